@@ -1,0 +1,103 @@
+// The process entry's argument handling: options become environment
+// settings, the log is rotated, the cabinet side is read, and the start-up
+// failure box is shown when bringing the system up fails.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/env.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/startup.h"
+#include "vr/front_end.h"
+
+int eng_args_strip(int argc, char** argv) {
+  const char* old = vdl_env("ENG_SET");
+  std::string acc = old ? old : "";
+  bool any = false;
+  int n = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* value = nullptr;
+    if (std::strcmp(a, "--set") == 0 && i + 1 < argc) {
+      value = argv[++i];
+    } else if (std::strncmp(a, "--set=", 6) == 0) {
+      value = a + 6;
+    } else {
+      argv[n++] = argv[i];
+      continue;
+    }
+    if (std::strchr(value, '=')) {
+      any = true;
+      const size_t len = std::strlen(value);
+      if (acc.size() + len + 2 <= 8191) {
+        if (!acc.empty()) acc += '\n';
+        acc += value;
+      }
+    } else {
+      vdl_log("[SET] ignored \"%s\": use --set KEY=VALUE\n", value);
+    }
+  }
+  if (any) vdl_setenv("ENG_SET", acc.c_str());
+  argv[n] = nullptr;
+  return n;
+}
+
+int vdl_main(int argc, char** argv) {
+  SDL_SetMainReady();
+
+  bool no_box = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) no_box = true;
+    if (std::strcmp(argv[i], "--no-dialog") == 0) {
+      no_box = true;
+      vdl_setenv("VDL_NO_DIALOG", "1");
+    }
+  }
+  bool headless = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+
+  const std::string dir = plat_exe_dir();
+  if (!dir.empty()) plat_chdir(dir.c_str());
+
+  std::remove("vdl-previous.log");
+  std::rename("vdl.log", "vdl-previous.log");
+  vdl_setenv("VDL_OUT_PORT", "0");
+
+  char** fwd = static_cast<char**>(std::calloc(size_t(argc) + 4, sizeof(char*)));
+  if (!fwd) return EXIT_NO_MEMORY;
+  static char reset_word[] = "reset";
+  static char window_word[] = "--window";
+  int n = 0;
+  fwd[n++] = argv[0];
+  fwd[n++] = headless ? reset_word : window_word;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--desktop") == 0) {
+      vdl_setenv("VDVR_DESKTOP", "1");
+    } else if (std::strcmp(a, "--frames") == 0 && i + 1 < argc) {
+      vdl_setenv("VDL_MAX_FRAMES", argv[++i]);
+    } else if (std::strcmp(a, "--replay") == 0 && i + 1 < argc) {
+      vdl_setenv("VDL_REPLAY", argv[++i]);
+    } else if (std::strcmp(a, "--headless") == 0 || std::strcmp(a, "--no-dialog") == 0) {
+    } else {
+      fwd[n++] = argv[i];
+    }
+  }
+
+  qvdl_cabinet_configure("quest-options.cfg");
+
+  const int result = vd_game_main(n, fwd);
+  std::free(fwd);
+  if (result != 0 && !no_box) {
+    plat_error_box("Vandrel II VR",
+                   "Startup failed. See vdl.log next to the executable.\n"
+                   "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
+                   "Use Play Desktop.cmd to play without a headset.");
+  }
+  return result;
+}

@@ -1,0 +1,184 @@
+// The vocabulary of hand-written guest routines: registers, guest memory,
+// time, calls and returns, and the guest's single-precision type. Every
+// routine of the guest program is written in these terms only.
+//
+//   GUEST_ROUTINE(8000A2B0, 8000A34C) { ... g::ret(); }
+//   GUEST_ROUTINE(8000B000, 8000B0FC, 0x8000B040) { ... }   // interior entry
+//
+// Rules: read guest memory again after every call and tick point (an
+// interrupt may change it); check every g::call result and return at once
+// when it is false (an unwind passes through); charge the budget on every
+// loop pass with g::loop.
+#pragma once
+#include "core/memory.h"
+#include "core/registry.h"
+#include "core/runtime.h"
+
+namespace g {
+
+enum : int {
+  ZERO = 0, AT, V0, V1, A0, A1, A2, A3, T0, T1, T2, T3, T4, T5, T6, T7,
+  S0, S1, S2, S3, S4, S5, S6, S7, T8, T9, K0, K1, GP, SP, FP, RA,
+};
+
+// ---- the guest's single-precision type ------------------------------------
+// Arithmetic goes through the core's FP operation (cause and flag bits,
+// FP-exception reports); never host float arithmetic on guest values.
+struct fs {
+  u32 bits = 0;
+  static fs of_bits(u32 b) { fs v; v.bits = b; return v; }
+  static fs cvt(s32 w) { return of_bits(kq_fp_cvt_s_w(u32(w))); }  // CVT.S.W
+  static s32 trunc(fs x) { return s32(kq_fp_trunc_w_s(x.bits)); }   // to word, truncating
+  static fs sqrt(fs x) { return of_bits(kq_fp_sqrt(x.bits)); }
+  float host() const { return bits_f32(bits); }  // for tests and logs only
+  friend fs operator+(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '+')); }
+  friend fs operator-(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '-')); }
+  friend fs operator*(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '*')); }
+  friend fs operator/(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '/')); }
+  fs operator-() const { return of_bits(bits ^ 0x80000000u); }  // NEG.S: no exception
+  fs abs() const { return of_bits(bits & 0x7FFFFFFFu); }
+};
+// Compares set the FCSR condition bit like C.EQ.S / C.LT.S / C.LE.S.
+inline bool eq(fs a, fs b) { return kq_fp_c_eq(a.bits, b.bits) != 0; }
+inline bool lt(fs a, fs b) { return kq_fp_c_lt(a.bits, b.bits) != 0; }
+inline bool le(fs a, fs b) { return kq_fp_c_le(a.bits, b.bits) != 0; }
+
+// ---- registers ------------------------------------------------------------------
+inline u32 r(int n) { return kq_gpr(n); }
+inline s32 rs(int n) { return s32(kq_gpr(n)); }
+inline void r(int n, u32 v) { kq_set_gpr(n, v); }  // sign-extended 32-bit result
+inline void rz(int n, u32 v) { kq_set_gpr_z(n, v); }
+inline u64 r64(int n) { return kq_gpr64(n); }
+inline void r64(int n, u64 v) { kq_set_gpr64(n, v); }
+inline fs f(int n) { return fs::of_bits(kq_fpr(n)); }
+inline void f(int n, fs v) { kq_set_fpr(n, v.bits); }
+
+// ---- guest memory ------------------------------------------------------------------
+// Main RAM directly (every segment aliases it); everything else through the
+// board's address decode.
+inline u8 rd8(u32 a) {
+  const u32 m = a & 0x0FFFFFFFu;
+  return m <= 0xFFFFFFu ? vdl_ram[m] : u8(kq_read(a, 1));
+}
+inline u16 rd16(u32 a) {
+  const u32 m = a & 0x0FFFFFFFu;
+  return m <= 0xFFFFFEu ? be16_load(vdl_ram + m) : u16(kq_read(a, 2));
+}
+inline u32 rd32(u32 a) {
+  const u32 m = a & 0x0FFFFFFFu;
+  return m <= 0xFFFFFCu ? be32_load(vdl_ram + m) : kq_read(a, 4);
+}
+inline s8 rds8(u32 a) { return s8(rd8(a)); }
+inline s16 rds16(u32 a) { return s16(rd16(a)); }
+inline s32 rds32(u32 a) { return s32(rd32(a)); }
+inline fs rdf(u32 a) { return fs::of_bits(rd32(a)); }
+inline u64 rd64(u32 a) { return MRD8(a); }
+inline void wr8(u32 a, u8 v) {
+  const u32 m = a & 0x0FFFFFFFu;
+  if (m <= 0xFFFFFFu) vdl_ram[m] = v; else kq_write(a, 1, v);
+}
+inline void wr16(u32 a, u16 v) {
+  const u32 m = a & 0x0FFFFFFFu;
+  if (m <= 0xFFFFFEu) be16_store(vdl_ram + m, v); else kq_write(a, 2, v);
+}
+inline void wr32(u32 a, u32 v) {
+  const u32 m = a & 0x0FFFFFFFu;
+  if (m <= 0xFFFFFCu) be32_store(vdl_ram + m, v); else kq_write(a, 4, v);
+}
+inline void wrf(u32 a, fs v) { wr32(a, v.bits); }
+inline void wr64(u32 a, u64 v) { MWR8(a, v); }
+
+// ---- time ------------------------------------------------------------------------------
+inline void pc(u32 a) { kq_pc = a; }
+inline void charge(int n) { kq_budget -= n; }
+inline void tick() { kq_tick_point(); }
+// One pass of a loop that may repeat: charge its cost, then a tick point.
+inline void loop(int n) {
+  kq_budget -= n;
+  kq_tick_point();
+}
+
+// ---- calls, returns, jumps ------------------------------------------------------------
+// JAL from the step at kq_pc: ra = kq_pc + 8, charged 2 (the call and its
+// delay slot). False while an unwind passes through this frame: the routine
+// must return at once.
+[[nodiscard]] inline bool call(u32 target) {
+  const u32 ra = kq_pc + 8;
+  kq_set_gpr_z(RA, ra);
+  kq_budget -= 2;
+  const int depth = kq_call_push(ra);
+  kq_tick_point();
+  if (kq_fn fn = kq_lookup(target)) fn(target);
+  else kq_report_miss(target, kq_pc);
+  if (kq_after_call(depth)) return false;
+  kq_pc = ra;
+  return true;
+}
+// The same with the call's own address given.
+[[nodiscard]] inline bool call(u32 target, u32 site) {
+  kq_pc = site;
+  return call(target);
+}
+// JALR through an address read from guest memory.
+[[nodiscard]] inline bool call_ptr(u32 target) {
+  const u32 ra = kq_pc + 8;
+  kq_set_gpr_z(RA, ra);
+  be64_store(R.b + R_JR_TARGET, target & ~1u);
+  R.b[R_ISA_MODE] = u8(target & 1);
+  kq_mips_setISAMode(kq_pc);
+  kq_budget -= 2;
+  const int depth = kq_call_push(ra);
+  kq_tick_point();
+  kq_call_ind(target & ~1u, kq_pc);
+  if (kq_after_call(depth)) return false;
+  kq_pc = ra;
+  return true;
+}
+// JR to a register's value: a return when it matches a recorded call,
+// otherwise a computed jump. The routine returns right after.
+inline void jr(u32 target) {
+  R.b[R_ISA_MODE] = u8(target & 1);
+  kq_mips_setISAMode(kq_pc);
+  target &= ~1u;
+  be64_store(R.b + R_JR_TARGET, target);
+  kq_budget -= 2;
+  if (kq_return(target)) return;
+  kq_tick_point();
+  kq_jump(target, kq_pc);
+}
+// JR ra.
+inline void ret() { jr(kq_gpr(RA)); }
+// Tail jump to another routine or address; the routine returns right after.
+inline void jump(u32 target) {
+  kq_budget -= 2;
+  if (kq_fn fn = kq_lookup(target)) fn(target);
+  else kq_report_miss(target, kq_pc);
+}
+// ERET; the routine returns right after.
+inline void eret() {
+  kq_budget -= 1;
+  const u32 epc = kq_cop0(C0_EPC);
+  R.b[R_ISA_MODE] = u8(epc & 1);
+  kq_mips_setISAMode(kq_pc);
+  be64_store(R.b + R_JR_TARGET, epc & ~1u);
+  kq_rte();
+}
+
+// Stack frame of a routine: sp moves down by the frame size on entry and back
+// with pop() before the return. Nothing happens on scope exit: an unwind
+// passing through leaves sp to the code it returns to.
+struct frame {
+  u32 size;
+  explicit frame(u32 n) : size(n) { r(SP, r(SP) - n); }
+  void pop() const { r(SP, r(SP) + size); }
+};
+
+}  // namespace g
+
+#define GUEST_ROUTINE(start, last, ...)                                                      \
+  extern "C" void L_##start##_at(u32 pc);                                                    \
+  static const u32 kq_entries_##start[] = {0x##start __VA_OPT__(, ) __VA_ARGS__};            \
+  static const kq_registrar kq_registrar_##start(0x##start, 0x##last, L_##start##_at,       \
+                                                 kq_entries_##start,                         \
+                                                 u32(sizeof kq_entries_##start / sizeof(u32))); \
+  extern "C" void L_##start##_at([[maybe_unused]] u32 pc)

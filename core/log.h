@@ -1,0 +1,6 @@
+// Logging: every event is one line on the error stream, which start-up
+// re-opens on the log file. Lines start with a bracketed tag ("[VDL]", ...).
+#pragma once
+#include <cstdio>
+
+#define vdl_log(...) std::fprintf(stderr, __VA_ARGS__)

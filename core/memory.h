@@ -1,0 +1,36 @@
+// The board's guest memories and the main CPU's physical address decode.
+// All memories hold guest byte order; physical = guest address AND 0x0FFFFFFF.
+#pragma once
+#include "core/types.h"
+
+enum : u32 {
+  VDL_RAM_SIZE = 0x1000000,
+  VDL_BOOT_BUF = 0x800000,
+  VDL_DATA_SIZE = 0x2000000,
+  VDL_SHARED_SIZE = 0x10000,
+  VDL_VRAM_BANK = 0x30000,
+  VDL_VRAM_BANKS = 5,
+};
+
+extern u8 vdl_ram[VDL_RAM_SIZE];                     // main RAM, physical 0x00000000
+extern u8 vdl_boot[VDL_BOOT_BUF];                    // boot ROM (boot_rom_size bytes used)
+extern u8 vdl_data[VDL_DATA_SIZE];                   // data ROM, bank A then bank B
+extern u8 shared_ram[VDL_SHARED_SIZE];               // shared with the sound sub-CPU
+extern u8 vram_mem[VDL_VRAM_BANKS * VDL_VRAM_BANK];  // backup, link, text, palette, K5M1 regs
+
+// Guest accesses outside the RAM fast path: size 1, 2 or 4, big-endian.
+u32 kq_read(u32 addr, int size);
+void kq_write(u32 addr, int size, u32 value);
+
+// Host pointer of a bank byte for an address inside one of the five bank
+// windows (only the start is checked), else null.
+u8* vdl_vram_ptr(u32 phys);
+u8* vdl_shared_ram();
+
+// I/O trace ("VDL_IOLOG"): one line per device access.
+void vdl_io_trace(const char* tag, u32 addr, int size, u32 value);
+void vdl_io_flush();
+
+// Device-read replay ("VDL_ENV"): 1 with the recorded value for this read.
+int env_take(u32 phys, u32* value);
+extern unsigned long vdl_env_hits, vdl_env_miss;

@@ -1,0 +1,16 @@
+// The small layer over what differs between operating systems: the
+// executable's folder, the working directory, message boxes, clocks and
+// files replaced atomically.
+#pragma once
+#include <string>
+#include "core/types.h"
+
+// The executable's folder with a trailing separator, or "" when unknown.
+std::string plat_exe_dir();
+// Full path of the executable, or "" when unknown.
+std::string plat_exe_path();
+int plat_chdir(const char* dir);
+// Shows an error box; returns 0 when no box could be shown (no display).
+int plat_error_box(const char* title, const char* text);
+// Performance counter in seconds since an arbitrary start.
+double plat_seconds();

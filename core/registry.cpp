@@ -1,0 +1,121 @@
+// The registry of hand-written guest routines and the lookup from a guest
+// address to the routine that may be entered there.
+#include "core/registry.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/log.h"
+
+kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
+u32 kq_registry_gen = 1;
+
+namespace {
+
+// Registration happens from static constructors in any order, so the tables
+// are built on first use.
+std::vector<kq_routine>& routines() {
+  static std::vector<kq_routine> v;
+  return v;
+}
+std::map<u32, kq_fn>& overrides() {
+  static std::map<u32, kq_fn> m;
+  return m;
+}
+bool sorted = true;
+
+void sort_routines() {
+  if (sorted) return;
+  auto& v = routines();
+  std::sort(v.begin(), v.end(), [](const kq_routine& a, const kq_routine& b) { return a.start < b.start; });
+  for (size_t i = 1; i < v.size(); ++i) {
+    if (v[i].start <= v[i - 1].last)
+      vdl_log("[VDL] guest routines %08X and %08X overlap\n", v[i - 1].start, v[i].start);
+  }
+  sorted = true;
+}
+
+}  // namespace
+
+void kq_register(const kq_routine& r) {
+  auto& v = routines();
+  for (auto& have : v) {
+    if (have.start == r.start) {  // a second registration replaces the first
+      have = r;
+      ++kq_registry_gen;
+      return;
+    }
+  }
+  v.push_back(r);
+  sorted = false;
+  ++kq_registry_gen;
+}
+
+void kq_override(u32 addr, kq_fn fn) {
+  if (fn) overrides()[addr] = fn;
+  else overrides().erase(addr);
+  ++kq_registry_gen;
+}
+
+void kq_overrides_clear() {
+  overrides().clear();
+  ++kq_registry_gen;
+}
+
+const kq_routine* kq_routine_at(u32 addr) {
+  sort_routines();
+  const auto& v = routines();
+  auto it = std::upper_bound(v.begin(), v.end(), addr, [](u32 a, const kq_routine& r) { return a < r.start; });
+  if (it == v.begin()) return nullptr;
+  --it;
+  return addr <= it->last ? &*it : nullptr;
+}
+
+kq_fn kq_resolve(u32 target) {
+  if (!overrides().empty()) {
+    auto o = overrides().find(target);
+    if (o != overrides().end()) return o->second;
+  }
+  const kq_routine* r = kq_routine_at(target);
+  if (!r) return nullptr;
+  for (u32 i = 0; i < r->n_entries; ++i)
+    if (r->entries[i] == target) return r->fn;
+  return nullptr;
+}
+
+kq_fn kq_lookup_slow(u32 target) {
+  kq_fn fn = kq_resolve(target);
+  if (fn) {
+    kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
+    e.addr = target;
+    e.gen = kq_registry_gen;
+    e.fn = fn;
+  }
+  return fn;
+}
+
+int kq_is_known_start(u32 addr) {
+  const kq_known_routine* b = kq_known_routines;
+  const kq_known_routine* e = kq_known_routines + kq_known_count;
+  const kq_known_routine* it =
+      std::lower_bound(b, e, addr, [](const kq_known_routine& k, u32 a) { return k.start < a; });
+  return it != e && it->start == addr;
+}
+
+void kq_report_miss(u32 target, u32 origin) {
+  const char* text = "jump to an address that is no known instruction";
+  if (const kq_routine* r = kq_routine_at(target)) {
+    (void)r;
+    text = "entry inside a routine at an address that is no named entry";
+  } else if (kq_is_known_start(target)) {
+    text = "routine not written yet";
+  }
+  kq_trap(origin, target, text);
+}
+
+u32 kq_written_count() { return u32(routines().size()); }
+
+void kq_log_written() {
+  vdl_log("[VDL] guest routines written: %u of %u known\n", kq_written_count(), kq_known_count);
+}

@@ -1,0 +1,202 @@
+// Bringing the system up in its fixed order, the guest CPU's power-on state,
+// the exit summary, fatal stops and the process exit.
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/backup.h"
+#include "core/descriptor.h"
+#include "core/env.h"
+#include "core/irq.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/platform.h"
+#include "core/registry.h"
+#include "core/runtime.h"
+#include "core/screen.h"
+#include "online/link.h"
+#include "rom/rom_setup.h"
+#include "sound/h8_host.h"
+#include "video/render.h"
+#include "vr/front_end.h"
+
+u64 ins_total;
+u64 ins_limit = 3000000;
+int vdl_crashing;
+
+namespace {
+
+int opened;
+char instance[16];
+bool instance_known;
+
+void vdl_out_close() {}
+
+}  // namespace
+
+void vdl_exit(int code) {
+  std::fflush(stderr);
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+const char* vdl_instance() {
+  if (!instance_known) {
+    instance_known = true;
+    instance[0] = 0;
+    const char* v = vdl_env("VDL_INSTANCE");
+    const int n = v ? std::atoi(v) : 0;
+    if (n >= 2 && n <= 99) std::snprintf(instance, sizeof instance, "_%d", n);
+  }
+  return instance;
+}
+
+int vdl_window_open(int, int) {
+  vdl_render_soft(0);
+  opened = vdl_vr_open();
+  return opened;
+}
+
+int vdl_window_active() { return opened; }
+
+void vdl_crash_box(const char* text) {
+  vdl_log("[VDLVR] fatal core error: %s\n", text);
+  std::fflush(stderr);
+  if (opened && !vdl_env("VDL_NO_DIALOG")) plat_error_box("Vandrel II VR", text);
+}
+
+void vdl_on_exit() {
+  vdl_out_close();
+  vdl_backup_save(1);
+  vdl_io_flush();
+  vdl_h8_report();
+  vdl_log("[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons drawn; %lu unknown K3P7 commands\n",
+          vdl_render_frames, vdl_render_models, vdl_render_immediate, vdl_render_polys, vdl_k3p7_unknown);
+  vdl_log("[VDL] %llu instructions, %u frames, %llu interrupts, %u traps, %u FP exceptions (FCSR %08X); replay: %lu "
+          "device reads replayed, %lu not in the recording\n",
+          (unsigned long long)ins_total, kq_frame, (unsigned long long)kq_n_irq, kq_n_traps, kq_n_fpe, kq_fcsr(),
+          vdl_env_hits, vdl_env_miss);
+  kq_log_written();
+}
+
+void vdl_fatal(const char* reason, int code) {
+  vdl_log("[VDL] %s -- stopping (pc %08X, frame %u)\n", reason, kq_pc, kq_frame);
+  vdl_crashing = 1;
+  vdl_on_exit();
+  char box[256];
+  std::snprintf(box, sizeof box, "%s\n(pc %08X, frame %u)", reason, kq_pc, kq_frame);
+  vdl_crash_box(box);
+  vdl_exit(code);
+}
+
+u32 vdl_power_on() {
+  std::memset(vdl_ram, 0, VDL_RAM_SIZE);
+  std::memset(R.b, 0, sizeof R.b);
+  kq_set_cop0(C0_STATUS, 0x00400004u);
+  kq_set_cop0(C0_COMPARE, 0xFFFFFFFFu);
+  kq_set_cop0(C0_COUNT, 0);
+  kq_set_cop0(C0_PRID, 0x00002200u);
+  be32_store(R.b + R_FCR0, 0x00002200u);
+  vdl_log("[VDL] power-on: PC BFC00000, Status 00400004\n");
+  vdl_backup_load(vdl_window_active());
+  kq_set_cop0(C0_CONFIG, 0x0002E270u);
+  kq_runtime_reset(1000);
+  kq_pc = 0xBFC00000u;
+  vdl_screen_reset();
+  return 0xBFC00000u;
+}
+
+int eng_cfg_int(const char*, int def) { return def; }
+
+float vdl_f24(u32 value) {
+  const s32 mant = s16(value & 0xFFFF);
+  const s32 exp = s8((value >> 16) & 0xFF);
+  float f = float(mant);
+  if (exp >= 0) {
+    for (s32 i = 0; i < exp; ++i) f *= 2.0f;
+  } else {
+    for (s32 i = 0; i < -exp; ++i) f *= 0.5f;
+  }
+  return f;
+}
+
+int vd_game_main(int argc, char** argv) {
+  argc = eng_args_strip(argc, argv);
+
+  // Further options that only consume their words.
+  int n = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--instance") == 0 && i + 1 < argc) {
+      vdl_setenv("VDL_INSTANCE", argv[++i]);
+    } else if (std::strcmp(a, "--host") == 0 || std::strcmp(a, "--join") == 0) {
+    } else if ((std::strcmp(a, "--server") == 0 || std::strcmp(a, "--name") == 0 || std::strcmp(a, "--pos") == 0) &&
+               i + 1 < argc) {
+      ++i;
+    } else {
+      argv[n++] = argv[i];
+    }
+  }
+  argc = n;
+  static char window_word[] = "--window";
+  static char fullscreen_word[] = "--fullscreen";
+  static char* window_args[4];
+  if (argc == 2 && std::strcmp(argv[1], "--fullscreen") == 0) {
+    window_args[0] = argv[0];
+    window_args[1] = window_word;
+    window_args[2] = fullscreen_word;
+    argv = window_args;
+    argc = 3;
+  }
+
+  const std::string exe = plat_exe_path();
+  const size_t slash = exe.find_last_of('/');
+  if (!exe.empty() && exe.size() < 260 && slash != std::string::npos)
+    plat_chdir(slash == 0 ? "/" : exe.substr(0, slash).c_str());
+
+  char logname[64];
+  std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
+  if (std::freopen(logname, "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+  const char* mode = argc > 1 ? argv[1] : "--window";
+  const bool window = std::strcmp(mode, "--window") == 0;
+  if (!window && argc > 2) ins_limit = vdl_parse_auto(argv[2]);
+
+  std::string base = plat_exe_dir();
+  while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+  if (base.empty()) base.assign(1, '.');
+
+  if (!vdl_rom_setup("extracted", base.c_str()) || !vdl_rom_boot("extracted", vdl_boot)) {
+    const char* text = vdl_rom_error[0] ? vdl_rom_error
+                                        : "The game could not read its ROM files in extracted/ (see the log).";
+    // The log is a file now; say it on the console too, so that a user who
+    // started the program from a terminal sees what is missing.
+    std::printf("%s\n", text);
+    if (window) plat_error_box(vdl_game.title, text);
+    return 1;
+  }
+  if (!vdl_load_data("extracted")) return 1;
+  if (!window) vdl_link_init();
+  vdl_h8_init("extracted");
+  vdl_render_init("extracted");
+  if (vdl_env("VDL_NO_RASTER")) vdl_render_soft(0);
+
+  if (window) {
+    int size = 0, fullscreen = 0;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--fullscreen") == 0) fullscreen = 1;
+      else size = std::atoi(argv[i]);
+    }
+    if (!vdl_window_open(size, fullscreen)) return 1;
+    ins_limit = ~0ull;
+  }
+
+  const u32 entry = vdl_power_on();
+  kq_jump(entry, entry);
+  vdl_log("[VDL] the lifted program returned to the host at %08X\n", kq_pc);
+  vdl_on_exit();
+  return 0;
+}

@@ -1,0 +1,81 @@
+#include "core/testing/guest_fixture.h"
+
+#include <cstring>
+#include <map>
+
+#include "core/irq.h"
+#include "core/memory.h"
+
+namespace {
+
+std::map<u32, std::function<void(u32)>>& bodies() {
+  static std::map<u32, std::function<void(u32)>> m;
+  return m;
+}
+std::vector<guest_call_record>* recorder;
+
+void stub_trampoline(u32 pc) {
+  if (recorder) {
+    recorder->push_back(guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP)});
+  }
+  auto it = bodies().find(pc);
+  if (it != bodies().end() && it->second) it->second(pc);
+  g::ret();
+}
+
+}  // namespace
+
+void GuestTest::SetUp() {
+  std::memset(R.b, 0, sizeof R.b);
+  std::memset(vdl_ram, 0, VDL_RAM_SIZE);
+  kq_runtime_reset(1 << 30);
+  kq_pc = 0;
+  kq_frame = 0;
+  g::r(g::SP, kStackTop);
+  kq_overrides_clear();
+  bodies().clear();
+  calls_.clear();
+  recorder = &calls_;
+}
+
+void GuestTest::TearDown() {
+  kq_overrides_clear();
+  bodies().clear();
+  recorder = nullptr;
+}
+
+void GuestTest::stub(u32 addr, std::function<void(u32)> body) {
+  bodies()[addr] = std::move(body);
+  kq_override(addr, stub_trampoline);
+}
+
+void GuestTest::stub_ret(u32 addr, u32 v0) {
+  stub(addr, [v0](u32) { g::r(g::V0, v0); });
+}
+
+std::vector<u32> GuestTest::called_addrs() const {
+  std::vector<u32> v;
+  for (const auto& c : calls_) v.push_back(c.addr);
+  return v;
+}
+
+bool GuestTest::run(u32 addr) {
+  kq_pc = kHostSite;
+  const int before = sh_n;
+  const bool ok = g::call(addr);
+  return ok && sh_n == before;
+}
+
+void GuestTest::poke_bytes(u32 a, const std::vector<u8>& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) g::wr8(a + u32(i), bytes[i]);
+}
+
+void GuestTest::poke_str(u32 a, const char* s) {
+  do {
+    g::wr8(a++, u8(*s));
+  } while (*s++);
+}
+
+void GuestTest::fill(u32 a, u32 n, u8 canary) {
+  for (u32 i = 0; i < n; ++i) g::wr8(a + i, canary);
+}

@@ -1,0 +1,1 @@
+// The network client and LAN host live here.

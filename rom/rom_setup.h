@@ -1,0 +1,19 @@
+// ROM set-up: checks the "extracted" folder for every file of the ROM table,
+// fills it from the user's archives when files are missing, tells the user
+// what to do when that fails, and loads the main CPU's ROMs.
+#pragma once
+#include "core/types.h"
+
+extern char vdl_rom_error[1024];
+
+int vdl_rom_setup(const char* folder, const char* base);
+int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len);
+int vdl_rom_boot(const char* folder, u8* buf);
+int vdl_rom_sub(const char* folder, u8* buf, u32 len);
+int vdl_rom_io(const char* folder, u8* buf, u32 len);
+int vdl_load_data(const char* folder);
+
+// This game's loaders (the descriptor's load_boot, load_sub, load_io).
+int rom_boot(const char* folder, u8* buf);
+int rom_sub(const char* folder, u8* buf, u32 len);
+int rom_io(const char* folder, u8* buf, u32 len);

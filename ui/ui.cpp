@@ -1,0 +1,1 @@
+// The menu, options and UI canvas live here.

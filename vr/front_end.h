@@ -1,0 +1,21 @@
+// What the core uses of the VR front end: the cabinet side, opening and
+// closing, the per-frame host loop, outputs, the scene hand-off and the gun
+// model selection.
+#pragma once
+#include "core/types.h"
+
+struct built_frame;
+
+extern int qvdl_cabinet_side;  // 1 left/red, 2 right/blue
+void qvdl_cabinet_configure(const char* options_path);
+int vdl_vr_open();
+int pz31_host_frame();
+void pz31_host_close();
+void pz31_out_poll(u32 bits);
+void qvr_scene_prepare(const built_frame* frame);
+const built_frame* qvr_current_frame();
+void qgun_select(int slot);
+int qgun_selected();
+// The one call from guest code into the front end (guest 0x80012E8C).
+void qvdl_cabinet_prepare_player();
+int vdl_link_id();
