@@ -111,6 +111,7 @@ void kq_runtime_reset(s32 slice) {
   cycles_done = 0;
   count_frac = 0;
   irq_on = irq_lines = 0;
+  kq_set_cop0(C0_CAUSE, kq_cop0(C0_CAUSE) & ~0xFC00u);
   kq_in_irq = 0;
   kq_n_irq = 0;
   sh_n = 0;
