@@ -40,7 +40,7 @@ void kq_call_ind(u32 target, u32 origin) {
   rd_stop_on = saved;
 }
 
-int kq_return(u32 target) {
+int kq_return_search(u32 target) {
   const u32 sp = kq_gpr(29);
   int k = -1;
   for (int i = sh_n - 1; i >= 0; --i) {
@@ -87,7 +87,6 @@ void kq_rte() {
   kq_jump(resume, kq_pc);
 }
 
-void kq_mips_setISAMode(u32) {}
 void kq_mips_cacheOp() {}
 void kq_mips_SYNC() {}
 void kq_mips_setCopReg(u32 reg) { kq_trap(kq_pc, reg, "mtc0 to an unnamed register"); }

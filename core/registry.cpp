@@ -9,7 +9,6 @@
 #include "core/log.h"
 
 kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
-u32 kq_registry_gen = 1;
 
 namespace {
 
@@ -24,6 +23,29 @@ std::map<u32, kq_fn>& overrides() {
   return m;
 }
 bool sorted = true;
+
+kq_cache_entry& slot(u32 addr) { return kq_fn_cache[(addr >> 2) & (KQ_CACHE_SIZE - 1)]; }
+
+void drop_cached(u32 addr) {
+  kq_cache_entry& e = slot(addr);
+  if (e.addr == addr) {
+    e.addr = 1;
+    e.fn = nullptr;
+  }
+}
+
+void drop_cached(const kq_routine& r) {
+  drop_cached(r.start);
+  for (u32 i = 0; i < r.n_entries; ++i) drop_cached(r.entries[i]);
+}
+
+// Slot 0 holds address 0, which is no routine entry: start with every slot
+// marked empty.
+struct cache_init {
+  cache_init() {
+    for (auto& e : kq_fn_cache) e.addr = 1;
+  }
+} cache_init_at_start;
 
 void sort_routines() {
   if (sorted) return;
@@ -42,25 +64,26 @@ void kq_register(const kq_routine& r) {
   auto& v = routines();
   for (auto& have : v) {
     if (have.start == r.start) {  // a second registration replaces the first
+      drop_cached(have);
       have = r;
-      ++kq_registry_gen;
+      drop_cached(r);
       return;
     }
   }
   v.push_back(r);
   sorted = false;
-  ++kq_registry_gen;
+  drop_cached(r);
 }
 
 void kq_override(u32 addr, kq_fn fn) {
   if (fn) overrides()[addr] = fn;
   else overrides().erase(addr);
-  ++kq_registry_gen;
+  drop_cached(addr);
 }
 
 void kq_overrides_clear() {
+  for (const auto& o : overrides()) drop_cached(o.first);
   overrides().clear();
-  ++kq_registry_gen;
 }
 
 const kq_routine* kq_routine_at(u32 addr) {
@@ -87,9 +110,8 @@ kq_fn kq_resolve(u32 target) {
 kq_fn kq_lookup_slow(u32 target) {
   kq_fn fn = kq_resolve(target);
   if (fn) {
-    kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
+    kq_cache_entry& e = slot(target);
     e.addr = target;
-    e.gen = kq_registry_gen;
     e.fn = fn;
   }
   return fn;

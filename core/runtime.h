@@ -38,7 +38,18 @@ inline int kq_after_call(int depth) {
   return 0;
 }
 // A JR's target: 1 when it returns to a recorded call (an unwind has begun).
-int kq_return(u32 target);
+int kq_return_search(u32 target);
+inline int kq_return(u32 target) {
+  // Nearly always the top entry with the current stack pointer.
+  const int top = sh_n - 1;
+  if (top >= 0 && sh_ret[top] == target && sh_sp[top] == kq_gpr(29)) {
+    sh_n = top;
+    sh_target = top;
+    kq_ret_to = target;
+    return 1;
+  }
+  return kq_return_search(target);
+}
 // ERET.
 void kq_rte();
 
@@ -56,18 +67,18 @@ void kq_report_miss(u32 target, u32 origin);
 
 // Per-address cache in front of the registry: a call by constant address
 // costs one compare and one indirect jump.
+// Only resolved addresses are cached; a registration or stub drops the
+// slots of the addresses it changes.
 struct kq_cache_entry {
-  u32 addr;
-  u32 gen;
+  u32 addr;  // 1 (no instruction address) marks an empty slot
   kq_fn fn;
 };
 enum : u32 { KQ_CACHE_SIZE = 4096 };
 extern kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
-extern u32 kq_registry_gen;
 kq_fn kq_lookup_slow(u32 target);
 inline kq_fn kq_lookup(u32 target) {
   const kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
-  if (e.addr == target && e.gen == kq_registry_gen) return e.fn;
+  if (e.addr == target) return e.fn;
   return kq_lookup_slow(target);
 }
 
@@ -88,7 +99,7 @@ void vdl_host_step(u32 n);
 u32 vdl_until_event();
 void vdl_advance_count(u32 n);
 void kq_mips_cop0_write(u32 pc, u32 place);
-void kq_mips_setISAMode(u32 pc);
+inline void kq_mips_setISAMode(u32) {}  // MIPS16 is not used: nothing to do
 void kq_mips_cacheOp();
 void kq_mips_SYNC();
 void kq_mips_setCopReg(u32 reg);

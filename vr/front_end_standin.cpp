@@ -1,16 +1,64 @@
-// STUB
+// Stand-in for the VR front end until it is built: the cabinet side from the
+// options file, the one guest call into the front end, and a front end that
+// cannot open (runs without a window only).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/guest.h"
+#include "core/log.h"
 #include "vr/front_end.h"
+
 int qvdl_cabinet_side = 1;
-void qvdl_cabinet_configure(const char*) {}
-int vdl_vr_open() { return 0; }
+
+// Reads the "player_side=" line of the options file (1 or 2; anything else
+// keeps the default of 1).
+void qvdl_cabinet_configure(const char* options_path) {
+  int side = 1;
+  if (FILE* f = std::fopen(options_path, "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, "player_side=", 12) != 0) continue;
+      char* end = nullptr;
+      errno = 0;
+      const long v = std::strtol(line + 12, &end, 10);
+      if (end == line + 12 || errno) continue;
+      while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+      if (*end == 0 && (v == 1 || v == 2)) side = int(v);
+    }
+    std::fclose(f);
+  }
+  qvdl_cabinet_side = side;
+  vdl_log("[CABINET] boot side P%d (%s)\n", side, side == 2 ? "right/blue" : "left/red");
+}
+
+int vdl_vr_open() {
+  vdl_log("[VDLVR] no VR front end in this build: run with --headless\n");
+  return 0;
+}
 int pz31_host_frame() { return 0; }
 void pz31_host_close() {}
 void pz31_out_poll(u32) {}
-static const built_frame* cur;
-void qvr_scene_prepare(const built_frame* f) { cur = f; }
-const built_frame* qvr_current_frame() { return cur; }
-static int gun;
-void qgun_select(int s) { if (s == 0 || s == 1) gun = s; }
-int qgun_selected() { return gun; }
-void qvdl_cabinet_prepare_player() {}
-int vdl_link_id() { return qvdl_cabinet_side == 2; }
+
+static const built_frame* current;
+void qvr_scene_prepare(const built_frame* frame) { current = frame; }
+const built_frame* qvr_current_frame() { return current; }
+
+static int gun_slot;
+void qgun_select(int slot) {
+  if (slot == 0 || slot == 1) gun_slot = slot;
+}
+int qgun_selected() { return gun_slot; }
+
+void qvdl_cabinet_prepare_player() {
+  if (qvdl_cabinet_side != 2) return;
+  if (g::rd8(0x802F3FD0u) || g::rd8(0x802F3FD1u) || g::rd8(0x802F3FD2u)) return;
+  const u32 route = g::rd32(0x802F3FD4u);
+  const u8 players = g::rd8(0x802F3FD3u);
+  if (route > 1 || (players != 1 && players != 2)) return;
+  g::wr32(0x802F3FD4u, 1);
+  vdl_log("[CABINET] Orvel route selected before original player initialization\n");
+}
+
+int vdl_link_id() { return qvdl_cabinet_side == 2 ? 1 : 0; }
