@@ -52,6 +52,24 @@ inline u64 r64(int n) { return kq_gpr64(n); }
 inline void r64(int n, u64 v) { kq_set_gpr64(n, v); }
 inline fs f(int n) { return fs::of_bits(kq_fpr(n)); }
 inline void f(int n, fs v) { kq_set_fpr(n, v.bits); }
+inline u32 hi() { return u32(kq_hi()); }
+inline u32 lo() { return u32(kq_lo()); }
+
+// Coprocessor 0 and the FPU control register. MTC0 takes effect for
+// interrupts at the next tick point.
+inline u32 mfc0(int n) { return kq_cop0(n); }
+inline void mtc0(int n, u32 v) {
+  kq_set_cop0(n, v);
+  kq_mips_cop0_write(kq_pc, cop0_place(n));
+}
+inline u32 cfc1() { return kq_fcsr(); }
+inline void ctc1(u32 v) { kq_set_fcsr(v); }
+
+// Integer multiply and divide into HI/LO (divide by zero is reported).
+inline void mult(u32 a, u32 b) { kq_mult(a, b); }
+inline void multu(u32 a, u32 b) { kq_multu(a, b); }
+inline void div(u32 a, u32 b) { kq_div(a, b); }
+inline void divu(u32 a, u32 b) { kq_divu(a, b); }
 
 // ---- guest memory ------------------------------------------------------------------
 // Main RAM directly (every segment aliases it); everything else through the

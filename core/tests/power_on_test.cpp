@@ -19,8 +19,8 @@ constexpr u32 kFrames = 0x80001000u;  // vblank count kept by the handler
 // Boot: leave BEV/ERL, enable IP2, then wait for vertical blanks forever.
 GUEST_ROUTINE(BFC00000, BFC000FC) {
   g::pc(0xBFC00000u);
-  kq_set_cop0(C0_STATUS, 0x00000401u);
-  kq_mips_cop0_write(0xBFC00004u, cop0_place(C0_STATUS));
+  g::pc(0xBFC00004u);
+  g::mtc0(C0_STATUS, 0x00000401u);
   g::r(g::SP, 0x803F0000u);
   for (;;) {
     g::pc(0xBFC00010u);
