@@ -1,12 +1,158 @@
-// STUB: replaced by the ROM set-up module.
+// ROM set-up and the main CPU's ROM loaders. The set's files must stand,
+// unpacked and at their exact sizes, in one folder; when any is missing the
+// archive reader is asked to fill it, and its message becomes the text of the
+// start-up error box.
 #include "rom/rom_setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/descriptor.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "rom/romzip.h"
+
 char vdl_rom_error[1024];
-int vdl_rom_setup(const char*, const char*) { return 0; }
-int vdl_rom_read(const char*, const char*, u8*, u32) { return 0; }
-int vdl_rom_boot(const char*, u8*) { return 0; }
-int vdl_rom_sub(const char*, u8*, u32) { return 0; }
-int vdl_rom_io(const char*, u8*, u32) { return 0; }
-int vdl_load_data(const char*) { return 0; }
-int rom_boot(const char*, u8*) { return 0; }
-int rom_sub(const char*, u8*, u32) { return 0; }
-int rom_io(const char*, u8*, u32) { return 0; }
+
+namespace {
+
+constexpr u32 kSubSize = 0x80000;     // sound sub-CPU program
+constexpr u32 kIoSize = 0x40000;      // I/O-board program
+constexpr u32 kDataHalf = 0x800000;   // one file of a data-ROM bank
+constexpr u32 kDataBank = 0x1000000;  // one data-ROM bank
+
+// "%s/%s" of folder and name; 0 when it does not fit.
+int join(char* out, size_t size, const char* folder, const char* name) {
+  const int n = std::snprintf(out, size, "%s/%s", folder, name);
+  return n >= 0 && size_t(n) < size;
+}
+
+// Interleaves two halves byte by byte: out[2k] = even[k], out[2k+1] = odd[k].
+void interleave(u8* out, const u8* even, const u8* odd, u32 half) {
+  for (u32 k = 0; k < half; ++k) {
+    out[2 * k] = even[k];
+    out[2 * k + 1] = odd[k];
+  }
+}
+
+// Reads the first len bytes of folder/name for the data ROM; logs its own line.
+int read_data_file(const char* folder, const char* name, u8* buf, u32 len) {
+  char path[1024];
+  if (!join(path, sizeof path, folder, name)) {
+    vdl_log("[VDL] cannot read %s/%s\n", folder, name);
+    return 0;
+  }
+  std::FILE* f = std::fopen(path, "rb");
+  const size_t got = f ? std::fread(buf, 1, len, f) : 0;
+  if (f) std::fclose(f);
+  if (got != len) {
+    vdl_log("[VDL] cannot read %s\n", path);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int vdl_rom_setup(const char* folder, const char* base) {
+  vdl_rom_error[0] = 0;
+  const game_descriptor& g = vdl_game;
+  const rom_file* missing = eng_romzip_missing(folder, g.chips, g.chip_count);
+  if (!missing) return 1;
+
+  const char* first_zip = g.zip_count ? g.zips[0] : "";
+  vdl_log("[ROM] %s/%s missing: looking for %s (here, roms/, beside the program)\n", folder, missing->name, first_zip);
+  char msg[512];
+  msg[0] = 0;
+  if (eng_romzip_autosetup(folder, base, g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg)) {
+    vdl_log("[ROM] unpacked %s into %s/\n", first_zip, folder);
+    return 1;
+  }
+  vdl_log("[ROM] %s\n[ROM] Put %s in the roms/ folder beside the game.\n", msg, g.set_description);
+  std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
+                "%s needs its ROM file (no game data is included).\n\nPut %s in the \"roms\" folder next to the game, "
+                "then start it again.\n\n(%s)",
+                g.title, g.set_description, msg);
+  return 0;
+}
+
+int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len) {
+  char path[1024];
+  if (!join(path, sizeof path, folder, name)) {
+    vdl_log("[ROM] cannot read %s/%s\n", folder, name);
+    return 0;
+  }
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    vdl_log("[ROM] cannot read %s\n", path);
+    return 0;
+  }
+  const size_t got = std::fread(buf, 1, len, f);
+  std::fclose(f);
+  if (got != len) {
+    vdl_log("[ROM] %s: %zu of %zu bytes\n", path, got, size_t(len));
+    return 0;
+  }
+  return 1;
+}
+
+int vdl_rom_boot(const char* folder, u8* buf) { return vdl_game.load_boot ? vdl_game.load_boot(folder, buf) : 0; }
+
+int vdl_rom_sub(const char* folder, u8* buf, u32 len) {
+  return vdl_game.load_sub ? vdl_game.load_sub(folder, buf, len) : 0;
+}
+
+int vdl_rom_io(const char* folder, u8* buf, u32 len) { return vdl_game.load_io ? vdl_game.load_io(folder, buf, len) : 0; }
+
+// The boot ROM is split over two files: row 2's holds the even bytes, row 1's
+// the odd bytes.
+int rom_boot(const char* folder, u8* buf) {
+  const u32 half = vdl_game.boot_rom_size / 2;
+  u8* odd = static_cast<u8*>(std::malloc(half));
+  u8* even = static_cast<u8*>(std::malloc(half));
+  int ok = odd && even && vdl_rom_read(folder, vdl_game.chips[0].name, odd, half) &&
+           vdl_rom_read(folder, vdl_game.chips[1].name, even, half);
+  if (ok) interleave(buf, even, odd, half);
+  std::free(odd);
+  std::free(even);
+  return ok;
+}
+
+// The sound CPU's program is stored with the bytes of every 16-bit word
+// swapped; the H8 wants the high byte first.
+int rom_sub(const char* folder, u8* buf, u32 len) {
+  if (len < kSubSize) return 0;
+  if (!vdl_rom_read(folder, vdl_game.chips[2].name, buf, kSubSize)) return 0;
+  for (u32 i = 0; i < kSubSize; i += 2) {
+    const u8 t = buf[i];
+    buf[i] = buf[i + 1];
+    buf[i + 1] = t;
+  }
+  return 1;
+}
+
+int rom_io(const char* folder, u8* buf, u32 len) {
+  if (len > kIoSize) return 0;
+  u8* tmp = static_cast<u8*>(std::malloc(kIoSize));
+  const int ok = tmp && vdl_rom_read(folder, vdl_game.chips[3].name, tmp, kIoSize);
+  if (ok) std::memcpy(buf, tmp, len);
+  std::free(tmp);
+  return ok;
+}
+
+// Two 16 MB banks, each a pair of 8 MB files holding its even and odd bytes.
+int vdl_load_data(const char* folder) {
+  u8* even = static_cast<u8*>(std::malloc(kDataHalf));
+  u8* odd = static_cast<u8*>(std::malloc(kDataHalf));
+  int ok = even && odd;
+  if (!ok) vdl_log("[VDL] no memory for the data ROM\n");
+  for (u32 bank = 0; ok && bank < 2; ++bank) {
+    ok = read_data_file(folder, vdl_game.data_roms[2 * bank], even, kDataHalf) &&
+         read_data_file(folder, vdl_game.data_roms[2 * bank + 1], odd, kDataHalf);
+    if (ok) interleave(vdl_data + bank * kDataBank, even, odd, kDataHalf);
+  }
+  std::free(even);
+  std::free(odd);
+  return ok;
+}

@@ -1,0 +1,261 @@
+// ROM set-up and loading: the folder check and the user's message when files
+// are missing, and the byte order each loader produces from synthetic files.
+#include "rom/rom_setup.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/descriptor.h"
+#include "core/memory.h"
+#include "rom/romzip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+u8 pat(u32 file, u32 k) { return u8(k * 7 + file * 31 + (k >> 8) + (k >> 16)); }
+
+void write_bytes(const fs::path& p, u64 offset, const std::vector<u8>& bytes) {
+  std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(std::streamoff(offset));
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A file of the given size holding pat(file, k) at byte k over [from, to)
+// ranges; the rest is a hole that reads as zero.
+void make_file(const fs::path& p, u64 size, u32 file, std::initializer_list<std::pair<u64, u64>> ranges) {
+  { std::ofstream create(p, std::ios::binary); }
+  fs::resize_file(p, size);
+  for (auto [from, to] : ranges) {
+    std::vector<u8> b(to - from);
+    for (u64 k = from; k < to; ++k) b[k - from] = pat(file, u32(k));
+    write_bytes(p, from, b);
+  }
+}
+
+void make_full(const fs::path& p, u64 size, u32 file) { make_file(p, size, file, {{0, size}}); }
+
+const rom_file& row(int n) { return vdl_game.chips[n - 1]; }  // rows count from 1
+
+class RomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    std::string templ = (fs::path(::testing::TempDir()) / "vdl-rom-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    fs::current_path(dir_);
+    vdl_rom_error[0] = 0;
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Every file of the table at its size (sparse, no data written).
+  void make_set() {
+    fs::create_directory("extracted");
+    for (u32 i = 0; i < vdl_game.chip_count; ++i) make_file(fs::path("extracted") / row(i + 1).name, row(i + 1).size, i, {});
+  }
+
+  std::string setup(int* ok) {
+    ::testing::internal::CaptureStderr();
+    *ok = vdl_rom_setup("extracted", ".");
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  fs::path old_cwd_;
+  fs::path dir_;
+};
+
+TEST_F(RomTest, MissingFolderTellsTheUserEveryFileAndWhereItGoes) {
+  int ok = -1;
+  const std::string log = setup(&ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(log.rfind("[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n",
+                      0),
+            0u)
+      << log;
+  EXPECT_NE(log.find("\n[ROM] Put vandrel2.zip (Vandrel II, US ZQL3 Ver. B) in the roms/ folder beside the game.\n"),
+            std::string::npos)
+      << log;
+
+  const std::string box = vdl_rom_error;
+  EXPECT_EQ(box.rfind("Vandrel 2 needs its ROM file (no game data is included).\n\nPut vandrel2.zip (Vandrel II, US ZQL3 "
+                      "Ver. B) in the \"roms\" folder next to the game, then start it again.\n\n(",
+                      0),
+            0u)
+      << box;
+  for (u32 i = 0; i < vdl_game.chip_count; ++i) EXPECT_NE(box.find(row(i + 1).name), std::string::npos) << row(i + 1).name;
+  EXPECT_EQ(box.find("more"), std::string::npos) << box;
+  EXPECT_NE(box.find("boot-odd.bin, boot-even.bin, tilemap-high.bin (2 MB); sound-cpu.bin (512 KB); io-board.bin (256 KB)"),
+            std::string::npos)
+      << box;
+  EXPECT_NE(box.find("They belong in the \"extracted\" folder beside the program (or the set's archives in \"roms/\")."),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(box.back(), ')');
+}
+
+TEST_F(RomTest, FilesOfAnotherSizeCountAsMissing) {
+  make_set();
+  fs::remove("extracted/texture-2.bin");
+  fs::resize_file("extracted/io-board.bin", row(4).size + 1);
+  fs::resize_file("extracted/wave-low.bin", row(22).size - 1);
+  EXPECT_STREQ(eng_romzip_missing("extracted", vdl_game.chips, vdl_game.chip_count)->name, "io-board.bin");
+
+  int ok = -1;
+  setup(&ok);
+  EXPECT_EQ(ok, 0);
+  const std::string box = vdl_rom_error;
+  EXPECT_NE(box.find("(missing or the wrong size: io-board.bin (256 KB); texture-2.bin, wave-low.bin (8 MB). They belong"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(box.find("boot-odd.bin"), std::string::npos);
+}
+
+TEST_F(RomTest, CompleteSetPassesSilently) {
+  make_set();
+  std::snprintf(vdl_rom_error, sizeof vdl_rom_error, "left from before");
+  int ok = -1;
+  EXPECT_EQ(setup(&ok), "");
+  EXPECT_EQ(ok, 1);
+  EXPECT_STREQ(vdl_rom_error, "");
+  EXPECT_EQ(eng_romzip_missing("extracted", vdl_game.chips, vdl_game.chip_count), nullptr);
+}
+
+TEST_F(RomTest, StandInMessageAlwaysFitsItsBuffer) {
+  const size_t sizes[] = {512, 200, 120, 40, 1};
+  for (const char* folder : {"extracted", "a-very-long-folder-name-that-takes-room/extracted"}) {
+    for (size_t n : sizes) {
+      SCOPED_TRACE(std::string(folder) + " " + std::to_string(n));
+      std::vector<char> buf(n + 16, '#');
+      EXPECT_EQ(eng_romzip_autosetup(folder, ".", vdl_game.zips, vdl_game.zip_count, vdl_game.chips,
+                                     vdl_game.chip_count, buf.data(), n),
+                0);
+      const std::string msg = buf.data();
+      EXPECT_LT(msg.size(), n);
+      for (size_t i = n; i < buf.size(); ++i) ASSERT_EQ(buf[i], '#');
+      // Whatever fits: the names are cut whole and the rest are counted.
+      if (n == 200) {
+        EXPECT_NE(msg.find("boot-odd.bin"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(" more. They belong in the \""), std::string::npos) << msg;
+      }
+    }
+  }
+  char untouched = '#';
+  EXPECT_EQ(eng_romzip_autosetup("extracted", ".", vdl_game.zips, vdl_game.zip_count, vdl_game.chips,
+                                 vdl_game.chip_count, &untouched, 0),
+            0);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST_F(RomTest, ReadWantsTheFirstLengthBytes) {
+  fs::create_directory("extracted");
+  make_full("extracted/short.bin", 10, 1);
+  make_full("extracted/long.bin", 20, 2);
+  u8 buf[16] = {};
+  struct {
+    const char* name;
+    int ok;
+    const char* log;
+  } cases[] = {
+      {"short.bin", 0, "[ROM] extracted/short.bin: 10 of 16 bytes\n"},
+      {"none.bin", 0, "[ROM] cannot read extracted/none.bin\n"},
+      {"long.bin", 1, ""},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(vdl_rom_read("extracted", c.name, buf, sizeof buf), c.ok) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.log);
+  }
+  for (u32 k = 0; k < 16; ++k) EXPECT_EQ(buf[k], pat(2, k));
+}
+
+TEST_F(RomTest, BootInterleavesRowTwoIntoEvenBytes) {
+  fs::create_directory("extracted");
+  const u32 half = vdl_game.boot_rom_size / 2;
+  make_full(fs::path("extracted") / row(1).name, half, 1);
+  std::vector<u8> buf(vdl_game.boot_rom_size, 0xCC);
+  // With one file absent the target is left as it was.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_rom_boot("extracted", buf.data()), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[ROM] cannot read extracted/boot-even.bin\n");
+  EXPECT_EQ(buf, std::vector<u8>(vdl_game.boot_rom_size, 0xCC));
+
+  make_full(fs::path("extracted") / row(2).name, half, 2);
+  ASSERT_EQ(vdl_rom_boot("extracted", buf.data()), 1);
+  EXPECT_EQ(buf[0], pat(2, 0));
+  EXPECT_EQ(buf[1], pat(1, 0));
+  EXPECT_EQ(buf[2], pat(2, 1));
+  EXPECT_EQ(buf[3], pat(1, 1));
+  for (u32 k = 0; k < half; ++k) {
+    ASSERT_EQ(buf[2 * k], pat(2, k)) << k;
+    ASSERT_EQ(buf[2 * k + 1], pat(1, k)) << k;
+  }
+}
+
+TEST_F(RomTest, SubProgramWordsAreSwapped) {
+  fs::create_directory("extracted");
+  make_full(fs::path("extracted") / row(3).name, row(3).size, 3);
+  std::vector<u8> buf(0x80000 + 2, 0xCC);
+  EXPECT_EQ(vdl_rom_sub("extracted", buf.data(), 0x7FFFF), 0);
+  EXPECT_EQ(buf[0], 0xCC);
+  ASSERT_EQ(vdl_rom_sub("extracted", buf.data(), 0x80000), 1);
+  for (u32 k = 0; k < 0x80000; k += 2) {
+    ASSERT_EQ(buf[k], pat(3, k + 1)) << k;
+    ASSERT_EQ(buf[k + 1], pat(3, k)) << k;
+  }
+  EXPECT_EQ(buf[0x80000], 0xCC);
+}
+
+TEST_F(RomTest, IoProgramCopiesOnlyTheLengthAsked) {
+  fs::create_directory("extracted");
+  make_full(fs::path("extracted") / row(4).name, row(4).size, 4);
+  std::vector<u8> buf(0x40000 + 1, 0xCC);
+  EXPECT_EQ(vdl_rom_io("extracted", buf.data(), 0x40001), 0);
+  EXPECT_EQ(buf[0], 0xCC);
+  ASSERT_EQ(vdl_rom_io("extracted", buf.data(), vdl_game.io_rom_size), 1);
+  for (u32 k = 0; k < vdl_game.io_rom_size; ++k) ASSERT_EQ(buf[k], pat(4, k)) << k;
+  EXPECT_EQ(buf[vdl_game.io_rom_size], 0xCC);
+  ASSERT_EQ(vdl_rom_io("extracted", buf.data(), 0x40000), 1);
+  EXPECT_EQ(buf[0x3FFFF], pat(4, 0x3FFFF));
+  EXPECT_EQ(buf[0x40000], 0xCC);
+}
+
+TEST_F(RomTest, DataRomFillsBothBanksFromEvenAndOddFiles) {
+  fs::create_directory("extracted");
+  constexpr u64 kHalf = 0x800000, kEdge = 0x10000;
+  for (u32 i = 0; i < 4; ++i)
+    make_file(fs::path("extracted") / vdl_game.data_roms[i], kHalf, 10 + i, {{0, kEdge}, {kHalf - kEdge, kHalf}});
+  std::memset(vdl_data, 0xCC, VDL_DATA_SIZE);
+  ASSERT_EQ(vdl_load_data("extracted"), 1);
+  for (u32 bank = 0; bank < 2; ++bank) {
+    const u8* b = vdl_data + bank * 0x1000000;
+    const u32 even = 10 + 2 * bank, odd = even + 1;
+    for (u64 k : {u64(0), u64(1), kEdge - 1, kHalf - kEdge, kHalf - 1}) {
+      ASSERT_EQ(b[2 * k], pat(even, u32(k))) << bank << " " << k;
+      ASSERT_EQ(b[2 * k + 1], pat(odd, u32(k))) << bank << " " << k;
+    }
+    EXPECT_EQ(b[2 * kEdge], 0);  // the hole in the middle, not left-over memory
+  }
+
+  fs::remove(fs::path("extracted") / vdl_game.data_roms[3]);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_load_data("extracted"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[VDL] cannot read extracted/data-b-low.bin\n");
+  // A short file fails the same way.
+  make_file(fs::path("extracted") / vdl_game.data_roms[3], kHalf - 1, 13, {});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_load_data("extracted"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[VDL] cannot read extracted/data-b-low.bin\n");
+}
+
+}  // namespace
