@@ -16,12 +16,30 @@ constexpr u32 kFrames = 0x80001000u;
 constexpr u32 kTarget = 0x80001004u;
 }  // namespace
 
-// Waits for vertical blanks until the frame counter reaches the target.
+// Waits for vertical blanks until the frame counter reaches the target. The
+// compiler may fold the passes between two tick points into one budget step
+// (nothing but a tick can change guest memory there).
 GUEST_ROUTINE(80210000, 802100FC) {
   for (;;) {
     const u32 seen = g::rd32(kFrames);
     if (seen >= g::rd32(kTarget)) break;
     while (g::rd32(kFrames) == seen) g::loop(3);  // lw, beq, nop
+    g::loop(5);
+  }
+  g::ret();
+}
+
+// The same loop with every pass executed: guest memory is read again on
+// each pass, as a loop the compiler cannot fold would.
+GUEST_ROUTINE(80220000, 802200FC) {
+  for (;;) {
+    const u32 seen = g::rd32(kFrames);
+    if (seen >= g::rd32(kTarget)) break;
+    for (;;) {
+      asm volatile("" ::: "memory");
+      if (g::rd32(kFrames) != seen) break;
+      g::loop(3);
+    }
     g::loop(5);
   }
   g::ret();
@@ -36,7 +54,7 @@ GUEST_ROUTINE(80000180, 800001FC) {
 
 namespace {
 
-void BM_IdleGuestOneEmulatedSecond(benchmark::State& state) {
+void idle_run(benchmark::State& state, u32 routine) {
   ins_limit = ~0ull;
   vdl_power_on();
   kq_set_cop0(C0_STATUS, 0x00000401u);
@@ -46,12 +64,17 @@ void BM_IdleGuestOneEmulatedSecond(benchmark::State& state) {
     frames += 60;  // 60 frames of 2,826,920.25 instructions: 1.0016 emulated seconds
     g::wr32(kTarget, frames);
     kq_pc = 0x80000000u;
-    if (!g::call(0x80210000u)) state.SkipWithError("unwind");
+    if (!g::call(routine)) state.SkipWithError("unwind");
   }
   state.counters["emulated_s_per_host_s"] =
       benchmark::Counter(double(state.iterations()) * 60.0 * 2826920.25 / 169344000.0, benchmark::Counter::kIsRate);
 }
+
+void BM_IdleGuestOneEmulatedSecond(benchmark::State& state) { idle_run(state, 0x80210000u); }
 BENCHMARK(BM_IdleGuestOneEmulatedSecond)->Unit(benchmark::kMillisecond);
+
+void BM_IdleGuestEveryPassExecuted(benchmark::State& state) { idle_run(state, 0x80220000u); }
+BENCHMARK(BM_IdleGuestEveryPassExecuted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
