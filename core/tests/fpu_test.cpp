@@ -1,0 +1,347 @@
+// Guest single precision: host results, R4650 cause and flag bits, the FCSR
+// update, and the "[FPE]" reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "core/runtime.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+// Single-precision bit patterns used below.
+constexpr u32 ONE = 0x3F800000, TWO = 0x40000000, THREE = 0x40400000, FOUR = 0x40800000, SIX = 0x40C00000;
+constexpr u32 ZERO = 0x00000000, NEG_ZERO = 0x80000000, NEG_ONE = 0xBF800000;
+constexpr u32 INF = 0x7F800000, NINF = 0xFF800000;
+constexpr u32 DEFAULT_NAN = 0xFFC00000;
+constexpr u32 SNAN = 0x7FC00000;   // bit 22 set: signalling on the R4650
+constexpr u32 QNAN = 0x7F800001;   // bit 22 clear: quiet on the R4650
+constexpr u32 DENORM = 0x00000001;  // 2^-149
+constexpr u32 P2_M70 = 0x1C800000, P2_M70_NEXT = 0x1C800001, P2_M100 = 0x0D800000, P2_P100 = 0x71800000;
+constexpr u32 P2_P40 = 0x53800000, P2_M125 = 0x01000000, ONE_HALF_M126 = 0x00C00000;
+constexpr u32 P2_M30 = 0x30800000, P2_P30 = 0x4E800000, P2_M24 = 0x33800000, P2_P10 = 0x44800000;
+constexpr u32 P2_M140 = 0x00000200;  // denormal
+constexpr u32 BIG_3_5E9 = 0x4F509DC3, NBIG_3_5E9 = 0xCF509DC3;
+
+// The FCSR the game runs with: flush bit, V, Z, O and U enabled.
+constexpr u32 GAME = 0x01000F00;
+
+const char* const kE = "unimplemented (E: denormal operand / conversion)";
+
+class FpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("VDL_STOP_ON_TRAP");
+    kq_set_fcsr(0);
+    kq_n_fpe = 0;
+    kq_frame = 0;
+    kq_pc = 0;
+  }
+  // Runs `op` with the FCSR set to `fcsr` and the error stream captured.
+  template <class F>
+  std::string logged(u32 fcsr, F op) {
+    kq_set_fcsr(fcsr);
+    testing::internal::CaptureStderr();
+    op();
+    return testing::internal::GetCapturedStderr();
+  }
+};
+
+// The report's names for operation `op`, or "" for no report at all.
+void expect_report(const std::string& log, char op, const char* names) {
+  if (!names) {
+    EXPECT_EQ(log, "");
+    return;
+  }
+  const std::string want = std::string("(") + op + "): " + names + " -- the R4650 traps here";
+  EXPECT_EQ(log.rfind("[FPE] f", 0), 0u) << log;
+  EXPECT_NE(log.find(want), std::string::npos) << log << "\nwanted: " << want;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << "exactly one line: " << log;
+}
+
+struct fop_case {
+  const char* what;
+  u32 a, b;
+  char op;
+  u32 fcsr_in, result, fcsr_out;
+  const char* report;  // the names in the report, or null when nothing is reported
+};
+void PrintTo(const fop_case& k, std::ostream* os) { *os << k.what; }
+
+const fop_case kFopCases[] = {
+    // Divide by zero and the basic flags.
+    {"1/0 game FCSR: cause Z, no flag", ONE, ZERO, '/', GAME, INF, GAME | 0x8000, "divide-by-zero"},
+    {"-1/0 game FCSR", NEG_ONE, ZERO, '/', GAME, NINF, GAME | 0x8000, "divide-by-zero"},
+    {"1/0 Z disabled: flag Z", ONE, ZERO, '/', 0, INF, 0x8000 | 0x20, nullptr},
+    {"1/3 inexact not enabled", ONE, THREE, '/', 0, 0x3EAAAAAB, 0x1000 | 0x04, nullptr},
+    {"6/3 exact", SIX, THREE, '/', 0, TWO, 0, nullptr},
+    {"any other character divides", SIX, THREE, 'x', 0, TWO, 0, nullptr},
+    {"0/5 exact", ZERO, SIX, '/', 0, ZERO, 0, nullptr},
+    {"1/inf", ONE, INF, '/', 0, ZERO, 0, nullptr},
+    // Invalid operations give the host's default NaN.
+    {"inf-inf", INF, INF, '-', 0, DEFAULT_NAN, 0x10000 | 0x40, nullptr},
+    {"inf+(-inf) game FCSR", INF, NINF, '+', GAME, DEFAULT_NAN, GAME | 0x10000, "invalid"},
+    {"inf+inf", INF, INF, '+', 0, INF, 0, nullptr},
+    {"inf-(-inf)", INF, NINF, '-', 0, INF, 0, nullptr},
+    {"0*inf", ZERO, INF, '*', 0, DEFAULT_NAN, 0x10000 | 0x40, nullptr},
+    {"-inf*0 game FCSR", NINF, ZERO, '*', GAME, DEFAULT_NAN, GAME | 0x10000, "invalid"},
+    {"inf*2", INF, TWO, '*', GAME, INF, GAME, nullptr},
+    {"0/0 game FCSR", ZERO, ZERO, '/', GAME, DEFAULT_NAN, GAME | 0x10000, "invalid"},
+    {"inf/inf", INF, NINF, '/', 0, DEFAULT_NAN, 0x10000 | 0x40, nullptr},
+    {"inf/0 raises nothing", INF, ZERO, '/', GAME, INF, GAME, nullptr},
+    // Denormal operands: E whatever the enables, the host's (unflushed) result.
+    {"denormal*1024 FCSR 0", DENORM, P2_P10, '*', 0, 0x00000400, 0x20000, kE},
+    {"denormal*1024 game FCSR", DENORM, P2_P10, '*', GAME, 0x00000400, GAME | 0x20000, kE},
+    {"1+denormal", ONE, DENORM, '+', GAME, ONE, GAME | 0x20000, kE},
+    {"denormal/0", DENORM, ZERO, '/', GAME, INF, GAME | 0x20000, kE},
+    {"denormal with a NaN", DENORM, SNAN, '+', 0, SNAN, 0x20000, kE},
+    // Underflow and overflow.
+    {"exact tiny product: U only", P2_M70, P2_M70, '*', 0, P2_M140, 0x2000 | 0x08, nullptr},
+    {"rounded tiny product: U and I", P2_M70_NEXT, P2_M70, '*', 0, P2_M140, 0x3000 | 0x0C, nullptr},
+    {"rounded tiny product game FCSR", P2_M70_NEXT, P2_M70, '*', GAME, P2_M140, GAME | 0x3000, "underflow"},
+    {"product rounding to zero", P2_M100, P2_M100, '*', 0, ZERO, 0x3000 | 0x0C, nullptr},
+    {"exact zero product", ZERO, P2_M70, '*', GAME, ZERO, GAME, nullptr},
+    {"overflowing product", P2_P100, P2_P100, '*', GAME, INF, GAME | 0x5000, "overflow"},
+    {"overflow, all enabled", P2_P100, P2_P100, '*', GAME | 0x80, INF, GAME | 0x80 | 0x5000, "inexact, overflow"},
+    {"overflowing quotient", P2_P100, P2_M100, '/', 0, INF, 0x5000 | 0x14, nullptr},
+    {"quotient rounding to zero", P2_M100, P2_P100, '/', 0, ZERO, 0x3000 | 0x0C, nullptr},
+    {"exact tiny quotient", P2_M100, P2_P40, '/', 0, P2_M140, 0x2000 | 0x08, nullptr},
+    {"exact tiny difference", P2_M125, ONE_HALF_M126, '-', 0, 0x00400000, 0x2000 | 0x08, nullptr},
+    // Inexact sums: the rounding error must show however it arises.
+    {"1+2^-30", ONE, P2_M30, '+', 0, ONE, 0x1004, nullptr},
+    {"1+2^-24: double exact, single rounded", ONE, P2_M24, '+', 0, ONE, 0x1004, nullptr},
+    {"2^30+2^-30: double rounded, single equal", P2_P30, P2_M30, '+', 0, P2_P30, 0x1004, nullptr},
+    {"1e30+1", 0x7149F2CA, ONE, '+', 0, 0x7149F2CA, 0x1004, nullptr},
+    {"1+1 exact", ONE, ONE, '+', 0, TWO, 0, nullptr},
+    {"3-1", THREE, ONE, '-', 0, TWO, 0, nullptr},
+    {"1-1 exact zero", ONE, ONE, '-', 0, ZERO, 0, nullptr},
+    {"-0+0", NEG_ZERO, ZERO, '+', 0, ZERO, 0, nullptr},
+    {"-0-0", NEG_ZERO, ZERO, '-', 0, NEG_ZERO, 0, nullptr},
+    // The cause field is replaced, the flags, enables and C bit stay.
+    {"old cause cleared, flags and C kept", ONE, ONE, '+', 0x0083F07C, TWO, 0x0080007C, nullptr},
+    // NaN operands: passed on quieted, the first one when both are NaNs.
+    {"signalling NaN operand", SNAN, ONE, '+', 0, SNAN, 0x10000 | 0x40, nullptr},
+    {"signalling NaN game FCSR", ONE, SNAN, '*', GAME, SNAN, GAME | 0x10000, "invalid"},
+    {"quiet NaN operand", QNAN, ONE, '+', GAME, 0x7FC00001, GAME, nullptr},
+    {"quiet NaN subtrahend keeps its sign", ONE, 0xFF800005, '-', 0, 0xFFC00005, 0, nullptr},
+    {"two NaNs: the first", QNAN, 0x7FA00000, '*', 0, 0x7FC00001, 0, nullptr},
+    {"two NaNs, first in b order", 0x7FA00000, QNAN, '*', 0, 0x7FE00000, 0, nullptr},
+    {"quiet then signalling NaN", QNAN, SNAN, '/', 0, 0x7FC00001, 0x10000 | 0x40, nullptr},
+};
+
+class FopCase : public FpuTest, public ::testing::WithParamInterface<fop_case> {};
+
+TEST_P(FopCase, ResultFcsrAndReport) {
+  const fop_case& k = GetParam();
+  u32 r = 0;
+  const std::string log = logged(k.fcsr_in, [&] { r = FOP2(k.a, k.b, k.op); });
+  EXPECT_EQ(r, k.result) << std::hex << r;
+  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+  expect_report(log, k.op, k.report);
+  EXPECT_EQ(kq_n_fpe, k.report ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FopCase, ::testing::ValuesIn(kFopCases),
+                         [](const testing::TestParamInfo<fop_case>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(FpuTest, DivideByZeroReportLine) {
+  kq_frame = 7;
+  kq_pc = 0x80012340;
+  const std::string log = logged(GAME, [] { EXPECT_EQ(FOP2(ONE, ZERO, '/'), INF); });
+  EXPECT_EQ(log,
+            "[FPE] f7 at 0x80012340 (/): divide-by-zero -- the R4650 traps here and the game stops in the boot "
+            "monitor; other emulations of the board raise it too\n");
+}
+
+TEST_F(FpuTest, ExactOperationClearsCauseButNotFlag) {
+  kq_set_fcsr(0);
+  EXPECT_EQ(FOP2(ONE, THREE, '/'), 0x3EAAAAABu);
+  EXPECT_EQ(kq_fcsr(), 0x1004u);
+  EXPECT_EQ(FOP2(ONE, ONE, '+'), TWO);
+  EXPECT_EQ(kq_fcsr(), 0x0004u);
+}
+
+struct unary_case {
+  const char* what;
+  u32 x, fcsr_in, result, fcsr_out;
+  const char* report;
+};
+void PrintTo(const unary_case& k, std::ostream* os) { *os << k.what; }
+
+const unary_case kTruncCases[] = {
+    {"3.5e9 with V enabled", BIG_3_5E9, 0x800, 0x80000000, 0x800 | 0x10000, "invalid"},
+    {"3.5e9 with V disabled", BIG_3_5E9, 0, 0x80000000, 0x20000, kE},
+    {"-3.5e9 with V enabled", NBIG_3_5E9, GAME, 0x80000000, GAME | 0x10000, "invalid"},
+    {"2^31 is out of range", 0x4F000000, 0x800, 0x80000000, 0x800 | 0x10000, "invalid"},
+    {"-2^31 is in range", 0xCF000000, 0x800, 0x80000000, 0x800, nullptr},
+    {"NaN", QNAN, 0x800, 0x80000000, 0x800 | 0x10000, "invalid"},
+    {"NaN with V disabled", SNAN, 0, 0x80000000, 0x20000, kE},
+    {"2.5 truncates", 0x40200000, 0, 2, 0x1004, nullptr},
+    {"-2.5 truncates toward zero", 0xC0200000, 0, 0xFFFFFFFE, 0x1004, nullptr},
+    {"7 exact", 0x40E00000, GAME, 7, GAME, nullptr},
+    {"negative denormal", 0x80000001, 0, 0, 0x20000, kE},
+};
+
+class TruncCase : public FpuTest, public ::testing::WithParamInterface<unary_case> {};
+
+TEST_P(TruncCase, ResultFcsrAndReport) {
+  const unary_case& k = GetParam();
+  u32 r = 0;
+  const std::string log = logged(k.fcsr_in, [&] { r = kq_fp_trunc_w_s(k.x); });
+  EXPECT_EQ(r, k.result) << std::hex << r;
+  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+  expect_report(log, 't', k.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TruncCase, ::testing::ValuesIn(kTruncCases),
+                         [](const testing::TestParamInfo<unary_case>& i) { return "case" + std::to_string(i.index); });
+
+const unary_case kSqrtCases[] = {
+    {"sqrt(-1)", NEG_ONE, 0, DEFAULT_NAN, 0x10000 | 0x40, nullptr},
+    {"sqrt(-1) game FCSR", NEG_ONE, GAME, DEFAULT_NAN, GAME | 0x10000, "invalid"},
+    {"sqrt(-inf): NaN, no cause", NINF, GAME, DEFAULT_NAN, GAME, nullptr},
+    {"sqrt(inf)", INF, GAME, INF, GAME, nullptr},
+    {"sqrt(-0)", NEG_ZERO, GAME, NEG_ZERO, GAME, nullptr},
+    {"sqrt(4) exact", FOUR, 0x0003F000, TWO, 0, nullptr},
+    {"sqrt(2) inexact", TWO, 0, 0x3FB504F3, 0x1004, nullptr},
+    {"signalling NaN", SNAN, 0, SNAN, 0x10000 | 0x40, nullptr},
+    {"quiet NaN", QNAN, 0, 0x7FC00001, 0, nullptr},
+    {"denormal", DENORM, 0, 0x1A3504F3, 0x20000, kE},
+};
+
+class SqrtCase : public FpuTest, public ::testing::WithParamInterface<unary_case> {};
+
+TEST_P(SqrtCase, ResultFcsrAndReport) {
+  const unary_case& k = GetParam();
+  u32 r = 0;
+  const std::string log = logged(k.fcsr_in, [&] { r = kq_fp_sqrt(k.x); });
+  EXPECT_EQ(r, k.result) << std::hex << r;
+  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+  expect_report(log, 'q', k.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SqrtCase, ::testing::ValuesIn(kSqrtCases),
+                         [](const testing::TestParamInfo<unary_case>& i) { return "case" + std::to_string(i.index); });
+
+const unary_case kCvtCases[] = {
+    {"2^24+1 rounds", 16777217, 0, 0x4B800000, 0x1004, nullptr},
+    {"2^31-1 rounds up to 2^31", 0x7FFFFFFF, 0, 0x4F000000, 0x1004, nullptr},
+    {"-2^31 exact", 0x80000000, GAME, 0xCF000000, GAME, nullptr},
+    {"-5 exact", 0xFFFFFFFB, 0x1000, 0xC0A00000, 0, nullptr},
+    {"inexact enabled", 16777217, GAME | 0x80, 0x4B800000, GAME | 0x80 | 0x1000, "inexact"},
+};
+
+class CvtCase : public FpuTest, public ::testing::WithParamInterface<unary_case> {};
+
+TEST_P(CvtCase, ResultFcsrAndReport) {
+  const unary_case& k = GetParam();
+  u32 r = 0;
+  const std::string log = logged(k.fcsr_in, [&] { r = kq_fp_cvt_s_w(k.x); });
+  EXPECT_EQ(r, k.result) << std::hex << r;
+  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+  expect_report(log, 'w', k.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CvtCase, ::testing::ValuesIn(kCvtCases),
+                         [](const testing::TestParamInfo<unary_case>& i) { return "case" + std::to_string(i.index); });
+
+struct cmp_case {
+  const char* what;
+  char kind;  // '=' C.EQ.S, '<' C.LT.S, 'l' C.LE.S
+  u32 a, b, fcsr_in;
+  int result;
+  u32 fcsr_out;
+  const char* report;
+};
+void PrintTo(const cmp_case& k, std::ostream* os) { *os << k.what; }
+
+const cmp_case kCmpCases[] = {
+    {"LT with a quiet NaN: V, C clear", '<', QNAN, ONE, FCSR_C, 0, 0x10000 | 0x40, nullptr},
+    {"EQ with a quiet NaN: no cause", '=', QNAN, ONE, FCSR_C, 0, 0, nullptr},
+    {"LE with a quiet NaN", 'l', ONE, QNAN, 0, 0, 0x10000 | 0x40, nullptr},
+    {"EQ with a signalling NaN", '=', ONE, SNAN, 0, 0, 0x10000 | 0x40, nullptr},
+    {"LT with a quiet NaN, game FCSR", '<', ONE, QNAN, GAME, 0, GAME | 0x10000, "invalid"},
+    {"EQ equal", '=', TWO, TWO, 0x0003F000, 1, FCSR_C, nullptr},
+    {"EQ -0 and 0", '=', NEG_ZERO, ZERO, 0, 1, FCSR_C, nullptr},
+    {"EQ denormal and 0 differ", '=', DENORM, ZERO, 0, 0, 0, nullptr},
+    {"LT 1<2", '<', ONE, TWO, 0, 1, FCSR_C, nullptr},
+    {"LT 1<1", '<', ONE, ONE, FCSR_C, 0, 0, nullptr},
+    {"LE 1<=1", 'l', ONE, ONE, 0, 1, FCSR_C, nullptr},
+    {"LE 2<=1", 'l', TWO, ONE, GAME | FCSR_C, 0, GAME, nullptr},
+    {"LT -inf<inf", '<', NINF, INF, 0, 1, FCSR_C, nullptr},
+};
+
+class CmpCase : public FpuTest, public ::testing::WithParamInterface<cmp_case> {};
+
+TEST_P(CmpCase, ConditionFcsrAndReport) {
+  const cmp_case& k = GetParam();
+  int r = -1;
+  const std::string log = logged(k.fcsr_in, [&] {
+    r = k.kind == '=' ? kq_fp_c_eq(k.a, k.b) : k.kind == '<' ? kq_fp_c_lt(k.a, k.b) : kq_fp_c_le(k.a, k.b);
+  });
+  EXPECT_EQ(r, k.result);
+  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+  expect_report(log, 'c', k.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CmpCase, ::testing::ValuesIn(kCmpCases),
+                         [](const testing::TestParamInfo<cmp_case>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(FpuTest, ReportNamesOnlyEnabledCausesInOrder) {
+  // Every cause, every enable; divide-by-zero on a multiply takes the other remark.
+  std::string log = logged(0, [] { kq_fpe(0x1F000, 0x00000F80, '*'); });
+  EXPECT_EQ(log,
+            "[FPE] f0 at 0x00000000 (*): inexact, underflow, overflow, divide-by-zero, invalid -- the R4650 traps "
+            "here and the game stops in the boot monitor; other emulations do not raise it and use the result\n");
+  // Only the enabled ones are named; E is named whether or not anything is enabled.
+  log = logged(0, [] { kq_fpe(0x1F000, 0x00000500, '/'); });
+  EXPECT_NE(log.find("(/): underflow, divide-by-zero -- "), std::string::npos) << log;
+  EXPECT_NE(log.find("raise it too\n"), std::string::npos) << log;
+  log = logged(0, [] { kq_fpe(0x10000 | 0x20000, 0x00000800, 't'); });
+  EXPECT_NE(log.find(std::string("(t): invalid, ") + kE + " -- "), std::string::npos) << log;
+  // A division whose enabled cause is not divide-by-zero takes the other remark.
+  log = logged(GAME, [] { FOP2(ZERO, ZERO, '/'); });
+  EXPECT_NE(log.find("do not raise it and use the result\n"), std::string::npos) << log;
+}
+
+TEST_F(FpuTest, OnlyFirstFortyReportsAreLogged) {
+  const std::string log = logged(GAME, [] {
+    for (int i = 0; i < 42; ++i) FOP2(ONE, ZERO, '/');
+  });
+  size_t lines = 0, further = 0, pos = 0;
+  while ((pos = log.find("[FPE] f", pos)) != std::string::npos) ++lines, ++pos;
+  pos = 0;
+  const std::string tail = "[FPE] (further FP exceptions counted, not printed)\n";
+  while ((pos = log.find(tail, pos)) != std::string::npos) ++further, ++pos;
+  EXPECT_EQ(lines, 40u);
+  EXPECT_EQ(further, 1u);
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+  EXPECT_EQ(kq_n_fpe, 42u);
+  EXPECT_EQ(kq_fcsr(), GAME | 0x8000);  // the flag never set while Z traps
+}
+
+#if defined(__SSE__)
+// A changed host mode (flush-to-zero, denormals-are-zero, another rounding)
+// must not change guest results.
+TEST_F(FpuTest, HostModeIsPutBack) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr((saved & ~0xFFC0u) | 0x1F80u | 0x8000u | 0x0040u | 0x6000u);  // FTZ, DAZ, toward zero
+  testing::internal::CaptureStderr();
+  const u32 denormal_product = FOP2(DENORM, P2_P10, '*');
+  const u32 two_thirds = FOP2(TWO, THREE, '/');
+  const unsigned after = _mm_getcsr();
+  const std::string log = testing::internal::GetCapturedStderr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(denormal_product, 0x00000400u);
+  EXPECT_EQ(two_thirds, 0x3F2AAAABu);
+  EXPECT_EQ(after & 0xFFC0u, 0x1F80u);
+  EXPECT_NE(log.find("restored round-to-nearest"), std::string::npos) << log;
+}
+#endif
+
+}  // namespace
