@@ -1,4 +1,96 @@
-// STUB: replaced by the I/O trace module.
+// The I/O trace ("VDL_IOLOG"): one text line per device access, shared-RAM
+// read and write that the address decode passes on, for comparing runs.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/env.h"
+#include "core/log.h"
 #include "core/memory.h"
-void vdl_io_trace(const char*, u32, int, u32) {}
-void vdl_io_flush() {}
+#include "core/runtime.h"
+#include "core/screen.h"
+
+namespace {
+
+constexpr u64 IO_DEFAULT_MAX = 2000000;
+constexpr int IO_SKIP_MAX = 8;
+
+int io_ready;            // the settings have been read
+FILE* io_log;            // null: nothing is traced
+u32 io_from;             // first frame traced
+u64 io_max = IO_DEFAULT_MAX;
+u32 io_skip[IO_SKIP_MAX];  // skipped 16-byte blocks
+int io_skip_n;
+u64 io_lines;
+
+// A whole unsigned number in the given base (0: automatic), else -1.
+int parse_whole(const char* text, int base, u64* out) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, base);
+  if (end == text || *end != '\0' || errno == ERANGE || std::strchr(text, '-')) return -1;
+  *out = v;
+  return 0;
+}
+
+void io_setup() {
+  io_ready = 1;
+  const char* path = vdl_env("VDL_IOLOG");
+  if (!path) return;
+  io_log = std::fopen(path, "w");
+  if (!io_log) {
+    vdl_log("[VDL] cannot open %s\n", path);
+    return;
+  }
+  if (const char* s = vdl_env("VDL_IOLOG_FROM")) {
+    u64 v;
+    if (parse_whole(s, 10, &v) < 0 || v > 0xFFFFFFFFu) {
+      vdl_log("[VDL] VDL_IOLOG_FROM: '%s' is not a frame number, tracing from frame 0\n", s);
+    } else {
+      io_from = u32(v);
+    }
+  }
+  if (const char* s = vdl_env("VDL_IOLOG_MAX")) {
+    u64 v;
+    if (parse_whole(s, 0, &v) < 0) {
+      vdl_log("[VDL] VDL_IOLOG_MAX: '%s' is not a number, keeping %llu lines\n", s,
+              (unsigned long long)IO_DEFAULT_MAX);
+    } else {
+      io_max = v;
+    }
+  }
+  if (const char* s = vdl_env("VDL_IOLOG_SKIP")) {
+    // Hexadecimal addresses, each followed by one separator character.
+    const char* at = s;
+    while (*at && io_skip_n < IO_SKIP_MAX) {
+      char* end = nullptr;
+      const unsigned long v = std::strtoul(at, &end, 16);
+      if (end == at) break;
+      io_skip[io_skip_n++] = u32(v) & 0x0FFFFFF0u;
+      if (*end == '\0') {
+        at = end;
+        break;
+      }
+      at = end + 1;
+    }
+    if (*at) vdl_log("[VDL] VDL_IOLOG_SKIP: ignoring '%s'\n", at);
+  }
+}
+
+}  // namespace
+
+void vdl_io_trace(const char* tag, u32 addr, int size, u32 value) {
+  if (!io_ready) io_setup();
+  if (!io_log || kq_frame < io_from) return;
+  const u32 block = addr & 0x0FFFFFF0u;
+  for (int i = 0; i < io_skip_n; ++i)
+    if (io_skip[i] == block) return;
+  if (io_lines++ >= io_max) return;
+  std::fprintf(io_log, "%u %s %08X %d %08X pc %08X line %u cyc %llu\n", kq_frame, tag, addr, size, value, kq_pc,
+               vdl_vpos_dbg(), (unsigned long long)vdl_cycles_now());
+}
+
+void vdl_io_flush() {
+  if (io_log) std::fflush(io_log);
+}
