@@ -12,9 +12,73 @@ enum : u32 {
   PIC_H = 480,
 };
 
+// One display-list entry as the geometry chip model makes it. The layout is
+// fixed (frames are written to files): a common head, then the part of its
+// type (1 model, 2 immediate polygon, 3 direct quad); unused bytes are zero.
 struct render_entry {
-  u8 raw[260];
+  s32 type;
+  s16 absolute_priority;
+  s16 blend_factor;
+  s16 light_power;
+  s16 light_ambient;
+  s16 tx, ty;
+  s16 vp_size_x, vp_size_y;
+  s16 vp_offset_x, vp_offset_y;
+  float focal;
+  union {
+    struct {
+      u16 model;
+      u16 model2;  // second model for blending, 0 = none
+      float scale;
+      s32 transposed;
+      s32 mirror;
+      s16 matrix[9];
+      u16 pad;
+      s32 translation[3];
+      s32 light_vector[3];
+      u8 zero[172];
+    } m;
+    struct {
+      u8 zero0[60];
+      s16 poly_word;
+      u16 pad;
+      s32 vertex_count;
+      s32 attr;
+      s32 colour;
+      s32 depth;
+      s32 shade[4];
+      s32 u[4];
+      s32 v[4];
+      s32 x[4];
+      s32 y[4];
+      s32 z[4];
+      u8 zero[56];
+    } p;
+    struct {
+      u8 zero0[176];
+      u16 words[28];
+    } d;
+  };
 };
+static_assert(sizeof(render_entry) == 260);
+static_assert(offsetof(render_entry, focal) == 24);
+static_assert(offsetof(render_entry, m.scale) == 32);
+static_assert(offsetof(render_entry, m.matrix) == 44);
+static_assert(offsetof(render_entry, m.translation) == 64);
+static_assert(offsetof(render_entry, m.light_vector) == 76);
+static_assert(offsetof(render_entry, p.poly_word) == 88);
+static_assert(offsetof(render_entry, p.vertex_count) == 92);
+static_assert(offsetof(render_entry, p.shade) == 108);
+static_assert(offsetof(render_entry, p.z) == 188);
+static_assert(offsetof(render_entry, d.words) == 204);
+
+struct render_list {
+  s32 count;
+  render_entry entries[RENDER_MAX_ENTRIES];
+};
+
+// One projected polygon of a built frame (260 bytes); the polygon builder
+// defines its fields.
 struct built_poly {
   u8 raw[260];
 };

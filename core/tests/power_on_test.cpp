@@ -45,11 +45,13 @@ GUEST_ROUTINE(80000180, 800001FC) {
 TEST(PowerOnDeathTest, RunsFramesAndEndsAtTheInstructionLimit) {
   // Three vertical-blank starts fall before 10,000,000 instructions (at
   // 2,826,921, 5,653,841 and 8,480,761); the blank raised at power-on is
-  // taken as soon as the boot code enables interrupts.
+  // taken as soon as the boot code enables interrupts. The limit is checked
+  // at the end of each slice, so the run stops at the end of the slice that
+  // crosses it.
   const char* summary =
       "\\[PC\\] frame 1 pc BFC00020\n(.|\n)*"
       "\\[PC\\] frame 3 pc BFC00020\n(.|\n)*"
-      "\\[VDL\\] 1000000[0-9] instructions, 3 frames, 4 interrupts, 0 traps, 0 FP exceptions";
+      "\\[VDL\\] 10000621 instructions, 3 frames, 4 interrupts, 0 traps, 0 FP exceptions";
   EXPECT_EXIT(
       {
         setenv("VDL_PCLOG", "1", 1);
