@@ -1,0 +1,7 @@
+// The software rasteriser's own controls (its entry point, vdl_soft_raster,
+// is declared with the frame hand-off in video/render.h).
+#pragma once
+
+// Forget the debug settings read from the environment so that the next
+// picture reads them again (tests change them between pictures).
+void soft_raster_settings_reload();
