@@ -528,15 +528,39 @@ void sort_polys(built_frame* f) {
       p.zkey = (p.zkey & ~s32(MAX_DEPTH)) | s32(depth);
     }
   }
-  // Larger key first, equal keys in the order made; the key and the
-  // sequence are packed so that one integer comparison gives cmp_poly's order.
-  static u64 keys[BUILT_MAX_POLYS];
+  // The order of cmp_poly (larger key first, equal keys in the order made)
+  // by a stable radix sort of the inverted 25-bit keys: the polygons are
+  // already in the order made, and a stable sort keeps equal keys so.
+  static u32 inv[BUILT_MAX_POLYS], tmp_idx[BUILT_MAX_POLYS], tmp_inv[BUILT_MAX_POLYS];
+  u32* idx = f->order;
   for (s32 i = 0; i < n; ++i) {
-    const built_poly& p = f->polys[i];
-    keys[i] = (u64(~u32(p.zkey)) << 32) | u32(i);
+    idx[i] = u32(i);
+    inv[i] = 0x1FFFFFFu - (u32(f->polys[i].zkey) & 0x1FFFFFFu);
   }
-  std::sort(keys, keys + n);
-  for (s32 i = 0; i < n; ++i) f->order[i] = u32(keys[i]);
+  u32* src_idx = idx;
+  u32* src_key = inv;
+  u32* dst_idx = tmp_idx;
+  u32* dst_key = tmp_inv;
+  static const int shift[3] = {0, 9, 17}, bits[3] = {9, 8, 8};
+  for (int pass = 0; pass < 3; ++pass) {
+    u32 start[512] = {};
+    const u32 mask = (1u << bits[pass]) - 1;
+    for (s32 i = 0; i < n; ++i) ++start[(src_key[i] >> shift[pass]) & mask];
+    u32 sum = 0;
+    for (u32 b = 0; b <= mask; ++b) {
+      const u32 c = start[b];
+      start[b] = sum;
+      sum += c;
+    }
+    for (s32 i = 0; i < n; ++i) {
+      const u32 at = start[(src_key[i] >> shift[pass]) & mask]++;
+      dst_idx[at] = src_idx[i];
+      dst_key[at] = src_key[i];
+    }
+    std::swap(src_idx, dst_idx);
+    std::swap(src_key, dst_key);
+  }
+  if (src_idx != idx) std::memcpy(idx, src_idx, sizeof(u32) * size_t(n));
 }
 
 // ------------------------------------------------------------ 2D layer

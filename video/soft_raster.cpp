@@ -7,10 +7,19 @@
 // A built frame may come from anywhere (a file, a test): counts and indices
 // are bounded, coordinates that are not finite drop their triangle, and
 // float-to-integer conversions go through fixed_math.h.
+//
+// The picture is drawn in horizontal bands, one per helper thread (the
+// caller takes the first): every band walks all polygons in draw order over
+// its own rows, so each pixel sees exactly the operations of a single pass
+// and the picture does not depend on the number of bands.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+
+#include <SDL.h>
 
 #include "core/env.h"
 #include "core/log.h"
@@ -30,17 +39,32 @@ constexpr u8 MARK_2D = 4;
 // Working buffers, used by one call at a time.
 u16 mix[NPIX];   // 2D pens without the opaque bit
 u8 prio[NPIX];   // 4 = 2D layer opaque, bit 1 = a polygon drew here
-float zb[NPIX];  // q of the nearest opaque fragment
-u16 eb[NPIX];    // its entry id, 0 = none
-u8 ab[NPIX];     // its priority group
-bool near_pass;
+// The near buffer: per pixel the nearest opaque fragment's q, entry id
+// (0 = none) and priority group, kept together so that one access reads all.
+struct near_px {
+  float q;
+  u16 id;
+  u8 group;
+  u8 unused;
+};
+near_px nb[NPIX];
+built_poly drawn[BUILT_MAX_POLYS];  // the frame's polygons in draw order
+s32 drawn_count;
 
 // Pixel steps (plus one per row) one picture may spend: some hundred times a
 // full screen, far above real frames, so that a frame of thousands of
-// screen-filling polygons cannot stall its caller.
+// screen-filling polygons cannot stall its caller. Shared out among bands.
 constexpr s64 FILL_BUDGET = s64(1) << 26;
-s64 fill_left;
-s32 polys_skipped;
+
+// One band of picture rows and its own accounting.
+struct band {
+  s32 y0, y1;
+  s64 fill_left;
+  s32 skipped;  // polygon draws skipped once the budget was spent
+};
+constexpr int MAX_BANDS = 4;
+band bands[MAX_BANDS];
+int band_count;
 
 // Per-frame register record.
 struct regs {
@@ -99,6 +123,7 @@ inline u32 ch(u32 c, int shift) { return (c >> shift) & 0xFF; }
 // What a triangle needs of its polygon, taken once per polygon.
 struct poly_state {
   const built_poly* p;
+  band* b;
   s64 dx, dy;        // viewport to picture offset
   s64 win_w, win_h;  // the viewport window, 2 x vp_size
   bool stencil, blend, alpha_mix, fog;
@@ -143,26 +168,32 @@ void seam_pixel(const poly_state& s, u32 n, s32 u, s32 v) {
   else if (s.seam_pick) fb[n] = (fb[n] == 0xFF00FF) ? 0x202020 : std::min<u32>(fb[n] & 0xFF, 223) * 0x010101 + 0x202020;
 }
 
-// One span of a triangle: pixels x0..x1-1 of viewport row y, attributes at
-// the first pixel centre and their steps along x.
-void span(const poly_state& s, s64 y, s64 x0, s64 x1, double q, double uq, double vq, double sq, double dq,
-          double duq, double dvq, double dsq) {
-  u32 n = u32((y + s.dy) * PIC_W + (x0 + s.dx));
-  for (s64 x = x0; x < x1; ++x, ++n, q += dq, uq += duq, vq += dvq, sq += dsq) {
-    if (near_pass) {
-      // Nearest opaque fragment per pixel; the stencil still cuts holes.
-      if (s.stencil) {
-        const double N = 1.0 / q;
-        if (!stencil_pass(f2i_trunc(uq * N), f2i_trunc(vq * N))) continue;
-      }
+// Near pass over one span: the nearest opaque fragment per pixel (q, entry
+// id, priority group); the stencil still cuts holes. `at` holds q, u x q and
+// v x q at the first pixel centre, `dx` their steps along x.
+void near_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
+  double q = at[0];
+  if (!s.stencil) {
+    for (s32 i = 0; i < len; ++i, ++n, q += dx[0]) {
       const float qf = float(q);
-      if (qf > zb[n]) {
-        zb[n] = qf;
-        eb[n] = s.id;
-        ab[n] = s.group;
-      }
-      continue;
+      if (qf > nb[n].q) nb[n] = {qf, s.id, s.group, 0};
     }
+    return;
+  }
+  double uq = at[1], vq = at[2];
+  for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2]) {
+    const double N = 1.0 / q;
+    if (!stencil_pass(f2i_trunc(uq * N), f2i_trunc(vq * N))) continue;
+    const float qf = float(q);
+    if (qf > nb[n].q) nb[n] = {qf, s.id, s.group, 0};
+  }
+}
+
+// Colour pass over one span; `at` holds q, u x q, v x q and shade x q.
+void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
+  double q = at[0], uq = at[1], vq = at[2], sq = at[3];
+  const bool depth = rx.depth_on;
+  for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2], sq += dx[3]) {
     const double N = 1.0 / q;
     const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
     if (RS.seam) {
@@ -170,7 +201,10 @@ void span(const poly_state& s, s64 y, s64 x0, s64 x1, double q, double uq, doubl
       continue;
     }
     if (s.stencil && !stencil_pass(u, v)) continue;
-    if (rx.depth_on && eb[n] != 0 && eb[n] != s.id && ab[n] == s.group && float(q) < zb[n] * rx.tol) continue;
+    if (depth) {
+      const near_px z = nb[n];
+      if (z.id != 0 && z.id != s.id && z.group == s.group && float(q) < z.q * rx.tol) continue;
+    }
     s32 shade = f2i_trunc(sq * N);
     shade = shade < 0 ? 0 : (shade > 63 ? 63 : shade);
     const u32 texel = texel_at(u, v, s.tbase);
@@ -178,8 +212,8 @@ void span(const poly_state& s, s64 y, s64 x0, s64 x1, double q, double uq, doubl
     u32 c[3] = {ch(colour, 16), ch(colour, 8), ch(colour, 0)};
     for (u32& k : c) k = u32(shade) * k / 64;
     if (rx.cue_on && s.fog) {
-      const s32 i = std::clamp<s32>(f2i_trunc(N * 64), 0, 8191);
-      const u32 f = rx.cue[i];
+      const s32 ci = std::clamp<s32>(f2i_trunc(N * 64), 0, 8191);
+      const u32 f = rx.cue[ci];
       if (f)
         for (int k = 0; k < 3; ++k) c[k] = ((256 - f) * c[k] + rx.fog[k] * f) >> 8;
     }
@@ -187,11 +221,13 @@ void span(const poly_state& s, s64 y, s64 x0, s64 x1, double q, double uq, doubl
       for (int k = 0; k < 3; ++k) c[k] = (rx.pcol[k] * c[k]) >> 8;
     if (rx.keep != 255)
       for (int k = 0; k < 3; ++k) c[k] = (rx.keep * c[k] + rx.weight * rx.fade[k]) >> 8;
-    const u32 d = fb[n];
-    const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
     if (rx.akeep != 255 && (s.alpha_mix || texel == rx.apen)) {
+      const u32 d = fb[n];
+      const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
       for (int k = 0; k < 3; ++k) c[k] = (rx.akeep * c[k] + rx.aweight * under[k]) >> 8;
     } else if (s.blend) {
+      const u32 d = fb[n];
+      const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
       for (int k = 0; k < 3; ++k) c[k] = (c[k] + under[k]) >> 1;
     }
     fb[n] = (c[0] << 16) | (c[1] << 8) | c[2];
@@ -199,54 +235,81 @@ void span(const poly_state& s, s64 y, s64 x0, s64 x1, double q, double uq, doubl
   }
 }
 
+// Rounding up of a value already clamped to a small range.
+inline s32 ceil_small(double x) {
+  const s32 i = s32(x);
+  return i + (double(i) < x);
+}
+
 // Rasterises the triangle of vertices a, b, c of a polygon: pixel centres at
-// half-integers, a centre on a left edge is drawn, one on a right edge is not.
+// half-integers; a centre on a left or top edge is drawn, one on a right or
+// bottom edge is not. Coordinates are the polygon's viewport coordinates:
+// rows are clamped to 0..480 and columns to 0..640 there, then to the
+// viewport window (2 vp_size), to the picture and to the band.
+template <bool NEAR>
 void triangle(const poly_state& s, int a, int b, int c) {
   const built_poly& p = *s.p;
-  const float* vs[3] = {p.v[a], p.v[b], p.v[c]};
-  std::sort(vs, vs + 3, [](const float* l, const float* r) { return l[PV_Y] < r[PV_Y]; });
-  const float* t = vs[0];
-  const float* m = vs[1];
-  const float* bt = vs[2];
+  band& bd = *s.b;
+  // Order by screen y (top, middle, bottom).
+  const float* t = p.v[a];
+  const float* m = p.v[b];
+  const float* bt = p.v[c];
+  if (m[PV_Y] < t[PV_Y]) std::swap(t, m);
+  if (bt[PV_Y] < m[PV_Y]) std::swap(m, bt);
+  if (m[PV_Y] < t[PV_Y]) std::swap(t, m);
   const double x0 = t[PV_X], y0 = t[PV_Y];
   const double x1 = bt[PV_X], y1 = bt[PV_Y];
   const double x2 = m[PV_X], y2 = m[PV_Y];
   const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
   if (!(area != 0) || !std::isfinite(area)) return;
-  // Plane gradients of the four attributes.
-  double grad[4][2];
-  for (int k = 0; k < 4; ++k) {
+  // Rows and columns that may be drawn.
+  const double ylo = std::max({0.0, double(-s.dy), double(bd.y0 - s.dy)});
+  const double yhi = std::min({480.0, double(s.win_h), double(bd.y1 - s.dy)});
+  const double xlo = std::max(0.0, double(-s.dx)), xhi = std::min({640.0, double(s.win_w), double(PIC_W - s.dx)});
+  if (!(xlo < xhi) || !(ylo < yhi)) return;
+  // Nothing when the triangle lies wholly left or right of the columns.
+  if (std::max({x0, x1, x2}) - 0.5 <= xlo || std::min({x0, x1, x2}) - 0.5 >= xhi) return;
+  const s32 ys = ceil_small(std::max(ylo, std::min(yhi, y0 - 0.5)));
+  const s32 ye = ceil_small(std::max(ylo, std::min(yhi, y1 - 0.5)));
+  if (ys >= ye) return;
+  const s32 xlo_i = s32(xlo), xhi_i = s32(xhi);
+  // Plane gradients of the attributes this pass needs; `c0` is the value
+  // extrapolated to column 0 and row 0, so that every row is evaluated
+  // directly (the same way whatever band it falls in).
+  const int na = NEAR ? (s.stencil ? 3 : 1) : 4;
+  double gx[4], gy[4], c0[4];
+  const double inv_area = 1.0 / area;
+  for (int k = 0; k < na; ++k) {
     const double a0 = t[PV_Q + k], a1 = bt[PV_Q + k], a2 = m[PV_Q + k];
-    grad[k][0] = ((a1 - a0) * (y2 - y0) - (a2 - a0) * (y1 - y0)) / area;
-    grad[k][1] = ((a2 - a0) * (x1 - x0) - (a1 - a0) * (x2 - x0)) / area;
+    gx[k] = ((a1 - a0) * (y2 - y0) - (a2 - a0) * (y1 - y0)) * inv_area;
+    gy[k] = ((a2 - a0) * (x1 - x0) - (a1 - a0) * (x2 - x0)) * inv_area;
+    c0[k] = a0 - gx[k] * x0 - gy[k] * y0;
   }
-  // Rows: in viewport space clamped to 0..480, then to the viewport window
-  // and to the picture.
-  double ys = std::max(0.0, std::ceil(y0 - 0.5)), ye = std::min(480.0, std::ceil(y1 - 0.5));
-  ys = std::max({ys, 0.0, double(-s.dy)});
-  ye = std::min({ye, double(s.win_h), double(PIC_H - s.dy)});
-  if (!(ys < ye)) return;
-  const double xlo = std::max({0.0, double(-s.dx)});
-  const double xhi = std::min({640.0, double(s.win_w), double(PIC_W - s.dx)});
-  if (!(xlo < xhi)) return;
   const double long_slope = (x1 - x0) / (y1 - y0);
   const double top_slope = (y2 != y0) ? (x2 - x0) / (y2 - y0) : 0.0;
   const double bot_slope = (y1 != y2) ? (x1 - x2) / (y1 - y2) : 0.0;
   const bool mid_left = area > 0;
-  for (s64 y = s64(ys); y < s64(ye); ++y) {
+  // Edge positions are clamped just outside the columns that may be drawn.
+  const double clo = xlo - 1, chi = xhi + 1;
+  for (s32 y = ys; y < ye; ++y) {
     const double yc = double(y) + 0.5;
-    const double xl_long = x0 + (yc - y0) * long_slope;
-    const double xs_short = (yc < y2) ? x0 + (yc - y0) * top_slope : x2 + (yc - y2) * bot_slope;
-    const double xl = mid_left ? xs_short : xl_long;
-    const double xr = mid_left ? xl_long : xs_short;
-    const double xa = std::max(xlo, std::ceil(xl - 0.5)), xb = std::min(xhi, std::ceil(xr - 0.5));
-    --fill_left;
-    if (!(xa < xb)) continue;
-    fill_left -= s64(xb - xa);
-    const double ox = xa + 0.5 - x0, oy = yc - y0;
-    double at[4];
-    for (int k = 0; k < 4; ++k) at[k] = t[PV_Q + k] + grad[k][0] * ox + grad[k][1] * oy;
-    span(s, y, s64(xa), s64(xb), at[0], at[1], at[2], at[3], grad[0][0], grad[1][0], grad[2][0], grad[3][0]);
+    const double x_long = x0 + (yc - y0) * long_slope;
+    const double x_short = (yc < y2) ? x0 + (yc - y0) * top_slope : x2 + (yc - y2) * bot_slope;
+    double xl = mid_left ? x_short : x_long;
+    double xr = mid_left ? x_long : x_short;
+    xl = std::max(clo, std::min(chi, xl - 0.5));
+    xr = std::max(clo, std::min(chi, xr - 0.5));
+    const s32 xa = std::max(xlo_i, ceil_small(xl)), xb = std::min(xhi_i, ceil_small(xr));
+    --bd.fill_left;
+    if (xa < xb) {
+      bd.fill_left -= xb - xa;
+      double at[4];
+      const double xc = double(xa) + 0.5;
+      for (int k = 0; k < na; ++k) at[k] = c0[k] + gy[k] * yc + gx[k] * xc;
+      const u32 n = u32((s64(y) + s.dy) * PIC_W + (s64(xa) + s.dx));
+      if (NEAR) near_span(s, n, xb - xa, at, gx);
+      else colour_span(s, n, xb - xa, at, gx);
+    }
   }
 }
 
@@ -256,15 +319,25 @@ bool skip_model(const built_poly& p) {
   return false;
 }
 
-void draw_polygon(const built_poly& p) {
-  const int count = std::min(p.count, 8);
-  if (count < 3) return;
-  if (fill_left <= 0) {
-    ++polys_skipped;
+// What the bands test before touching a drawn polygon: the picture rows it
+// may touch (from its vertices, NaN ignored) and the passes it takes part in.
+struct drawn_meta {
+  double lo, hi;  // ceil(y - 0.5) + dy of the extreme vertices, before the ceil
+  u8 colour;      // drawn in the colour pass
+  u8 near;        // drawn in the near pass
+};
+drawn_meta meta[BUILT_MAX_POLYS];
+
+template <bool NEAR>
+void draw_polygon(s32 i, band& bd) {
+  const built_poly& p = drawn[i];
+  if (bd.fill_left <= 0) {
+    ++bd.skipped;
     return;
   }
   poly_state s;
   s.p = &p;
+  s.b = &bd;
   s.dx = s64(p.vp_offset_x) - p.vp_size_x + 320;
   s.dy = s64(240) - p.vp_size_y - p.vp_offset_y;
   s.win_w = 2 * s64(p.vp_size_x);
@@ -280,7 +353,148 @@ void draw_polygon(const built_poly& p) {
   s.group = u8(u32(p.zkey) >> 21);
   s.poc = u8(p.poc);
   s.seam_pick = RS.seam_model >= 0 ? p.model == RS.seam_model : (p.blend || p.alpha);
-  for (int j = 2; j < count; ++j) triangle(s, 0, j - 1, j);
+  const int count = std::min(p.count, 8);
+  for (int j = 2; j < count; ++j) triangle<NEAR>(s, 0, j - 1, j);
+}
+
+// Both passes over one band of rows.
+void run_band(band& bd) {
+  const bool seam = RS.seam != 0;
+  const double y0 = bd.y0, y1 = bd.y1;
+  if (rx.depth_on && !seam) {
+    const size_t from = size_t(bd.y0) * PIC_W, n = size_t(bd.y1 - bd.y0) * PIC_W;
+    std::memset(nb + from, 0, n * sizeof nb[0]);
+    for (s32 i = 0; i < drawn_count; ++i)
+      if (meta[i].near && meta[i].hi > y0 && meta[i].lo < y1) draw_polygon<true>(i, bd);
+  }
+  for (s32 i = 0; i < drawn_count; ++i)
+    if (meta[i].colour && meta[i].hi > y0 && meta[i].lo < y1) draw_polygon<false>(i, bd);
+}
+
+// Polygons are visited in draw order, scattered over the 7.8 MB store:
+// fetch a few ahead.
+constexpr s32 PREFETCH_AHEAD = 32;
+inline void prefetch_poly(const built_frame* f, s32 i, s32 count) {
+  if (i >= count) return;
+  const u32 k = f->order[i];
+  if (k >= u32(count)) return;
+  const char* p = reinterpret_cast<const char*>(&f->polys[k]);
+  for (int off = 0; off < int(sizeof(built_poly)); off += 64) __builtin_prefetch(p + off);
+  __builtin_prefetch(p + sizeof(built_poly) - 1);
+}
+
+// Copies the polygons at draw positions from..to-1 into `drawn`, so that the
+// passes read them sequentially, with the picture rows each may touch; a
+// position whose polygon is not drawn gets a count of 0.
+void gather(const built_frame* f, s32 from, s32 to) {
+  const s32 count = drawn_count;
+  const bool alpha_active = rx.akeep != 255;
+  for (s32 i = from; i < to; ++i) {
+    prefetch_poly(f, i + PREFETCH_AHEAD, to);
+    built_poly& d = drawn[i];
+    drawn_meta& mt = meta[i];
+    const u32 k = f->order[i];
+    if (k >= u32(count) || f->polys[k].count < 3 || skip_model(f->polys[k])) {
+      mt.colour = mt.near = 0;
+      continue;
+    }
+    const built_poly& p = f->polys[k];
+    std::memcpy(&d, &p, sizeof p);
+    const int vc = std::min(p.count, 8);
+    double lo = INFINITY, hi = -INFINITY;
+    for (int j = 0; j < vc; ++j) {
+      const double y = p.v[j][PV_Y];
+      if (y < lo) lo = y;
+      if (y > hi) hi = y;
+    }
+    const double dy = double(s64(240) - p.vp_size_y - p.vp_offset_y);
+    mt.lo = lo - 0.5 + dy;
+    mt.hi = hi - 0.5 + dy;
+    mt.colour = 1;
+    mt.near = !(p.blend || (p.alpha && alpha_active));
+  }
+}
+
+// Helper threads for bands 1.. (band 0 runs on the caller), created at the
+// first picture and kept for the run. The mutex and condition variable are
+// never destroyed: helpers still wait on them when the process exits, and
+// destroying a condition variable with waiters blocks.
+std::mutex& pool_mu = *new std::mutex;
+std::condition_variable& pool_cv = *new std::condition_variable;
+const built_frame* pool_frame;
+u64 pool_gen;       // one step per picture
+int pool_gathering; // bands still gathering their share of polygons
+int pool_busy;      // helper bands still running
+bool pool_started;
+int pool_helpers;
+int bands_wanted = MAX_BANDS;
+
+// One band's share of a picture: a slice of the gather, then (once every
+// slice is in) both passes over the band's rows.
+void band_job(int index) {
+  const s32 n = drawn_count;
+  gather(pool_frame, n * index / band_count, n * (index + 1) / band_count);
+  {
+    std::unique_lock<std::mutex> lock(pool_mu);
+    if (--pool_gathering == 0) pool_cv.notify_all();
+    else pool_cv.wait(lock, [] { return pool_gathering == 0; });
+  }
+  run_band(bands[index]);
+}
+
+int band_helper(void* data) {
+  const int index = int(reinterpret_cast<intptr_t>(data));
+  u64 seen = 0;
+  std::unique_lock<std::mutex> lock(pool_mu);
+  for (;;) {
+    pool_cv.wait(lock, [&] { return pool_gen != seen && index < band_count; });
+    seen = pool_gen;
+    lock.unlock();
+    band_job(index);
+    lock.lock();
+    if (--pool_busy == 0) pool_cv.notify_all();
+  }
+  return 0;
+}
+
+void start_pool() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int want = std::clamp(int(hw), 1, MAX_BANDS) - 1;
+  for (int i = 1; i <= want; ++i) {
+    SDL_Thread* t = SDL_CreateThread(band_helper, "vdl_raster", reinterpret_cast<void*>(intptr_t(i)));
+    if (!t) break;
+    SDL_DetachThread(t);
+    ++pool_helpers;
+  }
+  pool_started = true;
+}
+
+// Draws all polygons of the frame: the bands in parallel, then the
+// accounting.
+void draw_bands(const built_frame* f) {
+  std::unique_lock<std::mutex> lock(pool_mu);
+  if (!pool_started) start_pool();
+  band_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
+  for (int i = 0; i < band_count; ++i) {
+    bands[i].y0 = s32(PIC_H) * i / band_count;
+    bands[i].y1 = s32(PIC_H) * (i + 1) / band_count;
+    bands[i].fill_left = FILL_BUDGET / band_count;
+    bands[i].skipped = 0;
+  }
+  pool_frame = f;
+  drawn_count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
+  pool_gathering = band_count;
+  pool_busy = band_count - 1;
+  ++pool_gen;
+  pool_cv.notify_all();
+  lock.unlock();
+  band_job(0);
+  lock.lock();
+  pool_cv.wait(lock, [] { return pool_busy == 0; });
+  lock.unlock();
+  s32 skipped = 0;
+  for (int i = 0; i < band_count; ++i) skipped += bands[i].skipped;
+  if (skipped) vdl_log("[3D] software picture: fill budget spent, %d polygon draws skipped\n", skipped);
 }
 
 }  // namespace
@@ -288,6 +502,11 @@ void draw_polygon(const built_poly& p) {
 void soft_raster_settings_reload() {
   std::lock_guard<std::mutex> lock(settings_mu);
   RS.loaded = false;
+}
+
+void soft_raster_bands(int n) {
+  std::lock_guard<std::mutex> lock(pool_mu);
+  bands_wanted = std::clamp(n, 1, MAX_BANDS);
 }
 
 void vdl_soft_raster(const built_frame* f, u32* picture) {
@@ -328,35 +547,7 @@ void vdl_soft_raster(const built_frame* f, u32* picture) {
     vdl_text_mix(f, picture, mix, prio, MARK_2D);
   }
 
-  const bool roms = texrom && tm_decoded && tattr_decoded;
-  fill_left = FILL_BUDGET;
-  polys_skipped = 0;
-  const s32 count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
-  if (roms) {
-    if (rx.depth_on && !seam) {
-      std::memset(eb, 0, sizeof eb);
-      std::memset(zb, 0, sizeof zb);
-      near_pass = true;
-      const bool alpha_active = rx.akeep != 255;
-      for (s32 i = 0; i < count; ++i) {
-        const u32 k = f->order[i];
-        if (k >= u32(count)) continue;
-        const built_poly& p = f->polys[k];
-        if (p.blend || (p.alpha && alpha_active) || skip_model(p)) continue;
-        draw_polygon(p);
-      }
-      near_pass = false;
-    }
-    for (s32 i = 0; i < count; ++i) {
-      const u32 k = f->order[i];
-      if (k >= u32(count)) continue;
-      const built_poly& p = f->polys[k];
-      if (skip_model(p)) continue;
-      draw_polygon(p);
-    }
-  }
-  if (polys_skipped)
-    vdl_log("[3D] software picture: fill budget spent, %d polygon draws skipped\n", polys_skipped);
+  if (texrom && tm_decoded && tattr_decoded) draw_bands(f);
   if (seam) return;
 
   if (layer) {

@@ -171,7 +171,7 @@ constexpr u16 CUBE_MODEL = 7;
 inline void write_cube(roms& r) {
   model_writer w{r};
   w.begin(CUBE_MODEL);
-  const s32 h = 8192;  // half size: 0.5 units
+  const s32 h = 5734;  // half size: 0.35 units
   struct face {
     s32 n[3];
     s32 c[4][3];
@@ -214,7 +214,8 @@ inline void palette_ramp(built_frame* f) {
   }
 }
 
-inline void cube_scene(built_frame* f, int count, u32 seed) {
+// Cubes at depths from `znear` to `znear` + `zspan` units.
+inline void cube_scene(built_frame* f, int count, u32 seed, float znear = 15.0f, float zspan = 110.0f) {
   clear_frame(f);
   palette_ramp(f);
   set_reg(f, 0x10, 0x10);  // background
@@ -228,8 +229,13 @@ inline void cube_scene(built_frame* f, int count, u32 seed) {
       x = s32((i & 1000 ? 6.0f : -6.0f) * 16384);
       y = s32((rng.unit() * 4 - 2) * 16384);
       z = 0;
+    } else if (i % 50 == 1) {
+      // Behind the eye: built and clipped away.
+      x = s32((rng.unit() * 2 - 1) * 20 * 16384);
+      y = 0;
+      z = s32(-(2 + rng.unit() * 30) * 16384);
     } else {
-      const float zz = 12.0f + rng.unit() * 100.0f;
+      const float zz = znear + rng.unit() * zspan;
       x = s32((rng.unit() * 2 - 1) * zz * 1.1f * 16384);
       y = s32((rng.unit() * 2 - 1) * zz * 0.85f * 16384);
       z = s32(zz * 16384);

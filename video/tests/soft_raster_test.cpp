@@ -13,6 +13,7 @@
 #include "video/builder.h"
 #include "video/render.h"
 #include "video/render_settings.h"
+#include "video/soft_raster.h"
 #include "video/tests/render_scene.h"
 
 namespace {
@@ -426,17 +427,53 @@ TEST_F(RasterTest, GarbagePolygonsDrawSafely) {
 
 TEST_F(RasterTest, CompositeScenesMatchStoredPictures) {
   // The polygon builder and the rasteriser together on two stored scenes:
-  // (1) lit, textured cubes with the 2D layer, (2) the same with a fade,
-  // blend registers, alpha level and polygon colour. On a mismatch the
-  // picture is written as a PPM file for a person to look at.
+  // (1) lit, textured cubes crowded close to the eye (overlaps, depth test,
+  // near-plane clipping) with a translucent immediate polygon, a direct quad
+  // and the 2D layer, (2) the same with a fade, blend registers, alpha level
+  // and polygon colour. The picture must not depend on the number of bands
+  // drawn in parallel. On a mismatch the picture is written as a PPM file
+  // for a person to look at.
   scene::write_cube(R);
   struct stored {
     const char* name;
     u64 checksum;
   };
-  const stored pictures[] = {{"scene_cubes.ppm", 0x4e9bff87270427a5ull}, {"scene_cubes_fx.ppm", 0xc1cc352ab55b631eull}};
+  const stored pictures[] = {{"scene_cubes.ppm", 0x80a162f8bd020798ull}, {"scene_cubes_fx.ppm", 0x14e5b4a3a7257d14ull}};
   for (int k = 0; k < 2; ++k) {
-    scene::cube_scene(f.get(), 400, 7 + u32(k));
+    scene::cube_scene(f.get(), 150, 7 + u32(k), 4.0f, 14.0f);
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;  // a translucent textured quad across the middle
+    e.vp_size_x = 320;
+    e.vp_size_y = 240;
+    e.focal = 320;
+    e.p.poly_word = 0x0400;
+    e.p.attr = 1 << 10;
+    e.p.colour = 0x0300;
+    const s32 qx[4] = {-6, 6, 6, -6}, qy[4] = {-2, -1, 2, 1};
+    for (int j = 0; j < 4; ++j) {
+      e.p.x[j] = qx[j] * 16384;
+      e.p.y[j] = qy[j] * 16384;
+      e.p.z[j] = (8 + j) * 16384;
+      e.p.u[j] = (j == 1 || j == 2) ? 190 : 0;
+      e.p.v[j] = j >= 2 ? 31 : 0;
+      e.p.shade[j] = 48;
+    }
+    scene::add_entry(f.get(), e);
+    std::memset(&e, 0, sizeof e);
+    e.type = 3;  // a direct quad in the lower right, nearest of all
+    e.d.words[1] = 0x20;
+    e.d.words[2] = 0x0400;
+    const s16 dx[4] = {150, 300, 300, 150}, dy[4] = {120, 120, 230, 230};
+    for (int j = 0; j < 4; ++j) {
+      u16* d = e.d.words + 4 + 6 * j;
+      d[0] = u16((dx[j] - 150) * 16 / 2);
+      d[1] = u16((dy[j] - 120) * 16 / 4);
+      d[2] = u16(dx[j]);
+      d[3] = u16(dy[j]);
+      d[4] = 60 << 8;
+    }
+    scene::add_entry(f.get(), e);
     // A text row across the top and a character block.
     std::memset(f->text_vram + 128, 0x12, 128);
     for (u32 c = 0; c < 40; ++c) f->text_vram[0x1E000 + c * 2 + 1] = 1;
@@ -455,8 +492,15 @@ TEST_F(RasterTest, CompositeScenesMatchStoredPictures) {
       scene::set_reg(f.get(), 0x28, 0x01);
     }
     build(f.get());
-    ASSERT_GT(f->poly_count, 500);
+    ASSERT_GT(f->poly_count, 300);
+    soft_raster_bands(1);
     draw();
+    const u64 one_band = fnv(pic);
+    for (int bands : {2, 3, 4}) {
+      soft_raster_bands(bands);
+      draw();
+      EXPECT_EQ(fnv(pic), one_band) << bands << " bands";
+    }
     const u64 h = fnv(pic);
     if (h != pictures[k].checksum) {
       const std::string path = save_ppm(pictures[k].name);
