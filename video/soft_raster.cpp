@@ -20,6 +20,9 @@
 #include <thread>
 
 #include <SDL.h>
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
 #include "core/env.h"
 #include "core/log.h"
@@ -419,8 +422,10 @@ void gather(const built_frame* f, s32 from, s32 to) {
 // first picture and kept for the run. The mutex and condition variable are
 // never destroyed: helpers still wait on them when the process exits, and
 // destroying a condition variable with waiters blocks.
-std::mutex& pool_mu = *new std::mutex;
-std::condition_variable& pool_cv = *new std::condition_variable;
+std::mutex* pool_mu_p = new std::mutex;
+std::condition_variable* pool_cv_p = new std::condition_variable;
+inline std::mutex& pool_mu() { return *pool_mu_p; }
+inline std::condition_variable& pool_cv() { return *pool_cv_p; }
 const built_frame* pool_frame;
 u64 pool_gen;       // one step per picture
 int pool_gathering; // bands still gathering their share of polygons
@@ -435,9 +440,9 @@ void band_job(int index) {
   const s32 n = drawn_count;
   gather(pool_frame, n * index / band_count, n * (index + 1) / band_count);
   {
-    std::unique_lock<std::mutex> lock(pool_mu);
-    if (--pool_gathering == 0) pool_cv.notify_all();
-    else pool_cv.wait(lock, [] { return pool_gathering == 0; });
+    std::unique_lock<std::mutex> lock(pool_mu());
+    if (--pool_gathering == 0) pool_cv().notify_all();
+    else pool_cv().wait(lock, [] { return pool_gathering == 0; });
   }
   run_band(bands[index]);
 }
@@ -445,19 +450,36 @@ void band_job(int index) {
 int band_helper(void* data) {
   const int index = int(reinterpret_cast<intptr_t>(data));
   u64 seen = 0;
-  std::unique_lock<std::mutex> lock(pool_mu);
+  std::unique_lock<std::mutex> lock(pool_mu());
   for (;;) {
-    pool_cv.wait(lock, [&] { return pool_gen != seen && index < band_count; });
+    pool_cv().wait(lock, [&] { return pool_gen != seen && index < band_count; });
     seen = pool_gen;
     lock.unlock();
     band_job(index);
     lock.lock();
-    if (--pool_busy == 0) pool_cv.notify_all();
+    if (--pool_busy == 0) pool_cv().notify_all();
   }
   return 0;
 }
 
+#ifndef _WIN32
+// A forked child (a test's death test, say) has none of the helpers: it
+// starts afresh, with new synchronisation objects.
+void pool_after_fork() {
+  pool_mu_p = new std::mutex;
+  pool_cv_p = new std::condition_variable;
+  pool_started = false;
+  pool_helpers = 0;
+  pool_busy = 0;
+}
+#endif
+
 void start_pool() {
+#ifndef _WIN32
+  static bool fork_handler = false;
+  if (!fork_handler) pthread_atfork(nullptr, nullptr, pool_after_fork);
+  fork_handler = true;
+#endif
   const unsigned hw = std::thread::hardware_concurrency();
   const int want = std::clamp(int(hw), 1, MAX_BANDS) - 1;
   for (int i = 1; i <= want; ++i) {
@@ -472,7 +494,7 @@ void start_pool() {
 // Draws all polygons of the frame: the bands in parallel, then the
 // accounting.
 void draw_bands(const built_frame* f) {
-  std::unique_lock<std::mutex> lock(pool_mu);
+  std::unique_lock<std::mutex> lock(pool_mu());
   if (!pool_started) start_pool();
   band_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
   for (int i = 0; i < band_count; ++i) {
@@ -486,11 +508,11 @@ void draw_bands(const built_frame* f) {
   pool_gathering = band_count;
   pool_busy = band_count - 1;
   ++pool_gen;
-  pool_cv.notify_all();
+  pool_cv().notify_all();
   lock.unlock();
   band_job(0);
   lock.lock();
-  pool_cv.wait(lock, [] { return pool_busy == 0; });
+  pool_cv().wait(lock, [] { return pool_busy == 0; });
   lock.unlock();
   s32 skipped = 0;
   for (int i = 0; i < band_count; ++i) skipped += bands[i].skipped;
@@ -505,7 +527,7 @@ void soft_raster_settings_reload() {
 }
 
 void soft_raster_bands(int n) {
-  std::lock_guard<std::mutex> lock(pool_mu);
+  std::lock_guard<std::mutex> lock(pool_mu());
   bands_wanted = std::clamp(n, 1, MAX_BANDS);
 }
 

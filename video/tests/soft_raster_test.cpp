@@ -509,3 +509,17 @@ TEST_F(RasterTest, CompositeScenesMatchStoredPictures) {
     }
   }
 }
+
+TEST_F(RasterTest, DrawsInAForkedChildAfterBandsStarted) {
+  // The parallel bands' helper threads do not survive fork(): a child that
+  // draws must not wait for them.
+  rect(10, 10, 20, 20);
+  soft_raster_bands(4);
+  draw();
+  EXPECT_EXIT(
+      {
+        draw();
+        std::exit(at(15, 15) == rgb(251, 251, 251) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
