@@ -1,12 +1,7 @@
 // Fuzzes the replay of an input recording: the bytes are a replay file,
 // played over frames from the first to the last frame number. The replay
 // logs its end on every run: pass -close_fd_mask=2 to keep the output short.
-//
-// The libraries are built without coverage instrumentation, so the replay
-// reader and the field readers are compiled into this target; the linker then
-// takes these definitions instead of the libraries' copies.
-#include "core/recording.cpp"
-#include "core/scan_text.cpp"
+#include "core/recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const u32 frames[] = {1, 2, 3, 10, 300, 65536, 4000000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
