@@ -3,6 +3,8 @@
 // watch and dump, the player and elapsed-time lines, the frame limit).
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,23 +28,13 @@ const char* const kSettings[] = {"VDL_PRESS",     "VDL_AIM",      "VDL_ANALOG", 
                                  "VDL_MAX_FRAMES", "VDL_REPLAY",  "VDL_GPU_GATE",   "VDL_SHOT",
                                  "VDL_SHOTS",     "VDL_SHOTLIST", "VDL_BACKUP"};
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void be32(u32 guest, u32 v) { be32_store(vdl_ram + (guest & 0xFFFFFF), v); }
 
-class FrameStep : public ::testing::Test {
+class FrameStep : public TempDirTest {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/vdl_frame_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
+    TempDirTest::SetUp();
     for (const char* n : kSettings) unsetenv(n);
     frame_step_reset();
     std::memset(vdl_ram, 0, VDL_RAM_SIZE);
@@ -52,14 +44,12 @@ class FrameStep : public ::testing::Test {
   void TearDown() override {
     for (const char* n : kSettings) unsetenv(n);
     frame_step_reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   static void vblank(u32 frame) {
     kq_frame = frame;
     vdl_on_vblank(frame);
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(FrameStep, ScriptedPressHoldsItsSpanAndReplayComesAfterIt) {

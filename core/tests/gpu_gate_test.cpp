@@ -2,6 +2,8 @@
 // pictures and frames (the GPU renderer itself is not needed for these).
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,29 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
-class Gate : public ::testing::Test {
+class Gate : public TempDirTest {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/vdl_gate_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
+    TempDirTest::SetUp();
     frame_.reset(new built_frame());
     std::memset(frame_.get(), 0, sizeof(built_frame));
   }
   void TearDown() override {
     unsetenv("VDL_GPU_GATE");
     gate_reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   // Adds a polygon in draw order with vertices (x, y) and q = 1.
   built_poly& add_poly(std::vector<std::pair<float, float>> verts) {
@@ -57,7 +48,6 @@ class Gate : public ::testing::Test {
     return p;
   }
   static void set(built_poly& p, size_t off, s32 v) { std::memcpy(p.raw + off, &v, 4); }
-  fs::path old_, dir_;
   std::unique_ptr<built_frame> frame_;
 };
 

@@ -1,6 +1,8 @@
 // Input recording and replay: what a session writes, how a replay applies
 // its lines, and how damaged replay files are handled.
 #include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,22 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void spit(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-class Recording : public ::testing::Test {
+class Recording : public TempDirTest {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/vdl_rec_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
+    TempDirTest::SetUp();
     unsetenv("VDL_REPLAY");
     rec_reset();
     set_inputs(0, 457, 161, 0);
@@ -39,8 +30,7 @@ class Recording : public ::testing::Test {
   void TearDown() override {
     rec_reset();
     unsetenv("VDL_REPLAY");
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   static void set_inputs(u16 in, u16 x, u16 y, u8 off) {
     vdl_inputs = in;
@@ -62,7 +52,6 @@ class Recording : public ::testing::Test {
     for (u32 f = 1; f <= last; ++f) rec_frame(f, 1);
     return testing::internal::GetCapturedStderr();
   }
-  fs::path old_, dir_;
 };
 
 constexpr const char* kHeader = "# VDL session: F frame inputs gunx guny off\n";

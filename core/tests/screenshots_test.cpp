@@ -1,6 +1,8 @@
 // Screenshots: the PPM format, and which frames each setting writes where.
 #include <gtest/gtest.h>
 
+#include "core/testing/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,21 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
-class Screenshots : public ::testing::Test {
+class Screenshots : public TempDirTest {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/vdl_shot_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
+    TempDirTest::SetUp();
     fs::create_directory("a");
     fs::create_directory("b");
     for (const char* n : {"VDL_SHOT", "VDL_SHOTS", "VDL_SHOTLIST"}) unsetenv(n);
@@ -39,8 +31,7 @@ class Screenshots : public ::testing::Test {
   void TearDown() override {
     for (const char* n : {"VDL_SHOT", "VDL_SHOTS", "VDL_SHOTLIST"}) unsetenv(n);
     shots_reset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   // Runs frames first..last and returns the log.
   static std::string run(u32 first, u32 last) {
@@ -53,7 +44,6 @@ class Screenshots : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
     return out;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(Screenshots, PpmHoldsTheHeaderAndRgbBytesTopRowFirst) {
