@@ -524,8 +524,9 @@ TEST_P(RomzipSearchTest, NothingToDoWhenEveryFileIsThere) {
   put_set("roms", "vandrel2.zip", "orsek_zqlio.zip");
   char msg[512];
   testing::internal::CaptureStdout();
-  ASSERT_EQ(setup(msg, sizeof msg), 1);
+  const int first = setup(msg, sizeof msg);
   testing::internal::GetCapturedStdout();
+  ASSERT_EQ(first, 1);
   fs::remove_all("roms");
   EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
   testing::internal::CaptureStdout();
