@@ -59,8 +59,8 @@ class ProgramRun : public ::testing::Test {
 TEST_F(ProgramRun, WithoutRomSetStopsWithCode1AndSaysWhatIsMissing) {
   EXPECT_EQ(run("--headless"), EXIT_STARTUP);
   const std::string out = file("stdout.txt");
-  EXPECT_NE(out.find("boot-odd.bin"), std::string::npos) << out;
-  EXPECT_NE(out.find("extracted"), std::string::npos) << out;
+  EXPECT_NE(out.find("Put vandrel2.zip"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"roms\" folder"), std::string::npos) << out;
   EXPECT_NE(file("vdl.log").find("[ROM]"), std::string::npos);
 }
 
