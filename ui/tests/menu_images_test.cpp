@@ -60,7 +60,7 @@ TEST_F(MenuImages, GunTabWithThePointerOnAStepper) {
   const menu_hit* h = find(ID_STEP + 2 * 2 + 1);
   ASSERT_NE(h, nullptr);
   for (int i = 0; i < 3; ++i) point(float(h->x + 10), float(h->y + 10));
-  expect_picture("gun", 0);
+  expect_picture("gun", 0xd20228cab652079bull);
 }
 
 TEST_F(MenuImages, PlayerTabWaitingForARestartInStickMode) {
@@ -69,7 +69,7 @@ TEST_F(MenuImages, PlayerTabWaitingForARestartInStickMode) {
   values[6] = 1;
   frame();
   frame(key(0, -1));
-  expect_picture("player", 0);
+  expect_picture("player", 0xc6019437dd61dec3ull);
 }
 
 TEST_F(MenuImages, GraphicsTabWithAPresetTheHeadsetRefused) {
@@ -79,7 +79,7 @@ TEST_F(MenuImages, GraphicsTabWithAPresetTheHeadsetRefused) {
   host.preset_not_applied = 1;
   host.options_saved = 0;
   frame();
-  expect_picture("graphics", 0);
+  expect_picture("graphics", 0xf38cefe197bbec2cull);
 }
 
 TEST_F(MenuImages, OnlineLinkedWithVoice) {
@@ -95,7 +95,7 @@ TEST_F(MenuImages, OnlineLinkedWithVoice) {
   view.mic_level = 5;
   view.partner_level = 3;
   frame();
-  expect_picture("online_linked", 0);
+  expect_picture("online_linked", 0xa0ccbc2cc6b0937full);
 }
 
 TEST_F(MenuImages, OnlineMainWithARejoinOffer) {
@@ -106,7 +106,7 @@ TEST_F(MenuImages, OnlineMainWithARejoinOffer) {
   view.rejoin_side = 1;
   view.own_side = 2;
   frame();
-  expect_picture("online_main", 0);
+  expect_picture("online_main", 0x785e6f34ed52e889ull);
 }
 
 TEST_F(MenuImages, RoomBrowserSecondPage) {
@@ -123,7 +123,7 @@ TEST_F(MenuImages, RoomBrowserSecondPage) {
   frame();
   click(ID_ON + 2);
   click(ID_PAGE_FWD);
-  expect_picture("browser", 0);
+  expect_picture("browser", 0xd99df6432f86afull);
 }
 
 TEST_F(MenuImages, ServerKeyboardShowingAnError) {
@@ -133,7 +133,7 @@ TEST_F(MenuImages, ServerKeyboardShowingAnError) {
   server_error = "The port must be 1-65535";
   click(ID_CONFIRM);
   ASSERT_EQ(M.modal, 7);
-  expect_picture("server_keyboard", 0);
+  expect_picture("server_keyboard", 0x9b19921119b963full);
 }
 
 TEST_F(MenuImages, RestartAppDialog) {
@@ -141,7 +141,7 @@ TEST_F(MenuImages, RestartAppDialog) {
   frame();
   click(ID_RESUME + 3);
   ASSERT_EQ(M.modal, 3);
-  expect_picture("restart_app", 0);
+  expect_picture("restart_app", 0x1661defebdb554f7ull);
 }
 
 }  // namespace
