@@ -35,14 +35,38 @@ u32 fnv_i32(u32 h, s32 v) {
 }
 constexpr u32 kFnvBasis = 2166136261u;
 
+template <size_t N>
+void terminate(char (&text)[N]) {
+  text[N - 1] = 0;
+}
+
+// Copies of the online view and game list; every text ends inside its field
+// whatever the online layer left there.
 void refresh_online() {
   std::memset(&M.view, 0, sizeof M.view);
   menu_online->get_view(&M.view);
+  online_view& v = M.view;
+  terminate(v.name);
+  terminate(v.server);
+  terminate(v.room);
+  terminate(v.joining);
+  terminate(v.partner);
+  terminate(v.slot_name[0]);
+  terminate(v.slot_name[1]);
+  for (auto& a : v.addr) terminate(a);
+  terminate(v.rejoin_room);
+  terminate(v.rejoin_partner);
+  terminate(v.join_addr);
+  terminate(v.server_name);
   std::memset(M.games, 0, sizeof M.games);
   M.ngames = 0;
   if (M.tab == 4 && M.screen != 0) {
     const int n = menu_online->games(M.games, 32);
     M.ngames = n < 0 ? 0 : n > 32 ? 32 : n;
+    for (int i = 0; i < M.ngames; ++i) {
+      terminate(M.games[i].name);
+      terminate(M.games[i].text);
+    }
   }
 }
 

@@ -669,7 +669,8 @@ void online_dialog() {
     const int brow = M.frow;
     if (button(ID_DEFAULT, fx, by, 180, 52, "DEFAULT", 5, 0,
                "Restore the community server address, then SAVE to apply it.")) {
-      std::snprintf(M.kbuf, sizeof M.kbuf, "%.63s", menu_online->default_server());
+      const char* def = menu_online->default_server();
+      std::snprintf(M.kbuf, sizeof M.kbuf, "%.63s", def ? def : "");
       M.kerror[0] = 0;
     }
     add_focus(ID_DEFAULT, brow, fx + 90, 0);

@@ -3,6 +3,7 @@
 // the keyboards, which accept only their own characters and never overflow.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -237,13 +238,13 @@ TEST_F(MenuOnline, CodeKeyboardTakesFourCharactersAndJoinsOnlyWithFour) {
 
 TEST_F(MenuOnline, NameAndAddressKeyboardsKeepToTheirCharactersAndLength) {
   // A prefill is cut to what the keyboard can type and hold.
-  std::strcpy(view.name, "ab\xC3\xA9 WHO\x01?LONGNAME");
+  std::strcpy(view.name, "a\xC3\xA9W\x01-LONGNAMEX");
   frame();
   click(ID_CHANGE_NAME);
   ASSERT_EQ(M.modal, 5);
-  EXPECT_STREQ(M.kbuf, "WHOLONGNAME");
+  EXPECT_STREQ(M.kbuf, "W-LONGNAMEX");
   type(kName, "12");
-  EXPECT_STREQ(M.kbuf, "WHOLONGNAME1");  // twelve at most
+  EXPECT_STREQ(M.kbuf, "W-LONGNAMEX1");  // twelve at most
   for (int i = 0; i < 20; ++i) type_key(del_key(kName));
   EXPECT_STREQ(M.kbuf, "");
   type(kName, "A-_9");
@@ -301,6 +302,41 @@ TEST_F(MenuOnline, ServerKeyboardKeepsAnErrorOpenAndCancelKeepsTheOldServer) {
   click(ID_CONFIRM);
   EXPECT_EQ(M.modal, 0);
   EXPECT_EQ(take_calls(), Calls{"set_server lobby.example.org:27750" + std::string(63 - 23, 'b')});
+}
+
+TEST_F(MenuOnline, TextsWithoutTerminatorsStayInsideTheirFields) {
+  // Every text field of the view filled to its end with no terminator.
+  const size_t ints[] = {offsetof(online_view, state), offsetof(online_view, side), offsetof(online_view, own_side)};
+  std::memset(&view, 'W', sizeof view);
+  for (size_t off : ints) std::memset(reinterpret_cast<char*>(&view) + off, 0, 4);
+  view.ping = 20;
+  view.addr_count = 3;
+  view.partner_volume = 100;
+  view.room_count = view.players_online = view.rejoin_side = view.mic_level = view.partner_level = 1;
+  view.drop_seconds = 5;
+  games.push_back(game("X", "Y", 1, 2, 0, true));
+  std::memset(games[0].name, 'N', sizeof games[0].name);
+  std::memset(games[0].text, 'T', sizeof games[0].text);
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  int rect[4];
+  for (int state = 0; state <= 5; ++state) {
+    view.state = state;
+    for (int screen = 0; screen < 3; ++screen) {
+      M.screen = state ? 0 : screen;
+      frame();
+      M.drawn = false;
+      ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
+    }
+  }
+  EXPECT_EQ(std::strlen(M.view.name), sizeof M.view.name - 1);
+  view.state = 0;
+  M.screen = 0;
+  frame();
+  click(ID_CHANGE_NAME);
+  EXPECT_STREQ(M.kbuf, "WWWWWWWWWWWW");
+  click(ID_CANCEL);
+  click(ID_CHANGE_SERVER);
+  EXPECT_EQ(std::strlen(M.kbuf), 63u);
 }
 
 }  // namespace
