@@ -11,14 +11,25 @@
 
 namespace {
 
-const std::string& work_dir() {
-  static std::string dir = [] {
-    char templ[] = "/tmp/vdl-fuzz-options-XXXXXX";
-    const char* d = mkdtemp(templ);
-    if (!d) std::abort();
-    return std::string(d);
+char work_dir[64];
+
+void remove_work_dir() {
+  const std::string dir = work_dir;
+  std::remove((dir + "/quest-options.cfg").c_str());
+  std::remove((dir + "/quest-options.cfg.tmp").c_str());
+  rmdir(dir.c_str());
+}
+
+// A folder of its own for the file, removed when the fuzzer ends.
+const char* file_path() {
+  static std::string path = [] {
+    std::snprintf(work_dir, sizeof work_dir, "/tmp/vdl-fuzz-options-XXXXXX");
+    if (!mkdtemp(work_dir)) std::abort();
+    return std::string(work_dir) + "/quest-options.cfg";
   }();
-  return dir;
+  static const int registered = std::atexit(remove_work_dir);
+  (void)registered;
+  return path.c_str();
 }
 
 void check_ranges(const qoptions& o) {
@@ -44,17 +55,17 @@ void check_ranges(const qoptions& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-  const std::string path = work_dir() + "/quest-options.cfg";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const char* path = file_path();
+  std::FILE* f = std::fopen(path, "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
   qoptions o;
-  qoptions_load(path.c_str(), &o);
+  qoptions_load(path, &o);
   check_ranges(o);
-  if (!qoptions_save(path.c_str(), &o)) std::abort();
+  if (!qoptions_save(path, &o)) std::abort();
   qoptions back;
-  qoptions_load(path.c_str(), &back);
+  qoptions_load(path, &back);
   if (std::memcmp(&o, &back, sizeof o) != 0) std::abort();
   return 0;
 }
