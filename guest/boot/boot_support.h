@@ -173,6 +173,19 @@ inline void ret_from(u32 ra) {
   g::ret();
 }
 
+// The header checks of the program image, shared by the power-on check and
+// the loader, in their order: ELF magic, e_machine 8 or 10, 32-bit
+// big-endian, e_phentsize 32, e_phnum not 0, e_shentsize 40.
+inline bool elf_header_ok(u32 img) {
+  if (g::rd32(img) != 0x7F454C46u) return false;
+  const u32 machine = g::rd16(img + 18);
+  if (machine != 8 && machine != 10) return false;
+  if ((g::rd32(img + 4) & 0xFFFF0000u) != 0x01020000u) return false;
+  if (g::rd16(img + 42) != 32) return false;
+  if (g::rd16(img + 44) == 0) return false;
+  return g::rd16(img + 46) == 40;
+}
+
 // The lamp latch (halfword store).
 inline void lamps(u16 v) { g::wr16(LAMPS, v); }
 

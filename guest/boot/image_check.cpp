@@ -6,26 +6,11 @@
 
 using namespace boot;
 
-namespace {
-
-// The six header checks shared with the program loader, in their order.
-bool header_ok(u32 b) {
-  if (g::rd32(b) != 0x7F454C46u) return false;
-  const u32 machine = g::rd16(b + 0x12);
-  if (machine != 8 && machine != 10) return false;
-  if ((g::rd32(b + 4) & 0xFFFF0000u) != 0x01020000u) return false;
-  if (g::rd16(b + 0x2A) != 0x20) return false;
-  if (g::rd16(b + 0x2C) == 0) return false;
-  return g::rd16(b + 0x2E) == 0x28;
-}
-
-}  // namespace
-
 GUEST_ROUTINE(BFC02884, BFC02A44) {
   g::pc(0xBFC02884u);
   g::frame fr(16);
   const u32 b = IMAGE;
-  const bool ok = header_ok(b);
+  const bool ok = elf_header_ok(b);
   g::charge(24);
   if (!ok) {
     g::pc(0xBFC029F0u);

@@ -12,32 +12,17 @@ namespace {
 
 // ELF32 header fields.
 enum : u32 {
-  E_IDENT = 0,
-  E_CLASS_DATA = 4,
-  E_MACHINE = 18,
   E_ENTRY = 24,
   E_PHOFF = 28,
   E_SHOFF = 32,
   E_FLAGS = 36,
-  E_PHENTSIZE = 42,
   E_PHNUM = 44,
-  E_SHENTSIZE = 46,
   E_SHNUM = 48,
 };
 // Program header fields.
 enum : u32 { P_TYPE = 0, P_OFFSET = 4, P_VADDR = 8, P_FILESZ = 16, P_MEMSZ = 20 };
 
 enum : u32 { SHT_MIPS_REGINFO = 0x70000006u, CONTEXT_F6 = 0x803F01ACu };
-
-bool header_ok(u32 img) {
-  if (g::rd32(img + E_IDENT) != 0x7F454C46u) return false;
-  const u32 machine = g::rd16(img + E_MACHINE);
-  if (machine != 8 && machine != 10) return false;
-  if ((g::rd32(img + E_CLASS_DATA) & 0xFFFF0000u) != 0x01020000u) return false;
-  if (g::rd16(img + E_PHENTSIZE) != 32) return false;
-  if (g::rd16(img + E_PHNUM) == 0) return false;
-  return g::rd16(img + E_SHENTSIZE) == 40;
-}
 
 }  // namespace
 
@@ -48,7 +33,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   const u32 ra = g::r(g::RA);
   g::frame fr(72);
   const u32 img = g::r(g::A0);
-  const bool ok = header_ok(img);
+  const bool ok = elf_header_ok(img);
   g::charge(26);
   if (!ok) {
     g::r(g::V0, 0xFFFFFFFFu);
