@@ -116,18 +116,39 @@ u32 h8_shift(h8_cpu* c, char op, u32 value, int bits) {
   u32 carry;
   bool v = false;
   switch (op) {
-    case 'l': r = value << 1; carry = old_t; break;
+    case 'l':
+      r = value << 1;
+      carry = old_t;
+      break;
     case 'a':
       r = value << 1;
       carry = old_t;
       v = bit(r, t) != old_t;
       break;
-    case 's': r = value >> 1; carry = old_0; break;
-    case 'r': r = (value >> 1) | (old_t << t); carry = old_0; break;
-    case 'L': r = (value << 1) | old_t; carry = old_t; break;
-    case 'R': r = (value >> 1) | (old_0 << t); carry = old_0; break;
-    case 'X': r = (value << 1) | old_c; carry = old_t; break;
-    default: r = (value >> 1) | (old_c << t); carry = old_0; break;
+    case 's':
+      r = value >> 1;
+      carry = old_0;
+      break;
+    case 'r':
+      r = (value >> 1) | (old_t << t);
+      carry = old_0;
+      break;
+    case 'L':
+      r = (value << 1) | old_t;
+      carry = old_t;
+      break;
+    case 'R':
+      r = (value >> 1) | (old_0 << t);
+      carry = old_0;
+      break;
+    case 'X':
+      r = (value << 1) | old_c;
+      carry = old_t;
+      break;
+    default:
+      r = (value >> 1) | (old_c << t);
+      carry = old_0;
+      break;
   }
   r &= m;
   set_flag(c, CCR_N, bit(r, t));

@@ -26,8 +26,14 @@ struct h8_cpu {
 };
 
 enum : u8 {
-  CCR_I = 0x80, CCR_UI = 0x40, CCR_H = 0x20, CCR_U = 0x10,
-  CCR_N = 0x08, CCR_Z = 0x04, CCR_V = 0x02, CCR_C = 0x01,
+  CCR_I = 0x80,
+  CCR_UI = 0x40,
+  CCR_H = 0x20,
+  CCR_U = 0x10,
+  CCR_N = 0x08,
+  CCR_Z = 0x04,
+  CCR_V = 0x02,
+  CCR_C = 0x01,
 };
 
 // Interrupts taken per vector number: row 0 the sound CPU, row 1 the I/O CPU.

@@ -15,10 +15,35 @@ constexpr int kMaxSciEvents = 4096;
 
 // ---- register decode ---------------------------------------------------------------
 enum : u8 {
-  RG_RAW = 0, RG_DDR, RG_DR, RG_ITU, RG_TSTR, RG_TSNC, RG_TMDR, RG_TFCR, RG_TOER, RG_TOCR,
-  RG_FRT_TIER, RG_FRT_TCSR, RG_FRC_H, RG_FRC_L, RG_FRT_TCR, RG_TMR, RG_STCR, RG_SYSCR,
-  RG_ISCR, RG_IER, RG_ISR, RG_IPRA, RG_IPRB, RG_SCI, RG_WDT_TCSR, RG_WDT_TCNT, RG_ADDR,
-  RG_ADCSR, RG_ADCR,
+  RG_RAW = 0,
+  RG_DDR,
+  RG_DR,
+  RG_ITU,
+  RG_TSTR,
+  RG_TSNC,
+  RG_TMDR,
+  RG_TFCR,
+  RG_TOER,
+  RG_TOCR,
+  RG_FRT_TIER,
+  RG_FRT_TCSR,
+  RG_FRC_H,
+  RG_FRC_L,
+  RG_FRT_TCR,
+  RG_TMR,
+  RG_STCR,
+  RG_SYSCR,
+  RG_ISCR,
+  RG_IER,
+  RG_ISR,
+  RG_IPRA,
+  RG_IPRB,
+  RG_SCI,
+  RG_WDT_TCSR,
+  RG_WDT_TCNT,
+  RG_ADDR,
+  RG_ADCSR,
+  RG_ADCR,
 };
 
 struct reg_slot {
@@ -33,7 +58,7 @@ struct port_row {
   int dr;
 };
 
-const port_row ports3002[] = {{4, 0xC5, 0xC7}, {6, 0xC9, 0xCB}, {7, -1, 0xCE}, {8, 0xCD, 0xCF},
+const port_row ports3002[] = {{4, 0xC5, 0xC7}, {6, 0xC9, 0xCB},  {7, -1, 0xCE},   {8, 0xCD, 0xCF},
                               {9, 0xD0, 0xD2}, {10, 0xD1, 0xD3}, {11, 0xD4, 0xD6}};
 const port_row ports3334[] = {{1, 0xB0, 0xB2}, {2, 0xB1, 0xB3}, {3, 0xB4, 0xB6}, {4, 0xB5, 0xB7}, {5, 0xB8, 0xBA},
                               {6, 0xB9, 0xBB}, {7, -1, 0xBE},   {8, 0xBD, 0xBF}, {9, 0xC0, 0xC1}};
@@ -112,8 +137,18 @@ const decode_table& table_of(const h8_periph* p) {
 
 // ---- serial channels ---------------------------------------------------------------
 enum : u8 {
-  SSR_TDRE = 0x80, SSR_RDRF = 0x40, SSR_ORER = 0x20, SSR_FER = 0x10, SSR_PER = 0x08, SSR_TEND = 0x04,
-  SCR_TIE = 0x80, SCR_RIE = 0x40, SCR_TE = 0x20, SCR_RE = 0x10, SCR_TEIE = 0x04, SCR_CKE1 = 0x02,
+  SSR_TDRE = 0x80,
+  SSR_RDRF = 0x40,
+  SSR_ORER = 0x20,
+  SSR_FER = 0x10,
+  SSR_PER = 0x08,
+  SSR_TEND = 0x04,
+  SCR_TIE = 0x80,
+  SCR_RIE = 0x40,
+  SCR_TE = 0x20,
+  SCR_RE = 0x10,
+  SCR_TEIE = 0x04,
+  SCR_CKE1 = 0x02,
   SMR_CLOCKED = 0x80,
 };
 
@@ -239,25 +274,38 @@ void sci_sync(h8_periph* p, int ch, s64 now) {
 u8 sci_read(h8_periph* p, int ch, int field) {
   h8_sci& s = p->sci[ch];
   switch (field) {
-    case 0: return s.smr;
-    case 1: return s.brr;
-    case 2: return s.scr;
-    case 3: return s.tdr;
-    case 4: s.ssr_read = s.ssr; return s.ssr;
-    default: return s.rdr;
+    case 0:
+      return s.smr;
+    case 1:
+      return s.brr;
+    case 2:
+      return s.scr;
+    case 3:
+      return s.tdr;
+    case 4:
+      s.ssr_read = s.ssr;
+      return s.ssr;
+    default:
+      return s.rdr;
   }
 }
 
 void sci_write(h8_periph* p, int ch, int field, u8 v) {
   h8_sci& s = p->sci[ch];
   switch (field) {
-    case 0: s.smr = v; break;
-    case 1: s.brr = v; break;
+    case 0:
+      s.smr = v;
+      break;
+    case 1:
+      s.brr = v;
+      break;
     case 2:
       s.scr = v;
       if (!(v & SCR_RE)) s.rx_clocked = 0;
       break;
-    case 3: s.tdr = v; break;
+    case 3:
+      s.tdr = v;
+      break;
     case 4: {
       u8 n = s.ssr;
       if ((s.scr & SCR_TE) && (s.ssr & SSR_TDRE) && (s.ssr_read & SSR_TDRE) && !(v & SSR_TDRE))
@@ -270,7 +318,8 @@ void sci_write(h8_periph* p, int ch, int field, u8 v) {
       if (!s.tx_busy && !(s.ssr & SSR_TDRE)) sci_tx_start(p, ch, p->time, s.tdr, true);
       break;
     }
-    default: break;  // RDR is read-only
+    default:
+      break;  // RDR is read-only
   }
   sci_sync_rx_start(p, ch);
 }
@@ -429,10 +478,14 @@ u8 port_read(h8_periph* p, int c) {
 // ---- interrupts -------------------------------------------------------------------
 inline bool sci_req(const h8_sci& s, int which) {
   switch (which) {
-    case 0: return (s.scr & SCR_RIE) && (s.ssr & (SSR_ORER | SSR_FER | SSR_PER));
-    case 1: return (s.scr & SCR_RIE) && (s.ssr & SSR_RDRF);
-    case 2: return (s.scr & SCR_TIE) && (s.ssr & SSR_TDRE);
-    default: return (s.scr & SCR_TEIE) && (s.ssr & SSR_TEND);
+    case 0:
+      return (s.scr & SCR_RIE) && (s.ssr & (SSR_ORER | SSR_FER | SSR_PER));
+    case 1:
+      return (s.scr & SCR_RIE) && (s.ssr & SSR_RDRF);
+    case 2:
+      return (s.scr & SCR_TIE) && (s.ssr & SSR_TDRE);
+    default:
+      return (s.scr & SCR_TEIE) && (s.ssr & SSR_TEND);
   }
 }
 
@@ -609,61 +662,102 @@ u8 h8p_read(h8_periph* p, u32 addr) {
   const reg_slot& r = table_of(p).slot[a];
   const bool is3002 = p->kind == H8P_3002;
   switch (r.cls) {
-    case RG_DDR: return 0xFF;
-    case RG_DR: return port_read(p, r.unit);
+    case RG_DDR:
+      return 0xFF;
+    case RG_DR:
+      return port_read(p, r.unit);
     case RG_ITU: {
       const h8_itu& t = p->itu[r.unit];
       switch (r.field) {
-        case 0: return t.tcr | 0x80;
-        case 1: return t.tior | 0x88;
-        case 2: return t.tier | 0xF8;
-        case 3: return t.tsr | 0xF8;
-        case 4: return u8(t.tcnt >> 8);
-        case 5: return u8(t.tcnt);
-        case 6: return u8(t.gra >> 8);
-        case 7: return u8(t.gra);
-        case 8: return u8(t.grb >> 8);
-        default: return u8(t.grb);
+        case 0:
+          return t.tcr | 0x80;
+        case 1:
+          return t.tior | 0x88;
+        case 2:
+          return t.tier | 0xF8;
+        case 3:
+          return t.tsr | 0xF8;
+        case 4:
+          return u8(t.tcnt >> 8);
+        case 5:
+          return u8(t.tcnt);
+        case 6:
+          return u8(t.gra >> 8);
+        case 7:
+          return u8(t.gra);
+        case 8:
+          return u8(t.grb >> 8);
+        default:
+          return u8(t.grb);
       }
     }
-    case RG_TSTR: return p->tstr | 0xE0;
-    case RG_TSNC: return p->tsnc | 0xE0;
-    case RG_TMDR: return p->tmdr | 0x80;
-    case RG_TFCR: return p->tfcr | 0xC0;
-    case RG_TOER: return p->toer | 0xC0;
-    case RG_TOCR: return p->tocr | 0xEC;
-    case RG_FRT_TIER: return p->frt_tier | 0x01;
-    case RG_FRT_TCSR: return p->frt_tcsr;
-    case RG_FRC_H: return u8(p->frc >> 8);
-    case RG_FRC_L: return u8(p->frc);
-    case RG_FRT_TCR: return p->frt_tcr;
+    case RG_TSTR:
+      return p->tstr | 0xE0;
+    case RG_TSNC:
+      return p->tsnc | 0xE0;
+    case RG_TMDR:
+      return p->tmdr | 0x80;
+    case RG_TFCR:
+      return p->tfcr | 0xC0;
+    case RG_TOER:
+      return p->toer | 0xC0;
+    case RG_TOCR:
+      return p->tocr | 0xEC;
+    case RG_FRT_TIER:
+      return p->frt_tier | 0x01;
+    case RG_FRT_TCSR:
+      return p->frt_tcsr;
+    case RG_FRC_H:
+      return u8(p->frc >> 8);
+    case RG_FRC_L:
+      return u8(p->frc);
+    case RG_FRT_TCR:
+      return p->frt_tcr;
     case RG_TMR: {
       const h8_tmr& t = p->tmr[r.unit];
       switch (r.field) {
-        case 0: return t.tcr;
-        case 1: return t.tcsr | 0x10;
-        case 2: return t.tcora;
-        case 3: return t.tcorb;
-        default: return t.tcnt;
+        case 0:
+          return t.tcr;
+        case 1:
+          return t.tcsr | 0x10;
+        case 2:
+          return t.tcora;
+        case 3:
+          return t.tcorb;
+        default:
+          return t.tcnt;
       }
     }
-    case RG_STCR: return p->stcr;
-    case RG_SYSCR: return p->syscr;
-    case RG_ISCR: return is3002 ? p->iscr | 0xC0 : p->iscr;
-    case RG_IER: return is3002 ? p->ier | 0xC0 : p->ier;
-    case RG_ISR: return p->isr | 0xC0;
-    case RG_IPRA: return p->ipra;
-    case RG_IPRB: return p->iprb | 0x10;
-    case RG_SCI: return sci_read(p, r.unit, r.field);
-    case RG_WDT_TCSR: return p->wdt_tcsr | 0x10 | (is3002 ? 0x08 : 0);
-    case RG_WDT_TCNT: return p->wdt_tcnt;
+    case RG_STCR:
+      return p->stcr;
+    case RG_SYSCR:
+      return p->syscr;
+    case RG_ISCR:
+      return is3002 ? p->iscr | 0xC0 : p->iscr;
+    case RG_IER:
+      return is3002 ? p->ier | 0xC0 : p->ier;
+    case RG_ISR:
+      return p->isr | 0xC0;
+    case RG_IPRA:
+      return p->ipra;
+    case RG_IPRB:
+      return p->iprb | 0x10;
+    case RG_SCI:
+      return sci_read(p, r.unit, r.field);
+    case RG_WDT_TCSR:
+      return p->wdt_tcsr | 0x10 | (is3002 ? 0x08 : 0);
+    case RG_WDT_TCNT:
+      return p->wdt_tcnt;
     case RG_ADDR: {
       const u16 v = p->ad_result[r.field >> 1];
       return (r.field & 1) ? u8((v << 6) & 0xC0) : u8(v >> 2);
     }
-    case RG_ADCSR: return p->adcsr;
-    case RG_ADCR: return p->adcr;
-    default: return p->raw[a];
+    case RG_ADCSR:
+      return p->adcsr;
+    case RG_ADCR:
+      return p->adcr;
+    default:
+      return p->raw[a];
   }
 }
 
@@ -688,57 +782,128 @@ void h8p_write(h8_periph* p, u32 addr, u8 v) {
     case RG_ITU: {
       h8_itu& t = p->itu[r.unit];
       switch (r.field) {
-        case 0: t.tcr = v & 0x7F; break;
-        case 1: t.tior = v & 0x77; break;
-        case 2: t.tier = v & 7; break;
-        case 3: t.tsr &= u8(v | 0xF8); break;
-        case 4: t.tcnt = u16((t.tcnt & 0x00FF) | (v << 8)); break;
-        case 5: t.tcnt = u16((t.tcnt & 0xFF00) | v); break;
-        case 6: t.gra = u16((t.gra & 0x00FF) | (v << 8)); break;
-        case 7: t.gra = u16((t.gra & 0xFF00) | v); break;
-        case 8: t.grb = u16((t.grb & 0x00FF) | (v << 8)); break;
-        default: t.grb = u16((t.grb & 0xFF00) | v); break;
+        case 0:
+          t.tcr = v & 0x7F;
+          break;
+        case 1:
+          t.tior = v & 0x77;
+          break;
+        case 2:
+          t.tier = v & 7;
+          break;
+        case 3:
+          t.tsr &= u8(v | 0xF8);
+          break;
+        case 4:
+          t.tcnt = u16((t.tcnt & 0x00FF) | (v << 8));
+          break;
+        case 5:
+          t.tcnt = u16((t.tcnt & 0xFF00) | v);
+          break;
+        case 6:
+          t.gra = u16((t.gra & 0x00FF) | (v << 8));
+          break;
+        case 7:
+          t.gra = u16((t.gra & 0xFF00) | v);
+          break;
+        case 8:
+          t.grb = u16((t.grb & 0x00FF) | (v << 8));
+          break;
+        default:
+          t.grb = u16((t.grb & 0xFF00) | v);
+          break;
       }
       break;
     }
-    case RG_TSTR: p->tstr = v & 0x1F; break;
-    case RG_TSNC: p->tsnc = v & 0x1F; break;
-    case RG_TMDR: p->tmdr = v & 0x7F; break;
-    case RG_TFCR: p->tfcr = v & 0x3F; break;
-    case RG_TOER: p->toer = v & 0x3F; break;
-    case RG_TOCR: p->tocr = v & 0x13; break;
-    case RG_FRT_TIER: p->frt_tier = v; break;
-    case RG_FRT_TCSR: p->frt_tcsr = u8(v & (p->frt_tcsr | 1)); break;
-    case RG_FRC_H: p->frc = u16((p->frc & 0x00FF) | (v << 8)); break;
-    case RG_FRC_L: p->frc = u16((p->frc & 0xFF00) | v); break;
-    case RG_FRT_TCR: p->frt_tcr = v; break;
+    case RG_TSTR:
+      p->tstr = v & 0x1F;
+      break;
+    case RG_TSNC:
+      p->tsnc = v & 0x1F;
+      break;
+    case RG_TMDR:
+      p->tmdr = v & 0x7F;
+      break;
+    case RG_TFCR:
+      p->tfcr = v & 0x3F;
+      break;
+    case RG_TOER:
+      p->toer = v & 0x3F;
+      break;
+    case RG_TOCR:
+      p->tocr = v & 0x13;
+      break;
+    case RG_FRT_TIER:
+      p->frt_tier = v;
+      break;
+    case RG_FRT_TCSR:
+      p->frt_tcsr = u8(v & (p->frt_tcsr | 1));
+      break;
+    case RG_FRC_H:
+      p->frc = u16((p->frc & 0x00FF) | (v << 8));
+      break;
+    case RG_FRC_L:
+      p->frc = u16((p->frc & 0xFF00) | v);
+      break;
+    case RG_FRT_TCR:
+      p->frt_tcr = v;
+      break;
     case RG_TMR: {
       h8_tmr& t = p->tmr[r.unit];
       switch (r.field) {
-        case 0: t.tcr = v; break;
-        case 1: t.tcsr = u8((v & 0x1F) | (v & t.tcsr & 0xE0)); break;
-        case 2: t.tcora = v; break;
-        case 3: t.tcorb = v; break;
-        default: t.tcnt = v; break;
+        case 0:
+          t.tcr = v;
+          break;
+        case 1:
+          t.tcsr = u8((v & 0x1F) | (v & t.tcsr & 0xE0));
+          break;
+        case 2:
+          t.tcora = v;
+          break;
+        case 3:
+          t.tcorb = v;
+          break;
+        default:
+          t.tcnt = v;
+          break;
       }
       break;
     }
-    case RG_STCR: p->stcr = v; break;
-    case RG_SYSCR: p->syscr = v; break;
-    case RG_ISCR: p->iscr = is3002 ? v & 0x3F : v; break;
-    case RG_IER: p->ier = is3002 ? v & 0x3F : v; break;
-    case RG_ISR: p->isr &= v; break;
-    case RG_IPRA: p->ipra = v; break;
-    case RG_IPRB: p->iprb = v & 0xEE; break;
-    case RG_SCI: sci_write(p, r.unit, r.field, v); break;
+    case RG_STCR:
+      p->stcr = v;
+      break;
+    case RG_SYSCR:
+      p->syscr = v;
+      break;
+    case RG_ISCR:
+      p->iscr = is3002 ? v & 0x3F : v;
+      break;
+    case RG_IER:
+      p->ier = is3002 ? v & 0x3F : v;
+      break;
+    case RG_ISR:
+      p->isr &= v;
+      break;
+    case RG_IPRA:
+      p->ipra = v;
+      break;
+    case RG_IPRB:
+      p->iprb = v & 0xEE;
+      break;
+    case RG_SCI:
+      sci_write(p, r.unit, r.field, v);
+      break;
     case RG_ADCSR: {
       const u8 old = p->adcsr;
       p->adcsr = u8((v & 0x7F) | (v & old & 0x80));
       if (!(old & 0x20) && (v & 0x20)) p->ad_end = p->time + adc_period(p, v);
       break;
     }
-    case RG_ADCR: p->adcr = v & 0x80; break;
-    default: break;  // watchdog byte writes, A/D results and the rest: raw only
+    case RG_ADCR:
+      p->adcr = v & 0x80;
+      break;
+    default:
+      break;  // watchdog byte writes, A/D results and the rest: raw only
   }
 }
 

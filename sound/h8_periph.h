@@ -13,12 +13,12 @@ enum : s32 { H8P_3002 = 0, H8P_3334 = 1 };
 
 struct h8_sci {
   u8 smr, brr, scr, tdr, ssr, rdr;
-  u8 ssr_read;        // SSR at the program's last read: flags clear only if read as 1
-  u32 ext_bit_time;   // states per bit with the external clock (CKE1); 0 means 147
+  u8 ssr_read;       // SSR at the program's last read: flags clear only if read as 1
+  u32 ext_bit_time;  // states per bit with the external clock (CKE1); 0 means 147
   u32 tx_busy;
-  u32 tx_in_stop;     // the data bits of the current frame are out
+  u32 tx_in_stop;  // the data bits of the current frame are out
   u32 tx_next_latched;
-  s64 tx_end;         // the current frame (stop bits included) ends
+  s64 tx_end;  // the current frame (stop bits included) ends
   u8 tx_shift, tx_next;
   u32 rx_clocked;
   s64 rx_end;

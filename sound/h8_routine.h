@@ -81,8 +81,8 @@ struct registrar {
 };
 
 // ---- state of the running program -------------------------------------------------
-extern h8_cpu* cpu;                      // the CPU whose program runs
-extern int prog;                         // its program
+extern h8_cpu* cpu;                     // the CPU whose program runs
+extern int prog;                        // its program
 extern std::coroutine_handle<> parked;  // the routine that suspended last
 
 // ---- time ----------------------------------------------------------------------------
@@ -247,10 +247,10 @@ inline void andc(u8 v) {
 #define H8_CAT(a, b) H8_CAT2(a, b)
 // One routine of program PROG from FIRST to LAST; further arguments are
 // interior addresses at which it may also be entered.
-#define H8_ROUTINE(PROG, FIRST, LAST, ...)                                                                     \
-  static h8r::task H8_CAT(h8_routine_, __LINE__)(u32 entry);                                                   \
-  static const h8r::registrar H8_CAT(h8_registrar_, __LINE__){PROG, FIRST, LAST, H8_CAT(h8_routine_, __LINE__), \
-                                                              {__VA_ARGS__}};                                  \
+#define H8_ROUTINE(PROG, FIRST, LAST, ...)                              \
+  static h8r::task H8_CAT(h8_routine_, __LINE__)(u32 entry);            \
+  static const h8r::registrar H8_CAT(h8_registrar_, __LINE__){          \
+      PROG, FIRST, LAST, H8_CAT(h8_routine_, __LINE__), {__VA_ARGS__}}; \
   static h8r::task H8_CAT(h8_routine_, __LINE__)([[maybe_unused]] u32 entry)
 #define IO_ROUTINE(FIRST, LAST, ...) H8_ROUTINE(H8_IO, FIRST, LAST, __VA_ARGS__)
 #define SUB_ROUTINE(FIRST, LAST, ...) H8_ROUTINE(H8_SUB, FIRST, LAST, __VA_ARGS__)

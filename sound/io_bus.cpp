@@ -81,8 +81,8 @@ inline u32 bit_of(u32 v, u32 mask) { return (v & mask) ? 1u : 0u; }
 u8 switch_port0() {
   const u32 in = vdl_inputs;
   const u32 coin = ((in & IN_COIN) && !vdl_link_hold_start()) || vdl_link_coin_inject() ? 1 : 0;
-  return u8(0xFB ^ (coin | bit_of(in, IN_TEST) << 4 | bit_of(in, 0x80) << 5 | bit_of(in, 0x40) << 6 |
-                    bit_of(in, 0x100) << 7));
+  return u8(0xFB ^
+            (coin | bit_of(in, IN_TEST) << 4 | bit_of(in, 0x80) << 5 | bit_of(in, 0x40) << 6 | bit_of(in, 0x100) << 7));
 }
 
 u8 switch_port1() {

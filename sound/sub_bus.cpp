@@ -206,12 +206,24 @@ void sub_wr16(void* user, u32 a, u16 v) {
 u8 sub_port_in(void*, int port) {
   u8 v;
   switch (port) {
-    case 6: v = jvs_sense_init ? 0xFD : 0xFF; break;
-    case 7: v = vdl_game.sub_port7; break;
-    case 8: v = sub_p8; break;
-    case 10: v = sub_pa; break;
-    case 11: v = u8((sub_pb & 0xBF) | 0x40); break;
-    default: v = 0xFF; break;
+    case 6:
+      v = jvs_sense_init ? 0xFD : 0xFF;
+      break;
+    case 7:
+      v = vdl_game.sub_port7;
+      break;
+    case 8:
+      v = sub_p8;
+      break;
+    case 10:
+      v = sub_pa;
+      break;
+    case 11:
+      v = u8((sub_pb & 0xBF) | 0x40);
+      break;
+    default:
+      v = 0xFF;
+      break;
   }
   const long from = pinscan();
   if (from >= 0 && long(kq_frame) >= from) {

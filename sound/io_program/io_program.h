@@ -7,26 +7,26 @@
 
 namespace iop_ram {
 enum : u32 {
-  SW_SYSTEM = 0xC000,     // JVS switch byte "system"
-  SW_P1 = 0xC001,         // player 1, bytes 1-3
-  BOARD_IN = 0xC006,      // board input byte
-  SW_MASK = 0xC007,       // masks of 0xC001-0xC003
-  OUT_BYTE = 0xC00A,      // first data byte of the last output command
+  SW_SYSTEM = 0xC000,  // JVS switch byte "system"
+  SW_P1 = 0xC001,      // player 1, bytes 1-3
+  BOARD_IN = 0xC006,   // board input byte
+  SW_MASK = 0xC007,    // masks of 0xC001-0xC003
+  OUT_BYTE = 0xC00A,   // first data byte of the last output command
   OUT_MASK = 0xC00C,
-  RING_WRITE = 0xC012,    // coin sample ring write pointer
+  RING_WRITE = 0xC012,  // coin sample ring write pointer
   RING_READ = 0xC014,
-  COINS1 = 0xC020,        // slot 1 coins counted
-  DEB_STATE = 0xC022,     // coin debounce state
+  COINS1 = 0xC020,     // slot 1 coins counted
+  DEB_STATE = 0xC022,  // coin debounce state
   DEB_COUNT = 0xC023,
   METER_OWED = 0xC024,
   METER_PHASE = 0xC025,
-  USED1 = 0xC026,         // slot 1 coins used up
+  USED1 = 0xC026,  // slot 1 coins used up
   COINS2 = 0xC028,
   USED2 = 0xC02E,
-  RING = 0xC030,          // 64 samples
+  RING = 0xC030,  // 64 samples
   RING_END = 0xC070,
-  DEB_IDLE = 0xC070,      // returns of the debounce to idle
-  WD_STATE = 0xC0A8,      // link watchdog: 0xFF not armed, 0 armed, 1 tripped
+  DEB_IDLE = 0xC070,  // returns of the debounce to idle
+  WD_STATE = 0xC0A8,  // link watchdog: 0xFF not armed, 0 armed, 1 tripped
   WD_COUNT = 0xC0A9,
   WD_TIMEOUT = 0xC0AA,
   WARM_COUNT = 0xC0AC,
@@ -35,7 +35,7 @@ enum : u32 {
   PASSES = 0xC0B4,
   FRC_WAIT = 0xC0B8,
   FRC_SENT = 0xC0BA,
-  NODE_ADDR = 0xC0E0,     // own JVS address, 0xFF none
+  NODE_ADDR = 0xC0E0,  // own JVS address, 0xFF none
   RX_STATE = 0xC0E1,
   RX_LEFT = 0xC0E2,
   RX_PREV = 0xC0E3,
@@ -50,10 +50,10 @@ enum : u32 {
   GOOD_PACKETS = 0xC0F0,
   OTHER_NODE = 0xC0F2,
   RX_PTR = 0xC0FE,
-  RX_BUF = 0xC100,        // sync, node, length, data..., checksum
-  TX_BUF = 0xC200,        // 0xE0, 0x00, length, status, reports and answers
-  TX_LIMIT = 0xC302,      // a reply that reaches this has overflowed
-  BOARD_TEXT = 0xC300,    // the master's main-board text
+  RX_BUF = 0xC100,      // sync, node, length, data..., checksum
+  TX_BUF = 0xC200,      // 0xE0, 0x00, length, status, reports and answers
+  TX_LIMIT = 0xC302,    // a reply that reaches this has overflowed
+  BOARD_TEXT = 0xC300,  // the master's main-board text
   RAM_TEST = 0xC390,
   GUN_X = 0xC400,
   GUN_Y = 0xC402,
@@ -65,26 +65,56 @@ enum : u32 {
 
 namespace iop_reg {
 enum : u32 {
-  P1DDR = 0xFFB0, P2DDR = 0xFFB1, P3DDR = 0xFFB4, P4DDR = 0xFFB5, P4DR = 0xFFB7,
-  P5DDR = 0xFFB8, P6DDR = 0xFFB9, P5DR = 0xFFBA, P6DR = 0xFFBB, P8DDR = 0xFFBD, P8DR = 0xFFBF,
-  P9DDR = 0xFFC0, WSCR = 0xFFC2, STCR = 0xFFC3, SYSCR = 0xFFC4, ISCR = 0xFFC6, IER = 0xFFC7,
-  TCR0 = 0xFFC8, TCSR0 = 0xFFC9, TCORA0 = 0xFFCA, TCNT0 = 0xFFCC,
-  TCR1 = 0xFFD0, TCSR1 = 0xFFD1, TCORA1 = 0xFFD2, TCNT1 = 0xFFD4,
-  FRC = 0xFF92, FRT_TCR = 0xFF96, WDT = 0xFFA8,
-  SCR1 = 0xFF8A, SMR0 = 0xFFD8, BRR0 = 0xFFD9, SCR0 = 0xFFDA, TDR0 = 0xFFDB, SSR0 = 0xFFDC, RDR0 = 0xFFDD,
-  ADCSR = 0xFFE8, ADCR = 0xFFE9, SYS80 = 0xFF80,
+  P1DDR = 0xFFB0,
+  P2DDR = 0xFFB1,
+  P3DDR = 0xFFB4,
+  P4DDR = 0xFFB5,
+  P4DR = 0xFFB7,
+  P5DDR = 0xFFB8,
+  P6DDR = 0xFFB9,
+  P5DR = 0xFFBA,
+  P6DR = 0xFFBB,
+  P8DDR = 0xFFBD,
+  P8DR = 0xFFBF,
+  P9DDR = 0xFFC0,
+  WSCR = 0xFFC2,
+  STCR = 0xFFC3,
+  SYSCR = 0xFFC4,
+  ISCR = 0xFFC6,
+  IER = 0xFFC7,
+  TCR0 = 0xFFC8,
+  TCSR0 = 0xFFC9,
+  TCORA0 = 0xFFCA,
+  TCNT0 = 0xFFCC,
+  TCR1 = 0xFFD0,
+  TCSR1 = 0xFFD1,
+  TCORA1 = 0xFFD2,
+  TCNT1 = 0xFFD4,
+  FRC = 0xFF92,
+  FRT_TCR = 0xFF96,
+  WDT = 0xFFA8,
+  SCR1 = 0xFF8A,
+  SMR0 = 0xFFD8,
+  BRR0 = 0xFFD9,
+  SCR0 = 0xFFDA,
+  TDR0 = 0xFFDB,
+  SSR0 = 0xFFDC,
+  RDR0 = 0xFFDD,
+  ADCSR = 0xFFE8,
+  ADCR = 0xFFE9,
+  SYS80 = 0xFF80,
 };
 }  // namespace iop_reg
 
 namespace iop_rom {
 enum : u32 {
-  COMMANDS = 0x07A8,      // 128 handler words by command code, 0 = unknown
-  FUNCTIONS = 0x0932,     // function list of the function-check command
-  COIN_BITS = 0x09FC,     // switch-port bit of coin status bit 15, jam bit of the high byte
-  MAKER = 0x0AC6,         // 64 maker sub-command handler words
-  SIGNATURE = 0x0D8C,     // 10 words
-  MAKER_BYTES = 0x0DA2,   // 8 bytes of one maker sub-command
-  IDENT = 0x0DAA,         // identification text, zero-terminated
+  COMMANDS = 0x07A8,     // 128 handler words by command code, 0 = unknown
+  FUNCTIONS = 0x0932,    // function list of the function-check command
+  COIN_BITS = 0x09FC,    // switch-port bit of coin status bit 15, jam bit of the high byte
+  MAKER = 0x0AC6,        // 64 maker sub-command handler words
+  SIGNATURE = 0x0D8C,    // 10 words
+  MAKER_BYTES = 0x0DA2,  // 8 bytes of one maker sub-command
+  IDENT = 0x0DAA,        // identification text, zero-terminated
 };
 }  // namespace iop_rom
 

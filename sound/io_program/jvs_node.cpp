@@ -14,7 +14,7 @@ void iop_family_jvs_node() {}
 
 namespace {
 
-constexpr s32 kPollPass = 10;  // BTST #n,@aa:8 and a branch
+constexpr s32 kPollPass = 10;      // BTST #n,@aa:8 and a branch
 constexpr u16 kReplyDelay = 0x30;  // free-running counts between request and reply
 
 }  // namespace

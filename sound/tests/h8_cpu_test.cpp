@@ -2,13 +2,14 @@
 // the untranslated-address stop, and the run loop of hand-written routines
 // (suspension at tick points and waits, interrupts between slices, calls,
 // returns and jumps between routines).
+#include "sound/h8_cpu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "sound/h8_cpu.h"
 #include "sound/h8_periph.h"
 #include "sound/h8_routine.h"
 

@@ -1,12 +1,13 @@
 // On-chip peripherals of both H8 kinds against a hand-moved CPU clock:
 // timers, serial channels, the A/D converter, interrupt selection and ports.
+#include "sound/h8_periph.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "sound/h8_cpu.h"
-#include "sound/h8_periph.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(H8Periph, AnalogTriggerInput) {
   h8p_adtrg(&p, 0);  // falling edge without TRGE: nothing
   EXPECT_EQ(p.adcsr & 0x20, 0);
   h8p_adtrg(&p, 1);
-  wr(0xE9, 0x80);  // TRGE
+  wr(0xE9, 0x80);    // TRGE
   h8p_adtrg(&p, 1);  // no change
   EXPECT_EQ(p.adcsr & 0x20, 0);
   h8p_adtrg(&p, 0);

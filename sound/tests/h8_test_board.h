@@ -31,8 +31,15 @@ constexpr u8 kFunctions[] = {0x01, 0x01, 0x0C, 0x00, 0x02, 0x01, 0x00, 0x00, 0x0
                              0x10, 0x10, 0x01, 0x12, 0x03, 0x00, 0x00, 0x00};
 constexpr u8 kMakerBytes[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
 // Maker sub-commands of the test ROM's maker table.
-enum : u8 { MK_RAM_READ = 0x01, MK_ACK = 0x02, MK_ROM_BYTES = 0x03, MK_BOARD_IN = 0x04, MK_RAM_TEST = 0x05,
-            MK_WATCHDOG = 0x18, MK_EMPTY = 0x3F };
+enum : u8 {
+  MK_RAM_READ = 0x01,
+  MK_ACK = 0x02,
+  MK_ROM_BYTES = 0x03,
+  MK_BOARD_IN = 0x04,
+  MK_RAM_TEST = 0x05,
+  MK_WATCHDOG = 0x18,
+  MK_EMPTY = 0x3F
+};
 
 inline void put16(std::vector<u8>& rom, u32 at, u16 v) {
   rom[at] = u8(v >> 8);
@@ -49,17 +56,23 @@ inline std::vector<u8> io_rom_image() {
   put16(rom, 2 * 19, iop_at::TIMER_TICK);
   put16(rom, 2 * 27, iop_at::RX_ERROR);
   put16(rom, 2 * 28, iop_at::RX_BYTE);
-  const struct { u8 code; u16 at; } cmds[] = {
-      {0x10, iop_at::CMD_IDENTIFY}, {0x11, iop_at::CMD_REVISION}, {0x12, iop_at::CMD_JVS_REV},
+  const struct {
+    u8 code;
+    u16 at;
+  } cmds[] = {
+      {0x10, iop_at::CMD_IDENTIFY}, {0x11, iop_at::CMD_REVISION},  {0x12, iop_at::CMD_JVS_REV},
       {0x13, iop_at::CMD_COMM_VER}, {0x14, iop_at::CMD_FUNCTIONS}, {0x15, iop_at::CMD_BOARD_ID},
-      {0x20, iop_at::CMD_SWITCHES}, {0x21, iop_at::CMD_COINS},      {0x25, iop_at::CMD_SCREEN},
-      {0x30, iop_at::CMD_COIN_DEC}, {0x32, iop_at::CMD_OUTPUT},     {0x70, iop_at::CMD_MAKER},
+      {0x20, iop_at::CMD_SWITCHES}, {0x21, iop_at::CMD_COINS},     {0x25, iop_at::CMD_SCREEN},
+      {0x30, iop_at::CMD_COIN_DEC}, {0x32, iop_at::CMD_OUTPUT},    {0x70, iop_at::CMD_MAKER},
   };
   for (const auto& c : cmds) put16(rom, iop_rom::COMMANDS + 2 * c.code, c.at);
   std::memcpy(&rom[iop_rom::FUNCTIONS], kFunctions, sizeof kFunctions);
   rom[iop_rom::COIN_BITS] = 2;
   rom[iop_rom::COIN_BITS + 1] = 6;
-  const struct { u8 sub; u16 at; } maker[] = {
+  const struct {
+    u8 sub;
+    u16 at;
+  } maker[] = {
       {MK_RAM_READ, iop_at::MK_RAM_READ}, {MK_ACK, iop_at::MK_ACK},           {MK_ROM_BYTES, iop_at::MK_ROM_BYTES},
       {MK_BOARD_IN, iop_at::MK_BOARD_IN}, {MK_RAM_TEST, iop_at::MK_RAM_TEST}, {MK_WATCHDOG, iop_at::MK_WATCHDOG},
   };
@@ -87,17 +100,18 @@ inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
 
 // Writes the ROM files the loaders read (the sound CPU's file holds its
 // words byte-swapped; the I/O file is 256 KB of which the CPU sees 16 KB).
-inline void write_roms(const std::string& dir, const std::vector<u8>* io_rom, const std::vector<u8>* sub_rom) {
+inline bool write_roms(const std::string& dir, const std::vector<u8>* io_rom, const std::vector<u8>* sub_rom) {
   if (io_rom) {
     std::vector<u8> file(vdl_game.chips[3].size, 0xFF);
     std::memcpy(file.data(), io_rom->data(), io_rom->size());
-    ASSERT_TRUE(write_file(dir + "/" + vdl_game.chips[3].name, file));
+    if (!write_file(dir + "/" + vdl_game.chips[3].name, file)) return false;
   }
   if (sub_rom) {
     std::vector<u8> file(*sub_rom);
     for (size_t i = 0; i + 1 < file.size(); i += 2) std::swap(file[i], file[i + 1]);
-    ASSERT_TRUE(write_file(dir + "/" + vdl_game.chips[2].name, file));
+    if (!write_file(dir + "/" + vdl_game.chips[2].name, file)) return false;
   }
+  return true;
 }
 
 inline void remove_dir(const std::string& dir) {
@@ -123,7 +137,7 @@ class H8Board : public ::testing::Test {
     dir_ = tmpl;
     const std::vector<u8> io_rom = io_rom_image();
     const std::vector<u8> sub_rom = sub_rom_image();
-    write_roms(dir_, with_io ? &io_rom : nullptr, with_sub ? &sub_rom : nullptr);
+    ASSERT_TRUE(write_roms(dir_, with_io ? &io_rom : nullptr, with_sub ? &sub_rom : nullptr));
     kq_runtime_reset(1000);
     kq_frame = 0;
     vdl_h8_untranslated = 0;

@@ -1,7 +1,6 @@
 // The I/O board's bus: switch and gun ports, the output latch, RAM and ROM,
 // on-chip registers, port pins and the diagnostics it logs.
 #include "sound/tests/h8_test_board.h"
-
 #include "vr/front_end.h"
 
 using namespace h8test;

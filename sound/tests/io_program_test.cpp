@@ -1,10 +1,9 @@
 // The I/O board's program on its bus: start-up, the main loop's gun and
 // switch reads, coin debounce and the coin meter, the output latch and the
 // link watchdog.
-#include "sound/tests/h8_test_board.h"
-
 #include <algorithm>
 
+#include "sound/tests/h8_test_board.h"
 #include "vr/front_end.h"
 
 using namespace h8test;

@@ -2,7 +2,6 @@
 // (a test routine on its serial channel 0) sends request frames byte by byte
 // to the I/O board's program and collects its replies, byte for byte.
 #include "sound/tests/h8_test_board.h"
-
 #include "vr/front_end.h"
 
 using namespace h8test;
@@ -208,8 +207,10 @@ TEST_F(Jvs, SenseSetAfterReply) {
 
 TEST_F(Jvs, CoinsAndDecrease) {
   poke16(M::COINS1, 3);
-  const auto r = exchange({{0xE0, 0x01, 0x03, 0x21, 0x01, 0x26}, frame(1, {0x30, 0x01, 0x00, 0x05}),
-                           {0xE0, 0x01, 0x03, 0x21, 0x01, 0x26}, frame(1, {0x21, 0x02})});
+  const auto r = exchange({{0xE0, 0x01, 0x03, 0x21, 0x01, 0x26},
+                           frame(1, {0x30, 0x01, 0x00, 0x05}),
+                           {0xE0, 0x01, 0x03, 0x21, 0x01, 0x26},
+                           frame(1, {0x21, 0x02})});
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(hex(r[0]), hex({0xE0, 0x00, 0x05, 0x01, 0x01, 0x00, 0x03, 0x0A}));
   EXPECT_EQ(hex(r[1]), hex({0xE0, 0x00, 0x03, 0x01, 0x01, 0x05}));
@@ -248,8 +249,8 @@ TEST_F(Jvs, IdentificationSequence) {
   bytes funcs{0x01, 0x01};
   funcs.insert(funcs.end(), std::begin(kFunctions), std::end(kFunctions));
   bytes both{0x01, 0x01, 0x11, 0x01, 0x20, 0x01, 0x10};
-  const auto r = exchange({frame(1, {0x10}), frame(1, {0x14}), frame(1, {0x11, 0x12, 0x13}),
-                           frame(1, {0x15, 'M', 'A', 'I', 'N', 0})});
+  const auto r = exchange(
+      {frame(1, {0x10}), frame(1, {0x14}), frame(1, {0x11, 0x12, 0x13}), frame(1, {0x15, 'M', 'A', 'I', 'N', 0})});
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(hex(r[0]), hex(frame(0, ident)));
   EXPECT_EQ(hex(r[1]), hex(frame(0, funcs)));
@@ -266,8 +267,8 @@ TEST_F(Jvs, SwitchesAndPollPacket) {
   const auto r = exchange({frame(1, {0x20, 0x01, 0x02, 0x21, 0x01, 0x25, 0x01, 0x32, 0x01, 0x00}),
                            frame(1, {0x20, 0x02, 0x02}), frame(1, {0x20, 0x01, 0x04})});
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(hex(r[0]), hex(frame(0, {0x01, 0x01, 0x80, 0x01, 0x40, 0x01, 0x00, 0x02, 0x01, 0x01, 0xC9, 0x00,
-                                     0xA1, 0x01})));
+  EXPECT_EQ(hex(r[0]),
+            hex(frame(0, {0x01, 0x01, 0x80, 0x01, 0x40, 0x01, 0x00, 0x02, 0x01, 0x01, 0xC9, 0x00, 0xA1, 0x01})));
   // Two players: the byte count stays in the request and is taken as the
   // next command code (0x02, unknown).
   EXPECT_EQ(hex(r[1]), hex(frame(0, {0x02, 0x02})));

@@ -1,10 +1,9 @@
 // The sound CPU's board: memory map, the word that interrupts the main CPU,
 // ports, the clock chip and the serial line to the I/O board.
-#include "sound/tests/h8_test_board.h"
-
 #include <ctime>
 
 #include "core/memory.h"
+#include "sound/tests/h8_test_board.h"
 
 using namespace h8test;
 using namespace h8b;
@@ -50,7 +49,9 @@ TEST_F(SubBus, InterruptWordNeedsTheWholeWord) {
     u16 value;
     bool word;
     int raised;
-  } rows[] = {{0x300020, 0x3170, true, 1}, {0x300020, 0x3171, true, 0}, {0x300020, 0x3170, false, 0},
+  } rows[] = {{0x300020, 0x3170, true, 1},
+              {0x300020, 0x3171, true, 0},
+              {0x300020, 0x3170, false, 0},
               {0x300022, 0x3170, true, 0}};
   for (const auto& r : rows) {
     vdl_irq_set(IRQ_SUB, 0);
@@ -136,8 +137,8 @@ TEST_F(SubBus, SerialLineBetweenTheCpus) {
 TEST_F(SubBus, ReelWind) {
   struct row {
     int n, before, after;
-  } rows[] = {  // the size of a move counts, its sign does not: the direction turns at the ends
-      {100, 0, 100}, {100, 100, 0}, {30, 0, -30}, {-500, -30, 70}, {1, 70, 71}, {60, 71, 11}};
+  } rows[] = {// the size of a move counts, its sign does not: the direction turns at the ends
+              {100, 0, 100}, {100, 100, 0}, {30, 0, -30}, {-500, -30, 70}, {1, 70, 71}, {60, 71, 11}};
   for (const auto& r : rows) {
     EXPECT_EQ(vdl_reel_wind(r.n), r.before) << r.n;
     EXPECT_EQ(s16(vdl_rotary_in), r.after) << r.n;
