@@ -10,7 +10,7 @@ namespace M = iop_ram;
 
 void iop_family_main_loop() {}
 
-IO_ROUTINE(iop_at::MAIN_LOOP, 0x01B4, 0x0186) {
+IO_ROUTINE(iop_at::MAIN_LOOP, 0x01B4) {
   for (;;) {
     set8(M::PASS_GATE, 1);
     if (!co_await call(iop_at::GUN_X, 0x017C)) co_return;

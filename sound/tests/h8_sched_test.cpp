@@ -185,3 +185,39 @@ TEST_F(H8Sched, ExitReport) {
 }
 
 }  // namespace
+
+namespace {
+
+class H8SchedLogs : public H8Sched {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(H8SchedLogs, TraceEveryNthFrame) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_H8TRACE", "2", 1);
+        H8Sched::SetUp();
+        kq_frame = 3;
+        vdl_h8_vblank(1);
+        kq_frame = 4;
+        vdl_h8_vblank(1);
+        vdl_h8_vblank(0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[H8T\\] frame 4 sub PC 000000 ccr 00 \\(held\\) io PC 0000 sense 0 irq 13:0 26:0 53:0 io28:0\n$");
+}
+
+TEST_F(H8SchedLogs, BadTraceSettingIsIgnored) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_H8TRACE", "often", 1);
+        H8Sched::SetUp();
+        vdl_h8_vblank(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[H8\\] VDL_H8TRACE=often is no frame count: no trace\n$");
+}
+
+}  // namespace

@@ -146,3 +146,63 @@ TEST_F(SubBus, ReelWind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The diagnostics read their settings once, so each runs in a fresh process.
+class SubBusLogs : public SubBus {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SubBusLogs, InterruptWordSerialBytesAndWatch) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_SUBIRQLOG", "1", 1);
+        setenv("VDL_JVSLOG", "", 1);
+        setenv("VDL_SUBWATCH", "081000", 1);
+        SubBus::SetUp();
+        kq_frame = 12;
+        sub.pc = 0x001234;
+        sub_wr16(nullptr, 0x300020, 0x3170);
+        sub_sci_tx(nullptr, 1, 0xE0, 100);
+        sub_wr16(nullptr, 0x081000, 0xBEEF);
+        sub_rd16(nullptr, 0x081000);
+        sub_rd16(nullptr, 0x081002);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[SUBIRQ\\] 3170 frame 12 line 0\n\\[JVS\\] sub->io E0 frame 12 line 0\n"
+      "\\[SUBW\\] frame 12 W 081000 = BEEF pc 001234\n\\[SUBW\\] frame 12 R 081000 = BEEF pc 001234\n$");
+}
+
+TEST_F(SubBusLogs, BadSettingsAreReportedAndIgnored) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_SUBWATCH", "12345678", 1);
+        setenv("VDL_SUBPINSCAN", "-4", 1);
+        SubBus::SetUp();
+        sub_rd16(nullptr, 0x000000);
+        if (sub_port_in(nullptr, 1) != 0xFF) std::exit(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "VDL_SUBWATCH=12345678 is no sound-CPU address: not watching\n.*VDL_SUBPINSCAN=-4 is no frame number");
+}
+
+TEST_F(SubBusLogs, PinScanWalksThePorts) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_SUBPINSCAN", "100", 1);
+        SubBus::SetUp();
+        kq_frame = 99;
+        if (sub_port_in(nullptr, 1) != 0xFF) std::exit(1);
+        kq_frame = 100 + 320 + 40 * 3;  // port 2, bit 3
+        if (sub_port_in(nullptr, 2) != 0xF7) std::exit(2);
+        if (sub_port_in(nullptr, 1) != 0xFF) std::exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
