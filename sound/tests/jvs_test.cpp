@@ -147,7 +147,7 @@ class Jvs : public H8Board {
   }
 };
 
-TEST_F(Jvs, DescribedExchanges) {
+TEST_F(Jvs, ReferenceExchanges) {
   struct row {
     const char* name;
     bytes request, reply;
