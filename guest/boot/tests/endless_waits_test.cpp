@@ -85,7 +85,7 @@ TEST_F(EndlessWait, BadImageHeadersStopThePowerOnWithTheImageSignal) {
     d.change(image);
     put_elf(image);
     EXPECT_EXIT(run_until(boot::RESET, 2000000), testing::ExitedWithCode(0),
-                "^lamps CC\n\\[3D\\][^\n]*\n\\[VDL\\] 200[0-9]{4} instructions");
+                "^lamps CC\n(\\[H8\\][^\n]*\n)*\\[3D\\][^\n]*\n\\[VDL\\] 200[0-9]{4} instructions");
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(EndlessWait, ImageSignalAlternatesOnePhaseEach) {
   image.phnum = 0;
   put_elf(image);
   EXPECT_EXIT(run_until(boot::RESET, 3 * 2 * u64(kPhase) + 100000), testing::ExitedWithCode(0),
-              "^lamps CC\nlamps FF\nphase ok\nlamps CC\nphase ok\nlamps FF\nphase ok\n\\[3D\\]");
+              "^lamps CC\nlamps FF\nphase ok\nlamps CC\nphase ok\nlamps FF\nphase ok\n(\\[H8\\][^\n]*\n)*\\[3D\\]");
 }
 
 // A word whose upper half does not keep the pattern: code 0x00F0, signal
@@ -104,7 +104,7 @@ TEST_F(EndlessWait, FailingRamWordSignalsItsCode) {
   g::r(g::A0, 0xBFC10000u);
   g::r(g::A1, 8);
   EXPECT_EXIT(run_until(boot::RAM_TEST, 2 * 2 * u64(kPhase) + 100000), testing::ExitedWithCode(0),
-              "^lamps 0F\nlamps FF\nphase ok\nlamps 0F\nphase ok\n\\[3D\\]");
+              "^lamps 0F\nlamps FF\nphase ok\nlamps 0F\nphase ok\n(\\[H8\\][^\n]*\n)*\\[3D\\]");
 }
 
 // A phase that starts at Count 0xFFFFFF00: its deadline wraps to 0x03F93FAA,
@@ -115,7 +115,7 @@ TEST_F(EndlessWait, LampPhaseAcrossTheCountWrapLastsOnePhase) {
   g::r(g::A0, 0xBFC10000u);
   g::r(g::A1, 4);
   EXPECT_EXIT(run_until(boot::RAM_TEST, 2 * u64(kPhase) + 100000), testing::ExitedWithCode(0),
-              "^lamps F0\nlamps FF\nphase ok\n\\[3D\\]");
+              "^lamps F0\nlamps FF\nphase ok\n(\\[H8\\][^\n]*\n)*\\[3D\\]");
 }
 
 // With nothing posted and no idle routine, the monitor spins in its wait
