@@ -11,6 +11,11 @@
 // wraps the record in a well-formed header so that the fuzzer spends its
 // time on the payloads: [kind][sequence, 0 = the one awaited][header
 // flags: version 1, another game version][room][payload...].
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +99,20 @@ void read_client_texts() {
 }
 
 }  // namespace
+
+// The receivers log every join, host start and time-out, many times a
+// second here: those lines go to /dev/null, while the sanitizers' reports
+// keep the original error stream.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const int keep = dup(2);
+  const int null = open("/dev/null", O_WRONLY);
+  if (keep >= 0 && null >= 0) {
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(keep)));
+    dup2(null, 2);
+  }
+  if (null >= 0) close(null);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* bytes, size_t len) {
   setup_once();
