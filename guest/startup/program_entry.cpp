@@ -25,7 +25,7 @@ GUEST_ROUTINE(80000380, 80000454) {
   g::charge(5);
   g::pc(0x80000394u);
   g::r(g::GP, kGp);
-  g::r(g::SP, kStackTop);
+  g::r(g::SP, kInitialSp);
   g::charge(4);
   g::pc(0x800003A4u);
   g::charge(3);
@@ -36,7 +36,7 @@ GUEST_ROUTINE(80000380, 80000454) {
 
   // Uninitialised data and the stack, a word at a time.
   g::pc(0x800003B4u);
-  s32 n = s32(kStackTop - kClearStart + 3) >> 2;
+  s32 n = s32(kInitialSp - kClearStart + 3) >> 2;
   u32 p = kClearStart;
   g::charge(5);
   g::pc(0x800003C0u);

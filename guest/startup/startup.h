@@ -6,7 +6,7 @@
 namespace startup {
 
 constexpr u32 kGp = 0x802C7820u;
-constexpr u32 kStackTop = 0x80384520u;
+constexpr u32 kInitialSp = 0x80384520u;
 constexpr u32 kClearStart = 0x802CE730u;  // cleared from here up to the stack top
 constexpr u32 kEntryStatusBits = 0x00408301u;  // BEV, IM7, IM1, IM0, IE
 constexpr u32 kEntryFcsr = 0x01000F00u;
