@@ -17,6 +17,26 @@ inline u32 arg(int n) { return g::rd32(g::r(g::SP) + 4u * u32(n)); }
 // Its low halfword (the halfword at sp + 4n + 2), sign-extended.
 inline s16 arg_s16(int n) { return g::rds16(g::r(g::SP) + 4u * u32(n) + 2u); }
 
+// ---- stack frame -----------------------------------------------------------------------
+// The frame of a routine that calls others: sp moves down by `size` on entry
+// and ra is kept, in the frame at `ra_slot` where the routine's layout puts
+// it there, otherwise aside; pop() brings ra back and sp up before the
+// return. (core/guest.h's g::frame moves sp only.)
+struct frame {
+  u32 size;
+  u32 ra;
+  int ra_slot;
+  explicit frame(u32 n, int slot = -1) : size(n), ra(g::r(g::RA)), ra_slot(slot) {
+    g::r(g::SP, g::r(g::SP) - n);
+    if (ra_slot >= 0) g::wr32(g::r(g::SP) + u32(ra_slot), ra);
+  }
+  u32 sp() const { return g::r(g::SP); }
+  void pop() const {
+    g::r(g::RA, ra_slot >= 0 ? g::rd32(g::r(g::SP) + u32(ra_slot)) : ra);
+    g::r(g::SP, g::r(g::SP) + size);
+  }
+};
+
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
 inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }

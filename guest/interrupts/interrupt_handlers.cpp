@@ -65,10 +65,8 @@ GUEST_ROUTINE(800007B0, 800007B4) {
 
 // Vertical blank: acknowledge, raise the three counters, reload the scroll.
 GUEST_ROUTINE(800007B8, 80000820) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(24, 16);
   g::pc(0x800007BCu);
-  g::wr32(sp + 16, g::r(g::RA));
   gx::io_wr16(kVblankAck, 0);
   g::charge(4);
   // A branch-likely to itself: 127 taken passes, then one untaken branch.
@@ -84,7 +82,6 @@ GUEST_ROUTINE(800007B8, 80000820) {
   if (!g::call(0x80002A08u, 0x80000808u)) return;  // scroll registers from the scroll words
   g::pc(0x80000810u);
   g::r(g::V0, 0);
-  g::r(g::RA, g::rd32(sp + 16));
   g::charge(3);
   fr.pop();
   g::ret();
@@ -93,15 +90,12 @@ GUEST_ROUTINE(800007B8, 80000820) {
 // Raster line (and the sound sub-CPU, which shares the line): the raster
 // switch, whose status read acknowledges the raster interrupt.
 GUEST_ROUTINE(80000824, 80000840) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(24, 16);
   g::pc(0x80000828u);
-  g::wr32(sp + 16, g::r(g::RA));
   g::charge(2);
   if (!g::call(0x80002A78u, 0x8000082Cu)) return;
   g::pc(0x80000834u);
   g::r(g::V0, 0);
-  g::r(g::RA, g::rd32(sp + 16));
   g::charge(3);
   fr.pop();
   g::ret();
@@ -109,17 +103,14 @@ GUEST_ROUTINE(80000824, 80000840) {
 
 // Cabinet link: acknowledge, the link chip's service, then the raster switch.
 GUEST_ROUTINE(80000844, 80000874) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(24, 16);
   g::pc(0x80000848u);
-  g::wr32(sp + 16, g::r(g::RA));
   gx::io_wr16(kLinkAck, 0);
   g::charge(4);
   if (!g::call(0x8000BEACu, 0x80000858u)) return;  // link chip service (control I/O)
   if (!g::call(0x80002A78u, 0x80000860u)) return;  // raster switch
   g::pc(0x80000868u);
   g::r(g::V0, 0);
-  g::r(g::RA, g::rd32(sp + 16));
   g::charge(3);
   fr.pop();
   g::ret();

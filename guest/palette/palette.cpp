@@ -65,7 +65,7 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
 // Start-up: register image, gamma tables, the whole palette from the data
 // ROM, colour set 0, banks 125 and 126, register 0x3A, then K7B3's flag.
 GUEST_ROUTINE(80002CE8, 80002E48) {
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x80002CF0u);
   for (u32 i = 0; i < 36; ++i) {
     g::wr16(kRegs + 2 * i, g::rd16(kRegImage + 2 * i));

@@ -68,7 +68,7 @@ GUEST_ROUTINE(80003258, 80003278) {
 
 // Commit: a0 = the address just past the packet just written.
 GUEST_ROUTINE(8000327C, 800033A8) {
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x80003284u);
   const u32 end = g::r(g::A0);
   g::charge(5);
@@ -104,7 +104,7 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 
 // Send: whatever the queue holds goes to the chip; the queue is emptied.
 GUEST_ROUTINE(800033AC, 800034CC) {
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x800033B4u);
   const u32 wp = g::rd32(kWritePointer);
   g::charge(6);

@@ -42,7 +42,7 @@ bool beam(s32* p, u32 site) {
 
 // Frame start: opens the frame when the chip is ready.
 GUEST_ROUTINE(800035E8, 80003994) {
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x800035F0u);
   g::charge(5);
   if (g::rds16(kQueueMode) != 0) {
@@ -112,7 +112,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
 
 // Frame end: closing model, the rest of the queue, the end blocks.
 GUEST_ROUTINE(80003998, 80003B30) {
-  g::frame fr(40);
+  gx::frame fr(40);
   const u32 sp = g::r(g::SP);
   g::pc(0x800039A0u);
   g::r(g::A0, 0x0D93);
@@ -170,7 +170,7 @@ GUEST_ROUTINE(80003998, 80003B30) {
 // until the chip reports the frame done; then the K8W2 write between two
 // delays, and the queue goes idle for the next frame start.
 GUEST_ROUTINE(80003B34, 80003F00) {
-  g::frame fr(32);
+  gx::frame fr(32);
   g::pc(0x80003B44u);
   g::charge(6);
   if (g::rds16(kQueueMode) == 1) {

@@ -46,7 +46,7 @@ bool light_matrix(s16 sel, u32 site) {
 
 // View rotation: a0-a2 angles x, y, z; a3 the axis-order selector.
 GUEST_ROUTINE(80003F04, 800040C0) {
-  g::frame fr(48);
+  gx::frame fr(48);
   const u32 sp = g::r(g::SP);
   const u32 local = sp + 24;  // the chip view matrix, built here
   g::pc(0x80003F10u);
@@ -141,7 +141,7 @@ GUEST_ROUTINE(800041A0, 800041B8) {
 GUEST_ROUTINE(800041BC, 80004220) {
   const s16 sel = gx::arg_s16(4);
   const u16 length = u16(g::r(g::A0));
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x800041C8u);
   if (!light_matrix(sel, 0x800041F8u)) return;
   g::pc(0x80004200u);
@@ -158,7 +158,7 @@ GUEST_ROUTINE(80004224, 800042DC) {
   const s16 sel = gx::arg_s16(4);
   const s16 second = gx::arg_s16(5);
   const s16 first = s16(g::r(g::A0));
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x80004234u);
   if (!light_matrix(sel, 0x80004274u)) return;
   g::pc(0x8000427Cu);
@@ -173,7 +173,7 @@ GUEST_ROUTINE(80004224, 800042DC) {
 // Brightness from the colour word a0: passes its arguments on to the
 // palette library's brightness routine.
 GUEST_ROUTINE(800042E0, 800042FC) {
-  g::frame fr(24);
+  gx::frame fr(24);
   g::pc(0x800042E8u);
   g::charge(2);
   if (!g::call(0x80003094u, 0x800042ECu)) return;

@@ -96,11 +96,9 @@ void wait_for_vblank() {
 }  // namespace
 
 GUEST_ROUTINE(80000508, 80000694) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(24, 20);
   g::pc(0x8000050Cu);
-  g::wr32(sp + 20, g::r(g::RA));
-  g::wr32(sp + 16, g::r(g::S0));
+  g::wr32(fr.sp() + 16, g::r(g::S0));
   g::charge(3);
 
   if (!g::call(0x80000458u, 0x80000514u)) return;  // empty routine

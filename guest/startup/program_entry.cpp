@@ -104,16 +104,12 @@ GUEST_ROUTINE(80000470, 800004C4) {
 
 // Re-runs main's display set-up: text layer, palette, graphics.
 GUEST_ROUTINE(800004D8, 80000504) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
-  g::pc(0x800004DCu);
-  g::wr32(sp + 16, g::r(g::RA));
+  gx::frame fr(24, 16);
   g::charge(2);
   if (!g::call(0x800015C0u, 0x800004E0u)) return;  // text-layer start-up
   if (!g::call(0x80002CE8u, 0x800004E8u)) return;  // palette start-up
   if (!g::call(0x80008488u, 0x800004F0u)) return;  // graphics start-up (model-draw builders)
   g::pc(0x800004F8u);
-  g::r(g::RA, g::rd32(sp + 16));
   g::charge(2);
   fr.pop();
   g::ret();

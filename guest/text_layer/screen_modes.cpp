@@ -223,10 +223,9 @@ GUEST_ROUTINE(800009F0, 80000A34) {
 
 // Mode switch: a0 = mode.
 GUEST_ROUTINE(80000A38, 80001580) {
-  g::frame fr(40);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(40, 36);
+  const u32 sp = fr.sp();
   g::pc(0x80000A3Cu);
-  g::wr32(sp + 36, g::r(g::RA));
   g::wr32(sp + 32, g::r(g::S2));
   g::wr32(sp + 28, g::r(g::S1));
   g::wr32(sp + 24, g::r(g::S0));
@@ -268,7 +267,6 @@ GUEST_ROUTINE(80000A38, 80001580) {
     if (!g::call(0x800008B8u, 0x8000155Cu)) return;
   }
   g::pc(0x80001564u);
-  g::r(g::RA, g::rd32(sp + 36));
   g::r(g::S2, g::rd32(sp + 32));
   g::r(g::S1, g::rd32(sp + 28));
   g::r(g::S0, g::rd32(sp + 24));

@@ -37,10 +37,8 @@ GUEST_ROUTINE(80001584, 800015BC) {
 
 // Start-up of the text layer.
 GUEST_ROUTINE(800015C0, 80001690) {
-  g::frame fr(24);
-  const u32 sp = g::r(g::SP);
+  gx::frame fr(24, 16);
   g::pc(0x800015C4u);
-  g::wr32(sp + 16, g::r(g::RA));
   gx::io_wr16(kK2r8X, kXScrollBias);
   gx::io_wr16(kK2r8Y, 0);
   gx::io_wr16(kK2r8Reg4, 0x87);
@@ -65,7 +63,6 @@ GUEST_ROUTINE(800015C0, 80001690) {
     }
   }
   g::pc(0x80001680u);
-  g::r(g::RA, g::rd32(sp + 16));
   g::charge(2);
   fr.pop();
   g::ret();
