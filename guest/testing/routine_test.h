@@ -4,6 +4,7 @@
 // helpers, a stub that returns straight to the test (to stop routines that
 // never return), and the interrupt entry through the core's real tick.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -29,9 +30,11 @@ inline std::ostream& operator<<(std::ostream& os, const chip_write& w) {
 
 namespace routine_test {
 inline std::vector<chip_write> writes;
+inline std::vector<u32> reads;                    // addresses of chip reads, in order
 inline std::map<u32, std::deque<u32>> scripted;  // per address; the last value repeats
 inline void on_write(u32 addr, int size, u32 value) { writes.push_back({addr, size, value}); }
 inline int on_read(u32 addr, int, u32* value) {
+  reads.push_back(addr);
   auto it = scripted.find(addr);
   if (it == scripted.end() || it->second.empty()) return 0;
   *value = it->second.front();
@@ -49,6 +52,7 @@ class GuestRoutineTest : public GuestTest {
     ins_limit = ~0ull;
     vdl_present_hook = nullptr;
     routine_test::writes.clear();
+    routine_test::reads.clear();
     routine_test::scripted.clear();
     gx::io_hook = {routine_test::on_write, routine_test::on_read};
   }
@@ -66,6 +70,8 @@ class GuestRoutineTest : public GuestTest {
       if (w.addr == addr) v.push_back(w.value);
     return v;
   }
+  // How often a chip register was read.
+  int reads_of(u32 addr) const { return int(std::count(routine_test::reads.begin(), routine_test::reads.end(), addr)); }
   // Each chip read of `addr` answers the next value; the last one repeats.
   void script_read(u32 addr, std::vector<u32> values) {
     routine_test::scripted[addr] = std::deque<u32>(values.begin(), values.end());
