@@ -12,6 +12,7 @@ constexpr u32 kZeroSuffix = 0x802C2498u;
 constexpr u32 kOutOfRange = 0x802C249Cu;
 constexpr u32 kBillion = 1000000000u;
 constexpr u32 kTop = 100000000u;  // the leading digit's weight
+constexpr u32 kPow10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 u32 div10(u32 w) {
   g::divu(w, 10);
@@ -109,7 +110,7 @@ GUEST_ROUTINE(80001994, 800023EC) {
   g::pc(0x80001D00u);
   g::divu(w, kTop);
   g::charge(36);
-  signed_field(col + 1, row, s32(g::lo()), 1, attr);
+  u32 lead = g::lo();
 
   // The digits after the point: rounded half up, except with all eight.
   g::pc(0x80001D40u);
@@ -122,7 +123,17 @@ GUEST_ROUTINE(80001994, 800023EC) {
     g::charge(36);
     if (g::hi() >= 5) w += 10;
     w = div10(w);
+    // The leading digit comes from the rounded digits, so that a carry
+    // reaches it (2.96 to one digit is 3.0) and, from 9.99..., the exponent.
+    if (w >= kPow10[d + 1]) {
+      w = div10(w);
+      ++exp10;
+    }
+    g::divu(w, kPow10[d]);
+    g::charge(40);
+    lead = g::lo();
   }
+  signed_field(col + 1, row, s32(lead), 1, attr);
   signed_field(col + 2, row, s32(w), d + 1, attr);
   put(col + 2, row, 0x2Eu + attr);
 
