@@ -11,10 +11,10 @@ using namespace interrupts;
 
 namespace {
 
-constexpr u32 kSp = 0x80200000u;           // the interrupted code's stack pointer
-constexpr u32 kFrame = kSp - kFrameSize;   // the handler's frame
-constexpr u32 kEpc = 0x80012344u;          // where the interrupt was taken
-constexpr u32 kRoutines = 0x80400000u;     // table routine i at kRoutines + 0x100 i
+constexpr u32 kSp = 0x80200000u;          // the interrupted code's stack pointer
+constexpr u32 kFrame = kSp - kFrameSize;  // the handler's frame
+constexpr u32 kEpc = 0x80012344u;         // where the interrupt was taken
+constexpr u32 kRoutines = 0x80400000u;    // table routine i at kRoutines + 0x100 i
 
 // What the boot ROM's vector saw (it ends with ERET like a real handler).
 struct boot_view {
@@ -83,10 +83,10 @@ class ExceptionDispatchTest : public GuestRoutineTest {
 TEST_F(ExceptionDispatchTest, ServesOneEnabledSourceByPriority) {
   struct Case {
     const char* what;
-    u32 im;              // Status interrupt mask bits
+    u32 im;  // Status interrupt mask bits
     std::vector<int> sources;
-    u32 soft;            // Cause IP0/IP1 set by software
-    int served;          // table routine, or -1 for the boot ROM's vector
+    u32 soft;    // Cause IP0/IP1 set by software
+    int served;  // table routine, or -1 for the boot ROM's vector
   } cases[] = {
       {"vertical blank", 0x0400, {IRQ_VBLANK}, 0, 3},
       {"link before vertical blank", 0x2400, {IRQ_VBLANK, IRQ_LINK}, 0, 6},
@@ -146,8 +146,8 @@ TEST_F(ExceptionDispatchTest, StatusCauseAndFcsrWhileTheRoutineRuns) {
 
 TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
   fill(kFrame - 16, kFrameSize + 32, 0xEE);
-  const int regs[] = {g::AT, g::V0, g::V1, g::A0, g::A1, g::A2, g::A3, g::T0, g::T1, g::T2, g::T3,
-                      g::T4, g::T5, g::T6, g::T7, g::T8, g::T9, g::GP, g::FP, g::RA};
+  const int regs[] = {g::AT, g::V0, g::V1, g::A0, g::A1, g::A2, g::A3, g::T0, g::T1, g::T2,
+                      g::T3, g::T4, g::T5, g::T6, g::T7, g::T8, g::T9, g::GP, g::FP, g::RA};
   for (int r : regs) g::r(r, 0x11110000u + u32(r));
   gx::mthi(0x22220001u);
   gx::mtlo(0x22220002u);
@@ -176,15 +176,30 @@ TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
   struct Slot {
     u32 off, value;
   } slots[] = {
-      {F_AT, 0x11110001u}, {F_V0, 0x11110002u}, {F_A0, 0x11110004u}, {F_A1, 0x11110005u},
-      {F_A3, 0x11110007u}, {F_T0, 0x11110008u}, {F_T0 + 28, 0x1111000Fu}, {F_T8, 0x11110018u},
-      {F_T9, 0x11110019u}, {F_GP, 0x1111001Cu}, {F_SP, kSp}, {F_FP, 0x1111001Eu},
-      {F_RA, 0x1111001Fu}, {F_STATUS, 0x0403u}, {F_LO, 0x22220002u}, {F_HI, 0x22220001u},
-      {F_CAUSE, 0x0400u}, {F_ERROREPC, 0x80033330u}, {F_EPC, kEpc},
+      {F_AT, 0x11110001u},
+      {F_V0, 0x11110002u},
+      {F_A0, 0x11110004u},
+      {F_A1, 0x11110005u},
+      {F_A3, 0x11110007u},
+      {F_T0, 0x11110008u},
+      {F_T0 + 28, 0x1111000Fu},
+      {F_T8, 0x11110018u},
+      {F_T9, 0x11110019u},
+      {F_GP, 0x1111001Cu},
+      {F_SP, kSp},
+      {F_FP, 0x1111001Eu},
+      {F_RA, 0x1111001Fu},
+      {F_STATUS, 0x0403u},
+      {F_LO, 0x22220002u},
+      {F_HI, 0x22220001u},
+      {F_CAUSE, 0x0400u},
+      {F_ERROREPC, 0x80033330u},
+      {F_EPC, kEpc},
   };
   for (const auto& s : slots) EXPECT_EQ(peek32(kFrame + s.off), s.value) << "frame +" << s.off;
   // Bytes the frame leaves alone.
-  for (u32 off : {0u, 12u, 76u, 104u, 116u, 120u, 152u, 168u, 172u}) EXPECT_EQ(peek32(kFrame + off), 0xEEEEEEEEu) << off;
+  for (u32 off : {0u, 12u, 76u, 104u, 116u, 120u, 152u, 168u, 172u})
+    EXPECT_EQ(peek32(kFrame + off), 0xEEEEEEEEu) << off;
 }
 
 TEST_F(ExceptionDispatchTest, EmptyEntryGoesToTheBootVectorWithTheRegistersIntact) {
@@ -246,8 +261,7 @@ TEST_F(ExceptionDispatchTest, TableSetUpInstallsTheGameHandlersOnly) {
   fill(kHandlerTable - 4, 4, 0xEE);
   fill(kHandlerTable + 36, 4, 0xEE);
   ASSERT_TRUE(run(0x800006D0u));
-  const u32 want[] = {0x80000878u, 0x800007A8u, 0x800007B0u, 0x800007B8u, 0x80000824u,
-                      0,           0x80000844u, 0,           0};
+  const u32 want[] = {0x80000878u, 0x800007A8u, 0x800007B0u, 0x800007B8u, 0x80000824u, 0, 0x80000844u, 0, 0};
   for (u32 i = 0; i < kHandlerCount; ++i) EXPECT_EQ(peek32(kHandlerTable + 4 * i), want[i]) << i;
   EXPECT_EQ(peek32(kHandlerTable - 4), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kHandlerTable + 36), 0xEEEEEEEEu);

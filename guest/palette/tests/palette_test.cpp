@@ -1,9 +1,10 @@
 // The palette and brightness library: colour sets into bank 127 with the
 // fixed colours, single entries and colour copies, colour cycling (with its
 // division by zero), the register setters, and the chip's start-up.
+#include "guest/palette/palette.h"
+
 #include <gtest/gtest.h>
 
-#include "guest/palette/palette.h"
 #include "guest/testing/routine_test.h"
 
 using namespace palette;
@@ -27,8 +28,10 @@ class PaletteTest : public GuestRoutineTest {
     for (u32 c = 0; c < 256; ++c) {
       for (u32 k = 0; k < 3; ++k) {
         const u8 v = u8(c + k + bias);
-        if (in_rom) *rom(at + 3 * c + k) = v;
-        else poke8(at + 3 * c + k, v);
+        if (in_rom)
+          *rom(at + 3 * c + k) = v;
+        else
+          poke8(at + 3 * c + k, v);
       }
     }
   }
@@ -88,9 +91,9 @@ TEST_F(PaletteTest, FadeModeFollowsStrengthAndFlag) {
     u32 colour, strength;
     u16 reg2c, mode;
   } cases[] = {
-      {0x02000000u, 0, 0x0200, 0},     // the fade routines' stop
-      {0x02102030u, 128, 0x0210, 3},   // flag set
-      {0x00102030u, 128, 0x0010, 1},   // flag clear
+      {0x02000000u, 0, 0x0200, 0},        // the fade routines' stop
+      {0x02102030u, 128, 0x0210, 3},      // flag set
+      {0x00102030u, 128, 0x0010, 1},      // flag clear
       {0x00102030u, 0x10000, 0x0010, 1},  // the register keeps 16 bits; strength is non-zero
   };
   for (const auto& c : cases) {
@@ -176,10 +179,11 @@ TEST_F(PaletteTest, StartUpInitialisesRegistersGammaAndTheWholePalette) {
     EXPECT_EQ(peek16(kGammaG + 2 * k), 255 - k);
     EXPECT_EQ(peek16(kGammaB + 2 * k), 255 - k);
   }
-  for (u32 k : {0u, 0x1234u, 0x7CFFu, 0x8000u, 0x10000u, 0x17CFFu}) EXPECT_EQ(peek16(kPlaneR + 2 * k), u8(k * 7 + (k >> 15))) << k;
+  for (u32 k : {0u, 0x1234u, 0x7CFFu, 0x8000u, 0x10000u, 0x17CFFu})
+    EXPECT_EQ(peek16(kPlaneR + 2 * k), u8(k * 7 + (k >> 15))) << k;
   for (u32 e : {0x7D00u, 0x7D80u, 0x7DFFu}) EXPECT_EQ(entry(e), (rgb{0x0A, 0x0F, 0x19}));
   for (u32 e : {0x7E00u, 0x7EFFu}) EXPECT_EQ(entry(e), (rgb{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(entry(0x7F05), colour(5, 0x30));        // colour set 0
+  EXPECT_EQ(entry(0x7F05), colour(5, 0x30));          // colour set 0
   EXPECT_EQ(entry(0x7FB0), (rgb{0x00, 0x00, 0xFF}));  // with the fixed colours
   EXPECT_EQ(peek16(kSelector), 0u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{0x800266E0u});

@@ -121,8 +121,8 @@ TEST_F(CommandQueueTest, SendEmptiesTheQueueInEveryMode) {
     Transfers sent;
   } cases[] = {
       {1, kQueueStart + 100, {{kQueueStart, 100}}},
-      {1, kQueueStart, {}},                  // nothing queued: no transfer
-      {2, kScratchPacket + 22, {}},          // inactive: the scratch end is dropped
+      {1, kQueueStart, {}},          // nothing queued: no transfer
+      {2, kScratchPacket + 22, {}},  // inactive: the scratch end is dropped
       {0, kQueueStart + 100, {}},
   };
   for (const auto& c : cases) {
@@ -165,9 +165,7 @@ TEST_F(CommandQueueTest, HandshakeWaitsForReadyUntilSixVerticalBlanks) {
   SetUp();
   short_slices();
   script_read(kPort, {0x808E});
-  vdl_present_hook = [] {
-    g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1);
-  };
+  vdl_present_hook = [] { g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1); };
   ASSERT_TRUE(run(0x80003520u));
   EXPECT_EQ(peek32(interrupts::kVblankCounter), 6u);
   EXPECT_GT(reads_of(kPort), 6);
@@ -192,5 +190,6 @@ TEST_F(CommandQueueTest, SetUpWordsFollowDipSwitch8) {
 TEST_F(CommandQueueTest, SmallRegisterWrites) {
   ASSERT_TRUE(run(0x800034FCu));
   ASSERT_TRUE(run(0x80003240u));
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{0xA100000Cu, 4, 1}, {kChipCount, 4, 0}, {0xAC400004u, 2, 0x0300}}));
+  EXPECT_EQ(chip_writes(),
+            (std::vector<chip_write>{{0xA100000Cu, 4, 1}, {kChipCount, 4, 0}, {0xAC400004u, 2, 0x0300}}));
 }

@@ -40,7 +40,8 @@ TEST_F(RasterSplitTest, VerticalBlankReloadUsesTheSplitScrollWhileALineIsSet) {
     poke32(kSplitXScroll, c.split);
     poke32(kRasterLine, c.line);
     ASSERT_TRUE(run(0x80002A08u));
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8Y, 2, 0x2345}, {kK2r8X, 2, c.x_reg}, {kSplitFlag, 4, c.flag}}));
+    EXPECT_EQ(chip_writes(),
+              (std::vector<chip_write>{{kK2r8Y, 2, 0x2345}, {kK2r8X, 2, c.x_reg}, {kSplitFlag, 4, c.flag}}));
     TearDown();
   }
 }
@@ -51,9 +52,8 @@ TEST_F(RasterSplitTest, RasterSwitchActsWithinOneLineOfTheRasterLine) {
     u16 status, beam;
     bool switched;
   } cases[] = {
-      {100, 1, 197, false}, {100, 1, 198, true}, {100, 1, 199, true}, {100, 1, 200, true},
-      {100, 1, 201, true},  {100, 1, 202, true}, {100, 1, 203, false},
-      {20, 0, 0, false},  // status 0: the position is -1
+      {100, 1, 197, false},      {100, 1, 198, true},  {100, 1, 199, true}, {100, 1, 200, true}, {100, 1, 201, true},
+      {100, 1, 202, true},       {100, 1, 203, false}, {20, 0, 0, false},  // status 0: the position is -1
       {kNoSplit, 1, 1022, true},
   };
   for (const auto& c : cases) {

@@ -49,10 +49,26 @@ TEST_F(TileBlocksTest, BlocksTakeTheirEntriesRowAfterRow) {
     s32 sixth;
     std::vector<u16> row7, row8;  // columns 4-8
   } cases[] = {
-      {"plain", 0x8000270Cu, 0, {kUntouched, e(10), e(11), e(12), kUntouched}, {kUntouched, e(13), e(14), e(15), kUntouched}},
-      {"mirrored", 0x8000278Cu, 0, {kUntouched, m(12), m(11), m(10), kUntouched}, {kUntouched, m(15), m(14), m(13), kUntouched}},
-      {"cut, rows of 5", 0x8000280Cu, 5, {kUntouched, e(10), e(11), e(12), kUntouched}, {kUntouched, e(15), e(16), e(17), kUntouched}},
-      {"one entry", 0x800028FCu, 0, {kUntouched, e(10), e(10), e(10), kUntouched}, {kUntouched, e(10), e(10), e(10), kUntouched}},
+      {"plain",
+       0x8000270Cu,
+       0,
+       {kUntouched, e(10), e(11), e(12), kUntouched},
+       {kUntouched, e(13), e(14), e(15), kUntouched}},
+      {"mirrored",
+       0x8000278Cu,
+       0,
+       {kUntouched, m(12), m(11), m(10), kUntouched},
+       {kUntouched, m(15), m(14), m(13), kUntouched}},
+      {"cut, rows of 5",
+       0x8000280Cu,
+       5,
+       {kUntouched, e(10), e(11), e(12), kUntouched},
+       {kUntouched, e(15), e(16), e(17), kUntouched}},
+      {"one entry",
+       0x800028FCu,
+       0,
+       {kUntouched, e(10), e(10), e(10), kUntouched},
+       {kUntouched, e(10), e(10), e(10), kUntouched}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -69,8 +85,8 @@ TEST_F(TileBlocksTest, EmptySizesWriteNothing) {
     u32 routine;
     s32 width, height;
   } cases[] = {
-      {0x8000270Cu, 3, 0}, {0x8000270Cu, 0, 3}, {0x8000278Cu, -1, 2}, {0x8000280Cu, 0, 2},
-      {0x80002894u, 3, -1}, {0x800028FCu, -5, 5},
+      {0x8000270Cu, 3, 0}, {0x8000270Cu, 0, 3},  {0x8000278Cu, -1, 2},
+      {0x8000280Cu, 0, 2}, {0x80002894u, 3, -1}, {0x800028FCu, -5, 5},
   };
   for (const auto& c : cases) {
     SetUp();
