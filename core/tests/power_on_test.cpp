@@ -33,16 +33,17 @@ void test_boot(u32) {
   }
 }
 
-}  // namespace
-
-// Vector: count the blank, acknowledge it, return from the exception.
-GUEST_ROUTINE(80000180, 800001FC) {
+// Vector: count the blank, acknowledge it, return from the exception. It
+// stands in for the program's own handler at 0x80000180.
+void ram_vector(u32) {
   g::pc(0x80000180u);
   g::wr32(kFrames, g::rd32(kFrames) + 1);
   g::wr16(0xAD00000Au, 0);
   g::charge(8);
   g::eret();
 }
+
+}  // namespace
 
 TEST(PowerOnDeathTest, RunsFramesAndEndsAtTheInstructionLimit) {
   // Three vertical-blank starts fall before 10,000,000 instructions (at
@@ -59,6 +60,7 @@ TEST(PowerOnDeathTest, RunsFramesAndEndsAtTheInstructionLimit) {
         setenv("VDL_PCLOG", "1", 1);
         ins_limit = 10000000;
         kq_override(0xBFC00000u, test_boot);
+        kq_override(0x80000180u, ram_vector);
         const u32 entry = vdl_power_on();
         kq_jump(entry, entry);
         std::exit(99);
