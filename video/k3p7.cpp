@@ -13,7 +13,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
-#include "video/fixed_math.h"
+#include "video/fx_math.h"
 #include "video/render.h"
 
 static_assert(sizeof(render_list) == 2600004, "a list is a count and 10,000 entries");

@@ -28,11 +28,6 @@ void vdl_smooth_rate(int rate);
 int vdl_smooth_on();
 void vdl_smooth_set(int on);
 
-// GPU depth-test settings ("VDL_DEPTH", "VDL_DEPTH_TOL").
-int vdl_depth_on();
-float vdl_depth_keep();
-void vdl_depth_set(int on);
-
 // Stops the render worker and waits for it to end: a build in progress is
 // finished, a frame handed over but not yet begun is dropped. The finished
 // frames stay readable and readers no longer wait. Safe to call more than

@@ -22,19 +22,19 @@
 #endif
 
 #include "core/board.h"
-#include "core/descriptor.h"
 #include "core/env.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "video/builder.h"
-#include "video/fixed_math.h"
+#include "video/fx_math.h"
 #include "video/gl_renderer.h"
 #include "video/k3p7.h"
 #include "video/render.h"
 
-unsigned long vdl_render_frames;
+// The frame-end counter here; the polygon builder counts the others.
+unsigned long vdl_render_frames, vdl_render_models, vdl_render_immediate, vdl_render_polys;
 u32 vdl_render_entries, vdl_smooth_frames, vdl_smooth_cuts;
 void (*vdl_render_build_fn)(built_frame* frame) = build;
 void (*vdl_render_raster_fn)(const built_frame* frame, u32* picture) = vdl_soft_raster;
@@ -55,9 +55,6 @@ inline s32 list_count(s32 n) { return n < 0 ? 0 : n > s32(RENDER_MAX_ENTRIES) ? 
 
 struct render_settings {
   bool loaded;
-  bool depth_env;  // "VDL_DEPTH" set: vdl_depth_set is ignored
-  int depth_on;
-  float depth_keep;
   bool gamma_on;
   int pic[3];  // strength, exponent, brightness in percent
   bool smooth_env;
@@ -87,21 +84,7 @@ void settings_load() {
   if (cfg.loaded) return;
   cfg.loaded = true;
 
-  const char* v = vdl_env("VDL_DEPTH");
-  cfg.depth_env = v != nullptr;
-  cfg.depth_on = v ? v[0] == '1' : vdl_game.depth_default != 0;
-
-  cfg.depth_keep = 0.98f;
-  if ((v = vdl_env("VDL_DEPTH_TOL"))) {
-    char* end = nullptr;
-    const double tol = std::strtod(v, &end);
-    if (end != v && *end == 0 && tol >= 0.0 && tol <= 100.0)
-      cfg.depth_keep = float(1.0 - tol / 100.0);
-    else
-      vdl_log("[3D] VDL_DEPTH_TOL=%s is not a percentage from 0 to 100; using 2\n", v);
-  }
-
-  v = vdl_env("VDL_GAMMA");
+  const char* v = vdl_env("VDL_GAMMA");
   cfg.gamma_on = !(v && v[0] == '0');
 
   cfg.pic[0] = cfg.pic[1] = cfg.pic[2] = 100;
@@ -612,21 +595,6 @@ void vdl_smooth_set(int on) {
   if (!cfg.smooth_env) smooth_flag = on != 0;
 }
 
-int vdl_depth_on() {
-  settings_load();
-  return cfg.depth_on;
-}
-
-float vdl_depth_keep() {
-  settings_load();
-  return cfg.depth_keep;
-}
-
-void vdl_depth_set(int on) {
-  settings_load();
-  if (!cfg.depth_env) cfg.depth_on = on != 0;
-}
-
 void vdl_render_shutdown() {
   std::thread* t;
   {
@@ -658,6 +626,7 @@ void vdl_render_reset() {
   mid_n[0] = mid_n[1] = 0;
   inline_work = 0;
   vdl_render_frames = 0;
+  vdl_render_models = vdl_render_immediate = vdl_render_polys = 0;
   vdl_render_entries = 0;
   vdl_smooth_frames = vdl_smooth_cuts = 0;
   cfg = render_settings{};

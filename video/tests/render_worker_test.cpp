@@ -94,8 +94,7 @@ void model_at(u16 model, s32 x) {
 
 u8* k5m1() { return vdl_vram_ptr(0x06A08000u); }
 
-const char* const kEnv[] = {"VDL_SMOOTH", "VDL_GAMMA", "VDL_PIC", "VDL_RLLOG", "VDL_K5M1RAM", "VDL_MIDSHOTS",
-                            "VDL_DEPTH", "VDL_DEPTH_TOL"};
+const char* const kEnv[] = {"VDL_SMOOTH", "VDL_GAMMA", "VDL_PIC", "VDL_RLLOG", "VDL_K5M1RAM", "VDL_MIDSHOTS"};
 
 class RenderWorkerTest : public ::testing::Test {
  protected:

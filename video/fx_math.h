@@ -1,7 +1,7 @@
 // Integer helpers with the board's results where plain C++ would be
 // undefined: wrapping 32-bit sums, float-to-integer conversion of NaN or
-// out-of-range values, and the chip's 2.14 fixed-point products. Shared by
-// the geometry chip model, the render worker and the polygon builder.
+// out-of-range values, and the geometry chip's 2.14 fixed-point products.
+// Used by the geometry chip model and the render worker.
 #pragma once
 #include <cmath>
 
