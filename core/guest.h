@@ -117,13 +117,14 @@ inline void loop(int n) {
 }
 
 // ---- calls, returns, jumps ------------------------------------------------------------
-// JAL from the step at kq_pc: ra = kq_pc + 8, charged 2 (the call and its
-// delay slot). False while an unwind passes through this frame: the routine
-// must return at once.
+// JAL from the step at kq_pc: ra = kq_pc + 8. Charged 4: the call and the
+// callee's return, each with its delay slot (a return passes no tick point,
+// so charging it up front changes no event). False while an unwind passes
+// through this frame: the routine must return at once.
 [[nodiscard]] inline bool call(u32 target) {
   const u32 ra = kq_pc + 8;
   kq_set_gpr_z(RA, ra);
-  kq_budget -= 2;
+  kq_budget -= 4;
   const int depth = kq_call_push(ra);
   kq_tick_point();
   if (kq_fn fn = kq_lookup(target)) fn(target);
@@ -144,7 +145,7 @@ inline void loop(int n) {
   be64_store(R.b + R_JR_TARGET, target & ~1u);
   R.b[R_ISA_MODE] = u8(target & 1);
   kq_mips_setISAMode(kq_pc);
-  kq_budget -= 2;
+  kq_budget -= 4;
   const int depth = kq_call_push(ra);
   kq_tick_point();
   kq_call_ind(target & ~1u, kq_pc);
@@ -152,15 +153,16 @@ inline void loop(int n) {
   kq_pc = ra;
   return true;
 }
-// JR to a register's value: a return when it matches a recorded call,
-// otherwise a computed jump. The routine returns right after.
+// JR to a register's value: a return when it matches a recorded call (its
+// cost was charged by the call), otherwise a computed jump, charged 2. The
+// routine returns right after.
 inline void jr(u32 target) {
   R.b[R_ISA_MODE] = u8(target & 1);
   kq_mips_setISAMode(kq_pc);
   target &= ~1u;
   be64_store(R.b + R_JR_TARGET, target);
-  kq_budget -= 2;
   if (kq_return(target)) return;
+  kq_budget -= 2;
   kq_tick_point();
   kq_jump(target, kq_pc);
 }

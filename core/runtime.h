@@ -34,16 +34,18 @@ inline int kq_call_push(u32 ret) {
 inline int kq_after_call(int depth) {
   if (sh_target < 0) kq_came_back(depth);
   if (sh_target < depth) return 1;
+  sh_n = depth;  // the return popped this entry and all above it
   sh_target = -1;
   return 0;
 }
 // A JR's target: 1 when it returns to a recorded call (an unwind has begun).
 int kq_return_search(u32 target);
 inline int kq_return(u32 target) {
-  // Nearly always the top entry with the current stack pointer.
+  // Nearly always the top entry with the current stack pointer. The depth
+  // drops to it when the caller's frame resumes (kq_after_call), which is the
+  // next thing that happens: the host frames in between only return.
   const int top = sh_n - 1;
   if (top >= 0 && sh_ret[top] == target && sh_sp[top] == kq_gpr(29)) {
-    sh_n = top;
     sh_target = top;
     kq_ret_to = target;
     return 1;

@@ -11,7 +11,7 @@ PKGS=(
   libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth unzip
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,34 +1,18 @@
 // Stand-in for the VR front end until it is built: the cabinet side from the
 // options file, the one guest call into the front end, and a front end that
 // cannot open (runs without a window only).
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/guest.h"
 #include "core/log.h"
+#include "ui/options.h"
 #include "vr/front_end.h"
 
 int qvdl_cabinet_side = 1;
 
-// Reads the "player_side=" line of the options file (1 or 2; anything else
-// keeps the default of 1).
+// Loads the options file into a local record and takes the player side.
 void qvdl_cabinet_configure(const char* options_path) {
-  int side = 1;
-  if (FILE* f = std::fopen(options_path, "r")) {
-    char line[128];
-    while (std::fgets(line, sizeof line, f)) {
-      if (std::strncmp(line, "player_side=", 12) != 0) continue;
-      char* end = nullptr;
-      errno = 0;
-      const long v = std::strtol(line + 12, &end, 10);
-      if (end == line + 12 || errno) continue;
-      while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
-      if (*end == 0 && (v == 1 || v == 2)) side = int(v);
-    }
-    std::fclose(f);
-  }
+  qoptions o;
+  qoptions_load(options_path, &o);
+  const int side = o.player_side == 2 ? 2 : 1;
   qvdl_cabinet_side = side;
   vdl_log("[CABINET] boot side P%d (%s)\n", side, side == 2 ? "right/blue" : "left/red");
 }

@@ -1,0 +1,185 @@
+// Input recording and replay of the game inputs that the front end hands to
+// the I/O board: the switch word, the gun position and its off-picture flag.
+#include "core/recording.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/descriptor.h"
+#include "core/env.h"
+#include "core/inputs.h"
+#include "core/log.h"
+#include "core/scan_text.h"
+#include "core/startup.h"
+
+namespace {
+
+enum : size_t { LINE_SIZE = 128 };
+
+// Where replay lines come from: a file, or a buffer in memory.
+struct line_source {
+  FILE* file;
+  const u8* mem;
+  size_t len, pos;
+};
+
+bool set_up;
+FILE* out;
+bool replaying;
+line_source src;
+char line[LINE_SIZE];
+bool pending;  // `line` holds a line that is not used yet
+
+// The last written values; the start values differ from any real input so
+// that the first frame is always written.
+u16 last_inputs = 0xFFFF;
+u16 last_x, last_y;
+int last_off = -1;
+
+int src_getc(line_source* s) {
+  if (s->file) return std::getc(s->file);
+  if (s->mem && s->pos < s->len) return s->mem[s->pos++];
+  return EOF;
+}
+
+// Reads one line with its "\n" into buf; a line longer than the buffer keeps
+// its start and loses the rest, so a line's tail is never taken for a line of
+// its own. 0 at the end of the data.
+int read_line(line_source* s, char* buf, size_t size) {
+  size_t n = 0;
+  int any = 0;
+  for (int c; (c = src_getc(s)) != EOF;) {
+    any = 1;
+    if (n + 1 < size) buf[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buf[n] = 0;
+  return any;
+}
+
+void replay_close() {
+  if (src.file) std::fclose(src.file);
+  src = line_source{};
+  replaying = false;
+  pending = false;
+}
+
+void replay_step(u32 frame) {
+  for (;;) {
+    if (!pending) {
+      if (!read_line(&src, line, sizeof line)) {
+        replay_close();
+        vdl_log("[REC] replay ends at frame %u\n", frame);
+        return;
+      }
+      pending = true;
+    }
+    rec_line r;
+    if (!rec_parse_line(line, &r)) {
+      pending = false;
+      continue;
+    }
+    if (r.frame > frame) return;  // kept for a later frame
+    vdl_inputs = r.inputs;
+    g_pz31_gun_x = r.gun_x;
+    g_pz31_gun_y = r.gun_y;
+    g_pz31_gun_off = r.off;
+    pending = false;
+  }
+}
+
+void record_step(u32 frame) {
+  const int off = g_pz31_gun_off;
+  if (vdl_inputs == last_inputs && g_pz31_gun_x == last_x && g_pz31_gun_y == last_y && off == last_off) return;
+  std::fprintf(out, "F %u %04X %u %u %d\n", frame, unsigned(vdl_inputs), unsigned(g_pz31_gun_x),
+               unsigned(g_pz31_gun_y), off ? 1 : 0);
+  std::fflush(out);
+  last_inputs = vdl_inputs;
+  last_x = g_pz31_gun_x;
+  last_y = g_pz31_gun_y;
+  last_off = off;
+}
+
+}  // namespace
+
+int rec_parse_line(const char* text, rec_line* r) {
+  if (text[0] != 'F') return 0;
+  const char* p = text + 1;
+  u32 frame, inputs, x, y, off;
+  if (!scan_u32(&p, 10, &frame) || !scan_u32(&p, 16, &inputs) || !scan_u32(&p, 10, &x) || !scan_u32(&p, 10, &y) ||
+      !scan_u32(&p, 10, &off))
+    return 0;
+  r->frame = frame;
+  r->inputs = u16(inputs);
+  r->gun_x = u16(x);
+  r->gun_y = u16(y);
+  r->off = off != 0;
+  return 1;
+}
+
+int rec_start_recording(const char* last, const char* prev) {
+  // Keep the previous session's recording. Where a rename cannot replace an
+  // existing file, drop the older one, but only once there is one to move.
+  if (std::rename(last, prev) != 0) {
+    if (FILE* f = std::fopen(last, "rb")) {
+      std::fclose(f);
+      std::remove(prev);
+      std::rename(last, prev);
+    }
+  }
+  out = std::fopen(last, "wb");
+  if (!out) return 0;
+  std::fputs("# VDL session: F frame inputs gunx guny off\n", out);
+  std::fflush(out);
+  vdl_log("[REC] recording the inputs to %s\n", last);
+  return 1;
+}
+
+int rec_start_replay(const char* path) {
+  replay_close();
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    vdl_log("[REC] cannot read %s\n", path);
+    return 0;
+  }
+  vdl_log("[REC] replaying %s\n", path);
+  src.file = f;
+  replaying = true;
+  return 1;
+}
+
+void rec_replay_mem(const u8* data, size_t len) {
+  replay_close();
+  set_up = true;
+  src.mem = data;
+  src.len = len;
+  replaying = true;
+}
+
+int rec_replaying() { return replaying; }
+
+void rec_frame(u32 frame, int window) {
+  if (!set_up) {
+    set_up = true;
+    if (const char* path = vdl_env("VDL_REPLAY")) {
+      rec_start_replay(path);
+    } else if (window) {
+      const std::string base = std::string(vdl_game.prefix) + vdl_instance();
+      rec_start_recording((base + "_last.rec").c_str(), (base + "_prev.rec").c_str());
+    }
+  }
+  if (replaying)
+    replay_step(frame);
+  else if (out)
+    record_step(frame);
+}
+
+void rec_reset() {
+  replay_close();
+  if (out) std::fclose(out);
+  out = nullptr;
+  set_up = false;
+  last_inputs = 0xFFFF;
+  last_x = last_y = 0;
+  last_off = -1;
+}

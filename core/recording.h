@@ -1,0 +1,35 @@
+// Input recording and replay. In window mode every session's inputs go to
+// "<prefix><instance>_last.rec" (the one before is kept as "..._prev.rec"),
+// one "F" line per frame whose inputs changed; "VDL_REPLAY" names such a file
+// to play back instead, in any mode.
+#pragma once
+#include <cstddef>
+#include "core/types.h"
+
+// One frame line: "F frame inputs gunx guny off".
+struct rec_line {
+  u32 frame;
+  u16 inputs;
+  u16 gun_x, gun_y;
+  u8 off;
+};
+
+// The per-frame step, run after the front end wrote the inputs for the next
+// frame. At the first call it starts the replay ("VDL_REPLAY") or, in window
+// mode, the recording.
+void rec_frame(u32 frame, int window);
+// Closes any file and forgets the settings read (next frame starts anew).
+void rec_reset();
+
+// Starts a recording into `last` after moving an existing `last` to `prev`;
+// 0 when `last` cannot be created.
+int rec_start_recording(const char* last, const char* prev);
+// Starts a replay of the file; 0 (with the log line) when it cannot be read.
+int rec_start_replay(const char* path);
+// Starts a replay of lines held in memory (the buffer must outlive it).
+void rec_replay_mem(const u8* data, size_t len);
+// 1 while a replay is running.
+int rec_replaying();
+
+// 1 with the fields when the line is a frame line with all five fields.
+int rec_parse_line(const char* line, rec_line* out);

@@ -1,0 +1,152 @@
+// Screenshots: the settings, the choice of frames and the PPM writer.
+#include "core/screenshots.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "core/log.h"
+#include "core/scan_text.h"
+#include "video/built_frame.h"
+#include "video/render.h"
+
+namespace {
+
+struct frame_range {
+  u32 lo, hi;  // inclusive
+};
+
+bool loaded;
+bool shot_on;  // "VDL_SHOT": path and frame
+std::string shot_path;
+u64 shot_frame;
+bool shots_on;  // "VDL_SHOTS": folder and period
+std::string shots_folder;
+bool shots_folder_known;
+u32 shots_period;
+bool list_on;  // "VDL_SHOTLIST": folder and frames
+std::string list_folder;
+std::vector<frame_range> list;
+
+// Frames and ranges; a bad entry is reported and skipped. Ranges are kept as
+// their two ends, so a range of any length costs the same.
+void parse_list(const char* text) {
+  const char* p = text;
+  for (;;) {
+    const char* q = p;
+    frame_range r;
+    bool ok = scan_u32(&q, 10, &r.lo) != 0;
+    r.hi = r.lo;
+    if (ok && scan_lit(&q, '-')) ok = scan_u32(&q, 10, &r.hi) != 0;
+    q += std::strspn(q, " \t");
+    if (ok && r.lo <= r.hi && (*q == ',' || *q == 0)) {
+      list.push_back(r);
+    } else {
+      const char* s = p + std::strspn(p, " \t");
+      const size_t len = std::strcspn(s, ",");
+      if (len) vdl_log("[VDL] VDL_SHOTLIST: \"%.*s\" is no frame or range; skipped\n", int(len > 64 ? 64 : len), s);
+    }
+    p = std::strchr(p, ',');
+    if (!p) break;
+    ++p;
+  }
+}
+
+void load() {
+  loaded = true;
+  if (const char* v = vdl_env("VDL_SHOT")) {
+    const char* colon = std::strrchr(v, ':');
+    if (colon && colon != v) {
+      shot_path.assign(v, colon);
+      shot_frame = vdl_parse_auto(colon + 1);
+      shot_on = true;
+    } else {
+      vdl_log("[VDL] VDL_SHOT \"%s\" needs PATH:FRAME; no shot is taken\n", v);
+    }
+  }
+  if (const char* v = vdl_env("VDL_SHOTS")) {
+    const char* colon = std::strrchr(v, ':');
+    const int n = colon ? scan_atoi(colon + 1) : 0;
+    if (colon) {
+      shots_folder.assign(v, colon);
+      shots_folder_known = true;
+    }
+    if (n > 0) {
+      shots_period = u32(n);
+      shots_on = true;
+    } else {
+      vdl_log("[VDL] VDL_SHOTS \"%s\" needs FOLDER:PERIOD with a period above 0; no periodic shots\n", v);
+    }
+  }
+  if (const char* v = vdl_env("VDL_SHOTLIST")) {
+    const char* colon = std::strchr(v, ':');
+    if (colon) {
+      list_folder.assign(v, colon);
+      parse_list(colon + 1);
+      list_on = !list.empty();
+    } else {
+      vdl_log("[VDL] VDL_SHOTLIST \"%s\" needs FOLDER:LIST; no listed shots\n", v);
+    }
+  }
+}
+
+bool listed(u32 frame) {
+  for (const frame_range& r : list)
+    if (frame >= r.lo && frame <= r.hi) return true;
+  return false;
+}
+
+std::string frame_file(const std::string& folder, u32 frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/f%05u.ppm", frame);
+  return folder + name;
+}
+
+}  // namespace
+
+int ppm_write(const char* path, const u32* picture) {
+  static const char header[] = "P6\n640 480\n255\n";
+  std::vector<u8> bytes(sizeof header - 1 + size_t(PIC_W) * PIC_H * 3);
+  std::memcpy(bytes.data(), header, sizeof header - 1);
+  u8* d = bytes.data() + sizeof header - 1;
+  for (size_t i = 0; i < size_t(PIC_W) * PIC_H; ++i) {
+    const u32 c = picture[i];
+    *d++ = u8(c >> 16);
+    *d++ = u8(c >> 8);
+    *d++ = u8(c);
+  }
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return 0;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (std::fclose(f) == 0) && ok;
+}
+
+void shots_frame(u32 frame) {
+  if (!loaded) load();
+  const bool single = shot_on && frame == shot_frame;
+  const bool periodic = shots_on && frame % shots_period == 0;
+  const bool in_list = list_on && listed(frame);
+  if (!single && !periodic && !in_list) return;
+  std::vector<u32> picture(size_t(PIC_W) * PIC_H);
+  vdl_frame_rgba_wait(picture.data());
+  if (single && ppm_write(shot_path.c_str(), picture.data())) vdl_log("[VDL] frame %u -> %s\n", frame, shot_path.c_str());
+  if (periodic) ppm_write(frame_file(shots_folder, frame).c_str(), picture.data());
+  if (in_list) {
+    const std::string& folder = shots_folder_known ? shots_folder : list_folder;
+    if (!periodic || folder != shots_folder) ppm_write(frame_file(folder, frame).c_str(), picture.data());
+  }
+}
+
+void shots_reset() {
+  loaded = false;
+  shot_on = shots_on = list_on = false;
+  shots_folder_known = false;
+  shot_path.clear();
+  shots_folder.clear();
+  list_folder.clear();
+  list.clear();
+  shot_frame = 0;
+  shots_period = 0;
+}

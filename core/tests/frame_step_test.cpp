@@ -1,0 +1,149 @@
+// The frame step at vblank: the order of scripted inputs and replay, the pc
+// log, the periodic backup save, and the window-mode part (weapon model, RAM
+// watch and dump, the player and elapsed-time lines, the frame limit).
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/backup.h"
+#include "core/frame_step.h"
+#include "core/frame_step_internal.h"
+#include "core/inputs.h"
+#include "core/memory.h"
+#include "core/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSettings[] = {"VDL_PRESS",     "VDL_AIM",      "VDL_ANALOG",     "VDL_REEL",
+                                 "VDL_TEXTDUMP",  "VDL_PCLOG",    "VDVR_RAMWATCH",  "VDVR_RAMDUMP",
+                                 "VDL_MAX_FRAMES", "VDL_REPLAY",  "VDL_GPU_GATE",   "VDL_SHOT",
+                                 "VDL_SHOTS",     "VDL_SHOTLIST", "VDL_BACKUP"};
+
+
+void be32(u32 guest, u32 v) { be32_store(vdl_ram + (guest & 0xFFFFFF), v); }
+
+class FrameStep : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* n : kSettings) unsetenv(n);
+    frame_step_reset();
+    std::memset(vdl_ram, 0, VDL_RAM_SIZE);
+    vdl_inputs = 0;
+    kq_frame = 0;
+  }
+  void TearDown() override {
+    for (const char* n : kSettings) unsetenv(n);
+    frame_step_reset();
+    TempDirTest::TearDown();
+  }
+  static void vblank(u32 frame) {
+    kq_frame = frame;
+    vdl_on_vblank(frame);
+  }
+};
+
+TEST_F(FrameStep, ScriptedPressHoldsItsSpanAndReplayComesAfterIt) {
+  setenv("VDL_PRESS", "10@100+5", 1);
+  for (u32 f = 95; f <= 110; ++f) {
+    vdl_inputs = 0x4321;
+    vblank(f);
+    EXPECT_EQ(vdl_inputs, (f >= 100 && f <= 104) ? 0x10 : 0) << f;
+  }
+  // The replay's line is applied after the scripted word of the same frame.
+  frame_step_reset();
+  std::ofstream("in.rec") << "F 1 0040 10 20 0\nF 3 0080 10 20 0\n";
+  setenv("VDL_PRESS", "1@1+10", 1);
+  setenv("VDL_REPLAY", "in.rec", 1);
+  testing::internal::CaptureStderr();
+  vblank(1);
+  EXPECT_EQ(vdl_inputs, 0x40);
+  vblank(2);
+  EXPECT_EQ(vdl_inputs, 0x1);  // no replay line for frame 2: the scripted word stays
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(FrameStep, PcLogNamesTheFrameAndGuestPc) {
+  setenv("VDL_PCLOG", "", 1);
+  kq_pc = 0x8000ABCD;
+  testing::internal::CaptureStderr();
+  vblank(7);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[PC] frame 7 pc 8000ABCD\n");
+}
+
+TEST_F(FrameStep, BackupIsSavedEveryThreeHundredFrames) {
+  setenv("VDL_BACKUP", (dir_ / "b.nv").c_str(), 1);
+  vram_mem[5] = 0;
+  testing::internal::CaptureStderr();
+  vdl_backup_load(0);
+  testing::internal::GetCapturedStderr();
+  if (!vdl_backup_path()) GTEST_SKIP() << "the backup file module is not in this build";
+  vram_mem[5] = 0x42;  // the game changes its backup RAM after the load
+  testing::internal::CaptureStderr();
+  vblank(299);
+  EXPECT_FALSE(fs::exists("b.nv"));
+  vblank(300);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[NV] backup RAM saved to"), std::string::npos);
+  EXPECT_TRUE(fs::exists("b.nv"));
+  vram_mem[5] = 0;
+  vdl_backup_reset();
+}
+
+TEST_F(FrameStep, WindowFrameAtThreeHundredLogsPlayerStateAndStopsAtTheLimit) {
+  be32(0x802CEE28, 1);                         // local slot 1
+  be32(0x802F3FD4, 1);                         // route
+  be32(0x802F3FD0, 2);                         // mode
+  vdl_ram[(0x802F4060 + 1140 + 883) & 0xFFFFFF] = 0x08;  // slot 1 holds the machine gun
+  vdl_ram[0x100] = 5;
+  setenv("VDVR_RAMWATCH", "100, 2CEE2B,zz", 1);
+  setenv("VDVR_RAMDUMP", "12,x,300", 1);
+  setenv("VDL_MAX_FRAMES", "300", 1);
+  EXPECT_EXIT(
+      {
+        if (!std::freopen("child.log", "w", stderr)) std::exit(9);
+        frame_window_step(300);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string log = slurp("child.log");
+  // In this order: the watch list is read before the first frame's work.
+  const char* lines[] = {
+      "[RAM] VDVR_RAMWATCH: \"zz\" is no RAM offset; the list ends there\n",
+      "[WEAPON] frame 300: MACHINE GUN (arcade player state)\n",
+      "[RAM] frame 300 000100: -1 -> 5\n",
+      "[RAM] frame 300 2CEE2B: -1 -> 1\n",
+      "[PLAYER] frame 300: local slot 1 route 1 mode 2\n[VDLVR] frame 300 elapsed ",
+      "[VDLVR] normal shutdown at frame 300\n",
+  };
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t pos = log.find(line, at);
+    ASSERT_NE(pos, std::string::npos) << line << "\n---\n" << log;
+    at = pos;
+  }
+  EXPECT_EQ(fs::file_size("ram-300.bin"), VDL_RAM_SIZE);
+}
+
+TEST_F(FrameStep, WindowFrameBetweenThePeriodsLogsNoPlayerLines) {
+  setenv("VDL_MAX_FRAMES", "10", 1);
+  EXPECT_EXIT(
+      {
+        if (!std::freopen("child.log", "w", stderr)) std::exit(9);
+        frame_window_step(299);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string log = slurp("child.log");
+  EXPECT_EQ(log.rfind("[VDLVR] normal shutdown at frame 299\n", 0), 0u) << log;
+  EXPECT_EQ(log.find("[PLAYER]"), std::string::npos);
+  EXPECT_EQ(log.find("[WEAPON]"), std::string::npos);  // the pistol stays selected
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The GPU gate's comparison, diagnostic pictures and logs on synthetic
+// pictures and frames (the GPU renderer itself is not needed for these).
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "core/gpu_gate.h"
+#include "video/built_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+class Gate : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    frame_.reset(new built_frame());
+    std::memset(frame_.get(), 0, sizeof(built_frame));
+  }
+  void TearDown() override {
+    unsetenv("VDL_GPU_GATE");
+    gate_reset();
+    TempDirTest::TearDown();
+  }
+  // Adds a polygon in draw order with vertices (x, y) and q = 1.
+  built_poly& add_poly(std::vector<std::pair<float, float>> verts) {
+    const int i = frame_->poly_count++;
+    built_poly& p = frame_->polys[i];
+    frame_->order[i] = u32(i);
+    for (size_t v = 0; v < verts.size(); ++v) {
+      const float vals[6] = {verts[v].first, verts[v].second, 1.0f, float(v) * 8, float(v) * 4, 0};
+      std::memcpy(p.raw + v * 24, vals, sizeof vals);
+    }
+    set(p, 192, s32(verts.size()));
+    set(p, 224, 2);
+    return p;
+  }
+  static void set(built_poly& p, size_t off, s32 v) { std::memcpy(p.raw + off, &v, 4); }
+  std::unique_ptr<built_frame> frame_;
+};
+
+TEST_F(Gate, CompareCountsChannelDifferences) {
+  std::vector<u32> s(PIC_W * PIC_H, 0x00808080), g = s;
+  g[0] = 0x00828080;     // red +2
+  g[1] = 0x00807E6C;     // green -2, blue -20: over 16
+  g[2] = 0xFF808080;     // the top byte is not compared
+  g[307199] = 0x00000080;  // red and green -128
+  gate_stats st;
+  gate_compare(s.data(), g.data(), &st);
+  EXPECT_EQ(st.sum, 2u + 2u + 20u + 128u + 128u);
+  EXPECT_EQ(st.differ, 3);
+  EXPECT_EQ(st.over16, 2);
+  EXPECT_EQ(st.max, 128);
+  gate_compare(s.data(), s.data(), &st);
+  EXPECT_EQ(st.sum, 0u);
+  EXPECT_EQ(st.max, 0);
+}
+
+TEST_F(Gate, TextMaskShowsOpaqueLayerPixelsInTheirColour) {
+  frame_->palette[0x1234] = 0x00102030;
+  frame_->palette[0x7FFF] = 0x00FFFFFF;
+  frame_->layer2d[0] = 0x9234;  // opaque, pen 0x1234
+  frame_->layer2d[1] = 0x1234;  // transparent
+  frame_->layer2d[2] = 0xFFFF;
+  std::vector<u32> pic(PIC_W * PIC_H, 0xDEADBEEF);
+  gate_textmask(frame_.get(), pic.data());
+  EXPECT_EQ(pic[0], 0x00506070u);
+  EXPECT_EQ(pic[1], 0x00000040u);
+  EXPECT_EQ(pic[2], 0x00FFFFFFu);
+  EXPECT_EQ(pic[3], 0x00000040u);
+}
+
+TEST_F(Gate, FullPictureIsWrittenOnlyWhenItFitsTheBuffer) {
+  std::vector<u8> buf(2 * 960 * 3, 0x5A);  // exactly 2 x 480 * 2
+  ASSERT_EQ(gate_write_full("ok.ppm", buf.data(), buf.size(), 2, 2), 1);
+  const std::string s = slurp("ok.ppm");
+  EXPECT_EQ(s.substr(0, 12), "P6\n2 960\n255");
+  EXPECT_EQ(s.size(), 13 + buf.size());
+
+  struct Case {
+    int width, scale;
+  } bad[] = {{3, 2}, {2, 3}, {0, 1}, {-5, 1}, {2, 0}, {2, -1}, {1 << 30, 1 << 30}};
+  for (const Case& c : bad) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gate_write_full("bad.ppm", buf.data(), buf.size(), c.width, c.scale), 0) << c.width << "x" << c.scale;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("does not fit"), std::string::npos);
+    EXPECT_FALSE(fs::exists("bad.ppm"));
+  }
+}
+
+TEST_F(Gate, WidePolysLogsTheSummaryAndMarkedOrWidePolygons) {
+  frame_->entry_count = 7;
+  add_poly({{0, 0}, {10, 0}, {10, 10}});                 // narrow, unmarked: no line
+  built_poly& wide = add_poly({{-300, 0}, {310, 0}, {310, 20}});  // 610 wide around the centre
+  set(wide, 216, 0x1200);
+  set(wide, 196, 0xABCDE);
+  set(wide, 232, 320);
+  set(wide, 236, 240);
+  built_poly& marked = add_poly({{0, 0}, {1, 0}, {1, 1}});
+  set(marked, 204, 1);
+  set(marked, 220, 1);
+  set(marked, 224, 7);
+  add_poly({{-300, 0}, {310, 0}, {310, 600}});  // wide but too tall: no line
+  testing::internal::CaptureStderr();
+  gate_widepolys(frame_.get(), 600);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[GATE]  1 stencil, 1 blend, prioverchar 0:0 2:3 7:1, 7 entries\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[GATE]  poly 1: n 3 x -300.0..310.0 y 0.0..20.0 pal 1200 cmode 0 tbase 00000 zkey 0ABCDE "
+                     "vp 320,240 0,0 st 0 uv0 0.0,0.0 uv2 16.0,8.0\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[GATE]  poly 2: n 3 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("poly 0:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("poly 3:"), std::string::npos) << log;
+}
+
+TEST_F(Gate, FogLogsTheColourAndWritesThePczTable) {
+  frame_->k5m1_regs[0x0B] = 0x11;
+  frame_->k5m1_regs[0x0D] = 0x22;
+  frame_->k5m1_regs[0x0F] = 0x33;
+  u16* pcz = vdl_k7b3_pcz();
+  std::vector<u16> saved(pcz, pcz + 512);
+  for (int i = 0; i < 512; ++i) pcz[i] = 0;
+  pcz[0] = 0xAAAA;
+  pcz[33] = 5;
+  pcz[480] = 0x0102;
+  fs::create_directory("work");
+  testing::internal::CaptureStderr();
+  gate_fog(frame_.get());
+  const std::string log = testing::internal::GetCapturedStderr();
+  std::copy(saved.begin(), saved.end(), pcz);
+  EXPECT_EQ(log,
+            "[GATE]  fog RGB 11 22 33; PCZ 3/512 non-zero: AAAA 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+            "0000 0000 0000 0102\n");
+  const std::string table = slurp("work/pcz.txt");
+  EXPECT_EQ(table.substr(0, 10), "0 43690\n1 ");
+  EXPECT_NE(table.find("\n33 5\n"), std::string::npos);
+  EXPECT_NE(table.find("\n511 0\n"), std::string::npos);
+}
+
+TEST_F(Gate, PeriodThatIsNoPositiveNumberSwitchesTheGateOff) {
+  for (const char* v : {"out:0", "out:-3", "out", "out:x"}) {
+    gate_reset();
+    setenv("VDL_GPU_GATE", v, 1);
+    testing::internal::CaptureStderr();
+    gate_frame(1);
+    gate_frame(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("needs FOLDER:PERIOD with a period above 0; the gate is off"), std::string::npos) << v << log;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Input recording and replay: what a session writes, how a replay applies
+// its lines, and how damaged replay files are handled.
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/inputs.h"
+#include "core/recording.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+class Recording : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    unsetenv("VDL_REPLAY");
+    rec_reset();
+    set_inputs(0, 457, 161, 0);
+  }
+  void TearDown() override {
+    rec_reset();
+    unsetenv("VDL_REPLAY");
+    TempDirTest::TearDown();
+  }
+  static void set_inputs(u16 in, u16 x, u16 y, u8 off) {
+    vdl_inputs = in;
+    g_pz31_gun_x = x;
+    g_pz31_gun_y = y;
+    g_pz31_gun_off = off;
+  }
+  static void expect_inputs(u16 in, u16 x, u16 y, u8 off) {
+    EXPECT_EQ(vdl_inputs, in);
+    EXPECT_EQ(g_pz31_gun_x, x);
+    EXPECT_EQ(g_pz31_gun_y, y);
+    EXPECT_EQ(g_pz31_gun_off, off);
+  }
+  // Replays `text` for frames 1..last and returns the log.
+  std::string replay(const std::string& text, u32 last) {
+    spit("in.rec", text);
+    setenv("VDL_REPLAY", "in.rec", 1);
+    testing::internal::CaptureStderr();
+    for (u32 f = 1; f <= last; ++f) rec_frame(f, 1);
+    return testing::internal::GetCapturedStderr();
+  }
+};
+
+constexpr const char* kHeader = "# VDL session: F frame inputs gunx guny off\n";
+
+TEST_F(Recording, SessionWithoutChangesHasTheHeaderAndOneLine) {
+  spit("vdl_last.rec", "older session\n");
+  testing::internal::CaptureStderr();
+  for (u32 f = 1; f <= 20; ++f) rec_frame(f, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[REC] recording the inputs to vdl_last.rec\n");
+  EXPECT_EQ(slurp("vdl_last.rec"), std::string(kHeader) + "F 1 0000 457 161 0\n");
+  EXPECT_EQ(slurp("vdl_prev.rec"), "older session\n");
+}
+
+TEST_F(Recording, EachChangeWritesOneLine) {
+  rec_frame(1, 1);
+  set_inputs(0x10, 457, 161, 0);
+  rec_frame(2, 1);
+  rec_frame(3, 1);
+  set_inputs(0x10, 100, 200, 1);
+  rec_frame(4, 1);
+  set_inputs(0xBEEF, 100, 200, 1);
+  rec_frame(9, 1);
+  EXPECT_EQ(slurp("vdl_last.rec"), std::string(kHeader) +
+                                       "F 1 0000 457 161 0\n"
+                                       "F 2 0010 457 161 0\n"
+                                       "F 4 0010 100 200 1\n"
+                                       "F 9 BEEF 100 200 1\n");
+}
+
+TEST_F(Recording, NothingIsRecordedWithoutAWindow) {
+  for (u32 f = 1; f <= 3; ++f) rec_frame(f, 0);
+  EXPECT_FALSE(fs::exists("vdl_last.rec"));
+}
+
+TEST_F(Recording, ReplayOfARecordingAppliesItsLineAndKeepsTheValues) {
+  for (u32 f = 1; f <= 5; ++f) rec_frame(f, 1);  // record a session without changes
+  const std::string recorded = slurp("vdl_last.rec");
+  rec_reset();
+  set_inputs(0x55, 1, 2, 1);
+  const std::string log = replay(recorded, 5);
+  EXPECT_EQ(log, "[REC] replaying in.rec\n[REC] replay ends at frame 1\n");
+  expect_inputs(0, 457, 161, 0);
+  EXPECT_FALSE(fs::exists("vdl_prev.rec"));  // no new recording was started
+}
+
+TEST_F(Recording, HeaderOnlyFileEndsTheReplayAtTheFirstFrame) {
+  set_inputs(0x55, 1, 2, 1);
+  EXPECT_EQ(replay(kHeader, 3), "[REC] replaying in.rec\n[REC] replay ends at frame 1\n");
+  expect_inputs(0x55, 1, 2, 1);
+  EXPECT_FALSE(rec_replaying());
+}
+
+TEST_F(Recording, LinesWaitForTheirFrame) {
+  spit("in.rec", std::string(kHeader) + "F 3 0010 10 20 0\nF 3 0011 11 21 0\nF 5 0020 30 40 7\n");
+  setenv("VDL_REPLAY", "in.rec", 1);
+  testing::internal::CaptureStderr();
+  rec_frame(1, 0);
+  expect_inputs(0, 457, 161, 0);
+  rec_frame(2, 0);
+  expect_inputs(0, 457, 161, 0);
+  rec_frame(3, 0);  // both lines of frame 3, in order
+  expect_inputs(0x11, 11, 21, 0);
+  rec_frame(4, 0);
+  expect_inputs(0x11, 11, 21, 0);
+  rec_frame(5, 0);  // a non-zero off field sets the flag to 1
+  expect_inputs(0x20, 30, 40, 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[REC] replay ends at frame 5\n"), std::string::npos);
+}
+
+TEST_F(Recording, DamagedLinesAreSkipped) {
+  // 127 characters, then a frame line's text in the same line: read in
+  // 128-byte pieces, its tail would pass for a line of its own.
+  const std::string long_line = "# " + std::string(125, 'x') + "F 1 FFFF 9 9 1\n";
+  const std::string text = "F 1 0002 5 6 0\r\n" +  // carriage return tolerated
+                           long_line +
+                           "F 1 zz 1 2 0\n"               // no hexadecimal word
+                           "F 1 0001 2 3\n"               // four fields
+                           "G 1 0001 2 3 0\n"             // not a frame line
+                           "\n"
+                           "F 99999999999 0004 7 8 0\n";  // saturates: never due
+  set_inputs(0, 0, 0, 0);
+  replay(text, 3);
+  expect_inputs(0x2, 5, 6, 0);
+  EXPECT_TRUE(rec_replaying());
+}
+
+TEST_F(Recording, MissingReplayFileIsLoggedAndNothingIsRecorded) {
+  setenv("VDL_REPLAY", "no-such.rec", 1);
+  testing::internal::CaptureStderr();
+  rec_frame(1, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[REC] cannot read no-such.rec\n");
+  EXPECT_FALSE(fs::exists("vdl_last.rec"));
+}
+
+TEST(RecordingLine, ParsesTheFiveFields) {
+  struct Case {
+    const char* line;
+    int ok;
+    rec_line want;
+  } cases[] = {
+      {"F 12 00FF 457 161 0\n", 1, {12, 0xFF, 457, 161, 0}},
+      {"F7 0x10 1 2 3", 1, {7, 0x10, 1, 2, 1}},
+      {"F 1 12345 70000 2 0", 1, {1, 0x2345, 4464, 2, 0}},  // 16-bit fields keep their low bits
+      {"F 1 1 2 3", 0, {}},
+      {"f 1 1 2 3 4", 0, {}},
+      {"", 0, {}},
+  };
+  for (const Case& c : cases) {
+    rec_line r{};
+    EXPECT_EQ(rec_parse_line(c.line, &r), c.ok) << c.line;
+    if (!c.ok) continue;
+    EXPECT_EQ(r.frame, c.want.frame) << c.line;
+    EXPECT_EQ(r.inputs, c.want.inputs) << c.line;
+    EXPECT_EQ(r.gun_x, c.want.gun_x) << c.line;
+    EXPECT_EQ(r.gun_y, c.want.gun_y) << c.line;
+    EXPECT_EQ(r.off, c.want.off) << c.line;
+  }
+}
+
+// The instance suffix is worked out once per process, so this runs in a
+// fresh copy of the test program.
+TEST(RecordingInstance, NamesCarryTheInstanceSuffix) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char tmpl[] = "/tmp/vdl_rec_XXXXXX";
+        if (!mkdtemp(tmpl) || chdir(tmpl) != 0) std::exit(1);
+        setenv("VDL_INSTANCE", "3", 1);
+        unsetenv("VDL_REPLAY");
+        rec_frame(1, 1);
+        const bool ok = fs::exists("vdl_3_last.rec");
+        rec_reset();
+        fs::remove_all(tmpl);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "\\[REC\\] recording the inputs to vdl_3_last.rec");
+}
+
+}  // namespace

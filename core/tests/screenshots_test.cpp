@@ -1,0 +1,109 @@
+// Screenshots: the PPM format, and which frames each setting writes where.
+#include <gtest/gtest.h>
+
+#include "core/testing/temp_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/screenshots.h"
+#include "video/built_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+
+class Screenshots : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directory("a");
+    fs::create_directory("b");
+    for (const char* n : {"VDL_SHOT", "VDL_SHOTS", "VDL_SHOTLIST"}) unsetenv(n);
+    shots_reset();
+  }
+  void TearDown() override {
+    for (const char* n : {"VDL_SHOT", "VDL_SHOTS", "VDL_SHOTLIST"}) unsetenv(n);
+    shots_reset();
+    TempDirTest::TearDown();
+  }
+  // Runs frames first..last and returns the log.
+  static std::string run(u32 first, u32 last) {
+    testing::internal::CaptureStderr();
+    for (u32 f = first; f <= last; ++f) shots_frame(f);
+    return testing::internal::GetCapturedStderr();
+  }
+  static std::set<std::string> files(const char* folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(Screenshots, PpmHoldsTheHeaderAndRgbBytesTopRowFirst) {
+  std::vector<u32> pic(PIC_W * PIC_H, 0);
+  pic[0] = 0x00112233;
+  pic[PIC_W * PIC_H - 1] = 0xFFA0B0C0;  // the top byte is not a channel
+  ASSERT_EQ(ppm_write("p.ppm", pic.data()), 1);
+  const std::string s = slurp("p.ppm");
+  const std::string header = "P6\n640 480\n255\n";
+  ASSERT_EQ(s.size(), header.size() + 640 * 480 * 3);
+  EXPECT_EQ(s.substr(0, header.size()), header);
+  EXPECT_EQ(s.substr(header.size(), 4), std::string("\x11\x22\x33\x00", 4));
+  EXPECT_EQ(s.substr(s.size() - 3), "\xA0\xB0\xC0");
+  EXPECT_EQ(ppm_write("no-such-folder/p.ppm", pic.data()), 0);
+}
+
+TEST_F(Screenshots, ListWritesItsFramesAndRangesIntoItsFolder) {
+  setenv("VDL_SHOTLIST", "a:5,10-12", 1);
+  run(1, 20);
+  EXPECT_EQ(files("a"), (std::set<std::string>{"f00005.ppm", "f00010.ppm", "f00011.ppm", "f00012.ppm"}));
+  EXPECT_TRUE(files("b").empty());
+}
+
+TEST_F(Screenshots, ListUsesThePeriodicFolderWhenThatIsSet) {
+  setenv("VDL_SHOTS", "b:7", 1);
+  setenv("VDL_SHOTLIST", "a:3", 1);
+  run(1, 8);
+  EXPECT_EQ(files("b"), (std::set<std::string>{"f00003.ppm", "f00007.ppm"}));
+  EXPECT_TRUE(files("a").empty());
+}
+
+TEST_F(Screenshots, HugeRangeCostsNothingUntilItsFrames) {
+  setenv("VDL_SHOTLIST", "a:0-4000000000", 1);
+  run(1, 2);
+  run(4000000000u, 4000000001u);
+  EXPECT_EQ(files("a"), (std::set<std::string>{"f00001.ppm", "f00002.ppm", "f4000000000.ppm"}));
+}
+
+TEST_F(Screenshots, BadListEntriesAreReportedAndSkipped) {
+  setenv("VDL_SHOTLIST", "a:2,x,9-4,3-,4", 1);
+  const std::string log = run(1, 10);
+  EXPECT_EQ(files("a"), (std::set<std::string>{"f00002.ppm", "f00004.ppm"}));
+  for (const char* bad : {"\"x\"", "\"9-4\"", "\"3-\""}) EXPECT_NE(log.find(bad), std::string::npos) << bad << log;
+}
+
+TEST_F(Screenshots, SingleShotAtItsFrameWithAutomaticBase) {
+  setenv("VDL_SHOT", "a/one.ppm:0x10", 1);
+  EXPECT_EQ(run(1, 20), "[VDL] frame 16 -> a/one.ppm\n");
+  EXPECT_EQ(files("a"), (std::set<std::string>{"one.ppm"}));
+}
+
+TEST_F(Screenshots, MalformedSettingsAreLoggedAndTakeNoShots) {
+  setenv("VDL_SHOT", "nocolon", 1);
+  setenv("VDL_SHOTS", "b:0", 1);  // a period of 0 would divide by zero
+  setenv("VDL_SHOTLIST", "nocolon", 1);
+  const std::string log = run(1, 5);
+  EXPECT_NE(log.find("[VDL] VDL_SHOT \"nocolon\" needs PATH:FRAME"), std::string::npos) << log;
+  EXPECT_NE(log.find("[VDL] VDL_SHOTS \"b:0\" needs FOLDER:PERIOD"), std::string::npos) << log;
+  EXPECT_NE(log.find("[VDL] VDL_SHOTLIST \"nocolon\" needs FOLDER:LIST"), std::string::npos) << log;
+  EXPECT_TRUE(files("b").empty());
+}
+
+}  // namespace

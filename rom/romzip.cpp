@@ -1,0 +1,556 @@
+// The ROM archive reader's archive level: reads the ZIP structure of an
+// archive held in memory (classic and Zip64 end records, central directory,
+// Zip64 extra fields), matches each member to a row of the ROM table by name
+// or by size and CRC-32, opens archives stored inside the archive (one level),
+// and writes each usable member under its row's own name into the folder.
+//
+// Member names never form paths: a file is written only as "<folder>/<row
+// name>", through a temporary file renamed when the member was sound.
+//
+// Members are unpacked in segments of the central directory: the members of
+// one segment are unpacked side by side (each row's members in directory
+// order by one worker), and their results are then applied in directory
+// order, so the outcome is that of a walk over one member after the other.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "core/log.h"
+#include "rom/romzip_internal.h"
+
+namespace {
+
+constexpr int SEGMENT = 64;      // members unpacked side by side at most
+constexpr int MAX_THREADS = 8;
+
+int g_threads = 0;
+std::atomic<u32> g_temp_seq{0};
+
+u16 le16(const u8* p) { return u16(p[0] | p[1] << 8); }
+u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+u64 le64(const u8* p) { return u64(le32(p)) | u64(le32(p + 4)) << 32; }
+
+int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+// The member name (not terminated) equals the text, letter case ignored.
+int name_is(const u8* name, size_t len, const char* text) {
+  if (!text || std::strlen(text) != len) return 0;
+  for (size_t i = 0; i < len; i++)
+    if (lower(name[i]) != lower(u8(text[i]))) return 0;
+  return 1;
+}
+
+const char* short_name(const char* label) {
+  const char* s = label;
+  for (const char* p = label; *p; p++)
+    if (*p == '/' || *p == '\\') s = p + 1;
+  return s;
+}
+
+void put_msg(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void put_msg(char* msg, size_t msg_size, const char* fmt, ...) {
+  if (!msg || !msg_size) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(msg, msg_size, fmt, ap);
+  va_end(ap);
+}
+
+int starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+// The row's file is in the folder with exactly the row's size.
+int row_present(const char* folder, const rom_file* row) {
+  char path[1100];
+  const int n = std::snprintf(path, sizeof path, "%s/%s", folder, row->name);
+  if (n < 0 || size_t(n) >= sizeof path) return 0;
+  u64 size = 0;
+  return romzip_file_size(path, &size) && size == row->size;
+}
+
+// Reads the central-directory header at *off; 0 when the walk must end there.
+int cd_read(const u8* arc, u64 size, u64* off, zip_entry* e) {
+  if (*off > size || size - *off < 46) return 0;
+  const u8* h = arc + *off;
+  if (le32(h) != 0x02014b50u) return 0;
+  const u32 n = le16(h + 28), x = le16(h + 30), c = le16(h + 32);
+  if (size - *off - 46 < u64(n) + x) return 0;
+  e->name = h + 46;
+  e->name_len = n;
+  e->flags = le16(h + 8);
+  e->method = le16(h + 10);
+  e->crc = le32(h + 16);
+  e->csize = le32(h + 20);
+  e->usize = le32(h + 24);
+  e->local_off = le32(h + 42);
+  if (x >= 4) {
+    const u8* ex = h + 46 + n;
+    u32 pos = 0;
+    while (x - pos >= 4) {
+      const u32 id = le16(ex + pos), len = le16(ex + pos + 2);
+      const u32 data = pos + 4;
+      if (id == 0x0001) {
+        const u8* q = ex + data;
+        u32 rem = std::min(len, x - data);
+        if (e->usize == 0xFFFFFFFFu && rem >= 8) e->usize = le64(q), q += 8, rem -= 8;
+        if (e->csize == 0xFFFFFFFFu && rem >= 8) e->csize = le64(q), q += 8, rem -= 8;
+        if (e->local_off == 0xFFFFFFFFu && rem >= 8) e->local_off = le64(q);
+        break;
+      }
+      pos = data + len;
+      if (pos > x) break;
+    }
+  }
+  *off += 46 + u64(n) + x + c;
+  return 1;
+}
+
+int is_folder(const zip_entry* e) {
+  return e->name_len && (e->name[e->name_len - 1] == '/' || e->name[e->name_len - 1] == '\\');
+}
+
+int is_zip_name(const zip_entry* e) {
+  const u8* n = e->name;
+  const u32 l = e->name_len;
+  return l >= 5 && n[l - 4] == '.' && lower(n[l - 3]) == 'z' && lower(n[l - 2]) == 'i' && lower(n[l - 1]) == 'p';
+}
+
+// The row the member stands for and the quality of the match (3 size and
+// CRC-32, 2 preferred or third name, 1 table name beside a preferred one,
+// 0 the name after its folders), or -1.
+int match_row(const zip_entry* e, const rom_file* rows, u32 count, int* quality) {
+  for (u32 i = 0; i < count; i++) {
+    const rom_file& r = rows[i];
+    if (e->usize == r.size && ((r.crc && e->crc == r.crc) || (r.alt_crc && e->crc == r.alt_crc))) {
+      *quality = 3;
+      return int(i);
+    }
+  }
+  u32 base = 0;
+  for (u32 i = 0; i < e->name_len; i++)
+    if (e->name[i] == '/' || e->name[i] == '\\') base = i + 1;
+  int noted = -1;
+  for (u32 i = 0; i < count; i++) {
+    const rom_file& r = rows[i];
+    if (name_is(e->name, e->name_len, r.alt_name ? r.alt_name : r.name) ||
+        name_is(e->name, e->name_len, r.alt_name2)) {
+      *quality = 2;
+      return int(i);
+    }
+    if (r.alt_name && name_is(e->name, e->name_len, r.name)) {
+      *quality = 1;
+      return int(i);
+    }
+    if (noted < 0 && base > 0 &&
+        (name_is(e->name + base, e->name_len - base, r.name) ||
+         name_is(e->name + base, e->name_len - base, r.alt_name2)))
+      noted = int(i);
+  }
+  *quality = 0;
+  return noted;
+}
+
+struct candidate {
+  zip_entry e;
+  int row;
+  int quality;
+  int processed;
+  unpack_job job;
+};
+
+struct extraction {
+  const u8* arc;
+  u64 size;
+  const char* label;
+  const char* short_name;
+  const char* folder;
+  const rom_file* rows;
+  u32 count;
+  int nested;
+  int* state;
+  u8* written;
+  u8* overlap;  // per central-directory entry: its bytes overlap another member's
+  u64 overlap_count;
+  char* msg;
+  size_t msg_size;
+  candidate* seg;
+  int nseg;
+};
+
+struct span {
+  u64 start, end, entry;
+};
+
+// Members whose local header and data overlap another member's are never
+// unpacked: a sound archive has none, and a hostile one uses them to make one
+// small stream count as many large members.
+// The central-directory entries that may be unpacked: members that match a
+// row, and archives inside a top-level archive.
+int may_unpack(const extraction* x, const zip_entry* e) {
+  if (is_folder(e)) return 0;
+  int q;
+  return match_row(e, x->rows, x->count, &q) >= 0 || (!x->nested && is_zip_name(e));
+}
+
+int mark_overlaps(extraction* x, u64 cd_off, u64 entries) {
+  // Count first, so that what is held follows the entries really there, not
+  // the count that the end record claims.
+  u64 real = 0, wanted = 0, off = cd_off;
+  zip_entry e;
+  for (; real < entries && cd_read(x->arc, x->size, &off, &e); real++) wanted += may_unpack(x, &e);
+  x->overlap_count = real;
+  x->overlap = static_cast<u8*>(std::calloc(size_t(real ? real : 1), 1));
+  span* spans = static_cast<span*>(std::malloc(size_t(wanted ? wanted : 1) * sizeof(span)));
+  if (!x->overlap || !spans) {
+    std::free(spans);
+    return 0;
+  }
+  u64 n = 0;
+  off = cd_off;
+  for (u64 i = 0; i < real && cd_read(x->arc, x->size, &off, &e); i++) {
+    u64 data = 0;
+    if (!may_unpack(x, &e) || zip_local_data(x->arc, x->size, &e, &data) != 1) continue;
+    spans[n++] = span{e.local_off, data + e.csize, i};
+  }
+  std::sort(spans, spans + n, [](const span& a, const span& b) { return a.start < b.start; });
+  u64 reach = 0, holder = 0;
+  for (u64 i = 0; i < n; i++) {
+    if (i > 0 && spans[i].start < reach) {
+      x->overlap[spans[i].entry] = 1;
+      x->overlap[holder] = 1;
+    }
+    if (i == 0 || spans[i].end > reach) {
+      reach = spans[i].end;
+      holder = spans[i].entry;
+    }
+  }
+  std::free(spans);
+  return 1;
+}
+
+void unpack_row(extraction* x, int row) {
+  int s = x->state[row];
+  for (int i = 0; i < x->nseg; i++) {
+    candidate& c = x->seg[i];
+    if (c.row != row || c.quality <= s) continue;
+    romzip_unpack(&c.job);
+    c.processed = 1;
+    if (c.job.result == UNPACK_OK) s = c.quality;
+    if (c.job.result == UNPACK_NOMEM || c.job.result == UNPACK_NOWRITE) break;
+  }
+}
+
+void drop_temps(extraction* x, int from) {
+  for (int i = from; i < x->nseg; i++)
+    if (x->seg[i].processed && x->seg[i].job.result == UNPACK_OK) std::remove(x->seg[i].job.temp_path);
+}
+
+// Unpacks the collected members and applies their results in directory
+// order. 0 to go on, -1 on a failure that ends the whole search.
+int run_segment(extraction* x) {
+  if (!x->nseg) return 0;
+  int rows[SEGMENT];
+  int nrows = 0;
+  u64 bytes = 0;
+  for (int i = 0; i < x->nseg; i++) {
+    candidate& c = x->seg[i];
+    const rom_file* row = &x->rows[c.row];
+    c.processed = 0;
+    c.job.arc = x->arc;
+    c.job.arc_size = x->size;
+    c.job.arc_short = x->short_name;
+    c.job.e = &c.e;
+    c.job.row = row;
+    // The process id keeps two copies of the program unpacking into the same
+    // folder from writing into each other's temporary files.
+    const int n = std::snprintf(c.job.temp_path, sizeof c.job.temp_path, "%s/%s.unpacking-%ld-%u", x->folder,
+                                row->name, long(getpid()), unsigned(g_temp_seq.fetch_add(1)));
+    // A path that does not fit cannot be written; the unpacker then reports
+    // it like any other file that cannot be created.
+    if (n < 0 || size_t(n) >= sizeof c.job.temp_path) c.job.temp_path[0] = 0;
+    bytes += std::min<u64>(c.e.usize, row->size);
+    int seen = 0;
+    for (int k = 0; k < nrows; k++) seen |= rows[k] == c.row;
+    if (!seen) rows[nrows++] = c.row;
+  }
+
+  int workers = g_threads > 0 ? g_threads : int(std::min(std::thread::hardware_concurrency(), unsigned(MAX_THREADS)));
+  workers = std::max(1, std::min({workers, nrows, int(1 + bytes / (2u << 20))}));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int k; (k = next.fetch_add(1)) < nrows;) unpack_row(x, rows[k]);
+  };
+  std::thread pool[MAX_THREADS];
+  int started = 0;
+  for (; started < workers - 1; started++) {
+    try {
+      pool[started] = std::thread(work);
+    } catch (...) {
+      break;  // fewer workers; the calling thread does the rest
+    }
+  }
+  work();
+  for (int k = 0; k < started; k++) pool[k].join();
+
+  for (int i = 0; i < x->nseg; i++) {
+    candidate& c = x->seg[i];
+    unpack_job& j = c.job;
+    const rom_file* row = &x->rows[c.row];
+    if (c.quality <= x->state[c.row] || !c.processed) {
+      if (c.processed && j.result == UNPACK_OK) std::remove(j.temp_path);
+      continue;
+    }
+    if (j.result == UNPACK_REASON) {
+      if (c.row < 256) std::snprintf(g_why[c.row], sizeof g_why[c.row], "%s", j.reason);
+      continue;
+    }
+    if (j.result == UNPACK_SKIP) continue;
+    if (j.result == UNPACK_NOMEM) {
+      put_msg(x->msg, x->msg_size, "out of memory");
+      drop_temps(x, i + 1);
+      return -1;
+    }
+    if (j.converted) {
+      char nm[512];
+      const int nl = romzip_clean_name(c.e.name, c.e.name_len, nm, sizeof nm);
+      std::printf("  %.*s: the CRC32 %08X dump, converted to %08X (%s)\n", nl, nm, j.old_crc, j.new_crc, row->name);
+    }
+    char path[1100];
+    const int pn = std::snprintf(path, sizeof path, "%s/%s", x->folder, row->name);
+    int ok = j.result == UNPACK_OK && pn > 0 && size_t(pn) < sizeof path;
+    if (ok && std::rename(j.temp_path, path) != 0) {
+#ifdef _WIN32
+      // Windows' rename does not replace an existing file.
+      std::remove(path);
+      ok = std::rename(j.temp_path, path) == 0;
+#else
+      ok = 0;
+#endif
+    }
+    if (!ok) {
+      if (j.result == UNPACK_OK) std::remove(j.temp_path);
+      put_msg(x->msg, x->msg_size, "cannot write %s/%s", x->folder, row->name);
+      drop_temps(x, i + 1);
+      return -1;
+    }
+    x->written[c.row] = 1;
+    x->state[c.row] = c.quality;
+  }
+  x->nseg = 0;
+  return 0;
+}
+
+// Opens an archive stored inside this one. Any failure before the inner run
+// skips the member quietly; 0 to go on, -1 on a failure that ends the search.
+int run_nested(extraction* x, const zip_entry* e, u64 entry) {
+  if (e->usize < 22 || e->usize > 0x7FFFFFFFu || (e->flags & 1)) return 0;
+  u64 data_off = 0;
+  if (zip_local_data(x->arc, x->size, e, &data_off) != 1) return 0;
+  if (entry < x->overlap_count && x->overlap[entry]) return 0;
+  const int stored = e->method == 0 && e->csize == e->usize;
+  if (!stored && e->method != 8) return 0;
+  char nm[512];
+  const int nl = romzip_clean_name(e->name, e->name_len, nm, sizeof nm);
+  if (!stored) {
+    // Deflate yields at most 1,032 bytes per input byte: a larger size is a
+    // lie, and what this set can need bounds what is held in memory.
+    if (e->usize / 1032 > e->csize + 1) return 0;
+    if (e->usize > romzip_archive_cap(x->rows, x->count)) {
+      vdl_log("[ROM] %.*s inside %s: %llu bytes is more than this ROM set can need; not opened\n", nl, nm,
+              x->short_name, (unsigned long long)e->usize);
+      return 0;
+    }
+  }
+  const u8* inner = x->arc + data_off;
+  u8* buf = nullptr;
+  if (!stored) {
+    buf = static_cast<u8*>(std::malloc(size_t(e->usize)));
+    if (!buf) return 0;
+    if (romzip_inflate_all(inner, e->csize, buf, e->usize) != 1) {
+      std::free(buf);
+      return 0;
+    }
+    inner = buf;
+  }
+  if (u32(crc32_z(0, inner, size_t(e->usize))) != e->crc) {
+    std::free(buf);
+    return 0;
+  }
+  const size_t ln = std::strlen(x->label) + 1 + size_t(nl) + 1;
+  char* label = static_cast<char*>(std::malloc(ln));
+  if (!label) {
+    std::free(buf);
+    return 0;
+  }
+  std::snprintf(label, ln, "%s/%.*s", x->label, nl, nm);
+  std::printf("  reading %.*s inside %s\n", nl, nm, x->short_name);
+  char inner_msg[300];
+  inner_msg[0] = 0;
+  const int r = extract_mem(inner, e->usize, label, x->folder, x->rows, x->count, inner_msg, sizeof inner_msg, 1);
+  std::free(label);
+  std::free(buf);
+  if (r < 0 && (starts_with(inner_msg, "cannot write") || starts_with(inner_msg, "out of memory"))) {
+    put_msg(x->msg, x->msg_size, "%s", inner_msg);
+    return -1;
+  }
+  for (u32 i = 0; i < x->count; i++) {
+    if (!row_present(x->folder, &x->rows[i])) continue;
+    if (x->state[i] != 99) x->written[i] = 1;
+    x->state[i] = 99;
+  }
+  return 0;
+}
+
+int walk(extraction* x, u64 cd_off, u64 entries) {
+  if (!mark_overlaps(x, cd_off, entries)) {
+    put_msg(x->msg, x->msg_size, "out of memory");
+    return -1;
+  }
+  u64 off = cd_off;
+  zip_entry e;
+  for (u64 i = 0; i < entries && cd_read(x->arc, x->size, &off, &e); i++) {
+    if (is_folder(&e)) continue;
+    int quality = 0;
+    const int row = match_row(&e, x->rows, x->count, &quality);
+    if (row < 0) {
+      if (x->nested || !is_zip_name(&e)) continue;
+      if (run_segment(x) < 0 || run_nested(x, &e, i) < 0) return -1;
+      continue;
+    }
+    if (quality <= x->state[row]) continue;
+    candidate& c = x->seg[x->nseg++];
+    c.e = e;
+    c.row = row;
+    c.quality = quality;
+    c.job.overlaps = i < x->overlap_count && x->overlap[i];
+    if (x->nseg == SEGMENT && run_segment(x) < 0) return -1;
+  }
+  return run_segment(x);
+}
+
+// Size of an open regular file.
+int stream_size(FILE* f, u64* size) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  *size = u64(st.st_size);
+  return 1;
+}
+
+}  // namespace
+
+int romzip_file_size(const char* path, u64* size) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  const int ok = stream_size(f, size);
+  std::fclose(f);
+  return ok;
+}
+
+void romzip_set_threads(int n) { g_threads = n < 0 ? 0 : std::min(n, MAX_THREADS); }
+
+u64 romzip_archive_cap(const rom_file* rows, u32 count) {
+  u64 cap = 64ull << 20;
+  for (u32 i = 0; i < count; i++) {
+    const u64 add = rows[i].size > (~0ull >> 3) ? (~0ull >> 3) : rows[i].size * 4;
+    cap = cap > ~0ull - add ? ~0ull : cap + add;
+  }
+  return cap;
+}
+
+int extract_mem(const u8* data, u64 size, const char* label, const char* folder, const rom_file* rows, u32 count,
+                char* msg, size_t msg_size, int nested) {
+  extraction x{};
+  x.arc = data;
+  x.size = size;
+  x.label = label;
+  x.short_name = short_name(label);
+  x.folder = folder;
+  x.rows = rows;
+  x.count = count;
+  x.nested = nested;
+  x.msg = msg;
+  x.msg_size = msg_size;
+  x.state = static_cast<int*>(std::calloc(count ? count : 1, sizeof(int)));
+  x.written = static_cast<u8*>(std::calloc(count ? count : 1, 1));
+  x.seg = static_cast<candidate*>(std::calloc(SEGMENT, sizeof(candidate)));
+  int result = -1;
+  if (!x.state || !x.written || !x.seg) {
+    put_msg(msg, msg_size, "out of memory");
+  } else {
+    for (u32 i = 0; i < count; i++) x.state[i] = row_present(folder, &rows[i]) ? 99 : -1;
+    // The end record: the first signature found going back from 22 bytes
+    // before the end, over at most a whole 65,535-byte comment.
+    u64 end = ~0ull;
+    if (size >= 22) {
+      const u64 lowest = size > 65558 ? size - 65558 : 0;
+      for (u64 p = size - 22;; p--) {
+        if (le32(data + p) == 0x06054b50u) {
+          end = p;
+          break;
+        }
+        if (p == lowest) break;
+      }
+    }
+    if (end == ~0ull) {
+      put_msg(msg, msg_size, "%s is not a zip file (or is damaged)", label);
+    } else {
+      u64 entries = le16(data + end + 10);
+      u64 cd_off = le32(data + end + 16);
+      if (end >= 20 && le32(data + end - 20) == 0x07064b50u) {
+        const u64 z = le64(data + end - 20 + 8);
+        if (z <= size && size - z >= 56 && le32(data + z) == 0x06064b50u) {
+          entries = le64(data + z + 32);
+          cd_off = le64(data + z + 48);
+        }
+      }
+      std::error_code ec;
+      std::filesystem::create_directory(folder, ec);
+      if (walk(&x, cd_off, entries) == 0) {
+        result = 0;
+        for (u32 i = 0; i < count; i++) result += x.written[i];
+      }
+    }
+  }
+  std::free(x.state);
+  std::free(x.written);
+  std::free(x.seg);
+  std::free(x.overlap);
+  return result;
+}
+
+int eng_romzip_extract(const char* path, const char* folder, const rom_file* rows, u32 count, char* msg,
+                       size_t msg_size) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    put_msg(msg, msg_size, "cannot open %s", path);
+    return -1;
+  }
+  u64 size = 0;
+  const int sized = stream_size(f, &size);
+  u8* buf = nullptr;
+  int ok = sized && size >= 22;
+  if (ok && size > romzip_archive_cap(rows, count)) {
+    vdl_log("[ROM] %s: %llu bytes is more than this ROM set can need; not read\n", path, (unsigned long long)size);
+    ok = 0;
+  }
+  if (ok && size > SIZE_MAX) ok = 0;
+  if (ok) buf = static_cast<u8*>(std::malloc(size_t(size)));
+  if (ok) ok = buf && std::fread(buf, 1, size_t(size), f) == size;
+  std::fclose(f);
+  if (!ok) {
+    std::free(buf);
+    put_msg(msg, msg_size, "cannot read %s", path);
+    return -1;
+  }
+  const int r = extract_mem(buf, size, path, folder, rows, count, msg, msg_size, 0);
+  std::free(buf);
+  return r;
+}

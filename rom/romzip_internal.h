@@ -1,0 +1,85 @@
+// Inside the ROM archive reader: the archive-level entry points that the
+// search calls and that tests and the fuzzer drive from memory, the per-row
+// reasons kept for the final message, and the member unpacker shared by the
+// reader's files.
+#pragma once
+#include <cstddef>
+
+#include "rom/romzip.h"
+
+// Entry i: the last reason why a member that matched row i could not be used
+// ("" when none). Cleared at the start of every search.
+extern char g_why[256][240];
+
+// Reads the archive at the path whole and unpacks it into the folder: the
+// number of rows written, or -1 with a message.
+int eng_romzip_extract(const char* path, const char* folder, const rom_file* rows, u32 count, char* msg,
+                       size_t msg_size);
+// Unpacks an archive held in memory. The label names it in messages (its part
+// after the last "/" or "\" is the short name); nested is 1 for an archive
+// found inside another, whose own inner archives are not opened.
+int extract_mem(const u8* data, u64 size, const char* label, const char* folder, const rom_file* rows, u32 count,
+                char* msg, size_t msg_size, int nested);
+// 1 when the name is longer than 3 characters and at least the stem's length
+// plus 4, begins with the stem and ends in ".zip" (letter case ignored).
+int name_ieq_zip(const char* name, const char* stem);
+
+// Workers that unpack members side by side; 0 (the default) means one per
+// processor, at most 8. Results never depend on the number.
+void romzip_set_threads(int n);
+
+// Size of a readable regular file; 0 when it cannot be opened.
+int romzip_file_size(const char* path, u64* size);
+// Largest archive, or archive inside an archive, that is read into memory for
+// this table: room for every row four times over plus 64 MiB of other members.
+u64 romzip_archive_cap(const rom_file* rows, u32 count);
+// Copies a member name for a message, with control characters replaced by
+// "?", so that a hostile name cannot drive the terminal; returns its length.
+int romzip_clean_name(const u8* name, u32 len, char* out, size_t out_size);
+
+// One central-directory entry as read.
+struct zip_entry {
+  const u8* name;
+  u32 name_len;
+  u32 flags;
+  u32 method;
+  u32 crc;
+  u64 csize;
+  u64 usize;
+  u64 local_off;
+};
+
+// Where a member's data begins: 1 and the offset when its local header is
+// sound, 0 when the local header lies outside the archive or lacks its
+// signature, -1 when the data runs past the end of the archive.
+int zip_local_data(const u8* arc, u64 arc_size, const zip_entry* e, u64* data_off);
+
+enum {
+  UNPACK_OK = 0,      // written whole to the temporary file
+  UNPACK_REASON = 1,  // not usable; the reason is in the job
+  UNPACK_SKIP = 2,    // skipped without a reason (inflate set-up failed)
+  UNPACK_NOMEM = 3,   // "out of memory"
+  UNPACK_NOWRITE = 4  // the temporary file could not be written whole
+};
+
+// One member to unpack for one row: checks it against the row, inflates it,
+// checks its CRC-32, converts a known alternative dump and writes the result
+// to a temporary file in the folder (never to the row's own file).
+struct unpack_job {
+  const u8* arc;
+  u64 arc_size;
+  const char* arc_short;  // the archive's short name for the reasons
+  const zip_entry* e;
+  const rom_file* row;
+  int overlaps;           // 1: its bytes overlap another member's (a zip bomb)
+  char temp_path[1100];
+  int result;
+  char reason[240];
+  int converted;          // 1: the alternative dump was converted
+  u32 old_crc, new_crc;
+};
+void romzip_unpack(unpack_job* j);
+
+// Inflates a raw deflate stream that must end and yield exactly `out_size`
+// bytes into a buffer of that size. 1 ok, 0 damaged, -1 inflate set-up failed.
+int romzip_inflate_all(const u8* src, u64 src_size, u8* out, u64 out_size);

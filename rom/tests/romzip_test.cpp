@@ -1,0 +1,728 @@
+// The ROM archive reader on archives built here: members stored, deflated,
+// with data descriptors and Zip64 records, in folders, under other names and
+// inside inner archives; broken and hostile archives; and the search over the
+// folders with its messages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "rom/romzip_internal.h"
+#include "rom/tests/zip_writer.h"
+
+namespace fs = std::filesystem;
+using zw::bytes;
+
+namespace {
+
+bytes pattern(size_t n, uint32_t seed) {
+  bytes b(n);
+  for (size_t i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    b[i] = uint8_t((seed >> 16) % 7 + (i % 3) * 40);
+  }
+  return b;
+}
+
+bytes flipped(bytes b) {
+  for (uint8_t& c : b) c ^= 0xFF;
+  return b;
+}
+
+void flip_all(u8* buf, u64 size) {
+  for (u64 i = 0; i < size; i++) buf[i] ^= 0xFF;
+}
+void convert_badly(u8* buf, u64) { buf[0] ^= 1; }
+
+bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void write_file(const std::string& path, const bytes& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The contents the private table's rows expect, and the table itself.
+enum { ALPHA, BETA, GAMMA, DELTA, EPSILON, ZETA, ETA, ROWS };
+const bytes A = pattern(1000, 1), B = pattern(3000, 2), C = pattern(4096, 3), D = pattern(2048, 4),
+            E = pattern(1500, 5), F = pattern(700, 6), G = pattern(900, 7);
+const char* const ZIPS[] = {"vandrel2.zip", "orsek_zqlio.zip"};
+
+class RomzipTest : public ::testing::TestWithParam<int> {
+ protected:
+  rom_file rows[ROWS];
+  std::string root, home;
+
+  void SetUp() override {
+    rows[ALPHA] = {"alpha.bin", 1000, nullptr, nullptr, 0, 0, nullptr};
+    rows[BETA] = {"beta.bin", 3000, nullptr, nullptr, 0, 0, nullptr};
+    rows[GAMMA] = {"gamma.bin", 4096, nullptr, nullptr, zw::crc(C), 0, nullptr};
+    rows[DELTA] = {"delta.bin", 2048, nullptr, nullptr, zw::crc(D), zw::crc(flipped(D)), flip_all};
+    rows[EPSILON] = {"epsilon.bin", 1500, nullptr, nullptr, zw::crc(E), zw::crc(flipped(E)), convert_badly};
+    rows[ZETA] = {"zeta.bin", 700, nullptr, nullptr, 0, zw::crc(flipped(F)), nullptr};
+    rows[ETA] = {"eta.bin", 900, "sub/eta-alt.bin", "eta2.bin", 0, 0, nullptr};
+    char tmpl[] = "/tmp/romzip_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    home = fs::current_path().string();
+    fs::current_path(root);
+    unsetenv("APPIMAGE");
+    std::memset(g_why, 0, sizeof g_why);
+    romzip_set_threads(GetParam());
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    romzip_set_threads(0);
+  }
+
+  const bytes& content(int row) const {
+    static const bytes* all[ROWS] = {&A, &B, &C, &D, &E, &F, &G};
+    return *all[row];
+  }
+
+  int extract(const bytes& arc, char* msg, size_t msg_size, const char* label = "set.zip") {
+    return extract_mem(arc.data(), arc.size(), label, "out", rows, ROWS, msg, msg_size, 0);
+  }
+};
+
+// ---- One archive, one expected outcome ------------------------------------
+
+struct outcome {
+  int result;
+  std::vector<std::pair<int, bytes>> files;  // rows written and their contents
+  int why_row;                               // -1: no reason expected anywhere
+  std::string why;
+  std::string msg;
+};
+
+struct archive_case {
+  const char* what;
+  std::function<bytes()> build;
+  outcome want;
+};
+
+std::string trailing(size_t n) { return std::string(n, 'x'); }
+
+bytes with_tail(bytes b, size_t n) {
+  b.insert(b.end(), n, 0x55);
+  return b;
+}
+
+const std::string UNSUPPORTED = ", which this program cannot read (re-zip it with ordinary Deflate or Store)";
+
+std::vector<archive_case> archive_cases() {
+  using namespace zw;
+  char notexp[160];
+  std::snprintf(notexp, sizeof notexp,
+                "\"gamma.bin\" in set.zip is not the expected dump (CRC32 %08X, expected %08X): a different version "
+                "or a bad dump",
+                zw::crc(pattern(4096, 9)), zw::crc(C));
+  char noconv[120];
+  std::snprintf(noconv, sizeof noconv,
+                "\"eps-alt.bin\" in set.zip could not be converted to the dump this game uses (CRC32 %08X)",
+                zw::crc(E));
+  return {
+      {"stored", [] { return archive({stored("alpha.bin", A)}); }, {1, {{ALPHA, A}}, -1, "", ""}},
+      {"deflated", [] { return archive({deflated("beta.bin", B)}); }, {1, {{BETA, B}}, -1, "", ""}},
+      {"deflated with a data descriptor",
+       [] { return archive({with(deflated("beta.bin", B), [](member& m) { m.descriptor = true; })}); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"stored with a data descriptor",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.descriptor = true; })}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"Zip64 extra field and end records",
+       [] {
+         return archive({with(deflated("alpha.bin", A), [](member& m) { m.zip64 = true; }),
+                         with(stored("beta.bin", B), [](member& m) { m.zip64 = true; })},
+                        true);
+       },
+       {2, {{ALPHA, A}, {BETA, B}}, -1, "", ""}},
+      {"folder entries skipped, name after the folder in another case",
+       [] { return archive({stored("ROMS/", {}), stored("ROMS\\", {}), deflated("ROMS/ALPHA.BIN", A)}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"exact name later replaces the name found in a folder",
+       [] { return archive({deflated("old/alpha.bin", pattern(1000, 7)), stored("Alpha.Bin", A)}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"a weaker match after a stronger one is not used",
+       [] { return archive({stored("alpha.bin", A), deflated("old/alpha.bin", pattern(1000, 7))}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"size and CRC-32 match under any name",
+       [] { return archive({deflated("whatever/other-name.dat", C)}); }, {1, {{GAMMA, C}}, -1, "", ""}},
+      {"size and CRC-32 match replaces a name match",
+       [] { return archive({deflated("gamma.bin", pattern(4096, 9)), deflated("elsewhere.rom", C)}); },
+       {1, {{GAMMA, C}}, GAMMA, notexp, ""}},
+      {"preferred name", [] { return archive({deflated("SUB/ETA-ALT.BIN", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
+      {"third name", [] { return archive({deflated("eta2.bin", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
+      {"third name after a folder", [] { return archive({deflated("x/ETA2.bin", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
+      {"the preferred name after a folder is no match",
+       [] { return archive({deflated("x/eta-alt.bin", G)}); }, {0, {}, -1, "", ""}},
+      {"table name beside a preferred one, replaced by the preferred one",
+       [] { return archive({deflated("eta.bin", pattern(900, 8)), deflated("sub/eta-alt.bin", G)}); },
+       {1, {{ETA, G}}, -1, "", ""}},
+      {"preferred name, then the table name is not used",
+       [] { return archive({deflated("sub/eta-alt.bin", G), deflated("eta.bin", pattern(900, 8))}); },
+       {1, {{ETA, G}}, -1, "", ""}},
+      {"alternative dump converted", [] { return archive({deflated("delta-old.bin", flipped(D))}); },
+       {1, {{DELTA, D}}, -1, "", ""}},
+      {"alternative dump whose conversion fails", [] { return archive({deflated("eps-alt.bin", flipped(E))}); },
+       {0, {}, EPSILON, noconv, ""}},
+      {"alternative dump without a conversion is kept as it is",
+       [] { return archive({stored("zeta.bin", flipped(F))}); }, {1, {{ZETA, flipped(F)}}, -1, "", ""}},
+      {"not the expected dump", [] { return archive({deflated("gamma.bin", pattern(4096, 9))}); },
+       {0, {}, GAMMA, notexp, ""}},
+      {"other size",
+       [] { return archive({stored("alpha.bin", pattern(999, 1))}); },
+       {0,
+        {},
+        ALPHA,
+        "\"alpha.bin\" in set.zip is 999 bytes, not the 1000 bytes this game uses (a different or damaged dump)",
+        ""}},
+      {"declared 4 GiB and more",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) {
+           m.zip64 = true;
+           m.set_usize = true;
+           m.usize_value = (1ull << 32) + 1000;
+         })});
+       },
+       {0,
+        {},
+        ALPHA,
+        "\"alpha.bin\" in set.zip is 4294968296 bytes, not the 1000 bytes this game uses (a different or damaged "
+        "dump)",
+        ""}},
+      {"encrypted", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.flags = 1; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is encrypted (password-protected zip)", ""}},
+      {"method 14",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 14; })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 14 (LZMA)" + UNSUPPORTED, ""}},
+      {"method 9", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 9; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 9 (Deflate64, 7-Zip's \"Ultra\")" + UNSUPPORTED,
+        ""}},
+      {"method 12", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 12; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 12 (BZip2)" + UNSUPPORTED, ""}},
+      {"method 99", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 99; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 99" + UNSUPPORTED, ""}},
+      {"stored with unequal sizes",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) {
+           m.raw_given = true;
+           m.raw = bytes(A.begin(), A.begin() + 500);
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 0" + UNSUPPORTED, ""}},
+      {"bad CRC-32",
+       [] {
+         return archive({with(deflated("alpha.bin", A), [](member& m) {
+           m.set_crc = true;
+           m.crc_value = zw::crc(A) ^ 1;
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip fails its checksum (the zip is damaged)", ""}},
+      {"damaged deflate stream",
+       [] {
+         return archive({with(deflated("alpha.bin", A), [](member& m) {
+           m.raw_given = true;
+           m.raw = bytes(300, 0xFF);
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip cannot be decompressed (the zip is damaged)", ""}},
+      {"deflate stream longer than its header says",
+       [] {
+         bytes longer = A;
+         longer.insert(longer.end(), 10, 7);
+         return archive({with(deflated("alpha.bin", A), [&](member& m) {
+           m.raw_given = true;
+           m.raw = deflate_raw(longer);
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip cannot be decompressed (the zip is damaged)", ""}},
+      {"deflate stream shorter than its header says",
+       [] {
+         return archive({with(deflated("alpha.bin", A), [](member& m) {
+           m.raw_given = true;
+           m.raw = deflate_raw(A.data(), 990);
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip cannot be decompressed (the zip is damaged)", ""}},
+      {"deflate stream cut short",
+       [] {
+         return archive({with(deflated("alpha.bin", A), [](member& m) {
+           m.raw_given = true;
+           m.raw = deflate_raw(A);
+           m.raw.resize(m.raw.size() / 2);
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip cannot be decompressed (the zip is damaged)", ""}},
+      {"data past the end of the archive",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) {
+           m.set_csize = true;
+           m.csize_value = 1u << 20;
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip: the zip is truncated (an incomplete download or copy?)", ""}},
+      {"bad local header signature",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.bad_local_signature = true; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip: the zip is damaged (bad local header)", ""}},
+      {"local header outside the archive",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) {
+           m.set_local_off = true;
+           m.local_off_value = 0xFFFFFF00u;
+         })});
+       },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip: the zip is damaged (bad local header)", ""}},
+      {"two members over the same bytes",
+       [] {
+         return archive({stored("alpha.bin", A), with(stored("x/alpha.bin", A), [](member& m) {
+                           m.set_local_off = true;
+                           m.local_off_value = 0;
+                         })});
+       },
+       {0, {}, ALPHA, "\"x/alpha.bin\" in set.zip: the zip is damaged (bad local header)", ""}},
+      {"control characters in a name are not printed",
+       [] { return archive({with(stored("\x1b]0;x\x07.rom", C), [](member& m) { m.flags = 1; })}); },
+       {0, {}, GAMMA, "\"?]0;x?.rom\" in set.zip is encrypted (password-protected zip)", ""}},
+      {"member names never leave the folder",
+       [] {
+         return archive({stored("../alpha.bin", A), stored("../../escaped.bin", B), stored("/tmp/beta.bin", B)});
+       },
+       {2, {{ALPHA, A}, {BETA, B}}, -1, "", ""}},
+      {"central directory ending early",
+       [] {
+         zw::writer w;
+         w.add(stored("alpha.bin", A));
+         return w.finish(false, "", 5);
+       },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"end record behind a 65,535-byte comment",
+       [] {
+         zw::writer w;
+         w.add(stored("alpha.bin", A));
+         return w.finish(false, trailing(65535));
+       },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"end record at the edge of the search", [] { return with_tail(archive({stored("alpha.bin", A)}), 65536); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"end record beyond the search", [] { return with_tail(archive({stored("alpha.bin", A)}), 65537); },
+       {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
+      {"no end record", [] { return pattern(5000, 8); },
+       {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
+      {"shorter than an end record", [] { return bytes(21, 0); },
+       {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
+      {"Zip64 locator pointing outside keeps the classic record",
+       [] {
+         bytes z = archive({stored("alpha.bin", A)}, true);
+         // The locator's offset of the Zip64 end record (20 + 22 bytes from the end).
+         const size_t loc = z.size() - 22 - 20;
+         for (int i = 0; i < 8; i++) z[loc + 8 + i] = 0xEE;
+         return z;
+       },
+       // The classic record says 0xFFFF entries at 0xFFFFFFFF: the walk ends at once.
+       {0, {}, -1, "", ""}},
+  };
+}
+
+TEST_P(RomzipTest, ArchiveCases) {
+  for (const archive_case& c : archive_cases()) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    std::memset(g_why, 0, sizeof g_why);
+    char msg[300] = "";
+    testing::internal::CaptureStdout();
+    const int r = extract(c.build(), msg, sizeof msg);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, c.want.result);
+    EXPECT_EQ(std::string(msg), c.want.msg);
+    std::vector<std::string> names;
+    for (const auto& [row, data] : c.want.files) {
+      names.push_back(rows[row].name);
+      EXPECT_EQ(read_file(std::string("out/") + rows[row].name), data) << rows[row].name;
+    }
+    std::sort(names.begin(), names.end());
+    // Only the rows' own files, nothing half-written, nothing beside them.
+    EXPECT_EQ(listing("out"), names);
+    EXPECT_EQ(listing("."), c.want.result >= 0 ? std::vector<std::string>{"out"} : std::vector<std::string>{});
+    for (int i = 0; i < ROWS; i++)
+      EXPECT_EQ(std::string(g_why[i]), i == c.want.why_row ? c.want.why : "") << rows[i].name;
+  }
+}
+
+TEST_P(RomzipTest, ConversionIsAnnounced) {
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract(zw::archive({zw::deflated("delta-old.bin", flipped(D))}), msg, sizeof msg), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  char want[200];
+  std::snprintf(want, sizeof want, "  delta-old.bin: the CRC32 %08X dump, converted to %08X (delta.bin)\n",
+                zw::crc(flipped(D)), zw::crc(D));
+  EXPECT_EQ(out, want);
+}
+
+TEST_P(RomzipTest, FilePresentAtItsSizeIsNeverReplaced) {
+  fs::create_directory("out");
+  const bytes mine = pattern(1000, 42);
+  write_file("out/alpha.bin", mine);
+  write_file("out/beta.bin", bytes(10, 1));  // wrong size: counts as missing
+  char msg[300] = "";
+  EXPECT_EQ(extract(zw::archive({zw::deflated("alpha.bin", A), zw::deflated("beta.bin", B)}), msg, sizeof msg), 1);
+  EXPECT_EQ(read_file("out/alpha.bin"), mine);
+  EXPECT_EQ(read_file("out/beta.bin"), B);
+}
+
+TEST_P(RomzipTest, FailedBetterMemberKeepsTheWeakerOneWritten) {
+  char msg[300] = "";
+  const bytes arc = zw::archive({zw::deflated("dir/alpha.bin", A), zw::with(zw::deflated("alpha.bin", A), [](zw::member& m) {
+                                   m.set_crc = true;
+                                   m.crc_value = 1;
+                                 })});
+  EXPECT_EQ(extract(arc, msg, sizeof msg), 1);
+  EXPECT_EQ(read_file("out/alpha.bin"), A);
+  EXPECT_EQ(std::string(g_why[ALPHA]), "\"alpha.bin\" in set.zip fails its checksum (the zip is damaged)");
+}
+
+// ---- Archives inside the archive ------------------------------------------
+
+TEST_P(RomzipTest, ArchivesInsideAreOpenedOneLevelDeep) {
+  const bytes deepest = zw::archive({zw::stored("zeta.bin", F)});
+  const bytes inner1 = zw::archive({zw::deflated("alpha.bin", A), zw::stored("beta.bin", B),
+                                    zw::stored("deep.zip", deepest)});
+  const bytes inner2 = zw::archive({zw::deflated("gamma.bin", C)});
+  const bytes outer = zw::archive({zw::deflated("sets/vandrel2.zip", inner1), zw::stored("orsek_zqlio.ZIP", inner2),
+                                   zw::stored("readme.txt", bytes(50, 'r'))});
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract(outer, msg, sizeof msg, "dl/all.zip"), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "  reading sets/vandrel2.zip inside all.zip\n  reading orsek_zqlio.ZIP inside all.zip\n");
+  EXPECT_EQ(read_file("out/alpha.bin"), A);
+  EXPECT_EQ(read_file("out/beta.bin"), B);
+  EXPECT_EQ(read_file("out/gamma.bin"), C);
+  EXPECT_FALSE(fs::exists("out/zeta.bin"));
+}
+
+TEST_P(RomzipTest, InnerArchiveReasonsNameTheInnerArchive) {
+  const bytes inner = zw::archive({zw::with(zw::stored("alpha.bin", A), [](zw::member& m) { m.flags = 1; })});
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract(zw::archive({zw::deflated("vandrel2.zip", inner)}), msg, sizeof msg), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(g_why[ALPHA]), "\"alpha.bin\" in vandrel2.zip is encrypted (password-protected zip)");
+}
+
+TEST_P(RomzipTest, BrokenInnerArchivesAreSkippedQuietly) {
+  const bytes inner = zw::archive({zw::stored("alpha.bin", A)});
+  const std::vector<zw::member> broken = {
+      zw::with(zw::deflated("bad-crc.zip", inner), [](zw::member& m) { m.set_crc = true, m.crc_value = 5; }),
+      zw::with(zw::deflated("locked.zip", inner), [](zw::member& m) { m.flags = 1; }),
+      zw::with(zw::stored("lzma.zip", inner), [](zw::member& m) { m.method = 14; }),
+      zw::stored("tiny.zip", bytes(21, 0)),
+      zw::with(zw::deflated("liar.zip", inner), [](zw::member& m) {  // says 2 GiB, holds a few bytes
+        m.set_usize = true;
+        m.usize_value = 0x7FFFFFFF;
+      }),
+      zw::with(zw::deflated("too-big.zip", inner), [](zw::member& m) {
+        m.set_usize = true;
+        m.usize_value = 0x80000000u;
+      }),
+      zw::stored("junk.zip", pattern(400, 3)),
+  };
+  for (const zw::member& m : broken) {
+    SCOPED_TRACE(m.name);
+    char msg[300] = "";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(extract(zw::archive({m}), msg, sizeof msg), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(msg), "");
+    EXPECT_FALSE(fs::exists("out/alpha.bin"));
+    if (m.name != "junk.zip") {
+      EXPECT_EQ(out, "");
+    }
+  }
+}
+
+TEST_P(RomzipTest, WriteFailuresEndTheExtraction) {
+  write_file("out", bytes(3, 0));  // the folder's name is taken by a file
+  char msg[300] = "";
+  EXPECT_EQ(extract(zw::archive({zw::stored("alpha.bin", A)}), msg, sizeof msg), -1);
+  EXPECT_EQ(std::string(msg), "cannot write out/alpha.bin");
+
+  // Also from inside an inner archive, and the next archive member is not used.
+  const bytes inner = zw::archive({zw::deflated("beta.bin", B)});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract(zw::archive({zw::stored("vandrel2.zip", inner)}), msg, sizeof msg), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg), "cannot write out/beta.bin");
+}
+
+TEST_P(RomzipTest, ManyMembersGiveTheSameResultAsOneAfterTheOther) {
+  // Rows met several times, in every order of quality, across segments.
+  std::vector<zw::member> ms;
+  for (int i = 0; i < 90; i++) {
+    const int k = i % 6;
+    if (k == 0) ms.push_back(zw::deflated("a" + std::to_string(i) + "/alpha.bin", pattern(1000, 100 + i)));
+    if (k == 1) ms.push_back(zw::deflated("beta.bin", i < 80 ? pattern(3000, 200 + i) : B));
+    if (k == 2) ms.push_back(zw::with(zw::deflated("gamma.bin", C), [&](zw::member& m) {
+      m.set_crc = i != 86;  // all but the last fail their checksum
+      m.crc_value = i;
+    }));
+    if (k == 3) ms.push_back(zw::stored("x/zeta.bin", pattern(700, 300 + i)));
+    if (k == 4) ms.push_back(zw::stored("epsilon.bin", bytes(3, 0)));
+    if (k == 5) ms.push_back(zw::deflated("ALPHA.BIN", i == 47 ? A : pattern(999, 1)));
+  }
+  char msg[300] = "";
+  EXPECT_EQ(extract(zw::archive(ms), msg, sizeof msg), 4);
+  EXPECT_EQ(read_file("out/alpha.bin"), A);         // quality 2 at member 47, never replaced
+  EXPECT_EQ(read_file("out/beta.bin"), pattern(3000, 201));  // the first quality-2 member wins
+  EXPECT_EQ(read_file("out/zeta.bin"), pattern(700, 303));   // the first quality-0 member
+  EXPECT_EQ(listing("out"), (std::vector<std::string>{"alpha.bin", "beta.bin", "gamma.bin", "zeta.bin"}));
+  EXPECT_EQ(read_file("out/gamma.bin"), C);
+  EXPECT_EQ(std::string(g_why[EPSILON]),
+            "\"epsilon.bin\" in set.zip is 3 bytes, not the 1500 bytes this game uses (a different or damaged dump)");
+}
+
+// ---- The search -------------------------------------------------------------
+
+class RomzipSearchTest : public RomzipTest {
+ protected:
+  int setup(char* msg, size_t n, const char* base = "", const char* const* zips = ZIPS, u64 nz = 2) {
+    return eng_romzip_autosetup("out", base, zips, nz, rows, ROWS, msg, n);
+  }
+  void put_set(const std::string& dir, const std::string& first, const std::string& second) {
+    fs::create_directories(dir);
+    write_file(dir + "/" + first,
+               zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B), zw::deflated("gamma.bin", C),
+                            zw::deflated("delta.bin", D), zw::deflated("epsilon.bin", E), zw::stored("eta.bin", G)}));
+    write_file(dir + "/" + second, zw::archive({zw::deflated("zeta.bin", F)}));
+  }
+};
+
+TEST_P(RomzipSearchTest, NothingToDoWhenEveryFileIsThere) {
+  put_set("roms", "vandrel2.zip", "orsek_zqlio.zip");
+  char msg[512];
+  testing::internal::CaptureStdout();
+  const int first = setup(msg, sizeof msg);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(first, 1);
+  fs::remove_all("roms");
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ROMs unpacked.\n");
+}
+
+TEST_P(RomzipSearchTest, MissingNamesTheFirstAbsentOrWrongSizedRow) {
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), &rows[ALPHA]);
+  fs::create_directory("out");
+  write_file("out/alpha.bin", A);
+  write_file("out/beta.bin", pattern(3001, 1));
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), &rows[BETA]);
+  fs::create_directory("out/gamma.bin");  // a folder is no file
+  write_file("out/beta.bin", B);
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), &rows[GAMMA]);
+}
+
+TEST_P(RomzipSearchTest, UnpacksFromTheRomsFolder) {
+  put_set("roms", "vandrel2.zip", "orsek_zqlio.zip");
+  char msg[512] = "x";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
+            "Unpacking ROMs from roms/orsek_zqlio.zip into out ...\n"
+            "ROMs unpacked.\n");
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+}
+
+TEST_P(RomzipSearchTest, SecondPassTakesArchivesNamedLikeTheSet) {
+  put_set("base/roms", "Vandrel2 (1).ZIP", "orsek_other.zip");
+  write_file("base/roms/unrelated.zip", zw::archive({zw::stored("alpha.bin", A)}));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg, "base"), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unpacking ROMs from base/roms/Vandrel2 (1).ZIP into out ...\n"), std::string::npos);
+  EXPECT_NE(out.find("Unpacking ROMs from base/roms/orsek_other.zip into out ...\n"), std::string::npos);
+  EXPECT_EQ(out.find("unrelated"), std::string::npos);
+}
+
+TEST_P(RomzipSearchTest, PatternNamesAreSearchedByTheirPrefix) {
+  put_set(".", "Extra-Set-2.zip", "extra-io.zip");
+  const char* const zips[] = {"set.zip", "extra*"};
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg, "", zips, 2), 1);
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_P(RomzipSearchTest, ArchiveNamesBeginWithTheStemAndEndInZip) {
+  EXPECT_TRUE(name_ieq_zip("vandrel2.zip", "vandrel2"));
+  EXPECT_TRUE(name_ieq_zip("VANDREL2-old.Zip", "vandrel2"));
+  EXPECT_TRUE(name_ieq_zip("a.zip", ""));
+  EXPECT_TRUE(name_ieq_zip(".zip", ""));
+  EXPECT_FALSE(name_ieq_zip("zip", ""));
+  EXPECT_FALSE(name_ieq_zip("vandrel.zip", "vandrel2"));
+  EXPECT_FALSE(name_ieq_zip("vandrel2.zip.txt", "vandrel2"));
+  EXPECT_FALSE(name_ieq_zip("vandrel2zip", "vandrel2"));
+}
+
+TEST_P(RomzipSearchTest, NoArchiveAnywhereListsTheFolders) {
+  char msg[512];
+  EXPECT_EQ(setup(msg, sizeof msg, "/nowhere/game"), 0);
+  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms, /nowhere/game, /nowhere/game/roms)");
+  setenv("APPIMAGE", "/opt/app/Game.AppImage", 1);
+  EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
+  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: /opt/app, /opt/app/roms, ., roms)");
+  setenv("APPIMAGE", "/Game.AppImage", 1);
+  EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
+  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: /, //roms, ., roms)");
+  setenv("APPIMAGE", "Game.AppImage", 1);  // no folder part: not used
+  EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
+  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms)");
+  setenv("APPIMAGE", ("/" + std::string(1100, 'd') + "/Game.AppImage").c_str(), 1);  // too long: not cut short
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms)");
+}
+
+TEST_P(RomzipSearchTest, RowWithAReasonNamesIt) {
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip",
+             zw::archive({zw::with(zw::stored("alpha.bin", A), [](zw::member& m) { m.method = 14; })}));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg), "alpha.bin cannot be used: \"alpha.bin\" in vandrel2.zip is compressed with method 14 "
+                              "(LZMA), which this program cannot read (re-zip it with ordinary Deflate or Store)");
+}
+
+TEST_P(RomzipSearchTest, RowWithoutAReasonIsStillMissing) {
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", zw::archive({zw::stored("alpha.bin", A)}));
+  write_file("roms/orsek_zqlio.zip", zw::archive({zw::stored("beta.bin", B), zw::stored("gamma.bin", C)}));
+  char msg[600];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg),
+            "still missing delta.bin -- no file of that name or checksum in roms/vandrel2.zip, roms/orsek_zqlio.zip "
+            "(it belongs at the top level of the zip); if your ROM set keeps it in a separate zip (a split or "
+            "non-merged set without devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the "
+            "files this game uses)");
+  write_file("out/delta.bin", D);
+  write_file("out/epsilon.bin", E);
+  write_file("out/zeta.bin", F);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg),
+            "still missing eta.bin -- no file of that name in roms/vandrel2.zip, roms/orsek_zqlio.zip (it belongs at "
+            "sub/eta-alt.bin, or anywhere else in the zip); if your ROM set keeps it in a separate zip (a split or "
+            "non-merged set without devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the "
+            "files this game uses)");
+}
+
+TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
+  put_set("roms", "vandrel2-b.zip", "orsek_zqlio.zip");
+  write_file("roms/vandrel2.zip", pattern(100, 1));
+  write_file("roms/empty-looking.zip", {});
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string once = "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
+                           "  (roms/vandrel2.zip is not a zip file (or is damaged) -- skipped)\n";
+  ASSERT_NE(out.find(once), std::string::npos);
+  EXPECT_EQ(out.find("roms/vandrel2.zip into", out.find(once) + once.size()), std::string::npos);
+  EXPECT_NE(out.find("Unpacking ROMs from roms/vandrel2-b.zip into out ...\n"), std::string::npos);
+}
+
+TEST_P(RomzipSearchTest, AtMost24ArchivesAreTried) {
+  fs::create_directory("roms");
+  for (int i = 0; i < 30; i++) write_file("roms/vandrel2-" + std::to_string(i) + ".zip", pattern(100, i));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  size_t n = 0;
+  for (size_t at = 0; (at = out.find("Unpacking ROMs", at)) != std::string::npos; at++) n++;
+  EXPECT_EQ(n, 24u);
+  // The list in the message holds whole entries only.
+  EXPECT_EQ(std::string(msg).rfind("still missing alpha.bin -- no file of that name in roms/", 0), 0u);
+  EXPECT_LT(std::string(msg).size(), 512u);
+}
+
+TEST_P(RomzipSearchTest, WriteFailureStopsTheSearch) {
+  put_set("roms", "vandrel2.zip", "orsek_zqlio.zip");
+  write_file("out", bytes(1, 0));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unpacking ROMs from roms/vandrel2.zip into out ...\n");
+  EXPECT_STREQ(msg, "cannot write out/alpha.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, RomzipTest, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(Workers, RomzipSearchTest, ::testing::Values(1, 4));
+
+// ---- The game's own table ---------------------------------------------------
+
+TEST(RomzipGameTable, UnpacksTheWholeSetFromTheTwoArchives) {
+  char tmpl[] = "/tmp/romzip_game_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string home = fs::current_path().string();
+  fs::current_path(tmpl);
+  unsetenv("APPIMAGE");
+  const game_descriptor& g = vdl_game;
+  EXPECT_EQ(eng_romzip_missing("extracted", g.chips, g.chip_count), &g.chips[0]);
+  {
+    // Zero-filled stand-ins at the real sizes; the I/O-board program stands in
+    // the set's second archive.
+    zw::writer set, io;
+    for (u32 i = 0; i < g.chip_count; i++) {
+      zw::member m = zw::deflated(g.chips[i].name, bytes(size_t(g.chips[i].size), 0));
+      m.level = 1;
+      (i == 3 ? io : set).add(m);
+    }
+    fs::create_directory("roms");
+    write_file("roms/vandrel2.zip", set.finish());
+    write_file("orsek_zqlio.zip", io.finish());
+  }
+  char msg[512] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(eng_romzip_autosetup("extracted", "", g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Unpacking ROMs from ./orsek_zqlio.zip into extracted ...\n"
+            "Unpacking ROMs from roms/vandrel2.zip into extracted ...\n"
+            "ROMs unpacked.\n");
+  EXPECT_EQ(eng_romzip_missing("extracted", g.chips, g.chip_count), nullptr);
+  fs::current_path(home);
+  fs::remove_all(tmpl);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The options file "quest-options.cfg": one "key=value" line a setting.
+// Loading starts from the defaults and takes each valid line on its own, so a
+// damaged file still gives every setting it holds intact. Saving writes the
+// whole record to "<path>.tmp" and renames it over the file, so that a crash
+// or a full disk in the middle of a save leaves the previous file whole.
+#include "ui/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/log.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+const qres_preset resolution_presets[6] = {
+    {0, 0}, {1280, 1344}, {1680, 1760}, {2550, 2640}, {2940, 3080}, {3360, 3520},
+};
+
+namespace {
+
+enum Width { U8, S32 };
+
+struct Key {
+  const char* name;
+  size_t offset;
+  Width width;
+  s32 lo, hi;
+};
+
+// In the order the file is written.
+const Key kKeys[] = {
+    {"resolution", offsetof(qoptions, resolution), S32, 0, 5},
+    {"texture_filtering", offsetof(qoptions, texture_filtering), U8, 0, 1},
+    {"laser_enabled", offsetof(qoptions, laser_enabled), U8, 0, 1},
+    {"physical_crouch", offsetof(qoptions, physical_crouch), U8, 0, 1},
+    {"left_handed", offsetof(qoptions, left_handed), U8, 0, 1},
+    {"gun_pitch", offsetof(qoptions, gun_pitch), S32, -60, 60},
+    {"world_scale", offsetof(qoptions, world_scale), S32, 25, 400},
+    {"view_distance", offsetof(qoptions, view_distance), S32, 0, 100},
+    {"tracer_enabled", offsetof(qoptions, tracer_enabled), U8, 0, 1},
+    {"gun_offset_y_mm", offsetof(qoptions, gun_offset_y_mm), S32, -200, 200},
+    {"gun_offset_z_mm", offsetof(qoptions, gun_offset_z_mm), S32, -200, 200},
+    {"player_side", offsetof(qoptions, player_side), S32, 1, 2},
+    {"game_volume", offsetof(qoptions, game_volume), S32, 0, 100},
+    {"skip_startup", offsetof(qoptions, skip_startup), U8, 0, 1},
+};
+
+void set_defaults(qoptions* o) {
+  std::memset(o, 0, sizeof *o);
+  o->laser_enabled = 1;
+  o->physical_crouch = 0;
+  o->left_handed = 0;
+  o->gun_pitch = 0;
+  o->world_scale = 100;
+  o->view_distance = 0;
+  o->tracer_enabled = 0;
+  o->gun_offset_y_mm = 0;
+  o->gun_offset_z_mm = 0;
+  o->player_side = 1;
+  o->texture_filtering = 1;
+  o->resolution = 0;
+  o->game_volume = 100;
+  o->skip_startup = 0;
+}
+
+void store(qoptions* o, const Key& k, s32 v) {
+  u8* field = reinterpret_cast<u8*>(o) + k.offset;
+  if (k.width == U8) {
+    *field = u8(v);
+  } else {
+    std::memcpy(field, &v, 4);
+  }
+}
+
+s32 fetch(const qoptions* o, const Key& k) {
+  const u8* field = reinterpret_cast<const u8*>(o) + k.offset;
+  if (k.width == U8) return *field ? 1 : 0;
+  s32 v;
+  std::memcpy(&v, field, 4);
+  return v;
+}
+
+// The value text after "=": a decimal integer with optional leading white
+// space and sign, and nothing but white space after it. 0 when it is not one
+// or does not fit.
+int parse_value(const char* text, long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE) return 0;
+  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end) return 0;
+  *out = v;
+  return 1;
+}
+
+// Judges one line (or one piece of a longer line). Returns 1 when it names a
+// key but its value is unusable, so that the load can report it.
+int apply_line(qoptions* o, const char* line) {
+  for (const Key& k : kKeys) {
+    const size_t n = std::strlen(k.name);
+    if (std::strncmp(line, k.name, n) != 0 || line[n] != '=') continue;
+    long v = 0;
+    if (!parse_value(line + n + 1, &v) || v < k.lo || v > k.hi) return 1;
+    store(o, k, s32(v));
+    return 0;
+  }
+  return 0;  // comments, unknown keys: not settings
+}
+
+// Replaces the file at the path by the finished temporary file in one step.
+int replace_file(const char* tmp, const char* path) {
+  if (std::rename(tmp, path) == 0) return 0;
+#ifdef _WIN32
+  // This C library cannot rename over an existing file.
+  std::remove(path);
+  return std::rename(tmp, path);
+#else
+  return -1;
+#endif
+}
+
+}  // namespace
+
+void qoptions_load(const char* path, qoptions* o) {
+  set_defaults(o);
+  if (!path) return;
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return;
+  char buf[128];
+  int bad = 0;
+  while (std::fgets(buf, sizeof buf, f)) bad += apply_line(o, buf);
+  std::fclose(f);
+  if (bad) vdl_log("[OPTIONS] %s: %d setting(s) with a bad value ignored\n", path, bad);
+}
+
+bool qoptions_save(const char* path, const qoptions* o) {
+  if (!path || !*path) return false;
+  const std::string tmp = std::string(path) + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "w");
+  if (!f) {
+    vdl_log("[OPTIONS] cannot write %s\n", tmp.c_str());
+    return false;
+  }
+  s32 v[14];
+  for (int i = 0; i < 14; ++i) v[i] = fetch(o, kKeys[i]);
+  const int n = std::fprintf(f,
+                             "resolution=%d\ntexture_filtering=%d\nlaser_enabled=%d\nphysical_crouch=%d\n"
+                             "left_handed=%d\ngun_pitch=%d\nworld_scale=%d\nview_distance=%d\ntracer_enabled=%d\n"
+                             "gun_offset_y_mm=%d\ngun_offset_z_mm=%d\nplayer_side=%d\ngame_volume=%d\n"
+                             "skip_startup=%d\n",
+                             v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+  bool ok = n > 0;
+  if (std::fflush(f) != 0) ok = false;
+#ifndef _WIN32
+  // On the disk before the rename makes it the file in use.
+  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
+#endif
+  if (std::fclose(f) != 0) ok = false;
+  if (ok && replace_file(tmp.c_str(), path) != 0) ok = false;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    vdl_log("[OPTIONS] saving %s failed\n", path);
+  }
+  return ok;
+}
+
+void qcover_calibrate(qcover* c, float head_height) {
+  if (!std::isfinite(head_height)) return;
+  c->upright = head_height;
+  c->calibrated = 1;
+  c->crouched = 0;
+}
+
+bool qcover_pedal(qcover* c, float head_height, bool enabled) {
+  if (!enabled || !c->calibrated || !std::isfinite(head_height)) return false;
+  const float drop = c->upright - head_height;
+  if (drop >= 0.20f) {
+    c->crouched = 1;
+    return false;
+  }
+  if (drop <= 0.12f) {
+    c->crouched = 0;
+    return true;
+  }
+  return !c->crouched;
+}

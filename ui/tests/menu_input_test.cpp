@@ -1,0 +1,347 @@
+// Scripted input against a stand-in menu host: press and release, stepper
+// repeat timing, stick thresholds, pointer smoothing and sticky hover, focus
+// movement and wrapping, sliders, reset buttons and the restart dialogs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/tests/menu_fixture.h"
+
+namespace {
+
+using namespace menu_test;
+using Calls = std::vector<std::string>;
+
+const menu_hit& hit(int id) {
+  static menu_hit none{};
+  for (int i = M.nhits - 1; i >= 0; --i)
+    if (M.hits[i].id == id) return M.hits[i];
+  ADD_FAILURE() << "no widget " << id;
+  return none;
+}
+float cx(int id) { return float(hit(id).x) + float(hit(id).w) / 2; }
+float cy(int id) { return float(hit(id).y) + float(hit(id).h) / 2; }
+
+using MenuInput = MenuTest;
+
+TEST_F(MenuInput, PressAndReleaseOnTheSameWidgetClicksOnce) {
+  frame();
+  const int recenter = ID_RESUME + 2;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(point(cx(recenter), cy(recenter)), recenter);
+  point(cx(recenter), cy(recenter), true);
+  point(cx(recenter), cy(recenter), false, false, true);
+  EXPECT_EQ(take_calls(), Calls{});  // nothing at the press
+  point(cx(recenter), cy(recenter), false, true);
+  EXPECT_EQ(take_calls(), Calls{"action 2"});
+
+  // Pressed on RECENTER, released over RESTART APP: nothing.
+  const int app = ID_RESUME + 3;
+  point(cx(recenter), cy(recenter), true);
+  for (int i = 0; i < 3; ++i) point(cx(app), cy(app), false, false, true);
+  point(cx(app), cy(app), false, true);
+  EXPECT_EQ(take_calls(), Calls{});
+  EXPECT_EQ(M.modal, 0);
+  // Released over nothing at all after the pointer left the panel: nothing.
+  point(cx(recenter), cy(recenter), true);
+  frame();
+  point(cx(recenter), cy(recenter), false, true);
+  EXPECT_EQ(take_calls(), Calls{});
+}
+
+TEST_F(MenuInput, HeldStepperRepeatsAfterPointFourThenEveryNinetyMilliseconds) {
+  frame();
+  const int plus = ID_STEP + 2 * 2 + 1;  // gun angle +
+  const float x = cx(plus), y = cy(plus);
+  for (int i = 0; i < 3; ++i) point(x, y);
+  const double t0 = now;
+  point(x, y, true);
+  EXPECT_EQ(values[2], 1);  // at once
+  // Frames every 10 ms: the second click at 0.4 s, then every 0.09 s.
+  std::vector<double> at;
+  for (int i = 1; i <= 80; ++i) {
+    now = t0 + i * 0.01 + 1e-6;
+    const double t = now - t0;
+    const int before = values[2];
+    point(x, y, false, false, true);
+    if (values[2] != before) at.push_back(t);
+  }
+  ASSERT_GE(at.size(), 5u);
+  EXPECT_NEAR(at[0], 0.40, 0.011);
+  for (size_t k = 1; k < at.size(); ++k) EXPECT_NEAR(at[k] - at[k - 1], 0.09, 0.011);
+  // Off the stepper (beyond its sticky margin) the repeat stops.
+  const int count = values[2];
+  for (int i = 0; i < 40; ++i) point(x, y - 60, false, false, true);
+  EXPECT_EQ(values[2], count);
+  point(x, y - 60, false, true);
+  EXPECT_EQ(values[2], count);  // a stepper does not click again on release
+}
+
+TEST_F(MenuInput, StickFiresAtPointSixFiveAndRepeats) {
+  frame();
+  frame(key(0, 0, false, true));  // B focuses the tab strip
+  EXPECT_EQ(M.focus, ID_STRIP);
+  qmenu_input in = idle();
+  in.tab_step = 1;  // GUN -> PLAYER, the focus stays on the strip
+  frame(in);
+  EXPECT_EQ(M.focus, ID_STRIP);
+  EXPECT_EQ(qmenu_tab(), 1);
+
+  // 0.5 is below the firing threshold.
+  in = idle();
+  in.stick_x = 0.5f;
+  for (int i = 0; i < 60; ++i) frame(in);
+  EXPECT_EQ(qmenu_tab(), 1);
+
+  // 0.7 fires at once, after 0.4 s, then every 0.1 s.
+  in.stick_x = 0.7f;
+  const double t0 = now;
+  std::vector<double> at;
+  int tab = qmenu_tab();
+  for (int i = 0; i <= 70; ++i) {
+    now = t0 + i * 0.01 + 1e-6;
+    const double t = now - t0;
+    frame(in);
+    if (qmenu_tab() != tab) {
+      at.push_back(t);
+      tab = qmenu_tab();
+    }
+  }
+  ASSERT_GE(at.size(), 4u);
+  EXPECT_NEAR(at[0], 0.0, 0.011);
+  EXPECT_NEAR(at[1], 0.4, 0.011);
+  EXPECT_NEAR(at[2], 0.5, 0.011);
+  EXPECT_NEAR(at[3], 0.6, 0.011);
+  // A vertical axis larger than the horizontal one takes over.
+  in.stick_x = 0.7f;
+  in.stick_y = 0.9f;
+  const int before = qmenu_tab();
+  frame(in);
+  EXPECT_EQ(qmenu_tab(), before);
+}
+
+TEST_F(MenuInput, TabStripWrapsAndRowsStepTheirValues) {
+  frame();
+  frame(key(0, 0, false, false, -1));  // grip left from GUN wraps to ONLINE
+  EXPECT_EQ(qmenu_tab(), 4);
+  EXPECT_EQ(M.focus, ID_RESUME);  // it was on the bottom row
+  frame(key(0, 0, false, true));
+  EXPECT_EQ(M.focus, ID_STRIP);
+  frame(key(1, 0));  // right on the strip: ONLINE -> GUN
+  EXPECT_EQ(qmenu_tab(), 0);
+  frame(key(0, 1));  // up from the first row: the focus stays
+  EXPECT_EQ(M.focus, ID_STRIP);
+
+  frame(key(0, -1));  // down to "Gun hand"
+  EXPECT_EQ(M.focus, ID_ROW + 0);
+  frame(key(1, 0));  // right on a choice row changes the value, wrapping
+  EXPECT_EQ(values[0], 0);
+  EXPECT_EQ(M.focus, ID_ROW + 0);
+  frame(key(1, 0));
+  EXPECT_EQ(values[0], 1);
+  frame(key(0, 0, true));  // select takes the next choice
+  EXPECT_EQ(values[0], 0);
+
+  frame(key(0, -1));
+  frame(key(0, -1));  // "Gun angle": left/right step by 1
+  EXPECT_EQ(M.focus, ID_ROW + 2);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[2], -1);
+
+  // Down to the bottom row lands on the button nearest the current column
+  // (560: RESTART GAME), then left and right move along the row.
+  for (int i = 0; i < 3; ++i) frame(key(0, -1));
+  EXPECT_EQ(M.focus, ID_RESUME + 1);
+  frame(key(0, -1));  // nothing below
+  EXPECT_EQ(M.focus, ID_RESUME + 1);
+  frame(key(-1, 0));
+  EXPECT_EQ(M.focus, ID_RESUME);
+  frame(key(-1, 0));
+  EXPECT_EQ(M.focus, ID_RESUME);
+  frame(key(0, 0, false, false, 1));  // a tab step from the bottom row keeps the focus there
+  EXPECT_EQ(M.focus, ID_RESUME);
+  EXPECT_EQ(qmenu_tab(), 1);
+}
+
+TEST_F(MenuInput, ResolutionRowWrapsThroughTheSixPresets) {
+  qmenu_open(2);
+  values[9] = 4;
+  frame();
+  frame(key(0, 0, false, true));
+  frame(key(0, -1));
+  ASSERT_EQ(M.focus, ID_ROW + 9);
+  frame(key(1, 0));
+  EXPECT_EQ(values[9], 5);
+  frame(key(1, 0));
+  EXPECT_EQ(values[9], 0);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[9], 5);
+}
+
+TEST_F(MenuInput, SliderDragSnapsToItsStepAndStopsAtTheEnds) {
+  qmenu_open(1);
+  frame();
+  const int slider = ID_SLIDER + 7;  // World size 25..400, step 5
+  const menu_hit s = hit(slider);
+  const float y = cy(slider);
+  for (int i = 0; i < 3; ++i) point(float(s.x + 100), y);
+  point(float(s.x + 100), y, true);
+  // 100 / 284 of 375 above 25 is 157.04: snapped to 155.
+  EXPECT_EQ(values[7], 155);
+  for (int i = 0; i < 3; ++i) point(float(s.x - 40), y, false, false, true);
+  EXPECT_EQ(values[7], 25);
+  for (int i = 0; i < 20; ++i) point(float(s.x + s.w + 60), y, false, false, true);
+  EXPECT_EQ(values[7], 400);
+  point(float(s.x + s.w + 60), y, false, true);
+  EXPECT_EQ(M.pressed, 0);
+  for (const std::string& c : calls) {
+    const int v = std::stoi(c.substr(6));
+    EXPECT_EQ(v % 5, 0) << c;
+  }
+}
+
+TEST_F(MenuInput, ResetButtonShowsAwayFromTheDefaultAndRestoresIt) {
+  frame();
+  EXPECT_EQ(find(ID_RESET + 3), nullptr);  // Gun height at its default
+  values[3] = 5;
+  frame();
+  ASSERT_NE(find(ID_RESET + 3), nullptr);
+  click(ID_RESET + 3);
+  EXPECT_EQ(values[3], 0);
+  EXPECT_EQ(find(ID_RESET + 3), nullptr);
+  // Choice rows have one too: Gun hand defaults to RIGHT.
+  values[0] = 0;
+  frame();
+  click(ID_RESET + 0);
+  EXPECT_EQ(values[0], 1);
+}
+
+TEST_F(MenuInput, PlayerRowIsLockedDuringAnOnlineGame) {
+  qmenu_open(1);
+  view.state = 4;
+  view.side = 2;
+  frame();
+  EXPECT_EQ(find(ID_SEG + 5 * 8), nullptr);
+  EXPECT_EQ(find(ID_RESET + 5), nullptr);
+  frame(key(0, 0, false, true));
+  frame(key(0, -1));
+  ASSERT_EQ(M.focus, ID_ROW + 5);
+  frame(key(1, 0));
+  frame(key(0, 0, true));
+  EXPECT_EQ(take_calls(), Calls{});
+  EXPECT_NE(std::string(M.help).find("the room decides the cabinet"), std::string::npos);
+}
+
+TEST_F(MenuInput, PointerSmoothingSnapsAfterAbsenceOrJumps) {
+  frame();
+  point(100, 200);
+  float x, y;
+  ASSERT_TRUE(qmenu_pointer(&x, &y));
+  EXPECT_EQ(x, 100);
+  point(110, 200);  // a small move is smoothed
+  qmenu_pointer(&x, &y);
+  EXPECT_GT(x, 100);
+  EXPECT_LT(x, 110);
+  point(300, 200);  // a jump beyond 80 pixels snaps
+  qmenu_pointer(&x, &y);
+  EXPECT_EQ(x, 300);
+  frame();  // gone
+  EXPECT_FALSE(qmenu_pointer(&x, &y));
+  point(320, 210);  // back: snaps
+  qmenu_pointer(&x, &y);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 210);
+  now += 1.0;  // a long pause: snaps too
+  point(330, 210);
+  qmenu_pointer(&x, &y);
+  EXPECT_EQ(x, 330);
+}
+
+TEST_F(MenuInput, HoverStaysNearAWidgetEdgeAndTheMenuDoesNotRedraw) {
+  frame();
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  int rect[4];
+  const menu_hit resume = hit(ID_RESUME);
+  const float edge = float(resume.x + resume.w);  // the gap to RESTART GAME starts here
+  for (int i = 0; i < 10; ++i) point(edge - 2, cy(ID_RESUME));
+  EXPECT_EQ(M.hover, ID_RESUME);
+  qmenu_render(&host, px.data(), now, rect);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(point(edge - 2 + float(i % 3) * 2.5f, cy(ID_RESUME)), ID_RESUME);
+    EXPECT_FALSE(qmenu_render(&host, px.data(), now, rect));
+  }
+  // Well inside the neighbour, it moves over.
+  for (int i = 0; i < 10; ++i) point(cx(ID_RESUME + 1), cy(ID_RESUME + 1));
+  EXPECT_EQ(M.hover, ID_RESUME + 1);
+}
+
+TEST_F(MenuInput, RestartDialogBlocksThePageUntilClosed) {
+  frame();
+  click(ID_RESUME + 1);
+  ASSERT_EQ(M.modal, 1);
+  EXPECT_EQ(M.focus, ID_CONFIRM);
+  // Only the dialog's widgets can be hit or focused.
+  EXPECT_EQ(find(ID_RESUME), nullptr);
+  EXPECT_TRUE(focusable(ID_CANCEL));
+  EXPECT_FALSE(focusable(ID_RESUME));
+  frame(key(0, 0, false, false, 1));  // the tab step is ignored
+  EXPECT_EQ(qmenu_tab(), 0);
+  frame(key(-1, 0));
+  EXPECT_EQ(M.focus, ID_CANCEL);
+  frame(key(1, 0));
+  EXPECT_EQ(M.focus, ID_CONFIRM);
+  frame(key(0, 0, false, true));  // B closes it
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(M.focus, ID_RESUME);
+  EXPECT_EQ(take_calls(), Calls{});
+
+  click(ID_RESUME + 1);
+  click(ID_CANCEL);
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(take_calls(), Calls{});
+  click(ID_RESUME + 1);
+  click(ID_CONFIRM);
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(take_calls(), Calls{"action 1"});
+
+  click(ID_RESUME + 3);
+  ASSERT_EQ(M.modal, 3);
+  frame(key(0, 0, true));  // select on the focused confirm
+  EXPECT_EQ(take_calls(), Calls{"action 3"});
+
+  view.state = 4;
+  frame();
+  click(ID_RESUME + 1);  // RESTART & LEAVE
+  EXPECT_EQ(M.modal, 2);
+  for (int i = 0; i < 3; ++i) point(160, 660);  // RESUME, under the veil: nothing
+  point(160, 660, true);
+  point(160, 660, false, true);
+  EXPECT_EQ(M.modal, 2);
+  EXPECT_EQ(take_calls(), Calls{});
+}
+
+TEST_F(MenuInput, ResumeAndOpeningResetTheFocus) {
+  frame();
+  click(ID_RESUME);
+  EXPECT_EQ(take_calls(), Calls{"action 0"});
+  qmenu_open(4);
+  EXPECT_EQ(M.focus, ID_STRIP);
+  EXPECT_EQ(qmenu_tab(), 4);
+  qmenu_open(9);  // out of range: the tab stays
+  EXPECT_EQ(qmenu_tab(), 4);
+  qmenu_open(2);
+  EXPECT_EQ(M.focus, ID_RESUME);
+}
+
+TEST_F(MenuInput, ListsDropEntriesBeyondTheirLimits) {
+  M.pass = 1;
+  M.nhits = M.nfoci = 0;
+  for (int i = 0; i < 201; ++i) add_hit(9000 + i, float(i), 0, 1, 1);
+  for (int i = 0; i < 121; ++i) add_focus(9000 + i, i, 0, 0);
+  EXPECT_EQ(M.nhits, MAX_HITS);
+  EXPECT_EQ(M.nfoci, MAX_FOCI);
+  EXPECT_EQ(M.hits[MAX_HITS - 1].id, 9000 + 199);
+  EXPECT_EQ(M.foci[MAX_FOCI - 1].id, 9000 + 119);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The ONLINE tab against a stand-in online layer: which items show for each
+// session state, the room browser's pages and entries, the voice card, and
+// the keyboards, which accept only their own characters and never overflow.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ui/tests/menu_fixture.h"
+
+namespace {
+
+using namespace menu_test;
+using Calls = std::vector<std::string>;
+
+class MenuOnline : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    qmenu_open(4);
+    frame();
+  }
+  // Types a key's character by its caption index on the open keyboard.
+  void type_key(int index) { click(ID_KEY + index); }
+  void type(const char* keys, const char* text) {
+    for (const char* p = text; *p; ++p) type_key(int(std::strchr(keys, *p) - keys));
+  }
+  static int del_key(const char* keys) { return int(std::strlen(keys)); }
+};
+
+const char kCode[] = "ACDEFGHJKLMNPQRTUVWXY34679";
+const char kName[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+const char kPad[] = "123456789.0";
+
+TEST_F(MenuOnline, MainScreenItemsAndTheirActions) {
+  EXPECT_NE(find(ID_ON + 4), nullptr);  // LOCAL NETWORK...
+  EXPECT_EQ(find(ID_ON + 5), nullptr);
+  EXPECT_EQ(find(ID_ON + 0)->y, 151);
+  click(ID_ON + 0);
+  click(ID_ON + 3);
+  EXPECT_EQ(take_calls(), (Calls{"host_room", "quick"}));
+
+  // A rejoin offer puts REJOIN on top and drops LOCAL NETWORK...
+  view.rejoin_offered = 1;
+  std::strcpy(view.rejoin_room, "QW3R");
+  frame();
+  EXPECT_EQ(find(ID_ON + 5)->y, 151);
+  EXPECT_EQ(find(ID_ON + 0)->y, 151 + 76);
+  EXPECT_EQ(find(ID_ON + 4), nullptr);
+  click(ID_ON + 5);
+  EXPECT_EQ(take_calls(), Calls{"rejoin"});
+
+  // Join with a credit: only a change is passed on.
+  click(KIND_CREDIT * 256 + 1);
+  EXPECT_EQ(take_calls(), Calls{});
+  click(KIND_CREDIT * 256 + 0);
+  EXPECT_EQ(take_calls(), Calls{"set_join_credit 1"});
+}
+
+TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
+  struct Case {
+    int state;
+    const char* help;
+  };
+  const Case cases[] = {{1, "Stops joining."},
+                        {2, "Closes your room. Nobody can join until you host again."},
+                        {3, "Closes your room. Nobody can join until you host again."},
+                        {4, "Ends your part of the session. REJOIN brings you back while the room is open."},
+                        {5, "Ends your part of the session. REJOIN brings you back while the room is open."}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.state);
+    view.state = k.state;
+    frame();
+    EXPECT_EQ(find(ID_ON + 0), nullptr);
+    ASSERT_NE(find(ID_ON + 8), nullptr);
+    for (int i = 0; i < 3; ++i) point(float(find(ID_ON + 8)->x + 100), float(find(ID_ON + 8)->y + 30));
+    EXPECT_STREQ(M.help, k.help);
+    click(ID_ON + 8);
+    EXPECT_EQ(take_calls(), Calls{"leave"});
+  }
+  // With voice off the voice card is 113 high: the item sits 8 below it.
+  view.state = 1;
+  frame();
+  EXPECT_EQ(find(ID_ON + 8)->y, 151 + 113 + 8);
+  view.voice_on = 1;
+  frame();
+  EXPECT_EQ(find(ID_ON + 8)->y, 151 + 166 + 8);
+  view.state = 4;
+  frame();
+  EXPECT_EQ(find(ID_ON + 8)->y, 151 + 204 + 8);
+  view.no_mic = 1;
+  frame();
+  EXPECT_EQ(find(ID_ON + 8)->y, 151 + 227 + 8);
+}
+
+TEST_F(MenuOnline, VoiceChoicesAndPartnerVolume) {
+  click(KIND_VOICE * 256 + 1);  // PUSH TO TALK while voice is off
+  EXPECT_EQ(take_calls(), (Calls{"set_push_to_talk 1", "set_voice 1"}));
+  view.voice_on = 1;
+  view.push_to_talk = 1;
+  frame();
+  click(KIND_VOICE * 256 + 0);
+  EXPECT_EQ(take_calls(), Calls{"set_push_to_talk 0"});
+  click(KIND_VOICE * 256 + 2);
+  EXPECT_EQ(take_calls(), Calls{"set_voice 0"});
+  view.push_to_talk = 0;
+  frame();
+  click(ID_MUTE);
+  EXPECT_EQ(take_calls(), Calls{"toggle_mute"});
+  view.partner_volume = 120;
+  frame();
+  for (int i = 0; i < 3; ++i) point(float(find(ID_VOL_PLUS)->x + 20), float(find(ID_VOL_PLUS)->y + 18));
+  point(float(find(ID_VOL_PLUS)->x + 20), float(find(ID_VOL_PLUS)->y + 18), true);
+  EXPECT_EQ(take_calls(), Calls{"set_volume 130"});
+  // Left/right on the focused volume row steps it too.
+  M.focus = ID_VOL_ROW;
+  M.stick_mode = true;
+  frame(key(-1, 0));
+  EXPECT_EQ(take_calls(), Calls{"set_volume 110"});
+  EXPECT_STREQ(M.help, "How loud your partner is.");
+  // The talk key named in the help.
+  host.talk_key = "V";
+  M.focus = KIND_VOICE * 256 + 9;
+  frame();
+  EXPECT_NE(std::string(M.help).find("while you hold V. Echo"), std::string::npos);
+}
+
+TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {
+  for (int i = 0; i < 12; ++i) games.push_back(game("ROOM", "AB3C", 1, 2, 0));
+  click(ID_ON + 2);
+  EXPECT_EQ(take_calls(), Calls{"browse 1"});
+  EXPECT_EQ(M.screen, 1);
+  frame();
+  EXPECT_NE(find(ID_GAME + 4), nullptr);
+  EXPECT_EQ(find(ID_GAME + 5), nullptr);
+  click(ID_PAGE_BACK);  // back from the first page: the third
+  EXPECT_EQ(M.page, 2);
+  frame();
+  EXPECT_NE(find(ID_GAME + 10), nullptr);
+  EXPECT_NE(find(ID_GAME + 11), nullptr);
+  EXPECT_EQ(find(ID_GAME + 12), nullptr);
+  click(ID_PAGE_FWD);
+  EXPECT_EQ(M.page, 0);
+  // The pager's focus entry turns pages with left/right.
+  M.focus = ID_PAGE_FWD;
+  M.stick_mode = true;
+  frame(key(1, 0));
+  EXPECT_EQ(M.page, 1);
+  click(ID_GAME + 6);
+  EXPECT_EQ(take_calls(), (Calls{"join_game 6", "browse 0"}));
+  EXPECT_EQ(M.screen, 0);
+}
+
+TEST_F(MenuOnline, UnjoinableEntriesExplainThemselves) {
+  games.push_back(game("OPEN", "AB3C", 1, 2, 0));
+  games.push_back(game("BUSY", "CD4E", 2, 2, 1));
+  games.push_back(game("FULL", "EF6G", 2, 2, 2));
+  games.push_back(game("OLD", "another version", 1, 2, 3));
+  click(ID_ON + 2);
+  frame();
+  take_calls();
+  EXPECT_TRUE(focusable(ID_GAME + 0));
+  const char* why[] = {"They are mid-game. Try again after it.", "That room is full.",
+                       "That room runs another version of the game."};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FALSE(focusable(ID_GAME + i));
+    const menu_hit* h = find(ID_GAME + i);
+    for (int k = 0; k < 3; ++k) point(float(h->x + 300), float(h->y + 27));
+    EXPECT_STREQ(M.help, why[i - 1]);
+    click(ID_GAME + i);
+  }
+  EXPECT_EQ(take_calls(), Calls{});
+  EXPECT_EQ(M.screen, 1);
+  // REFRESH and BACK.
+  click(ID_REFRESH);
+  click(ID_BACK);
+  EXPECT_EQ(take_calls(), (Calls{"refresh", "browse 0"}));
+  EXPECT_EQ(M.screen, 0);
+  // No games: a word instead of a list, and B goes back to the main screen.
+  games.clear();
+  click(ID_ON + 2);
+  frame(key(0, 0, false, true));
+  EXPECT_EQ(M.screen, 0);
+  EXPECT_EQ(M.focus, ID_STRIP);
+}
+
+TEST_F(MenuOnline, AnOnlineSessionClosesTheSubScreens) {
+  click(ID_ON + 4);
+  EXPECT_EQ(M.screen, 2);
+  take_calls();
+  view.state = 2;
+  frame();
+  EXPECT_EQ(M.screen, 0);
+  EXPECT_EQ(take_calls(), Calls{"browse 0"});
+}
+
+TEST_F(MenuOnline, LocalNetworkScreen) {
+  games.push_back(game("LOBBY ROOM", "AB3C", 1, 2, 0));
+  games.push_back(game("DESK", "192.168.1.7", 1, 2, 0, true));
+  click(ID_ON + 4);
+  EXPECT_EQ(take_calls(), Calls{"browse 1"});
+  frame();
+  EXPECT_EQ(find(ID_GAME + 0), nullptr);  // only local games are listed
+  click(ID_GAME + 1);
+  EXPECT_EQ(take_calls(), (Calls{"join_game 1", "browse 0"}));
+  click(ID_ON + 4);
+  click(ID_JOIN_ADDR);
+  EXPECT_EQ(take_calls(), (Calls{"browse 1", "join_ip", "browse 0"}));
+  click(ID_ON + 4);
+  click(ID_ON + 11);
+  EXPECT_EQ(take_calls(), (Calls{"browse 1", "host_lan", "browse 0"}));
+}
+
+TEST_F(MenuOnline, CodeKeyboardTakesFourCharactersAndJoinsOnlyWithFour) {
+  click(ID_ON + 1);
+  ASSERT_EQ(M.modal, 4);
+  EXPECT_EQ(M.focus, ID_KEY);
+  EXPECT_STREQ(M.kbuf, "");
+  type(kCode, "KX7");
+  EXPECT_STREQ(M.kbuf, "KX7");
+  click(ID_CONFIRM);  // three characters: closes without joining
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(M.focus, ID_RESUME);
+  EXPECT_EQ(take_calls(), Calls{});
+
+  click(ID_ON + 1);
+  EXPECT_STREQ(M.kbuf, "");
+  type(kCode, "KX7PA");  // a fifth does nothing
+  EXPECT_STREQ(M.kbuf, "KX7P");
+  type_key(del_key(kCode));
+  EXPECT_STREQ(M.kbuf, "KX7");
+  type(kCode, "Q");
+  click(ID_CONFIRM);
+  EXPECT_EQ(take_calls(), Calls{"join_code KX7Q"});
+  EXPECT_EQ(M.modal, 0);
+}
+
+TEST_F(MenuOnline, NameAndAddressKeyboardsKeepToTheirCharactersAndLength) {
+  // A prefill is cut to what the keyboard can type and hold.
+  std::strcpy(view.name, "a\xC3\xA9W\x01-LONGNAMEX");
+  frame();
+  click(ID_CHANGE_NAME);
+  ASSERT_EQ(M.modal, 5);
+  EXPECT_STREQ(M.kbuf, "W-LONGNAMEX");
+  type(kName, "12");
+  EXPECT_STREQ(M.kbuf, "W-LONGNAMEX1");  // twelve at most
+  for (int i = 0; i < 20; ++i) type_key(del_key(kName));
+  EXPECT_STREQ(M.kbuf, "");
+  type(kName, "A-_9");
+  click(ID_CONFIRM);
+  EXPECT_EQ(take_calls(), Calls{"set_name A-_9"});
+
+  click(ID_ON + 4);
+  std::strcpy(view.join_addr, "10.0.0.255:27750x");
+  frame();
+  click(ID_EDIT_ADDR);
+  ASSERT_EQ(M.modal, 6);
+  EXPECT_STREQ(M.kbuf, "10.0.0.25527750");
+  type_key(0);  // full at fifteen
+  EXPECT_EQ(std::strlen(M.kbuf), 15u);
+  click(ID_CANCEL);
+  EXPECT_EQ(M.modal, 0);
+  take_calls();
+  click(ID_EDIT_ADDR);
+  for (int i = 0; i < 16; ++i) type_key(del_key(kPad));
+  type(kPad, "192.168.0.1");
+  click(ID_CONFIRM);
+  EXPECT_EQ(take_calls(), Calls{"set_join_ip 192.168.0.1"});
+}
+
+TEST_F(MenuOnline, ServerKeyboardKeepsAnErrorOpenAndCancelKeepsTheOldServer) {
+  std::strcpy(view.server, "Lobby.Example.ORG:27750");
+  frame();
+  click(ID_CHANGE_SERVER);
+  ASSERT_EQ(M.modal, 7);
+  EXPECT_STREQ(M.kbuf, "lobby.example.org:27750");
+  EXPECT_TRUE(M.klower);
+  server_error = "The port must be 1-65535";
+  click(ID_CONFIRM);
+  EXPECT_EQ(M.modal, 7);
+  EXPECT_STREQ(M.kerror, "The port must be 1-65535");
+  EXPECT_EQ(take_calls(), Calls{"set_server lobby.example.org:27750"});
+  click(ID_CLEAR);
+  EXPECT_STREQ(M.kbuf, "");
+  EXPECT_STREQ(M.kerror, "");
+  click(ID_CASE);
+  EXPECT_FALSE(M.klower);
+  click(ID_KEY + 0);  // "A" now
+  EXPECT_STREQ(M.kbuf, "A");
+  click(ID_DEFAULT);
+  EXPECT_STREQ(M.kbuf, "lobby.default.example:27750");
+  click(ID_CANCEL);
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(take_calls(), Calls{});
+
+  // 63 characters at most, on two lines.
+  click(ID_CHANGE_SERVER);
+  for (int i = 0; i < 80; ++i) type_key(1);
+  EXPECT_EQ(std::strlen(M.kbuf), 63u);
+  server_error.clear();
+  click(ID_CONFIRM);
+  EXPECT_EQ(M.modal, 0);
+  EXPECT_EQ(take_calls(), Calls{"set_server lobby.example.org:27750" + std::string(63 - 23, 'b')});
+}
+
+TEST_F(MenuOnline, TextsWithoutTerminatorsStayInsideTheirFields) {
+  // Every text field of the view filled to its end with no terminator.
+  const size_t ints[] = {offsetof(online_view, state), offsetof(online_view, side), offsetof(online_view, own_side)};
+  std::memset(&view, 'W', sizeof view);
+  for (size_t off : ints) std::memset(reinterpret_cast<char*>(&view) + off, 0, 4);
+  view.ping = 20;
+  view.addr_count = 3;
+  view.partner_volume = 100;
+  view.room_count = view.players_online = view.rejoin_side = view.mic_level = view.partner_level = 1;
+  view.drop_seconds = 5;
+  games.push_back(game("X", "Y", 1, 2, 0, true));
+  std::memset(games[0].name, 'N', sizeof games[0].name);
+  std::memset(games[0].text, 'T', sizeof games[0].text);
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  int rect[4];
+  for (int state = 0; state <= 5; ++state) {
+    view.state = state;
+    for (int screen = 0; screen < 3; ++screen) {
+      M.screen = state ? 0 : screen;
+      frame();
+      M.drawn = false;
+      ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
+    }
+  }
+  EXPECT_EQ(std::strlen(M.view.name), sizeof M.view.name - 1);
+  view.state = 0;
+  M.screen = 0;
+  frame();
+  click(ID_CHANGE_NAME);
+  EXPECT_STREQ(M.kbuf, "WWWWWWWWWWWW");
+  click(ID_CANCEL);
+  click(ID_CHANGE_SERVER);
+  EXPECT_EQ(std::strlen(M.kbuf), 63u);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The options file: every rule of loading (bad lines ignored one by one,
+// ranges, later lines win), whole-record saving that never loses the old file,
+// and the cover detector's hysteresis.
+#include "ui/options.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qoptions defaults() {
+  qoptions o;
+  qoptions_load(nullptr, &o);
+  return o;
+}
+
+bool same(const qoptions& a, const qoptions& b) {
+  return a.laser_enabled == b.laser_enabled && a.physical_crouch == b.physical_crouch &&
+         a.left_handed == b.left_handed && a.gun_pitch == b.gun_pitch && a.world_scale == b.world_scale &&
+         a.view_distance == b.view_distance && a.tracer_enabled == b.tracer_enabled &&
+         a.gun_offset_y_mm == b.gun_offset_y_mm && a.gun_offset_z_mm == b.gun_offset_z_mm &&
+         a.player_side == b.player_side && a.texture_filtering == b.texture_filtering &&
+         a.resolution == b.resolution && a.game_volume == b.game_volume && a.skip_startup == b.skip_startup;
+}
+
+class OptionsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_cwd_ = fs::current_path();
+    std::string templ = (fs::path(::testing::TempDir()) / "vdl-options-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  void write(const std::string& text) {
+    std::ofstream f("quest-options.cfg", std::ios::binary);
+    f << text;
+  }
+  static std::string read() {
+    std::ifstream f("quest-options.cfg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  qoptions load(const std::string& text) {
+    write(text);
+    qoptions o;
+    std::memset(&o, 0xA5, sizeof o);
+    testing::internal::CaptureStderr();
+    qoptions_load("quest-options.cfg", &o);
+    log_ = testing::internal::GetCapturedStderr();
+    return o;
+  }
+  fs::path old_cwd_, dir_;
+  std::string log_;
+};
+
+TEST_F(OptionsFile, DefaultsWithoutFileOrKeys) {
+  const qoptions d = defaults();
+  EXPECT_EQ(d.laser_enabled, 1);
+  EXPECT_EQ(d.physical_crouch, 0);
+  EXPECT_EQ(d.left_handed, 0);
+  EXPECT_EQ(d.gun_pitch, 0);
+  EXPECT_EQ(d.world_scale, 100);
+  EXPECT_EQ(d.view_distance, 0);
+  EXPECT_EQ(d.tracer_enabled, 0);
+  EXPECT_EQ(d.player_side, 1);
+  EXPECT_EQ(d.texture_filtering, 1);
+  EXPECT_EQ(d.resolution, 0);
+  EXPECT_EQ(d.game_volume, 100);
+  EXPECT_EQ(d.skip_startup, 0);
+
+  qoptions o;
+  std::memset(&o, 0xA5, sizeof o);
+  qoptions_load("no-such-file.cfg", &o);
+  EXPECT_TRUE(same(o, d));
+  EXPECT_TRUE(same(load(""), d));
+  EXPECT_TRUE(same(load("# comment\nfoo=1\n\n   \nWORLD_SCALE=50\n"), d));
+  EXPECT_EQ(log_, "");
+}
+
+// One line on top of the defaults: which field it sets, or that it is ignored.
+struct LineCase {
+  const char* text;
+  int world_scale, gun_pitch, player_side, laser;
+};
+
+TEST_F(OptionsFile, EachLineJudgedOnItsOwn) {
+  const LineCase cases[] = {
+      {"world_scale=24\n", 100, 0, 1, 1},    {"world_scale=401\n", 100, 0, 1, 1},
+      {"world_scale=25\n", 25, 0, 1, 1},     {"world_scale=400\n", 400, 0, 1, 1},
+      {"world_scale=400", 400, 0, 1, 1},     {"world_scale=\t+150 \r\n", 150, 0, 1, 1},
+      {"gun_pitch= -60\n", 100, -60, 1, 1},  {"gun_pitch=-60x\n", 100, 0, 1, 1},
+      {"gun_pitch=\n", 100, 0, 1, 1},        {" gun_pitch=5\n", 100, 0, 1, 1},
+      {"gun_pitch =5\n", 100, 0, 1, 1},      {"gun_pitch=- 5\n", 100, 0, 1, 1},
+      {"gun_pitch=0x10\n", 100, 0, 1, 1},    {"gun_pitch=5 6\n", 100, 0, 1, 1},
+      {"gun_pitch=99999999999999999999999\n", 100, 0, 1, 1},
+      {"gun_pitch=-4294967236\n", 100, 0, 1, 1},
+      {"player_side=0\n", 100, 0, 1, 1},     {"player_side=3\n", 100, 0, 1, 1},
+      {"player_side=2\n", 100, 0, 2, 1},     {"laser_enabled=2\n", 100, 0, 1, 1},
+      {"laser_enabled=0\n", 100, 0, 1, 0},   {"laser_enabled=-1\n", 100, 0, 1, 1},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const qoptions o = load(c.text);
+    EXPECT_EQ(o.world_scale, c.world_scale);
+    EXPECT_EQ(o.gun_pitch, c.gun_pitch);
+    EXPECT_EQ(o.player_side, c.player_side);
+    EXPECT_EQ(o.laser_enabled, c.laser);
+  }
+}
+
+TEST_F(OptionsFile, LaterValidLineWinsAndBadLinesKeepEarlierOnes) {
+  const qoptions o = load("game_volume=40\ngame_volume=70\nworld_scale=50\nworld_scale=9999\nresolution=3\n");
+  EXPECT_EQ(o.game_volume, 70);
+  EXPECT_EQ(o.world_scale, 50);
+  EXPECT_EQ(o.resolution, 3);
+  EXPECT_NE(log_.find("[OPTIONS] quest-options.cfg: 1 setting(s) with a bad value ignored\n"), std::string::npos);
+}
+
+TEST_F(OptionsFile, GarbageHugeLinesAndBinaryKeepTheValidSettings) {
+  std::string text = "view_distance=30\n";
+  text += std::string(5000, 'x') + "\n";        // a long line read in pieces
+  text += "gun_pitch=" + std::string(300, '7') + "\n";  // pieces of digits
+  text += std::string("\0\xff\x01world_scale=33\n", 18);
+  text += "skip_startup=1\n";
+  for (int i = 0; i < 256; ++i) text += char(i);
+  text += "\ngun_offset_y_mm=-200\n";
+  const qoptions o = load(text);
+  EXPECT_EQ(o.view_distance, 30);
+  EXPECT_EQ(o.gun_pitch, 0);
+  EXPECT_EQ(o.world_scale, 100);
+  EXPECT_EQ(o.skip_startup, 1);
+  EXPECT_EQ(o.gun_offset_y_mm, -200);
+  // Saving what was loaded keeps every valid setting.
+  ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
+  qoptions back;
+  qoptions_load("quest-options.cfg", &back);
+  EXPECT_TRUE(same(back, o));
+}
+
+TEST_F(OptionsFile, SaveWritesTheFourteenLinesAndLoadsBack) {
+  qoptions o = defaults();
+  o.resolution = 5;
+  o.texture_filtering = 0;
+  o.laser_enabled = 0;
+  o.physical_crouch = 1;
+  o.left_handed = 1;
+  o.gun_pitch = -60;
+  o.world_scale = 400;
+  o.view_distance = 100;
+  o.tracer_enabled = 7;  // any non-zero byte is written as 1
+  o.gun_offset_y_mm = 200;
+  o.gun_offset_z_mm = -200;
+  o.player_side = 2;
+  o.game_volume = 0;
+  o.skip_startup = 1;
+  ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
+  EXPECT_EQ(read(),
+            "resolution=5\ntexture_filtering=0\nlaser_enabled=0\nphysical_crouch=1\nleft_handed=1\n"
+            "gun_pitch=-60\nworld_scale=400\nview_distance=100\ntracer_enabled=1\ngun_offset_y_mm=200\n"
+            "gun_offset_z_mm=-200\nplayer_side=2\ngame_volume=0\nskip_startup=1\n");
+  EXPECT_FALSE(fs::exists("quest-options.cfg.tmp"));
+  qoptions back;
+  qoptions_load("quest-options.cfg", &back);
+  o.tracer_enabled = 1;
+  EXPECT_TRUE(same(back, o));
+
+  // Every in-range value of every numeric field survives the round trip.
+  for (int v = -200; v <= 400; ++v) {
+    qoptions r = defaults();
+    if (v >= -60 && v <= 60) r.gun_pitch = v;
+    if (v >= 25) r.world_scale = v;
+    if (v >= 0 && v <= 100) r.view_distance = r.game_volume = v;
+    if (v <= 200) r.gun_offset_y_mm = r.gun_offset_z_mm = v;
+    ASSERT_TRUE(qoptions_save("quest-options.cfg", &r));
+    qoptions_load("quest-options.cfg", &back);
+    ASSERT_TRUE(same(back, r)) << v;
+  }
+}
+
+TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
+  qoptions o = defaults();
+  o.game_volume = 40;
+  ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
+  const std::string before = read();
+  if (geteuid() != 0) {
+    // A folder that cannot take the temporary file.
+    ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
+    o.game_volume = 10;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[OPTIONS] cannot write quest-options.cfg.tmp\n"),
+              std::string::npos);
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(read(), before);
+  }
+  // A temporary file that cannot be renamed over the target (a non-empty
+  // folder of that name) fails and leaves nothing behind.
+  fs::create_directories("blocked/inner");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(qoptions_save("blocked", &o));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[OPTIONS] saving blocked failed\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists("blocked.tmp"));
+  EXPECT_TRUE(fs::is_directory("blocked/inner"));
+  EXPECT_EQ(read(), before);
+}
+
+TEST(Cover, HysteresisBetweenTwelveAndTwentyCentimetres) {
+  qcover c{};
+  qcover_calibrate(&c, 1.70f);
+  EXPECT_EQ(c.calibrated, 1);
+  EXPECT_TRUE(qcover_pedal(&c, 1.55f, true));   // drop 0.15 right after calibration
+  EXPECT_FALSE(qcover_pedal(&c, 1.45f, true));  // drop 0.25
+  EXPECT_EQ(c.crouched, 1);
+  EXPECT_FALSE(qcover_pedal(&c, 1.55f, true));  // inside the band: still crouched
+  EXPECT_TRUE(qcover_pedal(&c, 1.60f, true));   // drop 0.10
+  EXPECT_EQ(c.crouched, 0);
+}
+
+TEST(Cover, NothingChangesWithoutAUsableHeight) {
+  qcover c{};
+  EXPECT_FALSE(qcover_pedal(&c, 1.0f, true));  // not calibrated
+  qcover_calibrate(&c, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(c.calibrated, 0);
+  qcover_calibrate(&c, 1.80f);
+  EXPECT_FALSE(qcover_pedal(&c, 1.0f, true));
+  ASSERT_EQ(c.crouched, 1);
+  EXPECT_FALSE(qcover_pedal(&c, 1.80f, false));  // disabled
+  EXPECT_FALSE(qcover_pedal(&c, std::numeric_limits<float>::quiet_NaN(), true));
+  EXPECT_FALSE(qcover_pedal(&c, std::numeric_limits<float>::infinity(), true));
+  EXPECT_EQ(c.crouched, 1);
+  qcover_calibrate(&c, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(c.upright, 1.80f);
+  qcover_calibrate(&c, 1.75f);
+  EXPECT_EQ(c.crouched, 0);
+}
+
+}  // namespace

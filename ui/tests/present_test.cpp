@@ -1,0 +1,236 @@
+// Menu and toast presentation on a real OpenGL context (EGL offscreen,
+// software rendering): the uploaded canvas, partial uploads, the layer hole,
+// the toast strip and its font, and a shader that does not compile.
+#include "ui/present.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ui/present_internal.h"
+#include "ui/tests/gl_context.h"
+#include "ui/tests/menu_fixture.h"
+
+namespace {
+
+using namespace menu_test;
+using gl_test::Target;
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kOrigin[3] = {0, 0, 0};
+const float kUpright[4] = {0, 0, 0, 1};
+
+// A projection that maps x in [-hw, hw] and y in [cy - hh, cy + hh] onto the
+// whole target (z kept at 0).
+std::vector<float> ortho(float hw, float hh, float cy = 0) {
+  return {1 / hw, 0, 0, 0, 0, 1 / hh, 0, 0, 0, 0, 0, 0, 0, -cy / hh, 0, 1};
+}
+
+int channel(u32 p, int k) { return int((p >> (8 * k)) & 0xFF); }
+int max_diff(u32 a, u32 b) {
+  int d = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int e = std::abs(channel(a, k) - channel(b, k));
+    if (e > d) d = e;
+  }
+  return d;
+}
+
+class Present : public MenuTest {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!gl_test::open_context(&why)) GTEST_SKIP() << "no OpenGL context: " << why;
+    MenuTest::SetUp();
+    qui_set_shader_sources(nullptr, nullptr);
+    ASSERT_TRUE(qui_init());
+  }
+  void TearDown() override {
+    if (gl_loaded()) qui_shutdown();
+    MenuTest::TearDown();
+  }
+  // The menu copied opaque into a canvas-sized target.
+  std::vector<u32> copied() {
+    Target t(QMENU_W, QMENU_H);
+    EXPECT_TRUE(t.complete());
+    t.clear(0, 0, 0, 0);
+    qui_copy_menu();
+    return t.read();
+  }
+  // The canvas as the software menu draws it now.
+  std::vector<u32> software() {
+    std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+    const menu_state saved = M;
+    M.drawn = false;
+    int r[4];
+    qmenu_render(&host, px.data(), now, r);
+    M = saved;
+    return px;
+  }
+  void draw_menu(int layer = 0) {
+    const std::vector<float> p = ortho(0.7f, 0.455f);
+    qui_draw_menu(kIdentity, p.data(), kOrigin, kUpright, &host, now, layer);
+  }
+};
+
+TEST_F(Present, MenuTextureHoldsTheCanvasAndTakesPartialUploads) {
+  EXPECT_EQ(qui_menu_version(), 0);
+  qui_copy_menu();  // nothing before the texture exists
+  frame();
+  {
+    Target t(QMENU_W, QMENU_H);
+    draw_menu();
+  }
+  EXPECT_EQ(qui_menu_version(), 1);
+  EXPECT_EQ(copied(), software());
+  {
+    Target t(64, 64);
+    draw_menu();  // nothing changed: no upload
+  }
+  EXPECT_EQ(qui_menu_version(), 1);
+
+  // A hover change uploads only its band; the texture matches the canvas.
+  for (int i = 0; i < 4; ++i) point(700, 650);
+  ASSERT_EQ(M.hover, ID_RESUME + 2);
+  {
+    Target t(64, 64);
+    draw_menu();
+  }
+  EXPECT_EQ(qui_menu_version(), 2);
+  EXPECT_EQ(copied(), software());
+
+  // Unpack state and the texture binding are left as they were.
+  GLint align = 0, row = 0, bound = 0, unit = 0;
+  gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+  gl.GetIntegerv(GL_UNPACK_ROW_LENGTH, &row);
+  gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  gl.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  EXPECT_EQ(align, 4);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(unit, GL_TEXTURE0);
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Present, PanelBlendsOverTheEyeImage) {
+  frame();
+  Target t(QMENU_W, QMENU_H);
+  t.clear(0, 0, 0, 1);
+  draw_menu();
+  const std::vector<u32> got = t.read(), want = software();
+  // Source-over with the source alpha onto opaque black.
+  int worst = 0;
+  for (size_t i = 0; i < got.size(); i += 97) {
+    const u32 s = want[i];
+    const int a = channel(s, 3);
+    // Colour: source times its alpha; alpha: a * a + 1 * (1 - a).
+    u32 w = u32((a * a + 127) / 255 + (255 - a)) << 24;
+    for (int k = 0; k < 3; ++k) w |= u32((channel(s, k) * a + 127) / 255) << (8 * k);
+    const int d = max_diff(got[i], w);
+    if (d > worst) worst = d;
+  }
+  EXPECT_LE(worst, 2);
+}
+
+TEST_F(Present, LayerModeCutsAHoleWithThePanelAlpha) {
+  frame();
+  Target t(200, 200);
+  t.clear(0.25f, 0.5f, 0.75f, 0.0f);
+  // The panel covers the middle of the target only.
+  const std::vector<float> p = ortho(1.4f, 1.4f);
+  qui_draw_menu(kIdentity, p.data(), kOrigin, kUpright, &host, now, 1);
+  const std::vector<u32> px = t.read();
+  EXPECT_EQ(channel(px[0], 3), 255);               // outside: alpha cleared to 1
+  EXPECT_EQ(channel(px[5 * 200 + 100], 3), 255);
+  const u32 mid = px[100 * 200 + 100];             // inside: 1 - panel alpha (245 or opaque)
+  EXPECT_LE(channel(mid, 3), 10 + 1);
+  EXPECT_EQ(channel(px[0], 2), 191);               // colour outside untouched
+}
+
+TEST_F(Present, ToastImageAndItsUpload) {
+  std::vector<u8> img(size_t(TOAST_W) * TOAST_MAX_H * 4);
+  ASSERT_EQ(toast_build("VOICE CHAT ON", img.data()), 40);
+  auto px = [&](int x, int y) {
+    const u8* p = &img[(size_t(y) * TOAST_W + size_t(x)) * 4];
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+  };
+  EXPECT_EQ(px(0, 0), 0xFF6ECAFFu);
+  EXPECT_EQ(px(639, 39), 0xFF6ECAFFu);
+  EXPECT_EQ(px(2, 2), 0xE118100Au);
+  // Glyph ink turns pixels towards white, opaque, in the centred text.
+  int ink = 0;
+  const int x0 = (TOAST_W - 16 * 13) / 2;
+  for (int y = 12; y < 28; ++y)
+    for (int x = x0; x < x0 + 16 * 13; ++x) ink += px(x, y) == 0xFFFFFFFFu;
+  EXPECT_GT(ink, 100);
+  for (int y = 2; y < 38; ++y) EXPECT_EQ(px(x0 - 1, y), 0xE118100Au);
+
+  frame();
+  Target t(TOAST_W, 40);
+  t.clear(0, 0, 0, 0);
+  const std::vector<float> p = ortho(0.65f, 0.04f, -0.42f);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, "VOICE CHAT ON", 7);
+  const std::vector<u32> a = t.read();
+  EXPECT_EQ(a[0], 0xFF6ECAFFu);
+  // The same serial with another text does not rebuild it.
+  t.clear(0, 0, 0, 0);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, "MICROPHONE MUTED", 7);
+  EXPECT_EQ(t.read(), a);
+  t.clear(0, 0, 0, 0);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, "MICROPHONE MUTED", 8);
+  EXPECT_NE(t.read(), a);
+  // Nothing for an empty or missing text.
+  t.clear(0, 0, 0, 0);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, "", 9);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, nullptr, 10);
+  EXPECT_EQ(t.read(), std::vector<u32>(size_t(TOAST_W) * 40, 0));
+}
+
+TEST_F(Present, ShaderThatFailsLeavesMenuAndToastUndrawn) {
+  qui_shutdown();
+  qui_set_shader_sources(nullptr, "#version 300 es\nthis is not a shader\n");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(qui_init());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[UI] shader failed: "), std::string::npos);
+  qui_set_shader_sources(nullptr, nullptr);
+  frame();
+  Target t(64, 64);
+  t.clear(0, 0, 0, 0);
+  draw_menu();
+  const std::vector<float> p = ortho(0.65f, 0.04f, -0.42f);
+  qui_draw_toast(kIdentity, p.data(), kOrigin, kUpright, "HELLO", 1);
+  qui_copy_menu();
+  EXPECT_EQ(t.read(), std::vector<u32>(64 * 64, 0));
+  EXPECT_EQ(qui_menu_version(), 0);
+}
+
+struct SplitCase {
+  std::string text;
+  std::string l1, l2;
+};
+
+TEST(ToastSplit, OneOrTwoLinesOfThirtyEight) {
+  const std::string s38(38, 'A'), s39(39, 'B');
+  const SplitCase cases[] = {
+      {s38, s38, ""},
+      {s39, std::string(38, 'B'), "B"},
+      {"ROOM CLOSED - THE HOST LEFT THE LOBBY SERVER NOW", "ROOM CLOSED", "THE HOST LEFT THE LOBBY SERVER NOW"},
+      {"THAT ADDRESS IS NOT VALID FOR THIS NETWORK HERE", "THAT ADDRESS IS NOT VALID FOR THIS", "NETWORK HERE"},
+      {std::string(40, 'C') + " " + std::string(50, 'D'), std::string(38, 'C'), "CC " + std::string(35, 'D')},
+      {"", "", ""},
+  };
+  for (const SplitCase& c : cases) {
+    char l1[TOAST_LINE + 1], l2[TOAST_LINE + 1];
+    const int n = toast_split(c.text.c_str(), l1, l2);
+    EXPECT_EQ(n, c.text.empty() ? 0 : c.l2.empty() ? 1 : 2) << c.text;
+    EXPECT_EQ(l1, c.l1) << c.text;
+    EXPECT_EQ(l2, c.l2) << c.text;
+  }
+  std::vector<u8> img(size_t(TOAST_W) * TOAST_MAX_H * 4);
+  EXPECT_EQ(toast_build(s38.c_str(), img.data()), 40);
+  EXPECT_EQ(toast_build(s39.c_str(), img.data()), 64);
+}
+
+}  // namespace

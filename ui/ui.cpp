@@ -1,1 +1,0 @@
-// The menu, options and UI canvas live here.
