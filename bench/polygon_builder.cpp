@@ -3,14 +3,15 @@
 // the near plane) with the 2D layer on.
 //   BM_BuildFrame: the polygon builder, one frame per iteration; reports
 //     ms per frame and polygons per ms (goal: under 4 ms on one core).
-//   BM_SoftRaster: the software rasteriser on the built frame at 640 x 480;
-//     reports frames per second (goal: 120 or more).
+//   BM_SoftRaster/N: the software rasteriser on the built frame at 640 x 480
+//     in N parallel bands; reports frames per second (goal: 120 or more).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "video/builder.h"
 #include "video/render.h"
+#include "video/soft_raster.h"
 #include "video/tests/render_scene.h"
 
 namespace {
@@ -39,16 +40,17 @@ void BM_BuildFrame(benchmark::State& state) {
     polys += s.f->poly_count;
     benchmark::DoNotOptimize(s.f->order[0]);
   }
+  // The time column is the time per frame.
   state.counters["polygons"] = double(s.f->poly_count);
-  state.counters["ms_per_frame"] =
-      benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["polygons_per_ms"] = benchmark::Counter(double(polys) * 1e-3, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument: the number of bands drawn in parallel (1 = on one core).
 void BM_SoftRaster(benchmark::State& state) {
   bench_scene& s = shared_scene();
   build(s.f.get());
+  soft_raster_bands(int(state.range(0)));
   std::vector<u32> picture(PIC_W * PIC_H);
   for (auto _ : state) {
     vdl_soft_raster(s.f.get(), picture.data());
@@ -57,7 +59,7 @@ void BM_SoftRaster(benchmark::State& state) {
   state.counters["polygons"] = double(s.f->poly_count);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SoftRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftRaster)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

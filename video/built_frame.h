@@ -84,22 +84,27 @@ struct render_list {
 // perspective-correct values.
 enum : u32 { PV_X, PV_Y, PV_Q, PV_UQ, PV_VQ, PV_SQ, PV_COMPONENTS };
 struct built_poly {
-  float v[8][PV_COMPONENTS];  // screen x, screen y, q, u x q, v x q, shade x q
-  s32 count;                  // vertices, 3..8
-  s32 zkey;                   // bits 0-20 depth, bits 21-24 priority
-  s32 seq;                    // the polygon count when it was made
-  s32 stencil;
-  s32 cmode;                  // colour mode, 3 bits
-  s32 tbase;                  // texture base: bits 12-16 of the texel row
-  s32 color;                  // colour bank x 256
-  s32 blend;                  // translucent: averaged with the picture
-  s32 poc;                    // polygon class in the priority mask, always 2
-  s32 alpha;                  // drawn with the alpha level
-  s32 vp_size_x, vp_size_y;
-  s32 vp_offset_x, vp_offset_y;
-  s32 entry;                  // index of the display-list entry
-  s32 model;                  // model number, -1 for other entries
-  s32 fog;                    // 1: depth cue applies (colour source bit 15 clear)
+  union {
+    struct {
+      float v[8][PV_COMPONENTS];  // screen x, screen y, q, u x q, v x q, shade x q
+      s32 count;                  // vertices, 3..8
+      s32 zkey;                   // bits 0-20 depth, bits 21-24 priority
+      s32 seq;                    // the polygon count when it was made
+      s32 stencil;
+      s32 cmode;                  // colour mode, 3 bits
+      s32 tbase;                  // texture base: bits 12-16 of the texel row
+      s32 color;                  // colour bank x 256
+      s32 blend;                  // translucent: averaged with the picture
+      s32 poc;                    // polygon class in the priority mask, always 2
+      s32 alpha;                  // drawn with the alpha level
+      s32 vp_size_x, vp_size_y;
+      s32 vp_offset_x, vp_offset_y;
+      s32 entry;                  // index of the display-list entry
+      s32 model;                  // model number, -1 for other entries
+      s32 fog;                    // 1: depth cue applies (colour source bit 15 clear)
+    };
+    u8 raw[260];  // the same bytes, for readers that take fields by offset
+  };
 };
 static_assert(sizeof(built_poly) == 260);
 static_assert(offsetof(built_poly, count) == 192);

@@ -306,7 +306,7 @@ void unpack_normal(u32 w, s32 n[3]) {
   n[2] = normal_component(w);
 }
 
-// Counts the polygons of a model from word offset `o` on without making them
+// Counts the polygons of a model from word offset `m` on without making them
 // (the store is full). Shares the walk budget.
 void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
   while (s + m < c.limit && s2 + m < c.limit && c.walk_left > 0) {

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <SDL.h>
@@ -464,10 +465,11 @@ int band_helper(void* data) {
 
 #ifndef _WIN32
 // A forked child (a test's death test, say) has none of the helpers: it
-// starts afresh, with new synchronisation objects.
+// starts afresh, with its synchronisation objects made anew in place (the
+// parent's helpers may have held or waited on them at the fork).
 void pool_after_fork() {
-  pool_mu_p = new std::mutex;
-  pool_cv_p = new std::condition_variable;
+  new (pool_mu_p) std::mutex;
+  new (pool_cv_p) std::condition_variable;
   pool_started = false;
   pool_helpers = 0;
   pool_busy = 0;
