@@ -705,3 +705,33 @@ TEST_F(BuilderTest, GarbageDisplayListsBuildSafely) {
     }
   }
 }
+
+TEST_F(BuilderTest, DebugDumpsNameEntriesPolygonsAndCloseKeys) {
+  // Two overlapping squares of different entries, 10 depth units apart.
+  one_model(5, 0, 0, square(1));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT + 10));
+  setenv("VDL_POLYDUMP", "f0", 1);
+  setenv_reload("VDL_ZFIGHT", "16");
+  testing::internal::CaptureStderr();
+  build(f.get());
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(log, "[ENTRY]"), 2) << log;
+  EXPECT_EQ(count_of(log, "[POLY]"), 2) << log;
+  EXPECT_NE(log.find("[POLY]    1 entry    1 type 1 model     5"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ZFIGHT] frame 0: entries 1/0 models 5/5 dz 10 overlap 100% box 240,160-400,320\n"),
+            std::string::npos)
+      << log;
+  // The same pair the other way round in the next build is a flip.
+  f->entries[1].m.translation[2] = 4 * UNIT - 10;
+  testing::internal::CaptureStderr();
+  build(f.get());
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("entries 0/1 models 5/5 dz 10 overlap 100% box 240,160-400,320 FLIP\n"), std::string::npos)
+      << log;
+  // In-between builds dump nothing.
+  building_mid = 1;
+  testing::internal::CaptureStderr();
+  build(f.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

@@ -523,3 +523,35 @@ TEST_F(RasterTest, DrawsInAForkedChildAfterBandsStarted) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(RasterTest, DebugModelFiltersAndSeamPictures) {
+  struct seam_case {
+    const char* name;
+    const char* value;
+    u32 at_a, at_b;  // pixels of model 3 (key 0x00ABCDEF... ) and model 4
+  };
+  built_poly& a = rect(10, 10, 20, 20);
+  a.model = 3;
+  a.zkey = 0x1ABCDE;
+  a.entry = 0x12;
+  built_poly& b = rect(30, 10, 40, 20);
+  b.model = 4;
+  b.blend = 1;
+  const u32 white = rgb(251, 251, 251), half = rgb(125, 125, 125);
+  const seam_case cases[] = {
+      {"VDL_HIDEMODEL", "3", 0, half},
+      {"VDL_ONLYMODEL", "3", white, 0},
+      {"VDL_SEAMTEST", "1", 0x1ABCDE, 0},
+      {"VDL_SEAMTEST", "2", ((0x1ABCDE >> 9) & 0xFFF) | 0x12000, 0x1000},
+      {"VDL_SEAMTEST", "3", 0xFF00FF, 0x202020},  // only blend or alpha polygons
+  };
+  for (const seam_case& c : cases) {
+    setenv(c.name, c.value, 1);
+    soft_raster_settings_reload();
+    draw();
+    unsetenv(c.name);
+    soft_raster_settings_reload();
+    EXPECT_EQ(at(15, 15), c.at_a) << c.name << "=" << c.value;
+    EXPECT_EQ(at(35, 15), c.at_b) << c.name << "=" << c.value;
+  }
+}
