@@ -392,8 +392,14 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
         case 1: v[CV_S] = float((p[shade_at] >> (8 * (3 - (k & 3)))) & 0xFF); break;
         case 2: v[CV_S] = 64.0f; break;
         default: {
+          // Flat faces repeat one normal word: its shade is reused.
+          const u32 nw = p[shade_at + k];
+          if (!blending && k > 0 && nw == p[shade_at + k - 1]) {
+            v[CV_S] = in[k - 1][CV_S];
+            break;
+          }
           s32 nv[3];
-          unpack_normal(p[shade_at + k], nv);
+          unpack_normal(nw, nv);
           if (blending) {
             s32 n2[3];
             unpack_normal(p2[shade_at + k], n2);
