@@ -135,7 +135,9 @@ SUB_ROUTINE(sd_at::PORTAMENTO, 0x675C) {
 // Hook entry: runs the voice's LFO routine.
 SUB_ROUTINE(sd_at::LFO_ENTRY, 0x63A4) {
   op(3);
-  if (!co_await call(rd16(vrec() + V::LFO_ROUTINE), 0x63A2)) co_return;
+  const u16 target = rd16(vrec() + V::LFO_ROUTINE);
+  const bool back = co_await call(target, 0x63A2);
+  if (!back) co_return;
   co_return rts();
 }
 

@@ -24,7 +24,9 @@ void end_note(u32 vr) {
 // Hook entry: runs the voice's volume envelope routine.
 SUB_ROUTINE(sd_at::VOL_ENV_ENTRY, 0x6D08) {
   op(3);
-  if (!co_await call(rd16(vrec() + V::VOL_ROUTINE), 0x6D06)) co_return;
+  const u16 target = rd16(vrec() + V::VOL_ROUTINE);
+  const bool back = co_await call(target, 0x6D06);
+  if (!back) co_return;
   co_return rts();
 }
 
