@@ -138,7 +138,7 @@ u8 sub_rd8(void*, u32 a) {
   if (a >= kSharedBase && a < kSharedEnd) return vdl_shared_ram()[a - kSharedBase];
   if (in_pcm(a)) {
     k9t4_catch_up();
-    const u16 w = k9t4_read((a - kPcmBase) >> 1);
+    const u16 w = k9t4_read(&g_k9t4, (a - kPcmBase) >> 1);
     return (a & 1) ? u8(w) : u8(w >> 8);
   }
   if (a >= SUB_ONCHIP_BASE && a < SUB_ONCHIP_BASE + SUB_ONCHIP_SIZE) return sub_onchip[a - SUB_ONCHIP_BASE];
@@ -165,9 +165,9 @@ void sub_wr8(void*, u32 a, u8 v) {
   if (in_pcm(a)) {
     k9t4_catch_up();
     if (a & 1) {
-      k9t4_write((a - kPcmBase) >> 1, v, 0x00FF);
+      k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, v, 0x00FF);
     } else {
-      k9t4_write((a - kPcmBase) >> 1, u16(v << 8), 0xFF00);
+      k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, u16(v << 8), 0xFF00);
     }
     return;
   }
@@ -186,7 +186,7 @@ void sub_wr16(void* user, u32 a, u16 v) {
   }
   if (in_pcm(a)) {
     k9t4_catch_up();
-    k9t4_write((a - kPcmBase) >> 1, v, 0xFFFF);
+    k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, v, 0xFFFF);
     return;
   }
   if (a == kIrqWord) {
