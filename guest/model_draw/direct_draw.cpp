@@ -1,9 +1,9 @@
 // Flat triangles given in screen coordinates, sent through the geometry
 // chip's direct port as four direct entries on the program's template (the
 // axes indicator's spikes), and the fixed perspective projection of a point.
-#include "guest/model_draw/model_draw.h"
-
 #include <initializer_list>
+
+#include "guest/model_draw/model_draw.h"
 
 using namespace model_draw;
 

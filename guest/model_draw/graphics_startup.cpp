@@ -11,13 +11,13 @@ namespace {
 
 // K7B3 routines of the priority-chip driver.
 constexpr u32 kK7b3Init = 0x80025610u;
-constexpr u32 kK7b3Ramp = 0x800265A4u;     // PCZ ramp and live-half switch
+constexpr u32 kK7b3Ramp = 0x800265A4u;  // PCZ ramp and live-half switch
 constexpr u32 kK7b3PczOff = 0x800266E0u;
 constexpr u32 kK7b3BankZero = 0x8002668Cu;  // v0 = 1 when the bank's low bits read 0
 constexpr u32 kK7b3KeepBit2 = 0x800256A0u;
 constexpr u32 kK7b3SetBit1 = 0x80025704u;
-constexpr u32 kK7b3Upload = 0x800259F0u;    // 0x18000 halfwords from a0
-constexpr u32 kBlankEnd = 0x80025BE8u;      // waits for the end of a vertical blank
+constexpr u32 kK7b3Upload = 0x800259F0u;  // 0x18000 halfwords from a0
+constexpr u32 kBlankEnd = 0x80025BE8u;    // waits for the end of a vertical blank
 
 constexpr u16 kQ14One = 0x4000;
 constexpr u16 kLightPower = 320;

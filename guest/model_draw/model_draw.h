@@ -14,33 +14,33 @@ constexpr u32 kCostTable = render3d::kModelValues;   // data ROM: 16-bit cost pe
 constexpr u32 kViewOrigin = render3d::kViewOrigin;   // x, y, z words, subtracted from positions
 
 // Geometry-chip slots every packet names.
-constexpr u16 kModelMatrix = 83;    // the model's rotation, per packet
-constexpr u16 kViewMatrix = 84;     // the view rotation, loaded by the view set-up
+constexpr u16 kModelMatrix = 83;     // the model's rotation, per packet
+constexpr u16 kViewMatrix = 84;      // the view rotation, loaded by the view set-up
 constexpr u16 kRelativeVector = 61;  // the position relative to the view origin, per packet
-constexpr u16 kLightVector = 63;    // the light direction in world space, loaded by the frame start
+constexpr u16 kLightVector = 63;     // the light direction in world space, loaded by the frame start
 constexpr u16 kLightRegister = 0x8000;
 
 // ---- routines of other libraries -----------------------------------------------------------
-constexpr u32 kCommit = 0x8000327Cu;        // queue commit: a0 = the packet's end
-constexpr u32 kAngleMatrix = 0x80090058u;   // nine Q14 halfwords at a3 from angles a0-a2
-constexpr u32 kSelectAxes = 0x800900A0u;    // axis order of kAngleMatrix
+constexpr u32 kCommit = 0x8000327Cu;          // queue commit: a0 = the packet's end
+constexpr u32 kAngleMatrix = 0x80090058u;     // nine Q14 halfwords at a3 from angles a0-a2
+constexpr u32 kSelectAxes = 0x800900A0u;      // axis order of kAngleMatrix
 constexpr u32 kRowTimesMatrix = 0x8008F23Cu;  // a2 := vector a1 times matrix a0
-constexpr u32 kViewRotation = 0x80003F04u;  // view set-up: angles a0-a2, selector a3
-constexpr u32 kDirectDraw = 0x8000871Cu;    // four direct entries from three points
+constexpr u32 kViewRotation = 0x80003F04u;    // view set-up: angles a0-a2, selector a3
+constexpr u32 kDirectDraw = 0x8000871Cu;      // four direct entries from three points
 
 // ---- graphics start-up ---------------------------------------------------------------------
-constexpr u32 kSetupBlock = 0x802022C0u;      // program data: K3P7 command words sent by DMA
+constexpr u32 kSetupBlock = 0x802022C0u;  // program data: K3P7 command words sent by DMA
 constexpr u32 kSetupBlockLength = 0x40Cu;
-constexpr u32 kStartScale = 0x802BF854u;      // float: the projection block's first field
-constexpr u32 kAxesScale = 0x802BF858u;       // the same, set by the axes indicator
+constexpr u32 kStartScale = 0x802BF854u;                  // float: the projection block's first field
+constexpr u32 kAxesScale = 0x802BF858u;                   // the same, set by the axes indicator
 constexpr u32 kLightBuilder = render3d::kBuildersB + 16;  // word: routine that builds the light matrix
-constexpr u32 kK7b3Table = 0xA8020000u;       // data ROM: 0x18000 halfwords for K7B3 memory
+constexpr u32 kK7b3Table = 0xA8020000u;                   // data ROM: 0x18000 halfwords for K7B3 memory
 constexpr u32 kK8w2AddressHigh = 0xAC400004u;
 
 // ---- direct entries --------------------------------------------------------------------------
 constexpr u32 kDirectTemplate = 0x8011A0A8u;  // program data: 28 halfwords
 constexpr u32 kDirectWords = 28;
-constexpr u32 kChipAck = 0xA200000Eu;         // K3P7 interrupt acknowledge: 6 before, 8 after
+constexpr u32 kChipAck = 0xA200000Eu;  // K3P7 interrupt acknowledge: 6 before, 8 after
 constexpr u32 kDirectPort = 0xAD00000Cu;
 
 // The fixed perspective of the direct drawing: eye at z = 2000, focal length 2000.
@@ -67,8 +67,8 @@ enum class prefix : u8 {
 
 // One member of the builder family: what it differs in from the others.
 struct builder {
-  u32 start;            // first instruction
-  u32 count;            // instructions of the routine
+  u32 start;  // first instruction
+  u32 count;  // instructions of the routine
   placement form;
   prefix pre;
   u16 model_word;

@@ -3,9 +3,9 @@
 // the view rotation and the light direction, the builder's register words and
 // its model word, written at the draw queue's next place and committed.
 // The builders differ only in the small ways their `builder` record names.
-#include "guest/model_draw/model_draw.h"
-
 #include <initializer_list>
+
+#include "guest/model_draw/model_draw.h"
 
 namespace model_draw {
 namespace {
@@ -31,11 +31,14 @@ u16 half_arg(int n) { return n < 4 ? u16(g::r(g::A0 + n)) : u16(gx::arg_s16(n));
 int operand_count(prefix p) {
   switch (p) {
     case prefix::offsets:
-    case prefix::offsets_reg6: return 2;
+    case prefix::offsets_reg6:
+      return 2;
     case prefix::pair:
-    case prefix::scale: return 1;
+    case prefix::scale:
+      return 1;
     case prefix::none:
-    case prefix::reg6: return 0;
+    case prefix::reg6:
+      return 0;
   }
   return 0;
 }
@@ -48,7 +51,7 @@ struct call_args {
   u32 pos_ptr = 0;  // address of the position words
   u32 matrix = 0;   // address of the nine matrix halfwords
   s16 angle[3] = {};
-  u16 op[2] = {};   // operands of the register words
+  u16 op[2] = {};  // operands of the register words
 };
 
 // The arguments in the family's order: model, second model, position,
@@ -92,7 +95,8 @@ u32 destination() {
 
 void put_prefix(packet& p, const builder& b, const call_args& a) {
   switch (b.pre) {
-    case prefix::none: break;
+    case prefix::none:
+      break;
     case prefix::offsets:
     case prefix::offsets_reg6:
       p.put(kTx);
@@ -142,8 +146,8 @@ u16 put_head(packet& p, const builder& b, const call_args& a, u32 matrix, const 
     }
   }
   const u16 s = g::rd16(kSlotCounter);
-  for (u16 w : {kMatrixVector, kLightRegister, kModelMatrix, kNone, kLightVector,     //
-                kViewVector, s, kViewMatrix, kNone, kRelativeVector,                 //
+  for (u16 w : {kMatrixVector, kLightRegister, kModelMatrix, kNone, kLightVector,  //
+                kViewVector, s, kViewMatrix, kNone, kRelativeVector,               //
                 kMatrixMatrix, s, kModelMatrix, kNone, kViewMatrix})
     p.put(w);
   return s;

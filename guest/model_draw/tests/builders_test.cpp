@@ -102,7 +102,6 @@ struct Case {
   Words packet;      // for slot 7
   u16 cost;          // added to the total
   u32 frame;         // the angle forms' frame, 0 for the others
-  s32 angles[3];     // passed to the angle-matrix routine
 };
 
 // A position given either way, a matrix given either way, angles whose
@@ -120,54 +119,54 @@ std::vector<Case> builder_cases() {
   const Words list_tail = {0x8003, kModel, 7, 7, 0x8003, 0, 7, 7, 0x8003, 0x0123, 7, 7, 0xC000, 0xC000};
   const u16 list_cost = u16(kCost + 0x30 + 0x500);
   return {
-      {"values", 0x80004300u, {kModel, px, py, pz, kMatrix}, cat(common, model), kCost, 0, {}},
-      {"pointers", 0x8000453Cu, {kModel, kPosition, kMatrix}, cat(common, model), kCost, 0, {}},
-      {"angles", 0x800047A8u, {kModel, px, py, pz, a5, a6, a7}, cat(angled, model), kCost, 64, {}},
+      {"values", 0x80004300u, {kModel, px, py, pz, kMatrix}, cat(common, model), kCost, 0},
+      {"pointers", 0x8000453Cu, {kModel, kPosition, kMatrix}, cat(common, model), kCost, 0},
+      {"angles", 0x800047A8u, {kModel, px, py, pz, a5, a6, a7}, cat(angled, model), kCost, 64},
 
       {"offsets values", 0x80004A24u, {kModel, px, py, pz, kMatrix, 0x00012345u, 0xFFFFFFFFu},
-       cat(cat({0x4201, 0x2345, 0x4301, 0xFFFF}, common), {0x8203, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4201, 0x2345, 0x4301, 0xFFFF}, common), {0x8203, kModel, 7, 7}), kCost, 0},
       {"offsets pointers", 0x80004C90u, {kModel, kPosition, kMatrix, 0x0001000Fu, 0x060E},
-       cat(cat(offs, common), {0x8203, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat(offs, common), {0x8203, kModel, 7, 7}), kCost, 0},
       {"offsets angles", 0x80004F28u, {kModel, px, py, pz, a5, a6, a7, 0, 1},
-       cat(cat({0x4201, 0, 0x4301, 1}, angled), {0x8203, kModel, 7, 7}), kCost, 72, {}},
+       cat(cat({0x4201, 0, 0x4301, 1}, angled), {0x8203, kModel, 7, 7}), kCost, 72},
 
       {"pair values", 0x800051E4u, {kModel, kModel2, px, py, pz, kMatrix, 0x4001},
-       cat(cat({0x4401, 0x4001, 0x4501, 0xFFFF}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4401, 0x4001, 0x4501, 0xFFFF}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0},
       {"pair pointers", 0x80005464u, {kModel, kModel2, kPosition, kMatrix, 0x00012000u},
-       cat(cat({0x4401, 0x2000, 0x4501, 0x2000}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4401, 0x2000, 0x4501, 0x2000}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0},
       {"pair angles", 0x80005710u, {kModel, kModel2, px, py, pz, a5, a6, a7, 0x5000},
-       cat(cat({0x4401, 0x5000, 0x4501, 0xF000}, angled), {0x8104, kModel, kModel2, 7, 7}), kCost, 72, {}},
+       cat(cat({0x4401, 0x5000, 0x4501, 0xF000}, angled), {0x8104, kModel, kModel2, 7, 7}), kCost, 72},
 
       {"scaled values", 0x800059DCu, {kModel, px, py, pz, kMatrix, 0x2000},
-       cat(cat({0x4401, 0x2000}, common), {0x8083, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4401, 0x2000}, common), {0x8083, kModel, 7, 7}), kCost, 0},
       {"scaled pointers", 0x80006064u, {kModel, kPosition, kMatrix, 0xFFFFFFFFu},
-       cat(cat({0x4401, 0xFFFF}, common), {0x8083, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4401, 0xFFFF}, common), {0x8083, kModel, 7, 7}), kCost, 0},
       {"scaled angles", 0x800062E4u, {kModel, px, py, pz, a5, a6, a7, 0x00016000u},
-       cat(cat({0x4401, 0x6000}, angled), {0x8083, kModel, 7, 7}), kCost, 64, {}},
+       cat(cat({0x4401, 0x6000}, angled), {0x8083, kModel, 7, 7}), kCost, 64},
 
       {"offsets and register 6 values", 0x80006580u, {kModel, px, py, pz, kMatrix, 15, 0x060E},
-       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0},
       {"offsets and register 6 pointers", 0x80006804u, {kModel, kPosition, kMatrix, 15, 0x060E},
-       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0},
       {"offsets and register 6 angles", 0x80006AB4u, {kModel, px, py, pz, a5, a6, a7, 15, 0x060E},
-       cat(cat(offs6, angled), {0x8C03, kModel, 7, 7}), kCost, 72, {}},
+       cat(cat(offs6, angled), {0x8C03, kModel, 7, 7}), kCost, 72},
 
       {"register 6 7E values", 0x80006D88u, {kModel, px, py, pz, kMatrix},
-       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0},
       {"register 6 7E pointers", 0x80006FDCu, {kModel, kPosition, kMatrix},
-       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0},
       {"register 6 7E angles", 0x80007260u, {kModel, px, py, pz, a5, a6, a7},
-       cat(cat({0x4601, 0x007E}, angled), {0x8803, kModel, 7, 7}), kCost, 64, {}},
+       cat(cat({0x4601, 0x007E}, angled), {0x8803, kModel, 7, 7}), kCost, 64},
       {"register 6 7D values", 0x800074F4u, {kModel, px, py, pz, kMatrix},
-       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0},
       {"register 6 7D pointers", 0x80007748u, {kModel, kPosition, kMatrix},
-       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0, {}},
+       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0},
       {"register 6 7D angles", 0x800079CCu, {kModel, px, py, pz, a5, a6, a7},
-       cat(cat({0x4601, 0x007D}, angled), {0x8803, kModel, 7, 7}), kCost, 64, {}},
+       cat(cat({0x4601, 0x007D}, angled), {0x8803, kModel, 7, 7}), kCost, 64},
 
-      {"list values", 0x80007C60u, {kList, px, py, pz, kMatrix}, cat(common, list_tail), list_cost, 0, {}},
-      {"list pointers", 0x80007ED8u, {kList, kPosition, kMatrix, 0xDEAD}, cat(common, list_tail), list_cost, 0, {}},
-      {"list angles", 0x80008180u, {kList, px, py, pz, a5, a6, a7}, cat(angled, list_tail), list_cost, 64, {}},
+      {"list values", 0x80007C60u, {kList, px, py, pz, kMatrix}, cat(common, list_tail), list_cost, 0},
+      {"list pointers", 0x80007ED8u, {kList, kPosition, kMatrix, 0xDEAD}, cat(common, list_tail), list_cost, 0},
+      {"list angles", 0x80008180u, {kList, px, py, pz, a5, a6, a7}, cat(angled, list_tail), list_cost, 64},
   };
 }
 
@@ -239,15 +238,14 @@ TEST_F(BuildersTest, TheSlotCounterGoesBackTo2At61WithoutAndAt60WithRegisterWord
     u16 before, after;
   };
   const std::vector<u32> basic = {kModel, kPosition, kMatrix};
-  const std::vector<u32> reg6 = {kModel, kPosition, kMatrix};
   const std::vector<u32> list = {kList, kPosition, kMatrix};
   const std::vector<u32> view = {kModel, 1, 2, 3, 0, 0, 0, 0x4000};
   const Case cases[] = {
       {0x8000453Cu, basic, 2, 3},   {0x8000453Cu, basic, 59, 60}, {0x8000453Cu, basic, 60, 2},
-      {0x8000453Cu, basic, 61, 2},  {0x8000453Cu, basic, 0, 1},   {0x8000453Cu, basic, 0x7FFF, 0x8000},  // a negative sum is not "reached"
-     
-      {0x80006FDCu, reg6, 2, 3},    {0x80006FDCu, reg6, 58, 59},  {0x80006FDCu, reg6, 59, 2},
-      {0x80006FDCu, reg6, 60, 2},   {0x80007ED8u, list, 59, 60},  {0x80007ED8u, list, 60, 2},
+      {0x8000453Cu, basic, 61, 2},  {0x8000453Cu, basic, 0, 1},
+      {0x8000453Cu, basic, 0x7FFF, 0x8000},  // a sum that reads negative is below the bound
+      {0x80006FDCu, basic, 2, 3},   {0x80006FDCu, basic, 58, 59}, {0x80006FDCu, basic, 59, 2},
+      {0x80006FDCu, basic, 60, 2},  {0x80007ED8u, list, 59, 60},  {0x80007ED8u, list, 60, 2},
       {0x80005C30u, view, 59, 2},   {0x80005C30u, view, 60, 2},   {0x80005E54u, view, 59, 60},
       {0x80005E54u, view, 60, 2},
   };
@@ -260,7 +258,8 @@ TEST_F(BuildersTest, TheSlotCounterGoesBackTo2At61WithoutAndAt60WithRegisterWord
     ASSERT_TRUE(run(c.routine));
     const u32 end = committed();
     // The packet's last halfword names the slot the counter held.
-    EXPECT_EQ(peek16(end - (c.routine == 0x80007ED8u ? 6 : 2)), c.before) << std::hex << c.routine << " " << c.before;
+    const u32 last_slot = end - (c.routine == 0x80007ED8u ? 6 : 2);
+    EXPECT_EQ(peek16(last_slot), c.before) << std::hex << c.routine << " " << c.before;
     EXPECT_EQ(peek16(kSlotCounter), c.after) << std::hex << c.routine << " " << c.before;
     TearDown();
   }

@@ -99,9 +99,9 @@ TEST_F(GraphicsStartupTest, RegisterZeroFollowsDipSwitch8) {
 TEST_F(GraphicsStartupTest, TheWaits) {
   struct Case {
     const char* name;
-    s32 vblanks;                 // the counter on entry
-    std::vector<u32> status;     // K4F6 status reads
-    std::vector<u32> dma;        // DMA status reads
+    s32 vblanks;              // the counter on entry
+    std::vector<u32> status;  // K4F6 status reads
+    std::vector<u32> dma;     // DMA status reads
     int status_reads, dma_reads;
   } cases[] = {
       // Ready at once: one read for each wait.
