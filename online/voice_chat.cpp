@@ -327,6 +327,16 @@ void decode_chunks() {
       bool later = false;
       for (int k = 2; k <= 6 && !later; ++k) later = slot_holds(u16(s + k));
       if (!later) {
+        // More than six chunks lost in a row while the partner goes on
+        // talking: the chunks behind the gap would keep `last_rx_ms` fresh
+        // and playback would wait for a pause. Go on at the next one instead.
+        int ahead = 0;
+        for (int k = 7; k < SLOTS && !ahead; ++k)
+          if (slot_holds(u16(s + k))) ahead = k;
+        if (ahead) {
+          next_seq = u16(s + ahead);
+          continue;
+        }
         if (since(last_rx_ms) >= 251) {
           playing = false;
           opus_decoder_ctl(dec, OPUS_RESET_STATE);

@@ -118,6 +118,10 @@ void vdsp_reset() {
   lock();
   out_track.valid = false;
   unlock();
+  // The reference timeline starts over: so does the read position in the
+  // output blocks (touched only by the main thread, which calls this).
+  phase = 0;
+  last_mono = 0;
   mic_track.valid = false;
   pend_n = 0;
 }
