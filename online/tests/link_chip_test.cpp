@@ -377,7 +377,7 @@ TEST_F(StandIn, StepFivePacketsAreEchoedWithTheirOwnLength) {
 }
 
 TEST_F(StandIn, ShortOrForeignPacketsGetNoAnswer) {
-  send(idle_packet(5, 4, 7));
+  send({0x5A, 2, 3, 5, 5, 6, 7});  // 7 words
   auto p = idle_packet(5, 4, 40);
   p[0] = 0x5B;
   send(p);
