@@ -45,7 +45,8 @@ GUEST_ROUTINE(80220000, 802200FC) {
   g::ret();
 }
 
-GUEST_ROUTINE(80000180, 800001FC) {
+// Stands in for the program's own exception handler at 0x80000180.
+static void ram_vector(u32) {
   g::wr32(kFrames, g::rd32(kFrames) + 1);
   g::wr16(0xAD00000Au, 0);  // vblank acknowledge
   g::charge(8);
@@ -56,6 +57,7 @@ namespace {
 
 void idle_run(benchmark::State& state, u32 routine) {
   ins_limit = ~0ull;
+  kq_override(0x80000180u, ram_vector);
   vdl_power_on();
   kq_set_cop0(C0_STATUS, 0x00000401u);
   kq_set_gpr(29, 0x803F0000u);

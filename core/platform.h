@@ -14,3 +14,5 @@ int plat_chdir(const char* dir);
 int plat_error_box(const char* title, const char* text);
 // Performance counter in seconds since an arbitrary start.
 double plat_seconds();
+// CPU time the calling thread has used, in seconds.
+double plat_thread_cpu_seconds();

@@ -14,10 +14,10 @@ namespace {
 
 constexpr u32 kFrames = 0x80001000u;  // vblank count kept by the handler
 
-}  // namespace
-
 // Boot: leave BEV/ERL, enable IP2, then wait for vertical blanks forever.
-GUEST_ROUTINE(BFC00000, BFC000FC) {
+// Stands in for the reset routine of the guest program, which is linked into
+// every test program too, so it is installed over it at run time.
+void test_boot(u32) {
   g::pc(0xBFC00000u);
   g::pc(0xBFC00004u);
   g::mtc0(C0_STATUS, 0x00000401u);
@@ -33,14 +33,17 @@ GUEST_ROUTINE(BFC00000, BFC000FC) {
   }
 }
 
-// Vector: count the blank, acknowledge it, return from the exception.
-GUEST_ROUTINE(80000180, 800001FC) {
+// Vector: count the blank, acknowledge it, return from the exception. It
+// stands in for the program's own handler at 0x80000180.
+void ram_vector(u32) {
   g::pc(0x80000180u);
   g::wr32(kFrames, g::rd32(kFrames) + 1);
   g::wr16(0xAD00000Au, 0);
   g::charge(8);
   g::eret();
 }
+
+}  // namespace
 
 TEST(PowerOnDeathTest, RunsFramesAndEndsAtTheInstructionLimit) {
   // Three vertical-blank starts fall before 10,000,000 instructions (at
@@ -56,6 +59,8 @@ TEST(PowerOnDeathTest, RunsFramesAndEndsAtTheInstructionLimit) {
       {
         setenv("VDL_PCLOG", "1", 1);
         ins_limit = 10000000;
+        kq_override(0xBFC00000u, test_boot);
+        kq_override(0x80000180u, ram_vector);
         const u32 entry = vdl_power_on();
         kq_jump(entry, entry);
         std::exit(99);

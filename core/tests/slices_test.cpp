@@ -27,13 +27,16 @@ void handler(u32 vector) {
 
 }  // namespace
 
-GUEST_ROUTINE(80000180, 800001FC) { handler(0x80000180u); }
+// The program's own handler is registered at 0x80000180; these tests put a
+// synthetic one in its place.
+static void ram_vector(u32) { handler(0x80000180u); }
 GUEST_ROUTINE(BFC00380, BFC003FC) { handler(0xBFC00380u); }
 
 class SlicesTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
+    kq_override(0x80000180u, ram_vector);
     kq_runtime_reset(1000);
     ins_total = 0;
     ins_limit = ~0ull;

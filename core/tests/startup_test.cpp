@@ -79,13 +79,16 @@ TEST_F(ProgramRun, SetPairsAreGatheredAndBadOnesReportedOnTheConsole) {
   EXPECT_NE(file("stderr.txt").find("[SET] ignored \"B\": use --set KEY=VALUE\n"), std::string::npos);
 }
 
-TEST_F(ProgramRun, PowersOnWithARomSetAndStopsWhereTheProgramIsNotWritten) {
+// The all-zero boot ROM holds no valid program image, so the boot code signals
+// that on the lamps for ever and the headless run ends at its default limit
+// of 3,000,000 instructions (checked at the end of slices of at most 1000).
+TEST_F(ProgramRun, PowersOnWithARomSetAndRunsToTheInstructionLimit) {
   make_rom_set();
   EXPECT_EQ(run("--headless"), EXIT_OK);
   const std::string log = file("vdl.log");
   EXPECT_NE(log.find("[VDL] power-on: PC BFC00000, Status 00400004\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[VDL] the lifted program returned to the host at "), std::string::npos) << log;
-  EXPECT_NE(log.find("[VDL] 0 instructions, 0 frames"), std::string::npos) << log;
+  EXPECT_EQ(log.find("[VDL] the lifted program returned to the host at "), std::string::npos) << log;
+  EXPECT_NE(log.find("[VDL] 3000"), std::string::npos) << log;
 }
 
 // The accumulator of "--set" pairs, in process.

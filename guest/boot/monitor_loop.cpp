@@ -1,0 +1,226 @@
+// The debug monitor's start and its event loop: handlers post events as bits
+// of the monitor_state; the loop takes them over, runs the handler of the
+// highest pending event from the ROM's event table and idles while nothing
+// is pending. Its first start loads the game program and, with DIP switch
+// 0x0004, posts the event whose handler starts it. A stopped program comes
+// back to the loop's first instruction by the monitor's jump buffer.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+u32 services() { return g::rd32(descriptor() + MD_SERVICES); }
+
+// Calls the routine word at `slot` (JALR).
+[[nodiscard]] bool call_slot(u32 slot, u32 site) {
+  g::pc(site);
+  return g::call_ptr(g::rd32(slot));
+}
+
+// Inside the section that cpu_services +0x20 opens and +0x28 closes: takes
+// the posted events over into the accepted ones. v0 = the accepted events.
+[[nodiscard]] bool take_posted(u32 svc, u32 site) {
+  if (!call_slot(svc + CS_LOCK, site)) return false;
+  const u32 s = g::r(g::V0);
+  const u32 accepted = g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED));
+  g::wr32(state(MS_ACCEPTED), accepted);
+  g::wr32(state(MS_POSTED), 0);
+  g::r(g::A0, s);
+  g::charge(8);
+  if (!call_slot(svc + CS_UNLOCK, site + 0x20)) return false;
+  g::r(g::V0, accepted);
+  return true;
+}
+
+}  // namespace
+
+// Monitor start, entered by a jump from the reset.
+GUEST_ROUTINE(BFC03740, BFC037CC) {
+  g::pc(0xBFC03740u);
+  const u32 status = g::mfc0(C0_STATUS);
+  g::r(g::GP, MONITOR_GP);
+  g::r(g::SP, MONITOR_SP);
+  g::mtc0(C0_STATUS, status & 0xFFFF00F8u);
+  g::ctc1(0x01000F00u);  // flush to zero; traps V, Z, O, U
+  g::charge(10);
+  g::pc(0xBFC03768u);
+  for (u32 a = AREA; a < AREA_END; a += 4) {
+    g::wr32(a, 0);
+    g::loop(3);
+  }
+  g::r(g::A0, STATE);
+  g::charge(3);
+  if (!call_slot(SETUP_WORD, 0xBFC03794u)) return;
+  // The event loop never returns. A stopped program's long jump to its first
+  // instruction unwinds to here and the loop is entered afresh.
+  g::pc(0xBFC0379Cu);
+  if (!call_resumable(EVENT_LOOP)) return;
+  for (;;) g::loop(4);  // should it return
+}
+
+// Event loop: the highest pending event among 0-10 is handled first, and the
+// scan starts again from the top after every handled event.
+GUEST_ROUTINE(BFC03CF0, BFC03D5C) {
+  g::pc(0xBFC03CF0u);
+  g::frame fr(24);
+  g::charge(3);
+  if (!g::call(START_STEP, 0xBFC03CF8u)) return;
+  for (;;) {
+    g::r(g::A0, 0xFFFFFFFFu);
+    if (!g::call(WAIT_EVENTS, 0xBFC03D00u)) return;
+    u32 mask = g::r(g::V0);
+    g::charge(2);
+    s32 n = 10;
+    for (;;) {
+      if (n < 0) {
+        // Past bit 0: scan again while anything is left.
+        if (mask == 0) break;
+        n = 10;
+        g::loop(3);
+        continue;
+      }
+      if ((mask & (1u << n)) != 0) {
+        g::r(g::A0, mask);
+        g::r(g::A1, u32(n));
+        if (!g::call(HANDLE_EVENT, 0xBFC03D2Cu)) return;
+        mask = g::r(g::V0);
+        g::charge(2);
+        if (mask == 0) break;
+        n = 10;
+        continue;
+      }
+      --n;
+      g::loop(4);
+    }
+  }
+}
+
+// Start step, run at every entry of the loop: the first start (code byte 11)
+// loads the program through the run-mode routine and posts event 0 when the
+// DIP option asks for the start; a re-entry may withdraw event 0 and run the
+// run-mode routine's single-step clean-up.
+GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
+  g::pc(0xBFC03BA0u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(32);
+  const u32 svc = services();
+  const u32 code = g::rd8(state(MS_CODE));
+  g::charge(8);
+  auto leave = [&]() {
+    fr.pop();
+    g::charge(5);
+    ret_from(ra);
+  };
+  if (code == 11) {
+    const u32 old = g::rd8(state(MS_OPTIONS));
+    g::wr32(state(MS_SERVICES), SERVICE_TABLE);
+    g::wr8(state(MS_OPTIONS), 0);
+    g::wr8(state(MS_CODE), 0xFF);
+    g::wr32(state(MS_ACCEPTED), 0);
+    g::wr32(state(MS_POSTED), 0);
+    g::charge(8);
+    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03BE4u)) return;
+    g::r(g::A0, 0);
+    g::r(g::A1, 0);
+    g::charge(2);
+    if (!call_slot(svc + CS_MODE, 0xBFC03BF4u)) return;
+    g::charge(2);
+    if (g::r(g::V0) != 0) return leave();
+    if ((g::rd8(state(MS_OPTIONS)) & 0x04u) != 0 && (old & 0x08u) != 0) {
+      g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x1u);
+      g::charge(4);
+    }
+    g::charge(4);
+    return leave();
+  }
+  g::pc(0xBFC03C40u);
+  g::charge(3);
+  if ((g::rd8(state(MS_OPTIONS)) & 0x01u) == 0 ||
+      ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) & 0xCu) != 0) {
+    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C68u)) return;
+    return leave();
+  }
+  g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
+  g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
+  g::charge(8);
+  if (!call_slot(svc + CS_STEP_DONE, 0xBFC03CA4u)) return;
+  g::r(g::A0, 8);
+  g::r(g::A1, 0);
+  g::charge(2);
+  if (!call_slot(svc + CS_MODE, 0xBFC03CB4u)) return;
+  leave();
+}
+
+// Wait for events: idles (calling the board's idle routine when there is
+// one) while nothing is accepted or posted; v0 = the accepted events.
+GUEST_ROUTINE(BFC03A64, BFC03B1C) {
+  g::pc(0xBFC03A64u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(40);
+  g::wr8(state(MS_CODE), 0xFF);
+  const u32 svc = services();
+  g::charge(8);
+  for (;;) {
+    g::pc(0xBFC03A84u);
+    if ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) != 0) break;
+    const u32 idle = g::rd32(svc + CS_IDLE);
+    if (idle != 0) {
+      g::pc(0xBFC03AA0u);
+      if (!g::call_ptr(idle)) return;
+    }
+    g::loop(7);
+  }
+  if (!take_posted(svc, 0xBFC03AB8u)) return;
+  fr.pop();
+  g::charge(7);
+  ret_from(ra);
+}
+
+// Handle one event, a0 = accepted events, a1 = event number: clears it, runs
+// its handler from the ROM's event table with the number in the code byte;
+// v0 = the accepted events after the handler, 0 for a bad number.
+GUEST_ROUTINE(BFC0397C, BFC03A60) {
+  g::pc(0xBFC0397Cu);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(32);
+  const s32 n = g::rs(g::A1);
+  g::charge(5);
+  if (n < 0 || n >= 12) {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(3);
+    g::ret();
+    return;
+  }
+  const u32 svc = services();
+  g::charge(3);
+  if (!call_slot(svc + CS_LOCK, 0xBFC039A8u)) return;
+  const u32 s = g::r(g::V0);
+  g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~(1u << n));
+  g::r(g::A0, s);
+  g::charge(7);
+  if (!call_slot(svc + CS_UNLOCK, 0xBFC039C8u)) return;
+  g::pc(0xBFC039D0u);
+  g::wr8(state(MS_CODE), u8(n));
+  const u32 handler = g::rd32(EVENT_TABLE + 4 * u32(n));
+  g::charge(5);
+  if (handler != 0) {
+    g::pc(0xBFC039E8u);
+    if (!g::call_ptr(handler)) return;
+  }
+  if (!take_posted(svc, 0xBFC039F8u)) return;
+  fr.pop();
+  g::charge(6);
+  ret_from(ra);
+}
+
+// Withdraws a pending event 0 from both event words.
+GUEST_ROUTINE(BFC01F3C, BFC01F6C) {
+  g::pc(0xBFC01F3Cu);
+  g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
+  g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
+  g::r(g::V0, 0);
+  g::charge(8);
+  g::ret();
+}

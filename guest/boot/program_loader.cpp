@@ -1,0 +1,187 @@
+// Loading and starting the game program: the ELF loader copies every loadable
+// segment of the program image in the boot ROM into its place through the
+// range-checked transfers, zero-fills the rest of each segment and prepares
+// the program_context; the load-and-go service (the monitor's run-mode
+// routine) loads once per power-on and then resumes, aims or steps the
+// program by its request bits.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// ELF32 header fields.
+enum : u32 {
+  E_ENTRY = 24,
+  E_PHOFF = 28,
+  E_SHOFF = 32,
+  E_FLAGS = 36,
+  E_PHNUM = 44,
+  E_SHNUM = 48,
+};
+// Program header fields.
+enum : u32 { P_TYPE = 0, P_OFFSET = 4, P_VADDR = 8, P_FILESZ = 16, P_MEMSZ = 20 };
+
+enum : u32 { SHT_MIPS_REGINFO = 0x70000006u, CONTEXT_F6 = 0x803F01ACu };
+
+}  // namespace
+
+// ELF loader, a0 = image: v0 = 0 when the program is loaded and its context
+// prepared, -1 when the header is refused or a segment comes back short.
+GUEST_ROUTINE(BFC02014, BFC0227C) {
+  g::pc(0xBFC02014u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(72);
+  const u32 img = g::r(g::A0);
+  const bool ok = elf_header_ok(img);
+  g::charge(26);
+  if (!ok) {
+    g::r(g::V0, 0xFFFFFFFFu);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::r(g::A0, 0xC1);  // both caches, whole
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  if (!g::call(CACHE_SYNC, 0xBFC020A8u)) return;
+
+  const u32 phoff = g::rd32(img + E_PHOFF);
+  g::charge(3);
+  // e_phnum is read again on every pass.
+  for (u32 i = 0; i < g::rd16(img + E_PHNUM); ++i) {
+    g::pc(0xBFC020C0u);
+    const u32 h = img + phoff + 32 * i;
+    g::charge(6);
+    if ((g::rd32(h + P_TYPE) & 1u) == 0) {  // every odd type is loaded
+      g::loop(3);
+      continue;
+    }
+    const u32 filesz = g::rd32(h + P_FILESZ);
+    if (filesz == 0) {
+      g::loop(3);
+      continue;
+    }
+    const u32 vaddr = g::rd32(h + P_VADDR);
+    g::r(g::A0, vaddr);
+    g::r(g::A1, img + g::rd32(h + P_OFFSET));
+    g::r(g::A2, filesz);
+    g::r(g::A3, 7);
+    g::charge(6);
+    if (!g::call(CHECKED_WRITE, 0xBFC02100u)) return;
+    if (g::r(g::V0) != filesz) {
+      g::r(g::V0, 0xFFFFFFFFu);
+      fr.pop();
+      ret_from(ra);
+      return;
+    }
+    const u32 memsz = g::rd32(h + P_MEMSZ);
+    g::charge(4);
+    if (memsz != 0 && filesz < memsz) {
+      const u32 rest = memsz - filesz;
+      g::wr32(g::r(g::SP) + 16, 7);  // allowed widths, the fifth argument
+      g::r(g::A0, vaddr + filesz);
+      g::r(g::A1, rest);
+      g::r(g::A2, 0);
+      g::r(g::A3, 0);
+      g::charge(6);
+      if (!g::call(CHECKED_FILL, 0xBFC0214Cu)) return;
+      if (g::r(g::V0) != rest) {
+        g::r(g::V0, 0xFFFFFFFFu);
+        fr.pop();
+        ret_from(ra);
+        return;
+      }
+    }
+    g::loop(4);
+  }
+
+  // Section scan: for every SHT_MIPS_REGINFO header it stores the word at
+  // e_shoff + 20 into the f6 slot of the context, as the ROM's code does.
+  g::pc(0xBFC02180u);
+  const u32 shoff = g::rd32(img + E_SHOFF);
+  const u32 shnum = g::rd16(img + E_SHNUM);
+  g::charge(4);
+  for (u32 i = 0; i < shnum; ++i) {
+    if (g::rd32(img + shoff + 40 * i + 4) == SHT_MIPS_REGINFO) {
+      g::wr32(CONTEXT_F6, g::rd32(img + shoff + 20));
+      g::charge(3);
+    }
+    g::loop(6);
+  }
+
+  g::pc(0xBFC021D0u);
+  g::wr32(CONTEXT + PC_COUNT, 0);
+  g::wr32(CONTEXT + PC_COMPARE, 10000);
+  g::wr32(CONTEXT + PC_EPC, g::rd32(img + E_ENTRY));
+  g::wr32(CONTEXT + PC_STATUS, g::rd32(JUMP_BUFFER + JB_STATUS) | 1u);
+  const u32 flags = g::rd8(state(MS_FLAGS));
+  const bool wide = (g::rd32(img + E_FLAGS) & 0x20000000u) != 0;
+  g::wr8(state(MS_FLAGS), u8(wide ? (flags | 0x80u) : (flags & 0x7Fu)));
+  g::charge(16);
+  g::r(g::A0, 0x41);  // data cache, whole
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  if (!g::call(CACHE_SYNC, 0xBFC0222Cu)) return;
+  g::pc(0xBFC02234u);
+  g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 0x04u));
+  g::r(g::V0, 0);
+  fr.pop();
+  g::charge(14);
+  ret_from(ra);
+}
+
+// Load-and-go service, a0 = request bits, a1 = resume address: loads the
+// program once (options bit 2), then bit 3 removes the step breakpoints, bit
+// 2 resumes the program (planting them first with bit 0), bit 1 sets the
+// resume address; bit 0 is kept in options bit 1.
+GUEST_ROUTINE(BFC01E28, BFC01F38) {
+  g::pc(0xBFC01E28u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(32);
+  const u32 req = g::r(g::A0);
+  const u32 addr = g::r(g::A1);
+  g::charge(6);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    fr.pop();
+    g::charge(5);
+    ret_from(ra);
+  };
+  if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
+    g::r(g::A0, IMAGE);
+    if (!g::call(ELF_LOADER, 0xBFC01E48u)) return;
+    const u32 v0 = g::r(g::V0);
+    g::charge(2);
+    if (v0 != 0) return leave(v0);
+  }
+  g::pc(0xBFC01E58u);
+  if (req & 0x8u) {
+    g::r(g::A0, STEP_BREAKPOINTS);
+    if (!g::call(STEP_REMOVE, 0xBFC01E60u)) return;
+    g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
+    g::charge(4);
+    return leave(0);
+  }
+  if (req & 0x4u) {
+    if (req & 0x1u) {
+      g::r(g::A0, STEP_BREAKPOINTS);
+      g::r(g::A1, CONTEXT);
+      if (!g::call(STEP_PLANT, 0xBFC01E90u)) return;
+    }
+    // Enters the program and does not come back.
+    if (!g::call(RESUME, 0xBFC01E98u)) return;
+    g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
+    g::charge(4);
+    return leave(0);
+  }
+  if (req & 0x2u) {
+    const bool erl = (g::rd32(CONTEXT + PC_STATUS) & 0x4u) != 0;
+    g::wr32(erl ? CONTEXT + PC_ERROREPC : CONTEXT + PC_EPC, addr);
+    g::charge(6);
+  }
+  const u8 options = g::rd8(state(MS_OPTIONS));
+  g::wr8(state(MS_OPTIONS), u8((req & 1u) ? (options | 0x02u) : (options & 0xFDu)));
+  g::charge(6);
+  leave(0);
+}

@@ -1,0 +1,253 @@
+// Moving data into and out of the target's memory under the monitor's table
+// of address ranges: the lookup of the range that holds an address, the choice
+// of an access width the range and the caller allow, the raw fill and copy
+// with one element width, and the three range-checked transfers (read, write,
+// fill) that the program loader and the monitor use.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// Range entry fields.
+enum : u32 { RE_FIRST = 0, RE_LAST = 4, RE_FLAGS = 8, RE_WIDTHS = 12 };
+
+// One element of `width` bytes; 2, 4 and 8 are special, any other is 1.
+u32 element_size(u32 width) { return (width == 2 || width == 4 || width == 8) ? width : 1; }
+
+}  // namespace
+
+// Address range lookup, a0 = address: v0 = the entry whose range holds it,
+// or 0. A binary search of the table named by the monitor descriptor.
+GUEST_ROUTINE(BFC03B20, BFC03B9C) {
+  g::pc(0xBFC03B20u);
+  const u32 a0 = g::r(g::A0);
+  const u32 header = g::rd32(descriptor() + MD_RANGES);
+  u32 hi = g::rd32(header);
+  const u32 base = g::rd32(header + 4);
+  u32 lo = 0;
+  g::charge(8);
+  u32 found = 0;
+  if (hi != 0) {
+    do {
+      const u32 mid = (lo + hi) >> 1;
+      const u32 e = base + 16 * mid;
+      g::charge(6);
+      if (g::rd32(e + RE_LAST) < a0) {
+        lo = mid + 1;
+      } else if (a0 < g::rd32(e + RE_FIRST)) {
+        hi = mid;
+      } else {
+        found = e;
+        break;
+      }
+      g::loop(3);
+    } while (lo < hi);
+  }
+  g::r(g::V0, found);
+  g::charge(2);
+  g::ret();
+}
+
+// Access-width choice, a0 = address, a1 = width mask, a2 = upper bound:
+// v0 = the widest allowed width that divides both the address and the bound
+// (at most 8), or 0.
+GUEST_ROUTINE(BFC0192C, BFC019A0) {
+  g::pc(0xBFC0192Cu);
+  u32 a1 = g::r(g::A1);
+  const u32 a2 = g::r(g::A2);
+  g::charge(3);
+  u32 v0 = 0;
+  if (a1 != 0 && a2 != 0) {
+    const u32 x = g::r(g::A0) | a2;
+    u32 m = 0;
+    for (u32 v = 1; v <= 8; v <<= 1) {
+      m |= v;
+      g::charge(4);
+      if (x & v) break;
+    }
+    a1 &= m;
+    g::charge(2);
+    if (a1 != 0) {
+      for (u32 k = 0;; ++k) {
+        g::charge(5);
+        if (k > 0 && a2 < (1u << k)) {
+          v0 = 1u << (k - 1);
+          break;
+        }
+        a1 >>= 1;
+        if (a1 == 0) {
+          v0 = 1u << k;
+          break;
+        }
+      }
+    }
+  }
+  g::r(g::A1, a1);
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+// Raw fill, a0 = address, a2:a3 = value, count and element width in the
+// caller's stack words sp+16 and sp+20.
+GUEST_ROUTINE(BFC0176C, BFC01840) {
+  g::pc(0xBFC0176Cu);
+  const u32 sp = g::r(g::SP);
+  const u32 width = g::rd32(sp + 20);
+  const u32 length = g::rd32(sp + 16);
+  const u32 a0 = g::r(g::A0), hi = g::r(g::A2), lo = g::r(g::A3);
+  const u32 size = element_size(width);
+  const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
+  g::charge(10);
+  u32 addr = a0;
+  // The counter runs down from n - 1 and stops when it turns negative.
+  for (s32 c = s32(n - 1); c >= 0; --c) {
+    switch (size) {
+      case 2: g::wr16(addr, u16(lo)); break;
+      case 4: g::wr32(addr, lo); break;
+      case 8:
+        g::wr32(addr, hi);
+        g::wr32(addr + 4, lo);
+        break;
+      default: g::wr8(addr, u8(lo)); break;
+    }
+    addr += size;
+    g::loop(size == 8 ? 5 : 4);
+  }
+  g::ret();
+}
+
+// Raw copy, a0 = destination, a1 = source, a2 = count, a3 = element width;
+// ascending, so an overlapping copy to a higher address repeats elements.
+GUEST_ROUTINE(BFC01844, BFC01928) {
+  g::pc(0xBFC01844u);
+  const u32 length = g::r(g::A2);
+  const u32 size = element_size(g::r(g::A3));
+  const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
+  u32 dst = g::r(g::A0), src = g::r(g::A1);
+  g::charge(8);
+  for (s32 c = s32(n - 1); c >= 0; --c) {
+    switch (size) {
+      case 2: g::wr16(dst, g::rd16(src)); break;
+      case 4: g::wr32(dst, g::rd32(src)); break;
+      case 8: {
+        const u32 w0 = g::rd32(src), w1 = g::rd32(src + 4);
+        g::wr32(dst, w0);
+        g::wr32(dst + 4, w1);
+        break;
+      }
+      default: g::wr8(dst, g::rd8(src)); break;
+    }
+    dst += size;
+    src += size;
+    g::loop(size == 8 ? 7 : 5);
+  }
+  g::ret();
+}
+
+namespace {
+
+enum class transfer { read, write, fill };
+
+// The common loop of the three checked transfers: look up the range of the
+// next address, check its permission, choose a width both masks allow, move
+// the part that fits in the range, and stop at the first place the table
+// does not allow. v0 = the bytes moved.
+void checked_transfer(transfer kind, u32 base_pc) {
+  const u32 ra = g::r(g::RA);
+  const u32 sp_in = g::r(g::SP);
+  g::frame fr(48);
+  u32 a = g::r(g::A0);
+  u32 b = 0, count, mask, hi = 0, lo = 0;
+  if (kind == transfer::fill) {
+    count = g::r(g::A1);
+    hi = g::r(g::A2);
+    lo = g::r(g::A3);
+    mask = g::rd32(sp_in + 16);
+  } else {
+    b = g::r(g::A1);
+    count = g::r(g::A2);
+    mask = g::r(g::A3);
+  }
+  const u32 permission = kind == transfer::read ? 1u : 2u;
+  u32 rest = count;
+  g::charge(14);
+  while (rest != 0) {
+    g::r(g::A0, a);
+    if (!g::call(RANGE_LOOKUP, base_pc + 0x30)) return;
+    const u32 e = g::r(g::V0);
+    g::charge(3);
+    if (e == 0) break;
+    if ((g::rd32(e + RE_FLAGS) & permission) == 0) break;
+    g::r(g::A0, a);
+    g::r(g::A1, g::rd32(e + RE_WIDTHS) & mask);
+    g::r(g::A2, rest);
+    g::charge(6);
+    if (!g::call(WIDTH_CHOICE, base_pc + 0x50)) return;
+    const u32 w = g::r(g::V0);
+    g::charge(8);
+    if (w == 0) break;
+    if ((a & (w - 1)) != 0 || rest < w) break;
+    const u32 room = g::rd32(e + RE_LAST) - (a - 1);
+    const u32 chunk = (room >= rest ? rest : room) & ~(w - 1);
+    // A range that ends less than one access width after the address leaves
+    // nothing to move; the transfer ends there instead of repeating itself.
+    if (chunk == 0) break;
+    g::charge(8);
+    switch (kind) {
+      case transfer::read:
+        g::r(g::A0, b);
+        g::r(g::A1, a);
+        g::r(g::A2, chunk);
+        g::r(g::A3, w);
+        if (!g::call(RAW_COPY, base_pc + 0x90)) return;
+        break;
+      case transfer::write:
+        g::r(g::A0, a);
+        g::r(g::A1, b);
+        g::r(g::A2, chunk);
+        g::r(g::A3, w);
+        if (!g::call(RAW_COPY, base_pc + 0x90)) return;
+        break;
+      case transfer::fill: {
+        const u32 sp = g::r(g::SP);
+        g::wr32(sp + 16, chunk);
+        g::wr32(sp + 20, w);
+        g::r(g::A0, a);
+        g::r(g::A2, hi);
+        g::r(g::A3, lo);
+        if (!g::call(RAW_FILL, base_pc + 0x90)) return;
+        break;
+      }
+    }
+    rest -= chunk;
+    a += chunk;
+    b += chunk;
+    g::loop(6);
+  }
+  g::r(g::V0, count - rest);
+  fr.pop();
+  g::charge(12);
+  ret_from(ra);
+}
+
+}  // namespace
+
+// Checked read, a0 = target address, a1 = buffer, a2 = count, a3 = widths.
+GUEST_ROUTINE(BFC019A4, BFC01A98) {
+  g::pc(0xBFC019A4u);
+  checked_transfer(transfer::read, 0xBFC019A4u);
+}
+
+// Checked write, a0 = target address, a1 = buffer, a2 = count, a3 = widths.
+GUEST_ROUTINE(BFC01A9C, BFC01B90) {
+  g::pc(0xBFC01A9Cu);
+  checked_transfer(transfer::write, 0xBFC01A9Cu);
+}
+
+// Checked fill, a0 = target address, a1 = count, a2:a3 = value, widths in
+// the caller's stack word sp+16.
+GUEST_ROUTINE(BFC01B94, BFC01C9C) {
+  g::pc(0xBFC01B94u);
+  checked_transfer(transfer::fill, 0xBFC01B94u);
+}

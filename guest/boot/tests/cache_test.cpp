@@ -1,0 +1,159 @@
+// Cache maintenance: which lines each routine visits with which operation,
+// the Status and TagLo writes around the loops, the zeroing done by the
+// initialisation, the flag-driven entry of the loaders and the trampoline.
+#include <cstdio>
+
+#include "guest/boot/tests/boot_test_support.h"
+
+using namespace boot_test;
+using namespace boot;
+
+namespace {
+
+struct visit {
+  u32 op, addr, status;
+};
+std::vector<visit> visits;
+
+void watch(u32 op, u32 addr) { visits.push_back({op, addr, kq_cop0(C0_STATUS)}); }
+
+class Cache : public BootTest {
+ protected:
+  void SetUp() override {
+    BootTest::SetUp();
+    visits.clear();
+    cache_watch = watch;
+  }
+};
+
+struct whole_case {
+  const char* name;
+  u32 routine, op, config, lines;
+};
+
+TEST_F(Cache, WholeCacheRoutinesVisitEveryLineWithInterruptsOff) {
+  const whole_case cases[] = {
+      {"instruction cache", ICACHE_ALL, 0x00, 0x0002E270u, 256},
+      {"data cache", DCACHE_ALL, 0x01, 0x0002E270u, 256},
+      {"16-byte instruction lines", ICACHE_ALL, 0x00, 0x0002E250u, 512},
+      {"16 KB data cache", DCACHE_ALL, 0x01, 0x0002E2B0u, 512},
+  };
+  for (const whole_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    kq_set_cop0(C0_CONFIG, c.config);
+    kq_set_cop0(C0_STATUS, 0x0000FF01u);
+    kq_set_cop0(C0_TAGLO, 0x55);
+    ASSERT_TRUE(call(c.routine));
+    ASSERT_EQ(visits.size(), c.lines);
+    const u32 line = (visits[1].addr - visits[0].addr);
+    for (u32 i = 0; i < c.lines; ++i) {
+      ASSERT_EQ(visits[i].op, c.op);
+      ASSERT_EQ(visits[i].addr, 0x80000000u + i * line);
+      ASSERT_EQ(visits[i].status, 0x0000FF00u);
+    }
+    EXPECT_EQ(line * c.lines, c.lines == 512 && c.config == 0x0002E2B0u ? 0x4000u : 0x2000u);
+    EXPECT_EQ(kq_cop0(C0_STATUS), 0x0000FF01u);
+    EXPECT_EQ(kq_cop0(C0_TAGLO), 0u);
+  }
+}
+
+struct range_case {
+  const char* name;
+  u32 routine, a0, a1;
+  std::vector<u32> lines;
+  u32 op, taglo_after;
+};
+
+TEST_F(Cache, RangeRoutinesVisitTheLinesCoveringTheRange) {
+  const range_case cases[] = {
+      {"one word", ICACHE_RANGE, 0x80001004u, 4, {0x80001000u}, 0x10, 0x55},
+      {"across a line end", DCACHE_RANGE, 0x8000101Cu, 8, {0x80001000u, 0x80001020u}, 0x15, 0},
+      {"nothing at an aligned address", DCACHE_RANGE, 0x80001000u, 0, {}, 0x15, 0},
+      {"three lines", ICACHE_RANGE, 0x80001000u, 0x41, {0x80001000u, 0x80001020u, 0x80001040u}, 0x10, 0x55},
+  };
+  for (const range_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    kq_set_cop0(C0_STATUS, 0x0000FF01u);
+    kq_set_cop0(C0_TAGLO, 0x55);
+    ASSERT_TRUE(call(c.routine, c.a0, c.a1));
+    ASSERT_EQ(visits.size(), c.lines.size());
+    for (size_t i = 0; i < visits.size(); ++i) {
+      EXPECT_EQ(visits[i].addr, c.lines[i]);
+      EXPECT_EQ(visits[i].op, c.op);
+      EXPECT_EQ(visits[i].status, 0x0000FF00u);
+    }
+    EXPECT_EQ(kq_cop0(C0_STATUS), 0x0000FF01u);
+    EXPECT_EQ(kq_cop0(C0_TAGLO), c.taglo_after);
+  }
+}
+
+TEST_F(Cache, InitialisationZeroesTheFirstCacheSizeOfRam) {
+  for (const u32 config : {0x0002E270u, 0x0002E240u}) {  // 32- and 16-byte lines
+    SCOPED_TRACE(config);
+    SetUp();
+    kq_set_cop0(C0_CONFIG, config);
+    fill(0x80000000u, 0x2010, 0x77);
+    ASSERT_TRUE(call(CACHE_INIT));
+    for (u32 i = 0; i < 0x2000; i += 4) ASSERT_EQ(peek32(0x80000000u + i), 0u) << i;
+    EXPECT_EQ(peek32(0x80002000u), 0x77777777u);
+    const u32 lines = config == 0x0002E270u ? 256 : 512;
+    ASSERT_EQ(visits.size(), 6 * lines);
+    EXPECT_EQ(visits[0].op, 0x00u);
+    EXPECT_EQ(visits[1].op, 0x14u);
+    EXPECT_EQ(visits[3 * lines].op, 0x09u);
+    EXPECT_EQ(visits[3 * lines + 1].op, 0x0Du);
+    EXPECT_EQ(visits.back().addr, 0x80002000u - 0x2000u / lines);
+  }
+}
+
+TEST_F(Cache, SynchronisationPicksTheCachesByFlags) {
+  struct sync_case {
+    const char* name;
+    u32 flags, a1, a2;
+    std::vector<u32> called;
+  };
+  const sync_case cases[] = {
+      {"no flags", 0, 0, 0, {}},
+      {"instruction range", 0x80, 0x80001010u, 0x20, {ICACHE_RANGE}},
+      {"data cache whole", 0x41, 0x80001010u, 0x20, {DCACHE_ALL}},
+      {"both whole", 0xC1, 0, 0, {ICACHE_ALL, DCACHE_ALL}},
+      {"both ranges", 0xC0, 0x8000101Fu, 1, {ICACHE_RANGE, DCACHE_RANGE}},
+  };
+  for (const sync_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const u32 r : {ICACHE_ALL, ICACHE_RANGE, DCACHE_ALL, DCACHE_RANGE}) stub(r);
+    ASSERT_TRUE(call(CACHE_SYNC, c.flags, c.a1, c.a2));
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(called_addrs(), c.called);
+    for (const auto& call : calls()) {
+      if (call.addr != ICACHE_RANGE && call.addr != DCACHE_RANGE) continue;
+      EXPECT_EQ(call.a[0], c.a1 & 0xFFFFFFE0u);
+      EXPECT_EQ(call.a[1], (c.a2 + 31) & 0xFFFFFFE0u);
+    }
+  }
+}
+
+// The trampoline copies its 72 bytes of ROM code under the stack, flushes
+// both caches and jumps to the copy, where no code exists here: the core's
+// trap for an unknown address, and the caller's frame comes back without a
+// return.
+TEST_F(Cache, TrampolineCopiesItsCodeAndJumpsToTheStack) {
+  for (u32 i = 0; i < 72; i += 4) rom32(TRAMPOLINE_CODE + i, 0x10000000u + i);
+  stub(ICACHE_ALL, [](u32) {
+    if (g::r(g::T0) == 0x1234u) std::fprintf(stderr, "t0 holds the argument\n");
+  });
+  stub(DCACHE_ALL, [](u32) {
+    const u32 sp = g::r(g::SP);
+    bool same = sp == 0x803F0000u - 72;
+    for (u32 i = 0; i < 72; i += 4) same = same && g::rd32(sp + i) == 0x10000000u + i;
+    if (same) std::fprintf(stderr, "code copied under the stack\n");
+  });
+  EXPECT_EXIT(call(0xBFC00B00u, 0x1234), testing::ExitedWithCode(EXIT_CAME_BACK),
+              "t0 holds the argument\ncode copied under the stack\n"
+              "\\[TRAP\\] f0 at 0xBFC00B50 -> 0x803EFFB8: jump to an address that is no known instruction");
+}
+
+}  // namespace

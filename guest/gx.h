@@ -1,0 +1,74 @@
+// What hand-written guest routines use beyond the core's vocabulary
+// (core/guest.h): stack arguments, HI/LO writes, BREAK, and chip-register
+// accesses routed through one place so that tests can watch and script them.
+//
+//   const s16 sel = gx::arg_s16(4);            // fifth argument, low halfword
+//   gx::io_wr16(0xA6820000, x + 860);           // a chip register
+//   while (gx::io_rd32(0xA1000028) == 0) g::loop(4);
+#pragma once
+#include "core/guest.h"
+
+namespace gx {
+
+// ---- arguments -----------------------------------------------------------------------
+// Argument n (0-based, n >= 4) of the o32 convention: the caller's stack word
+// at sp + 4n, read at the routine's entry (before it moves sp).
+inline u32 arg(int n) { return g::rd32(g::r(g::SP) + 4u * u32(n)); }
+// Its low halfword (the halfword at sp + 4n + 2), sign-extended.
+inline s16 arg_s16(int n) { return g::rds16(g::r(g::SP) + 4u * u32(n) + 2u); }
+
+// ---- stack frame -----------------------------------------------------------------------
+// The frame of a routine that calls others: sp moves down by `size` on entry
+// and ra is kept, in the frame at `ra_slot` where the routine's layout puts
+// it there, otherwise aside; pop() brings ra back and sp up before the
+// return. (core/guest.h's g::frame moves sp only.)
+struct frame {
+  u32 size;
+  u32 ra;
+  int ra_slot;
+  explicit frame(u32 n, int slot = -1) : size(n), ra(g::r(g::RA)), ra_slot(slot) {
+    g::r(g::SP, g::r(g::SP) - n);
+    if (ra_slot >= 0) g::wr32(g::r(g::SP) + u32(ra_slot), ra);
+  }
+  u32 sp() const { return g::r(g::SP); }
+  void pop() const {
+    g::r(g::RA, ra_slot >= 0 ? g::rd32(g::r(g::SP) + u32(ra_slot)) : ra);
+    g::r(g::SP, g::r(g::SP) + size);
+  }
+};
+
+// ---- HI/LO and BREAK -----------------------------------------------------------------
+inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
+inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
+// BREAK n at kq_pc: reported by the core with the instruction's code field.
+inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
+
+// ---- chip registers --------------------------------------------------------------------
+// Every access to a chip register or port (anything that is not RAM, ROM or a
+// video memory bank that reads back what was written) goes through these.
+// In the program they are the plain guest accesses. Tests may set the hooks:
+// `write` sees every chip write (which still reaches the chip), `read` may
+// answer a read in place of the chip (returns 1 when it did).
+struct io_hooks {
+  void (*write)(u32 addr, int size, u32 value);
+  int (*read)(u32 addr, int size, u32* value);
+};
+inline io_hooks io_hook{nullptr, nullptr};
+
+inline u32 io_read(u32 a, int size) {
+  u32 v = 0;
+  if (io_hook.read && io_hook.read(a, size, &v)) return v;
+  return size == 2 ? g::rd16(a) : size == 1 ? g::rd8(a) : g::rd32(a);
+}
+inline void io_write(u32 a, int size, u32 v) {
+  if (io_hook.write) io_hook.write(a, size, v);
+  if (size == 2) g::wr16(a, u16(v));
+  else if (size == 1) g::wr8(a, u8(v));
+  else g::wr32(a, v);
+}
+inline u16 io_rd16(u32 a) { return u16(io_read(a, 2)); }
+inline u32 io_rd32(u32 a) { return io_read(a, 4); }
+inline void io_wr16(u32 a, u32 v) { io_write(a, 2, v & 0xFFFFu); }
+inline void io_wr32(u32 a, u32 v) { io_write(a, 4, v); }
+
+}  // namespace gx

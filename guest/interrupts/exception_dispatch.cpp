@@ -1,0 +1,178 @@
+// The processor's exception vectors in RAM and the game's one exception
+// handler: it saves the interrupted registers on the interrupted stack, serves
+// one pending interrupt through the interrupt-handler table and returns with
+// ERET; anything it does not serve goes to the boot ROM's exception vector.
+#include "guest/gx.h"
+#include "guest/interrupts/interrupts.h"
+
+using namespace interrupts;
+
+namespace {
+
+// Guest addresses of the handler's steps (for kq_pc and the call's ra).
+constexpr u32 kAtFrame = 0x8000018Cu;
+constexpr u32 kAtScan = 0x800001B4u;
+constexpr u32 kAtEmptyEntry = 0x800001DCu;
+constexpr u32 kAtSave = 0x800001ECu;
+constexpr u32 kAtFcsr = 0x80000258u;
+constexpr u32 kAtCall = 0x8000026Cu;  // jalr; Status is written in its delay slot
+constexpr u32 kAtRestore = 0x80000274u;
+constexpr u32 kAtEret = 0x80000300u;
+constexpr u32 kAtOther = 0x80000340u;
+
+// Which table entry serves this interrupt: the link (IP5) before everything,
+// otherwise the highest pending and enabled Cause bit, 0 when there is none.
+u32 pick_index(u32 pending) {
+  if (pending & 0x2000u) {
+    g::charge(3);
+    return 6;
+  }
+  g::pc(kAtScan);
+  u32 bits = (pending | 0x80u) << 15;  // bits above 15 fall off the top
+  u32 k1 = 0x24;
+  g::charge(4);
+  for (;;) {
+    bits <<= 1;
+    k1 -= 4;
+    if (bits & 0x80000000u) break;
+    g::loop(3);  // sll, bgez back with the subtraction in its delay slot
+  }
+  g::charge(3);
+  return k1 / 4;
+}
+
+// The registers the frame keeps, with their slots.
+struct saved_reg {
+  int reg;
+  u32 slot;
+};
+constexpr saved_reg kSavedRegs[] = {
+    {g::AT, F_AT}, {g::V0, F_V0}, {g::V1, F_V1}, {g::A2, F_A2}, {g::A3, F_A3},
+    {g::T0, F_T0}, {g::T1, F_T0 + 4}, {g::T2, F_T0 + 8}, {g::T3, F_T0 + 12},
+    {g::T4, F_T0 + 16}, {g::T5, F_T0 + 20}, {g::T6, F_T0 + 24}, {g::T7, F_T0 + 28},
+    {g::T8, F_T8}, {g::T9, F_T9}, {g::GP, F_GP}, {g::FP, F_FP}, {g::RA, F_RA},
+};
+
+}  // namespace
+
+// Vector slots 0x000, 0x080 and 0x100: a jump to the general vector.
+GUEST_ROUTINE(80000000, 80000004) {
+  g::pc(0x80000004u);
+  g::jump(0x80000180u);
+}
+GUEST_ROUTINE(80000080, 80000084) {
+  g::pc(0x80000084u);
+  g::jump(0x80000180u);
+}
+GUEST_ROUTINE(80000100, 80000104) {
+  g::pc(0x80000104u);
+  g::jump(0x80000180u);
+}
+
+// The general exception vector, entered by the core's interrupt entry.
+GUEST_ROUTINE(80000180, 8000037C) {
+  g::pc(0x80000180u);
+  const u32 cause = g::mfc0(C0_CAUSE);
+  g::r(g::K0, cause);
+  g::r(g::K1, cause & 0x3Cu);
+  g::charge(4);
+
+  if (cause & 0x3Cu) {
+    // Not an interrupt: to the boot ROM with every register as it was. A
+    // floating-point exception first clears FCSR's cause and flag bits.
+    g::pc(kAtOther);
+    if ((cause & 0x3Cu) == 0x3Cu) {
+      g::ctc1(g::cfc1() & 0xFFFC0F83u);
+      g::charge(5);
+    }
+    g::r(g::K0, kBootVector);
+    g::charge(4);
+    g::jump(kBootVector);
+    return;
+  }
+
+  // Frame on the interrupted stack; a0 and a1 become Status and Cause.
+  g::pc(kAtFrame);
+  const u32 old_sp = g::r(g::SP);
+  g::wr32(old_sp - 48, old_sp);
+  const u32 sp = old_sp - kFrameSize;
+  g::r(g::SP, sp);
+  g::wr32(sp + F_A0, g::r(g::A0));
+  const u32 status = g::mfc0(C0_STATUS);
+  g::r(g::A0, status);
+  g::wr32(sp + F_A1, g::r(g::A1));
+  g::r(g::A1, cause);
+  g::charge(7);
+
+  const u32 index = pick_index(cause & status);
+  const u32 handler = g::rd32(kHandlerTable + 4 * index);
+  g::r(g::K0, handler);
+  g::r(g::K1, 0xFFFFFFF8u);
+  g::charge(6);
+
+  if (handler == 0) {
+    // No routine for this source: the boot ROM's vector serves it, with
+    // every register as at the exception (k1 = -8 tells it so).
+    g::pc(kAtEmptyEntry);
+    g::r(g::A0, g::rd32(sp + F_A0));
+    g::r(g::A1, g::rd32(sp + F_A1));
+    g::r(g::SP, sp + kFrameSize);
+    g::r(g::K0, kBootVector);
+    g::charge(6);
+    g::jump(kBootVector);
+    return;
+  }
+
+  g::pc(kAtSave);
+  for (const saved_reg& s : kSavedRegs) g::wr32(sp + s.slot, g::r(s.reg));
+  g::wr32(sp + F_LO, g::lo());
+  g::wr32(sp + F_HI, g::hi());
+  g::wr32(sp + F_STATUS, status);
+  g::wr32(sp + F_CAUSE, cause);
+  g::wr32(sp + F_EPC, g::mfc0(C0_EPC));
+  g::wr32(sp + F_ERROREPC, g::mfc0(C0_ERROREPC));
+  g::charge(30);
+
+  // The floating-point exception enables go off for good (FCSR is not saved).
+  g::pc(kAtFcsr);
+  g::ctc1(g::cfc1() & 0xFFFFF07Fu);
+  g::mtc0(C0_CAUSE, 0);
+  g::charge(6);
+
+  // Interrupts stay off while the routine runs.
+  g::pc(kAtCall);
+  g::mtc0(C0_STATUS, status & 0xFFFFFFF8u);
+  if (!g::call_ptr(handler)) return;
+
+  g::pc(kAtRestore);
+  g::mtc0(C0_STATUS, (g::mfc0(C0_STATUS) & 0xFFFFFFFAu) | ST_EXL);
+  for (const saved_reg& s : kSavedRegs) g::r(s.reg, g::rd32(sp + s.slot));
+  g::r(g::A0, g::rd32(sp + F_A0));
+  g::r(g::A1, g::rd32(sp + F_A1));
+  gx::mtlo(g::rd32(sp + F_LO));
+  gx::mthi(g::rd32(sp + F_HI));
+  g::mtc0(C0_EPC, g::rd32(sp + F_EPC));
+  g::mtc0(C0_ERROREPC, g::rd32(sp + F_ERROREPC));
+  g::mtc0(C0_STATUS, g::rd32(sp + F_STATUS));
+  g::r(g::SP, g::rd32(sp + F_SP));
+  g::charge(34);
+  g::pc(kAtEret);
+  g::eret();
+}
+
+// Fills the interrupt-handler table with the game's interrupt routines.
+GUEST_ROUTINE(800006D0, 8000073C) {
+  g::pc(0x800006D0u);
+  for (int i = int(kHandlerCount) - 1; i >= 0; --i) {
+    g::wr32(kHandlerTable + 4u * u32(i), 0);
+    g::loop(3);
+  }
+  g::wr32(kHandlerTable + 0, 0x80000878u);   // no enabled source pending
+  g::wr32(kHandlerTable + 4, 0x800007A8u);   // IP0, software
+  g::wr32(kHandlerTable + 8, 0x800007B0u);   // IP1, software
+  g::wr32(kHandlerTable + 12, 0x800007B8u);  // IP2, vertical blank
+  g::wr32(kHandlerTable + 16, 0x80000824u);  // IP3, raster line
+  g::wr32(kHandlerTable + 24, 0x80000844u);  // IP5, cabinet link
+  g::charge(14);
+  g::ret();
+}

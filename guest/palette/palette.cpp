@@ -1,0 +1,203 @@
+// The palette and brightness library of the display chip K5M1: start-up of
+// the whole chip, colour sets loaded into the palette's last bank, single
+// entries and colour copies, colour cycling, the background colour, the fade
+// and brightness registers and one-line register setters.
+#include "guest/gx.h"
+#include "guest/palette/palette.h"
+
+using namespace palette;
+
+namespace {
+
+// A colour word 0x00RRGGBB as three 16-bit stores: bits 31-16, 23-8, 15-0.
+void store_rgb(u32 r_addr, u32 g_addr, u32 b_addr, u32 colour) {
+  g::wr16(r_addr, u16(colour >> 16));
+  g::wr16(g_addr, u16(colour >> 8));
+  g::wr16(b_addr, u16(colour));
+  g::charge(6);
+}
+
+void set_entry(u32 entry, u8 r, u8 g_, u8 b) {
+  g::wr16(kPlaneR + 2 * entry, r);
+  g::wr16(kPlaneG + 2 * entry, g_);
+  g::wr16(kPlaneB + 2 * entry, b);
+  g::charge(6);
+}
+
+u32 colour_source(s16 set) { return set == 3 ? kSetInRam : kSetsInRom + 768u * u32(s32(set)); }
+
+// Colour c of the current set into entry `entry` of the three planes.
+void copy_colour(u32 entry, u32 c) {
+  const u32 src = colour_source(g::rds16(kSelector)) + 3 * c;
+  set_entry(entry, g::rd8(src), g::rd8(src + 1), g::rd8(src + 2));
+  g::charge(6);
+}
+
+}  // namespace
+
+// Loads colour set a0 into bank 127 (not colour 255: entry 0x7FFF keeps the
+// background colour), then the eight fixed colours.
+GUEST_ROUTINE(80002B30, 80002CE4) {
+  g::pc(0x80002B30u);
+  const u32 set = g::r(g::A0);
+  g::wr16(kSelector, u16(set));
+  const u32 src = set == 3 ? kSetInRam : kSetsInRom + 768u * set;
+  g::charge(8);
+  g::pc(0x80002B60u);
+  for (u32 c = 0; c < 255; ++c) {
+    set_entry(kCurrentSet + c, g::rd8(src + 3 * c), g::rd8(src + 3 * c + 1), g::rd8(src + 3 * c + 2));
+    g::loop(6);
+  }
+  struct fixed {
+    u32 entry;
+    u8 r, g, b;
+  };
+  static constexpr fixed kFixed[] = {
+      {0x7FF0, 0x00, 0xFF, 0x00}, {0x7FE0, 0xFF, 0xFF, 0xFF}, {0x7FD0, 0xFF, 0x00, 0x00},
+      {0x7FC0, 0xFF, 0xFF, 0x00}, {0x7FB0, 0x00, 0x00, 0xFF}, {0x7FA0, 0x00, 0x00, 0x00},
+      {0x7FE2, 0x00, 0x00, 0x00}, {0x7FEF, 0xBB, 0x00, 0x00},
+  };
+  g::pc(0x80002BA0u);
+  for (const fixed& f : kFixed) set_entry(f.entry, f.r, f.g, f.b);
+  g::ret();
+}
+
+// Start-up: register image, gamma tables, the whole palette from the data
+// ROM, colour set 0, banks 125 and 126, register 0x3A, then K7B3's flag.
+GUEST_ROUTINE(80002CE8, 80002E48) {
+  gx::frame fr(24);
+  g::pc(0x80002CF0u);
+  for (u32 i = 0; i < 36; ++i) {
+    g::wr16(kRegs + 2 * i, g::rd16(kRegImage + 2 * i));
+    g::loop(5);
+  }
+  g::pc(0x80002D14u);
+  for (u32 k = 0; k < 256; ++k) {
+    const u16 v = g::rd8(kGammaImage + k);
+    g::wr16(kGammaR + 2 * k, v);
+    g::wr16(kGammaG + 2 * k, v);
+    g::wr16(kGammaB + 2 * k, v);
+    g::loop(7);
+  }
+  g::pc(0x80002D50u);
+  for (u32 k = 0; k < 3 * kPlaneEntries; ++k) {
+    g::wr16(kPlaneR + 2 * k, g::rd8(kRomPalette + k));
+    g::loop(5);
+  }
+  g::r(g::A0, 0);
+  if (!g::call(0x80002B30u, 0x80002D78u)) return;  // colour set 0
+  g::pc(0x80002D80u);
+  for (u32 e = 0x7D00; e < 0x7E00; ++e) {
+    set_entry(e, 0x0A, 0x0F, 0x19);
+    g::loop(3);
+  }
+  for (u32 e = 0x7E00; e < 0x7F00; ++e) {
+    set_entry(e, 0xFF, 0xFF, 0xFF);
+    g::loop(3);
+  }
+  g::pc(0x80002E20u);
+  g::wr16(kRegs + 0x3A, 1);
+  g::charge(3);
+  if (!g::call(0x800266E0u, 0x80002E2Cu)) return;  // K7B3 flags: bit 0 cleared
+  fr.pop();
+  g::ret();
+}
+
+// Entry 256 x a0 + a1 := colour word a2.
+GUEST_ROUTINE(80002E4C, 80002E90) {
+  g::pc(0x80002E4Cu);
+  const u32 off = g::r(g::A0) * 512 + g::r(g::A1) * 2;
+  store_rgb(kPlaneR + off, kPlaneG + off, kPlaneB + off, g::r(g::A2));
+  g::charge(6);
+  g::ret();
+}
+
+// Colour a0 of the current set into entry 0x7F00 + a0.
+GUEST_ROUTINE(80002E94, 80002F2C) {
+  g::pc(0x80002E94u);
+  const u32 c = g::r(g::A0);
+  copy_colour(kCurrentSet + c, c);
+  g::ret();
+}
+
+// Colour a1 of the current set into entry 0x7F00 + a0.
+GUEST_ROUTINE(80002F30, 80002FC8) {
+  g::pc(0x80002F30u);
+  copy_colour(kCurrentSet + g::r(g::A0), g::r(g::A1));
+  g::ret();
+}
+
+// Background colour: registers 0x10-0x14 and entry 0x7FFF.
+GUEST_ROUTINE(80002FCC, 80003020) {
+  g::pc(0x80002FCCu);
+  const u32 colour = g::r(g::A0);
+  store_rgb(kRegs + 0x10, kRegs + 0x12, kRegs + 0x14, colour);
+  store_rgb(kPlaneR + 2 * 0x7FFF, kPlaneG + 2 * 0x7FFF, kPlaneB + 2 * 0x7FFF, colour);
+  g::ret();
+}
+
+// Fade: a0 colour word with the flag bit 0x02000000, a1 strength.
+GUEST_ROUTINE(80003024, 80003090) {
+  g::pc(0x80003024u);
+  const u32 colour = g::r(g::A0), strength = g::r(g::A1);
+  store_rgb(kRegs + 0x2C, kRegs + 0x2E, kRegs + 0x30, colour);
+  g::wr16(kRegs + 0x32, u16(strength));
+  g::wr16(kRegs + 0x34, strength == 0 ? 0 : (colour & 0x02000000u) ? 3 : 1);
+  g::charge(8);
+  g::ret();
+}
+
+// Brightness registers from the colour word a0.
+GUEST_ROUTINE(80003094, 800030C4) {
+  g::pc(0x80003094u);
+  store_rgb(kRegs + 0x00, kRegs + 0x02, kRegs + 0x04, g::r(g::A0));
+  g::ret();
+}
+
+GUEST_ROUTINE(800030C8, 800030D8) {
+  g::pc(0x800030C8u);
+  g::wr16(kRegs + 0x2A, u16(g::r(g::A0)));
+  g::charge(3);
+  g::ret();
+}
+
+GUEST_ROUTINE(800030DC, 80003104) {
+  g::pc(0x800030DCu);
+  g::wr16(kRegs + 0x24, u16(g::r(g::A0)));
+  g::wr16(kRegs + 0x26, u16(g::r(g::A1)));
+  g::wr16(kRegs + 0x28, u16(g::r(g::A2)));
+  g::charge(6);
+  g::ret();
+}
+
+// Colour cycling: colours a0..a1 into entries a0..a1 rotated by a2 entries
+// towards the higher ones.
+GUEST_ROUTINE(80003108, 8000321C) {
+  g::pc(0x80003108u);
+  const s32 first = g::rs(g::A0), last = g::rs(g::A1);
+  const u32 count = u32(last - first + 1);
+  g::pc(0x80003114u);
+  g::divu(g::r(g::A2), count);
+  g::charge(38);
+  if (count == 0) {
+    g::pc(0x8000311Cu);
+    gx::brk(7);  // the compiler's check after a division by zero
+  }
+  s32 e = first + s32(g::hi());
+  g::pc(0x80003140u);
+  for (s32 c = first; c <= last; ++c) {
+    copy_colour(kCurrentSet + u32(e), u32(c));
+    ++e;
+    if (e > last) e = first;
+    g::loop(8);
+  }
+  g::ret();
+}
+
+// Register 0x3E: bit 0 = (a0 != 0), bit 2 = (a1 != 0).
+GUEST_ROUTINE(80003220, 80003238) {
+  g::pc(0x80003220u);
+  g::wr16(kRegs + 0x3E, u16((g::r(g::A0) != 0 ? 1 : 0) + (g::r(g::A1) != 0 ? 4 : 0)));
+  g::charge(6);
+  g::ret();
+}

@@ -1,0 +1,163 @@
+// The 3D command queue: drawing routines build their K3P7 packets in RAM and
+// commit them here; a full batch goes to the chip by one DMA transfer and the
+// frame end sends the rest. Also the chip-port routines of the same library:
+// the status handshake, the set-up words and two register writes.
+#include "guest/render3d/render3d.h"
+
+#include "guest/interrupts/interrupts.h"
+
+namespace render3d {
+
+void wait_dma() {
+  while (gx::io_rd32(kDmaStatus) == 0) g::loop(4);  // lw, beqz back, nop
+  g::charge(4);
+}
+
+bool dma_transfer(u32 src, u32 length, u32 site) {
+  g::r(g::A0, src);
+  g::r(g::A1, length);
+  g::charge(2);
+  if (!g::call(0x80000470u, site)) return false;  // data-cache write-back over the block
+  gx::io_wr32(kDmaSource, src);
+  gx::io_wr32(kDmaLength, length);
+  gx::io_wr32(kDmaStart, 1);
+  g::charge(6);
+  wait_dma();
+  return true;
+}
+
+// Until the port reads ready, at most until the vblank counter reaches 6.
+void port_handshake() {
+  (void)gx::io_rd16(kPortFlag);
+  gx::io_wr32(kChipCount, 0);
+  g::charge(4);
+  if (gx::io_rd16(kPort) == kPortReady) return;
+  for (;;) {
+    g::charge(3);
+    if (g::rds32(interrupts::kVblankCounter) >= 6) return;
+    g::charge(3);
+    if (gx::io_rd16(kPort) == kPortReady) return;
+    g::loop(2);
+  }
+}
+
+void setup_words() {
+  gx::io_wr16(kPort, 0x4001);
+  gx::io_wr16(kPort, (gx::io_rd16(kDipSwitches) & 0x0008) ? 0x3103 : 0x2000);
+  gx::io_wr16(kPort, 0x4101);
+  gx::io_wr16(kPort, 0x0006);
+  gx::io_wr16(kPort, 0x4701);
+  gx::io_wr16(kPort, g::rd16(kSetupParam1));
+  gx::io_wr16(kPort, 0x4801);
+  gx::io_wr16(kPort, g::rd16(kSetupParam2));
+  g::charge(24);
+}
+
+}  // namespace render3d
+
+using namespace render3d;
+
+// Adds model a0's value from the data-ROM table to the per-frame model sum.
+GUEST_ROUTINE(80003258, 80003278) {
+  g::pc(0x80003258u);
+  const u16 value = g::rd16(kModelValues + 2 * g::r(g::A0));
+  g::wr16(kModelSum, u16(g::rd16(kModelSum) + value));
+  g::charge(8);
+  g::ret();
+}
+
+// Commit: a0 = the address just past the packet just written.
+GUEST_ROUTINE(8000327C, 800033A8) {
+  gx::frame fr(24);
+  g::pc(0x80003284u);
+  const u32 end = g::r(g::A0);
+  g::charge(5);
+  if (g::rds16(kQueueMode) != 1) {
+    g::wr32(kWritePointer, end);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80003298u);
+  const u16 count = u16(g::rd16(kPacketCount) + 1);
+  g::wr16(kPacketCount, count);
+  g::charge(8);
+  if (count < kBatchPackets && s32(end - kQueueStart) < kBatchBytes) {
+    g::wr32(kWritePointer, end);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  // The batch is full: everything queued so far, this packet included.
+  g::pc(0x800032D0u);
+  wait_dma();
+  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032F0u)) return;
+  g::pc(0x80003384u);
+  g::wr32(kWritePointer, kQueueStart);
+  g::wr16(kPacketCount, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Send: whatever the queue holds goes to the chip; the queue is emptied.
+GUEST_ROUTINE(800033AC, 800034CC) {
+  gx::frame fr(24);
+  g::pc(0x800033B4u);
+  const u32 wp = g::rd32(kWritePointer);
+  g::charge(6);
+  if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
+    g::pc(0x800033D8u);
+    wait_dma();
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033F8u)) return;
+  }
+  g::pc(0x80003490u);
+  g::wr32(kWritePointer, kQueueStart);
+  g::wr16(kPacketCount, 0);
+  g::charge(4);
+  wait_dma();
+  fr.pop();
+  g::ret();
+}
+
+// The address for the next packet: the write pointer while the queue is
+// active, else the scratch packet address.
+GUEST_ROUTINE(800034D0, 800034F8) {
+  g::pc(0x800034D0u);
+  const bool active = g::rds16(kQueueMode) == 1;
+  g::r(g::V0, active ? g::rd32(kWritePointer) : kScratchPacket);
+  g::charge(6);
+  g::ret();
+}
+
+GUEST_ROUTINE(800034FC, 8000351C) {
+  g::pc(0x800034FCu);
+  gx::io_wr32(0xA100000Cu, 1);
+  gx::io_wr32(kChipCount, 0);
+  g::charge(6);
+  g::ret();
+}
+
+// Status handshake: the port must read 0x008E; gives up after 6 vertical blanks.
+GUEST_ROUTINE(80003520, 80003578) {
+  g::pc(0x80003520u);
+  port_handshake();
+  g::ret();
+}
+
+// The eight set-up words through the K3P7 port.
+GUEST_ROUTINE(8000357C, 800035E4) {
+  g::pc(0x8000357Cu);
+  setup_words();
+  g::ret();
+}
+
+// K8W2 address, high half.
+GUEST_ROUTINE(80003240, 80003254) {
+  g::pc(0x80003240u);
+  gx::io_wr16(0xAC400004u, 0x0300);
+  g::charge(3);
+  g::ret();
+}

@@ -1,0 +1,306 @@
+// The per-frame protocol with the geometry chip K3P7 around each pass of the
+// main loop: the frame start opens the frame (handshake, set-up words,
+// projection words, light packet), the frame end closes it (closing model,
+// last batch, end blocks), and the frame synchronisation waits for the chip,
+// with a recovery sequence when it does not answer in time.
+#include "guest/interrupts/interrupts.h"
+#include "guest/render3d/render3d.h"
+
+using namespace render3d;
+
+namespace {
+
+constexpr u32 kEndBlock = 0x80202EF0u;      // 116 bytes to K3P7 with K7B3 in bank state 2
+constexpr u32 kCloseBlock = 0x80202F68u;    // 88 bytes to K3P7 at every frame end
+constexpr u32 kK7b3Block = 0x80202FC0u;     // to K7B3 in bank state 1
+constexpr u32 kStreamTable = 0x8011A080u;   // 20 halfwords for the command stream
+constexpr u32 kStreamControl = 0xAC800010u;
+constexpr u32 kStreamData = 0xAC800012u;
+constexpr u32 kStreamWord = 0xAC800016u;
+constexpr u32 kK8w2Reg = 0xAC400002u;
+constexpr u16 kDipPause = 0x0100;
+
+s32 vblanks() { return g::rds32(interrupts::kVblankCounter); }
+u16 port_status() { return gx::io_rd16(kPort); }
+bool paused() { return (gx::io_rd16(kDipSwitches) & kDipPause) != 0; }
+
+// The frame synchronisation's markers: the empty routine with a0 = 0xFF0000 + k.
+bool marker(u32 k, u32 site) {
+  g::r(g::A0, 0x00FF0000u + k);
+  g::charge(2);
+  return g::call(0x8000A2A0u, site);
+}
+
+// The beam position (line << 1 | in vertical blank), or -1.
+bool beam(s32* p, u32 site) {
+  if (!g::call(0x800026B4u, site)) return false;
+  *p = g::rs(g::V0);
+  return true;
+}
+
+}  // namespace
+
+// Frame start: opens the frame when the chip is ready.
+GUEST_ROUTINE(800035E8, 80003994) {
+  gx::frame fr(24);
+  g::pc(0x800035F0u);
+  g::charge(5);
+  if (g::rds16(kQueueMode) != 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80003600u);
+  g::charge(4);
+  if (port_status() != kPortReady) {
+    g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80003614u);
+  port_handshake();
+  g::pc(0x8000367Cu);
+  setup_words();
+
+  g::pc(0x800036F0u);
+  g::charge(3);
+  if (g::rd16(kParamMark) != 0) {
+    g::r(g::A0, kParamBlock);
+    g::r(g::A1, kParamWords);
+    g::charge(2);
+    if (!g::call(0x80029370u, 0x80003700u)) return;  // parameter block to chip words
+    g::pc(0x80003708u);
+    g::wr32(kParamLength, g::r(g::V0));
+    g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
+    g::charge(5);
+  }
+  g::pc(0x8000371Cu);
+  wait_dma();
+  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x80003730u)) return;
+
+  g::pc(0x80003770u);
+  g::wr16(kQueueMode, 1);
+  g::wr16(kModelSum, 0);
+  g::wr16(kEndBlockSwitch, 1);
+  g::charge(6);
+
+  // The light packet: vector 0x3D := (0, length, 0); matrix 0x55 := the light
+  // matrix; vector 0x3F := matrix 0x55 transposed times vector 0x3D.
+  g::pc(0x80003788u);
+  const u32 length = u32(s32(g::rds16(kLightLength)));
+  u16 packet[24] = {0x0057, 0x003D, 0x0000, 0x0000, u16(length >> 16), u16(length), 0x0000, 0x0000,
+                    0x004A, 0x0055};
+  for (int i = 0; i < 9; ++i) packet[10 + i] = g::rd16(kLightMatrix + 2 * u32(i));
+  const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
+  for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
+  for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
+  g::charge(60);
+  g::pc(0x80003928u);
+  wait_dma();
+  if (!dma_transfer(kQueueStart, 48, 0x8000393Cu)) return;
+
+  g::pc(0x80003978u);
+  g::wr32(kWritePointer, kQueueStart);
+  g::wr16(kPacketCount, 0);
+  g::wr16(kMatrixSlot, 2);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Frame end: closing model, the rest of the queue, the end blocks.
+GUEST_ROUTINE(80003998, 80003B30) {
+  gx::frame fr(40);
+  const u32 sp = g::r(g::SP);
+  g::pc(0x800039A0u);
+  g::r(g::A0, 0x0D93);
+  g::r(g::A1, 0);
+  g::r(g::A2, u32(-928));
+  g::r(g::A3, 0);
+  g::wr32(sp + 16, 0);            // x angle
+  g::wr32(sp + 20, 0xFFFF8000u);  // y angle: half a turn
+  g::wr32(sp + 24, 0);            // z angle
+  g::wr32(sp + 28, 0x0800);       // prefix parameter
+  g::charge(12);
+  if (!g::call(0x80005C30u, 0x800039D0u)) return;  // model packet (model-draw builders)
+  if (!g::call(0x800033ACu, 0x800039D8u)) return;  // send the rest of the queue
+
+  g::pc(0x800039E0u);
+  g::charge(4);
+  if (g::rds16(kQueueMode) == 2) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr16(kQueueMode, 2);
+  g::charge(2);
+
+  g::pc(0x800039F0u);
+  g::charge(3);
+  if (g::rds16(kEndBlockSwitch) != 0) {
+    if (!g::call(0x800266B8u, 0x800039FCu)) return;  // K7B3 bank state 2?
+    g::pc(0x80003A04u);
+    g::charge(2);
+    if (g::r(g::V0) != 0) {
+      if (!dma_transfer(kEndBlock, 116, 0x80003A14u)) return;
+    }
+    g::pc(0x80003A50u);
+    g::wr16(kModelSum, u16(g::rd16(kModelSum) + 1));
+    g::charge(4);
+  }
+  if (!g::call(0x800266A0u, 0x80003A60u)) return;  // K7B3 bank state 1?
+  g::pc(0x80003A68u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    g::r(g::A0, kK7b3Block);
+    g::charge(2);
+    if (!g::call(0x80025E7Cu, 0x80003A74u)) return;  // block halfwords 2-27 to K7B3
+  }
+  g::pc(0x80003A7Cu);
+  wait_dma();
+  if (!dma_transfer(kCloseBlock, 88, 0x80003A90u)) return;
+  g::pc(0x80003B20u);
+  fr.pop();
+  g::ret();
+}
+
+// Frame synchronisation: waits, within limits counted in vertical blanks,
+// until the chip reports the frame done; then the K8W2 write between two
+// delays, and the queue goes idle for the next frame start.
+GUEST_ROUTINE(80003B34, 80003F00) {
+  gx::frame fr(32);
+  g::pc(0x80003B44u);
+  g::charge(6);
+  if (g::rds16(kQueueMode) == 1) {
+    if (!g::call(0x80003998u, 0x80003B48u)) return;  // frame end
+  }
+  if (!marker(0, 0x80003B58u)) return;
+  g::pc(0x80003B60u);
+  g::charge(3);
+  bool ready = port_status() == kPortReady;
+
+  if (!ready) {
+    // Until two vertical blanks have passed, the beam is in the vertical
+    // blank, or the chip is ready.
+    for (;;) {
+      g::pc(0x80003B70u);
+      g::charge(3);
+      if (vblanks() >= 2) break;
+      s32 p;
+      if (!beam(&p, 0x80003B7Cu)) return;
+      g::pc(0x80003B84u);
+      g::charge(2);
+      if (p >= 501) break;
+      g::charge(3);
+      if (port_status() == kPortReady) {
+        ready = true;
+        break;
+      }
+      g::loop(2);
+    }
+  }
+
+  if (!ready) {
+    // Recovery.
+    if (!marker(1, 0x80003BA8u)) return;
+    g::pc(0x80003BB0u);
+    g::charge(3);
+    if (gx::io_rd32(kDmaStatus) == 0) {
+      gx::io_wr32(kDmaLength, 2);
+      g::charge(5);
+      if (gx::io_rd32(kDmaStatus) == 0) wait_dma();
+    }
+    if (!marker(2, 0x80003BD8u)) return;
+    g::pc(0x80003BE0u);
+    gx::io_wr16(kStreamControl, 2);
+    g::charge(3);
+    for (;;) {
+      g::pc(0x80003BECu);
+      g::charge(4);
+      if (port_status() & 0x0002) break;
+      g::charge(3);
+      if (vblanks() >= 2) {
+        port_handshake();
+        break;
+      }
+      g::loop(2);
+    }
+    if (!marker(3, 0x80003C28u)) return;
+    g::pc(0x80003C30u);
+    g::charge(4);
+    if ((port_status() & 0xFFF0) != 0x0080) {
+      // Reload the command stream.
+      gx::io_wr16(kStreamControl, 2);
+      gx::io_wr16(kStreamWord, 0x0042);
+      gx::io_wr16(kStreamWord, 0x23C0);
+      gx::io_wr16(kStreamControl, 3);
+      g::charge(10);
+      for (u32 i = 0; i < 20; ++i) {
+        gx::io_wr16(kStreamData, g::rd16(kStreamTable + 2 * i));
+        g::loop(5);
+      }
+    }
+    if (!marker(4, 0x80003CA0u)) return;
+    for (;;) {
+      g::pc(0x80003CA8u);
+      g::charge(4);
+      if ((port_status() & 0x000E) == 0x000E) break;
+      g::charge(3);
+      if (vblanks() >= 4) {
+        port_handshake();
+        break;
+      }
+      g::loop(2);
+    }
+    if (!marker(5, 0x80003CE8u)) return;
+    g::pc(0x80003CF0u);
+    while (paused()) g::loop(5);
+    g::charge(5);
+    if (!marker(6, 0x80003D08u)) return;
+    g::pc(0x80003D10u);
+    port_handshake();
+  }
+
+  if (!marker(0, 0x80003D78u)) return;
+  if (!marker(0x10, 0x80003D84u)) return;
+  g::pc(0x80003D8Cu);
+  const u32 result = g::r(g::V0);
+  g::charge(4);
+  if (paused()) {
+    for (;;) {
+      s32 p;
+      if (!beam(&p, 0x80003DA0u)) return;
+      g::pc(0x80003DA8u);
+      g::charge(2);
+      if (p >= 511) {
+        gx::io_wr32(kDmaLength, 2);
+        g::charge(3);
+      }
+      g::charge(3);
+      if (vblanks() >= 2) break;
+      g::charge(4);
+      if (!paused()) break;
+      g::loop(2);
+    }
+  }
+  g::r(g::A0, result & 0xFFFF);
+  g::charge(1);
+  if (!g::call(0x8000A2A0u, 0x80003E00u)) return;
+
+  g::pc(0x80003E10u);
+  for (s32 n = 4094; n >= 0; --n) g::loop(2);
+  g::charge(2);
+  g::pc(0x80003E20u);
+  gx::io_wr16(kK8w2Reg, 0x8000);
+  g::charge(3);
+  g::pc(0x80003E30u);
+  for (s32 n = 5374; n >= 0; --n) g::loop(2);
+  g::charge(1);
+  g::pc(0x80003E40u);
+  g::wr16(kQueueMode, 0);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

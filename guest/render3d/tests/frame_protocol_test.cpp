@@ -1,0 +1,244 @@
+// The per-frame protocol with K3P7: frame start (ready and not ready, the
+// projection words, the light packet), frame end (closing model, end blocks
+// by K7B3 bank state) and frame synchronisation (the usual short path, the
+// pause switch, and the recovery when the chip never answers).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "guest/interrupts/interrupts.h"
+#include "guest/render3d/render3d.h"
+#include "guest/testing/routine_test.h"
+
+using namespace render3d;
+
+namespace {
+
+constexpr u32 kParamConvert = 0x80029370u;
+constexpr u32 kModelPacket = 0x80005C30u;
+constexpr u32 kBankIs1 = 0x800266A0u;
+constexpr u32 kBankIs2 = 0x800266B8u;
+constexpr u32 kK7b3Stream = 0x80025E7Cu;
+constexpr u32 kEmpty = 0x8000A2A0u;
+constexpr u32 kFrameEnd = 0x80003998u;
+
+using Transfers = std::vector<std::pair<u32, u32>>;
+
+void count_vblanks() { g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1); }
+
+class FrameProtocolTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    stub(0x80000470u);
+    stub_ret(kParamConvert, 186);
+    stub(kModelPacket);
+    stub_ret(kBankIs1, 0);
+    stub_ret(kBankIs2, 0);
+    stub(kK7b3Stream);
+    stub_ret(kEmpty, 0xFFFFFFFFu);
+    script_read(kDmaStatus, {1});
+    script_read(kPort, {kPortReady});
+    script_read(0xA682000Cu, {0});  // beam position: -1
+    script_read(kDipSwitches, {0x00FF});
+  }
+  Transfers transfers() const {
+    Transfers v;
+    u32 src = 0, len = 0;
+    for (const auto& w : chip_writes()) {
+      if (w.addr == kDmaSource) src = w.value;
+      if (w.addr == kDmaLength) len = w.value;
+      if (w.addr == kDmaStart && w.value == 1) v.push_back({src, len});
+    }
+    return v;
+  }
+  // The vblank counter when the synchronisation's waits were over (its
+  // call of the empty routine with the low half of the marker result).
+  u32 counter_after_waits() const { return counter_at_last_; }
+  void watch_last_marker() {
+    stub(kEmpty, [this](u32) {
+      if (g::r(g::A0) == 0xFFFF) counter_at_last_ = g::rd32(interrupts::kVblankCounter);
+      g::r(g::V0, 0xFFFFFFFFu);
+    });
+  }
+  u32 counter_at_last_ = 0;
+  std::vector<u32> markers() const {
+    std::vector<u32> v;
+    for (const auto& c : calls())
+      if (c.addr == kEmpty) v.push_back(c.a[0]);
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameProtocolTest, FrameStartDoesNothingWhileAFrameIsOpenOrClosed) {
+  for (s16 mode : {1, 2}) {
+    SetUp();
+    poke16(kQueueMode, u16(mode));
+    poke32(kWritePointer, kQueueStart + 20);
+    ASSERT_TRUE(run(0x800035E8u));
+    EXPECT_TRUE(chip_writes().empty());
+    EXPECT_TRUE(routine_test::reads.empty());
+    EXPECT_EQ(peek32(kWritePointer), kQueueStart + 20);
+    TearDown();
+  }
+}
+
+TEST_F(FrameProtocolTest, ChipNotReadySkipsTheFrame) {
+  script_read(kPort, {0x808E});
+  ASSERT_TRUE(run(0x800035E8u));
+  EXPECT_EQ(peek16(kQueueMode), 2u);
+  EXPECT_TRUE(chip_writes().empty());  // no handshake, no set-up words
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(FrameProtocolTest, FrameStartOpensTheFrameWithTheLightPacket) {
+  struct Case {
+    u16 length;
+    u16 high;
+  } cases[] = {{0x4000, 0x0000}, {0xC000, 0xFFFF}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kLightLength, c.length);
+    for (u32 i = 0; i < 9; ++i) poke16(kLightMatrix + 2 * i, u16(0x1000 + i));
+    poke32(kParamLength, 186);
+    poke16(kModelSum, 55);
+    poke32(kWritePointer, kScratchPacket + 22);
+    poke16(kPacketCount, 9);
+    poke16(kSetupParam1, 0x0140);
+    poke16(kSetupParam2, 0x0040);
+    ASSERT_TRUE(run(0x800035E8u));
+
+    EXPECT_EQ(writes_to(kPort), (std::vector<u32>{0x4001, 0x3103, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
+    EXPECT_EQ(writes_to(kChipCount), std::vector<u32>{0});  // the handshake
+    EXPECT_EQ(transfers(), (Transfers{{kParamWords, 186}, {kQueueStart, 48}}));
+    const std::vector<u16> packet = {0x0057, 0x003D, 0x0000, 0x0000, c.high, c.length, 0x0000, 0x0000,
+                                     0x004A, 0x0055, 0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005,
+                                     0x1006, 0x1007, 0x1008, 0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
+    for (u32 i = 0; i < packet.size(); ++i) EXPECT_EQ(peek16(kQueueStart + 2 * i), packet[i]) << i;
+    EXPECT_EQ(peek16(kQueueMode), 1u);
+    EXPECT_EQ(peek16(kModelSum), 0u);
+    EXPECT_EQ(peek16(kEndBlockSwitch), 1u);
+    EXPECT_EQ(peek32(kWritePointer), kQueueStart);
+    EXPECT_EQ(peek16(kPacketCount), 0u);
+    EXPECT_EQ(peek16(kMatrixSlot), 2u);
+    TearDown();
+  }
+}
+
+TEST_F(FrameProtocolTest, AMarkedBlockIsConvertedOnTwoFrameStarts) {
+  poke16(kParamMark, 2);
+  std::vector<u32> lengths;
+  for (int frame = 0; frame < 3; ++frame) {
+    routine_test::writes.clear();
+    poke16(kQueueMode, 0);
+    ASSERT_TRUE(run(0x800035E8u));
+    lengths.push_back(transfers().at(0).second);
+  }
+  const std::vector<u32> called = called_addrs();
+  EXPECT_EQ(std::count(called.begin(), called.end(), kParamConvert), 2);
+  for (const auto& c : calls()) {
+    if (c.addr == kParamConvert) {
+      EXPECT_EQ(c.a[0], kParamBlock);
+      EXPECT_EQ(c.a[1], kParamWords);
+    }
+  }
+  EXPECT_EQ(lengths, (std::vector<u32>{186, 186, 186}));
+  EXPECT_EQ(peek16(kParamMark), 0u);
+}
+
+TEST_F(FrameProtocolTest, BeforeAnyConversionTheParameterTransferIsEmpty) {
+  ASSERT_TRUE(run(0x800035E8u));
+  EXPECT_EQ(transfers().at(0), (std::pair<u32, u32>{kParamWords, 0}));
+}
+
+TEST_F(FrameProtocolTest, FrameEndQueuesTheClosingModelAndSendsTheEndBlocks) {
+  struct Case {
+    const char* what;
+    s16 mode;
+    u16 end_switch;
+    u32 bank1, bank2;
+    Transfers sent;
+    u16 sum;
+    bool k7b3;
+  } cases[] = {
+      {"open frame, bank state 2", 1, 1, 0, 1, {{kQueueStart, 100}, {0x80202EF0u, 116}, {0x80202F68u, 88}}, 11, false},
+      {"open frame, bank state 1", 1, 1, 1, 0, {{kQueueStart, 100}, {0x80202F68u, 88}}, 11, true},
+      {"end-block switch off", 1, 0, 0, 1, {{kQueueStart, 100}, {0x80202F68u, 88}}, 10, false},
+      {"idle queue", 0, 1, 0, 0, {{0x80202F68u, 88}}, 11, false},
+      {"frame already closed", 2, 1, 1, 1, {}, 10, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kBankIs1, c.bank1);
+    stub_ret(kBankIs2, c.bank2);
+    poke16(kQueueMode, u16(c.mode));
+    poke32(kWritePointer, kQueueStart + 100);
+    poke16(kEndBlockSwitch, c.end_switch);
+    poke16(kModelSum, 10);
+    ASSERT_TRUE(run(kFrameEnd)) << c.what;
+    ASSERT_GE(calls().size(), 1u);
+    const auto& model = calls()[0];
+    EXPECT_EQ(model.addr, kModelPacket);
+    EXPECT_EQ(model.a[0], 0x0D93u);
+    EXPECT_EQ(model.a[1], 0u);
+    EXPECT_EQ(model.a[2], u32(-928));
+    EXPECT_EQ(model.a[3], 0u);
+    for (u32 i = 0; i < 4; ++i)
+      EXPECT_EQ(peek32(model.sp + 16 + 4 * i), (std::vector<u32>{0, 0xFFFF8000u, 0, 0x0800})[i]) << c.what;
+    EXPECT_EQ(transfers(), c.sent) << c.what;
+    EXPECT_EQ(peek16(kModelSum), c.sum) << c.what;
+    EXPECT_EQ(peek16(kQueueMode), 2u) << c.what;
+    const std::vector<u32> called = called_addrs();
+    const bool streamed = std::count(called.begin(), called.end(), kK7b3Stream) == 1;
+    EXPECT_EQ(streamed, c.k7b3) << c.what;
+    for (const auto& call : calls()) {
+      if (call.addr == kK7b3Stream) {
+        EXPECT_EQ(call.a[0], 0x80202FC0u);
+      }
+    }
+    TearDown();
+  }
+}
+
+TEST_F(FrameProtocolTest, SynchronisationWithTheChipReady) {
+  poke16(kQueueMode, 1);
+  stub(kFrameEnd);
+  ASSERT_TRUE(run(0x80003B34u));
+  EXPECT_EQ(called_addrs().front(), kFrameEnd);  // a frame still open is ended first
+  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{0xAC400002u, 2, 0x8000}}));
+  EXPECT_EQ(peek16(kQueueMode), 0u);
+}
+
+TEST_F(FrameProtocolTest, PauseSwitchHoldsTheSynchronisationForTwoBlanks) {
+  short_slices();
+  vdl_present_hook = count_vblanks;
+  script_read(kDipSwitches, {0x01FF});
+  watch_last_marker();
+  poke16(kQueueMode, 2);
+  ASSERT_TRUE(run(0x80003B34u));
+  EXPECT_EQ(counter_after_waits(), 2u);
+  EXPECT_EQ(peek16(kQueueMode), 0u);
+}
+
+TEST_F(FrameProtocolTest, ChipThatNeverAnswersGetsTheRecoverySequence) {
+  short_slices();
+  vdl_present_hook = count_vblanks;
+  script_read(kPort, {0x808E});
+  for (u32 i = 0; i < 20; ++i) poke16(0x8011A080u + 2 * i, u16(0xA000 + i));
+  watch_last_marker();
+  poke16(kQueueMode, 2);
+  ASSERT_TRUE(run(0x80003B34u));
+  EXPECT_EQ(counter_after_waits(), 6u);  // the handshake gave up at 6
+  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
+                                        0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+  EXPECT_EQ(writes_to(0xAC800010u), (std::vector<u32>{2, 2, 3}));
+  EXPECT_EQ(writes_to(0xAC800016u), (std::vector<u32>{0x0042, 0x23C0}));
+  std::vector<u32> table;
+  for (u32 i = 0; i < 20; ++i) table.push_back(0xA000 + i);
+  EXPECT_EQ(writes_to(0xAC800012u), table);
+  EXPECT_EQ(writes_to(0xAC400002u), std::vector<u32>{0x8000});
+  EXPECT_EQ(peek16(kQueueMode), 0u);
+}

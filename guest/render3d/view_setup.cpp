@@ -1,0 +1,182 @@
+// The 3D view for everything the game draws: the view rotation with its
+// matrices (and the chip's view matrix, sent through the command queue), the
+// view origin, the projection parameter block, the light direction with two
+// chip set-up parameters, and the screen brightness.
+#include "guest/render3d/render3d.h"
+
+using namespace render3d;
+
+namespace {
+
+constexpr u32 kProjConsts1 = 0x802BF830u;  // divide, multiply, divide: the scale from an integer
+constexpr u32 kProjConsts2 = 0x802BF83Cu;  // the same for the scale alone
+constexpr u32 kProjConsts3 = 0x802BF848u;  // multiply, multiply, divide: the scale back
+
+// A signed 16-bit value in a register (sign-extended).
+u32 half(u32 v) { return u32(s32(s16(v))); }
+
+// Calls rotation-matrix builder `sel` of `table` with the three angles and
+// the result address.
+bool build_matrix(u32 table, s16 sel, u32 x, u32 y, u32 z, u32 out, u32 site) {
+  const u32 builder = g::rd32(table + 4u * u32(s32(sel)));
+  g::r(g::A0, half(x));
+  g::r(g::A1, half(y));
+  g::r(g::A2, half(z));
+  g::r(g::A3, out);
+  g::charge(7);
+  g::pc(site);
+  return g::call_ptr(builder);
+}
+
+// The projection scale from an integer: ((f / c0) * c1) / c2.
+g::fs scale_of(s16 v, u32 consts) {
+  g::fs f = g::fs::cvt(v);
+  f = f / g::rdf(consts);
+  f = f * g::rdf(consts + 4);
+  f = f / g::rdf(consts + 8);
+  return f;
+}
+
+// The light matrix: builder `sel` of table B with the negated angles.
+bool light_matrix(s16 sel, u32 site) {
+  return build_matrix(kBuildersB, sel, 0u - g::r(g::A1), 0u - g::r(g::A2), 0u - g::r(g::A3), kLightMatrix, site);
+}
+
+}  // namespace
+
+// View rotation: a0-a2 angles x, y, z; a3 the axis-order selector.
+GUEST_ROUTINE(80003F04, 800040C0) {
+  gx::frame fr(48);
+  const u32 sp = g::r(g::SP);
+  const u32 local = sp + 24;  // the chip view matrix, built here
+  g::pc(0x80003F10u);
+  const u32 x = g::r(g::A0), y = g::r(g::A1), z = g::r(g::A2);
+  const s16 sel = s16(g::r(g::A3));
+  g::wr16(kViewAngles + 0, u16(x));
+  g::wr16(kViewAngles + 2, u16(y));
+  g::wr16(kViewAngles + 4, u16(z));
+  g::wr16(kViewAngles + 6, u16(sel));
+  g::charge(10);
+  if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F48u)) return;
+  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kViewMatrixNeg, 0x80003F80u)) return;
+  if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FB8u)) return;
+  // Its third column negated: the view matrix with its third row negated.
+  g::pc(0x80003FC0u);
+  for (u32 i = 2; i < 9; i += 3) g::wr16(local + 2 * i, u16(0u - g::rd16(local + 2 * i)));
+  g::charge(12);
+
+  // Chip matrix 0x54 through the queue, at the packet address.
+  g::pc(0x80003FF0u);
+  const u32 at = g::rds16(kQueueMode) == 1 ? g::rd32(kWritePointer) : kScratchPacket;
+  g::wr16(at + 0, 0x004A);
+  g::wr16(at + 2, 0x0054);
+  for (u32 i = 0; i < 9; ++i) g::wr16(at + 4 + 2 * i, g::rd16(local + 2 * i));
+  g::r(g::A0, at + 22);
+  g::charge(30);
+  if (!g::call(0x8000327Cu, 0x800040A8u)) return;  // commit
+  fr.pop();
+  g::ret();
+}
+
+// View origin := (a0, a1, a2).
+GUEST_ROUTINE(800040C4, 800040D4) {
+  g::pc(0x800040C4u);
+  g::wr32(kViewOrigin + 0, g::r(g::A0));
+  g::wr32(kViewOrigin + 4, g::r(g::A1));
+  g::wr32(kViewOrigin + 8, g::r(g::A2));
+  g::charge(4);
+  g::ret();
+}
+
+// Projection parameters: the scale from a0, then the halfwords of a1, a2,
+// a3 and the fifth and sixth arguments.
+GUEST_ROUTINE(800040D8, 80004130) {
+  g::pc(0x800040D8u);
+  const g::fs f = scale_of(s16(g::r(g::A0)), kProjConsts1);
+  g::wrf(kParamBlock, f);
+  g::wr16(kParamBlock + 4, u16(g::r(g::A1)));
+  g::wr16(kParamBlock + 6, u16(g::r(g::A2)));
+  g::wr16(kParamBlock + 8, u16(g::r(g::A3)));
+  g::wr16(kParamBlock + 10, u16(gx::arg_s16(4)));
+  g::wr16(kParamBlock + 12, u16(gx::arg_s16(5)));
+  g::wr16(kParamMark, 2);
+  g::charge(22);
+  g::ret();
+}
+
+// The projection scale alone.
+GUEST_ROUTINE(80004134, 80004170) {
+  g::pc(0x80004134u);
+  g::wrf(kParamBlock, scale_of(s16(g::r(g::A0)), kProjConsts2));
+  g::wr16(kParamMark, 2);
+  g::charge(15);
+  g::ret();
+}
+
+// The projection scale back as an integer: ((g * c0) * c1) / c2, truncated.
+GUEST_ROUTINE(80004174, 8000419C) {
+  g::pc(0x80004174u);
+  g::fs f = g::rdf(kParamBlock);
+  f = f * g::rdf(kProjConsts3);
+  f = f * g::rdf(kProjConsts3 + 4);
+  f = f / g::rdf(kProjConsts3 + 8);
+  g::f(0, f);
+  g::r(g::V0, u32(g::fs::trunc(f)));
+  g::charge(11);
+  g::ret();
+}
+
+// The block's last three halfwords.
+GUEST_ROUTINE(800041A0, 800041B8) {
+  g::pc(0x800041A0u);
+  g::wr16(kParamBlock + 14, u16(g::r(g::A0)));
+  g::wr16(kParamBlock + 16, u16(g::r(g::A1)));
+  g::wr16(kParamBlock + 18, u16(g::r(g::A2)));
+  g::wr16(kParamMark, 2);
+  g::charge(6);
+  g::ret();
+}
+
+// Light of a given length: a0 length, a1-a3 angles, fifth the selector.
+GUEST_ROUTINE(800041BC, 80004220) {
+  const s16 sel = gx::arg_s16(4);
+  const u16 length = u16(g::r(g::A0));
+  gx::frame fr(24);
+  g::pc(0x800041C8u);
+  if (!light_matrix(sel, 0x800041F8u)) return;
+  g::pc(0x80004200u);
+  g::wr16(kLightLength, length);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Light of length 1.0 and the two chip set-up parameters: a0 the first
+// (shifted right by 5), a1-a3 angles, fifth the selector, sixth the second
+// parameter (shifted right by 6); negative parameters count as 0.
+GUEST_ROUTINE(80004224, 800042DC) {
+  const s16 sel = gx::arg_s16(4);
+  const s16 second = gx::arg_s16(5);
+  const s16 first = s16(g::r(g::A0));
+  gx::frame fr(24);
+  g::pc(0x80004234u);
+  if (!light_matrix(sel, 0x80004274u)) return;
+  g::pc(0x8000427Cu);
+  g::wr16(kLightLength, 0x4000);
+  g::wr16(kSetupParam2, u16((second < 0 ? 0 : second) >> 6));
+  g::wr16(kSetupParam1, u16((first < 0 ? 0 : first) >> 5));
+  g::charge(14);
+  fr.pop();
+  g::ret();
+}
+
+// Brightness from the colour word a0: passes its arguments on to the
+// palette library's brightness routine.
+GUEST_ROUTINE(800042E0, 800042FC) {
+  gx::frame fr(24);
+  g::pc(0x800042E8u);
+  g::charge(2);
+  if (!g::call(0x80003094u, 0x800042ECu)) return;
+  fr.pop();
+  g::ret();
+}

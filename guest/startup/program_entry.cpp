@@ -1,0 +1,127 @@
+// The program's entry from the boot ROM's loader: global pointer and stack,
+// Status and FPU control, the cleared data area, the interrupt table and the
+// move of the exception vectors to RAM, then main. Beside it the data-cache
+// write-back that precedes every DMA, the display re-initialisation and a few
+// empty routines.
+#include "guest/gx.h"
+#include "guest/startup/startup.h"
+
+using namespace startup;
+
+namespace {
+
+// The boot ROM table's address, from the immediates of the reset code's
+// first two instructions (an upper-half load and a signed add).
+u32 boot_table() {
+  const u32 high = u32(s32(g::rds16(kBootImmHigh))) << 16;
+  return high + u32(s32(g::rds16(kBootImmLow)));
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80000380, 80000454) {
+  g::pc(0x80000390u);
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | kEntryStatusBits);
+  g::charge(5);
+  g::pc(0x80000394u);
+  g::r(g::GP, kGp);
+  g::r(g::SP, kInitialSp);
+  g::charge(4);
+  g::pc(0x800003A4u);
+  g::charge(3);
+  if (g::mfc0(C0_STATUS) & (1u << 29)) {  // CU1: the FPU is usable
+    g::ctc1(kEntryFcsr);
+    g::charge(3);
+  }
+
+  // Uninitialised data and the stack, a word at a time.
+  g::pc(0x800003B4u);
+  s32 n = s32(kInitialSp - kClearStart + 3) >> 2;
+  u32 p = kClearStart;
+  g::charge(5);
+  g::pc(0x800003C0u);
+  do {
+    g::wr32(p, 0);
+    --n;
+    p += 4;
+    g::loop(4);  // sw, addiu, bgtz with the pointer step in its delay slot
+  } while (n > 0);
+
+  if (!g::call(0x800006D0u, 0x800003D0u)) return;  // the game's interrupt handlers
+  g::pc(0x800003D8u);
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & 0xFFBFFFFFu);  // BEV off: vectors in RAM
+  g::charge(4);
+
+  g::pc(0x800003E8u);
+  g::r(g::A0, boot_table());
+  g::charge(5);
+  if (!g::call(0x80000508u, 0x800003FCu)) return;  // main; it does not return
+
+  // Only if main ever returned: the boot ROM table's first routine.
+  g::pc(0x80000404u);
+  g::r(g::A0, g::r(g::V0));
+  const u32 routine = g::rd32(boot_table());
+  g::r(g::A1, 0);
+  g::charge(8);
+  g::pc(0x8000041Cu);
+  if (!g::call_ptr(routine)) return;
+  g::pc(0x80000424u);
+  gx::brk(5);
+  g::pc(0x80000428u);
+  for (;;) g::loop(2);  // a branch to itself
+}
+
+// Empty routines: main's first call, and two that nothing calls.
+GUEST_ROUTINE(80000458, 8000045C) { g::ret(); }
+GUEST_ROUTINE(80000460, 80000464) { g::ret(); }
+GUEST_ROUTINE(800004D0, 800004D4) { g::ret(); }
+
+// Data-cache write-back and invalidate over [a0, a0 + a1), a line at a time.
+// Cache operations cost their instructions and change nothing on the host.
+GUEST_ROUTINE(80000470, 800004C4) {
+  g::pc(0x80000470u);
+  const u32 line = 1u << (4 + ((g::mfc0(C0_CONFIG) >> 4) & 1));
+  g::pc(0x80000480u);
+  g::mtc0(C0_TAGLO, 0);
+  const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  const u32 end = (a0 + a1 + line - 1) & ~(line - 1);
+  u32 start = a0 & ~(line - 1);
+  s32 n = s32(end - start);
+  g::charge(14);
+  if (n <= 0) {
+    g::ret();
+    return;
+  }
+  g::pc(0x800004A8u);
+  do {
+    kq_mips_cacheOp();  // hit write-back and invalidate at `start`
+    n -= s32(line);
+    start += line;
+    g::loop(4);
+  } while (n > 0);
+  g::ret();
+}
+
+// Re-runs main's display set-up: text layer, palette, graphics.
+GUEST_ROUTINE(800004D8, 80000504) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(0x800015C0u, 0x800004E0u)) return;  // text-layer start-up
+  if (!g::call(0x80002CE8u, 0x800004E8u)) return;  // palette start-up
+  if (!g::call(0x80008488u, 0x800004F0u)) return;  // graphics start-up (model-draw builders)
+  g::pc(0x800004F8u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Main's epilogue; no path of main reaches it.
+GUEST_ROUTINE(80000698, 800006A8) {
+  g::pc(0x80000698u);
+  const u32 sp = g::r(g::SP);
+  g::r(g::RA, g::rd32(sp + 20));
+  g::r(g::S0, g::rd32(sp + 16));
+  g::r(g::SP, sp + 24);
+  g::charge(3);
+  g::ret();
+}

@@ -1,0 +1,25 @@
+// Guest data of the program entry and the main routine: the processor state
+// the entry sets up, the area it clears, and the words of the frame loop.
+#pragma once
+#include "core/types.h"
+
+namespace startup {
+
+constexpr u32 kGp = 0x802C7820u;
+constexpr u32 kInitialSp = 0x80384520u;
+constexpr u32 kClearStart = 0x802CE730u;  // cleared from here up to the stack top
+constexpr u32 kEntryStatusBits = 0x00408301u;  // BEV, IM7, IM1, IM0, IE
+constexpr u32 kEntryFcsr = 0x01000F00u;
+// The boot ROM's reset code: an upper-half load and a signed add whose
+// immediates give the address of the boot ROM table.
+constexpr u32 kBootImmHigh = 0xBFC00002u;
+constexpr u32 kBootImmLow = 0xBFC00006u;
+
+constexpr u32 kFrameCounter = 0x802CED10u;  // +1 at the top of every pass of the frame loop
+constexpr u32 kGameState = 0x802CED8Cu;     // index into the game-state handler table
+constexpr u32 kGameStateTable = 0x8022A170u;
+constexpr u32 kGameStateAux = 0x802CEF40u;  // cleared with the game-state word
+constexpr u32 kDipSwitches = 0xAD000002u;
+constexpr u16 kDipSystemLayer = 0x0002u;    // run the system layer's start-up
+
+}  // namespace startup

@@ -1,0 +1,28 @@
+// Every routine of the guest program that is written registers the range
+// that the table of known routines gives for it, and nothing registers at an
+// address that is no known routine start.
+#include <gtest/gtest.h>
+
+#include "core/registry.h"
+
+TEST(GuestRegistry, EveryWrittenRoutineHasItsKnownRange) {
+  u32 found = 0;
+  for (u32 i = 0; i < kq_known_count; ++i) {
+    const kq_known_routine& k = kq_known_routines[i];
+    const kq_routine* r = kq_routine_at(k.start);
+    if (!r || r->start != k.start) continue;
+    ++found;
+    if (k.last) {
+      EXPECT_EQ(r->last, k.last) << std::hex << k.start;
+    }
+    for (u32 e = 0; e < r->n_entries; ++e) {
+      EXPECT_GE(r->entries[e], r->start) << std::hex << k.start;
+      EXPECT_LE(r->entries[e], r->last) << std::hex << k.start;
+    }
+    // The next known routine starts after this one ends.
+    if (i + 1 < kq_known_count) {
+      EXPECT_LT(r->last, kq_known_routines[i + 1].start) << std::hex << k.start;
+    }
+  }
+  EXPECT_EQ(found, kq_written_count());
+}

@@ -1,0 +1,69 @@
+// Float values on the text layer as right-aligned decimals with a fixed
+// number of fraction digits (cut off, not rounded); the status display and
+// the text-window screens print their float values through it.
+#include "guest/text_layer/text_layer.h"
+
+using namespace text_layer;
+
+namespace {
+
+constexpr u32 kDigitMultiplier = 0x802BF820u;  // single precision: 10.0 gives decimal digits
+
+}  // namespace
+
+// a0 column, a1 row, a2 the float's bits, a3 width; fifth: fraction digits,
+// sixth: attribute.
+GUEST_ROUTINE(800023F0, 800026B0) {
+  g::pc(0x800023F0u);
+  const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A3);
+  const s32 digits = s32(gx::arg(4));
+  const u32 attr = gx::arg(5);
+  const g::fs x = g::fs::of_bits(g::r(g::A2));
+  const g::fs zero = g::fs::of_bits(0);
+  g::charge(10);
+
+  g::pc(0x80002414u);
+  const s32 whole = g::fs::trunc(x);
+  s32 point;
+  g::charge(4);
+  bool above_minus_one = false;  // -0.0 does not count
+  if (whole == 0) {
+    g::pc(0x80002420u);
+    above_minus_one = g::lt(x, zero);
+  }
+  if (above_minus_one) {
+    // Above -1: blanks, minus, zero, written without a wrap.
+    const s32 n = width - digits - 3;
+    s32 c = col;
+    for (s32 k = 0; k < n; ++k) {
+      put(c++, row, kBlank);
+      g::loop(4);
+    }
+    put(c++, row, 0x2Du + attr);
+    put(c++, row, 0x30u + attr);
+    point = col + (n > 0 ? n : 0) + 2;
+    g::charge(8);
+  } else {
+    signed_field(col, row, whole, width - digits - 1, attr);
+    point = col + width - digits - 1;
+    g::charge(4);
+  }
+  g::pc(0x80002580u);
+  put(point, row, 0x2Eu + attr);
+
+  g::pc(0x80002590u);
+  g::fs frac = x - g::fs::cvt(whole);
+  g::charge(4);
+  if (g::lt(frac, zero)) frac = -frac;
+  const g::fs mult = g::rdf(kDigitMultiplier);
+  g::charge(3);
+  g::pc(0x800025C0u);
+  for (s32 k = 0; k < digits; ++k) {
+    frac = frac * mult;
+    const s32 d = g::fs::trunc(frac);
+    frac = frac - g::fs::cvt(d);
+    put(point + 1 + k, row, 0x30u + u32(d) + attr);
+    g::loop(12);
+  }
+  g::ret();
+}

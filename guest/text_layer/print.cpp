@@ -1,0 +1,118 @@
+// The text layer's print primitives: one tile, a string, and signed, unsigned
+// and hexadecimal number fields. The game's test pages, bookkeeping screens,
+// panels and status display put all their characters up through these.
+#include "guest/text_layer/text_layer.h"
+
+namespace text_layer {
+
+void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
+  field f(col, row, width);
+  s32 room = width;
+  const bool negative = value < 0;
+  if (negative) {
+    value = s32(0u - u32(value));
+    --room;
+  }
+  g::charge(8);
+  s32 used = 0;
+  while (room >= 1) {
+    // value / 10: the high word of value x 0x66666667, shifted, corrected
+    // for the sign.
+    g::mult(u32(value), 0x66666667u);
+    const s32 q = (s32(g::hi()) >> 2) - (value >> 31);
+    f.put(0x30u + u32(value - q * 10) + attr);
+    --room;
+    ++used;
+    value = q;
+    if (q == 0) break;
+    g::loop(12);
+  }
+  if (negative) {
+    f.put(0x2Du + attr);
+    ++used;
+  }
+  for (s32 n = width - used; n > 0; --n) {
+    f.put(kBlank);
+    g::loop(3);
+  }
+}
+
+void string_at(s32 col, s32 row, u32 text, u32 attr) {
+  u32 c = g::rd8(text);
+  g::charge(3);
+  if (c == 0) return;
+  s32 pos = col, counter = col;
+  for (;;) {
+    put(pos, row, c < 0x5B ? attr + c : attr + c + 901);
+    ++text;
+    if (++counter < 64) {
+      ++pos;
+    } else {
+      pos = 0;
+      counter = 0;
+    }
+    c = g::rd8(text);
+    if (c == 0) return;
+    g::loop(8);
+  }
+}
+
+}  // namespace text_layer
+
+using namespace text_layer;
+
+// One tile: (a0, a1) := a2 + a3.
+GUEST_ROUTINE(80001694, 800016B8) {
+  g::pc(0x80001694u);
+  put(g::rs(g::A0), g::rs(g::A1), g::r(g::A2) + g::r(g::A3));
+  g::charge(6);
+  g::ret();
+}
+
+// String a2 at (a0, a1) with attribute a3; codes from 0x5B up select glyphs
+// from 992.
+GUEST_ROUTINE(800016BC, 80001738) {
+  g::pc(0x800016BCu);
+  string_at(g::rs(g::A0), g::rs(g::A1), g::r(g::A2), g::r(g::A3));
+  g::ret();
+}
+
+// Signed decimal a2 in a field of a3 columns at (a0, a1); fifth: attribute.
+GUEST_ROUTINE(8000173C, 80001880) {
+  g::pc(0x8000173Cu);
+  signed_field(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), gx::arg(4));
+  g::ret();
+}
+
+// Unsigned decimal: exactly a3 digits, leading zeros included.
+GUEST_ROUTINE(80001884, 80001918) {
+  g::pc(0x80001884u);
+  const u32 attr = gx::arg(4);
+  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3));
+  u32 value = g::r(g::A2);
+  g::charge(8);
+  for (s32 n = g::rs(g::A3); n > 0; --n) {
+    g::multu(value, 0xCCCCCCCDu);
+    const u32 q = g::hi() >> 3;
+    f.put(0x30u + (value - q * 10) + attr);
+    value = q;
+    g::loop(12);
+  }
+  g::ret();
+}
+
+// Hexadecimal: exactly a3 digits from the hex digit table; above the eighth
+// digit the sign repeats.
+GUEST_ROUTINE(8000191C, 80001990) {
+  g::pc(0x8000191Cu);
+  const u32 attr = gx::arg(4);
+  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3));
+  s32 value = g::rs(g::A2);
+  g::charge(8);
+  for (s32 n = g::rs(g::A3); n > 0; --n) {
+    f.put(g::rd8(kHexDigits + u32(value & 15)) + attr);
+    value >>= 4;
+    g::loop(8);
+  }
+  g::ret();
+}

@@ -1,0 +1,276 @@
+// The text layer's screen modes: a mode loads the glyph sets of one kind of
+// screen (menus, test pages, statistics, game-flow screens, the status
+// display), picks its palette set, K5M1 settings and tile table, and blanks
+// the tilemap page in its own layout.
+#include <algorithm>
+
+#include "guest/text_layer/text_layer.h"
+
+using namespace text_layer;
+
+namespace {
+
+constexpr u32 kExtraSet = kFontArea + 0x1E300;
+constexpr u32 kExtraMax = 153;
+constexpr u32 kExtraEnd = 928;  // the extra set stops before this glyph
+
+constexpr u32 font(u32 offset) { return kFontArea + offset; }
+
+struct glyph_set {
+  u32 src;
+  u32 first;      // first destination glyph
+  u32 count;
+  bool counted;   // its size goes into the next-free-glyph word
+};
+
+// The K5M1 calls of a body: register 0x2A, registers 0x24-0x28, colour set.
+struct colours {
+  u32 reg2a, reg24, reg26, reg28, set;
+};
+constexpr colours kMenu = {0x60, 0x0D, 0x0D, 0x0E, 0};
+constexpr colours kPlainD = {0x60, 0xFF, 0, 0x0D, 0};
+constexpr colours kPlainF = {0x60, 0xFF, 0, 0x0F, 0};
+constexpr colours kBright = {0xFF, 0xFF, 0, 0x0D, 0};  // modes 8, 12, 15, 18
+constexpr colours kDark = {0, 0xFF, 0, 0x0D, 0};       // modes 13, 14, 16, 17, 19
+constexpr colours kSet4 = {0x60, 0xFF, 0, 0x0F, 4};    // modes 20, 22-26
+constexpr colours kMode3 = {0x50, 0xFF, 0, 0x0D, 3};
+constexpr colours kMode7 = {0x40, 0xFF, 0, 0x0D, 2};
+constexpr colours kMode21 = {0xFF, 0xFF, 0, 0x0D, 5};
+
+enum class extra { none, alt_tiles, small_font_8, small_font_9, entry_7f0d };
+enum class ending { ret, tail };
+
+struct mode_body {
+  u32 addr;  // its entry in the dispatch table
+  glyph_set sets[4];
+  u32 n_sets;
+  u32 next_free;  // stored as it stands (modes 8-11); 0: counted from the sets
+  const colours* k5m1;
+  extra more;
+  ending end;
+};
+
+constexpr mode_body kBodies[] = {
+    {0x80000AACu, {}, 0, 0, nullptr, extra::none, ending::ret},  // 0: glyphs 91-959 transparent
+    {0x80000AD0u,
+     {{font(0x0), 0, 91, false}, {font(0x2D80), 992, 32, false}, {0x801FFEECu, 27, 5, false},
+      {font(0x4800), 16, 7, false}},
+     4, 0, &kMenu, extra::none, ending::ret},
+    {0x80000BA4u, {{font(0x5000), 32, 64, false}, {font(0x8000), 91, 710, true}}, 2, 0, &kMenu, extra::none,
+     ending::tail},
+    {0x80000C20u, {{0x802031B0u, 91, 468, true}}, 1, 0, &kMode3, extra::alt_tiles, ending::tail},
+    {0x80000C74u, {{font(0x31C80), 91, 470, true}}, 1, 0, &kPlainD, extra::none, ending::tail},
+    {0x80000CC4u, {{0x8021D730u, 91, 393, true}}, 1, 0, &kPlainD, extra::alt_tiles, ending::tail},
+    {0x80000D30u, {{font(0x5A580), 91, 179, true}}, 1, 0, &kPlainF, extra::none, ending::tail},
+    {0x80000D70u, {{font(0x5FF00), 91, 407, true}}, 1, 0, &kMode7, extra::none, ending::tail},
+    {0x80000DC8u, {{font(0x4B600), 91, 479, true}, {0x8020016Cu, 570, 64, false}}, 2, 634, &kBright,
+     extra::small_font_8, ending::tail},
+    {0x80000E78u, {{font(0x6CA80), 91, 709, true}, {0x8020016Cu, 800, 64, false}}, 2, 864, &kPlainD,
+     extra::small_font_9, ending::tail},
+    {0x80000F38u, {{font(0x82D00), 91, 669, true}}, 1, 864, nullptr, extra::none, ending::ret},
+    {0x80000F78u, {{font(0x97B80), 91, 481, true}}, 1, 864, nullptr, extra::none, ending::ret},
+    {0x80000FC0u, {{font(0xA6C00), 91, 855, true}}, 1, 0, &kBright, extra::entry_7f0d, ending::tail},
+    {0x80001000u, {{font(0xC2480), 91, 276, true}}, 1, 0, &kDark, extra::none, ending::tail},
+    {0x80001050u, {{font(0xCAE80), 91, 319, true}}, 1, 0, &kDark, extra::none, ending::tail},
+    {0x800010A0u, {{font(0xD4E00), 91, 149, true}}, 1, 0, &kBright, extra::entry_7f0d, ending::tail},
+    {0x800010E0u, {{font(0xD9880), 91, 232, true}}, 1, 0, &kDark, extra::none, ending::tail},
+    {0x80001130u, {{font(0xE0C80), 91, 132, true}}, 1, 0, &kDark, extra::none, ending::tail},
+    {0x80001180u, {{font(0xE4E80), 91, 554, true}}, 1, 0, &kBright, extra::entry_7f0d, ending::tail},
+    {0x800011F0u, {{font(0xF6380), 91, 731, true}}, 1, 0, &kDark, extra::none, ending::tail},
+    {0x80001240u, {{font(0x10D100), 91, 564, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x80001298u, {{font(0x175A80), 91, 471, true}}, 1, 0, &kMode21, extra::none, ending::tail},
+    {0x800012F0u, {{font(0x11EB00), 91, 532, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x80001348u, {{font(0x12F500), 91, 570, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x800013A0u, {{font(0x152E80), 91, 561, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x800013F8u, {{font(0x164700), 91, 551, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x80001450u, {{font(0x141200), 91, 569, true}}, 1, 0, &kSet4, extra::none, ending::tail},
+    {0x800014A8u, {{font(0x184600), 91, 198, true}}, 1, 0, &kPlainF, extra::none, ending::tail},
+};
+// Glyph data a word at a time; returns the glyph after the last one copied.
+u32 copy_glyphs(u32 src, u32 first, u32 count) {
+  const u32 dst = kGlyphs + first * 128;
+  for (u32 w = 0; w < count * 32; ++w) {
+    g::wr32(dst + 4 * w, g::rd32(src + 4 * w));
+    g::loop(5);
+  }
+  return first + count;
+}
+
+bool call1(u32 routine, u32 a0, u32 site) {
+  g::r(g::A0, a0);
+  g::charge(1);
+  return g::call(routine, site);
+}
+
+bool call3(u32 routine, u32 a0, u32 a1, u32 a2, u32 site) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::charge(3);
+  return g::call(routine, site);
+}
+
+// Runs one mode body from the dispatch table; false when an unwind passes.
+// `cursor` is the destination glyph after the last one copied.
+bool run_body(const mode_body& b, u32 sp, u32* cursor) {
+  g::pc(b.addr);
+  if (b.n_sets == 0 && b.addr == 0x80000AACu) {
+    // Mode 0: every pixel of glyphs 91-959 transparent.
+    for (u32 a = kGlyphs + 91 * 128; a < kGlyphs + 960 * 128; a += 4) {
+      g::wr32(a, 0xFFFFFFFFu);
+      g::loop(3);
+    }
+    return true;
+  }
+  u32 next_free = g::rd32(kNextFreeGlyph);
+  for (u32 i = 0; i < b.n_sets; ++i) {
+    const glyph_set& s = b.sets[i];
+    if (s.counted) {
+      next_free += s.count;
+      g::wr32(kNextFreeGlyph, next_free);
+      g::charge(3);
+    }
+    if (b.more == extra::small_font_8 && !s.counted) {
+      g::wr32(kSmallFontBase, 0xDFE0u + g::rd32(kNextFreeGlyph));
+      g::charge(3);
+    }
+    *cursor = copy_glyphs(s.src, s.first, s.count);
+  }
+  if (b.more == extra::small_font_9) {
+    g::wr32(kSmallFontBase, 0xE300);
+    g::charge(2);
+  }
+  if (b.next_free) {
+    g::wr32(kNextFreeGlyph, b.next_free);
+    g::charge(2);
+  }
+  if (const colours* c = b.k5m1) {
+    if (!call1(0x800030C8u, c->reg2a, b.addr + 0x40)) return false;
+    if (!call3(0x800030DCu, c->reg24, c->reg26, c->reg28, b.addr + 0x48)) return false;
+    if (!call1(0x80002B30u, c->set, b.addr + 0x50)) return false;
+  }
+  switch (b.more) {
+    case extra::alt_tiles:
+      g::wr32(kTileTable, kTileTableAlt);
+      g::charge(2);
+      break;
+    case extra::small_font_8:
+      if (!call3(0x80002E4Cu, 0x7F, 0, 0xFF0000u, b.addr + 0x60)) return false;
+      break;
+    case extra::entry_7f0d:
+      if (!call3(0x80002E4Cu, 0x7F, 0x0D, 0, b.addr + 0x38)) return false;
+      break;
+    case extra::small_font_9:
+      // Rows 0-5 filled with the small font's blank.
+      g::wr32(sp + 16, 6);
+      g::r(g::A3, 64);
+      if (!call3(0x80002894u, 0, 0, g::rd32(kSmallFontBase) + 0x20, b.addr + 0x68)) return false;
+      break;
+    case extra::none:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Tilemap clear in the layout of the current mode.
+GUEST_ROUTINE(800008B8, 800009EC) {
+  g::pc(0x800008B8u);
+  const u32 m = g::rd32(kModeWord);
+  g::charge(4);
+  if (m - 9 < 3) {
+    for (s32 r = 0; r < 6; ++r) {
+      for (s32 c = 0; c < 64; ++c) {
+        put(c, r, 0xA01B);
+        put(c, r + 26, 0xA01B);
+        g::loop(2);
+      }
+    }
+    for (s32 r = 6; r < 26; ++r) {
+      for (s32 c = 0; c < 64; ++c) {
+        put(c, r, kBlank);
+        g::loop(2);
+      }
+    }
+  } else if (m - 12 < 10) {
+    for (s32 r = 4; r < 26; ++r) {
+      for (s32 c = 0; c < 64; ++c) {
+        put(c, r, kBlank);
+        g::loop(2);
+      }
+    }
+  } else {
+    for (s32 r = 0; r < 30; ++r) {
+      for (s32 c = 0; c < 40; ++c) {
+        put(c, r, kBlank);
+        g::loop(2);
+      }
+    }
+  }
+  g::ret();
+}
+
+// Glyph copy: a2 glyphs from the font area (a0 in units of 32 bytes) to
+// glyph a1 onwards.
+GUEST_ROUTINE(800009F0, 80000A34) {
+  g::pc(0x800009F0u);
+  const s32 count = g::rs(g::A2);
+  g::charge(6);
+  if (count > 0) copy_glyphs(kFontArea + g::r(g::A0) * 32, g::r(g::A1), u32(count));
+  g::ret();
+}
+
+// Mode switch: a0 = mode.
+GUEST_ROUTINE(80000A38, 80001580) {
+  gx::frame fr(40, 36);
+  const u32 sp = fr.sp();
+  g::pc(0x80000A3Cu);
+  g::wr32(sp + 32, g::r(g::S2));
+  g::wr32(sp + 28, g::r(g::S1));
+  g::wr32(sp + 24, g::r(g::S0));
+  const u32 m = g::r(g::A0);
+  g::wr32(kModeWord, m);
+  g::wr32(kTileTable, kTileTableMain);
+  g::charge(10);
+  if (m != 10 && m != 11) {
+    if (!g::call(0x800008B8u, 0x80000A68u)) return;
+  }
+  g::pc(0x80000A70u);
+  g::wr32(kNextFreeGlyph, kModeGlyphBase);
+  u32 cursor = kModeGlyphBase;
+  g::charge(4);
+
+  bool tail = true;
+  if (m < 30) {
+    g::pc(0x80000A84u);
+    const u32 target = g::rd32(kModeTable + 4 * m);
+    g::charge(5);
+    const mode_body* body = nullptr;
+    for (const mode_body& b : kBodies)
+      if (b.addr == target) body = &b;
+    if (!body) {
+      g::jump(target);  // no body of this routine: the core's jump decides
+      return;
+    }
+    if (!run_body(*body, sp, &cursor)) return;
+    tail = body->end == ending::tail;
+  }
+
+  if (tail) {
+    g::pc(0x80001520u);
+    g::charge(6);
+    if (m != 5) {  // mode 5 keeps no extra set
+      const s32 n = std::min(s32(kExtraEnd) - g::rds32(kNextFreeGlyph), s32(kExtraMax));
+      if (n > 0) copy_glyphs(kExtraSet, cursor, u32(n));
+    }
+    if (!g::call(0x800008B8u, 0x8000155Cu)) return;
+  }
+  g::pc(0x80001564u);
+  g::r(g::S2, g::rd32(sp + 32));
+  g::r(g::S1, g::rd32(sp + 28));
+  g::r(g::S0, g::rd32(sp + 24));
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

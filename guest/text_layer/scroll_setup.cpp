@@ -1,0 +1,69 @@
+// The text layer's scroll and raster-line setters and its start-up: scroll
+// origin, raster split off, screen modes 1 and 8, and the whole tilemap page
+// blanked before the first frame.
+#include "guest/text_layer/text_layer.h"
+
+using namespace text_layer;
+
+// Vertical scroll at once; no caller in the program's code.
+GUEST_ROUTINE(80000890, 800008A0) {
+  g::pc(0x80000890u);
+  gx::io_wr16(kK2r8Y, g::r(g::A0));
+  g::charge(3);
+  g::ret();
+}
+
+// Horizontal scroll at once; no caller in the program's code.
+GUEST_ROUTINE(800008A4, 800008B4) {
+  g::pc(0x800008A4u);
+  gx::io_wr16(kK2r8X, g::r(g::A0) + kXScrollBias);
+  g::charge(3);
+  g::ret();
+}
+
+// Raster line from the split position a0 (line a0 / 2 + 20; negative or past
+// line 511: no split), a1 the horizontal scroll of the band above it.
+GUEST_ROUTINE(80001584, 800015BC) {
+  g::pc(0x80001584u);
+  const s32 a0 = g::rs(g::A0);
+  u32 line = a0 >= 0 ? u32((a0 >> 1) + 20) : u32(a0);
+  if (line >= 512) line = kNoSplit;
+  g::wr32(kRasterLine, line);
+  gx::io_wr16(kK2r8Raster, line);
+  g::wr32(kSplitXScroll, g::r(g::A1));
+  g::charge(12);
+  g::ret();
+}
+
+// Start-up of the text layer.
+GUEST_ROUTINE(800015C0, 80001690) {
+  gx::frame fr(24, 16);
+  g::pc(0x800015C4u);
+  gx::io_wr16(kK2r8X, kXScrollBias);
+  gx::io_wr16(kK2r8Y, 0);
+  gx::io_wr16(kK2r8Reg4, 0x87);
+  gx::io_wr16(kK2r8Reg6, 0);
+  g::wr32(kRasterLine, kNoSplit);
+  gx::io_wr16(kK2r8Raster, kNoSplit);
+  g::charge(14);
+  g::pc(0x800015F8u);
+  for (int i = 0; i < 4096; ++i) {
+    gx::io_wr16(kK2r8Reg4, 0x87);
+    g::loop(3);
+  }
+  g::r(g::A0, 1);
+  if (!g::call(0x80000A38u, 0x80001608u)) return;  // screen mode 1
+  g::r(g::A0, 8);
+  if (!g::call(0x80000A38u, 0x80001610u)) return;  // screen mode 8
+  g::pc(0x80001618u);
+  for (s32 r = 0; r < 64; ++r) {
+    for (s32 c = 0; c < 64; ++c) {
+      put(c, r, kBlank);
+      g::loop(2);
+    }
+  }
+  g::pc(0x80001680u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

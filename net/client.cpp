@@ -1,0 +1,641 @@
+// The online client's connection: server address, join, leave and failure,
+// the poll with its receive loop and state timers, and the messages of the
+// server that drive the state (WELCOME, ROSTER, GO, FRAME, PONG).
+#include "net/client.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
+#include "net/clock.h"
+#include "net/nethost.h"
+
+static const net_game_info g_none = {{'z', 'z'}, 1, 2, 1, "ENG_NET", "game", 0,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+static const char* const st_name[] = {"OFFLINE", "CONNECTING", "LOBBY", "SESSION"};
+
+net_client nc;
+int eng_net_room_request;
+char eng_net_room_request_name[32];
+
+static net_settings settings = {NET_PORT, "0.0.0.0", {"255.255.255.255", "127.0.0.1", "", ""}};
+static int exit_hook_set;
+
+static void init_state() {
+  std::free(nc.simq);
+  std::memset(&nc, 0, sizeof nc);
+  nc.sock = SOCK_NONE;
+  nc.dsock = SOCK_NONE;
+  std::strcpy(nc.my_name, "PLAYER");
+  nc.proto = 2;
+  nc.next_seq = 1;
+  nc.my_slot = -1;
+  nc.ping_ms = -1;
+  nc.debug = -1;
+  nc.autostart = -1;
+  nc.sim_loss = -1;
+  nc.sim_burst = 1;
+  nc.sim_rng = 12345;
+  for (u32& f : nc.last_fseq) f = NET_NO_FRAME;
+}
+static const int state_ready = (init_state(), 1);
+
+void eng_net_reset() {
+  (void)state_ready;
+  sock_close(nc.sock);
+  sock_close(nc.dsock);
+  init_state();
+  eng_net_room_request = 0;
+  eng_net_room_request_name[0] = 0;
+}
+
+net_settings* eng_net_settings() { return &settings; }
+
+const net_game_info* net_g() {
+  if (!nc.G) nc.G = &g_none;
+  return nc.G;
+}
+
+int net_debug_on() { return nc.debug > 0; }
+
+const char* net_switch(const char* suffix) {
+  const net_game_info* g = net_g();
+  char name[96];
+  std::snprintf(name, sizeof name, "%s_%s", g->env_prefix ? g->env_prefix : "ENG_NET", suffix);
+  return std::getenv(name);
+}
+
+static const char* session_word() {
+  const char* w = net_g()->session_word;
+  return (w && *w) ? w : "game";
+}
+
+u16 net_take_seq() { return nc.next_seq++; }
+
+void net_enter(int state) {
+  if (state == nc.st) return;
+  const int old = nc.st;
+  if (net_debug_on()) vdl_log("[NET] %s -> %s\n", st_name[old], st_name[state]);
+  nc.st = state;
+  nc.t_state = net_ticks();
+  if (old == ST_SESSION && net_g()->session_end) net_g()->session_end();
+}
+
+void net_clear_pending() {
+  nc.pend_ready = 0;
+  nc.pend_start = 0;
+}
+
+static void clear_membership() {
+  net_clear_pending();
+  nc.my_slot = -1;
+  nc.roster_n = 0;
+  nc.session_id = 0;
+  nc.my_room = 0;
+}
+
+void net_fail(const char* text) {
+  if (net_debug_on()) vdl_log("[NET] fail: %s\n", text);
+  std::snprintf(nc.note, sizeof nc.note, "%s", text);
+  sock_close(nc.sock);
+  nc.sock = SOCK_NONE;
+  clear_membership();
+  net_enter(ST_OFFLINE);
+}
+
+void net_send_room(int version, int kind, u16 seq, u16 room, const u8* payload, int plen) {
+  if (nc.sock == SOCK_NONE || plen < 0 || plen > NET_MAX_PAYLOAD) return;
+  const net_game_info* g = net_g();
+  u8 d[NET_MAX_DGRAM];
+  const int h = net_hdr_len(version);
+  if (plen) std::memcpy(d + h, payload, size_t(plen));
+  const int len = net_finish(d, version, kind, seq, room, g->id, g->version, plen);
+  if (len) sock_send(nc.sock, d, len, &nc.srv);
+}
+
+void net_send(int version, int kind, u16 seq, const u8* payload, int plen) {
+  net_send_room(version, kind, seq, nc.my_room, payload, plen);
+}
+
+void net_send_leave_twice() {
+  net_send(nc.proto, NK_LEAVE, 0, nullptr, 0);
+  net_send(nc.proto, NK_LEAVE, 0, nullptr, 0);
+}
+
+// The player name as it goes on the wire: its first 16 text bytes, "?" when
+// it has none.
+static int wire_name(char* out) {
+  const int n = net_text_keep(reinterpret_cast<const u8*>(nc.my_name), int(std::strlen(nc.my_name)), out, NET_NAME_MAX);
+  if (n) return n;
+  std::strcpy(out, "?");
+  return 1;
+}
+
+static void send_hello_version(int version) {
+  const net_game_info* g = net_g();
+  u8 p[NET_HELLO_PAYLOAD];
+  std::memset(p, 0, sizeof p);
+  char name[NET_NAME_MAX + 1];
+  const int n = wire_name(name);
+  p[0] = u8(n);
+  std::memcpy(p + 1, name, size_t(n));
+  const int sel = nc.hello_room_sel;
+  if (version == 1) {
+    int plen = n + 1;
+    if (sel >= 1 && sel <= 254) p[plen++] = u8(sel);
+    net_send_room(1, NK_HELLO, nc.hello_seq, 0, p, plen);
+    return;
+  }
+  const int req = sel > 0 ? 1 : sel < 0 ? 2 : 0;
+  p[n + 1] = u8(req);
+  p[n + 2] = g->max_players;
+  le16_store(p + n + 3, g->frame_size);
+  int m = 0;
+  if (req == 2)
+    m = net_text_keep(reinterpret_cast<const u8*>(nc.hello_room_name), int(strnlen(nc.hello_room_name, 31)),
+                      reinterpret_cast<char*>(p + n + 6), NET_ROOM_NAME_MAX);
+  p[n + 6 + m] = 0;  // the text helper's terminating zero lands in the fill
+  p[n + 5] = u8(m);
+  net_send_room(2, NK_HELLO, nc.hello_seq, req == 1 ? u16(sel) : 0, p, NET_HELLO_PAYLOAD);
+}
+
+void net_send_hello() {
+  const net_game_info* g = net_g();
+  if (nc.st == ST_CONNECTING && !nc.switching && g->accept_v1 && nc.proto == 2) {
+    send_hello_version(2);
+    if (net_ticks() - nc.t_connect >= 1500) send_hello_version(1);
+  } else {
+    send_hello_version(nc.proto);
+  }
+}
+
+static void exit_leave() {
+  if ((nc.st == ST_LOBBY || nc.st == ST_SESSION) && nc.sock != SOCK_NONE) net_send_leave_twice();
+}
+
+// Room numbers of requests: -1 a new room, 0 the free lobby, 1-65534 a room.
+static int valid_request(int r) { return r >= -1 && r <= 65534; }
+
+// A number of 1-65534 in text; -1 when it is none.
+static int room_number(const char* v) {
+  char* end = nullptr;
+  errno = 0;
+  const long x = std::strtol(v, &end, 10);
+  if (end == v || errno || x < 1 || x > 65534) return -1;
+  while (*end == ' ') ++end;
+  return *end ? -1 : int(x);
+}
+
+static void hello_room_switch() {
+  const char* v = net_switch("HELLO_ROOM");
+  if (!v || !*v) return;
+  if (std::strncmp(v, "new", 3) == 0) {
+    nc.hello_room_sel = -1;
+    std::snprintf(nc.hello_room_name, sizeof nc.hello_room_name, "%s", v[3] == ':' ? v + 4 : "");
+    return;
+  }
+  const int r = room_number(v);
+  if (r < 0) {
+    char shown[40];
+    net_text_keep(reinterpret_cast<const u8*>(v), int(strnlen(v, 39)), shown, 39);
+    vdl_log("[NET] %s_HELLO_ROOM: '%s' is no room number, the room request stays\n",
+            net_g()->env_prefix ? net_g()->env_prefix : "ENG_NET", shown);
+    return;
+  }
+  nc.hello_room_sel = r;
+}
+
+void eng_net_init(const net_game_info* g) {
+  nc.G = g ? g : &g_none;
+  if (nc.G->frame_size > NET_MAX_FRAME)
+    vdl_log("[NET] frame_size %u > %d: online play disabled\n", unsigned(nc.G->frame_size), NET_MAX_FRAME);
+}
+
+const net_game_info* eng_net_game_info() { return net_g(); }
+
+int eng_net_set_server(const char* text) {
+  net_g();
+  if (!text) text = "";
+  char copy[128];
+  std::snprintf(copy, sizeof copy, "%s", text);  // the text may be srv_text itself
+  nc.srv_pending = 0;
+  sock_startup();
+  if (nc.st != ST_OFFLINE) eng_net_disconnect();
+  char host[100], port[8];
+  const char* colon = std::strchr(text, ':');
+  if (colon && colon != text && !std::strchr(colon + 1, ':')) {
+    const size_t hl = size_t(colon - text) < 99 ? size_t(colon - text) : 99;
+    std::memcpy(host, text, hl);
+    host[hl] = 0;
+    std::snprintf(port, sizeof port, "%.7s", colon + 1);
+  } else {
+    std::snprintf(host, sizeof host, "%.99s", text);
+    std::snprintf(port, sizeof port, "%d", settings.port);
+  }
+  net_addr a;
+  if (sock_resolve(host, port, &a)) {
+    nc.srv = a;
+    nc.have_srv = 1;
+    std::memcpy(nc.srv_text, copy, sizeof nc.srv_text);
+    nc.note[0] = 0;
+    return 1;
+  }
+  char note[160];
+  std::snprintf(note, sizeof note, "bad server address '%s'", copy);
+  std::snprintf(nc.note, sizeof nc.note, "%.63s", note);
+  if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
+  return 0;
+}
+
+int eng_net_preset_server(const char* text) {
+  net_g();
+  std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text ? text : "");
+  nc.have_srv = 0;
+  nc.srv_pending = nc.srv_text[0] != 0;
+  return nc.srv_pending;
+}
+
+const char* eng_net_server() { return nc.srv_text; }
+
+int eng_net_connect() {
+  const net_game_info* g = net_g();
+  if (g->frame_size < 1 || g->frame_size > NET_MAX_FRAME) {
+    std::strcpy(nc.note, "online play not available");
+    return 0;
+  }
+  if (!nc.srv_text[0]) {
+    std::strcpy(nc.note, "no server set");
+    return 0;
+  }
+  if (nc.srv_pending || !nc.have_srv) {
+    char copy[128];
+    std::memcpy(copy, nc.srv_text, sizeof copy);
+    if (!eng_net_set_server(copy)) return 0;
+  }
+  if (nc.st != ST_OFFLINE) return 1;
+
+  nc.note[0] = 0;
+  nc.ping_ms = -1;
+  nc.proto = 2;
+  nc.my_room = 0;
+  nc.hello_room_sel = valid_request(eng_net_room_request) ? eng_net_room_request : 0;
+  std::snprintf(nc.hello_room_name, sizeof nc.hello_room_name, "%.31s", eng_net_room_request_name);
+  nc.switching = 0;
+  nc.rooms_n = 0;
+  hello_room_switch();
+  net_sim_empty();
+
+  nc.sock = sock_open_udp(sock_family(&nc.srv));
+  if (nc.sock == SOCK_NONE) {
+    std::strcpy(nc.note, "socket failed");
+    return 0;
+  }
+  net_enter(ST_CONNECTING);
+  if (!exit_hook_set) {
+    exit_hook_set = 1;
+    std::atexit(exit_leave);
+  }
+  const u32 now = net_ticks();
+  nc.t_connect = nc.last_rx = now;
+  nc.hello_seq = net_take_seq();
+  net_send_hello();
+  nc.hello_tx = now;
+  return 1;
+}
+
+void eng_net_disconnect() {
+  net_g();
+  if (nc.sock != SOCK_NONE) {
+    if (nc.st == ST_LOBBY || nc.st == ST_SESSION) net_send_leave_twice();
+    sock_close(nc.sock);
+    nc.sock = SOCK_NONE;
+  }
+  clear_membership();
+  nc.ping_ms = -1;
+  nc.rooms_n = 0;
+  nc.switching = 0;
+  nc.note[0] = 0;
+  if (nc.st != ST_OFFLINE) net_enter(ST_OFFLINE);
+}
+
+int net_take_members(const net_msg* m, int off) {
+  net_member tmp[NET_SLOTS];
+  const int k = net_read_members(m->payload, m->len, off, tmp);
+  if (k < 0) return 0;
+  std::memcpy(nc.roster, tmp, sizeof(net_member) * size_t(k));
+  nc.roster_n = k;
+  ++nc.n_roster;
+  for (int i = 0; i < k && nc.pend_ready; ++i)
+    if (int(tmp[i].slot) == nc.my_slot && (tmp[i].ready != 0) == (nc.ready_val != 0)) nc.pend_ready = 0;
+  if (net_debug_on()) {
+    char line[16 * 32 + 32];
+    int pos = std::snprintf(line, sizeof line, "[NET] roster %d:", k);
+    for (int i = 0; i < k; ++i)
+      pos += std::snprintf(line + pos, sizeof line - size_t(pos), "  %d:%s%s", tmp[i].slot, tmp[i].name,
+                           tmp[i].ready ? "*" : "");
+    vdl_log("%s\n", line);
+  }
+  return 1;
+}
+
+static const char* refusal_text(int reason) {
+  switch (reason) {
+    case 1: return "room full";
+    case 2: return "in progress, try later";
+    case 3: return "no such room";
+    case 4: return "another version of the game";
+    case 5: return "too many players from your address";
+    case 6: return "server full";
+    case 7: return "the server refused the request";
+    default: return "refused";
+  }
+}
+
+static void on_welcome(const net_msg& m) {
+  const net_game_info* g = net_g();
+  const u8* p = m.payload;
+  if (nc.st == ST_CONNECTING) {
+    if (m.seq != nc.hello_seq || m.len < (m.version == 2 ? 10 : 6)) return;
+    const int slot = p[0];
+    if (slot < NET_SLOTS) {
+      if (m.version == 2 && le16_load(p + 8) != g->frame_size) return;
+      nc.proto = m.version;
+      nc.my_room = m.version == 2 ? m.room : 0;
+      nc.switching = 0;
+      nc.my_slot = slot;
+      net_take_members(&m, m.version == 2 ? 10 : 6);
+      vdl_log("[NET] joined %s as slot %d ('%s') in room %u%s\n", nc.srv_text, slot, nc.my_name,
+              unsigned(nc.my_room), m.version == 1 ? " [KQN1]" : "");
+      net_enter(ST_LOBBY);
+    } else if (slot == 255) {
+      if (nc.switching)
+        net_switch_refused(&m);
+      else if (m.version == 1)
+        net_fail(p[1] == 1 ? "race in progress, try later" : "lobby full");
+      else
+        net_fail(refusal_text(p[6]));
+    }
+    return;
+  }
+  if ((nc.st != ST_LOBBY && nc.st != ST_SESSION) || m.len < 6 || p[0] != 255 || m.version != nc.proto) return;
+  // The server no longer knows this client (it restarted or timed us out).
+  const int was_session = nc.st == ST_SESSION;
+  vdl_log("[NET] the server dropped us (%s): rejoining\n", was_session ? "mid race" : "in the lobby");
+  sock_close(nc.sock);
+  nc.sock = SOCK_NONE;
+  clear_membership();
+  net_enter(ST_OFFLINE);
+  if (g->net_hint) {
+    char text[160];
+    if (was_session)
+      std::snprintf(text, sizeof text, "Online: connection to the server was lost mid %s - rejoining", session_word());
+    else
+      std::snprintf(text, sizeof text, "Online: server restarted - rejoining");
+    g->net_hint(text, 240);
+  }
+  eng_net_connect();
+}
+
+static void on_roster(const net_msg& m) {
+  const net_game_info* g = net_g();
+  if (nc.st == ST_SESSION && m.payload[0] == 0) {
+    nc.session_id = 0;
+    net_enter(ST_LOBBY);
+    char text[160];
+    if (g->net_hint) {
+      std::snprintf(text, sizeof text, "Online: the %s is over - back in the lobby", session_word());
+      g->net_hint(text, 300);
+    }
+    std::snprintf(text, sizeof text, "* the %s session ended: back in the lobby", session_word());
+    net_chat_notice(text);
+  }
+  if (nc.st == ST_LOBBY || nc.st == ST_SESSION) net_take_members(&m, 5);
+}
+
+static void on_go(const net_msg& m) {
+  const net_game_info* g = net_g();
+  u8 ack[2];
+  le16_store(ack, m.seq);
+  net_send(m.version, NK_GO_ACK, 0, ack, 2);
+  const u32 sid = le32_load(m.payload);
+  if (nc.st == ST_SESSION && sid == nc.session_id) return;
+  if (!net_take_members(&m, 4)) return;
+  int mine = 0;
+  for (int i = 0; i < nc.roster_n; ++i) mine |= int(nc.roster[i].slot) == nc.my_slot;
+  if (nc.roster_n == 0 || !mine) {
+    net_fail("not in the GO roster");
+    return;
+  }
+  nc.session_id = sid;
+  nc.frame_seq = 0;
+  nc.have_last_frame = 0;
+  for (u32& f : nc.last_fseq) f = NET_NO_FRAME;
+  net_clear_pending();
+  if (nc.st != ST_SESSION) net_enter(ST_SESSION);
+  if (g->session_begin) g->session_begin(nc.my_slot, nc.roster_n);
+  vdl_log("[NET] GO: session %08X, slot %d, %d players\n", unsigned(sid), nc.my_slot, nc.roster_n);
+}
+
+static void on_frame(const net_msg& m) {
+  const net_game_info* g = net_g();
+  const u8* p = m.payload;
+  const u32 sid = le32_load(p), fnum = le32_load(p + 4);
+  const int slot = p[8];
+  if (sid != nc.session_id || slot >= NET_SLOTS || slot == nc.my_slot) return;
+  if (nc.last_fseq[slot] != NET_NO_FRAME && fnum <= nc.last_fseq[slot]) return;
+  nc.last_fseq[slot] = fnum;
+  if (g->frame_in) g->frame_in(slot, p + 9, fnum);
+  ++nc.n_frx;
+}
+
+void net_handle(const u8* d, int n, u32 now) {
+  const net_game_info* g = net_g();
+  net_msg m;
+  if (!net_parse(d, n, g, &m)) return;
+  nc.last_rx = now;
+  const int joined = m.version == nc.proto;
+  const int in_room = nc.st == ST_LOBBY || nc.st == ST_SESSION;
+  switch (m.kind) {
+    case NK_WELCOME: on_welcome(m); break;
+    case NK_ROSTER:
+      if (joined && m.len >= 5) on_roster(m);
+      break;
+    case NK_GO:
+      if (joined && m.len >= 5 && in_room) on_go(m);
+      break;
+    case NK_FRAME:
+      if (joined && nc.st == ST_SESSION && m.len == g->frame_size + 9) on_frame(m);
+      break;
+    case NK_PONG:
+      if (joined && m.len >= 4) nc.ping_ms = int(now - le32_load(m.payload));
+      break;
+    case NK_CHAT:
+      if (joined && m.len >= 2 && in_room) net_on_chat(&m);
+      break;
+    case NK_ROOMS:
+      if (joined && m.len >= 1 && in_room) net_on_rooms(&m);
+      break;
+    case NK_CHAT_HISTORY:
+      if (joined && m.len >= 6 && in_room) net_on_history(&m);
+      break;
+    default: break;
+  }
+}
+
+void eng_net_rx(const u8* d, int n, const net_addr* from, u32 now) {
+  net_g();
+  if (!nc.have_srv || !sock_same_addr(from, &nc.srv)) return;
+  if (net_sim_take(d, n, now)) return;
+  net_handle(d, n, now);
+}
+
+static void send_ping(u32 now) {
+  if (now - nc.last_ping_tx < 1000) return;
+  u8 p[4];
+  le32_store(p, now);
+  net_send(nc.proto, NK_PING, 0, p, 4);
+  nc.last_ping_tx = now;
+}
+
+static void send_frame() {
+  const net_game_info* g = net_g();
+  u8* d = nc.frame_dgram;
+  u8* p = d + net_hdr_len(nc.proto);
+  if (!g->frame_out(p + 9)) return;
+  le32_store(p, nc.session_id);
+  le32_store(p + 4, nc.frame_seq++);
+  p[8] = u8(nc.my_slot);
+  const int plen = g->frame_size + 9;
+  const int len = net_finish(d, nc.proto, NK_FRAME, 0, nc.my_room, g->id, g->version, plen);
+  if (nc.sock != SOCK_NONE && len) sock_send(nc.sock, d, len, &nc.srv);
+  std::memcpy(nc.last_frame, p, size_t(plen));
+  nc.have_last_frame = 1;
+  ++nc.n_ftx;
+}
+
+static void read_first_switches() {
+  if (nc.debug < 0) {
+    const char* v = net_switch("DEBUG");
+    nc.debug = (v && v[0] == '1') ? 1 : 0;
+  }
+  if (nc.autostart < 0) {
+    const char* v = net_switch("AUTOSTART");
+    nc.autostart = 0;
+    if (v && *v) {
+      char* end = nullptr;
+      errno = 0;
+      const long x = std::strtol(v, &end, 10);
+      if (end == v || *end || errno || x < 0 || x > NET_SLOTS) {
+        char shown[40];
+        net_text_keep(reinterpret_cast<const u8*>(v), int(strnlen(v, 39)), shown, 39);
+        vdl_log("[NET] %s_AUTOSTART: '%s' is no member count of 0-16, automatic start stays off\n",
+                net_g()->env_prefix ? net_g()->env_prefix : "ENG_NET", shown);
+      } else {
+        nc.autostart = int(x);
+      }
+    }
+  }
+}
+
+static void poll_step() {
+  const net_game_info* g = net_g();
+  read_first_switches();
+  if (eng_nethost_running()) eng_nethost_poll();
+  if (nc.dsock != SOCK_NONE) net_discovery_service();
+  if (nc.st == ST_OFFLINE) return;
+  const u32 now = net_ticks();
+  net_lobby_switches(now);
+
+  u8 buf[NET_MAX_DGRAM];
+  for (int i = 0; i < 32 && nc.sock != SOCK_NONE; ++i) {
+    net_addr from;
+    const int n = sock_recv(nc.sock, buf, sizeof buf, &from);
+    if (n == SOCK_OVERSIZE) continue;  // longer than any message: dropped like other bad datagrams
+    if (n < 0) {
+      if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail("socket error");
+      break;
+    }
+    eng_net_rx(buf, n, &from, now);
+  }
+  net_sim_release(now);
+
+  switch (nc.st) {
+    case ST_CONNECTING:
+      if (now - nc.hello_tx >= 500) {
+        net_send_hello();
+        nc.hello_tx = now;
+      }
+      if (now - nc.last_rx > 10000) net_fail("no response from server");
+      break;
+    case ST_LOBBY:
+      net_lobby_resend(now);
+      send_ping(now);
+      if (now - nc.rooms_tx >= 2000) {
+        net_send(nc.proto, NK_ROOMS_REQ, 0, nullptr, 0);
+        nc.rooms_tx = now;
+      }
+      if (now - nc.last_rx > 10000)
+        net_fail("connection lost");
+      else
+        net_lobby_autostart(now);
+      break;
+    case ST_SESSION:
+      if (!nc.poll_paused && g->frame_out) send_frame();
+      send_ping(now);
+      break;
+    default: break;
+  }
+
+  ++nc.n_poll;
+  if (net_debug_on() && nc.n_poll % 60 == 0) {
+    char stalled[32] = "";
+    if (nc.n_stall) std::snprintf(stalled, sizeof stalled, "  stalled %u", unsigned(nc.n_stall));
+    vdl_log("[NET] %s slot %d  frames tx %u rx %u  roster %u  ping %d ms%s\n", st_name[nc.st], nc.my_slot,
+            unsigned(nc.n_ftx), unsigned(nc.n_frx), unsigned(nc.n_roster), nc.ping_ms, stalled);
+  }
+}
+
+void eng_net_poll() {
+  nc.poll_paused = 0;
+  poll_step();
+}
+
+void eng_net_poll_paused() {
+  nc.poll_paused = 1;
+  poll_step();
+  nc.poll_paused = 0;
+}
+
+void eng_net_status(char* buf, int size) {
+  if (!buf || size <= 0) return;
+  const size_t n = size_t(size);
+  switch (nc.st) {
+    case ST_CONNECTING: std::snprintf(buf, n, "Connecting to %s ...", nc.srv_text); break;
+    case ST_LOBBY:
+      std::snprintf(buf, n, "%sLobby slot %d, %d player(s), ping %d ms%s%s", eng_nethost_running() ? "Hosting: " : "",
+                    nc.my_slot, nc.roster_n, nc.ping_ms, nc.note[0] ? " - " : "", nc.note);
+      break;
+    case ST_SESSION: {
+      const char* w = session_word();
+      std::snprintf(buf, n, "%c%s armed (session %08X), slot %d", std::toupper(u8(w[0])), w + 1,
+                    unsigned(nc.session_id), nc.my_slot);
+      break;
+    }
+    default:
+      if (nc.note[0])
+        std::snprintf(buf, n, "Offline (%s)", nc.note);
+      else
+        std::snprintf(buf, n, "Offline");
+      break;
+  }
+}
+
+int eng_net_connected() { return nc.st == ST_LOBBY || nc.st == ST_SESSION; }
+int eng_net_session_active() { return nc.st == ST_SESSION; }
+int eng_net_slot() { return nc.my_slot; }
+int eng_net_ping_ms() { return nc.ping_ms; }
+int eng_net_my_room() { return eng_net_connected() ? nc.my_room : 0; }

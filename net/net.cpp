@@ -1,1 +1,0 @@
-// The network client and LAN host live here.

@@ -1,0 +1,90 @@
+// The game-independent online client: one UDP socket to one lobby server or
+// LAN host, the connection states OFFLINE, CONNECTING, LOBBY and SESSION,
+// member lists, rooms, ready and start, chat, LAN discovery, hosting through
+// the in-process LAN host, the per-frame payload exchange and the frame gate.
+// One client per process; everything runs on the caller's thread inside
+// eng_net_poll. Boolean results are 1 or 0.
+#pragma once
+#include "core/types.h"
+#include "net/wire.h"
+
+// Where the online code binds, listens and looks for hosts. Defaults: port
+// 27750 (server default, LAN host port, discovery target port, room browser
+// default), the LAN host bound to 0.0.0.0, discovery sent to
+// 255.255.255.255 and 127.0.0.1. Tests point these at loopback and free ports.
+enum { NET_DISCOVERY_TARGETS = 4 };
+struct net_settings {
+  int port;
+  char host_bind[64];
+  char discovery[NET_DISCOVERY_TARGETS][64];  // empty = unused
+};
+net_settings* eng_net_settings();
+
+// Room request of the next connect, written by the online session: -1 a new
+// room named by eng_net_room_request_name, 0 the free lobby, above 0 that room.
+extern int eng_net_room_request;
+extern char eng_net_room_request_name[32];
+
+// Connection.
+void eng_net_init(const net_game_info* g);
+const net_game_info* eng_net_game_info();
+int eng_net_set_server(const char* text);
+int eng_net_preset_server(const char* text);
+const char* eng_net_server();
+int eng_net_connect();
+void eng_net_disconnect();
+void eng_net_poll();
+void eng_net_poll_paused();
+void eng_net_status(char* buf, int size);
+int eng_net_connected();
+int eng_net_session_active();
+int eng_net_slot();
+int eng_net_ping_ms();
+int eng_net_my_room();
+
+// Name, members, ready and start.
+void eng_net_set_name(const char* text);
+const char* eng_net_name();
+int eng_net_roster_count();
+int eng_net_roster(int index, char* name, int size, int* ready, int* is_self);
+int eng_net_roster_slot(int index);
+int eng_net_self_ready();
+int eng_net_all_ready();
+const char* eng_net_slot_label(int slot);
+void eng_net_set_ready(int flag);
+void eng_net_request_start();
+void eng_net_set_autostart(int count);
+
+// Rooms.
+int eng_net_room_count();
+int eng_net_room(int index, int* number, int* started, int* players, int* mine, char* name, int size);
+int eng_net_room_max(int index);
+int eng_net_room_compatible(int index);
+void eng_net_switch_room(int room);
+void eng_net_new_room(const char* name);
+void eng_net_delete_room(int room);
+int eng_net_switching();
+
+// Chat log.
+int eng_net_chat_send(const char* text);
+int eng_net_chat_count();
+u32 eng_net_chat_serial();
+int eng_net_chat_line(int index, char* buf, int size);
+void eng_net_chat_clear();
+
+// LAN discovery and hosting.
+void eng_net_discover();
+int eng_net_discovering();
+void eng_net_discover_autojoin(int flag);
+int eng_net_found_count();
+int eng_net_found(int index, char* label, int label_size, char* addr, int addr_size);
+int eng_net_host_start();
+void eng_net_host_stop();
+int eng_net_hosting();
+
+// Frame gate.
+int eng_net_may_advance(int lead_limit, u32 max_stall_ms);
+int eng_net_auto_lead();
+int eng_net_lead();
+u32 eng_net_stall_frames();
+u32 eng_net_wait(int lead_limit, u32 max_stall_ms);

@@ -1,0 +1,24 @@
+// The in-process LAN host: a complete one-room server of the online wire
+// protocol (room 1, up to 16 member slots, one session at a time, GO until
+// acknowledged, FRAME relay, PING, INFO for LAN discovery, chat relay,
+// renaming, member time-outs). Serviced from the client's poll.
+#pragma once
+#include "core/types.h"
+#include "net/sock.h"
+#include "net/wire.h"
+
+// Binds the host socket to the configured bind address and the port (0 lets
+// the system choose); true also when already running.
+int eng_nethost_start(int port, const net_game_info* g);
+void eng_nethost_stop();
+int eng_nethost_running();
+// The port the running host is bound to, 0 when stopped.
+int eng_nethost_port();
+void eng_nethost_set_name(const char* text);
+void eng_nethost_poll();
+
+// One datagram as the host's receive step would take it, without the
+// network (tests and fuzzers); answers still go out through sock_send.
+void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now);
+// Runs the host's time-outs and session rules at the given tick.
+void eng_nethost_tick(u32 now);

@@ -1,0 +1,147 @@
+// POSIX side of the socket layer.
+#include "net/sock.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+static sock_send_fn send_hook;
+
+int sock_startup() { return 1; }
+
+int sock_open_udp(int family) {
+  if (family != SOCK_IPV4 && family != SOCK_IPV6) return SOCK_NONE;
+  const int s = socket(family == SOCK_IPV4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+  if (s < 0) return SOCK_NONE;
+  const int flags = fcntl(s, F_GETFL, 0);
+  if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0 || fcntl(s, F_SETFD, FD_CLOEXEC) < 0) {
+    close(s);
+    return SOCK_NONE;
+  }
+  return s;
+}
+
+void sock_close(int s) {
+  if (s >= 0) close(s);
+}
+
+int sock_bind(int s, const net_addr* a) {
+  return bind(s, reinterpret_cast<const sockaddr*>(a->bytes), socklen_t(a->len)) == 0;
+}
+
+int sock_set_broadcast(int s) {
+  const int on = 1;
+  return setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+}
+
+void sock_send(int s, const void* data, int len, const net_addr* to) {
+  if (send_hook) {
+    send_hook(s, static_cast<const u8*>(data), len, to);
+    return;
+  }
+  if (s < 0 || len < 0 || to->len <= 0) return;
+  (void)sendto(s, data, size_t(len), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to->bytes),
+               socklen_t(to->len));
+}
+
+int sock_recv(int s, void* buf, int cap, net_addr* from) {
+  sockaddr_storage ss;
+  socklen_t sl = sizeof ss;
+  // MSG_TRUNC makes the result the datagram's real length, so that a longer
+  // datagram is seen as such instead of being cut to a plausible one.
+  const ssize_t n = recvfrom(s, buf, size_t(cap), MSG_TRUNC, reinterpret_cast<sockaddr*>(&ss), &sl);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return SOCK_AGAIN;
+    if (errno == ECONNRESET || errno == ECONNREFUSED) return SOCK_RESET;
+    return SOCK_ERROR;
+  }
+  if (n > cap) return SOCK_OVERSIZE;
+  std::memset(from, 0, sizeof *from);
+  if (sl > sizeof from->bytes) sl = sizeof from->bytes;
+  std::memcpy(from->bytes, &ss, sl);
+  from->len = int(sl);
+  return int(n);
+}
+
+int sock_resolve(const char* host, const char* port, net_addr* out) {
+  addrinfo hints;
+  std::memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host, port, &hints, &res) != 0 || !res) return 0;
+  int ok = 0;
+  if (res->ai_addrlen <= sizeof out->bytes) {
+    std::memset(out, 0, sizeof *out);
+    std::memcpy(out->bytes, res->ai_addr, res->ai_addrlen);
+    out->len = int(res->ai_addrlen);
+    ok = 1;
+  }
+  freeaddrinfo(res);
+  return ok;
+}
+
+int sock_numeric_host(const net_addr* a, char* buf, int size) {
+  if (a->len <= 0 || size <= 0) return 0;
+  return getnameinfo(reinterpret_cast<const sockaddr*>(a->bytes), socklen_t(a->len), buf, socklen_t(size),
+                     nullptr, 0, NI_NUMERICHOST) == 0;
+}
+
+int sock_family(const net_addr* a) {
+  if (a->len < int(sizeof(sa_family_t))) return 0;
+  sa_family_t f;
+  std::memcpy(&f, a->bytes + offsetof(sockaddr, sa_family), sizeof f);
+  if (f == AF_INET && a->len >= int(sizeof(sockaddr_in))) return SOCK_IPV4;
+  if (f == AF_INET6 && a->len >= int(sizeof(sockaddr_in6))) return SOCK_IPV6;
+  return 0;
+}
+
+int sock_port(const net_addr* a) {
+  const int f = sock_family(a);
+  if (f == SOCK_IPV4) {
+    sockaddr_in in;
+    std::memcpy(&in, a->bytes, sizeof in);
+    return ntohs(in.sin_port);
+  }
+  if (f == SOCK_IPV6) {
+    sockaddr_in6 in6;
+    std::memcpy(&in6, a->bytes, sizeof in6);
+    return ntohs(in6.sin6_port);
+  }
+  return 0;
+}
+
+int sock_same_addr(const net_addr* a, const net_addr* b) {
+  const int f = sock_family(a);
+  if (f == 0 || f != sock_family(b)) return 0;
+  if (f == SOCK_IPV4) {
+    sockaddr_in x, y;
+    std::memcpy(&x, a->bytes, sizeof x);
+    std::memcpy(&y, b->bytes, sizeof y);
+    return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+  }
+  sockaddr_in6 x, y;
+  std::memcpy(&x, a->bytes, sizeof x);
+  std::memcpy(&y, b->bytes, sizeof y);
+  return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, 16) == 0;
+}
+
+int sock_local_port(int s) {
+  sockaddr_storage ss;
+  socklen_t sl = sizeof ss;
+  if (s < 0 || getsockname(s, reinterpret_cast<sockaddr*>(&ss), &sl) != 0) return 0;
+  net_addr a;
+  std::memset(&a, 0, sizeof a);
+  std::memcpy(a.bytes, &ss, sl < sizeof a.bytes ? sl : sizeof a.bytes);
+  a.len = int(sl);
+  return sock_port(&a);
+}
+
+void sock_set_send_hook(sock_send_fn fn) { send_hook = fn; }

@@ -1,0 +1,58 @@
+// The small layer over the operating system's datagram sockets: non-blocking
+// UDP, name resolution and address comparison. The rest of the online code
+// never touches the socket interface directly, so that another system only
+// swaps sock.cpp.
+#pragma once
+#include "core/types.h"
+
+// An address as received, with room for any family (like the system's
+// largest socket address), and its length.
+struct net_addr {
+  u8 bytes[128];
+  int len;
+};
+
+enum { SOCK_NONE = -1 };
+
+// Address families as this layer names them.
+enum { SOCK_IPV4 = 1, SOCK_IPV6 = 2 };
+
+// Results of sock_recv besides a length.
+enum {
+  SOCK_AGAIN = -1,    // nothing waiting
+  SOCK_RESET = -2,    // the network reported an unreachable peer
+  SOCK_ERROR = -3,    // any other failure
+  SOCK_OVERSIZE = -4  // a datagram longer than the buffer arrived and was dropped
+};
+
+// Starts the socket library once per process; 1 on success.
+int sock_startup();
+// A non-blocking datagram socket of the family (SOCK_IPV4, SOCK_IPV6), or SOCK_NONE.
+int sock_open_udp(int family);
+void sock_close(int s);
+// Binds to the address; 1 on success.
+int sock_bind(int s, const net_addr* a);
+// Allows sending to broadcast addresses; 1 on success.
+int sock_set_broadcast(int s);
+// Sends one datagram; the result is not looked at by the callers.
+void sock_send(int s, const void* data, int len, const net_addr* to);
+// Receives one datagram of at most cap bytes: its length, or a SOCK_* code.
+int sock_recv(int s, void* buf, int cap, net_addr* from);
+
+// Resolves host and port for IPv4 datagram sockets, first result only.
+int sock_resolve(const char* host, const char* port, net_addr* out);
+// The numeric host text of an address; 0 when it cannot be had.
+int sock_numeric_host(const net_addr* a, char* buf, int size);
+// Family of an address (SOCK_IPV4, SOCK_IPV6), 0 when unknown.
+int sock_family(const net_addr* a);
+// Port of an IPv4 or IPv6 address, 0 otherwise.
+int sock_port(const net_addr* a);
+// Same family, port and address (IPv6: port and the 16 address bytes).
+int sock_same_addr(const net_addr* a, const net_addr* b);
+// The local port a socket is bound to, 0 when unknown.
+int sock_local_port(int s);
+
+// Tests and fuzzers route every sock_send through this hook instead of the
+// network when it is set (null restores the network).
+typedef void (*sock_send_fn)(int s, const u8* data, int len, const net_addr* to);
+void sock_set_send_hook(sock_send_fn fn);

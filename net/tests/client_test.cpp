@@ -1,0 +1,362 @@
+// The online client's connection states against a scripted lobby server on
+// 127.0.0.1: joining, refusals, timers, sessions, frames, being dropped and
+// rejoining, and the status line.
+#include "net/tests/client_fixture.h"
+
+using namespace nettest;
+
+namespace {
+
+class Client : public ClientTest {};
+
+TEST_F(Client, ConnectNeedsAServerAndAUsableFrameSize) {
+  EXPECT_FALSE(eng_net_connect());
+  EXPECT_EQ(status(), "Offline (no server set)");
+
+  for (u16 size : {u16(0), u16(1025)}) {
+    net_game_info g = test_game(size);
+    testing::internal::CaptureStderr();
+    eng_net_init(&g);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, size > 1024 ? "[NET] frame_size 1025 > 1024: online play disabled\n" : "");
+    EXPECT_TRUE(eng_net_set_server(server_text().c_str()));
+    EXPECT_FALSE(eng_net_connect());
+    EXPECT_EQ(status(), "Offline (online play not available)");
+  }
+  eng_net_init(&game);
+
+  // A port that names no service fails to resolve without asking any name server.
+  EXPECT_FALSE(eng_net_set_server("127.0.0.1:notaport"));
+  EXPECT_EQ(status(), "Offline (bad server address '127.0.0.1:notaport')");
+  EXPECT_EQ(eng_net_server(), server_text());  // the previous server stays
+  EXPECT_TRUE(server.take().empty());
+}
+
+TEST_F(Client, PresetServerIsResolvedByTheNextConnect) {
+  EXPECT_FALSE(eng_net_preset_server(nullptr));
+  EXPECT_STREQ(eng_net_server(), "");
+  EXPECT_TRUE(eng_net_preset_server(server_text().c_str()));
+  EXPECT_TRUE(eng_net_connect());
+  EXPECT_EQ(server.take_kind(NK_HELLO).size(), 1u);
+  EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
+}
+
+TEST_F(Client, HelloIsResentEvery500msWithOneSequenceUntilTheServerIsGivenUp) {
+  const Dgram first = connect_hello();
+  const u32 t0 = g_now;
+  poll_at(t0 + 499);
+  EXPECT_TRUE(server.take_kind(NK_HELLO).empty());
+  for (u32 t = t0 + 500; t <= t0 + 10000; t += 500) {
+    poll_at(t);
+    std::vector<Dgram> h = server.take_kind(NK_HELLO);
+    ASSERT_EQ(h.size(), 1u) << t - t0;
+    EXPECT_EQ(h[0].m.seq, first.m.seq);
+  }
+  EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
+  poll_at(t0 + 10001);
+  EXPECT_EQ(status(), "Offline (no response from server)");
+}
+
+TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {
+  eng_net_set_name("ABCDEFGHIJKLMNOPQRST");  // 20 characters: 16 go on the wire
+  eng_net_room_request = -1;
+  std::snprintf(eng_net_room_request_name, sizeof eng_net_room_request_name, "%s", "Room\x01 name that is far too long");
+  const Dgram h = connect_hello();
+  const std::vector<u8> p = h.payload();
+  ASSERT_EQ(p.size(), 128u);
+  EXPECT_EQ(h.m.room, 0);
+  EXPECT_EQ(p[0], 16);
+  EXPECT_EQ(str(p, 1, 16), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(p[17], 2);  // new room
+  EXPECT_EQ(p[18], 2);  // maximum players
+  EXPECT_EQ(le16_load(&p[19]), 32);
+  EXPECT_EQ(p[21], 24);
+  EXPECT_EQ(str(p, 22, 24), "Room name that is far to");
+  for (size_t i = 46; i < 128; ++i) EXPECT_EQ(p[i], 0) << i;
+
+  // A room to join goes into the header; the switch overrides the request.
+  eng_net_disconnect();
+  eng_net_room_request = 12;
+  Dgram j = connect_hello();
+  EXPECT_EQ(j.m.room, 12);
+  EXPECT_EQ(j.payload()[17], 1);
+
+  struct Case {
+    const char* value;
+    int request;
+    u16 room;
+    std::string name;
+    const char* log;
+  } cases[] = {
+      {"new:Den", 2, 0, "Den", ""},
+      {"new", 2, 0, "", ""},
+      {"300", 1, 300, "", ""},
+      {"abc", 1, 12, "", "[NET] TNET_HELLO_ROOM: 'abc' is no room number, the room request stays\n"},
+  };
+  for (const Case& c : cases) {
+    eng_net_disconnect();
+    setenv("TNET_HELLO_ROOM", c.value, 1);
+    testing::internal::CaptureStderr();
+    const Dgram d = connect_hello();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << c.value;
+    const std::vector<u8> q = d.payload();
+    const int n = q[0];
+    EXPECT_EQ(q[n + 1], c.request) << c.value;
+    EXPECT_EQ(d.m.room, c.room) << c.value;
+    EXPECT_EQ(str(q, size_t(n + 6), q[n + 5]), c.name) << c.value;
+  }
+}
+
+TEST_F(Client, OnlyTheAwaitedWelcomeWithTheRightFrameSizeAdmits) {
+  const Dgram h = connect_hello();
+  send(NK_WELCOME, welcome(1, two, 32), u16(h.m.seq + 1));
+  send(NK_WELCOME, welcome(1, two, 33), h.m.seq);
+  send(NK_WELCOME, welcome(20, two, 32), h.m.seq);
+  eng_net_poll();
+  EXPECT_FALSE(eng_net_connected());
+
+  // A peer at another address is not the server, whatever it sends.
+  Peer stranger;
+  stranger.send(client, NK_WELCOME, welcome(1, two, 32), h.m.seq);
+  eng_net_poll();
+  EXPECT_FALSE(eng_net_connected());
+
+  testing::internal::CaptureStderr();
+  server.send(client, NK_WELCOME, welcome(1, {{0, 1, "ANNA"}, {1, 0, "ME\nX"}}, 32), h.m.seq, 7);
+  eng_net_poll();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[NET] joined " + server_text() + " as slot 1 ('PLAYER') in room 7\n");
+  EXPECT_EQ(eng_net_slot(), 1);
+  EXPECT_EQ(eng_net_my_room(), 7);
+  ASSERT_EQ(eng_net_roster_count(), 2);
+  char name[32];
+  int ready = -1, self = -1;
+  ASSERT_TRUE(eng_net_roster(1, name, sizeof name, &ready, &self));
+  EXPECT_STREQ(name, "MEX");  // control bytes of names never reach the game
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(self, 1);
+  EXPECT_EQ(eng_net_roster_slot(0), 0);
+  EXPECT_EQ(eng_net_roster_slot(2), -1);
+  EXPECT_EQ(status(), "Lobby slot 1, 2 player(s), ping -1 ms");
+}
+
+TEST_F(Client, RefusalsEndOfflineWithTheirReason) {
+  const char* texts[] = {"refused", "room full", "in progress, try later", "no such room",
+                         "another version of the game", "too many players from your address", "server full",
+                         "the server refused the request", "refused", "refused"};
+  for (int reason = 0; reason <= 9; ++reason) {
+    eng_net_disconnect();
+    const Dgram h = connect_hello();
+    std::vector<u8> p = welcome(255, {}, 32, reason);
+    send(NK_WELCOME, p, h.m.seq);
+    eng_net_poll();
+    EXPECT_EQ(status(), std::string("Offline (") + texts[reason] + ")") << reason;
+  }
+}
+
+TEST_F(Client, ShortAndMalformedMemberListsLeaveTheListAlone) {
+  join();
+  ASSERT_EQ(eng_net_roster_count(), 2);
+  std::vector<u8> too_many = roster(0, 0, {});
+  too_many[5] = 17;
+  std::vector<u8> past_end = roster(0, 0, {{0, 0, "ME"}, {1, 0, "ANNA"}});
+  past_end.pop_back();
+  std::vector<u8> no_count = roster(0, 0, {});
+  no_count.pop_back();  // the count byte would sit one past the payload
+  for (const auto& p : {too_many, past_end, no_count}) {
+    send(NK_ROSTER, p);
+    eng_net_poll();
+    EXPECT_EQ(eng_net_roster_count(), 2);
+  }
+  // Entries with slots above 15 are stepped over.
+  send(NK_ROSTER, roster(0, 0, {{0, 1, "ME"}, {200, 1, "GHOST"}, {3, 1, "BEA"}}));
+  eng_net_poll();
+  ASSERT_EQ(eng_net_roster_count(), 2);
+  EXPECT_EQ(eng_net_roster_slot(1), 3);
+  EXPECT_TRUE(eng_net_all_ready());
+  EXPECT_TRUE(eng_net_self_ready());
+}
+
+TEST_F(Client, LobbyPingsAsksForRoomsAndNoticesSilence) {
+  join();
+  const u32 t0 = g_now;
+  poll_at(t0 + 999);
+  EXPECT_TRUE(server.take().empty());
+  poll_at(t0 + 1000);
+  std::vector<Dgram> pings = server.take_kind(NK_PING);
+  ASSERT_EQ(pings.size(), 1u);
+  EXPECT_EQ(le32_load(pings[0].payload().data()), t0 + 1000);
+  EXPECT_EQ(pings[0].m.room, 7);
+  poll_at(t0 + 2000);
+  std::vector<Dgram> got = server.take();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].kind(), NK_ROOMS_REQ);
+  EXPECT_EQ(got[1].m.len, 0);
+
+  g_now = t0 + 2040;
+  send(NK_PONG, pings[0].payload());
+  eng_net_poll();
+  EXPECT_EQ(eng_net_ping_ms(), 1040);
+
+  // A datagram of another game version is still a sign of life.
+  server.game_version = 99;
+  g_now = t0 + 9000;
+  send(NK_ROOMS, {0});
+  eng_net_poll();
+  server.game_version = 3;
+  poll_at(t0 + 9000 + 10000);
+  EXPECT_TRUE(eng_net_connected());
+  poll_at(t0 + 9000 + 10001);
+  EXPECT_EQ(status(), "Offline (connection lost)");
+}
+
+TEST_F(Client, GoStartsOneSessionAndEveryRepeatIsAcknowledged) {
+  join();
+  for (int i = 0; i < 3; ++i) {
+    send(NK_GO, go(0xABCD, two), 5);
+    eng_net_poll_paused();
+    std::vector<Dgram> acks = server.take_kind(NK_GO_ACK);
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(le16_load(acks[0].payload().data()), 5);
+  }
+  EXPECT_EQ(calls.events, std::vector<std::string>{"begin 0 2"});
+  EXPECT_EQ(status(), "Match armed (session 0000ABCD), slot 0");
+
+  // A new session id inside a session restarts it without ending it.
+  send(NK_GO, go(0x1234, two), 6);
+  eng_net_poll_paused();
+  server.take();
+  EXPECT_EQ(calls.events, (std::vector<std::string>{"begin 0 2", "begin 0 2"}));
+
+  // A GO whose list is malformed is ignored (but acknowledged).
+  std::vector<u8> bad = go(0x7777, two);
+  bad[4] = 17;
+  send(NK_GO, bad, 7);
+  eng_net_poll_paused();
+  EXPECT_EQ(server.take_kind(NK_GO_ACK).size(), 1u);
+  EXPECT_EQ(status(), "Match armed (session 00001234), slot 0");
+
+  // One that leaves this client out ends everything.
+  send(NK_GO, go(0x9999, {{1, 1, "ANNA"}}), 8);
+  eng_net_poll_paused();
+  EXPECT_EQ(status(), "Offline (not in the GO roster)");
+  EXPECT_EQ(calls.events.back(), "end");
+}
+
+TEST_F(Client, FramesGoOutNumberedAndComeInRisingPerSlot) {
+  join();
+  start_session(0xABCD);
+  for (int i = 0; i < 3; ++i) eng_net_poll();
+  std::vector<Dgram> out = server.take_kind(NK_FRAME);
+  ASSERT_EQ(out.size(), 3u);
+  for (u32 i = 0; i < 3; ++i) {
+    const std::vector<u8> p = out[i].payload();
+    ASSERT_EQ(p.size(), 32u + 9);
+    EXPECT_EQ(le32_load(&p[0]), 0xABCDu);
+    EXPECT_EQ(le32_load(&p[4]), i);
+    EXPECT_EQ(p[8], 0);
+    EXPECT_EQ(p[9], 0xA0 + i);
+  }
+  eng_net_poll_paused();
+  EXPECT_TRUE(server.take_kind(NK_FRAME).empty());
+
+  const std::vector<std::vector<u8>> in = {
+      frame(0xABCD, 7, 1, 32),  frame(0xABCD, 7, 1, 32),  frame(0xABCD, 6, 1, 32),
+      frame(0xABCD, 8, 1, 32),  frame(0xABCD, 9, 0, 32),  frame(0xABCE, 10, 1, 32),
+      frame(0xABCD, 11, 16, 32), frame(0xABCD, 12, 1, 31), frame(0xABCD, 13, 1, 33),
+      frame(0xABCD, 2, 3, 32),
+  };
+  for (const auto& p : in) send(NK_FRAME, p);
+  eng_net_poll_paused();
+  EXPECT_EQ(calls.frames_in, (std::vector<std::pair<int, u32>>{{1, 7}, {1, 8}, {3, 2}}));
+
+  // After a new GO the first frame of a slot is taken whatever its number.
+  send(NK_GO, go(0x5555, two), 10);
+  eng_net_poll_paused();
+  send(NK_FRAME, frame(0x5555, 0, 1, 32));
+  eng_net_poll_paused();
+  EXPECT_EQ(calls.frames_in.back(), (std::pair<int, u32>{1, 0}));
+}
+
+TEST_F(Client, SessionSurvivesSilenceAndEndsByTheServersRoster) {
+  join();
+  start_session();
+  for (int i = 1; i <= 60; ++i) poll_at(g_now + 1000);
+  EXPECT_TRUE(eng_net_session_active());
+
+  send(NK_ROSTER, roster(0, 0, two));
+  eng_net_poll();
+  EXPECT_FALSE(eng_net_session_active());
+  EXPECT_TRUE(eng_net_connected());
+  EXPECT_EQ(calls.events, (std::vector<std::string>{"begin 0 2", "end",
+                                                    "hint Online: the match is over - back in the lobby 300"}));
+  char line[200];
+  ASSERT_TRUE(eng_net_chat_line(eng_net_chat_count() - 1, line, sizeof line));
+  EXPECT_STREQ(line + 8, "* the match session ended: back in the lobby");
+}
+
+TEST_F(Client, DroppedByTheServerRejoinsWithinThePoll) {
+  join();
+  start_session();
+  testing::internal::CaptureStderr();
+  send(NK_WELCOME, welcome(255, {}, 32, 8));
+  eng_net_poll_paused();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NET] the server dropped us (mid race): rejoining\n");
+  EXPECT_EQ(calls.events, (std::vector<std::string>{
+                              "begin 0 2", "end", "hint Online: connection to the server was lost mid match - rejoining 240"}));
+  EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
+  std::vector<Dgram> h = server.take_kind(NK_HELLO);
+  ASSERT_EQ(h.size(), 1u);
+  client = h[0].from;  // a new socket
+
+  send(NK_WELCOME, welcome(0, two, 32), h[0].m.seq, 7);
+  eng_net_poll();
+  EXPECT_TRUE(eng_net_connected());
+  testing::internal::CaptureStderr();
+  send(NK_WELCOME, welcome(255, {}, 32, 8));
+  eng_net_poll();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NET] the server dropped us (in the lobby): rejoining\n");
+  EXPECT_EQ(calls.events.back(), "hint Online: server restarted - rejoining 240");
+}
+
+TEST_F(Client, DebugLinesFollowTheStates) {
+  setenv("TNET_DEBUG", "1", 1);
+  testing::internal::CaptureStderr();
+  eng_net_poll();  // the first poll reads the switch
+  join();
+  send(NK_ROSTER, roster(0, 0, {{0, 1, "ME"}, {1, 0, "ANNA"}}));
+  eng_net_poll();
+  for (int i = 0; i < 60; ++i) eng_net_poll();
+  eng_net_disconnect();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[NET] OFFLINE -> CONNECTING\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[NET] CONNECTING -> LOBBY\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[NET] roster 2:  0:ME*  1:ANNA\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[NET] LOBBY slot 0  frames tx 0 rx 0  roster 2  ping -1 ms\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[NET] LOBBY -> OFFLINE\n"), std::string::npos) << log;
+}
+
+TEST_F(Client, DisconnectSaysLeaveTwiceAndForgets) {
+  join();
+  eng_net_disconnect();
+  std::vector<Dgram> got = server.take();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind(), NK_LEAVE);
+  EXPECT_EQ(got[1].kind(), NK_LEAVE);
+  EXPECT_EQ(status(), "Offline");
+  EXPECT_EQ(eng_net_slot(), -1);
+  EXPECT_EQ(eng_net_roster_count(), 0);
+  EXPECT_EQ(eng_net_my_room(), 0);
+}
+
+TEST_F(Client, OversizeDatagramsAreDroppedWithoutEndingTheConnection) {
+  join();
+  std::vector<u8> big(1400, 0);
+  server.send_raw(client, big);
+  send(NK_ROSTER, roster(0, 0, {{0, 1, "ME"}}));
+  eng_net_poll();
+  EXPECT_TRUE(eng_net_connected());
+  EXPECT_EQ(eng_net_roster_count(), 1);
+}
+
+}  // namespace

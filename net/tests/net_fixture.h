@@ -1,0 +1,233 @@
+// Shared pieces of the online tests: a clock the test moves, a raw UDP peer
+// on 127.0.0.1 that plays the lobby server or a member by hand, message
+// builders, and a game descriptor whose callbacks record what they were told.
+// Every socket here is bound to 127.0.0.1; nothing is sent anywhere else.
+#pragma once
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/clock.h"
+#include "net/sock.h"
+#include "net/wire.h"
+
+namespace nettest {
+
+// ---- Clock ----
+inline u32 g_now = 1000;
+inline s64 g_wall = 1700000000;
+inline u32 fake_ticks() { return g_now; }
+inline s64 fake_wall() { return g_wall; }
+inline void fake_sleep(u32 ms) { g_now += ms; }
+inline void use_fake_clock(u32 start = 1000) {
+  g_now = start;
+  static const net_clock_fns fns = {fake_ticks, fake_wall, fake_sleep};
+  net_set_clock(&fns);
+}
+
+inline net_addr loopback(int port) {
+  net_addr a;
+  const std::string p = std::to_string(port);
+  EXPECT_TRUE(sock_resolve("127.0.0.1", p.c_str(), &a));
+  return a;
+}
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+inline int free_port() {
+  const int s = sock_open_udp(SOCK_IPV4);
+  net_addr a = loopback(0);
+  EXPECT_TRUE(sock_bind(s, &a));
+  const int port = sock_local_port(s);
+  sock_close(s);
+  return port;
+}
+
+struct Dgram {
+  std::vector<u8> bytes;
+  net_addr from;
+  net_msg m;  // valid when parsed; its payload pointer only inside the vector that parsed it
+  int ok = 0;
+  int kind() const { return ok ? m.kind : -1; }
+  std::vector<u8> payload() const {
+    if (!ok) return std::vector<u8>();
+    const size_t h = size_t(net_hdr_len(m.version));
+    return std::vector<u8>(bytes.begin() + long(h), bytes.end());
+  }
+};
+
+// A raw UDP socket on 127.0.0.1 speaking the wire protocol by hand.
+struct Peer {
+  int s = SOCK_NONE;
+  char id[2] = {'t', '9'};
+  u16 game_version = 3;
+  int accept_v1 = 1;
+
+  explicit Peer(int port = 0) {
+    s = sock_open_udp(SOCK_IPV4);
+    net_addr a = loopback(port);
+    bound = sock_bind(s, &a);
+  }
+  ~Peer() { sock_close(s); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+  int bound = 0;
+  int port() const { return sock_local_port(s); }
+  net_addr addr() const { return loopback(port()); }
+
+  void send_raw(const net_addr& to, const std::vector<u8>& d) const { sock_send(s, d.data(), int(d.size()), &to); }
+  void send(const net_addr& to, int kind, const std::vector<u8>& payload, u16 seq = 0, u16 room = 0,
+            int version = 2) const {
+    send_raw(to, build(kind, payload, seq, room, version));
+  }
+  std::vector<u8> build(int kind, const std::vector<u8>& payload, u16 seq = 0, u16 room = 0, int version = 2) const {
+    std::vector<u8> d(size_t(net_hdr_len(version)) + payload.size());
+    if (!payload.empty()) std::memcpy(d.data() + net_hdr_len(version), payload.data(), payload.size());
+    const int len = net_finish(d.data(), version, kind, seq, room, id, game_version, int(payload.size()));
+    d.resize(size_t(len));
+    return d;
+  }
+
+  // Every datagram waiting now; with wait_ms, waits that long for the first.
+  std::vector<Dgram> take(int wait_ms = 0) {
+    std::vector<Dgram> out;
+    if (wait_ms > 0) {
+      pollfd p = {s, POLLIN, 0};
+      poll(&p, 1, wait_ms);
+    }
+    for (;;) {
+      u8 buf[2048];
+      Dgram g;
+      const int n = sock_recv(s, buf, sizeof buf, &g.from);
+      if (n < 0) break;
+      g.bytes.assign(buf, buf + n);
+      out.push_back(g);
+    }
+    for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
+    return out;
+  }
+  // The waiting datagrams of one kind.
+  std::vector<Dgram> take_kind(int kind, int wait_ms = 0) {
+    std::vector<Dgram> all = take(wait_ms), out;
+    for (Dgram& g : all)
+      if (g.kind() == kind) out.push_back(g);
+    for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
+    return out;
+  }
+};
+
+// ---- Payload builders ----
+inline void append(std::vector<u8>& p, const std::string& s) {
+  for (char c : s) p.push_back(u8(c));
+}
+struct Member {
+  int slot;
+  int ready;
+  std::string name;
+};
+inline void put_members(std::vector<u8>& p, const std::vector<Member>& ms) {
+  p.push_back(u8(ms.size()));
+  for (const Member& m : ms) {
+    p.push_back(u8(m.slot));
+    p.push_back(u8(m.ready));
+    p.push_back(u8(m.name.size()));
+    append(p, m.name);
+  }
+}
+inline void put16(std::vector<u8>& p, u16 v) {
+  p.push_back(u8(v));
+  p.push_back(u8(v >> 8));
+}
+inline void put32(std::vector<u8>& p, u32 v) {
+  for (int i = 0; i < 4; ++i) p.push_back(u8(v >> (8 * i)));
+}
+inline std::vector<u8> welcome(int slot, const std::vector<Member>& ms, int frame_size, int reason = 0,
+                               int started = 0, u32 sid = 0, int max_players = 2) {
+  std::vector<u8> p = {u8(slot), u8(started)};
+  put32(p, sid);
+  p.push_back(u8(reason));
+  p.push_back(u8(max_players));
+  put16(p, u16(frame_size));
+  put_members(p, ms);
+  return p;
+}
+inline std::vector<u8> roster(int started, u32 sid, const std::vector<Member>& ms) {
+  std::vector<u8> p = {u8(started)};
+  put32(p, sid);
+  put_members(p, ms);
+  return p;
+}
+inline std::vector<u8> go(u32 sid, const std::vector<Member>& ms) {
+  std::vector<u8> p;
+  put32(p, sid);
+  put_members(p, ms);
+  return p;
+}
+inline std::vector<u8> frame(u32 sid, u32 number, int slot, int frame_size, u8 fill = 0) {
+  std::vector<u8> p;
+  put32(p, sid);
+  put32(p, number);
+  p.push_back(u8(slot));
+  p.insert(p.end(), size_t(frame_size), fill);
+  return p;
+}
+inline std::vector<u8> hello(const std::string& name, int frame_size, int request = 0, int max_players = 2) {
+  std::vector<u8> p = {u8(name.size())};
+  append(p, name);
+  p.push_back(u8(request));
+  p.push_back(u8(max_players));
+  put16(p, u16(frame_size));
+  p.push_back(0);
+  p.resize(NET_HELLO_PAYLOAD, 0);
+  return p;
+}
+inline std::vector<u8> text(const std::string& s) { return std::vector<u8>(s.begin(), s.end()); }
+
+// ---- A game descriptor that records its callbacks ----
+struct Calls {
+  std::vector<std::string> events;  // "begin 0 2", "end", "hint <text> 240"
+  std::vector<std::pair<int, u32>> frames_in;
+  std::vector<std::vector<u8>> frame_data;
+  int send_frames = 1;
+  u32 out_count = 0;
+};
+inline Calls calls;
+inline void cb_begin(int slot, int members) {
+  calls.events.push_back("begin " + std::to_string(slot) + " " + std::to_string(members));
+}
+inline void cb_end() { calls.events.push_back("end"); }
+inline int cb_frame_size = 32;
+inline int cb_out(u8* buf) {
+  if (!calls.send_frames) return 0;
+  std::memset(buf, int(0xA0 + (calls.out_count & 0x0F)), size_t(cb_frame_size));
+  ++calls.out_count;
+  return 1;
+}
+inline void cb_in(int slot, const u8* data, u32 number) {
+  calls.frames_in.push_back({slot, number});
+  calls.frame_data.push_back(std::vector<u8>(data, data + cb_frame_size));
+}
+inline void cb_hint(const char* t, int frames) {
+  calls.events.push_back(std::string("hint ") + t + " " + std::to_string(frames));
+}
+inline const char* cb_label(int slot) { return slot == 1 ? "P2" : ""; }
+
+inline net_game_info test_game(u16 frame_size = 32, u8 max_players = 2, u32 accept_v1 = 0) {
+  net_game_info g = {{'t', '9'}, 3, max_players, frame_size, "TNET", "match", accept_v1,
+                     cb_begin, cb_end, cb_out, cb_in, cb_hint, cb_label};
+  return g;
+}
+
+inline void unset_switches() {
+  for (const char* n : {"TNET_DEBUG", "TNET_HELLO_ROOM", "TNET_AUTOSTART", "TNET_SAY", "TNET_ROOM", "TNET_RENAME",
+                        "TNET_SIM", "TNET_SIM_SEED"})
+    unsetenv(n);
+}
+
+inline std::string str(const std::vector<u8>& v, size_t from, size_t n) {
+  return std::string(v.begin() + long(from), v.begin() + long(from + n));
+}
+
+}  // namespace nettest

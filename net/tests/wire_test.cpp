@@ -1,0 +1,123 @@
+// The wire codec: which datagrams pass the acceptance rules, the text filter
+// and UTF-8 tail cut, and member and room entries read against the payload's
+// end.
+#include "net/tests/net_fixture.h"
+
+using namespace nettest;
+
+namespace {
+
+std::vector<u8> dgram(const char* magic, int kind, const std::vector<u8>& payload, const char id[2] = "t9",
+                      int declared = -1) {
+  const bool v1 = std::string(magic) == "KQN1";
+  std::vector<u8> d(magic, magic + 4);
+  put16(d, u16(kind));
+  put16(d, 7);
+  put16(d, u16(declared >= 0 ? declared : int(payload.size())));
+  if (!v1) {
+    d.push_back(u8(id[0]));
+    d.push_back(u8(id[1]));
+    put16(d, 3);
+    put16(d, 0);
+  }
+  d.insert(d.end(), payload.begin(), payload.end());
+  return d;
+}
+
+TEST(Wire, AcceptanceRules) {
+  const std::vector<u8> p = {1, 2, 3};
+  std::vector<u8> longer = dgram("WJT2", NK_PING, p);
+  longer.push_back(0);
+  std::vector<u8> shorter = dgram("WJT2", NK_PING, p);
+  shorter.pop_back();
+  struct Case {
+    const char* what;
+    std::vector<u8> d;
+    int accept_v1;
+    int ok;
+    int version;
+  } cases[] = {
+      {"version 2", dgram("WJT2", NK_PING, p), 0, 1, 2},
+      {"one byte longer", longer, 0, 0, 0},
+      {"one byte shorter", shorter, 0, 0, 0},
+      {"other game", dgram("WJT2", NK_PING, p, "q7"), 0, 0, 0},
+      {"bad magic", dgram("WJT3", NK_PING, p), 0, 0, 0},
+      {"under 10 bytes", std::vector<u8>{'W', 'J', 'T', '2', 9, 0, 0, 0, 0}, 0, 0, 0},
+      {"version 2 header cut", std::vector<u8>{'W', 'J', 'T', '2', 9, 0, 0, 0, 0, 0, 't', '9'}, 0, 0, 0},
+      {"version 1 not spoken", dgram("KQN1", NK_PING, p), 0, 0, 0},
+      {"version 1 spoken", dgram("KQN1", NK_PING, p), 1, 1, 1},
+      {"version 1 wrong length", dgram("KQN1", NK_PING, p, "t9", 4), 1, 0, 0},
+  };
+  const char id[2] = {'t', '9'};
+  for (const Case& c : cases) {
+    net_msg m;
+    EXPECT_EQ(net_parse_id(c.d.data(), int(c.d.size()), id, c.accept_v1, &m), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(m.version, c.version) << c.what;
+      EXPECT_EQ(m.len, 3) << c.what;
+      EXPECT_EQ(m.payload[0], 1) << c.what;
+    }
+  }
+  // The kind is header byte 4 alone.
+  std::vector<u8> k = dgram("WJT2", 0x0108, p);
+  net_msg m;
+  ASSERT_TRUE(net_parse_id(k.data(), int(k.size()), id, 0, &m));
+  EXPECT_EQ(m.kind, NK_FRAME);
+  // A payload beyond the protocol's limit is never written.
+  u8 big[NET_MAX_DGRAM + 16];
+  EXPECT_EQ(net_finish(big, 2, NK_CHAT, 0, 0, id, 3, NET_MAX_PAYLOAD), NET_MAX_DGRAM);
+  EXPECT_EQ(net_finish(big, 2, NK_CHAT, 0, 0, id, 3, NET_MAX_PAYLOAD + 1), 0);
+}
+
+TEST(Wire, TextFilterAndUtf8TailCut) {
+  struct Case {
+    std::string in;
+    int limit;
+    std::string kept;
+    int after_cut;
+  } cases[] = {
+      {"plain", 16, "plain", 5},
+      {std::string("a\0b\x1f" "c\x7f" "d\n", 8), 16, "abcd", 4},
+      {"\xC3\xA9t\xC3\xA9", 16, "\xC3\xA9t\xC3\xA9", 5},
+      {"ab\xC3", 16, "ab\xC3", 2},
+      {"ab\xE2\x82", 16, "ab\xE2\x82", 2},
+      {"ab\xF0\x9F\x98", 16, "ab\xF0\x9F\x98", 2},
+      {"ab\xF0\x9F\x98\x80", 16, "ab\xF0\x9F\x98\x80", 6},
+      {"\x80\x80", 16, "\x80\x80", 2},  // stray continuation bytes stay
+      {"0123456789ABCDEFGH", 16, "0123456789ABCDEF", 16},
+  };
+  for (const Case& c : cases) {
+    char out[40];
+    const int n = net_text_keep(reinterpret_cast<const u8*>(c.in.data()), int(c.in.size()), out, c.limit);
+    EXPECT_EQ(std::string(out, size_t(n)), c.kept);
+    EXPECT_EQ(out[n], 0);
+    EXPECT_EQ(net_utf8_cut(out, n), c.after_cut) << c.in;
+  }
+}
+
+TEST(Wire, EntriesAreReadOnlyInsideThePayload) {
+  std::vector<u8> p;
+  put_members(p, {{0, 1, "ANNA"}, {16, 0, "X"}, {15, 0, "ABCDEFGHIJKLMNOPQRS"}});
+  net_member ms[NET_SLOTS];
+  ASSERT_EQ(net_read_members(p.data(), int(p.size()), 0, ms), 2);
+  EXPECT_STREQ(ms[1].name, "ABCDEFGHIJKLMNOP");
+  for (size_t cut = 0; cut < p.size(); ++cut)
+    EXPECT_EQ(net_read_members(p.data(), int(cut), 0, ms), -1) << cut;
+  p[0] = 17;
+  EXPECT_EQ(net_read_members(p.data(), int(p.size()), 0, ms), -1);
+
+  std::vector<u8> r;
+  put16(r, 300);
+  put16(r, 3);
+  r.insert(r.end(), {0, 1, 2, 0, 3, 'a', 'b', 'c'});
+  net_room_raw room;
+  EXPECT_EQ(net_read_room(r.data(), int(r.size()), 0, 2, &room), 12);
+  EXPECT_EQ(room.number, 300);
+  for (size_t cut = 0; cut < r.size(); ++cut) EXPECT_EQ(net_read_room(r.data(), int(cut), 0, 2, &room), -1) << cut;
+  const std::vector<u8> v1 = {9, 1, 2, 0, 1, 'z'};
+  EXPECT_EQ(net_read_room(v1.data(), int(v1.size()), 0, 1, &room), 6);
+  EXPECT_EQ(room.max_players, 8);
+  EXPECT_EQ(room.version, 1);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The room browser: asks the lobby server for its name, its player count
+// and its room list without joining it, through a UDP socket of its own;
+// and the 4-character room codes that the session puts at the end of the
+// names of the rooms it creates.
+#pragma once
+#include "core/types.h"
+#include "net/sock.h"
+
+struct vdl_room_info {
+  s32 id;
+  s32 version;
+  s32 started;
+  s32 players;
+  s32 max_players;
+  char name[32];  // only 0x20-0x7E, at most 31 characters
+  char code[8];   // the room code at the end of the name, or empty
+};
+
+// The room-code alphabet: no look-alike characters (B I O S Z 0 1 2 5 8).
+extern const char vdl_room_code_chars[];
+
+int vdl_rooms_query(const char* server, int version);
+void vdl_rooms_poll();
+int vdl_rooms_busy();
+int vdl_rooms_answered();
+int vdl_rooms_count();
+const vdl_room_info* vdl_rooms_get(int index);
+const char* vdl_rooms_server_name();
+int vdl_rooms_server_players();
+void vdl_rooms_close();
+void vdl_rooms_reset();
+// Writes 4 code characters and a zero.
+void vdl_room_code_make(char* buf);
+int vdl_room_code_valid(const char* text);
+
+// One datagram as the browser's poll would take it, without the network
+// (tests and fuzzers).
+void vdl_rooms_rx(const u8* d, int n, const net_addr* from);

@@ -1,0 +1,68 @@
+// State shared by the modules around the two H8 CPUs: the CPU records and
+// their peripherals, the program ROMs and RAMs, the scheduler's clocks and
+// lines, and the bus callbacks of the sound board and the I/O board.
+#pragma once
+#include "core/types.h"
+#include "sound/h8_cpu.h"
+#include "sound/h8_periph.h"
+
+namespace h8b {
+
+enum : u32 {
+  SUB_ROM_SIZE = 0x80000,
+  IO_ROM_SIZE = 0x4000,
+  IO_RAM_BASE = 0xC000,
+  IO_RAM_SIZE = 0x3F80,
+  SUB_ONCHIP_BASE = 0xFFFD10,
+  SUB_ONCHIP_SIZE = 512,
+};
+
+// ---- the CPUs and what they run from (scheduling) ---------------------------------
+extern h8_cpu sub, io;
+extern h8_periph subp, iop;
+extern u8 sub_rom[SUB_ROM_SIZE];
+extern u8 io_rom[IO_ROM_SIZE];
+extern u8 sub_ok, io_ok, sub_running;
+extern u64 main_now;  // main-CPU time the sub-CPUs are being run to
+extern u64 line_k;    // next line event
+extern u8 irq1_pin;
+
+// ---- sound board (sub_bus.cpp) --------------------------------------------------------
+extern u8 sub_onchip[SUB_ONCHIP_SIZE];
+extern u8 sub_p8, sub_pa, sub_pb;
+u8 sub_rd8(void* user, u32 addr);
+u16 sub_rd16(void* user, u32 addr);
+void sub_wr8(void* user, u32 addr, u8 value);
+void sub_wr16(void* user, u32 addr, u16 value);
+u8 sub_port_in(void* user, int port);
+void sub_port_out(void* user, int port, u8 pins, u8 mask);
+void sub_sci_tx(void* user, int channel, u8 byte, s64 time);
+u8 sub_sync_rx(void* user, int channel);
+void rtc_select();
+int swlog_on();
+// Power-on state of the sound board's latches, ports and clock chip.
+void sub_bus_reset();
+
+// ---- I/O board (io_bus.cpp) --------------------------------------------------------------
+extern u8 io_ram[IO_RAM_SIZE];
+extern u8 io_out, io_aout;
+extern int jvs_sense_init;
+u8 io_rd8(void* user, u32 addr);
+u16 io_rd16(void* user, u32 addr);
+void io_wr8(void* user, u32 addr, u8 value);
+void io_wr16(void* user, u32 addr, u16 value);
+u8 io_port_in(void* user, int port);
+void io_port_out(void* user, int port, u8 pins, u8 mask);
+void io_sci_tx(void* user, int channel, u8 byte, s64 time);
+u16 tirv5_adc(void* user, int channel);
+// Power-on state of the I/O board: RAM zeroed, latches 0.
+void io_bus_reset();
+
+}  // namespace h8b
+
+// Rotary input of the reel (moved by the scripted inputs).
+extern u16 vdl_rotary_in;
+u8 vdl_h8_aout();
+
+// Links every routine of the I/O board's program into the program.
+void io_program_link();

@@ -1,0 +1,377 @@
+// On-chip peripherals of both H8 kinds against a hand-moved CPU clock:
+// timers, serial channels, the A/D converter, interrupt selection and ports.
+#include "sound/h8_periph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "sound/h8_cpu.h"
+
+namespace {
+
+struct sent {
+  int ch;
+  u8 byte;
+  s64 time;
+};
+std::vector<sent> tx_log;
+struct port_event {
+  int port;
+  u8 pins, mask;
+};
+std::vector<port_event> port_log;
+u8 pins_in = 0xFF;
+int sync_rx_calls;
+
+void on_tx(void*, int ch, u8 b, s64 t) { tx_log.push_back({ch, b, t}); }
+void on_port_out(void*, int port, u8 pins, u8 mask) { port_log.push_back({port, pins, mask}); }
+u8 on_port_in(void*, int) { return pins_in; }
+u8 on_sync_rx(void*, int) { return u8(0xA0 + sync_rx_calls++); }
+u16 on_adc(void*, int ch) { return u16(0x1000 + ch * 0x111); }
+
+class H8Periph : public ::testing::Test {
+ protected:
+  void make(s32 kind) {
+    std::memset(static_cast<void*>(&cpu), 0, sizeof cpu);
+    h8p_init(&p, kind, &cpu, nullptr);
+    p.sci_tx = on_tx;
+    p.port_out = on_port_out;
+    p.port_in = on_port_in;
+    p.sync_rx = on_sync_rx;
+    tx_log.clear();
+    port_log.clear();
+    pins_in = 0xFF;
+    sync_rx_calls = 0;
+    h8p_reset(&p);
+  }
+  void at(s64 states) {
+    cpu.states = states;
+    h8p_sync(&p);
+  }
+  u8 rd(u32 low) { return h8p_read(&p, base() | low); }
+  void wr(u32 low, u8 v) { h8p_write(&p, base() | low, v); }
+  u32 base() const { return p.kind == H8P_3002 ? 0xFFFF00u : 0xFF00u; }
+
+  h8_cpu cpu;
+  h8_periph p;
+};
+
+TEST_F(H8Periph, ItuCompareClearPeriod) {
+  make(H8P_3002);
+  wr(0x64, 0x20);  // channel 0: cleared on compare A, clock / 1
+  wr(0x6A, 0x01);  // GRA = 0x0100
+  wr(0x6B, 0x00);
+  wr(0x60, 0x01);  // start
+  at(256);
+  EXPECT_EQ(p.itu[0].tcnt, 0x0100);
+  EXPECT_EQ(p.itu[0].tsr & 1, 0);
+  at(257);
+  EXPECT_EQ(p.itu[0].tcnt, 0);
+  EXPECT_EQ(p.itu[0].tsr & 1, 1);
+  (void)rd(0x67);
+  wr(0x67, 0xFE);  // clear IMFA
+  EXPECT_EQ(p.itu[0].tsr & 1, 0);
+  at(257 + 256);
+  EXPECT_EQ(p.itu[0].tsr & 1, 0);
+  at(257 + 257);
+  EXPECT_EQ(p.itu[0].tsr & 1, 1) << "257 counts a period";
+  // A long stretch lands on the same count as counting each period would.
+  at(257 * 1000 + 5);
+  EXPECT_EQ(p.itu[0].tcnt, 5);
+}
+
+TEST_F(H8Periph, ItuWrapSetsCompareAndOverflow) {
+  make(H8P_3002);
+  wr(0x64, 0x00);  // no clearing, clock / 1; GRA = GRB = 0xFFFF after reset
+  wr(0x60, 0x01);
+  at(0xFFFF);
+  EXPECT_EQ(p.itu[0].tcnt, 0xFFFF);
+  EXPECT_EQ(p.itu[0].tsr & 7, 0);
+  at(0x10000);
+  EXPECT_EQ(p.itu[0].tcnt, 0);
+  EXPECT_EQ(p.itu[0].tsr & 7, 7) << "IMFA, IMFB and OVF at the wrap";
+  EXPECT_EQ(rd(0x67), 0xFF);
+}
+
+TEST_F(H8Periph, ItuNextEventAndInterrupt) {
+  make(H8P_3002);
+  wr(0x64, 0x22);  // cleared on compare A, clock / 4
+  wr(0x6A, 0x00);
+  wr(0x6B, 0x09);  // GRA = 9: a period of 10 counts, 40 states
+  wr(0x66, 0x01);  // IMIEA
+  wr(0x60, 0x01);
+  at(3);
+  EXPECT_EQ(h8p_next_event(&p), 37);
+  at(40);
+  int ui = 0;
+  cpu.ccr = 0;
+  EXPECT_EQ(h8p_irq(&p, &ui), 24);
+  EXPECT_EQ(ui, 0);
+}
+
+TEST_F(H8Periph, EightBitTimerTicksAtHalfPeriods) {
+  make(H8P_3334);
+  wr(0xC8, 0x01);  // TMR0 clock / 8
+  struct row {
+    s64 t;
+    u8 tcnt;
+  } rows[] = {{3, 0}, {4, 1}, {11, 1}, {12, 2}, {20, 3}};
+  for (const auto& r : rows) {
+    at(r.t);
+    EXPECT_EQ(p.tmr[0].tcnt, r.tcnt) << r.t;
+  }
+}
+
+TEST_F(H8Periph, EightBitTimerCompareMatchInterrupt) {
+  make(H8P_3334);
+  // The I/O board's tick: compare match A interrupt, cleared on match,
+  // clock / 1024, TCORA 0x78: every 121 x 1024 states.
+  wr(0xC8, 0x4B);
+  wr(0xCA, 0x78);
+  const s64 first = 121 * 1024 - 512;
+  EXPECT_EQ(h8p_next_event(&p), 4096);
+  at(first - 4096);
+  EXPECT_EQ(h8p_next_event(&p), 4096);
+  at(first - 100);
+  EXPECT_EQ(h8p_next_event(&p), 100);
+  at(first - 1);
+  int ui;
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  at(first);
+  EXPECT_EQ(p.tmr[0].tcsr & 0x40, 0x40);
+  EXPECT_EQ(h8p_irq(&p, &ui), 19);
+  cpu.ccr = CCR_I;
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  cpu.ccr = 0;
+  // Reading and writing 0 clears the flag; flags cannot be set by writing.
+  wr(0xC9, 0xE0);
+  EXPECT_EQ(p.tmr[0].tcsr & 0xE0, 0x40);
+  wr(0xC9, 0x00);
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  at(first + 121 * 1024);
+  EXPECT_EQ(h8p_irq(&p, &ui), 19);
+}
+
+TEST_F(H8Periph, FreeRunningCounter) {
+  make(H8P_3334);
+  wr(0x96, 0x02);  // clock / 32
+  at(32 * 0x30 - 1);
+  EXPECT_EQ(rd(0x93), 0x2F);
+  at(32 * 0x30);
+  EXPECT_EQ(rd(0x93), 0x30);
+  h8p_write_word(&p, 0xFF92, 0xFFFF);
+  at(32 * 0x30 + 32);
+  EXPECT_EQ(p.frc, 0);
+  EXPECT_EQ(p.frt_tcsr & 2, 2);
+}
+
+// Asynchronous channel of the I/O board at 115,200 bit/s: 128 states a bit.
+class H8Serial : public H8Periph {
+ protected:
+  void SetUp() override {
+    make(H8P_3334);
+    wr(0xD8, 0x00);
+    wr(0xD9, 3);
+    wr(0xDA, 0x70);
+  }
+  void send(u8 b) {
+    wr(0xDB, b);
+    const u8 ssr = rd(0xDC);
+    wr(0xDC, u8(ssr & 0x7F));
+  }
+};
+
+TEST_F(H8Serial, BackToBackBytes) {
+  at(5);
+  send(0x11);
+  EXPECT_EQ(p.sci[0].ssr & 0x80, 0x80) << "the byte went straight to the shift register";
+  send(0x22);
+  EXPECT_EQ(p.sci[0].ssr & 0x80, 0) << "the second waits in TDR";
+  const s64 start = 8;  // moved to the next sampling period (bit time / 16)
+  at(start + 9 * 128 - 1);
+  EXPECT_TRUE(tx_log.empty());
+  EXPECT_EQ(h8p_next_event(&p), 1);
+  at(start + 9 * 128);
+  ASSERT_EQ(tx_log.size(), 1u);
+  EXPECT_EQ(tx_log[0].byte, 0x11);
+  EXPECT_EQ(tx_log[0].time, start + 9 * 128 + 64) << "the middle of the first stop bit";
+  EXPECT_EQ(p.sci[0].ssr & 0x80, 0x80) << "TDR taken at the start of the stop bit";
+  at(start + 30 * 128);
+  ASSERT_EQ(tx_log.size(), 2u);
+  EXPECT_EQ(tx_log[1].byte, 0x22);
+  EXPECT_EQ(tx_log[1].time, tx_log[0].time + 10 * 128) << "started right at the end of the first frame";
+  EXPECT_EQ(p.sci[0].ssr & 0x04, 0x04) << "TEND once idle";
+}
+
+TEST_F(H8Serial, ReceiveFlagsAndOverrun) {
+  h8p_sci_receive(&p, 0, 0x5A, 100);
+  h8p_sci_receive(&p, 0, 0x5B, 200);
+  EXPECT_EQ(h8p_next_event(&p), 100);
+  at(150);
+  EXPECT_EQ(p.sci[0].rdr, 0x5A);
+  EXPECT_EQ(p.sci[0].ssr & 0x40, 0x40);
+  int ui;
+  EXPECT_EQ(h8p_irq(&p, &ui), 28) << "RXI";
+  wr(0xDC, 0x84);  // RDRF never read as 1: it stays
+  EXPECT_EQ(p.sci[0].ssr & 0x40, 0x40);
+  at(250);
+  EXPECT_EQ(p.sci[0].rdr, 0x5A) << "the second byte is lost";
+  EXPECT_EQ(p.sci[0].ssr & 0x20, 0x20);
+  EXPECT_EQ(h8p_irq(&p, &ui), 27) << "ERI before RXI";
+  const u8 ssr = rd(0xDC);
+  wr(0xDC, u8(ssr & ~0x78));
+  EXPECT_EQ(p.sci[0].ssr & 0x78, 0);
+  EXPECT_EQ(p.sci[0].ssr & 0x84, 0x84) << "TDRE and TEND kept";
+}
+
+TEST_F(H8Serial, QueueKeepsAtMost256) {
+  for (int i = 0; i < 300; ++i) h8p_sci_receive(&p, 0, u8(i), 1000 + i);
+  EXPECT_EQ(p.sci[0].rx_count, 256u);
+  wr(0xDA, 0x00);  // receiver off: due bytes are dropped
+  at(5000);
+  EXPECT_EQ(p.sci[0].rx_count, 0u);
+  EXPECT_EQ(p.sci[0].ssr & 0x40, 0);
+}
+
+TEST_F(H8Periph, ClockedReceiveOnly) {
+  make(H8P_3002);
+  wr(0xB8, 0x80);  // SCI1 clocked, BRR after reset 0xFF: bit time 256 x 4
+  wr(0xBA, 0x10);  // receiver only: a reception starts
+  ASSERT_TRUE(p.sci[1].rx_clocked);
+  const s64 end = p.sci[1].rx_end;
+  EXPECT_EQ(end, 8 * 1024);
+  at(end);
+  EXPECT_EQ(p.sci[1].rdr, 0xA0);
+  EXPECT_EQ(p.sci[1].ssr & 0x40, 0x40);
+  const u8 ssr = rd(0xBC);
+  wr(0xBC, u8(ssr & ~0x40));  // the write starts the next byte
+  ASSERT_TRUE(p.sci[1].rx_clocked);
+  at(p.sci[1].rx_end);
+  EXPECT_EQ(p.sci[1].rdr, 0xA1);
+  wr(0xBA, 0x00);
+  EXPECT_FALSE(p.sci[1].rx_clocked);
+}
+
+TEST_F(H8Periph, AnalogConversion) {
+  make(H8P_3002);
+  p.adc_in = on_adc;
+  wr(0xE8, 0x80);
+  EXPECT_EQ(p.adcsr & 0x80, 0) << "ADF cannot be set by a write";
+  wr(0xE8, 0x22);  // single mode, channel 2, start; slow clock
+  at(100);
+  wr(0xE8, 0x22);  // ADST already set: no restart
+  at(265);
+  EXPECT_EQ(p.adcsr & 0x80, 0);
+  at(266);
+  EXPECT_EQ(p.adcsr & 0xA0, 0x80) << "ADF set, ADST cleared";
+  EXPECT_EQ(rd(0xE4), u8(0x222 >> 2));
+  EXPECT_EQ(rd(0xE5), u8((0x222 << 6) & 0xC0));
+  wr(0xE8, 0x80);
+  EXPECT_EQ(p.adcsr & 0x80, 0x80);
+  wr(0xE8, 0x00);
+  EXPECT_EQ(p.adcsr & 0x80, 0);
+  // Scan mode over channels 4-5 repeats every 134 states with the fast clock.
+  at(1000);
+  wr(0xE8, 0x3D);
+  at(1000 + 134);
+  EXPECT_EQ(p.ad_result[0], (0x1000 + 4 * 0x111) & 0x3FF);
+  EXPECT_EQ(p.ad_result[1], (0x1000 + 5 * 0x111) & 0x3FF);
+  EXPECT_EQ(p.adcsr & 0x20, 0x20);
+  EXPECT_EQ(p.ad_end, 1000 + 2 * 134);
+}
+
+TEST_F(H8Periph, AnalogTriggerInput) {
+  make(H8P_3002);
+  p.adc_in = on_adc;
+  at(10);
+  h8p_adtrg(&p, 0);  // falling edge without TRGE: nothing
+  EXPECT_EQ(p.adcsr & 0x20, 0);
+  h8p_adtrg(&p, 1);
+  wr(0xE9, 0x80);    // TRGE
+  h8p_adtrg(&p, 1);  // no change
+  EXPECT_EQ(p.adcsr & 0x20, 0);
+  h8p_adtrg(&p, 0);
+  EXPECT_EQ(p.adcsr & 0x20, 0x20);
+  EXPECT_EQ(p.ad_end, 10 + 266);
+}
+
+TEST_F(H8Periph, InterruptPriorityWithoutUe) {
+  make(H8P_3002);
+  wr(0xF2, 0x03);  // UE clear
+  wr(0xF5, 0x03);  // IRQ0 and IRQ1 enabled
+  wr(0xF8, 0x40);  // IRQ1 has priority
+  h8p_set_irq_pin(&p, 0, 1);
+  h8p_set_irq_pin(&p, 1, 1);
+  int ui = 0;
+  cpu.ccr = 0;
+  EXPECT_EQ(h8p_irq(&p, &ui), 13) << "priority first";
+  EXPECT_EQ(ui, 1);
+  cpu.ccr = CCR_I;
+  EXPECT_EQ(h8p_irq(&p, &ui), 13) << "accepted while I is set and UI clear";
+  EXPECT_EQ(ui, 1);
+  cpu.ccr = CCR_I | CCR_UI;
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  wr(0xF8, 0x00);
+  cpu.ccr = CCR_I;
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  cpu.ccr = 0;
+  EXPECT_EQ(h8p_irq(&p, &ui), 12);
+  EXPECT_EQ(ui, 0);
+}
+
+TEST_F(H8Periph, IrqPinsEdgeAndLevel) {
+  make(H8P_3002);
+  h8p_set_irq_pin(&p, 1, 1);
+  EXPECT_EQ(p.isr & 2, 2) << "level: follows the pin";
+  h8p_set_irq_pin(&p, 1, 0);
+  EXPECT_EQ(p.isr & 2, 0);
+  wr(0xF4, 0x02);  // IRQ1 on edges
+  h8p_set_irq_pin(&p, 1, 1);
+  EXPECT_EQ(p.isr & 2, 2);
+  h8p_set_irq_pin(&p, 1, 0);
+  EXPECT_EQ(p.isr & 2, 2) << "an edge stays until taken";
+  h8p_irq_taken(&p, 13);
+  EXPECT_EQ(p.isr & 2, 0);
+  h8p_set_irq_pin(&p, 1, 1);
+  h8p_set_irq_pin(&p, 1, 1);
+  EXPECT_EQ(p.isr & 2, 2);
+  (void)rd(0xF6);
+  wr(0xF6, 0xFD);  // written 0 clears
+  EXPECT_EQ(p.isr & 2, 0);
+}
+
+TEST_F(H8Periph, PortsWithFixedBits) {
+  make(H8P_3334);
+  // Reset drove every port with its pins high.
+  ASSERT_EQ(port_log.size(), 9u);
+  EXPECT_EQ(port_log[4].port, 5);
+  EXPECT_EQ(port_log[4].pins, 0x07);  // bits 3-7 do not exist on port 5
+  EXPECT_EQ(port_log[4].mask, 0x00);
+  port_log.clear();
+  wr(0xB5, 0x07);  // P4DDR
+  ASSERT_EQ(port_log.size(), 1u);
+  EXPECT_EQ(port_log[0].pins, 0xF8);
+  EXPECT_EQ(port_log[0].mask, 0x07);
+  wr(0xB7, 0x04);  // P4DR
+  EXPECT_EQ(port_log[1].pins, 0xFC);
+  pins_in = 0xEF;
+  EXPECT_EQ(rd(0xB7), 0xEC) << "outputs from DR, inputs from the pins";
+  EXPECT_EQ(rd(0xB5), 0xFF) << "DDR reads 1s";
+  EXPECT_EQ(rd(0xBA) & 0xF8, 0xF8) << "fixed bits read 1";
+}
+
+TEST_F(H8Periph, WatchdogPasswordWords) {
+  make(H8P_3334);
+  h8p_write_word(&p, 0xFFA8, 0xA55E);
+  EXPECT_EQ(p.wdt_tcsr, 0x5E);
+  h8p_write_word(&p, 0xFFA8, 0x5A33);
+  EXPECT_EQ(p.wdt_tcnt, 0x33);
+  h8p_write(&p, 0xFFA8, 0x12);  // byte writes only reach the raw byte
+  EXPECT_EQ(p.wdt_tcsr, 0x5E);
+  EXPECT_EQ(p.raw[0xA8], 0x12);
+  EXPECT_EQ(rd(0xA8), 0x5E | 0x10);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Scheduling of the two H8 CPUs against main-CPU time: the IRQ1 line events,
+// the control window's start and stop, the vertical-blank input, start-up
+// with missing ROMs and the exit report.
+#include "sound/tests/h8_test_board.h"
+
+using namespace h8test;
+
+namespace {
+
+const game_descriptor& G = vdl_game;
+
+// Main-CPU tick of pixel clock p (rounded up), pixel 0 being the start of
+// vertical blank.
+u64 tick_of(u64 p) { return (p * G.pixel_den + G.pixel_num - 1) / G.pixel_num; }
+u64 line_tick(u64 k) { return tick_of(814 * k); }
+u64 release_tick(u64 j) { return tick_of(36662 + 37476 * j); }
+
+int entries;
+s64 spins;
+h8r::task idle_loop(u32) {
+  ++entries;
+  for (;;) {
+    ++spins;
+    h8r::charge(4);
+    co_await h8r::tick(kSubEntry + 2);
+  }
+}
+
+class H8Sched : public H8Board {
+ protected:
+  void SetUp() override {
+    power_on(false, true);  // the sound CPU alone: long runs stay cheap
+    entries = 0;
+    spins = 0;
+  }
+};
+
+TEST_F(H8Sched, Irq1RisesAtLines0And1And47OfTheFirstFrame) {
+  std::vector<u64> rises, falls;
+  u8 was = h8b::irq1_pin;
+  const u64 frame = tick_of(814 * 525);
+  while (now_ < frame) {
+    run_ticks(500);
+    if (h8b::irq1_pin != was) (h8b::irq1_pin ? rises : falls).push_back(now_);
+    was = h8b::irq1_pin;
+  }
+  // Steps of 500 ticks: each change is seen in the step holding its event.
+  auto step_of = [](u64 t) { return (t + 499) / 500 * 500; };
+  ASSERT_EQ(rises.size(), 3u);
+  EXPECT_EQ(rises[0], step_of(line_tick(45)));
+  EXPECT_EQ(rises[1], step_of(line_tick(46)));
+  EXPECT_EQ(rises[2], step_of(line_tick(92)));
+  ASSERT_GE(falls.size(), 3u);
+  EXPECT_EQ(falls[0], step_of(release_tick(0)));
+  EXPECT_EQ(h8b::sub_p8 & 0x02, h8b::irq1_pin ? 0 : 0x02);
+}
+
+TEST_F(H8Sched, EventsAtNowAreApplied) {
+  const u64 f = line_tick(45);
+  vdl_h8_run(f - 1);
+  EXPECT_EQ(h8b::irq1_pin, 0);
+  vdl_h8_run(f);
+  EXPECT_EQ(h8b::irq1_pin, 1);
+  EXPECT_EQ(h8b::sub_p8 & 0x02, 0);
+  vdl_h8_run(release_tick(0));
+  EXPECT_EQ(h8b::irq1_pin, 0);
+  EXPECT_EQ(h8b::sub_p8 & 0x02, 0x02);
+}
+
+TEST_F(H8Sched, LineEventGoesBeforeReleaseAtTheSameClock) {
+  // Release 2441 and line event 112427 (screen line 32) share a pixel clock.
+  ASSERT_EQ(814ull * 112427, 36662ull + 37476ull * 2441);
+  const u64 f = line_tick(112427);
+  vdl_h8_run(f - 1);
+  EXPECT_EQ(h8b::irq1_pin, 1) << "line 31 asserted it";
+  vdl_h8_run(f);
+  EXPECT_EQ(h8b::irq1_pin, 0) << "asserted by line 32, then released";
+}
+
+TEST_F(H8Sched, StartStopAndRestart) {
+  sub_routine(kSubEntry, idle_loop);
+  run_ms(1);
+  EXPECT_EQ(entries, 0) << "held until started";
+  EXPECT_EQ(h8b::sub.states, s64(now_ / 10)) << "a held CPU keeps up without running";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_h8_main_write(0x04C3FF0A, 2, 0x0001), 1);
+  run_ms(1);
+  EXPECT_EQ(entries, 1);
+  EXPECT_GT(spins, 0);
+  // Run to the same moment, overshooting by at most the last pass.
+  EXPECT_GE(h8b::sub.states, s64(now_ / 10));
+  EXPECT_LT(h8b::sub.states, s64(now_ / 10) + 4);
+  vdl_h8_main_write(0x04C3FF0A, 2, 0x0000);
+  const s64 spun = spins;
+  run_ms(1);
+  EXPECT_EQ(spins, spun) << "stopped";
+  vdl_h8_main_write(0x04C3FF0B, 1, 0x80);
+  run_ms(1);
+  EXPECT_EQ(entries, 2) << "every start is a reset";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[H8] sub-CPU started (main frame 0)\n[H8] sub-CPU stopped\n[H8] sub-CPU started (main frame 0)\n");
+}
+
+TEST_F(H8Sched, StartWhileIrq1HighMarksThePinWithoutAnEdge) {
+  sub_routine(kSubEntry, idle_loop);
+  vdl_h8_run(line_tick(45));
+  ASSERT_EQ(h8b::irq1_pin, 1);
+  testing::internal::CaptureStderr();
+  start_sub();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(h8b::subp.irq_pins & 0x02, 0x02);
+  EXPECT_EQ(h8b::subp.isr & 0x02, 0);
+}
+
+TEST_F(H8Sched, ProgramWithoutRoutinesStopsCleanly) {
+  testing::internal::CaptureStderr();
+  start_sub();
+  run_ms(2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[H8] sub-CPU: UNTRANSLATED code at 000100 -- the CPU stops here\n"), std::string::npos) << log;
+  EXPECT_TRUE(h8b::sub.sleeping);
+  EXPECT_EQ(h8b::sub.states, s64(now_ / 10)) << "its clock runs on";
+}
+
+TEST_F(H8Sched, ControlWindow) {
+  for (u32 a = 0x04C3FF00; a < 0x04C3FF10; ++a) EXPECT_EQ(vdl_h8_main_write(a, 1, 0), 1) << std::hex << a;
+  EXPECT_EQ(vdl_h8_main_write(0x04C3FEFF, 1, 0), 0);
+  EXPECT_EQ(vdl_h8_main_write(0x04C3FF10, 2, 0), 0);
+  // The sound CPU raises main-CPU source 2 through its own bus; word 2 of the
+  // window lowers it.
+  h8b::sub_wr16(nullptr, 0x300020, 0x3171);
+  EXPECT_EQ(vdl_irq_is(IRQ_SUB), 0);
+  h8b::sub_wr16(nullptr, 0x300020, 0x3170);
+  EXPECT_EQ(vdl_irq_is(IRQ_SUB), 1);
+  vdl_h8_main_write(0x04C3FF04, 2, 0);
+  EXPECT_EQ(vdl_irq_is(IRQ_SUB), 0);
+}
+
+TEST_F(H8Sched, VerticalBlankInput) {
+  vdl_h8_vblank(1);
+  EXPECT_EQ(h8b::sub_pb & 0x80, 0x80);
+  EXPECT_EQ(h8b::sub_port_in(nullptr, 11) & 0xC0, 0xC0);
+  vdl_h8_vblank(0);
+  EXPECT_EQ(h8b::sub_port_in(nullptr, 11) & 0xC0, 0x40);
+  // Running, with the A/D converter's external trigger on: the end of
+  // vertical blank starts a conversion.
+  sub_routine(kSubEntry, idle_loop);
+  testing::internal::CaptureStderr();
+  start_sub();
+  testing::internal::GetCapturedStderr();
+  run_ms(0.1);
+  h8b::subp.adcr = 0x80;
+  vdl_h8_vblank(1);
+  EXPECT_EQ(h8b::subp.adcsr & 0x20, 0);
+  vdl_h8_vblank(0);
+  EXPECT_EQ(h8b::subp.adcsr & 0x20, 0x20);
+}
+
+TEST_F(H8Sched, MissingRoms) {
+  power_on(false, false);
+  EXPECT_NE(log_.find("[H8] no zql1vera.3: no sub-CPU\n"), std::string::npos);
+  EXPECT_NE(log_.find("[H8] no zqlioprog.ic3: no I/O board\n"), std::string::npos);
+  EXPECT_NE(log_.find("/wave-low.bin: the K9T4 is silent\n"), std::string::npos);
+  EXPECT_NE(log_.find("[H8] cannot read " + dir_ + "/wave-high.bin\n"), std::string::npos);
+  vdl_h8_run(10 * kTicksPerMs);
+  EXPECT_EQ(h8b::line_k, 0u) << "nothing to run: nothing happens";
+  EXPECT_EQ(vdl_h8_main_write(0x04C3FF0A, 2, 1), 1);
+  EXPECT_EQ(h8b::sub_running, 0);
+}
+
+TEST_F(H8Sched, ExitReport) {
+  power_on(true, true);
+  run_ms(40);
+  ASSERT_GT(n_irq[1][19], 0u);
+  testing::internal::CaptureStderr();
+  vdl_h8_report();
+  const std::string log = testing::internal::GetCapturedStderr();
+  char want[200];
+  std::snprintf(want, sizeof want, "[H8] sub-CPU: PC 000000 CCR 00, %lld states; interrupts:\n",
+                (long long)h8b::sub.states);
+  EXPECT_EQ(log.substr(0, log.find('\n') + 1), want);
+  std::snprintf(want, sizeof want, "[H8] I/O board: PC %06X CCR %02X, %lld states; interrupts: 19:%lu\n",
+                unsigned(h8b::io.pc), unsigned(h8b::io.ccr), (long long)h8b::io.states, (unsigned long)n_irq[1][19]);
+  EXPECT_EQ(log.substr(log.find('\n') + 1), want);
+}
+
+}  // namespace
+
+namespace {
+
+class H8SchedLogs : public H8Sched {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(H8SchedLogs, TraceEveryNthFrame) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_H8TRACE", "2", 1);
+        H8Sched::SetUp();
+        kq_frame = 3;
+        vdl_h8_vblank(1);
+        kq_frame = 4;
+        vdl_h8_vblank(1);
+        vdl_h8_vblank(0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[H8T\\] frame 4 sub PC 000000 ccr 00 \\(held\\) io PC 0000 sense 0 irq 13:0 26:0 53:0 io28:0\n$");
+}
+
+TEST_F(H8SchedLogs, BadTraceSettingIsIgnored) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_H8TRACE", "often", 1);
+        H8Sched::SetUp();
+        vdl_h8_vblank(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[H8\\] VDL_H8TRACE=often is no frame count: no trace\n$");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Test board for the two H8 CPUs: synthetic ROM images (only the tables and
+// texts the I/O-board program reads from its ROM, and the sound CPU's reset
+// vector), written into a fresh ROM folder and loaded through the start-up
+// path, and helpers that run the board against main-CPU time.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/descriptor.h"
+#include "core/inputs.h"
+#include "core/irq.h"
+#include "core/runtime.h"
+#include "sound/h8_board.h"
+#include "sound/h8_host.h"
+#include "sound/h8_routine.h"
+#include "sound/io_program/io_program.h"
+#include "sound/jvs.h"
+
+namespace h8test {
+
+constexpr u32 kSubEntry = 0x000100;  // the sound CPU's reset vector in the test ROM
+constexpr u64 kTicksPerMs = 169344;  // main-CPU ticks per emulated millisecond
+constexpr const char* kIdent = "TEST I/O BOARD;VER1.0";
+constexpr u8 kFunctions[] = {0x01, 0x01, 0x0C, 0x00, 0x02, 0x01, 0x00, 0x00, 0x06,
+                             0x10, 0x10, 0x01, 0x12, 0x03, 0x00, 0x00, 0x00};
+constexpr u8 kMakerBytes[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+// Maker sub-commands of the test ROM's maker table.
+enum : u8 {
+  MK_RAM_READ = 0x01,
+  MK_ACK = 0x02,
+  MK_ROM_BYTES = 0x03,
+  MK_BOARD_IN = 0x04,
+  MK_RAM_TEST = 0x05,
+  MK_WATCHDOG = 0x18,
+  MK_EMPTY = 0x3F
+};
+
+inline void put16(std::vector<u8>& rom, u32 at, u16 v) {
+  rom[at] = u8(v >> 8);
+  rom[at + 1] = u8(v);
+}
+
+// The I/O board's ROM: vectors, command and maker tables, function list,
+// coin report bits, warm-start signature, maker bytes and identification.
+inline std::vector<u8> io_rom_image() {
+  std::vector<u8> rom(0x4000, 0xFF);
+  std::memset(rom.data(), 0, 0x1002);
+  for (int v = 0; v < 38; ++v) put16(rom, 2 * v, iop_at::UNUSED_IRQ);
+  put16(rom, 0, iop_at::START);
+  put16(rom, 2 * 19, iop_at::TIMER_TICK);
+  put16(rom, 2 * 27, iop_at::RX_ERROR);
+  put16(rom, 2 * 28, iop_at::RX_BYTE);
+  const struct {
+    u8 code;
+    u16 at;
+  } cmds[] = {
+      {0x10, iop_at::CMD_IDENTIFY}, {0x11, iop_at::CMD_REVISION},  {0x12, iop_at::CMD_JVS_REV},
+      {0x13, iop_at::CMD_COMM_VER}, {0x14, iop_at::CMD_FUNCTIONS}, {0x15, iop_at::CMD_BOARD_ID},
+      {0x20, iop_at::CMD_SWITCHES}, {0x21, iop_at::CMD_COINS},     {0x25, iop_at::CMD_SCREEN},
+      {0x30, iop_at::CMD_COIN_DEC}, {0x32, iop_at::CMD_OUTPUT},    {0x70, iop_at::CMD_MAKER},
+  };
+  for (const auto& c : cmds) put16(rom, iop_rom::COMMANDS + 2 * c.code, c.at);
+  std::memcpy(&rom[iop_rom::FUNCTIONS], kFunctions, sizeof kFunctions);
+  rom[iop_rom::COIN_BITS] = 2;
+  rom[iop_rom::COIN_BITS + 1] = 6;
+  const struct {
+    u8 sub;
+    u16 at;
+  } maker[] = {
+      {MK_RAM_READ, iop_at::MK_RAM_READ}, {MK_ACK, iop_at::MK_ACK},           {MK_ROM_BYTES, iop_at::MK_ROM_BYTES},
+      {MK_BOARD_IN, iop_at::MK_BOARD_IN}, {MK_RAM_TEST, iop_at::MK_RAM_TEST}, {MK_WATCHDOG, iop_at::MK_WATCHDOG},
+  };
+  for (const auto& m : maker) put16(rom, iop_rom::MAKER + 2 * m.sub, m.at);
+  for (u32 i = 0; i < 10; ++i) put16(rom, iop_rom::SIGNATURE + 2 * i, u16(0x1234 + 0x1111 * i));
+  std::memcpy(&rom[iop_rom::MAKER_BYTES], kMakerBytes, 8);
+  std::memcpy(&rom[iop_rom::IDENT], kIdent, std::strlen(kIdent) + 1);
+  return rom;
+}
+
+// The sound CPU's ROM as the CPU sees it: only the reset vector.
+inline std::vector<u8> sub_rom_image() {
+  std::vector<u8> rom(0x80000, 0);
+  put16(rom, 0, u16(kSubEntry >> 16));
+  put16(rom, 2, u16(kSubEntry));
+  return rom;
+}
+
+inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Writes the ROM files the loaders read (the sound CPU's file holds its
+// words byte-swapped; the I/O file is 256 KB of which the CPU sees 16 KB).
+inline bool write_roms(const std::string& dir, const std::vector<u8>* io_rom, const std::vector<u8>* sub_rom) {
+  if (io_rom) {
+    std::vector<u8> file(vdl_game.chips[3].size, 0xFF);
+    std::memcpy(file.data(), io_rom->data(), io_rom->size());
+    if (!write_file(dir + "/" + vdl_game.chips[3].name, file)) return false;
+  }
+  if (sub_rom) {
+    std::vector<u8> file(*sub_rom);
+    for (size_t i = 0; i + 1 < file.size(); i += 2) std::swap(file[i], file[i + 1]);
+    if (!write_file(dir + "/" + vdl_game.chips[2].name, file)) return false;
+  }
+  return true;
+}
+
+inline void remove_dir(const std::string& dir) {
+  for (u32 i = 0; i < vdl_game.chip_count; ++i) std::remove((dir + "/" + vdl_game.chips[i].name).c_str());
+  rmdir(dir.c_str());
+}
+
+// A board with both ROMs (or only the I/O board's) loaded from a fresh
+// folder, run forward in main-CPU slices of 1,000 ticks.
+class H8Board : public ::testing::Test {
+ protected:
+  void SetUp() override { power_on(true, true); }
+  void TearDown() override {
+    for (u32 a : added_) h8r::add(H8_SUB, a, nullptr);
+    added_.clear();
+    if (!dir_.empty()) remove_dir(dir_);
+  }
+
+  void power_on(bool with_io, bool with_sub) {
+    if (!dir_.empty()) remove_dir(dir_);
+    std::string tmpl = testing::TempDir() + "h8boardXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    const std::vector<u8> io_rom = io_rom_image();
+    const std::vector<u8> sub_rom = sub_rom_image();
+    ASSERT_TRUE(write_roms(dir_, with_io ? &io_rom : nullptr, with_sub ? &sub_rom : nullptr));
+    kq_runtime_reset(1000);
+    kq_frame = 0;
+    vdl_h8_untranslated = 0;
+    vdl_inputs = 0;
+    g_pz31_gun_off = 0;
+    g_pz31_gun_x = 457;
+    g_pz31_gun_y = 161;
+    now_ = 0;
+    testing::internal::CaptureStderr();
+    vdl_h8_init(dir_.c_str());
+    log_ = testing::internal::GetCapturedStderr();
+  }
+
+  // Registers a sound-CPU routine for this test.
+  void sub_routine(u32 addr, h8r::routine fn) {
+    h8r::add(H8_SUB, addr, fn);
+    added_.push_back(addr);
+  }
+
+  void run_ticks(u64 ticks) {
+    const u64 end = now_ + ticks;
+    while (now_ < end) {
+      now_ = now_ + 1000 < end ? now_ + 1000 : end;
+      vdl_h8_run(now_);
+    }
+  }
+  void run_ms(double ms) { run_ticks(u64(ms * double(kTicksPerMs))); }
+  // Runs until `done` holds or `ms` have passed; true when it held.
+  template <class F>
+  bool run_until(F done, double ms) {
+    const u64 end = now_ + u64(ms * double(kTicksPerMs));
+    while (!done()) {
+      if (now_ >= end) return false;
+      run_ticks(1000);
+    }
+    return true;
+  }
+
+  void start_sub() { vdl_h8_main_write(0x04C3FF0A, 2, 1); }
+
+  u8 ram8(u32 a) const { return h8b::io_ram[a - h8b::IO_RAM_BASE]; }
+  u16 ram16(u32 a) const { return u16(ram8(a) << 8 | ram8(a + 1)); }
+  void poke8(u32 a, u8 v) { h8b::io_ram[a - h8b::IO_RAM_BASE] = v; }
+  void poke16(u32 a, u16 v) {
+    poke8(a, u8(v >> 8));
+    poke8(a + 1, u8(v));
+  }
+
+  std::string dir_;
+  std::string log_;
+  u64 now_ = 0;
+  std::vector<u32> added_;
+};
+
+}  // namespace h8test

@@ -1,0 +1,152 @@
+// The I/O board's bus: switch and gun ports, the output latch, RAM and ROM,
+// on-chip registers, port pins and the diagnostics it logs.
+#include "sound/tests/h8_test_board.h"
+#include "vr/front_end.h"
+
+using namespace h8test;
+using namespace h8b;
+
+namespace {
+
+class IoBus : public H8Board {
+ protected:
+  void SetUp() override {
+    qvdl_cabinet_side = 1;
+    power_on(true, false);
+  }
+  void TearDown() override {
+    qvdl_cabinet_side = 1;
+    H8Board::TearDown();
+  }
+};
+
+TEST_F(IoBus, SwitchPorts) {
+  struct row {
+    u16 inputs;
+    int side;
+    u8 p0, p1;
+  } rows[] = {
+      {0x0000, 1, 0xFB, 0xFF}, {0x0000, 2, 0xFB, 0xFB}, {0x0001, 1, 0xFA, 0xFF}, {0x0008, 1, 0xEB, 0xFF},
+      {0x0080, 1, 0xDB, 0xFF}, {0x0040, 1, 0xBB, 0xFF}, {0x0100, 1, 0x7B, 0xFF}, {0x0010, 1, 0xFB, 0xFE},
+      {0x0020, 2, 0xFB, 0xF9}, {0x0004, 1, 0xFB, 0xFF},
+  };
+  for (const auto& r : rows) {
+    vdl_inputs = r.inputs;
+    qvdl_cabinet_side = r.side;
+    EXPECT_EQ(io_rd8(nullptr, 0x6000), r.p0) << std::hex << r.inputs;
+    EXPECT_EQ(io_rd8(nullptr, 0x6001), r.p1) << std::hex << r.inputs;
+  }
+}
+
+TEST_F(IoBus, GunPorts) {
+  const u8 on[] = {0xC9, 0xA1, 0xA2, 0x01, 0x00, 0x00};
+  for (u32 i = 0; i < 6; ++i) EXPECT_EQ(io_rd8(nullptr, 0x7000 + i), on[i]) << i;
+  g_pz31_gun_off = 1;
+  const u8 off[] = {0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+  for (u32 i = 0; i < 6; ++i) EXPECT_EQ(io_rd8(nullptr, 0x7000 + i), off[i]) << i;
+  EXPECT_EQ(io_rd8(nullptr, 0x7007), 0x00);
+  EXPECT_EQ(io_rd8(nullptr, 0x7006), 0xFF);
+}
+
+TEST_F(IoBus, MemoryMap) {
+  const u8 rom = io_rd8(nullptr, 0x0100);
+  io_wr8(nullptr, 0x0100, u8(~rom));
+  EXPECT_EQ(io_rd8(nullptr, 0x0100), rom);
+  EXPECT_EQ(io_rd16(nullptr, 0x0000), iop_at::START);
+  EXPECT_EQ(io_rd8(nullptr, 0x5000), 0xFF);
+  EXPECT_EQ(io_rd8(nullptr, 0x4000), 0xFF);
+  EXPECT_EQ(io_rd8(nullptr, 0x6002), 0xFF);
+  io_wr8(nullptr, 0x6002, 0x05);
+  EXPECT_EQ(vdl_h8_outputs(), 0x05);
+  io_wr8(nullptr, 0x6003, 0x77);
+  EXPECT_EQ(vdl_h8_aout(), 0x00) << "no analog output on this board";
+  io_wr16(nullptr, 0xC010, 0xABCD);
+  EXPECT_EQ(io_ram[0x10], 0xAB);
+  EXPECT_EQ(io_ram[0x11], 0xCD);
+  io_wr8(nullptr, 0xFF7F, 0x42);
+  EXPECT_EQ(io_ram[IO_RAM_SIZE - 1], 0x42);
+  EXPECT_EQ(io_rd8(nullptr, 0xFF7F), 0x42);
+  // A word write to the watchdog reaches it as one 16-bit write.
+  io_wr16(nullptr, 0xFFA8, 0x5A21);
+  EXPECT_EQ(iop.wdt_tcnt, 0x21);
+  io_wr16(nullptr, 0xFFD8, 0x1203);  // SMR0, BRR0
+  EXPECT_EQ(iop.sci[0].smr, 0x12);
+  EXPECT_EQ(iop.sci[0].brr, 0x03);
+}
+
+TEST_F(IoBus, PortPins) {
+  struct row {
+    int port;
+    u16 inputs;
+    u8 pins;
+  } rows[] = {{4, 0x0000, 0xEF}, {4, 0x0104, 0xEF}, {6, 0x0004, 0xEF}, {6, 0x0100, 0xEF},
+              {6, 0x0040, 0xFF}, {6, 0x0000, 0xFF}, {1, 0x0104, 0xFF}, {9, 0x0000, 0xFF}};
+  for (const auto& r : rows) {
+    vdl_inputs = r.inputs;
+    EXPECT_EQ(io_port_in(nullptr, r.port), r.pins) << r.port << " " << std::hex << r.inputs;
+  }
+  io_port_out(nullptr, 4, 0xFC, 0x07);
+  EXPECT_EQ(jvs_sense_init, 1);
+  io_port_out(nullptr, 5, 0x00, 0xFF);
+  EXPECT_EQ(jvs_sense_init, 1);
+  io_port_out(nullptr, 4, 0xF8, 0x07);
+  EXPECT_EQ(jvs_sense_init, 0);
+  vdl_analog_in[3] = 0xFFC0;
+  EXPECT_EQ(tirv5_adc(nullptr, 3), 0x3FF);
+  EXPECT_EQ(tirv5_adc(nullptr, 11), 0x3FF) << "channel taken AND 7";
+  EXPECT_EQ(iop.adc_in, nullptr) << "no A/D input on this board";
+}
+
+// The diagnostics read their settings once, so each runs in a fresh process.
+class IoBusLogs : public IoBus {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(IoBusLogs, SwitchLogWindow) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_SWLOG", "3:4", 1);
+        IoBus::SetUp();
+        kq_frame = 2;
+        io_rd8(nullptr, 0x6000);
+        kq_frame = 4;
+        io_rd8(nullptr, 0x6001);
+        io_rd8(nullptr, 0xFFBB);
+        kq_frame = 5;
+        io_rd8(nullptr, 0x6000);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[SW\\] 6001 = FF frame 4\n\\[SW\\] FFBB = FF frame 4\n$");
+}
+
+TEST_F(IoBusLogs, WatchAndOutputLogs) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_IOWATCH", "c123", 1);
+        setenv("VDL_OUTLOG", "", 1);
+        IoBus::SetUp();
+        kq_frame = 7;
+        io_wr8(nullptr, 0xC123, 0x00);  // no change: not logged
+        io.pc = 0x0456;
+        io_wr8(nullptr, 0xC123, 0x3C);
+        io_wr8(nullptr, 0x6002, 0x01);
+        io_wr8(nullptr, 0x6002, 0x01);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[IOW\\] frame 7 C123 = 3C \\(was 00\\) pc 0456\n\\[OUT\\] frame 7: 0x6002 00 -> 01\n$");
+}
+
+TEST_F(IoBusLogs, BadWatchAddressIsIgnored) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_IOWATCH", "zz12", 1);
+        IoBus::SetUp();
+        io_wr8(nullptr, 0xC000, 0x01);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "VDL_IOWATCH=zz12 is no I/O-board RAM address: not watching\n$");
+}
+
+}  // namespace
