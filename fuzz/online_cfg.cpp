@@ -8,6 +8,7 @@
 #include <string>
 
 #include "online/online_settings.h"
+#include "online/rooms.h"
 #include "online/session.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
+#include "online/rooms.h"
 #include "online/session.h"
 #include "online/voice_chat.h"
 #include "vr/front_end.h"
