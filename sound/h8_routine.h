@@ -37,11 +37,6 @@ namespace h8r {
 struct task {
   struct promise_type {
     std::coroutine_handle<> cont;  // the calling routine, null at the root
-    // Frames start zeroed: the compiler's clean-up of a routine that returns
-    // early may run the destructor of a call's awaiter that was never
-    // constructed, which must then find an empty task.
-    static void* operator new(std::size_t n) { return std::memset(::operator new(n), 0, n); }
-    static void operator delete(void* p) noexcept { ::operator delete(p); }
     task get_return_object() noexcept { return task{std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct final_awaiter {

@@ -29,7 +29,7 @@ SUB_ROUTINE(sp_at::AD_REQUEST, 0x0A7D) {
   op(2);
   br();
   if (rd16(M::AD_REQUEST) == 0) co_return rts();
-  if (!co_await call(sp_at::AD_READ, 0x0A5E)) co_return;
+  SP_CALL(sp_at::AD_READ, 0x0A5E);
   set16(M::AD_REQUEST, 0);
   co_return rts();
 }
@@ -37,7 +37,7 @@ SUB_ROUTINE(sp_at::AD_REQUEST, 0x0A7D) {
 // Channels 3, 4 and 5, each converted on the next external trigger, once the
 // time since the frame tick lies in the window.
 SUB_ROUTINE(sp_at::AD_READ, 0x0B4B) {
-  if (!co_await trace(0x1A, 0, 0x0A84)) co_return;
+  SP_TRACE(0x1A, 0, 0x0A84);
   for (;;) {
     pulse();
     const u16 t = stamp();
@@ -74,14 +74,14 @@ SUB_ROUTINE(sp_at::AD_READ, 0x0B4B) {
     br();
     co_await tick(0x0AE8);
   }
-  if (!co_await trace(0x1B, 0, 0x0B40)) co_return;
+  SP_TRACE(0x1B, 0, 0x0B40);
   co_return rts();
 }
 
 SUB_ROUTINE(sp_at::EXT_DEFAULTS, 0x03D5) {
   for (u32 k = 0; k < 4; ++k) set16(M::EXT_VALUES + 2 * k, 0x0020);
   set16(M::EXT_REQUEST, SP_REQUEST);
-  if (!co_await call(sp_at::EXT_REQUEST, 0x03D0)) co_return;
+  SP_CALL(sp_at::EXT_REQUEST, 0x03D0);
   co_return rts();
 }
 
@@ -119,7 +119,7 @@ SUB_ROUTINE(sp_at::CONFIG_SEND, 0x16C9) {
     br();
     if (w == 0) break;
     er(0, w);
-    if (!co_await call(sp_at::CONFIG_WORD, 0x16C0)) co_return;
+    SP_CALL(sp_at::CONFIG_WORD, 0x16C0);
     op(1);
     br();
     co_await tick(0x16B6);

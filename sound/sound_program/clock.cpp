@@ -32,7 +32,7 @@ SUB_ROUTINE(sp_at::PUBLISH, 0x04B3) {
   wr32(M::CLOCK_DATE, rd32(M::CLOCK_WORDS));
   op(2);
   wr32(M::CLOCK_TIME, rd32(M::CLOCK_HOUR));
-  if (!co_await call(sp_at::COPY_INPUTS, 0x04A4)) co_return;
+  SP_CALL(sp_at::COPY_INPUTS, 0x04A4);
   set16(M::PUBLISHED, 0);
   co_return rts();
 }
@@ -58,11 +58,11 @@ SUB_ROUTINE(sp_at::CLOCK_FIRST, 0x053B) {
   set32(M::CLOCK_HOUR, 0xFFFFFFFFu);
   op(2);
   for (int n = 0; n < 8; ++n) {
-    if (!co_await call(sp_at::CLOCK_READ, 0x0504)) co_return;
+    SP_CALL(sp_at::CLOCK_READ, 0x0504);
     op(2);
     br();
     if (rd16(M::CLOCK_WORDS) != 0xFFFF) break;
-    if (!co_await call(sp_at::TICK_WAIT, 0x0510)) co_return;
+    SP_CALL(sp_at::TICK_WAIT, 0x0510);
     op(1);
     br();
     co_await tick(0x0516);
@@ -88,7 +88,7 @@ SUB_ROUTINE(sp_at::CLOCK_READ, 0x0743) {
       op(2);
       v[k] = rd8(M::CLOCK_SET_DATA + k);
       rl(0, v[k]);
-      if (!co_await call(sp_at::BCD_BINARY, 0x062E)) co_return;
+      SP_CALL(sp_at::BCD_BINARY, 0x062E);
       const u8 n = rl(0);
       op(2);
       const u8 least = rd8(sp_rom::CLOCK_LIMITS + 2 * k);
@@ -126,7 +126,7 @@ SUB_ROUTINE(sp_at::CLOCK_READ, 0x0743) {
         op(1);
         wr8(M::CLOCK_RAW + 6 - i, raw[i]);
       }
-      if (!co_await trace(0x12, 0, 0x0694)) co_return;
+      SP_TRACE(0x12, 0, 0x0694);
 
       set16(M::COUNTDOWN, kSetTicks);
       bset(RG::PADR, 0);
@@ -237,7 +237,7 @@ SUB_ROUTINE(sp_at::CLOCK_READ, 0x0743) {
   }
   u8 code;
   if (ok) {
-    if (!co_await call(sp_at::CLOCK_DECODE, 0x05B4)) co_return;
+    SP_CALL(sp_at::CLOCK_DECODE, 0x05B4);
     code = READ_DONE;
   } else {
     ssr_clear(RG::SSR1, SSR_ORER | SSR_FER | SSR_PER);

@@ -251,7 +251,7 @@ SUB_ROUTINE(sp_at::COIN_MECHS, 0x148B) {
   }
   op(2);
   wr32(M::RING_READ, at);
-  if (!co_await call(sp_at::COIN_METERS, 0x1484)) co_return;
+  SP_CALL(sp_at::COIN_METERS, 0x1484);
   co_return rts();
 }
 

@@ -92,7 +92,7 @@ SUB_ROUTINE(sp_at::MAILBOX_TABLES, 0x0E5D) {
   set16(M::MAP_SWITCH, 0x0000);
   set16(M::MAP_SWITCH + 2, 0x0001);
   set16(M::MAP_REQUEST, SP_REQUEST);
-  if (!co_await call(sp_at::MAP_REQUEST, 0x0D5A)) co_return;
+  SP_CALL(sp_at::MAP_REQUEST, 0x0D5A);
 
   FILL16(M::UNITS_PER_COIN, 32, 1, 0x0D60);
   FILL16(M::UNITS_AVAILABLE, 96, 0, 0x0D68);  // available, to spend, remainder
@@ -105,8 +105,8 @@ SUB_ROUTINE(sp_at::MAP_REQUEST, 0x0E7B) {
   op(3);
   br();
   if (rd16(M::MAP_REQUEST) != SP_REQUEST) co_return rts();
-  if (!co_await call(sp_at::MAP_BUILD, 0x0E6A)) co_return;
-  if (!co_await call(sp_at::COPY_INPUTS, 0x0E70)) co_return;
+  SP_CALL(sp_at::MAP_BUILD, 0x0E6A);
+  SP_CALL(sp_at::COPY_INPUTS, 0x0E70);
   set16(M::MAP_REQUEST, 0);
   co_return rts();
 }

@@ -63,7 +63,7 @@ SUB_ROUTINE(sp_at::INPUT_SCAN, 0x1155) {
   op(1);
   rh(0, b);
   rl(0, d);
-  if (!co_await call(sp_at::BOARD_BITS, 0x1090)) co_return;
+  SP_CALL(sp_at::BOARD_BITS, 0x1090);
   op(2);
   const u16 p1 = u16(r(0) | (c & 0x80) << 7);
   op(2);
@@ -71,7 +71,7 @@ SUB_ROUTINE(sp_at::INPUT_SCAN, 0x1155) {
   op(1);
   rh(0, a);
   rl(0, u8(d >> 4));
-  if (!co_await call(sp_at::BOARD_BITS, 0x10A6)) co_return;
+  SP_CALL(sp_at::BOARD_BITS, 0x10A6);
   op(2);
   wr16(block(0) + nb::SWITCHES + 0x10, r(0));
 
@@ -88,7 +88,7 @@ SUB_ROUTINE(sp_at::INPUT_SCAN, 0x1155) {
   for (u32 rec = 0; rec < 2; ++rec) {
     op(3);
     er(SP_BLOCK, block(0) + nb::SWITCHES + 0x10 * rec);
-    if (!co_await call(sp_at::SWITCH_RECORD, 0x10D8)) co_return;
+    SP_CALL(sp_at::SWITCH_RECORD, 0x10D8);
   }
 
   // Coin mechanism 2: its new coins go to block 0's first timer count.
@@ -123,7 +123,7 @@ SUB_ROUTINE(sp_at::INPUT_SCAN, 0x1155) {
     for (u32 rec = 0; rec < records; ++rec) {
       op(3);
       er(SP_BLOCK, bk + nb::SWITCHES + 0x10 * rec);
-      if (!co_await call(sp_at::SWITCH_RECORD, 0x1128)) co_return;
+      SP_CALL(sp_at::SWITCH_RECORD, 0x1128);
       op(1);
       br();
       co_await tick(0x1130);
@@ -131,7 +131,7 @@ SUB_ROUTINE(sp_at::INPUT_SCAN, 0x1155) {
     for (u32 p = 0; p < players; ++p) {
       op(3);
       er(SP_BLOCK, bk + nb::TIMERS + 4 * p);
-      if (!co_await call(sp_at::TIMER_RECORD, 0x113C)) co_return;
+      SP_CALL(sp_at::TIMER_RECORD, 0x113C);
       op(1);
       br();
       co_await tick(0x1144);

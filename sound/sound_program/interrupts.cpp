@@ -31,7 +31,7 @@ SUB_ROUTINE(sp_at::FRAME_TICK, 0x3FEF) {
   op(2);
   br();
   if (rd8(M::PUBLISH_PLACE) == 0) {
-    if (!co_await call(sp_at::PUBLISH, 0x3F2A)) co_return;
+    SP_CALL(sp_at::PUBLISH, 0x3F2A);
   }
 
   op(2);

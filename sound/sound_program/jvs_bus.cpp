@@ -39,14 +39,14 @@ SUB_ROUTINE(sp_at::BUS_START, 0x1C6F) {
       wr16(M::NODE_INFO + 2, w);
       op(2);
       wr16(M::RESET_WORD, w);
-      if (!co_await call(sp_at::RESET_FRAME, 0x1C2A)) co_return;
-      if (!co_await call(sp_at::RESET_DELAY, 0x1C30)) co_return;
+      SP_CALL(sp_at::RESET_FRAME, 0x1C2A);
+      SP_CALL(sp_at::RESET_DELAY, 0x1C30);
     }
-    if (!co_await call(sp_at::ASSIGN, 0x1C38)) co_return;
+    SP_CALL(sp_at::ASSIGN, 0x1C38);
     op(2);
     br();
     if (rd16(M::NODES) == 0) continue;
-    if (!co_await call(sp_at::IDENTIFY_ALL, 0x1C44)) co_return;
+    SP_CALL(sp_at::IDENTIFY_ALL, 0x1C44);
     op(2);
     br();
     if (rd16(M::NODES) == 0) continue;
@@ -54,8 +54,8 @@ SUB_ROUTINE(sp_at::BUS_START, 0x1C6F) {
     wr16(M::BUS_PROGRESS, u16(0x3500 | rd8(M::BUS_ATTEMPTS + 1)));
     co_return rts();
   }
-  if (!co_await call(sp_at::CLEAR_BLOCKS, 0x1C5C)) co_return;
-  if (!co_await call(sp_at::INFO_CLEAR, 0x1C62)) co_return;
+  SP_CALL(sp_at::CLEAR_BLOCKS, 0x1C5C);
+  SP_CALL(sp_at::INFO_CLEAR, 0x1C62);
   op(3);
   wr16(M::BUS_PROGRESS, u16(0x3600 | rd8(M::BUS_ATTEMPTS + 1)));
   co_return rts();
@@ -73,9 +73,9 @@ SUB_ROUTINE(sp_at::ASSIGN, 0x1D2B) {
     if (!unaddressed) break;
     op(3);
     er(SP_BLOCK, block(n));
-    if (!co_await call(sp_at::SET_ADDRESS, 0x1C9A)) co_return;
-    if (!co_await call(sp_at::WAIT_THREE, 0x1CA0)) co_return;
-    if (!co_await call(sp_at::CHECK_REPLY, 0x1CA6)) co_return;
+    SP_CALL(sp_at::SET_ADDRESS, 0x1C9A);
+    SP_CALL(sp_at::WAIT_THREE, 0x1CA0);
+    SP_CALL(sp_at::CHECK_REPLY, 0x1CA6);
     bool good = reply_good();
     if (good) {
       op(2);
@@ -94,7 +94,7 @@ SUB_ROUTINE(sp_at::ASSIGN, 0x1D2B) {
     set16(info(n) + ni::STATUS, 1);
     op(1);
     ++found;
-    if (!co_await call(sp_at::WAIT_THREE, 0x1CF4)) co_return;
+    SP_CALL(sp_at::WAIT_THREE, 0x1CF4);
     op(1);
     br();
     co_await tick(0x1CFC);
@@ -131,14 +131,14 @@ SUB_ROUTINE(sp_at::IDENTIFY_ALL, 0x1E07) {
       for (int t = 0; t < kTries; ++t) {
         op(3);
         er(SP_BLOCK, b);
-        if (!co_await call(step.routine, 0x1D6A)) co_return;
+        SP_CALL(step.routine, 0x1D6A);
         op(1);
         br();
         if (rl(0) != 0) {
           ok = true;
           break;
         }
-        if (!co_await call(sp_at::TICK_WAIT, 0x1D76)) co_return;
+        SP_CALL(sp_at::TICK_WAIT, 0x1D76);
         op(1);
         br();
         co_await tick(0x1D7C);
@@ -158,7 +158,7 @@ SUB_ROUTINE(sp_at::IDENTIFY_ALL, 0x1E07) {
 
     op(3);
     er(SP_BLOCK, b);
-    if (!co_await call(sp_at::CHOOSE_POLL, 0x1DCE)) co_return;
+    SP_CALL(sp_at::CHOOSE_POLL, 0x1DCE);
     op(2);
     const u32 poll = rd32(b + nb::POLL);
     op(2);
@@ -244,7 +244,7 @@ SUB_ROUTINE(sp_at::SET_ADDRESS, 0x1F25) {
   op(2);
   tx_request(JVS_BROADCAST, {JVS_CMD_SETADDR, rd8(b + nb::ADDR)});
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::SEND_SYNC, 0x1EF2)) co_return;
-  if (!co_await call(sp_at::SEND_FRAME, 0x1EF8)) co_return;
+  SP_CALL(sp_at::SEND_SYNC, 0x1EF2);
+  SP_CALL(sp_at::SEND_FRAME, 0x1EF8);
   co_return rts();
 }

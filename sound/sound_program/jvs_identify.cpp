@@ -184,7 +184,7 @@ SUB_ROUTINE(sp_at::IDENT_REQUEST, 0x22CF) {
   }
   op(3);
   er(SP_BLOCK, b);
-  if (!co_await call(sp_at::IDENT_MATCH, 0x22B0)) co_return;
+  SP_CALL(sp_at::IDENT_MATCH, 0x22B0);
   op(1);
   rl(0, 1);
   co_return rts();

@@ -38,7 +38,7 @@ SUB_ROUTINE(sp_at::JVS_SETUP, 0x1A81) {
   set8(RG::SSR0, 0);
   set8(RG::BRR0, 3);
   set8(RG::SCR0, 0x72);
-  if (!co_await call(sp_at::CLEAR_BLOCKS, 0x19A6)) co_return;
+  SP_CALL(sp_at::CLEAR_BLOCKS, 0x19A6);
   set16(M::JVS_CLEARED, 0);
   for (u32 a = M::COIN_DEC_SENT; a <= M::FRAMES + 1; ++a) set8(a, 0);
   set8(M::RX_STATE, 0);
@@ -56,7 +56,7 @@ SUB_ROUTINE(sp_at::JVS_SETUP, 0x1A81) {
   set16(M::BUS_ATTEMPTS, 0);
   set8(M::SUPERVISION, 0);
   set32(M::BUS_STATE, sp_at::POLLING);
-  if (!co_await call(sp_at::INFO_CLEAR, 0x1A74)) co_return;
+  SP_CALL(sp_at::INFO_CLEAR, 0x1A74);
   set16(M::VENDOR_VALUE, 0xC0D0);
   co_return rts();
 }
@@ -64,7 +64,7 @@ SUB_ROUTINE(sp_at::JVS_SETUP, 0x1A81) {
 // Send sync: trace, clear the error and receive flags, then the sync byte.
 SUB_ROUTINE(sp_at::SEND_SYNC, 0x2B7B) {
   op(2);
-  if (!co_await trace(0x40, rd8(M::TX + 3), 0x2B54)) co_return;
+  SP_TRACE(0x40, rd8(M::TX + 3), 0x2B54);
   ssr_clear(RG::SSR0, SSR_RDRF | SSR_ORER | SSR_FER | SSR_PER);
   WAIT_TDRE(0x2B60);
   set8(RG::TDR0, JVS_SYNC);
@@ -214,7 +214,7 @@ SUB_ROUTINE(sp_at::RX_BYTE, 0x34C1) {
             set8(M::REPLY_READY, 1);
             inc16(M::FRAMES);
             op(2);
-            if (!co_await trace(0x4A, rd8(M::RX + 2), 0x347A)) co_return;
+            SP_TRACE(0x4A, rd8(M::RX + 2), 0x347A);
             set8(M::RX_STATE, 0);
           }
         }
@@ -252,7 +252,7 @@ SUB_ROUTINE(sp_at::RX_ERROR, 0x350F) {
 // is complete.
 SUB_ROUTINE(sp_at::WAIT_REPLY, 0x2C55) {
   op(2);
-  if (!co_await trace(0x41, rd8(M::TX + 1), 0x2C00)) co_return;
+  SP_TRACE(0x41, rd8(M::TX + 1), 0x2C00);
   for (;;) {
     op(2);
     const u8 before = rd8(M::RX_BYTES);
@@ -285,9 +285,9 @@ SUB_ROUTINE(sp_at::WAIT_REPLY, 0x2C55) {
 }
 
 SUB_ROUTINE(sp_at::WAIT_THREE, 0x2C5D) {
-  if (!co_await call(sp_at::WAIT_REPLY, 0x2C5A)) co_return;
-  if (!co_await call(sp_at::WAIT_REPLY, 0x2C5B)) co_return;
-  if (!co_await call(sp_at::WAIT_REPLY, 0x2C5C)) co_return;
+  SP_CALL(sp_at::WAIT_REPLY, 0x2C5A);
+  SP_CALL(sp_at::WAIT_REPLY, 0x2C5B);
+  SP_CALL(sp_at::WAIT_REPLY, 0x2C5C);
   co_return rts();
 }
 
@@ -314,7 +314,7 @@ SUB_ROUTINE(sp_at::WAIT_LONG, 0x2CD3) {
     if (timeout_count() >= limit) break;
     co_await idle(0x2C80, 16);
   }
-  if (!co_await trace(0x42, u8(-(seen - start)), 0x2CC8)) co_return;
+  SP_TRACE(0x42, u8(-(seen - start)), 0x2CC8);
   co_return rts();
 }
 

@@ -38,9 +38,9 @@ SUB_ROUTINE(sp_at::POLLING, 0x1FC9) {
     set32(M::BUS_STATE, sp_at::VT_IDLE);
     co_return rts();
   }
-  if (!co_await call(sp_at::OUTPUT_HOLD, 0x1F3E)) co_return;
-  if (!co_await call(sp_at::OUTPUTS, 0x1F44)) co_return;
-  if (!co_await call(sp_at::ANALOG_OUTPUTS, 0x1F4A)) co_return;
+  SP_CALL(sp_at::OUTPUT_HOLD, 0x1F3E);
+  SP_CALL(sp_at::OUTPUTS, 0x1F44);
+  SP_CALL(sp_at::ANALOG_OUTPUTS, 0x1F4A);
   for (u32 k = 1; k < 32; ++k) {
     const u32 b = block(k);
     op(2);
@@ -51,7 +51,7 @@ SUB_ROUTINE(sp_at::POLLING, 0x1FC9) {
       const u32 poll = rd32(b + nb::POLL);
       op(3);
       er(SP_BLOCK, b);
-      if (!co_await call(poll, 0x1F6A)) co_return;
+      SP_CALL(poll, 0x1F6A);
       op(2);
       const u8 ready = rd8(M::REPLY_READY);
       op(2);
@@ -75,7 +75,7 @@ SUB_ROUTINE(sp_at::POLLING, 0x1FC9) {
   inc16(M::STATE_PASSES);
   op(2);
   wr16(M::NODE_INFO + 2, rd16(M::STATE_PASSES));
-  if (!co_await call(sp_at::INFO_POLLS, 0x1FC2)) co_return;
+  SP_CALL(sp_at::INFO_POLLS, 0x1FC2);
   co_return rts();
 }
 
@@ -197,7 +197,7 @@ SUB_ROUTINE(sp_at::STANDARD_POLL, 0x2963) {
       // The node may have applied the decrements: read the coins back instead.
       op(3);
       er(SP_BLOCK, b);
-      if (!co_await call(sp_at::COIN_RECOVERY, 0x2820)) co_return;
+      SP_CALL(sp_at::COIN_RECOVERY, 0x2820);
       co_return rts();
     }
     inc16(M::RESENT);

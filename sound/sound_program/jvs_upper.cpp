@@ -50,11 +50,11 @@ SUB_ROUTINE(sp_at::VENDOR_SETUP, 0x38ED) {
   op(2);
   tx_request(rd8(b + nb::ADDR), {0x70, 0x18, JVS_WATCHDOG_KEY1, JVS_WATCHDOG_KEY2, 0x01, 0x04});
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::SEND_SYNC, 0x3880)) co_return;
-  if (!co_await call(sp_at::SEND_FRAME, 0x3886)) co_return;
-  if (!co_await call(sp_at::WAIT_THREE, 0x388C)) co_return;
+  SP_CALL(sp_at::SEND_SYNC, 0x3880);
+  SP_CALL(sp_at::SEND_FRAME, 0x3886);
+  SP_CALL(sp_at::WAIT_THREE, 0x388C);
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::CHECK_REPLY, 0x3896)) co_return;
+  SP_CALL(sp_at::CHECK_REPLY, 0x3896);
   op(2);
   br();
   if (rd8(M::REPLY_READY) != 0) {
@@ -123,11 +123,11 @@ SUB_ROUTINE(sp_at::POLL_90, 0x3A2F) {
   op(2);
   wr8(M::TX + 1, rd8(b + nb::ADDR));
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::SEND_SYNC, 0x3980)) co_return;
-  if (!co_await call(sp_at::SEND_FRAME, 0x3986)) co_return;
-  if (!co_await call(sp_at::WAIT_REPLY, 0x398C)) co_return;
+  SP_CALL(sp_at::SEND_SYNC, 0x3980);
+  SP_CALL(sp_at::SEND_FRAME, 0x3986);
+  SP_CALL(sp_at::WAIT_REPLY, 0x398C);
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::CHECK_REPLY, 0x3996)) co_return;
+  SP_CALL(sp_at::CHECK_REPLY, 0x3996);
   op(2);
   br();
   if (rd8(M::REPLY_READY) == 0) co_return rts();
@@ -182,7 +182,7 @@ SUB_ROUTINE(sp_at::SUPERVISE, 0x3A59) {
   const u32 step = rd8(M::SUPERVISION) & 3;
   op(2);
   const u32 routine = rd32(sp_rom::SUPERVISION_STEPS + 4 * step);
-  if (!co_await call(routine, 0x3A52)) co_return;
+  SP_CALL(routine, 0x3A52);
   co_return rts();
 }
 
@@ -201,10 +201,10 @@ SUB_ROUTINE(sp_at::SUP_CHECK, 0x3AD1) {
   set8(M::SUPERVISION, 1);
   set16(M::NODES, 0);
   set8(M::SKIP_VENDOR_SETUP, 1);
-  if (!co_await call(sp_at::CLEAR_BLOCKS, 0x3AA8)) co_return;
+  SP_CALL(sp_at::CLEAR_BLOCKS, 0x3AA8);
   op(2);
   const u16 keep = rd16(M::BOARD_TEXT);
-  if (!co_await call(sp_at::INFO_CLEAR, 0x3AB4)) co_return;
+  SP_CALL(sp_at::INFO_CLEAR, 0x3AB4);
   op(2);
   wr16(M::BOARD_TEXT, keep);
   set16(M::BUS_PROGRESS, 0x38FF);
@@ -213,7 +213,7 @@ SUB_ROUTINE(sp_at::SUP_CHECK, 0x3AD1) {
 
 // Step 1: the broadcast reset.
 SUB_ROUTINE(sp_at::SUP_RESET, 0x3ADF) {
-  if (!co_await call(sp_at::RESET_FRAME, 0x3AD8)) co_return;
+  SP_CALL(sp_at::RESET_FRAME, 0x3AD8);
   set8(M::SUPERVISION, 2);
   co_return rts();
 }
@@ -223,14 +223,14 @@ SUB_ROUTINE(sp_at::SUP_TEST, 0x3B15) {
   set8(M::REPLY_READY, 0);
   op(3);
   er(SP_BLOCK, block(1));
-  if (!co_await call(sp_at::SET_ADDRESS, 0x3AEC)) co_return;
-  if (!co_await call(sp_at::WAIT_REPLY, 0x3AF2)) co_return;
+  SP_CALL(sp_at::SET_ADDRESS, 0x3AEC);
+  SP_CALL(sp_at::WAIT_REPLY, 0x3AF2);
   bset(RG::PBDR, 0);
-  if (!co_await call(sp_at::CHECK_REPLY, 0x3AFC)) co_return;
+  SP_CALL(sp_at::CHECK_REPLY, 0x3AFC);
   op(2);
   br();
   if (rd8(M::REPLY_READY) != 0) {
-    if (!co_await call(sp_at::RESET_FRAME, 0x3B06)) co_return;
+    SP_CALL(sp_at::RESET_FRAME, 0x3B06);
     set8(M::SUPERVISION, 3);
   } else {
     set8(M::SUPERVISION, 1);
@@ -245,11 +245,11 @@ SUB_ROUTINE(sp_at::SUP_START, 0x3BEB) {
   const bool unaddressed = btst(RG::P6DR, 1);
   br();
   if (unaddressed) {
-    if (!co_await call(sp_at::ASSIGN, 0x3B26)) co_return;
+    SP_CALL(sp_at::ASSIGN, 0x3B26);
     op(2);
     br();
     if (rd16(M::NODES) != 0) {
-      if (!co_await call(sp_at::IDENTIFY_ALL, 0x3B34)) co_return;
+      SP_CALL(sp_at::IDENTIFY_ALL, 0x3B34);
       op(2);
       br();
       if (rd16(M::NODES) != 0) {
@@ -338,13 +338,13 @@ SUB_ROUTINE(sp_at::RAW_TEST, 0x3D35) {
   for (u32 i = 0; i < n; ++i) {
     op(2);
     rl(0, rd8(M::TX + 1 + i));
-    if (!co_await call(sp_at::SEND_BYTE, 0x3C2A)) co_return;
+    SP_CALL(sp_at::SEND_BYTE, 0x3C2A);
     op(1);
     br();
     co_await tick(0x3C30);
   }
-  if (!co_await call(sp_at::END_FRAME, 0x3C38)) co_return;
-  if (!co_await call(sp_at::WAIT_REPLY, 0x3C3E)) co_return;
+  SP_CALL(sp_at::END_FRAME, 0x3C38);
+  SP_CALL(sp_at::WAIT_REPLY, 0x3C3E);
   bset(RG::PBDR, 0);
   u16 status = 0;
   const bool sense = btst(RG::P6DR, 1);
@@ -410,12 +410,12 @@ SUB_ROUTINE(sp_at::VENDOR_VALUE, 0x3DBF) {
     for (const u8 v : bytes) {
       op(1);
       rl(0, v);
-      if (!co_await call(sp_at::SEND_BYTE, 0x3D80)) co_return;
+      SP_CALL(sp_at::SEND_BYTE, 0x3D80);
     }
-    if (!co_await call(sp_at::END_FRAME, 0x3D88)) co_return;
-    if (!co_await call(sp_at::WAIT_REPLY, 0x3D8E)) co_return;
+    SP_CALL(sp_at::END_FRAME, 0x3D88);
+    SP_CALL(sp_at::WAIT_REPLY, 0x3D8E);
     bset(RG::PBDR, 0);
-    if (!co_await call(sp_at::CHECK_REPLY, 0x3D98)) co_return;
+    SP_CALL(sp_at::CHECK_REPLY, 0x3D98);
     op(6);
     br();
     br();

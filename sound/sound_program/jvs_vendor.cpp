@@ -52,7 +52,7 @@ SUB_ROUTINE(sp_at::BOARD_ID_STATE, 0x2055) {
     if (rd8(block(k) + nb::PRESENT) != 0) {
       op(3);
       er(SP_BLOCK, block(k));
-      if (!co_await call(sp_at::BOARD_ID_SEND, 0x2020)) co_return;
+      SP_CALL(sp_at::BOARD_ID_SEND, 0x2020);
       op(1);
       br();
       if (rl(0) == 0) all = false;
@@ -102,7 +102,7 @@ SUB_ROUTINE(sp_at::VT_DISPATCH, 0x2D85) {
   charge(3 * 6);
   if (sel == 0xFFFD) {
     set16(M::VENDOR_RESULT, 0);
-    if (!co_await call(sp_at::VT_BYTES, 0x2D40)) co_return;
+    SP_CALL(sp_at::VT_BYTES, 0x2D40);
     inc8(M::VT_SEQUENCE);
     next = sp_at::VT_START;
   } else if (sel == 0xFFFE) {
@@ -210,7 +210,7 @@ h8r::task vendor_state(u32 entry) {
     op(3);
     br();
     if (rd16(M::VENDOR_REQUEST) == SP_REQUEST) {
-      if (!co_await call(sp_at::VT_DISPATCH, site)) co_return;
+      SP_CALL(sp_at::VT_DISPATCH, site);
     } else {
       inc16(M::STATE_PASSES);
       op(2);
@@ -296,7 +296,7 @@ h8r::task vendor_state(u32 entry) {
     }
   }
   for (int n = 0; n < 2; ++n) {
-    if (!co_await call(sp_at::TICK_WAIT, site + 0x60 + 4 * u32(n))) co_return;
+    SP_CALL(sp_at::TICK_WAIT, site + 0x60 + 4 * u32(n));
   }
   co_return rts();
 }

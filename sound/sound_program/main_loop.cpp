@@ -13,7 +13,7 @@ void sp_family_main_loop() {}
 
 SUB_ROUTINE(sp_at::MAIN_LOOP, 0x03AB) {
   for (;;) {
-    if (!co_await call(sp_at::TICK_WAIT, 0x02A6)) co_return;
+    SP_CALL(sp_at::TICK_WAIT, 0x02A6);
 
     set8(M::PASS_TICKS, 0);
     set32(M::TRACE_POS, M::TRACE_RING);
@@ -24,15 +24,15 @@ SUB_ROUTINE(sp_at::MAIN_LOOP, 0x03AB) {
       set8(M::TRACE_ON, 1);
     }
 
-    if (!co_await call(sp_at::CREDITS_FIRST, 0x02C8)) co_return;
+    SP_CALL(sp_at::CREDITS_FIRST, 0x02C8);
     // The bus state routine: JSR @ERn through the 32-bit word.
     op(2);
     const u32 state = rd32(M::BUS_STATE);
-    if (!co_await call(state, 0x02D2)) co_return;
-    if (!co_await call(sp_at::SUPERVISE, 0x02D8)) co_return;
-    if (!co_await call(sp_at::CREDITS_SECOND, 0x02DE)) co_return;
-    if (!co_await call(sp_at::MAP_REQUEST, 0x02E4)) co_return;
-    if (!co_await call(sp_at::INPUT_SCAN, 0x02EA)) co_return;
+    SP_CALL(state, 0x02D2);
+    SP_CALL(sp_at::SUPERVISE, 0x02D8);
+    SP_CALL(sp_at::CREDITS_SECOND, 0x02DE);
+    SP_CALL(sp_at::MAP_REQUEST, 0x02E4);
+    SP_CALL(sp_at::INPUT_SCAN, 0x02EA);
 
     op(2);
     const u8 n = u8((rd8(M::CLOCK_PASS) + 1) & 7);
@@ -40,18 +40,18 @@ SUB_ROUTINE(sp_at::MAIN_LOOP, 0x03AB) {
     wr8(M::CLOCK_PASS, n);
     br();
     if (n == 0) {
-      if (!co_await call(sp_at::CLOCK_READ, 0x02FC)) co_return;
+      SP_CALL(sp_at::CLOCK_READ, 0x02FC);
     }
 
-    if (!co_await call(sp_at::VOL_REQUEST, 0x0302)) co_return;
-    if (!co_await call(sp_at::MUTE_REQUEST, 0x0308)) co_return;
-    if (!co_await call(sp_at::EXT_REQUEST, 0x030E)) co_return;
+    SP_CALL(sp_at::VOL_REQUEST, 0x0302);
+    SP_CALL(sp_at::MUTE_REQUEST, 0x0308);
+    SP_CALL(sp_at::EXT_REQUEST, 0x030E);
     op(2);
     br();
     if (rd8(M::PUBLISH_PLACE) != 0) {
-      if (!co_await call(sp_at::PUBLISH, 0x031A)) co_return;
+      SP_CALL(sp_at::PUBLISH, 0x031A);
     }
-    if (!co_await call(sp_at::AD_REQUEST, 0x0320)) co_return;
+    SP_CALL(sp_at::AD_REQUEST, 0x0320);
 
     // Status outputs: port A bit 5 toggles every 32 passes, P6 bit 2 every
     // 32 JVS reply frames.

@@ -539,16 +539,32 @@ void sp_family_jvs_poll();
 void sp_family_jvs_vendor();
 void sp_family_jvs_upper();
 
+// A call (JSR) after which the caller leaves when the callee did not come
+// back. Written as a statement: GCC 12 lays some coroutine frames out wrongly
+// (the resume pointer not first) when the awaited call stands in an if
+// condition of a routine that has no loop before it.
+#define SP_CALL(TARGET, RET)                                   \
+  do {                                                         \
+    const bool back_ = co_await sprog::call((TARGET), (RET)); \
+    if (!back_) co_return;                                     \
+  } while (0)
+// A call of the trace record writer (code, value, return address).
+#define SP_TRACE(CODE, VALUE, RET)                                        \
+  do {                                                                    \
+    const bool back_ = co_await sprog::trace((CODE), (VALUE), (RET));    \
+    if (!back_) co_return;                                                \
+  } while (0)
+
 // A request in the transmit buffer sent and its reply awaited: the reply flag
 // cleared, the line driver on, send sync, send frame, wait for a reply, check
 // the reply. The calls return to SITE, SITE + 4, SITE + 8 and SITE + 12.
 #define SP_SEND_AND_WAIT(SITE)                                          \
   sprog::set8(sp_ram::REPLY_READY, 0);                                     \
   sprog::bset(sp_reg::PBDR, 0);                                            \
-  if (!co_await sprog::call(sp_at::SEND_SYNC, (SITE))) co_return;          \
-  if (!co_await sprog::call(sp_at::SEND_FRAME, (SITE) + 4)) co_return;     \
-  if (!co_await sprog::call(sp_at::WAIT_REPLY, (SITE) + 8)) co_return;     \
-  if (!co_await sprog::call(sp_at::CHECK_REPLY, (SITE) + 12)) co_return
+  SP_CALL(sp_at::SEND_SYNC, (SITE));                                    \
+  SP_CALL(sp_at::SEND_FRAME, (SITE) + 4);                               \
+  SP_CALL(sp_at::WAIT_REPLY, (SITE) + 8);                               \
+  SP_CALL(sp_at::CHECK_REPLY, (SITE) + 12)
 
 namespace sprog {
 // A complete reply with a right sum and status 1.

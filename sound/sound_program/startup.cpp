@@ -103,7 +103,7 @@ SUB_ROUTINE(sp_at::RESET, 0x029F) {
   }
   set32(M::RAM_TEST, result);
 
-  if (!co_await call(sp_at::CONFIG_SEND, 0x01A8)) co_return;
+  SP_CALL(sp_at::CONFIG_SEND, 0x01A8);
 
   // A delay of 16,384 long-word writes.
   op(3);
@@ -115,11 +115,11 @@ SUB_ROUTINE(sp_at::RESET, 0x029F) {
     co_await tick(0x01B6);
   }
 
-  if (!co_await call(sp_at::IDENTITY, 0x01C0)) co_return;
+  SP_CALL(sp_at::IDENTITY, 0x01C0);
   set8(M::BOARD_TEXT, 0);
   set16(M::NODES, 1);
-  if (!co_await call(sp_at::JVS_SETUP, 0x01CE)) co_return;
-  if (!co_await call(sp_at::MAILBOX_TABLES, 0x01D4)) co_return;
+  SP_CALL(sp_at::JVS_SETUP, 0x01CE);
+  SP_CALL(sp_at::MAILBOX_TABLES, 0x01D4);
 
   // Input map defaults: both players' switches and coins of node 1, its
   // analog channels and its first output word.
@@ -130,21 +130,21 @@ SUB_ROUTINE(sp_at::RESET, 0x029F) {
   for (u32 i = 0; i < 8; ++i) set16(M::MAP_ANALOG + 2 * i, u16(0x0100 + i));
   set16(M::MAP_OUTPUT, 0x0100);
   set16(M::MAP_REQUEST, SP_REQUEST);
-  if (!co_await call(sp_at::MAP_REQUEST, 0x0222)) co_return;
+  SP_CALL(sp_at::MAP_REQUEST, 0x0222);
 
-  if (!co_await call(sp_at::CLOCK_SCI, 0x0228)) co_return;
-  if (!co_await call(sp_at::ITU_SETUP, 0x022E)) co_return;
-  if (!co_await call(sp_at::DRIVER_INIT, 0x0234)) co_return;
+  SP_CALL(sp_at::CLOCK_SCI, 0x0228);
+  SP_CALL(sp_at::ITU_SETUP, 0x022E);
+  SP_CALL(sp_at::DRIVER_INIT, 0x0234);
   bset(RG::PBDR, 5);
-  if (!co_await call(sp_at::AD_SETUP, 0x023E)) co_return;
-  if (!co_await call(sp_at::VOL_DEFAULTS, 0x0244)) co_return;
-  if (!co_await call(sp_at::EXT_DEFAULTS, 0x024A)) co_return;
+  SP_CALL(sp_at::AD_SETUP, 0x023E);
+  SP_CALL(sp_at::VOL_DEFAULTS, 0x0244);
+  SP_CALL(sp_at::EXT_DEFAULTS, 0x024A);
 
   pulse();
   andc(u8(~(CCR_I | CCR_UI)));
 
-  if (!co_await call(sp_at::CLOCK_FIRST, 0x0256)) co_return;
-  if (!co_await call(sp_at::BUS_START, 0x025C)) co_return;
+  SP_CALL(sp_at::CLOCK_FIRST, 0x0256);
+  SP_CALL(sp_at::BUS_START, 0x025C);
   co_await go(sp_at::MAIN_LOOP);
   co_return;
 }
@@ -191,7 +191,7 @@ SUB_ROUTINE(sp_at::TICK_WAIT, 0x1773) {
 // from the ROM's identity record, the start-up count and the private
 // variables of the main loop and the trace.
 SUB_ROUTINE(sp_at::IDENTITY, 0x1865) {
-  if (!co_await call(sp_at::VERSION_WORD, 0x177A)) co_return;
+  SP_CALL(sp_at::VERSION_WORD, 0x177A);
 
   op(3);
   for (u32 a = M::IDENT_STRINGS; a < M::IDENT_STRINGS + 64; ++a) {

@@ -55,9 +55,9 @@ SUB_ROUTINE(sp_at::VOL_REQUEST, 0x0885) {
   for (u8 k = 0; k < 4; ++k) {
     op(1);
     rl(0, k);
-    if (!co_await call(sp_at::VOL_LEVEL, 0x0878)) co_return;
+    SP_CALL(sp_at::VOL_LEVEL, 0x0878);
   }
-  if (!co_await call(sp_at::VOL_SEND, 0x087E)) co_return;
+  SP_CALL(sp_at::VOL_SEND, 0x087E);
   set16(M::VOL_REQUEST, 0);
   co_return rts();
 }
@@ -96,7 +96,7 @@ SUB_ROUTINE(sp_at::VOL_SEND, 0x09F5) {
     op(2);
     wr8(M::VOL_BYTES + 4 + j, b);
   }
-  if (!co_await trace(0x18, 0, 0x08D0)) co_return;
+  SP_TRACE(0x18, 0, 0x08D0);
   bclr(RG::SCR1, 5);
   bclr(RG::SCR1, 4);
   bclr(RG::PADR, 1);
@@ -127,7 +127,7 @@ SUB_ROUTINE(sp_at::VOL_SEND, 0x09F5) {
     co_await tick(0x08F0);
   }
   bclr(RG::SCR1, 5);
-  if (!co_await trace(0x19, 0, 0x09F0)) co_return;
+  SP_TRACE(0x19, 0, 0x09F0);
   co_return rts();
 }
 
@@ -154,10 +154,10 @@ SUB_ROUTINE(sp_at::TRIM_CHANNELS, 0x0BF3) {
     for (u8 k = 0; k < 4; ++k) {
       op(1);
       rl(0, k);
-      if (!co_await call(sp_at::VOL_LEVEL, 0x0B56)) co_return;
+      SP_CALL(sp_at::VOL_LEVEL, 0x0B56);
     }
-    if (!co_await call(sp_at::VOL_SEND, 0x0B5C)) co_return;
-    if (!co_await call(sp_at::AD_READ, 0x0B62)) co_return;
+    SP_CALL(sp_at::VOL_SEND, 0x0B5C);
+    SP_CALL(sp_at::AD_READ, 0x0B62);
     for (u32 j = 0; j < 3; ++j) {
       op(2);
       const u16 reading = rd16(M::AD_RESULTS + 2 * j);
@@ -186,10 +186,10 @@ SUB_ROUTINE(sp_at::TRIM_AVERAGE, 0x0C7D) {
     for (u8 k = 0; k < 4; ++k) {
       op(1);
       rl(0, k);
-      if (!co_await call(sp_at::VOL_LEVEL, 0x0BFC)) co_return;
+      SP_CALL(sp_at::VOL_LEVEL, 0x0BFC);
     }
-    if (!co_await call(sp_at::VOL_SEND, 0x0C02)) co_return;
-    if (!co_await call(sp_at::AD_READ, 0x0C08)) co_return;
+    SP_CALL(sp_at::VOL_SEND, 0x0C02);
+    SP_CALL(sp_at::AD_READ, 0x0C08);
     u32 targets = 0, readings = 0;
     for (u32 j = 0; j < 3; ++j) {
       op(2);
