@@ -21,8 +21,6 @@
 // the next peripheral event.
 #pragma once
 #include <coroutine>
-#include <cstddef>
-#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <utility>
