@@ -214,6 +214,7 @@ void vdl_h8_init(const char* folder) {
   io_bus_reset();
   io_program_link();
   sound_driver_link();
+  sound_program_link();
 
   if (!vdl_rom_sub(folder, sub_rom, SUB_ROM_SIZE)) {
     vdl_log("[H8] no zql1vera.3: no sub-CPU\n");

@@ -25,6 +25,7 @@ namespace h8b {
 
 u8 sub_onchip[SUB_ONCHIP_SIZE];
 u8 sub_p8 = 0x02, sub_pa = 0, sub_pb = 0x50;
+int (*rtc_clock)(std::tm* now);
 
 namespace {
 
@@ -103,9 +104,13 @@ u8 bcd(int v) { return u8(((v / 10) % 10) << 4 | (v % 10)); }
 // The host's local time packed least significant bit first: seconds,
 // minutes, hours, day of the week (1 Monday .. 7 Sunday), day, month, year.
 u64 rtc_now() {
-  const std::time_t t = std::time(nullptr);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return 0;
+  if (rtc_clock) {
+    if (!rtc_clock(&tm)) return 0;
+  } else {
+    const std::time_t t = std::time(nullptr);
+    if (!localtime_r(&t, &tm)) return 0;
+  }
   const int dow = tm.tm_wday == 0 ? 7 : tm.tm_wday;
   u64 v = 0;
   v |= u64(bcd(tm.tm_sec)) << 0;
