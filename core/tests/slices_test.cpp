@@ -25,10 +25,13 @@ void handler(u32 vector) {
   if (g_mode == handler_mode::eret) g::eret();
 }
 
+// Stands in for the boot ROM's exception entry, which is linked into every
+// test program too, so it is installed over it at run time.
+void boot_vector(u32) { handler(0xBFC00380u); }
+
 }  // namespace
 
 GUEST_ROUTINE(80000180, 800001FC) { handler(0x80000180u); }
-GUEST_ROUTINE(BFC00380, BFC003FC) { handler(0xBFC00380u); }
 
 class SlicesTest : public GuestTest {
  protected:
@@ -39,6 +42,7 @@ class SlicesTest : public GuestTest {
     ins_limit = ~0ull;
     g_mode = handler_mode::eret;
     g_entries = 0;
+    kq_override(0xBFC00380u, boot_vector);
   }
   // Retires `used` instructions of the current slice through a tick.
   void run_slice(s32 used) {

@@ -8,10 +8,7 @@ using namespace boot;
 
 namespace {
 
-// exception_frame fields.
-enum : u32 { EF_STATUS = 0x8C, EF_LO = 0x90, EF_HI = 0x94, EF_ERROREPC = 0xA0, EF_EPC = 0xA4, EF_NEXT = 0xAC };
-
-u32 ef_reg(u32 f, int n) { return g::rd32(f + 0x0C + 4 * u32(n)); }
+u32 ef_reg(u32 f, int n) { return g::rd32(f + boot::ef_reg(n)); }
 
 // Pops the innermost exception_frame and returns into the code it saved.
 void pop_exception_frame() {
@@ -64,6 +61,7 @@ GUEST_ROUTINE(BFC00F20, BFC0102C) {
     pop_exception_frame();
     return;
   }
+  log_program_stop(a1);
   const u32 flags = g::rd8(state(MS_FLAGS));
   g::r(g::V0, flags);
   g::wr16(state(MS_LEVEL), 2);
@@ -129,5 +127,5 @@ GUEST_ROUTINE(BFC01030, BFC011EC, 0xBFC01054) {
   load(g::A1);
   g::charge(50);
   g::pc(0xBFC011E8u);
-  g::eret();
+  eret_to_caller();
 }
