@@ -8,7 +8,7 @@ using namespace boot;
 
 namespace {
 
-u32 ef_reg(u32 f, int n) { return g::rd32(f + boot::ef_reg(n)); }
+u32 frame_reg(u32 f, int n) { return g::rd32(f + boot::ef_reg(n)); }
 
 // Pops the innermost exception_frame and returns into the code it saved.
 void pop_exception_frame() {
@@ -21,19 +21,19 @@ void pop_exception_frame() {
   const u32 errorepc = g::rd32(f + EF_ERROREPC);
   g::wr32(state(MS_FRAME), next);
   static const int first[] = {g::AT, g::V1, g::A0, g::A1, g::A2, g::A3};
-  for (int n : first) g::r(n, ef_reg(f, n));
+  for (int n : first) g::r(n, frame_reg(f, n));
   set_lo(sext(lo));
   set_hi(sext(hi));
-  for (int n = g::T0; n <= g::T9; ++n) g::r(n, ef_reg(f, n));  // t0-t7, s0-s7, t8, t9
-  g::r(g::FP, ef_reg(f, g::FP));
+  for (int n = g::T0; n <= g::T9; ++n) g::r(n, frame_reg(f, n));  // t0-t7, s0-s7, t8, t9
+  g::r(g::FP, frame_reg(f, g::FP));
   g::mtc0(C0_EPC, epc);
   g::mtc0(C0_ERROREPC, errorepc);
   g::r(g::K0, status);
   g::mtc0(C0_STATUS, status);
-  g::r(g::GP, ef_reg(f, g::GP));
-  g::r(g::RA, ef_reg(f, g::RA));
-  g::r(g::SP, ef_reg(f, g::SP));
-  g::r(g::V0, ef_reg(f, g::V0));  // v0 held the frame's address
+  g::r(g::GP, frame_reg(f, g::GP));
+  g::r(g::RA, frame_reg(f, g::RA));
+  g::r(g::SP, frame_reg(f, g::SP));
+  g::r(g::V0, frame_reg(f, g::V0));  // v0 held the frame's address
   g::charge(48);
   g::eret();
 }
