@@ -14,9 +14,9 @@ using namespace boot;
 namespace {
 
 enum : u32 {
-  FCSR_KEEP = 0xFFFC0FFFu,   // clears the FCSR cause bits
-  CAUSE_KEEP = 0xFF7FFFFFu,  // clears Cause.IV
-  STATUS_KEEP = 0xFFFFFFFCu, // clears IE and EXL
+  FCSR_KEEP = 0xFFFC0FFFu,    // clears the FCSR cause bits
+  CAUSE_KEEP = 0xFF7FFFFFu,   // clears Cause.IV
+  STATUS_KEEP = 0xFFFFFFFCu,  // clears IE and EXL
   IP_WORDS = HANDLERS + 0x60,  // table words 24-31, one per interrupt-pending bit
   TIMER_PERIOD = 0x0043D11Cu,
 };

@@ -61,8 +61,10 @@ class ExceptionEntry : public BootTest {
   void fill_registers(bool wide) {
     for (int n = 1; n < 32; ++n) {
       if (n == g::K0 || n == g::K1 || n == g::SP || n == g::RA) continue;
-      if (wide) g::r64(n, 0x0123456700000000ull * u64(n) + 0x80000100u + u32(n));
-      else g::r(n, 0x80000100u + u32(n));
+      if (wide)
+        g::r64(n, 0x0123456700000000ull * u64(n) + 0x80000100u + u32(n));
+      else
+        g::r(n, 0x80000100u + u32(n));
     }
     kq_set_hi(wide ? 0x1111222233334444ull : sext(0x9000AAAAu));
     kq_set_lo(wide ? 0x5555666677778888ull : sext(0x0000BBBBu));
@@ -71,8 +73,10 @@ class ExceptionEntry : public BootTest {
     for (int n = 1; n < 32; ++n) {
       if (n == g::K0 || n == g::K1) continue;
       // ra came from a call (zero-extended); a word image reloads it sign-extended.
-      if (n == g::RA) EXPECT_EQ(u32(g_exc.regs[n]), u32(before[n]));
-      else EXPECT_EQ(g_exc.regs[n], before[n]) << "register " << n;
+      if (n == g::RA)
+        EXPECT_EQ(u32(g_exc.regs[n]), u32(before[n]));
+      else
+        EXPECT_EQ(g_exc.regs[n], before[n]) << "register " << n;
     }
     EXPECT_EQ(g_exc.hi, hi);
     EXPECT_EQ(g_exc.lo, lo);
@@ -98,7 +102,8 @@ TEST_F(ExceptionEntry, HandlersSeeTheEntryStateAndReturnByEretWithRegistersResto
       {"breakpoint while the program runs", EXCEPTION_ENTRY, 9, 0, 0x00, 0, 0x2040FF01u, 9, false},
       {"breakpoint, doubleword image", EXCEPTION_ENTRY, 9, 0, 0x80, 0, 0x2040FF01u, 9, false},
       {"IP7 and IP2 pending: IP7 wins", INTERRUPT_ENTRY, 0, 0, 0x00, 0x8400, 0x2040FF01u, 31, false},
-      {"interrupt through 0x380, IP3 pending but masked: IP0", EXCEPTION_ENTRY, 0, 0, 0x00, 0x0800, 0x2040F701u, 24, false},
+      {"interrupt through 0x380, IP3 pending but masked: IP0", EXCEPTION_ENTRY, 0, 0, 0x00, 0x0800, 0x2040F701u, 24,
+       false},
       {"CU1 clear", EXCEPTION_ENTRY, 12, 0, 0x00, 0, 0x0040FF01u, 12, false},
       {"inside a service call: a frame on the stack", EXCEPTION_ENTRY, 9, 1, 0x00, 0, 0x2040FF01u, 9, true},
       {"inside the monitor: its own word", EXCEPTION_ENTRY, 10, 2, 0x00, 0, 0x2040FF01u, 10, true},
@@ -148,7 +153,7 @@ TEST_F(ExceptionEntry, HandlersSeeTheEntryStateAndReturnByEretWithRegistersResto
       EXPECT_EQ(peek32(f + EF_EPC), kExcPc);
       EXPECT_EQ(peek32(f + EF_STATUS), entry_status);
       EXPECT_EQ(peek32(f + EF_CAUSE), entry_cause);
-      EXPECT_EQ(peek32(state(MS_FRAME)), 0x80350000u);  // popped again
+      EXPECT_EQ(peek32(state(MS_FRAME)), 0x80350000u);   // popped again
       EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0xEEEEEEEEu);  // the context is not touched
     } else {
       EXPECT_EQ(seen.sp, MONITOR_SP);

@@ -339,12 +339,9 @@ struct read_case {
 
 TEST_F(MemoryCommands, ReadAnswersWithTheBytesTheRangesAllow) {
   const read_case cases[] = {
-      {"inside a readable range", 0x80100010u, 16, 16},
-      {"across into a read-only range", 0x801000F8u, 16, 16},
-      {"running off the last range", 0x801001F8u, 16, 8},
-      {"below every range", 0x800FFFF0u, 16, 0},
-      {"the boot ROM is in no range", 0xBFC00000u, 16, 0},
-      {"count 0", 0x80100010u, 0, 0},
+      {"inside a readable range", 0x80100010u, 16, 16},    {"across into a read-only range", 0x801000F8u, 16, 16},
+      {"running off the last range", 0x801001F8u, 16, 8},  {"below every range", 0x800FFFF0u, 16, 0},
+      {"the boot ROM is in no range", 0xBFC00000u, 16, 0}, {"count 0", 0x80100010u, 0, 0},
   };
   for (const bool swap : {false, true}) {
     for (const read_case& c : cases) {
@@ -706,8 +703,8 @@ TEST_F(RegisterCommands, ReadOneAnswersWithTheRegisterBytes) {
 TEST_F(RegisterCommands, ReadAllAnswersEveryRegisterOrOne500) {
   request(6, {});
   ASSERT_TRUE(handle(0xBFC04C28u));
-  EXPECT_EQ(payload(only_frame()), (std::vector<u8>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
-                                                    0x26, 0x27, 0x30, 0x31}));
+  EXPECT_EQ(payload(only_frame()),
+            (std::vector<u8>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x30, 0x31}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   fail_index = 2;
   sent.clear();

@@ -16,11 +16,11 @@ constexpr u32 kAcia = 0x80380000u;  // status at +1, data at +3
 constexpr u32 kLock = 0x80380100u;
 constexpr u32 kMonitor = 0x80380200u;
 
-std::vector<u32> sent;      // bytes given to the byte send routine
-std::deque<s32> line;       // what the poll routine delivers next (-1 when empty)
-int looks;                  // calls of the lock routine
-u32 count_step;             // Count ticks that pass per look
-int byte_after_looks;       // a byte arrives in the ring after that many looks
+std::vector<u32> sent;  // bytes given to the byte send routine
+std::deque<s32> line;   // what the poll routine delivers next (-1 when empty)
+int looks;              // calls of the lock routine
+u32 count_step;         // Count ticks that pass per look
+int byte_after_looks;   // a byte arrives in the ring after that many looks
 
 void ring_put(u8 b) {
   const u32 w = g::rd8(SERIAL + SS_WRITE);

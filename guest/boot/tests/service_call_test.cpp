@@ -108,8 +108,10 @@ TEST_F(ServiceCall, NegativeResultReturnsToTheCallerWithItsRegisters) {
     EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0xFFFFFFF8u);
     EXPECT_EQ(peek32(CONTEXT + PC_STATUS), kCallerStatus | 2u);
     EXPECT_EQ(peek32(CONTEXT + PC_FCSR), 0x01000F00u);  // CU1 set
-    if (flags) EXPECT_EQ(g::rd64(CONTEXT + pc_slot(g::V0)), 0xFFFFFFFFFFFFFFFEull);
-    else EXPECT_EQ(peek32(CONTEXT + pc_slot(g::V0) + 4), 0xFFFFFFFEu);
+    if (flags)
+      EXPECT_EQ(g::rd64(CONTEXT + pc_slot(g::V0)), 0xFFFFFFFFFFFFFFFEull);
+    else
+      EXPECT_EQ(peek32(CONTEXT + pc_slot(g::V0) + 4), 0xFFFFFFFEu);
   }
 }
 
@@ -117,13 +119,15 @@ TEST_F(ServiceCall, MissingTableOrHandlerReturnsMinusOneAtOnce) {
   for (const bool no_table : {true, false}) {
     SCOPED_TRACE(no_table);
     SetUp();
-    if (no_table) poke32(state(MS_SERVICES), 0);
-    else poke32(kTable + 4 * 9, 0);
+    if (no_table)
+      poke32(state(MS_SERVICES), 0);
+    else
+      poke32(kTable + 4 * 9, 0);
     fill(CONTEXT, PC_SIZE, 0xEE);
     ASSERT_TRUE(call_service(9));
     EXPECT_EQ(v0(), 0xFFFFFFFFu);
     EXPECT_EQ(seen.calls, 0);
-    EXPECT_EQ(kq_cop0(C0_STATUS), kCallerStatus);  // IE as it was
+    EXPECT_EQ(kq_cop0(C0_STATUS), kCallerStatus);      // IE as it was
     EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0xEEEEEEEEu);  // nothing saved
     EXPECT_EQ(peek16(state(MS_LEVEL)), 0u);
   }
