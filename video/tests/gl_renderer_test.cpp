@@ -24,6 +24,7 @@
 
 #include "core/gpu_gate.h"
 #include "core/screenshots.h"
+#include "core/types.h"
 #include "ui/tests/gl_context.h"
 #include "video/builder.h"
 #include "video/render.h"
