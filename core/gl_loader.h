@@ -8,16 +8,19 @@
 #define VDL_GL_FUNCTIONS(X)                                              \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                               \
   X(PFNGLATTACHSHADERPROC, AttachShader)                                 \
+  X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                     \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                     \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                           \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                   \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                           \
+  X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)               \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                       \
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                       \
   X(PFNGLBUFFERDATAPROC, BufferData)                                     \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)             \
   X(PFNGLCLEARPROC, Clear)                                               \
   X(PFNGLCLEARCOLORPROC, ClearColor)                                     \
+  X(PFNGLCLEARDEPTHPROC, ClearDepth)                                     \
   X(PFNGLCOLORMASKPROC, ColorMask)                                       \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                               \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                               \
@@ -28,7 +31,10 @@
   X(PFNGLDELETESHADERPROC, DeleteShader)                                 \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                             \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                     \
+  X(PFNGLDEPTHFUNCPROC, DepthFunc)                                       \
+  X(PFNGLDEPTHMASKPROC, DepthMask)                                       \
   X(PFNGLDISABLEPROC, Disable)                                           \
+  X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)         \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                     \
   X(PFNGLENABLEPROC, Enable)                                             \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)           \
@@ -53,11 +59,16 @@
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                   \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                                   \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                     \
+  X(PFNGLSCISSORPROC, Scissor)                                           \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                                 \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                     \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                               \
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                               \
+  X(PFNGLUNIFORM1FPROC, Uniform1f)                                       \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                       \
+  X(PFNGLUNIFORM2FPROC, Uniform2f)                                       \
+  X(PFNGLUNIFORM3FPROC, Uniform3f)                                       \
+  X(PFNGLUNIFORM3IPROC, Uniform3i)                                       \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                         \
   X(PFNGLUSEPROGRAMPROC, UseProgram)                                     \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                   \
