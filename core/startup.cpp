@@ -69,6 +69,7 @@ void vdl_crash_box(const char* text) {
 }
 
 void vdl_on_exit() {
+  vdl_render_shutdown();  // the worker finishes, so the counters below are final
   vdl_out_close();
   vdl_backup_save(1);
   vdl_io_flush();

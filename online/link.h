@@ -10,6 +10,8 @@ void vdl_link_step(u32 instructions);
 void vdl_link_ack();
 int vdl_k3j6_read(u32 reg, u32* value);
 void vdl_k3j6_write(u32 reg, u32 value);
+// A register's value from a snapshot line; no side effect.
+void vdl_k3j6_load(u32 reg, u32 value);
 int vdl_link_hold_start();
 int vdl_link_coin_inject();
 void vdl_online_frame();

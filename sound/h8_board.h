@@ -2,6 +2,8 @@
 // their peripherals, the program ROMs and RAMs, the scheduler's clocks and
 // lines, and the bus callbacks of the sound board and the I/O board.
 #pragma once
+#include <ctime>
+
 #include "core/types.h"
 #include "sound/h8_cpu.h"
 #include "sound/h8_periph.h"
@@ -30,6 +32,9 @@ extern u8 irq1_pin;
 // ---- sound board (sub_bus.cpp) --------------------------------------------------------
 extern u8 sub_onchip[SUB_ONCHIP_SIZE];
 extern u8 sub_p8, sub_pa, sub_pb;
+// Source of the clock chip's local time; null: the host's clock. Returns 0
+// when it has no time (the chip then reads zeros).
+extern int (*rtc_clock)(std::tm* now);
 u8 sub_rd8(void* user, u32 addr);
 u16 sub_rd16(void* user, u32 addr);
 void sub_wr8(void* user, u32 addr, u8 value);
@@ -66,3 +71,5 @@ u8 vdl_h8_aout();
 
 // Links every routine of the I/O board's program into the program.
 void io_program_link();
+// Links every routine of the sound CPU's system side into the program.
+void sound_program_link();

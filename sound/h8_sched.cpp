@@ -19,6 +19,7 @@
 #include "sound/h8_host.h"
 #include "sound/h8_routine.h"
 #include "sound/k9t4.h"
+#include "sound/sound_driver/sound_driver.h"
 
 namespace h8b {
 
@@ -212,6 +213,8 @@ void vdl_h8_init(const char* folder) {
   sub_bus_reset();
   io_bus_reset();
   io_program_link();
+  sound_driver_link();
+  sound_program_link();
 
   if (!vdl_rom_sub(folder, sub_rom, SUB_ROM_SIZE)) {
     vdl_log("[H8] no zql1vera.3: no sub-CPU\n");
@@ -258,7 +261,7 @@ void vdl_h8_init(const char* folder) {
     vdl_log("[H8] cannot read %s: the K9T4 is silent\n", path.c_str());
   if (!read_wave(folder, vdl_game.wave_roms[1], wave + kWaveHalf, kWaveHalf, &path))
     vdl_log("[H8] cannot read %s\n", path.c_str());
-  k9t4_init(wave, kWaveSize);
+  k9t4_init(&g_k9t4, wave, kWaveSize);
 }
 
 void vdl_h8_report() {

@@ -25,6 +25,7 @@ namespace h8b {
 
 u8 sub_onchip[SUB_ONCHIP_SIZE];
 u8 sub_p8 = 0x02, sub_pa = 0, sub_pb = 0x50;
+int (*rtc_clock)(std::tm* now);
 
 namespace {
 
@@ -103,9 +104,13 @@ u8 bcd(int v) { return u8(((v / 10) % 10) << 4 | (v % 10)); }
 // The host's local time packed least significant bit first: seconds,
 // minutes, hours, day of the week (1 Monday .. 7 Sunday), day, month, year.
 u64 rtc_now() {
-  const std::time_t t = std::time(nullptr);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return 0;
+  if (rtc_clock) {
+    if (!rtc_clock(&tm)) return 0;
+  } else {
+    const std::time_t t = std::time(nullptr);
+    if (!localtime_r(&t, &tm)) return 0;
+  }
   const int dow = tm.tm_wday == 0 ? 7 : tm.tm_wday;
   u64 v = 0;
   v |= u64(bcd(tm.tm_sec)) << 0;
@@ -138,7 +143,7 @@ u8 sub_rd8(void*, u32 a) {
   if (a >= kSharedBase && a < kSharedEnd) return vdl_shared_ram()[a - kSharedBase];
   if (in_pcm(a)) {
     k9t4_catch_up();
-    const u16 w = k9t4_read((a - kPcmBase) >> 1);
+    const u16 w = k9t4_read(&g_k9t4, (a - kPcmBase) >> 1);
     return (a & 1) ? u8(w) : u8(w >> 8);
   }
   if (a >= SUB_ONCHIP_BASE && a < SUB_ONCHIP_BASE + SUB_ONCHIP_SIZE) return sub_onchip[a - SUB_ONCHIP_BASE];
@@ -165,9 +170,9 @@ void sub_wr8(void*, u32 a, u8 v) {
   if (in_pcm(a)) {
     k9t4_catch_up();
     if (a & 1) {
-      k9t4_write((a - kPcmBase) >> 1, v, 0x00FF);
+      k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, v, 0x00FF);
     } else {
-      k9t4_write((a - kPcmBase) >> 1, u16(v << 8), 0xFF00);
+      k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, u16(v << 8), 0xFF00);
     }
     return;
   }
@@ -186,7 +191,7 @@ void sub_wr16(void* user, u32 a, u16 v) {
   }
   if (in_pcm(a)) {
     k9t4_catch_up();
-    k9t4_write((a - kPcmBase) >> 1, v, 0xFFFF);
+    k9t4_write(&g_k9t4, (a - kPcmBase) >> 1, v, 0xFFFF);
     return;
   }
   if (a == kIrqWord) {

@@ -77,11 +77,53 @@ struct render_list {
   render_entry entries[RENDER_MAX_ENTRIES];
 };
 
-// One projected polygon of a built frame (260 bytes); the polygon builder
-// defines its fields.
+// One projected polygon of a built frame (260 bytes, fixed layout). Screen
+// coordinates are board pixels of the entry's viewport, whose centre is
+// (vp_size_x, vp_size_y). q is 1/z in view space; u, v and shade are stored
+// multiplied by q so that dividing by the interpolated q gives
+// perspective-correct values.
+enum : u32 { PV_X, PV_Y, PV_Q, PV_UQ, PV_VQ, PV_SQ, PV_COMPONENTS };
 struct built_poly {
-  u8 raw[260];
+  union {
+    struct {
+      float v[8][PV_COMPONENTS];  // screen x, screen y, q, u x q, v x q, shade x q
+      s32 count;                  // vertices, 3..8
+      s32 zkey;                   // bits 0-20 depth, bits 21-24 priority
+      s32 seq;                    // the polygon count when it was made
+      s32 stencil;
+      s32 cmode;                  // colour mode, 3 bits
+      s32 tbase;                  // texture base: bits 12-16 of the texel row
+      s32 color;                  // colour bank x 256
+      s32 blend;                  // translucent: averaged with the picture
+      s32 poc;                    // polygon class in the priority mask, always 2
+      s32 alpha;                  // drawn with the alpha level
+      s32 vp_size_x, vp_size_y;
+      s32 vp_offset_x, vp_offset_y;
+      s32 entry;                  // index of the display-list entry
+      s32 model;                  // model number, -1 for other entries
+      s32 fog;                    // 1: depth cue applies (colour source bit 15 clear)
+    };
+    u8 raw[260];  // the same bytes, for readers that take fields by offset
+  };
 };
+static_assert(sizeof(built_poly) == 260);
+static_assert(offsetof(built_poly, count) == 192);
+static_assert(offsetof(built_poly, zkey) == 196);
+static_assert(offsetof(built_poly, seq) == 200);
+static_assert(offsetof(built_poly, stencil) == 204);
+static_assert(offsetof(built_poly, cmode) == 208);
+static_assert(offsetof(built_poly, tbase) == 212);
+static_assert(offsetof(built_poly, color) == 216);
+static_assert(offsetof(built_poly, blend) == 220);
+static_assert(offsetof(built_poly, poc) == 224);
+static_assert(offsetof(built_poly, alpha) == 228);
+static_assert(offsetof(built_poly, vp_size_x) == 232);
+static_assert(offsetof(built_poly, vp_size_y) == 236);
+static_assert(offsetof(built_poly, vp_offset_x) == 240);
+static_assert(offsetof(built_poly, vp_offset_y) == 244);
+static_assert(offsetof(built_poly, entry) == 248);
+static_assert(offsetof(built_poly, model) == 252);
+static_assert(offsetof(built_poly, fog) == 256);
 
 struct built_frame {
   u8 k5m1_regs[64];         // K5M1 registers 0x00-0x3F as in guest memory

@@ -25,12 +25,15 @@ void handler(u32 vector) {
   if (g_mode == handler_mode::eret) g::eret();
 }
 
-}  // namespace
+// Stands in for the boot ROM's exception entry, which is linked into every
+// test program too, so it is installed over it at run time.
+void boot_vector(u32) { handler(0xBFC00380u); }
 
 // The program's own handler is registered at 0x80000180; these tests put a
 // synthetic one in its place.
-static void ram_vector(u32) { handler(0x80000180u); }
-GUEST_ROUTINE(BFC00380, BFC003FC) { handler(0xBFC00380u); }
+void ram_vector(u32) { handler(0x80000180u); }
+
+}  // namespace
 
 class SlicesTest : public GuestTest {
  protected:
@@ -42,6 +45,7 @@ class SlicesTest : public GuestTest {
     ins_limit = ~0ull;
     g_mode = handler_mode::eret;
     g_entries = 0;
+    kq_override(0xBFC00380u, boot_vector);
   }
   // Retires `used` instructions of the current slice through a tick.
   void run_slice(s32 used) {

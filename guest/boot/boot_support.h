@@ -17,6 +17,8 @@ inline constexpr u32 ACIA = 0xAE800000u;
 
 // ---- the monitor's work area (KSEG0 RAM) --------------------------------------
 inline constexpr u32 AREA = 0x803F0000u;
+inline constexpr u32 ECHO_WORD = 0x803F0000u;  // bit 0: the serial port only echoes
+inline constexpr u32 HEARTBEAT_COUNTER = 0x803F0010u;
 inline constexpr u32 AREA_END = 0x80400000u;
 inline constexpr u32 MONITOR_SP = 0x80400000u;
 inline constexpr u32 MONITOR_GP = 0x803F8000u;
@@ -71,6 +73,20 @@ inline constexpr u32 PC_FCSR = 0x154;
 inline constexpr u32 PC_FCR0 = 0x158;
 inline constexpr u32 PC_FPR = 0x15C;
 inline constexpr u32 PC_SIZE = 0x1E0;
+// The low word of general register n (1-31) in the 32-bit form of the record;
+// the doubleword form uses the whole slot at 8 x (n - 1).
+inline constexpr u32 pc_slot(int n) { return 8 * u32(n - 1); }
+
+// exception_frame fields (0xB0 bytes): register n at 0x0C + 4n.
+inline constexpr u32 EF_STATUS = 0x8C;
+inline constexpr u32 EF_LO = 0x90;
+inline constexpr u32 EF_HI = 0x94;
+inline constexpr u32 EF_CAUSE = 0x9C;
+inline constexpr u32 EF_ERROREPC = 0xA0;
+inline constexpr u32 EF_EPC = 0xA4;
+inline constexpr u32 EF_NEXT = 0xAC;
+inline constexpr u32 EF_SIZE = 0xB0;
+inline constexpr u32 ef_reg(int n) { return 0x0C + 4 * u32(n); }
 
 // jump_buffer fields.
 inline constexpr u32 JB_SP = 0x20;
@@ -88,8 +104,25 @@ inline constexpr u32 EVENT_TABLE = 0xBFC07B90u;    // event_handler_table, 12 wo
 inline constexpr u32 SERVICE_TABLE = 0xBFC07CB0u;
 inline constexpr u32 DEFAULT_EVENTS = 0xBFC06F80u;  // default exception handler's block table
 inline constexpr u32 TRAMPOLINE_CODE = 0xBFC00B68u;
+inline constexpr u32 LOAD_TABLE = 0xBFC07490u;     // load-record jump table, 13 words
+inline constexpr u32 STEP_TABLE = 0xBFC07520u;     // control-transfer table, 12-byte entries
+inline constexpr u32 COMMAND_TABLE = 0xBFC07C30u;  // host-command handlers, 18 words
+inline constexpr u32 COMMANDS = 18;
+inline constexpr u32 IMAGE_PREFIX = 0xBFC07BFCu;  // 4 characters before the image's name
+inline constexpr u32 DIGITS = 0xBFC07C90u;        // digit characters of the formatted output
+inline constexpr u32 NULL_TEXT = 0xBFC07CA4u;     // printed for a null string argument
+inline constexpr u32 REPLY_TABLE = 0xBFC07D00u;   // reply routines by request type
+// Message texts of the error replies.
+inline constexpr u32 TEXT_BAD_LENGTH = 0xBFC07BC0u;  // 401: wrong payload length
+inline constexpr u32 TEXT_NO_ITEMS = 0xBFC07BD4u;    // 500: no item list
+inline constexpr u32 TEXT_NO_NAMES = 0xBFC07BE8u;    // 500: no name list
+inline constexpr u32 TEXT_BAD_COUNT = 0xBFC07C04u;   // 401: count or register data length
+inline constexpr u32 TEXT_FAILED = 0xBFC07C14u;      // 500: a target routine failed
+inline constexpr u32 TEXT_BAD_DATA = 0xBFC07C20u;    // 401: data or payload length
+inline constexpr u32 TEXT_NO_HANDLER = 0xBFC07C78u;  // 401: a command without a handler
 
 // monitor_descriptor words.
+inline constexpr u32 MD_NAME = 0x00;
 inline constexpr u32 MD_ORDER = 0x04;
 inline constexpr u32 MD_SETUP = 0x08;
 inline constexpr u32 MD_PORT = 0x0C;
@@ -97,22 +130,61 @@ inline constexpr u32 MD_SERVICES = 0x10;
 inline constexpr u32 MD_RANGES = 0x14;
 inline constexpr u32 MD_RX = 0x18;
 inline constexpr u32 MD_TX = 0x1C;
-// cpu_services slots.
+// cpu_services slots (the target's routine table).
+inline constexpr u32 CS_ITEMS = 0x04;  // item list; its entries are the register table
+inline constexpr u32 CS_NAMES = 0x08;
 inline constexpr u32 CS_INIT = 0x0C;
+inline constexpr u32 CS_COMPLETE = 0x14;
 inline constexpr u32 CS_INSTALL = 0x18;
 inline constexpr u32 CS_IDLE = 0x1C;
 inline constexpr u32 CS_LOCK = 0x20;
 inline constexpr u32 CS_STEP_DONE = 0x24;
 inline constexpr u32 CS_UNLOCK = 0x28;
-inline constexpr u32 CS_REGISTER = 0x3C;
+inline constexpr u32 CS_MEM_READ = 0x2C;
+inline constexpr u32 CS_MEM_WRITE = 0x30;
+inline constexpr u32 CS_MEM_FILL = 0x34;
+inline constexpr u32 CS_REG_READ = 0x38;
+inline constexpr u32 CS_REGISTER = 0x3C;  // register write
 inline constexpr u32 CS_MODE = 0x40;
-// port_record fields.
+inline constexpr u32 CS_WORD = 0x44;
+inline constexpr u32 CS_SYNC = 0x48;
+inline constexpr u32 CS_RECORDS = 0x4C;
+// port_record fields (the link driver).
+inline constexpr u32 PR_MAX = 0x04;  // halfword: largest frame, header included
 inline constexpr u32 PR_FLAGS = 0x06;
 inline constexpr u32 PR_LINE = 0x07;
 inline constexpr u32 PR_OPEN = 0x0C;
 inline constexpr u32 PR_POLL = 0x14;
+inline constexpr u32 PR_CONSOLE = 0x18;
 inline constexpr u32 PR_SEND = 0x1C;
 inline constexpr u32 PR_RECEIVE = 0x20;
+// frame_record fields.
+inline constexpr u32 FR_COUNT = 0x00;
+inline constexpr u32 FR_RAW = 0x04;
+inline constexpr u32 FR_FRAME = 0x08;
+// serial_state fields.
+inline constexpr u32 SS_ACIA = 0x00;
+inline constexpr u32 SS_TX_CONTROL = 0x05;
+inline constexpr u32 SS_WRITE = 0x06;
+inline constexpr u32 SS_READ = 0x07;
+inline constexpr u32 SS_RING = 0x08;
+inline constexpr u32 RING_SIZE = 64;
+// ACIA registers (offsets from its address) and status bits.
+inline constexpr u32 ACIA_STATUS_REG = 1;
+inline constexpr u32 ACIA_DATA_REG = 3;
+inline constexpr u32 ACIA_RX_FULL = 0x01;
+inline constexpr u32 ACIA_TX_EMPTY = 0x02;
+inline constexpr u32 ACIA_ERRORS = 0x70;
+// The largest frame the monitor's frame buffers hold.
+inline constexpr u32 FRAME_BUFFER_SIZE = 1024;
+
+// monitor_frame fields.
+inline constexpr u32 MF_CHECKSUM = 0;
+inline constexpr u32 MF_LENGTH = 4;
+inline constexpr u32 MF_TYPE = 6;  // flags: 0x80 reply, 0x40 error, low bits the protocol
+inline constexpr u32 MF_CODE = 7;
+inline constexpr u32 MF_PAYLOAD = 8;
+inline constexpr u32 SYN = 0x16;
 
 // ---- routines -----------------------------------------------------------------------
 inline constexpr u32 RESET = 0xBFC00000u;
@@ -121,6 +193,9 @@ inline constexpr u32 ICACHE_RANGE = 0xBFC008ECu;
 inline constexpr u32 DCACHE_ALL = 0xBFC00950u;
 inline constexpr u32 DCACHE_RANGE = 0xBFC009CCu;
 inline constexpr u32 CACHE_INIT = 0xBFC00A34u;
+inline constexpr u32 EXCEPTION_ENTRY = 0xBFC00380u;
+inline constexpr u32 INTERRUPT_ENTRY = 0xBFC00400u;
+inline constexpr u32 LEVEL_STEP = 0xBFC00444u;  // the interrupt path's look at the level
 inline constexpr u32 CONTEXT_CAPTURE = 0xBFC00BB4u;
 inline constexpr u32 JB_SET = 0xBFC00C58u;
 inline constexpr u32 JB_LONG_JUMP = 0xBFC00C94u;
@@ -129,6 +204,9 @@ inline constexpr u32 CONTEXT_RESTORE = 0xBFC00E1Cu;
 inline constexpr u32 EXCEPTION_RETURN = 0xBFC00F20u;
 inline constexpr u32 RESUME = 0xBFC01030u;
 inline constexpr u32 RESUME_MASKED = 0xBFC01054u;
+inline constexpr u32 SERVICE_DISPATCH = 0xBFC011F0u;
+inline constexpr u32 SERVICE_DONE = 0xBFC0138Cu;  // the completion path of a service call
+inline constexpr u32 SERVICE_VECTOR = 0xBFC013BCu;
 inline constexpr u32 DEFAULT_HANDLER = 0xBFC015C0u;
 inline constexpr u32 RAW_FILL = 0xBFC0176Cu;
 inline constexpr u32 RAW_COPY = 0xBFC01844u;
@@ -136,8 +214,13 @@ inline constexpr u32 WIDTH_CHOICE = 0xBFC0192Cu;
 inline constexpr u32 CHECKED_READ = 0xBFC019A4u;
 inline constexpr u32 CHECKED_WRITE = 0xBFC01A9Cu;
 inline constexpr u32 CHECKED_FILL = 0xBFC01B94u;
+inline constexpr u32 REG_READ = 0xBFC01CA0u;
+inline constexpr u32 REG_WRITE = 0xBFC01D64u;
 inline constexpr u32 CACHE_SYNC = 0xBFC01F70u;
 inline constexpr u32 ELF_LOADER = 0xBFC02014u;
+inline constexpr u32 LOAD_RECORDS = 0xBFC02280u;
+inline constexpr u32 STEP_DECODE = 0xBFC024D0u;
+inline constexpr u32 STEP_PLANT_ONE = 0xBFC02590u;
 inline constexpr u32 STEP_PLANT = 0xBFC02600u;
 inline constexpr u32 STEP_REMOVE = 0xBFC02738u;
 inline constexpr u32 K3P7_SETUP = 0xBFC02810u;
@@ -146,6 +229,12 @@ inline constexpr u32 RAM_TEST = 0xBFC02A48u;
 inline constexpr u32 ENTRY0_HANDLER = 0xBFC02BC8u;
 inline constexpr u32 VBLANK_ACK_ROUTINE = 0xBFC02C64u;
 inline constexpr u32 HEARTBEAT = 0xBFC007E0u;
+inline constexpr u32 SERIAL_SEND = 0xBFC02EF4u;
+inline constexpr u32 SERIAL_FILTER = 0xBFC02F28u;
+inline constexpr u32 SERIAL_POLL = 0xBFC02FB0u;
+inline constexpr u32 FRAME_RECEIVE = 0xBFC03188u;
+inline constexpr u32 FRAME_SEND = 0xBFC033A0u;
+inline constexpr u32 SERIAL_RX_HANDLER = 0xBFC0349Cu;
 inline constexpr u32 SERIAL_RX_RAW = 0xBFC03670u;
 inline constexpr u32 MONITOR_START = 0xBFC03740u;
 inline constexpr u32 RANGE_LOOKUP = 0xBFC03B20u;
@@ -156,12 +245,24 @@ inline constexpr u32 EVENT_LOOP = 0xBFC03CF0u;
 inline constexpr u32 ORDER16 = 0xBFC03D60u;
 inline constexpr u32 ORDER32 = 0xBFC03D98u;
 inline constexpr u32 CHECKSUM = 0xBFC03DD8u;
+inline constexpr u32 REPLY = 0xBFC03E10u;
+inline constexpr u32 ERROR_REPLY = 0xBFC03E84u;
+inline constexpr u32 FORMAT = 0xBFC051D0u;
+inline constexpr u32 PUT_BUFFER = 0xBFC0570Cu;
+inline constexpr u32 FORMAT_CONSOLE_VA = 0xBFC057FCu;
+inline constexpr u32 PUT_CONSOLE = 0xBFC0579Cu;
+inline constexpr u32 SEND_REPLY = 0xBFC05860u;
+inline constexpr u32 RETURN_EMPTY = 0xBFC058D4u;
+inline constexpr u32 CONSOLE_REPLY = 0xBFC05AC8u;
+inline constexpr u32 CONSOLE_STORE = 0xBFC05B9Cu;
+inline constexpr u32 REPLY_DISPATCH = 0xBFC069B4u;
 inline constexpr u32 MEM_COPY = 0xBFC06B90u;
 inline constexpr u32 MEM_FILL = 0xBFC06D70u;
 inline constexpr u32 STR_LEN = 0xBFC06E60u;
 
 // Status bits.
 inline constexpr u32 SR_CU1 = 0x20000000u;
+inline constexpr u32 SR_BEV = 0x00400000u;
 
 inline u32 state(u32 field) { return STATE + field; }
 inline u32 descriptor() { return g::rd32(state(MS_DESCRIPTOR)); }
@@ -185,6 +286,107 @@ inline bool elf_header_ok(u32 img) {
   if (g::rd16(img + 44) == 0) return false;
   return g::rd16(img + 46) == 40;
 }
+
+// The monitor descriptor's routine tables.
+inline u32 port() { return g::rd32(descriptor() + MD_PORT); }
+inline u32 services() { return g::rd32(descriptor() + MD_SERVICES); }
+// The largest payload the link carries: its largest frame less the header.
+inline u32 payload_limit() { return u32(g::rd16(port() + PR_MAX)) - 8; }
+
+// Calls the routine whose address is the word at `slot` (JALR from `site`).
+[[nodiscard]] inline bool call_slot(u32 slot, u32 site) {
+  g::pc(site);
+  return g::call_ptr(g::rd32(slot));
+}
+
+// ---- monitor frames -----------------------------------------------------------------
+// Each helper calls a boot ROM routine from `site`; false while an unwind
+// passes through (the caller returns at once).
+
+// A halfword or word through the link's byte order (v0 of the conversion).
+[[nodiscard]] inline bool order16(u32 x, u32 site, u32& out) {
+  g::r(g::A0, x);
+  if (!g::call(ORDER16, site)) return false;
+  out = g::r(g::V0) & 0xFFFFu;
+  return true;
+}
+[[nodiscard]] inline bool order32(u32 x, u32 site, u32& out) {
+  g::r(g::A0, x);
+  if (!g::call(ORDER32, site)) return false;
+  out = g::r(g::V0);
+  return true;
+}
+// The payload length of a frame, in the monitor's order.
+[[nodiscard]] inline bool frame_length(u32 frame, u32 site, u32& out) {
+  return order16(g::rd16(frame + MF_LENGTH), site, out);
+}
+// The reply and error-reply senders.
+[[nodiscard]] inline bool send_reply(u32 port_rec, u32 frame, u32 length, u32 site) {
+  g::r(g::A0, port_rec);
+  g::r(g::A1, frame);
+  g::r(g::A2, length);
+  return g::call(REPLY, site);
+}
+[[nodiscard]] inline bool send_error(u32 port_rec, u32 frame, u32 text, u32 code, u32 site) {
+  g::r(g::A0, port_rec);
+  g::r(g::A1, frame);
+  g::r(g::A2, text);
+  g::r(g::A3, code);
+  return g::call(ERROR_REPLY, site);
+}
+// The monitor's copy and string length.
+[[nodiscard]] inline bool copy(u32 dst, u32 src, u32 n, u32 site) {
+  g::r(g::A0, dst);
+  g::r(g::A1, src);
+  g::r(g::A2, n);
+  return g::call(MEM_COPY, site);
+}
+[[nodiscard]] inline bool length_of(u32 text, u32 site, u32& out) {
+  g::r(g::A0, text);
+  if (!g::call(STR_LEN, site)) return false;
+  out = g::r(g::V0);
+  return true;
+}
+// A buffer of `n` bytes below the current stack pointer (above a 16-byte
+// argument area), as a routine with a frame pointer takes one; sp moves.
+inline u32 stack_buffer(u32 n) {
+  const u32 sp = g::r(g::SP) - ((n + 7) & ~7u) - 16;
+  g::r(g::SP, sp);
+  return sp + 16;
+}
+// The transmit buffer in which the monitor builds its own requests, 0 when
+// there is none.
+inline u32 tx_buffer() { return g::rd32(g::rd32(descriptor() + MD_TX) + FR_FRAME); }
+
+// ERET back into the program. When the resume address is the return address
+// of a call that still waits on the shadow stack with the current stack
+// pointer, above any interrupt entry (a service call that completes), the
+// ERET is that call's return: its host frame goes on at that address.
+// Otherwise it is the core's ERET (back to the interrupt entry, or a jump).
+inline void eret_to_caller() {
+  const u32 status = kq_cop0(C0_STATUS);
+  const bool erl = (status & ST_ERL) != 0;
+  const u32 target = kq_cop0(erl ? C0_ERROREPC : C0_EPC);
+  const u32 sp = kq_gpr(g::SP);
+  for (int k = sh_n - 1; k >= 0; --k) {
+    if (sh_ret[k] == KQ_IRQ_MARK) break;
+    if (sh_ret[k] != target || sh_sp[k] != sp) continue;
+    g::charge(1);
+    kq_set_cop0(C0_STATUS, status & (erl ? ~u32(ST_ERL) : ~u32(ST_EXL)));
+    R.b[R_ISA_MODE] = u8(target & 1);
+    be64_store(R.b + R_JR_TARGET, target & ~1u);
+    sh_n = k;
+    sh_target = k;
+    kq_ret_to = target;
+    return;
+  }
+  g::eret();
+}
+
+// One line on the host log when the program (or a service it called) stops
+// in the monitor: why and where. `old_level` is the level before the monitor
+// entry set it to 2.
+void log_program_stop(u32 old_level);
 
 // The lamp latch (halfword store).
 inline void lamps(u16 v) { g::wr16(LAMPS, v); }

@@ -10,14 +10,6 @@ using namespace boot;
 
 namespace {
 
-u32 services() { return g::rd32(descriptor() + MD_SERVICES); }
-
-// Calls the routine word at `slot` (JALR).
-[[nodiscard]] bool call_slot(u32 slot, u32 site) {
-  g::pc(site);
-  return g::call_ptr(g::rd32(slot));
-}
-
 // Inside the section that cpu_services +0x20 opens and +0x28 closes: takes
 // the posted events over into the accepted ones. v0 = the accepted events.
 [[nodiscard]] bool take_posted(u32 svc, u32 site) {

@@ -7,13 +7,6 @@
 
 using namespace boot;
 
-namespace {
-
-// monitor_frame fields.
-enum : u32 { MF_CHECKSUM = 0, MF_LENGTH = 4, MF_TYPE = 6 };
-
-}  // namespace
-
 GUEST_ROUTINE(BFC037D0, BFC0390C) {
   g::pc(0xBFC037D0u);
   const u32 ra = g::r(g::RA);

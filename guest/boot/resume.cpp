@@ -8,10 +8,7 @@ using namespace boot;
 
 namespace {
 
-// exception_frame fields.
-enum : u32 { EF_STATUS = 0x8C, EF_LO = 0x90, EF_HI = 0x94, EF_ERROREPC = 0xA0, EF_EPC = 0xA4, EF_NEXT = 0xAC };
-
-u32 ef_reg(u32 f, int n) { return g::rd32(f + 0x0C + 4 * u32(n)); }
+u32 frame_reg(u32 f, int n) { return g::rd32(f + boot::ef_reg(n)); }
 
 // Pops the innermost exception_frame and returns into the code it saved.
 void pop_exception_frame() {
@@ -24,19 +21,19 @@ void pop_exception_frame() {
   const u32 errorepc = g::rd32(f + EF_ERROREPC);
   g::wr32(state(MS_FRAME), next);
   static const int first[] = {g::AT, g::V1, g::A0, g::A1, g::A2, g::A3};
-  for (int n : first) g::r(n, ef_reg(f, n));
+  for (int n : first) g::r(n, frame_reg(f, n));
   set_lo(sext(lo));
   set_hi(sext(hi));
-  for (int n = g::T0; n <= g::T9; ++n) g::r(n, ef_reg(f, n));  // t0-t7, s0-s7, t8, t9
-  g::r(g::FP, ef_reg(f, g::FP));
+  for (int n = g::T0; n <= g::T9; ++n) g::r(n, frame_reg(f, n));  // t0-t7, s0-s7, t8, t9
+  g::r(g::FP, frame_reg(f, g::FP));
   g::mtc0(C0_EPC, epc);
   g::mtc0(C0_ERROREPC, errorepc);
   g::r(g::K0, status);
   g::mtc0(C0_STATUS, status);
-  g::r(g::GP, ef_reg(f, g::GP));
-  g::r(g::RA, ef_reg(f, g::RA));
-  g::r(g::SP, ef_reg(f, g::SP));
-  g::r(g::V0, ef_reg(f, g::V0));  // v0 held the frame's address
+  g::r(g::GP, frame_reg(f, g::GP));
+  g::r(g::RA, frame_reg(f, g::RA));
+  g::r(g::SP, frame_reg(f, g::SP));
+  g::r(g::V0, frame_reg(f, g::V0));  // v0 held the frame's address
   g::charge(48);
   g::eret();
 }
@@ -64,6 +61,7 @@ GUEST_ROUTINE(BFC00F20, BFC0102C) {
     pop_exception_frame();
     return;
   }
+  log_program_stop(a1);
   const u32 flags = g::rd8(state(MS_FLAGS));
   g::r(g::V0, flags);
   g::wr16(state(MS_LEVEL), 2);
@@ -129,5 +127,5 @@ GUEST_ROUTINE(BFC01030, BFC011EC, 0xBFC01054) {
   load(g::A1);
   g::charge(50);
   g::pc(0xBFC011E8u);
-  g::eret();
+  eret_to_caller();
 }

@@ -7,16 +7,6 @@
 
 using namespace boot;
 
-namespace {
-
-// Calls the routine word at `slot` (JALR).
-[[nodiscard]] bool call_slot(u32 slot, u32 site) {
-  g::pc(site);
-  return g::call_ptr(g::rd32(slot));
-}
-
-}  // namespace
-
 // Acknowledges the vertical-blank interrupt.
 GUEST_ROUTINE(BFC02C64, BFC02C70) {
   g::pc(0xBFC02C64u);

@@ -113,6 +113,7 @@ TEST_F(H8Sched, StartWhileIrq1HighMarksThePinWithoutAnEdge) {
 }
 
 TEST_F(H8Sched, ProgramWithoutRoutinesStopsCleanly) {
+  sub_routine(kSubEntry, nullptr);  // nothing at the reset vector
   testing::internal::CaptureStderr();
   start_sub();
   run_ms(2);

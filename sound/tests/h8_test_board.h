@@ -91,6 +91,57 @@ inline std::vector<u8> sub_rom_image() {
   return rom;
 }
 
+// The sound program's ROM as the CPU sees it: the vectors of its reset and
+// interrupt handlers (the reset vector at `entry`), and the tables and texts
+// the program reads: identity record, clock limits, volume addresses, coin
+// mechanism and meter bits, configuration words, the maker prefix and board
+// table for the I/O board's identification text, the feature request and the
+// supervision steps.
+constexpr const char* kSoundIdent = "SOUND TEST";
+constexpr const char* kSoundVersion = "1.02";
+constexpr u32 kBoardNameAt = 0x07F000;  // text of the board table's entry
+constexpr u32 kBoardFlags = 0x00410201;  // vendor type 0x41, vendor set-up, vendor transfer
+constexpr u32 kConfigWords[] = {0x00123456, 0x00ABCDEF};
+constexpr u8 kVolumeAddresses[7] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76};
+
+inline void put32(std::vector<u8>& rom, u32 at, u32 v) {
+  put16(rom, at, u16(v >> 16));
+  put16(rom, at + 2, u16(v));
+}
+
+inline std::vector<u8> sound_rom_image(u32 entry = 0x0100) {
+  std::vector<u8> rom(0x80000, 0);
+  for (u32 v = 0; v < 64; ++v) put32(rom, 4 * v, 0x3E28);
+  put32(rom, 0, entry);
+  put32(rom, 4 * 13, 0x3F08);  // IRQ1: the frame tick
+  put32(rom, 4 * 26, 0x3E2C);  // ITU channel 0 overflow
+  put32(rom, 4 * 30, 0x3E56);  // ITU channel 1 overflow: the sound tick
+  put32(rom, 4 * 52, 0x34C2);
+  put32(rom, 4 * 53, 0x33C6);
+  put32(rom, 4 * 54, 0x3510);
+  put32(rom, 4 * 55, 0x352A);
+  const u8 limits[16] = {19, 21, 0, 100, 1, 13, 1, 32, 1, 8, 0, 24, 0, 60, 0, 60};
+  std::memcpy(&rom[0x0734], limits, sizeof limits);
+  std::memcpy(&rom[0x09F6], kVolumeAddresses, sizeof kVolumeAddresses);
+  const u8 meter_bits[8] = {6, 7, 2, 3, 0, 1, 2, 0};
+  std::memcpy(&rom[0x148C], meter_bits, sizeof meter_bits);
+  put32(rom, 0x16CA, kConfigWords[0]);
+  put32(rom, 0x16CE, kConfigWords[1]);
+  put32(rom, 0x237E, kBoardNameAt);
+  put32(rom, 0x2382, kBoardFlags);
+  std::memcpy(&rom[kBoardNameAt], "I/O BOARD", 10);
+  std::memcpy(&rom[0x23C2], "TEST ", 6);
+  const u8 request[6] = {0x05, 0x11, 0x12, 0x13, 0x14, 0x00};
+  std::memcpy(&rom[0x2570], request, sizeof request);
+  const u32 steps[4] = {0x3A6A, 0x3AD2, 0x3AE0, 0x3B16};
+  for (u32 i = 0; i < 4; ++i) put32(rom, 0x3A5A + 4 * i, steps[i]);
+  put32(rom, 0x3FC4, 0x12345678);
+  put32(rom, 0x3FC8, 0x9ABCDEF0);
+  std::memcpy(&rom[0x3FCC], kSoundIdent, std::strlen(kSoundIdent) + 1);
+  std::memcpy(&rom[0x3FE5], kSoundVersion, std::strlen(kSoundVersion) + 1);
+  return rom;
+}
+
 inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -120,23 +171,24 @@ inline void remove_dir(const std::string& dir) {
 }
 
 // A board with both ROMs (or only the I/O board's) loaded from a fresh
-// folder, run forward in main-CPU slices of 1,000 ticks.
+// folder, run forward in main-CPU slices (1,000 ticks unless a test says).
 class H8Board : public ::testing::Test {
  protected:
   void SetUp() override { power_on(true, true); }
   void TearDown() override {
-    for (u32 a : added_) h8r::add(H8_SUB, a, nullptr);
+    // Back to what was registered before, newest stub first.
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it) h8r::add(H8_SUB, it->first, it->second);
     added_.clear();
     if (!dir_.empty()) remove_dir(dir_);
   }
 
-  void power_on(bool with_io, bool with_sub) {
+  void power_on(bool with_io, bool with_sub, const std::vector<u8>* sub_image = nullptr) {
     if (!dir_.empty()) remove_dir(dir_);
     std::string tmpl = testing::TempDir() + "h8boardXXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     const std::vector<u8> io_rom = io_rom_image();
-    const std::vector<u8> sub_rom = sub_rom_image();
+    const std::vector<u8> sub_rom = sub_image ? *sub_image : sub_rom_image();
     ASSERT_TRUE(write_roms(dir_, with_io ? &io_rom : nullptr, with_sub ? &sub_rom : nullptr));
     kq_runtime_reset(1000);
     kq_frame = 0;
@@ -153,14 +205,14 @@ class H8Board : public ::testing::Test {
 
   // Registers a sound-CPU routine for this test.
   void sub_routine(u32 addr, h8r::routine fn) {
+    added_.emplace_back(addr, h8r::find(H8_SUB, addr));
     h8r::add(H8_SUB, addr, fn);
-    added_.push_back(addr);
   }
 
   void run_ticks(u64 ticks) {
     const u64 end = now_ + ticks;
     while (now_ < end) {
-      now_ = now_ + 1000 < end ? now_ + 1000 : end;
+      now_ = now_ + step_ < end ? now_ + step_ : end;
       vdl_h8_run(now_);
     }
   }
@@ -171,7 +223,7 @@ class H8Board : public ::testing::Test {
     const u64 end = now_ + u64(ms * double(kTicksPerMs));
     while (!done()) {
       if (now_ >= end) return false;
-      run_ticks(1000);
+      run_ticks(step_);
     }
     return true;
   }
@@ -189,7 +241,8 @@ class H8Board : public ::testing::Test {
   std::string dir_;
   std::string log_;
   u64 now_ = 0;
-  std::vector<u32> added_;
+  u64 step_ = 1000;  // main-CPU ticks per slice
+  std::vector<std::pair<u32, h8r::routine>> added_;
 };
 
 }  // namespace h8test

@@ -211,4 +211,53 @@ class BootTest : public GuestTest {
 // every guest frame in between.
 inline void unwind_to_host() { g::jr(0xFFFFFFF8u); }  // ra of the fixture's host calls
 
+// ---- a program that takes an exception --------------------------------------------
+// The routine at kExcProgram takes one exception at kExcPc the way the
+// processor does (EPC, Cause.ExcCode, Status.EXL, an interrupt entry on the
+// shadow stack) and enters the vector. When an ERET comes back to it, it
+// keeps the registers as they are then and returns to its caller.
+constexpr u32 kExcProgram = 0x80012340u;
+constexpr u32 kExcPc = kExcProgram + 0x10;
+
+enum class outcome { none, eret, unwound };
+struct exception_run {
+  u32 vector;
+  u32 code;  // Cause.ExcCode
+  outcome result;
+  u64 regs[32];  // after the ERET
+  u64 hi, lo;
+  u32 status;
+};
+inline exception_run g_exc;
+
+inline void program_with_exception(u32) {
+  kq_pc = kExcPc;
+  kq_set_cop0(C0_EPC, kExcPc);
+  kq_set_cop0(C0_CAUSE, (kq_cop0(C0_CAUSE) & ~0x7Cu) | (g_exc.code << 2));
+  kq_set_cop0(C0_STATUS, kq_cop0(C0_STATUS) | ST_EXL);
+  const int mark = kq_call_push(KQ_IRQ_MARK);
+  ++kq_in_irq;
+  kq_jump(g_exc.vector, kExcPc);
+  --kq_in_irq;
+  if (sh_target != mark) {
+    g_exc.result = outcome::unwound;  // a long jump passes on to an outer frame
+    return;
+  }
+  sh_target = -1;
+  g_exc.result = outcome::eret;
+  for (int n = 0; n < 32; ++n) g_exc.regs[n] = g::r64(n);
+  g_exc.hi = kq_hi();
+  g_exc.lo = kq_lo();
+  g_exc.status = kq_cop0(C0_STATUS);
+  g::ret();
+}
+
+// Prepares the exception for a run of kExcProgram.
+inline void arm_exception(u32 vector, u32 code) {
+  g_exc = exception_run{};
+  g_exc.vector = vector;
+  g_exc.code = code;
+  kq_override(kExcProgram, program_with_exception);
+}
+
 }  // namespace boot_test

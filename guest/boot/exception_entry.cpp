@@ -1,0 +1,281 @@
+// The boot ROM's exception entry while Status.BEV is set, which also serves
+// the game's interrupts and exceptions that its own handler passes on: it
+// picks the handler word of the exception code or of the highest pending
+// interrupt, then either jumps to a raw vector that saves nothing or saves
+// the interrupted registers (into the program_context at level 0, as an
+// exception_frame otherwise) and enters the handler with its exit at
+// 0xBFC00F20. Beside it the heartbeat timer vector, a raw vector that keeps
+// the timer running and shows a running light on the lamps.
+#include "core/log.h"
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+enum : u32 {
+  FCSR_KEEP = 0xFFFC0FFFu,    // clears the FCSR cause bits
+  CAUSE_KEEP = 0xFF7FFFFFu,   // clears Cause.IV
+  STATUS_KEEP = 0xFFFFFFFCu,  // clears IE and EXL
+  IP_WORDS = HANDLERS + 0x60,  // table words 24-31, one per interrupt-pending bit
+  TIMER_PERIOD = 0x0043D11Cu,
+};
+
+// The registers that a save or a frame push stores (all but zero, k0, k1).
+bool saved_register(int n) { return n != g::K0 && n != g::K1; }
+
+// Common end of a save and a frame push: one more level, Cause without IV,
+// the exit as the return address, and the jump to the handler (to the exit
+// itself for a handler word of 0) with interrupts and EXL off.
+void enter_handler(u32 k1, u32 status, u32 cause) {
+  g::wr16(state(MS_LEVEL), u16(g::rd16(state(MS_LEVEL)) + 0x100));
+  g::mtc0(C0_CAUSE, cause & CAUSE_KEEP);
+  g::r(g::RA, EXCEPTION_RETURN);
+  if (k1 == 0) k1 = EXCEPTION_RETURN;
+  g::r(g::K1, k1);
+  g::charge(9);
+  g::mtc0(C0_STATUS, status & STATUS_KEEP);  // in the delay slot of the jump
+  g::jr(k1);
+}
+
+// Level 0: the program's registers go into the program_context, as low words
+// or (flags bit 7) as doublewords; the handler runs on the monitor stack.
+void save_program(u32 k1, bool wide) {
+  const u32 ctx = g::rd32(state(MS_CONTEXT));
+  g::r(g::K0, ctx);
+  const u32 status = g::mfc0(C0_STATUS);
+  const u32 cause = g::mfc0(C0_CAUSE);
+  for (int n = 1; n < 32; ++n) {
+    if (!saved_register(n)) continue;
+    if (wide) g::wr64(ctx + pc_slot(n), g::r64(n));
+    else g::wr32(ctx + pc_slot(n) + 4, g::r(n));
+  }
+  if (wide) {
+    g::wr64(ctx + PC_HI, kq_hi());
+    g::wr64(ctx + PC_LO, kq_lo());
+  } else {
+    g::wr32(ctx + PC_HI + 4, g::hi());
+    g::wr32(ctx + PC_LO + 4, g::lo());
+  }
+  g::wr32(ctx + PC_STATUS, status);
+  g::wr32(ctx + PC_CAUSE, cause);
+  g::wr32(ctx + PC_ERROREPC, g::mfc0(C0_ERROREPC));
+  g::wr32(ctx + PC_EPC, g::mfc0(C0_EPC));
+  u32 at = 0;
+  if (status & SR_CU1) {
+    at = g::cfc1();
+    g::ctc1(at & FCSR_KEEP);
+  }
+  g::wr32(ctx + PC_FCSR, at);
+  g::r(g::AT, at);
+  g::r(g::V0, STATE);
+  g::r(g::SP, g::rd32(state(MS_STACK_TOP)));
+  g::r(g::A0, status);
+  g::r(g::A1, cause);
+  g::charge(wide ? 80 : 78);
+  enter_handler(k1, status, cause);
+}
+
+// Any other level: an exception_frame goes on the current stack, or on the
+// monitor stack with link 0 when the handler word is 0.
+void push_frame(u32 k1) {
+  const u32 status = g::mfc0(C0_STATUS);
+  const u32 cause = g::mfc0(C0_CAUSE);
+  const u32 sp = g::r(g::SP);
+  u32 top, link;
+  if (k1 != 0) {
+    top = sp;
+    link = g::rd32(state(MS_FRAME));
+  } else {
+    top = g::rd32(state(MS_STACK_TOP));
+    link = 0;
+  }
+  const u32 f = top - EF_SIZE;
+  g::wr32(f + ef_reg(g::V0), g::r(g::V0));
+  g::wr32(f + ef_reg(g::GP), g::r(g::GP));
+  g::wr32(f + ef_reg(g::SP), sp);
+  g::r(g::K0, STATE);
+  g::wr32(f + EF_NEXT, link);
+  g::wr32(state(MS_FRAME), f);
+  for (int n = 1; n < 32; ++n) {
+    if (!saved_register(n) || n == g::V0 || n == g::GP || n == g::SP) continue;
+    g::wr32(f + ef_reg(n), g::r(n));
+  }
+  g::wr32(f + EF_STATUS, status);
+  g::wr32(f + EF_CAUSE, cause);
+  g::wr32(f + EF_LO, g::lo());
+  g::wr32(f + EF_HI, g::hi());
+  g::wr32(f + EF_EPC, g::mfc0(C0_EPC));
+  g::wr32(f + EF_ERROREPC, g::mfc0(C0_ERROREPC));
+  const u32 fcsr = g::cfc1();
+  g::ctc1(fcsr & FCSR_KEEP);
+  g::r(g::AT, fcsr);
+  g::r(g::SP, f);
+  g::r(g::V0, link);
+  g::r(g::A0, status);
+  g::r(g::A1, cause);
+  g::charge(58);
+  enter_handler(k1, status, cause);
+}
+
+// A handler word with bit 31 clear names a raw vector by its negated address.
+bool raw_vector(u32 k1) {
+  if (s32(k1) < 0) return false;
+  g::r(g::K1, 0u - k1);
+  g::charge(3);
+  g::jr(0u - k1);
+  return true;
+}
+
+// The interrupt path's look at the level, with the handler word in k1.
+void by_level(u32 k1) {
+  const u32 level = g::rd16(state(MS_LEVEL));
+  g::r(g::K0, level);
+  g::charge(3);
+  if (level != 0) return push_frame(k1);
+  save_program(k1, g::rds8(state(MS_FLAGS)) < 0);
+}
+
+}  // namespace
+
+// Entry 0xBFC00380: the general exception vector. 0xBFC00400: the interrupt
+// vector. 0xBFC00444: the step that looks at the level, jumped to by the
+// serial receive vector with k1 = 0.
+GUEST_ROUTINE(BFC00380, BFC007DC, INTERRUPT_ENTRY, LEVEL_STEP) {
+  if (pc == LEVEL_STEP) {
+    g::pc(LEVEL_STEP);
+    return by_level(g::r(g::K1));
+  }
+  if (pc == EXCEPTION_ENTRY) {
+    g::pc(EXCEPTION_ENTRY);
+    const u32 code4 = g::mfc0(C0_CAUSE) & 0x7Cu;
+    g::r(g::K0, code4);
+    g::charge(3);
+    if (code4 != 0) {
+      const u32 word = HANDLERS + code4;
+      u32 k1 = g::rd32(word);
+      g::r(g::K0, word);
+      g::charge(4);
+      if (raw_vector(k1)) return;
+      const u32 level = g::rd16(state(MS_LEVEL));
+      g::r(g::K0, level);
+      g::charge(3);
+      if (level != 0) {
+        // Deeper than a service call or the monitor: table word 0 serves.
+        if (s32(level) - 3 > 0) k1 = g::rd32(HANDLERS);
+        g::charge(4);
+        return push_frame(k1);
+      }
+      return save_program(k1, g::rds8(state(MS_FLAGS)) < 0);
+    }
+  }
+  // The interrupt path: the highest pending and enabled line, IP0 when none.
+  g::pc(INTERRUPT_ENTRY);
+  u32 k0 = ((g::mfc0(C0_CAUSE) & 0xFF00u & g::mfc0(C0_STATUS)) | 0x100u) << 15;
+  u32 k1 = IP_WORDS + 0x20;
+  g::charge(7);
+  do {
+    k0 += k0;
+    k1 -= 4;
+    g::loop(3);
+  } while (s32(k0) >= 0);
+  g::r(g::K0, k0);
+  k1 = g::rd32(k1);
+  g::r(g::K1, k1);
+  g::charge(2);
+  if (raw_vector(k1)) return;
+  by_level(k1);
+}
+
+// The timer's raw vector: the next deadline a whole number of periods on,
+// never behind Count; the heartbeat counter runs 14 down to 1 and lights one
+// lamp, inverted while the program runs (no level above it).
+GUEST_ROUTINE(BFC007E0, BFC00864) {
+  g::pc(0xBFC007E0u);
+  const u32 sp = g::r(g::SP) - 8;
+  g::r(g::SP, sp);
+  u32 k0 = g::mfc0(C0_COUNT);
+  u32 k1 = g::mfc0(C0_COMPARE);
+  g::wr64(sp, g::r64(g::AT));
+  k0 -= k1;  // how far Count is past the deadline
+  g::charge(6);
+  do {
+    k0 -= TIMER_PERIOD;
+    k1 += TIMER_PERIOD;
+    g::loop(4);
+  } while (s32(k0) > 0);
+  s32 c = g::rds32(HEARTBEAT_COUNTER);
+  g::mtc0(C0_COMPARE, k1);
+  c -= 1;
+  if (c <= 0) c = 14;
+  g::wr32(HEARTBEAT_COUNTER, u32(c));
+  s32 d = c - 8;
+  if (d < 0) d = -d;
+  u32 lamp = 1u << d;
+  if ((g::rd16(state(MS_LEVEL)) & 0xFF00u) == 0) lamp = ~lamp;
+  g::r(g::K0, lamp);
+  g::r(g::K1, k1);
+  g::r64(g::AT, g::rd64(sp));
+  g::wr16(LAMPS, u16(lamp));
+  g::r(g::SP, sp + 8);
+  g::charge(20);
+  g::pc(0xBFC00860u);
+  g::eret();
+}
+
+namespace {
+
+const char* exception_name(u32 code) {
+  static const char* const names[32] = {
+      "interrupt", "TLB modification", "TLB miss on load", "TLB miss on store",
+      "address error on load", "address error on store", "bus error on fetch", "bus error on data",
+      "system call", "breakpoint", "reserved instruction", "coprocessor unusable",
+      "integer overflow", "trap", nullptr, "floating-point exception",
+      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "watch",
+  };
+  return code < 32 ? names[code] : nullptr;
+}
+
+}  // namespace
+
+void boot::log_program_stop(u32 old_level) {
+  // Stops of the monitor's own work (its level 2) are not the program's.
+  if ((old_level & 0xFFu) == 2) return;
+  const u32 ctx = g::rd32(state(MS_CONTEXT));
+  if (old_level == 1) {
+    const u32 ra = g::rd32(ctx + PC_EPC);
+    vdl_log("[VDL] the game program stopped in the boot monitor: a boot ROM service called from 0x%08X "
+            "waits for the monitor's debugger\n",
+            ra - 8);
+    return;
+  }
+  // The exception that entered the monitor: the program_context when the
+  // program itself was interrupted, else the innermost exception_frame.
+  u32 cause, status, epc;
+  if (old_level == 0x100) {
+    cause = g::rd32(ctx + PC_CAUSE);
+    status = g::rd32(ctx + PC_STATUS);
+    epc = g::rd32(ctx + PC_EPC);
+  } else {
+    const u32 f = g::rd32(state(MS_FRAME));
+    cause = g::rd32(f + EF_CAUSE);
+    status = g::rd32(f + EF_STATUS);
+    epc = g::rd32(f + EF_EPC);
+  }
+  const u32 code = (cause >> 2) & 31u;
+  char what[64];
+  if (code == 0) {
+    const u32 lines = cause & status & 0xFF00u;
+    int ip = -1;
+    for (int n = 7; n >= 0 && ip < 0; --n)
+      if (lines & (0x100u << n)) ip = n;
+    if (ip >= 0) std::snprintf(what, sizeof what, "interrupt on line IP%d with no handler", ip);
+    else std::snprintf(what, sizeof what, "interrupt with no enabled line pending");
+  } else if (const char* name = exception_name(code)) {
+    std::snprintf(what, sizeof what, "%s (exception code %u)", name, code);
+  } else {
+    std::snprintf(what, sizeof what, "exception code %u", code);
+  }
+  vdl_log("[VDL] the game program stopped in the boot monitor: %s at 0x%08X (Cause 0x%08X, Status 0x%08X)\n", what,
+          epc, cause, status);
+}

@@ -1,0 +1,149 @@
+// Starting a program that a debugger has put into target memory: a list of
+// three-word load records says what to do (load an ELF file lying in RAM,
+// clear an area, take the program's gp from memory, set its entry address).
+// An ELF record hands the whole job to the ELF loader; otherwise every record
+// runs through the ROM's jump table. The program starts later by a resume.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+enum : u32 {
+  ELF_RECORD = 13,
+  RECORD_TYPES = 14,
+  // The record handlers the jump table selects.
+  DO_CLEAR = 0xBFC023A4u,
+  DO_GP = 0xBFC023D4u,
+  DO_ENTRY32 = 0xBFC0241Cu,
+  DO_ENTRY64 = 0xBFC02444u,
+  DO_NOTHING = 0xBFC02470u,
+};
+
+// The entry address and the timer of a program about to start; `wide` picks
+// the doubleword register image.
+void set_entry(u32 entry, bool wide) {
+  g::wr32(CONTEXT + PC_COUNT, 0);
+  g::wr32(CONTEXT + PC_COMPARE, 0x186A0u);
+  g::wr32(CONTEXT + PC_EPC, entry);
+  g::wr32(CONTEXT + PC_STATUS, g::rd32(JUMP_BUFFER + JB_STATUS) | 1u);
+  const u8 flags = g::rd8(state(MS_FLAGS));
+  g::wr8(state(MS_FLAGS), u8(wide ? (flags | 0x80u) : (flags & 0x7Fu)));
+  g::charge(14);
+}
+
+}  // namespace
+
+// a0 = first load_record, a1 = record count: v0 = 0 when done (or an ELF
+// record without file address), the ELF loader's result for an ELF record,
+// -1 for a record of an invalid type.
+GUEST_ROUTINE(BFC02280, BFC024CC) {
+  g::pc(0xBFC02280u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(88);
+  const u32 list = g::r(g::A0), count = g::r(g::A1);
+  const u32 word_buffer = g::r(g::SP) + 16;
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    fr.pop();
+    g::charge(14);
+    ret_from(ra);
+  };
+  g::r(g::A0, 0xC1);  // both caches, whole
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  g::charge(12);
+  if (!g::call(CACHE_SYNC, 0xBFC022B0u)) return;
+
+  if (count != 0) {
+    // First pass: an ELF record does the whole job.
+    for (u32 i = 0; i < count; ++i) {
+      g::pc(0xBFC022C0u);
+      const u32 rec = list + 12 * i;
+      const u32 type = g::rd32(rec);
+      g::charge(4);
+      if (type >= RECORD_TYPES) return leave(0xFFFFFFFFu);
+      if (type != ELF_RECORD) {
+        g::loop(3);
+        continue;
+      }
+      const u32 file = g::rd32(rec + 4);
+      if (g::rd32(rec + 8) != 0) {
+        g::r(g::A0, 0x100u << (g::rd8(port() + PR_LINE) & 31u));
+        g::charge(8);
+        if (!g::call(0xBFC00B00u, 0xBFC02300u)) return;
+      }
+      g::charge(2);
+      if (file == 0) return leave(0);
+      g::r(g::A0, file);
+      if (!g::call(ELF_LOADER, 0xBFC02320u)) return;
+      return leave(g::r(g::V0));
+    }
+    // Second pass: every record through the jump table.
+    for (u32 i = 0; i < count; ++i) {
+      g::pc(0xBFC02344u);
+      const u32 rec = list + 12 * i;
+      const u32 type = g::rd32(rec);
+      g::charge(4);
+      if (type >= RECORD_TYPES) return leave(0xFFFFFFFFu);
+      if (type == ELF_RECORD) {
+        g::loop(3);
+        continue;
+      }
+      const u32 p1 = g::rd32(rec + 4), p2 = g::rd32(rec + 8);
+      const u32 handler = g::rd32(LOAD_TABLE + 4 * type);
+      g::charge(8);
+      switch (handler) {
+        case DO_CLEAR:
+          g::pc(DO_CLEAR);
+          g::wr32(g::r(g::SP) + 16, 7);  // allowed widths, the fifth argument
+          g::r(g::A0, p1);
+          g::r(g::A1, p2 - p1 + 1);
+          g::r(g::A2, 0);
+          g::r(g::A3, 0);
+          g::charge(6);
+          if (!g::call(CHECKED_FILL, 0xBFC023C0u)) return;
+          break;
+        case DO_GP: {
+          g::pc(DO_GP);
+          g::r(g::A0, p2 - 3);
+          g::r(g::A1, word_buffer);
+          g::r(g::A2, 4);
+          g::r(g::A3, 7);
+          g::charge(5);
+          if (!g::call(CHECKED_READ, 0xBFC023E8u)) return;
+          const u32 gp = g::r(g::V0) < 4 ? 0 : g::rd32(word_buffer);
+          g::wr32(CONTEXT + pc_slot(g::GP), s32(gp) < 0 ? 0xFFFFFFFFu : 0);
+          g::wr32(CONTEXT + pc_slot(g::GP) + 4, gp);
+          g::charge(10);
+          break;
+        }
+        case DO_ENTRY32:
+          g::pc(DO_ENTRY32);
+          set_entry(p1, false);
+          break;
+        case DO_ENTRY64:
+          g::pc(DO_ENTRY64);
+          set_entry(p1, true);
+          break;
+        case DO_NOTHING:
+          g::pc(DO_NOTHING);
+          break;
+        default:
+          // An address that is none of the handlers: the core's jump.
+          g::pc(0xBFC02398u);
+          g::r(g::AT, handler);
+          g::jr(handler);
+          return;
+      }
+      g::loop(4);
+    }
+  }
+  g::pc(0xBFC02480u);
+  g::r(g::A0, 0x41);  // data cache, whole
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  g::charge(3);
+  if (!g::call(CACHE_SYNC, 0xBFC0248Cu)) return;
+  leave(0);
+}

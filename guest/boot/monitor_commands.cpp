@@ -1,0 +1,298 @@
+// The host commands: the dispatcher takes the received request, looks its
+// code up in the ROM's command table and runs the handler, or answers 401;
+// the register handlers read and write one or all registers through the
+// target's register routines, sized by its register table; the memory
+// exchange writes bytes and answers with the bytes they replaced. A last
+// routine sends a status-500 error frame of its own.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// The register table: 8-byte entries, word +0 the size; size 0 ends it.
+u32 register_table(u32 d) { return g::rd32(g::rd32(d + MD_SERVICES) + CS_ITEMS); }
+u32 size_of(u32 table, u32 i) { return g::rd32(table + 8 * i); }
+
+// The number of registers before the terminating entry and their total size.
+void walk_table(u32 table, u32& count, u32& total) {
+  count = 0;
+  total = 0;
+  for (u32 s; (s = size_of(table, count)) != 0; ++count) {
+    total += s;
+    g::loop(5);
+  }
+}
+
+struct request {
+  u32 d, frame, port_rec, svc;
+};
+
+request take(u32 base) {
+  request q;
+  q.d = g::r(g::A0);
+  q.frame = g::r(g::A1);
+  q.port_rec = g::rd32(q.d + MD_PORT);
+  q.svc = g::rd32(q.d + MD_SERVICES);
+  g::pc(base);
+  g::charge(10);
+  return q;
+}
+
+// Calls the target's register routine at `slot` with (index, buffer); v0.
+[[nodiscard]] bool register_call(u32 svc, u32 slot, u32 index, u32 buf, u32 site, s32& result) {
+  g::r(g::A0, index);
+  g::r(g::A1, buf);
+  g::charge(2);
+  if (!call_slot(svc + slot, site)) return false;
+  result = g::rs(g::V0);
+  return true;
+}
+
+}  // namespace
+
+// The dispatcher, run by the event loop for a received request: takes the
+// frame and runs the handler of its command code with (descriptor, frame).
+GUEST_ROUTINE(BFC05110, BFC05180) {
+  g::pc(0xBFC05110u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(24);
+  const u32 q = g::rd32(state(MS_RECEIVED));
+  g::wr32(state(MS_RECEIVED), 0);
+  const u32 code = g::rd8(q + MF_CODE);
+  const u32 d = g::rd32(state(MS_DESCRIPTOR));
+  g::charge(10);
+  const u32 handler = code < COMMANDS ? g::rd32(COMMAND_TABLE + 4 * code) : 0;
+  if (handler != 0) {
+    g::r(g::A0, d);
+    g::r(g::A1, q);
+    g::charge(3);
+    g::pc(0xBFC05144u);
+    if (!g::call_ptr(handler)) return;
+  } else {
+    if (!send_error(g::rd32(d + MD_PORT), q, TEXT_NO_HANDLER, 401, 0xBFC05164u)) return;
+  }
+  fr.pop();
+  g::charge(3);
+  ret_from(ra);
+}
+
+// Read one register, request {index}: the reply carries its bytes. An index
+// at or past the end of the register table, or a register larger than the
+// 16-byte reply room, is refused as a malformed request.
+GUEST_ROUTINE(BFC04B20, BFC04C24) {
+  const u32 ra = g::r(g::RA);
+  const request q = take(0xBFC04B20u);
+  g::frame fr(56);
+  const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
+  auto leave = [&]() {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(6);
+    ret_from(ra);
+  };
+  u32 n;
+  if (!frame_length(q.frame, 0xBFC04B48u, n)) return;
+  const u32 i = g::rd8(q.frame + MF_PAYLOAD);
+  const u32 table = register_table(q.d);
+  u32 count = 0, total;
+  if (n == 1) walk_table(table, count, total);
+  if (n != 1 || i >= count || size_of(table, i) > 16) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u)) return;
+    return leave();
+  }
+  const u32 s = size_of(table, i);
+  s32 r;
+  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B98u, r)) return;
+  g::wr32(buf, g::rd32(q.frame));
+  g::wr32(buf + 4, g::rd32(q.frame + 4));
+  g::charge(6);
+  if (r < 0) {
+    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u)) return;
+    return leave();
+  }
+  if (!send_reply(q.port_rec, buf, s, 0xBFC04BF0u)) return;
+  leave();
+}
+
+// Read all registers: the reply carries every register of the table in
+// order; a failing read answers 500 and sends none of them.
+GUEST_ROUTINE(BFC04C28, BFC04D90) {
+  const u32 ra = g::r(g::RA);
+  const request q = take(0xBFC04C28u);
+  g::frame fr(48);
+  const u32 sp_fixed = g::r(g::SP);
+  auto leave = [&]() {
+    g::r(g::SP, sp_fixed);
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(8);
+    ret_from(ra);
+  };
+  const u32 table = register_table(q.d);
+  u32 count, total;
+  walk_table(table, count, total);
+  const u32 buf = stack_buffer(total + 8);
+  g::wr32(buf, g::rd32(q.frame));
+  g::wr32(buf + 4, g::rd32(q.frame + 4));
+  u32 cursor = buf + MF_PAYLOAD;
+  g::charge(8);
+  for (u32 i = 0; i < count; ++i) {
+    s32 r;
+    if (!register_call(q.svc, CS_REG_READ, i, cursor, 0xBFC04CE0u, r)) return;
+    cursor += size_of(table, i);
+    if (r < 0) {
+      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04D14u)) return;
+      return leave();
+    }
+    g::loop(8);
+  }
+  if (!send_reply(q.port_rec, buf, total, 0xBFC04D50u)) return;
+  leave();
+}
+
+// Write one register, request {index, the register's bytes}: an empty reply.
+// An index at or past the end of the register table is refused like a
+// payload of the wrong length.
+GUEST_ROUTINE(BFC04D94, BFC04E58) {
+  const u32 ra = g::r(g::RA);
+  const request q = take(0xBFC04D94u);
+  g::frame fr(40);
+  auto leave = [&]() {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(6);
+    ret_from(ra);
+  };
+  u32 n;
+  if (!frame_length(q.frame, 0xBFC04DB8u, n)) return;
+  const u32 i = g::rd8(q.frame + MF_PAYLOAD);
+  const u32 table = register_table(q.d);
+  u32 count = 0, total;
+  if (n >= 2) walk_table(table, count, total);
+  if (n < 2 || i >= count || n != size_of(table, i) + 1) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u)) return;
+    return leave();
+  }
+  s32 r;
+  if (!register_call(q.svc, CS_REGISTER, i, q.frame + MF_PAYLOAD + 1, 0xBFC04E10u, r)) return;
+  g::charge(2);
+  if (r < 0) {
+    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u)) return;
+    return leave();
+  }
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04E44u)) return;
+  leave();
+}
+
+// Write all registers, request {every register's bytes in table order}: an
+// empty reply; a failing write answers 500 and leaves the earlier ones
+// written.
+GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
+  const u32 ra = g::r(g::RA);
+  const request q = take(0xBFC04E5Cu);
+  g::frame fr(48);
+  auto leave = [&]() {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(8);
+    ret_from(ra);
+  };
+  const u32 table = register_table(q.d);
+  u32 count, total;
+  walk_table(table, count, total);
+  u32 n;
+  if (!frame_length(q.frame, 0xBFC04EA4u, n)) return;
+  if (n != total) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC4u)) return;
+    return leave();
+  }
+  u32 cursor = q.frame + MF_PAYLOAD;
+  for (u32 i = 0; i < count; ++i) {
+    s32 r;
+    if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04EF4u, r)) return;
+    cursor += size_of(table, i);
+    if (r < 0) {
+      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F28u)) return;
+      return leave();
+    }
+    g::loop(8);
+  }
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F64u)) return;
+  leave();
+}
+
+// Memory exchange, request {address, new bytes}: the bytes are written and
+// the reply carries the bytes they replaced.
+GUEST_ROUTINE(BFC04FA8, BFC0510C) {
+  const u32 ra = g::r(g::RA);
+  const request q = take(0xBFC04FA8u);
+  g::frame fr(48);
+  const u32 sp_fixed = g::r(g::SP);
+  auto leave = [&]() {
+    g::r(g::SP, sp_fixed);
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(8);
+    ret_from(ra);
+  };
+  u32 n;
+  if (!frame_length(q.frame, 0xBFC04FCCu, n)) return;
+  if (n < 5) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu)) return;
+    return leave();
+  }
+  u32 a;
+  if (!order32(g::rd32(q.frame + MF_PAYLOAD), 0xBFC04FFCu, a)) return;
+  const u32 k = n - 4;
+  const u32 buf = stack_buffer(k);
+  auto target = [&](u32 slot, u32 buffer, u32 site, s32& result) -> bool {
+    g::r(g::A0, a);
+    g::r(g::A1, buffer);
+    g::r(g::A2, k);
+    g::r(g::A3, 7);
+    g::charge(4);
+    if (!call_slot(q.svc + slot, site)) return false;
+    result = g::rs(g::V0);
+    return true;
+  };
+  s32 got, put;
+  if (!target(CS_MEM_READ, buf, 0xBFC05030u, got)) return;
+  if (u32(got) != k) {
+    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u)) return;
+    return leave();
+  }
+  if (!target(CS_MEM_WRITE, q.frame + MF_PAYLOAD + 4, 0xBFC05074u, put)) return;
+  if (put != got) {
+    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u)) return;
+    return leave();
+  }
+  g::r(g::A0, 0xC0);
+  g::r(g::A1, a);
+  g::r(g::A2, k);
+  g::charge(3);
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC050B0u)) return;
+  if (!copy(q.frame + MF_PAYLOAD, buf, k, 0xBFC050C4u)) return;
+  if (!send_reply(q.port_rec, q.frame, k, 0xBFC050D8u)) return;
+  leave();
+}
+
+// A status-500 error frame of the monitor's own, built in a buffer on the
+// stack (its header cleared) that holds the whole message.
+GUEST_ROUTINE(BFC05184, BFC051CC) {
+  g::pc(0xBFC05184u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(24);
+  const u32 sp_fixed = g::r(g::SP);
+  // The message's length, read here only to size the buffer.
+  u32 len = 0;
+  while (len < 0xFFFFu && g::rd8(TEXT_FAILED + len) != 0) ++len;
+  const u32 buf = stack_buffer(10 + len > 32 ? 10 + len : 32);
+  for (u32 i = 0; i < 8; ++i) g::wr8(buf + i, 0);
+  g::charge(8);
+  if (!send_error(port(), buf, TEXT_FAILED, 500, 0xBFC051ACu)) return;
+  g::r(g::SP, sp_fixed);
+  fr.pop();
+  g::charge(5);
+  ret_from(ra);
+}

@@ -1,0 +1,158 @@
+// The debugger's execution-control commands: they pass an array of
+// three-word entries, a run mode with an address, one word, or a mode byte
+// and two words to the target's routines. All answer with an empty reply;
+// three of them answer before they act, so the debugger has its reply even
+// when the routine does not come back.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// A handler's arguments and the records it uses.
+struct request {
+  u32 d, frame, port_rec, svc, payload, length;
+};
+
+request take(u32 base) {
+  request q;
+  q.d = g::r(g::A0);
+  q.frame = g::r(g::A1);
+  q.port_rec = g::rd32(q.d + MD_PORT);
+  q.svc = g::rd32(q.d + MD_SERVICES);
+  q.payload = q.frame + MF_PAYLOAD;
+  q.length = 0;
+  g::pc(base);
+  g::charge(10);
+  return q;
+}
+
+}  // namespace
+
+// Entry array, a0 = descriptor, a1 = request of n three-word entries: the
+// converted entries go to the target's load-record routine; the program's
+// saved coprocessor-0 and FPU state is marked for writing back.
+GUEST_ROUTINE(BFC04390, BFC044F8) {
+  const u32 ra = g::r(g::RA);
+  request q = take(0xBFC04390u);
+  g::frame fr(48);
+  const u32 sp_fixed = g::r(g::SP);
+  auto leave = [&]() {
+    g::r(g::SP, sp_fixed);
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(8);
+    ret_from(ra);
+  };
+  if (!frame_length(q.frame, 0xBFC043B8u, q.length)) return;
+  const u32 n = q.length / 12;
+  g::charge(38);  // the division
+  if (12 * n != q.length) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC043E8u)) return;
+    return leave();
+  }
+  const u32 array = stack_buffer(12 * n);
+  for (u32 i = 0; i < 3 * n; ++i) {
+    u32 word;
+    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC04428u, word)) return;
+    g::wr32(array + 4 * i, word);
+    g::loop(6);
+  }
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04460u)) return;
+  g::pc(0xBFC04468u);
+  g::wr8(state(MS_FLAGS), u8(g::rd8(state(MS_FLAGS)) | 1u));
+  g::r(g::A0, array);
+  g::r(g::A1, n);
+  g::charge(6);
+  if (!call_slot(q.svc + CS_RECORDS, 0xBFC04488u)) return;
+  leave();
+}
+
+// Run mode, a0 = descriptor, a1 = request {flags byte, -, address}: the
+// target's mode routine with (flags AND 3, address), then event 0.
+GUEST_ROUTINE(BFC044FC, BFC045AC) {
+  const u32 ra = g::r(g::RA);
+  request q = take(0xBFC044FCu);
+  g::frame fr(32);
+  auto leave = [&]() {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(6);
+    ret_from(ra);
+  };
+  if (!frame_length(q.frame, 0xBFC04520u, q.length)) return;
+  if (q.length != 8) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04540u)) return;
+    return leave();
+  }
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04554u)) return;
+  const u32 mode = g::rd8(q.payload) & 3u;
+  u32 address;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC04568u, address)) return;
+  g::r(g::A0, mode);
+  g::r(g::A1, address);
+  g::charge(5);
+  if (!call_slot(q.svc + CS_MODE, 0xBFC04580u)) return;
+  g::pc(0xBFC04588u);
+  g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
+  g::charge(4);
+  leave();
+}
+
+// One word, a0 = descriptor, a1 = request {value}: answered first, then the
+// target's routine +0x44 with the value; v0 = -2.
+GUEST_ROUTINE(BFC045B0, BFC04640) {
+  const u32 ra = g::r(g::RA);
+  request q = take(0xBFC045B0u);
+  g::frame fr(32);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    fr.pop();
+    g::charge(6);
+    ret_from(ra);
+  };
+  if (!frame_length(q.frame, 0xBFC045D4u, q.length)) return;
+  if (q.length != 4) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC045F4u)) return;
+    return leave(0);
+  }
+  u32 value;
+  if (!order32(g::rd32(q.payload), 0xBFC04604u, value)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04618u)) return;
+  g::r(g::A0, value);
+  g::charge(3);
+  if (!call_slot(q.svc + CS_WORD, 0xBFC0462Cu)) return;
+  leave(0xFFFFFFFEu);
+}
+
+// Mode byte and two words, a0 = descriptor, a1 = request {flags, -, first,
+// second}: the target's routine +0x48 with ((flags AND 0xC0) OR (1 when flags
+// bit 0 is clear), first, second), answered afterwards.
+GUEST_ROUTINE(BFC04644, BFC0470C) {
+  const u32 ra = g::r(g::RA);
+  request q = take(0xBFC04644u);
+  g::frame fr(40);
+  auto leave = [&]() {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::charge(6);
+    ret_from(ra);
+  };
+  if (!frame_length(q.frame, 0xBFC04668u, q.length)) return;
+  if (q.length != 12) {
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04688u)) return;
+    return leave();
+  }
+  const u32 flags = g::rd8(q.payload);
+  const u32 mode = (flags & 0x80u) | (flags & 0x40u) | ((flags & 1u) ^ 1u);
+  u32 first, second;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC046B0u, first)) return;
+  if (!order32(g::rd32(q.payload + 8), 0xBFC046BCu, second)) return;
+  g::r(g::A0, mode);
+  g::r(g::A1, first);
+  g::r(g::A2, second);
+  g::charge(8);
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC046D8u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046ECu)) return;
+  leave();
+}

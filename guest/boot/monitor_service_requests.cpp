@@ -1,0 +1,356 @@
+// The monitor's service requests to the host (file open, close, read, write,
+// seek and others, types 1 to 15): each builder checks its arguments, builds
+// a request frame of flags 1 in the transmit buffer, makes it the pending
+// request and posts event 2, returning 0 (pending) or -1 (refused); the
+// reply routine of each type, reached through the ROM's reply table, turns
+// the host's reply into the call's result. A request built before the last
+// one was sent replaces it.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// The largest frame the link carries, header included.
+u32 link_limit() { return g::rd16(port() + PR_MAX); }
+
+// Header of a builder: the frame, the saved ra and the way out.
+struct builder {
+  u32 ra;
+  g::frame fr;
+  explicit builder(u32 base) : ra(g::r(g::RA)), fr(32) {
+    g::pc(base);
+    g::charge(6);
+  }
+  void leave(u32 v0) {
+    g::r(g::V0, v0);
+    fr.pop();
+    g::charge(5);
+    ret_from(ra);
+  }
+};
+
+// The common end of a builder: flags 1, the type and the payload length;
+// the request pending and event 2 posted.
+[[nodiscard]] bool queue(u32 buf, u32 type, u32 length, u32 site) {
+  g::wr8(buf + MF_TYPE, 1);
+  g::wr8(buf + MF_CODE, u8(type));
+  u32 v;
+  if (!order16(length & 0xFFFFu, site, v)) return false;
+  g::wr16(buf + MF_LENGTH, u16(v));
+  const u32 posted = g::rd32(state(MS_POSTED));
+  g::wr32(state(MS_REQUEST), buf);
+  g::wr32(state(MS_POSTED), posted | 4u);
+  g::charge(10);
+  return true;
+}
+
+// A request carrying one zero-terminated text (types 8, 9, 12, 13, 14).
+void text_request(u32 type, u32 base) {
+  builder b(base);
+  const u32 text = g::r(g::A0);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || text == 0) return b.leave(0xFFFFFFFFu);
+  u32 len;
+  if (!length_of(text, base + 0x24, len)) return;
+  g::charge(4);
+  if (link_limit() < len + 8) return b.leave(0xFFFFFFFFu);
+  if (!copy(buf + MF_PAYLOAD, text, len, base + 0x50)) return;
+  if (!queue(buf, type, len, base + 0x70)) return;
+  b.leave(0);
+}
+
+// The reply's payload copied to the destination a request kept, when it is
+// no longer than the kept count: v0 = its length, else -1.
+void copy_reply(u32 dest_word, u32 count_word, u32 base) {
+  const u32 ra = g::r(g::RA);
+  g::frame fr(32);
+  const u32 p = g::r(g::A1), q = g::r(g::A2);
+  g::charge(6);
+  u32 n;
+  if (!frame_length(q, base + 0x14, n)) return;
+  u32 v0 = 0xFFFFFFFFu;
+  g::charge(3);
+  if (!(g::rds32(p + count_word) < s32(n))) {
+    if (!copy(g::rd32(p + dest_word), q + MF_PAYLOAD, n, base + 0x40)) return;
+    v0 = n;
+  }
+  g::r(g::V0, v0);
+  fr.pop();
+  g::charge(4);
+  ret_from(ra);
+}
+
+// A reply routine that returns a constant.
+void constant_reply(u32 base, u32 v0) {
+  g::pc(base);
+  g::charge(2);
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+}  // namespace
+
+// ---- types 1-7 --------------------------------------------------------------------
+
+// Type 1: no arguments; its reply yields the link's payload limit.
+GUEST_ROUTINE(BFC05C3C, BFC05CA8) {
+  builder b(0xBFC05C3Cu);
+  const u32 buf = tx_buffer();
+  if (buf == 0) return b.leave(0xFFFFFFFFu);
+  if (!queue(buf, 1, 0, 0xBFC05C78u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC05CAC, BFC05CB8) {
+  g::pc(0xBFC05CACu);
+  g::charge(4);
+  g::r(g::V0, u32(g::rd16(g::rd32(g::r(g::A0) + MD_PORT) + PR_MAX)) - 8);
+  g::ret();
+}
+
+// Type 2: open, a0 = name, a1 = mode letters ("c" or "t" first, then "r",
+// then "w"): the mode byte and the name.
+GUEST_ROUTINE(BFC05CBC, BFC05DE8) {
+  builder b(0xBFC05CBCu);
+  const u32 name = g::r(g::A0);
+  u32 m = g::r(g::A1);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || name == 0 || m == 0) return b.leave(0xFFFFFFFFu);
+  u32 len;
+  if (!length_of(name, 0xBFC05CF0u, len)) return;
+  g::charge(4);
+  if (link_limit() < len + 9) return b.leave(0xFFFFFFFFu);
+  u32 mode = 0;
+  const u32 first = g::rd8(m);
+  if (first == 'c') {
+    mode = 8;
+    ++m;
+  } else if (first == 't') {
+    mode = 4;
+    ++m;
+  }
+  if (g::rd8(m) == 'r') {
+    mode |= 2;
+    ++m;
+  }
+  if (g::rd8(m) == 'w') mode |= 1;
+  g::charge(14);
+  if (!copy(buf + MF_PAYLOAD + 1, name, len, 0xBFC05D8Cu)) return;
+  g::wr8(buf + MF_PAYLOAD, u8(mode));
+  if (!queue(buf, 2, len + 1, 0xBFC05DB0u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC05DEC, BFC05DF0) {
+  g::pc(0xBFC05DECu);
+  g::charge(2);
+  g::r(g::V0, g::rd8(g::r(g::A2) + MF_PAYLOAD));
+  g::ret();
+}
+
+// Type 3: close, a0 = handle.
+GUEST_ROUTINE(BFC05DF4, BFC05E70) {
+  builder b(0xBFC05DF4u);
+  const s32 handle = g::rs(g::A0);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || handle < 0) return b.leave(0xFFFFFFFFu);
+  g::wr8(buf + MF_PAYLOAD, u8(handle));
+  if (!queue(buf, 3, 1, 0xBFC05E40u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC05E74, BFC05E78) { constant_reply(0xBFC05E74u, 0); }
+
+// Type 4: read, a0 = handle, a1 = destination, a2 = count; the destination
+// is kept after the payload for the reply.
+GUEST_ROUTINE(BFC05E7C, BFC05F28) {
+  builder b(0xBFC05E7Cu);
+  const s32 handle = g::rs(g::A0);
+  const u32 dest = g::r(g::A1);
+  const s32 count = g::rs(g::A2);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || dest == 0 || handle < 0 || count < 0) return b.leave(0xFFFFFFFFu);
+  g::wr8(buf + MF_PAYLOAD, u8(handle));
+  u32 word;
+  if (!order32(u32(count), 0xBFC05ED0u, word)) return;
+  g::wr32(buf + MF_PAYLOAD + 4, word);
+  g::wr32(buf + MF_PAYLOAD + 8, dest);
+  if (!queue(buf, 4, 8, 0xBFC05EF4u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC05F2C, BFC05F9C) {
+  g::pc(0xBFC05F2Cu);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(32);
+  const u32 p = g::r(g::A1), q = g::r(g::A2);
+  g::charge(6);
+  u32 wanted, n;
+  if (!order32(g::rd32(p + MF_PAYLOAD + 4), 0xBFC05F44u, wanted)) return;
+  if (!frame_length(q, 0xBFC05F54u, n)) return;
+  u32 v0 = 0xFFFFFFFFu;
+  g::charge(3);
+  if (!(s32(wanted) < s32(n))) {
+    if (!copy(g::rd32(p + MF_PAYLOAD + 8), q + MF_PAYLOAD, n, 0xBFC05F7Cu)) return;
+    v0 = n;
+  }
+  g::r(g::V0, v0);
+  fr.pop();
+  g::charge(4);
+  ret_from(ra);
+}
+
+// Type 5: write, a0 = handle, a1 = data, a2 = count.
+GUEST_ROUTINE(BFC05FA0, BFC06064) {
+  builder b(0xBFC05FA0u);
+  const s32 handle = g::rs(g::A0);
+  const u32 data = g::r(g::A1);
+  const s32 count = g::rs(g::A2);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || data == 0 || handle < 0 || count < 0 || link_limit() < u32(count) + 12)
+    return b.leave(0xFFFFFFFFu);
+  g::charge(6);
+  g::wr8(buf + MF_PAYLOAD, u8(handle));
+  if (!copy(buf + MF_PAYLOAD + 4, data, u32(count), 0xBFC06018u)) return;
+  if (!queue(buf, 5, u32(count) + 4, 0xBFC06034u)) return;
+  b.leave(0);
+}
+
+// Replies 5 and 6: the first payload word.
+GUEST_ROUTINE(BFC06068, BFC06080) {
+  g::pc(0xBFC06068u);
+  g::frame fr(24);
+  const u32 ra = g::r(g::RA);
+  u32 v;
+  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06070u, v)) return;
+  g::r(g::V0, v);
+  fr.pop();
+  ret_from(ra);
+}
+
+// Type 6: seek, a0 = handle, a1 = offset, a2 = origin letter ('t' start,
+// 'c' current, 'b' end).
+GUEST_ROUTINE(BFC06084, BFC06158) {
+  builder b(0xBFC06084u);
+  const s32 handle = g::rs(g::A0);
+  const u32 offset = g::r(g::A1);
+  const u32 letter = g::r(g::A2);
+  u32 origin;
+  if (letter == 'c') origin = 1;
+  else if (letter < 100 ? letter == 'b' : letter == 't') origin = letter == 'b' ? 2 : 0;
+  else return b.leave(0xFFFFFFFFu);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || handle < 0) return b.leave(0xFFFFFFFFu);
+  g::wr8(buf + MF_PAYLOAD, u8(handle));
+  g::wr8(buf + MF_PAYLOAD + 1, u8(origin));
+  u32 word;
+  if (!order32(offset, 0xBFC0610Cu, word)) return;
+  g::wr32(buf + MF_PAYLOAD + 4, word);
+  if (!queue(buf, 6, 8, 0xBFC0612Cu)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC0615C, BFC06174) {
+  g::pc(0xBFC0615Cu);
+  g::frame fr(24);
+  const u32 ra = g::r(g::RA);
+  u32 v;
+  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06164u, v)) return;
+  g::r(g::V0, v);
+  fr.pop();
+  ret_from(ra);
+}
+
+// Type 7: two names, a0 and a1: the first name's length, then both names.
+GUEST_ROUTINE(BFC06178, BFC06298) {
+  builder b(0xBFC06178u);
+  const u32 first = g::r(g::A0), second = g::r(g::A1);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || first == 0 || second == 0) return b.leave(0xFFFFFFFFu);
+  u32 l1, l2;
+  if (!length_of(first, 0xBFC061B4u, l1)) return;
+  if (!length_of(second, 0xBFC061C0u, l2)) return;
+  g::charge(4);
+  if (link_limit() < l1 + l2 + 10) return b.leave(0xFFFFFFFFu);
+  u32 v;
+  if (!order16(l1 & 0xFFFFu, 0xBFC061F0u, v)) return;
+  g::wr16(buf + MF_PAYLOAD, u16(v));
+  if (!copy(buf + MF_PAYLOAD + 2, first, l1, 0xBFC06210u)) return;
+  if (!copy(buf + MF_PAYLOAD + 2 + l1, second, l2, 0xBFC06228u)) return;
+  if (!queue(buf, 7, l1 + l2 + 2, 0xBFC06254u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC0629C, BFC062A0) { constant_reply(0xBFC0629Cu, 0); }
+
+// ---- types 8-15 -------------------------------------------------------------------
+
+GUEST_ROUTINE(BFC062A4, BFC06364) { text_request(8, 0xBFC062A4u); }
+GUEST_ROUTINE(BFC06368, BFC0636C) { constant_reply(0xBFC06368u, 0); }
+GUEST_ROUTINE(BFC06370, BFC06430) { text_request(12, 0xBFC06370u); }
+GUEST_ROUTINE(BFC06434, BFC06438) { constant_reply(0xBFC06434u, 0); }
+GUEST_ROUTINE(BFC0643C, BFC064FC) { text_request(14, 0xBFC0643Cu); }
+GUEST_ROUTINE(BFC06500, BFC06504) { constant_reply(0xBFC06500u, 0); }
+GUEST_ROUTINE(BFC06508, BFC065C8) { text_request(13, 0xBFC06508u); }
+GUEST_ROUTINE(BFC065CC, BFC065D0) { constant_reply(0xBFC065CCu, 0); }
+
+// Type 15: a0 = destination, a1 = count (above 0), both kept for the reply.
+GUEST_ROUTINE(BFC065D4, BFC0665C) {
+  builder b(0xBFC065D4u);
+  const u32 dest = g::r(g::A0);
+  const s32 count = g::rs(g::A1);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || dest == 0 || count <= 0) return b.leave(0xFFFFFFFFu);
+  g::wr32(buf + MF_PAYLOAD, dest);
+  g::wr32(buf + MF_PAYLOAD + 4, u32(count));
+  if (!queue(buf, 15, 0, 0xBFC06628u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC06660, BFC066C8) {
+  g::pc(0xBFC06660u);
+  copy_reply(MF_PAYLOAD, MF_PAYLOAD + 4, 0xBFC06660u);
+}
+
+GUEST_ROUTINE(BFC066CC, BFC0678C) { text_request(9, 0xBFC066CCu); }
+
+GUEST_ROUTINE(BFC06790, BFC06794) {
+  g::pc(0xBFC06790u);
+  g::charge(2);
+  g::r(g::V0, g::rd8(g::r(g::A2) + MF_PAYLOAD));
+  g::ret();
+}
+
+// Type 10: a0 = value byte.
+GUEST_ROUTINE(BFC06798, BFC06814) {
+  builder b(0xBFC06798u);
+  const s32 value = g::rs(g::A0);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || value < 0) return b.leave(0xFFFFFFFFu);
+  g::wr8(buf + MF_PAYLOAD, u8(value));
+  if (!queue(buf, 10, 1, 0xBFC067E4u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC06818, BFC0681C) { constant_reply(0xBFC06818u, 0); }
+
+// Type 11: a0 = value byte, a1 = destination, a2 = count, the last two kept.
+GUEST_ROUTINE(BFC06820, BFC068B4) {
+  builder b(0xBFC06820u);
+  const s32 value = g::rs(g::A0);
+  const u32 dest = g::r(g::A1);
+  const s32 count = g::rs(g::A2);
+  const u32 buf = tx_buffer();
+  if (buf == 0 || value < 0 || dest == 0 || count < 0) return b.leave(0xFFFFFFFFu);
+  g::wr8(buf + MF_PAYLOAD, u8(value));
+  g::wr32(buf + MF_PAYLOAD + 4, dest);
+  g::wr32(buf + MF_PAYLOAD + 8, u32(count));
+  if (!queue(buf, 11, 1, 0xBFC06888u)) return;
+  b.leave(0);
+}
+
+GUEST_ROUTINE(BFC068B8, BFC06920) {
+  g::pc(0xBFC068B8u);
+  copy_reply(MF_PAYLOAD + 4, MF_PAYLOAD + 8, 0xBFC068B8u);
+}

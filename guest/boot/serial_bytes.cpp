@@ -1,0 +1,157 @@
+// Single bytes through the monitor's serial port: the send, which waits for
+// an empty transmitter; the receive filter with its echo mode; and the poll,
+// which takes a byte from the receive ring (interrupt-driven port) or from
+// the ACIA (polled port) within a limit of wait periods counted on Count.
+// The board's ACIA has no device here: its status reads 0, so a polled port
+// never has a byte and a send waits for ever; every wait passes tick points.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+enum : u32 { WAIT_PERIOD = 0x03F940AAu, ECHO_ON = 0x14, ECHO_OFF = 0x15 };
+
+u32 acia() { return g::rd32(SERIAL + SS_ACIA); }
+
+}  // namespace
+
+// Send, a0 = byte.
+GUEST_ROUTINE(BFC02EF4, BFC02F24) {
+  g::pc(0xBFC02EF4u);
+  const u32 a0 = g::r(g::A0);
+  g::charge(3);
+  for (;;) {
+    g::pc(0xBFC02EFCu);
+    if (g::rd8(acia() + ACIA_STATUS_REG) & ACIA_TX_EMPTY) break;
+    g::loop(4);
+  }
+  g::pc(0xBFC02F10u);
+  g::wr8(acia() + ACIA_DATA_REG, u8(a0));
+  kq_mips_SYNC();
+  g::charge(5);
+  g::ret();
+}
+
+// Receive filter, a0 = byte: 0x14 turns echo mode on (answered "T"), 0x15
+// off ("U"); in echo mode every other byte goes back. v0 = -1 when the byte
+// was consumed, 0 when the caller is to use it.
+GUEST_ROUTINE(BFC02F28, BFC02FAC) {
+  g::pc(0xBFC02F28u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(24);
+  const u32 c = g::r(g::A0);
+  g::charge(5);
+  auto answer = [&](u32 byte, u32 site) -> bool {
+    g::r(g::A0, byte);
+    if (!g::call(SERIAL_SEND, site)) return false;
+    g::r(g::V0, 0xFFFFFFFFu);
+    return true;
+  };
+  if (c == ECHO_ON) {
+    g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) | 1u);
+    g::charge(4);
+    if (!answer('T', 0xBFC02F48u)) return;
+  } else if (c == ECHO_OFF) {
+    g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) & ~1u);
+    g::charge(5);
+    if (!answer('U', 0xBFC02F68u)) return;
+  } else if (g::rd32(ECHO_WORD) & 1u) {
+    g::charge(3);
+    if (!answer(c, 0xBFC02F88u)) return;
+  } else {
+    g::r(g::V0, 0);
+    g::charge(3);
+  }
+  fr.pop();
+  g::charge(3);
+  ret_from(ra);
+}
+
+// Poll, a0 = wait periods (negative: for ever, 0: one look): v0 = a usable
+// byte, or -1 (time-out, nothing there, or a receive error of a polled port).
+GUEST_ROUTINE(BFC02FB0, BFC03184) {
+  g::pc(0xBFC02FB0u);
+  const u32 ra = g::r(g::RA);
+  g::frame fr(48);
+  s32 periods = g::rs(g::A0);
+  const u32 length = periods >= 0 ? u32(WAIT_PERIOD) : 0u;
+  const u32 port_rec = port();
+  const u32 svc = services();
+  u32 start = g::mfc0(C0_COUNT);
+  g::charge(14);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    fr.pop();
+    g::charge(9);
+    ret_from(ra);
+  };
+  for (;;) {
+    // A period: its deadline, the phases left and the wrap flag.
+    const u32 deadline = start + length;
+    s32 phases = deadline == start ? 0 : deadline < start ? 2 : 1;
+    u32 wrap = deadline >= start ? 1 : 0;
+    g::charge(8);
+    for (;;) {
+      // A look for a byte.
+      g::pc(0xBFC0301Cu);
+      s32 byte = -1;
+      bool look_at_clock = true;
+      if (g::rd8(port_rec + PR_FLAGS) & 1u) {
+        if (!call_slot(svc + CS_LOCK, 0xBFC03030u)) return;
+        const u32 s = g::r(g::V0);
+        const u32 w = g::rd8(SERIAL + SS_WRITE), r = g::rd8(SERIAL + SS_READ);
+        g::charge(6);
+        if (w != r) {
+          byte = g::rd8(SERIAL + SS_RING + r);
+          g::wr8(SERIAL + SS_READ, u8(r + 1 == RING_SIZE ? 0 : r + 1));
+          g::charge(6);
+        }
+        g::r(g::A0, s);
+        if (!call_slot(svc + CS_UNLOCK, 0xBFC03070u)) return;
+      } else {
+        const u32 a = acia();
+        const u32 status = g::rd8(a + ACIA_STATUS_REG);
+        g::charge(5);
+        if (status & ACIA_ERRORS) {
+          g::rd8(a + ACIA_DATA_REG);  // the byte is discarded
+          return leave(0xFFFFFFFFu);
+        }
+        if (status & ACIA_RX_FULL) byte = g::rd8(a + ACIA_DATA_REG);
+      }
+      if (byte >= 0) {
+        g::r(g::A0, u32(byte));
+        if (!g::call(SERIAL_FILTER, 0xBFC030D0u)) return;
+        g::charge(2);
+        if (g::r(g::V0) == 0) return leave(u32(byte));
+        look_at_clock = false;  // consumed: decide without the clock
+      }
+      if (look_at_clock) {
+        g::pc(0xBFC030E0u);
+        const u32 now = g::mfc0(C0_COUNT);
+        if (deadline < now) {
+          if (wrap == 1) {
+            --phases;
+            wrap = 0;
+          }
+        } else if (wrap == 0) {
+          --phases;
+          wrap = 1;
+        }
+        start = now;
+        g::charge(8);
+      }
+      // Decide.
+      if (phases > 0 && periods > 0) {
+        g::loop(4);
+        continue;
+      }
+      break;
+    }
+    if (periods >= 0) {
+      --periods;
+      if (periods <= 0) return leave(0xFFFFFFFFu);
+    }
+    g::loop(5);
+  }
+}

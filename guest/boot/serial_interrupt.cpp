@@ -1,0 +1,119 @@
+// Received serial bytes by interrupt: the raw vector queues the byte in the
+// receive ring (or answers a transmitter-empty interrupt) and either returns
+// to the monitor or lets the exception entry stop the running program; the
+// ordinary handler also gives 0x03 (stop) and 0x04 (restart) a meaning. The
+// board's ACIA has no device here, so its line is never raised.
+#include "guest/boot/boot_support.h"
+
+using namespace boot;
+
+namespace {
+
+// Queues a byte; a full ring drops its oldest byte. Posts event 6.
+void queue_byte(u8 byte) {
+  u32 w = g::rd8(SERIAL + SS_WRITE);
+  g::wr8(SERIAL + SS_RING + w, byte);
+  w = w + 1 == RING_SIZE ? 0 : w + 1;
+  g::wr8(SERIAL + SS_WRITE, u8(w));
+  const u32 r = g::rd8(SERIAL + SS_READ);
+  if (w == r) g::wr8(SERIAL + SS_READ, u8(r + 1 == RING_SIZE ? 0 : r + 1));
+  g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x40u);
+  g::charge(16);
+}
+
+}  // namespace
+
+// The raw vector, entered from the interrupt path with EXL set; keeps at and
+// v0 in 16 bytes of the current stack.
+GUEST_ROUTINE(BFC03670, BFC0373C) {
+  g::pc(0xBFC03670u);
+  const u32 sp = g::r(g::SP) - 16;
+  g::r(g::SP, sp);
+  g::wr64(sp, g::r64(g::AT));
+  g::wr64(sp + 8, g::r64(g::V0));
+  g::r(g::V0, SERIAL);
+  const u32 a = g::rd32(SERIAL + SS_ACIA);
+  g::r(g::K0, a);
+  const u32 status = g::rd8(a + ACIA_STATUS_REG);
+  g::r(g::AT, status);
+  g::charge(8);
+  if (status & ACIA_ERRORS) {
+    g::rd8(a + ACIA_DATA_REG);  // the byte is discarded
+  } else if (status & ACIA_RX_FULL) {
+    const u8 byte = g::rd8(a + ACIA_DATA_REG);
+    g::r(g::AT, byte);
+    queue_byte(byte);
+  } else if (status & ACIA_TX_EMPTY) {
+    g::wr8(a + ACIA_STATUS_REG, g::rd8(SERIAL + SS_TX_CONTROL));
+    g::charge(3);
+  }
+  g::r64(g::AT, g::rd64(sp));
+  const u32 level = g::rd16(state(MS_LEVEL));
+  g::r(g::K0, level);
+  g::r64(g::V0, g::rd64(sp + 8));
+  g::r(g::SP, sp + 16);
+  g::charge(8);
+  if (level & 2u) {
+    g::pc(0xBFC03720u);
+    g::eret();  // back into the monitor
+    return;
+  }
+  // A program runs: the exception entry saves it and enters the monitor.
+  g::r(g::K1, 0);
+  g::pc(0xBFC03734u);
+  g::jump(LEVEL_STEP);
+}
+
+// The ordinary handler, a0 = the interrupted Status: v0 = 0 to resume, -1 to
+// enter the monitor. Byte 0x03 stops the program (or posts event 1 while the
+// monitor sends), byte 0x04 restarts the boot ROM.
+GUEST_ROUTINE(BFC0349C, BFC0366C) {
+  g::pc(0xBFC0349Cu);
+  const u32 a0 = g::r(g::A0);
+  const u32 line = g::rd8(port() + PR_LINE);
+  const u32 lower_lines = ((0x100u << ((line + 1) & 31u)) - 0x100u) & 0xFF00u;  // lines 0 to n
+  g::mtc0(C0_STATUS, (a0 & ~2u & ~lower_lines) | 1u);
+  const u32 a = g::rd32(SERIAL + SS_ACIA);
+  const u32 status = g::rd8(a + ACIA_STATUS_REG);
+  g::charge(16);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::charge(2);
+    g::ret();
+  };
+  if (status & ACIA_ERRORS) {
+    g::rd8(a + ACIA_DATA_REG);
+    return leave(0);
+  }
+  if ((status & ACIA_RX_FULL) == 0) return leave(0);
+  const u8 c = g::rd8(a + ACIA_DATA_REG);
+  g::charge(3);
+  if (c == 0x03) {
+    if (g::rd8(STATE + MS_CODE) == 2) {
+      g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~1u);
+      g::wr32(state(MS_POSTED), (g::rd32(state(MS_POSTED)) & ~1u) | 2u);
+      g::charge(10);
+      return leave(0);
+    }
+    lamps(0xFF00);
+    return leave(0xFFFFFFFFu);
+  }
+  if (c == 0x04) {
+    const u32 s = g::mfc0(C0_STATUS);
+    g::charge(3);
+    if (s & SR_BEV) {
+      g::pc(0xBFC03608u);
+      g::jump(RESET);
+      return;
+    }
+    g::mtc0(C0_STATUS, s | SR_BEV);
+    g::pc(0xBFC0361Cu);
+    g::jump(EXCEPTION_ENTRY);
+    return;
+  }
+  queue_byte(c);
+  if (g::rd16(state(MS_LEVEL)) & 2u) return leave(0);
+  g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
+  g::charge(4);
+  leave(0xFFFFFFFFu);
+}

@@ -1,0 +1,106 @@
+// Flat triangles given in screen coordinates, sent through the geometry
+// chip's direct port as four direct entries on the program's template (the
+// axes indicator's spikes), and the fixed perspective projection of a point.
+#include <initializer_list>
+
+#include "guest/model_draw/model_draw.h"
+
+using namespace model_draw;
+
+namespace {
+
+// Halfword h of the entry buffer at `buf`.
+void set_h(u32 buf, u32 h, u16 v) { g::wr16(buf + 2 * h, v); }
+
+// Vertex k's screen position := the point's x and y (low 16 bits each).
+void set_vertex(u32 buf, u32 k, u32 point) {
+  set_h(buf, 6 + 6 * k, u16(g::rd32(point)));
+  set_h(buf, 7 + 6 * k, u16(g::rd32(point + 4)));
+}
+
+// True when a.x * b.y - a.y * b.x is negative (32-bit products and difference).
+bool clockwise(u32 a, u32 b) {
+  const u32 c = g::rd32(a) * g::rd32(b + 4) - g::rd32(a + 4) * g::rd32(b);
+  g::charge(14);
+  return s32(c) < 0;
+}
+
+// One entry: 6 to the acknowledge, the 28 halfwords to the direct port, 8.
+void send(u32 buf, u32 site) {
+  g::pc(site);
+  gx::io_wr16(kChipAck, 6);
+  g::charge(2);
+  for (u32 i = 0; i < kDirectWords; ++i) {
+    g::pc(site + 0x10);
+    gx::io_wr16(kDirectPort, g::rd16(buf + 2 * i));
+    g::loop(5);
+  }
+  g::pc(site + 0x24);
+  gx::io_wr16(kChipAck, 8);
+  g::charge(3);
+}
+
+}  // namespace
+
+// a0, a1, a2: points P0 (x, y, z), P1 and P2 (x, y); a3: the texel word.
+GUEST_ROUTINE(8000871C, 800089C4) {
+  const u32 p0 = g::r(g::A0), p1 = g::r(g::A1), p2 = g::r(g::A2);
+  const u16 texel = u16(g::r(g::A3));
+  g::frame fr(56);
+  const u32 buf = g::r(g::SP);
+  g::pc(0x80008724u);
+  for (u32 i = 0; i < kDirectWords; ++i) {
+    set_h(buf, i, g::rd16(kDirectTemplate + 2 * i));
+    g::loop(5);
+  }
+  // One texel for all four corners: U and V of every vertex.
+  for (u32 h : {23u, 22u, 17u, 16u, 11u, 10u, 5u, 4u}) set_h(buf, h, texel);
+  set_h(buf, 0, u16(100u - g::rd32(p0 + 8)));  // depth key
+  g::charge(14);
+
+  // Entries 1 and 2: P0 with P1, then P0 with P2, in the order that turns
+  // vertices 0 and 1 clockwise, with the template's vertices 2 and 3.
+  const bool c1 = clockwise(p0, p1);
+  set_vertex(buf, 0, c1 ? p0 : p1);
+  set_vertex(buf, 1, c1 ? p1 : p0);
+  send(buf, 0x800087D0u);
+  const bool c2 = clockwise(p0, p2);
+  set_vertex(buf, 0, c2 ? p0 : p2);
+  set_vertex(buf, 1, c2 ? p2 : p0);
+  send(buf, 0x80008840u);
+  // Entries 3 and 4 keep vertex 1 of entry 2.
+  set_vertex(buf, 0, p2);
+  set_vertex(buf, 2, p1);
+  set_vertex(buf, 3, p1);
+  g::charge(12);
+  send(buf, 0x800088D0u);
+  set_vertex(buf, 0, p1);
+  set_vertex(buf, 2, p2);
+  set_vertex(buf, 3, p2);
+  g::charge(12);
+  send(buf, 0x80008960u);
+
+  g::r(g::V0, 8);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Projects the point at a0 into a1: (2000 x / (2000 - z), -2000 y / (2000 - z), z);
+// v0 = z.
+GUEST_ROUTINE(800089C8, 80008A7C) {
+  const u32 src = g::r(g::A0), dst = g::r(g::A1);
+  g::pc(0x800089C8u);
+  const u32 x = g::rd32(src);
+  u32 d = u32(kEyeDistance) - g::rd32(src + 8);
+  g::wr32(dst, u32(perspective(x, d, 0x800089F0u)));
+  const u32 y = g::rd32(src + 4);
+  d = u32(kEyeDistance) - g::rd32(src + 8);
+  g::wr32(dst + 4, u32(perspective(0u - y, d, 0x80008A3Cu)));
+  g::pc(0x80008A6Cu);
+  const u32 z = g::rd32(src + 8);
+  g::wr32(dst + 8, z);
+  g::r(g::V0, z);
+  g::charge(4);
+  g::ret();
+}

@@ -1,0 +1,156 @@
+// Graphics start-up, run before the frame loop and again after the system
+// layer's test pages: the priority chip and its table, the geometry chip's
+// register words and set-up block, projection, light, view rotation, view
+// origin and a closed draw queue. Also the table upload alone and the send of
+// one ready direct entry.
+#include "guest/model_draw/model_draw.h"
+
+using namespace model_draw;
+
+namespace {
+
+// K7B3 routines of the priority-chip driver.
+constexpr u32 kK7b3Init = 0x80025610u;
+constexpr u32 kK7b3Ramp = 0x800265A4u;  // PCZ ramp and live-half switch
+constexpr u32 kK7b3PczOff = 0x800266E0u;
+constexpr u32 kK7b3BankZero = 0x8002668Cu;  // v0 = 1 when the bank's low bits read 0
+constexpr u32 kK7b3KeepBit2 = 0x800256A0u;
+constexpr u32 kK7b3SetBit1 = 0x80025704u;
+constexpr u32 kK7b3Upload = 0x800259F0u;  // 0x18000 halfwords from a0
+constexpr u32 kBlankEnd = 0x80025BE8u;    // waits for the end of a vertical blank
+
+constexpr u16 kQ14One = 0x4000;
+constexpr u16 kLightPower = 320;
+constexpr u16 kAmbient = 64;
+
+// The upload's middle: bank register set-up when it reads 0, the table from
+// `src`, then bit 1 of the bank register. `site` is the first call's address.
+bool upload_table(u32 src, u32 site) {
+  g::charge(2);
+  if (!g::call(kK7b3BankZero, site)) return false;
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!g::call(kK7b3KeepBit2, site + 0x10)) return false;
+    if (!g::call(kBlankEnd, site + 0x18)) return false;
+  }
+  g::r(g::A0, src);
+  g::charge(1);
+  if (!g::call(kK7b3Upload, site + 0x20)) return false;
+  return g::call(kK7b3SetBit1, site + 0x28);
+}
+
+// Reads the K4F6 status until it is ready; no time-out.
+void wait_port_ready() {
+  while (gx::io_rd16(render3d::kPort) != render3d::kPortReady) g::loop(4);
+  g::charge(4);
+}
+
+}  // namespace
+
+// Graphics start-up; no arguments.
+GUEST_ROUTINE(80008488, 800086CC) {
+  gx::frame fr(24, 16);
+  g::charge(3);
+  if (!g::call(kK7b3Init, 0x80008494u)) return;
+  if (!g::call(kK7b3Ramp, 0x8000849Cu)) return;
+  if (!g::call(kK7b3PczOff, 0x800084A4u)) return;
+  if (!upload_table(kK7b3Table, 0x800084ACu)) return;
+  if (!g::call(kK7b3SetBit1, 0x800084DCu)) return;
+  if (!g::call(kBlankEnd, 0x800084E4u)) return;
+
+  g::pc(0x800084ECu);
+  gx::io_wr16(kK8w2AddressHigh, 0x0300);
+  g::charge(3);
+  g::pc(0x800084F8u);
+  render3d::port_handshake();  // flag read, command reset, ready or 6 vertical blanks
+  g::pc(0x80008550u);
+  render3d::setup_words();
+
+  g::pc(0x800085A0u);
+  gx::io_wr32(render3d::kDmaSource, kSetupBlock);
+  gx::io_wr32(render3d::kDmaLength, kSetupBlockLength);
+  gx::io_wr32(render3d::kDmaStart, 1);
+  g::charge(8);
+  render3d::wait_dma();
+  g::pc(0x800085C8u);
+  wait_port_ready();
+
+  g::r(g::A0, 0);
+  g::charge(1);
+  if (!g::call(kSelectAxes, 0x800085DCu)) return;
+
+  // Projection parameters, converted by the frame start in the next two frames.
+  g::pc(0x800085E4u);
+  g::wr32(render3d::kParamBlock, g::rd32(kStartScale));
+  g::wr16(render3d::kParamBlock + 4, 320);
+  g::wr16(render3d::kParamBlock + 6, 240);
+  g::wr16(render3d::kParamBlock + 8, 0);
+  g::wr16(render3d::kParamBlock + 10, 0);
+  g::wr16(render3d::kParamBlock + 12, 0);
+  g::wr16(render3d::kParamMark, 2);
+  g::wr16(render3d::kParamBlock + 14, 0);
+  g::wr16(render3d::kParamBlock + 16, 0);
+  g::wr16(render3d::kParamBlock + 18, 0);
+  g::wr16(render3d::kParamMark, 2);
+  g::charge(16);
+
+  // Light: the matrix of angles (0, 0, 0), direction (0, 1.0, 0), power and ambient.
+  g::pc(0x80008628u);
+  const u32 light = g::rd32(kLightBuilder);
+  g::r(g::A0, 0);
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  g::r(g::A3, render3d::kLightMatrix);
+  g::charge(6);
+  if (!g::call_ptr(light)) return;
+  g::pc(0x80008640u);
+  g::wr16(render3d::kLightLength, kQ14One);
+  g::wr16(render3d::kSetupParam2, kAmbient);
+  g::wr16(render3d::kSetupParam1, kLightPower);
+  g::charge(6);
+
+  g::r(g::A0, 0);
+  g::r(g::A1, 0);
+  g::r(g::A2, 0);
+  g::r(g::A3, 4);
+  g::charge(4);
+  if (!g::call(kViewRotation, 0x80008664u)) return;
+
+  g::pc(0x8000866Cu);
+  g::wr32(kViewOrigin + 0, 0);
+  g::wr32(kViewOrigin + 4, 0);
+  g::wr32(kViewOrigin + 8, 0);
+  g::wr16(render3d::kQueueMode, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// The K7B3 table upload from a0.
+GUEST_ROUTINE(80008438, 80008484) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(24, 20);
+  if (!upload_table(src, 0x80008448u)) return;
+  g::pc(0x80008474u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One direct entry: the 28 halfwords at a0 to the direct control port,
+// between the two acknowledges.
+GUEST_ROUTINE(800086D0, 80008718) {
+  const u32 src = g::r(g::A0);
+  g::pc(0x800086D4u);
+  gx::io_wr16(kChipAck, 6);
+  g::charge(5);
+  for (u32 i = 0; i < kDirectWords; ++i) {
+    g::pc(0x800086ECu);
+    gx::io_wr16(kDirectPort, g::rd16(src + 2 * i));
+    g::loop(5);
+  }
+  g::pc(0x80008708u);
+  gx::io_wr16(kChipAck, 8);
+  g::charge(4);
+  g::ret();
+}

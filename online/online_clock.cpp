@@ -1,0 +1,26 @@
+// The online layer's clocks, from SDL's tick and performance counters.
+#include <SDL.h>
+
+#include "online/online_clock.h"
+
+namespace {
+const u32* fake_ms;
+const s64* fake_t48;
+}  // namespace
+
+u32 online_ms() { return fake_ms ? *fake_ms : u32(SDL_GetTicks()); }
+
+s64 online_t48() {
+  if (fake_t48) return *fake_t48;
+  const u64 c = SDL_GetPerformanceCounter();
+  const u64 f = SDL_GetPerformanceFrequency();
+  return s64((c / f) * 48000u + ((c % f) * 48000u) / f);
+}
+
+u64 online_perf() { return SDL_GetPerformanceCounter(); }
+u64 online_perf_freq() { return SDL_GetPerformanceFrequency(); }
+
+void online_clock_override(const u32* ms, const s64* t48) {
+  fake_ms = ms;
+  fake_t48 = t48;
+}

@@ -1,0 +1,14 @@
+// The online layer's clocks: the 32-bit millisecond tick of the platform
+// clock (wrapping differences) and the 48 kHz sample timeline taken from the
+// performance counter that voice chat places microphone and loudspeaker on.
+// Tests replace both with values they step themselves.
+#pragma once
+#include "core/types.h"
+
+u32 online_ms();
+s64 online_t48();
+// Performance-counter ticks and their frequency (cost measurements).
+u64 online_perf();
+u64 online_perf_freq();
+// Tests: read the clocks from these variables instead (null: the real clocks).
+void online_clock_override(const u32* ms, const s64* t48);

@@ -1,0 +1,268 @@
+// "online.cfg", the start-up of the online layer and the toast line.
+// The file is read once at start; every save writes it whole to a temporary
+// file that is then renamed over it, so a crash or a full disk in the middle
+// of a save leaves the previous file whole.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "core/log.h"
+#include "online/online_clock.h"
+#include "online/online_settings.h"
+#include "online/rooms.h"
+#include "online/session.h"
+#include "online/voice_chat.h"
+#include "vr/front_end.h"
+
+namespace {
+
+constexpr online_settings kDefaults = {
+    "PLAYER", ONLINE_DEFAULT_SERVER, {192, 168, 1, 2}, 27750,
+    true, false, 100, false, true, 1, false,
+    0, "", 0, 0, "", false,
+    "", 0, 0,
+};
+
+}  // namespace
+
+online_settings online_cfg = kDefaults;
+
+namespace {
+
+void copy_text(char* out, size_t size, const char* text) {
+  const size_t n = strnlen(text, size - 1);
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
+
+// A decimal number as atoi reads it, without its overflow: a value beyond the
+// int range is clamped. False when no digits start the text.
+bool read_int(const char* text, long* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text) {
+    *out = 0;
+    return false;
+  }
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  *out = v;
+  return true;
+}
+
+bool parse_join(const char* v) {
+  unsigned a[4] = {0, 0, 0, 0};
+  int port = 27750;
+  const int n = std::sscanf(v, "%u.%u.%u.%u:%d", &a[0], &a[1], &a[2], &a[3], &port);
+  if (n < 4 || a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255) return false;
+  for (int i = 0; i < 4; ++i) online_cfg.join_ip[i] = u8(a[i]);
+  online_cfg.join_port = port >= 1 && port <= 65535 ? port : 27750;
+  return true;
+}
+
+// Returns false when the line is malformed (an expired room is no error).
+bool parse_rejoin(const char* v) {
+  int room = 0, side = 0;
+  long long when = 0;
+  char code[8] = "", partner[32] = "";
+  const int n = std::sscanf(v, "%d %7s %d %lld %31s", &room, code, &side, &when, partner);
+  if (n < 4 || room <= 0 || !vdl_room_code_valid(code) || (side != 1 && side != 2)) return false;
+  const long long now = std::time(nullptr);
+  if (now - when > 43199) return true;  // too old: dropped silently
+  online_settings& c = online_cfg;
+  c.last_room_id = room;
+  c.last_side = side;
+  c.last_time = when;
+  copy_text(c.last_code, sizeof c.last_code, code);
+  online_text_filter(c.last_partner, sizeof c.last_partner, n >= 5 ? partner : "");
+  c.last_seen = false;
+  return true;
+}
+
+// Applies one line; returns false when it names a key whose value is unusable.
+bool apply_line(const char* line) {
+  online_settings& c = online_cfg;
+  auto key = [&](const char* k) { return std::strncmp(line, k, std::strlen(k)) == 0; };
+  long n = 0;
+  if (key("name=")) {
+    online_name_filter(line + 5, c.name);
+  } else if (key("server=")) {
+    // Kept as written, but only printable characters reach the log and menu.
+    int o = 0;
+    for (const char* p = line + 7; *p && o < 63; ++p)
+      if (*p >= 0x20 && *p < 0x7F) c.server[o++] = *p;
+    c.server[o] = 0;
+  } else if (key("join=")) {
+    return parse_join(line + 5);
+  } else if (key("voice=")) {
+    read_int(line + 6, &n);
+    c.cfg_voice = n != 0;
+  } else if (key("mic_muted=")) {
+    read_int(line + 10, &n);
+    c.cfg_muted = n != 0;
+  } else if (key("push_to_talk=")) {
+    read_int(line + 13, &n);
+    c.cfg_ptt = n != 0;
+  } else if (key("join_credit=")) {
+    read_int(line + 12, &n);
+    c.cfg_join_credit = n != 0;
+  } else if (key("voice_volume=")) {
+    const bool ok = read_int(line + 13, &n);
+    c.cfg_volume = n < 0 ? 0 : n > 200 ? 200 : int(n);
+    return ok && n >= 0 && n <= 200;
+  } else if (key("rejoin=")) {
+    return parse_rejoin(line + 7);
+  }
+  return true;
+}
+
+void load_cfg(std::FILE* f) {
+  char buf[128];
+  int bad = 0;
+  while (std::fgets(buf, sizeof buf, f)) {
+    buf[std::strcspn(buf, "\r\n")] = 0;
+    if (!apply_line(buf)) ++bad;
+  }
+  if (bad) vdl_log("[ONLINE] %s: %d setting(s) with a bad value ignored\n", ONLINE_CFG_FILE, bad);
+}
+
+// Replaces the file at the path by the finished temporary file in one step.
+int replace_file(const char* tmp, const char* path) {
+  if (std::rename(tmp, path) == 0) return 0;
+#ifdef _WIN32
+  // This C library cannot rename over an existing file.
+  std::remove(path);
+  return std::rename(tmp, path);
+#else
+  return -1;
+#endif
+}
+
+// A word of the "rejoin=" line: no blanks or control bytes inside.
+void rejoin_word(char* out, size_t size, const char* text) {
+  size_t o = 0;
+  for (const char* p = text; *p && o + 1 < size; ++p) out[o++] = (*p > 0x20 && *p < 0x7F) ? *p : '_';
+  out[o] = 0;
+}
+
+}  // namespace
+
+void online_settings_reset() { online_cfg = kDefaults; }
+
+void online_name_filter(const char* text, char out[13]) {
+  int n = 0;
+  for (const char* p = text; *p && n < 12; ++p) {
+    const int ch = std::toupper(static_cast<unsigned char>(*p));
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-' || ch == '_') out[n++] = char(ch);
+  }
+  while (n > 0 && out[n - 1] == ' ') --n;
+  out[n] = 0;
+  if (n == 0) std::strcpy(out, "PLAYER");
+}
+
+void online_text_filter(char* out, int size, const char* text) {
+  if (size <= 0) return;
+  int o = 0;
+  for (const char* p = text; p && *p && o < size - 1; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    out[o++] = (ch >= 0x20 && ch < 0x7F) ? char(ch) : '?';
+  }
+  out[o] = 0;
+}
+
+bool save_cfg() {
+  const online_settings& c = online_cfg;
+  const std::string tmp = std::string(ONLINE_CFG_FILE) + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "w");
+  if (!f) return false;
+  bool ok = std::fprintf(f,
+                         "name=%s\nserver=%s\njoin=%u.%u.%u.%u:%d\nvoice=%d\nmic_muted=%d\nvoice_volume=%d\n"
+                         "push_to_talk=%d\njoin_credit=%d\n",
+                         c.name, c.server, c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3], c.join_port,
+                         c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume, c.cfg_ptt ? 1 : 0,
+                         c.cfg_join_credit ? 1 : 0) > 0;
+  if (ok && c.last_room_id > 0) {
+    char code[8], partner[24];
+    rejoin_word(code, sizeof code, c.last_code);
+    rejoin_word(partner, sizeof partner, c.last_partner);
+    ok = std::fprintf(f, "rejoin=%d %s %d %lld %s\n", c.last_room_id, code, c.last_side,
+                      static_cast<long long>(c.last_time), partner) > 0;
+  }
+  if (std::fflush(f) != 0) ok = false;
+#ifndef _WIN32
+  // On the disk before the rename makes it the file in use.
+  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
+#endif
+  if (std::fclose(f) != 0) ok = false;
+  if (ok && replace_file(tmp.c_str(), ONLINE_CFG_FILE) != 0) ok = false;
+  if (!ok) std::remove(tmp.c_str());
+  return ok;
+}
+
+void apply_voice_cfg() {
+  vdl_voice_set_enabled(online_cfg.cfg_voice);
+  vdl_voice_set_muted(online_cfg.cfg_muted);
+  vdl_voice_set_volume(online_cfg.cfg_volume);
+  vdl_voice_set_push_to_talk(online_cfg.cfg_ptt);
+}
+
+void vdl_online_init() {
+  online_settings& c = online_cfg;
+  if (c.inited) return;
+  c.inited = true;
+  c.home_side = qvdl_cabinet_side;
+  if (std::FILE* f = std::fopen(ONLINE_CFG_FILE, "r")) {
+    load_cfg(f);
+    std::fclose(f);
+  } else {
+    std::snprintf(c.name, sizeof c.name, "PLAYER%02u", unsigned(online_perf() % 100));
+    save_cfg();
+  }
+  vdl_voice_init();
+  apply_voice_cfg();
+  online_net_start(c.name, c.server);
+  vdl_log("[ONLINE] ready: name %s, server %s, link version %d, voice %s\n", c.name, c.server, 1,
+          c.cfg_voice ? "on" : "off");
+}
+
+void say(const char* text, u32 ms) {
+  online_settings& c = online_cfg;
+  online_text_filter(c.toast, sizeof c.toast, text);
+  for (char* p = c.toast; *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+  c.toast_until = online_ms() + ms;
+  c.toast_serial += 1;
+  vdl_log("[ONLINE] %s\n", c.toast);
+}
+
+bool vdl_online_toast(char* buffer, int size, u32* serial) {
+  const online_settings& c = online_cfg;
+  if (!c.toast[0] || s32(online_ms() - c.toast_until) > 0 || size <= 0) return false;
+  copy_text(buffer, size_t(size), c.toast);
+  if (serial) *serial = c.toast_serial;
+  return true;
+}
+
+const char* slot_label(int slot) {
+  if (slot == 0) return "Left / Red (Malden)";
+  if (slot == 1) return "Right / Blue (Orvel)";
+  return "";
+}
+
+void net_hint(const char* text, int frames) {
+  if (online_episode()) {
+    char safe[128];
+    online_text_filter(safe, sizeof safe, text);
+    vdl_log("[ONLINE] (net) %s\n", safe);
+    return;
+  }
+  say(text, frames > 0 ? u32(frames) * 17u : 4000u);
+}

@@ -1,0 +1,210 @@
+// "online.cfg" (reading every key, the numbered name of a first start, saving
+// whole through a temporary file) and the toast line.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "core/testing/temp_dir.h"
+#include "online/online_clock.h"
+#include "online/online_settings.h"
+#include "vr/front_end.h"
+
+namespace {
+
+class OnlineSettings : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    online_settings_reset();
+    online_clock_override(&now_ms, nullptr);
+  }
+  void TearDown() override {
+    online_clock_override(nullptr, nullptr);
+    TempDirTest::TearDown();
+  }
+  // Starts the online layer on this file content; returns the log.
+  std::string start(const std::string& content) {
+    spit("online.cfg", content);
+    online_settings_reset();
+    ::testing::internal::CaptureStderr();
+    vdl_online_init();
+    return ::testing::internal::GetCapturedStderr();
+  }
+  u32 now_ms = 1000;
+};
+
+TEST_F(OnlineSettings, NameFilter) {
+  struct Case {
+    const char* line;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"name=ab-c_d!e  ", "AB-C_DE"},
+      {"name= lead", " LEAD"},
+      {"name=!!!", "PLAYER"},
+      {"name=abcdefghijklmnop", "ABCDEFGHIJKL"},
+      {"name=\x1b[31mred", "31MRED"},
+      {"server=x", "PLAYER"},
+  };
+  for (const Case& k : cases) {
+    start(std::string(k.line) + "\n");
+    EXPECT_STREQ(online_cfg.name, k.name) << k.line;
+  }
+}
+
+TEST_F(OnlineSettings, EveryKeyIsRead) {
+  const std::string log = start(
+      "name=ann\r\nserver=lobby.test:1234\njoin=10.1.2.3:4000\nvoice=0\nmic_muted=1\nvoice_volume=55\n"
+      "push_to_talk=7\njoin_credit=0\nunknown=5\nvoice=1\n");
+  const online_settings& c = online_cfg;
+  EXPECT_STREQ(c.name, "ANN");
+  EXPECT_STREQ(c.server, "lobby.test:1234");
+  EXPECT_EQ(c.join_ip[0], 10);
+  EXPECT_EQ(c.join_ip[3], 3);
+  EXPECT_EQ(c.join_port, 4000);
+  EXPECT_TRUE(c.cfg_voice);  // the later line wins
+  EXPECT_TRUE(c.cfg_muted);
+  EXPECT_EQ(c.cfg_volume, 55);
+  EXPECT_TRUE(c.cfg_ptt);
+  EXPECT_FALSE(c.cfg_join_credit);
+  EXPECT_NE(log.find("[ONLINE] ready: name ANN, server lobby.test:1234, link version 1, voice on\n"), std::string::npos);
+}
+
+TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
+  struct Case {
+    const char* line;
+    u8 last;
+    int port;
+    int volume;
+  };
+  const Case cases[] = {
+      {"join=10.0.0.7", 7, 27750, 100},     {"join=10.0.0.7:0", 7, 27750, 100},
+      {"join=10.0.0.7:70000", 7, 27750, 100}, {"join=256.0.0.7:80", 2, 27750, 100},
+      {"join=10.0.0", 2, 27750, 100},       {"voice_volume=250", 2, 27750, 200},
+      {"voice_volume=-5", 2, 27750, 0},     {"voice_volume=99999999999999", 2, 27750, 200},
+  };
+  for (const Case& k : cases) {
+    start(std::string(k.line) + "\n");
+    EXPECT_EQ(online_cfg.join_ip[3], k.last) << k.line;
+    EXPECT_EQ(online_cfg.join_port, k.port) << k.line;
+    EXPECT_EQ(online_cfg.cfg_volume, k.volume) << k.line;
+  }
+  EXPECT_NE(start("join=300.1.1.1\nvoice_volume=x\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
+            std::string::npos);
+}
+
+TEST_F(OnlineSettings, RejoinLine) {
+  const long long now = std::time(nullptr);
+  struct Case {
+    std::string line;
+    int room;
+  };
+  const Case cases[] = {
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12},
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0},  // too old
+      {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0},          // side 3
+      {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0},          // B is no code letter
+      {"rejoin=0 ACDE 1 " + std::to_string(now) + " BOB", 0},
+      {"rejoin=12 ACDE 1", 0},  // three fields
+  };
+  for (const Case& k : cases) {
+    start(k.line + "\n");
+    EXPECT_EQ(online_cfg.last_room_id, k.room) << k.line;
+  }
+  start("rejoin=9 TXY3 1 " + std::to_string(now) + "\n");
+  EXPECT_EQ(online_cfg.last_room_id, 9);
+  EXPECT_STREQ(online_cfg.last_code, "TXY3");
+  EXPECT_STREQ(online_cfg.last_partner, "");
+  EXPECT_FALSE(online_cfg.last_seen);
+  start("rejoin=9 TXY3 1 " + std::to_string(now) + " \x01\x7f" + "ab\n");
+  EXPECT_STREQ(online_cfg.last_partner, "??ab");
+}
+
+TEST_F(OnlineSettings, FirstStartWritesANumberedName) {
+  online_settings_reset();
+  qvdl_cabinet_side = 2;
+  ::testing::internal::CaptureStderr();
+  vdl_online_init();
+  ::testing::internal::GetCapturedStderr();
+  qvdl_cabinet_side = 1;
+  EXPECT_EQ(online_cfg.home_side, 2);
+  ASSERT_EQ(std::strlen(online_cfg.name), 8u);
+  EXPECT_EQ(std::string(online_cfg.name, 6), "PLAYER");
+  EXPECT_EQ(slurp("online.cfg"), std::string("name=") + online_cfg.name + "\nserver=" ONLINE_DEFAULT_SERVER
+                                     "\njoin=192.168.1.2:27750\nvoice=1\nmic_muted=0\nvoice_volume=100\n"
+                                     "push_to_talk=0\njoin_credit=1\n");
+  EXPECT_FALSE(std::filesystem::exists("online.cfg.tmp"));
+}
+
+TEST_F(OnlineSettings, SaveWritesTheRejoinLineAndSurvivesAFailedWrite) {
+  online_cfg.last_room_id = 31;
+  std::strcpy(online_cfg.last_code, "ACDE");
+  online_cfg.last_side = 2;
+  online_cfg.last_time = 1700000000;
+  std::strcpy(online_cfg.last_partner, "BIG BOB\n");
+  ASSERT_TRUE(save_cfg());
+  const std::string saved = slurp("online.cfg");
+  EXPECT_NE(saved.find("\njoin_credit=1\nrejoin=31 ACDE 2 1700000000 BIG_BOB_\n"), std::string::npos);
+
+  std::filesystem::create_directory("online.cfg.tmp");  // the temporary file cannot be made
+  online_cfg.last_room_id = 0;
+  EXPECT_FALSE(save_cfg());
+  EXPECT_EQ(slurp("online.cfg"), saved);
+}
+
+TEST_F(OnlineSettings, ToastShowsUntilItsTimeUpperCased) {
+  char buf[64];
+  u32 serial = 0;
+  EXPECT_FALSE(vdl_online_toast(buf, sizeof buf, &serial));
+  ::testing::internal::CaptureStderr();
+  say("linked with ann - p2 orvel", 500);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[ONLINE] LINKED WITH ANN - P2 ORVEL\n");
+  ASSERT_TRUE(vdl_online_toast(buf, sizeof buf, &serial));
+  EXPECT_STREQ(buf, "LINKED WITH ANN - P2 ORVEL");
+  EXPECT_EQ(serial, 1u);
+  char small[7];
+  ASSERT_TRUE(vdl_online_toast(small, sizeof small, nullptr));
+  EXPECT_STREQ(small, "LINKED");
+  now_ms += 500;
+  EXPECT_TRUE(vdl_online_toast(buf, sizeof buf, nullptr));
+  now_ms += 1;
+  EXPECT_FALSE(vdl_online_toast(buf, sizeof buf, nullptr));
+
+  ::testing::internal::CaptureStderr();
+  say(std::string(70, 'x').c_str(), 100);
+  say("bad\x1b[2Jname\xff", 100);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(online_cfg.toast_serial, 3u);
+  ASSERT_TRUE(vdl_online_toast(buf, sizeof buf, nullptr));
+  EXPECT_STREQ(buf, "BAD?[2JNAME?");
+}
+
+TEST_F(OnlineSettings, ToastAcrossTheTickWrap) {
+  now_ms = 0xFFFFFF00u;
+  ::testing::internal::CaptureStderr();
+  say("wrap", 0x200);
+  ::testing::internal::GetCapturedStderr();
+  char buf[16];
+  now_ms = 0x80;
+  EXPECT_TRUE(vdl_online_toast(buf, sizeof buf, nullptr));
+  now_ms = 0x101;
+  EXPECT_FALSE(vdl_online_toast(buf, sizeof buf, nullptr));
+}
+
+TEST_F(OnlineSettings, NetHintDurationsAndSlotLabels) {
+  ::testing::internal::CaptureStderr();
+  net_hint("room full", 120);
+  EXPECT_EQ(online_cfg.toast_until, now_ms + 2040);
+  EXPECT_STREQ(online_cfg.toast, "ROOM FULL");
+  net_hint("x", 0);
+  EXPECT_EQ(online_cfg.toast_until, now_ms + 4000);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(slot_label(0), "Left / Red (Malden)");
+  EXPECT_STREQ(slot_label(1), "Right / Blue (Orvel)");
+  EXPECT_STREQ(slot_label(2), "");
+  EXPECT_STREQ(slot_label(-1), "");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Audio output: the stereo fold with the game volume and clamping, the WAV
+// capture (its header valid while the file grows, its final sizes), the mix
+// settings from the environment, the catch-up of the chip in blocks, and the
+// SDL device in queue mode on the dummy driver.
+#include "sound/audio_out.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/testing/temp_dir.h"
+#include "sound/h8_board.h"
+#include "sound/k9t4.h"
+
+namespace {
+
+u32 le32(const std::string& s, size_t at) {
+  return u32(u8(s[at])) | u32(u8(s[at + 1])) << 8 | u32(u8(s[at + 2])) << 16 | u32(u8(s[at + 3])) << 24;
+}
+s16 le16s(const std::string& s, size_t at) { return s16(u16(u8(s[at]) | u8(s[at + 1]) << 8)); }
+
+class AudioOut : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* v : {"VDL_WAV", "VDL_MUSIC_VOL", "VDL_FX_VOL", "VDL_VOICE_VOL", "VDL_MUSIC_VOICES"}) unsetenv(v);
+    vdl_audio_forget();
+    setenv("VDL_WAV", "capture.wav", 1);
+  }
+  void TearDown() override {
+    vdl_audio_forget();
+    unsetenv("VDL_WAV");
+    unsetenv("SDL_AUDIODRIVER");
+    TempDirTest::TearDown();
+  }
+  // Pushes n frames all equal to (fl, fr, rl, rr).
+  void push(int n, s16 fl, s16 fr, s16 rl, s16 rr) {
+    std::vector<s16> f;
+    for (int i = 0; i < n; ++i) f.insert(f.end(), {fl, fr, rl, rr});
+    vdl_audio_push(f.data(), n);
+  }
+  std::string capture() {
+    wav_close();
+    return slurp("capture.wav");
+  }
+};
+
+TEST_F(AudioOut, FoldsToStereoWithVolumeAndClamp) {
+  const struct {
+    int volume;
+    s16 fl, fr, rl, rr;
+    s16 left, right;
+  } rows[] = {
+      {100, 100, -200, 50, 1, 150, -199},
+      {50, 100, -200, 50, 1, 75, -99},  // truncated toward zero
+      {0, 30000, -30000, 1, 1, 0, 0},
+      {100, 32767, -32768, 32767, -32768, 32767, -32768},
+      {150, 100, 0, 0, 0, 100, 0},  // the volume is a percentage of at most 100
+  };
+  for (const auto& r : rows) {
+    vdl_audio_volume(r.volume);
+    push(1, r.fl, r.fr, r.rl, r.rr);
+  }
+  const std::string w = capture();
+  ASSERT_EQ(w.size(), 44u + 4 * std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(le16s(w, 44 + 4 * i), rows[i].left) << i;
+    EXPECT_EQ(le16s(w, 46 + 4 * i), rows[i].right) << i;
+  }
+}
+
+TEST_F(AudioOut, CaptureHeaderStaysValidWhileTheFileGrows) {
+  // After every second of sound the header declares exactly what is on disk.
+  for (int i = 0; i < 345; ++i) push(256, s16(i), 0, 0, 0);
+  const std::string open_file = slurp("capture.wav");
+  const u32 frames = 345 * 256;
+  ASSERT_EQ(open_file.size(), 44u + 4u * frames) << "the data up to the header's count is on disk";
+  EXPECT_EQ(open_file.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(open_file, 4), frames * 4 + 36);
+  EXPECT_EQ(le32(open_file, 40), frames * 4);
+  push(100, 7, 7, 0, 0);
+  const std::string w = capture();
+  EXPECT_EQ(vdl_audio_wav_frames(), frames + 100);
+  ASSERT_EQ(w.size(), 44u + 4u * (frames + 100));
+  EXPECT_EQ(w.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(w, 16), 16u);
+  EXPECT_EQ(le32(w, 20), 0x00020001u);  // PCM, 2 channels
+  EXPECT_EQ(le32(w, 24), 88200u);
+  EXPECT_EQ(le32(w, 28), 352800u);
+  EXPECT_EQ(le32(w, 32), 0x00100004u);  // block 4, 16 bits
+  EXPECT_EQ(w.substr(36, 4), "data");
+  EXPECT_EQ(le32(w, 4), (frames + 100) * 4 + 36);
+  EXPECT_EQ(le32(w, 40), (frames + 100) * 4);
+  EXPECT_EQ(le16s(w, 44 + 4 * 256), 1);
+  EXPECT_EQ(le16s(w, w.size() - 4), 7);
+}
+
+TEST_F(AudioOut, SettingsFromTheEnvironment) {
+  setenv("VDL_MUSIC_VOL", "40", 1);
+  setenv("VDL_FX_VOL", "loud", 1);
+  setenv("VDL_VOICE_VOL", "-5", 1);
+  setenv("VDL_MUSIC_VOICES", "zz", 1);
+  testing::internal::CaptureStderr();
+  push(1, 0, 0, 0, 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_k9t4_gain_music, 40);
+  EXPECT_EQ(g_k9t4_gain_fx, 100);
+  EXPECT_EQ(g_k9t4_gain_voice, 100);
+  EXPECT_EQ(g_k9t4_music_mask, 0xFFFFu);
+  EXPECT_NE(log.find("[VDL] VDL_FX_VOL=loud is no percentage (0-10000): using 100\n"), std::string::npos);
+  EXPECT_NE(log.find("VDL_VOICE_VOL=-5"), std::string::npos);
+  EXPECT_NE(log.find("VDL_MUSIC_VOICES=zz"), std::string::npos);
+  EXPECT_EQ(g_k9t4_speech_mask, 0x80000000u) << "the speech voices come from the game descriptor";
+  for (const char* v : {"VDL_MUSIC_VOL", "VDL_FX_VOL", "VDL_VOICE_VOL", "VDL_MUSIC_VOICES"}) unsetenv(v);
+}
+
+TEST_F(AudioOut, NoCaptureWhenTheFileCannotBeCreated) {
+  setenv("VDL_WAV", "no-such-folder/capture.wav", 1);
+  testing::internal::CaptureStderr();
+  push(4, 1, 1, 1, 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[VDL] cannot create the sound capture no-such-folder/capture.wav"), std::string::npos);
+  EXPECT_EQ(vdl_audio_wav_frames(), 0u);
+}
+
+TEST_F(AudioOut, CatchUpGeneratesBlocksOfAt256UpToMainTime) {
+  k9t4_init(&g_k9t4, nullptr, 0);
+  h8b::main_now = 1920ull * 600 + 1919;
+  k9t4_catch_up();
+  EXPECT_EQ(k9t4_done, 600u);
+  EXPECT_EQ(vdl_audio_wav_frames(), 600u);
+  k9t4_catch_up();
+  EXPECT_EQ(k9t4_done, 600u) << "never ahead of the main CPU";
+  h8b::main_now = 0;
+}
+
+TEST_F(AudioOut, DeviceOnTheDummyDriverDropsButTheCaptureKeepsEverything) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testing::internal::CaptureStderr();
+  vdl_audio_open();
+  vdl_audio_open();  // once only
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("no audio"), std::string::npos) << log;
+  // Two seconds pushed at once: the device's quarter-second cap drops most.
+  for (int i = 0; i < 690; ++i) push(256, 1000, -1000, 0, 0);
+  EXPECT_EQ(vdl_audio_wav_frames(), 690u * 256u);
+}
+
+}  // namespace

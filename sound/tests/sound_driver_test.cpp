@@ -1,0 +1,375 @@
+// The sound driver on the sound CPU, with a synthetic sound ROM: start-up,
+// the two timer interrupts and the tick, a sequence played into the chip
+// (checked by the register writes the chip receives), the slot status and
+// owners, fades, the reset handshake, the ring of raw chip writes, the
+// variables and loops of the interpreter, sequences that overrun the
+// driver's stacks and queues, and a second of sound through the whole path.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "sound/audio_out.h"
+#include "sound/k9t4.h"
+#include "sound/sound_driver/sound_driver.h"
+#include "sound/tests/h8_test_board.h"
+#include "sound/tests/sound_driver_rom.h"
+
+using namespace h8test;
+using namespace sdtest;
+
+namespace {
+
+std::vector<std::pair<u32, u16>>* g_writes;
+void record16(void* user, u32 a, u16 v) {
+  if (g_writes && a >= 0x280000 && a < 0x288000) g_writes->push_back({a, v});
+  h8b::sub_wr16(user, a, v);
+}
+
+class SoundDriver : public H8Board {
+ protected:
+  void SetUp() override {
+    unsetenv("VDL_WAV");
+    vdl_audio_forget();
+    rom_ = driver_rom();
+  }
+  void TearDown() override {
+    g_writes = nullptr;
+    H8Board::TearDown();
+    vdl_audio_forget();
+  }
+
+  // Powers the board on with the ROM and starts the sound CPU; runs until
+  // the driver's first tick.
+  void boot(bool reset = true) {
+    if (!dir_.empty()) remove_dir(dir_);
+    std::string tmpl = testing::TempDir() + "sounddrvXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ASSERT_TRUE(write_roms(dir_, nullptr, &rom_.b));
+    std::vector<u8> wave(0x800000, 0);
+    for (u32 i = 0; i < 0x20; ++i) wave[0x10000 + i] = u8(0x20 + 4 * i);
+    ASSERT_TRUE(write_file(dir_ + "/" + vdl_game.wave_roms[0], wave));
+    kq_runtime_reset(1000);
+    kq_frame = 0;
+    vdl_h8_untranslated = 0;
+    now_ = 0;
+    std::memset(vdl_shared_ram(), 0, 0x10000);
+    testing::internal::CaptureStderr();
+    vdl_h8_init(dir_.c_str());
+    log_ = testing::internal::GetCapturedStderr();
+    sub_routine(kSubEntry, test_start);
+    sub_routine(kSubEntry + 0x40, test_idle);
+    writes_.clear();
+    g_writes = &writes_;
+    h8b::sub.write16 = record16;
+    start_sub();
+    ASSERT_TRUE(run_until([] { return ram16(sd_ram::TICK_COUNT) != 0; }, 20));
+    run_ms(1);
+    if (!reset) return;
+    // The main CPU's set-up resets the driver before it plays anything.
+    poke8(sd_ram::RESET, 0x5A);
+    ASSERT_TRUE(run_until([] { return ram16(sd_ram::RESET) == 0; }, 20));
+    run_ms(1);
+  }
+
+  static u8 ram8(u32 a) { return vdl_shared_ram()[a - sd_ram::BASE]; }
+  static u16 ram16(u32 a) { return be16_load(vdl_shared_ram() + (a - sd_ram::BASE)); }
+  static void poke8(u32 a, u8 v) { vdl_shared_ram()[a - sd_ram::BASE] = v; }
+  static void poke16(u32 a, u16 v) { be16_store(vdl_shared_ram() + (a - sd_ram::BASE), v); }
+  u16 var(u32 n) const { return ram16(sd_ram::VARS + 2 * n); }
+  u16 ticks() const { return ram16(sd_ram::TICK_COUNT); }
+  // Runs n more driver ticks (each to its end).
+  void run_driver_ticks(int n) {
+    const u16 target = u16(ticks() + n);
+    ASSERT_TRUE(run_until([&] { return s16(u16(ticks() - target)) >= 0; }, 12.0 * n + 20)) << "driver ticks stopped";
+    run_ms(1);
+  }
+  void request(u32 slot, u16 seq) { poke16(sd_ram::SLOT_STATUS + 2 * slot, u16(0x4000 | seq)); }
+  // Chip writes to one voice register (window offset) since the last clear.
+  std::vector<u16> writes_to(u32 offset) const {
+    std::vector<u16> r;
+    for (const auto& w : writes_)
+      if (w.first == sd_chip::WINDOW + offset) r.push_back(w.second);
+    return r;
+  }
+
+  rom_image rom_;
+  std::vector<std::pair<u32, u16>> writes_;
+};
+
+// One note on voice 5 from channel 0 of slot 0, released three steps later.
+const std::initializer_list<u8> kOneNote = {
+    C_TRACK, 0x07, 0x01,              // step multiplier 1
+    C_TRACK, 0x09, 0x40,              // tempo 0x40: a step is a tick
+    C_FIELD, 0x80, 0x11, 0x05,        // channel 0 plays voice 5
+    C_CLAIM, 0x80, 0x15, 0x40,        // and claims it with priority 0x40
+    C_INSTRUMENT, 0x80, 0x00, 0x00,   // instrument 0
+    C_NOTE, 0x80, 0x30,               // note 48: the step ends
+    0x82,                             // two steps without commands
+    C_NOTE, 0x80, 0x7F,               // key-off
+    C_END,
+};
+
+TEST_F(SoundDriver, StartUpFillsVectorsAndWorkAreas) {
+  boot();
+  EXPECT_EQ(ram16(sd_ram::FREQ_TABLE_ADDR), 0x7342);
+  EXPECT_EQ(h8b::sub_onchip[sd_ctx::HOOKS + 4 - h8b::SUB_ONCHIP_BASE], 0x41);
+  EXPECT_EQ(h8b::sub_onchip[sd_ctx::HOOKS + 5 - h8b::SUB_ONCHIP_BASE], 0xF4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(vdl_shared_ram() + 0x400)), "SND");
+  EXPECT_EQ(ram8(sd_ram::IDENT_COUNT), 0xFF);
+  EXPECT_EQ(ram16(sd_ram::PAN_MASK), 0xFFFF);
+  EXPECT_EQ(ram8(sd_ram::SLOT_COUNT), 0x20);
+  EXPECT_EQ(ram8(sd_ram::VOICE_COUNT), 0x20);
+  EXPECT_EQ(ram8(sd_ram::UNUSED_90), 0x38);
+  EXPECT_EQ(ram8(sd_ram::UNUSED_8E), 2);
+  EXPECT_EQ(k9t4_read(&g_k9t4, K9T4_CONTROL), 0x0E9F);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0) << "the sequence table does not follow the header";
+  // The clock runs at 0x40 per tick, both interrupts at 120 Hz.
+  const u16 t0 = ram16(sd_ram::TIME);
+  const u16 k0 = ticks();
+  run_ms(1000);
+  EXPECT_EQ(u16(ticks() - k0), 120);
+  EXPECT_EQ(u16(ram16(sd_ram::TIME) - t0), 120 * 0x40);
+  EXPECT_FALSE(h8b::sub.sleeping);
+  // A ROM whose sequence table directly follows the header requests sequence 0.
+  rom_.le16(sd_rom::HEADER, 0x800E);
+  boot(false);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0x8000) << "sequence 0 started on slot 0";
+}
+
+TEST_F(SoundDriver, PlaysASequenceIntoTheChip) {
+  rom_.sequence(0, 0x9000, kOneNote);
+  boot();
+  request(0, 0);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0x8000) << "started";
+  EXPECT_EQ(ram16(sd_ram::SLOT_OWNER), 0x0100);
+  writes_.clear();
+  run_driver_ticks(1);  // the first step: the note
+  const u32 v5 = 0x50;
+  EXPECT_EQ(writes_to(v5 + sd_chip::START), std::vector<u16>{0x0000});
+  EXPECT_EQ(writes_to(v5 + sd_chip::END), std::vector<u16>{0x0007});
+  EXPECT_EQ(writes_to(v5 + sd_chip::LOOP), std::vector<u16>{0x0000});
+  EXPECT_EQ(writes_to(v5 + sd_chip::BANK), std::vector<u16>{0x0001});
+  EXPECT_EQ(writes_to(v5 + sd_chip::FLAGS), (std::vector<u16>{0x0000, 0x4002}));
+  EXPECT_EQ(writes_to(v5 + sd_chip::FREQ), std::vector<u16>{0x1000});
+  // Pan law A at the centre: L = 63, 64, 62, 63; levels 255 - L.
+  EXPECT_EQ(writes_to(v5 + sd_chip::VOL_FRONT), std::vector<u16>{0xC0BF});
+  EXPECT_EQ(writes_to(v5 + sd_chip::VOL_REAR), std::vector<u16>{0xC1C0});
+  EXPECT_EQ(writes_to(0x404).size(), 1u) << "one key strobe per tick";
+  EXPECT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY);
+  EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA000) << "channel 0 of slot 0 holds voice 5";
+  // The key-off comes four steps later (the wait byte's step and two more)
+  // and silences the voice at once.
+  writes_.clear();
+  run_driver_ticks(4);
+  EXPECT_EQ(writes_to(v5 + sd_chip::FLAGS), std::vector<u16>{0x0000});
+  EXPECT_FALSE(g_k9t4.voices[5].flags & K9T4_BUSY);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0) << "the end command stops the slot";
+  EXPECT_EQ(ram16(sd_ram::SLOT_OWNER), 0x0100);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0) << "the voice is free again";
+  EXPECT_FALSE(h8b::sub.sleeping);
+}
+
+TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_FIELD, 0x80, 0x06, 0x01,  // volume envelope 1
+                 C_FIELD, 0x80, 0x09, 0x14,  // release after 20 ticks
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  // Falls from 0xFF by R[0x10] = 0x1000 a tick: attenuation 0xEF, 0xDF, ...
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_ATT), 0xEF);
+  run_driver_ticks(15);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x0080) << "at its target";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_HOLD);
+  EXPECT_EQ(g_k9t4.voices[2].vol_front, 0xC0BF);
+  // The release count runs in the ticks the envelope moved or held, not in
+  // the one where its segment ended.
+  run_driver_ticks(4);
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_HOLD) << "19 counted ticks";
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_RISE) << "released after 20";
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x0080);
+  run_driver_ticks(31);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0xF880);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0) << "the envelope's end ends the note";
+  EXPECT_FALSE(g_k9t4.voices[2].flags & K9T4_BUSY);
+}
+
+TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
+  boot();
+  poke8(0x080000, 0x10);  // the base attenuation the track points at
+  request(0, 0);
+  run_driver_ticks(2);
+  const u32 tr = u32(sd_ram::TRACKS);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10);
+  poke16(sd_ram::SLOT_STATUS, u16(ram16(sd_ram::SLOT_STATUS) | 0x2000));
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 0xBC);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10);
+  run_driver_ticks(10);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 11 * 0xBC);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10 + (11 * 0xBC >> 8));
+  run_driver_ticks(272);
+  EXPECT_NE(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0) << "283 ticks: still playing";
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0) << "the 284th tick stops it";
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::STATUS), 0) << "its next step ended the sequence";
+  // Dim adds its amount.
+  request(0, 0);
+  run_driver_ticks(2);
+  poke16(sd_ram::SLOT_STATUS, u16(ram16(sd_ram::SLOT_STATUS) | 0x1000));
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10 + 0x1C);
+}
+
+TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
+  rom_.sequence(0, 0x9000, kOneNote);
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  ASSERT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY);
+  writes_.clear();
+  poke8(sd_ram::RESET, 0x5A);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(sd_ram::RESET), 0x0000);
+  for (u32 v = 0; v < 32; ++v) EXPECT_EQ(writes_to(0x10 * v + sd_chip::FLAGS), std::vector<u16>{0}) << v;
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
+  EXPECT_EQ(ram16(sd_ram::VOICES + sd_vc::SIZE * 5 + sd_vc::INSTRUMENT), 0xFFFF);
+  EXPECT_EQ(ram16(sd_ram::VOICES + sd_vc::SIZE * 5 + sd_vc::QUEUE_NEXT), 0xC000 + sd_vc::SIZE * 5 + 0x80);
+  // Raw writes, applied in order.
+  writes_.clear();
+  poke16(sd_ram::RING, 0x0024);
+  poke16(sd_ram::RING + 2, 0x1234);
+  poke16(sd_ram::RING + 4, 0x0024);
+  poke16(sd_ram::RING + 6, 0x5678);
+  poke8(sd_ram::RING_WRITE, 2);
+  run_driver_ticks(1);
+  EXPECT_EQ(writes_to(0x24), (std::vector<u16>{0x1234, 0x5678}));
+  EXPECT_EQ(ram8(sd_ram::RING_READ), 2);
+}
+
+TEST_F(SoundDriver, VariablesLoopsAndConditions) {
+  // V0 counts the repeat's passes, V1 the final pass's, V2..V5 the results of
+  // division and modulo by zero and a multiplication with a high word.
+  rom_.sequence(0, 0x9000,
+                {
+                    C_VAROP, 0x21, 0x00, 0x01,                 // 0x9000: V0 += 1
+                    C_REPEAT, 0x02, 0x00, 0x90, 0x00,          // 0x9004: twice more
+                    C_VAROP, 0x21, 0x01, 0x01,                 // 0x9009: V1 += 1
+                    C_FINAL, 0x03, 0x16, 0x90, 0x00,           // 0x900D: on the third arrival to 0x9016
+                    C_JUMP, 0x09, 0x90, 0x00,                  // 0x9012
+                    C_VAROP, 0x20, 0x02, 0x10,                 // 0x9016: V2 := 0x10
+                    C_VAROP, 0x24, 0x02, 0x00,                 // 0x901A: V2 := V2 / 0
+                    C_VAROP, 0x25, 0x03, 0x00,                 // 0x901E: V3 := V3 mod 0
+                    C_VAROP, 0x30, 0x04, 0x00, 0x30,           // 0x9022: V4 := 0x3000
+                    C_VAROP, 0x33, 0x04, 0x00, 0x10,           // 0x9027: V4 := high word of V4 x 0x1000
+                    C_COND, 0xA2, 0x05, 0x05, 0x3B, 0x90, 0x00, 0x36, 0x90, 0x00,  // 0x902C: 5 <= 5
+                    C_VAROP, 0x30, 0x05, 0xEE, 0xEE,           // 0x9036: (false) V5 := 0xEEEE
+                    C_VAROP, 0x30, 0x05, 0x55, 0x00,           // 0x903B: (true) V5 := 0x0055
+                    C_END,
+                });
+  boot();
+  request(0, 0);
+  run_driver_ticks(3);
+  EXPECT_EQ(var(0), 3) << "a repeat with count 2 plays its body three times";
+  EXPECT_EQ(var(1), 3) << "the final pass jumps on its third arrival";
+  EXPECT_EQ(var(2), 0xFFFF);
+  EXPECT_EQ(var(3), 0);
+  EXPECT_EQ(var(4), 0x0300);
+  EXPECT_EQ(var(5), 0x0055);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
+}
+
+TEST_F(SoundDriver, OverrunsStayInsideSharedRam) {
+  // Ten nested calls (the stack has room for six), a voice number beyond
+  // the chip, eleven notes on one voice in a step (the queue holds eight),
+  // and a pitch offset and volume at their limits.
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_CALL, 0x00, 0xA0, 0x00, C_END});
+  for (u32 d = 0; d < 10; ++d) {
+    const u32 at = 0xA000 + 0x100 * d, next = at + 0x100;
+    rom_.bytes(at, {C_CALL, u8(next), u8(next >> 8), 0x00, C_END});
+  }
+  rom_.bytes(0xAA00, {C_FIELD, 0x80, 0x11, 0xC8,                 // channel 0: voice 200
+                      C_CLAIM, 0x80, 0x15, 0x01,
+                      C_FIELD, 0x40, 0x11, 0x07,                 // channel 1: voice 7
+                      C_CLAIM, 0x40, 0x15, 0x01,
+                      C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
+                      C_POKE, 0xDC, 0x00, 0xFF, 0xFF,            // global pitch offset 0xFFFF
+                      C_FIELD | 0x40, 0xC0, 0x0B, 0xFF,          // transpose 0xFF
+                      C_FIELD | 0x40, 0xC0, 0x02, 0xFF,          // volume 0xFF
+                      C_TRACK, 0x13, 0x0A,                       // a chord of eleven notes
+                      0x41, 0x40, 0x01, 0x41, 0x40, 0x02, 0x41, 0x40, 0x03, 0x41, 0x40, 0x04,
+                      0x41, 0x40, 0x05, 0x41, 0x40, 0x06, 0x41, 0x40, 0x07, 0x41, 0x40, 0x08,
+                      0x41, 0x40, 0x09, 0x41, 0x40, 0x0A, 0x41, 0x40, 0x0B,
+                      0x41, 0x80, 0x30,                          // a note on voice 200
+                      0x81, C_END});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram8(u32(sd_ram::TRACKS) + sd_trk::CALL_DEPTH), 11);
+  const u32 v7 = u32(sd_ram::VOICES) + u32(sd_vc::SIZE) * 7, v8 = v7 + u32(sd_vc::SIZE);
+  EXPECT_EQ(ram8(v7 + sd_vc::QUEUE_WRITE), 11);
+  EXPECT_EQ(ram8(v7 + sd_vc::QUEUE_READ), 11) << "all events taken";
+  EXPECT_EQ(ram16(v8 + sd_vc::INSTRUMENT), 0xFFFF) << "the full queue stayed inside its own voice record";
+  EXPECT_TRUE(g_k9t4.voices[7].flags & K9T4_BUSY);
+  EXPECT_EQ(g_k9t4.voices[7].vol_front, 0) << "the attenuation saturates at silence";
+  EXPECT_EQ(ram8(v7 + sd_vc::NOTE), 0x0A) << "note 0x0B transposed by 0xFF";
+  run_driver_ticks(5);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0) << "the calls unwound and the sequence ended";
+  EXPECT_FALSE(h8b::sub.sleeping);
+  const u16 k = ticks();
+  run_ms(50);
+  EXPECT_NE(ticks(), k) << "the driver keeps ticking";
+}
+
+TEST_F(SoundDriver, OneSecondThroughTheWholeSoundPath) {
+  char dir[] = "/tmp/sounddrvwavXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string wav = std::string(dir) + "/second.wav";
+  setenv("VDL_WAV", wav.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x00, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  testing::internal::CaptureStderr();
+  vdl_audio_open();
+  const std::string log = testing::internal::GetCapturedStderr();
+  request(0, 0);
+  run_ms(1000);
+  wav_close();
+  EXPECT_EQ(log.find("no audio"), std::string::npos) << log;
+  std::FILE* f = std::fopen(wav.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<u8> data(44 + 4 * 100000);
+  const size_t got = std::fread(data.data(), 1, data.size(), f);
+  std::fclose(f);
+  const size_t frames = (got - 44) / 4;
+  EXPECT_EQ(frames, k9t4_done) << "every generated sample was captured";
+  EXPECT_GE(frames, 88200u);
+  int loud = 0;
+  for (size_t i = 0; i < frames; ++i)
+    if (s16(u16(data[44 + 4 * i] | data[45 + 4 * i] << 8)) != 0) ++loud;
+  EXPECT_GT(loud, 80000) << "the note sounds for nearly the whole second";
+  std::remove(wav.c_str());
+  rmdir(dir);
+  unsetenv("VDL_WAV");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

@@ -1,0 +1,838 @@
+// The polygon builder. For one built frame it derives the frame parameters
+// from the K5M1 register copy (softening full-screen white flashes), walks the
+// display list, turns models (from the point ROM), immediate polygons and
+// direct quads into projected polygons with perspective-correct attributes,
+// clips them at the near plane, culls and rejects, keys and sorts them back to
+// front, and draws the 2D text layer and the side bands.
+//
+// Everything the display list and the point ROM hold comes from the guest:
+// indices are bounded, float-to-integer conversions go through fixed_math.h,
+// and the walk over model data has a per-frame budget so that no list can
+// stall the worker.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/descriptor.h"
+#include "core/env.h"
+#include "core/log.h"
+#include "core/screen.h"
+#include "video/builder.h"
+#include "video/fixed_math.h"
+#include "video/render.h"
+#include "video/render_roms.h"
+
+int building_mid;
+unsigned long vdl_render_direct;
+
+namespace {
+
+constexpr u32 PTROM_WORDS = 0x800100;  // the point ROM buffer, spare words included
+constexpr u32 PTROM_SPARE = 256;       // a polygon read never reaches past these
+constexpr u32 MAX_DEPTH = 0x1FFFFF;
+constexpr u32 MAX_MODEL_VERTS = 15;    // a header's 4-bit vertex count
+// Point-ROM words walked per frame: far above what real frames read (the
+// polygon store fills long before), low enough that a display list pointing
+// every entry at empty data cannot stall the worker.
+constexpr u64 WALK_BUDGET = u64(1) << 24;
+
+// ---------------------------------------------------------------- settings
+
+struct builder_settings {
+  bool loaded = false;
+  int flash_override = -1;  // "ENG_GUN_FLASH" level, -1 when unset
+  float znear = 0.0001f;
+  float zreject = -1.0f;
+  float xycull = 4096.0f;
+  bool xycull_all = false;
+  s32 zjitter = 0;
+  long polydump_build = -1;  // dump the N-th build
+  long polydump_frame = -1;  // dump the build at frame N
+  long k5m1_from = -1, k5m1_to = -1;
+  long k5m1_dump = -1;
+  long uvlog_model = -1;
+  s32 zfight = -1;
+};
+builder_settings S;
+
+// Whole-string numbers only; anything else is reported and ignored.
+bool parse_double(const char* text, double* out) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
+  if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool parse_long(const char* text, long* out) {
+  if (!text || !*text) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
+  if (end == text || *end != '\0' || errno == ERANGE) return false;
+  *out = v;
+  return true;
+}
+
+void bad_setting(const char* name, const char* value, const char* fallback) {
+  vdl_log("[3D] %s=\"%s\" is not a usable value; using %s\n", name, value, fallback);
+}
+
+// Reads a float setting; keeps the default on a bad value.
+void float_setting(const char* name, float* value, const char* fallback) {
+  const char* text = vdl_env(name);
+  if (!text) return;
+  double v;
+  if (parse_double(text, &v) && std::fabs(v) < 1e30) *value = float(v);
+  else bad_setting(name, text, fallback);
+}
+
+// Reads a non-negative integer setting into `value` (left as is when unset or bad).
+void long_setting(const char* name, long* value, long max, const char* fallback) {
+  const char* text = vdl_env(name);
+  if (!text) return;
+  long v;
+  if (parse_long(text, &v) && v >= 0 && v <= max) *value = v;
+  else bad_setting(name, text, fallback);
+}
+
+void load_settings() {
+  if (S.loaded) return;
+  S = builder_settings{};
+  S.loaded = true;
+  if (const char* t = vdl_env("ENG_GUN_FLASH")) {
+    double v;
+    if (!parse_double(t, &v)) bad_setting("ENG_GUN_FLASH", t, "the menu's level");
+    else if (v < 1.0) S.flash_override = 0;
+    else if (v == 1.0 || v >= 100.0) S.flash_override = 100;
+    else S.flash_override = int(v);
+  }
+  float_setting("VDL_ZNEAR", &S.znear, "0.0001");
+  float_setting("VDL_ZREJECT", &S.zreject, "-1 (off)");
+  float_setting("VDL_XYCULL", &S.xycull, "4096");
+  S.xycull_all = vdl_env_set("VDL_XYCULL_ALL") != 0;
+  long j = 0;
+  long_setting("VDL_ZJITTER", &j, long(MAX_DEPTH), "0");
+  S.zjitter = s32(j);
+  if (const char* t = vdl_env("VDL_POLYDUMP")) {
+    long v;
+    const bool by_frame = (t[0] == 'f');
+    if (parse_long(t + (by_frame ? 1 : 0), &v) && v >= 0) (by_frame ? S.polydump_frame : S.polydump_build) = v;
+    else bad_setting("VDL_POLYDUMP", t, "off");
+  }
+  if (const char* t = vdl_env("VDL_K5M1FRAMES")) {
+    long a, b;
+    char tail;
+    if (std::sscanf(t, "%ld:%ld%c", &a, &b, &tail) == 2) S.k5m1_from = a, S.k5m1_to = b;
+    else bad_setting("VDL_K5M1FRAMES", t, "off");
+  }
+  long_setting("VDL_K5M1DUMP", &S.k5m1_dump, 0x7FFFFFFF, "off");
+  long_setting("VDL_UVLOG", &S.uvlog_model, 0xFFFF, "off");
+  long zf = -1;
+  long_setting("VDL_ZFIGHT", &zf, long(MAX_DEPTH), "off");
+  S.zfight = s32(zf);
+}
+
+// Flash filter level set by the front end (another thread).
+std::atomic<int> flash_level{100};
+
+// ------------------------------------------------------------- frame state
+
+int flash_run;             // consecutive flash frames of the current run
+bool prev_fade_active;     // the previous frame had an active fade
+unsigned long build_number;
+u8 text_mask[PIC_W * PIC_H];
+u8 band_count[65536];
+
+struct zfight_pair {
+  s32 a, b;
+};
+zfight_pair zf_prev[4096], zf_cur[4096];
+int zf_prev_n, zf_cur_n;
+
+inline u32 reg(const built_frame* f, u32 r) { return f->k5m1_regs[r + 1]; }
+
+void flash_filter(built_frame* f) {
+  const u32 mode = reg(f, 0x34), strength = reg(f, 0x32);
+  const bool active = (mode & 3) != 0 && strength != 0;
+  const bool flash = active && strength >= 240 && reg(f, 0x2C) >= 240 && reg(f, 0x2E) >= 240 && reg(f, 0x30) >= 240;
+  if (!flash) flash_run = 0;
+  else if (flash_run > 0) ++flash_run;
+  else if (!prev_fade_active) flash_run = 1;
+  prev_fade_active = active;
+  const int level = S.flash_override >= 0 ? S.flash_override : flash_level.load(std::memory_order_relaxed);
+  if (flash_run >= 1 && flash_run <= 2 && level <= 99)
+    f->k5m1_regs[0x32 + 1] = u8(strength * u32(level) * u32(level) / 10000);
+}
+
+void frame_params(built_frame* f) {
+  s32* P = f->params;
+  P[FP_PCOL_R] = reg(f, 0x00);
+  P[FP_PCOL_G] = reg(f, 0x02);
+  P[FP_PCOL_B] = reg(f, 0x04);
+  P[FP_ALPHA_COLOR] = reg(f, 0x1E);
+  P[FP_ALPHA_PEN] = reg(f, 0x20);
+  P[FP_ALPHA_LEVEL] = reg(f, 0x22);
+  P[FP_FADE_R] = reg(f, 0x2C);
+  P[FP_FADE_G] = reg(f, 0x2E);
+  P[FP_FADE_B] = reg(f, 0x30);
+  P[FP_FADE] = reg(f, 0x32);
+  P[FP_FADE_MODE] = reg(f, 0x34);
+  P[FP_LAYERS] = reg(f, 0x3E);
+  u32 rgb[3] = {reg(f, 0x10), reg(f, 0x12), reg(f, 0x14)};
+  const u32 w = u32(P[FP_FADE]);
+  if ((P[FP_FADE_MODE] & 1) && w != 0)
+    for (int i = 0; i < 3; ++i) rgb[i] = ((255 - w) * rgb[i] + (w + 1) * u32(P[FP_FADE_R + i])) >> 8;
+  P[FP_BACKGROUND] = s32((rgb[0] << 16) | (rgb[1] << 8) | rgb[2]);
+  P[FP_DEPTH_CUE] = 0;
+  P[FP_FOG_R] = reg(f, 0x0A);
+  P[FP_FOG_G] = reg(f, 0x0C);
+  P[FP_FOG_B] = reg(f, 0x0E);
+}
+
+void k5m1_logs(const built_frame* f) {
+  const long n = long(build_number);
+  if (S.k5m1_from >= 0 && n >= S.k5m1_from && n <= S.k5m1_to) {
+    vdl_log("[K5M1] %lu:", build_number);
+    for (u32 r = 0; r < 64; r += 2) vdl_log(" %02X", reg(f, r));
+    vdl_log(" | list %d\n", f->entry_count);
+  }
+  if (S.k5m1_dump >= 0 && n == S.k5m1_dump) {
+    vdl_log("K5M1:");
+    for (u32 r = 0; r < 64; r += 2) vdl_log(" %04X", be16_load(f->k5m1_regs + r));
+    vdl_log("\n");
+  }
+}
+
+// ------------------------------------------------------ per-build context
+
+struct build_ctx {
+  built_frame* f;
+  s32 count;            // polygons made
+  s32 alpha_color;      // parameter 3
+  u32 limit;            // point-ROM words the builder may address
+  u64 walk_left;        // point-ROM words the walk may still read
+  unsigned long dropped;  // polygons not made because the store was full
+  s32 entries_unwalked;   // model entries skipped for want of walk budget
+  int uv_logged;
+  bool mid;
+};
+
+inline bool store_full(const build_ctx& c) { return c.count >= s32(BUILT_MAX_POLYS); }
+
+inline s32 sext24(u32 w) { return s32(w << 8) >> 8; }
+
+// A 10-bit normal component: bit 9 set gives -1 minus the low 9 bits.
+inline s32 normal_component(u32 c) { return (c & 0x200) ? -1 - s32(c & 0x1FF) : s32(c & 0x3FF); }
+
+inline double det3(const float* a, const float* b, const float* c) {
+  const double ax = a[CV_X], ay = a[CV_Y], az = a[CV_Z];
+  const double bx = b[CV_X], by = b[CV_Y], bz = b[CV_Z];
+  const double cx = c[CV_X], cy = c[CV_Y], cz = c[CV_Z];
+  return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+}
+
+// Stores the fields every kept polygon shares and counts it.
+inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase, s32 bank, s32 fog, s32 alpha) {
+  p->stencil = stencil;
+  p->cmode = cmode;
+  p->tbase = tbase;
+  p->color = bank << 8;
+  p->fog = fog;
+  p->alpha = alpha;
+  p->poc = 2;
+  ++c.count;
+}
+
+// The per-entry camera of a model: rows of the vertex matrix, scale,
+// translation and the rotated light direction.
+struct model_xform {
+  s64 irow[3][3];   // vertex matrix rows (transposed when the entry says so)
+  float scale;
+  float t[3];
+  float light[3];   // unit light vector in view space
+  float mrow[3][3]; // the untransposed matrix, for normals
+};
+
+void setup_xform(const render_entry& e, model_xform* x) {
+  const s16* M = e.m.matrix;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const s16 el = e.m.transposed ? M[3 * j + i] : M[3 * i + j];
+      x->irow[i][j] = el;
+      x->mrow[i][j] = M[3 * i + j];
+    }
+  x->scale = e.m.scale;
+  for (int i = 0; i < 3; ++i) x->t[i] = float(e.m.translation[i]);
+  double l[3];
+  for (int i = 0; i < 3; ++i)
+    l[i] = double(M[3 * i]) * e.m.light_vector[0] + double(M[3 * i + 1]) * e.m.light_vector[1] +
+           double(M[3 * i + 2]) * e.m.light_vector[2];
+  double len = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+  if (len == 0) len = 1;
+  for (int i = 0; i < 3; ++i) x->light[i] = float(l[i] / len);
+}
+
+inline void transform(const model_xform& x, const u32* w, float out[3]) {
+  const s64 px = sext24(w[0]), py = sext24(w[1]), pz = sext24(w[2]);
+  constexpr float unit = 1.0f / 16384.0f;
+  for (int i = 0; i < 3; ++i) {
+    const s32 d = s32((x.irow[i][0] * px + x.irow[i][1] * py + x.irow[i][2] * pz) >> 14);
+    out[i] = (float(d) * x.scale + x.t[i]) * unit;
+  }
+}
+
+float light_shade(const model_xform& x, const render_entry& e, const s32 n[3]) {
+  float r[3];
+  for (int i = 0; i < 3; ++i)
+    r[i] = x.mrow[i][0] * float(n[0]) + x.mrow[i][1] * float(n[1]) + x.mrow[i][2] * float(n[2]);
+  float len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (len == 0) len = 1;
+  const float d = (r[0] * x.light[0] + r[1] * x.light[1] + r[2] * x.light[2]) / len;
+  const float s = float(e.light_power) * std::max(0.0f, d) + float(e.light_ambient);
+  return std::min(64.0f, std::max(0.0f, s));
+}
+
+void unpack_normal(u32 w, s32 n[3]) {
+  n[0] = normal_component(w >> 20);
+  n[1] = normal_component(w >> 10);
+  n[2] = normal_component(w);
+}
+
+// Counts the polygons of a model from word offset `m` on without making them
+// (the store is full). Shares the walk budget.
+void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
+  while (s + m < c.limit && s2 + m < c.limit && c.walk_left > 0) {
+    const u32* p = ptrom + s + m;
+    const u32 h = p[0];
+    const u32 n = (h >> 8) & 15;
+    const u32 size = 2 + ((h >> 12) & 1) + (((h >> 19) & 3) == 3 ? n : 1) + 3 * n;
+    c.walk_left -= std::min<u64>(size, c.walk_left);
+    if (n >= 3) ++c.dropped;
+    m += size;
+    if (h & 0x10000) break;
+  }
+}
+
+void model_entry(build_ctx& c, const render_entry& e, int index) {
+  const u32 s = ptrom[e.m.model], s2 = ptrom[e.m.model2];
+  if (s >= c.limit || s2 >= c.limit) return;
+  if (store_full(c)) {
+    count_rest(c, s, s2, 0);
+    return;
+  }
+  const bool blending = e.m.model2 != 0;
+  const float g = float(e.blend_factor) / 16384.0f;
+  const float keep_g = 1.0f - g;
+  model_xform x;
+  setup_xform(e, &x);
+  const bool half_texel_ok = vdl_game.texel_offset_off == 0;
+  const bool uvlog = !c.mid && S.uvlog_model == long(e.m.model);
+  float in[MAX_MODEL_VERTS][PV_COMPONENTS];
+  u32 m = 0;
+  while (s + m < c.limit && s2 + m < c.limit) {
+    if (c.walk_left == 0) return;
+    if (store_full(c)) {
+      count_rest(c, s, s2, m);
+      return;
+    }
+    const u32* p = ptrom + s + m;
+    const u32 h = p[0], a = p[1];
+    const u32 n = (h >> 8) & 15;
+    const u32 shade_mode = (h >> 19) & 3;
+    const u32 has_depth = (h >> 12) & 1;
+    const u32 depth_word = has_depth ? p[2] : 0;
+    const u32 shade_at = 2 + has_depth;
+    const u32 vert_at = shade_at + (shade_mode == 3 ? n : 1);
+    const u32 size = vert_at + 3 * n;
+    c.walk_left -= std::min<u64>(size, c.walk_left);
+    const u32* p2 = ptrom + s2 + m;
+    m += size;
+    const bool last = (h & 0x10000) != 0;
+    if (n < 3) {
+      if (last) break;
+      continue;
+    }
+    for (u32 k = 0; k < n; ++k) {
+      float* v = in[k];
+      transform(x, p + vert_at + 3 * k, v);
+      if (blending) {
+        float v2[3];
+        transform(x, p2 + vert_at + 3 * k, v2);
+        for (int i = 0; i < 3; ++i) v[i] = v[i] * keep_g + v2[i] * g;
+      }
+    }
+    // Back-face culling on the view-space vertices, before mirroring.
+    if ((a & 0x20) && !(det3(in[0], in[1], in[2]) > 0 || (n >= 4 && det3(in[0], in[2], in[3]) > 0))) {
+      if (last) break;
+      continue;
+    }
+    const s32 tu = s32(e.tx), tv = s32(e.ty);
+    const float half = (half_texel_ok && !(a & 0x800)) ? 0.5f : 0.0f;
+    for (u32 k = 0; k < n; ++k) {
+      const u32* w = p + vert_at + 3 * k;
+      float* v = in[k];
+      const u32 tex_u = ((w[0] >> 28) & 15) * 256 + ((w[1] >> 24) & 255);
+      const u32 tex_v = ((w[0] >> 24) & 15) * 256 + ((w[2] >> 24) & 255);
+      v[CV_U] = float(s32(tex_u) + tu) + half;
+      v[CV_V] = float(s32(tex_v) + tv) + half;
+      if (uvlog && c.uv_logged < 64) {
+        vdl_log("[UV] v%d u %u v %u tx %d ty %d stencil %d\n", c.uv_logged, tex_u, tex_v, tu, tv, int((a >> 11) & 1));
+        ++c.uv_logged;
+      }
+      switch (shade_mode) {
+        case 0:
+        case 1: v[CV_S] = float((p[shade_at] >> (8 * (3 - (k & 3)))) & 0xFF); break;
+        case 2: v[CV_S] = 64.0f; break;
+        default: {
+          // Flat faces repeat one normal word: its shade is reused.
+          const u32 nw = p[shade_at + k];
+          if (!blending && k > 0 && nw == p[shade_at + k - 1]) {
+            v[CV_S] = in[k - 1][CV_S];
+            break;
+          }
+          s32 nv[3];
+          unpack_normal(nw, nv);
+          if (blending) {
+            s32 n2[3];
+            unpack_normal(p2[shade_at + k], n2);
+            for (int i = 0; i < 3; ++i) nv[i] = f2i_trunc(double(float(nv[i]) * keep_g + float(n2[i]) * g));
+          }
+          v[CV_S] = light_shade(x, e, nv);
+        }
+      }
+    }
+    if (e.m.mirror)
+      for (u32 k = 0; k < n && k < 4; ++k) in[k][CV_X] = -in[k][CV_X];
+    const s32 blend = (a >> 10) & 1;
+    bool rejected = false;
+    if (blend && S.zreject >= 0)
+      for (u32 k = 0; k < n; ++k) rejected |= in[k][CV_Z] < S.zreject;
+    if (!rejected) {
+      built_poly* poly = &c.f->polys[c.count];
+      poly->count = zclip(int(n), in, poly->v, S.znear);
+      poly->blend = blend;
+      if (poly->count >= 3 &&
+          finish(poly, &e, index, c.count, (a >> 8) & 3, depth_word, 17, 0x1FFFF, 0xFFFC0000u)) {
+        const s32 bank = s32((a >> 24) & 0x7F);
+        const s32 tbase = s32(((h >> 24) & 15) << 12 | ((h >> 31) & 1) << 16);
+        keep(c, poly, s32((a >> 11) & 1), s32((h >> 28) & 7), tbase, bank, (a >> 31) ? 0 : 1,
+             (bank != c.alpha_color || (h & 0x200000)) ? 1 : 0);
+      }
+    }
+    if (last) break;
+  }
+}
+
+void immediate_entry(build_ctx& c, const render_entry& e, int index) {
+  const u32 n = std::min<u32>((u16(e.p.poly_word) >> 8) & 15, 4);
+  if (n < 3) return;
+  if (store_full(c)) {
+    ++c.dropped;
+    return;
+  }
+  float in[4][PV_COMPONENTS];
+  for (u32 k = 0; k < n; ++k) {
+    in[k][CV_X] = float(e.p.x[k]) / 16384.0f;
+    in[k][CV_Y] = float(e.p.y[k]) / 16384.0f;
+    in[k][CV_Z] = float(e.p.z[k]) / 16384.0f;
+    in[k][CV_U] = float(e.p.u[k]);
+    in[k][CV_V] = float(e.p.v[k]);
+    in[k][CV_S] = float(e.p.shade[k]);
+  }
+  built_poly* poly = &c.f->polys[c.count];
+  poly->count = zclip(int(n), in, poly->v, S.znear);
+  poly->blend = (u32(e.p.attr) >> 10) & 1;
+  if (poly->count < 3 || !finish(poly, &e, index, c.count, 2, u32(e.p.depth), 16, 0xFFFF, 0xFFFE0000u)) return;
+  const u32 colour = u32(e.p.colour);
+  const s32 bank = s32((colour >> 8) & 0x7F);
+  keep(c, poly, s32((u32(e.p.attr) >> 11) & 1), 0, 0, bank, (colour & 0x8000) ? 0 : 1, bank != c.alpha_color);
+}
+
+void direct_entry(build_ctx& c, const render_entry& e, int index) {
+  const u16* w = e.d.words;
+  float vert[4][PV_COMPONENTS];
+  for (int k = 0; k < 4; ++k) {
+    const u16* d = w + 4 + 6 * k;
+    const u32 exponent = d[4] & 0x3F;
+    const float q = d[5] ? std::ldexp(float(d[5]), int(std::min<u32>(exponent, 46)) - 46) : 1.0f;
+    vert[k][PV_X] = float(s16(d[2])) + 320.0f;
+    vert[k][PV_Y] = float(s16(d[3])) + 240.0f;
+    vert[k][PV_Q] = q;
+    vert[k][PV_UQ] = (float(d[0] >> 4) + 0.5f) * q;
+    vert[k][PV_VQ] = (float(d[1] >> 4) + 0.5f) * q;
+    vert[k][PV_SQ] = float(d[4] >> 8) * q;
+  }
+  const s32 prio = s32((w[1] >> 6) & 7) + (e.absolute_priority & 7);
+  const s32 depth = (w[1] & 0x20) ? 0 : s32((w[1] & 0x1F) << 12) + s32(w[0] & 0xFFF);
+  const s32 bank = s32((w[2] >> 8) & 0x7F);
+  static const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (const auto& t : tri) {
+    if (store_full(c)) {
+      ++c.dropped;
+      continue;
+    }
+    built_poly* p = &c.f->polys[c.count];
+    for (int k = 0; k < 3; ++k) std::memcpy(p->v[k], vert[t[k]], sizeof vert[0]);
+    p->count = 3;
+    p->zkey = (prio << 21) | depth;
+    p->seq = c.count;
+    p->blend = 0;
+    p->vp_size_x = 320;
+    p->vp_size_y = 240;
+    p->vp_offset_x = 0;
+    p->vp_offset_y = 0;
+    p->entry = index;
+    p->model = -1;
+    keep(c, p, 0, (w[2] >> 4) & 7, s32((w[2] & 15) << 12 | ((w[2] >> 7) & 1) << 16), bank, (w[2] & 0x8000) ? 0 : 1,
+         bank != c.alpha_color);
+  }
+}
+
+void display_list(build_ctx& c) {
+  built_frame* f = c.f;
+  const s32 entries = std::clamp<s32>(f->entry_count, 0, s32(RENDER_MAX_ENTRIES));
+  for (s32 i = 0; i < entries; ++i) {
+    const render_entry& e = f->entries[i];
+    switch (e.type) {
+      case 1:
+        ++vdl_render_models;
+        if (c.walk_left == 0) ++c.entries_unwalked;
+        else model_entry(c, e, i);
+        break;
+      case 2:
+        ++vdl_render_immediate;
+        immediate_entry(c, e, i);
+        break;
+      case 3:
+        ++vdl_render_direct;
+        direct_entry(c, e, i);
+        break;
+      default: break;
+    }
+  }
+}
+
+// ------------------------------------------------------------------- sort
+
+void sort_polys(built_frame* f) {
+  const s32 n = f->poly_count;
+  if (S.zjitter >= 1) {
+    const u32 span = 2 * u32(S.zjitter) + 1;
+    for (s32 i = 0; i < n; ++i) {
+      built_poly& p = f->polys[i];
+      const u32 h = u32(p.entry) * 0x9E3779B1u;
+      const s64 r = s64((h ^ (h >> 15)) % span) - S.zjitter;
+      const s64 depth = clamp_s64(s64(p.zkey & s32(MAX_DEPTH)) + r, 0, MAX_DEPTH);
+      p.zkey = (p.zkey & ~s32(MAX_DEPTH)) | s32(depth);
+    }
+  }
+  // The order of cmp_poly (larger key first, equal keys in the order made)
+  // by a stable radix sort of the inverted 25-bit keys: the polygons are
+  // already in the order made, and a stable sort keeps equal keys so.
+  static u32 inv[BUILT_MAX_POLYS], tmp_idx[BUILT_MAX_POLYS], tmp_inv[BUILT_MAX_POLYS];
+  u32* idx = f->order;
+  for (s32 i = 0; i < n; ++i) {
+    idx[i] = u32(i);
+    inv[i] = 0x1FFFFFFu - (u32(f->polys[i].zkey) & 0x1FFFFFFu);
+  }
+  u32* src_idx = idx;
+  u32* src_key = inv;
+  u32* dst_idx = tmp_idx;
+  u32* dst_key = tmp_inv;
+  static const int shift[3] = {0, 9, 17}, bits[3] = {9, 8, 8};
+  for (int pass = 0; pass < 3; ++pass) {
+    u32 start[512] = {};
+    const u32 mask = (1u << bits[pass]) - 1;
+    for (s32 i = 0; i < n; ++i) ++start[(src_key[i] >> shift[pass]) & mask];
+    u32 sum = 0;
+    for (u32 b = 0; b <= mask; ++b) {
+      const u32 c = start[b];
+      start[b] = sum;
+      sum += c;
+    }
+    for (s32 i = 0; i < n; ++i) {
+      const u32 at = start[(src_key[i] >> shift[pass]) & mask]++;
+      dst_idx[at] = src_idx[i];
+      dst_key[at] = src_key[i];
+    }
+    std::swap(src_idx, dst_idx);
+    std::swap(src_key, dst_key);
+  }
+  if (src_idx != idx) std::memcpy(idx, src_idx, sizeof(u32) * size_t(n));
+}
+
+// ------------------------------------------------------------ 2D layer
+
+void layer_2d(built_frame* f) {
+  if (!(f->params[FP_LAYERS] & 4)) {
+    std::memset(f->side_band, 0, sizeof f->side_band);
+    return;
+  }
+  std::memset(f->layer2d, 0, sizeof f->layer2d);
+  std::memset(text_mask, 0, sizeof text_mask);
+  vdl_text_layer(f, f->layer2d, text_mask);
+  for (u32 i = 0; i < PIC_W * PIC_H; ++i) f->layer2d[i] = text_mask[i] ? u16(f->layer2d[i] | 0x8000) : 0;
+  for (u32 y = 0; y < PIC_H; ++y) {
+    const u16* row = f->layer2d + y * PIC_W;
+    const u8* mrow = text_mask + y * PIC_W;
+    bool opaque = true;
+    for (u32 x = 0; x < PIC_W && opaque; ++x) opaque = mrow[x] != 0;
+    u16 best = 0;
+    if (opaque) {
+      u32 best_n = 0;
+      for (u32 x = 0; x < PIC_W; x += 8) {
+        const u32 n = ++band_count[row[x]];
+        if (n > best_n) best_n = n, best = row[x];
+      }
+      for (u32 x = 0; x < PIC_W; x += 8) band_count[row[x]] = 0;
+    }
+    f->side_band[y] = best;
+  }
+}
+
+// ------------------------------------------------------------ debug output
+
+void picture_box(const built_poly& p, float box[4]) {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  const int n = std::clamp(p.count, 0, 8);
+  for (int k = 0; k < n; ++k) {
+    x0 = std::min(x0, p.v[k][PV_X]);
+    x1 = std::max(x1, p.v[k][PV_X]);
+    y0 = std::min(y0, p.v[k][PV_Y]);
+    y1 = std::max(y1, p.v[k][PV_Y]);
+  }
+  const float dx = float(p.vp_offset_x - p.vp_size_x + 320), dy = float(240 - p.vp_size_y - p.vp_offset_y);
+  box[0] = std::clamp(x0 + dx, 0.0f, 640.0f);
+  box[1] = std::clamp(y0 + dy, 0.0f, 480.0f);
+  box[2] = std::clamp(x1 + dx, 0.0f, 640.0f);
+  box[3] = std::clamp(y1 + dy, 0.0f, 480.0f);
+}
+
+void poly_dump(const built_frame* f) {
+  const s32* P = f->params;
+  vdl_log("[K5M1] alpha_color %02X alpha_pen %02X alpha %02X\n", P[FP_ALPHA_COLOR], P[FP_ALPHA_PEN],
+          P[FP_ALPHA_LEVEL]);
+  const s32 entries = std::clamp<s32>(f->entry_count, 0, s32(RENDER_MAX_ENTRIES));
+  for (s32 i = 0; i < entries; ++i) {
+    const render_entry& e = f->entries[i];
+    const s16* M = e.m.matrix;
+    vdl_log("[ENTRY] %4d type %d model %5d model2 %5d ap %d v %d %d %d  m %d %d %d / %d %d %d / %d %d %d  scale "
+            "%.3f  blend %d\n",
+            i, e.type, e.m.model, e.m.model2, e.absolute_priority, e.m.light_vector[0], e.m.light_vector[1],
+            e.m.light_vector[2], M[0], M[1], M[2], M[3], M[4], M[5], M[6], M[7], M[8], double(e.m.scale),
+            e.blend_factor);
+  }
+  for (s32 i = 0; i < f->poly_count; ++i) {
+    const built_poly& p = f->polys[f->order[i]];
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+    for (int k = 0; k < p.count; ++k) {
+      x0 = std::min(x0, p.v[k][PV_X]), x1 = std::max(x1, p.v[k][PV_X]);
+      y0 = std::min(y0, p.v[k][PV_Y]), y1 = std::max(y1, p.v[k][PV_Y]);
+    }
+    const int type = (p.entry >= 0 && p.entry < entries) ? f->entries[p.entry].type : 0;
+    vdl_log("[POLY] %4d entry %4d type %d model %5d  x %6.1f..%6.1f y %6.1f..%6.1f  zkey %07X  tbase %05X cmode %d "
+            "color %04X poc %d vp %d,%d off %d,%d blend %d alpha %d stencil %d\n",
+            int(f->order[i]), p.entry, type, p.model, double(x0), double(x1), double(y0), double(y1), p.zkey, p.tbase,
+            p.cmode, p.color, p.poc, p.vp_size_x, p.vp_size_y, p.vp_offset_x, p.vp_offset_y, p.blend, p.alpha,
+            p.stencil);
+  }
+}
+
+bool pair_known(const zfight_pair* list, int n, s32 a, s32 b) {
+  for (int i = 0; i < n; ++i)
+    if (list[i].a == a && list[i].b == b) return true;
+  return false;
+}
+
+// Reports overlapping polygons of different entries whose keys lie within
+// the tolerance in the same priority group: candidates for depth fighting.
+void zfight_report(const built_frame* f) {
+  const s32 n = f->poly_count;
+  zf_cur_n = 0;
+  for (s32 i = 0; i < n; ++i) {
+    const built_poly& a = f->polys[f->order[i]];
+    float ba[4];
+    picture_box(a, ba);
+    const float area_a = (ba[2] - ba[0]) * (ba[3] - ba[1]);
+    for (s32 j = i + 1; j < n && j <= i + 63; ++j) {
+      const built_poly& b = f->polys[f->order[j]];
+      if ((a.zkey >> 21) != (b.zkey >> 21) || a.entry == b.entry) continue;
+      const s32 dz = (a.zkey & s32(MAX_DEPTH)) - (b.zkey & s32(MAX_DEPTH));
+      if (std::abs(dz) > S.zfight) continue;
+      float bb[4];
+      picture_box(b, bb);
+      const float area_b = (bb[2] - bb[0]) * (bb[3] - bb[1]);
+      const float ox0 = std::max(ba[0], bb[0]), oy0 = std::max(ba[1], bb[1]);
+      const float ox1 = std::min(ba[2], bb[2]), oy1 = std::min(ba[3], bb[3]);
+      if (ox1 <= ox0 || oy1 <= oy0) continue;
+      const float overlap = (ox1 - ox0) * (oy1 - oy0);
+      const float smaller = std::min(area_a, area_b);
+      if (smaller <= 0 || overlap < 0.25f * smaller) continue;
+      if (pair_known(zf_cur, zf_cur_n, a.entry, b.entry)) continue;
+      const bool flip = pair_known(zf_prev, zf_prev_n, b.entry, a.entry);
+      if (zf_cur_n < 4096) zf_cur[zf_cur_n++] = {a.entry, b.entry};
+      vdl_log("[ZFIGHT] frame %lu: entries %d/%d models %d/%d dz %d overlap %.0f%% box %.0f,%.0f-%.0f,%.0f%s\n",
+              vdl_render_frames, a.entry, b.entry, a.model, b.model, dz, double(100.0f * overlap / smaller),
+              double(ox0), double(oy0), double(ox1), double(oy1), flip ? " FLIP" : "");
+    }
+  }
+  std::memcpy(zf_prev, zf_cur, sizeof(zfight_pair) * size_t(zf_cur_n));
+  zf_prev_n = zf_cur_n;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- interface
+
+void pz31_gl_set_gun_flash(int level) { flash_level.store(std::clamp(level, 0, 100), std::memory_order_relaxed); }
+
+void builder_settings_reload() { S.loaded = false; }
+
+int zclip(int count, const float (*in)[PV_COMPONENTS], float (*out)[PV_COMPONENTS], float znear) {
+  int n = 0;
+  for (int i = 0; i < count && n < 8; ++i) {
+    const float* a = in[i];
+    const float* b = in[(i + 1 == count) ? 0 : i + 1];
+    const bool a_in = a[CV_Z] >= znear, b_in = b[CV_Z] >= znear;
+    if (a_in) std::memcpy(out[n++], a, sizeof(float) * PV_COMPONENTS);
+    if (a_in != b_in && n < 8) {
+      const float t = (znear - a[CV_Z]) / (b[CV_Z] - a[CV_Z]);
+      for (u32 k = 0; k < PV_COMPONENTS; ++k) out[n][k] = a[k] + (b[k] - a[k]) * t;
+      ++n;
+    }
+  }
+  return n;
+}
+
+int finish(built_poly* poly, const render_entry* e, int entry_index, int seq, int depth_mode, u32 depth_word,
+           int sign_bit, u32 magnitude_mask, u32 sign_fill) {
+  const float focal = e->focal;
+  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  float near = 0, far = 0;
+  const int n = std::clamp(poly->count, 0, 8);
+  for (int k = 0; k < n; ++k) {
+    float* v = poly->v[k];
+    const float z = v[CV_Z];
+    // A vertex exactly at z = 0 (possible only with a near plane at or
+    // behind the eye) is projected as if at z = 1 so that no infinity
+    // reaches the rasterisers.
+    const float d = (z != 0) ? z : 1.0f;
+    const float q = 1.0f / d;
+    const float u = v[CV_U], t = v[CV_V], s = v[CV_S];
+    v[PV_X] = focal * (v[CV_X] / d) + cx;
+    v[PV_Y] = -focal * (v[CV_Y] / d) + cy;
+    v[PV_Q] = q;
+    v[PV_UQ] = u * q;
+    v[PV_VQ] = t * q;
+    v[PV_SQ] = s * q;
+    const float dd = d * 16384.0f;
+    if (k == 0) near = far = dd;
+    else near = std::min(near, dd), far = std::max(far, dd);
+  }
+  if (far < 0) return 0;
+  if (S.xycull > 0 && (poly->blend || S.xycull_all))
+    for (int k = 0; k < n; ++k)
+      if (!(std::fabs(poly->v[k][PV_X]) <= S.xycull && std::fabs(poly->v[k][PV_Y]) <= S.xycull)) return 0;
+  double value;
+  switch (depth_mode) {
+    case 0: value = double(near + 0.5f); break;
+    case 1: value = double(far + 0.5f); break;
+    default: value = double((near + far) / 2.0f + 0.5f); break;
+  }
+  const s64 depth = std::min<s64>(f2i_trunc(value), MAX_DEPTH);
+  const s32 prio = e->absolute_priority & 7;
+  s32 key_depth, key_prio;
+  if (depth_word & (1u << 21)) {
+    key_depth = s32(depth_word & MAX_DEPTH);
+    key_prio = prio;
+  } else {
+    // Two's-complement bias of sign_bit + 1 bits: the magnitude bits, the
+    // sign bit itself, and the fill above it when the sign is set.
+    const u32 sign = depth_word & (1u << sign_bit);
+    u32 bias = (depth_word & magnitude_mask) | sign;
+    if (sign) bias |= sign_fill;
+    key_depth = s32(clamp_s64(depth + s64(s32(bias)), 0, MAX_DEPTH));
+    key_prio = prio + s32((depth_word >> 18) & 7);
+  }
+  poly->zkey = key_depth | (key_prio << 21);
+  poly->seq = seq;
+  poly->vp_size_x = e->vp_size_x;
+  poly->vp_size_y = e->vp_size_y;
+  poly->vp_offset_x = e->vp_offset_x;
+  poly->vp_offset_y = e->vp_offset_y;
+  poly->entry = entry_index;
+  poly->model = (e->type == 1) ? s32(e->m.model) : -1;
+  return 1;
+}
+
+bool cmp_poly(const built_poly& a, const built_poly& b) {
+  if (a.zkey != b.zkey) return a.zkey > b.zkey;
+  return a.seq < b.seq;
+}
+
+int build_depth_cue(const u16* pcz, u8* table) {
+  std::memset(table, 0, 8192);
+  auto cap = [](u16 t) { return t > 8192 ? 8192u : u32(t); };
+  const u32 first = cap(pcz[0]);
+  u32 top = first;
+  int setter = -1;
+  for (int k = 1; k < 256; ++k) {
+    const u32 t = cap(pcz[k]);
+    if (t > top) {
+      std::memset(table + top, k, t - top);
+      top = t;
+      setter = k;
+    }
+  }
+  const int fill = setter >= 0 ? setter : (first == 0 ? 255 : 0);
+  std::memset(table + top, fill, 8192 - top);
+  for (int i = 0; i < 8192; ++i)
+    if (table[i]) return 1;
+  return 0;
+}
+
+void build(built_frame* f) {
+  load_settings();
+  const bool mid = building_mid != 0;
+  if (!mid) {
+    ++build_number;
+    flash_filter(f);
+  }
+  frame_params(f);
+  f->poly_count = 0;
+  if (vdl_game.depth_cue_table && f->cz_on) f->params[FP_DEPTH_CUE] = build_depth_cue(f->pcz_live, f->depth_cue);
+  if (!mid) k5m1_logs(f);
+
+  build_ctx c{};
+  c.f = f;
+  c.alpha_color = f->params[FP_ALPHA_COLOR];
+  c.limit = u32(std::min<u64>(u64(ptrom_limit) << 23, PTROM_WORDS - PTROM_SPARE));
+  c.walk_left = WALK_BUDGET;
+  c.mid = mid;
+  if ((f->params[FP_LAYERS] & 1) && roms_ok && ptrom && f->entry_count > 0) display_list(c);
+  f->poly_count = c.count;
+  if (!mid && c.dropped)
+    vdl_log("[3D] frame %lu: polygon store full (%u), %lu further polygons dropped\n", vdl_render_frames,
+            unsigned(BUILT_MAX_POLYS), c.dropped);
+  if (!mid && c.walk_left == 0)
+    vdl_log("[3D] frame %lu: model data walk stopped after %llu words, %d model entries not built\n",
+            vdl_render_frames, (unsigned long long)WALK_BUDGET, c.entries_unwalked);
+
+  sort_polys(f);
+  layer_2d(f);
+  if (!mid) {
+    if ((S.polydump_build >= 0 && long(build_number) == S.polydump_build) ||
+        (S.polydump_frame >= 0 && long(vdl_render_frames) == S.polydump_frame))
+      poly_dump(f);
+    if (S.zfight >= 0) zfight_report(f);
+  }
+  vdl_render_polys += unsigned(f->poly_count);
+}

@@ -1,0 +1,11 @@
+// The software rasteriser's own controls (its entry point, vdl_soft_raster,
+// is declared with the frame hand-off in video/render.h).
+#pragma once
+
+// Forget the debug settings read from the environment so that the next
+// picture reads them again (tests change them between pictures).
+void soft_raster_settings_reload();
+
+// The number of horizontal bands drawn in parallel (1..4; fewer when fewer
+// helper threads could be started). The picture does not depend on it.
+void soft_raster_bands(int n);

@@ -1,0 +1,737 @@
+// Polygon builder: projection, lighting, culling, mirroring, near-plane
+// clipping, sort keys and draw order, the flash filter, the 2D layer and side
+// bands, and bad display lists, on synthetic point-ROM models and frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+
+#include "core/env.h"
+#include "video/builder.h"
+#include "video/render.h"
+#include "video/tests/render_scene.h"
+
+using scene::pvert;
+
+namespace {
+
+constexpr s32 UNIT = 16384;  // one view-space unit in point-ROM and translation units
+
+s32 count_of(const std::string& text, const std::string& what) {
+  s32 n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+class BuilderTest : public ::testing::Test {
+ protected:
+  scene::roms& R = scene::shared_roms();
+  scene::frame_ptr f = scene::alloc_frame();
+
+  void SetUp() override {
+    for (const char* name : {"VDL_ZNEAR", "VDL_ZREJECT", "VDL_XYCULL", "VDL_XYCULL_ALL", "VDL_ZJITTER",
+                             "ENG_GUN_FLASH", "VDL_POLYDUMP", "VDL_ZFIGHT"})
+      unsetenv(name);
+    builder_settings_reload();
+    building_mid = 0;
+    pz31_gl_set_gun_flash(100);
+    R.reset();
+    scene::clear_frame(f.get());
+  }
+  void setenv_reload(const char* name, const char* value) {
+    setenv(name, value, 1);
+    builder_settings_reload();
+  }
+
+  // A square of half-size `h` units at depth `z` (units), counter-clockwise
+  // on screen as seen (kept by back-face culling), texture 0..63.
+  std::vector<pvert> square(float h = 1, float z = 0) {
+    const s32 a = s32(h * UNIT), zz = s32(z * UNIT);
+    return {{-a, -a, zz, 0, 0}, {a, -a, zz, 64, 0}, {a, a, zz, 64, 64}, {-a, a, zz, 0, 64}};
+  }
+  void one_model(u16 model, u32 header, u32 attr, const std::vector<pvert>& v, u32 shade = 0x40404040,
+                 const std::vector<u32>& normals = {}, const u32* depth_word = nullptr) {
+    scene::model_writer w{R};
+    w.begin(model);
+    w.poly(header, attr, v, shade, normals, depth_word);
+    w.end();
+  }
+  const built_poly& poly(int i) { return f->polys[i]; }
+};
+
+TEST_F(BuilderTest, ProjectsModelVerticesWithTextureOffsetsAndKey) {
+  one_model(5, 0, 0, square(1));
+  render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
+  e.tx = 3;
+  e.ty = -5;
+  e.absolute_priority = 0x13;  // only the low 3 bits count
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  const built_poly& p = poly(0);
+  ASSERT_EQ(p.count, 4);
+  const float sx[4] = {240, 400, 400, 240}, sy[4] = {320, 320, 160, 160};
+  const float u[4] = {0, 64, 64, 0}, v[4] = {0, 0, 64, 64};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(p.v[k][PV_X], sx[k]) << k;
+    EXPECT_FLOAT_EQ(p.v[k][PV_Y], sy[k]) << k;
+    EXPECT_FLOAT_EQ(p.v[k][PV_Q], 0.25f);
+    EXPECT_FLOAT_EQ(p.v[k][PV_UQ], (u[k] + 3 + 0.5f) * 0.25f);
+    EXPECT_FLOAT_EQ(p.v[k][PV_VQ], (v[k] - 5 + 0.5f) * 0.25f);
+    EXPECT_FLOAT_EQ(p.v[k][PV_SQ], 64 * 0.25f);
+  }
+  EXPECT_EQ(p.zkey, (3 << 21) | 65536);
+  EXPECT_EQ(p.entry, 0);
+  EXPECT_EQ(p.model, 5);
+  EXPECT_EQ(p.poc, 2);
+  EXPECT_EQ(p.vp_size_x, 320);
+  EXPECT_EQ(p.vp_size_y, 240);
+}
+
+TEST_F(BuilderTest, PolygonFieldsFromHeaderAndAttribute) {
+  // Stencil (bit 11) also suppresses the half-texel offset.
+  const u32 header = (5u << 28) | (0xAu << 24) | (1u << 31) | (2u << 19);
+  const u32 attr = (0x55u << 24) | (1u << 11) | (1u << 10);
+  one_model(6, header, attr, square(1));
+  scene::set_reg(f.get(), 0x1E, 0x55);  // the alpha colour equals the bank: no alpha flag
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, 4 * UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  const built_poly& p = poly(0);
+  EXPECT_EQ(p.stencil, 1);
+  EXPECT_EQ(p.blend, 1);
+  EXPECT_EQ(p.cmode, 5);
+  EXPECT_EQ(p.tbase, 0x1A000);
+  EXPECT_EQ(p.color, 0x5500);
+  EXPECT_EQ(p.alpha, 0);
+  EXPECT_EQ(p.fog, 1);  // attribute bit 31 clear
+  EXPECT_FLOAT_EQ(p.v[1][PV_UQ], 64 * 0.25f);
+  EXPECT_FLOAT_EQ(p.v[1][PV_SQ], 16.0f);  // shade mode 2: 64
+
+  // Header bit 21 forces the alpha flag; another bank gets it anyway.
+  SetUp();
+  one_model(6, 1u << 21, 0x55u << 24 | 0x80000000u, square(1));
+  one_model(7, 0, 0x56u << 24, square(1));
+  scene::set_reg(f.get(), 0x1E, 0x55);
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(7, 0, 0, 5 * UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 2);
+  EXPECT_EQ(poly(0).alpha, 1);
+  EXPECT_EQ(poly(0).fog, 0);
+  EXPECT_EQ(poly(1).alpha, 1);
+}
+
+TEST_F(BuilderTest, MatrixTransposeScaleAndModelBlend) {
+  // One vertex at (1, 2, 0) units through a matrix with distinct rows.
+  const std::vector<pvert> tri = {{UNIT, 2 * UNIT, 0, 0, 0}, {0, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}};
+  one_model(5, 0, 0, tri);
+  const s16 M[9] = {0x4000, 0x2000, 0, 0, 0x4000, 0, 0x1000, 0, 0x4000};  // rows (1, .5, 0), (0, 1, 0), (.25, 0, 1)
+  render_entry e = scene::model_entry(5, 0, 0, 10 * UNIT);
+  std::copy(M, M + 9, e.m.matrix);
+  e.focal = 10;
+  e.vp_size_x = e.vp_size_y = 0;
+  scene::add_entry(f.get(), e);
+  e.m.transposed = 1;
+  scene::add_entry(f.get(), e);
+  e.m.transposed = 0;
+  e.m.scale = 0.5f;
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 3);
+  // Untransposed: (1 + 1, 2, 0.25 + 10); transposed: (1 + .25*0, .5 + 2, 10); scale halves before translation.
+  const float z0 = 10.25f;
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_X], 10 * 2.0f / z0);
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_Y], -10 * 2.0f / z0);
+  EXPECT_FLOAT_EQ(poly(1).v[0][PV_X], 10 * 1.0f / 10);
+  EXPECT_FLOAT_EQ(poly(1).v[0][PV_Y], -10 * 2.5f / 10);
+  EXPECT_FLOAT_EQ(poly(2).v[0][PV_X], 10 * 1.0f / 10.125f);
+
+  // Blending with a second model: a quarter of the way to its vertices.
+  SetUp();
+  one_model(5, 0, 0, {{0, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}, {0, UNIT, 0, 0, 0}});
+  one_model(9, 0, 0, {{4 * UNIT, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}, {0, UNIT, 0, 0, 0}});
+  e = scene::model_entry(5, 0, 0, 2 * UNIT);
+  e.m.model2 = 9;
+  e.blend_factor = 0x1000;
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_X], 320 * 1.0f / 2 + 320);
+}
+
+TEST_F(BuilderTest, ShadeModesAndLighting) {
+  // Modes 0 and 1: one byte of the shade word per vertex, high byte first.
+  one_model(5, 1u << 19, 0, square(1), 0x40302010);
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  const float want[4] = {0x40, 0x30, 0x20, 0x10};
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(poly(0).v[k][PV_SQ], want[k]);
+
+  // Mode 3: power x max(0, cos) + ambient, clamped to 0..64, with both the
+  // normal and the light rotated by the untransposed matrix.
+  struct lit {
+    s32 n[3];
+    s32 light[3];
+    s16 power, ambient;
+    bool skew;  // asymmetric matrix, entry marked transposed: normals still use it untransposed
+    float expect;
+  };
+  const float c45 = std::sqrt(0.5f);
+  const lit cases[] = {
+      {{0, 0, -255}, {0, 0, -1000}, 40, 10, false, 50},
+      {{255, 0, 0}, {0, 0, -1000}, 40, 10, false, 10},       // perpendicular
+      {{0, 0, 255}, {0, 0, -1000}, 40, 10, false, 10},       // facing away
+      {{0, 0, -255}, {0, 0, -1000}, 100, 10, false, 64},     // clamped high
+      {{0, 0, -255}, {0, 0, -1000}, 10, -30, false, 0},      // clamped low
+      {{0, 255, -255}, {0, 0, -7}, 40, 0, false, 40 * c45},  // 45 degrees
+      {{0, 0, 0}, {0, 0, -1000}, 40, 5, false, 5},           // zero normal
+      // rows (1,0,1), (0,1,0), (0,0,1): normal (1,0,-1) -> (0,0,-1), light (0,0,-1) -> (-1,0,-1)
+      {{255, 0, -255}, {0, 0, -9}, 50, 1, true, 50 * c45 + 1},
+  };
+  for (const lit& c : cases) {
+    SetUp();
+    const u32 nw = scene::normal_word(c.n[0], c.n[1], c.n[2]);
+    one_model(5, 3u << 19, 0, square(1), 0, {nw, nw, nw, nw});
+    render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
+    e.light_power = c.power;
+    e.light_ambient = c.ambient;
+    std::copy(c.light, c.light + 3, e.m.light_vector);
+    if (c.skew) {
+      e.m.matrix[2] = 0x4000;
+      e.m.transposed = 1;
+    }
+    scene::add_entry(f.get(), e);
+    build(f.get());
+    ASSERT_EQ(f->poly_count, 1);
+    EXPECT_NEAR(poly(0).v[2][PV_SQ] / poly(0).v[2][PV_Q], c.expect, 0.02f) << c.n[0] << "," << c.n[1] << "," << c.n[2];
+  }
+}
+
+TEST_F(BuilderTest, BackFaceCullingAndMirror) {
+  std::vector<pvert> ccw = square(1), cw(ccw.rbegin(), ccw.rend());
+  // A bow-tie whose first triangle faces away but whose (0, 2, 3) faces the eye.
+  const std::vector<pvert> bow = {ccw[0], ccw[3], ccw[1], ccw[2]};
+  struct cull_case {
+    const std::vector<pvert>* v;
+    u32 attr;
+    bool kept;
+  };
+  const cull_case cases[] = {{&ccw, 0x20, true}, {&cw, 0x20, false}, {&cw, 0, true}, {&bow, 0x20, true}};
+  for (const cull_case& c : cases) {
+    SetUp();
+    one_model(5, 0, c.attr, *c.v);
+    scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+    build(f.get());
+    EXPECT_EQ(f->poly_count, c.kept ? 1 : 0) << (c.v == &ccw ? "ccw" : c.v == &cw ? "cw" : "bow");
+  }
+  // Mirroring negates x of the first four vertices after culling: the
+  // culled-side test still sees the unmirrored polygon.
+  SetUp();
+  one_model(5, 0, 0x20, ccw);
+  {
+    scene::model_writer w{R};
+    w.begin(8);
+    w.poly(0, 0, {{-UNIT, -UNIT, 0, 0, 0}, {UNIT, -UNIT, 0, 0, 0}, {UNIT, UNIT, 0, 0, 0}, {0, 2 * UNIT, 0, 0, 0},
+                  {-UNIT / 2, UNIT, 0, 0, 0}});
+    w.end();
+  }
+  render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
+  e.m.mirror = 1;
+  scene::add_entry(f.get(), e);
+  e.m.model = 8;
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 2);
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_X], 400);
+  EXPECT_FLOAT_EQ(poly(0).v[1][PV_X], 240);
+  ASSERT_EQ(poly(1).count, 5);
+  EXPECT_FLOAT_EQ(poly(1).v[3][PV_X], 320);                   // x = 0 stays
+  EXPECT_FLOAT_EQ(poly(1).v[4][PV_X], 320 - 80.0f / 2);       // the fifth vertex is not mirrored
+  EXPECT_FLOAT_EQ(poly(1).v[2][PV_X], 320 - 80.0f);
+}
+
+TEST_F(BuilderTest, NearPlaneClipping) {
+  // zclip itself: one vertex behind the plane turns a quad into a pentagon.
+  float in[4][PV_COMPONENTS] = {{0, 0, 2, 0, 0, 0}, {4, 0, 2, 8, 0, 0}, {4, 4, 0, 8, 8, 4}, {0, 4, 2, 0, 8, 0}};
+  float out[8][PV_COMPONENTS];
+  ASSERT_EQ(zclip(4, in, out, 1.0f), 5);
+  const float want[5][6] = {
+      {0, 0, 2, 0, 0, 0}, {4, 0, 2, 8, 0, 0}, {4, 2, 1, 8, 4, 2}, {2, 4, 1, 4, 8, 2}, {0, 4, 2, 0, 8, 0}};
+  for (int k = 0; k < 5; ++k)
+    for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want[k][c]) << k << "," << c;
+  // Wholly behind: nothing; more than 8 vertices: only 8 kept.
+  float behind[3][PV_COMPONENTS] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}};
+  EXPECT_EQ(zclip(3, behind, out, 1.0f), 0);
+  float many[12][PV_COMPONENTS] = {};
+  for (int k = 0; k < 12; ++k) many[k][CV_Z] = 5, many[k][CV_X] = float(k);
+  ASSERT_EQ(zclip(12, many, out, 1.0f), 8);
+  EXPECT_FLOAT_EQ(out[7][CV_X], 7);
+
+  // Through the builder with the near plane at 1 unit: a quad tilted from
+  // z = 0 to z = 2 becomes a quad from z = 1, a quad behind disappears.
+  setenv_reload("VDL_ZNEAR", "1");
+  one_model(5, 0, 0, {{-UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, UNIT, UNIT, 0, 0},
+                      {-UNIT, UNIT, UNIT, 0, 0}});
+  one_model(6, 0, 0, square(1, -0.5f));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, UNIT));
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  ASSERT_EQ(poly(0).count, 4);
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_Q], 1.0f);  // on the plane
+  EXPECT_FLOAT_EQ(poly(0).v[0][PV_Y], 240.0f);
+  EXPECT_FLOAT_EQ(poly(0).v[2][PV_Q], 0.5f);
+}
+
+TEST_F(BuilderTest, DepthModesWordsAndPriorities) {
+  // A quad tilted from z = 2 to z = 6 units: near 32768, far 98304.
+  const std::vector<pvert> tilt = {{-UNIT, -UNIT, -2 * UNIT, 0, 0}, {UNIT, -UNIT, -2 * UNIT, 0, 0},
+                                   {UNIT, UNIT, 2 * UNIT, 0, 0}, {-UNIT, UNIT, 2 * UNIT, 0, 0}};
+  struct key_case {
+    u32 mode;
+    u32 depth_word;
+    s32 depth, prio;
+  };
+  const key_case cases[] = {
+      {0, 0, 32768, 2},
+      {1, 0, 98304, 2},
+      {2, 0, 65536, 2},
+      {3, 0, 65536, 2},
+      {0, 100, 32868, 2},
+      {0, 0x3FF9C, 32668, 2},                   // bias -100 (18-bit signed)
+      {0, 3u << 18, 32768, 5},                  // priority +3
+      {0, 0x20000 | (0x1FFFF - 40000), 0, 2},   // large negative bias clamps at 0
+      {1, 0x1FFFF, 98304 + 0x1FFFF, 2},
+      {0, (1u << 21) | 0x1234 | (7u << 18), 0x1C1234, 2},  // fixed depth (bits 0-20), no added priority
+  };
+  for (const key_case& c : cases) {
+    SetUp();
+    one_model(5, 0, c.mode << 8, tilt, 0, {}, &c.depth_word);
+    render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
+    e.absolute_priority = 2;
+    scene::add_entry(f.get(), e);
+    build(f.get());
+    ASSERT_EQ(f->poly_count, 1);
+    EXPECT_EQ(poly(0).zkey & 0x1FFFFF, c.depth) << c.mode << " " << std::hex << c.depth_word;
+    EXPECT_EQ(poly(0).zkey >> 21, c.prio) << c.mode << " " << std::hex << c.depth_word;
+  }
+  // The depth saturates at 0x1FFFFF before the bias.
+  SetUp();
+  one_model(5, 0, 1u << 8, square(1, 0), 0, {}, nullptr);
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 200 * UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  EXPECT_EQ(poly(0).zkey, 0x1FFFFF);
+}
+
+TEST_F(BuilderTest, ImmediatePolygons) {
+  render_entry e;
+  std::memset(&e, 0, sizeof e);
+  e.type = 2;
+  e.vp_size_x = 320;
+  e.vp_size_y = 240;
+  e.focal = 100;
+  e.absolute_priority = 1;
+  e.p.poly_word = 0x0400;
+  e.p.attr = (1 << 10) | (1 << 11);
+  e.p.colour = 0x2A00 | 0x8000;
+  e.p.depth = 0x1FF9C | (2 << 18);  // bias -100 (17-bit signed), priority +2
+  const s32 xs[4] = {-UNIT, UNIT, UNIT, -UNIT}, ys[4] = {-UNIT, -UNIT, UNIT, UNIT};
+  for (int k = 0; k < 4; ++k) {
+    e.p.x[k] = xs[k];
+    e.p.y[k] = ys[k];
+    e.p.z[k] = 2 * UNIT;
+    e.p.u[k] = 10 * k;
+    e.p.v[k] = 20 * k;
+    e.p.shade[k] = 40 + k;
+  }
+  scene::set_reg(f.get(), 0x1E, 0x2A);
+  scene::add_entry(f.get(), e);
+  e.p.depth = 0x20000 | 50;  // bit 17 is not the sign here: +50
+  e.p.colour = 0x1100;
+  e.p.poly_word = 0x0200;    // two vertices: nothing
+  scene::add_entry(f.get(), e);
+  e.p.poly_word = 0x0F00;    // more than 4: four
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 2);
+  const built_poly& p = poly(0);
+  EXPECT_EQ(p.count, 4);
+  EXPECT_FLOAT_EQ(p.v[1][PV_X], 370);
+  EXPECT_FLOAT_EQ(p.v[1][PV_Y], 290);
+  EXPECT_FLOAT_EQ(p.v[2][PV_UQ], 20 * 0.5f);  // no half-texel offset
+  EXPECT_FLOAT_EQ(p.v[3][PV_VQ], 60 * 0.5f);
+  EXPECT_FLOAT_EQ(p.v[3][PV_SQ], 43 * 0.5f);
+  EXPECT_EQ(p.zkey, (3 << 21) | (32768 - 100));
+  EXPECT_EQ(p.blend, 1);
+  EXPECT_EQ(p.stencil, 1);
+  EXPECT_EQ(p.cmode, 0);
+  EXPECT_EQ(p.tbase, 0);
+  EXPECT_EQ(p.color, 0x2A00);
+  EXPECT_EQ(p.fog, 0);
+  EXPECT_EQ(p.alpha, 0);
+  EXPECT_EQ(p.model, -1);
+  EXPECT_EQ(poly(1).zkey, (1 << 21) | (32768 + 50));
+  EXPECT_EQ(poly(1).entry, 2);
+  EXPECT_EQ(poly(1).alpha, 1);
+  EXPECT_EQ(poly(1).fog, 1);
+}
+
+TEST_F(BuilderTest, DirectQuads) {
+  render_entry e;
+  std::memset(&e, 0, sizeof e);
+  e.type = 3;
+  e.absolute_priority = 9;  // low 3 bits: 1
+  u16* w = e.d.words;
+  w[0] = 0x0ABC;
+  w[1] = (2 << 6) | 0x05;
+  w[2] = 0x8000 | (0x33 << 8) | 0x80 | (6 << 4) | 0x9;
+  const s16 xs[4] = {-100, 100, 100, -100}, ys[4] = {-50, -50, 50, 50};
+  const u16 ws[4] = {0x4000, 0, 3, 0x4000};
+  const u16 es[4] = {32, 0, 60, 40};
+  for (int k = 0; k < 4; ++k) {
+    u16* d = w + 4 + 6 * k;
+    d[0] = u16(16 * 10 * k + 7);  // 12.4 fixed point: integer part 10k
+    d[1] = u16(16 * 5 * k);
+    d[2] = u16(xs[k]);
+    d[3] = u16(ys[k]);
+    d[4] = u16((0x30 + k) << 8 | es[k]);
+    d[5] = ws[k];
+  }
+  scene::add_entry(f.get(), e);
+  w[1] |= 0x20;  // depth 0
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 4);
+  const float q[4] = {1.0f, 1.0f, 3.0f, float(0x4000) / 64};
+  const int tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (int t = 0; t < 2; ++t) {
+    const built_poly& p = poly(t);
+    EXPECT_EQ(p.count, 3);
+    EXPECT_EQ(p.zkey, (3 << 21) | (5 << 12) | 0xABC);
+    EXPECT_EQ(p.seq, t);
+    EXPECT_EQ(p.cmode, 6);
+    EXPECT_EQ(p.tbase, 0x19000);
+    EXPECT_EQ(p.color, 0x3300);
+    EXPECT_EQ(p.fog, 0);
+    EXPECT_EQ(p.vp_size_x, 320);
+    EXPECT_EQ(p.model, -1);
+    for (int k = 0; k < 3; ++k) {
+      const int j = tri[t][k];
+      EXPECT_FLOAT_EQ(p.v[k][PV_X], float(xs[j] + 320));
+      EXPECT_FLOAT_EQ(p.v[k][PV_Y], float(ys[j] + 240));
+      EXPECT_FLOAT_EQ(p.v[k][PV_Q], q[j]) << j;
+      EXPECT_FLOAT_EQ(p.v[k][PV_UQ], (10 * j + 0.5f) * q[j]);
+      EXPECT_FLOAT_EQ(p.v[k][PV_VQ], (5 * j + 0.5f) * q[j]);
+      EXPECT_FLOAT_EQ(p.v[k][PV_SQ], float(0x30 + j) * q[j]);
+    }
+  }
+  EXPECT_EQ(poly(2).zkey, 3 << 21);
+}
+
+TEST_F(BuilderTest, DrawOrderLargerKeyFirstEqualKeysAsMade) {
+  // Immediate polygons at chosen depths; equal keys must keep making order.
+  const s32 depths[] = {3, 5, 3, 9, 5, 3, 1};
+  for (s32 d : depths) {
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;
+    e.focal = 100;
+    e.p.poly_word = 0x0300;
+    for (int k = 0; k < 3; ++k) e.p.z[k] = d * UNIT;
+    e.p.x[1] = UNIT;
+    e.p.y[2] = UNIT;
+    scene::add_entry(f.get(), e);
+  }
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 7);
+  const u32 want[] = {3, 1, 4, 0, 2, 5, 6};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(f->order[i], want[i]) << i;
+  for (int i = 0; i + 1 < 7; ++i) EXPECT_TRUE(cmp_poly(f->polys[f->order[i]], f->polys[f->order[i + 1]]));
+  EXPECT_FALSE(cmp_poly(f->polys[0], f->polys[0]));
+
+  // Depth jitter moves whole entries by at most J and keeps the priority.
+  SetUp();
+  setenv_reload("VDL_ZJITTER", "7");
+  for (s32 d : depths) {
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;
+    e.focal = 100;
+    e.absolute_priority = 4;
+    e.p.poly_word = 0x0300;
+    for (int k = 0; k < 3; ++k) e.p.z[k] = d * UNIT;
+    e.p.x[1] = UNIT;
+    e.p.y[2] = UNIT;
+    scene::add_entry(f.get(), e);
+  }
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 7);
+  int moved = 0;
+  for (int i = 0; i < 7; ++i) {
+    const s32 dz = (poly(i).zkey & 0x1FFFFF) - depths[i] * UNIT;
+    EXPECT_LE(std::abs(dz), 7);
+    moved += dz != 0;
+    EXPECT_EQ(poly(i).zkey >> 21, 4);
+  }
+  EXPECT_GT(moved, 0);
+  for (int i = 0; i + 1 < 7; ++i) EXPECT_TRUE(cmp_poly(f->polys[f->order[i]], f->polys[f->order[i + 1]]));
+}
+
+TEST_F(BuilderTest, WhatYieldsNoPolygons) {
+  one_model(5, 0, 0, square(1));
+  R.pt[6] = 0x800000;  // model 6 starts at the limit
+  const unsigned long before = vdl_render_models;
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 1);
+  EXPECT_EQ(vdl_render_models - before, 2u);  // both counted
+
+  scene::set_reg(f.get(), 0x3E, 0x04);  // 3D polygons off
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 0);
+  scene::set_reg(f.get(), 0x3E, 0x01);
+  roms_ok = 0;
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 0);
+  roms_ok = 1;
+
+  // XYCULL drops blend polygons reaching beyond the limit (all with _ALL);
+  // ZREJECT drops blend polygons nearer than its z.
+  SetUp();
+  one_model(5, 0, 1 << 10, square(1));
+  one_model(6, 0, 0, square(1));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, UNIT / 16));  // corners far off screen
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, UNIT / 16));
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 1);
+  setenv_reload("VDL_XYCULL_ALL", "1");
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 0);
+  setenv_reload("VDL_XYCULL", "0");
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 2);
+  setenv_reload("VDL_ZREJECT", "0.5");
+  build(f.get());
+  EXPECT_EQ(f->poly_count, 1);
+  EXPECT_EQ(poly(0).blend, 0);
+}
+
+TEST_F(BuilderTest, FramesParametersAndBackground) {
+  const u8 regs[][2] = {{0x00, 1}, {0x02, 2}, {0x04, 3}, {0x1E, 4}, {0x20, 5}, {0x22, 6}, {0x2C, 0x40},
+                        {0x2E, 0x80}, {0x30, 0xC0}, {0x32, 0x3F}, {0x34, 1}, {0x3E, 5}, {0x0A, 11},
+                        {0x0C, 12}, {0x0E, 13}, {0x10, 0x10}, {0x12, 0x20}, {0x14, 0xFF}};
+  for (const auto& r : regs) scene::set_reg(f.get(), r[0], r[1]);
+  f->k5m1_regs[0x32] = 0x7F;  // high bytes are not read
+  build(f.get());
+  const s32 want[FP_COUNT] = {1, 2, 3, 4, 5, 6, 0x40, 0x80, 0xC0, 0x3F, 1, 5, 0, 0, 11, 12, 13};
+  for (u32 i = 0; i < FP_COUNT; ++i) {
+    if (i == FP_BACKGROUND) continue;
+    EXPECT_EQ(f->params[i], want[i]) << i;
+  }
+  auto fade = [](u32 c, u32 fc) { return ((255 - 0x3F) * c + (0x3F + 1) * fc) >> 8; };
+  EXPECT_EQ(f->params[FP_BACKGROUND], s32(fade(0x10, 0x40) << 16 | fade(0x20, 0x80) << 8 | fade(0xFF, 0xC0)));
+  scene::set_reg(f.get(), 0x34, 2);  // fade of the 2D layer only: background untouched
+  build(f.get());
+  EXPECT_EQ(f->params[FP_BACKGROUND], 0x1020FF);
+}
+
+TEST_F(BuilderTest, FlashFilterDimsTheFirstTwoFramesOfARun) {
+  auto frame = [&](u8 mode, u8 strength, u8 colour) {
+    scene::set_reg(f.get(), 0x34, mode);
+    scene::set_reg(f.get(), 0x32, strength);
+    for (u32 r : {0x2Cu, 0x2Eu, 0x30u}) scene::set_reg(f.get(), r, colour);
+    build(f.get());
+    return f->params[FP_FADE];
+  };
+  pz31_gl_set_gun_flash(50);
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  EXPECT_EQ(frame(1, 255, 255), 63);  // 255 x 50 x 50 / 10000
+  EXPECT_EQ(f->k5m1_regs[0x33], 63);  // written into the register copy
+  EXPECT_EQ(frame(2, 250, 240), 62);
+  EXPECT_EQ(frame(1, 255, 255), 255);
+  // A run must start after a frame without an active fade.
+  EXPECT_EQ(frame(1, 100, 0), 100);
+  EXPECT_EQ(frame(1, 255, 255), 255);
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  EXPECT_EQ(frame(1, 255, 239), 255);  // a colour below 240 is no flash
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  // In-between frames neither filter nor advance the run.
+  building_mid = 1;
+  EXPECT_EQ(frame(1, 255, 255), 255);
+  building_mid = 0;
+  EXPECT_EQ(frame(1, 255, 255), 63);
+  // Level 100 (and "ENG_GUN_FLASH" = 1, which means 100) leaves flashes alone.
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  setenv_reload("ENG_GUN_FLASH", "1");
+  EXPECT_EQ(frame(1, 255, 255), 255);
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  setenv_reload("ENG_GUN_FLASH", "0.5");  // below 1: level 0
+  EXPECT_EQ(frame(1, 255, 255), 0);
+  EXPECT_EQ(frame(0, 0, 0), 0);
+  testing::internal::CaptureStderr();
+  setenv_reload("ENG_GUN_FLASH", "bright");  // ignored: the set level (50)
+  EXPECT_EQ(frame(1, 255, 255), 63);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ENG_GUN_FLASH"), std::string::npos);
+}
+
+TEST_F(BuilderTest, TwoDLayerAndSideBands) {
+  // Characters: 1 solid pen 1, 2 solid pen 2, 3 pen 1 with one transparent pixel.
+  u8* vram = f->text_vram;
+  std::memset(vram + 128 * 1, 0x11, 128);
+  std::memset(vram + 128 * 2, 0x22, 128);
+  std::memset(vram + 128 * 3, 0x11, 128);
+  vram[128 * 3 + 5 * 8 + 2] = 0x1F;
+  auto tile = [&](u32 row, u32 col, u32 ch) {
+    vram[0x1E000 + (row * 64 + col) * 2] = 0x30;  // colour group 3
+    vram[0x1E000 + (row * 64 + col) * 2 + 1] = u8(ch);
+  };
+  for (u32 c = 0; c < 40; ++c) {
+    tile(0, c, c < 10 ? 2 : 1);  // rows 0-15: pen 1 is the majority
+    tile(1, c, c < 20 ? 2 : 1);  // rows 16-31: a tie goes to the value that got there first
+    tile(2, c, c == 17 ? 3 : 1); // rows 32-47: row 37 has one transparent pixel
+  }
+  scene::set_reg(f.get(), 0x36, 0x02);  // base pen 0x200
+  scene::set_reg(f.get(), 0x3E, 0x05);
+  build(f.get());
+  EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+  EXPECT_EQ(f->layer2d[200], 0x8000 | 0x231);
+  EXPECT_EQ(f->layer2d[48 * 640], 0);  // no tile: transparent
+  EXPECT_EQ(f->side_band[0], 0x8231);
+  EXPECT_EQ(f->side_band[15], 0x8231);
+  EXPECT_EQ(f->side_band[16], 0x8232);
+  EXPECT_EQ(f->side_band[36], 0x8231);
+  EXPECT_EQ(f->side_band[37], 0);
+  EXPECT_EQ(f->side_band[48], 0);
+  // With the layer off the bands are cleared and the layer left as it was.
+  scene::set_reg(f.get(), 0x3E, 0x01);
+  build(f.get());
+  EXPECT_EQ(f->side_band[0], 0);
+  EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+}
+
+TEST_F(BuilderTest, DepthCueTable) {
+  u16 pcz[256] = {};
+  u8 table[8192];
+  EXPECT_EQ(build_depth_cue(pcz, table), 1);  // nothing rises above 0: all 255
+  EXPECT_EQ(table[0], 255);
+  EXPECT_EQ(table[8191], 255);
+  pcz[0] = 100;
+  EXPECT_EQ(build_depth_cue(pcz, table), 0);  // nothing rises above 100: zero
+  pcz[3] = 300;
+  pcz[4] = 200;                               // below the running top: ignored
+  pcz[7] = 9000;                              // capped at 8192
+  EXPECT_EQ(build_depth_cue(pcz, table), 1);
+  EXPECT_EQ(table[99], 0);
+  EXPECT_EQ(table[100], 3);
+  EXPECT_EQ(table[299], 3);
+  EXPECT_EQ(table[300], 7);
+  EXPECT_EQ(table[8191], 7);
+  pcz[7] = 1000;
+  build_depth_cue(pcz, table);
+  EXPECT_EQ(table[5000], 7);  // the rest takes the last entry that rose
+}
+
+TEST_F(BuilderTest, PolygonStoreLimitIsLoggedOncePerFrame) {
+  scene::model_writer w{R};
+  w.begin(5);
+  for (int i = 0; i < 4; ++i) w.poly(0, 0, {{0, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}, {0, UNIT, 0, 0, 0}});
+  w.end();
+  for (int i = 0; i < 10000; ++i) scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  testing::internal::CaptureStderr();
+  build(f.get());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f->poly_count, 30000);
+  EXPECT_EQ(count_of(log, "[3D]"), 1) << log;
+  EXPECT_NE(log.find("10000 further polygons dropped"), std::string::npos) << log;
+  EXPECT_EQ(f->polys[f->order[29999]].seq, 29999);
+}
+
+TEST_F(BuilderTest, EndlessModelDataIsBounded) {
+  // Every entry points into empty point-ROM words: polygons of no vertices
+  // and no end mark, all the way to the limit.
+  R.pt[5] = 0x10000;
+  for (int i = 0; i < 10000; ++i) scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  testing::internal::CaptureStderr();
+  build(f.get());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(f->poly_count, 0);
+  EXPECT_EQ(count_of(log, "model data walk stopped"), 1) << log;
+}
+
+TEST_F(BuilderTest, GarbageDisplayListsBuildSafely) {
+  scene::lcg rng{12345};
+  for (u32 i = 0; i < 0x20000; ++i) R.pt[i] = rng.next() * 2654435761u;
+  for (u32 i = 0; i < 0x10000; ++i) R.pt[i] &= (i & 1) ? 0x7FFFFF : 0xFFFFFF;  // some model offsets in range
+  const u32 weird[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x00000001, 0x7F7FFFFF, 0};
+  for (int round = 0; round < 4; ++round) {
+    scene::clear_frame(f.get());
+    f->entry_count = round == 3 ? 123456 : 10000;
+    u8* raw = reinterpret_cast<u8*>(f->entries);
+    for (size_t i = 0; i < sizeof f->entries; ++i) raw[i] = u8(rng.next());
+    for (int i = 0; i < 10000; ++i) {
+      render_entry& e = f->entries[i];
+      e.type = 1 + s32(rng.next() % 3);
+      e.focal = bits_f32(weird[rng.next() % 6]);
+      if (e.type == 1) {
+        e.m.scale = bits_f32(weird[rng.next() % 6]);
+        e.m.model &= 0x3FF;
+      }
+    }
+    scene::set_reg(f.get(), 0x3E, 5);
+    setenv_reload("VDL_XYCULL", round & 1 ? "0" : "4096");
+    build(f.get());
+    ASSERT_GE(f->poly_count, 0);
+    ASSERT_LE(f->poly_count, 30000);
+    std::vector<u32> order(f->order, f->order + f->poly_count);
+    std::sort(order.begin(), order.end());
+    for (s32 i = 0; i < f->poly_count; ++i) {
+      ASSERT_EQ(order[i], u32(i));
+      ASSERT_GE(f->polys[i].count, 3);
+      ASSERT_LE(f->polys[i].count, 8);
+      ASSERT_GE(f->polys[i].zkey, 0);
+      ASSERT_LT(f->polys[i].zkey, 1 << 25);
+    }
+    if (round < 2) {
+      std::vector<u32> picture(PIC_W * PIC_H);
+      vdl_soft_raster(f.get(), picture.data());
+    }
+  }
+}
+
+TEST_F(BuilderTest, DebugDumpsNameEntriesPolygonsAndCloseKeys) {
+  // Two overlapping squares of different entries, 10 depth units apart.
+  one_model(5, 0, 0, square(1));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT + 10));
+  setenv("VDL_POLYDUMP", "f0", 1);
+  setenv_reload("VDL_ZFIGHT", "16");
+  testing::internal::CaptureStderr();
+  build(f.get());
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(log, "[ENTRY]"), 2) << log;
+  EXPECT_EQ(count_of(log, "[POLY]"), 2) << log;
+  EXPECT_NE(log.find("[POLY]    1 entry    1 type 1 model     5"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ZFIGHT] frame 0: entries 1/0 models 5/5 dz 10 overlap 100% box 240,160-400,320\n"),
+            std::string::npos)
+      << log;
+  // The same pair the other way round in the next build is a flip.
+  f->entries[1].m.translation[2] = 4 * UNIT - 10;
+  testing::internal::CaptureStderr();
+  build(f.get());
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("entries 0/1 models 5/5 dz 10 overlap 100% box 240,160-400,320 FLIP\n"), std::string::npos)
+      << log;
+  // In-between builds dump nothing.
+  building_mid = 1;
+  testing::internal::CaptureStderr();
+  build(f.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
