@@ -65,6 +65,7 @@ void weekday(u32 sp) {
   g::charge(16);
   g::pc(0x8000B770u);
   g::div(d, 7);
+  g::charge(36);
   const s32 w = s32(g::hi());
   const u32 name = kWeekdayNames + 4u * u32(w);
   for (u32 k = 0; k < 3; ++k) g::wr8(kClockEditText + 9 + k, g::rd8(name + k));
