@@ -1,0 +1,211 @@
+// The cabinet-link chip driver: the chip's reset, its interrupt service, the
+// transmit step that hands a packet in link RAM to the transmitter in pieces
+// of at most 255 words (and repeats it while sends are left), and the
+// receive step that finds each received packet in the receive area and
+// enters it into the 16-slot ring.
+#include <initializer_list>
+
+#include "guest/cabinet_link/cabinet_link.h"
+
+using namespace cabinet_link;
+
+namespace {
+
+u32 rd(u32 n) { return gx::io_rd16(reg(n)); }
+void wr(u32 n, u32 v) { gx::io_wr16(reg(n), v); }
+
+// Clear interrupt latch bits in register 1: both causes, or receive only.
+void rearm_both(u32 pc) {
+  g::pc(pc);
+  const u32 v = rd(1);
+  g::pc(pc + 8);
+  wr(1, v & 0xFFF9u);
+  g::charge(4);
+}
+void rearm_receive(u32 pc) {
+  g::pc(pc);
+  const u32 v = rd(1);
+  g::pc(pc + 8);
+  wr(1, v & 0xFFFDu);
+  g::charge(4);
+}
+
+// Start a piece of `n` words (at most 255 are handed over at once).
+void start_piece(u32 n, u32 pc) {
+  if (s32(s16(n)) >= 256) {
+    g::pc(pc);
+    wr(5, 255);
+    g::wr16(kTxLeft, u16(n - 255));
+  } else {
+    g::pc(pc);
+    wr(5, n);
+    g::wr16(kTxLeft, 0);
+  }
+  g::charge(6);
+}
+
+void count_up(u32 addr) {
+  g::wr16(addr, u16(g::rd16(addr) + 1u));
+  g::charge(3);
+}
+
+}  // namespace
+
+// Link reset: registers to a known state with both interrupt causes latched
+// off, frame lengths and driver counters to 0.
+GUEST_ROUTINE(8000C30C, 8000C398) {
+  const u32 values[] = {0x00FF, 0, 3, 0, 0, 0, 0};
+  for (u32 n = 1; n <= 7; ++n) {
+    g::pc(0x8000C30Cu + 8 * n);
+    wr(n, values[n - 1]);
+    g::charge(2);
+  }
+  g::pc(0x8000C350u);
+  g::wr16(0x802F3100u, 0);  // incoming frame length
+  g::wr16(kOutLength, 0);
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum}) {
+    g::wr16(w, 0);
+    g::charge(1);
+  }
+  g::charge(8);
+  g::ret();
+}
+
+// Link interrupt service: receive step when a packet waits, transmit step
+// when the transmitter is idle, and the receive step again for a packet
+// delivered meanwhile.
+GUEST_ROUTINE(8000BEAC, 8000BF34) {
+  gx::frame fr(32, 24);
+  const u32 sp = fr.sp();
+  g::pc(0x8000BEB0u);
+  g::wr32(sp + 20, g::r(g::S1));
+  g::wr32(sp + 16, g::r(g::S0));
+  g::r(g::A0, 0x00333333u);
+  g::charge(5);
+  if (!g::call(kHook, 0x8000BEC0u)) return;
+  g::r(g::S1, g::r(g::V0));
+  g::pc(0x8000BECCu);
+  const u32 status = rd(0);
+  g::r(g::S0, status);
+  g::charge(4);
+  if (status & R0_RX_WAITING) {
+    if (!g::call(kReceive, 0x8000BED8u)) return;
+  }
+  g::pc(0x8000BEE0u);
+  g::charge(2);
+  if (status & R0_TX_IDLE) {
+    if (!g::call(kTransmit, 0x8000BEE8u)) return;
+  }
+  g::pc(0x8000BEF0u);
+  g::charge(4);
+  if (rd(0) & R0_RX_WAITING) {
+    if (!g::call(kReceive, 0x8000BF00u)) return;
+  }
+  g::r(g::A0, g::r(g::S1));
+  g::charge(1);
+  if (!g::call(kHook, 0x8000BF08u)) return;
+  g::pc(0x8000BF10u);
+  g::r(g::S1, g::rd32(sp + 20));
+  g::r(g::S0, g::rd32(sp + 16));
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Transmit step: finish the piece running, hand over the next piece, or
+// start the next send of the newest packet; nothing left leaves the
+// transmitter-idle interrupt latched.
+GUEST_ROUTINE(8000BB6C, 8000BD20) {
+  g::r(g::SP, g::r(g::SP) - 24);
+  g::pc(0x8000BB70u);
+  g::charge(4);
+  if (rd(5) & 0xFFu) {  // busy
+    rearm_both(0x8000BB80u);
+  } else if (const s32 left = g::rds16(kTxLeft); left >= 1) {
+    g::pc(0x8000BBB0u);
+    wr(3, 3);
+    start_piece(u32(left), 0x8000BBC0u);
+    rearm_both(0x8000BC20u);
+    g::pc(0x8000BC30u);
+    wr(3, 2);
+  } else {
+    g::pc(0x8000BC38u);
+    const u16 sends = u16(g::rd16(kTxSends) - 1u);
+    g::wr16(kTxSends, sends);
+    g::charge(4);
+    if (s16(sends) < 0) {
+      g::pc(0x8000BC50u);
+      wr(3, 3);
+      g::pc(0x8000BC58u);
+      wr(5, 0);
+      rearm_receive(0x8000BC60u);
+    } else {
+      g::pc(0x8000BC78u);
+      const u32 b = u32(s32(g::rds16(kTxBuf)));
+      const u32 n = ((g::rd16(link_word(b)) & 0xFFu) << 8) + (g::rd16(link_word(b + 1)) & 0xFFu);
+      g::wr16(kTxLeft, u16(n));
+      g::charge(10);
+      g::pc(0x8000BCA8u);
+      wr(3, 3);
+      g::pc(0x8000BCB0u);
+      wr(7, b + 2);
+      start_piece(n, 0x8000BCC4u);
+      rearm_both(0x8000BCF0u);
+      g::pc(0x8000BD00u);
+      wr(3, 2);
+    }
+  }
+  g::charge(3);
+  g::r(g::SP, g::r(g::SP) + 24);
+  g::ret();
+}
+
+// Receive step: acknowledge, re-arm, find the packet's end mark at most
+// eight words back from the receiver's index, and enter the packet into the
+// ring when its length leads back to a marker byte.
+GUEST_ROUTINE(8000BD24, 8000BEA8) {
+  g::r(g::SP, g::r(g::SP) - 8);
+  g::pc(0x8000BD28u);
+  const u32 r0 = rd(0);
+  g::pc(0x8000BD30u);
+  wr(0, r0 & 0xFFFDu);
+  g::pc(0x8000BD38u);
+  g::charge(6);
+  if (g::rds16(kTxSends) >= 0) rearm_both(0x8000BD48u);
+  else rearm_receive(0x8000BD60u);
+
+  g::pc(0x8000BD78u);
+  u32 e = rd(6) & 0x0FFFu;
+  u32 k = 0;
+  g::charge(4);
+  while (k < kEndSearch && !(g::rd16(rx_word(e)) & kEndMark)) {
+    e = (e - 1u) & 0x0FFFu;
+    ++k;
+    g::loop(8);
+  }
+  g::pc(0x8000BDBCu);
+  g::wr16(rx_word(e), u16(g::rd16(rx_word(e)) & 0x00FFu));
+  const u32 slot = ring_slot(u32(s32(g::rds16(kRxHead))));
+  g::wr16(slot + 4, u16(k));
+  g::charge(8);
+  if (k == kEndSearch) {
+    count_up(kNoEnd);
+  } else {
+    g::pc(0x8000BDF0u);
+    const u32 n = (g::rd16(rx_word(e - 1u)) & 0xFFu) * 256u + (g::rd16(rx_word(e)) & 0xFFu);
+    const u32 s = (e - n + 1u) & 0x0FFFu;
+    g::charge(12);
+    if ((g::rd16(rx_word(s)) & 0xFFu) != kMarker) {
+      count_up(kBadMarker);
+    } else {
+      g::pc(0x8000BE54u);
+      g::wr16(slot, u16(n));
+      g::wr16(slot + 2, u16(s));
+      g::wr16(kRxHead, u16((g::rd16(kRxHead) + 1u) & (kRingSlots - 1)));
+      g::charge(8);
+    }
+  }
+  g::charge(3);
+  g::r(g::SP, g::r(g::SP) + 8);
+  g::ret();
+}

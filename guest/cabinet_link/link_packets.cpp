@@ -1,0 +1,221 @@
+// The per-frame link packet service: takes in the newest valid packet that
+// the driver collected (sequence, frame type, one identity nibble and the
+// other cabinet's frame), counts frames without reception up to a lost
+// link, and turns the outgoing link frame into the next link packet in link
+// RAM, sent three times by the driver.
+#include "core/log.h"
+#include "guest/cabinet_link/cabinet_link.h"
+
+using namespace cabinet_link;
+
+namespace {
+
+void count_up(u32 addr) {
+  g::wr16(addr, u16(g::rd16(addr) + 1u));
+  g::charge(3);
+}
+
+// A frame without a valid packet: the lag grows up to 17; past that the
+// link is lost.
+void no_reception() {
+  const u32 lag = g::rd16(kLag);
+  g::charge(4);
+  if (lag < kLostLag) {
+    g::wr16(kLag, u16(lag + 1));
+  } else {
+    g::wr8(kPeerType, 0);
+    g::wr16(kState, 2);
+  }
+  g::charge(3);
+}
+
+// Takes in the newest valid packet of the ring; false when an unwind passes.
+bool intake(bool* took) {
+  *took = false;
+  g::pc(0x8000BF40u);
+  u32 s = u32(g::rds16(kRxHead) - 1) & (kRingSlots - 1);
+  g::charge(6);
+  if (s32(s) == g::rds16(kRxDone)) return true;
+  for (;;) {
+    g::pc(0x8000BF60u);
+    const u32 slot = ring_slot(s);
+    const u32 n = g::rd16(slot);
+    const u32 w = g::rd16(slot + 2);
+    g::charge(8);
+    if (n - kMinPacket < kMaxPacket - kMinPacket + 1 && (g::rd16(rx_word(w)) & 0xFFu) == kMarker) {
+      u32 sum = 0;
+      for (u32 i = 1; i <= n - 3; ++i) {
+        g::pc(0x8000BFA0u);
+        const u32 byte = g::rd16(rx_word(w + i)) & 0xFFu;
+        g::wr8(kRxCopy + i - 1, u8(byte));
+        sum += byte;
+        g::loop(9);
+      }
+      g::pc(0x8000BFD0u);
+      g::charge(3);
+      if ((sum & 0xFFu) == 0) {
+        g::r(g::A0, u32(s32(s16(n - 3))));
+        if (!g::call(kTakeIn, 0x8000BFDCu)) return false;
+        g::pc(0x8000BFE4u);
+        g::wr16(kState, 0);
+        g::charge(2);
+        *took = true;
+        return true;
+      }
+      count_up(kBadSum);
+      g::wr16(kState, 1);
+      g::charge(2);
+    }
+    s = (s - 1) & (kRingSlots - 1);
+    g::pc(0x8000C020u);
+    if (s32(s) == g::rds16(kRxDone)) return true;
+    g::loop(5);
+  }
+}
+
+// The field byte of sequence number `seq`, formed by the case that the
+// program's table names; 0 when the table names no case (the core's jump
+// has reported it).
+bool field_byte(u32 seq, u32* byte) {
+  g::pc(0x8000C150u);
+  const u32 k = (seq >> 1) % 10;
+  g::divu(seq >> 1, 10);
+  const u32 target = g::rd32(kFieldTable + 4 * k);
+  g::charge(8 + 36);
+  for (u32 field = 0; field < 10; ++field) {
+    if (target != kFieldCases[field]) continue;
+    g::pc(target);
+    u32 nibble;
+    if (field <= 7) nibble = g::rd32(kOwnStamp) >> (28 - 4 * field);
+    else if (field == 8) nibble = g::rd8(kSideSetting);
+    else nibble = g::rd8(kLinkSetting);
+    *byte = 16 * field + (nibble & 0xFu);
+    g::charge(5);
+    return true;
+  }
+  g::jump(target);
+  return false;
+}
+
+// The outgoing link frame as the next packet, in the buffer after the one
+// used last; sent three times unless the frame is empty.
+bool build_and_send() {
+  g::pc(0x8000C048u);
+  const u32 b = u32(g::rds16(kTxBuf) + 0x400) & 0xC00u;
+  u32 length = g::rd16(kOutLength);
+  g::charge(6);
+  if (length > kMaxFrame) {
+    // A frame longer than a transmit buffer holds is not carried: the
+    // packet goes out as for an empty frame instead of running over the
+    // next buffer.
+    static int reported = 0;
+    if (reported < 5) {
+      ++reported;
+      vdl_log("[LINK] outgoing link frame of %u bytes does not fit a link packet; not sent (frame %u)\n", length,
+              kq_frame);
+    }
+    length = 0;
+  }
+  const u32 total = length + 8;
+  g::wr16(link_word(b), u16((total >> 8) & 0xFFu));
+  g::wr16(link_word(b + 1), u16(total & 0xFFu));
+  const u32 seq = g::rd16(kSeq);
+  u32 at = b + 2;
+  u32 check = 0;
+  auto put = [&](u32 byte, bool summed) {
+    g::wr16(link_word(at++), u16(byte));
+    if (summed) check -= byte;
+  };
+  put(kMarker, false);
+  put(seq >> 8, true);
+  put(seq & 0xFFu, true);
+  put(g::rd8(kOutType) & 0x7Fu, true);
+  g::charge(16);
+  u32 field = 0;
+  if (!field_byte(seq, &field)) return false;
+  g::pc(0x8000C238u);
+  put(field, true);
+  for (u32 i = 0; i < length; ++i) {
+    put(g::rd8(kOutData + i), true);
+    g::loop(8);
+  }
+  g::pc(0x8000C270u);
+  put(check & 0xFFu, false);
+  put((total >> 8) & 0xFFu, false);
+  put((total & 0xFFu) + kEndMark, false);
+  g::wr16(kTxBuf, u16(b));
+  g::wr16(kSeq, u16(seq + 1));
+  g::wr16(kTxSends, length != 0 ? 3 : 0);
+  g::charge(14);
+  g::pc(0x8000C2C8u);
+  g::charge(2);
+  if (g::rds16(kTxSends) != 0) {
+    if (!g::call(kTransmit, 0x8000C2D4u)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Take in the header and frame of an accepted packet; a0 = its bytes in the
+// copy (the packet's count - 3).
+GUEST_ROUTINE(8000B8F0, 8000BB24) {
+  g::pc(0x8000B8F0u);
+  const s32 m = g::rs(g::A0);
+  g::wr16(kInLength, u16(m - 4));
+  const u32 t = (u32(g::rd8(kRxCopy)) << 8) + g::rd8(kRxCopy + 1);
+  g::charge(8);
+  if (((g::rd16(kSeq) - t) & 0xFFFFu) >= 3) g::wr16(kSeq, u16(t + 1));
+  g::pc(0x8000B944u);
+  g::wr8(kPeerType, g::rd8(kRxCopy + 2));
+  const u32 f = g::rd8(kRxCopy + 3);
+  g::wr8(kPeerField, u8(f));
+  const u32 h = f >> 4, d = f & 0xFu;
+  g::charge(10);
+  if (h <= 7) {
+    const u32 shift = 28 - 4 * h;
+    g::wr32(kPeerStamp, (g::rd32(kPeerStamp) & ~(0xFu << shift)) + (d << shift));
+    g::charge(8);
+  } else if (h == 8) {
+    g::wr32(kPeerSide, d);
+  } else if (h == 9) {
+    g::wr32(kPeerSetting, d);
+  }
+  g::pc(0x8000BAC0u);
+  for (s32 c = s16(m - 5); c >= 0; --c) {
+    g::wr8(kInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
+    g::loop(6);
+  }
+  g::pc(0x8000BB08u);
+  g::wr16(kLag, u16(g::rd16(kSeq) - t));
+  g::charge(5);
+  g::ret();
+}
+
+// A frame without reception, as a routine of its own.
+GUEST_ROUTINE(8000BB28, 8000BB68) {
+  g::pc(0x8000BB28u);
+  no_reception();
+  g::ret();
+}
+
+// The per-frame link packet service: intake, then build and send.
+GUEST_ROUTINE(8000BF38, 8000C308) {
+  gx::frame fr(24, 20);
+  g::wr32(fr.sp() + 16, g::r(g::S0));
+  bool took = false;
+  if (!intake(&took)) return;
+  if (!took) {
+    g::pc(0x8000C028u);
+    no_reception();
+  }
+  g::pc(0x8000C03Cu);
+  g::wr16(kRxDone, u16((g::rd16(kRxHead) - 1u) & (kRingSlots - 1)));
+  g::charge(5);
+  if (!build_and_send()) return;
+  g::pc(0x8000C2E0u);
+  g::r(g::S0, g::rd32(fr.sp() + 16));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

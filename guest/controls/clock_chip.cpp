@@ -1,0 +1,117 @@
+// The board's real-time clock: started at power-on, read into the date-time
+// text "YY/MM/DD(WWW) HH:MM:SS" and set from a text of that form, one 4-bit
+// digit register per character.
+#include "guest/controls/controls.h"
+
+using namespace controls;
+
+namespace {
+
+// The text positions of the digit registers, in the order the read takes them.
+struct digit {
+  u32 pos, reg;
+};
+constexpr digit kDateDigits[] = {{0, 11}, {1, 10}, {3, 9}, {4, 8}, {6, 7}, {7, 6}};
+constexpr digit kTimeDigits[] = {{14, 5}, {15, 4}, {17, 3}, {18, 2}, {20, 1}, {21, 0}};
+
+void put_digit(const digit& d, u32 pc) {
+  g::pc(pc);
+  g::wr8(kRtcText + d.pos, u8(gx::io_rd16(rtc_reg(d.reg)) + 0x30u));
+  g::charge(4);
+}
+
+void set_digit(u32 text, const digit& d, u32 pc) {
+  g::pc(pc);
+  gx::io_wr16(rtc_reg(d.reg), g::rd8(text + d.pos) & 0x0Fu);
+  g::charge(4);
+}
+
+}  // namespace
+
+// Start: control register 15 := 7, then 4; register 13 := 0.
+GUEST_ROUTINE(8000ADC0, 8000ADE8) {
+  g::pc(0x8000ADC8u);
+  gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
+  g::pc(0x8000ADD0u);
+  gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
+  g::pc(0x8000ADDCu);
+  gx::io_wr16(rtc_reg(RTC_READ), 0);
+  g::charge(10);
+  g::ret();
+}
+
+// Read the clock into the date-time text; v0 = its address.
+GUEST_ROUTINE(8000ADEC, 8000AF80) {
+  g::r(g::SP, g::r(g::SP) - 16);
+  g::pc(0x8000ADF4u);
+  gx::io_wr16(rtc_reg(RTC_READ), 1);
+  g::charge(4);
+  u32 at = 0x8000ADFCu;
+  for (int i = 0; i < 6; ++i, at += 0x10) {
+    put_digit(kDateDigits[i], at);
+    if (i == 1 || i == 3) {
+      g::wr8(kRtcText + kDateDigits[i].pos + 1, '/');
+      g::charge(2);
+    }
+  }
+  g::wr8(kRtcText + 8, '(');
+  g::charge(2);
+  for (u32 k = 0; k < 3; ++k) {
+    g::pc(0x8000AE6Cu + 0x14 * k);
+    const u32 w = gx::io_rd16(rtc_reg(RTC_WEEKDAY));
+    g::wr8(kRtcText + 9 + k, g::rd8(kWeekdayNames + 4u * w + k));
+    g::charge(6);
+  }
+  g::wr8(kRtcText + 12, ')');
+  g::wr8(kRtcText + 13, ' ');
+  g::charge(4);
+  at = 0x8000AEB0u;
+  for (int i = 0; i < 6; ++i, at += 0x10) {
+    put_digit(kTimeDigits[i], at);
+    if (i == 1 || i == 3) {
+      g::wr8(kRtcText + kTimeDigits[i].pos + 1, ':');
+      g::charge(2);
+    }
+  }
+  g::pc(0x8000AF68u);
+  gx::io_wr16(rtc_reg(RTC_READ), 0);
+  g::r(g::V0, kRtcText);
+  g::charge(5);
+  g::r(g::SP, g::r(g::SP) + 16);
+  g::ret();
+}
+
+// Set the clock from the text at a0; the weekday from its three letters
+// (0 when no name matches).
+GUEST_ROUTINE(8000AF84, 8000B15C) {
+  const u32 text = g::r(g::A0);
+  g::pc(0x8000AF88u);
+  gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
+  g::charge(3);
+  u32 at = 0x8000AF90u;
+  for (const digit& d : kDateDigits) set_digit(text, d, at += 0x0C);
+  u32 weekday = 0;
+  for (u32 k = 0; k < 7; ++k) {
+    const u32 name = kWeekdayNames + 4u * k;
+    g::pc(0x8000B010u);
+    bool same = true;
+    for (u32 i = 0; i < 3 && same; ++i) {
+      same = g::rd8(text + 9 + i) == g::rd8(name + i);
+      g::charge(5);
+    }
+    if (same) {
+      weekday = k;
+      break;
+    }
+    g::loop(4);
+  }
+  g::pc(0x8000B0A0u);
+  gx::io_wr16(rtc_reg(RTC_WEEKDAY), weekday);
+  g::charge(3);
+  at = 0x8000B0A8u;
+  for (const digit& d : kTimeDigits) set_digit(text, d, at += 0x0C);
+  g::pc(0x8000B14Cu);
+  gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
+  g::charge(4);
+  g::ret();
+}

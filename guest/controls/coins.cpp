@@ -1,0 +1,162 @@
+// Coins, service credits and the switch word: each frame the switch report
+// of the sound CPU becomes the held, new and auto-repeat switch words, coin
+// arrivals and the service switch become coins and free credits with their
+// sound and bookkeeping, spent coins go back through the coin mailbox, and
+// two keys toggle the pause flag. Beside it the getters and spenders.
+#include "guest/controls/controls.h"
+
+using namespace controls;
+
+namespace {
+
+void toggle_pause() {
+  g::wr16(kPauseFlag, g::rds16(kPauseFlag) == 0 ? 1 : 0);
+  g::charge(4);
+}
+
+// The coin sound and one more in a bookkeeping word, outside the test mode.
+bool coin_event(u32 book, u32 site) {
+  g::charge(3);
+  if (g::rds32(kTopMode) == kTestMode) return true;
+  g::r(g::A0, kCoinSound);
+  g::r(g::A1, kCoinSoundPosition);
+  g::r(g::A2, 2);
+  g::r(g::A3, 0);
+  g::charge(4);
+  if (!g::call(kSoundRequest, site)) return false;
+  g::pc(site + 8);
+  g::wr32(book, g::rd32(book) + 1u);
+  g::charge(4);
+  return true;
+}
+
+}  // namespace
+
+// The per-frame coin and switch handler.
+GUEST_ROUTINE(8000AB10, 8000AD30) {
+  gx::frame fr(24, 16);
+  if (!g::call(kBookkeepingFrame, 0x8000AB18u)) return;
+
+  g::pc(0x8000AB20u);
+  const u32 prev = g::rd16(kSwitchNow);
+  u32 now = g::rd16(kSwitchReport);
+  g::charge(6);
+  if (g::rds16(kTestSwitchReport) != 0) now |= SW_TEST;
+  g::wr16(kSwitchNow, u16(now));
+  now = g::rd16(kSwitchNow);
+  const u32 fresh = now & (prev ^ now);
+  g::wr16(kSwitchNew, u16(fresh));
+  g::charge(8);
+
+  if (g::rd16(kSwitchNew) & SW_COUNTED) {
+    g::wr32(kBookSwitch80, g::rd32(kBookSwitch80) + 1u);
+    g::charge(4);
+  }
+  g::pc(0x8000AB78u);
+  g::charge(3);
+  if (g::rd16(kP2New) & 0x0100) toggle_pause();
+
+  g::pc(0x8000AB98u);
+  g::charge(3);
+  if (g::rd16(kSwitchNew) & SW_PAUSE) {
+    g::pc(0x8000ABA8u);
+    g::charge(3);
+    if ((gx::io_rd16(kDip) & kDipPauseOff) == 0) {
+      g::charge(2);
+      if (g::rds16(kSoundRestart) != 0) {
+        if (!g::call(kSoundSetup, 0x8000ABC4u)) return;
+      }
+      g::pc(0x8000ABCCu);
+      toggle_pause();
+    }
+  }
+
+  g::pc(0x8000ABE4u);
+  now = g::rd16(kSwitchNow);
+  g::wr16(kSwitchRepeat, auto_repeat(now, g::rd16(kSwitchNew), kSwitchHold));
+
+  // The service switch: one free credit a press.
+  g::pc(0x8000AC5Cu);
+  g::charge(3);
+  if (g::rd16(kSwitchNew) & SW_SERVICE) {
+    g::wr32(kServiceCredits, g::rd32(kServiceCredits) + 1u);
+    g::charge(3);
+    if (!coin_event(kBookService, 0x8000AC90u)) return;
+  }
+
+  // Coins: at most one a frame, when the reported count rose.
+  g::pc(0x8000ACA8u);
+  const s32 report = g::rds16(kCoinReport);
+  g::charge(3);
+  if (report != -1) {
+    const s32 old = g::rds32(kCoinSeen);
+    const s32 seen = s32(u32(report) - g::rd32(kCoinSpendPending));
+    g::wr32(kCoinSeen, u32(seen));
+    g::charge(6);
+    if (old < seen) {
+      g::wr32(kCoinCount, g::rd32(kCoinCount) + 1u);
+      g::charge(3);
+      if (!coin_event(kBookCoins, 0x8000ACF0u)) return;
+    }
+  }
+
+  // Hand spent coins over to the sound CPU while its mailbox is free.
+  g::pc(0x8000AD04u);
+  g::charge(3);
+  if (g::rd32(kCoinSpendPending) != 0) {
+    g::r(g::A0, g::rd32(kCoinSpendPending));
+    if (!g::call(kCoinMailbox, 0x8000AD08u)) return;
+    g::pc(0x8000AD10u);
+    g::wr32(kCoinSpendPending, g::r(g::V0));
+    g::charge(1);
+  }
+  g::r(g::A0, 0);
+  if (!g::call(kPulseStep, 0x8000AD18u)) return;
+  g::pc(0x8000AD20u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// v0 = coin_count.
+GUEST_ROUTINE(8000AD34, 8000AD3C) {
+  g::r(g::V0, g::rd32(kCoinCount));
+  g::charge(3);
+  g::ret();
+}
+
+// v0 = service_credits.
+GUEST_ROUTINE(8000AD40, 8000AD48) {
+  g::r(g::V0, g::rd32(kServiceCredits));
+  g::charge(3);
+  g::ret();
+}
+
+// Spend a0 coins: they join the coins waiting for the mailbox, which is
+// offered them at once; v0 = the new coin_count.
+GUEST_ROUTINE(8000AD4C, 8000AD90) {
+  gx::frame fr(24, 20);
+  g::pc(0x8000AD50u);
+  const u32 coins = g::r(g::A0);
+  g::wr32(fr.sp() + 16, g::r(g::S0));
+  g::wr32(kCoinSpendPending, g::rd32(kCoinSpendPending) + coins);
+  g::r(g::A0, g::rd32(kCoinSpendPending));
+  g::charge(8);
+  if (!g::call(kCoinMailbox, 0x8000AD68u)) return;
+  g::pc(0x8000AD70u);
+  g::wr32(kCoinSpendPending, g::r(g::V0));
+  g::wr32(kCoinCount, g::rd32(kCoinCount) - coins);
+  g::r(g::V0, g::rd32(kCoinCount));
+  g::r(g::S0, g::rd32(fr.sp() + 16));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Spend a0 service credits, stopping at 0.
+GUEST_ROUTINE(8000AD94, 8000ADB0) {
+  const s32 left = s32(g::rd32(kServiceCredits) - g::r(g::A0));
+  g::wr32(kServiceCredits, left < 0 ? 0u : u32(left));
+  g::charge(7);
+  g::ret();
+}

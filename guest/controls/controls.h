@@ -1,0 +1,103 @@
+// Guest data of the controls: the two players' serial input words, the
+// switch words, coins and service credits, the pause flag, the real-time
+// clock's registers and text, and the auto-repeat rule that the player
+// inputs and the switches share.
+#pragma once
+#include "guest/gx.h"
+
+namespace controls {
+
+// ---- board control registers ------------------------------------------------------------------
+constexpr u32 kDip = 0xAD000002u;
+constexpr u32 kP1Serial = 0xAD000004u;  // write: latch; 12 reads: bit 11 first, 1 = released
+constexpr u32 kP2Serial = 0xAD000006u;
+
+// ---- player inputs (u16 words, s32 hold counters) --------------------------------------------
+constexpr u32 kP1Now = 0x802CEDA0u, kP1New = 0x802CED9Eu, kP1Repeat = 0x802CED92u, kP1Hold = 0x802CE7A8u;
+constexpr u32 kP2Now = 0x802CED9Au, kP2New = 0x802CED9Cu, kP2Repeat = 0x802CED96u, kP2Hold = 0x802CE7ACu;
+
+// ---- switches, coins and credits -------------------------------------------------------------
+constexpr u32 kSwitchNow = 0x802CED98u;
+constexpr u32 kSwitchNew = 0x802CED94u;
+constexpr u32 kSwitchRepeat = 0x802CEDA2u;
+constexpr u32 kSwitchHold = 0x802CE7B0u;
+constexpr u32 kCoinCount = 0x802CE7B4u;
+constexpr u32 kCoinSeen = 0x802CE7B8u;
+constexpr u32 kCoinSpendPending = 0x802CE7BCu;
+constexpr u32 kServiceCredits = 0x802CE7C0u;
+constexpr u32 kPauseFlag = 0x802CED90u;  // s16
+constexpr u32 kTopMode = 0x802CED8Cu;    // s32; 0x40 is the test mode
+constexpr s32 kTestMode = 0x40;
+
+// What the sound supervisor copies from the sound CPU's reports each frame.
+constexpr u32 kSwitchReport = 0x802CEFAAu;      // u16
+constexpr u32 kTestSwitchReport = 0x802CEFAEu;  // s16: non-zero forces switch bit 0x0004
+constexpr u32 kCoinReport = 0x802CEFB2u;        // s16: the coin count, -1 while the mailbox is busy
+constexpr u32 kSoundRestart = 0x802CEFBAu;      // s16: set by the sound system set-up
+
+// Bookkeeping words (in the bookkeeping block at 0x802F3D20).
+constexpr u32 kBookCoins = 0x802F3D24u;
+constexpr u32 kBookService = 0x802F3D28u;
+constexpr u32 kBookSwitch80 = 0x802F3D3Cu;
+
+constexpr u32 kCoinSound = 0xAF;
+constexpr u32 kCoinSoundPosition = 0x8022A3E0u;
+
+// Switch bits.
+enum : u32 {
+  SW_TEST = 0x0004,
+  SW_COUNTED = 0x0080,
+  SW_PAUSE = 0x0200,
+  SW_SERVICE = 0x4000,
+};
+constexpr u32 kDipPauseOff = 0x0080;  // DIP bit: set = switch bit 0x0200 does not pause
+
+// Routines of the coin and switch handler's module and their neighbours.
+constexpr u32 kCoins = 0x8000AD34u;         // v0 = coin_count
+constexpr u32 kCredits = 0x8000AD40u;       // v0 = service_credits
+constexpr u32 kSpendCoins = 0x8000AD4Cu;    // a0 = coins
+constexpr u32 kSpendCredits = 0x8000AD94u;  // a0 = credits
+constexpr u32 kBookkeepingFrame = 0x80012AACu;
+constexpr u32 kSoundSetup = 0x8009FED4u;
+constexpr u32 kSoundRequest = 0x8009FB1Cu;
+constexpr u32 kCoinMailbox = 0x8009D2B8u;   // a0 = coins; v0 = 0 when taken, else a0
+constexpr u32 kPulseStep = 0x80090F70u;     // a0 = request code
+
+// ---- real-time clock ---------------------------------------------------------------------------
+// Sixteen 16-bit registers; a digit in the low 4 bits.
+constexpr u32 rtc_reg(u32 n) { return 0xAD000020u + 2u * n; }
+enum : u32 { RTC_WEEKDAY = 12, RTC_READ = 13, RTC_CONTROL = 15 };
+constexpr u32 kRtcText = 0x802C24A0u;       // 22 characters, then a byte no routine writes
+constexpr u32 kWeekdayNames = 0x8022A3F0u;  // 7 entries of 4 bytes, 3 letters each
+constexpr u32 kRtcRead = 0x8000ADECu;
+constexpr u32 kRtcSet = 0x8000AF84u;
+
+// The clock-setting screen.
+constexpr u32 kClockEditText = 0x802CEDC0u;  // 23 bytes
+constexpr u32 kClockField = 0x802CEDB0u;     // s32, 0-5
+constexpr u32 kMonthDayOffsets = 0x8011A930u;  // 13 words
+
+// ---- the auto-repeat rule ---------------------------------------------------------------------
+// From a word held now and its newly pressed bits, the repeat word: everything
+// held on the frame of a press, on the 30th frame after it and on every 4th
+// frame from the 32nd while nothing new is pressed. The hold counter restarts
+// on a press or when nothing is held and counts 1 a frame, unbounded.
+inline u16 auto_repeat(u32 now, u32 fresh, u32 hold_word) {
+  s32 n = g::rds32(hold_word);
+  u32 repeat = 0;
+  g::charge(6);
+  if (now == 0) {
+    n = 0;
+  } else if (fresh != 0) {
+    repeat = now;
+    n = 0;
+  } else if (n == 30 || (n >= 31 && (n & 3) == 0)) {
+    repeat = now;
+    g::charge(4);
+  }
+  g::wr32(hold_word, u32(n) + 1u);
+  g::charge(3);
+  return u16(repeat);
+}
+
+}  // namespace controls

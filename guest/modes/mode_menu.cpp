@@ -1,0 +1,190 @@
+// The mode-select menu: nested text menus from the program data whose items
+// switch the top-level mode, open a deeper menu or go back, with a blinking
+// selection, the program's date and data-ROM texts in the footer; and the
+// screen set-ups of its module.
+#include "guest/controls/controls.h"
+#include "guest/modes/modes.h"
+#include "guest/screens/screens.h"
+
+using namespace modes;
+using screens::call0;
+using screens::call4;
+
+namespace {
+
+constexpr u32 kFrame = 24;
+
+u32 cursor_word(s32 level) { return kMenuCursor + 2u * u32(level); }
+u32 stack_word(s32 level) { return kMenuStack + 2u * u32(level); }
+// The 8-byte entry of the menu shown at the current depth.
+u32 current_menu() {
+  const s32 level = g::rds16(kMenuLevel);
+  g::charge(6);
+  return kMenuTable + 8u * u32(s32(g::rds16(stack_word(level))));
+}
+
+// Clear page, backdrop 0x400080, both K5M1 bits, a one-frame fade to black,
+// no raster interrupt.
+bool screen_setup(u32 site) {
+  if (!call0(screens::kClearPage, site)) return false;
+  if (!call4(screens::kBackdrop, site + 0x0C, 0x00400080u)) return false;
+  if (!call4(screens::kK5m1Bits, site + 0x18, 1, 1)) return false;
+  if (!call4(screens::kFadeDown, site + 0x24, 0x02000000u, 1)) return false;
+  return call4(screens::kRasterLine, site + 0x30, 0xFFFFFFFFu, 0);
+}
+
+// The items of the current menu, last first; the selected one blinks.
+bool draw_items(u32 site) {
+  const u32 menu = current_menu();
+  const u32 items = g::rd32(menu);
+  const s32 n = g::rds16(menu + 4);
+  g::charge(6);
+  for (s32 i = n - 1; i >= 0; --i) {
+    const u32 item = items + ITEM_SIZE * u32(i);
+    const s32 level = g::rds16(kMenuLevel);
+    u32 attr = 0xB000;
+    if (i == g::rds16(cursor_word(level)) && (g::rd32(kFrameCounter) & 6) != 0) attr = 0xD000;
+    g::charge(14);
+    if (!screens::print(site, 12, g::rds16(item + ITEM_ROW), g::rd32(item + ITEM_TEXT), attr)) return false;
+    g::pc(site + 8);
+    g::loop(4);
+  }
+  return true;
+}
+
+void link_frame_type() {
+  g::wr8(kLinkOutType, 5);
+  g::wr16(kLinkOutLength, 100);
+  g::charge(4);
+}
+
+void set_mode(u32 mode) {
+  g::wr32(kTopMode, mode);
+  g::charge(2);
+}
+
+}  // namespace
+
+// The menu's items alone.
+GUEST_ROUTINE(8000A3B0, 8000A478) {
+  gx::frame fr(40, 32);
+  g::pc(0x8000A3B4u);
+  if (!draw_items(0x8000A448u)) return;
+  g::pc(0x8000A458u);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Screen set-up only.
+GUEST_ROUTINE(8000A47C, 8000A4C8) {
+  gx::frame fr(kFrame, 16);
+  if (!screen_setup(0x8000A484u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Enter the menu: depth 0, menu 0, item 0; screen, link frame and sound set
+// up; top-level mode 10.
+GUEST_ROUTINE(8000A4CC, 8000A560) {
+  gx::frame fr(kFrame, 16);
+  g::pc(0x8000A4D0u);
+  g::wr16(kMenuLevel, 0);
+  g::wr16(cursor_word(0), 0);
+  g::wr16(stack_word(0), 0);
+  g::charge(4);
+  if (!screen_setup(0x8000A4DCu)) return;
+  g::pc(0x8000A518u);
+  link_frame_type();
+  if (!call0(kSoundSetup, 0x8000A530u)) return;
+  if (!call0(kSendSoundSettings, 0x8000A538u)) return;
+  g::pc(0x8000A540u);
+  set_mode(10);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Screen and sound set-up, top-level mode 4.
+GUEST_ROUTINE(8000A564, 8000A5C4) {
+  gx::frame fr(kFrame, 16);
+  if (!screen_setup(0x8000A56Cu)) return;
+  if (!call0(kSoundSetup, 0x8000A5A4u)) return;
+  g::pc(0x8000A5ACu);
+  set_mode(4);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the menu: link frame type, sound settings, cursor, items,
+// selection, the switch back to mode 10, footer.
+GUEST_ROUTINE(8000A5C8, 8000A958) {
+  gx::frame fr(kFrame, 16);
+  g::pc(0x8000A5CCu);
+  link_frame_type();
+  if (!call0(kSendSoundSettings, 0x8000A5DCu)) return;
+
+  // Cursor: at most one step a frame.
+  g::pc(0x8000A5E4u);
+  {
+    const u32 repeat = g::rd16(controls::kP1Repeat);
+    const s32 level = g::rds16(kMenuLevel);
+    const u32 cur = cursor_word(level);
+    g::charge(8);
+    if (repeat & 0x0240) {
+      g::wr16(cur, u16(g::rd16(cur) + 1u));
+      const s32 count = g::rds16(current_menu() + 4);
+      g::charge(6);
+      if (g::rds16(cur) >= count) g::wr16(cur, 0);
+    } else if (repeat & 0x0080) {
+      g::wr16(cur, u16(g::rd16(cur) - 1u));
+      const s32 count = g::rds16(current_menu() + 4);
+      g::charge(6);
+      if (g::rds16(cur) < 0) g::wr16(cur, u16(count - 1));
+    }
+  }
+
+  if (!draw_items(0x8000A6F0u)) return;
+
+  g::pc(0x8000A708u);
+  g::charge(3);
+  if (g::rd16(controls::kP1New) & 0x0108) {
+    const s32 level = g::rds16(kMenuLevel);
+    const u32 item = g::rd32(current_menu()) + ITEM_SIZE * u32(s32(g::rds16(cursor_word(level))));
+    const s32 v = g::rds16(item + ITEM_VALUE);
+    g::charge(14);
+    if (v == -1) {
+      g::wr16(kMenuLevel, u16(level > 0 ? level - 1 : level));
+      if (!screen_setup(0x8000A774u)) return;
+    } else if (v < 0x100) {
+      set_mode(u32(v));
+    } else {
+      const s32 deeper = level + 1;
+      g::wr16(kMenuLevel, u16(deeper));
+      if (!screen_setup(0x8000A7D0u)) return;
+      g::pc(0x8000A804u);
+      const s32 now = g::rds16(kMenuLevel);
+      g::wr16(cursor_word(now), 0);
+      g::wr16(stack_word(now), u16(v - 0x100));
+      g::charge(8);
+    }
+  }
+
+  g::pc(0x8000A82Cu);
+  g::charge(3);
+  if (g::rd16(controls::kSwitchNew) & 0x0080) set_mode(10);
+
+  // Footer.
+  if (!screens::print(0x8000A858u, 12, 24, kFooterLabels, 0xE000)) return;
+  if (!screens::print(0x8000A874u, 17, 24, kDateText, 0xE000)) return;
+  if (!screens::print(0x8000A890u, 12, 25, kFooterLabels + 8, 0xF000)) return;
+  if (!call4(kRomText1, 0x8000A8A8u, 17, 25, 0xF000)) return;
+  if (!screens::print(0x8000A8C4u, 12, 26, kFooterLabels + 16, 0xC000)) return;
+  if (!call4(kRomText2, 0x8000A8DCu, 17, 26, 0xC000)) return;
+  g::pc(0x8000A8E4u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

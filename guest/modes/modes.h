@@ -1,0 +1,36 @@
+// Guest data of the top-level modes: the mode word and the mode table that
+// the mode dispatch reads every frame, the empty hooks, and the nested
+// mode-select menu with its tables and depth stacks.
+#pragma once
+#include "guest/gx.h"
+#include "guest/startup/startup.h"
+
+namespace modes {
+
+constexpr u32 kTopMode = startup::kGameState;     // s32: the current top-level mode
+constexpr u32 kModeTable = startup::kGameStateTable;  // routine address of each mode
+constexpr u32 kFrameCounter = startup::kFrameCounter;
+constexpr u32 kDispatchReturn = 0x8000A394u;      // where the mode routine returns to
+
+// Empty routines: the first returns -1, whatever it is passed.
+constexpr u32 kHook = 0x8000A2A0u;
+constexpr u32 kVblankHook = 0x8000A2A8u;
+
+// ---- mode-select menu ----------------------------------------------------------------------
+constexpr u32 kMenuTable = 0x8022A3B8u;  // 8-byte menus: item array address, s16 item count
+constexpr u32 kMenuCursor = 0x802CFA80u;  // s16 per depth
+constexpr u32 kMenuStack = 0x802CFA90u;   // s16 per depth: menu number shown
+constexpr u32 kMenuLevel = 0x802CFA9Au;   // s16
+enum : u32 { ITEM_TEXT = 0, ITEM_ROW = 4, ITEM_VALUE = 6, ITEM_SIZE = 8 };
+constexpr u32 kFooterLabels = 0x8011A90Cu;  // three labels, 8 bytes apart
+constexpr u32 kDateText = 0x802CE710u;
+constexpr u32 kRomText1 = 0x8003471Cu;      // prints the data-ROM text at 0x080E0000
+constexpr u32 kRomText2 = 0x800347C8u;      // prints the data-ROM text at 0x087F0000
+constexpr u32 kSendSoundSettings = 0x8001033Cu;
+constexpr u32 kSoundSetup = 0x8009FED4u;
+
+// Outgoing link frame: its byte count and frame type.
+constexpr u32 kLinkOutLength = 0x802F3910u;
+constexpr u32 kLinkOutType = 0x802F3D12u;
+
+}  // namespace modes

@@ -1,0 +1,109 @@
+// Small screens and display resets: the countdown shown until the sound CPU
+// is up, the fixed text screen of one settings value, the reset to a blank,
+// black, unfaded and neutral display, and the two setters of the flag that
+// lets the 3D frame end send its extra parameter block.
+#include "guest/controls/controls.h"
+#include "guest/screens/screens.h"
+
+using namespace screens;
+
+// Frame-end flag := 0 (a0 is ignored).
+GUEST_ROUTINE(800094E8, 800094F0) {
+  g::pc(0x800094E8u);
+  g::wr16(kFrameEndFlag, 0);
+  g::charge(3);
+  g::ret();
+}
+
+// Frame-end flag := 1, through v0.
+GUEST_ROUTINE(800094F4, 80009500) {
+  g::pc(0x800094F4u);
+  g::r(g::V0, 1);
+  g::wr16(kFrameEndFlag, 1);
+  g::charge(4);
+  g::ret();
+}
+
+// Countdown set-up: a clear page in text mode 2, black backdrop, 300 frames
+// to go, top-level mode 1.
+GUEST_ROUTINE(80009A90, 80009AD4) {
+  gx::frame fr(24, 16);
+  if (!call0(kClearPage, 0x80009A98u)) return;
+  if (!call4(kSetTextMode, 0x80009AA0u, 1)) return;
+  if (!call4(kSetTextMode, 0x80009AA8u, 2)) return;
+  if (!call4(kBackdrop, 0x80009AB0u, 0)) return;
+  g::pc(0x80009AB8u);
+  g::wr16(kWaitCountdown, 300);
+  g::wr32(controls::kTopMode, 1);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Countdown frame: the falling number in the middle of the screen; once it
+// has run out and the sound CPU runs, a clear page, every unspent coin spent
+// and top-level mode 2.
+GUEST_ROUTINE(80009AD8, 80009B54) {
+  gx::frame fr(32, 24);
+  g::pc(0x80009ADCu);
+  const u16 v = u16(g::rd16(kWaitCountdown) - 1u);
+  g::wr16(kWaitCountdown, v);
+  const s32 shown = s16(v);
+  g::charge(6);
+  if (shown > 0 || g::rds16(kSoundRunning) == 0) {
+    g::charge(3);
+    if (!print_dec(0x80009B14u, 18, 15, shown, 4, 0xE000)) return;
+  } else {
+    if (!call0(kClearPage, 0x80009B24u)) return;
+    if (!call0(controls::kCoins, 0x80009B2Cu)) return;
+    g::pc(0x80009B34u);
+    if (!call4(controls::kSpendCoins, 0x80009B34u, g::r(g::V0))) return;
+    g::pc(0x80009B3Cu);
+    g::wr32(controls::kTopMode, 2);
+    g::charge(2);
+  }
+  g::pc(0x80009B44u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The fixed text screen of text mode 24, drawn while the settings byte at
+// 0x802CEE10 is 1; v0 = 1 when drawn.
+GUEST_ROUTINE(80009B58, 80009BF8) {
+  gx::frame fr(32, 28);
+  g::pc(0x80009B5Cu);
+  g::charge(5);
+  if (g::rd8(kSettingScreen) != 1) {
+    g::r(g::V0, 0);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!call4(kSetTextMode, 0x80009B78u, 24)) return;
+  if (!block(0x80009B98u, 7, 5, 0x44A4, 27, 3)) return;
+  if (!block(0x80009BB4u, 9, 11, 0x44F5, 23, 3)) return;
+  if (!block(0x80009BD0u, 5, 16, 0x453A, 31, 2)) return;
+  if (!block(0x80009BE0u, 13, 25, 0x4578, 15, 2)) return;
+  g::pc(0x80009BE8u);
+  g::r(g::V0, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Display reset: blank page, black backdrop, no fade, neutral view, scene
+// frame 0.
+GUEST_ROUTINE(80009F20, 80009F74) {
+  gx::frame fr(24, 16);
+  if (!call0(kClearPage, 0x80009F28u)) return;
+  if (!call4(kBackdrop, 0x80009F30u, 0)) return;
+  if (!call0(kFadeStop, 0x80009F38u)) return;
+  if (!call4(kViewRotation, 0x80009F4Cu, 0, 0, 0, 4)) return;
+  if (!call4(kViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
+  g::pc(0x80009F64u);
+  g::wr32(kSceneFrame, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

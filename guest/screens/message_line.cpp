@@ -1,0 +1,125 @@
+// The bottom message line of the text modes 9-21: one ready-drawn message
+// image at a time, centred on its column above row 25 in a colour of the
+// caller's choice; layout changes re-arm it and closing a message screen
+// switches it off.
+#include "guest/screens/screens.h"
+
+using namespace screens;
+
+namespace {
+
+// Where message m lies on the page.
+struct placement {
+  u32 image;
+  s32 col, row, cols, rows;
+};
+placement place(u32 m) {
+  const u32 e = kMessageTable + 16u * m;
+  placement p;
+  p.image = g::rd32(e);
+  p.cols = g::rds32(e + 4) / 16;
+  p.rows = g::rds32(e + 8) / 16;
+  p.col = 20 + g::rds32(e + 12) / 2 - p.cols / 2;
+  p.row = 25 - p.rows;
+  g::charge(20);
+  return p;
+}
+
+bool erase(u32 m, u32 site) {
+  const placement p = place(m);
+  return call5(kFillTile, site, u32(p.col), u32(p.row), kBlankTile, u32(p.cols), u32(p.rows));
+}
+
+bool is_none(u32 n) { return n == 13 || n == 14 || n == 15 || n == 16 || n == 22; }
+
+}  // namespace
+
+// Show message a0 in colour a1 (0 = none), erasing the one shown before.
+GUEST_ROUTINE(80009C00, 80009E38) {
+  gx::frame fr(40, 32);
+  g::pc(0x80009C04u);
+  u32 n = g::r(g::A0);
+  const u32 colour = g::r(g::A1);
+  const s32 mode = g::rds32(kTextMode);
+  g::charge(8);
+  if (mode < 9 || mode > 21) g::wr32(kShownMessage, 0xFFFFFFFFu);
+  g::pc(0x80009C38u);
+  g::charge(3);
+  if (g::rds32(kShownMessage) < 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(8);
+  if (is_none(n)) n = 0;
+  g::pc(0x80009C70u);
+  s32 shown = g::rds32(kShownMessage);
+  g::charge(3);
+  if (shown > 0) {
+    if (!erase(u32(shown), 0x80009CD8u)) return;
+  }
+  if (n != 0) {
+    g::pc(0x80009D00u);
+    const placement p = place(n);
+    if (!block(0x80009D84u, p.col, p.row, p.image, p.cols, p.rows)) return;
+    if (!call4(kPaletteEntry, 0x80009DA0u, kMessageBank, kMessageColourEntry, colour)) return;
+  }
+  g::pc(0x80009DA8u);
+  g::wr32(kShownMessage, n);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Switch screen a0's text layout and turn the line on (text modes 0, 2, 9 and
+// 10); in any other mode only switch the line off.
+GUEST_ROUTINE(80009E3C, 80009ECC) {
+  gx::frame fr(24, 20);
+  g::pc(0x80009E40u);
+  const u32 screen = g::r(g::A0);
+  const s32 mode = g::rds32(kTextMode);
+  g::charge(8);
+  if (mode == 0 || mode == 2) {
+    if (!call0(kClearPage, 0x80009E6Cu)) return;
+  } else if (mode == 9 || mode == 10) {
+    if (!call4(0x80009C00u, 0x80009E84u, 0, 0x00FFFFFFu)) return;
+  } else {
+    g::pc(0x80009EB4u);
+    g::wr32(kShownMessage, 0xFFFFFFFFu);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80009E8Cu);
+  const u32 text_mode = g::rd32(kScreenModeTable + 4u * screen);
+  g::charge(4);
+  if (!call4(kSetTextMode, 0x80009E98u, text_mode)) return;
+  g::pc(0x80009EA0u);
+  g::wr32(kShownMessage, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Close a message screen: back to text mode 2 while the line was on, then
+// the line off. Text modes 3 and 7 are left alone.
+GUEST_ROUTINE(80009ED0, 80009F18) {
+  gx::frame fr(24, 16);
+  g::pc(0x80009ED4u);
+  const s32 mode = g::rds32(kTextMode);
+  g::charge(6);
+  if (mode != 3 && mode != 7) {
+    g::pc(0x80009EECu);
+    g::charge(3);
+    if (g::rds32(kShownMessage) >= 0) {
+      if (!call4(kSetTextMode, 0x80009EF8u, 2)) return;
+    }
+    g::pc(0x80009F00u);
+    g::wr32(kShownMessage, 0xFFFFFFFFu);
+    g::charge(2);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

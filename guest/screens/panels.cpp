@@ -1,0 +1,183 @@
+// Text-layer panels: ready-drawn tile images of the program data, drawn by
+// panel number onto the text layer (whole, striped in 16-column strips, or
+// by a routine of their own), the panels' sizes, the 2 x 3 item symbols and
+// a horizontal window of a panel's image columns.
+#include "guest/screens/screens.h"
+
+using namespace screens;
+
+namespace {
+
+// The same images 1728 entries further on, used in every text mode but 8.
+u32 relocated(u32 base) {
+  if (g::rds32(kTextMode) == 8) return base;
+  switch (base) {
+    case 0xE15: return 0x14D5;
+    case 0xE39: return 0x14F9;
+    case 0xE9C: return 0x155C;
+    case 0xED2: return 0x1592;
+    default: return base;
+  }
+}
+
+// A striped image: 16-column strips while 19 or more columns remain, then
+// the rest in one piece. Panel 9 leaves a column undrawn after each strip.
+bool draw_striped(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  g::pc(0x80009600u);
+  g::charge(6);
+  if (base == 0xB55 && g::rds32(kTextMode) == 5) base = 0x391;
+  s32 w = width;
+  while (w >= 19) {
+    if (!block(0x8000963Cu, col, row, base, 16, height)) return false;
+    g::pc(0x80009644u);
+    w -= 16;
+    base += 16u * u32(height);
+    if (n == 9) {
+      col += 1;
+      w -= 1;
+    }
+    col += 16;
+    g::loop(10);
+  }
+  return block(0x80009690u, col, row, base, w, height);
+}
+
+// A one-piece image with its special cases.
+bool draw_whole(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  g::pc(0x800096A0u);
+  g::charge(6);
+  if (base == 0xA7B || base == 0xA83) {
+    if (!block(0x800096D0u, col + 4, row, 0xA8B, 20, 2)) return false;
+  }
+  base = relocated(base);
+  g::pc(0x80009740u);
+  g::charge(8);
+  if (base == 0xA15) {
+    if (!block(0x8000976Cu, col, row, 0xA15, 13, 2)) return false;
+    if (width == 30) {
+      if (!block(0x80009790u, col + 13, row, 0xA39, 14, 2)) return false;
+    } else {
+      if (!block(0x800097B8u, col + 13, row, 0xA2F, 5, 2)) return false;
+      if (!block(0x800097DCu, col + 18, row, 0xA39, 14, 2)) return false;
+    }
+  } else if (base == 0xA7B || base == 0xA83) {
+    if (!block(0x80009804u, col, row, base, 4, 2)) return false;
+  } else {
+    if (!block(0x80009824u, col, row, base, width, height)) return false;
+  }
+  g::pc(0x8000982Cu);
+  g::charge(2);
+  if (n == 34) {
+    if (!block(0x8000985Cu, col + 10, row, 0x1E41, 2, 3)) return false;
+    if (!call5(kFillEntry, 0x80009884u, u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The four empty panel routines: entries that draw nothing.
+GUEST_ROUTINE(80009510, 80009514) { g::ret(); }
+GUEST_ROUTINE(80009518, 8000951C) { g::ret(); }
+GUEST_ROUTINE(80009520, 80009524) { g::ret(); }
+GUEST_ROUTINE(80009528, 8000952C) { g::ret(); }
+
+// Panel drawer: a0 column, a1 row, a2 panel number; bit 16 of a2 blanks the
+// panel's rectangle first. An entry's own routine gets (column, row, first).
+GUEST_ROUTINE(80009530, 800098CC) {
+  gx::frame fr(64, 56);
+  g::pc(0x80009534u);
+  const s32 col = g::rs(g::A0), row = g::rs(g::A1);
+  u32 n = g::r(g::A2);
+  g::charge(14);
+  if (n & kPanelBlank) {
+    n &= 0xFFFFu;
+    g::pc(0x80009570u);
+    const u32 e = panel_entry(n);
+    const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
+    g::charge(8);
+    if (!call5(kFillTile, 0x80009590u, u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
+  }
+  g::pc(0x80009598u);
+  const u32 e = panel_entry(n);
+  const u32 routine = g::rd32(e + PANEL_ROUTINE);
+  const u32 first = g::rd32(e + PANEL_FIRST);
+  const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
+  g::charge(10);
+  if (routine == 0) {
+    if (!draw_striped(n, col, row, first, width, height)) return;
+  } else if (routine == kBlock) {
+    if (!draw_whole(n, col, row, first, width, height)) return;
+  } else {
+    // The entry draws itself: an indirect call, a3 as it stands.
+    g::r(g::A0, u32(col));
+    g::r(g::A1, u32(row));
+    g::r(g::A2, first);
+    g::charge(3);
+    g::pc(0x800098A4u);
+    if (!g::call_ptr(routine)) return;
+  }
+  g::pc(0x800098ACu);
+  g::charge(11);
+  fr.pop();
+  g::ret();
+}
+
+// Width of panel a0.
+GUEST_ROUTINE(800098D0, 800098EC) {
+  g::pc(0x800098D0u);
+  g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_WIDTH))));
+  g::charge(8);
+  g::ret();
+}
+
+// Height of panel a0.
+GUEST_ROUTINE(800098F0, 8000990C) {
+  g::pc(0x800098F0u);
+  g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_HEIGHT))));
+  g::charge(8);
+  g::ret();
+}
+
+// Item symbol a2 at (a0, a1): six entries, 2 x 3, from one of two sets.
+GUEST_ROUTINE(80009910, 80009970) {
+  gx::frame fr(32, 24);
+  g::pc(0x80009914u);
+  const u32 item = g::r(g::A2);
+  const u32 first = 6u * item + (g::rds32(kTextMode) == 7 ? 5272u : 3966u);
+  g::charge(12);
+  if (!block(0x80009958u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
+  g::pc(0x80009960u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Image columns a3 .. a3 + count - 1 of panel a2 at (a0, a1); fifth argument
+// the column count. Only one-piece panels are drawn.
+GUEST_ROUTINE(80009974, 80009A80) {
+  const u32 count = gx::arg(4);
+  gx::frame fr(32, 24);
+  g::pc(0x8000997Cu);
+  const s32 col = g::rs(g::A0), row = g::rs(g::A1);
+  const u32 first_col = g::r(g::A3);
+  const u32 e = panel_entry(g::r(g::A2));
+  const u32 routine = g::rd32(e + PANEL_ROUTINE);
+  g::charge(12);
+  if (routine == kPanelNone1 || routine == kPanelNone0 || routine != kBlock) {
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x800099C0u);
+  const u32 base = relocated(g::rd32(e + PANEL_FIRST));
+  const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
+  g::charge(14);
+  g::wr32(fr.sp() + 20, u32(width));
+  if (!call5(kWindow, 0x80009A68u, u32(col), u32(row), base + first_col, count, u32(height))) return;
+  g::pc(0x80009A70u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

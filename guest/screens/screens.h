@@ -1,0 +1,98 @@
+// Guest data of the small screens: text-layer panels, the bottom message
+// line, the countdown and fixed text screens, the display reset and the timed
+// model scene; plus the calls into the text and display libraries that these
+// screens, the menus and the test pages share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/render3d/render3d.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace screens {
+
+// ---- text and display library routines ---------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page in the current mode's pattern
+constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = text mode
+constexpr u32 kRasterLine = 0x80001584u;   // a0 = line (negative: none), a1 = split word
+constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
+constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
+constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
+constexpr u32 kPrintDigits = 0x80001884u;  // (column, row, value, digits), fifth: attribute
+constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
+constexpr u32 kWindow = 0x8000280Cu;       // as kBlock, sixth: source row length
+constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
+constexpr u32 kFillEntry = 0x800028FCu;    // (column, row, entry, width), fifth: height
+constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
+constexpr u32 kBackdrop = 0x80002FCCu;     // a0 = colour 0x00RRGGBB
+constexpr u32 kK5m1Bits = 0x80003220u;     // (a0 != 0, a1 != 0)
+constexpr u32 kViewRotation = 0x80003F04u; // three angles, axis-order selector
+constexpr u32 kViewOrigin = 0x800040C4u;   // x, y, z
+constexpr u32 kModelDraw = 0x80005C30u;    // model-draw packet builder
+constexpr u32 kFadeDown = 0x80091600u;     // (colour, frames): from full to level 0
+constexpr u32 kFadeUp = 0x800916F4u;       // (colour, frames): from level 0 to full
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kSoundRequest = 0x8009FB1Cu; // (code, position record, delay, owner)
+
+constexpr u32 kBlankTile = text_layer::kBlank;
+constexpr u32 kTextMode = text_layer::kModeWord;    // s32: the current text mode
+constexpr u32 kTileTable = text_layer::kTileTable;  // address of the tile-entry table
+
+// ---- panels ----------------------------------------------------------------------------------
+constexpr u32 kPanelTable = 0x8011A114u;  // 12-byte entries: routine, first entry, width, height
+constexpr u32 kPanelStride = 12;
+enum : u32 { PANEL_ROUTINE = 0, PANEL_FIRST = 4, PANEL_WIDTH = 8, PANEL_HEIGHT = 10 };
+constexpr u32 kPanelBlank = 0x10000;  // bit of the panel word: blank the rectangle first
+// The four empty routines that make a panel entry draw nothing.
+constexpr u32 kPanelNone0 = 0x80009510u, kPanelNone1 = 0x80009518u;
+constexpr u32 kPanelNone2 = 0x80009520u, kPanelNone3 = 0x80009528u;
+inline u32 panel_entry(u32 n) { return kPanelTable + kPanelStride * n; }
+
+// ---- bottom message line ---------------------------------------------------------------------
+constexpr u32 kShownMessage = 0x802CE79Cu;  // s32: -1 off, 0 on and empty, n > 0 message n shown
+constexpr u32 kMessageTable = 0x8011A304u;  // 16-byte entries: image, width, height, centre x
+constexpr u32 kScreenModeTable = 0x8011A2D0u;
+constexpr u32 kMessageBank = 0x7F, kMessageColourEntry = 0xE1;
+
+// ---- countdown, fixed text screen, display reset ---------------------------------------------
+constexpr u32 kWaitCountdown = 0x802CE798u;  // 16-bit
+constexpr u32 kSoundRunning = 0x802CEFB0u;   // s16: non-zero while the sound CPU runs
+constexpr u32 kSettingScreen = 0x802CEE10u;  // settings byte: 1 shows the fixed text screen
+constexpr u32 kFrameEndFlag = render3d::kEndBlockSwitch;
+
+// ---- timed model scene --------------------------------------------------------------------------
+constexpr u32 kSceneFrame = 0x802CE7A0u;   // s32
+constexpr u32 kSceneModels = 0x80229EB0u;  // 16-byte entries
+constexpr u32 kPauseFlag = 0x802CED90u;    // s16: 1 = paused
+constexpr s32 kSceneEnd = 216;
+
+// ---- calls -------------------------------------------------------------------------------------
+// A call with a0-a3 set (the argument moves charged).
+[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::r(g::A3, a3);
+  g::charge(4);
+  return g::call(routine, site);
+}
+// The same with a fifth argument, stored at sp + 16 of the caller's frame.
+[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
+  g::wr32(g::r(g::SP) + 16, a4);
+  g::charge(1);
+  return call4(routine, site, a0, a1, a2, a3);
+}
+// A call without arguments.
+[[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+
+// The text library's string and signed-number printers.
+[[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return call4(kPrint, site, u32(col), u32(row), text, attr);
+}
+[[nodiscard]] inline bool print_dec(u32 site, s32 col, s32 row, s32 value, s32 width, u32 attr) {
+  return call5(kPrintDec, site, u32(col), u32(row), u32(value), u32(width), attr);
+}
+// A block of tiles from the tile-entry table.
+[[nodiscard]] inline bool block(u32 site, s32 col, s32 row, u32 entry, s32 width, s32 height) {
+  return call5(kBlock, site, u32(col), u32(row), entry, u32(width), u32(height));
+}
+
+}  // namespace screens

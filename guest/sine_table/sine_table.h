@@ -1,0 +1,19 @@
+// Guest data of the sine table that the fixed-point rotation code reads:
+// entry i is the Q14 sine of i/65536 of a full turn, the cosine of angle a
+// is entry (a + 0x4000) & 0xFFFF.
+#pragma once
+#include "core/types.h"
+
+namespace sine_table {
+
+constexpr u32 kTable = 0x802D3090u;          // 65,537 s16 entries
+constexpr u32 kTableUncached = 0xA02D3090u;  // the alias the build writes through
+constexpr u32 kEntries = 0x10001;
+constexpr u32 kScale = 0x802BF860u;          // single: angle scale
+constexpr u32 kDivisor = 0x802BF864u;        // single: angle divisor
+constexpr u32 kAmplitude = 0x802BF868u;      // single: amplitude
+constexpr u32 kSine = 0x80028AD0u;           // single-precision sine: f12 in, f0 out
+
+inline u32 entry(u32 i) { return kTable + 2u * i; }
+
+}  // namespace sine_table

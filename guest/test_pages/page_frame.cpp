@@ -1,0 +1,137 @@
+// What the test-menu pages share: the page stack (PUSH and POP), the cursor
+// and settings-byte steps with their wrap, the blinking of the selected
+// line, the menu lines and the footer, and the save of the settings block;
+// the steps also as routines of their own.
+#include "guest/test_pages/test_pages.h"
+
+namespace test_pages {
+
+void push(u32 page) {
+  const s32 depth = g::rds16(kPageDepth);
+  const u32 e = kPageStack + 4u * u32(depth);
+  g::wr16(e, g::rd16(kTestPage));
+  g::wr16(e + 2, g::rd16(kCursor));
+  g::wr16(kPageDepth, u16(depth + 1));
+  g::wr16(kTestPage, u16(page));
+  g::wr16(kCursor, 0);
+  g::charge(14);
+}
+
+void pop() {
+  const s32 depth = s16(g::rd16(kPageDepth) - 1u);
+  g::wr16(kPageDepth, u16(depth));
+  const u32 e = kPageStack + 4u * u32(s32(g::rds16(kPageDepth)));
+  g::wr16(kTestPage, g::rd16(e));
+  g::wr16(kCursor, g::rd16(e + 2));
+  g::charge(12);
+}
+
+void cursor_step(s32 lines) {
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  g::charge(4);
+  if (repeat & SW_NEXT) {
+    g::wr16(kCursor, u16(g::rd16(kCursor) + 1u));
+    if (g::rds16(kCursor) >= lines) g::wr16(kCursor, 0);
+    g::charge(8);
+  } else if (repeat & SW_PREVIOUS) {
+    g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
+    if (g::rds16(kCursor) < 0) g::wr16(kCursor, u16(lines - 1));
+    g::charge(8);
+  }
+}
+
+void byte_step(u32 addr, u32 low, u32 high) {
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  low &= 0xFFu;
+  high &= 0xFFu;
+  g::charge(6);
+  if (repeat & SW_NEXT) {
+    const u32 v = g::rd8(addr);
+    g::wr8(addr, u8(v > low ? v - 1 : high));
+    g::charge(6);
+  } else if (repeat & SW_PREVIOUS) {
+    const u32 v = g::rd8(addr);
+    g::wr8(addr, u8(v < high ? v + 1 : low));
+    g::charge(6);
+  }
+}
+
+bool confirmed() {
+  g::charge(3);
+  return (g::rd16(kSwitchNew) & SW_CONFIRM) != 0;
+}
+
+u32 blink_attr() {
+  g::charge(4);
+  return (g::rd16(kIdle) & 8) == 0 ? ATTR_SELECTED : ATTR_NORMAL;
+}
+
+u32 value_attr(u32 byte, u32 default_byte) {
+  g::charge(5);
+  return g::rd8(byte) == g::rd8(default_byte) ? ATTR_DEFAULT : ATTR_SELECTED;
+}
+
+bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) { return screens::print(site, col, row, text, attr); }
+
+bool draw_lines(u32 site, u32 table, s32 n, s32 selected) {
+  for (s32 k = 0; k < n; ++k) {
+    const u32 e = line(table, u32(k));
+    const u32 attr = k == selected ? blink_attr() : ATTR_NORMAL;
+    g::charge(8);
+    if (!print(site, g::rds16(e + LINE_COLUMN), g::rds16(e + LINE_ROW), g::rd32(e + LINE_TEXT), attr)) return false;
+    g::pc(site + 8);
+    g::loop(4);
+  }
+  return true;
+}
+
+bool footer(u32 site, s32 row) {
+  g::charge(2);
+  return print(site, 3, row, g::rd32(kFooterWord), ATTR_NORMAL);
+}
+
+bool clear_page(u32 site) { return screens::call0(screens::kClearPage, site); }
+
+bool save_settings(u32 site) { return screens::call4(kWriteBlock, site, kSettingsBlock, kSettings); }
+
+}  // namespace test_pages
+
+using namespace test_pages;
+
+// Save the settings block as backup block 2.
+GUEST_ROUTINE(8000C3A0, 8000C3C0) {
+  gx::frame fr(24, 16);
+  if (!save_settings(0x8000C3B0u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// PUSH page a0.
+GUEST_ROUTINE(8000C3C4, 8000C404) {
+  push(g::r(g::A0));
+  g::charge(2);
+  g::ret();
+}
+
+// POP.
+GUEST_ROUTINE(8000C408, 8000C43C) {
+  pop();
+  g::charge(2);
+  g::ret();
+}
+
+// Cursor step over a0 lines; v0 = the confirm switch of this pass.
+GUEST_ROUTINE(8000C440, 8000C4B8) {
+  cursor_step(g::rs(g::A0));
+  g::r(g::V0, (g::rd16(kSwitchNew) >> 9) & 1u);
+  g::charge(5);
+  g::ret();
+}
+
+// Step the settings byte at a0 within a1..a2.
+GUEST_ROUTINE(8000C4BC, 8000C528) {
+  byte_step(g::r(g::A0), g::r(g::A1), g::r(g::A2));
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,76 @@
+// The display pattern pages of the test menu: a menu of ten full-screen test
+// patterns, and the page that keeps the chosen pattern on the screen, steps
+// to the next or previous one on each press and hands back to the menu.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kLines = 0x8022A58Cu;
+constexpr s32 kLineCount = 11;
+constexpr u32 kPrepare = 0x80026700u;  // display set-up for the patterns
+constexpr u32 kPattern = 0x8002673Cu;  // a0 = pattern number
+constexpr u32 kMenuPage = 17, kPatternPage = 18;
+
+}  // namespace
+
+// The pattern menu: line 0 goes back, line k shows pattern k - 1.
+GUEST_ROUTINE(8000E028, 8000E1B8) {
+  gx::frame fr(32, 24);
+  if (!print(0x8000E048u, 14, 2, 0x802C25BCu, ATTR_NORMAL)) return;
+  g::pc(0x8000E050u);
+  if (!draw_lines(0x8000E0A0u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!footer(0x8000E0C4u)) return;
+  g::pc(0x8000E0CCu);
+  cursor_step(kLineCount);
+  if (confirmed()) {
+    const s32 k = g::rds16(kCursor);
+    g::charge(2);
+    if (k == 0) {
+      if (!clear_page(0x8000E150u)) return;
+      g::pc(0x8000E158u);
+      pop();
+    } else {
+      if (!screens::call0(kPrepare, 0x8000E168u)) return;
+      if (!screens::call4(kPattern, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
+      g::pc(0x8000E180u);
+      g::wr16(kTestPage, kPatternPage);
+      g::charge(2);
+    }
+  }
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// The pattern page: pattern cursor - 1 kept on screen; new presses step
+// within 1-10; confirm restores text mode 1 and the menu.
+GUEST_ROUTINE(8000E1BC, 8000E270) {
+  gx::frame fr(24, 16);
+  g::pc(0x8000E1C0u);
+  if (!screens::call4(kPattern, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
+  g::pc(0x8000E1D4u);
+  if (confirmed()) {
+    if (!clear_page(0x8000E1E4u)) return;
+    if (!screens::call4(screens::kSetTextMode, 0x8000E1ECu, 1)) return;
+    g::pc(0x8000E1F4u);
+    g::wr16(kTestPage, kMenuPage);
+    g::charge(2);
+  } else {
+    const u32 fresh = g::rd16(kSwitchNew);
+    g::charge(3);
+    if (fresh & SW_NEXT) {
+      const s32 c = g::rds16(kCursor) + 1;
+      g::wr16(kCursor, u16(c >= 11 ? 1 : c));
+      g::charge(6);
+    } else if (fresh & SW_PREVIOUS) {
+      const s32 c = g::rds16(kCursor) - 1;
+      g::wr16(kCursor, u16(c <= 0 ? 10 : c));
+      g::charge(6);
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

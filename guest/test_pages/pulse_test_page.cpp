@@ -1,0 +1,33 @@
+// The output pulse test page: each new press of switch bit 0x0100 requests
+// one pulse of the sound CPU's output bit 0x8000; two blinking instruction
+// lines under the status block, left with the confirm switch.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+GUEST_ROUTINE(8000DF34, 8000E024) {
+  gx::frame fr(24, 16);
+  if (!screens::call0(kStatusHeader, 0x8000DF3Cu)) return;
+  if (!print(0x8000DF54u, 6, 10, 0x802C26FCu, ATTR_NORMAL)) return;
+  g::pc(0x8000DF5Cu);
+  g::charge(4);
+  const u32 attr = (g::rd16(kIdle) & 2) == 0 ? ATTR_SELECTED : ATTR_NORMAL;
+  if (!print(0x8000DF80u, 8, 15, 0x8011AAC8u, attr)) return;
+  g::pc(0x8000DF88u);
+  g::charge(3);
+  if (g::rd16(kSwitchNew) & 0x0100) {
+    if (!screens::call4(controls::kPulseStep, 0x8000DF98u, 1)) return;
+  }
+  if (!footer(0x8000DFB4u)) return;
+  g::pc(0x8000DFBCu);
+  if (!print(0x8000DFE0u, 6, 22, 0x802C2660u, blink_attr())) return;
+  g::pc(0x8000DFE8u);
+  if (confirmed()) {
+    if (!clear_page(0x8000DFF8u)) return;
+    g::pc(0x8000E000u);
+    pop();
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

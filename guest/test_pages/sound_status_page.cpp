@@ -1,0 +1,78 @@
+// The test page of the sound CPU's status: its status line and its error
+// line, each split at its first ";" onto two rows, under the status block,
+// with a single line that leads back.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kStatusLine = 0x8009D578u;  // v0 = the status text
+constexpr u32 kErrorLine = 0x8009D708u;   // v0 = the error text (same buffer)
+constexpr u32 kBackLine = 0x802C2660u;
+
+// Cuts the text at p at its first ";" (or after its end); the address of
+// the second part.
+u32 split(u32 p) {
+  u32 c = g::rd8(p);
+  g::charge(3);
+  if (c != 0x3B) {
+    for (;;) {
+      if (c == 0) {
+        g::wr8(p + 1, 0);
+        g::charge(2);
+        break;
+      }
+      ++p;
+      c = g::rd8(p);
+      if (c == 0x3B) break;
+      g::loop(6);
+    }
+  }
+  g::wr8(p, 0);
+  g::charge(2);
+  return p + 1;
+}
+
+// A text from the sound interface, shown over two rows.
+bool two_rows(u32 routine, u32 site, s32 col1, s32 row) {
+  if (!screens::call0(routine, site)) return false;
+  g::pc(site + 8);
+  const u32 first = g::r(g::V0);
+  const u32 second = split(first);
+  g::r(g::S0, second);
+  if (!print(site + 0x40, col1, row, first, ATTR_NORMAL)) return false;
+  return print(site + 0x54, 6, row + 1, g::r(g::S0), ATTR_NORMAL);
+}
+
+bool blank_rows(u32 site, s32 row) {
+  return screens::call5(screens::kFillTile, site, 6, u32(row), screens::kBlankTile, 34, 2);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8000DB28, 8000DD18) {
+  gx::frame fr(32, 28);
+  g::wr32(fr.sp() + 24, g::r(g::S0));
+  if (!screens::call0(kStatusHeader, 0x8000DB38u)) return;
+  if (!print(0x8000DB54u, 4, 10, 0x802C2728u, ATTR_NORMAL)) return;
+  if (!blank_rows(0x8000DB70u, 12)) return;
+  if (!blank_rows(0x8000DB8Cu, 17)) return;
+  if (!print(0x8000DBA4u, 6, 12, 0x802C2764u, ATTR_NORMAL)) return;
+  if (!two_rows(kStatusLine, 0x8000DBACu, 13, 12)) return;
+  if (!print(0x8000DC1Cu, 6, 17, 0x802C276Cu, ATTR_NORMAL)) return;
+  if (!two_rows(kErrorLine, 0x8000DC24u, 14, 17)) return;
+  g::pc(0x8000DC84u);
+  if (!print(0x8000DCA4u, 6, 22, kBackLine, blink_attr())) return;
+  if (!footer(0x8000DCBCu)) return;
+  g::pc(0x8000DCC4u);
+  if (confirmed()) {
+    if (!clear_page(0x8000DCD4u)) return;
+    g::pc(0x8000DCDCu);
+    pop();
+  }
+  g::r(g::S0, g::rd32(fr.sp() + 24));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

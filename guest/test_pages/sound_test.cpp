@@ -1,0 +1,132 @@
+// The sound test: the menu page with the two sound settings, the chosen
+// sound code and the sound CPU's status text; and the sound-check step that
+// starts or stops the chosen code on channel 0 on a press of switch 0x4000,
+// stops it by itself after 600 passes and prints the status text.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kCode = 0x802CE7CCu;   // s32: the code to play
+constexpr u32 kKeyed = 0x802CE7C8u;  // s32: the code last started
+constexpr u32 kTimer = 0x802CE7D0u;  // s32: passes until channel 0 is stopped
+constexpr s32 kPlayPasses = 600;
+constexpr u32 kChannelBusy = 0x8009DA68u;  // a0 = channel; v0 = playing
+constexpr u32 kChannelStart = 0x8009D9A8u; // (channel, code)
+constexpr u32 kChannelStop = 0x8009D9F0u;  // a0 = channel
+constexpr u32 kCancelRequest = 0x8009EF28u;  // a0 = code
+constexpr u32 kStatusText = 0x8009D220u;   // (buffer, length)
+constexpr u32 kBuffer = 16;                // in the step's frame
+constexpr u32 kBufferLength = 97;
+
+constexpr u32 kLines = 0x8022A610u;
+constexpr s32 kLineCount = 4;
+
+bool stop_channel(u32 site) { return screens::call4(kChannelStop, site, 0); }
+
+bool start(u32 site) {
+  if (!screens::call4(kChannelStart, site, 0, g::rd32(kCode))) return false;
+  g::pc(site + 8);
+  g::wr32(kKeyed, g::rd32(kCode));
+  g::wr32(kTimer, u32(kPlayPasses));
+  g::charge(5);
+  return true;
+}
+
+// A sound setting as its last two decimal digits.
+bool setting_digits(u32 site, u32 byte, s32 row) {
+  const u32 attr = value_attr(setting(byte), default_of(byte));
+  return screens::print_dec(site, 30, row, s32(g::rd8(setting(byte))) + 100, 2, attr);
+}
+
+}  // namespace
+
+// The sound-check step.
+GUEST_ROUTINE(8000E274, 8000E364) {
+  gx::frame fr(128, 120);
+  const u32 buffer = fr.sp() + kBuffer;
+  g::pc(0x8000E27Cu);
+  g::charge(3);
+  if (g::rd16(kSwitchNew) & controls::SW_SERVICE) {
+    if (!screens::call4(kChannelBusy, 0x8000E288u, 0)) return;
+    g::pc(0x8000E290u);
+    const bool playing = g::r(g::V0) != 0;
+    g::charge(3);
+    if (playing && g::rd32(kKeyed) == g::rd32(kCode)) {
+      if (!stop_channel(0x8000E2A4u)) return;
+      g::pc(0x8000E2ACu);
+      g::wr32(kTimer, 0);
+      g::charge(2);
+    } else {
+      if (playing) {
+        if (!screens::call4(kCancelRequest, 0x8000E2BCu, 0)) return;
+      }
+      if (!start(0x8000E2C8u)) return;
+    }
+  }
+  g::pc(0x8000E2E0u);
+  const s32 t = g::rds32(kTimer);
+  g::charge(3);
+  if (t > 0) {
+    g::wr32(kTimer, u32(t - 1));
+    g::charge(2);
+    if (t - 1 == 0) {
+      if (!stop_channel(0x8000E2F8u)) return;
+    }
+  }
+  if (!screens::call4(kStatusText, 0x8000E30Cu, buffer, kBufferLength)) return;
+  g::pc(0x8000E314u);
+  g::wr8(buffer + 96, 0);
+  if (!print(0x8000E320u, 7, 18, buffer + 64, ATTR_NORMAL)) return;
+  g::wr8(buffer + 64, 0);
+  if (!print(0x8000E334u, 7, 17, buffer + 32, ATTR_NORMAL)) return;
+  g::wr8(buffer + 32, 0);
+  if (!print(0x8000E348u, 7, 16, buffer, ATTR_NORMAL)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The sound test's menu page.
+GUEST_ROUTINE(8000E368, 8000E65C) {
+  gx::frame fr(56, 48);
+  if (!print(0x8000E388u, 15, 2, 0x802C25B0u, ATTR_NORMAL)) return;
+  if (!print(0x8000E39Cu, 11, 4, 0x802C2668u, ATTR_DEFAULT)) return;
+  if (!print(0x8000E3B0u, 5, 7, 0x802C28B0u, ATTR_NORMAL)) return;
+  if (!print(0x8000E3C4u, 23, 7, 0x802C28B8u, ATTR_NORMAL)) return;
+  if (!print(0x8000E3D8u, 23, 9, 0x802C28B8u, ATTR_NORMAL)) return;
+  if (!print(0x8000E3ECu, 5, 12, 0x802C28C0u, ATTR_NORMAL)) return;
+  if (!print(0x8000E400u, 5, 15, 0x802C28C8u, ATTR_NORMAL)) return;
+  g::pc(0x8000E408u);
+  if (!draw_lines(0x8000E450u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!setting_digits(0x8000E4A0u, 0x0B, 7)) return;
+  if (!setting_digits(0x8000E4E0u, 0x0A, 9)) return;
+  g::pc(0x8000E4E8u);
+  const u32 code = g::rd32(kCode);
+  g::charge(4);
+  if (!screens::call5(screens::kPrintDigits, 0x8000E510u, 22, 12, code, 3,
+                      code == 0 ? ATTR_DEFAULT : ATTR_SELECTED))
+    return;
+  if (!screens::call0(kSoundCheck, 0x8000E518u)) return;
+  if (!footer(0x8000E534u, 26)) return;
+  if (!print(0x8000E54Cu, 3, 28, 0x8011AB40u, ATTR_NORMAL)) return;
+  g::pc(0x8000E554u);
+  cursor_step(kLineCount);
+  if (confirmed()) {
+    const s32 k = g::rds16(kCursor);
+    g::charge(2);
+    if (k == 0) {
+      g::wr32(kTimer, 0);
+      if (!clear_page(0x8000E5ECu)) return;
+      if (!stop_channel(0x8000E5F4u)) return;
+      g::pc(0x8000E5FCu);
+      pop();
+    } else {
+      push(u32(s32(g::rds16(line(kLines, u32(k)) + LINE_PAGE))));
+    }
+  }
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

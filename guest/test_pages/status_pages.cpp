@@ -1,0 +1,108 @@
+// The status block of the test pages (the eight DIP switches and the state
+// of the cabinet link) and the two plain menu pages: the status menu under
+// that block, whose third line first spends every unspent coin, and a
+// three-line menu with a title.
+#include "guest/cabinet_link/cabinet_link.h"
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+// The status block: DIP switch digits 1-8 (0xF000 for a set switch, 0xD000
+// for a clear one) and the link state's text.
+GUEST_ROUTINE(8000D630, 8000D77C) {
+  gx::frame fr(48, 40);
+  const u32 sp = fr.sp();
+  g::pc(0x8000D634u);
+  for (u32 i = 0; i < 4; ++i) g::wr32(sp + 24 + 4 * i, g::r(g::S0 + int(i)));
+  g::charge(5);
+  if (!print(0x8000D664u, 16, 2, 0x802C25CCu, ATTR_NORMAL)) return;
+  if (!print(0x8000D67Cu, 10, 5, 0x802C26CCu, ATTR_NORMAL)) return;
+  g::pc(0x8000D684u);
+  u32 dip = gx::io_rd16(controls::kDip);
+  g::charge(3);
+  for (s32 n = 0; n < 8; ++n) {
+    const u32 attr = (dip & 1) ? ATTR_DEFAULT : ATTR_SELECTED;
+    g::charge(4);
+    if (!screens::print_dec(0x8000D6B4u, 16 + n, 5, n + 1, 1, attr)) return;
+    dip = u32(s32(dip) >> 1);
+    g::pc(0x8000D6BCu);
+    g::loop(4);
+  }
+  if (!print(0x8000D6D8u, 25, 5, 0x802C26D4u, ATTR_NORMAL)) return;
+  if (!print(0x8000D6ECu, 26, 5, 0x802C26E0u, ATTR_SELECTED)) return;
+  if (!print(0x8000D700u, 29, 5, 0x802C2578u, ATTR_DEFAULT)) return;
+  if (!print(0x8000D714u, 10, 7, 0x802C26E4u, ATTR_NORMAL)) return;
+  g::pc(0x8000D71Cu);
+  g::charge(3);
+  if (g::rd16(cabinet_link::kState) == 0) {
+    if (!print(0x8000D738u, 16, 7, 0x802C26ECu, ATTR_NORMAL)) return;
+  } else {
+    // Read again: 1 is a checksum failure, anything else a lost link.
+    g::charge(3);
+    const u32 text = g::rd16(cabinet_link::kState) == 1 ? 0x802C26F4u : 0x802C258Cu;
+    if (!print(0x8000D754u, 16, 7, text, ATTR_SELECTED)) return;
+  }
+  g::pc(0x8000D75Cu);
+  for (u32 i = 0; i < 4; ++i) g::r(g::S0 + int(i), g::rd32(sp + 24 + 4 * i));
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+// A plain menu page: heading, lines, footer, cursor, and on confirm either
+// back (line 0) or, after a clear page, to the line's page.
+struct plain_menu {
+  u32 lines;
+  s32 count;
+  bool spends_on_line_2;
+  u32 site;
+};
+
+bool plain_menu_pass(const plain_menu& m) {
+  g::pc(m.site);
+  if (!draw_lines(m.site + 0x40, m.lines, m.count, g::rds16(kCursor))) return false;
+  if (!footer(m.site + 0x68)) return false;
+  g::pc(m.site + 0x70);
+  cursor_step(m.count);
+  if (!confirmed()) return true;
+  const s32 k = g::rds16(kCursor);
+  g::charge(2);
+  if (!clear_page(m.site + 0xE0)) return false;
+  g::pc(m.site + 0xE8);
+  if (k == 0) {
+    pop();
+    return true;
+  }
+  g::charge(2);
+  if (m.spends_on_line_2 && k == 2) {
+    if (!screens::call0(controls::kCoins, m.site + 0xF8)) return false;
+    if (!screens::call4(controls::kSpendCoins, m.site + 0x100, g::r(g::V0))) return false;
+  }
+  g::pc(m.site + 0x108);
+  push(u32(s32(g::rds16(line(m.lines, u32(s32(g::rds16(kCursor)))) + LINE_PAGE))));
+  return true;
+}
+
+}  // namespace
+
+// The status menu: five lines under the status block.
+GUEST_ROUTINE(8000D780, 8000D958) {
+  gx::frame fr(48, 40);
+  if (!screens::call0(kStatusHeader, 0x8000D798u)) return;
+  if (!plain_menu_pass({0x8022A52Cu, 5, true, 0x8000D7A0u})) return;
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The three-line menu with its title.
+GUEST_ROUTINE(8000D95C, 8000DB24) {
+  gx::frame fr(48, 40);
+  if (!print(0x8000D980u, 10, 2, 0x802C2750u, ATTR_NORMAL)) return;
+  if (!plain_menu_pass({0x8022A568u, 3, false, 0x8000D988u})) return;
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

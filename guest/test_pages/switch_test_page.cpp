@@ -1,0 +1,75 @@
+// The switch test page: eight switches of the held-switch word with their
+// state, the unspent coins with a text for their thousands (marked while the
+// sound CPU reports its coin state), left by holding two switches together.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kSwitchLines = 0x8011AA68u;  // 8 entries: name address, s16 mask
+constexpr u32 kCountTexts = 0x802C27F4u;   // 4 words: text for 1000 q .. 1000 q + 999
+constexpr u32 kNotHeldWord = 0x8022A450u;
+constexpr u32 kHeldWord = 0x8022A454u;
+constexpr u32 kCoinState = 0x8009D2F8u;   // v0 = the shared coin-state halfword
+constexpr u32 kLinesCopy = 24;             // the tables' copies in the frame
+constexpr u32 kCountsCopy = kLinesCopy + 64;
+constexpr u32 kLeave = 0x1200;
+
+}  // namespace
+
+GUEST_ROUTINE(8000DD1C, 8000DF30) {
+  gx::frame fr(128, 124);
+  const u32 sp = fr.sp();
+  g::pc(0x8000DD20u);
+  for (u32 i = 0; i < 64; i += 4) g::wr32(sp + kLinesCopy + i, g::rd32(kSwitchLines + i));
+  for (u32 i = 0; i < 16; i += 4) g::wr32(sp + kCountsCopy + i, g::rd32(kCountTexts + i));
+  g::charge(50);
+  if (!screens::call0(kStatusHeader, 0x8000DD88u)) return;
+  if (!print(0x8000DDA4u, 6, 9, 0x802C270Cu, ATTR_NORMAL)) return;
+
+  g::pc(0x8000DDACu);
+  const s32 held = g::rds16(kSwitchNow);
+  g::charge(3);
+  for (u32 i = 0; i < 8; ++i) {
+    const u32 e = sp + kLinesCopy + 8 * i;
+    const s32 row = 11 + 2 * s32(i);
+    if (!print(0x8000DDD0u, 10, row, g::rd32(e), ATTR_NORMAL)) return;
+    g::pc(0x8000DDD8u);
+    const bool on = (s32(g::rds16(e + 4)) & held) != 0;
+    const u32 text = g::rd32(on ? kHeldWord : kNotHeldWord);
+    g::charge(8);
+    if (!print(0x8000DE0Cu, 22, row, text, on ? ATTR_SELECTED : ATTR_NORMAL)) return;
+    g::pc(0x8000DE14u);
+    g::loop(4);
+  }
+
+  if (!screens::call0(controls::kCoins, 0x8000DE2Cu)) return;
+  g::pc(0x8000DE34u);
+  const s32 n = g::rs(g::V0);
+  const s32 q = n / 1000;
+  const s32 r = s32(u32(n) - 1000u * u32(q));
+  g::charge(40);
+  if (!screens::print_dec(0x8000DE68u, 22, 11, r, 3, ATTR_NORMAL)) return;
+  if (!screens::call0(kCoinState, 0x8000DE70u)) return;
+  g::pc(0x8000DE78u);
+  const u32 state = g::r(g::V0);
+  // Counts outside 0-3999 have no text of their own: the nearest end of
+  // the table is shown.
+  const s32 entry = q < 0 ? 0 : q > 3 ? 3 : q;
+  const u32 text = g::rd32(sp + kCountsCopy + 4u * u32(entry));
+  g::charge(8);
+  if (!print(0x8000DEA0u, 26, 11, text, state != 0 ? ATTR_SELECTED : ATTR_NORMAL)) return;
+  if (!print(0x8000DEB8u, 6, 27, 0x8011AAA8u, ATTR_NORMAL)) return;
+
+  g::pc(0x8000DEC0u);
+  g::charge(6);
+  if ((g::rd16(kSwitchNew) & kLeave) != 0 && (u32(held) & kLeave) == kLeave) {
+    if (!clear_page(0x8000DEE0u)) return;
+    g::pc(0x8000DEE8u);
+    pop();
+  }
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,88 @@
+// The top page of the test menu: seven lines that open the other pages, a
+// status row that blinks markers while the cabinet link is faulty or the two
+// cabinets disagree, and notices for a link setting that differs from the
+// other cabinet's and for backup RAM that was re-initialised.
+#include "guest/cabinet_link/cabinet_link.h"
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kLines = 0x8022A46Cu;
+constexpr s32 kLineCount = 7;
+constexpr u32 kBackupRenewed = 0x802CEF40u;  // set when backup RAM was re-initialised
+constexpr u32 kSoundTestCode = 0x802CE7CCu;
+constexpr u32 kSoundTestKeyed = 0x802CE7C8u;
+
+}  // namespace
+
+GUEST_ROUTINE(8000C52C, 8000C7E4) {
+  gx::frame fr(48, 40);
+  const u32 sp = fr.sp();
+  g::pc(0x8000C530u);
+  g::wr32(sp + 36, g::r(g::S1));
+  g::wr32(sp + 32, g::r(g::S0));
+  g::charge(3);
+  if (!print(0x8000C54Cu, 18, 2, 0x802C25F8u, ATTR_NORMAL)) return;
+  g::pc(0x8000C554u);
+  if (!draw_lines(0x8000C5A0u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!print(0x8000C5C8u, 9, 20, 0x802C2600u, ATTR_SELECTED)) return;
+
+  // Link markers, 48 passes of every 64.
+  g::pc(0x8000C5D0u);
+  g::charge(4);
+  if (g::rd32(kFrameCounter) & 0x30) {
+    u32 marks = 0;
+    g::charge(3);
+    if (g::rd16(cabinet_link::kState) != 0) {
+      if (!print(0x8000C5F4u, 26, 20, 0x802C2618u, ATTR_SELECTED)) return;
+      marks = 1;
+    }
+    g::pc(0x8000C600u);
+    g::charge(4);
+    if (g::rd8(cabinet_link::kSideSetting) == g::rd32(cabinet_link::kPeerSide)) {
+      if (!print(0x8000C624u, 28, 20, 0x802C261Cu, ATTR_SELECTED)) return;
+      ++marks;
+    }
+    g::pc(0x8000C630u);
+    g::charge(4);
+    if (g::rd32(cabinet_link::kOwnStamp) != g::rd32(cabinet_link::kPeerStamp)) {
+      if (!print(0x8000C654u, 30, 20, 0x802C2620u, ATTR_SELECTED)) return;
+      ++marks;
+    }
+    g::pc(0x8000C660u);
+    g::charge(2);
+    if (marks != 0) {
+      if (!print(0x8000C678u, 9, 20, 0x802C2624u, ATTR_SELECTED)) return;
+    }
+  }
+
+  g::pc(0x8000C680u);
+  const bool differs = g::rd8(cabinet_link::kLinkSetting) != g::rd32(cabinet_link::kPeerSetting) &&
+                       ((g::rd32(kFrameCounter) + 10) & 0x30) != 0;
+  g::charge(10);
+  if (!print(0x8000C6C0u, 4, 22, differs ? 0x8011A9C4u : 0x8011A9E8u, ATTR_SELECTED)) return;
+  g::pc(0x8000C6C8u);
+  const bool renewed = g::rd32(kBackupRenewed) != 0 && ((g::rd32(kFrameCounter) + 20) & 0x30) != 0;
+  g::charge(10);
+  if (!print(0x8000C708u, 7, 24, renewed ? 0x8011AA0Cu : 0x8011AA2Cu, ATTR_SELECTED)) return;
+  if (!footer(0x8000C720u)) return;
+
+  g::pc(0x8000C728u);
+  cursor_step(kLineCount);
+  if (confirmed()) {
+    g::wr32(kSoundTestCode, 0);
+    g::wr32(kSoundTestKeyed, 0xFFFFFFFFu);
+    g::charge(3);
+    if (!clear_page(0x8000C7A4u)) return;
+    g::pc(0x8000C7ACu);
+    push(u32(s32(g::rds16(line(kLines, u32(s32(g::rds16(kCursor)))) + LINE_PAGE))));
+  }
+  g::pc(0x8000C7D0u);
+  g::r(g::S1, g::rd32(sp + 36));
+  g::r(g::S0, g::rd32(sp + 32));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
