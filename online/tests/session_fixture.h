@@ -7,6 +7,7 @@
 // chip delivers. Every socket is on 127.0.0.1.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "online/online_clock.h"
 #include "online/online_settings.h"
 #include "online/session.h"
+#include "online/online_menu.h"
 #include "online/session_state.h"
 #include "online/tests/link_fixture.h"
 #include "vr/front_end.h"
@@ -72,6 +74,7 @@ struct TestGuest {
   u32 last_rx_frame = 0;
   u32 restarts = 0;
   u16 rx_pointer = 0;
+  bool drive_partner_state = true;  // false: the test writes the partner link state
 
   // The coin switch as the I/O board reports it to the game.
   static bool coin_switch() {
@@ -107,7 +110,70 @@ struct TestGuest {
       lc_step(c, LINK_STEP);
     }
     // The game's own view of its partner: linked while packets come in.
-    ram_byte(G_PARTNER_STATE) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
+    if (drive_partner_state) ram_byte(G_PARTNER_STATE) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
+  }
+};
+
+// A lobby server played by hand on 127.0.0.1: it answers this machine's HELLO,
+// starts sessions and sends the partner's link frames.
+struct FakeLobby {
+  nettest::Peer peer;
+  net_addr client{};
+  u32 frame_number = 0;
+
+  FakeLobby() {
+    peer.id[0] = 'q';
+    peer.id[1] = '7';
+    peer.game_version = 1;
+    peer.accept_v1 = 0;
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(peer.port()); }
+
+  // Polls the client until the condition holds (at most about a second).
+  template <class F>
+  static bool poll_until(F cond) {
+    for (int i = 0; i < 400 && !cond(); ++i) {
+      eng_net_poll_paused();
+      usleep(2500);
+    }
+    return cond();
+  }
+  // Answers the client's HELLO with this member list; true once connected.
+  bool welcome(int slot, const std::vector<nettest::Member>& members) {
+    std::vector<nettest::Dgram> h = peer.take_kind(NK_HELLO, 500);
+    if (h.empty()) return false;
+    client = h[0].from;
+    peer.send(client, NK_WELCOME, nettest::welcome(slot, members, LINK_FRAME), h[0].m.seq, 1);
+    return poll_until([] { return eng_net_connected() != 0; });
+  }
+  bool go(u32 sid, const std::vector<nettest::Member>& members) {
+    peer.send(client, NK_GO, nettest::go(sid, members), 9, 1);
+    return poll_until([] { return eng_net_session_active() != 0; });
+  }
+  void roster(u32 sid, const std::vector<nettest::Member>& members) {
+    peer.send(client, NK_ROSTER, nettest::roster(sid ? 1 : 0, sid, members), 0, 1);
+  }
+  // A partner frame: a side block (unless side_block is false) and the trailer.
+  void partner_frame(u32 sid, int slot, int pref, bool staying, int side, bool side_block = true, u8 state = 2,
+                     u8 mark = 'V') {
+    std::vector<u8> p;
+    nettest::put32(p, sid);
+    nettest::put32(p, frame_number++);
+    p.push_back(u8(slot));
+    std::vector<u8> f(LINK_FRAME, 0);
+    if (side_block) {
+      const u8 s = u8((pref & 3) | (staying ? 4 : 0) | ((side & 3) << 3));
+      f[1012] = 'S';
+      f[1013] = 'D';
+      f[1014] = s;
+      f[1015] = u8(s ^ 0x5A);
+    }
+    f[1016] = 'Q';
+    f[1017] = '7';
+    f[1018] = state;
+    f[1019] = mark;
+    p.insert(p.end(), f.begin(), f.end());
+    peer.send(client, NK_FRAME, p, 0, 1);
   }
 };
 
