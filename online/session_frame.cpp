@@ -55,8 +55,6 @@ int join_wait() {
   return wait;
 }
 
-bool standin_or_link_session() { return eng_net_session_active() != 0; }
-
 bool hosts_own_room() { return (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner); }
 
 void start_hold_tick() {
@@ -79,7 +77,7 @@ void start_hold_tick() {
     if (!ses.episode) ses.left_played = false;
     Q = ses.left_played ? P == 2 : true;
   }
-  const bool held = standin_or_link_session() && ses.sides_agreed && qvdl_cabinet_side == 2 && S >= 0 && S != 4 && Q;
+  const bool held = eng_net_session_active() && ses.sides_agreed && qvdl_cabinet_side == 2 && S >= 0 && S != 4 && Q;
 
   const bool coin = (vdl_inputs & IN_COIN) != 0;
   if (held && coin && !ses.prev_coin) ses.coin_pending += 1;
