@@ -13,9 +13,9 @@
 #include "online/voice_chat.h"
 #include "vr/front_end.h"
 
-link_side vdl_side = {false, 0, false, 0, false, false, false, -1};
+link_side vdl_side = {false, 0, false, 0, false, false, false, -1, 0};
 
-void link_side_reset() { vdl_side = link_side{false, 0, false, 0, false, false, false, -1}; }
+void link_side_reset() { vdl_side = link_side{false, 0, false, 0, false, false, false, -1, 0}; }
 
 int lc_pack(link_chip* c, u8* buffer, int room) {
   if (!c->enabled || room < 1) return 0;
@@ -133,6 +133,7 @@ void frame_in(int slot, const u8* data, u32) {
   if (data[1012] == 'S' && data[1013] == 'D' && (data[1014] ^ data[1015]) == 0x5A) {
     vdl_side.partner_pref = data[1014] & 3;
     vdl_side.partner_staying = (data[1014] & 4) != 0;
+    vdl_side.partner_side = (data[1014] >> 3) & 3;
     vdl_side.partner_upstream = false;
     vdl_side.partner_known = true;
     vdl_side.partner_slot = slot;

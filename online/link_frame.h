@@ -29,6 +29,7 @@ struct link_side {
   bool partner_upstream; // the partner's frames carry the trailer but no side block
   bool partner_known;
   int partner_slot;      // -1 = none yet
+  int partner_side;      // side the partner took once agreed (0 while it agrees)
 };
 extern link_side vdl_side;
 // Initial values: nothing pending, no preference, partner unknown.

@@ -71,16 +71,17 @@ bool parse_join(const char* v) {
 
 // Returns false when the line is malformed (an expired room is no error).
 bool parse_rejoin(const char* v) {
-  int room = 0, side = 0;
+  // Read wide, so that a number beyond the int range is refused, not wrapped.
+  long room = 0, side = 0;
   long long when = 0;
   char code[8] = "", partner[32] = "";
-  const int n = std::sscanf(v, "%d %7s %d %lld %31s", &room, code, &side, &when, partner);
-  if (n < 4 || room <= 0 || !vdl_room_code_valid(code) || (side != 1 && side != 2)) return false;
+  const int n = std::sscanf(v, "%ld %7s %ld %lld %31s", &room, code, &side, &when, partner);
+  if (n < 4 || room <= 0 || room > INT_MAX || !vdl_room_code_valid(code) || (side != 1 && side != 2)) return false;
   const long long now = std::time(nullptr);
-  if (now - when > 43199) return true;  // too old: dropped silently
+  if (when < now - 43199) return true;  // too old: dropped silently
   online_settings& c = online_cfg;
-  c.last_room_id = room;
-  c.last_side = side;
+  c.last_room_id = int(room);
+  c.last_side = int(side);
   c.last_time = when;
   copy_text(c.last_code, sizeof c.last_code, code);
   online_text_filter(c.last_partner, sizeof c.last_partner, n >= 5 ? partner : "");
@@ -88,8 +89,11 @@ bool parse_rejoin(const char* v) {
   return true;
 }
 
-// Applies one line; returns false when it names a key whose value is unusable.
-bool apply_line(const char* line) {
+enum line_result { LINE_OK, LINE_BAD_VALUE, LINE_UNKNOWN };
+
+// Applies one line; says whether it names a key whose value is unusable or
+// no key at all.
+line_result apply_line(const char* line) {
   online_settings& c = online_cfg;
   auto key = [&](const char* k) { return std::strncmp(line, k, std::strlen(k)) == 0; };
   long n = 0;
@@ -102,7 +106,7 @@ bool apply_line(const char* line) {
       if (*p >= 0x20 && *p < 0x7F) c.server[o++] = *p;
     c.server[o] = 0;
   } else if (key("join=")) {
-    return parse_join(line + 5);
+    return parse_join(line + 5) ? LINE_OK : LINE_BAD_VALUE;
   } else if (key("voice=")) {
     read_int(line + 6, &n);
     c.cfg_voice = n != 0;
@@ -118,21 +122,26 @@ bool apply_line(const char* line) {
   } else if (key("voice_volume=")) {
     const bool ok = read_int(line + 13, &n);
     c.cfg_volume = n < 0 ? 0 : n > 200 ? 200 : int(n);
-    return ok && n >= 0 && n <= 200;
+    return ok && n >= 0 && n <= 200 ? LINE_OK : LINE_BAD_VALUE;
   } else if (key("rejoin=")) {
-    return parse_rejoin(line + 7);
+    return parse_rejoin(line + 7) ? LINE_OK : LINE_BAD_VALUE;
+  } else if (line[std::strspn(line, " \t")] != 0) {
+    return LINE_UNKNOWN;
   }
-  return true;
+  return LINE_OK;
 }
 
 void load_cfg(std::FILE* f) {
   char buf[128];
-  int bad = 0;
+  int bad = 0, unknown = 0;
   while (std::fgets(buf, sizeof buf, f)) {
     buf[std::strcspn(buf, "\r\n")] = 0;
-    if (!apply_line(buf)) ++bad;
+    const line_result r = apply_line(buf);
+    if (r == LINE_BAD_VALUE) ++bad;
+    if (r == LINE_UNKNOWN) ++unknown;
   }
   if (bad) vdl_log("[ONLINE] %s: %d setting(s) with a bad value ignored\n", ONLINE_CFG_FILE, bad);
+  if (unknown) vdl_log("[ONLINE] %s: %d line(s) that are no setting ignored\n", ONLINE_CFG_FILE, unknown);
 }
 
 // Replaces the file at the path by the finished temporary file in one step.

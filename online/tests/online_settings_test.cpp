@@ -107,6 +107,8 @@ TEST_F(OnlineSettings, RejoinLine) {
       {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0},          // side 3
       {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0},          // B is no code letter
       {"rejoin=0 ACDE 1 " + std::to_string(now) + " BOB", 0},
+      {"rejoin=4294967308 ACDE 1 " + std::to_string(now) + " BOB", 0},  // beyond int: refused, not wrapped to 12
+      {"rejoin=12 ACDE 1 -9223372036854775808 BOB", 0},
       {"rejoin=12 ACDE 1", 0},  // three fields
   };
   for (const Case& k : cases) {
@@ -205,6 +207,13 @@ TEST_F(OnlineSettings, NetHintDurationsAndSlotLabels) {
   EXPECT_STREQ(slot_label(1), "Right / Blue (Orvel)");
   EXPECT_STREQ(slot_label(2), "");
   EXPECT_STREQ(slot_label(-1), "");
+}
+
+TEST_F(OnlineSettings, LinesThatAreNoSettingAreLoggedAndIgnored) {
+  const std::string log = start("name=ann\ngarbage\n\n  \n#x=1\nvoice=0\n");
+  EXPECT_STREQ(online_cfg.name, "ANN");
+  EXPECT_FALSE(online_cfg.cfg_voice);
+  EXPECT_NE(log.find("[ONLINE] online.cfg: 2 line(s) that are no setting ignored\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The online session's state and the steps its files share: the connection
+// primitives (session.cpp), the ticks and the side agreement
+// (session_ticks.cpp), the per-frame glue and pacing (session_frame.cpp),
+// the menu actions and read-outs (online_menu_actions.cpp) and the test
+// script (online_test_script.cpp). One session per process, main thread only.
+#pragma once
+#include "core/types.h"
+#include "net/wire.h"
+
+enum : int { ONLINE_GAME_ROWS = 40 };
+
+struct online_session {
+  // Connection (how this machine went online and where it reconnects).
+  int mode;                 // 0 none, 1 LAN host, 2 join an address, 3 lobby room, 4 quick match
+  bool episode;             // sides were agreed with a partner; kept across lost connections
+  char target[64];          // where to reconnect
+  char room_code[5];
+  int room_id;
+  bool room_owner;
+  char pending_code[5];     // a room code being looked up
+  u32 pending_code_ms;
+  u32 join_started_ms;      // 0 = no connect attempt pending
+  int rejoin_pref;          // side asked for by a rejoin, 0 = none
+  char episode_partner[24];
+  u32 sim_frames;           // +1 at the start of every online frame
+  int address_count;
+  char addresses[3][20];
+
+  // Lobby, side agreement, reconnect.
+  bool ready_sent;
+  u32 start_sent_ms;
+  bool pending_slot;        // a session start put off while SELECT GAME MODE shows
+  bool sides_agreed;        // the agreement of the current session is done
+  bool side_checked;        // a clash of sides was looked at in this session
+  u32 side_wait_ms;
+  int side_slot;
+  u32 partner_gone_ms, lost_ms, retry_ms;
+  u32 game_start_frame;
+  int prev_game_mode;       // game-mode byte at the last stand-in tick
+  bool menu_from_mode;      // the ONLINE page was opened by a shot on SELECT GAME MODE
+  int mode_restart;         // frames left of the TEST press
+  u32 init_frame;           // sim_frames of the latest restart request
+  bool p2_init_pending;
+
+  // Start hold and coins.
+  bool holding;
+  int p_prev;
+  u32 p_since, p_since_ms;
+  bool left_played;
+  bool prev_coin;
+  int coin_pending, coin_fast, coin_pulse, gap;
+  int coin_cost;
+  int prev_held;            // credits last frame, -1 = none yet
+  u8 prev_total;            // coin counter last frame
+  bool credit_given;
+  int repay;
+  bool repay_restart;
+  bool await_trigger;
+  bool trigger_pulled;
+  bool prev_trigger;
+  u32 keep_toast_frame;     // last "COINS KEPT" reminder, 0 = none yet
+  bool pressing;
+  int prev_countdown;       // SELECT GAME MODE countdown last frame, -1 = none
+  u32 contact_toast_frame;  // last "FINISH YOUR GAME" toast
+  bool contact_toasted;
+  bool startup_skip;
+  u32 last_poll_ms;
+
+  // Pacing and link health.
+  u32 hold_start_ms;
+  u32 holds, held_ms, held_max_ms;
+  u32 health_line_ms;
+  u32 health_sum;
+  u32 lag_spell_ms, lag_warn_ms;
+  bool no_mic_warned;
+
+  // Room browser, game list, menu.
+  int game_n;
+  int game_room[ONLINE_GAME_ROWS];
+  int game_lan[ONLINE_GAME_ROWS];
+  bool browsing;
+  u32 browse_ms;
+  bool menu_online;
+  u32 menu_online_ms;
+  u32 last_check_ms;
+  bool check_asked;         // the rejoin check has queried the room list
+  u32 partner_lost_since;   // start of status 5 on the ONLINE page, 0 = none
+  bool test_talk;
+};
+extern online_session ses;
+
+// This game's descriptor for the network client.
+extern const net_game_info game;
+
+// Everything back to its state at process start (tests).
+void online_session_reset();
+
+// Connection primitives (session.cpp).
+bool connected_any();
+void join_address(const char* address);
+void join_room(int room_id, const char* code);
+void host_room();
+void join_code(const char* code);
+void quick_match();
+void host_lan();
+void connect_to(const char* target);
+void leave();
+void remember_room();
+void drop_rejoin_offer();
+void find_addresses();
+// Where find_addresses takes the machine's IPv4 addresses from (tests).
+// The source fills up to 3 entries and returns the count.
+void online_address_source(int (*fn)(char out[3][20]));
+// The first roster member that is not this machine, or "PARTNER".
+void roster_partner(char out[24]);
+
+// Ticks and side agreement (session_ticks.cpp).
+void session_begin(int slot, int members);
+void lobby_tick();
+void standin_tick();
+void episode_tick();
+void code_join_tick();
+void side_tick();
+// A restart of the arcade program through its TEST switch.
+void request_restart();
+
+// Per-frame glue (session_frame.cpp).
+void restart_for_dropin();
+void browse_refresh();
+
+// Menu side (online_menu_actions.cpp).
+void browse_open();
+void rejoin_check();
+
+// Test script (online_test_script.cpp).
+void test_switches_at(bool timed);
+void test_script_reset();
+
+// Guest bytes the session reads.
+enum : u32 {
+  G_PARTNER_STATE = 0x802F3502u,
+  G_CREDITS = 0x802CE7B7u,
+  G_COIN_COUNTER = 0x802F3D27u,
+  G_GAME_MODE = 0x802F3FD3u,
+  G_MODE_SELECT_A = 0x802CE92Bu,
+  G_MODE_SELECT_B = 0x802F3930u,
+  G_MODE_COUNTDOWN = 0x802F3933u,
+};
+u8 guest_byte(u32 addr);
+u16 guest_half(u32 addr);
+bool mode_select_shows();
+
+// The online clock, and a tick that is never 0 (0 marks a timer as idle).
+u32 now_ms();
+u32 stamp_ms();
+// Copies text into a fixed field, cut to size - 1.
+void copy_field(char* out, int size, const char* text);

@@ -1,0 +1,374 @@
+// The session's ticks: READY and START in the lobby, the agreement on which
+// machine is player 1 when a network session begins, the stand-in partner
+// while none is linked, waiting for a partner who dropped out, reconnecting
+// after a lost connection, and looking a room code up. Every step may run
+// twice in one frame period (frame hook and front-end service) and then does
+// nothing new.
+#include <cstdio>
+#include <cstring>
+
+#include "core/env.h"
+#include "core/log.h"
+#include "net/net.h"
+#include "online/link_chip.h"
+#include "online/link_frame.h"
+#include "online/online_settings.h"
+#include "online/rooms.h"
+#include "online/session.h"
+#include "online/session_state.h"
+#include "online/voice_chat.h"
+#include "vr/front_end.h"
+
+namespace {
+
+int valid_side(int s) { return (s == 1 || s == 2) ? s : 0; }
+
+// The partner's slot as the lobby lists it (the roster entry that is not
+// this machine); the slot its frames name when the roster has none.
+int partner_roster_slot() {
+  for (int i = 0; i < eng_net_roster_count(); ++i) {
+    int self = 0;
+    if (eng_net_roster(i, nullptr, 0, nullptr, &self) && !self) return eng_net_roster_slot(i);
+  }
+  return vdl_side.partner_slot;
+}
+
+// Takes the agreed side: link on, and a right cabinet that is past its
+// power-on handshake restarts to link.
+void take_side(int side) {
+  qvdl_cabinet_side = side;
+  vdl_link_set_enabled(true);
+  if (side == 2 && ses.sim_frames - ses.init_frame > 880) ses.p2_init_pending = true;
+}
+
+int decide_side() {
+  const link_side& s = vdl_side;
+  const int fallback = ses.side_slot == 1 ? 2 : 1;
+  const int mine = valid_side(s.my_pref);
+  const int theirs = valid_side(s.partner_pref);
+  if (!s.partner_known || s.partner_upstream) return fallback;
+  if (mine && mine == theirs) {
+    bool give;
+    if (s.my_staying == s.partner_staying)
+      give = ses.side_slot >= s.partner_slot;
+    else
+      give = !s.my_staying;
+    return give ? 3 - mine : mine;
+  }
+  if (mine) return mine;
+  return theirs ? 3 - theirs : fallback;
+}
+
+// After the agreement: a partner that took the same side (it decided without
+// our frames, or sent contradicting wishes) is answered once per session by
+// the machine in the higher lobby slot, which takes the other side.
+void check_clash() {
+  if (!ses.sides_agreed || ses.side_checked || !eng_net_session_active()) return;
+  const int theirs = valid_side(vdl_side.partner_side);
+  if (!theirs) return;
+  ses.side_checked = true;
+  if (theirs != qvdl_cabinet_side) return;
+  const int partner_slot = partner_roster_slot();
+  const bool by_staying = vdl_side.partner_known && vdl_side.my_staying != vdl_side.partner_staying;
+  if (by_staying && vdl_side.my_staying) {
+    vdl_log("[ONLINE] frame %u: the partner also took P%d: it gives way (this cabinet stays)\n", ses.sim_frames,
+            theirs);
+    return;
+  }
+  if (!by_staying && (partner_slot < 0 || partner_slot == ses.side_slot)) {
+    vdl_log("[ONLINE] frame %u: the partner also took P%d and names no other slot: sides left as they are\n",
+            ses.sim_frames, theirs);
+    return;
+  }
+  if (!by_staying && ses.side_slot < partner_slot) {
+    vdl_log("[ONLINE] frame %u: the partner also took P%d: it gives way (slot %d before %d)\n", ses.sim_frames,
+            theirs, ses.side_slot, partner_slot);
+    return;
+  }
+  const int side = 3 - theirs;
+  vdl_log("[ONLINE] frame %u: the partner also took P%d: this cabinet gives way and becomes P%d\n", ses.sim_frames,
+          theirs, side);
+  take_side(side);
+  char partner[24];
+  roster_partner(partner);
+  char text[96];
+  std::snprintf(text, sizeof text, "LINKED WITH %s - P%d %s", partner, side, side == 1 ? "MALDEN" : "ORVEL");
+  say(text, 6000);
+}
+
+}  // namespace
+
+void request_restart() {
+  ses.mode_restart = 10;
+  ses.init_frame = ses.sim_frames;
+}
+
+void lobby_tick() {
+  if (!eng_net_connected() || eng_net_session_active()) return;
+  if (ses.mode == 3 && eng_net_room_request <= 0 && eng_net_my_room() > 0) {
+    ses.room_id = eng_net_my_room();
+    eng_net_room_request = ses.room_id;
+    eng_net_room_request_name[0] = 0;
+    vdl_log("[ONLINE] in room %d (code %s)\n", ses.room_id, ses.room_code);
+  }
+  if (!ses.ready_sent || !eng_net_self_ready()) {
+    eng_net_set_ready(1);
+    ses.ready_sent = true;
+  }
+  if (eng_net_roster_count() >= 2 && eng_net_all_ready()) {
+    int lowest = 99;
+    for (int i = 0; i < eng_net_roster_count(); ++i) {
+      const int slot = eng_net_roster_slot(i);
+      if (slot >= 0 && slot < lowest) lowest = slot;
+    }
+    const u32 now = now_ms();
+    if (lowest == eng_net_slot() && (ses.start_sent_ms == 0 || now - ses.start_sent_ms > 1500)) {
+      eng_net_request_start();
+      ses.start_sent_ms = stamp_ms();
+    }
+  }
+}
+
+void session_begin(int slot, int /*members*/) {
+  if (slot == 0 && vdl_link_ghost() && mode_select_shows()) {
+    if (!ses.pending_slot) {
+      vdl_log("[ONLINE] frame %u: partner arrived during SELECT GAME MODE: the stand-in stays until the choice\n",
+              ses.sim_frames);
+      say("PARTNER CONNECTED - CHOOSE YOUR MODE", 4000);
+    }
+    ses.pending_slot = true;
+    ses.sides_agreed = false;
+    return;
+  }
+  ses.pending_slot = false;
+  vdl_link_session_reset();
+  ses.side_slot = slot;
+  ses.sides_agreed = false;
+  ses.side_checked = false;
+  link_side& s = vdl_side;
+  s.my_staying = ses.episode;
+  s.my_pref = s.my_staying ? qvdl_cabinet_side : ses.rejoin_pref;
+  s.partner_upstream = s.partner_staying = s.partner_known = false;
+  s.partner_pref = 0;
+  s.partner_side = 0;
+  s.partner_slot = -1;
+  s.side_pending = true;
+  ses.side_wait_ms = stamp_ms();
+  const char* how = s.my_staying ? "keeping" : s.my_pref ? "asking for" : "no preference,";
+  vdl_log("[ONLINE] frame %u: session in slot %d: %s P%d, agreeing on the sides\n", ses.sim_frames, slot, how,
+          s.my_pref ? s.my_pref : slot + 1);
+}
+
+void side_tick() {
+  link_side& s = vdl_side;
+  if (!s.side_pending) {
+    check_clash();
+    return;
+  }
+  if (!eng_net_session_active()) {
+    s.side_pending = false;
+    return;
+  }
+  if (!s.partner_known && now_ms() - ses.side_wait_ms < 1500) return;
+  s.side_pending = false;
+  const int side = decide_side();
+  ses.sides_agreed = true;
+  const int asks = valid_side(s.partner_pref);
+  vdl_log("[ONLINE] frame %u: sides agreed: P%d (slot %d; partner %s, asks %s%s)\n", ses.sim_frames, side,
+          ses.side_slot, !s.partner_known ? "silent" : s.partner_upstream ? "upstream" : "VR",
+          asks == 1 ? "P1" : asks == 2 ? "P2" : "nothing", s.partner_staying ? ", stayed" : "");
+
+  char partner[24];
+  roster_partner(partner);
+  if (std::strcmp(partner, "PARTNER") != 0) copy_field(ses.episode_partner, sizeof ses.episode_partner, partner);
+  if (vdl_link_ghost()) {
+    vdl_log("[ONLINE] frame %u: the partner replaces the stand-in\n", ses.sim_frames);
+    vdl_link_set_ghost(false);
+  }
+  char text[96];
+  if (ses.episode && vdl_link_enabled() && side == qvdl_cabinet_side) {
+    std::snprintf(text, sizeof text, "%s IS BACK - LINKED AGAIN", partner);
+    say(text, 4000);
+  } else {
+    if (ses.episode && side != qvdl_cabinet_side)
+      vdl_log("[ONLINE] the lobby moved this cabinet from P%d to P%d\n", qvdl_cabinet_side, side);
+    take_side(side);
+    if (side == 1 && valid_side(s.my_pref) && !s.my_staying && s.partner_staying)
+      std::snprintf(text, sizeof text, "BACK AS P1 - START A GAME, %s JOINS AFTER THEIRS", partner);
+    else
+      std::snprintf(text, sizeof text, "LINKED WITH %s - P%d %s", partner, side, side == 1 ? "MALDEN" : "ORVEL");
+    say(text, 6000);
+  }
+  if (ses.menu_from_mode) {
+    ses.menu_from_mode = false;
+    qhost_online_menu(false);
+  }
+  if (!eng_net_hosting()) copy_field(ses.target, sizeof ses.target, eng_net_server());
+  ses.episode = true;
+  ses.lost_ms = ses.partner_gone_ms = 0;
+  ses.rejoin_pref = 0;
+}
+
+void standin_tick() {
+  static const bool no_standin = vdl_env_set("VDL_NO_STANDIN") != 0;
+  const int g = guest_byte(G_GAME_MODE);
+  const int was = ses.prev_game_mode;
+  ses.prev_game_mode = g;
+  if (g != 0 && was == 0) ses.game_start_frame = ses.sim_frames;
+  if (g == 2 && ses.sim_frames - ses.game_start_frame > 1499)
+    vdl_link_set_mark('J');
+  else
+    vdl_link_set_mark(g == 1 ? 'L' : 'V');
+
+  const bool session = eng_net_session_active() != 0;
+  if (ses.pending_slot) {
+    if (!session)
+      ses.pending_slot = false;
+    else if (!mode_select_shows())
+      session_begin(0, 0);
+    return;
+  }
+
+  const bool left = qvdl_cabinet_side == 1;
+  const bool hosts_dropin = (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner);
+  const bool not_wanted = !left || no_standin || session ||
+                          (ses.episode && eng_net_connected() && eng_net_roster_count() >= 2);
+  const bool wanted = !not_wanted && (g == 0 || (!ses.episode && hosts_dropin));
+  if (wanted && !vdl_link_ghost()) {
+    vdl_link_set_ghost(true);
+    vdl_log("[ONLINE] frame %u: drop-in open: the stand-in answers until a partner links\n", ses.sim_frames);
+  } else if (vdl_link_ghost() && !session && (no_standin || !left)) {
+    vdl_link_set_ghost(false);
+  }
+
+  if (was == 0 && g == 2 && vdl_link_ghost() && !eng_net_hosting() && !eng_net_connected() && ses.mode == 0 &&
+      !ses.episode) {
+    vdl_log("[ONLINE] frame %u: SOLO/LINKED taken: hosting a room\n", ses.sim_frames);
+    host_room();
+    if (ses.room_code[0]) {
+      char text[64];
+      std::snprintf(text, sizeof text, "ROOM %s - FRIENDS JOIN ANY TIME", ses.room_code);
+      say(text, 8000);
+    }
+  }
+
+  if (ses.menu_from_mode && vdl_link_ghost() && (ses.mode == 1 || eng_net_my_room() > 0)) {
+    ses.menu_from_mode = false;
+    qhost_online_menu(false);
+    vdl_log("[ONLINE] frame %u: room open: back to SELECT GAME MODE\n", ses.sim_frames);
+    if (mode_select_shows()) {
+      request_restart();
+      vdl_log("[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens "
+              "(TEST)\n",
+              ses.sim_frames);
+      say("ROOM OPEN - THE ARCADE RESTARTS, THEN COIN IN AND SHOOT SOLO/LINKED", 8000);
+    } else {
+      say("ROOM OPEN - SHOOT SOLO/LINKED", 6000);
+    }
+  }
+}
+
+void episode_tick() {
+  const u32 now = now_ms();
+  const bool connected = eng_net_connected() != 0;
+  if (ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() &&
+      !eng_net_discovering() && now - ses.join_started_ms > 8000) {
+    char status[96];
+    eng_net_status(status, sizeof status);
+    const int was_mode = ses.mode;
+    ses.mode = 0;
+    ses.join_started_ms = 0;
+    eng_net_disconnect();
+    eng_net_room_request = 0;
+    ses.room_code[0] = 0;
+    ses.room_owner = false;
+    ses.rejoin_pref = 0;
+    const char* text = std::strstr(status, "full")           ? "THAT ROOM IS FULL"
+                       : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
+                       : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
+                       : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
+                                                             : "NO ANSWER FROM THE SERVER";
+    say(text, 6000);
+    return;
+  }
+  if (connected) ses.join_started_ms = 0;
+  if (!ses.episode) return;
+
+  if (eng_net_session_active() && eng_net_roster_count() <= 1) {
+    if (ses.partner_gone_ms == 0) {
+      ses.partner_gone_ms = stamp_ms();
+    } else if (now - ses.partner_gone_ms > 1200) {
+      ses.partner_gone_ms = 0;
+      say("PARTNER LEFT - WAITING FOR REJOIN", 6000);
+      if (eng_net_hosting()) {
+        eng_net_host_stop();
+        eng_net_host_start();
+      } else {
+        eng_net_disconnect();
+        connect_to(ses.target);
+      }
+      ses.ready_sent = false;
+      ses.start_sent_ms = 0;
+    }
+  } else {
+    ses.partner_gone_ms = 0;
+  }
+
+  if (eng_net_connected() || eng_net_hosting()) {
+    ses.lost_ms = 0;
+    return;
+  }
+  if (ses.lost_ms == 0) {
+    ses.lost_ms = stamp_ms();
+    ses.retry_ms = 0;
+    say("CONNECTION LOST - RECONNECTING", 5000);
+  }
+  if (now - ses.retry_ms > 3000) {
+    ses.retry_ms = stamp_ms();
+    connect_to(ses.target);
+  }
+  if (now - ses.lost_ms > 60000) {
+    remember_room();
+    eng_net_disconnect();
+    ses.mode = 0;
+    eng_net_room_request = 0;
+    ses.room_code[0] = 0;
+    ses.room_owner = false;
+    if (vdl_link_enabled() && !vdl_link_ghost()) vdl_link_set_enabled(false);
+    vdl_voice_set_active(false);
+    qvdl_cabinet_side = online_cfg.home_side;
+    ses.episode = false;
+    ses.sides_agreed = false;
+    ses.retry_ms = ses.lost_ms = ses.partner_gone_ms = 0;
+    say("COULD NOT RECONNECT - SINGLE PLAYER", 6000);
+  }
+}
+
+void code_join_tick() {
+  if (!ses.pending_code[0]) return;
+  vdl_rooms_poll();
+  if (vdl_rooms_answered()) {
+    char code[5];
+    copy_field(code, sizeof code, ses.pending_code);
+    ses.pending_code[0] = 0;
+    for (int i = 0; i < vdl_rooms_count(); ++i) {
+      const vdl_room_info* r = vdl_rooms_get(i);
+      if (!r || std::strcmp(r->code, code) != 0) continue;
+      if (r->version != 1)
+        say("THAT ROOM RUNS ANOTHER VERSION", 5000);
+      else if (r->started)
+        say("THAT ROOM IS ALREADY PLAYING", 5000);
+      else if (r->players < r->max_players)
+        join_room(r->id, r->code);
+      else
+        say("THAT ROOM IS FULL", 5000);
+      return;
+    }
+    say("NO ROOM WITH THAT CODE", 5000);
+    return;
+  }
+  if (now_ms() - ses.pending_code_ms > 3500) {
+    ses.pending_code[0] = 0;
+    say("NO ANSWER FROM THE SERVER", 5000);
+  }
+}

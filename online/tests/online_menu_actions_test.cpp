@@ -1,0 +1,355 @@
+// The online menu's actions and read-outs, and the connection primitives
+// behind them: the lobby-server and join-address settings, the ONLINE page's
+// view, the game list of lobby rooms and LAN hosts, joining a row, the
+// remembered room and its check, leaving. The lobby is played by hand on
+// 127.0.0.1.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "online/rooms.h"
+#include "online/tests/session_fixture.h"
+
+using namespace sessiontest;
+using nettest::Member;
+
+namespace {
+
+class OnlineMenu : public SessionTest {
+ protected:
+  FakeLobby lobby;
+  net_addr browser{};
+
+  void SetUp() override {
+    SessionTest::SetUp();
+    vdl_rooms_reset();
+  }
+  void TearDown() override {
+    vdl_rooms_reset();
+    unsetenv("VDL_NET_ROOM_CODE");
+    SessionTest::TearDown();
+  }
+  // Starts with the hand-played lobby as the server.
+  void start(int side = 1, const std::string& extra = "") {
+    start_online("ME", side, extra);
+    std::snprintf(online_cfg.server, sizeof online_cfg.server, "%s", lobby.address().c_str());
+    eng_net_preset_server(online_cfg.server);
+  }
+  static void room(std::vector<u8>& p, u16 number, const std::string& name, u16 version = 1, u8 started = 0,
+                   u8 players = 1, u8 max = 2) {
+    nettest::put16(p, number);
+    nettest::put16(p, version);
+    p.insert(p.end(), {started, players, max, 0, u8(name.size())});
+    nettest::append(p, name);
+  }
+  // Answers the browser's pending query with this room list.
+  void answer(const std::vector<u8>& rooms) {
+    std::vector<nettest::Dgram> got = lobby.peer.take_kind(NK_ROOMS_REQ, 500);
+    ASSERT_FALSE(got.empty());
+    browser = got.back().from;
+    lobby.peer.take();
+    lobby.peer.send(browser, NK_ROOMS, rooms);
+    for (int i = 0; i < 100 && !vdl_rooms_answered(); ++i) {
+      usleep(1000);
+      vdl_rooms_poll();
+    }
+    ASSERT_TRUE(vdl_rooms_answered());
+  }
+  // A LAN host as discovery hears it.
+  static void lan_host(int port, const std::string& name) {
+    std::vector<u8> p = {u8(name.size())};
+    nettest::append(p, name);
+    nettest::put16(p, 1);
+    nettest::put16(p, 1);
+    nettest::put16(p, 1);
+    nettest::Peer builder;
+    builder.id[0] = 'q';
+    builder.id[1] = '7';
+    builder.game_version = 1;
+    const std::vector<u8> d = builder.build(NK_INFO, p);
+    const net_addr from = nettest::loopback(port);
+    eng_net_discovery_rx(d.data(), int(d.size()), &from, 0);
+  }
+};
+
+TEST_F(OnlineMenu, LobbyServerSettingChecks) {
+  start();
+  struct Case {
+    const char* text;
+    const char* problem;  // null: taken
+    const char* stored;
+  };
+  const std::string too_long(64, 'a');
+  const Case cases[] = {
+      {"Lobby.Example.NET:2000", nullptr, "lobby.example.net:2000"},
+      {"010.1.2.03", nullptr, "10.1.2.3"},
+      {"1.2.3", "Enter a complete IPv4 address, such as 192.168.1.20.", nullptr},
+      {"1.2.3.4.", "Enter a complete IPv4 address, such as 192.168.1.20.", nullptr},
+      {"1.2.3.4.5", "Enter a complete IPv4 address, such as 192.168.1.20.", nullptr},
+      {"1.2.3.256", "IPv4 addresses need four numbers from 0 to 255.", nullptr},
+      {"1.2.3.0001", "IPv4 addresses need four numbers from 0 to 255.", nullptr},
+      {"-lobby.net", "Use letters, digits, dots and hyphens for the host.", nullptr},
+      {"lobby.-net", "Use letters, digits, dots and hyphens for the host.", nullptr},
+      {"lob_by.net", "Use letters, digits, dots and hyphens for the host.", nullptr},
+      {"lobby-.net", "Use a valid hostname or IPv4 address.", nullptr},
+      {".lobby.net", "Use a valid hostname or IPv4 address.", nullptr},
+      {"lobby-", "A hostname cannot end with a hyphen.", nullptr},
+      {"lobby:", "Enter a port from 1 to 65535 after the colon.", nullptr},
+      {"lobby:0", "The port must be from 1 to 65535.", nullptr},
+      {"lobby:70000", "The port must be from 1 to 65535.", nullptr},
+      {"lobby:99999999999999999999", "The port must be from 1 to 65535.", nullptr},
+      {"https://lobby.net", "Use host:port, without https:// or a path.", nullptr},
+      {"lobby:80/x", "Use host:port, without https:// or a path.", nullptr},
+      {"", "Enter a hostname or IPv4 address.", nullptr},
+      {":27750", "Enter a hostname or IPv4 address.", nullptr},
+      {too_long.c_str(), "The server address must be at most 63 characters.", nullptr},
+  };
+  for (const Case& k : cases) {
+    const std::string before = online_cfg.server;
+    const char* problem = vdl_online_set_server(k.text);
+    if (k.problem) {
+      ASSERT_NE(problem, nullptr) << k.text;
+      EXPECT_STREQ(problem, k.problem) << k.text;
+      EXPECT_EQ(online_cfg.server, before) << k.text;
+    } else {
+      EXPECT_EQ(problem, nullptr) << k.text << ": " << problem;
+      EXPECT_STREQ(online_cfg.server, k.stored);
+      EXPECT_EQ(toast(), "SERVER SAVED");
+      EXPECT_NE(slurp("online.cfg").find(std::string("server=") + k.stored + "\n"), std::string::npos);
+    }
+  }
+  EXPECT_STREQ(vdl_online_set_server(nullptr), "Enter a hostname or IPv4 address.");
+}
+
+TEST_F(OnlineMenu, TheSameServerKeepsTheRejoinOfferAndANewOneForgetsIt) {
+  start();
+  ASSERT_EQ(vdl_online_set_server("lobby.test"), nullptr);
+  online_cfg.last_room_id = 7;
+  std::strcpy(online_cfg.last_code, "ACDE");
+  online_cfg.last_side = 2;
+  online_cfg.toast[0] = 0;
+  EXPECT_EQ(vdl_online_set_server("LOBBY.test"), nullptr);
+  EXPECT_EQ(online_cfg.last_room_id, 7);
+  EXPECT_EQ(toast(), "");
+  EXPECT_EQ(vdl_online_set_server("other.test"), nullptr);
+  EXPECT_EQ(online_cfg.last_room_id, 0);
+  EXPECT_STREQ(online_cfg.last_code, "");
+  EXPECT_STREQ(eng_net_server(), "other.test");
+  EXPECT_EQ(slurp("online.cfg").find("rejoin="), std::string::npos);
+}
+
+TEST_F(OnlineMenu, AServerThatCannotBeSavedChangesNothing) {
+  EXPECT_STREQ(vdl_online_set_server("lobby.test"), "Online settings are not ready yet.");
+  start();
+  online_cfg.last_room_id = 7;
+  std::strcpy(online_cfg.last_code, "ACDE");
+  ASSERT_EQ(mkdir("online.cfg.tmp", 0700), 0);  // the save's temporary file cannot be made
+  const std::string before = online_cfg.server;
+  EXPECT_STREQ(vdl_online_set_server("lobby.test"), "Could not save online.cfg. Check that it is writable.");
+  EXPECT_EQ(online_cfg.server, before);
+  EXPECT_EQ(online_cfg.last_room_id, 7);
+  rmdir("online.cfg.tmp");
+  join_address(lobby.address().c_str());
+  EXPECT_STREQ(vdl_online_set_server("lobby.test"), "Leave the online game or cancel joining first.");
+}
+
+TEST_F(OnlineMenu, JoinAddressSetting) {
+  vdl_online_set_join_ip("10.0.0.5");  // also before start-up
+  EXPECT_EQ(online_cfg.join_ip[3], 5);
+  EXPECT_EQ(online_cfg.join_port, 27750);
+  start();
+  struct Case {
+    const char* text;
+    bool ok;
+    int port;
+  };
+  const Case cases[] = {
+      {"192.168.1.20:4000", true, 4000}, {"192.168.1.21", true, 27750}, {"192.168.1.22:4000x", false, 0},
+      {"192.168.1.256", false, 0},       {"192.168.1.23:0", false, 0},  {"192.168.1.24:70000", false, 0},
+      {"192.168.1", false, 0},           {"4294967297.1.1.1", false, 0}, {"192.168.1.25:", false, 0},
+  };
+  for (const Case& k : cases) {
+    online_cfg.toast[0] = 0;
+    online_cfg.join_port = 1;
+    vdl_online_set_join_ip(k.text);
+    if (k.ok) {
+      EXPECT_EQ(online_cfg.join_port, k.port) << k.text;
+      EXPECT_EQ(toast(), "") << k.text;
+    } else {
+      EXPECT_EQ(online_cfg.join_port, 1) << k.text;
+      EXPECT_EQ(toast(), "THAT ADDRESS IS NOT VALID") << k.text;
+    }
+  }
+  EXPECT_NE(slurp("online.cfg").find("join=192.168.1.21:27750\n"), std::string::npos);
+}
+
+TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
+  online_view v;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.ping, -1);
+  EXPECT_STREQ(v.name, "PLAYER");
+  EXPECT_EQ(v.partner_volume, 100);
+  EXPECT_STREQ(v.join_addr, "192.168.1.2");
+  start(1, "mic_muted=1\npush_to_talk=1\n");
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.mic_muted, 0);  // push-to-talk: muting does not apply
+  EXPECT_EQ(v.push_to_talk, 1);
+  EXPECT_STREQ(v.partner, "PARTNER");
+  EXPECT_STREQ(v.server, lobby.address().c_str());
+  EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
+}
+
+TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {
+  start();
+  vdl_online_browse(1);
+  std::vector<u8> p = {32};
+  room(p, 1, "ANN ACDE");
+  room(p, 2, "BOB ACDF", 2);
+  room(p, 3, "CY ACDG", 1, 1);
+  room(p, 4, "DEE ACDH", 1, 0, 2, 2);
+  room(p, 5, "NOCODE");
+  for (int i = 6; i <= 32; ++i) room(p, u16(i), "R" + std::to_string(i) + " ACDJ");
+  answer(p);
+  lan_host(30001, "HOST ONE");
+  lan_host(30002, "TWO");
+  lan_host(30003, "THREE");
+  online_game rows[ONLINE_GAME_ROWS];
+  ASSERT_EQ(vdl_online_games(rows, 34), 34);
+  EXPECT_STREQ(rows[0].name, "ANN ACDE");
+  EXPECT_STREQ(rows[0].text, "ACDE");
+  EXPECT_EQ(rows[0].status, 0);
+  EXPECT_EQ(rows[1].status, 3);
+  EXPECT_STREQ(rows[1].text, "another version");
+  EXPECT_EQ(rows[2].status, 1);
+  EXPECT_EQ(rows[3].status, 2);
+  EXPECT_STREQ(rows[4].text, "no code");
+  EXPECT_TRUE(rows[32].local);
+  EXPECT_STREQ(rows[32].name, "HOST");
+  EXPECT_STREQ(rows[32].text, "127.0.0.1:30001");
+  EXPECT_STREQ(rows[33].name, "TWO");
+  EXPECT_EQ(vdl_online_games(rows, 100), 32 + 3);
+
+  // Rows that cannot be joined say why; an open one is joined by id and code.
+  vdl_online_join_game(3);
+  EXPECT_EQ(toast(), "THAT ROOM IS FULL");
+  vdl_online_join_game(2);
+  EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
+  vdl_online_join_game(1);
+  EXPECT_EQ(toast(), "THAT ROOM RUNS ANOTHER VERSION");
+  vdl_online_join_game(99);
+  EXPECT_EQ(ses.mode, 0);
+  vdl_online_join_game(0);
+  EXPECT_EQ(ses.mode, 3);
+  EXPECT_EQ(ses.room_id, 1);
+  EXPECT_STREQ(ses.room_code, "ACDE");
+  EXPECT_EQ(eng_net_room_request, 1);
+  EXPECT_FALSE(ses.browsing);
+  online_view v;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.state, 1);
+  EXPECT_STREQ(v.joining, "ACDE");
+}
+
+TEST_F(OnlineMenu, ARememberedRoomIsCheckedWhileThePageShows) {
+  start();
+  for (bool still_open : {true, false}) {
+    SCOPED_TRACE(still_open);
+    online_cfg.last_room_id = 7;
+    std::strcpy(online_cfg.last_code, "ACDE");
+    online_cfg.last_side = 2;
+    online_cfg.last_seen = false;
+    save_cfg();
+    ses.check_asked = false;
+    vdl_online_menu_shown(1);
+    vdl_online_service();  // asks for the room list
+    now += 40;
+    std::vector<u8> p = {1};
+    room(p, u16(still_open ? 7 : 8), "PAL ACDE");
+    answer(p);
+    vdl_online_menu_shown(1);
+    testing::internal::CaptureStderr();
+    vdl_online_service();
+    const std::string log = testing::internal::GetCapturedStderr();
+    now += 40;
+    online_view v;
+    vdl_online_get_view(&v);
+    if (still_open) {
+      EXPECT_TRUE(online_cfg.last_seen);
+      EXPECT_EQ(v.rejoin_offered, 1);
+      EXPECT_STREQ(v.rejoin_room, "ACDE");
+      EXPECT_EQ(v.rejoin_side, 2);
+    } else {
+      EXPECT_NE(log.find("[ONLINE] room ACDE is gone: no REJOIN\n"), std::string::npos) << log;
+      EXPECT_EQ(online_cfg.last_room_id, 0);
+      EXPECT_EQ(v.rejoin_offered, 0);
+      EXPECT_EQ(slurp("online.cfg").find("rejoin="), std::string::npos);
+    }
+  }
+}
+
+TEST_F(OnlineMenu, LeavingALinkedRoomRemembersItAndRestoresTheHomeSide) {
+  start(1);
+  join_room(7, "ACDE");
+  ASSERT_TRUE(lobby.welcome(1, {{0, 1, "JOHN SMITH"}, {1, 1, "ME"}}));
+  // A linked episode in which the lobby moved this cabinet to P2.
+  ses.episode = true;
+  qvdl_cabinet_side = 2;
+  vdl_link_set_enabled(true);
+  testing::internal::CaptureStderr();
+  vdl_online_leave();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[ONLINE] left room 7 (ACDE) as P2: REJOIN offered while it is open\n"), std::string::npos);
+  EXPECT_STREQ(online_cfg.last_partner, "JOHN_SMITH");
+  EXPECT_NE(slurp("online.cfg").find("rejoin=7 ACDE 2 "), std::string::npos);
+  EXPECT_NE(slurp("online.cfg").find(" JOHN_SMITH\n"), std::string::npos);
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_FALSE(online_episode());
+  EXPECT_FALSE(vdl_link_enabled());
+  EXPECT_EQ(toast(), "LEFT THE ONLINE GAME - SINGLE PLAYER");
+  EXPECT_EQ(ses.mode, 0);
+
+  // A rejoin asks for the side it had.
+  lobby.peer.take();
+  vdl_online_rejoin();
+  EXPECT_EQ(ses.mode, 3);
+  EXPECT_EQ(ses.rejoin_pref, 2);
+  EXPECT_EQ(eng_net_room_request, 7);
+  EXPECT_EQ(online_cfg.last_room_id, 0);
+}
+
+TEST_F(OnlineMenu, NoRoomIsRememberedOutsideALobbyRoom) {
+  start(1);
+  host_lan();
+  ASSERT_EQ(ses.mode, 1);
+  ses.episode = true;
+  ses.room_id = 3;
+  std::strcpy(ses.room_code, "ACDE");
+  remember_room();
+  EXPECT_EQ(online_cfg.last_room_id, 0);
+  vdl_online_leave();
+  EXPECT_FALSE(eng_net_hosting());
+  EXPECT_EQ(online_cfg.last_room_id, 0);
+}
+
+TEST_F(OnlineMenu, RoomCodeFromTheEnvironmentWhenValid) {
+  start(1);
+  setenv("VDL_NET_ROOM_CODE", "MNPQ", 1);
+  vdl_online_host_room();
+  EXPECT_STREQ(ses.room_code, "MNPQ");
+  EXPECT_STREQ(eng_net_room_request_name, "ME MNPQ");
+  EXPECT_EQ(eng_net_room_request, -1);
+  EXPECT_EQ(toast(), "ROOM CODE MNPQ - OPENING ROOM");
+  vdl_online_host_room();  // refused while online
+  leave();
+  setenv("VDL_NET_ROOM_CODE", "MNPQR", 1);
+  testing::internal::CaptureStderr();
+  vdl_online_host_room();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(vdl_room_code_valid(ses.room_code));
+  EXPECT_STRNE(ses.room_code, "MNPQ");
+  EXPECT_NE(log.find("VDL_NET_ROOM_CODE 'MNPQR' is no room code"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The per-frame glue without a network: coins kept across a restart of the
+// arcade program and paid back after it, the TEST press, the coin pulses fed
+// into the I/O board, learning what a game costs, and pacing outside a
+// session.
+#include <string>
+#include <vector>
+
+#include "online/tests/session_fixture.h"
+
+using namespace sessiontest;
+
+namespace {
+
+class SessionGlue : public SessionTest {
+ protected:
+  // Inserts a coin as the player does: the switch held for two frames.
+  void insert_coin() {
+    vdl_inputs |= IN_COIN;
+    frames(2);
+    vdl_inputs &= u16(~IN_COIN);
+    frames(3);
+  }
+};
+
+TEST_F(SessionGlue, CoinsInsertedBeforeARestartComeBackAfterIt) {
+  spit("online-test.txt", "script=200:restart\n");
+  start_online("SOLO", 1);
+  testing::internal::CaptureStderr();
+  frames(20);
+  insert_coin();
+  insert_coin();
+  ASSERT_EQ(ram_byte(G_CREDITS), 2);
+  frames(200 - int(ses.sim_frames) - 1);
+  std::vector<int> test_frames;
+  frame();  // session frame 200: the script restarts the game
+  EXPECT_EQ(toast(), "THE ARCADE RESTARTS - YOUR COINS ARE KEPT");
+  for (int i = 0; i < 1200; ++i) {
+    if (vdl_inputs & IN_TEST) test_frames.push_back(int(ses.sim_frames));
+    frame();
+    if (ses.sim_frames == 1259) {
+      EXPECT_EQ(ram_byte(G_CREDITS), 0);  // paid back only after 1060 frames
+    }
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ram_byte(G_CREDITS), 2) << log;
+  EXPECT_EQ(guest.restarts, 1u);
+  // TEST held on ten frames in a row.
+  ASSERT_EQ(test_frames.size(), 10u);
+  EXPECT_EQ(test_frames.front(), 200);
+  EXPECT_EQ(test_frames.back(), 209);
+  EXPECT_NE(log.find("[ONLINE] test frame 200: restart\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] frame 200: RESTART GAME from the menu (TEST), 2 coins paid back after\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] frame 1260: 2 coins paid back (menu restart)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ONLINE] YOUR COINS ARE BACK\n"), std::string::npos);
+  EXPECT_EQ(ses.coin_cost, 4);  // the restart's credit drop taught nothing
+}
+
+TEST_F(SessionGlue, RestartWithoutCreditsPaysNothingBack) {
+  start_online("SOLO", 1);
+  frames(5);
+  vdl_online_restart_game();
+  EXPECT_EQ(toast(), "THE ARCADE RESTARTS");
+  EXPECT_FALSE(ses.repay_restart);
+  EXPECT_EQ(ses.repay, 0);
+  frames(1500);
+  EXPECT_EQ(ram_byte(G_CREDITS), 0);
+}
+
+TEST_F(SessionGlue, CoinPulsesAreSpacedForTheIoBoard) {
+  start_online("SOLO", 1);
+  frames(2);
+  struct Case {
+    int coins, fast, length, spacing;
+  };
+  for (const Case k : {Case{2, 0, 4, 41}, Case{2, 2, 6, 13}}) {
+    ses.coin_pending = k.coins;
+    ses.coin_fast = k.fast;
+    std::vector<int> on;
+    for (int i = 0; i < 120; ++i) {
+      frame();
+      if (vdl_link_coin_inject()) on.push_back(i);
+    }
+    ASSERT_EQ(on.size(), size_t(2 * k.length)) << k.fast;
+    EXPECT_EQ(on[size_t(k.length) - 1] - on[0], k.length - 1);
+    EXPECT_EQ(on[size_t(k.length)] - on[0], k.spacing);
+    EXPECT_EQ(ram_byte(G_CREDITS), 0 + (k.fast ? 4 : 2));
+  }
+}
+
+TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
+  start_online("SOLO", 1);
+  ram_byte(G_CREDITS) = 20;
+  frames(400);
+  struct Case {
+    int credits_after;
+    int coins_in;
+    int cost;
+  };
+  // A start taking 2 credits; one taking 3 while a coin came in; a drop of
+  // 17 is no game start.
+  for (const Case k : {Case{18, 0, 2}, Case{16, 1, 3}, Case{0, 1, 3}}) {
+    ram_byte(G_CREDITS) = u8(k.credits_after);
+    ram_byte(G_COIN_COUNTER) = u8(ram_byte(G_COIN_COUNTER) + k.coins_in);
+    frame();
+    EXPECT_EQ(ses.coin_cost, k.cost) << k.credits_after;
+  }
+  // The coin counter wraps at 256.
+  ram_byte(G_CREDITS) = 5;
+  frame();
+  ram_byte(G_COIN_COUNTER) = 255;
+  frame();
+  ram_byte(G_COIN_COUNTER) = 1;
+  ram_byte(G_CREDITS) = 5;
+  frame();
+  EXPECT_EQ(ses.coin_cost, 2);
+}
+
+TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
+  start_online("SOLO", 1);
+  frames(3);
+  EXPECT_TRUE(vdl_online_may_advance());
+  EXPECT_FALSE(vdl_link_hold_start());
+  EXPECT_FALSE(vdl_online_session());
+  EXPECT_FALSE(vdl_online_busy());
+}
+
+TEST_F(SessionGlue, NothingRunsBeforeStartUp) {
+  testing::internal::CaptureStderr();
+  vdl_online_frame();
+  vdl_online_service();
+  vdl_online_restart_game();
+  vdl_online_host_lan();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ses.sim_frames, 0u);
+  EXPECT_FALSE(eng_net_hosting());
+  EXPECT_FALSE(vdl_online_busy());
+}
+
+TEST_F(SessionGlue, StandInOnlyOnTheLeftCabinet) {
+  start_online("LEFT", 1);
+  frames(2);
+  EXPECT_TRUE(vdl_link_ghost());
+  // Leaving while only the stand-in runs keeps it answering.
+  leave();
+  EXPECT_TRUE(vdl_link_enabled());
+  EXPECT_TRUE(vdl_link_ghost());
+
+  reset_online(port);
+  start_online("RIGHT", 2);
+  frames(50);
+  EXPECT_FALSE(vdl_link_ghost());
+  EXPECT_FALSE(vdl_link_enabled());
+}
+
+TEST_F(SessionGlue, StartUpHintAndItsEnd) {
+  start_online("SOLO", 1);
+  vdl_online_set_startup_skip(true);
+  frames(59);
+  EXPECT_EQ(toast(), "");
+  frame();
+  EXPECT_EQ(toast(), "SHOOT TO SKIP THE START-UP");
+  EXPECT_EQ(vdl_online_startup_left(), 1380 - 60);
+  vdl_online_startup_skipping();
+  EXPECT_EQ(toast(), "");
+  ram_byte(G_CREDITS) = 1;
+  EXPECT_EQ(vdl_online_startup_left(), 0);
+}
+
+}  // namespace

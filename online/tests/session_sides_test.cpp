@@ -1,0 +1,225 @@
+// The side agreement and the session ticks against a lobby played by hand on
+// 127.0.0.1: who becomes player 1 from the wishes, the staying flags and the
+// slots; partners that are silent, send no side block, send side data that
+// does not fit, or take the same side; the start put off while SELECT GAME
+// MODE shows; player 2's start held while player 1 starts; join time-outs.
+#include <string>
+#include <vector>
+
+#include "online/tests/session_fixture.h"
+
+using namespace sessiontest;
+using nettest::Member;
+
+namespace {
+
+constexpr u32 kSid = 0x1234;
+
+class SessionSides : public SessionTest {
+ protected:
+  FakeLobby lobby;
+  int partner_slot = 1;
+
+  std::vector<Member> members(int mine) {
+    partner_slot = mine == 0 ? 1 : 0;
+    std::vector<Member> m = {{mine, 1, "ME"}, {partner_slot, 1, "PAL"}};
+    if (mine > partner_slot) std::swap(m[0], m[1]);
+    return m;
+  }
+  // Connects through the hand-played lobby and starts a session in `slot`.
+  void begin(int slot) {
+    join_address(lobby.address().c_str());
+    const std::vector<Member> m = members(slot);
+    ASSERT_TRUE(lobby.welcome(slot, m));
+    ASSERT_TRUE(lobby.go(kSid, m));
+    ASSERT_TRUE(vdl_side.side_pending);
+  }
+  // Frames until the sides are agreed (partner frames sent by `send`).
+  template <class F>
+  void agree(F send, int limit = 200) {
+    for (int i = 0; i < limit && vdl_side.side_pending; ++i) {
+      send();
+      usleep(500);
+      frame();
+    }
+  }
+};
+
+TEST_F(SessionSides, WhoBecomesPlayerOne) {
+  struct Case {
+    const char* what;
+    int slot;
+    bool staying;   // this machine was in an episode (keeps its side)
+    int pref;       // side asked for: the side kept, or a rejoin's wish
+    int partner_pref;
+    bool partner_staying;
+    bool frames;      // the partner sends frames at all
+    bool side_block;  // ... with a side block
+    int side;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"both ask P1, slot 1 gives way", 1, false, 1, 1, false, true, true, 2, "(slot 1; partner VR, asks P1)"},
+      {"both ask P1, slot 0 keeps it", 0, false, 1, 1, false, true, true, 1, "(slot 0; partner VR, asks P1)"},
+      {"staying slot 1 keeps P1", 1, true, 1, 1, false, true, true, 1, "(slot 1; partner VR, asks P1)"},
+      {"slot 0 gives way to a staying partner", 0, false, 1, 1, true, true, true, 2, "asks P1, stayed)"},
+      {"rejoin asking P2, partner asks nothing", 0, false, 2, 0, false, true, true, 2, "asks nothing)"},
+      {"no wish: opposite of the partner's", 0, false, 0, 1, false, true, true, 2, "asks P1)"},
+      {"a wish of 3 counts as none", 0, false, 0, 3, false, true, true, 1, "asks nothing)"},
+      {"trailer only: the slot decides", 1, false, 0, 0, false, true, false, 2, "partner upstream, asks nothing"},
+      {"silent: the slot decides", 0, false, 2, 0, false, false, false, 1, "(slot 0; partner silent, asks nothing)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    reset_online(port);
+    start_online("ME", k.staying ? k.pref : 1);
+    if (k.staying) {
+      ses.episode = true;
+      vdl_link_set_enabled(true);
+    } else {
+      ses.rejoin_pref = k.pref;
+    }
+    testing::internal::CaptureStderr();
+    begin(k.slot);
+    agree([&] {
+      if (k.frames) lobby.partner_frame(kSid, partner_slot, k.partner_pref, k.partner_staying, 0, k.side_block);
+    });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(vdl_side.side_pending);
+    EXPECT_EQ(qvdl_cabinet_side, k.side) << log;
+    EXPECT_NE(log.find(k.log), std::string::npos) << log;
+    EXPECT_TRUE(online_episode());
+    EXPECT_TRUE(vdl_link_enabled());
+    EXPECT_FALSE(vdl_link_ghost());
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
+TEST_F(SessionSides, APartnerOnTheSameSideMakesTheHigherSlotGiveWayOnce) {
+  for (int slot : {1, 0}) {
+    SCOPED_TRACE(slot);
+    reset_online(port);
+    start_online("ME", 1);
+    begin(slot);
+    agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+    const int agreed = qvdl_cabinet_side;
+    ASSERT_EQ(agreed, slot + 1);
+    testing::internal::CaptureStderr();
+    // The partner says it took the same side, then flips around.
+    for (int i = 0; i < 20; ++i) {
+      lobby.partner_frame(kSid, partner_slot, 0, false, i < 10 ? agreed : 3 - agreed);
+      usleep(500);
+      frame();
+    }
+    // ... and once more the side this machine has now.
+    for (int i = 0; i < 10; ++i) {
+      lobby.partner_frame(kSid, partner_slot, 0, false, qvdl_cabinet_side);
+      usleep(500);
+      frame();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (slot == 1) {
+      EXPECT_EQ(qvdl_cabinet_side, 1) << log;
+      EXPECT_NE(log.find("the partner also took P2: this cabinet gives way and becomes P1"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(qvdl_cabinet_side, 1) << log;
+      EXPECT_NE(log.find("the partner also took P1: it gives way (slot 0 before 1)"), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("also took", log.find("also took") + 1), std::string::npos) << log;
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
+TEST_F(SessionSides, PartnerDuringSelectGameModeWaitsForTheChoice) {
+  start_online("ME", 1);
+  frames(2);
+  ASSERT_TRUE(vdl_link_ghost());
+  ram_byte(G_MODE_SELECT_A) = 1;
+  ram_byte(G_MODE_SELECT_B) = 1;
+  testing::internal::CaptureStderr();
+  join_address(lobby.address().c_str());
+  const std::vector<Member> m = members(0);
+  ASSERT_TRUE(lobby.welcome(0, m));
+  ASSERT_TRUE(lobby.go(kSid, m));
+  EXPECT_TRUE(ses.pending_slot);
+  EXPECT_FALSE(vdl_side.side_pending);
+  for (int i = 0; i < 30; ++i) {
+    lobby.partner_frame(kSid, 1, 0, false, 0);
+    frame();
+  }
+  EXPECT_TRUE(vdl_link_ghost());  // the stand-in answers until the choice
+  ram_byte(G_MODE_SELECT_B) = 0;
+  frame();
+  EXPECT_TRUE(vdl_side.side_pending);
+  agree([&] { lobby.partner_frame(kSid, 1, 0, false, 0); });
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_FALSE(vdl_link_ghost());
+  const size_t first = log.find("PARTNER CONNECTED - CHOOSE YOUR MODE");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("PARTNER CONNECTED - CHOOSE YOUR MODE", first + 1), std::string::npos);
+  EXPECT_LT(first, log.find("sides agreed: P1"));
+}
+
+TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
+  start_online("ME", 1);
+  guest.drive_partner_state = false;
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  // The partner (player 1) starts a game: its link state reads 4 here.
+  ram_byte(G_PARTNER_STATE) = 4;
+  for (int i = 0; i < 5; ++i) {
+    lobby.partner_frame(kSid, 0, 0, false, 1, true, 2, 'V');
+    usleep(500);
+    frame();
+  }
+  ASSERT_TRUE(vdl_link_hold_start());
+  EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN A MOMENT");
+  // Two coins while held: the I/O board swallows them.
+  for (int c = 0; c < 2; ++c) {
+    vdl_inputs |= IN_COIN;
+    frames(2);
+    vdl_inputs &= u16(~IN_COIN);
+    frames(2);
+  }
+  EXPECT_EQ(ram_byte(G_CREDITS), 0);
+  EXPECT_EQ(ses.coin_pending, 2);
+  // The partner's game is under way ('J'): the start is free, the coins go in.
+  for (int i = 0; i < 5; ++i) {
+    lobby.partner_frame(kSid, 0, 0, false, 1, true, 2, 'J');
+    usleep(500);
+    frame();
+  }
+  EXPECT_FALSE(vdl_link_hold_start());
+  EXPECT_EQ(toast(), "PULL THE TRIGGER TO JOIN YOUR PARTNER");
+  frames(100);
+  EXPECT_EQ(ram_byte(G_CREDITS), 2);
+}
+
+TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
+  start_online("ME", 1);
+  join_address(lobby.address().c_str());
+  EXPECT_EQ(ses.mode, 2);
+  frames(8000 / 17 + 2);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
+
+  lobby.peer.take();
+  join_address(lobby.address().c_str());
+  std::vector<nettest::Dgram> h = lobby.peer.take_kind(NK_HELLO, 500);
+  ASSERT_FALSE(h.empty());
+  lobby.peer.send(h[0].from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 2), h[0].m.seq, 1);
+  FakeLobby::poll_until([] {
+    char st[96];
+    eng_net_status(st, sizeof st);
+    return std::string(st).find("in progress") != std::string::npos;
+  });
+  frames(8000 / 17 + 2);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
+}
+
+}  // namespace
