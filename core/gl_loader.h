@@ -10,6 +10,7 @@
   X(PFNGLATTACHSHADERPROC, AttachShader)                                 \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                     \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                           \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                         \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                   \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                           \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                       \
@@ -18,6 +19,7 @@
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)             \
   X(PFNGLCLEARPROC, Clear)                                               \
   X(PFNGLCLEARCOLORPROC, ClearColor)                                     \
+  X(PFNGLCLEARDEPTHPROC, ClearDepth)                                     \
   X(PFNGLCOLORMASKPROC, ColorMask)                                       \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                               \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                               \
@@ -25,18 +27,24 @@
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                               \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                     \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                               \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                   \
   X(PFNGLDELETESHADERPROC, DeleteShader)                                 \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                             \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                     \
+  X(PFNGLDEPTHFUNCPROC, DepthFunc)                                       \
+  X(PFNGLDEPTHMASKPROC, DepthMask)                                       \
   X(PFNGLDISABLEPROC, Disable)                                           \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                     \
+  X(PFNGLDRAWELEMENTSPROC, DrawElements)                                 \
   X(PFNGLENABLEPROC, Enable)                                             \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)           \
   X(PFNGLFINISHPROC, Finish)                                             \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)           \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                 \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                                     \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                             \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                           \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                         \
   X(PFNGLGENTEXTURESPROC, GenTextures)                                   \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                           \
   X(PFNGLGETBOOLEANVPROC, GetBooleanv)                                   \
@@ -53,11 +61,15 @@
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                   \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                                   \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                     \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                   \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                                 \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                     \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                               \
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                               \
+  X(PFNGLUNIFORM1FPROC, Uniform1f)                                       \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                       \
+  X(PFNGLUNIFORM3FPROC, Uniform3f)                                       \
+  X(PFNGLUNIFORM4FPROC, Uniform4f)                                       \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                         \
   X(PFNGLUSEPROGRAMPROC, UseProgram)                                     \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                   \
