@@ -16,6 +16,7 @@
 #include "core/env.h"
 #include "core/log.h"
 #include "vr/frame_capture.h"
+#include "vr/scene_internal.h"
 
 float qvr_world_scale = 1.0f;
 float qvr_view_distance = 0.0f;
@@ -30,8 +31,6 @@ constexpr int kMaxCameras = 64;
 const built_frame* frame;
 qvr_camera main_camera = kStartCamera;
 int letterbox_top = 0, letterbox_bottom = 480;
-qvr_aim_triangle triangles[QVR_MAX_TRIANGLES];
-int triangle_count;
 u32 capture_frame;  // frames seen, numbers the dumps
 u32 frames;         // the same count, for the periodic log
 bool units_read;
@@ -47,14 +46,19 @@ int polys_of(const built_frame* f) {
 // Vertices that can be read: 0..8 whatever the field holds.
 int vertices_of(const built_poly* p) { return p->count < 0 ? 0 : p->count > 8 ? 8 : int(p->count); }
 
-// The camera of the polygon's own entry; false when it is unusable.
-bool own_camera(const built_frame* f, const built_poly* p, qvr_camera* c) {
-  if (p->entry < 0 || p->entry >= entries_of(f)) return false;
-  const render_entry& e = f->entries[p->entry];
+// The camera of a display-list entry; false when it is unusable.
+bool entry_camera(const built_frame* f, int entry, qvr_camera* c) {
+  const render_entry& e = f->entries[entry];
   c->cx = 320.0f + float(e.vp_offset_x);
   c->cy = 240.0f - float(e.vp_offset_y);
   c->f = e.focal;
   return std::isfinite(c->f) && c->f > 1.0f && std::isfinite(c->cx) && std::isfinite(c->cy);
+}
+
+// The camera of the polygon's own entry; false when it is unusable.
+bool own_camera(const built_frame* f, const built_poly* p, qvr_camera* c) {
+  if (p->entry < 0 || p->entry >= entries_of(f)) return false;
+  return entry_camera(f, p->entry, c);
 }
 
 qvr_camera camera_or_main(const built_frame* f, const built_poly* p) {
@@ -104,6 +108,19 @@ int band_test(const built_poly* p) {
   return full_width && (top || bottom) ? 2 : 1;
 }
 
+// The layer of a polygon of a frame with `entries` usable entries.
+inline int layer_of(const built_frame* f, const built_poly* p, int entries) {
+  if (p->entry < 0 || p->entry >= entries) return 1;
+  const s32 type = f->entries[p->entry].type;
+  if (type == 3) return 1;
+  if (type != 1) return 0;
+  const s32 m = p->model;
+  if (m < 3474) return 0;
+  if (m <= 3477 || (m >= 5077 && m <= 5082) || m == 6083) return 1;
+  if (m == 3478) return band_test(p);
+  return 0;
+}
+
 // Vertex k in base coordinates for a polygon of the given layer, lifted with
 // `camera` (its own or the main one) when it is world geometry with a usable
 // depth, else placed on the 2.5 m plane with the main camera.
@@ -140,73 +157,9 @@ void read_units() {
   }
 }
 
-struct camera_score {
-  qvr_camera camera;
-  s32 score;
-};
-
-// The camera that draws the most triangles of the frame's world polygons
-// (the first one met wins a tie; at most 64 distinct cameras take part), and
-// the letterbox rows.
-void vote(const built_frame* f, const u8* layers, int polys) {
-  camera_score table[kMaxCameras];
-  int used = 0, last = -1;
-  for (int i = 0; i < polys; ++i) {
-    const built_poly* p = &f->polys[i];
-    if (p->count < 3 || p->count > 8) continue;
-    if (layers[i] == 2) {
-      float lo, hi;
-      row_range(p, p->count, &lo, &hi);
-      if (hi < 240.0f) {
-        const int row = int(std::ceil(hi));
-        if (row > letterbox_top) letterbox_top = row;
-      }
-      if (lo > 240.0f) {
-        const int row = int(std::floor(lo));
-        if (row < letterbox_bottom) letterbox_bottom = row;
-      }
-      continue;
-    }
-    if (layers[i] != 0) continue;
-    const qvr_camera c = camera_or_main(f, p);
-    // Neighbouring polygons mostly share a camera: try the last one first.
-    int at = -1;
-    if (last >= 0 && !std::memcmp(&table[last].camera, &c, sizeof c)) {
-      at = last;
-    } else {
-      for (int j = 0; j < used; ++j)
-        if (!std::memcmp(&table[j].camera, &c, sizeof c)) {
-          at = j;
-          break;
-        }
-      if (at < 0 && used < kMaxCameras) {
-        at = used++;
-        table[at].camera = c;
-        table[at].score = 0;
-      }
-    }
-    if (at < 0) continue;
-    table[at].score += p->count - 2;
-    last = at;
-  }
-  int best = -1;
-  for (int j = 0; j < used; ++j)
-    if (best < 0 || table[j].score > table[best].score) best = j;
-  if (best >= 0) main_camera = table[best].camera;
-}
-
 }  // namespace
 
-int qvr_vdl_layer(const built_frame* f, const built_poly* p) {
-  if (p->entry < 0 || p->entry >= entries_of(f)) return 1;
-  const s32 type = f->entries[p->entry].type;
-  if (type == 3) return 1;
-  if (type != 1) return 0;
-  const s32 m = p->model;
-  if ((m >= 3474 && m <= 3477) || (m >= 5077 && m <= 5082) || m == 6083) return 1;
-  if (m == 3478) return band_test(p);
-  return 0;
-}
+int qvr_vdl_layer(const built_frame* f, const built_poly* p) { return layer_of(f, p, entries_of(f)); }
 
 void base_vertex(float out[3], const built_frame* f, const built_poly* p, int k) {
   if (k < 0 || k >= 8) {
@@ -249,9 +202,230 @@ void qvr_vdl_letterbox(int* top, int* bottom) {
 
 const built_frame* qvr_current_frame() { return frame; }
 
+// ---- preparation -------------------------------------------------------------
+
+aim_block aim_blocks[QVR_MAX_TRIANGLES / 4];
+u16 aim_camera[QVR_MAX_TRIANGLES];
+int aim_count;
+
+namespace {
+
+// One polygon's world vertices, coordinate by coordinate.
+struct lifted {
+  float x[8], y[8], z[8];
+};
+
+#if defined(__GNUC__)
+// Four lanes of the same single-precision steps as the scalar code: the
+// results are bit for bit those of lift().
+typedef float f4 __attribute__((vector_size(16)));
+typedef s32 i4 __attribute__((vector_size(16)));
+f4 splat(float v) { return f4{v, v, v, v}; }
+f4 select(i4 mask, f4 yes, f4 no) { return (f4)(((i4)yes & mask) | ((i4)no & ~mask)); }
+#endif
+
+// The distances -z seen so far, lane by lane (vector path) or as two values.
+struct depth_range {
+#if defined(__GNUC__)
+  f4 lo, hi;
+#endif
+  float nearest, farthest;
+};
+
+void depth_range_start(depth_range* r) {
+  r->nearest = FLT_MAX;
+  r->farthest = 0.0f;
+#if defined(__GNUC__)
+  r->lo = splat(FLT_MAX);
+  r->hi = splat(0.0f);
+#endif
+}
+
+void depth_range_end(depth_range* r) {
+#if defined(__GNUC__)
+  for (int l = 0; l < 4; ++l) {
+    if (r->lo[l] < r->nearest) r->nearest = r->lo[l];
+    if (r->hi[l] > r->farthest) r->farthest = r->hi[l];
+  }
+#endif
+}
+
+#if defined(__GNUC__)
+// Lanes holding vertices h..h+3 of a polygon of n vertices, by n and half.
+const i4 kLanes[9][2] = {{{0, 0, 0, 0}, {0, 0, 0, 0}},       {{-1, 0, 0, 0}, {0, 0, 0, 0}},
+                         {{-1, -1, 0, 0}, {0, 0, 0, 0}},     {{-1, -1, -1, 0}, {0, 0, 0, 0}},
+                         {{-1, -1, -1, -1}, {0, 0, 0, 0}},   {{-1, -1, -1, -1}, {-1, 0, 0, 0}},
+                         {{-1, -1, -1, -1}, {-1, -1, 0, 0}}, {{-1, -1, -1, -1}, {-1, -1, -1, 0}},
+                         {{-1, -1, -1, -1}, {-1, -1, -1, -1}}};
+bool any(i4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+#endif
+
+// Lifts the `count` (3..8) vertices of a world polygon with `camera` (see
+// lift()); true when every coordinate is finite and every z below 0. The
+// distances -z of all vertices go into the range.
+bool lift_world(const built_poly* p, int count, const qvr_camera& camera, lifted* out, depth_range* range) {
+#if defined(__GNUC__)
+  const float ox = float(p->vp_offset_x), oy = float(p->vp_offset_y);
+  const float bx = float(320 - s64(p->vp_size_x)), by = float(240 - s64(p->vp_size_y));
+  i4 unusable = {0, 0, 0, 0};
+  for (int h = 0; h < count; h += 4) {
+    const float(*v)[PV_COMPONENTS] = p->v + h;
+    // Lanes past the last vertex read the unused vertex slots and are masked.
+    const f4 xp = {v[0][PV_X], v[1][PV_X], v[2][PV_X], v[3][PV_X]};
+    const f4 yp = {v[0][PV_Y], v[1][PV_Y], v[2][PV_Y], v[3][PV_Y]};
+    const f4 vw = {v[0][PV_Q], v[1][PV_Q], v[2][PV_Q], v[3][PV_Q]};
+    const i4 lane = kLanes[count][h >> 2];
+    const f4 sx = splat(ox) + (splat(bx) + xp);
+    const f4 sy = (splat(by) + yp) - splat(oy);
+    const i4 good = (vw - vw == splat(0.0f)) & (vw > splat(0.0f));  // finite and positive
+    const f4 d = (splat(1.0f) / vw) / splat(qvr_units_per_meter);
+    f4 x = d * (sx - splat(camera.cx)) / splat(camera.f);
+    f4 y = d * (splat(camera.cy) - sy) / splat(camera.f);
+    f4 z = -d;
+    if (any(lane & ~good)) {
+      const f4 fx = (sx - splat(main_camera.cx)) * splat(2.5f) / splat(main_camera.f);
+      const f4 fy = (splat(main_camera.cy) - sy) * splat(2.5f) / splat(main_camera.f);
+      x = select(good, x, fx);
+      y = select(good, y, fy);
+      z = select(good, z, splat(-2.5f));
+    }
+    const i4 fine = (x - x == splat(0.0f)) & (y - y == splat(0.0f)) & (z - z == splat(0.0f)) & (z < splat(0.0f));
+    unusable |= lane & ~fine;
+    const f4 dist = -z;
+    range->lo = select(lane & (dist < range->lo), dist, range->lo);
+    range->hi = select(lane & (dist > range->hi), dist, range->hi);
+    std::memcpy(out->x + h, &x, sizeof x);
+    std::memcpy(out->y + h, &y, sizeof y);
+    std::memcpy(out->z + h, &z, sizeof z);
+  }
+  return !any(unusable);
+#else
+  bool usable = true;
+  for (int k = 0; k < count; ++k) {
+    float v[3];
+    lift(v, p, k, 0, camera);
+    out->x[k] = v[0];
+    out->y[k] = v[1];
+    out->z[k] = v[2];
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]) || !(v[2] < 0.0f)) usable = false;
+    const float dist = -v[2];
+    if (dist < range->nearest) range->nearest = dist;
+    if (dist > range->farthest) range->farthest = dist;
+  }
+  return usable;
+#endif
+}
+
+struct camera_score {
+  qvr_camera camera;
+  s32 score;
+};
+
+// Per polygon of the frame: its layer, and the entry whose camera it uses
+// (-1: the main camera).
+u8 poly_layer[BUILT_MAX_POLYS];
+s16 poly_entry[BUILT_MAX_POLYS];
+
+// Entry cameras of the frame being prepared, each worked out once.
+u32 entry_stamp[RENDER_MAX_ENTRIES];
+u8 entry_usable[RENDER_MAX_ENTRIES];
+qvr_camera entry_cam[RENDER_MAX_ENTRIES];
+u32 stamp;
+
+bool cached_camera(const built_frame* f, int entry, qvr_camera* c) {
+  if (entry_stamp[entry] != stamp) {
+    entry_stamp[entry] = stamp;
+    entry_usable[entry] = entry_camera(f, entry, &entry_cam[entry]);
+  }
+  *c = entry_cam[entry];
+  return entry_usable[entry];
+}
+
+// The camera that draws the most triangles of the frame's world polygons
+// (the first one met wins a tie; at most 64 distinct cameras take part), and
+// the letterbox rows.
+void vote(const built_frame* f, int polys) {
+  if (++stamp == 0) {
+    std::memset(entry_stamp, 0, sizeof entry_stamp);
+    stamp = 1;
+  }
+  camera_score table[kMaxCameras];
+  int used = 0, last = -1;
+  const int entries = entries_of(f);
+  for (int i = 0; i < polys; ++i) {
+    const built_poly* p = &f->polys[i];
+    poly_layer[i] = u8(layer_of(f, p, entries));
+    poly_entry[i] = -1;
+    if (p->count < 3 || p->count > 8) continue;
+    if (poly_layer[i] == 2) {
+      float lo, hi;
+      row_range(p, p->count, &lo, &hi);
+      if (hi < 240.0f) {
+        const int row = int(std::ceil(hi));
+        if (row > letterbox_top) letterbox_top = row;
+      }
+      if (lo > 240.0f) {
+        const int row = int(std::floor(lo));
+        if (row < letterbox_bottom) letterbox_bottom = row;
+      }
+      continue;
+    }
+    if (poly_layer[i] != 0) continue;
+    qvr_camera c;
+    if (p->entry >= 0 && p->entry < entries && cached_camera(f, p->entry, &c)) {
+      poly_entry[i] = s16(p->entry);
+    } else {
+      c = main_camera;
+    }
+    // Neighbouring polygons mostly share a camera: try the last one first.
+    int at = -1;
+    if (last >= 0 && !std::memcmp(&table[last].camera, &c, sizeof c)) {
+      at = last;
+    } else {
+      for (int j = 0; j < used; ++j)
+        if (!std::memcmp(&table[j].camera, &c, sizeof c)) {
+          at = j;
+          break;
+        }
+      if (at < 0 && used < kMaxCameras) {
+        at = used++;
+        table[at].camera = c;
+        table[at].score = 0;
+      }
+    }
+    if (at < 0) continue;
+    table[at].score += p->count - 2;
+    last = at;
+  }
+  int best = -1;
+  for (int j = 0; j < used; ++j)
+    if (best < 0 || table[j].score > table[best].score) best = j;
+  if (best >= 0) main_camera = table[best].camera;
+}
+
+// The fan triangles (first vertex, k-1, k) of a polygon, until the list is full.
+void put_fan(const lifted& v, int count, u16 camera) {
+  for (int k = 2; k < count && aim_count < QVR_MAX_TRIANGLES; ++k) {
+    aim_block& blk = aim_blocks[aim_count >> 2];
+    const int l = aim_count & 3;
+    blk.ax[l] = v.x[0];
+    blk.ay[l] = v.y[0];
+    blk.az[l] = v.z[0];
+    blk.bx[l] = v.x[k - 1];
+    blk.by[l] = v.y[k - 1];
+    blk.bz[l] = v.z[k - 1];
+    blk.cx[l] = v.x[k];
+    blk.cy[l] = v.y[k];
+    blk.cz[l] = v.z[k];
+    aim_camera[aim_count++] = camera;
+  }
+}
+
+}  // namespace
+
 void qvr_scene_prepare(const built_frame* f) {
   frame = f;
-  triangle_count = 0;
+  aim_count = 0;
   letterbox_top = 0;
   letterbox_bottom = 480;
   if (!f) return;
@@ -259,47 +433,51 @@ void qvr_scene_prepare(const built_frame* f) {
   vdl_capture_frame(f, n);
   if (!units_read) read_units();
 
-  static u8 layers[BUILT_MAX_POLYS];
   const int polys = polys_of(f);
-  for (int i = 0; i < polys; ++i) layers[i] = u8(qvr_vdl_layer(f, &f->polys[i]));
-  vote(f, layers, polys);
+  vote(f, polys);
 
-  float nearest = FLT_MAX, farthest = 0.0f;
+  depth_range range;
+  depth_range_start(&range);
   for (int i = 0; i < polys; ++i) {
     const built_poly* p = &f->polys[i];
-    if (layers[i] != 0 || p->count < 3 || p->count > 8) continue;
+    if (poly_layer[i] != 0 || p->count < 3 || p->count > 8) continue;
     const int count = p->count;
-    const qvr_camera c = camera_or_main(f, p);
-    float v[8][3];
-    bool usable = true;
-    for (int k = 0; k < count; ++k) {
-      lift(v[k], p, k, 0, c);
-      if (!std::isfinite(v[k][0]) || !std::isfinite(v[k][1]) || !std::isfinite(v[k][2]) || !(v[k][2] < 0.0f))
-        usable = false;
-      const float dist = -v[k][2];
-      if (dist < nearest) nearest = dist;
-      if (dist > farthest) farthest = dist;
-    }
-    if (!usable || triangle_count > QVR_MAX_TRIANGLES - 1) continue;
-    for (int k = 2; k < count && triangle_count < QVR_MAX_TRIANGLES; ++k) {
-      qvr_aim_triangle& t = triangles[triangle_count++];
-      std::memcpy(t.v[0], v[0], sizeof t.v[0]);
-      std::memcpy(t.v[1], v[k - 1], sizeof t.v[1]);
-      std::memcpy(t.v[2], v[k], sizeof t.v[2]);
-      t.camera = c;
-    }
+    qvr_camera c = main_camera;
+    if (poly_entry[i] >= 0) cached_camera(f, poly_entry[i], &c);
+    lifted v;
+    if (!lift_world(p, count, c, &v, &range) || aim_count > QVR_MAX_TRIANGLES - 1) continue;
+    put_fan(v, count, poly_entry[i] >= 0 ? u16(poly_entry[i]) : u16(AIM_MAIN_CAMERA));
+  }
+  depth_range_end(&range);
+  // The rest of the last block holds no triangle (zero area).
+  if (aim_count & 3) {
+    aim_block& blk = aim_blocks[aim_count >> 2];
+    for (int l = aim_count & 3; l < 4; ++l)
+      blk.ax[l] = blk.ay[l] = blk.az[l] = blk.bx[l] = blk.by[l] = blk.bz[l] = blk.cx[l] = blk.cy[l] = blk.cz[l] = 0.0f;
   }
 
   if (++frames % 300 == 0)
     vdl_log("[VDLVR] geometry polygons=%d triangles=%d camera=%.3f,%.3f,%.3f depth=%.3f..%.3f m units/m=%.3f\n",
-            int(f->poly_count), triangle_count, double(main_camera.cx), double(main_camera.cy),
-            double(main_camera.f), triangle_count ? double(nearest) : 0.0, double(farthest),
-            double(qvr_units_per_meter));
+            int(f->poly_count), aim_count, double(main_camera.cx), double(main_camera.cy), double(main_camera.f),
+            aim_count ? double(range.nearest) : 0.0, double(range.farthest), double(qvr_units_per_meter));
 }
 
-const qvr_aim_triangle* qvr_triangles(int* count) {
-  *count = triangle_count;
-  return triangles;
+qvr_camera aim_triangle_camera(int i) {
+  qvr_camera c = main_camera;
+  if (aim_camera[i] != AIM_MAIN_CAMERA && frame) entry_camera(frame, aim_camera[i], &c);
+  return c;
+}
+
+int qvr_triangle_count() { return aim_count; }
+
+bool qvr_triangle(int i, qvr_aim_triangle* out) {
+  if (i < 0 || i >= aim_count) return false;
+  const aim_block& b = aim_blocks[i >> 2];
+  const int l = i & 3;
+  const float v[3][3] = {{b.ax[l], b.ay[l], b.az[l]}, {b.bx[l], b.by[l], b.bz[l]}, {b.cx[l], b.cy[l], b.cz[l]}};
+  std::memcpy(out->v, v, sizeof v);
+  out->camera = aim_triangle_camera(i);
+  return true;
 }
 
 qvr_camera qvr_main_camera() { return main_camera; }
@@ -309,7 +487,7 @@ void qvr_scene_reset() {
   main_camera = kStartCamera;
   letterbox_top = 0;
   letterbox_bottom = 480;
-  triangle_count = 0;
+  aim_count = 0;
   capture_frame = frames = 0;
   units_read = false;
   qvr_world_scale = 1.0f;

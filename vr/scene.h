@@ -57,8 +57,10 @@ void qvr_scene_prepare(const built_frame* frame);
 // when the point lies on the picture.
 bool qvr_aim(const float origin[3], const float direction[3], float* nx, float* ny, float hit[3]);
 
-// For the aim and for tests: the current frame's triangles and main camera.
-const qvr_aim_triangle* qvr_triangles(int* count);
+// The current frame's aim triangles (in order) and main camera.
+int qvr_triangle_count();
+// Triangle i; false when there is no such triangle.
+bool qvr_triangle(int i, qvr_aim_triangle* out);
 qvr_camera qvr_main_camera();
 // Back to the state at start (no frame, the initial main camera, settings
 // at their start values, the environment read again at the next frame).

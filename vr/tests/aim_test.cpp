@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 #include "vr/scene.h"
+#include "vr/scene_internal.h"
 #include "vr/tests/scene_frames.h"
 
 namespace {
@@ -76,11 +79,11 @@ TEST_F(Aim, EdgesCountAsHits) {
   const float xs[3] = {70, 570, 70}, ys[3] = {490, 490, -10};
   f.poly(e, 10, 3, xs, ys, 2.0f);
   prepare(f);
-  int count = 0;
-  const qvr_aim_triangle* t = qvr_triangles(&count);
-  ASSERT_EQ(count, 1);
-  ASSERT_EQ(t[0].v[1][0], 1.0f);
-  ASSERT_EQ(t[0].v[2][1], 1.0f);
+  ASSERT_EQ(qvr_triangle_count(), 1);
+  qvr_aim_triangle t;
+  ASSERT_TRUE(qvr_triangle(0, &t));
+  ASSERT_EQ(t.v[1][0], 1.0f);
+  ASSERT_EQ(t.v[2][1], 1.0f);
   EXPECT_TRUE(aim(0, 0, 0, 0, 0, -2));   // on the long edge: u + w = 1
   EXPECT_EQ(hit[2], -2.0f);
   EXPECT_TRUE(aim(0, 0, 0, -1, 0, -2));  // on the left edge: u = 0
@@ -172,6 +175,44 @@ TEST_F(Aim, RaysThatAreNotFiniteAimNowhere) {
   // conversion as valid.
   EXPECT_FALSE(aim(1e38f, 1e38f, 0, 1e38f, 0, -1e-30f));
   EXPECT_FALSE(aim(0, 0, 0, 3e38f, 0, -1e-38f));
+}
+
+TEST_F(Aim, FourAtATimeFindsWhatOneAtATimeFinds) {
+  // Random polygons from three cameras, some of them exact copies (ties),
+  // some at the muzzle, some with bad depths; random rays through them.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> x(-50, 690), y(-50, 530), size(2, 120), depth(0.005f, 30), unit(-1, 1);
+  Frame f;
+  const int cams[3] = {f.entry(1, 0, 0, 500.0f), f.entry(1, 30, -10, 800.0f), f.entry(1, 0, 0, 1.0f)};
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 50 == 49) {  // a copy of the previous polygon
+      f->polys[f->poly_count] = f->polys[f->poly_count - 1];
+      ++f->poly_count;
+      continue;
+    }
+    const int n = 3 + i % 6;
+    const float cx = x(rng), cy = y(rng), r = size(rng);
+    float xs[8], ys[8];
+    for (int k = 0; k < n; ++k) {
+      xs[k] = cx + r * std::cos(6.2831853f * float(k) / float(n));
+      ys[k] = cy + r * std::sin(6.2831853f * float(k) / float(n));
+    }
+    built_poly& p = f.poly(cams[i % 3], 10, n, xs, ys, depth(rng));
+    if (i % 97 == 0) p.v[1][PV_Q] = -1.0f;
+  }
+  prepare(f);
+  ASSERT_GT(qvr_triangle_count(), 5000);
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const float o[3] = {unit(rng) * 0.3f, unit(rng) * 0.3f, unit(rng) * 0.05f};
+    const float d[3] = {unit(rng), unit(rng) * 0.75f, -1.0f};
+    float t4 = 0, t1 = 0;
+    const int i4 = qvr_aim_nearest(o, d, &t4), i1 = qvr_aim_nearest_scalar(o, d, &t1);
+    ASSERT_EQ(i4, i1) << i;
+    ASSERT_EQ(std::memcmp(&t4, &t1, sizeof t4), 0) << i;
+    hits += i4 >= 0;
+  }
+  EXPECT_GT(hits, 500);
 }
 
 }  // namespace

@@ -190,10 +190,12 @@ TEST_F(Scene, OnlySixtyFourCamerasAreCounted) {
   for (int i = 0; i < 10; ++i) f.poly(late, 10, 8, xs, ys, 2.0f);
   prepared(f.get());
   EXPECT_EQ(qvr_main_camera().f, 500.0f);
-  int count = 0;
-  const qvr_aim_triangle* t = qvr_triangles(&count);
+  const int count = qvr_triangle_count();
   EXPECT_EQ(count, 64 * 2 + 10 * 6);
-  EXPECT_EQ(t[count - 1].camera.f, 900.0f);  // its triangles keep their own camera
+  qvr_aim_triangle last;
+  ASSERT_TRUE(qvr_triangle(count - 1, &last));
+  EXPECT_EQ(last.camera.f, 900.0f);  // its triangles keep their own camera
+  EXPECT_FALSE(qvr_triangle(count, &last));
 }
 
 TEST_F(Scene, PolygonsOfTwoOrNineVerticesTakeNoPart) {
@@ -205,9 +207,7 @@ TEST_F(Scene, PolygonsOfTwoOrNineVerticesTakeNoPart) {
   nine.count = 9;
   EXPECT_EQ(prepared(f.get()), "");
   EXPECT_EQ(qvr_main_camera().f, 772.53125f);
-  int count = -1;
-  qvr_triangles(&count);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(qvr_triangle_count(), 0);
 }
 
 TEST_F(Scene, AnUnusablePolygonStillVotes) {
@@ -219,10 +219,10 @@ TEST_F(Scene, AnUnusablePolygonStillVotes) {
   far.v[3][PV_Q] = 1e-45f;  // a depth beyond any float
   prepared(f.get());
   EXPECT_EQ(qvr_main_camera().f, 700.0f);
-  int count = 0;
-  const qvr_aim_triangle* t = qvr_triangles(&count);
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(t[0].camera.f, 600.0f);
+  ASSERT_EQ(qvr_triangle_count(), 2);
+  qvr_aim_triangle t;
+  ASSERT_TRUE(qvr_triangle(0, &t));
+  EXPECT_EQ(t.camera.f, 600.0f);
 }
 
 TEST_F(Scene, AimTrianglesAreFansInBaseCoordinates) {
@@ -233,9 +233,9 @@ TEST_F(Scene, AimTrianglesAreFansInBaseCoordinates) {
   f.poly(e, 10, 5, xs, ys, 5.0f);
   f.rect(-1, 10, 0, 0, 640, 480, 1.0f);  // an overlay gives none
   prepared(f.get());
-  int count = 0;
-  const qvr_aim_triangle* t = qvr_triangles(&count);
-  ASSERT_EQ(count, 3);
+  ASSERT_EQ(qvr_triangle_count(), 3);
+  qvr_aim_triangle t[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(qvr_triangle(i, &t[i]));
   // (first, k-1, k) for k = 2, 3, 4.
   expect_vec(t[0].v[0], -1.0f, 1.0f, -5.0f);
   expect_vec(t[0].v[1], 1.0f, 1.0f, -5.0f);
@@ -245,9 +245,42 @@ TEST_F(Scene, AimTrianglesAreFansInBaseCoordinates) {
   EXPECT_EQ(t[1].camera.f, 500.0f);
   // The next frame starts from nothing; a null frame leaves none.
   prepared(nullptr);
-  qvr_triangles(&count);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(qvr_triangle_count(), 0);
   EXPECT_EQ(qvr_current_frame(), nullptr);
+}
+
+TEST_F(Scene, TrianglesHoldTheVerticesOfTheVertexQuery) {
+  // Any camera, depth or position: the aim's vertices are those that
+  // base_vertex gives, bit for bit (bad depths included).
+  Frame f;
+  const int cams[3] = {f.entry(1, 0, 0, 500.0f), f.entry(1, -70, 25, 733.3f), f.entry(1, 0, 0, 0.5f)};
+  const float depths[6] = {0.37f, 3.0f, 123.4f, 1e-3f, 7.0f, 55.5f};
+  for (int i = 0; i < 60; ++i) {
+    const int n = 3 + i % 6;
+    float xs[8], ys[8];
+    for (int k = 0; k < n; ++k) {
+      xs[k] = 13.7f * float(i) + 41.3f * float(k) - 100.0f;
+      ys[k] = 7.1f * float(i) - 23.9f * float(k) + 300.0f;
+    }
+    built_poly& p = f.poly(cams[i % 3], 10, n, xs, ys, depths[i % 6]);
+    if (i % 7 == 0) p.v[n - 1][PV_Q] = std::nanf("");
+    if (i % 11 == 0) p.v[0][PV_Q] = 0.0f;
+  }
+  prepared(f.get());
+  int t = 0;
+  for (int i = 0; i < f->poly_count; ++i) {
+    const built_poly* p = &f->polys[i];
+    float v[8][3];
+    for (int k = 0; k < p->count; ++k) base_vertex(v[k], f.get(), p, k);
+    for (int k = 2; k < p->count; ++k, ++t) {
+      qvr_aim_triangle tri;
+      ASSERT_TRUE(qvr_triangle(t, &tri));
+      EXPECT_EQ(std::memcmp(tri.v[0], v[0], 12), 0) << i;
+      EXPECT_EQ(std::memcmp(tri.v[1], v[k - 1], 12), 0) << i;
+      EXPECT_EQ(std::memcmp(tri.v[2], v[k], 12), 0) << i;
+    }
+  }
+  EXPECT_EQ(t, qvr_triangle_count());
 }
 
 TEST_F(Scene, TheTriangleListHoldsAtMost180000) {
@@ -256,15 +289,12 @@ TEST_F(Scene, TheTriangleListHoldsAtMost180000) {
   const float xs[8] = {100, 200, 250, 250, 200, 100, 50, 50}, ys[8] = {50, 50, 100, 200, 250, 250, 200, 100};
   for (int i = 0; i < int(BUILT_MAX_POLYS); ++i) f.poly(e, 10, 8, xs, ys, 2.0f);
   prepared(f.get());
-  int count = 0;
-  qvr_triangles(&count);
-  EXPECT_EQ(count, QVR_MAX_TRIANGLES);
+  EXPECT_EQ(qvr_triangle_count(), QVR_MAX_TRIANGLES);
   // A frame whose counts lie outside its arrays is read only within them.
   f->poly_count = 1 << 30;
   f->entry_count = 1 << 30;
   prepared(f.get());
-  qvr_triangles(&count);
-  EXPECT_EQ(count, QVR_MAX_TRIANGLES);
+  EXPECT_EQ(qvr_triangle_count(), QVR_MAX_TRIANGLES);
 }
 
 TEST_F(Scene, LetterboxRows) {
