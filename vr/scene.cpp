@@ -204,16 +204,13 @@ const built_frame* qvr_current_frame() { return frame; }
 
 // ---- preparation -------------------------------------------------------------
 
-aim_block aim_blocks[QVR_MAX_TRIANGLES / 4];
-u16 aim_camera[QVR_MAX_TRIANGLES];
+aim_block aim_blocks[BUILT_MAX_POLYS / 4];
+u8 aim_tris[BUILT_MAX_POLYS];
+u16 aim_camera[BUILT_MAX_POLYS];
+int aim_slots;
 int aim_count;
 
 namespace {
-
-// One polygon's world vertices, coordinate by coordinate.
-struct lifted {
-  float x[8], y[8], z[8];
-};
 
 #if defined(__GNUC__)
 // Four lanes of the same single-precision steps as the scalar code: the
@@ -222,9 +219,16 @@ typedef float f4 __attribute__((vector_size(16)));
 typedef s32 i4 __attribute__((vector_size(16)));
 f4 splat(float v) { return f4{v, v, v, v}; }
 f4 select(i4 mask, f4 yes, f4 no) { return (f4)(((i4)yes & mask) | ((i4)no & ~mask)); }
+bool any(i4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+// Lanes holding vertices h..h+3 of a polygon of n vertices, by n and half.
+const i4 kLanes[9][2] = {{{0, 0, 0, 0}, {0, 0, 0, 0}},       {{-1, 0, 0, 0}, {0, 0, 0, 0}},
+                         {{-1, -1, 0, 0}, {0, 0, 0, 0}},     {{-1, -1, -1, 0}, {0, 0, 0, 0}},
+                         {{-1, -1, -1, -1}, {0, 0, 0, 0}},   {{-1, -1, -1, -1}, {-1, 0, 0, 0}},
+                         {{-1, -1, -1, -1}, {-1, -1, 0, 0}}, {{-1, -1, -1, -1}, {-1, -1, -1, 0}},
+                         {{-1, -1, -1, -1}, {-1, -1, -1, -1}}};
 #endif
 
-// The distances -z seen so far, lane by lane (vector path) or as two values.
+// The distances -z seen so far, lane by lane (vector path) and as two values.
 struct depth_range {
 #if defined(__GNUC__)
   f4 lo, hi;
@@ -250,31 +254,30 @@ void depth_range_end(depth_range* r) {
 #endif
 }
 
-#if defined(__GNUC__)
-// Lanes holding vertices h..h+3 of a polygon of n vertices, by n and half.
-const i4 kLanes[9][2] = {{{0, 0, 0, 0}, {0, 0, 0, 0}},       {{-1, 0, 0, 0}, {0, 0, 0, 0}},
-                         {{-1, -1, 0, 0}, {0, 0, 0, 0}},     {{-1, -1, -1, 0}, {0, 0, 0, 0}},
-                         {{-1, -1, -1, -1}, {0, 0, 0, 0}},   {{-1, -1, -1, -1}, {-1, 0, 0, 0}},
-                         {{-1, -1, -1, -1}, {-1, -1, 0, 0}}, {{-1, -1, -1, -1}, {-1, -1, -1, 0}},
-                         {{-1, -1, -1, -1}, {-1, -1, -1, -1}}};
-bool any(i4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
-#endif
+enum lift_result { UNUSABLE, USABLE, NEEDS_MAIN_CAMERA };
 
 // Lifts the `count` (3..8) vertices of a world polygon with `camera` (see
-// lift()); true when every coordinate is finite and every z below 0. The
-// distances -z of all vertices go into the range.
-bool lift_world(const built_poly* p, int count, const qvr_camera& camera, lifted* out, depth_range* range) {
+// lift()) into lane `slot` of the aim blocks. Vertices without a usable
+// depth go onto the flat plane with the main camera, which must be final:
+// with `main_final` false such a polygon is left for later. The distances
+// -z go into the range. USABLE when every coordinate is finite and every z
+// below 0.
+lift_result lift_world(const built_poly* p, int count, const qvr_camera& camera, bool main_final, int slot,
+                       depth_range* range) {
+  aim_block& blk = aim_blocks[slot >> 2];
+  const int lane_of_slot = slot & 3;
 #if defined(__GNUC__)
   const float ox = float(p->vp_offset_x), oy = float(p->vp_offset_y);
   const float bx = float(320 - s64(p->vp_size_x)), by = float(240 - s64(p->vp_size_y));
+  f4 xs[2], ys[2], zs[2];
   i4 unusable = {0, 0, 0, 0};
-  for (int h = 0; h < count; h += 4) {
+  for (int h = 0, half = 0; h < count; h += 4, ++half) {
     const float(*v)[PV_COMPONENTS] = p->v + h;
     // Lanes past the last vertex read the unused vertex slots and are masked.
     const f4 xp = {v[0][PV_X], v[1][PV_X], v[2][PV_X], v[3][PV_X]};
     const f4 yp = {v[0][PV_Y], v[1][PV_Y], v[2][PV_Y], v[3][PV_Y]};
     const f4 vw = {v[0][PV_Q], v[1][PV_Q], v[2][PV_Q], v[3][PV_Q]};
-    const i4 lane = kLanes[count][h >> 2];
+    const i4 lane = kLanes[count][half];
     const f4 sx = splat(ox) + (splat(bx) + xp);
     const f4 sy = (splat(by) + yp) - splat(oy);
     const i4 good = (vw - vw == splat(0.0f)) & (vw > splat(0.0f));  // finite and positive
@@ -283,6 +286,7 @@ bool lift_world(const built_poly* p, int count, const qvr_camera& camera, lifted
     f4 y = d * (splat(camera.cy) - sy) / splat(camera.f);
     f4 z = -d;
     if (any(lane & ~good)) {
+      if (!main_final) return NEEDS_MAIN_CAMERA;
       const f4 fx = (sx - splat(main_camera.cx)) * splat(2.5f) / splat(main_camera.f);
       const f4 fy = (splat(main_camera.cy) - sy) * splat(2.5f) / splat(main_camera.f);
       x = select(good, x, fx);
@@ -291,28 +295,41 @@ bool lift_world(const built_poly* p, int count, const qvr_camera& camera, lifted
     }
     const i4 fine = (x - x == splat(0.0f)) & (y - y == splat(0.0f)) & (z - z == splat(0.0f)) & (z < splat(0.0f));
     unusable |= lane & ~fine;
-    const f4 dist = -z;
+    xs[half] = x;
+    ys[half] = y;
+    zs[half] = z;
+  }
+  for (int h = 0, half = 0; h < count; h += 4, ++half) {
+    const i4 lane = kLanes[count][half];
+    const f4 dist = -zs[half];
     range->lo = select(lane & (dist < range->lo), dist, range->lo);
     range->hi = select(lane & (dist > range->hi), dist, range->hi);
-    std::memcpy(out->x + h, &x, sizeof x);
-    std::memcpy(out->y + h, &y, sizeof y);
-    std::memcpy(out->z + h, &z, sizeof z);
+    for (int k = 0; k < 4 && h + k < count; ++k) {
+      blk.x[h + k][lane_of_slot] = xs[half][k];
+      blk.y[h + k][lane_of_slot] = ys[half][k];
+      blk.z[h + k][lane_of_slot] = zs[half][k];
+    }
   }
-  return !any(unusable);
+  return any(unusable) ? UNUSABLE : USABLE;
 #else
+  if (!main_final)
+    for (int k = 0; k < count; ++k) {
+      const float w = p->v[k][PV_Q];
+      if (!std::isfinite(w) || w <= 0.0f) return NEEDS_MAIN_CAMERA;
+    }
   bool usable = true;
   for (int k = 0; k < count; ++k) {
     float v[3];
     lift(v, p, k, 0, camera);
-    out->x[k] = v[0];
-    out->y[k] = v[1];
-    out->z[k] = v[2];
+    blk.x[k][lane_of_slot] = v[0];
+    blk.y[k][lane_of_slot] = v[1];
+    blk.z[k][lane_of_slot] = v[2];
     if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]) || !(v[2] < 0.0f)) usable = false;
     const float dist = -v[2];
     if (dist < range->nearest) range->nearest = dist;
     if (dist > range->farthest) range->farthest = dist;
   }
-  return usable;
+  return usable ? USABLE : UNUSABLE;
 #endif
 }
 
@@ -320,11 +337,6 @@ struct camera_score {
   qvr_camera camera;
   s32 score;
 };
-
-// Per polygon of the frame: its layer, and the entry whose camera it uses
-// (-1: the main camera).
-u8 poly_layer[BUILT_MAX_POLYS];
-s16 poly_entry[BUILT_MAX_POLYS];
 
 // Entry cameras of the frame being prepared, each worked out once.
 u32 entry_stamp[RENDER_MAX_ENTRIES];
@@ -341,42 +353,13 @@ bool cached_camera(const built_frame* f, int entry, qvr_camera* c) {
   return entry_usable[entry];
 }
 
-// The camera that draws the most triangles of the frame's world polygons
-// (the first one met wins a tie; at most 64 distinct cameras take part), and
-// the letterbox rows.
-void vote(const built_frame* f, int polys) {
-  if (++stamp == 0) {
-    std::memset(entry_stamp, 0, sizeof entry_stamp);
-    stamp = 1;
-  }
+// The camera vote: a table of up to 64 distinct cameras (compared bit for
+// bit) with the triangles each draws.
+struct camera_vote {
   camera_score table[kMaxCameras];
   int used = 0, last = -1;
-  const int entries = entries_of(f);
-  for (int i = 0; i < polys; ++i) {
-    const built_poly* p = &f->polys[i];
-    poly_layer[i] = u8(layer_of(f, p, entries));
-    poly_entry[i] = -1;
-    if (p->count < 3 || p->count > 8) continue;
-    if (poly_layer[i] == 2) {
-      float lo, hi;
-      row_range(p, p->count, &lo, &hi);
-      if (hi < 240.0f) {
-        const int row = int(std::ceil(hi));
-        if (row > letterbox_top) letterbox_top = row;
-      }
-      if (lo > 240.0f) {
-        const int row = int(std::floor(lo));
-        if (row < letterbox_bottom) letterbox_bottom = row;
-      }
-      continue;
-    }
-    if (poly_layer[i] != 0) continue;
-    qvr_camera c;
-    if (p->entry >= 0 && p->entry < entries && cached_camera(f, p->entry, &c)) {
-      poly_entry[i] = s16(p->entry);
-    } else {
-      c = main_camera;
-    }
+
+  void add(const qvr_camera& c, int triangles) {
     // Neighbouring polygons mostly share a camera: try the last one first.
     int at = -1;
     if (last >= 0 && !std::memcmp(&table[last].camera, &c, sizeof c)) {
@@ -393,67 +376,100 @@ void vote(const built_frame* f, int polys) {
         table[at].score = 0;
       }
     }
-    if (at < 0) continue;
-    table[at].score += p->count - 2;
+    if (at < 0) return;  // the 65th and later cameras are not counted
+    table[at].score += triangles;
     last = at;
   }
-  int best = -1;
-  for (int j = 0; j < used; ++j)
-    if (best < 0 || table[j].score > table[best].score) best = j;
-  if (best >= 0) main_camera = table[best].camera;
-}
+  // The highest score; the first camera wins a tie. False with no camera.
+  bool winner(qvr_camera* c) const {
+    int best = -1;
+    for (int j = 0; j < used; ++j)
+      if (best < 0 || table[j].score > table[best].score) best = j;
+    if (best >= 0) *c = table[best].camera;
+    return best >= 0;
+  }
+};
 
-// The fan triangles (first vertex, k-1, k) of a polygon, until the list is full.
-void put_fan(const lifted& v, int count, u16 camera) {
-  for (int k = 2; k < count && aim_count < QVR_MAX_TRIANGLES; ++k) {
-    aim_block& blk = aim_blocks[aim_count >> 2];
-    const int l = aim_count & 3;
-    blk.ax[l] = v.x[0];
-    blk.ay[l] = v.y[0];
-    blk.az[l] = v.z[0];
-    blk.bx[l] = v.x[k - 1];
-    blk.by[l] = v.y[k - 1];
-    blk.bz[l] = v.z[k - 1];
-    blk.cx[l] = v.x[k];
-    blk.cy[l] = v.y[k];
-    blk.cz[l] = v.z[k];
-    aim_camera[aim_count++] = camera;
+void letterbox_rows(const built_poly* p) {
+  float lo, hi;
+  row_range(p, p->count, &lo, &hi);
+  if (hi < 240.0f) {
+    const int row = int(std::ceil(hi));
+    if (row > letterbox_top) letterbox_top = row;
+  }
+  if (lo > 240.0f) {
+    const int row = int(std::floor(lo));
+    if (row < letterbox_bottom) letterbox_bottom = row;
   }
 }
+
+// World polygons whose lifting waits for the frame's main camera.
+struct deferred_poly {
+  int slot, poly;
+};
+deferred_poly deferred[BUILT_MAX_POLYS];
 
 }  // namespace
 
+// One pass over the polygons in array order: letterbox rows, the camera
+// vote, and the world polygons lifted into aim slots (in order) with their
+// own cameras. Those that need the main camera (their own is unusable, or a
+// vertex has no usable depth) are lifted once the vote has chosen it. Then
+// each slot's fan triangles are counted, at most 180,000 in all.
 void qvr_scene_prepare(const built_frame* f) {
   frame = f;
-  aim_count = 0;
+  aim_slots = aim_count = 0;
   letterbox_top = 0;
   letterbox_bottom = 480;
   if (!f) return;
   const u32 n = ++capture_frame;
   vdl_capture_frame(f, n);
   if (!units_read) read_units();
+  if (++stamp == 0) {
+    std::memset(entry_stamp, 0, sizeof entry_stamp);
+    stamp = 1;
+  }
 
-  const int polys = polys_of(f);
-  vote(f, polys);
-
+  const int polys = polys_of(f), entries = entries_of(f);
+  camera_vote vote;
   depth_range range;
   depth_range_start(&range);
+  int waiting = 0;
   for (int i = 0; i < polys; ++i) {
     const built_poly* p = &f->polys[i];
-    if (poly_layer[i] != 0 || p->count < 3 || p->count > 8) continue;
     const int count = p->count;
+    if (count < 3 || count > 8) continue;
+    const int layer = layer_of(f, p, entries);
+    if (layer == 2) letterbox_rows(p);
+    if (layer != 0) continue;
+    qvr_camera c;
+    const bool own = p->entry >= 0 && p->entry < entries && cached_camera(f, p->entry, &c);
+    if (!own) c = main_camera;  // the previous frame's, for the vote
+    vote.add(c, count - 2);
+    const int slot = aim_slots++;
+    aim_camera[slot] = own ? u16(p->entry) : u16(AIM_MAIN_CAMERA);
+    const lift_result r = own ? lift_world(p, count, c, false, slot, &range) : NEEDS_MAIN_CAMERA;
+    if (r == NEEDS_MAIN_CAMERA)
+      deferred[waiting++] = {slot, i};
+    else
+      aim_tris[slot] = r == USABLE ? u8(count - 2) : 0;
+  }
+  vote.winner(&main_camera);
+  for (int j = 0; j < waiting; ++j) {
+    const built_poly* p = &f->polys[deferred[j].poly];
+    const int slot = deferred[j].slot;
     qvr_camera c = main_camera;
-    if (poly_entry[i] >= 0) cached_camera(f, poly_entry[i], &c);
-    lifted v;
-    if (!lift_world(p, count, c, &v, &range) || aim_count > QVR_MAX_TRIANGLES - 1) continue;
-    put_fan(v, count, poly_entry[i] >= 0 ? u16(poly_entry[i]) : u16(AIM_MAIN_CAMERA));
+    if (aim_camera[slot] != AIM_MAIN_CAMERA) cached_camera(f, aim_camera[slot], &c);
+    const lift_result r = lift_world(p, p->count, c, true, slot, &range);
+    aim_tris[slot] = r == USABLE ? u8(p->count - 2) : 0;
   }
   depth_range_end(&range);
-  // The rest of the last block holds no triangle (zero area).
-  if (aim_count & 3) {
-    aim_block& blk = aim_blocks[aim_count >> 2];
-    for (int l = aim_count & 3; l < 4; ++l)
-      blk.ax[l] = blk.ay[l] = blk.az[l] = blk.bx[l] = blk.by[l] = blk.bz[l] = blk.cx[l] = blk.cy[l] = blk.cz[l] = 0.0f;
+  // The rest of the last block holds no polygon.
+  for (int s = aim_slots; s & 3; ++s) aim_tris[s] = 0;
+  for (int s = 0; s < aim_slots; ++s) {
+    const int room = QVR_MAX_TRIANGLES - aim_count;
+    if (aim_tris[s] > room) aim_tris[s] = u8(room);
+    aim_count += aim_tris[s];
   }
 
   if (++frames % 300 == 0)
@@ -462,9 +478,9 @@ void qvr_scene_prepare(const built_frame* f) {
             aim_count ? double(range.nearest) : 0.0, double(range.farthest), double(qvr_units_per_meter));
 }
 
-qvr_camera aim_triangle_camera(int i) {
+qvr_camera aim_slot_camera(int slot) {
   qvr_camera c = main_camera;
-  if (aim_camera[i] != AIM_MAIN_CAMERA && frame) entry_camera(frame, aim_camera[i], &c);
+  if (aim_camera[slot] != AIM_MAIN_CAMERA && frame) entry_camera(frame, aim_camera[slot], &c);
   return c;
 }
 
@@ -472,11 +488,15 @@ int qvr_triangle_count() { return aim_count; }
 
 bool qvr_triangle(int i, qvr_aim_triangle* out) {
   if (i < 0 || i >= aim_count) return false;
-  const aim_block& b = aim_blocks[i >> 2];
-  const int l = i & 3;
-  const float v[3][3] = {{b.ax[l], b.ay[l], b.az[l]}, {b.bx[l], b.by[l], b.bz[l]}, {b.cx[l], b.cy[l], b.cz[l]}};
+  int slot = 0;
+  while (i >= aim_tris[slot]) i -= aim_tris[slot++];
+  const aim_block& b = aim_blocks[slot >> 2];
+  const int l = slot & 3, k = i + 2;
+  const float v[3][3] = {{b.x[0][l], b.y[0][l], b.z[0][l]},
+                         {b.x[k - 1][l], b.y[k - 1][l], b.z[k - 1][l]},
+                         {b.x[k][l], b.y[k][l], b.z[k][l]}};
   std::memcpy(out->v, v, sizeof v);
-  out->camera = aim_triangle_camera(i);
+  out->camera = aim_slot_camera(slot);
   return true;
 }
 
@@ -487,7 +507,7 @@ void qvr_scene_reset() {
   main_camera = kStartCamera;
   letterbox_top = 0;
   letterbox_bottom = 480;
-  aim_count = 0;
+  aim_slots = aim_count = 0;
   capture_frame = frames = 0;
   units_read = false;
   qvr_world_scale = 1.0f;
