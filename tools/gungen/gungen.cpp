@@ -185,14 +185,14 @@ void pistol(Mesh& m, bool textured) {
   m.box({-0.0141f, 0.001f, -0.082f}, {-0.0126f, 0.007f, -0.036f}, M(kSlideDark, kBody, metal));
 
   // Grip, tilted back, with its textured panels and the magazine's base plate.
-  const Tilt rake = {0.32f, {0.0f, -0.012f, 0.005f}};
+  const Tilt rake = {-0.32f, {0.0f, -0.012f, 0.005f}};
   m.box({-0.0145f, -0.118f, -0.020f}, {0.0145f, -0.008f, 0.031f}, grip, rake);
   m.box({-0.0153f, -0.103f, -0.013f}, {0.0153f, -0.026f, 0.024f}, panel, rake);
   m.box({-0.0152f, -0.126f, -0.023f}, {0.0152f, -0.117f, 0.035f}, M(kSlideDark, kBody, metal), rake);
   m.box({-0.0120f, -0.030f, 0.030f}, {0.0120f, -0.006f, 0.040f}, grip, rake);  // beavertail
 
   // Trigger, hinged at the frame.
-  const Tilt curl = {-0.18f, {0.0f, -0.012f, -0.054f}};
+  const Tilt curl = {0.18f, {0.0f, -0.012f, -0.054f}};
   m.box({-0.0035f, -0.037f, -0.058f}, {0.0035f, -0.011f, -0.051f}, trigger, curl);
 }
 
@@ -238,7 +238,7 @@ void machine_gun(Mesh& m) {
   m.box({-0.0016f, 0.0685f, -0.3456f}, {0.0016f, 0.0715f, -0.3449f}, mat(kOrange, kBody));
 
   // Magazine, raked forward, and the front grip under the shroud.
-  const Tilt mag_rake = {-0.17f, {0.0f, -0.006f, -0.090f}};
+  const Tilt mag_rake = {0.17f, {0.0f, -0.006f, -0.090f}};
   m.box({-0.0145f, -0.150f, -0.116f}, {0.0145f, -0.004f, -0.066f}, polymer, mag_rake);
   m.box({-0.0155f, -0.158f, -0.120f}, {0.0155f, -0.148f, -0.062f}, dark, mag_rake);
   m.box({-0.0120f, 0.004f, -0.300f}, {0.0120f, 0.012f, -0.235f}, dark);
@@ -246,12 +246,12 @@ void machine_gun(Mesh& m) {
   m.box({-0.0160f, -0.112f, -0.294f}, {0.0160f, -0.103f, -0.246f}, dark);
 
   // Pistol grip, trigger guard and trigger.
-  const Tilt rake = {0.32f, {0.0f, -0.006f, 0.020f}};
+  const Tilt rake = {-0.32f, {0.0f, -0.006f, 0.020f}};
   m.box({-0.0150f, -0.112f, -0.004f}, {0.0150f, -0.002f, 0.044f}, grip, rake);
   m.box({-0.0156f, -0.098f, 0.003f}, {0.0156f, -0.024f, 0.037f}, mat(kGripPanel, kBody), rake);
   m.box({-0.0060f, -0.048f, -0.046f}, {0.0060f, -0.042f, 0.004f}, receiver);
   m.box({-0.0060f, -0.048f, -0.052f}, {0.0060f, -0.006f, -0.044f}, receiver);
-  const Tilt curl = {-0.18f, {0.0f, -0.006f, -0.021f}};
+  const Tilt curl = {0.18f, {0.0f, -0.006f, -0.021f}};
   m.box({-0.0035f, -0.036f, -0.025f}, {0.0035f, -0.007f, -0.018f}, mat(kGrip, kTrigger), curl);
 
   // Stock with its cheek rest and butt pad.
