@@ -24,23 +24,32 @@ const float kDesktop[16] = {1.5625f, 0, 0, 0, 0, 2.0833335f, 0, 0, 0, 0, -1, -1,
 
 int channel(u32 p, int k) { return int((p >> (8 * k)) & 0xFF); }
 
+// The layer is set up once per test program (building its programs again
+// and again makes the software renderer keep memory it never frees); each
+// test starts from an empty queue and the start camera.
 class GlBatch : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
     if (!gl_test::open_context(&why)) GTEST_SKIP() << "no OpenGL context: " << why;
-    testing::internal::CaptureStderr();
-    const u8 ok = qgl_init();
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(ok, 1) << log;
+    static const u8 ready = [] {
+      testing::internal::CaptureStderr();
+      const u8 ok = qgl_init();
+      testing::internal::GetCapturedStderr();
+      return ok;
+    }();
+    ASSERT_EQ(ready, 1);
     // A target of its own, so that no draw goes to a missing default one.
     scratch_ = std::make_unique<Target>(8, 8);
+    qgl_target(0, scratch_->fbo);
+    qgl_flat_camera(320.0f, 240.0f, 500.0f);
+    qgl_flush();
     while (gl.GetError() != GL_NO_ERROR) {
     }
   }
   void TearDown() override {
     if (!gl_loaded()) return;
-    qgl_shutdown();
+    qgl_flush();
     scratch_.reset();
   }
   std::unique_ptr<Target> scratch_;
@@ -240,8 +249,9 @@ TEST_F(GlBatch, ShaderFailuresAreLogged) {
 
 TEST_F(GlBatch, ShutdownFreesTheQueues) {
   const float a[3] = {0, 0, -1}, b[3] = {1, 0, -1};
-  qgl_pointer(a, b);
   qgl_flat_camera(100, 100, 100);
+  qgl_pointer(a, b);
+  ASSERT_EQ(commands(), 1);
   qgl_shutdown();
   EXPECT_EQ(commands(), 0);
   float cam[4];
