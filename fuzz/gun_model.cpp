@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (!std::isfinite(m.muzzle[i])) std::abort();
   for (u32 i = 0; i < m.vertex_count; ++i) {
     const float* v = m.vertices + size_t(i) * GUN_GPU_FLOATS;
-    for (int k = 0; k < GUN_GPU_FLOATS; ++k)
+    for (int k = 0; k < int(GUN_GPU_FLOATS); ++k)
       if (!std::isfinite(v[k])) std::abort();
     if (v[11] != 0.0f && v[11] != 1.0f && v[11] != 2.0f) std::abort();
     for (int c = 8; c < 11; ++c)
