@@ -11,6 +11,7 @@
   X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                     \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                     \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                           \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                         \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                   \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                           \
   X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)               \
@@ -28,6 +29,7 @@
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                               \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                     \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                               \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                   \
   X(PFNGLDELETESHADERPROC, DeleteShader)                                 \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                             \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                     \
@@ -36,13 +38,16 @@
   X(PFNGLDISABLEPROC, Disable)                                           \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)         \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                     \
+  X(PFNGLDRAWELEMENTSPROC, DrawElements)                                 \
   X(PFNGLENABLEPROC, Enable)                                             \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)           \
   X(PFNGLFINISHPROC, Finish)                                             \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)           \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                 \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                                     \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                             \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                           \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                         \
   X(PFNGLGENTEXTURESPROC, GenTextures)                                   \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                           \
   X(PFNGLGETBOOLEANVPROC, GetBooleanv)                                   \
@@ -59,6 +64,7 @@
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                   \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                                   \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                     \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                   \
   X(PFNGLSCISSORPROC, Scissor)                                           \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                                 \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                     \
@@ -69,6 +75,7 @@
   X(PFNGLUNIFORM2FPROC, Uniform2f)                                       \
   X(PFNGLUNIFORM3FPROC, Uniform3f)                                       \
   X(PFNGLUNIFORM3IPROC, Uniform3i)                                       \
+  X(PFNGLUNIFORM4FPROC, Uniform4f)                                       \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                         \
   X(PFNGLUSEPROGRAMPROC, UseProgram)                                     \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                   \

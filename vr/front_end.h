@@ -39,7 +39,7 @@ int vdl_link_id();
 // What the online session uses of the front end. With open true, opens the
 // menu on its ONLINE tab unless it already shows it; with open false, closes
 // the menu when it shows the ONLINE tab. The result is not used.
-u8 qhost_online_menu(bool open);
+void qhost_online_menu(bool open);
 // The menu is open and shows the ONLINE tab.
 bool qhost_online_menu_open();
 // The front end's test hook for the online test script's other commands:

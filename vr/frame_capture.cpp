@@ -1,0 +1,105 @@
+// Frame dumps. "VDL_FRAME_RANGE" ("first:last:step", defaults 1200, 28500,
+// 300) chooses the frames; both settings are read once, at the first frame.
+// A file that cannot be written skips that frame's dump; the assets file is
+// tried again at the next frame in range.
+#include "vr/frame_capture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/env.h"
+#include "core/log.h"
+#include "video/render.h"
+
+namespace {
+
+bool settings_read;
+std::string dir;
+u32 first = 1200, last = 28500, step = 300;
+bool assets_written;
+
+// One decimal field of the range; false when it is no number that fits.
+bool parse_field(const char* begin, const char* end, u32* out) {
+  if (begin == end || *begin < '0' || *begin > '9') return false;
+  u64 v = 0;
+  for (const char* p = begin; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + u64(*p - '0');
+    if (v > 0xFFFFFFFFu) return false;
+  }
+  *out = u32(v);
+  return true;
+}
+
+void read_settings() {
+  settings_read = true;
+  const char* d = vdl_env("VDL_FRAME_CAPTURE");
+  dir = d ? d : "";
+  const char* range = vdl_env("VDL_FRAME_RANGE");
+  if (!range) return;
+  u32* fields[3] = {&first, &last, &step};
+  const char* p = range;
+  for (int i = 0; i < 3 && p; ++i) {
+    const char* colon = std::strchr(p, ':');
+    const char* end = colon ? colon : p + std::strlen(p);
+    if (!parse_field(p, end, fields[i]))
+      vdl_log("[VDLVR] VDL_FRAME_RANGE field %d is no number; keeping %u\n", i + 1, *fields[i]);
+    p = colon ? colon + 1 : nullptr;
+  }
+}
+
+// "<dir>/<name>" in at most 1,024 characters; false when it does not fit.
+bool build_path(char* out, const char* format, u32 n) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, n);
+  const int len = std::snprintf(out, 1025, "%s/%s", dir.c_str(), name);
+  if (len < 0 || len > 1024) {
+    vdl_log("[VDLVR] VDL_FRAME_CAPTURE folder name too long; no frame dump\n");
+    return false;
+  }
+  return true;
+}
+
+bool write_assets() {
+  const u8* texture = nullptr;
+  const u32* tile_map = nullptr;
+  const u8* tile_attr = nullptr;
+  vdl_render_assets(&texture, &tile_map, &tile_attr);
+  if (!texture || !tile_map || !tile_attr) return false;
+  char path[1025];
+  if (!build_path(path, "assets.bin", 0)) return false;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::fwrite(texture, 1, 0x2000000, f);
+  std::fwrite(tile_map, 4, 0x200000, f);
+  std::fwrite(tile_attr, 1, 0x200000, f);
+  std::fclose(f);
+  assets_written = true;
+  return true;
+}
+
+}  // namespace
+
+void vdl_capture_frame(const built_frame* frame, u32 n) {
+  if (!settings_read) read_settings();
+  if (dir.empty() || step == 0 || n < first || n > last || (n - first) % step != 0) return;
+  if (!assets_written && !write_assets()) return;
+  char path[1025];
+  if (!build_path(path, "frame-%06u.bin", n)) return;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  std::fwrite(frame, sizeof *frame, 1, f);
+  std::fclose(f);
+}
+
+void frame_capture_reset() {
+  settings_read = false;
+  dir.clear();
+  first = 1200;
+  last = 28500;
+  step = 300;
+  assets_written = false;
+}

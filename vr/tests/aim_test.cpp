@@ -1,0 +1,218 @@
+// The aim ray cast on synthetic built frames: a known scene gives a known
+// point on the 640 x 480 picture, each triangle projects with its own
+// camera, edges count, very near triangles are passed through, the flat
+// plane catches the rest, and rays that are not finite aim nowhere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <random>
+
+#include "vr/scene.h"
+#include "vr/scene_internal.h"
+#include "vr/tests/scene_frames.h"
+
+namespace {
+
+using scene_test::Frame;
+
+class Aim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("VDL_UNITS_PER_METER");
+    unsetenv("VDL_FRAME_CAPTURE");
+    qvr_scene_reset();
+    qvr_units_per_meter = 1.0f;  // chip units are metres: exact positions
+  }
+  void TearDown() override { qvr_scene_reset(); }
+  void prepare(const Frame& f) { qvr_scene_prepare(f.get()); }
+
+  bool aim(float ox, float oy, float oz, float dx, float dy, float dz) {
+    const float o[3] = {ox, oy, oz}, d[3] = {dx, dy, dz};
+    nx = ny = -7.0f;
+    hit[0] = hit[1] = hit[2] = -7.0f;
+    return qvr_aim(o, d, &nx, &ny, hit);
+  }
+  float nx = 0, ny = 0, hit[3] = {0, 0, 0};
+};
+
+TEST_F(Aim, AKnownSceneGivesAKnownPicturePoint) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 220, 140, 420, 340, 4.5f);  // 4.5 m away, 1.8 m square
+  prepare(f);
+  // Towards picture (370, 190): 4.5 x 50 / 500 = 0.45 right and up.
+  ASSERT_TRUE(aim(0, 0, 0, 0.45f, 0.45f, -4.5f));
+  EXPECT_NEAR(nx, 370.0f / 640.0f, 1e-6f);
+  EXPECT_NEAR(ny, 190.0f / 480.0f, 1e-6f);
+  EXPECT_NEAR(hit[0], 0.45f, 1e-5f);
+  EXPECT_NEAR(hit[1], 0.45f, 1e-5f);
+  EXPECT_NEAR(hit[2], -4.5f, 1e-5f);
+  // The direction need not be normalised; the origin may be anywhere.
+  ASSERT_TRUE(aim(0.45f, 0.45f, 1.0f, 0, 0, -0.001f));
+  EXPECT_NEAR(nx, 370.0f / 640.0f, 1e-6f);
+  EXPECT_NEAR(ny, 190.0f / 480.0f, 1e-6f);
+}
+
+TEST_F(Aim, EachTriangleProjectsWithItsOwnCamera) {
+  Frame f;
+  const int world = f.entry(1, 0, 0, 500.0f);
+  const int target = f.entry(1, -100, 50, 250.0f);  // centre (220, 190), wide angle
+  f.rect(world, 10, 0, 0, 640, 480, 10.0f);
+  f.rect(target, 20, 180, 150, 260, 230, 2.0f);  // drawn at picture 180..260 x 150..230
+  prepare(f);
+  EXPECT_EQ(qvr_main_camera().f, 500.0f);
+  // Where the target is drawn at picture (240, 200): with its camera that is
+  // (2 x 20 / 250, -2 x 10 / 250, -2).
+  ASSERT_TRUE(aim(0, 0, 0, 0.16f, -0.08f, -2.0f));
+  EXPECT_NEAR(nx, 240.0f / 640.0f, 1e-6f);
+  EXPECT_NEAR(ny, 200.0f / 480.0f, 1e-6f);
+  EXPECT_NEAR(hit[2], -2.0f, 1e-5f);
+}
+
+TEST_F(Aim, EdgesCountAsHits) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  // The triangle (-1, -1), (1, -1), (-1, 1) at 2 m, exact in floats.
+  const float xs[3] = {70, 570, 70}, ys[3] = {490, 490, -10};
+  f.poly(e, 10, 3, xs, ys, 2.0f);
+  prepare(f);
+  ASSERT_EQ(qvr_triangle_count(), 1);
+  qvr_aim_triangle t;
+  ASSERT_TRUE(qvr_triangle(0, &t));
+  ASSERT_EQ(t.v[1][0], 1.0f);
+  ASSERT_EQ(t.v[2][1], 1.0f);
+  EXPECT_TRUE(aim(0, 0, 0, 0, 0, -2));   // on the long edge: u + w = 1
+  EXPECT_EQ(hit[2], -2.0f);
+  EXPECT_TRUE(aim(0, 0, 0, -1, 0, -2));  // on the left edge: u = 0
+  EXPECT_EQ(hit[0], -1.0f);
+  aim(0, 0, 0, 0.01f, 0.01f, -2);        // just beyond the long edge: the plane
+  EXPECT_NEAR(hit[2], -2.5f, 1e-6f);
+}
+
+TEST_F(Aim, TrianglesRightAtTheMuzzleArePassedThrough) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 220, 140, 420, 340, 4.0f);
+  f.rect(e, 11, 0, 0, 640, 480, 0.01f);  // 1 cm in front of the viewer
+  prepare(f);
+  ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
+  EXPECT_NEAR(hit[2], -4.0f, 1e-5f);
+  // Two triangles at the same distance: the first one stays the hit.
+  Frame g;
+  const int a = g.entry(1, 0, 0, 500.0f), b = g.entry(1, 40, 0, 500.0f);
+  g.rect(a, 10, 220, 140, 420, 340, 4.0f);
+  g.rect(b, 10, 260, 140, 460, 340, 4.0f);
+  prepare(g);
+  ASSERT_TRUE(aim(0, 0, 0, 0.4f, 0, -4));  // inside both
+  EXPECT_NEAR(nx, 370.0f / 640.0f, 1e-6f);
+}
+
+TEST_F(Aim, TheSkyFallsBackToTheFlatPlaneWithTheMainCamera) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 220, 140, 420, 340, 4.0f);
+  prepare(f);
+  ASSERT_TRUE(aim(0, 0, 0, 0.6f, 0, -2.5f));  // beside the quad
+  EXPECT_EQ(hit[2], -2.5f);
+  EXPECT_NEAR(nx, (320.0f + 500.0f * 0.24f) / 640.0f, 1e-6f);
+  EXPECT_NEAR(ny, 0.5f, 1e-6f);
+  // Off the picture the point is still written, the result is 0.
+  EXPECT_FALSE(aim(0, 0, 0, 3.0f, 0, -2.5f));
+  EXPECT_GT(nx, 1.0f);
+  // Upward or backward: nothing is written.
+  EXPECT_FALSE(aim(0, 0, 0, 0, 1, 0));
+  EXPECT_FALSE(aim(0, 0, 0, 0, 0, 1));
+  EXPECT_FALSE(aim(0, 0, -5, 0, 0, -1));  // the plane and the quad lie behind
+  EXPECT_EQ(nx, -7.0f);
+  EXPECT_EQ(ny, -7.0f);
+  EXPECT_EQ(hit[0], -7.0f);
+}
+
+TEST_F(Aim, FlatViewUsesThePlaneOnly) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 0, 0, 640, 480, 1.0f);
+  prepare(f);
+  qvr_flat_view = 1;
+  ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
+  EXPECT_EQ(hit[2], -2.5f);
+  EXPECT_EQ(nx, 0.5f);
+  EXPECT_EQ(ny, 0.5f);
+}
+
+TEST_F(Aim, WorldSizeAndDistance) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 220, 140, 420, 340, 4.5f);
+  prepare(f);
+  qvr_world_scale = 0.5f;
+  ASSERT_TRUE(aim(0, 0, 0, 0.45f, 0.45f, -4.5f));
+  EXPECT_NEAR(hit[2], -2.25f, 1e-5f);  // half the distance
+  EXPECT_NEAR(nx, 370.0f / 640.0f, 1e-6f);
+  EXPECT_NEAR(ny, 190.0f / 480.0f, 1e-6f);
+  qvr_world_scale = 1.0f;
+  qvr_view_distance = 0.5f;
+  ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
+  EXPECT_NEAR(hit[2], -5.0f, 1e-5f);  // world z = base z - distance
+  EXPECT_NEAR(nx, 0.5f, 1e-6f);
+}
+
+TEST_F(Aim, RaysThatAreNotFiniteAimNowhere) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 0, 0, 640, 480, 2.0f);
+  prepare(f);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  EXPECT_FALSE(aim(nan, 0, 0, 0, 0, -1));
+  EXPECT_FALSE(aim(0, 0, 0, 0, inf, -1));
+  EXPECT_FALSE(aim(0, 0, 0, 0, 0, nan));
+  EXPECT_EQ(nx, -7.0f);
+  EXPECT_EQ(hit[2], -7.0f);
+  // Huge but finite values give no number that could reach an integer
+  // conversion as valid.
+  EXPECT_FALSE(aim(1e38f, 1e38f, 0, 1e38f, 0, -1e-30f));
+  EXPECT_FALSE(aim(0, 0, 0, 3e38f, 0, -1e-38f));
+}
+
+TEST_F(Aim, FourAtATimeFindsWhatOneAtATimeFinds) {
+  // Random polygons from three cameras, some of them exact copies (ties),
+  // some at the muzzle, some with bad depths; random rays through them.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> x(-50, 690), y(-50, 530), size(2, 120), depth(0.005f, 30), unit(-1, 1);
+  Frame f;
+  const int cams[3] = {f.entry(1, 0, 0, 500.0f), f.entry(1, 30, -10, 800.0f), f.entry(1, 0, 0, 1.0f)};
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 50 == 49) {  // a copy of the previous polygon
+      f->polys[f->poly_count] = f->polys[f->poly_count - 1];
+      ++f->poly_count;
+      continue;
+    }
+    const int n = 3 + i % 6;
+    const float cx = x(rng), cy = y(rng), r = size(rng);
+    float xs[8], ys[8];
+    for (int k = 0; k < n; ++k) {
+      xs[k] = cx + r * std::cos(6.2831853f * float(k) / float(n));
+      ys[k] = cy + r * std::sin(6.2831853f * float(k) / float(n));
+    }
+    built_poly& p = f.poly(cams[i % 3], 10, n, xs, ys, depth(rng));
+    if (i % 97 == 0) p.v[1][PV_Q] = -1.0f;
+  }
+  prepare(f);
+  ASSERT_GT(qvr_triangle_count(), 5000);
+  int hits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const float o[3] = {unit(rng) * 0.3f, unit(rng) * 0.3f, unit(rng) * 0.05f};
+    const float d[3] = {unit(rng), unit(rng) * 0.75f, -1.0f};
+    float t4 = 0, t1 = 0;
+    const int i4 = qvr_aim_nearest(o, d, &t4), i1 = qvr_aim_nearest_scalar(o, d, &t1);
+    ASSERT_EQ(i4, i1) << i;
+    ASSERT_EQ(std::memcmp(&t4, &t1, sizeof t4), 0) << i;
+    hits += i4 >= 0;
+  }
+  EXPECT_GT(hits, 500);
+}
+
+}  // namespace
