@@ -1,6 +1,6 @@
 // Stand-in for the VR front end until it is built: the cabinet side from the
-// options file, the one guest call into the front end, and a front end that
-// cannot open (runs without a window only).
+// options file, the one guest call into the front end, the scene hand-off and
+// the gun model selection.
 #include "core/guest.h"
 #include "core/log.h"
 #include "ui/options.h"
@@ -17,12 +17,6 @@ void qvdl_cabinet_configure(const char* options_path) {
   vdl_log("[CABINET] boot side P%d (%s)\n", side, side == 2 ? "right/blue" : "left/red");
 }
 
-int vdl_vr_open() {
-  vdl_log("[VDLVR] no VR front end in this build: run with --headless\n");
-  return 0;
-}
-int pz31_host_frame() { return 0; }
-void pz31_host_close() {}
 void pz31_out_poll(u32) {}
 
 static const built_frame* current;
