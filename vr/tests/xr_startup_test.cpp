@@ -18,6 +18,10 @@
 
 extern char** environ;
 
+// SDL's session-bus helper keeps one buffer of the system's D-Bus library
+// for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 class XrStartup : public TempDirTest {
