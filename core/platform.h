@@ -16,3 +16,7 @@ int plat_error_box(const char* title, const char* text);
 double plat_seconds();
 // CPU time the calling thread has used, in seconds.
 double plat_thread_cpu_seconds();
+// Starts a new copy of this program with the same command line (no shell,
+// same environment and working directory); 1 on success, else 0 with the
+// system's error code in *error. The new copy runs independently.
+int plat_restart_self(unsigned long* error);

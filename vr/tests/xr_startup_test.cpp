@@ -1,0 +1,78 @@
+// Start-up without an OpenXR runtime, through the real Khronos loader, in a
+// real window under a private X server: the failure path logs the failed
+// call and the failure line, tears everything down and returns 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/testing/temp_dir.h"
+#include "vr/front_end.h"
+#include "vr/front_end_internal.h"
+#include "vr/xr_setup.h"
+#include "vr/xr_state.h"
+
+extern char** environ;
+
+// SDL's session-bus helper keeps one buffer of the system's D-Bus library
+// for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+class XrStartup : public TempDirTest {
+ protected:
+  pid_t server = 0;
+  void SetUp() override {
+    TempDirTest::SetUp();
+    const std::string display = ":" + std::to_string(70 + getpid() % 200);
+    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>(display.c_str()), const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"), nullptr};
+    if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
+      server = 0;
+      GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    }
+    usleep(500000);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("VDVR_TEST_HIDDEN", "1", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fe_state_reset();
+    xr_state_reset();
+  }
+  void TearDown() override {
+    if (server) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
+  setenv("XR_RUNTIME_JSON", "no-such-runtime.json", 1);
+  unsetenv("VDVR_DESKTOP");
+  testing::internal::CaptureStderr();
+  const int up = vdl_vr_open();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(log.find("[XR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[XR] initialization failed; SDL: "), std::string::npos) << log;
+  EXPECT_EQ(xr.window, nullptr);
+  EXPECT_EQ(xr.context, nullptr);
+  EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
+  EXPECT_EQ(xr.active, 0);
+}
+
+TEST_F(XrStartup, GarbageRefreshRateFileIsIgnoredWithALogLine) {
+  spit("refresh-rate.txt", "fast please\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(xr_rate_preference(), 120.0f);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("refresh-rate.txt"), std::string::npos);
+}
+
+}  // namespace
