@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -445,9 +446,15 @@ TEST_F(GpuTest, CompositeScenesMatchTheSoftwarePicture) {
   }
 }
 
-// A projection for the VR path that matches the front end's flat camera
-// (centre 320, 240, focal length 500): a point un-projected with it lands
-// on its picture position again. Column-major; clip z stays 0.
+// A projection for the VR path that matches a camera (centre column cx,
+// centre row cy, focal length f in pixels): a point lifted with it lands on
+// its picture position again. Column-major; clip z stays 0.
+void camera_projection(float out[16], float cx, float cy, float focal) {
+  const float m[16] = {focal / 320, 0, 0, 0, 0, focal / 240, 0, 0, (320 - cx) / 320, (cy - 240) / 240, 0, -1,
+                       0,           0, 0, 0};
+  std::memcpy(out, m, sizeof m);
+}
+// The front end's flat view camera (centre 320, 240, focal length 500).
 const float kFlatCameraProjection[16] = {500.0f / 320, 0, 0, 0, 0, 500.0f / 240, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0};
 
 TEST_F(GpuTest, VrPathPlacesPolygonsAtTheFrontEndsVertices) {
@@ -455,25 +462,40 @@ TEST_F(GpuTest, VrPathPlacesPolygonsAtTheFrontEndsVertices) {
   // VR path draws the flat picture again (positions take a round trip
   // through metres: edges may move by float rounding). A changed view
   // distance rebuilds the vertices: the scene moves away.
+  // The scene's world polygons (cubes and the immediate polygon) are lifted
+  // with their entries' camera, the direct quad and the 2D layer lie flat on
+  // the 2.5 m plane of the main camera: every entry has the same camera, so
+  // the vote picks it and one projection of it reproduces the picture.
   composite_scene(f.get(), 0);
   build(f.get());
-  draw_both();
+  int overlays = 0, world = 0;
+  for (s32 i = 0; i < f->poly_count; ++i) ++(qvr_vdl_layer(f.get(), &f->polys[i]) ? overlays : world);
+  EXPECT_GT(overlays, 0) << "the direct quad is an overlay";
+  EXPECT_GT(world, 300);
+  draw_both();  // prepares the scene: the main camera
   const std::vector<u32> flat = gpu;
   qvr_flat_view = 0;
-  qvdl_draw(kIdentity, kFlatCameraProjection, PIC_W, PIC_H, out->fbo);
+  float cx, cy, focal;
+  ASSERT_TRUE(qvr_flat_camera(&cx, &cy, &focal));
+  EXPECT_EQ(cx, 320.0f);
+  EXPECT_EQ(cy, 240.0f);
+  EXPECT_EQ(focal, 320.0f) << "the entries' camera";
+  float proj[16];
+  camera_projection(proj, cx, cy, focal);
+  qvdl_draw(kIdentity, proj, PIC_W, PIC_H, out->fbo);
   vdl_gl_read(gpu.data());
   const std::vector<u32> vr = gpu;
   soft = flat;  // compare the VR picture with the flat GPU picture
   expect_close("gpu_vr_vs_flat", limits{4, 300, 150, 0.5});
 
   qvr_view_distance = 5.0f;
-  qvdl_draw(kIdentity, kFlatCameraProjection, PIC_W, PIC_H, out->fbo);
+  qvdl_draw(kIdentity, proj, PIC_W, PIC_H, out->fbo);
   vdl_gl_read(gpu.data());
   gate_stats st;
   gate_compare(vr.data(), gpu.data(), &st);
   EXPECT_GT(st.differ, long(NPIX / 10)) << "a changed view distance rebuilds the vertices";
   qvr_view_distance = 0.0f;
-  qvdl_draw(kIdentity, kFlatCameraProjection, PIC_W, PIC_H, out->fbo);
+  qvdl_draw(kIdentity, proj, PIC_W, PIC_H, out->fbo);
   vdl_gl_read(gpu.data());
   EXPECT_TRUE(gpu == vr);
 }
@@ -526,7 +548,14 @@ TEST_F(GpuTest, FilteringBlendsNeighbouringTexelsButNotOnStencilledPolygons) {
     SCOPED_TRACE(stencil);
     fresh_frame();
     for (u32 k = 0; k < 64 * 64; ++k) f->k7b3_sram[k] = 0xFFFF;
-    rect(0, 100, 400, 140, 0, 64.5f, 4, 64.5f, 5).stencil = stencil;
+    // Only world polygons are filtered: the polygon's entry is a model.
+    render_entry e = scene::model_entry(1, 0, 0, 0);
+    e.focal = 500.0f;
+    scene::add_entry(f.get(), e);
+    built_poly& p = rect(0, 100, 400, 140, 0, 64.5f, 4, 64.5f, 5);
+    p.stencil = stencil;
+    ASSERT_EQ(p.entry, 0);
+    ASSERT_EQ(qvr_vdl_layer(f.get(), &p), 0);
     vdl_gl_set_filter(0);
     draw_both();
     const std::vector<u32> nearest = gpu;
