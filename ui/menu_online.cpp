@@ -490,13 +490,14 @@ void local_screen() {
       char name[25], text[41];
       std::snprintf(name, sizeof name, "%.24s", M.games[i].name);
       std::snprintf(text, sizeof text, "%.40s", M.games[i].text);
+      const int join_x = 435;  // the JOIN button at the right end of the row
       qc_rrect(c, 47, ry, 484, 48, 12, hi ? C_HI : C_LIST);
       qc_rrect_line(c, 47, ry, 484, 48, 12, 2, hi ? C_AMBER : C_LINE);
       icon(8, 73, ry + 24, 22, C_CYAN);
       qc_text_fit(c, 6, 97, ry + 22, 330, name, C_WHITE, 0);
       qc_text_fit(c, 0, 97, ry + 40, 330, text, C_GREY, 0);
-      qc_rrect(c, 435, ry + 12, 80, 24, 12, C_GREEN);
-      qc_text_fit(c, 4, 435, mid_line(ry + 12, 24, 4), 80, "JOIN", 0xFF10240B, 1);
+      qc_rrect(c, join_x, ry + 12, 80, 24, 12, C_GREEN);
+      qc_text_fit(c, 4, join_x, mid_line(ry + 12, 24, 4), 80, "JOIN", 0xFF10240B, 1);
     }
     if (clicked(id)) {
       menu_online->join_game(i);

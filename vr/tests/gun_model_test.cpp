@@ -139,7 +139,7 @@ TEST(GunModel, DamagedBodies) {
       {"infinite normal", false, {0, 0, 0, 0, inf, 1, 0.5f, 0.5f, 0.5f, 0}, -0.2f, 0, false},
       {"infinite u", true, {0, 0, 0, 0, 0, 1, inf, 0}, -0.2f, 0, false},
       {"NaN colour", false, {0, 0, 0, 0, 0, 1, 0.5f, nan, 0.5f, 0}, -0.2f, 0, false},
-      {"part 1.5", false, {0, 0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1.5f}, -0.2f, 0, false},
+      {"part index 1.5", false, {0, 0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 1.5f}, -0.2f, 0, false},
       {"part 3", false, {0, 0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, 3.0f}, -0.2f, 0, false},
       {"part -1", false, {0, 0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, -1.0f}, -0.2f, 0, false},
       {"part NaN", false, {0, 0, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f, nan}, -0.2f, 0, false},
