@@ -259,12 +259,16 @@ u8 xr_headset_frame(host_xr_frame* out) {
   layer.space = xr.local_space;
   layer.viewCount = 2;
   layer.views = pv;
-  const XrCompositionLayerBaseHeader* layers[1] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer)};
+  XrCompositionLayerQuad quad{};
+  u32 layer_count = rendered && ok ? 1 : 0;
+  if (layer_count && d.menu_in_layer && menu_layer_frame(&quad)) layer_count = 2;
+  const XrCompositionLayerBaseHeader* layers[2] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer),
+                                                   reinterpret_cast<XrCompositionLayerBaseHeader*>(&quad)};
   XrFrameEndInfo ei{};
   ei.type = XR_TYPE_FRAME_END_INFO;
   ei.displayTime = t;
   ei.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-  ei.layerCount = rendered && ok ? 1 : 0;
+  ei.layerCount = layer_count;
   ei.layers = layers;
   if (!xr_ok(xrEndFrame(xr.session, &ei), "xrEndFrame(session,&ei)")) return 0;
   return ok;
