@@ -21,9 +21,23 @@
 #include "vr/quat.h"
 #include "vr/recoil.h"
 #include "vr/scene.h"
+#include "vr/xr_perf.h"
 #include "vr/xr_state.h"
 
 namespace {
+
+// Milliseconds on the performance counter.
+double now_ms() {
+  const u64 f = fe_svc.frequency();
+  return f ? double(fe_svc.counter()) * 1000.0 / double(f) : 0.0;
+}
+
+// Adds the time since *mark to a stage and moves the mark on.
+void stage(double* stages, int which, double* mark) {
+  const double t = now_ms();
+  stages[which] += t - *mark;
+  *mark = t;
+}
 
 bool finite_pose(const XrPosef& p) {
   const float v[7] = {p.orientation.x, p.orientation.y, p.orientation.z, p.orientation.w,
@@ -144,7 +158,7 @@ void draw_overlays(const frame_draw& d, const float V[16], const float P[16]) {
   }
 }
 
-u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv) {
+u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv, double* stages, double* mark) {
   xr_eye& e = xr.eyes[i];
   u32 index = 0;
   XrSwapchainImageAcquireInfo ai{};
@@ -156,6 +170,7 @@ u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv) {
   wi.timeout = XR_INFINITE_DURATION;
   if (!xr_ok(xrWaitSwapchainImage(e.swapchain, &wi), "xrWaitSwapchainImage(eye.swapchain,&wi)")) return 0;
   if (index >= e.image_count) return 0;  // an index the runtime never handed out
+  stage(stages, XR_STAGE_ACQUIRE, mark);
   const u32 fb = e.framebuffers[index];
   float inv[4], q[4], p[3], rel[3], V[16], P[16];
   const XrPosef& pose = xr.views[i].pose;
@@ -173,6 +188,7 @@ u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv) {
   gl.Viewport(0, 0, GLsizei(e.width), GLsizei(e.height));
   qgl_eye(V, P);
   qvdl_draw(V, P, int(e.width), int(e.height), fb);
+  stage(stages, XR_STAGE_WORLD, mark);
   draw_overlays(d, V, P);
   capture_eye(i, int(e.width), int(e.height));
   const GLenum depth = GL_DEPTH_ATTACHMENT;
@@ -188,10 +204,12 @@ u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv) {
     SDL_GL_SwapWindow(xr.window);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
   }
+  stage(stages, XR_STAGE_OVERLAYS, mark);
   hgl.Flush();
   XrSwapchainImageReleaseInfo ri{};
   ri.type = XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO;
   if (!xr_ok(xrReleaseSwapchainImage(e.swapchain, &ri), "xrReleaseSwapchainImage(eye.swapchain,&ri)")) return 0;
+  stage(stages, XR_STAGE_RELEASE, mark);
   *pv = XrCompositionLayerProjectionView{};
   pv->type = XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW;
   pv->pose = pose;
@@ -210,6 +228,8 @@ u8 xr_headset_frame(host_xr_frame* out) {
   XrFrameState frame{};
   frame.type = XR_TYPE_FRAME_STATE;
   if (!xr_ok(xrWaitFrame(xr.session, &wi, &frame), "xrWaitFrame(session,&wi,&frame)")) return 0;
+  const double waited = now_ms(), thread_start = xr_thread_ms();
+  double stages[6] = {0, 0, 0, 0, 0, 0}, mark = waited;
   const s64 t = frame.predictedDisplayTime;
   out->display_time = t;
   out->display_period = frame.predictedDisplayPeriod;
@@ -245,6 +265,7 @@ u8 xr_headset_frame(host_xr_frame* out) {
   frame_draw d{};
   d.effects = recoil_frame(fe_svc.ticks_ms());
   d.menu_in_layer = fe.menu_placed && fe.paused && fe.focused && rendered && xr.menu_layer.available;
+  stage(stages, XR_STAGE_INPUT, &mark);
   XrCompositionLayerProjectionView pv[2];
   u8 ok = 1;
   if (rendered) {
@@ -252,7 +273,7 @@ u8 xr_headset_frame(host_xr_frame* out) {
     float cx = 320, cy = 240, f = 500;
     qvr_flat_camera(&cx, &cy, &f);
     qgl_flat_camera(cx, cy, f);
-    for (int i = 0; i < 2 && ok; ++i) ok = draw_eye(i, d, &pv[i]);
+    for (int i = 0; i < 2 && ok; ++i) ok = draw_eye(i, d, &pv[i], stages, &mark);
   }
   XrCompositionLayerProjection layer{};
   layer.type = XR_TYPE_COMPOSITION_LAYER_PROJECTION;
@@ -271,5 +292,10 @@ u8 xr_headset_frame(host_xr_frame* out) {
   ei.layerCount = layer_count;
   ei.layers = layers;
   if (!xr_ok(xrEndFrame(xr.session, &ei), "xrEndFrame(session,&ei)")) return 0;
+  stage(stages, XR_STAGE_END, &mark);
+  if (rendered && ok && fe.focused && !fe.paused)
+    xr_perf_add(mark - waited, frame.predictedDisplayPeriod, stages, xr_thread_ms() - thread_start);
+  else
+    xr_perf_reset();
   return ok;
 }
