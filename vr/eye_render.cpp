@@ -7,14 +7,37 @@
 #include <cstring>
 
 #include "core/gl_loader.h"
+#include "core/log.h"
+#include "online/online_settings.h"
+#include "ui/present.h"
+#include "vr/controller_input.h"
 #include "vr/desktop.h"
 #include "vr/front_end_internal.h"
+#include "vr/gl_batch.h"
+#include "vr/gun.h"
 #include "vr/host.h"
 #include "vr/host_gl.h"
+#include "vr/menu_host.h"
 #include "vr/quat.h"
+#include "vr/recoil.h"
+#include "vr/scene.h"
+#include "vr/xr_perf.h"
 #include "vr/xr_state.h"
 
 namespace {
+
+// Milliseconds on the performance counter.
+double now_ms() {
+  const u64 f = fe_svc.frequency();
+  return f ? double(fe_svc.counter()) * 1000.0 / double(f) : 0.0;
+}
+
+// Adds the time since *mark to a stage and moves the mark on.
+void stage(double* stages, int which, double* mark) {
+  const double t = now_ms();
+  stages[which] += t - *mark;
+  *mark = t;
+}
 
 bool finite_pose(const XrPosef& p) {
   const float v[7] = {p.orientation.x, p.orientation.y, p.orientation.z, p.orientation.w,
@@ -53,6 +76,24 @@ void projection(float P[16], const XrFovf& fov) {
   P[14] = -0.04f;
 }
 
+// The head in origin space: the mean eye position and the left eye's
+// orientation.
+void head_pose(float p[3], float q[4]) {
+  float inv[4];
+  quat_conj(inv, xr.origin_rotation);
+  p[0] = p[1] = p[2] = 0;
+  for (int i = 0; i < 2; ++i) {
+    const XrVector3f& e = xr.views[i].pose.position;
+    const float rel[3] = {e.x - xr.origin[0], e.y - xr.origin[1], e.z - xr.origin[2]};
+    float o[3];
+    quat_rotate(o, inv, rel);
+    for (int k = 0; k < 3; ++k) p[k] += o[k] / 2;
+  }
+  const XrQuaternionf& l = xr.views[0].pose.orientation;
+  const float ql[4] = {l.x, l.y, l.z, l.w};
+  quat_mul(q, inv, ql);
+}
+
 void locate_origin() {
   const XrPosef& l = xr.views[0].pose;
   const XrPosef& r = xr.views[1].pose;
@@ -67,18 +108,8 @@ void locate_origin() {
     fe.cover_calibration_pending = 0;
   }
   if (fe.paused && !fe.menu_placed) {
-    float inv[4], p[3] = {0, 0, 0};
-    quat_conj(inv, xr.origin_rotation);
-    for (int i = 0; i < 2; ++i) {
-      const XrVector3f& e = xr.views[i].pose.position;
-      const float rel[3] = {e.x - xr.origin[0], e.y - xr.origin[1], e.z - xr.origin[2]};
-      float o[3];
-      quat_rotate(o, inv, rel);
-      for (int k = 0; k < 3; ++k) p[k] += o[k] / 2;
-    }
-    const float q[4] = {l.orientation.x, l.orientation.y, l.orientation.z, l.orientation.w};
-    float head[4];
-    quat_mul(head, inv, q);
+    float p[3], head[4];
+    head_pose(p, head);
     quat_yaw(xr.menu_rotation, head);
     const float ahead[3] = {0, -0.12f, -1.5f};
     float off[3];
@@ -88,7 +119,46 @@ void locate_origin() {
   }
 }
 
-u8 draw_eye(int i, XrCompositionLayerProjectionView* pv) {
+// What every eye of one frame draws besides the picture.
+struct frame_draw {
+  recoil_values effects;
+  u8 menu_in_layer;
+  float head_position[3];
+  float head_rotation[4];
+};
+
+// The aiming aid, the gun, the toast or the menu into the bound eye target.
+void draw_overlays(const frame_draw& d, const float V[16], const float P[16]) {
+  const qoptions& o = fe.options;
+  if (fe.focused && o.laser_enabled && fe.aim_valid && !fe.paused) {
+    qgl_pointer(fe.gun_origin, fe.gun_hit);
+  } else if (o.tracer_enabled && fe.focused && fe.gun_tracked && !fe.paused && d.effects.tracer > 0.0f) {
+    qgl_tracer(fe.tracer.from, fe.tracer.to, d.effects.tracer);
+  }
+  qgl_flush();
+  if (fe.focused && fe.gun_tracked)
+    qgun_draw(V, P, fe.gun_position, fe.gun_rotation, d.effects.kick, fe.trigger, d.effects.flash);
+  if (!fe.focused) return;
+  if (!fe.paused) {
+    char text[65];
+    u32 serial = 0;
+    if (vdl_online_toast(text, sizeof text, &serial)) {
+      text[sizeof text - 1] = 0;
+      qui_draw_toast(V, P, d.head_position, d.head_rotation, text, int(serial));
+    }
+  } else if (fe.menu_placed) {
+    menu_host_status();
+    qui_draw_menu(V, P, xr.menu_center, xr.menu_rotation, &menu_host, double(fe_svc.ticks_ms()) / 1000.0,
+                  d.menu_in_layer);
+    if (xr.menu_laser && fe.gun_tracked) {
+      qgl_eye(V, P);
+      qgl_pointer(fe.gun_origin, xr.menu_end);
+      qgl_flush();
+    }
+  }
+}
+
+u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv, double* stages, double* mark) {
   xr_eye& e = xr.eyes[i];
   u32 index = 0;
   XrSwapchainImageAcquireInfo ai{};
@@ -100,6 +170,7 @@ u8 draw_eye(int i, XrCompositionLayerProjectionView* pv) {
   wi.timeout = XR_INFINITE_DURATION;
   if (!xr_ok(xrWaitSwapchainImage(e.swapchain, &wi), "xrWaitSwapchainImage(eye.swapchain,&wi)")) return 0;
   if (index >= e.image_count) return 0;  // an index the runtime never handed out
+  stage(stages, XR_STAGE_ACQUIRE, mark);
   const u32 fb = e.framebuffers[index];
   float inv[4], q[4], p[3], rel[3], V[16], P[16];
   const XrPosef& pose = xr.views[i].pose;
@@ -112,12 +183,18 @@ u8 draw_eye(int i, XrCompositionLayerProjectionView* pv) {
   quat_rotate(p, inv, rel);
   view_matrix(V, q, p);
   projection(P, xr.views[i].fov);
+  qgl_target(i, fb);
   gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
   gl.Viewport(0, 0, GLsizei(e.width), GLsizei(e.height));
+  qgl_eye(V, P);
   qvdl_draw(V, P, int(e.width), int(e.height), fb);
+  stage(stages, XR_STAGE_WORLD, mark);
+  draw_overlays(d, V, P);
   capture_eye(i, int(e.width), int(e.height));
   const GLenum depth = GL_DEPTH_ATTACHMENT;
   hgl.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
+  const GLenum err = gl.GetError();
+  if (err != GL_NO_ERROR) vdl_log("[XR] eye %d GL error 0x%x\n", i, unsigned(err));
   if (i == 0 && xr.window) {
     int W = 0, H = 0;
     SDL_GL_GetDrawableSize(xr.window, &W, &H);
@@ -127,10 +204,12 @@ u8 draw_eye(int i, XrCompositionLayerProjectionView* pv) {
     SDL_GL_SwapWindow(xr.window);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
   }
+  stage(stages, XR_STAGE_OVERLAYS, mark);
   hgl.Flush();
   XrSwapchainImageReleaseInfo ri{};
   ri.type = XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO;
   if (!xr_ok(xrReleaseSwapchainImage(e.swapchain, &ri), "xrReleaseSwapchainImage(eye.swapchain,&ri)")) return 0;
+  stage(stages, XR_STAGE_RELEASE, mark);
   *pv = XrCompositionLayerProjectionView{};
   pv->type = XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW;
   pv->pose = pose;
@@ -149,6 +228,8 @@ u8 xr_headset_frame(host_xr_frame* out) {
   XrFrameState frame{};
   frame.type = XR_TYPE_FRAME_STATE;
   if (!xr_ok(xrWaitFrame(xr.session, &wi, &frame), "xrWaitFrame(session,&wi,&frame)")) return 0;
+  const double waited = now_ms(), thread_start = xr_thread_ms();
+  double stages[6] = {0, 0, 0, 0, 0, 0}, mark = waited;
   const s64 t = frame.predictedDisplayTime;
   out->display_time = t;
   out->display_period = frame.predictedDisplayPeriod;
@@ -173,22 +254,48 @@ u8 xr_headset_frame(host_xr_frame* out) {
   host.last_tracking = tracked ? 1 : 0;
   if (tracked) locate_origin();
   const bool rendered = tracked && frame.shouldRender;
+
+  // The controllers, with the head height for the cover detector.
+  const float height = tracked ? (xr.views[0].pose.position.y + xr.views[1].pose.position.y) / 2 : 0.0f;
+  ci_frame input;
+  const bool head_tracked = rendered && (vs.viewStateFlags & XR_VIEW_STATE_POSITION_TRACKED_BIT);
+  controller_read(&input, t, head_tracked ? 1 : 0, height);
+  controller_step(&input);
+
+  frame_draw d{};
+  d.effects = recoil_frame(fe_svc.ticks_ms());
+  d.menu_in_layer = fe.menu_placed && fe.paused && fe.focused && rendered && xr.menu_layer.available;
+  stage(stages, XR_STAGE_INPUT, &mark);
   XrCompositionLayerProjectionView pv[2];
   u8 ok = 1;
-  if (rendered)
-    for (int i = 0; i < 2 && ok; ++i) ok = draw_eye(i, &pv[i]);
+  if (rendered) {
+    head_pose(d.head_position, d.head_rotation);
+    float cx = 320, cy = 240, f = 500;
+    qvr_flat_camera(&cx, &cy, &f);
+    qgl_flat_camera(cx, cy, f);
+    for (int i = 0; i < 2 && ok; ++i) ok = draw_eye(i, d, &pv[i], stages, &mark);
+  }
   XrCompositionLayerProjection layer{};
   layer.type = XR_TYPE_COMPOSITION_LAYER_PROJECTION;
   layer.space = xr.local_space;
   layer.viewCount = 2;
   layer.views = pv;
-  const XrCompositionLayerBaseHeader* layers[1] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer)};
+  XrCompositionLayerQuad quad{};
+  u32 layer_count = rendered && ok ? 1 : 0;
+  if (layer_count && d.menu_in_layer && menu_layer_frame(&quad)) layer_count = 2;
+  const XrCompositionLayerBaseHeader* layers[2] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer),
+                                                   reinterpret_cast<XrCompositionLayerBaseHeader*>(&quad)};
   XrFrameEndInfo ei{};
   ei.type = XR_TYPE_FRAME_END_INFO;
   ei.displayTime = t;
   ei.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-  ei.layerCount = rendered && ok ? 1 : 0;
+  ei.layerCount = layer_count;
   ei.layers = layers;
   if (!xr_ok(xrEndFrame(xr.session, &ei), "xrEndFrame(session,&ei)")) return 0;
+  stage(stages, XR_STAGE_END, &mark);
+  if (rendered && ok && fe.focused && !fe.paused)
+    xr_perf_add(mark - waited, frame.predictedDisplayPeriod, stages, xr_thread_ms() - thread_start);
+  else
+    xr_perf_reset();
   return ok;
 }

@@ -7,6 +7,8 @@
 #include "core/env.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
+#include "ui/present.h"
+#include "vr/quat.h"
 #include "vr/xr_setup.h"
 #include "vr/xr_state.h"
 
@@ -88,4 +90,62 @@ void menu_layer_open(s64 format) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   m.available = 1;
   vdl_log("[XR] menu layer %dx%d, %u mip levels\n", int(LAYER_W), int(LAYER_H), m.mip_levels);
+}
+
+u8 menu_layer_frame(XrCompositionLayerQuad* quad) {
+  xr_menu_layer& m = xr.menu_layer;
+  if (!m.available) return 0;
+  const int v = qui_menu_version();
+  if (v == 0) return 0;
+  if (v != m.uploaded_version) {
+    u32 index = 0;
+    XrSwapchainImageAcquireInfo ai{};
+    ai.type = XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO;
+    XrSwapchainImageWaitInfo wi{};
+    wi.type = XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO;
+    wi.timeout = XR_INFINITE_DURATION;
+    if (!xr_ok(xrAcquireSwapchainImage(m.swapchain, &ai, &index), "xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index)") ||
+        !xr_ok(xrWaitSwapchainImage(m.swapchain, &wi), "xrWaitSwapchainImage(menu_layer.swapchain,&wi)") ||
+        index >= m.image_count) {
+      // An index the runtime never handed out counts as a failed acquire.
+      vdl_log("[XR] menu layer failed; the menu is drawn into the picture\n");
+      m.available = 0;
+      return 0;
+    }
+    GLint framebuffer = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m.framebuffers[index]);
+    gl.Viewport(0, 0, GLsizei(LAYER_W), GLsizei(LAYER_H));
+    qui_copy_menu();
+    if (m.mip_levels > 1) {
+      GLint texture = 0;
+      gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+      gl.BindTexture(GL_TEXTURE_2D, m.images[index].image);
+      gl.GenerateMipmap(GL_TEXTURE_2D);
+      gl.BindTexture(GL_TEXTURE_2D, GLuint(texture));
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    XrSwapchainImageReleaseInfo ri{};
+    ri.type = XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO;
+    if (XR_FAILED(xrReleaseSwapchainImage(m.swapchain, &ri))) {
+      m.available = 0;
+      return 0;
+    }
+    m.uploaded_version = v;
+  }
+  *quad = XrCompositionLayerQuad{};
+  quad->type = XR_TYPE_COMPOSITION_LAYER_QUAD;
+  quad->space = xr.local_space;
+  quad->eyeVisibility = XR_EYE_VISIBILITY_BOTH;
+  quad->subImage.swapchain = m.swapchain;
+  quad->subImage.imageRect.offset = {0, 0};
+  quad->subImage.imageRect.extent = {s32(LAYER_W), s32(LAYER_H)};
+  quad->size = {1.4f, 0.91f};
+  // The menu pose of origin space carried into LOCAL space.
+  float q[4], p[3];
+  quat_mul(q, xr.origin_rotation, xr.menu_rotation);
+  quat_rotate(p, xr.origin_rotation, xr.menu_center);
+  quad->pose.orientation = {q[0], q[1], q[2], q[3]};
+  quad->pose.position = {xr.origin[0] + p[0], xr.origin[1] + p[1], xr.origin[2] + p[2]};
+  return 1;
 }

@@ -92,5 +92,10 @@ void xr_request_rate();
 // The refresh rate to ask for: the first within 0.1 Hz of the preference,
 // else the highest below it, else the lowest; 0 when none is usable.
 float qrefresh_choose(const float* rates, u32 count, float preference);
+// The menu quad layer of a headset frame whose eyes were rendered with the
+// menu in the layer: uploads the menu canvas when it changed and fills the
+// quad; 0 when there is no quad this frame (no canvas yet, no layer, or the
+// layer failed and the menu goes back into the picture for the run).
+u8 menu_layer_frame(XrCompositionLayerQuad* quad);
 // Resets the whole record to zero (teardown and tests).
 void xr_state_reset();
