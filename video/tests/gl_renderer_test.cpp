@@ -41,9 +41,7 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 u32 rgb(u32 r, u32 g, u32 b) { return r << 16 | g << 8 | b; }
 
-struct vtx {
-  float x, y, q, u, v, s;
-};
+using scene::vtx;
 
 // How far the GPU picture may stray from the software one: at most
 // `beyond_step` pixels more than `step` apart in some channel, at most
@@ -186,23 +184,7 @@ class GpuTest : public ::testing::Test {
     f->params[FP_BACKGROUND] = s32(rgb(0x10, 0x18, 0x30));
   }
   built_poly& add(const std::vector<vtx>& vs, s32 bank = 1, s32 entry = -1) {
-    const s32 i = f->poly_count++;
-    built_poly& p = f->polys[i];
-    std::memset(&p, 0, sizeof p);
-    p.count = s32(vs.size());
-    for (size_t k = 0; k < vs.size(); ++k) {
-      const vtx& v = vs[k];
-      const float c[6] = {v.x, v.y, v.q, v.u * v.q, v.v * v.q, v.s * v.q};
-      std::memcpy(p.v[k], c, sizeof c);
-    }
-    p.color = bank << 8;
-    p.poc = 2;
-    p.vp_size_x = 320;
-    p.vp_size_y = 240;
-    p.entry = entry >= 0 ? entry : i;
-    p.seq = i;
-    f->order[i] = u32(i);
-    return p;
+    return scene::add_poly(f.get(), vs, bank, entry);
   }
   // A rectangle whose texture coordinates run from (u0, v0) to (u1, v1).
   built_poly& rect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, s32 bank = 1,

@@ -153,6 +153,32 @@ inline render_entry model_entry(u16 model, s32 tx, s32 ty, s32 tz) {
 
 inline void add_entry(built_frame* f, const render_entry& e) { f->entries[f->entry_count++] = e; }
 
+// A built polygon straight in picture coordinates: position, 1/z, texture
+// coordinates and shade per vertex (stored multiplied by q, as the builder
+// leaves them), drawn in the order it is added.
+struct vtx {
+  float x, y, q, u, v, s;
+};
+inline built_poly& add_poly(built_frame* f, const std::vector<vtx>& vs, s32 bank, s32 entry) {
+  const s32 i = f->poly_count++;
+  built_poly& p = f->polys[i];
+  std::memset(&p, 0, sizeof p);
+  p.count = s32(vs.size());
+  for (size_t k = 0; k < vs.size(); ++k) {
+    const vtx& v = vs[k];
+    const float c[6] = {v.x, v.y, v.q, v.u * v.q, v.v * v.q, v.s * v.q};
+    std::memcpy(p.v[k], c, sizeof c);
+  }
+  p.color = bank << 8;
+  p.poc = 2;
+  p.vp_size_x = 320;
+  p.vp_size_y = 240;
+  p.entry = entry >= 0 ? entry : i;
+  p.seq = i;
+  f->order[i] = u32(i);
+  return p;
+}
+
 // Deterministic pseudo-random numbers for scenes.
 struct lcg {
   u32 s;

@@ -18,9 +18,7 @@
 
 namespace {
 
-struct vtx {
-  float x, y, q, u, v, s;
-};
+using scene::vtx;
 
 u32 rgb(u32 r, u32 g, u32 b) { return r << 16 | g << 8 | b; }
 u32 R8(u32 c) { return (c >> 16) & 0xFF; }
@@ -58,23 +56,7 @@ class RasterTest : public ::testing::Test {
     }
   }
   built_poly& add(const std::vector<vtx>& vs, s32 bank = 0, s32 entry = -1) {
-    const s32 i = f->poly_count++;
-    built_poly& p = f->polys[i];
-    std::memset(&p, 0, sizeof p);
-    p.count = s32(vs.size());
-    for (size_t k = 0; k < vs.size(); ++k) {
-      const vtx& v = vs[k];
-      const float c[6] = {v.x, v.y, v.q, v.u * v.q, v.v * v.q, v.s * v.q};
-      std::memcpy(p.v[k], c, sizeof c);
-    }
-    p.color = bank << 8;
-    p.poc = 2;
-    p.vp_size_x = 320;
-    p.vp_size_y = 240;
-    p.entry = entry >= 0 ? entry : i;
-    p.seq = i;
-    f->order[i] = u32(i);
-    return p;
+    return scene::add_poly(f.get(), vs, bank, entry);
   }
   // An axis-aligned rectangle with constant texture coordinates and shade.
   built_poly& rect(float x0, float y0, float x1, float y1, float u = 0, float v = 0, float s = 64, s32 bank = 0,
