@@ -488,6 +488,32 @@ void resize(int w, int h) {
 
 }  // namespace
 
+void vdl_gl_shutdown() {
+  if (gl_loaded()) {
+    GLuint textures[] = {t_rom, t_map, t_pal, t_sten, t_mix, t_band, t_lut, t_col, t_prio, t_near, t_nearz, t_out};
+    GLuint framebuffers[] = {fbo_col, fbo_prio, fbo_near, fbo_out};
+    GLuint buffers[] = {vbo, quad_vbo};
+    for (GLuint& t : textures)
+      if (t) gl.DeleteTextures(1, &t);
+    for (GLuint& f : framebuffers)
+      if (f) gl.DeleteFramebuffers(1, &f);
+    for (GLuint& b : buffers)
+      if (b) gl.DeleteBuffers(1, &b);
+    if (vao) gl.DeleteVertexArrays(1, &vao);
+    for (GLuint p : {prog_poly, prog_text, prog_gamma})
+      if (p) gl.DeleteProgram(p);
+  }
+  t_rom = t_map = t_pal = t_sten = t_mix = t_band = t_lut = 0;
+  t_col = fbo_col = t_prio = fbo_prio = t_near = t_nearz = fbo_near = t_out = fbo_out = 0;
+  vao = vbo = quad_vbo = 0;
+  prog_poly = prog_text = prog_gamma = 0;
+  output_framebuffer = 0;
+  out_w = out_h = 0;
+  targets_ok = near_ok = drawn = false;
+  uploaded = nullptr;
+  ok = 0;
+}
+
 int vdl_gl_init() {
   ok = 0;
   const char* off = vdl_env("VDL_GPU");

@@ -13,6 +13,10 @@
 int vdl_gl_init();
 // 1 once set up.
 int vdl_gl_ok();
+// Releases the renderer's GL objects while their context is still current
+// and forgets them, so that a later vdl_gl_init starts afresh on a new
+// context. Safe without a set-up.
+void vdl_gl_shutdown();
 // The front end's entry for each eye image or the desktop picture: stores
 // the view and projection matrices (column-major 4 x 4) and the output
 // framebuffer, makes width x height the internal size, and draws the front

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/platform.h"
 #include "ui/present.h"
+#include "video/gl_renderer.h"
 #include "vr/front_end.h"
 #include "vr/front_end_internal.h"
 #include "vr/gl_batch.h"
@@ -38,6 +39,7 @@ void pz31_host_close() {
     qui_shutdown();
     qgun_shutdown();
     qgl_shutdown();
+    vdl_gl_shutdown();
   }
   menu_layer_close();
   for (xr_eye& e : xr.eyes) close_eye(e);

@@ -2,10 +2,6 @@
 // real window under a private X server: the failure path logs the failed
 // call and the failure line, tears everything down and returns 0.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +9,9 @@
 #include "core/testing/temp_dir.h"
 #include "vr/front_end.h"
 #include "vr/front_end_internal.h"
+#include "vr/tests/x_server.h"
 #include "vr/xr_setup.h"
 #include "vr/xr_state.h"
-
-extern char** environ;
 
 // SDL's session-bus helper keeps one buffer of the system's D-Bus library
 // for the life of the process.
@@ -26,28 +21,17 @@ namespace {
 
 class XrStartup : public TempDirTest {
  protected:
-  pid_t server = 0;
+  x_test::XServer server;
   void SetUp() override {
     TempDirTest::SetUp();
-    const std::string display = ":" + std::to_string(70 + getpid() % 200);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>(display.c_str()), const_cast<char*>("-nolisten"),
-                    const_cast<char*>("tcp"), nullptr};
-    if (posix_spawnp(&server, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
-      server = 0;
-      GTEST_SKIP() << "no Xvfb: cannot start an X server";
-    }
-    usleep(500000);
-    setenv("DISPLAY", display.c_str(), 1);
+    if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
     setenv("VDVR_TEST_HIDDEN", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fe_state_reset();
     xr_state_reset();
   }
   void TearDown() override {
-    if (server) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    server.stop();
     TempDirTest::TearDown();
   }
 };

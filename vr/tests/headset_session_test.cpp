@@ -1,0 +1,211 @@
+// The headset session through the real OpenXR loader and the test runtime:
+// start-up and teardown, start-up failures at each step, session states and
+// their events, the display-rate negotiation and a lost session or instance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "vr/tests/headset_fixture.h"
+
+namespace {
+
+using headset_test::HeadsetTest;
+
+// Position of the first call of `name` at or after `from` in the call log.
+size_t call_at(const char* name, size_t from = 0) {
+  const auto& c = txr_calls();
+  for (size_t i = from; i < c.size(); ++i)
+    if (c[i] == name) return i;
+  return c.size();
+}
+
+TEST_F(HeadsetTest, StartsThroughTheLoaderAndTearsDownInOrder) {
+  ASSERT_TRUE(open()) << log;
+  EXPECT_EQ(txr_application_name(), "Vandrel II VR");
+  const auto& ext = txr_enabled_extensions();
+  EXPECT_EQ(ext.size(), 3u);
+  for (const char* e : {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME, XR_EXT_PERFORMANCE_SETTINGS_EXTENSION_NAME,
+                        XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME})
+    EXPECT_NE(std::find(ext.begin(), ext.end(), e), ext.end()) << e;
+  EXPECT_TRUE(logs("[XR] supported refresh rates: 72 90 120 Hz\n")) << log;
+  EXPECT_TRUE(logs("[XR] display preference 120 Hz; supported selection 120 Hz\n")) << log;
+  EXPECT_TRUE(logs("[XR] swapchain sRGB (raw arcade values); sRGB write control available\n")) << log;
+  EXPECT_TRUE(logs("[XR] menu layer 1120x728, 11 mip levels\n")) << log;
+  EXPECT_TRUE(logs("[XR] Renderer initialized: 64x64 per eye; ")) << log;
+  // Instance, session, local space, two aim spaces, two eyes and the menu
+  // layer, the action set and its eleven actions.
+  EXPECT_EQ(txr_live_objects(), 1 + 1 + 3 + 3 + 1 + 11);
+  EXPECT_EQ(misuse(), "");
+
+  const size_t start = txr_calls().size();
+  close();
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(misuse(), "");
+  // Children before their parents: swapchains and spaces, then the session,
+  // the action set and last the instance.
+  const size_t swapchains = call_at("xrDestroySwapchain", start), spaces = call_at("xrDestroySpace", start),
+               session = call_at("xrDestroySession", start), set = call_at("xrDestroyActionSet", start),
+               instance = call_at("xrDestroyInstance", start);
+  EXPECT_EQ(txr_count("xrDestroySwapchain"), 3);
+  EXPECT_EQ(txr_count("xrDestroySpace"), 3);
+  EXPECT_LT(swapchains, session);
+  EXPECT_LT(spaces, session);
+  EXPECT_LT(session, set);
+  EXPECT_LT(set, instance);
+  EXPECT_LT(instance, txr_calls().size());
+  EXPECT_EQ(xr.window, nullptr);
+  EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
+}
+
+TEST_F(HeadsetTest, SessionBeginsOnReadyAndFollowsItsStates) {
+  ASSERT_TRUE(open()) << log;
+  EXPECT_FALSE(fe.running);
+  ASSERT_TRUE(frame()) << log;
+  // IDLE, READY (begin), SYNCHRONIZED, VISIBLE, FOCUSED in one event pass.
+  EXPECT_TRUE(logs("[XR] session state 1\n[XR] session state 2\n")) << log;
+  EXPECT_TRUE(fe.running);
+  EXPECT_TRUE(fe.focused);
+  EXPECT_EQ(txr_count("xrBeginSession"), 1);
+  // Both performance domains at sustained high, the preferred rate asked for.
+  ASSERT_EQ(txr_performance().size(), 2u);
+  EXPECT_EQ(txr_performance()[0].domain, XR_PERF_SETTINGS_DOMAIN_CPU_EXT);
+  EXPECT_EQ(txr_performance()[1].domain, XR_PERF_SETTINGS_DOMAIN_GPU_EXT);
+  for (const auto& p : txr_performance()) EXPECT_EQ(p.level, XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT);
+  ASSERT_EQ(txr_rate_requests().size(), 1u);
+  EXPECT_EQ(txr_rate_requests()[0], 120.0f);
+  EXPECT_TRUE(logs("[XR] display request 120 Hz attempt 1: accepted (not yet confirmed)\n")) << log;
+
+  // The runtime's change event arrives with the next pass; the period follows.
+  host_xr_frame f{};
+  ASSERT_TRUE(frame(&f)) << log;
+  EXPECT_TRUE(logs("[XR] display changed 90 -> 120 Hz\n")) << log;
+  EXPECT_EQ(f.display_period, 8333333);
+
+  // Losing focus makes the inputs neutral; the session keeps running.
+  txr_push_state(XR_SESSION_STATE_VISIBLE);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_FALSE(fe.focused);
+  EXPECT_TRUE(fe.running);
+  // Stopping ends the session; the runtime then goes idle.
+  txr_push_state(XR_SESSION_STATE_STOPPING);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_FALSE(fe.running);
+  EXPECT_EQ(txr_count("xrEndSession"), 1);
+  // A state the runtime should never send is logged and changes nothing else.
+  txr_push_state(XrSessionState(99));
+  EXPECT_TRUE(logged([] { return host_events(); }));
+  EXPECT_TRUE(logs("[XR] session state 99\n")) << log;
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetTest, ARetainedDisplayRateIsAskedForThreeTimesPerFocusThenLeft) {
+  txr_settings().accept_rate_requests = false;
+  ASSERT_TRUE(open_focused()) << log;
+  // Display times two seconds apart: each frame reaches the next check.
+  const XrTime t0 = 2000000000;
+  txr_script_display_times({t0, t0 + 2100000000, t0 + 4200000000, t0 + 6300000000, t0 + 8400000000});
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(logs("[XR] display verified 90 Hz; requested 120 Hz\n")) << log;
+  EXPECT_TRUE(logs("[XR] display request 120 Hz attempt 3: accepted (not yet confirmed)\n")) << log;
+  EXPECT_TRUE(logs("[XR] runtime retained its display rate; no further requests this focus session\n")) << log;
+  // One request when the session began, three in the focus period.
+  EXPECT_EQ(txr_rate_requests().size(), 4u);
+}
+
+TEST_F(HeadsetTest, WithoutTheOptionalExtensionsNothingAsksForThem) {
+  txr_settings().performance_extension = false;
+  txr_settings().refresh_rate_extension = false;
+  ASSERT_TRUE(open_focused()) << log;
+  EXPECT_EQ(txr_enabled_extensions().size(), 1u);
+  EXPECT_TRUE(txr_performance().empty());
+  EXPECT_TRUE(txr_rate_requests().empty());
+  EXPECT_EQ(txr_count("xrEnumerateDisplayRefreshRatesFB"), 0);
+  EXPECT_EQ(misuse(), "");
+}
+
+// Each failing step: the call's log line, the failure line, and nothing of
+// the runtime's left alive after the teardown.
+TEST_F(HeadsetTest, AFailingStartUpStepTearsEverythingDown) {
+  const struct {
+    const char* function;
+    XrResult result;
+    const char* line;
+  } cases[] = {
+      {"xrCreateInstance", XR_ERROR_RUNTIME_FAILURE, "[XR] xrCreateInstance(&ci,&instance): -2\n"},
+      {"xrGetSystem", XR_ERROR_FORM_FACTOR_UNAVAILABLE,
+       "[XR] xrGetSystem(xr.instance, &si, &xr.system): XR_ERROR_FORM_FACTOR_UNAVAILABLE\n"},
+      {"xrCreateSession", XR_ERROR_RUNTIME_FAILURE,
+       "[XR] xrCreateSession(instance,&sci,&session): XR_ERROR_RUNTIME_FAILURE\n"},
+      {"xrCreateReferenceSpace", XR_ERROR_RUNTIME_FAILURE,
+       "[XR] xrCreateReferenceSpace(session,&rs,&local_space): XR_ERROR_RUNTIME_FAILURE\n"},
+      {"xrAttachSessionActionSets", XR_ERROR_RUNTIME_FAILURE,
+       "[XR] xrAttachSessionActionSets(session,&attach): XR_ERROR_RUNTIME_FAILURE\n"},
+      {"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
+       "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    log.clear();
+    txr_reset();
+    fe_state_reset();
+    xr_state_reset();
+    txr_fail(c.function, c.result);
+    EXPECT_FALSE(open());
+    EXPECT_TRUE(logs(c.line)) << log;
+    EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+    EXPECT_EQ(txr_live_objects(), 0);
+    EXPECT_EQ(xr.window, nullptr);
+    EXPECT_EQ(misuse(), "");
+  }
+}
+
+TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneLevelThenToThePicture) {
+  // Eyes first, then the menu layer: the third creation is the menu's.
+  txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2);
+  ASSERT_TRUE(open()) << log;
+  EXPECT_TRUE(logs("[XR] menu layer 1120x728, 1 mip levels\n")) << log;
+  EXPECT_TRUE(xr.menu_layer.available);
+  close();
+
+  log.clear();
+  txr_reset();
+  xr_state_reset();
+  txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2, 2);
+  ASSERT_TRUE(open()) << log;
+  EXPECT_TRUE(logs("[XR] menu layer unavailable; the menu is drawn into the picture\n")) << log;
+  EXPECT_FALSE(xr.menu_layer.available);
+  EXPECT_EQ(txr_live_objects(), 1 + 1 + 3 + 2 + 1 + 11);
+}
+
+TEST_F(HeadsetTest, ALostSessionEndsTheLoopAndTearsDown) {
+  ASSERT_TRUE(open_focused()) << log;
+  ASSERT_TRUE(frame()) << log;
+  txr_lose_session();
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(fe.quit);
+  EXPECT_EQ(pz31_host_frame(), 0);  // the loop ends at once from now on
+  close();
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetTest, AFrameCallThatFailsEndsTheLoopWithItsLine) {
+  ASSERT_TRUE(open_focused()) << log;
+  txr_fail("xrWaitFrame", XR_ERROR_SESSION_LOST);
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(logs("[XR] xrWaitFrame(session,&wi,&frame): XR_ERROR_SESSION_LOST\n")) << log;
+  txr_fail("xrEndFrame", XR_ERROR_RUNTIME_FAILURE);
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(logs("[XR] xrEndFrame(session,&ei): XR_ERROR_RUNTIME_FAILURE\n")) << log;
+}
+
+TEST_F(HeadsetTest, ALostInstanceEndsTheLoop) {
+  ASSERT_TRUE(open_focused()) << log;
+  txr_lose_instance();
+  EXPECT_FALSE(frame());
+  EXPECT_TRUE(fe.quit);
+  close();
+  EXPECT_EQ(txr_live_objects(), 0);
+}
+
+}  // namespace
