@@ -1,0 +1,250 @@
+// Headset frames through the real OpenXR loader and the test runtime: both
+// eyes drawn into the runtime's swapchain images and submitted as one
+// projection layer, controller trigger and grip becoming the game's input
+// bits and gun coordinates, recentring, the menu's quad layer, haptics, and
+// poses from the runtime that are no numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "core/descriptor.h"
+#include "core/inputs.h"
+#include "vr/input_word.h"
+#include "vr/tests/headset_fixture.h"
+#include "video/builder.h"
+
+namespace {
+
+using headset_test::pose;
+using headset_test::TRACKED;
+
+const char* const RIGHT_AIM = "/user/hand/right/input/aim/pose";
+const char* const RIGHT_TRIGGER = "/user/hand/right/input/trigger/value";
+
+class HeadsetFrame : public headset_test::HeadsetTest {
+ protected:
+  scene::frame_ptr scene_frame = scene::alloc_frame();
+
+  void SetUp() override {
+    HeadsetTest::SetUp();
+    if (IsSkipped()) return;
+    // A board picture: textured cubes in front of the player.
+    scene::write_cube(scene::shared_roms());
+    scene::cube_scene(scene_frame.get(), 40, 11, 3.0f, 6.0f);
+    scene::set_reg(scene_frame.get(), 0x3E, 0x05);
+    build(scene_frame.get());
+    qvr_scene_prepare(scene_frame.get());
+    ASSERT_TRUE(open_focused()) << log;
+  }
+
+  // The right hand held out in front, turned by `yaw` radians to the left.
+  static void hold_right(float yaw, XrSpaceLocationFlags flags = TRACKED) {
+    txr_set_pose(RIGHT_AIM, pose(0.1f, 1.5f, -0.4f, 0, std::sin(yaw / 2), 0, std::cos(yaw / 2)), flags);
+  }
+
+  // Distinct colours of an image: 1 for a plain clear, many once something
+  // was drawn; -1 when the image cannot be read.
+  static int colours(const txr_view_record& v) {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    if (!txr_read_image(v.swapchain, v.image, &rgba, &w, &h)) return -1;
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < rgba.size(); i += 4) seen.insert(uint32_t(rgba[i]) << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+    return int(seen.size());
+  }
+
+  // One frame, then the input word of the emulated frame it lets run.
+  u16 input_after_frame() {
+    EXPECT_TRUE(frame()) << log;
+    pz31_input_update();
+    return vdl_inputs;
+  }
+};
+
+TEST_F(HeadsetFrame, BothEyesAreDrawnAndSubmittedAsOneProjectionLayer) {
+  hold_right(0.0f);
+  host_xr_frame f{};
+  ASSERT_TRUE(frame(&f)) << log;
+  ASSERT_FALSE(txr_frames().empty());
+  const txr_frame_record& r = txr_frames().back();
+  EXPECT_EQ(r.display_time, f.display_time);
+  ASSERT_EQ(r.layers.size(), 1u);
+  const txr_layer_record& l = r.layers[0];
+  EXPECT_EQ(l.type, XR_TYPE_COMPOSITION_LAYER_PROJECTION);
+  ASSERT_EQ(l.views.size(), 2u);
+  EXPECT_NE(l.views[0].swapchain, l.views[1].swapchain);
+  for (int eye = 0; eye < 2; ++eye) {
+    SCOPED_TRACE(eye);
+    const txr_view_record& v = l.views[size_t(eye)];
+    EXPECT_EQ(v.rect.extent.width, 64);
+    EXPECT_EQ(v.rect.extent.height, 64);
+    // Each eye at its own place, as the runtime located it.
+    EXPECT_FLOAT_EQ(v.pose.position.x, eye == 0 ? -0.032f : 0.032f);
+    EXPECT_FLOAT_EQ(v.fov.angleLeft, -0.8f);
+    // The picture and the gun reach the image.
+    EXPECT_GT(colours(v), 16);
+  }
+  EXPECT_TRUE(fe.gun_tracked);
+  EXPECT_EQ(misuse(), "");
+  // Later frames take the next images of each swapchain.
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NE(txr_frames().back().layers[0].views[0].image, l.views[0].image);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetFrame, TriggerAndGripBecomeInputBitsAndGunCoordinates) {
+  hold_right(0.0f);
+  txr_set_float(RIGHT_TRIGGER, 0.0f);
+  EXPECT_EQ(input_after_frame() & (IN_TRIGGER | IN_PEDAL), 0);
+  EXPECT_EQ(g_pz31_gun_off, 0);
+  const u16 centre_x = g_pz31_gun_x, centre_y = g_pz31_gun_y;
+  EXPECT_GE(centre_x, vdl_game.gun_x0);
+  EXPECT_LE(centre_x, vdl_game.gun_x0 + vdl_game.gun_x_span);
+  EXPECT_GE(centre_y, vdl_game.gun_y0);
+  EXPECT_LE(centre_y, vdl_game.gun_y0 + vdl_game.gun_y_span);
+
+  // A pull after the release fires; held, the trigger stays down.
+  txr_set_float(RIGHT_TRIGGER, 1.0f);
+  EXPECT_NE(input_after_frame() & IN_TRIGGER, 0);
+  EXPECT_NE(input_after_frame() & IN_TRIGGER, 0);
+  txr_set_float(RIGHT_TRIGGER, 0.0f);
+  EXPECT_EQ(input_after_frame() & IN_TRIGGER, 0);
+
+  // Either grip leaves cover: the pedal.
+  txr_set_float("/user/hand/left/input/squeeze/value", 0.9f);
+  EXPECT_NE(input_after_frame() & IN_PEDAL, 0);
+  txr_set_float("/user/hand/left/input/squeeze/value", 0.0f);
+  EXPECT_EQ(input_after_frame() & IN_PEDAL, 0);
+
+  // Turning the gun to the left moves the aim point to the left.
+  hold_right(0.15f);
+  input_after_frame();
+  EXPECT_EQ(g_pz31_gun_off, 0);
+  EXPECT_LT(g_pz31_gun_x, centre_x);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetFrame, TheLeftTriggerTakesTheGunToTheLeftHand) {
+  txr_set_pose("/user/hand/left/input/aim/pose", pose(-0.15f, 1.35f, -0.3f), TRACKED);
+  hold_right(0.0f);
+  txr_set_float("/user/hand/left/input/trigger/value", 0.0f);
+  ASSERT_TRUE(frame()) << log;
+  txr_set_float("/user/hand/left/input/trigger/value", 1.0f);
+  EXPECT_NE(input_after_frame() & IN_TRIGGER, 0);
+  EXPECT_EQ(fe.active_weapon_hand, 0u);
+  EXPECT_TRUE(logs("[INPUT] weapon hand LEFT (trigger)\n")) << log;
+}
+
+TEST_F(HeadsetFrame, RecentringTakesTheHeadAsTheNewOrigin) {
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NEAR(xr.origin[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(xr.origin[1], 1.6f, 1e-6f);
+  // The player turns a quarter to the left and steps aside.
+  const float s = std::sqrt(0.5f);
+  txr_set_views(pose(0.968f, 1.5f, 2.0f, 0, s, 0, s), pose(1.032f, 1.5f, 2.0f, 0, s, 0, s),
+                XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
+                    XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NEAR(xr.origin[0], 0.0f, 1e-6f);  // nothing moves without a request
+
+  // The runtime's reference-space change recentres.
+  XrEventDataBuffer e{};
+  reinterpret_cast<XrEventDataReferenceSpaceChangePending&>(e).type =
+      XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
+  txr_push_event(e);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NEAR(xr.origin[0], 1.0f, 1e-5f);
+  EXPECT_NEAR(xr.origin[1], 1.5f, 1e-5f);
+  EXPECT_NEAR(xr.origin[2], 2.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(xr.origin_rotation[1]), s, 1e-4f);
+  EXPECT_FALSE(fe.recenter_requested);
+
+  // So does the recentre button (lower button of the other hand).
+  txr_set_views(pose(-0.032f, 1.7f, 0.0f), pose(0.032f, 1.7f, 0.0f), 0xF);
+  txr_set_bool("/user/hand/left/input/x/click", true);
+  ASSERT_TRUE(frame()) << log;
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NEAR(xr.origin[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(xr.origin[1], 1.7f, 1e-5f);
+  EXPECT_NEAR(xr.origin_rotation[3], 1.0f, 1e-5f);
+}
+
+TEST_F(HeadsetFrame, ThePauseMenuIsSubmittedAsAQuadLayerInFrontOfThePlayer) {
+  hold_right(0.0f);
+  txr_set_bool("/user/hand/left/input/menu/click", true);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(fe.paused);
+  txr_set_bool("/user/hand/left/input/menu/click", false);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame()) << log;
+  const txr_frame_record& r = txr_frames().back();
+  ASSERT_EQ(r.layers.size(), 2u) << log;
+  EXPECT_EQ(r.layers[0].type, XR_TYPE_COMPOSITION_LAYER_PROJECTION);
+  const txr_layer_record& q = r.layers[1];
+  EXPECT_EQ(q.type, XR_TYPE_COMPOSITION_LAYER_QUAD);
+  EXPECT_EQ(q.eyes, XR_EYE_VISIBILITY_BOTH);
+  EXPECT_FLOAT_EQ(q.size.width, 1.4f);
+  EXPECT_FLOAT_EQ(q.size.height, 0.91f);
+  ASSERT_EQ(q.views.size(), 1u);
+  EXPECT_EQ(q.views[0].rect.extent.width, 1120);
+  EXPECT_EQ(q.views[0].rect.extent.height, 728);
+  // 1.5 m ahead of the head, a little below the eyes.
+  EXPECT_NEAR(q.pose.position.z, -1.5f, 1e-4f);
+  EXPECT_NEAR(q.pose.position.y, 1.6f - 0.12f, 1e-4f);
+  EXPECT_GT(colours(q.views[0]), 16);
+  // The canvas is uploaded once, not every frame.
+  const int acquires = txr_count("xrAcquireSwapchainImage");
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_count("xrAcquireSwapchainImage"), acquires + 2);
+  // Closing the menu drops the layer.
+  txr_set_bool("/user/hand/left/input/menu/click", true);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_FALSE(fe.paused);
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetFrame, ARecoilPulseGoesToTheWeaponHand) {
+  hold_right(0.0f);
+  ASSERT_TRUE(frame()) << log;
+  pz31_out_poll(2);
+  ASSERT_EQ(txr_haptics().size(), 1u);
+  const txr_haptic_record& h = txr_haptics()[0];
+  EXPECT_EQ(h.path, "/user/hand/right");
+  EXPECT_FALSE(h.stop);
+  EXPECT_FLOAT_EQ(h.amplitude, 48000.0f / 65535.0f);
+  EXPECT_EQ(h.duration, 45000000);
+  EXPECT_EQ(h.frequency, XR_FREQUENCY_UNSPECIFIED);
+  pz31_out_poll(2);  // held: no new edge
+  EXPECT_EQ(txr_haptics().size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetFrame, PosesThatAreNoNumbersNeitherRenderNorAim) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  hold_right(0.0f);
+  ASSERT_TRUE(frame()) << log;
+  const size_t before = txr_frames().size();
+
+  // A gun pose that is no number: no gun, no aim, the gun reads as off.
+  txr_set_pose(RIGHT_AIM, pose(nan, 1.35f, -0.3f), TRACKED);
+  txr_set_float(RIGHT_TRIGGER, 1.0f);
+  EXPECT_EQ(input_after_frame() & IN_TRIGGER, 0);
+  EXPECT_FALSE(fe.gun_tracked);
+  EXPECT_EQ(g_pz31_gun_off, 1);
+
+  // Eye poses that are no numbers, or without a valid position: the frame
+  // ends with no layer and the game waits.
+  txr_set_views(pose(nan, 1.6f, 0), pose(0.032f, 1.6f, 0), 0xF);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_frames().back().layers.size(), 0u);
+  EXPECT_EQ(host.last_tracking, 0);
+  txr_set_views(pose(-0.032f, 1.6f, 0), pose(0.032f, 1.6f, 0), XR_VIEW_STATE_ORIENTATION_VALID_BIT);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_frames().back().layers.size(), 0u);
+  EXPECT_GT(txr_frames().size(), before);
+  EXPECT_EQ(misuse(), "");
+}
+
+}  // namespace
