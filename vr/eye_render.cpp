@@ -188,6 +188,10 @@ u8 draw_eye(int i, const frame_draw& d, XrCompositionLayerProjectionView* pv, do
   gl.Viewport(0, 0, GLsizei(e.width), GLsizei(e.height));
   qgl_eye(V, P);
   qvdl_draw(V, P, int(e.width), int(e.height), fb);
+  // The board renderer leaves the default framebuffer bound; the overlays
+  // belong in the eye image.
+  qgl_target(i, fb);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
   stage(stages, XR_STAGE_WORLD, mark);
   draw_overlays(d, V, P);
   capture_eye(i, int(e.width), int(e.height));

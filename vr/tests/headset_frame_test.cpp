@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -92,6 +93,29 @@ TEST_F(HeadsetFrame, BothEyesAreDrawnAndSubmittedAsOneProjectionLayer) {
   ASSERT_TRUE(frame()) << log;
   EXPECT_NE(txr_frames().back().layers[0].views[0].image, l.views[0].image);
   EXPECT_EQ(misuse(), "");
+}
+
+// The gun and its laser are drawn into the eye images over the board
+// picture, not into the window.
+TEST_F(HeadsetFrame, TheGunIsDrawnIntoTheEyesOverThePicture) {
+  auto left_eye = [] {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    const txr_view_record& v = txr_frames().back().layers.at(0).views.at(0);
+    EXPECT_TRUE(txr_read_image(v.swapchain, v.image, &rgba, &w, &h));
+    return rgba;
+  };
+  ASSERT_TRUE(frame()) << log;  // no gun pose: nothing but the picture
+  const std::vector<uint8_t> without = left_eye();
+  hold_right(0.0f);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(fe.gun_tracked);
+  const std::vector<uint8_t> with = left_eye();
+  ASSERT_EQ(with.size(), without.size());
+  int changed = 0;
+  for (size_t i = 0; i < with.size(); i += 4) changed += std::memcmp(&with[i], &without[i], 3) != 0;
+  EXPECT_GT(changed, 20);
+  EXPECT_FALSE(logs("GL error")) << log;
 }
 
 TEST_F(HeadsetFrame, TriggerAndGripBecomeInputBitsAndGunCoordinates) {
