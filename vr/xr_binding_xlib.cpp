@@ -2,6 +2,7 @@
 // points come from the GL library SDL loaded, so nothing links against it.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include "core/log.h"
 #include "vr/xr_binding.h"
@@ -16,9 +17,18 @@ namespace {
 
 XrGraphicsBindingOpenGLXlibKHR binding;
 
+// GLX's own functions are exported by the GL library: taken from there by
+// name. glXGetProcAddress can hand out a dispatch stub for them instead once
+// SDL has unloaded and reloaded the library, and such a stub returns garbage.
 template <typename F>
 F look(const char* name) {
-  return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+  void* f = nullptr;
+  if (void* lib = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+    f = dlsym(lib, name);
+    dlclose(lib);
+  }
+  if (!f) f = SDL_GL_GetProcAddress(name);
+  return reinterpret_cast<F>(f);
 }
 
 }  // namespace

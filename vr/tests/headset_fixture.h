@@ -4,6 +4,7 @@
 // headset frames the way the frame loop does, and collect the log.
 #pragma once
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,14 +33,42 @@ constexpr XrSpaceLocationFlags TRACKED = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT
                                          XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT |
                                          XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
 
+// One X server for the whole program: the system's GLX keeps data per
+// display connection, and a new server for every test only adds chances for
+// a stale entry.
+inline x_test::XServer*& shared_x_server() {
+  static x_test::XServer* server = nullptr;
+  return server;
+}
+inline bool x_server_up() {
+  static const bool up = [] {
+    auto* s = new x_test::XServer();
+    if (!s->start()) {
+      delete s;
+      return false;
+    }
+    shared_x_server() = s;
+    std::atexit([] {
+      delete shared_x_server();
+      shared_x_server() = nullptr;
+    });
+    return true;
+  }();
+  return up;
+}
+
 class HeadsetTest : public TempDirTest {
  protected:
-  x_test::XServer server;
   std::string log;  // everything the front end logged through the helpers
 
   void SetUp() override {
     TempDirTest::SetUp();
-    if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    if (!x_server_up()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    // The GL library stays loaded for the whole program: each start-up and
+    // teardown would otherwise unload and reload it with SDL, which the
+    // system's GL dispatch does not survive.
+    static void* gl_library = dlopen("libGL.so.1", RTLD_LAZY);
+    ASSERT_NE(gl_library, nullptr);
     setenv("XR_RUNTIME_JSON", TXR_MANIFEST, 1);
     setenv("VDVR_TEST_HIDDEN", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -63,7 +92,6 @@ class HeadsetTest : public TempDirTest {
     close();
     qvr_scene_prepare(nullptr);
     txr_reset();
-    server.stop();
     TempDirTest::TearDown();
   }
 

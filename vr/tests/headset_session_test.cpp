@@ -124,52 +124,51 @@ TEST_F(HeadsetTest, WithoutTheOptionalExtensionsNothingAsksForThem) {
 }
 
 // Each failing step: the call's log line, the failure line, and nothing of
-// the runtime's left alive after the teardown.
-TEST_F(HeadsetTest, AFailingStartUpStepTearsEverythingDown) {
-  const struct {
-    const char* function;
-    XrResult result;
-    const char* line;
-  } cases[] = {
-      {"xrCreateInstance", XR_ERROR_RUNTIME_FAILURE, "[XR] xrCreateInstance(&ci,&instance): -2\n"},
-      {"xrGetSystem", XR_ERROR_FORM_FACTOR_UNAVAILABLE,
-       "[XR] xrGetSystem(xr.instance, &si, &xr.system): XR_ERROR_FORM_FACTOR_UNAVAILABLE\n"},
-      {"xrCreateSession", XR_ERROR_RUNTIME_FAILURE,
-       "[XR] xrCreateSession(instance,&sci,&session): XR_ERROR_RUNTIME_FAILURE\n"},
-      {"xrCreateReferenceSpace", XR_ERROR_RUNTIME_FAILURE,
-       "[XR] xrCreateReferenceSpace(session,&rs,&local_space): XR_ERROR_RUNTIME_FAILURE\n"},
-      {"xrAttachSessionActionSets", XR_ERROR_RUNTIME_FAILURE,
-       "[XR] xrAttachSessionActionSets(session,&attach): XR_ERROR_RUNTIME_FAILURE\n"},
-      {"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
-       "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.function);
-    log.clear();
-    txr_reset();
-    fe_state_reset();
-    xr_state_reset();
-    txr_fail(c.function, c.result);
-    EXPECT_FALSE(open());
-    EXPECT_TRUE(logs(c.line)) << log;
-    EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
-    EXPECT_EQ(txr_live_objects(), 0);
-    EXPECT_EQ(xr.window, nullptr);
-    EXPECT_EQ(misuse(), "");
-  }
+// the runtime's left alive after the teardown. (One start-up per test
+// program run: the system's GL does not take many in one process.)
+struct failing_step {
+  const char* function;
+  XrResult result;
+  const char* line;
+};
+
+class FailingStep : public HeadsetTest, public testing::WithParamInterface<failing_step> {};
+
+TEST_P(FailingStep, TearsEverythingDown) {
+  txr_fail(GetParam().function, GetParam().result);
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(logs(GetParam().line)) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(xr.window, nullptr);
+  EXPECT_EQ(misuse(), "");
 }
 
-TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneLevelThenToThePicture) {
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, FailingStep,
+    testing::Values(
+        failing_step{"xrCreateInstance", XR_ERROR_RUNTIME_FAILURE, "[XR] xrCreateInstance(&ci,&instance): -2\n"},
+        failing_step{"xrGetSystem", XR_ERROR_FORM_FACTOR_UNAVAILABLE,
+                     "[XR] xrGetSystem(xr.instance, &si, &xr.system): XR_ERROR_FORM_FACTOR_UNAVAILABLE\n"},
+        failing_step{"xrCreateSession", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateSession(instance,&sci,&session): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateReferenceSpace", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateReferenceSpace(session,&rs,&local_space): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrAttachSessionActionSets", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrAttachSessionActionSets(session,&attach): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
+                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"}),
+    [](const testing::TestParamInfo<failing_step>& info) { return std::string(info.param.function); });
+
+TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneMipLevel) {
   // Eyes first, then the menu layer: the third creation is the menu's.
   txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2);
   ASSERT_TRUE(open()) << log;
   EXPECT_TRUE(logs("[XR] menu layer 1120x728, 1 mip levels\n")) << log;
   EXPECT_TRUE(xr.menu_layer.available);
-  close();
+}
 
-  log.clear();
-  txr_reset();
-  xr_state_reset();
+TEST_F(HeadsetTest, WithoutAMenuLayerTheMenuGoesIntoThePicture) {
   txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2, 2);
   ASSERT_TRUE(open()) << log;
   EXPECT_TRUE(logs("[XR] menu layer unavailable; the menu is drawn into the picture\n")) << log;

@@ -24,6 +24,8 @@ class XServer {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Not in a test's folder, which goes before the server does.
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                     const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
