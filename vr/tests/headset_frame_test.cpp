@@ -12,6 +12,7 @@
 
 #include "core/descriptor.h"
 #include "core/inputs.h"
+#include "ui/menu.h"
 #include "vr/input_word.h"
 #include "vr/tests/headset_fixture.h"
 #include "video/builder.h"
@@ -226,6 +227,43 @@ TEST_F(HeadsetFrame, ThePauseMenuIsSubmittedAsAQuadLayerInFrontOfThePlayer) {
   ASSERT_TRUE(frame()) << log;
   EXPECT_FALSE(fe.paused);
   EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
+// In the menu the gun is a pointer on the panel and the grips step through
+// the tabs.
+TEST_F(HeadsetFrame, TheGunPointsAtTheMenuAndTheGripsStepTheTabs) {
+  const char* const right_grip = "/user/hand/right/input/squeeze/value";
+  hold_right(0.0f);
+  txr_set_bool("/user/hand/left/input/menu/click", true);
+  ASSERT_TRUE(frame()) << log;
+  txr_set_bool("/user/hand/left/input/menu/click", false);
+  txr_set_float(right_grip, 0.0f);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame()) << log;
+  ASSERT_TRUE(fe.paused);
+  // The panel hangs 1.5 m ahead; the ray ends on it.
+  EXPECT_TRUE(xr.menu_laser);
+  EXPECT_NEAR(xr.menu_end[2], -1.5f, 0.01f);
+  EXPECT_NEAR(xr.menu_end[0], fe.gun_origin[0], 0.02f);
+
+  const int tab = qmenu_tab();
+  txr_set_float(right_grip, 0.9f);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(qmenu_tab(), (tab + 1) % 5);
+  ASSERT_TRUE(frame()) << log;  // held: one step only
+  EXPECT_EQ(qmenu_tab(), (tab + 1) % 5);
+  txr_set_float(right_grip, 0.0f);
+  ASSERT_TRUE(frame()) << log;
+  txr_set_float("/user/hand/left/input/squeeze/value", 0.9f);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(qmenu_tab(), tab);
+
+  // Turned away, the ray misses the panel and ends 2 m out.
+  hold_right(1.4f);
+  ASSERT_TRUE(frame()) << log;
+  float length = 0;
+  for (int k = 0; k < 3; ++k) length += (xr.menu_end[k] - fe.gun_origin[k]) * (xr.menu_end[k] - fe.gun_origin[k]);
+  EXPECT_NEAR(std::sqrt(length), 2.0f, 1e-3f);
   EXPECT_EQ(misuse(), "");
 }
 
