@@ -132,6 +132,8 @@ struct failing_step {
   const char* line;
 };
 
+void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
+
 class FailingStep : public HeadsetTest, public testing::WithParamInterface<failing_step> {};
 
 TEST_P(FailingStep, TearsEverythingDown) {
