@@ -357,18 +357,10 @@ XRAPI_ATTR XrResult XRAPI_CALL stop_haptic(XrSession session, const XrHapticActi
   return XR_SUCCESS;
 }
 
-template <typename F>
-PFN_xrVoidFunction fn(F f) {
-  return reinterpret_cast<PFN_xrVoidFunction>(f);
-}
-
 }  // namespace
 
 PFN_xrVoidFunction txr::action_function(const char* name) {
-  static const struct {
-    const char* name;
-    PFN_xrVoidFunction function;
-  } table[] = {
+  static const named_function table[] = {
       {"xrCreateActionSet", fn(create_action_set)},
       {"xrDestroyActionSet", fn(destroy_action_set)},
       {"xrCreateAction", fn(create_action)},
@@ -383,7 +375,5 @@ PFN_xrVoidFunction txr::action_function(const char* name) {
       {"xrApplyHapticFeedback", fn(apply_haptic)},
       {"xrStopHapticFeedback", fn(stop_haptic)},
   };
-  for (const auto& f : table)
-    if (std::strcmp(f.name, name) == 0) return f.function;
-  return nullptr;
+  return find_function(table, name);
 }

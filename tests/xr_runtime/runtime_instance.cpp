@@ -279,16 +279,6 @@ XRAPI_ATTR XrResult XRAPI_CALL poll_event(XrInstance instance, XrEventDataBuffer
   return XR_SUCCESS;
 }
 
-struct named_function {
-  const char* name;
-  PFN_xrVoidFunction function;
-};
-
-template <typename F>
-PFN_xrVoidFunction fn(F f) {
-  return reinterpret_cast<PFN_xrVoidFunction>(f);
-}
-
 PFN_xrVoidFunction instance_function(const char* name) {
   static const named_function table[] = {
       {"xrGetInstanceProcAddr", fn(get_instance_proc_addr)},
@@ -302,9 +292,7 @@ PFN_xrVoidFunction instance_function(const char* name) {
       {"xrPathToString", fn(path_to_string)},
       {"xrPollEvent", fn(poll_event)},
   };
-  for (const named_function& f : table)
-    if (std::strcmp(f.name, name) == 0) return f.function;
-  return nullptr;
+  return find_function(table, name);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL get_instance_proc_addr(XrInstance instance, const char* name,

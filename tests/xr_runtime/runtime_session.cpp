@@ -435,18 +435,10 @@ XRAPI_ATTR XrResult XRAPI_CALL set_performance(XrSession session, XrPerfSettings
   return XR_SUCCESS;
 }
 
-template <typename F>
-PFN_xrVoidFunction fn(F f) {
-  return reinterpret_cast<PFN_xrVoidFunction>(f);
-}
-
 }  // namespace
 
 PFN_xrVoidFunction txr::session_function(const char* name) {
-  static const struct {
-    const char* name;
-    PFN_xrVoidFunction function;
-  } table[] = {
+  static const named_function table[] = {
       {"xrCreateSession", fn(create_session)},
       {"xrDestroySession", fn(destroy_session)},
       {"xrBeginSession", fn(begin_session)},
@@ -465,7 +457,5 @@ PFN_xrVoidFunction txr::session_function(const char* name) {
       {"xrRequestDisplayRefreshRateFB", fn(request_rate)},
       {"xrPerfSettingsSetPerformanceLevelEXT", fn(set_performance)},
   };
-  for (const auto& f : table)
-    if (std::strcmp(f.name, name) == 0) return f.function;
-  return nullptr;
+  return find_function(table, name);
 }

@@ -7,6 +7,7 @@
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -148,6 +149,22 @@ XrTime frame_period();
 XrPosef pose_multiply(const XrPosef& a, const XrPosef& b);  // a after b
 XrPosef pose_inverse(const XrPosef& p);
 XrPosef identity_pose();
+
+// An entry point by name, and the lookup in a family's table.
+struct named_function {
+  const char* name;
+  PFN_xrVoidFunction function;
+};
+template <typename F>
+PFN_xrVoidFunction fn(F f) {
+  return reinterpret_cast<PFN_xrVoidFunction>(f);
+}
+template <size_t N>
+PFN_xrVoidFunction find_function(const named_function (&table)[N], const char* name) {
+  for (const named_function& f : table)
+    if (std::strcmp(f.name, name) == 0) return f.function;
+  return nullptr;
+}
 
 // Lookup of the entry points of each family by name; null when not theirs.
 PFN_xrVoidFunction session_function(const char* name);

@@ -171,11 +171,6 @@ XRAPI_ATTR XrResult XRAPI_CALL release_image(XrSwapchain swapchain, const XrSwap
   return XR_SUCCESS;
 }
 
-template <typename F>
-PFN_xrVoidFunction fn(F f) {
-  return reinterpret_cast<PFN_xrVoidFunction>(f);
-}
-
 }  // namespace
 
 void txr::swapchains_clear(bool delete_textures) {
@@ -186,10 +181,7 @@ void txr::swapchains_clear(bool delete_textures) {
 }
 
 PFN_xrVoidFunction txr::swapchain_function(const char* name) {
-  static const struct {
-    const char* name;
-    PFN_xrVoidFunction function;
-  } table[] = {
+  static const named_function table[] = {
       {"xrEnumerateSwapchainFormats", fn(enumerate_formats)},
       {"xrCreateSwapchain", fn(create_swapchain)},
       {"xrDestroySwapchain", fn(destroy_swapchain)},
@@ -198,9 +190,7 @@ PFN_xrVoidFunction txr::swapchain_function(const char* name) {
       {"xrWaitSwapchainImage", fn(wait_image)},
       {"xrReleaseSwapchainImage", fn(release_image)},
   };
-  for (const auto& f : table)
-    if (std::strcmp(f.name, name) == 0) return f.function;
-  return nullptr;
+  return find_function(table, name);
 }
 
 bool txr_read_image(XrSwapchain swapchain, uint32_t image, std::vector<uint8_t>* rgba, uint32_t* width,
