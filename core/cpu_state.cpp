@@ -2,7 +2,5 @@
 #include "core/runtime.h"
 
 cpu_state R;
-u32 kq_pc;
-s32 kq_budget = 1000;
-u32 kq_ret_to;
+kq_hot_state kq_hot = {/*sh_n*/ 0, /*sh_target*/ -1, /*ret_to*/ 0, /*pc*/ 0, /*budget*/ 1000};
 u32 kq_frame;

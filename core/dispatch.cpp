@@ -6,10 +6,7 @@
 #include "core/runtime.h"
 #include "core/startup.h"
 
-u32 sh_ret[KQ_SHADOW_MAX];
-u32 sh_sp[KQ_SHADOW_MAX];
-int sh_n;
-int sh_target = -1;
+kq_shadow_entry kq_shadow[KQ_SHADOW_MAX];
 
 int rd_on, rd_stop_on, rd_poll_rec;
 int rd_hook(u32) { return 0; }
@@ -27,6 +24,21 @@ void kq_came_back(int depth) {
   vdl_fatal(reason, EXIT_CAME_BACK);
 }
 
+int kq_after_call_rare(int depth) {
+  if (sh_target < 0) kq_came_back(depth);
+  if (sh_target < depth) return 1;
+  sh_n = depth;
+  sh_target = -1;
+  return 0;
+}
+
+void kq_jr_other(u32 target) {
+  if (kq_return_search(target)) return;
+  kq_budget -= 2;
+  kq_tick_point();
+  kq_jump(target, kq_pc);
+}
+
 void kq_jump(u32 target, u32 origin) {
   if (kq_fn fn = kq_lookup(target)) fn(target);
   else kq_report_miss(target, origin);
@@ -41,17 +53,17 @@ void kq_call_ind(u32 target, u32 origin) {
 }
 
 int kq_return_search(u32 target) {
-  const u32 sp = kq_gpr(29);
+  const u32 sp_be = kq_sp_be();
   int k = -1;
   for (int i = sh_n - 1; i >= 0; --i) {
-    if (sh_ret[i] == target && sh_sp[i] == sp) {
+    if (kq_shadow[i].ret == target && kq_shadow[i].sp_be == sp_be) {
       k = i;
       break;
     }
   }
   if (k < 0) {
     for (int i = sh_n - 1; i >= 0; --i) {
-      if (sh_ret[i] == target) {
+      if (kq_shadow[i].ret == target) {
         k = i;
         break;
       }
@@ -76,7 +88,7 @@ void kq_rte() {
   }
   kq_set_cop0(C0_STATUS, status);
   for (int i = sh_n - 1; i >= 0; --i) {
-    if (sh_ret[i] == KQ_IRQ_MARK) {
+    if (kq_shadow[i].ret == KQ_IRQ_MARK) {
       sh_n = i;
       sh_target = i;
       kq_ret_to = KQ_IRQ_MARK;

@@ -127,10 +127,9 @@ inline void loop(int n) {
   kq_budget -= 4;
   const int depth = kq_call_push(ra);
   kq_tick_point();
-  if (kq_fn fn = kq_lookup(target)) fn(target);
-  else kq_report_miss(target, kq_pc);
-  if (kq_after_call(depth)) return false;
-  kq_pc = ra;
+  kq_enter(target);
+  if (kq_after_call(depth)) [[unlikely]] return false;
+  kq_hot_reg()->pc = ra;
   return true;
 }
 // The same with the call's own address given.
@@ -149,8 +148,8 @@ inline void loop(int n) {
   const int depth = kq_call_push(ra);
   kq_tick_point();
   kq_call_ind(target & ~1u, kq_pc);
-  if (kq_after_call(depth)) return false;
-  kq_pc = ra;
+  if (kq_after_call(depth)) [[unlikely]] return false;
+  kq_hot_reg()->pc = ra;
   return true;
 }
 // JR to a register's value: a return when it matches a recorded call (its
@@ -161,18 +160,22 @@ inline void jr(u32 target) {
   kq_mips_setISAMode(kq_pc);
   target &= ~1u;
   be64_store(R.b + R_JR_TARGET, target);
-  if (kq_return(target)) return;
-  kq_budget -= 2;
-  kq_tick_point();
-  kq_jump(target, kq_pc);
+  if (kq_return_top(target)) [[likely]] return;
+  kq_jr_other(target);
 }
 // JR ra.
-inline void ret() { jr(kq_gpr(RA)); }
+inline void ret() {
+  const u32 target = kq_gpr(RA) & ~1u;
+  R.b[R_ISA_MODE] = R.b[8 * RA + 7] & 1;  // bit 0 of ra: its last byte
+  kq_mips_setISAMode(kq_pc);
+  be64_store(R.b + R_JR_TARGET, target);
+  if (kq_return_top(target)) [[likely]] return;
+  kq_jr_other(target);
+}
 // Tail jump to another routine or address; the routine returns right after.
 inline void jump(u32 target) {
   kq_budget -= 2;
-  if (kq_fn fn = kq_lookup(target)) fn(target);
-  else kq_report_miss(target, kq_pc);
+  kq_enter(target);
 }
 // ERET; the routine returns right after.
 inline void eret() {

@@ -24,14 +24,19 @@ std::map<u32, kq_fn>& overrides() {
 }
 bool sorted = true;
 
-kq_cache_entry& slot(u32 addr) { return kq_fn_cache[(addr >> 2) & (KQ_CACHE_SIZE - 1)]; }
+u32 slot_index(u32 addr) { return (addr >> 2) & (KQ_CACHE_SIZE - 1); }
+kq_cache_entry& slot(u32 addr) { return kq_fn_cache[slot_index(addr)]; }
+
+// An empty slot holds an address that belongs to another slot, so that no
+// address looked up there can match it.
+void empty_slot(u32 index) {
+  kq_cache_entry& e = kq_fn_cache[index];
+  e.addr = ((index ^ 1u) << 2) | 1u;
+  e.fn = nullptr;
+}
 
 void drop_cached(u32 addr) {
-  kq_cache_entry& e = slot(addr);
-  if (e.addr == addr) {
-    e.addr = 1;
-    e.fn = nullptr;
-  }
+  if (slot(addr).addr == addr) empty_slot(slot_index(addr));
 }
 
 void drop_cached(const kq_routine& r) {
@@ -39,11 +44,10 @@ void drop_cached(const kq_routine& r) {
   for (u32 i = 0; i < r.n_entries; ++i) drop_cached(r.entries[i]);
 }
 
-// Slot 0 holds address 0, which is no routine entry: start with every slot
-// marked empty.
+// Start with every slot marked empty (a zero slot would match address 0).
 struct cache_init {
   cache_init() {
-    for (auto& e : kq_fn_cache) e.addr = 1;
+    for (u32 i = 0; i < KQ_CACHE_SIZE; ++i) empty_slot(i);
   }
 } cache_init_at_start;
 
@@ -115,6 +119,11 @@ kq_fn kq_lookup_slow(u32 target) {
     e.fn = fn;
   }
   return fn;
+}
+
+void kq_enter_slow(u32 target) {
+  if (kq_fn fn = kq_lookup_slow(target)) fn(target);
+  else kq_report_miss(target, kq_pc);
 }
 
 int kq_is_known_start(u32 addr) {

@@ -6,52 +6,119 @@
 
 typedef void (*kq_fn)(u32 pc);
 
-extern u32 kq_pc;          // guest address of the step being executed
-extern s32 kq_budget;      // guest instructions left in the current slice
-extern u32 kq_ret_to;      // where a guest return resumes after an unwind
-extern u32 kq_frame;       // +1 at every vertical-blank start
+// The runtime state that every guest call and return reads and writes, kept
+// in one cache line. Code names the fields through the references below.
+struct alignas(64) kq_hot_state {
+  int sh_n;
+  int sh_target;
+  u32 ret_to;
+  u32 pc;
+  s32 budget;
+};
+extern kq_hot_state kq_hot;
+
+// The record's address in a register: a store of a constant through it
+// takes one instruction slot, where an address relative to the instruction
+// pointer with a constant operand takes two.
+inline kq_hot_state* kq_hot_reg() {
+  kq_hot_state* h = &kq_hot;
+  asm("" : "+r"(h));
+  return h;
+}
+
+inline constexpr u32& kq_pc = kq_hot.pc;          // guest address of the step being executed
+inline constexpr s32& kq_budget = kq_hot.budget;  // guest instructions left in the current slice
+inline constexpr u32& kq_ret_to = kq_hot.ret_to;  // where a guest return resumes after an unwind
+extern u32 kq_frame;                              // +1 at every vertical-blank start
 
 // ---- shadow call stack ----------------------------------------------------
 enum : int { KQ_SHADOW_MAX = 4096 };
 enum : u32 { KQ_IRQ_MARK = 0xFFFFFFFFu };
-extern u32 sh_ret[KQ_SHADOW_MAX];
-extern u32 sh_sp[KQ_SHADOW_MAX];
-extern int sh_n;
-extern int sh_target;
+// One recorded call: its return address, and the stack pointer's low word as
+// the register file holds it (guest byte order), so that a call copies it and
+// its return compares it without swapping bytes.
+struct kq_shadow_entry {
+  u32 ret;
+  u32 sp_be;
+};
+extern kq_shadow_entry kq_shadow[KQ_SHADOW_MAX];
+// sh_ret[k], sh_sp[k]: the return address and the stack pointer (its value)
+// of entry k, to read and write.
+struct kq_shadow_ret_view {
+  u32& operator[](int k) const { return kq_shadow[k].ret; }
+};
+struct kq_shadow_sp_slot {
+  u32& be;
+  operator u32() const { return __builtin_bswap32(be); }
+  const kq_shadow_sp_slot& operator=(u32 v) const {
+    be = __builtin_bswap32(v);
+    return *this;
+  }
+};
+struct kq_shadow_sp_view {
+  kq_shadow_sp_slot operator[](int k) const { return {kq_shadow[k].sp_be}; }
+};
+inline constexpr kq_shadow_ret_view sh_ret{};
+inline constexpr kq_shadow_sp_view sh_sp{};
+inline constexpr int& sh_n = kq_hot.sh_n;
+inline constexpr int& sh_target = kq_hot.sh_target;
+
+// The stack pointer's low word as the register file holds it.
+inline u32 kq_sp_be() {
+  u32 v;
+  std::memcpy(&v, R.b + 8 * 29 + 4, 4);
+  return v;
+}
 
 [[noreturn]] void kq_shadow_overflow();
 [[noreturn]] void kq_came_back(int depth);
 
 // Records a call; returns the new entry's index (the depth before the push).
 inline int kq_call_push(u32 ret) {
-  if (sh_n >= KQ_SHADOW_MAX) kq_shadow_overflow();
-  sh_ret[sh_n] = ret;
-  sh_sp[sh_n] = kq_gpr(29);
-  return sh_n++;
+  const u32 n = u32(sh_n);
+  if (n >= u32(KQ_SHADOW_MAX)) [[unlikely]] kq_shadow_overflow();
+  kq_shadow_entry& e = kq_shadow[n];
+  e.ret = ret;
+  e.sp_be = kq_sp_be();
+  sh_n = int(n + 1);
+  return int(n);
 }
 // Run by the caller as soon as a guest call returns to it: 1 while an unwind
 // passes on past this frame, 0 when execution resumes here at `kq_ret_to`.
+// Nearly always the return came to this very frame; every other case
+// (an unwind passing on, a call that came back without a return) is handled
+// out of line.
+int kq_after_call_rare(int depth);
 inline int kq_after_call(int depth) {
-  if (sh_target < 0) kq_came_back(depth);
-  if (sh_target < depth) return 1;
-  sh_n = depth;  // the return popped this entry and all above it
-  sh_target = -1;
+  kq_hot_state* h = kq_hot_reg();
+  if (h->sh_target != depth) [[unlikely]] return kq_after_call_rare(depth);
+  h->sh_n = depth;  // the return popped this entry and all above it
+  h->sh_target = -1;
   return 0;
 }
 // A JR's target: 1 when it returns to a recorded call (an unwind has begun).
+// kq_return_top checks only the top entry with the current stack pointer,
+// where the match nearly always is; the depth drops to it when the caller's
+// frame resumes (kq_after_call), which is the next thing that happens: the
+// host frames in between only return. kq_return_search looks at the whole
+// stack.
 int kq_return_search(u32 target);
-inline int kq_return(u32 target) {
-  // Nearly always the top entry with the current stack pointer. The depth
-  // drops to it when the caller's frame resumes (kq_after_call), which is the
-  // next thing that happens: the host frames in between only return.
+inline int kq_return_top(u32 target) {
   const int top = sh_n - 1;
-  if (top >= 0 && sh_ret[top] == target && sh_sp[top] == kq_gpr(29)) {
-    sh_target = top;
-    kq_ret_to = target;
-    return 1;
-  }
+  if (top < 0) [[unlikely]] return 0;
+  const kq_shadow_entry& e = kq_shadow[u32(top)];
+  if (e.ret != target || e.sp_be != kq_sp_be()) [[unlikely]] return 0;
+  sh_target = top;
+  kq_ret_to = target;
+  return 1;
+}
+inline int kq_return(u32 target) {
+  if (kq_return_top(target)) [[likely]] return 1;
   return kq_return_search(target);
 }
+// The rest of a JR whose target is not the top entry's return: a return
+// further down the stack, otherwise a computed jump (charged 2, tick point).
+void kq_jr_other(u32 target);
 // ERET.
 void kq_rte();
 
@@ -72,8 +139,8 @@ void kq_report_miss(u32 target, u32 origin);
 // Only resolved addresses are cached; a registration or stub drops the
 // slots of the addresses it changes.
 struct kq_cache_entry {
-  u32 addr;  // 1 (no instruction address) marks an empty slot
-  kq_fn fn;
+  u32 addr;  // an empty slot holds an address that maps to another slot
+  kq_fn fn;  // never null where `addr` maps to this slot
 };
 enum : u32 { KQ_CACHE_SIZE = 4096 };
 extern kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
@@ -82,6 +149,14 @@ inline kq_fn kq_lookup(u32 target) {
   const kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
   if (e.addr == target) return e.fn;
   return kq_lookup_slow(target);
+}
+// Enters the routine that accepts `target` (a cached slot is never null);
+// anything else goes to the registry, and a miss is reported from `kq_pc`.
+void kq_enter_slow(u32 target);
+inline void kq_enter(u32 target) {
+  const kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
+  if (e.addr == target) [[likely]] e.fn(target);
+  else kq_enter_slow(target);
 }
 
 // Debugger switches of the translated-code contract; nothing sets them.
@@ -94,7 +169,7 @@ kq_fn rd_lifted_entry(u32 target);
 // ---- time ---------------------------------------------------------------------
 void kq_tick();
 inline void kq_tick_point() {
-  if (kq_budget < 1) kq_tick();
+  if (kq_budget < 1) [[unlikely]] kq_tick();
 }
 u64 vdl_cycles_now();
 void vdl_host_step(u32 n);

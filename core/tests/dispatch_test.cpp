@@ -204,6 +204,30 @@ TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
   }
 }
 
+// The cached path of calls and tail jumps: the addresses an empty slot could
+// be taken for, and an address that shares a slot with a routine already
+// entered, are misses reported as traps, never entered.
+TEST_F(DispatchTest, CacheSlotsEnterOnlyTheirOwnAddress) {
+  const auto jump_traps = [](u32 target) {
+    ASSERT_EQ(kq_resolve(target), nullptr) << std::hex << target;
+    const u32 traps = kq_n_traps;
+    testing::internal::CaptureStderr();
+    g::pc(0x80000010u);
+    g::jump(target);
+    const std::string log = testing::internal::GetCapturedStderr();
+    char want[64];
+    std::snprintf(want, sizeof want, "at 0x80000010 -> 0x%08X: ", target);
+    EXPECT_EQ(kq_n_traps, traps + 1) << std::hex << target;
+    EXPECT_NE(log.find(want), std::string::npos) << log;
+  };
+  static_assert(((kLeaf >> 2) & (KQ_CACHE_SIZE - 1)) == 0, "kLeaf uses slot 0");
+  kq_override(kLeaf, nullptr);  // no stub: only empties kLeaf's slot
+  for (u32 target : {0x00000000u, 0x00000001u, 0x00000004u, 0x00000005u}) jump_traps(target);
+  ASSERT_TRUE(run(kLeaf));                    // slot 0 now holds kLeaf
+  jump_traps(kLeaf + 0x104000u);              // same slot, outside the program
+  ASSERT_TRUE(run(kLeaf));
+}
+
 using DispatchDeathTest = DispatchTest;
 
 TEST_F(DispatchDeathTest, UnknownJumpInsideACallStopsWithCode5) {
