@@ -186,13 +186,19 @@ TEST_F(DispatchTest, StubsRecordCallsAndReturnResults) {
 }
 
 TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
+  // A known routine start that has no host function yet (the table names
+  // far more routines than the program has written).
+  u32 unwritten = 0;
+  for (u32 i = 0; i < kq_known_count && !unwritten; ++i)
+    if (!kq_resolve(kq_known_routines[i].start)) unwritten = kq_known_routines[i].start;
+  ASSERT_NE(unwritten, 0u);
   struct Case {
     u32 target;
     const char* text;
   } cases[] = {
       {0x80200004u, "jump to an address that is no known instruction"},
       {0x80100544u, "entry inside a routine at an address that is no named entry"},
-      {0xBFC00000u, "routine not written yet"},
+      {unwritten, "routine not written yet"},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
