@@ -49,6 +49,10 @@ class ObjectsTest : public GuestRoutineTest {
       if (also) also(pc);
     });
   }
+  // Records the calls of a routine that takes no arguments (address only).
+  void keep_bare(u32 addr) {
+    stub(addr, [this](u32 pc) { made.push_back(call_of(pc)); });
+  }
   // Runs the routine at `addr` with a0 = `a0`.
   bool run_with(u32 addr, u32 a0) {
     g::r(g::A0, a0);
