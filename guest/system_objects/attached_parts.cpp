@@ -1,4 +1,4 @@
-// Attached parts: pool records that each draw one piece of a larger object.
+// Attached parts: pool records that each draw one section of a larger object.
 // Every frame a part takes its release and state bits from its root and
 // parent records, places itself in the parent's frame (offset scaled through
 // the parent's matrix, rotation after the parent's) and draws its model.
