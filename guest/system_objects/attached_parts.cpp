@@ -1,0 +1,167 @@
+// Attached parts: pool records that each draw one section of a larger object.
+// Every frame a part takes its release and state bits from its root and
+// parent records, places itself in the parent's frame (offset scaled through
+// the parent's matrix, rotation after the parent's) and draws its model.
+#include "guest/system_objects/system_objects.h"
+
+using namespace system_objects;
+
+namespace system_objects {
+
+part_refs part_inherit(u32 part) {
+  const u32 root = record(g::rds16(part + PART_ROOT));
+  const u32 parent = record(g::rds16(part + PART_PARENT));
+  const u32 taken = (g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags;
+  const u32 flags = (g::rd16(part + REC_FLAGS) & kPartOwnFlags) | taken;
+  g::wr16(part + REC_FLAGS, u16(flags));
+  g::charge(20);
+  return {root, parent, (flags & RECF_RELEASE) != 0};
+}
+
+}  // namespace system_objects
+
+namespace {
+
+// The placement (a0 = part, a1 = root, a2 = parent); `k_at` is the address
+// of its scale constant and `at` its first instruction.
+void place(u32 k_at, u32 at) {
+  gx::frame fr(56, 52);
+  const u32 sp = fr.sp();
+  const u32 part = g::r(g::A0), root = g::r(g::A1), parent = g::r(g::A2);
+  g::pc(at + 0x20);
+  g::charge(12);
+  u32 p, m;
+  if (parent == root) {
+    p = parent + ROOT_WORLD;
+    m = parent + ROOT_MATRIX;
+  } else {
+    p = parent + PART_WORLD;
+    m = parent + PART_MATRIX;
+  }
+  g::pc(at + 0x3C);
+  const g::fs k = g::rdf(k_at);
+  g::charge(4);
+
+  // World position j = P[j] + (offset . column j of M) x k, in single
+  // precision and in this order.
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(at + 0x50);
+    const g::fs c0 = g::fs::cvt(g::rds16(m + 2 * j)) * k;
+    const g::fs c1 = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
+    const g::fs c2 = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
+    g::fs s = g::fs::cvt(g::rds32(part + PART_OFFSET)) * c0;
+    s = s + g::fs::cvt(g::rds32(part + PART_OFFSET + 4)) * c1;
+    s = s + g::fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c2;
+    s = s + g::fs::cvt(g::rds32(p + 4 * j));
+    g::wr32(part + PART_WORLD + 4 * j, u32(g::fs::trunc(s)));
+    g::loop(34);
+  }
+
+  // World matrix := local rotation x parent's matrix.
+  const u32 local = sp + 16;
+  g::pc(at + 0x150);
+  if (!call4(kRotation, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
+             u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
+    return;
+  if (!call4(kMatMul, at + 0x170, m, local, part + PART_MATRIX)) return;
+  g::pc(at + 0x178);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+enum class pre { none, root_x_less, root_x, root_angles };
+enum class post { none, fixed_x, zero_x };
+
+struct member {
+  s32 start[3];
+  pre before;
+  post after;
+};
+
+constexpr s32 kFixedX = 0x00028A00;  // 166400
+
+// The shape every part handler shares (a0 = part); `at` is its first
+// instruction.
+void part_handler(const member& h, u32 at) {
+  gx::frame fr(32, 28);
+  const u32 part = g::r(g::A0);
+  g::pc(at + 0x10);
+  const part_refs refs = part_inherit(part);
+  if (refs.released) {
+    g::pc(at + 0x60);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(at + 0x68);
+  g::charge(3);
+  if (g::rds16(part + REC_SETUP) == 0) {
+    g::wr16(part + REC_SETUP, 1);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, u32(h.start[i]));
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    g::charge(9);
+  }
+  g::pc(at + 0x90);
+  switch (h.before) {
+    case pre::none:
+      break;
+    case pre::root_x_less:
+      g::wr32(part + PART_OFFSET, g::rd32(refs.root + ROOT_WORLD) + 0xFFFD7600u);
+      g::charge(4);
+      break;
+    case pre::root_x:
+      g::wr32(part + PART_OFFSET, g::rd32(refs.root + ROOT_WORLD));
+      g::charge(2);
+      break;
+    case pre::root_angles:
+      for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, g::rd16(refs.root + ROOT_ANGLES + 2 * i));
+      g::charge(6);
+      break;
+  }
+  if (!call4(kPlace, at + 0xA8, part, refs.root, refs.parent)) return;
+  g::pc(at + 0xB0);
+  if (h.after != post::none) {
+    g::wr32(part + PART_WORLD, h.after == post::fixed_x ? u32(kFixedX) : 0u);
+    g::wr32(part + PART_WORLD + 8, g::rd32(refs.root + ROOT_WORLD + 8));
+    g::charge(5);
+    if (!call4(kRotation, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
+  }
+  g::pc(at + 0xD4);
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model >= 0) {
+    if (!call4(kDrawModel, at + 0xE4, u32(model), part + PART_WORLD, part + PART_MATRIX)) return;
+  }
+  g::pc(at + 0xEC);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Placement of a part in its parent's frame (a0 = part, a1 = root, a2 = parent).
+GUEST_ROUTINE(8010E564, 8010E740) { place(kScale, 0x8010E564u); }
+
+// The placement's second copy, with its own scale constant.
+GUEST_ROUTINE(8010F2F8, 8010F4D4) { place(kScaleCopy, 0x8010F2F8u); }
+
+// A part held at x = 166400 and the root's z, unrotated.
+GUEST_ROUTINE(8010E84C, 8010E974) { part_handler({{0, 0, 0}, pre::none, post::fixed_x}, 0x8010E84Cu); }
+
+// A part whose x follows the root's, 166400 to its left, below and behind the parent.
+GUEST_ROUTINE(8010E978, 8010EA78) { part_handler({{0, -2560, -640}, pre::root_x_less, post::none}, 0x8010E978u); }
+
+// A part turned like its root.
+GUEST_ROUTINE(8010EA7C, 8010EB78) { part_handler({{0, 0, 0}, pre::root_angles, post::none}, 0x8010EA7Cu); }
+
+// A part held at x = 0 and the root's z, unrotated.
+GUEST_ROUTINE(8010EB7C, 8010EC9C) { part_handler({{0, 0, 0}, pre::none, post::zero_x}, 0x8010EB7Cu); }
+
+// A part whose offset x is the root's x.
+GUEST_ROUTINE(8010ECA0, 8010ED8C) { part_handler({{0, 0, 0}, pre::root_x, post::none}, 0x8010ECA0u); }
+
+// The same as the part turned like its root, a second copy.
+GUEST_ROUTINE(8010ED90, 8010EE8C) { part_handler({{0, 0, 0}, pre::root_angles, post::none}, 0x8010ED90u); }

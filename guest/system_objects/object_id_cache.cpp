@@ -1,0 +1,112 @@
+// Lookup of objects by their 16-bit id: a direct-mapped cache of 256 entries
+// (slot = low byte of the id) tried first, and on a miss a walk of the
+// object pool's active list whose find is entered into the cache. The object
+// set-up, release and game-state reset keep the cache current.
+#include "guest/system_objects/system_objects.h"
+
+using namespace system_objects;
+
+namespace {
+
+// The lookup of a0's low 16 bits; v0 = the pool index, or with `block_form`
+// the object block's address; -1 when no live object carries the id.
+void lookup(bool block_form, u32 at) {
+  const u32 id = g::r(g::A0) & 0xFFFFu;
+  const auto result = [block_form](s32 index) { return block_form ? block_of(index) : u32(index); };
+  g::pc(at + 4);
+  g::charge(4);
+  if (id == kNoId) {
+    g::r(g::V0, u32(-1));
+    g::charge(2);
+    g::ret();
+    return;
+  }
+  const u32 entry = cache_entry(id);
+  g::pc(at + 0x18);
+  g::charge(5);
+  if (g::rd16(entry) == id) {
+    g::r(g::V0, result(g::rds16(entry + 2)));
+    g::charge(block_form ? 6 : 3);
+    g::ret();
+    return;
+  }
+
+  // Miss: the first live record of the active list that carries the id.
+  g::pc(at + 0x34);
+  s32 index = g::rds16(kPoolHead);
+  g::charge(4);
+  while (index >= 0) {
+    const u32 rec = record(index);
+    g::pc(at + 0x48);
+    const u16 flags = g::rd16(rec + REC_FLAGS);
+    g::charge(8);
+    if ((flags & RECF_IN_USE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
+      g::pc(at + 0xC0);
+      g::charge(4);
+      if ((g::rd32(rec + REC_BLOCK) & OBJ_ENDED) == 0) {
+        g::wr16(entry, u16(id));
+        g::wr16(entry + 2, u16(index));
+        g::charge(6);
+      }
+      g::r(g::V0, result(index));
+      g::charge(block_form ? 6 : 3);
+      g::ret();
+      return;
+    }
+    g::pc(at + 0x90);
+    index = g::rds16(rec + REC_NEXT);
+    g::loop(6);
+  }
+  g::pc(at + 0xF0);
+  g::r(g::V0, u32(-1));
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+// Empties the cache: id 0xFFFF into every entry, the last first.
+GUEST_ROUTINE(8010FCA0, 8010FCC4) {
+  g::pc(0x8010FCA4u);
+  g::charge(3);
+  for (s32 i = 255; i >= 0; --i) {
+    g::pc(0x8010FCB0u);
+    g::wr16(kIdCache + 4u * u32(i), u16(kNoId));
+    g::loop(4);
+  }
+  g::pc(0x8010FCBCu);
+  g::charge(2);
+  g::ret();
+}
+
+// Enters {a0, a1} (low halves) in the slot of a0.
+GUEST_ROUTINE(8010FCC8, 8010FCE4) {
+  g::pc(0x8010FCCCu);
+  const u32 entry = cache_entry(g::r(g::A0));
+  g::wr16(entry, u16(g::r(g::A0)));
+  g::wr16(entry + 2, u16(g::r(g::A1)));
+  g::charge(8);
+  g::ret();
+}
+
+// Removes the id a0 from its slot when the slot holds it; v0 = -1.
+GUEST_ROUTINE(8010FCE8, 8010FD18) {
+  g::pc(0x8010FCECu);
+  const u32 id = g::r(g::A0) & 0xFFFFu;
+  const u32 entry = cache_entry(id);
+  g::charge(7);
+  if (g::rd16(entry) == id) {
+    g::wr16(entry, u16(kNoId));
+    g::charge(2);
+  }
+  g::pc(0x8010FD10u);
+  g::r(g::V0, u32(-1));
+  g::charge(2);
+  g::ret();
+}
+
+// Lookup of the id a0: v0 = its pool index, or -1.
+GUEST_ROUTINE(8010FD1C, 8010FE80) { lookup(false, 0x8010FD1Cu); }
+
+// The same lookup: v0 = the object block's address, or -1.
+GUEST_ROUTINE(8010FE84, 8011000C) { lookup(true, 0x8010FE84u); }

@@ -1,0 +1,256 @@
+// Objects that draw unrotated models at places they work out themselves: the
+// scrolling-text object (runs the text layer's scrolling screen and draws two
+// frame models), the bar pair (two copies of a model closing in as its
+// count runs out) and the sliding model (a root's model moved from a start x
+// to an end x over a number of frames).
+#include "guest/system_objects/system_objects.h"
+
+using namespace system_objects;
+
+namespace {
+
+constexpr u32 kFrameModel = 0x0DA7;
+constexpr s32 kScreenDepth = -57344;
+constexpr s32 kSlideDepth = -773;
+constexpr u32 kDrawExtra = 0x4000;  // the word after the packet's prefix
+constexpr u32 kFrame = 40;
+constexpr u32 kGameStateNoScroll = 22;
+
+// One unrotated model: angles 0, 0, 0 and the extra word at the caller's
+// sp + 16 .. sp + 28.
+bool draw(u32 site, s32 model, u32 x, u32 y, s32 z) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 0);
+  g::wr32(sp + 20, 0);
+  g::wr32(sp + 24, 0);
+  g::wr32(sp + 28, kDrawExtra);
+  g::charge(5);
+  return call4(kDrawModelAngles, site, u32(model), x, y, u32(z));
+}
+
+// Signed and unsigned divisions by a value of the record, with the checks
+// the compiler puts after them (break 7 for a zero divisor, break 6 for the
+// one signed overflow).
+s32 div_checked(s32 n, s32 d, u32 at) {
+  g::pc(at);
+  g::div(u32(n), u32(d));
+  g::charge(36 + 4);
+  const s32 q = s32(g::lo());
+  if (d == 0) {
+    g::pc(at + 8);
+    gx::brk(7);
+  } else if (d == -1 && u32(n) == 0x80000000u) {
+    g::pc(at + 0x1C);
+    gx::brk(6);
+  }
+  return q;
+}
+u32 divu_checked(u32 n, u32 d, u32 at) {
+  g::pc(at);
+  g::divu(n, d);
+  g::charge(36 + 2);
+  const u32 q = g::lo();
+  if (d == 0) {
+    g::pc(at + 8);
+    gx::brk(7);
+  }
+  return q;
+}
+
+enum class update { go_on, ended, unwound };
+
+// The object update at the start of an unpaused frame: the update routine
+// unless skipped or keyless, the per-frame flag bits, the end test (an ended
+// object is marked for release).
+update object_update(u32 rec, u32 at) {
+  g::pc(at);
+  g::charge(5);
+  if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+    if (!call4(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
+  }
+  g::pc(at + 0x1C);
+  const u32 blk = rec + REC_BLOCK;
+  g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
+  g::wr16(rec + REC_SKIP, 0);
+  g::charge(8);
+  if ((g::rd32(blk) & OBJ_ENDED) == 0) return update::go_on;
+  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+  g::charge(5);
+  return update::ended;
+}
+
+void leave(const gx::frame& fr, u32 at) {
+  g::pc(at);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Scrolling-text object (a0 = record): starts and steps the text layer's
+// scrolling screen with its own speed and draws the frame model above and
+// below.
+GUEST_ROUTINE(8010EE90, 8010EFEC) {
+  gx::frame fr(kFrame, 36);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8010EE9Cu);
+  g::charge(4);
+  if (g::rds16(kPauseFlag) == 0) {
+    const update u = object_update(rec, 0x8010EEA8u);
+    if (u == update::unwound) return;
+    if (u == update::ended) {
+      g::pc(0x8010EEFCu);
+      g::charge(3);
+      if (g::rds16(rec + REC_SETUP) != 0) {
+        if (!g::call(kScrollClear, 0x8010EF04u)) return;  // clears the text layer
+      }
+      leave(fr, 0x8010EFDCu);
+      return;
+    }
+  }
+
+  g::pc(0x8010EF0Cu);
+  g::charge(4);
+  if (g::rds16(rec + REC_SETUP) == 0) {
+    const s32 speed = g::rds16(rec + REC_PARAM);
+    g::charge(2);
+    if (speed > 0) {
+      g::wr16(rec + REC_SETUP, 1);
+      if (!call4(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
+    }
+  }
+
+  g::pc(0x8010EF34u);
+  g::charge(4);
+  if (g::rds16(kPauseFlag) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
+      g::rd32(kGameState) != kGameStateNoScroll) {
+    g::charge(8);
+    if (!g::call(kScrollStep, 0x8010EF68u)) return;
+  }
+
+  if (!draw(0x8010EF94u, kFrameModel, 0, 22528, kScreenDepth)) return;
+  if (!draw(0x8010EFC4u, kFrameModel, 0, u32(-22528), kScreenDepth)) return;
+  leave(fr, 0x8010EFDCu);
+}
+
+// Bar-pair object (a0 = record): counts its duration down and draws its model
+// twice, the copies moving in a little as the count runs out.
+GUEST_ROUTINE(8010EFF0, 8010F194) {
+  gx::frame fr(kFrame, 36);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8010EFFCu);
+  g::charge(4);
+  if (g::rd32(kPauseCopy) == 0) {
+    const update u = object_update(rec, 0x8010F008u);
+    if (u == update::unwound) return;
+    if (u == update::ended) {
+      leave(fr, 0x8010F184u);
+      return;
+    }
+  }
+
+  g::pc(0x8010F05Cu);
+  g::charge(4);
+  if (g::rds16(rec + REC_SETUP) == 0) {
+    const u16 duration = g::rd16(rec + REC_PARAM);
+    g::charge(2);
+    if (duration != 0) {
+      g::wr16(rec + REC_SETUP, 1);
+      g::wr16(rec + REC_COUNT, duration);
+      g::charge(3);
+    }
+  }
+  g::pc(0x8010F07Cu);
+  g::charge(3);
+  if (g::rds16(rec + REC_SETUP) != 1) {
+    leave(fr, 0x8010F184u);
+    return;
+  }
+  g::pc(0x8010F088u);
+  g::charge(4);
+  if (g::rd32(kPauseCopy) == 0) {
+    const s32 c = g::rds16(rec + REC_COUNT);
+    g::charge(2);
+    if (c > 0) {
+      g::wr16(rec + REC_COUNT, u16(c - 1));
+      g::charge(2);
+    }
+  }
+  g::pc(0x8010F0A8u);
+  g::charge(3);
+  if (g::rds16(rec + REC_MODEL) < 0) {
+    leave(fr, 0x8010F184u);
+    return;
+  }
+
+  g::pc(0x8010F0B4u);
+  s32 model = g::rds16(rec + REC_MODEL);
+  s32 c = g::rds16(rec + REC_COUNT);
+  s32 n = g::rds16(rec + REC_PARAM);
+  g::charge(8);
+  const s32 upper = 18944 + div_checked(s32(1280u * u32(c)), n, 0x8010F0D0u);
+  if (!draw(0x8010F114u, model, 0, u32(upper), kScreenDepth)) return;
+
+  g::pc(0x8010F11Cu);
+  model = g::rds16(rec + REC_MODEL);
+  c = g::rds16(rec + REC_COUNT);
+  n = g::rds16(rec + REC_PARAM);
+  g::charge(8);
+  const u32 lower = u32(-17920) - divu_checked(4608u * u32(c), u32(n), 0x8010F138u);
+  if (!draw(0x8010F174u, model, 0, lower, kScreenDepth)) return;
+  leave(fr, 0x8010F184u);
+}
+
+// Sliding-model object (a0 = part record): draws its root's model moving in
+// x from the root's start to its end over the root's duration.
+GUEST_ROUTINE(8010F198, 8010F2F4) {
+  gx::frame fr(kFrame, 36);
+  const u32 part = g::r(g::A0);
+  g::pc(0x8010F1A8u);
+  const part_refs refs = part_inherit(part);
+  if (refs.released) {
+    leave(fr, 0x8010F2E4u);
+    return;
+  }
+  const u32 root = refs.root;
+  g::pc(0x8010F1FCu);
+  g::charge(3);
+  if (g::rds16(part + REC_SETUP) == 0) {
+    g::charge(3);
+    if (g::rds16(root + ROOT_MODEL) != 0) {
+      g::wr16(part + REC_SETUP, 1);
+      g::wr16(part + REC_COUNT, g::rd16(root + ROOT_DURATION));
+      g::charge(4);
+    }
+    leave(fr, 0x8010F2E4u);
+    return;
+  }
+  g::pc(0x8010F22Cu);
+  g::charge(4);
+  if (g::rd32(kPauseCopy) == 0) {
+    const s32 c = g::rds16(part + REC_COUNT);
+    g::charge(2);
+    if (c > 0) {
+      g::wr16(part + REC_COUNT, u16(c - 1));
+      g::charge(2);
+    }
+  }
+  g::pc(0x8010F24Cu);
+  const s32 n = g::rds16(root + ROOT_DURATION);
+  const u32 end = g::rd32(root + ROOT_END_X);
+  g::charge(4);
+  u32 x = end;
+  if (n > 0) {
+    const u32 span = g::rd32(root + ROOT_START_X) - end;
+    const s32 c = g::rds16(part + REC_COUNT);
+    g::charge(6);
+    x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F274u));
+  }
+  g::pc(0x8010F2A0u);
+  const s32 model = g::rds16(root + ROOT_MODEL);
+  const u32 y = g::rd32(root + ROOT_Y);
+  g::charge(3);
+  if (!draw(0x8010F2D4u, model, x, y, kSlideDepth)) return;
+  leave(fr, 0x8010F2E4u);
+}

@@ -1,0 +1,149 @@
+// Guest data of the system layer's object module: the object pool's record
+// layout as these handlers see it, the object-id cache and the two-level id
+// tables, the shared words the handlers read and publish, and the calls into
+// other topics' routines (object update, sound, view callbacks, matrices,
+// model drawing, the scrolling text screen).
+#pragma once
+#include "guest/gx.h"
+
+namespace system_objects {
+
+// ---- the object pool --------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;       // 400 records
+constexpr u32 kRecordSize = 696;
+constexpr u32 kPoolHead = 0x802CEEACu;   // s16: first index of the active list, negative = empty
+// Record i and its object block (the record from +24 on). The index is a
+// signed 16-bit value; the arithmetic wraps like the guest's.
+inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+inline u32 block_of(s32 index) { return record(index) + 24; }
+
+// Record fields (offsets from the record start).
+enum : u32 {
+  REC_HANDLER = 0,      // word: handler address
+  REC_NEXT = 6,         // s16: next index of the active list
+  REC_FLAGS = 8,        // u16: bit 0 in use, bit 15 free or marked for release
+  REC_SETUP = 14,       // s16: set-up flag of the handlers
+  REC_COUNT = 16,       // s16: frames left (bar pair, sliding model)
+  REC_BLOCK = 24,       // the object block; its word +0 is the object flag word
+  REC_KEY = 32,         // word: 0 = the object update is not run
+  REC_ID = 0x9A,        // u16: the object's id (object block +130)
+  REC_PARAM = 0x84,     // s16: speed or duration of the screen objects
+  REC_MODEL = 0x280,    // s16: bar-pair model
+  REC_SKIP = 0x29C,     // u16: skip the object update for one frame
+};
+enum : u32 {
+  RECF_IN_USE = 0x0001,
+  RECF_RELEASE = 0x8000,
+};
+// Object flag word bits.
+enum : u32 {
+  OBJ_LINKED = 0x80000000u,
+  OBJ_ENDED = 0x08000000u,
+  OBJ_TOUCHED = 0x00010000u,  // cleared by the handlers on every unpaused frame
+  OBJ_CHANGED = 0x00000002u,  // the track mover's motion state changed this frame
+};
+
+// ---- track mover (record offsets) ---------------------------------------------------------------
+enum : u32 {
+  MOVER_START = 134,     // u8: the second hit counter; non-zero starts the move
+  MOVER_POSITION = 192,  // s32
+  MOVER_TARGET = 196,    // s32
+  MOVER_SPEED = 200,     // s32
+  MOVER_COUNTER = 248,   // s16: ramp frames
+  MOVER_STATE = 290,     // u16: 0 waiting, 1 ramp, 2 cruise, 3 ease-in, 4 arrived
+};
+// Link-smoothed object: position x, y, z and the previous frame's values.
+enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
+
+// ---- part records ----------------------------------------------------------------------------------
+enum : u32 {
+  PART_ROOT = 96,        // s16: pool index of the root record
+  PART_PARENT = 98,      // s16: pool index of the parent record
+  PART_MODEL = 100,      // s16: negative = nothing drawn
+  PART_ANGLES = 110,     // three s16 angles x, y, z
+  PART_OFFSET = 116,     // three s32 words x, y, z in the parent's axes
+  PART_WORLD = 128,      // three s32 words: world position
+  PART_MATRIX = 188,     // nine Q14 halfwords: world matrix
+  ROOT_WORLD = 204,      // three s32 words: the root's world position
+  ROOT_ANGLES = 248,     // three s16 angles
+  ROOT_MATRIX = 584,     // nine Q14 halfwords
+  ROOT_TIME = 132,       // s16: the time display's frame count
+  ROOT_START_X = 0xC0,   // sliding model: s32 start x, y, end x
+  ROOT_Y = 0xC4,
+  ROOT_END_X = 0xC8,
+  ROOT_DURATION = 0x11E, // s16
+  ROOT_MODEL = 0x122,    // s16: 0 = not ready
+};
+constexpr u32 kPartOwnFlags = 0x4007;   // bits of the part's flags that stay its own
+constexpr u32 kPartTakenFlags = 0xBFF8; // bits taken from the root and parent each frame
+constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
+constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
+
+// ---- shared words ---------------------------------------------------------------------------------
+constexpr u32 kPauseFlag = 0x802CED90u;     // s16: non-zero while paused
+constexpr u32 kPauseCopy = 0x802CEE54u;     // word: copy of the pause halfword
+constexpr u32 kGameState = 0x802CED8Cu;     // word
+constexpr u32 kFrameCounter = 0x802CED10u;  // word: main-loop passes
+constexpr u32 kViewOrigin = 0x802CED80u;    // three words x, y, z
+constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
+constexpr u32 kMoverPosition = 0x802CEF8Cu; // word published by the track mover
+
+// ---- object-id cache and id tables ----------------------------------------------------------------
+constexpr u32 kIdCache = 0x8033B500u;  // 256 entries {u16 id, s16 index}; id 0xFFFF = empty
+constexpr u32 kNoId = 0xFFFF;
+inline u32 cache_entry(u32 id) { return kIdCache + 4u * (id & 0xFFu); }
+constexpr u32 kIdTableA = 0x802402D0u;  // 128 block pointers
+constexpr u32 kIdTableB = 0x802404D0u;
+
+// ---- routines of this topic ---------------------------------------------------------------------------
+constexpr u32 kMotionStep = 0x8010E140u;
+constexpr u32 kMoverHandler = 0x8010E2E4u;
+constexpr u32 kMoverSetup = 0x8010E538u;
+constexpr u32 kPlace = 0x8010E564u;      // (part, root, parent)
+constexpr u32 kSmoothHandler = 0x8010E744u;
+constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's scale
+constexpr u32 kCacheEmpty = 0x8010FCA0u;
+constexpr u32 kCacheEnter = 0x8010FCC8u;
+constexpr u32 kCacheRemove = 0x8010FCE8u;
+constexpr u32 kLookupIndex = 0x8010FD1Cu;
+constexpr u32 kLookupBlock = 0x8010FE84u;
+
+// ---- routines of other topics --------------------------------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;   // (object block): per-frame object update
+constexpr u32 kCommonObject = 0x8003A9F8u;   // (record): update, orientation, drawing
+constexpr u32 kLinkFrame = 0x800AAE04u;      // v0 = the link frame value
+constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame value is below its limit
+constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record view callback
+constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
+constexpr u32 kViewSway = 0x800A8618u;
+constexpr u32 kVoiceVariant = 0x8009E0ACu;   // (code): v0 = the variant to request
+constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+constexpr u32 kRotation = 0x8008FA70u;       // (angle x, angle y, angle z, out): Q14 matrix
+constexpr u32 kMatMul = 0x8008F040u;         // (a, b, out): out := b x a, Q14
+constexpr u32 kDrawModel = 0x8000453Cu;      // (model, position, matrix)
+constexpr u32 kDrawModelAngles = 0x80005C30u;// (model, x, y, z), stack: angles x, y, z, extra
+constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
+constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
+constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls
+
+// ---- helpers ----------------------------------------------------------------------------------------------
+// A call with a0-a3 set (the argument moves charged); false while an unwind passes.
+[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::r(g::A3, a3);
+  g::charge(4);
+  return g::call(routine, site);
+}
+
+// Steps every part handler starts with: root and parent from the part's two
+// indices, the part's flags merged with theirs (part_handlers.cpp).
+struct part_refs {
+  u32 root, parent;
+  bool released;  // the merged flags carry the release bit
+};
+part_refs part_inherit(u32 part);
+
+}  // namespace system_objects

@@ -1,0 +1,77 @@
+// The time display: five part records, one per digit, that show their root's
+// frame count (60 to the second) as minutes, seconds, tenths and hundredths.
+// Each places itself in its parent's frame and draws the model of its digit.
+#include "guest/system_objects/system_objects.h"
+
+using namespace system_objects;
+
+namespace {
+
+constexpr u32 kLargeDigits = 0x0CAA;  // models of the large digits 0-9
+constexpr u32 kSmallDigits = 0x0CB4;  // and of the small ones
+constexpr s32 kSmallDrop = -5440;     // the small digits sit this much lower
+
+enum class digit { minutes, tens_of_seconds, seconds, tenths, hundredths };
+
+// Truncating division and the remainder with the dividend's sign.
+s32 work_out(digit which, s32 t) {
+  switch (which) {
+    case digit::minutes: return (t / 3600) % 10;
+    case digit::tens_of_seconds: return ((t / 60) % 60) / 10;
+    case digit::seconds: return (t / 60) % 10;
+    case digit::tenths: return (t % 60) / 6;
+    case digit::hundredths: return ((t % 60) * 100 / 60) % 10;
+  }
+  return 0;
+}
+
+void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
+  gx::frame fr(32, 28);
+  const u32 part = g::r(g::A0);
+  g::pc(at + 0x10);
+  const part_refs refs = part_inherit(part);
+  if (refs.released) {
+    g::pc(at + 0x60);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(at + 0x68);
+  g::charge(3);
+  if (g::rds16(part + REC_SETUP) == 0) {
+    g::wr16(part + REC_SETUP, 1);
+    g::wr32(part + PART_OFFSET, u32(x));
+    g::wr32(part + PART_OFFSET + 4, u32(y));
+    g::wr32(part + PART_OFFSET + 8, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    g::charge(10);
+  }
+  if (!call4(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
+  g::pc(at + 0xA8);
+  const s32 t = g::rds16(refs.root + ROOT_TIME);
+  const s32 model = s16(u16(base + u32(work_out(which, t))));
+  g::charge(which == digit::hundredths ? 40 : 28);
+  if (!call4(kDrawModel, at + 0x130, u32(model), part + PART_WORLD, part + PART_MATRIX)) return;
+  g::pc(at + 0x138);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Units of minutes.
+GUEST_ROUTINE(8010F4D8, 8010F634) { digit_handler(digit::minutes, kLargeDigits, -11264, 0, 0x8010F4D8u); }
+
+// Tens of seconds.
+GUEST_ROUTINE(8010F638, 8010F7B4) { digit_handler(digit::tens_of_seconds, kLargeDigits, 11264, 0, 0x8010F638u); }
+
+// Units of seconds.
+GUEST_ROUTINE(8010F7B8, 8010F914) { digit_handler(digit::seconds, kLargeDigits, 28672, 0, 0x8010F7B8u); }
+
+// Tenths of a second.
+GUEST_ROUTINE(8010F918, 8010FA70) { digit_handler(digit::tenths, kSmallDigits, 41984, kSmallDrop, 0x8010F918u); }
+
+// Hundredths of a second: the units digit of (frames within the second) x 100 / 60.
+GUEST_ROUTINE(8010FA74, 8010FC0C) { digit_handler(digit::hundredths, kSmallDigits, 51200, kSmallDrop, 0x8010FA74u); }

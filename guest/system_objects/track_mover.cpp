@@ -1,0 +1,292 @@
+// The track mover: once hit, it moves a position word to its target (a ramp
+// over 121 frames, a cruise, an ease-in that lands on the target), publishes
+// the position for the stage code, and cues view effects and sounds. Also the
+// link-smoothed object, which averages a linked object's position over two
+// frames before the common object routine.
+#include "guest/system_objects/system_objects.h"
+
+using namespace system_objects;
+
+namespace {
+
+inline void set_changed(u32 block) { g::wr32(block, g::rd32(block) | OBJ_CHANGED); }
+
+bool sound_on() {
+  const u32 set = g::rd32(kSoundSet);
+  return g::rd16(set + kSoundSwitch) != 0;
+}
+
+// The voice variant of `code`, requested at the position record `at`.
+bool request_sound(u32 code, u32 site, u32 at) {
+  if (!call4(kVoiceVariant, site, code)) return false;
+  const s32 variant = s32(s16(g::r(g::V0)));
+  g::pc(site + 8);
+  g::charge(1);
+  return call4(kSoundRequest, site + 0x14, u32(variant), at, 0, 0);
+}
+
+}  // namespace
+
+// One motion step (a0 = object block): the state machine of the move.
+GUEST_ROUTINE(8010E140, 8010E2E0) {
+  const u32 b = g::r(g::A0);
+  const u32 state_at = b + MOVER_STATE - REC_BLOCK;
+  const u32 counter_at = b + MOVER_COUNTER - REC_BLOCK;
+  const u32 position_at = b + MOVER_POSITION - REC_BLOCK;
+  const u32 target_at = b + MOVER_TARGET - REC_BLOCK;
+  const u32 speed_at = b + MOVER_SPEED - REC_BLOCK;
+  const u32 start_at = b + MOVER_START - REC_BLOCK;
+
+  g::pc(0x8010E144u);
+  g::charge(3);
+  if (g::rds16(kPauseFlag) != 0) {
+    g::pc(0x8010E2D8u);
+    g::ret();
+    return;
+  }
+  g::pc(0x8010E150u);
+  const u32 state = g::rd16(state_at);
+  g::charge(6);
+  switch (state) {
+    case 0:  // waiting for the hit
+      g::pc(0x8010E178u);
+      g::charge(3);
+      if (g::rd8(start_at) == 0) break;
+      g::wr16(counter_at, 0);
+      g::wr16(state_at, 1);
+      set_changed(b);
+      g::charge(6);
+      break;
+    case 1: {  // ramp: speed x t / 120 for t = 0 .. 120
+      g::pc(0x8010E1A4u);
+      const s32 t = g::rds16(counter_at);
+      const u32 prod = g::rd32(speed_at) * u32(t);
+      const s32 step = s32(prod) / 120;
+      g::wr32(position_at, g::rd32(position_at) + u32(step));
+      g::charge(16);
+      const u16 next = u16(g::rd16(counter_at) + 1);
+      g::wr16(counter_at, next);
+      g::charge(5);
+      if (s16(next) < 121) break;
+      g::wr16(state_at, 2);
+      set_changed(b);
+      g::charge(5);
+      break;
+    }
+    case 2: {  // cruise until 15 frames' travel from the target
+      g::pc(0x8010E218u);
+      const u32 speed = g::rd32(speed_at);
+      const u32 position = g::rd32(position_at) + speed;
+      g::wr32(position_at, position);
+      const u32 near = g::rd32(target_at) - (speed * 16u - speed);
+      g::charge(10);
+      if (s32(position) < s32(near)) break;
+      g::wr16(counter_at, 0);
+      g::wr16(state_at, 3);
+      set_changed(b);
+      g::charge(6);
+      break;
+    }
+    case 3: {  // ease-in: the speed approaches a 64th of the distance left
+      g::pc(0x8010E25Cu);
+      const u32 target = g::rd32(target_at);
+      const s32 d = s32(target - g::rd32(position_at));
+      const s32 speed = g::rds32(speed_at);
+      const u32 new_speed = u32(speed) + u32(d / 64 - speed / 4);
+      g::wr32(speed_at, new_speed);
+      const u32 position = g::rd32(position_at) + new_speed;
+      g::wr32(position_at, position);
+      g::charge(20);
+      if (s32(position) < s32(g::rd32(target_at))) break;
+      g::wr32(position_at, g::rd32(target_at));
+      g::wr16(state_at, 4);
+      set_changed(b);
+      g::wr8(start_at, 2);
+      g::charge(9);
+      break;
+    }
+    default:  // arrived: held on the target
+      g::pc(0x8010E2C8u);
+      g::wr32(position_at, g::rd32(target_at));
+      g::charge(3);
+      break;
+  }
+  g::pc(0x8010E2D8u);
+  g::charge(2);
+  g::ret();
+}
+
+// Per-frame handler of a track mover (a0 = record).
+GUEST_ROUTINE(8010E2E4, 8010E534) {
+  gx::frame fr(40, 36);
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0);
+  const u32 blk = rec + REC_BLOCK;
+  g::pc(0x8010E2F0u);
+  g::charge(5);
+
+  if (g::rds16(kPauseFlag) == 0) {
+    g::pc(0x8010E300u);
+    g::charge(5);
+    if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+      if (!call4(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
+    }
+    g::pc(0x8010E320u);
+    g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
+    g::wr16(rec + REC_SKIP, 0);
+    g::charge(7);
+    if (g::rd32(blk) & OBJ_ENDED) {
+      g::pc(0x8010E344u);
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+      g::wr32(kMoverPosition, g::rd32(rec + MOVER_TARGET) & 0x00FFFFFFu);
+      g::charge(9);
+      g::pc(0x8010E520u);
+      g::charge(4);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+
+  g::pc(0x8010E36Cu);
+  g::charge(3);
+  if ((g::rd32(blk) & OBJ_LINKED) == 0) {
+    g::r(g::A0, blk);
+    g::charge(1);
+    if (!g::call(kMotionStep, 0x8010E378u)) return;
+    g::pc(0x8010E380u);
+    g::wr32(kMoverPosition, g::rd32(rec + MOVER_POSITION) & 0x00FFFFFFu);
+    g::charge(5);
+  } else {
+    // Linked: the position as the other cabinet will have it by now.
+    if (!g::call(kLinkFrame, 0x8010E398u)) return;
+    g::pc(0x8010E3A0u);
+    const u32 frames = g::r(g::V0);
+    const u32 ahead = frames * g::rd32(rec + MOVER_SPEED);
+    g::wr32(kMoverPosition, (g::rd32(rec + MOVER_POSITION) & 0x00FFFFFFu) + ahead);
+    g::charge(10);
+  }
+
+  // Every sound of the mover is requested at the view origin.
+  g::pc(0x8010E3C8u);
+  const u32 at = sp + 16;
+  for (u32 i = 0; i < 3; ++i) g::wr32(at + 4 * i, g::rd32(kViewOrigin + 4 * i));
+  g::charge(9);
+
+  const auto state = [rec]() { return g::rd16(rec + MOVER_STATE); };
+  g::pc(0x8010E3ECu);
+  g::charge(3);
+  if (g::rd32(blk) & OBJ_CHANGED) {
+    g::pc(0x8010E3F8u);
+    g::charge(3);
+    if (state() == 1) {
+      if (!call4(kViewCallback, 0x8010E408u, kViewJolt, 30)) return;
+    }
+    g::pc(0x8010E410u);
+    g::charge(3);
+    if (state() == 4) {
+      if (!call4(kViewCallback, 0x8010E420u, kViewJolt, 20)) return;
+      g::pc(0x8010E428u);
+      g::charge(4);
+      if (sound_on()) {
+        if (!request_sound(0xFB, 0x8010E43Cu, at)) return;
+      }
+    }
+  } else {
+    g::pc(0x8010E460u);
+    g::charge(3);
+    if (state() == 2) {
+      g::charge(3);
+      if ((g::rd32(kFrameCounter) & 0x1Fu) == 0) {
+        if (!call4(kViewCallback, 0x8010E47Cu, kViewSway, 60)) return;
+      }
+    }
+    g::pc(0x8010E484u);
+    g::charge(3);
+    if (state() == 1) {
+      g::charge(4);
+      if (sound_on()) {
+        if (!request_sound(0xFA, 0x8010E4A0u, at)) return;
+      }
+    }
+    g::pc(0x8010E4C4u);
+    g::charge(4);
+    const u32 s = state();
+    if (s == 2 || s == 3) {
+      g::charge(4);
+      if (sound_on()) {
+        if (!request_sound(0x112, 0x8010E4E4u, at)) return;
+      }
+    }
+  }
+
+  g::pc(0x8010E508u);
+  g::wr32(blk, g::rd32(blk) & ~OBJ_CHANGED);
+  g::charge(4);
+  g::pc(0x8010E520u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Set-up of a track mover (a0 = record): waiting state, its handler, and a
+// first run of the handler.
+GUEST_ROUTINE(8010E538, 8010E560) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8010E540u);
+  g::wr16(rec + MOVER_STATE, 0);
+  g::wr32(rec + REC_HANDLER, kMoverHandler);
+  g::charge(4);
+  if (!g::call(kMoverHandler, 0x8010E550u)) return;
+  g::pc(0x8010E558u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Per-frame handler of a link-smoothed object (a0 = record).
+GUEST_ROUTINE(8010E744, 8010E848) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  const u32 pos = rec + SMOOTH_POSITION;
+  const u32 prev = rec + SMOOTH_PREVIOUS;
+  g::pc(0x8010E750u);
+  g::charge(5);
+  if ((g::rd32(rec + REC_BLOCK) & OBJ_LINKED) == 0) {
+    g::pc(0x8010E760u);
+    for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, 0);
+    g::charge(4);
+  } else {
+    if (!g::call(kLinkInLimit, 0x8010E770u)) return;
+    g::pc(0x8010E778u);
+    g::charge(2);
+    if (g::r(g::V0) == 0) {
+      g::pc(0x8010E780u);
+      for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
+      g::charge(8);
+    } else {
+      g::pc(0x8010E7A8u);
+      g::charge(6);
+      if (g::rd32(prev) == 0 && g::rd32(prev + 4) == 0 && g::rd32(prev + 8) == 0) {
+        for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
+        g::charge(7);
+      }
+      g::pc(0x8010E7E0u);
+      for (u32 j = 0; j < 3; ++j) {
+        const s32 mean = s32(g::rd32(pos + 4 * j) + g::rd32(prev + 4 * j)) / 2;
+        g::wr32(pos + 4 * j, u32(mean));
+        g::wr32(prev + 4 * j, u32(mean));
+        g::charge(9);
+      }
+    }
+  }
+  g::pc(0x8010E834u);
+  g::r(g::A0, rec);
+  g::charge(1);
+  if (!g::call(kCommonObject, 0x8010E834u)) return;
+  g::pc(0x8010E83Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
