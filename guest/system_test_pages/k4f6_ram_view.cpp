@@ -1,0 +1,140 @@
+// The K4F6 RAM view of the device-test page: sixteen lines of two 32-bit
+// values read through the K4F6 register block from an 8-digit start address,
+// which the operator edits digit by digit under a blinking cursor.
+#include "guest/system_test_pages/system_test_pages.h"
+
+using namespace system_test_pages;
+
+namespace {
+
+// The four reads of a line: register, column offset, the print call's site.
+struct half_read {
+  u32 reg;
+  s32 col;
+  u32 site;
+};
+constexpr half_read kHalves[] = {
+    {kK4f6High, 9, 0x80112854u}, {kK4f6Low, 13, 0x8011286Cu}, {kK4f6High, 19, 0x80112884u}, {kK4f6Low, 23, 0x8011289Cu}};
+
+}  // namespace
+
+// Set-up: clears the text layer, step 15, address and cursor 0.
+GUEST_ROUTINE(801125C8, 80112600) {
+  gx::frame fr(24, 16);
+  if (!clear_text(0x801125D0u)) return;
+  g::pc(0x801125D8u);
+  g::wr32(kStep, STEP_RAM_VIEW);
+  g::wr32(kViewAddress, 0);
+  g::wr32(kViewCursor, 0);
+  g::r(g::V0, 0);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Run (step 15): the return path, or the cursor moved within 0-7, the
+// address raised or lowered by the cursor digit's step, and the view drawn
+// at column 10, row 10.
+GUEST_ROUTINE(80112604, 80112750) {
+  gx::frame fr(24, 16);
+  bool leave = false;
+  if (!leave_test(0x8011260Cu, &leave)) return;
+  if (leave) {
+    if (!back_to_device_menu(0x8011261Cu, 0x8011262Cu)) return;
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80112640u);
+  u32 b = g::rd32(kNew1);
+  g::charge(3);
+  if (b & 0x2u) {
+    g::pc(0x8011264Cu);
+    const s32 c = g::rds32(kViewCursor) - 1;
+    g::wr32(kViewCursor, u32(c > 0 ? c : 0));
+    g::charge(7);
+  }
+  g::pc(0x80112668u);
+  g::charge(3);
+  if (b & 0x1u) {
+    g::pc(0x80112674u);
+    const s32 c = g::rds32(kViewCursor) + 1;
+    g::wr32(kViewCursor, u32(c < 8 ? c : 7));
+    g::charge(7);
+  }
+  g::pc(0x80112690u);
+  b = g::rd32(kNew1);
+  g::charge(3);
+  if (b & 0x80u) {
+    g::pc(0x8011269Cu);
+    const u32 step = g::rd32(kAddressSteps + 4u * u32(g::rds32(kViewCursor)));
+    g::wr32(kViewAddress, g::rd32(kViewAddress) + step);
+    g::charge(9);
+  }
+  g::pc(0x801126C8u);
+  g::charge(2);
+  if (b & 0x40u) {
+    g::pc(0x801126D0u);
+    const u32 step = g::rd32(kAddressSteps + 4u * u32(g::rds32(kViewCursor)));
+    g::wr32(kViewAddress, g::rd32(kViewAddress) - step);
+    g::charge(9);
+  }
+  g::pc(0x80112700u);
+  if (!call4(kRamView, 0x80112730u, 10, 10, g::rd32(kViewAddress), g::rd32(kViewCursor), 8)) return;
+  g::pc(0x80112738u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// View: a0 = column c, a1 = row r, a2 = start address A, a3 = cursor p.
+// K3P7 registers 0 and 1 set through the PIO port, the flag set, A's low
+// halfword into the shift register (as the register read forms it), then 16
+// lines: the address A + 2k and the pair of halves read twice. The cursor
+// mark blinks over digit p, 4 frames on and 4 off; a flag read ends it.
+GUEST_ROUTINE(801127CC, 80112930) {
+  const s32 c = g::rs(g::A0), r = g::rs(g::A1);
+  const u32 a = g::r(g::A2);
+  const s32 p = g::rs(g::A3);
+  gx::frame fr(40, 36);
+  g::charge(9);
+  g::pc(0x801127F0u);
+  gx::io_wr16(kK4f6Status, 0x4001);
+  g::pc(0x801127F8u);
+  gx::io_wr16(kK4f6Status, 0x2000);
+  g::pc(0x80112800u);
+  gx::io_wr16(kK4f6Status, 0x4101);
+  g::pc(0x80112808u);
+  gx::io_wr16(kK4f6Status, 0x0006);
+  g::pc(0x8011280Cu);
+  gx::io_wr16(kK4f6Flag, 0);
+  g::pc(0x80112814u);
+  gx::io_wr16(kK4f6Shift, (a << 8) & 0xFFFFu);
+  g::pc(0x8011281Cu);
+  gx::io_wr16(kK4f6Shift, a & 0xFFFFu);
+  g::charge(14);
+  for (s32 k = 0; k < 16; ++k) {
+    const u32 row = u32(r + k);
+    g::charge(2);
+    if (!call4(kPrintHex8, 0x80112838u, u32(c), row, 0, a + 2u * u32(k))) return;
+    for (const auto& h : kHalves) {
+      g::pc(h.site - 0x14);
+      const u32 v = gx::io_rd16(h.reg);
+      if (!call4(kPrintHex4, h.site, u32(c + h.col), row, 0, v)) return;
+    }
+    g::pc(0x801128A4u);
+    g::loop(3);
+  }
+  g::pc(0x801128B4u);
+  g::charge(4);
+  if (g::rd32(kTestTick) & 4u) {
+    if (!call4(kPrintString, 0x801128D0u, u32(c + p), u32(r), 0, kCursorMark)) return;
+  }
+  g::pc(0x801128D8u);
+  (void)gx::io_rd16(kK4f6Flag);  // clears the flag
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}

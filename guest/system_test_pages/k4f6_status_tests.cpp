@@ -1,0 +1,114 @@
+// Tests 0 and 1 of the device-test page: the K4F6 status register shown
+// every frame in hexadecimal and bit by bit against its expected value; and
+// the K4F6 flag set and awaited before a memory test is stepped frame by
+// frame.
+#include "guest/system_test_pages/system_test_pages.h"
+
+using namespace system_test_pages;
+
+namespace {
+
+// The bit lines of test 0: row and bit of the status.
+struct bit_line {
+  s32 row;
+  u32 bit;
+};
+constexpr bit_line kBitLines[] = {{5, 15}, {7, 10}, {9, 9},   {11, 8},  {13, 7},  {15, 6},
+                                  {17, 5}, {19, 4}, {21, 3}, {23, 2}, {25, 1}, {27, 0}};
+
+}  // namespace
+
+// Set-up of test 0: its screen, the flag cleared by a read, step 3.
+GUEST_ROUTINE(80111FD8, 80112018) {
+  gx::frame fr(24, 16);
+  if (!clear_text(0x80111FE0u)) return;
+  if (!print_records(0x80111FF0u, 15, kTest0Records)) return;
+  g::pc(0x80111FF8u);
+  (void)gx::io_rd16(kK4f6Flag);  // the read clears the flag
+  g::pc(0x80112000u);
+  g::wr32(kStep, STEP_TEST0);
+  g::r(g::V0, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Run of test 0: the status in hexadecimal in the match or mismatch
+// attribute, then twelve of its bits, each with the match or mismatch text.
+GUEST_ROUTINE(8011201C, 801122D4) {
+  gx::frame fr(32, 28);
+  bool leave = false;
+  if (!leave_test(0x80112024u, &leave)) return;
+  if (leave) {
+    if (!back_to_device_menu(0x80112034u, 0x80112044u)) return;
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80112060u);
+  const u32 s = gx::io_rd16(kK4f6Status);
+  const u32 i = s == kK4f6Expected ? 0 : 1;
+  g::charge(8);
+  if (!call4(kPrintHex4, 0x80112088u, 32, 3, g::rd32(kMatchAttrs + 4u * i), s)) return;
+  u32 at = 0x80112090u;
+  for (const bit_line& l : kBitLines) {
+    g::pc(at);
+    const u32 m = ((s >> l.bit) & 1u) == ((kK4f6Expected >> l.bit) & 1u) ? 0 : 1;
+    g::charge(9);
+    if (!call4(kPrintString, at + 0x24, 32, u32(l.row), g::rd32(kMatchAttrs + 4u * m), g::rd32(kMatchTexts + 4u * m)))
+      return;
+    at += 0x2C;
+  }
+  g::pc(0x801122C4u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Set-up of test 1: its screen, the flag set and awaited in the status
+// register (no time limit), step 5, then memory-test item 9 prepared for
+// stepping.
+GUEST_ROUTINE(801122D8, 80112344) {
+  gx::frame fr(24, 16);
+  if (!clear_text(0x801122E0u)) return;
+  if (!print_records(0x801122F0u, 2, kTest1Records)) return;
+  g::pc(0x801122F8u);
+  gx::io_wr16(kK4f6Flag, 0);  // sets the flag
+  g::pc(0x80112300u);
+  u32 s = gx::io_rd16(kK4f6Status);
+  g::pc(0x80112308u);
+  g::wr32(kStep, STEP_TEST1);
+  g::charge(6);
+  while ((s & 0x8000u) == 0) {
+    g::pc(0x80112318u);
+    s = gx::io_rd16(kK4f6Status);
+    g::loop(4);
+  }
+  if (!g::call(kMemTestItem9, 0x8011232Cu)) return;  // memory-test item 9, step by step
+  g::pc(0x80112334u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Run of test 1: one step of the memory test a frame until the return (which
+// leaves the memory test's state as it is).
+GUEST_ROUTINE(80112348, 801123A0) {
+  gx::frame fr(24, 16);
+  bool leave = false;
+  if (!leave_test(0x80112350u, &leave)) return;
+  if (leave) {
+    if (!back_to_device_menu(0x80112360u, 0x80112370u)) return;
+  } else {
+    g::charge(1);
+    if (!g::call(kMemTestStep, 0x80112388u)) return;  // inputs, then one memory-test step
+  }
+  g::pc(0x80112390u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,191 @@
+// The system layer's test pages as a page machine: the entry from the game's
+// test menu, the loop that runs one page handler a frame (keeping up the
+// sound CPU's per-frame exchange meanwhile), the test menu, and the starters
+// and runners of menu items 0 and 1.
+#include "guest/system_test_pages/system_test_pages.h"
+
+using namespace system_test_pages;
+
+namespace {
+
+// A counting loop that only passes guest time: 65,536 passes of nop, add,
+// compare, branch and the delay slot's nop.
+void busy_wait(u32 at) {
+  g::pc(at);
+  g::charge(1);
+  for (s32 i = 0; i < kBusyPasses; ++i) g::loop(kBusyPassCost);
+}
+
+// Reads the K2R8 line register until it reaches line 260.
+[[nodiscard]] bool wait_for_line(u32 site) {
+  for (;;) {
+    if (!g::call(kLineRead, site)) return false;
+    g::pc(site + 8);
+    g::charge(3);
+    if ((g::r(g::V0) & 0xFFFFu) >= kLineWaitEnd) return true;
+    g::loop(2);
+  }
+}
+
+// A runner of a menu item: the page's step routine; back to the test menu
+// when it answers non-zero.
+void run_page(u32 base, u32 step) {
+  gx::frame fr(24, 16);
+  if (!g::call(step, base + 0x08)) return;
+  g::pc(base + 0x10);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!back_to_test_menu(base + 0x18, base + 0x28)) return;
+  }
+  g::pc(base + 0x3C);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// A starter of a menu item: the page's set-up, then the runner's state.
+void start_page(u32 base, u32 setup, s32 next) {
+  gx::frame fr(24, 16);
+  if (!g::call(setup, base + 0x08)) return;
+  g::pc(base + 0x10);
+  g::wr32(kPageState, u32(next));
+  g::r(g::V0, 0);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Entry: K5M1 and palette, text layer, input ports, frame counter 0, then the
+// test menu.
+GUEST_ROUTINE(80111130, 8011116C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK5m1Setup, 0x80111138u)) return;     // K5M1 registers and palette planes
+  if (!g::call(kTextStartup, 0x80111140u)) return;   // text-layer start-up
+  if (!g::call(kInputProbe, 0x80111148u)) return;    // serial input ports' probe
+  g::pc(0x80111150u);
+  g::wr32(kTestTick, 0);
+  g::charge(2);
+  if (!g::call(kMenuStart, 0x80111158u)) return;
+  g::pc(0x80111160u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Loop: one page handler a frame, taken from the state word through the
+// handler table, until a handler answers non-zero; v0 = 1.
+GUEST_ROUTINE(80111170, 801112C0) {
+  gx::frame fr(24, 16);
+  busy_wait(0x8011117Cu);
+  if (!g::call(kFrameEnd, 0x80111194u)) return;      // K3P7 frame end
+  if (!wait_for_line(0x8011119Cu)) return;
+  if (!g::call(kK8w2Control, 0x801111B0u)) return;   // K8W2 control
+  for (;;) {
+    g::pc(0x801111B8u);
+    g::wr32(kTestTick, g::rd32(kTestTick) + 1);
+    g::charge(4);
+    if (!g::call(kVblankEndWait, 0x801111C8u)) return;  // wait for the end of vertical blank
+    if (!g::call(kInputRead, 0x801111D0u)) return;      // both players' inputs
+    // The per-frame exchange with the sound CPU.
+    g::pc(0x801111D8u);
+    const u16 status = g::rd16(kSoundStatus);
+    g::charge(6);
+    g::pc(0x801111ECu);
+    gx::io_wr16(kSoundControl, (status & 0x40) != 0 ? 3 : 1);
+    g::pc(0x801111F4u);
+    const s32 state = g::rds32(kPageState);
+    g::pc(0x80111200u);
+    g::wr16(kSoundFrameWord, u16(kSoundFrameCode));
+    g::charge(6);
+    const u32 handler = g::rd32(kPageTable + 4u * u32(state));
+    g::charge(4);
+    g::pc(0x80111214u);
+    if (!g::call_ptr(handler)) return;
+    g::pc(0x8011121Cu);
+    g::charge(2);
+    if (g::r(g::V0) != 0) break;
+    g::loop(2);
+  }
+  if (!g::call(kVblankEndWait, 0x80111228u)) return;
+  if (!g::call(kFrameStart, 0x80111230u)) return;    // K3P7 frame start
+  busy_wait(0x80111238u);
+  g::pc(0x801112B0u);
+  g::r(g::V0, 1);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Menu start: clear the text layer, the title, state 1.
+GUEST_ROUTINE(80111378, 801113B0) {
+  gx::frame fr(24, 16);
+  if (!back_to_test_menu(0x80111380u, 0x80111390u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Test menu (state 1): moves the cursor over the four items, chooses one
+// (its starter's state 2 x item + 2) or draws the menu, runs the chip frame,
+// and answers the leave test.
+GUEST_ROUTINE(801113B4, 801114E8) {
+  gx::frame fr(24, 16);
+  g::pc(0x801113BCu);
+  const u32 fresh = g::rd32(kNew1);
+  g::charge(4);
+  if (fresh & KEY_NEXT) {
+    g::pc(0x801113CCu);
+    const s32 c = g::rds32(kMenuCursor) + 1;
+    g::wr32(kMenuCursor, u32(c < kMenuItems ? c : 0));
+    g::charge(7);
+  } else if (fresh & KEY_PREVIOUS) {
+    g::pc(0x801113ECu);
+    const s32 c = g::rds32(kMenuCursor) - 1;
+    g::wr32(kMenuCursor, u32(c));
+    g::charge(6);
+    if (c < 0) {
+      g::pc(0x80111400u);
+      g::wr32(kMenuCursor, u32(kMenuItems - 1));
+      g::charge(2);
+    }
+  }
+  g::pc(0x80111408u);
+  const bool chosen = choose_pressed();
+  g::charge(8);
+  if (chosen) {
+    g::pc(0x80111428u);
+    g::wr32(kPageState, u32(2 * g::rds32(kMenuCursor) + 2));
+    g::charge(5);
+  } else {
+    g::pc(0x8011142Cu);
+    if (!call4(kPrintRecordsBlink, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT,
+               kMenuRecords))
+      return;
+  }
+  if (!g::call(kFrameStart, 0x80111450u)) return;
+  if (!g::call(kFrameEnd, 0x80111458u)) return;
+  if (!wait_for_line(0x80111460u)) return;
+  if (!g::call(kK8w2Control, 0x80111478u)) return;
+  g::pc(0x80111480u);
+  g::r(g::V0, leave_pressed() ? 1 : 0);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// State 2: set-up of the device-test page, then its runner.
+GUEST_ROUTINE(801114EC, 80111514) { start_page(0x801114ECu, kDevicePageSetup, 3); }
+
+// State 3: the device-test page's step dispatcher.
+GUEST_ROUTINE(80111518, 80111564) { run_page(0x80111518u, kDeviceStep); }
+
+// State 4: start of the palette pattern pages, then their runner.
+GUEST_ROUTINE(80111568, 80111590) { start_page(0x80111568u, kPatternStart, 5); }
+
+// State 5: a step of the palette pattern pages.
+GUEST_ROUTINE(80111594, 801115E0) { run_page(0x80111594u, kPatternStep); }

@@ -1,0 +1,207 @@
+// The sum-check pages of the system layer's test menu: one adds up the bytes
+// of the memory behind the K4F6 register block item by item, the other the
+// bytes of the two data ROMs, 4,096 addresses a frame, with the message line
+// as a progress marker and a coloured verdict for every finished item.
+#include "guest/system_test_pages/system_test_pages.h"
+
+using namespace system_test_pages;
+
+namespace {
+
+// What tells the two pages apart.
+struct sum_page {
+  u32 count;      // s32 word: items of the page
+  u32 table;      // word: address of the expected {low, high} halfword pairs
+  u32 item;       // s32 word: item in progress
+  u32 position;   // s32 word
+  u32 sums_low;   // u16 per item
+  u32 sums_high;  // u16 per item
+  u32 records;    // the page's text records
+  s32 first_row;  // row of item 0's low sum
+  s32 next_state;
+};
+
+constexpr sum_page kK4f6Page{kK4f6SumCount, kK4f6SumTable, kK4f6SumItem, kK4f6SumPosition, kK4f6SumsLow,
+                             kK4f6SumsHigh, kK4f6SumRecords, 8, 7};
+constexpr sum_page kRomPage{kRomSumCount, kRomSumTable, kRomSumItem, kRomSumPosition, kRomSumsLow,
+                            kRomSumsHigh, kRomSumRecords, 12, 9};
+
+// Starter of a sum page (both have the same code at their own addresses):
+// position, item and sums to 0, the page's records, the expected sums in
+// column 17, the message line with its band on row 25, then the step's state.
+void start_sum_page(u32 base, const sum_page& p) {
+  gx::frame fr(32, 28);
+  g::pc(base + 0x0C);
+  const s32 n = g::rds32(p.count);
+  g::wr32(p.item, 0);
+  g::wr32(p.position, 0);
+  g::charge(8);
+  g::pc(base + 0x28);
+  for (s32 i = 0; i < n; ++i) {
+    g::wr16(p.sums_low + 2u * u32(i), 0);
+    g::wr16(p.sums_high + 2u * u32(i), 0);
+    g::loop(6);
+  }
+  if (!clear_text(base + 0x48)) return;
+  if (!print_records(base + 0x58, 2 * n + 2, p.records)) return;
+  g::pc(base + 0x60);
+  g::charge(2);
+  for (s32 i = 0; i < g::rds32(p.count); ++i) {
+    g::pc(base + 0x68);
+    const s32 row = p.first_row + 4 * i;
+    g::charge(4);
+    if (!print_hex4(base + 0x80, 17, row, 0, g::rd16(g::rd32(p.table) + 4u * u32(i)))) return;
+    g::pc(base + 0x88);
+    g::charge(4);
+    if (!print_hex4(base + 0xA0, 17, row + 2, 0, g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u))) return;
+    g::pc(base + 0xA8);
+    g::loop(6);
+  }
+  if (!g::call(kMsgShow, base + 0xC0)) return;
+  if (!call4(kMsgPlace, base + 0xD4, 4, 25, ATTR_MESSAGE, 0, 3)) return;
+  if (!call4(kMsgSelect, base + 0xDC, 0, 0, 0, 0, 1)) return;  // the idle sequence
+  if (!call4(kMsgBand, base + 0xF0, 4, 25, 0x20, 0)) return;   // 32 pieces rightwards
+  g::pc(base + 0xF8);
+  g::wr32(kPageState, u32(p.next_state));
+  g::r(g::V0, 0);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// The verdict of every finished item: each sum in column 23 and the pass or
+// fail text in column 28, in the pass or fail attribute.
+[[nodiscard]] bool show_results(u32 at, const sum_page& p) {
+  g::pc(at);
+  g::charge(2);
+  for (s32 i = 0; i < g::rds32(p.item); ++i) {
+    for (u32 half = 0; half < 2; ++half) {
+      const u32 at_half = at + 0x08 + 0x48 * half;
+      g::pc(at_half);
+      const s32 row = p.first_row + 4 * i + 2 * s32(half);
+      const u16 s = g::rd16((half ? p.sums_high : p.sums_low) + 2u * u32(i));
+      const bool ok = s == g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u * half);
+      const u32 attr = ok ? ATTR_PASS : ATTR_FAIL;
+      g::charge(12);
+      if (!print_hex4(at_half + 0x28, 23, row, attr, s)) return false;
+      g::pc(at_half + 0x30);
+      g::charge(2);
+      if (!print_string(at_half + 0x40, 28, row, attr, ok ? kSumPassText : kSumFailText)) return false;
+    }
+    g::pc(at + 0x98);
+    g::loop(3);
+  }
+  return true;
+}
+
+// The end of both steps: place the marker, show the verdicts, the leave test.
+[[nodiscard]] bool finish_step(u32 at, const sum_page& p, s32 progress) {
+  if (!call4(kMsgPlace, at, u32(progress + 4), 25, ATTR_MESSAGE, 0, 3)) return false;
+  if (!show_results(at + 0x08, p)) return false;
+  g::pc(at + 0xA8);
+  g::charge(8);
+  if (leave_pressed()) {
+    if (!back_to_test_menu(at + 0xC8, at + 0xD8)) return false;
+  }
+  g::pc(at + 0xE8);
+  g::r(g::V0, 0);
+  return true;
+}
+
+}  // namespace
+
+// Starter of the K4F6 sum page (state 6).
+GUEST_ROUTINE(801115E4, 8011174C) { start_sum_page(0x801115E4u, kK4f6Page); }
+
+// Step of the K4F6 sum page (state 7): 4,096 addresses of the current item,
+// each a 32-bit word read as two halves through the shift register.
+GUEST_ROUTINE(80111750, 80111A50) {
+  gx::frame fr(40, 36);
+  g::pc(0x8011175Cu);
+  const u32 item = u32(g::rds32(kK4f6SumPosition) >> 21) & 3u;
+  g::wr32(kK4f6SumItem, item);
+  g::charge(8);
+  if (s32(item) < g::rds32(kK4f6SumCount)) {
+    if (!g::call(kK4f6Ack, 0x80111778u)) return;   // K4F6 acknowledge
+    if (!g::call(kPioSetup, 0x80111780u)) return;  // K3P7 register set-up
+    g::pc(0x80111788u);
+    gx::io_wr16(kK4f6Flag, 0);
+    g::charge(3);
+    const u32 high = kK4f6SumsHigh + 2u * item, low = kK4f6SumsLow + 2u * item;
+    for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
+      g::pc(0x80111798u);
+      const s32 p = g::rds32(kK4f6SumPosition);
+      gx::io_wr16(kK4f6Shift, u32(p >> 16));
+      g::pc(0x801117A4u);
+      gx::io_wr16(kK4f6Shift, u32(p));
+      g::pc(0x801117ACu);
+      const u16 hi = gx::io_rd16(kK4f6High);
+      g::wr32(kK4f6SumPosition, u32(p + 1));
+      g::wr16(high, u16(g::rd16(high) + (hi >> 8) + (hi & 0xFFu)));
+      g::pc(0x801117D4u);
+      const u16 lo = gx::io_rd16(kK4f6Low);
+      g::wr16(low, u16(g::rd16(low) + (lo >> 8) + (lo & 0xFFu)));
+      g::loop(30);
+    }
+    if (!g::call(kK4f6Ack, 0x80111814u)) return;
+  } else {
+    if (!g::call(kMsgHide, 0x80111824u)) return;
+  }
+  if (!g::call(kMsgStep, 0x8011182Cu)) return;
+  // Progress: the position over count x 65536, 0 to 32 along the band.
+  g::pc(0x80111834u);
+  const u32 divisor = g::rd32(kK4f6SumCount) << 16;
+  g::pc(0x80111840u);
+  g::div(g::rd32(kK4f6SumPosition), divisor);
+  g::charge(36 + 6);
+  if (divisor == 0) {
+    g::pc(0x80111848u);
+    gx::brk(7);  // the compiler's check after a division by zero
+  }
+  const s32 q = s32(g::lo());
+  if (!finish_step(0x80111860u, kK4f6Page, q)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Starter of the data-ROM sum page (state 8).
+GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
+
+// Step of the data-ROM sum page (state 9): 4,096 halfwords of the current
+// data ROM. The position is raised before the address is formed, so ROM 0 is
+// read from offset 2 on and its offset 0 last, through the mirror 16 MB up;
+// ROM 1 likewise.
+GUEST_ROUTINE(80111BC0, 80111EAC) {
+  gx::frame fr(40, 36);
+  g::pc(0x80111BCCu);
+  const u32 item = u32(g::rds32(kRomSumPosition) >> 23) & 3u;
+  g::wr32(kRomSumItem, item);
+  g::charge(8);
+  if (s32(item) < g::rds32(kRomSumCount)) {
+    const u32 high = kRomSumsHigh + 2u * item, low = kRomSumsLow + 2u * item;
+    for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
+      g::pc(0x80111BF0u);
+      const u32 p = g::rd32(kRomSumPosition) + 1;
+      g::wr32(kRomSumPosition, p);
+      const u32 addr = item == 0 ? kDataRom0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
+      g::pc(0x80111C10u);
+      const u16 x = g::rd16(addr);
+      g::wr16(high, u16(g::rd16(high) + (x >> 8)));
+      g::wr16(low, u16(g::rd16(low) + (x & 0xFFu)));
+      g::loop(22);
+    }
+  } else {
+    if (!g::call(kMsgHide, 0x80111C5Cu)) return;
+  }
+  if (!g::call(kMsgStep, 0x80111C64u)) return;
+  // Progress: the position over 2^18 (one ROM) or 2^19, 0 to 32.
+  g::pc(0x80111C6Cu);
+  const s32 pos = g::rds32(kRomSumPosition);
+  const s32 q = g::rds32(kRomSumCount) == 1 ? pos / (1 << 18) : pos / (1 << 19);
+  g::charge(10);
+  if (!finish_step(0x80111CA0u, kRomPage, q)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
