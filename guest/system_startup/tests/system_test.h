@@ -2,6 +2,7 @@
 // the fifth argument word of every call, readers of the recorded prints, and
 // a player-1 input read whose n-th call reports a press.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -69,13 +70,15 @@ class SystemTest : public GuestRoutineTest {
     return n;
   }
 
-  // The input read: its n-th call leaves a press in the player-1 word (0 =
-  // never); every other call leaves the word 0.
-  void press_at(int nth) {
+  // The input read: its calls numbered in `presses` (from 1) leave a press
+  // in the player-1 word, every other call leaves the word 0.
+  void press_on(std::vector<int> presses) {
     auto reads = std::make_shared<int>(0);
-    stub(system_startup::kReadInputs, [this, reads, nth](u32) {
+    stub(system_startup::kReadInputs, [this, reads, presses](u32) {
       ++*reads;
-      poke32(system_startup::kP1Pressed, *reads == nth ? 0x10u : 0u);
+      const bool pressed = std::find(presses.begin(), presses.end(), *reads) != presses.end();
+      poke32(system_startup::kP1Pressed, pressed ? 0x10u : 0u);
     });
   }
+  void press_at(int nth) { press_on({nth}); }
 };
