@@ -1,0 +1,124 @@
+// The data-ROM check screen of the power-on sequence: the first data ROM is
+// summed in ten chunks two or three times, the message line moving along a
+// progress line, and the screen reports whether the reads agreed. It checks
+// that the ROM reads back the same, not what it holds.
+#include "guest/system_startup/system_startup.h"
+
+using namespace system_startup;
+
+namespace {
+
+constexpr u32 kTitle = 0x801DE048u;
+constexpr u32 kFirstLabel = 0x801DE068u;
+constexpr u32 kSecondLabel = 0x801DE070u;
+constexpr u32 kThirdLabel = 0x801DE078u;
+constexpr u32 kFail = 0x801DE080u;
+constexpr u32 kPass = 0x801DE084u;
+constexpr u32 kPrompt = 0x801DE088u;
+
+constexpr u32 kBankSize = 0x01000000u;
+constexpr u32 kChunks = 10;
+constexpr u32 kChunkBytes = kBankSize / kChunks;        // 0x199999
+constexpr u32 kChunkStride = (kBankSize / 20) * 2;      // 0x199998
+constexpr s32 kTitleRow = 10, kDetailRow = 11;
+
+// One pass over the ten chunks: each chunk's 16-bit sum handed to `add`,
+// then the message place one column on. `site` is the pass's sum call.
+// False when an unwind passes.
+template <typename Add>
+bool sum_pass(u32 base, u32 site, Add add) {
+  for (u32 k = 0; k < kChunks; ++k) {
+    if (!call4(kChunkSum, site, base + k * kChunkStride, kChunkBytes)) return false;
+    g::pc(site + 8);
+    add(g::r(g::V0));
+    g::charge(3);
+    if (!call4(kMsgMove, site + 0x18, 1, 0)) return false;
+    g::loop(3);
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80110288, 80110698) {
+  gx::frame fr(56, 48);
+  g::pc(0x80110290u);
+  const u32 bank = 0, base = kDataRomBank0;
+  bool failed = false;
+  s32 passes = 0;
+  g::charge(8);
+
+  if (!print(0x801102C0u, 5, kTitleRow, 0, kTitle)) return;
+  if (!call5(kPrintHexN, 0x801102E0u, 26, u32(kTitleRow), 0, bank, 1)) return;  // the bank digit
+
+  if (!g::call(kMsgShow, 0x801102E8u)) return;
+  if (!call4(kMsgPlace, 0x801102F8u, 5, 27, 0x8000u)) return;
+  if (!call4(kMsgSelect, 0x80110300u, 0)) return;
+  if (!call4(kPieceLine, 0x80110318u, 5, 27, 30, 0)) return;  // the progress line
+
+  u32 first = 0;
+  if (!sum_pass(base, 0x80110340u, [&](u32 v) { first += v; })) return;
+  const u32 first_lo = first & 0xFFFFu;
+
+  g::pc(0x801103D0u);
+  passes = 1;
+  u16 second = 0;
+  g::charge(2);
+  if (!sum_pass(base, 0x801103F0u, [&](u32 v) { second = u16(second + v); })) return;
+  g::pc(0x80110440u);
+  g::charge(4);
+  u16 third = 0;
+  if (second != first_lo) {
+    failed = true;
+  } else {
+    g::pc(0x80110450u);
+    passes = 2;
+    g::charge(2);
+    if (!sum_pass(base, 0x80110470u, [&](u32 v) { third = u16(third + v); })) return;
+    g::pc(0x801104C0u);
+    g::charge(4);
+    if (third != first_lo) failed = true;
+  }
+
+  if (!failed) {
+    if (!print(0x801104E4u, 33, kTitleRow, 0x4000u, kPass)) return;
+  } else {
+    g::charge(2);
+    if (!print(0x80110508u, 9, kDetailRow, 0, kFirstLabel)) return;
+    if (!print_hex4(0x8011051Cu, 13, kDetailRow, 0, first_lo)) return;
+    if (!print(0x80110530u, 18, kDetailRow, 0, kSecondLabel)) return;
+    g::charge(3);
+    if (!print_hex4(0x8011055Cu, 22, kDetailRow, second == first_lo ? 0x4000u : 0x2000u, second)) return;
+    g::pc(0x80110564u);
+    g::charge(2);
+    if (passes == 2) {
+      if (!print(0x80110580u, 27, kDetailRow, 0, kThirdLabel)) return;
+      g::charge(3);
+      if (!print_hex4(0x801105ACu, 31, kDetailRow, third == first_lo ? 0x4000u : 0x2000u, third)) return;
+    }
+    if (!call4(kMsgSelect, 0x801105BCu, 1)) return;
+    if (!print(0x801105D4u, 33, kTitleRow, 0x2000u, kFail)) return;
+  }
+
+  g::pc(0x801105E0u);
+  g::charge(2);
+  if (failed) {
+    if (!print(0x801105FCu, 11, 29, 0, kPrompt)) return;
+    for (;;) {
+      if (!g::call(kReadInputs, 0x80110604u)) return;
+      g::pc(0x8011060Cu);
+      const u32 pressed = g::rd32(kP1Pressed);
+      g::charge(2);
+      if (pressed != 0) break;
+      g::loop(2);
+    }
+  } else {
+    if (!g::call(kMsgHide, 0x80110628u)) return;
+  }
+
+  if (!g::call(kClearText, 0x80110670u)) return;
+  g::pc(0x80110678u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

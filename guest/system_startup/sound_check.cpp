@@ -1,0 +1,134 @@
+// The sound check screen, first of the power-on check screens: one memory
+// test with the sound CPU held in reset, an animated opening page that waits
+// for a button or runs out, then the sound CPU's start and handshake with its
+// result; every result but success waits for a button.
+#include "guest/system_startup/system_startup.h"
+
+using namespace system_startup;
+
+namespace {
+
+constexpr u32 kOpeningTitle = 0x801DE09Cu;
+constexpr u32 kOpeningLeft = 0x801DE03Cu;
+constexpr u32 kOpeningRight = 0x801DE040u;
+constexpr u32 kOpeningFooter = 0x802BDD80u;
+constexpr u32 kCheckTitle = 0x801DE0B8u;
+constexpr u32 kReportLabel = 0x801DE0D4u;
+constexpr u32 kNoAnswer = 0x801DE0F0u;
+constexpr u32 kBadReport = 0x801DE128u;
+constexpr u32 kFail = 0x801DE080u;
+constexpr u32 kPass = 0x801DE084u;
+constexpr u32 kPrompt = 0x801DE088u;
+
+constexpr u32 kOpeningPolls = 0x2AAA9u;  // the page gives up after one poll more
+
+enum : s32 { kAnswered = -1, kNoAnswerInTime = 0, kReportBad = 2 };
+
+}  // namespace
+
+GUEST_ROUTINE(8011069C, 80110964) {
+  gx::frame fr(40, 32);
+  g::pc(0x801106A0u);
+  g::wr32(fr.sp() + 28, g::r(g::S0));
+  g::wr32(fr.sp() + 24, g::r(g::S1));
+  g::charge(3);
+  const auto restore = [&] {
+    g::r(g::S0, g::rd32(fr.sp() + 28));
+    g::r(g::S1, g::rd32(fr.sp() + 24));
+  };
+
+  if (!g::call(kSoundHold, 0x801106ACu)) return;    // sound CPU held in reset
+  if (!g::call(kMemoryItem8, 0x801106B4u)) return;  // memory-test item 8 and its companion
+  if (!g::call(kSoundRun, 0x801106BCu)) return;     // sound CPU started
+
+  g::pc(0x801106C4u);
+  g::wr32(kBannerFlag, 0);
+  g::charge(2);
+  if (!g::call(kClearText, 0x801106CCu)) return;
+
+  // Opening page.
+  if (!print(0x801106E4u, 7, 10, 0, kOpeningTitle)) return;
+  if (!print(0x801106FCu, 16, 19, 0, kOpeningLeft)) return;
+  if (!print(0x80110714u, 17, 19, 0x2000u, kOpeningRight)) return;
+  if (!print(0x8011072Cu, 25, 25, 0, kOpeningFooter)) return;
+
+  g::pc(0x80110730u);
+  g::r(g::S0, 0);  // polls
+  g::charge(1);
+  for (;;) {
+    if (!g::call(kReadInputs, 0x80110738u)) return;
+    g::pc(0x80110740u);
+    const u32 pressed = g::rd32(kP1Pressed);
+    g::charge(2);
+    if (pressed != 0) break;
+    g::pc(0x8011074Cu);
+    g::r(g::S0, g::r(g::S0) + 1);
+    g::charge(3);
+    if (!call5(kAnimFrame, 0x80110768u, 7, 10, 0x8000u, 1, u32(g::rds32(kTickCount) >> 2))) return;
+    g::charge(2);
+    if (!call5(kAnimFrame, 0x8011078Cu, 32, 10, 0x8400u, 2, u32(g::rds32(kTickCount) >> 2))) return;
+    g::pc(0x80110794u);
+    g::charge(2);
+    if (g::r(g::S0) > kOpeningPolls) break;
+    g::loop(2);
+  }
+
+  // Check page.
+  if (!g::call(kClearText, 0x801107A4u)) return;
+  if (!print(0x801107BCu, 6, 10, 0, kCheckTitle)) return;
+  if (!g::call(kMsgShow, 0x801107C4u)) return;
+  if (!call4(kMsgPlace, 0x801107D4u, 4, 27, 0x8000u)) return;
+  if (!call4(kMsgSelect, 0x801107DCu, 0)) return;
+  if (!call4(kPieceLine, 0x801107F4u, 4, 27, 32, 0)) return;  // the progress line
+  if (!g::call(kSoundStart, 0x801107FCu)) return;             // start and handshake
+  g::pc(0x80110804u);
+  g::r(g::S1, g::r(g::V0));
+  const s32 result = g::rs(g::S1);
+  g::charge(1);
+
+  if (!print(0x8011081Cu, 8, 12, 0, kReportLabel)) return;
+  g::pc(0x80110820u);
+  const u16 report = g::rd16(kSoundReportA);
+  g::charge(2);
+  if (!print_hex4(0x80110838u, 28, 12, 0, report)) return;
+
+  g::pc(0x80110840u);
+  g::charge(2);
+  if (result == kAnswered) {
+    if (!print(0x8011085Cu, 30, 14, 0x4000u, kPass)) return;
+    if (!g::call(kMsgHide, 0x80110864u)) return;
+  } else {
+    if (!print(0x80110880u, 30, 14, 0x2000u, kFail)) return;
+    g::pc(0x80110884u);
+    g::charge(2);
+    if (result == kNoAnswerInTime) {
+      if (!print(0x801108A0u, 7, 14, 0x2000u, kNoAnswer)) return;
+    } else if (result == kReportBad) {
+      g::charge(2);
+      if (!print(0x801108C4u, 3, 14, 0, kBadReport)) return;
+      g::pc(0x801108C8u);
+      const u32 high = g::rd16(kSoundReportB);
+      const u32 low = g::rd16(kSoundReportC);
+      g::charge(5);
+      if (!call5(kPrintHexN, 0x801108F0u, 28, 14, 0x2000u, (high << 16) + low, 8)) return;
+      if (!print(0x80110908u, 11, 29, 0, kPrompt)) return;
+    }
+    if (!call4(kMsgSelect, 0x80110914u, 1)) return;
+    for (;;) {
+      if (!g::call(kReadInputs, 0x8011091Cu)) return;
+      g::pc(0x80110924u);
+      const u32 pressed = g::rd32(kP1Pressed);
+      g::charge(2);
+      if (pressed != 0) break;
+      g::loop(2);
+    }
+  }
+
+  if (!g::call(kClearText, 0x80110934u)) return;
+  g::pc(0x8011093Cu);
+  g::wr32(kBannerFlag, 1);
+  restore();
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,163 @@
+// The system layer's power-on start-up: the board's chips put into a known
+// state, its timer started, then its check screens one after the other. With
+// it the two waits for a button and the small routines that chain screens.
+#include <initializer_list>
+
+#include "guest/system_startup/system_startup.h"
+
+using namespace system_startup;
+
+namespace {
+
+struct step {
+  u32 routine, site;
+};
+
+// Steps 4-11 of the start-up: display off, K5M1 and palette, text layer,
+// input ports, display off and on again, message line reset and hidden.
+constexpr step kDeviceSetup[] = {
+    {kK5m1Off, 0x80110034u},    {kK5m1Setup, 0x8011003Cu}, {kTextStartup, 0x80110044u},
+    {kProbeInputs, 0x8011004Cu}, {kK5m1Off, 0x80110054u},  {kK5m1On, 0x8011005Cu},
+    {kMsgReset, 0x80110064u},   {kMsgHide, 0x8011006Cu},   {kTimerStart, 0x80110074u},
+};
+
+// The check screens after the sound check when switch 2 is off.
+constexpr step kFullSequence[] = {
+    {kMemoryTestStep, 0x801100ACu},
+    {kSecondPassStep, 0x801100B4u},
+    {kDataRomCheck, 0x801100BCu},
+    {kHardwareCheckStep, 0x801100C4u},
+};
+
+}  // namespace
+
+// The start-up. Interrupts go off before the handler table is touched and on
+// again only once the timer handler stands in it.
+GUEST_ROUTINE(80110010, 801100E8) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kInterruptsOff, 0x80110018u)) return;
+  if (!g::call(kTimerInstall, 0x80110020u)) return;
+
+  g::pc(0x80110024u);
+  gx::io_wr32(kK3p7Reg3C, 1);
+  g::pc(0x8011002Cu);
+  gx::io_wr32(kK3p7Reg44, 0);
+  g::charge(6);
+
+  for (const step& s : kDeviceSetup)
+    if (!g::call(s.routine, s.site)) return;
+
+  // Text layer shown, its two other bits cleared.
+  g::pc(0x80110080u);
+  g::wr16(kK5m1Display, 4);
+  g::charge(3);
+
+  g::pc(0x80110088u);
+  const u16 dip = gx::io_rd16(kDipSwitches);
+  g::charge(4);
+  if (!(dip & kDipFullSequence)) {
+    if (!g::call(kSoundCheck, 0x80110098u)) return;  // the only screen with switch 2 on
+  } else {
+    if (!g::call(kSoundCheck, 0x801100A4u)) return;
+    for (const step& s : kFullSequence)
+      if (!g::call(s.routine, s.site)) return;
+  }
+
+  g::pc(0x801100D8u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Waits for a newly pressed player-1 input, giving up after 131,072 polls.
+GUEST_ROUTINE(80110178, 801101CC) {
+  gx::frame fr(24, 20);
+  g::pc(0x8011017Cu);
+  g::wr32(fr.sp() + 16, g::r(g::S0));
+  g::r(g::S0, 0);
+  g::charge(4);
+  for (;;) {
+    if (!g::call(kReadInputs, 0x8011018Cu)) return;
+    g::pc(0x80110194u);
+    const u32 pressed = g::rd32(kP1Pressed);
+    g::r(g::S0, g::r(g::S0) + 1);
+    g::charge(4);
+    if (pressed != 0) break;
+    g::pc(0x801101A4u);
+    if (g::r(g::S0) > 0x1FFFFu) break;
+    g::loop(4);
+  }
+  g::pc(0x801101B4u);
+  g::r(g::S0, g::rd32(fr.sp() + 16));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Waits without limit for a newly pressed player-1 input.
+GUEST_ROUTINE(801101D0, 801101FC) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  for (;;) {
+    if (!g::call(kReadInputs, 0x801101D8u)) return;
+    g::pc(0x801101E0u);
+    const u32 pressed = g::rd32(kP1Pressed);
+    g::charge(2);
+    if (pressed != 0) break;
+    g::loop(2);
+  }
+  g::pc(0x801101ECu);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The hardware-check screen as a step of the sequence.
+GUEST_ROUTINE(80110200, 8011021C) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kHardwareCheck, 0x80110208u)) return;
+  g::pc(0x80110210u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The memory-test screen (its error count unused), then the text page
+// cleared twice.
+GUEST_ROUTINE(80110220, 8011024C) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kMemoryTestScreen, 0x80110228u)) return;
+  if (!g::call(kClearText, 0x80110230u)) return;
+  if (!g::call(kClearText, 0x80110238u)) return;
+  g::pc(0x80110240u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The second pass over the memory-test items with the message line shown.
+GUEST_ROUTINE(80110250, 80110284) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kMsgShow, 0x80110258u)) return;
+  if (!g::call(kSecondItemPass, 0x80110260u)) return;
+  if (!g::call(kMsgHide, 0x80110268u)) return;
+  if (!g::call(kClearText, 0x80110270u)) return;
+  g::pc(0x80110278u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Message line reset: counters, flags and place 0, attribute 0x8000; the
+// last idle frame is kept.
+GUEST_ROUTINE(80110A60, 80110AA0) {
+  g::pc(0x80110A60u);
+  for (u32 a : {kMsgTick, kMsgShown, kMsgDrawn, kMsgNumber, kMsgColumn, kMsgRow}) g::wr32(a, 0);
+  g::wr32(kMsgAttribute, 0x8000u);
+  g::charge(12);
+  g::ret();
+}

@@ -1,0 +1,99 @@
+// The system layer's own timer interrupt, used while its check screens run at
+// power-on: interrupts off, the handler put into the interrupt table, the
+// processor timer started, and the handler that counts ticks, blinks the
+// lamps, prints the status line on row 1 and steps the message line.
+#include "guest/system_startup/system_startup.h"
+
+using namespace system_startup;
+
+// Busy delay, then interrupts off (only IE cleared; the mask bits stay).
+GUEST_ROUTINE(801100EC, 80110110) {
+  g::pc(0x801100ECu);
+  busy_delay();
+  g::pc(0x80110100u);
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & 0xFFFFFFFEu);
+  g::charge(4);
+  g::ret();
+}
+
+// Starts the processor timer with the system layer's period and unmasks it
+// (and only it of IM0-IM5 and IM7) with interrupts on.
+GUEST_ROUTINE(80110114, 80110174) {
+  g::pc(0x80110114u);
+  g::wr32(kStatusCopyDone, 0);
+  g::charge(2);
+  g::pc(0x8011011Cu);
+  gx::io_wr16(kVblankAck, 0);
+  g::charge(2);
+  g::pc(0x80110124u);
+  g::mtc0(C0_COUNT, 0);
+  g::charge(1);
+  busy_delay();
+  g::pc(0x80110140u);
+  g::mtc0(C0_STATUS, (g::mfc0(C0_STATUS) & kStatusKeep) | kStatusTimerOn);
+  g::charge(6);
+  g::pc(0x80110158u);
+  g::mtc0(C0_COMPARE, kTimerPeriod);
+  g::charge(3);
+  busy_delay();
+  g::charge(1);
+  g::ret();
+}
+
+// Empties the interrupt-handler table and enters the timer handler for IP7.
+GUEST_ROUTINE(80110968, 80110998) {
+  g::pc(0x80110968u);
+  g::charge(2);
+  for (u32 i = 0; i < kHandlerCount; ++i) {
+    g::wr32(kHandlerTable + 4 * i, 0);
+    g::loop(3);
+  }
+  g::pc(0x80110988u);
+  g::wr32(kTimerEntry, kTimerHandler);
+  g::charge(4);
+  g::ret();
+}
+
+// The timer interrupt: one tick of the free-running count, the next period
+// from now, the lamps inverted every 16th tick, the banner (while its flag is
+// exactly 1) and the tick count on row 1, then one step of the message line.
+GUEST_ROUTINE(8011099C, 80110A5C) {
+  gx::frame fr(24, 16);
+  g::pc(0x801109A4u);
+  const u32 tick = g::rd32(kTickCount) + 1;
+  g::wr32(kTickCount, tick);
+  g::charge(5);
+  g::pc(0x801109B4u);
+  g::mtc0(C0_COUNT, 0);
+  g::pc(0x801109BCu);
+  g::mtc0(C0_COMPARE, kTimerPeriod);
+  g::charge(5);
+
+  if ((tick & 0xFu) == 0) {
+    g::pc(0x801109CCu);
+    const u32 lamps = ~g::rd32(kLampWord);
+    g::wr32(kLampWord, lamps);
+    g::pc(0x801109D8u);
+    gx::io_wr16(kLamps, lamps & 0xFFFFu);
+    g::charge(7);
+  }
+  g::charge(2);
+
+  g::pc(0x801109E4u);
+  const u32 banner = g::rd32(kBannerFlag);
+  g::charge(3);
+  if (banner == 1) {
+    if (!print(0x80110A00u, 7, 1, 0, kBanner)) return;  // the banner string
+  }
+
+  g::pc(0x80110A0Cu);
+  g::charge(2);
+  if (!print_hex4(0x80110A24u, 34, 1, 0, g::rd32(kTickCount) & 0xFFFFu)) return;
+  if (!g::call(kMsgStep, 0x80110A2Cu)) return;  // one step of the message line
+
+  g::pc(0x80110A34u);
+  g::r(g::V0, 0);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
