@@ -27,7 +27,8 @@ class PageLoopTest : public SystemPageTest {
   void SetUp() override {
     SystemPageTest::SetUp();
     handler_saw.clear();
-    for (u32 k = 0; k < 10; ++k) poke32(kPageTable + 4 * k, 0x80111000u + 4 * k);  // no routines: traps
+    // Addresses past the end of the program: no routines, so they trap.
+    for (u32 k = 0; k < 10; ++k) poke32(kPageTable + 4 * k, 0x80200000u + 4 * k);
     poke32(kPageTable + 4, kMenu);
     poke32(kPageTable + 12, kDeviceRunner);
   }
@@ -107,7 +108,7 @@ TEST_F(PageLoopTest, OneHandlerAFrameAfterTheWaitsInputsAndSoundExchangeUntilOne
 TEST_F(PageLoopDeathTest, AHandlerWordThatNamesNoCodeStopsAtTheCoresTrap) {
   poke32(kPageState, 2);
   EXPECT_EXIT(run(kLoop), ::testing::ExitedWithCode(EXIT_CAME_BACK),
-              "\\[TRAP\\] .* -> 0x80111008: jump to an address that is no known instruction");
+              "\\[TRAP\\] .* -> 0x80200008: jump to an address that is no known instruction");
 }
 
 TEST_F(PageLoopTest, MenuMovesChoosesOrDrawsThenRunsTheChipFrameAndAnswersTheLeaveTest) {
