@@ -1,6 +1,7 @@
 // What hand-written guest routines use beyond the core's vocabulary
-// (core/guest.h): stack arguments, HI/LO writes, BREAK, and chip-register
-// accesses routed through one place so that tests can watch and script them.
+// (core/guest.h): stack arguments, calls with arguments, HI/LO writes, BREAK,
+// checked division, and chip-register accesses routed through one place so
+// that tests can watch and script them.
 //
 //   const s16 sel = gx::arg_s16(4);            // fifth argument, low halfword
 //   gx::io_wr16(0xA6820000, x + 860);           // a chip register
@@ -37,11 +38,65 @@ struct frame {
   }
 };
 
+// ---- calls with arguments -------------------------------------------------------------
+// A call with a0-a3 set, `moves` instructions charged for setting them; false
+// while an unwind passes (as g::call).
+[[nodiscard]] inline bool call_args(u32 routine, u32 site, int moves, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::r(g::A3, a3);
+  g::charge(moves);
+  return g::call(routine, site);
+}
+// The same with the four moves charged.
+[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  return call_args(routine, site, 4, a0, a1, a2, a3);
+}
+// And with a fifth argument, stored at sp + 16 of the caller's frame.
+[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
+  g::wr32(g::r(g::SP) + 16, a4);
+  g::charge(1);
+  return call4(routine, site, a0, a1, a2, a3);
+}
+
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
 inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
+
+// ---- checked division ------------------------------------------------------------------
+// DIVU / DIV at `at`, `charge` instructions (the divide's own cost and the code
+// up to the checks), then the checks the compiler puts after the divide:
+// BREAK 7 at at + 8 for a zero divisor and, for DIV where the routine has the
+// check, BREAK 6 at `overflow_at` for the one overflowing quotient
+// (0x80000000 / -1). HI and LO hold what the divide left; the result is LO.
+inline u32 divu_checked(u32 n, u32 d, u32 at, int charge) {
+  g::pc(at);
+  g::divu(n, d);
+  g::charge(charge);
+  const u32 q = g::lo();
+  if (d == 0) {
+    g::pc(at + 8);
+    brk(7);
+  }
+  return q;
+}
+inline s32 div_checked(u32 n, u32 d, u32 at, int charge, u32 overflow_at = 0) {
+  g::pc(at);
+  g::div(n, d);
+  g::charge(charge);
+  const u32 q = g::lo();
+  if (d == 0) {
+    g::pc(at + 8);
+    brk(7);
+  } else if (overflow_at && d == 0xFFFFFFFFu && n == 0x80000000u) {
+    g::pc(overflow_at);
+    brk(6);
+  }
+  return s32(q);
+}
 
 // ---- chip registers --------------------------------------------------------------------
 // Every access to a chip register or port (anything that is not RAM, ROM or a

@@ -261,18 +261,7 @@ void build(const builder& b) {
 
 s32 perspective(u32 v, u32 d, u32 at) {
   const u32 n = u32(kEyeDistance) * v;  // ((v * 32 - v) * 4 + v) * 16, wrapping
-  g::pc(at);
-  g::div(n, d);
-  g::charge(36 + 8);
-  const u32 q = g::lo();
-  if (d == 0) {
-    g::pc(at + 8);
-    gx::brk(7);
-  } else if (d == 0xFFFFFFFFu && n == 0x80000000u) {
-    g::pc(at + 24);
-    gx::brk(6);
-  }
-  return s32(q);
+  return gx::div_checked(n, d, at, 36 + 8, at + 24);
 }
 
 }  // namespace model_draw

@@ -176,13 +176,7 @@ GUEST_ROUTINE(80003108, 8000321C) {
   g::pc(0x80003108u);
   const s32 first = g::rs(g::A0), last = g::rs(g::A1);
   const u32 count = u32(last - first + 1);
-  g::pc(0x80003114u);
-  g::divu(g::r(g::A2), count);
-  g::charge(38);
-  if (count == 0) {
-    g::pc(0x8000311Cu);
-    gx::brk(7);  // the compiler's check after a division by zero
-  }
+  gx::divu_checked(g::r(g::A2), count, 0x80003114u, 38);
   s32 e = first + s32(g::hi());
   g::pc(0x80003140u);
   for (s32 c = first; c <= last; ++c) {

@@ -9,6 +9,9 @@
 
 namespace screens {
 
+using gx::call4;
+using gx::call5;
+
 // ---- text and display library routines ---------------------------------------------------
 constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page in the current mode's pattern
 constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = text mode
@@ -64,22 +67,6 @@ constexpr u32 kSceneModels = 0x80229EB0u;  // 16-byte entries
 constexpr u32 kPauseFlag = 0x802CED90u;    // s16: 1 = paused
 constexpr s32 kSceneEnd = 216;
 
-// ---- calls -------------------------------------------------------------------------------------
-// A call with a0-a3 set (the argument moves charged).
-[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::r(g::A3, a3);
-  g::charge(4);
-  return g::call(routine, site);
-}
-// The same with a fifth argument, stored at sp + 16 of the caller's frame.
-[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
-  g::wr32(g::r(g::SP) + 16, a4);
-  g::charge(1);
-  return call4(routine, site, a0, a1, a2, a3);
-}
 // A call without arguments.
 [[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
 

@@ -29,33 +29,9 @@ bool draw(u32 site, s32 model, u32 x, u32 y, s32 z) {
 }
 
 // Signed and unsigned divisions by a value of the record, with the checks
-// the compiler puts after them (break 7 for a zero divisor, break 6 for the
-// one signed overflow).
-s32 div_checked(s32 n, s32 d, u32 at) {
-  g::pc(at);
-  g::div(u32(n), u32(d));
-  g::charge(36 + 4);
-  const s32 q = s32(g::lo());
-  if (d == 0) {
-    g::pc(at + 8);
-    gx::brk(7);
-  } else if (d == -1 && u32(n) == 0x80000000u) {
-    g::pc(at + 0x1C);
-    gx::brk(6);
-  }
-  return q;
-}
-u32 divu_checked(u32 n, u32 d, u32 at) {
-  g::pc(at);
-  g::divu(n, d);
-  g::charge(36 + 2);
-  const u32 q = g::lo();
-  if (d == 0) {
-    g::pc(at + 8);
-    gx::brk(7);
-  }
-  return q;
-}
+// the compiler puts after them.
+s32 div_checked(s32 n, s32 d, u32 at) { return gx::div_checked(u32(n), u32(d), at, 36 + 4, at + 0x1C); }
+u32 divu_checked(u32 n, u32 d, u32 at) { return gx::divu_checked(n, d, at, 36 + 2); }
 
 enum class update { go_on, ended, unwound };
 

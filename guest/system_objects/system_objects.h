@@ -8,6 +8,9 @@
 
 namespace system_objects {
 
+using gx::call4;
+using gx::call5;
+
 // ---- the object pool --------------------------------------------------------------------------
 constexpr u32 kPool = 0x802F4DB0u;       // 400 records
 constexpr u32 kRecordSize = 696;
@@ -126,17 +129,6 @@ constexpr u32 kDrawModelAngles = 0x80005C30u;// (model, x, y, z), stack: angles 
 constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
 constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
 constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls
-
-// ---- helpers ----------------------------------------------------------------------------------------------
-// A call with a0-a3 set (the argument moves charged); false while an unwind passes.
-[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::r(g::A3, a3);
-  g::charge(4);
-  return g::call(routine, site);
-}
 
 // Steps every part handler starts with: root and parent from the part's two
 // indices, the part's flags merged with theirs (part_handlers.cpp).

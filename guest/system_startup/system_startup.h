@@ -7,6 +7,9 @@
 
 namespace system_startup {
 
+using gx::call4;
+using gx::call5;
+
 // ---- words of the start-up and the timer ---------------------------------------------------
 constexpr u32 kHandlerTable = 0x802D3060u;  // 9 handler addresses, entry 8 = IP7 (timer)
 constexpr u32 kHandlerCount = 9;
@@ -98,22 +101,6 @@ constexpr u32 kSoundRun = 0x80117470u;     // sound CPU started
 constexpr u32 kSoundHold = 0x80117484u;    // sound CPU held in reset
 constexpr u32 kHardwareCheck = 0x801191E0u;
 
-// ---- helpers ----------------------------------------------------------------------------------
-// A call with a0-a3 set (the argument moves charged).
-[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::r(g::A3, a3);
-  g::charge(4);
-  return g::call(routine, site);
-}
-// The same with a fifth argument, stored at sp + 16 of the caller's frame.
-[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
-  g::wr32(g::r(g::SP) + 16, a4);
-  g::charge(1);
-  return call4(routine, site, a0, a1, a2, a3);
-}
 // The system layer's string printer.
 [[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 attr, u32 text) {
   return call4(kPrintString, site, u32(col), u32(row), attr, text);

@@ -5,15 +5,6 @@
 
 namespace system_test_pages {
 
-bool call4(u32 target, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, int args) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::r(g::A3, a3);
-  g::charge(args);
-  return g::call(target, site);
-}
-
 bool clear_text(u32 site) { return g::call(kClearText, site); }
 
 bool print_records(u32 site, s32 count, u32 records) {

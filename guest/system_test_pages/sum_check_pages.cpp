@@ -151,14 +151,7 @@ GUEST_ROUTINE(80111750, 80111A50) {
   // Progress: the position over count x 65536, 0 to 32 along the band.
   g::pc(0x80111834u);
   const u32 divisor = g::rd32(kK4f6SumCount) << 16;
-  g::pc(0x80111840u);
-  g::div(g::rd32(kK4f6SumPosition), divisor);
-  g::charge(36 + 6);
-  if (divisor == 0) {
-    g::pc(0x80111848u);
-    gx::brk(7);  // the compiler's check after a division by zero
-  }
-  const s32 q = s32(g::lo());
+  const s32 q = gx::div_checked(g::rd32(kK4f6SumPosition), divisor, 0x80111840u, 36 + 6);
   if (!finish_step(0x80111860u, kK4f6Page, q)) return;
   g::charge(3);
   fr.pop();

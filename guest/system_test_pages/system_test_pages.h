@@ -176,7 +176,9 @@ constexpr u32 kK3p7Status5 = 0x80112FC4u;
 // ---- calls the pages share (false while an unwind passes) -------------------------------------------
 // A call with the four argument registers set; charged one instruction per
 // argument besides the call.
-[[nodiscard]] bool call4(u32 target, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0, int args = 4);
+[[nodiscard]] inline bool call4(u32 target, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0, int args = 4) {
+  return gx::call_args(target, site, args, a0, a1, a2, a3);
+}
 [[nodiscard]] bool clear_text(u32 site);
 [[nodiscard]] bool print_records(u32 site, s32 count, u32 records);
 [[nodiscard]] bool print_string(u32 site, s32 col, s32 row, u32 attr, u32 text);
