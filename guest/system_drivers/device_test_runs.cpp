@@ -1,0 +1,111 @@
+// Device-test page, tests 4 and 5: the run routine of the test-colour test,
+// which sends its command block every frame and restores the saved palette
+// entries when the operator leaves, and the set-up and run routine of the
+// turning 3D title. Every frame is a chip frame sequence of its own.
+#include "guest/system_drivers/system_drivers.h"
+
+using namespace system_drivers;
+
+namespace {
+
+constexpr u32 kTest4Block = 0x802BD750u;  // 98 bytes of K3P7 commands
+constexpr u32 kTest4Bytes = 98;
+constexpr u32 kTest5Screen = 0x802BDA74u;  // 2 records
+constexpr u32 kPaletteSaveG = kPaletteSave + 0x200, kPaletteSaveB = kPaletteSave + 0x400;
+constexpr u32 kHighEntries = 0x7F00;
+
+// The busy loop between the chip steps: 65,536 passes of five instructions.
+void pause_loop() { busy_loop(0x10000, 5); }
+
+// Back to the device-test menu: cleared page, the page header, step 1.
+bool back_to_menu(u32 site) {
+  if (!g::call(kClearPage, site)) return false;
+  if (!call_args(kPrintRecords, site + 0x10, 2, kDeviceHeader)) return false;
+  g::pc(site + 0x18);
+  g::wr32(kDeviceStep, 1);
+  g::charge(3);
+  return true;
+}
+
+}  // namespace
+
+// Test 4, every frame: the command block in a chip frame; on the leave
+// request the saved entries 0x7F00-0x7FFF go back into the three planes
+// instead, and the page returns to its menu.
+GUEST_ROUTINE(80112AC0, 80112C38) {
+  gx::frame fr(24, 16);
+  if (!g::call(kLeaveTest, 0x80112AC8u)) return;
+  g::pc(0x80112AD0u);
+  g::charge(2);
+  const bool leave = g::r(g::V0) != 0;
+  if (!g::call(kFrameStart, leave ? 0x80112B40u : 0x80112AD8u)) return;
+  if (!leave) {
+    g::pc(0x80112AE0u);
+    pause_loop();
+    if (!call_args(kSendBlock, 0x80112B04u, kTest4Block, kTest4Bytes)) return;
+    g::pc(0x80112B0Cu);
+    pause_loop();
+    if (!frame_close(0x80112B24u)) return;
+  } else {
+    g::pc(0x80112B48u);
+    pause_loop();
+    g::pc(0x80112B6Cu);
+    g::charge(6);
+    for (u32 i = 0; i < 256; ++i) {
+      g::wr16(kPlaneR + 2 * (kHighEntries + i), g::rd16(kPaletteSave + 2 * i));
+      g::wr16(kPlaneG + 2 * (kHighEntries + i), g::rd16(kPaletteSaveG + 2 * i));
+      g::wr16(kPlaneB + 2 * (kHighEntries + i), g::rd16(kPaletteSaveB + 2 * i));
+      g::loop(11);
+    }
+    if (!frame_close(0x80112BC8u)) return;
+    if (!back_to_menu(0x80112BF0u)) return;
+  }
+  g::pc(0x80112C28u);
+  g::r(g::V0, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Test 5 set-up: cleared page, the title display prepared, the test's screen,
+// step 13.
+GUEST_ROUTINE(80112C3C, 80112C7C) {
+  gx::frame fr(24, 16);
+  if (!g::call(kClearPage, 0x80112C44u)) return;
+  if (!g::call(kTitleSetup, 0x80112C4Cu)) return;
+  if (!call_args(kPrintRecords, 0x80112C5Cu, 2, kTest5Screen)) return;
+  g::pc(0x80112C64u);
+  g::wr32(kDeviceStep, 13);
+  g::r(g::V0, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Test 5, every frame: one frame of the 3D title in a chip frame; on the
+// leave request one more chip frame without drawing, then the menu.
+GUEST_ROUTINE(80112C80, 80112D84) {
+  gx::frame fr(24, 16);
+  if (!g::call(kFrameStart, 0x80112C88u)) return;
+  g::pc(0x80112C90u);
+  pause_loop();
+  if (!g::call(kTitleFrame, 0x80112CB0u)) return;
+  g::pc(0x80112CB8u);
+  pause_loop();
+  if (!frame_close(0x80112CD0u)) return;
+  if (!g::call(kLeaveTest, 0x80112CF4u)) return;
+  g::pc(0x80112CFCu);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!g::call(kFrameStart, 0x80112D04u)) return;
+    g::pc(0x80112D0Cu);
+    pause_loop();
+    if (!frame_close(0x80112D24u)) return;
+    if (!back_to_menu(0x80112D4Cu)) return;
+  }
+  g::pc(0x80112D74u);
+  g::r(g::V0, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

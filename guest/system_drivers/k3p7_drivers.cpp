@@ -1,0 +1,300 @@
+// The system layer's own drivers of the 3D geometry chip K3P7 and its
+// companions for its test pages: a direct entry through the direct buffer, a
+// block by DMA, the PIO register set-up, the frame start and frame end that
+// bracket each drawn frame, the command block with the K4F6 service, the K4F6
+// acknowledge, the K8W2 control write and the waits, which give up once a
+// vertical blank has been counted.
+#include <initializer_list>
+
+#include "guest/system_drivers/system_drivers.h"
+
+using namespace system_drivers;
+
+namespace {
+
+bool vblank_counted() { return g::rd32(kVblankCount) != 0; }
+
+// The waits' common shape: one read; if it does not satisfy, one look at the
+// vblank count; if that is zero, poll until it does.
+template <typename Read, typename Done>
+void wait_for(Read read, Done done, u32 poll_pc) {
+  g::charge(3);
+  if (done(read())) return;
+  g::charge(3);
+  if (vblank_counted()) return;
+  g::pc(poll_pc);
+  while (!done(read())) g::loop(4);
+}
+
+u16 k4f6_status() { return gx::io_rd16(kPioPort); }
+
+// The K2R8 position word through its reader; false while an unwind passes.
+bool position(s32* p, u32 site) {
+  if (!g::call(kLinePosition, site)) return false;
+  *p = s32(g::r(g::V0) & 0xFFFFu);
+  g::charge(1);
+  return true;
+}
+
+// A direct entry to K7B3 when its bank bits read 1, else through the direct
+// buffer unless K8W2 refuses it (bit 14); v0 = 1 when refused, 0 when sent.
+// `site` is the call of the bank test; the other steps follow it.
+bool send_direct(u32 entry, u32 site) {
+  if (!g::call(kK7b3Bank1, site)) return false;
+  g::pc(site + 8);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    return call_args(kK7b3Stream, site + 0x10, entry);
+  }
+  g::pc(site + 0x20);
+  g::charge(3);
+  if (gx::io_rd16(kK8w2Data) & 0x4000u) {
+    g::r(g::V0, 1);
+    return true;
+  }
+  g::pc(site + 0x30);
+  gx::io_wr16(kDirectOpen, 1);
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & ~1u);
+  gx::io_wr16(kDirectData, 0);
+  g::charge(8);
+  g::pc(site + 0x50);
+  for (u32 i = 0; i < kDirectWords; ++i) {
+    gx::io_wr16(kDirectData, g::rd16(entry + 2 * i));
+    g::loop(5);
+  }
+  g::pc(site + 0x68);
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 1u);
+  gx::io_wr16(kDirectOpen, 0);
+  g::r(g::V0, 0);
+  g::charge(6);
+  return true;
+}
+
+// A block by DMA: cache write-back, 0x0100005C := 0, source, length, start,
+// then the wait for the end of the transfer. `site` is the write-back call.
+bool dma_block(u32 source, u32 bytes, u32 site) {
+  if (!call_args(kCacheWriteBack, site, source, bytes)) return false;
+  g::pc(site + 8);
+  gx::io_wr32(kDmaPrep, 0);
+  gx::io_wr32(kDmaSource, source);
+  gx::io_wr32(kDmaLength, bytes);
+  gx::io_wr32(kDmaStart, 1);
+  g::charge(8);
+  return g::call(kWaitDma, site + 0x28);
+}
+
+// Polls the K4F6 status until `done` or until the position word has moved
+// `kLineLimit` units past `start` (525 added to a word below the start);
+// false only while an unwind passes. *gave_up tells which ended it.
+template <typename Done>
+bool poll_status(s32 start, Done done, bool* gave_up, u32 site) {
+  *gave_up = false;
+  g::charge(3);
+  while (!done(k4f6_status())) {
+    s32 p = 0;
+    if (!position(&p, site)) return false;
+    g::pc(site + 8);
+    if (p < start) {
+      p += kLineWrap;
+      g::charge(1);
+    }
+    g::charge(4);
+    if (p - start >= kLineLimit) {
+      *gave_up = true;
+      return true;
+    }
+    g::pc(site + 0x18);
+    g::loop(4);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Sends the 28-halfword direct entry at a0; v0 = 0 sent, 1 not sent.
+GUEST_ROUTINE(80113F90, 80114038) {
+  gx::frame fr(24, 20);
+  const u32 entry = g::r(g::A0);
+  g::charge(3);
+  if (!send_direct(entry, 0x80113F9Cu)) return;
+  g::pc(0x8011402Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Sends a1 bytes from a0 by DMA and waits for the transfer.
+GUEST_ROUTINE(8011403C, 80114098) {
+  gx::frame fr(24, 20);
+  g::charge(3);
+  if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114050u)) return;
+  g::pc(0x8011408Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Frame start: wait until K8W2 is no longer busy, K4F6 acknowledge, the
+// register set-up and the view set-up; with K7B3 in bank state 2 the system
+// layer's own direct entry follows.
+GUEST_ROUTINE(8011409C, 801141A8) {
+  gx::frame fr(24, 16);
+  g::pc(0x801140A4u);
+  wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u);
+  if (!g::call(kK4f6Ack, 0x801140E4u)) return;
+  if (!g::call(kK3p7Setup, 0x801140ECu)) return;
+  if (!g::call(kViewSetup, 0x801140F4u)) return;
+  if (!g::call(kK7b3Bank2, 0x801140FCu)) return;
+  g::pc(0x80114104u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!send_direct(kOwnDirectEntry, 0x8011410Cu)) return;
+  }
+  g::pc(0x8011419Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Frame end: the own direct entry to K7B3 in bank state 1, the closing block
+// by DMA, then K4F6 served from position word 501 on until its status reads
+// idle, and the wait for DIP bit 8.
+GUEST_ROUTINE(801141AC, 80114298) {
+  gx::frame fr(24, 16);
+  if (!g::call(kK7b3Bank1, 0x801141B4u)) return;
+  g::pc(0x801141BCu);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!call_args(kK7b3Stream, 0x801141C4u, kOwnDirectEntry)) return;
+  }
+  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
+  g::pc(0x80114204u);
+  g::charge(2);
+  while (k4f6_status() != kK4f6Idle) {
+    s32 p = 0;
+    if (!position(&p, 0x80114218u)) return;
+    g::pc(0x80114220u);
+    g::charge(3);
+    if (p >= kServiceFrom) {
+      if (!g::call(kStreamService, 0x80114228u)) return;
+    }
+    g::pc(0x80114230u);
+    g::loop(4);
+  }
+  if (!g::call(kWaitDip8, 0x80114280u)) return;
+  g::pc(0x80114288u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// K8W2 control := 0x8000.
+GUEST_ROUTINE(8011429C, 801142AC) {
+  g::pc(0x801142A4u);
+  gx::io_wr16(kK8w2Control, 0x8000);
+  g::charge(4);
+  g::ret();
+}
+
+// Command block and K4F6 service: wait for the DMA, open the command stream,
+// wait (32 position units at most) for status bit 1, write the command block
+// unless the status reads 0x008x, wait likewise for status bits 1-3, then the
+// DIP bit-8 wait and the K4F6 acknowledge.
+GUEST_ROUTINE(801142B0, 8011448C) {
+  gx::frame fr(32, 24);
+  g::pc(0x801142BCu);
+  gx::io_wr32(kDmaLength, 2);
+  g::charge(3);
+  g::pc(0x801142C4u);
+  while (gx::io_rd32(kDmaStatus) == 0) g::loop(4);
+  g::pc(0x801142D8u);
+  gx::io_wr16(kStreamControl, 2);
+  g::charge(3);
+
+  s32 start = 0;
+  if (!position(&start, 0x801142E0u)) return;
+  bool gave_up = false;
+  g::pc(0x801142E8u);
+  if (!poll_status(start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u)) return;
+  if (gave_up) {
+    if (!g::call(kK4f6Ack, 0x80114330u)) return;
+  } else {
+    g::pc(0x80114340u);
+    g::charge(4);
+    if ((k4f6_status() & 0xFFF0u) != 0x0080u) {
+      g::pc(0x80114354u);
+      gx::io_wr16(kStreamControl, 2);
+      gx::io_wr16(kStreamCommand, 0x0042);
+      gx::io_wr16(kStreamCommand, 0x23C0);
+      gx::io_wr16(kStreamControl, 3);
+      g::charge(10);
+      g::pc(0x80114380u);
+      for (u32 i = 0; i < 40; ++i) {
+        gx::io_wr16(kStreamData, g::rd16(kStreamBlock + 2 * i));
+        g::loop(5);
+      }
+    }
+  }
+  if (!position(&start, 0x801143B0u)) return;
+  g::pc(0x801143B8u);
+  if (!poll_status(start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u)) return;
+  if (!g::call(kWaitDip8, 0x80114470u)) return;
+  if (!g::call(kK4f6Ack, 0x80114478u)) return;
+  g::pc(0x80114480u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// K4F6 acknowledge: read the flag register, wait for the idle status, then 4
+// and 0 to the interrupt acknowledge.
+GUEST_ROUTINE(80114490, 801144C8) {
+  gx::frame fr(24, 16);
+  g::pc(0x80114498u);
+  (void)gx::io_rd16(kK4f6Flag);
+  g::charge(3);
+  if (!g::call(kWaitK4f6, 0x801144A0u)) return;
+  g::pc(0x801144A8u);
+  gx::io_wr16(kK3p7IrqAck, 4);
+  g::pc(0x801144B0u);
+  gx::io_wr16(kK3p7IrqAck, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// K3P7 registers 0, 1, 7 and 8 through the PIO port, each packet after the
+// one-word packet 0xC000; register 0 follows DIP bit 3.
+GUEST_ROUTINE(801144CC, 80114548) {
+  g::pc(0x801144CCu);
+  const u32 x = (gx::io_rd16(kDipPort) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
+  g::charge(7);
+  g::pc(0x801144ECu);
+  for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u,
+                0x0010u}) {
+    gx::io_wr16(kPioPort, w);
+    g::charge(2);
+  }
+  g::ret();
+}
+
+// Wait for the K4F6 idle status 0x008E.
+GUEST_ROUTINE(8011454C, 8011458C) {
+  g::pc(0x8011454Cu);
+  wait_for(k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u);
+  g::ret();
+}
+
+// Wait for the end of the DMA.
+GUEST_ROUTINE(80114590, 801145C4) {
+  g::pc(0x80114590u);
+  wait_for([] { return gx::io_rd32(kDmaStatus); }, [](u32 v) { return v != 0; }, 0x801145B0u);
+  g::ret();
+}
+
+// Wait for DIP bit 8 to read 0.
+GUEST_ROUTINE(801145C8, 80114604) {
+  g::pc(0x801145C8u);
+  wait_for([] { return gx::io_rd16(kDipPort); }, [](u16 v) { return (v & 0x0100u) == 0; }, 0x801145ECu);
+  g::ret();
+}

@@ -1,0 +1,262 @@
+// The system layer's own text library on the 2D text layer: clearing the tile
+// page, strings (plain, with line breaks, with transparent spaces), lists of
+// print records (one of them blinking), hexadecimal and decimal numbers,
+// single tiles, the side bar and glyph addresses. Every routine is a leaf that
+// keeps its work in registers, so the timer interrupt may print in between.
+#include "guest/system_drivers/system_drivers.h"
+
+using namespace system_drivers;
+
+namespace {
+
+// One tile word (the low 16 bits of attribute OR character).
+inline void put(u32 addr, u32 word) { g::wr16(addr, u16(word)); }
+
+// The zero-terminated string at `text`, one tile a byte from `addr` on.
+void string_from(u32 addr, u32 text, u32 attr, u32 loop_pc) {
+  g::pc(loop_pc);
+  u32 c = g::rd8(text);
+  g::charge(2);
+  while (c != 0) {
+    put(addr, attr | c);
+    addr += 2;
+    ++text;
+    c = g::rd8(text);
+    g::loop(6);
+  }
+}
+
+// The printers with line breaks: 0x0A goes on at the start column of the next
+// row; with `skip_spaces` a space only moves on, leaving its tile as it is.
+void lines_from(bool skip_spaces, u32 loop_pc) {
+  const s32 col = g::rs(g::A0);
+  s32 row = g::rs(g::A1);
+  const u32 attr = g::r(g::A2);
+  u32 text = g::r(g::A3);
+  u32 addr = tile_addr(col, row);
+  g::pc(loop_pc);
+  u32 c = g::rd8(text);
+  g::charge(7);
+  while (c != 0) {
+    if (c == kLineBreak) {
+      ++row;
+      addr = tile_addr(col, row);
+      g::charge(5);
+    } else if (skip_spaces && c == kSpace) {
+      addr += 2;
+      g::charge(2);
+    } else {
+      put(addr, attr | c);
+      addr += 2;
+      g::charge(4);
+    }
+    ++text;
+    c = g::rd8(text);
+    g::loop(skip_spaces ? 6 : 4);
+  }
+}
+
+// The print records from `list` on; record `blink` (when in range) takes
+// `blink_attr` in place of its own attribute.
+void records_from(s32 count, u32 list, s32 blink, u32 blink_attr, u32 loop_pc) {
+  g::charge(2);
+  for (s32 k = 0; k < count; ++k) {
+    g::pc(loop_pc);
+    const u32 rec = record(list, u32(k));
+    const s32 col = g::rds32(rec + REC_COLUMN);
+    const s32 row = g::rds32(rec + REC_ROW);
+    u32 attr = g::rd32(rec + REC_ATTR);
+    const u32 text = g::rd32(rec + REC_TEXT);
+    g::charge(9);
+    if (k == blink) {
+      attr = blink_attr;
+      g::charge(2);
+    }
+    string_from(tile_addr(col, row), text, attr, loop_pc + 0x24);
+    g::loop(3);
+  }
+}
+
+// Digits of `value` from the left, the k-th taken at shift `shift(k)`.
+template <typename Shift>
+void hex_digits(u32 value, s32 n, Shift shift, bool looped) {
+  u32 addr = tile_addr(g::rs(g::A0), g::rs(g::A1));
+  const u32 attr = g::r(g::A2);
+  g::charge(6);
+  for (s32 k = 0; k < n; ++k) {
+    put(addr, attr | ((value >> shift(k)) & 0xFu));
+    addr += 2;
+    if (looped) g::loop(6);
+    else g::charge(4);
+  }
+}
+
+// The side bar: one tile in column 39 of row 31, then rows 30 down to 0.
+void side_bar(u32 word) {
+  u32 addr = tile_addr(39, 31);
+  g::charge(4);
+  for (int row = 31; row >= 0; --row) {
+    put(addr, word);
+    addr -= kRowBytes;
+    g::loop(4);
+  }
+}
+
+}  // namespace
+
+// Clears the page: 4,096 blank tiles.
+GUEST_ROUTINE(801136B0, 801136D4) {
+  g::pc(0x801136B0u);
+  u32 addr = kPage;
+  g::charge(3);
+  g::pc(0x801136C0u);
+  for (u32 n = 0; n < kPageTiles; ++n) {
+    put(addr, kBlank);
+    addr += 2;
+    g::loop(4);
+  }
+  g::ret();
+}
+
+// Clears a window of 40 columns by 30 rows at (a0, a1).
+GUEST_ROUTINE(801136D8, 8011371C) {
+  g::pc(0x801136D8u);
+  u32 row_start = tile_addr(g::rs(g::A0), g::rs(g::A1));
+  g::charge(6);
+  g::pc(0x801136F8u);
+  for (u32 row = 0; row < kScreenRows; ++row) {
+    u32 addr = row_start;
+    for (u32 col = 0; col < kScreenColumns; ++col) {
+      put(addr, kBlank);
+      addr += 2;
+      g::loop(4);
+    }
+    row_start += kRowBytes;
+    g::loop(4);
+  }
+  g::ret();
+}
+
+// A string with line breaks.
+GUEST_ROUTINE(80113720, 8011377C) {
+  g::pc(0x80113720u);
+  lines_from(false, 0x8011374Cu);
+  g::ret();
+}
+
+// A string with line breaks over what is on the page: spaces show through.
+GUEST_ROUTINE(80113780, 80113800) {
+  g::pc(0x80113780u);
+  lines_from(true, 0x801137ACu);
+  g::ret();
+}
+
+// A string at (a0, a1) with attribute a2.
+GUEST_ROUTINE(80113804, 80113840) {
+  g::pc(0x80113804u);
+  const u32 addr = tile_addr(g::rs(g::A0), g::rs(g::A1));
+  g::charge(5);
+  string_from(addr, g::r(g::A3), g::r(g::A2), 0x80113824u);
+  g::ret();
+}
+
+// a0 records from a1.
+GUEST_ROUTINE(80113844, 801138B4) {
+  g::pc(0x80113844u);
+  records_from(g::rs(g::A0), g::r(g::A1), -1, 0, 0x80113854u);
+  g::ret();
+}
+
+// a0 records from a3; record a1 takes attribute a2 while bit 2 of the test
+// pages' frame counter is set (four frames on, four off).
+GUEST_ROUTINE(801138B8, 80113940) {
+  g::pc(0x801138B8u);
+  const bool lit = (g::rd32(kTestTick) & 4u) != 0;
+  g::charge(4);
+  records_from(g::rs(g::A0), g::r(g::A3), lit ? g::rs(g::A1) : -1, g::r(g::A2), 0x801138D0u);
+  g::ret();
+}
+
+// Two hexadecimal digits of bits 0-7.
+GUEST_ROUTINE(80113944, 80113978) {
+  g::pc(0x80113944u);
+  hex_digits(g::r(g::A3) & 0xFFu, 2, [](s32 k) { return u32(4 - 4 * k); }, false);
+  g::ret();
+}
+
+// Four hexadecimal digits of bits 0-15.
+GUEST_ROUTINE(8011397C, 801139D8) {
+  g::pc(0x8011397Cu);
+  hex_digits(g::r(g::A3) & 0xFFFFu, 4, [](s32 k) { return u32(12 - 4 * k); }, true);
+  g::ret();
+}
+
+// Eight hexadecimal digits.
+GUEST_ROUTINE(801139DC, 80113A84) {
+  g::pc(0x801139DCu);
+  hex_digits(g::r(g::A3), 8, [](s32 k) { return u32(28 - 4 * k); }, false);
+  g::ret();
+}
+
+// n hexadecimal digits (fifth argument); the shift is taken modulo 32, so
+// places beyond eight repeat low nibbles.
+GUEST_ROUTINE(80113A88, 80113AD0) {
+  g::pc(0x80113A88u);
+  const s32 n = s32(gx::arg(4));
+  hex_digits(g::r(g::A3), n, [n](s32 k) { return u32(4 * (n - 1 - k)) & 31u; }, true);
+  g::ret();
+}
+
+// n decimal digits (fifth argument) of the unsigned value, right-aligned in
+// columns a0 to a0 + n - 1 with leading zeros; higher digits are dropped.
+GUEST_ROUTINE(80113AD4, 80113B3C) {
+  g::pc(0x80113AD4u);
+  const s32 n = s32(gx::arg(4));
+  g::charge(3);
+  if (n > 0) {
+    u32 addr = tile_addr(g::rs(g::A0) + n - 1, g::rs(g::A1));
+    const u32 attr = g::r(g::A2);
+    u32 v = g::r(g::A3);
+    g::charge(7);
+    g::pc(0x80113AFCu);
+    for (s32 k = 0; k < n; ++k) {
+      g::multu(v, 0xCCCCCCCDu);
+      const u32 q = g::hi() >> 3;
+      put(addr, attr | (v - 10u * q));
+      addr -= 2;
+      v = q;
+      g::loop(14);
+    }
+  }
+  g::ret();
+}
+
+// The side bar in the last visible column.
+GUEST_ROUTINE(80113B40, 80113B68) {
+  g::pc(0x80113B40u);
+  side_bar(0xF000u | kBarGlyph);
+  g::ret();
+}
+
+// The side bar removed: blanks of colour group 15.
+GUEST_ROUTINE(80113B6C, 80113B94) {
+  g::pc(0x80113B6Cu);
+  side_bar(0xF000u | kBlank);
+  g::ret();
+}
+
+// One tile: character a3 cut to 10 bits, ORed with attribute a2.
+GUEST_ROUTINE(80113C40, 80113C64) {
+  g::pc(0x80113C40u);
+  put(tile_addr(g::rs(g::A0), g::rs(g::A1)), (g::r(g::A3) & TILE_CHAR) | g::r(g::A2));
+  g::charge(9);
+  g::ret();
+}
+
+// v0 := the address of glyph slot a0.
+GUEST_ROUTINE(80113C68, 80113C74) {
+  g::pc(0x80113C68u);
+  g::r(g::V0, kGlyphs + kGlyphBytes * g::r(g::A0));
+  g::charge(2);
+  g::ret();
+}

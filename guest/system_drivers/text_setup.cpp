@@ -1,0 +1,74 @@
+// Text-layer set-up of the system layer: the scroll chip K2R8 set so that
+// columns 0-39 of rows 0-29 fill the screen, the system layer's character set
+// copied into glyph slots 0-959, a cleared page; and one text colour taken
+// from a small colour table.
+#include "guest/system_drivers/system_drivers.h"
+
+using namespace system_drivers;
+
+// Text-layer start-up: scroll registers, character set, cleared page.
+GUEST_ROUTINE(80113680, 801136AC) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kScrollSetup, 0x80113688u)) return;
+  if (!g::call(kLoadGlyphs, 0x80113690u)) return;
+  if (!g::call(kClearPage, 0x80113698u)) return;
+  g::pc(0x801136A0u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Scroll registers in the order X, Y, two spare registers, raster line; then
+// a delay of 196,608 passes of three instructions.
+GUEST_ROUTINE(80113C78, 80113CC8) {
+  g::pc(0x80113C7Cu);
+  gx::io_wr16(kK2r8X, 0x035C);
+  g::pc(0x80113C88u);
+  gx::io_wr16(kK2r8Y, 0);
+  g::pc(0x80113C90u);
+  gx::io_wr16(kK2r8Reg4, 0x0087);
+  g::pc(0x80113C98u);
+  gx::io_wr16(kK2r8Reg6, 0);
+  g::pc(0x80113C9Cu);
+  gx::io_wr16(kK2r8Raster, 0);
+  g::charge(10);
+  g::pc(0x80113CB0u);
+  for (u32 counter = 1; counter <= 0x2FFFFu; ++counter) g::loop(3);
+  g::ret();
+}
+
+// The character set: 61,440 halfwords from program data to glyph slots
+// 0-959, ending right where the tile page begins.
+GUEST_ROUTINE(80113CCC, 80113D0C) {
+  g::pc(0x80113CCCu);
+  g::charge(5);
+  g::pc(0x80113CE4u);
+  for (u32 k = 0; k < kSystemGlyphs * kGlyphBytes / 2; ++k) {
+    g::wr16(kGlyphs + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
+    g::loop(6);
+  }
+  g::ret();
+}
+
+// Palette entry 0x7FF0 := colour a0 of the text colour table, taken from a
+// copy of the table in the stack frame (a colour number above 7 reads what
+// lies beyond the copy).
+GUEST_ROUTINE(80113B98, 80113C3C) {
+  g::frame fr(24);
+  const u32 sp = g::r(g::SP);
+  g::pc(0x80113BA0u);
+  for (u32 w = 0; w < 6; ++w) g::wr32(sp + 4 * w, g::rd32(kTextColours + 4 * w));
+  g::charge(16);
+  g::pc(0x80113BE8u);
+  const u32 at = sp + 3 * g::r(g::A0);
+  const u32 red = g::rd8(at), green = g::rd8(at + 1), blue = g::rd8(at + 2);
+  g::charge(8);
+  g::pc(0x80113C14u);
+  g::wr16(kPlaneR + 2 * kTextColourEntry, u16(red));
+  g::wr16(kPlaneG + 2 * kTextColourEntry, u16(green));
+  g::wr16(kPlaneB + 2 * kTextColourEntry, u16(blue));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
