@@ -1,0 +1,112 @@
+// Tests 4 and 5 of the device-test page: the chip frame of every run frame,
+// the palette restored on leaving test 4, the title frame of test 5 and the
+// extra chip frame when it is left, and the way back to the page's menu.
+#include <gtest/gtest.h>
+
+#include "guest/system_drivers/tests/drivers_test.h"
+
+using namespace system_drivers;
+
+namespace {
+
+constexpr u32 kRunTest4 = 0x80112AC0u;
+constexpr u32 kSetupTest5 = 0x80112C3Cu;
+constexpr u32 kRunTest5 = 0x80112C80u;
+constexpr u32 kBusyLoop = 0x10000 * 5;
+
+class DeviceTestRunsTest : public DriversTest {
+ protected:
+  void SetUp() override {
+    DriversTest::SetUp();
+    for (u32 a : {kFrameStart, kSendBlock, kFrameEnd, kK8w2Write, kClearPage, kPrintRecords, kTitleSetup,
+                  kTitleFrame})
+      stub(a);
+    stub_seq(kLinePosition, {0xFFFF0100u, 0x0207u, 0x0208u});  // 256, 519, then 520
+    poke32(kDeviceStep, 11);
+  }
+  void leave(u32 v) { stub_ret(kLeaveTest, v); }
+  // The chip frame close: frame end, three position reads, K8W2 control.
+  static std::vector<u32> close() { return {kFrameEnd, kLinePosition, kLinePosition, kLinePosition, kK8w2Write}; }
+  static std::vector<u32> cat(std::vector<std::vector<u32>> parts) {
+    std::vector<u32> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  }
+  const guest_call_record& call_of(u32 addr) {
+    for (const auto& c : calls())
+      if (c.addr == addr) return c;
+    static guest_call_record none{};
+    ADD_FAILURE() << "no call of " << std::hex << addr;
+    return none;
+  }
+};
+
+}  // namespace
+
+TEST_F(DeviceTestRunsTest, TestFourSendsItsBlockEveryFrameUntilLeft) {
+  leave(0);
+  poke16(kPlaneR + 2 * 0x7F00, 0x1111);
+  poke16(kPaletteSave, 0x2222);
+  ASSERT_TRUE(run(kRunTest4));
+  EXPECT_EQ(called_addrs(), cat({{kLeaveTest, kFrameStart, kSendBlock}, close()}));
+  EXPECT_EQ(call_of(kSendBlock).a[0], 0x802BD750u);
+  EXPECT_EQ(call_of(kSendBlock).a[1], 98u);
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_EQ(peek32(kDeviceStep), 11u);
+  EXPECT_EQ(peek16(kPlaneR + 2 * 0x7F00), 0x1111u);
+  EXPECT_GE(charged(), 2 * kBusyLoop);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(DeviceTestRunsTest, LeavingTestFourRestoresTheSavedEntriesBeforeTheHeader) {
+  leave(1);
+  const u32 planes[] = {kPlaneR, kPlaneG, kPlaneB};
+  for (u32 p = 0; p < 3; ++p) {
+    for (u32 i = 0; i < 256; ++i) poke16(kPaletteSave + 0x200 * p + 2 * i, u16(0x1000 * (p + 1) + i));
+    poke16(planes[p] + 2 * 0x7EFF, 0xEEEE);
+  }
+  stub(kPrintRecords, [&](u32) {
+    for (u32 p = 0; p < 3; ++p)
+      for (u32 i = 0; i < 256; ++i) ASSERT_EQ(peek16(planes[p] + 2 * (0x7F00 + i)), 0x1000 * (p + 1) + i);
+  });
+  ASSERT_TRUE(run(kRunTest4));
+  EXPECT_EQ(called_addrs(), cat({{kLeaveTest, kFrameStart}, close(), {kClearPage, kPrintRecords}}));
+  EXPECT_EQ(call_of(kPrintRecords).a[0], 2u);
+  EXPECT_EQ(call_of(kPrintRecords).a[1], kDeviceHeader);
+  for (u32 p : planes) EXPECT_EQ(peek16(p + 2 * 0x7EFF), 0xEEEEu);
+  EXPECT_EQ(peek32(kDeviceStep), 1u);
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_GE(charged(), kBusyLoop);
+}
+
+TEST_F(DeviceTestRunsTest, TestFiveSetUpPreparesTheTitleAndItsScreen) {
+  ASSERT_TRUE(run(kSetupTest5));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kTitleSetup, kPrintRecords}));
+  EXPECT_EQ(call_of(kPrintRecords).a[0], 2u);
+  EXPECT_EQ(call_of(kPrintRecords).a[1], 0x802BDA74u);
+  EXPECT_EQ(peek32(kDeviceStep), 13u);
+  EXPECT_EQ(g::r(g::V0), 0u);
+}
+
+TEST_F(DeviceTestRunsTest, TestFiveDrawsATitleFrameAndOnLeavingOneMoreEmptyChipFrame) {
+  leave(0);
+  poke32(kDeviceStep, 13);
+  ASSERT_TRUE(run(kRunTest5));
+  EXPECT_EQ(called_addrs(), cat({{kFrameStart, kTitleFrame}, close(), {kLeaveTest}}));
+  EXPECT_EQ(peek32(kDeviceStep), 13u);
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_GE(charged(), 2 * kBusyLoop);
+
+  SetUp();
+  leave(1);
+  stub_seq(kLinePosition, {520});
+  ASSERT_TRUE(run(kRunTest5));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameStart, kTitleFrame, kFrameEnd, kLinePosition, kK8w2Write,
+                                              kLeaveTest, kFrameStart, kFrameEnd, kLinePosition, kK8w2Write,
+                                              kClearPage, kPrintRecords}));
+  EXPECT_EQ(call_of(kPrintRecords).a[1], kDeviceHeader);
+  EXPECT_EQ(peek32(kDeviceStep), 1u);
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_GE(charged(), 3 * kBusyLoop);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
