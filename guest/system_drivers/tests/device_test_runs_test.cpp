@@ -26,7 +26,9 @@ class DeviceTestRunsTest : public DriversTest {
   }
   void leave(u32 v) { stub_ret(kLeaveTest, v); }
   // The chip frame close: frame end, three position reads, K8W2 control.
-  static std::vector<u32> close() { return {kFrameEnd, kLinePosition, kLinePosition, kLinePosition, kK8w2Write}; }
+  static std::vector<u32> close() {
+    return {kFrameEnd, kLinePosition, kLinePosition, kLinePosition, kK8w2Write};
+  }
   static std::vector<u32> cat(std::vector<std::vector<u32>> parts) {
     std::vector<u32> v;
     for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());

@@ -19,6 +19,12 @@ void write_with_ie(u32 addr, int size, u32 value) {
   ie_at_write.push_back(g::mfc0(C0_STATUS) & 1u);
 }
 
+// A chip read that counts a vblank once the register has been read twice.
+int read_then_vblank(u32 addr, int size, u32* value) {
+  if (routine_test::reads.size() == 1) g::wr32(kVblankCount, 1);
+  return routine_test::on_read(addr, size, value);
+}
+
 class K3p7DriversTest : public DriversTest {
  protected:
   void SetUp() override {
@@ -149,6 +155,14 @@ TEST_F(K3p7DriversTest, WaitsPollTheirRegisterUntilDoneUnlessAVblankWasCounted) 
     EXPECT_TRUE(chip_writes().empty());
     TearDown();
   }
+}
+
+TEST_F(K3p7DriversTest, AVblankCountedOnceAWaitPollsDoesNotEndIt) {
+  gx::io_hook.read = read_then_vblank;
+  script_read(kPioPort, {0x808E, 0x808E, 0x808E, 0x008E});
+  ASSERT_TRUE(run(kWaitK4f6));
+  EXPECT_EQ(reads_of(kPioPort), 4);
+  EXPECT_EQ(peek32(kVblankCount), 1u);
 }
 
 TEST_F(K3p7DriversTest, TheK4f6AcknowledgeReadsTheFlagWaitsThenWritesFourAndZero) {

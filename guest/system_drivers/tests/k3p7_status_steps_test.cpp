@@ -34,7 +34,9 @@ class K3p7StatusStepsTest : public DriversTest {
     poke32(kDipTexts, 0x80450000u);
     poke32(kDipTexts + 4, 0x80450010u);
     // The status is read only after the block has gone.
-    stub(kSendBlock, [](u32) { EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kPioPort), 0); });
+    stub(kSendBlock, [](u32) {
+      EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kPioPort), 0);
+    });
     for (u32 a : {kPrintRecords, kPrintHex4, kPrint}) stub(a);
   }
   std::vector<u32> args(const guest_call_record& c) { return {c.a[0], c.a[1], c.a[2], c.a[3]}; }

@@ -35,7 +35,9 @@ TEST_F(K5m1SetupTest, SetUpFillsRegistersGammaAndPaletteFromTheirTables) {
   }
   EXPECT_EQ(peek16(k5m1_reg(36)), 0xBEEFu);
   for (u32 i = 0; i < 256; ++i) {
-    for (u32 table : {kGammaR, kGammaG, kGammaB}) ASSERT_EQ(peek16(table + 2 * i), 0x8000 | (255 - i)) << i;
+    for (u32 table : {kGammaR, kGammaG, kGammaB}) {
+      ASSERT_EQ(peek16(table + 2 * i), 0x8000 | (255 - i)) << i;
+    }
   }
   const u32 planes[] = {kPlaneR, kPlaneG, kPlaneB};
   for (u32 p = 0; p < 3; ++p) {

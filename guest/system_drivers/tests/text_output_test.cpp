@@ -177,7 +177,8 @@ TEST_F(TextOutputTest, TheChosenRecordBlinksWithBitTwoOfTheFrameCounter) {
     g::r(g::A2, 0xF000);
     g::r(g::A3, kRecords);
     ASSERT_TRUE(run(kPrintBlinking));
-    EXPECT_EQ((std::vector<u16>{tile(0, 0), tile(0, 1), tile(0, 2)}), c.first_tiles) << c.tick << " " << c.index;
+    EXPECT_EQ((std::vector<u16>{tile(0, 0), tile(0, 1), tile(0, 2)}), c.first_tiles)
+        << c.tick << " " << c.index;
     only_changed({{0, 0}, {0, 1}, {0, 2}});
     TearDown();
   }
