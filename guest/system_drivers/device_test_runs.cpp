@@ -20,7 +20,7 @@ void pause_loop() { busy_loop(0x10000, 5); }
 // Back to the device-test menu: cleared page, the page header, step 1.
 bool back_to_menu(u32 site) {
   if (!g::call(kClearPage, site)) return false;
-  if (!call_args(kPrintRecords, site + 0x10, 2, kDeviceHeader)) return false;
+  if (!gx::call_args(kPrintRecords, site + 0x10, 2, 2, kDeviceHeader)) return false;
   g::pc(site + 0x18);
   g::wr32(kDeviceStep, 1);
   g::charge(3);
@@ -42,7 +42,7 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
   if (!leave) {
     g::pc(0x80112AE0u);
     pause_loop();
-    if (!call_args(kSendBlock, 0x80112B04u, kTest4Block, kTest4Bytes)) return;
+    if (!gx::call_args(kSendBlock, 0x80112B04u, 2, kTest4Block, kTest4Bytes)) return;
     g::pc(0x80112B0Cu);
     pause_loop();
     if (!frame_close(0x80112B24u)) return;
@@ -73,7 +73,7 @@ GUEST_ROUTINE(80112C3C, 80112C7C) {
   gx::frame fr(24, 16);
   if (!g::call(kClearPage, 0x80112C44u)) return;
   if (!g::call(kTitleSetup, 0x80112C4Cu)) return;
-  if (!call_args(kPrintRecords, 0x80112C5Cu, 2, kTest5Screen)) return;
+  if (!gx::call_args(kPrintRecords, 0x80112C5Cu, 2, 2, kTest5Screen)) return;
   g::pc(0x80112C64u);
   g::wr32(kDeviceStep, 13);
   g::r(g::V0, 0);

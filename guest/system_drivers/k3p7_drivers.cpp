@@ -44,7 +44,7 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 8);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    return call_args(kK7b3Stream, site + 0x10, entry);
+    return gx::call_args(kK7b3Stream, site + 0x10, 1, entry);
   }
   g::pc(site + 0x20);
   g::charge(3);
@@ -73,7 +73,7 @@ bool send_direct(u32 entry, u32 site) {
 // A block by DMA: cache write-back, 0x0100005C := 0, source, length, start,
 // then the wait for the end of the transfer. `site` is the write-back call.
 bool dma_block(u32 source, u32 bytes, u32 site) {
-  if (!call_args(kCacheWriteBack, site, source, bytes)) return false;
+  if (!gx::call_args(kCacheWriteBack, site, 2, source, bytes)) return false;
   g::pc(site + 8);
   gx::io_wr32(kDmaPrep, 0);
   gx::io_wr32(kDmaSource, source);
@@ -165,7 +165,7 @@ GUEST_ROUTINE(801141AC, 80114298) {
   g::pc(0x801141BCu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!call_args(kK7b3Stream, 0x801141C4u, kOwnDirectEntry)) return;
+    if (!gx::call_args(kK7b3Stream, 0x801141C4u, 1, kOwnDirectEntry)) return;
   }
   if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
   g::pc(0x80114204u);

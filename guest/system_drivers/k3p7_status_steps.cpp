@@ -29,18 +29,18 @@ constexpr step kSteps[] = {
 // The block, the pause, the status read, the label and the status line.
 // `at` is the address of the block's DMA call.
 bool block_and_status(const step& s, u32 at) {
-  if (!call_args(kSendBlock, at, s.block, s.bytes)) return false;
+  if (!gx::call_args(kSendBlock, at, 2, s.block, s.bytes)) return false;
   g::pc(at + 8);
   g::charge(1);
   for (s32 counter = 0x1FFF; counter >= 0; --counter) g::loop(4);
   g::pc(at + 0x18);
   const u16 status = gx::io_rd16(kPioPort);
   g::charge(2);
-  if (!call_args(kPrintRecords, at + 0x24, s.label_count, s.labels)) return false;
+  if (!gx::call_args(kPrintRecords, at + 0x24, 2, s.label_count, s.labels)) return false;
   g::pc(at + 0x2C);
   const u32 attr = g::rd32(status == kK4f6Idle ? kGoodAttr : kBadAttr);
   g::charge(6);
-  return call_args(kPrintHex4, at + 0x44, kStatusColumn, s.row, attr, status);
+  return gx::call4(kPrintHex4, at + 0x44, kStatusColumn, s.row, attr, status);
 }
 
 // The common frame of steps 2-5.
@@ -95,7 +95,7 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   const u32 attr = g::rd32(kGoodAttr + b);
   const u32 text = g::rd32(kDipTexts + b);
   g::charge(6);
-  if (!call_args(kPrint, 0x80113070u, kStatusColumn, 14, attr, text)) return;
+  if (!gx::call4(kPrint, 0x80113070u, kStatusColumn, 14, attr, text)) return;
   g::pc(0x80113078u);
   g::charge(3);
   fr.pop();

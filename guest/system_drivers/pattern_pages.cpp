@@ -43,8 +43,8 @@ GUEST_ROUTINE(801130B0, 8011316C) {
     const u32 tick = g::rd32(kTestTick);
     const u32 step = (g::rd32(kP1New) >> 3) & 1u;
     g::charge(6);
-    if (!call_args(kPatternDraw, 0x80113114u, tick, step)) return;
-    if (!call_args(kPrintRecords, 0x80113124u, 2, kCaption)) return;
+    if (!gx::call_args(kPatternDraw, 0x80113114u, 2, tick, step)) return;
+    if (!gx::call_args(kPrintRecords, 0x80113124u, 2, 2, kCaption)) return;
     if (!frame_close(0x8011312Cu)) return;
     g::pc(0x80113150u);
     g::r(g::V0, 0);

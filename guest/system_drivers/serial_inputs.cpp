@@ -27,11 +27,11 @@ u32 held_from(u32 raw, bool full) {
 // v0 = player 2's answer.
 GUEST_ROUTINE(801131C4, 80113200) {
   gx::frame fr(24, 16);
-  if (!call_args(kProbePort, 0x801131CCu, kP1Port)) return;
+  if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Port)) return;
   g::pc(0x801131D4u);
   g::wr32(kP1Probe, g::r(g::V0));
   g::charge(2);
-  if (!call_args(kProbePort, 0x801131DCu, kP2Port)) return;
+  if (!gx::call_args(kProbePort, 0x801131DCu, 1, kP2Port)) return;
   g::pc(0x801131E4u);
   g::wr32(kP2Probe, g::r(g::V0));
   g::charge(4);

@@ -97,7 +97,7 @@ GUEST_ROUTINE(80113170, 801131C0) {
   if (!g::call(kCopySoundStatus, 0x80113190u)) return;
   g::pc(0x80113198u);
   g::charge(3);
-  if (!call_args(kPrintHex4, 0x801131A8u, 31, 1, 0, g::rd32(kTestTick) & 0xFFFFu)) return;
+  if (!gx::call4(kPrintHex4, 0x801131A8u, 31, 1, 0, g::rd32(kTestTick) & 0xFFFFu)) return;
   g::pc(0x801131B0u);
   g::charge(3);
   fr.pop();

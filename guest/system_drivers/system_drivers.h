@@ -206,17 +206,7 @@ constexpr u32 kDeviceHeader = 0x802BD8A4u;    // 2 records
 constexpr u32 kPaletteSave = 0x802D2940u;     // red, green, blue: 256 halfwords each
 constexpr u32 kLineSettled = 520;             // position word at which a frame closes
 
-// ---- calls --------------------------------------------------------------------------------
-// A call with its arguments in a0, a1, ... (the argument moves charged).
-template <typename... A>
-[[nodiscard]] inline bool call_args(u32 routine, u32 site, A... args) {
-  static_assert(sizeof...(A) <= 4, "four register arguments at most");
-  [[maybe_unused]] int n = g::A0;
-  ((g::r(n++, u32(args))), ...);
-  g::charge(int(sizeof...(A)));
-  return g::call(routine, site);
-}
-
+// ---- host helpers shared by the drivers' routines -------------------------------------------
 // A busy loop that only passes guest time: `passes` passes of `cost`
 // instructions each.
 inline void busy_loop(u32 passes, int cost) {
