@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "guest/gx.h"
+#include "guest/render3d/render3d.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace hardware_test_pages {
 
@@ -37,11 +39,11 @@ constexpr u32 kCacheWriteBack = 0x80000470u; // (start, length)
 constexpr u32 kViewWords = 0x80029370u;      // (view record, buffer); v0 = block length
 
 // ---- chip registers ---------------------------------------------------------------------
-constexpr u32 kRasterPort = 0xA682000Au;     // K2R8 position: (line << 1) | vblank
-constexpr u32 kDmaUnused = 0xA100005Cu;
-constexpr u32 kDmaSource = 0xA100001Cu;
-constexpr u32 kDmaLength = 0xA1000020u;
-constexpr u32 kDmaStart = 0xA1000024u;
+constexpr u32 kRasterPort = text_layer::kK2r8Beam;  // K2R8 position: (line << 1) | vblank
+constexpr u32 kDmaUnused = 0xA100005Cu;              // claimed by no device
+constexpr u32 kDmaSource = render3d::kDmaSource;
+constexpr u32 kDmaLength = render3d::kDmaLength;
+constexpr u32 kDmaStart = render3d::kDmaStart;
 
 // ---- K3P7 view of the test pages ---------------------------------------------------------
 constexpr u32 kViewFrame = 264;
