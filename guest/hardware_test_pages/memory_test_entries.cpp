@@ -1,0 +1,121 @@
+// The memory-test pages of the test menu: each page's entry sets the live
+// memory-test page up for its item and its step reads the inputs and runs one
+// frame's slice; three group pages run short lists of items one after the
+// other, moving on when an item is done or the player skips it.
+#include "guest/hardware_test_pages/hardware_test_pages.h"
+
+using namespace hardware_test_pages;
+
+namespace {
+
+// Entry of a single-item page (8 instructions).
+void entry(u32 start, u32 item_number) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!call(kMemoryPageSetup, start + 8, {item_number})) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Step of a page (10 instructions): inputs, then the test's slice.
+void step(u32 start) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kReadInputs, start + 8)) return;
+  if (!g::call(kMemoryPageStep, start + 16)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Group start (a0 = position k): the group's k-th item set up, after an
+// input reading in group a (16 instructions) and without it in b and c (12).
+void group_start(u32 start, u32 list, bool read_inputs) {
+  const u32 k = g::r(g::A0);
+  if (read_inputs) {
+    gx::frame fr(24, 20);
+    save(g::S0, 16);
+    g::r(g::S0, k);
+    g::charge(4);
+    if (!g::call(kReadInputs, start + 12)) return;
+    g::charge(3);
+    if (!call(kMemoryPageSetup, start + 36, {g::rd32(list + 4 * g::r(g::S0))})) return;
+    restore(g::S0, 16);
+    g::charge(3);
+    fr.pop();
+  } else {
+    gx::frame fr(24, 16);
+    g::charge(6);
+    if (!call(kMemoryPageSetup, start + 28, {g::rd32(list + 4 * k)})) return;
+    g::charge(2);
+    fr.pop();
+  }
+  g::ret();
+}
+
+// Group entry (10 instructions): position 0, the first item.
+void group_entry(u32 start, u32 pos, u32 group_start_routine) {
+  gx::frame fr(24, 16);
+  g::wr16(pos, 0);
+  g::charge(4);
+  if (!call(group_start_routine, start + 16, {0})) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Group step: inputs; when the item is done or the player skips it, the
+// next item of the list unless the last one runs; then the test's slice.
+void group_step(u32 start, u32 pos, s32 last, u32 group_start_routine) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kReadInputs, start + 8)) return;
+  g::pc(start + 16);
+  g::charge(4);
+  bool next = g::rd32(kPageRunning) == 0;
+  if (!next) {
+    next = (g::rd32(kP1New) & kSkipItem) != 0;
+    g::charge(5);
+  }
+  if (next) {
+    const s32 k = g::rds16(pos);
+    g::charge(5);
+    if (k < last) {
+      const u16 k1 = u16(k + 1);
+      g::wr16(pos, k1);
+      g::charge(3);
+      if (!call(group_start_routine, start + 80, {u32(s32(s16(k1)))})) return;
+    }
+  }
+  if (!g::call(kMemoryPageStep, start + 92)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(801160F4, 80116110) { entry(0x801160F4u, 6); }
+GUEST_ROUTINE(80116114, 80116138) { step(0x80116114u); }
+GUEST_ROUTINE(8011613C, 80116158) { entry(0x8011613Cu, 0); }
+GUEST_ROUTINE(8011615C, 80116180) { step(0x8011615Cu); }
+GUEST_ROUTINE(80116184, 801161A0) { entry(0x80116184u, 1); }
+GUEST_ROUTINE(801161A4, 801161C8) { step(0x801161A4u); }
+GUEST_ROUTINE(801161CC, 801161F0) { group_entry(0x801161CCu, kGroupPosA, 0x80116268u); }
+GUEST_ROUTINE(801161F4, 80116264) { group_step(0x801161F4u, kGroupPosA, 2, 0x80116268u); }
+GUEST_ROUTINE(80116268, 801162A4) { group_start(0x80116268u, kGroupListA, true); }
+GUEST_ROUTINE(801162A8, 801162C4) { entry(0x801162A8u, 7); }
+GUEST_ROUTINE(801162C8, 801162EC) { step(0x801162C8u); }
+GUEST_ROUTINE(801162F0, 8011630C) { entry(0x801162F0u, 8); }
+GUEST_ROUTINE(80116310, 80116334) { step(0x80116310u); }
+GUEST_ROUTINE(80116338, 80116354) { entry(0x80116338u, 5); }
+GUEST_ROUTINE(80116358, 8011637C) { step(0x80116358u); }
+GUEST_ROUTINE(80116380, 8011639C) { entry(0x80116380u, 9); }
+GUEST_ROUTINE(801163A0, 801163C4) { step(0x801163A0u); }
+GUEST_ROUTINE(801163C8, 801163EC) { group_entry(0x801163C8u, kGroupPosB, 0x80116464u); }
+GUEST_ROUTINE(801163F0, 80116460) { group_step(0x801163F0u, kGroupPosB, 3, 0x80116464u); }
+GUEST_ROUTINE(80116464, 80116490) { group_start(0x80116464u, kGroupListB, false); }
+GUEST_ROUTINE(80116494, 801164B8) { group_entry(0x80116494u, kGroupPosC, 0x80116530u); }
+GUEST_ROUTINE(801164BC, 8011652C) { group_step(0x801164BCu, kGroupPosC, 2, 0x80116530u); }
+GUEST_ROUTINE(80116530, 8011655C) { group_start(0x80116530u, kGroupListC, false); }

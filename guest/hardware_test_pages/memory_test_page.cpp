@@ -1,0 +1,238 @@
+// The interactive memory-test page: one item of the memory-test table run
+// live, 32 patterns written, read back and restored at every unit, a slice of
+// work in the upper part of each frame, mismatches listed row by row with a
+// pause when the rows are full, and a closing line when the area is done.
+#include "guest/hardware_test_pages/hardware_test_pages.h"
+
+using namespace hardware_test_pages;
+
+// Set-up for item a0: the page record from the item, the heading, the result
+// rows blanked, the item's names and data width; then an input reading.
+GUEST_ROUTINE(80116560, 8011676C) {
+  const u32 i = g::r(g::A0);
+  gx::frame fr(48, 40);
+  save(g::S0, 28);
+  save(g::S1, 32);
+  save(g::S2, 36);
+  const u32 it = item(i);
+  g::charge(9);
+  g::pc(0x80116584u);
+  g::wr32(kPageAddress, g::rd32(it + ITEM_BASE));
+  g::wr32(kPageStep, g::rd32(it + ITEM_STEP));
+  g::wr32(kPageRow, u32(kFirstRow));
+  const u32 access = g::rd32(it + ITEM_ACCESS);
+  g::wr32(kPageBegin, g::rd32(access + ACCESS_BEGIN));
+  g::wr32(kPageRead, g::rd32(access + ACCESS_READ));
+  g::wr32(kPageWrite, g::rd32(access + ACCESS_WRITE));
+  g::wr32(kPageEnd, g::rd32(access + ACCESS_END));
+  const u32 width = g::rd32(it + ITEM_WIDTH);
+  g::charge(20);
+  if (width == 16) {
+    g::wr16(kPageMask, 0xFFFF);
+    g::charge(3);
+  } else {
+    g::wr16(kPageMask, u16((1u << (width & 31)) - 1));
+    g::charge(5);
+  }
+  g::wr32(kPageRunning, 1);
+  g::wr16(kPagePattern, 0);
+  g::wr32(kPageLimit, g::rd32(kPageAddress) + g::rd32(it + ITEM_SIZE));
+  g::charge(8);
+  if (!call(kPrint, 0x8011661Cu, {1, 5, 0, kTextHeading})) return;
+  g::pc(0x80116624u);
+  g::charge(3);
+  for (s32 row = kFirstRow; row < 25; ++row) {
+    if (!call(kPrint, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
+    g::pc(0x80116640u);
+    g::loop(7);
+  }
+  g::charge(6);
+  if (!call(kPrint, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
+  g::pc(0x80116670u);
+  g::charge(9);
+  if (!call(kPrint, 0x80116698u, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
+    return;
+  g::pc(0x801166A0u);
+  g::charge(5);
+  if (!call(kPrint, 0x801166B8u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
+  g::pc(0x801166C0u);
+  g::wr32(fr.sp() + 16, 2);
+  g::charge(8);
+  if (!call(kPrintDecN, 0x801166E0u, {14, 4, 0, g::rd32(item(i) + ITEM_WIDTH)})) return;
+  g::charge(1);
+  if (!g::call(kReadInputs, 0x801166ECu)) return;
+  g::pc(0x801166F4u);
+  restore(g::S2, 36);
+  restore(g::S1, 32);
+  restore(g::S0, 28);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+constexpr u32 kStepFrame = 56;
+constexpr u32 kStepRa = 48;
+
+// Closing of a slice: the item's end routine, the frame restored.
+void finish(gx::frame& fr) {
+  g::pc(0x80116A6Cu);
+  g::charge(2);
+  if (!g::call_ptr(g::rd32(kPageEnd))) return;
+  g::pc(0x80116A74u);
+  for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// One frame's slice of the test. v0 = 0 when no item runs, 7 while the page
+// waits for an input with its rows full, else what the item's end routine
+// left.
+GUEST_ROUTINE(80116770, 80116AA8) {
+  gx::frame fr(kStepFrame, kStepRa);
+  for (int k = 0; k < 6; ++k) save(g::S0 + k, 24 + 4 * u32(k));
+  g::charge(10);
+  g::pc(0x801167A0u);
+  if (g::rds32(kPageRunning) == 0) {
+    g::r(g::V0, 0);
+    for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+    g::charge(9);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (g::rds32(kPageRow) >= kRowsFull) {
+    g::charge(5);
+    if (g::rd32(kP1New) == 0 && (g::rd32(kP1Input) & kHoldOn) == 0) {
+      g::r(g::V0, 7);
+      for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+      g::charge(9);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    g::wr32(kPageRow, u32(kFirstRow));
+    g::charge(2);
+  }
+  // Progress line.
+  g::charge(4);
+  if (!call(kPrint, 0x801167F8u, {3, g::rd32(kPageRow), 0, kTextProgress})) return;
+  g::pc(0x80116800u);
+  g::wr32(fr.sp() + 16, 8);
+  g::charge(5);
+  if (!call(kPrintHexN, 0x80116818u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
+  g::pc(0x80116820u);
+  g::charge(2);
+  if (!g::call_ptr(g::rd32(kPageBegin))) return;
+  // Test work only above line 260: from the vertical blank on, wait for the
+  // next frame's line 10.
+  g::pc(0x80116830u);
+  if (!g::call(kRasterPosition, 0x80116830u)) return;
+  g::pc(0x80116838u);
+  g::charge(3);
+  if (g::r(g::V0) >= 520) {
+    if (!g::call(kWaitBlankEnd, 0x80116844u)) return;
+    for (;;) {
+      if (!g::call(kRasterPosition, 0x8011684Cu)) return;
+      g::pc(0x80116854u);
+      if (g::r(g::V0) >= 20) {
+        g::charge(4);
+        break;
+      }
+      g::loop(4);
+    }
+  }
+  // Test iterations.
+  for (;;) {
+    g::pc(0x80116860u);
+    g::charge(4);
+    g::r(g::A0, g::rd32(kPageAddress));
+    if (!g::call_ptr(g::rd32(kPageRead))) return;
+    g::pc(0x80116870u);
+    const u32 v = g::r(g::V0);
+    const u32 p = g::rd16(kPatterns + 2u * g::rd16(kPagePattern));
+    g::charge(9);
+    g::r(g::A0, g::rd32(kPageAddress));
+    g::r(g::A1, p);
+    if (!g::call_ptr(g::rd32(kPageWrite))) return;
+    g::pc(0x80116898u);
+    g::charge(3);
+    g::r(g::A0, g::rd32(kPageAddress));
+    if (!g::call_ptr(g::rd32(kPageRead))) return;
+    g::pc(0x801168A4u);
+    const u32 r = g::r(g::V0);
+    g::charge(5);
+    g::r(g::A0, g::rd32(kPageAddress));
+    g::r(g::A1, v & 0xFFFFu);
+    if (!g::call_ptr(g::rd32(kPageWrite))) return;
+    g::pc(0x801168B8u);
+    const u32 mask = g::rd16(kPageMask);
+    const bool failed = (p & mask) != (r & mask);
+    g::charge(7);
+    if (failed) {
+      const s32 row = g::rds32(kPageRow);
+      g::charge(4);
+      if (!call(kPrint, 0x801168E0u, {3, u32(row), 0x2000, kTextMismatch})) return;
+      g::pc(0x801168E8u);
+      g::wr32(fr.sp() + 16, 8);
+      g::charge(6);
+      if (!call(kPrintHexN, 0x80116904u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
+      g::pc(0x8011690Cu);
+      g::wr32(fr.sp() + 16, 4);
+      g::charge(6);
+      if (!call(kPrintHexN, 0x80116924u, {22, g::rd32(kPageRow), 0, p})) return;
+      g::pc(0x8011692Cu);
+      g::wr32(fr.sp() + 16, 4);
+      g::charge(6);
+      if (!call(kPrintHexN, 0x80116944u, {29, g::rd32(kPageRow), 0, r & 0xFFFFu})) return;
+      g::pc(0x8011694Cu);
+      g::wr32(kPageRow, g::rd32(kPageRow) + 1);
+      g::charge(6);
+    }
+    // Next pattern; after the last one, the next unit.
+    g::pc(0x80116958u);
+    const u32 k = u32(g::rd16(kPagePattern) + 1) & 0xFFFFu;
+    g::wr16(kPagePattern, u16(k));
+    g::charge(8);
+    if (k == kPatternCount) {
+      g::wr16(kPagePattern, 0);
+      const u32 a = g::rd32(kPageAddress) + g::rd32(kPageStep);
+      g::wr32(kPageAddress, a);
+      g::charge(14);
+      if (a >= g::rd32(kPageLimit)) {
+        g::wr32(kPageRunning, 0);
+        g::charge(7);
+        if (!call(kPrint, 0x801169C8u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
+        finish(fr);
+        return;
+      }
+    }
+    g::pc(0x801169E0u);
+    g::charge(2);
+    if (failed) {
+      g::charge(5);
+      if ((g::rd32(kP1Input) & kHoldOn) == 0) {
+        g::charge(8);  // the slice ends at the mismatch
+        break;
+      }
+      g::charge(5);
+      if (g::rds32(kPageRow) >= kRowsFull) {
+        g::wr32(kPageRow, u32(kFirstRow));
+        g::charge(2);
+      }
+    }
+    g::pc(0x80116A50u);
+    const u32 position = gx::io_rd16(kRasterPort);
+    if (position >= 520) {
+      g::charge(8);
+      break;
+    }
+    g::loop(8);
+  }
+  finish(fr);
+}

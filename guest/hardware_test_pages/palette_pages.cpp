@@ -1,0 +1,99 @@
+// The palette test pages of the test menu: the entry that loads palette
+// pattern A, the character set and the depth-cue table and readies the
+// K7B3; the page step that moves to the next of the 13 pages on a press and
+// runs the current page routine every frame; and the 14 page routines.
+#include "guest/hardware_test_pages/hardware_test_pages.h"
+
+using namespace hardware_test_pages;
+
+// Entry: the screen prepared, page index 0, no page shown yet.
+GUEST_ROUTINE(801174A0, 80117548) {
+  gx::frame fr(24, 20);
+  save(g::S0, 16);
+  g::charge(3);
+  if (!g::call(kClearTilemap, 0x801174ACu)) return;
+  g::pc(0x801174B4u);
+  g::wr32(kPatternState, u32(-1));
+  g::charge(3);
+  if (!g::call(kPatternA, 0x801174C0u)) return;
+  if (!g::call(kCharsetCopy, 0x801174C8u)) return;
+  if (!g::call(kPczLoad, 0x801174D0u)) return;
+  g::pc(0x801174D8u);
+  g::wr16(k5m1(0x36), 0x007F);
+  g::wr16(k5m1(0x0A), 0);
+  g::wr16(k5m1(0x0C), 0);
+  g::wr16(k5m1(0x0E), 0);
+  g::charge(8);
+  g::wr32(kPageIndex, 0);
+  g::wr32(kPageShown, u32(-1));
+  g::wr32(kPageBefore, u32(-1));
+  g::charge(5);
+  if (!g::call(kK7b3BankClear, 0x80117514u)) return;  // low bank bits 0
+  if (!g::call(kWaitBlankEnd, 0x8011751Cu)) return;
+  if (!g::call(kK7b3Fill, 0x80117524u)) return;       // K7B3 SRAM words from the table
+  if (!g::call(kK7b3BankTwo, 0x8011752Cu)) return;    // low bank bits 2: quads to K3P7
+  if (!g::call(kWaitBlankEnd, 0x80117534u)) return;
+  g::pc(0x8011753Cu);
+  restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Page step (a0 = frame count, a1 = step flag): the next page on a step,
+// wrapping after 13; then the current page routine with a0 unchanged.
+GUEST_ROUTINE(8011754C, 801175A4) {
+  gx::frame fr(24, 16);
+  g::charge(4);
+  g::pc(0x80117558u);
+  if (g::r(g::A1) != 0) {
+    const s32 n = g::rds32(kPageIndex) + 1;
+    g::wr32(kPageIndex, u32(n) & (n < kPageCount ? 0xFFFFFFFFu : 0u));
+    g::charge(8);
+  }
+  g::pc(0x80117580u);
+  const u32 routine = g::rd32(kPageTable + 4 * g::rd32(kPageIndex));
+  g::charge(5);
+  if (!g::call_ptr(routine)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+// A page routine: page change, background colour, then the page's three
+// bodies (display registers, captions, quads).
+void page(u32 start, u32 number, u32 registers, u32 captions, u32 quads) {
+  gx::frame fr(24, 20);
+  save(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(4);
+  if (!call(kPageChange, start + 16, {number})) return;
+  if (!call(kBackgroundColour, start + 24, {g::r(g::S0)})) return;
+  if (!g::call(registers, start + 32)) return;
+  if (!g::call(captions, start + 40)) return;
+  if (!g::call(quads, start + 48)) return;
+  g::pc(start + 56);
+  restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(801175A8, 801175F0) { page(0x801175A8u, 0, 0x801179D0u, 0x801179F8u, 0x80117AB0u); }
+GUEST_ROUTINE(801175F4, 8011763C) { page(0x801175F4u, 1, 0x80117BA4u, 0x80117BFCu, 0x80117C24u); }
+GUEST_ROUTINE(80117640, 80117688) { page(0x80117640u, 2, 0x80117D0Cu, 0x80117D64u, 0x80117C24u); }
+GUEST_ROUTINE(8011768C, 801176D4) { page(0x8011768Cu, 3, 0x80117D8Cu, 0x80117DC0u, 0x80117DE8u); }
+GUEST_ROUTINE(801176D8, 80117720) { page(0x801176D8u, 4, 0x80117E5Cu, 0x80117E98u, 0x80117EC0u); }
+GUEST_ROUTINE(80117724, 8011776C) { page(0x80117724u, 5, 0x80117F44u, 0x80117F5Cu, 0x80117F84u); }
+GUEST_ROUTINE(80117770, 801177B8) { page(0x80117770u, 6, 0x801180D0u, 0x801180E8u, 0x80118110u); }
+GUEST_ROUTINE(801177BC, 80117804) { page(0x801177BCu, 7, 0x801181D8u, 0x801181FCu, 0x80118224u); }
+GUEST_ROUTINE(80117808, 80117850) { page(0x80117808u, 8, 0x8011824Cu, 0x80118264u, 0x8011828Cu); }
+GUEST_ROUTINE(80117854, 8011789C) { page(0x80117854u, 9, 0x8011841Cu, 0x8011843Cu, 0x80118464u); }
+GUEST_ROUTINE(801178A0, 801178E8) { page(0x801178A0u, 10, 0x8011849Cu, 0x801184B4u, 0x801184DCu); }
+GUEST_ROUTINE(801178EC, 80117934) { page(0x801178ECu, 11, 0x801185F0u, 0x80118608u, 0x80118630u); }
+GUEST_ROUTINE(80117938, 80117980) { page(0x80117938u, 12, 0x801186FCu, 0x80118714u, 0x8011873Cu); }
+GUEST_ROUTINE(80117984, 801179CC) { page(0x80117984u, 14, 0x80118794u, 0x801187CCu, 0x80118804u); }

@@ -1,0 +1,214 @@
+// What the palette test pages load on entry: one of two full palette
+// patterns (written only when not already loaded), each ending with sixteen
+// falling colour ramps in bank 127; the system layer's character set over
+// the text layer's first glyphs; and the K7B3 depth-cue table.
+#include "guest/hardware_test_pages/hardware_test_pages.h"
+
+using namespace hardware_test_pages;
+
+namespace {
+
+void put_entry(u32 n, u32 red, u32 green, u32 blue) {
+  g::wr16(kPlaneR + 2 * n, u16(red));
+  g::wr16(kPlaneG + 2 * n, u16(green));
+  g::wr16(kPlaneB + 2 * n, u16(blue));
+}
+
+// A call of the bank fill with its four arguments set (4 instructions).
+[[nodiscard]] bool fill_bank(u32 site, u32 bank, u32 red, u32 green, u32 blue) {
+  g::charge(4);
+  return call(kBankFill, site, {bank, red, green, blue});
+}
+
+// One component of a ramp after an entry: 16 less, 0 once that leaves 0..255.
+u32 ramp_step(u32 c, int& zeroed) {
+  const u32 next = u16(c - 16);
+  if (next >= 256) {
+    ++zeroed;
+    return 0;
+  }
+  return next;
+}
+
+// Bank 127: 16 ramps of 16 entries, ramp r from triple r mod 3 of the ramp
+// table, each component falling by 16 an entry and held at 0.
+void ramps() {
+  u32 triple = kRampStarts;
+  g::charge(3);
+  for (u32 r = 0; r < 16; ++r) {
+    if (r % 3 == 0) {
+      triple = kRampStarts;
+      g::charge(3);
+    }
+    u32 red = g::rd16(triple), green = g::rd16(triple + 2), blue = g::rd16(triple + 4);
+    triple += 6;
+    g::charge(6);
+    for (u32 e = 0; e < 16; ++e) {
+      put_entry(0x7F00 + 16 * r + e, red, green, blue);
+      int zeroed = 0;
+      red = ramp_step(red, zeroed);
+      green = ramp_step(green, zeroed);
+      blue = ramp_step(blue, zeroed);
+      g::loop(20 + zeroed + (e > 0 ? 1 : 0));
+    }
+  }
+}
+
+constexpr u32 kLevels[4] = {0x3F, 0x6F, 0x9F, 0xCF};
+
+void restore_frame(gx::frame& fr) {
+  restore(g::S2, 24);
+  restore(g::S1, 20);
+  restore(g::S0, 16);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Pattern A: a grey ramp under 16 table colours, a 3-3-2 colour cube, four
+// solid banks, level groups in banks 6 and 7, banks 8-126 from three table
+// colours in turn, and the ramps of bank 127.
+GUEST_ROUTINE(80118884, 80118CB8) {
+  gx::frame fr(32, 28);
+  save(g::S0, 16);
+  save(g::S1, 20);
+  save(g::S2, 24);
+  g::charge(6);
+  g::pc(0x801188A0u);
+  if (g::rds32(kPatternState) == 0) {
+    restore_frame(fr);
+    return;
+  }
+  g::wr32(kPatternState, 0);
+  g::charge(4);
+  for (u32 i = 0; i < 256; ++i) {
+    put_entry(i, i, i, i);
+    g::loop(10);
+  }
+  g::charge(3);
+  for (u32 k = 0; k < 16; ++k) {
+    const u32 t = kLowColours + 6 * k;
+    const u32 red = g::rd16(t), green = g::rd16(t + 2), blue = g::rd16(t + 4);
+    put_entry(k, red, green, blue);
+    g::loop(15);
+  }
+  g::charge(3);
+  for (u32 i = 0; i < 256; ++i) {
+    put_entry(256 + i, (i & 7) << 5, ((i >> 3) & 7) << 5, i & 0xC0);
+    g::loop(15);
+  }
+  if (!fill_bank(0x801189A4u, 2, 255, 255, 255)) return;
+  if (!fill_bank(0x801189BCu, 3, 255, 0, 0)) return;
+  if (!fill_bank(0x801189D4u, 4, 0, 255, 0)) return;
+  if (!fill_bank(0x801189ECu, 5, 0, 0, 255)) return;
+  g::pc(0x801189F4u);
+  g::charge(3);
+  for (u32 pass = 0; pass < 64; ++pass) {
+    const u32 group = pass / 4, j = pass % 4, L = kLevels[j];
+    const u32 n = 0x600 + 16 * group + 4 * j;
+    put_entry(n + 0, L, 0, 0);
+    put_entry(n + 1, 0, L, 0);
+    put_entry(n + 2, 0, 0, L);
+    put_entry(n + 3, L, L, L);
+    g::loop(28 + (j == 3 ? 5 : 0));
+  }
+  g::charge(3);
+  for (u32 n = 0; n < 256; ++n) {
+    const u32 L = kLevels[n / 64], kind = (n / 16) % 4;
+    put_entry(0x700 + n, kind == 0 || kind == 3 ? L : 0, kind == 1 || kind == 3 ? L : 0,
+              kind == 2 || kind == 3 ? L : 0);
+    g::loop(9);
+  }
+  g::charge(3);
+  u32 t = kBankColours;
+  for (u32 b = 8; b <= 126; ++b) {
+    g::pc(0x80118B90u);
+    if ((b - 8) % 3 == 0) {
+      t = kBankColours;
+      g::charge(3);
+    }
+    const u32 red = g::rd16(t), green = g::rd16(t + 2), blue = g::rd16(t + 4);
+    t += 6;
+    g::charge(11);
+    if (!call(kBankFill, 0x80118BC0u, {b, red, green, blue})) return;
+    g::loop(2);
+  }
+  g::pc(0x80118BD8u);
+  ramps();
+  restore_frame(fr);
+}
+
+// Pattern B: banks 0-126 black, then red, green and blue banks down from
+// 126 to 16, white, red, green and blue marks at 126, 122, 118 and 114, and
+// the ramps of bank 127.
+GUEST_ROUTINE(80118CBC, 80118E9C) {
+  gx::frame fr(32, 28);
+  save(g::S0, 16);
+  save(g::S1, 20);
+  save(g::S2, 24);
+  g::charge(6);
+  g::pc(0x80118CD8u);
+  if (g::rds32(kPatternState) == 1) {
+    restore_frame(fr);
+    return;
+  }
+  g::wr32(kPatternState, 1);
+  g::charge(5);
+  for (u32 n = 0; n < 0x7F00; ++n) {
+    put_entry(n, 0, 0, 0);
+    g::loop(9);
+  }
+  g::charge(2);
+  for (u32 n = 126; n >= 18; n -= 3) {
+    g::charge(6);
+    if (!call(kBankFill, 0x80118D3Cu, {n, 255, 0, 0})) return;
+    g::charge(4);
+    if (!call(kBankFill, 0x80118D54u, {n - 1, 0, 255, 0})) return;
+    g::charge(2);
+    if (!call(kBankFill, 0x80118D68u, {n - 2, 0, 0, 255})) return;
+    g::loop(2);
+  }
+  if (!fill_bank(0x80118D88u, 126, 255, 255, 255)) return;
+  if (!fill_bank(0x80118DA0u, 122, 255, 0, 0)) return;
+  if (!fill_bank(0x80118DB8u, 118, 0, 255, 0)) return;
+  if (!fill_bank(0x80118DD0u, 114, 0, 0, 255)) return;
+  g::pc(0x80118DD8u);
+  ramps();
+  restore_frame(fr);
+}
+
+// Bank fill (a0 bank, a1-a3 red, green, blue): the 256 entries of bank
+// a0 & 0x7F.
+GUEST_ROUTINE(80118EA0, 80118EEC) {
+  const u32 first = (g::r(g::A0) & 0x7F) * 256;
+  const u32 red = g::r(g::A1), green = g::r(g::A2), blue = g::r(g::A3);
+  g::charge(9);
+  for (u32 i = 0; i < 256; ++i) {
+    put_entry(first + i, red, green, blue);
+    g::loop(9);
+  }
+  g::ret();
+}
+
+// Character set: 6,144 halfwords of program data over the first glyphs of
+// the text layer.
+GUEST_ROUTINE(80118EF0, 80118F20) {
+  g::charge(4);
+  for (u32 i = 0; i < kCharsetHalfwords; ++i) {
+    g::wr16(kGlyphRam + 2 * i, g::rd16(kCharset + 2 * i));
+    g::loop(7);
+  }
+  g::ret();
+}
+
+// Depth-cue table: the 256 halfwords of program data into the K7B3.
+GUEST_ROUTINE(80118F24, 80118F48) {
+  gx::frame fr(24, 16);
+  g::charge(4);
+  if (!call(kPczUpload, 0x80118F30u, {kPczTable})) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
