@@ -59,7 +59,7 @@ GUEST_ROUTINE(80115978, 80115E08) {
 
   if (!print(0x80115A20u, 1, s, 0, g::rd32(name_word(i)))) return;
   g::charge(6);
-  if (!print(0x80115A40u, g::rs(kNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
+  if (!print(0x80115A40u, g::rds32(kNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
   g::charge(4);
   if (!print(0x80115A54u, 3, r, ATTR_MARK, kTestingMark)) return;
 

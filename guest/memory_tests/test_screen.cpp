@@ -129,7 +129,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     g::charge(3);
     if (!call_with(kPrintRecords, 0x80114F0Cu, 24, sp + PAGE1)) return;
     g::charge(4);
-    if (!print(0x80114F20u, 2, g::rs(sp + ROWS), ATTR_MARK, kTestingMark)) return;
+    if (!print(0x80114F20u, 2, g::rds32(sp + ROWS), ATTR_MARK, kTestingMark)) return;
     g::charge(10);
     fr.pop();
     g::ret();
@@ -159,7 +159,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     const u32 code = ((u32(g::rd16(result(i) + RESULT_ONES)) >> b) & 1u) +
                      2u * ((u32(g::rd16(result(i) + RESULT_ZEROS)) >> b) & 1u);
     const u32 mark = g::rd32(sp + MARKS + 4 * code);
-    const s32 row = g::rs(sp + ROWS + 4 * i);
+    const s32 row = g::rds32(sp + ROWS + 4 * i);
     g::charge(code == 0 ? 20 : 21);
     if (!print(0x80115060u, 17 - b, row, code == 0 ? ATTR_PASS : ATTR_FAIL, mark)) return;
   }
@@ -170,7 +170,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
   for (s32 n = 21 - g::rds32(item(i) + ITEM_STEP); n > 0; --n) {
     g::pc(0x801150B0u);
     const s32 step = g::rds32(item(i) + ITEM_STEP);
-    const s32 row = g::rs(sp + ROWS + 4 * i);
+    const s32 row = g::rds32(sp + ROWS + 4 * i);
     const bool failed = ((g::rd32(result(i) + RESULT_ADDRESS) >> (u32(n) & 31u)) & 1u) != 0;
     g::charge(failed ? 21 : 18);
     if (!print(0x80115110u, 40 - n - step, row, failed ? ATTR_FAIL : ATTR_PASS, failed ? kFailMark : kPassMark)) return;
@@ -195,7 +195,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
   g::charge(2);
   if (i < 16) {
     g::charge(5);
-    if (!print(0x801151C0u, 2, g::rs(sp + ROWS + 4 * (i + 1)), ATTR_MARK, kTestingMark)) return;
+    if (!print(0x801151C0u, 2, g::rds32(sp + ROWS + 4 * (i + 1)), ATTR_MARK, kTestingMark)) return;
   }
   g::charge(10);
   fr.pop();
