@@ -95,7 +95,8 @@ TEST_F(K8w2AccessorsTest, DataPortReadKeepsBits0To12) {
 TEST_F(K8w2AccessorsTest, SingleAccessesSetA20BitAddressFirst) {
   script_read(kK8w2High, {0x8300});
   EXPECT_EQ(call(0x801199D4u, 0x12345, 0x100A5), 16);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2Low, 2, 0x2345}, {kK8w2High, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
+  EXPECT_EQ(chip_writes(),
+            (std::vector<chip_write>{{kK8w2Low, 2, 0x2345}, {kK8w2High, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
 
   TearDown();
   SetUp();

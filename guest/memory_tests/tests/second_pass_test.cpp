@@ -85,7 +85,8 @@ TEST_F(SecondPassTest, TheNextRowBreaksThePageAfterItem9OrAtTheBottom) {
     u32 item;
     s32 next;
     bool page_break;
-  } cases[] = {{5, 3, 6, false}, {22, 2, 23, false}, {23, 4, 3, true}, {40, 0, 3, true}, {10, 9, 3, true}, {-5, 0, -4, false}};
+  } cases[] = {{5, 3, 6, false}, {22, 2, 23, false}, {23, 4, 3, true},
+               {40, 0, 3, true}, {10, 9, 3, true},   {-5, 0, -4, false}};
   for (const auto& c : cases) {
     SetUp();
     stub(kPageBreak, [this](u32) { note("page break"); });
@@ -233,8 +234,9 @@ TEST_F(SecondPassTest, TheRasterGateRunsBeforeEveryUnit) {
   raster_stubs({200, 520, 12, 20, 300});
   item_on(3, 5);
   const auto rest = after("bar 4,27 32 0");
-  EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.begin() + 7),
-            (std::vector<std::string>{"line 200", "r 100", "w 100 AA55", "r 100", "w 100 55AA", "r 100", "w 100 0000"}));
+  EXPECT_EQ(
+      std::vector<std::string>(rest.begin(), rest.begin() + 7),
+      (std::vector<std::string>{"line 200", "r 100", "w 100 AA55", "r 100", "w 100 55AA", "r 100", "w 100 0000"}));
   EXPECT_EQ(std::vector<std::string>(rest.begin() + 8, rest.begin() + 13),
             (std::vector<std::string>{"line 520", "blank end", "line 12", "line 20", "r 102"}));
 }

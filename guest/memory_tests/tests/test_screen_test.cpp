@@ -68,17 +68,18 @@ class TestScreenTest : public SelfTest {
 };
 
 const std::vector<std::string> kPage1 = {
-    "records 24",          "print 5,1 8000 TITLE", "print 5,2 0000 SUB",   "print 5,3 4000 HEAD",  "print 1,7 0000 N0",
-    "print 20,7 0000 S0",  "print 1,9 0000 N1",    "print 20,9 0000 S1",   "print 1,11 0000 N2",   "print 20,11 0000 S2",
-    "print 27,11 0000 S3", "print 34,11 0000 S4",  "print 2,13 0000 F1",   "print 12,13 0000 F2",  "print 22,23 0000 F3",
-    "print 1,15 0000 N5",  "print 20,15 0000 S5",  "print 1,17 0000 N6",   "print 20,17 0000 S6",  "print 1,19 0000 N7",
-    "print 20,19 0000 S7", "print 1,21 0000 N8",   "print 20,21 0000 S8",  "print 1,25 0000 N9",   "print 20,25 0000 S9",
+    "records 24",          "print 5,1 8000 TITLE", "print 5,2 0000 SUB",  "print 5,3 4000 HEAD", "print 1,7 0000 N0",
+    "print 20,7 0000 S0",  "print 1,9 0000 N1",    "print 20,9 0000 S1",  "print 1,11 0000 N2",  "print 20,11 0000 S2",
+    "print 27,11 0000 S3", "print 34,11 0000 S4",  "print 2,13 0000 F1",  "print 12,13 0000 F2", "print 22,23 0000 F3",
+    "print 1,15 0000 N5",  "print 20,15 0000 S5",  "print 1,17 0000 N6",  "print 20,17 0000 S6", "print 1,19 0000 N7",
+    "print 20,19 0000 S7", "print 1,21 0000 N8",   "print 20,21 0000 S8", "print 1,25 0000 N9",  "print 20,25 0000 S9",
 };
 const std::vector<std::string> kPage2 = {
-    "records 17",          "print 5,1 8000 TITLE", "print 5,2 0000 SUB",   "print 5,3 4000 HEAD",  "print 1,7 0000 N10",
-    "print 21,7 0000 S10", "print 1,9 0000 N11",   "print 21,9 0000 S11",  "print 1,11 0000 N12",  "print 21,11 0000 S12",
-    "print 1,13 0000 N13", "print 21,13 0000 S13", "print 1,15 0000 N14",  "print 21,15 0000 S14", "print 1,17 0000 N15",
-    "print 21,17 0000 S15", "print 1,19 0000 N16", "print 21,19 0000 S16",
+    "records 17",          "print 5,1 8000 TITLE", "print 5,2 0000 SUB",  "print 5,3 4000 HEAD",
+    "print 1,7 0000 N10",  "print 21,7 0000 S10",  "print 1,9 0000 N11",  "print 21,9 0000 S11",
+    "print 1,11 0000 N12", "print 21,11 0000 S12", "print 1,13 0000 N13", "print 21,13 0000 S13",
+    "print 1,15 0000 N14", "print 21,15 0000 S14", "print 1,17 0000 N15", "print 21,17 0000 S15",
+    "print 1,19 0000 N16", "print 21,19 0000 S16",
 };
 
 }  // namespace

@@ -45,7 +45,8 @@ class SoundStartTest : public SelfTest {
 };
 
 std::vector<chip_write> handshake_tail() {
-  std::vector<chip_write> v = {{shared(SH_CLEAR_A), 2, 0}, {shared(SH_CLEAR_B), 2, 0}, {shared(SH_REQUEST_2), 2, kRequest}};
+  std::vector<chip_write> v = {
+      {shared(SH_CLEAR_A), 2, 0}, {shared(SH_CLEAR_B), 2, 0}, {shared(SH_REQUEST_2), 2, kRequest}};
   for (const auto& p : kStartParameters) v.push_back({shared(p.offset), 2, p.value});
   return v;
 }
