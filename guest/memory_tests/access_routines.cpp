@@ -1,0 +1,148 @@
+// The memory tests' access routines, named by the items' access records in
+// the program's data: plain halfword memory, the K4F6 memory behind its
+// address and data registers, and the begin/end pairs that prepare the
+// K4F6, the K7B3 and the K8W2 for a test and release them afterwards.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+// Empty begin and end.
+GUEST_ROUTINE(80115404, 80115408) { g::ret(); }
+
+// Read: the halfword at a0, zero-extended.
+GUEST_ROUTINE(8011540C, 80115414) {
+  g::pc(0x8011540Cu);
+  g::r(g::V0, g::rd16(g::r(g::A0)));
+  g::charge(1);
+  g::ret();
+}
+
+// Write: a1 as a halfword at a0.
+GUEST_ROUTINE(80115418, 80115420) {
+  g::pc(0x80115418u);
+  g::wr16(g::r(g::A0), u16(g::r(g::A1)));
+  g::charge(1);
+  g::ret();
+}
+
+// K4F6 begin: write the flag register, then wait for the flag in status
+// bit 15.
+GUEST_ROUTINE(80115424, 80115458) {
+  g::pc(0x80115428u);
+  gx::io_wr16(kK4f6Flag, 0);
+  g::pc(0x80115430u);
+  u32 v = gx::io_rd16(kK4f6Status) & 0x8000u;
+  if (v != 0) {
+    g::charge(7);
+  } else {
+    g::charge(8);
+    for (;;) {
+      g::pc(0x80115444u);
+      v = gx::io_rd16(kK4f6Status) & 0x8000u;
+      if (v != 0) break;
+      g::loop(4);
+    }
+    g::charge(4);
+  }
+  g::r(g::V0, v);
+  g::ret();
+}
+
+// K4F6 memory read: address register := a0, then the data register.
+GUEST_ROUTINE(8011545C, 80115470) {
+  g::pc(0x80115460u);
+  gx::io_wr16(kK4f6Address, g::r(g::A0));
+  g::pc(0x80115464u);
+  g::r(g::V0, gx::io_rd16(kK4f6Data));
+  g::charge(4);
+  g::ret();
+}
+
+// K4F6 memory write: address register := a0, data register := a1.
+GUEST_ROUTINE(80115474, 80115488) {
+  g::pc(0x80115478u);
+  gx::io_wr16(kK4f6Address, g::r(g::A0));
+  g::pc(0x8011547Cu);
+  gx::io_wr16(kK4f6Data, g::r(g::A1));
+  g::charge(4);
+  g::ret();
+}
+
+// K4F6 end: read the flag register (which clears the flag), reset the K3P7
+// command counter, then wait until the status reads exactly the idle value.
+GUEST_ROUTINE(8011548C, 801154D4) {
+  g::pc(0x80115490u);
+  (void)gx::io_rd16(kK4f6Flag);
+  g::pc(0x80115498u);
+  gx::io_wr32(kK3p7Unclaimed, 0);
+  g::pc(0x801154A0u);
+  gx::io_wr32(kK3p7CounterReset, 0);
+  g::pc(0x801154A8u);
+  u32 v = gx::io_rd16(kK4f6Status);
+  if (v == kK4f6Idle) {
+    g::charge(12);
+  } else {
+    g::charge(14);
+    for (;;) {
+      g::pc(0x801154C0u);
+      v = gx::io_rd16(kK4f6Status);
+      if (v == kK4f6Idle) break;
+      g::loop(3);
+    }
+    g::charge(3);
+  }
+  g::r(g::V0, v);
+  g::ret();
+}
+
+// K7B3 begin: initialise the chip, bank register to its bit 2 alone, then
+// wait for the end of a vertical blank and for raster line 10.
+GUEST_ROUTINE(801154D8, 8011551C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK7b3Init, 0x801154E0u)) return;        // K7B3 initialisation
+  if (!g::call(kK7b3BankLow, 0x801154E8u)) return;     // bank register := its bit 2
+  if (!g::call(kBlankEnd, 0x801154F0u)) return;        // end of a vertical blank
+  for (;;) {
+    if (!g::call(kLineValue, 0x801154F8u)) return;     // line << 1 | in vblank
+    g::pc(0x80115500u);
+    g::charge(4);
+    if ((g::r(g::V0) & 0xFFFFu) >= 20u) break;
+    g::tick();
+  }
+  g::pc(0x8011550Cu);
+  g::r(g::V0, 0);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// K7B3 end: bank register := its bit 2 | 2.
+GUEST_ROUTINE(80115520, 8011553C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK7b3BankHigh, 0x80115528u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// K8W2 begin: sets bit 15 of its address-high register.
+GUEST_ROUTINE(80115540, 8011555C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK8w2FlagSet, 0x80115548u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// K8W2 end: clears bit 15 of its address-high register.
+GUEST_ROUTINE(80115560, 8011557C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK8w2FlagClear, 0x80115568u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,193 @@
+// 16-bit checksums over an area of the address space: the halfword sum of
+// the start-up's data-ROM check and a byte sum; and a small page that lets
+// the player edit the area's start and length digit by digit and shows
+// both sums over it.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+namespace {
+
+enum : u32 {
+  KEY_LEFT = 0x20,
+  KEY_RIGHT = 0x10,
+  KEY_UP = 0x80,
+  KEY_DOWN = 0x40,
+  KEY_SUM = 0x08 | 0x100 | 0x800,
+};
+constexpr s32 kLastDigit = 14;
+
+struct sums {
+  u32 sum;    // full 32-bit sum
+  u32 a0;     // the address after the area
+  u32 low;    // the byte-sum loop's last low byte
+};
+
+// Sum of the halfwords of [a, a + 2n): 5 instructions a halfword.
+sums halfword_sum(u32 a, u32 n, u32 at) {
+  u32 s = 0;
+  for (u32 k = 0; k < n; ++k) {
+    g::pc(at);
+    s += g::rd16(a);
+    a += 2;
+    if (k + 1 < n) g::loop(5);
+    else g::charge(5);
+  }
+  return {s, a, 0};
+}
+
+// Sum of the bytes of the same area, each halfword read twice: 9
+// instructions a halfword.
+sums byte_sum(u32 a, u32 n, u32 at) {
+  u32 s = 0, low = 0;
+  for (u32 k = 0; k < n; ++k) {
+    g::pc(at);
+    const u32 high = u32(g::rd16(a)) >> 8;
+    g::pc(at + 8);
+    low = g::rd16(a) & 0xFFu;
+    s += high + low;
+    a += 2;
+    if (k + 1 < n) g::loop(9);
+    else g::charge(9);
+  }
+  return {s, a, low};
+}
+
+// The selected digit's field and position: area_length digits 0-7, then
+// area_start digits 0-6.
+struct digit {
+  u32 field;
+  s32 k;
+  s32 column;
+};
+digit selected(s32 c) {
+  if (c < 8) return {kAreaLength, c, 33 - c};
+  return {kAreaStart, c - 8, 21 - c};
+}
+
+// The selected digit one up or down, wrapping within the digit; the lowest
+// digit moves by 2.
+void step_digit(bool up) {
+  const digit d = selected(g::rds32(kDigitCursor));
+  const u32 shift = u32(4 * d.k) & 31u;
+  const u32 mask = 0xFu << shift;
+  const u32 step = d.k == 0 ? 2u : 1u << shift;
+  const u32 v = g::rd32(d.field);
+  g::wr32(d.field, (v & ~mask) | ((up ? v + step : v - step) & mask));
+  g::charge(22);
+}
+
+}  // namespace
+
+// Halfword sum: a0 = first halfword, a1 = length in bytes; v0 = sum & 0xFFFF.
+GUEST_ROUTINE(80116AC0, 80116AE4) {
+  const u32 n = g::r(g::A1) >> 1;
+  g::charge(3);
+  const sums s = halfword_sum(g::r(g::A0), n, 0x80116ACCu);
+  g::r(g::A0, s.a0);
+  g::r(g::A1, 0);
+  g::r(g::V1, s.sum);
+  g::r(g::V0, s.sum & 0xFFFFu);
+  g::ret();
+}
+
+// Byte sum over the same arguments.
+GUEST_ROUTINE(80116AE8, 80116B1C) {
+  const u32 n = g::r(g::A1) >> 1;
+  g::charge(3);
+  const sums s = byte_sum(g::r(g::A0), n, 0x80116AF4u);
+  g::r(g::A0, s.a0);
+  g::r(g::A1, 0);
+  g::r(g::A2, s.low);
+  g::r(g::V1, s.sum);
+  g::r(g::V0, s.sum & 0xFFFFu);
+  g::ret();
+}
+
+// Checksum page set-up: start 0xA8040000, length 0x300, cursor on the
+// start's lowest digit, sums 0; then the labels.
+GUEST_ROUTINE(80116B20, 80116B78) {
+  gx::frame fr(24, 16);
+  g::pc(0x80116B28u);
+  g::wr32(kAreaStart, 0xA8040000u);
+  g::wr32(kAreaLength, 0x300u);
+  g::wr32(kDigitCursor, 8);
+  g::wr16(kWordSum, 0);
+  g::wr16(kByteSum, 0);
+  g::charge(15);
+  if (!call_with(kPrintRecords, 0x80116B60u, 5, kChecksumLabels)) return;
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Checksum page step: cursor moves, digit edits and the sums as the
+// newly-pressed player-1 bits ask, then the values.
+GUEST_ROUTINE(80116B7C, 80116F50) {
+  gx::frame fr(32, 28);
+  g::charge(3);
+
+  g::pc(0x80116B88u);
+  g::charge(4);
+  if (g::rd32(kNewPressed) & KEY_LEFT) {
+    s32 c = g::rds32(kDigitCursor) + 1;
+    g::wr32(kDigitCursor, u32(c));
+    if (g::rds32(kDigitCursor) >= 15) g::wr32(kDigitCursor, 0);
+    g::charge(8);
+  }
+  g::pc(0x80116BC0u);
+  g::charge(4);
+  if (g::rd32(kNewPressed) & KEY_RIGHT) {
+    s32 c = g::rds32(kDigitCursor) - 1;
+    g::wr32(kDigitCursor, u32(c));
+    if (g::rds32(kDigitCursor) < 0) g::wr32(kDigitCursor, u32(kLastDigit));
+    g::charge(8);
+  }
+  g::pc(0x80116BF8u);
+  g::charge(4);
+  if (g::rd32(kNewPressed) & KEY_UP) {
+    g::pc(0x80116C08u);
+    step_digit(true);
+  }
+  g::pc(0x80116C90u);
+  g::charge(4);
+  if (g::rd32(kNewPressed) & KEY_DOWN) {
+    g::pc(0x80116CA0u);
+    step_digit(false);
+  }
+  g::pc(0x80116D28u);
+  g::charge(4);
+  if (g::rd32(kNewPressed) & KEY_SUM) {
+    g::pc(0x80116D38u);
+    const u32 length = g::rd32(kAreaLength);
+    g::charge(3);
+    if (length != 0) {
+      g::charge(4);
+      const sums w = halfword_sum(g::rd32(kAreaStart), length >> 1, 0x80116D50u);
+      g::pc(0x80116D68u);
+      g::wr16(kWordSum, u16(w.sum));
+      g::charge(6);
+      const sums b = byte_sum(g::rd32(kAreaStart), g::rd32(kAreaLength) >> 1, 0x80116D80u);
+      g::pc(0x80116DA8u);
+      g::wr16(kByteSum, u16(b.sum));
+      g::charge(2);
+    }
+  }
+
+  g::charge(4);
+  if (!call_with5(kPrintHex, 0x80116DD0u, 6, 7, 0, g::rd32(kAreaStart), 8)) return;
+  g::charge(5);
+  if (!call_with5(kPrintHex, 0x80116DF0u, 26, 7, 0, g::rd32(kAreaLength), 8)) return;
+  g::pc(0x80116DF8u);
+  const digit d = selected(g::rds32(kDigitCursor));
+  const u32 value = g::rd32(d.field) >> (u32(4 * d.k) & 31u);
+  g::charge(16);
+  if (!call_with5(kPrintHex, 0x80116E80u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
+  g::charge(5);
+  if (!call_with5(kPrintHex, 0x80116EA4u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
+  g::charge(5);
+  if (!call_with5(kPrintHex, 0x80116EC8u, 18, 12, 0, g::rd16(kByteSum), 4)) return;
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

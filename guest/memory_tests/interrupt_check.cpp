@@ -1,0 +1,389 @@
+// The power-on check of five interrupt sources: each is cleared until its
+// line in Cause drops, then raised and waited for, with pass and fail
+// marks beside its name and a walking marker on row 27 while a line does
+// not drop. Sources are cleared and raised through switches over tables of
+// case addresses in the program's data.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+namespace {
+
+// The clear actions, in the order of the clear switch's cases.
+enum : int { CLR_SOFT0, CLR_SOFT1, CLR_VBLANK, CLR_RASTER_SOUND, CLR_K3P7, CLR_LINK, CLR_TIMER, CLR_ACTIONS };
+constexpr u32 kTimerCompare = 0x0010D880u;
+constexpr u32 kTimerCount = 0x0010C8E0u;
+
+// Writes of clear action k; `at` is the address of its first instruction.
+void clear_action(int k, u32 at) {
+  g::pc(at);
+  switch (k) {
+    case CLR_SOFT0:
+      g::mtc0(C0_CAUSE, g::mfc0(C0_CAUSE) & 0xFFFFFEFFu);
+      break;
+    case CLR_SOFT1:
+      g::mtc0(C0_CAUSE, g::mfc0(C0_CAUSE) & 0xFFFFFDFFu);
+      break;
+    case CLR_VBLANK:
+      gx::io_wr16(0xAD00000Au, 0);
+      break;
+    case CLR_RASTER_SOUND:
+      gx::io_wr16(0xA6820008u, 0x01FFu);
+      g::pc(at + 12);
+      gx::io_wr32(kK3p7Unclaimed, 0);
+      g::pc(at + 20);
+      gx::io_wr32(kK3p7Unclaimed, 1);
+      g::pc(at + 28);
+      gx::io_wr16(0xA4C3FF04u, 0);
+      break;
+    case CLR_K3P7:
+      gx::io_wr16(0xA200000Eu, 1);
+      g::pc(at + 8);
+      gx::io_wr16(0xA200000Eu, 0);
+      break;
+    case CLR_LINK:
+      gx::io_wr16(0xA6400002u, 15);
+      g::pc(at + 12);
+      gx::io_wr16(0xAD000008u, 0);
+      break;
+    default:
+      g::pc(at + 8);
+      g::mtc0(C0_COMPARE, kTimerCompare);
+      break;
+  }
+}
+
+// The Cause mask of source n (the line table's lookup is not guarded).
+u32 cause_mask(u32 n) { return g::rd32(kLineMasks + 4 * (g::rd32(kSourceLines + 4 * n) & 7u)); }
+
+// The verify step's own copies of the clear actions and its Cause test.
+constexpr u32 kVerifyActions[CLR_ACTIONS] = {0x801194D0u, 0x801194E8u, 0x80119500u, 0x80119510u,
+                                             0x80119540u, 0x80119558u, 0x80119574u};
+constexpr s32 kVerifyActionCost[CLR_ACTIONS] = {6, 6, 4, 12, 6, 7, 4};
+constexpr u32 kVerifyTest = 0x80119584u;
+
+// The wait step's cases.
+constexpr u32 kWaitReturn = 0x80119804u;
+constexpr u32 kWaitStatusA = 0x801197BCu;  // DIP/status bit 0x0800
+constexpr u32 kWaitStatusB = 0x801197DCu;  // bit 0x0400: the raster interrupt pending
+
+}  // namespace
+
+// ---- the screen ----------------------------------------------------------------------------------------
+
+GUEST_ROUTINE(801191E0, 80119348) {
+  gx::frame fr(40, 36);
+  g::charge(9);
+  if (!print(0x80119208u, 5, 5, 0, kCheckTitle)) return;
+  bool failed = false;
+  g::charge(4);
+  for (u32 i = 0; i < 5; ++i) {
+    g::pc(0x8011921Cu);
+    const u32 n = g::rd32(kCheckSources + 4 * i);
+    const s32 col = g::rds32(kCheckPlaces + 8 * i);
+    const s32 row = g::rds32(kCheckPlaces + 8 * i + 4);
+    g::charge(6);
+    if (!print(0x80119238u, col, row, 0, g::rd32(kCheckNames + 4 * i))) return;
+    g::charge(1);
+    if (!call_with(kClearSource, 0x80119240u, n)) return;
+    g::charge(1);
+    if (!call_with(kVerifySource, 0x80119248u, n)) return;
+    g::pc(0x80119250u);
+    g::charge(2);
+    if (g::r(g::V0) == 0) {
+      failed = true;
+      g::charge(5);
+      if (!print(0x80119268u, col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
+      g::loop(4);
+      continue;
+    }
+    g::charge(1);
+    if (!call_with(kRaiseSource, 0x80119278u, n)) return;
+    g::charge(1);
+    if (!call_with(kWaitSource, 0x80119280u, n)) return;
+    const u32 count = g::r(g::V0);
+    g::charge(2);
+    if (!call_with(kClearSource, 0x8011928Cu, n)) return;
+    g::charge(3);
+    if (!call_with(kResultMark, 0x801192A0u, count, u32(col + 20), u32(row))) return;
+    g::pc(0x801192A8u);
+    g::charge(2);
+    if (g::r(g::V0) == 0) {
+      failed = true;
+      g::charge(1);
+    }
+    g::loop(4);
+  }
+  g::pc(0x801192C8u);
+  g::charge(2);
+  if (failed) {
+    g::charge(4);
+    if (!print(0x801192E4u, 11, 29, 0, kCheckPrompt)) return;
+    if (!g::call(kWaitKey, 0x801192ECu)) return;  // a newly pressed player-1 input
+  }
+  if (!g::call(kClearPage, 0x801192F4u)) return;
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// ---- the clear switch and its cases ---------------------------------------------------------------------
+
+GUEST_ROUTINE(8011934C, 80119368) {
+  const u32 n = g::r(g::A0);
+  g::pc(0x8011934Cu);
+  g::charge(3);
+  if (n >= kSourceCount) {
+    g::ret();  // the shared return
+    return;
+  }
+  g::pc(0x80119358u);
+  const u32 target = g::rd32(kClearCases + 4 * n);
+  g::charge(3);
+  g::pc(0x80119364u);
+  g::jr(target);  // a case below, or the shared return; anything else is the core's to report
+}
+
+GUEST_ROUTINE(8011936C, 80119380) {
+  clear_action(CLR_SOFT0, 0x8011936Cu);
+  g::charge(6);
+  g::ret();
+}
+GUEST_ROUTINE(80119384, 80119398) {
+  clear_action(CLR_SOFT1, 0x80119384u);
+  g::charge(6);
+  g::ret();
+}
+GUEST_ROUTINE(8011939C, 801193A8) {
+  clear_action(CLR_VBLANK, 0x8011939Cu);
+  g::charge(4);
+  g::ret();
+}
+GUEST_ROUTINE(801193AC, 801193DC) {
+  clear_action(CLR_RASTER_SOUND, 0x801193ACu);
+  g::charge(12);
+  g::ret();
+}
+GUEST_ROUTINE(801193E0, 801193F8) {
+  clear_action(CLR_K3P7, 0x801193E0u);
+  g::charge(7);
+  g::ret();
+}
+GUEST_ROUTINE(801193FC, 80119414) {
+  clear_action(CLR_LINK, 0x801193FCu);
+  g::charge(7);
+  g::ret();
+}
+// The timer case runs on into the switch's shared return (0x80119424).
+GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
+  if (pc != 0x80119424u) {
+    clear_action(CLR_TIMER, 0x80119418u);
+    g::charge(3);
+  }
+  g::ret();
+}
+
+// ---- clear and verify ---------------------------------------------------------------------------------
+
+// Clears source a0 again and again until its Cause line reads 0: v0 = 1;
+// after 524,288 iterations v0 = 0 with message 1 left showing.
+GUEST_ROUTINE(8011942C, 80119650) {
+  gx::frame fr(32, 28);
+  const u32 n = g::r(g::A0);
+  g::charge(6);
+  if (!call_with(kMessagePlace, 0x80119450u, 3, 27, ATTR_MARK)) return;
+  g::charge(1);
+  if (!call_with(kMessageSelect, 0x80119458u, 0)) return;
+  if (!g::call(kMessageShow, 0x80119460u)) return;
+  g::charge(4);
+  if (!call_with(kBarLine, 0x80119474u, 4, 27, 32, 0)) return;
+  g::pc(0x8011947Cu);
+  const u32 mask = cause_mask(n);
+  g::charge(8);
+  for (s32 r = 0;; ++r) {
+    g::pc(0x801194A0u);
+    if (n < kSourceCount) {
+      const u32 target = g::rd32(kVerifyCases + 4 * n);
+      if (target != kVerifyTest) {
+        int k = 0;
+        while (k < CLR_ACTIONS && kVerifyActions[k] != target) ++k;
+        if (k == CLR_ACTIONS) {
+          g::charge(7);
+          g::jr(target);  // no case of this switch: the core reports it
+          return;
+        }
+        clear_action(k, target);
+        g::charge(kVerifyActionCost[k]);
+      }
+    }
+    g::pc(kVerifyTest);
+    const bool dropped = (g::mfc0(C0_CAUSE) & mask) == 0;
+    if (dropped) {
+      g::charge(6);
+      if (!print(0x801195A4u, 4, 27, 0, kDroppedText)) return;
+      if (!g::call(kMessageHide, 0x801195ACu)) return;
+      g::r(g::V0, 1);
+      g::charge(7);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    g::charge(15);
+    if (!call_with(kMessagePlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
+    g::charge(10);
+    if (r + 1 > kCheckBound) break;
+  }
+  g::charge(1);
+  if (!call_with(kMessageSelect, 0x80119620u, 1)) return;
+  g::r(g::V0, 0);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// ---- the raise switch and its cases ---------------------------------------------------------------------
+
+GUEST_ROUTINE(80119654, 80119670) {
+  const u32 n = g::r(g::A0);
+  g::pc(0x80119654u);
+  g::charge(3);
+  if (n >= kSourceCount) {
+    g::ret();  // the shared return
+    return;
+  }
+  g::pc(0x80119660u);
+  const u32 target = g::rd32(kRaiseCases + 4 * n);
+  g::charge(3);
+  g::pc(0x8011966Cu);
+  g::jr(target);  // a case below, or the shared return
+}
+
+GUEST_ROUTINE(80119674, 80119688) {
+  g::pc(0x80119674u);
+  g::mtc0(C0_CAUSE, g::mfc0(C0_CAUSE) | 0x100u);
+  g::charge(6);
+  g::ret();
+}
+GUEST_ROUTINE(8011968C, 801196A0) {
+  g::pc(0x8011968Cu);
+  g::mtc0(C0_CAUSE, g::mfc0(C0_CAUSE) | 0x200u);
+  g::charge(6);
+  g::ret();
+}
+// The raster interrupt at line 200.
+GUEST_ROUTINE(801196A4, 801196C0) {
+  g::pc(0x801196A8u);
+  gx::io_wr16(0xA6820008u, 200);
+  g::pc(0x801196B4u);
+  gx::io_wr32(kK3p7Unclaimed, 1);
+  g::charge(8);
+  g::ret();
+}
+// The sound sub-CPU: request 0x3170 in the handshake word of the shared RAM.
+GUEST_ROUTINE(801196C4, 801196D8) {
+  g::pc(0x801196CCu);
+  gx::io_wr16(0xA4403002u, 0x3170u);
+  g::charge(6);
+  g::ret();
+}
+// K3P7: command 0x4F02 and its two parameter words on the programmed port.
+GUEST_ROUTINE(801196DC, 801196F8) {
+  g::pc(0x801196E4u);
+  gx::io_wr16(kK3p7Port, 0x4F02u);
+  g::pc(0x801196ECu);
+  gx::io_wr16(kK3p7Port, 1);
+  g::pc(0x801196F0u);
+  gx::io_wr16(kK3p7Port, 1);
+  g::charge(8);
+  g::ret();
+}
+// The K3J6 link interrupt: 0xFFFB to link register 1.
+GUEST_ROUTINE(801196FC, 80119730) {
+  g::pc(0x80119700u);
+  gx::io_wr16(0xA640000Eu, 0);
+  g::pc(0x80119708u);
+  gx::io_wr16(0xA6400006u, 1);
+  g::pc(0x8011970Cu);
+  gx::io_wr16(0xA640000Au, 1);
+  g::pc(0x80119718u);
+  gx::io_wr16(0xA6400002u, 0xFFFBu);
+  g::pc(0x80119720u);
+  gx::io_wr16(0xA6400006u, 0);
+  g::charge(14);
+  g::ret();
+}
+// The timer, due 4,000 Count increments later; runs on into the shared
+// return (0x8011974C).
+GUEST_ROUTINE(80119734, 80119750, 0x8011974Cu) {
+  if (pc != 0x8011974Cu) {
+    g::pc(0x8011973Cu);
+    g::mtc0(C0_COUNT, kTimerCount);
+    g::pc(0x80119748u);
+    g::mtc0(C0_COMPARE, kTimerCompare);
+    g::charge(6);
+  }
+  g::ret();
+}
+
+// ---- the wait and the result mark -------------------------------------------------------------------------
+
+// Counts iterations until source a0's Cause line reads 1 and its status
+// case accepts it; at most 524,288.
+GUEST_ROUTINE(80119754, 80119808) {
+  const u32 n = g::r(g::A0);
+  g::pc(0x80119758u);
+  const u32 mask = cause_mask(n);
+  g::charge(9);
+  s32 count = 0;
+  for (;;) {
+    g::pc(0x80119778u);
+    if ((g::mfc0(C0_CAUSE) & mask) == 0) {
+      ++count;
+      g::charge(8);
+    } else {
+      g::charge(4);
+      if (n >= kSourceCount) break;
+      const u32 target = g::rd32(kWaitCases + 4 * n);
+      g::charge(6);
+      if (target == kWaitReturn) break;
+      u32 bit;
+      if (target == kWaitStatusA) bit = 0x0800u;
+      else if (target == kWaitStatusB) bit = 0x0400u;
+      else {
+        g::jr(target);  // no case of this switch: the core reports it
+        return;
+      }
+      g::pc(target + 4);
+      const u32 status = gx::io_rd16(kDipStatus);
+      if ((status & bit) == 0) break;
+      ++count;
+      g::charge(target == kWaitStatusA ? 8 : 9);
+    }
+    if (count > kCheckBound) break;
+    g::tick();
+  }
+  g::r(g::V0, u32(count));
+  g::charge(2);
+  g::ret();
+}
+
+// The result mark at (a1, a2): pass for a count up to 524,287 (v0 = 1),
+// fail for more (v0 = 0).
+GUEST_ROUTINE(8011980C, 8011986C) {
+  gx::frame fr(24, 16);
+  const s32 count = g::rs(g::A0);
+  g::charge(5);
+  const bool pass = count <= kCheckBound;
+  if (!pass) {
+    g::charge(3);
+    if (!call_with(kPrint, 0x80119834u, g::r(g::A1), g::r(g::A2), ATTR_FAIL, kCheckFailMark)) return;
+    g::r(g::V0, 0);
+  } else {
+    g::charge(3);
+    if (!call_with(kPrint, 0x80119850u, g::r(g::A1), g::r(g::A2), ATTR_PASS, kCheckPassMark)) return;
+    g::r(g::V0, 1);
+  }
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

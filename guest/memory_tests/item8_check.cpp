@@ -1,0 +1,77 @@
+// The start-up test of memory-test item 8, run while the sound sub-CPU is
+// held stopped: the engine's short test, then, if that found nothing, two
+// complementary patterns written and read back at every unit, the first
+// failure kept for the second pass to show.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+GUEST_ROUTINE(801153DC, 80115400) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  g::r(g::A0, 8);  // in the call's delay slot
+  if (!g::call(kEngine, 0x801153E4u)) return;
+  if (!g::call(kItem8Full, 0x801153ECu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The full pattern test of item 8.
+GUEST_ROUTINE(80115F28, 801160F0) {
+  gx::frame fr(96, 92);
+  const u32 sp = fr.sp();
+  g::pc(0x80115F5Cu);
+  g::charge(16);
+  if (result_or(8) != 0) {
+    g::charge(12);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 rec = item(8);
+  const u32 base = g::rd32(rec + ITEM_BASE);
+  const s32 size = g::rds32(rec + ITEM_SIZE);
+  const s32 width = g::rds32(rec + ITEM_WIDTH);
+  const s32 step = g::rds32(rec + ITEM_STEP);
+  const u32 access = g::rd32(rec + ITEM_ACCESS);
+  const u32 read = g::rd32(access + ACCESS_READ);
+  const u32 write = g::rd32(access + ACCESS_WRITE);
+  g::wr16(sp + 16, 0xAA55u);
+  g::wr16(sp + 18, 0x55AAu);
+  g::charge(12);
+  const s32 count = divide(size, step, 0x80115FA8u);
+  const u32 mask = width_mask(width);
+  g::charge(10);
+  u32 address = base;
+  for (s32 n = 0; n < count; ++n) {
+    if (!call_ptr_with(read, 0x80116000u, address)) return;
+    const u32 old = g::r(g::V0);
+    for (u32 j = 0; j < 2; ++j) {
+      g::pc(0x80116010u);
+      const u32 p = g::rd16(sp + 16 + 2 * j);  // through a pointer stepping by 2
+      if (!call_ptr_with(write, 0x80116018u, address, p)) return;
+      if (!call_ptr_with(read, 0x80116024u, address)) return;
+      const u32 v = g::r(g::V0);
+      g::pc(0x8011602Cu);
+      g::charge(10);
+      if (((v & mask) & 0xFFFFu) != (p & mask)) {
+        g::pc(0x80116050u);
+        g::wr32(kItem8Failed, 0xFFFFFFFFu);
+        g::wr32(kItem8Address, address);
+        g::wr16(kItem8Expected, u16(p & mask));
+        g::wr16(kItem8Found, u16(v & mask));
+        g::charge(18);
+        fr.pop();
+        g::ret();
+        return;
+      }
+    }
+    if (!call_ptr_with(write, 0x801160A4u, address, old & 0xFFFFu)) return;
+    address += u32(step);
+    g::loop(11);
+  }
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,244 @@
+// The second pass of the power-on memory tests: every item that passed the
+// short test is read back unit by unit with two complementary patterns,
+// in 64 blocks under the raster gate, with the message line's marker
+// walking along a bar; mismatches are shown and wait for a key, and each
+// item ends with a verdict. Item 8 shows its start-up result instead.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+namespace {
+
+constexpr u32 kPatternA = 0xAA55u, kPatternB = 0x55AAu;
+constexpr u32 kBarRow = 27;
+constexpr u32 kAbortBit = 0x100;
+
+enum : u32 { FRAME = 152, PATTERNS = 16, ERROR_WORD = 36 };
+
+}  // namespace
+
+// The driver: items 0-16, two rows each, a new page after item 9.
+GUEST_ROUTINE(8011537C, 801153D8) {
+  gx::frame fr(32, 28);
+  g::charge(5);
+  u32 row = 3;
+  for (u32 i = 0; i < kItemCount; ++i) {
+    g::charge(2);
+    if (!call_with(kSecondItem, 0x8011539Cu, i, row)) return;
+    g::charge(2);
+    if (!call_with(kNextRow, 0x801153A8u, row + 1, i)) return;
+    row = g::r(g::V0);
+    g::loop(2);
+  }
+  g::r(g::V0, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// One item on name row a1 (a0 = item).
+GUEST_ROUTINE(80115978, 80115E08) {
+  gx::frame fr(FRAME, FRAME - 4);
+  const u32 sp = fr.sp();
+  const u32 i = g::r(g::A0);
+  const s32 s = g::rs(g::A1);
+  const s32 r = s + 1;
+  g::pc(0x801159B0u);
+  const u32 rec = item(i);
+  const u32 base = g::rd32(rec + ITEM_BASE);
+  const s32 size = g::rds32(rec + ITEM_SIZE);
+  const s32 width = g::rds32(rec + ITEM_WIDTH);
+  const s32 step = g::rds32(rec + ITEM_STEP);
+  const u32 access = g::rd32(rec + ITEM_ACCESS);
+  const u32 begin = g::rd32(access + ACCESS_BEGIN), read = g::rd32(access + ACCESS_READ);
+  const u32 write = g::rd32(access + ACCESS_WRITE), end = g::rd32(access + ACCESS_END);
+  g::wr16(sp + PATTERNS, u16(kPatternA));
+  g::wr16(sp + PATTERNS + 2, u16(kPatternB));
+  g::wr32(sp + ERROR_WORD, 0);
+  g::charge(34);
+
+  if (!print(0x80115A20u, 1, s, 0, g::rd32(name_word(i)))) return;
+  g::charge(6);
+  if (!print(0x80115A40u, g::rds32(kNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
+  g::charge(4);
+  if (!print(0x80115A54u, 3, r, ATTR_MARK, kTestingMark)) return;
+
+  g::pc(0x80115A5Cu);
+  g::charge(8);
+  if (result_or(i) != 0) {
+    g::charge(3);
+    if (!print(0x80115A88u, 3, r, ATTR_MARK, kFirstPassFailed)) return;
+    g::charge(13);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  g::pc(0x80115A94u);
+  g::charge(2);
+  if (i == 8) {
+    g::pc(0x80115AA0u);
+    g::charge(3);
+    if (g::rd32(kItem8Failed) != 0) {
+      if (!call_with(kMessageSelect, 0x80115AACu, 1)) return;
+      g::pc(0x80115AB4u);
+      g::charge(6);
+      if (!call_with(kErrorLine, 0x80115AC8u, u32(r), g::rd32(kItem8Address), g::rd16(kItem8Expected),
+                     g::rd16(kItem8Found)))
+        return;
+      if (!call_with(kMessageSelect, 0x80115AD0u, 0)) return;
+    } else {
+      g::charge(3);
+      if (!print(0x80115AE8u, 3, r, ATTR_PASS, kItem8Clean)) return;
+    }
+    g::charge(13);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  const s32 count = divide(size, step, 0x80115B08u);
+  const u32 mask = width_mask(width);
+  g::charge(8);
+  g::pc(0x80115B40u);
+  if (!g::call_ptr(begin)) return;
+  if (!g::call(kMessageShow, 0x80115B48u)) return;
+  g::charge(3);
+  if (!call_with(kMessagePlace, 0x80115B58u, 4, kBarRow, ATTR_MARK)) return;
+  g::charge(1);
+  if (!call_with(kMessageSelect, 0x80115B60u, 0)) return;
+  g::charge(4);
+  if (!call_with(kBarLine, 0x80115B74u, 4, kBarRow, 32, 0)) return;
+
+  const gate_sites gate{0x80115BA0u, 0x80115BB8u, 0x80115BC0u};
+  const gate_sites regate{0x80115CA0u, 0x80115CB8u, 0x80115CC0u};
+  u32 address = base;
+  s32 blocks = 64;
+  g::charge(4);
+  for (;;) {
+    s32 n = 0;
+    g::charge(3);
+    while (n < count / 64 && address < base + u32(size)) {
+      if (!raster_gate(gate)) return;
+      g::charge(1);
+      if (!call_ptr_with(read, 0x80115BE0u, address)) return;
+      const u32 old = g::r(g::V0) & 0xFFFFu;
+      g::charge(3);
+      for (u32 j = 0; j < 2; ++j) {
+        g::pc(0x80115BF0u);
+        const u32 p = g::rd16(sp + PATTERNS + 2 * j);  // through a pointer stepping by 2
+        if (!call_ptr_with(write, 0x80115BFCu, address, p)) return;
+        if (!call_ptr_with(read, 0x80115C08u, address)) return;
+        const u32 v = g::r(g::V0);
+        g::pc(0x80115C10u);
+        g::charge(10);
+        if ((p & mask) == ((v & mask) & 0xFFFFu)) continue;
+
+        g::charge(1);
+        if (!call_with(kMessageSelect, 0x80115C2Cu, 1)) return;
+        g::charge(5);
+        if (!call_with(kErrorLine, 0x80115C48u, u32(r), address, p & mask, (v & mask) & 0xFFFFu)) return;
+        g::charge(1);
+        if (!call_with(kMessageSelect, 0x80115C50u, 0)) return;
+        g::pc(0x80115C58u);
+        g::wr32(sp + ERROR_WORD, 1);
+        g::charge(4);
+        if (g::rd32(kNewPressed) & kAbortBit) {
+          g::charge(3);
+          if (!print(0x80115C78u, 1, r, ATTR_PASS, kAborted)) return;
+          g::pc(0x80115C80u);
+          if (!g::call_ptr(end)) return;
+          g::charge(13);
+          fr.pop();
+          g::ret();
+          return;
+        }
+        if (!raster_gate(regate)) return;
+      }
+      if (!call_ptr_with(write, 0x80115CECu, address, old)) return;
+      ++n;
+      address += u32(step);
+      g::loop(23);
+    }
+    // End of a block: the marker one column further every two blocks.
+    g::charge(4);
+    if (!call_with(kMessagePlace, 0x80115D2Cu, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
+    --blocks;
+    g::charge(2);
+    if (blocks <= 0) break;
+    g::loop(1);
+  }
+
+  if (!g::call(kMessageHide, 0x80115D48u)) return;
+  g::pc(0x80115D50u);
+  g::charge(3);
+  if (g::rd32(sp + ERROR_WORD) == 1) {
+    g::charge(3);
+    if (!print(0x80115D74u, 1, r, ATTR_FAIL, kFailedText)) return;
+  } else {
+    g::charge(3);
+    if (!print(0x80115D98u, 1, r, ATTR_PASS, kPassedText)) return;
+  }
+  g::pc(0x80115DA8u);
+  if (!g::call_ptr(end)) return;
+  g::charge(13);
+  fr.pop();
+  g::ret();
+}
+
+// The error line on row a0: label, address, expected and found value; then
+// a wait for a newly pressed player-1 input, reading the inputs after a
+// delay of 10,000 passes each time. v0 = 9999.
+GUEST_ROUTINE(80115E50, 80115F24) {
+  gx::frame fr(48, 36);
+  const s32 row = g::rs(g::A0);
+  const u32 address = g::r(g::A1), expected = g::r(g::A2), found = g::r(g::A3);
+  g::charge(10);
+  if (!print(0x80115E80u, 3, row, ATTR_FAIL, kErrorLabel)) return;
+  g::charge(4);
+  if (!call_with5(kPrintHex, 0x80115E9Cu, 11, u32(row), 0, address, 8)) return;
+  g::charge(5);
+  if (!call_with5(kPrintHex, 0x80115EB8u, 22, u32(row), 0, expected & 0xFFFFu, 4)) return;
+  g::charge(5);
+  if (!call_with5(kPrintHex, 0x80115ED4u, 29, u32(row), 0, found & 0xFFFFu, 4)) return;
+  for (;;) {
+    g::charge(1);
+    delay(10000, 2);
+    if (!g::call(kReadInputs, 0x80115EF0u)) return;
+    g::pc(0x80115EF8u);
+    g::charge(4);
+    if (g::rd32(kNewPressed) != 0) break;
+    g::tick();
+  }
+  g::r(g::V0, 9999);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// The name row of the next item: one row further, or row 3 of a cleared
+// page after item 9 or at the bottom.
+GUEST_ROUTINE(80115E0C, 80115E4C) {
+  gx::frame fr(24, 16);
+  s32 row = g::rs(g::A0) + 1;
+  const u32 item_done = g::r(g::A1);
+  g::charge(6);
+  if (row >= 24 || item_done == 9) {
+    if (!g::call(kPageBreak, 0x80115E2Cu)) return;  // empty
+    if (!g::call(kClearPage, 0x80115E34u)) return;
+    row = 3;
+    g::charge(1);
+  }
+  g::r(g::V0, u32(row));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Empty: a 16-byte frame opened and closed.
+GUEST_ROUTINE(80116AAC, 80116AB8) {
+  g::frame fr(16);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

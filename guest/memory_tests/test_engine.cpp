@@ -1,0 +1,131 @@
+// The short test of one memory-test item, run at power-on for every item:
+// walking one and walking zero on the data lines at the item's first unit,
+// then the address lines at power-of-two unit offsets, each value put back.
+// Failing bits and offsets go to the item's result record.
+#include "guest/memory_tests/memory_tests.h"
+
+using namespace memory_tests;
+
+namespace {
+
+// The item's access routines, read once at the start.
+struct access_set {
+  u32 begin, read, write, end;
+};
+
+// read(a): the low 16 bits of what the item's read routine returns.
+[[nodiscard]] bool read_unit(const access_set& acc, u32 site, u32 a, u32* v) {
+  if (!call_ptr_with(acc.read, site, a)) return false;
+  *v = g::r(g::V0) & 0xFFFFu;
+  return true;
+}
+[[nodiscard]] bool write_unit(const access_set& acc, u32 site, u32 a, u32 v) {
+  return call_ptr_with(acc.write, site, a, v);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80115580, 80115974) {
+  gx::frame fr(168, 164);
+  const u32 i = g::r(g::A0);
+  g::pc(0x801155A8u);
+  const u32 rec = item(i);
+  const u32 base = g::rd32(rec + ITEM_BASE);
+  const s32 size = g::rds32(rec + ITEM_SIZE);
+  const s32 width = g::rds32(rec + ITEM_WIDTH);
+  const s32 step = g::rds32(rec + ITEM_STEP);
+  const u32 access = g::rd32(rec + ITEM_ACCESS);
+  const access_set acc{g::rd32(access + ACCESS_BEGIN), g::rd32(access + ACCESS_READ), g::rd32(access + ACCESS_WRITE),
+                       g::rd32(access + ACCESS_END)};
+  const u32 mask = width_mask(width) & 0xFFFFu;
+  const u32 res = result(i);
+  u32 failures = 0;
+  g::charge(34);
+
+  g::pc(0x80115620u);
+  if (!g::call_ptr(acc.begin)) return;
+
+  // Walking one.
+  g::pc(0x80115628u);
+  g::wr16(res + RESULT_ONES, 0);
+  g::charge(2);
+  if (!raster_gate({0x80115630u, 0x8011564Cu, 0x80115654u})) return;
+  u32 s0 = 0, s1 = 0;
+  if (!read_unit(acc, 0x8011566Cu, base, &s0)) return;
+  if (!read_unit(acc, 0x8011567Cu, base + u32(step), &s1)) return;
+  g::charge(6);
+  for (s32 b = 0; b < width; ++b) {
+    const u32 bit = 1u << (u32(b) & 31u);
+    if (!write_unit(acc, 0x801156A0u, base, bit & 0xFFFFu)) return;
+    if (!write_unit(acc, 0x801156B0u, base + u32(step), ~bit & 0xFFFFu)) return;
+    u32 v = 0;
+    if (!read_unit(acc, 0x801156BCu, base, &v)) return;
+    g::pc(0x801156C4u);
+    if ((v & bit & 0xFFFFu) != (bit & 0xFFFFu)) {
+      ++failures;
+      g::wr16(res + RESULT_ONES, u16(g::rd16(res + RESULT_ONES) | bit));
+      g::charge(8);
+    }
+    g::loop(14);
+  }
+  if (!write_unit(acc, 0x80115700u, base, s0)) return;
+  if (!write_unit(acc, 0x80115710u, base + u32(step), s1)) return;
+
+  // Walking zero.
+  g::pc(0x80115718u);
+  g::wr16(res + RESULT_ZEROS, 0);
+  g::charge(4);
+  if (!read_unit(acc, 0x80115724u, base, &s0)) return;
+  if (!read_unit(acc, 0x80115734u, base + u32(step), &s1)) return;
+  g::charge(6);
+  for (s32 b = 0; b < width; ++b) {
+    const u32 bit = 1u << (u32(b) & 31u);
+    if (!write_unit(acc, 0x8011575Cu, base, ~bit & 0xFFFFu)) return;
+    if (!write_unit(acc, 0x8011576Cu, base + u32(step), bit & 0xFFFFu)) return;
+    u32 v = 0;
+    if (!read_unit(acc, 0x80115778u, base, &v)) return;
+    g::pc(0x80115780u);
+    if (((v | ~bit) & 0xFFFFu) != (~bit & 0xFFFFu)) {
+      ++failures;
+      g::wr16(res + RESULT_ZEROS, u16(g::rd16(res + RESULT_ZEROS) | bit));
+      g::charge(8);
+    }
+    g::loop(15);
+  }
+  if (!write_unit(acc, 0x801157C0u, base, s0)) return;
+  if (!write_unit(acc, 0x801157D0u, base + u32(step), s1)) return;
+
+  // Address lines.
+  g::charge(4);
+  const s32 count = divide(size, step, 0x801157DCu);
+  g::pc(0x80115800u);
+  g::wr32(res + RESULT_ADDRESS, 0);
+  g::charge(2);
+  if (!read_unit(acc, 0x80115808u, base, &s0)) return;
+  g::charge(3);
+  for (s32 k = 1; k < count; k = s32(u32(k) << 1)) {
+    const u32 offset = u32(k) * u32(step);
+    const u32 u = base + offset;
+    u32 su = 0, v = 0;
+    if (!read_unit(acc, 0x80115838u, u, &su)) return;
+    if (!write_unit(acc, 0x80115848u, u, 0)) return;
+    if (!write_unit(acc, 0x80115858u, base, 0xFFFFu)) return;
+    if (!read_unit(acc, 0x80115864u, u, &v)) return;
+    g::pc(0x8011586Cu);
+    if ((v & mask & 0xFFFFu) != 0) {
+      ++failures;
+      g::wr32(res + RESULT_ADDRESS, g::rd32(res + RESULT_ADDRESS) | offset);
+      g::charge(8);
+    }
+    if (!write_unit(acc, 0x801158A0u, u, su & 0xFFFFu)) return;
+    g::loop(19);
+  }
+  if (!write_unit(acc, 0x801158C4u, base, s0)) return;
+  g::pc(0x801158CCu);
+  if (!g::call_ptr(acc.end)) return;
+  g::pc(0x801158D4u);
+  g::r(g::V0, failures);
+  g::charge(13);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,192 @@
+// Bring-up of the sound sub-CPU at power-on: stop it, clear the RAM shared
+// with it, restart it, post a request and poll for its answer while the
+// message line's marker walks along a bar, post a second request, write
+// its start parameters and judge two result words. Also the run-register
+// stop and start, and a check screen around one bring-up.
+#include "guest/sound_start/sound_start.h"
+
+using namespace memory_tests;
+using namespace sound_start;
+
+// Run register := 1: the sub-CPU restarts from reset.
+GUEST_ROUTINE(80117470, 80117480) {
+  g::pc(0x80117470u);
+  g::r(g::V0, 1);
+  g::pc(0x80117478u);
+  gx::io_wr16(kRunRegister, 1);
+  g::charge(3);
+  g::ret();
+}
+
+// Run register := 0: the sub-CPU stops.
+GUEST_ROUTINE(80117484, 80117490) {
+  g::pc(0x8011748Cu);  // the store in the return's delay slot
+  gx::io_wr16(kRunRegister, 0);
+  g::charge(2);
+  g::ret();
+}
+
+// The bring-up. Result: -1 answered and both results pass, 2 answered but
+// a result failed, 0 no answer within the poll limit.
+GUEST_ROUTINE(80116F60, 80117278) {
+  gx::frame fr(56, 52);
+  g::charge(10);
+  g::pc(0x80116F90u);
+  gx::io_wr16(kRunRegister, 0);
+  g::charge(2);
+  g::charge(1);
+  delay(100, 4);
+
+  g::charge(4);
+  for (u32 k = 0; k < kSharedHalfwords; ++k) {
+    g::pc(0x80116FB0u);
+    gx::io_wr16(shared(2 * k), 0);
+    if (k + 1 < kSharedHalfwords) g::loop(5);
+    else g::charge(5);
+  }
+  g::charge(1);
+  delay(100, 4);
+  g::pc(0x80116FD8u);
+  gx::io_wr16(kRunRegister, 1);
+  g::charge(3);
+  g::charge(1);
+  delay(100, 4);
+  g::pc(0x80116FF8u);
+  gx::io_wr16(shared(SH_REQUEST), kRequest);
+  g::charge(12);
+
+  // First wait: a poll every 4,096 delay passes, at most 0x18000 polls.
+  u32 n = 0;
+  for (;;) {
+    g::charge(1);
+    delay(0x1000, 4);
+    g::pc(0x80117040u);
+    const u32 answer = gx::io_rd16(shared(SH_REQUEST));
+    g::charge(3);
+    if (answer == kAnswer) break;
+    if (!g::call(kMessageShown, 0x8011704Cu)) return;  // v0 = 1 while the message line shows
+    g::pc(0x80117054u);
+    g::charge(2);
+    if (g::r(g::V0) == 1) {
+      g::charge(8);
+      // The marker one column further every 3,072 polls.
+      if (!call_with(kMessagePlace, 0x80117084u, 4 + n / 3072, 27, ATTR_MARK)) return;
+      g::charge(2);
+    }
+    ++n;
+    if (n > kPollLimit) {
+      g::charge(2);
+      break;
+    }
+    g::loop(2);
+  }
+
+  g::pc(0x801170A4u);
+  if (gx::io_rd16(shared(SH_REQUEST)) != kAnswer) {
+    g::charge(16);
+    g::r(g::V0, u32(VERDICT_NO_ANSWER));
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  g::pc(0x801170B4u);
+  gx::io_wr16(shared(SH_CLEAR_A), 0);
+  g::pc(0x801170B8u);
+  gx::io_wr16(shared(SH_CLEAR_B), 0);
+  g::pc(0x801170C0u);
+  gx::io_wr16(shared(SH_REQUEST_2), kRequest);
+  g::charge(5);
+
+  // Second wait: a read every 256 delay passes until the request word is
+  // cleared, at most 0x18000 reads; running out goes on unreported.
+  u32 m = 0;
+  for (;;) {
+    g::charge(1);
+    delay(0x100, 4);
+    g::pc(0x801170E0u);
+    const u32 ack = gx::io_rd16(shared(SH_REQUEST_2));
+    ++m;
+    g::charge(5);
+    if (ack == 0 || m > kPollLimit) break;
+    g::tick();
+  }
+  g::r(g::A1, m);
+
+  u32 at = 0x80117100u;
+  for (const start_parameter& p : kStartParameters) {
+    g::pc(at);
+    gx::io_wr16(shared(p.offset), p.value);
+    g::charge(2);
+    at += 8;
+  }
+
+  g::pc(0x801171A0u);
+  g::charge(3);
+  s32 verdict;
+  if (n == kPollLimit + 1) {
+    verdict = VERDICT_NO_ANSWER;
+  } else {
+    g::pc(0x801171B4u);
+    g::charge(4);
+    if (gx::io_rd16(shared(SH_RESULT_1)) != kPass) {
+      verdict = VERDICT_RESULT_FAILED;
+    } else {
+      g::pc(0x801171D4u);
+      g::charge(4);
+      verdict = gx::io_rd16(shared(SH_RESULT_2)) == kPass ? VERDICT_PASS : VERDICT_RESULT_FAILED;
+    }
+  }
+  g::r(g::V0, u32(verdict));
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// Check screen: three lines of text and attempt number 0, one bring-up,
+// the sub-CPU's status word and the verdict; then the page is cleared.
+GUEST_ROUTINE(8011727C, 8011746C) {
+  gx::frame fr(48, 40);
+  g::charge(6);
+  if (!print(0x8011729Cu, 9, 14, 0, kTextFirst)) return;
+  g::charge(3);
+  if (!print(0x801172B4u, 9, 15, 0, kTextSecond)) return;
+  g::charge(3);
+  if (!print(0x801172CCu, 9, 19, 0, kTextAttempt)) return;
+  g::charge(6);
+  if (!call_with5(kPrintDec, 0x801172ECu, 21, 19, ATTR_PASS, 0, 2)) return;
+  if (!g::call(kBringUp, 0x801172F4u)) return;
+  const s32 verdict = g::rs(g::V0);
+  g::charge(5);
+  if (!print(0x80117310u, 8, 18, 0, kTextStatus)) return;
+  g::pc(0x80117318u);
+  const u32 status = gx::io_rd16(shared(SH_STATUS));
+  g::charge(5);
+  if (!call_with(kPrintHex4, 0x80117328u, 28, 18, 0, status)) return;
+  g::charge(2);
+  if (verdict == VERDICT_PASS) {
+    g::charge(3);
+    if (!print(0x80117344u, 30, 15, ATTR_PASS, kTextPass)) return;
+  } else {
+    g::charge(3);
+    if (!print(0x80117360u, 30, 15, ATTR_FAIL, kTextFail)) return;
+    g::charge(2);
+    if (verdict == VERDICT_NO_ANSWER) {
+      g::charge(3);
+      if (!print(0x80117384u, 7, 16, ATTR_FAIL, kTextNoAnswer)) return;
+    } else if (verdict == VERDICT_RESULT_FAILED) {
+      g::charge(3);
+      if (!print(0x801173A4u, 3, 16, 0, kTextCode)) return;
+      g::pc(0x801173ACu);
+      const u32 code = (u32(gx::io_rd16(shared(SH_RESULT_1))) << 16) | gx::io_rd16(shared(SH_RESULT_2));
+      g::charge(10);
+      if (!call_with5(kPrintHex, 0x801173E0u, 28, 16, ATTR_FAIL, code, 8)) return;
+      g::charge(3);
+      if (!print(0x80117400u, 11, 29, 0, kTextLast)) return;
+    }
+  }
+  if (!g::call(kClearPage, 0x80117448u)) return;
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
