@@ -47,6 +47,12 @@ inline bool le(fs a, fs b) { return kq_fp_c_le(a.bits, b.bits) != 0; }
 inline u32 r(int n) { return kq_gpr(n); }
 inline s32 rs(int n) { return s32(kq_gpr(n)); }
 inline void r(int n, u32 v) { kq_set_gpr(n, v); }  // sign-extended 32-bit result
+// A register number is an int (or one of the names above); an unsigned value
+// here is a guest address or data passed by mistake, which would read or
+// write outside the register file.
+u32 r(u32) = delete;
+s32 rs(u32) = delete;
+void r(u32, u32) = delete;
 inline void rz(int n, u32 v) { kq_set_gpr_z(n, v); }
 inline u64 r64(int n) { return kq_gpr64(n); }
 inline void r64(int n, u64 v) { kq_set_gpr64(n, v); }
