@@ -66,6 +66,27 @@ inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 
+// ---- delay loops ------------------------------------------------------------------------
+// A counted loop that only passes guest time: `passes` passes of `cost`
+// instructions, a taken branch back after every pass but the last. Charged
+// pass by pass, with a tick point wherever a taken branch back finds the
+// slice spent; whole runs of passes that end no slice are charged at once,
+// so a loop of a billion instructions costs only its ticks.
+inline void delay_loop(u32 passes, s32 cost) {
+  if (passes == 0) return;
+  u32 back = passes - 1;  // taken branches back
+  while (back > 0) {
+    const s32 b = kq_budget;
+    // Passes until the budget is below 1 at a branch back.
+    u32 k = b < 1 ? 1u : u32((b - 1) / cost) + 1u;
+    if (k > back) k = back;
+    kq_budget -= s32(k) * cost;
+    back -= k;
+    g::tick();
+  }
+  g::charge(cost);
+}
+
 // ---- checked division ------------------------------------------------------------------
 // DIVU / DIV at `at`, `charge` instructions (the divide's own cost and the code
 // up to the checks), then the checks the compiler puts after the divide:

@@ -169,42 +169,15 @@ constexpr u32 kPrintDec = 0x80113AD4u;       // (column, row, attribute, value),
   return call_with(kPrint, site, u32(col), u32(row), attr, text);
 }
 
-// A delay loop of `passes` passes of `cost` instructions each, a taken
-// branch back after every pass but the last: charged pass by pass, with a
-// tick point wherever a taken branch back finds the slice spent (whole runs
-// of passes that end no slice are charged at once).
-inline void delay(u32 passes, s32 cost) {
-  if (passes == 0) return;
-  u32 back = passes - 1;  // taken branches back
-  while (back > 0) {
-    const s32 b = kq_budget;
-    // Passes until the budget is below 1 at a branch back.
-    u32 k = b < 1 ? 1u : u32((b - 1) / cost) + 1u;
-    if (k > back) k = back;
-    kq_budget -= s32(k) * cost;
-    back -= k;
-    g::tick();
-  }
-  g::charge(cost);
-}
+using gx::delay_loop;
 
-// Signed division of the program, with the compiler's checks after it:
-// break 7 on a zero divisor, break 6 on the one overflowing quotient.
-// `at` is the division's address; the checks follow it.
+// Signed division of the program, with the compiler's checks after it
+// (break 7 on a zero divisor, break 6 on the one overflowing quotient) and
+// the six instructions that follow them. `at` is the division's address.
 inline s32 divide(s32 a, s32 b, u32 at) {
-  g::pc(at);
-  g::div(u32(a), u32(b));
-  g::charge(36);
-  const u32 q = g::lo();
-  if (b == 0) {
-    g::pc(at + 8);
-    gx::brk(7);
-  } else if (b == -1 && u32(a) == 0x80000000u) {
-    g::pc(at + 24);
-    gx::brk(6);
-  }
+  const s32 q = gx::div_checked(u32(a), u32(b), at, 36, at + 24);
   g::charge(6);
-  return s32(q);
+  return q;
 }
 
 // The mask of an item's valid data bits: 0xFFFF for 16 bits, else

@@ -203,7 +203,7 @@ GUEST_ROUTINE(80115E50, 80115F24) {
   if (!call_with5(kPrintHex, 0x80115ED4u, 29, u32(row), 0, found & 0xFFFFu, 4)) return;
   for (;;) {
     g::charge(1);
-    delay(10000, 2);
+    delay_loop(10000, 2);
     if (!g::call(kReadInputs, 0x80115EF0u)) return;
     g::pc(0x80115EF8u);
     g::charge(4);

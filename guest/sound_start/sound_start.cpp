@@ -35,7 +35,7 @@ GUEST_ROUTINE(80116F60, 80117278) {
   gx::io_wr16(kRunRegister, 0);
   g::charge(2);
   g::charge(1);
-  delay(100, 4);
+  delay_loop(100, 4);
 
   g::charge(4);
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
@@ -45,12 +45,12 @@ GUEST_ROUTINE(80116F60, 80117278) {
     else g::charge(5);
   }
   g::charge(1);
-  delay(100, 4);
+  delay_loop(100, 4);
   g::pc(0x80116FD8u);
   gx::io_wr16(kRunRegister, 1);
   g::charge(3);
   g::charge(1);
-  delay(100, 4);
+  delay_loop(100, 4);
   g::pc(0x80116FF8u);
   gx::io_wr16(shared(SH_REQUEST), kRequest);
   g::charge(12);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(80116F60, 80117278) {
   u32 n = 0;
   for (;;) {
     g::charge(1);
-    delay(0x1000, 4);
+    delay_loop(0x1000, 4);
     g::pc(0x80117040u);
     const u32 answer = gx::io_rd16(shared(SH_REQUEST));
     g::charge(3);
@@ -103,7 +103,7 @@ GUEST_ROUTINE(80116F60, 80117278) {
   u32 m = 0;
   for (;;) {
     g::charge(1);
-    delay(0x100, 4);
+    delay_loop(0x100, 4);
     g::pc(0x801170E0u);
     const u32 ack = gx::io_rd16(shared(SH_REQUEST_2));
     ++m;

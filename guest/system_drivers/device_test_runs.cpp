@@ -15,7 +15,7 @@ constexpr u32 kPaletteSaveG = kPaletteSave + 0x200, kPaletteSaveB = kPaletteSave
 constexpr u32 kHighEntries = 0x7F00;
 
 // The busy loop between the chip steps: 65,536 passes of five instructions.
-void pause_loop() { busy_loop(0x10000, 5); }
+void pause_loop() { gx::delay_loop(0x10000, 5); }
 
 // Back to the device-test menu: cleared page, the page header, step 1.
 bool back_to_menu(u32 site) {

@@ -207,11 +207,6 @@ constexpr u32 kPaletteSave = 0x802D2940u;     // red, green, blue: 256 halfwords
 constexpr u32 kLineSettled = 520;             // position word at which a frame closes
 
 // ---- host helpers shared by the drivers' routines -------------------------------------------
-// A busy loop that only passes guest time: `passes` passes of `cost`
-// instructions each.
-inline void busy_loop(u32 passes, int cost) {
-  for (u32 i = 0; i < passes; ++i) g::loop(cost);
-}
 
 // The close of the chip frame sequence of the test pages: the frame end, the
 // position word read again and again until it is at least 520 (unsigned 16
