@@ -37,13 +37,15 @@ class GunTest : public GuestRoutineTest {
 
   std::vector<arg_record> records;
 
-  // A stub that records its arguments, then runs `body` (may be empty).
-  void stub_args(u32 addr, std::function<void()> body = nullptr) {
-    stub(addr, [this, addr, body](u32) {
+  // A stub that records its first `regs` register arguments and its first
+  // `stacked` stack arguments (the others read as 0), then runs `body`.
+  void stub_args(u32 addr, int regs = 4, int stacked = 0, std::function<void()> body = nullptr) {
+    stub(addr, [this, addr, regs, stacked, body](u32) {
       const u32 sp = g::r(g::SP);
-      records.push_back({addr,
-                         {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
-                         {peek32(sp + 16), peek32(sp + 20), peek32(sp + 24), peek32(sp + 28)}});
+      arg_record r{addr, {0, 0, 0, 0}, {0, 0, 0, 0}};
+      for (int i = 0; i < regs; ++i) r.a[i] = g::r(g::A0 + i);
+      for (int i = 0; i < stacked; ++i) r.s[i] = peek32(sp + 16 + 4 * u32(i));
+      records.push_back(r);
       if (body) body();
     });
   }
