@@ -65,6 +65,7 @@ TEST_F(AimReadingTest, GunReadingsBecomeScreenPoints) {
       {"y truncated toward zero", 500, 0x8000 | 149, 0, 1, 150, 10, 320, 237, 1},
       {"bit 14 of y dropped", 500, 0xC000 | 150, 0, 1, 100, 100, 320, 240, 1},
       {"y 400 is usable", 500, 0x8000 | 230, 0, 1, 100, 100, 320, 400, 1},
+      {"y -3 is usable", 500, 28, 0, 1, 100, 100, 320, -3, 1},
       {"y 401 is not", 500, 230, 0, 1, 100, 100, -1, -1, 2},
       {"no x: the previous reading", 0, 0x8000 | 150, 510, 0x8000 | 160, 100, 100, 328, 260, 1},
       {"no y: the previous reading", 400, 1, 510, 0x8000 | 150, 100, 100, 328, 240, 1},
