@@ -1,0 +1,184 @@
+// The aim reading: the light gun's raw position turned into a screen point
+// with the working references and the y scales (or, with no reference
+// stored, a test cursor moved by switches), and the timing of each shot: a
+// one-frame flash, and the shot reported two frames later.
+#include "guest/gun_aim/gun_aim.h"
+
+using namespace gun_aim;
+
+namespace {
+
+constexpr u32 kFrame = 32;
+constexpr u32 kRaSlot = 28, kS2Slot = 24, kS1Slot = 20, kS0Slot = 16;
+
+// A raw reading is usable when x is not 0 and y is not 1.
+bool usable(s32 rx, s32 ry) { return rx != 0 && ry != 1; }
+
+// (v x m) / 100 with a 32-bit product, the quotient truncated toward zero.
+s32 percent(s32 v, s32 m, u32 at) {
+  g::pc(at);
+  g::mult(u32(v), u32(m));
+  const s32 p = s32(g::lo());
+  g::pc(at + 8);
+  g::div(u32(p), 100);
+  g::charge(4 + 36 + 4);
+  return s32(g::lo());
+}
+
+// The test cursor: the position before this frame's move, then one move of
+// 6 pixels per axis from player 2's direction bits, clamped to the screen.
+void cursor(u32 out_x, u32 out_y) {
+  g::pc(0x80090D00u);
+  g::wr32(out_x, g::rd32(kCursorX));
+  g::wr32(out_y, g::rd32(kCursorY));
+  const u32 b = g::rd16(kInputHeldP2);
+  g::charge(9);
+  if (b & 0x80) {
+    s32 v = g::rds32(kCursorY) - kCursorStep;
+    if (v < 0) v = 0;
+    g::wr32(kCursorY, u32(v));
+    g::charge(6);
+  } else if (b & 0x40) {
+    s32 v = g::rds32(kCursorY) + kCursorStep;
+    if (v > kCursorMaxY) v = kCursorMaxY;
+    g::wr32(kCursorY, u32(v));
+    g::charge(8);
+  } else {
+    g::charge(2);
+  }
+  g::charge(2);
+  if (b & 0x20) {
+    s32 v = g::rds32(kCursorX) - kCursorStep;
+    if (v < 0) v = 0;
+    g::wr32(kCursorX, u32(v));
+    g::charge(6);
+  } else if (b & 0x10) {
+    s32 v = g::rds32(kCursorX) + kCursorStep;
+    if (v > kCursorMaxX) v = kCursorMaxX;
+    g::wr32(kCursorX, u32(v));
+    g::charge(8);
+  } else {
+    g::charge(2);
+  }
+}
+
+// The gun: the reading converted with the working references and scales.
+// False when it is unusable.
+bool gun(u32 out_x, u32 out_y) {
+  g::pc(0x80090DB0u);
+  s32 rx = g::rds16(kRawX), ry = g::rds16(kRawY);
+  g::charge(8);
+  if (!usable(rx, ry)) {
+    rx = g::rds16(kPrevRawX);
+    ry = g::rds16(kPrevRawY);
+    g::charge(8);
+    if (!usable(rx, ry)) return false;
+  }
+  g::pc(0x80090DF8u);
+  g::wr32(out_x, u32(rx - g::rds16(kRefX)));
+  const s32 ref_y = g::rds16(kRefY);
+  const s32 y = (ry & 0x8000) ? 2 * (ry & 0x3FFF) - ref_y : 2 * ry - ref_y + 1;
+  g::wr32(out_y, u32(y));
+  g::charge(14);
+
+  g::wr32(out_x, u32(percent(g::rds32(out_x), 88, 0x80090E30u) + 320));
+  g::charge(4);
+  const s32 yv = g::rds32(out_y);
+  const s32 scale = yv >= 0 ? g::rds16(kScaleLower) : g::rds16(kScaleUpper);
+  g::charge(6);
+  const s32 sy = percent(yv, scale, 0x80090E78u) + 240;
+  g::wr32(out_y, u32(sy));
+  g::charge(4);
+  return sy <= kLowestUsableY;
+}
+
+}  // namespace
+
+// Working references := the stored reference settings.
+GUEST_ROUTINE(80090C70, 80090C84) {
+  g::pc(0x80090C70u);
+  g::wr16(kRefX, g::rd16(kRefXSetting));
+  g::wr16(kRefY, g::rd16(kRefYSetting));
+  g::charge(6);
+  g::ret();
+}
+
+// a0, a1 = addresses of the x and y words; a2 = fire mode (0 none, 2 and
+// more auto-fire, else a single shot). v0 = shot result.
+GUEST_ROUTINE(80090C88, 80090F6C) {
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 sp = fr.sp();
+  keep(sp, g::S2, kS2Slot);
+  keep(sp, g::S1, kS1Slot);
+  keep(sp, g::S0, kS0Slot);
+  const u32 out_x = g::r(g::A0), out_y = g::r(g::A1);
+  const s32 fire = g::rs(g::A2);
+  g::charge(8);
+
+  // Shot completion.
+  g::pc(0x80090CB0u);
+  const s32 c = g::rds32(kShotCountdown);
+  u32 result;
+  if (c >= 2) {
+    g::wr32(kShotCountdown, u32(c - 1));
+    result = SHOT_NONE;
+  } else {
+    result = u32(c);
+    g::wr32(kShotCountdown, 0);
+  }
+  g::charge(7);
+
+  // The point.
+  g::pc(0x80090CE0u);
+  g::charge(4);
+  if (g::rds16(kRefXSetting) == 0) {
+    cursor(out_x, out_y);
+  } else if (!gun(out_x, out_y)) {
+    g::pc(0x80090EA0u);
+    g::wr32(out_y, 0xFFFFFFFFu);
+    g::wr32(out_x, 0xFFFFFFFFu);
+    if (result == SHOT_USABLE) result = SHOT_UNUSABLE;
+    g::charge(6);
+  }
+
+  // Shot start while none is pending.
+  g::pc(0x80090EC0u);
+  g::charge(4);
+  if (g::rds32(kShotCountdown) == 0) {
+    if (fire >= 2) {
+      const s32 p = g::rds32(kAutofirePhase);
+      g::wr32(kAutofirePhase, u32(p + 1));
+      g::charge(7);
+      if ((p & 7) == 0) {
+        g::wr32(kShotCountdown, 2);
+        if (!call4(kFlash, 0x80090EF4u, kFlashAuto)) return;
+      } else {
+        g::wr32(kShotCountdown, 0);
+        g::charge(2);
+      }
+    } else if (fire == 0) {
+      g::pc(0x80090F08u);
+      g::wr32(kShotCountdown, 0);
+      g::wr32(kAutofirePhase, 0);
+      g::charge(4);
+    } else {
+      g::wr32(kShotCountdown, 2);
+      g::charge(3);
+      if (!call4(kFlash, 0x80090F24u, kFlashSingle)) return;
+      g::pc(0x80090F2Cu);
+      g::wr32(kAutofirePhase, 0);
+      g::charge(1);
+    }
+  }
+
+  g::pc(0x80090F34u);
+  g::wr32(kAimCopyX, g::rd32(out_x));
+  g::wr32(kAimCopyY, g::rd32(out_y));
+  g::r(g::V0, result);
+  restore(sp, g::S2, kS2Slot);
+  restore(sp, g::S1, kS1Slot);
+  restore(sp, g::S0, kS0Slot);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,224 @@
+// The aim step that the game's screens run once a frame: trigger edges
+// latched from the switch word, the aim reading in the fire mode of the
+// screen, the output pulse requested for each counted shot, the view ray
+// and a short animated mark for each valid shot, and the marks drawn.
+#include "guest/gun_aim/gun_aim.h"
+
+namespace gun_aim {
+
+void latch_switches() {
+  const s32 h = g::rds16(kSwitchHeld);
+  const u32 held = g::rd32(kAimInputHeld);
+  g::wr32(kAimInputPressed, (u32(h) ^ held) & u32(h));
+  g::wr32(kAimInputHeld, u32(h));
+  g::charge(8);
+}
+
+void start_mark(u32 x, u32 y) {
+  g::wr16(kLastShotX, u16(x));
+  g::wr16(kLastShotY, u16(y));
+  g::charge(5);
+  for (u32 i = 0; i < kMarkSlots; ++i) {
+    const u32 m = mark(i);
+    g::charge(3);
+    if (g::rds16(m) <= 0) {
+      g::wr16(m + 0, u16(kMarkFrames));
+      g::wr16(m + 2, u16(x));
+      g::wr16(m + 4, u16(y));
+      g::charge(5);
+      return;
+    }
+    g::loop(3);
+  }
+}
+
+}  // namespace gun_aim
+
+using namespace gun_aim;
+
+namespace {
+
+// Sets the output bit on or off through the sound flag word.
+[[nodiscard]] bool output(u32 on, u32 site) { return call4(kSoundFlags, site, kOutputBit, on); }
+
+}  // namespace
+
+// Starts a shot mark at (a0, a1).
+GUEST_ROUTINE(80090B14, 80090B58) {
+  g::pc(0x80090B14u);
+  start_mark(g::r(g::A0), g::r(g::A1));
+  g::pc(0x80090B50u);
+  g::ret();
+}
+
+// Draws the active shot marks with the model of their age, and ages them.
+GUEST_ROUTINE(80090B5C, 80090C6C) {
+  constexpr u32 kS0 = 32, kS1 = 36, kS2 = 40, kS3 = 44, kRa = 48;
+  gx::frame fr(64, kRa);
+  const u32 sp = fr.sp();
+  keep(sp, g::S3, kS3);
+  keep(sp, g::S2, kS2);
+  keep(sp, g::S1, kS1);
+  keep(sp, g::S0, kS0);
+  g::charge(7);
+  for (u32 i = 0; i < kMarkSlots; ++i) {
+    const u32 m = mark(i);
+    g::pc(0x80090B84u);
+    const s32 left = g::rds16(m);
+    g::charge(3);
+    if (left > 0) {
+      g::pc(0x80090B90u);
+      const u32 rec = g::rd32(g::rd8(kMarkSetting) == 0 ? kMarkAnimA : kMarkAnimB);
+      const s32 age = kMarkFrames - left;
+      g::charge(9);
+      s32 model = 0;
+      for (u32 p = rec + 2;; p += 4) {
+        g::pc(0x80090BB8u);
+        const s32 n = g::rds16(p);
+        g::charge(3);
+        if (n <= 0) break;
+        g::charge(3);
+        if (age < g::rds16(p + 2)) {
+          model = n;
+          break;
+        }
+        g::loop(2);
+      }
+      if (model > 0) {
+        g::pc(0x80090BE4u);
+        const s32 x = g::rds16(m + 2), y = g::rds16(m + 4);
+        g::wr32(sp + 16, 0);
+        g::wr32(sp + 20, 0);
+        g::wr32(sp + 24, 0);
+        g::wr32(sp + 28, 16);
+        g::charge(10);
+        if (!call4(kModelDraw, 0x80090C14u, u32(model), u32(x - 320), u32(240 - y), u32(kMarkDepth))) return;
+      }
+      g::pc(0x80090C1Cu);
+      g::wr16(m, u16(g::rds16(m) - 1));
+      g::charge(3);
+    }
+    g::loop(3);
+  }
+  g::pc(0x80090C44u);
+  restore(sp, g::S3, kS3);
+  restore(sp, g::S2, kS2);
+  restore(sp, g::S1, kS1);
+  restore(sp, g::S0, kS0);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Output pulse: a0 = request 1 or 2 (a counted shot), 3 (hold off further
+// requests), anything else a step of the running pulse.
+GUEST_ROUTINE(80090F70, 8009100C) {
+  gx::frame fr(24, 16);
+  g::pc(0x80090F78u);
+  s32 req = g::rs(g::A0);
+  g::charge(5);
+  if (g::rds16(kPulseCountdown) > 0) req = 0;
+  if (req == 3) {
+    g::pc(0x80090F9Cu);
+    g::wr16(kPulseCountdown, 4);
+    g::wr16(kPulseLevel, 4);
+    g::charge(6);
+  } else if (req == 1 || req == 2) {
+    g::pc(0x80090FB8u);
+    g::wr16(kPulseCountdown, 4);
+    g::wr16(kPulseLevel, 1);
+    g::wr32(kShotCount, g::rd32(kShotCount) + 1u);
+    g::charge(11);
+  } else {
+    g::pc(0x80090FDCu);
+    const u32 on = g::rds16(kPulseLevel) < g::rds16(kPulseCountdown) ? 1u : 0u;
+    g::charge(9);
+    if (!output(on, 0x80090FE8u)) return;
+    g::pc(0x80090FF0u);
+    const s32 n = g::rds16(kPulseCountdown);
+    g::charge(4);
+    if (n > 0) {
+      g::wr16(kPulseCountdown, u16(n - 1));
+      g::charge(2);
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The aim step: a0 = the screen's mode (0 aim only, 1-20 single shots,
+// 21 and more auto-fire, -2 single shots with marks and no pulse, other
+// negative modes also without marks). v0 = shot result.
+GUEST_ROUTINE(80091010, 800911B4) {
+  constexpr u32 kS0 = 16, kS1 = 20, kRa = 24;
+  gx::frame fr(32, kRa);
+  const u32 sp = fr.sp();
+  keep(sp, g::S1, kS1);
+  keep(sp, g::S0, kS0);
+  const s32 mode = g::rs(g::A0);
+  g::charge(5);
+
+  g::pc(0x80091024u);
+  latch_switches();
+  u32 fire = 0;
+  if (mode >= 21) fire = (g::rd32(kAimInputHeld) >> 7) & 2;
+  else if (mode != 0) fire = (g::rd32(kAimInputPressed) >> 8) & 1;
+  g::charge(8);
+  if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire)) return;
+  g::pc(0x8009107Cu);
+  u32 r = g::r(g::V0);
+  g::charge(3);
+  if (mode == 0) r = 0;
+
+  g::pc(0x80091090u);
+  const bool press = (g::rd32(kAimInputPressed) & kTrigger) != 0;
+  g::charge(6);
+  if (mode >= 1 && mode <= 20) {
+    if (press && !call4(kPulse, 0x800910B0u, 1)) return;
+  } else if (mode >= 21) {
+    if ((r != 0 || press) && !call4(kPulse, 0x800910D4u, 2)) return;
+  } else if (mode < 0) {
+    if (press && !call4(kPulse, 0x800910F4u, 3)) return;
+  }
+
+  g::pc(0x800910FCu);
+  g::charge(2);
+  if (r == SHOT_USABLE) {
+    if (!call4(kViewRay, 0x80091120u, g::rd32(kAimX), g::rd32(kAimY), kRayOrigin, kRayDirection)) return;
+    g::pc(0x80091128u);
+    g::charge(3);
+    if (mode >= 0 || mode == -2) {
+      g::pc(0x80091138u);
+      start_mark(g::rd32(kAimX), g::rd32(kAimY));
+      g::charge(2);
+    }
+  }
+  if (!g::call(kMarksDraw, 0x8009118Cu)) return;
+  g::pc(0x80091194u);
+  g::r(g::V0, r);
+  restore(sp, g::S1, kS1);
+  restore(sp, g::S0, kS0);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Resets the aim step as a screen begins: latch, output off, marks cleared.
+GUEST_ROUTINE(800911B8, 80091210) {
+  gx::frame fr(24, 16);
+  g::pc(0x800911C0u);
+  latch_switches();
+  if (!output(0, 0x800911E4u)) return;
+  g::pc(0x800911ECu);
+  g::wr16(kPulseCountdown, 0);
+  g::charge(3);
+  for (u32 i = kMarkSlots; i-- > 0;) {
+    g::pc(0x800911F8u);
+    g::wr16(mark(i), 0);
+    g::loop(3);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,149 @@
+// Guest data of the light gun's road inside the game: the view ray of a
+// screen point, the aim reading with its references and shot timing, the
+// aim step with trigger edges, output pulse and shot marks, the reference
+// capture screen and the gun adjustment screen.
+#pragma once
+#include "guest/gx.h"
+
+namespace gun_aim {
+
+using gx::call4;
+using gx::call5;
+
+// ---- view ray ---------------------------------------------------------------------------------
+constexpr u32 kViewMatrix = 0x802CED60u;  // nine Q14 halfwords, row-major
+constexpr u32 kViewOrigin = 0x802CED80u;  // x, y, z words
+constexpr u32 kScreenDepth = 0x802C1170u; // float: depth of the screen plane
+constexpr u32 kRayScale = 0x802C1174u;    // float: scale of the direction
+
+// ---- references and raw readings (s16) --------------------------------------------------------
+constexpr u32 kRefXSetting = 0x802CEE0Cu;    // 0: no reference stored
+constexpr u32 kRefYSetting = 0x802CEE0Eu;    // twice the raw line at the centre
+constexpr u32 kScaleUpper = 0x802CEE12u;     // y scale (percent) above the reference line
+constexpr u32 kScaleLower = 0x802CEE14u;     // y scale on or below it
+constexpr u32 kRefX = 0x802CEF56u;           // working references
+constexpr u32 kRefY = 0x802CEF50u;
+constexpr u32 kRawX = 0x802CEF5Eu;           // 0: no reading
+constexpr u32 kRawY = 0x802CEF5Cu;           // 1: no reading
+constexpr u32 kPrevRawX = 0x802CEF7Cu;
+constexpr u32 kPrevRawY = 0x802CEF54u;
+
+// ---- aim reading and shot timing (s32) ----------------------------------------------------------
+constexpr u32 kShotCountdown = 0x802CEA70u;  // 2 at the flash, then 1, then 0
+constexpr u32 kCursorX = 0x802CEA74u;        // test cursor, 0..639
+constexpr u32 kCursorY = 0x802CEA78u;        // 0..415
+constexpr u32 kAutofirePhase = 0x802CEA7Cu;
+constexpr u32 kAimCopyX = 0x802CEA68u;
+constexpr u32 kAimCopyY = 0x802CEA6Cu;
+constexpr u32 kInputHeldP2 = 0x802CED9Au;    // u16: 0x80 up, 0x40 down, 0x20 left, 0x10 right
+constexpr s32 kCursorStep = 6;
+constexpr s32 kCursorMaxX = 639, kCursorMaxY = 415;
+constexpr s32 kLowestUsableY = 400;          // a converted y above this is unusable
+constexpr u32 kFlashSingle = 0x00FFFFFFu;
+constexpr u32 kFlashAuto = 0x00FFFF80u;
+
+// Shot results.
+enum : u32 { SHOT_NONE = 0, SHOT_USABLE = 1, SHOT_UNUSABLE = 2 };
+
+// ---- aim step, output pulse, shot marks ----------------------------------------------------------
+constexpr u32 kSwitchHeld = 0x802CED98u;     // s16: bit 0x0100 the trigger
+constexpr u32 kSwitchNew = 0x802CED94u;      // u16
+constexpr u32 kInputNewP1 = 0x802CED9Eu;     // u16
+constexpr u32 kAimInputHeld = 0x802CEA80u;   // s32
+constexpr u32 kAimInputPressed = 0x802CEA84u;
+constexpr u32 kTrigger = 0x0100;
+constexpr u32 kAimX = 0x802CEF58u;           // s32, -1 when unusable
+constexpr u32 kAimY = 0x802CEF80u;
+constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
+constexpr u32 kRayDirection = 0x802CEF60u;   // three floats
+constexpr u32 kLastShotX = 0x802CEF52u;      // s16
+constexpr u32 kLastShotY = 0x802CEF84u;
+constexpr u32 kMarks = 0x80338D30u;          // 8 slots of 6 bytes: frames left, x, y
+constexpr u32 kMarkSlots = 8, kMarkSize = 6;
+constexpr s32 kMarkFrames = 12;
+constexpr u32 kPulseCountdown = 0x802CEA88u; // s16
+constexpr u32 kPulseLevel = 0x802CEA8Au;     // s16: output on while level < countdown
+constexpr u32 kShotCount = 0x802F3D38u;      // bookkeeping word
+constexpr u32 kMarkSetting = 0x802CEE03u;    // byte: 0 first animation, else the second
+constexpr u32 kMarkAnimA = 0x801501F4u;      // words: addresses of the animation records
+constexpr u32 kMarkAnimB = 0x801501FCu;
+constexpr u32 kOutputBit = 0x8000;
+constexpr s32 kMarkDepth = -772;
+inline u32 mark(u32 i) { return kMarks + kMarkSize * i; }
+
+// ---- reference capture ---------------------------------------------------------------------------
+constexpr u32 kCaptureState = 0x802CEA60u;   // s16: 0 waiting for the shot, else showing
+constexpr u32 kTopMode = 0x802CED8Cu;        // s32: the top-level mode word
+constexpr u32 kTargetPicture = 0x80230E00u;  // 8 rows of 10 halfword tiles
+constexpr s32 kCaptureMode = 72, kLeaveMode = 3;
+constexpr u32 kCaptureScale = 98;
+constexpr u32 kCursorModel = 0x0DC8;
+
+// ---- adjustment screen ---------------------------------------------------------------------------
+constexpr u32 kAdjustPhase = 0x802CEAB4u;    // s32: 0 centre, 1 exit box, 2.. closing
+constexpr u32 kAdjustFrame = 0x802CEAB0u;
+constexpr u32 kAdjustTimer = 0x802CEAB8u;
+constexpr u32 kAdjustSetting = 0x802CEE10u;  // byte: selects a record of each table
+constexpr u32 kPauseFlag = 0x802CED90u;      // s16
+constexpr u32 kAdjustModes = 0x80230F10u;    // word per setting
+constexpr u32 kAdjustFixedA = 0x80230F2Cu;   // tile blocks of 5 words per setting
+constexpr u32 kAdjustFixedB = 0x802310D0u;
+constexpr u32 kAdjustPromptA = 0x80230FB8u;
+constexpr u32 kAdjustPromptB = 0x80231044u;
+constexpr u32 kBlockSize = 20;
+constexpr s32 kAdjustFrames = 1800;
+constexpr s32 kClosedPhase = 41;
+constexpr u32 kCloseFade = 0x02000000u;
+constexpr u32 kTimerDigit0 = 0x3031;         // digit d at + 12 d
+constexpr u32 kTargetEntry = 0x2F71, kExitEntry = 0x2F3F;
+
+// ---- routines of this topic ---------------------------------------------------------------------
+constexpr u32 kViewRay = 0x800909A0u;
+constexpr u32 kMarkStart = 0x80090B14u;
+constexpr u32 kMarksDraw = 0x80090B5Cu;
+constexpr u32 kCopyRefs = 0x80090C70u;
+constexpr u32 kAimRead = 0x80090C88u;
+constexpr u32 kPulse = 0x80090F70u;
+constexpr u32 kAimStep = 0x80091010u;
+constexpr u32 kAimReset = 0x800911B8u;
+constexpr u32 kCaptureScreen = 0x80091214u;
+constexpr u32 kCaptureStep = 0x800912D8u;
+constexpr u32 kCaptureEnter = 0x800913B8u;
+constexpr u32 kCaptureFrame = 0x80091484u;
+constexpr u32 kAdjustOpen = 0x80091A00u;
+constexpr u32 kAdjustStep = 0x80091ADCu;
+
+// ---- routines of other topics --------------------------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page
+constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = screen mode
+constexpr u32 kPutTile = 0x80001694u;      // (column, row, tile, attribute)
+constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
+constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
+constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
+constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
+constexpr u32 kColourToEntry = 0x80002F30u;// (palette index, colour number)
+constexpr u32 kBackdrop = 0x80002FCCu;     // a0 = colour 0x00RRGGBB
+constexpr u32 kRotateColours = 0x80003108u;// (first, last, rotation)
+constexpr u32 kModelDraw = 0x80005C30u;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
+constexpr u32 kPanel = 0x80009530u;        // (column, row, panel kind)
+constexpr u32 kSaveSettings = 0x8000C3A0u; // settings copy -> backup-RAM block 2
+constexpr u32 kFadeUp = 0x800916F4u;       // (colour, frames): from level 0 to full
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kFlash = 0x8009192Cu;        // a0 = colour: full strength for one frame
+constexpr u32 kSoundFlags = 0x8009CCD4u;   // (bits, on)
+constexpr u32 kBlankTile = 32;
+
+// ---- callee-saved registers in a frame ----------------------------------------------------------
+// The routine's layout keeps register `reg` at `sp + slot`; restored from
+// there before the return.
+inline void keep(u32 sp, int reg, u32 slot) { g::wr32(sp + slot, g::r(reg)); }
+inline void restore(u32 sp, int reg, u32 slot) { g::r(reg, g::rd32(sp + slot)); }
+
+// ---- shared steps -----------------------------------------------------------------------------
+// The switch latch of the aim step and its reset: newly set bits, then the
+// switch word (sign-extended) as the held word.
+void latch_switches();
+// A shot mark at (x, y): the last shot point, then the first free slot.
+void start_mark(u32 x, u32 y);
+
+}  // namespace gun_aim

@@ -1,0 +1,149 @@
+// The gun reference capture: a target picture around the screen centre;
+// the raw reading of the shot at it becomes the stored gun reference (both
+// y scales 98 percent), saved to backup RAM; then a cursor model follows the
+// aim until a switch starts the capture again.
+#include "guest/gun_aim/gun_aim.h"
+
+using namespace gun_aim;
+
+namespace {
+
+constexpr u32 kTargetAttr = 0xD000;
+constexpr u32 kCursorGrey = 0x00D0D0D0u;
+
+// The capture screen of the routine starting at `base` (the two set-up
+// routines share this code at the same offsets). Ends in the showing state.
+bool capture_screen(u32 base) {
+  constexpr u32 kS0 = 16, kS1 = 20;
+  const u32 sp = g::r(g::SP);
+  keep(sp, g::S1, kS1);
+  keep(sp, g::S0, kS0);
+  g::charge(3);
+  if (!g::call(kClearPage, base + 0x10u)) return false;
+  if (!call4(kScrollX, base + 0x18u, 0)) return false;
+  if (!call4(kScrollY, base + 0x20u, 0)) return false;
+  if (!call4(kSetTextMode, base + 0x28u, 22)) return false;
+  if (!call4(kPanel, base + 0x3Cu, 3, 6, 29)) return false;
+  if (!call4(kPanel, base + 0x50u, 2, 23, 30)) return false;
+  g::charge(2);
+  for (u32 r = 0; r < 8; ++r) {
+    for (u32 c = 0; c < 10; ++c) {
+      g::pc(base + 0x68u);
+      const u32 tile = u32(s32(g::rds16(kTargetPicture + 20u * r + 2u * c)));
+      g::charge(5);
+      if (!call4(kPutTile, base + 0x80u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
+      g::pc(base + 0x88u);
+      g::loop(3);
+    }
+    g::pc(base + 0x94u);
+    g::loop(3);
+  }
+  g::pc(base + 0xA0u);
+  g::wr16(kCaptureState, 1);
+  g::r(g::S1, g::rd32(sp + kS1));
+  g::r(g::S0, g::rd32(sp + kS0));
+  g::charge(5);
+  return true;
+}
+
+}  // namespace
+
+// Draws the capture screen; capture state := showing.
+GUEST_ROUTINE(80091214, 800912D4) {
+  gx::frame fr(32, 24);
+  if (!capture_screen(0x80091214u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One capture step; a0 = restart flag (non-zero: back to waiting for the
+// reference shot, in the showing state only).
+GUEST_ROUTINE(800912D8, 800913B4) {
+  constexpr u32 kS0 = 32, kRa = 36;
+  gx::frame fr(40, kRa);
+  const u32 sp = fr.sp();
+  keep(sp, g::S0, kS0);
+  const u32 restart = g::r(g::A0);
+  g::pc(0x800912E4u);
+  g::charge(6);
+  if (g::rds16(kCaptureState) == 0) {
+    if (!call4(kBackdrop, 0x800912F4u, 0)) return;
+    if (!call4(kAimStep, 0x800912FCu, u32(-1))) return;
+    g::pc(0x80091304u);
+    g::charge(2);
+    if (g::r(g::V0) != 0) {
+      g::pc(0x8009130Cu);
+      const u32 y = g::rd16(kRawY) & 0x3FFFu;
+      g::wr16(kRawY, u16(y));
+      const u32 x = g::rd16(kRawX);
+      g::charge(9);
+      if (x >= 2) {
+        g::pc(0x80091330u);
+        g::wr16(kRefXSetting, u16(x));
+        g::wr16(kRefYSetting, u16(2u * y));
+        g::wr16(kScaleUpper, u16(kCaptureScale));
+        g::wr16(kScaleLower, u16(kCaptureScale));
+        g::charge(8);
+        if (!g::call(kSaveSettings, 0x80091348u)) return;
+        g::pc(0x80091350u);
+        g::wr16(kCaptureState, 1);
+        g::charge(2);
+      }
+    }
+  } else {
+    if (!call4(kBackdrop, 0x80091364u, kCursorGrey)) return;
+    if (!call4(kAimStep, 0x8009136Cu, 1)) return;
+    g::pc(0x80091374u);
+    const u32 x = g::rd32(kAimX), y = g::rd32(kAimY);
+    g::wr32(sp + 16, 0);
+    g::wr32(sp + 20, 0);
+    g::wr32(sp + 24, 0);
+    g::wr32(sp + 28, 96);
+    g::charge(10);
+    if (!call4(kModelDraw, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
+    g::pc(0x800913A0u);
+    g::charge(2);
+    if (restart != 0) {
+      g::wr16(kCaptureState, 0);
+      g::charge(1);
+    }
+  }
+  g::pc(0x800913A8u);
+  restore(sp, g::S0, kS0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The capture screen as the top-level mode 72.
+GUEST_ROUTINE(800913B8, 80091480) {
+  gx::frame fr(32, 24);
+  if (!capture_screen(0x800913B8u)) return;
+  g::pc(0x80091470u);
+  g::wr32(kTopMode, u32(kCaptureMode));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Per-frame routine of mode 72: the capture step (switch 0x80 restarts);
+// player 1's button 0x100 leaves for mode 3.
+GUEST_ROUTINE(80091484, 800914CC) {
+  gx::frame fr(24, 16);
+  g::pc(0x8009148Cu);
+  g::charge(3);
+  if (!call4(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
+  g::pc(0x800914A0u);
+  g::charge(3);
+  if (g::rd16(kInputNewP1) & 0x100u) {
+    if (!call4(kScrollX, 0x800914ACu, 0)) return;
+    if (!call4(kScrollY, 0x800914B4u, 0)) return;
+    g::pc(0x800914BCu);
+    g::wr32(kTopMode, u32(kLeaveMode));
+    g::charge(2);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,80 @@
+// The view ray of a screen point: it starts at the view origin, and its
+// direction is the point taken from the screen centre at the screen plane's
+// depth, turned by the view matrix and scaled. Shots are traced along it.
+#include "guest/gun_aim/gun_aim.h"
+
+using namespace gun_aim;
+using g::fs;
+
+namespace {
+
+// The frame keeps the three floats of the screen point: vx, vy and d.
+constexpr u32 kFrame = 40;
+constexpr u32 kPointSlot = 24;
+
+// View-matrix element (i, j) as a plain integer converted to single.
+fs element(u32 i, u32 j) { return fs::cvt(g::rds16(kViewMatrix + 6u * i + 2u * j)); }
+
+}  // namespace
+
+// a0, a1 = screen x, y; a2 = origin out (three words); a3 = direction out
+// (three floats).
+GUEST_ROUTINE(800909A0, 80090B10) {
+  g::frame fr(kFrame);
+  const u32 sp = g::r(g::SP);
+  const s32 x = g::rs(g::A0), y = g::rs(g::A1);
+  const u32 origin = g::r(g::A2), dir = g::r(g::A3);
+
+  g::pc(0x800909A4u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(origin + 4u * k, g::rd32(kViewOrigin + 4u * k));
+  g::charge(8);
+
+  g::pc(0x800909C4u);
+  const fs vx = fs::cvt(x - 320);
+  g::pc(0x800909D4u);
+  const fs vy = fs::cvt(240 - y);
+  const fs d = g::rdf(kScreenDepth);
+  g::wrf(sp + kPointSlot + 0, vx);
+  g::wrf(sp + kPointSlot + 4, vy);
+  g::wrf(sp + kPointSlot + 8, d);
+  g::charge(12);
+
+  for (u32 j = 0; j < 3; ++j) {
+    const u32 at = 0x800909E8u + 0x4Cu * j;  // each column's code in turn
+    const fs px = g::rdf(sp + kPointSlot + 0), py = g::rdf(sp + kPointSlot + 4), pd = g::rdf(sp + kPointSlot + 8);
+    g::pc(at + 0x10u);
+    const fs m0 = element(0, j);
+    g::pc(at + 0x18u);
+    const fs m1 = element(1, j);
+    g::pc(at + 0x20u);
+    const fs p0 = m0 * px;
+    g::pc(at + 0x28u);
+    const fs p1 = m1 * py;
+    g::pc(at + 0x2Cu);
+    const fs sum = p0 + p1;
+    g::pc(at + 0x38u);
+    const fs m2 = element(2, j);
+    g::pc(at + 0x3Cu);
+    const fs p2 = m2 * pd;
+    g::pc(at + 0x40u);
+    const fs c = sum + p2;
+    g::pc(at + 0x44u);
+    g::wrf(dir + 4u * j, c);
+    g::f(0, c);
+    g::charge(19);
+  }
+
+  const fs s = g::rdf(kRayScale);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x80090AE0u + 0xCu * j);
+    const fs v = g::rdf(dir + 4u * j) * s;
+    g::wrf(dir + 4u * j, v);
+    g::f(0, v);
+    g::charge(4);
+  }
+  g::f(2, s);
+  g::charge(3);
+  g::pc(0x80090B08u);
+  fr.pop();
+  g::ret();
+}
