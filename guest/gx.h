@@ -32,11 +32,21 @@ struct frame {
     if (ra_slot >= 0) g::wr32(g::r(g::SP) + u32(ra_slot), ra);
   }
   u32 sp() const { return g::r(g::SP); }
+  // A register the routine's layout keeps in the frame at `slot`, and its
+  // reload from there.
+  void keep(int reg, u32 slot) const;
+  void restore(int reg, u32 slot) const;
   void pop() const {
     g::r(g::RA, ra_slot >= 0 ? g::rd32(g::r(g::SP) + u32(ra_slot)) : ra);
     g::r(g::SP, g::r(g::SP) + size);
   }
 };
+
+// A register kept at `sp + slot` of a frame, and its reload from there.
+inline void keep_at(u32 sp, int reg, u32 slot) { g::wr32(sp + slot, g::r(reg)); }
+inline void restore_at(u32 sp, int reg, u32 slot) { g::r(reg, g::rd32(sp + slot)); }
+inline void frame::keep(int reg, u32 slot) const { keep_at(sp(), reg, slot); }
+inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot); }
 
 // ---- calls with arguments -------------------------------------------------------------
 // A call with a0-a3 set, `moves` instructions charged for setting them; false

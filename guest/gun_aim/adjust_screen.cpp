@@ -50,8 +50,7 @@ s32 abs32(s32 v) { return v < 0 ? s32(0u - u32(v)) : v; }
 GUEST_ROUTINE(80091A00, 80091AD8) {
   constexpr u32 kFrameA = 32, kS0A = 24, kRaA = 28;
   gx::frame fr(kFrameA, kRaA);
-  const u32 sp = fr.sp();
-  keep(sp, g::S0, kS0A);
+  fr.keep(g::S0, kS0A);
   g::pc(0x80091A0Cu);
   const u32 setting = g::rd8(kAdjustSetting);
   g::charge(5);
@@ -69,7 +68,7 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   g::charge(5);
   if (!g::call(kCopyRefs, 0x80091AC4u)) return;
   g::pc(0x80091ACCu);
-  restore(sp, g::S0, kS0A);
+  fr.restore(g::S0, kS0A);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -78,11 +77,10 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
 // One frame of the screen. v0 = frames left (0 or more), -1 once closed.
 GUEST_ROUTINE(80091ADC, 80092110) {
   gx::frame fr(kFrame, kRa);
-  const u32 sp = fr.sp();
-  keep(sp, g::S3, kS3);
-  keep(sp, g::S2, kS2);
-  keep(sp, g::S1, kS1);
-  keep(sp, g::S0, kS0);
+  fr.keep(g::S3, kS3);
+  fr.keep(g::S2, kS2);
+  fr.keep(g::S1, kS1);
+  fr.keep(g::S0, kS0);
   g::pc(0x80091AF0u);
   const u32 setting = g::rd8(kAdjustSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
@@ -192,10 +190,10 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::r(g::V0, u32(-1));
       g::charge(2);
       g::pc(0x800920ECu);
-      restore(sp, g::S3, kS3);
-      restore(sp, g::S2, kS2);
-      restore(sp, g::S1, kS1);
-      restore(sp, g::S0, kS0);
+      fr.restore(g::S3, kS3);
+      fr.restore(g::S2, kS2);
+      fr.restore(g::S1, kS1);
+      fr.restore(g::S0, kS0);
       g::charge(7);
       fr.pop();
       g::ret();
@@ -252,10 +250,10 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   g::r(g::V0, u32(t >= 0 ? t : 0));
   g::charge(4);
   g::pc(0x800920ECu);
-  restore(sp, g::S3, kS3);
-  restore(sp, g::S2, kS2);
-  restore(sp, g::S1, kS1);
-  restore(sp, g::S0, kS0);
+  fr.restore(g::S3, kS3);
+  fr.restore(g::S2, kS2);
+  fr.restore(g::S1, kS1);
+  fr.restore(g::S0, kS0);
   g::charge(7);
   fr.pop();
   g::ret();

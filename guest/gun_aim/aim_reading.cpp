@@ -107,10 +107,9 @@ GUEST_ROUTINE(80090C70, 80090C84) {
 // more auto-fire, else a single shot). v0 = shot result.
 GUEST_ROUTINE(80090C88, 80090F6C) {
   gx::frame fr(kFrame, kRaSlot);
-  const u32 sp = fr.sp();
-  keep(sp, g::S2, kS2Slot);
-  keep(sp, g::S1, kS1Slot);
-  keep(sp, g::S0, kS0Slot);
+  fr.keep(g::S2, kS2Slot);
+  fr.keep(g::S1, kS1Slot);
+  fr.keep(g::S0, kS0Slot);
   const u32 out_x = g::r(g::A0), out_y = g::r(g::A1);
   const s32 fire = g::rs(g::A2);
   g::charge(8);
@@ -175,9 +174,9 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   g::wr32(kAimCopyX, g::rd32(out_x));
   g::wr32(kAimCopyY, g::rd32(out_y));
   g::r(g::V0, result);
-  restore(sp, g::S2, kS2Slot);
-  restore(sp, g::S1, kS1Slot);
-  restore(sp, g::S0, kS0Slot);
+  fr.restore(g::S2, kS2Slot);
+  fr.restore(g::S1, kS1Slot);
+  fr.restore(g::S0, kS0Slot);
   g::charge(12);
   fr.pop();
   g::ret();

@@ -56,10 +56,10 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
   constexpr u32 kS0 = 32, kS1 = 36, kS2 = 40, kS3 = 44, kRa = 48;
   gx::frame fr(64, kRa);
   const u32 sp = fr.sp();
-  keep(sp, g::S3, kS3);
-  keep(sp, g::S2, kS2);
-  keep(sp, g::S1, kS1);
-  keep(sp, g::S0, kS0);
+  fr.keep(g::S3, kS3);
+  fr.keep(g::S2, kS2);
+  fr.keep(g::S1, kS1);
+  fr.keep(g::S0, kS0);
   g::charge(7);
   for (u32 i = 0; i < kMarkSlots; ++i) {
     const u32 m = mark(i);
@@ -101,10 +101,10 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
     g::loop(3);
   }
   g::pc(0x80090C44u);
-  restore(sp, g::S3, kS3);
-  restore(sp, g::S2, kS2);
-  restore(sp, g::S1, kS1);
-  restore(sp, g::S0, kS0);
+  fr.restore(g::S3, kS3);
+  fr.restore(g::S2, kS2);
+  fr.restore(g::S1, kS1);
+  fr.restore(g::S0, kS0);
   g::charge(7);
   fr.pop();
   g::ret();
@@ -153,9 +153,8 @@ GUEST_ROUTINE(80090F70, 8009100C) {
 GUEST_ROUTINE(80091010, 800911B4) {
   constexpr u32 kS0 = 16, kS1 = 20, kRa = 24;
   gx::frame fr(32, kRa);
-  const u32 sp = fr.sp();
-  keep(sp, g::S1, kS1);
-  keep(sp, g::S0, kS0);
+  fr.keep(g::S1, kS1);
+  fr.keep(g::S0, kS0);
   const s32 mode = g::rs(g::A0);
   g::charge(5);
 
@@ -197,8 +196,8 @@ GUEST_ROUTINE(80091010, 800911B4) {
   if (!g::call(kMarksDraw, 0x8009118Cu)) return;
   g::pc(0x80091194u);
   g::r(g::V0, r);
-  restore(sp, g::S1, kS1);
-  restore(sp, g::S0, kS0);
+  fr.restore(g::S1, kS1);
+  fr.restore(g::S0, kS0);
   g::charge(5);
   fr.pop();
   g::ret();

@@ -133,11 +133,6 @@ constexpr u32 kFlash = 0x8009192Cu;        // a0 = colour: full strength for one
 constexpr u32 kSoundFlags = 0x8009CCD4u;   // (bits, on)
 constexpr u32 kBlankTile = 32;
 
-// ---- callee-saved registers in a frame ----------------------------------------------------------
-// The routine's layout keeps register `reg` at `sp + slot`; restored from
-// there before the return.
-inline void keep(u32 sp, int reg, u32 slot) { g::wr32(sp + slot, g::r(reg)); }
-inline void restore(u32 sp, int reg, u32 slot) { g::r(reg, g::rd32(sp + slot)); }
 
 // ---- shared steps -----------------------------------------------------------------------------
 // The switch latch of the aim step and its reset: newly set bits, then the

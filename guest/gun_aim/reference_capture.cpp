@@ -16,8 +16,8 @@ constexpr u32 kCursorGrey = 0x00D0D0D0u;
 bool capture_screen(u32 base) {
   constexpr u32 kS0 = 16, kS1 = 20;
   const u32 sp = g::r(g::SP);
-  keep(sp, g::S1, kS1);
-  keep(sp, g::S0, kS0);
+  gx::keep_at(sp, g::S1, kS1);
+  gx::keep_at(sp, g::S0, kS0);
   g::charge(3);
   if (!g::call(kClearPage, base + 0x10u)) return false;
   if (!call4(kScrollX, base + 0x18u, 0)) return false;
@@ -63,7 +63,7 @@ GUEST_ROUTINE(800912D8, 800913B4) {
   constexpr u32 kS0 = 32, kRa = 36;
   gx::frame fr(40, kRa);
   const u32 sp = fr.sp();
-  keep(sp, g::S0, kS0);
+  fr.keep(g::S0, kS0);
   const u32 restart = g::r(g::A0);
   g::pc(0x800912E4u);
   g::charge(6);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     }
   }
   g::pc(0x800913A8u);
-  restore(sp, g::S0, kS0);
+  fr.restore(g::S0, kS0);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -149,10 +149,6 @@ inline void args(std::initializer_list<u32> values) {
   args(values);
   return g::call(routine, site);
 }
-// A callee-saved register kept in the frame: stored at entry, loaded back
-// before the return.
-inline void save(int reg, u32 slot) { g::wr32(g::r(g::SP) + slot, g::r(reg)); }
-inline void restore(int reg, u32 slot) { g::r(reg, g::rd32(g::r(g::SP) + slot)); }
 
 // The 72-byte template copy of the quad drawings: a record at `dst` from
 // `src`, four passes of 16 bytes and the last 8 bytes (52 instructions).

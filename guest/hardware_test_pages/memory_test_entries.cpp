@@ -35,13 +35,13 @@ void group_start(u32 start, u32 list, bool read_inputs) {
   const u32 k = g::r(g::A0);
   if (read_inputs) {
     gx::frame fr(24, 20);
-    save(g::S0, 16);
+    fr.keep(g::S0, 16);
     g::r(g::S0, k);
     g::charge(4);
     if (!g::call(kReadInputs, start + 12)) return;
     g::charge(3);
     if (!call(kMemoryPageSetup, start + 36, {g::rd32(list + 4 * g::r(g::S0))})) return;
-    restore(g::S0, 16);
+    fr.restore(g::S0, 16);
     g::charge(3);
     fr.pop();
   } else {

@@ -11,9 +11,9 @@ using namespace hardware_test_pages;
 GUEST_ROUTINE(80116560, 8011676C) {
   const u32 i = g::r(g::A0);
   gx::frame fr(48, 40);
-  save(g::S0, 28);
-  save(g::S1, 32);
-  save(g::S2, 36);
+  fr.keep(g::S0, 28);
+  fr.keep(g::S1, 32);
+  fr.keep(g::S2, 36);
   const u32 it = item(i);
   g::charge(9);
   g::pc(0x80116584u);
@@ -62,9 +62,9 @@ GUEST_ROUTINE(80116560, 8011676C) {
   g::charge(1);
   if (!g::call(kReadInputs, 0x801166ECu)) return;
   g::pc(0x801166F4u);
-  restore(g::S2, 36);
-  restore(g::S1, 32);
-  restore(g::S0, 28);
+  fr.restore(g::S2, 36);
+  fr.restore(g::S1, 32);
+  fr.restore(g::S0, 28);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -81,7 +81,7 @@ void finish(gx::frame& fr) {
   g::charge(2);
   if (!g::call_ptr(g::rd32(kPageEnd))) return;
   g::pc(0x80116A74u);
-  for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+  for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
   g::charge(7);
   fr.pop();
   g::ret();
@@ -94,12 +94,12 @@ void finish(gx::frame& fr) {
 // left.
 GUEST_ROUTINE(80116770, 80116AA8) {
   gx::frame fr(kStepFrame, kStepRa);
-  for (int k = 0; k < 6; ++k) save(g::S0 + k, 24 + 4 * u32(k));
+  for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 24 + 4 * u32(k));
   g::charge(10);
   g::pc(0x801167A0u);
   if (g::rds32(kPageRunning) == 0) {
     g::r(g::V0, 0);
-    for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+    for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
     g::charge(9);
     fr.pop();
     g::ret();
@@ -110,7 +110,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
     g::charge(5);
     if (g::rd32(kP1New) == 0 && (g::rd32(kP1Input) & kHoldOn) == 0) {
       g::r(g::V0, 7);
-      for (int k = 0; k < 6; ++k) restore(g::S0 + k, 24 + 4 * u32(k));
+      for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
       g::charge(9);
       fr.pop();
       g::ret();

@@ -34,7 +34,7 @@ void draw_records(u32 start, std::initializer_list<u32> records, int charge) {
 // mode 0, the rest in bank 5 with mode 1.
 GUEST_ROUTINE(80117AB0, 80117BA0) {
   gx::frame fr(128, 124);
-  for (u32 k = 0; k < 5; ++k) save(g::S0 + int(k), 104 + 4 * k);
+  for (u32 k = 0; k < 5; ++k) fr.keep(g::S0 + int(k), 104 + 4 * k);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(6);
   copy_quad_template(0x802BE4F8u, rec);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(80117AB0, 80117BA0) {
     }
   }
   g::pc(0x80117B60u);
-  for (u32 k = 0; k < 5; ++k) restore(g::S0 + int(k), 104 + 4 * k);
+  for (u32 k = 0; k < 5; ++k) fr.restore(g::S0 + int(k), 104 + 4 * k);
   g::charge(11);
   fr.pop();
   g::ret();
@@ -71,8 +71,8 @@ GUEST_ROUTINE(80117AB0, 80117BA0) {
 // with w3_high 0, 256, ... 0x1F00.
 GUEST_ROUTINE(80117C24, 80117D08) {
   gx::frame fr(104, 96);
-  save(g::S0, 88);
-  save(g::S1, 92);
+  fr.keep(g::S0, 88);
+  fr.keep(g::S1, 92);
   const u32 rec = fr.sp() + kRecord;
   g::charge(4);
   copy_quad_template(0x802BE6C0u, rec);
@@ -91,8 +91,8 @@ GUEST_ROUTINE(80117C24, 80117D08) {
     g::loop(held ? 22 : 21);
   }
   g::pc(0x80117CF0u);
-  restore(g::S1, 92);
-  restore(g::S0, 88);
+  fr.restore(g::S1, 92);
+  fr.restore(g::S0, 88);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -132,8 +132,8 @@ GUEST_ROUTINE(80117EC0, 80117F40) {
 // depth exponents and palette bank.
 GUEST_ROUTINE(80117F84, 801180CC) {
   gx::frame fr(120, 112);
-  save(g::S0, 104);
-  save(g::S1, 108);
+  fr.keep(g::S0, 104);
+  fr.keep(g::S1, 108);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(4);
   copy_quad_template(0x802BE4F8u, rec);
@@ -161,8 +161,8 @@ GUEST_ROUTINE(80117F84, 801180CC) {
     }
   }
   g::pc(0x801180B4u);
-  restore(g::S1, 108);
-  restore(g::S0, 104);
+  fr.restore(g::S1, 108);
+  fr.restore(g::S0, 104);
   g::charge(8);
   fr.pop();
   g::ret();
@@ -171,8 +171,8 @@ GUEST_ROUTINE(80117F84, 801180CC) {
 // Page 6: the quads of a corner list in colour modes 0, 1, 2, ... in turn.
 GUEST_ROUTINE(80118110, 801181D4) {
   gx::frame fr(120, 112);
-  save(g::S0, 104);
-  save(g::S1, 108);
+  fr.keep(g::S0, 104);
+  fr.keep(g::S1, 108);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(4);
   copy_quad_template(0x802BE7ECu, rec);
@@ -193,8 +193,8 @@ GUEST_ROUTINE(80118110, 801181D4) {
     }
   }
   g::pc(0x801181BCu);
-  restore(g::S1, 108);
-  restore(g::S0, 104);
+  fr.restore(g::S1, 108);
+  fr.restore(g::S0, 104);
   g::charge(7);
   fr.pop();
   g::ret();
@@ -208,9 +208,9 @@ GUEST_ROUTINE(80118224, 80118248) { draw_records(0x80118224u, {0x802BEB5Cu}, 6);
 // 118 and 114, each 32 further right, in colour modes 0 and 1 by turns.
 GUEST_ROUTINE(8011828C, 80118418) {
   gx::frame fr(112, 108);
-  save(g::S0, 96);
-  save(g::S1, 100);
-  save(g::S2, 104);
+  fr.keep(g::S0, 96);
+  fr.keep(g::S1, 100);
+  fr.keep(g::S2, 104);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(4);
   copy_quad_template(0x802BE4F8u, rec);
@@ -247,9 +247,9 @@ GUEST_ROUTINE(8011828C, 80118418) {
     g::loop(19);
   }
   g::pc(0x801183FCu);
-  restore(g::S2, 104);
-  restore(g::S1, 100);
-  restore(g::S0, 96);
+  fr.restore(g::S2, 104);
+  fr.restore(g::S1, 100);
+  fr.restore(g::S0, 96);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -262,9 +262,9 @@ GUEST_ROUTINE(80118464, 80118498) { draw_records(0x80118464u, {0x802BEC04u, 0x80
 // next texture base.
 GUEST_ROUTINE(801184DC, 801185EC) {
   gx::frame fr(120, 116);
-  save(g::S0, 104);
-  save(g::S1, 108);
-  save(g::S2, 112);
+  fr.keep(g::S0, 104);
+  fr.keep(g::S1, 108);
+  fr.keep(g::S2, 112);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(5);
   copy_quad_template(0x802BECA4u, rec);
@@ -287,9 +287,9 @@ GUEST_ROUTINE(801184DC, 801185EC) {
     }
   }
   g::pc(0x801185D0u);
-  restore(g::S2, 112);
-  restore(g::S1, 108);
-  restore(g::S0, 104);
+  fr.restore(g::S2, 112);
+  fr.restore(g::S1, 108);
+  fr.restore(g::S0, 104);
   g::charge(5);
   fr.pop();
   g::ret();

@@ -93,9 +93,9 @@ GUEST_ROUTINE(801187CC, 80118800) {
 // along row 11, and the marks of the mark list.
 GUEST_ROUTINE(801179F8, 80117AAC) {
   gx::frame fr(40, 36);
-  save(g::S2, 32);
-  save(g::S1, 28);
-  save(g::S0, 24);
+  fr.keep(g::S2, 32);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S0, 24);
   g::charge(7);
   if (!call(kPrintRecords, 0x80117A18u, {10, 0x802BE540u})) return;
   g::pc(0x80117A20u);
@@ -115,9 +115,9 @@ GUEST_ROUTINE(801179F8, 80117AAC) {
     g::loop(10);
   }
   g::pc(0x80117A90u);
-  restore(g::S2, 32);
-  restore(g::S1, 28);
-  restore(g::S0, 24);
+  fr.restore(g::S2, 32);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
   g::charge(5);
   fr.pop();
   g::ret();

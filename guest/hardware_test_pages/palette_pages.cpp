@@ -9,7 +9,7 @@ using namespace hardware_test_pages;
 // Entry: the screen prepared, page index 0, no page shown yet.
 GUEST_ROUTINE(801174A0, 80117548) {
   gx::frame fr(24, 20);
-  save(g::S0, 16);
+  fr.keep(g::S0, 16);
   g::charge(3);
   if (!g::call(kClearTilemap, 0x801174ACu)) return;
   g::pc(0x801174B4u);
@@ -34,7 +34,7 @@ GUEST_ROUTINE(801174A0, 80117548) {
   if (!g::call(kK7b3BankTwo, 0x8011752Cu)) return;    // low bank bits 2: quads to K3P7
   if (!g::call(kWaitBlankEnd, 0x80117534u)) return;
   g::pc(0x8011753Cu);
-  restore(g::S0, 16);
+  fr.restore(g::S0, 16);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -66,7 +66,7 @@ namespace {
 // bodies (display registers, captions, quads).
 void page(u32 start, u32 number, u32 registers, u32 captions, u32 quads) {
   gx::frame fr(24, 20);
-  save(g::S0, 16);
+  fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
   g::charge(4);
   if (!call(kPageChange, start + 16, {number})) return;
@@ -75,7 +75,7 @@ void page(u32 start, u32 number, u32 registers, u32 captions, u32 quads) {
   if (!g::call(captions, start + 40)) return;
   if (!g::call(quads, start + 48)) return;
   g::pc(start + 56);
-  restore(g::S0, 16);
+  fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
   g::ret();

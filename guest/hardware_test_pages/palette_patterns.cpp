@@ -57,9 +57,9 @@ void ramps() {
 constexpr u32 kLevels[4] = {0x3F, 0x6F, 0x9F, 0xCF};
 
 void restore_frame(gx::frame& fr) {
-  restore(g::S2, 24);
-  restore(g::S1, 20);
-  restore(g::S0, 16);
+  fr.restore(g::S2, 24);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S0, 16);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -72,9 +72,9 @@ void restore_frame(gx::frame& fr) {
 // colours in turn, and the ramps of bank 127.
 GUEST_ROUTINE(80118884, 80118CB8) {
   gx::frame fr(32, 28);
-  save(g::S0, 16);
-  save(g::S1, 20);
-  save(g::S2, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
   g::charge(6);
   g::pc(0x801188A0u);
   if (g::rds32(kPatternState) == 0) {
@@ -145,9 +145,9 @@ GUEST_ROUTINE(80118884, 80118CB8) {
 // the ramps of bank 127.
 GUEST_ROUTINE(80118CBC, 80118E9C) {
   gx::frame fr(32, 28);
-  save(g::S0, 16);
-  save(g::S1, 20);
-  save(g::S2, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
   g::charge(6);
   g::pc(0x80118CD8u);
   if (g::rds32(kPatternState) == 1) {

@@ -11,8 +11,8 @@ using namespace hardware_test_pages;
 GUEST_ROUTINE(8011882C, 80118880) {
   const u32 page = g::r(g::A0);
   gx::frame fr(32, 24);
-  save(g::S0, 16);
-  save(g::S1, 20);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
   g::charge(7);
   g::pc(0x80118844u);
   const u32 shown = g::rd32(kPageShown);
@@ -26,8 +26,8 @@ GUEST_ROUTINE(8011882C, 80118880) {
   g::pc(0x80118860u);
   g::wr32(kPageShown, page);
   g::r(g::V0, result);
-  restore(g::S1, 20);
-  restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S0, 16);
   g::charge(shown != page ? 10 : 9);
   fr.pop();
   g::ret();

@@ -8,8 +8,8 @@ using namespace hardware_test_pages;
 GUEST_ROUTINE(80114608, 801146C4) {
   gx::frame fr(kViewFrame, 256);
   const u32 sp = fr.sp();
-  save(g::S0, 248);
-  save(g::S1, 252);
+  fr.keep(g::S0, 248);
+  fr.keep(g::S1, 252);
   // The block lies 16-byte aligned above the view record.
   const u32 b = ((sp + 40) & 0xFFFFFFF0u) + 16;
   g::r(g::S0, b);
@@ -41,8 +41,8 @@ GUEST_ROUTINE(80114608, 801146C4) {
   g::charge(10);
   if (!g::call(kWaitDma, 0x801146A4u)) return;  // K3P7 DMA done
   g::pc(0x801146ACu);
-  restore(g::S1, 252);
-  restore(g::S0, 248);
+  fr.restore(g::S1, 252);
+  fr.restore(g::S0, 248);
   g::charge(6);
   fr.pop();
   g::ret();
