@@ -1,0 +1,151 @@
+// The first step of each frame's link work: ages the memory of the other
+// cabinet's messages, starts this cabinet's outgoing frame, takes the
+// acknowledgements of this cabinet's messages, answers the other cabinet's
+// acknowledged messages, drops repeats, and runs every link command of the
+// incoming frame through the caller's decoder table.
+//
+// The incoming stream comes from the other machine: a reading that would
+// leave its 1024 bytes, a message length of 0x8000 or more and a decoder
+// that hands back an address before its operands all end the frame there,
+// as its terminator would, so that a damaged frame can neither be read past
+// its end nor read in a circle.
+#include "guest/link_messages/link_messages.h"
+
+using namespace link_messages;
+
+namespace {
+
+bool inside(u32 a) { return a >= kInData && a < kInEnd; }
+// Bytes [a, a + n) all inside the incoming stream.
+bool inside(u32 a, u32 n) { return inside(a) && a + n <= kInEnd; }
+
+// Acknowledgement (id, flags) of one of this cabinet's messages: marks the
+// message acknowledged while both bytes still match it.
+void take_ack(u32 id, u32 flags) {
+  const u32 rec = record(s32(id & kIdIndex));
+  g::charge(6);
+  if (g::rd8(rec + MSG_ID) == id && g::rd8(rec + MSG_FLAGS) == flags) {
+    g::wr8(rec + MSG_FLAGS, u8(flags | FLAG_ACKED));
+    g::charge(4);
+  }
+}
+
+// The repeat test of message `id` with `length` payload bytes at `payload`:
+// a new message is read on from its payload, a repeat is skipped. 0 when a
+// skip would run backwards (a damaged length).
+u32 after_message(u32 id, u32 length, u32 payload) {
+  const u32 k = id & kIdIndex, gen = id & kIdGeneration;
+  const u32 seen = g::rd8(kSeen + k);
+  g::charge(10);
+  g::wr8(kSeen + k, u8(gen));
+  if ((seen & kIdGeneration) != gen || (seen & kAgedOut) == kAgedOut) return payload;
+  g::charge(3);
+  const s32 skip = s16(u16(length));
+  if (skip < 0) return 0;
+  return payload + u32(skip);
+}
+
+}  // namespace
+
+// a0 = decoder table (word 0 its size N, word c the decoder of code c), or 0
+// to take acknowledgements only. v0 = 0.
+GUEST_ROUTINE(800AA840, 800AAB60) {
+  gx::frame fr(40, 32);
+  g::pc(0x800AA844u);
+  const u32 table = g::r(g::A0);
+  g::charge(4);
+  for (s32 k = kRecordCount - 1; k >= 0; --k) {
+    g::pc(0x800AA858u);
+    const u32 seen = g::rd8(kSeen + u32(k));
+    g::charge(3);
+    if ((seen & kAgedOut) != kAgedOut) g::wr8(kSeen + u32(k), u8(seen + 1));
+    g::loop(4);
+  }
+  g::pc(0x800AA880u);
+  g::wr32(kStreamPtr, kOutData);
+  g::charge(3);
+  if (!g::call(kWriteHeader, 0x800AA888u)) return;
+
+  auto finish = [&fr] {
+    g::pc(0x800AAB50u);
+    g::r(g::V0, 0);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+
+  g::pc(0x800AA890u);
+  const u32 type = g::rd8(kInType);
+  g::charge(5);
+  if (type == kNoFrame || type == kTestFrame) return finish();
+  if (!gx::call_args(kReadHeader, 0x800AA8A8u, 1, kInData)) return;
+  u32 q = g::r(g::V0);
+
+  // Acknowledgements that lead the stream.
+  for (;;) {
+    g::pc(0x800AA8B0u);
+    g::charge(3);
+    if (!inside(q, 3) || g::rd8(q) != CODE_ACK) break;
+    take_ack(g::rd8(q + 1), g::rd8(q + 2));
+    q += 3;
+    g::loop(4);
+  }
+  g::pc(0x800AA920u);
+  g::charge(2);
+  if (table == 0) return finish();
+
+  g::pc(0x800AA928u);
+  g::charge(4);
+  if (!inside(q)) return finish();
+  u32 c = g::rd8(q++);
+  while (c != CODE_END) {
+    g::pc(0x800AA940u);
+    g::charge(4);
+    if (c == CODE_ACKED_MESSAGE) {
+      if (!inside(q, 4)) return finish();
+      const u32 flags = g::rd8(q), id = g::rd8(q + 1);
+      const u32 length = u32(g::rd8(q + 2)) << 8 | g::rd8(q + 3);
+      // The acknowledgement goes out first, for a repeat as well.
+      g::pc(0x800AA970u);
+      const u32 out = g::rd32(kStreamPtr);
+      g::wr8(out, u8(CODE_ACK));
+      g::wr8(out + 1, u8(id));
+      g::wr8(out + 2, u8(flags));
+      g::wr32(kStreamPtr, out + 3);
+      g::charge(22);
+      q = after_message(id, length, q + 4);
+    } else if (c == CODE_MESSAGE) {
+      if (!inside(q, 3)) return finish();
+      g::pc(0x800AA9F0u);
+      const u32 id = g::rd8(q);
+      const u32 length = u32(g::rd8(q + 1)) << 8 | g::rd8(q + 2);
+      g::charge(10);
+      q = after_message(id, length, q + 3);
+    } else if (c == CODE_ACK) {
+      if (!inside(q, 2)) return finish();
+      g::pc(0x800AAA40u);
+      take_ack(g::rd8(q), g::rd8(q + 1));
+      q += 2;
+      g::charge(2);
+      if (!gx::call_args(kWindowPrint, 0x800AAA70u, 1, kLateAckText)) return;
+    } else {
+      g::pc(0x800AAA80u);
+      g::charge(4);
+      if (s32(c) >= g::rds32(table)) return finish();
+      const u32 decoder = g::rd32(table + 4 * c);
+      g::r(g::A0, q);
+      g::charge(4);
+      g::pc(0x800AAA98u);
+      if (!g::call_ptr(decoder)) return;
+      const u32 next = g::r(g::V0);
+      if (next < q) return finish();
+      q = next;
+    }
+    g::pc(0x800AAB28u);
+    g::charge(3);
+    if (!inside(q)) return finish();
+    c = g::rd8(q++);
+    g::loop(3);
+  }
+  finish();
+}

@@ -1,0 +1,64 @@
+// The link message monitor of a link test screen: the four list ends, one row
+// per message record (priority, sends, id, and the seen byte of the other
+// cabinet's messages with the same index) and a mark for the list each
+// record is on, drawn on the text layer once a frame.
+#include "guest/link_messages/link_messages.h"
+#include "guest/screens/screens.h"
+
+using namespace link_messages;
+
+namespace {
+
+constexpr u32 kAttr = 0xF000;
+
+[[nodiscard]] bool dec(u32 site, s32 col, s32 row, s32 value, s32 width) {
+  return screens::print_dec(site, col, row, value, width, kAttr);
+}
+[[nodiscard]] bool hex(u32 site, s32 col, s32 row, u32 value, s32 digits) {
+  return gx::call5(kPrintHex, site, u32(col), u32(row), value, u32(digits), kAttr);
+}
+
+// A mark in column `col` on the row of every record of the list from `head`.
+[[nodiscard]] bool mark_list(u32 head, s32 col, u32 mark, u32 site) {
+  g::pc(site - 0x10);
+  s32 r = g::rds32(head);
+  g::charge(3);
+  while (r >= 0) {
+    if (!gx::call4(screens::kPutTile, site, u32(col), u32(r), mark, kAttr)) return false;
+    g::pc(site + 8);
+    r = next_of(r);
+    g::loop(5);
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800AA59C, 800AA768) {
+  gx::frame fr(40, 32);
+  if (!dec(0x800AA5C0u, 1, 1, g::rds32(kFreeHead), 3)) return;
+  if (!dec(0x800AA5DCu, 1, 2, g::rds32(kFreeTail), 3)) return;
+  if (!dec(0x800AA5F8u, 1, 4, g::rds32(kSendHead), 3)) return;
+  if (!dec(0x800AA614u, 1, 5, g::rds32(kSendTail), 3)) return;
+  for (s32 i = kRecordCount - 1; i >= 0; --i) {
+    if (!screens::print(0x800AA638u, 5, i, kMonitorRowText, kAttr)) return;
+    g::pc(0x800AA640u);
+    if (!dec(0x800AA654u, 8, i, g::rds16(record(i) + MSG_PRIORITY), 2)) return;
+    g::pc(0x800AA65Cu);
+    if (!dec(0x800AA670u, 11, i, g::rds16(record(i) + MSG_SENT), 4)) return;
+    g::pc(0x800AA678u);
+    if (!hex(0x800AA68Cu, 16, i, g::rd8(record(i) + MSG_ID), 2)) return;
+    g::loop(4);
+  }
+  for (s32 i = kRecordCount - 1; i >= 0; --i) {
+    g::pc(0x800AA6A8u);
+    if (!hex(0x800AA6BCu, 19, i, g::rd8(kSeen + u32(i)), 2)) return;
+    g::loop(4);
+  }
+  if (!mark_list(kFreeHead, 5, 'F', 0x800AA6ECu)) return;
+  if (!mark_list(kSendHead, 6, 'B', 0x800AA72Cu)) return;
+  g::pc(0x800AA75Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

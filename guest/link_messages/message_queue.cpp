@@ -1,0 +1,244 @@
+// The link message queue: game events bound for the other cabinet wait here,
+// 32 records on a send list and a free list, until the send pass has written
+// them often enough or the other cabinet has acknowledged them. A full table
+// pushes out its least urgent message for a more urgent one.
+#include "guest/link_messages/link_messages.h"
+
+using namespace link_messages;
+
+void link_messages::swap_with_previous(s32 i) {
+  const s32 j = prev_of(i);
+  const s32 before = prev_of(j);
+  const s32 after = next_of(i);
+  g::charge(8);
+  if (before >= 0) set_next(before, i);
+  else g::wr32(kSendHead, u32(i));
+  set_prev(i, before);
+  set_next(i, j);
+  set_prev(j, i);
+  set_next(j, after);
+  g::charge(10);
+  if (after >= 0) set_prev(after, j);
+  else g::wr32(kSendTail, u32(j));
+  g::charge(4);
+}
+
+// Initialisation: every record free, in index order; every record at
+// generation 0 and every seen byte aged out. Use counters stay; no
+// completion routine runs.
+GUEST_ROUTINE(800A9D20, 800A9DFC) {
+  g::pc(0x800A9D20u);
+  g::wr32(kAgeAtClose, 0);
+  g::wr8(kFullCount, 0);
+  g::wr32(kSendSwitch, 1);
+  g::wr32(kFreeHead, 0);
+  g::wr32(kFreeTail, u32(kRecordCount - 1));
+  g::wr32(kSendHead, 0xFFFFFFFFu);
+  g::wr32(kSendTail, 0xFFFFFFFFu);
+  g::charge(14);
+  g::pc(0x800A9D5Cu);
+  set_prev(kRecordCount - 1, kRecordCount - 2);
+  set_next(kRecordCount - 1, -1);
+  g::charge(6);
+  for (s32 i = kRecordCount - 2; i >= 1; --i) {
+    g::pc(0x800A9D74u);
+    set_prev(i, i - 1);
+    set_next(i, i + 1);
+    g::loop(6);
+  }
+  g::pc(0x800A9D94u);
+  set_prev(0, -1);
+  set_next(0, 1);
+  g::charge(5);
+  for (s32 k = kRecordCount - 1; k >= 0; --k) {
+    g::pc(0x800A9DB0u);
+    g::wr8(kNextId + u32(k), u8(k));
+    g::loop(4);
+  }
+  for (s32 k = kRecordCount - 1; k >= 0; --k) {
+    g::pc(0x800A9DD8u);
+    g::wr8(kSeen + u32(k), 0xFF);
+    g::loop(4);
+  }
+  g::pc(0x800A9DF4u);
+  g::ret();
+}
+
+// The send switch: a0 != 0 switches sending on (1), 0 off.
+GUEST_ROUTINE(800A9E00, 800A9E0C) {
+  g::pc(0x800A9E00u);
+  g::wr32(kSendSwitch, g::r(g::A0) != 0 ? 1u : 0u);
+  g::charge(2);
+  g::ret();
+}
+
+// Removal of send-list record a0 with the reason bits a1: its completion
+// routine learns why (record still queued, payload intact), then the record
+// goes to the tail of the free list.
+GUEST_ROUTINE(800A9E10, 800A9F58) {
+  gx::frame fr(32, 24);
+  g::pc(0x800A9E14u);
+  const s32 i = g::rs(g::A0);
+  const u32 reasons = g::r(g::A1);
+  const u32 done = g::rd32(record(i) + MSG_ON_DONE);
+  g::charge(8);
+  if (done != 0) {
+    g::r(g::A0, record(i) + MSG_PAYLOAD);
+    g::r(g::A1, reasons);
+    g::charge(3);
+    g::pc(0x800A9E48u);
+    if (!g::call_ptr(done)) return;
+  }
+  g::pc(0x800A9E50u);
+  const s32 pp = prev_of(i);
+  const s32 nn = next_of(i);
+  const s32 free_tail = g::rds32(kFreeTail);
+  g::charge(10);
+  if (g::rds32(kFreeHead) < 0) g::wr32(kFreeHead, u32(i));
+  else set_next(free_tail, i);
+  g::charge(8);
+  g::pc(0x800A9EB0u);
+  set_prev(i, free_tail);
+  set_next(i, -1);
+  g::wr32(kFreeTail, u32(i));
+  g::charge(6);
+  g::pc(0x800A9ED0u);
+  if (pp >= 0) set_next(pp, nn);
+  else g::wr32(kSendHead, u32(nn));
+  g::charge(8);
+  if (nn >= 0) set_prev(nn, pp);
+  else g::wr32(kSendTail, u32(pp));
+  g::pc(0x800A9F40u);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+// With every record queued: the message that a request of priority p may
+// push out (the least urgent, if less urgent than p; among those the one
+// sent most often, the last on a tie), or -1.
+s32 choose_victim(s32 p) {
+  s32 best = p, most = 0, victim = -1;
+  g::pc(0x800A9FA0u);
+  s32 r = g::rds32(kSendHead);
+  g::charge(6);
+  while (r >= 0) {
+    g::pc(0x800A9FB4u);
+    const s32 pri = priority_of(r);
+    g::charge(5);
+    if (pri > best) {
+      best = pri;
+      most = 0;
+      g::charge(2);
+    }
+    const s32 sent = g::rds16(record(r) + MSG_SENT);
+    g::charge(5);
+    if (pri == best && sent >= most) {
+      most = sent;
+      victim = r;
+      g::charge(2);
+    }
+    r = next_of(r);
+    g::loop(6);
+  }
+  g::charge(3);
+  return best == p ? -1 : victim;
+}
+
+}  // namespace
+
+// Queueing: a0 encoder, a1 its argument, a2 completion routine or 0, a3 the
+// request word (send limit, priority, acknowledgement). v0 = the message's
+// id, or -1 when the table is full of messages at least as urgent.
+GUEST_ROUTINE(800A9F5C, 800AA32C) {
+  gx::frame fr(40, 36);
+  g::pc(0x800A9F60u);
+  const u32 encoder = g::r(g::A0);
+  const u32 argument = g::r(g::A1);
+  const u32 done = g::r(g::A2);
+  const u32 request = g::r(g::A3);
+  const s32 p = s32((request >> REQUEST_PRIORITY_SHIFT) & 0xFFu);
+  g::charge(12);
+  if (g::rds32(kFreeHead) < 0) {
+    g::pc(0x800A9F94u);
+    g::wr8(kFullCount, u8(g::rd8(kFullCount) + 1));
+    g::charge(4);
+    const s32 victim = choose_victim(p);
+    if (victim < 0) {
+      g::pc(0x800AA000u);
+      g::r(g::V0, 0xFFFFFFFFu);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    if (!gx::call_args(kRemove, 0x800AA010u, 2, u32(victim), REASON_PUSHED_OUT)) return;
+  }
+
+  // Take the head of the free list and append it to the send list.
+  g::pc(0x800AA018u);
+  const s32 i = g::rds32(kFreeHead);
+  const u32 rec = record(i);
+  const s32 n = next_of(i);
+  const s32 tail = g::rds32(kSendTail);
+  g::charge(10);
+  if (g::rds32(kSendHead) < 0) g::wr32(kSendHead, u32(i));
+  else set_next(tail, i);
+  g::charge(8);
+  set_prev(i, tail);
+  set_next(i, -1);
+  g::charge(4);
+
+  g::pc(0x800AA080u);
+  g::wr16(rec + MSG_PRIORITY, u16(p));
+  g::wr16(rec + MSG_LIMIT, u16(request & REQUEST_LIMIT));
+  g::wr16(rec + MSG_SENT, 0);
+  const u8 id = g::rd8(kNextId + u32(i));
+  g::wr8(rec + MSG_ID, id);
+  g::wr8(kNextId + u32(i), u8(id + kGenerationStep));
+  const u32 ack = (request & REQUEST_ACK) ? FLAG_ACK_WANTED : 0u;
+  g::wr8(rec + MSG_FLAGS, u8(((g::rd8(rec + MSG_FLAGS) & 0xFCu) | ack) + FLAG_USE_STEP));
+  g::wr32(rec + MSG_ON_DONE, done);
+  g::wr32(kSendTail, u32(i));
+  g::charge(26);
+
+  // Priority 0 goes ahead of every less urgent message.
+  if (p == 0) {
+    for (;;) {
+      g::pc(0x800AA100u);
+      const s32 j = prev_of(i);
+      g::charge(4);
+      if (j < 0 || priority_of(j) <= 0) break;
+      swap_with_previous(i);
+      g::loop(4);
+    }
+  }
+
+  g::pc(0x800AA1F0u);
+  g::wr32(kFreeHead, u32(n));
+  g::charge(3);
+  if (n >= 0) set_prev(n, -1);
+  else g::wr32(kFreeTail, 0xFFFFFFFFu);
+  g::charge(4);
+
+  // The encoder writes the payload; v0 = the address past its last byte.
+  g::r(g::A0, rec + MSG_PAYLOAD);
+  g::r(g::A1, argument);
+  g::charge(2);
+  g::pc(0x800AA22Cu);
+  if (!g::call_ptr(encoder)) return;
+  g::pc(0x800AA234u);
+  const u32 length = (g::r(g::V0) - (rec + MSG_PAYLOAD)) & 0xFFFFu;
+  g::wr16(rec + MSG_LENGTH, u16(length));
+  g::charge(5);
+  if (length >= kPayloadSize) {
+    if (!gx::call_args(kWindowPrint, 0x800AA254u, 1, kPayloadTooLongText)) return;
+  }
+  g::pc(0x800AA25Cu);
+  g::r(g::V0, g::rd8(rec + MSG_ID));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

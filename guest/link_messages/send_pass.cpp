@@ -1,0 +1,140 @@
+// Closing the outgoing link frame: the send pass writes every queued link
+// message that fits into the frame's command stream, ends those that were
+// sent often enough, acknowledged or may not go out, and moves urgent ones
+// forward; then the stream is terminated and its length and type set.
+#include "guest/link_messages/link_messages.h"
+
+using namespace link_messages;
+
+namespace {
+
+// Message record r written at p as a 0xFE (acknowledgement wanted) or 0xFF
+// record; returns the address past it.
+u32 write_record(s32 r, u32 p) {
+  const u32 rec = record(r);
+  const u32 flags = g::rd8(rec + MSG_FLAGS);
+  const u32 id = g::rd8(rec + MSG_ID);
+  const u32 length = g::rd16(rec + MSG_LENGTH);
+  g::charge(6);
+  if (flags & FLAG_ACK_WANTED) {
+    g::pc(0x800AA434u);
+    g::wr8(p, u8(CODE_ACKED_MESSAGE));
+    g::wr8(p + 1, u8(flags));
+    g::wr8(p + 2, u8(id));
+    p += 3;
+  } else {
+    g::pc(0x800AA458u);
+    g::wr8(p, u8(CODE_MESSAGE));
+    g::wr8(p + 1, u8(id));
+    p += 2;
+  }
+  g::wr8(p, u8(length >> 8));
+  g::wr8(p + 1, u8(length));
+  p += 2;
+  g::charge(12);
+  for (u32 k = 0; k < length; ++k) {
+    g::pc(0x800AA494u);
+    g::wr8(p + k, g::rd8(rec + MSG_PAYLOAD + k));
+    g::loop(5);
+  }
+  g::charge(2);
+  return p + length;
+}
+
+}  // namespace
+
+// The send pass, once per outgoing frame.
+GUEST_ROUTINE(800AA330, 800AA598) {
+  gx::frame fr(40, 36);
+  g::pc(0x800AA334u);
+  u32 p = g::rd32(kStreamPtr);
+  s32 most = 0;  // the highest priority met so far
+  s32 r = g::rds32(kSendHead);
+  g::charge(8);
+  while (r >= 0) {
+    g::pc(0x800AA360u);
+    const u32 rec = record(r);
+    const s32 n = next_of(r);
+    const s32 sent = g::rds16(rec + MSG_SENT);
+    u32 reasons = sent >= g::rds16(rec + MSG_LIMIT) ? REASON_LIMIT : 0u;
+    g::charge(10);
+    if (g::rd8(rec + MSG_FLAGS) & FLAG_ACKED) reasons |= REASON_ACKED;
+    g::charge(4);
+    if (g::rds32(kSendSwitch) == 0 && sent == 0) reasons |= REASON_NEVER_SENT;
+    g::charge(5);
+    if (reasons != 0) {
+      if (!gx::call_args(kRemove, 0x800AA3E8u, 2, u32(r), reasons)) return;
+      r = n;
+      g::loop(2);
+      continue;
+    }
+
+    // Room test: the record and at least 7 more bytes must fit.
+    g::pc(0x800AA400u);
+    const u32 length = g::rd16(rec + MSG_LENGTH);
+    g::charge(5);
+    if (p + length + 12 <= kOutLast) {
+      p = write_record(r, p);
+      g::pc(0x800AA4B8u);
+      g::wr16(rec + MSG_SENT, u16(g::rd16(rec + MSG_SENT) + 1));
+      g::charge(4);
+    }
+
+    // One bubble-sort step toward ascending priority.
+    g::pc(0x800AA4C8u);
+    const s32 pri = priority_of(r);
+    g::charge(4);
+    if (pri < most) {
+      // A record behind a more urgent one always has a predecessor; a
+      // damaged list without one is left as it is.
+      if (prev_of(r) >= 0) swap_with_previous(r);
+    } else {
+      most = pri;
+    }
+    r = n;
+    g::loop(4);
+  }
+  g::pc(0x800AA578u);
+  g::wr32(kStreamPtr, p);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Closing the outgoing frame of type a0: messages, terminator, length (at
+// least 100), type and the link age; a frame of 1024 bytes or more is
+// reported in the text window.
+GUEST_ROUTINE(800AA76C, 800AA83C) {
+  gx::frame fr(32, 24);
+  g::pc(0x800AA770u);
+  const u32 type = g::r(g::A0) & 0xFFu;
+  g::charge(3);
+  if (!g::call(kSendPass, 0x800AA778u)) return;
+  g::pc(0x800AA780u);
+  u32 ptr = g::rd32(kStreamPtr);
+  for (u32 k = 0; k < 4; ++k) g::wr8(ptr + k, 0);
+  ptr += 4;
+  g::wr32(kStreamPtr, ptr);
+  u32 length = (ptr - kOutData) & 0xFFFFu;
+  g::wr16(kOutLength, u16(length));
+  g::wr8(kOutType, u8(type));
+  g::wr32(kAgeAtClose, g::rd16(kInAge));
+  g::charge(22);
+  if (length < kMinFrame) {
+    length = kMinFrame;
+    g::wr16(kOutLength, u16(length));
+    g::charge(2);
+  }
+  g::pc(0x800AA7E8u);
+  g::charge(3);
+  if (length >= kFrameRoom) {
+    if (!gx::call_args(kWindowAttr, 0x800AA7F8u, 1, 0xD000u)) return;
+    const u32 old = g::r(g::V0);
+    if (!gx::call_args(kWindowPrint, 0x800AA808u, 1, kFrameTooLongText)) return;
+    if (!gx::call_args(kWindowAttr, 0x800AA814u, 1, old)) return;
+  }
+  g::pc(0x800AA81Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
