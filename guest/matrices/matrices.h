@@ -1,0 +1,43 @@
+// Guest data of the fixed-point matrix library: Q14 3x3 matrices (nine
+// signed halfwords, row-major, element (i, j) at byte 6i + 2j, 0x4000 = 1.0),
+// vectors of three signed words, the rotation builders that read the sine
+// table, and the table through which a builder is selected.
+#pragma once
+#include "guest/gx.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace matrices {
+
+// ---- routines ------------------------------------------------------------------------------
+constexpr u32 kMatMul = 0x8008F040u;          // (B, A, P): P := A x B
+constexpr u32 kRowTimes = 0x8008F23Cu;        // (M, v, w): w := v x M, 32-bit sums
+constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full precision
+constexpr u32 kTransform = 0x8008F444u;       // (M, v, t, w): w := v x M + t
+constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
+constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
+constexpr u32 kRotXYZ = 0x8008F77Cu;          // (angle x, angle y, angle z, out)
+constexpr u32 kRotXZY = 0x8008F8F4u;
+constexpr u32 kRotYXZ = 0x8008FA70u;
+constexpr u32 kRotYZX = 0x8008FBECu;
+constexpr u32 kRotZXY = 0x8008FD64u;
+constexpr u32 kRotZYX = 0x8008FEDCu;
+constexpr u32 kSelectedRotation = 0x80090058u;  // the builder that kBuilderIndex picks
+constexpr u32 kSelectBuilder = 0x800900A0u;     // a0 -> kBuilderIndex
+
+// ---- data ----------------------------------------------------------------------------------
+constexpr u32 kBuilderTable = 0x80230DB0u;  // code addresses, one word per entry
+constexpr u32 kBuilderIndex = 0x802CEF3Cu;  // s32: the selected entry
+// The builders read the sine table through its uncached alias.
+constexpr u32 kSine = sine_table::kTableUncached;
+
+// ---- Q14 arithmetic --------------------------------------------------------------------------
+// The 32-bit product (wrapping), shifted arithmetically right by 14.
+inline s32 q(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
+// The 32-bit product negated, then shifted: one less than -q(a, b) unless
+// the product is a multiple of 16384.
+inline s32 qn(s32 a, s32 b) { return s32(0u - u32(a) * u32(b)) >> 14; }
+// Element (i, j) of the matrix at m, sign-extended.
+inline s32 el(u32 m, int i, int j) { return g::rds16(m + u32(6 * i + 2 * j)); }
+inline void set_el(u32 m, int i, int j, s32 v) { g::wr16(m + u32(6 * i + 2 * j), u16(u32(v))); }
+
+}  // namespace matrices

@@ -1,0 +1,40 @@
+// Guest data of the screen fades: the state block that the per-frame
+// controller advances and the starters, the stop, the override and the timed
+// flash set up. The picture is mixed toward a colour through the K5M1 fade
+// registers, written only by the palette library's fade routine.
+#pragma once
+#include "guest/gx.h"
+
+namespace screen_fades {
+
+// ---- routines ------------------------------------------------------------------------------
+constexpr u32 kController = 0x800914D0u;    // once a frame, before the mode handler
+constexpr u32 kFallFade = 0x80091600u;      // (colour, frames): full strength down to none
+constexpr u32 kFallDelayed = 0x80091674u;   // (colour, frames, delay)
+constexpr u32 kRiseFade = 0x800916F4u;      // (colour, frames): none up to full
+constexpr u32 kRiseDelayed = 0x80091764u;   // (colour, frames, delay)
+constexpr u32 kFallLimited = 0x800917E0u;   // (colour, frames, limit)
+constexpr u32 kRiseLimited = 0x8009186Cu;   // (colour, frames, limit)
+constexpr u32 kStop = 0x800918F4u;
+constexpr u32 kOverride = 0x8009192Cu;      // (colour): full strength for one frame
+constexpr u32 kReset = 0x80091958u;
+constexpr u32 kFallFadeTwin = 0x80091970u;  // the same as kFallFade
+constexpr u32 kFlash = 0x800919E4u;         // (colour, frames)
+constexpr u32 kSetFade = 0x80003024u;       // palette library: (colour word, strength)
+
+// ---- state -------------------------------------------------------------------------------------
+constexpr u32 kColour = 0x802CEA90u;       // 0x00RRGGBB, bit 25 selects fade mode 3
+constexpr u32 kLevel = 0x802CEA94u;        // s32: 0 none .. 0x1000 full; < 0 off, above held
+constexpr u32 kStep = 0x802CEA98u;         // s32: added to the level each frame
+constexpr u32 kHold = 0x802CEA9Cu;         // non-zero after an override until the next run
+constexpr u32 kFlashColour = 0x802CEAA0u;
+constexpr u32 kFlashFrames = 0x802CEAA4u;  // s32
+constexpr u32 kLimit = 0x802CEAA8u;        // s32: strength limit 1-255, 0 none
+constexpr u32 kDelay = 0x802CEAACu;        // s32: frames before the level moves
+constexpr u32 kPauseFlag = 0x802CED90u;    // s16: non-zero freezes the level
+
+constexpr s32 kFull = 0x1000;
+constexpr u32 kMode3 = 0x02000000u;        // colour-word bit: fade mode 3
+constexpr u32 kFullStrength = 255;
+
+}  // namespace screen_fades
