@@ -4,6 +4,7 @@
 // capture screen and the gun adjustment screen.
 #pragma once
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace gun_aim {
 
@@ -116,7 +117,7 @@ constexpr u32 kAdjustStep = 0x80091ADCu;
 // ---- routines of other topics --------------------------------------------------------------------
 constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page
 constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = screen mode
-constexpr u32 kPutTile = 0x80001694u;      // (column, row, tile, attribute)
+using text_layer::kPutTile;
 constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
 constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
 constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/cabinet_link/cabinet_link.h"
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace link_messages {
 
@@ -108,7 +109,7 @@ constexpr u32 kWriteHeader = 0x800AAE48u;  // writes the frame header at the str
 constexpr u32 kReadHeader = 0x800AAF3Cu;   // (incoming data): v0 = first byte after its header
 constexpr u32 kWindowPrint = 0x800CFDFCu;  // (text): prints in the text window
 constexpr u32 kWindowAttr = 0x800CFCFCu;   // (attribute): v0 = the previous attribute
-constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+using text_layer::kPrintHex;
 
 // ---- record fields ------------------------------------------------------------------------------------
 inline s32 prev_of(s32 i) { return g::rds16(record(i) + MSG_PREV); }

@@ -3,6 +3,7 @@
 #pragma once
 #include "guest/controls/controls.h"
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace memory_editor {
 
@@ -11,9 +12,9 @@ constexpr u32 kOpen = 0x800900C0u;
 constexpr u32 kFrame = 0x800901C0u;
 // Text-layer library.
 constexpr u32 kClearPage = 0x800008B8u;  // blank the tilemap page
-constexpr u32 kPutTile = 0x80001694u;    // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;      // (column, row, string, attribute)
-constexpr u32 kPrintHex = 0x8000191Cu;   // (column, row, value, digits), fifth: attribute
+using text_layer::kPutTile;
+using text_layer::kPrint;
+using text_layer::kPrintHex;
 constexpr u32 kBackdrop = 0x80002FCCu;   // a0 = colour 0x00RRGGBB
 
 // ---- state ---------------------------------------------------------------------------------

@@ -16,10 +16,10 @@ using gx::call5;
 constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page in the current mode's pattern
 constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = text mode
 constexpr u32 kRasterLine = 0x80001584u;   // a0 = line (negative: none), a1 = split word
-constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
-constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
-constexpr u32 kPrintDigits = 0x80001884u;  // (column, row, value, digits), fifth: attribute
+using text_layer::kPutTile;
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintDigits;
 constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
 constexpr u32 kWindow = 0x8000280Cu;       // as kBlock, sixth: source row length
 constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height

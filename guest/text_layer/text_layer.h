@@ -47,6 +47,13 @@ constexpr u32 kK2r8Status = 0xA682000Cu;
 constexpr u32 kXScrollBias = 860;           // scroll 0 shows tilemap column 0 at the left edge
 constexpr u32 kSplitFlag = 0xA100005Cu;     // 1 while a raster line is set
 
+// ---- the library's print routines (print.cpp), for their callers --------------------------
+constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
+constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
+constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
+constexpr u32 kPrintDigits = 0x80001884u;  // (column, row, value, digits), fifth: attribute
+constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+
 // ---- print steps shared by the library's routines (print.cpp) -----------------------------
 // A right-aligned number field of `width` columns ending at column + width - 1
 // (less 63 when that is 64 or more), written leftwards, wrapping from column
