@@ -43,9 +43,9 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
 }
 
 // The end of the arctangent of u with the code's One and constant, at `at`
-// (the blez on the code). `code1_to` etc. are the layouts of the two
-// routines: the arctangent's code 1 and -1 share the subtraction, the
-// arcsine's each have their own. Returns f0; f2 as left.
+// (the blez on the code), in the layout of the arctangent (its codes 1 and -1
+// share one subtraction) or of the arcsine (each code has its own). Returns
+// f0; f2 as the path leaves it.
 fs arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layout, fs* f2) {
   if (code > 0) {
     g::pc(at + 12);
