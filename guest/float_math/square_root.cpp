@@ -1,0 +1,108 @@
+// The maths library's square root (Newton's iteration from a start bound,
+// stopped when an estimate no longer decreases), absolute value, and the
+// in-place scaling of a 3-D vector of singles to unit length.
+#include "guest/float_math/float_math.h"
+
+using namespace float_math;
+
+namespace {
+const fs kZero = fs::of_bits(0);
+}  // namespace
+
+// Square root: f0 = sqrt a for a > 0, else +0 with f2 and f4 untouched.
+GUEST_ROUTINE(800288E0, 80028938) {
+  const fs a = g::f(12);
+  g::pc(0x800288E8u);
+  const bool positive = g::lt(kZero, a);
+  g::charge(6);
+  if (!positive) {
+    g::f(0, kZero);
+    g::ret();
+    return;
+  }
+  fs start = g::rdf(kSqrtStart);
+  g::pc(0x800288FCu);
+  if (g::lt(start, a)) start = a;  // the branch-likely's delay slot
+  const fs d = g::rdf(kSqrtDivisor);
+  g::charge(7);
+  fs last;
+  const fs root = newton_root(a, start, d, 0x80028914u, &last);
+  g::pc(0x80028930u);
+  g::charge(1);
+  g::f(0, root);
+  g::f(2, root);
+  g::f(4, d);
+  g::ret();
+}
+
+// Absolute value: f0 = x when 0 <= x holds (so -0 stays -0), else x with its
+// sign bit flipped (a NaN too).
+GUEST_ROUTINE(8002893C, 8002895C) {
+  const fs x = g::f(12);
+  g::pc(0x80028944u);
+  const bool nonneg = g::le(kZero, x);
+  g::charge(6);
+  fs f0 = x;
+  if (!nonneg) {
+    f0 = -x;
+    g::charge(1);
+  }
+  g::f(0, f0);
+  g::ret();
+}
+
+// Scales the three singles at a0 by the reciprocal of their length, each
+// read again and divided in place. A zero sum of squares divides by the f4
+// of the caller; a NaN sum by 0.
+GUEST_ROUTINE(80028F1C, 80028FC8) {
+  const u32 a0 = g::r(g::A0);
+  g::pc(0x80028F1Cu);
+  fs s = g::rdf(a0);
+  g::pc(0x80028F20u);
+  s = s * s;
+  g::pc(0x80028F24u);
+  fs f0 = g::rdf(a0 + 4);
+  g::pc(0x80028F28u);
+  f0 = f0 * f0;
+  g::pc(0x80028F2Cu);
+  s = s + f0;
+  g::pc(0x80028F30u);
+  f0 = g::rdf(a0 + 8);
+  g::pc(0x80028F34u);
+  f0 = f0 * f0;
+  g::pc(0x80028F38u);
+  s = s + f0;
+  g::pc(0x80028F44u);
+  const bool positive = g::lt(kZero, s);
+  g::charge(14);
+  fs len = g::f(4);
+  if (positive) {
+    fs start = g::rdf(kNormStart);
+    g::pc(0x80028F58u);
+    if (g::lt(start, s)) start = s;
+    const fs d = g::rdf(kNormDivisor);
+    g::f(6, d);
+    g::charge(7);
+    fs last;
+    len = newton_root(s, start, d, 0x80028F70u, &last);
+    g::charge(2);
+  } else {
+    g::pc(0x80028F94u);
+    if (!g::eq(s, kZero)) len = kZero;  // the branch-likely's delay slot
+    g::charge(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 at = a0 + 4 * k;
+    g::pc(0x80028FA4u + 12 * k);
+    f0 = g::rdf(at);
+    g::pc(0x80028FA8u + 12 * k);
+    f0 = f0 / len;
+    g::pc(0x80028FACu + 12 * k);
+    g::wrf(at, f0);
+  }
+  g::charge(8);
+  g::f(0, f0);
+  g::f(2, s);
+  g::f(4, len);
+  g::ret();
+}

@@ -1,0 +1,178 @@
+// The arctangent, arcsine and arccosine: bit for bit the host model of the
+// range step and the 24-pass continued fraction ((k k u) u over (2k + 1) +
+// f4), the strict range bounds, the arcsine's special argument, its inline
+// root and its zero and negative radicands, and the arccosine's call.
+#include <gtest/gtest.h>
+
+#include "guest/float_math/tests/float_fixture.h"
+
+using namespace float_math;
+using namespace float_ref;
+
+namespace {
+
+class ArctangentTest : public FloatMathTest {
+ protected:
+  struct result {
+    float f0, u;
+    s32 code;
+  };
+  result ref_arc(float x, const arc_range& a) {
+    const float upper = peekf(a.upper), lower = peekf(a.lower);
+    float u = x;
+    s32 code = 0;
+    if (upper < x) {
+      u = upper / x;
+      code = 1;
+    } else if (x < lower) {
+      u = peekf(a.numerator) / x;
+      code = -1;
+    }
+    const float f4 = atan_cf(u);
+    if (code > 0) return {peekf(a.minus_up) - u / (f4 + peekf(a.one_up)), u, code};
+    if (code < 0) return {peekf(a.minus_down) - u / (f4 + peekf(a.one_down)), u, code};
+    return {u / (f4 + peekf(a.one_mid)), u, code};
+  }
+  // The arcsine's f6 at entry is `f6`.
+  result ref_asin(float x, float f6) {
+    const float c = peekf(kAsinOne);
+    const float d = c - x * x;
+    float root = f6;
+    if (0.0f < d) {
+      int passes = 0;
+      root = newton(d, c < d ? d : c, peekf(kAsinRootDivisor), &passes);
+    } else if (!(d == 0.0f)) {
+      root = 0.0f;
+    }
+    return ref_arc(x / root, kAsinConst);
+  }
+};
+
+}  // namespace
+
+TEST_F(ArctangentTest, ArctangentMatchesItsStepsBitForBit) {
+  const float args[] = {0.0f, 0.1f, 0.5f, -0.5f, 0.999f, 1.0f, -1.0f, 1.001f, 2.0f, -3.0f, 100.0f, -1e6f};
+  for (const float x : args) {
+    const result r = ref_arc(x, kAtanConst);
+    EXPECT_EQ(call_f(kAtan, x), bits(r.f0)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(r.u)) << x;
+    EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
+    EXPECT_EQ(g::r(g::V1), 0u);
+    EXPECT_EQ(g::r(g::A0), 1u);
+    EXPECT_EQ(g::r(g::V0), 1u);
+    EXPECT_NEAR(g::f(0).host(), std::atan(double(x)), 3e-7) << x;
+  }
+}
+
+// The bounds are strict: U and W themselves take code 0.
+TEST_F(ArctangentTest, TheRangeCodesAndTheirCosts) {
+  struct Case {
+    float x;
+    s32 code, cost;
+  } cases[] = {{0.5f, 0, 434}, {1.0f, 0, 434}, {-1.0f, 0, 434}, {2.0f, 1, 430}, {-3.0f, -1, 437}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(spent(kAtan, c.x), c.cost) << c.x;
+    EXPECT_EQ(s32(g::r(g::A1)), c.code) << c.x;
+  }
+}
+
+// The fraction multiplies k k by u twice and adds the odd number before f4:
+// on this u the order k k (u u) would leave another f4.
+TEST_F(ArctangentTest, TheFractionKeepsItsOrderOfOperations) {
+  const float u = fl(0x3DFC0435u);
+  float reordered = 0.0f;
+  for (int k = 24; k >= 1; --k) reordered = (float(k * k) * (u * u)) / (reordered + float(2 * k + 1));
+  ASSERT_NE(bits(atan_cf(u)), bits(reordered));
+  EXPECT_EQ(call_f(kAtan, u), bits(ref_arc(u, kAtanConst).f0));
+  EXPECT_EQ(g::f(4).bits, bits(atan_cf(u)));
+}
+
+TEST_F(ArctangentTest, ANaNTakesCodeZeroAndRaisesInvalid) {
+  g::ctc1(0);
+  EXPECT_TRUE(std::isnan(fl(call_f(kAtan, kNaN))));
+  EXPECT_EQ(g::r(g::A1), 0u);
+  EXPECT_NE(g::cfc1() & 0x40u, 0u);
+}
+
+TEST_F(ArctangentTest, ArcsineMatchesItsStepsBitForBit) {
+  const float args[] = {0.0f, 0.001f, 0.5f, -0.5f, 0.7071f, 0.9f, -0.99f, 0.99999f};
+  for (const float x : args) {
+    g::f(6, g::fs::of_bits(bits(7.0f)));
+    const result r = ref_asin(x, 7.0f);
+    EXPECT_EQ(call_f(kAsin, x), bits(r.f0)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(r.u)) << x;
+    EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
+    EXPECT_NEAR(g::f(0).host(), std::asin(double(x)), 2e-6) << x;
+  }
+}
+
+// The special argument is answered with the constant and nothing else is
+// written; x x = c with another x divides by the entry f6; a negative
+// radicand divides by zero and the infinite quotient takes code 1 or -1.
+TEST_F(ArctangentTest, ArcsineSpecialZeroAndNegativeRadicands) {
+  testing::internal::CaptureStderr();
+  for (const int reg : {2, 4, 6}) g::f(reg, g::fs::of_bits(0xC0DE0000u + u32(reg)));
+  g::r(g::A1, 0xAAAA);
+  g::r(g::V1, 0xBBBB);
+  EXPECT_EQ(call_f(kAsin, 1.0f), bits(kHalfPi));
+  for (const int reg : {2, 4, 6}) EXPECT_EQ(g::f(reg).bits, 0xC0DE0000u + u32(reg));
+  EXPECT_EQ(g::f(12).bits, bits(1.0f));
+  EXPECT_EQ(g::r(g::A1), 0xAAAAu);
+  EXPECT_EQ(g::r(g::V1), 0xBBBBu);
+
+  struct Case {
+    float x, f6;
+    s32 code;
+  } cases[] = {{-1.0f, 4.0f, 0}, {1.5f, 4.0f, 1}, {-1.5f, 4.0f, -1}};
+  for (const auto& c : cases) {
+    g::f(6, g::fs::of_bits(bits(c.f6)));
+    const result r = ref_asin(c.x, c.f6);
+    EXPECT_EQ(call_f(kAsin, c.x), bits(r.f0)) << c.x;
+    EXPECT_EQ(s32(g::r(g::A1)), c.code) << c.x;
+  }
+  // -1 divided by the entry's 4 is -0.25; the others reach the constants.
+  g::f(6, g::fs::of_bits(bits(4.0f)));
+  EXPECT_EQ(call_f(kAsin, -1.0f), bits(ref_arc(-0.25f, kAsinConst).f0));
+  EXPECT_EQ(call_f(kAsin, 1.5f), bits(kHalfPi));
+  EXPECT_EQ(call_f(kAsin, -1.5f), bits(-kHalfPi));
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ArctangentTest, ArcsineCosts) {
+  g::f(6, g::fs::of_bits(bits(4.0f)));
+  // 0.5: d = 0.75 < c, the root from c; code 0.
+  int passes = 0;
+  newton(0.75f, 1.0f, 2.0f, &passes);
+  EXPECT_EQ(spent(kAsin, 0.5f), 5 + 8 + 4 + 2 + 6 * passes + 2 + 1 + 11 + 3 + 17 * 24 + 7 + 4);
+  EXPECT_EQ(spent(kAsin, 1.0f), 8 + 4);
+  EXPECT_EQ(spent(kAsin, 1.5f), 5 + 8 + 4 + 1 + 7 + 3 + 17 * 24 + 8 + 4);
+}
+
+// The arccosine keeps ra in its frame (the caller's sp - 8) on both paths,
+// calls the arcsine for every other argument and subtracts its result.
+TEST_F(ArctangentTest, ArccosineIsAConstantMinusTheArcsine) {
+  for (const float x : {0.5f, -0.3f, 0.0f}) {
+    const float want = kHalfPi - ref_asin(x, 0.0f).f0;
+    EXPECT_EQ(call_f(kAcos, x), bits(want)) << x;
+    EXPECT_EQ(g::f(2).bits, bits(kHalfPi));
+    EXPECT_EQ(peek32(kStackTop - 8), kHostSite + 8);
+    EXPECT_EQ(g::r(g::RA), kHostSite + 8);
+    EXPECT_NEAR(g::f(0).host(), std::acos(double(x)), 2e-6) << x;
+  }
+  poke32(kStackTop - 8, 0);
+  g::f(2, g::fs::of_bits(0x12121212u));
+  g::f(6, g::fs::of_bits(0x34343434u));
+  const s32 before = kq_budget;
+  EXPECT_EQ(call_f(kAcos, 1.0f), 0u);
+  EXPECT_EQ(before - kq_budget, 6 + 1 + 2 + 4);
+  EXPECT_EQ(g::f(2).bits, 0x12121212u);
+  EXPECT_EQ(g::f(6).bits, 0x34343434u);
+  EXPECT_EQ(peek32(kStackTop - 8), kHostSite + 8);
+
+  // The call itself, with the arcsine stubbed.
+  stub(kAsin, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.25f))); });
+  EXPECT_EQ(call_f(kAcos, 0.75f), bits(kHalfPi - 0.25f));
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].addr, kAsin);
+  EXPECT_EQ(calls()[0].sp, kStackTop - 24);
+}

@@ -1,0 +1,204 @@
+// The tangent, sine and cosine: bit for bit the host model of their steps
+// (reduction, nine-pass continued fraction, half-angle step), close to the
+// true functions with radian constants, the quotient n in the stack word,
+// the sign test on the value reduced, the zero cases, and the paths' costs.
+#include <gtest/gtest.h>
+
+#include "guest/float_math/tests/float_fixture.h"
+
+using namespace float_math;
+using namespace float_ref;
+
+namespace {
+
+class TangentSineTest : public FloatMathTest {
+ protected:
+  struct result {
+    float f0, r;
+    s32 n;
+  };
+  result ref_tan_reduced(float x) {
+    const red_consts c = consts(kTanReducedConst);
+    const reduced red = reduce(x, x / c.divisor, c);
+    return {red.r / (c.one - tan_cf(red.r)), red.r, red.n};
+  }
+  // f0, and in r the reduced tangent t that the routine leaves in f12.
+  result ref_tan(float x) {
+    const red_consts c = consts(kTanConst);
+    const reduced red = reduce(x, x / c.divisor, c);
+    const float t = red.r / (c.one - tan_cf(red.r));
+    float f0 = t;
+    if (red.n & 1) f0 = t == 0.0f ? 0.0f : peekf(kTanOdd) / t;
+    return {f0, t, red.n};
+  }
+  result half_angle(const reduced& red, const red_consts& c) {
+    const float t = red.r / (c.one - tan_cf(red.r));
+    float s = (t + t) / (t * t + c.one);
+    if (red.n & 1) s = -s;
+    return {s, red.r, red.n};
+  }
+  result ref_sin(float x) {
+    const red_consts c = consts(kSinConst);
+    const float v = x / peekf(kSinScale);
+    return half_angle(reduce(v, v / c.divisor, c), c);
+  }
+  result ref_cos(float x) {
+    const red_consts c = consts(kCosConst);
+    const float ax = 0.0f <= x ? x : -x;
+    const float v = (c.divisor - ax) / peekf(kCosScale);
+    return half_angle(reduce(v, v / c.divisor, c), c);
+  }
+  u32 n_word() { return peek32(kStackTop - 8); }
+};
+
+const float kArgs[] = {0.0f, 0.001f, 0.5f, 1.0f, -1.0f, 1.5f, 3.0f, -3.0f, 3.14159265f, 6.0f, 10.0f, -100.0f, 12345.678f};
+
+}  // namespace
+
+TEST_F(TangentSineTest, SineAndCosineMatchTheirStepsBitForBit) {
+  for (const float x : kArgs) {
+    g::r(g::S0, 0x5150);
+    const result s = ref_sin(x);
+    EXPECT_EQ(call_f(kSin, x), bits(s.f0)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(s.r)) << x;
+    EXPECT_EQ(n_word(), u32(s.n)) << x;
+    EXPECT_EQ(g::r(g::V0), u32(s.n & 1)) << x;
+    EXPECT_EQ(g::r(g::V1), 1u) << x;
+    EXPECT_EQ(g::f(4).bits, bits(1.0f)) << x;
+    if (std::fabs(x) <= 100.0f) {
+      EXPECT_NEAR(g::f(0).host(), std::sin(double(x)), 2e-6) << x;
+    }
+
+    const result c = ref_cos(x);
+    EXPECT_EQ(call_f(kCos, x), bits(c.f0)) << x;
+    EXPECT_EQ(g::f(6).bits, bits(c.r)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(std::fabs(x))) << x;
+    EXPECT_EQ(n_word(), u32(c.n)) << x;
+    EXPECT_EQ(g::r(g::V0), u32(c.n & 1)) << x;
+    if (std::fabs(x) <= 100.0f) {
+      EXPECT_NEAR(g::f(0).host(), std::cos(double(x)), 2e-6) << x;
+    }
+    EXPECT_EQ(g::r(g::S0), 0x5150u);
+  }
+}
+
+TEST_F(TangentSineTest, TangentsMatchTheirStepsBitForBit) {
+  const float args[] = {0.0f, 0.25f, 1.0f, -1.0f, 1.5f, 1.57079637f, 2.0f, -2.5f, 3.0f, 10.0f, -100.0f};
+  for (const float x : args) {
+    const result t = ref_tan(x);
+    EXPECT_EQ(call_f(kTan, x), bits(t.f0)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(t.r)) << x;
+    EXPECT_EQ(n_word(), u32(t.n)) << x;
+    EXPECT_EQ(g::r(g::V0), u32(t.n & 1)) << x;
+    EXPECT_EQ(g::r(g::V1), 1u) << x;
+    const double want = std::tan(double(x));
+    EXPECT_NEAR(g::f(0).host(), want, 1e-4 * std::max(1.0, std::fabs(want))) << x;
+
+    // The reduced tangent writes n through a1 and leaves r in f12.
+    const u32 word = 0x80600000u;
+    poke32(word - 4, 0xEEEEEEEEu);
+    poke32(word + 4, 0xEEEEEEEEu);
+    g::r(g::A1, word);
+    const result r = ref_tan_reduced(x);
+    EXPECT_EQ(call_f(kTanReduced, x), bits(r.f0)) << x;
+    EXPECT_EQ(g::f(12).bits, bits(r.r)) << x;
+    EXPECT_EQ(peek32(word), u32(r.n)) << x;
+    EXPECT_EQ(peek32(word - 4), 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(word + 4), 0xEEEEEEEEu);
+    EXPECT_EQ(g::r(g::V0), 1u);
+    EXPECT_EQ(g::r(g::V1), 1u);
+  }
+}
+
+// n goes out to memory and comes back: a word that does not keep what is
+// stored (the data ROM) gives the n that the reduction then uses.
+TEST_F(TangentSineTest, TheReducedTangentReadsNBackFromTheWord) {
+  const u32 word = 0xA8000100u;
+  rom32(word, 5);
+  g::r(g::A1, word);
+  const float x = 1.0f;
+  const float nf = 5.0f;
+  const float r = (x - nf * kHigh) + nf * kLow;
+  EXPECT_EQ(call_f(kTanReduced, x), bits(r / (1.0f - tan_cf(r))));
+  EXPECT_EQ(g::f(12).bits, bits(r));
+}
+
+// With a rounding constant of -1.5 for negative values, the branch taken
+// shows in n: -0 counts as not negative, so does +0; the smallest negative
+// value does not.
+TEST_F(TangentSineTest, TheSignTestIsMadeOnTheValueReduced) {
+  pokef(kTanConst.neg, -1.5f);
+  pokef(kSinConst.neg, -1.5f);
+  pokef(kTanReducedConst.neg, -1.5f);
+  struct Case {
+    float x;
+    s32 n;
+  } cases[] = {{-0.0f, 0}, {0.0f, 0}, {-0.001f, -1}};
+  for (const auto& c : cases) {
+    call_f(kSin, c.x);
+    EXPECT_EQ(s32(n_word()), c.n) << c.x;
+    EXPECT_EQ(g::f(0).bits, bits(ref_sin(c.x).f0)) << c.x;
+    call_f(kTan, c.x);
+    EXPECT_EQ(s32(n_word()), c.n) << c.x;
+    g::r(g::A1, 0x80600000u);
+    call_f(kTanReduced, c.x);
+    EXPECT_EQ(s32(peek32(0x80600000u)), c.n) << c.x;
+  }
+}
+
+// With L = 0, x = 2H (sine) and x = H (tangent) reduce to exactly 0 with an
+// odd n: the sine flips the sign of its zero, the tangent returns the +0 it
+// compared with instead of K / 0.
+TEST_F(TangentSineTest, AZeroAfterAnOddReductionIsMinusZeroForTheSineAndZeroForTheTangent) {
+  pokef(kSinConst.low, 0.0f);
+  pokef(kTanConst.low, 0.0f);
+  EXPECT_EQ(call_f(kSin, 2.0f * kHigh), 0x80000000u);
+  EXPECT_EQ(n_word(), 1u);
+  EXPECT_EQ(call_f(kTan, kHigh), 0u);
+  EXPECT_EQ(n_word(), 1u);
+  EXPECT_EQ(g::f(12).bits, 0u);
+  // A negative zero from an even reduction stays as it is.
+  EXPECT_EQ(call_f(kTan, -0.0f), bits(ref_tan(-0.0f).f0));
+}
+
+TEST_F(TangentSineTest, TheCosineOfXAndMinusXAreTheSame) {
+  for (const float x : {0.75f, 2.0f, 40.0f}) {
+    const u32 plus = call_f(kCos, x);
+    EXPECT_EQ(g::f(12).bits, bits(x));
+    const u32 minus = call_f(kCos, -x);
+    EXPECT_EQ(plus, minus) << x;
+    EXPECT_EQ(g::f(12).bits, bits(x)) << x;  // |x| left in f12
+  }
+}
+
+// A NaN fails the sign test, takes the negative rounding, truncates to
+// 0x80000000 (even) and comes out as a NaN; the compare raised invalid.
+TEST_F(TangentSineTest, ANaNRunsThroughAsANaN) {
+  testing::internal::CaptureStderr();
+  for (const u32 routine : {kSin, kTan, kCos}) {
+    g::ctc1(0);
+    EXPECT_TRUE(std::isnan(fl(call_f(routine, kNaN)))) << std::hex << routine;
+    EXPECT_EQ(n_word(), 0x80000000u) << std::hex << routine;
+    EXPECT_EQ(g::r(g::V0), 0u);
+    EXPECT_NE(g::cfc1() & 0x40u, 0u) << std::hex << routine;  // invalid flag
+  }
+  // The cosine negated the NaN in place (its sign test failed).
+  EXPECT_EQ(g::f(12).bits, kNaN ^ 0x80000000u);
+  testing::internal::GetCapturedStderr();
+}
+
+// Instructions of each path (the call and return's 4 included): the nine
+// passes of eight are always made.
+TEST_F(TangentSineTest, EachPathCostsItsInstructions) {
+  g::r(g::A1, 0x80600000u);
+  struct Case {
+    u32 routine;
+    float x;
+    s32 cost;
+  } cases[] = {
+      {kSin, 1.0f, 115},  {kSin, -1.0f, 113}, {kSin, 4.0f, 116},          {kCos, 1.0f, 121},
+      {kCos, -1.0f, 122}, {kCos, 4.0f, 120},  {kTan, 0.5f, 111},          {kTan, -0.5f, 109},
+      {kTan, 1.0f, 117},  {kTan, -1.0f, 115}, {kTanReduced, 1.0f, 101},   {kTanReduced, -1.0f, 99},
+  };
+  for (const auto& c : cases) EXPECT_EQ(spent(c.routine, c.x), c.cost) << std::hex << c.routine << " " << c.x;
+}

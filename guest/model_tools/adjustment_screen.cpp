@@ -1,0 +1,268 @@
+// The model and light adjustment screen: one model under an adjustable
+// projection, light and colours, with two pages of parameters on the text
+// layer that the player-1 buttons step one hexadecimal digit at a time.
+#include "guest/model_tools/model_tools.h"
+
+using namespace model_tools;
+
+namespace {
+
+constexpr u32 kPrintPage = 0x80028188u;
+
+// Descriptor of page p and the fields of its item and value k.
+u32 page_desc(s32 p) { return kAdjPages + kAdjPageStride * u32(p); }
+u32 item_at(u32 desc, s32 k) { return g::rd32(desc) + kAdjItemSize * u32(k); }
+u32 value_at(u32 desc, s32 k) { return g::rd32(desc + 4) + 8u * u32(k); }
+
+// Value k of a page's value array as the screen passes it on: the whole
+// word, its low halfword sign-extended, or its low byte.
+u32 word_of(u32 values, u32 k) { return g::rd32(values + 8 * k); }
+u32 half_of(u32 values, u32 k) { return sh(values + 8 * k + 2); }
+u32 byte_of(u32 values, u32 k) { return g::rd8(values + 8 * k + 3); }
+u32 rgb(u32 values, u32 k) {
+  return (byte_of(values, k) << 16) | (byte_of(values, k + 1) << 8) | byte_of(values, k + 2);
+}
+
+bool input(u32 word, u32 bits) { return (g::rd16(word) & bits) != 0; }
+
+}  // namespace
+
+// Prints the current page: every item's label, its value in hexadecimal (or,
+// on the selector rows, the name its value picks) and the separator, the
+// selected row in 0xD000; the view angle / 32 in decimal on page 1; the
+// selected step on the top line and the two bottom lines.
+GUEST_ROUTINE(80028188, 80028464) {
+  gx::frame fr(56, 48);
+  const u32 sp = fr.sp();
+  g::pc(0x8002818Cu);
+  for (int i = 0; i < 6; ++i) g::wr32(sp + 24 + 4 * u32(i), g::r(g::S0 + i));
+  const s32 p = g::rds32(kAdjPage);
+  const s32 r = g::rds32(kAdjRow);
+  const u32 desc = page_desc(p);
+  const s32 count = g::rds16(desc + 8);
+  const u32 items = g::rd32(desc);
+  const u32 values = g::rd32(desc + 4);
+  g::charge(22);
+  for (s32 k = count - 1; k >= 0; --k) {
+    const u32 item = items + kAdjItemSize * u32(k);
+    const u32 attr = k == r ? kAttrSelected : kAttrRow;
+    const s32 x = g::rds16(item + ITEM_X);
+    const s32 y = g::rds16(item + ITEM_Y);
+    g::charge(10);
+    if (g::rd16(item + ITEM_FLAGS) & 2) {
+      if (!print(0x80028210u, x, y, g::rd32(item + ITEM_LABEL), attr)) return;
+      g::pc(0x80028218u);
+      g::loop(4);
+      continue;
+    }
+    if (!print(0x80028238u, x, y, g::rd32(item + ITEM_LABEL), kAttrFixed)) return;
+    g::pc(0x80028240u);
+    g::charge(8);
+    if ((p == 0 && k == 7) || (p == 1 && k == 6)) {
+      const u32 v = g::rd32(values + 8 * u32(k));
+      const u32 name = g::rd32(kAdjSelectorNames + 4 * v);
+      g::charge(6);
+      if (!print(0x80028278u, x - 3, y, name, attr)) return;
+    } else {
+      const s32 w = g::rds16(item + ITEM_DIGITS);
+      g::charge(8);
+      if (!print_hex(0x800282A8u, x - w - 1, y, g::rd32(values + 8 * u32(k)), w, attr)) return;
+      if (!print(0x800282C8u, x - 1, y, kAdjSeparator, attr)) return;
+    }
+    g::pc(0x800282D0u);
+    g::loop(4);
+  }
+  g::pc(0x800282E0u);
+  g::charge(3);
+  if (p == 1) {
+    const u32 item0 = items;
+    const s32 x0 = g::rds16(item0 + ITEM_X), y0 = g::rds16(item0 + ITEM_Y), w0 = g::rds16(item0 + ITEM_DIGITS);
+    g::charge(8);
+    if (!print(0x80028310u, x0 - w0 - 6, y0, kAdjPagePrefix, kAttrRow)) return;
+    g::pc(0x80028318u);
+    s32 v = g::rds32(values);
+    if (v < 0) v += 31;  // rounds toward zero
+    g::charge(10);
+    if (!print_dec(0x80028348u, x0 - w0 - 5, y0, v >> 5, 3, kAttrRow)) return;
+  }
+  if (!print(0x8002836Cu, 34, 1, kAdjTopLine, kAttrFixed)) return;
+  g::pc(0x80028374u);
+  const u32 step = g::rd32(value_at(page_desc(p), r) + 4);
+  g::charge(12);
+  if (!print_hex(0x800283A8u, 27, 1, step, 6, kAttrB)) return;
+  if (!print(0x800283C4u, 33, 1, kAdjSeparator, kAttrB)) return;
+  if (!print(0x800283DCu, 1, 28, kAdjBottom1, kAttrFixed)) return;
+  if (!print(0x800283F0u, 1, 29, kAdjBottom2, kAttrFixed)) return;
+  g::pc(0x80028444u);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the screen: projection, colours, light and the model from the
+// values, the page printed while the display is on, then the buttons.
+GUEST_ROUTINE(80028468, 800288DC) {
+  gx::frame fr(56, 48);
+  const u32 sp = fr.sp();
+  g::pc(0x8002846Cu);
+  g::wr32(sp + 44, g::r(g::S1));
+  g::wr32(sp + 40, g::r(g::S0));
+  const u32 page0 = g::rd32(kAdjPages + 4);
+  const u32 page1 = g::rd32(kAdjPages + kAdjPageStride + 4);
+  g::charge(8);
+
+  if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
+  if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
+  if (!call4(kViewOrigin, 0x800284C8u, 0, 0, 0)) return;
+  g::pc(0x800284D0u);
+  g::charge(10);
+  if (!call4(kBackdrop, 0x800284F8u, rgb(page1, 10))) return;
+  g::pc(0x80028500u);
+  g::charge(3);
+  if (g::rd32(kAdjDisplayOff) == 0) {
+    if (!g::call(kPrintPage, 0x80028510u)) return;
+  }
+  g::pc(0x80028518u);
+  g::charge(10);
+  if (!call4(kColour, 0x80028540u, rgb(page1, 7))) return;
+  if (!callv(kLight, 0x80028578u,
+             {half_of(page1, 1), half_of(page1, 3), half_of(page1, 4), half_of(page1, 5), half_of(page1, 6),
+              half_of(page1, 2)}))
+    return;
+  if (!call4(kRotationOrder, 0x80028588u, word_of(page0, 7))) return;
+  g::pc(0x80028590u);
+  g::charge(3);
+  if (input(kHeld, 0x400)) {
+    if (!callv(kModelDrawRegs, 0x800285E8u,
+               {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
+                half_of(page0, 5), half_of(page0, 6), 15, 0x060E}))
+      return;
+  } else {
+    if (!callv(kModelDraw, 0x80028624u,
+               {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
+                half_of(page0, 5), half_of(page0, 6)}))
+      return;
+  }
+
+  // 1: page switch.
+  g::pc(0x8002862Cu);
+  g::charge(4);
+  if (input(kNewlyPressed, 0x200)) {
+    if (!g::call(kClearText, 0x8002863Cu)) return;
+    g::pc(0x80028644u);
+    g::wr32(kAdjPage, 1u - g::rd32(kAdjPage));
+    g::wr32(kAdjRow, 0);
+    g::charge(6);
+  }
+  const s32 page = g::rds32(kAdjPage);
+  const u32 desc = page_desc(page);
+  const s32 count = g::rds16(desc + 8);
+  g::charge(8);
+  // 2, 3: row up and down with wrap-around.
+  g::charge(3);
+  if (input(kAutoRepeat, 0x80)) {
+    s32 row = g::rds32(kAdjRow) - 1;
+    if (row < 0) row = count - 1;
+    g::wr32(kAdjRow, u32(row));
+    g::charge(6);
+  }
+  g::charge(3);
+  if (input(kAutoRepeat, 0x40)) {
+    s32 row = g::rds32(kAdjRow) + 1;
+    if (row >= count) row = 0;
+    g::wr32(kAdjRow, u32(row));
+    g::charge(6);
+  }
+  const s32 row = g::rds32(kAdjRow);
+  const u32 item = item_at(desc, row);
+  const u32 value = value_at(desc, row);
+  g::charge(10);
+  // 4, 5: the value up or down by its step, wrapping once around 0..maximum.
+  g::pc(0x80028700u);
+  g::charge(3);
+  if (input(kAutoRepeat, 0x20)) {
+    const s32 max = g::rds32(item + ITEM_MAX);
+    s32 v = s32(g::rd32(value) + g::rd32(value + 4));
+    if (max < v) v = s32(u32(v) - u32(max) - 1u);
+    g::wr32(value, u32(v));
+    g::charge(10);
+  }
+  g::charge(3);
+  if (input(kAutoRepeat, 0x10)) {
+    const s32 max = g::rds32(item + ITEM_MAX);
+    s32 v = s32(g::rd32(value) - g::rd32(value + 4));
+    if (v < 0) v = s32(u32(v) + u32(max) + 1u);
+    g::wr32(value, u32(v));
+    g::charge(10);
+  }
+  // 6: the model number of page 0 stays at 128 or above while it is selected.
+  g::pc(0x80028790u);
+  g::charge(6);
+  if (g::rds32(kAdjPage) == 0 && g::rds32(kAdjRow) == 0 && g::rds32(value) < 128) {
+    g::wr32(value, 128);
+    g::charge(2);
+  }
+  // 7, 8: the step one digit left or right, unless the item fixes it.
+  g::charge(3);
+  if (input(kAutoRepeat, 0x02)) {
+    g::charge(3);
+    if ((g::rd16(item + ITEM_FLAGS) & 1) == 0) {
+      const s32 w = g::rds16(item + ITEM_DIGITS);
+      const s32 limit = s32(1u << ((4u * u32(w - 1)) & 31u));
+      const s32 step = g::rds32(value + 4);
+      if (step < limit) g::wr32(value + 4, u32(step) << 4);
+      g::charge(9);
+    }
+  }
+  g::charge(3);
+  if (input(kAutoRepeat, 0x01)) {
+    g::charge(3);
+    if ((g::rd16(item + ITEM_FLAGS) & 1) == 0) {
+      const s32 step = g::rds32(value + 4);
+      if (step >= 2) g::wr32(value + 4, u32(step >> 4));
+      g::charge(5);
+    }
+  }
+  // 9: the item's action routine.
+  g::pc(0x80028820u);
+  g::charge(3);
+  if (input(kNewlyPressed, 0x08)) {
+    const u32 action = g::rd32(item + ITEM_ACTION);
+    g::charge(3);
+    if (action != 0) {
+      g::pc(0x80028834u);
+      if (!g::call_ptr(action)) return;
+    }
+  }
+  // 10: back to the item's defaults.
+  g::pc(0x8002883Cu);
+  g::charge(3);
+  if (input(kNewlyPressed, 0x800)) {
+    g::wr32(value, g::rd32(item + ITEM_DEFAULT));
+    g::wr32(value + 4, g::rd32(item + ITEM_DEFAULT_STEP));
+    g::charge(4);
+  }
+  // 11: text display on or off; off clears the page once.
+  g::charge(3);
+  if (input(kNewlyPressed, 0x04)) {
+    const u32 d = g::rd32(kAdjDisplayOff) ^ 1u;
+    g::wr32(kAdjDisplayOff, d);
+    g::charge(5);
+    if (d == 1) {
+      if (!g::call(kClearText, 0x80028894u)) return;
+    }
+  }
+  // 12: leave the screen.
+  g::pc(0x8002889Cu);
+  g::charge(3);
+  if (input(kNewlyPressed, 0x100)) {
+    g::wr32(kModeWord, 3);
+    g::charge(2);
+  }
+  g::pc(0x800288C8u);
+  g::r(g::S1, g::rd32(sp + 44));
+  g::r(g::S0, g::rd32(sp + 40));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,197 @@
+// Value lines of the tool's settings menu: each shows one setting of the
+// tool work area in hexadecimal followed by H and, on the selected line,
+// steps it first (the depth-curve pair, the light parameters, and the first
+// and last model numbers of the test range drawn by the sequence tool).
+#include "guest/model_tools/model_tools.h"
+
+using namespace model_tools;
+
+namespace {
+
+constexpr u32 kLetterH = 0x48;
+
+u32 line_attr(u32 selected) { return selected != 0 ? kAttrSelected : kAttrRow; }
+bool held(u32 bits) { return (g::rd16(kHeld) & bits) != 0; }
+
+void save_s(u32 sp, u32 at, int count) {
+  for (int i = 0; i < count; ++i) g::wr32(sp + at + 4 * u32(i), g::r(g::S0 + i));
+}
+
+// Adds `base` x s to a halfword field, stored, and when bit 3 of the held
+// bits is set the other fifteen steps as a second store; returns the field.
+u16 step_half(u32 field, s32 s, s32 base) {
+  u16 v = u16(g::rd16(field) + u32(base * s));
+  g::wr16(field, v);
+  g::charge(6);
+  if (held(0x0008)) {
+    v = u16(g::rd16(field) + u32(15 * base * s));
+    g::wr16(field, v);
+    g::charge(6);
+  }
+  return v;
+}
+
+// The model-number lines: own field V, partner redraw when k = 0.
+void model_line(bool first, u32 start) {
+  const u32 k = gx::arg(4);
+  gx::frame fr(48, 40);
+  const u32 sp = fr.sp();
+  g::pc(start + 4);
+  save_s(sp, 24, 4);
+  const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  const s32 s = g::rs(g::A2);
+  const u32 attr = line_attr(g::r(g::A3));
+  const u32 own = first ? kFirstModel : kLastModel;
+  g::charge(14);
+
+  s32 v = s32(g::rd32(own) + u32(s));
+  g::wr32(own, u32(v));
+  g::charge(4);
+  if (held(0x0008)) {
+    v = s32(u32(v) + u32(15 * s));
+    g::wr32(own, u32(v));
+    g::charge(5);
+  } else if (held(0x0800)) {
+    v = s32(u32(v) + u32(127 * s));
+    g::wr32(own, u32(v));
+    g::charge(5);
+  }
+  // Model numbers 0-127 are skipped.
+  g::charge(4);
+  if (u32(v) < 128) {
+    if (s < 0) v = -1;
+    else if (s > 0) v = 128;
+    g::wr32(own, u32(v));
+    g::charge(5);
+  }
+  g::charge(2);
+  if (v < 0) {
+    g::wr32(kFirstModel, 0xFFFFFFFFu);
+    g::wr32(kLastModel, 0xFFFFFFFFu);
+    g::charge(3);
+  }
+  // First <= last: the first pushes the last up, the last pulls the first
+  // down (and makes a missing first 0).
+  g::pc(start + 0xD0);
+  if (first) {
+    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) g::wr32(kLastModel, g::rd32(kFirstModel));
+    g::charge(6);
+  } else {
+    if (g::rds32(kLastModel) >= 0 && g::rds32(kFirstModel) < 0) g::wr32(kFirstModel, 0);
+    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) g::wr32(kFirstModel, g::rd32(kLastModel));
+    g::charge(12);
+  }
+  const s32 shown = g::rds32(own);
+  g::charge(2);
+  if (shown < 0) {
+    if (!print(start + 0x110, s32(a0), s32(a1), kNoModelText, attr)) return;
+  } else {
+    if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
+    if (!put_tile(start + 0x13C, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+  }
+  g::pc(start + 0x144);
+  g::charge(2);
+  if (k == 0) {
+    const u32 partner = first ? kLastModelLine : kFirstModelLine;
+    if (!call5(partner, start + 0x15C, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+  }
+  g::pc(start + 0x164);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Depth-curve line: k = 0 the curve number (0-11, wrapping), k = 1 the curve
+// length (0-256); any non-zero step applies the pair with the scene colour.
+GUEST_ROUTINE(8002CFF8, 8002D180) {
+  const u32 k = gx::arg(4);
+  gx::frame fr(48, 40);
+  const u32 sp = fr.sp();
+  g::pc(0x8002CFFCu);
+  save_s(sp, 24, 4);
+  const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  const s32 s = g::rs(g::A2);
+  const u32 attr = line_attr(g::r(g::A3));
+  g::charge(14);
+  if (k == 0) {
+    u8 b = u8(g::rd8(kCurveNumber) + u32(s));
+    g::wr8(kCurveNumber, b);
+    g::charge(6);
+    if (b >= 12) {
+      b = s < 0 ? 11 : 0;
+      g::wr8(kCurveNumber, b);
+      g::charge(4);
+    }
+    if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
+    if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
+  } else if (k == 1) {
+    step_half(kCurveLength, s, 1);
+    s32 v = g::rds16(kCurveLength);
+    if (v < 0) v = 0;
+    if (v > 256) v = 256;
+    g::wr16(kCurveLength, u16(v));
+    g::charge(8);
+    if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kCurveLength)), 3, attr)) return;
+    if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+  }
+  g::pc(0x8002D134u);
+  g::charge(2);
+  if (s != 0) {
+    if (!call4(kDepthCurve, 0x8002D154u, g::rd8(kCurveNumber), sh(kCurveLength), g::rd32(kSceneColour), 1)) return;
+  }
+  g::pc(0x8002D15Cu);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Light line: k = 0 the power level (0-16384 in steps of 64), k = 1 the
+// ambient level (steps of 256), k = 2, 3 the first two light angles (steps of
+// 256, wrapping); every call also sets the third angle 0 and the axis order 4.
+GUEST_ROUTINE(8002D184, 8002D3E8) {
+  const u32 k = gx::arg(4);
+  gx::frame fr(40, 32);
+  const u32 sp = fr.sp();
+  g::pc(0x8002D188u);
+  save_s(sp, 20, 3);
+  const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  const s32 s = g::rs(g::A2);
+  const u32 attr = line_attr(g::r(g::A3));
+  g::charge(12);
+  u32 shown = 0;  // a field argument outside 0-3 shows 0
+  if (k == 0 || k == 1) {
+    const u32 field = k == 0 ? kLightPower : kAmbient;
+    step_half(field, s, k == 0 ? 64 : 256);
+    s32 v = g::rds16(field);
+    if (v < 0) v = 16384;
+    if (v > 16384) v = 0;
+    v &= k == 0 ? 0x7FC0 : 0x7F00;
+    g::wr16(field, u16(v));
+    shown = g::rd16(field);
+    g::charge(12);
+  } else if (k == 2 || k == 3) {
+    const u32 field = k == 2 ? kLightAngle0 : kLightAngle1;
+    const u16 v = step_half(field, s, 256) & 0xFF00u;
+    g::wr16(field, v);
+    shown = sh(field);
+    g::charge(6);
+  }
+  g::pc(0x8002D390u);
+  g::wr16(kLightAngle2, 0);
+  g::wr16(kLightOrder, 4);
+  g::charge(4);
+  if (!print_hex(0x8002D3A8u, s32(a0), s32(a1), shown, 4, attr)) return;
+  if (!put_tile(0x8002D3BCu, s32(a0 + 4), s32(a1), kLetterH, attr)) return;
+  g::pc(0x8002D3C4u);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// First model number of the test range.
+GUEST_ROUTINE(8002D3EC, 8002D58C) { model_line(true, 0x8002D3ECu); }
+
+// Last model number of the test range.
+GUEST_ROUTINE(8002D590, 8002D754) { model_line(false, 0x8002D590u); }

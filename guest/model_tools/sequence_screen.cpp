@@ -1,0 +1,515 @@
+// The sequence tool's per-frame routine: light and view, test models and the
+// drawn model group, the slot read-out and the timer, then the handler of the
+// current screen state (view page, point page, slot page, settings page),
+// the slot sequence that replaces one object group by the next, the object
+// pass, and the page and exit keys.
+#include "guest/model_tools/model_tools.h"
+
+using namespace model_tools;
+
+namespace {
+
+constexpr u32 kFrame = 72;
+constexpr u32 kSaveS0 = 56, kSaveS1 = 60, kSaveRa = 64;
+
+constexpr u32 kMessage1 = 0x8011B398u;
+constexpr u32 kMessage2a = 0x8011B3A4u, kMessage2b = 0x8011B3B0u;
+constexpr u32 kPageTitles = 0x8022FE80u, kPageTitleAttrs = 0x8011B1ACu;
+constexpr u32 kTimerLabels = 0x8022FE90u, kTimerLabelAttrs = 0x8011B1E4u;
+constexpr u32 kStateTable = 0x8011B3C0u;
+constexpr u32 kSlotMenu = 0x8022FEACu;
+constexpr u32 kSettingsMenu = 0x8023014Cu;
+
+// The screen states' handlers, the targets the jump table may name.
+constexpr u32 kState0 = 0x8002DA98u, kState1 = 0x8002DAD0u, kState2 = 0x8002DD2Cu, kState3 = 0x8002DD58u;
+constexpr u32 kState4 = 0x8002DF68u, kState5 = 0x8002DF9Cu, kState6 = 0x8002E3B8u, kState7 = 0x8002E40Cu;
+
+u16 newly() { return g::rd16(kNewlyPressed); }
+u16 held() { return g::rd16(kHeld); }
+u16 repeat() { return g::rd16(kAutoRepeat); }
+
+void next_state() {
+  g::wr32(kToolPage, g::rd32(kToolPage) + 1);
+  g::charge(4);
+}
+
+// Cursor step (+1 one row down) and value step of the menus.
+s32 menu_dv() {
+  const u16 a = repeat();
+  return ((a & 0x40) ? 1 : 0) - ((a & 0x80) ? 1 : 0);
+}
+s32 menu_dh() {
+  const u16 a = repeat();
+  return ((a & 0x20) ? 1 : 0) - ((a & 0x10) ? 1 : 0);
+}
+
+// The vertical step of the movement routine: 1 for a step size of 1, else
+// half the step size (rounding toward zero).
+s32 vertical_step() {
+  const s32 step = g::rds32(kStepSize);
+  g::charge(6);
+  if (step == 1) return 1;
+  return step / 2;
+}
+
+// A position of three words with three angle halfwords, and its places.
+struct placed {
+  u32 pos, angles;
+};
+void copy_placed(placed to, placed from) {
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(to.pos + 4 * i, g::rd32(from.pos + 4 * i));
+    g::wr16(to.angles + 2 * i, g::rd16(from.angles + 2 * i));
+    g::loop(8);
+  }
+}
+
+// One step of a page's recall cycle on a new press of 0x100: 1 goes to the
+// fixed position, 2 back to the kept one, any other keeps the current one
+// and goes to the position as loaded. Any other new press restarts it.
+void recall(u32 step_word, placed now, placed keep, placed loaded, s32 fixed_y, s32 fixed_z, u32 at) {
+  g::pc(at);
+  g::charge(4);
+  if (newly() & 0x100) {
+    const s32 step = g::rds32(step_word);
+    g::charge(4);
+    if (step == 1) {
+      g::wr32(now.pos, 0);
+      g::wr32(now.pos + 4, u32(fixed_y));
+      g::wr32(now.pos + 8, u32(fixed_z));
+      for (u32 i = 0; i < 3; ++i) g::wr16(now.angles + 2 * i, 0);
+      g::wr32(step_word, 2);
+      g::charge(12);
+    } else if (step == 2) {
+      copy_placed(now, keep);
+      g::wr32(step_word, 0);
+      g::charge(3);
+    } else {
+      for (u32 i = 0; i < 3; ++i) {
+        g::wr32(keep.pos + 4 * i, g::rd32(now.pos + 4 * i));
+        g::wr16(keep.angles + 2 * i, g::rd16(now.angles + 2 * i));
+        g::wr32(now.pos + 4 * i, g::rd32(loaded.pos + 4 * i));
+        g::wr16(now.angles + 2 * i, g::rd16(loaded.angles + 2 * i));
+        g::loop(14);
+      }
+      g::wr32(step_word, 1);
+      g::charge(3);
+    }
+  } else {
+    g::charge(3);
+    if (newly() & 0xEFF) {
+      g::wr32(step_word, 0);
+      g::charge(2);
+    }
+  }
+}
+
+// The movement routine on a position and two of its angles, then the
+// read-out of it.
+bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site) {
+  const s32 v = vertical_step();
+  const s32 step = g::rds32(kStepSize);
+  const u32 sideways = u32(side_sign * step);
+  g::charge(4);
+  if (!callv(kViewStep, site,
+             {sh(kHeld), u32(v), sideways, sideways, 0x80, 0x100, p.pos, p.pos + 4, p.pos + 8, p.angles,
+              p.angles + 2}))
+    return false;
+  if (side_sign > 0) {
+    // Aim the viewpoint at the objects while 0x004 and 0x400 are held.
+    g::pc(site + 8);
+    g::wr32(kPlayControl, g::rd32(kPlayControl) & ~0x100u);
+    g::charge(6);
+    if ((held() & 0x404) == 0x404) {
+      g::wr8(kTapCounters, 0);
+      g::wr32(kPlayControl, g::rd32(kPlayControl) | 0x100u);
+      g::charge(6);
+    }
+  }
+  return callv(kReadout, readout_site, {30, 1, p.pos, p.angles, mode});
+}
+
+bool state_view() {
+  recall(kViewRecall, {kViewOriginW, kViewAngles}, {kViewKeep, kViewAnglesKeep}, {kViewLoaded, kViewAnglesLoaded},
+         4800, 64000, 0x8002DAD4u);
+  return move_and_show(0x8002DC70u, 1, {kViewOriginW, kViewAngles}, 3, 0x8002DD20u);
+}
+
+bool state_point() {
+  recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded},
+         0, 0, 0x8002DD5Cu);
+  return move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu);
+}
+
+// The edit key of the slot page: editing with a fresh menu.
+void edit_key() {
+  g::charge(4);
+  if (newly() & 0x800) {
+    g::wr32(kPlayControl, 1);
+    g::wr32(kTimerState, 2);
+    g::wr32(kRedraw, 1);
+    g::charge(6);
+  }
+}
+
+bool draw_slot_menu(u32 site) {
+  const s32 count = g::rds32(kSlotCount);
+  g::charge(4);
+  return callv(kMenuDraw, site, {2, 1, 20, u32(3 * count), kSlotMenu});
+}
+
+bool state_slots() {
+  g::pc(0x8002DF9Cu);
+  const s32 t = g::rds32(kTimerState);
+  g::charge(6);
+  switch (t) {
+    case 0: {
+      const s32 count = g::rds32(kSlotCount);
+      if (!call4(kMenuBlank, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
+      g::pc(0x8002DFE8u);
+      g::wr32(kPlayControl, 0);
+      g::charge(5);
+      if (newly() & 0x004) {
+        g::wr32(kPlayControl, 2);
+        g::wr32(kTimerState, 1);
+        g::charge(4);
+      }
+      edit_key();
+      return true;
+    }
+    case 1:
+      g::pc(0x8002E040u);
+      g::wr32(kPlayControl, 2);
+      g::charge(5);
+      if (repeat() & 0x008) {
+        g::wr32(kPlayControl, 6);
+        g::charge(2);
+      }
+      g::charge(3);
+      if (newly() & 0x004) {
+        g::wr32(kPlayControl, 0);
+        g::wr32(kTimerState, 0);
+        g::charge(4);
+      }
+      edit_key();
+      return true;
+    case 3:
+      g::pc(0x8002E0C0u);
+      g::wr32(kPlayControl, 2);
+      g::charge(5);
+      if (newly() & 0x004) {
+        g::wr32(kPlayControl, 0);
+        g::wr32(kTimerState, 0);
+        g::charge(4);
+      }
+      edit_key();
+      return true;
+    case 2:
+      break;
+    default:
+      return true;
+  }
+
+  // Editing.
+  g::pc(0x8002E12Cu);
+  g::charge(3);
+  if (g::rd32(kRedraw) != 0) {
+    for (s32 i = 0; i < g::rds32(kSlotCount); ++i) {
+      if (!put_tile(0x8002E158u, 1, 1 + 3 * i, 0x30u + u32(i), kAttrC)) return false;
+      g::pc(0x8002E160u);
+      g::loop(6);
+    }
+    if (!draw_slot_menu(0x8002E190u)) return false;
+    g::pc(0x8002E198u);
+    g::wr32(kRedraw, 0);
+    g::charge(2);
+  }
+  const s32 count = g::rds32(kSlotCount);
+  if (!callv(kMenuStep, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
+    return false;
+  g::pc(0x8002E1FCu);
+  g::wr32(kPlayControl, 1);
+  g::charge(6);
+  if (newly() & 0x004) {
+    g::wr32(kPlayControl, 0);
+    g::wr32(kTimerState, 0);
+    const u32 s = g::rd32(kSelectedSlot);
+    g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA + 2 * s))));
+    g::wr32(kReload, sh(kSlotB + 2 * s));
+    g::wr32(kRepeat, sh(kSlotC + 2 * s));
+    g::charge(20);
+  }
+  g::pc(0x8002E27Cu);
+  g::charge(4);
+  if (newly() & 0x100) {
+    const bool keep = g::rd16(kTableToggle) != 0;
+    g::wr16(kTableToggle, keep ? 0 : 1);
+    g::charge(5);
+    for (u32 k = 0; k < 8; ++k) {
+      if (keep) {
+        g::wr16(kCopyA + 2 * k, g::rd16(kSlotA + 2 * k));
+        g::wr16(kSlotA + 2 * k, 0);
+        g::wr16(kCopyB + 2 * k, g::rd16(kSlotB + 2 * k));
+        g::wr16(kSlotB + 2 * k, 1);
+        g::wr16(kCopyC + 2 * k, g::rd16(kSlotC + 2 * k));
+        g::wr16(kSlotC + 2 * k, 0);
+        g::loop(12);
+      } else {
+        g::wr16(kSlotA + 2 * k, g::rd16(kCopyA + 2 * k));
+        g::wr16(kSlotB + 2 * k, g::rd16(kCopyB + 2 * k));
+        g::wr16(kSlotC + 2 * k, g::rd16(kCopyC + 2 * k));
+        g::loop(9);
+      }
+    }
+    if (!draw_slot_menu(0x8002E3ACu)) return false;
+  }
+  return true;
+}
+
+bool state_settings_entry() {
+  const s32 count = g::rds32(kSlotCount);
+  g::charge(4);
+  if (!call4(kMenuBlank, 0x8002E3D4u, 1, 1, 21, u32(3 * count))) return false;
+  if (!callv(kMenuDraw, 0x8002E3F8u, {1, 1, 20, 14, kSettingsMenu})) return false;
+  g::pc(0x8002E400u);
+  next_state();
+  return true;
+}
+
+bool state_settings() {
+  g::pc(0x8002E40Cu);
+  const u32 confirm = newly() & 0x008;
+  g::charge(10);
+  return callv(kMenuStep, 0x8002E460u, {1, 1, 20, 14, kSettingsMenu, u32(menu_dv()), confirm, u32(menu_dh())});
+}
+
+// The state handler named by the jump table's word; false when the frame
+// must end here (an unwind, or a word that names none of them).
+bool dispatch(u32 target) {
+  switch (target) {
+    case kState0:
+      g::pc(kState0);
+      g::charge(4);
+      if (!call4(kMenuBlank, 0x8002DAACu, 1, 1, 20, 14)) return false;
+      g::pc(0x8002DAB4u);
+      g::wr32(kPlayControl, 0);
+      g::wr32(kTimerState, 0);
+      g::charge(3);
+      next_state();
+      [[fallthrough]];
+    case kState1:
+      return state_view();
+    case kState2:
+      g::pc(kState2);
+      g::wr32(kPlayControl, 1);
+      g::wr32(kTimerState, 2);
+      g::charge(4);
+      next_state();
+      [[fallthrough]];
+    case kState3:
+      return state_point();
+    case kState4:
+      g::pc(kState4);
+      g::wr32(kPlayControl, 1);
+      g::wr32(kTimerState, 2);
+      g::wr32(kRedraw, 1);
+      g::charge(6);
+      next_state();
+      [[fallthrough]];
+    case kState5:
+      return state_slots();
+    case kState6:
+      if (!state_settings_entry()) return false;
+      [[fallthrough]];
+    case kState7:
+      return state_settings();
+    default:
+      g::jump(target);  // not a handler of this table: the core's jump
+      return false;
+  }
+}
+
+// Step 12: the slot sequence. At the end of the running slot's last pass the
+// next slot's group replaces the running one and takes over its position,
+// angles and frame; the old group is marked for release.
+bool slot_advance() {
+  g::pc(0x8002E470u);
+  const u32 sel = g::rd32(kSelectedSlot);
+  g::wr32(kReload, sh(kSlotB + 2 * sel));
+  g::charge(8);
+  if (g::rd32(kLastFrame) == 0) return true;
+  g::charge(4);
+  if (!(g::rd32(kTimerState) == 0 || (g::rd32(kPlayControl) & 4) != 0)) return true;
+  g::charge(6);
+  if (g::rds16(kSlotC + 2 * sel) < 0) return true;
+  const s32 left = g::rds32(kRepeat) - 1;
+  g::wr32(kRepeat, u32(left));
+  g::charge(5);
+  if (left >= 0) return true;
+
+  s32 next = g::rds32(kSelectedSlot) + 1;
+  if (next >= g::rds32(kSlotCount)) next = 0;
+  g::wr32(kSelectedSlot, u32(next));
+  g::wr32(kRepeat, sh(kSlotC + 2 * u32(next)));
+  const s32 old = g::rds16(kLeader);
+  g::charge(16);
+  if (!call4(kSpawnGroup, 0x8002E568u, g::rd32(kSpawnLists + 4 * u32(next)))) return false;
+  g::pc(0x8002E570u);
+  g::wr16(kLeader, u16(g::r(g::V0)));
+  const s32 now = s16(g::r(g::V0));
+  g::charge(4);
+  // The copy and the mark reach only records of the pool: a failed spawn
+  // (-1) or no running group gives nothing to copy or to mark.
+  const bool old_ok = old >= 0 && old < kPoolRecords;
+  if (old_ok && now >= 0 && now < kPoolRecords) {
+    const u32 from = pool_record(old), to = pool_record(now);
+    g::wr16(to + 286, g::rd16(from + 286));
+    g::wr16(to + 288, g::rd16(from + 288));
+    for (u32 o = 204; o <= 212; o += 4) g::wr32(to + o, g::rd32(from + o));
+    for (u32 o = 254; o <= 258; o += 2) g::wr16(to + o, g::rd16(from + o));
+    g::charge(24);
+  }
+  if (old_ok) {
+    const u32 flags = pool_record(old) + 8;
+    g::wr16(flags, g::rd16(flags) | 0x8000u);
+    g::charge(6);
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8002D758, 8002E684) {
+  gx::frame fr(kFrame, kSaveRa);
+  const u32 sp = fr.sp();
+  g::pc(0x8002D75Cu);
+  g::wr32(sp + kSaveS1, g::r(g::S1));
+  g::wr32(sp + kSaveS0, g::r(g::S0));
+  g::charge(4);
+  auto leave = [&]() {
+    g::pc(0x8002E664u);
+    g::r(g::S1, g::rd32(sp + kSaveS1));
+    g::r(g::S0, g::rd32(sp + kSaveS0));
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+
+  // 1: light and view.
+  if (!callv(kLight, 0x8002D7B0u,
+             {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightOrder), sh(kAmbient)}))
+    return;
+  if (!call4(kViewOrigin, 0x8002D7C8u, g::rd32(kViewOriginW), g::rd32(kViewOriginW + 4), g::rd32(kViewOriginW + 8)))
+    return;
+  if (!call4(kViewRotation, 0x8002D7E4u, sh(kViewAngles), sh(kViewAngles + 2), sh(kViewAngles + 4), 4)) return;
+  if (!call4(kRotationOrder, 0x8002D7ECu, 2)) return;
+  // 2: no model group without its block.
+  g::pc(0x8002D7F4u);
+  g::charge(3);
+  if (g::rd32(kGroupResult) != 0) {
+    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+    g::charge(2);
+  }
+  // 3: the message screen while the spawn-list data is missing.
+  g::charge(3);
+  if (g::rd32(kSearchResult) != 0) {
+    if (!print(0x8002D820u, 14, 14, kMessage1, kAttrSelected)) return;
+    g::pc(0x8002D828u);
+    const u32 second = (g::rd32(kFrameCounter) & 8) != 0 ? kMessage2a : kMessage2b;
+    g::charge(5);
+    if (!print(0x8002D85Cu, 14, 20, second, kAttrFixed)) return;
+    g::pc(0x8002D864u);
+    g::charge(3);
+    if (newly() & 0x100) {
+      g::wr32(kModeWord, 3);
+      g::charge(2);
+    }
+    return leave();
+  }
+  // 4: the test models, from 128 at the least.
+  g::pc(0x8002D880u);
+  s32 m = g::rds32(kFirstModel);
+  g::charge(3);
+  if (m >= 0) {
+    if (m < 128) m = 128;
+    g::charge(3);
+    while (m <= g::rds32(kLastModel)) {
+      if (!callv(kModelDraw, 0x8002D8C0u, {u32(s32(s16(m))), 0, 0, 0, 0, 0, 0})) return;
+      g::pc(0x8002D8C8u);
+      ++m;
+      g::loop(5);
+    }
+  }
+  // 5, 6: the model group, then rotation routine 2 again.
+  if (!call4(kModelGroupDraw, 0x8002D8E8u, g::rd32(kDrawnGroup))) return;
+  if (!call4(kRotationOrder, 0x8002D8F0u, 2)) return;
+  // 7: selected slot and repeat countdown, before this frame's changes.
+  if (!print_dec(0x8002D914u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;
+  if (!print_dec(0x8002D934u, 33, 28, g::rds32(kRepeat), 2, kAttrSelected)) return;
+  // 8: the timer.
+  g::pc(0x8002D93Cu);
+  const s32 t = g::rds32(kTimerState);
+  g::charge(4);
+  if (t == 0) {
+    g::charge(3);
+    if (g::rd32(kLastFrame) != 0) {
+      const s32 a = g::rds16(kSlotA + 2 * g::rd32(kSelectedSlot));
+      g::charge(8);
+      if (a < 0) {
+        g::wr32(kPlayControl, 2);
+        g::wr32(kTimerState, 1);
+        g::charge(4);
+      } else if (a > 0) {
+        g::wr32(kWait, u32(60 * a));
+        g::wr32(kPlayControl, 2);
+        g::wr32(kTimerState, 3);
+        g::charge(8);
+      }
+    }
+  } else if (t == 3) {
+    const s32 w = g::rds32(kWait) - 1;
+    g::wr32(kWait, u32(w));
+    g::charge(5);
+    if (w < 0) {
+      g::wr32(kPlayControl, 0);
+      g::wr32(kTimerState, 0);
+      g::charge(4);
+    }
+  }
+  // 9: page title and timer label.
+  g::pc(0x8002D9D8u);
+  const u32 off = 4 * u32(g::rds32(kToolPage) / 2);
+  g::charge(10);
+  if (!print(0x8002DA20u, 1, 28, g::rd32(kPageTitles + off), g::rd32(kPageTitleAttrs + off))) return;
+  g::pc(0x8002DA28u);
+  const u32 toff = 4 * g::rd32(kTimerState);
+  g::charge(8);
+  if (!print(0x8002DA64u, 34, 27, g::rd32(kTimerLabels + toff), g::rd32(kTimerLabelAttrs + toff))) return;
+  // 10: the screen state's handler through the jump table.
+  g::pc(0x8002DA6Cu);
+  const u32 page = g::rd32(kToolPage);
+  g::charge(4);
+  if (page < 8) {
+    const u32 target = g::rd32(kStateTable + 4 * page);
+    g::charge(6);
+    if (!dispatch(target)) return;
+  }
+  // 12, 13: the slot sequence and the object pass.
+  if (!slot_advance()) return;
+  if (!g::call(kPoolPass, 0x8002E604u)) return;
+  // 14: the page key; 15: the exit key.
+  g::pc(0x8002E60Cu);
+  g::charge(4);
+  if (newly() & 0x200) {
+    s32 p = g::rds32(kToolPage) + 1;
+    if (p >= 8) p = 0;
+    g::wr32(kToolPage, u32(p));
+    g::charge(6);
+  }
+  g::charge(4);
+  if ((held() & 0x300) == 0x300) {
+    g::wr32(kModeWord, 3);
+    g::charge(2);
+  }
+  leave();
+}

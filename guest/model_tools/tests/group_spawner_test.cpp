@@ -1,0 +1,210 @@
+// The group spawner: both list formats (leader and part fields, parents by
+// member number, track entries, the track bank after the list), a lone
+// leader, the count limits and the allocator's refusals, and what it leaves
+// untouched.
+#include <gtest/gtest.h>
+
+#include "guest/model_tools/tests/tool_test.h"
+
+using namespace model_tools;
+
+namespace {
+
+constexpr u32 kList = 0x80610000u;
+
+class GroupSpawnerTest : public ToolTest {
+ protected:
+  std::vector<s32> free_list;  // what the stubbed allocator hands out, in order
+  int chain_calls = 0;
+  u32 init_at = 0;
+  u16 control_at_init = 0;
+
+  void SetUp() override {
+    ToolTest::SetUp();
+    free_list.clear();
+    chain_calls = 0;
+    init_at = 0;
+    // Canaries over the pool so that fields not written show.
+    fill(kPool, kPoolRecordSize * 20, 0xEE);
+    stub(kPoolChain, [this](u32) {
+      ++chain_calls;
+      const s32 n = g::rs(g::A0);
+      if (n <= 0 || size_t(n) > free_list.size()) {
+        g::r(g::V0, u32(-1));
+        return;
+      }
+      for (s32 j = 0; j < n; ++j) g::wr16(pool_record(free_list[j]) + 6, u16(j + 1 < n ? free_list[j + 1] : -1));
+      g::r(g::V0, u32(free_list[0]));
+    });
+    stub(kStateBlockInit, [this](u32) {
+      init_at = g::r(g::A0);
+      const u32 lead = init_at - 24;
+      EXPECT_EQ(peek32(lead + 32), 0u);  // stored before the call
+      control_at_init = peek16(lead + 652);
+      poke16(lead + 652, 0x5555);
+      poke16(lead + 644, 0x5555);
+    });
+  }
+  void list(std::vector<u16> v, u32 at = kList) {
+    for (size_t i = 0; i < v.size(); ++i) poke16(at + 2 * u32(i), v[i]);
+  }
+  s32 spawn(u32 at = kList) {
+    g::r(g::A0, at);
+    EXPECT_TRUE(run(kSpawnGroup));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::rs(g::V0);
+  }
+  u16 h(s32 rec, u32 off) { return peek16(pool_record(rec) + off); }
+  u32 w(s32 rec, u32 off) { return peek32(pool_record(rec) + off); }
+};
+
+}  // namespace
+
+TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
+  free_list = {7, 3, 12};
+  list({0xFFFF, 3, 0x0120, 5, 0, 0x0130, 7, 1, 0x0131, 9});
+  g::r(g::S0, 0x1000);
+  g::r(g::S4, 0x1004);
+  g::r(g::FP, 0x1008);
+  EXPECT_EQ(spawn(), 7);
+  EXPECT_EQ(g::r(g::S0), 0x1000u);
+  EXPECT_EQ(g::r(g::S4), 0x1004u);
+  EXPECT_EQ(g::r(g::FP), 0x1008u);
+  EXPECT_EQ(init_at, pool_record(7) + 24);
+  EXPECT_EQ(control_at_init, 0xEEEEu);  // +652 is stored after the call
+  // Leader.
+  EXPECT_EQ(w(7, 0), kTrackObject);
+  EXPECT_EQ(h(7, 8), 0u);
+  EXPECT_EQ(h(7, 10), 1u);
+  EXPECT_EQ(h(7, 12), 7u);
+  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(7, o), 0u) << o;
+  EXPECT_EQ(w(7, 32), 0u);
+  EXPECT_EQ(h(7, 286), 0xFF00u);
+  EXPECT_EQ(h(7, 288), 0xFE00u);
+  EXPECT_EQ(w(7, 636), kList + 20);
+  EXPECT_EQ(h(7, 640), 0x0120u);
+  EXPECT_EQ(h(7, 644), 0u);
+  EXPECT_EQ(h(7, 646), 3u);
+  EXPECT_EQ(h(7, 648), 5u);
+  EXPECT_EQ(h(7, 650), 5u);
+  EXPECT_EQ(h(7, 652), 0u);
+  EXPECT_EQ(h(7, 668), 0u);
+  EXPECT_EQ(h(7, 290), 0xEEEEu);
+  // Parts: member 1 is record 3, member 2 record 12.
+  struct Part {
+    s32 rec, parent;
+    u16 model, track;
+  } parts[] = {{3, 7, 0x0130, 7}, {12, 3, 0x0131, 9}};
+  for (const auto& p : parts) {
+    EXPECT_EQ(w(p.rec, 0), kPartHandler);
+    EXPECT_EQ(h(p.rec, 8), 0u);
+    EXPECT_EQ(h(p.rec, 10), 2u);
+    EXPECT_EQ(h(p.rec, 12), u16(p.rec));
+    for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(p.rec, o), 0u);
+    for (u32 o = 80; o <= 92; o += 4) EXPECT_EQ(w(p.rec, o), 0u);
+    EXPECT_EQ(h(p.rec, 96), 7u);
+    EXPECT_EQ(h(p.rec, 98), u16(p.parent));
+    EXPECT_EQ(h(p.rec, 100), p.model);
+    EXPECT_EQ(h(p.rec, 108), 0u);
+    EXPECT_EQ(h(p.rec, 288), p.track);
+    EXPECT_EQ(h(p.rec, 290), p.track);
+    EXPECT_EQ(h(p.rec, 24), 0xEEEEu);    // no state-block initialisation
+    EXPECT_EQ(h(p.rec, 286), 0xEEEEu);
+    EXPECT_EQ(h(p.rec, 102), 0xEEEEu);
+  }
+  EXPECT_EQ(chain_calls, 1);
+  EXPECT_EQ(calls()[0].a[0], 3u);
+}
+
+TEST_F(GroupSpawnerTest, FirstFormatNumbersThePartsTracksAndKeepsFields14To20) {
+  free_list = {4, 9, 2};
+  list({3, 0xBEEF, 0x0120, 0, 0x0130, 1, 0x0131});
+  EXPECT_EQ(spawn(), 4);
+  EXPECT_EQ(h(4, 640), 0x0120u);
+  EXPECT_EQ(h(4, 648), 0u);
+  EXPECT_EQ(h(4, 650), 0u);
+  EXPECT_EQ(w(4, 636), kList + 14);
+  EXPECT_EQ(w(4, 0), kTrackObject);
+  EXPECT_EQ(h(4, 10), 1u);
+  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(4, o), 0xEEEEu);
+  EXPECT_EQ(h(9, 98), 4u);
+  EXPECT_EQ(h(9, 288), 1u);
+  EXPECT_EQ(h(9, 290), 1u);
+  EXPECT_EQ(h(2, 98), 9u);
+  EXPECT_EQ(h(2, 288), 2u);
+  EXPECT_EQ(h(2, 290), 2u);
+  EXPECT_EQ(h(2, 100), 0x0131u);
+  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(2, o), 0xEEEEu);
+}
+
+// A part may name a parent later in the list: the chain is collected first.
+TEST_F(GroupSpawnerTest, AParentLaterInTheListIsFound) {
+  free_list = {5, 6, 1};
+  list({0xFFFF, 3, 0x10, 0, 2, 0x11, 0, 0, 0x12, 0});
+  EXPECT_EQ(spawn(), 5);
+  EXPECT_EQ(h(6, 98), 1u);
+  EXPECT_EQ(h(1, 98), 5u);
+}
+
+TEST_F(GroupSpawnerTest, ALoneLeaderAndAListInTheDataRom) {
+  free_list = {11};
+  list({1, 0xBEEF, 0x0140});
+  EXPECT_EQ(spawn(), 11);
+  EXPECT_EQ(w(11, 636), kList + 6);
+  EXPECT_EQ(h(11, 640), 0x0140u);
+  EXPECT_EQ(h(11, 646), 1u);
+
+  const u32 rom_list = 0xA8001000u;
+  const u16 words[] = {0xFFFF, 1, 0x0141, 3};
+  for (u32 i = 0; i < 4; ++i) rom16(rom_list + 2 * i, words[i]);
+  free_list = {13};
+  EXPECT_EQ(spawn(rom_list), 13);
+  EXPECT_EQ(w(13, 636), rom_list + 8);
+  EXPECT_EQ(h(13, 640), 0x0141u);
+  EXPECT_EQ(h(13, 648), 3u);
+}
+
+TEST_F(GroupSpawnerTest, CountLimitsAndRefusalsReportAFailure) {
+  struct Case {
+    const char* what;
+    std::vector<u16> head;
+    size_t free;
+    int chain_calls;
+  } cases[] = {
+      {"first format 256", {256, 0, 0x10}, 300, 0},
+      {"first format 0", {0, 0, 0x10}, 5, 1},
+      {"second format 0", {0xFFFF, 0, 0x10, 0}, 5, 1},
+      {"three of two free", {3, 0, 0x10, 0, 0x11, 0, 0x12}, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    free_list.clear();
+    for (size_t i = 0; i < c.free; ++i) free_list.push_back(s32(i));
+    list(c.head);
+    poke32(kSearchResult, 0);
+    EXPECT_EQ(spawn(), -1) << c.what;
+    EXPECT_EQ(peek32(kSearchResult), 2u) << c.what;
+    EXPECT_EQ(chain_calls, c.chain_calls) << c.what;
+    EXPECT_EQ(init_at, 0u) << c.what;
+    for (s32 i = 0; i < 20; ++i) EXPECT_EQ(w(i, 0), 0xEEEEEEEEu) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(GroupSpawnerTest, TheLargestFirstFormatGroupIsAccepted) {
+  for (s32 i = 0; i < 255; ++i) free_list.push_back(i);
+  fill(kPool, kPoolRecordSize * 255, 0);
+  std::vector<u16> v = {255, 0, 0x0100};
+  for (u32 j = 1; j < 255; ++j) {
+    v.push_back(u16(j - 1));
+    v.push_back(u16(0x200 + j));
+  }
+  list(v);
+  poke32(kSearchResult, 0);
+  EXPECT_EQ(spawn(), 0);
+  EXPECT_EQ(peek32(kSearchResult), 0u);
+  EXPECT_EQ(w(0, 636), kList + 2 * u32(v.size()));
+  EXPECT_EQ(h(254, 98), 253u);
+  EXPECT_EQ(h(254, 100), 0x200u + 254);
+  EXPECT_EQ(h(254, 288), 254u);
+}

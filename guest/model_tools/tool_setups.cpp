@@ -1,0 +1,194 @@
+// First-frame set-ups of the tool's two modes (the sequence tool and the
+// track player): screen, projection and light, the work area's start values
+// under the persistent record, colour and depth curve, the tagged data
+// blocks' entry tables, the first object group or track, and the mode word
+// moved on to the mode's per-frame routine.
+#include "guest/model_tools/model_tools.h"
+
+using namespace model_tools;
+
+namespace {
+
+constexpr u32 kFrame = 64;
+constexpr u32 kSaveS0 = 40, kSaveRa = 56;
+constexpr s16 kGroupMarker = -3, kTrackMarker = -2;
+
+// The entry table of a block: T = block + the word at block + `table_word`;
+// count n (8 at most) into `count_word`; entry i's address (the table plus its
+// offset, plus 2 past a marker when `marker` is not 0) into `addr_words` + 4i.
+// An entry without its marker sets `flag_word` to 2. Returns T.
+u32 entry_table(u32 block, u32 table_word, u32 count_word, u32 addr_words, s16 marker, u32 flag_word, u32 at) {
+  g::pc(at);
+  const u32 t = block + g::rd32(block + table_word);
+  s32 n = g::rds32(t);
+  g::wr32(count_word, u32(n));
+  g::charge(8);
+  if (n >= 9) {
+    g::wr32(count_word, 8);
+    n = 8;
+    g::charge(2);
+  }
+  for (s32 i = 0; i < n; ++i) {
+    g::pc(at + 0x30);
+    const u32 off = g::rd32(t + 4 + 4 * u32(i));
+    if (marker != 0) {
+      if (g::rds16(t + off) != marker) g::wr32(flag_word, 2);
+      g::wr32(addr_words + 4 * u32(i), t + off + 2);
+      g::loop(14);
+    } else {
+      g::wr32(addr_words + 4 * u32(i), t + off);
+      g::loop(9);
+    }
+  }
+  return t;
+}
+
+bool open_track(u32 site, u32 bank) {
+  if (!call4(kTrackOpen, site, bank, 0, kTrackState, kTrackFrames)) return false;
+  g::pc(site + 8);
+  g::wr16(kTrackFrame, 0);
+  g::charge(2);
+  return true;
+}
+
+// The two set-ups, `first` for the sequence tool; `s` is the routine's start.
+void tool_setup(bool first, u32 s) {
+  gx::frame fr(kFrame, kSaveRa);
+  const u32 sp = fr.sp();
+  g::pc(s + 4);
+  for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
+  g::charge(6);
+
+  if (!g::call(kClearText, s + 0x18)) return;
+  if (!callv(kProjection, s + 0x34, {1440, 320, 240, 0, 0, 0})) return;
+  if (!call4(kProjection2, s + 0x44, 0, 0, 0)) return;
+  if (!callv(kLight, s + 0x64, {0x2000, 0, 0, 0, 4, 0x2000})) return;
+
+  g::pc(s + 0x6C);
+  g::wr32(kStepSize, 1024);
+  g::wr32(kViewOriginW, 0);
+  g::wr32(kViewOriginW + 4, first ? 4800 : 0);
+  g::wr32(kViewOriginW + 8, first ? 64000 : 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(kViewAngles + 2 * i, 0);
+  g::wr32(kViewRecall, 0);
+  g::charge(14);
+  if (first) {
+    g::wr32(kToolPage, 0);
+    g::wr32(kTimerState, 0);
+    g::wr32(kLastFrame, 0);
+    g::wr32(kPlayControl, 0);
+    g::charge(6);
+    for (u32 i = 0; i < 8; ++i) {
+      g::wr16(kSlotA + 2 * i, 0);
+      g::wr16(kSlotB + 2 * i, 1);
+      g::wr16(kSlotC + 2 * i, 0);
+      g::loop(6);
+    }
+    g::pc(s + 0xE0);
+    g::wr16(kTableToggle, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(kPointP + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(kPointAngles + 2 * i, 0);
+    g::wr32(kPointRecall, 0);
+    g::wr32(kSelectedSlot, 0);
+    g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA))));
+    g::wr32(kReload, sh(kSlotB));
+    g::wr32(kRepeat, sh(kSlotC));
+    g::charge(22);
+  } else {
+    g::wr32(kTrackBankIndex, 0);
+    g::wr32(kToolPage, 4);
+    g::wr32(kTimerState, 2);
+    g::wr32(kRedraw, 1);
+    g::charge(8);
+  }
+  g::pc(s + 0x140);
+  g::wr32(kSceneColour, 64);
+  g::wr32(kFirstModel, 0xFFFFFFFFu);
+  g::wr32(kLastModel, 0xFFFFFFFFu);
+  g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+  g::charge(7);
+  if (!g::call(kRecordLoad, s + 0x15C)) return;  // the persistent record over the start values
+
+  // Bits 0 and 1 held together: no models, no group, depth curve (3, 0).
+  g::pc(s + 0x164);
+  g::charge(4);
+  if ((g::rd16(kHeld) & 3) == 3) {
+    g::wr32(kFirstModel, 0xFFFFFFFFu);
+    g::wr32(kLastModel, 0xFFFFFFFFu);
+    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+    g::wr8(kCurveNumber, 3);
+    g::wr16(kCurveLength, 0);
+    g::charge(7);
+  }
+  if (!call4(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
+  if (!call4(kDepthCurve, s + 0x1B4, g::rd8(kCurveNumber), sh(kCurveLength), g::rd32(kSceneColour), 1)) return;
+  g::pc(s + 0x1BC);
+  for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
+  g::charge(6);
+  if (!g::call(kPoolEmpty, s + 0x1D0)) return;
+
+  // The model-group block.
+  if (!g::call(kModelGroupSearch, s + 0x1D8)) return;
+  g::pc(s + 0x1E0);
+  g::charge(2);
+  if (g::r(g::V0) == 0) {
+    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroups, kGroupMarker, kGroupResult, s + 0x1E8);
+  }
+  g::pc(s + 0x260);
+  g::charge(3);
+  if (g::rd32(kGroupResult) != 0) {
+    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+    g::charge(2);
+  }
+
+  if (first) {
+    // The spawn-list block and the first group.
+    if (!g::call(kSpawnListSearch, s + 0x278)) return;
+    g::pc(s + 0x280);
+    g::charge(2);
+    if (g::r(g::V0) == 0) {
+      const u32 x = g::rd32(kSpawnBlock);
+      g::wr32(kSpawnBlockWord, g::rd32(x + 16));
+      g::charge(4);
+      entry_table(x, 24, kSlotCount, kSpawnLists, 0, 0, s + 0x290);
+      if (!call4(kSpawnGroup, 0x8002CFACu, g::rd32(kSpawnLists))) return;
+      g::pc(0x8002CFB4u);
+      g::wr16(kLeader, u16(g::r(g::V0)));
+      g::charge(2);
+    }
+  } else {
+    // The track-bank block and its first track, or the built-in bank.
+    if (!g::call(kTrackBankSearch, s + 0x278)) return;
+    g::pc(s + 0x280);
+    g::charge(2);
+    if (g::r(g::V0) == 0) {
+      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, s + 0x288);
+      if (!open_track(s + 0x300, g::rd32(kTrackBanks))) return;
+    }
+    g::pc(s + 0x310);
+    g::charge(3);
+    if (g::rd32(kSearchResult) != 0) {
+      g::wr32(kTrackBankCount, 1);
+      g::wr32(kTrackBanks, kBuiltInTrackBank);
+      g::charge(5);
+      if (!open_track(s + 0x330, kBuiltInTrackBank)) return;
+    }
+  }
+
+  const u32 pass_site = first ? 0x8002CFBCu : s + 0x340;
+  if (!g::call(kPoolPass, pass_site)) return;
+  g::pc(pass_site + 8);
+  g::wr32(kModeWord, g::rd32(kModeWord) + 1);
+  for (int i = 0; i < 4; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS0 + 4 * u32(i)));
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Set-up of the sequence tool: spawns the group of the first spawn list.
+GUEST_ROUTINE(8002CBFC, 8002CFF4) { tool_setup(true, 0x8002CBFCu); }
+
+// Set-up of the second tool mode: opens the first track of the first bank.
+GUEST_ROUTINE(8002E7BC, 8002EB68) { tool_setup(false, 0x8002E7BCu); }
