@@ -8,11 +8,22 @@
 // are bounded, coordinates that are not finite drop their triangle, and
 // float-to-integer conversions go through fixed_math.h.
 //
-// The picture is drawn in horizontal bands, one per helper thread (the
-// caller takes the first): every band walks all polygons in draw order over
-// its own rows, so each pixel sees exactly the operations of a single pass
-// and the picture does not depend on the number of bands.
+// A picture is drawn in three steps, spread over the caller and up to three
+// helper threads:
+// 1. Set-up: every triangle of every drawn polygon gets its plane gradients,
+//    edge slopes and the picture rows it covers, once, into a record; the
+//    polygons are shared out among the threads in slices of the draw order.
+// 2. Binning: the records go, in draw order, into lists of the strips of
+//    picture rows they cover.
+// 3. Strips: the threads take strips of 16 rows in turn; for each, the near
+//    pass and then the colour pass walk its records in draw order over the
+//    strip's rows only. A strip's pixels and records stay in the cache.
+// Every pixel sees exactly the operations of a single pass over the whole
+// picture, and each row is evaluated directly from the record (never stepped
+// from a row above), so the picture does not depend on the strips or the
+// number of threads.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -52,23 +63,18 @@ struct near_px {
   u8 unused;
 };
 near_px nb[NPIX];
-built_poly drawn[BUILT_MAX_POLYS];  // the frame's polygons in draw order
-s32 drawn_count;
+
+// Strips of picture rows, the unit of work of the drawing step.
+constexpr s32 STRIP_ROWS = 16;
+constexpr s32 STRIPS = s32(PIC_H) / STRIP_ROWS;
+static_assert(STRIPS * STRIP_ROWS == s32(PIC_H));
 
 // Pixel steps (plus one per row) one picture may spend: some hundred times a
 // full screen, far above real frames, so that a frame of thousands of
-// screen-filling polygons cannot stall its caller. Shared out among bands.
+// screen-filling polygons cannot stall its caller. Shared out equally among
+// the strips, so that what is drawn never depends on the number of threads.
 constexpr s64 FILL_BUDGET = s64(1) << 26;
-
-// One band of picture rows and its own accounting.
-struct band {
-  s32 y0, y1;
-  s64 fill_left;
-  s32 skipped;  // polygon draws skipped once the budget was spent
-};
-constexpr int MAX_BANDS = 4;
-band bands[MAX_BANDS];
-int band_count;
+constexpr s64 STRIP_BUDGET = FILL_BUDGET / STRIPS;
 
 // Per-frame register record.
 struct regs {
@@ -124,19 +130,73 @@ void load_settings() {
 
 inline u32 ch(u32 c, int shift) { return (c >> shift) & 0xFF; }
 
-// What a triangle needs of its polygon, taken once per polygon.
+// ------------------------------------------------------------ the records
+
+// What the spans need of a drawn polygon.
+enum : u8 { PS_STENCIL = 1, PS_BLEND = 2, PS_ALPHA = 4, PS_FOG = 8, PS_SEAM_PICK = 16, PS_NEAR = 32 };
 struct poly_state {
-  const built_poly* p;
-  band* b;
-  s64 dx, dy;        // viewport to picture offset
-  s64 win_w, win_h;  // the viewport window, 2 x vp_size
-  bool stencil, blend, alpha_mix, fog;
-  u32 tbase, bank, cmode;
+  u32 tbase, bank;
+  u32 seam_value;  // the pixel value of seam tests 1 and 2
   u16 id;
   u8 group;
   u8 poc;
-  bool seam_pick;    // seam test 3 draws this polygon
+  u8 cmode;
+  u8 flags;
+  u8 kind;  // the colour span this polygon takes (index of colour_by_kind)
 };
+
+// One triangle, set up: the plane of each attribute (q, u x q, v x q and
+// shade x q) by its value at column 0 and row 0 and its steps along x and y,
+// the edges, the rows and columns it may touch, and its polygon's state.
+// Coordinates are the polygon's viewport coordinates; `dx`, `dy` move them
+// into the picture.
+struct alignas(64) tri_rec {
+  double c0[4], gx[4], gy[4];
+  double long_slope, top_slope, bot_slope;
+  float x0, y0, x2, y2;  // top and middle vertex
+  poly_state s;
+  s32 poly;              // index in the polygon store
+  s16 dx, dy;
+  s16 xlo, xhi;          // columns that may be drawn (viewport coordinates)
+  s16 py0, py1;          // picture rows covered, py0 .. py1 - 1
+  u8 mid_left;           // the middle vertex lies left of the long edge
+};
+static_assert(sizeof(tri_rec) == 192);
+constexpr u32 MAX_TRIS = BUILT_MAX_POLYS * 6;
+tri_rec recs[MAX_TRIS];
+// Per record its rows again, compact for the binning.
+struct rec_rows_t {
+  s16 py0, py1;
+};
+rec_rows_t rec_rows[MAX_TRIS];
+// Per polygon of the store its first record and number of records.
+u32 rec_first[BUILT_MAX_POLYS];
+u8 rec_count[BUILT_MAX_POLYS];
+
+// Strip lists. Every record occurrence in draw order has a number (a
+// polygon drawn twice has its records listed twice); `occ` gives its record.
+// An occurrence covering at most LIST_SPAN strips is listed in each of them;
+// larger ones go into one list that every strip merges with its own.
+constexpr s32 LIST_SPAN = 4;
+constexpr int MAX_BANDS = 4;
+u32 occ[MAX_TRIS];
+u32 occ_count;
+u32 strip_list[MAX_TRIS * LIST_SPAN];
+u32 strip_start[STRIPS + 1];
+u32 big_list[MAX_TRIS];
+u32 big_count;
+// Each worker's merged list of the strip it draws.
+u32 merged[MAX_BANDS][MAX_TRIS];
+
+// What a strip spent and skipped.
+struct strip_account {
+  s64 fill_left;
+  s32 skipped;  // polygon draws skipped once the budget was spent
+  s32 last_skipped;
+};
+strip_account accounts[STRIPS];
+
+// ------------------------------------------------------------ pixels
 
 inline bool stencil_pass(s32 u, s32 v) {
   const u32 w = ((u32(u) >> 4) | (u32(v) * 64)) & 0x1FFFF;
@@ -163,21 +223,13 @@ inline u32 palette_index(u32 texel, const poly_state& s) {
   return idx & 0x7FFF;
 }
 
-// One pixel of the seam tests: geometry only.
-void seam_pixel(const poly_state& s, u32 n, s32 u, s32 v) {
-  const built_poly& p = *s.p;
-  if (s.stencil && !stencil_pass(u, v)) return;
-  if (RS.seam == 1) fb[n] = u32(p.zkey) & 0xFFFFFF;
-  else if (RS.seam == 2) fb[n] = ((u32(p.zkey) >> 9) & 0xFFF) | ((u32(p.entry) * 4096) & 0xFFF000);
-  else if (s.seam_pick) fb[n] = (fb[n] == 0xFF00FF) ? 0x202020 : std::min<u32>(fb[n] & 0xFF, 223) * 0x010101 + 0x202020;
-}
-
 // Near pass over one span: the nearest opaque fragment per pixel (q, entry
 // id, priority group); the stencil still cuts holes. `at` holds q, u x q and
 // v x q at the first pixel centre, `dx` their steps along x.
+template <bool STENCIL>
 void near_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
   double q = at[0];
-  if (!s.stencil) {
+  if (!STENCIL) {
     for (s32 i = 0; i < len; ++i, ++n, q += dx[0]) {
       const float qf = float(q);
       if (qf > nb[n].q) nb[n] = {qf, s.id, s.group, 0};
@@ -193,19 +245,33 @@ void near_span(const poly_state& s, u32 n, s32 len, const double* at, const doub
   }
 }
 
+// One span of the seam tests: geometry only.
+void seam_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
+  double q = at[0], uq = at[1], vq = at[2];
+  const bool stencil = (s.flags & PS_STENCIL) != 0;
+  for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2]) {
+    const double N = 1.0 / q;
+    const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
+    if (stencil && !stencil_pass(u, v)) continue;
+    if (RS.seam != 3) fb[n] = s.seam_value;
+    else if (s.flags & PS_SEAM_PICK)
+      fb[n] = (fb[n] == 0xFF00FF) ? 0x202020 : std::min<u32>(fb[n] & 0xFF, 223) * 0x010101 + 0x202020;
+  }
+}
+
+// How a colour pixel mixes with the pixel under it.
+enum mix_mode { MIX_NONE, MIX_HALF, MIX_ALPHA, MIX_PEN_NONE, MIX_PEN_HALF };
+
 // Colour pass over one span; `at` holds q, u x q, v x q and shade x q.
+template <bool STENCIL, bool DEPTH, int MIX>
 void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
   double q = at[0], uq = at[1], vq = at[2], sq = at[3];
-  const bool depth = rx.depth_on;
+  const bool cue = rx.cue_on && (s.flags & PS_FOG);
   for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2], sq += dx[3]) {
     const double N = 1.0 / q;
     const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
-    if (RS.seam) {
-      seam_pixel(s, n, u, v);
-      continue;
-    }
-    if (s.stencil && !stencil_pass(u, v)) continue;
-    if (depth) {
+    if (STENCIL && !stencil_pass(u, v)) continue;
+    if (DEPTH) {
       const near_px z = nb[n];
       if (z.id != 0 && z.id != s.id && z.group == s.group && float(q) < z.q * rx.tol) continue;
     }
@@ -215,7 +281,7 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
     const u32 colour = picture_palette[palette_index(texel, s)];
     u32 c[3] = {ch(colour, 16), ch(colour, 8), ch(colour, 0)};
     for (u32& k : c) k = u32(shade) * k / 64;
-    if (rx.cue_on && s.fog) {
+    if (cue) {
       const s32 ci = std::clamp<s32>(f2i_trunc(N * 64), 0, 8191);
       const u32 f = rx.cue[ci];
       if (f)
@@ -225,11 +291,12 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
       for (int k = 0; k < 3; ++k) c[k] = (rx.pcol[k] * c[k]) >> 8;
     if (rx.keep != 255)
       for (int k = 0; k < 3; ++k) c[k] = (rx.keep * c[k] + rx.weight * rx.fade[k]) >> 8;
-    if (rx.akeep != 255 && (s.alpha_mix || texel == rx.apen)) {
+    const bool alpha = MIX == MIX_ALPHA || ((MIX == MIX_PEN_NONE || MIX == MIX_PEN_HALF) && texel == rx.apen);
+    if (alpha) {
       const u32 d = fb[n];
       const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
       for (int k = 0; k < 3; ++k) c[k] = (rx.akeep * c[k] + rx.aweight * under[k]) >> 8;
-    } else if (s.blend) {
+    } else if (MIX == MIX_HALF || MIX == MIX_PEN_HALF) {
       const u32 d = fb[n];
       const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
       for (int k = 0; k < 3; ++k) c[k] = (c[k] + under[k]) >> 1;
@@ -245,15 +312,78 @@ inline s32 ceil_small(double x) {
   return i + (double(i) < x);
 }
 
-// Rasterises the triangle of vertices a, b, c of a polygon: pixel centres at
+// The rows of one record within picture rows y0 .. y1 - 1: pixel centres at
 // half-integers; a centre on a left or top edge is drawn, one on a right or
-// bottom edge is not. Coordinates are the polygon's viewport coordinates:
-// rows are clamped to 0..480 and columns to 0..640 there, then to the
-// viewport window (2 vp_size), to the picture and to the band.
-template <bool NEAR>
-void triangle(const poly_state& s, int a, int b, int c) {
-  const built_poly& p = *s.p;
-  band& bd = *s.b;
+// bottom edge is not. Each row's span is clamped to the record's columns and
+// its attributes evaluated from the planes at the span's first pixel.
+using span_fn = void (*)(const poly_state&, u32, s32, const double*, const double*);
+template <span_fn SPAN>
+void rows(const tri_rec& r, const poly_state& s, s32 y0, s32 y1, strip_account& acc) {
+  const s32 ys = std::max<s32>(r.py0, y0) - r.dy, ye = std::min<s32>(r.py1, y1) - r.dy;
+  const double x0 = r.x0, ty0 = r.y0, x2 = r.x2, y2 = r.y2;
+  const double clo = double(r.xlo) - 1, chi = double(r.xhi) + 1;
+  const s32 xlo_i = r.xlo, xhi_i = r.xhi;
+  for (s32 y = ys; y < ye; ++y) {
+    const double yc = double(y) + 0.5;
+    const double x_long = x0 + (yc - ty0) * r.long_slope;
+    const double x_short = (yc < y2) ? x0 + (yc - ty0) * r.top_slope : x2 + (yc - y2) * r.bot_slope;
+    double xl = r.mid_left ? x_short : x_long;
+    double xr = r.mid_left ? x_long : x_short;
+    xl = std::max(clo, std::min(chi, xl - 0.5));
+    xr = std::max(clo, std::min(chi, xr - 0.5));
+    const s32 xa = std::max(xlo_i, ceil_small(xl)), xb = std::min(xhi_i, ceil_small(xr));
+    --acc.fill_left;
+    if (xa < xb) {
+      acc.fill_left -= xb - xa;
+      double at[4];
+      const double xc = double(xa) + 0.5;
+      for (int k = 0; k < 4; ++k) at[k] = r.c0[k] + r.gy[k] * yc + r.gx[k] * xc;
+      const u32 n = u32((y + r.dy) * s32(PIC_W) + xa + r.dx);
+      SPAN(s, n, xb - xa, at, r.gx);
+    }
+  }
+}
+
+// The colour pass's row walkers by polygon kind: mixing mode + 5 x depth
+// test + 10 x stencil.
+using rows_fn = void (*)(const tri_rec&, const poly_state&, s32, s32, strip_account&);
+template <bool STENCIL, bool DEPTH, int MIX>
+constexpr rows_fn colour_rows = rows<colour_span<STENCIL, DEPTH, MIX>>;
+template <bool STENCIL, bool DEPTH>
+constexpr rows_fn kinds5[5] = {colour_rows<STENCIL, DEPTH, MIX_NONE>, colour_rows<STENCIL, DEPTH, MIX_HALF>,
+                               colour_rows<STENCIL, DEPTH, MIX_ALPHA>, colour_rows<STENCIL, DEPTH, MIX_PEN_NONE>,
+                               colour_rows<STENCIL, DEPTH, MIX_PEN_HALF>};
+struct colour_table {
+  rows_fn fn[20];
+  constexpr colour_table() : fn() {
+    for (int m = 0; m < 5; ++m) {
+      fn[m] = kinds5<false, false>[m];
+      fn[m + 5] = kinds5<false, true>[m];
+      fn[m + 10] = kinds5<true, false>[m];
+      fn[m + 15] = kinds5<true, true>[m];
+    }
+  }
+};
+constexpr colour_table colour_by_kind;
+
+// ------------------------------------------------------------ set-up
+
+bool skip_model(const built_poly& p) {
+  if (RS.hide_model >= 0 && p.model == RS.hide_model) return true;
+  if (RS.only_model >= 0 && p.model != RS.only_model) return true;
+  return false;
+}
+
+// The part of a polygon its triangles share.
+struct poly_frame {
+  s64 dx, dy;        // viewport to picture offset
+  double ylo, yhi;   // rows that may be drawn (viewport coordinates)
+  double xlo, xhi;   // columns that may be drawn
+};
+
+// Sets up the triangle of vertices a, b, c of a polygon into `r`; returns
+// false when it draws nothing (zero or non-finite area, no column or row).
+bool set_up(const built_poly& p, const poly_frame& pf, int a, int b, int c, tri_rec& r) {
   // Order by screen y (top, middle, bottom).
   const float* t = p.v[a];
   const float* m = p.v[b];
@@ -265,161 +395,208 @@ void triangle(const poly_state& s, int a, int b, int c) {
   const double x1 = bt[PV_X], y1 = bt[PV_Y];
   const double x2 = m[PV_X], y2 = m[PV_Y];
   const double area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-  if (!(area != 0) || !std::isfinite(area)) return;
-  // Rows and columns that may be drawn.
-  const double ylo = std::max({0.0, double(-s.dy), double(bd.y0 - s.dy)});
-  const double yhi = std::min({480.0, double(s.win_h), double(bd.y1 - s.dy)});
-  const double xlo = std::max(0.0, double(-s.dx)), xhi = std::min({640.0, double(s.win_w), double(PIC_W - s.dx)});
-  if (!(xlo < xhi) || !(ylo < yhi)) return;
+  if (!(area != 0) || !std::isfinite(area)) return false;
+  const double xlo = pf.xlo, xhi = pf.xhi, ylo = pf.ylo, yhi = pf.yhi;
   // Nothing when the triangle lies wholly left or right of the columns.
-  if (std::max({x0, x1, x2}) - 0.5 <= xlo || std::min({x0, x1, x2}) - 0.5 >= xhi) return;
+  if (std::max({x0, x1, x2}) - 0.5 <= xlo || std::min({x0, x1, x2}) - 0.5 >= xhi) return false;
   const s32 ys = ceil_small(std::max(ylo, std::min(yhi, y0 - 0.5)));
   const s32 ye = ceil_small(std::max(ylo, std::min(yhi, y1 - 0.5)));
-  if (ys >= ye) return;
-  const s32 xlo_i = s32(xlo), xhi_i = s32(xhi);
-  // Plane gradients of the attributes this pass needs; `c0` is the value
-  // extrapolated to column 0 and row 0, so that every row is evaluated
-  // directly (the same way whatever band it falls in).
-  const int na = NEAR ? (s.stencil ? 3 : 1) : 4;
-  double gx[4], gy[4], c0[4];
+  if (ys >= ye) return false;
+  // Plane gradients; `c0` is the value extrapolated to column 0 and row 0,
+  // so that every row is evaluated directly.
   const double inv_area = 1.0 / area;
-  for (int k = 0; k < na; ++k) {
+  for (int k = 0; k < 4; ++k) {
     const double a0 = t[PV_Q + k], a1 = bt[PV_Q + k], a2 = m[PV_Q + k];
-    gx[k] = ((a1 - a0) * (y2 - y0) - (a2 - a0) * (y1 - y0)) * inv_area;
-    gy[k] = ((a2 - a0) * (x1 - x0) - (a1 - a0) * (x2 - x0)) * inv_area;
-    c0[k] = a0 - gx[k] * x0 - gy[k] * y0;
+    r.gx[k] = ((a1 - a0) * (y2 - y0) - (a2 - a0) * (y1 - y0)) * inv_area;
+    r.gy[k] = ((a2 - a0) * (x1 - x0) - (a1 - a0) * (x2 - x0)) * inv_area;
+    r.c0[k] = a0 - r.gx[k] * x0 - r.gy[k] * y0;
   }
-  const double long_slope = (x1 - x0) / (y1 - y0);
-  const double top_slope = (y2 != y0) ? (x2 - x0) / (y2 - y0) : 0.0;
-  const double bot_slope = (y1 != y2) ? (x1 - x2) / (y1 - y2) : 0.0;
-  const bool mid_left = area > 0;
-  // Edge positions are clamped just outside the columns that may be drawn.
-  const double clo = xlo - 1, chi = xhi + 1;
-  for (s32 y = ys; y < ye; ++y) {
-    const double yc = double(y) + 0.5;
-    const double x_long = x0 + (yc - y0) * long_slope;
-    const double x_short = (yc < y2) ? x0 + (yc - y0) * top_slope : x2 + (yc - y2) * bot_slope;
-    double xl = mid_left ? x_short : x_long;
-    double xr = mid_left ? x_long : x_short;
-    xl = std::max(clo, std::min(chi, xl - 0.5));
-    xr = std::max(clo, std::min(chi, xr - 0.5));
-    const s32 xa = std::max(xlo_i, ceil_small(xl)), xb = std::min(xhi_i, ceil_small(xr));
-    --bd.fill_left;
-    if (xa < xb) {
-      bd.fill_left -= xb - xa;
-      double at[4];
-      const double xc = double(xa) + 0.5;
-      for (int k = 0; k < na; ++k) at[k] = c0[k] + gy[k] * yc + gx[k] * xc;
-      const u32 n = u32((s64(y) + s.dy) * PIC_W + (s64(xa) + s.dx));
-      if (NEAR) near_span(s, n, xb - xa, at, gx);
-      else colour_span(s, n, xb - xa, at, gx);
-    }
-  }
+  r.long_slope = (x1 - x0) / (y1 - y0);
+  r.top_slope = (y2 != y0) ? (x2 - x0) / (y2 - y0) : 0.0;
+  r.bot_slope = (y1 != y2) ? (x1 - x2) / (y1 - y2) : 0.0;
+  r.mid_left = area > 0;
+  r.x0 = t[PV_X];
+  r.y0 = t[PV_Y];
+  r.x2 = m[PV_X];
+  r.y2 = m[PV_Y];
+  r.dx = s16(pf.dx);
+  r.dy = s16(pf.dy);
+  r.xlo = s16(xlo);
+  r.xhi = s16(xhi);
+  r.py0 = s16(ys + pf.dy);
+  r.py1 = s16(ye + pf.dy);
+  return true;
 }
 
-bool skip_model(const built_poly& p) {
-  if (RS.hide_model >= 0 && p.model == RS.hide_model) return true;
-  if (RS.only_model >= 0 && p.model != RS.only_model) return true;
-  return false;
-}
+s32 drawn_count;
 
-// What the bands test before touching a drawn polygon: the picture rows it
-// may touch (from its vertices, NaN ignored) and the passes it takes part in.
-struct drawn_meta {
-  double lo, hi;  // ceil(y - 0.5) + dy of the extreme vertices, before the ceil
-  u8 colour;      // drawn in the colour pass
-  u8 near;        // drawn in the near pass
-};
-drawn_meta meta[BUILT_MAX_POLYS];
-
-template <bool NEAR>
-void draw_polygon(s32 i, band& bd) {
-  const built_poly& p = drawn[i];
-  if (bd.fill_left <= 0) {
-    ++bd.skipped;
-    return;
-  }
-  poly_state s;
-  s.p = &p;
-  s.b = &bd;
-  s.dx = s64(p.vp_offset_x) - p.vp_size_x + 320;
-  s.dy = s64(240) - p.vp_size_y - p.vp_offset_y;
-  s.win_w = 2 * s64(p.vp_size_x);
-  s.win_h = 2 * s64(p.vp_size_y);
-  s.stencil = p.stencil != 0;
-  s.blend = p.blend != 0;
-  s.alpha_mix = p.alpha != 0;
-  s.fog = p.fog != 0;
-  s.tbase = u32(p.tbase);
-  s.bank = u32(p.color);
-  s.cmode = u32(p.cmode) & 7;
-  s.id = u16((p.entry & 0x3FFF) + 1);
-  s.group = u8(u32(p.zkey) >> 21);
-  s.poc = u8(p.poc);
-  s.seam_pick = RS.seam_model >= 0 ? p.model == RS.seam_model : (p.blend || p.alpha);
-  const int count = std::min(p.count, 8);
-  for (int j = 2; j < count; ++j) triangle<NEAR>(s, 0, j - 1, j);
-}
-
-// Both passes over one band of rows.
-void run_band(band& bd) {
-  const bool seam = RS.seam != 0;
-  const double y0 = bd.y0, y1 = bd.y1;
-  if (rx.depth_on && !seam) {
-    const size_t from = size_t(bd.y0) * PIC_W, n = size_t(bd.y1 - bd.y0) * PIC_W;
-    std::memset(nb + from, 0, n * sizeof nb[0]);
-    for (s32 i = 0; i < drawn_count; ++i)
-      if (meta[i].near && meta[i].hi > y0 && meta[i].lo < y1) draw_polygon<true>(i, bd);
-  }
-  for (s32 i = 0; i < drawn_count; ++i)
-    if (meta[i].colour && meta[i].hi > y0 && meta[i].lo < y1) draw_polygon<false>(i, bd);
-}
-
-// Polygons are visited in draw order, scattered over the 7.8 MB store:
-// fetch a few ahead.
-constexpr s32 PREFETCH_AHEAD = 32;
-inline void prefetch_poly(const built_frame* f, s32 i, s32 count) {
-  if (i >= count) return;
-  const u32 k = f->order[i];
-  if (k >= u32(count)) return;
-  const char* p = reinterpret_cast<const char*>(&f->polys[k]);
-  for (int off = 0; off < int(sizeof(built_poly)); off += 64) __builtin_prefetch(p + off);
-  __builtin_prefetch(p + sizeof(built_poly) - 1);
-}
-
-// Copies the polygons at draw positions from..to-1 into `drawn`, so that the
-// passes read them sequentially, with the picture rows each may touch; a
-// position whose polygon is not drawn gets a count of 0.
-void gather(const built_frame* f, s32 from, s32 to) {
-  const s32 count = drawn_count;
+// Sets up the polygons from..to-1 of the store (in store order, which reads
+// it sequentially), their records from recs[6 x from] on.
+void set_up_slice(const built_frame* f, s32 from, s32 to) {
   const bool alpha_active = rx.akeep != 255;
-  for (s32 i = from; i < to; ++i) {
-    prefetch_poly(f, i + PREFETCH_AHEAD, to);
-    built_poly& d = drawn[i];
-    drawn_meta& mt = meta[i];
-    const u32 k = f->order[i];
-    if (k >= u32(count) || f->polys[k].count < 3 || skip_model(f->polys[k])) {
-      mt.colour = mt.near = 0;
-      continue;
-    }
+  const bool seam = RS.seam != 0;
+  const bool depth = rx.depth_on && !seam;
+  u32 out = 6 * u32(from);
+  for (s32 k = from; k < to; ++k) {
+    rec_first[k] = out;
+    rec_count[k] = 0;
     const built_poly& p = f->polys[k];
-    std::memcpy(&d, &p, sizeof p);
+    if (p.count < 3 || skip_model(p)) continue;
+    poly_frame pf;
+    pf.dx = s64(p.vp_offset_x) - p.vp_size_x + 320;
+    pf.dy = s64(240) - p.vp_size_y - p.vp_offset_y;
+    const s64 win_w = 2 * s64(p.vp_size_x), win_h = 2 * s64(p.vp_size_y);
+    pf.ylo = std::max(0.0, double(-pf.dy));
+    pf.yhi = std::min({480.0, double(win_h), double(s64(PIC_H) - pf.dy)});
+    pf.xlo = std::max(0.0, double(-pf.dx));
+    pf.xhi = std::min({640.0, double(win_w), double(s64(PIC_W) - pf.dx)});
+    if (!(pf.xlo < pf.xhi) || !(pf.ylo < pf.yhi)) continue;
+    poly_state s;
+    u8 flags = 0;
+    if (p.stencil) flags |= PS_STENCIL;
+    if (p.blend) flags |= PS_BLEND;
+    if (p.alpha) flags |= PS_ALPHA;
+    if (p.fog) flags |= PS_FOG;
+    if (RS.seam_model >= 0 ? p.model == RS.seam_model : (p.blend || p.alpha)) flags |= PS_SEAM_PICK;
+    if (!(p.blend || (p.alpha && alpha_active))) flags |= PS_NEAR;
+    s.flags = flags;
+    s.tbase = u32(p.tbase);
+    s.bank = u32(p.color);
+    s.cmode = u8(u32(p.cmode) & 7);
+    s.id = u16((p.entry & 0x3FFF) + 1);
+    s.group = u8(u32(p.zkey) >> 21);
+    s.poc = u8(p.poc);
+    s.seam_value = RS.seam == 1 ? u32(p.zkey) & 0xFFFFFF
+                                : ((u32(p.zkey) >> 9) & 0xFFF) | ((u32(p.entry) * 4096) & 0xFFF000);
+    int mixing;
+    if (alpha_active && p.alpha) mixing = MIX_ALPHA;
+    else if (alpha_active) mixing = p.blend ? MIX_PEN_HALF : MIX_PEN_NONE;
+    else mixing = p.blend ? MIX_HALF : MIX_NONE;
+    s.kind = u8(mixing + (depth ? 5 : 0) + (p.stencil ? 10 : 0));
     const int vc = std::min(p.count, 8);
-    double lo = INFINITY, hi = -INFINITY;
-    for (int j = 0; j < vc; ++j) {
-      const double y = p.v[j][PV_Y];
-      if (y < lo) lo = y;
-      if (y > hi) hi = y;
+    for (int j = 2; j < vc; ++j) {
+      tri_rec& r = recs[out];
+      if (set_up(p, pf, 0, j - 1, j, r)) {
+        r.s = s;
+        r.poly = k;
+        rec_rows[out] = {r.py0, r.py1};
+        ++out;
+      }
     }
-    const double dy = double(s64(240) - p.vp_size_y - p.vp_offset_y);
-    mt.lo = lo - 0.5 + dy;
-    mt.hi = hi - 0.5 + dy;
-    mt.colour = 1;
-    mt.near = !(p.blend || (p.alpha && alpha_active));
+    rec_count[k] = u8(out - rec_first[k]);
   }
 }
 
-// Helper threads for bands 1.. (band 0 runs on the caller), created at the
+// ------------------------------------------------------------ binning
+
+inline s32 strip_of(s32 row) { return row / STRIP_ROWS; }
+
+// Lists every record occurrence in the strips it covers, in draw order.
+void bin_records(const built_frame* f) {
+  const s32 count = drawn_count;
+  u32 counts[STRIPS] = {};
+  u32 n = 0;
+  big_count = 0;
+  for (s32 i = 0; i < count; ++i) {
+    const u32 k = f->order[i];
+    if (k >= u32(count)) continue;
+    const u32 end = rec_first[k] + rec_count[k];
+    for (u32 r = rec_first[k]; r < end; ++r) {
+      const s32 s0 = strip_of(rec_rows[r].py0), s1 = strip_of(rec_rows[r].py1 - 1);
+      if (s1 - s0 < LIST_SPAN)
+        for (s32 s = s0; s <= s1; ++s) ++counts[s];
+      else big_list[big_count++] = n;
+      occ[n++] = r;
+    }
+  }
+  occ_count = n;
+  u32 fill[STRIPS];
+  u32 sum = 0;
+  for (s32 s = 0; s < STRIPS; ++s) {
+    strip_start[s] = fill[s] = sum;
+    sum += counts[s];
+  }
+  strip_start[STRIPS] = sum;
+  for (u32 j = 0; j < n; ++j) {
+    const u32 r = occ[j];
+    const s32 s0 = strip_of(rec_rows[r].py0), s1 = strip_of(rec_rows[r].py1 - 1);
+    if (s1 - s0 < LIST_SPAN)
+      for (s32 s = s0; s <= s1; ++s) strip_list[fill[s]++] = j;
+  }
+}
+
+// ------------------------------------------------------------ strips
+
+// The records of strip `k` in draw order, into `out`: its own list merged
+// with the large occurrences that reach it. Returns their number.
+u32 strip_records(s32 k, u32* out) {
+  const s32 y0 = k * STRIP_ROWS, y1 = y0 + STRIP_ROWS;
+  const u32* own = strip_list + strip_start[k];
+  const u32* own_end = strip_list + strip_start[k + 1];
+  const u32* big = big_list;
+  const u32* big_end = big_list + big_count;
+  u32 n = 0;
+  for (;;) {
+    while (big != big_end && !(rec_rows[occ[*big]].py0 < y1 && rec_rows[occ[*big]].py1 > y0)) ++big;
+    if (own != own_end && (big == big_end || *own < *big)) out[n++] = occ[*own++];
+    else if (big != big_end) out[n++] = occ[*big++];
+    else break;
+  }
+  return n;
+}
+
+// Counts a skipped draw once per polygon.
+inline bool out_of_budget(strip_account& acc, s32 poly) {
+  if (acc.fill_left > 0) return false;
+  if (acc.last_skipped != poly) ++acc.skipped;
+  acc.last_skipped = poly;
+  return true;
+}
+
+// Records are visited in draw order, scattered over the record store: fetch
+// a few ahead.
+constexpr u32 PREFETCH_AHEAD = 8;
+inline void prefetch_rec(const u32* list, u32 j, u32 n) {
+  if (j >= n) return;
+  const char* p = reinterpret_cast<const char*>(&recs[list[j]]);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+}
+
+// Both passes over one strip, by worker `w`.
+void draw_strip(int w, s32 k) {
+  const s32 y0 = k * STRIP_ROWS, y1 = y0 + STRIP_ROWS;
+  strip_account& acc = accounts[k];
+  acc.fill_left = STRIP_BUDGET;
+  acc.skipped = 0;
+  acc.last_skipped = -1;
+  u32* list = merged[w];
+  const u32 n = strip_records(k, list);
+  const bool seam = RS.seam != 0;
+  if (rx.depth_on && !seam) {
+    std::memset(nb + size_t(y0) * PIC_W, 0, size_t(STRIP_ROWS) * PIC_W * sizeof nb[0]);
+    for (u32 j = 0; j < n; ++j) {
+      prefetch_rec(list, j + PREFETCH_AHEAD, n);
+      const tri_rec& r = recs[list[j]];
+      if (!(r.s.flags & PS_NEAR) || out_of_budget(acc, r.poly)) continue;
+      if (r.s.flags & PS_STENCIL) rows<near_span<true>>(r, r.s, y0, y1, acc);
+      else rows<near_span<false>>(r, r.s, y0, y1, acc);
+    }
+  }
+  acc.last_skipped = -1;
+  for (u32 j = 0; j < n; ++j) {
+    prefetch_rec(list, j + PREFETCH_AHEAD, n);
+    const tri_rec& r = recs[list[j]];
+    if (out_of_budget(acc, r.poly)) continue;
+    if (seam) rows<seam_span>(r, r.s, y0, y1, acc);
+    else colour_by_kind.fn[r.s.kind](r, r.s, y0, y1, acc);
+  }
+}
+
+// ------------------------------------------------------------ threads
+
+// Helper threads for workers 1.. (worker 0 is the caller), created at the
 // first picture and kept for the run. The mutex and condition variable are
 // never destroyed: helpers still wait on them when the process exits, and
 // destroying a condition variable with waiters blocks.
@@ -428,35 +605,48 @@ std::condition_variable* pool_cv_p = new std::condition_variable;
 inline std::mutex& pool_mu() { return *pool_mu_p; }
 inline std::condition_variable& pool_cv() { return *pool_cv_p; }
 const built_frame* pool_frame;
-u64 pool_gen;       // one step per picture
-int pool_gathering; // bands still gathering their share of polygons
-int pool_busy;      // helper bands still running
+u64 pool_gen;        // one step per picture
+int pool_setting_up; // workers still setting up their slice
+int pool_busy;       // helpers still running
 bool pool_started;
 int pool_helpers;
+int worker_count;
 int bands_wanted = MAX_BANDS;
+std::atomic<s32> next_strip;
 
-// One band's share of a picture: a slice of the gather, then (once every
-// slice is in) both passes over the band's rows.
-void band_job(int index) {
+// One worker's share of a picture: a slice of the set-up, then (once every
+// slice is in and binned) strips until none is left.
+void worker_job(int index) {
   const s32 n = drawn_count;
-  gather(pool_frame, n * index / band_count, n * (index + 1) / band_count);
+  set_up_slice(pool_frame, n * index / worker_count, n * (index + 1) / worker_count);
   {
     std::unique_lock<std::mutex> lock(pool_mu());
-    if (--pool_gathering == 0) pool_cv().notify_all();
-    else pool_cv().wait(lock, [] { return pool_gathering == 0; });
+    if (--pool_setting_up == 0) {
+      // The last one in lists the records for all.
+      bin_records(pool_frame);
+      next_strip.store(0, std::memory_order_relaxed);
+      pool_setting_up = -1;
+      pool_cv().notify_all();
+    } else {
+      pool_cv().wait(lock, [] { return pool_setting_up < 0; });
+    }
   }
-  run_band(bands[index]);
+  for (;;) {
+    const s32 k = next_strip.fetch_add(1, std::memory_order_relaxed);
+    if (k >= STRIPS) break;
+    draw_strip(index, k);
+  }
 }
 
-int band_helper(void* data) {
+int worker_helper(void* data) {
   const int index = int(reinterpret_cast<intptr_t>(data));
   u64 seen = 0;
   std::unique_lock<std::mutex> lock(pool_mu());
   for (;;) {
-    pool_cv().wait(lock, [&] { return pool_gen != seen && index < band_count; });
+    pool_cv().wait(lock, [&] { return pool_gen != seen && index < worker_count; });
     seen = pool_gen;
     lock.unlock();
-    band_job(index);
+    worker_job(index);
     lock.lock();
     if (--pool_busy == 0) pool_cv().notify_all();
   }
@@ -485,7 +675,7 @@ void start_pool() {
   const unsigned hw = std::thread::hardware_concurrency();
   const int want = std::clamp(int(hw), 1, MAX_BANDS) - 1;
   for (int i = 1; i <= want; ++i) {
-    SDL_Thread* t = SDL_CreateThread(band_helper, "vdl_raster", reinterpret_cast<void*>(intptr_t(i)));
+    SDL_Thread* t = SDL_CreateThread(worker_helper, "vdl_raster", reinterpret_cast<void*>(intptr_t(i)));
     if (!t) break;
     SDL_DetachThread(t);
     ++pool_helpers;
@@ -493,31 +683,24 @@ void start_pool() {
   pool_started = true;
 }
 
-// Draws all polygons of the frame: the bands in parallel, then the
-// accounting.
-void draw_bands(const built_frame* f) {
+// Draws all polygons of the frame with the workers, then the accounting.
+void draw_polygons(const built_frame* f) {
   std::unique_lock<std::mutex> lock(pool_mu());
   if (!pool_started) start_pool();
-  band_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
-  for (int i = 0; i < band_count; ++i) {
-    bands[i].y0 = s32(PIC_H) * i / band_count;
-    bands[i].y1 = s32(PIC_H) * (i + 1) / band_count;
-    bands[i].fill_left = FILL_BUDGET / band_count;
-    bands[i].skipped = 0;
-  }
+  worker_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
   pool_frame = f;
   drawn_count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
-  pool_gathering = band_count;
-  pool_busy = band_count - 1;
+  pool_setting_up = worker_count;
+  pool_busy = worker_count - 1;
   ++pool_gen;
   pool_cv().notify_all();
   lock.unlock();
-  band_job(0);
+  worker_job(0);
   lock.lock();
   pool_cv().wait(lock, [] { return pool_busy == 0; });
   lock.unlock();
   s32 skipped = 0;
-  for (int i = 0; i < band_count; ++i) skipped += bands[i].skipped;
+  for (s32 k = 0; k < STRIPS; ++k) skipped += accounts[k].skipped;
   if (skipped) vdl_log("[3D] software picture: fill budget spent, %d polygon draws skipped\n", skipped);
 }
 
@@ -571,7 +754,7 @@ void vdl_soft_raster(const built_frame* f, u32* picture) {
     vdl_text_mix(f, picture, mix, prio, MARK_2D);
   }
 
-  if (texrom && tm_decoded && tattr_decoded) draw_bands(f);
+  if (texrom && tm_decoded && tattr_decoded) draw_polygons(f);
   if (seam) return;
 
   if (layer) {
