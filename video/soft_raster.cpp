@@ -164,35 +164,40 @@ struct alignas(64) tri_rec {
 static_assert(sizeof(tri_rec) == 192);
 constexpr u32 MAX_TRIS = BUILT_MAX_POLYS * 6;
 tri_rec recs[MAX_TRIS];
-// Per record its rows again, compact for the binning.
-struct rec_rows_t {
+// Per record its rows again, compact for the strips' look-ups.
+struct row_span {
   s16 py0, py1;
 };
-rec_rows_t rec_rows[MAX_TRIS];
+row_span rec_rows[MAX_TRIS];
 // Per polygon of the store its first record and number of records.
 u32 rec_first[BUILT_MAX_POLYS];
 u8 rec_count[BUILT_MAX_POLYS];
 
-// Strip lists. Every record occurrence in draw order has a number (a
-// polygon drawn twice has its records listed twice); `occ` gives its record.
-// An occurrence covering at most LIST_SPAN strips is listed in each of them;
-// larger ones go into one list that every strip merges with its own.
+// Strip lists, made by the workers for their slices of the draw order. An
+// entry is a record with its place in the draw order (draw position x 8 +
+// triangle) in the high half, so that lists merge by comparing entries. A
+// record covering at most LIST_SPAN strips is listed in each of them, in
+// its worker's part of `strip_lists`; larger ones go into the worker's part
+// of `big_lists`, which every strip merges with its own.
 constexpr s32 LIST_SPAN = 4;
+u64 strip_lists[MAX_TRIS * LIST_SPAN];
+u64 big_lists[MAX_TRIS];
+struct worker_lists {
+  u32 start[STRIPS], count[STRIPS];
+  u32 big_start, big_count;
+};
+// Each worker's list of the records of the strip it draws, in draw order.
 constexpr int MAX_BANDS = 4;
-u32 occ[MAX_TRIS];
-u32 occ_count;
-u32 strip_list[MAX_TRIS * LIST_SPAN];
-u32 strip_start[STRIPS + 1];
-u32 big_list[MAX_TRIS];
-u32 big_count;
-// Each worker's merged list of the strip it draws.
-u32 merged[MAX_BANDS][MAX_TRIS];
+worker_lists lists[MAX_BANDS];
+int worker_count;
+u32 strip_recs[MAX_BANDS][MAX_TRIS];
 
 // What a strip spent and skipped.
 struct strip_account {
   s64 fill_left;
   s32 skipped;  // polygon draws skipped once the budget was spent
   s32 last_skipped;
+  bool over_2d;  // a polygon covered an opaque 2D pixel (mark 6)
 };
 strip_account accounts[STRIPS];
 
@@ -491,58 +496,118 @@ void set_up_slice(const built_frame* f, s32 from, s32 to) {
 
 inline s32 strip_of(s32 row) { return row / STRIP_ROWS; }
 
-// Lists every record occurrence in the strips it covers, in draw order.
-void bin_records(const built_frame* f) {
+// Lists the records of the polygons at draw positions from..to-1 by strip,
+// as worker `w`'s lists.
+void bin_slice(const built_frame* f, int w, s32 from, s32 to) {
   const s32 count = drawn_count;
-  u32 counts[STRIPS] = {};
-  u32 n = 0;
-  big_count = 0;
-  for (s32 i = 0; i < count; ++i) {
+  worker_lists& L = lists[w];
+  u32 n[STRIPS] = {};
+  u32 big = 6 * u32(from);
+  L.big_start = big;
+  for (s32 i = from; i < to; ++i) {
     const u32 k = f->order[i];
     if (k >= u32(count)) continue;
-    const u32 end = rec_first[k] + rec_count[k];
-    for (u32 r = rec_first[k]; r < end; ++r) {
-      const s32 s0 = strip_of(rec_rows[r].py0), s1 = strip_of(rec_rows[r].py1 - 1);
+    const u32 first = rec_first[k], recs_n = rec_count[k];
+    for (u32 j = 0; j < recs_n; ++j) {
+      const s32 s0 = strip_of(rec_rows[first + j].py0), s1 = strip_of(rec_rows[first + j].py1 - 1);
       if (s1 - s0 < LIST_SPAN)
-        for (s32 s = s0; s <= s1; ++s) ++counts[s];
-      else big_list[big_count++] = n;
-      occ[n++] = r;
+        for (s32 s = s0; s <= s1; ++s) ++n[s];
+      else big_lists[big++] = u64(u32(i) * 8 + j) << 32 | (first + j);
     }
   }
-  occ_count = n;
-  u32 fill[STRIPS];
-  u32 sum = 0;
+  L.big_count = big - L.big_start;
+  u32 at = u32(LIST_SPAN) * 6 * u32(from);
   for (s32 s = 0; s < STRIPS; ++s) {
-    strip_start[s] = fill[s] = sum;
-    sum += counts[s];
+    L.start[s] = at;
+    L.count[s] = 0;
+    at += n[s];
   }
-  strip_start[STRIPS] = sum;
-  for (u32 j = 0; j < n; ++j) {
-    const u32 r = occ[j];
-    const s32 s0 = strip_of(rec_rows[r].py0), s1 = strip_of(rec_rows[r].py1 - 1);
-    if (s1 - s0 < LIST_SPAN)
-      for (s32 s = s0; s <= s1; ++s) strip_list[fill[s]++] = j;
+  for (s32 i = from; i < to; ++i) {
+    const u32 k = f->order[i];
+    if (k >= u32(count)) continue;
+    const u32 first = rec_first[k], recs_n = rec_count[k];
+    for (u32 j = 0; j < recs_n; ++j) {
+      const s32 s0 = strip_of(rec_rows[first + j].py0), s1 = strip_of(rec_rows[first + j].py1 - 1);
+      if (s1 - s0 < LIST_SPAN) {
+        const u64 e = u64(u32(i) * 8 + j) << 32 | (first + j);
+        for (s32 s = s0; s <= s1; ++s) strip_lists[L.start[s] + L.count[s]++] = e;
+      }
+    }
   }
 }
 
 // ------------------------------------------------------------ strips
 
-// The records of strip `k` in draw order, into `out`: its own list merged
-// with the large occurrences that reach it. Returns their number.
+// The records of strip `k` in draw order, into `out`: each worker's list
+// merged with its large records that reach the strip. Returns their number.
 u32 strip_records(s32 k, u32* out) {
-  const s32 y0 = k * STRIP_ROWS, y1 = y0 + STRIP_ROWS;
-  const u32* own = strip_list + strip_start[k];
-  const u32* own_end = strip_list + strip_start[k + 1];
-  const u32* big = big_list;
-  const u32* big_end = big_list + big_count;
+  const s16 y0 = s16(k * STRIP_ROWS), y1 = s16(y0 + STRIP_ROWS);
   u32 n = 0;
-  for (;;) {
-    while (big != big_end && !(rec_rows[occ[*big]].py0 < y1 && rec_rows[occ[*big]].py1 > y0)) ++big;
-    if (own != own_end && (big == big_end || *own < *big)) out[n++] = occ[*own++];
-    else if (big != big_end) out[n++] = occ[*big++];
-    else break;
+  for (int w = 0; w < worker_count; ++w) {
+    const worker_lists& L = lists[w];
+    const u64* own = strip_lists + L.start[k];
+    const u64* own_end = own + L.count[k];
+    const u64* big = big_lists + L.big_start;
+    const u64* big_end = big + L.big_count;
+    if (big == big_end) {
+      for (; own != own_end; ++own) out[n++] = u32(*own);
+      continue;
+    }
+    for (;;) {
+      while (big != big_end && !(rec_rows[u32(*big)].py0 < y1 && rec_rows[u32(*big)].py1 > y0)) ++big;
+      if (own != own_end && (big == big_end || *own < *big)) out[n++] = u32(*own++);
+      else if (big != big_end) out[n++] = u32(*big++);
+      else break;
+    }
   }
   return n;
+}
+
+// ------------------------------------------------------------ picture
+
+const built_frame* frame;
+bool layer_on;  // the 2D layer is drawn (and no seam test runs)
+
+// Picture rows y0..y1-1 before the polygons: the background, and the 2D
+// layer's pens and marks.
+void start_rows(s32 y0, s32 y1) {
+  const u32 from = u32(y0) * PIC_W, to = u32(y1) * PIC_W;
+  const u32 bg = RS.seam ? 0xFF00FF : (u32(frame->params[FP_BACKGROUND]) & 0xFFFFFF);
+  std::fill(fb + from, fb + to, bg);
+  if (layer_on) {
+    for (u32 i = from; i < to; ++i) {
+      mix[i] = frame->layer2d[i] & 0x7FFF;
+      prio[i] = (frame->layer2d[i] & 0x8000) ? MARK_2D : 0;
+    }
+  } else {
+    std::memset(prio + from, 0, to - from);
+  }
+}
+
+inline u32 gamma(u32 c) {
+  return (u32(frame->gamma_r[ch(c, 16)]) << 16) | (u32(frame->gamma_g[ch(c, 8)]) << 8) | frame->gamma_b[ch(c, 0)];
+}
+
+// Picture rows y0..y1-1 after the polygons: a polygon pixel over the 2D
+// layer keeps mark 6 only where the 2D pen is opaque (the 2D layer is drawn
+// over it again), and every pixel but those goes through the gamma tables.
+void finish_rows(s32 y0, s32 y1, strip_account& acc) {
+  const u32 from = u32(y0) * PIC_W, to = u32(y1) * PIC_W;
+  acc.over_2d = false;
+  if (layer_on) {
+    for (u32 i = from; i < to; ++i) {
+      if (prio[i] == 6) {
+        if (frame->layer2d[i] & 0x8000) {
+          acc.over_2d = true;
+          continue;
+        }
+        prio[i] = 0;
+      }
+      fb[i] = gamma(fb[i]);
+    }
+  } else {
+    for (u32 i = from; i < to; ++i) fb[i] = gamma(fb[i]);
+  }
 }
 
 // Counts a skipped draw once per polygon.
@@ -571,7 +636,7 @@ void draw_strip(int w, s32 k) {
   acc.fill_left = STRIP_BUDGET;
   acc.skipped = 0;
   acc.last_skipped = -1;
-  u32* list = merged[w];
+  u32* list = strip_recs[w];
   const u32 n = strip_records(k, list);
   const bool seam = RS.seam != 0;
   if (rx.depth_on && !seam) {
@@ -592,6 +657,7 @@ void draw_strip(int w, s32 k) {
     if (seam) rows<seam_span>(r, r.s, y0, y1, acc);
     else colour_by_kind.fn[r.s.kind](r, r.s, y0, y1, acc);
   }
+  if (!seam) finish_rows(y0, y1, acc);
 }
 
 // ------------------------------------------------------------ threads
@@ -604,33 +670,50 @@ std::mutex* pool_mu_p = new std::mutex;
 std::condition_variable* pool_cv_p = new std::condition_variable;
 inline std::mutex& pool_mu() { return *pool_mu_p; }
 inline std::condition_variable& pool_cv() { return *pool_cv_p; }
-const built_frame* pool_frame;
 u64 pool_gen;        // one step per picture
-int pool_setting_up; // workers still setting up their slice
 int pool_busy;       // helpers still running
 bool pool_started;
 int pool_helpers;
-int worker_count;
 int bands_wanted = MAX_BANDS;
 std::atomic<s32> next_strip;
 
-// One worker's share of a picture: a slice of the set-up, then (once every
-// slice is in and binned) strips until none is left.
-void worker_job(int index) {
-  const s32 n = drawn_count;
-  set_up_slice(pool_frame, n * index / worker_count, n * (index + 1) / worker_count);
-  {
-    std::unique_lock<std::mutex> lock(pool_mu());
-    if (--pool_setting_up == 0) {
-      // The last one in lists the records for all.
-      bin_records(pool_frame);
-      next_strip.store(0, std::memory_order_relaxed);
-      pool_setting_up = -1;
-      pool_cv().notify_all();
+// The workers of a picture meet between its steps; the last to arrive does
+// the step's serial part, then releases the others. The steps are short, so
+// the waiting spins (yielding after a while).
+std::atomic<int> barrier_left;
+std::atomic<u32> barrier_phase;
+
+template <typename FN>
+void meet(FN serial) {
+  const u32 phase = barrier_phase.load(std::memory_order_acquire);
+  if (barrier_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    serial();
+    barrier_left.store(worker_count, std::memory_order_relaxed);
+    barrier_phase.store(phase + 1, std::memory_order_release);
+    return;
+  }
+  for (int spins = 0; barrier_phase.load(std::memory_order_acquire) == phase; ++spins) {
+    if (spins < 4096) {
+#if defined(__SSE2__) || defined(_M_X64)
+      _mm_pause();
+#endif
     } else {
-      pool_cv().wait(lock, [] { return pool_setting_up < 0; });
+      std::this_thread::yield();
     }
   }
+}
+
+// One worker's share of a picture: a slice of the set-up and of the rows'
+// start, a slice of the draw order's rows, then strips until none is left.
+void worker_job(int index) {
+  const s32 n = drawn_count, w = worker_count;
+  set_up_slice(frame, n * index / w, n * (index + 1) / w);
+  start_rows(s32(PIC_H) * index / w, s32(PIC_H) * (index + 1) / w);
+  meet([] {
+    if (layer_on) vdl_text_mix(frame, fb, mix, prio, MARK_2D);
+  });
+  bin_slice(frame, index, n * index / w, n * (index + 1) / w);
+  meet([] { next_strip.store(0, std::memory_order_relaxed); });
   for (;;) {
     const s32 k = next_strip.fetch_add(1, std::memory_order_relaxed);
     if (k >= STRIPS) break;
@@ -683,14 +766,15 @@ void start_pool() {
   pool_started = true;
 }
 
-// Draws all polygons of the frame with the workers, then the accounting.
+// Draws the background, the 2D layer under the polygons and all polygons of
+// the frame with the workers, with the gamma of all pixels but those the 2D
+// layer is drawn on again; then the accounting.
 void draw_polygons(const built_frame* f) {
   std::unique_lock<std::mutex> lock(pool_mu());
   if (!pool_started) start_pool();
   worker_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
-  pool_frame = f;
   drawn_count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
-  pool_setting_up = worker_count;
+  barrier_left.store(worker_count, std::memory_order_relaxed);
   pool_busy = worker_count - 1;
   ++pool_gen;
   pool_cv().notify_all();
@@ -740,30 +824,26 @@ void vdl_soft_raster(const built_frame* f, u32* picture) {
   picture_palette = f->palette;
   stencil_words = f->k7b3_sram;
   fb = picture;
+  frame = f;
 
   const bool seam = RS.seam != 0;
-  const bool layer = (P[FP_LAYERS] & 4) != 0;
-  const u32 bg = seam ? 0xFF00FF : (u32(P[FP_BACKGROUND]) & 0xFFFFFF);
-  std::fill(picture, picture + NPIX, bg);
-  std::memset(prio, 0, sizeof prio);
-  if (layer && !seam) {
-    for (u32 i = 0; i < NPIX; ++i) {
-      mix[i] = f->layer2d[i] & 0x7FFF;
-      prio[i] = (f->layer2d[i] & 0x8000) ? MARK_2D : 0;
-    }
-    vdl_text_mix(f, picture, mix, prio, MARK_2D);
+  layer_on = (P[FP_LAYERS] & 4) != 0 && !seam;
+  if (!(texrom && tm_decoded && tattr_decoded)) {
+    // No renderer ROMs: the background and the 2D layer only.
+    start_rows(0, PIC_H);
+    if (layer_on) vdl_text_mix(f, picture, mix, prio, MARK_2D);
+    if (!seam)
+      for (u32 i = 0; i < NPIX; ++i) picture[i] = gamma(picture[i]);
+    return;
   }
-
-  if (texrom && tm_decoded && tattr_decoded) draw_polygons(f);
-  if (seam) return;
-
-  if (layer) {
-    for (u32 i = 0; i < NPIX; ++i)
-      if (prio[i] == 6 && !(f->layer2d[i] & 0x8000)) prio[i] = 0;
-    vdl_text_mix(f, picture, mix, prio, 6);
-  }
-  for (u32 i = 0; i < NPIX; ++i) {
-    const u32 c = picture[i];
-    picture[i] = (u32(f->gamma_r[ch(c, 16)]) << 16) | (u32(f->gamma_g[ch(c, 8)]) << 8) | f->gamma_b[ch(c, 0)];
+  draw_polygons(f);
+  if (!layer_on) return;
+  // The 2D layer over the polygons that covered it, then their gamma.
+  vdl_text_mix(f, picture, mix, prio, 6);
+  for (s32 k = 0; k < STRIPS; ++k) {
+    if (!accounts[k].over_2d) continue;
+    const u32 to = u32(k + 1) * STRIP_ROWS * PIC_W;
+    for (u32 i = u32(k) * STRIP_ROWS * PIC_W; i < to; ++i)
+      if (prio[i] == 6) picture[i] = gamma(picture[i]);
   }
 }
