@@ -188,7 +188,8 @@ struct worker_lists {
 };
 // Each worker's list of the records of the strip it draws, in draw order.
 constexpr int MAX_BANDS = 4;
-worker_lists lists[MAX_BANDS];
+constexpr s32 BIN_CHUNKS = 8;
+worker_lists lists[BIN_CHUNKS];
 int worker_count;
 u32 strip_recs[MAX_BANDS][MAX_TRIS];
 
@@ -543,8 +544,8 @@ void bin_slice(const built_frame* f, int w, s32 from, s32 to) {
 u32 strip_records(s32 k, u32* out) {
   const s16 y0 = s16(k * STRIP_ROWS), y1 = s16(y0 + STRIP_ROWS);
   u32 n = 0;
-  for (int w = 0; w < worker_count; ++w) {
-    const worker_lists& L = lists[w];
+  for (int c = 0; c < BIN_CHUNKS; ++c) {
+    const worker_lists& L = lists[c];
     const u64* own = strip_lists + L.start[k];
     const u64* own_end = own + L.count[k];
     const u64* big = big_lists + L.big_start;
@@ -629,6 +630,76 @@ inline void prefetch_rec(const u32* list, u32 j, u32 n) {
   __builtin_prefetch(p + 128);
 }
 
+// The spans of a strip, found once by the first pass and drawn again by the
+// colour pass: the attributes at the first pixel, the pixels and the record.
+struct span_rec {
+  double at[4];
+  u32 n;
+  s32 len;
+  u32 rec;
+  u32 unused;
+};
+constexpr u32 SPAN_CAP = 16384;
+span_rec spans[MAX_BANDS][SPAN_CAP];
+
+// The colour spans by polygon kind.
+struct colour_span_table {
+  span_fn fn[20];
+  constexpr colour_span_table() : fn() {
+    constexpr span_fn none[4] = {colour_span<false, false, MIX_NONE>, colour_span<false, true, MIX_NONE>,
+                                 colour_span<true, false, MIX_NONE>, colour_span<true, true, MIX_NONE>};
+    constexpr span_fn half[4] = {colour_span<false, false, MIX_HALF>, colour_span<false, true, MIX_HALF>,
+                                 colour_span<true, false, MIX_HALF>, colour_span<true, true, MIX_HALF>};
+    constexpr span_fn alpha[4] = {colour_span<false, false, MIX_ALPHA>, colour_span<false, true, MIX_ALPHA>,
+                                  colour_span<true, false, MIX_ALPHA>, colour_span<true, true, MIX_ALPHA>};
+    constexpr span_fn pen_none[4] = {colour_span<false, false, MIX_PEN_NONE>, colour_span<false, true, MIX_PEN_NONE>,
+                                     colour_span<true, false, MIX_PEN_NONE>, colour_span<true, true, MIX_PEN_NONE>};
+    constexpr span_fn pen_half[4] = {colour_span<false, false, MIX_PEN_HALF>, colour_span<false, true, MIX_PEN_HALF>,
+                                     colour_span<true, false, MIX_PEN_HALF>, colour_span<true, true, MIX_PEN_HALF>};
+    for (int v = 0; v < 4; ++v) {
+      const int at = (v & 1) * 5 + (v >> 1) * 10;
+      fn[at + MIX_NONE] = none[v];
+      fn[at + MIX_HALF] = half[v];
+      fn[at + MIX_ALPHA] = alpha[v];
+      fn[at + MIX_PEN_NONE] = pen_none[v];
+      fn[at + MIX_PEN_HALF] = pen_half[v];
+    }
+  }
+};
+constexpr colour_span_table colour_span_by_kind;
+
+// The rows of a record within the strip's rows y0..y1-1 (as `rows`), each
+// span kept in `out` and, with NEAR, drawn by the near pass.
+template <bool NEAR, bool STENCIL>
+span_rec* keep_rows(const tri_rec& r, u32 rec, s32 y0, s32 y1, strip_account& acc, span_rec* out) {
+  const s32 ys = std::max<s32>(r.py0, y0) - r.dy, ye = std::min<s32>(r.py1, y1) - r.dy;
+  const double x0 = r.x0, ty0 = r.y0, x2 = r.x2, y2 = r.y2;
+  const double clo = double(r.xlo) - 1, chi = double(r.xhi) + 1;
+  const s32 xlo_i = r.xlo, xhi_i = r.xhi;
+  for (s32 y = ys; y < ye; ++y) {
+    const double yc = double(y) + 0.5;
+    const double x_long = x0 + (yc - ty0) * r.long_slope;
+    const double x_short = (yc < y2) ? x0 + (yc - ty0) * r.top_slope : x2 + (yc - y2) * r.bot_slope;
+    double xl = r.mid_left ? x_short : x_long;
+    double xr = r.mid_left ? x_long : x_short;
+    xl = std::max(clo, std::min(chi, xl - 0.5));
+    xr = std::max(clo, std::min(chi, xr - 0.5));
+    const s32 xa = std::max(xlo_i, ceil_small(xl)), xb = std::min(xhi_i, ceil_small(xr));
+    --acc.fill_left;
+    if (xa < xb) {
+      acc.fill_left -= xb - xa;
+      const double xc = double(xa) + 0.5;
+      for (int k = 0; k < 4; ++k) out->at[k] = r.c0[k] + r.gy[k] * yc + r.gx[k] * xc;
+      out->n = u32((y + r.dy) * s32(PIC_W) + xa + r.dx);
+      out->len = xb - xa;
+      out->rec = rec;
+      if (NEAR) near_span<STENCIL>(r.s, out->n, out->len, out->at, r.gx);
+      ++out;
+    }
+  }
+  return out;
+}
+
 // Both passes over one strip, by worker `w`.
 void draw_strip(int w, s32 k) {
   const s32 y0 = k * STRIP_ROWS, y1 = y0 + STRIP_ROWS;
@@ -639,19 +710,45 @@ void draw_strip(int w, s32 k) {
   u32* list = strip_recs[w];
   const u32 n = strip_records(k, list);
   const bool seam = RS.seam != 0;
-  if (rx.depth_on && !seam) {
-    std::memset(nb + size_t(y0) * PIC_W, 0, size_t(STRIP_ROWS) * PIC_W * sizeof nb[0]);
-    for (u32 j = 0; j < n; ++j) {
-      prefetch_rec(list, j + PREFETCH_AHEAD, n);
-      const tri_rec& r = recs[list[j]];
-      if (!(r.s.flags & PS_NEAR) || out_of_budget(acc, r.poly)) continue;
-      if (r.s.flags & PS_STENCIL) rows<near_span<true>>(r, r.s, y0, y1, acc);
-      else rows<near_span<false>>(r, r.s, y0, y1, acc);
+  const bool near = rx.depth_on && !seam;
+  if (near) std::memset(nb + size_t(y0) * PIC_W, 0, size_t(STRIP_ROWS) * PIC_W * sizeof nb[0]);
+  // First pass: the spans of every record, kept while there is room, and the
+  // near pass's pixels.
+  span_rec* const first = spans[w];
+  span_rec* const room_end = first + SPAN_CAP - STRIP_ROWS;
+  span_rec* out = first;
+  u32 kept = 0;  // records whose spans were kept
+  for (u32 j = 0; j < n; ++j) {
+    prefetch_rec(list, j + PREFETCH_AHEAD, n);
+    const tri_rec& r = recs[list[j]];
+    const bool draw_near = near && (r.s.flags & PS_NEAR);
+    if (out > room_end) {
+      if (draw_near && !out_of_budget(acc, r.poly)) {
+        if (r.s.flags & PS_STENCIL) rows<near_span<true>>(r, r.s, y0, y1, acc);
+        else rows<near_span<false>>(r, r.s, y0, y1, acc);
+      }
+      continue;
+    }
+    kept = j + 1;
+    if (out_of_budget(acc, r.poly)) continue;
+    if (!draw_near) out = keep_rows<false, false>(r, list[j], y0, y1, acc, out);
+    else if (r.s.flags & PS_STENCIL) out = keep_rows<true, true>(r, list[j], y0, y1, acc, out);
+    else out = keep_rows<true, false>(r, list[j], y0, y1, acc, out);
+  }
+  // Colour pass: the kept spans, then the rows of the records after them.
+  if (seam) {
+    for (const span_rec* sp = first; sp != out; ++sp) {
+      const tri_rec& r = recs[sp->rec];
+      seam_span(r.s, sp->n, sp->len, sp->at, r.gx);
+    }
+  } else {
+    for (const span_rec* sp = first; sp != out; ++sp) {
+      const tri_rec& r = recs[sp->rec];
+      colour_span_by_kind.fn[r.s.kind](r.s, sp->n, sp->len, sp->at, r.gx);
     }
   }
   acc.last_skipped = -1;
-  for (u32 j = 0; j < n; ++j) {
-    prefetch_rec(list, j + PREFETCH_AHEAD, n);
+  for (u32 j = kept; j < n; ++j) {
     const tri_rec& r = recs[list[j]];
     if (out_of_budget(acc, r.poly)) continue;
     if (seam) rows<seam_span>(r, r.s, y0, y1, acc);
@@ -670,54 +767,75 @@ std::mutex* pool_mu_p = new std::mutex;
 std::condition_variable* pool_cv_p = new std::condition_variable;
 inline std::mutex& pool_mu() { return *pool_mu_p; }
 inline std::condition_variable& pool_cv() { return *pool_cv_p; }
-u64 pool_gen;        // one step per picture
-int pool_busy;       // helpers still running
+u64 pool_gen;  // one step per picture
 bool pool_started;
 int pool_helpers;
 int bands_wanted = MAX_BANDS;
-std::atomic<s32> next_strip;
 
-// The workers of a picture meet between its steps; the last to arrive does
-// the step's serial part, then releases the others. The steps are short, so
-// the waiting spins (yielding after a while).
-std::atomic<int> barrier_left;
-std::atomic<u32> barrier_phase;
+// A picture's steps, taken in chunks by whichever workers are running: a
+// helper that starts late (or is not scheduled) never holds the others up
+// beyond the chunk it took. The step counters are reset for each picture
+// before it opens; a grab that sees an exhausted counter finds no work.
+enum : int { STEP_SET_UP, STEP_BIN, STEP_STRIPS, STEP_DONE };
+constexpr s32 SET_UP_CHUNKS = 16;
+static_assert(s32(PIC_H) % SET_UP_CHUNKS == 0);
+constexpr s32 CLOSED = 1 << 30;
+std::atomic<int> step{STEP_DONE};
+std::atomic<s32> set_up_next, set_up_done, bin_next, bin_done, strip_next, strip_done;
 
-template <typename FN>
-void meet(FN serial) {
-  const u32 phase = barrier_phase.load(std::memory_order_acquire);
-  if (barrier_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    serial();
-    barrier_left.store(worker_count, std::memory_order_relaxed);
-    barrier_phase.store(phase + 1, std::memory_order_release);
-    return;
-  }
-  for (int spins = 0; barrier_phase.load(std::memory_order_acquire) == phase; ++spins) {
-    if (spins < 4096) {
+inline void relax(int& spins) {
+  if (++spins < 2048) {
 #if defined(__SSE2__) || defined(_M_X64)
-      _mm_pause();
+    _mm_pause();
 #endif
-    } else {
-      std::this_thread::yield();
-    }
+  } else {
+    std::this_thread::yield();
   }
 }
 
-// One worker's share of a picture: a slice of the set-up and of the rows'
-// start, a slice of the draw order's rows, then strips until none is left.
+// One worker's part of a picture: chunks of whatever step is open until the
+// strips run out.
 void worker_job(int index) {
-  const s32 n = drawn_count, w = worker_count;
-  set_up_slice(frame, n * index / w, n * (index + 1) / w);
-  start_rows(s32(PIC_H) * index / w, s32(PIC_H) * (index + 1) / w);
-  meet([] {
-    if (layer_on) vdl_text_mix(frame, fb, mix, prio, MARK_2D);
-  });
-  bin_slice(frame, index, n * index / w, n * (index + 1) / w);
-  meet([] { next_strip.store(0, std::memory_order_relaxed); });
+  int spins = 0;
   for (;;) {
-    const s32 k = next_strip.fetch_add(1, std::memory_order_relaxed);
-    if (k >= STRIPS) break;
-    draw_strip(index, k);
+    const int now = step.load(std::memory_order_acquire);
+    if (now == STEP_SET_UP) {
+      const s32 c = set_up_next.fetch_add(1, std::memory_order_acq_rel);
+      if (c >= SET_UP_CHUNKS) {
+        relax(spins);
+        continue;
+      }
+      spins = 0;
+      const s32 n = drawn_count;
+      set_up_slice(frame, n * c / SET_UP_CHUNKS, n * (c + 1) / SET_UP_CHUNKS);
+      start_rows(s32(PIC_H) * c / SET_UP_CHUNKS, s32(PIC_H) * (c + 1) / SET_UP_CHUNKS);
+      if (set_up_done.fetch_add(1, std::memory_order_acq_rel) + 1 == SET_UP_CHUNKS) {
+        // The last chunk in: the 2D layer under the polygons, then the lists.
+        if (layer_on) vdl_text_mix(frame, fb, mix, prio, MARK_2D);
+        bin_next.store(0, std::memory_order_release);
+        step.store(STEP_BIN, std::memory_order_release);
+      }
+    } else if (now == STEP_BIN) {
+      const s32 c = bin_next.fetch_add(1, std::memory_order_acq_rel);
+      if (c >= BIN_CHUNKS) {
+        relax(spins);
+        continue;
+      }
+      spins = 0;
+      const s32 n = drawn_count;
+      bin_slice(frame, c, n * c / BIN_CHUNKS, n * (c + 1) / BIN_CHUNKS);
+      if (bin_done.fetch_add(1, std::memory_order_acq_rel) + 1 == BIN_CHUNKS) {
+        strip_next.store(0, std::memory_order_release);
+        step.store(STEP_STRIPS, std::memory_order_release);
+      }
+    } else if (now == STEP_STRIPS) {
+      const s32 k = strip_next.fetch_add(1, std::memory_order_acq_rel);
+      if (k >= STRIPS) return;
+      draw_strip(index, k);
+      strip_done.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+      return;
+    }
   }
 }
 
@@ -731,7 +849,6 @@ int worker_helper(void* data) {
     lock.unlock();
     worker_job(index);
     lock.lock();
-    if (--pool_busy == 0) pool_cv().notify_all();
   }
   return 0;
 }
@@ -745,7 +862,7 @@ void pool_after_fork() {
   new (pool_cv_p) std::condition_variable;
   pool_started = false;
   pool_helpers = 0;
-  pool_busy = 0;
+  step.store(STEP_DONE);
 }
 #endif
 
@@ -774,15 +891,20 @@ void draw_polygons(const built_frame* f) {
   if (!pool_started) start_pool();
   worker_count = std::clamp(bands_wanted, 1, pool_helpers + 1);
   drawn_count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
-  barrier_left.store(worker_count, std::memory_order_relaxed);
-  pool_busy = worker_count - 1;
+  set_up_done.store(0, std::memory_order_relaxed);
+  bin_done.store(0, std::memory_order_relaxed);
+  strip_done.store(0, std::memory_order_relaxed);
+  bin_next.store(CLOSED, std::memory_order_relaxed);
+  strip_next.store(CLOSED, std::memory_order_relaxed);
+  set_up_next.store(0, std::memory_order_release);
+  step.store(STEP_SET_UP, std::memory_order_release);
   ++pool_gen;
   pool_cv().notify_all();
   lock.unlock();
   worker_job(0);
-  lock.lock();
-  pool_cv().wait(lock, [] { return pool_busy == 0; });
-  lock.unlock();
+  // The strips the helpers took.
+  for (int spins = 0; strip_done.load(std::memory_order_acquire) < STRIPS;) relax(spins);
+  step.store(STEP_DONE, std::memory_order_release);
   s32 skipped = 0;
   for (s32 k = 0; k < STRIPS; ++k) skipped += accounts[k].skipped;
   if (skipped) vdl_log("[3D] software picture: fill budget spent, %d polygon draws skipped\n", skipped);
