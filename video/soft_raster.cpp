@@ -135,12 +135,13 @@ inline u32 ch(u32 c, int shift) { return (c >> shift) & 0xFF; }
 // What the spans need of a drawn polygon.
 enum : u8 { PS_STENCIL = 1, PS_BLEND = 2, PS_ALPHA = 4, PS_FOG = 8, PS_SEAM_PICK = 16, PS_NEAR = 32 };
 struct poly_state {
-  u32 tbase, bank;
+  u32 tbase;
+  u32 pen_base;    // colour bank plus the colour mode's first pen
   u32 seam_value;  // the pixel value of seam tests 1 and 2
   u16 id;
   u8 group;
   u8 poc;
-  u8 cmode;
+  u8 pen_shift, pen_mask;  // the colour mode's pen within the texel
   u8 flags;
   u8 kind;  // the colour span this polygon takes (index of colour_by_kind)
 };
@@ -221,12 +222,10 @@ inline u32 texel_at(s32 u, s32 v, u32 tbase) {
   return texrom[(off & 0x1FFFFFF) | ((row & 15) << 4) | (col & 15)];
 }
 
+// The palette index of a texel: 2-bit pens from +0xEC, 4-bit pens from
+// +0xE0, else the 8-bit texel, plus the colour bank.
 inline u32 palette_index(u32 texel, const poly_state& s) {
-  u32 idx;
-  if (s.cmode & 4) idx = s.bank + 0xEC + ((texel >> (2 * (3 - (s.cmode & 3)))) & 3);
-  else if (s.cmode & 2) idx = s.bank + 0xE0 + ((texel >> (4 * (1 - (s.cmode & 1)))) & 15);
-  else idx = s.bank + texel;
-  return idx & 0x7FFF;
+  return (s.pen_base + ((texel >> s.pen_shift) & s.pen_mask)) & 0x7FFF;
 }
 
 // Near pass over one span: the nearest opaque fragment per pixel (q, entry
@@ -268,46 +267,64 @@ void seam_span(const poly_state& s, u32 n, s32 len, const double* at, const doub
 // How a colour pixel mixes with the pixel under it.
 enum mix_mode { MIX_NONE, MIX_HALF, MIX_ALPHA, MIX_PEN_NONE, MIX_PEN_HALF };
 
+// The channel steps after the shade that only some frames take (depth cue,
+// polygon colour, fade), on a 0x00RRGGBB colour; `f` is the depth-cue
+// weight (0: none).
+inline u32 colour_effects(u32 colour, u32 f) {
+  u32 c[3] = {ch(colour, 16), ch(colour, 8), ch(colour, 0)};
+  if (f)
+    for (int k = 0; k < 3; ++k) c[k] = ((256 - f) * c[k] + rx.fog[k] * f) >> 8;
+  if (rx.pcol_on)
+    for (int k = 0; k < 3; ++k) c[k] = (rx.pcol[k] * c[k]) >> 8;
+  if (rx.keep != 255)
+    for (int k = 0; k < 3; ++k) c[k] = (rx.keep * c[k] + rx.weight * rx.fade[k]) >> 8;
+  return (c[0] << 16) | (c[1] << 8) | c[2];
+}
+
 // Colour pass over one span; `at` holds q, u x q, v x q and shade x q.
+// Channels are worked on together where no channel can carry into the next:
+// the shade (at most 63 x 255 per channel, in 16-bit fields) and the halving
+// of a blend.
 template <bool STENCIL, bool DEPTH, int MIX>
 void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
   double q = at[0], uq = at[1], vq = at[2], sq = at[3];
+  const double dq = dx[0], du = dx[1], dv = dx[2], ds = dx[3];
   const bool cue = rx.cue_on && (s.flags & PS_FOG);
-  for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2], sq += dx[3]) {
+  const bool effects = cue || rx.pcol_on || rx.keep != 255;
+  const float tol = rx.tol;
+  const u16 id = s.id;
+  const u8 group = s.group;
+  const u32* const palette = picture_palette;
+  u32* const out = fb;
+  for (s32 i = 0; i < len; ++i, ++n, q += dq, uq += du, vq += dv, sq += ds) {
     const double N = 1.0 / q;
     const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
     if (STENCIL && !stencil_pass(u, v)) continue;
     if (DEPTH) {
       const near_px z = nb[n];
-      if (z.id != 0 && z.id != s.id && z.group == s.group && float(q) < z.q * rx.tol) continue;
+      if (z.id != 0 && z.id != id && z.group == group && float(q) < z.q * tol) continue;
     }
     s32 shade = f2i_trunc(sq * N);
     shade = shade < 0 ? 0 : (shade > 63 ? 63 : shade);
     const u32 texel = texel_at(u, v, s.tbase);
-    const u32 colour = picture_palette[palette_index(texel, s)];
-    u32 c[3] = {ch(colour, 16), ch(colour, 8), ch(colour, 0)};
-    for (u32& k : c) k = u32(shade) * k / 64;
-    if (cue) {
-      const s32 ci = std::clamp<s32>(f2i_trunc(N * 64), 0, 8191);
-      const u32 f = rx.cue[ci];
-      if (f)
-        for (int k = 0; k < 3; ++k) c[k] = ((256 - f) * c[k] + rx.fog[k] * f) >> 8;
+    const u32 colour = palette[palette_index(texel, s)];
+    u32 c = ((((colour & 0xFF00FF) * u32(shade)) >> 6) & 0xFF00FF) | ((((colour & 0xFF00) * u32(shade)) >> 6) & 0xFF00);
+    if (effects) {
+      u32 f = 0;
+      if (cue) f = rx.cue[std::clamp<s32>(f2i_trunc(N * 64), 0, 8191)];
+      c = colour_effects(c, f);
     }
-    if (rx.pcol_on)
-      for (int k = 0; k < 3; ++k) c[k] = (rx.pcol[k] * c[k]) >> 8;
-    if (rx.keep != 255)
-      for (int k = 0; k < 3; ++k) c[k] = (rx.keep * c[k] + rx.weight * rx.fade[k]) >> 8;
     const bool alpha = MIX == MIX_ALPHA || ((MIX == MIX_PEN_NONE || MIX == MIX_PEN_HALF) && texel == rx.apen);
     if (alpha) {
-      const u32 d = fb[n];
-      const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
-      for (int k = 0; k < 3; ++k) c[k] = (rx.akeep * c[k] + rx.aweight * under[k]) >> 8;
+      const u32 d = out[n];
+      u32 m[3];
+      for (int k = 0; k < 3; ++k) m[k] = (rx.akeep * ch(c, 16 - 8 * k) + rx.aweight * ch(d, 16 - 8 * k)) >> 8;
+      c = (m[0] << 16) | (m[1] << 8) | m[2];
     } else if (MIX == MIX_HALF || MIX == MIX_PEN_HALF) {
-      const u32 d = fb[n];
-      const u32 under[3] = {ch(d, 16), ch(d, 8), ch(d, 0)};
-      for (int k = 0; k < 3; ++k) c[k] = (c[k] + under[k]) >> 1;
+      const u32 d = out[n];
+      c = (c & d) + (((c ^ d) & 0xFEFEFE) >> 1);
     }
-    fb[n] = (c[0] << 16) | (c[1] << 8) | c[2];
+    out[n] = c;
     prio[n] = u8((prio[n] & ~1u) | s.poc);
   }
 }
@@ -467,8 +484,20 @@ void set_up_slice(const built_frame* f, s32 from, s32 to) {
     if (!(p.blend || (p.alpha && alpha_active))) flags |= PS_NEAR;
     s.flags = flags;
     s.tbase = u32(p.tbase);
-    s.bank = u32(p.color);
-    s.cmode = u8(u32(p.cmode) & 7);
+    const u32 cmode = u32(p.cmode) & 7;
+    if (cmode & 4) {
+      s.pen_base = u32(p.color) + 0xEC;
+      s.pen_shift = u8(2 * (3 - (cmode & 3)));
+      s.pen_mask = 3;
+    } else if (cmode & 2) {
+      s.pen_base = u32(p.color) + 0xE0;
+      s.pen_shift = u8(4 * (1 - (cmode & 1)));
+      s.pen_mask = 15;
+    } else {
+      s.pen_base = u32(p.color);
+      s.pen_shift = 0;
+      s.pen_mask = 0xFF;
+    }
     s.id = u16((p.entry & 0x3FFF) + 1);
     s.group = u8(u32(p.zkey) >> 21);
     s.poc = u8(p.poc);
