@@ -623,6 +623,22 @@ void sort_polys(built_frame* f) {
 
 // ------------------------------------------------------------ 2D layer
 
+// Pens of drawn 2D pixels get the opaque bit; the others become 0.
+void opaque_pens(u16* pens, const u8* mask) {
+  u32 i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i zero = _mm_setzero_si128(), bit = _mm_set1_epi16(s16(0x8000));
+  for (; i + 16 <= PIC_W * PIC_H; i += 16) {
+    const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero),
+                                        _mm_set1_epi8(-1));
+    __m128i* p = reinterpret_cast<__m128i*>(pens + i);
+    _mm_storeu_si128(p, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), bit), _mm_unpacklo_epi8(drawn, drawn)));
+    _mm_storeu_si128(p + 1, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p + 1), bit), _mm_unpackhi_epi8(drawn, drawn)));
+  }
+#endif
+  for (; i < PIC_W * PIC_H; ++i) pens[i] = mask[i] ? u16(pens[i] | 0x8000) : 0;
+}
+
 void layer_2d(built_frame* f) {
   if (!(f->params[FP_LAYERS] & 4)) {
     std::memset(f->side_band, 0, sizeof f->side_band);
@@ -631,7 +647,7 @@ void layer_2d(built_frame* f) {
   std::memset(f->layer2d, 0, sizeof f->layer2d);
   std::memset(text_mask, 0, sizeof text_mask);
   vdl_text_layer(f, f->layer2d, text_mask);
-  for (u32 i = 0; i < PIC_W * PIC_H; ++i) f->layer2d[i] = u16((f->layer2d[i] | 0x8000) & -u32(text_mask[i] != 0));
+  opaque_pens(f->layer2d, text_mask);
   for (u32 y = 0; y < PIC_H; ++y) {
     const u16* row = f->layer2d + y * PIC_W;
     const u8* mrow = text_mask + y * PIC_W;
