@@ -605,9 +605,23 @@ void start_rows(s32 y0, s32 y1) {
   const u32 bg = RS.seam ? 0xFF00FF : (u32(frame->params[FP_BACKGROUND]) & 0xFFFFFF);
   std::fill(fb + from, fb + to, bg);
   if (layer_on) {
-    for (u32 i = from; i < to; ++i) {
-      mix[i] = frame->layer2d[i] & 0x7FFF;
-      prio[i] = (frame->layer2d[i] & 0x8000) ? MARK_2D : 0;
+    const u16* pens = frame->layer2d;
+    u32 i = from;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i low = _mm_set1_epi16(0x7FFF), mark = _mm_set1_epi8(MARK_2D);
+    for (; i + 16 <= to; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pens + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pens + i + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + i), _mm_and_si128(a, low));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + i + 8), _mm_and_si128(b, low));
+      // The high bytes' sign: 0xFF where the opaque bit is set.
+      const __m128i opaque = _mm_packs_epi16(_mm_srai_epi16(a, 15), _mm_srai_epi16(b, 15));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(prio + i), _mm_and_si128(opaque, mark));
+    }
+#endif
+    for (; i < to; ++i) {
+      mix[i] = pens[i] & 0x7FFF;
+      prio[i] = (pens[i] & 0x8000) ? MARK_2D : 0;
     }
   } else {
     std::memset(prio + from, 0, to - from);
