@@ -8,20 +8,23 @@
 // are bounded, coordinates that are not finite drop their triangle, and
 // float-to-integer conversions go through fixed_math.h.
 //
-// A picture is drawn in three steps, spread over the caller and up to three
-// helper threads:
-// 1. Set-up: every triangle of every drawn polygon gets its plane gradients,
-//    edge slopes and the picture rows it covers, once, into a record; the
-//    polygons are shared out among the threads in slices of the draw order.
-// 2. Binning: the records go, in draw order, into lists of the strips of
-//    picture rows they cover.
-// 3. Strips: the threads take strips of 16 rows in turn; for each, the near
-//    pass and then the colour pass walk its records in draw order over the
-//    strip's rows only. A strip's pixels and records stay in the cache.
+// A picture is drawn in steps that the caller and up to three helper threads
+// take in chunks:
+// 1. Set-up, in the order of the polygon store (which reads it sequentially):
+//    each polygon's state, and for each of its triangles a record with its
+//    plane gradients, edges and the picture rows it covers; also the
+//    background and the 2D layer's pens and marks, by rows.
+// 2. Lists: slices of the draw order list their records by strips of 16
+//    picture rows.
+// 3. Strips: for each strip the first pass walks its records in draw order
+//    over the strip's rows, keeps the spans it finds and draws the near
+//    pass; the colour pass draws the kept spans; then the strip's rows get
+//    their 2D marks settled and their gamma. A strip's pixels stay in the
+//    cache through all of it.
 // Every pixel sees exactly the operations of a single pass over the whole
-// picture, and each row is evaluated directly from the record (never stepped
-// from a row above), so the picture does not depend on the strips or the
-// number of threads.
+// picture, and each row is evaluated directly from its record (never
+// stepped from a row above), so the picture does not depend on the strips
+// or on the number of threads.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -174,23 +177,25 @@ row_span rec_rows[MAX_TRIS];
 u32 rec_first[BUILT_MAX_POLYS];
 u8 rec_count[BUILT_MAX_POLYS];
 
-// Strip lists, made by the workers for their slices of the draw order. An
-// entry is a record with its place in the draw order (draw position x 8 +
-// triangle) in the high half, so that lists merge by comparing entries. A
-// record covering at most LIST_SPAN strips is listed in each of them, in
-// its worker's part of `strip_lists`; larger ones go into the worker's part
-// of `big_lists`, which every strip merges with its own.
+// Strip lists, made for slices (chunks) of the draw order. An entry is a
+// record with its place in the draw order (draw position x 8 + triangle) in
+// the high half, so that lists merge by comparing entries. A record covering
+// at most LIST_SPAN strips is listed in each of them, in its chunk's part of
+// `strip_lists`; larger ones go into the chunk's part of `big_lists`, which
+// every strip merges with its own.
 constexpr s32 LIST_SPAN = 4;
+constexpr s32 BIN_CHUNKS = 8;
 u64 strip_lists[MAX_TRIS * LIST_SPAN];
 u64 big_lists[MAX_TRIS];
-struct worker_lists {
+struct chunk_lists {
   u32 start[STRIPS], count[STRIPS];
   u32 big_start, big_count;
 };
-// Each worker's list of the records of the strip it draws, in draw order.
+chunk_lists lists[BIN_CHUNKS];
+
+// The threads drawing the current picture (the caller is worker 0), and
+// each worker's list of the records of the strip it draws, in draw order.
 constexpr int MAX_BANDS = 4;
-constexpr s32 BIN_CHUNKS = 8;
-worker_lists lists[BIN_CHUNKS];
 int worker_count;
 u32 strip_recs[MAX_BANDS][MAX_TRIS];
 
@@ -527,10 +532,10 @@ void set_up_slice(const built_frame* f, s32 from, s32 to) {
 inline s32 strip_of(s32 row) { return row / STRIP_ROWS; }
 
 // Lists the records of the polygons at draw positions from..to-1 by strip,
-// as worker `w`'s lists.
-void bin_slice(const built_frame* f, int w, s32 from, s32 to) {
+// as chunk `c`'s lists.
+void bin_slice(const built_frame* f, int c, s32 from, s32 to) {
   const s32 count = drawn_count;
-  worker_lists& L = lists[w];
+  chunk_lists& L = lists[c];
   u32 n[STRIPS] = {};
   u32 big = 6 * u32(from);
   L.big_start = big;
@@ -568,13 +573,13 @@ void bin_slice(const built_frame* f, int w, s32 from, s32 to) {
 
 // ------------------------------------------------------------ strips
 
-// The records of strip `k` in draw order, into `out`: each worker's list
+// The records of strip `k` in draw order, into `out`: each chunk's list
 // merged with its large records that reach the strip. Returns their number.
 u32 strip_records(s32 k, u32* out) {
   const s16 y0 = s16(k * STRIP_ROWS), y1 = s16(y0 + STRIP_ROWS);
   u32 n = 0;
   for (int c = 0; c < BIN_CHUNKS; ++c) {
-    const worker_lists& L = lists[c];
+    const chunk_lists& L = lists[c];
     const u64* own = strip_lists + L.start[k];
     const u64* own_end = own + L.count[k];
     const u64* big = big_lists + L.big_start;

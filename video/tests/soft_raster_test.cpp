@@ -722,3 +722,43 @@ TEST_F(RasterTest, CrowdedCubeSceneMatchesStoredPicture) {
     ADD_FAILURE() << "checksum " << std::hex << one_band << " differs from " << stored << "; written to " << path;
   }
 }
+
+TEST_F(RasterTest, CrowdsOfTallSliversMatchStoredPicture) {
+  // 1,500 thin triangles from the top of the picture to the bottom, in
+  // every texture, stencil and mixing mode, overlapping in depth: every row
+  // holds thousands of short spans.
+  random_frame(f.get(), R, 77);
+  f->poly_count = 0;
+  scene::lcg rng{31};
+  for (int i = 0; i < 1500; ++i) {
+    const float x = rng.unit() * 700 - 30, w = 0.5f + rng.unit() * 5, lean = rng.unit() * 80 - 40;
+    const float q0 = 0.05f + rng.unit() * 2, q1 = 0.05f + rng.unit() * 2;
+    built_poly& p = add({{x, -12.0f + rng.unit() * 8, q0, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+                         {x + w + lean, 490.0f + rng.unit() * 8, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+                         {x + lean, 486.0f, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70}},
+                        s32(rng.next() % 128), s32(rng.next() % 300));
+    p.stencil = rng.next() % 5 == 0;
+    p.cmode = s32(rng.next() % 8);
+    p.blend = rng.next() % 6 == 0;
+    p.alpha = rng.next() % 6 == 0;
+    p.fog = rng.next() % 2;
+    p.zkey = s32((rng.next() % 2) << 21);
+  }
+  f->params[FP_LAYERS] = 5;
+  f->params[FP_DEPTH_CUE] = 1;
+  f->params[FP_ALPHA_LEVEL] = 0x50;
+  f->params[FP_ALPHA_PEN] = 0x21;
+  soft_raster_bands(1);
+  draw();
+  const u64 one_band = fnv(pic);
+  for (int bands : {2, 4}) {
+    soft_raster_bands(bands);
+    draw();
+    EXPECT_EQ(fnv(pic), one_band) << bands << " bands";
+  }
+  const u64 stored = 0x1faba05ec1c306d0ull;
+  if (one_band != stored) {
+    const std::string path = save_ppm("tall_slivers.ppm");
+    ADD_FAILURE() << "checksum " << std::hex << one_band << " differs from " << stored << "; written to " << path;
+  }
+}
