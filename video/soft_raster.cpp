@@ -302,13 +302,15 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
   const u32* const palette = picture_palette;
   u32* const out = fb;
   for (s32 i = 0; i < len; ++i, ++n, q += dq, uq += du, vq += dv, sq += ds) {
-    const double N = 1.0 / q;
-    const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
-    if (STENCIL && !stencil_pass(u, v)) continue;
+    // The depth test needs only q: it goes first (the stencil's test is the
+    // other way to drop the pixel, so their order does not matter).
     if (DEPTH) {
       const near_px z = nb[n];
       if (z.id != 0 && z.id != id && z.group == group && float(q) < z.q * tol) continue;
     }
+    const double N = 1.0 / q;
+    const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
+    if (STENCIL && !stencil_pass(u, v)) continue;
     s32 shade = f2i_trunc(sq * N);
     shade = shade < 0 ? 0 : (shade > 63 ? 63 : shade);
     const u32 texel = texel_at(u, v, s.tbase);
