@@ -215,22 +215,23 @@ inline bool stencil_pass(s32 u, s32 v) {
   return (stencil_words[w] >> (15 - (u32(u) & 15))) & 1;
 }
 
-inline u32 texel_at(s32 u, s32 v, u32 tbase) {
+inline u32 texel_at(s32 u, s32 v, u32 tbase, const u32* map = tm_decoded, const u8* attr = tattr_decoded,
+                    const u8* tex = texrom) {
   const u32 vt = u32(v) + tbase;
   const u32 idx = ((vt * 16) & 0x1FFF00) | ((u32(u) >> 4) & 0xFF);
-  const u32 off = tm_decoded[idx];
-  const u32 at = tattr_decoded[idx];
+  const u32 off = map[idx];
+  const u32 at = attr[idx];
   const u32 tv = (at & 1) ? ~vt : vt;
   const u32 tu = (at & 2) ? u32(u) ^ 0xFFFF : u32(u);
   const u32 row = (at & 4) ? tu : tv;
   const u32 col = (at & 4) ? tv : tu;
-  return texrom[(off & 0x1FFFFFF) | ((row & 15) << 4) | (col & 15)];
+  return tex[(off & 0x1FFFFFF) | ((row & 15) << 4) | (col & 15)];
 }
 
 // The palette index of a texel: 2-bit pens from +0xEC, 4-bit pens from
 // +0xE0, else the 8-bit texel, plus the colour bank.
-inline u32 palette_index(u32 texel, const poly_state& s) {
-  return (s.pen_base + ((texel >> s.pen_shift) & s.pen_mask)) & 0x7FFF;
+inline u32 palette_index(u32 texel, u32 pen_base, u32 pen_shift, u32 pen_mask) {
+  return (pen_base + ((texel >> pen_shift) & pen_mask)) & 0x7FFF;
 }
 
 // Near pass over one span: the nearest opaque fragment per pixel (q, entry
@@ -296,16 +297,24 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
   const double dq = dx[0], du = dx[1], dv = dx[2], ds = dx[3];
   const bool cue = rx.cue_on && (s.flags & PS_FOG);
   const bool effects = cue || rx.pcol_on || rx.keep != 255;
+  // Everything the pixels read is held in locals: the stores to the byte
+  // map of marks could otherwise alias any of it.
   const float tol = rx.tol;
   const u16 id = s.id;
-  const u8 group = s.group;
+  const u8 group = s.group, poc = s.poc;
+  const u32 tbase = s.tbase, pen_base = s.pen_base, pen_shift = s.pen_shift, pen_mask = s.pen_mask;
   const u32* const palette = picture_palette;
+  const u32* const map = tm_decoded;
+  const u8* const attr = tattr_decoded;
+  const u8* const tex = texrom;
+  const near_px* const near = nb;
   u32* const out = fb;
+  u8* const marks = prio;
   for (s32 i = 0; i < len; ++i, ++n, q += dq, uq += du, vq += dv, sq += ds) {
     // The depth test needs only q: it goes first (the stencil's test is the
     // other way to drop the pixel, so their order does not matter).
     if (DEPTH) {
-      const near_px z = nb[n];
+      const near_px z = near[n];
       if (z.id != 0 && z.id != id && z.group == group && float(q) < z.q * tol) continue;
     }
     const double N = 1.0 / q;
@@ -313,8 +322,8 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
     if (STENCIL && !stencil_pass(u, v)) continue;
     s32 shade = f2i_trunc(sq * N);
     shade = shade < 0 ? 0 : (shade > 63 ? 63 : shade);
-    const u32 texel = texel_at(u, v, s.tbase);
-    const u32 colour = palette[palette_index(texel, s)];
+    const u32 texel = texel_at(u, v, tbase, map, attr, tex);
+    const u32 colour = palette[palette_index(texel, pen_base, pen_shift, pen_mask)];
     u32 c = ((((colour & 0xFF00FF) * u32(shade)) >> 6) & 0xFF00FF) | ((((colour & 0xFF00) * u32(shade)) >> 6) & 0xFF00);
     if (effects) {
       u32 f = 0;
@@ -332,7 +341,7 @@ void colour_span(const poly_state& s, u32 n, s32 len, const double* at, const do
       c = (c & d) + (((c ^ d) & 0xFEFEFE) >> 1);
     }
     out[n] = c;
-    prio[n] = u8((prio[n] & ~1u) | s.poc);
+    marks[n] = u8((marks[n] & ~1u) | poc);
   }
 }
 
