@@ -239,20 +239,24 @@ inline u32 palette_index(u32 texel, u32 pen_base, u32 pen_shift, u32 pen_mask) {
 // v x q at the first pixel centre, `dx` their steps along x.
 template <bool STENCIL>
 void near_span(const poly_state& s, u32 n, s32 len, const double* at, const double* dx) {
+  const near_px mine = {0, s.id, s.group, 0};
+  near_px* const near = nb;
   double q = at[0];
+  const double dq = dx[0];
   if (!STENCIL) {
-    for (s32 i = 0; i < len; ++i, ++n, q += dx[0]) {
+    for (s32 i = 0; i < len; ++i, ++n, q += dq) {
       const float qf = float(q);
-      if (qf > nb[n].q) nb[n] = {qf, s.id, s.group, 0};
+      if (qf > near[n].q) near[n] = {qf, mine.id, mine.group, 0};
     }
     return;
   }
   double uq = at[1], vq = at[2];
-  for (s32 i = 0; i < len; ++i, ++n, q += dx[0], uq += dx[1], vq += dx[2]) {
+  const double du = dx[1], dv = dx[2];
+  for (s32 i = 0; i < len; ++i, ++n, q += dq, uq += du, vq += dv) {
     const double N = 1.0 / q;
     if (!stencil_pass(f2i_trunc(uq * N), f2i_trunc(vq * N))) continue;
     const float qf = float(q);
-    if (qf > nb[n].q) nb[n] = {qf, s.id, s.group, 0};
+    if (qf > near[n].q) near[n] = {qf, mine.id, mine.group, 0};
   }
 }
 
@@ -728,34 +732,47 @@ struct colour_span_table {
 constexpr colour_span_table colour_span_by_kind;
 
 // The rows of a record within the strip's rows y0..y1-1 (as `rows`), each
-// span kept in `out` and, with NEAR, drawn by the near pass.
+// span kept in `out` and, with NEAR, drawn by the near pass. What the rows
+// read of the record is held in locals: the span and near-buffer stores
+// could otherwise alias it.
 template <bool NEAR, bool STENCIL>
 span_rec* keep_rows(const tri_rec& r, u32 rec, s32 y0, s32 y1, strip_account& acc, span_rec* out) {
   const s32 ys = std::max<s32>(r.py0, y0) - r.dy, ye = std::min<s32>(r.py1, y1) - r.dy;
   const double x0 = r.x0, ty0 = r.y0, x2 = r.x2, y2 = r.y2;
+  const double long_slope = r.long_slope, top_slope = r.top_slope, bot_slope = r.bot_slope;
   const double clo = double(r.xlo) - 1, chi = double(r.xhi) + 1;
   const s32 xlo_i = r.xlo, xhi_i = r.xhi;
+  const s32 row_at = r.dy * s32(PIC_W) + r.dx;
+  const bool mid_left = r.mid_left;
+  double c0[4], gx[4], gy[4];
+  for (int k = 0; k < 4; ++k) c0[k] = r.c0[k], gx[k] = r.gx[k], gy[k] = r.gy[k];
+  const poly_state s = r.s;
+  s64 fill_left = acc.fill_left;
   for (s32 y = ys; y < ye; ++y) {
     const double yc = double(y) + 0.5;
-    const double x_long = x0 + (yc - ty0) * r.long_slope;
-    const double x_short = (yc < y2) ? x0 + (yc - ty0) * r.top_slope : x2 + (yc - y2) * r.bot_slope;
-    double xl = r.mid_left ? x_short : x_long;
-    double xr = r.mid_left ? x_long : x_short;
+    const double x_long = x0 + (yc - ty0) * long_slope;
+    const double x_short = (yc < y2) ? x0 + (yc - ty0) * top_slope : x2 + (yc - y2) * bot_slope;
+    double xl = mid_left ? x_short : x_long;
+    double xr = mid_left ? x_long : x_short;
     xl = std::max(clo, std::min(chi, xl - 0.5));
     xr = std::max(clo, std::min(chi, xr - 0.5));
     const s32 xa = std::max(xlo_i, ceil_small(xl)), xb = std::min(xhi_i, ceil_small(xr));
-    --acc.fill_left;
+    --fill_left;
     if (xa < xb) {
-      acc.fill_left -= xb - xa;
+      fill_left -= xb - xa;
       const double xc = double(xa) + 0.5;
-      for (int k = 0; k < 4; ++k) out->at[k] = r.c0[k] + r.gy[k] * yc + r.gx[k] * xc;
-      out->n = u32((y + r.dy) * s32(PIC_W) + xa + r.dx);
+      double at[4];
+      for (int k = 0; k < 4; ++k) at[k] = c0[k] + gy[k] * yc + gx[k] * xc;
+      const u32 n = u32(y * s32(PIC_W) + xa + row_at);
+      for (int k = 0; k < 4; ++k) out->at[k] = at[k];
+      out->n = n;
       out->len = xb - xa;
       out->rec = rec;
-      if (NEAR) near_span<STENCIL>(r.s, out->n, out->len, out->at, r.gx);
+      if (NEAR) near_span<STENCIL>(s, n, xb - xa, at, gx);
       ++out;
     }
   }
+  acc.fill_left = fill_left;
   return out;
 }
 
