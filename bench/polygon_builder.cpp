@@ -5,6 +5,8 @@
 //     ms per frame and polygons per ms (goal: under 4 ms on one core).
 //   BM_SoftRaster/N: the software rasteriser on the built frame at 640 x 480
 //     in N parallel bands; reports frames per second (goal: 120 or more).
+//   BM_BuildAndRaster/N: both, one after the other, as the render worker
+//     does for every frame (the frame time is 16.69 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -60,6 +62,20 @@ void BM_SoftRaster(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoftRaster)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: the number of bands drawn in parallel.
+void BM_BuildAndRaster(benchmark::State& state) {
+  bench_scene& s = shared_scene();
+  soft_raster_bands(int(state.range(0)));
+  std::vector<u32> picture(PIC_W * PIC_H);
+  for (auto _ : state) {
+    build(s.f.get());
+    vdl_soft_raster(s.f.get(), picture.data());
+    benchmark::DoNotOptimize(picture[0]);
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildAndRaster)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -239,8 +239,13 @@ inline double det3(const float* a, const float* b, const float* c) {
   return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
 }
 
+// The sort keys of the polygons made, kept aside so that the sort does not
+// read them back from the polygon store.
+s32 poly_keys[BUILT_MAX_POLYS];
+
 // Stores the fields every kept polygon shares and counts it.
 inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase, s32 bank, s32 fog, s32 alpha) {
+  poly_keys[c.count] = p->zkey;
   p->stencil = stencil;
   p->cmode = cmode;
   p->tbase = tbase;
@@ -280,13 +285,56 @@ void setup_xform(const render_entry& e, model_xform* x) {
   for (int i = 0; i < 3; ++i) x->light[i] = float(l[i] / len);
 }
 
+// One component of a transformed vertex.
+inline float transform_row(const model_xform& x, int i, s64 px, s64 py, s64 pz) {
+  constexpr float unit = 1.0f / 16384.0f;
+  const s32 d = s32((x.irow[i][0] * px + x.irow[i][1] * py + x.irow[i][2] * pz) >> 14);
+  return (float(d) * x.scale + x.t[i]) * unit;
+}
+
 inline void transform(const model_xform& x, const u32* w, float out[3]) {
   const s64 px = sext24(w[0]), py = sext24(w[1]), pz = sext24(w[2]);
-  constexpr float unit = 1.0f / 16384.0f;
-  for (int i = 0; i < 3; ++i) {
-    const s32 d = s32((x.irow[i][0] * px + x.irow[i][1] * py + x.irow[i][2] * pz) >> 14);
-    out[i] = (float(d) * x.scale + x.t[i]) * unit;
+  for (int i = 0; i < 3; ++i) out[i] = transform_row(x, i, px, py, pz);
+}
+
+// Transformed positions of the current entry's vertices: polygons of a
+// closed model share their corners, and a corner's position depends only on
+// the low 24 bits of its three words. Slots of an older entry are stale.
+struct vertex_slot {
+  u32 k[3];
+  u32 entry;
+  float out[3];
+};
+vertex_slot vertex_cache[64];
+u32 vertex_entry;  // the current entry's tag (0 is never current)
+
+void vertex_cache_next() {
+  if (++vertex_entry == 0) {
+    std::memset(vertex_cache, 0, sizeof vertex_cache);
+    vertex_entry = 1;
   }
+}
+
+inline void transform_cached(const model_xform& x, const u32* w, float out[3]) {
+  const u32 k0 = w[0] & 0xFFFFFF, k1 = w[1] & 0xFFFFFF, k2 = w[2] & 0xFFFFFF;
+  const u32 h = (k0 * 0x9E3779B1u) ^ (k1 * 0x85EBCA77u) ^ (k2 * 0xC2B2AE3Du);
+  vertex_slot& slot = vertex_cache[h >> 26];
+  if (slot.entry == vertex_entry && slot.k[0] == k0 && slot.k[1] == k1 && slot.k[2] == k2) {
+    out[0] = slot.out[0];
+    out[1] = slot.out[1];
+    out[2] = slot.out[2];
+    return;
+  }
+  const s64 px = sext24(w[0]), py = sext24(w[1]), pz = sext24(w[2]);
+  const float t0 = transform_row(x, 0, px, py, pz), t1 = transform_row(x, 1, px, py, pz),
+              t2 = transform_row(x, 2, px, py, pz);
+  slot.k[0] = k0;
+  slot.k[1] = k1;
+  slot.k[2] = k2;
+  slot.entry = vertex_entry;
+  slot.out[0] = out[0] = t0;
+  slot.out[1] = out[1] = t1;
+  slot.out[2] = out[2] = t2;
 }
 
 float light_shade(const model_xform& x, const render_entry& e, const s32 n[3]) {
@@ -333,6 +381,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   const float keep_g = 1.0f - g;
   model_xform x;
   setup_xform(e, &x);
+  vertex_cache_next();
   const bool half_texel_ok = vdl_game.texel_offset_off == 0;
   const bool uvlog = !c.mid && S.uvlog_model == long(e.m.model);
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
@@ -360,14 +409,16 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       if (last) break;
       continue;
     }
-    for (u32 k = 0; k < n; ++k) {
-      float* v = in[k];
-      transform(x, p + vert_at + 3 * k, v);
-      if (blending) {
+    if (blending) {
+      for (u32 k = 0; k < n; ++k) {
+        float* v = in[k];
         float v2[3];
+        transform(x, p + vert_at + 3 * k, v);
         transform(x, p2 + vert_at + 3 * k, v2);
         for (int i = 0; i < 3; ++i) v[i] = v[i] * keep_g + v2[i] * g;
       }
+    } else {
+      for (u32 k = 0; k < n; ++k) transform_cached(x, p + vert_at + 3 * k, in[k]);
     }
     // Back-face culling on the view-space vertices, before mirroring.
     if ((a & 0x20) && !(det3(in[0], in[1], in[2]) > 0 || (n >= 4 && det3(in[0], in[2], in[3]) > 0))) {
@@ -532,44 +583,61 @@ void sort_polys(built_frame* f) {
       const s64 r = s64((h ^ (h >> 15)) % span) - S.zjitter;
       const s64 depth = clamp_s64(s64(p.zkey & s32(MAX_DEPTH)) + r, 0, MAX_DEPTH);
       p.zkey = (p.zkey & ~s32(MAX_DEPTH)) | s32(depth);
+      poly_keys[i] = p.zkey;
     }
   }
   // The order of cmp_poly (larger key first, equal keys in the order made)
-  // by a stable radix sort of the inverted 25-bit keys: the polygons are
-  // already in the order made, and a stable sort keeps equal keys so.
+  // by a stable radix sort of the inverted 25-bit keys in two passes (13
+  // and 12 bits): the polygons are already in the order made, and a stable
+  // sort keeps equal keys so.
   static u32 inv[BUILT_MAX_POLYS], tmp_idx[BUILT_MAX_POLYS], tmp_inv[BUILT_MAX_POLYS];
-  u32* idx = f->order;
+  static u32 low_start[1 << 13], high_start[1 << 12];
+  std::memset(low_start, 0, sizeof low_start);
+  std::memset(high_start, 0, sizeof high_start);
   for (s32 i = 0; i < n; ++i) {
-    idx[i] = u32(i);
-    inv[i] = 0x1FFFFFFu - (u32(f->polys[i].zkey) & 0x1FFFFFFu);
+    const u32 key = 0x1FFFFFFu - (u32(poly_keys[i]) & 0x1FFFFFFu);
+    inv[i] = key;
+    ++low_start[key & 0x1FFF];
+    ++high_start[key >> 13];
   }
-  u32* src_idx = idx;
-  u32* src_key = inv;
-  u32* dst_idx = tmp_idx;
-  u32* dst_key = tmp_inv;
-  static const int shift[3] = {0, 9, 17}, bits[3] = {9, 8, 8};
-  for (int pass = 0; pass < 3; ++pass) {
-    u32 start[512] = {};
-    const u32 mask = (1u << bits[pass]) - 1;
-    for (s32 i = 0; i < n; ++i) ++start[(src_key[i] >> shift[pass]) & mask];
-    u32 sum = 0;
-    for (u32 b = 0; b <= mask; ++b) {
-      const u32 c = start[b];
-      start[b] = sum;
-      sum += c;
-    }
-    for (s32 i = 0; i < n; ++i) {
-      const u32 at = start[(src_key[i] >> shift[pass]) & mask]++;
-      dst_idx[at] = src_idx[i];
-      dst_key[at] = src_key[i];
-    }
-    std::swap(src_idx, dst_idx);
-    std::swap(src_key, dst_key);
+  u32 sum = 0;
+  for (u32& start : low_start) {
+    const u32 c = start;
+    start = sum;
+    sum += c;
   }
-  if (src_idx != idx) std::memcpy(idx, src_idx, sizeof(u32) * size_t(n));
+  sum = 0;
+  for (u32& start : high_start) {
+    const u32 c = start;
+    start = sum;
+    sum += c;
+  }
+  for (s32 i = 0; i < n; ++i) {
+    const u32 at = low_start[inv[i] & 0x1FFF]++;
+    tmp_idx[at] = u32(i);
+    tmp_inv[at] = inv[i];
+  }
+  u32* idx = f->order;
+  for (s32 i = 0; i < n; ++i) idx[high_start[tmp_inv[i] >> 13]++] = tmp_idx[i];
 }
 
 // ------------------------------------------------------------ 2D layer
+
+// Pens of drawn 2D pixels get the opaque bit; the others become 0.
+void opaque_pens(u16* pens, const u8* mask) {
+  u32 i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i zero = _mm_setzero_si128(), bit = _mm_set1_epi16(s16(0x8000));
+  for (; i + 16 <= PIC_W * PIC_H; i += 16) {
+    const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero),
+                                        _mm_set1_epi8(-1));
+    __m128i* p = reinterpret_cast<__m128i*>(pens + i);
+    _mm_storeu_si128(p, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), bit), _mm_unpacklo_epi8(drawn, drawn)));
+    _mm_storeu_si128(p + 1, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p + 1), bit), _mm_unpackhi_epi8(drawn, drawn)));
+  }
+#endif
+  for (; i < PIC_W * PIC_H; ++i) pens[i] = mask[i] ? u16(pens[i] | 0x8000) : 0;
+}
 
 void layer_2d(built_frame* f) {
   if (!(f->params[FP_LAYERS] & 4)) {
@@ -579,7 +647,7 @@ void layer_2d(built_frame* f) {
   std::memset(f->layer2d, 0, sizeof f->layer2d);
   std::memset(text_mask, 0, sizeof text_mask);
   vdl_text_layer(f, f->layer2d, text_mask);
-  for (u32 i = 0; i < PIC_W * PIC_H; ++i) f->layer2d[i] = text_mask[i] ? u16(f->layer2d[i] | 0x8000) : 0;
+  opaque_pens(f->layer2d, text_mask);
   for (u32 y = 0; y < PIC_H; ++y) {
     const u16* row = f->layer2d + y * PIC_W;
     const u8* mrow = text_mask + y * PIC_W;

@@ -6,6 +6,8 @@
 // picture reads them again (tests change them between pictures).
 void soft_raster_settings_reload();
 
-// The number of horizontal bands drawn in parallel (1..4; fewer when fewer
-// helper threads could be started). The picture does not depend on it.
+// The number of threads that draw a picture together, the caller included
+// (1..4; fewer when fewer helper threads could be started); they take its
+// horizontal bands (strips of rows) in turn. The picture does not depend on
+// it.
 void soft_raster_bands(int n);

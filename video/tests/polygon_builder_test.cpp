@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numeric>
 #include <string>
 
@@ -734,4 +736,134 @@ TEST_F(BuilderTest, DebugDumpsNameEntriesPolygonsAndCloseKeys) {
   testing::internal::CaptureStderr();
   build(f.get());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+namespace {
+
+// FNV-1a over bytes.
+struct fnv64 {
+  u64 h = 1469598103934665603ull;
+  void add(const void* data, size_t n) {
+    const u8* b = static_cast<const u8*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+};
+
+// Everything a build leaves for the rasterisers: parameters, draw order, the
+// used vertices and fields of every polygon, the depth-cue table, the 2D
+// layer and the side bands.
+u64 built_checksum(const built_frame* f) {
+  fnv64 h;
+  h.add(f->params, sizeof f->params);
+  h.add(&f->poly_count, sizeof f->poly_count);
+  h.add(f->order, sizeof(u32) * size_t(f->poly_count));
+  for (s32 i = 0; i < f->poly_count; ++i) {
+    const built_poly& p = f->polys[i];
+    h.add(p.v, sizeof p.v[0] * size_t(std::clamp(p.count, 0, 8)));
+    h.add(p.raw + offsetof(built_poly, count), sizeof p - offsetof(built_poly, count));
+  }
+  h.add(f->depth_cue, sizeof f->depth_cue);
+  h.add(f->layer2d, sizeof f->layer2d);
+  h.add(f->side_band, sizeof f->side_band);
+  return h.h;
+}
+
+}  // namespace
+
+TEST_F(BuilderTest, VariedScenesMatchStoredBuilds) {
+  // (1) The crowded cube scene of the renderer benchmark; (2) cubes close to
+  // the eye (near-plane clipping) with every kind of model polygon (shade
+  // modes, depth words, colour modes, stencil, blend, alpha), blended and
+  // mirrored models, immediate polygons and direct quads. The built frames
+  // must keep the stored checksums.
+  scene::write_cube(R);
+  scene::model_writer w{R};
+  w.begin(20);
+  const u32 depth_words[3] = {0x00200123, 0x00040010, 0x0003FFF0};
+  for (u32 k = 0; k < 12; ++k) {
+    const s32 a = s32(UNIT / 2 + s32(k) * 900), z = s32(k % 3) * UNIT / 3;
+    const std::vector<pvert> v = {{-a, -a, z, 0, 0}, {a, -a, -z, 64 + k, 0}, {a, a, z, 64, 70 + k}, {-a, a, -z, k, 64}};
+    const u32 header = (k % 4) << 19 | (k & 1) << 21 | (k % 8) << 28 | (k % 16) << 24 | (k % 2) << 31;
+    const u32 attr = (0x10 + k) << 24 | (k % 3) << 8 | (k % 5 == 0) << 10 | (k % 4 == 1) << 11 |
+                     (k % 3 == 0 ? 0x20u : 0) | (k % 7 == 0) << 31 | (k % 6 == 2 ? 0x800u : 0);
+    const std::vector<u32> normals = {scene::normal_word(s32(k) * 20, 100, -200), scene::normal_word(0, -50, -255),
+                                      scene::normal_word(90, 0, -255), scene::normal_word(90, 0, -255)};
+    w.poly(header, attr, k == 3 ? std::vector<pvert>(v.begin(), v.begin() + 3) : v, 0x40302010 + k, normals,
+           k % 4 == 2 ? &depth_words[k % 3] : nullptr);
+  }
+  w.begin(21);
+  for (u32 k = 0; k < 12; ++k) {
+    const s32 a = s32(UNIT / 3 + s32(k) * 500);
+    w.poly((k % 4) << 19, (0x30 + k) << 24, {{-a, -a, 0, 0, 0}, {a, -a, a, 64, 0}, {a, a, 0, 64, 64}, {-a, a, -a, 0, 64}},
+           0x20304050, {scene::normal_word(0, 0, -255), scene::normal_word(0, 100, -255),
+                        scene::normal_word(100, 0, -255), scene::normal_word(0, 0, -255)});
+  }
+  w.end();
+  const u64 stored[2] = {0x8b5355dde675d518ull, 0xd71b12a514286bf8ull};
+  for (int k = 0; k < 2; ++k) {
+    if (k == 0) {
+      scene::cube_scene(f.get(), 10000, 11);
+    } else {
+      scene::cube_scene(f.get(), 600, 5, 0.6f, 12.0f);
+      scene::lcg rng{77};
+      for (int i = 0; i < 400; ++i) {
+        render_entry e = scene::model_entry(u16(20 + i % 2), s32(rng.unit() * 16 - 8) * UNIT,
+                                            s32(rng.unit() * 12 - 6) * UNIT, s32((rng.unit() * 20 - 0.5f) * UNIT));
+        scene::rotation(e.m.matrix, rng.unit() * 6.283f, rng.unit() * 6.283f);
+        e.m.model2 = (i % 5 == 0) ? u16(41 - e.m.model) : 0;
+        e.blend_factor = s16(rng.next() & 0x3FFF);
+        e.m.mirror = i % 7 == 0;
+        e.m.transposed = i % 3 == 0;
+        e.m.scale = 0.5f + rng.unit();
+        e.light_power = s16(rng.next() % 64);
+        e.light_ambient = s16(rng.next() % 32);
+        e.m.light_vector[0] = s32(rng.next() % 2000) - 1000;
+        e.m.light_vector[2] = -1000;
+        e.absolute_priority = s16(i % 4);
+        e.tx = s16(i % 9);
+        e.ty = s16(i % 5);
+        scene::add_entry(f.get(), e);
+      }
+      for (int i = 0; i < 40; ++i) {
+        render_entry e;
+        std::memset(&e, 0, sizeof e);
+        e.type = 2;
+        e.vp_size_x = 320;
+        e.vp_size_y = 240;
+        e.focal = 320;
+        e.p.poly_word = s16((3 + i % 2) << 8);
+        e.p.attr = (i % 2) << 10 | (i % 3 == 0) << 11;
+        e.p.colour = (i * 0x0100) | (i % 4 == 0 ? 0x8000 : 0);
+        e.p.depth = (i % 5) * 0x1111;
+        for (int j = 0; j < 4; ++j) {
+          e.p.x[j] = s32((rng.unit() * 8 - 4) * UNIT);
+          e.p.y[j] = s32((rng.unit() * 6 - 3) * UNIT);
+          e.p.z[j] = s32((rng.unit() * 6 - 1) * UNIT);
+          e.p.u[j] = s32(rng.next() % 256);
+          e.p.v[j] = s32(rng.next() % 256);
+          e.p.shade[j] = s32(rng.next() % 64);
+        }
+        scene::add_entry(f.get(), e);
+        std::memset(&e, 0, sizeof e);
+        e.type = 3;
+        e.d.words[0] = u16(rng.next());
+        e.d.words[1] = u16(rng.next());
+        e.d.words[2] = u16(rng.next());
+        for (int j = 0; j < 4; ++j) {
+          u16* d = e.d.words + 4 + 6 * j;
+          for (int c = 0; c < 6; ++c) d[c] = u16(rng.next());
+          d[2] = u16(s16(rng.next() % 700) - 30);
+          d[3] = u16(s16(rng.next() % 500) - 10);
+        }
+        scene::add_entry(f.get(), e);
+      }
+      scene::set_reg(f.get(), 0x1E, 0x15);
+      scene::set_reg(f.get(), 0x22, 0x40);
+    }
+    scene::set_reg(f.get(), 0x3E, 0x05);
+    std::memset(f->text_vram + 128, 0x12, 128);
+    build(f.get());
+    const u64 h = built_checksum(f.get());
+    EXPECT_EQ(h, stored[k]) << "scene " << k << std::hex << ": 0x" << h;
+  }
 }

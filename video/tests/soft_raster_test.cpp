@@ -5,8 +5,11 @@
 // compared with stored picture checksums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -535,5 +538,227 @@ TEST_F(RasterTest, DebugModelFiltersAndSeamPictures) {
     soft_raster_settings_reload();
     EXPECT_EQ(at(15, 15), c.at_a) << c.name << "=" << c.value;
     EXPECT_EQ(at(35, 15), c.at_b) << c.name << "=" << c.value;
+  }
+}
+
+namespace {
+
+// A varied frame made directly as built polygons: every texture, stencil,
+// colour-mode, mixing and viewport rule, polygons from sub-pixel to larger
+// than the picture, fans of up to 8 vertices, steep perspective, overlapping
+// depths of shared and separate entries, and values a damaged frame may hold
+// (not finite, huge, bad counts and order entries).
+void random_frame(built_frame* f, scene::roms& R, u32 seed) {
+  scene::lcg rng{seed};
+  scene::clear_frame(f);
+  // Random texels in the first 4 MB, tiles mapped anywhere there with random
+  // flips and swaps.
+  for (u32 i = 0; i < (4u << 20); i += 4) {
+    const u32 w = rng.next() * 2654435761u;
+    std::memcpy(&R.tex[i], &w, 4);
+  }
+  for (u32 j = 0; j < scene::MAP_ENTRIES; ++j) {
+    R.map[j] = (rng.next() % (4u << 12)) * 256 + (j % 4 == 0 ? 0 : 0x1000000);
+    R.attr[j] = u8(rng.next() & 7);
+  }
+  for (u32 i = 0; i < 32768; ++i) f->palette[i] = rng.next() & 0xFFFFFF;
+  for (auto& w : f->k7b3_sram) w = u16(rng.next() | rng.next());  // mostly set bits
+  for (u32 i = 0; i < 8192; ++i) f->depth_cue[i] = (i % 3 == 0) ? 0 : u8(rng.next());
+  // 2D layer: opaque blocks and stray transparent pens.
+  for (u32 y = 0; y < PIC_H; ++y)
+    for (u32 x = 0; x < PIC_W; ++x) {
+      const bool block = ((x / 40 + y / 24) % 5) == 0;
+      f->layer2d[y * PIC_W + x] = u16((rng.next() & 0x7FFF) | (block ? 0x8000 : 0));
+    }
+  for (int i = 0; i < 256; ++i) {
+    f->gamma_r[i] = u8(255 - i);
+    f->gamma_g[i] = u8(i * i / 255);
+    f->gamma_b[i] = u8(i);
+  }
+  const u32 weird[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x4F000000, 0xCF000001, 0x4B000000, 0};
+  for (s32 i = 0; i < 2600; ++i) {
+    const u32 kind = rng.next() % 100;
+    float size;
+    if (kind < 70) size = 0.3f + rng.unit() * 12;  // most are small
+    else if (kind < 95) size = 12 + rng.unit() * 50;
+    else if (kind < 99) size = 60 + rng.unit() * 340;
+    else size = 2000 + rng.unit() * 1e6f;
+    const int count = (rng.next() % 4 == 0) ? 3 + int(rng.next() % 6) : (rng.next() % 2 ? 3 : 4);
+    const float cx = rng.unit() * 760 - 60, cy = rng.unit() * 580 - 50;
+    const float turn = rng.unit() * 6.2831853f;
+    std::vector<vtx> vs;
+    for (int k = 0; k < count; ++k) {
+      const float a = turn + (float(k) + rng.unit() * 0.7f) * 6.2831853f / float(count);
+      const float r = size * (0.5f + rng.unit() * 0.5f);
+      const float q = (rng.next() % 3 == 0) ? 0.01f + rng.unit() * 0.2f : 0.2f + rng.unit() * 1.8f;
+      vs.push_back({cx + r * std::cos(a), cy + r * 0.8f * std::sin(a), q, rng.unit() * 4096 - 300,
+                    rng.unit() * 2048 - 100, rng.unit() * 90 - 10});
+    }
+    if (rng.next() % 9 == 0) vs[1] = vs[0];  // a zero-area triangle in the fan
+    if (rng.next() % 60 == 0) vs[rng.next() % vs.size()].x = bits_f32(weird[rng.next() % 7]);
+    if (rng.next() % 60 == 0) vs[rng.next() % vs.size()].q = bits_f32(weird[rng.next() % 7]);
+    built_poly& p = scene::add_poly(f, vs, s32(rng.next() % 128), s32(rng.next() % 700));
+    p.stencil = rng.next() % 5 == 0;
+    p.cmode = s32(rng.next() % 8);
+    p.tbase = s32((rng.next() % 32) << 12);
+    p.blend = rng.next() % 7 == 0;
+    p.alpha = rng.next() % 6 == 0;
+    p.fog = rng.next() % 2;
+    p.model = s32(rng.next() % 12);
+    p.zkey = s32(((rng.next() % 3) << 21) | (rng.next() & 0x1FFFFF));
+    if (rng.next() % 6 == 0) {
+      // Smaller and moved viewports.
+      p.vp_size_x = s32(40 + rng.next() % 280);
+      p.vp_size_y = s32(30 + rng.next() % 210);
+      p.vp_offset_x = s32(rng.next() % 200) - 100;
+      p.vp_offset_y = s32(rng.next() % 160) - 80;
+    }
+    if (rng.next() % 150 == 0) p.count = s32(rng.next() % 12) - 2;
+  }
+  // Quads sharing edges through pixel centres and pixel corners, and a few
+  // exactly on the picture's and viewports' borders.
+  for (int k = 0; k < 48; ++k) {
+    const float x0 = float(k % 8) * 80 + ((k & 1) ? 0.5f : 0.0f), y0 = float(k / 8) * 80 + ((k & 2) ? 0.5f : 0.0f);
+    const float x1 = x0 + 40 + float(k % 3), y1 = y0 + 30 + float(k % 5);
+    const float q0 = 0.3f + 0.1f * float(k % 4), q1 = 1.0f;
+    scene::add_poly(f, {{x0, y0, q0, 0, 0, 40}, {x1, y0, q1, 64, 0, 50}, {x1, y1, q0, 64, 64, 60}, {x0, y1, q1, 0, 64, 20}},
+                    s32(k), s32(k / 2));
+    scene::add_poly(f, {{x1, y0, q1, 0, 0, 40}, {x1 + 20, y0, q1, 64, 0, 50}, {x1 + 20, y1, q0, 64, 64, 60},
+                        {x1, y1, q0, 0, 64, 20}},
+                    s32(k), s32(k / 2));
+  }
+  scene::add_poly(f, {{0, 0, 1, 0, 0, 64}, {640, 0, 1, 0, 0, 64}, {640, 480, 1, 0, 0, 64}}, 3, 900);
+  scene::add_poly(f, {{-0.5f, 479.5f, 1, 0, 0, 64}, {639.5f, -0.5f, 1, 0, 0, 64}, {640.5f, 480.5f, 1, 0, 0, 64}}, 4,
+                  901)
+      .blend = 1;
+  const s32 n = f->poly_count;
+  // Draw order: a shuffle, with a few entries out of range.
+  for (s32 i = n - 1; i > 0; --i) std::swap(f->order[i], f->order[rng.next() % u32(i + 1)]);
+  for (int k = 0; k < 10; ++k) f->order[rng.next() % n] = 0x80000000u + rng.next();
+}
+
+}  // namespace
+
+TEST_F(RasterTest, VariedFramesMatchStoredPicturesInEveryBandCount) {
+  // One varied frame drawn with different frame parameters, depth settings
+  // and debug pictures. Each picture must be the same in every number of
+  // parallel bands, and equal to the stored checksum of the picture.
+  random_frame(f.get(), R, 2024);
+  struct variant {
+    const char* what;
+    bool depth;
+    const char* env_name;
+    const char* env_value;
+    u64 checksum;
+  };
+  const variant variants[] = {
+      {"plain", true, nullptr, nullptr, 0x7879bcc7d5df03feull},
+      {"all effects", true, nullptr, nullptr, 0x48288d0bc28e258bull},
+      {"all effects, depth test off", false, nullptr, nullptr, 0x4922ec1a1a331a04ull},
+      {"blend without alpha level", true, nullptr, nullptr, 0x9887ff97a4f4a6e4ull},
+      {"seam test 1", true, "VDL_SEAMTEST", "1", 0x6e0a2d578d4fadbdull},
+      {"seam test 2", true, "VDL_SEAMTEST", "2", 0x1797731467ca7cc6ull},
+      {"seam test 3", true, "VDL_SEAMTEST", "3", 0x07f8a438812d55a7ull},
+      {"hidden model", true, "VDL_HIDEMODEL", "4", 0x5bd36a73690537a7ull},
+  };
+  for (size_t k = 0; k < std::size(variants); ++k) {
+    const variant& c = variants[k];
+    std::fill(f->params, f->params + FP_COUNT, 0);
+    f->params[FP_LAYERS] = 1;
+    f->params[FP_BACKGROUND] = s32(rgb(0x10, 0x20, 0x30));
+    if (k == 1 || k == 2) {
+      f->params[FP_LAYERS] = 5;
+      f->params[FP_DEPTH_CUE] = 1;
+      f->params[FP_FOG_R] = 0xC0, f->params[FP_FOG_G] = 0x80, f->params[FP_FOG_B] = 0x40;
+      f->params[FP_PCOL_R] = 0xF0, f->params[FP_PCOL_G] = 0xFF, f->params[FP_PCOL_B] = 0xA0;
+      f->params[FP_FADE_MODE] = 3, f->params[FP_FADE] = 0x40;
+      f->params[FP_FADE_R] = 0x20, f->params[FP_FADE_G] = 0xFF, f->params[FP_FADE_B] = 0x00;
+      f->params[FP_ALPHA_LEVEL] = 0x70, f->params[FP_ALPHA_PEN] = 0x33;
+    }
+    if (k == 3) f->params[FP_LAYERS] = 5;
+    vdl_depth_set(c.depth);
+    if (c.env_name) setenv(c.env_name, c.env_value, 1);
+    soft_raster_settings_reload();
+    soft_raster_bands(1);
+    draw();
+    const u64 one_band = fnv(pic);
+    for (int bands : {2, 3, 4, 5, 8, 16}) {
+      soft_raster_bands(bands);
+      draw();
+      EXPECT_EQ(fnv(pic), one_band) << c.what << ", " << bands << " bands";
+    }
+    if (one_band != c.checksum) {
+      soft_raster_bands(1);
+      draw();
+      const std::string path = save_ppm((std::string("varied_") + char('0' + int(k)) + ".ppm").c_str());
+      ADD_FAILURE() << c.what << ": checksum " << std::hex << one_band << " differs from " << c.checksum
+                    << "; written to " << path;
+    }
+    if (c.env_name) unsetenv(c.env_name);
+    soft_raster_settings_reload();
+  }
+  vdl_depth_set(1);
+}
+
+TEST_F(RasterTest, CrowdedCubeSceneMatchesStoredPicture) {
+  // The renderer benchmark's frame: 10,000 lit, textured cubes (some
+  // straddling the near plane) and the 2D layer, about 30,000 polygons.
+  scene::write_cube(R);
+  scene::cube_scene(f.get(), 10000, 11);
+  scene::set_reg(f.get(), 0x3E, 0x05);
+  build(f.get());
+  ASSERT_GT(f->poly_count, 25000);
+  soft_raster_bands(1);
+  draw();
+  const u64 one_band = fnv(pic);
+  for (int bands : {2, 4, 16}) {
+    soft_raster_bands(bands);
+    draw();
+    EXPECT_EQ(fnv(pic), one_band) << bands << " bands";
+  }
+  const u64 stored = 0x30859990f9633957ull;
+  if (one_band != stored) {
+    const std::string path = save_ppm("crowded_cubes.ppm");
+    ADD_FAILURE() << "checksum " << std::hex << one_band << " differs from " << stored << "; written to " << path;
+  }
+}
+
+TEST_F(RasterTest, CrowdsOfTallSliversMatchStoredPicture) {
+  // 1,500 thin triangles from the top of the picture to the bottom, in
+  // every texture, stencil and mixing mode, overlapping in depth: every row
+  // holds thousands of short spans.
+  random_frame(f.get(), R, 77);
+  f->poly_count = 0;
+  scene::lcg rng{31};
+  for (int i = 0; i < 1500; ++i) {
+    const float x = rng.unit() * 700 - 30, w = 0.5f + rng.unit() * 5, lean = rng.unit() * 80 - 40;
+    const float q0 = 0.05f + rng.unit() * 2, q1 = 0.05f + rng.unit() * 2;
+    built_poly& p = add({{x, -12.0f + rng.unit() * 8, q0, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+                         {x + w + lean, 490.0f + rng.unit() * 8, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+                         {x + lean, 486.0f, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70}},
+                        s32(rng.next() % 128), s32(rng.next() % 300));
+    p.stencil = rng.next() % 5 == 0;
+    p.cmode = s32(rng.next() % 8);
+    p.blend = rng.next() % 6 == 0;
+    p.alpha = rng.next() % 6 == 0;
+    p.fog = rng.next() % 2;
+    p.zkey = s32((rng.next() % 2) << 21);
+  }
+  f->params[FP_LAYERS] = 5;
+  f->params[FP_DEPTH_CUE] = 1;
+  f->params[FP_ALPHA_LEVEL] = 0x50;
+  f->params[FP_ALPHA_PEN] = 0x21;
+  soft_raster_bands(1);
+  draw();
+  const u64 one_band = fnv(pic);
+  for (int bands : {2, 4}) {
+    soft_raster_bands(bands);
+    draw();
+    EXPECT_EQ(fnv(pic), one_band) << bands << " bands";
+  }
+  const u64 stored = 0x1faba05ec1c306d0ull;
+  if (one_band != stored) {
+    const std::string path = save_ppm("tall_slivers.ppm");
+    ADD_FAILURE() << "checksum " << std::hex << one_band << " differs from " << stored << "; written to " << path;
   }
 }
