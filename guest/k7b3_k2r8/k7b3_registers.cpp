@@ -1,0 +1,233 @@
+// The priority chip K7B3 through its registers: the start-up set-up, the
+// bank modes (mode 1 takes 28-halfword entries through the stream port),
+// the flags switch, one memory word at a time, the two counters scaled, the
+// stream of an entry and the presence test.
+#include "guest/k7b3_k2r8/k7b3_k2r8.h"
+
+using namespace k7b3_k2r8;
+
+namespace {
+
+// Bank register := its PCZ half bit with the bank mode `mode`.
+void set_bank_mode(u32 at, u32 mode, int before, int after) {
+  g::charge(before);
+  g::pc(at);
+  const u16 bank = gx::io_rd16(kBank);
+  g::charge(after);
+  g::pc(at + 16);
+  gx::io_wr16(kBank, (bank & kPczHalfBit) | mode);
+}
+
+// v0 = the bank mode bits read.
+u32 bank_mode(u32 at, int before) {
+  g::charge(before);
+  g::pc(at);
+  return gx::io_rd16(kBank) & kBankModeMask;
+}
+
+// Flags register := read value with bit 0 set or cleared.
+void flag_bit(u32 at, bool on) {
+  g::charge(2);
+  g::pc(at);
+  const u16 flags = gx::io_rd16(kFlags);
+  g::charge(3);
+  g::pc(at + 12);
+  gx::io_wr16(kFlags, on ? (flags | 1u) : (flags & 0xFFFEu));
+}
+
+// A counter read as an unsigned 16-bit value.
+u32 counter(u32 at, u32 reg) {
+  g::charge(3);
+  g::pc(at);
+  return gx::io_rd16(reg);
+}
+
+// min(quotient, 1000): 22 instructions, 23 when capped, the multiply 4.
+void capped(u32 q) {
+  g::charge(13 + 3);
+  if (s32(q) < 1001) {
+    g::r(g::V0, q);
+  } else {
+    g::r(g::V0, 1000);
+    g::charge(1);
+  }
+}
+
+}  // namespace
+
+// Start-up: wait while the chip is busy, bank and flags 0, the two set-up
+// registers, then the end of a vertical blank.
+GUEST_ROUTINE(80025610, 8002569C) {
+  gx::frame fr(24, 16);
+  g::charge(4);
+  g::pc(0x8002561Cu);
+  u16 status = gx::io_rd16(kChipStatus);
+  g::charge(5);
+  if (status & kBusyBit) {
+    g::charge(1);
+    for (;;) {
+      g::charge(1);
+      g::pc(0x80025638u);
+      status = gx::io_rd16(kChipStatus);
+      g::charge(5);
+      if (!(status & kBusyBit)) break;
+      g::tick();
+    }
+  }
+  g::pc(0x80025650u);
+  gx::io_wr16(kBank, 0);
+  g::pc(0x80025658u);
+  gx::io_wr16(kFlags, 0);
+  g::pc(0x80025664u);
+  gx::io_wr16(kSetupA, kSetupAInit);
+  g::pc(0x80025674u);
+  gx::io_wr16(kSetupB, kSetupBInit);
+  g::charge(14);
+  if (!g::call(kWaitBlankEnd, 0x8002568Cu)) return;
+  g::pc(0x80025694u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(800256A0, 800256CC) {  // bank mode 0, PCZ half kept
+  set_bank_mode(0x800256A8u, 0, 3, 7);
+  g::ret();
+}
+
+GUEST_ROUTINE(800256D0, 80025700) {  // bank mode 1
+  set_bank_mode(0x800256D8u, 1, 3, 8);
+  g::ret();
+}
+
+GUEST_ROUTINE(80025704, 80025734) {  // bank mode 2
+  set_bank_mode(0x8002570Cu, 2, 3, 8);
+  g::ret();
+}
+
+// Memory word a0 := the low halfword of a1.
+GUEST_ROUTINE(80025738, 80025780) {
+  const u32 address = g::r(g::A0), value = g::r(g::A1);
+  g::charge(6);
+  select(0x80025750u, address);
+  g::charge(6);
+  g::pc(0x80025774u);
+  gx::io_wr16(kDataPort, value);
+  g::charge(5);
+  g::ret();
+}
+
+// v0 = memory word a0.
+GUEST_ROUTINE(80025784, 800257BC) {
+  const u32 address = g::r(g::A0);
+  g::charge(4);
+  select(0x80025790u, address);
+  g::charge(5);
+  g::pc(0x800257B0u);
+  g::r(g::V0, gx::io_rd16(kDataPort));
+  g::charge(4);
+  g::ret();
+}
+
+GUEST_ROUTINE(80025BCC, 80025BE4) {  // flags bit 0 set
+  flag_bit(0x80025BD0u, true);
+  g::ret();
+}
+
+GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
+  flag_bit(0x800266E4u, false);
+  g::ret();
+}
+
+// v0 = first counter / 533.
+GUEST_ROUTINE(80025D44, 80025D80) {
+  const u32 x = counter(0x80025D4Cu, kCounter1);
+  g::r(g::V0, x / 533);
+  g::charge(14);
+  g::ret();
+}
+
+// v0 = second counter / 533.
+GUEST_ROUTINE(80025D84, 80025DC0) {
+  const u32 x = counter(0x80025D8Cu, kCounter2);
+  g::r(g::V0, x / 533);
+  g::charge(14);
+  g::ret();
+}
+
+// v0 = min(first counter / 53, 1000).
+GUEST_ROUTINE(80025DC4, 80025E1C) {
+  capped(counter(0x80025DCCu, kCounter1) / 53);
+  g::charge(4);
+  g::ret();
+}
+
+// v0 = min(second counter / 53, 1000).
+GUEST_ROUTINE(80025E20, 80025E78) {
+  capped(counter(0x80025E28u, kCounter2) / 53);
+  g::charge(4);
+  g::ret();
+}
+
+// Halfwords 2-27 of the entry at a0, each once the stream port is ready.
+GUEST_ROUTINE(80025E7C, 80025EF0) {
+  const u32 entry = g::r(g::A0);
+  g::charge(6);
+  for (u32 i = 2; i < kEntryHalfwords; ++i) {
+    g::pc(0x80025E94u);
+    u16 status = gx::io_rd16(kChipStatus);
+    if (!(status & kStreamReadyBit)) {
+      g::charge(2);
+      do {
+        g::loop(6);
+        g::pc(0x80025EA8u);
+        status = gx::io_rd16(kChipStatus);
+      } while (!(status & kStreamReadyBit));
+    }
+    g::pc(0x80025EC4u);
+    const u16 half = g::rd16(entry + 2 * i);
+    g::pc(0x80025ECCu);
+    gx::io_wr16(kStreamPort, half);
+    g::loop(12);
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// v0 = 1 when set-up register A echoes 0x02AA; leaves 0x0060 there.
+GUEST_ROUTINE(80025EF4, 80025F30) {
+  g::charge(3);
+  g::pc(0x80025F00u);
+  gx::io_wr16(kSetupA, kPresenceProbe);
+  g::pc(0x80025F04u);
+  const u16 echo = gx::io_rd16(kSetupA);
+  g::pc(0x80025F10u);
+  gx::io_wr16(kSetupA, kPresenceRest);
+  g::r(g::V0, echo == kPresenceProbe ? 1u : 0u);
+  g::charge(11);
+  g::ret();
+}
+
+GUEST_ROUTINE(8002668C, 8002669C) {  // v0 = 1 in bank mode 0
+  g::r(g::V0, bank_mode(0x8002668Cu, 1) == 0 ? 1u : 0u);
+  g::charge(2);
+  g::ret();
+}
+
+GUEST_ROUTINE(800266A0, 800266B4) {  // v0 = 1 in bank mode 1
+  g::r(g::V0, bank_mode(0x800266A0u, 1) == 1 ? 1u : 0u);
+  g::charge(3);
+  g::ret();
+}
+
+GUEST_ROUTINE(800266B8, 800266CC) {  // v0 = 1 in bank mode 2
+  g::r(g::V0, bank_mode(0x800266B8u, 1) == 2 ? 1u : 0u);
+  g::charge(3);
+  g::ret();
+}
+
+GUEST_ROUTINE(800266D0, 800266DC) {  // v0 = the bank mode
+  g::r(g::V0, bank_mode(0x800266D0u, 1));
+  g::charge(1);
+  g::ret();
+}

@@ -1,0 +1,126 @@
+// Guest data of the player-record code that turns shots into hits: the two
+// player records and the fields these routines use, the per-frame counters
+// and shot request words, the object pool fields read by the target choice,
+// and the routines of other parts of the program that they call.
+#pragma once
+#include "guest/gx.h"
+
+namespace player_records {
+
+using gx::call4;
+using gx::call5;
+
+// ---- player records ------------------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+
+enum : u32 {
+  PR_POS = 0,            // three words
+  PR_ANGLES = 12,        // three 16-bit angles about X, Y, Z
+  PR_OFFSET = 80,        // three words added to a shot's position
+  PR_STATE = 92,         // word: bit 0 in play
+  PR_LINKED = 856,       // word: address of a record whose word +76 the object report tests
+  PR_STAGE_CODE = 860,   // u16
+  PR_OBJECT_KEY = 868,   // word: key of the associated pool object
+  PR_FLAGS = 880,        // word: player_flags
+  PR_FLAGS_PREV = 884,   // word: player_flags when the update began
+  PR_HIT_LATCH = 890,    // u16: bit 0 set by the hit event
+  PR_SCORE0 = 900,       // three score words
+  PR_SCORE1 = 904,
+  PR_SCORE2 = 908,
+  PR_SHOTS = 926,        // s16: shots left in the magazine
+  PR_LIVES = 928,        // s16: life counter
+};
+constexpr u32 kLinkedOff = 76;  // the word of the associated record tested against -1
+
+// player_flags bits
+enum : u32 {
+  PF_MAGAZINE_HOLD = 0x8,
+  PF_STAND = 0x10,
+  PF_OPEN_TO_SHOTS = 0x40,
+  PF_MAY_FIRE = 0x80,
+  PF_SHOT = 0x100,
+  PF_HITS_HELD = 0x800,
+  PF_HOLD_OFF = 0x10000,
+  PF_HIT_REACTION = 0x40000,
+  PF_IDLE = 0x40000000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x40010800
+constexpr s16 kFullMagazine = 9;
+
+// A record is this cabinet's when its side bit is set exactly when the
+// local player index is non-zero.
+inline bool is_local(u32 flags, u32 local_index) { return ((flags & PF_SIDE) != 0) == (local_index != 0); }
+
+// ---- per-frame words -------------------------------------------------------------------------
+constexpr u32 kPauseFlag = 0x802CED90u;       // s16
+constexpr u32 kStageCodeHi = 0x802CE9B8u;     // bits 10-11 of the stage code plus 1
+constexpr u32 kStageCodeLo = 0x802CE9BCu;     // bits 8-9 of the stage code
+constexpr u32 kAutoStandDelay = 0x802CE9C0u;  // s32
+constexpr u32 kDemoStandDelay = 0x802CE9C4u;  // s32
+constexpr u32 kAutoHoldFrames = 0x802CE9C8u;  // s32
+constexpr u32 kDemoShot = 0x802CE9CCu;
+constexpr u32 kPlayerShot = 0x802CE9D0u;
+constexpr u32 kDemoAimX = 0x802CE9D8u;        // then the aim y word
+constexpr u32 kDemoAimY = 0x802CE9DCu;
+constexpr u32 kShotRequest = 0x802CEE68u;
+constexpr u32 kShotY = 0x802CEE6Cu;
+constexpr u32 kShotX = 0x802CEE70u;
+constexpr u32 kStandInput = 0x802CEE74u;
+constexpr u32 kLinkState = 0x802F3FD0u;       // the object report runs while it is 1
+constexpr u32 kGameState = 0x802F4000u;
+constexpr u32 kHoldOffRestart = 0x80000;      // bit of the game-state word
+constexpr s32 kHoldOffFrames = 300;
+constexpr u32 kSoundSet = 0x802CF020u;        // word: address of four halfword switches
+
+// ---- object pool -------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+constexpr u32 kActiveHead = 0x802CEEACu;  // s16
+enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_BLOCK = 24 };
+constexpr u32 kTargetMask = 0x00800060u, kTargetBits = 0x60;
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+
+// ---- view transform and shot test ------------------------------------------------------------
+constexpr u32 kLocalViewScale = 0x802BF8F0u;  // single precision
+constexpr u32 kShotTestScale = 0x802BF8F4u;
+constexpr s32 kFocal = 773;
+enum : u32 { SHOT_POS = 0, SHOT_DIR = 12, SHOT_CODE = 24 };  // shot_block words
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kHitEvent = 0x80026E00u;
+constexpr u32 kCountersReset = 0x80027640u;
+constexpr u32 kLocalViewPoint = 0x80026EE0u;
+constexpr u32 kShotHitTest = 0x800270DCu;
+constexpr u32 kShotAtLocal = 0x8002759Cu;
+constexpr u32 kShotAtOther = 0x800275E8u;
+constexpr u32 kAutoUpdate = 0x8002765Cu;
+constexpr u32 kTargetChoice = 0x80027884u;
+constexpr u32 kDemoUpdate = 0x80027A74u;
+constexpr u32 kDemoShotRay = 0x80027BE0u;
+constexpr u32 kPlayerUpdate = 0x80027C2Cu;
+constexpr u32 kPlayerShotRay = 0x80027D24u;
+constexpr u32 kPartnerUpdate = 0x80027D80u;
+
+// ---- routines of other parts of the program ------------------------------------------------------
+constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
+constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position words, word, word)
+constexpr u32 kPlayerOut = 0x80016698u;     // a0 = record: the player-out step
+constexpr u32 kRotation = 0x8008FA70u;      // (angle x, angle y, angle z, buffer): v0 = buffer
+constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
+constexpr u32 kStageUnpack = 0x8010FC80u;   // (value, &hi, &lo)
+constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bits
+constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255
+constexpr u32 kShotSoundIfLoaded = 0x800B3FF4u;  // a0 = record
+constexpr u32 kShotSound = 0x800B3EC8u;          // a0 = record
+constexpr u32 kFindObject = 0x800B7398u;    // a0 = key: v0 = pool index or -1
+constexpr u32 kObjectReport = 0x800B5DD4u;  // a0 = object block
+constexpr u32 kViewRay = 0x800909A0u;       // (x, y, &origin, &direction)
+constexpr u32 kShotEffect = 0x8007D118u;    // (picture x, picture y)
+constexpr u32 kHitPass = 0x80084598u;       // (&origin, &direction)
+constexpr u32 kProjectPoint = 0x800329BCu;  // (pool index, selector, &eye, &angles), fifth: &point
+
+}  // namespace player_records

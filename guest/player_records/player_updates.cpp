@@ -1,0 +1,351 @@
+// The per-frame updates of the two player records in the game states:
+// whether a record asks to stand up and whether it fires this frame, decided
+// by a random countdown and random fire for a player the program drives, by
+// a random target for the demonstration player, and by the stand input and
+// the shot reports for the player at this cabinet; then the shots of the
+// demonstration player and of this cabinet's player as a view ray and a hit
+// pass on the objects.
+#include "guest/player_records/player_records.h"
+
+using namespace player_records;
+
+namespace {
+
+u32 flags_of(u32 rec) { return g::rd32(rec + PR_FLAGS); }
+void set_flags(u32 rec, u32 v) { g::wr32(rec + PR_FLAGS, v); }
+bool paused() { return g::rds16(kPauseFlag) != 0; }
+
+// A call with the record in a0; false while an unwind passes.
+bool call_rec(u32 routine, u32 site, u32 rec) {
+  g::r(g::A0, rec);
+  g::charge(1);
+  return g::call(routine, site);
+}
+
+// A random byte 0..255 into *v; false while an unwind passes.
+bool random_byte(u32 site, u32* v) {
+  if (!g::call(kRandomByte, site)) return false;
+  *v = g::r(g::V0);
+  return true;
+}
+
+// The start every update shares: the flags copied, the score words cleared,
+// the position and fire bits recomputed.
+bool begin(u32 rec, u32 at) {
+  g::pc(at);
+  g::wr32(rec + PR_FLAGS_PREV, flags_of(rec));
+  g::wr32(rec + PR_SCORE2, 0);
+  g::wr32(rec + PR_SCORE1, 0);
+  g::wr32(rec + PR_SCORE0, 0);
+  g::charge(6);
+  return call_rec(kFireBits, at + 0x18, rec);
+}
+
+// While the record has shots left the countdown runs down and then asks to
+// stand every frame; with none left it is drawn again, 40 to 103 frames.
+bool stand_countdown(u32 rec, u32 delay, u32 at) {
+  g::pc(at);
+  g::charge(3);
+  if (g::rds16(rec + PR_SHOTS) > 0) {
+    const s32 left = g::rds32(delay) - 1;
+    g::charge(4);
+    if (left < 0) {
+      g::wr32(delay, 0);
+      set_flags(rec, flags_of(rec) | PF_STAND);
+      g::charge(5);
+    } else {
+      g::wr32(delay, u32(left));
+    }
+    return true;
+  }
+  u32 r;
+  if (!random_byte(at + 0x30, &r)) return false;
+  g::pc(at + 0x38);
+  g::wr32(delay, 40 + (r >> 2));
+  g::charge(3);
+  return true;
+}
+
+// A full magazine while the hold bit is set.
+void magazine_hold(u32 rec, u32 at) {
+  g::pc(at);
+  g::charge(3);
+  if (flags_of(rec) & PF_MAGAZINE_HOLD) {
+    g::wr16(rec + PR_SHOTS, u16(kFullMagazine));
+    g::charge(2);
+  }
+}
+
+// Random fire: chance 8 in 256 while the record may fire and its shot count
+// is not 0 (a negative count goes on down).
+bool random_fire(u32 rec, u32 at) {
+  g::pc(at);
+  g::charge(5);
+  if (!(flags_of(rec) & PF_MAY_FIRE) || g::rds16(rec + PR_SHOTS) == 0) return true;
+  u32 r;
+  if (!random_byte(at + 0x1C, &r)) return false;
+  g::pc(at + 0x24);
+  g::charge(2);
+  if (r >= 8) return true;
+  set_flags(rec, flags_of(rec) | PF_SHOT);
+  g::charge(3);
+  if (!call_rec(kShotSoundIfLoaded, at + 0x3C, rec)) return false;
+  g::pc(at + 0x44);
+  g::wr16(rec + PR_SHOTS, u16(g::rd16(rec + PR_SHOTS) - 1u));
+  g::charge(3);
+  return true;
+}
+
+// A counted shot: the shot bit, the shot sound, one shot less, never below 0.
+bool counted_shot(u32 rec, u32 at) {
+  g::pc(at);
+  set_flags(rec, flags_of(rec) | PF_SHOT);
+  g::charge(3);
+  if (!call_rec(kShotSound, at + 0x0C, rec)) return false;
+  g::pc(at + 0x14);
+  const u32 left = g::rd16(rec + PR_SHOTS) - 1u;
+  g::wr16(rec + PR_SHOTS, u16(left));
+  g::charge(4);
+  if (s16(left) <= 0) {
+    g::wr16(rec + PR_SHOTS, 0);
+    g::charge(1);
+  }
+  return true;
+}
+
+// The object report of the record's pool object, while the link is in
+// state 1 and the record and its associated record are in play.
+bool object_report(u32 rec, u32 at) {
+  g::pc(at);
+  g::charge(4);
+  if (g::rd32(kLinkState) != 1) return true;
+  g::charge(3);
+  if (!(g::rd32(rec + PR_STATE) & 1u)) return true;
+  g::charge(4);
+  if (g::rd32(g::rd32(rec + PR_LINKED) + kLinkedOff) == 0xFFFFFFFFu) return true;
+  g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));
+  g::charge(1);
+  if (!g::call(kFindObject, at + 0x30)) return false;
+  g::pc(at + 0x38);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i == -1) return true;
+  g::r(g::A0, pool_record(i) + POOL_BLOCK);
+  g::charge(6);
+  return g::call(kObjectReport, at + 0x50);
+}
+
+}  // namespace
+
+// The automatic player (a0 = record): a random stand countdown, held off at
+// stage code (1, 1) for 300 frames, and random fire.
+GUEST_ROUTINE(8002765C, 80027880) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x8002766Cu);
+  g::charge(5);
+  if (flags_of(rec) & PF_IDLE) return leave();
+  g::pc(0x80027680u);
+  const u32 code = u32(s32(g::rds16(rec + PR_STAGE_CODE)));
+  if (!call4(kStageUnpack, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
+  if (!begin(rec, 0x80027690u)) return;
+  g::pc(0x800276B0u);
+  g::charge(3);
+  if (!paused()) {
+    g::pc(0x800276BCu);
+    const u32 flags = flags_of(rec);
+    g::charge(3);
+    if (flags & PF_HIT_REACTION) {
+      set_flags(rec, flags & ~PF_MAY_FIRE);
+      g::charge(3);
+    } else {
+      set_flags(rec, flags & ~PF_STAND);
+      g::charge(3);
+      bool countdown = true;
+      g::pc(0x800276D8u);
+      g::charge(6);
+      if (g::rds32(kStageCodeHi) == 1 && g::rds32(kStageCodeLo) == 1) {
+        g::pc(0x800276F0u);
+        g::charge(3);
+        if (g::rd32(kGameState) & kHoldOffRestart) {
+          g::wr32(kAutoHoldFrames, 0);
+          g::charge(1);
+        } else {
+          const s32 frames = g::rds32(kAutoHoldFrames) + 1;
+          g::wr32(kAutoHoldFrames, u32(frames));
+          g::charge(5);
+          countdown = frames >= kHoldOffFrames;
+        }
+      }
+      if (countdown && !stand_countdown(rec, kAutoStandDelay, 0x80027720u)) return;
+    }
+    magazine_hold(rec, 0x800277A0u);
+    if (!random_fire(rec, 0x800277B4u)) return;
+  }
+  if (!object_report(rec, 0x8002780Cu)) return;
+  leave();
+}
+
+// The demonstration player (a0 = record): the stand countdown without the
+// hold-off, and shots at a target of the automatic target choice.
+GUEST_ROUTINE(80027A74, 80027BDC) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::charge(2);
+  if (!begin(rec, 0x80027A7Cu)) return;
+  g::pc(0x80027A9Cu);
+  g::charge(3);
+  if (paused()) return leave();
+  g::pc(0x80027AA8u);
+  const u32 flags = flags_of(rec);
+  g::charge(3);
+  if (flags & PF_HIT_REACTION) {
+    set_flags(rec, flags & ~PF_MAY_FIRE);
+    g::charge(3);
+  } else {
+    set_flags(rec, flags & ~PF_STAND);
+    g::charge(3);
+    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AC4u)) return;
+  }
+  magazine_hold(rec, 0x80027B20u);
+  g::pc(0x80027B34u);
+  g::wr32(kDemoShot, (flags_of(rec) & PF_MAY_FIRE) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
+  g::charge(6);
+  if (g::rd32(kDemoShot) != 0) {
+    u32 r;
+    if (!random_byte(0x80027B58u, &r)) return;
+    g::pc(0x80027B60u);
+    g::charge(2);
+    if (r < 128) {
+      g::wr32(kDemoShot, 0);
+      g::charge(1);
+    } else {
+      if (!call4(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
+      g::pc(0x80027B80u);
+      g::wr32(kDemoShot, g::r(g::V0));
+      g::charge(1);
+    }
+  }
+  g::pc(0x80027B88u);
+  g::charge(3);
+  if (g::rd32(kDemoShot) == 0) return leave();
+  if (!counted_shot(rec, 0x80027B94u)) return;
+  leave();
+}
+
+// The demonstration shot: a view ray through the aim point and the hit pass.
+GUEST_ROUTINE(80027BE0, 80027C28) {
+  gx::frame fr(48, 40);
+  const u32 origin = fr.sp() + 16, direction = fr.sp() + 28;
+  g::pc(0x80027BE8u);
+  g::charge(4);
+  if (g::rd32(kDemoShot) != 0) {
+    g::pc(0x80027BF4u);
+    const u32 x = g::rd32(kDemoAimX), y = g::rd32(kDemoAimY);
+    if (!call4(kViewRay, 0x80027C04u, x, y, origin, direction)) return;
+    if (!gx::call_args(kHitPass, 0x80027C14u, 2, origin, direction)) return;
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The player at this cabinet (a0 = record): stand while the stand input is
+// held, fire on the shot reports.
+GUEST_ROUTINE(80027C2C, 80027D20) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::charge(2);
+  if (!begin(rec, 0x80027C34u)) return;
+  g::pc(0x80027C54u);
+  g::charge(3);
+  if (!paused()) {
+    g::pc(0x80027C60u);
+    const u32 flags = flags_of(rec);
+    g::charge(3);
+    if (flags & PF_HIT_REACTION) {
+      set_flags(rec, flags & ~PF_MAY_FIRE);
+    } else {
+      g::pc(0x80027C78u);
+      const bool stand = g::rd32(kStandInput) != 0;
+      set_flags(rec, stand ? (flags | PF_STAND) : (flags & ~PF_STAND));
+      g::charge(3);
+    }
+    g::charge(3);
+  }
+  magazine_hold(rec, 0x80027C98u);
+  g::pc(0x80027CACu);
+  g::wr32(kPlayerShot, (flags_of(rec) & PF_MAY_FIRE) ? g::rd32(kShotRequest) : 0u);
+  g::wr32(kShotRequest, 0);
+  g::charge(7);
+  g::pc(0x80027CC8u);
+  g::charge(3);
+  if (paused()) return leave();
+  g::charge(3);
+  if (g::rd32(kPlayerShot) == 0) return leave();
+  if (!counted_shot(rec, 0x80027CDCu)) return;
+  leave();
+}
+
+// The shot of the player at this cabinet: a view ray through the reported
+// point, the screen-space shot effect there, and the hit pass.
+GUEST_ROUTINE(80027D24, 80027D7C) {
+  gx::frame fr(48, 40);
+  const u32 origin = fr.sp() + 16, direction = fr.sp() + 28;
+  g::pc(0x80027D2Cu);
+  g::charge(4);
+  if (g::rd32(kPlayerShot) != 0) {
+    g::pc(0x80027D38u);
+    if (!call4(kViewRay, 0x80027D48u, g::rd32(kShotX), g::rd32(kShotY), origin, direction)) return;
+    g::pc(0x80027D50u);
+    if (!gx::call_args(kShotEffect, 0x80027D58u, 2, g::rd32(kShotX), g::rd32(kShotY))) return;
+    if (!gx::call_args(kHitPass, 0x80027D68u, 2, origin, direction)) return;
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The partner of the player at this cabinet (a0 = the other record): stands
+// with the same stand input and fires at random.
+GUEST_ROUTINE(80027D80, 80027EFC) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x80027D90u);
+  g::charge(5);
+  if (flags_of(rec) & PF_IDLE) return leave();
+  if (!begin(rec, 0x80027DA0u)) return;
+  g::pc(0x80027DC0u);
+  g::charge(3);
+  if (!paused()) {
+    g::pc(0x80027DCCu);
+    const u32 flags = flags_of(rec);
+    const bool stand = g::rd32(kStandInput) != 0;
+    set_flags(rec, stand ? (flags | PF_STAND) : (flags & ~PF_STAND));
+    g::charge(8);
+    magazine_hold(rec, 0x80027DF0u);
+    if (!random_fire(rec, 0x80027E04u)) return;
+  }
+  if (!object_report(rec, 0x80027E5Cu)) return;
+  leave();
+}

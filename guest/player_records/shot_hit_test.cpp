@@ -1,0 +1,171 @@
+// Shots judged from a player's point of view: the point taken relative to
+// the player record, turned into the player's view frame by the inverse of
+// its view rotation, and for a shot projected with a focal length of 773
+// onto the screen, where the central 159 x 119 box hits the player.
+#include "guest/player_records/player_records.h"
+
+using namespace player_records;
+using g::fs;
+
+namespace {
+
+// The rotation from the record's negated angles into `buffer`; false while
+// an unwind passes. The matrix is read through the returned address.
+bool view_matrix(u32 rec, u32 buffer, u32 site, u32* m) {
+  g::pc(site - 0x18);
+  auto negated = [](u32 a) { return u32(s32(s16(u16(0u - g::rd16(a))))); };
+  const u32 ax = negated(rec + PR_ANGLES), ay = negated(rec + PR_ANGLES + 2), az = negated(rec + PR_ANGLES + 4);
+  g::charge(6);
+  if (!call4(kRotation, site, ax, ay, az, buffer)) return false;
+  *m = g::r(g::V0);
+  return true;
+}
+
+// Component j of d x M with the elements scaled by k: the three factors of
+// column j first, then the products and sums in the game's grouping.
+s32 turned(u32 m, fs k, const s32 d[3], u32 j) {
+  fs e[3];
+  for (u32 i = 0; i < 3; ++i) e[i] = fs::cvt(g::rds16(m + 2 * (3 * i + j))) * k;
+  const fs sum = (fs::cvt(d[0]) * e[0] + fs::cvt(d[1]) * e[1]) + fs::cvt(d[2]) * e[2];
+  g::charge(20);
+  return fs::trunc(sum);
+}
+
+}  // namespace
+
+// a0 = a point: turned into the view frame of this cabinet's player and
+// handed on; v0 = 0 (nothing done) while that player's hits are held off.
+GUEST_ROUTINE(80026EE0, 800270D8) {
+  gx::frame fr(64, 60);
+  const u32 sp = fr.sp();
+  const u32 p = g::r(g::A0);
+  g::pc(0x80026EF0u);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::charge(8);
+  g::pc(0x80026F04u);
+  if (g::rd32(rec + PR_FLAGS) & PF_HITS_HELD) {
+    g::r(g::V0, 0);
+    g::charge(4);
+    fr.pop();
+    return g::ret();
+  }
+  s32 d[3];
+  for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(p + 4 * i) - g::rd32(rec + PR_POS + 4 * i));
+  g::charge(12);
+  u32 m;
+  if (!view_matrix(rec, sp + 24, 0x80026F50u, &m)) return;
+  g::pc(0x80026F58u);
+  const fs k = g::rdf(kLocalViewScale);
+  const u32 out = sp + 44;
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x80026F60u + 0x40 * j);
+    g::wr32(out + 4 * j, u32(turned(m, k, d, j)));
+  }
+  g::r(g::A0, out);
+  g::charge(1);
+  if (!g::call(kViewPointSink, 0x800270B8u)) return;
+  g::pc(0x800270C0u);
+  g::r(g::V0, 1);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = player record, a1 = shot block: v0 = 0 no effect, 1 on the screen
+// (a near miss, or a hit handed to the hit event), 2 a hit held off.
+GUEST_ROUTINE(800270DC, 80027598) {
+  gx::frame fr(72, 68);
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0), s = g::r(g::A1);
+  auto answer = [&](u32 v) {
+    g::r(g::V0, v);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x800270F0u);
+  g::charge(6);
+  if (!(g::rd32(rec + PR_FLAGS) & PF_OPEN_TO_SHOTS)) return answer(0);
+  s32 d[3];
+  for (u32 i = 0; i < 3; ++i) {
+    g::pc(0x80027100u + 12 * i);
+    d[i] = s32((g::rd32(s + SHOT_POS + 4 * i) + g::rd32(rec + PR_OFFSET + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
+  }
+  g::charge(15);
+  u32 m;
+  if (!view_matrix(rec, sp + 24, 0x80027160u, &m)) return;
+  g::pc(0x80027168u);
+  fs k = g::rdf(kShotTestScale);
+  s32 v[3];
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x80027170u + 0x40 * j);
+    v[j] = turned(m, k, d, j);
+  }
+  if (!view_matrix(rec, sp + 44, 0x800272A8u, &m)) return;
+  g::pc(0x800272B0u);
+  k = g::rdf(kShotTestScale);
+  s32 dir[3];
+  for (u32 i = 0; i < 3; ++i) dir[i] = g::rds32(s + SHOT_DIR + 4 * i);
+  g::pc(0x800272C0u);
+  const s32 w = turned(m, k, dir, 2);
+  g::charge(3);
+  if (w <= 0) return answer(0);
+  g::charge(2);
+  if (v[2] == 0) return answer(0);
+  g::charge(8);  // the two products, 4 each
+  const u32 nx = 0u - u32(kFocal) * u32(v[0]);
+  const u32 ny = 0u - u32(kFocal) * u32(v[1]);
+  const s32 sx = gx::div_checked(nx, u32(v[2]), 0x80027490u, 36 + 4, 0x800274B4u);
+  const s32 sy = gx::div_checked(ny, u32(v[2]), 0x800274C0u, 36 + 4, 0x800274E4u);
+  g::pc(0x800274ECu);
+  g::charge(4);
+  if (u32(sx + 319) >= 639u) return answer(0);
+  g::charge(4);
+  if (u32(sy + 239) >= 479u) return answer(0);
+  g::charge(8);
+  if (sx >= 80 || sx <= -80 || sy >= 60 || sy <= -60) return answer(1);
+  g::pc(0x80027540u);
+  g::charge(3);
+  if (g::rd32(rec + PR_FLAGS) & PF_HITS_HELD) return answer(2);
+  g::pc(0x8002754Cu);
+  const u32 code = g::rd32(s + SHOT_CODE);
+  g::charge(2);
+  g::r(g::A0, rec);
+  g::r(g::A1, code);
+  if (!g::call(kHitEvent, 0x80027558u)) return;
+  answer(1);
+}
+
+// a0 = shot block: the shot hit test against this cabinet's record.
+GUEST_ROUTINE(8002759C, 800275E4) {
+  gx::frame fr(24, 16);
+  const u32 s = g::r(g::A0);
+  g::pc(0x800275A8u);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::charge(9);
+  g::r(g::A0, rec);
+  g::r(g::A1, s);
+  if (!g::call(kShotHitTest, 0x800275D0u)) return;
+  g::pc(0x800275D8u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = shot block: v0 = 1 when the shot hit test against the other
+// cabinet's record answers non-zero, else 0.
+GUEST_ROUTINE(800275E8, 80027638) {
+  gx::frame fr(24, 16);
+  const u32 s = g::r(g::A0);
+  g::pc(0x800275F4u);
+  const u32 rec = record(1u - g::rd32(kLocalIndex));
+  g::charge(10);
+  g::r(g::A0, rec);
+  g::r(g::A1, s);
+  if (!g::call(kShotHitTest, 0x80027620u)) return;
+  g::pc(0x80027628u);
+  g::r(g::V0, g::r(g::V0) != 0 ? 1u : 0u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,119 @@
+// The settings screen's entry and its two value tables: defaults from the
+// definition entries, and the settings image kept as backup-RAM block 0
+// behind an 8-byte tag (table B's value word 1 and both words of table A).
+#include "guest/settings_screen/settings_screen.h"
+
+using namespace settings_screen;
+
+namespace {
+
+// The defaults of the table that the descriptor `desc` names, last entry
+// first; nothing for a count of 0 or less.
+void table_defaults(u32 desc) {
+  g::pc(0x80028064u);
+  const s32 n = g::rds16(desc + DESC_COUNT);
+  g::charge(4);
+  for (s32 i = n - 1; i >= 0; --i) {
+    g::pc(0x80028078u);
+    const u32 def = g::rd32(desc + DESC_DEFS) + kDefSize * u32(i);
+    const u32 value = g::rd32(desc + DESC_VALUES) + kValueSize * u32(i);
+    g::wr32(value, g::rd32(def + kDefWord0));
+    g::wr32(value + 4, g::rd32(def + kDefWord1));
+    g::loop(14);
+  }
+}
+
+}  // namespace
+
+// Entry: projection and view set, the text page cleared, the settings
+// loaded, the screen state zeroed, then mode 26 from the next frame.
+GUEST_ROUTINE(80027FDC, 80028050) {
+  gx::frame fr(32, 24);
+  g::pc(0x80027FE4u);
+  g::wr32(fr.sp() + 20, 0);
+  g::charge(1);
+  if (!gx::call5(kProjection, 0x80027FF8u, 1440, 320, 240, 0, 0)) return;
+  if (!gx::call_args(kViewAngles, 0x80028008u, 3, 0, 0, 0)) return;
+  if (!g::call(kClearPage, 0x80028010u)) return;
+  if (!g::call(kLoad, 0x80028018u)) return;
+  g::pc(0x80028020u);
+  g::wr32(kScreenState0, 0);
+  g::wr32(kScreenState1, 0);
+  g::wr32(kScreenState2, 0);
+  g::wr32(kModeWord, kSettingsMode);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Load: defaults first; then, from an intact block with the right tag,
+// table B's value word 1 and both words of table A.
+GUEST_ROUTINE(80027F00, 80027FD8) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kDefaults, 0x80027F08u)) return;
+  if (!gx::call4(kBlockRead, 0x80027F20u, kBlock, kImage, kImageBytes, 0)) return;
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x80027F28u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) return leave();
+  for (s32 i = kTagBytes - 1; i >= 0; --i) {
+    g::pc(0x80027F3Cu);
+    g::charge(6);
+    if (g::rd8(kImage + u32(i)) != g::rd8(kTag + u32(i))) return leave();
+    g::loop(2);
+  }
+  for (s32 i = kEntriesB - 1; i >= 0; --i) {
+    g::pc(0x80027F70u);
+    g::wr32(g::rd32(kTableB) + kValueSize * u32(i) + 4, g::rd32(kImage + kImageB + 4 * u32(i)));
+    g::loop(8);
+  }
+  for (s32 i = kEntriesA - 1; i >= 0; --i) {
+    g::pc(0x80027FA0u);
+    const u32 value = g::rd32(kTableA) + kValueSize * u32(i);
+    g::wr32(value, g::rd32(kImage + kImageA + 8 * u32(i)));
+    g::wr32(value + 4, g::rd32(kImage + kImageA + 8 * u32(i) + 4));
+    g::loop(11);
+  }
+  leave();
+}
+
+// Defaults of table A, then of table B.
+GUEST_ROUTINE(80028054, 800280C0) {
+  g::charge(1);
+  table_defaults(kDescriptorA);
+  table_defaults(kDescriptorB);
+  g::charge(1);
+  g::ret();
+}
+
+// Save: the tag and both tables into the image, then the image as block 0.
+GUEST_ROUTINE(800280C4, 80028184) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  for (s32 i = kTagBytes - 1; i >= 0; --i) {
+    g::pc(0x800280D4u);
+    g::wr8(kImage + u32(i), g::rd8(kTag + u32(i)));
+    g::loop(5);
+  }
+  for (s32 i = kEntriesB - 1; i >= 0; --i) {
+    g::pc(0x800280F4u);
+    g::wr32(kImage + kImageB + 4 * u32(i), g::rd32(g::rd32(kTableB) + kValueSize * u32(i) + 4));
+    g::loop(8);
+  }
+  for (s32 i = kEntriesA - 1; i >= 0; --i) {
+    g::pc(0x80028124u);
+    const u32 value = g::rd32(kTableA) + kValueSize * u32(i);
+    g::wr32(kImage + kImageA + 8 * u32(i), g::rd32(value));
+    g::wr32(kImage + kImageA + 8 * u32(i) + 4, g::rd32(value + 4));
+    g::loop(11);
+  }
+  if (!gx::call_args(kBlockWrite, 0x8002816Cu, 2, kBlock, kImage)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,48 @@
+// Guest data of the settings screen (top-level mode 26): its two value
+// tables with their descriptors and defaults, the settings image kept as
+// backup-RAM block 0, the screen's state words, and the routines it calls.
+#pragma once
+#include "guest/gx.h"
+
+namespace settings_screen {
+
+// ---- value tables ---------------------------------------------------------------------------
+// A descriptor: definition entries (28 bytes; defaults at +8 and +12), live
+// value entries (8 bytes: value word 0, value word 1), signed count.
+constexpr u32 kDescriptorA = 0x8022FE20u;
+constexpr u32 kDescriptorB = 0x8022FE14u;
+enum : u32 { DESC_DEFS = 0, DESC_VALUES = 4, DESC_COUNT = 8 };
+constexpr u32 kDefSize = 28, kDefWord0 = 8, kDefWord1 = 12;
+constexpr u32 kValueSize = 8;
+constexpr u32 kTableA = kDescriptorA + DESC_VALUES;  // word: address of value table A
+constexpr u32 kTableB = kDescriptorB + DESC_VALUES;  // word: address of value table B
+constexpr u32 kEntriesA = 15, kEntriesB = 8;
+
+// ---- settings image: backup-RAM block 0 ------------------------------------------------------
+constexpr u32 kTag = 0x8022FE2Cu;    // 8 bytes of program data
+constexpr u32 kTagBytes = 8;
+constexpr u32 kImage = 0x802F4CB0u;  // 160 bytes
+constexpr u32 kImageBytes = 160;
+constexpr u32 kImageB = 8;           // value word 1 of table B entries 0-7
+constexpr u32 kImageA = 40;          // value words 0 and 1 of table A entries 0-14
+constexpr u32 kBlock = 0;
+
+// ---- screen ------------------------------------------------------------------------------------
+constexpr u32 kScreenState0 = 0x802D0058u;
+constexpr u32 kScreenState1 = 0x802D005Cu;
+constexpr u32 kScreenState2 = 0x802D0060u;
+constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kSettingsMode = 26;
+
+// ---- routines ------------------------------------------------------------------------------
+constexpr u32 kEntry = 0x80027FDCu;
+constexpr u32 kLoad = 0x80027F00u;
+constexpr u32 kDefaults = 0x80028054u;
+constexpr u32 kSave = 0x800280C4u;
+constexpr u32 kProjection = 0x800040D8u;   // (scale, x, y, a3), fifth and sixth on the stack
+constexpr u32 kViewAngles = 0x800041A0u;   // three halfword angles
+constexpr u32 kClearPage = 0x800008B8u;    // blanks the text page in the current mode's pattern
+constexpr u32 kBlockRead = 0x800907D4u;    // (block, address, bytes, default data): v0 = 0 when intact
+constexpr u32 kBlockWrite = 0x80090740u;   // (block, address)
+
+}  // namespace settings_screen

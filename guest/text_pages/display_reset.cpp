@@ -1,0 +1,87 @@
+// The display state on which the text pages are drawn: K2R8 scroll and
+// raster registers at their home values (tilemap cell (0, 0) top left, no
+// raster interrupt), a black background, the pages' 133 glyph tiles and 256
+// colours, and no page on screen, so that the next request draws afresh.
+#include "guest/text_pages/text_pages.h"
+
+using namespace text_pages;
+
+// The reset: the four steps below, then no page shown.
+GUEST_ROUTINE(80026700, 80026738) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kK2r8Home, 0x80026708u)) return;
+  if (!g::call(kBlackBackground, 0x80026710u)) return;
+  if (!g::call(kLoadGlyphs, 0x80026718u)) return;
+  if (!g::call(kLoadColours, 0x80026720u)) return;
+  g::pc(0x80026728u);
+  g::wr32(kShownPage, 0);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// K2R8 home values, then a busy wait of 589,823 instructions that polls
+// nothing.
+GUEST_ROUTINE(80026B3C, 80026BA0) {
+  g::charge(2);
+  g::pc(0x80026B48u);
+  gx::io_wr16(kK2r8X, kHomeXScroll);
+  g::pc(0x80026B4Cu);
+  gx::io_wr16(kK2r8Y, 0);
+  g::pc(0x80026B54u);
+  gx::io_wr16(kK2r8Reg4, kHomeReg4);
+  g::pc(0x80026B58u);
+  gx::io_wr16(kK2r8Reg6, 0);
+  g::pc(0x80026B60u);
+  gx::io_wr16(kK2r8Raster, kNoRasterLine);
+  g::charge(10);
+  g::pc(0x80026B84u);
+  for (s32 counter = 1; counter <= s32(kDelayLast); ++counter) g::loop(3);
+  g::charge(2);  // the last compare and its branch
+  g::ret();
+}
+
+// Background colour red, green, blue := 0.
+GUEST_ROUTINE(80026BA4, 80026BCC) {
+  g::charge(2);
+  g::pc(0x80026BACu);
+  g::wr16(kBackgroundRed, 0);
+  g::pc(0x80026BB4u);
+  g::wr16(kBackgroundRed + 2, 0);
+  g::pc(0x80026BBCu);
+  g::wr16(kBackgroundRed + 4, 0);
+  g::charge(7);
+  g::ret();
+}
+
+// The pages' glyphs into tiles 0x300-0x384 of the text character RAM. The
+// copy takes 128 bytes more than the 132 tiles of the glyph table: tile
+// 0x384 receives the first 128 bytes of the colour table that follows it.
+GUEST_ROUTINE(80026BD0, 80026C04) {
+  g::charge(5);
+  for (u32 i = 0; i < kGlyphHalfwords; ++i) {
+    g::pc(0x80026BE4u);
+    const u16 half = g::rd16(kPageGlyphs + 2 * i);
+    g::wr16(kGlyphDest + 2 * i, half);
+    g::loop(6);
+  }
+  g::ret();
+}
+
+// The pages' colours into palette entries 0x7F00-0x7FFF of the red, green
+// and blue planes.
+GUEST_ROUTINE(80026C08, 80026C8C) {
+  const u32 planes[3] = {kPlaneTopR, kPlaneTopG, kPlaneTopB};
+  g::charge(3);
+  for (u32 p = 0; p < 3; ++p) {
+    g::charge(3);
+    for (u32 i = 0; i < kColourEntries; ++i) {
+      g::pc(0x80026C1Cu + 0x24 * p);
+      const u16 value = g::rd16(kPageColours + 2 * (kColourEntries * p + i));
+      g::wr16(planes[p] + 2 * i, value);
+      g::loop(6);
+    }
+  }
+  g::ret();
+}

@@ -1,0 +1,120 @@
+// What a page is drawn with: the page select (the page on screen is drawn
+// no more), the clear of the visible 40 x 30 cells, and the block drawer,
+// which lays rows of cells from the page blocks and tile lines of the
+// program's data, unclipped, wherever their coordinates lead.
+#include "guest/text_pages/text_pages.h"
+
+using namespace text_pages;
+
+namespace {
+
+// One tile line at the cell address `at`; the block's own address does not
+// move with it.
+void draw_line(u32 line, u32 at) {
+  g::pc(0x80026D30u);
+  const s32 kind = g::rds16(line);
+  u32 q = line + 2;
+  g::charge(5);
+  if (kind == LINE_RUNS) {
+    for (;;) {
+      g::pc(0x80026D48u);
+      s32 n = g::rds16(q);
+      q += 2;
+      g::charge(4);
+      if (n < 0) break;
+      const u16 value = g::rd16(q);
+      q += 2;
+      g::charge(2);
+      do {
+        g::pc(0x80026D64u);
+        g::wr16(at, value);
+        at += 2;
+        g::loop(4);
+      } while (n-- > 0);
+      g::loop(2);
+    }
+  } else if (kind == LINE_CELLS) {
+    g::charge(2);
+    g::pc(0x80026D8Cu);
+    s32 n = g::rds16(q);
+    q += 2;
+    g::charge(3);
+    if (n >= 0) {
+      do {
+        g::pc(0x80026DA0u);
+        const u16 value = g::rd16(q);
+        g::wr16(at, value);
+        q += 2;
+        at += 2;
+        g::loop(6);
+      } while (n-- > 0);
+    }
+  } else {
+    g::charge(2);
+  }
+}
+
+}  // namespace
+
+// a0 = page number: v0 = -1 when it is the page on screen (nothing stored),
+// else it becomes the page on screen and v0 = 0.
+GUEST_ROUTINE(80026CC8, 80026CE8) {
+  const u32 page = g::r(g::A0);
+  g::pc(0x80026CC8u);
+  const u32 shown = g::rd32(kShownPage);
+  g::charge(3);
+  if (page == shown) {
+    g::r(g::V0, 0xFFFFFFFFu);
+    return g::ret();
+  }
+  g::pc(0x80026CD8u);
+  g::wr32(kShownPage, page);
+  g::r(g::V0, 0);
+  g::charge(2);
+  g::ret();
+}
+
+// Cells of columns 0-39, rows 0-29 := 0x0320, row by row from the top.
+GUEST_ROUTINE(80026C90, 80026CC4) {
+  g::charge(3);
+  for (s32 row = 0; row < kVisibleRows; ++row) {
+    for (s32 col = 0; col < kVisibleColumns; ++col) {
+      g::pc(0x80026CA8u);
+      g::wr16(cell(col, row), u16(kClearCell));
+      g::loop(4);
+    }
+    g::loop(5);
+  }
+  g::ret();
+}
+
+// a0 = page block: its lines, each drawn repeat + 1 times one row step
+// apart, until a negative repeat.
+GUEST_ROUTINE(80026CEC, 80026DF4) {
+  const u32 block = g::r(g::A0);
+  g::pc(0x80026CECu);
+  const s32 x = g::rds32(block + BLOCK_X);
+  const s32 y = g::rds32(block + BLOCK_Y);
+  const s32 step = g::rds32(block + BLOCK_STEP);
+  u32 at = kTilemap + 2 * u32(x) + 128 * u32(y);
+  u32 p = block + BLOCK_LINES;
+  g::charge(10);
+  for (;;) {
+    g::pc(0x80026D10u);
+    s32 repeat = g::rds32(p);
+    g::charge(3);
+    if (repeat < 0) break;
+    g::pc(0x80026D1Cu);
+    const u32 line = g::rd32(p + 4);
+    g::charge(2);
+    do {
+      draw_line(line, at);
+      at += 2 * u32(step);
+      g::loop(5);
+    } while (repeat-- > 0);
+    p += 8;
+    g::loop(2);
+  }
+  g::charge(1);
+  g::ret();
+}
