@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/guest.h"
@@ -27,10 +29,35 @@ class GuestTest : public ::testing::Test {
   void stub_ret(u32 addr, u32 v0);
   const std::vector<guest_call_record>& calls() const { return calls_; }
   std::vector<u32> called_addrs() const;
+  // The recorded calls of one address, and how many there were.
+  std::vector<guest_call_record> calls_of(u32 addr) const {
+    std::vector<guest_call_record> v;
+    for (const auto& c : calls_)
+      if (c.addr == addr) v.push_back(c);
+    return v;
+  }
+  int count(u32 addr) const { return int(calls_of(addr).size()); }
+  // A stub whose k-th call answers values[k] in v0 (the last one repeats).
+  void stub_seq(u32 addr, std::vector<u32> values) {
+    auto at = std::make_shared<size_t>(0);
+    stub(addr, [at, values](u32) {
+      g::r(g::V0, values.empty() ? 0u : values[std::min(*at, values.size() - 1)]);
+      ++*at;
+    });
+  }
 
   // Calls a guest routine from the host as a JAL from a host call site;
   // returns false when the call did not come back by a guest return.
   bool run(u32 addr);
+  // The budget a run of `addr` spends: the routine's own instructions plus 2
+  // for the host call's jump and 2 for each stubbed callee's return, which is
+  // what `cost` adds to a routine's own count.
+  s32 spent(u32 addr) {
+    const s32 before = kq_budget;
+    EXPECT_TRUE(run(addr)) << std::hex << addr;
+    return before - kq_budget;
+  }
+  static s32 cost(s32 own, s32 stub_calls = 0) { return own + 2 + 2 * stub_calls; }
 
   // Guest memory helpers (main RAM through the fast path, others decoded).
   void poke8(u32 a, u8 v) { g::wr8(a, v); }

@@ -17,26 +17,6 @@ class HardwareTest : public GuestRoutineTest {
     quads.clear();
   }
 
-  // Budget spent by running `addr` from the host: its own instructions plus
-  // 2 for the host call's jump and 2 for each stubbed callee's return.
-  s32 spent(u32 addr) {
-    const s32 before = kq_budget;
-    EXPECT_TRUE(run(addr)) << std::hex << addr;
-    return before - kq_budget;
-  }
-  static s32 cost(s32 own, s32 stub_calls) { return own + 2 + 2 * stub_calls; }
-
-  int count(u32 addr) const {
-    int n = 0;
-    for (const auto& c : calls()) n += c.addr == addr;
-    return n;
-  }
-  std::vector<guest_call_record> calls_of(u32 addr) const {
-    std::vector<guest_call_record> v;
-    for (const auto& c : calls())
-      if (c.addr == addr) v.push_back(c);
-    return v;
-  }
 
   // The direct-buffer writer: keeps the entry at a0 and returns `result`.
   std::vector<quad_entry> quads;

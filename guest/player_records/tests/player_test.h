@@ -19,19 +19,4 @@ class PlayerTest : public GuestRoutineTest {
   s16 shots(u32 rec) { return s16(peek16(rec + player_records::PR_SHOTS)); }
   void set_shots(u32 rec, s16 v) { poke16(rec + player_records::PR_SHOTS, u16(v)); }
 
-  // A stub whose k-th call answers values[k] in v0 (the last one repeats).
-  void stub_seq(u32 addr, std::vector<u32> values) {
-    auto at = std::make_shared<size_t>(0);
-    stub(addr, [at, values](u32) {
-      g::r(g::V0, values[std::min(*at, values.size() - 1)]);
-      ++*at;
-    });
-  }
-  std::vector<guest_call_record> calls_of(u32 addr) const {
-    std::vector<guest_call_record> v;
-    for (const auto& c : calls())
-      if (c.addr == addr) v.push_back(c);
-    return v;
-  }
-  int count(u32 addr) const { return int(calls_of(addr).size()); }
 };

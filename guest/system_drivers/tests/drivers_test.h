@@ -36,19 +36,6 @@ class DriversTest : public GuestRoutineTest {
     return n;
   }
 
-  // A stub whose k-th call answers values[k] in v0 (the last one repeats).
-  void stub_seq(u32 addr, std::vector<u32> values) {
-    auto at = std::make_shared<size_t>(0);
-    stub(addr, [at, values](u32) {
-      g::r(g::V0, values[std::min(*at, values.size() - 1)]);
-      ++*at;
-    });
-  }
-  int count(u32 addr) const {
-    int n = 0;
-    for (const auto& c : calls()) n += c.addr == addr;
-    return n;
-  }
   // The fifth argument of a call made from the host.
   void arg5(u32 v) { poke32(kStackTop + 16, v); }
 
