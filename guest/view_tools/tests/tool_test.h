@@ -62,6 +62,27 @@ class ViewToolTest : public GuestRoutineTest {
       if (addr == 0 || c.addr == addr) v.push_back({c.addr, c.a[0], c.a[1], c.a[2], c.a[3], c.stack[0]});
     return v;
   }
+  // The logged calls as rows {routine, a0, a1, a2, a3, stack words...} with
+  // as many stack words as the routine takes.
+  static int stack_words(u32 addr) {
+    using namespace view_tools;
+    switch (addr) {
+      case kPrintHex: case kPrintDec: case kPositionReadout: return 1;
+      case kPrintFloat: return 2;
+      case kModelDraw: case kModelDrawAlt: return 3;
+      case kLightPreview: return 4;
+      default: return 0;
+    }
+  }
+  std::vector<std::vector<u32>> seen() const {
+    std::vector<std::vector<u32>> v;
+    for (const auto& c : log) {
+      std::vector<u32> row{c.addr, c.a[0], c.a[1], c.a[2], c.a[3]};
+      for (int i = 0; i < stack_words(c.addr); ++i) row.push_back(c.stack[i]);
+      v.push_back(row);
+    }
+    return v;
+  }
   std::vector<u32> routines() const {
     std::vector<u32> v;
     for (const auto& c : log) v.push_back(c.addr);
