@@ -1,0 +1,70 @@
+// Conversions between single precision and the geometry chip's split float
+// words: one single to a chip float (for the view parameter block), one chip
+// float back to a single, and four chip floats of a halfword array to
+// singles, the array position taken from a six-entry table.
+#include "guest/k3p7_words/k3p7_words.h"
+
+using namespace k3p7_words;
+
+// f12 = a single; v0 = its chip float. The single passes through the word
+// at 0(sp), the caller's argument area.
+GUEST_ROUTINE(800297E8, 80029854) {
+  const u32 sp = g::r(g::SP);
+  g::pc(0x800297E8u);
+  g::wrf(sp, g::f(12));
+  const u32 b = g::rd32(sp);
+  g::r(g::V1, b);
+  const u32 w = chip_from_single(b);
+  g::charge(w == 0 ? 8 : (b >> 31) ? 22 : 19);
+  g::r(g::V0, w);
+  g::ret();
+}
+
+// a0 = a chip float; f0 = the single. The bits pass through an 8-byte frame.
+GUEST_ROUTINE(80029858, 800298C8) {
+  g::frame fr(8);
+  const u32 sp = g::r(g::SP);
+  g::pc(0x8002985Cu);
+  const u32 b = single_from_chip(g::r(g::A0));
+  g::charge((g::r(g::A0) & 0x8000u) ? 24 : 20);
+  g::pc(0x800298B8u);
+  g::wr32(sp, b);
+  g::f(0, g::rdf(sp));
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = group 0-5, a1 = four singles out, a2 = the halfword array: the four
+// chip floats that start at halfword table[a0] of the array, each as a high
+// halfword (exponent) then a low one (sign and mantissa). The index is not
+// checked: the table is copied into the frame and read from there.
+GUEST_ROUTINE(800298CC, 800299B4) {
+  g::frame fr(32);
+  const u32 sp = g::r(g::SP);
+  g::pc(0x800298D0u);
+  for (u32 i = 0; i < 6; ++i) g::wr32(sp + 4 * i, g::rd32(kGroupOffsets + 4 * i));
+  g::charge(14);
+  g::pc(0x80029904u);
+  u32 p = g::r(g::A2) + 2u * g::rd32(sp + 4u * g::r(g::A0));
+  u32 out = g::r(g::A1);
+  g::charge(4);
+  for (u32 k = 0; k < 4; ++k) {
+    g::pc(0x80029914u);
+    const u32 hi = g::rd16(p), lo = g::rd16(p + 2);
+    p += 4;
+    const u32 b = single_from_chip((hi << 16) | lo);
+    g::pc(0x8002999Cu);
+    g::wr32(sp + 24, b);
+    g::f(0, g::rdf(sp + 24));
+    g::wrf(out, g::f(0));
+    out += 4;  // in the loop branch's delay slot
+    g::r(g::T0, k + 1);
+    g::r(g::A1, out);
+    if (k < 3) g::loop((lo & 0x8000u) ? 29 : 25);
+    else g::charge((lo & 0x8000u) ? 29 : 25);
+  }
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,148 @@
+// The view parameter block that the 3D frame start sends to the geometry
+// chip: the focal length from the view angle's tangent and the window
+// half-width, four side planes, the near row and the focal length as chip
+// floats in three clip blocks, then the viewport block and a fixed block.
+#include <initializer_list>
+
+#include "guest/k3p7_words/k3p7_words.h"
+
+using namespace k3p7_words;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFrame = 144;
+constexpr u32 kRaSlot = 136;
+constexpr u32 kQuotientSlot = 16;  // the integer n of the angle reduction
+constexpr u32 kUSlot = 30;         // the copy of the viewport offset U
+
+u32 half(u32 v) { return u32(s32(s16(v))); }
+
+// The block's halfwords from index `first` on.
+void put(u32 out, u32 first, std::initializer_list<u32> words) {
+  u32 i = first;
+  for (u32 w : words) g::wr16(out + 2 * i++, u16(w));
+  g::charge(2 * int(words.size()));
+}
+
+// One chip float at halfwords `at` and `at + 1`, converted right before.
+bool put_float(u32 out, u32 at, fs v, u32 site) {
+  g::f(12, v);
+  g::charge(1);
+  if (!g::call(kToChipFloat, site)) return false;
+  g::pc(site + 8);
+  const u32 w = g::r(g::V0);
+  g::wr16(out + 2 * at, u16(w >> 16));
+  g::wr16(out + 2 * at + 2, u16(w));
+  g::charge(4);
+  return true;
+}
+
+}  // namespace
+
+// a0 = view record, a1 = block (186 bytes); v0 = 186.
+GUEST_ROUTINE(80029370, 800297E4) {
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0), out = g::r(g::A1);
+  const fs zero = fs::of_bits(0);
+
+  g::pc(0x800293A8u);
+  const u32 w = half(g::rd16(rec + 4)), h = half(g::rd16(rec + 6));
+  g::wr16(sp + kUSlot, g::rd16(rec + 16));
+  const u32 neg_v = 0u - u32(g::rd16(rec + 18));
+  const u32 p14 = g::rd16(rec + 14) & 7u;
+  const fs theta = g::rdf(rec);
+  g::charge(30);
+
+  // The tangent of theta / K0: reduction by the quadrant, then Lambert's
+  // continued fraction with nine terms.
+  g::pc(0x80029414u);
+  const fs t = theta / g::rdf(kAngleDivisor);
+  g::pc(0x8002941Cu);
+  const fs q = t / g::rdf(kQuadrant);
+  g::pc(0x80029424u);
+  const bool nonneg = g::le(zero, t);
+  g::pc(nonneg ? 0x80029434u : 0x80029444u);
+  g::wr32(sp + kQuotientSlot, u32(fs::trunc(q + g::rdf(nonneg ? kRoundNonNeg : kRoundNeg))));
+  g::charge(12);
+  g::pc(0x8002944Cu);
+  const s32 n = g::rds32(sp + kQuotientSlot);
+  const fs nf = fs::cvt(n);
+  g::pc(0x80029458u);
+  fs r = t - nf * g::rdf(kReduceSub);
+  g::pc(0x80029468u);
+  r = r + nf * g::rdf(kReduceAdd);
+  g::pc(0x80029470u);
+  const fs sq = r * r;
+  fs c = zero;
+  g::charge(12);
+  for (s32 k = 19; k >= 3; k -= 2) {
+    g::pc(0x80029484u);
+    const fs d = fs::cvt(k) - c;
+    g::pc(0x80029494u);
+    c = sq / d;
+    g::loop(8);
+  }
+  g::pc(0x800294A0u);
+  const fs tau = r / (g::rdf(kFractionFirst) - c);
+  g::charge(5);
+  fs tangent = tau;
+  if (n & 1) {
+    g::pc(0x800294B8u);
+    g::charge(4);
+    if (g::eq(tau, zero)) {
+      tangent = zero;
+    } else {
+      g::pc(0x800294C8u);
+      tangent = g::rdf(kOddNumerator) / tau;
+      g::charge(2);
+    }
+  }
+
+  // Focal length and plane values.
+  g::pc(0x800294D4u);
+  const fs f = fs::cvt(s32(w)) / tangent;
+  g::pc(0x800294E0u);
+  const u32 x = half(g::rd16(rec + 10)), y = half(g::rd16(rec + 12));
+  const fs a = -fs::cvt(s32(w - x)) / f;
+  g::pc(0x800294F4u);
+  const fs b = -fs::cvt(s32(w + x)) / f;
+  g::pc(0x80029508u);
+  const fs cc = -fs::cvt(s32(h - y)) / f;
+  g::pc(0x8002951Cu);
+  const fs d = -fs::cvt(s32(h + y)) / f;
+  g::pc(0x80029528u);
+  const fs e = fs::cvt(s32(0u - half(g::rd16(rec + 8))));
+  g::charge(30);
+
+  // The three clip blocks.
+  put(out, 0, {0x4F12, 200, 0, 32, 0x4000, 0, 0});
+  if (!put_float(out, 7, a, 0x8002955Cu)) return;
+  put(out, 9, {0, 0, 31, 0x8000, 0, 0});
+  if (!put_float(out, 15, b, 0x800295A0u)) return;
+  put(out, 17, {0, 0, 0x4F12, 200, 0, 0, 0, 32, 0x4000});
+  if (!put_float(out, 26, cc, 0x800295F4u)) return;
+  put(out, 28, {0, 0, 0, 0, 31, 0x8000});
+  if (!put_float(out, 34, d, 0x8002963Cu)) return;
+  put(out, 36, {0, 0, 0x4F12, 200, 0, 0, 0, 0, 0, 31, 0x8000});
+  if (!put_float(out, 47, e, 0x80029698u)) return;
+  put(out, 49, {0, 0, 0, 0, 0, 0});
+  if (!put_float(out, 55, f, 0x800296D0u)) return;
+
+  // The viewport block: the focal length repacked, the viewport offsets.
+  g::pc(0x800296E8u);
+  const u32 fw = g::r(g::V0);
+  const u32 vw = (g::rd16(sp + kUSlot) & 0xFFFu) + ((neg_v & 0xFFFu) << 12);
+  put(out, 57, {0x4F0E, 70, 0, (fw >> 12) & 0xFFu, (fw & 0xFFFu) << 4, ((fw >> 16) & 0xF0u) + p14, 0x1010, 8,
+                0x4020, vw >> 16, vw & 0xFFFFu, 0x7F, 0xF800, 0x7F, 0xF800});
+  g::charge(14);
+
+  // The fixed block.
+  put(out, 72, {0x4F14, 9, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 31, 0xFFFF});
+  g::pc(0x800297A8u);
+  g::r(g::V0, kViewBlockBytes);
+  g::charge(14);
+  fr.pop();
+  g::ret();
+}

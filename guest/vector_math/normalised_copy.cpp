@@ -1,0 +1,74 @@
+// The normalised copy of a vector given in registers: its length from the
+// library's inline Newton square root, then the three components divided by
+// it and stored one after another.
+#include "guest/vector_math/vector_math.h"
+
+using namespace vector_math;
+using g::fs;
+
+// f12 = x, f14 = y, a2 = the bits of z, a3 = where the three singles go.
+GUEST_ROUTINE(80028FCC, 80029064) {
+  const fs x = g::f(12), y = g::f(14);
+  const fs z = fs::of_bits(g::r(g::A2));
+  const u32 out = g::r(g::A3);
+  const fs zero = fs::of_bits(0);
+  g::f(8, z);
+  g::pc(0x80028FD0u);
+  fs sum = x * x;
+  fs sq = y * y;
+  sum = sum + sq;
+  g::pc(0x80028FDCu);
+  sq = z * z;
+  const fs s = sum + sq;
+  g::f(2, sq);
+  g::f(4, s);
+  g::charge(6);
+
+  g::pc(0x80028FECu);
+  fs len = g::f(6);  // a sum of exactly zero leaves f6 as it came
+  g::charge(6);
+  if (g::lt(zero, s)) {
+    g::pc(0x80029000u);
+    fs est = g::rdf(kRootStart);
+    g::charge(4);
+    if (g::lt(est, s)) est = s;
+    const fs d = g::rdf(kRootDivisor);
+    fs prev = est;
+    g::charge(2);
+    for (;;) {
+      g::pc(0x80029018u);
+      fs next = s / prev;
+      next = next + prev;
+      next = next / d;
+      g::pc(0x80029024u);
+      if (!g::lt(next, prev)) {
+        g::charge(7);
+        break;
+      }
+      prev = next;
+      g::loop(7);
+    }
+    len = prev;
+    g::f(2, prev);
+    g::charge(2);
+  } else {
+    g::pc(0x8002903Cu);
+    g::charge(4);
+    if (!g::eq(s, zero)) len = zero;  // negative or NaN: length 0
+  }
+  g::f(6, len);
+
+  g::pc(0x8002904Cu);
+  fs q = x / len;
+  g::wrf(out + 0, q);
+  g::pc(0x80029054u);
+  q = y / len;
+  g::wrf(out + 4, q);
+  g::pc(0x8002905Cu);
+  q = z / len;
+  g::f(0, q);
+  g::charge(4);
+  g::pc(0x80029064u);
+  g::wrf(out + 8, q);  // in the return's delay slot
+  g::ret();
+}

@@ -1,0 +1,150 @@
+// The two-argument arctangent: the axis cases and their constants, the three
+// ranges with the constant each quadrant takes, the continued fraction to
+// the last bit, and what the routine leaves in the registers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "guest/testing/routine_test.h"
+#include "guest/vector_math/vector_math.h"
+
+using namespace vector_math;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+const float kNaN = std::nanf("");
+
+// The continued fraction as the routine forms it, in host single precision.
+float fraction(float u) {
+  float tail = 0.0f;
+  for (int k = 24, odd = 49; k > 0; --k, odd -= 2) {
+    float num = float(k * k);
+    num = num * u;
+    num = num * u;
+    float den = float(odd);
+    den = den + tail;
+    tail = num / den;
+  }
+  return u / (tail + 1.0f);
+}
+
+class Atan2Test : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    real_constants();
+  }
+  // The values that make the routine the usual atan2.
+  void real_constants() {
+    pokef(kAtanYNegative, -kPi / 2);
+    pokef(kAtanYPositive, kPi / 2);
+    pokef(kAtanXNegative, kPi);
+    pokef(kAtanUpper, 1.0f);
+    pokef(kAtanLower, -1.0f);
+    pokef(kAtanLowerNum, 1.0f);
+    pokef(kAtanOne, 1.0f);
+    pokef(kAtanFromA, -kPi / 2);
+    pokef(kAtanFromB, kPi / 2);
+    pokef(kAtanAddLow, kPi);
+    pokef(kAtanAddHigh, -kPi);
+  }
+  // Distinct markers, so that a result tells which constant it came from.
+  void marker_constants() {
+    pokef(kAtanYNegative, 100.0f);
+    pokef(kAtanYPositive, 200.0f);
+    pokef(kAtanXNegative, 300.0f);
+    pokef(kAtanFromA, 1000.0f);
+    pokef(kAtanFromB, 2000.0f);
+    pokef(kAtanAddLow, 3000.0f);
+    pokef(kAtanAddHigh, 4000.0f);
+  }
+  float atan2(float y, float x) {
+    g::f(12, g::fs::of_bits(f32_bits(y)));
+    g::f(14, g::fs::of_bits(f32_bits(x)));
+    EXPECT_TRUE(run(kAtan2));
+    return g::f(0).host();
+  }
+};
+
+}  // namespace
+
+TEST_F(Atan2Test, AxisCasesTakeTheirConstantsAndLeaveF2AsItWasOnlyForXZero) {
+  marker_constants();
+  struct Case {
+    float y, x, result;
+    bool f2_written;
+  } cases[] = {
+      {0.0f, 0.0f, 0.0f, false},    {-0.0f, -0.0f, 0.0f, false}, {2.0f, 0.0f, 200.0f, false},
+      {-2.0f, -0.0f, 100.0f, false}, {kNaN, 0.0f, 100.0f, false}, {0.0f, 5.0f, 0.0f, true},
+      {-0.0f, 5.0f, 0.0f, true},     {0.0f, -5.0f, 300.0f, true}, {0.0f, kNaN, 300.0f, true},
+  };
+  for (const auto& c : cases) {
+    g::f(2, g::fs::of_bits(0x12345678u));
+    const float r = atan2(c.y, c.x);
+    EXPECT_EQ(f32_bits(r), f32_bits(c.result)) << c.y << " " << c.x;
+    EXPECT_EQ(g::f(2).bits, c.f2_written ? 0u : 0x12345678u) << c.y << " " << c.x;
+    EXPECT_EQ(f32_bits(g::f(14).host()), f32_bits(c.x));
+  }
+  // A NaN fails the ordered compare and raises the invalid operation.
+  ASSERT_TRUE(std::isnan(kNaN));
+  g::ctc1(0);
+  atan2(kNaN, 0.0f);
+  EXPECT_NE(g::cfc1() & 0x40u, 0u);  // invalid-operation flag
+}
+
+TEST_F(Atan2Test, EachRangeAndQuadrantTakesItsConstant) {
+  marker_constants();
+  struct Case {
+    float y, x;
+    s32 code;
+    float base, sign;  // result = base + sign * A
+  } cases[] = {
+      {3.0f, 1.0f, 1, 2000.0f, -1.0f},    // t > U, x > 0
+      {-3.0f, -1.0f, 1, 1000.0f, -1.0f},  // t > U, x < 0
+      {-3.0f, 1.0f, -1, 1000.0f, -1.0f},  // t < W, x > 0
+      {3.0f, -1.0f, -1, 2000.0f, -1.0f},  // t < W, x < 0
+      {0.5f, 1.0f, 0, 0.0f, 1.0f},        // middle, x > 0
+      {-0.5f, 1.0f, 0, 0.0f, 1.0f},
+      {0.5f, -1.0f, 0, 3000.0f, 1.0f},    // middle, x < 0, A < 0
+      {-0.5f, -1.0f, 0, 4000.0f, 1.0f},   // middle, x < 0, A > 0
+      {1.0f, 1.0f, 0, 0.0f, 1.0f},        // t = U exactly: middle
+      {-1.0f, 1.0f, 0, 0.0f, 1.0f},       // t = W exactly: middle
+  };
+  for (const auto& c : cases) {
+    const float r = atan2(c.y, c.x);
+    const float t = c.y / c.x;
+    const float u = c.code == 1 ? 1.0f / t : c.code == -1 ? 1.0f / t : t;
+    const float a = fraction(u);
+    const float want = c.base == 0.0f ? a : c.sign > 0 ? a + c.base : c.base - a;
+    EXPECT_EQ(f32_bits(r), f32_bits(want)) << c.y << " " << c.x;
+    EXPECT_EQ(g::rs(g::A1), c.code) << c.y << " " << c.x;
+    EXPECT_EQ(f32_bits(g::f(12).host()), f32_bits(u));
+    EXPECT_EQ(f32_bits(g::f(4).host()), f32_bits(a));
+    EXPECT_EQ(f32_bits(g::f(2).host()), f32_bits((1.0f * u) * u));
+    EXPECT_EQ(f32_bits(g::f(14).host()), f32_bits(c.x));
+    EXPECT_EQ(g::r(g::V0), 1u);
+    EXPECT_EQ(g::r(g::V1), 0u);
+    EXPECT_EQ(g::r(g::A0), 1u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+}
+
+TEST_F(Atan2Test, WithTheProgramsConstantsItIsTheArctangentOfYOverX) {
+  for (int i = -179; i <= 180; i += 7) {
+    const double angle = i * M_PI / 180.0;
+    for (float radius : {0.001f, 1.0f, 3000.0f}) {
+      const float y = float(radius * std::sin(angle)), x = float(radius * std::cos(angle));
+      EXPECT_NEAR(atan2(y, x), std::atan2(y, x), 2e-6) << i << " " << radius;
+    }
+  }
+}
+
+TEST_F(Atan2Test, AQuotientThatUnderflowsToZeroTakesTheLowAddendWhateverTheSignOfY) {
+  marker_constants();
+  for (float y : {1e-30f, -1e-30f}) {
+    const float r = atan2(y, -1e30f);
+    EXPECT_EQ(r, 3000.0f) << y;
+    EXPECT_EQ(g::rs(g::A1), 0);
+  }
+}

@@ -1,0 +1,98 @@
+// The normalised copy: the Newton square root (its start estimate and its
+// stop), the three quotients written in place, the registers it leaves, and
+// the zero and non-positive sums.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "guest/testing/routine_test.h"
+#include "guest/vector_math/vector_math.h"
+
+using namespace vector_math;
+
+namespace {
+
+constexpr u32 kOut = 0x80500010u;
+
+// The length as the routine finds it, in host single precision.
+float length(float s, float bound, float d) {
+  float prev = bound < s ? s : bound;
+  for (;;) {
+    float next = s / prev;
+    next = next + prev;
+    next = next / d;
+    if (!(next < prev)) return prev;
+    prev = next;
+  }
+}
+
+class NormalisedCopyTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    pokef(kRootStart, 1.0f);
+    pokef(kRootDivisor, 2.0f);
+    fill(kOut - 4, 20, 0xEE);
+  }
+  void copy(float x, float y, float z, float f6 = 7.0f) {
+    g::f(12, g::fs::of_bits(f32_bits(x)));
+    g::f(14, g::fs::of_bits(f32_bits(y)));
+    g::f(6, g::fs::of_bits(f32_bits(f6)));
+    g::r(g::A2, f32_bits(z));
+    g::r(g::A3, kOut);
+    ASSERT_TRUE(run(kNormalisedCopy));
+  }
+};
+
+}  // namespace
+
+TEST_F(NormalisedCopyTest, DividesEachComponentByTheLength) {
+  struct Case {
+    float x, y, z;
+  } cases[] = {{3.0f, 4.0f, 12.0f}, {-1.5f, 0.25f, 7.0f}, {1000.0f, -2000.0f, 0.5f}, {0.3f, 0.4f, 0.0f}};
+  for (const auto& c : cases) {
+    copy(c.x, c.y, c.z);
+    const float s = (c.x * c.x + c.y * c.y) + c.z * c.z;
+    const float len = length(s, 1.0f, 2.0f);
+    EXPECT_NEAR(len, std::sqrt(s), 1e-5 * std::sqrt(s));
+    EXPECT_EQ(peek32(kOut), f32_bits(c.x / len)) << c.x;
+    EXPECT_EQ(peek32(kOut + 4), f32_bits(c.y / len)) << c.x;
+    EXPECT_EQ(peek32(kOut + 8), f32_bits(c.z / len)) << c.x;
+    EXPECT_EQ(peek32(kOut - 4), 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(kOut + 12), 0xEEEEEEEEu);
+    EXPECT_EQ(g::f(0).bits, f32_bits(c.z / len));
+    EXPECT_EQ(g::f(4).bits, f32_bits(s));
+    EXPECT_EQ(g::f(6).bits, f32_bits(len));
+    EXPECT_EQ(g::f(2).bits, f32_bits(len));
+    EXPECT_EQ(g::f(8).bits, f32_bits(c.z));
+    EXPECT_EQ(g::f(12).bits, f32_bits(c.x));
+    EXPECT_EQ(g::f(14).bits, f32_bits(c.y));
+    EXPECT_EQ(g::r(g::A2), f32_bits(c.z));
+    EXPECT_EQ(g::r(g::A3), kOut);
+  }
+}
+
+TEST_F(NormalisedCopyTest, ASmallSumStartsAtTheBound) {
+  // Started at s itself, 0.25 would stop at once (the next estimate grows);
+  // from the bound 1.0 it comes down to 0.5.
+  copy(0.3f, 0.4f, 0.0f);
+  const float s = (0.3f * 0.3f + 0.4f * 0.4f) + 0.0f;
+  EXPECT_EQ(g::f(6).bits, f32_bits(length(s, 1.0f, 2.0f)));
+  EXPECT_NEAR(g::f(6).host(), 0.5f, 1e-6);
+}
+
+TEST_F(NormalisedCopyTest, ZeroAndNonPositiveSums) {
+  // A zero vector divides by what f6 held at entry.
+  copy(0.0f, -0.0f, 0.0f, 2.0f);
+  EXPECT_EQ(peek32(kOut), 0u);
+  EXPECT_EQ(peek32(kOut + 4), 0x80000000u);
+  EXPECT_EQ(peek32(kOut + 8), 0u);
+  EXPECT_EQ(g::f(6).host(), 2.0f);
+  EXPECT_EQ(g::f(2).bits, 0u);  // z * z
+  // A NaN sum gives the length 0.
+  copy(std::nanf(""), 1.0f, -1.0f, 2.0f);
+  EXPECT_EQ(g::f(6).bits, 0u);
+  EXPECT_TRUE(std::isnan(peekf(kOut)));
+  EXPECT_EQ(peek32(kOut + 4), 0x7F800000u);
+  EXPECT_EQ(peek32(kOut + 8), 0xFF800000u);
+}

@@ -1,0 +1,67 @@
+// Drawing of a placed model group of the view tools: the group's 18-byte
+// placement records in the data ROM, each selecting its rotation order and,
+// for model numbers of 128 and above, drawn at its 24-bit position with its
+// three angles.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+
+namespace {
+
+constexpr u32 kFrame = 104;
+constexpr u32 kRaSlot = 100;
+
+// A 24-bit big-endian signed value: three bytes as the top of a word,
+// shifted right arithmetically by 8.
+s32 read24(u32 at) {
+  const u32 b0 = g::rd8(at), b1 = g::rd8(at + 1), b2 = g::rd8(at + 2);
+  return s32((b0 << 24) | (b1 << 16) | (b2 << 8)) >> 8;
+}
+
+}  // namespace
+
+// a0 = group index (-1 or out of range: nothing).
+GUEST_ROUTINE(8002AD74, 8002AF50) {
+  gx::frame fr(kFrame, kRaSlot);
+  const s32 group = g::rs(g::A0);
+  g::pc(0x8002ADA8u);
+  g::charge(16);
+  if (group < 0 || group >= g::rds32(kGroupCount)) {
+    g::charge(group < 0 ? 0 : 4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x8002ADC8u);
+  const u32 p = g::rd32(kGroupTable + 4u * u32(group));
+  const s32 n = g::rds16(p);
+  g::charge(10);
+  if (n > 0) {
+    u32 rec = p + 2;
+    for (s32 count = 0; count < n;) {
+      g::pc(0x8002ADF0u);
+      const u16 model = g::rd16(rec);
+      u32 sel = g::rd8(rec + 2);
+      if (sel >= 6) sel = 0;
+      const s32 x = read24(rec + 3), y = read24(rec + 6), z = read24(rec + 9);
+      const u16 ax = g::rd16(rec + 12), ay = g::rd16(rec + 14), az = g::rd16(rec + 16);
+      rec += 18;
+      g::charge(40);
+      if (!gx::call_args(kSelectAxes, 0x8002AE9Cu, 1, sel)) return;
+      g::pc(0x8002AEA4u);
+      ++count;
+      g::charge(5);
+      if (s16(model) >= 128) {
+        stack_args({half(ax), half(ay), half(az)});
+        if (!gx::call4(kModelDraw, 0x8002AEDCu, half(model), u32(x), u32(y), u32(z))) return;
+      }
+      g::pc(0x8002AEE4u);
+      if (count < n) g::loop(3);
+      else g::charge(3);
+    }
+  }
+  g::pc(0x8002AF14u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

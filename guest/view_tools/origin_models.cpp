@@ -1,0 +1,41 @@
+// Two small entries of the view tools reached through routine addresses in
+// guest data: an input bit copied (inverted) into a record's flag word, and
+// one model or the first 64 model numbers drawn unrotated at the origin.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+
+// a0 = record: bit 16 of its word +92 = not switch bit 0x80.
+GUEST_ROUTINE(800299C0, 800299F4) {
+  const u32 flags = g::r(g::A0) + 92;
+  g::pc(0x800299C0u);
+  const bool held = (g::rd16(controls::kSwitchNow) & 0x80u) != 0;
+  g::charge(6);
+  if (held) g::wr32(flags, g::rd32(flags) & 0xFFFEFFFFu);
+  else g::wr32(flags, g::rd32(flags) | 0x00010000u);
+  g::charge(4);
+  g::ret();
+}
+
+// a0 = model number, or -1 for models 0-63; v0 = 0.
+GUEST_ROUTINE(800299F8, 80029A7C) {
+  gx::frame fr(40, 36);
+  const u32 model = g::r(g::A0);
+  g::pc(0x80029A00u);
+  stack_args({0, 0, 0});
+  g::charge(4);
+  if (model != 0xFFFFFFFFu) {
+    if (!gx::call4(kModelDrawAlt, 0x80029A20u, model, 0, 0, 0)) return;
+  } else {
+    for (u32 n = 0; n < 64; ++n) {
+      g::pc(0x80029A38u);
+      if (!gx::call4(kModelDraw, 0x80029A4Cu, half(n), 0, 0, 0)) return;
+      g::loop(3);
+    }
+  }
+  g::pc(0x80029A60u);
+  g::r(g::V0, 0);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

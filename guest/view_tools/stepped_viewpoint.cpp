@@ -1,0 +1,110 @@
+// The button-stepped flight of a tool viewpoint: five pairs of inputs, each
+// through a tap-or-hold counter (one step on release of a short press, one
+// step a frame from the seventh frame of a hold), turn the viewpoint, raise
+// it, and move it forwards and sideways along its heading.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFrame = 64;
+constexpr u32 kRaSlot = 36;
+constexpr u32 kPi = 0x40490FDBu;         // single-precision pi, built in the code
+constexpr u32 kHalfTurn = 0x47000000u;   // 32768.0
+
+// One tap-or-hold counter: the step amount of this call for the bit pair.
+s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {
+  const s32 c = g::rds8(counter);
+  g::charge(6);
+  if ((buttons & (up | down)) == 0) {
+    g::wr8(counter, 0);
+    g::charge(6);
+    return c > 0 ? step : c < 0 ? -step : 0;
+  }
+  const s32 next = c + ((buttons & up) ? 1 : 0) - ((buttons & down) ? 1 : 0);
+  g::wr8(counter, u8(next));
+  g::charge(10);
+  if (next >= 7) {
+    g::wr8(counter, 6);
+    return step;
+  }
+  if (next <= -7) {
+    g::wr8(counter, u8(-6));
+    return -step;
+  }
+  return 0;
+}
+
+// The heading in radians: single(H) * pi / 32768.
+fs heading(u32 h_addr) {
+  g::charge(6);
+  return (fs::cvt(g::rds16(h_addr)) * fs::of_bits(kPi)) / fs::of_bits(kHalfTurn);
+}
+
+// Cosine then sine of theta.
+bool cos_sin(fs theta, fs* c, fs* s, u32 site) {
+  g::f(12, theta);
+  g::charge(1);
+  if (!g::call(kCosine, site)) return false;
+  *c = g::f(0);
+  g::f(12, theta);
+  g::charge(2);
+  if (!g::call(kSine, site + 12)) return false;
+  *s = g::f(0);
+  g::charge(1);
+  return true;
+}
+
+}  // namespace
+
+// a0 buttons, a1 vertical step, a2 forward step, a3 sideways step; fifth and
+// sixth: the angle steps of P and H; seventh to eleventh: the addresses of
+// X, Y, Z, P and H.
+GUEST_ROUTINE(8002B6EC, 8002BB54) {
+  const u32 p_step = gx::arg(4), h_step = gx::arg(5);
+  const u32 xa = gx::arg(6), ya = gx::arg(7), za = gx::arg(8), pa = gx::arg(9), ha = gx::arg(10);
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 buttons = g::r(g::A0);
+  const s32 vstep = g::rs(g::A1), fstep = g::rs(g::A2), sstep = g::rs(g::A3);
+  g::pc(0x8002B740u);
+  g::charge(24);
+
+  s32 amount = counter_step(kTapCounters + 0, buttons, 0x0004, 0x0400, s32(p_step));
+  g::wr16(pa, u16(g::rd16(pa) + u32(amount)));
+  g::charge(4);
+  amount = counter_step(kTapCounters + 1, buttons, 0x0002, 0x0001, s32(h_step));
+  g::wr16(ha, u16(g::rd16(ha) + u32(amount)));
+  g::charge(4);
+  amount = counter_step(kTapCounters + 2, buttons, 0x0008, 0x0800, vstep);
+  g::wr32(ya, g::rd32(ya) + u32(amount));
+  g::charge(4);
+  const s32 forward = counter_step(kTapCounters + 4, buttons, 0x0040, 0x0080, fstep);
+  const s32 sideways = counter_step(kTapCounters + 3, buttons, 0x0010, 0x0020, sstep);
+
+  // Along the heading: z first, then x, each through single precision.
+  g::pc(0x8002BA04u);
+  fs c, s;
+  if (!cos_sin(heading(ha), &c, &s, 0x8002BA20u)) return;
+  g::pc(0x8002BA38u);
+  const fs fz = fs::cvt(forward) * c;
+  const fs sz = fs::cvt(sideways) * s;
+  const fs dz = fz - sz;
+  g::wr32(za, u32(fs::trunc(fs::cvt(g::rds32(za)) + dz)));
+  g::charge(14);
+
+  g::pc(0x8002BA78u);
+  if (!cos_sin(heading(ha), &c, &s, 0x8002BA94u)) return;
+  g::pc(0x8002BAACu);
+  const fs sx = fs::cvt(sideways) * c;
+  const fs fx = fs::cvt(forward) * s;
+  const fs dx = sx + fx;
+  g::wr32(xa, u32(fs::trunc(fs::cvt(g::rds32(xa)) + dx)));
+  g::charge(14);
+
+  g::pc(0x8002BB14u);
+  g::charge(14);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,179 @@
+// The view tools' persistent record: the settings, the point, the viewpoint,
+// the slot tables and the light parameters packed into a 255-byte image and
+// kept in backup-RAM block 1, saved on request and loaded (with defaults and
+// range checks) whenever a tool mode starts.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+
+namespace {
+
+constexpr u32 img(u32 off) { return kImage + off; }
+
+// The step size rounded down to a power of two: the count of arithmetic
+// right shifts that bring a positive value to 0, then 1 << (count - 1).
+void round_step() {
+  const s32 v = g::rds32(kStepSize);
+  g::charge(4);
+  if (v <= 0) return;
+  s32 bits = 0;
+  for (s32 x = v; x != 0; x >>= 1) {
+    ++bits;
+    g::loop(4);
+  }
+  g::charge(3);
+  if (bits - 1 > 0) g::wr32(kStepSize, 1u << (bits - 1));
+}
+
+// A halfword field read back as signed and clamped to [0, high].
+void clamp_half(u32 field, s32 high) {
+  const s32 v = g::rds16(field);
+  g::charge(6);
+  if (v < 0) g::wr16(field, 0);
+  else if (v > high) g::wr16(field, u16(high));
+}
+
+}  // namespace
+
+// Save: the working fields into the image, unchecked, and the image into
+// backup-RAM block 1.
+GUEST_ROUTINE(8002AF54, 8002B114) {
+  gx::frame fr(24, 16);
+  g::pc(0x8002AF5Cu);
+  g::wr32(img(0), g::rd32(kSceneColour));
+  g::wr32(img(4), g::rd32(kModelFirst));
+  g::wr32(img(8), g::rd32(kModelLast));
+  g::wr32(img(72), g::rd32(kModelGroup));
+  g::wr32(img(76), g::rd32(kStepSize));
+  g::charge(16);
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(img(12 + 4 * i), g::rd32(kPointP + 4 * i));
+    g::wr16(img(36 + 2 * i), g::rd16(kPointAngles + 2 * i));
+    g::wr32(img(24 + 4 * i), g::rd32(kViewOrigin + 4 * i));
+    g::wr16(img(42 + 2 * i), g::rd16(kViewAngles + 2 * i));
+    g::loop(14);
+  }
+  for (u32 i = 0; i < 8; ++i) {
+    g::wr8(img(48 + i), u8(g::rd16(kSlotTableA + 2 * i)));
+    g::wr8(img(56 + i), u8(g::rd16(kSlotTableB + 2 * i)));
+    g::wr8(img(64 + i), u8(g::rd16(kSlotTableC + 2 * i)));
+    g::loop(10);
+  }
+  g::pc(0x8002B0B0u);
+  g::wr16(img(80), g::rd16(kLightPower));
+  g::wr16(img(82), g::rd16(kAmbient));
+  for (u32 i = 0; i < 4; ++i) g::wr16(img(84 + 2 * i), g::rd16(kLightAngles + 2 * i));
+  g::wr8(img(94), g::rd8(kDepthCurve));
+  g::wr16(img(92), g::rd16(kDepthLength));
+  g::charge(20);
+  if (!gx::call_args(kBlockWrite, 0x8002B100u, 2, kRecordBlock, kImage)) return;
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}
+
+// Load: backup-RAM block 1 into the image (or the defaults when both copies
+// are bad), then the image into the working fields with their checks.
+GUEST_ROUTINE(8002B118, 8002B5B4) {
+  gx::frame fr(24, 20);
+  g::wr32(fr.sp() + 16, g::r(g::S0));
+  if (!gx::call4(kBlockRead, 0x8002B134u, kRecordBlock, kImage, kImageBytes, 0)) return;
+  g::pc(0x8002B13Cu);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    // Both copies bad: defaults for every field but offsets 80-94.
+    g::wr32(img(0), 64);
+    g::wr32(img(4), 0xFFFFFFFFu);
+    g::wr32(img(8), 0xFFFFFFFFu);
+    g::wr32(img(72), 0xFFFFFFFFu);
+    g::wr32(img(76), 1024);
+    g::charge(12);
+    for (u32 i = 0; i < 3; ++i) {
+      g::wr32(img(12 + 4 * i), 0);
+      g::wr16(img(36 + 2 * i), 0);
+      g::wr16(img(42 + 2 * i), 0);
+      g::loop(6);
+    }
+    g::wr32(img(24), 0);
+    g::wr32(img(28), 4800);
+    g::wr32(img(32), 64000);
+    g::charge(6);
+    for (u32 i = 0; i < 8; ++i) {
+      g::wr8(img(48 + i), 0);
+      g::wr8(img(56 + i), 1);
+      g::wr8(img(64 + i), 0);
+      g::loop(6);
+    }
+  }
+
+  g::pc(0x8002B204u);
+  g::wr32(kSceneColour, g::rd32(img(0)) & 0x00FFFFFFu);
+  g::charge(5);
+  for (const u32 field : {kModelFirst, kModelLast}) {
+    g::wr32(field, g::rd32(img(field == kModelFirst ? 4 : 8)));
+    g::charge(5);
+  }
+  for (const u32 field : {kModelFirst, kModelLast}) {
+    g::charge(5);
+    if (g::rd32(field) - 128u >= 3968u) g::wr32(field, 0xFFFFFFFFu);
+  }
+  g::wr32(kModelGroup, g::rd32(img(72)));
+  g::charge(6);
+  if (g::rd32(kModelGroup) >= 8u) g::wr32(kModelGroup, 0xFFFFFFFFu);
+  g::wr32(kStepSize, g::rd32(img(76)));
+  g::charge(3);
+  round_step();
+  g::charge(5);
+  if (g::rd32(kStepSize) - 1u > 0x7FFFu) g::wr32(kStepSize, 1024);
+
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 p = g::rd32(img(12 + 4 * i));
+    g::wr32(kPointP + 4 * i, p);
+    g::wr32(kPointLoaded + 4 * i, p);
+    const u16 pa = g::rd16(img(36 + 2 * i));
+    g::wr16(kPointAngles + 2 * i, pa);
+    g::wr16(kPointAnglesLoaded + 2 * i, pa);
+    const u32 v = g::rd32(img(24 + 4 * i));
+    g::wr32(kViewOrigin + 4 * i, v);
+    g::wr32(kViewOriginLoaded + 4 * i, v);
+    const u16 va = g::rd16(img(42 + 2 * i));
+    g::wr16(kViewAngles + 2 * i, va);
+    g::wr16(kViewAnglesLoaded + 2 * i, va);
+    g::loop(22);
+  }
+  for (u32 i = 0; i < 8; ++i) {
+    const u16 a = u16(s16(g::rds8(img(48 + i))));
+    g::wr16(kSlotTableA + 2 * i, a);
+    g::wr16(kSlotCopyA + 2 * i, a);
+    const u16 b = u16(s16(g::rds8(img(56 + i))));
+    g::wr16(kSlotTableB + 2 * i, b);
+    g::wr16(kSlotCopyB + 2 * i, b);
+    const u16 c = u16(s16(g::rds8(img(64 + i))));
+    g::wr16(kSlotTableC + 2 * i, c);
+    g::wr16(kSlotCopyC + 2 * i, c);
+    g::loop(16);
+  }
+
+  g::pc(0x8002B4A0u);
+  g::wr16(kLightPower, g::rd16(img(80)));
+  clamp_half(kLightPower, 0x4000);
+  g::wr16(kAmbient, g::rd16(img(82)));
+  clamp_half(kAmbient, 0x4000);
+  for (u32 i = 0; i < 4; ++i) g::wr16(kLightAngles + 2 * i, g::rd16(img(84 + 2 * i)));
+  g::charge(12);
+  clamp_half(kLightAxes, 5);
+
+  g::wr8(kDepthCurve, g::rd8(img(94)));
+  g::wr16(kDepthLength, g::rd16(img(92)));
+  g::charge(10);
+  if (g::rd8(kDepthCurve) >= 12 || g::rd16(kDepthLength) >= 257) {
+    g::wr8(kDepthCurve, 3);
+    g::wr16(kDepthLength, 0);
+    g::charge(4);
+  }
+  g::wr16(kTableToggle, 1);
+  g::r(g::V0, 1);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,284 @@
+// The per-frame handler of the track-driven model object, the leader of an
+// object group that the sequence tool spawns: it counts the frames of its
+// key-framed track (restart, hold and single step from the tool's play
+// control, repeat and reload at the wrap), moves and turns along the track
+// in its own axes, draws its model, reads its three angles back from its
+// matrix, can aim the tool viewpoint at itself, and shows its read-out.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFrame = 136;
+constexpr u32 kRaSlot = 128;
+constexpr u32 kMove = 24;      // three words: the frame's translation d
+constexpr u32 kTurn = 40;      // three halfwords: the frame's angle increment e
+constexpr u32 kTurnMatrix = 48;
+constexpr u32 kProduct = 72;   // nine halfwords (and a tenth, copied along)
+
+// Record fields.
+constexpr u32 kFlags = 8, kPos = 204, kAngles = 254, kCounter = 286, kFrames = 288, kTrackState = 368;
+constexpr u32 kMatrix = 584, kBank = 636, kModel = 640, kFrameState = 644, kEntry = 648;
+
+constexpr u32 kQ14One = 0x38800000u;    // 2^-14
+constexpr u32 kHalfTurn = 0x47000000u;  // 32768.0
+constexpr u32 kPi = 0x40490FDBu;
+
+const fs kZero = fs::of_bits(0);
+
+// A square root of a sum that is first compared with 0: below 0 gives 0.
+fs root(fs sum) {
+  g::charge(5);
+  if (g::lt(sum, kZero)) return kZero;
+  return fs::sqrt(sum);
+}
+
+// The 16-bit angle of atan2(y, x): radians * 32768 / pi, truncated.
+bool angle_of(fs y, fs x, u32 site, u16* out) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  if (!g::call(kAtan2, site)) return false;
+  g::pc(site + 8);
+  fs a = g::f(0) * fs::of_bits(kHalfTurn);
+  a = a / fs::of_bits(kPi);
+  *out = u16(fs::trunc(a));
+  g::charge(8);
+  return true;
+}
+
+void matrix_of(u32 rec, s32 m[9]) {
+  for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(rec + kMatrix + 2 * i);
+  g::charge(9);
+}
+
+fs cvt(s32 v) { return fs::cvt(v); }
+
+}  // namespace
+
+// a0 = the leader's pool record.
+GUEST_ROUTINE(8002BD50, 8002C7E0) {
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8002BD80u);
+  g::charge(16);
+  if (g::rd16(rec + kFlags) & 0x8000u) {
+    g::charge(12);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call_args(kSelectAxes, 0x8002BD94u, 1, 2)) return;
+
+  // The frame counter.
+  g::pc(0x8002BD9Cu);
+  const u32 f = g::rd32(kPlayControl);
+  g::charge(5);
+  if ((f & 6u) != 2u) {
+    g::wr16(rec + kCounter, u16(g::rd16(rec + kCounter) + 1));
+    g::charge(3);
+  }
+  g::charge(2);
+  if (f & 1u) {
+    g::wr16(rec + kCounter, 0xFF00);
+    g::wr16(rec + kFrames, 0xFE00);
+    g::charge(4);
+  }
+  g::wr16(rec + kFrameState, 2);
+  g::wr32(kLastFrame, g::rds16(rec + kCounter) == g::rds16(rec + kFrames) - 1 ? 1u : 0u);
+  g::charge(10);
+
+  // The wrap: the track opened again, the counter to 0 (reload from point P)
+  // or 1, the matrix rebuilt from the angles.
+  g::pc(0x8002BDF8u);
+  g::charge(5);
+  if (g::rds16(rec + kCounter) >= g::rds16(rec + kFrames)) {
+    g::wr16(rec + kFrameState, 1);
+    g::charge(3);
+    if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + kBank), half(g::rd16(rec + kEntry)), rec + kTrackState,
+                   rec + kFrames))
+      return;
+    g::pc(0x8002BE24u);
+    bool reload = true;
+    g::charge(4);
+    if (g::rds16(rec + kCounter) < -100) {
+      g::wr16(rec + kCounter, 0);
+    } else {
+      const s32 repeats = g::rds16(kSlotTableC + 2u * g::rd32(kSelectedSlot));
+      g::charge(12);
+      if (g::rds32(kRepeatCountdown) == repeats && g::rd32(kSlotReload) != 0) {
+        g::wr16(rec + kCounter, 0);
+      } else {
+        g::wr16(rec + kCounter, 1);
+        reload = false;
+      }
+    }
+    g::charge(2);
+    if (reload) {
+      g::pc(0x8002BE9Cu);
+      for (u32 i = 0; i < 3; ++i) g::wr32(rec + kPos + 4 * i, g::rd32(kPointP + 4 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr16(rec + kAngles + 2 * i, g::rd16(kPointAngles + 2 * i));
+      g::charge(18);
+    }
+    g::pc(0x8002BEE4u);
+    if (!gx::call4(kAngleMatrix, 0x8002BF00u, half(g::rd16(rec + kAngles)), half(g::rd16(rec + kAngles + 2)),
+                   half(g::rd16(rec + kAngles + 4)), rec + kMatrix))
+      return;
+  }
+
+  // The frame's translation and turn from the track.
+  g::pc(0x8002BF08u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + kMove + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(sp + kTurn + 2 * i, 0);
+  g::charge(10);
+  if ((f & 4u) || (f & 3u) == 0) {
+    if (!gx::call4(kTrackEval, 0x8002BF48u, half(g::rd16(rec + kCounter)), rec + kTrackState, sp + kMove,
+                   sp + kTurn))
+      return;
+  }
+
+  // The move in the object's own axes (the rows of M), each coordinate
+  // through single precision.
+  g::pc(0x8002BF50u);
+  s32 m[9];
+  matrix_of(rec, m);
+  s32 d[3], pos[3];
+  for (u32 i = 0; i < 3; ++i) d[i] = g::rds32(sp + kMove + 4 * i);
+  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(rec + kPos + 4 * i);
+  g::charge(12);
+  const fs k = fs::of_bits(kQ14One);
+  s32 moved[3];
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x8002BF90u + 0x58u * j);
+    fs mk = cvt(m[j]) * k;
+    fs v = cvt(d[0]) * mk;
+    mk = cvt(m[3 + j]) * k;
+    v = v + cvt(d[1]) * mk;
+    mk = cvt(m[6 + j]) * k;
+    v = v + cvt(d[2]) * mk;
+    v = v + cvt(pos[j]);
+    moved[j] = fs::trunc(v);
+    g::charge(22);
+  }
+  g::pc(0x8002C0A0u);
+  if (!gx::call4(kAngleMatrix, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
+                 half(g::rd16(sp + kTurn + 4)), sp + kTurnMatrix))
+    return;
+  if (!gx::call4(kMatrixProduct, 0x8002C0CCu, rec + kMatrix, sp + kTurnMatrix, sp + kProduct)) return;
+  g::pc(0x8002C0D4u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kPos + 4 * i, u32(moved[i]));
+  for (u32 i = 0; i < 10; ++i) g::wr16(rec + kMatrix + 2 * i, g::rd16(sp + kProduct + 2 * i));
+  g::charge(26);
+
+  g::pc(0x8002C130u);
+  g::charge(4);
+  if (g::rds16(rec + kModel) >= 128) {
+    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + kModel)), rec + kPos, rec + kMatrix)) return;
+  }
+
+  // The three angles read back from the new matrix.
+  g::pc(0x8002C150u);
+  g::wr16(rec + kAngles + 2, 0);
+  matrix_of(rec, m);
+  u16 angle;
+  g::charge(4);
+  if (m[3] == 0 && m[4] == 0) {
+    g::wr16(rec + kAngles, m[5] >= 0 ? 0x4000 : 0xC000);
+    g::charge(4);
+    if (!angle_of(cvt(m[1]), cvt(m[0]), 0x8002C1A8u, &angle)) return;
+    g::wr16(rec + kAngles + 4, angle);
+  } else if (m[3] == 0 && m[5] == 0 && m[4] > 0) {
+    g::wr16(rec + kAngles, 0);
+    g::charge(6);
+    if (!angle_of(cvt(m[6]), cvt(m[8]), 0x8002C200u, &angle)) return;
+    g::wr16(rec + kAngles + 2, angle);
+    g::wr16(rec + kAngles + 4, 0);
+  } else {
+    g::charge(6);
+    if (!angle_of(-cvt(m[3]), cvt(m[4]), 0x8002C25Cu, &angle)) return;
+    g::wr16(rec + kAngles + 4, angle);
+    g::pc(0x8002C270u);
+    matrix_of(rec, m);
+    const fs m3 = cvt(m[3]), m4 = cvt(m[4]);
+    const fs s3 = m3 * m3;
+    const fs s4 = m4 * m4;
+    const fs h = root(s3 + s4);
+    g::charge(6);
+    if (!angle_of(cvt(m[5]), h, 0x8002C2C0u, &angle)) return;
+    g::wr16(rec + kAngles, angle);
+
+    // The angle about y from the first row against the axes u (horizontal,
+    // across row 1) and w (row 1 crossed with u).
+    g::pc(0x8002C2D4u);
+    matrix_of(rec, m);
+    const fs u0 = cvt(m[4]), u1 = cvt(s32(0u - u32(m[3])));
+    const u32 um3 = u32(m[3]), um4 = u32(m[4]), um5 = u32(m[5]);
+    const fs w0 = cvt(s32(um3 * um5)), w1 = cvt(s32((0u - um5) * um4)), w2 = cvt(s32(um4 * um4 + um3 * um3));
+    fs p = u0 * cvt(m[0]);
+    p = p + u1 * cvt(m[1]);
+    p = p + cvt(m[2]) * kZero;
+    fs q = w0 * cvt(m[0]);
+    q = q + w1 * cvt(m[1]);
+    q = q + w2 * cvt(m[2]);
+    g::pc(0x8002C3B0u);
+    fs nu = u0 * u0;
+    nu = nu + u1 * u1;
+    nu = nu + kZero;
+    g::charge(60);
+    if (!g::le(nu, kZero)) {
+      g::pc(0x8002C3D0u);
+      p = p / root(nu);
+      fs nw = w0 * w0;
+      nw = nw + w1 * w1;
+      nw = nw + w2 * w2;
+      g::charge(12);
+      if (!g::le(nw, kZero)) {
+        g::pc(0x8002C414u);
+        q = q / root(nw);
+        g::charge(4);
+        if (!angle_of(-q, p, 0x8002C434u, &angle)) return;
+        g::wr16(rec + kAngles + 2, angle);
+      }
+    }
+  }
+
+  // Aim the tool viewpoint at the object.
+  g::pc(0x8002C448u);
+  g::charge(3);
+  if (f & 0x100u) {
+    u32 x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
+    u32 vx = g::rd32(kViewOrigin), vz = g::rd32(kViewOrigin + 8);
+    g::charge(10);
+    if (!angle_of(cvt(s32(vx - x)), cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
+    g::wr16(kViewAngles + 2, angle);
+    g::pc(0x8002C4B0u);
+    x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
+    vx = g::rd32(kViewOrigin), vz = g::rd32(kViewOrigin + 8);
+    const u32 y = g::rd32(rec + kPos + 4), vy = g::rd32(kViewOrigin + 4);
+    const fs dx = cvt(s32(x - vx)), dz = cvt(s32(z - vz));
+    const fs dx2 = dx * dx;
+    const fs dz2 = dz * dz;
+    const fs dist = root(dx2 + dz2);
+    g::charge(20);
+    if (!angle_of(cvt(s32(y - vy)), dist, 0x8002C55Cu, &angle)) return;
+    g::wr16(kViewAngles, angle);
+  }
+
+  // The read-out and the counter; single step done.
+  g::pc(0x8002C570u);
+  g::charge(4);
+  if (g::rd32(kToolPage) >= 4u) {
+    if (!gx::call5(kPositionReadout, 0x8002C598u, 30, 1, rec + kPos, rec + kAngles, 1)) return;
+  }
+  g::pc(0x8002C5A0u);
+  g::charge(2);
+  if (!print_dec(0x8002C5C0u, 35, 28, half(g::rd16(rec + kCounter)), 4, kAttrLabel)) return;
+  g::pc(0x8002C5C8u);
+  g::wr32(kPlayControl, g::rd32(kPlayControl) & 0xFFFFFFFBu);
+  g::charge(22);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,143 @@
+// The viewpoint and light tool for this cabinet's player: off, showing the
+// player's records, or editing work copies that replace them as the records
+// in use; one button cycles the states, one switches between the viewpoint
+// and the light page, one steps the movement speed, and player 2 can switch
+// the player record worked on.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+
+namespace {
+
+constexpr u32 kFrame = 48;
+constexpr u32 kRaSlot = 40;
+constexpr u32 kLabelViewShown = 0x8011B134u;
+constexpr u32 kLabelViewEdited = 0x8011B14Cu;
+constexpr u32 kLabelLightShown = 0x8011B154u;
+constexpr u32 kLabelLightEdited = 0x8011B144u;
+constexpr u32 kCol = 1, kRow = 17;
+
+u32 record() {
+  g::charge(5);
+  return kPlayerRecords + kPlayerRecordSize * g::rd32(kPlayerIndex);
+}
+u32 flags() {
+  g::charge(2);
+  return g::rd32(kGameFlags);
+}
+bool pressed(u32 bit) {
+  g::charge(3);
+  return (g::rd16(controls::kP1New) & bit) != 0;
+}
+void copy_words(u32 to, u32 from, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+  g::charge(int(3 * n));
+}
+
+// The read-out area, rows 17 to 23, blanked.
+bool clear_area(u32 site) {
+  for (u32 i = 0; i < 7; ++i) {
+    if (!print(site + 0x14u * i, kCol, kRow + i, kBlankRow, kAttrBlock)) return false;
+    g::charge(1);
+  }
+  return true;
+}
+
+// The light direction model of a light record near the viewer.
+bool preview(u32 light, u32 site) {
+  g::pc(site - 0x30u);
+  stack_args({half(g::rd16(light + 6)), 0, 4, half(g::rd16(light + 2))});
+  g::charge(6);
+  return gx::call4(kLightPreview, site, u32(-216), 56, half(g::rd16(light + 0)), half(g::rd16(light + 4)));
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8002A684, 8002AC9C) {
+  gx::frame fr(kFrame, kRaSlot);
+  g::pc(0x8002A690u);
+
+  // Player 2 switches the player record while the link state allows it.
+  g::charge(4);
+  if (g::rd32(kLinkState) == 0 && (g::rd16(controls::kP2New) & 0x400) != 0) {
+    g::wr32(kPlayerIndex, 1u - g::rd32(kPlayerIndex));
+    g::charge(5);
+  }
+
+  // The state step: off -> showing -> editing -> off.
+  g::pc(0x8002A6C4u);
+  if (pressed(0x200)) {
+    const u32 old = flags();
+    const u32 kept = old & ~kFlagLightPage;
+    g::wr32(kGameFlags, kept);
+    g::charge(4);
+    if ((old & kFlagTool) == 0) {
+      g::wr32(kGameFlags, (flags() | kFlagTool) & ~kFlagEditing);
+      g::charge(4);
+    } else if (old & kFlagEditing) {
+      g::wr32(kGameFlags, kept & ~(kFlagTool | kFlagEditing));
+      g::charge(3);
+      copy_words(record() + kLightOffset, kLightCopy, 3);
+      if (!clear_area(0x8002A79Cu)) return;
+    } else {
+      g::wr32(kGameFlags, flags() | kFlagTool | kFlagEditing);
+      g::charge(3);
+      copy_words(kViewCopy, record(), 5);
+      copy_words(kLightCopy, record() + kLightOffset, 3);
+    }
+  }
+
+  g::pc(0x8002A8A0u);
+  const u32 on = flags();
+  g::charge(2);
+  if (on & kFlagTool) {
+    if (pressed(0x008)) {
+      g::wr32(kGameFlags, on ^ kFlagLightPage);
+      g::charge(2);
+      if (!clear_area(0x8002A8D0u)) return;
+    }
+    g::pc(0x8002A960u);
+    const u32 now = flags();
+    g::charge(4);
+    if ((now & kFlagEditing) && (now & kFlagLightPage)) {
+      if (!gx::call4(kLightReadout, 0x8002A984u, kCol, kRow, kLabelLightEdited, kLightCopy)) return;
+      if (!preview(kLightCopy, 0x8002A9E4u)) return;
+    } else if (now & kFlagEditing) {
+      if (!gx::call4(kViewReadout, 0x8002AA08u, kCol, kRow, kLabelViewEdited, kViewCopy)) return;
+    } else if (now & kFlagLightPage) {
+      const u32 light = record() + kLightOffset;
+      if (!gx::call4(kLightReadout, 0x8002AA44u, kCol, kRow, kLabelLightShown, light)) return;
+      if (!preview(record() + kLightOffset, 0x8002AAB0u)) return;
+    } else {
+      if (!gx::call4(kViewReadout, 0x8002AAE4u, kCol, kRow, kLabelViewShown, record())) return;
+    }
+  }
+
+  // The records in use: the player's, or the work copies while editing.
+  g::pc(0x8002AAECu);
+  const u32 rec = record();
+  g::wr32(kViewInUse, rec);
+  g::wr32(kLightInUse, rec + kLightOffset);
+  g::charge(4);
+  if (flags() & kFlagEditing) {
+    g::wr32(kViewInUse, kViewCopy);
+    g::wr32(kLightInUse, kLightCopy);
+    g::charge(4);
+    if (pressed(0x100)) {
+      g::wr32(kSpeedIndex, g::rd32(kSpeedIndex) + 1);
+      g::charge(3);
+    }
+    g::pc(0x8002AB5Cu);
+    if (flags() & kFlagLightPage) {
+      if (!gx::call_args(kLightEditor, 0x8002AB78u, 3, kLightCopy, half(g::rd16(controls::kP1Repeat)))) return;
+    } else {
+      if (!gx::call_args(kViewMover, 0x8002ABA4u, 5, kViewCopy, half(g::rd16(controls::kP1Now)),
+                         g::rd32(kSpeedIndex)))
+        return;
+    }
+  }
+  g::pc(0x8002AC88u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

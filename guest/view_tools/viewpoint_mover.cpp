@@ -1,0 +1,98 @@
+// The mover of a free-flying viewpoint record (position and three 16-bit
+// angles): one step per call from the held buttons, with a step length and
+// an angle step from a four-entry speed table; bit 0x04 works as a shift
+// button. The position moves along the forward direction of the Q14 sine
+// table.
+#include "guest/view_tools/view_tools.h"
+
+using namespace view_tools;
+
+namespace {
+
+s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
+
+// A product divided by 0x4000, truncating toward zero.
+s32 q14(s32 a, s32 b) {
+  s32 p = s32(u32(a) * u32(b));
+  if (p < 0) p += 0x3FFF;
+  g::charge(8);  // the multiply counted 4
+  return p >> 14;
+}
+
+void add_half(u32 at, u32 v) {
+  g::wr16(at, u16(g::rd16(at) + v));
+  g::charge(4);
+}
+void add_word(u32 at, u32 v) {
+  g::wr32(at, g::rd32(at) + v);
+  g::charge(3);
+}
+
+}  // namespace
+
+// a0 = viewpoint record, a1 = buttons, a2 = speed index.
+GUEST_ROUTINE(80029A80, 80029CDC) {
+  const u32 rec = g::r(g::A0), b = g::r(g::A1);
+  g::pc(0x80029A80u);
+  const u32 entry = kSpeedTable + 12u * (g::r(g::A2) & 3u);
+  const s32 step_len = g::rds32(entry + 4);
+  const u32 step = g::rd16(entry + 8);
+  g::charge(9);
+
+  // Angles P (+12), H (+14) and R (+16).
+  g::pc(0x80029AA4u);
+  struct turn {
+    u32 mask, want, field;
+    bool up;
+  };
+  const turn turns[6] = {{0x84, 0x80, 12, true},  {0x44, 0x40, 12, false}, {0x24, 0x20, 14, true},
+                         {0x14, 0x10, 14, false}, {0x06, 0x06, 16, true},  {0x05, 0x05, 16, false}};
+  for (const turn& t : turns) {
+    g::charge(3);
+    if ((b & t.mask) == t.want) add_half(rec + t.field, t.up ? step : 0u - step);
+  }
+
+  // The forward direction from the angles as they are now.
+  g::pc(0x80029B44u);
+  const u32 p = g::rd16(rec + 12);
+  const s32 dy = q14(sine(p), step_len);
+  const s32 h = q14(cosine(p), step_len);
+  s32 dx = 0, dz = 0;
+  g::charge(8);
+  if (h != 0) {
+    const u32 hd = g::rd16(rec + 14);
+    dx = q14(sine(hd), h);
+    dz = q14(cosine(hd), h);
+    g::charge(6);
+  }
+
+  g::pc(0x80029BE0u);
+  g::charge(3);
+  if ((b & 0x404) == 0x400) {
+    add_word(rec + 0, 0u - u32(dx));
+    add_word(rec + 4, u32(dy));
+    add_word(rec + 8, 0u - u32(dz));
+  }
+  g::charge(3);
+  if ((b & 0x804) == 0x800) {
+    add_word(rec + 0, u32(dx));
+    add_word(rec + 4, 0u - u32(dy));
+    add_word(rec + 8, u32(dz));
+  }
+  g::charge(3);
+  if ((b & 0x06) == 0x02) {
+    add_word(rec + 0, 0u - u32(dz));
+    add_word(rec + 8, u32(dx));
+  }
+  g::charge(3);
+  if ((b & 0x05) == 0x01) {
+    add_word(rec + 0, u32(dz));
+    add_word(rec + 8, 0u - u32(dx));
+  }
+  g::charge(3);
+  if ((b & 0x84) == 0x84) add_word(rec + 4, u32(step_len));
+  g::charge(3);
+  if ((b & 0x44) == 0x44) add_word(rec + 4, 0u - u32(step_len));
+  g::ret();
+}
