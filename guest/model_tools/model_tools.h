@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace model_tools {
 
@@ -15,10 +16,10 @@ using gx::call5;
 
 // ---- routines of other families ---------------------------------------------------------
 constexpr u32 kClearText = 0x800008B8u;     // blanks the text page
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;         // (column, row, string, attribute)
-constexpr u32 kPrintDec = 0x8000173Cu;      // (column, row, value, width), fifth: attribute
-constexpr u32 kPrintHex = 0x8000191Cu;      // (column, row, value, digits), fifth: attribute
+using text_layer::kPutTile;
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintHex;
 constexpr u32 kBackdrop = 0x80002FCCu;      // colour 0x00RRGGBB into K5M1 0x10-0x14 and the last palette entry
 constexpr u32 kViewRotation = 0x80003F04u;  // three angles, axis order
 constexpr u32 kViewOrigin = 0x800040C4u;    // x, y, z

@@ -53,6 +53,7 @@ constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
 constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
 constexpr u32 kPrintDigits = 0x80001884u;  // (column, row, value, digits), fifth: attribute
 constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+constexpr u32 kPrintFloat = 0x800023F0u;   // (column, row, bits, width), fifth: digits, sixth: attribute
 
 // ---- print steps shared by the library's routines (print.cpp) -----------------------------
 // A right-aligned number field of `width` columns ending at column + width - 1

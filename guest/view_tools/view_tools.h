@@ -7,6 +7,7 @@
 
 #include "guest/controls/controls.h"
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace view_tools {
 
@@ -110,10 +111,10 @@ constexpr u32 kTrackObject = 0x8002BD50u;     // pool handler, a0 record
 constexpr u32 kTrackSearch = 0x8002E688u;
 
 // ---- routines of other parts of the program --------------------------------------------------
-constexpr u32 kPrint = 0x800016BCu;           // (column, row, string, attribute)
-constexpr u32 kPrintDec = 0x8000173Cu;        // (column, row, value, width); fifth: attribute
-constexpr u32 kPrintHex = 0x8000191Cu;        // (column, row, value, digits); fifth: attribute
-constexpr u32 kPrintFloat = 0x800023F0u;      // (column, row, bits, width); fifth: digits, sixth: attribute
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintHex;
+using text_layer::kPrintFloat;
 constexpr u32 kModelPacket = 0x8000453Cu;     // (model, position words, Q14 matrix)
 constexpr u32 kModelDraw = 0x800047A8u;       // (model, x, y, z); angles as 5th-7th
 constexpr u32 kModelDrawAlt = 0x80008180u;    // the same with the second model table
