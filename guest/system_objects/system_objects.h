@@ -5,6 +5,7 @@
 // model drawing, the scrolling text screen).
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace system_objects {
 
@@ -12,31 +13,31 @@ using gx::call4;
 using gx::call5;
 
 // ---- the object pool --------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;       // 400 records
-constexpr u32 kRecordSize = 696;
-constexpr u32 kPoolHead = 0x802CEEACu;   // s16: first index of the active list, negative = empty
+constexpr u32 kPool = object_pool::kPool;            // 400 records
+constexpr u32 kRecordSize = object_pool::kRecordSize;
+constexpr u32 kPoolHead = object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
 // Record i and its object block (the record from +24 on). The index is a
 // signed 16-bit value; the arithmetic wraps like the guest's.
-inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
-inline u32 block_of(s32 index) { return record(index) + 24; }
+inline u32 record(s32 index) { return object_pool::record(index); }
+inline u32 block_of(s32 index) { return record(index) + object_pool::REC_BLOCK; }
 
 // Record fields (offsets from the record start).
 enum : u32 {
-  REC_HANDLER = 0,      // word: handler address
-  REC_NEXT = 6,         // s16: next index of the active list
-  REC_FLAGS = 8,        // u16: bit 0 in use, bit 15 free or marked for release
+  REC_HANDLER = object_pool::REC_HANDLER,  // word: handler address
+  REC_NEXT = object_pool::REC_NEXT,        // s16: next index of the active list
+  REC_FLAGS = object_pool::REC_FLAGS,      // u16: bit 0 in use, bit 15 free or marked for release
   REC_SETUP = 14,       // s16: set-up flag of the handlers
   REC_COUNT = 16,       // s16: frames left (bar pair, sliding model)
-  REC_BLOCK = 24,       // the object block; its word +0 is the object flag word
-  REC_KEY = 32,         // word: 0 = the object update is not run
-  REC_ID = 0x9A,        // u16: the object's id (object block +130)
+  REC_BLOCK = object_pool::REC_BLOCK,      // the object block; its word +0 is the object flag word
+  REC_KEY = object_pool::REC_DESCRIPTOR,   // word: 0 = the object update is not run
+  REC_ID = object_pool::REC_ID,            // u16: the object's id (object block +130)
   REC_PARAM = 0x84,     // s16: speed or duration of the screen objects
   REC_MODEL = 0x280,    // s16: bar-pair model
   REC_SKIP = 0x29C,     // u16: skip the object update for one frame
 };
 enum : u32 {
-  RECF_IN_USE = 0x0001,
-  RECF_RELEASE = 0x8000,
+  RECF_IN_USE = object_pool::RECF_FINDABLE,
+  RECF_RELEASE = object_pool::RECF_RELEASE,
 };
 // Object flag word bits.
 enum : u32 {

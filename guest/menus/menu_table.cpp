@@ -1,0 +1,162 @@
+// Text-layer menus drawn from tables of 28-byte rows: the full draw of a
+// table, the per-frame cursor update (step, blinking label, the row left,
+// action and value routines called through their code addresses), the
+// rectangle clear and the blink choice.
+#include "guest/menus/menus.h"
+
+using namespace menus;
+
+namespace {
+
+// A row routine called through its code address with a0-a3 set.
+[[nodiscard]] bool call_row(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::r(g::A3, a3);
+  g::charge(4);
+  g::pc(site);
+  return g::call_ptr(routine);
+}
+// A value routine: its fifth argument goes to sp + 16 of the frame.
+[[nodiscard]] bool call_value(u32 e, u32 site, s32 base, s32 r, u32 step, u32 on_cursor) {
+  const u32 routine = g::rd32(e + ROW_VALUE);
+  g::charge(3);
+  if (routine == 0) return true;
+  const s32 col = base + g::rds16(e + ROW_VALUE_COLUMN);
+  g::wr32(g::r(g::SP) + 16, g::rd32(e + ROW_VALUE_ARG));
+  g::charge(5);
+  return call_row(routine, site, u32(col), u32(r), step, on_cursor);
+}
+[[nodiscard]] bool print_label(u32 e, u32 site, s32 base, s32 r, u32 attr) {
+  const s32 col = base + g::rds16(e + ROW_LABEL_COLUMN);
+  const u32 text = g::rd32(e + ROW_LABEL);
+  g::charge(4);
+  return call4(kPrint, site, u32(col), u32(r), text, attr);
+}
+bool blink_phase_a() {
+  const u32 d = g::rd32(kFrameCounter) - g::rd32(kBlinkOrigin);
+  g::charge(5);
+  return (d & kBlinkBit) != 0;
+}
+
+}  // namespace
+
+// Full draw: a0 column base, a1 first row, a2 field width, a3 row count,
+// fifth argument the table. Every row blanked, labelled and valued (step 0,
+// off the cursor); the cursor goes to row 0.
+GUEST_ROUTINE(8002FD70, 8002FE70) {
+  const u32 table = gx::arg(4);
+  gx::frame fr(48, 44);
+  g::pc(0x8002FD74u);
+  const s32 base = g::rs(g::A0), first = g::rs(g::A1), width = g::rs(g::A2), n = g::rs(g::A3);
+  g::charge(14);
+  for (s32 i = 0; i < n; ++i) {
+    const s32 r = first + i;
+    const u32 e = row(table, i);
+    for (s32 c = 0; c < width; ++c) {
+      if (!call4(kPutTile, 0x8002FDC4u, u32(base + c), u32(r), kBlankChar, kBlankAttr)) return;
+      g::loop(3);
+    }
+    if (!print_label(e, 0x8002FDECu, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
+    if (!call_value(e, 0x8002FE24u, base, r, 0, 0)) return;
+    g::loop(5);
+  }
+  g::pc(0x8002FE48u);
+  g::wr32(kCursor, 0);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// Rectangle clear: a0 left column, a1 top row, a2 width, a3 height; blank
+// tiles row by row, left to right.
+GUEST_ROUTINE(8002FE74, 8002FF08) {
+  gx::frame fr(40, 36);
+  g::pc(0x8002FE78u);
+  const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
+  g::charge(12);
+  for (s32 r = top; r < top + height; ++r) {
+    for (s32 c = left; c < left + width; ++c) {
+      if (!call4(kPutTile, 0x8002FECCu, u32(c), u32(r), kBlankChar, kBlankAttr)) return;
+      g::loop(3);
+    }
+    g::loop(3);
+  }
+  g::pc(0x8002FEE8u);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// Blink choice: v0 = a1 while the cursor's blink is in phase A, else a0.
+GUEST_ROUTINE(8002FF0C, 8002FF34) {
+  g::pc(0x8002FF0Cu);
+  g::r(g::V0, blink_phase_a() ? g::r(g::A1) : g::r(g::A0));
+  g::charge(5);
+  g::ret();
+}
+
+// Cursor update: a0 column base, a1 first row, a3 row count; fifth argument
+// the table, sixth the cursor step, seventh activate, eighth the value step.
+GUEST_ROUTINE(8002FF38, 80030124) {
+  const u32 table = gx::arg(4);
+  const s32 step = s32(gx::arg(5));
+  const u32 activate = gx::arg(6);
+  const u32 value_step = gx::arg(7);
+  gx::frame fr(56, 52);
+  g::pc(0x8002FF3Cu);
+  const s32 base = g::rs(g::A0), first = g::rs(g::A1), n = g::rs(g::A3);
+  g::charge(20);
+  const s32 old = g::rds32(kCursor);
+  s32 cursor = old + step;
+  g::wr32(kCursor, u32(cursor));
+  g::charge(5);
+  // Past either end: row 0 or the last row, never counted modulo the rows.
+  if (cursor >= n) {
+    cursor = 0;
+    g::wr32(kCursor, 0);
+    g::charge(2);
+  }
+  if (cursor < 0) {
+    cursor = n - 1;
+    g::wr32(kCursor, u32(cursor));
+    g::charge(3);
+  }
+  g::charge(4);
+  if (cursor != old) {
+    g::wr32(kBlinkOrigin, g::rd32(kFrameCounter));
+    g::charge(3);
+  }
+  for (s32 i = 0; i < n; ++i) {
+    g::pc(0x8002FFB0u);
+    const s32 r = first + i;
+    const u32 e = row(table, i);
+    const s32 now = g::rds32(kCursor);  // a row routine may have moved it
+    g::charge(6);
+    if (i == now) {
+      const u32 attr = u32(s32(g::rds16(e + (blink_phase_a() ? ROW_BLINK_A : ROW_BLINK_B))));
+      if (!print_label(e, 0x8002FFF8u, base, r, attr)) return;
+      g::pc(0x80030000u);
+      const u32 action = g::rd32(e + ROW_ACTION);
+      g::charge(3);
+      if (action != 0 && activate != 0) {
+        // a2 and a3 are left as the print left them.
+        g::r(g::A0, u32(base + g::rds16(e + ROW_LABEL_COLUMN)));
+        g::r(g::A1, u32(r));
+        g::charge(4);
+        g::pc(0x80030024u);
+        if (!g::call_ptr(action)) return;
+      }
+      if (!call_value(e, 0x80030064u, base, r, value_step, 1)) return;
+    } else if (i == old) {
+      if (!print_label(e, 0x800300A8u, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
+      if (!call_value(e, 0x800300E0u, base, r, 0, 0)) return;
+    }
+    g::loop(4);
+  }
+  g::pc(0x800300F8u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,93 @@
+// Guest data of the text-layer menus: the 28-byte rows of a menu table, the
+// cursor and its blink origin, the settings that the value routines edit,
+// their strings, the message object of the save action, and the routines
+// of the text library and other topics that the menus call.
+#pragma once
+#include "guest/controls/controls.h"
+#include "guest/gx.h"
+#include "guest/startup/startup.h"
+
+namespace menus {
+
+using gx::call4;
+using gx::call5;
+
+// ---- menu rows ----------------------------------------------------------------------------------
+constexpr u32 kRowSize = 28;
+enum : u32 {
+  ROW_LABEL_COLUMN = 0,  // s16: added to the column base
+  ROW_NORMAL = 2,        // s16: label attribute off the cursor
+  ROW_BLINK_A = 4,       // s16: cursor row, while bit 2 of the blink time is 1
+  ROW_BLINK_B = 6,       // s16: cursor row, while it is 0
+  ROW_LABEL = 8,         // word: string address
+  ROW_ACTION = 12,       // word: action routine, 0 = none
+  ROW_VALUE_COLUMN = 16, // s16: added to the column base
+  ROW_VALUE = 20,        // word: value routine, 0 = none
+  ROW_VALUE_ARG = 24,    // word: the value routine's fifth argument
+};
+inline u32 row(u32 table, s32 i) { return table + kRowSize * u32(i); }
+
+constexpr u32 kCursor = 0x802D08B0u;       // s32: cursor row of the table shown
+constexpr u32 kBlinkOrigin = 0x802D08B4u;  // s32: frame counter at the last cursor move
+constexpr u32 kFrameCounter = startup::kFrameCounter;
+constexpr u32 kBlinkBit = 4;               // of (frame counter - blink origin)
+constexpr u32 kBlankChar = 0x20;
+constexpr u32 kBlankAttr = 0xF000;
+
+// ---- settings of the value routines ---------------------------------------------------------------
+constexpr u32 kRingsA = 0x802D05D0u;      // s16 x 8: -1..5
+constexpr u32 kToggles = 0x802D05E0u;     // s16 x 8: 0..1
+constexpr u32 kRingsB = 0x802D05F0u;      // s16 x 8: -1..10
+constexpr u32 kStepWord = 0x802D0798u;    // s32: 1..0x8000
+constexpr u32 kColour = 0x802D0794u;      // 0x00RRGGBB
+constexpr u32 kSelection = 0x802D05C8u;   // s32: -1..count - 1
+constexpr u32 kChoices = 0x802D057Cu;     // s32: number of choices of the selection
+constexpr u32 kHoldNone = 0x802D0514u;    // s32: while non-zero the selection stays -1
+constexpr u32 kCurve = 0x802D07A8u;       // u8: curve of the colour transition
+constexpr u32 kCurveEntries = 0x802D07AAu; // s16: its entry count
+constexpr u32 kHeld = controls::kP1Now;   // u16: bit 0x0008 makes colour steps 16 times larger
+constexpr u32 kFastColour = 0x0008;
+
+enum : u32 { ATTR_CURSOR = 0xD000, ATTR_OFF = 0xE000, ATTR_MESSAGE = 0xF000 };
+
+// ---- strings --------------------------------------------------------------------------------------
+constexpr u32 kTextOff = 0x8011B2BCu;        // a ring at -1
+constexpr u32 kTextAfterA = 0x8011B2C8u;     // after a number of the -1..5 rings
+constexpr u32 kTextToggle0 = 0x8011B2D0u;
+constexpr u32 kTextToggle1 = 0x8011B2DCu;
+constexpr u32 kTextAfterB = 0x8011B2E8u;     // after a number of the -1..10 rings
+constexpr u32 kTextHeldNone = 0x8011B2F8u;   // selection -1 while held
+constexpr u32 kTextNone = 0x8011B300u;       // selection -1
+constexpr u32 kTextBracket = 0x8011B308u;    // around the selection's digit; over the ended message
+constexpr u32 kTextMessage = 0x8011B30Cu;
+
+// ---- the save action's message object (pool record offsets) ----------------------------------------
+enum : u32 { MSG_FRAMES = 14, MSG_COLUMN = 16, MSG_ROW = 18, MSG_SPARE = 20 };
+constexpr u32 kMessageFrames = 40;
+constexpr u32 kMessageColumnOffset = 5;
+
+// ---- routines of this topic ---------------------------------------------------------------------------
+constexpr u32 kFullDraw = 0x8002FD70u;     // (column, row, width, count), fifth: table
+constexpr u32 kClearRect = 0x8002FE74u;    // (column, row, width, height)
+constexpr u32 kBlinkChoice = 0x8002FF0Cu;  // (phase-B value, phase-A value)
+constexpr u32 kCursorUpdate = 0x8002FF38u; // (column, row, -, count), table, step, activate, value step
+constexpr u32 kRingA = 0x8002F6D8u;
+constexpr u32 kToggle = 0x8002F7B4u;
+constexpr u32 kRingB = 0x8002F844u;
+constexpr u32 kStep = 0x8002F920u;
+constexpr u32 kColourChannel = 0x8002FA24u;
+constexpr u32 kSelect = 0x8002FB2Cu;
+constexpr u32 kSaveAction = 0x8002FC50u;
+constexpr u32 kMessageHandler = 0x8002FCECu;
+
+// ---- routines of other topics ------------------------------------------------------------------------
+constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
+constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
+constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
+constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+constexpr u32 kBackdrop = 0x80002FCCu;     // (colour 0x00RRGGBB)
+constexpr u32 kSaveRecord = 0x8002AF54u;   // the persistent record to backup RAM
+constexpr u32 kAlloc = 0x8003050Cu;        // object pool: v0 = index or -1
+constexpr u32 kColourFade = 0x8009842Cu;   // (curve, entries, colour, frames)
+
+}  // namespace menus

@@ -1,0 +1,250 @@
+// The object pool: 400 records threaded by 16-bit indices into the active list
+// (the objects the per-frame pass runs, in order) and the free list (first in,
+// first out). Initialisation, allocation of one record or a chain, insertion
+// after a record, and release of one record or a run back to the free list.
+#include "guest/object_pool/object_pool.h"
+
+using namespace object_pool;
+
+namespace {
+
+s32 prev_of(s32 i) { return g::rds16(record(i) + REC_PREV); }
+s32 next_of(s32 i) { return g::rds16(record(i) + REC_NEXT); }
+void set_prev(s32 i, s32 v) { g::wr16(record(i) + REC_PREV, u16(v)); }
+void set_next(s32 i, s32 v) { g::wr16(record(i) + REC_NEXT, u16(v)); }
+s32 global(u32 a) { return g::rds16(a); }
+void set_global(u32 a, s32 v) { g::wr16(a, u16(v)); }
+
+// A result in v0: an index as a sign-extended 16-bit value, or 0 / -1.
+void result(s32 v) {
+  g::r(g::V0, u32(v));
+  g::charge(2);
+  g::ret();
+}
+
+// The first n records of the free list: first = its head, last = the n-th,
+// after = last's next. False, having written nothing, when the list ends
+// before the n-th record.
+bool take(s32 n, s32* first, s32* last, s32* after) {
+  const s32 head = global(kFreeHead);
+  s32 at = head;
+  g::charge(4);
+  for (s32 k = 1; k < n; ++k) {
+    const s32 nx = next_of(at);
+    if (nx == kNone) {
+      g::charge(4);
+      return false;
+    }
+    at = nx;
+    g::loop(6);
+  }
+  *first = head;
+  *last = at;
+  *after = next_of(at);
+  g::charge(3);
+  return true;
+}
+
+// The free list loses its taken head run: `after` becomes its head.
+void detach(s32 after) {
+  set_global(kFreeHead, after);
+  if (after == kNone) set_global(kFreeTail, kNone);
+  else set_prev(after, kNone);
+  g::charge(6);
+}
+
+// first..last (already linked in order) at the active list's tail.
+void append_active(s32 first, s32 last) {
+  const s32 tail = global(kActiveTail);
+  if (global(kActiveHead) == kNone) set_global(kActiveHead, first);
+  else set_next(tail, first);
+  set_prev(first, tail);
+  set_global(kActiveTail, last);
+  set_next(last, kNone);
+  g::charge(12);
+}
+
+// first..last between record r and its successor on the active list.
+void insert_after(s32 r, s32 first, s32 last) {
+  const s32 s = next_of(r);
+  if (s == kNone) set_global(kActiveTail, last);
+  else set_prev(s, last);
+  set_next(r, first);
+  set_prev(first, r);
+  set_next(last, s);
+  g::charge(14);
+}
+
+// first..last at the free list's tail.
+void append_free(s32 first, s32 last) {
+  const s32 tail = global(kFreeTail);
+  if (global(kFreeHead) == kNone) set_global(kFreeHead, first);
+  else set_next(tail, first);
+  set_prev(first, tail);
+  set_global(kFreeTail, last);
+  set_next(last, kNone);
+  g::charge(12);
+}
+
+// The active list closes over a run that left it: p and s are the run's
+// neighbours as they were before it moved.
+void close_gap(s32 p, s32 s) {
+  if (p == kNone) set_global(kActiveHead, s);
+  else set_next(p, s);
+  if (s == kNone) set_global(kActiveTail, p);
+  else set_prev(s, p);
+  g::charge(12);
+}
+
+bool released(s32 i) { return (g::rd16(record(i) + REC_FLAGS) & RECF_RELEASE) != 0; }
+
+void mark_released(s32 i) {
+  const u32 f = record(i) + REC_FLAGS;
+  g::wr16(f, u16(g::rd16(f) | RECF_RELEASE));
+  g::charge(4);
+}
+
+}  // namespace
+
+// Initialise: every record free, in index order, with the empty handler; the
+// active list empty. Records that were active are dropped without a call.
+GUEST_ROUTINE(80030130, 800301C8) {
+  g::pc(0x80030130u);
+  g::charge(6);
+  for (s32 i = 0; i < kRecords; ++i) {
+    const u32 rec = record(i);
+    g::wr32(rec + REC_HANDLER, kEmptyHandler);
+    g::wr16(rec + REC_PREV, u16(i - 1));
+    g::wr16(rec + REC_NEXT, u16(i == kRecords - 1 ? kNone : i + 1));
+    g::wr16(rec + REC_FLAGS, RECF_RELEASE);
+    g::wr16(rec + REC_KIND, 0);
+    g::wr16(rec + REC_INDEX, u16(i));
+    g::loop(13);
+  }
+  set_global(kFreeHead, 0);
+  set_global(kFreeTail, kRecords - 1);
+  set_global(kActiveHead, kNone);
+  set_global(kActiveTail, kNone);
+  g::charge(8);
+  g::ret();
+}
+
+// Allocate a chain of a0 records at the active list's tail: v0 = its first
+// index, -1 when a0 <= 0 or the free list holds fewer records.
+GUEST_ROUTINE(800301CC, 80030328) {
+  g::pc(0x800301CCu);
+  const s32 n = g::rs(g::A0);
+  g::charge(3);
+  s32 first, last, after;
+  if (n <= 0 || global(kFreeHead) == kNone || !take(n, &first, &last, &after)) return result(kNone);
+  append_active(first, last);
+  detach(after);
+  result(first);
+}
+
+// Insert a chain of a1 records after the active record a0: v0 = its first
+// index or -1 (tests in this order: count, free list, anchor, anchor's
+// release mark, active list, enough free records).
+GUEST_ROUTINE(8003032C, 80030508) {
+  g::pc(0x8003032Cu);
+  const s32 r = g::rs(g::A0), n = g::rs(g::A1);
+  g::charge(3);
+  if (n <= 0) return result(kNone);
+  g::charge(3);
+  if (global(kFreeHead) == kNone) return result(kNone);
+  g::charge(2);
+  if (r < 0) return result(kNone);
+  g::charge(5);
+  if (released(r)) return result(kNone);
+  g::charge(3);
+  if (global(kActiveHead) == kNone) return result(kNone);
+  s32 first, last, after;
+  if (!take(n, &first, &last, &after)) return result(kNone);
+  insert_after(r, first, last);
+  detach(after);
+  result(first);
+}
+
+// Allocate one record at the active list's tail: v0 = its index, -1 when
+// the free list is empty. The record keeps its flags, release mark included.
+GUEST_ROUTINE(8003050C, 80030604) {
+  g::pc(0x8003050Cu);
+  const s32 r = global(kFreeHead);
+  g::charge(3);
+  if (r == kNone) return result(kNone);
+  const s32 after = next_of(r);
+  g::charge(3);
+  append_active(r, r);
+  detach(after);
+  result(r);
+}
+
+// Insert one record after the active record a0: v0 = its index or -1.
+GUEST_ROUTINE(80030608, 8003078C) {
+  g::pc(0x80030608u);
+  const s32 r = g::rs(g::A0);
+  const s32 fresh = global(kFreeHead);
+  g::charge(3);
+  if (fresh == kNone) return result(kNone);
+  g::charge(2);
+  if (r < 0) return result(kNone);
+  g::charge(5);
+  if (released(r)) return result(kNone);
+  g::charge(3);
+  if (global(kActiveHead) == kNone) return result(kNone);
+  const s32 after = next_of(fresh);
+  g::charge(3);
+  insert_after(r, fresh, fresh);
+  detach(after);
+  result(fresh);
+}
+
+// Release a1 records from the active record a0 on (fewer when the active
+// list ends first), marking each: v0 = 0, or -1 with nothing written for
+// a1 <= 0.
+GUEST_ROUTINE(80030790, 8003093C) {
+  g::pc(0x80030790u);
+  const s32 first = g::rs(g::A0), n = g::rs(g::A1);
+  g::charge(3);
+  if (n <= 0) return result(kNone);
+  const s32 p = prev_of(first);
+  g::charge(4);
+  s32 at = first, last = first, marked = 0;
+  for (;;) {
+    mark_released(at);
+    last = at;
+    ++marked;
+    at = next_of(at);
+    if (at == kNone || marked == n) break;
+    g::loop(4);
+  }
+  g::charge(2);
+  append_free(first, last);
+  close_gap(p, at);
+  result(0);
+}
+
+// Release the active record a0 at once, marking it: v0 = 0.
+GUEST_ROUTINE(80030940, 80030A6C) {
+  g::pc(0x80030940u);
+  const s32 r = g::rs(g::A0);
+  g::charge(2);
+  mark_released(r);
+  const s32 p = prev_of(r), s = next_of(r);
+  g::charge(4);
+  append_free(r, r);
+  close_gap(p, s);
+  result(0);
+}
+
+// Release the active run a0..a1, whose records carry the release mark
+// already: v0 = 0.
+GUEST_ROUTINE(80030A70, 80030BDC) {
+  g::pc(0x80030A70u);
+  const s32 first = g::rs(g::A0), last = g::rs(g::A1);
+  const s32 p = prev_of(first), s = next_of(last);
+  g::charge(8);
+  append_free(first, last);
+  close_gap(p, s);
+  result(0);
+}

@@ -1,0 +1,504 @@
+// The model and track viewer, one frame: the 3D view set from a position and
+// three angles (moved by the buttons, played from a key-framed camera track,
+// or held while the settings menu is up), a range of models and one group of
+// the model list drawn at the origin, the object pass, and the view values,
+// track frame, bank and labels on the text layer. A state word and a
+// playback substate pick, through two entry tables in the program's data,
+// what the buttons do.
+#include "guest/view_screens/view_screens.h"
+
+using namespace view_screens;
+
+namespace {
+
+// Where the entry tables can send the frame.
+enum class step {
+  free_view, recall, playback, bank_list, stepping, bank_choice, rewind, wait_release, wait_press, settings,
+  settings_run, tail,
+};
+struct place {
+  u32 addr;
+  step at;
+};
+constexpr place kPlaces[] = {
+    {kFreeView, step::free_view},       {kRecallCycle, step::recall},     {kPlayback, step::playback},
+    {kBankList, step::bank_list},       {kStepping, step::stepping},      {kBankChoice, step::bank_choice},
+    {kRewind, step::rewind},            {kWaitRelease, step::wait_release}, {kWaitPress, step::wait_press},
+    {kSettings, step::settings},        {kSettingsRun, step::settings_run}, {kTail, step::tail},
+};
+
+// The place a computed jump lands on; false for any other address, which
+// the caller hands to the core's jump.
+bool place_of(u32 target, step* at) {
+  for (const place& p : kPlaces) {
+    if (p.addr == target) {
+      *at = p.at;
+      return true;
+    }
+  }
+  return false;
+}
+
+s32 word(u32 a) { return g::rds32(a); }
+void set(u32 a, s32 v) { g::wr32(a, u32(v)); }
+s32 half(u32 a) { return g::rds16(a); }
+void set_half(u32 a, s32 v) { g::wr16(a, u16(v)); }
+bool pressed(u32 bits) { return (g::rd16(kPressed) & bits) != 0; }
+bool held(u32 bits) { return (g::rd16(kHeld) & bits) != 0; }
+bool repeat(u32 bits) { return (g::rd16(kRepeat) & bits) != 0; }
+
+// The view (three position words, three angle halfwords) from a slot.
+void view_from(u32 pos, u32 ang) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(kPosition + 4 * i, g::rd32(pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(kAngles + 2 * i, g::rd16(ang + 2 * i));
+  g::charge(18);
+}
+// A slot from the view.
+void view_to(u32 pos, u32 ang) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, g::rd32(kPosition + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(ang + 2 * i, g::rd16(kAngles + 2 * i));
+  g::charge(18);
+}
+
+[[nodiscard]] bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return gx::call4(kPrint, site, u32(col), u32(row), text, attr);
+}
+// x, y, z, the three angles, separators, labels and caption 3 from column 30, row 1.
+[[nodiscard]] bool view_values(u32 site) {
+  return gx::call5(kViewValues, site, 30, 1, kPosition, kAngles, 3);
+}
+
+// Frame step: shading, notices, the track, the view, the values, the models,
+// the bank and the labels.
+[[nodiscard]] bool head() {
+  const u32 sp = g::r(g::SP);
+  g::pc(0x8002EB78u);
+  g::wr32(sp + 16, u32(half(kShadeSelect)));
+  g::wr32(sp + 20, u32(half(kShadeLevel2)));
+  g::charge(6);
+  if (!gx::call4(kShading, 0x8002EBA4u, u32(half(kShadeLevel)), u32(half(kShadeAngles)), u32(half(kShadeAngles + 2)),
+                 u32(half(kShadeAngles + 4))))
+    return false;
+
+  g::pc(0x8002EBACu);
+  g::charge(4);
+  if (word(kNoModelList) != 0) {
+    set(kGroup, -1);
+    g::charge(2);
+  }
+  g::charge(4);
+  if (word(kNoTracks) != 0) {
+    if (!print(0x8002EBE4u, 14, 0, kNotice, 0xD000)) return false;
+  }
+
+  g::pc(0x8002EBECu);
+  const s32 state = word(kState), sub = word(kSubstate);
+  g::charge(8);
+  if (state != 1 && state != 7 && sub != 1) {
+    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kFrame)), kTrack, kPosition, kAngles)) return false;
+  }
+  g::pc(0x8002EC2Cu);
+  g::charge(4);
+  if (word(kSubstate) == 6) {
+    set(kSubstate, 1);
+    g::charge(2);
+  }
+
+  g::pc(0x8002EC44u);
+  g::charge(6);
+  if (!gx::call_args(kViewOrigin, 0x8002EC60u, 3, g::rd32(kPosition), g::rd32(kPosition + 4), g::rd32(kPosition + 8)))
+    return false;
+  g::charge(6);
+  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kAngles)), u32(half(kAngles + 2)), u32(half(kAngles + 4)), 4))
+    return false;
+  if (!gx::call_args(kSelectMatrix, 0x8002EC8Cu, 1, 2)) return false;
+  if (!view_values(0x8002ECB0u)) return false;
+  g::pc(0x8002ECB8u);
+  g::charge(2);
+  if (!gx::call5(kPrintDec, 0x8002ECD4u, 35, 28, u32(half(kFrame)), 4, 0xE000)) return false;
+
+  // Models from the first number on, never below 128, up to the last.
+  g::pc(0x8002ECDCu);
+  s32 model = word(kFirstModel);
+  g::charge(4);
+  if (model >= 0) {
+    if (model < 128) model = 128;
+    g::charge(3);
+    while (model <= word(kLastModel)) {
+      g::wr32(g::r(g::SP) + 16, 0);
+      g::wr32(g::r(g::SP) + 20, 0);
+      g::wr32(g::r(g::SP) + 24, 0);
+      g::charge(3);
+      if (!gx::call4(kDrawModel, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
+      model = s32(u32(model) + 1);
+      g::pc(0x8002ED2Cu);
+      g::loop(6);
+    }
+  }
+  g::pc(0x8002ED40u);
+  g::charge(2);
+  if (!gx::call_args(kDrawGroup, 0x8002ED48u, 1, u32(word(kGroup)))) return false;
+  if (!gx::call_args(kSelectMatrix, 0x8002ED50u, 1, 2)) return false;
+  g::charge(2);
+  if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kBank)), 1, 0xC000)) return false;
+
+  g::pc(0x8002ED78u);
+  const s32 k = word(kState) / 2;
+  g::charge(12);
+  if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
+  g::pc(0x8002EDB0u);
+  const s32 s = word(kSubstate);
+  g::charge(10);
+  return print(0x8002EDDCu, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
+}
+
+// Free view (block at kFreeView; the recall cycle on is also entered alone):
+// the menu area cleared, the recall cycle, the movement by the buttons,
+// the values again and the store to slot S.
+[[nodiscard]] bool free_view(bool from_start) {
+  if (from_start) {
+    g::pc(0x8002EE00u);
+    if (!gx::call_args(kMenuClear, 0x8002EE08u, 4, 1, 1, 20, 14)) return false;
+    g::pc(0x8002EE14u);
+    set(kSubstate, 1);
+    set(kState, word(kState) + 1);
+    g::charge(8);
+  }
+
+  g::pc(0x8002EE34u);
+  g::charge(5);
+  if (pressed(0x100)) {
+    const s32 phase = word(kRecallPhase);
+    g::charge(6);
+    if (phase == 1) {
+      for (u32 i = 0; i < 3; ++i) g::wr32(kPosition + 4 * i, 0);
+      for (u32 i = 0; i < 3; ++i) g::wr16(kAngles + 2 * i, 0);
+      set(kRecallPhase, 2);
+      g::charge(10);
+    } else if (phase == 2) {
+      view_from(kBackupPosition, kBackupAngles);
+      set(kRecallPhase, 0);
+      g::charge(2);
+    } else {
+      for (u32 i = 0; i < 3; ++i) {
+        g::wr32(kBackupPosition + 4 * i, g::rd32(kPosition + 4 * i));
+        g::wr16(kBackupAngles + 2 * i, g::rd16(kAngles + 2 * i));
+        g::wr32(kPosition + 4 * i, g::rd32(kStoredPosition + 4 * i));
+        g::wr16(kAngles + 2 * i, g::rd16(kStoredAngles + 2 * i));
+        g::loop(12);
+      }
+      set(kRecallPhase, 1);
+      g::charge(2);
+    }
+  } else if (pressed(0x200)) {
+    set(kRecallPhase, 0);
+    g::charge(4);
+  } else if (pressed(0xCFF)) {
+    set_half(kAngles, half(kAngles) & 0xFF80);
+    set_half(kAngles + 2, half(kAngles + 2) & 0xFF00);
+    set_half(kAngles + 4, 0);
+    set(kRecallPhase, 0);
+    g::charge(14);
+  }
+
+  // Movement: the vertical step is half the speed, 1 for a speed of 1.
+  g::pc(0x8002EFD0u);
+  const s32 speed = word(kSpeed);
+  const s32 vertical = speed == 1 ? 1 : speed / 2;
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 0x80);
+  g::wr32(sp + 20, 0x100);
+  g::wr32(sp + 24, kPosition);
+  g::wr32(sp + 28, kPosition + 4);
+  g::wr32(sp + 32, kPosition + 8);
+  g::wr32(sp + 36, kAngles);
+  g::wr32(sp + 40, kAngles + 2);
+  g::charge(24);
+  if (!gx::call4(kMoveView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
+  if (!view_values(0x8002F078u)) return false;
+  g::pc(0x8002F080u);
+  g::charge(4);
+  if (pressed(0x200)) view_to(kStoredPosition, kStoredAngles);
+  return true;
+}
+
+// Track playback entry (block at kPlayback): the state becomes 5; a press
+// of bit 0x2 asks for the next bank, otherwise the substate's entry.
+[[nodiscard]] bool playback(step* at) {
+  g::pc(0x8002F0D8u);
+  set(kState, 4);
+  set(kState, word(kState) + 1);
+  g::charge(8);
+  if (pressed(0x2)) {
+    set(kSubstate, 2);
+    set(kBankRequest, 1);
+    set_half(kFrame, half(kFrameCount));
+    g::charge(8);
+    *at = step::tail;
+    return true;
+  }
+  g::pc(0x8002F11Cu);
+  const s32 sub = word(kSubstate);
+  g::charge(5);
+  if (u32(sub) >= 6) {
+    *at = step::tail;
+    return true;
+  }
+  const u32 target = g::rd32(kSubstateEntries + 4u * u32(sub));
+  g::charge(6);
+  g::pc(0x8002F154u);
+  if (!place_of(target, at)) {
+    g::jump(target);  // no place of this routine: the core's jump decides
+    return false;
+  }
+  return true;
+}
+
+// Bank list (kBankList): the rows of the banks cleared; bit 0x4 holds.
+[[nodiscard]] bool bank_list() {
+  g::pc(0x8002F160u);
+  g::charge(2);
+  if (!gx::call4(kMenuClear, 0x8002F178u, 1, 1, 21, u32(word(kBankCount)))) return false;
+  g::pc(0x8002F180u);
+  g::charge(4);
+  if (pressed(0x4)) {
+    set(kSubstate, 1);
+    g::charge(2);
+  }
+  return true;
+}
+
+// Stepping (kStepping): bit 0x1 on the last frame asks for the next bank;
+// repeat bits 0x8 and 0x400 step one frame forward or back.
+step stepping() {
+  g::pc(0x8002F19Cu);
+  g::charge(10);
+  if (pressed(0x1) && half(kFrame) == half(kFrameCount) - 1) {
+    set(kSubstate, 2);
+    set(kBankRequest, 0);
+    set_half(kFrame, half(kFrameCount));
+    g::charge(8);
+    return step::tail;
+  }
+  g::pc(0x8002F1F0u);
+  g::charge(4);
+  if (repeat(0x8)) {
+    set(kSubstate, 6);
+    set_half(kFrame, half(kFrame) + 1);
+    g::charge(7);
+  }
+  g::charge(4);
+  if (repeat(0x400)) {
+    set(kSubstate, 6);
+    set_half(kFrame, half(kFrame) - 1);
+    g::charge(7);
+    if (half(kFrame) < 0) {
+      set_half(kFrame, 0);
+      g::charge(3);
+    }
+  }
+  g::charge(4);
+  if (pressed(0x4)) {
+    set(kSubstate, 0);
+    g::charge(2);
+  }
+  return step::bank_choice;
+}
+
+// Settings menu (block at kSettings; its run on is also entered alone): the
+// menu drawn once, the cursor update, and bit 0x100 swapping the view with
+// the stored one.
+[[nodiscard]] bool settings(bool from_start) {
+  if (from_start) {
+    g::pc(0x8002F348u);
+    g::charge(3);
+    if (!gx::call5(kMenuDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kMenuTable)) return false;
+    g::pc(0x8002F36Cu);
+    set(kSubstate, 1);
+    set(kRecallPhase, 0);
+    set(kState, word(kState) + 1);
+    g::charge(9);
+  }
+  g::pc(0x8002F390u);
+  const s32 cursor_step = (repeat(0x40) ? 1 : 0) - (repeat(0x80) ? 1 : 0);
+  const s32 value_step = (repeat(0x20) ? 1 : 0) - (repeat(0x10) ? 1 : 0);
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, kMenuTable);
+  g::wr32(sp + 20, u32(cursor_step));
+  g::wr32(sp + 24, g::rd16(kPressed) & 0x8u);
+  g::wr32(sp + 28, u32(value_step));
+  g::charge(24);
+  if (!gx::call4(kMenuUpdate, 0x8002F44Cu, 1, 1, 20, u32(kMenuRows))) return false;
+  g::pc(0x8002F454u);
+  g::charge(4);
+  if (pressed(0x100)) {
+    g::charge(4);
+    if (word(kRecallPhase) == 1) {
+      view_from(kBackupPosition, kBackupAngles);
+      set(kRecallPhase, 0);
+    } else {
+      view_to(kBackupPosition, kBackupAngles);
+      view_from(kStoredPosition, kStoredAngles);
+      set(kRecallPhase, 1);
+    }
+    g::charge(2);
+  }
+  return true;
+}
+
+// Common tail: the object pass, the frame advance, the bank change, the
+// next state and the way out.
+[[nodiscard]] bool tail() {
+  if (!g::call(kObjectPass, 0x8002F510u)) return false;
+  g::pc(0x8002F518u);
+  const s32 sub = word(kSubstate);
+  g::charge(6);
+  if (sub == 0) {
+    set_half(kFrame, half(kFrame) + 1);
+    g::charge(6);
+    if (half(kFrame) == half(kFrameCount) - 1) {
+      set(kSubstate, 6);
+      g::charge(2);
+    }
+  } else if (sub == 4) {
+    set_half(kFrame, half(kFrame) + 1);
+    g::charge(6);
+    if (half(kFrame) >= half(kFrameCount) - 1) {
+      set_half(kFrame, half(kFrameCount) - 1);
+      g::charge(3);
+    }
+  } else if (sub == 5) {
+    set_half(kFrame, half(kFrame) - 1);
+    g::charge(6);
+    if (half(kFrame) <= 0) {
+      set_half(kFrame, 0);
+      set(kSubstate, 2);
+      g::charge(4);
+    }
+  }
+
+  g::pc(0x8002F5F8u);
+  g::charge(6);
+  if (half(kFrame) >= half(kFrameCount)) {
+    s32 bank = word(kBank) + 1;
+    set(kBank, bank);
+    g::charge(5);
+    if (bank >= word(kBankCount)) {
+      bank = 0;
+      set(kBank, 0);
+      g::charge(2);
+    }
+    g::charge(4);
+    if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kBanks + 4u * u32(bank)), 0, kTrack, kFrameCount)) return false;
+    g::pc(0x8002F64Cu);
+    set_half(kFrame, 0);
+    g::charge(2);
+  }
+
+  g::pc(0x8002F654u);
+  g::charge(4);
+  if (pressed(0x200)) {
+    s32 state = word(kState) + 1;
+    set(kState, state);
+    g::charge(5);
+    if (state >= 8) {
+      set(kState, 0);
+      g::charge(1);
+    }
+  }
+  g::pc(0x8002F69Cu);
+  g::charge(5);
+  if ((g::rd16(kHeld) & 0x300) == 0x300) {
+    g::wr32(kModeWord, kLeaveMode);
+    g::charge(2);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The viewer's frame.
+GUEST_ROUTINE(8002EB6C, 8002F6D4) {
+  gx::frame fr(64, 60);
+  if (!head()) return;
+
+  // The state's entry.
+  g::pc(0x8002EDE4u);
+  step at = step::tail;
+  const s32 state = word(kState);
+  g::charge(4);
+  if (u32(state) < 8) {
+    const u32 target = g::rd32(kStateEntries + 4u * u32(state));
+    g::charge(6);
+    g::pc(0x8002EDF8u);
+    if (!place_of(target, &at)) {
+      g::jump(target);  // no place of this routine: the core's jump decides
+      return;
+    }
+  }
+
+  for (;;) {
+    switch (at) {
+      case step::free_view:
+      case step::recall:
+        if (!free_view(at == step::free_view)) return;
+        at = step::tail;
+        break;
+      case step::playback:
+        if (!playback(&at)) return;
+        g::loop(2);  // the substate's entry may lead anywhere, this block too
+        break;
+      case step::bank_list:
+        if (!bank_list()) return;
+        at = step::bank_choice;
+        break;
+      case step::stepping:
+        at = stepping();
+        break;
+      case step::bank_choice:
+        g::pc(0x8002F274u);
+        g::charge(4);
+        if (pressed(0x800)) {
+          set(kSubstate, 2);
+          set(kBankRequest, 1);
+          g::charge(5);
+        }
+        at = step::tail;
+        break;
+      case step::rewind:
+        g::pc(0x8002F2A4u);
+        set(kBankRequest, 0);
+        set_half(kFrame, 0);
+        g::charge(8);
+        if (held(0x1)) set(kSubstate, 4);
+        if (pressed(0x4)) set(kSubstate, 0);
+        g::charge(8);
+        at = step::tail;
+        break;
+      case step::wait_release:
+        g::pc(0x8002F300u);
+        g::charge(5);
+        if (!held(0x1)) set(kSubstate, 5);
+        at = step::tail;
+        break;
+      case step::wait_press:
+        g::pc(0x8002F324u);
+        g::charge(5);
+        if (held(0x1)) set(kSubstate, 4);
+        at = step::tail;
+        break;
+      case step::settings:
+      case step::settings_run:
+        if (!settings(at == step::settings)) return;
+        at = step::tail;
+        break;
+      case step::tail:
+        if (!tail()) return;
+        g::pc(0x8002F6B0u);
+        g::charge(4);
+        fr.pop();
+        g::ret();
+        return;
+    }
+  }
+}

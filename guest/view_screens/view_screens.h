@@ -1,0 +1,92 @@
+// Guest data of the model and track viewer: its state words, the view
+// position and angles with their two stored slots, the track banks and the
+// open track, the model range and group, the labels and entry tables in the
+// program's data, and the routines of other topics that the viewer calls.
+#pragma once
+#include "guest/controls/controls.h"
+#include "guest/gx.h"
+#include "guest/menus/menus.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/startup/startup.h"
+
+namespace view_screens {
+
+// ---- input and the top-level mode word -------------------------------------------------------
+constexpr u32 kModeWord = startup::kGameState;  // 3 leaves the viewer
+constexpr u32 kLeaveMode = 3;
+constexpr u32 kHeld = controls::kP1Now;      // u16
+constexpr u32 kPressed = controls::kP1New;   // u16
+constexpr u32 kRepeat = controls::kP1Repeat; // u16
+
+// ---- the viewer's words --------------------------------------------------------------------------
+constexpr u32 kNoTracks = 0x802D0510u;     // s32: the track data was not found
+constexpr u32 kNoModelList = 0x802D0514u;  // s32: the model list was not found
+constexpr u32 kState = 0x802D0518u;        // s32: 0-7; state / 2 picks the mode label
+constexpr u32 kSubstate = 0x802D051Cu;     // s32: 0-6, playback control
+constexpr u32 kBankRequest = 0x802D0520u;  // s32
+constexpr u32 kBankCount = 0x802D0554u;    // s32: at most 8
+constexpr u32 kBanks = 0x802D0558u;        // 8 words: bank addresses
+constexpr u32 kFirstModel = 0x802D05C0u;   // s32: negative = no models
+constexpr u32 kLastModel = 0x802D05C4u;    // s32
+constexpr u32 kGroup = 0x802D05C8u;        // s32: group of the model list
+constexpr u32 kTrack = 0x802D0680u;        // track state of the open track
+constexpr u32 kFrameCount = 0x802D0744u;   // s16
+constexpr u32 kFrame = 0x802D0746u;        // s16
+constexpr u32 kBank = 0x802D0748u;         // s32: index of the open bank
+constexpr u32 kPosition = 0x802D0750u;     // three s32: x, y, z
+constexpr u32 kAngles = 0x802D075Cu;       // three s16
+constexpr u32 kStoredPosition = 0x802D0768u;  // slot S
+constexpr u32 kStoredAngles = 0x802D0774u;
+constexpr u32 kRecallPhase = 0x802D077Cu;     // s32: 0-2
+constexpr u32 kBackupPosition = 0x802D0780u;  // slot K
+constexpr u32 kBackupAngles = 0x802D078Cu;
+constexpr u32 kSpeed = 0x802D0798u;           // s32: free-view movement speed
+constexpr u32 kShadeLevel = 0x802D079Cu;      // s16: first argument of kShading
+constexpr u32 kShadeLevel2 = 0x802D079Eu;     // s16: its sixth argument
+constexpr u32 kShadeAngles = 0x802D07A0u;     // three s16: its second to fourth argument
+constexpr u32 kShadeSelect = 0x802D07A6u;     // s16: its fifth argument
+
+// ---- program data ------------------------------------------------------------------------------
+constexpr u32 kNotice = 0x8011B398u;
+constexpr u32 kModeLabels = 0x8022FE80u;      // 4 string addresses, by state / 2
+constexpr u32 kModeAttrs = 0x8011B1ACu;       // 4 words
+constexpr u32 kSubstateLabels = 0x8022FE90u;  // 6 string addresses, by substate
+constexpr u32 kSubstateAttrs = 0x8011B1E4u;   // 6 words
+constexpr u32 kStateEntries = 0x8011B3F8u;    // 8 code addresses, by state
+constexpr u32 kSubstateEntries = 0x8011B418u; // 6 code addresses, by substate
+constexpr u32 kMenuTable = 0x8023014Cu;       // 14 menu rows
+constexpr s32 kMenuRows = 14;
+
+// ---- places in the viewer that the entry tables can name --------------------------------------
+constexpr u32 kFreeView = 0x8002EE00u;       // clears the menu area, next state
+constexpr u32 kRecallCycle = 0x8002EE34u;    // the free view without its first steps
+constexpr u32 kPlayback = 0x8002F0D8u;
+constexpr u32 kBankList = 0x8002F160u;
+constexpr u32 kStepping = 0x8002F19Cu;
+constexpr u32 kBankChoice = 0x8002F274u;     // the bank request that ends kBankList and kStepping
+constexpr u32 kRewind = 0x8002F2A4u;
+constexpr u32 kWaitRelease = 0x8002F300u;
+constexpr u32 kWaitPress = 0x8002F324u;
+constexpr u32 kSettings = 0x8002F348u;       // draws the menu, next state
+constexpr u32 kSettingsRun = 0x8002F390u;    // the settings menu without its first steps
+constexpr u32 kTail = 0x8002F510u;
+
+// ---- routines of other topics ----------------------------------------------------------------------
+constexpr u32 kShading = 0x80004224u;      // (level, angle x, y, z), stack: selector, level 2
+constexpr u32 kViewOrigin = 0x800040C4u;   // (x, y, z)
+constexpr u32 kViewRotation = 0x80003F04u; // (angle 1, 2, 3, axis-order selector)
+constexpr u32 kSelectMatrix = 0x800900A0u; // (entry of the model draws' matrix routine)
+constexpr u32 kViewValues = 0x8002BB58u;   // (column, row, position, angles), stack: caption
+constexpr u32 kPrintDec = menus::kPrintDec;  // (column, row, value, width), stack: attribute
+constexpr u32 kPrint = menus::kPrint;        // (column, row, string, attribute)
+constexpr u32 kDrawModel = 0x800047A8u;    // (model, x, y, z), stack: three angles
+constexpr u32 kDrawGroup = 0x8002AD74u;    // (group of the model list)
+constexpr u32 kMoveView = 0x8002B6ECu;     // (held bits, steps...), stack: steps and addresses
+constexpr u32 kTrackEval = 0x80034B84u;    // (frame, track state, position, angles)
+constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, track state, frame-count halfword)
+constexpr u32 kObjectPass = object_pool::kObjectPass;
+constexpr u32 kMenuClear = menus::kClearRect;      // (column, row, width, height)
+constexpr u32 kMenuDraw = menus::kFullDraw;        // (column, row, width, rows), stack: table
+constexpr u32 kMenuUpdate = menus::kCursorUpdate;  // (column, row, width, rows), stack: table, step, activate, value step
+
+}  // namespace view_screens
