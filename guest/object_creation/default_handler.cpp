@@ -1,0 +1,148 @@
+// The handler of the objects that the plain creator makes: the per-frame
+// state update, the local matrix from the local angles, the world frame
+// from the local frame alone or through the frame of the object it is bound
+// to (detaching it when that binding is gone), and the growth into a
+// multi-part object once the object is activated.
+#include "guest/object_creation/object_creation.h"
+
+using namespace object_creation;
+using object_math::angle_solver;
+using object_math::conv_at;
+
+namespace {
+
+constexpr u32 kFrame = 56;
+enum : u32 { F_S0 = 16, F_RA = 40, F_F20 = 44, F_F22 = 48 };
+
+// One frame source: its constants and the call sites of its copy of the
+// frame code.
+struct frame_source {
+  u32 k;
+  u32 matmul_site;
+  angle_solver angles;
+};
+frame_source source(u32 consts, u32 at) {
+  return {consts,
+          at,
+          {conv_at(consts + 4), conv_at(consts + 16), conv_at(consts + 28), conv_at(consts + 40),
+           conv_at(consts + 52), at + 0xA0, at + 0xF8, at + 0x150, at + 0x1C0, at + 0x2E8, false, true}};
+}
+const frame_source kBound = source(kBoundConstants, 0x80030F80u);
+const frame_source kReference = source(kReferenceConstants, 0x80031350u);
+
+// The world frame through the frame (position p, matrix f) of another
+// record: position = p + local x (K f), matrix = local x f, then the angles
+// of that matrix.
+bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
+  g::pc(src.matmul_site - 0xE0);
+  const g::fs k = g::rdf(src.k);
+  g::charge(3);
+  for (u32 j = 0; j < 3; ++j) {
+    const g::fs m0 = g::fs::cvt(g::rds16(f + 2 * j)) * k;
+    const g::fs m1 = g::fs::cvt(g::rds16(f + 2 * (3 + j))) * k;
+    const g::fs m2 = g::fs::cvt(g::rds16(f + 2 * (6 + j))) * k;
+    g::fs s = g::fs::cvt(g::rds32(obj + OBJ_LOCAL)) * m0;
+    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL + 4)) * m1;
+    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL + 8)) * m2;
+    s = s + g::fs::cvt(g::rds32(p + 4 * j));
+    g::wr32(obj + OBJ_POSITION + 4 * j, u32(g::fs::trunc(s)));
+    g::charge(30);
+  }
+  if (!call4(object_math::kMatMul, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_MATRIX)) return false;
+  g::pc(src.matmul_site + 8);
+  return object_math::matrix_angles(obj + OBJ_MATRIX, src.angles, obj + OBJ_ANGLES, obj + OBJ_ANGLES + 2, obj + OBJ_ANGLES + 4);
+}
+
+// Copies three words, three halfwords and nine halfwords (position, angles,
+// matrix) from one set of an object's frame fields to the other.
+void copy_frame(u32 obj, u32 from_pos, u32 from_ang, u32 from_mat, u32 to_pos, u32 to_ang, u32 to_mat) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(obj + to_pos + 4 * i, g::rd32(obj + from_pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(obj + to_ang + 2 * i, g::rd16(obj + from_ang + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(obj + to_mat + 2 * i, g::rd16(obj + from_mat + 2 * i));
+  g::charge(30);
+}
+
+}  // namespace
+
+// a0 = the object's record, run once a frame by the object pass.
+GUEST_ROUTINE(80030DA0, 80031B30) {
+  gx::frame fr(kFrame, F_RA);
+  const u32 sp = fr.sp();
+  const u32 obj = g::r(g::A0);
+  g::pc(0x80030DA4u);
+  for (u32 i = 0; i < 6; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
+  g::wr32(sp + F_F20, g::f(20).bits);
+  g::wr32(sp + F_F22, g::f(22).bits);
+  g::charge(12);
+
+  g::pc(0x80030DD4u);
+  g::charge(3);
+  if (g::rds16(kPauseFlag) == 0) {
+    g::r(g::A0, obj + REC_BLOCK);
+    g::charge(1);
+    if (!g::call(kStateUpdate, 0x80030DE8u)) return;
+    g::pc(0x80030DF0u);
+    if (!call4(object_math::kRotation, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
+               u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 4))),
+               obj + OBJ_LOCAL_MATRIX))
+      return;
+
+    // The mode: unbound, through the bound object's frame, through the
+    // reference part's frame, or detach.
+    g::pc(0x80030E10u);
+    const s32 b = g::rds16(obj + OBJ_BOUND);
+    g::charge(3);
+    if (b < 0) {
+      copy_frame(obj, OBJ_LOCAL, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX, OBJ_POSITION, OBJ_ANGLES, OBJ_MATRIX);
+    } else {
+      const s32 ref = g::rds16(obj + OBJ_REFERENCE);
+      const bool ended = (g::rd32(record(b) + OBJ_STATE) & STATE_ENDED) != 0;
+      g::charge(10);
+      bool detach = ended;
+      if (!ended) {
+        if (ref < 0 || ref == b) {
+          if (!follow(obj, record(b) + OBJ_POSITION, record(b) + OBJ_MATRIX, kBound))
+            return;
+        } else if (g::rds16(record(ref) + REC_KIND) == KIND_PART) {
+          g::charge(4);
+          if (!follow(obj, record(ref) + PART_POSITION, record(ref) + PART_MATRIX, kReference)) return;
+        } else {
+          detach = true;
+        }
+      }
+      if (detach) {
+        g::pc(0x80031900u);
+        g::wr16(obj + OBJ_BOUND, 0xFFFF);
+        g::wr16(obj + OBJ_REFERENCE, 0xFFFF);
+        g::charge(3);
+        copy_frame(obj, OBJ_POSITION, OBJ_ANGLES, OBJ_MATRIX, OBJ_LOCAL, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX);
+      }
+    }
+
+    // Activation: grow into the multi-part object of the type at +280.
+    g::pc(0x80031A9Cu);
+    const u32 state = g::rd32(obj + OBJ_STATE);
+    g::charge(3);
+    if (state & STATE_ACTIVATE) {
+      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_PART_TYPE)))
+        return;
+      g::pc(0x80031ABCu);
+      const u32 v = g::r(g::V0);
+      u32 w = g::rd32(obj + OBJ_STATE);
+      w = (v & 0x8000u) ? (w | STATE_ATTACH_FAILED) : ((w & ~STATE_ATTACH_FAILED) | STATE_ATTACHED);
+      g::wr32(obj + OBJ_STATE, w);
+      g::charge(9);
+    } else if (state & STATE_ENDED) {
+      g::wr16(obj + REC_FLAGS, u16(g::rd16(obj + REC_FLAGS) | RECF_WATCHED));
+      g::charge(5);
+    }
+  }
+
+  g::pc(0x80031B08u);
+  g::f(22, g::rdf(sp + F_F22));
+  g::f(20, g::rdf(sp + F_F20));
+  for (u32 i = 0; i < 6; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,223 @@
+// Multi-part objects: one game object made of a head record and part
+// records that follow it directly in the active list, laid out by a part
+// layout of the program's data (a new object, or an existing object grown
+// into a head), and the switch that takes such an object out of the
+// interaction pass.
+#include <vector>
+
+#include "guest/object_creation/object_creation.h"
+
+using namespace object_creation;
+
+namespace {
+
+// The part layout of a multi-part type (0 and 585 and above have none).
+bool layout_of(u32 type, u32* layout, s32* count) {
+  g::charge(4);
+  if (type == 0 || type >= kTypeLimit) return false;
+  *layout = g::rd32(kPartLayouts + 4 * type);
+  *count = g::rds16(*layout + ITEM_COUNT);
+  g::charge(5);
+  return true;
+}
+
+// The contact routine of a part entry into `field`, with the flag bit that
+// says whether the interaction pass calls it.
+void contact_rule(u32 r, u32 entry, u32 field) {
+  const u32 w = g::rd32(entry + ENTRY_CONTACT);
+  g::charge(4);
+  if (w == kNoContact) {
+    g::wr32(r + field, 0);
+    g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_NO_CONTACT));
+  } else {
+    g::wr32(r + field, w);
+    if (w != 0) g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_CONTACT));
+  }
+  g::charge(5);
+}
+
+void header(u32 r, s32 index, u16 flags, s16 kind) {
+  g::wr16(r + REC_INDEX, u16(index));
+  g::wr16(r + REC_FLAGS, flags);
+  g::wr16(r + REC_KIND, u16(kind));
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
+  g::charge(8);
+}
+
+// The indices of the object's n records in chain order, from its head.
+std::vector<s32> chain(s32 head, s32 n) {
+  std::vector<s32> list{head};
+  for (s32 k = 1; k < n; ++k) {
+    list.push_back(g::rds16(record(list.back()) + REC_NEXT));
+    g::loop(6);
+  }
+  return list;
+}
+
+// The head's fields. `creation` writes its descriptor and state block and
+// tests the first model number's sign for the second; the attachment keeps
+// them and tests the second's own sign. False while an unwind passes.
+bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site) {
+  const u32 r = record(h);
+  const u32 entry = g::rd32(layout + ITEM_ENTRY);
+  header(r, h, RECF_FINDABLE, KIND_OBJECT);
+  g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
+  contact_rule(r, entry, HEAD_CONTACT);
+  g::wr32(r + HEAD_632, g::rd32(entry + ENTRY_12));
+  g::wr16(r + HEAD_MODEL, g::rd16(entry + ENTRY_MODEL));
+  g::wr16(r + HEAD_MODEL2, g::rd16(entry + ENTRY_MODEL));
+  const s32 tested = g::rds16(entry + (creation ? ENTRY_MODEL : ENTRY_MODEL2));
+  if (tested >= 0) g::wr16(r + HEAD_MODEL2, g::rd16(entry + ENTRY_MODEL2));
+  g::wr16(r + HEAD_COUNT, u16(n));
+  g::wr16(r + HEAD_648, g::rd16(layout + ITEM_NUMBER));
+  g::wr16(r + HEAD_650, g::rd16(layout + ITEM_SECOND));
+  g::wr16(r + OBJ_668, 0);
+  g::charge(24);
+  if (creation) {
+    g::wr16(r + OBJ_BOUND, 0xFFFF);
+    g::wr32(r + REC_DESCRIPTOR, descriptor);
+    g::r(g::A0, r + REC_BLOCK);
+    g::charge(4);
+    if (!g::call(kStateDefaults, site)) return false;
+    g::pc(site + 8);
+  }
+  g::wr16(r + HEAD_652, 0);
+  g::wr16(r + HEAD_670, 0);
+  g::wr16(r + HEAD_654, 0xFFFF);
+  g::wr16(r + HEAD_644, 0);
+  g::wr16(r + OBJ_TRACK, 0);
+  for (u32 i = 0; i < 5; ++i) g::wr16(r + HEAD_658 + 2 * i, 0);
+  g::wr16(r + HEAD_672, 0);
+  g::wr16(r + HEAD_676, 0);
+  g::wr16(r + HEAD_674, 0xFFFF);
+  g::charge(18);
+  return true;
+}
+
+// Part k of the chain, with layout item k.
+void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
+  const s32 index = list[k];
+  const u32 r = record(index);
+  const u32 item = layout + ITEM_SIZE * k;
+  const u32 entry = g::rd32(item + ITEM_ENTRY);
+  g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
+  header(r, index, 0, KIND_PART);
+  contact_rule(r, entry, PART_CONTACT);
+  g::wr32(r + PART_84, g::rd32(entry + ENTRY_12));
+  g::wr32(r + PART_88, g::rd32(entry + ENTRY_16));
+  g::wr32(r + PART_92, g::rd32(entry + ENTRY_20));
+  g::wr16(r + PART_OWNER, u16(owner));
+  // A parent number outside the chain names the head.
+  const s32 parent = g::rds16(item + ITEM_PARENT);
+  const bool inside = parent >= 0 && u32(parent) < list.size();
+  g::wr16(r + PART_PARENT, u16(list[inside ? u32(parent) : 0u]));
+  g::wr16(r + PART_MODEL, g::rd16(entry + ENTRY_MODEL));
+  g::wr16(r + PART_MODEL2, g::rd16(entry + (g::rds16(entry + ENTRY_MODEL2) >= 0 ? ENTRY_MODEL2 : ENTRY_MODEL)));
+  g::wr16(r + PART_108, 0);
+  g::wr16(r + PART_NUMBER, g::rd16(item + ITEM_NUMBER));
+  g::wr16(r + PART_SECOND, g::rd16(item + ITEM_SECOND));
+  g::wr16(r + PART_TRACK, 0);
+  g::wr32(r + PART_488, 0);
+  g::wr16(r + PART_526, 0xFFFF);
+  g::loop(48);
+}
+
+void finish(gx::frame& fr, s32 result) {
+  g::r(g::V0, u32(result));
+  for (u32 i = 0; i < 4; ++i) fr.restore(g::S0 + int(i), 16 + 4 * i);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// A new multi-part object of type a0 with descriptor a1: v0 = the head's
+// index, or -1.
+GUEST_ROUTINE(80031BEC, 80031F90) {
+  gx::frame fr(40, 32);
+  const u32 type = g::r(g::A0) & 0xFFFFu, descriptor = g::r(g::A1);
+  g::pc(0x80031BF0u);
+  for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
+  u32 layout;
+  s32 n;
+  if (!layout_of(type, &layout, &n)) return finish(fr, -1);
+  g::r(g::A0, u32(n));
+  g::charge(1);
+  if (!g::call(kAllocateChain, 0x80031C3Cu)) return;
+  g::pc(0x80031C44u);
+  const s32 h = g::rs(g::V0);
+  g::charge(2);
+  if (h < 0) return finish(fr, -1);
+  const std::vector<s32> list = chain(h, n);
+  if (!init_head(h, layout, n, true, descriptor, 0x80031D2Cu)) return;
+  for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, h);
+  g::pc(0x80031F6Cu);
+  finish(fr, s16(h));
+}
+
+// Grows object a0 into the head of a multi-part object of type a1, its
+// parts inserted right behind it: v0 = a0, or -1.
+GUEST_ROUTINE(80031F94, 80032330) {
+  gx::frame fr(40, 32);
+  const s32 head = s16(g::r(g::A0));
+  const u32 type = g::r(g::A1) & 0xFFFFu;
+  g::pc(0x80031F98u);
+  for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
+  u32 layout;
+  s32 n;
+  if (!layout_of(type, &layout, &n)) return finish(fr, -1);
+  g::charge(2);
+  if (n < 1) return finish(fr, -1);
+  if (n >= 2) {
+    if (!call4(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
+    g::pc(0x80031FF8u);
+    g::charge(2);
+    if (g::rs(g::V0) < 0) return finish(fr, -1);
+  }
+  const std::vector<s32> list = chain(head, n);
+  if (!init_head(head, layout, n, false, 0, 0)) return;
+  for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, head);
+  g::pc(0x8003230Cu);
+  finish(fr, head);
+}
+
+// Takes the multi-part object named by selector a0 (negative: the current
+// object) out of the interaction pass: v0 = 0, or -1 when a0 names no head
+// or the chain behind it is not the head's.
+GUEST_ROUTINE(80032334, 8003245C) {
+  const s32 sel = s16(g::r(g::A0));
+  g::pc(0x80032334u);
+  const u32 head = sel < 0 ? g::rd32(kCurrentObject) : record(sel);
+  const u32 word = g::rd32(head + REC_FLAGS);  // flags and kind together
+  s32 result = -1;
+  g::charge(9);
+  if ((word & 0x0001FFFFu) == 0x00010001u) {
+    const u32 clear = ~u32(RECF_CONTACT | RECF_NO_CONTACT);
+    g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
+    const s32 count = g::rds16(head + HEAD_COUNT);
+    const s32 owner = g::rds16(head + REC_INDEX);
+    g::charge(8);
+    result = 0;
+    u32 r = head;
+    for (s32 k = 1; k < count; ++k) {
+      // A chain that ends early does not match the head.
+      const s32 next = g::rds16(r + REC_NEXT);
+      if (next < 0) {
+        result = -1;
+        break;
+      }
+      r = record(next);
+      if (g::rds16(r + REC_KIND) != KIND_PART || g::rds16(r + PART_OWNER) != owner) {
+        result = -1;
+        break;
+      }
+      g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) & clear));
+      g::loop(16);
+    }
+  }
+  g::pc(0x80032454u);
+  g::r(g::V0, u32(result));
+  g::charge(2);
+  g::ret();
+}

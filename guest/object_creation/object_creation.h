@@ -1,0 +1,140 @@
+// Guest data of the object creators: objects with a state block and the
+// default object handler, multi-part objects built from part layouts, and
+// objects created by type from the type table; the record fields they
+// write and read, the tables of the program's data, and the routines of
+// the object pool and of other topics that they call.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_math/object_math.h"
+
+namespace object_creation {
+
+using gx::call4;
+// The pool's record header and the frame fields, as the object routines name them.
+using object_math::KIND_OBJECT;
+using object_math::KIND_PART;
+using object_math::OBJ_MATRIX;
+using object_math::OBJ_POSITION;
+using object_math::PART_MATRIX;
+using object_math::PART_NUMBER;
+using object_math::PART_OWNER;
+using object_math::PART_POSITION;
+using object_math::REC_FLAGS;
+using object_math::REC_INDEX;
+using object_math::REC_KIND;
+using object_math::REC_NEXT;
+using object_math::RECF_FINDABLE;
+using object_math::kCurrentObject;
+using object_math::record;
+
+// ---- the object pool's routines (taken by address) ------------------------------------------
+constexpr u32 kAllocate = 0x8003050Cu;       // v0 = a record at the active list's tail, or -1
+constexpr u32 kAllocateChain = 0x800301CCu;  // (count): v0 = the first of a chain, or -1
+constexpr u32 kInsertChain = 0x8003032Cu;    // (index, count): v0 = the first inserted, or -1
+
+// ---- routines of other topics ------------------------------------------------------------------
+constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
+constexpr u32 kStateUpdate = 0x800B6B28u;    // (state block): the per-frame update
+constexpr u32 kLookupById = 0x8010FD1Cu;     // (id): v0 = index or -1
+constexpr u32 kRotationXYZ = 0x8008F77Cu;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
+constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
+constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
+constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached object, then plays
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kDefaultHandler = 0x80030DA0u;
+constexpr u32 kCreate = 0x80031B34u;          // (descriptor): v0 = index or -1
+constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
+constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
+constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
+constexpr u32 kCreateByType = 0x800333A0u;    // (type, position, angles, id or -1)
+
+// ---- record header (the pool's) ---------------------------------------------------------------
+enum : u32 {
+  REC_HANDLER = 0,
+  REC_CLEARED = 14,  // four s16 that every creator clears
+  REC_BLOCK = 24,    // state block
+  REC_DESCRIPTOR = 32,
+};
+enum : u32 {
+  RECF_CONTACT = 0x0002,     // the record's contact routine takes part in the interaction pass
+  RECF_NO_CONTACT = 0x0004,  // the record is tested but has no routine to call
+  RECF_WATCHED = 0x0080,     // set by the default handler for a state word with bit 27
+  RECF_DEFERRED = 0x4000,
+};
+
+// ---- objects with a state block ---------------------------------------------------------------
+enum : u32 {
+  OBJ_STATE = 24,           // u32: state-block word
+  OBJ_BOUND = 160,          // s16: object whose frame this one follows; negative = none
+  OBJ_REFERENCE = 162,      // s16: part record whose frame is used instead
+  OBJ_LOCAL = 192,          // three s32: local position
+  OBJ_LOCAL_ANGLES = 248,   // three 16-bit angles
+  OBJ_ANGLES = 254,         // three 16-bit angles (world)
+  OBJ_PART_TYPE = 280,      // u16: multi-part type of the activation
+  OBJ_TRACK = 368,          // s16: first halfword of the object's track state
+  OBJ_LOCAL_MATRIX = 564,   // nine Q14 s16
+  OBJ_668 = 668,            // s16 cleared by the creators
+};
+enum : u32 {
+  STATE_ACTIVATE = 0x00000001u,
+  STATE_ATTACHED = 0x00000040u,
+  STATE_ATTACH_FAILED = 0x01000000u,
+  STATE_ENDED = 0x08000000u,
+};
+constexpr u32 kPauseFlag = 0x802CED90u;  // s16: non-zero while paused
+
+// Constants of the default handler, one set per frame source: K, then
+// the five conversions (case 1 z, case 2 y, general z, x, y).
+constexpr u32 kBoundConstants = 0x802BFA70u;
+constexpr u32 kReferenceConstants = 0x802BFAB0u;
+
+// ---- multi-part objects -------------------------------------------------------------------------
+constexpr u32 kPartLayouts = 0x80230360u;  // word per type 1..584: the part layout
+constexpr u32 kTypeLimit = 585;
+enum : u32 { ITEM_ENTRY = 0, ITEM_COUNT = 4, ITEM_PARENT = 4, ITEM_NUMBER = 6, ITEM_SECOND = 8, ITEM_SIZE = 12 };
+enum : u32 {
+  ENTRY_MODEL = 0,    // u16
+  ENTRY_MODEL2 = 2,   // s16: negative = none
+  ENTRY_HANDLER = 4,  // u32
+  ENTRY_CONTACT = 8,  // u32: 0 = none
+  ENTRY_12 = 12,
+  ENTRY_16 = 16,
+  ENTRY_20 = 20,
+};
+// Head fields.
+enum : u32 {
+  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_MODEL = 640, HEAD_MODEL2 = 642, HEAD_644 = 644,
+  HEAD_COUNT = 646, HEAD_648 = 648, HEAD_650 = 650, HEAD_652 = 652, HEAD_654 = 654,
+  HEAD_658 = 658, HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
+};
+// Part fields.
+enum : u32 {
+  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92, PART_PARENT = 98,
+  PART_MODEL = 100, PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
+  PART_TRACK = 292, PART_488 = 488, PART_526 = 526,
+};
+constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
+
+// ---- objects by type ---------------------------------------------------------------------------
+constexpr u32 kTypeTable = 0x8014FFC4u;   // 8 bytes per type 1..461: data address, handler
+constexpr u32 kTypes = 461;
+constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
+constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points
+constexpr u32 kMarker7777 = 0x8003342Cu;
+constexpr u32 kMarkerNone = 0x80033434u;
+constexpr u32 kCreationMarker = 0x802CEF38u;  // s16
+constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
+constexpr u32 kDipSwitches = 0xAD000002u;
+constexpr u32 kAttachScale = 0x802BFB14u;
+enum : u32 {
+  TYPED_ATTACHED = 24,   // s16
+  TYPED_FRAME = 26,      // s16
+  TYPED_DATA = 28,       // u32
+  TYPED_POSITION = 48,   // three s32
+  TYPED_OFFSET = 60,     // three s32
+  TYPED_MATRIX = 76,     // nine Q14 s16
+  TYPED_RELATIVE = 96,   // nine Q14 s16
+};
+
+}  // namespace object_creation

@@ -1,0 +1,75 @@
+// Creation of an object with the default handler: the record's header, its
+// descriptor before the state-block defaults, +368 after them, the index
+// as the result; and a full pool, which writes nothing.
+#include <gtest/gtest.h>
+
+#include "guest/object_creation/tests/creation_test.h"
+
+using namespace creation_test;
+
+namespace {
+
+constexpr u32 kDescriptor = 0x80612340u;
+
+class ObjectCreationTest : public CreationTest {
+ protected:
+  u32 descriptor_seen = 0;
+  void SetUp() override {
+    CreationTest::SetUp();
+    descriptor_seen = 0;
+    fill(rec(6), 3 * kRecordSize, 0xA5);
+    // The defaults routine reads the descriptor and writes its own fields,
+    // +368 among them (which the creator clears afterwards).
+    keep(kStateDefaults, [this] {
+      descriptor_seen = g::rd32(g::r(g::A0) + 8);
+      g::wr16(g::r(g::A0) + 130, 0x0042);
+      g::wr16(g::r(g::A0) + 344, 0x7777);
+    });
+  }
+  static constexpr u32 kRecordSize = object_math::kRecordSize;
+  s32 create(s32 allocated) {
+    keep(kAllocate, [allocated] { g::r(g::V0, u32(allocated)); });
+    g::r(g::A0, kDescriptor);
+    g::r(g::S0, 0x5151);
+    EXPECT_TRUE(run(kCreate));
+    EXPECT_EQ(g::r(g::S0), 0x5151u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::rs(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
+  const u32 r = rec(7);
+  poke16(r + REC_FLAGS, 0x8123);
+  EXPECT_EQ(create(7), 7);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].addr, kAllocate);
+  EXPECT_EQ(made[1].addr, kStateDefaults);
+  EXPECT_EQ(made[1].a0, r + REC_BLOCK);
+  EXPECT_EQ(descriptor_seen, kDescriptor);
+  EXPECT_EQ(peek32(r + REC_HANDLER), kDefaultHandler);
+  EXPECT_EQ(peek16(r + REC_FLAGS), 0x0001u);
+  EXPECT_EQ(peek16(r + REC_KIND), 1u);
+  EXPECT_EQ(peek16(r + REC_INDEX), 7u);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u) << i;
+  EXPECT_EQ(peek32(r + REC_DESCRIPTOR), kDescriptor);
+  EXPECT_EQ(peek16(r + OBJ_668), 0u);
+  EXPECT_EQ(peek16(r + OBJ_TRACK), 0u);
+  EXPECT_EQ(peek16(r + 154), 0x0042u);  // the defaults' own fields stay
+  // The links and everything else keep what the record held.
+  EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + 22), 0xA5A5u);
+  EXPECT_EQ(peek16(r + 366), 0xA5A5u);
+  EXPECT_EQ(peek16(r + 670), 0xA5A5u);
+  EXPECT_EQ(peek32(rec(8)), 0xA5A5A5A5u);
+}
+
+TEST_F(ObjectCreationTest, AFullPoolWritesNothing) {
+  const std::vector<u8> before = bytes(rec(6), 3 * kRecordSize);
+  EXPECT_EQ(create(-1), -1);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].addr, kAllocate);
+  EXPECT_EQ(bytes(rec(6), 3 * kRecordSize), before);
+}

@@ -1,0 +1,226 @@
+// Objects created by type: the type range, the DIP switch rule, the
+// creation marker (jump table landing points and data addresses), the
+// record's fields, the handler choice, and the attachment to an object
+// found by id (its frame by kind, the relative orientation, the offset).
+#include <gtest/gtest.h>
+
+#include "guest/object_creation/tests/creation_test.h"
+
+using namespace creation_test;
+
+namespace {
+
+constexpr u32 kPosition = 0x80600000u, kAngles = 0x80600010u;
+constexpr s32 kNew = 21, kOther = 30;
+constexpr mat3 kOrientation = {0x4000, 0, 0, 0, 0, -0x4000, 0, 0x4000, 0};
+u32 type_entry(u32 type) { return kTypeTable + 8 * type; }
+
+class TypedObjectsTest : public CreationTest {
+ protected:
+  const u32 r = rec(kNew), q = rec(kOther);
+  s32 allocated = kNew;
+  u32 lookup = 0xFFFFFFFFu;
+
+  void SetUp() override {
+    CreationTest::SetUp();
+    allocated = kNew;
+    lookup = 0xFFFFFFFFu;
+    for (u32 t = 1; t <= 461; ++t) {
+      poke32(type_entry(t), 0x80700000u + 0x10 * t);  // data address
+      poke32(type_entry(t) + 4, 0);                   // no handler of its own
+    }
+    poke32(type_entry(12) + 4, 0x800E0000u);
+    for (u32 i = 0; i < 14; ++i) poke32(kTypeJumps + 4 * i, kMarkerNone);
+    poke32(kTypeJumps + 4 * (26 - 26), kMarker2222);
+    poke32(kTypeJumps + 4 * (27 - 26), kMarker7777);
+    poke16(kCreationMarker, 0x0101);
+    poke32(kAttachScale, kQ14);
+    put3(kPosition, {1000, -2000, 3000});
+    poke16(kAngles, 0x0100);
+    poke16(kAngles + 2, 0x8000);
+    poke16(kAngles + 4, 0xFFFF);
+    fill(r, 696, 0xA5);
+    keep(kAllocate, [this] { g::r(g::V0, u32(allocated)); });
+    keep(kRotationXYZ, [] {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kOrientation[i]));
+    });
+    keep(kLookupById, [this] { g::r(g::V0, lookup); });
+    real_matmul();
+    script_read(kDipSwitches, {0x00FF});
+  }
+  s32 create(u32 type, u32 id = 0xFFFFFFFFu) {
+    g::r(g::A0, type);
+    g::r(g::A1, kPosition);
+    g::r(g::A2, kAngles);
+    g::r(g::A3, id);
+    EXPECT_TRUE(run(kCreateByType));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::rs(g::V0);
+  }
+  std::vector<u32> called() {
+    std::vector<u32> v;
+    for (const auto& m : made) v.push_back(m.addr);
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(TypedObjectsTest, TypesOutsideTheTableTakeNoRecord) {
+  for (u32 type : {0u, 0xFFFFFFFFu, 462u, 0x80000001u}) {
+    SetUp();
+    EXPECT_EQ(create(type), -1) << type;
+    EXPECT_TRUE(made.empty()) << type;
+    EXPECT_EQ(peek16(kCreationMarker), 0x0101u) << type;
+    EXPECT_EQ(peek32(r), 0xA5A5A5A5u) << type;
+    TearDown();
+  }
+  SetUp();
+  EXPECT_EQ(create(461), kNew);
+  EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * 461);
+}
+
+TEST_F(TypedObjectsTest, TheNewRecordWithoutAnAttachment) {
+  EXPECT_EQ(create(12), kNew);
+  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ}));
+  EXPECT_EQ(made[1], (call_rec{kRotationXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + TYPED_MATRIX}));
+  EXPECT_EQ(peek32(r + REC_HANDLER), 0x800E0000u);
+  EXPECT_EQ(peek16(r + REC_FLAGS), 0x4000u);
+  EXPECT_EQ(peek16(r + REC_KIND), 5u);
+  EXPECT_EQ(peek16(r + REC_INDEX), u16(kNew));
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u);
+  EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
+  EXPECT_EQ(peek16(r + TYPED_FRAME), 0u);
+  EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * 12);
+  EXPECT_EQ(get3(r + TYPED_POSITION), (vec3{1000, -2000, 3000}));
+  EXPECT_EQ(get_matrix(r + TYPED_MATRIX), kOrientation);
+  // Offset and relative orientation keep what the record held; so do the
+  // links, the descriptor and the id.
+  EXPECT_EQ(peek32(r + TYPED_OFFSET), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + TYPED_RELATIVE), 0xA5A5u);
+  EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
+  EXPECT_EQ(peek32(r + 32), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + 154), 0xA5A5u);
+  // A type without a handler of its own gets the frame-list handler.
+  EXPECT_EQ(create(13), kNew);
+  EXPECT_EQ(peek32(r + REC_HANDLER), kTimedModel);
+}
+
+TEST_F(TypedObjectsTest, TheDipSwitchesTurnType11IntoType13) {
+  for (u32 dip : {0x00FFu, 0x00BFu}) {
+    SetUp();
+    script_read(kDipSwitches, {dip});
+    EXPECT_EQ(create(11), kNew);
+    EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * (dip & 0x40 ? 11 : 13)) << dip;
+    EXPECT_EQ(reads_of(kDipSwitches), 1) << dip;
+    TearDown();
+  }
+  SetUp();
+  create(12);
+  EXPECT_EQ(reads_of(kDipSwitches), 0);
+}
+
+TEST_F(TypedObjectsTest, TheCreationMarker) {
+  struct Case {
+    const char* what;
+    u32 type;
+    u32 data;
+    s32 allocated;
+    u16 marker;
+  } cases[] = {
+      {"landing point 2222", 26, 0x80700000u, kNew, 2222},
+      {"landing point 7777", 27, 0x80700000u, kNew, 7777},
+      {"landing point without a store", 39, 0x80700000u, kNew, 0x0101},
+      {"type 25 is no such type", 25, 0x80700000u, kNew, 0x0101},
+      {"type 40 neither", 40, 0x80700000u, kNew, 0x0101},
+      {"before the allocation", 27, 0x80700000u, -1, 7777},
+      {"data address A", 5, kDataMarkA, kNew, 2222},
+      {"data address B", 5, kDataMarkB, kNew, 7777},
+      {"data address C", 5, kDataMarkC, kNew, 2222},
+      {"the later store wins", 27, kDataMarkA, kNew, 2222},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    allocated = c.allocated;
+    poke32(type_entry(c.type), c.data);
+    EXPECT_EQ(create(c.type), c.allocated) << c.what;
+    EXPECT_EQ(peek16(kCreationMarker), c.marker) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
+  struct Case {
+    const char* what;
+    s16 kind;
+    u32 handler;
+    u32 want_handler;
+    s16 attached;
+    vec3 position;   // of the attached object's frame
+    mat3 t;          // its matrix
+    vec3 offset;
+  } cases[] = {
+      {"kind 1", 1, 0, kAttachedModel, kOther, {1000, -2000, 3000}, kTurn, {0, 0, 0}},
+      {"kind 1, elsewhere", 1, 0, kAttachedModel, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
+      {"kind 2", 2, 0, kAttachedModel, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
+      {"a handler of its own", 2, 0x800E0000u, 0x800E0000u, kOther, {10, 20, 30}, kIdentity, {990, -2020, 2970}},
+      {"kind 5", 5, 0, kTimedModel, -1, {0, 0, 0}, kIdentity, {1000, -2000, 3000}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    fill(q, 696, 0x5A);
+    poke16(q + REC_KIND, u16(c.kind));
+    poke16(q + REC_INDEX, 0x0123);  // the index the record itself names
+    // The frame of the record's kind over other values in the other frame.
+    const bool part = c.kind == 2;
+    put3(q + (part ? OBJ_POSITION : PART_POSITION), {777, 777, 777});
+    put_matrix(q + (part ? OBJ_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    put3(q + (part ? PART_POSITION : OBJ_POSITION), c.position);
+    put_matrix(q + (part ? PART_MATRIX : OBJ_MATRIX), c.t);
+    poke32(type_entry(12) + 4, c.handler);
+    lookup = 0x00AB0000u | kOther;
+    EXPECT_EQ(create(12, 0x1234ABCDu), kNew) << c.what;
+    EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById, object_math::kMatMul})) << c.what;
+    EXPECT_EQ(made[2].a0, 0xFFFFABCDu) << c.what;
+    EXPECT_EQ(made[3].a1, r + TYPED_MATRIX) << c.what;
+    EXPECT_EQ(made[3].a2, r + TYPED_RELATIVE) << c.what;
+    EXPECT_EQ(peek32(r + REC_HANDLER), c.want_handler) << c.what;
+    EXPECT_EQ(peek16(r + TYPED_ATTACHED), u16(c.attached == -1 ? 0xFFFF : 0x0123)) << c.what;
+    EXPECT_EQ(get3(r + TYPED_OFFSET), c.offset) << c.what;
+    // The relative orientation: the orientation times T transposed.
+    const bool frame = c.kind == 1 || c.kind == 2;
+    mat3 want;
+    for (u32 i = 0; i < 3; ++i)
+      for (u32 j = 0; j < 3; ++j) {
+        s32 sum = 0;
+        for (u32 k = 0; k < 3; ++k) sum += s32(kOrientation[3 * i + k]) * s32((frame ? c.t : kIdentity)[3 * j + k]);
+        want[3 * i + j] = s16(sum >> 14);
+      }
+    EXPECT_EQ(get_matrix(r + TYPED_RELATIVE), want) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
+  lookup = 0xFFFFFFFFu;
+  EXPECT_EQ(create(13, 7), kNew);
+  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById}));
+  EXPECT_EQ(made[2].a0, 7u);
+  EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
+  EXPECT_EQ(peek32(r + REC_HANDLER), kTimedModel);
+  EXPECT_EQ(peek32(r + TYPED_OFFSET), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + TYPED_RELATIVE), 0xA5A5u);
+  // Only the whole register -1 means no id: 0x0000FFFF is looked up.
+  SetUp();
+  EXPECT_EQ(create(13, 0x0000FFFFu), kNew);
+  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById}));
+  EXPECT_EQ(made[2].a0, 0xFFFFFFFFu);
+}
+
+using TypedObjectsDeathTest = TypedObjectsTest;
+
+TEST_F(TypedObjectsDeathTest, AJumpTableEntryThatIsNoLandingPointStopsAtTheCoresTrap) {
+  poke32(kTypeJumps + 4 * (30 - 26), 0x80033430u);
+  EXPECT_EXIT(create(30), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\].*-> 0x80033430: entry inside a routine at an address that is no named entry");
+}

@@ -1,0 +1,133 @@
+// Objects created from a numbered object type: the type table gives the
+// handler and the data address, the caller the position and orientation,
+// and an object named by its id, when there is one, the frame the new
+// object is attached to. Two type rules come first: the DIP switches turn
+// one type into another, and a run of types sets the creation marker.
+#include "guest/object_creation/object_creation.h"
+
+using namespace object_creation;
+
+namespace {
+
+constexpr u32 kFrame = 64;
+enum : u32 { F_S = 16, F_S0 = 40, F_RA = 60 };  // the transposed matrix, kept registers
+constexpr s32 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+
+void finish(gx::frame& fr, s32 result) {
+  g::r(g::V0, u32(result));
+  for (u32 i = 0; i < 5; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = type, a1 = position (three words), a2 = angles (three halfwords),
+// a3 = id of the object to attach to or -1; v0 = the new record's index, or
+// -1 for a type outside 1..461 or an empty pool.
+GUEST_ROUTINE(800333A0, 80033874) {
+  gx::frame fr(kFrame, F_RA);
+  const u32 sp = fr.sp();
+  u32 type = g::r(g::A0);
+  const u32 position = g::r(g::A1), angles = g::r(g::A2), id = g::r(g::A3);
+  g::pc(0x800333A4u);
+  for (u32 i = 0; i < 5; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
+  g::charge(10);
+  if (type - 1u >= kTypes) return finish(fr, -1);
+
+  g::pc(0x800333E0u);
+  g::charge(2);
+  if (type == 11) {
+    if ((gx::io_rd16(kDipSwitches) & 0x40u) == 0) type = 13;
+    g::charge(4);
+  }
+  g::pc(0x800333FCu);
+  g::charge(3);
+  if (type - 26u < 14u) {
+    const u32 target = g::rd32(kTypeJumps + 4 * (type - 26u));
+    g::charge(5);
+    if (target == kMarker2222 || target == kMarker7777) {
+      g::pc(target);
+      g::wr16(kCreationMarker, target == kMarker2222 ? 2222 : 7777);
+      g::charge(3);
+    } else if (target != kMarkerNone) {
+      g::jump(target);
+      return;
+    }
+  }
+
+  if (!g::call(kAllocate, 0x80033438u)) return;
+  g::pc(0x80033440u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index < 0) return finish(fr, -1);
+  const u32 r = record(index);
+  g::wr16(r + REC_INDEX, u16(index));
+  g::wr16(r + REC_FLAGS, RECF_DEFERRED);
+  g::wr16(r + REC_KIND, 5);
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
+  const u32 entry = kTypeTable + 8 * type;
+  g::wr32(r + REC_HANDLER, g::rd32(entry + 4));
+  g::wr16(r + TYPED_FRAME, 0);
+  const u32 data = g::rd32(entry);
+  g::wr32(r + TYPED_DATA, data);
+  g::charge(24);
+  if (data == kDataMarkA || data == kDataMarkC) {
+    g::wr16(kCreationMarker, 2222);
+  } else if (data == kDataMarkB) {
+    g::wr16(kCreationMarker, 7777);
+  }
+  for (u32 k = 0; k < 3; ++k) g::wr32(r + TYPED_POSITION + 4 * k, g::rd32(position + 4 * k));
+  g::charge(16);
+  if (!call4(kRotationXYZ, 0x80033504u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
+             u32(s32(g::rds16(angles + 4))), r + TYPED_MATRIX))
+    return;
+  g::pc(0x8003350Cu);
+  g::wr16(r + TYPED_ATTACHED, 0xFFFF);
+  g::charge(3);
+
+  if (id != 0xFFFFFFFFu) {
+    g::r(g::A0, u32(s32(s16(id))));
+    g::charge(2);
+    if (!g::call(kLookupById, 0x80033524u)) return;
+    g::pc(0x8003352Cu);
+    const s32 j = s16(g::r(g::V0));
+    g::charge(3);
+    if (j >= 0) {
+      const u32 q = record(j);
+      const object_math::record_frame f = object_math::frame_of(q);
+      g::charge(8);
+      if (f.has) {
+        if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kAttachedModel);
+        g::wr16(r + TYPED_ATTACHED, g::rd16(q + REC_INDEX));
+        g::charge(7);
+      }
+      // T: the attached object's matrix, the identity for a record without
+      // a frame; P its position or the origin.
+      auto t = [&](u32 i) { return f.has ? s32(g::rds16(f.matrix + 2 * i)) : kIdentity[i]; };
+      auto p = [&](u32 k) { return f.has ? g::rd32(f.position + 4 * k) : 0u; };
+      for (u32 i = 0; i < 3; ++i)
+        for (u32 k = 0; k < 3; ++k) g::wr16(sp + F_S + 2 * (3 * i + k), u16(t(3 * k + i)));
+      g::charge(30);
+      if (!call4(object_math::kMatMul, 0x80033660u, sp + F_S, r + TYPED_MATRIX, r + TYPED_RELATIVE)) return;
+      g::pc(0x80033668u);
+      s32 d[3];
+      for (u32 k = 0; k < 3; ++k) d[k] = s32(g::rd32(r + TYPED_POSITION + 4 * k) - p(k));
+      const g::fs c = g::rdf(kAttachScale);
+      g::charge(14);
+      for (u32 i = 0; i < 3; ++i) {
+        const g::fs t0 = g::fs::cvt(t(3 * i)) * c;
+        const g::fs t1 = g::fs::cvt(t(3 * i + 1)) * c;
+        const g::fs t2 = g::fs::cvt(t(3 * i + 2)) * c;
+        const g::fs s = (g::fs::cvt(d[0]) * t0 + g::fs::cvt(d[1]) * t1) + g::fs::cvt(d[2]) * t2;
+        g::wr32(r + TYPED_OFFSET + 4 * i, u32(g::fs::trunc(s)));
+        g::charge(26);
+      }
+    }
+  }
+  g::pc(0x80033840u);
+  g::charge(3);
+  if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kTimedModel);
+  finish(fr, s16(index));
+}

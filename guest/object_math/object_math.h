@@ -1,0 +1,146 @@
+// Guest data and shared steps of the object FPU routines: the frames of
+// pool records (object and part frames), the object and part selectors,
+// projection of world points for an eye, the transform of a point into an
+// object's frame, the matrix-to-angles steps with their angle conversions,
+// the float rotation matrix and the calendar routine.
+#pragma once
+#include "guest/gx.h"
+#include "guest/system_objects/system_objects.h"
+
+namespace object_math {
+
+using gx::call4;
+using gx::call5;
+
+// ---- the object pool ------------------------------------------------------------------------
+// (Its record layout is the object pool's; the pool's own header will name it.)
+constexpr u32 kPool = system_objects::kPool;
+constexpr u32 kRecordSize = system_objects::kRecordSize;
+inline u32 record(s32 index) { return system_objects::record(index); }
+constexpr u32 kCurrentObject = 0x802CEEA8u;  // word: address of the record being run
+
+enum : u32 {
+  REC_NEXT = 6,          // s16
+  REC_FLAGS = 8,         // u16: bit 0 findable by id (a whole object or a head)
+  REC_KIND = 10,         // s16: 1 object, 2 part of a multi-part object, 5 object by type
+  REC_INDEX = 12,        // s16
+  PART_OWNER = 96,       // s16: index of the part's head
+  PART_POSITION = 128,   // three s32: a part's position
+  PART_MATRIX = 188,     // nine Q14 s16: a part's orientation matrix
+  OBJ_POSITION = 204,    // three s32: an object's position
+  OBJ_MATRIX = 584,      // nine Q14 s16: an object's orientation matrix
+  PART_NUMBER = 288,     // s16
+};
+constexpr u32 RECF_FINDABLE = 0x0001;
+enum : s32 { KIND_OBJECT = 1, KIND_PART = 2 };
+
+// The frame of a record of kind 1 or 2 (position and orientation matrix);
+// none for any other kind.
+struct record_frame {
+  bool has;
+  u32 position, matrix;
+};
+inline record_frame frame_of(u32 rec) {
+  const s32 kind = g::rds16(rec + REC_KIND);
+  if (kind == KIND_OBJECT) return {true, rec + OBJ_POSITION, rec + OBJ_MATRIX};
+  if (kind == KIND_PART) return {true, rec + PART_POSITION, rec + PART_MATRIX};
+  return {false, 0, 0};
+}
+
+// ---- routines of other topics ------------------------------------------------------------------
+constexpr u32 kRotation = 0x8008FA70u;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
+constexpr u32 kMatMul = 0x8008F040u;        // (a, b, out): out := b x a, Q14
+constexpr u32 kArctan = 0x80029068u;        // f0 := angle of (f14, f12)
+constexpr u32 kSine = 0x80028AD0u;          // f0 := sin f12
+constexpr u32 kCosine = 0x80028BA8u;        // f0 := cos f12
+constexpr u32 kCameraProject = 0x80064FACu; // (point, projection record): the current camera
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kEyeProject = 0x80032460u;     // (eye position, eye angles, point, projection record)
+constexpr u32 kObjectProject = 0x800326D4u;  // (object, part, screen x/y): through the camera
+constexpr u32 kObjectEyeProject = 0x800329BCu; // (object, part, eye position, eye angles), fifth: screen x/y
+constexpr u32 kObjectPosition = 0x80033104u; // (object, part, three words)
+constexpr u32 kOrientation = 0x80033878u;    // (state block, reference, position out, angles out)
+constexpr u32 kPointInFrame = 0x8003413Cu;   // (point, reference, out)
+constexpr u32 kFloatRotation = 0x800343E0u;  // (x, y, z, out): Q14 matrix through the float sine
+constexpr u32 kJulianDay = 0x80034620u;      // (year, month, day)
+
+// ---- single-precision constants ---------------------------------------------------------------
+constexpr u32 kEyeScale = 0x802BFAF0u, kEyeFactor = 0x802BFAF4u, kEyeLimit = 0x802BFAF8u;
+constexpr u32 kObjEyeScale = 0x802BFAFCu, kObjEyeFactor = 0x802BFB00u, kObjEyeLimit = 0x802BFB04u;
+constexpr u32 kPartEyeScale = 0x802BFB08u, kPartEyeFactor = 0x802BFB0Cu, kPartEyeLimit = 0x802BFB10u;
+constexpr u32 kSolverAngles = 0x802BFB18u;   // five conversions of three constants each
+constexpr u32 kSolverScale = 0x802BFB54u;
+constexpr u32 kFrameScale = 0x802BFB58u;
+constexpr u32 kRotationMul = 0x802BFB60u, kRotationDiv = 0x802BFB64u, kRotationScale = 0x802BFB68u;
+constexpr u32 kJulianConstants = 0x802BFB6Cu;  // eight singles
+
+// ---- projection --------------------------------------------------------------------------------
+constexpr s32 kProjected = -773;  // visibility word of a projected point
+constexpr s32 kNearLimit = -199;  // view z must lie below this
+constexpr s32 kScreenW = 640, kScreenH = 480, kCentreX = 320, kCentreY = 240;
+
+// A coordinate difference in the 24-bit world.
+inline s32 wrap24(u32 d) { return s32(d << 8) >> 8; }
+
+struct eye_constants {
+  u32 scale, factor, limit;
+};
+// View coordinates of a point for an eye: the 24-bit differences point -
+// eye, the matrix of the negated eye angles built at `matrix` (a frame
+// slot) by the rotation routine called from `site`, each element scaled,
+// and the difference vector times the matrix, truncated. `signed_angles`
+// passes each negated angle sign-extended from 16 bits, otherwise as an
+// unsigned halfword. False while an unwind passes.
+[[nodiscard]] bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site,
+                            s32 view[3]);
+// The perspective step: true when view z lies below -199 and both
+// projections lie within the limit (an equal value passes), with the
+// truncated projections in x, y.
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y);
+
+// ---- object and part selectors ---------------------------------------------------------------
+// A negative object selector names the current object; a part selector of 0
+// the object itself, any other value the part with that part number.
+struct selection {
+  bool ok;
+  s32 index;
+};
+selection resolve_selectors(s32 object, s32 part);
+// The position that the part selector picks in the resolved record.
+inline u32 selected_position(s32 index, s32 part) {
+  return record(index) + (part == 0 ? OBJ_POSITION : PART_POSITION);
+}
+
+// ---- a point in an object's frame -------------------------------------------------------------
+// result_j = trunc(d . row j of (K x O)) with d = point - origin (32-bit
+// wrap), O the frame's matrix given transposed at `transposed`; the
+// difference is kept at `difference` (a frame slot), the results go to out.
+void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out);
+// Writes the transpose of the nine halfwords at `m` to `t`.
+void transpose(u32 m, u32 t);
+
+// ---- matrix to angles --------------------------------------------------------------------------
+// One angle conversion: f = angle x Ka / Kb; the halfword is the low 16 bits
+// of trunc(f - Kc) when Kc <= f, else of trunc(f). With `difference_always`
+// f - Kc is formed in every case.
+struct angle_conv {
+  u32 ka, kb, kc;
+};
+inline angle_conv conv_at(u32 first) { return {first, first + 4, first + 8}; }
+u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always);
+
+// The five conversions, the jal addresses of the five arctangent calls and
+// where the angles go.
+struct angle_solver {
+  angle_conv case1_z, case2_y, z, x, y;
+  u32 site_case1, site_case2, site_z, site_x, site_y;
+  bool difference_always;
+  bool y_zero_first;  // the y angle is cleared before the cases
+};
+// Angles x, y, z of the Q14 matrix at `p` (the builder's axis order: row 1 =
+// (-sin z cos x, cos z cos x, sin x)) to the halfwords at x_at, y_at, z_at.
+// False while an unwind passes.
+[[nodiscard]] bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at);
+
+}  // namespace object_math

@@ -1,0 +1,166 @@
+// The pose of an object re-expressed in the frame of a reference object:
+// its position through the frame transform, its orientation as the matrix
+// of its angles times the reference's transposed matrix, solved for three
+// angles again with two-argument arctangents. The matrix-to-angles steps
+// are shared with the default object handler.
+#include "guest/object_math/object_math.h"
+
+namespace object_math {
+
+namespace {
+
+s32 el(u32 p, u32 r, u32 c) { return g::rds16(p + 2 * (3 * r + c)); }
+g::fs fl(u32 p, u32 r, u32 c) { return g::fs::cvt(el(p, r, c)); }
+
+// arctan(y, x): y in f12, x in f14, the angle in f0.
+bool arctan(g::fs y, g::fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+}  // namespace
+
+u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always) {
+  const g::fs f = (angle * g::rdf(c.ka)) / g::rdf(c.kb);
+  const g::fs kc = g::rdf(c.kc);
+  g::charge(10);
+  if (difference_always) {
+    const g::fs d = f - kc;
+    return u16(u32(g::fs::trunc(g::le(kc, f) ? d : f)));
+  }
+  if (g::le(kc, f)) return u16(u32(g::fs::trunc(f - kc)));
+  return u16(u32(g::fs::trunc(f)));
+}
+
+bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
+  if (s.y_zero_first) g::wr16(y_at, 0);
+  const s32 p10 = el(p, 1, 0), p11 = el(p, 1, 1), p12 = el(p, 1, 2);
+  g::charge(8);
+  if (p10 == 0 && p11 == 0) {
+    g::wr16(x_at, p12 < 0 ? 0xC000 : 0x4000);
+    if (!s.y_zero_first) g::wr16(y_at, 0);
+    g::charge(6);
+    if (!arctan(fl(p, 0, 1), fl(p, 0, 0), s.site_case1)) return false;
+    g::pc(s.site_case1 + 8);
+    g::wr16(z_at, convert_angle(g::f(0), s.case1_z, s.difference_always));
+    return true;
+  }
+  if (p10 == 0 && p12 == 0 && p11 > 0) {
+    g::wr16(x_at, 0);
+    g::charge(6);
+    if (!arctan(fl(p, 2, 0), fl(p, 2, 2), s.site_case2)) return false;
+    g::pc(s.site_case2 + 8);
+    g::wr16(y_at, convert_angle(g::f(0), s.case2_y, s.difference_always));
+    g::wr16(z_at, 0);
+    return true;
+  }
+
+  // z from row 1.
+  g::charge(8);
+  if (!arctan(-fl(p, 1, 0), fl(p, 1, 1), s.site_z)) return false;
+  g::pc(s.site_z + 8);
+  g::wr16(z_at, convert_angle(g::f(0), s.z, s.difference_always));
+
+  // x from row 1: sin x against the length of (P10, P11).
+  g::fs q = fl(p, 1, 0) * fl(p, 1, 0);
+  q = q + fl(p, 1, 1) * fl(p, 1, 1);
+  g::charge(12);
+  if (!arctan(fl(p, 1, 2), g::fs::sqrt(q), s.site_x)) return false;
+  g::pc(s.site_x + 8);
+  g::wr16(x_at, convert_angle(g::f(0), s.x, s.difference_always));
+
+  // y from rows 0 and 1: c along (P11, -P10, 0), s along w.
+  const g::fs zero = g::fs::of_bits(0);
+  const g::fs n10 = g::fs::cvt(-el(p, 1, 0));
+  g::fs c = fl(p, 1, 1) * fl(p, 0, 0);
+  c = c + n10 * fl(p, 0, 1);
+  c = c + fl(p, 0, 2) * zero;
+  g::fs d = fl(p, 1, 1) * fl(p, 1, 1);
+  d = d + n10 * n10;
+  d = d + zero;
+  c = c / g::fs::sqrt(d);
+  const u32 a = u32(el(p, 1, 0)), b = u32(el(p, 1, 1)), e = u32(el(p, 1, 2));
+  const g::fs w0 = g::fs::cvt(s32(a * e));
+  const g::fs w1 = g::fs::cvt(s32((0u - e) * b));
+  const g::fs w2 = g::fs::cvt(s32(b * b + a * a));
+  g::fs sv = w0 * fl(p, 0, 0);
+  sv = sv + w1 * fl(p, 0, 1);
+  sv = sv + w2 * fl(p, 0, 2);
+  g::fs len = w0 * w0;
+  len = len + w1 * w1;
+  len = len + w2 * w2;
+  sv = sv / g::fs::sqrt(len);
+  g::charge(70);
+  if (!arctan(-sv, c, s.site_y)) return false;
+  g::pc(s.site_y + 8);
+  g::wr16(y_at, convert_angle(g::f(0), s.y, s.difference_always));
+  return true;
+}
+
+}  // namespace object_math
+
+using namespace object_math;
+
+namespace {
+
+// The solver's frame: R, P and the reference's transposed matrix, the
+// difference of the position transform, then the kept registers.
+constexpr u32 kFrame = 136;
+enum : u32 { F_R = 16, F_P = 36, F_OT = 56, F_DIFF = 76, F_S0 = 88, F_RA = 120, F_F20 = 124, F_F22 = 128 };
+
+// State-block fields (pool record + 24).
+enum : u32 { BLOCK_POSITION = 180, BLOCK_ANGLES = 230 };
+
+const angle_solver kSolver{conv_at(kSolverAngles),      conv_at(kSolverAngles + 12), conv_at(kSolverAngles + 24),
+                           conv_at(kSolverAngles + 36), conv_at(kSolverAngles + 48), 0x80033BD0u,
+                           0x80033C74u,                 0x80033D1Cu,                 0x80033DA0u,
+                           0x80033F94u,                 true,                        false};
+
+}  // namespace
+
+// The pose of state block a0 in the frame of pool object a1 (negative:
+// none): position to the three words at a2, angles x, y, z to the three
+// halfwords at a3. Without a frame they are the block's own.
+GUEST_ROUTINE(80033878, 80034138) {
+  gx::frame fr(kFrame, F_RA);
+  const u32 sp = fr.sp();
+  const u32 block = g::r(g::A0), pos_out = g::r(g::A2), ang_out = g::r(g::A3);
+  const s32 ref = s16(g::r(g::A1));
+  g::pc(0x8003387Cu);
+  for (u32 i = 0; i < 8; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
+  g::wr32(sp + F_F20, g::f(20).bits);
+  g::wr32(sp + F_F22, g::f(22).bits);
+  for (u32 k = 0; k < 3; ++k) g::wr32(pos_out + 4 * k, g::rd32(block + BLOCK_POSITION + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr16(ang_out + 2 * k, g::rd16(block + BLOCK_ANGLES + 2 * k));
+  g::charge(30);
+  const record_frame f = ref >= 0 ? frame_of(record(ref)) : record_frame{false, 0, 0};
+  g::charge(ref >= 0 ? 9 : 2);
+  if (f.has) {
+    if (!call4(kRotation, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
+               u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))
+      return;
+    g::pc(0x80033980u);
+    transpose(f.matrix, sp + F_OT);
+    // P := R x O transposed, row by row, in Q14.
+    for (u32 r = 0; r < 3; ++r)
+      for (u32 c = 0; c < 3; ++c) {
+        u32 sum = 0;
+        for (u32 k = 0; k < 3; ++k)
+          sum += u32(s32(g::rds16(sp + F_R + 2 * (3 * r + k)))) * u32(s32(g::rds16(sp + F_OT + 2 * (3 * k + c))));
+        g::wr16(sp + F_P + 2 * (3 * r + c), u16(u32(s32(sum) >> 14)));
+        g::loop(22);
+      }
+    if (!matrix_angles(sp + F_P, kSolver, ang_out, ang_out + 2, ang_out + 4)) return;
+    g::pc(0x80033FA8u);
+    frame_transform(block + BLOCK_POSITION, f.position, sp + F_OT, kSolverScale, sp + F_DIFF, pos_out);
+  }
+  g::pc(0x800340F8u);
+  g::f(22, g::rdf(sp + F_F22));
+  g::f(20, g::rdf(sp + F_F20));
+  for (u32 i = 0; i < 8; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,158 @@
+// Projection of world points onto the 640 x 480 screen: a point seen from an
+// eye given by position and angles, and an object or one part of a
+// multi-part object, found through its object and part selectors, seen
+// through the current camera.
+#include "guest/object_math/object_math.h"
+
+namespace object_math {
+
+bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site, s32 view[3]) {
+  s32 d[3];
+  for (u32 k = 0; k < 3; ++k) d[k] = wrap24(g::rd32(point + 4 * k) - g::rd32(eye + 4 * k));
+  u32 a[3];
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 negated = 0u - u32(g::rd16(angles + 2 * k));
+    a[k] = signed_angles ? u32(s32(s16(negated))) : (negated & 0xFFFFu);
+  }
+  g::charge(24);
+  if (!call4(kRotation, site, a[0], a[1], a[2], matrix)) return false;
+  g::pc(site + 8);
+  const g::fs scale = g::rdf(scale_at);
+  g::fs c[9];
+  for (u32 i = 0; i < 9; ++i) c[i] = g::fs::cvt(g::rds16(matrix + 2 * i)) * scale;
+  g::charge(30);
+  for (u32 j = 0; j < 3; ++j) {
+    const g::fs v = (g::fs::cvt(d[0]) * c[j] + g::fs::cvt(d[1]) * c[3 + j]) + g::fs::cvt(d[2]) * c[6 + j];
+    view[j] = g::fs::trunc(v);
+    g::charge(12);
+  }
+  return true;
+}
+
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y) {
+  g::charge(3);
+  if (view[2] >= kNearLimit) return false;
+  const g::fs factor = g::rdf(factor_at);
+  const g::fs z = g::fs::cvt(view[2]);
+  const g::fs px = (g::fs::cvt(view[0]) * factor) / z;
+  const g::fs py = (g::fs::cvt(view[1]) * factor) / z;
+  const g::fs limit = g::rdf(limit_at);
+  g::charge(16);
+  if (g::lt(limit, px.abs()) || g::lt(limit, py.abs())) return false;
+  *x = g::fs::trunc(px);
+  *y = g::fs::trunc(py);
+  g::charge(6);
+  return true;
+}
+
+selection resolve_selectors(s32 object, s32 part) {
+  constexpr selection kNone{false, -1};
+  s32 i;
+  g::charge(4);
+  if (object < 0) {
+    const u32 c = g::rd32(kCurrentObject);
+    g::charge(3);
+    if (part == 0) return {true, g::rds16(c + REC_INDEX)};
+    if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) return kNone;
+    i = g::rds16(c + REC_NEXT);
+    g::charge(4);
+  } else {
+    const u32 r = record(object);
+    const s32 kind = g::rds16(r + REC_KIND);
+    g::charge(8);
+    if (kind == KIND_OBJECT) {
+      if (part == 0) return {true, object};
+      i = g::rds16(r + REC_NEXT);
+    } else if (kind == KIND_PART) {
+      if (part == 0) return {true, g::rds16(r + PART_OWNER)};
+      i = g::rds16(record(g::rds16(r + PART_OWNER)) + REC_NEXT);
+      g::charge(6);
+    } else {
+      return kNone;
+    }
+    g::charge(3);
+  }
+  // The parts follow their head; the next whole object ends the search.
+  for (;;) {
+    if (i < 0) return kNone;
+    const u32 r = record(i);
+    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return kNone;
+    const s32 kind = g::rds16(r + REC_KIND);
+    g::charge(10);
+    if (kind != KIND_OBJECT) {
+      if (kind != KIND_PART) return kNone;
+      if (g::rds16(r + PART_NUMBER) == part) return {true, i};
+    }
+    i = g::rds16(r + REC_NEXT);
+    g::loop(5);
+  }
+}
+
+}  // namespace object_math
+
+using namespace object_math;
+
+// Projects the world point a2 for the eye at a0 (position) and a1 (angles)
+// into the projection record a3; v0 = its visibility word.
+GUEST_ROUTINE(80032460, 800326D0) {
+  gx::frame fr(48, 40);
+  const u32 eye = g::r(g::A0), angles = g::r(g::A1), point = g::r(g::A2), rec = g::r(g::A3);
+  g::pc(0x80032464u);
+  fr.keep(g::S0, 32);
+  fr.keep(g::S1, 36);
+  g::charge(6);
+  s32 view[3];
+  if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view)) return;
+  g::pc(0x800325A0u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(rec + 4 * k, u32(view[k]));
+  const s32 stored[3] = {g::rds32(rec), g::rds32(rec + 4), g::rds32(rec + 8)};
+  s32 x, y;
+  s32 visibility = 1;
+  if (eye_perspective(stored, kEyeFactor, kEyeLimit, &x, &y)) {
+    g::pc(0x8003268Cu);
+    g::wr32(rec, u32(x));
+    g::wr32(rec + 4, u32(y));
+    visibility = kProjected;
+  }
+  g::pc(0x800326A8u);
+  g::wr32(rec + 12, u32(visibility));
+  g::r(g::V0, u32(visibility));
+  fr.restore(g::S1, 36);
+  fr.restore(g::S0, 32);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Screen point of object a0, part a1 through the current camera into the
+// two words at a2: v0 = 0 on screen, -1 off it, -2 not found or not projected.
+GUEST_ROUTINE(800326D4, 800329B8) {
+  gx::frame fr(40, 32);
+  const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
+  const u32 out = g::r(g::A2);
+  g::pc(0x800326E0u);
+  fr.keep(g::S0, 36);
+  g::charge(6);
+  const selection sel = resolve_selectors(object, part);
+  s32 result = -2;
+  if (sel.ok) {
+    const u32 projection = fr.sp() + 16;
+    if (!call4(kCameraProject, 0x80032930u, selected_position(sel.index, part), projection)) return;
+    g::pc(0x80032938u);
+    g::charge(3);
+    if (g::rds32(projection + 12) < 0) {
+      const s32 sx = g::rds32(projection) + kCentreX;
+      const s32 sy = kCentreY - g::rds32(projection + 4);
+      g::wr32(out, u32(sx));
+      g::wr32(out + 4, u32(sy));
+      result = (u32(sx) < u32(kScreenW) && u32(sy) < u32(kScreenH)) ? 0 : -1;
+      g::charge(14);
+    }
+  }
+  g::pc(0x800329A4u);
+  g::r(g::V0, u32(result));
+  fr.restore(g::S0, 36);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

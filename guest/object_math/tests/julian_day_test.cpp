@@ -1,0 +1,44 @@
+// The Julian day number: known dates with the published constants, and the
+// constants read from the program's data.
+#include <gtest/gtest.h>
+
+#include "guest/object_math/tests/object_math_test.h"
+
+using namespace object_math_test;
+
+namespace {
+
+class JulianDayTest : public ObjectMathTest {
+ protected:
+  void SetUp() override {
+    ObjectMathTest::SetUp();
+    const float k[8] = {4800, 14, 12, 1461, 4, 367, 100, 3};
+    for (u32 i = 0; i < 8; ++i) pokef(kJulianConstants + 4 * i, k[i]);
+  }
+  s32 day(s32 y, s32 m, s32 d) {
+    g::r(g::A0, u32(y));
+    g::r(g::A1, u32(m));
+    g::r(g::A2, u32(d));
+    EXPECT_TRUE(run(kJulianDay));
+    return g::rs(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(JulianDayTest, KnownDates) {
+  struct Case {
+    s32 y, m, d, jdn;
+  } cases[] = {
+      {2000, 1, 1, 2451545}, {1999, 12, 31, 2451544}, {1970, 1, 1, 2440588},
+      {2000, 2, 29, 2451604}, {2000, 3, 1, 2451605},  {1858, 11, 17, 2400001},
+      {2100, 3, 1, 2488129},  {1900, 2, 28, 2415079},
+  };
+  for (const auto& c : cases) EXPECT_EQ(day(c.y, c.m, c.d), c.jdn) << c.y << "-" << c.m << "-" << c.d;
+}
+
+TEST_F(JulianDayTest, TheConstantsComeFromTheProgramsData) {
+  // A century divisor so large that the century term vanishes.
+  pokef(kJulianConstants + 24, 1.0e9f);
+  EXPECT_EQ(day(2000, 1, 1), 2451545 + 51);
+}

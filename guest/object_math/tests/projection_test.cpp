@@ -1,0 +1,180 @@
+// Projection: the eye projection (24-bit differences, the matrix of the
+// negated angles used by columns, the near limit, the projection limit,
+// truncation) and the object projection through the camera (the object
+// and part selectors, the position they pick, the screen mapping and its
+// results).
+#include <gtest/gtest.h>
+
+#include "guest/object_math/tests/object_math_test.h"
+
+using namespace object_math_test;
+
+namespace {
+
+constexpr u32 kEye = 0x80500000u, kAngles = 0x80500010u, kPoint = 0x80500020u, kRecord = 0x80500030u;
+constexpr u32 kScreen = 0x80500050u;
+// Rows (0, 1, 0), (0, 0, 1), (1, 0, 0): view x = dz, view y = dx, view z = dy.
+constexpr mat3 kTurn = {0, 0x4000, 0, 0, 0, 0x4000, 0x4000, 0, 0};
+
+class EyeProjectionTest : public ObjectMathTest {
+ protected:
+  void SetUp() override {
+    ObjectMathTest::SetUp();
+    poke32(kEyeScale, kQ14);
+    poke32(kEyeFactor, kF256);
+    poke32(kEyeLimit, kF1000);
+    fill(kRecord - 4, 24, 0xCC);
+  }
+  std::array<s32, 4> project(const vec3& eye, const vec3& point) {
+    put3(kEye, eye);
+    put3(kPoint, point);
+    g::r(g::A0, kEye);
+    g::r(g::A1, kAngles);
+    g::r(g::A2, kPoint);
+    g::r(g::A3, kRecord);
+    EXPECT_TRUE(run(kEyeProject));
+    EXPECT_EQ(g::r(g::V0), peek32(kRecord + 12));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return {s32(peek32(kRecord)), s32(peek32(kRecord + 4)), s32(peek32(kRecord + 8)), s32(peek32(kRecord + 12))};
+  }
+};
+
+}  // namespace
+
+TEST_F(EyeProjectionTest, ProjectsPointsInFrontWithinTheLimit) {
+  struct Case {
+    const char* what;
+    mat3 m;
+    u32 limit;
+    vec3 eye, point;
+    std::array<s32, 4> want;
+  } cases[] = {
+      {"projected", kIdentity, kF1000, {0, 0, 0}, {100, 50, -400}, {-64, -32, -400, -773}},
+      {"difference from the eye", kIdentity, kF1000, {-50, 10, 1000}, {50, 60, 600}, {-64, -32, -400, -773}},
+      {"columns of the matrix", kTurn, kF1000, {0, 0, 0}, {100, -400, 50}, {-32, -64, -400, -773}},
+      {"truncated toward zero", kIdentity, kF1000, {0, 0, 0}, {101, -101, -400}, {-64, 64, -400, -773}},
+      {"z -199 is too near", kIdentity, kF1000, {0, 0, 0}, {7, 8, -199}, {7, 8, -199, 1}},
+      {"z -200 is projected", kIdentity, kF1000, {0, 0, 0}, {25, 0, -200}, {-32, 0, -200, -773}},
+      {"behind", kIdentity, kF1000, {0, 0, 0}, {7, 8, 500}, {7, 8, 500, 1}},
+      {"beyond the limit", kIdentity, kF1000, {0, 0, 0}, {1000, 0, -200}, {1000, 0, -200, 1}},
+      {"at the limit", kIdentity, kF1280, {0, 0, 0}, {1000, -1000, -200}, {-1280, 1280, -200, -773}},
+      {"y beyond the limit", kIdentity, kF1000, {0, 0, 0}, {0, 1000, -200}, {0, 1000, -200, 1}},
+      {"24-bit wrap", kIdentity, kF1000, {0, -2, 0x01000000}, {0x00800000, 0x00FFFFFF, 0x00000005},
+       {-0x00800000, 0x00FFFFFF + 2 - 0x01000000, 5, 1}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kEyeLimit, c.limit);
+    rotation_writes(c.m);
+    EXPECT_EQ(project(c.eye, c.point), c.want) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(EyeProjectionTest, TheMatrixIsThatOfTheNegatedAnglesAsSignedHalfwords) {
+  rotation_writes(kIdentity);
+  poke16(kAngles, 0x0001);
+  poke16(kAngles + 2, 0x8000);
+  poke16(kAngles + 4, 0xFFFF);
+  project({0, 0, 0}, {0, 0, -1000});
+  ASSERT_EQ(rotations.size(), 1u);
+  EXPECT_EQ(rotations[0][0], 0xFFFFFFFFu);
+  EXPECT_EQ(rotations[0][1], 0xFFFF8000u);
+  EXPECT_EQ(rotations[0][2], 1u);
+  EXPECT_EQ(rotations[0][3], kStackTop - 48 + 16);
+}
+
+namespace {
+
+class ObjectProjectionTest : public ObjectMathTest {
+ protected:
+  std::vector<u32> projected;  // the point addresses given to the camera
+  std::array<s32, 4> camera{0, 0, -400, -773};
+
+  void SetUp() override {
+    ObjectMathTest::SetUp();
+    projected.clear();
+    camera = {0, 0, -400, -773};
+    parts_pool();
+    stub(kCameraProject, [this](u32) {
+      projected.push_back(g::r(g::A0));
+      for (u32 i = 0; i < 4; ++i) g::wr32(g::r(g::A1) + 4 * i, u32(camera[i]));
+    });
+    fill(kScreen, 8, 0xCC);
+  }
+  s32 project(s32 object, s32 part) {
+    g::r(g::A0, u32(object));
+    g::r(g::A1, u32(part));
+    g::r(g::A2, kScreen);
+    EXPECT_TRUE(run(kObjectProject));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::rs(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectProjectionTest, SelectorsNameObjectsAndParts) {
+  struct Case {
+    const char* what;
+    s32 object, part;
+    u32 current;
+    u32 point;  // 0: not found
+  } cases[] = {
+      {"an object", 10, 0, rec(11), rec(10) + OBJ_POSITION},
+      {"its part", 10, 3, rec(11), rec(11) + PART_POSITION},
+      {"a part after a record of kind 1", 10, 5, rec(11), rec(13) + PART_POSITION},
+      {"the next object ends the search", 10, 7, rec(11), 0},
+      {"a part names its head", 11, 0, rec(11), rec(10) + OBJ_POSITION},
+      {"a part's sibling", 13, 3, rec(11), rec(11) + PART_POSITION},
+      {"a kind that is no object", 20, 0, rec(11), 0},
+      {"a record of another kind ends the search", 14, 9, rec(11), 0},
+      {"the end of the list ends the search", 30, 1, rec(11), 0},
+      {"selector 0 is record 0", 0, 0, rec(11), rec(0) + OBJ_POSITION},
+      {"the current object itself, a part", -1, 0, rec(11), rec(11) + OBJ_POSITION},
+      {"the current part has no parts", -1, 3, rec(11), 0},
+      {"a part of the current object", -1, 5, rec(10), rec(13) + PART_POSITION},
+      {"selectors are 16-bit", 0x1000A, 0x20003, rec(11), rec(11) + PART_POSITION},
+      {"a negative 16-bit selector", 0xFFFF, 0, rec(14), rec(14) + OBJ_POSITION},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kCurrentObject, c.current);
+    const s32 v = project(c.object, c.part);
+    if (c.point) {
+      EXPECT_EQ(v, 0) << c.what;
+      EXPECT_EQ(projected, std::vector<u32>{c.point}) << c.what;
+    } else {
+      EXPECT_EQ(v, -2) << c.what;
+      EXPECT_TRUE(projected.empty()) << c.what;
+      EXPECT_EQ(peek32(kScreen), 0xCCCCCCCCu) << c.what;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
+  struct Case {
+    s32 x, y, visibility;
+    s32 result;
+    s32 sx, sy;  // written unless the result is -2
+  } cases[] = {
+      {0, 0, -773, 0, 320, 240},     {-320, 240, -773, 0, 0, 0},     {319, -239, -773, 0, 639, 479},
+      {-321, 0, -773, -1, -1, 240},  {320, 0, -773, -1, 640, 240},   {0, 241, -773, -1, 320, -1},
+      {0, -240, -773, -1, 320, 480}, {0, 0, 1, -2, 0, 0},            {0, 0, 0, -2, 0, 0},
+      {5, 5, -1, 0, 325, 235},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    camera = {c.x, c.y, -400, c.visibility};
+    EXPECT_EQ(project(10, 0), c.result) << c.x << "," << c.y;
+    if (c.result == -2) {
+      EXPECT_EQ(peek32(kScreen), 0xCCCCCCCCu);
+      EXPECT_EQ(peek32(kScreen + 4), 0xCCCCCCCCu);
+    } else {
+      EXPECT_EQ(s32(peek32(kScreen)), c.sx) << c.x;
+      EXPECT_EQ(s32(peek32(kScreen + 4)), c.sy) << c.y;
+    }
+    TearDown();
+  }
+}

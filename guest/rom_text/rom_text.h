@@ -1,0 +1,18 @@
+// Guest data of the two text lines that the data ROM holds: where they lie
+// and how long a line may be.
+#pragma once
+#include "guest/gx.h"
+
+namespace rom_text {
+
+constexpr u32 kLineA = 0x8003471Cu;  // (column, row, attribute): the text at kTextA
+constexpr u32 kLineB = 0x800347C8u;  // (column, row, attribute): the text at kTextB
+constexpr u32 kTextA = 0xA80E0000u;  // data ROM, read a byte at a time
+constexpr u32 kTextB = 0xA8017F00u;
+constexpr u32 kPutTile = 0x80001694u;  // (column, row, character, attribute)
+constexpr u32 kMaxChars = 31;
+
+// A printable character: 0x20 .. 0x7E.
+inline bool printable(u32 c) { return c - 0x20u < 95u; }
+
+}  // namespace rom_text

@@ -1,0 +1,338 @@
+// Key-framed tracks: the motion of one thing over a run of frames, three
+// 32-bit channels (a position) and three 16-bit channels (three angles),
+// opened from a track bank into a state that the caller owns and evaluated
+// at any frame from per-frame tables, constants or key streams.
+#include "guest/tracks/tracks.h"
+
+using namespace tracks;
+
+namespace {
+
+// The empty result of an open: format, count and the caller's count halfword 0.
+void open_empty(u32 state, u32 count_at) {
+  g::wr16(state + STATE_FORMAT, 0);
+  g::wr16(state + STATE_COUNT, 0);
+  g::wr16(count_at, 0);
+  g::charge(4);
+}
+
+// The initial kind word of channel k of a stream-format track.
+s32 initial_kind(u32 format, u32 k) {
+  if (k < 3) return g::rds16(kKinds2 + 2u * ((format >> (2u * k)) & 3u));
+  return g::rds16(kKinds1 + 2u * ((format >> (6u + (k - 3u))) & 1u));
+}
+
+// The two copies of the channel code (channels 0-2 and 3-5) differ in their
+// blocks and in the width of what they deliver.
+struct group {
+  bool wide;
+  u32 dispatch;
+  const u32* blocks;
+  u32 divide_at;    // the interpolation's divide
+  u32 overflow_at;  // its check of 0x80000000 / -1
+};
+constexpr group kWide{true, kDispatchWide, kWideBlocks, 0x80034E80u, 0x80034EA8u};
+constexpr group kNarrow{false, kDispatchNarrow, kNarrowBlocks, 0x800351A4u, 0x800351CCu};
+
+// The most keys one evaluation reads. A stream whose key frames rise needs
+// at most one key per frame below 0x4000; a stream that has no key at or
+// after the frame asked for would otherwise be read on without end.
+constexpr int kMaxKeysRead = int(kKeyFrames);
+
+// Reads the key whose header is `header` and whose value starts at `pos`
+// into the channel's next-key fields; `base` is subtracted from the key's
+// frame to size its correction area.
+void read_key(u32 ch, u32 header, u32 pos, s32 base) {
+  const s32 frame = s32(header & KEY_FRAME);
+  u32 value;
+  if (header & KEY_WIDE) {
+    value = rd_pair(pos);
+    pos += 4;
+  } else {
+    value = u32(s32(g::rds16(pos)));
+    pos += 2;
+  }
+  u32 correction = 0;
+  if (header & KEY_CORRECTIONS) {
+    correction = pos - 1;
+    pos += 2u * u32((frame - base) / 2);
+  }
+  g::wr32(ch + CH_NEXT_FRAME, u32(frame));
+  g::wr32(ch + CH_NEXT_VALUE, value);
+  g::wr32(ch + CH_READ, pos);
+  g::wr32(ch + CH_CORRECTION, correction);
+  g::charge(14);
+}
+
+// The value of a key-stream channel at frame f.
+u32 key_stream(u32 ch, s32 f, const group& gr) {
+  g::charge(3);
+  if (u32(f) >= kKeyFrames) return 0;
+  g::charge(3);
+  if (f == g::rds32(ch + CH_FRAME)) return g::rd32(ch + CH_VALUE);
+  const u32 data = g::rd32(ch + CH_DATA);
+  g::charge(3);
+  if (f < g::rds32(ch + CH_FRAME)) {
+    // Restart from the first key: the values rise from 0 at frame -1.
+    g::wr32(ch + CH_FRAME, 0xFFFFFFFFu);
+    g::wr32(ch + CH_VALUE, 0);
+    g::charge(4);
+    read_key(ch, g::rd16(data + 2), data + 4, 0);
+  }
+  int read = 0;
+  while (g::rds32(ch + CH_NEXT_FRAME) < f) {
+    if (++read > kMaxKeysRead) {
+      kq_trap(kq_pc, g::rd32(ch + CH_READ), "key stream has no key at or after the frame");
+      return 0;
+    }
+    const s32 f0 = g::rds32(ch + CH_NEXT_FRAME);
+    g::wr32(ch + CH_FRAME, u32(f0));
+    g::wr32(ch + CH_VALUE, g::rd32(ch + CH_NEXT_VALUE));
+    const u32 pos = g::rd32(ch + CH_READ);
+    g::charge(7);
+    read_key(ch, g::rd16(pos), pos + 2, f0);
+    g::loop(3);
+  }
+  const s32 f1 = g::rds32(ch + CH_NEXT_FRAME);
+  g::charge(3);
+  if (f == f1) return g::rd32(ch + CH_NEXT_VALUE);
+  const s32 f0 = g::rds32(ch + CH_FRAME);
+  const u32 v0 = g::rd32(ch + CH_VALUE);
+  const u32 v1 = g::rd32(ch + CH_NEXT_VALUE);
+  const u32 d = u32(f) - u32(f0);
+  const u32 blend = v1 * d + v0 * (u32(f1) - u32(f));
+  g::charge(16);
+  u32 q = u32(gx::div_checked(blend, u32(f1) - u32(f0), gr.divide_at, 36 + 4, gr.overflow_at));
+  g::pc(gr.divide_at + 0x30u);
+  const u32 correction = g::rd32(ch + CH_CORRECTION);
+  g::charge(3);
+  if (correction != 0) {
+    q += u32(s32(g::rds8(correction + d)));
+    g::charge(3);
+  }
+  return q;
+}
+
+// The value of channel k (of group `gr`) at frame f into *out; false when
+// a dispatch entry names no block of the routine (the core's jump has taken
+// it over).
+bool channel_value(u32 state, u32 k, s32 f, const group& gr, u32* out) {
+  const u32 ch = channel(state, k);
+  const s32 kind = g::rds32(ch + CH_KIND);
+  const u32 data = g::rd32(ch + CH_DATA);
+  g::charge(5);
+  if (kind >= 0 && kind <= 4) {
+    const u32 target = g::rd32(gr.dispatch + 4u * u32(kind));
+    g::charge(4);
+    int block = -1;
+    for (int b = 0; b < 5; ++b)
+      if (target == gr.blocks[b]) block = b;
+    if (block < 0) {
+      g::jump(target);
+      return false;
+    }
+    g::pc(target);
+    switch (block) {
+      case 0:
+        *out = 0;
+        g::charge(2);
+        return true;
+      case 1:
+        *out = g::rd32(ch + CH_VALUE);
+        g::charge(3);
+        return true;
+      case 2:
+        *out = gr.wide ? u32(s32(g::rds16(data + 2u * u32(f)))) : g::rd16(data + 2u * u32(f));
+        g::charge(6);
+        return true;
+      case 3:
+        *out = gr.wide ? rd_pair(data + 4u * u32(f)) : g::rd16(data + 4u * u32(f) + 2u);
+        g::charge(8);
+        return true;
+      default:
+        break;  // the stream path; the kind word is not negative here
+    }
+    *out = key_stream(ch, f, gr);
+    return true;
+  }
+  if (kind < 0) {
+    // The first evaluation after an open reads the stream kind.
+    const s32 s = g::rds16(data);
+    g::wr32(ch + CH_KIND, u32(s));
+    g::charge(6);
+    if (s == STREAM_S16 || s == STREAM_S32) {
+      const u32 v = s == STREAM_S16 ? u32(s32(g::rds16(data + 2))) : rd_pair(data + 2);
+      g::wr32(ch + CH_VALUE, v);
+      g::charge(6);
+      *out = v;
+      return true;
+    }
+    if (s != STREAM_KEYS) {
+      *out = 0;
+      g::charge(2);
+      return true;
+    }
+    g::wr32(ch + CH_FRAME, 0x7FFF);
+    g::wr32(ch + CH_NEXT_FRAME, 0xFFFF8001u);
+    g::charge(4);
+  }
+  *out = key_stream(ch, f, gr);
+  return true;
+}
+
+}  // namespace
+
+// Opens track a1 of the bank at a0 into the state a2; the frame count also
+// goes to the halfword a3.
+GUEST_ROUTINE(80034878, 80034A88) {
+  const u32 bank = g::r(g::A0);
+  const s32 index = g::rs(g::A1);
+  const u32 state = g::r(g::A2);
+  const u32 count_at = g::r(g::A3);
+  g::pc(0x80034878u);
+  const s32 n = g::rds16(bank);
+  g::charge(5);
+  if (index < 0 || index >= n) {
+    g::pc(0x80034890u);
+    open_empty(state, count_at);
+    g::ret();
+    return;
+  }
+  // Start words of tracks 1 .. index, each one that falls carrying 0x10000.
+  g::pc(0x800348A8u);
+  u32 offset = 0;
+  u32 carry = 0, before = 0;
+  for (s32 k = 1; k <= index; ++k) {
+    const u32 w = g::rd16(bank + 2u * u32(k));
+    if (w < before) carry += 0x10000u;
+    before = w;
+    offset = w + carry;
+    g::loop(8);
+  }
+  const u32 track = bank + 2u * u32(n) + 2u * offset;
+  g::pc(0x800348F0u);
+  const s32 format = g::rds16(track + TRACK_FORMAT);
+  const u16 count = g::rd16(track + TRACK_COUNT);
+  g::wr16(state + STATE_FORMAT, u16(format));
+  g::wr16(count_at, count);
+  g::wr16(state + STATE_COUNT, count);
+  g::charge(10);
+  if (format == kTables) {
+    u32 data = track + TRACK_DATA;
+    for (u32 k = 0; k < 6; ++k) {
+      g::wr32(state + STATE_TABLES + 4u * k, data);
+      data += 2u * g::rd16(track + TRACK_LENGTHS + 2u * k);
+      g::loop(6);
+    }
+  } else if ((u32(format) & kStreamTag) == kStreamTag) {
+    u32 data = track + TRACK_DATA;
+    for (u32 k = 0; k < 6; ++k) {
+      const u32 ch = channel(state, k);
+      g::wr32(ch + CH_DATA, data);
+      g::wr32(ch + CH_KIND, u32(initial_kind(u32(format), k)));
+      data += 2u * g::rd16(track + TRACK_LENGTHS + 2u * k);
+      g::loop(10);
+    }
+  }
+  g::pc(0x80034A80u);
+  g::charge(2);
+  g::ret();
+}
+
+// Opens a track by bank id: a1 >= 0 names track a1 of a bank of the first
+// table, a negative a1 track 0 of a bank of the second.
+GUEST_ROUTINE(80034A8C, 80034B28) {
+  gx::frame fr(24, 16);
+  const u32 state = g::r(g::A2);
+  const u32 count_at = g::r(g::A3);
+  g::pc(0x80034A94u);
+  u32 id = g::r(g::A0) & 0xFFFFu;
+  const bool first = g::rs(g::A1) >= 0;
+  const u32 table = first ? kBankTableA : kBankTableB;
+  const u32 limit = first ? kLimitA : kLimitB;
+  const u32 index = first ? g::r(g::A1) : 0u;
+  g::charge(9);
+  if (id == 0 || id >= limit) id = 0;
+  const u32 bank = g::rd32(bank_entry(table, id));
+  g::charge(6);
+  if (id == 0) {
+    g::pc(0x80034AF8u);
+    open_empty(state, count_at);
+  } else {
+    if (!gx::call4(kOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
+  }
+  g::pc(0x80034B1Cu);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+// v0 = the frame count of track 0 of the bank of `id` in `table`.
+void count_of(u32 table, u32 at) {
+  g::pc(at);
+  const u32 bank = g::rd32(bank_entry(table, g::r(g::A0) & 0xFFFFu));
+  const s32 n = g::rds16(bank);
+  g::r(g::V0, u32(s32(g::rds16(bank + 2u * u32(n) + 2u))));
+  g::charge(11);
+  g::ret();
+}
+}  // namespace
+
+// Frame count of track 0 of a bank of the first table, by id.
+GUEST_ROUTINE(80034B2C, 80034B54) { count_of(kBankTableA, 0x80034B2Cu); }
+
+// The same for the second table.
+GUEST_ROUTINE(80034B58, 80034B80) { count_of(kBankTableB, 0x80034B58u); }
+
+// Evaluates the track state a1 at frame a0: channels 0-2 to the words at a2,
+// channels 3-5 to the halfwords at a3.
+GUEST_ROUTINE(80034B84, 800352C4) {
+  const s32 f = g::rs(g::A0);
+  const u32 state = g::r(g::A1);
+  const u32 words = g::r(g::A2);
+  const u32 halves = g::r(g::A3);
+  g::pc(0x80034B84u);
+  const s32 format = g::rds16(state + STATE_FORMAT);
+  g::charge(4);
+  if (format == 0 || f < 0 || f >= g::rds16(state + STATE_COUNT)) {
+    g::pc(0x80034BB0u);
+    for (u32 k = 0; k < 3; ++k) g::wr32(words + 4u * k, 0);
+    for (u32 k = 0; k < 3; ++k) g::wr16(halves + 2u * k, 0);
+    g::charge(10);
+    g::ret();
+    return;
+  }
+  if (format == kTables) {
+    g::pc(0x80034BDCu);
+    for (u32 k = 0; k < 3; ++k) {
+      const u32 table = g::rd32(state + STATE_TABLES + 4u * k);
+      g::wr32(words + 4u * k, rd_pair(table + 4u * u32(f)));
+      g::charge(6);
+    }
+    for (u32 k = 3; k < 6; ++k) {
+      const u32 table = g::rd32(state + STATE_TABLES + 4u * k);
+      g::wr16(halves + 2u * (k - 3u), g::rd16(table + 2u * u32(f)));
+      g::charge(5);
+    }
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if ((u32(format) & kStreamTag) != kStreamTag) {
+    g::ret();
+    return;
+  }
+  for (u32 k = 0; k < 6; ++k) {
+    const group& gr = k < 3 ? kWide : kNarrow;
+    g::pc(k < 3 ? 0x80034C70u : 0x80034F9Cu);
+    u32 v = 0;
+    if (!channel_value(state, k, f, gr, &v)) return;
+    g::pc(k < 3 ? 0x80034F80u : 0x800352A8u);
+    if (k < 3) g::wr32(words + 4u * k, v);
+    else g::wr16(halves + 2u * (k - 3u), u16(v));
+    g::loop(4);
+  }
+  g::pc(0x800352C4u);
+  g::ret();
+}
