@@ -5,7 +5,7 @@
 // the float rotation matrix and the calendar routine.
 #pragma once
 #include "guest/gx.h"
-#include "guest/system_objects/system_objects.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace object_math {
 
@@ -13,11 +13,10 @@ using gx::call4;
 using gx::call5;
 
 // ---- the object pool ------------------------------------------------------------------------
-// (Its record layout is the object pool's; the pool's own header will name it.)
-constexpr u32 kPool = system_objects::kPool;
-constexpr u32 kRecordSize = system_objects::kRecordSize;
-inline u32 record(s32 index) { return system_objects::record(index); }
-constexpr u32 kCurrentObject = 0x802CEEA8u;  // word: address of the record being run
+using object_pool::kCurrentObject;
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::record;
 
 enum : u32 {
   REC_NEXT = 6,          // s16
