@@ -846,6 +846,7 @@ inline std::condition_variable& pool_cv() { return *pool_cv_p; }
 u64 pool_gen;  // one step per picture
 bool pool_started;
 int pool_helpers;
+bool forked_child;  // a copy made by fork(): draws on its own thread only
 int bands_wanted = MAX_BANDS;
 
 // A picture's steps, taken in chunks by whichever workers are running: a
@@ -932,12 +933,15 @@ int worker_helper(void* data) {
 #ifndef _WIN32
 // A forked child (a test's death test, say) has none of the helpers: it
 // starts afresh, with its synchronisation objects made anew in place (the
-// parent's helpers may have held or waited on them at the fork).
+// parent's helpers may have held or waited on them at the fork), and draws
+// on its own thread: threads started in a copy of a process that had others
+// can block on locks the copy inherited held (the sanitizers' among them).
 void pool_after_fork() {
   new (pool_mu_p) std::mutex;
   new (pool_cv_p) std::condition_variable;
   pool_started = false;
   pool_helpers = 0;
+  forked_child = true;
   step.store(STEP_DONE);
 }
 #endif
@@ -949,7 +953,7 @@ void start_pool() {
   fork_handler = true;
 #endif
   const unsigned hw = std::thread::hardware_concurrency();
-  const int want = std::clamp(int(hw), 1, MAX_BANDS) - 1;
+  const int want = forked_child ? 0 : std::clamp(int(hw), 1, MAX_BANDS) - 1;
   for (int i = 1; i <= want; ++i) {
     SDL_Thread* t = SDL_CreateThread(worker_helper, "vdl_raster", reinterpret_cast<void*>(intptr_t(i)));
     if (!t) break;
