@@ -1,0 +1,63 @@
+// Action code messages: a new action of an object reaches the other
+// cabinet, which writes the action code, a tag of the object's id and
+// sequence byte, and the new-action flag into its copy's action record.
+#include "guest/link_codecs/link_codecs.h"
+
+using namespace link_codecs;
+
+namespace {
+
+// a1 = {selector word, id halfword, sequence byte}. v0 = a0 + 4.
+void encode(u32 op) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(op);
+  out.h(g::rd16(blk + 4));
+  out.b(g::rd8(blk + 6));
+  g::charge(10);
+  give(out.p);
+}
+// The opcode of a table-coded encoder: entry (selector - 3) & 1.
+u32 table_opcode(u32 table) {
+  g::charge(4);
+  return g::rd8(table + ((g::rd32(g::r(g::A1)) - 3) & 1));
+}
+
+// id, sequence byte; the copy's action record takes the code. v0 = a0 + 3.
+void take(bool from_opcode, u32 base, u32 site) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 3)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  const u32 code = from_opcode ? g::rd8(a0 - 1) - base : 2u;
+  reader in{a0};
+  const u32 id = in.h(), seq = in.b();
+  g::charge(14);
+  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return;
+  const s32 i = g::rs(g::V0);
+  g::charge(3);
+  if (i != -1) {
+    g::charge(4);
+    if (g::rd32(record(i) + OR_WORD) & OW_REMOTE) {
+      const u32 r = action_record(i);
+      if (r) {
+        g::wr16(r + OR_NEW_ACTION, 1);
+        g::wr32(r + OR_ACTION_TAG, u32(s32(id << 16) >> 8) | seq);
+        g::wr32(r + OR_ACTION_CODE, code);
+        g::charge(8);
+      }
+    }
+  }
+  g::r(g::V0, a0 + 3);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA)); }
+GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD900u); }
+GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F); }
+GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADB08u); }
+GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB)); }
+GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADD30u); }

@@ -1,0 +1,195 @@
+// Guest data of the link message codecs: the frame header's flags and the
+// status, stamp and pause words it carries, the two player records' fields
+// that the player block and the short messages move, the object record fields
+// of the object messages, the routines they call, and the byte-at-a-time
+// stream readers and writers that every encoder and decoder uses.
+#pragma once
+#include <initializer_list>
+
+#include "guest/cabinet_link/cabinet_link.h"
+#include "guest/gx.h"
+#include "guest/link_messages/link_messages.h"
+
+namespace link_codecs {
+
+using link_messages::kInData;
+using link_messages::kInEnd;
+using link_messages::kStreamPtr;
+
+// ---- frame header -----------------------------------------------------------------------------
+enum : u32 {
+  HDR_PAUSED = 0x01,        // the writer's pause state (with HDR_PAUSE_TOGGLE)
+  HDR_PAUSE_TOGGLE = 0x02,  // a pause toggle was pressed this frame
+  HDR_RESUME = 0x04,        // the resume switch is repeating
+  HDR_WANT_STAMP = 0x08,    // the writer has no peer stamp yet
+  HDR_HAS_STAMP = 0x10,     // stamp and side byte follow
+};
+constexpr u32 kShortHeader = 3, kLongHeader = 8;
+
+constexpr u32 kStatus = 0x802F3FFCu;       // byte: this cabinet's link status
+constexpr u32 kPeerStatus = 0x802F3FFDu;   // byte: the other's, last frame read
+constexpr u32 kPeerStatus2 = 0x802F3FFEu;  // byte: the other's, the frame before
+constexpr u32 kEcho = 0x802F3FFFu;         // byte: our status as the other last saw it
+constexpr u32 kStampWanted = 0x802CEBD4u;  // s32: 8 while the other asks for our stamp
+constexpr u32 kSide = 0x802F3FD4u;         // s32: this cabinet's side word
+constexpr u32 kLinkTimeout = link_messages::kLinkTimeout;
+constexpr u32 kOwnStamp = cabinet_link::kOwnStamp;
+constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
+constexpr u32 kPeerSide = cabinet_link::kPeerSide;
+constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
+constexpr u32 kLinkSetting = cabinet_link::kLinkSetting;  // settings byte 5
+
+constexpr u32 kPause = 0x802CED90u;      // s16
+constexpr u32 kGameFlags = 0x802CEE18u;  // word: bit 8 asks the pause switch to end the pause
+constexpr u32 kEndPause = 0x100;
+constexpr u32 kP2New = 0x802CED9Cu;      // u16: second input, new presses
+constexpr u32 kP2Repeat = 0x802CED96u;   // u16: second input, auto-repeat
+constexpr u32 kSysNew = 0x802CED94u;     // u16: system switches newly set
+constexpr u32 kDip = 0xAD000002u;        // u16: DIP switches
+constexpr u32 kDipNoPauseSwitch = 0x0080;
+
+// ---- player records --------------------------------------------------------------------------
+constexpr u32 kPlayer1 = 0x802F4060u;
+constexpr u32 kPlayer2 = 0x802F44D4u;
+constexpr u32 kPlayerSize = 1140;
+enum : u32 {
+  PL_ITEM_REQUEST = 92,  // word: bits 24-26 ask for one optional item
+  PL_ITEM_WORD_B = 420,  // word: items 0x07/0x08
+  PL_ITEM_WORD_A = 424,  // word: items 0x05/0x06
+  PL_ITEM_HALF = 440,    // halfword: items 0x03/0x04
+  PL_VALUE_PTR = 856,    // word: address of the halfword the 0x0D watcher copies
+  PL_VALUE = 860,        // s16
+  PL_PEER_VALUE = 862,   // s16
+  PL_NOTICE = 864,       // s16: the value of item 0x0F
+  PL_FLAGS = 880,        // word
+  PL_PREV_FLAGS = 884,   // word
+  PL_MARKS = 890,        // halfword
+};
+constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
+constexpr u32 kMusicState = 0x802CEFB8u;      // u16: ours
+constexpr u32 kPeerMusicState = 0x802CEFBCu;  // u16: the other cabinet's
+constexpr u32 kNotice0D = 0x802CEBC4u;        // s16: value of item 0x0D
+constexpr u32 kNotice0F = 0x802CEBC6u;        // s16: value of item 0x0F
+constexpr u32 kCount0D = 0x802CEBC8u;         // s32: frames 0x0D is still sent
+constexpr u32 kCount0F = 0x802CEBCCu;         // s32: frames 0x0F is still sent
+constexpr u32 kNoticeFrames = 32;
+
+// ---- object records ---------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kRecordSize = 696;
+constexpr u32 kActiveHead = 0x802CEEACu;  // s16
+inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
+// Record offsets.
+enum : u32 {
+  OR_NEXT = 6,          // s16
+  OR_FLAGS = 8,         // u16: bit 0 head record
+  OR_KIND = 10,         // s16
+  OR_WORD = 24,         // the object word (block +0)
+  OR_KEY = 40,          // word: key of the tag-flag message
+  OR_TAG_FLAGS = 44,    // word
+  OR_ACTIVE = 88,       // word: a kind-2 part takes actions while non-zero
+  OR_NEW_ACTION = 108,  // u16
+  OR_STATE = 132,       // u16
+  OR_STATE_BYTE = 134,  // byte
+  OR_ID = 154,          // u16
+  OR_BOUND_ID = 164,    // u16
+  OR_BINDING = 166,     // u16
+  OR_REPEAT = 176,      // s16 repeat count, or the word of message 0x18
+  OR_X = 192, OR_Y = 196, OR_Z = 200,
+  OR_ANGLES = 248,      // three halfwords
+  OR_AGE = 266,         // byte: bits 0-4 frames since the last state message
+  OR_EXTRA_A = 268, OR_EXTRA_B = 272, OR_EXTRA_BYTES = 276,
+  OR_ACTION_FLAGS = 282,
+  OR_TRACK_FRAME = 286,
+  OR_ACTION = 290,      // u16: the action number in bits 0-9
+  OR_ACTION_CODE = 492, OR_ACTION_TAG = 496,
+  OR_VALUES = 500,      // up to four words
+  OR_TABLE_WORD = 516,
+  OR_BYTE_A = 520, OR_BYTE_B = 522,
+};
+// Object word bits.
+constexpr u32 OW_REMOTE = 0x80000000u, OW_APPLIED = 0x10000000u, OW_SEND = 0x00800000u,
+              OW_WORD18 = 0x00100000u, OW_LONG = 0x40, OW_SEND2 = 0x20, OW_BODY = 0x10,
+              OW_NEW_ACTION = 0x2;
+constexpr s32 KIND_OBJECT = 1, KIND_PART = 2, KIND_TAGGED = 12;
+// Object block offsets (record - 24).
+enum : u32 {
+  D_ID = 130,
+  D_VALUE = 256,
+  D_SECOND = 334,
+  D_STATE_A = 336,
+  D_STATE_B = 337,
+};
+
+// ---- tables of the program's data -----------------------------------------------------------------
+constexpr u32 kIdTable = 0x802402D0u;
+constexpr u32 kShortOpcodes = 0x80135AA0u;   // bytes, by action kind
+constexpr u32 kLongOpcodes = 0x80135AACu;    // 4 bytes
+constexpr u32 kActionOpcodesA = 0x80135AB0u; // 2 bytes
+constexpr u32 kActionOpcodesB = 0x80135AB4u; // 2 bytes
+constexpr u32 kSelectorWords = 0x80150E40u;  // 47 words
+constexpr u32 kSelectorCount = 47;
+constexpr u32 kViewScale = 0x802C14C0u;      // float
+constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
+
+// ---- routines of other topics ------------------------------------------------------------------------
+constexpr u32 kQueue = link_messages::kQueue;   // (encoder, argument, completion, request)
+constexpr u32 kFindBlock = 0x8010FE84u;         // (id): v0 = object block or -1
+constexpr u32 kFindIndex = 0x8010FD1Cu;         // (id): v0 = pool index or -1
+constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
+constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)
+constexpr u32 kCreateForEntry = 0x800B5858u;    // (value, entry, selector, remote)
+constexpr u32 kCreateLocal = 0x800B59C0u;       // (unused, entry)
+constexpr u32 kResetState = 0x800B5E1Cu;        // (block, first, second)
+constexpr u32 kRetire = 0x800B5BC8u;            // (block)
+constexpr u32 kNoteId = 0x80015198u;            // (id)
+constexpr u32 kCreateObject = 0x800333A0u;      // (kind, position, angles, related id)
+constexpr u32 kSetView = 0x800CB464u;           // (first, second view parameter)
+constexpr u32 kRequestAcked32 = 0x01000020u;    // acknowledged, priority 0, 32 frames
+
+// ---- routines of this topic ------------------------------------------------------------------------------
+constexpr u32 kWriteHeader = 0x800AAE48u;
+constexpr u32 kReadHeader = 0x800AAF3Cu;
+constexpr u32 kEncode0x1C = 0x800ACAA4u;
+
+// ---- the stream ---------------------------------------------------------------------------------------------
+// Writes bytes one at a time from `p` on (the stream has no alignment).
+struct writer {
+  u32 p;
+  void b(u32 v) { g::wr8(p++, u8(v)); }
+  void h(u32 v) { b(v >> 8); b(v); }
+  void w24(u32 v) { b(v >> 16); b(v >> 8); b(v); }
+  void w(u32 v) { b(v >> 24); w24(v); }
+};
+// Reads bytes one at a time from `p` on.
+struct reader {
+  u32 p;
+  u32 b() { return g::rd8(p++); }
+  u32 h() { const u32 hi = b(); return hi << 8 | b(); }
+  s32 sh() { return s16(u16(h())); }
+  // A 24-bit value, sign-extended from bit 23.
+  s32 s24() {
+    const u32 v = h() << 8 | b();
+    return s32(v << 8) >> 8;
+  }
+  u32 w() { const u32 hi = h(); return hi << 16 | h(); }
+};
+
+// The incoming frame comes from another machine. A record whose operands
+// would run past the end of the incoming stream is not applied: its decoder
+// hands back the stream's end, which ends the walk there as the terminator
+// would, and nothing beyond the 1024 bytes is read.
+inline bool cut_off(u32 a0, u32 n) { return a0 >= kInData && a0 <= kInEnd && a0 + n > kInEnd; }
+
+// A decoder's or encoder's end: v0 = `v`, return.
+inline void give(u32 v) {
+  g::r(g::V0, v);
+  g::ret();
+}
+
+// The action record of the object whose head record has index `head`: the
+// first part of kind 2 with a non-zero word +88 that follows the head before
+// the next head record; 0 when there is none. Kind-1 parts are passed over.
+u32 action_record(s32 head);
+
+}  // namespace link_codecs

@@ -1,0 +1,294 @@
+// Object state messages: once a frame the cabinet that drives an object
+// sends its state (a short or long form chosen from the object word's bits),
+// and the other cabinet copies it into its own copy of the object; a copy
+// the other cabinet drives only reports its id back.
+#include "guest/link_codecs/link_codecs.h"
+
+using namespace link_codecs;
+
+namespace {
+
+// The 26-byte object body of 0x17-0x19, from record `rec`.
+void put_body(writer& out, u32 rec) {
+  out.h(g::rd16(rec + OR_ID));
+  out.h(g::rd16(rec + OR_ACTION));
+  out.h(g::rd16(rec + OR_TRACK_FRAME));
+  out.w24(g::rd32(rec + OR_X));
+  out.w24(g::rd32(rec + OR_Y));
+  out.w24(g::rd32(rec + OR_Z));
+  for (u32 k = 0; k < 3; ++k) out.h(g::rd16(rec + OR_ANGLES + 2 * k));
+  out.h(g::rd16(rec + OR_STATE));
+  out.b(g::rd8(rec + OR_STATE_BYTE));
+  out.h(g::rd16(rec + OR_ACTION_FLAGS));
+  g::charge(80);
+}
+
+// The short form 0x14/0x16: id, state halfword, state byte.
+void put_short(writer& out, u32 op, u32 rec) {
+  out.b(op);
+  out.h(g::rd16(rec + OR_ID));
+  out.h(g::rd16(rec + OR_STATE));
+  out.b(g::rd8(rec + OR_STATE_BYTE));
+  g::charge(18);
+}
+
+struct body {
+  u32 id, action, frame;
+  s32 x, y, z;
+  u32 angle[3];
+  u32 state, state_byte, flags;
+};
+body read_body(reader& in) {
+  body v{};
+  v.id = in.h();
+  v.action = in.h();
+  v.frame = in.h();
+  v.x = in.s24();
+  v.y = in.s24();
+  v.z = in.s24();
+  for (u32& a : v.angle) a = in.h();
+  v.state = in.h();
+  v.state_byte = in.b();
+  v.flags = in.h();
+  g::charge(90);
+  return v;
+}
+
+// The remote copy of object `id`, its state-message counter restarted; 0
+// when the id names no object here or this cabinet drives it.
+u32 remote_copy(u32 id, u32 site, bool* ok) {
+  *ok = false;
+  if (!gx::call_args(kFindBlock, site, 1, u32(s32(s16(u16(id)))))) return 0;
+  *ok = true;
+  const u32 d = g::r(g::V0);
+  g::charge(3);
+  if (d == 0xFFFFFFFFu) return 0;
+  g::charge(3);
+  if (!(g::rd32(d) & OW_REMOTE)) return 0;
+  const u32 rec = d - OR_WORD;
+  g::wr8(rec + OR_AGE, u8(g::rd8(rec + OR_AGE) & 0xE0));
+  g::charge(4);
+  return rec;
+}
+
+// The action of a body and the word's bits (0x17-0x19, first steps).
+void take_action(u32 rec, const body& v) {
+  const u32 w1 = g::rd32(rec + OR_WORD) | OW_APPLIED;
+  g::wr32(rec + OR_WORD, w1);
+  g::charge(5);
+  if (w1 & OW_LONG) {
+    if ((g::rd16(rec + OR_ACTION) & 0x3FF) != (v.action & 0x3FF)) {
+      g::wr32(rec + OR_WORD, w1 | OW_NEW_ACTION);
+      g::charge(2);
+    }
+    g::wr16(rec + OR_ACTION, u16(v.action));
+    g::charge(7);
+  }
+}
+// The rest of a body (0x17-0x19, last step).
+void take_body(u32 rec, const body& v) {
+  g::wr16(rec + OR_TRACK_FRAME, u16(v.frame));
+  g::wr32(rec + OR_X, u32(v.x));
+  g::wr32(rec + OR_Y, u32(v.y));
+  g::wr32(rec + OR_Z, u32(v.z));
+  for (u32 k = 0; k < 3; ++k) g::wr16(rec + OR_ANGLES + 2 * k, u16(v.angle[k]));
+  g::wr16(rec + OR_STATE, u16(v.state));
+  g::wr8(rec + OR_STATE_BYTE, u8(v.state_byte));
+  g::wr16(rec + OR_ACTION_FLAGS, u16(v.flags));
+  g::charge(10);
+}
+
+// The decoders' common end: v0 = a0 + n.
+void done(const gx::frame& fr, u32 v0) {
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// 0x14 and 0x16: id, state halfword, state byte. v0 = a0 + 5.
+void take_short(u32 site) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 5)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  reader in{a0};
+  const u32 id = in.h(), state = in.h(), sb = in.b();
+  g::charge(20);
+  bool ok;
+  const u32 rec = remote_copy(id, site, &ok);
+  if (!ok) return;
+  if (rec) {
+    g::wr16(rec + OR_STATE, u16(state));
+    g::wr8(rec + OR_STATE_BYTE, u8(sb));
+    g::charge(3);
+  }
+  done(fr, a0 + 5);
+}
+
+}  // namespace
+
+// a0 = object block of an object this cabinet drives: its state message at
+// the stream pointer, chosen from the object word.
+GUEST_ROUTINE(800ABB10, 800ABDEC) {
+  g::pc(0x800ABB10u);
+  const u32 d = g::r(g::A0), rec = d - OR_WORD;
+  const u32 w = g::rd32(d);
+  writer out{g::rd32(kStreamPtr)};
+  g::charge(6);
+  if (!(w & OW_BODY)) {
+    const s32 n = g::rds16(rec + OR_REPEAT);
+    g::charge(3);
+    if (n > 0) {
+      g::wr16(rec + OR_REPEAT, u16(n - 1));
+      out.b(0x15);
+      out.w(g::rd32(rec + OR_EXTRA_A));
+      out.w(g::rd32(rec + OR_EXTRA_B));
+      for (u32 k = 0; k < 4; ++k) out.b(g::rd8(rec + OR_EXTRA_BYTES + k));
+      out.h(g::rd16(rec + OR_ID));
+      out.h(g::rd16(rec + OR_STATE));
+      out.b(g::rd8(rec + OR_STATE_BYTE));
+      g::charge(50);
+    } else {
+      put_short(out, 0x14, rec);
+    }
+  } else {
+    g::charge(3);
+    if (!(w & (OW_SEND | OW_SEND2))) return g::ret();
+    if (!(w & OW_LONG)) {
+      put_short(out, 0x16, rec);
+    } else if (w & OW_WORD18) {
+      out.b(0x18);
+      out.w(g::rd32(rec + OR_REPEAT));
+      put_body(out, rec);
+      g::charge(14);
+    } else if (w & OW_SEND) {
+      out.b(0x19);
+      out.h(g::rd16(rec + OR_BOUND_ID));
+      out.b(g::rd8(rec + OR_BINDING + 1));
+      put_body(out, rec);
+      g::charge(12);
+    } else {
+      out.b(0x17);
+      put_body(out, rec);
+      g::charge(4);
+    }
+  }
+  g::pc(0x800ABDE4u);
+  g::wr32(kStreamPtr, out.p);
+  g::charge(2);
+  g::ret();
+}
+
+// a0 = object block: 0x1A and its id at the stream pointer.
+GUEST_ROUTINE(800ABDF0, 800ABE20) {
+  const u32 d = g::r(g::A0);
+  writer out{g::rd32(kStreamPtr)};
+  out.b(0x1A);
+  out.h(g::rd16(d + D_ID));
+  g::wr32(kStreamPtr, out.p);
+  g::charge(11);
+  g::ret();
+}
+
+GUEST_ROUTINE(800ABE24, 800ABEC4) { take_short(0x800ABE78u); }
+GUEST_ROUTINE(800AC044, 800AC0E4) { take_short(0x800AC098u); }
+
+// 0x15: two words, four bytes, id, state halfword, state byte. v0 = a0 + 17.
+GUEST_ROUTINE(800ABEC8, 800AC040) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 17)) return give(kInEnd);
+  gx::frame fr(40, 32);
+  reader in{a0};
+  const u32 wa = in.w(), wb = in.w();
+  u32 bytes[4];
+  for (u32& x : bytes) x = in.b();
+  const u32 id = in.h(), state = in.h(), sb = in.b();
+  g::charge(60);
+  bool ok;
+  const u32 rec = remote_copy(id, 0x800ABFA0u, &ok);
+  if (!ok) return;
+  if (rec) {
+    g::wr16(rec + OR_STATE, u16(state));
+    g::wr8(rec + OR_STATE_BYTE, u8(sb));
+    g::wr32(rec + OR_EXTRA_A, wa);
+    g::wr32(rec + OR_EXTRA_B, wb);
+    for (u32 k = 0; k < 4; ++k) g::wr8(rec + OR_EXTRA_BYTES + k, u8(bytes[k]));
+    g::charge(9);
+  }
+  done(fr, a0 + 17);
+}
+
+// 0x17: the object body. v0 = a0 + 26.
+GUEST_ROUTINE(800AC0E8, 800AC35C) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 26)) return give(kInEnd);
+  gx::frame fr(40, 32);
+  reader in{a0};
+  const body v = read_body(in);
+  bool ok;
+  const u32 rec = remote_copy(v.id, 0x800AC250u, &ok);
+  if (!ok) return;
+  if (rec) {
+    take_action(rec, v);
+    take_body(rec, v);
+  }
+  done(fr, a0 + 26);
+}
+
+// 0x18: a word, then the body; the word is kept only while the copy's bit 20
+// is set. v0 = a0 + 30.
+GUEST_ROUTINE(800AC360, 800AC61C) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 30)) return give(kInEnd);
+  gx::frame fr(40, 32);
+  reader in{a0};
+  const u32 word = in.w();
+  const body v = read_body(in);
+  g::charge(12);
+  bool ok;
+  const u32 rec = remote_copy(v.id, 0x800AC4F0u, &ok);
+  if (!ok) return;
+  if (rec) {
+    take_action(rec, v);
+    g::charge(3);
+    if (g::rd32(rec + OR_WORD) & OW_WORD18) {
+      g::wr32(rec + OR_REPEAT, word);
+      g::charge(1);
+    }
+    take_body(rec, v);
+  }
+  done(fr, a0 + 30);
+}
+
+// 0x19: bound id, binding byte, then the body. v0 = a0 + 29.
+GUEST_ROUTINE(800AC620, 800AC8CC) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 29)) return give(kInEnd);
+  gx::frame fr(40, 32);
+  reader in{a0};
+  const u32 bound = in.h(), binding = in.b();
+  const body v = read_body(in);
+  g::charge(9);
+  bool ok;
+  const u32 rec = remote_copy(v.id, 0x800AC7A0u, &ok);
+  if (!ok) return;
+  if (rec) {
+    take_action(rec, v);
+    g::wr16(rec + OR_BOUND_ID, u16(bound));
+    g::wr16(rec + OR_BINDING, u16(binding));
+    g::charge(4);
+    take_body(rec, v);
+  }
+  done(fr, a0 + 29);
+}
+
+// 0x1A: the id of a copy the other cabinet holds. v0 = a0 + 2.
+GUEST_ROUTINE(800AC8D0, 800AC914) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 2)) return give(kInEnd);
+  gx::frame fr(24, 16);
+  const s32 id = reader{a0}.sh();
+  g::charge(8);
+  if (!gx::call_args(kNoteId, 0x800AC8F4u, 1, u32(id))) return;  // notes the id
+  done(fr, a0 + 2);
+}

@@ -1,0 +1,151 @@
+// Part action messages: an action started on a part of a multi-part object
+// is copied to the other cabinet, which writes the same fields into the
+// action record of its copy of the object. The opcode tells the action code.
+#include "guest/link_codecs/link_codecs.h"
+
+namespace link_codecs {
+
+u32 action_record(s32 head) {
+  s32 j = g::rds16(record(head) + OR_NEXT);
+  g::charge(3);
+  while (j >= 0) {
+    const u32 r = record(j);
+    g::charge(4);
+    if (g::rd16(r + OR_FLAGS) & 1) return 0;  // the next object's head
+    const s32 kind = g::rds16(r + OR_KIND);
+    g::charge(3);
+    if (kind != KIND_OBJECT) {
+      if (kind != KIND_PART) return 0;
+      g::charge(2);
+      if (g::rd32(r + OR_ACTIVE) != 0) return r;
+    }
+    j = g::rds16(r + OR_NEXT);
+    g::loop(3);
+  }
+  return 0;
+}
+
+}  // namespace link_codecs
+
+using namespace link_codecs;
+
+namespace {
+
+// The head record of a copy the other cabinet drives, by id: its index, or
+// -1 when the id names no object here or this cabinet drives it.
+bool remote_head(u32 id, u32 site, s32* head) {
+  *head = -1;
+  g::charge(2);
+  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return false;
+  const s32 i = g::rs(g::V0);
+  g::charge(3);
+  if (i == -1) return true;
+  g::charge(4);
+  if (g::rd32(record(i) + OR_WORD) & OW_REMOTE) *head = i;
+  return true;
+}
+
+void done(const gx::frame& fr, u32 v0) {
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The long message: n = opcode - base; id, c, four values, two bytes.
+// v0 = a0 + 17.
+void take_long(u32 base, u32 site) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 17)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  const u32 n = g::rd8(a0 - 1) - base;
+  reader in{a0};
+  const u32 id = in.h(), c = in.b();
+  s32 v[4];
+  for (s32& x : v) x = in.s24();
+  const u32 b1 = in.b(), b2 = in.b();
+  g::charge(70);
+  s32 head;
+  if (!remote_head(id, site, &head)) return;
+  const u32 r = head >= 0 ? action_record(head) : 0;
+  if (r) {
+    g::wr16(r + OR_NEW_ACTION, 1);
+    g::wr32(r + OR_ACTION_CODE, n);
+    g::wr32(r + OR_ACTION_TAG, u32(s32(id << 16) >> 8) | c);
+    for (u32 k = 0; k < 4; ++k) g::wr32(r + OR_VALUES + 4 * k, u32(v[k]));
+    g::wr16(r + OR_BYTE_A, u16(b1));
+    g::wr16(r + OR_BYTE_B, u16(b2));
+    g::charge(14);
+  }
+  done(fr, a0 + 17);
+}
+
+}  // namespace
+
+// Short message encoder: a1 = {kind, three values, selector, id}; the
+// opcode is the kind's byte of the opcode table. v0 = a0 + 13.
+GUEST_ROUTINE(800ACDA8, 800ACE44) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(g::rd8(kShortOpcodes + g::rd32(blk)));
+  out.h(g::rd16(blk + 18));
+  for (u32 k = 1; k <= 3; ++k) out.w24(g::rd32(blk + 4 * k));
+  out.b(g::rd8(blk + 17));
+  g::charge(34);
+  give(out.p);
+}
+
+// Short message decoder: action code opcode - 0x21, three values and the
+// selector's word of the table. v0 = a0 + 12.
+GUEST_ROUTINE(800ACE48, 800AD110) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 12)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  const u32 n = g::rd8(a0 - 1) - 0x21;
+  reader in{a0};
+  const u32 id = in.h();
+  s32 v[3];
+  for (s32& x : v) x = in.s24();
+  const u32 s = in.b();
+  g::charge(50);
+  s32 head;
+  if (!remote_head(id, 0x800ACF50u, &head)) return;
+  const u32 r = head >= 0 ? action_record(head) : 0;
+  if (r) {
+    g::wr16(r + OR_NEW_ACTION, 1);
+    g::wr32(r + OR_ACTION_CODE, n);
+    for (u32 k = 0; k < 3; ++k) g::wr32(r + OR_VALUES + 4 * k, u32(v[k]));
+    const u32 e = (s >= 1 && s < kSelectorCount) ? s : 0;
+    g::wr32(r + OR_TABLE_WORD, g::rd32(kSelectorWords + 4 * e));
+    g::charge(14);
+  }
+  done(fr, a0 + 12);
+}
+
+// Long message encoder: a1 = {kind, four values, two bytes, id, c}.
+// v0 = a0 + 18.
+GUEST_ROUTINE(800AD114, 800AD210) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  const s32 k = g::rds32(blk);
+  g::charge(3);
+  u32 op;
+  if (k < 5) {
+    op = g::rd8(kLongOpcodes + (u32(k - 2) & 3));
+    g::charge(4);
+  } else {
+    op = k == 9 ? 0x2D : 0x2E;
+    g::charge(3);
+  }
+  out.b(op);
+  out.h(g::rd16(blk + 24));
+  out.b(g::rd8(blk + 26));
+  for (u32 j = 1; j <= 4; ++j) out.w24(g::rd32(blk + 4 * j));
+  out.b(g::rd8(blk + 21));
+  out.b(g::rd8(blk + 23));
+  g::charge(44);
+  give(out.p);
+}
+
+GUEST_ROUTINE(800AD214, 800AD540) { take_long(0x28, 0x800AD330u); }
+GUEST_ROUTINE(800AD544, 800AD870) { take_long(0x24, 0x800AD660u); }

@@ -1,0 +1,128 @@
+// The player block: once a frame each cabinet sends the state of both of its
+// player records and its music state word, with the one further value each
+// record asks to have sent and the repeated change notice; the other cabinet
+// applies them to the records it lets this cabinet drive.
+#include "guest/link_codecs/link_codecs.h"
+
+using namespace link_codecs;
+
+namespace {
+
+// The optional item of one record: the lowest request bit of +92 wins.
+void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
+  const u32 req = g::rd32(rec + PL_ITEM_REQUEST);
+  g::charge(4);
+  if (req & 0x01000000u) {
+    out.b(op_half);
+    out.h(g::rd16(rec + PL_ITEM_HALF));
+    g::charge(7);
+  } else if (req & 0x02000000u) {
+    out.b(op_word_a);
+    out.w(g::rd32(rec + PL_ITEM_WORD_A));
+    g::charge(11);
+  } else if (req & 0x04000000u) {
+    out.b(op_word_b);
+    out.w(g::rd32(rec + PL_ITEM_WORD_B));
+    g::charge(11);
+  }
+}
+
+// One receiving record takes a sender's record: only a record driven by the
+// other cabinet, and only for a non-zero value.
+void take_record(u32 rec, u32 flags24, u32 value) {
+  const u32 w = g::rd32(rec + PL_FLAGS);
+  g::charge(5);
+  if (!(w & PLF_REMOTE) || value == 0) return;
+  g::wr16(rec + PL_PEER_VALUE, u16(value));
+  g::wr32(rec + PL_PREV_FLAGS, g::rd32(rec + PL_FLAGS));
+  g::wr32(rec + PL_FLAGS, (g::rd32(rec + PL_FLAGS) & 0xFF000000u) | flags24);
+  g::charge(9);
+}
+
+// Item decoders 0x03-0x08: the record follows from the opcode (record base +
+// 1140 x opcode); the operand is stored only into a record driven by the
+// other cabinet while linked. v0 = a0 + `width`.
+void take_item(u32 base, u32 width, u32 field) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, width)) return give(kInEnd);
+  const u32 rec = base + kPlayerSize * g::rd8(a0 - 1);
+  reader in{a0};
+  const u32 v = width == 2 ? in.h() : in.w();
+  g::charge(width == 2 ? 10 : 16);
+  if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PL_FLAGS) & PLF_REMOTE)) {
+    if (width == 2) g::wr16(rec + field, u16(v));
+    else g::wr32(rec + field, v);
+    g::charge(5);
+  }
+  give(a0 + width);
+}
+
+}  // namespace
+
+// Writes the player block at the stream pointer: 0x02 with both records'
+// flag bits and values and the music state word, then the optional items.
+GUEST_ROUTINE(800AB018, 800AB2E4) {
+  g::pc(0x800AB018u);
+  writer out{g::rd32(kStreamPtr)};
+  out.b(0x02);
+  for (u32 rec : {kPlayer1, kPlayer2}) {
+    out.b(g::rd8(rec + PL_FLAGS + 1));
+    out.b(g::rd8(rec + PL_FLAGS + 2));
+    out.b(g::rd8(rec + PL_FLAGS + 3));
+  }
+  g::charge(16);
+  for (u32 rec : {kPlayer1, kPlayer2}) {
+    out.h((g::rd32(rec + PL_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PL_VALUE));
+    g::charge(8);
+  }
+  out.h(g::rd16(kMusicState));
+  g::charge(5);
+  g::pc(0x800AB100u);
+  put_item(out, kPlayer1, 0x04, 0x06, 0x08);
+  put_item(out, kPlayer2, 0x03, 0x05, 0x07);
+  g::pc(0x800AB240u);
+  const s32 n0f = g::rds32(kCount0F);
+  g::charge(3);
+  if (n0f > 0) {
+    g::wr32(kCount0F, u32(n0f - 1));
+    out.b(0x0F);
+    out.h(g::rd16(kNotice0F));
+    g::wr32(kCount0D, 0);
+    g::charge(10);
+  } else {
+    const s32 n0d = g::rds32(kCount0D);
+    g::charge(3);
+    if (n0d > 0) {
+      g::wr32(kCount0D, u32(n0d - 1));
+      out.b(0x0D);
+      out.h(g::rd16(kNotice0D));
+      g::charge(9);
+    }
+  }
+  g::pc(0x800AB2D8u);
+  g::wr32(kStreamPtr, out.p);
+  g::charge(2);
+  g::ret();
+}
+
+// 0x02: the other cabinet's music state word always; while linked, its
+// first record goes to our second and its second to our first. v0 = a0 + 12.
+GUEST_ROUTINE(800AB2E8, 800AB440) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 12)) return give(kInEnd);
+  reader in{a0};
+  const u32 a = in.b() << 16 | in.h();
+  const u32 b = in.b() << 16 | in.h();
+  const u32 ha = in.h(), hb = in.h(), s = in.h();
+  g::charge(40);
+  g::wr16(kPeerMusicState, u16(s));
+  g::charge(2);
+  if (g::rd32(kLinkTimeout) == 0) return give(a0 + 12);
+  take_record(kPlayer1, b, hb);
+  take_record(kPlayer2, a, ha);
+  give(a0 + 12);
+}
+
+GUEST_ROUTINE(800AB444, 800AB4A8) { take_item(0x802F3304u, 2, PL_ITEM_HALF); }
+GUEST_ROUTINE(800AB4AC, 800AB528) { take_item(0x802F2A1Cu, 4, PL_ITEM_WORD_A); }
+GUEST_ROUTINE(800AB52C, 800AB5A8) { take_item(0x802F2134u, 4, PL_ITEM_WORD_B); }

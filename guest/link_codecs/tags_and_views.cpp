@@ -1,0 +1,157 @@
+// Tag flags, objects created on one cabinet, and the view parameters,
+// copied to the other cabinet; and two messages that carry nothing the
+// other cabinet uses.
+#include "guest/link_codecs/link_codecs.h"
+
+using namespace link_codecs;
+
+// ---- 0x34: a tag flag ---------------------------------------------------------------------------------
+// a1 = {halfword key bits 8-23, byte key bits 0-7}. v0 = a0 + 4.
+GUEST_ROUTINE(800ADECC, 800ADEFC) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(0x34);
+  out.h(g::rd16(blk));
+  out.b(g::rd8(blk + 2));
+  g::charge(10);
+  give(out.p);
+}
+
+// The first kind-12 record of the active list whose key matches gains bit
+// 16 of its flag word. v0 = a0 + 3.
+GUEST_ROUTINE(800ADF00, 800ADFD8) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 3)) return give(kInEnd);
+  reader in{a0};
+  const s32 h = in.sh();
+  const u32 b = in.b();
+  s32 i = g::rds16(kActiveHead);
+  g::charge(12);
+  if (i >= 0) {
+    const u32 key = u32(h << 8) | b;
+    g::charge(3);
+    for (;;) {
+      const u32 r = record(i);
+      g::charge(6);
+      if (g::rds16(r + OR_KIND) == KIND_TAGGED && g::rd32(r + OR_KEY) == key) {
+        g::wr32(r + OR_TAG_FLAGS, g::rd32(r + OR_TAG_FLAGS) | 0x10000u);
+        g::charge(4);
+        break;
+      }
+      i = g::rds16(r + OR_NEXT);
+      if (i < 0) break;
+      g::loop(3);
+    }
+  }
+  give(a0 + 3);
+}
+
+// ---- 0x35: an object created ---------------------------------------------------------------------------
+// a1 = {byte kind at +1, positions +4/+8/+12, angles +16/+18, related id
+// +22}. v0 = a0 + 17.
+GUEST_ROUTINE(800ADFDC, 800AE09C) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(0x35);
+  out.b(g::rd8(blk + 1));
+  for (u32 off : {4u, 8u, 12u}) out.w24(g::rd32(blk + off));
+  for (u32 off : {16u, 18u, 22u}) out.h(g::rd16(blk + off));
+  g::charge(46);
+  give(out.p);
+}
+
+// Creates the object with the kind, position and two angles received (the
+// third angle 0). v0 = a0 + 16.
+GUEST_ROUTINE(800AE0A0, 800AE1F0) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 16)) return give(kInEnd);
+  gx::frame fr(48, 40);
+  const u32 sp = fr.sp();
+  reader in{a0};
+  const u32 kind = in.b();
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 16 + 4 * k, u32(in.s24()));
+  g::wr16(sp + 32, u16(in.h()));
+  g::wr16(sp + 34, u16(in.h()));
+  g::wr16(sp + 36, 0);
+  const s32 related = in.sh();
+  g::charge(50);
+  // Creates an object of the kind (the result is not looked at).
+  if (!gx::call4(kCreateObject, 0x800AE1CCu, kind, sp + 16, sp + 32, u32(related))) return;
+  g::r(g::V0, a0 + 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// ---- 0x36 and 0x37: nothing for the other cabinet ------------------------------------------------------
+GUEST_ROUTINE(800AE1F4, 800AE200) {
+  const u32 a0 = g::r(g::A0);
+  g::wr8(a0, 0x36);
+  g::charge(3);
+  give(a0 + 1);
+}
+GUEST_ROUTINE(800AE204, 800AE208) {
+  g::charge(1);
+  give(g::r(g::A0));
+}
+// a1 = {byte, halfword at +2}. v0 = a0 + 4.
+GUEST_ROUTINE(800AE20C, 800AE23C) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(0x37);
+  out.b(g::rd8(blk));
+  out.h(g::rd16(blk + 2));
+  g::charge(10);
+  give(out.p);
+}
+GUEST_ROUTINE(800AE240, 800AE244) {
+  g::charge(1);
+  give(g::r(g::A0) + 3);
+}
+
+// ---- 0x38: the first two view parameters ------------------------------------------------------------------
+// a1 = {byte, word at +4}. v0 = a0 + 6.
+GUEST_ROUTINE(800AE248, 800AE288) {
+  writer out{g::r(g::A0)};
+  const u32 blk = g::r(g::A1);
+  out.b(0x38);
+  out.b(g::rd8(blk));
+  out.w(g::rd32(blk + 4));
+  g::charge(16);
+  give(out.p);
+}
+
+// Sets the two view parameters through the status display. v0 = a0 + 5.
+GUEST_ROUTINE(800AE28C, 800AE2E8) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 5)) return give(kInEnd);
+  gx::frame fr(24, 16);
+  reader in{a0};
+  const u32 a = in.b(), w = in.w();
+  g::charge(16);
+  if (!gx::call_args(kSetView, 0x800AE2CCu, 2, a, w)) return;  // sets them when a differs
+  g::r(g::V0, a0 + 5);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// ---- 0x39: the two view floats ---------------------------------------------------------------------------------
+// At the stream pointer: each float times the scale, truncated to an
+// integer. v0 = the advanced stream pointer.
+GUEST_ROUTINE(800AE2EC, 800AE370) {
+  g::pc(0x800AE2ECu);
+  writer out{g::rd32(kStreamPtr)};
+  out.b(0x39);
+  g::charge(4);
+  for (u32 at : {kViewFloatA, kViewFloatB}) {
+    g::pc(at == kViewFloatA ? 0x800AE308u : 0x800AE334u);
+    const s32 v = g::fs::trunc(g::rdf(at) * g::rdf(kViewScale));
+    out.w(u32(v));
+    g::charge(16);
+  }
+  g::pc(0x800AE364u);
+  g::wr32(kStreamPtr, out.p);
+  g::charge(2);
+  give(out.p);
+}

@@ -1,0 +1,156 @@
+#include "guest/link_codecs/tests/link_codec_test.h"
+
+namespace {
+
+using namespace link_codecs;
+
+// Object 10 (id 0x8001, remote) followed on the active list by its parts.
+class ActionMessagesTest : public LinkCodecTest {
+ protected:
+  void SetUp() override {
+    LinkCodecTest::SetUp();
+    object(10, 0x8001, 0x80000000u);
+    poke16(rec(10) + OR_FLAGS, 1);
+    lookups({{0x8001, 10}});
+  }
+  // Parts after the head: kinds and +88 words; the last one links to `end`.
+  void parts(std::vector<std::pair<s16, u32>> ps, s16 end = -1) {
+    s32 prev = 10;
+    for (size_t k = 0; k < ps.size(); ++k) {
+      const s32 i = 20 + s32(k);
+      fill(rec(i), kRecordSize, 0x5C);
+      poke16(rec(i) + OR_FLAGS, ps[k].first == 99 ? 1 : 0);
+      poke16(rec(i) + OR_KIND, u16(ps[k].first));
+      poke32(rec(i) + OR_ACTIVE, ps[k].second);
+      poke16(rec(prev) + OR_NEXT, u16(i));
+      prev = i;
+    }
+    poke16(rec(prev) + OR_NEXT, u16(end));
+  }
+  bool untouched(s32 i) { return peek16(rec(i) + OR_NEW_ACTION) == 0x5C5C; }
+};
+
+TEST_F(ActionMessagesTest, TheFirstSuitablePartTakesTheAction) {
+  struct C { std::vector<std::pair<s16, u32>> ps; s32 target; };
+  const std::vector<C> cases = {
+      {{{1, 0}, {2, 0}, {2, 7}, {2, 8}}, 22},
+      {{{2, 5}}, 20},
+      {{}, -1},
+      {{{99, 0}, {2, 5}}, -1},   // the next object's head
+      {{{1, 0}, {3, 5}, {2, 5}}, -1},
+      {{{0, 5}, {2, 5}}, -1},
+      {{{1, 0}, {2, 0}}, -1},
+  };
+  for (const C& c : cases) {
+    SetUp();
+    parts(c.ps);
+    EXPECT_EQ(decode(0x800ADAD0u, 0x2F, {0x80, 0x01, 0x05}), 3);
+    for (size_t k = 0; k < c.ps.size(); ++k) {
+      const s32 i = 20 + s32(k);
+      if (i == c.target) {
+        EXPECT_EQ(peek16(rec(i) + OR_NEW_ACTION), 1);
+        EXPECT_EQ(peek32(rec(i) + OR_ACTION_TAG), 0xFF800105u);
+        EXPECT_EQ(peek32(rec(i) + OR_ACTION_CODE), 2u);
+      } else {
+        EXPECT_TRUE(untouched(i)) << i;
+      }
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ActionMessagesTest, LocalOrUnknownObjectsTakeNothing) {
+  parts({{2, 5}});
+  poke32(rec(10) + OR_WORD, 0x7FFFFFFFu);
+  EXPECT_EQ(decode(0x800ADAD0u, 0x2F, {0x80, 0x01, 0x05}), 3);
+  EXPECT_EQ(decode(0x800AD8BCu, 0x2F, {0x12, 0x34, 0x05}), 3);
+  EXPECT_TRUE(untouched(20));
+}
+
+TEST_F(ActionMessagesTest, ActionCodeEncodersAndCodes) {
+  poke8(kActionOpcodesA, 0x30);
+  poke8(kActionOpcodesA + 1, 0x31);
+  poke8(kActionOpcodesB, 0x32);
+  poke8(kActionOpcodesB + 1, 0x33);
+  poke16(kArgs + 4, 0x1234);
+  poke8(kArgs + 6, 0xAB);
+  struct C { u32 enc; u32 selector; u8 op; };
+  for (const C& c : std::vector<C>{{0x800AD874u, 3, 0x30}, {0x800AD874u, 4, 0x31}, {0x800AD874u, 0, 0x31},
+                                   {0x800ADCA4u, 7, 0x32}, {0x800ADCA4u, 2, 0x33}, {0x800ADA9Cu, 3, 0x2F}}) {
+    poke32(kArgs, c.selector);
+    EXPECT_EQ(encode(c.enc), (std::vector<u8>{c.op, 0x12, 0x34, 0xAB})) << std::hex << c.enc << " " << c.selector;
+  }
+  struct D { u32 dec; u8 op; u32 code; };
+  for (const D& d : std::vector<D>{{0x800AD8BCu, 0x30, 3}, {0x800ADCECu, 0x33, 4}, {0x800ADCECu, 0x2E, 0xFFFFFFFFu}}) {
+    SetUp();
+    parts({{2, 5}});
+    EXPECT_EQ(decode(d.dec, d.op, {0x80, 0x01, 0x07}), 3);
+    EXPECT_EQ(peek32(rec(20) + OR_ACTION_CODE), d.code);
+    EXPECT_EQ(peek32(rec(20) + OR_ACTION_TAG), 0xFF800107u);
+    TearDown();
+  }
+}
+
+TEST_F(ActionMessagesTest, ShortPartActionRoundTrip) {
+  poke8(kShortOpcodes + 2, 0x23);
+  poke32(kArgs, 2);
+  poke32(kArgs + 4, 0x01000005u);
+  poke32(kArgs + 8, 0x00800000u);
+  poke32(kArgs + 12, 0xFFFFFFFEu);
+  poke16(kArgs + 16, 0x0107);
+  poke16(kArgs + 18, 0x8001);
+  const std::vector<u8> msg = encode(0x800ACDA8u);
+  EXPECT_EQ(msg, (std::vector<u8>{0x23, 0x80, 0x01, 0x00, 0x00, 0x05, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0x07}));
+  for (u32 k = 0; k < kSelectorCount; ++k) poke32(kSelectorWords + 4 * k, 0xA000 + k);
+  struct C { u8 sel; u32 word; };
+  for (const C& c : std::vector<C>{{7, 0xA007}, {46, 0xA000 + 46}, {0, 0xA000}, {47, 0xA000}, {255, 0xA000}}) {
+    parts({{1, 0}, {2, 9}});
+    std::vector<u8> ops(msg.begin() + 1, msg.end());
+    ops.back() = c.sel;
+    EXPECT_EQ(decode(0x800ACE48u, msg[0], ops), 12);
+    const u32 r = rec(21);
+    EXPECT_EQ(peek16(r + OR_NEW_ACTION), 1);
+    EXPECT_EQ(peek32(r + OR_ACTION_CODE), 2u);
+    EXPECT_EQ(peek32(r + OR_VALUES), 5u);
+    EXPECT_EQ(peek32(r + OR_VALUES + 4), 0xFF800000u);
+    EXPECT_EQ(peek32(r + OR_VALUES + 8), 0xFFFFFFFEu);
+    EXPECT_EQ(peek32(r + OR_TABLE_WORD), c.word) << int(c.sel);
+    EXPECT_EQ(peek32(r + OR_ACTION_TAG), 0x5C5C5C5Cu);
+  }
+}
+
+TEST_F(ActionMessagesTest, LongPartActionRoundTrip) {
+  for (u32 k = 0; k < 4; ++k) poke8(kLongOpcodes + k, u8(0x40 + k));
+  struct K { s32 kind; u8 op; };
+  for (const K& k : std::vector<K>{{2, 0x40}, {3, 0x41}, {4, 0x42}, {1, 0x43}, {0, 0x42}, {9, 0x2D}, {5, 0x2E}, {10, 0x2E}}) {
+    poke32(kArgs, u32(k.kind));
+    EXPECT_EQ(encode(0x800AD114u)[0], k.op) << k.kind;
+  }
+  poke32(kArgs, 9);
+  for (u32 j = 1; j <= 4; ++j) poke32(kArgs + 4 * j, 0x11000000u * j + 0x00800000u * (j & 1) + j);
+  poke16(kArgs + 20, 0xAA01);
+  poke16(kArgs + 22, 0xBB02);
+  poke16(kArgs + 24, 0x8001);
+  poke8(kArgs + 26, 0x22);
+  const std::vector<u8> msg = encode(0x800AD114u);
+  ASSERT_EQ(msg.size(), 18u);
+  for (const auto& [dec, code] : std::vector<std::pair<u32, u32>>{{0x800AD214u, 5}, {0x800AD544u, 9}}) {
+    SetUp();
+    parts({{2, 1}});
+    EXPECT_EQ(decode(dec, msg[0], std::vector<u8>(msg.begin() + 1, msg.end())), 17);
+    const u32 r = rec(20);
+    EXPECT_EQ(peek16(r + OR_NEW_ACTION), 1);
+    EXPECT_EQ(peek32(r + OR_ACTION_CODE), code);
+    EXPECT_EQ(peek32(r + OR_ACTION_TAG), 0xFF800122u);
+    EXPECT_EQ(peek32(r + OR_VALUES), 0xFF800001u);
+    EXPECT_EQ(peek32(r + OR_VALUES + 4), 0x00000002u);
+    EXPECT_EQ(peek32(r + OR_VALUES + 8), 0xFF800003u);
+    EXPECT_EQ(peek32(r + OR_VALUES + 12), 0x00000004u);
+    EXPECT_EQ(peek16(r + OR_BYTE_A), 0x0001);
+    EXPECT_EQ(peek16(r + OR_BYTE_B), 0x0002);
+    EXPECT_EQ(peek32(r + OR_TABLE_WORD), 0x5C5C5C5Cu);
+    TearDown();
+  }
+}
+
+}  // namespace
