@@ -1,0 +1,176 @@
+// Around the sound request table: release a channel, stop a sound by code,
+// ask a code's request state, and two steps of the per-frame sound service:
+// the active requests of codes 0x9A and 0x9C nearest to the view origin, and
+// the setting bytes sent at full or six-tenths level.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+namespace {
+
+constexpr s16 kCodeNearA = 0x9A, kCodeNearB = 0x9C;
+constexpr s16 kCodeFullLevel = 0xAF;
+constexpr s32 kFar = 0x0FFFFFFF;
+
+s16 state_of(int i) { return g::rds16(request(i) + RQ_STATE); }
+s16 code_of(int i) { return g::rds16(request(i) + RQ_CODE); }
+
+// Squared distance / 256 of an entry's source from the view origin.
+s32 distance(u32 e) {
+  s32 sum = 0;
+  for (u32 k = 0; k < 3; ++k) {
+    const s32 d = div_pow2(s32(g::rd32(e + RQ_X + 4 * k) - g::rd32(kViewOrigin + 4 * k)), 8);
+    sum = s32(u32(sum) + u32(d) * u32(d));
+  }
+  g::charge(3 * 12);
+  return sum;
+}
+
+}  // namespace
+
+// Channel release: a channel of 3 or more is stopped and its playing
+// entries freed.
+GUEST_ROUTINE(8009EEA8, 8009EF24) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const s32 ch = s16(g::r(g::A0));
+  g::charge(6);
+  if (ch >= 3) {
+    if (!gx::call4(kChannelStop, 0x8009EEC8u, u32(ch))) return;
+    for (int i = 0; i < kRequestCount; ++i) {
+      g::pc(0x8009EEE0u);
+      const u32 e = request(i);
+      if (g::rds16(e + RQ_STATE) >= 3 && g::rds16(e + RQ_CHANNEL) == ch) {
+        g::wr16(e + RQ_STATE, 0);
+        g::charge(1);
+      }
+      if (i + 1 < kRequestCount) g::loop(9);
+      else g::charge(9);
+    }
+  }
+  g::pc(0x8009EF14u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Stop the first active entry of code a0: free it, stopping its channel
+// when it has started on a channel of 3 or more.
+GUEST_ROUTINE(8009EF28, 8009EFAC) {
+  gx::frame fr(24, 16);
+  const s16 code = s16(g::r(g::A0));
+  g::charge(5);
+  for (int i = 0; i < kRequestCount; ++i) {
+    g::pc(0x8009EF40u);
+    const u32 e = request(i);
+    g::charge(7);
+    if (g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == code) {
+      const s16 state = g::rds16(e + RQ_STATE);
+      const s16 ch = g::rds16(e + RQ_CHANNEL);
+      g::charge(5);
+      if (state >= 2 && ch >= 3) {
+        if (!gx::call4(kChannelStop, 0x8009EF84u, u32(s32(ch)))) return;
+      }
+      g::pc(0x8009EF90u);
+      g::wr16(e + RQ_STATE, 0);
+      g::charge(1);
+      break;
+    }
+    if (i + 1 < kRequestCount) g::tick();
+  }
+  g::pc(0x8009EF9Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// v0 := the state of the first active entry of code a0, else 0.
+GUEST_ROUTINE(8009EFB0, 8009EFF8) {
+  const s16 code = s16(g::r(g::A0));
+  u32 result = 0;
+  g::charge(4);
+  for (int i = 0; i < kRequestCount; ++i) {
+    g::pc(0x8009EFC0u);
+    const s16 state = state_of(i);
+    g::charge(7);
+    if (state > 0 && code_of(i) == code) {
+      result = u32(s32(state));
+      break;
+    }
+    if (i + 1 < kRequestCount) g::tick();
+  }
+  g::r(g::V0, result);
+  g::charge(2);
+  g::ret();
+}
+
+// Nearest active requests of codes 0x9A and 0x9C: their squared distances
+// and owners.
+GUEST_ROUTINE(8009EFFC, 8009F178) {
+  g::pc(0x8009F004u);
+  g::wr32(kNearestA, u32(kFar));
+  g::wr32(kNearestB, u32(kFar));
+  g::charge(6);
+  for (int i = 0; i < kRequestCount; ++i) {
+    g::pc(0x8009F020u);
+    const u32 e = request(i);
+    g::charge(4);
+    if (state_of(i) > 0) {
+      const s16 code = code_of(i);
+      g::charge(3);
+      if (code == kCodeNearA) {
+        const s32 d = distance(e);
+        if (d < g::rds32(kNearestA)) {
+          g::wr32(kNearestA, u32(d));
+          g::wr32(kNearestOwnerA, g::rd32(e + RQ_OWNER));
+          g::charge(3);
+        }
+      }
+      if (code == kCodeNearB) {
+        const s32 d = distance(e);
+        if (d < g::rds32(kNearestB)) {
+          g::wr32(kNearestB, u32(d));
+          g::wr32(kNearestOwnerB, g::rd32(e + RQ_OWNER));
+          g::charge(3);
+        }
+      }
+    }
+    if (i + 1 < kRequestCount) g::loop(3);
+    else g::charge(3);
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// Setting bytes: unchanged while a request of code 0xAF is active, else at
+// six tenths.
+GUEST_ROUTINE(8009F17C, 8009F264) {
+  gx::frame fr(32, 24);
+  g::charge(3);
+  for (int i = 0; i < kRequestCount; ++i) {
+    g::pc(0x8009F190u);
+    g::charge(7);
+    if (state_of(i) > 0 && code_of(i) == kCodeFullLevel) {
+      if (!g::call(kSavedSettingsSend, 0x8009F1BCu)) return;  // the saved bytes, unchanged
+      g::pc(0x8009F1C4u);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    if (i + 1 < kRequestCount) g::tick();
+  }
+  const u32 buffer = fr.sp() + 16;
+  for (u32 i = 0; i < 4; ++i) {
+    g::pc(0x8009F1E0u);
+    const u32 b = g::rd8(kSettingBytes + i);
+    g::wr8(buffer + i, u8((6 * b) / 10));
+    g::charge(40);
+  }
+  if (!gx::call4(kSettingSend, 0x8009F24Cu, buffer)) return;
+  g::pc(0x8009F254u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

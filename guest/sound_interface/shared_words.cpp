@@ -1,0 +1,111 @@
+// The lowest layer of the sound interface: the channel command words and
+// parameter words in the RAM shared with the sound CPU, the four setting
+// words with their strobe, and the reset of the whole channel area. None of
+// them waits for the sound CPU.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+namespace {
+
+// The four setting words from four bytes at `bytes` (a zero byte goes out as
+// 0x0080), then the strobe.
+void send_settings(u32 bytes, u32 at) {
+  for (u32 i = 0; i < 4; ++i) {
+    g::pc(at + 12 * i);
+    const u32 b = g::rd8(bytes + i);
+    gx::io_wr16(shared(SH_SETTINGS + 2 * i), b == 0 ? 0x0080u : b);
+    g::charge(6);
+  }
+  g::pc(at + 48);
+  gx::io_wr16(shared(SH_SETTING_STROBE), kStrobe);
+  g::charge(3);
+}
+
+}  // namespace
+
+// Setting words 0-3 := the four bytes at a0, then the strobe 0x3163.
+GUEST_ROUTINE(8009D900, 8009D9A4) {
+  g::charge(2);
+  send_settings(g::r(g::A0), 0x8009D908u);
+  g::charge(2);
+  g::ret();
+}
+
+// Channel a0 := (a1 AND 0x7FF) + 0x4000: start a sound.
+GUEST_ROUTINE(8009D9A8, 8009D9C8) {
+  g::pc(0x8009D9C0u);
+  gx::io_wr16(channel_word(g::r(g::A0)), (g::r(g::A1) & 0x7FFu) + 0x4000u);
+  g::charge(9);
+  g::ret();
+}
+
+// Channel a0 := (a1 AND 0x7FF) + 0x6000: start a sound, second form.
+GUEST_ROUTINE(8009D9CC, 8009D9EC) {
+  g::pc(0x8009D9E4u);
+  gx::io_wr16(channel_word(g::r(g::A0)), (g::r(g::A1) & 0x7FFu) + 0x6000u);
+  g::charge(9);
+  g::ret();
+}
+
+// Channel a0 := 0: stop it.
+GUEST_ROUTINE(8009D9F0, 8009DA08) {
+  g::pc(0x8009DA04u);
+  gx::io_wr16(channel_word(g::r(g::A0)), 0);
+  g::charge(7);
+  g::ret();
+}
+
+// Channel a0 := its value OR 0x2000: release (the music fade-out).
+GUEST_ROUTINE(8009DA0C, 8009DA2C) {
+  const u32 a = channel_word(g::r(g::A0));
+  g::pc(0x8009DA1Cu);
+  const u32 v = gx::io_rd16(a);
+  g::pc(0x8009DA28u);
+  gx::io_wr16(a, v | 0x2000u);
+  g::charge(9);
+  g::ret();
+}
+
+// Parameter word a0 := the low 16 bits of a1.
+GUEST_ROUTINE(8009DA30, 8009DA48) {
+  g::pc(0x8009DA44u);
+  gx::io_wr16(parameter_word(g::r(g::A0)), g::r(g::A1));
+  g::charge(7);
+  g::ret();
+}
+
+// v0 := parameter word a0, zero-extended.
+GUEST_ROUTINE(8009DA4C, 8009DA64) {
+  g::pc(0x8009DA5Cu);
+  g::r(g::V0, gx::io_rd16(parameter_word(g::r(g::A0))));
+  g::charge(7);
+  g::ret();
+}
+
+// v0 := bit 15 of channel a0's command word: the channel is busy.
+GUEST_ROUTINE(8009DA68, 8009DA80) {
+  g::pc(0x8009DA78u);
+  g::r(g::V0, u32(gx::io_rd16(channel_word(g::r(g::A0)))) >> 15);
+  g::charge(7);
+  g::ret();
+}
+
+// Reset: the default setting bytes and strobe, channels 0-31 stopped, then
+// the reset mark.
+GUEST_ROUTINE(8009DA84, 8009DB74) {
+  gx::frame fr(24, 16);
+  g::charge(3);
+  send_settings(kDefaultSettings, 0x8009DA90u);
+  for (u32 ch = 0; ch < 32; ++ch) {
+    g::pc(0x8009DB48u);
+    gx::io_wr16(channel_word(ch), 0);
+    if (ch < 31) g::loop(4);
+    else g::charge(4);
+  }
+  if (!g::call(kResetMark, 0x8009DB5Cu)) return;  // 0x5A5A into the reset mark
+  g::pc(0x8009DB64u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,289 @@
+// The sound CPU's life as the game runs it: stop and start through the run
+// register, the control register step, the set-up of the shared words after
+// a handshake, the once-a-frame supervisor (busy wait, heartbeat watch,
+// relayed words, restart by hand, restart cycle), the cold start and the
+// stop that clears shared RAM.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+namespace {
+
+constexpr u32 kControlMark = 0x4D0Fu;
+constexpr s16 kStateMax = 10;
+constexpr s16 kStallLimit = 61;
+constexpr s32 kCycleFrames = 721;
+constexpr s32 kStartFrame = 5;
+constexpr s32 kFirstLook = 11;
+constexpr u16 kRestartButtons = 0x0100;
+
+// The control register step: 3 while not running or while the sound program
+// asks for it with bit 6 of +0x3380, else 1 and the control mark.
+void control_step(u32 at) {
+  g::pc(at);
+  const s16 state = g::rds16(kState);
+  g::charge(3);
+  if (state == 0) {
+    g::pc(at + 12);
+    gx::io_wr16(kControlRegister, 3);
+    g::charge(3);
+    return;
+  }
+  g::pc(at + 20);
+  const u32 select = gx::io_rd16(shared(SH_CONTROL_SELECT));
+  g::charge(4);
+  if (select & 0x40u) {
+    g::pc(at + 32);
+    gx::io_wr16(kControlRegister, 3);
+    g::charge(3);
+    return;
+  }
+  g::pc(at + 44);
+  gx::io_wr16(kControlRegister, 1);
+  g::pc(at + 52);
+  gx::io_wr16(shared(SH_CONTROL_MARK), kControlMark);
+  g::charge(6);
+}
+
+// Every halfword of shared RAM := 0, a tick point on every pass.
+void clear_shared(u32 at) {
+  for (u32 k = 0; k < kSharedHalfwords; ++k) {
+    g::pc(at);
+    gx::io_wr16(shared(2 * k), 0);
+    if (k + 1 < kSharedHalfwords) g::loop(4);
+    else g::charge(4);
+  }
+}
+
+}  // namespace
+
+// The control register step.
+GUEST_ROUTINE(8009CC50, 8009CCA4) {
+  control_step(0x8009CC50u);
+  g::charge(2);
+  g::ret();
+}
+
+// Stop: run register := 0.
+GUEST_ROUTINE(8009CCA8, 8009CCB8) {
+  g::pc(0x8009CCB4u);
+  gx::io_wr16(kRunRegister, 0);
+  g::charge(4);
+  g::ret();
+}
+
+// Start: run register := 1.
+GUEST_ROUTINE(8009CCBC, 8009CCD0) {
+  g::pc(0x8009CCCCu);
+  gx::io_wr16(kRunRegister, 1);
+  g::charge(5);
+  g::ret();
+}
+
+// Set-up of the shared words after a successful handshake.
+GUEST_ROUTINE(8009CD0C, 8009CF00) {
+  gx::frame fr(24, 16);
+  struct word {
+    u32 offset, value;
+  };
+  static constexpr word kFirst[] = {
+      {0x30F4, 0x0001}, {0x3068, 0}, {0x306A, 0x3163}, {0x300A, 0}, {0x3050, 0x004C},
+      {0x3052, 0}, {0x3054, 0}, {0x3056, 0}, {0x3058, 0x00FF}, {0x305A, 0x00FF},
+      {0x305C, 0x00FF}, {0x3060, 0x0100}, {0x3062, 0x0100}, {0x3064, 0x0100}, {0x3066, 0x0100},
+      {0x306C, 0x5000}, {0x306E, 0x5000}, {0x3070, 0x5000}, {0x3072, 0}, {0x3074, 0},
+      {0x3076, 0}, {0x305E, 0x3163},
+  };
+  static constexpr word kLast[] = {
+      {0x3A00, 0x3163}, {0x3100, 0x0100}, {0x3480, 0x0100}, {0x3482, 0x0100},
+      {0x3280, 0x0100}, {0x3440, 0x0100}, {0x30F0, 0x3163},
+  };
+  g::charge(4);
+  u32 at = 0x8009CD18u;
+  for (const word& w : kFirst) {
+    g::pc(at);
+    gx::io_wr16(shared(w.offset), w.value);
+    g::charge(2);
+    at += 4;
+  }
+  // The 19 halfwords of the program's table, composed from its bytes.
+  for (u32 i = 0; i < 19; ++i) {
+    g::pc(0x8009CE38u);
+    const u32 hi = g::rd8(kSetupHalfwords + 2 * i);
+    const u32 lo = g::rd8(kSetupHalfwords + 2 * i + 1);
+    gx::io_wr16(shared(0x2010 + 2 * i), (hi << 8) + lo);
+    if (i < 18) g::loop(9);
+    else g::charge(9);
+  }
+  at = 0x8009CE60u;
+  for (const word& w : kLast) {
+    g::pc(at);
+    gx::io_wr16(shared(w.offset), w.value);
+    g::charge(2);
+    at += 4;
+  }
+  if (!gx::call4(kSettingSend, 0x8009CEB8u, kSetupSettings)) return;  // the program's setting bytes
+  if (!g::call(kSavedSettingsSend, 0x8009CEC0u)) return;  // then the saved ones (settings module)
+  g::pc(0x8009CEC8u);
+  g::wr16(kSoundFlags, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The per-frame supervisor.
+GUEST_ROUTINE(8009CF04, 8009D180) {
+  gx::frame fr(24, 16);
+  g::charge(3);
+  control_step(0x8009CF10u);
+  g::pc(0x8009CF68u);
+  const s16 state = g::rds16(kState);
+  g::charge(3);
+  if (state != 0) {
+    if (state < kStateMax) {
+      g::wr16(kState, u16(state + 1));
+      g::charge(3);
+    }
+    // Until the sound program has cleared its busy word.
+    for (;;) {
+      g::pc(0x8009CF84u);
+      const u32 busy = gx::io_rd16(shared(SH_BUSY));
+      if (busy == 0) break;
+      g::loop(4);
+    }
+    g::charge(4);
+    // Stall test on the heartbeat.
+    g::pc(0x8009CF98u);
+    const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
+    g::charge(4);
+    if (beat == g::rd16(kHeartbeatSeen)) {
+      const u16 n = u16(g::rd16(kStallCount) + 1);
+      g::wr16(kStallCount, n);
+      g::charge(5);
+      if (s16(n) >= kStallLimit) {
+        g::wr16(kState, 0);
+        g::wr32(kCycleFrame, 0);
+        g::charge(3);
+      }
+    } else {
+      g::wr16(kStallCount, 0);
+      g::pc(0x8009CFD0u);
+      g::wr16(kHeartbeatSeen, gx::io_rd16(shared(SH_HEARTBEAT)));
+      g::charge(4);
+    }
+    // Copies of the relayed words.
+    g::pc(0x8009CFE0u);
+    g::wr16(kInputCopy, gx::io_rd16(shared(SH_INPUT)));
+    g::pc(0x8009CFECu);
+    g::wr16(kInput2Copy, gx::io_rd16(shared(SH_INPUT_2)));
+    g::pc(0x8009CFF8u);
+    g::charge(6);
+    if (gx::io_rd16(shared(SH_COMMAND)) != 0) {
+      g::wr16(kAnswerCopy, 0xFFFFu);
+      g::charge(3);
+    } else {
+      g::pc(0x8009D010u);
+      g::wr16(kAnswerCopy, gx::io_rd16(shared(SH_COMMAND_ANSWER)));
+      g::charge(3);
+    }
+    g::pc(0x8009D020u);
+    gx::io_wr16(shared(SH_FRAME_CLEAR), 0);
+    g::pc(0x8009D02Cu);
+    gx::io_wr16(shared(SH_FLAG_MIRROR), g::rd16(kSoundFlags));
+    g::charge(5);
+    // Gun readings: the previous frame's kept, the new ones copied.
+    g::wr16(kGun1Before, g::rd16(kGun1));
+    g::wr16(kGun2Before, g::rd16(kGun2));
+    g::pc(0x8009D050u);
+    g::wr16(kGun1, gx::io_rd16(shared(SH_GUN_1)));
+    g::pc(0x8009D05Cu);
+    g::wr16(kGun2, gx::io_rd16(shared(SH_GUN_2)));
+    g::charge(10);
+    // Restart by hand: bit 8 held on both players' inputs.
+    g::pc(0x8009D068u);
+    g::charge(6);
+    if ((g::rd16(kHeld1) & kRestartButtons) && (g::rd16(kHeld2) & kRestartButtons)) {
+      g::wr16(kState, 0);
+      g::wr32(kCycleFrame, 0);
+      g::charge(3);
+    }
+  } else {
+    g::pc(0x8009D090u);
+    g::wr16(kInputCopy, 0);
+    g::wr16(kInput2Copy, 0);
+    g::wr16(kGun1, 0);
+    g::wr16(kGun2, 0);
+    const s32 n = g::rds32(kCycleFrame);
+    g::charge(8);
+    if (n == 0) {
+      g::wr32(kCycleCount, g::rd32(kCycleCount) + 1);
+      g::pc(0x8009D0B8u);
+      gx::io_wr16(kRunRegister, 0);
+      g::charge(6);
+    } else if (n == kStartFrame) {
+      g::pc(0x8009D0D0u);
+      gx::io_wr16(kRunRegister, 1);
+      g::pc(0x8009D0DCu);
+      gx::io_wr16(shared(SH_HANDSHAKE), kRequest);
+      g::charge(7);
+    } else if (n >= kFirstLook) {
+      g::pc(0x8009D0F4u);
+      const u32 answer = gx::io_rd16(shared(SH_HANDSHAKE));
+      g::charge(5);
+      if (answer == kAnswer) {
+        if (!g::call(kSetup, 0x8009D108u)) return;
+        g::pc(0x8009D110u);
+        g::wr16(kState, 1);
+        g::charge(2);
+        // The handshake message (text-layer print library).
+        if (!gx::call4(kPrintString, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
+      }
+    } else {
+      g::charge(2);
+    }
+    g::pc(0x8009D138u);
+    s32 next = g::rds32(kCycleFrame) + 1;
+    g::charge(4);
+    if (next >= kCycleFrames) {
+      next = 0;
+      g::charge(1);
+    }
+    g::wr32(kCycleFrame, u32(next));
+    g::charge(1);
+  }
+  g::pc(0x8009D170u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Cold start: stop, clear shared RAM, start and request the handshake.
+GUEST_ROUTINE(8009D184, 8009D1E0) {
+  g::pc(0x8009D190u);
+  gx::io_wr16(kRunRegister, 0);
+  g::charge(4);
+  clear_shared(0x8009D1A0u);
+  g::pc(0x8009D1B0u);
+  g::wr16(kState, 0);
+  g::pc(0x8009D1B8u);
+  gx::io_wr16(kRunRegister, 1);
+  g::pc(0x8009D1C4u);
+  gx::io_wr16(shared(SH_HANDSHAKE), kRequest);
+  g::pc(0x8009D1CCu);
+  g::wr32(kCycleFrame, 0);
+  g::wr32(kCycleCount, 0);
+  g::charge(10);
+  g::ret();
+}
+
+// Stop and clear: the sound CPU stays stopped until the next restart cycle.
+GUEST_ROUTINE(8009D1E4, 8009D21C) {
+  g::pc(0x8009D1F0u);
+  gx::io_wr16(kRunRegister, 0);
+  g::charge(4);
+  clear_shared(0x8009D200u);
+  g::pc(0x8009D210u);
+  g::wr16(kState, 0);
+  g::wr32(kCycleFrame, 0);
+  g::charge(5);
+  g::ret();
+}

@@ -1,0 +1,211 @@
+// The sound CPU's texts for the test screens: its free text as a fixed-width
+// field, and the status, error and clock lines composed from the shared
+// areas the sound program fills, in one line buffer; also the string copy
+// and hexadecimal digit writer those lines are built from.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+namespace {
+
+constexpr u32 kLineSize = 256;  // the next variable follows the buffer
+constexpr u32 kSharedEnd = 0x10000u;
+
+// A writer into the line buffer that never goes past its last byte, which
+// is kept for the terminating zero.
+struct line {
+  u32 pos = 0;
+  void put(u32 c) {
+    if (pos < kLineSize - 1) g::wr8(kLineBuffer + pos, u8(c));
+    ++pos;
+  }
+  void end() { g::wr8(kLineBuffer + (pos < kLineSize - 1 ? pos : kLineSize - 1), 0); }
+  // A zero-terminated string, without its zero.
+  void copy(u32 s, u32 at) {
+    for (;;) {
+      g::pc(at);
+      const u8 c = g::rd8(s++);
+      if (c == 0) break;
+      put(c);
+      g::loop(5);
+    }
+    g::charge(3);
+  }
+  void hex_byte(u32 v, u32 at) {
+    g::pc(at);
+    put(g::rd8(kHexDigits + ((v >> 4) & 0xFu)));
+    put(g::rd8(kHexDigits + (v & 0xFu)));
+    g::charge(8);
+  }
+  // 56 halfwords of shared text, high byte first, zeros copied too.
+  void shared_text(u32 offset, u32 at) {
+    for (u32 i = 0; i < 56; ++i) {
+      g::pc(at);
+      const u32 h = gx::io_rd16(shared(offset + 2 * i));
+      put(h >> 8);
+      put(h & 0xFFu);
+      g::loop(7);
+    }
+  }
+};
+
+}  // namespace
+
+// The free text into a field of a1 bytes at a0: the text cut to a1 - 1
+// characters, padded with blanks, and a zero.
+GUEST_ROUTINE(8009D220, 8009D2B4) {
+  const u32 d = g::r(g::A0);
+  const s32 n = g::rs(g::A1);
+  g::charge(3);
+  if (n < 1) {  // no room even for the zero: nothing is written
+    g::ret();
+    return;
+  }
+  s32 i = 0;
+  u32 h = 0;
+  while (i < n) {
+    g::pc(0x8009D238u);
+    u32 c = 0;
+    if ((i & 1) == 0) {
+      // The area ends with shared RAM: a text running to its end stops there.
+      h = SH_TEXT + u32(i) < kSharedEnd ? gx::io_rd16(shared(SH_TEXT + u32(i))) : 0u;
+      c = h >> 8;
+    } else {
+      c = h & 0xFFu;
+    }
+    g::wr8(d + u32(i), u8(c));
+    g::charge(7);
+    if (c == 0) break;
+    ++i;
+    g::tick();
+  }
+  for (; i < n - 1; ++i) {
+    g::pc(0x8009D28Cu);
+    g::wr8(d + u32(i), 0x20);
+    g::loop(4);
+  }
+  g::pc(0x8009D2A8u);
+  g::wr8(d + u32(n - 1), 0);
+  g::charge(4);
+  g::ret();
+}
+
+// String copy a1 -> a0 with its zero; v0 = the address of the copied zero.
+GUEST_ROUTINE(8009D30C, 8009D324) {
+  u32 d = g::r(g::A0), s = g::r(g::A1);
+  for (;;) {
+    g::pc(0x8009D30Cu);
+    const u8 c = g::rd8(s++);
+    g::wr8(d, c);
+    if (c == 0) break;
+    ++d;
+    g::loop(5);
+  }
+  g::r(g::V0, d);
+  g::charge(4);
+  g::ret();
+}
+
+// The a2 lowest hexadecimal digits of a1 at a0, most significant first, no
+// zero; v0 = a0 + a2.
+GUEST_ROUTINE(8009D328, 8009D360) {
+  const u32 d = g::r(g::A0);
+  s32 v = g::rs(g::A1);
+  const s32 k = g::rs(g::A2);
+  g::charge(3);
+  for (s32 j = k - 1; j >= 0; --j) {
+    g::pc(0x8009D340u);
+    g::wr8(d + u32(j), g::rd8(kHexDigits + u32(v & 0xF)));
+    v >>= 4;
+    g::loop(7);
+  }
+  g::r(g::V0, d + u32(k));
+  g::charge(3);
+  g::ret();
+}
+
+// Clock line: year/month/day weekday hour:minute:second.
+GUEST_ROUTINE(8009D364, 8009D574) {
+  line l;
+  g::charge(3);
+  g::pc(0x8009D370u);
+  const u32 year = gx::io_rd16(shared(SH_CLOCK));
+  l.hex_byte(year & 0xFFu, 0x8009D378u);
+  l.put('/');
+  g::pc(0x8009D3B0u);
+  const u32 md = gx::io_rd16(shared(SH_CLOCK + 2));
+  l.hex_byte(md >> 8, 0x8009D3B8u);
+  l.put('/');
+  l.hex_byte(md & 0xFFu, 0x8009D3F0u);
+  l.put(' ');
+  g::pc(0x8009D430u);
+  const u32 wh = gx::io_rd16(shared(SH_CLOCK + 4));
+  const s32 w = s8(u8(wh >> 8));
+  g::charge(6);
+  if (w >= 0 && w <= 6)  // a name only for a weekday of the table
+    l.copy(g::rd32(kWeekdayNames + 4u * u32(w)), 0x8009D44Cu);
+  l.put(' ');
+  l.hex_byte(wh & 0xFFu, 0x8009D478u);
+  l.put(':');
+  g::pc(0x8009D4B8u);
+  const u32 ms = gx::io_rd16(shared(SH_CLOCK + 6));
+  l.hex_byte(ms >> 8, 0x8009D4C0u);
+  l.put(':');
+  l.hex_byte(ms & 0xFFu, 0x8009D500u);
+  g::pc(0x8009D55Cu);
+  l.end();
+  g::r(g::V0, kLineBuffer);
+  g::charge(5);
+  g::ret();
+}
+
+// Status line: prefix (with the heartbeat for modes 0 and 1), a blank, the
+// 112 characters of the status text.
+GUEST_ROUTINE(8009D578, 8009D704) {
+  line l;
+  g::charge(3);
+  g::pc(0x8009D584u);
+  const u32 mode = gx::io_rd16(shared(SH_STATUS_MODE));
+  g::charge(4);
+  if (mode == 0 || mode == 1) {
+    l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D5A0u);
+    g::pc(0x8009D5E0u);
+    const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
+    for (int s = 12; s >= 0; s -= 4) l.put(g::rd8(kHexDigits + ((beat >> s) & 0xFu)));
+    g::charge(20);
+  } else {
+    l.copy(kPrefixC, 0x8009D640u);
+  }
+  l.put(' ');
+  l.shared_text(SH_STATUS_TEXT, 0x8009D6B0u);
+  g::pc(0x8009D6ECu);
+  l.end();
+  g::r(g::V0, kLineBuffer);
+  g::charge(5);
+  g::ret();
+}
+
+// Error line: the code's message, a suffix by code and detail, then the 112
+// characters of the error text.
+GUEST_ROUTINE(8009D708, 8009D854) {
+  line l;
+  g::charge(3);
+  g::pc(0x8009D714u);
+  const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
+  g::charge(4);
+  if (code <= 5)  // a message only for a code of the table
+    l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D724u);
+  u32 suffix = kSuffixF;
+  if (code == 3) {
+    g::pc(0x8009D760u);
+    suffix = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64 ? kSuffixD : kSuffixE;
+    g::charge(4);
+  }
+  l.copy(suffix, 0x8009D780u);
+  l.shared_text(SH_ERROR_TEXT, 0x8009D7F8u);
+  g::pc(0x8009D83Cu);
+  l.end();
+  g::r(g::V0, kLineBuffer);
+  g::charge(5);
+  g::ret();
+}

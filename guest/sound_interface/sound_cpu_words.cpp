@@ -1,0 +1,118 @@
+// Single commands and answers between the game and the sound program: two
+// strobes that wait until the sound program has carried them out, the sound
+// flag halfword and its mirror, the command word posted only when free, the
+// parameter block with its strobe, the reset mark and two answer readers.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+namespace {
+
+// Strobe `value` into +0x3078 while the sound CPU runs, then wait (a tick
+// point on every poll, no limit) until the sound program has cleared it.
+void strobe_and_wait(u32 value, u32 at) {
+  g::pc(at);
+  const s16 state = g::rds16(kState);
+  g::charge(4);
+  if (state == 0) {
+    g::charge(2);
+    return;
+  }
+  g::pc(at + 20);
+  gx::io_wr16(shared(SH_ACK_STROBE), value);
+  g::charge(2);
+  for (;;) {
+    g::pc(at + 28);
+    if (gx::io_rd16(shared(SH_ACK_STROBE)) == 0) break;
+    g::loop(4);
+  }
+  g::charge(4);
+}
+
+}  // namespace
+
+// Strobe 0x3165 and wait until it is taken.
+GUEST_ROUTINE(8009CBD0, 8009CC0C) {
+  strobe_and_wait(0x3165u, 0x8009CBD0u);
+  g::ret();
+}
+
+// Strobe 0x3164 and wait until it is taken.
+GUEST_ROUTINE(8009CC10, 8009CC4C) {
+  strobe_and_wait(0x3164u, 0x8009CC10u);
+  g::ret();
+}
+
+// Flag halfword: a1 non-zero sets the bits a0, 0 clears them; then the
+// halfword is mirrored into +0x3450.
+GUEST_ROUTINE(8009CCD4, 8009CD08) {
+  g::pc(0x8009CCD8u);
+  u32 flags = g::rd16(kSoundFlags);
+  g::charge(4);
+  if (g::r(g::A1) != 0) flags |= g::r(g::A0);
+  else flags &= ~g::r(g::A0);
+  g::wr16(kSoundFlags, u16(flags));
+  g::pc(0x8009CCF8u);
+  gx::io_wr16(shared(SH_FLAG_MIRROR), g::rd16(kSoundFlags));
+  g::charge(6);
+  g::ret();
+}
+
+// Command post: only into a free command word. v0 = 0 when posted, else a0.
+GUEST_ROUTINE(8009D2B8, 8009D2D8) {
+  const u32 a0 = g::r(g::A0);
+  g::pc(0x8009D2C0u);
+  const u32 busy = gx::io_rd16(shared(SH_COMMAND));
+  g::charge(4);
+  if (busy != 0) {
+    g::r(g::V0, a0);
+    g::charge(2);
+    g::ret();
+    return;
+  }
+  g::pc(0x8009D2CCu);
+  gx::io_wr16(shared(SH_COMMAND), a0);
+  g::r(g::V0, 0);
+  g::charge(3);
+  g::ret();
+}
+
+// v0 := 1 when +0x3042 reads 0x4933, else 0.
+GUEST_ROUTINE(8009D2DC, 8009D2F4) {
+  g::pc(0x8009D2E4u);
+  const u32 v = gx::io_rd16(shared(SH_ANSWER_CHECK));
+  g::r(g::V0, v == 0x4933u ? 1u : 0u);
+  g::charge(7);
+  g::ret();
+}
+
+// v0 := the answer word +0x3340, zero-extended.
+GUEST_ROUTINE(8009D2F8, 8009D308) {
+  g::pc(0x8009D300u);
+  g::r(g::V0, gx::io_rd16(shared(SH_ANSWER)));
+  g::charge(5);
+  g::ret();
+}
+
+// Parameter block: seven halfwords from a0 to +0x3050-+0x305C, then the strobe.
+GUEST_ROUTINE(8009D858, 8009D8DC) {
+  const u32 src = g::r(g::A0);
+  g::charge(2);
+  for (u32 i = 0; i < 7; ++i) {
+    g::pc(0x8009D860u + 16 * i);
+    gx::io_wr16(shared(SH_PARAM_BLOCK + 2 * i), g::rd16(src + 2 * i));
+    g::charge(4);
+  }
+  g::pc(0x8009D8D4u);
+  gx::io_wr16(shared(SH_PARAM_STROBE), kStrobe);
+  g::charge(3);
+  g::ret();
+}
+
+// The reset mark: 0x5A5A into +0x0580.
+GUEST_ROUTINE(8009D8E0, 8009D8F4) {
+  g::pc(0x8009D8F0u);
+  gx::io_wr16(shared(SH_RESET_MARK), 0x5A5Au);
+  g::charge(5);
+  g::ret();
+}

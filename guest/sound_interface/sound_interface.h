@@ -1,0 +1,156 @@
+// Guest data of the game's side of the sound CPU: the shared-RAM words it
+// posts and reads, its state words in guest RAM, the sound-code table, the
+// kind routine table and the sound request table, and the routines of the
+// interface by address. The run register, the shared-RAM window and the
+// handshake words are the same words the system layer's bring-up uses.
+#pragma once
+#include "guest/gx.h"
+#include "guest/sound_start/sound_start.h"
+
+namespace sound_interface {
+
+using sound_start::kAnswer;       // 0x7601: the sound program is ready
+using sound_start::kRequest;      // 0x3163: handshake request and every strobe
+using sound_start::kRunRegister;  // 0 stops the sound CPU, 1 starts it
+using sound_start::kShared;
+using sound_start::kSharedHalfwords;
+using sound_start::shared;
+
+constexpr u32 kControlRegister = 0xA4C3FF0Cu;  // 1 or 3
+constexpr u32 kStrobe = kRequest;              // marks a block of words as new
+
+// Shared-RAM words, by offset.
+enum : u32 {
+  SH_CHANNEL = 0x0100,     // + 2n: channel command word n (0-31)
+  SH_PARAMETER = 0x0200,   // + 2n: parameter word n (0-255)
+  SH_TEXT = 0x0400,        // free text, two characters a halfword
+  SH_RESET_MARK = 0x0580,  // 0x5A5A after a channel reset
+  SH_STATUS_MODE = 0x2000,
+  SH_HEARTBEAT = 0x2002,
+  SH_STATUS_TEXT = 0x2010,  // 56 halfwords
+  SH_ERROR_CODE = 0x2080,
+  SH_ERROR_DETAIL = 0x2082,
+  SH_ERROR_TEXT = 0x2090,  // 56 halfwords
+  SH_HANDSHAKE = sound_start::SH_REQUEST,  // 0x3002
+  SH_BUSY = 0x3006,
+  SH_CONTROL_MARK = 0x3020,  // 0x4D0F from the control step
+  SH_CLOCK = 0x3030,         // four halfwords: year; month, day; weekday, hour; minute, second
+  SH_ANSWER_CHECK = 0x3042,  // tested for 0x4933
+  SH_PARAM_BLOCK = 0x3050,   // seven halfwords
+  SH_PARAM_STROBE = 0x305E,
+  SH_ACK_STROBE = 0x3078,    // 0x3165 / 0x3164, cleared when carried out
+  SH_SETTINGS = 0x3080,      // four setting words
+  SH_SETTING_STROBE = 0x3088,
+  SH_FRAME_CLEAR = 0x30F2,   // 0 every running frame
+  SH_INPUT = 0x3140,
+  SH_COMMAND_ANSWER = 0x32C0,
+  SH_COMMAND = 0x3300,
+  SH_ANSWER = 0x3340,
+  SH_CONTROL_SELECT = 0x3380,  // bit 6 chooses control value 3
+  SH_INPUT_2 = 0x3382,
+  SH_FLAG_MIRROR = 0x3450,
+  SH_GUN_1 = 0x3490,
+  SH_GUN_2 = 0x3492,
+};
+inline u32 channel_word(u32 ch) { return shared(SH_CHANNEL) + 2u * ch; }
+inline u32 parameter_word(u32 n) { return shared(SH_PARAMETER) + 2u * n; }
+
+// Guest RAM words.
+constexpr u32 kState = 0x802CEFB0u;          // s16: 0 not running, 1-10 running
+constexpr u32 kCycleFrame = 0x802CEB18u;     // s32: restart-cycle frame 0-720
+constexpr u32 kCycleCount = 0x802CEB1Cu;     // restart cycles begun
+constexpr u32 kHeartbeatSeen = 0x802CEFA8u;  // u16
+constexpr u32 kStallCount = 0x802CEFACu;     // s16
+constexpr u32 kInputCopy = 0x802CEFAAu;      // copy of +0x3140
+constexpr u32 kInput2Copy = 0x802CEFAEu;     // copy of +0x3382
+constexpr u32 kAnswerCopy = 0x802CEFB2u;     // 0xFFFF or the command answer
+constexpr u32 kGun1 = 0x802CEF5Eu, kGun2 = 0x802CEF5Cu;
+constexpr u32 kGun1Before = 0x802CEF7Cu, kGun2Before = 0x802CEF54u;
+constexpr u32 kSoundFlags = 0x802CEFB4u;     // mirrored into +0x3450
+constexpr u32 kHeld1 = 0x802CEDA0u, kHeld2 = 0x802CED9Au;  // players' held inputs
+constexpr u32 kLineBuffer = 0x8033A630u;     // 256 bytes: status, error, clock line
+
+constexpr u32 kSoundMode = 0x802CEFC4u;      // s16: 0 off, 1 on, 2 reduced settings
+constexpr u32 kSettingBytes = 0x802CEE08u;   // the four saved setting bytes
+constexpr u32 kPause = 0x802CED90u;          // s16: non-zero while paused
+constexpr u32 kViewOrigin = 0x802CED80u;     // three s32
+constexpr u32 kViewMatrix = 0x802CED60u;     // nine Q14 halfwords
+
+constexpr u32 kNearestA = 0x802CEB28u;       // squared distance, code 0x9A
+constexpr u32 kNearestOwnerA = 0x802CEB2Cu;
+constexpr u32 kNearestB = 0x802CEB30u;       // code 0x9C
+constexpr u32 kNearestOwnerB = 0x802CEB34u;
+
+// Music.
+constexpr u32 kSyncOut = 0x802CEFB8u;        // u16
+constexpr u32 kMusicSwitch = 0x802CEFBAu;    // u16
+constexpr u32 kSyncIn = 0x802CEFBCu;         // u16
+constexpr u32 kMusicSeen = 0x802CEB38u;      // u16: the wanted code of the last step
+constexpr u32 kMusicWanted = 0x802CEB3Au;    // s16
+constexpr u32 kFadeOut = 0x802CEB44u;        // word
+constexpr u32 kMusicPosition = 0x802CEB48u;  // word
+constexpr u32 kMusicFrames = 0x802CEB4Cu;    // s32, -1 not counting
+constexpr u32 kMusicLength = 0x802CEB50u;    // s32
+
+// Program data.
+constexpr u32 kSetupHalfwords = 0x8023E720u;  // 38 bytes to +0x2010-+0x2034
+constexpr u32 kSetupSettings = 0x8023E748u;   // four setting bytes
+constexpr u32 kHandshakeText = 0x802C3350u;
+constexpr u32 kHexDigits = 0x802C335Cu;
+constexpr u32 kPrefixA = 0x802C33A8u, kPrefixB = 0x802C33B0u, kPrefixC = 0x802C33B4u;
+constexpr u32 kSuffixD = 0x802C33E8u, kSuffixE = 0x802C33F0u, kSuffixF = 0x802C33F8u;
+constexpr u32 kWeekdayNames = 0x8023E75Cu;    // seven string pointers
+constexpr u32 kErrorMessages = 0x8023E778u;   // six string pointers
+constexpr u32 kDefaultSettings = 0x8023E790u; // four setting bytes
+
+// The sound-code table: 10-byte records of signed halfwords.
+constexpr u32 kCodeTable = 0x8023E7A0u;
+enum : u32 { REC_CHANNEL = 0, REC_SOUND = 2, REC_BASE = 4, REC_KIND = 6, REC_VALUE = 8 };
+inline u32 code_record(s16 code) { return kCodeTable + u32(10 * s32(code)); }
+constexpr u32 kVariantLists = 0x8023F2CCu;    // 16 bytes a list
+constexpr u32 kKindTable = 0x8023F38Cu;       // 12 bytes a kind: start, update
+
+// The sound request table.
+constexpr u32 kRequests = 0x802D1B20u;
+constexpr int kRequestCount = 30;
+constexpr u32 kRequestSize = 40;
+inline u32 request(int i) { return kRequests + kRequestSize * u32(i); }
+enum : u32 {
+  RQ_STATE = 0, RQ_CODE = 2, RQ_CHANNEL = 4, RQ_SOUND = 6, RQ_BASE = 8, RQ_DELAY = 12,
+  RQ_LIFE = 16, RQ_OWNER = 20, RQ_EXTRA = 24, RQ_X = 28, RQ_Y = 32, RQ_Z = 36,
+};
+
+// Routines of the interface.
+enum : u32 {
+  kSettingSend = 0x8009D900u,   // (address of four bytes)
+  kChannelStart = 0x8009D9A8u,  // (channel, sound)
+  kChannelStart2 = 0x8009D9CCu, // (channel, sound): second form
+  kChannelStop = 0x8009D9F0u,   // (channel)
+  kChannelRelease = 0x8009DA0Cu,
+  kParamWrite = 0x8009DA30u,    // (index, value)
+  kParamRead = 0x8009DA4Cu,     // (index): v0
+  kChannelBusy = 0x8009DA68u,   // (channel): v0 0 or 1
+  kChannelReset = 0x8009DA84u,
+  kResetMark = 0x8009D8E0u,
+  kSetup = 0x8009CD0Cu,
+  kVariant = 0x8009E0ACu,       // (code): v0 the code to request
+  kPositional = 0x8009E3E4u,    // (entry, &attenuation, &balance)
+  kRequestState = 0x8009EFB0u,  // (code): v0 state
+  kNearest = 0x8009EFFCu,
+  kSettingLevel = 0x8009F17Cu,
+};
+// Routines of other subsystems.
+constexpr u32 kSavedSettingsSend = 0x8001033Cu;  // the saved setting bytes, through the setting send
+constexpr u32 kPrintString = 0x800016BCu;        // (column, row, string, attribute)
+constexpr u32 kRandomByte = 0x800D0504u;         // v0 0-255
+constexpr u32 kMusicFadeOut = 0x800A027Cu;
+constexpr u32 kAdjugate = 0x8008F59Cu;           // (matrix, result)
+constexpr u32 kVectorTimesMatrix = 0x8008F2E8u;  // (matrix, vector, result)
+
+// Signed division by 2^k truncated toward zero, as the compiler emits it.
+inline s32 div_pow2(s32 v, int k) {
+  const s32 adj = v < 0 ? s32((1u << k) - 1u) : 0;
+  return s32(u32(v) + u32(adj)) >> k;
+}
+
+}  // namespace sound_interface

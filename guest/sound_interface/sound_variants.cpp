@@ -1,0 +1,65 @@
+// The choice of a variant for a sound code: a code of a variant set becomes
+// the first code of its variant list, from a random start, whose channel is
+// idle; after three busy candidates the last one tried is taken anyway.
+#include "guest/sound_interface/sound_interface.h"
+
+using namespace sound_interface;
+
+GUEST_ROUTINE(8009E0AC, 8009E1D8) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
+  fr.keep(g::S3, 28);
+  const u32 code = g::r(g::A0);
+  g::pc(0x8009E0D0u);
+  const s16 kind = g::rds16(code_record(s16(code)) + REC_KIND);
+  g::charge(12);
+  u32 c = code;
+  if (kind == 2 || kind == 11) {
+    if (!g::call(kRandomByte, 0x8009E0F0u)) return;  // next seeded random byte
+    g::pc(0x8009E0F8u);
+    s32 i = g::rs(g::V0) % 3;
+    const u32 list = kVariantLists + u32(16 * s32(g::rds16(code_record(s16(code)) + REC_SOUND)));
+    g::charge(40 + 8);
+    g::r(g::S2, list);
+    for (s32 tries = 0;;) {
+      g::pc(0x8009E140u);
+      c = g::rd32(list + 4u * u32(i));
+      g::charge(4);
+      if (c == 0xFFFFFFFFu) {
+        if (i == 0) {
+          // A list without a first code would wrap for ever: report it and
+          // keep the code asked for.
+          kq_trap(kq_pc, list, "variant list without a first code");
+          c = code;
+          break;
+        }
+        i = 0;
+        g::loop(3);
+        continue;
+      }
+      g::r(g::S0, c);
+      const s16 ch = g::rds16(code_record(s16(c)) + REC_CHANNEL);
+      g::charge(6);
+      if (!gx::call4(kChannelBusy, 0x8009E170u, u32(s32(ch)))) return;
+      g::pc(0x8009E178u);
+      g::charge(2);
+      if (g::r(g::V0) == 0) break;
+      ++i;
+      ++tries;
+      g::charge(4);
+      if (tries >= 3) break;
+      g::tick();
+    }
+  }
+  g::pc(0x8009E1B8u);
+  g::r(g::V0, c);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S2, 24);
+  fr.restore(g::S3, 28);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}

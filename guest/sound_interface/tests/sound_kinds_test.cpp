@@ -1,0 +1,155 @@
+// Start routines, the update family's parameter words and the lifetime
+// countdown.
+#include "guest/sound_interface/tests/sound_test.h"
+
+using namespace sound_interface;
+
+namespace {
+
+constexpr u32 kE = 0x802D1B20u + 40 * 4;
+constexpr s16 kCode = 0x21;
+
+class SoundKindsTest : public SoundTest {
+ protected:
+  s32 m = 0, p = 0;
+  void SetUp() override {
+    SoundTest::SetUp();
+    stub(kParamWrite);
+    stub(kChannelStop);
+    stub(kPositional, [this](u32) {
+      g::wr32(g::r(g::A1), u32(m));
+      g::wr32(g::r(g::A2), u32(p));
+    });
+    record(kCode, 7, 0x123, 0x40, 5, 0);
+    poke16(kE + RQ_CODE, u16(kCode));
+    poke16(kE + RQ_BASE, 0x40);
+    poke16(kE + RQ_CHANNEL, 7);
+    poke32(kE + RQ_LIFE, 15);
+  }
+  std::vector<std::vector<u32>> writes() const { return args_of(kParamWrite); }
+  void update(u32 routine) {
+    routine_test::writes.clear();
+    g::r(g::A0, kE);
+    ASSERT_TRUE(run(routine));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+};
+
+using W = std::vector<std::vector<u32>>;
+
+}  // namespace
+
+TEST_F(SoundKindsTest, StartRoutinesCopyTheRecordOfTheCodeOrOfItsVariant) {
+  record(0x30, 12, 0x0777, -3, 2, 0);
+  stub_ret(kVariant, 0x30);
+  for (u32 start : {0x8009E1DCu, 0x8009E24Cu, 0x8009E2E4u}) {
+    poke16(kE + RQ_CODE, u16(kCode));
+    g::r(g::A0, kE);
+    ASSERT_TRUE(run(start));
+    const bool varied = start != 0x8009E1DCu;
+    EXPECT_EQ(peek16(kE + RQ_CHANNEL), varied ? 12 : 7);
+    EXPECT_EQ(peek16(kE + RQ_SOUND), varied ? 0x0777 : 0x123);
+    EXPECT_EQ(peek16(kE + RQ_BASE), varied ? 0xFFFD : 0x40);
+    EXPECT_EQ(peek16(kE + RQ_CODE), start == 0x8009E2E4u ? 0x8C : varied ? 0x30 : kCode);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+  EXPECT_EQ(args_of(kVariant, 1), (W{{u32(kCode)}, {u32(kCode)}}));
+}
+
+TEST_F(SoundKindsTest, ExplicitValuesSkipASecondWordOfZero) {
+  g::r(g::A0, kE);
+  g::r(g::A1, 5);
+  g::r(g::A2, 0);
+  g::r(g::A3, 7);
+  ASSERT_TRUE(run(0x8009E384u));
+  EXPECT_EQ(writes(), (W{{0x40, 5}, {0x42, 7}}));
+}
+
+TEST_F(SoundKindsTest, TheMembersWriteTheirWordsInOrder) {
+  struct Case { u32 routine; s16 value; s32 extra; W want; };
+  m = 100;
+  p = -9;
+  const u32 pn = u32(-9);
+  const std::vector<Case> cases = {
+      {0x8009E5C0u, 0, 0, {{0x40, 0}, {0x42, 0}}},
+      {0x8009E630u, 5, 0, {{0x40, 0x20}, {0x41, 5}, {0x42, 0}}},
+      {0x8009E6A0u, 5, 0, {{0x40, 0x40}, {0x41, 5}, {0x42, 0}}},
+      {0x8009E710u, 5, 0, {{0x40, 100}, {0x41, 5}, {0x42, pn}}},
+      {0x8009E79Cu, 0, 0, {{0x40, 132}, {0x42, pn}}},
+      {0x8009E844u, 0, 0, {{0x40, 0}, {0x42, pn}}},
+      {0x8009E8D0u, 0, 0, {{0x40, 100}, {0x42, pn}}},
+      {0x8009E9A0u, 0, 0, {{0x40, 0}, {0x41, 0x3000}, {0x42, 0}}},
+      {0x8009EA30u, 9, 0, {{0x40, 0x20}, {0x41, 0x3000}, {0x42, 0}}},
+      {0x8009EAC0u, 0, 0, {{0x40, 100}, {0x42, pn}}},
+      {0x8009EAC0u, 0, 0x7FFF, {{0x40, 100}, {0x41, 2047}, {0x42, pn}}},
+      {0x8009EAC0u, 3, -20, {{0x40, 100}, {0x41, 2}, {0x42, pn}}},
+      {0x8009ED44u, 0, 0x7FFF, {{0x40, 100}, {0x42, pn}, {0x45, pn}}},
+      {0x8009ED44u, 4, 32, {{0x40, 100}, {0x41, 6}, {0x42, pn}, {0x45, pn}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    m = 100;
+    p = -9;
+    record(kCode, 7, 0x123, 0x40, 5, c.value);
+    poke32(kE + RQ_EXTRA, u32(c.extra));
+    update(c.routine);
+    EXPECT_EQ(writes(), c.want) << std::hex << c.routine;
+    TearDown();
+  }
+}
+
+TEST_F(SoundKindsTest, RaisedAttenuationIsCappedAt240) {
+  for (const s32 mm : {200, 208, 220}) {
+    m = mm;
+    update(0x8009E79Cu);
+    EXPECT_EQ(calls_of(kParamWrite).back().a[1], 0u);  // balance p = 0
+    EXPECT_EQ(calls_of(kParamWrite)[calls_of(kParamWrite).size() - 2].a[1], mm == 200 ? 232u : 240u);
+  }
+}
+
+TEST_F(SoundKindsTest, TwoBalanceMembers) {
+  poke32(kE + RQ_OWNER, 0x77);
+  poke32(kNearestOwnerA, 0x77);
+  m = 10;
+  p = 60;
+  update(0x8009EC04u);
+  EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, 44}, {0x45, 64}}));
+  SetUp();
+  poke32(kE + RQ_OWNER, 0x77);
+  poke32(kNearestOwnerB, 0x77);
+  m = 10;
+  p = -60;
+  update(0x8009EC04u);
+  EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, u32(-64)}, {0x45, u32(-44)}}));
+  // Neither owner: no words, the lifetime still counts.
+  SetUp();
+  poke32(kE + RQ_OWNER, 0x78);
+  update(0x8009EC04u);
+  EXPECT_TRUE(writes().empty());
+  EXPECT_EQ(count(kPositional), 0);
+  EXPECT_EQ(peek32(kE + RQ_LIFE), 14u);
+  // The source at the listener.
+  SetUp();
+  m = 0;
+  p = 33;
+  update(0x8009ED44u);
+  EXPECT_EQ(writes(), (W{{0x40, 0}, {0x42, 0x40}, {0x45, 0xC0}}));
+}
+
+TEST_F(SoundKindsTest, TheLifetimeStopsTheChannelOnTheFifteenthCall) {
+  for (int i = 1; i <= 14; ++i) update(0x8009EBB0u);
+  EXPECT_EQ(count(kChannelStop), 0);
+  update(0x8009EBB0u);
+  EXPECT_EQ(args_of(kChannelStop, 1), (W{{7}}));
+  // Paused: the count stands, a value at 0 still stops.
+  poke16(kPause, 1);
+  update(0x8009EBB0u);
+  EXPECT_EQ(peek32(kE + RQ_LIFE), 0u);
+  EXPECT_EQ(count(kChannelStop), 2);
+  // Music channels are never stopped; the value keeps falling.
+  poke16(kPause, 0);
+  poke16(kE + RQ_CHANNEL, 2);
+  update(0x8009E9A0u);
+  EXPECT_EQ(s32(peek32(kE + RQ_LIFE)), -1);
+  EXPECT_EQ(count(kChannelStop), 2);
+}
