@@ -95,6 +95,7 @@ TEST_F(SoundRequestTest, CoinSoundPassesTheEnableFlagAndSetsIt) {
     EXPECT_EQ(state_of(1), 1);
     TearDown();
   }
+  SetUp();
   // A full table: the flag is still set.
   for (u32 i = 0; i < 30; ++i) entry(i, 1, 0x20);
   g::wr16(kEnable, 0);
