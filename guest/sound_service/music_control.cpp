@@ -1,0 +1,45 @@
+// Music control: the game names the track the per-frame sound service is to
+// play, or releases the music so that it ends by itself and the service
+// leaves channel 0 alone until the next track is named.
+#include "guest/sound_service/sound_service.h"
+
+using namespace sound_service;
+
+// Names the track to play: a0 = track (low 16 bits, signed; -1 none).
+GUEST_ROUTINE(800A0140, 800A01A4) {
+  gx::frame fr(24, 16);
+  const s16 track = s16(g::r(g::A0));
+  g::pc(0x800A0150u);
+  g::charge(5);
+  if (track != g::rds16(kRequestedTrack)) {
+    if (!call1(kChannelStop, 0x800A015Cu, 0)) return;  // channel 0 := 0
+    g::pc(0x800A0164u);
+    g::wr16(kRequestedTrack, u16(track));
+    g::charge(2);
+  }
+  g::pc(0x800A016Cu);
+  g::charge(3);
+  if (g::rd32(kMusicStop) != 0) {
+    g::wr16(kCurrentTrack, u16(g::rd16(kRequestedTrack) + 1));
+    g::charge(4);
+    if (!call1(kChannelStop, 0x800A0188u, 0)) return;
+    g::pc(0x800A0190u);
+    g::wr32(kMusicStop, 0);
+    g::charge(1);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Releases the music: bit 0x2000 on channel 0, no track requested, the
+// service's music step held off.
+GUEST_ROUTINE(800A027C, 800A02AC) {
+  gx::frame fr(24, 16);
+  if (!call1(kChannelRelease, 0x800A0288u, 0)) return;
+  g::pc(0x800A0290u);
+  g::wr16(kRequestedTrack, 0xFFFFu);
+  g::wr32(kMusicStop, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

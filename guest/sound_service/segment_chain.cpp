@@ -1,0 +1,226 @@
+// A player record's chain of key-framed track segments: the set-up that
+// prepares the record from its current parameter block, the segment step
+// that ends a segment at the follow-on track's last pose, and the length in
+// frames of the chain up to the next block that names a follow-on track.
+#include "guest/sound_service/sound_service.h"
+
+using namespace sound_service;
+
+namespace {
+
+constexpr u32 kTrackBanks = 0x80152DD0u;  // 8 bytes per track id; +4 frame count
+constexpr u32 kDerivedCount = 0x802F3FDCu;
+constexpr u32 kEndFactor = 0x802C1330u;  // float applied to each Q14 element
+constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C34A8u;
+constexpr u32 kSegmentEnded = 0x802CEB74u;
+constexpr u32 kOpenTrack = 0x80034A8Cu;   // (id, -1, track state, frame count halfword)
+constexpr u32 kEvalTrack = 0x80034B84u;   // (frame, track state, three words, three halfwords)
+constexpr u32 kRotation = 0x8008FD64u;    // (three angles, buffer): Q14 matrix
+constexpr u32 kRestart = 0x80013C54u;     // restarts player record a0
+constexpr u32 kChainCue = 0x800B4244u;    // sound cue for this cabinet's record
+constexpr s16 kNoLength = -30;
+constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kMatrix = 16;  // nine halfwords in the segment step's frame
+
+// Player record fields.
+enum : u32 {
+  PR_POSE = 40, PR_ANGLES = 52, PR_END = 60, PR_END_ANGLES = 72, PR_CLEAR = 80, PR_CONTROL = 92,
+  PR_SPEED = 100, PR_FRAME = 104, PR_COUNT = 106, PR_LENGTH = 108, PR_TRACK = 110, PR_NEXT_TRACK = 112,
+  PR_SETUP_FN = 116, PR_END_FN = 120, PR_END_VALUE = 124, PR_PAIR_A = 132, PR_PAIR_B = 136,
+  PR_PAIR_A2 = 140, PR_PAIR_B2 = 144, PR_COPY_40 = 148, PR_COPY_48 = 152, PR_DERIVED = 156,
+  PR_COPY_60 = 160, PR_TRACK_STATE = 224, PR_CLEARED = 840, PR_BLOCK = 856,
+};
+// Parameter block fields.
+enum : u32 {
+  PB_TRACK = 24, PB_TRACK_ID = 26, PB_SETUP_FN = 28, PB_NEXT_TRACK = 32, PB_END_FN = 36, PB_40 = 40,
+  PB_PAIR_A = 44, PB_48 = 48, PB_PAIR_B = 52, PB_56 = 56, PB_60 = 60, PB_FLAGS = 68, PB_NEXT = 72,
+  PB_STOP = 84,
+};
+
+u32 frame_count(u32 id) { return g::rd16(kTrackBanks + 8 * id + 4); }
+
+// The chain walk from block p on, adding the chained blocks' frame counts to
+// total: true when a block names a follow-on track, false when the walk ends
+// first (a block that stops it, or the chain's end): the length is then -30.
+bool chain_total(u32 p, u32& total) {
+  for (;;) {
+    if (g::rd32(p + PB_STOP) != kNone) return false;
+    p = g::rd32(p + PB_NEXT);
+    if (p == kNone) return false;
+    const s16 id = g::rds16(p + PB_TRACK_ID);
+    if (id != -1) total += frame_count(u16(id));
+    g::loop(12);
+    if (g::rd32(p + PB_NEXT_TRACK) != kNone) return true;
+  }
+}
+
+// Calls the routine of the routine entry that an entry pointer leads to.
+bool call_entry(u32 ptr, u32 rec, u32 site) {
+  const u32 fn = g::rd32(g::rd32(ptr));
+  g::r(g::A0, rec);
+  g::charge(4);
+  g::pc(site);
+  return g::call_ptr(fn);
+}
+
+void pair(u32 q, u32 rec, u32 first, u32 second) {
+  if (q == kNone) {
+    g::wr32(rec + first, 0);
+    g::wr32(rec + second, kNone);
+  } else {
+    const u32 w = g::rd32(q);
+    g::wr32(rec + first, w == kNone ? 0 : w);
+    g::wr32(rec + second, g::rd32(q + 4));
+  }
+  g::charge(7);
+}
+
+}  // namespace
+
+// Track-chain length of player record a0, or -30.
+GUEST_ROUTINE(800A0B70, 800A0BE8) {
+  const u32 rec = g::r(g::A0);
+  const u32 p = g::rd32(rec + PR_BLOCK);
+  u32 total = frame_count(g::rd16(rec + PR_TRACK));
+  g::charge(8);
+  bool ok = true;
+  if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, total);
+  g::r(g::V0, ok ? u32(s32(s16(total))) : u32(s32(kNoLength)));
+  g::charge(3);
+  g::ret();
+}
+
+// Set-up of player record a0 from its current parameter block.
+GUEST_ROUTINE(800A0BEC, 800A0E58) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A0C00u);
+  u32 p = g::rd32(rec + PR_BLOCK);
+  g::wr32(rec + PR_CONTROL, (g::rd32(p + PB_FLAGS) & 1u) << 12);
+  g::wr32(rec + PR_SETUP_FN, g::rd32(p + PB_SETUP_FN));
+  g::wr16(rec + PR_NEXT_TRACK, u16(g::rd32(p + PB_NEXT_TRACK)));
+  g::wr32(rec + PR_END_FN, g::rd32(p + PB_END_FN));
+  g::wr32(rec + PR_SPEED, 0x0000FA00u);
+  g::wr16(rec + PR_CLEARED, 0);
+  g::charge(16);
+  const u32 track = g::rd32(p + PB_TRACK);
+  bool opened = false;
+  if (s16(track) == -1) {
+    g::wr16(rec + PR_TRACK, 0);
+    g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_COUNT) - 1));
+    g::charge(5);
+  } else {
+    g::wr16(rec + PR_TRACK, u16(track));
+    if (!gx::call4(kOpenTrack, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK_STATE, rec + PR_COUNT)) return;
+    g::pc(0x800A0C88u);
+    g::wr16(rec + PR_FRAME, 0);
+    opened = true;
+    g::charge(2);
+    if (g::rds16(rec + PR_LENGTH) == kNoLength) {
+      p = g::rd32(rec + PR_BLOCK);
+      u32 n = frame_count(g::rd16(rec + PR_TRACK));
+      g::charge(10);
+      bool ok = true;
+      if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, n);
+      g::wr16(rec + PR_LENGTH, ok ? u16(n) : u16(kNoLength));
+    }
+  }
+  g::pc(0x800A0D20u);
+  p = g::rd32(rec + PR_BLOCK);
+  g::wr32(rec + PR_CLEAR, 0);
+  g::wr32(rec + PR_CLEAR + 4, 0);
+  g::wr32(rec + PR_CLEAR + 8, 0);
+  g::charge(4);
+  pair(g::rd32(p + PB_PAIR_A), rec, PR_PAIR_A, PR_PAIR_A2);
+  pair(g::rd32(p + PB_PAIR_B), rec, PR_PAIR_B, PR_PAIR_B2);
+  g::wr32(rec + PR_COPY_40, g::rd32(p + PB_40));
+  g::wr32(rec + PR_COPY_48, g::rd32(p + PB_48));
+  const u32 w56 = g::rd32(p + PB_56);
+  if (w56 != kNone) {
+    g::wr16(rec + PR_DERIVED, u16(w56));
+  } else {
+    const s32 d = g::rds32(kDerivedCount);
+    g::wr16(rec + PR_DERIVED, d < 4 ? u16(d) : 1);
+  }
+  const u32 w60 = g::rd32(p + PB_60);
+  g::wr32(rec + PR_COPY_60, w60 == kNone ? 0 : w60);
+  g::charge(16);
+  const u32 setup = g::rd32(rec + PR_SETUP_FN);
+  if (setup != kNone) {
+    if (!call_entry(setup, rec, 0x800A0E04u)) return;
+  }
+  g::pc(0x800A0E10u);
+  g::charge(4);
+  if (opened && g::rds16(rec + PR_LENGTH) != kNoLength) {
+    if (!sound_service::call1(kChainCue, 0x800A0E2Cu, rec)) return;
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Segment step of player record a0: the follow-on track's last pose, the
+// end point, the record's restart, then the segment-end routine.
+GUEST_ROUTINE(800A0E5C, 800A10D8) {
+  gx::frame fr(48, 40);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A0E70u);
+  g::wr32(rec + PR_CONTROL, g::rd32(rec + PR_CONTROL) & ~2u);
+  g::wr16(rec + PR_CLEARED, 0);
+  g::charge(6);
+  if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
+    g::wr32(rec + PR_CONTROL, g::rd32(rec + PR_CONTROL) | 1u);
+    g::wr16(rec + PR_FRAME, 0);
+    g::charge(5);
+    if (!gx::call4(kOpenTrack, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK_STATE,
+                   rec + PR_COUNT))
+      return;
+    g::pc(0x800A0EB4u);
+    g::wr16(rec + PR_LENGTH, 0xFFFFu);  // length unknown while the follow-on track runs
+    if (!gx::call4(kEvalTrack, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_COUNT)) - 1), rec + PR_TRACK_STATE,
+                   rec + PR_POSE, rec + PR_ANGLES))
+      return;
+    const u32 buf = fr.sp() + kMatrix;
+    if (!gx::call4(kRotation, 0x800A0EECu, u32(s32(g::rds16(rec + PR_ANGLES))),
+                   u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), buf))
+      return;
+    g::pc(0x800A0EF4u);
+    const u32 m = g::r(g::V0);
+    const g::fs k = g::rdf(kEndFactor);
+    const g::fs x = g::fs::cvt(g::rds32(kOffsetX));
+    const g::fs y = g::fs::cvt(g::rds32(kOffsetY));
+    const g::fs z = g::fs::cvt(g::rds32(kOffsetZ));
+    g::charge(10);
+    for (u32 j = 0; j < 3; ++j) {
+      g::pc(0x800A0F20u + 0x40 * j);
+      const g::fs a = g::fs::cvt(g::rds16(m + 2 * j)) * k;
+      const g::fs b = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
+      const g::fs c = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
+      g::fs s = x * a;
+      s = s + y * b;
+      s = s + z * c;
+      s = s + g::fs::cvt(g::rds32(rec + PR_POSE + 4 * j));
+      g::wr32(rec + PR_END + 4 * j, u32(g::fs::trunc(s)));
+      g::charge(24);
+    }
+    g::pc(0x800A1000u);
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_END_ANGLES + 2 * j, g::rd16(rec + PR_ANGLES + 2 * j));
+    g::wr32(rec + PR_CLEAR, 0);
+    g::wr32(rec + PR_CLEAR + 4, 0);
+    g::wr32(rec + PR_CLEAR + 8, 0);
+    g::charge(9);
+    if (!sound_service::call1(kRestart, 0x800A1030u, rec)) return;
+    g::pc(0x800A1038u);
+    g::wr32(kSegmentEnded, 1);
+    g::charge(2);
+  }
+  g::pc(0x800A1040u);
+  g::charge(3);
+  if (g::rd32(rec + PR_END_FN) != kNone) {
+    if (!call_entry(g::rd32(rec + PR_END_FN), rec, 0x800A1064u)) return;
+    g::pc(0x800A106Cu);
+    g::wr32(rec + PR_END_VALUE, g::rd32(g::rd32(g::rd32(rec + PR_END_FN)) + 4));
+    g::charge(5);
+  }
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,123 @@
+// Sound effect requests: game code enters a sound into the 30-entry request
+// table (a new entry, or a refresh of a playing one of the same owner), and
+// the guarded variant also stores a modulation value in the entry it used.
+#include "guest/sound_service/sound_service.h"
+
+using namespace sound_service;
+
+namespace {
+
+// The first entry from 0 upwards whose state is above 0 and whose code is
+// `code` (and, when `other_owner` is set, whose owner differs from it); 0 for
+// none.
+u32 find_active(s32 code, const u32* other_owner = nullptr) {
+  for (u32 i = 0; i < kRequestCount; ++i) {
+    const u32 e = request(i);
+    const bool hit = g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == code &&
+                     (!other_owner || g::rd32(e + RQ_OWNER) != *other_owner);
+    g::loop(hit ? 6 : 7);
+    if (hit) return e;
+  }
+  return 0;
+}
+
+void copy_position(u32 e, u32 pos) {
+  g::wr32(e + RQ_X, g::rd32(pos));
+  g::wr32(e + RQ_Y, g::rd32(pos + 4));
+  g::wr32(e + RQ_Z, g::rd32(pos + 8));
+  g::charge(6);
+}
+
+}  // namespace
+
+// Sound request: a0 = code (low 16 bits, signed), a1 = three position words,
+// a2 = delay in frames, a3 = owner tag. v0 = the entry stored or refreshed, 0
+// when nothing was stored (the program's callers read no result).
+GUEST_ROUTINE(8009FB1C, 8009FE78) {
+  s32 code = s16(g::r(g::A0));
+  const u32 pos = g::r(g::A1), delay = g::r(g::A2), owner = g::r(g::A3);
+  g::r(g::V0, 0);
+  g::charge(3);
+  if (code < 0) return g::ret();
+  g::pc(0x8009FB2Cu);
+  g::charge(4);
+  if (g::rds16(kEnable) == 0 && code != CODE_COIN) return g::ret();
+  if (code == CODE_ONCE_A || code == CODE_ONCE_B) {
+    if (find_active(code)) return g::ret();
+  } else if (code == CODE_COIN) {
+    g::wr16(kEnable, 1);
+    g::charge(2);
+  } else if (code == CODE_END_30 || code == CODE_END_31) {
+    if (const u32 e = find_active(code == CODE_END_30 ? CODE_LOOP_30 : CODE_LOOP_31)) {
+      g::wr16(e + RQ_CODE, u16(code));
+      g::charge(2);
+      return g::ret();
+    }
+  } else if (code == CODE_SHARED_A || code == CODE_SHARED_B) {
+    if (find_active(code, &owner)) code = code == CODE_SHARED_A ? CODE_OTHER_A : CODE_OTHER_B;
+    g::charge(2);
+  }
+  g::pc(0x8009FCA0u);
+  const s32 kind = g::rds16(sound_record(code) + SR_KIND);
+  g::charge(5);
+  if (kind >= kRefreshKind) {
+    for (u32 i = 0; i < kRequestCount; ++i) {
+      const u32 e = request(i);
+      const bool hit = g::rds16(e + RQ_STATE) == RS_PLAYING && g::rds16(e + RQ_CODE) == code &&
+                       g::rd32(e + RQ_OWNER) == owner;
+      g::loop(8);
+      if (!hit) continue;
+      g::wr32(kLastEntry, e);
+      copy_position(e, pos);
+      g::wr32(e + RQ_KEEP, u32(kKeepAlive));
+      g::wr32(e + RQ_MOD, 0);
+      g::r(g::V0, e);
+      g::charge(5);
+      return g::ret();
+    }
+  }
+  for (u32 i = 0; i < kRequestCount; ++i) {
+    const u32 e = request(i);
+    const bool free = g::rds16(e + RQ_STATE) == RS_FREE;
+    g::loop(5);
+    if (!free) continue;
+    g::wr32(kLastEntry, e);
+    g::wr16(e + RQ_CODE, u16(code));
+    copy_position(e, pos);
+    g::wr32(e + RQ_DELAY, delay);
+    g::wr32(e + RQ_OWNER, owner);
+    g::wr32(e + RQ_KEEP, u32(kKeepAlive));
+    g::wr32(e + RQ_MOD, 0);
+    g::wr16(e + RQ_STATE, u16(RS_REQUESTED));
+    g::r(g::V0, e);
+    g::charge(10);
+    return g::ret();
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// Guarded request: a0-a3 as the request, the fifth argument (sp+16) goes into
+// the modulation word of the entry that the request stored or refreshed.
+GUEST_ROUTINE(8009FE7C, 8009FED0) {
+  const u32 mod = gx::arg(4);
+  gx::frame fr(24, 16);
+  const s32 code = s16(g::r(g::A0));
+  g::pc(0x8009FE8Cu);
+  g::charge(6);
+  if (g::rds16(kEnable) == 0 && code != CODE_COIN) {
+    fr.pop();
+    return g::ret();
+  }
+  g::r(g::A0, u32(code));
+  if (!g::call(kRequest, 0x8009FEB0u)) return;
+  g::pc(0x8009FEB8u);
+  const u32 e = g::r(g::V0);
+  g::charge(3);
+  if (e != 0) {
+    g::wr32(e + RQ_MOD, mod);
+    g::charge(1);
+  }
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,125 @@
+// Guest data of the game's sound service: the request table and its entry
+// fields, the music variables, the flags that gate sound, the sound record
+// and kind tables of the program's data, the sound CPU's shared words and the
+// routines of the sound CPU interface that the service calls.
+#pragma once
+#include "guest/gx.h"
+
+namespace sound_service {
+
+// ---- request table ------------------------------------------------------------------------
+constexpr u32 kRequests = 0x802D1B20u;  // 30 entries of 40 bytes
+constexpr u32 kRequestCount = 30;
+constexpr u32 kRequestSize = 40;
+inline u32 request(u32 i) { return kRequests + kRequestSize * i; }
+
+enum : u32 {
+  RQ_STATE = 0,    // s16: 0 free, 1 requested, 2 starting, 3 playing
+  RQ_CODE = 2,     // s16: sound code
+  RQ_CHANNEL = 4,  // s16: sound CPU channel
+  RQ_SOUND = 6,    // u16: sound number of the channel command
+  RQ_SLOT = 8,     // s16: first parameter slot
+  RQ_DELAY = 12,   // s32: frames to wait in state 1
+  RQ_KEEP = 16,    // s32: keep-alive count
+  RQ_OWNER = 20,   // word: requester's tag
+  RQ_MOD = 24,     // s32: modulation
+  RQ_X = 28,       // three s32 position words
+  RQ_Y = 32,
+  RQ_Z = 36,
+};
+enum : s32 { RS_FREE = 0, RS_REQUESTED = 1, RS_STARTING = 2, RS_PLAYING = 3 };
+constexpr s32 kKeepAlive = 15;
+
+// ---- flags and pointers ----------------------------------------------------------------------
+constexpr u32 kEnable = 0x802CEFC4u;     // s16: 0 sound off, 1 and 2 on
+constexpr u32 kInitFlag = 0x802CEFBAu;   // s16: 1 once the sound system is set up
+constexpr u32 kLastEntry = 0x802CEB20u;  // word: entry stored or refreshed last
+constexpr u32 kPause = 0x802CED90u;      // s16
+
+// ---- music variables --------------------------------------------------------------------------
+constexpr u32 kCurrentTrack = 0x802CEB38u;    // s16
+constexpr u32 kRequestedTrack = 0x802CEB3Au;  // s16, -1 none
+constexpr u32 kMusicStop = 0x802CEB44u;       // word
+constexpr u32 kLastPosition = 0x802CEB48u;    // word
+constexpr u32 kPositionFrames = 0x802CEB4Cu;  // s32, -1 not counting
+constexpr u32 kPositionInterval = 0x802CEB50u;  // s32
+constexpr u32 kMusicState = 0x802CEFB8u;      // u16: this cabinet's music state word
+constexpr u32 kPeerMusicState = 0x802CEFBCu;  // u16: the other cabinet's
+constexpr s32 kFadingTrack = 0x110;           // commanded with bit 0x2000, dropped once idle
+constexpr s32 kFirstTrack = 0x101;            // freshly started at position 0
+constexpr s32 kWindowTrack = 0x10A;           // resynchronised only in two position windows
+
+// Music parameter slots.
+enum : u32 { P_START_POSITION = 226, P_POSITION = 228, P_TRACK_VALUE = 240 };
+
+// ---- program data -------------------------------------------------------------------------------
+constexpr u32 kSoundRecords = 0x8023E7A0u;  // 10 bytes per code
+enum : u32 { SR_CHANNEL = 0, SR_SOUND = 2, SR_VALUE = 4, SR_KIND = 6, SR_LIMIT = 8 };
+inline u32 sound_record(s32 code) { return kSoundRecords + 10u * u32(code); }
+constexpr u32 kKinds = 0x8023F38Cu;  // 12 bytes per kind: start, step routine
+inline u32 kind_entry(s32 kind) { return kKinds + 12u * u32(kind); }
+constexpr u32 kSettingBytes = 0x802CEE08u;  // four sound setting bytes of the settings copy
+
+// Special codes.
+enum : s32 {
+  CODE_COIN = 0xAF,
+  CODE_GATED = 3,  // dropped while 0x0D or 0x0E is active
+  CODE_ONCE_A = 0x0D,
+  CODE_ONCE_B = 0x0E,
+  CODE_LOOP_30 = 0xFF,
+  CODE_END_30 = 0xFD,
+  CODE_LOOP_31 = 0x100,
+  CODE_END_31 = 0xFE,
+  CODE_SHARED_A = 0x30,
+  CODE_OTHER_A = 0x4E,
+  CODE_SHARED_B = 0x31,
+  CODE_OTHER_B = 0x50,
+};
+constexpr s32 kRefreshKind = 8;  // kinds from here on refresh a playing entry of the same owner
+
+// ---- channels 30 and 31 --------------------------------------------------------------------
+constexpr u32 kResetValue = 745;
+enum : u32 { SLOT_CH30 = 253, SLOT_CH31 = 254 };
+
+// ---- routines of the sound CPU interface ----------------------------------------------
+constexpr u32 kSettingsSend = 0x8009D900u;   // a0 = four bytes
+constexpr u32 kChannelStart = 0x8009D9A8u;   // (channel, sound): 0x4000 + sound
+constexpr u32 kChannelStartB = 0x8009D9CCu;  // (channel, sound): 0x6000 + sound
+constexpr u32 kChannelStop = 0x8009D9F0u;    // a0 = channel
+constexpr u32 kChannelRelease = 0x8009DA0Cu; // a0 = channel: bit 0x2000 set
+constexpr u32 kParamWrite = 0x8009DA30u;     // (slot, value)
+constexpr u32 kParamRead = 0x8009DA4Cu;      // a0 = slot; v0 = value
+constexpr u32 kChannelBusy = 0x8009DA68u;    // a0 = channel; v0 = 1 while busy
+constexpr u32 kDefaults = 0x8009DA84u;       // default settings, all channels stopped
+constexpr u32 kStateOf = 0x8009EFB0u;        // a0 = code; v0 = state of its first active entry
+constexpr u32 kNearest = 0x8009EFFCu;        // nearest requests of codes 0x9A and 0x9C
+constexpr u32 kScaledSettings = 0x8009F17Cu; // setting bytes scaled to 6/10
+constexpr u32 kPlainSettings = 0x8001033Cu;  // setting bytes unchanged
+
+// The routines of this topic.
+constexpr u32 kService = 0x8009F268u;
+constexpr u32 kRequest = 0x8009FB1Cu;
+constexpr u32 kRequestMod = 0x8009FE7Cu;
+constexpr u32 kSetUp = 0x8009FED4u;
+constexpr u32 kStopAllButCoin = 0x8009FF68u;
+constexpr u32 kStopAll = 0x800A009Cu;
+constexpr u32 kNumbered = 0x800A01A8u;
+constexpr u32 kMusicSelect = 0x800A0140u;
+constexpr u32 kMusicRelease = 0x800A027Cu;
+
+// Calls with one or two arguments (only those registers set), charged for
+// their moves.
+[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) {
+  g::r(g::A0, a0);
+  g::charge(1);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::charge(2);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+
+}  // namespace sound_service

@@ -1,0 +1,243 @@
+// The two sound test pages of the test menu: page A starts sound codes on
+// channel 0 and writes any parameter slot, page B plays numbered sounds on
+// channel 30 or 31; both edit and save the four sound setting bytes and show
+// the sound CPU's text line.
+#include "guest/sound_service/sound_service.h"
+
+using namespace sound_service;
+
+namespace {
+
+constexpr u32 kCursor = 0x802CEB58u;     // s32
+constexpr u32 kTestValue = 0x802CEB5Cu;  // s32
+constexpr u32 kSlotNumber = 0x802CEB60u; // word, 0-255
+constexpr u32 kSlotValue = 0x802CEB64u;  // word, 0-0xFFFF
+constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kHeld = 0x802CEDA0u, kNew = 0x802CED9Eu, kRepeat = 0x802CED92u;  // u16 switch words
+constexpr u32 kSoundText = 0xA4400400u;  // 15 halfwords, high byte first
+constexpr u32 kTextHalfwords = 15;
+constexpr u32 kTextBuffer = 24;  // 30 bytes in the per-frame routine's frame
+
+constexpr u32 kClearPage = 0x800008B8u;
+constexpr u32 kPrint = 0x800016BCu;     // (column, row, string, attribute)
+constexpr u32 kPrintDec = 0x8000173Cu;  // (column, row, value, width), attribute at sp+16
+constexpr u32 kPrintHex = 0x8000191Cu;  // (column, row, value, digits), attribute at sp+16
+constexpr u32 kSaveSettings = 0x8000C3A0u;
+
+constexpr u32 ATTR_HIGH = 0xD000u, ATTR_NORMAL = 0xE000u;
+constexpr u32 MODE_PAGE_A = 68, MODE_PAGE_B = 70, MODE_TEST_MENU = 3;
+constexpr s32 kSettingMax = 63;
+constexpr u32 kNumberBase = 700;
+
+// Item labels of both pages: column, row, string.
+struct label {
+  s32 col, row;
+  u32 text;
+};
+constexpr label kLabelsA[7] = {{6, 5, 0x802C341Cu},  {6, 7, 0x802C3428u},  {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u},
+                               {4, 13, 0x802C344Cu}, {4, 16, 0x802C3458u}, {20, 16, 0x802C3468u}};
+constexpr label kLabelsB[5] = {{6, 5, 0x802C341Cu}, {6, 7, 0x802C3428u}, {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u},
+                               {4, 13, 0x802C348Cu}};
+
+// Call sites of a routine, one after the other in its range.
+struct sites {
+  u32 at;
+  u32 next() { return at += 16; }
+};
+
+bool print(sites& s, s32 col, s32 row, u32 text, u32 attr) {
+  return gx::call4(kPrint, s.next(), u32(col), u32(row), text, attr);
+}
+bool number(sites& s, u32 fn, s32 col, s32 row, u32 value, u32 width, u32 attr) {
+  return gx::call5(fn, s.next(), u32(col), u32(row), value, width, attr);
+}
+// 0xD000 while channel 0 plays, else 0xE000.
+bool channel_attr(sites& s, u32& attr) {
+  if (!call1(kChannelBusy, s.next(), 0)) return false;
+  g::pc(s.at + 8);
+  attr = g::r(g::V0) != 0 ? ATTR_HIGH : ATTR_NORMAL;
+  g::charge(3);
+  return true;
+}
+
+// Page set-up; page A also clears the slot fields and the init flag.
+bool set_up(bool a, sites s) {
+  if (!call0(kClearPage, s.next())) return false;
+  if (!print(s, 10, 2, a ? 0x802C3410u : 0x802C3480u, ATTR_NORMAL)) return false;
+  g::pc(s.at + 8);
+  g::wr32(kTestValue, a ? 1 : 0);
+  g::wr32(kCursor, 4);
+  g::charge(4);
+  if (a) {
+    g::wr32(kSlotNumber, 0);
+    g::wr32(kSlotValue, 0x3000);
+    g::charge(3);
+  }
+  if (!call0(kDefaults, s.next())) return false;
+  if (!call1(kSettingsSend, s.next(), kSettingBytes)) return false;
+  g::pc(s.at + 8);
+  if (a) {
+    g::wr16(kInitFlag, 0);
+    g::charge(1);
+  }
+  g::wr32(kModeWord, a ? MODE_PAGE_A : MODE_PAGE_B);
+  g::charge(2);
+  return true;
+}
+
+// One frame of a page: draw, then act on the player-1 switches.
+bool page_frame(bool a, u32 sp, sites s) {
+  const label* labels = a ? kLabelsA : kLabelsB;
+  const s32 items = a ? 7 : 5;
+  for (s32 i = 0; i < items; ++i) {
+    g::pc(s.at + 8);
+    const u32 attr = g::rds32(kCursor) == i ? ATTR_HIGH : ATTR_NORMAL;
+    g::charge(4);
+    if (!print(s, labels[i].col, labels[i].row, labels[i].text, attr)) return false;
+  }
+  for (u32 k = 0; k < 4; ++k) {
+    g::pc(s.at + 8);
+    g::charge(2);
+    if (!number(s, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSettingBytes + k), 2, ATTR_NORMAL)) return false;
+  }
+  u32 attr = 0;
+  if (a) {
+    if (!print(s, 15, 14, 0x802C3470u, ATTR_NORMAL)) return false;
+    if (!channel_attr(s, attr)) return false;
+    if (!number(s, kPrintDec, 16, 13, g::rd32(kTestValue), 4, attr)) return false;
+    if (!channel_attr(s, attr)) return false;
+    if (!number(s, kPrintHex, 16, 14, g::rd32(kTestValue), 4, attr)) return false;
+    if (!number(s, kPrintHex, 17, 16, g::rd32(kSlotNumber), 2, ATTR_NORMAL)) return false;
+    if (!number(s, kPrintHex, 25, 16, g::rd32(kSlotValue), 4, ATTR_NORMAL)) return false;
+  } else {
+    if (!channel_attr(s, attr)) return false;
+    if (!number(s, kPrintHex, 16, 13, g::rd32(kTestValue) + kNumberBase, 4, attr)) return false;
+  }
+  if (!print(s, 2, 18, 0x802C3478u, ATTR_NORMAL)) return false;
+  if (!print(s, 6, 20, 0x80135A70u, ATTR_NORMAL)) return false;
+
+  // The sound CPU's text line, at most 29 characters.
+  const u32 buf = sp + kTextBuffer;
+  g::pc(s.at + 8);
+  for (u32 k = 0; k < kTextHalfwords; ++k) {
+    const u16 w = gx::io_rd16(kSoundText + 2 * k);
+    g::wr8(buf + 2 * k, u8(w >> 8));
+    g::wr8(buf + 2 * k + 1, u8(w));
+    g::loop(6);
+  }
+  g::wr8(buf + 2 * kTextHalfwords - 1, 0);
+  g::charge(2);
+  if (!print(s, 6, 20, buf, ATTR_HIGH)) return false;
+
+  // Cursor.
+  g::pc(s.at + 8);
+  const u16 rep = g::rd16(kRepeat);
+  s32 cur = g::rds32(kCursor);
+  g::charge(4);
+  if (rep & 0x80) {
+    cur = cur == 0 ? items - 1 : cur - 1;
+    g::wr32(kCursor, u32(cur));
+    g::charge(4);
+  } else if (rep & 0x40) {
+    cur = cur == items - 1 ? 0 : cur + 1;
+    g::wr32(kCursor, u32(cur));
+    g::charge(5);
+  }
+
+  // Value change of the item under the cursor.
+  g::pc(s.at + 8);
+  const u16 rep2 = g::rd16(kRepeat);
+  const s32 item = g::rds32(kCursor);
+  const bool raise = (rep2 & 0x10) != 0, lower = !raise && (rep2 & 0x20) != 0;
+  g::charge(6);
+  if (raise || lower) {
+    if (item >= 0 && item <= 3) {
+      const u32 b = kSettingBytes + u32(item);
+      const u8 v = g::rd8(b);
+      if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
+      if (lower && v != 0) g::wr8(b, u8(v - 1));
+      g::charge(5);
+      if (!call1(kSettingsSend, s.next(), kSettingBytes)) return false;
+      if (!call0(kSaveSettings, s.next())) return false;
+    } else if (item == 4) {
+      const s32 t = g::rds32(kTestValue);
+      if (raise) g::wr32(kTestValue, u32(t + 1));
+      else if (t > 0) g::wr32(kTestValue, u32(t - 1));
+      g::charge(4);
+    } else if (a && item == 5) {
+      g::wr32(kSlotNumber, (g::rd32(kSlotNumber) + (raise ? 1u : 0xFFFFFFFFu)) & 0xFFu);
+      g::charge(4);
+    } else if (a && item == 6) {
+      g::wr32(kSlotValue, (g::rd32(kSlotValue) + (raise ? 16u : 0xFFFFFFF0u)) & 0xFFFFu);
+      g::charge(4);
+    }
+  }
+
+  // Page A: the parameter slot, every frame the switch is held.
+  if (a) {
+    g::pc(s.at + 8);
+    g::charge(3);
+    if (g::rd16(kHeld) & 0x400) {
+      if (!call2(kParamWrite, s.next(), g::rd32(kSlotNumber), g::rd32(kSlotValue))) return false;
+    }
+  }
+  // Start, stop, exit.
+  g::pc(s.at + 8);
+  g::charge(3);
+  if (g::rd16(kNew) & 0x800) {
+    if (a) {
+      g::charge(2);
+      if (g::rds32(kTestValue) == 2 && !call2(kParamWrite, s.next(), 254, 300)) return false;
+      if (!call2(kChannelStart, s.next(), 0, g::rd32(kTestValue))) return false;
+    } else {
+      if (!call1(kNumbered, s.next(), g::rd32(kTestValue) + kNumberBase)) return false;
+    }
+  }
+  g::pc(s.at + 8);
+  g::charge(3);
+  if (g::rd16(kNew) & 0x8) {
+    if (!call1(kChannelStop, s.next(), 0)) return false;
+  }
+  g::pc(s.at + 8);
+  g::charge(3);
+  if (g::rd16(kNew) & 0x100) {
+    if (!a) g::wr16(kInitFlag, 1);
+    g::wr32(kModeWord, MODE_TEST_MENU);
+    g::charge(a ? 2 : 4);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Page A set-up.
+GUEST_ROUTINE(800A02B0, 800A031C) {
+  gx::frame fr(24, 16);
+  if (!set_up(true, sites{0x800A02B0u})) return;
+  fr.pop();
+  g::ret();
+}
+
+// Page A, every frame (mode 68).
+GUEST_ROUTINE(800A0320, 800A07C4) {
+  gx::frame fr(64, 56);
+  if (!page_frame(true, fr.sp(), sites{0x800A0320u})) return;
+  fr.pop();
+  g::ret();
+}
+
+// Page B set-up.
+GUEST_ROUTINE(800A07C8, 800A0820) {
+  gx::frame fr(24, 16);
+  if (!set_up(false, sites{0x800A07C8u})) return;
+  fr.pop();
+  g::ret();
+}
+
+// Page B, every frame (mode 70).
+GUEST_ROUTINE(800A0824, 800A0B6C) {
+  gx::frame fr(64, 56);
+  if (!page_frame(false, fr.sp(), sites{0x800A0824u})) return;
+  fr.pop();
+  g::ret();
+}
