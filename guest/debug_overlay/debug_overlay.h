@@ -1,0 +1,120 @@
+// Guest data of the debug overlay: the flags word's overlay bits, the input
+// halfwords of the second serial input, the installed routine slot, the
+// scrolling item menus' records and state, the object viewer's list and
+// mode table, the editing pages' working copies, the game-state selector,
+// and the routine addresses the overlay calls.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace debug_overlay {
+
+// ---- flags word and inputs ------------------------------------------------------------------
+constexpr u32 kFlags = 0x802CEE18u;
+enum : u32 {
+  FL_COUNTDOWN_STOP = 0x0004,
+  FL_DEBUG_MENU = 0x0020,
+  FL_ONE_RUN_A = 0x0200,   // cleared on every run of the dispatcher
+  FL_VIEWER = 0x1000,
+  FL_PANEL = 0x2000,
+  FL_INSTALLED = 0x4000,
+  FL_ONE_RUN_B = 0x10000,  // cleared on every run of the dispatcher
+  FL_THREE_STATE_1 = 0x01000000,
+  FL_THREE_STATE_2 = 0x02000000,
+};
+constexpr u32 kPause = 0x802CED90u;     // s16: non-zero while play is paused
+constexpr u32 kRepeat2 = 0x802CED96u;   // second serial input: auto-repeated buttons
+constexpr u32 kHeld2 = 0x802CED9Au;     // held buttons
+constexpr u32 kNew2 = 0x802CED9Cu;      // newly pressed buttons
+constexpr u32 kNew1 = 0x802CED9Eu;      // first input: newly pressed buttons
+constexpr u32 kSwitchNew = 0x802CED94u; // switch bits newly set
+constexpr u32 kFrameCounter = 0x802CED10u;
+enum : u32 { BTN_MENU = 0x0002, BTN_ACTION = 0x0008, BTN_B = 0x0010, BTN_A = 0x0020, BTN_DOWN = 0x0040, BTN_UP = 0x0080 };
+
+// ---- attributes --------------------------------------------------------------------------------
+enum : u32 { ATTR_NUMBER = 0xC000, ATTR_SELECTED = 0xD000, ATTR_LABEL = 0xE000, ATTR_TEXT = 0xF000 };
+constexpr u32 kBlankChar = 0x20;
+
+// ---- installed routine and dispatcher ----------------------------------------------------------
+constexpr u32 kInstalled = 0x802CEC94u;  // code address of the installed routine
+constexpr u32 kDebugItems = 0x8023FFD0u; // 18 item records
+constexpr s32 kDebugCount = 18;
+
+// ---- item menus -------------------------------------------------------------------------------
+enum : u32 { ITEM_LABEL = 0, ITEM_ACTION = 4, ITEM_VALUE = 8, ITEM_LABEL_COL = 12, ITEM_VALUE_COL = 14, ITEM_WORD = 16 };
+constexpr u32 kItemSize = 20;
+constexpr u32 kMenuASel = 0x802CEC98u, kMenuAFirst = 0x802CEC9Cu;
+constexpr u32 kMenuBSel = 0x802CECA0u, kMenuBFirst = 0x802CECA4u;
+constexpr u32 kHiddenLabel = 0x802C402Cu;
+
+// ---- object viewer ----------------------------------------------------------------------------
+constexpr u32 kViewCount = 0x802CECA8u;  // s32: 0..64 entries
+constexpr u32 kViewPos = 0x802CECACu;    // s32: selected position
+constexpr u32 kViewMode = 0x802CECB0u;   // bits 0-1
+constexpr u32 kViewWindow = 0x802CECB4u; // s32: double-press window
+constexpr u32 kViewList = 0x802D2780u;   // 64 s16 pool indices
+constexpr s32 kViewMax = 64;
+constexpr u32 kModeTable = 0x80240140u;  // 12 bytes a mode: label, move step, turn step
+constexpr u32 kSelectedId = 0x802CF070u; // s16: halfword +154 of the selected record
+constexpr u32 kViewMark = 0x02000000u;   // bit of record word +24
+constexpr u32 kPosScale = 0x802C1620u, kAngleScale = 0x802C1624u;  // floats
+constexpr u32 kNameLead = 0x802C4064u;
+constexpr u32 kViewAngle = 0x802CED5Au;  // the second view angle
+constexpr u32 kSine = 0xA02D3090u;       // Q14 sine table, uncached alias
+constexpr u32 kPanelBlank = 0x802C410Cu;
+inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
+
+// ---- player records and the editing pages -------------------------------------------------------
+constexpr u32 kPlayerRecords = 0x802F4060u;
+constexpr u32 kPlayerSize = 1140;
+constexpr u32 kPlayerIndex = 0x802CEE28u;
+inline u32 own_record() { return kPlayerRecords + kPlayerSize * g::rd32(kPlayerIndex); }
+constexpr u32 kParamCopy = 0x802CECB8u;  // 12 bytes
+constexpr u32 kLevel1 = 0x802CECB8u, kLevel2 = 0x802CECBAu;
+constexpr u32 kDepthCopy = 0x802CECC4u;  // 2 bytes
+constexpr u32 kStoredParam0 = 0x8033A750u, kStoredParam1 = 0x8033A75Cu;
+constexpr u32 kStoredDepth0 = 0x8033A768u, kStoredDepth1 = 0x8033A76Au;
+constexpr u32 kLiveParam = 0x802CEFD4u;  // word: address of the live block
+constexpr u32 kDepthColours = 0x80240CA4u;
+constexpr u32 kPageAItems = 0x80240170u, kPageBItems = 0x802401FCu;
+constexpr u32 kPageATitle = 0x802C4154u, kPageBTitle = 0x802C4188u;
+
+// ---- game-state selector --------------------------------------------------------------------------
+constexpr u32 kSelection = 0x802CEC50u;
+constexpr u32 kEntries = 0x8023FD84u;  // 21 entries of 28 bytes
+constexpr u32 kEntrySize = 28;
+constexpr u32 kStateBlock = 0x802F3FD0u;
+constexpr u32 kNames1 = 0x8023FD50u, kNames2 = 0x8023FD68u, kNames3 = 0x8023FD78u;
+
+// ---- routines -------------------------------------------------------------------------------------
+using text_layer::kPutTile;
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintHex;
+using text_layer::kPrintFloat;
+constexpr u32 kBlankRows = 0x800A1F28u;     // (column, row): columns .. 19 of two rows (player records)
+constexpr u32 kPlayerPanel = 0x800A1DACu;   // (column, row): this cabinet's record panel (player records)
+constexpr u32 kInstall = 0x800D05E0u;
+constexpr u32 kEndInstalled = 0x800D0634u;
+constexpr u32 kBlankBlock = 0x800D0A98u;    // (column, row, width, height)
+constexpr u32 kMenuAOpen = 0x800D0C40u, kMenuAStep = 0x800D0DB0u;
+constexpr u32 kMenuBOpen = 0x800D1110u, kMenuBStep = 0x800D1260u;
+constexpr u32 kViewerPage = 0x800D1A10u, kViewerClose = 0x800D1D10u;
+constexpr u32 kListKindA = 0x800D1F7Cu, kListKindB = 0x800D20C0u;
+constexpr u32 kViewerStep = 0x800D2208u, kObjectPanel = 0x800D257Cu, kPanelErase = 0x800D290Cu;
+constexpr u32 kApplyEntry = 0x800CF70Cu;
+
+// A call with four register arguments and the stack words +16 and +20.
+[[nodiscard]] inline bool call6(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4, u32 a5) {
+  g::wr32(g::r(g::SP) + 20, a5);
+  g::charge(1);
+  return gx::call5(routine, site, a0, a1, a2, a3, a4);
+}
+// Read-modify-write of the flags word.
+inline void flags_set(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) | bits); g::charge(4); }
+inline void flags_clear(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) & ~bits); g::charge(4); }
+inline void flags_flip(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) ^ bits); g::charge(4); }
+inline bool paused() { g::charge(3); return g::rds16(kPause) != 0; }
+
+}  // namespace debug_overlay

@@ -1,0 +1,104 @@
+// The game-state selector: a word picks one of 21 preset entries that fill
+// six words of the game-state block; a step routine moves it on input edges
+// and shows three columns of the entry, blinking every two frames.
+#include "guest/debug_overlay/debug_overlay.h"
+
+using namespace debug_overlay;
+
+namespace {
+bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return gx::call4(kPrint, site, u32(col), u32(row), text, attr);
+}
+}  // namespace
+
+// v0 = the selection word.
+GUEST_ROUTINE(800CF700, 800CF708) {
+  g::r(g::V0, g::rd32(kSelection));
+  g::charge(3);
+  g::ret();
+}
+
+// Apply entry a0 to the game-state block (words +0 and +4 plus one; +8 is
+// only shown).
+GUEST_ROUTINE(800CF70C, 800CF764) {
+  const u32 e = kEntries + kEntrySize * g::r(g::A0);
+  g::wr32(kStateBlock + 0x0C, g::rd32(e + 0) + 1);
+  g::wr32(kStateBlock + 0x10, g::rd32(e + 4) + 1);
+  g::wr32(kStateBlock + 0x1C, g::rd32(e + 12));
+  g::wr32(kStateBlock + 0x20, g::rd32(e + 16));
+  g::wr32(kStateBlock + 0x24, g::rd32(e + 20));
+  g::wr32(kStateBlock + 0x28, g::rd32(e + 24));
+  g::charge(22);
+  g::ret();
+}
+
+// Reset: selection 0, entry 0 applied.
+GUEST_ROUTINE(800CF768, 800CF788) {
+  gx::frame fr(24, 16);
+  g::wr32(kSelection, 0);
+  g::charge(2);
+  if (!gx::call_args(kApplyEntry, 0x800CF774u, 1, 0)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Step on input edges (forward, then back), apply, and show the current
+// entry at column a0, row a1.
+GUEST_ROUTINE(800CF78C, 800CF938) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  const s32 col = g::rs(g::A0), row = g::rs(g::A1);
+  g::r(g::S0, u32(col));
+  g::r(g::S1, u32(row));
+  g::charge(8);
+  if ((g::rd16(kNew1) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
+    u32 sel = g::rd32(kSelection) + 1;
+    if (sel >= 21) sel = 0;
+    g::wr32(kSelection, sel);
+    g::charge(8);
+    if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
+  }
+  g::charge(6);
+  if ((g::rd16(kNew1) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
+    s32 sel = g::rds32(kSelection) - 1;
+    if (sel < 0) sel = 20;
+    g::wr32(kSelection, u32(sel));
+    g::charge(8);
+    if (!gx::call_args(kApplyEntry, 0x800CF820u, 1, g::rd32(kSelection))) return;
+  }
+  const u32 attr = (g::rd32(kFrameCounter) & 2) ? ATTR_LABEL : ATTR_SELECTED;
+  g::charge(6);
+  const s32 c = g::rs(g::S0), r = g::rs(g::S1);
+  auto entry = [] { return kEntries + kEntrySize * g::rd32(kSelection); };
+  if (!print(0x800CF85Cu, c, r, 0x802C3E7Cu, ATTR_TEXT)) return;
+  g::charge(8);
+  if (!print(0x800CF88Cu, c + 6, r, g::rd32(kNames1 + 4 * g::rd32(entry() + 0)), attr)) return;
+  if (!print(0x800CF8A4u, c + 9, r, 0x802C3E84u, ATTR_TEXT)) return;
+  g::charge(8);
+  if (!print(0x800CF8D4u, c + 14, r, g::rd32(kNames2 + 4 * g::rd32(entry() + 4)), attr)) return;
+  g::charge(8);
+  if (!print(0x800CF904u, c + 16, r, g::rd32(kNames3 + 4 * g::rd32(entry() + 8)), attr)) return;
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Show the selector's label at column a0, row a1.
+GUEST_ROUTINE(800CF93C, 800CF95C) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), 0x802C3E8Cu, ATTR_TEXT)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Empty routine.
+GUEST_ROUTINE(800CF960, 800CF964) {
+  g::charge(1);
+  g::ret();
+}

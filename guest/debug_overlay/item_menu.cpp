@@ -1,0 +1,194 @@
+// The scrolling item menu of the debug overlay, in two variants with their
+// own state (A: the debug menu, B: the installed pages): a window of rows
+// over a ring of item records with live values, moved by the second input's
+// up and down buttons and acting through the items' routines; plus the
+// block blank and the two openers of the object viewer.
+#include "guest/debug_overlay/debug_overlay.h"
+
+using namespace debug_overlay;
+
+namespace {
+
+struct variant {
+  u32 sel, first;
+  bool b;
+};
+constexpr variant kA{kMenuASel, kMenuAFirst, false};
+constexpr variant kB{kMenuBSel, kMenuBFirst, true};
+
+// The blank cell over a width x height block, row by row, left to right.
+bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
+  g::charge(4);
+  for (s32 r = 0; r < height; ++r) {
+    for (s32 c = 0; c < width; ++c) {
+      if (!gx::call4(kPutTile, site, u32(col + c), u32(row + r), kBlankChar, ATTR_TEXT)) return false;
+      g::loop(3);
+    }
+    g::loop(4);
+  }
+  return true;
+}
+
+// Every row of the window: the label (the hidden text for a variant-A item
+// hidden outside the pause), highlighted on the selection, then the value.
+bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 table, u32 site) {
+  for (s32 r = 0; r < rows; ++r) {
+    s32 index = g::rds32(v.first) + r;
+    if (index > count - 1) index -= count;
+    const u32 item = table + kItemSize * u32(index);
+    u32 label = g::rd32(item + ITEM_LABEL);
+    if (!v.b && g::rd32(item + ITEM_WORD) != 0 && g::rds16(kPause) == 0) label = kHiddenLabel;
+    const u32 attr = index == g::rds32(v.sel) ? ATTR_SELECTED : ATTR_LABEL;
+    g::charge(20);
+    if (!gx::call4(kPrint, site, u32(left + g::rds16(item + ITEM_LABEL_COL)), u32(top + r), label, attr)) return false;
+    const u32 value = g::rd32(item + ITEM_VALUE);
+    g::charge(4);
+    if (value != 0) {
+      g::r(g::A0, u32(left + g::rds16(item + ITEM_VALUE_COL)));
+      g::r(g::A1, u32(top + r));
+      if (v.b) g::r(g::A2, g::rd32(item + ITEM_WORD));
+      g::charge(6);
+      g::pc(site + 0x30);
+      if (!g::call_ptr(value)) return false;
+    }
+    g::loop(4);
+  }
+  return true;
+}
+
+// The redraw routine's body: a0 left, a1 top, a2 rows, a3 count, stack +16 table.
+void redraw(const variant& v, u32 site) {
+  const u32 table = gx::arg(4);
+  gx::frame fr(40, 32);
+  if (!draw_rows(v, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), table, site)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Open: blank, state reset, rows drawn.
+void open(const variant& v, u32 site) {
+  const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), rows = g::rs(g::A3);
+  const s32 count = gx::arg(4);
+  const u32 table = gx::arg(5);
+  gx::frame fr(56, 48);
+  if (!blank_block(left, top, width, rows, site)) return;
+  g::wr32(v.sel, 0);
+  g::wr32(v.first, 0);
+  g::charge(3);
+  if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One step: blank, rows drawn with the state before this step's buttons,
+// up and down moves, the actions; variant B answers the leave button.
+void step(const variant& v, u32 site) {
+  const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), rows = g::rs(g::A3);
+  const s32 count = gx::arg(4);
+  const u32 table = gx::arg(5);
+  gx::frame fr(56, 48);
+  if (!blank_block(left, top, width, rows, site)) return;
+  if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
+  g::charge(3);
+  if (g::rd16(kRepeat2) & BTN_UP) {
+    const s32 sel = g::rds32(v.sel);
+    if (sel == g::rds32(v.first)) {
+      s32 f = sel - 1;
+      if (f < 0) f = count - 1;
+      g::wr32(v.first, u32(f));
+    }
+    s32 s = g::rds32(v.sel) - 1;
+    if (s < 0) s = count - 1;
+    g::wr32(v.sel, u32(s));
+    g::charge(14);
+  }
+  g::charge(3);
+  if (g::rd16(kRepeat2) & BTN_DOWN) {
+    s32 last = g::rds32(v.first) + rows - 1;
+    if (last >= count) last -= count;
+    if (g::rds32(v.sel) == last) {
+      s32 f = g::rds32(v.first) + 1;
+      if (f == count) f = 0;
+      g::wr32(v.first, u32(f));
+    }
+    s32 s = g::rds32(v.sel) + 1;
+    if (s == count) s = 0;
+    g::wr32(v.sel, u32(s));
+    g::charge(16);
+  }
+  auto item = [&] { return table + kItemSize * g::rd32(v.sel); };
+  g::charge(3);
+  if (!v.b) {
+    if (g::rd16(kNew2) & BTN_ACTION) {
+      g::pc(site + 0x80);
+      g::charge(4);
+      if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    }
+  } else {
+    if (g::rd16(kRepeat2) & BTN_B) {
+      g::r(g::A0, g::rd32(item() + ITEM_WORD));
+      g::r(g::A1, 1);
+      g::pc(site + 0x80);
+      g::charge(6);
+      if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    }
+    g::charge(3);
+    if (g::rd16(kRepeat2) & BTN_A) {
+      g::r(g::A0, g::rd32(item() + ITEM_WORD));
+      g::r(g::A1, 0);
+      g::pc(site + 0x90);
+      g::charge(6);
+      if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    }
+    g::r(g::V0, (g::rd16(kRepeat2) & BTN_ACTION) ? 1 : 0);
+    g::charge(4);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// A viewer opener: viewer bit on, the debug area blanked, the list built.
+void viewer_open(u32 builder, u32 site) {
+  gx::frame fr(24, 16);
+  flags_set(FL_VIEWER);
+  if (!gx::call4(kBlankRows, site, 1, 9)) return;
+  if (!gx::call4(kBlankBlock, site + 0x10, 1, 12, 16, 4)) return;
+  if (!g::call(builder, site + 0x18)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Clear the debug area and start the object viewer on its first list.
+GUEST_ROUTINE(800D0A00, 800D0A48) { viewer_open(kListKindA, 0x800D0A18u); }
+
+// The same with the second list.
+GUEST_ROUTINE(800D0A4C, 800D0A94) { viewer_open(kListKindB, 0x800D0A64u); }
+
+// Blank a block: a0 column, a1 row, a2 width, a3 height.
+GUEST_ROUTINE(800D0A98, 800D0B2C) {
+  const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
+  gx::frame fr(40, 36);
+  if (height > 0 && !blank_block(col, row, width, height, 0x800D0AF4u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Variant A: the rows with the current state.
+GUEST_ROUTINE(800D0B30, 800D0C3C) { redraw(kA, 0x800D0BC0u); }
+// Variant A: open.
+GUEST_ROUTINE(800D0C40, 800D0DAC) { open(kA, 0x800D0C8Cu); }
+// Variant A: one step.
+GUEST_ROUTINE(800D0DB0, 800D101C) { step(kA, 0x800D0DFCu); }
+// Variant B: the rows with the current state.
+GUEST_ROUTINE(800D1020, 800D110C) { redraw(kB, 0x800D1090u); }
+// Variant B: open.
+GUEST_ROUTINE(800D1110, 800D125C) { open(kB, 0x800D115Cu); }
+// Variant B: one step; v0 = 1 when the leave button is seen.
+GUEST_ROUTINE(800D1260, 800D14F4) { step(kB, 0x800D12ACu); }

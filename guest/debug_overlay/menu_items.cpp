@@ -1,0 +1,197 @@
+// The item routines of the debug menu: actions that flip or step debug bits
+// of the flags word, open the editing pages and the object viewer, act on
+// this cabinet's player record or switch the text window; and the value
+// routines that show each setting beside its item.
+#include "guest/debug_overlay/debug_overlay.h"
+#include "guest/text_window/text_window.h"
+
+using namespace debug_overlay;
+
+namespace {
+
+constexpr u32 kRecordEvent = 0x80026E00u;   // (record, value): player-record event (player records)
+constexpr u32 kNoEffect = 0x800850DCu;      // empty routine (spawners)
+constexpr u32 kNoEffectArg = 0x800850E4u;   // empty routine taking a0 (spawners)
+constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;
+constexpr u32 kViewerOpenA = 0x800D0A00u, kViewerOpenB = 0x800D0A4Cu;
+
+void flip(u32 bits, int extra = 0) {
+  flags_flip(bits);
+  g::charge(extra);
+  g::ret();
+}
+
+// A call without arguments in a routine of its own frame.
+void forward(u32 routine, u32 site) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(routine, site)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+// The same with one argument.
+void forward1(u32 routine, u32 site, u32 a0) {
+  gx::frame fr(24, 16);
+  if (!gx::call_args(routine, site, 1, a0)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The two empty routines, only while paused.
+void paused_pair(u32 a0, u32 site) {
+  gx::frame fr(24, 16);
+  if (paused()) {
+    if (!g::call(kNoEffect, site)) return;
+    if (!gx::call_args(kNoEffectArg, site + 8, 1, a0)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+void paused_call(u32 routine, u32 site) {
+  gx::frame fr(24, 16);
+  if (paused() && !g::call(routine, site)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The player-record event for this cabinet's record with value 0; the
+// counter +928 first set to 1 when asked.
+void record_event(bool preset, u32 site) {
+  gx::frame fr(24, 16);
+  const u32 rec = own_record();
+  g::charge(8);
+  if (preset) {
+    g::wr16(rec + 928, 1);
+    g::charge(2);
+  }
+  if (!gx::call_args(kRecordEvent, site, 2, own_record(), 0)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// A setting's string at (a0, a1): `on` in 0xE000 when set, else `off` in 0xF000.
+bool show(bool set, u32 on, u32 off, u32 site) {
+  return gx::call4(kPrint, site, g::r(g::A0), g::r(g::A1), set ? on : off, set ? ATTR_LABEL : ATTR_TEXT);
+}
+void value(u32 bit, u32 on, u32 off, u32 site) {
+  gx::frame fr(24, 16);
+  const bool set = (g::rd32(kFlags) & bit) != 0;
+  g::charge(5);
+  if (!show(set, on, off, site)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D14F8, 800D1508) { flip(0x1); }
+GUEST_ROUTINE(800D150C, 800D151C) { flip(0x2); }
+GUEST_ROUTINE(800D1520, 800D1530) { flip(0x4); }
+
+// Flip bit 3 and set bit 16.
+GUEST_ROUTINE(800D1534, 800D154C) {
+  g::wr32(kFlags, (g::rd32(kFlags) ^ 0x8) | 0x10000);
+  g::charge(6);
+  g::ret();
+}
+
+GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 1); }
+
+// The three-state setting of bits 24-25: off, first, second, off.
+GUEST_ROUTINE(800D1568, 800D15C0) {
+  u32 f = g::rd32(kFlags);
+  if (!(f & FL_THREE_STATE_1)) f = (f | FL_THREE_STATE_1) & ~FL_THREE_STATE_2;
+  else if (!(f & FL_THREE_STATE_2)) f |= FL_THREE_STATE_2;
+  else f &= ~(FL_THREE_STATE_1 | FL_THREE_STATE_2);
+  g::wr32(kFlags, f);
+  g::charge(14);
+  g::ret();
+}
+
+// Open the parameter-block page.
+GUEST_ROUTINE(800D15C4, 800D15E0) { forward(kOpenPageA, 0x800D15CCu); }
+// Open the depth-table page.
+GUEST_ROUTINE(800D15E4, 800D1600) { forward(kOpenPageB, 0x800D15ECu); }
+// Toggle the text window's output switch.
+GUEST_ROUTINE(800D1604, 800D1620) { forward1(text_window::kSetSwitch, 0x800D160Cu, u32(-1)); }
+// The player-record event for this cabinet's record.
+GUEST_ROUTINE(800D1624, 800D166C) { record_event(false, 0x800D1654u); }
+// The same with the counter +928 set to 1 first.
+GUEST_ROUTINE(800D1670, 800D16C0) { record_event(true, 0x800D16A8u); }
+// Two empty routines while paused (the second with 0).
+GUEST_ROUTINE(800D16C4, 800D16F4) { paused_pair(0, 0x800D16DCu); }
+// The same with 1.
+GUEST_ROUTINE(800D16F8, 800D1728) { paused_pair(1, 0x800D1710u); }
+
+// Flip the object panel bit; erase the panel rows, and the buffered window's
+// screen area when the bit went off.
+GUEST_ROUTINE(800D172C, 800D176C) {
+  gx::frame fr(24, 16);
+  flags_flip(FL_PANEL);
+  if (!g::call(kPanelErase, 0x800D174Cu)) return;
+  g::charge(3);
+  if (!(g::rd32(kFlags) & FL_PANEL) && !g::call(text_window::kBufHide, 0x800D175Cu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Open the object viewer on its second list, while paused.
+GUEST_ROUTINE(800D1770, 800D1798) { paused_call(kViewerOpenB, 0x800D1788u); }
+// Open the object viewer on its first list, while paused.
+GUEST_ROUTINE(800D179C, 800D17C4) { paused_call(kViewerOpenA, 0x800D17B4u); }
+
+// Set bit 9 (cleared again by the next dispatcher run).
+GUEST_ROUTINE(800D17C8, 800D17D8) {
+  flags_set(FL_ONE_RUN_A);
+  g::ret();
+}
+
+GUEST_ROUTINE(800D17DC, 800D181C) { value(0x1, 0x802C3F14u, 0x802C3F18u, 0x800D1804u); }
+GUEST_ROUTINE(800D1820, 800D1860) { value(0x2, 0x802C3F1Cu, 0x802C3F28u, 0x800D1848u); }
+GUEST_ROUTINE(800D1864, 800D18A4) { value(0x4, 0x802C3F34u, 0x802C3F3Cu, 0x800D188Cu); }
+GUEST_ROUTINE(800D18A8, 800D18E8) { value(0x8, 0x802C3F44u, 0x802C3F4Cu, 0x800D18D0u); }
+GUEST_ROUTINE(800D18EC, 800D1930) { value(0x100000, 0x802C3F34u, 0x802C3F3Cu, 0x800D1918u); }
+
+// The three-state setting's string.
+GUEST_ROUTINE(800D1934, 800D1990) {
+  gx::frame fr(24, 16);
+  const u32 f = g::rd32(kFlags);
+  u32 text = 0x802C3F74u, attr = ATTR_TEXT;
+  if (f & FL_THREE_STATE_1) {
+    attr = ATTR_LABEL;
+    text = (f & FL_THREE_STATE_2) ? 0x802C3F64u : 0x802C3F6Cu;
+  }
+  g::charge(10);
+  if (!gx::call4(kPrint, 0x800D1978u, g::r(g::A0), g::r(g::A1), text, attr)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The object panel setting, then the selected record's id in 4 digits.
+GUEST_ROUTINE(800D1994, 800D1A0C) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 20);
+  fr.keep(g::S1, 24);
+  g::r(g::S0, g::r(g::A0));
+  g::r(g::S1, g::r(g::A1));
+  const bool set = (g::rd32(kFlags) & FL_PANEL) != 0;
+  g::charge(7);
+  if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19C8u)) return;
+  if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4,
+                 ATTR_NUMBER))
+    return;
+  fr.restore(g::S0, 20);
+  fr.restore(g::S1, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,298 @@
+// The object viewer over the object pool, used while play is paused: lists
+// of the live records of two kinds, the page of the selected record, the
+// close, and the step that moves the selection, moves and turns the record
+// and cycles the step sizes; plus the object panel of seventeen fields.
+#include "guest/debug_overlay/debug_overlay.h"
+
+using namespace debug_overlay;
+using object_pool::REC_FLAGS;
+using object_pool::REC_NEXT;
+
+namespace {
+
+bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return gx::call4(kPrint, site, u32(col), u32(row), text, attr);
+}
+bool hex(u32 site, s32 col, s32 row, u32 value, s32 digits, u32 attr) {
+  return gx::call5(kPrintHex, site, u32(col), u32(row), value, u32(digits), attr);
+}
+
+// The first live record from index `at` on along the active list (-1: none).
+s32 next_live(s32 at) {
+  for (s32 i = at; i >= 0; i = g::rds16(object_pool::record(i) + REC_NEXT)) {
+    const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
+    g::loop(8);
+    if ((fl & 0x0001) && !(fl & 0x8000)) return i;
+  }
+  return -1;
+}
+
+// A list of the live records whose word +24 passes `take`, at most 64 of
+// them in active-list order; an empty list closes the viewer at once.
+void build_list(bool (*take)(u32), u32 site) {
+  gx::frame fr(24, 16);
+  g::wr32(kViewCount, 0);
+  g::wr32(kViewPos, 0);
+  g::charge(4);
+  s32 cur = -1;
+  for (;;) {
+    cur = next_live(cur < 0 ? s16(g::rd16(object_pool::kActiveHead)) : g::rds16(object_pool::record(cur) + REC_NEXT));
+    if (cur < 0) break;
+    const s32 count = g::rds32(kViewCount);
+    if (count >= kViewMax) break;
+    if (take(g::rd32(object_pool::record(cur) + 24))) {
+      g::wr16(kViewList + 2u * u32(count), u16(cur));
+      g::wr32(kViewCount, u32(count + 1));
+      g::charge(6);
+    }
+    g::loop(10);
+  }
+  g::charge(3);
+  if (g::rds32(kViewCount) == 0 && !g::call(kViewerClose, site)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The value of a float column: the integer as a float, divided by the scale.
+u32 scaled(s32 v, u32 scale) { return (g::fs::cvt(v) / g::rdf(scale)).bits; }
+
+// Q14 product truncated toward zero.
+s32 q14(s32 sine, s32 s) {
+  s32 p = s32(u32(sine) * u32(s));
+  if (p < 0) p += 0x3FFF;
+  return p >> 14;
+}
+
+}  // namespace
+
+// The page of the selected position: rows 9-17.
+GUEST_ROUTINE(800D1A10, 800D1D0C) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S0, 32);
+  fr.keep(g::S1, 36);
+  const s32 p = g::rds16(kViewList + 2u * g::rd32(kViewPos));
+  g::r(g::S0, object_pool::record(p) + 24);  // fields addressed from word +24
+  g::r(g::S1, u32(p));
+  g::charge(10);
+  if (!gx::call5(kPrintDec, 0x800D1A50u, 1, 9, g::rd32(kViewPos) + 1, 2, ATTR_NUMBER)) return;
+  if (!gx::call4(kPutTile, 0x800D1A64u, 3, 9, 0x2F, ATTR_TEXT)) return;
+  if (!gx::call5(kPrintDec, 0x800D1A80u, 4, 9, g::rd32(kViewCount), 2, ATTR_TEXT)) return;
+  if (!gx::call5(kPrintDec, 0x800D1A9Cu, 7, 9, g::r(g::S1), 3, ATTR_NUMBER)) return;
+  const u32 mode = g::rd32(kViewMode) & 3;
+  if (!print(0x800D1AC0u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
+  if (!print(0x800D1AD4u, 1, 10, kNameLead, ATTR_TEXT)) return;
+  const u32 rec = g::r(g::S0) - 24;
+  if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return;
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    g::pc(0x800D1B48u);
+    const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
+    g::charge(8);
+    if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    g::pc(0x800D1BD8u);
+    const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
+    g::charge(8);
+    if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return;
+    g::loop(4);
+  }
+  if (!hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER)) return;
+  fr.restore(g::S0, 32);
+  fr.restore(g::S1, 36);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Close the viewer: unmark the selected record, viewer bit off, page blanked.
+GUEST_ROUTINE(800D1D10, 800D1F78) {
+  gx::frame fr(32, 24);
+  g::charge(3);
+  if (g::rds32(kViewCount) > 0) {
+    const u32 rec = list_record(g::rds32(kViewPos));
+    g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
+    g::charge(10);
+  }
+  flags_clear(FL_VIEWER);
+  struct span {
+    s32 rows, first, last;
+  } spans[] = {{1, 1, 15}, {1, 1, 19}, {3, 1, 15}, {3, 5, 14}, {1, 1, 8}};
+  s32 row = 9;
+  for (const auto& s : spans)
+    for (s32 n = 0; n < s.rows; ++n, ++row)
+      for (s32 c = s.first; c <= s.last; ++c) {
+        if (!gx::call4(kPutTile, 0x800D1DA0u, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
+        g::loop(3);
+      }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The list of records with bit 5 or bit 23 of word +24.
+GUEST_ROUTINE(800D1F7C, 800D20BC) {
+  build_list([](u32 w) { return (w & 0x00800020u) != 0; }, 0x800D20A4u);
+}
+
+// The list of records with bit 4 of word +24 and bits 5 and 23 clear.
+GUEST_ROUTINE(800D20C0, 800D2204) {
+  build_list([](u32 w) { return (w & 0x00800030u) == 0x10; }, 0x800D21ECu);
+}
+
+// The viewer's step while paused.
+GUEST_ROUTINE(800D2208, 800D2578) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S2, 32);
+  const u32 mode = g::rd32(kViewMode) & 3;
+  g::wr32(kViewMode, mode);
+  g::r(g::S0, g::rd32(kModeTable + 12 * mode + 4));  // move step
+  g::r(g::S1, g::rd16(kModeTable + 12 * mode + 8));  // turn step
+  g::charge(14);
+  if (!g::call(kViewerPage, 0x800D2248u)) return;
+  const s32 old = g::rds32(kViewPos);
+  g::charge(4);
+  if (g::rd16(kNew2) & 0x0002) {
+    g::wr32(kViewPos, u32(old + 1));
+    if (!(g::rds32(kViewPos) < g::rds32(kViewCount))) g::wr32(kViewPos, 0);
+    g::charge(8);
+  }
+  g::charge(3);
+  if (g::rd16(kNew2) & 0x0001) {
+    g::wr32(kViewPos, g::rd32(kViewPos) - 1);
+    if (g::rds32(kViewPos) < 0) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
+    g::charge(8);
+  }
+  const s32 now = g::rds32(kViewPos);
+  g::charge(3);
+  if (now != old) {
+    const u32 rec = list_record(old);
+    g::wr32(rec + 24, g::rd32(rec + 24) & ~kViewMark);
+    g::charge(10);
+  }
+  const u32 r = list_record(now);
+  g::r(g::S2, r);
+  g::wr32(r + 24, g::rd32(r + 24) | kViewMark);
+  g::wr16(kSelectedId, g::rd16(r + 154));
+  g::charge(14);
+  if (g::rd32(kFlags) & FL_PANEL) {
+    g::charge(3);
+    if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return;
+  }
+  const s32 s = g::rs(g::S0);
+  const u32 t = g::r(g::S1);
+  const u32 R = g::r(g::S2);
+  s32 sin_step, cos_step;
+  g::charge(3);
+  if (s == 1) {
+    sin_step = 0;
+    cos_step = 1;
+  } else {
+    const u32 a = g::rd16(kViewAngle);
+    sin_step = q14(g::rds16(kSine + 2 * a), s);
+    cos_step = q14(g::rds16(kSine + 2 * ((a + 0x4000) & 0xFFFF)), s);
+    g::charge(24);
+  }
+  auto add32 = [](u32 addr, s32 d) { g::wr32(addr, g::rd32(addr) + u32(d)); g::charge(5); };
+  auto add16 = [](u32 addr, u32 d) { g::wr16(addr, u16(g::rd16(addr) + d)); g::charge(5); };
+  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kHeld2) & bit) != 0; };
+  if (held(0x0004)) {
+    if (held(0x0020)) add16(R + 250, 0u - t);
+    if (held(0x0010)) add16(R + 250, t);
+    if (held(0x0080)) add32(R + 196, s);
+    if (held(0x0040)) add32(R + 196, -s);
+  } else {
+    if (held(0x0020)) { add32(R + 192, -cos_step); add32(R + 200, sin_step); }
+    if (held(0x0010)) { add32(R + 192, cos_step); add32(R + 200, -sin_step); }
+    if (held(0x0080)) { add32(R + 192, -sin_step); add32(R + 200, -cos_step); }
+    if (held(0x0040)) { add32(R + 192, sin_step); add32(R + 200, cos_step); }
+  }
+  g::charge(3);
+  if ((g::rd16(kNew2) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
+  g::charge(3);
+  if (g::rd16(kNew2) & 0x0004) {
+    if (g::rds32(kViewWindow) > 0) {
+      g::wr32(kViewMode, (g::rd32(kViewMode) + 1) & 3);
+      g::wr32(kViewWindow, 0);
+    } else {
+      g::wr32(kViewWindow, 30);
+    }
+    g::charge(8);
+  }
+  g::charge(3);
+  if (g::rds32(kViewWindow) > 0) g::wr32(kViewWindow, g::rd32(kViewWindow) - 1);
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S2, 32);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// The object panel of the record whose word +24 is at a0: rows 1-10 from
+// column 17, labels then values.
+GUEST_ROUTINE(800D257C, 800D2908) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::r(g::S0, g::r(g::A0) - 24);
+  g::charge(4);
+  if (!print(0x800D25A0u, 17, 1, 0x802C4078u, ATTR_TEXT)) return;
+  if (!print(0x800D25B8u, 17, 1, g::rd32(g::r(g::S0) + 28), ATTR_TEXT)) return;
+  enum kind { H16, W32, B8 };
+  struct field {
+    s32 row, label_col;
+    u32 label, offset;
+    kind k;
+    s32 value_col;
+  } fields[] = {
+      {2, 17, 0x802C4090u, 154, H16, 23},  {3, 17, 0x802C4098u, 36, W32, 19},   {4, 17, 0x802C409Cu, 192, W32, 19},
+      {5, 17, 0x802C40A0u, 196, W32, 19},  {6, 17, 0x802C40A4u, 200, W32, 19},  {7, 17, 0x802C40A8u, 248, H16, 23},
+      {8, 17, 0x802C40B0u, 250, H16, 23},  {9, 17, 0x802C40B8u, 252, H16, 23},  {10, 17, 0x802C40C0u, 24, W32, 19},
+      {2, 28, 0x802C40C4u, 152, B8, 36},   {3, 28, 0x802C40D0u, 158, H16, 34},  {4, 28, 0x802C40D8u, 164, H16, 34},
+      {6, 28, 0x802C40E0u, 282, H16, 34},  {7, 28, 0x802C40E8u, 168, H16, 34},  {8, 28, 0x802C40F0u, 132, H16, 34},
+      {9, 28, 0x802C40F8u, 134, B8, 36},   {10, 28, 0x802C4104u, 286, H16, 34},
+  };
+  u32 site = 0x800D25D0u;
+  for (const auto& f : fields) {
+    if (!print(site, f.label_col, f.row, f.label, ATTR_LABEL)) return;
+    const u32 a = g::r(g::S0) + f.offset;
+    const u32 v = f.k == W32 ? g::rd32(a) : f.k == H16 ? u32(s32(g::rds16(a))) : g::rd8(a);
+    g::charge(3);
+    if (!hex(site + 0x10, f.value_col, f.row, v, f.k == W32 ? 8 : f.k == H16 ? 4 : 2, ATTR_NUMBER)) return;
+    site += 0x28;
+  }
+  fr.restore(g::S0, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Erase the panel rows 10 down to 1.
+GUEST_ROUTINE(800D290C, 800D294C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  for (s32 row = 10; row >= 1; --row) {
+    g::r(g::S0, u32(row));
+    if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
+    g::loop(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,140 @@
+// The overlay in the upper left of the text layer: a slot for one installed
+// page routine with its on/off bit, the dispatcher that runs that routine,
+// the object viewer or the debug menu, and a tally line of the active
+// objects by class printed in the text window.
+#include "guest/debug_overlay/debug_overlay.h"
+#include "guest/text_window/text_window.h"
+
+using namespace debug_overlay;
+
+namespace {
+
+// The debug menu's block and the panel rows above it.
+constexpr s32 kMenuCol = 1, kMenuRow = 12, kMenuWidth = 16, kMenuRows = 4, kPanelRow = 9;
+
+bool blank_panel_and_menu(u32 site) {
+  if (!gx::call4(kBlankRows, site, 1, kPanelRow)) return false;
+  return gx::call4(kBlankBlock, site + 16, kMenuCol, kMenuRow, kMenuWidth, kMenuRows);
+}
+
+// The installed routine, through its word (a0-a3 as the caller left them).
+// A slot that was never filled holds 0: nothing is called.
+bool call_installed(u32 site) {
+  const u32 routine = g::rd32(kInstalled);
+  g::charge(2);
+  if (routine == 0) return true;
+  g::pc(site);
+  return g::call_ptr(routine);
+}
+
+}  // namespace
+
+// Install the page routine a0: bit 0x4000 on, the overlay area blanked.
+GUEST_ROUTINE(800D05E0, 800D0630) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  flags_set(FL_INSTALLED);
+  if (!blank_panel_and_menu(0x800D05FCu)) return;
+  g::wr32(kInstalled, g::r(g::S0));
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// End the installed routine's mode (the word stays).
+GUEST_ROUTINE(800D0634, 800D0648) {
+  flags_clear(FL_INSTALLED);
+  g::charge(1);
+  g::ret();
+}
+
+// Call the installed routine (the bit is not tested).
+GUEST_ROUTINE(800D064C, 800D066C) {
+  gx::frame fr(24, 16);
+  if (!call_installed(0x800D065Cu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Count the active object records by class and print the six counts with
+// their labels and the game-state word +0x50 in the text window.
+GUEST_ROUTINE(800D0670, 800D089C) {
+  using namespace object_pool;
+  gx::frame fr(56, 48);
+  for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, u32(16 + 4 * k));
+  s32 n[7] = {};
+  g::charge(10);
+  for (s32 cur = s16(g::rd16(kActiveHead)); cur >= 0; cur = g::rds16(record(cur) + REC_NEXT)) {
+    const u32 rec = record(cur);
+    const u32 fl = g::rd16(rec + REC_FLAGS);
+    if ((fl & 0x0001) && !(fl & 0x8000)) {
+      const u32 cls = g::rd32(rec + 24);
+      if (cls & 0x00800000) ++n[6];
+      else if (!(cls & 0x10)) ++n[1];
+      else if (cls & 0x20) { ++n[2]; if (cls & 0x40) ++n[3]; }
+      else { ++n[4]; if (cls & 0x40) ++n[5]; }
+      g::charge(12);
+    }
+    g::loop(8);
+  }
+  for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
+  const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
+  for (int k = 0; k < 6; ++k) {
+    const u32 site = 0x800D07C8u + 16u * u32(k);
+    if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
+    if (!gx::call_args(text_window::kPrint, site + 8, 1, labels[k])) return;
+  }
+  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, 0x802C3F10u)) return;
+  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(0x802F4020u), 8)) return;
+  if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
+  for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// The overlay dispatcher: the installed routine while its bit is set, else
+// the object viewer while it is on, else the debug menu with its switch
+// button and the player-record panel.
+GUEST_ROUTINE(800D08A0, 800D09FC) {
+  gx::frame fr(32, 24);
+  flags_clear(FL_ONE_RUN_A | FL_ONE_RUN_B);
+  const u32 flags = g::rd32(kFlags);
+  g::charge(3);
+  if (flags & FL_INSTALLED) {
+    if (!call_installed(0x800D08D0u)) return;
+  } else if (flags & FL_VIEWER) {
+    if (paused()) {
+      if (!g::call(kViewerStep, 0x800D08F8u)) return;
+    } else {
+      flags_clear(FL_VIEWER);
+      if (!g::call(kViewerClose, 0x800D0914u)) return;
+    }
+  } else {
+    g::charge(3);
+    if (g::rd16(kNew2) & BTN_MENU) {
+      const u32 now = g::rd32(kFlags);
+      g::charge(3);
+      if (now & FL_DEBUG_MENU) {
+        g::wr32(kFlags, now & ~FL_DEBUG_MENU);
+        if (!blank_panel_and_menu(0x800D0948u)) return;
+      } else {
+        g::wr32(kFlags, now | FL_DEBUG_MENU);
+        if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+          return;
+      }
+    }
+    g::charge(3);
+    if (g::rd32(kFlags) & FL_DEBUG_MENU) {
+      if (!gx::call4(kPlayerPanel, 0x800D09A8u, 1, kPanelRow)) return;
+      if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+        return;
+    }
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,165 @@
+// The dispatcher's branches and the installed slot, the debug menu items'
+// bit steps, and the editing pages' value steps and leave.
+#include "guest/debug_overlay/tests/overlay_test.h"
+
+using namespace debug_overlay;
+
+namespace {
+constexpr u32 kPage = 0x80350000u;
+class OverlayPagesTest : public OverlayTest {
+ protected:
+  void SetUp() override {
+    OverlayTest::SetUp();
+    for (u32 a : {kPage, kBlankBlock, kMenuAOpen, kMenuAStep, kViewerStep, kViewerClose, kMenuBStep, kMenuBOpen,
+                  0x8008BFA0u, 0x8009842Cu})
+      stub(a);
+  }
+};
+}  // namespace
+
+TEST_F(OverlayPagesTest, DispatcherRunsInstalledRoutineViewerOrDebugMenu) {
+  struct Case {
+    u32 flags;
+    s16 pause;
+    u16 fresh;
+    std::vector<u32> calls;
+    u32 flags_after;
+  } cases[] = {
+      {0x15200, 1, BTN_MENU, {kPage}, 0x5000},
+      {0x1000, 1, 0, {kViewerStep}, 0x1000},
+      {0x1000, 0, 0, {kViewerClose}, 0},
+      {0x0020, 0, BTN_MENU, {kBlankRows, kBlankBlock}, 0},
+      {0x0000, 0, BTN_MENU, {kMenuAOpen, kPlayerPanel, kMenuAStep}, 0x20},
+      {0x0020, 0, 0, {kPlayerPanel, kMenuAStep}, 0x20},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kInstalled, kPage);
+    poke32(kFlags, c.flags);
+    poke16(kPause, u16(c.pause));
+    poke16(kNew2, c.fresh);
+    ASSERT_TRUE(run(0x800D08A0u));
+    EXPECT_EQ(called_addrs(), c.calls) << std::hex << c.flags;
+    EXPECT_EQ(peek32(kFlags), c.flags_after) << std::hex << c.flags;
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(OverlayPagesTest, InstallEndAndSlotCall) {
+  stub(kBlankBlock);
+  ASSERT_TRUE(call(0x800D05E0u, kPage));
+  EXPECT_EQ(peek32(kInstalled), kPage);
+  EXPECT_EQ(peek32(kFlags), u32(FL_INSTALLED));
+  EXPECT_EQ(calls_of(kBlankRows)[0].a[1], 9u);
+  EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 12, 16, 4}));
+  ASSERT_TRUE(run(0x800D0634u));
+  EXPECT_EQ(peek32(kFlags), 0u);
+  ASSERT_TRUE(run(0x800D064Cu));
+  EXPECT_EQ(count(kPage), 1) << "the slot call does not test the bit";
+  poke32(kInstalled, 0);
+  ASSERT_TRUE(run(0x800D064Cu));
+  EXPECT_EQ(count(kPage), 1) << "an empty slot calls nothing";
+}
+
+TEST_F(OverlayPagesTest, FlagItemsChangeOnlyTheirBits) {
+  struct Case {
+    u32 routine, before, after;
+  } cases[] = {{0x800D1534u, 0, 0x10008}, {0x800D1534u, 0x8, 0x10000}, {0x800D1568u, 0, 0x01000000},
+               {0x800D1568u, 0x01000000, 0x03000000}, {0x800D1568u, 0x03000005, 0x5}, {0x800D1568u, 0x02000000, 0x01000000},
+               {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201}};
+  for (const auto& c : cases) {
+    poke32(kFlags, c.before);
+    ASSERT_TRUE(run(c.routine));
+    EXPECT_EQ(peek32(kFlags), c.after) << std::hex << c.routine << " " << c.before;
+  }
+}
+
+TEST_F(OverlayPagesTest, ValueItemsShowTheirSetting) {
+  poke32(kFlags, 0x1);
+  ASSERT_TRUE(call(0x800D17DCu, 20, 14));
+  poke32(kFlags, 0x0);
+  ASSERT_TRUE(call(0x800D17DCu, 20, 14));
+  poke16(kSelectedId, 0x00AB);
+  ASSERT_TRUE(call(0x800D1994u, 10, 3));
+  EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{20, 14, 0x802C3F14u, ATTR_LABEL},
+                                                            {20, 14, 0x802C3F18u, ATTR_TEXT},
+                                                            {10, 3, 0x802C3F18u, ATTR_TEXT}}));
+  EXPECT_EQ(args_of(kPrintHex)[0], (std::vector<u32>{14, 3, 0xAB, 4}));
+}
+
+TEST_F(OverlayPagesTest, PanelItemErasesAndHidesTheBufferedWindowWhenSwitchedOff) {
+  stub(kPanelErase);
+  stub(0x800D0124u);
+  poke32(kFlags, FL_PANEL);
+  ASSERT_TRUE(run(0x800D172Cu));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kPanelErase, 0x800D0124u}));
+  ASSERT_TRUE(run(0x800D172Cu));
+  EXPECT_EQ(count(0x800D0124u), 1);
+  EXPECT_EQ(peek32(kFlags), u32(FL_PANEL));
+}
+
+TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
+  struct Case {
+    u32 routine, at;
+    u16 v, partner;
+    u32 down;
+    u16 want, want_partner;
+  } cases[] = {
+      {0x800D2CECu, kLevel1, 0x3FC0, 0x0100, 0, 0x4000, 0},
+      {0x800D2CECu, kLevel1, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
+      {0x800D2CECu, kLevel1, 0x0040, 0x0100, 1, 0, 0x0100},
+      {0x800D2D68u, kLevel2, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
+      {0x800D2DE4u, 0x80100000u, 0xFF00, 0, 0, 0x0100, 0},
+      {0x800D2DE4u, 0x80100000u, 0x0100, 0, 1, 0xFF00, 0},
+  };
+  for (const auto& c : cases) {
+    const u32 partner = c.at == kLevel1 ? kLevel2 : kLevel1;
+    poke16(c.at, c.v);
+    if (c.at != 0x80100000u) poke16(partner, c.partner);
+    ASSERT_TRUE(call(c.routine, c.at, c.down));
+    EXPECT_EQ(peek16(c.at), c.want) << std::hex << c.v;
+    if (c.at != 0x80100000u) EXPECT_EQ(peek16(partner), c.want_partner) << std::hex << c.v;
+  }
+  const std::tuple<u8, u32, u8> bytes[] = {{250, 0, 254}, {254, 0, 254}, {3, 1, 3}, {4, 1, 0}};
+  for (auto [v, down, want] : bytes) {
+    poke8(0x80100010u, v);
+    ASSERT_TRUE(call(0x800D2E08u, 0x80100010u, down));
+    EXPECT_EQ(peek8(0x80100010u), want);
+  }
+}
+
+TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
+  poke32(kPlayerIndex, 1);
+  poke32(kPlayerRecords + kPlayerSize + 880, 0x2);
+  poke8(kDepthCopy, 0x35);
+  poke8(kDepthCopy + 1, 0x40);
+  poke8(kStoredDepth1, 0x72);
+  poke8(kStoredDepth1 + 1, 0x10);
+  for (u32 i = 0; i < 16; ++i) poke32(kDepthColours + 4 * i, 0x00110000u * i + 1);
+  stub(kEndInstalled);
+  stub_seq(kMenuBStep, {0, 1});
+  ASSERT_TRUE(run(0x800D2B40u));
+  ASSERT_TRUE(run(0x800D2B40u));
+  EXPECT_EQ(args_of(0x8009842Cu), (std::vector<std::vector<u32>>{{5, 0x40, 0x00330001u, 0}, {2, 0x10, 0x00770001u, 0}}));
+  EXPECT_EQ(count(kEndInstalled), 1);
+  EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 10, 16, 3}));
+}
+
+TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
+  poke32(kPlayerIndex, 0);
+  stub(kInstall);
+  for (u32 k = 0; k < 12; ++k) poke8(kStoredParam0 + k, u8(0xA0 + k));
+  ASSERT_TRUE(run(0x800D2A38u));
+  EXPECT_EQ(peek32(kParamCopy), 0xA0A1A2A3u);
+  EXPECT_EQ(calls_of(kInstall)[0].a[0], 0x800D2950u);
+  poke32(kLiveParam, 0x802F4060u + 842);
+  stub_ret(kMenuBStep, 0);
+  ASSERT_TRUE(run(0x800D2950u));
+  EXPECT_EQ(peek32(0x802F4060u + 842 + 8), 0xA8A9AAABu);
+  const auto pv = calls_of(0x8008BFA0u);
+  ASSERT_EQ(pv.size(), 1u);
+  EXPECT_EQ(pv[0].a[0], u32(-180));
+  EXPECT_EQ(pv[0].a[2], u32(s32(s16(0xA0A1))));
+  EXPECT_EQ(peek32(pv[0].sp + 24), 4u);
+}

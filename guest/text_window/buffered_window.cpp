@@ -1,0 +1,215 @@
+// The buffered text window: text goes into a 16 x 16 cell buffer in RAM with
+// its own cursor, tab, newline, wrap and scroll, and is copied onto (or
+// blanked from) its place on the text layer when the owner asks.
+#include "guest/text_window/text_window.h"
+
+namespace text_window {
+namespace {
+
+s32 w(u32 a) { return g::rds32(a); }
+void setw(u32 a, s32 v) { g::wr32(a, u32(v)); }
+
+// Buffer and screen cells are only touched inside the buffer and inside the
+// 40 x 30 screen (a window with a negative corner or size lies outside what
+// the program sets; its cells outside are skipped).
+bool in_buffer(s32 row, s32 col) { return row >= 0 && row < kBufCells && col >= 0 && col < kBufCells; }
+bool on_screen(s32 col, s32 row) { return col >= 0 && col <= kMaxRight && row >= 0 && row <= kMaxBottom; }
+
+// Every screen cell of the window, last row and last column first.
+void screen_walk(bool copy) {
+  for (s32 r = w(kBufLastRow); r >= 0; --r) {
+    for (s32 c = w(kBufLastCol); c >= 0; --c) {
+      const s32 col = w(kBufLeft) + c, row = w(kBufTop) + r;
+      if (on_screen(col, row) && in_buffer(r, c)) g::wr16(cell(col, row), copy ? g::rd16(buf_cell(r, c)) : u16(kBlank));
+      g::loop(copy ? 14 : 11);
+    }
+    g::loop(4);
+  }
+}
+
+// Buffer rows 1 .. last move one row up; the last row is blanked.
+void scroll() {
+  const s32 last_row = w(kBufLastRow);
+  g::charge(4);
+  for (s32 t = 1; t <= last_row; ++t) {
+    for (s32 c = w(kBufLastCol); c >= 0; --c) {
+      if (in_buffer(t, c)) g::wr16(buf_cell(t - 1, c), g::rd16(buf_cell(t, c)));
+      g::loop(8);
+    }
+    g::loop(4);
+  }
+  const s32 last_col = w(kBufLastCol);
+  for (s32 c = 0; c <= last_col; ++c) {
+    if (in_buffer(w(kBufLastRow), c)) g::wr16(buf_cell(w(kBufLastRow), c), u16(kBlank));
+    g::loop(5);
+  }
+}
+
+}  // namespace
+}  // namespace text_window
+
+using namespace text_window;
+
+// Initialise: attribute 0xF000, a 16 x 16 window at column 0, row 0, the
+// buffer blanked.
+GUEST_ROUTINE(800CFFD8, 800D0010) {
+  gx::frame fr(24, 16);
+  setw(kBufAttr, 0xF000);
+  g::charge(3);
+  if (!gx::call4(kBufSetWindow, 0x800CFFF4u, 0, 0, 16, 16)) return;
+  if (!g::call(kBufClear, 0x800CFFFCu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Set the window (a0 left, a1 top, a2 width, a3 height; 16 x 16 at most, the
+// screen's edges limit right and bottom) and home the cursor.
+GUEST_ROUTINE(800D0014, 800D009C) {
+  const s32 left = g::rs(g::A0), top = g::rs(g::A1);
+  s32 width = g::rs(g::A2), height = g::rs(g::A3);
+  setw(kBufLeft, left);
+  setw(kBufTop, top);
+  if (width >= 17) width = 16;
+  if (height >= 17) height = 16;
+  s32 right = left + width - 1;
+  if (right >= 40) right = kMaxRight;
+  setw(kBufRight, right);
+  s32 bottom = top + height - 1;
+  if (bottom >= 30) bottom = kMaxBottom;
+  setw(kBufBottom, bottom);
+  setw(kBufCurCol, 0);
+  setw(kBufCurRow, 0);
+  setw(kBufLastCol, w(kBufRight) - w(kBufLeft));
+  setw(kBufLastRow, w(kBufBottom) - w(kBufTop));
+  g::charge(34);
+  g::ret();
+}
+
+// Copy the window's buffer cells onto the text layer.
+GUEST_ROUTINE(800D00A0, 800D0120) {
+  g::charge(4);
+  screen_walk(true);
+  g::charge(2);
+  g::ret();
+}
+
+// Blank the window's area on the text layer (the buffer stays).
+GUEST_ROUTINE(800D0124, 800D018C) {
+  g::charge(4);
+  screen_walk(false);
+  g::charge(2);
+  g::ret();
+}
+
+// Blank the window's buffer cells and home the cursor.
+GUEST_ROUTINE(800D0190, 800D01F4) {
+  g::charge(4);
+  for (s32 r = w(kBufLastRow); r >= 0; --r) {
+    for (s32 c = w(kBufLastCol); c >= 0; --c) {
+      if (in_buffer(r, c)) g::wr16(buf_cell(r, c), u16(kBlank));
+      g::loop(6);
+    }
+    g::loop(4);
+  }
+  setw(kBufCurRow, 0);
+  setw(kBufCurCol, 0);
+  g::charge(3);
+  g::ret();
+}
+
+// Attribute := a0; v0 = the previous one.
+GUEST_ROUTINE(800D01F8, 800D0204) {
+  const u32 prev = g::rd32(kBufAttr);
+  g::wr32(kBufAttr, g::r(g::A0));
+  g::r(g::V0, prev);
+  g::charge(4);
+  g::ret();
+}
+
+// Scroll the window's buffer cells up one row.
+GUEST_ROUTINE(800D0208, 800D02B4) {
+  scroll();
+  g::charge(2);
+  g::ret();
+}
+
+// Put one character (a0) into the buffer at the cursor: tab, newline or a
+// cell; wrap past the last column, scroll past the last row.
+GUEST_ROUTINE(800D02B8, 800D041C) {
+  const u32 code = g::r(g::A0);
+  g::charge(6);
+  if (code == kTab) {
+    setw(kBufCurCol, s32((u32(w(kBufCurCol)) + 8u) & ~7u));
+    g::charge(4);
+  } else if (code == kNewline) {
+    setw(kBufCurCol, 0);
+    setw(kBufCurRow, w(kBufCurRow) + 1);
+    g::charge(5);
+  } else {
+    const s32 row = w(kBufCurRow), col = w(kBufCurCol);
+    if (in_buffer(row, col)) g::wr16(buf_cell(row, col), u16((code & 0xFFFFu) + g::rd32(kBufAttr)));
+    setw(kBufCurCol, w(kBufCurCol) + 1);
+    g::charge(12);
+  }
+  g::charge(4);
+  if (w(kBufCurCol) > w(kBufLastCol)) {
+    setw(kBufCurCol, 0);
+    setw(kBufCurRow, w(kBufCurRow) + 1);
+    g::charge(5);
+  }
+  g::charge(4);
+  if (w(kBufCurRow) > w(kBufLastRow)) {
+    setw(kBufCurRow, w(kBufLastRow));
+    scroll();
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// Put the zero-terminated string at a0.
+GUEST_ROUTINE(800D0420, 800D0458) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(4);
+  for (;;) {
+    const u32 c = g::rd8(g::r(g::S0));
+    g::charge(3);
+    if (c == 0) break;
+    if (!gx::call_args(kBufPutChar, 0x800D0438u, 1, c)) return;
+    g::r(g::S0, g::r(g::S0) + 1);
+    g::loop(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Put the a1 lowest hexadecimal digits of a0 (8 at most), built in the frame.
+GUEST_ROUTINE(800D045C, 800D04E4) {
+  gx::frame fr(40, 32);
+  const u32 buf = fr.sp() + 16;
+  u32 value = g::r(g::A0);
+  s32 count = g::rs(g::A1);
+  if (count >= 9) count = 8;
+  if (count < 0) count = 0;  // outside what the routine serves: nothing is put
+  g::wr8(buf + u32(count), 0);
+  g::charge(8);
+  for (s32 i = count - 1; i >= 0; --i) {
+    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
+    value >>= 4;
+    g::loop(8);
+  }
+  for (u32 p = buf;; ++p) {
+    const u32 c = g::rd8(p);
+    g::charge(4);
+    if (c == 0) break;
+    if (!gx::call_args(kBufPutChar, 0x800D04C0u, 1, c)) return;
+    g::loop(3);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,285 @@
+// The direct text window: a rectangle of the 40 x 30 character screen printed
+// into through a cursor (tab, newline, wrap at the right edge, scroll at the
+// bottom), with strings, decimal and hexadecimal numbers, under an output
+// switch that stops the drawing but not the cursor.
+#include "guest/text_window/text_window.h"
+
+namespace text_window {
+namespace {
+
+s32 h(u32 a) { return g::rds16(a); }
+void seth(u32 a, s32 v) { g::wr16(a, u16(v)); }
+
+// Blank cells of the window, row by row, left to right.
+void blank_window() {
+  const s32 top = h(kTop), bottom = h(kBottom);
+  for (s32 r = top; r <= bottom; ++r) {
+    const s32 left = h(kLeft), right = h(kRight);
+    for (s32 c = left; c <= right; ++c) {
+      g::wr16(cell(c, r), u16(kBlank));
+      g::loop(5);
+    }
+    g::loop(6);
+  }
+}
+
+// The window and a homed cursor (the edges limited to the screen).
+void set_window(s32 left, s32 top, s32 width, s32 height) {
+  seth(kLeft, left);
+  seth(kTop, top);
+  s32 right = s16(left + width - 1);
+  if (right >= 40) right = kMaxRight;
+  seth(kRight, right);
+  s32 bottom = s16(top + height - 1);
+  if (bottom >= 30) bottom = kMaxBottom;
+  seth(kBottom, bottom);
+  seth(kCurCol, 0);
+  seth(kCurRow, 0);
+  seth(kLastCol, h(kRight) - h(kLeft));
+  seth(kLastRow, h(kBottom) - h(kTop));
+  g::charge(30);
+}
+
+// A number's text built in the routine's frame at `buf`, put out character
+// by character.
+bool put_buffer(u32 buf, u32 site) {
+  for (u32 p = buf;; ++p) {
+    const u32 c = g::rd8(p);
+    g::charge(4);
+    if (c == 0) return true;
+    if (!gx::call_args(kPutChar, site, 1, c)) return false;
+    g::loop(3);
+  }
+}
+
+}  // namespace
+}  // namespace text_window
+
+using namespace text_window;
+
+// Scroll the window up one row (only while the output switch is on): rows
+// top + 1 .. bottom move one row up, the bottom row is blanked.
+GUEST_ROUTINE(800CF970, 800CFA74) {
+  g::charge(3);
+  if (h(kSwitch) == 0) {
+    g::ret();
+    return;
+  }
+  const s32 top = h(kTop), bottom = h(kBottom);
+  for (s32 r = top + 1; r <= bottom; ++r) {
+    const s32 left = h(kLeft), right = h(kRight);
+    for (s32 c = left; c <= right; ++c) {
+      g::wr16(cell(c, r - 1), g::rd16(cell(c, r)));
+      g::loop(8);
+    }
+    g::loop(6);
+  }
+  const s32 left = h(kLeft), right = h(kRight), last = h(kBottom);
+  for (s32 c = left; c <= right; ++c) {
+    g::wr16(cell(c, last), u16(kBlank));
+    g::loop(5);
+  }
+  g::charge(4);
+  g::ret();
+}
+
+// Initialise: switch := a0, attribute 0xF000, window columns 1-39, rows 0-29.
+GUEST_ROUTINE(800CFA78, 800CFAAC) {
+  gx::frame fr(24, 16);
+  seth(kSwitch, s32(g::r(g::A0)));
+  seth(kAttr, 0xF000);
+  g::charge(5);
+  if (!gx::call4(kSetWindow, 0x800CFA9Cu, 1, 0, 39, 30)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Set the window (a0 left, a1 top, a2 width, a3 height) and home the cursor.
+GUEST_ROUTINE(800CFAB0, 800CFB30) {
+  set_window(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3));
+  g::ret();
+}
+
+// Clear the window (when the switch is on) and home the cursor.
+GUEST_ROUTINE(800CFB34, 800CFBD0) {
+  g::charge(4);
+  if (h(kSwitch) != 0) blank_window();
+  seth(kCurRow, 0);
+  seth(kCurCol, 0);
+  g::charge(3);
+  g::ret();
+}
+
+// Output switch: a0 negative toggles; switching off blanks the window and
+// homes the cursor.
+GUEST_ROUTINE(800CFBD4, 800CFC8C) {
+  s32 v = g::rs(g::A0);
+  g::charge(4);
+  if (v < 0) {
+    v = h(kSwitch) == 0 ? 1 : 0;
+    g::charge(3);
+  }
+  if (v != 0) {
+    seth(kSwitch, v);
+    g::charge(2);
+    g::ret();
+    return;
+  }
+  if (h(kSwitch) != 0) blank_window();
+  seth(kCurRow, 0);
+  seth(kCurCol, 0);
+  seth(kSwitch, 0);
+  g::charge(5);
+  g::ret();
+}
+
+// Set the cursor (a0 column, a1 row), limited to the last column and row.
+GUEST_ROUTINE(800CFC90, 800CFCE0) {
+  seth(kCurCol, g::rs(g::A0));
+  if (h(kCurCol) > h(kLastCol)) seth(kCurCol, h(kLastCol));
+  seth(kCurRow, g::rs(g::A1));
+  if (h(kCurRow) > h(kLastRow)) seth(kCurRow, h(kLastRow));
+  g::charge(18);
+  g::ret();
+}
+
+// v0 = the cursor row.
+GUEST_ROUTINE(800CFCE4, 800CFCEC) {
+  g::r(g::V0, u32(h(kCurRow)));
+  g::charge(3);
+  g::ret();
+}
+
+// v0 = the cursor column.
+GUEST_ROUTINE(800CFCF0, 800CFCF8) {
+  g::r(g::V0, u32(h(kCurCol)));
+  g::charge(3);
+  g::ret();
+}
+
+// Attribute := a0; v0 = the previous one, sign-extended.
+GUEST_ROUTINE(800CFCFC, 800CFD08) {
+  const s32 prev = h(kAttr);
+  seth(kAttr, g::rs(g::A0));
+  g::r(g::V0, u32(prev));
+  g::charge(4);
+  g::ret();
+}
+
+// Put one character (a0): tab, newline or a cell at the cursor; wrap past
+// the last column, scroll past the last row.
+GUEST_ROUTINE(800CFD0C, 800CFDF8) {
+  gx::frame fr(24, 16);
+  const u32 code = g::r(g::A0);
+  g::charge(6);
+  if (code == kTab) {
+    seth(kCurCol, (h(kCurCol) + 8) & 0xFFF8);
+    g::charge(5);
+  } else if (code == kNewline) {
+    seth(kCurCol, 0);
+    seth(kCurRow, h(kCurRow) + 1);
+    g::charge(5);
+  } else {
+    if (h(kSwitch) != 0) {
+      g::wr16(cell(h(kLeft) + h(kCurCol), h(kTop) + h(kCurRow)), u16(u32(h(kAttr)) + code));
+      g::charge(14);
+    }
+    seth(kCurCol, h(kCurCol) + 1);
+    g::charge(5);
+  }
+  g::charge(4);
+  if (h(kCurCol) > h(kLastCol)) {
+    seth(kCurCol, 0);
+    seth(kCurRow, h(kCurRow) + 1);
+    g::charge(5);
+  }
+  g::charge(4);
+  if (h(kCurRow) > h(kLastRow)) {
+    seth(kCurRow, h(kLastRow));
+    g::charge(2);
+    if (!g::call(kScroll, 0x800CFDE0u)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Print the zero-terminated string at a0 through the put-character routine.
+GUEST_ROUTINE(800CFDFC, 800CFE34) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(4);
+  for (;;) {
+    const u32 c = g::rd8(g::r(g::S0));
+    g::charge(3);
+    if (c == 0) break;
+    if (!gx::call_args(kPutChar, 0x800CFE14u, 1, c)) return;
+    g::r(g::S0, g::r(g::S0) + 1);
+    g::loop(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Print a0 in decimal, right-aligned in a field of a1 characters (11 at
+// most): the text is built in the frame, then put out.
+GUEST_ROUTINE(800CFE38, 800CFF48) {
+  gx::frame fr(40, 32);
+  const u32 buf = fr.sp() + 16;
+  s32 value = g::rs(g::A0);
+  s32 width = g::rs(g::A1);
+  if (width >= 12) width = 11;
+  if (width < 0) width = 0;  // outside what the callers give: print nothing
+  g::wr8(buf + u32(width), 0);
+  const s32 neg = value < 0 ? 1 : 0;
+  if (neg) value = s32(0u - u32(value));
+  s32 i = width - 1;
+  g::charge(14);
+  if (i >= neg) {
+    do {
+      g::wr8(buf + u32(i), u8(0x30 + value % 10));
+      value /= 10;
+      --i;
+      g::loop(80);
+    } while (value != 0 && i >= neg);
+  }
+  if (neg) {
+    if (i >= 0) g::wr8(buf + u32(i), 0x2D);
+  } else {
+    ++i;
+  }
+  for (s32 k = 0; k < i; ++k) {
+    g::wr8(buf + u32(k), 0x20);
+    g::loop(4);
+  }
+  g::charge(4);
+  if (!put_buffer(buf, 0x800CFF24u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Print the a1 lowest hexadecimal digits of a0 (8 at most).
+GUEST_ROUTINE(800CFF4C, 800CFFD4) {
+  gx::frame fr(40, 32);
+  const u32 buf = fr.sp() + 16;
+  u32 value = g::r(g::A0);
+  s32 count = g::rs(g::A1);
+  if (count >= 9) count = 8;
+  if (count < 0) count = 0;  // outside what the callers give: print nothing
+  g::wr8(buf + u32(count), 0);
+  g::charge(8);
+  for (s32 i = count - 1; i >= 0; --i) {
+    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
+    value = u32(s32(value) >> 4);
+    g::loop(8);
+  }
+  if (!put_buffer(buf, 0x800CFFB0u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

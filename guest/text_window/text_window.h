@@ -1,0 +1,67 @@
+// Guest data of the game's two text windows on the text layer: the direct
+// 40 x 30 window (signed halfword state, drawn cell by cell under an output
+// switch) and the buffered 16 x 16 window (word state, a cell buffer in RAM
+// copied onto the layer on request), and their routine addresses.
+#pragma once
+#include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace text_window {
+
+constexpr u32 kPage = text_layer::kPage;  // cell (c, r) at + 128 r + 2 c
+constexpr u32 kBlank = text_layer::kBlank;
+constexpr u32 kDigits = 0x802C3EB0u;      // 16 digit characters, program data
+constexpr u32 kTab = 9, kNewline = 10;
+inline u32 cell(s32 col, s32 row) { return kPage + u32(row) * 128u + u32(col) * 2u; }
+
+// ---- direct window (signed halfwords) ---------------------------------------------------------
+constexpr u32 kLeft = 0x802CEC54u;
+constexpr u32 kTop = 0x802CEC56u;
+constexpr u32 kRight = 0x802CEC58u;    // inclusive, at most 39
+constexpr u32 kBottom = 0x802CEC5Au;   // inclusive, at most 29
+constexpr u32 kCurCol = 0x802CEC5Cu;   // from the left column
+constexpr u32 kCurRow = 0x802CEC5Eu;   // from the top row
+constexpr u32 kLastCol = 0x802CEC60u;  // right - left
+constexpr u32 kLastRow = 0x802CEC62u;  // bottom - top
+constexpr u32 kAttr = 0x802CEC64u;
+constexpr u32 kSwitch = 0x802CEC66u;   // 0: nothing is drawn
+constexpr s32 kMaxRight = 39, kMaxBottom = 29;
+
+constexpr u32 kInit = 0x800CFA78u;      // (switch)
+constexpr u32 kSetWindow = 0x800CFAB0u; // (left, top, width, height)
+constexpr u32 kClear = 0x800CFB34u;
+constexpr u32 kSetSwitch = 0x800CFBD4u; // (value; negative toggles)
+constexpr u32 kSetCursor = 0x800CFC90u; // (column, row)
+constexpr u32 kSetAttr = 0x800CFCFCu;   // (attribute): v0 = the previous one
+constexpr u32 kPutChar = 0x800CFD0Cu;   // (code)
+constexpr u32 kScroll = 0x800CF970u;
+constexpr u32 kPrint = 0x800CFDFCu;     // (string)
+constexpr u32 kPrintDec = 0x800CFE38u;  // (value, width)
+constexpr u32 kPrintHex = 0x800CFF4Cu;  // (value, digits)
+
+// ---- buffered window (words) -------------------------------------------------------------------
+constexpr u32 kBufLeft = 0x802CEC68u;
+constexpr u32 kBufTop = 0x802CEC6Cu;
+constexpr u32 kBufRight = 0x802CEC70u;
+constexpr u32 kBufBottom = 0x802CEC74u;
+constexpr u32 kBufCurCol = 0x802CEC78u;
+constexpr u32 kBufCurRow = 0x802CEC7Cu;
+constexpr u32 kBufLastCol = 0x802CEC80u;
+constexpr u32 kBufLastRow = 0x802CEC84u;
+constexpr u32 kBufAttr = 0x802CEC88u;
+constexpr u32 kBuffer = 0x802D2580u;    // 16 rows of 16 cells
+constexpr s32 kBufCells = 16;
+inline u32 buf_cell(s32 row, s32 col) { return kBuffer + 32u * u32(row) + 2u * u32(col); }
+
+constexpr u32 kBufInit = 0x800CFFD8u;
+constexpr u32 kBufSetWindow = 0x800D0014u;  // (left, top, width, height)
+constexpr u32 kBufShow = 0x800D00A0u;
+constexpr u32 kBufHide = 0x800D0124u;
+constexpr u32 kBufClear = 0x800D0190u;
+constexpr u32 kBufSetAttr = 0x800D01F8u;
+constexpr u32 kBufScroll = 0x800D0208u;
+constexpr u32 kBufPutChar = 0x800D02B8u;
+constexpr u32 kBufPrint = 0x800D0420u;
+constexpr u32 kBufPrintHex = 0x800D045Cu;
+
+}  // namespace text_window
