@@ -119,7 +119,9 @@ TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
     if (c.at != 0x80100000u) poke16(partner, c.partner);
     ASSERT_TRUE(call(c.routine, c.at, c.down));
     EXPECT_EQ(peek16(c.at), c.want) << std::hex << c.v;
-    if (c.at != 0x80100000u) EXPECT_EQ(peek16(partner), c.want_partner) << std::hex << c.v;
+    if (c.at != 0x80100000u) {
+      EXPECT_EQ(peek16(partner), c.want_partner) << std::hex << c.v;
+    }
   }
   const std::tuple<u8, u32, u8> bytes[] = {{250, 0, 254}, {254, 0, 254}, {3, 1, 3}, {4, 1, 0}};
   for (auto [v, down, want] : bytes) {
