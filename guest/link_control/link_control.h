@@ -1,0 +1,69 @@
+// Guest data of the link control and the state-transfer messages: the player
+// records' set-up fields that cross when linked play starts, the part fields
+// of multi-part objects, the part state table, and the part lookup that
+// finds the record of a part slot.
+#pragma once
+#include "guest/link_codecs/link_codecs.h"
+
+namespace link_control {
+
+using link_codecs::cut_off;
+using link_codecs::give;
+using link_codecs::kInEnd;
+using link_codecs::reader;
+using link_codecs::writer;
+
+// ---- player records ---------------------------------------------------------------------------
+constexpr u32 kPlayer0 = link_codecs::kPlayer1;  // player index 0
+constexpr u32 kPlayer1 = link_codecs::kPlayer2;  // player index 1
+constexpr u32 kPlayerSize = link_codecs::kPlayerSize;
+constexpr u32 kOwnPlayerIndex = 0x802CEE28u;     // word: this cabinet's player record
+enum : u32 {
+  PR_STEP_FLAGS = 92,  // word: bit 0 = the record follows its track
+  PR_TRACK_POS = 104,  // halfword
+  PR_SETUP_BYTE = 889,
+  PR_MARK_A = 892, PR_MARK_B = 894,  // halfwords
+  PR_TIME_A = 912, PR_TIME_B = 916,  // words
+  PR_CODE = 920,                     // word
+};
+constexpr u32 kStartKeys = 0x802CEC24u;  // two halfwords: the records' keys at the transfer start
+
+// ---- object records -----------------------------------------------------------------------------
+using link_codecs::kPool;
+using link_codecs::kRecordSize;
+using link_codecs::record;
+constexpr s32 kPoolRecords = 400;
+enum : u32 {
+  RP_NEXT = 6,         // s16
+  RP_FLAGS = 8,        // u16: bit 0 = head record of an object
+  RP_KIND = 10,        // s16
+  RP_STATE_A = 88, RP_STATE_B = 92,  // words from the part state table
+  RP_SLOT0 = 96,       // s16: kind 2, the record of part slot 0
+  RP_VALUE = 100, RP_VALUE2 = 102,   // halfwords
+  RP_SLOT = 288,       // s16: part slot of a kind-2 part
+  RP_PART_STATE = 526, // u16: 1-15
+  RP_OWN_VALUE = 640, RP_OWN_VALUE2 = 642,  // halfwords: slot 0's value pair
+};
+// Object block offsets (record - 24).
+enum : u32 {
+  D_ID = link_codecs::D_ID,
+  D_MASK_B = 284,  // word: parts whose value pair crosses
+  D_MASK_A = 288,  // word: parts whose part state crosses
+};
+constexpr u32 kPartStates = 0x80230320u;  // words: record address per part state 1-15
+
+// ---- routines of other topics ----------------------------------------------------------------------
+constexpr u32 kFindIndex = link_codecs::kFindIndex;  // (id): v0 = pool index or -1
+constexpr u32 kKeyEntry = 0x8010FC48u;    // (key): v0 = table word for the key, or 0
+constexpr u32 kSetUpPlayer = 0x80013D44u; // (index, word +856, state word, follow-up flag)
+constexpr u32 kStepPlayer = 0x800A0E5Cu;  // (player record)
+
+// ---- the part lookup --------------------------------------------------------------------------------
+constexpr s32 kNoPart = -2, kOtherKind = -3;
+// The record of part slot `slot` of the object whose head record is `i`: a
+// record index, kNoPart or kOtherKind. The walk follows the active list; an
+// index outside the pool, or a walk longer than the pool, ends it with
+// kNoPart so that a damaged list can neither leave the pool nor loop.
+s32 part_of(s32 i, u32 slot);
+
+}  // namespace link_control

@@ -1,0 +1,45 @@
+// The part lookup of multi-part objects: the further records of such an
+// object follow its head record in the active list, each with a part slot;
+// slot 0 stands for the object itself.
+#include "guest/link_control/link_control.h"
+
+namespace link_control {
+
+namespace {
+bool in_pool(s32 j) { return j >= 0 && j < kPoolRecords; }
+}  // namespace
+
+s32 part_of(s32 i, u32 slot) {
+  if (!in_pool(i)) return kNoPart;
+  const s32 kind = s16(g::rd16(record(i) + RP_KIND));
+  g::charge(4);
+  s32 j;
+  if (kind == 1) {
+    if (slot == 0) return i;
+    j = s16(g::rd16(record(i) + RP_NEXT));
+  } else if (kind == 2) {
+    const s32 first = s16(g::rd16(record(i) + RP_SLOT0));
+    g::charge(3);
+    if (slot == 0) return first < kPoolRecords ? first : kNoPart;
+    if (first < 0) return kNoPart;
+    if (!in_pool(first)) return kNoPart;
+    j = s16(g::rd16(record(first) + RP_NEXT));
+  } else {
+    return kOtherKind;
+  }
+  for (s32 steps = 0; steps < kPoolRecords; ++steps) {
+    g::loop(8);
+    if (!in_pool(j)) return kNoPart;
+    const u32 r = record(j);
+    if (g::rd16(r + RP_FLAGS) & 1) return kNoPart;
+    const s32 k = s16(g::rd16(r + RP_KIND));
+    if (k != 1) {
+      if (k != 2) return kOtherKind;
+      if (u32(s32(s16(g::rd16(r + RP_SLOT)))) == slot) return j;
+    }
+    j = s16(g::rd16(r + RP_NEXT));
+  }
+  return kNoPart;
+}
+
+}  // namespace link_control

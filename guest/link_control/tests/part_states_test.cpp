@@ -1,0 +1,187 @@
+#include "guest/link_codecs/tests/link_codec_test.h"
+#include "guest/link_control/link_control.h"
+
+namespace {
+
+using namespace link_control;
+
+constexpr u32 kEncode = 0x800B099Cu, kDecode = 0x800B0DC8u;
+constexpr u32 kStateRecs = 0x80620000u;  // part state records of the table
+
+class PartStatesTest : public LinkCodecTest {
+ protected:
+  // A kind-1 object at 10 with parts: 11 (kind 2, slot 3), 12 (kind 1,
+  // passed over), 13 (kind 2, slot 2), 14 (kind 2, slot 5), then 15 (the
+  // next object's head). A kind-2 object at 30 whose slot 0 is record 31,
+  // with part 32 (slot 1) after 31.
+  void SetUp() override {
+    LinkCodecTest::SetUp();
+    part(10, 1, 0, 11, 1);
+    part(11, 2, 3, 12);
+    part(12, 1, 2, 13);
+    part(13, 2, 2, 14);
+    part(14, 2, 5, 15);
+    part(15, 2, 1, -1, 1);
+    part(30, 2, 0, 33, 1);
+    poke16(rec(30) + RP_SLOT0, 31);
+    part(31, 2, 9, 32);
+    part(32, 2, 1, -1);
+    lookups({{0x4010, 10}, {0x4030, 30}});
+    for (u32 v = 0; v < 16; ++v) {
+      const u32 e = kStateRecs + 32 * v;
+      poke32(kPartStates + 4 * v, e);
+      poke16(e, u16(0x100 + v));
+      poke16(e + 2, v == 4 ? 0x8000 : u16(0x200 + v));
+      poke32(e + 16, 0xA0000000u + v);
+      poke32(e + 20, 0xB0000000u + v);
+    }
+  }
+  void part(s32 i, u16 kind, u16 slot, s16 next, u16 flags = 0) {
+    fill(rec(i), kRecordSize, 0x5C);
+    poke16(rec(i) + RP_KIND, kind);
+    poke16(rec(i) + RP_SLOT, slot);
+    poke16(rec(i) + RP_NEXT, u16(next));
+    poke16(rec(i) + RP_FLAGS, flags);
+    poke16(rec(i) + RP_PART_STATE, u16(0x40 + i));
+    poke16(rec(i) + RP_VALUE, u16(0x1000 + i));
+    poke16(rec(i) + RP_OWN_VALUE, u16(0x2000 + i));
+  }
+  void masks(s32 i, u16 id, u32 a, u32 b) {
+    poke16(block(i) + D_ID, id);
+    poke32(block(i) + D_MASK_A, a);
+    poke32(block(i) + D_MASK_B, b);
+  }
+  static std::vector<u8> head(u16 id, u32 a, u32 b) {
+    return {u8(id >> 8), u8(id), u8(a >> 24), u8(a >> 16), u8(a >> 8), u8(a),
+            u8(b >> 24), u8(b >> 16), u8(b >> 8), u8(b)};
+  }
+  static void add(std::vector<u8>& v, std::vector<u16> hs) {
+    for (u16 h : hs) v.insert(v.end(), {u8(h >> 8), u8(h)});
+  }
+};
+
+TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
+  struct C { s32 i; u32 slot; s32 want; };
+  const std::vector<C> cases = {
+      {10, 0, 10}, {10, 3, 11}, {10, 2, 13}, {10, 5, 14},
+      {10, 1, kNoPart},  // the next head record ends the walk
+      {10, 7, kNoPart},
+      {30, 0, 31}, {30, 1, 32}, {30, 9, kNoPart},
+      {-1, 0, kNoPart}, {400, 1, kNoPart},
+  };
+  for (const C& c : cases) EXPECT_EQ(part_of(c.i, c.slot), c.want) << c.i << " " << c.slot;
+  poke16(rec(30) + RP_SLOT0, 0xFFF0);
+  EXPECT_EQ(part_of(30, 0), -16);
+  EXPECT_EQ(part_of(30, 1), kNoPart);
+  poke16(rec(30) + RP_SLOT0, 500);
+  EXPECT_EQ(part_of(30, 0), kNoPart);
+  EXPECT_EQ(part_of(30, 1), kNoPart);
+  poke16(rec(12) + RP_KIND, 7);
+  EXPECT_EQ(part_of(10, 2), kOtherKind);
+  poke16(rec(10) + RP_KIND, 3);
+  EXPECT_EQ(part_of(10, 0), kOtherKind);
+  // A damaged list: a cycle, and an index past the pool.
+  part(10, 1, 0, 11, 1);
+  part(12, 1, 2, 11);
+  EXPECT_EQ(part_of(10, 2), kNoPart);
+  poke16(rec(12) + RP_NEXT, 900);
+  EXPECT_EQ(part_of(10, 2), kNoPart);
+}
+
+TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {
+  poke16(rec(13) + RP_PART_STATE, 7);
+  poke16(rec(11) + RP_PART_STATE, 16);
+  struct C { s32 i; u16 id; u32 a, b; std::vector<u16> values; };
+  const std::vector<C> cases = {
+      {10, 0x4010, 0x00000005, 0, {0xFFFC, 7}},
+      // Slot 3 holds state 16 (sent as -1); slot 7 has no part (-2); the
+      // second mask: own +640, then slot 5's +100.
+      {10, 0x4010, 0x00000088, 0x00000021, {0xFFFF, 0xFFFE, 0x200A, 0x100E}},
+      {30, 0x4030, 0, 0x00000003, {0x201F, 0x1020}},
+      {10, 0x4010, 0, 0, {}},
+  };
+  for (const C& c : cases) {
+    masks(c.i, c.id, c.a, c.b);
+    std::vector<u8> want = {0x56};
+    const std::vector<u8> h = head(c.id, c.a, c.b);
+    want.insert(want.end(), h.begin(), h.end());
+    add(want, c.values);
+    add(want, {0xFFFE});
+    EXPECT_EQ(encode(kEncode, block(c.i)), want) << std::hex << c.a << " " << c.b;
+  }
+  // A kind-2 object whose slot 0 is negative sends that index.
+  poke16(rec(30) + RP_SLOT0, 0xFFF0);
+  masks(30, 0x4030, 0, 1);
+  const std::vector<u8> out = encode(kEncode, block(30));
+  EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()), (std::vector<u8>{0xFF, 0xF0, 0xFF, 0xFE}));
+}
+
+TEST_F(PartStatesTest, EncoderStopsAfterTwentyFourValues) {
+  masks(10, 0x4010, 0x3FFFFFFF, 0xFFFFFFFF);
+  const std::vector<u8> out = encode(kEncode, block(10));
+  ASSERT_EQ(out.size(), 13u + 48);
+  EXPECT_EQ(std::vector<u8>(out.begin() + 3, out.begin() + 11),
+            (std::vector<u8>{0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(out[out.size() - 2], 0xFF);
+  EXPECT_EQ(out[out.size() - 1], 0xFE);
+}
+
+TEST_F(PartStatesTest, DecoderAppliesPartStatesAndValuePairs) {
+  std::vector<u8> ops = head(0x4010, 0x0000002D, 0x00000021);
+  // Bits 0 (ignored), 2 (state 3), 3 (state 4: its +2 is negative), 5 (0,
+  // ignored); then own value pair, slot 5's value pair.
+  add(ops, {0x0003, 0x0003, 0x0004, 0x0000, 0x9ABC, 0xFFFE, 0xFFFE});
+  EXPECT_EQ(decode(kDecode, 0x56, ops), s32(ops.size()));
+  EXPECT_EQ(peek16(rec(13) + RP_VALUE), 0x103);
+  EXPECT_EQ(peek16(rec(13) + RP_VALUE2), 0x203);
+  EXPECT_EQ(peek32(rec(13) + RP_STATE_A), 0xA0000003u);
+  EXPECT_EQ(peek32(rec(13) + RP_STATE_B), 0xB0000003u);
+  EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 3);
+  EXPECT_EQ(peek16(rec(11) + RP_VALUE), 0x104);
+  EXPECT_EQ(peek16(rec(11) + RP_VALUE2), 0x104);
+  EXPECT_EQ(peek16(rec(11) + RP_PART_STATE), 4);
+  EXPECT_EQ(peek16(rec(10) + RP_PART_STATE), 0x40 + 10);
+  EXPECT_EQ(peek16(rec(14) + RP_PART_STATE), 0x40 + 14);
+  EXPECT_EQ(peek16(rec(10) + RP_OWN_VALUE), 0x9ABC);
+  EXPECT_EQ(peek16(rec(10) + RP_OWN_VALUE2), 0x9ABC);
+  // A value of 0xFFFE inside the list is a value, not the list's end.
+  EXPECT_EQ(peek16(rec(14) + RP_VALUE), 0xFFFE);
+  EXPECT_EQ(peek16(rec(14) + RP_VALUE2), 0xFFFE);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PartStatesTest, DecoderConsumesWhatItDoesNotApply) {
+  struct C { std::vector<u8> ops; };
+  std::vector<C> cases;
+  // An unknown id.
+  cases.push_back({head(0x4011, 4, 0)});
+  add(cases.back().ops, {3, 0xFFFE});
+  // Empty masks.
+  cases.push_back({head(0x4010, 0, 0)});
+  add(cases.back().ops, {0xFFFE});
+  // More values than the masks announce: skipped to the terminator.
+  cases.push_back({head(0x4010, 4, 0)});
+  add(cases.back().ops, {3, 5, 6, 0xFFFE});
+  for (const C& c : cases) {
+    SetUp();
+    EXPECT_EQ(decode(kDecode, 0x56, c.ops), s32(c.ops.size()));
+    EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 0x40 + 13);
+    TearDown();
+  }
+}
+
+TEST_F(PartStatesTest, DecoderReadsNothingPastTheIncomingFrame) {
+  // The masks announce 24 values, but the frame ends first.
+  std::vector<u8> ops = head(0x4010, 0xFFFFFFFF, 0);
+  add(ops, {3, 3, 3});
+  const u32 at = kInEnd - u32(ops.size());
+  EXPECT_EQ(decode(kDecode, 0x56, ops, at), s32(ops.size()));
+  // A list without a terminator up to the frame's end.
+  SetUp();
+  ops = head(0x4010, 1, 0);
+  add(ops, {3, 3, 3, 3});
+  EXPECT_EQ(decode(kDecode, 0x56, ops, kInEnd - u32(ops.size())), s32(ops.size()));
+  EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 0x40 + 13);
+}
+
+}  // namespace
