@@ -67,3 +67,32 @@ constexpr s32 kNoPart = -2, kOtherKind = -3;
 s32 part_of(s32 i, u32 slot);
 
 }  // namespace link_control
+
+namespace link_control {
+
+// ---- player copies in the game-state block -----------------------------------------------------
+// Per set: the copies of the record words +912, +916, +908, +904 and of the
+// halfword +924.
+struct copies {
+  u32 w912, w916, w908, w904, h924;
+};
+constexpr copies kCopies[2] = {
+    {0x802F4024u, 0x802F4028u, 0x802F4034u, 0x802F4038u, 0x802F4044u},
+    {0x802F402Cu, 0x802F4030u, 0x802F403Cu, 0x802F4040u, 0x802F4046u},
+};
+constexpr u32 PR_STATE = 880;     // word: bit 1 = the record's set
+constexpr u32 PRS_SECOND_SET = 2;
+inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kOwnPlayerIndex); }
+
+// ---- value records of the two sets ---------------------------------------------------------------
+constexpr u32 kValueRecords[2] = {0x8033A750u, 0x8033A75Cu};
+constexpr u32 VR_BYTES = 8;  // three bytes
+
+// ---- routines of other topics ----------------------------------------------------------------------
+constexpr u32 kPartPoint = 0x800329BCu;   // (index, slot, player, player + 12, &xy): screen point
+constexpr u32 kShowPoints = 0x80105AB4u;  // (&xy about the centre, amount)
+constexpr u32 kFlash = 0x800C7BA0u;       // (flash code)
+constexpr u32 kCallback = 0x800C7D2Cu;    // (callback code)
+constexpr u32 kTimedValues[2] = {0x800A1844u, 0x800A18ACu};  // (&four halfwords, frames)
+
+}  // namespace link_control

@@ -1,0 +1,120 @@
+// Points shown at an object's place and the player copies of the game-state
+// block: the messages that keep both cabinets showing the same points and
+// holding the same copies of each set's player values.
+#include "guest/link_control/link_control.h"
+
+using namespace link_control;
+
+namespace {
+
+void end_at(const gx::frame& fr, u32 v0) {
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// ---- 0x5A: points at an object --------------------------------------------------------------------
+// Encoder: a1 = {id halfword, part slot byte, thousands byte}. v0 = a0 + 5.
+GUEST_ROUTINE(800B1478, 800B14B4) {
+  writer out{g::r(g::A0)};
+  const u32 a = g::r(g::A1);
+  out.b(0x5A);
+  out.h(g::rd16(a));
+  out.b(g::rd8(a + 2));
+  out.b(g::rd8(a + 3));
+  g::charge(13);
+  give(out.p);
+}
+
+// Decoder: shows the points at the screen position of the object's part as
+// this cabinet's player sees it. v0 = a0 + 4.
+GUEST_ROUTINE(800B14B8, 800B15B4) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 4)) return give(kInEnd);
+  gx::frame fr(40, 32);
+  const u32 xy = fr.sp() + 24;
+  reader in{a0};
+  const u32 id = in.h(), slot = in.b();
+  const s32 thousands = s8(u8(in.b()));
+  g::charge(10);
+  if (!gx::call_args(kFindIndex, 0x800B14E4u, 1, u32(s32(s16(u16(id)))))) return;
+  const s32 i = s16(u16(g::r(g::V0)));
+  g::charge(3);
+  if (i >= 0) {
+    const u32 me = own_player();
+    g::charge(6);
+    // The part's screen position, in pixels from the top-left corner; its
+    // result is not looked at (on failure the words stay as they are).
+    if (!gx::call5(kPartPoint, 0x800B1534u, u32(i), slot, me, me + 12, xy)) return;
+    g::wr32(xy, g::rd32(xy) - 320);
+    g::wr32(xy + 4, 240 - g::rd32(xy + 4));
+    g::charge(8);
+    if (!gx::call_args(kShowPoints, 0x800B1584u, 3, xy, u32(thousands * 1000))) return;
+  }
+  end_at(fr, a0 + 4);
+}
+
+// ---- 0x5B/0x5C: three copies of one set ------------------------------------------------------------
+// Encoder: a1 = {+912 copy, +908 copy, +904 copy, ..., set byte +14}. v0 = a0 + 13.
+GUEST_ROUTINE(800B15B8, 800B1648) {
+  writer out{g::r(g::A0)};
+  const u32 a = g::r(g::A1);
+  out.b(g::rd8(a + 14) ? 0x5C : 0x5B);
+  out.w(g::rd32(a));
+  out.w(g::rd32(a + 4));
+  out.w(g::rd32(a + 8));
+  g::charge(30);
+  give(out.p);
+}
+
+// Decoder: the set by the opcode. v0 = a0 + 12.
+GUEST_ROUTINE(800B164C, 800B170C) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 12)) return give(kInEnd);
+  const copies& c = kCopies[g::rd8(a0 - 1) == 0x5B ? 0 : 1];
+  reader in{a0};
+  const u32 a = in.w(), b = in.w(), d = in.w();
+  g::wr32(c.w912, a);
+  g::wr32(c.w908, b);
+  g::wr32(c.w904, d);
+  g::charge(36);
+  give(a0 + 12);
+}
+
+// ---- 0x5D/0x5E: all five copies of one set ---------------------------------------------------------
+// Streamed encoder: a0 = a player record; the copies of its set.
+GUEST_ROUTINE(800B1710, 800B18C0) {
+  const u32 rec = g::r(g::A0);
+  const bool second = g::rd32(rec + PR_STATE) & PRS_SECOND_SET;
+  const copies& c = kCopies[second ? 1 : 0];
+  const u32 p = g::rd32(link_codecs::kStreamPtr);
+  writer out{p};
+  out.b(second ? 0x5E : 0x5D);
+  out.w(g::rd32(c.w912));
+  out.w(g::rd32(c.w916));
+  out.w(g::rd32(c.w908));
+  out.w(g::rd32(c.w904));
+  out.h(g::rd16(c.h924));
+  g::wr32(link_codecs::kStreamPtr, p + 19);
+  g::charge(60);
+  g::ret();
+}
+
+// Decoder: the set by the opcode. v0 = a0 + 18.
+GUEST_ROUTINE(800B18C4, 800B19D8) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 18)) return give(kInEnd);
+  const copies& c = kCopies[g::rd8(a0 - 1) == 0x5D ? 0 : 1];
+  reader in{a0};
+  const u32 a = in.w(), b = in.w(), d = in.w(), e = in.w(), h = in.h();
+  g::wr32(c.w912, a);
+  g::wr32(c.w916, b);
+  g::wr32(c.w908, d);
+  g::wr32(c.w904, e);
+  g::wr16(c.h924, u16(h));
+  g::charge(52);
+  give(a0 + 18);
+}
