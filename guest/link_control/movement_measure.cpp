@@ -1,0 +1,58 @@
+// The movement measure of an object's tracked point: the straight-line
+// distance the point moved since the previous call, in the object's 24-bit
+// coordinate units, kept in the object for the routine that tracks it.
+#include "guest/link_control/link_control.h"
+
+using namespace link_control;
+
+namespace {
+
+// Object block fields.
+enum : u32 { D_POS = 204, D_MEASURE = 216 };
+constexpr u32 kUnsignedLimit = 0x802C14D0u;  // float: threshold of the unsigned conversion
+
+// A coordinate difference counts modulo 2^24, as a signed 24-bit value.
+s32 diff24(u32 now, u32 before) { return s32((now - before) << 8) >> 8; }
+
+}  // namespace
+
+// a0 = object block, a1 = three words: the new position.
+GUEST_ROUTINE(800B3AA0, 800B3BB4) {
+  const u32 d = g::r(g::A0), pos = g::r(g::A1);
+  const u32 x0 = g::rd32(d + D_POS), y0 = g::rd32(d + D_POS + 4), z0 = g::rd32(d + D_POS + 8);
+  g::charge(8);
+  if ((x0 | y0 | z0) == 0) {
+    g::wr32(d + D_MEASURE, 0);
+    g::charge(2);
+  } else {
+    g::pc(0x800B3AE0u);
+    const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), x0));
+    const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), y0));
+    const g::fs dz = g::fs::cvt(diff24(g::rd32(pos + 8), z0));
+    g::charge(24);
+    g::pc(0x800B3B20u);
+    const g::fs s = (dx * dx + dy * dy) + dz * dz;
+    g::charge(6);
+    g::pc(0x800B3B38u);
+    g::fs dist = g::fs::of_bits(0);
+    if (!g::lt(s, g::fs::of_bits(0))) dist = g::fs::sqrt(s);
+    g::charge(5);
+    g::pc(0x800B3B50u);
+    const g::fs limit = g::rdf(kUnsignedLimit);
+    u32 m;
+    if (g::lt(dist, limit)) {
+      m = u32(g::fs::trunc(dist));
+    } else {
+      m = u32(g::fs::trunc(dist - limit)) | 0x80000000u;
+    }
+    g::wr32(d + D_MEASURE, m);
+    g::charge(14);
+  }
+  const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
+  g::wr32(d + D_POS, x);
+  g::wr32(d + D_POS + 4, y);
+  g::wr32(d + D_POS + 8, z);
+  g::r(g::V0, z);
+  g::charge(9);
+  g::ret();
+}
