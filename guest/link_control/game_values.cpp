@@ -1,0 +1,199 @@
+// Single game-state values copied to the other cabinet: a sound parameter,
+// the game-flow value, the name-entry values and characters, the packed
+// ranking table, the two link counts of the game-state block, and the two
+// play counters of this cabinet's player.
+#include "guest/link_control/link_control.h"
+
+using namespace link_control;
+
+namespace {
+
+using link_codecs::kStreamPtr;
+
+constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four switch halfwords
+constexpr u32 kFrameLow = 0x802CED13u;    // byte: low byte of the frame counter
+constexpr u32 kOwnFlags = 0x802F3FFCu;    // byte: bit 7 = this cabinet sends the play counters
+constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;
+constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;          // ours
+constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;       // the other's
+constexpr u32 kRankingBytes = 190;
+
+constexpr u32 kSoundParameter = 0x800A01A8u;  // (value)
+constexpr u32 kFlowValue = 0x80016E28u;       // (value)
+constexpr u32 kPeerEntryValue = 0x80023AB8u;  // (value)
+constexpr u32 kPeerName = 0x80023A84u;        // (&three characters)
+constexpr u32 kPeerRanking = 0x80024608u;     // (&packed table)
+
+// Streamed encoders: the writer at the link stream pointer, and its end.
+writer at_stream() { return writer{g::rd32(kStreamPtr)}; }
+void close(const writer& out) {
+  g::wr32(kStreamPtr, out.p);
+  g::ret();
+}
+
+// Decoders that hand on one value: a0 + n after the call.
+void decode_call(u32 n, u32 routine, u32 arg, u32 site) {
+  const u32 a0 = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::charge(4);
+  if (!gx::call_args(routine, site, 1, arg)) return;
+  g::r(g::V0, a0 + n);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// ---- 0x3B: sound parameter ------------------------------------------------------------------------
+GUEST_ROUTINE(800B2250, 800B2274) {
+  writer out{g::r(g::A0)};
+  out.b(0x3B);
+  out.h(g::rd16(g::r(g::A1)));
+  g::charge(8);
+  give(out.p);
+}
+
+// Applied only while the current sound set lets sound parameters through.
+GUEST_ROUTINE(800B2278, 800B22C8) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 2)) return give(kInEnd);
+  const u32 value = u32(reader{a0}.sh());
+  g::charge(6);
+  if (g::rd16(g::rd32(kSoundSet) + 4) == 0) {
+    g::charge(3);
+    return give(a0 + 2);
+  }
+  decode_call(2, kSoundParameter, value, 0x800B22A8u);
+}
+
+// ---- 0x6F: play counters ----------------------------------------------------------------------------
+// Streamed, on frames whose counter's low byte is 0, while linked and while
+// this cabinet is the one that sends them.
+GUEST_ROUTINE(800B22CC, 800B2444) {
+  g::charge(3);
+  if (g::rd8(kFrameLow) != 0) return g::ret();
+  g::charge(3);
+  if (s32(g::rd32(kLinkTimeout)) <= 0) return g::ret();
+  g::charge(3);
+  if (!(g::rd8(kOwnFlags) & 0x80)) return g::ret();
+  const u32 me = own_player();
+  writer out = at_stream();
+  out.b(0x6F);
+  out.w24(g::rd32(me + PR_TIME_A));
+  out.w24(g::rd32(me + PR_TIME_B));
+  g::charge(30);
+  close(out);
+}
+
+GUEST_ROUTINE(800B2448, 800B2510) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 6)) return give(kInEnd);
+  reader in{a0};
+  const s32 a = in.s24(), b = in.s24();
+  g::charge(20);
+  if (!(g::rd8(kOwnFlags) & 0x80)) {
+    const u32 me = own_player();
+    g::wr32(me + PR_TIME_A, u32(a));
+    g::wr32(me + PR_TIME_B, u32(b));
+    g::charge(8);
+  }
+  give(a0 + 6);
+}
+
+// ---- 0x70: game-flow value ------------------------------------------------------------------------------
+GUEST_ROUTINE(800B2514, 800B2540) {
+  writer out = at_stream();
+  out.b(0x70);
+  out.h(g::r(g::A0) & 0x7FFF);
+  g::charge(10);
+  close(out);
+}
+
+GUEST_ROUTINE(800B2544, 800B2584) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 2)) return give(kInEnd);
+  decode_call(2, kFlowValue, reader{a0}.h() & 0x7FFF, 0x800B2564u);
+}
+
+// ---- 0x71: name-entry value -------------------------------------------------------------------------------
+GUEST_ROUTINE(800B2588, 800B25A8) {
+  writer out = at_stream();
+  out.b(0x71);
+  out.b(g::r(g::A0));
+  g::charge(7);
+  close(out);
+}
+
+GUEST_ROUTINE(800B25AC, 800B25DC) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 1)) return give(kInEnd);
+  decode_call(1, kPeerEntryValue, g::rd8(a0), 0x800B25C4u);
+}
+
+// ---- 0x72: name characters ----------------------------------------------------------------------------------
+GUEST_ROUTINE(800B25E0, 800B261C) {
+  const u32 src = g::r(g::A0);
+  writer out = at_stream();
+  out.b(0x72);
+  for (u32 k = 0; k < 3; ++k) out.b(g::rd8(src + k));
+  g::charge(12);
+  close(out);
+}
+
+// The characters go to a buffer in the frame, which the routine reads.
+GUEST_ROUTINE(800B2620, 800B2670) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 3)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  const u32 buf = fr.sp() + 16;
+  for (u32 k = 0; k < 3; ++k) g::wr8(buf + k, g::rd8(a0 + k));
+  g::charge(10);
+  if (!gx::call_args(kPeerName, 0x800B2654u, 1, buf)) return;
+  g::r(g::V0, a0 + 3);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// ---- 0x73: packed ranking table ------------------------------------------------------------------------------
+GUEST_ROUTINE(800B2674, 800B26A8) {
+  const u32 src = g::r(g::A0);
+  writer out = at_stream();
+  out.b(0x73);
+  for (u32 k = 0; k < kRankingBytes; ++k) {
+    out.b(g::rd8(src + k));
+    g::loop(5);
+  }
+  g::charge(6);
+  close(out);
+}
+
+// The unpacking routine reads the 190 bytes in place; a table that does not
+// lie whole inside the incoming stream is not handed on.
+GUEST_ROUTINE(800B26AC, 800B26D4) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, kRankingBytes)) return give(kInEnd);
+  decode_call(kRankingBytes, kPeerRanking, a0, 0x800B26BCu);
+}
+
+// ---- 0x74: the two link counts ---------------------------------------------------------------------------------
+GUEST_ROUTINE(800B26D8, 800B2728) {
+  writer out = at_stream();
+  out.b(0x74);
+  out.h(g::rd16(kShotsEvents));
+  out.h(g::rd16(kShots));
+  g::charge(14);
+  close(out);
+}
+
+GUEST_ROUTINE(800B272C, 800B276C) {
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 4)) return give(kInEnd);
+  reader in{a0};
+  const u32 a = in.h(), b = in.h();
+  g::wr16(kPeerEvents, u16(a));
+  g::wr16(kPeerShots, u16(b));
+  g::charge(12);
+  give(a0 + 4);
+}
