@@ -4,6 +4,7 @@
 // the 2D layer and gamma; and composite scenes from the polygon builder
 // compared with stored picture checksums.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -501,10 +502,12 @@ TEST_F(RasterTest, DrawsInAForkedChildAfterBandsStarted) {
   rect(10, 10, 20, 20);
   soft_raster_bands(4);
   draw();
+  // The child ends with _exit: the leak checker's pass at exit cannot run in
+  // a copy whose parent's threads are gone but still registered with it.
   EXPECT_EXIT(
       {
         draw();
-        std::exit(at(15, 15) == rgb(251, 251, 251) ? 0 : 1);
+        _exit(at(15, 15) == rgb(251, 251, 251) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
