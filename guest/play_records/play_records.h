@@ -98,3 +98,42 @@ constexpr u32 kStatsScreens = 0x8009BF84u;
 constexpr u32 kStatusDisplay = 0x800CDF00u;
 
 }  // namespace play_records
+
+// ---- shots, jump prompt and automatic fire ---------------------------------------------------------
+namespace play_records {
+constexpr u32 kShotWord = 0x802CE7FCu;       // low byte: shot code of the frame
+constexpr u32 kShotCode = 0x802CE7FFu;       // its low byte
+constexpr u32 kEmptyReset = 0x802CE7F4u;
+constexpr u32 kEmptyFrames = 0x802CE7F8u;
+constexpr u32 kBlink = 0x802CEE20u;          // blink counter of the jump prompt panel
+constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
+constexpr u32 kRayDir = 0x802CEF60u;         // three single floats
+constexpr u32 kScreenDepth = 0x802BF870u;    // single float
+constexpr u32 kDirScale = 0x802BF874u;       // single float
+constexpr u32 kScreenMode = 0x802CED28u;
+constexpr u32 kRatioBase = 0x802F3FC8u;
+constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
+constexpr u32 kRecord0Flags = 0x802F43D0u;
+constexpr u32 kRecord1Flags = 0x802F4844u;
+enum : u32 {
+  PR_VIEW_POS = 0x28,    // three words
+  PR_VIEW_ANGLES = 0x34, // three s16
+  PR_NODE = 0x358,       // word: route node; node word +0x54: jump record or -1
+  PF_JUMP_READY = 0x01,
+  PF_JUMP_PROMPT = 0x04,
+};
+constexpr u32 kNodeJump = 0x54;
+
+constexpr u32 kShots = 0x80013644u;
+constexpr u32 kShotHit = 0x80013BB4u;
+constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
+constexpr u32 kAimStep = 0x80091010u;        // a0 = mode: v0 = shot code
+constexpr u32 kPanel = 0x80009530u;          // (column, row, kind)
+constexpr u32 kFillTiles = 0x80002894u;      // (column, row, tile, width), fifth: height
+constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
+constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
+constexpr u32 kRotZXY = 0x8008FD64u;         // (angle x, angle y, angle z, &nine halfwords)
+constexpr u32 kHitPass = 0x80084598u;        // (&origin, &direction): v0 non-zero = hit
+constexpr u32 kQueueEvent = 0x800B331Cu;     // a0 = event byte
+constexpr u32 kLinkEventsStep = 0x800B3490u;
+}  // namespace play_records

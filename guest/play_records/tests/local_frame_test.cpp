@@ -50,6 +50,7 @@ TEST_F(LocalFrameTest, PauseSwitchStepsOneFrame) {
     TearDown();
   }
   // Step, then the re-freeze at the next switch.
+  SetUp();
   poke16(kPause, 1);
   poke32(kFlowFlags, 0);
   poke16(kP2Repeat, 0x200);

@@ -96,6 +96,7 @@ TEST_F(StatusBitsTest, ReloadOnTheRisingEdgeWithSoundForTheLocalPlayerOnly) {
     }
   }
   // The next frame, the bit still on: nothing.
+  SetUp();
   track(true, 0, 20, 0, 0x8020, 0x8020);
   poke16(kRec + PR_SHOTS, 4);
   g::r(g::A0, kRec);
