@@ -1,0 +1,63 @@
+// Guest data of the two player records as their routes use them: the record
+// fields the initialisation, the segment start and the points touch, the
+// character bytes, and the routines of other parts of the program called.
+// The record layout and the flag bits are the player-record topic's.
+#pragma once
+#include "guest/gx.h"
+#include "guest/player_records/player_records.h"
+
+namespace player_routes {
+
+using player_records::kLocalIndex;
+using player_records::kRecords;
+using player_records::kRecordSize;
+using player_records::record;
+
+enum : u32 {
+  PR_STATE2 = 0x5C,        // word: second flag word
+  PR_ROUTINE = 0x80,       // word: address of the stand-bit routine
+  PR_NODE = 0x358,         // word: current route node
+  PR_OTHER = 0x36C,        // word: the other record
+  PR_FLAGS = 0x370,
+  PR_FLAGS_PREV = 0x374,
+  PR_SEG_POINTS = 0x384,   // s32
+  PR_POINTS = 0x388,       // s32, never below 0
+  PR_SHOWN_POINTS = 0x38C, // s32, never below 0
+  PR_SEG_FRAMES = 0x398,
+  PR_COUNTDOWN = 0x3A0,    // s16: from the settings byte
+};
+enum : u32 {
+  PF_CHARACTER2 = 0x2,
+  PF_JUMP_READY2 = 0x4,
+  PF_STAND = 0x10,
+  PF_FLOW = 0x2000,
+  PF_NODE_DONE = 0x10000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr u32 kState2StandBit = 0x10000;
+
+constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
+constexpr u32 kJumpCount = 0x802CEE24u;
+constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+constexpr u32 kCharByte1 = 0x802F404Fu;     // character with flag bit 1 clear
+constexpr u32 kCharByte2 = 0x802F4050u;     // character with flag bit 1 set
+constexpr u32 kSettingCount = 0x802CEE04u;  // settings byte
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kStandRoutine = 0x80013C20u;
+constexpr u32 kSegmentStart = 0x80013C54u;
+constexpr u32 kRecordInit = 0x80013D44u;
+constexpr u32 kAddPoints = 0x80014B48u;
+
+// ---- routines of other parts -------------------------------------------------------------------------
+constexpr u32 kNodeStep = 0x800B66DCu;      // a0 = record
+constexpr u32 kStageSetUp = 0x800B63F0u;    // a0 = record
+constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position, delay, owner)
+constexpr u32 kSegmentHook = 0x800B42ACu;   // a0 = record
+constexpr u32 kStatusFlag = 0x800C72B4u;    // a0 = value for the status halfword
+
+// The owner test: the record is this cabinet's player's when its side bit
+// is set exactly when the local player index is non-zero.
+inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0); }
+
+}  // namespace player_routes
