@@ -61,3 +61,39 @@ constexpr u32 kStatusFlag = 0x800C72B4u;    // a0 = value for the status halfwor
 inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0); }
 
 }  // namespace player_routes
+
+// ---- route nodes -------------------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PR_TRACK_POS = 0x68,  // s16
+  PR_TRACK_LEN = 0x6A,  // s16
+  PR_JUMP_ID = 0x360,   // s16
+  PR_OBJECT_KEY = 0x364,
+};
+enum : u32 {
+  NODE_CONDITION = 0x40,  // -1 or a condition record: word +0 = routine
+  NODE_FLAGS = 0x44,
+  NODE_NEXT = 0x48,
+  NODE_ALT = 0x4C,        // -1 or the alternative node
+  NODE_BRANCH = 0x50,     // -1 or a branch record: +0 routine, +4 node
+};
+enum : u32 {
+  PF_JUMP_READY = 0x1,
+  PF_ALT_TAKEN = 0x1000,
+  PF_DONE_BY_CONDITION = 0x20000,
+  PF_DECISIONS_OPEN = 0x100000,
+  PF_TAKE_ALT = 0x200000,
+  PF_TAKE_BRANCH = 0x400000,
+  PF_MAY_LEAVE = 0x800000,
+  PF_JUMP = 0x8000000,
+};
+constexpr u32 kMusicTrack = 0x802F404Cu;    // s16: music track playing now
+constexpr u32 kAdvance = 0x80013E9Cu;
+constexpr u32 kMarkDone = 0x80013FA8u;
+constexpr u32 kNodeCheck = 0x80014074u;
+constexpr u32 kFindObjectKey = 0x800B5690u;  // a0 = key: v0 (s16) negative = gone
+constexpr u32 kNodeById = 0x8010FC48u;       // a0 = node id: v0 = node address
+constexpr u32 kSoundReset = 0x8009FED4u;
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
+}  // namespace player_routes
