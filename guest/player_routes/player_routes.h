@@ -97,3 +97,20 @@ constexpr u32 kSoundReset = 0x8009FED4u;
 constexpr u32 kFadeStop = 0x800918F4u;
 constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
 }  // namespace player_routes
+
+// ---- two-player coordination ------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PF_ADVANCE = 0x80000,
+  PF_JUMP_CHOICE = 0x1000000,
+  PF_POSITIONED = 0x4000000,
+};
+constexpr u32 kNodeJumpRec = 0x54;       // -1 or a jump record: two addresses of node ids
+constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kCoordinate = 0x80014260u;
+constexpr u32 kSendPlain = 0x800AB5ACu;   // link command 0x09
+constexpr u32 kSendAlt = 0x800AB5C8u;     // link command 0x0A
+constexpr u32 kSendBranch = 0x800AB5E4u;  // link command 0x0B
+constexpr u32 kSendAdvance = 0x800AB61Cu;
+constexpr u32 kSendJump = 0x800AB650u;
+}  // namespace player_routes
