@@ -114,3 +114,31 @@ constexpr u32 kSendBranch = 0x800AB5E4u;  // link command 0x0B
 constexpr u32 kSendAdvance = 0x800AB61Cu;
 constexpr u32 kSendJump = 0x800AB650u;
 }  // namespace player_routes
+
+// ---- per-frame update ---------------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PR_NODE_ID = 0x35C,      // s16
+  PR_LINK_NODE_ID = 0x35E, // s16: -1 = none
+  PR_POOL_INDEX = 0x368,   // s16
+  PR_REQUESTS = 0x37A,     // u16: bit 0 starts the timed states
+  PR_TIMER11 = 0x3A4,      // s16
+  PR_TIMER18 = 0x3A6,      // s16
+  PR_EXTRA = 0x470,        // word: extra per-frame routine or 0
+};
+enum : u32 {
+  PF_AUTO_GUN = 0x8,
+  PF_TIMED_START = 0x400,
+  PF_TIMED11 = 0x800,
+  PF_TIMED18 = 0x40000,
+  PF_FROZEN = 0x20000000,
+  PF_LINK_DRIVEN = 0x40000000,
+};
+constexpr u32 kPause = 0x802CED90u;     // s16
+constexpr u32 kGameFlags = 0x802F3FFCu; // byte; bit 7: this cabinet coordinates
+constexpr s32 kMaxSegFrames = 17999;
+constexpr u32 kRecordStep = 0x80014794u;
+constexpr u32 kRecordsUpdate = 0x80014994u;
+constexpr u32 kStopSounds = 0x800A009Cu;
+constexpr u32 kFindObject = 0x800B7398u;  // a0 = key: v0 = pool index or -1
+}  // namespace player_routes
