@@ -1,0 +1,88 @@
+// Guest data of the game set-up: the play record the set-up starts, the link
+// words it reads, the top-level mode word, and the routines of other parts of
+// the program that the set-up, the display reset and the game step call.
+#pragma once
+#include "guest/gx.h"
+
+namespace game_setup {
+
+// ---- play record (eight words) -----------------------------------------------------------------
+constexpr u32 kRecFrames = 0x802F3FB0u;
+constexpr u32 kRecKind = 0x802F3FB4u;
+constexpr u32 kRecLinkKind = 0x802F3FB8u;
+constexpr u32 kRecGameFrames = 0x802F3FBCu;
+constexpr u32 kRecContinues = 0x802F3FC0u;
+constexpr u32 kRecRatioCount = 0x802F3FC4u;
+constexpr u32 kRecRatioBase = 0x802F3FC8u;
+constexpr u32 kRecEndPos = 0x802F3FCCu;
+
+// ---- link words of the game-state block -------------------------------------------------------
+constexpr u32 kLinkState = 0x802F3FD0u;    // 2 while linked
+constexpr u32 kPlayerRoute = 0x802F3FD4u;  // 0 or 1
+constexpr u32 kLinkTimeout = 0x802F3FD8u;  // positive while the link is live
+constexpr u32 kGameFlags = 0x802F3FFCu;    // byte; bit 7: this cabinet runs the coordination
+constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
+constexpr u8 kCoordinatorBit = 0x80;
+constexpr u32 kTopMode = 0x802CED8Cu;
+constexpr u32 kPlayMode = 6;
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kDisplayReset = 0x80012AF0u;
+constexpr u32 kContinueStart = 0x80012BA4u;
+constexpr u32 kGameEnd = 0x80012BF4u;
+constexpr u32 kNewGameStart = 0x80012C1Cu;
+constexpr u32 kGameSetUp = 0x80012CB0u;
+constexpr u32 kGameStep = 0x80012EE4u;
+
+// ---- display routines of other parts --------------------------------------------------------------
+constexpr u32 kTextWindow = 0x800CFAB0u;     // (column, row, columns, rows)
+constexpr u32 kTextAttr = 0x800CFCFCu;       // a0 = attribute
+constexpr u32 kClearWindow2 = 0x800D0190u;   // clears the second text window's buffer
+constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
+constexpr u32 kProjection = 0x800040D8u;     // (focal, width, height, a3), fifth and sixth words
+constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
+constexpr u32 kViewAngles = 0x80003F04u;     // (x, y, z, axis order)
+constexpr u32 kViewOrigin = 0x800040C4u;     // (x, y, z)
+constexpr u32 kIndirectSelect = 0x800900A0u; // a0 = entry of the indirect-call table
+constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
+
+// ---- routines the set-up calls ---------------------------------------------------------------------
+constexpr u32 kLinkMessages = 0x800A9E00u;   // a0 = 1 sends queued link messages, 0 drops them
+constexpr u32 kSeedRandom = 0x800D04F0u;
+constexpr u32 kDisplayBits = 0x80003220u;    // (bit, bit) of the K5M1 on/off register
+constexpr u32 kRasterLine = 0x80001584u;     // (line, a1)
+constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour
+constexpr u32 kFade = 0x80091600u;           // (colour | flag, frames)
+constexpr u32 kClearPage = 0x800008B8u;
+constexpr u32 kTextMode = 0x80000A38u;       // a0 = screen mode
+constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kGameStateClear = 0x800B5590u;
+constexpr u32 kLinkTrackReset = 0x800B2770u;
+constexpr u32 kPlayerInit = 0x80013058u;     // a0 = player/route word
+constexpr u32 kCountersReset = 0x80027640u;
+constexpr u32 kEmpty = 0x80014B90u;
+constexpr u32 kStatusReset = 0x800CF46Cu;
+constexpr u32 kPlayGlobals = 0x800A1914u;
+constexpr u32 kFlowClear = 0x80015B74u;
+
+// ---- routines the game step calls ----------------------------------------------------------------
+constexpr u32 kLinkReceive = 0x800B2968u;
+constexpr u32 kLocalPlayWork = 0x800134A0u;
+constexpr u32 kLocalRecordDriver = 0x800A1AA8u;
+constexpr u32 kShots = 0x80013644u;
+constexpr u32 kRecordHooks = 0x800A1CC8u;
+constexpr u32 kRecordsUpdate = 0x80014994u;
+constexpr u32 kObjectPass = 0x80030C4Cu;
+constexpr u32 kFrameEnd3d = 0x80003998u;
+constexpr u32 kSecondShotStep = 0x80013BB4u;
+constexpr u32 kLinkSend = 0x800B27A8u;
+constexpr u32 kFlowStep = 0x80015B80u;       // a0 = 0
+
+// The statistics filing of the bookkeeping (files the game, saves the block).
+constexpr u32 kFileGame = 0x8001262Cu;
+
+// Link kind of a record from the peer frame-type byte: 1 for type 3, 2 for
+// type 4, 0 otherwise.
+inline u32 peer_link_kind(u8 type) { return type == 3 ? 1u : type == 4 ? 2u : 0u; }
+
+}  // namespace game_setup

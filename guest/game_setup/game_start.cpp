@@ -1,0 +1,165 @@
+// The seams of a game: the display reset a new screen starts from, the start
+// of a new game's play record and of a continuation record, the game end that
+// files the game in the statistics, the game set-up that switches play on, and
+// the game step that runs one frame of a running game in its fixed order.
+#include <initializer_list>
+
+#include "guest/game_setup/game_setup.h"
+#include "vr/front_end.h"
+
+using namespace game_setup;
+
+namespace {
+
+// The ten calls of the display reset; `at` is the address of the first call,
+// the others follow at the offsets the code puts them.
+bool display_reset_calls(u32 at) {
+  if (!gx::call4(kTextWindow, at + 0x00, 20, 2, 19, 8)) return false;  // first text window
+  if (!gx::call_args(kTextAttr, at + 0x08, 1, 0xF000)) return false;
+  if (!g::call(kClearWindow2, at + 0x10)) return false;
+  if (!gx::call4(kTextWindow2, at + 0x1C, 17, 12, 16, 12)) return false;
+  g::pc(at + 0x24);
+  g::wr32(g::r(g::SP) + 16, 0);                                     // fifth and sixth arguments
+  g::wr32(g::r(g::SP) + 20, 0);
+  g::charge(2);
+  if (!gx::call4(kProjection, at + 0x3C, 0x5A0, 320, 240, 0)) return false;
+  if (!gx::call_args(kProjection2, at + 0x4C, 3, 0, 0, 0)) return false;
+  if (!gx::call4(kViewAngles, at + 0x5C, 0, 0, 0, 4)) return false;
+  if (!gx::call_args(kViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
+  if (!gx::call_args(kIndirectSelect, at + 0x70, 1, 2)) return false;
+  return gx::call_args(kColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
+}
+
+// The new-game record: kind 3 when forced, 2 when linked, else 1; link kind 2
+// while the link is live, else from the peer's frame type; game words cleared.
+void new_game_record(bool forced, u32 at) {
+  g::pc(at);
+  g::wr32(kRecFrames, 0);
+  u32 kind = 3;
+  if (!forced) kind = g::rd32(kLinkState) == 2 ? 2u : 1u;
+  g::wr32(kRecKind, kind);
+  const u32 link = g::rds32(kLinkTimeout) > 0 ? 2u : peer_link_kind(g::rd8(kPeerFrameType));
+  g::wr32(kRecLinkKind, link);
+  for (u32 a : {kRecGameFrames, kRecContinues, kRecRatioCount, kRecRatioBase, kRecEndPos}) g::wr32(a, 0);
+  g::charge(22);
+}
+
+}  // namespace
+
+// Display reset: text windows, 3D view and colour back to a new screen's state.
+GUEST_ROUTINE(80012AF0, 80012BA0) {
+  gx::frame fr(32, 24);
+  if (!display_reset_calls(0x80012B0Cu)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Continuation record: kind 4, link kind from the peer's frame type only,
+// one more continuation; the game words run on.
+GUEST_ROUTINE(80012BA4, 80012BF0) {
+  g::pc(0x80012BA4u);
+  g::wr32(kRecFrames, 0);
+  g::wr32(kRecKind, 4);
+  g::wr32(kRecLinkKind, peer_link_kind(g::rd8(kPeerFrameType)));
+  g::wr32(kRecContinues, g::rd32(kRecContinues) + 1u);
+  g::charge(18);
+  g::ret();
+}
+
+// Game end: the end position (a0), then the statistics filing.
+GUEST_ROUTINE(80012BF4, 80012C18) {
+  gx::frame fr(24, 16);
+  g::pc(0x80012BF8u);
+  g::wr32(kRecEndPos, g::r(g::A0));
+  g::charge(3);
+  if (!g::call(kFileGame, 0x80012C04u)) return;  // files the game and saves the bookkeeping
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// New-game record start; a0 non-zero selects kind 3.
+GUEST_ROUTINE(80012C1C, 80012CAC) {
+  new_game_record(g::r(g::A0) != 0, 0x80012C1Cu);
+  g::charge(2);
+  g::ret();
+}
+
+// Game set-up: link messages, coordination bit, play record, display, view,
+// object pool and game state reset, both players, play globals, mode 6 and
+// the first game step.
+GUEST_ROUTINE(80012CB0, 80012EE0) {
+  gx::frame fr(32, 24);
+  g::pc(0x80012CB8u);
+  const u32 on = g::rd32(kLinkState) == 2 ? 1u : 0u;
+  g::charge(4);
+  if (!gx::call_args(kLinkMessages, 0x80012CD0u, 1, on)) return;  // link message switch
+
+  g::pc(0x80012CD8u);
+  g::charge(3);
+  if (g::rds32(kLinkTimeout) > 0) {
+    const u8 flags = g::rd8(kGameFlags);
+    const bool side0 = g::rd32(kPlayerRoute) == 0;
+    g::wr8(kGameFlags, side0 ? u8(flags | kCoordinatorBit) : u8(flags & ~kCoordinatorBit));
+    g::charge(6);
+  }
+  new_game_record(false, 0x80012D10u);
+
+  if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                     // random seeds
+  if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;    // K5M1 on/off bits
+  if (!gx::call_args(kRasterLine, 0x80012D70u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
+  if (!gx::call_args(kBackdrop, 0x80012D78u, 1, 0)) return;          // colour black
+  if (!gx::call_args(kFade, 0x80012D84u, 2, 0x2000000u, 30)) return;  // 30-frame fade
+  if (!g::call(kClearPage, 0x80012D8Cu)) return;                      // text page cleared
+  if (!gx::call_args(kTextMode, 0x80012D94u, 1, 2)) return;          // text mode 2
+  if (!display_reset_calls(0x80012D9Cu)) return;
+  if (!g::call(kPoolInit, 0x80012E64u)) return;                       // object pool
+  if (!g::call(kGameStateClear, 0x80012E6Cu)) return;                 // game-state block
+  if (!g::call(kLinkTrackReset, 0x80012E74u)) return;                 // link change tracking
+
+  // The right-hand cabinet takes the second route before the word is loaded.
+  g::pc(0x80012E8Cu);
+  g::charge(2);
+  qvdl_cabinet_prepare_player();
+  const u32 route = g::rd32(kPlayerRoute);
+  if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;     // both player records
+
+  if (!g::call(kCountersReset, 0x80012E98u)) return;  // five game words
+  if (!g::call(kEmpty, 0x80012EA0u)) return;
+  if (!g::call(kStatusReset, 0x80012EA8u)) return;    // status display
+  if (!g::call(kPlayGlobals, 0x80012EB0u)) return;    // play globals
+  if (!g::call(kFlowClear, 0x80012EB8u)) return;      // game-flow halfword
+  g::pc(0x80012EC0u);
+  g::wr32(kTopMode, kPlayMode);
+  g::charge(2);
+  if (!g::call(kGameStep, 0x80012ECCu)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Game step: one frame of a running game.
+GUEST_ROUTINE(80012EE4, 80012F7C) {
+  gx::frame fr(24, 16);
+  if (!g::call(kLinkReceive, 0x80012EECu)) return;  // other cabinet's frame, timeout count
+  g::pc(0x80012EF4u);
+  g::charge(3);
+  if (g::rd32(kLinkTimeout) == 0) {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
+    g::charge(3);
+  }
+  if (!g::call(kLocalPlayWork, 0x80012F0Cu)) return;      // this cabinet's play work
+  if (!g::call(kLocalRecordDriver, 0x80012F14u)) return;  // this cabinet's player-record driver
+  if (!g::call(kShots, 0x80012F1Cu)) return;              // this cabinet's shots
+  if (!g::call(kRecordHooks, 0x80012F24u)) return;        // player-record hooks
+  if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;      // both player records
+  if (!g::call(kObjectPass, 0x80012F34u)) return;         // every active object
+  if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;         // end of the 3D frame
+  if (!g::call(kSecondShotStep, 0x80012F44u)) return;     // second shot step
+  if (!g::call(kLinkSend, 0x80012F4Cu)) return;           // outgoing link frame
+  if (!gx::call_args(kFlowStep, 0x80012F54u, 1, 0)) return;  // game flow
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,172 @@
+// This cabinet's player in a frame of play: its start-of-frame flags, the
+// status bits of both records, the play work with its hint timers (or the
+// game-flow handler), the pause and frame-step switch, the status display,
+// and the play record's frame counts while the game runs.
+#include "guest/play_records/play_records.h"
+
+using namespace play_records;
+
+namespace {
+
+// The pause switch: a pending step freezes a running game; a step input
+// while frozen runs one frame.
+void pause_switch(u32 at) {
+  g::pc(at);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    const u32 f = g::rd32(kFlowFlags);
+    g::charge(3);
+    if (f & kStepBit) {
+      g::wr32(kFlowFlags, g::rd32(kFlowFlags) & ~kStepBit);
+      g::wr16(kPause, 1);
+      g::charge(6);
+    }
+    return;
+  }
+  bool step = (g::rd16(kP2Repeat) & 0x200u) != 0;
+  g::charge(4);
+  if (!step && (g::rd16(kSysNew) & 0x1000u) != 0) {
+    g::pc(at + 0x30);
+    step = (gx::io_rd16(kDip) & 0x80u) == 0;
+    g::charge(5);
+  }
+  if (step) {
+    g::wr32(kFlowFlags, g::rd32(kFlowFlags) | kStepBit);
+    g::charge(4);
+  }
+  g::charge(3);
+  if (g::rd32(kFlowFlags) & kStepBit) {
+    g::wr16(kPause, 0);
+    g::charge(2);
+  }
+}
+
+void or_bits(u32 a, u32 bits) { g::wr32(a, g::rd32(a) | bits); }
+void clear_bits(u32 a, u32 bits) { g::wr32(a, g::rd32(a) & ~bits); }
+
+}  // namespace
+
+// The pause and frame-step switch of the link's set-up phase.
+GUEST_ROUTINE(800132D8, 80013364) {
+  pause_switch(0x800132D8u);
+  g::charge(2);
+  g::ret();
+}
+
+// Play work of this cabinet's record (a0): the stand bit from the switch
+// input and the timers of hints 7 and 8.
+GUEST_ROUTINE(80013368, 8001349C) {
+  const u32 rec = g::r(g::A0);
+  const u32 fa = rec + PR_FLAGS;
+  g::pc(0x80013368u);
+  g::charge(4);
+  if (g::rd32(fa) & PF_HIT_REACTION) {
+    clear_bits(fa, PF_MAY_FIRE);
+    g::charge(4);
+  }
+  g::charge(4);
+  if (g::rd16(kSysHeld) & 0x80u) {
+    or_bits(fa, PF_STAND);
+    g::wr32(kHint7Timer, 0);
+    g::charge(5);
+  } else {
+    clear_bits(fa, PF_STAND);
+    g::wr32(kHint8Count, 0);
+    g::charge(6);
+    if ((g::rd32(rec + PR_STATE) & 1u) == 0) {
+      g::wr32(kHint7Timer, 0);
+      g::charge(2);
+    } else if (g::rds16(kPause) == 0) {
+      g::wr32(kHint7Timer, g::rd32(kHint7Timer) + 1u);
+      g::charge(5);
+    }
+  }
+  g::charge(3);
+  if ((g::rd32(rec + PR_STATE) & 1u) == 0) {
+    g::wr32(kEmptyGun, 0);
+    g::wr32(kHint7Timer, 0);
+    g::wr32(kHint8Count, 0);
+    g::charge(5);
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (g::rd32(kProgressHi) != 1) {
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (g::rds32(kHint7Timer) >= 420) {
+    g::wr16(kStatusMessage, 7);
+    g::charge(2);
+  }
+  g::charge(3);
+  if (g::rd32(kProgressLo) != 1) {
+    g::ret();
+    return;
+  }
+  const u32 f = g::rd32(fa);
+  g::charge(5);
+  if ((f & PF_HINT8) && (f & PF_LAST_FRAMES)) {
+    if (g::rd32(kHint8Latch) == 0) {
+      g::wr32(kHint8Count, 180);
+      g::charge(2);
+    }
+    g::wr32(kHint8Latch, 1);
+    g::charge(5);
+  }
+  g::charge(3);
+  if (g::rds32(kHint8Count) > 0) {
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      g::wr32(kHint8Count, g::rd32(kHint8Count) - 1u);
+      g::charge(3);
+    }
+    g::wr16(kStatusMessage, 8);
+    g::charge(2);
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// This cabinet's player in a frame of play.
+GUEST_ROUTINE(800134A0, 80013640) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  g::pc(0x800134ACu);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  const u32 other = record(1u - g::rd32(kLocalIndex));
+  g::r(g::S0, rec);
+  g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
+  g::charge(14);
+  if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;  // local status bits, reload
+  if (!gx::call_args(kOtherUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
+  g::pc(0x800134F8u);
+  g::wr16(kStatusMessage, 0);
+  g::charge(4);
+  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+    if (!gx::call_args(kFlowHandler, 0x80013510u, 1, rec)) return;  // game-flow state handler
+  } else {
+    if (!gx::call_args(kPlayWork, 0x80013518u, 1, rec)) return;
+  }
+  pause_switch(0x80013520u);
+  if (!g::call(kRecordCounters, 0x800135B8u)) return;  // local record's frame counters
+  g::pc(0x800135C0u);
+  g::charge(4);
+  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+    if (!g::call(kStatsScreens, 0x800135D4u)) return;   // statistics and ranking screens
+  } else {
+    if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display
+  }
+  g::pc(0x800135E4u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kRecFrames, g::rd32(kRecFrames) + 1u);
+    g::wr32(kRecGameFrames, g::rd32(kRecGameFrames) + 1u);
+    g::charge(8);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,139 @@
+// Guest data of the local player's play: the play counters and the
+// automatic-fire window, the pause and frame-step words, the player-record
+// fields the status bits and the hint timers use, and the routines of other
+// parts of the program that these routines call. The record layout is the
+// player-record topic's.
+#pragma once
+#include "guest/gx.h"
+#include "guest/player_records/player_records.h"
+
+namespace play_records {
+
+using player_records::kLocalIndex;
+using player_records::kRecords;
+using player_records::kRecordSize;
+using player_records::record;
+
+// ---- play counters (gp-relative globals) -----------------------------------------------------
+constexpr u32 kAutoFireCount = 0x802CE800u;  // s32: frames left in the automatic-fire window
+constexpr u32 kEmptyGun = 0x802CE804u;       // s32
+constexpr u32 kHint7Timer = 0x802CE808u;     // s32
+constexpr u32 kHint8Count = 0x802CE80Cu;     // s32
+constexpr u32 kHint8Latch = 0x802CE810u;     // 1: the second hint was given
+constexpr u32 kPanelOn = 0x802CEE1Cu;        // 1: the blinking panel is on the text layer
+constexpr u32 kJumpCount = 0x802CEE24u;      // s32: jump-ready countdown
+constexpr u32 kGameFlags = 0x802F3FFCu;      // byte; bit 3: automatic-fire window open
+constexpr u8 kAutoFireBit = 0x08;
+constexpr s32 kAutoFireFrames = 100;
+
+// ---- pause and frame step ----------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;          // s16: non-zero while frozen
+constexpr u32 kFlowFlags = 0x802CEE18u;      // word; bit 0x100: frame step requested
+constexpr u32 kStepBit = 0x100;
+constexpr u32 kSysNew = 0x802CED94u;         // new presses of the system switch word
+constexpr u32 kSysHeld = 0x802CED98u;        // held system switches
+constexpr u32 kP2Repeat = 0x802CED96u;       // player-2 auto-repeat bits
+constexpr u32 kDip = 0xAD000002u;            // DIP switches (16-bit chip read)
+
+// ---- link and route words ---------------------------------------------------------------------
+constexpr u32 kLinkState = 0x802F3FD0u;
+constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kRouteTable = 0x802F3FECu;     // four first route nodes
+constexpr u32 kProgressHi = 0x802F3FDCu;     // game-progress words
+constexpr u32 kProgressLo = 0x802F3FE0u;
+constexpr u32 kRecFrames = 0x802F3FB0u;      // play record: record frames, game frames
+constexpr u32 kRecGameFrames = 0x802F3FBCu;
+constexpr u32 kStatusMessage = 0x802CF064u;  // u16: hint shown by the status display
+constexpr u32 kSoundSet = 0x802CF020u;       // word: address of four halfword switches
+
+// ---- player-record fields ------------------------------------------------------------------------
+enum : u32 {
+  PR_STATE = 0x5C,     // word; bit 0: running on an opened track
+  PR_TRACK_POS = 0x68, // u16
+  PR_TRACK_LEN = 0x6A, // u16
+  PR_NODE_VALUE = 0x70,  // s16
+  PR_FLAGS = 0x370,
+  PR_FLAGS_PREV = 0x374,
+  PR_SHOTS = 0x39E,    // s16
+};
+enum : u32 {
+  PF_AUTO_FIRE = 0x08,
+  PF_STAND = 0x10,
+  PF_RELOAD = 0x20,
+  PF_LAST_FRAMES = 0x40,
+  PF_MAY_FIRE = 0x80,
+  PF_SHOT = 0x100,
+  PF_HINT8 = 0x400,
+  PF_FLOW = 0x2000,
+  PF_CHARACTER2 = 0x2,
+  PF_PLAYER = 0x8000,
+  PF_HOLD_OFF = 0x10000,
+  PF_HIT_REACTION = 0x40000,
+  PF_LINK_DRIVEN = 0x40000000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr s16 kFullLoad = 9;
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kAutoFireOpen = 0x80012FE4u;
+constexpr u32 kAutoFireClose = 0x80013004u;
+constexpr u32 kTimersClear = 0x80013028u;
+constexpr u32 kCountersClear = 0x8001303Cu;
+constexpr u32 kPlayerInit = 0x80013058u;
+constexpr u32 kReload = 0x80012F80u;
+constexpr u32 kStatusBits = 0x80013170u;
+constexpr u32 kPauseSwitch = 0x800132D8u;
+constexpr u32 kPlayWork = 0x80013368u;
+constexpr u32 kLocalFrame = 0x800134A0u;
+
+// ---- routines of other parts -------------------------------------------------------------------------
+constexpr u32 kLinkEventsClear = 0x800B3434u;
+constexpr u32 kSoundOn = 0x800B3EA0u;        // sound requests on, sound set 3
+constexpr u32 kRecordInit = 0x80013D44u;     // (index, first node, flags, a3)
+constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+constexpr u32 kOtherUpdate = 0x8002765Cu;    // a0 = the other record
+constexpr u32 kFlowHandler = 0x80016B3Cu;    // a0 = record
+constexpr u32 kRecordCounters = 0x80014CC0u;
+constexpr u32 kStatsScreens = 0x8009BF84u;
+constexpr u32 kStatusDisplay = 0x800CDF00u;
+
+}  // namespace play_records
+
+// ---- shots, jump prompt and automatic fire ---------------------------------------------------------
+namespace play_records {
+constexpr u32 kShotWord = 0x802CE7FCu;       // low byte: shot code of the frame
+constexpr u32 kShotCode = 0x802CE7FFu;       // its low byte
+constexpr u32 kEmptyReset = 0x802CE7F4u;
+constexpr u32 kEmptyFrames = 0x802CE7F8u;
+constexpr u32 kBlink = 0x802CEE20u;          // blink counter of the jump prompt panel
+constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
+constexpr u32 kRayDir = 0x802CEF60u;         // three single floats
+constexpr u32 kScreenDepth = 0x802BF870u;    // single float
+constexpr u32 kDirScale = 0x802BF874u;       // single float
+constexpr u32 kScreenMode = 0x802CED28u;
+constexpr u32 kRatioBase = 0x802F3FC8u;
+constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
+constexpr u32 kRecord0Flags = 0x802F43D0u;
+constexpr u32 kRecord1Flags = 0x802F4844u;
+enum : u32 {
+  PR_VIEW_POS = 0x28,    // three words
+  PR_VIEW_ANGLES = 0x34, // three s16
+  PR_NODE = 0x358,       // word: route node; node word +0x54: jump record or -1
+  PF_JUMP_READY = 0x01,
+  PF_JUMP_PROMPT = 0x04,
+};
+constexpr u32 kNodeJump = 0x54;
+
+constexpr u32 kShots = 0x80013644u;
+constexpr u32 kShotHit = 0x80013BB4u;
+constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
+constexpr u32 kAimStep = 0x80091010u;        // a0 = mode: v0 = shot code
+constexpr u32 kPanel = 0x80009530u;          // (column, row, kind)
+constexpr u32 kFillTiles = 0x80002894u;      // (column, row, tile, width), fifth: height
+constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
+constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
+constexpr u32 kRotZXY = 0x8008FD64u;         // (angle x, angle y, angle z, &nine halfwords)
+constexpr u32 kHitPass = 0x80084598u;        // (&origin, &direction): v0 non-zero = hit
+constexpr u32 kQueueEvent = 0x800B331Cu;     // a0 = event byte
+constexpr u32 kLinkEventsStep = 0x800B3490u;
+}  // namespace play_records

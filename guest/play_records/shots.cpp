@@ -1,0 +1,242 @@
+// The local gun in a frame of play: the shot mode from the record's state,
+// the aim and trigger step, shots counted and shots left, gun sounds, the
+// blinking jump prompt, and the automatic fire inside its window; later in
+// the frame, the hit test of the shot and the miss event.
+#include "guest/play_records/play_records.h"
+
+using namespace play_records;
+
+namespace {
+
+// Frame of the shot routine: the fifth argument word, the target's picture
+// point (x, y) and the rotation matrix (nine halfwords).
+constexpr u32 kFrame = 64, kRaSlot = 60, kXY = 24, kMatrix = 32;
+
+bool blank_panel(u32 site) { return gx::call5(kFillTiles, site, 6, 1, 0x20, 33, 2); }
+
+// The aim and trigger step with a new trigger press added as bit 0x100.
+bool aim(u32 mode, u32 site, u32* r) {
+  if (!gx::call_args(kAimStep, site, 1, mode)) return false;
+  g::pc(site + 8);
+  u32 v = g::r(g::V0);
+  if (g::rd16(kSysNew) & 0x100u) v |= 0x100u;
+  g::charge(5);
+  *r = v;
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80013644, 80013BB0) {
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 sp = fr.sp();
+  g::pc(0x8001364Cu);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  const u32 fa = rec + PR_FLAGS;
+  g::charge(6);
+  if (g::rds32(kJumpCount) > 0) {
+    g::wr32(kJumpCount, g::rd32(kJumpCount) - 1u);
+    g::charge(3);
+  }
+  g::charge(4);
+  bool shooting = false;
+  if (g::rd32(fa) & PF_FLOW) {
+    if (!gx::call_args(kFlowAim, 0x80013690u, 1, rec)) return;  // game-flow aim step
+    g::pc(0x80013698u);
+    g::wr32(kShotWord, 0);
+    g::charge(2);
+  } else if (g::rd32(rec + PR_STATE) & 1u) {
+    shooting = true;
+  } else {
+    g::pc(0x800136B0u);
+    const u32 marks = g::rd32(kRecord0Flags) | g::rd32(kRecord1Flags);
+    g::charge(6);
+    if ((marks & PF_JUMP_PROMPT) && g::rds32(g::rd32(rec + PR_NODE) + kNodeJump) != -1) {
+      // The jump prompt: a panel blinking 8 frames on, 8 off, until the
+      // counter reaches 97, and a shot that marks this cabinet jump-ready.
+      g::charge(6);
+      if (g::rd32(kScreenMode) - 1u >= 2u) {
+        const s32 c = g::rds32(kBlink);
+        g::charge(5);
+        if ((c & 8) != 0 && c < 97) {
+          if (!blank_panel(0x80013720u)) return;
+          g::pc(0x80013728u);
+          g::wr32(kPanelOn, 0);
+        } else {
+          if (!gx::call_args(kPanel, 0x8001373Cu, 3, 6, 1, 0x1C)) return;  // the prompt panel
+          g::pc(0x80013744u);
+          g::wr32(kPanelOn, 1);
+        }
+        g::charge(4);
+        if (g::rds16(kPause) == 0) {
+          g::wr32(kBlink, g::rd32(kBlink) + 1u);
+          g::charge(4);
+        }
+      }
+      g::pc(0x80013768u);
+      g::wr32(kShotWord, 0);
+      u32 r = 0;
+      if (!aim(0xFFFFFFFFu, 0x80013770u, &r)) return;
+      g::charge(2);
+      if (r == 1) {
+        g::wr32(kJumpCount, 5);
+        g::wr32(fa, g::rd32(fa) | PF_JUMP_READY);
+        g::charge(6);
+      }
+    } else {
+      g::charge(3);
+      if (g::rd32(kPanelOn) != 0) {
+        if (!blank_panel(0x800137D0u)) return;
+        g::pc(0x800137D8u);
+        g::wr32(kPanelOn, 0);
+        g::charge(1);
+      }
+      g::wr32(fa, g::rd32(fa) & ~PF_JUMP_READY);
+      g::wr32(kBlink, 0);
+      g::charge(6);
+      shooting = true;
+    }
+  }
+
+  if (shooting) {
+    g::pc(0x800137F8u);
+    g::charge(3);
+    if (g::rd32(fa) & PF_AUTO_FIRE) {
+      g::wr16(rec + PR_SHOTS, u16(kFullLoad));
+      g::charge(2);
+    }
+    const u32 f = g::rd32(fa);
+    const u32 mode = (f & PF_MAY_FIRE) == 0 ? 0u : (f & PF_AUTO_FIRE) ? 100u : u32(s32(g::rds16(rec + PR_SHOTS)));
+    g::charge(8);
+    u32 r = 0;
+    if (!aim(mode, 0x80013840u, &r)) return;
+    g::pc(0x80013858u);
+    g::wr32(kShotWord, r);
+    g::charge(4);
+    if ((g::rd32(fa) & PF_MAY_FIRE) == 0) g::wr32(kShotWord, 0);
+    g::charge(4);
+    if (g::rd32(kShotWord) != 0 && g::rds16(rec + PR_TRACK_POS) == 0) {
+      g::wr32(kHint7Timer, 421);  // hint 7 at once
+      g::charge(2);
+    }
+    g::charge(3);
+    if (g::rd8(kShotCode) != 0) {
+      if (!gx::call_args(kGunSound, 0x800138A8u, 1, rec)) return;  // shot sound
+    } else if (g::rd16(rec + PR_SHOTS) == 0 && (g::rd32(kShotWord) & 0x100u) != 0) {
+      if (!gx::call_args(kGunSound, 0x800138D0u, 1, rec)) return;  // empty sound
+      g::pc(0x800138D8u);
+      g::wr32(kEmptyGun, g::rd32(kEmptyGun) + 1u);
+      g::charge(3);
+    }
+    g::pc(0x800138E8u);
+    g::charge(3);
+    if (g::rd16(rec + PR_SHOTS) != 0) {
+      g::wr32(kEmptyGun, 0);
+      g::charge(1);
+    } else if (g::rd32(rec + PR_STATE) & 1u) {
+      g::charge(3);
+      if (g::rds16(kPause) == 0) {
+        g::wr32(kEmptyFrames, g::rd32(kEmptyFrames) + 1u);
+        g::charge(3);
+        if (g::rds32(kEmptyFrames) >= 120) {
+          g::wr32(kEmptyGun, 10);
+          g::charge(2);
+        }
+      }
+    } else {
+      g::wr32(kEmptyGun, 0);
+      g::charge(2);
+    }
+
+    // The shot counted.
+    g::pc(0x80013960u);
+    g::charge(3);
+    if (g::rd8(kShotCode) != 0) {
+      g::wr32(fa, g::rd32(fa) | PF_SHOT);
+      g::charge(7);
+      if (g::rd32(kProgressHi) == 1 && g::rd32(kProgressLo) == 1) {
+        g::wr32(kRatioBase, g::rd32(kRatioBase) + 1u);
+        g::charge(3);
+      }
+      g::wr16(kLinkShots, u16(g::rd16(kLinkShots) + 1u));
+      const u16 left = u16(g::rd16(rec + PR_SHOTS) - 1u);
+      g::wr16(rec + PR_SHOTS, left);
+      g::charge(8);
+      if (s16(left) <= 0) {
+        g::wr16(rec + PR_SHOTS, 0);
+        g::wr32(kEmptyReset, 0);
+        g::wr32(kEmptyFrames, 0);
+        g::charge(3);
+      }
+    }
+  }
+
+  // Automatic fire inside its window.
+  g::pc(0x800139F0u);
+  g::charge(3);
+  if (g::rds16(kPause) != 0) return fr.pop(), g::ret();
+  const s32 left = g::rds32(kAutoFireCount);
+  g::charge(3);
+  if (left <= 0) {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xF7u));
+    g::charge(4);
+    return fr.pop(), g::ret();
+  }
+  g::wr32(kAutoFireCount, u32(left - 1));
+  g::charge(4);
+  if (left - 1 < 11) return fr.pop(), g::ret();
+  g::charge(3);
+  if (g::rd32(kShotWord) & 1u) return fr.pop(), g::ret();
+  g::charge(4);
+  if ((g::rd32(rec + PR_STATE) & 9u) != 1u) return fr.pop(), g::ret();
+  if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_VIEW_POS, rec + PR_VIEW_ANGLES, 0)) return;
+  g::pc(0x80013A48u);
+  const u32 t = g::r(g::V0);
+  g::wr32(kShotWord, t);
+  g::charge(3);
+  if (t == 0) return fr.pop(), g::ret();
+  for (u32 i = 0; i < 3; ++i) g::wr32(kRayOrigin + 4 * i, g::rd32(rec + PR_VIEW_POS + 4 * i));
+  g::charge(9);
+  g::pc(0x80013A78u);
+  const u32 ax = u32(s32(g::rds16(rec + PR_VIEW_ANGLES))), ay = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 2))),
+            az = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 4)));
+  if (!gx::call4(kRotZXY, 0x80013A88u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
+  g::pc(0x80013A90u);
+  const g::fs fx = g::fs::cvt(g::rds32(sp + kXY) - 320);
+  const g::fs fy = g::fs::cvt(240 - g::rds32(sp + kXY + 4));
+  const g::fs fz = g::rdf(kScreenDepth);
+  g::charge(10);
+  for (u32 j = 0; j < 3; ++j) {
+    auto m = [&](u32 row) { return g::fs::cvt(g::rds16(sp + kMatrix + 2 * (3 * row + j))); };
+    const g::fs d = ((m(0) * fx) + (m(1) * fy)) + (m(2) * fz);
+    g::wrf(kRayDir + 4 * j, d * g::rdf(kDirScale));
+    g::loop(16);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The frame's shot: the hit test of a shot with a ray, and the miss event.
+GUEST_ROUTINE(80013BB4, 80013C1C) {
+  gx::frame fr(24, 16);
+  fr.keep(g::S0, 20);
+  g::pc(0x80013BBCu);
+  u32 hit = 0;
+  g::charge(4);
+  if (g::rd32(kShotWord) & 1u) {
+    if (!gx::call_args(kHitPass, 0x80013BD4u, 2, kRayOrigin, kRayDir)) return;  // hit test of the ray
+    hit = g::r(g::V0);
+  }
+  g::r(g::S0, hit);
+  g::pc(0x80013BDCu);
+  g::charge(4);
+  if (g::rd8(kShotCode) != 0 && hit == 0) {
+    if (!gx::call_args(kQueueEvent, 0x80013BF0u, 1, 0)) return;  // miss event
+  }
+  if (!g::call(kLinkEventsStep, 0x80013BF8u)) return;  // link event state step
+  fr.restore(g::S0, 20);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,74 @@
+// The per-frame status bits of a player record (may fire, last frames,
+// reload point, shot of the frame) from its track position, and the reload
+// on the frame the reload point comes on, with its sound for this cabinet's
+// player.
+#include "guest/play_records/play_records.h"
+
+using namespace play_records;
+
+namespace {
+
+// Reload: a full gun, then the reload sound unless the gun fires by itself,
+// the record is the other cabinet's player's or the sound switch is off.
+bool reload(u32 rec, u32 at) {
+  g::pc(at);
+  g::wr16(rec + PR_SHOTS, u16(kFullLoad));
+  g::charge(4);
+  const u32 flags = g::rd32(rec + PR_FLAGS);
+  if (flags & PF_AUTO_FIRE) return true;
+  const bool side = (flags & PF_SIDE) != 0;
+  g::charge(6);
+  if (side != (g::rd32(kLocalIndex) != 0)) return true;
+  g::charge(4);
+  if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) return true;
+  // a1: the frame's unfilled position area (no position supplied)
+  return gx::call4(kSoundRequest, at + 0x38, 2, g::r(g::SP) + 16, 0, 0);
+}
+
+inline void set_bit(u32 a, u32 bit, bool on) {
+  const u32 f = g::rd32(a);
+  g::wr32(a, on ? (f | bit) : (f & ~bit));
+}
+
+}  // namespace
+
+// The reload alone, entered through a pointer; a0 = record.
+GUEST_ROUTINE(80012F80, 80012FE0) {
+  gx::frame fr(40, 32);
+  if (!reload(g::r(g::A0), 0x80012F88u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Status bits of a record (a0) and the reload on their rising reload bit.
+GUEST_ROUTINE(80013170, 800132D4) {
+  gx::frame fr(40, 32);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x80013178u);
+  const u32 len = g::rd16(rec + PR_TRACK_LEN);
+  const u32 pos = g::rd16(rec + PR_TRACK_POS);
+  const s32 n = s16(u16(len - (pos + 1u)));
+  const u32 fa = rec + PR_FLAGS;
+  g::charge(8);
+  if (g::rd32(rec + PR_STATE) & 1u) {
+    set_bit(fa, PF_MAY_FIRE, n < 4 && (g::rd32(fa) & PF_HOLD_OFF) == 0);
+    set_bit(fa, PF_LAST_FRAMES, n < 2);
+    set_bit(fa, PF_RELOAD, n >= 9);
+    g::charge(18);
+  } else {
+    g::wr32(fa, g::rd32(fa) & ~(PF_MAY_FIRE | PF_LAST_FRAMES));
+    set_bit(fa, PF_RELOAD, n < 31 && g::rds16(rec + PR_NODE_VALUE) != -1);
+    g::charge(14);
+  }
+  g::pc(0x80013260u);
+  const u32 f = g::rd32(fa) & ~PF_SHOT;
+  g::wr32(fa, f);
+  g::charge(6);
+  if ((f & PF_RELOAD) != 0 && (g::rd32(rec + PR_FLAGS_PREV) & PF_RELOAD) == 0) {
+    if (!reload(rec, 0x80013280u)) return;
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

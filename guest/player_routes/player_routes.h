@@ -1,0 +1,144 @@
+// Guest data of the two player records as their routes use them: the record
+// fields the initialisation, the segment start and the points touch, the
+// character bytes, and the routines of other parts of the program called.
+// The record layout and the flag bits are the player-record topic's.
+#pragma once
+#include "guest/gx.h"
+#include "guest/player_records/player_records.h"
+
+namespace player_routes {
+
+using player_records::kLocalIndex;
+using player_records::kRecords;
+using player_records::kRecordSize;
+using player_records::record;
+
+enum : u32 {
+  PR_STATE2 = 0x5C,        // word: second flag word
+  PR_ROUTINE = 0x80,       // word: address of the stand-bit routine
+  PR_NODE = 0x358,         // word: current route node
+  PR_OTHER = 0x36C,        // word: the other record
+  PR_FLAGS = 0x370,
+  PR_FLAGS_PREV = 0x374,
+  PR_SEG_POINTS = 0x384,   // s32
+  PR_POINTS = 0x388,       // s32, never below 0
+  PR_SHOWN_POINTS = 0x38C, // s32, never below 0
+  PR_SEG_FRAMES = 0x398,
+  PR_COUNTDOWN = 0x3A0,    // s16: from the settings byte
+};
+enum : u32 {
+  PF_CHARACTER2 = 0x2,
+  PF_JUMP_READY2 = 0x4,
+  PF_STAND = 0x10,
+  PF_FLOW = 0x2000,
+  PF_NODE_DONE = 0x10000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr u32 kState2StandBit = 0x10000;
+
+constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
+constexpr u32 kJumpCount = 0x802CEE24u;
+constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+constexpr u32 kCharByte1 = 0x802F404Fu;     // character with flag bit 1 clear
+constexpr u32 kCharByte2 = 0x802F4050u;     // character with flag bit 1 set
+constexpr u32 kSettingCount = 0x802CEE04u;  // settings byte
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kStandRoutine = 0x80013C20u;
+constexpr u32 kSegmentStart = 0x80013C54u;
+constexpr u32 kRecordInit = 0x80013D44u;
+constexpr u32 kAddPoints = 0x80014B48u;
+
+// ---- routines of other parts -------------------------------------------------------------------------
+constexpr u32 kNodeStep = 0x800B66DCu;      // a0 = record
+constexpr u32 kStageSetUp = 0x800B63F0u;    // a0 = record
+constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position, delay, owner)
+constexpr u32 kSegmentHook = 0x800B42ACu;   // a0 = record
+constexpr u32 kStatusFlag = 0x800C72B4u;    // a0 = value for the status halfword
+
+// The owner test: the record is this cabinet's player's when its side bit
+// is set exactly when the local player index is non-zero.
+inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0); }
+
+}  // namespace player_routes
+
+// ---- route nodes -------------------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PR_TRACK_POS = 0x68,  // s16
+  PR_TRACK_LEN = 0x6A,  // s16
+  PR_JUMP_ID = 0x360,   // s16
+  PR_OBJECT_KEY = 0x364,
+};
+enum : u32 {
+  NODE_CONDITION = 0x40,  // -1 or a condition record: word +0 = routine
+  NODE_FLAGS = 0x44,
+  NODE_NEXT = 0x48,
+  NODE_ALT = 0x4C,        // -1 or the alternative node
+  NODE_BRANCH = 0x50,     // -1 or a branch record: +0 routine, +4 node
+};
+enum : u32 {
+  PF_JUMP_READY = 0x1,
+  PF_ALT_TAKEN = 0x1000,
+  PF_DONE_BY_CONDITION = 0x20000,
+  PF_DECISIONS_OPEN = 0x100000,
+  PF_TAKE_ALT = 0x200000,
+  PF_TAKE_BRANCH = 0x400000,
+  PF_MAY_LEAVE = 0x800000,
+  PF_JUMP = 0x8000000,
+};
+constexpr u32 kMusicTrack = 0x802F404Cu;    // s16: music track playing now
+constexpr u32 kAdvance = 0x80013E9Cu;
+constexpr u32 kMarkDone = 0x80013FA8u;
+constexpr u32 kNodeCheck = 0x80014074u;
+constexpr u32 kFindObjectKey = 0x800B5690u;  // a0 = key: v0 (s16) negative = gone
+constexpr u32 kNodeById = 0x8010FC48u;       // a0 = node id: v0 = node address
+constexpr u32 kSoundReset = 0x8009FED4u;
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
+}  // namespace player_routes
+
+// ---- two-player coordination ------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PF_ADVANCE = 0x80000,
+  PF_JUMP_CHOICE = 0x1000000,
+  PF_POSITIONED = 0x4000000,
+};
+constexpr u32 kNodeJumpRec = 0x54;       // -1 or a jump record: two addresses of node ids
+constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kCoordinate = 0x80014260u;
+constexpr u32 kSendPlain = 0x800AB5ACu;   // link command 0x09
+constexpr u32 kSendAlt = 0x800AB5C8u;     // link command 0x0A
+constexpr u32 kSendBranch = 0x800AB5E4u;  // link command 0x0B
+constexpr u32 kSendAdvance = 0x800AB61Cu;
+constexpr u32 kSendJump = 0x800AB650u;
+}  // namespace player_routes
+
+// ---- per-frame update ---------------------------------------------------------------------------------
+namespace player_routes {
+enum : u32 {
+  PR_NODE_ID = 0x35C,      // s16
+  PR_LINK_NODE_ID = 0x35E, // s16: -1 = none
+  PR_POOL_INDEX = 0x368,   // s16
+  PR_REQUESTS = 0x37A,     // u16: bit 0 starts the timed states
+  PR_TIMER11 = 0x3A4,      // s16
+  PR_TIMER18 = 0x3A6,      // s16
+  PR_EXTRA = 0x470,        // word: extra per-frame routine or 0
+};
+enum : u32 {
+  PF_AUTO_GUN = 0x8,
+  PF_TIMED_START = 0x400,
+  PF_TIMED11 = 0x800,
+  PF_TIMED18 = 0x40000,
+  PF_FROZEN = 0x20000000,
+  PF_LINK_DRIVEN = 0x40000000,
+};
+constexpr u32 kPause = 0x802CED90u;     // s16
+constexpr u32 kGameFlags = 0x802F3FFCu; // byte; bit 7: this cabinet coordinates
+constexpr s32 kMaxSegFrames = 17999;
+constexpr u32 kRecordStep = 0x80014794u;
+constexpr u32 kRecordsUpdate = 0x80014994u;
+constexpr u32 kStopSounds = 0x800A009Cu;
+constexpr u32 kFindObject = 0x800B7398u;  // a0 = key: v0 = pool index or -1
+}  // namespace player_routes

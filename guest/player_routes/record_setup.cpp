@@ -1,0 +1,123 @@
+// A player record's life on its route: the initialisation with its first
+// route node and flags, the stand-bit routine it carries, the re-arming at
+// each segment start with the character's voice, and the points.
+#include <initializer_list>
+
+#include "guest/player_routes/player_routes.h"
+
+using namespace player_routes;
+
+namespace {
+
+struct field {
+  u32 off;
+  int size;  // 1, 2 or 4
+  u32 value;
+};
+
+}  // namespace
+
+// Initialises record a0 with first node a1 and flags a2; a3 = 0 runs the node
+// step, any other value the stage set-up.
+GUEST_ROUTINE(80013D44, 80013E98) {
+  gx::frame fr(24, 16);
+  g::pc(0x80013D4Cu);
+  g::wr16(kSoundStop, 0);
+  const u32 index = g::r(g::A0), node = g::r(g::A1), flags = g::r(g::A2), which = g::r(g::A3);
+  const u32 rec = record(index), other = record(1u - index);
+  g::charge(10);
+  const field fields[] = {
+      {PR_OTHER, 4, other}, {0x6A, 2, 1},         {0x6C, 2, 0xFFE2},      {0x84, 4, 0},
+      {0x88, 4, 0},         {0x8C, 4, 0xFFFFFFFFu}, {0x94, 4, 0xFFFFFFFFu}, {PR_ROUTINE, 4, kStandRoutine},
+      {0x1A4, 4, 0},        {0x1A8, 4, 0},        {0x34A, 2, 0x1000},     {0x34C, 2, 0x300},
+      {0x34E, 2, 0x1000},   {0x350, 2, 0},        {0x352, 1, 0xFF},       {0x353, 1, 0xFF},
+      {0x354, 1, 0xFF},     {0x35E, 2, 0xFFFF},   {PR_FLAGS_PREV, 4, flags}, {PR_FLAGS, 4, flags},
+      {0x37A, 2, 0},        {0x37C, 2, 0xFFFF},   {0x37E, 2, 0xFFFF},     {0x380, 2, 0},
+      {PR_SEG_POINTS, 4, 0}, {PR_POINTS, 4, 0},   {PR_SHOWN_POINTS, 4, 0}, {0x390, 4, 0xFFFFFFFFu},
+      {0x394, 4, 0xFFFFFFFFu}, {PR_SEG_FRAMES, 4, 0}, {0x39C, 2, 0},      {0x39E, 2, 9},
+  };
+  for (const field& f : fields) {
+    if (f.size == 4) g::wr32(rec + f.off, f.value);
+    else if (f.size == 2) g::wr16(rec + f.off, u16(f.value));
+    else g::wr8(rec + f.off, u8(f.value));
+  }
+  g::wr16(rec + PR_COUNTDOWN, g::rd8(kSettingCount));
+  const field rest[] = {{0x3A2, 2, 2400}, {0x3A4, 2, 0}, {0x3A6, 2, 0}, {0x3AA, 2, 0},
+                        {0x3A8, 2, 0},    {0x470, 4, 0}, {PR_NODE, 4, node}};
+  for (const field& f : rest) {
+    if (f.size == 4) g::wr32(rec + f.off, f.value);
+    else g::wr16(rec + f.off, u16(f.value));
+  }
+  g::charge(90);
+  if (which == 0) {
+    if (!gx::call_args(kNodeStep, 0x80013E78u, 1, rec)) return;  // node step
+  } else {
+    if (!gx::call_args(kStageSetUp, 0x80013E88u, 1, rec)) return;  // stage set-up
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The record's stand bit (+0x370 bit 4) clears bit 16 of its second flag
+// word; without it the bit is set.
+GUEST_ROUTINE(80013C20, 80013C50) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x80013C20u);
+  const u32 s = g::rd32(rec + PR_STATE2);
+  const bool stand = (g::rd32(rec + PR_FLAGS) & PF_STAND) != 0;
+  g::wr32(rec + PR_STATE2, stand ? (s & ~kState2StandBit) : (s | kState2StandBit));
+  g::charge(10);
+  g::ret();
+}
+
+// Segment start of record a0: points and frames of the segment cleared, the
+// jump-ready mark dropped, the character's voice for the owner's record.
+GUEST_ROUTINE(80013C54, 80013D40) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 28);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x80013C60u);
+  g::wr32(rec + PR_SEG_POINTS, 0);
+  g::wr32(rec + PR_SEG_FRAMES, 0);
+  const u32 f = g::rd32(rec + PR_FLAGS) & ~PF_JUMP_READY2;
+  g::wr32(rec + PR_FLAGS, f);
+  g::charge(8);
+  if ((f & (PF_FLOW | PF_NODE_DONE)) == 0) {
+    const u32 code = (f & PF_CHARACTER2) ? 0x0Cu : 0x0Bu;
+    g::charge(8);
+    if (owned(g::rd32(rec + PR_FLAGS)) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
+      // a1: the frame's unfilled position area
+      if (!gx::call4(kSoundRequest, 0x80013CC4u, code, fr.sp() + 16, 0, 0)) return;
+    }
+  }
+  if (!gx::call_args(kSegmentHook, 0x80013CD0u, 1, rec)) return;
+  g::pc(0x80013CD8u);
+  const u32 cb = (g::rd32(rec + PR_FLAGS) & PF_CHARACTER2) ? kCharByte2 : kCharByte1;
+  g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
+  g::charge(9);
+  if (!gx::call_args(kStatusFlag, 0x80013D00u, 1, 1)) return;
+  g::pc(0x80013D08u);
+  g::wr32(kJumpCount, 0);
+  g::wr16(kSoundStop, 0);
+  fr.restore(g::S0, 28);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Adds a1 points to record a0: segment points, total and shown points; the
+// two totals never stay below zero.
+GUEST_ROUTINE(80014B48, 80014B88) {
+  const u32 rec = g::r(g::A0), n = g::r(g::A1);
+  g::pc(0x80014B48u);
+  for (u32 off : {PR_SEG_POINTS, PR_POINTS, PR_SHOWN_POINTS}) g::wr32(rec + off, g::rd32(rec + off) + n);
+  g::charge(10);
+  for (u32 off : {PR_POINTS, PR_SHOWN_POINTS}) {
+    g::charge(3);
+    if (g::rds32(rec + off) < 0) g::wr32(rec + off, 0);
+  }
+  g::charge(2);
+  g::ret();
+}
