@@ -1,0 +1,96 @@
+// Guest data of the second half of the link stream and of the link's
+// control: the link state, side and timeout words, the set-up blocks and
+// timeout, the change-tracking words of the per-frame send step, the decoder
+// tables, and the routines of other topics these steps call.
+#pragma once
+#include "guest/link_codecs/link_codecs.h"
+
+namespace link_codecs_b {
+
+using link_codecs::give;
+using link_codecs::reader;
+using link_codecs::writer;
+using link_codecs::cut_off;
+using link_messages::kInData;
+using link_messages::kInEnd;
+using link_messages::kStreamPtr;
+
+// ---- link state (the game-state block) ---------------------------------------------------------
+constexpr u32 kLinkState = 0x802F3FD0u;  // s32: 0 after the reset, 1 unlinked, 2 linked play
+constexpr s32 LINK_RESET = 0, LINK_ALONE = 1, LINK_PLAY = 2;
+constexpr u32 kSide = link_codecs::kSide;              // s32: bit 0 = this cabinet's side
+constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;  // s32: frames until the link times out
+constexpr s32 kTimeoutFrames = 16;
+constexpr u32 kOwnFlags = link_codecs::kStatus;       // byte: sent in every frame header
+constexpr u32 kPeerFlags = link_codecs::kPeerStatus;  // byte: the other cabinet's own flags
+constexpr u32 kPeerFlags2 = link_codecs::kPeerStatus2;
+constexpr u32 kEcho = link_codecs::kEcho;
+constexpr u32 FLAG_FORCE = 0x01;    // peer flags: decode after a time-out, then time out
+constexpr u32 FLAG_BUSY = 0x02;     // own / peer flags bit 1
+constexpr u32 FLAG_STARTED = 0x80;  // own flags bit 7
+constexpr u32 kOwnStamp = link_codecs::kOwnStamp;
+constexpr u32 kPeerStamp = link_codecs::kPeerStamp;
+constexpr u32 kPeerSide = link_codecs::kPeerSide;        // s32, -1 until received
+constexpr u32 kPeerSetting = link_codecs::kPeerSetting;  // s32, -1 until received
+constexpr u32 kLinkSetting = link_codecs::kLinkSetting;  // byte: bits 0-2 sent
+constexpr u32 kSideSetting = cabinet_link::kSideSetting;  // byte: bit 0 = side
+
+// ---- the link frames ------------------------------------------------------------------------------
+constexpr u32 kOutData = link_messages::kOutData;
+constexpr u32 kPeerType = link_messages::kInType;  // byte
+constexpr u32 kInAge = link_messages::kInAge;      // u16: frames the other cabinet's frame is late
+constexpr u32 kAgeMark = link_messages::kAgeMark;  // s32: frame age at the last send step
+constexpr u32 kWalkLimit = 0x802F3C92u;            // the object walk stops past this
+constexpr u32 TYPE_NONE = 0, TYPE_SETUP1 = 1, TYPE_SETUP2 = 2, TYPE_ALONE = 3, TYPE_PLAY = 4;
+constexpr u32 kPlayTable = 0x8023F4D0u;
+constexpr u32 kSetupTable = 0x8023F6B0u;
+
+// ---- change tracking of the player block ------------------------------------------------------------
+constexpr u32 kNotice0D = link_codecs::kNotice0D, kNotice0F = link_codecs::kNotice0F;
+constexpr u32 kCount0D = link_codecs::kCount0D, kCount0F = link_codecs::kCount0F;
+
+// ---- set-up ----------------------------------------------------------------------------------------
+constexpr u32 kOwnBlock = 0x8033B1F0u;   // 228 bytes; byte 0 = set-up stage
+constexpr u32 kPeerBlock = 0x8033B2D4u;  // 228 bytes; byte 0 = peer state
+constexpr u32 kBlockSize = 228;
+constexpr u32 kOwnRanking = kOwnBlock + 36;  // packed first ranking table
+constexpr u32 kSetupTimeout = 0x802CEBD8u;   // s32
+constexpr u32 kSetupPtr = 0x802CEBDCu;       // word: where the set-up message goes
+constexpr u32 kMusicState = link_codecs::kMusicState;          // u16
+constexpr u32 kPeerMusicState = link_codecs::kPeerMusicState;  // u16
+constexpr u32 kPlayTableFlag = 0x802CF008u;  // s32: a game state that takes play frames in set-up
+constexpr u32 kStateFlags[4] = {0x802CF008u, 0x802CF004u, 0x802CF000u, 0x802CEFF8u};
+constexpr u32 kGameFlags = link_codecs::kGameFlags;
+constexpr u32 kRankingTable = 0x802F4990u;
+constexpr u32 kSetup1Size = 233, kSetup2Size = 235;
+
+// ---- pool and player records ------------------------------------------------------------------------
+constexpr u32 kActiveHead = link_codecs::kActiveHead;
+constexpr u32 kPlayer1 = link_codecs::kPlayer1, kPlayerSize = link_codecs::kPlayerSize;
+constexpr u32 kPlayerIndex = 0x802CEE28u;  // s32: this cabinet's player record
+constexpr u32 PL_FLAGS = link_codecs::PL_FLAGS;
+constexpr u32 PLF_LINK_BITS = 0x40002000u;  // cleared on the other record while timed out
+inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kPlayerIndex)); }
+constexpr u32 D_ID = 130, D_TIMER = 262;
+
+// ---- routines of other topics ------------------------------------------------------------------------
+constexpr u32 kHook = cabinet_link::kHook;                  // (mask): v0 = -1, nothing else
+constexpr u32 kInterpret = link_messages::kInterpret;       // (decoder table or 0)
+constexpr u32 kCloseFrame = link_messages::kCloseFrame;     // (frame type)
+constexpr u32 kInitQueue = link_messages::kInitQueue;
+constexpr u32 kSetSendSwitch = link_messages::kSetSendSwitch;
+constexpr u32 kTransferStep = 0x800C9310u;   // one step of the state transfer
+constexpr u32 kTransferStart = 0x800C92E0u;  // restarts the state transfer
+constexpr u32 kPlayerBlock = 0x800AB018u;    // streamed encoder of message 0x02
+constexpr u32 kObjectState = 0x800ABB10u;    // (block): streamed object-state messages
+constexpr u32 kEncode0x6F = 0x800B22CCu;     // streamed encoder of message 0x6F
+constexpr u32 kNote = 0x800B5120u;           // (text): empty
+// The text the send step hands to kNote when its object walk fills the
+// frame (guest data; its exact address is not known here).
+constexpr u32 kWalkFullText = 0x802C3608u;
+constexpr u32 kPauseStep = 0x800132D8u;
+constexpr u32 kGunOffsets = 0x80090C70u;
+constexpr u32 kSelectEntry0 = 0x800CF768u;
+constexpr u32 kPackRanking = 0x80024234u;  // (table, destination)
+
+}  // namespace link_codecs_b
