@@ -94,3 +94,27 @@ constexpr u32 kSelectEntry0 = 0x800CF768u;
 constexpr u32 kPackRanking = 0x80024234u;  // (table, destination)
 
 }  // namespace link_codecs_b
+
+namespace link_codecs_b {
+
+// ---- shot outcome ring and score events ----------------------------------------------------------
+constexpr u32 kRing = 0x802D2010u;        // 32 outcome bytes
+constexpr u32 kRingSlots = 32;
+constexpr u32 kRingWrite = 0x802CEBF0u;   // s32
+constexpr u32 kRingRead = 0x802CEBF4u;    // s32
+constexpr u32 kQueuedNow = 0x802CEBF8u;   // s32: an entry was queued since the last ring step
+constexpr u32 kChain = 0x802CEBECu;       // s32: hits in a row
+constexpr u32 kShotTag = 0x802CEBE0u;     // byte
+constexpr u32 OUT_MISS = 0x00, OUT_HIT = 0xFF, OUT_FRAMES = 0x1F, OUT_TAG = 0xC0, kTagStep = 0x40;
+constexpr u32 kChainBonus = 0x80240A9Cu;  // {key, bonus} words, ended by key -1
+constexpr u32 kComboRow = 0x802CF010u, kCombo = 0x802CF014u, kComboCountdown = 0x802CF018u;
+constexpr u32 kShownSum = 0x802CEBE4u, kShownCombo = 0x802CEBE8u;
+constexpr u32 kOwnEvents = 0x802F3FE4u, kPeerEvents = 0x802F3FE6u;  // u16
+constexpr u32 kOwnShots = 0x802F3FE8u, kPeerShots = 0x802F3FEAu;    // u16
+constexpr u32 FLAG_NO_SCORE = 0x08;       // own flags: no outcomes, no score events
+constexpr u32 kPause = link_codecs::kPause;
+inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kPlayerIndex); }
+constexpr u32 kAddScore = 0x80014B48u;    // (player record, amount)
+constexpr u32 kShowBonus = 0x800CF458u;   // (amount)
+
+}  // namespace link_codecs_b
