@@ -85,20 +85,25 @@ GUEST_ROUTINE(800B2B10, 800B2BB8) { build_setup(1, 0x800B2B10u); }
 // Set-up frame with message 2, closed as type 2.
 GUEST_ROUTINE(800B2BBC, 800B2C7C) { build_setup(2, 0x800B2BBCu); }
 
-// Decoder of set-up message 2: the other cabinet's stamp, side, setting,
-// music state and set-up block. A message cut off by the end of the
-// incoming stream is not applied.
-GUEST_ROUTINE(800B2C80, 800B2D1C) {
-  g::pc(0x800B2C80u);
+namespace {
+
+// Decodes a set-up message (n operand bytes; message 2 also carries the
+// music state): the other cabinet's stamp, side, setting and set-up block.
+// A message cut off by the end of the incoming stream is not applied.
+void take_setup(u32 n) {
+  g::pc(n == kSetup2Size ? 0x800B2C80u : 0x800B307Cu);
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, kSetup2Size)) return give(kInEnd);
+  if (cut_off(a0, n)) return give(kInEnd);
   reader in{a0};
   g::wr32(kPeerStamp, in.w());
   const u32 sb = in.b();
   g::wr32(kPeerSide, sb & 1);
   g::wr32(kPeerSetting, (sb >> 1) & 7);
-  g::wr16(kPeerMusicState, u16(in.h()));
-  g::charge(30);
+  g::charge(24);
+  if (n == kSetup2Size) {
+    g::wr16(kPeerMusicState, u16(in.h()));
+    g::charge(6);
+  }
   for (u32 k = 0; k < kBlockSize; ++k) {
     g::wr8(kPeerBlock + k, u8(in.b()));
     g::loop(5);
@@ -106,6 +111,11 @@ GUEST_ROUTINE(800B2C80, 800B2D1C) {
   g::charge(1);
   give(in.p);
 }
+
+}  // namespace
+
+// Decoder of set-up message 2.
+GUEST_ROUTINE(800B2C80, 800B2D1C) { take_setup(kSetup2Size); }
 
 // Set-up receive step of the first stage.
 GUEST_ROUTINE(800B2D20, 800B2E44) { receive_setup(1, 0x800B2D20u); }
@@ -167,3 +177,6 @@ GUEST_ROUTINE(800B2FF4, 800B3078) {
   fr.pop();
   g::ret();
 }
+
+// Decoder of set-up message 1.
+GUEST_ROUTINE(800B307C, 800B30FC) { take_setup(kSetup1Size); }

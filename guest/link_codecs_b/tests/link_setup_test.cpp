@@ -67,6 +67,25 @@ TEST_F(LinkSetupTest, Message2DecoderTakesPeerData) {
   EXPECT_EQ(peek8(kPeerBlock), 0x66);
 }
 
+TEST_F(LinkSetupTest, Message1DecoderTakesPeerDataWithoutMusicState) {
+  std::vector<u8> ops = {0xF1, 0x02, 0x03, 0x04, 0x32};
+  for (u32 k = 0; k < kBlockSize; ++k) ops.push_back(u8(0x10 + k));
+  ops.push_back(0x99);
+  fill(kPeerBlock + kBlockSize, 4, 0x77);
+  poke16(kPeerMusicState, 0x4444);
+  EXPECT_EQ(decode(0x800B307Cu, 1, ops), s32(kSetup1Size));
+  EXPECT_EQ(peek32(kPeerStamp), 0xF1020304u);
+  EXPECT_EQ(peek32(kPeerSide), 0u);
+  EXPECT_EQ(peek32(kPeerSetting), 1u);
+  EXPECT_EQ(peek16(kPeerMusicState), 0x4444u);
+  EXPECT_EQ(peek8(kPeerBlock), 0x10);
+  EXPECT_EQ(peek8(kPeerBlock + kBlockSize - 1), u8(0x10 + kBlockSize - 1));
+  EXPECT_EQ(peek8(kPeerBlock + kBlockSize), 0x77);
+  g::r(g::A0, kInEnd - kSetup1Size + 1);
+  ASSERT_TRUE(run(0x800B307Cu));
+  EXPECT_EQ(g::r(g::V0), kInEnd);
+}
+
 TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
   struct C { u32 stage; s32 t; u8 type; u32 flag8; u8 peer_flags; u32 table; s32 t_after; u8 peer_state; };
   const std::vector<C> cases = {
