@@ -117,4 +117,25 @@ inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kPlayerIndex);
 constexpr u32 kAddScore = 0x80014B48u;    // (player record, amount)
 constexpr u32 kShowBonus = 0x800CF458u;   // (amount)
 
+
+// Score events.
+constexpr u32 kScoreTable1 = 0x802407A0u, kScoreTable2 = 0x8024087Cu;  // rows of six words
+constexpr u32 kRowSize = 24;
+constexpr u32 kKindWords = 0x8024095Cu;   // word +8k: the kind counts toward the combo
+constexpr u32 kKindPoints = 0x8024095Au;  // halfword +8k: the kind's points
+constexpr u32 kComboFrames = 50;
+constexpr u32 EV_SET = 0x01, EV_TABLE2 = 0x02, EV_COMBO = 0x04, EV_CONFIRM = 0x08, EV_POINTS = 0x10,
+              EV_TAG = 0xC0;
+constexpr u32 kRecordFlag = 0x802F3FDCu, kRecordFlag2 = 0x802F3FE0u, kPlayRecordEvents = 0x802F3FC4u;
+constexpr u32 kShowCombo = 0x800CF428u;  // (count, amount)
+constexpr u32 kApply = 0x800B3540u;
+constexpr u32 kDisplay = 0x800B34E4u;
+constexpr u32 kQueueOutcome = 0x800B331Cu;
+constexpr u32 kEncode57 = 0x800B128Cu, kEncode58 = 0x800B1344u;
+constexpr u32 kQueue = link_messages::kQueue;
+constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
+
+// Confirms as hits the outstanding pending ring entries of shot tag `tag`.
+void confirm_tag(u32 tag);
+
 }  // namespace link_codecs_b

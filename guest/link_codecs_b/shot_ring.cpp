@@ -113,10 +113,7 @@ GUEST_ROUTINE(800B3368, 800B33CC) {
   give(tag);
 }
 
-// Confirms as hits every outstanding pending entry of the shot tag a0.
-GUEST_ROUTINE(800B33D0, 800B3430) {
-  g::pc(0x800B33D0u);
-  const u32 tag = g::r(g::A0) & 0xFF;
+void link_codecs_b::confirm_tag(u32 tag) {
   const u32 w = g::rd32(kRingWrite) & 31;
   g::charge(4);
   for (u32 k = g::rd32(kRingRead) & 31; k != w; k = (k + 1) & 31) {
@@ -124,6 +121,12 @@ GUEST_ROUTINE(800B33D0, 800B3430) {
     if (v != OUT_MISS && v != OUT_HIT && (v & OUT_TAG) == tag) g::wr8(kRing + k, OUT_HIT);
     g::loop(10);
   }
+}
+
+// Confirms as hits every outstanding pending entry of the shot tag a0.
+GUEST_ROUTINE(800B33D0, 800B3430) {
+  g::pc(0x800B33D0u);
+  confirm_tag(g::r(g::A0) & 0xFF);
   g::ret();
 }
 
