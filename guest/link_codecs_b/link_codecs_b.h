@@ -138,4 +138,14 @@ constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
 // Confirms as hits the outstanding pending ring entries of shot tag `tag`.
 void confirm_tag(u32 tag);
 
+
+// Messages 0x39 and 0x3A.
+constexpr u32 kViewA = 0x802CEFA0u, kViewB = 0x802CEFA4u;  // floats
+constexpr u32 kViewUnscale = 0x802C14C4u;   // float: the decoder's divisor
+constexpr u32 kViewMeanDiv = 0x802C14C8u;   // float: divisor of the mean
+constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+constexpr u32 kStopAllSounds = 0x800A009Cu;
+constexpr u32 kSoundChoice = 0x8009E0ACu;   // (code): v0 = the code to request
+constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position words, delay, owner)
+
 }  // namespace link_codecs_b
