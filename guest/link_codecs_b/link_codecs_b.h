@@ -148,4 +148,31 @@ constexpr u32 kStopAllSounds = 0x800A009Cu;
 constexpr u32 kSoundChoice = 0x8009E0ACu;   // (code): v0 = the code to request
 constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position words, delay, owner)
 
+
+// Objects named by id, their parts and bindings.
+constexpr s32 kPoolRecords = 400;
+constexpr u32 kFindIndex = link_codecs::kFindIndex;  // (id): v0 = pool index or -1
+constexpr u32 kFindBlock = link_codecs::kFindBlock;  // (id): v0 = data block or -1
+constexpr u32 kBind = 0x800B5138u;                   // (block, bound id, binding value)
+constexpr u32 kPartStates = 0x80230320u;             // word per part state: its record
+enum : u32 {
+  R_NEXT = 6, R_FLAGS = 8, R_KIND = 10, R_STATE_A = 88, R_STATE_B = 92, R_FIRST_PART = 96,
+  R_PAIR = 100, R_WORD = 104, R_MARK = 108, R_SLOT = 288, R_PART_STATE = 526, R_PAIR0 = 640,
+};
+constexpr u32 D_BOUND_ID = 140, D_BINDING = 142, D_SECOND_ID = 324;
+inline u32 pool_record(s32 i) { return link_codecs::record(i); }
+constexpr s32 PART_NONE = -2, PART_KIND = -3;
+
+// The record of part slot `slot` of the object whose record has index `i`:
+// a record index, PART_NONE or PART_KIND. Record indices past the pool end
+// the walk as PART_NONE.
+s32 part_lookup(s32 i, s32 slot);
+
+// The pool index for an object id found by the id lookup (v0 of kFindIndex
+// as a signed halfword), or -1 for none.
+inline s32 found_index() {
+  const s32 i = s16(u16(g::r(g::V0)));
+  return i >= 0 && i < kPoolRecords ? i : -1;
+}
+
 }  // namespace link_codecs_b
