@@ -175,4 +175,12 @@ inline s32 found_index() {
   return i >= 0 && i < kPoolRecords ? i : -1;
 }
 
+
+// Messages 0x41-0x46.
+constexpr u32 kSharedRoutines = 0x80150F00u;  // word per routine number
+constexpr u32 D_WORDS = 60, D_LINKED_INDEX = 132, D_LINKED_ID = 134, D_VALUE24 = 220, D_STATE_W1 = 244,
+              D_STATE_W2 = 248, D_STATE_BYTES = 252;
+constexpr u32 kWordSlots = 16;  // the word array's slots
+inline u32 pool_block(s32 i) { return pool_record(i) + 24; }
+
 }  // namespace link_codecs_b
