@@ -183,4 +183,16 @@ constexpr u32 D_WORDS = 60, D_LINKED_INDEX = 132, D_LINKED_ID = 134, D_VALUE24 =
 constexpr u32 kWordSlots = 16;  // the word array's slots
 inline u32 pool_block(s32 i) { return pool_record(i) + 24; }
 
+
+// Messages 0x4D-0x54 of the state transfer.
+constexpr u32 kDescriptorOf = link_codecs::kEntryOfId;     // (id): v0 = descriptor or 0
+constexpr u32 kCreateRecent = 0x800B56ECu;                 // (descriptor): v0 = index or -1
+constexpr u32 kCreateLinked = link_codecs::kCreateForEntry;  // (linked id, descriptor, mode, flag)
+constexpr u32 kCreateShared = 0x800B5FC0u;                 // (descriptor, flag, flag)
+constexpr u32 kCreatePlain = link_codecs::kCreateLocal;    // (unused, descriptor)
+constexpr u32 kApplyMusicGauge = 0x800C8C74u;
+constexpr u32 kApplyViewColour = 0x800C8D10u;
+constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBlock54 = 0x8033A730u;
+constexpr u32 D_SHARED_A = 152, D_SHARED_B = 154, D_HALF256 = 256, D_MODE_BYTE = 259, D_HALF308 = 308;
+
 }  // namespace link_codecs_b
