@@ -9,17 +9,16 @@ namespace {
 
 constexpr u32 kTargetTiles = 0x8022A670u;  // 4 x 4 halfwords, row after row
 constexpr s32 kTargetColumn = 18;
-constexpr u32 kGunStep = 0x80091010u;      // a0 = mode; v0 = 1 shot on screen, 2 off it
-constexpr s32 GUN_MARKING = -2, GUN_PLAIN = -1;
-constexpr u32 kRawHorizontal = 0x802CEF5Eu;  // u16: 0 = no reading
-constexpr u32 kRawVertical = 0x802CEF5Cu;    // u16: bits 14-15 flags
 
 bool tile(u32 site, s32 col, s32 row, u32 code, u32 attr) {
   return screens::call4(screens::kPutTile, site, u32(col), u32(row), code, attr);
 }
 
-// The 4 x 4 target with its top row at `top`.
-bool target(u32 site, s32 top, u32 attr) {
+}  // namespace
+
+namespace test_pages {
+
+bool gun_target(u32 site, s32 top, u32 attr) {
   for (s32 r = 0; r < 4; ++r) {
     for (s32 c = 0; c < 4; ++c) {
       g::pc(site - 8);
@@ -34,22 +33,28 @@ bool target(u32 site, s32 top, u32 attr) {
   return true;
 }
 
+bool gun_reading_usable() {
+  g::wr16(kRawVertical, u16(g::rd16(kRawVertical) & 0x3FFFu));
+  g::charge(8);
+  return g::rd16(kRawHorizontal) >= 2;
+}
+
+}  // namespace test_pages
+
+namespace {
+
 // One single-target step: two lines, the target, a plain gun step; v0 = 1
 // when the step reported a shot whose raw horizontal reading is usable.
 void target_step(u32 base, s32 top) {
   gx::frame fr(32, 24);
   if (!print(base + 0x1Cu, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
   if (!print(base + 0x30u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
-  if (!target(base + 0x70u, top, ATTR_SELECTED)) return;
+  if (!gun_target(base + 0x70u, top, ATTR_SELECTED)) return;
   if (!screens::call4(kGunStep, base + 0xA4u, u32(GUN_PLAIN))) return;
   g::pc(base + 0xACu);
   u32 v0 = 0;
   g::charge(2);
-  if (g::r(g::V0) != 0) {
-    g::wr16(kRawVertical, u16(g::rd16(kRawVertical) & 0x3FFFu));
-    v0 = g::rd16(kRawHorizontal) >= 2 ? 1 : 0;
-    g::charge(8);
-  }
+  if (g::r(g::V0) != 0) v0 = gun_reading_usable() ? 1 : 0;
   g::r(g::V0, v0);
   g::charge(3);
   fr.pop();
@@ -65,7 +70,7 @@ GUEST_ROUTINE(8000F51C, 8000F6C0) {
   if (!print(0x8000F550u, 9, 22, 0x802C2968u, ATTR_DEFAULT)) return;
   if (!print(0x8000F564u, 5, 26, 0x8011AB78u, ATTR_DEFAULT)) return;
   if (!print(0x8000F578u, 5, 28, 0x8011AAA8u, ATTR_DEFAULT)) return;
-  if (!target(0x8000F5B0u, 13, ATTR_DEFAULT)) return;
+  if (!gun_target(0x8000F5B0u, 13, ATTR_DEFAULT)) return;
   if (!tile(0x8000F5E0u, 1, 1, 0x001E, ATTR_DEFAULT)) return;
   if (!tile(0x8000F5F4u, 38, 1, 0x041E, ATTR_DEFAULT)) return;
   if (!tile(0x8000F608u, 1, 24, 0x081E, ATTR_DEFAULT)) return;
