@@ -20,6 +20,12 @@ constexpr u32 kPrintDigits = text_layer::kPrintDigits;  // (column, row, value, 
 constexpr u32 kHoursMinutesSep = 0x802C29F0u;
 constexpr u32 kHoursSecondsSep = 0x802C29F8u;
 
+constexpr u32 kWriteBlock = 0x80090740u;  // (backup block, source): 255 bytes
+constexpr u32 kFirstBackupBlock = 3;       // blocks 3 to 6 hold the block
+// The writes of backup blocks 3 to 6 from the block's four 200-byte parts,
+// all from the call at `site` (false while an unwind passes).
+[[nodiscard]] bool save_all(u32 site);
+
 // The value printers, as steps a page makes in line (false while an unwind
 // passes); `site` is the address of the first call, later calls follow it.
 [[nodiscard]] bool print_count(u32 site, s32 col, s32 row, s32 value, s32 width);

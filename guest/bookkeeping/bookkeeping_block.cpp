@@ -8,10 +8,8 @@ using namespace bookkeeping;
 
 namespace {
 
-constexpr u32 kWriteBlock = 0x80090740u;  // (block, source): 255 bytes
 constexpr u32 kReadBlock = 0x800907D4u;   // (block, destination, bytes, defaults)
 constexpr u32 kSize = 644;
-constexpr u32 kFirstBackupBlock = 3;
 constexpr u32 kPart = 200;                // bytes of the block per backup block
 constexpr u16 kMarker = 2000;
 constexpr u32 kReinit = 0x800129F8u;
@@ -24,8 +22,9 @@ void clear_block(u32 at) {
   }
 }
 
-// Writes of backup blocks 3 to 6 from the block's four parts.
-bool save_all(u32 site) {
+}  // namespace
+
+bool bookkeeping::save_all(u32 site) {
   u32 left = kSize;
   for (u32 n = kFirstBackupBlock;; ++n) {
     g::charge(4);
@@ -37,6 +36,8 @@ bool save_all(u32 site) {
   }
   return true;
 }
+
+namespace {
 
 void save_all_routine(u32 base) {
   gx::frame fr(32, 24);
