@@ -75,4 +75,15 @@ u32 value_attr(u32 byte, u32 default_byte);
 // Save the settings block (backup block 2).
 [[nodiscard]] bool save_settings(u32 site);
 
+// ---- the gun calibration screens (gun_calibration_screens.cpp) ------------------------------------
+constexpr u32 kGunStep = 0x80091010u;  // a0 = mode; v0 = 1 shot on screen, 2 off it, 0 none
+enum : s32 { GUN_MARKING = -2, GUN_PLAIN = -1 };
+constexpr u32 kRawHorizontal = 0x802CEF5Eu;  // u16: 0 = no reading
+constexpr u32 kRawVertical = 0x802CEF5Cu;    // u16: bits 14-15 flags
+// The 4 x 4 target with its top row at `top`, columns 18-21.
+[[nodiscard]] bool gun_target(u32 site, s32 top, u32 attr);
+// After a gun step that reported a shot: clears the vertical reading's flag
+// bits; true when the raw horizontal reading is usable (2 or more).
+bool gun_reading_usable();
+
 }  // namespace test_pages

@@ -1,0 +1,36 @@
+// Guest data of the bookkeeping: the block kept in backup RAM and its words,
+// the attributes of its pages, and the printing of one value (count, hours
+// and minutes, hours minutes and seconds) that every page shares.
+#pragma once
+#include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace bookkeeping {
+
+constexpr u32 kBlock = 0x802F3D20u;  // 644 bytes, backup blocks 3 to 6
+inline u32 word(u32 offset) { return kBlock + offset; }
+
+enum : u32 { ATTR_LABEL = 0xE000, ATTR_NONZERO = 0xD000, ATTR_ZERO = 0xF000 };
+constexpr s32 kFramesPerSecond = 60;
+constexpr s32 kFramesPerMinute = 3600;
+
+constexpr u32 kPrint = text_layer::kPrint;            // (column, row, text, attribute)
+constexpr u32 kPrintDec = text_layer::kPrintDec;      // (column, row, value, width), fifth: attribute
+constexpr u32 kPrintDigits = text_layer::kPrintDigits;  // (column, row, value, digits), fifth: attribute
+constexpr u32 kHoursMinutesSep = 0x802C29F0u;
+constexpr u32 kHoursSecondsSep = 0x802C29F8u;
+
+constexpr u32 kWriteBlock = 0x80090740u;  // (backup block, source): 255 bytes
+constexpr u32 kFirstBackupBlock = 3;       // blocks 3 to 6 hold the block
+// The writes of backup blocks 3 to 6 from the block's four 200-byte parts,
+// all from the call at `site` (false while an unwind passes).
+[[nodiscard]] bool save_all(u32 site);
+
+// The value printers, as steps a page makes in line (false while an unwind
+// passes); `site` is the address of the first call, later calls follow it.
+[[nodiscard]] bool print_count(u32 site, s32 col, s32 row, s32 value, s32 width);
+[[nodiscard]] bool print_hours_minutes(u32 site, s32 col, s32 row, s32 frames, s32 width);
+[[nodiscard]] bool print_hours_seconds(u32 site, s32 col, s32 row, s32 frames, s32 width);
+[[nodiscard]] bool print_label(u32 site, s32 col, s32 row, u32 text);
+
+}  // namespace bookkeeping

@@ -1,0 +1,119 @@
+// The bookkeeping block in backup RAM: its load at power-on (re-initialised
+// when its marker is wrong), the saves of all four backup blocks or of the
+// first, the re-initialisation, and the running frame count that saves the
+// first block on alternate stretches of 4096 frames.
+#include "guest/bookkeeping/bookkeeping.h"
+
+using namespace bookkeeping;
+
+namespace {
+
+constexpr u32 kReadBlock = 0x800907D4u;   // (block, destination, bytes, defaults)
+constexpr u32 kSize = 644;
+constexpr u32 kPart = 200;                // bytes of the block per backup block
+constexpr u16 kMarker = 2000;
+constexpr u32 kReinit = 0x800129F8u;
+
+void clear_block(u32 at) {
+  for (u32 i = 0; i < kSize; ++i) {
+    g::pc(at);
+    g::wr8(kBlock + i, 0);
+    g::loop(4);
+  }
+}
+
+}  // namespace
+
+bool bookkeeping::save_all(u32 site) {
+  u32 left = kSize;
+  for (u32 n = kFirstBackupBlock;; ++n) {
+    g::charge(4);
+    if (!gx::call4(kWriteBlock, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
+    g::pc(site + 8);
+    if (left <= kPart) break;
+    left -= kPart;
+    g::loop(4);
+  }
+  return true;
+}
+
+namespace {
+
+void save_all_routine(u32 base) {
+  gx::frame fr(32, 24);
+  if (!save_all(base + 0x30u)) return;
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Load at power-on.
+GUEST_ROUTINE(80012420, 800124F0) {
+  gx::frame fr(32, 24);
+  clear_block(0x80012434u);
+  u32 left = kSize;
+  u32 dest = kBlock;
+  for (u32 n = kFirstBackupBlock;; ++n) {
+    g::charge(4);
+    const u32 bytes = left <= kPart ? left : kPart;
+    if (!gx::call4(kReadBlock, 0x80012478u, n, dest, bytes, 0)) return;
+    g::pc(0x80012480u);
+    if (left <= kPart) break;
+    dest += kPart;
+    left -= kPart;
+    g::loop(5);
+  }
+  g::pc(0x800124B8u);
+  g::charge(3);
+  if (g::rd16(word(0)) != kMarker) {
+    if (!g::call(kReinit, 0x800124C8u)) return;
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Save all four backup blocks (reached through a code address in data).
+GUEST_ROUTINE(800124F4, 80012578) { save_all_routine(0x800124F4u); }
+
+// Save the first backup block.
+GUEST_ROUTINE(8001257C, 800125A0) {
+  gx::frame fr(24, 16);
+  if (!gx::call4(kWriteBlock, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Save all four backup blocks.
+GUEST_ROUTINE(800125A4, 80012628) { save_all_routine(0x800125A4u); }
+
+// Re-initialise: zeros, the marker, and all four blocks saved.
+GUEST_ROUTINE(800129F8, 80012AA8) {
+  gx::frame fr(32, 24);
+  clear_block(0x80012A0Cu);
+  g::pc(0x80012A30u);
+  g::wr16(word(0), kMarker);
+  g::charge(2);
+  if (!save_all(0x80012A68u)) return;
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// One frame more; block 3 saved while bit 12 of the count is clear.
+GUEST_ROUTINE(80012AAC, 80012AEC) {
+  gx::frame fr(24, 16);
+  g::pc(0x80012AB4u);
+  const u32 n = g::rd32(word(0x14)) + 1u;
+  g::wr32(word(0x14), n);
+  g::charge(6);
+  if ((n & 0x1000u) == 0) {
+    if (!gx::call4(kWriteBlock, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,97 @@
+// A play record closed into the play-time totals and counts (continuations
+// filed under the kind of their game) with the link count; and a finished
+// game filed into the ratio and time histograms and the table by
+// continuations and end position of its kind.
+#include "guest/bookkeeping/bookkeeping.h"
+
+using namespace bookkeeping;
+
+namespace {
+
+constexpr u32 kRecordFrames = 0x802F3FB0u, kKind = 0x802F3FB4u, kLinkKind = 0x802F3FB8u;
+constexpr u32 kGameFrames = 0x802F3FBCu, kContinuations = 0x802F3FC0u, kRatioCount = 0x802F3FC4u,
+              kRatioBase = 0x802F3FC8u, kEndPosition = 0x802F3FCCu;
+constexpr u32 kPreviousKind = 0x802CE7F0u;
+constexpr u32 KIND_CONTINUATION = 4;
+constexpr u32 kFramesPerTimeBucket = 7200;
+constexpr u32 kBuckets = 10;
+
+void add32(u32 addr, u32 v) {
+  g::wr32(addr, g::rd32(addr) + v);
+  g::charge(4);
+}
+
+u32 capped(u32 v) { return v >= kBuckets ? kBuckets - 1 : v; }
+
+}  // namespace
+
+// File the finished game into the statistics of its kind.
+GUEST_ROUTINE(8001262C, 80012804) {
+  gx::frame fr(32, 24);
+  g::pc(0x80012638u);
+  const u32 c = g::rd32(kRatioCount), b = g::rd32(kRatioBase);
+  u32 ratio = 0;
+  g::charge(6);
+  if (b != 0 && c != 0) {
+    g::charge(4 + 36);
+    ratio = capped((10u * c - 1u) / b);
+  }
+  g::pc(0x800126A0u);
+  const u32 time = capped(g::rd32(kGameFrames) / kFramesPerTimeBucket);
+  const u32 group = capped(g::rd32(kContinuations));
+  const u32 element = g::rd32(kEndPosition);
+  const u32 kind = g::rd32(kPreviousKind);
+  g::charge(16);
+  u32 ratios = 0, times = 0, table = 0;
+  if (kind == 1) ratios = 0x50, times = 0xA0, table = 0xF4;
+  if (kind == 2) ratios = 0x78, times = 0xC8, table = 0x1BC;
+  if (ratios != 0) {
+    add32(word(ratios + 4u * ratio), 1);
+    add32(word(times + 4u * time), 1);
+    // An end position past the table's ten elements is not filed: it would
+    // land outside its group or the table.
+    if (element < kBuckets) {
+      const u32 at = word(table + 20u * group + 2u * element);
+      g::wr16(at, u16(g::rd16(at) + 1u));
+      g::charge(6);
+    }
+  }
+  if (!save_all(0x800127C8u)) return;
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Close the running play record into the totals.
+GUEST_ROUTINE(80012808, 800129F4) {
+  gx::frame fr(24, 16);
+  g::pc(0x80012814u);
+  const u32 kind = g::rd32(kKind), frames = g::rd32(kRecordFrames);
+  g::charge(5);
+  if (kind == KIND_CONTINUATION) {
+    const u32 p = g::rd32(kPreviousKind);
+    g::charge(4);
+    if (p >= 1 && p <= 3) {
+      add32(word(0x2C + 4u * (p - 1)), frames);
+      add32(word(0x44 + 4u * (p - 1)), 1);
+    }
+  } else {
+    g::charge(4);
+    if (kind >= 1 && kind <= 3) {
+      add32(word(0x20 + 4u * (kind - 1)), frames);
+      add32(word(0x38 + 4u * (kind - 1)), 1);
+    }
+    g::wr32(kPreviousKind, kind);
+    g::charge(1);
+  }
+  g::pc(0x80012998u);
+  const u32 link = g::rd32(kLinkKind);
+  g::charge(4);
+  if (kind == 1 && link == 2) add32(word(0xF0), 1);
+  g::charge(4);
+  if (kind != KIND_CONTINUATION && link == 1) add32(word(0xF0), 1);
+  if (!gx::call4(kWriteBlock, 0x800129DCu, kFirstBackupBlock, kBlock)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,83 @@
+// One bookkeeping value on the text layer: a count, or a frame count as
+// hours and minutes or as hours, minutes and seconds (60 frames a second);
+// non-zero values stand out, zero values (parts dropped) are shown dimmed.
+#include "guest/bookkeeping/bookkeeping.h"
+
+namespace bookkeeping {
+
+namespace {
+
+u32 attr_of(s32 v) { return v != 0 ? ATTR_NONZERO : ATTR_ZERO; }
+
+// A division by a constant (the compiler's multiply by the reciprocal).
+s32 div(s32 a, s32 b) {
+  g::charge(8);
+  return a / b;
+}
+
+}  // namespace
+
+bool print_label(u32 site, s32 col, s32 row, u32 text) {
+  return gx::call4(kPrint, site, u32(col), u32(row), text, ATTR_LABEL);
+}
+
+bool print_count(u32 site, s32 col, s32 row, s32 value, s32 width) {
+  g::charge(3);
+  return gx::call5(kPrintDec, site, u32(col), u32(row), u32(value), u32(width), attr_of(value));
+}
+
+bool print_hours_minutes(u32 site, s32 col, s32 row, s32 frames, s32 width) {
+  const s32 m = div(frames, kFramesPerMinute);
+  const u32 attr = attr_of(m);
+  g::charge(4);
+  if (!gx::call4(kPrint, site, u32(col + width), u32(row), kHoursMinutesSep, attr)) return false;
+  const s32 h = div(m, 60);
+  if (!gx::call5(kPrintDec, site + 0x28u, u32(col), u32(row), u32(h), u32(width), attr)) return false;
+  g::charge(3);
+  return gx::call5(kPrintDigits, site + 0x44u, u32(col + width + 1), u32(row), u32(m - 60 * h), 2, attr);
+}
+
+bool print_hours_seconds(u32 site, s32 col, s32 row, s32 frames, s32 width) {
+  const s32 s = div(frames, kFramesPerSecond);
+  const u32 attr = attr_of(s);
+  g::charge(4);
+  if (!gx::call4(kPrint, site, u32(col + width), u32(row), kHoursSecondsSep, attr)) return false;
+  const s32 h = div(s, kFramesPerMinute);
+  if (!gx::call5(kPrintDec, site + 0x28u, u32(col), u32(row), u32(h), u32(width), attr)) return false;
+  const s32 m = div(s, 60);
+  g::charge(3);
+  if (!gx::call5(kPrintDigits, site + 0x58u, u32(col + width + 1), u32(row), u32(m - 60 * h), 2, attr)) return false;
+  g::charge(3);
+  return gx::call5(kPrintDigits, site + 0x78u, u32(col + width + 4), u32(row), u32(s - 60 * m), 2, attr);
+}
+
+}  // namespace bookkeeping
+
+using namespace bookkeeping;
+
+// A signed count.
+GUEST_ROUTINE(80010C50, 80010C7C) {
+  gx::frame fr(32, 24);
+  if (!print_count(0x80010C6Cu, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Frames as hours and minutes.
+GUEST_ROUTINE(80010C80, 80010D7C) {
+  gx::frame fr(40, 32);
+  if (!print_hours_minutes(0x80010CC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Frames as hours, minutes and seconds.
+GUEST_ROUTINE(80010D80, 80010EC4) {
+  gx::frame fr(40, 32);
+  if (!print_hours_seconds(0x80010DC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

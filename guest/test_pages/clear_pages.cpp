@@ -1,0 +1,90 @@
+// The two yes/no pages in front of the backup RAM's destructive clears: all
+// of it (settings, bookkeeping, rankings) or the bookkeeping only. Either
+// answer reloads the settings, resends the sound levels, blanks the options
+// and returns; only the second answer clears.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kFirstOption = 0x802C2598u, kSecondOption = 0x802C2594u, kBlankOption = 0x802C26C8u;
+constexpr u32 kSettingsLoad = 0x80010308u;     // settings from backup block 2, checked
+constexpr u32 kSendLevels = 0x8001033Cu;       // the four sound levels to the sound CPU
+constexpr u32 kInvalidateAll = 0x80090628u;    // every backup-RAM block made invalid
+constexpr u32 kBookkeepingReset = 0x800129F8u; // cleared, marked and saved
+constexpr u32 kRankingsReset = 0x80023BA0u;    // both ranking tables back to their defaults
+constexpr u32 kBookkeepingPage = 0x80012364u;  // a0 = bookkeeping page
+constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
+
+struct clear_layout {
+  u32 base;
+  u32 label;
+  s32 label_col, label_row;
+  s32 col, row;  // first option; the second two rows lower
+  bool all;
+};
+
+void clear_page_step(const clear_layout& L) {
+  gx::frame fr(32, 24);
+  u32 at = L.base + 0x10u;
+  if (!L.all) {
+    g::pc(at);
+    g::charge(2);
+    if (!screens::call4(kBookkeepingPage, at + 8, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
+    at += 0x10u;
+  }
+  if (!print(at + 0x10u, L.label_col, L.label_row, L.label, ATTR_SELECTED)) return;
+  g::pc(at + 0x18u);
+  const bool second = g::rd32(kConfirmChoice) != 0;
+  const bool off = (g::rd16(kIdle) & 8) != 0;
+  g::charge(6);
+  const u32 first_attr = !second && off ? ATTR_NORMAL : ATTR_DEFAULT;
+  const u32 second_attr = !second ? ATTR_NORMAL : (off ? ATTR_NORMAL : ATTR_SELECTED);
+  if (!print(at + 0x60u, L.col, L.row, kFirstOption, first_attr)) return;
+  if (!print(at + 0x74u, L.col, L.row + 2, kSecondOption, second_attr)) return;
+  g::pc(at + 0x7Cu);
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  const s32 choice = g::rds32(kConfirmChoice);
+  g::charge(4);
+  if (repeat & SW_PREVIOUS) {
+    g::wr32(kConfirmChoice, u32(choice + 1 == 2 ? 0 : choice + 1));
+    g::charge(5);
+  } else if (repeat & SW_NEXT) {
+    g::wr32(kConfirmChoice, u32(choice - 1 == -1 ? 1 : choice - 1));
+    g::charge(5);
+  }
+  g::pc(at + 0xC0u);
+  if (confirmed()) {
+    g::charge(3);
+    if (g::rd32(kConfirmChoice) != 0) {
+      if (L.all) {
+        if (!screens::call0(kInvalidateAll, at + 0xD0u)) return;
+      }
+      if (!screens::call0(kBookkeepingReset, at + 0xD8u)) return;
+      if (L.all) {
+        if (!screens::call0(kRankingsReset, at + 0xE0u)) return;
+      }
+    }
+    g::pc(at + 0xE8u);
+    g::wr32(kConfirmChoice, 0);
+    g::charge(1);
+    if (!screens::call0(kSettingsLoad, at + 0xECu)) return;
+    if (!screens::call0(kSendLevels, at + 0xF4u)) return;
+    if (!print(at + 0x108u, L.col, L.row, kBlankOption, ATTR_NORMAL)) return;
+    if (!print(at + 0x11Cu, L.col, L.row + 2, kBlankOption, ATTR_NORMAL)) return;
+    g::pc(at + 0x124u);
+    pop();
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Clear the whole backup RAM?
+GUEST_ROUTINE(8000EF70, 8000F120) { clear_page_step({0x8000EF70u, 0x8011AB5Cu, 5, 17, 30, 17, true}); }
+
+// Clear the bookkeeping? Shown over the current bookkeeping page.
+GUEST_ROUTINE(8000F370, 8000F518) { clear_page_step({0x8000F370u, 0x802C2948u, 10, 23, 25, 23, false}); }

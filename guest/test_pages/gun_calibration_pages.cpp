@@ -1,0 +1,162 @@
+// The gun calibration pages: a one-shot page (centre shot, default scales)
+// and a four-step page (centre, top, bottom shots; fixed scales), both saving
+// the references in the settings block and handing them to the aim code;
+// and the step of the gun code's own capture-and-test screen.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kFreeAim = 0x8000F51Cu;       // free-aim view, shots leave marks
+constexpr u32 kCentreTarget = 0x8000F6C4u;  // v0 = 1: usable shot at the centre
+constexpr u32 kBottomTarget = 0x8000F874u;  // v0 = 1: usable shot at the bottom
+constexpr u32 kAimOffsets = 0x80090C70u;    // references to the aim code
+constexpr u32 kCaptureScreen = 0x800912D8u; // a0 = leave-test flag
+constexpr u32 kHRef = 0x802CEE0Cu, kVRef = 0x802CEE0Eu, kScaleUp = 0x802CEE12u, kScaleDown = 0x802CEE14u;
+constexpr u32 kScaleUpDefault = 0x802C24DEu, kScaleDownDefault = 0x802C24E0u;
+constexpr u32 kCentreH = 0x802CE7E0u, kCentreV = 0x802CE7E4u;  // words: the centre shot
+constexpr u32 SW_START = 0x0080;        // in switch_new
+constexpr u32 SW_LEAVE_HELD = 0x1000;   // in switch_now, with confirm: leave
+
+bool colour(u32 site, u32 rgb) { return screens::call4(screens::kBackdrop, site, rgb); }
+
+// Step 0's switches: leave (confirm while 0x1000 held) or start a run.
+bool leave_or_start(u32 site) {
+  g::pc(site);
+  const u32 fresh = g::rd16(kSwitchNew);
+  g::charge(4);
+  if ((fresh & SW_CONFIRM) && (g::rd16(kSwitchNow) & SW_LEAVE_HELD)) {
+    if (!clear_page(site + 0x18u)) return false;
+    if (!colour(site + 0x20u, 0)) return false;
+    g::pc(site + 0x28u);
+    pop();
+    return true;
+  }
+  g::charge(3);
+  if ((fresh & SW_CONFIRM) || (fresh & SW_START)) {
+    if (!clear_page(site + 0x48u)) return false;
+    g::pc(site + 0x50u);
+    g::wr16(kHRef, 1);
+    g::wr16(kCursor, 1);
+    g::charge(4);
+  }
+  return true;
+}
+
+// The end of a run: save, hand over, clear, back to step 0.
+bool finish(u32 site) {
+  if (!save_settings(site)) return false;
+  if (!screens::call0(kAimOffsets, site + 8)) return false;
+  if (!clear_page(site + 0x10u)) return false;
+  g::pc(site + 0x18u);
+  g::wr16(kCursor, 0);
+  g::charge(2);
+  return true;
+}
+
+bool value(u32 site, s32 row, u32 addr) {
+  g::charge(3);
+  return screens::print_dec(site, 10, row, g::rds16(addr), 8, ATTR_NORMAL);
+}
+
+}  // namespace
+
+// The one-shot page.
+GUEST_ROUTINE(8000F94C, 8000FA74) {
+  gx::frame fr(24, 16);
+  if (!colour(0x8000F958u, 0)) return;
+  g::pc(0x8000F960u);
+  g::charge(3);
+  if (g::rds16(kCursor) == 0) {
+    if (!print(0x8000F980u, 10, 2, 0x802C2738u, ATTR_NORMAL)) return;
+    if (!screens::call0(kFreeAim, 0x8000F988u)) return;
+    if (!leave_or_start(0x8000F990u)) return;
+  } else {
+    if (!screens::call0(kCentreTarget, 0x8000F9F8u)) return;
+    g::pc(0x8000FA00u);
+    g::charge(2);
+    if (g::r(g::V0) == 1) {
+      g::wr16(kHRef, g::rd16(kRawHorizontal));
+      g::wr16(kVRef, u16(2u * g::rd16(kRawVertical)));
+      g::wr16(kScaleUp, g::rd16(kScaleUpDefault));
+      g::wr16(kScaleDown, g::rd16(kScaleDownDefault));
+      g::charge(12);
+      if (!finish(0x8000FA48u)) return;
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The four-step page.
+GUEST_ROUTINE(8000FA78, 8000FD5C) {
+  gx::frame fr(32, 24);
+  if (!colour(0x8000FA88u, 0x606060u)) return;
+  g::pc(0x8000FA90u);
+  const s32 step = g::rds16(kCursor);
+  g::charge(4);
+  if (step == 0) {
+    if (!print(0x8000FAB0u, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
+    if (!value(0x8000FAD8u, 4, kHRef)) return;
+    if (!value(0x8000FB00u, 5, kVRef)) return;
+    if (!value(0x8000FB28u, 6, kScaleUp)) return;
+    if (!value(0x8000FB50u, 7, kScaleDown)) return;
+    if (!screens::call0(kFreeAim, 0x8000FB58u)) return;
+    if (!leave_or_start(0x8000FB60u)) return;
+  } else if (step == 1) {
+    if (!screens::call0(kCentreTarget, 0x8000FBC8u)) return;
+    g::pc(0x8000FBD0u);
+    g::charge(2);
+    if (g::r(g::V0) == 1) {
+      g::wr32(kCentreH, u32(s32(g::rds16(kRawHorizontal))));
+      g::wr32(kCentreV, 2u * g::rd16(kRawVertical));
+      g::charge(8);
+      if (!clear_page(0x8000FC00u)) return;
+      g::pc(0x8000FC08u);
+      g::wr16(kCursor, 2);
+      g::charge(2);
+    }
+  } else if (step == 2) {
+    if (!print(0x8000FC30u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
+    if (!print(0x8000FC44u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
+    if (!gun_target(0x8000FC84u, 0, ATTR_SELECTED)) return;
+    if (!screens::call4(kGunStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
+    g::pc(0x8000FCB8u);
+    g::charge(2);
+    if (g::r(g::V0) != 0 && gun_reading_usable()) {
+      if (!clear_page(0x8000FCE0u)) return;
+      g::pc(0x8000FCE8u);
+      g::wr16(kCursor, 3);
+      g::charge(2);
+    }
+  } else if (step == 3) {
+    if (!screens::call0(kBottomTarget, 0x8000FCF8u)) return;
+    g::pc(0x8000FD00u);
+    g::charge(2);
+    if (g::r(g::V0) == 1) {
+      g::wr16(kHRef, u16(g::rd32(kCentreH)));
+      g::wr16(kVRef, u16(g::rd32(kCentreV)));
+      g::wr16(kScaleUp, 98);
+      g::wr16(kScaleDown, 120);
+      g::charge(10);
+      if (!finish(0x8000FD30u)) return;
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One step of the gun code's capture-and-test screen; confirm or 0x80 sends
+// it back to capturing.
+GUEST_ROUTINE(8000FE34, 8000FE54) {
+  gx::frame fr(24, 16);
+  g::pc(0x8000FE3Cu);
+  g::charge(3);
+  if (!screens::call4(kCaptureScreen, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

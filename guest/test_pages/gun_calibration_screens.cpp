@@ -1,0 +1,105 @@
+// What the gun calibration pages draw each pass: the free-aim view (border,
+// centre target, instructions, shots leave marks) and the three single
+// targets (centre, top, bottom) that report a shot with a usable reading.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kTargetTiles = 0x8022A670u;  // 4 x 4 halfwords, row after row
+constexpr s32 kTargetColumn = 18;
+
+bool tile(u32 site, s32 col, s32 row, u32 code, u32 attr) {
+  return screens::call4(screens::kPutTile, site, u32(col), u32(row), code, attr);
+}
+
+}  // namespace
+
+namespace test_pages {
+
+bool gun_target(u32 site, s32 top, u32 attr) {
+  for (s32 r = 0; r < 4; ++r) {
+    for (s32 c = 0; c < 4; ++c) {
+      g::pc(site - 8);
+      const u32 code = g::rd16(kTargetTiles + 8u * u32(r) + 2u * u32(c));
+      g::charge(6);
+      if (!tile(site, kTargetColumn + c, top + r, code, attr)) return false;
+      g::pc(site + 8);
+      g::loop(3);
+    }
+    g::loop(3);
+  }
+  return true;
+}
+
+bool gun_reading_usable() {
+  g::wr16(kRawVertical, u16(g::rd16(kRawVertical) & 0x3FFFu));
+  g::charge(8);
+  return g::rd16(kRawHorizontal) >= 2;
+}
+
+}  // namespace test_pages
+
+namespace {
+
+// One single-target step: two lines, the target, a plain gun step; v0 = 1
+// when the step reported a shot whose raw horizontal reading is usable.
+void target_step(u32 base, s32 top) {
+  gx::frame fr(32, 24);
+  if (!print(base + 0x1Cu, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
+  if (!print(base + 0x30u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
+  if (!gun_target(base + 0x70u, top, ATTR_SELECTED)) return;
+  if (!screens::call4(kGunStep, base + 0xA4u, u32(GUN_PLAIN))) return;
+  g::pc(base + 0xACu);
+  u32 v0 = 0;
+  g::charge(2);
+  if (g::r(g::V0) != 0) v0 = gun_reading_usable() ? 1 : 0;
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// The free-aim view.
+GUEST_ROUTINE(8000F51C, 8000F6C0) {
+  gx::frame fr(40, 32);
+  if (!print(0x8000F53Cu, 9, 20, 0x802C2958u, ATTR_DEFAULT)) return;
+  if (!print(0x8000F550u, 9, 22, 0x802C2968u, ATTR_DEFAULT)) return;
+  if (!print(0x8000F564u, 5, 26, 0x8011AB78u, ATTR_DEFAULT)) return;
+  if (!print(0x8000F578u, 5, 28, 0x8011AAA8u, ATTR_DEFAULT)) return;
+  if (!gun_target(0x8000F5B0u, 13, ATTR_DEFAULT)) return;
+  if (!tile(0x8000F5E0u, 1, 1, 0x001E, ATTR_DEFAULT)) return;
+  if (!tile(0x8000F5F4u, 38, 1, 0x041E, ATTR_DEFAULT)) return;
+  if (!tile(0x8000F608u, 1, 24, 0x081E, ATTR_DEFAULT)) return;
+  if (!tile(0x8000F61Cu, 38, 24, 0x0C1E, ATTR_DEFAULT)) return;
+  for (s32 c = 2; c <= 37; ++c) {
+    g::charge(1);
+    if (!tile(0x8000F634u, c, 1, 0x001D, ATTR_DEFAULT)) return;
+    if (!tile(0x8000F644u, c, 24, 0x081D, ATTR_DEFAULT)) return;
+    g::pc(0x8000F64Cu);
+    g::loop(3);
+  }
+  for (s32 r = 2; r <= 23; ++r) {
+    g::charge(1);
+    if (!tile(0x8000F664u, 1, r, 0x001C, ATTR_DEFAULT)) return;
+    if (!tile(0x8000F674u, 38, r, 0x041C, ATTR_DEFAULT)) return;
+    g::pc(0x8000F67Cu);
+    g::loop(3);
+  }
+  if (!screens::call4(kGunStep, 0x8000F6A0u, u32(GUN_MARKING))) return;
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The centre target.
+GUEST_ROUTINE(8000F6C4, 8000F798) { target_step(0x8000F6C4u, 13); }
+
+// The top target.
+GUEST_ROUTINE(8000F79C, 8000F870) { target_step(0x8000F79Cu, 0); }
+
+// The bottom target.
+GUEST_ROUTINE(8000F874, 8000F948) { target_step(0x8000F874u, 22); }

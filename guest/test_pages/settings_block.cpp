@@ -1,0 +1,72 @@
+// The settings block: its load from backup block 2 (the defaults table when
+// both copies are bad), the field-by-field check that replaces values out of
+// range, and the send of the four sound levels to the sound CPU.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kReadBlock = 0x800907D4u;   // (block, destination, bytes, defaults)
+constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes
+constexpr u32 kSettingsSize = 22;
+
+// A byte at `limit` or above becomes `fallback`; stored only when changed.
+void limit(u32 byte, u32 bound, u32 fallback) {
+  const u32 v = g::rd8(setting(byte));
+  g::charge(4);
+  if (v >= bound) {
+    g::wr8(setting(byte), u8(fallback));
+    g::charge(3);
+  }
+}
+void limit_default(u32 byte, u32 bound) {
+  const u32 v = g::rd8(setting(byte));
+  g::charge(4);
+  if (v >= bound) {
+    g::wr8(setting(byte), g::rd8(default_of(byte)));
+    g::charge(3);
+  }
+}
+void bit0(u32 byte) {
+  g::wr8(setting(byte), u8(g::rd8(setting(byte)) & 1u));
+  g::charge(3);
+}
+
+}  // namespace
+
+// Check the settings block in place.
+GUEST_ROUTINE(8000FEB4, 8000FFD8) {
+  g::pc(0x8000FEB4u);
+  limit_default(0x00, 10);
+  limit_default(0x01, 10);
+  bit0(0x02);
+  bit0(0x03);
+  limit_default(0x04, 10);
+  limit_default(0x05, 5);
+  bit0(0x06);
+  limit(0x07, 2, 1);
+  for (u32 b = 0x08; b <= 0x0B; ++b) limit_default(b, 65);
+  limit(0x10, 7, 1);
+  g::charge(2);
+  g::ret();
+}
+
+// Load the settings block from backup block 2, then check it.
+GUEST_ROUTINE(80010308, 80010338) {
+  gx::frame fr(24, 16);
+  if (!screens::call4(kReadBlock, 0x80010320u, kSettingsBlock, kSettings, kSettingsSize, kDefaults)) return;
+  if (!g::call(0x8000FEB4u, 0x80010328u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Send the four sound levels to the sound CPU.
+GUEST_ROUTINE(8001033C, 8001035C) {
+  gx::frame fr(24, 16);
+  if (!screens::call4(kSendLevels, 0x8001034Cu, setting(0x08))) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

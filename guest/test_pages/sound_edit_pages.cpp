@@ -1,0 +1,127 @@
+// The sound test's in-place edit lines: the two sound levels (0..64, sent to
+// the sound CPU at every change, saved when left) and the three digits of the
+// code to play (0..338, clamped then wrapped); all run the sound check.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kLevels = 0x802CEE08u;      // the four sound levels, sent together
+constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes: to the sound CPU
+constexpr u32 kCode = 0x802CE7CCu;        // s32: the code to play
+constexpr s32 kLevelMax = 64;
+constexpr s32 kCodeMax = 338;
+
+// The attribute of a value in its blink phase: plain text every other 8 passes.
+bool blink_phase() {
+  g::charge(3);
+  return (g::rd16(kIdle) & 8) != 0;
+}
+
+// One sound-level edit line: label at (13, row), value at (30, row).
+void level_page(u32 base, u32 label, s32 row, u32 byte) {
+  gx::frame fr(32, 24);
+  if (!print(base + 0x18u, 13, row, label, ATTR_SELECTED)) return;
+  g::pc(base + 0x20u);
+  u32 attr = ATTR_NORMAL;
+  if (!blink_phase()) attr = value_attr(setting(byte), default_of(byte));
+  const s32 v = s32(g::rd8(setting(byte)));
+  g::charge(4);
+  if (!screens::print_dec(base + 0x5Cu, 30, row, v + 100, 2, attr)) return;
+  g::pc(base + 0x64u);
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  g::charge(3);
+  bool changed = false;
+  if (repeat & SW_PREVIOUS) {
+    g::charge(3);
+    if (v < kLevelMax) {
+      g::wr8(setting(byte), u8(v + 1));
+      changed = true;
+      g::charge(3);
+    }
+  } else if (repeat & SW_NEXT) {
+    g::charge(3);
+    if (v > 0) {
+      g::wr8(setting(byte), u8(v - 1));
+      changed = true;
+      g::charge(3);
+    }
+  }
+  if (changed) {
+    if (!screens::call4(kSendLevels, base + 0xC0u, kLevels)) return;
+  }
+  if (!screens::call0(kSoundCheck, base + 0xC8u)) return;
+  g::pc(base + 0xD0u);
+  if (confirmed()) {
+    if (!save_settings(base + 0xE0u)) return;
+    g::pc(base + 0xE8u);
+    pop();
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Fourth sound level, row 7.
+GUEST_ROUTINE(8000E660, 8000E770) { level_page(0x8000E660u, 0x802C28A4u, 7, 0x0B); }
+
+// Third sound level, row 9.
+GUEST_ROUTINE(8000E774, 8000E884) { level_page(0x8000E774u, 0x802C2898u, 9, 0x0A); }
+
+// The code to play, one digit at a time: units, tens, hundreds.
+GUEST_ROUTINE(8000E888, 8000EB10) {
+  gx::frame fr(32, 24);
+  if (!print(0x8000E8A4u, 13, 12, 0x802C288Cu, ATTR_SELECTED)) return;
+  g::pc(0x8000E8ACu);
+  const s32 code = g::rds32(kCode);
+  const u32 base_attr = code == 0 ? ATTR_DEFAULT : ATTR_SELECTED;
+  g::charge(4);
+  if (!screens::call5(screens::kPrintDigits, 0x8000E8D8u, 22, 12, u32(code), 3, base_attr)) return;
+  g::pc(0x8000E8E0u);
+  const u32 attr = blink_phase() ? ATTR_NORMAL : base_attr;
+  const s32 digit = g::rds16(kCursor);
+  s32 col, shown, step;
+  if (digit == 0) {
+    col = 24, shown = code, step = 1;
+  } else if (digit == 1) {
+    col = 23, shown = code / 10, step = 10;
+  } else {
+    col = 22, shown = code / 100, step = 100;
+  }
+  g::charge(digit == 0 ? 6 : 4 + 36 + 3);
+  if (!screens::call5(screens::kPrintDigits, 0x8000E970u, col, 12, u32(shown), 1, attr)) return;
+  g::pc(0x8000E978u);
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  g::charge(3);
+  if (repeat & SW_NEXT) {
+    const s32 now = g::rds32(kCode);
+    const s32 next = now - step;
+    g::charge(5);
+    g::wr32(kCode, u32(next >= 0 ? next : (now != 0 ? 0 : kCodeMax)));
+  }
+  g::pc(0x8000E9E0u);
+  g::charge(3);
+  if (repeat & SW_PREVIOUS) {
+    const s32 now = g::rds32(kCode);
+    const s32 next = now + step;
+    g::charge(5);
+    g::wr32(kCode, u32(next <= kCodeMax ? next : (now == kCodeMax ? 0 : kCodeMax)));
+  }
+  if (!screens::call0(kSoundCheck, 0x8000EAC8u)) return;
+  g::pc(0x8000EAD0u);
+  if (confirmed()) {
+    const s16 c = s16(g::rd16(kCursor) + 1u);
+    g::wr16(kCursor, u16(c));
+    g::charge(5);
+    if (c == 3) {
+      g::pc(0x8000EAF0u);
+      pop();
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

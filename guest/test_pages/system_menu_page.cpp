@@ -1,0 +1,117 @@
+// The system menu page: its four lines, the information block with the date
+// and time, and the setting chosen from a table of words; the way into the
+// system layer's own test pages (first player's button 3 on line 1); and the
+// in-place editor of that setting, which cycles it through 1..6.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kLines = 0x8022A640u;
+constexpr s32 kLineCount = 4;
+constexpr u32 kChoiceByte = 0x10;              // settings byte shown as a word
+constexpr u32 kChoiceTexts = 0x8022A424u;      // text address per value
+constexpr u32 kDateTime = 0x802CE710u;         // the date and time as text
+constexpr u32 kSystemPagesEnter = 0x80111130u;  // system layer's test pages: entry
+constexpr u32 kSystemPagesRun = 0x80111170u;    // ... and their loop until left
+constexpr u32 kSoundColdStart = 0x8009D184u;    // restart the sound CPU from scratch
+constexpr u32 kDisplayStart = 0x800004D8u;      // the display part of the start-up
+constexpr u32 BUTTON_3 = 0x0008;                // first player's new presses
+
+u32 choice_text() {
+  g::charge(5);
+  return g::rd32(kChoiceTexts + 4u * g::rd8(setting(kChoiceByte)));
+}
+
+}  // namespace
+
+// The system menu page.
+GUEST_ROUTINE(8000EB14, 8000EE38) {
+  gx::frame fr(32, 24);
+  if (!print(0x8000EB30u, 17, 2, 0x802C259Cu, ATTR_NORMAL)) return;
+  g::pc(0x8000EB38u);
+  if (!draw_lines(0x8000EB80u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!print(0x8000EBA0u, 5, 5, 0x802C28ECu, ATTR_NORMAL)) return;
+  if (!print(0x8000EBB4u, 5, 7, 0x802C28F8u, ATTR_NORMAL)) return;
+  if (!print(0x8000EBC8u, 5, 10, 0x802C2904u, ATTR_NORMAL)) return;
+  if (!print(0x8000EBDCu, 16, 5, kDateTime, ATTR_NORMAL)) return;
+  if (!print(0x8000EBF0u, 16, 7, 0x802C290Cu, ATTR_NORMAL)) return;
+  if (!screens::call4(screens::kPutTile, 0x8000EC04u, 24, 5, 0x20, ATTR_NORMAL)) return;
+  if (!screens::call4(screens::kPutTile, 0x8000EC18u, 28, 5, 0x20, ATTR_NORMAL)) return;
+  if (!print(0x8000EC2Cu, 16, 10, 0x802C2924u, ATTR_NORMAL)) return;
+  g::pc(0x8000EC34u);
+  {
+    const u32 attr = value_attr(setting(kChoiceByte), default_of(kChoiceByte));
+    if (!print(0x8000EC74u, 14, 15, choice_text(), attr)) return;
+  }
+  if (!footer(0x8000EC90u)) return;
+  g::pc(0x8000EC98u);
+  g::charge(5);
+  if ((g::rd16(controls::kP1New) & BUTTON_3) && g::rds16(kCursor) == 1) {
+    if (!clear_page(0x8000ECC0u)) return;
+    if (!screens::call0(kSystemPagesEnter, 0x8000ECC8u)) return;
+    if (!screens::call0(kSystemPagesRun, 0x8000ECD0u)) return;
+    if (!screens::call0(kSoundColdStart, 0x8000ECD8u)) return;
+    if (!screens::call0(kDisplayStart, 0x8000ECE0u)) return;
+    if (!screens::call4(screens::kSetTextMode, 0x8000ECE8u, 1)) return;
+    if (!screens::call4(screens::kBackdrop, 0x8000ECF0u, 0)) return;
+    g::pc(0x8000ECF8u);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x8000ED00u);
+  cursor_step(kLineCount);
+  if (confirmed()) {
+    const s32 k = g::rds16(kCursor);
+    g::charge(3);
+    if (k == 0) {
+      if (!clear_page(0x8000EDA8u)) return;
+      g::pc(0x8000EDB0u);
+      pop();
+    } else {
+      if (k == 1) {
+        if (!clear_page(0x8000EDC8u)) return;
+      }
+      g::pc(0x8000EDD0u);
+      g::wr32(kConfirmChoice, 0);
+      g::charge(2);
+      push(u32(s32(g::rds16(line(kLines, u32(g::rds16(kCursor))) + LINE_PAGE))));
+    }
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The in-place editor of the setting: 1..6, both ways round.
+GUEST_ROUTINE(8000EE3C, 8000EF6C) {
+  gx::frame fr(32, 24);
+  if (!print(0x8000EE58u, 5, 15, 0x802C28D4u, ATTR_SELECTED)) return;
+  g::pc(0x8000EE60u);
+  g::charge(3);
+  const u32 attr = (g::rd16(kIdle) & 8) ? ATTR_NORMAL : value_attr(setting(kChoiceByte), default_of(kChoiceByte));
+  if (!print(0x8000EEB0u, 14, 15, choice_text(), attr)) return;
+  g::pc(0x8000EEB8u);
+  const u32 repeat = g::rd16(kSwitchRepeat);
+  const u32 v = g::rd8(setting(kChoiceByte));
+  g::charge(5);
+  if (repeat & SW_NEXT) {
+    g::wr8(setting(kChoiceByte), u8(v > 1 ? v - 1 : 6));
+    g::charge(4);
+  } else if (repeat & SW_PREVIOUS) {
+    g::wr8(setting(kChoiceByte), u8(v < 6 ? v + 1 : 1));
+    g::charge(4);
+  }
+  g::pc(0x8000EF24u);
+  if (confirmed()) {
+    if (!save_settings(0x8000EF38u)) return;
+    g::pc(0x8000EF40u);
+    pop();
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,183 @@
+// The gate to the test menu: once a pass, the test switch or DIP switch 1
+// puts the game into the test mode (silenced, blanked, menu reset) and their
+// release takes it out again (credits taken, settings saved); the cabinet
+// switches are copied into the settings block every pass.
+#include "guest/test_pages/test_pages.h"
+
+using namespace test_pages;
+
+namespace {
+
+constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 MODE_TEST = 0x40, MODE_AFTER_TEST = 2;
+constexpr u32 SW_TEST = 0x0004, SW_SIDE = 0x0040, SW_DIRECT = 0x4000;  // in switch_now
+constexpr u32 DIP_TEST_OFF = 0x0001, DIP_BYTE6_OFF = 0x0040;
+constexpr u32 kSubRunning = 0x802CEFB0u;   // s16: frames the sound CPU has run, up to 10
+constexpr u32 kSoundService = 0x802CEFBAu;
+constexpr u32 kPause = 0x802CED90u;
+constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
+constexpr u32 kLinkType = 0x802F3D12u, kLinkLength = 0x802F3910u, kLinkData = 0x802F3912u;
+constexpr u32 kLinkStamp = 0x802CEFECu;
+
+constexpr u32 kSettingsCheck = 0x8000FEB4u;
+constexpr u32 kPendingCoins = 0x8000AD34u;  // v0 = coins not yet passed on
+constexpr u32 kPassCoins = 0x8000AD4Cu;     // a0 = coins to pass on
+constexpr u32 kCredits = 0x8000AD40u;       // v0 = credits
+constexpr u32 kTakeCredits = 0x8000AD94u;   // a0 = credits to take
+constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
+constexpr u32 kLayerSwitches = 0x80003220u;  // (a0, a1): K5M1 control switches
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kDepthTransition = 0x8009842Cu;  // (curve, entries, colour, frames)
+constexpr u32 kRasterLine = 0x80001584u;       // (line request, word)
+constexpr u32 kFadeStart = 0x80091600u;        // (colour, frames)
+constexpr u32 kSoundStart = 0x8009FED4u;
+constexpr u32 kChannelStop = 0x8009D9F0u;      // a0 = channel
+constexpr u32 kAimOffsets = 0x80090C70u;
+
+bool pass_coins(u32 site) {
+  if (!screens::call0(kPendingCoins, site)) return false;
+  g::pc(site + 8);
+  return screens::call4(kPassCoins, site + 8, g::r(g::V0));
+}
+
+// The test menu opens on page 12; leaving it goes back through 10 to 0.
+void direct_preset() {
+  g::wr16(kPageStack + 0, 0);
+  g::wr16(kPageStack + 2, 2);
+  g::wr16(kPageStack + 4, 10);
+  g::wr16(kPageStack + 6, 2);
+  g::wr16(kPageDepth, 2);
+  g::wr16(kTestPage, 12);
+  g::wr16(kCursor, 0);
+  g::charge(13);
+}
+
+// The way out of the test mode; the mode word is left to the caller.
+bool exit_sequence(u32 at) {
+  if (!clear_page(at)) return false;
+  if (!screens::call4(kWord730, at + 0x08u, 0)) return false;
+  if (!screens::call4(kWord734, at + 0x10u, 0)) return false;
+  if (!screens::call4(screens::kSetTextMode, at + 0x18u, 1)) return false;
+  if (!screens::call4(screens::kSetTextMode, at + 0x20u, 2)) return false;
+  if (!pass_coins(at + 0x28u)) return false;
+  if (!screens::call0(kCredits, at + 0x38u)) return false;
+  g::pc(at + 0x40u);
+  if (!screens::call4(kTakeCredits, at + 0x40u, g::r(g::V0))) return false;
+  if (!save_settings(at + 0x4Cu)) return false;
+  g::pc(at + 0x54u);
+  g::wr16(kPause, 0);
+  g::charge(1);
+  if (!screens::call4(kChannelStop, at + 0x58u, 0)) return false;
+  g::pc(at + 0x60u);
+  g::wr16(kSoundService, 1);
+  g::charge(2);
+  return screens::call0(kAimOffsets, at + 0x68u);
+}
+
+}  // namespace
+
+// Enter the test mode.
+GUEST_ROUTINE(8000FFDC, 800100D4) {
+  gx::frame fr(24, 16);
+  if (!screens::call0(kSettingsCheck, 0x8000FFE8u)) return;
+  if (!pass_coins(0x8000FFF0u)) return;
+  if (!screens::call4(kWord730, 0x80010000u, 0)) return;
+  if (!screens::call4(kWord734, 0x80010008u, 0)) return;
+  if (!clear_page(0x80010010u)) return;
+  if (!screens::call4(kLayerSwitches, 0x8001001Cu, 1, 1)) return;
+  if (!screens::call4(screens::kSetTextMode, 0x80010024u, 1)) return;
+  if (!screens::call0(kFadeStop, 0x8001002Cu)) return;
+  if (!screens::call4(kDepthTransition, 0x8001003Cu, 0, 0, 0, 0)) return;
+  if (!screens::call4(screens::kBackdrop, 0x80010044u, 0)) return;
+  if (!screens::call4(kRasterLine, 0x80010050u, 0xFFFFFFFFu, 0)) return;
+  if (!screens::call4(kFadeStart, 0x8001005Cu, 0, 1)) return;
+  g::pc(0x80010064u);
+  g::wr16(kCursor, 0);
+  g::wr16(kIdle, 0);
+  g::wr16(kBookkeepingSubpage, 0);
+  const u32 stamp = g::rd32(kLinkStamp);
+  g::wr8(kLinkType, 5);
+  g::wr16(kLinkLength, 4);
+  g::wr8(kLinkData + 0, u8(stamp >> 24));
+  g::wr8(kLinkData + 1, u8(stamp >> 16));
+  g::wr8(kLinkData + 2, u8(stamp >> 8));
+  g::wr8(kLinkData + 3, u8(stamp));
+  g::charge(18);
+  if (!screens::call0(kSoundStart, 0x800100A8u)) return;
+  g::pc(0x800100B0u);
+  g::wr16(kSoundService, 0);
+  g::wr16(kPause, 0);
+  g::charge(2);
+  if (!screens::call0(kAimOffsets, 0x800100B8u)) return;
+  g::pc(0x800100C0u);
+  g::wr32(kModeWord, MODE_TEST);
+  g::wr16(kTestPage, 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The exit sequence as a routine of its own.
+GUEST_ROUTINE(800100D8, 8001015C) {
+  gx::frame fr(24, 16);
+  if (!exit_sequence(0x800100E4u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The direct-entry preset.
+GUEST_ROUTINE(80010160, 80010194) {
+  direct_preset();
+  g::charge(2);
+  g::ret();
+}
+
+// The test switch and DIP switch 1, once a pass.
+GUEST_ROUTINE(80010198, 80010304) {
+  gx::frame fr(24, 16);
+  g::pc(0x800101A0u);
+  bool wanted = (g::rd16(kSwitchNow) & SW_TEST) != 0;
+  g::charge(4);
+  if (!wanted) {
+    g::pc(0x800101B0u);
+    wanted = (gx::io_rd16(controls::kDip) & DIP_TEST_OFF) == 0;
+    g::charge(3);
+  }
+  if (wanted) {
+    g::pc(0x800101C0u);
+    g::charge(3);
+    if (g::rd32(kModeWord) != MODE_TEST) {
+      if (!screens::call0(0x8000FFDCu, 0x800101D0u)) return;
+      g::pc(0x800101D8u);
+      g::charge(3);
+      if (g::rd16(kSwitchNow) & SW_DIRECT) direct_preset();
+    }
+  } else {
+    g::pc(0x80010220u);
+    g::charge(3);
+    if (g::rds16(kSubRunning) < 3) {
+      g::charge(2);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    g::pc(0x8001022Cu);
+    g::charge(3);
+    if (g::rd32(kModeWord) == MODE_TEST) {
+      if (!exit_sequence(0x8001023Cu)) return;
+      g::pc(0x800102ACu);
+      g::wr32(kModeWord, MODE_AFTER_TEST);
+      g::charge(2);
+    }
+  }
+  g::pc(0x800102B4u);
+  g::wr8(setting(0x03), u8((g::rd16(kSwitchNow) & SW_SIDE) ? 1 : 0));
+  g::charge(4);
+  g::pc(0x800102C8u);
+  const u32 dip = gx::io_rd16(controls::kDip);
+  g::wr8(setting(0x06), u8(1u - ((dip & DIP_BYTE6_OFF) ? 1u : 0u)));
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
