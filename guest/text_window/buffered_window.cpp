@@ -168,24 +168,7 @@ GUEST_ROUTINE(800D02B8, 800D041C) {
 }
 
 // Put the zero-terminated string at a0.
-GUEST_ROUTINE(800D0420, 800D0458) {
-  gx::frame fr(24, 20);
-  fr.keep(g::S0, 16);
-  g::r(g::S0, g::r(g::A0));
-  g::charge(4);
-  for (;;) {
-    const u32 c = g::rd8(g::r(g::S0));
-    g::charge(3);
-    if (c == 0) break;
-    if (!gx::call_args(kBufPutChar, 0x800D0438u, 1, c)) return;
-    g::r(g::S0, g::r(g::S0) + 1);
-    g::loop(3);
-  }
-  fr.restore(g::S0, 16);
-  g::charge(2);
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800D0420, 800D0458) { put_string(kBufPutChar, 0x800D0438u); }
 
 // Put the a1 lowest hexadecimal digits of a0 (8 at most), built in the frame.
 GUEST_ROUTINE(800D045C, 800D04E4) {
@@ -202,13 +185,7 @@ GUEST_ROUTINE(800D045C, 800D04E4) {
     value >>= 4;
     g::loop(8);
   }
-  for (u32 p = buf;; ++p) {
-    const u32 c = g::rd8(p);
-    g::charge(4);
-    if (c == 0) break;
-    if (!gx::call_args(kBufPutChar, 0x800D04C0u, 1, c)) return;
-    g::loop(3);
-  }
+  if (!put_buffer(kBufPutChar, buf, 0x800D04C0u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -40,18 +40,6 @@ void set_window(s32 left, s32 top, s32 width, s32 height) {
   g::charge(30);
 }
 
-// A number's text built in the routine's frame at `buf`, put out character
-// by character.
-bool put_buffer(u32 buf, u32 site) {
-  for (u32 p = buf;; ++p) {
-    const u32 c = g::rd8(p);
-    g::charge(4);
-    if (c == 0) return true;
-    if (!gx::call_args(kPutChar, site, 1, c)) return false;
-    g::loop(3);
-  }
-}
-
 }  // namespace
 }  // namespace text_window
 
@@ -206,24 +194,7 @@ GUEST_ROUTINE(800CFD0C, 800CFDF8) {
 }
 
 // Print the zero-terminated string at a0 through the put-character routine.
-GUEST_ROUTINE(800CFDFC, 800CFE34) {
-  gx::frame fr(24, 20);
-  fr.keep(g::S0, 16);
-  g::r(g::S0, g::r(g::A0));
-  g::charge(4);
-  for (;;) {
-    const u32 c = g::rd8(g::r(g::S0));
-    g::charge(3);
-    if (c == 0) break;
-    if (!gx::call_args(kPutChar, 0x800CFE14u, 1, c)) return;
-    g::r(g::S0, g::r(g::S0) + 1);
-    g::loop(3);
-  }
-  fr.restore(g::S0, 16);
-  g::charge(2);
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800CFDFC, 800CFE34) { put_string(kPutChar, 0x800CFE14u); }
 
 // Print a0 in decimal, right-aligned in a field of a1 characters (11 at
 // most): the text is built in the frame, then put out.
@@ -257,7 +228,7 @@ GUEST_ROUTINE(800CFE38, 800CFF48) {
     g::loop(4);
   }
   g::charge(4);
-  if (!put_buffer(buf, 0x800CFF24u)) return;
+  if (!put_buffer(kPutChar, buf, 0x800CFF24u)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -278,7 +249,7 @@ GUEST_ROUTINE(800CFF4C, 800CFFD4) {
     value = u32(s32(value) >> 4);
     g::loop(8);
   }
-  if (!put_buffer(buf, 0x800CFFB0u)) return;
+  if (!put_buffer(kPutChar, buf, 0x800CFFB0u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

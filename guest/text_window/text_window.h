@@ -64,4 +64,38 @@ constexpr u32 kBufPutChar = 0x800D02B8u;
 constexpr u32 kBufPrint = 0x800D0420u;
 constexpr u32 kBufPrintHex = 0x800D045Cu;
 
+// ---- steps both windows share --------------------------------------------------------------------
+// A text built in the routine's frame at `buf`, put out character by
+// character through `put_char` (the call at `site`); false while an unwind
+// passes.
+inline bool put_buffer(u32 put_char, u32 buf, u32 site) {
+  for (u32 p = buf;; ++p) {
+    const u32 c = g::rd8(p);
+    g::charge(4);
+    if (c == 0) return true;
+    if (!gx::call_args(put_char, site, 1, c)) return false;
+    g::loop(3);
+  }
+}
+// The whole routine that puts the zero-terminated string at a0 through
+// `put_char` (the call at `site`), keeping s0 in its 24-byte frame.
+inline void put_string(u32 put_char, u32 site) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(4);
+  for (;;) {
+    const u32 c = g::rd8(g::r(g::S0));
+    g::charge(3);
+    if (c == 0) break;
+    if (!gx::call_args(put_char, site, 1, c)) return;
+    g::r(g::S0, g::r(g::S0) + 1);
+    g::loop(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
 }  // namespace text_window
