@@ -28,9 +28,8 @@ struct board {
   bool ok = false;
 
   board() {
-    std::string tmpl = "/tmp/h8idleXXXXXX";
-    if (!mkdtemp(tmpl.data())) return;
-    dir = tmpl;
+    dir = scratch_dir_make("h8idle");
+    if (dir.empty()) return;
     const std::vector<u8> io_rom = io_rom_image();
     const std::vector<u8> sub_rom = sub_rom_image();
     if (!write_roms(dir, &io_rom, &sub_rom)) return;
@@ -42,7 +41,7 @@ struct board {
   }
   ~board() {
     h8r::add(H8_SUB, kSubEntry, nullptr);
-    if (!dir.empty()) remove_dir(dir);
+    if (!dir.empty()) scratch_dir_remove(dir);
   }
   void run(u64 ticks) {
     const u64 end = now + ticks;

@@ -62,9 +62,8 @@ struct sound_board {
   bool ok = false;
 
   sound_board() {
-    std::string tmpl = "/tmp/k9t4mixXXXXXX";
-    if (!mkdtemp(tmpl.data())) return;
-    dir = tmpl;
+    dir = scratch_dir_make("k9t4mix");
+    if (dir.empty()) return;
     sdtest::rom_image rom = sdtest::driver_rom();
     // Sequence 0: 32 channels on 32 voices (slots 0-3 start slots 1-3), each
     // slot a chord of eight notes of instrument 0.
@@ -112,7 +111,7 @@ struct sound_board {
     h8r::add(H8_SUB, sdtest::kSubEntry + 0x40, nullptr);
     vdl_audio_forget();
     unsetenv("VDL_WAV");
-    if (!dir.empty()) h8test::remove_dir(dir);
+    if (!dir.empty()) scratch_dir_remove(dir);
   }
   void run(u64 ticks) {
     const u64 end = now + ticks;

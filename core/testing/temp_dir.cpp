@@ -1,6 +1,6 @@
 #include "core/testing/temp_dir.h"
 
-#include <stdlib.h>
+#include "core/testing/scratch_dir.h"
 
 #include <fstream>
 #include <sstream>
@@ -18,14 +18,12 @@ void spit(const std::filesystem::path& p, const std::string& text) {
 
 void TempDirTest::SetUp() {
   old_ = std::filesystem::current_path();
-  char tmpl[] = "/tmp/vdl-test-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
+  dir_ = scratch_dir_make("vdl-test-");
+  ASSERT_FALSE(dir_.empty());
   std::filesystem::current_path(dir_);
 }
 
 void TempDirTest::TearDown() {
   std::filesystem::current_path(old_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  scratch_dir_remove(dir_);
 }

@@ -10,6 +10,7 @@
 
 #include "core/device_replay.h"
 #include "core/memory.h"
+#include "core/testing/scratch_dir.h"
 
 namespace {
 
@@ -121,15 +122,13 @@ class DeviceReplayFileTest : public DeviceReplayTest {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string tmpl = ::testing::TempDir() + "vdl_replay_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = scratch_dir_make("vdl_replay_");
+    ASSERT_FALSE(dir_.empty());
     path_ = dir_ + "/reads.txt";
   }
   void TearDown() override {
     unsetenv("VDL_ENV");
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
+    scratch_dir_remove(dir_);
   }
   std::string dir_, path_;
 };

@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/runtime.h"
 #include "core/screen.h"
+#include "core/testing/scratch_dir.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ class IoTraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string tmpl = ::testing::TempDir() + "vdl_iotrace_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = scratch_dir_make("vdl_iotrace_");
+    ASSERT_FALSE(dir_.empty());
     path_ = dir_ + "/io.log";
     for (const char* v : {"VDL_IOLOG_FROM", "VDL_IOLOG_MAX", "VDL_IOLOG_SKIP"}) unsetenv(v);
     setenv("VDL_IOLOG", path_.c_str(), 1);
@@ -46,8 +46,7 @@ class IoTraceTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* v : {"VDL_IOLOG", "VDL_IOLOG_FROM", "VDL_IOLOG_MAX", "VDL_IOLOG_SKIP"}) unsetenv(v);
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
+    scratch_dir_remove(dir_);
   }
 
   // Runs the standard sequence of trace calls and exits 0 when the file

@@ -16,6 +16,7 @@
 #include "core/inputs.h"
 #include "core/irq.h"
 #include "core/runtime.h"
+#include "core/testing/scratch_dir.h"
 #include "sound/h8_board.h"
 #include "sound/h8_host.h"
 #include "sound/h8_routine.h"
@@ -165,11 +166,6 @@ inline bool write_roms(const std::string& dir, const std::vector<u8>* io_rom, co
   return true;
 }
 
-inline void remove_dir(const std::string& dir) {
-  for (u32 i = 0; i < vdl_game.chip_count; ++i) std::remove((dir + "/" + vdl_game.chips[i].name).c_str());
-  rmdir(dir.c_str());
-}
-
 // A board with both ROMs (or only the I/O board's) loaded from a fresh
 // folder, run forward in main-CPU slices (1,000 ticks unless a test says).
 class H8Board : public ::testing::Test {
@@ -179,14 +175,13 @@ class H8Board : public ::testing::Test {
     // Back to what was registered before, newest stub first.
     for (auto it = added_.rbegin(); it != added_.rend(); ++it) h8r::add(H8_SUB, it->first, it->second);
     added_.clear();
-    if (!dir_.empty()) remove_dir(dir_);
+    if (!dir_.empty()) scratch_dir_remove(dir_);
   }
 
   void power_on(bool with_io, bool with_sub, const std::vector<u8>* sub_image = nullptr) {
-    if (!dir_.empty()) remove_dir(dir_);
-    std::string tmpl = testing::TempDir() + "h8boardXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    if (!dir_.empty()) scratch_dir_remove(dir_);
+    dir_ = scratch_dir_make("h8board");
+    ASSERT_FALSE(dir_.empty());
     const std::vector<u8> io_rom = io_rom_image();
     const std::vector<u8> sub_rom = sub_image ? *sub_image : sub_rom_image();
     ASSERT_TRUE(write_roms(dir_, with_io ? &io_rom : nullptr, with_sub ? &sub_rom : nullptr));

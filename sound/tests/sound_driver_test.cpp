@@ -45,10 +45,9 @@ class SoundDriver : public H8Board {
   // Powers the board on with the ROM and starts the sound CPU; runs until
   // the driver's first tick.
   void boot(bool reset = true) {
-    if (!dir_.empty()) remove_dir(dir_);
-    std::string tmpl = testing::TempDir() + "sounddrvXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    if (!dir_.empty()) scratch_dir_remove(dir_);
+    dir_ = scratch_dir_make("sounddrv");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(write_roms(dir_, nullptr, &rom_.b));
     std::vector<u8> wave(0x800000, 0);
     for (u32 i = 0; i < 0x20; ++i) wave[0x10000 + i] = u8(0x20 + 4 * i);
@@ -338,9 +337,9 @@ TEST_F(SoundDriver, OverrunsStayInsideSharedRam) {
 }
 
 TEST_F(SoundDriver, OneSecondThroughTheWholeSoundPath) {
-  char dir[] = "/tmp/sounddrvwavXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string wav = std::string(dir) + "/second.wav";
+  const std::string dir = scratch_dir_make("sounddrvwav");
+  ASSERT_FALSE(dir.empty());
+  const std::string wav = dir + "/second.wav";
   setenv("VDL_WAV", wav.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   rom_.sequence(0, 0x9000,
@@ -366,8 +365,7 @@ TEST_F(SoundDriver, OneSecondThroughTheWholeSoundPath) {
   for (size_t i = 0; i < frames; ++i)
     if (s16(u16(data[44 + 4 * i] | data[45 + 4 * i] << 8)) != 0) ++loud;
   EXPECT_GT(loud, 80000) << "the note sounds for nearly the whole second";
-  std::remove(wav.c_str());
-  rmdir(dir);
+  scratch_dir_remove(dir);
   unsetenv("VDL_WAV");
   unsetenv("SDL_AUDIODRIVER");
 }
