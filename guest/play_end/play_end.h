@@ -142,4 +142,44 @@ constexpr u32 kDrawModel = 0x80005C30u;      // (model, x, y, z), stack: three a
 
 constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
 
+// Call sites of a routine in order: each call takes the next site, eight
+// bytes on from the last.
+struct sites {
+  u32 next;
+  u32 operator()() {
+    const u32 s = next;
+    next += 8;
+    return s;
+  }
+};
+
+// The timed part of a screen step, unless paused: the screen countdown one
+// frame on, the fade to black at 41, the text cleared at 1, and below 0 the
+// statistics reset, the display bits and the next mode (`next` read then).
+// False while an unwind passes.
+[[nodiscard]] inline bool screen_countdown(sites& at, u32 (*next)()) {
+  g::pc(at.next);
+  g::charge(4);
+  if (g::rds16(kPause) != 0) return true;
+  const s32 left = g::rds32(kScreenCount) - 1;
+  g::wr32(kScreenCount, u32(left));
+  g::charge(6);
+  if (left == 41) {
+    if (!gx::call_args(kFadeOut, at(), 2, kFadeBlack, 40)) return false;  // fade to black
+  }
+  g::charge(3);
+  if (g::rds32(kScreenCount) == 1) {
+    if (!g::call(kClearPage, at())) return false;  // text tilemap
+  }
+  g::charge(3);
+  if (g::rds32(kScreenCount) < 0) {
+    if (!g::call(kStatsReset, at())) return false;  // statistics-screen state
+    if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return false;
+    g::pc(at.next);
+    g::wr32(kTopMode, next());
+    g::charge(3);
+  }
+  return true;
+}
+
 }  // namespace play_end
