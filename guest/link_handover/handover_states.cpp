@@ -1,0 +1,193 @@
+// The link hand-over after this cabinet has left its play: a wait for the
+// other cabinet, then a few seconds of answering its requests for objects by
+// sending their full state, until the requests stop, the time is up or the
+// link is gone; then this cabinet leaves linked play.
+#include "guest/link_handover/link_handover.h"
+
+using namespace link_handover;
+
+namespace {
+
+// Out of linked play: link mode 1, no link timeout, hand-over bit clear,
+// hand-over over.
+void leave_link(u32 at) {
+  g::pc(at);
+  g::wr32(kLinkMode, 1);
+  g::wr32(kLinkTimeout, 0);
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~kHandoverBit));
+  g::wr32(kOver, 1);
+  g::charge(9);
+}
+
+// The staged copy of object `obj`: its bytes +24 to +367 in 21 blocks of 16
+// bytes and a last 8, then its six tail words.
+void stage(u32 obj) {
+  const u32 from = obj + kSentFrom;
+  u32 done = 0;
+  for (; done + 16 <= kSentBytes; done += 16) {
+    for (u32 k = 0; k < 16; k += 4) g::wr32(kStaged + done + k, g::rd32(from + done + k));
+    g::loop(10);
+  }
+  for (; done < kSentBytes; done += 4) g::wr32(kStaged + done, g::rd32(from + done));
+  g::charge(5);
+  for (u32 k = 0; k < 24; k += 4) g::wr32(kStagedTail + k, g::rd32(obj + kTailFrom + k));
+  g::charge(12);
+}
+
+}  // namespace
+
+// Leaves linked play and marks the hand-over over; v0 keeps the link block's
+// address.
+GUEST_ROUTINE(80014E10, 80014E38) {
+  g::r(g::V0, kLinkMode);
+  g::charge(2);
+  leave_link(0x80014E18u);
+  g::ret();
+}
+
+// Starts the hand-over: the wait state with its full count.
+GUEST_ROUTINE(80014E3C, 80014E4C) {
+  g::pc(0x80014E3Cu);
+  g::r(g::V0, u32(kWaitFrames));
+  g::wr32(kState, 0);
+  g::wr32(kCounter, u32(kWaitFrames));
+  g::charge(3);
+  g::ret();
+}
+
+// Wait state: the link goes on while the other cabinet holds the wait bit,
+// at most 241 frames; then the answer state follows, with the link alive or,
+// when the link is gone, already over.
+GUEST_ROUTINE(80014E50, 80014F38) {
+  gx::frame fr(24, 16);
+  if (!g::call(kLinkReceive, 0x80014E58u)) return;  // other cabinet's frame
+  g::pc(0x80014E60u);
+  const s32 left = g::rds32(kCounter) - 1;
+  g::wr32(kCounter, u32(left));
+  g::charge(6);
+  if (left < 0 || !(g::rd8(kGameFlags) & kHoldBit)) {
+    g::pc(0x80014E7Cu);
+    g::wr32(kOver, 0);
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kHandoverBit));
+    g::charge(8);
+    if (!(g::rd32(kLinkMode) == 2 && g::rd32(kLinkTimeout) != 0)) leave_link(0x80014EB0u);
+    g::pc(0x80014ED8u);
+    g::wr32(kAnswerTimeout, u32(kAnswerFrames));
+    g::wr32(kIdleCount, 0);
+    g::wr16(kStagedId, 0xFFFFu);
+    g::wr32(kState, g::rd32(kState) + 1u);
+    g::charge(10);
+  }
+  if (!g::call(kRecordDriver, 0x80014F04u)) return;  // this cabinet's player record
+  if (!g::call(kRecordHooks, 0x80014F0Cu)) return;   // its hooks
+  if (!g::call(kObjectPass, 0x80014F14u)) return;    // every active object
+  if (!g::call(kLinkSend, 0x80014F1Cu)) return;      // outgoing link frame
+  g::pc(0x80014F24u);
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Answer state: one frame of answering the other cabinet's object requests;
+// v0 = the over flag.
+GUEST_ROUTINE(80014F3C, 80015160) {
+  gx::frame fr(24, 16);
+  g::pc(0x80014F44u);
+  g::charge(3);
+  if (const u32 over = g::rd32(kOver); over != 0) {
+    g::r(g::V0, over);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80014F58u);
+  g::wr16(kRequested, 0xFFFFu);
+  g::wr32(kFreshCopy, 1);
+  g::charge(4);
+  if (!g::call(kLinkReceive, 0x80014F64u)) return;  // the requests come in during it
+  if (!g::call(kRecordDriver, 0x80014F6Cu)) return;
+  if (!g::call(kRecordHooks, 0x80014F74u)) return;
+  if (!g::call(kObjectPass, 0x80014F7Cu)) return;
+
+  g::pc(0x80014F84u);
+  const s16 id = g::rds16(kRequested);
+  g::charge(4);
+  if (id == -1) {
+    g::wr32(kIdleCount, g::rd32(kIdleCount) + 1u);
+    g::charge(4);
+  } else {
+    g::charge(3);
+    if (g::rd32(kFreshCopy) == 0) {
+      if (!gx::call_args(kSendObject, 0x80014FACu, 2, kStaged, kStagedTail)) return;  // staged copy again
+    } else {
+      if (!gx::call_args(kFindObject, 0x80014FBCu, 1, u32(s32(id)))) return;  // pool index of the id
+      g::pc(0x80014FC4u);
+      const s16 i = s16(g::r(g::V0));
+      g::charge(3);
+      if (i != -1) {
+        const u32 obj = kPool + kObjectSize * u32(s32(i));
+        g::charge(6);
+        if (!(g::rd8(obj + kNoSend) & 0xE0)) {
+          stage(obj);
+          g::pc(0x800150D8u);
+          g::wr32(obj + kSentFrom, g::rd32(obj + kSentFrom) | kSentBit);
+          g::charge(4);
+          if (!gx::call_args(kSendObject, 0x800150ECu, 2, kStaged, kStagedTail)) return;
+        }
+      }
+    }
+    g::pc(0x800150F4u);
+    g::wr32(kIdleCount, 0);
+    g::charge(1);
+  }
+
+  g::pc(0x800150F8u);
+  const s32 timeout = g::rds32(kAnswerTimeout) - 1;
+  g::wr32(kAnswerTimeout, u32(timeout));
+  g::charge(6);
+  if (timeout < 0 || g::rds32(kIdleCount) >= kIdleLimit) leave_link(0x80015118u);
+  if (!g::call(kLinkSend, 0x80015144u)) return;  // outgoing link frame
+  g::pc(0x8001514Cu);
+  g::r(g::V0, g::rd32(kOver));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step: the state routine the state word selects; v0 is its result.
+GUEST_ROUTINE(80015164, 80015194) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001516Cu);
+  const u32 routine = g::rd32(kStateTable + 4u * g::rd32(kState));
+  g::charge(6);
+  g::pc(0x80015180u);
+  if (!g::call_ptr(routine)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Takes in one object request (a0, 16 bits). A request for the staged object
+// asks for the staged copy again; a request with bit 15 set is kept against
+// later ones of the frame without it.
+GUEST_ROUTINE(80015198, 800151D8) {
+  g::pc(0x80015198u);
+  const u32 a0 = g::r(g::A0);
+  const s16 id = s16(a0);
+  g::charge(5);
+  if (id == g::rds16(kStagedId)) {
+    g::wr32(kFreshCopy, 0);
+    g::charge(1);
+  }
+  g::charge(3);
+  if (a0 & 0x8000u) {
+    g::wr16(kRequested, u16(id));
+    g::charge(2);
+  } else if (g::rds16(kRequested) >= -1) {
+    g::wr16(kRequested, u16(id));
+    g::charge(4);
+  }
+  g::ret();
+}

@@ -1,0 +1,60 @@
+// Guest data of the link hand-over: the state word and counters that keep a
+// cabinet answering the other cabinet's object requests for a few seconds
+// after it has left its play, the staged copy of the object last sent, the
+// link words it reads and clears, and the routines it calls.
+#pragma once
+#include "guest/gx.h"
+
+namespace link_handover {
+
+// ---- hand-over variables (gp-relative) ---------------------------------------------------------
+constexpr u32 kFreshCopy = 0x802CE830u;     // word: 1 at each answer frame, 0 when the staged object was asked for
+constexpr u32 kOver = 0x802CE834u;          // word: 1 once the hand-over is over
+constexpr u32 kAnswerTimeout = 0x802CE838u; // s32: answer frames left
+constexpr u32 kIdleCount = 0x802CE83Cu;     // s32: answer frames in a row without a request
+constexpr u32 kRequested = 0x802CE840u;     // s16: object id asked for in this frame, -1 none
+constexpr u32 kState = 0x802CE844u;         // word: entry of the state table
+constexpr u32 kCounter = 0x802CE848u;       // s32: wait frames left
+constexpr u32 kStagedTail = 0x802CE818u;    // six words: the object's words +604 to +624
+constexpr u32 kStaged = 0x802CFAC0u;        // 344 bytes: the object's bytes +24 to +367
+constexpr u32 kStagedId = 0x802CFB42u;      // s16: the staged copy of the object's id
+constexpr u32 kStateTable = 0x8022A750u;    // routine addresses (game data)
+
+constexpr s32 kWaitFrames = 240;
+constexpr s32 kAnswerFrames = 300;
+constexpr s32 kIdleLimit = 32;
+
+// ---- link/play block ---------------------------------------------------------------------------
+constexpr u32 kLinkMode = 0x802F3FD0u;      // 1 not linked, 2 linked play
+constexpr u32 kLinkTimeout = 0x802F3FD8u;   // non-zero while link frames arrive
+constexpr u32 kGameFlags = 0x802F3FFCu;     // byte sent in every link frame header
+constexpr u8 kHandoverBit = 0x01;           // the hand-over runs with the link alive
+constexpr u8 kHoldBit = 0x20;               // the wait goes on while it is set
+
+// ---- object pool -------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kObjectSize = 696;
+constexpr u32 kSentFrom = 24;               // first byte of the sent state; its word takes bit 30
+constexpr u32 kSentBytes = 344;
+constexpr u32 kNoSend = 266;                // byte: bits 5-7 keep the object from being sent
+constexpr u32 kTailFrom = 604;              // six words
+constexpr u32 kSentBit = 0x40000000u;
+
+// ---- routines of this topic --------------------------------------------------------------------
+constexpr u32 kLeaveLink = 0x80014E10u;
+constexpr u32 kStart = 0x80014E3Cu;
+constexpr u32 kWaitState = 0x80014E50u;
+constexpr u32 kAnswerState = 0x80014F3Cu;
+constexpr u32 kStep = 0x80015164u;
+constexpr u32 kRequest = 0x80015198u;       // a0 = 16-bit object id
+
+// ---- routines of other parts -------------------------------------------------------------------
+constexpr u32 kLinkReceive = 0x800B2968u;
+constexpr u32 kLinkSend = 0x800B27A8u;
+constexpr u32 kSendObject = 0x800AF84Cu;    // (&344 bytes, &24 bytes)
+constexpr u32 kRecordDriver = 0x800A1AA8u;
+constexpr u32 kRecordHooks = 0x800A1CC8u;
+constexpr u32 kObjectPass = 0x80030C4Cu;
+constexpr u32 kFindObject = 0x8010FD1Cu;    // a0 = id: v0 = pool index or -1
+
+}  // namespace link_handover

@@ -1,0 +1,56 @@
+// The coin step of the play modes: coins become credits while a play runs,
+// once the step is armed, and a rise of the credits leaves the play for the
+// mode-21 panel screen.
+#include "guest/play_end/play_end.h"
+
+using namespace play_end;
+
+// Disarms the coin step.
+GUEST_ROUTINE(80015B74, 80015B7C) {
+  g::pc(0x80015B74u);
+  g::wr16(kCoinArmed, 0);
+  g::charge(2);
+  g::ret();
+}
+
+// Coin step (a0 = link flag). The play handler's calls (a0 = 0) wait for the
+// arming bits; the first conversion re-reads the coin settings.
+GUEST_ROUTINE(80015B80, 80015C28) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 link = g::r(g::A0);
+  g::r(g::S0, link);
+  g::pc(0x80015B90u);
+  g::charge(4);
+  if (link == 0 && g::rd16(kCoinArmed) == 0) {
+    g::pc(0x80015B9Cu);
+    g::charge(10);
+    if (!(g::rd8(kGameFlags) & kScreenBit) || !((g::rd32(kRecord0Flags) | g::rd32(kRecord1Flags)) & PF_COIN_ARM)) {
+      fr.restore(g::S0, 16);
+      g::charge(2);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  g::pc(0x80015BCCu);
+  g::charge(3);
+  if (g::rd16(kCoinArmed) != 0) {
+    if (!g::call(kCoinsConvert, 0x80015BD8u)) return;  // coins to credits
+  } else {
+    if (!g::call(kCoinsReread, 0x80015BE8u)) return;   // coin settings again, then coins to credits
+  }
+  g::pc(0x80015BF0u);
+  g::wr16(kCoinArmed, 1);
+  g::charge(4);
+  if (g::rd32(kCreditAdded) != 0) {
+    g::wr16(kCoinLink, u16(g::r(g::S0)));
+    g::wr32(kTopMode, MODE_CREDIT_SETUP);
+    g::charge(4);
+  }
+  g::pc(0x80015C18u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,104 @@
+// Words in 3D letters and the screen of mode 18: each capital of a string
+// drawn as its own letter model in a row centred on a point, and the screen
+// that shows a fixed word this way for four seconds while the link runs,
+// then goes on to the screen sequence or the set-up mode.
+#include "guest/play_end/play_end.h"
+
+using namespace play_end;
+
+namespace {
+
+bool capital(u8 c) { return u32(c) - 65u < 26u; }
+
+// The row of letters of the string at `text`, centred on x0, with spacing s;
+// `site` is the address of the draw call in the loop. The string is read
+// again in the drawing pass, byte by byte, over the length the first pass
+// found.
+bool letter_row(u32 text, u32 x0, u32 y, u32 z, u32 param, s32 s, u32 sp, u32 site) {
+  const s32 h = s / 2;
+  u32 w = 0, n = 0;
+  g::charge(6);
+  for (u8 c = g::rd8(text); c != 0; c = g::rd8(text + n)) {
+    w += capital(c) ? u32(s) : u32(h);
+    ++n;
+    g::loop(8);
+  }
+  u32 x = x0 - u32(s32(w - u32(s)) / 2);
+  g::charge(6);
+  for (u32 i = 0; i < n; ++i) {
+    const u8 c = g::rd8(text + i);
+    if (capital(c)) {
+      g::pc(site - 16);
+      g::wr32(sp + 16, 0);  // angles 0, 0, 0 and the parameter
+      g::wr32(sp + 20, 0);
+      g::wr32(sp + 24, 0);
+      g::wr32(sp + 28, param);
+      g::charge(4);
+      if (!gx::call4(kDrawModel, site, kLetterModels + c, x, y, z)) return false;  // one letter model
+      x += u32(s);
+      g::loop(6);
+    } else {
+      x += u32(h);
+      g::loop(5);
+    }
+  }
+  return true;
+}
+
+u32 after_word() { return g::rd32(kNameEntry) != 0 ? MODE_SEQUENCE : MODE_AFTER_PLAY; }
+
+}  // namespace
+
+// Letter row: a0 = string, a1-a3 = centre x, y, z, fifth argument = the draw
+// parameter, sixth = the spacing.
+GUEST_ROUTINE(8001581C, 80015954) {
+  const u32 param = gx::arg(4);
+  const s32 s = s32(gx::arg(5));
+  gx::frame fr(64, 60);
+  if (!letter_row(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), param, s, fr.sp(), 0x800158F8u)) return;
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}
+
+// Step of mode 18: the link steps, the screen countdown unless paused (mode
+// 12 after a name entry, else 10), the display bits and the word.
+GUEST_ROUTINE(80015958, 80015AE4) {
+  gx::frame fr(48, 44);
+  sites at{0x80015960u};
+  if (!g::call(kLinkReceive, at())) return;  // other cabinet's frame
+  if (!g::call(kLinkSend, at())) return;     // outgoing link frame
+  if (!screen_countdown(at, after_word)) return;
+  if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return;
+  if (!letter_row(kScreenWord, 0, u32(kWordY), u32(kWordZ), kWordParam, kWordSpacing, fr.sp(), 0x80015AB0u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Set-up of mode 18: the screen bit and no link timeout, sound, gun
+// offsets, fade from black, the play record closed at end-point 9.
+GUEST_ROUTINE(80015AE8, 80015B70) {
+  gx::frame fr(24, 16);
+  sites at{0x80015B0Cu};
+  g::pc(0x80015AF0u);
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kScreenBit));
+  g::wr32(kLinkTimeout, 0);
+  g::charge(6);
+  if (!g::call(kSoundInit, at())) return;                            // sound system
+  if (!g::call(kGunOffsets, at())) return;                           // gun offsets
+  if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return;
+  if (!gx::call_args(kFadeIn, at(), 2, kFadeBlack, 20)) return;      // from black over 20 frames
+  if (!g::call(kClearPage, at())) return;                            // text tilemap
+  if (!g::call(kPlayFiling, at())) return;                           // play record to the bookkeeping
+  if (!gx::call_args(kGameEnd, at(), 1, 9)) return;                  // end-point 9
+  if (!gx::call_args(kBackdrop, at(), 1, 0)) return;                 // colour black
+  g::pc(at.next);
+  g::wr32(kScreenCount, u32(kScreenFrames));
+  g::wr32(kTopMode, MODE_WORD);
+  g::charge(4);
+  if (!g::call(kWordStep, at())) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,143 @@
+// The panel screens after a play: mode 20 after a continue not taken, mode
+// 22 after the credits rose during play. Each shows a text-layer panel for
+// four seconds while the link hand-over (or, in mode 22 with the link flag,
+// the plain link steps) runs, then fades out and goes on to mode 10.
+#include "guest/play_end/play_end.h"
+
+using namespace play_end;
+
+namespace {
+
+u32 after_play() { return MODE_AFTER_PLAY; }
+
+// The state routine the hand-over's state word selects.
+bool handover_state(sites& at) {
+  g::pc(at.next);
+  const u32 routine = g::rd32(kStateTable + 4u * g::rd32(kState));
+  g::charge(6);
+  g::pc(at());
+  return g::call_ptr(routine);
+}
+
+// The set-up of both screens (`credit` for mode 22), up to the call of its
+// step.
+bool panel_setup(bool credit, u32 sp, sites& at) {
+  if (!g::call(kSoundInit, at())) return false;                    // sound system
+  if (!g::call(kGunOffsets, at())) return false;                   // gun offsets
+  if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return false;
+  if (!g::call(kStatsReset, at())) return false;                   // statistics-screen state
+  if (credit && !g::call(kTextClear, at())) return false;          // text layer and scroll
+  if (!gx::call_args(kFadeIn, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
+  if (!g::call(kClearPage, at())) return false;                    // text tilemap
+  if (!g::call(kPlayFiling, at())) return false;                   // play record to the bookkeeping
+  g::pc(at.next);
+  u32 end_point = 9;
+  if (!credit) {
+    end_point = 3u * (g::rd32(kPart) - 1u) - 1u + g::rd32(kStagePoint);
+    g::charge(6);
+  }
+  if (!gx::call_args(kGameEnd, at(), 1, end_point)) return false;  // end-point and histograms
+  if (!gx::call_args(kBackdrop, at(), 1, 0)) return false;         // colour black
+  if (!gx::call_args(kTextMode, at(), 1, 6)) return false;
+  if (!gx::call_args(kPanel, at(), 3, 4, 13, 9)) return false;     // panel 9 at column 4, row 13
+  if (!gx::call_args(kDisplayBits, at(), 2, 0, 1)) return false;
+
+  // Sound 21 for this cabinet's own record, when the current set lets it.
+  g::pc(at.next);
+  const u32 p = g::rd32(kLocalIndex);
+  const u32 w = g::rd32(kRecord0Flags + kRecordSize * p);
+  g::charge(12);
+  if (is_local(w, p)) {
+    g::charge(4);
+    if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
+      // The position words at sp + 16 are not set.
+      if (!gx::call4(kSoundRequest, at(), 21, sp + 16, 0, 0)) return false;
+    }
+  }
+  if (!gx::call_args(kSoundSetSelect, at(), 1, 1)) return false;   // sound set 1
+
+  g::pc(at.next);
+  g::wr32(kScreenCount, u32(kScreenFrames));
+  g::charge(3);
+  if (!credit || g::rd16(kCoinLink) == 0) {
+    g::wr32(kState, 0);
+    g::wr32(kCounter, u32(kScreenFrames));
+    g::charge(4);
+  }
+  g::wr32(kTopMode, credit ? MODE_CREDIT_END : MODE_CONTINUE_END);
+  g::charge(2);
+  return g::call(credit ? kCreditEndStep : kContinueEndStep, at());
+}
+
+}  // namespace
+
+// Set-up of the screen after a continue not taken (mode 20): the play ends
+// at the point the link/play block gives.
+GUEST_ROUTINE(8001541C, 8001554C) {
+  gx::frame fr(32, 28);
+  sites at{0x80015428u};
+  if (!panel_setup(false, fr.sp(), at)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of mode 20: the hand-over state, then the screen countdown.
+GUEST_ROUTINE(80015550, 800155E8) {
+  gx::frame fr(24, 16);
+  sites at{0x80015558u};
+  if (!handover_state(at)) return;
+  if (!screen_countdown(at, after_play)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Set-up of the screen after the credits rose in play (mode 22): end-point
+// 9; the hand-over starts again only without the link flag.
+GUEST_ROUTINE(800155EC, 8001570C) {
+  gx::frame fr(32, 28);
+  sites at{0x800155F4u};
+  if (!panel_setup(true, fr.sp(), at)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of mode 22: the plain link steps with the link flag, else the
+// hand-over state; then the screen countdown.
+GUEST_ROUTINE(80015710, 800157CC) {
+  gx::frame fr(24, 16);
+  sites at{0x80015718u};
+  g::charge(3);
+  if (g::rd16(kCoinLink) != 0) {
+    if (!g::call(kLinkReceive, at())) return;  // other cabinet's frame
+    if (!g::call(kLinkSend, at())) return;     // outgoing link frame
+  } else {
+    at.next += 16;
+    if (!handover_state(at)) return;
+  }
+  if (!screen_countdown(at, after_play)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// A mode that runs the hand-over alone and goes on to mode 10 once it is
+// over.
+GUEST_ROUTINE(800157D0, 80015818) {
+  gx::frame fr(24, 16);
+  sites at{0x800157D8u};
+  if (!handover_state(at)) return;
+  g::pc(at.next);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return;
+    g::pc(at.next);
+    g::wr32(kTopMode, MODE_AFTER_PLAY);
+    g::charge(2);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,185 @@
+// Guest data of the end of a play and the screens after it: the player
+// time limit and play-time counters, the end-of-game ranking entry, the coin
+// step of the play modes, the panel screens of modes 20 and 22 and the 3D
+// word screen of mode 18, with the routines of other parts they call.
+#pragma once
+#include "guest/gx.h"
+#include "guest/link_handover/link_handover.h"
+
+namespace play_end {
+
+// ---- player records ------------------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+enum : u32 {
+  PR_STATE = 0x5C,       // word; bit 0: the time limit counts down
+  PR_SEQUENCE = 0x358,   // word: address of the current sequence record
+  PR_FLAGS = 0x370,      // word
+  PR_REQUESTS = 0x37A,   // u16; bit 1: time-limit reload
+  PR_SCORE = 0x38C,      // s32: the number the status display shows
+  PR_TIME_A = 0x390,     // s32: play-time counters in frames
+  PR_TIME_B = 0x394,
+  PR_RESULT = 0x39C,     // u16; bits 12-13: continues taken
+  PR_TIME_LIMIT = 0x3A2, // s16: frames left
+};
+enum : u32 {
+  PF_SLOT1 = 0x2,
+  PF_COIN_ARM = 0x4,
+  PF_FLOW = 0x2000,
+  PF_FROZEN = 0x20000000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr u16 kReloadBit = 0x2;
+constexpr u32 kSeqLimit = 9;        // byte: seconds, 0 and 255 mean 40
+constexpr u32 kSeqCounting = 0x54;  // word: -1 lets the play-time counters run
+constexpr s32 kTimeCap = 359999;
+constexpr s32 kDefaultLimit = 2400;
+constexpr s32 kWarnBelow = 701;
+constexpr u32 kWarnSound = 0x111;
+
+// A record is this cabinet's when its side bit is set exactly when the
+// local player index is non-zero.
+inline bool is_local(u32 flags, u32 local_index) { return ((flags & PF_SIDE) != 0) == (local_index != 0); }
+
+// ---- globals --------------------------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;       // s16
+constexpr u32 kFlowFlags = 0x802CEE18u;   // word; bit 2 holds the time limit
+constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four halfword switches
+constexpr u32 kTopMode = 0x802CED8Cu;
+constexpr u32 kScreenCount = 0x802CE84Cu; // s32: screen countdown
+constexpr u32 kNameEntry = 0x802CE850u;   // word: 1 when the ranking started a name entry
+constexpr u32 kCoinArmed = 0x802CE854u;   // u16
+constexpr u32 kCoinLink = 0x802CE856u;    // u16: link flag of the mode-21 screen
+constexpr u32 kCreditAdded = 0x802CEE44u;
+constexpr u32 kStateCounter = 0x802CEE60u;
+constexpr s32 kScreenFrames = 240;
+
+// ---- link/play and game-state blocks ------------------------------------------------------------
+constexpr u32 kLinkMode = 0x802F3FD0u;
+constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kPart = 0x802F3FDCu;        // 1-based part of the game
+constexpr u32 kStagePoint = 0x802F3FE0u;
+constexpr u32 kGameFlags = 0x802F3FFCu;   // byte
+constexpr u8 kScreenBit = 0x02;
+constexpr u32 kSlotTime0 = 0x802F4024u;
+constexpr u32 kSlotTime1 = 0x802F402Cu;
+constexpr u32 kSlotScore0 = 0x802F4034u;
+constexpr u32 kSlotScore1 = 0x802F403Cu;
+constexpr u32 kSlotResult0 = 0x802F4044u;  // u16
+constexpr u32 kSlotResult1 = 0x802F4046u;  // u16
+constexpr u32 kRecord0Flags = 0x802F43D0u;
+constexpr u32 kRecord1Flags = 0x802F4844u;
+
+// ---- the hand-over the panel screens run -----------------------------------------------------------
+using link_handover::kCounter;
+using link_handover::kState;
+using link_handover::kStateTable;
+
+// ---- the word of the mode-18 screen --------------------------------------------------------------
+constexpr u32 kScreenWord = 0x802C2C8Cu;  // zero-terminated (game data)
+constexpr u32 kLetterModels = 2899;       // model of a capital: this plus its code
+constexpr s32 kWordSpacing = 0x4000;
+constexpr s32 kWordY = 160;
+constexpr s32 kWordZ = -204800;
+constexpr u32 kWordParam = 0x4000;
+
+// ---- modes -----------------------------------------------------------------------------------------
+enum : u32 {
+  MODE_AFTER_PLAY = 10,
+  MODE_SEQUENCE = 12,
+  MODE_WORD_SETUP = 17,
+  MODE_WORD = 18,
+  MODE_CONTINUE_END = 20,
+  MODE_CREDIT_SETUP = 21,
+  MODE_CREDIT_END = 22,
+  MODE_NAME_ENTRY = 23,
+};
+
+// ---- routines of this topic -----------------------------------------------------------------------
+constexpr u32 kEmpty = 0x80014B90u;
+constexpr u32 kReloadRequest = 0x80014B98u;  // a0 = record
+constexpr u32 kLimitStep = 0x80014BA8u;      // a0 = record
+constexpr u32 kLocalCounters = 0x80014CC0u;
+constexpr u32 kRankingEntry = 0x800151DCu;   // a0 = record
+constexpr u32 kContinueEndSetup = 0x8001541Cu;
+constexpr u32 kContinueEndStep = 0x80015550u;
+constexpr u32 kCreditEndSetup = 0x800155ECu;
+constexpr u32 kCreditEndStep = 0x80015710u;
+constexpr u32 kHandoverMode = 0x800157D0u;
+constexpr u32 kLetterRow = 0x8001581Cu;      // (&text, x, y, z), fifth: parameter, sixth: spacing
+constexpr u32 kWordStep = 0x80015958u;
+constexpr u32 kWordSetup = 0x80015AE8u;
+constexpr u32 kCoinDisarm = 0x80015B74u;
+constexpr u32 kCoinStep = 0x80015B80u;       // a0 = link flag
+
+// ---- routines of other parts ------------------------------------------------------------------------
+constexpr u32 kLifeEvent = 0x80026E00u;      // (record, value)
+constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, &position, delay, owner)
+constexpr u32 kRankInsert = 0x80024128u;     // (&entry, table): v0 = place 1-20, 21 none
+constexpr u32 kNameEntrySet = 0x80023A74u;   // (table, place)
+constexpr u32 kNameScreenSet = 0x80025434u;  // (table, place)
+constexpr u32 kCoinsConvert = 0x8001DE4Cu;
+constexpr u32 kCoinsReread = 0x8001DF48u;
+constexpr u32 kSoundInit = 0x8009FED4u;
+constexpr u32 kGunOffsets = 0x80090C70u;
+constexpr u32 kDisplayBits = 0x80003220u;    // (a0, a1): register 0xA6A0803E
+constexpr u32 kStatsReset = 0x8009BF0Cu;
+constexpr u32 kTextClear = 0x8009CB8Cu;
+constexpr u32 kFadeIn = 0x80091600u;         // (colour | mode bits, frames)
+constexpr u32 kFadeOut = 0x800916F4u;        // (colour | mode bits, frames)
+constexpr u32 kClearPage = 0x800008B8u;
+constexpr u32 kPlayFiling = 0x80012808u;
+constexpr u32 kGameEnd = 0x80012BF4u;        // a0 = end-point
+constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour
+constexpr u32 kTextMode = 0x80000A38u;       // a0 = text screen mode
+constexpr u32 kPanel = 0x80009530u;          // (column, row, panel)
+constexpr u32 kSoundSetSelect = 0x800B3E60u; // a0 = set
+constexpr u32 kLinkReceive = 0x800B2968u;
+constexpr u32 kLinkSend = 0x800B27A8u;
+constexpr u32 kDrawModel = 0x80005C30u;      // (model, x, y, z), stack: three angles, parameter
+
+constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
+
+// Call sites of a routine in order: each call takes the next site, eight
+// bytes on from the last.
+struct sites {
+  u32 next;
+  u32 operator()() {
+    const u32 s = next;
+    next += 8;
+    return s;
+  }
+};
+
+// The timed part of a screen step, unless paused: the screen countdown one
+// frame on, the fade to black at 41, the text cleared at 1, and below 0 the
+// statistics reset, the display bits and the next mode (`next` read then).
+// False while an unwind passes.
+[[nodiscard]] inline bool screen_countdown(sites& at, u32 (*next)()) {
+  g::pc(at.next);
+  g::charge(4);
+  if (g::rds16(kPause) != 0) return true;
+  const s32 left = g::rds32(kScreenCount) - 1;
+  g::wr32(kScreenCount, u32(left));
+  g::charge(6);
+  if (left == 41) {
+    if (!gx::call_args(kFadeOut, at(), 2, kFadeBlack, 40)) return false;  // fade to black
+  }
+  g::charge(3);
+  if (g::rds32(kScreenCount) == 1) {
+    if (!g::call(kClearPage, at())) return false;  // text tilemap
+  }
+  g::charge(3);
+  if (g::rds32(kScreenCount) < 0) {
+    if (!g::call(kStatsReset, at())) return false;  // statistics-screen state
+    if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return false;
+    g::pc(at.next);
+    g::wr32(kTopMode, next());
+    g::charge(3);
+  }
+  return true;
+}
+
+}  // namespace play_end

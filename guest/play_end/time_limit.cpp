@@ -1,0 +1,147 @@
+// The player's time limit and play-time counters: once a frame the local
+// player's two play-time counters advance, the time limit counts down (two
+// warning beeps a second over its last 700 frames, a life lost when it runs
+// out) and a requested reload from the sequence record is applied.
+#include "guest/play_end/play_end.h"
+
+using namespace play_end;
+
+namespace {
+
+// The time limit of a sequence record in frames: its seconds byte times 60,
+// 40 seconds for 0 and 255.
+s32 limit_frames(u8 seconds) { return seconds == 0 || seconds == 255 ? kDefaultLimit : 60 * s32(seconds); }
+
+// One play-time counter one frame on, held at the cap.
+void count_frame(u32 at) {
+  const u32 v = g::rd32(at) + 1u;
+  g::wr32(at, s32(v) > kTimeCap ? u32(kTimeCap) : v);
+  g::charge(6);
+}
+
+}  // namespace
+
+// Set-up hook of the game starts; does nothing.
+GUEST_ROUTINE(80014B90, 80014B94) {
+  g::charge(2);
+  g::ret();
+}
+
+// Requests a time-limit reload for the record a0; v0 keeps the new halfword.
+GUEST_ROUTINE(80014B98, 80014BA4) {
+  g::pc(0x80014B98u);
+  const u32 at = g::r(g::A0) + PR_REQUESTS;
+  const u16 v = u16(g::rd16(at) | kReloadBit);
+  g::wr16(at, v);
+  g::r(g::V0, v);
+  g::charge(4);
+  g::ret();
+}
+
+// Countdown step of the record a0: one frame off the limit, the life event
+// when it runs out without a pending reload, the warning beep on the own
+// record over the last 700 frames.
+GUEST_ROUTINE(80014BA8, 80014CBC) {
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 32);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x80014BB8u);
+  g::charge(6);
+  if (!(g::rd32(rec + PR_STATE) & 1u) || (g::rd32(kFlowFlags) & 0x4u)) {
+    fr.restore(g::S0, 32);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80014BD8u);
+  s16 t = g::rds16(rec + PR_TIME_LIMIT);
+  g::charge(3);
+  if (t > 0) {
+    t = s16(t - 1);
+    g::wr16(rec + PR_TIME_LIMIT, u16(t));
+    g::charge(6);
+    if (t == 0 && !(g::rd16(rec + PR_REQUESTS) & kReloadBit)) {
+      if (!gx::call_args(kLifeEvent, 0x80014C08u, 2, rec, 0)) return;  // a life lost
+    }
+  }
+  g::pc(0x80014C10u);
+  t = g::rds16(rec + PR_TIME_LIMIT);
+  g::charge(10);  // the remainder by 60 through a multiply
+  const s32 rem = s32(t) % 60;
+  if (s32(t) < kWarnBelow && (rem == 59 || rem == 44)) {
+    g::pc(0x80014C50u);
+    g::charge(8);
+    if (is_local(g::rd32(rec + PR_FLAGS), g::rd32(kLocalIndex))) {
+      g::pc(0x80014C78u);
+      g::charge(4);
+      if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
+        // The position words at sp + 16 are not set.
+        if (!gx::call4(kSoundRequest, 0x80014CA0u, kWarnSound, fr.sp() + 16, 0, 0)) return;  // warning beep
+      }
+    }
+  }
+  g::pc(0x80014CA8u);
+  fr.restore(g::S0, 32);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The local player's frame: play-time counters, the countdown step, then a
+// pending reload (which never lowers the countdown).
+GUEST_ROUTINE(80014CC0, 80014DFC) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::pc(0x80014CCCu);
+  g::charge(4);
+  if (g::rds16(kPause) != 0) {
+    fr.restore(g::S0, 16);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80014CDCu);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::r(g::S0, rec);
+  g::charge(7);
+  if (g::rd32(rec + PR_FLAGS) & PF_FROZEN) {
+    fr.restore(g::S0, 16);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x80014D00u);
+  const u32 seq = g::rd32(rec + PR_SEQUENCE);
+  g::charge(5);
+  if (g::rd8(seq + kSeqLimit) != 0 && g::rd32(seq + kSeqCounting) == 0xFFFFFFFFu) {
+    count_frame(rec + PR_TIME_A);
+    count_frame(rec + PR_TIME_B);
+  }
+  g::pc(0x80014D48u);
+  g::charge(4);
+  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+    fr.restore(g::S0, 16);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call_args(kLimitStep, 0x80014D58u, 1, rec)) return;  // countdown step
+  g::pc(0x80014D60u);
+  const u16 req = g::rd16(rec + PR_REQUESTS);
+  g::charge(4);
+  if (req & kReloadBit) {
+    g::wr16(rec + PR_REQUESTS, u16(req & ~kReloadBit));
+    const s32 limit = limit_frames(g::rd8(g::rd32(rec + PR_SEQUENCE) + kSeqLimit));
+    g::charge(14);
+    if (s32(g::rds16(rec + PR_TIME_LIMIT)) < s32(s16(limit))) {
+      g::wr16(rec + PR_TIME_LIMIT, u16(limit));
+      g::charge(1);
+    }
+  }
+  g::pc(0x80014DECu);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
