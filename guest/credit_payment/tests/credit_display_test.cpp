@@ -66,6 +66,8 @@ TEST_F(CreditDisplayTest, CreditLineShowsLabelAndFigures) {
   } cases[] = {
       // label of 7 characters: x = 20 - 5 = 15, figures at 22-24
       {12, 1, "______CREDITS9/1______"},
+      {10, 2, "______CREDITS9/2______"},
+      {9, 10, "______CREDIT 9/9______"},
       {1, 1, "______CREDIT 1/1______"},
       {0, 1, "______CREDIT 0/1______"},
       {-4, 3, "______CREDIT 0/3______"},
