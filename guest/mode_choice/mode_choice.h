@@ -1,4 +1,4 @@
-// Guest data of the play-mode choice screen and of the pieces that the
+// Guest data of the play-mode choice screen and of the routines that the
 // set-up screens share: the hex word editor, the choice screen's entry and
 // shot test, the set-up model group, the closing arrow and countdown, and
 // the large seconds digits.

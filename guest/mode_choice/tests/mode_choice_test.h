@@ -1,4 +1,4 @@
-// What the tests of the choice screen's pieces share: a fixture that records
+// What the tests of the choice screen's routines share: a fixture that records
 // the calls of chosen routines with a0-a3 and the caller's stack words
 // +16 to +32.
 #pragma once
