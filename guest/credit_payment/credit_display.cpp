@@ -1,0 +1,111 @@
+// The credit displays of the game flow on the text layer: the credit box
+// (a background block with the credit panel in its middle row), the credit
+// line on row 26 (label, credit digit, slash, price digit, centred on
+// column 20), and the blanking of the rows that the prompts use.
+#include "guest/credit_payment/credit_payment.h"
+
+using namespace credit_payment;
+
+namespace {
+
+// Blanks columns [first, last] of a row, one tile at a time.
+bool blank_run(s32 first, s32 last, s32 row, u32 site) {
+  for (s32 c = first; c <= last; ++c) {
+    if (!gx::call4(kPutTile, site, u32(c), u32(row), kBlankChar, 0)) return false;
+    g::loop(3);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Credit box on rows a0-2 to a0: its column and width from the panel
+// layout, the background three rows high, the credit panel on row a0-1.
+GUEST_ROUTINE(8001D8D8, 8001D954) {
+  gx::frame fr(40, 32);
+  g::pc(0x8001D8E0u);
+  const s32 row = g::rs(g::A0);
+  const u32 sp = fr.sp();
+  g::wr32(sp + 16, sp + 24);
+  g::wr32(sp + 20, sp + 28);
+  g::charge(6);
+  if (!gx::call4(kPanelLayout, 0x8001D900u, 20, g::rd32(kCreditTotal), g::rd32(kContinuePrice), 1)) return;
+  g::pc(0x8001D908u);
+  const u32 col = g::rd32(sp + 24);
+  const u32 width = g::rd32(sp + 28);
+  g::charge(2);
+  if (!gx::call5(kFillEntry, 0x8001D91Cu, col, u32(row - 2), kBoxTile, width, 3)) return;
+  g::pc(0x8001D924u);
+  g::charge(2);
+  if (!gx::call5(kCreditPanel, 0x8001D940u, 20, u32(row - 1), g::rd32(kCreditTotal), g::rd32(kContinuePrice), 1))
+    return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Credit line on row 26: free play shows label 0 alone; otherwise label 1,
+// or label 2 when the credits exceed the price, then "c/p" with both
+// figures limited to 9.
+GUEST_ROUTINE(8001D958, 8001DB04) {
+  gx::frame fr(40, 32);
+  g::charge(3);
+  if (!blank_run(9, 30, s32(kLineRow), 0x8001D97Cu)) return;
+  g::pc(0x8001D99Cu);
+  s32 c = g::rds32(kCreditTotal);
+  s32 p = g::rds32(kContinuePrice);
+  g::charge(6);
+  if (p >= 10) p = 9;
+  if (c >= 10) c = 9;
+  if (c < 0) c = 0;
+  g::charge(3);
+  if (p <= 0) {
+    g::pc(0x8001D9D0u);
+    const s32 len = g::rds16(kLabelTable);
+    const u32 text = g::rd32(kLabelTable + 4);
+    g::charge(8);
+    if (!gx::call4(kPrint, 0x8001D9F0u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x8001DA10u);
+  const u32 entry = kLabelTable + 8u * (p < c ? 2u : 1u);
+  const s32 len = g::rds16(entry);
+  const u32 text = g::rd32(entry + 4);
+  const s32 x = 20 - (len + 3) / 2;
+  g::charge(12);
+  if (!gx::call4(kPrint, 0x8001DA50u, u32(x), kLineRow, text, kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DA70u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DAB0u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Blanks columns 9-30 of row 26.
+GUEST_ROUTINE(8001DB68, 8001DBB8) {
+  gx::frame fr(24, 20);
+  g::charge(3);
+  if (!blank_run(9, 30, 26, 0x8001DB8Cu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Blanks row 18 columns 15-24, then rows 19 and 20 columns 3-36.
+GUEST_ROUTINE(8001DBBC, 8001DC64) {
+  gx::frame fr(32, 24);
+  g::charge(3);
+  if (!blank_run(15, 24, 18, 0x8001DBE0u)) return;
+  for (s32 row = 19; row <= 20; ++row) {
+    g::charge(2);
+    if (!blank_run(3, 36, row, 0x8001DC1Cu)) return;
+    g::loop(2);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,161 @@
+// Paying a start or a continue from the two credit pools (pending coins and
+// credits, one unit each a credit), and the once-a-frame refresh of the
+// prices and of the credit total that the prompts show.
+#include "guest/credit_payment/credit_payment.h"
+
+using namespace credit_payment;
+
+namespace {
+
+// Bookkeeping word += n.
+void book(u32 word, u32 n, u32 at) {
+  g::pc(at);
+  g::wr32(word, g::rd32(word) + n);
+  g::charge(4);
+}
+
+}  // namespace
+
+// Pay a0 credits. Orders 0 and 1 take pending coins first and book what the
+// play used; any other order takes credits first and books nothing.
+// v0 = 0 when paid in full, -1 when the pools held less (all was taken).
+GUEST_ROUTINE(8001DCE0, 8001DE48) {
+  g::pc(0x8001DCE0u);
+  const s32 n = g::rs(g::A0);
+  const u32 order = g::r(g::A1);
+  g::charge(2);
+  if (n <= 0) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(32, 28);
+  g::charge(5);
+  if (!g::call(kReadCoins, 0x8001DD04u)) return;
+  const s32 pend = g::rs(g::V0);
+  g::charge(1);
+  if (!g::call(kReadCredits, 0x8001DD0Cu)) return;
+  const s32 cred = g::rs(g::V0);
+  g::pc(0x8001DD14u);
+  g::charge(3);
+  u32 result = 0;
+  if (order < 2) {
+    if (pend >= n) {
+      if (!call1(kUseCoins, 0x8001DD24u, u32(n))) return;
+      book(kCoinsUsed, u32(n), 0x8001DD2Cu);
+    } else if (s32(u32(pend) + u32(cred)) >= n) {
+      g::charge(3);
+      if (!call1(kUseCoins, 0x8001DD54u, u32(pend))) return;
+      if (!call1(kUseCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
+      book(kCoinsUsed, u32(pend), 0x8001DD68u);
+      book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
+    } else {
+      g::charge(3);
+      if (!call1(kUseCoins, 0x8001DD94u, u32(pend))) return;
+      if (!call1(kUseCredits, 0x8001DD9Cu, u32(cred))) return;
+      book(kCoinsUsed, u32(pend), 0x8001DDA4u);
+      book(kCreditsUsed, u32(cred), 0x8001DDB4u);
+      result = 0xFFFFFFFFu;
+    }
+  } else {
+    g::charge(2);
+    if (cred >= n) {
+      if (!call1(kUseCredits, 0x8001DDE0u, u32(n))) return;
+    } else if (s32(u32(cred) + u32(pend)) >= n) {
+      g::charge(3);
+      if (!call1(kUseCredits, 0x8001DE00u, u32(cred))) return;
+      if (!call1(kUseCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
+    } else {
+      g::charge(3);
+      if (!call1(kUseCredits, 0x8001DE20u, u32(cred))) return;
+      if (!call1(kUseCoins, 0x8001DE28u, u32(pend))) return;
+      result = 0xFFFFFFFFu;
+    }
+  }
+  g::pc(0x8001DE34u);
+  g::r(g::V0, result);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Once a frame: the prices from the settings (free play: 0), the credit
+// total of both pools with the credits-rose flag, and the total held at
+// 255 by paying the excess back out of the pools (credits first, unbooked).
+GUEST_ROUTINE(8001DE4C, 8001DF44) {
+  g::pc(0x8001DE4Cu);
+  const u32 frame_no = g::rd32(kFrameCounter);
+  g::charge(4);
+  if (frame_no == g::rd32(kRefreshFrame)) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 20);
+  g::pc(0x8001DE68u);
+  g::wr32(kRefreshFrame, frame_no);
+  g::charge(4);
+  if (g::rd8(kSetFreePlay) != 0) {
+    g::wr32(kStartPrice, 0);
+    g::wr32(kContinuePrice, 0);
+    g::charge(3);
+  } else {
+    g::pc(0x8001DE80u);
+    const u32 start = g::rd8(kSetStartPrice);
+    g::wr32(kStartPrice, start);
+    const u32 cont = g::rd8(kSetContinuePrice);
+    g::wr32(kContinuePrice, cont);
+    g::charge(8);
+    if (start - 1 >= 9) g::wr32(kStartPrice, kDefaultStartPrice);
+    if (cont - 1 >= 9) g::wr32(kContinuePrice, kDefaultContinuePrice);
+  }
+  g::pc(0x8001DEB0u);
+  const u32 old = g::rd32(kCreditTotal);
+  g::charge(2);
+  if (!g::call(kReadCoins, 0x8001DEB4u)) return;
+  const u32 pend = g::r(g::V0);
+  if (!g::call(kReadCredits, 0x8001DEBCu)) return;
+  const s32 total = s32(pend + g::r(g::V0));
+  g::pc(0x8001DEC4u);
+  g::wr32(kCreditTotal, u32(total));
+  g::wr32(kCreditsRose, 0);
+  g::charge(6);
+  if (old < 256 && s32(old) < total) {
+    g::wr32(kCreditsRose, 1);
+    g::charge(2);
+  }
+  g::charge(2);
+  if (total > kTotalLimit) {
+    if (!call2(kPay, 0x8001DF04u, u32(total - kTotalLimit), 2)) return;
+    g::pc(0x8001DF0Cu);
+    g::wr32(kCreditTotal, u32(kTotalLimit));
+    g::charge(2);
+  }
+  g::pc(0x8001DF14u);
+  g::charge(3);
+  if (g::rds32(kCreditTotal) < 0) {
+    g::wr32(kCreditTotal, 0);
+    g::charge(1);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The refresh made to run in this frame whatever ran before, with the total
+// set to -1 first so that it raises no credits-rose flag.
+GUEST_ROUTINE(8001DF48, 8001DF78) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001DF50u);
+  g::wr32(kRefreshFrame, g::rd32(kFrameCounter) - 1);
+  g::wr32(kCreditTotal, 0xFFFFFFFFu);
+  g::charge(7);
+  if (!g::call(kRefresh, 0x8001DF64u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Empty: nothing calls it.
+GUEST_ROUTINE(8001DF7C, 8001DF8C) {
+  g::pc(0x8001DF7Cu);
+  g::ret();
+}

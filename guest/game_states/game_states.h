@@ -1,0 +1,115 @@
+// Guest data of the game states between and around plays: the 14-state
+// prompt machine (state word, step counter, routine table), the four game
+// states with their latch words, timers and the player-record fields they
+// set, and the routines of other parts of the program that they drive.
+#pragma once
+#include "guest/credit_payment/credit_payment.h"
+#include "guest/gx.h"
+
+namespace game_states {
+
+using credit_payment::call1;
+using credit_payment::call2;
+using credit_payment::call3;
+
+// ---- prompt machine ---------------------------------------------------------------------------
+constexpr u32 kStateStep = 0x8001DC68u;     // a0 = requested state
+constexpr u32 kState11Step = 0x8001DB08u;
+constexpr u32 kPromptState = 0x802CE914u;   // s32, 0-13
+constexpr u32 kStepCounter = 0x802CE910u;   // s32, frames in the current state
+constexpr u32 kStateTable = 0x8022A880u;    // 14 routine addresses
+constexpr u32 kStateCount = 14;
+constexpr u32 kFallbackState = 13;
+constexpr u32 kPause = 0x802CED90u;         // s16, non-zero while paused
+
+// ---- the four game states --------------------------------------------------------------------
+constexpr u32 kLinkedStart = 0x8001DF90u, kLinkedFrame = 0x8001E040u, kLinkedEnd = 0x8001E0D0u;
+constexpr u32 kPlayAStart = 0x8001E100u, kPlayAFrame = 0x8001E228u, kPlayAEnd = 0x8001E334u;
+constexpr u32 kPlayBStart = 0x8001E340u, kPlayBFrame = 0x8001E4B0u, kPlayBEnd = 0x8001E660u;
+constexpr u32 kPlayCStart = 0x8001E66Cu, kPlayCFrame = 0x8001E82Cu, kPlayCEnd = 0x8001E97Cu;
+
+constexpr u32 kLinkedLatch = 0x802CF008u;
+constexpr u32 kPlayALatch = 0x802CF004u;
+constexpr u32 kPlayBLatch = 0x802CF000u;
+constexpr u32 kPlayCLatch = 0x802CEFF8u;
+
+constexpr u32 kPlayATimer = 0x802CEE60u;     // s32, 7,200 at the start
+constexpr u32 kPlayAFreeze = 0x802CEE4Cu;    // merged into the pause halfword for the frame
+constexpr u32 kPlayASavedPause = 0x802CEE54u;
+constexpr u32 kPlayBTimer = 0x802CEE58u;
+constexpr u32 kPlayBFreeze = 0x802CEE50u;
+constexpr u32 kPlayBSavedPause = 0x802CEE5Cu;
+constexpr u32 kPlayCTimer = 0x802CE91Cu;     // s32, 3,600 at the start
+constexpr u32 kStatusWord = 0x802CF064u;     // halfword cleared by the start of play B
+constexpr s32 kPlayFrames = 7200, kPlayCFrames = 3600;
+constexpr s32 kPlayABitsAt = 7198;           // timer value that switches the K5M1 bits to (1, 1)
+constexpr s32 kPlayCFadeAt = 31;             // timer value that starts the fade to black
+constexpr s32 kFullCountdown = 2400;
+
+// ---- shared words --------------------------------------------------------------------------------
+constexpr u32 kPlayerIndex = 0x802CEE28u;    // own record index, 0 or 1
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kRecFlags = 0x370;             // play flags
+constexpr u32 kRecSetting = 0x3A0;           // s16
+constexpr u32 kRecCountdown = 0x3A2;         // s16
+constexpr u32 kSuspendBit = 0x20000000u;
+constexpr u32 kLinkState = 0x802F3FD0u;
+constexpr u32 kSide = 0x802F3FD4u;
+constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kPlayFlags = 0x802F3FFCu;      // byte; bit 7
+constexpr u8 kCoordinatorBit = 0x80;
+constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
+constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
+constexpr u32 kSoundSet = 0x802CF01Cu;
+constexpr u32 kPairSelector = 0x802CEE34u;   // s32, 0-2
+constexpr u32 kSettingTiles = 0x802CEE05u;   // byte; low three bits pick play B's tile block
+
+// ---- data of the program -------------------------------------------------------------------------
+constexpr u32 kPlayAOwnData = 0x80149BA0u, kPlayAOtherData = 0x80149BFCu;
+constexpr u32 kPlayBOwnData = 0x8014B638u, kPlayBOtherData = 0x8014B694u;
+constexpr u32 kPlayCPairs = 0x8022A8D0u;     // 3 entries of two data pointers
+constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine's step is negative
+
+// ---- routines of other parts ----------------------------------------------------------------------
+constexpr u32 kDisplayReset = 0x80012AF0u;
+constexpr u32 kK5m1Bits = 0x80003220u;       // (a0 != 0, a1 != 0)
+constexpr u32 kTileBlock = 0x8000270Cu;      // (column, row, entry, width), fifth: height
+constexpr u32 kFrameEnd = 0x80003998u;       // end-of-frame 3D sequence
+constexpr u32 kLinkMessages = 0x800A9E00u;   // a0: queue on (1) or off (0)
+constexpr u32 kFadeDown = 0x80091600u;       // (colour, frames)
+constexpr u32 kFadeDownLater = 0x80091674u;  // (colour, frames, delay)
+constexpr u32 kFadeUp = 0x800916F4u;         // (colour, frames)
+constexpr u32 kFadeColour = 0x02000000u;
+constexpr u32 kClearInputs = 0x80027640u;
+constexpr u32 kRecordUpdate = 0x8002765Cu;   // a0 = record
+constexpr u32 kRecordUpdateC = 0x80027A74u;  // a0 = record
+constexpr u32 kViewVectorsC = 0x80027BE0u;
+constexpr u32 kRecordUpdateB = 0x80027C2Cu;  // a0 = record
+constexpr u32 kViewVectorsB = 0x80027D24u;
+constexpr u32 kRecordUpdateB2 = 0x80027D80u; // a0 = record
+constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kPoolPass = 0x80030C4Cu;
+constexpr u32 kPrintWindow = 0x800CFDFCu;    // a0 = string
+constexpr u32 kLinkTrackReset = 0x800B2770u;
+constexpr u32 kRecordInit = 0x80013D44u;     // (index, data, flags, variant)
+constexpr u32 kRecordsUpdate = 0x80014994u;
+constexpr u32 kEmptyRoutine = 0x80014B90u;
+constexpr u32 kOwnCounters = 0x80014CC0u;
+constexpr u32 kPlayGlobals = 0x800A1914u;
+constexpr u32 kOwnDriver = 0x800A1AA8u;
+constexpr u32 kOwnHooks = 0x800A1CC8u;
+constexpr u32 kStatsReset = 0x8009BF0Cu;
+constexpr u32 kStatsFrame = 0x8009BF84u;
+constexpr u32 kSelectSound = 0x800B3E60u;    // a0 = sound set
+constexpr u32 kSoundOn = 0x800B3EA0u;
+constexpr u32 kGameBlockClear = 0x800B5590u;
+constexpr u32 kMachineStart = 0x800C8C30u;   // a0 = parameter
+constexpr u32 kMachineStep = 0x800C8C40u;    // v0 = the step's result
+constexpr u32 kStatusDisplay = 0x800CDF00u;
+constexpr u32 kStatusReset = 0x800CF46Cu;
+
+// The player record of index n.
+inline u32 record(u32 n) { return kRecords + kRecordSize * n; }
+
+}  // namespace game_states

@@ -1,0 +1,93 @@
+// The linked game state between plays: while both cabinets carry the same
+// date-time stamp it keeps both player records suspended, runs the link
+// message queue and, each frame, one step of its small state machine with
+// the statistics screens and the rest of the play frame.
+#include "guest/game_states/game_states.h"
+
+using namespace game_states;
+
+// Start: once per entry (the latch), display reset, both records
+// suspended, cabinet link words cleared, then the set-up calls.
+GUEST_ROUTINE(8001DF90, 8001E03C) {
+  g::pc(0x8001DF90u);
+  g::charge(3);
+  if (g::rd32(kLinkedLatch) != 0) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(kDisplayReset, 0x8001DFA8u)) return;
+  g::pc(0x8001DFB0u);
+  for (u32 n = 0; n < 2; ++n) {
+    const u32 flags = record(n) + kRecFlags;
+    g::wr32(flags, g::rd32(flags) | kSuspendBit);
+  }
+  g::wr32(kPlayerIndex, 0);
+  g::wr32(kLinkState, 0);
+  g::wr32(kLinkTimeout, 0);
+  g::wr8(kPlayFlags, u8(g::rd8(kPlayFlags) & ~kCoordinatorBit));
+  g::wr32(kLinkedLatch, 1);
+  g::charge(16);
+  if (!call1(kSelectSound, 0x8001DFF0u, 1)) return;
+  if (!call1(kLinkMessages, 0x8001DFF8u, 1)) return;
+  if (!g::call(kPlayGlobals, 0x8001E000u)) return;
+  if (!g::call(kPoolInit, 0x8001E008u)) return;
+  if (!g::call(kGameBlockClear, 0x8001E010u)) return;
+  if (!g::call(kLinkTrackReset, 0x8001E018u)) return;
+  if (!call1(kMachineStart, 0x8001E020u, 0)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One frame: -1 when not running or when the stamps differ; otherwise the
+// state machine's step result, after the statistics screens and the play
+// frame. A negative step prints the step message into the text window.
+GUEST_ROUTINE(8001E040, 8001E0CC) {
+  g::pc(0x8001E040u);
+  g::charge(3);
+  if (g::rd32(kLinkedLatch) == 0) {
+    g::r(g::V0, 0xFFFFFFFFu);
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 20);
+  g::pc(0x8001E058u);
+  g::charge(5);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+    g::r(g::V0, 0xFFFFFFFFu);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!g::call(kMachineStep, 0x8001E070u)) return;
+  const s32 result = g::rs(g::V0);
+  g::charge(2);
+  if (result < 0) {
+    if (!call1(kPrintWindow, 0x8001E080u, kStepMessage)) return;
+  }
+  if (!g::call(kStatsFrame, 0x8001E088u)) return;
+  if (!g::call(kOwnDriver, 0x8001E090u)) return;
+  if (!g::call(kOwnHooks, 0x8001E098u)) return;
+  if (!g::call(kRecordsUpdate, 0x8001E0A0u)) return;
+  if (!g::call(kPoolPass, 0x8001E0A8u)) return;
+  if (!g::call(kFrameEnd, 0x8001E0B0u)) return;
+  g::pc(0x8001E0B8u);
+  g::r(g::V0, u32(result));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// End: latch off and the statistics-screen state reset.
+GUEST_ROUTINE(8001E0D0, 8001E0FC) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001E0D8u);
+  g::wr32(kLinkedLatch, 0);
+  g::charge(3);
+  if (!g::call(kStatsReset, 0x8001E0E0u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,74 @@
+// The 14-state prompt machine of the game flow: the flow handlers request a
+// state every frame; the step keeps the state word and a count of the
+// frames spent in it (restarted by a change of state or by credits coming
+// in, frozen while paused) and runs the state's routine.
+#include "guest/game_states/game_states.h"
+
+using namespace game_states;
+
+namespace {
+
+// Counter restart on a change of state.
+void enter_state(u32 s) {
+  if (g::rd32(kPromptState) != s) {
+    g::wr32(kStepCounter, 0);
+    g::wr32(kPromptState, s);
+    g::charge(2);
+  }
+  g::charge(3);
+}
+void restart_on_credits() {
+  if (g::rd32(credit_payment::kCreditsRose) != 0) {
+    g::wr32(kStepCounter, 0);
+    g::charge(1);
+  }
+  g::charge(3);
+}
+void count_unpaused() {
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kStepCounter, g::rd32(kStepCounter) + 1);
+    g::charge(3);
+  }
+  g::charge(3);
+}
+
+}  // namespace
+
+// One step for state 11: the credit line, called directly. a0 passes
+// through untouched.
+GUEST_ROUTINE(8001DB08, 8001DB64) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001DB10u);
+  restart_on_credits();
+  g::pc(0x8001DB20u);
+  enter_state(11);
+  g::pc(0x8001DB3Cu);
+  count_unpaused();
+  if (!g::call(credit_payment::kCreditLine, 0x8001DB54u)) return;
+  fr.pop();
+  g::ret();
+}
+
+// One step of the machine for the state in a0 (14 and above, unsigned, is
+// taken as 13); the state's routine gets the state in a0 and leaves v0.
+GUEST_ROUTINE(8001DC68, 8001DCDC) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001DC70u);
+  u32 s = g::r(g::A0);
+  g::charge(2);
+  if (s >= kStateCount) s = kFallbackState;
+  g::pc(0x8001DC7Cu);
+  enter_state(s);
+  g::pc(0x8001DC94u);
+  restart_on_credits();
+  g::pc(0x8001DCA4u);
+  count_unpaused();
+  g::pc(0x8001DCC0u);
+  const u32 routine = g::rd32(kStateTable + 4 * s);
+  g::r(g::A0, s);
+  g::charge(4);
+  g::pc(0x8001DCC8u);
+  if (!g::call_ptr(routine)) return;
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,335 @@
+// The three timed plays of both player records between games: each sets
+// both records up from fixed data blocks, drops the cabinet link and runs
+// the full play frame until its timer (counting unpaused frames only) runs
+// out. Two merge a freeze request into the pause halfword for the frame;
+// one draws the in-game status display; one fades to black before its end.
+#include "guest/game_states/game_states.h"
+
+using namespace game_states;
+
+namespace {
+
+constexpr u32 kOwnFlagsSide1 = 0x00008002u, kOwnFlagsSide0 = 0x00008000u;
+constexpr u32 kOtherFlagsSide1 = 0x80008000u, kOtherFlagsSide0 = 0x80008002u;
+
+u32 own_record() { return record(g::rd32(kPlayerIndex)); }
+u32 other_record() { return record(1 - g::rd32(kPlayerIndex)); }
+
+// Steps shared by the three starts after the state's own words: inputs
+// cleared, display reset, link words cleared with the coordinator bit set,
+// link queue off, sound on, play globals, object pool, game-state block,
+// link tracking. Call sites from `site` on, 8 bytes apart.
+bool common_setup(u32 site) {
+  if (!g::call(kClearInputs, site)) return false;
+  if (!g::call(kDisplayReset, site + 8)) return false;
+  g::pc(site + 16);
+  g::wr32(kPlayerIndex, 0);
+  g::wr32(kLinkState, 0);
+  g::wr32(kLinkTimeout, 0);
+  g::wr8(kPlayFlags, u8(g::rd8(kPlayFlags) | kCoordinatorBit));
+  g::charge(8);
+  if (!call1(kLinkMessages, site + 40, 0)) return false;
+  if (!g::call(kSoundOn, site + 48)) return false;
+  if (!g::call(kPlayGlobals, site + 56)) return false;
+  if (!g::call(kPoolInit, site + 64)) return false;
+  if (!g::call(kGameBlockClear, site + 72)) return false;
+  return g::call(kLinkTrackReset, site + 80);
+}
+
+// Both records of plays A and B: the own record always takes the first
+// data block; the side word moves only the side bit of the flags.
+bool init_records(u32 own_data, u32 other_data, u32 site) {
+  g::pc(site - 16);
+  u32 side = g::rd32(kSide);
+  g::charge(6);
+  if (!gx::call4(kRecordInit, site, g::rd32(kPlayerIndex), own_data, side ? kOwnFlagsSide1 : kOwnFlagsSide0, 0))
+    return false;
+  g::pc(site + 8);
+  side = g::rd32(kSide);
+  g::charge(7);
+  return gx::call4(kRecordInit, site + 36, 1 - g::rd32(kPlayerIndex), other_data,
+                   side ? kOtherFlagsSide1 : kOtherFlagsSide0, 0);
+}
+
+// The sound set that the other cabinet's frame type asks for (frame type 3:
+// set 1, else set 2), selected only when it is not the current one.
+bool follow_sound_set(u32 site) {
+  g::pc(site - 20);
+  const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
+  g::charge(8);
+  if (g::rd32(kSoundSet) == want) return true;
+  return call1(kSelectSound, site, want);
+}
+
+// The play frame's fixed sequence: own-record driver and hooks, both-record
+// update, object pool pass, end-of-frame 3D sequence.
+bool play_frame(u32 site) {
+  if (!g::call(kOwnDriver, site)) return false;
+  if (!g::call(kOwnHooks, site + 8)) return false;
+  if (!g::call(kRecordsUpdate, site + 16)) return false;
+  if (!g::call(kPoolPass, site + 24)) return false;
+  return g::call(kFrameEnd, site + 32);
+}
+
+// Merges the freeze request into the pause halfword, keeping the pause in
+// `saved` (sign-extended).
+void merge_freeze(u32 saved, u32 freeze) {
+  const s32 p = g::rds16(kPause);
+  g::wr32(saved, u32(p));
+  g::wr16(kPause, u16(u32(p) | g::rd32(freeze)));
+  g::charge(7);
+}
+
+// Timer - 1; v0 = 1 when it ran out (0 or less).
+s32 count_down(u32 timer) {
+  const s32 t = s32(g::rd32(timer) - 1);
+  g::wr32(timer, u32(t));
+  g::r(g::V0, t <= 0 ? 1u : 0u);
+  g::charge(6);
+  return t;
+}
+
+// A per-frame routine's answer for a state that is not running.
+bool not_running(u32 latch) {
+  g::charge(3);
+  if (g::rd32(latch) != 0) return false;
+  g::r(g::V0, 0xFFFFFFFFu);
+  g::ret();
+  return true;
+}
+
+}  // namespace
+
+// ---- play A: 7,200 frames, a delayed fade in, the freeze request ------------------------------
+
+GUEST_ROUTINE(8001E100, 8001E224) {
+  g::pc(0x8001E100u);
+  g::charge(3);
+  if (g::rd32(kPlayALatch) != 0) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 16);
+  if (!call2(kK5m1Bits, 0x8001E11Cu, 0, 1)) return;
+  if (!call3(kFadeDownLater, 0x8001E130u, kFadeColour, 30, 3)) return;
+  g::pc(0x8001E138u);
+  g::wr32(kPlayATimer, u32(kPlayFrames));
+  g::wr32(kPlayAFreeze, 0);
+  g::wr32(kPlayASavedPause, u32(s32(g::rds16(kPause))));
+  g::charge(6);
+  if (!common_setup(0x8001E150u)) return;
+  if (!call1(kSelectSound, 0x8001E1B0u, 0)) return;
+  if (!init_records(kPlayAOwnData, kPlayAOtherData, 0x8001E1D8u)) return;
+  g::pc(0x8001E208u);
+  g::wr32(kPlayALatch, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// One frame: -1 not running, 0 paused or going on, 1 when the timer ran out.
+GUEST_ROUTINE(8001E228, 8001E330) {
+  g::pc(0x8001E228u);
+  if (not_running(kPlayALatch)) return;
+  gx::frame fr(24, 20);
+  g::pc(0x8001E240u);
+  g::charge(3);
+  if (g::rds32(kPlayATimer) == kPlayABitsAt) {
+    if (!call2(kK5m1Bits, 0x8001E254u, 1, 1)) return;
+  }
+  g::pc(0x8001E25Cu);
+  merge_freeze(kPlayASavedPause, kPlayAFreeze);
+  if (!call1(kRecordUpdate, 0x8001E29Cu, own_record())) return;
+  if (!call1(kRecordUpdate, 0x8001E2C0u, other_record())) return;
+  if (!play_frame(0x8001E2C8u)) return;
+  g::pc(0x8001E2F0u);
+  const u16 p = u16(g::rd32(kPlayASavedPause));
+  g::wr16(kPause, p);
+  g::charge(4);
+  if (p != 0) {
+    g::r(g::V0, 0);
+  } else {
+    g::pc(0x8001E30Cu);
+    count_down(kPlayATimer);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001E334, 8001E33C) {
+  g::pc(0x8001E334u);
+  g::wr32(kPlayALatch, 0);
+  g::charge(1);
+  g::ret();
+}
+
+// ---- play B: 7,200 frames, the in-game status display, the freeze request --------------------
+
+GUEST_ROUTINE(8001E340, 8001E4AC) {
+  g::pc(0x8001E340u);
+  g::charge(3);
+  if (g::rd32(kPlayBLatch) != 0) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 16);
+  if (!call2(kFadeDown, 0x8001E35Cu, kFadeColour, 30)) return;
+  g::pc(0x8001E364u);
+  g::wr32(kPlayBTimer, u32(kPlayFrames));
+  g::wr32(kPlayBFreeze, 0);
+  g::wr32(kPlayBSavedPause, u32(s32(g::rds16(kPause))));
+  g::charge(6);
+  if (!common_setup(0x8001E37Cu)) return;
+  if (!g::call(kEmptyRoutine, 0x8001E3DCu)) return;
+  if (!g::call(kStatusReset, 0x8001E3E4u)) return;
+  g::pc(0x8001E3ECu);
+  g::wr16(kStatusWord, 0);
+  g::charge(1);
+  if (!call1(kSelectSound, 0x8001E3F4u, 2)) return;
+  if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E418u)) return;
+  g::pc(0x8001E448u);
+  const u32 setting = own_record() + kRecSetting;
+  g::charge(8);
+  if (g::rds16(setting) == 1) {
+    g::wr16(setting, 2);
+    g::charge(2);
+  }
+  g::pc(0x8001E490u);
+  g::wr32(kPlayBLatch, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001E4B0, 8001E65C) {
+  g::pc(0x8001E4B0u);
+  if (not_running(kPlayBLatch)) return;
+  gx::frame fr(32, 24);
+  if (!follow_sound_set(0x8001E4ECu)) return;
+  g::pc(0x8001E4F4u);
+  merge_freeze(kPlayBSavedPause, kPlayBFreeze);
+  if (!call1(kRecordUpdateB, 0x8001E534u, own_record())) return;
+  if (!call1(kRecordUpdateB2, 0x8001E558u, other_record())) return;
+  if (!g::call(kOwnCounters, 0x8001E560u)) return;
+  if (!g::call(kStatusDisplay, 0x8001E568u)) return;
+  g::pc(0x8001E570u);
+  g::charge(4);
+  if (g::rd32(kPlayBFreeze) != 0) {
+    g::pc(0x8001E580u);
+    g::charge(8);
+    if (g::rds16(own_record() + kRecCountdown) < kFullCountdown) {
+      const u32 entry = 1020 + 4 * (g::rd8(kSettingTiles) & 7u);
+      g::charge(4);
+      if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;
+    }
+  }
+  if (!play_frame(0x8001E5CCu)) return;
+  g::pc(0x8001E5F4u);
+  g::wr16(kPause, u16(g::rd32(kPlayBSavedPause)));
+  g::charge(2);
+  if (!g::call(kViewVectorsB, 0x8001E5FCu)) return;
+  g::pc(0x8001E604u);
+  g::charge(3);
+  if (g::rds16(kPause) != 0) {
+    g::r(g::V0, 0);
+  } else {
+    g::pc(0x8001E620u);
+    count_down(kPlayBTimer);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001E660, 8001E668) {
+  g::pc(0x8001E660u);
+  g::wr32(kPlayBLatch, 0);
+  g::charge(1);
+  g::ret();
+}
+
+// ---- play C: 3,600 frames from a pair of data blocks, a fade to black at the end ---------------
+
+GUEST_ROUTINE(8001E66C, 8001E828) {
+  g::pc(0x8001E66Cu);
+  g::charge(3);
+  if (g::rd32(kPlayCLatch) != 0) {
+    g::ret();
+    return;
+  }
+  gx::frame fr(24, 16);
+  if (!call2(kFadeDown, 0x8001E688u, kFadeColour, 30)) return;
+  g::pc(0x8001E690u);
+  g::wr32(kPlayCTimer, u32(kPlayCFrames));
+  g::charge(2);
+  if (!common_setup(0x8001E698u)) return;
+  if (!call1(kSelectSound, 0x8001E6F8u, 2)) return;
+  // The pair entry by the selector, one further on side 1 (signed remainder,
+  // then held to 0-2). Word 0 goes to the record that plays side 1.
+  g::pc(0x8001E700u);
+  const s32 sel = g::rds32(kPairSelector);
+  u32 side = g::rd32(kSide);
+  s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
+  g::charge(side == 0 ? 44 : 45);
+  if (k < 0) k = 0;
+  else if (k >= 3) k = 2;
+  const u32 entry = kPlayCPairs + 8u * u32(k);
+  g::charge(4);
+  if (side == 0) {
+    g::pc(0x8001E760u);
+    if (!gx::call4(kRecordInit, 0x8001E778u, g::rd32(kPlayerIndex), g::rd32(entry + 4), kOwnFlagsSide0, 0)) return;
+    g::pc(0x8001E780u);
+    g::charge(6);
+    if (!gx::call4(kRecordInit, 0x8001E79Cu, 1 - g::rd32(kPlayerIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
+  } else {
+    g::pc(0x8001E7A8u);
+    if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kPlayerIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
+    g::pc(0x8001E7C8u);
+    g::charge(6);
+    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kPlayerIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0))
+      return;
+  }
+  g::pc(0x8001E80Cu);
+  g::wr32(kPlayCLatch, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001E82C, 8001E978) {
+  g::pc(0x8001E82Cu);
+  if (not_running(kPlayCLatch)) return;
+  gx::frame fr(24, 20);
+  if (!follow_sound_set(0x8001E868u)) return;
+  g::pc(0x8001E870u);
+  g::wr16(own_record() + kRecSetting, 4);
+  g::charge(8);
+  if (!call1(kRecordUpdateC, 0x8001E890u, own_record())) return;
+  if (!call1(kRecordUpdate, 0x8001E8B4u, other_record())) return;
+  if (!play_frame(0x8001E8BCu)) return;
+  if (!g::call(kViewVectorsC, 0x8001E8E4u)) return;
+  g::pc(0x8001E8ECu);
+  g::charge(3);
+  if (g::rds16(kPause) != 0) {
+    g::r(g::V0, 0);
+  } else {
+    g::pc(0x8001E904u);
+    const s32 t = count_down(kPlayCTimer);
+    if (t == kPlayCFadeAt) {
+      if (!call2(kFadeUp, 0x8001E944u, kFadeColour, 30)) return;
+      g::r(g::V0, 0);
+      g::charge(1);
+    }
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001E97C, 8001E98C) {
+  g::pc(0x8001E97Cu);
+  g::wr32(kPlayCLatch, 0);
+  g::charge(1);
+  g::ret();
+}

@@ -1,0 +1,72 @@
+// The start of the play-mode choice screen (its panels, its flag and step,
+// then its first frame) and its shot test: the lower area always counts,
+// the upper area only while the two cabinets are linked.
+#include "guest/mode_choice/mode_choice.h"
+
+using namespace mode_choice;
+
+// v0 = 1 for a shot in the lower area, 2 in the upper area while linked
+// (bounded on the own side's edge only), 0 otherwise. Writes nothing.
+GUEST_ROUTINE(8001EBA4, 8001EC70) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001EBACu);
+  const u32 x = g::rd16(kShotX);
+  const u32 y = g::rd16(kShotY);
+  g::charge(10);
+  if (x - 20 < 599 && y - 284 < 93) {
+    g::r(g::V0, 1);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!g::call(kLinkCode, 0x8001EBD8u)) return;
+  g::pc(0x8001EBE0u);
+  u32 result = 0;
+  g::charge(3);
+  if (g::r(g::V0) != 1) {
+    g::pc(0x8001EBECu);
+    g::charge(5);
+    if (g::rd32(kOwnStamp) == g::rd32(kPeerStamp)) {
+      g::pc(0x8001EC00u);
+      g::charge(6);
+      if (g::rd32(kPeerSide) + g::rd32(kSide) == 1) {
+        g::pc(0x8001EC18u);
+        const s32 xs = g::rds16(kShotX);
+        const bool side1 = g::rd32(kSide) != 0;
+        g::charge(7);
+        const bool inside = side1 ? xs < 619 : xs >= 20;
+        if (inside) {
+          g::pc(0x8001EC48u);
+          g::charge(4);
+          if (g::rd16(kShotY) - 99u < 156u) result = 2;
+        }
+      }
+    }
+  }
+  g::pc(0x8001EC60u);
+  g::r(g::V0, result);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Screen start: page cleared, the two fixed panels (the second on the own
+// side), the synchronisation flag cleared, step 1, and the first frame.
+GUEST_ROUTINE(8001F31C, 8001F380) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kClearPage, 0x8001F324u)) return;
+  if (!call3(kPanel, 0x8001F338u, 7, 25, 12)) return;
+  g::pc(0x8001F340u);
+  const u32 col = g::rd32(kSide) != 0 ? 18u : 3u;
+  g::charge(4);
+  if (!call3(kPanel, 0x8001F354u, col, 21, 14)) return;
+  g::pc(0x8001F35Cu);
+  g::wr32(kSyncFlag, 0);
+  g::wr32(kStepWord, 1);
+  g::charge(4);
+  if (!g::call(kChoiceFrame, 0x8001F36Cu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

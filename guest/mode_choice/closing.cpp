@@ -1,0 +1,105 @@
+// The closing stretch of the set-up screens: the arrow that runs toward the
+// screen's edge on the own side, and the countdown through two waiting
+// windows that publishes its phase to the other cabinet and tells the
+// screen when the closing is over.
+#include "guest/mode_choice/mode_choice.h"
+
+using namespace mode_choice;
+
+namespace {
+
+// The countdown's value on a link-state code 11: the last few frames.
+void last_frames() {
+  g::wr32(kCountdown, g::rd32(kSide) != 0 ? 2u : 4u);
+  g::charge(5);
+}
+
+}  // namespace
+
+// A 6 x 6 block on rows 20-25 moving one column every 5 frames over eight
+// positions: leftwards on side 1, mirrored and rightwards on side 0.
+GUEST_ROUTINE(8001F0B8, 8001F1D8) {
+  gx::frame fr(32, 24);
+  g::pc(0x8001F0C0u);
+  const s32 t = g::rds32(kSequenceFrame);
+  const s32 p = (t / 5) % 8;
+  const bool side1 = g::rd32(kSide) != 0;
+  g::charge(50);
+  if (side1) {
+    if (!gx::call5(kFillTile, 0x8001F118u, 8, 20, kBlankTile, 14, 6)) return;
+    g::pc(0x8001F120u);
+    const u32 e = g::rds32(kTextMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
+    g::charge(5);
+    if (!gx::call5(kTileBlock, 0x8001F150u, u32(16 - p), 20, e, 6, 6)) return;
+  } else {
+    if (!gx::call5(kFillTile, 0x8001F174u, 18, 20, kBlankTile, 14, 6)) return;
+    g::pc(0x8001F17Cu);
+    const u32 e = g::rds32(kTextMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
+    g::charge(5);
+    if (!gx::call5(kTileBlockMirror, 0x8001F1ACu, u32(18 + p), 20, e, 6, 6)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the closing countdown: v0 = 0 go on waiting, 1 the other
+// cabinet's state does not fit (restart in the second window), 2 over.
+GUEST_ROUTINE(8001F1DC, 8001F318) {
+  gx::frame fr(24, 20);
+  g::charge(1);
+  if (!g::call(kLinkCode, 0x8001F1E4u)) return;
+  g::pc(0x8001F1ECu);
+  const s32 code = g::rs(g::V0);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kCountdown, g::rd32(kCountdown) - 1);
+    g::charge(3);
+  }
+  g::pc(0x8001F204u);
+  g::charge(3);
+  if (g::rds32(kCountdown) == kMusicStopAt) {
+    if (!g::call(kMusicStop, 0x8001F214u)) return;
+  }
+  g::pc(0x8001F21Cu);
+  const s32 c = g::rds32(kCountdown);
+  u32 result;
+  g::charge(10);
+  if (c < -17013 || u32(c) + 16379u < 15952u || u32(c) + 119u < 120u) {
+    result = 2;
+  } else if (c < -16383) {
+    g::pc(0x8001F250u);
+    g::wr32(kSubMode, 4);
+    g::charge(6);
+    if (code >= 8 && code <= 10) {
+      result = 0;
+    } else if (code == 11) {
+      last_frames();
+      result = 0;
+    } else {
+      g::wr32(kCountdown, u32(-128));
+      g::charge(2);
+      result = 1;
+    }
+  } else if (c >= -247) {
+    g::charge(1);
+    result = 0;
+  } else {
+    g::pc(0x8001F2B0u);
+    g::wr32(kSubMode, 6);
+    g::charge(7);
+    if (code >= 7 && code <= 10) {
+      result = 0;
+    } else if (code == 11) {
+      last_frames();
+      result = 0;
+    } else {
+      result = 2;
+    }
+  }
+  g::pc(0x8001F300u);
+  g::r(g::V0, result);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

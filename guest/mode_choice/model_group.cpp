@@ -1,0 +1,91 @@
+// The group of flat models that the set-up screens lay over their backdrop:
+// a headline and up to three further elements, each in the model set of the
+// cabinet's side; two elements have a highlight layer queued one unit
+// nearer in z before the plain model.
+#include "guest/mode_choice/mode_choice.h"
+
+using namespace mode_choice;
+
+namespace {
+
+constexpr u32 kFrameSize = 56;
+
+// One packet at (0, y, z), all angles 0; the prefixed builder takes the
+// prefix parameters 0 and 1.
+bool queue(u32 model, u32 y, u32 z, bool prefixed, u32 site) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 0);
+  g::wr32(sp + 20, 0);
+  g::wr32(sp + 24, 0);
+  g::charge(3);
+  if (prefixed) {
+    g::wr32(sp + 28, 0);
+    g::wr32(sp + 32, 1);
+    g::charge(3);
+  }
+  return gx::call4(prefixed ? kModelPacketPre : kModelPacket, site, model, 0, y, z);
+}
+
+}  // namespace
+
+// (a0 headline 1-4, a1 upper pair 1-2, a2 lower single 1-2, a3 lower pair
+// 1-2); any other value queues nothing for its element.
+GUEST_ROUTINE(8001EC74, 8001EFA4) {
+  gx::frame fr(kFrameSize, 48);
+  g::pc(0x8001EC7Cu);
+  const s32 headline = g::rs(g::A0);
+  const s32 upper = g::rs(g::A1);
+  const s32 lower = g::rs(g::A2);
+  const s32 pair = g::rs(g::A3);
+  const bool side1 = g::rd32(kSide) != 0;
+  g::charge(14);
+
+  g::pc(0x8001ECB8u);
+  g::charge(4);
+  switch (headline) {
+    case 1:
+      if (!queue(side1 ? 3031 : 3033, kUpperY, kPlainZ, false, 0x8001ECE4u)) return;
+      break;
+    case 2:
+      if (!queue(side1 ? 3032 : 3034, kUpperY, kPlainZ, false, 0x8001ED1Cu)) return;
+      break;
+    case 3:
+      if (!queue(side1 ? 3035 : 3037, kUpperY, kPlainZ, !side1, side1 ? 0x8001ED54u : 0x8001ED90u)) return;
+      break;
+    case 4:
+      if (!queue(side1 ? 3036 : 3038, kUpperY, kPlainZ, !side1, side1 ? 0x8001EDC8u : 0x8001EE04u)) return;
+      break;
+    default:
+      break;
+  }
+
+  g::pc(0x8001EE0Cu);
+  g::charge(3);
+  if (upper == 2) {
+    if (!queue(side1 ? 3014 : 3015, kUpperY, kHighlightZ, false, 0x8001EE3Cu)) return;
+  }
+  if (upper == 1 || upper == 2) {
+    if (!queue(side1 ? 3017 : 3018, kUpperY, kPlainZ, false, 0x8001EE74u)) return;
+  }
+
+  g::pc(0x8001EE7Cu);
+  g::charge(3);
+  if (lower == 1) {
+    if (!queue(side1 ? 3027 : 3029, kLowerY, kPlainZ, false, 0x8001EEB0u)) return;
+  } else if (lower == 2) {
+    if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, 0x8001EEE8u)) return;
+  }
+
+  g::pc(0x8001EEF0u);
+  g::charge(3);
+  if (pair == 2) {
+    if (!queue(3013, kLowerY, kHighlightZ, false, 0x8001EF24u)) return;
+  }
+  if (pair == 1 || pair == 2) {
+    if (!queue(3016, kLowerY, kPlainZ, false, 0x8001EF58u)) return;
+  }
+  g::pc(0x8001EF60u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

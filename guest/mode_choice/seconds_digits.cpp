@@ -1,0 +1,38 @@
+// The large two-digit seconds display of the set-up screens (a count of
+// frames rounded to whole seconds, digits 3 x 4 tiles on rows 25-28,
+// columns 30-35) and its blanking.
+#include "guest/mode_choice/mode_choice.h"
+
+using namespace mode_choice;
+
+// a0 = count in frames (negative: 0), shown as seconds 00-99.
+GUEST_ROUTINE(8001EFA8, 8001F080) {
+  gx::frame fr(32, 24);
+  g::pc(0x8001EFB0u);
+  s32 n = g::rs(g::A0);
+  g::charge(3);
+  if (n < 0) n = 0;
+  // (n + 30) / 60 by the compiler's multiply; the sum wraps like addu.
+  s32 s = s32(u32(n) + 30u) / 60;
+  g::charge(12);
+  if (s >= 100) s = 99;
+  const s32 tens = s / 10;
+  const s32 ones = s % 10;
+  g::charge(16);
+  if (!gx::call5(kTileBlock, 0x8001F038u, 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return;
+  g::pc(0x8001F040u);
+  g::charge(4);
+  if (!gx::call5(kTileBlock, 0x8001F064u, 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Tile 32 over columns 30-35 of rows 25-28.
+GUEST_ROUTINE(8001F084, 8001F0B4) {
+  gx::frame fr(24, 20);
+  if (!gx::call5(kFillTile, 0x8001F0A0u, 30, 25, kBlankTile, 6, 4)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
