@@ -52,7 +52,7 @@ class MarkLightTest : public LightTest {
   }
 };
 
-// The weight as the description sums it, in the guest's single precision.
+// The weight summed independently, in the guest's single precision.
 s32 weight_of(s32 y, float cut_off, float factor, float sum_factor) {
   using g::fs;
   const fs zero = fs::of_bits(0);

@@ -24,7 +24,7 @@ class PeriodicShakesTest : public ShakeTest {
 struct Shake {
   u32 routine;
   s32 own;  // instructions, multiplies and divides weighted
-  // Offsets from the description's formulas.
+  // The offsets worked independently on host integers.
   vec3 (*want)(s32 c, s32 l);
 };
 

@@ -38,7 +38,7 @@ class SpringShakesTest : public ShakeTest {
   static constexpr vec3 kPos = {40000, -30000, 20000};
 };
 
-// The spring step of the description, on host integers.
+// The spring step worked independently on host integers.
 void spring(vec3& d, vec3& v, vec3 t) {
   for (int k = 2; k >= 0; --k) {
     d[k] += v[k];
