@@ -1,0 +1,106 @@
+// The per-frame body of a light object: the object's update and end test,
+// its world placement (its own, on a carrier, or kept where it was when the
+// carrier is gone), and its light handed to the player records whose current
+// sequence step belongs to one of the object's light groups.
+#include "guest/light_objects/light_objects.h"
+
+using namespace light_objects;
+
+namespace {
+
+constexpr update_costs kBodyUpdate = {18, 3, 3, 8, 16, 0x800A8904u};
+constexpr u32 kSavedSlots[] = {0x20, 0x24, 0x28, 0x2C, 0x30, 0x34, 0x38};  // s0..s6
+
+void copy_words(u32 to, u32 from, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+}
+void copy_halves(u32 to, u32 from, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+}
+
+// An intensity into the block: a negative value gives 0, one above 0x4000
+// gives 0x4000.
+void put_intensity(u32 at, u16 v) {
+  g::wr16(at, v);
+  if (v & 0x8000) g::wr16(at, 0);
+  if (g::rds16(at) >= 0x4001) g::wr16(at, 0x4000);
+}
+
+void publish(u32 rec, u32 b) {
+  put_intensity(b + PR_LIGHT1, g::rd16(rec + LO_INTENSITY1));
+  put_intensity(b + PR_LIGHT2, g::rd16(rec + LO_INTENSITY2));
+  const s32 first = g::rds16(b + PR_LIGHT1);
+  if (first + g::rds16(b + PR_LIGHT2) >= 0x4001) g::wr16(b + PR_LIGHT2, u16(0x4000 - first));
+  g::wr16(b + PR_LIGHT_X, g::rd16(rec + LO_WORLD_ANGLES));
+  g::wr16(b + PR_LIGHT_Y, g::rd16(rec + LO_WORLD_ANGLES + 2));
+  copy_colour(rec, b + PR_LIGHT_RGB);
+  g::charge(50);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800A88A0, 800A97A4) {
+  gx::frame fr(0x48, 0x3C);
+  for (u32 i = 0; i < 7; ++i) fr.keep(g::S0 + int(i), kSavedSlots[i]);
+  g::wr32(fr.sp() + 0x44, g::f(22).bits);
+  g::wr32(fr.sp() + 0x40, g::f(20).bits);
+  const auto leave = [&fr] {
+    for (u32 i = 0; i < 7; ++i) fr.restore(g::S0 + int(i), kSavedSlots[i]);
+    g::f(22, g::fs::of_bits(g::rd32(fr.sp() + 0x44)));
+    g::f(20, g::fs::of_bits(g::rd32(fr.sp() + 0x40)));
+    fr.pop();
+    g::ret();
+  };
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A88C0u);
+  const update_result u = update_and_end_test(rec, kBodyUpdate);
+  if (u == UPDATE_UNWOUND) return;
+  if (u == UPDATE_ENDED) return leave();
+
+  // The local matrix from the local angles.
+  g::r(g::A0, u32(g::rds16(rec + LO_LOCAL_ANGLES)));
+  g::r(g::A1, u32(g::rds16(rec + LO_LOCAL_ANGLES + 2)));
+  g::r(g::A2, u32(g::rds16(rec + LO_LOCAL_ANGLES + 4)));
+  g::r(g::A3, rec + LO_LOCAL_MATRIX);
+  g::charge(3);
+  if (!g::call(kAngleMatrix, 0x800A8954u)) return;
+
+  // The world placement.
+  g::pc(0x800A895Cu);
+  const s32 p = g::rds16(rec + LO_CARRIER), j = g::rds16(rec + LO_PART);
+  if (p < 0) {
+    g::charge(4);
+    g::pc(0x800A94B4u);
+    copy_words(rec + LO_WORLD_POS, rec + LO_LOCAL_POS, 3);
+    copy_halves(rec + LO_WORLD_ANGLES, rec + LO_LOCAL_ANGLES, 3);
+    copy_halves(rec + LO_WORLD_MATRIX, rec + LO_LOCAL_MATRIX, 9);
+    g::charge(30);
+  } else {
+    g::charge(8);
+    const placement pl = attached_transform(rec, !(j == p || j < 0));
+    if (pl == PLACEMENT_UNWOUND) return;
+    if (pl == CARRIER_GONE) {
+      // The carrier is gone: the object stays where its last attached run
+      // placed it, and rides on nothing from now on.
+      g::pc(0x800A8F08u);
+      g::wr16(rec + LO_CARRIER, 0xFFFF);
+      g::wr16(rec + LO_PART, 0xFFFF);
+      copy_words(rec + LO_LOCAL_POS, rec + LO_WORLD_POS, 3);
+      copy_halves(rec + LO_LOCAL_ANGLES, rec + LO_WORLD_ANGLES, 3);
+      copy_halves(rec + LO_LOCAL_MATRIX, rec + LO_WORLD_MATRIX, 9);
+      g::charge(33);
+    }
+  }
+
+  // The light, to each player record of one of the object's groups.
+  g::pc(0x800A952Cu);
+  const u16 groups = g::rd16(rec + LO_OBJECT_FLAGS);
+  const u32 mask = ((groups & 4) ? kLightGroup1 : 0u) | ((groups & 8) ? kLightGroup2 : 0u);
+  const u32 f0 = g::rd32(kRecords + PR_GAME_FLAGS), f1 = g::rd32(kRecords + kRecordSize + PR_GAME_FLAGS);
+  g::charge(24);
+  if ((f0 & mask) != 0 && (f0 & kRecordInPlay) != 0) publish(rec, kRecords);
+  if ((f1 & mask) != 0 && (f1 & kRecordInPlay) != 0) publish(rec, kRecords + kRecordSize);
+  g::pc(0x800A9774u);
+  g::charge(11);
+  leave();
+}

@@ -1,0 +1,130 @@
+// Guest data of the light objects: pool objects that carry a light (colour,
+// direction, two intensities) and hand it every frame to the player
+// records' light blocks. The pool record's fields, the player records'
+// light block, the float literals of the program's data, the routines of
+// other parts of the program they call, and host helpers the routines of
+// this topic share.
+#pragma once
+#include "guest/gx.h"
+
+namespace light_objects {
+
+// ---- object pool ------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+
+enum : u32 {
+  LO_POOL_FLAGS = 0x08,     // u16; bit 0x8000: release after this pass
+  LO_KIND = 0x0A,           // s16; a part record has kind 2
+  LO_TURN_X = 0x0E,         // u16: follows the elevation plus a quarter turn (mark light)
+  LO_TURN_Y = 0x10,         // u16: follows the heading (mark light)
+  LO_OBJECT = 0x18,         // word: the object's flag word, first word of the object data
+  LO_UPDATE = 0x20,         // word: 0 = no object update
+  LO_CARRIER = 0xA0,        // s16: pool index of the carrier, -1 none
+  LO_PART = 0xA2,           // s16: pool index of the part record ridden on
+  LO_COLOUR = 0xB0,         // word: bytes +0xB1 red, +0xB2 green, +0xB3 blue
+  LO_LOCAL_POS = 0xC0,      // three s32
+  LO_WORLD_POS = 0xCC,      // three s32
+  LO_LOCAL_ANGLES = 0xF8,   // three s16
+  LO_WORLD_ANGLES = 0xFE,   // three u16: about x, y, z
+  LO_OBJECT_FLAGS = 0x11A,  // u16; bit 0x4 light group 1, bit 0x8 light group 2
+  LO_INTENSITY2 = 0x11E,    // s16, Q14
+  LO_INTENSITY1 = 0x122,    // s16, Q14
+  LO_LOCAL_MATRIX = 0x234,  // nine s16, Q14
+  LO_WORLD_MATRIX = 0x248,  // nine s16, Q14
+  LO_SKIP_UPDATE = 0x29C,   // s16: non-zero = leave the object update out once
+};
+// Carrier fields: an ordinary pool object, and a part record (kind 2).
+constexpr u32 kCarrierPos = 0xCC, kCarrierMatrix = 0x248;
+constexpr u32 kPartPos = 0x80, kPartMatrix = 0xBC;
+
+// Bits of the object's flag word.
+constexpr u32 kObjectEnded = 0x08000000u;
+constexpr u32 kObjectSeen = 0x00100000u;
+constexpr u32 kObjectFresh = 0x00010000u;
+constexpr u32 kObjectSounds = 0x00002000u;
+constexpr u16 kRelease = 0x8000;
+
+// ---- player records --------------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's index
+constexpr u32 kPauseFlag = 0x802CED90u;   // s16
+inline u32 local_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
+
+enum : u32 {
+  PR_LIGHT1 = 0x34A,      // s16: first intensity
+  PR_LIGHT2 = 0x34C,      // s16: second intensity
+  PR_LIGHT_X = 0x34E,     // u16: direction, angle about x
+  PR_LIGHT_Y = 0x350,     // u16: direction, angle about y
+  PR_LIGHT_RGB = 0x352,   // three bytes
+  PR_GAME_FLAGS = 0x370,  // word
+};
+constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
+
+constexpr u32 kMarkPosition = 0x802CEF8Cu;  // s32 T, read only
+
+// ---- routines ----------------------------------------------------------------------------------
+constexpr u32 kLightBody = 0x800A88A0u;     // (pool record)
+constexpr u32 kLightHandler = 0x800A97A8u;  // (pool record)
+constexpr u32 kMarkLight = 0x800A97F4u;     // (light block, pool record)
+constexpr u32 kMarkLightHandler = 0x800A9C28u;
+// Of other parts of the program.
+constexpr u32 kObjectUpdate = 0x800B6B28u;  // (object data)
+constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
+constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+constexpr u32 kMatMul = 0x8008F040u;        // (B, A, D): D = A x B, Q14
+constexpr u32 kArctan = 0x80029068u;        // f0 = atan2(f12, f14)
+
+// ---- float literals of the mark light ---------------------------------------------------------------
+constexpr u32 kPastLastDivisor = 0x802C1478u;
+constexpr u32 kBeforeFirstDivisor = 0x802C147Cu;
+constexpr u32 kDirX = 0x802C1480u, kDirZ = 0x802C1484u;
+constexpr u32 kHeadingK1 = 0x802C1488u, kHeadingK2 = 0x802C148Cu, kHeadingBound = 0x802C1490u;
+constexpr u32 kElevationK1 = 0x802C1494u, kElevationK2 = 0x802C1498u, kElevationBound = 0x802C149Cu;
+constexpr u32 kBrightDivisor = 0x802C14A0u;
+constexpr u32 kBrightCutOff = 0x802C14A4u;
+constexpr u32 kSeriesFactor = 0x802C14A8u;
+constexpr u32 kSumFactor = 0x802C14ACu;
+constexpr u32 kOvershootLimit = 0x802C14B0u;
+
+// ---- shared steps ----------------------------------------------------------------------------------
+// The conversion of a single to an unsigned word with a bound, low 16 bits:
+// trunc(v - bound) with bit 31 set when bound <= v, else trunc(v).
+inline u32 to_unsigned(g::fs v, g::fs bound, bool* bound_path) {
+  *bound_path = g::le(bound, v);
+  if (*bound_path) return u32(g::fs::trunc(v - bound)) | 0x80000000u;
+  return u32(g::fs::trunc(v));
+}
+
+// The update and end test that both light handlers begin with: the flag
+// word marked, then, unpaused, the object update (unless left out once or
+// not wanted), bit 0x10000 and the skip halfword cleared, and the end test,
+// which marks the pool record for release. Instructions of the steps, as
+// each routine has them.
+struct update_costs {
+  int entry;       // up to and with the pause test
+  int skip_test;   // the test of +0x29C
+  int want_test;   // the test of +0x20
+  int goes_on;     // clear and end test, object goes on
+  int ended;       // clear, end test, release mark and the way to the return
+  u32 site;        // the call of the object update
+};
+enum update_result { UPDATE_GOES_ON, UPDATE_PAUSED, UPDATE_ENDED, UPDATE_UNWOUND };
+update_result update_and_end_test(u32 rec, const update_costs& c);
+
+// The colour of the light object into a light block's three bytes: the
+// low byte of halfword +0xB0, then bits 8-15 and 0-7 of word +0xB0.
+inline void copy_colour(u32 rec, u32 rgb) {
+  g::wr8(rgb, u8(g::rd16(rec + LO_COLOUR)));
+  g::wr8(rgb + 1, u8(g::rd32(rec + LO_COLOUR) >> 8));
+  g::wr8(rgb + 2, u8(g::rd32(rec + LO_COLOUR)));
+}
+
+// The placement of a light object riding on a carrier (the pool record of
+// +0xA0) or on a part record (+0xA2): world position, matrix and angles.
+enum placement { PLACED, CARRIER_GONE, PLACEMENT_UNWOUND };
+placement attached_transform(u32 rec, bool part);
+
+}  // namespace light_objects

@@ -1,0 +1,192 @@
+// The mark-tracking light object: a line of marks every 51,200 units along
+// the position word T; the light of this cabinet's player record is turned
+// toward the nearest mark and its colour brightened the closer T stands to
+// it, with an overshoot blend beyond the first and the last mark.
+#include "guest/light_objects/light_objects.h"
+
+using namespace light_objects;
+
+namespace {
+
+constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21, 0x800A9C70u};
+
+g::fs lit(u32 a) { return g::rdf(a); }
+
+// A byte of the light colour pulled toward `target` by the weight
+// (0..6144): v + I x (target - v) / 6144, the quotient toward zero.
+void brighten(u32 at, s32 weight, s32 target) {
+  const u32 v = g::rd8(at);
+  const s32 p = weight * (target - s32(v));
+  g::mult(u32(p), 0x2AAAAAABu);
+  const s32 q = (s32(g::hi()) >> 10) - (p >> 31);
+  g::wr8(at, u8(v + u32(q)));
+}
+
+}  // namespace
+
+// The light of block a0 from the position T and the light object a1.
+GUEST_ROUTINE(800A97F4, 800A9C24) {
+  gx::frame fr(0x40, 0x30);
+  fr.keep(g::S1, 0x2C);
+  fr.keep(g::S0, 0x28);
+  g::wr32(fr.sp() + 0x38, g::f(20).bits);
+  const u32 sp = fr.sp(), b = g::r(g::A0), rec = g::r(g::A1);
+  const g::fs zero = g::fs::of_bits(0);
+
+  // The nearest mark, held within the first and the last; beyond them the
+  // overshoot factor g.
+  g::pc(0x800A9810u);
+  const s32 t = g::rds32(kMarkPosition);
+  g::fs over = zero;
+  const u32 x = u32(t) + 25600u;
+  g::mult(x, 0x51EB851Fu);
+  s32 m = s32(51200u * u32((s32(g::hi()) >> 14) - (s32(x) >> 31)));
+  g::charge(33);
+  if (m > 767999) {
+    over = g::fs::cvt(s32(u32(t) - 742400u)) / lit(kPastLastDivisor);
+    m = 716800;
+    g::charge(9);
+  }
+  if (m < 51200) {
+    over = g::fs::cvt(s32(25600u - u32(t))) / lit(kBeforeFirstDivisor);
+    m = 51200;
+    g::charge(8);
+  }
+
+  // The direction and its heading.
+  g::pc(0x800A98C0u);
+  g::wrf(sp + 0x10, lit(kDirX));
+  g::wrf(sp + 0x14, g::fs::cvt(s32((u32(t) - u32(m)) << 8) >> 8));
+  g::wrf(sp + 0x18, lit(kDirZ));
+  g::f(12, -g::rdf(sp + 0x10));
+  g::f(14, -g::rdf(sp + 0x18));
+  g::charge(10);
+  if (!g::call(kArctan, 0x800A98E8u)) return;
+  g::pc(0x800A98F0u);
+  bool bound = false;
+  const u16 heading = u16(to_unsigned((g::f(0) * lit(kHeadingK1)) / lit(kHeadingK2), lit(kHeadingBound), &bound));
+  g::wr16(sp + 0x22, heading);
+  const g::fs dx = g::rdf(sp + 0x10), dz = g::rdf(sp + 0x18);
+  const g::fs q = dx * dx + dz * dz;
+  const bool q_negative = g::lt(q, zero);
+  const g::fs len = q_negative ? zero : g::fs::sqrt(q);
+  g::f(12, g::rdf(sp + 0x14));
+  g::f(14, len);
+  g::charge(28 + (bound ? 3 : 0) - (q_negative ? 1 : 0));
+  if (!g::call(kArctan, 0x800A9970u)) return;
+
+  // The elevation, a quarter turn up.
+  g::pc(0x800A9978u);
+  const u16 elevation = u16(
+      to_unsigned((g::f(0) * lit(kElevationK1)) / lit(kElevationK2), lit(kElevationBound), &bound) + 0x4000u);
+  g::wr16(sp + 0x20, elevation);
+  g::wr16(sp + 0x24, 0);
+  g::charge(14 + (bound ? 3 : 0));
+
+  // The brightening weight: exp(-|u|) summed to its sixth power, scaled.
+  const g::fs u = g::rdf(sp + 0x14) / lit(kBrightDivisor);
+  g::wrf(sp + 0x14, u);
+  const bool u_negative = g::lt(u, zero);
+  const g::fs w = u_negative ? u : -u;
+  g::charge(u_negative ? 8 : 9);
+  g::fs s = zero;
+  if (!g::lt(w, lit(kBrightCutOff))) {
+    s = lit(kSeriesFactor);
+    g::fs term = s;
+    g::charge(5);
+    for (s32 k = 1; k <= 6; ++k) {
+      term = (term * w) / g::fs::cvt(k);
+      s = s + term;
+      g::loop(8);
+    }
+  }
+  s = s * lit(kSumFactor);
+  s32 weight = s16(u16(u32(g::fs::trunc(s)) - 512u));
+  g::charge(14);
+  if (weight > 6144) {
+    weight = 6144;
+    g::charge(1);
+  }
+  if (weight < 0) {
+    weight = 0;
+    g::charge(1);
+  }
+
+  // The object's angles turn a step toward the elevation and the heading.
+  if (g::rds16(kPauseFlag) == 0) {
+    g::pc(0x800A9AA0u);
+    const u32 tx = g::rd16(rec + LO_TURN_X);
+    s32 d = s16(u16(u32(elevation) - tx));
+    if (d < 0) {
+      d = -d;
+      g::charge(1);
+    }
+    d = s16(u16(u32(d)));
+    g::mult(u32(d), 0x66666667u);
+    g::wr16(rec + LO_TURN_X, u16(tx + u32((s32(g::hi()) >> 3) - (d >> 31))));
+    const s32 ty = g::rds16(rec + LO_TURN_Y);
+    s32 h = s32(s16(heading)) - ty;
+    if (h < 0) {
+      h += 3;
+      g::charge(1);
+    }
+    g::wr16(rec + LO_TURN_Y, u16(u32(ty) + u32(h >> 2)));
+    g::charge(29);
+  }
+
+  // The light angle: the object's, or blended from the block's own beyond
+  // the marks.
+  g::pc(0x800A9B20u);
+  g::charge(8);
+  if (g::eq(over, zero)) {
+    g::wr16(b + 4, g::rd16(rec + LO_TURN_X));
+  } else {
+    g::charge(16);
+    if (g::lt(lit(kOvershootLimit), over)) {
+      over = lit(kOvershootLimit);
+      g::charge(1);
+    }
+    const s32 own = g::rds16(rec + LO_TURN_X);
+    const g::fs blended = g::fs::cvt(g::rds16(b + 4) - own) * over + g::fs::cvt(own);
+    g::wr16(b + 4, u16(u32(g::fs::trunc(blended))));
+  }
+
+  // The colour pulled toward red 0xD0, green and blue 0xFF.
+  g::pc(0x800A9B78u);
+  brighten(b + 8, weight, 0xD0);
+  brighten(b + 9, weight, 0xFF);
+  brighten(b + 10, weight, 0xFF);
+  g::charge(76);
+  fr.restore(g::S1, 0x2C);
+  fr.restore(g::S0, 0x28);
+  g::f(20, g::fs::of_bits(g::rd32(fr.sp() + 0x38)));
+  fr.pop();
+  g::ret();
+}
+
+// The handler: update and end test, then this cabinet's light block takes
+// the object's colour and the mark light.
+GUEST_ROUTINE(800A9C28, 800A9D18) {
+  gx::frame fr(0x20, 0x18);
+  fr.keep(g::S1, 0x14);
+  fr.keep(g::S0, 0x10);
+  const auto leave = [&fr] {
+    fr.restore(g::S1, 0x14);
+    fr.restore(g::S0, 0x10);
+    fr.pop();
+    g::ret();
+  };
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A9C38u);
+  const update_result u = update_and_end_test(rec, kHandlerUpdate);
+  if (u == UPDATE_UNWOUND) return;
+  if (u == UPDATE_ENDED) return leave();
+  g::pc(0x800A9CB0u);
+  const u32 p = local_record();
+  copy_colour(rec, p + PR_LIGHT_RGB);
+  g::r(g::A0, p + PR_LIGHT1);
+  g::r(g::A1, rec);
+  g::charge(24);
+  if (!g::call(kMarkLight, 0x800A9CFCu)) return;
+  leave();
+}

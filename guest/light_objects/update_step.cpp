@@ -1,0 +1,32 @@
+// The opening step of the light objects' handlers: the object's flag word
+// marked, its update run while the game goes on, and the pool record marked
+// for release on the frame the update ends the object.
+#include "guest/light_objects/light_objects.h"
+
+namespace light_objects {
+
+update_result update_and_end_test(u32 rec, const update_costs& c) {
+  g::wr32(rec + LO_OBJECT, g::rd32(rec + LO_OBJECT) | kObjectSeen);
+  g::charge(c.entry);
+  if (g::rds16(kPauseFlag) != 0) return UPDATE_PAUSED;
+  g::charge(c.skip_test);
+  if (g::rd16(rec + LO_SKIP_UPDATE) == 0) {
+    g::charge(c.want_test);
+    if (g::rd32(rec + LO_UPDATE) != 0) {
+      g::r(g::A0, rec + LO_OBJECT);
+      if (!g::call(kObjectUpdate, c.site)) return UPDATE_UNWOUND;
+      g::pc(c.site + 8);
+    }
+  }
+  g::wr32(rec + LO_OBJECT, g::rd32(rec + LO_OBJECT) & 0xFFFEFFFFu);
+  g::wr16(rec + LO_SKIP_UPDATE, 0);
+  if ((g::rd32(rec + LO_OBJECT) & kObjectEnded) == 0) {
+    g::charge(c.goes_on);
+    return UPDATE_GOES_ON;
+  }
+  g::wr16(rec + LO_POOL_FLAGS, g::rd16(rec + LO_POOL_FLAGS) | kRelease);
+  g::charge(c.ended);
+  return UPDATE_ENDED;
+}
+
+}  // namespace light_objects

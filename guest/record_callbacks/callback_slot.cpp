@@ -1,0 +1,56 @@
+// The per-frame callback slot of this cabinet's player record: a routine is
+// registered in it for a number of frames (or stopped), and every routine
+// that runs there ends by moving the record's position, and so the view, by
+// its offset turned onto the record's axes.
+#include "guest/record_callbacks/record_callbacks.h"
+
+namespace record_callbacks {
+
+bool apply_offset(u32 rec, u32 matrix, u32 scale_at, u32 site, int tail) {
+  g::r(g::A0, u32(g::rds16(rec + PR_ANGLES)));
+  g::r(g::A1, u32(g::rds16(rec + PR_ANGLES + 2)));
+  g::r(g::A2, u32(g::rds16(rec + PR_ANGLES + 4)));
+  g::r(g::A3, matrix);
+  if (!g::call(kAngleMatrix, site)) return false;
+  g::pc(site + 8);
+  g::charge(tail);
+  const u32 m = g::r(g::V0);  // the matrix is read through the builder's result
+  const g::fs s = g::rdf(scale_at);
+  for (u32 c = 0; c < 3; ++c) {
+    const g::fs m0 = g::fs::cvt(g::rds16(m + 2 * c)) * s;
+    const g::fs m1 = g::fs::cvt(g::rds16(m + 2 * (3 + c))) * s;
+    const g::fs m2 = g::fs::cvt(g::rds16(m + 2 * (6 + c))) * s;
+    g::fs t = g::fs::cvt(g::rds32(rec + PR_CB_OFFSET)) * m0;
+    t = t + g::fs::cvt(g::rds32(rec + PR_CB_OFFSET + 4)) * m1;
+    t = t + g::fs::cvt(g::rds32(rec + PR_CB_OFFSET + 8)) * m2;
+    t = t + g::fs::cvt(g::rds32(rec + PR_POS + 4 * c));
+    g::wr32(rec + PR_POS + 4 * c, u32(g::fs::trunc(t)));
+  }
+  return true;
+}
+
+}  // namespace record_callbacks
+
+using namespace record_callbacks;
+
+// Registers the routine a0 in the slot of this cabinet's record for a1
+// frames, or stops the running one when a1 is not positive.
+GUEST_ROUTINE(800A7840, 800A78A4) {
+  const u32 routine = g::r(g::A0), frames = g::r(g::A1);
+  const u32 rec = local_record();
+  g::pc(0x800A7860u);
+  if (s32(frames) > 0) {
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | kCallbackRunning);
+    g::wr32(rec + PR_CB_ROUTINE, routine);
+    g::wr16(rec + PR_CB_DONE, 0);
+    g::wr16(rec + PR_CB_LENGTH, u16(frames));
+    g::charge(20);
+  } else {
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & 0xFFFFFFDFu);
+    g::charge(17);
+  }
+  g::ret();
+}
+
+// An empty routine: it returns at once.
+GUEST_ROUTINE(800A78A8, 800A78AC) { g::ret(); }

@@ -1,0 +1,99 @@
+// Guest data of the per-frame callback slot of this cabinet's player record
+// and of the view-shake routines that run in it: the record's fields, the
+// amplitude and pattern tables and scale literals in the program's data, the
+// routines of other parts of the program they call, and the offset
+// application that all six shakes end with.
+#pragma once
+#include "guest/gx.h"
+
+namespace record_callbacks {
+
+// ---- player records ----------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's index, 0 or 1
+constexpr u32 kPauseFlag = 0x802CED90u;   // s16: non-zero while paused
+
+// This cabinet's record, formed as the program forms it (32-bit wrap).
+inline u32 local_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
+
+enum : u32 {
+  PR_POS = 0x00,         // three s32: x, y, z
+  PR_ANGLES = 0x0C,      // three s16: about x, y, z
+  PR_FLAGS = 0x5C,       // word; bit 0x20: a callback is running
+  PR_CB_ROUTINE = 0xC0,  // word: guest address of the callback
+  PR_CB_OFFSET = 0xC4,   // three s32: offset x, y, z in the record's axes
+  PR_CB_RATE = 0xD0,     // three s32: the springs' rates x, y, z
+  PR_CB_DONE = 0xDC,     // s16: frames done
+  PR_CB_LENGTH = 0xDE,   // s16: length in frames
+};
+constexpr u32 kCallbackRunning = 0x20u;
+
+// ---- routines --------------------------------------------------------------------------------
+constexpr u32 kRegisterCallback = 0x800A7840u;  // (routine, frames)
+constexpr u32 kNoCallback = 0x800A78A8u;        // empty
+constexpr u32 kRandomSpringShake = 0x800A78B0u;
+constexpr u32 kWaveShake = 0x800A7BCCu;
+constexpr u32 kFadingSpringShake = 0x800A7E34u;
+constexpr u32 kFiveStepShake = 0x800A817Cu;
+constexpr u32 kNineStepShake = 0x800A83F0u;
+constexpr u32 kSixStepShake = 0x800A8618u;
+// Of other parts of the program.
+constexpr u32 kAngleMatrix = 0x8008FD64u;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
+constexpr u32 kRandomByte = 0x800D0504u;   // v0 = 0..255, advances the shared seed
+
+// ---- guest data ----------------------------------------------------------------------------------
+constexpr u32 kSpringOpening = 0x8023F460u;  // 9 unsigned bytes, frames 0..8
+constexpr u32 kSpringCycle = 0x8023F46Cu;    // 16 unsigned bytes, from frame 40 on
+constexpr u32 kWaveTable = 0x8023F47Cu;      // 12 signed bytes
+constexpr u32 kFadingTable = 0x8023F488u;    // 16 unsigned bytes
+constexpr u32 kFiveY = 0x8023F498u;          // 5 signed bytes each
+constexpr u32 kFiveX = 0x8023F4A0u;
+constexpr u32 kNineX = 0x8023F4A8u;          // 9 signed bytes
+constexpr u32 kSixY = 0x8023F4B4u;           // 6 signed bytes each
+constexpr u32 kSixX = 0x8023F4BCu;
+// Scale singles of the offset application, one per shake.
+constexpr u32 kScaleRandomSpring = 0x802C13F0u;
+constexpr u32 kScaleWave = 0x802C13F4u;
+constexpr u32 kScaleFadingSpring = 0x802C13F8u;
+constexpr u32 kScaleFiveStep = 0x802C13FCu;
+constexpr u32 kScaleNineStep = 0x802C1400u;
+constexpr u32 kScaleSixStep = 0x802C1404u;
+
+// Instructions of the offset application after its matrix call, up to the
+// return of the routine: with ra and s0 kept, and with ra and s0-s3 kept
+// (the return itself is charged by the caller's call).
+constexpr int kApplyTailShort = 97;
+constexpr int kApplyTailLong = 100;
+
+// The closing step of every shake: the matrix of the record's angles built
+// at `matrix` (a3) by the call at `site`, then each position word moved by
+// the offset +0xC4..+0xCC along the matrix rows scaled by the single at
+// `scale_at`, through single precision. False while an unwind passes.
+bool apply_offset(u32 rec, u32 matrix, u32 scale_at, u32 site, int tail);
+
+// Signed division by 100 as the program does it: the high word of the
+// product with 0x51EB851F shifted right by 5, less the dividend's sign.
+inline s32 div100(s32 x) {
+  g::mult(u32(x), 0x51EB851Fu);
+  return (s32(g::hi()) >> 5) - (x >> 31);
+}
+
+// The frame of a shake: ra and the callee-saved registers it keeps, at
+// their slots (slot of ra first, then s0, s1, ... at the slots given).
+struct shake_frame {
+  gx::frame fr;
+  const u32* slots;
+  int n;
+  shake_frame(u32 size, int ra_slot, const u32* s_slots, int count) : fr(size, ra_slot), slots(s_slots), n(count) {
+    for (int i = 0; i < n; ++i) fr.keep(g::S0 + i, slots[i]);
+  }
+  u32 sp() const { return fr.sp(); }
+  void leave() const {
+    for (int i = 0; i < n; ++i) fr.restore(g::S0 + i, slots[i]);
+    fr.pop();
+    g::ret();
+  }
+};
+
+}  // namespace record_callbacks

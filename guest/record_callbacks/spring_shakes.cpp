@@ -1,0 +1,145 @@
+// View shakes with springs and random values: each frame an offset in the
+// record's own axes is worked out from the slot's frame counter, small
+// amplitude tables and random bytes, and the record's position is moved by
+// it. Two of them chase random targets with a damped spring.
+#include "guest/record_callbacks/record_callbacks.h"
+
+using namespace record_callbacks;
+
+namespace {
+
+// A random byte less 128, from the call at `site`; false while an unwind
+// passes.
+bool random_centred(u32 site, s32* out) {
+  if (!g::call(kRandomByte, site)) return false;
+  g::pc(site + 8);
+  *out = s32(g::r(g::V0)) - 128;
+  return true;
+}
+
+// One step of the three springs toward their targets (the targets kept at
+// `targets` in the frame), for z, then y, then x: the displacement moves by
+// the rate, then the rate by half the distance left less a quarter of
+// itself. A pass costs 16 instructions.
+void spring_step(u32 rec, u32 targets) {
+  for (int k = 2; k >= 0; --k) {
+    const u32 d_at = rec + PR_CB_OFFSET + 4 * u32(k), v_at = rec + PR_CB_RATE + 4 * u32(k);
+    const u32 v = g::rd32(v_at);
+    const u32 d = g::rd32(d_at) + v;
+    g::wr32(d_at, d);
+    const s32 t = g::rds32(targets + 4 * u32(k));
+    g::wr32(v_at, v + u32(s32(u32(t) - d) >> 1) - u32(s32(v) >> 2));
+    g::loop(16);
+  }
+}
+
+// The quotient of a division by the slot's length, with the checks the
+// program makes after it.
+s32 by_length(s32 n, s32 length, u32 at) { return gx::div_checked(u32(n), u32(length), at, 40, at + 0x20); }
+
+
+}  // namespace
+
+// A damped spring chasing random targets: the amplitude comes from a short
+// opening table for frames 0 to 8, is 0 up to frame 39 and then cycles
+// through a 16-entry table; y also gets a random jolt every frame.
+GUEST_ROUTINE(800A78B0, 800A7BC8) {
+  static const u32 slots[] = {0x38, 0x3C, 0x40, 0x44};
+  const shake_frame fr(0x50, 0x48, slots, 4);
+  const u32 rec = g::r(g::A0), targets = fr.sp() + 0x10;
+  const s32 c = g::rds16(rec + PR_CB_DONE);
+  u32 a = 0;
+  int extra = 0;
+  g::pc(0x800A78D4u);
+  if (c < 40) {
+    if (u32(c) < 9) {
+      a = g::rd8(kSpringOpening + u32(c));
+      extra = 3;
+    }
+    if (c == 0) {
+      for (u32 k = 0; k < 6; ++k) g::wr32(rec + PR_CB_OFFSET + 4 * k, 0);
+      extra = 10;
+    }
+  } else {
+    a = g::rd8(kSpringCycle + (u32(c - 40) & 15u));
+  }
+  g::charge(14 + extra);
+  s32 r = 0;
+  if (!random_centred(0x800A792Cu, &r)) return;
+  g::wr32(targets, u32(div100(s32(a * u32(r * 32)))));
+  g::charge(16);
+  if (!random_centred(0x800A795Cu, &r)) return;
+  g::wr32(targets + 4, u32(div100(s32(a * u32(r * 16)))));
+  g::charge(16);
+  if (!random_centred(0x800A7988u, &r)) return;
+  g::wr32(targets + 8, u32(div100(s32(a * u32(r * 8)))));
+  g::charge(16);
+  g::pc(0x800A799Cu);
+  spring_step(rec, targets);
+  g::charge(4);
+  if (!random_centred(0x800A7A04u, &r)) return;
+  g::wr32(rec + PR_CB_OFFSET + 4, g::rd32(rec + PR_CB_OFFSET + 4) + u32(r));
+  g::charge(8);
+  if (!apply_offset(rec, fr.sp() + 0x20, kScaleRandomSpring, 0x800A7A2Cu, kApplyTailLong)) return;
+  fr.leave();
+}
+
+// No spring: x a fresh random value each frame, y a wave of period 12 from
+// a signed table fading with the frames left, z 0.
+GUEST_ROUTINE(800A7BCC, 800A7E30) {
+  static const u32 slots[] = {0x28, 0x2C, 0x30, 0x34};
+  const shake_frame fr(0x40, 0x38, slots, 4);
+  const u32 rec = g::r(g::A0);
+  const s32 c = g::rds16(rec + PR_CB_DONE);
+  g::pc(0x800A7BECu);
+  g::multu(u32(c), 0xAAAAAAABu);
+  const u32 k = u32(c) - 12u * (g::hi() >> 3);
+  const s32 w = g::rds8(kWaveTable + k);
+  g::charge(14);
+  s32 r = 0;
+  if (!random_centred(0x800A7C1Cu, &r)) return;
+  g::wr32(rec + PR_CB_OFFSET, u32(r >> 2));
+  const s32 length = g::rds16(rec + PR_CB_LENGTH);
+  g::mult(u32(length - c) << 9, u32(w));
+  g::charge(8);
+  const s32 q = by_length(s32(g::lo()), length, 0x800A7C48u);
+  g::wr32(rec + PR_CB_OFFSET + 4, u32((q < 0 ? q + 127 : q) >> 7));
+  g::wr32(rec + PR_CB_OFFSET + 8, 0);
+  g::charge(q < 0 ? 23 : 22);
+  if (!apply_offset(rec, fr.sp() + 0x10, kScaleWave, 0x800A7C94u, kApplyTailLong)) return;
+  fr.leave();
+}
+
+// The spring of the random chase, with targets that fade linearly to 0 over
+// the length, modulated by a 16-entry table; the y target keeps its sign.
+// The spring goes on from whatever the slot's working words hold.
+GUEST_ROUTINE(800A7E34, 800A8178) {
+  static const u32 slots[] = {0x38, 0x3C, 0x40, 0x44};
+  const shake_frame fr(0x50, 0x48, slots, 4);
+  const u32 rec = g::r(g::A0), targets = fr.sp() + 0x10;
+  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 length = g::rds16(rec + PR_CB_LENGTH);
+  g::pc(0x800A7E58u);
+  g::mult(u32(length - c), g::rd8(kFadingTable + (u32(c) & 15u)));
+  const s32 amp = s32(g::lo());
+  g::charge(14);
+  s32 r = 0;
+  if (!random_centred(0x800A7E70u, &r)) return;
+  g::mult(u32(amp), u32(r));
+  g::charge(14);
+  g::wr32(targets, u32(by_length(div100(s32(g::lo())), length, 0x800A7E90u)));
+  g::charge(8);
+  g::wr32(targets + 4, u32(by_length(div100(s32(u32(amp) << 7)), length, 0x800A7EDCu)));
+  g::charge(4);
+  if (!random_centred(0x800A7F1Cu, &r)) return;
+  g::mult(u32(amp), u32(r));
+  g::charge(12);
+  const s32 z = by_length(div100(s32(g::lo())), length, 0x800A7F3Cu);
+  g::wr32(targets + 8, u32((z < 0 ? z + 3 : z) >> 2));
+  g::charge(z < 0 ? 9 : 8);
+  g::pc(0x800A7F84u);
+  spring_step(rec, targets);
+  g::charge(16);
+  if (!apply_offset(rec, fr.sp() + 0x20, kScaleFadingSpring, 0x800A7FDCu, kApplyTailLong)) return;
+  fr.leave();
+}
