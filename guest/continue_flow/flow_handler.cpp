@@ -25,12 +25,12 @@ bool continue_sequence(u32 rec, u32 base) {
   if (!call0(kPlayAdd, base + 0x14u)) return false;
   if (!call0(kPlayStart4, base + 0x1Cu)) return false;
   if (!call0(kClearPage, base + 0x24u)) return false;
-  if (!call4(kSetTextMode, base + 0x2Cu, 2)) return false;
+  if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
   if (!call0(kTimersClear, base + 0x34u)) return false;
   if (!call0(kStatusShow, base + 0x3Cu)) return false;
   g::pc(base + 0x44u);
   exit_flags(rec);
-  if (!call4(kReloadRequest, base + 0x58u, rec)) return false;
+  if (!gx::call_args(kReloadRequest, base + 0x58u, 1, rec)) return false;
   g::pc(base + 0x60u);
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   g::wr16(rec + PR_HOLD, kHoldFrames);
@@ -45,7 +45,7 @@ bool leave_sequence(u32 rec, u32 base) {
   if (!call0(kTimersClear, base + 0x14u)) return false;
   g::pc(base + 0x1Cu);
   exit_flags(rec);
-  if (!call4(kReloadRequest, base + 0x30u, rec)) return false;
+  if (!gx::call_args(kReloadRequest, base + 0x30u, 1, rec)) return false;
   g::pc(base + 0x38u);
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(2);
@@ -176,7 +176,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::pc(0x80016D4Cu);
   g::charge(3);
   if (g::rd32(kPromptShown) != 0) {
-    if (!call4(kCountdownDisplay, 0x80016D58u, g::rd32(kCountdown))) return;
+    if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
     if (!call0(kCreditLine, 0x80016D60u)) return;
   }
 
@@ -192,7 +192,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   if (g::rds32(kLinkStatus) == LINK_BOTH_IN) {
     const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
     g::charge(4);
-    if (!call4(kCountdownSend, 0x80016DDCu, value)) return;
+    if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
   }
   g::pc(0x80016DE4u);
   g::charge(4);
@@ -204,7 +204,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 // frame's shot code goes to the shot flag. a0 is not used.
 GUEST_ROUTINE(80016E00, 80016E24) {
   gx::frame fr(24, 16);
-  if (!call4(kAimStep, 0x80016E0Cu, g::rd32(kAimMode))) return;
+  if (!gx::call_args(kAimStep, 0x80016E0Cu, 1, g::rd32(kAimMode))) return;
   g::pc(0x80016E14u);
   g::wr32(kShotFlag, g::r(g::V0));
   g::charge(2);

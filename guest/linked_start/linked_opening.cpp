@@ -30,14 +30,14 @@ GUEST_ROUTINE(80017110, 8001724C) {
     g::ret();
     return;
   }
-  if (!call4(kPlayRecordStart, 0x8001712Cu, 1)) return;   // play record of kind 3
+  if (!gx::call_args(kPlayRecordStart, 0x8001712Cu, 1, 1)) return;  // play record of kind 3
   if (!call0(kSeedRandom, 0x80017134u)) return;
-  if (!call4(kK5m1Bits, 0x80017140u, 0, 1)) return;
-  if (!call4(kRasterLine, 0x8001714Cu, u32(-1), 0)) return;
-  if (!call4(kBackdrop, 0x80017154u, 0)) return;
-  if (!call4(kFadeDown, 0x80017160u, 0, 0x2000)) return;  // black, held: the step is 0
+  if (!gx::call_args(kK5m1Bits, 0x80017140u, 2, 0, 1)) return;
+  if (!gx::call_args(kRasterLine, 0x8001714Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kBackdrop, 0x80017154u, 1, 0)) return;
+  if (!gx::call_args(kFadeDown, 0x80017160u, 2, 0, 0x2000)) return;  // black, held: the step is 0
   if (!call0(kClearPage, 0x80017168u)) return;
-  if (!call4(kSetTextMode, 0x80017170u, 2)) return;
+  if (!gx::call_args(kSetTextMode, 0x80017170u, 1, 2)) return;
   if (!call0(kDisplayReset, 0x80017178u)) return;
   g::pc(0x80017180u);
   set_flags(record(0), PF_COUNTERS_OFF);
@@ -51,7 +51,7 @@ GUEST_ROUTINE(80017110, 8001724C) {
   g::pc(0x800171C8u);
   g::wr32(kLinkMode, kLinkedPlay);
   g::charge(2);
-  if (!call4(kMessageSwitch, 0x800171D0u, 1)) return;
+  if (!gx::call_args(kMessageSwitch, 0x800171D0u, 1, 1)) return;
   if (!call0(kEmptyStart, 0x800171D8u)) return;
   if (!call0(kStatusReset, 0x800171E0u)) return;
   if (!call0(kPlayGlobals, 0x800171E8u)) return;
@@ -60,7 +60,7 @@ GUEST_ROUTINE(80017110, 8001724C) {
   if (!call0(kLinkTrackReset, 0x80017200u)) return;
   if (!call0(kShotWordsClear, 0x80017208u)) return;
   if (!call0(kCoinStepDisarm, 0x80017210u)) return;
-  if (!call4(kOpeningStart, 0x80017218u, 1)) return;
+  if (!gx::call_args(kOpeningStart, 0x80017218u, 1, 1)) return;
   g::pc(0x80017220u);
   g::wr32(kTopMode, u32(kModeOpening));
   g::charge(2);
@@ -85,7 +85,7 @@ GUEST_ROUTINE(80017250, 80017344) {
   const s32 v = g::rs(g::V0);
   g::charge(2);
   if (v < 0) {  // the link has failed
-    if (!call4(kPrint, 0x800172ACu, kFailureText)) return;
+    if (!gx::call_args(kPrint, 0x800172ACu, 1, kFailureText)) return;
     g::pc(0x800172B4u);
     g::wr32(kLinkTimeout, 0);
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kLinkFailedBit));
@@ -97,8 +97,8 @@ GUEST_ROUTINE(80017250, 80017344) {
   if (v > 0) {  // the opening is over: play, and the fade in from black
     g::wr32(kTopMode, u32(kModePlay));
     g::charge(2);
-    if (!call4(kFadeDown, 0x800172E0u, 0x02000000u, 10)) return;
-    if (!call4(kK5m1Bits, 0x800172ECu, 1, 1)) return;
+    if (!gx::call_args(kFadeDown, 0x800172E0u, 2, 0x02000000u, 10)) return;
+    if (!gx::call_args(kK5m1Bits, 0x800172ECu, 2, 1, 1)) return;
   }
   if (!call0(kPlayerCounters, 0x800172F4u)) return;
   if (!call0(kRecordDriver, 0x800172FCu)) return;

@@ -6,7 +6,6 @@
 
 namespace linked_start {
 
-using gx::call4;
 
 // ---- modes ------------------------------------------------------------------------------------
 constexpr u32 kTopMode = 0x802CED8Cu;  // s32: the mode the dispatcher runs from the next frame

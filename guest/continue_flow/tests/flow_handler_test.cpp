@@ -299,3 +299,23 @@ TEST_F(FlowHandlerTest, AimStepStoresTheShotCode) {
 }
 
 }  // namespace
+
+namespace {
+
+using FlowHandlerDeathTest = FlowHandlerTest;
+
+TEST_F(FlowHandlerDeathTest, ATableWordThatNamesNoRoutineTraps) {
+  struct row {
+    u32 table, index_word;
+  };
+  for (const row& r : {row{kStateTable, kFlowState}, row{kDisplayTable, kDisplayStep}, row{kSecondTable, kSecondStep}}) {
+    SetUp();
+    poke32(r.index_word, 1);
+    poke32(r.table + 4, 0x00C0FFECu);
+    EXPECT_EXIT(run_handler(), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+                "\\[TRAP\\] .* -> 0x00C0FFEC: jump to an address that is no known instruction");
+    TearDown();
+  }
+}
+
+}  // namespace
