@@ -1,0 +1,221 @@
+// Guest data of the continue prompt: the flow-state block and the words the
+// display steps keep beside it, the routine tables and picture data of the
+// game program, the player-record fields and globals the flow reads and
+// writes, and the routines of other parts of the program that it calls.
+#pragma once
+#include "guest/gx.h"
+
+namespace continue_flow {
+
+using gx::call4;
+using gx::call5;
+
+// ---- flow-state block (17 words, s32) -----------------------------------------------------------
+constexpr u32 kFlowState = 0x802CE85Cu;      // index of the flow-state table
+constexpr u32 kDisplayStep = 0x802CE860u;    // index of the display-step table
+constexpr u32 kSecondStep = 0x802CE864u;     // index of the second display-step table
+constexpr u32 kShotFlag = 0x802CE868u;       // shot code of the frame
+constexpr u32 kAimMode = 0x802CE86Cu;
+constexpr u32 kSkipEnable = 0x802CE870u;     // 1: a button press may skip a second
+constexpr u32 kCountdown = 0x802CE874u;      // frames left to decide
+constexpr u32 kCountdownStopped = 0x802CE878u;
+constexpr u32 kPromptClosed = 0x802CE87Cu;
+constexpr u32 kAimDelay = 0x802CE880u;
+constexpr u32 kEndTimer = 0x802CE884u;
+constexpr u32 kWaitCounter = 0x802CE888u;
+constexpr u32 kFrameCounter = 0x802CE88Cu;   // flow frames not paused
+constexpr u32 kPromptShown = 0x802CE890u;
+constexpr u32 kLinkStatus = 0x802CE894u;     // 0 not linked, 1 other not in the prompt, 2 both in it
+constexpr u32 kYesAvailable = 0x802CE898u;
+constexpr u32 kAnimCounter = 0x802CE89Cu;
+// Beside the block: the idle display's lower-area marker and the gauge words.
+constexpr u32 kLowerMarker = 0x802CE858u;    // s32: -1 panel layout, else the credit item's column
+constexpr u32 kGaugeTarget = 0x802CE8A0u;    // s32: last segment to show, -1 none
+constexpr u32 kGaugeShown = 0x802CE8A4u;     // s32: last segment shown so far
+constexpr u32 kSegmentWords = 0x802CFC20u;   // 60 words: 0 hidden, 0x20 shown
+
+constexpr s32 kCountdownStart = 1259;
+constexpr s32 kAimDelayStart = 40;
+constexpr s32 kWaitFrames = 71;
+enum : s32 { LINK_NONE = 0, LINK_OTHER_OUT = 1, LINK_BOTH_IN = 2 };
+// Results of the flow-state routines.
+enum : s32 { FLOW_GO_ON = 0, FLOW_CONTINUE = 1, FLOW_LEAVE = 2, FLOW_MODE19 = -1 };
+constexpr s32 kStateYesTaken = 4;
+constexpr s32 kStateClosing = 5;
+constexpr s32 kStepIdle = 3;   // the idle display step
+constexpr s32 kStepYes = 4;
+constexpr s32 kStepNo = 6;
+
+// ---- routine tables and picture data (game program data) ------------------------------------------
+constexpr u32 kStateTable = 0x8022A78Cu;     // 6 routine addresses
+constexpr u32 kDisplayTable = 0x8022A760u;   // 8 routine addresses
+constexpr u32 kSecondTable = 0x8022A780u;    // 3 routine addresses
+constexpr u32 kSlideTable = 0x8011AC78u;     // 18 s32: the YES picture's left column
+constexpr u32 kHighlights = 0x8011AC60u;     // 3 pairs of colours: YES, NO
+constexpr u32 kGaugeGroups = 0x8011ACC0u;    // 6 words: first palette entry of each group
+inline u32 highlight_yes(s32 k) { return g::rd32(kHighlights + 8u * u32(k)); }
+inline u32 highlight_no(s32 k) { return g::rd32(kHighlights + 8u * u32(k) + 4u); }
+inline s32 slide(s32 c) { return g::rds32(kSlideTable + 4u * u32(c)); }
+
+// Tile-table entries of the pictures (13 x 9 at row 10 unless noted).
+constexpr u32 kYesPicture = 0x11AA;      // while YES is available
+constexpr u32 kYesPictureOff = 0x121F;   // otherwise, and after YES
+constexpr u32 kNoPicture = 0x12F8;       // the form that slides
+constexpr u32 kNoPictureTaken = 0x136D;  // after NO or a time-out
+constexpr s32 kPictureW = 13, kPictureH = 9, kPictureRow = 10;
+constexpr u32 kCountdownFrame = 0x1294;  // 10 x 10 at column 15, row 9
+constexpr u32 kDigits = 0x1426;          // ten 3 x 4 pictures of 12 entries
+constexpr u32 kCreditBoxEntry = 0x14D4;
+constexpr u32 kBlank = 0x0020;
+constexpr u32 kPaletteBank = 0x7F;
+constexpr u32 kYesColour = 25, kNoColour = 26;
+constexpr u32 kRingFirst = 80, kRingLast = 91;
+constexpr u32 kYesPanel = 12;
+constexpr u32 kIdleModel = 0x13DA;
+
+// ---- globals of other parts -------------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;          // s16
+constexpr u32 kTopMode = 0x802CED8Cu;
+constexpr s32 kModeAfterNo = 19;
+constexpr u32 kMainFrames = 0x802CED10u;     // main-loop frame counter
+constexpr u32 kSwitchNew = 0x802CED94u;      // u16: inputs newly pressed
+constexpr u32 kSkipInput = 0x100;
+constexpr u32 kLocalIndex = 0x802CEE28u;
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+inline u32 local_record() { return record(g::rd32(kLocalIndex)); }
+enum : u32 {
+  PR_FLAGS = 0x370,     // word
+  PR_PROGRESS = 0x379,  // u8
+  PR_PLAYER_FLAGS = 0x39C,  // u16
+  PR_LIVES = 0x3A0,     // u16
+  PR_HOLD = 0x3A4,      // u16
+};
+enum : u32 {
+  PF_VOICE2 = 0x2,
+  PF_STAND = 0x10,
+  PF_HITS_HELD = 0x800,
+  PF_FLOW = 0x2000,
+  PF_PROMPT = 0x4000,
+  PF_HIT_REACTION = 0x40000,
+  PF_SIDE = 0x80000000u,
+};
+constexpr u32 kExitClear = 0xFFFBDFFFu;  // flow and hit-reaction bits off
+constexpr u16 kContinueTaken = 0x1000;
+constexpr u16 kHoldFrames = 240;
+// A record is this cabinet's when its side bit is set exactly when the
+// local player index is non-zero.
+inline bool is_local(u32 flags, u32 index) { return ((flags & PF_SIDE) != 0) == (index != 0); }
+
+constexpr u32 kLinkMode = 0x802F3FD0u;       // 2 = linked play
+constexpr u32 kLinkTimeout = 0x802F3FD8u;    // s32
+constexpr u32 kGamePart = 0x802F3FDCu;       // 1-based part of the game
+constexpr u32 kGameFlags = 0x802F3FFCu;      // byte; bit 1 ends the flow
+constexpr u8 kEndFlowBit = 0x02;
+constexpr u32 kStartLives = 0x802CEE04u;     // settings byte
+constexpr u32 kPrice = 0x802CEE3Cu;          // s32: credits a continue costs
+constexpr u32 kCredits = 0x802CEE40u;        // s32
+constexpr u32 kCreditAdded = 0x802CEE44u;
+constexpr u32 kShotX = 0x802CEF52u;          // u16, 0-639
+constexpr u32 kShotY = 0x802CEF84u;          // u16, 0-479
+constexpr u32 kSoundSet = 0x802CF020u;       // word: address of four halfword switches
+constexpr u32 kProjection = 0x802CEFC8u;     // s16
+constexpr u32 kDepthC0 = 0x802BF880u, kDepthC1 = 0x802BF884u, kDepthC2 = 0x802BF888u, kDepthC3 = 0x802BF88Cu;
+
+// Shot boxes: (value - low) below the width, unsigned.
+inline bool in_range(u32 v, u32 low, u32 width) { return v - low < width; }
+inline bool in_no_box_x(u32 x) { return in_range(x, 416, 176); }
+inline bool in_yes_box_x(u32 x) { return in_range(x, 48, 176); }
+inline bool in_box_y(u32 y) { return in_range(y, 176, 112); }
+
+// ---- routines of this topic ---------------------------------------------------------------------------
+constexpr u32 kSlideIn = 0x80015C30u;
+constexpr u32 kIdleDisplay = 0x80015D24u;
+constexpr u32 kNoSlideOut = 0x80015F88u;
+constexpr u32 kYesSlideOut = 0x80016084u;
+constexpr u32 kGaugeSetUp = 0x80016180u;
+constexpr u32 kGaugeFill = 0x800162D0u;
+constexpr u32 kCountdownDisplay = 0x80016448u;  // a0 = frames
+constexpr u32 kCountdownStep = 0x800165B8u;     // v0 = frames left, or 1 while not counting
+constexpr u32 kFlowEntry = 0x80016698u;         // a0 = record
+constexpr u32 kState1 = 0x800166D4u;
+constexpr u32 kState2 = 0x8001685Cu;
+constexpr u32 kState3 = 0x80016938u;
+constexpr u32 kContinueExit = 0x80016A50u;      // a0 = record
+constexpr u32 kLeaveExit = 0x80016AE4u;         // a0 = record
+constexpr u32 kFlowHandler = 0x80016B3Cu;       // a0 = record
+constexpr u32 kFlowAim = 0x80016E00u;
+constexpr u32 kCountdownReceive = 0x80016E28u;  // a0 = the other cabinet's countdown
+constexpr u32 kEmptyStep = 0x80016E8Cu;
+constexpr u32 kAnimStart = 0x80016E94u;
+constexpr u32 kYesStep = 0x80016EACu;
+constexpr u32 kNoStep = 0x80016F64u;
+constexpr u32 kEmptyStep2 = 0x8001701Cu;
+constexpr u32 kState0 = 0x80017024u;
+constexpr u32 kState4 = 0x80017090u;
+constexpr u32 kState5 = 0x800170BCu;
+
+// ---- routines of other parts ---------------------------------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;
+constexpr u32 kSetTextMode = 0x80000A38u;    // a0 = text mode
+constexpr u32 kBlock = 0x8000270Cu;          // (column, row, entry, width), fifth: height
+constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
+constexpr u32 kFillEntry = 0x800028FCu;      // (column, row, entry, width), fifth: height
+constexpr u32 kPaletteEntry = 0x80002E4Cu;   // (bank, entry, colour)
+constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
+constexpr u32 kColourRing = 0x80003108u;     // (first, last, rotation)
+constexpr u32 kModelDraw = 0x80005C30u;      // model, x, y, z; angles, extra on the stack
+constexpr u32 kPanelDraw = 0x80009530u;      // (column, row, panel)
+constexpr u32 kPanelWidth = 0x800098D0u;     // a0 = panel: v0 = width
+constexpr u32 kPlayAdd = 0x80012808u;        // add the play record to the bookkeeping
+constexpr u32 kPlayStart4 = 0x80012BA4u;     // start a play record of kind 4
+constexpr u32 kAutoFireOpen = 0x80012FE4u;
+constexpr u32 kTimersClear = 0x80013028u;
+constexpr u32 kReloadRequest = 0x80014B98u;  // a0 = record
+constexpr u32 kCreditBox = 0x8001D8D8u;      // a0 = row: v0 = the item's column
+constexpr u32 kCreditLine = 0x8001DB08u;
+constexpr u32 kCreditLineBlank = 0x8001DB68u;
+constexpr u32 kPay = 0x8001DCE0u;            // (credits, kind)
+constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
+constexpr u32 kCoinsReread = 0x8001DF48u;
+constexpr u32 kTangent = 0x800289ECu;        // f12 -> f0
+constexpr u32 kAimStep = 0x80091010u;        // a0 = mode: v0 = shot code
+constexpr u32 kFadeToColour = 0x800916F4u;   // (colour, frames)
+constexpr u32 kStatsLeave = 0x8009BF34u;
+constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+constexpr u32 kCountdownSend = 0x800B2514u;  // a0 = value: link command 0x70
+constexpr u32 kShotSound = 0x800B40C4u;
+constexpr u32 kStatusShow = 0x800CDAE0u;
+constexpr u32 kStatusFrame = 0x800CDF00u;
+
+// ---- shared steps --------------------------------------------------------------------------------------
+// A tile block and a one-tile fill with the height as the fifth argument
+// (in the caller's frame at sp + 16).
+[[nodiscard]] inline bool block(u32 site, s32 col, s32 row, u32 entry, s32 w, s32 h) {
+  return call5(kBlock, site, u32(col), u32(row), entry, u32(w), u32(h));
+}
+[[nodiscard]] inline bool fill_tile(u32 site, s32 col, s32 row, u32 tile, s32 w, s32 h) {
+  return call5(kFillTile, site, u32(col), u32(row), tile, u32(w), u32(h));
+}
+[[nodiscard]] inline bool colour(u32 site, u32 entry, u32 rgb) {
+  return gx::call_args(kPaletteEntry, site, 3, kPaletteBank, entry, rgb);
+}
+
+// The end of the prompt after NO: aim mode 0, countdown stopped, flow state 5,
+// and the NO picture after the idle display (60 frames) or nothing (30).
+inline void close_prompt() {
+  g::wr32(kAimMode, 0);
+  g::wr32(kCountdownStopped, 1);
+  g::wr32(kFlowState, u32(kStateClosing));
+  if (g::rds32(kDisplayStep) == kStepIdle) {
+    g::wr32(kEndTimer, 60);
+    g::wr32(kDisplayStep, u32(kStepNo));
+  } else {
+    g::wr32(kEndTimer, 30);
+    g::wr32(kDisplayStep, 0);
+  }
+  g::charge(10);
+}
+
+}  // namespace continue_flow

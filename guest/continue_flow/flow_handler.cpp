@@ -1,0 +1,213 @@
+// The continue prompt's frame: entering the flow when the local player's
+// lives run out, the per-frame handler that runs the flow state, the
+// countdown, the display steps and the countdown link command, the two exits
+// back into play, and the aim step that reads the gun while the flow runs.
+#include "guest/continue_flow/continue_flow.h"
+
+using namespace continue_flow;
+
+namespace {
+[[nodiscard]] bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+
+// The flag word of a record leaving the flow: flow and hit-reaction bits off,
+// hits held.
+void exit_flags(u32 rec) {
+  g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & kExitClear) | PF_HITS_HELD);
+  g::charge(6);
+}
+
+// The continue exit on record `rec`: the credit line blanked, the play record
+// booked and a new one started, the play screen back, the record restored
+// to its starting lives. `base` is where the sequence's code lies (it exists
+// as a routine and once more inside the handler).
+bool continue_sequence(u32 rec, u32 base) {
+  if (!call0(kCreditLineBlank, base + 0x0Cu)) return false;
+  if (!call0(kPlayAdd, base + 0x14u)) return false;
+  if (!call0(kPlayStart4, base + 0x1Cu)) return false;
+  if (!call0(kClearPage, base + 0x24u)) return false;
+  if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
+  if (!call0(kTimersClear, base + 0x34u)) return false;
+  if (!call0(kStatusShow, base + 0x3Cu)) return false;
+  g::pc(base + 0x44u);
+  exit_flags(rec);
+  if (!gx::call_args(kReloadRequest, base + 0x58u, 1, rec)) return false;
+  g::pc(base + 0x60u);
+  g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
+  g::wr16(rec + PR_HOLD, kHoldFrames);
+  g::wr16(rec + PR_PLAYER_FLAGS, u16(g::rd16(rec + PR_PLAYER_FLAGS) | kContinueTaken));
+  g::charge(8);
+  return true;
+}
+
+// The leave exit: the credit line blanked and the record back in play.
+bool leave_sequence(u32 rec, u32 base) {
+  if (!call0(kCreditLineBlank, base + 0x0Cu)) return false;
+  if (!call0(kTimersClear, base + 0x14u)) return false;
+  g::pc(base + 0x1Cu);
+  exit_flags(rec);
+  if (!gx::call_args(kReloadRequest, base + 0x30u, 1, rec)) return false;
+  g::pc(base + 0x38u);
+  g::wr16(rec + PR_HOLD, kHoldFrames);
+  g::charge(2);
+  return true;
+}
+}  // namespace
+
+// Flow entry, a0 = player record: only this cabinet's own record enters the
+// flow (bit 13 on, bit 14 off), which restarts at flow state 0.
+GUEST_ROUTINE(80016698, 800166D0) {
+  g::pc(0x80016698u);
+  const u32 rec = g::r(g::A0);
+  const u32 w = g::rd32(rec + PR_FLAGS);
+  const u32 index = g::rd32(kLocalIndex);
+  g::charge(7);
+  if (!is_local(w, index)) {
+    g::ret();
+    return;
+  }
+  g::pc(0x800166B0u);
+  g::wr32(rec + PR_FLAGS, (w | PF_FLOW) & ~PF_PROMPT);
+  g::wr32(kFlowState, 0);
+  g::wr32(kDisplayStep, 0);
+  g::wr32(kSecondStep, 0);
+  g::charge(8);
+  g::ret();
+}
+
+// Continue exit as a routine (entered only through a code pointer).
+GUEST_ROUTINE(80016A50, 80016AE0) {
+  gx::frame fr(24, 20);
+  g::pc(0x80016A58u);
+  const u32 rec = g::r(g::A0);
+  g::charge(3);
+  if (!continue_sequence(rec, 0x80016A50u)) return;
+  g::pc(0x80016AD0u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Leave exit as a routine (entered only through a code pointer).
+GUEST_ROUTINE(80016AE4, 80016B38) {
+  gx::frame fr(24, 20);
+  g::pc(0x80016AECu);
+  const u32 rec = g::r(g::A0);
+  g::charge(3);
+  if (!leave_sequence(rec, 0x80016AE4u)) return;
+  g::pc(0x80016B28u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the continue flow, a0 = the local player record.
+GUEST_ROUTINE(80016B3C, 80016DFC) {
+  gx::frame fr(32, 24);
+  g::pc(0x80016B44u);
+  const u32 rec = g::r(g::A0);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_STAND);
+  g::charge(6);
+
+  // Flow link status: is the other cabinet's player in the prompt too?
+  g::pc(0x80016B5Cu);
+  g::wr32(kLinkStatus, LINK_NONE);
+  g::charge(5);
+  if (g::rd32(kLinkMode) == 2 && g::rds32(kLinkTimeout) > 0) {
+    const u32 other = record(1u - g::rd32(kLocalIndex));
+    const bool in = (g::rd32(other + PR_FLAGS) & (PF_FLOW | PF_PROMPT)) == (PF_FLOW | PF_PROMPT);
+    g::wr32(kLinkStatus, u32(in ? LINK_BOTH_IN : LINK_OTHER_OUT));
+    g::charge(14);
+  }
+
+  g::pc(0x80016BB4u);
+  const u32 state_routine = g::rd32(kStateTable + 4u * g::rd32(kFlowState));
+  g::charge(5);
+  g::pc(0x80016BC0u);
+  if (!g::call_ptr(state_routine)) return;
+  g::pc(0x80016BC8u);
+  const s32 v = g::rs(g::V0);
+  g::charge(4);
+  if (v == FLOW_CONTINUE) {
+    if (!continue_sequence(rec, 0x80016BD4u)) return;
+    g::pc(0x80016DE4u);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (v == FLOW_LEAVE) {
+    if (!leave_sequence(rec, 0x80016C54u)) return;
+    g::pc(0x80016DE4u);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (v == FLOW_MODE19) {
+    g::pc(0x80016C98u);
+    g::wr32(kTopMode, u32(kModeAfterNo));
+    g::charge(2);
+  }
+
+  if (!call0(kCountdownStep, 0x80016CA8u)) return;
+  g::pc(0x80016CB0u);
+  const s32 c = g::rs(g::V0);
+  const s32 state = g::rds32(kFlowState);
+  g::charge(8);
+  const bool go_on = (c > 0 && state == kStateYesTaken) || (c > 0 && (g::rd8(kGameFlags) & kEndFlowBit) == 0);
+  if (!go_on) {  // forced end: time is up, or the game flag ends the flow
+    g::pc(0x80016CE0u);
+    if (state != kStateClosing) close_prompt();
+    g::wr32(kCountdown, 0);
+    g::charge(3);
+  }
+
+  g::pc(0x80016D24u);
+  const u32 display_routine = g::rd32(kDisplayTable + 4u * g::rd32(kDisplayStep));
+  g::charge(4);
+  g::pc(0x80016D30u);
+  if (!g::call_ptr(display_routine)) return;
+  g::pc(0x80016D38u);
+  const u32 second_routine = g::rd32(kSecondTable + 4u * g::rd32(kSecondStep));
+  g::charge(4);
+  g::pc(0x80016D44u);
+  if (!g::call_ptr(second_routine)) return;
+
+  g::pc(0x80016D4Cu);
+  g::charge(3);
+  if (g::rd32(kPromptShown) != 0) {
+    if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
+    if (!call0(kCreditLine, 0x80016D60u)) return;
+  }
+
+  g::pc(0x80016D68u);
+  u32 w = g::rd32(rec + PR_FLAGS);
+  if (g::rd32(kPromptClosed) != 0) w &= ~PF_PROMPT;
+  else w |= PF_PROMPT;
+  g::wr32(rec + PR_FLAGS, w);
+  g::charge(8);
+
+  g::pc(0x80016DB0u);
+  g::charge(3);
+  if (g::rds32(kLinkStatus) == LINK_BOTH_IN) {
+    const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
+    g::charge(4);
+    if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
+  }
+  g::pc(0x80016DE4u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Aim step of the flow: the gun's aim and trigger in the flow's aim mode; the
+// frame's shot code goes to the shot flag. a0 is not used.
+GUEST_ROUTINE(80016E00, 80016E24) {
+  gx::frame fr(24, 16);
+  if (!gx::call_args(kAimStep, 0x80016E0Cu, 1, g::rd32(kAimMode))) return;
+  g::pc(0x80016E14u);
+  g::wr32(kShotFlag, g::r(g::V0));
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,218 @@
+// The continue prompt's flow states, one routine each: the start values, the
+// wait before the prompt is set up, the wait for credits, the choice between
+// the YES and NO boxes once a continue is paid for, and the closing timers
+// after YES and after NO or a time-out. Each returns the handler's result
+// code: 0 go on, 1 continue, 2 leave, -1 mode 19.
+#include "guest/continue_flow/continue_flow.h"
+
+using namespace continue_flow;
+
+namespace {
+[[nodiscard]] bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+
+// Coins to credits, and the countdown back to its start when credits came in.
+[[nodiscard]] bool credits_step(u32 site) {
+  if (!call0(kCoinsToCredits, site)) return false;
+  g::pc(site + 8u);
+  g::charge(3);
+  if (g::rd32(kCreditAdded) != 0) {
+    g::wr32(kCountdown, u32(kCountdownStart));
+    g::charge(2);
+  }
+  return true;
+}
+
+void result(s32 v, u32 at) {
+  g::pc(at);
+  g::r(g::V0, u32(v));
+  g::charge(1);
+}
+}  // namespace
+
+// Flow state 1: coins to credits; the in-game status display while the wait
+// runs; on the 71st counted frame the prompt screen, the voice and the start
+// of the countdown. v0 = 0, or bit 1 of the game flag byte before the set-up.
+GUEST_ROUTINE(800166D4, 80016858) {
+  gx::frame fr(48, 40);
+  if (!call0(kCoinsToCredits, 0x800166E0u)) return;
+  g::pc(0x800166E8u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    const s32 wait = s32(g::rd32(kWaitCounter) + 1u);
+    g::wr32(kWaitCounter, u32(wait));
+    g::charge(5);
+    if (wait < kWaitFrames) {
+      if (!call0(kStatusFrame, 0x80016708u)) return;
+    } else {
+      if (!call0(kStatsLeave, 0x80016718u)) return;
+      if (!call0(kClearPage, 0x80016720u)) return;
+      if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
+      g::pc(0x80016730u);
+      g::wr32(kCountdownStopped, 0);
+      g::wr32(kPromptClosed, 0);
+      g::charge(2);
+      // The voice of the prompt, for this cabinet's own record and while the
+      // sound set allows it. The position block is the origin.
+      g::pc(0x80016738u);
+      const u32 index = g::rd32(kLocalIndex);
+      const u32 w = g::rd32(record(index) + PR_FLAGS);
+      const u32 code = (w & PF_VOICE2) != 0 ? 20u : 19u;
+      g::charge(12);
+      if (is_local(w, index) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
+        const u32 pos = g::r(g::SP) + 24u;
+        g::wr32(pos, 0);
+        g::wr32(pos + 4u, 0);
+        g::wr32(pos + 8u, 0);
+        g::charge(8);
+        if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
+      }
+      if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
+      if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
+      if (!block(0x80016804u, 34, 4, 0x1196, 4, 5)) return;
+      g::pc(0x8001680Cu);
+      g::wr32(kPromptShown, 1);
+      g::wr32(kSecondStep, 1);
+      g::wr32(kDisplayStep, 1);
+      g::wr32(kAimDelay, u32(kAimDelayStart));
+      g::wr32(kSkipEnable, 0);
+      g::wr32(kFlowState, g::rd32(kFlowState) + 1);
+      g::charge(10);
+    }
+  }
+  g::pc(0x8001682Cu);
+  g::charge(4);
+  if (g::rds32(kWaitCounter) >= kWaitFrames) result(0, 0x80016834u);
+  else result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
+  g::pc(0x80016848u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Flow state 2: waiting for credits; enough of them lead to state 3, a shot
+// in the NO box ends the flow.
+GUEST_ROUTINE(8001685C, 80016934) {
+  gx::frame fr(24, 16);
+  if (!credits_step(0x80016868u)) return;
+  g::pc(0x80016888u);
+  g::charge(4);
+  if (g::rds32(kCredits) >= g::rds32(kPrice)) {
+    g::wr32(kFlowState, g::rd32(kFlowState) + 1);
+    g::charge(3);
+  }
+  g::pc(0x8001689Cu);
+  g::charge(3);
+  if (g::rds32(kShotFlag) == 1) {
+    if (!call0(kShotSound, 0x800168ACu)) return;
+    g::pc(0x800168B4u);
+    const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
+    g::charge(10);
+    if (in_no_box_x(x) && in_box_y(y) && g::rds32(kFlowState) != kStateClosing) close_prompt();
+  }
+  result(0, 0x80016920u);
+  fr.pop();
+  g::ret();
+}
+
+// Flow state 3: YES available; a shot in the YES box pays the continue, one
+// in the NO box ends the flow.
+GUEST_ROUTINE(80016938, 80016A4C) {
+  gx::frame fr(24, 16);
+  if (!credits_step(0x80016944u)) return;
+  g::pc(0x80016964u);
+  g::wr32(kYesAvailable, 1);
+  g::charge(2);
+  g::pc(0x8001696Cu);
+  g::charge(3);
+  if (g::rds32(kShotFlag) == 1) {
+    if (!call0(kShotSound, 0x8001697Cu)) return;
+    g::pc(0x80016984u);
+    const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
+    g::charge(6);
+    if (in_box_y(y)) {
+      if (in_no_box_x(x) && g::rds32(kFlowState) != kStateClosing) close_prompt();
+      g::charge(4);
+      if (in_yes_box_x(x)) {
+        g::pc(0x800169ECu);
+        g::wr32(kEndTimer, 60);
+        g::wr32(kCountdownStopped, 1);
+        g::wr32(kPromptClosed, 1);
+        g::wr32(kAimMode, 0);
+        g::charge(6);
+        if (!gx::call_args(kPay, 0x80016A04u, 2, g::rd32(kPrice), 1)) return;
+        g::pc(0x80016A0Cu);
+        g::wr32(kFlowState, u32(kStateYesTaken));
+        g::wr32(kDisplayStep, u32(kStepYes));
+        g::charge(6);
+        if (g::rd32(kLinkTimeout) == 0) {
+          if (!call0(kAutoFireOpen, 0x80016A2Cu)) return;
+        }
+      }
+    }
+  }
+  result(0, 0x80016A38u);
+  fr.pop();
+  g::ret();
+}
+
+// Flow state 0: the start values of the flow, then state 1 at once.
+GUEST_ROUTINE(80017024, 8001708C) {
+  gx::frame fr(24, 16);
+  if (!call0(kCoinsReread, 0x80017030u)) return;
+  g::pc(0x80017038u);
+  g::wr32(kCountdown, u32(kCountdownStart));
+  g::wr32(kCountdownStopped, 1);
+  g::wr32(kPromptClosed, 1);
+  g::wr32(kWaitCounter, 0);
+  g::wr32(kAimDelay, u32(-1));
+  g::wr32(kShotFlag, 0);
+  g::wr32(kAimMode, 0);
+  g::wr32(kSkipEnable, 0);
+  g::wr32(kFrameCounter, 0);
+  g::wr32(kPromptShown, 0);
+  g::wr32(kYesAvailable, 0);
+  g::wr32(kFlowState, g::rd32(kFlowState) + 1);
+  g::charge(18);
+  if (!call0(kState1, 0x80017074u)) return;
+  result(0, 0x8001707Cu);
+  fr.pop();
+  g::ret();
+}
+
+// Flow state 4 (after YES): the end timer counts down unless paused; v0 = 1
+// once it is 0.
+GUEST_ROUTINE(80017090, 800170B8) {
+  g::pc(0x80017090u);
+  s32 t = g::rds32(kEndTimer);
+  g::charge(4);
+  if (t > 0 && g::rds16(kPause) == 0) {
+    --t;
+    g::wr32(kEndTimer, u32(t));
+    g::charge(3);
+  }
+  g::r(g::V0, t == 0 ? 1u : 0u);
+  g::charge(3);
+  g::ret();
+}
+
+// Flow state 5 (after NO or a time-out): the end timer counts down unless
+// paused, the fade to black starts at 20 frames left; v0 = -1 once it is 0.
+GUEST_ROUTINE(800170BC, 80017108) {
+  gx::frame fr(24, 16);
+  g::pc(0x800170C4u);
+  s32 t = g::rds32(kEndTimer);
+  g::charge(4);
+  if (t > 0 && g::rds16(kPause) == 0) {
+    --t;
+    g::wr32(kEndTimer, u32(t));
+    g::charge(4);
+    if (t == 20) {
+      if (!gx::call_args(kFadeToColour, 0x800170ECu, 2, 0x02000000u, 18)) return;
+    }
+  }
+  g::pc(0x800170F4u);
+  result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON, 0x800170F8u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,96 @@
+// The continue prompt while the player decides: the YES picture in the form
+// that matches the credits, slowly cycling highlight colours, and below the
+// pictures either a blinking panel (a continue is paid for) or the credit box
+// with a blinking item and a 3D model at a depth taken from the projection.
+#include "guest/continue_flow/continue_flow.h"
+
+using namespace continue_flow;
+
+namespace {
+// Rows 19-21, columns 1-38, blank.
+[[nodiscard]] bool blank_lower(u32 site) { return fill_tile(site, 1, 19, kBlank, 38, 3); }
+}  // namespace
+
+GUEST_ROUTINE(80015D24, 80015F84) {
+  gx::frame fr(48, 40);
+  g::pc(0x80015D2Cu);
+  const bool yes = g::rd32(kYesAvailable) != 0;
+  g::charge(6);
+  if (!block(0x80015D58u, 2, kPictureRow, yes ? kYesPicture : kYesPictureOff, kPictureW, kPictureH)) return;
+
+  g::pc(0x80015D60u);
+  const s32 counter = g::rds32(kFrameCounter);
+  const s32 k = (counter / 16) % 3;
+  const bool blink_on = (counter & 0x18) != 0;
+  g::charge(14);
+  if (!colour(0x80015D98u, kYesColour, yes ? highlight_yes(k) : highlight_yes(0))) return;
+  if (!colour(0x80015DACu, kNoColour, highlight_no(k))) return;
+
+  if (yes) {  // panel layout
+    g::pc(0x80015DB4u);
+    g::charge(5);
+    if (blink_on && g::rds32(kLowerMarker) == -1) {
+      if (!gx::call_args(kPanelWidth, 0x80015DCCu, 1, kYesPanel)) return;
+      g::pc(0x80015DD4u);
+      const s32 w = g::rs(g::V0);
+      g::charge(6);
+      if (!gx::call_args(kPanelDraw, 0x80015DECu, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
+    } else {
+      if (!blank_lower(0x80015E10u)) return;
+    }
+    g::pc(0x80015E18u);
+    g::wr32(kLowerMarker, u32(-1));
+    g::charge(2);
+    g::pc(0x80015F70u);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  // Credit layout.
+  if (!gx::call_args(kCreditBox, 0x80015E24u, 1, 21)) return;
+  g::pc(0x80015E2Cu);
+  const s32 v = g::rs(g::V0);
+  g::charge(3);
+  if (!blink_on) {
+    const s32 marker = g::rds32(kLowerMarker);
+    g::charge(2);
+    if (!call5(kFillEntry, 0x80015E54u, u32(marker), 19, kCreditBoxEntry, 2, 3)) return;
+  } else {
+    // Depth of the model from the projection setting, through a tangent.
+    g::pc(0x80015E60u);
+    g::fs f = g::fs::cvt(g::rds16(kProjection));
+    f = f * g::rdf(kDepthC0);
+    f = f / g::rdf(kDepthC1);
+    f = f / g::rdf(kDepthC2);
+    g::f(12, f);
+    g::charge(14);
+    if (!g::call(kTangent, 0x80015E9Cu)) return;
+    g::pc(0x80015EA4u);
+    const g::fs t = g::f(0);
+    const s32 n = g::fs::trunc(g::rdf(kDepthC3) / t);
+    const s32 z = -(s32(u32(n) << 17) / 773);
+    g::charge(16);
+    const u32 sp = g::r(g::SP);
+    g::wr32(sp + 16, 0);
+    g::wr32(sp + 20, 0);
+    g::wr32(sp + 24, 0);
+    g::wr32(sp + 28, 0x4000);
+    g::charge(5);
+    if (!call4(kModelDraw, 0x80015F14u, kIdleModel, u32(-31199), 1356, u32(z))) return;
+  }
+  g::pc(0x80015F1Cu);
+  const bool changed = g::rds32(kLowerMarker) != v;
+  g::charge(4);
+  if (changed) {
+    if (!blank_lower(0x80015F48u)) return;
+  }
+  g::pc(0x80015F50u);
+  g::wr32(kLowerMarker, u32(v));
+  g::charge(2);
+  g::pc(0x80015F70u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,166 @@
+// The YES and NO pictures of the continue prompt, the display steps of the
+// display-step table: both pictures slide in from the screen edges; after a
+// choice the chosen one is drawn whole and the other slides out while the
+// chosen one's highlight colour flashes; plus the empty steps. Each slide
+// call is one step of the animation counter through the slide table.
+#include "guest/continue_flow/continue_flow.h"
+
+using namespace continue_flow;
+
+namespace {
+u32 yes_picture() { return g::rd32(kYesAvailable) != 0 ? kYesPicture : kYesPictureOff; }
+
+// The YES picture at left column s: a negative column is reached through the
+// row above (the tile routines address cells linearly).
+[[nodiscard]] bool draw_yes(u32 site, s32 s) {
+  const u32 entry = yes_picture();
+  g::charge(5);
+  return block(site, s32(u32(s) & 63u), s < 0 ? 9 : 10, entry, kPictureW, kPictureH);
+}
+[[nodiscard]] bool draw_no(u32 site, s32 s) {
+  return block(site, s32((27u - u32(s)) & 63u), kPictureRow, kNoPicture, kPictureW, kPictureH);
+}
+[[nodiscard]] bool blank_column(u32 site, u32 col, s32 row) {
+  return fill_tile(site, s32(col & 63u), row, kBlank, 1, kPictureH);
+}
+}  // namespace
+
+// Slide-in: both pictures one table step further in, the columns they left
+// blanked; after the 18th step the display step advances.
+GUEST_ROUTINE(80015C30, 80015D20) {
+  gx::frame fr(32, 24);
+  g::pc(0x80015C38u);
+  const s32 c = g::rds32(kAnimCounter);
+  const s32 s = slide(c);
+  g::charge(6);
+  if (!draw_yes(0x80015C74u, s)) return;
+  g::pc(0x80015C7Cu);
+  g::charge(2);
+  if (!blank_column(0x80015CA4u, u32(s) - 1u, s <= 0 ? 9 : 10)) return;
+  if (!draw_no(0x80015CC4u, s)) return;
+  if (!blank_column(0x80015CE4u, 40u - u32(s), kPictureRow)) return;
+  g::pc(0x80015CECu);
+  const u32 next = u32(c) + 1u;
+  g::wr32(kAnimCounter, next);
+  g::charge(4);
+  if (next >= 18u) {
+    g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
+    g::charge(3);
+  }
+  g::pc(0x80015D10u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// NO slide-out (after YES): the YES colour flashes, the NO picture moves one
+// step out to the right until the counter reaches 0.
+GUEST_ROUTINE(80015F88, 80016080) {
+  gx::frame fr(32, 24);
+  g::pc(0x80015F90u);
+  const s32 k = g::rds32(kFrameCounter) % 3;
+  g::charge(8);
+  if (!colour(0x80015FB8u, kYesColour, highlight_yes(k))) return;
+  if (!colour(0x80015FC8u, kNoColour, 0)) return;
+  g::pc(0x80015FD0u);
+  const s32 c = g::rds32(kAnimCounter);
+  const s32 t = slide(c);
+  g::charge(6);
+  if (!blank_column(0x80016008u, 27u - u32(t), kPictureRow)) return;
+  g::pc(0x80016010u);
+  g::charge(2);
+  if (c > 0) {
+    g::wr32(kAnimCounter, u32(c - 1));
+    const s32 t1 = slide(c - 1);
+    g::charge(6);
+    if (!draw_no(0x80016068u, t1)) return;
+  }
+  g::pc(0x80016070u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// YES slide-out (after NO or a time-out): the NO colour flashes, the YES
+// picture moves one step out to the left until the counter reaches 0.
+GUEST_ROUTINE(80016084, 8001617C) {
+  gx::frame fr(32, 24);
+  if (!colour(0x80016098u, kYesColour, 0)) return;
+  g::pc(0x800160A0u);
+  const s32 k = g::rds32(kFrameCounter) % 3;
+  g::charge(8);
+  if (!colour(0x800160C4u, kNoColour, highlight_no(k))) return;
+  g::pc(0x800160CCu);
+  const s32 c = g::rds32(kAnimCounter);
+  const s32 t = slide(c);
+  g::charge(6);
+  if (!blank_column(0x80016100u, u32(t) + 12u, kPictureRow)) return;
+  g::pc(0x80016108u);
+  g::charge(2);
+  if (c > 0) {
+    g::wr32(kAnimCounter, u32(c - 1));
+    const s32 t1 = slide(c - 1);
+    g::charge(6);
+    if (!draw_yes(0x80016164u, t1)) return;
+  }
+  g::pc(0x8001616Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+// The lower area blanked, one picture drawn, the two highlight colours set,
+// the slide-out's counter at 17 and the next display step.
+void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
+  gx::frame fr(32, 24);
+  if (!fill_tile(base + 0x20u, 1, 19, kBlank, 38, 3)) return;
+  if (!block(base + 0x44u, col, kPictureRow, entry, kPictureW, kPictureH)) return;
+  g::pc(base + 0x4Cu);
+  const s32 k = g::rds32(kFrameCounter) % 3;
+  g::charge(8);
+  if (yes) {
+    if (!colour(base + 0x74u, kYesColour, highlight_yes(k))) return;
+    if (!colour(base + 0x84u, kNoColour, 0)) return;
+  } else {
+    if (!colour(base + 0x74u, kYesColour, 0)) return;
+    if (!colour(base + 0x84u, kNoColour, highlight_no(k))) return;
+  }
+  g::pc(base + 0x8Cu);
+  g::wr32(kAnimCounter, 17);
+  g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+}  // namespace
+
+// Empty display step.
+GUEST_ROUTINE(80016E8C, 80016E90) {
+  g::pc(0x80016E8Cu);
+  g::charge(2);
+  g::ret();
+}
+
+// Start of the slide-in: animation counter 0, next display step.
+GUEST_ROUTINE(80016E94, 80016EA8) {
+  g::pc(0x80016E94u);
+  g::wr32(kAnimCounter, 0);
+  g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
+  g::charge(6);
+  g::ret();
+}
+
+// After YES: the YES picture in its second form, YES colour on, NO black.
+GUEST_ROUTINE(80016EAC, 80016F60) { chosen_picture(0x80016EACu, 2, kYesPictureOff, true); }
+
+// After NO or a time-out: the NO picture in its second form, NO colour on,
+// YES black.
+GUEST_ROUTINE(80016F64, 80017018) { chosen_picture(0x80016F64u, 25, kNoPictureTaken, false); }
+
+// Empty display step.
+GUEST_ROUTINE(8001701C, 80017020) {
+  g::pc(0x8001701Cu);
+  g::charge(2);
+  g::ret();
+}

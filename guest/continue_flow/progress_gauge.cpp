@@ -1,0 +1,113 @@
+// The continue prompt's progress gauge: 60 segments under the pictures, 20
+// for each part of the game, each segment shown by giving its own palette
+// entry its colour. The set-up draws the pieces with every segment black;
+// the fill shows one more segment every second frame up to the player's
+// progress.
+#include "guest/continue_flow/continue_flow.h"
+
+using namespace continue_flow;
+
+namespace {
+constexpr s32 kLastSegment = 59;
+// Palette entry of segment s: its group's first entry plus its place in the
+// group of ten.
+u32 segment_entry(s32 s) { return g::rd32(kGaugeGroups + 4u * u32(s / 10)) + u32(s % 10); }
+u32 segment_word(s32 s) { return kSegmentWords + 4u * u32(s); }
+
+struct piece {
+  s32 col;
+  u32 entry;
+  s32 width;
+};
+constexpr piece kPieces[6] = {{3, 0x13E2, 6}, {9, 0x13EE, 5}, {14, 0x13F8, 6},
+                              {20, 0x1404, 5}, {25, 0x140E, 6}, {31, 0x141A, 6}};
+}  // namespace
+
+// Gauge set-up (once the flow has run 10 frames): every segment black and
+// hidden, nothing shown, the six pieces drawn, next second display step.
+GUEST_ROUTINE(80016180, 800162CC) {
+  gx::frame fr(40, 32);
+  g::pc(0x80016188u);
+  g::charge(4);
+  if (g::rds32(kFrameCounter) < 10) {
+    g::pc(0x800162BCu);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  for (s32 s = kLastSegment; s >= 0; --s) {
+    g::pc(0x800161A8u);
+    const u32 entry = segment_entry(s);
+    g::charge(10);
+    if (!colour(0x800161D8u, entry, 0)) return;
+    g::pc(0x800161E0u);
+    g::wr32(segment_word(s), 0);
+    g::loop(5);
+  }
+  g::pc(0x800161F4u);
+  g::wr32(kGaugeShown, 0);
+  g::charge(2);
+  static constexpr u32 kSites[6] = {0x80016214u, 0x80016230u, 0x8001624Cu, 0x80016268u, 0x80016284u, 0x800162A0u};
+  for (int i = 0; i < 6; ++i)
+    if (!block(kSites[i], kPieces[i].col, 23, kPieces[i].entry, kPieces[i].width, 2)) return;
+  g::pc(0x800162A8u);
+  g::wr32(kSecondStep, g::rd32(kSecondStep) + 1);
+  g::charge(3);
+  g::pc(0x800162BCu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Gauge fill: the target from the part of the game and the progress byte;
+// all shown segments coloured again; one more shown every second frame.
+GUEST_ROUTINE(800162D0, 80016444) {
+  gx::frame fr(32, 24);
+  g::pc(0x800162D8u);
+  const u32 progress = g::rd8(local_record() + PR_PROGRESS);
+  s32 a = s32(progress / 5u) - 1;
+  if (a > 19) a = 19;
+  s32 target = s32(20u * (g::rd32(kGamePart) - 1u) + u32(a));
+  // A part past the third would reach beyond the 60 segment words and the
+  // six groups: the gauge is full there.
+  if (target > kLastSegment) target = kLastSegment;
+  g::wr32(kGaugeTarget, u32(target));
+  g::charge(24);
+  if (g::rds16(kPause) != 0 || target < 0) {
+    g::pc(0x80016434u);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x8001635Cu);
+  const s32 shown = g::rds32(kGaugeShown);
+  g::charge(3);
+  if (shown >= 0) {
+    const s32 last = shown > kLastSegment ? kLastSegment : shown;
+    for (s32 s = 0; s <= last; ++s) {
+      g::pc(0x80016370u);
+      g::wr32(segment_word(s), 0x20);
+      const u32 entry = segment_entry(s);
+      g::charge(10);
+      if (!gx::call_args(kColourCopy, 0x800163ACu, 1, entry)) return;
+      g::loop(4);
+    }
+  }
+  g::pc(0x800163C4u);
+  g::charge(4);
+  if ((g::rd32(kMainFrames) & 1u) == 0) {
+    const s32 next = s32(g::rd32(kGaugeShown) + 1u);
+    g::wr32(kGaugeShown, u32(next));
+    g::charge(5);
+    if (target < next) {
+      g::wr32(kGaugeShown, u32(target));
+      g::charge(1);
+    }
+  }
+  g::pc(0x80016434u);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,114 @@
+// The start of a game on two linked cabinets and its opening frames (mode 8):
+// the screen, both player records, the link, the sound and the object pool
+// are made ready, then each frame runs the opening's state machine between
+// the link receive and send steps until it reports the end or a link failure.
+#include "guest/linked_start/linked_start.h"
+
+using namespace linked_start;
+
+namespace {
+[[nodiscard]] bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+
+// Sets bits in the flag word of a player record.
+void set_flags(u32 rec, u32 bits) {
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | bits);
+  g::charge(4);
+}
+}  // namespace
+
+// Linked game start: without linked play only mode 5; otherwise the set-up of
+// a linked game, mode 8 and its first frame at once.
+GUEST_ROUTINE(80017110, 8001724C) {
+  gx::frame fr(24, 16);
+  g::pc(0x80017118u);
+  g::charge(5);
+  if (g::rd32(kLinkMode) != kLinkedPlay) {
+    g::pc(0x80017240u);
+    g::wr32(kTopMode, u32(kModeNoLink));
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call_args(kPlayRecordStart, 0x8001712Cu, 1, 1)) return;  // play record of kind 3
+  if (!call0(kSeedRandom, 0x80017134u)) return;
+  if (!gx::call_args(kK5m1Bits, 0x80017140u, 2, 0, 1)) return;
+  if (!gx::call_args(kRasterLine, 0x8001714Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kBackdrop, 0x80017154u, 1, 0)) return;
+  if (!gx::call_args(kFadeDown, 0x80017160u, 2, 0, 0x2000)) return;  // black, held: the step is 0
+  if (!call0(kClearPage, 0x80017168u)) return;
+  if (!gx::call_args(kSetTextMode, 0x80017170u, 1, 2)) return;
+  if (!call0(kDisplayReset, 0x80017178u)) return;
+  g::pc(0x80017180u);
+  set_flags(record(0), PF_COUNTERS_OFF);
+  set_flags(record(1), PF_COUNTERS_OFF);
+  g::wr32(kLocalIndex, 0);
+  g::charge(1);
+  if (!call0(kLinkEventsClear, 0x800171A8u)) return;
+  if (!call0(kAutoFireClose, 0x800171B0u)) return;
+  if (!call0(kCountersClear, 0x800171B8u)) return;
+  if (!call0(kSoundOn, 0x800171C0u)) return;
+  g::pc(0x800171C8u);
+  g::wr32(kLinkMode, kLinkedPlay);
+  g::charge(2);
+  if (!gx::call_args(kMessageSwitch, 0x800171D0u, 1, 1)) return;
+  if (!call0(kEmptyStart, 0x800171D8u)) return;
+  if (!call0(kStatusReset, 0x800171E0u)) return;
+  if (!call0(kPlayGlobals, 0x800171E8u)) return;
+  if (!call0(kPoolInit, 0x800171F0u)) return;
+  if (!call0(kGameStateClear, 0x800171F8u)) return;
+  if (!call0(kLinkTrackReset, 0x80017200u)) return;
+  if (!call0(kShotWordsClear, 0x80017208u)) return;
+  if (!call0(kCoinStepDisarm, 0x80017210u)) return;
+  if (!gx::call_args(kOpeningStart, 0x80017218u, 1, 1)) return;
+  g::pc(0x80017220u);
+  g::wr32(kTopMode, u32(kModeOpening));
+  g::charge(2);
+  if (!call0(kOpeningFrame, 0x8001722Cu)) return;
+  g::pc(0x80017234u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the linked opening (mode 8).
+GUEST_ROUTINE(80017250, 80017344) {
+  gx::frame fr(24, 16);
+  g::pc(0x80017258u);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | PF_OPENING);
+  g::wr16(rec + PR_HOLD, kHoldFrames);
+  g::charge(12);
+  if (!call0(kLinkReceive, 0x80017290u)) return;
+  if (!call0(kOpeningStep, 0x80017298u)) return;
+  g::pc(0x800172A0u);
+  const s32 v = g::rs(g::V0);
+  g::charge(2);
+  if (v < 0) {  // the link has failed
+    if (!gx::call_args(kPrint, 0x800172ACu, 1, kFailureText)) return;
+    g::pc(0x800172B4u);
+    g::wr32(kLinkTimeout, 0);
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kLinkFailedBit));
+    g::wr32(kTopMode, u32(kModeNoLink));
+    g::charge(7);
+  }
+  g::pc(0x800172D0u);
+  g::charge(1);
+  if (v > 0) {  // the opening is over: play, and the fade in from black
+    g::wr32(kTopMode, u32(kModePlay));
+    g::charge(2);
+    if (!gx::call_args(kFadeDown, 0x800172E0u, 2, 0x02000000u, 10)) return;
+    if (!gx::call_args(kK5m1Bits, 0x800172ECu, 2, 1, 1)) return;
+  }
+  if (!call0(kPlayerCounters, 0x800172F4u)) return;
+  if (!call0(kRecordDriver, 0x800172FCu)) return;
+  if (!call0(kRecordHooks, 0x80017304u)) return;
+  if (!call0(kRecordsUpdate, 0x8001730Cu)) return;
+  if (!call0(kPoolPass, 0x80017314u)) return;
+  if (!call0(kFrameEnd3d, 0x8001731Cu)) return;
+  if (!call0(kLinkSend, 0x80017324u)) return;
+  g::pc(0x8001732Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
