@@ -145,14 +145,14 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
     g::pc(0x800A4BC8u + 0x5Cu * j);
     const s32 o[3] = {g::rds32(kOffset), g::rds32(kOffset + 4), g::rds32(kOffset + 8)};
     g::wr32(rec + PR_END_POINT + 4 * j, u32(carry(m, int(j), mf, o, g::rds32(rec + PR_END_POS + 4 * j))));
-    g::charge(40);
+    g::charge(36);
   }
   g::pc(0x800A4D2Cu);
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_END_POINT + 4 * j, sext24(g::rd32(rec + PR_END_POINT + 4 * j)));
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_END_COPY + 2 * j, g::rd16(rec + PR_END_ANGLES + 2 * j));
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + PR_MOTION + 4 * j, g::rd32(rec + PR_MOTION + 4 * j) + g::rd32(rec + PR_END_POINT + 4 * j));
-  g::charge(36);
+  g::charge(26);
   fr.restore(g::S0, kS0Slot);
   g::charge(2);
   fr.pop();
