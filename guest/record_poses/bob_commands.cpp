@@ -1,0 +1,208 @@
+// The per-frame routines of the bob commands: each runs the record's motion
+// step and then sets the pose from the end pose, lowered by a drop that
+// follows the frame counter; for this cabinet's own record they renew the
+// movement sound with a parameter that follows the phase rate.
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+
+constexpr u32 kDrive = 0x3D23D70Au;  // 0.04
+constexpr u32 kPhaseRate = 0x1BC;    // single
+constexpr u32 kRampFrames = 0x1B2;   // s16: the frame count kept by the start routine
+constexpr u16 kMoveSound = 0x8A, kTurnSound = 0x8B;
+constexpr u32 kMoveFactorApproach = 0x802C13C0u, kMoveFactorDrop = 0x802C13C4u;
+
+bool is_local(u32 rec) {
+  return ((g::rd32(rec + PR_FLAGS) & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0);
+}
+bool sounds_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
+
+// The movement sound, renewed every frame for this cabinet's own record: its
+// parameter is the phase rate times the factor, kept to 0..0x7FFF.
+bool move_sound(u32 rec, u32 factor, u32 at) {
+  g::pc(at);
+  g::charge(6);
+  if (!is_local(rec)) return true;
+  const s32 q0 = fs::trunc(g::rdf(rec + kPhaseRate) * g::rdf(factor));
+  g::charge(14);
+  if (!sounds_on()) return true;
+  s32 q = q0;
+  g::charge(4);
+  if (q < 0) q = 0;
+  if (q >= 0x7FFF) q = 0x7FFF;
+  return gx::call5(kSoundRequestParam, at + 0x50u, kMoveSound, rec, 0, 0, u32(q));
+}
+
+bool motion_step(u32 rec, u32 site) { return gx::call_args(kMotionStep, site, 2, rec, kDrive); }
+
+// The drop over the last frames of a count: ((k + 2k) << 11) / divisor.
+s32 drop_of(s32 k, s32 divisor, u32 at) {
+  return gx::div_checked((u32(k) + (u32(k) << 1)) << 11, u32(divisor), at, 36, at + 0x1Cu);
+}
+
+// The pose of the drop commands: the end pose lowered by the drop, which
+// falls from 0x1800 at the first frame to 0 at the last.
+void drop_pose(u32 rec, u32 at) {
+  g::pc(at);
+  const s32 f = g::rds16(rec + PR_FRAME);
+  const s32 l = g::rds16(rec + PR_FRAMES);
+  g::wr32(rec + PR_POS, g::rd32(rec + PR_END_POS));
+  g::charge(12);
+  const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
+  g::pc(at + 0x48u);
+  g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_END_POS + 4) - u32(drop));
+  g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_END_POS + 8));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_END_ANGLES + 2 * i));
+  g::charge(14);
+}
+
+}  // namespace
+
+// a0 = player record. The pose closes on the lowered end pose in equal steps
+// over the first N frames (N kept by the start routine), then stays on it;
+// the drop comes over the last N - 1 frames.
+GUEST_ROUTINE(800A4DD8, 800A5120) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(0x68, 0x60);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x58);
+  fr.keep(g::S1, 0x5C);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec);
+  g::charge(4);
+  if (!motion_step(rec, 0x800A4DF4u)) return;
+  if (!move_sound(rec, kMoveFactorApproach, 0x800A4DFCu)) return;
+
+  g::pc(0x800A4E68u);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_AT_END);
+  g::charge(4);
+
+  // Drop.
+  const s32 f = g::rds16(rec + PR_FRAME);
+  const s32 l = g::rds16(rec + PR_FRAMES);
+  const s32 n = g::rds16(rec + kRampFrames);
+  const s32 left = s32(u32(l) - u32(f + 1));
+  u32 m;
+  g::charge(10);
+  if (left < n) {
+    m = u32(left);
+  } else {
+    m = u32(g::rd16(rec + kRampFrames)) - 1u;
+    g::charge(2);
+  }
+  const s32 k = s32(u32(n) - (u32(s32(s16(m))) + 1u));
+  g::charge(8);
+  const s32 drop = drop_of(k, s32(u32(n) - 1u), 0x800A4EC0u);
+
+  // Target.
+  g::pc(0x800A4EE8u);
+  s32 t[3];
+  s16 ra[3];
+  t[0] = g::rds32(rec + PR_END_POS);
+  t[1] = s32(g::rd32(rec + PR_END_POS + 4) - u32(drop));
+  t[2] = g::rds32(rec + PR_END_POS + 8);
+  for (u32 i = 0; i < 3; ++i) ra[i] = g::rds16(rec + PR_END_ANGLES + 2 * i);
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, u32(t[i]));
+  for (u32 i = 0; i < 3; ++i) g::wr16(sp + 0x28 + 2 * i, u16(ra[i]));
+  g::charge(20);
+
+  g::pc(0x800A4F38u);
+  g::charge(3);
+  if (f < n) {
+    const u32 steps = (u32(n) - u32(f)) + 1u;
+    g::charge(2);
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 a = rec + PR_POS + 4 * i;
+      const u32 w = g::rd32(a);
+      const s32 q = gx::div_checked(u32(t[i]) - w, steps, 0x800A4F48u + 0x30u * i, 36, 0x800A4F60u + 0x30u * i);
+      g::wr32(a, u32(q) + w);
+      g::charge(8);
+    }
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 a = rec + PR_ANGLES + 2 * i;
+      const s32 h = g::rds16(a);
+      const s32 q = gx::div_checked(u32(s32(ra[i]) - h), steps, 0x800A4FD8u + 0x38u * i, 36, 0x800A4FF0u + 0x38u * i);
+      g::wr16(a, u16(q + h));
+      g::charge(10);
+    }
+  } else {
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_POS + 4 * i, u32(t[i]));
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, u16(ra[i]));
+    g::charge(10);
+  }
+  g::pc(0x800A510Cu);
+  fr.restore(g::S0, 0x58);
+  fr.restore(g::S1, 0x5C);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = player record. The lowered end pose, the drop falling to 0 at the last
+// frame; the movement sound, and a turn sound at the middle frame while the
+// counter runs backward.
+GUEST_ROUTINE(800A5124, 800A52FC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(0x38, 0x30);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x28);
+  fr.keep(g::S1, 0x2C);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec);
+  g::charge(4);
+  if (!motion_step(rec, 0x800A5140u)) return;
+  if (!move_sound(rec, kMoveFactorDrop, 0x800A5148u)) return;
+  g::pc(0x800A51B4u);
+  flag_mirror(rec);
+
+  g::pc(0x800A51D8u);
+  g::charge(3);
+  if (g::rd32(rec + PR_STATE) & ST_BACKWARD) {
+    const s32 f = g::rds16(rec + PR_FRAME);
+    const s32 l = g::rds16(rec + PR_FRAMES);
+    g::charge(8);
+    if (f == l / 2) {
+      g::charge(6);
+      if (is_local(rec)) {
+        g::charge(5);
+        if (sounds_on()) {
+          // The request's position: the pose position as the frame found it
+          // (the same as the movement sound's), laid in the frame words that
+          // are handed over.
+          for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, g::rd32(rec + PR_POS + 4 * i));
+          if (!gx::call4(kSoundRequest, 0x800A5250u, kTurnSound, sp + 0x18, 0, 0)) return;
+        }
+      }
+    }
+  }
+  drop_pose(rec, 0x800A5258u);
+  g::pc(0x800A52E8u);
+  fr.restore(g::S0, 0x28);
+  fr.restore(g::S1, 0x2C);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = player record. The lowered end pose without sounds.
+GUEST_ROUTINE(800A5300, 800A53FC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(0x20, 0x18);
+  fr.keep(g::S0, 0x10);
+  fr.keep(g::S1, 0x14);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec);
+  g::charge(4);
+  if (!motion_step(rec, 0x800A531Cu)) return;
+  g::pc(0x800A5324u);
+  flag_mirror(rec);
+  drop_pose(rec, 0x800A5348u);
+  g::pc(0x800A53E8u);
+  fr.restore(g::S0, 0x10);
+  fr.restore(g::S1, 0x14);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

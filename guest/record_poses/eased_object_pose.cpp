@@ -1,0 +1,68 @@
+// A first-track command that carries the track onto a pool object and eases
+// it in from the pose the player had when the command took effect: the start
+// routine keeps that pose and finds the object once; the per-frame routine
+// blends the carried pose with it, or takes the bare track when the object
+// was not found.
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+constexpr u32 kStartPos = 0x1AC, kStartAngles = 0x1B8, kTargetId = 0x1C0, kTargetCode = 0x1C2;
+}  // namespace
+
+// Start: the start pose kept, the target looked up by id and member number.
+GUEST_ROUTINE(800A6A4C, 800A6C10) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(32, 0x18);
+  fr.keep(g::S0, 0x10);
+  fr.keep(g::S1, 0x14);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec + PR_SUB);
+  g::charge(5);
+  g::pc(0x800A6A60u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kStartPos + 4 * i, g::rd32(rec + PR_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + kStartAngles + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));
+  const u16 id = g::rd16(g::rd32(g::rd32(rec + PR_CMD1) + CMD_WORD1));
+  g::wr16(rec + kTargetId, id);
+  g::charge(16);
+  s32 r;
+  if (!find_object(id, 0x800A6AA0u, &r)) return;
+  const s32 member = g::rds16(g::rd32(rec + PR_CMD1) + CMD_MEMBER);
+  g::charge(3);
+  g::wr16(rec + kTargetCode, u16(group_member(r, member)));
+  g::charge(1);
+  g::pc(0x800A6BF8u);
+  fr.restore(g::S0, 0x10);
+  fr.restore(g::S1, 0x14);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Per frame: the carried pose eased in from the start pose, or the bare
+// track pose without a target.
+GUEST_ROUTINE(800A6C14, 800A6CAC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(40, 0x20);
+  g::charge(2);
+  g::pc(0x800A6C1Cu);
+  flag_mirror(rec);
+  const s32 code = g::rds16(rec + kTargetCode);
+  const u32 frame = u32(s32(g::rds16(rec + PR_FRAME)));
+  g::charge(4);
+  if (code >= 0) {
+    const u32 sp = fr.sp();
+    g::wr32(sp + 0x10, rec + kStartAngles);
+    g::wr32(sp + 0x14, rec + PR_POS);
+    g::wr32(sp + 0x18, rec + PR_ANGLES);
+    g::charge(6);
+    if (!gx::call4(kPoseEasedOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + kStartPos)) return;
+  } else {
+    if (!gx::call4(kTrackEval, 0x800A6C98u, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
+  }
+  g::pc(0x800A6CA0u);
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,193 @@
+// Poses carried onto a pool object: the start and per-frame routines of the
+// first- and second-track commands that make the player's track relative to
+// an object found by id and member number; the second-track pair also keeps
+// the track's end pose and end point on the object and the end point's
+// motion over the last frame.
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+
+// Sub-block of this family.
+constexpr u32 kOwnPos = 0x1AC, kOwnAngles = 0x1B8, kOwnPoint = 0x1C0, kOwnCopy = 0x1CC;
+constexpr u32 kTargetId = 0x1D4, kTargetCode = 0x1D6;
+
+// Guest data: end point offsets and factors.
+constexpr u32 kStartOffset = 0x802C354Cu, kFrameOffset = 0x802C3558u;
+constexpr u32 kStartFactor = 0x802C13D0u, kOwnFactor = 0x802C13D4u, kFrameFactor = 0x802C13D8u;
+
+// The target lookup of the command entry in `cmd_field`: the id from the
+// entry (`from_entry`) or kept at +0x1D4, the member number from the entry
+// read after the id lookup; the code goes to +0x1D6.
+bool look_up(u32 rec, u32 cmd_field, bool from_entry, u32 site) {
+  u16 id;
+  if (from_entry) {
+    id = g::rd16(g::rd32(g::rd32(rec + cmd_field) + CMD_WORD1));
+    g::wr16(rec + kTargetId, id);
+    g::charge(4);
+  } else {
+    id = g::rd16(rec + kTargetId);
+    g::charge(1);
+  }
+  s32 r;
+  if (!find_object(id, site, &r)) return false;
+  const s32 member = g::rds16(g::rd32(rec + cmd_field) + CMD_MEMBER);
+  g::charge(3);
+  g::wr16(rec + kTargetCode, u16(group_member(r, member)));
+  g::charge(1);
+  return true;
+}
+
+// The track's pose at `frame` carried onto pool record `code`.
+bool pose_on(u32 rec, s32 frame, s32 code, u32 pos, u32 angles, u32 site) {
+  return gx::call5(kPoseOnObject, site, u32(frame), rec + PR_TRACK, u32(code), pos, angles);
+}
+
+void copy_halves(u32 from, u32 to) {
+  for (u32 i = 0; i < 3; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+  g::charge(6);
+}
+
+void copy_pose(u32 rec) {
+  for (u32 i = 0; i < 5; ++i) g::wr32(rec + PR_POSE_COPY + 4 * i, g::rd32(rec + PR_POS + 4 * i));
+  g::charge(10);
+}
+
+s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_FRAMES)) - 1; }
+
+}  // namespace
+
+// First track, start: the target looked up from the command entry.
+GUEST_ROUTINE(800A5400, 800A5594) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(32, 0x18);
+  fr.keep(g::S0, 0x10);
+  fr.keep(g::S1, 0x14);
+  g::r(g::S0, rec);
+  g::charge(4);
+  if (!look_up(rec, PR_CMD1, true, 0x800A5424u)) return;
+  g::pc(0x800A557Cu);
+  fr.restore(g::S0, 0x10);
+  fr.restore(g::S1, 0x14);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// First track, per frame: the target looked up again by its id, and the
+// track's pose at the current frame carried onto it when it was found.
+GUEST_ROUTINE(800A5598, 800A5778) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(40, 0x20);
+  fr.keep(g::S0, 0x18);
+  fr.keep(g::S1, 0x1C);
+  g::r(g::S0, rec);
+  g::charge(4);
+  g::pc(0x800A55ACu);
+  flag_mirror(rec);
+  if (!look_up(rec, PR_CMD1, false, 0x800A55E8u)) return;
+  g::pc(0x800A5738u);
+  const s32 code = g::rds16(rec + kTargetCode);
+  g::charge(3);
+  if (code >= 0) {
+    if (!pose_on(rec, g::rds16(rec + PR_FRAME), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
+  }
+  g::pc(0x800A5764u);
+  fr.restore(g::S0, 0x18);
+  fr.restore(g::S1, 0x1C);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Second track, start: the target looked up from the command entry; the
+// track's last-frame pose and end point on the target (when found) and in
+// the track's own coordinates; the pose copied.
+GUEST_ROUTINE(800A577C, 800A5C9C) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 0x38);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x30);
+  fr.keep(g::S1, 0x34);
+  g::r(g::S0, rec);
+  g::charge(4);
+  if (!look_up(rec, PR_CMD2, true, 0x800A57A0u)) return;
+  g::pc(0x800A58F0u);
+  const s32 code = g::rds16(rec + kTargetCode);
+  g::charge(3);
+  if (code >= 0) {
+    if (!pose_on(rec, last_frame(rec), code, rec + PR_END_POS, rec + PR_END_ANGLES, 0x800A5918u)) return;
+    if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kStartOffset, kStartFactor, rec + PR_END_POINT,
+                      sp + 0x18, 0x800A592Cu))
+      return;
+    copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+  }
+  g::pc(0x800A5AA8u);
+  if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + kOwnPos, rec + kOwnAngles))
+    return;
+  if (!offset_point(rec + kOwnPos, rec + kOwnAngles, kStartOffset, kOwnFactor, rec + kOwnPoint, sp + 0x18,
+                    0x800A5AD8u))
+    return;
+  copy_halves(rec + kOwnAngles, rec + kOwnCopy);
+  copy_pose(rec);
+  fr.restore(g::S0, 0x30);
+  fr.restore(g::S1, 0x34);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Second track, per frame: the pose at the current frame on the target, the
+// pose copied, then the end pose and end point on the target again and the
+// end point's motion; on a frame the target is lost all of these keep their
+// values.
+GUEST_ROUTINE(800A5CA0, 800A60E0) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 0x3C);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x30);
+  fr.keep(g::S1, 0x34);
+  fr.keep(g::S2, 0x38);
+  g::r(g::S0, rec);
+  g::charge(5);
+  g::pc(0x800A5CB8u);
+  flag_mirror(rec);
+  if (!look_up(rec, PR_CMD2, false, 0x800A5CF8u)) return;
+  g::pc(0x800A5E48u);
+  g::charge(3);
+  if (g::rds16(rec + kTargetCode) >= 0) {
+    if (!pose_on(rec, g::rds16(rec + PR_FRAME), g::rds16(rec + kTargetCode), rec + PR_POS, rec + PR_ANGLES,
+                 0x800A5E6Cu))
+      return;
+  }
+  g::pc(0x800A5E74u);
+  g::charge(4);
+  if (g::rd32(rec + PR_FLAGS) & PF_LINK_DRIVEN) {
+    if (!g::call(kLinkFrames, 0x800A5E88u)) return;  // its result is not used
+  }
+  g::pc(0x800A5E90u);
+  copy_pose(rec);
+  g::charge(3);
+  if (g::rds16(rec + kTargetCode) >= 0) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+    g::charge(9);
+    if (!pose_on(rec, last_frame(rec), g::rds16(rec + kTargetCode), rec + PR_END_POS, rec + PR_END_ANGLES,
+                 0x800A5EFCu))
+      return;
+    if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kFrameOffset, kFrameFactor, rec + PR_END_POINT,
+                      sp + 0x18, 0x800A5F10u))
+      return;
+    copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+    g::charge(12);
+  }
+  g::pc(0x800A60C4u);
+  fr.restore(g::S0, 0x30);
+  fr.restore(g::S1, 0x34);
+  fr.restore(g::S2, 0x38);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,228 @@
+// Track poses placed by the placement table: the start routines that set the
+// mode, the placement index, the command counter and the current frame; the
+// bare track with the counter step; and the per-frame routines that carry
+// the track's pose onto a placement entry (with, on the second track, the
+// placed end pose, its end point and the end point's motion).
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+
+constexpr u32 kIndex = 0x1AC;  // s16: placement index
+constexpr u32 kStartOffset = 0x802C3564u, kFrameOffset = 0x802C3570u;
+constexpr u32 kStartFactor = 0x802C13DCu, kFrameFactor = 0x802C13E0u;
+
+void set_command_bit(u32 rec) { g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND); }
+
+// Mode 1 with the placement index from word +4 of the first-track entry.
+void placed_start(u32 rec) {
+  set_command_bit(rec);
+  g::wr16(rec + PR_MODE, 1);
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD1) + CMD_WORD1)));
+}
+
+// The track's pose at `frame` placed on the entry of +0x1AC (fetched into the
+// frame at `p` and `a`), written to `q` and `r`.
+bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site, u32 pose_site) {
+  g::pc(fetch_site - 0x10u);
+  g::charge(2);
+  if (!entry_fetch(g::rds16(rec + kIndex), p, a, fetch_site)) return false;
+  g::wr32(g::r(g::SP) + 0x14, r);
+  g::charge(1);
+  return gx::call5(kPoseOnBase, pose_site, u32(frame), rec + PR_TRACK, p, a, q);
+}
+
+// The frame of the per-frame routines that place the pose only.
+struct wide_frame {
+  gx::frame fr;
+  explicit wide_frame(u32 rec) : fr(96, 0x58) {
+    fr.keep(g::S0, 0x48);
+    fr.keep(g::S1, 0x4C);
+    fr.keep(g::S2, 0x50);
+    fr.keep(g::S3, 0x54);
+    g::r(g::S0, rec);
+    g::charge(6);
+  }
+  void leave() const {
+    fr.restore(g::S0, 0x48);
+    fr.restore(g::S1, 0x4C);
+    fr.restore(g::S2, 0x50);
+    fr.restore(g::S3, 0x54);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  }
+};
+
+// The frame of the second-track pair.
+struct end_frame {
+  gx::frame fr;
+  explicit end_frame(u32 rec) : fr(72, 0x44) {
+    fr.keep(g::S0, 0x30);
+    fr.keep(g::S1, 0x34);
+    fr.keep(g::S2, 0x38);
+    fr.keep(g::S3, 0x3C);
+    fr.keep(g::S4, 0x40);
+    g::r(g::S0, rec);
+    g::charge(7);
+  }
+  void leave() const {
+    fr.restore(g::S0, 0x30);
+    fr.restore(g::S1, 0x34);
+    fr.restore(g::S2, 0x38);
+    fr.restore(g::S3, 0x3C);
+    fr.restore(g::S4, 0x40);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+  }
+};
+
+// The end pose placed at the last frame, its end point and the angle copy.
+bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pose_site, u32 matrix_site) {
+  const s32 last = s32(g::rds16(rec + PR_FRAMES)) - 1;
+  if (!placed_pose(rec, last, sp + 0x18, sp + 0x28, rec + PR_END_POS, rec + PR_END_ANGLES, fetch_site, pose_site))
+    return false;
+  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, offset, factor, rec + PR_END_POINT, sp + 0x18,
+                    matrix_site))
+    return false;
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_END_COPY + 2 * i, g::rd16(rec + PR_END_ANGLES + 2 * i));
+  g::charge(6);
+  return true;
+}
+
+// Steps 1 to 3 of the placing per-frame routines: command bit and mode 1,
+// counter step, flag mirror.
+bool placed_frame_start(u32 rec, u32 counter_site) {
+  g::pc(counter_site - 0x30u);
+  set_command_bit(rec);
+  g::wr16(rec + PR_MODE, 1);
+  g::charge(6);
+  return counter_step(rec, counter_site);
+}
+
+}  // namespace
+
+// Start: mode 1, placement index from the first-track entry.
+GUEST_ROUTINE(800A60E4, 800A6108) {
+  placed_start(g::r(g::A0));
+  g::charge(8);
+  g::ret();
+}
+
+// Start: the counter cleared, then as the start above.
+GUEST_ROUTINE(800A610C, 800A6134) {
+  const u32 rec = g::r(g::A0);
+  g::wr32(rec + PR_COUNTER, 0);
+  placed_start(rec);
+  g::charge(9);
+  g::ret();
+}
+
+// Start: the counter cleared and the command bit set; mode and index stay.
+GUEST_ROUTINE(800A6138, 800A614C) {
+  const u32 rec = g::r(g::A0);
+  g::wr32(rec + PR_COUNTER, 0);
+  set_command_bit(rec);
+  g::charge(4);
+  g::ret();
+}
+
+// Start: as the first start above, then the track stands at its last frame.
+GUEST_ROUTINE(800A62F0, 800A6320) {
+  const u32 rec = g::r(g::A0);
+  placed_start(rec);
+  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAMES) - 1));
+  g::charge(11);
+  g::ret();
+}
+
+// Per frame: the bare track with the command bit and the counter step.
+GUEST_ROUTINE(800A6150, 800A61C4) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 0x14);
+  fr.keep(g::S0, 0x10);
+  g::r(g::S0, rec);
+  set_command_bit(rec);
+  g::charge(8);
+  if (!counter_step(rec, 0x800A6184u)) return;
+  g::pc(0x800A61A4u);
+  g::charge(1);
+  if (!gx::call_args(kBareTrackPose, 0x800A61ACu, 1, rec)) return;
+  g::pc(0x800A61B4u);
+  fr.restore(g::S0, 0x10);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Per frame: the pose at the current frame placed on the entry.
+GUEST_ROUTINE(800A61C8, 800A62EC) {
+  const u32 rec = g::r(g::A0);
+  wide_frame w(rec);
+  const u32 sp = w.fr.sp();
+  if (!placed_frame_start(rec, 0x800A6210u)) return;
+  g::pc(0x800A6238u);
+  flag_mirror(rec);
+  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A627Cu,
+                   0x800A62C8u))
+    return;
+  g::pc(0x800A62D0u);
+  w.leave();
+}
+
+// Per frame: the track held at its last frame, the pose placed there.
+GUEST_ROUTINE(800A6324, 800A6454) {
+  const u32 rec = g::r(g::A0);
+  wide_frame w(rec);
+  const u32 sp = w.fr.sp();
+  if (!placed_frame_start(rec, 0x800A636Cu)) return;
+  g::pc(0x800A6390u);
+  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAMES) - 1));
+  g::charge(4);
+  flag_mirror(rec);
+  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A63E4u,
+                   0x800A6430u))
+    return;
+  g::pc(0x800A6438u);
+  w.leave();
+}
+
+// Second track, start: the placement index from the entry, the placed end
+// pose, its end point and the angle copy.
+GUEST_ROUTINE(800A6458, 800A66C4) {
+  const u32 rec = g::r(g::A0);
+  end_frame e(rec);
+  const u32 sp = e.fr.sp();
+  set_command_bit(rec);
+  g::wr16(rec + PR_MODE, 1);
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD1)));
+  g::charge(10);
+  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu)) return;
+  g::pc(0x800A66A8u);
+  e.leave();
+}
+
+// Second track, per frame: the placed pose, then the placed end pose, its end
+// point and the end point's motion.
+GUEST_ROUTINE(800A66C8, 800A6A48) {
+  const u32 rec = g::r(g::A0);
+  end_frame e(rec);
+  const u32 sp = e.fr.sp();
+  if (!placed_frame_start(rec, 0x800A6714u)) return;
+  g::pc(0x800A673Cu);
+  flag_mirror(rec);
+  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x18, sp + 0x28, rec + PR_POS, rec + PR_ANGLES, 0x800A6780u,
+                   0x800A67CCu))
+    return;
+  g::pc(0x800A67D4u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+  g::charge(9);
+  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u)) return;
+  g::pc(0x800A6A00u);
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+  g::charge(9);
+  e.leave();
+}

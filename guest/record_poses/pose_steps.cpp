@@ -1,0 +1,132 @@
+// Steps that the pose commands of the player records share: the lookup of a
+// target object by id and member number, the command counter, the mirror of
+// the end-of-motion bit, the fetch of a placement table entry and the point
+// at a fixed offset from a pose.
+#include "guest/record_poses/record_poses.h"
+
+namespace record_poses {
+
+bool find_object(u16 id, u32 site, s32* index) {
+  g::r(g::A0, half(id));
+  g::charge(1);
+  if (!g::call(kFindObject, site)) return false;
+  g::pc(site + 8);
+  *index = s16(g::r(g::V0));
+  g::charge(3);
+  return true;
+}
+
+// Pool indices are multiplied by 696 with shifts, adds and subtracts: about
+// eight instructions per address.
+s32 group_member(s32 r, s32 member) {
+  g::charge(2);
+  if (r < 0) return -1;
+  const u32 base = pool_record(r);
+  const s32 kind = g::rds16(base + POOL_KIND);
+  g::charge(12);
+  s32 s;
+  if (kind == 1) {
+    g::charge(2);
+    if (member == 0) return r;
+    s = g::rds16(base + POOL_NEXT);
+    g::charge(2);
+  } else if (kind == 2) {
+    const s32 group = g::rds16(base + POOL_BASE);
+    g::charge(4);
+    if (member == 0) return group;
+    g::charge(2);
+    if (group < 0) return -2;
+    s = g::rds16(pool_record(group) + POOL_NEXT);
+    g::charge(10);
+  } else {
+    g::charge(3);
+    return -3;
+  }
+  // The walk over the group, in list order.
+  for (;;) {
+    g::charge(2);
+    if (s < 0) return -2;
+    const u32 q = pool_record(s);
+    g::charge(12);
+    if (g::rd16(q + POOL_FLAGS) & 1u) return -2;
+    const s32 k = g::rds16(q + POOL_KIND);
+    g::charge(3);
+    if (k == 2) {
+      g::charge(3);
+      if (g::rds16(q + POOL_MEMBER) == member) return s;
+    } else if (k != 1) {
+      g::charge(2);
+      return -3;
+    }
+    s = g::rds16(q + POOL_NEXT);
+    g::loop(4);
+  }
+}
+
+bool counter_step(u32 rec, u32 site) {
+  const u32 flags = g::rd32(rec + PR_FLAGS);
+  g::charge(4);
+  if (flags & PF_LINK_DRIVEN) {
+    if (!g::call(kLinkFrames, site)) return false;
+    g::pc(site + 8);
+    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + (g::r(g::V0) << 8));
+    g::charge(4);
+  } else {
+    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + 0x100u);
+    g::charge(4);
+  }
+  return true;
+}
+
+void flag_mirror(u32 rec) {
+  g::charge(3);
+  if (g::rd32(rec + PR_STATE) & ST_AT_END) {
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | PF_AT_END);
+  } else {
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_AT_END);
+  }
+  g::charge(5);
+}
+
+bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site) {
+  if (!gx::call_args(kPlacementFetch, site, 3, u32(s32(index)), pos, angles)) return false;
+  g::pc(site + 8);
+  for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, sext24(g::rd32(pos + 4 * i)));
+  g::charge(12);
+  return true;
+}
+
+void read_matrix(u32 at, s32 m[9]) {
+  for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(at + 2 * i);
+}
+
+s32 carry(const s32 m[9], int i, fs s, const s32 v[3], s32 b) {
+  const fs c0 = fs::cvt(m[i]) * s;
+  const fs c1 = fs::cvt(m[3 + i]) * s;
+  const fs c2 = fs::cvt(m[6 + i]) * s;
+  fs t = fs::cvt(v[0]) * c0;
+  const fs t1 = fs::cvt(v[1]) * c1;
+  t = t + t1;
+  const fs t2 = fs::cvt(v[2]) * c2;
+  t = t + t2;
+  t = t + fs::cvt(b);
+  return fs::trunc(t);
+}
+
+bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, u32 site) {
+  if (!gx::call4(kRotation, site, half(g::rd16(angles)), half(g::rd16(angles + 2)), half(g::rd16(angles + 4)),
+                 matrix))
+    return false;
+  s32 m[9];
+  read_matrix(g::r(g::V0), m);
+  const fs s = g::rdf(factor);
+  for (int i = 0; i < 3; ++i) {
+    g::pc(site + 8 + 0x40u * u32(i));
+    const s32 o[3] = {g::rds32(offset), g::rds32(offset + 4), g::rds32(offset + 8)};
+    g::wr32(out + 4 * u32(i), u32(carry(m, i, s, o, g::rds32(base + 4 * u32(i)))));
+    g::charge(28);
+  }
+  return true;
+}
+
+}  // namespace record_poses

@@ -1,0 +1,152 @@
+// Guest data of the player-record pose commands: the record fields that the
+// start and per-frame routines of the commands read and write, the object
+// pool fields of the target lookup, the guest data they read, the routines
+// of other parts of the program that they call, and the steps that several
+// command families share (target lookup, counter step, flag mirror,
+// placement entry fetch, offset point).
+#pragma once
+#include "guest/gx.h"
+
+namespace record_poses {
+
+using g::fs;
+
+// ---- player records ------------------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while the game is paused
+constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four halfword switches
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+
+enum : u32 {
+  PR_POS = 0x00,          // three s32
+  PR_ANGLES = 0x0C,       // three s16
+  PR_POSE_COPY = 0x14,    // five words: copy of +0x00..+0x13
+  PR_END_POS = 0x28,      // three s32: end pose position
+  PR_END_ANGLES = 0x34,   // three s16
+  PR_END_POINT = 0x3C,    // three s32
+  PR_END_COPY = 0x48,     // three s16: copy of the end pose angles
+  PR_MOTION = 0x50,       // three s32: end point change over the last call
+  PR_STATE = 0x5C,        // u32 flags
+  PR_FRAME = 0x68,        // s16: current track frame
+  PR_FRAMES = 0x6A,       // s16: frame count
+  PR_CMD1 = 0x74,         // u32: first-track command entry
+  PR_CMD2 = 0x78,         // u32: second-track command entry
+  PR_TRACK = 0xE0,        // track state
+  PR_COUNTER = 0x1A4,     // u32: command counter in 1/256 frame
+  PR_SUB = 0x1AC,         // the sub-block of the command in force
+  PR_MODE = 0x348,        // s16: mode halfword
+  PR_FLAGS = 0x370,       // u32 flags
+  PR_DRAW = 0x470,        // u32: per-frame drawing routine
+};
+
+// +0x5C bits
+enum : u32 {
+  ST_AT_END = 0x2,
+  ST_BACKWARD = 0x10000,
+  ST_COMMAND = 0x4000000,
+};
+// +0x370 bits
+enum : u32 {
+  PF_AIM_SLOT = 0x2,
+  PF_AT_END = 0x4000000,
+  PF_LINK_DRIVEN = 0x40000000,
+  PF_SIDE = 0x80000000u,
+};
+
+// Command entry: word +0 the routine descriptor, then the parameters.
+enum : u32 { CMD_WORD1 = 0x04, CMD_WORD2 = 0x08, CMD_WORD3 = 0x0C, CMD_MEMBER = 0x0A };
+
+// ---- object pool ----------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+enum : u32 {
+  POOL_NEXT = 0x06,        // s16
+  POOL_FLAGS = 0x08,       // u16; bit 0 starts a group
+  POOL_KIND = 0x0A,        // s16
+  POOL_BASE = 0x60,        // s16 (kind 2): index of the group's base record
+  POOL_DESIGNATED = 0x84,  // s16: designated id
+  POOL_DESIGNATED_MEMBER = 0x86,  // byte
+  POOL_MEMBER = 0x120,     // s16 (kind 2)
+};
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+
+// ---- placement table -------------------------------------------------------------------------------
+constexpr u32 kPlacements = 0x802D1990u;  // 16-byte entries
+
+// ---- routines of this topic --------------------------------------------------------------------
+constexpr u32 kSwayDrawRamp = 0x800A40A4u;
+constexpr u32 kSwayDrawRise = 0x800A45E8u;
+constexpr u32 kMotionStep = 0x800A4944u;
+constexpr u32 kBobApproach = 0x800A4DD8u;
+constexpr u32 kBobDropSound = 0x800A5124u;
+constexpr u32 kBobDrop = 0x800A5300u;
+constexpr u32 kObjectStart1 = 0x800A5400u;
+constexpr u32 kObjectPose1 = 0x800A5598u;
+constexpr u32 kObjectStart2 = 0x800A577Cu;
+constexpr u32 kObjectPose2 = 0x800A5CA0u;
+constexpr u32 kPlacedStart = 0x800A60E4u;
+constexpr u32 kPlacedStartCleared = 0x800A610Cu;
+constexpr u32 kCounterStart = 0x800A6138u;
+constexpr u32 kCountedTrack = 0x800A6150u;
+constexpr u32 kPlacedPose = 0x800A61C8u;
+constexpr u32 kPlacedStartAtEnd = 0x800A62F0u;
+constexpr u32 kPlacedPoseAtEnd = 0x800A6324u;
+constexpr u32 kPlacedStart2 = 0x800A6458u;
+constexpr u32 kPlacedPose2 = 0x800A66C8u;
+constexpr u32 kEasedStart = 0x800A6A4Cu;
+constexpr u32 kEasedPose = 0x800A6C14u;
+constexpr u32 kBlendStart = 0x800A6CB0u;
+constexpr u32 kBlendGrowingPose = 0x800A6D2Cu;
+constexpr u32 kBlendEasedPose = 0x800A6EB8u;
+constexpr u32 kTurnStart = 0x800A7044u;
+constexpr u32 kTurnPose = 0x800A72E0u;
+
+// ---- routines of other parts of the program ----------------------------------------------------
+constexpr u32 kFindObject = 0x8010FD1Cu;      // a0 = id: v0 = pool index or -1
+constexpr u32 kFindObjectData = 0x8010FE84u;  // a0 = id: v0 = record + 0x18 or -1
+constexpr u32 kLinkFrames = 0x800AAE04u;      // v0 = link frame counter, 0 while the link is down
+constexpr u32 kRotation = 0x8008FD64u;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
+constexpr u32 kDrawModel = 0x800047A8u;       // (model, x, y, z), stack: angles x, y, z
+constexpr u32 kSoundRequest = 0x8009FB1Cu;    // (code, &position, delay, owner)
+constexpr u32 kSoundRequestParam = 0x8009FE7Cu;  // the same, stack: parameter offset
+constexpr u32 kTrackEval = 0x80034B84u;       // (frame, track, &position, &angles)
+constexpr u32 kPoseOnObject = 0x80035BD8u;    // (frame, track, pool index, &position), stack: &angles
+constexpr u32 kPoseEasedOnObject = 0x800363CCu;  // (frame, track, index, &start pos), stack: 3 words
+constexpr u32 kPoseOnBase = 0x80036DA8u;      // (frame, track, &base pos, &base angles), stack: &out x2
+constexpr u32 kBlendGrowing = 0x800374D8u;    // two-pose blend, weight t^8
+constexpr u32 kBlendEased = 0x80038510u;      // two-pose blend, eased weight
+constexpr u32 kAimInit = 0x80039530u;         // (track, slot): v0 = slot
+constexpr u32 kPoseTurned = 0x800395CCu;      // the pose turned toward a target
+constexpr u32 kPlacementFetch = 0x800985C0u;  // (index, &three words, &three halfwords)
+constexpr u32 kBareTrackPose = 0x800A10DCu;   // a0 = record: the bare track pose
+
+// ---- shared steps ---------------------------------------------------------------------------------
+inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register
+inline u32 sext24(u32 w) { return u32(s32(w << 8) >> 8); }
+
+// The object-id lookup (`site` is the call's address): *index = v0 as a
+// signed 16-bit value. False while an unwind passes.
+bool find_object(u16 id, u32 site, s32* index);
+// The rest of the target lookup, from the found index r: the code (a pool
+// index, or -1, -2, -3) of member `member` of r's group.
+s32 group_member(s32 r, s32 member);
+// The counter step on +0x1A4 (the link frame counter called at `site`).
+bool counter_step(u32 rec, u32 site);
+// Bit 0x4000000 of +0x370 becomes a copy of bit 1 of +0x5C.
+void flag_mirror(u32 rec);
+// The placement entry `index` fetched to three words at `pos` and three
+// halfwords at `angles`; the words then sign-extended from bit 23.
+bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site);
+// The offset point: out = base + offset turned by the angles, each Q14
+// matrix entry scaled by the single at `factor`; the matrix is built at
+// `matrix` by a call at `site`.
+bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, u32 site);
+// One coordinate carried through the matrix in single precision:
+// trunc(((v0 x (m[i] x S) + v1 x (m[3+i] x S)) + v2 x (m[6+i] x S)) + b).
+s32 carry(const s32 m[9], int i, fs s, const s32 v[3], s32 b);
+// The nine signed Q14 halfwords of a matrix in guest memory.
+void read_matrix(u32 at, s32 m[9]);
+
+}  // namespace record_poses

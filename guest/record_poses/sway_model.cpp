@@ -1,0 +1,231 @@
+// The model that hangs beside this cabinet's player while a bob command runs:
+// a damped sideways sway follows the record's movement from frame to frame,
+// the model's local height follows the command's frame ramp and a share of
+// the record's vertical bob, and the model is drawn turned by the end pose.
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+
+constexpr u32 kFrameSize = 0x68;
+constexpr u32 kDrawArgs = 0x10;  // three words: the draw call's angles
+constexpr u32 kLocal = 0x20;     // X, Y, Z
+constexpr u32 kCarried = 0x30;   // P0, P1, P2
+constexpr u32 kMatrix = 0x40;    // nine Q14 halfwords
+constexpr u32 kS0Slot = 0x58, kS1Slot = 0x5C, kRaSlot = 0x60;
+
+constexpr u16 kModel = 0x0A4F;
+constexpr u32 kBob = 0x1C4;  // single
+constexpr u32 kRampFrames = 0x1B2;  // s16: the frame count kept by the start routine
+
+// Single-precision literals.
+constexpr u32 kBobDivEnd = 0x802C1360u, kBobDivStart = 0x802C1364u, kFactorStart = 0x802C1368u;
+constexpr u32 kBobDivSteady = 0x802C136Cu, kFactorRecord = 0x802C1370u;
+constexpr u32 kBobDivRise = 0x802C1374u, kFactorRise = 0x802C1378u;
+
+struct axis {
+  u32 pos, last, offset, velocity;
+};
+constexpr axis kAxes[2] = {{0x00, 0x1CC, 0x1D8, 0x1E4}, {0x08, 0x1D4, 0x1E0, 0x1EC}};
+
+bool is_local(u32 rec) {
+  return ((g::rd32(rec + PR_FLAGS) & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0);
+}
+
+// The sway step: each axis's velocity pulled toward the movement since the
+// last step and back toward rest, then the offsets moved by the velocities.
+// The rounding adds of the divisions run only for negative operands.
+void sway_step(u32 rec) {
+  int negatives = 0;
+  for (const axis& a : kAxes) {
+    const s32 d = s32(sext24(g::rd32(rec + a.pos) - g::rd32(rec + a.last)));
+    const s32 off = g::rds32(rec + a.offset);
+    const s32 vel = g::rds32(rec + a.velocity);
+    negatives += (d < 0) + (off < 0) + (vel < 0);
+    const u32 v = ((u32(d / 32) - u32(off / 32)) - u32(vel / 4)) + u32(vel);
+    g::wr32(rec + a.velocity, v);
+  }
+  for (const axis& a : kAxes) g::wr32(rec + a.offset, g::rd32(rec + a.offset) + g::rd32(rec + a.velocity));
+  for (const axis& a : kAxes) g::wr32(rec + a.last, g::rd32(rec + a.pos));
+  g::charge(52 + negatives);
+}
+
+// 0x1800 x v, formed as three times v shifted left by 11.
+u32 times_0x1800(u32 v) { return (v + (v << 1)) << 11; }
+
+// The local offset carried into a pose (position at `pos`, angles at
+// `angles`) with factor S: the matrix call, then P at sp + 0x30.
+bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, u32 site) {
+  g::wr32(sp + kLocal, u32(x));
+  g::wr32(sp + kLocal + 4, u32(y));
+  g::wr32(sp + kLocal + 8, u32(z));
+  if (!gx::call4(kRotation, site, half(g::rd16(angles)), half(g::rd16(angles + 2)), half(g::rd16(angles + 4)),
+                 sp + kMatrix))
+    return false;
+  s32 m[9];
+  read_matrix(g::r(g::V0), m);
+  const fs s = g::rdf(factor);
+  const s32 v[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i) {
+    g::pc(site + 8 + 0x44u * u32(i));
+    g::wr32(sp + kCarried + 4 * u32(i), u32(carry(m, i, s, v, g::rds32(pos + 4 * u32(i)))));
+  }
+  return true;
+}
+
+// The draw call: the model beside the record, at the end pose's height less
+// 0x3000, shifted by the sway offsets, turned by the end pose's angles.
+bool draw(u32 rec, u32 sp, u32 site) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_END_ANGLES + 2 * i)));
+  return gx::call4(kDrawModel, site, kModel, g::rd32(rec + 0x1D8) + g::rd32(sp + kCarried),
+                   g::rd32(rec + PR_END_POS + 4) - 0x3000u, g::rd32(rec + 0x1E0) + g::rd32(sp + kCarried + 8));
+}
+
+// The routine's end: s0, s1 and ra back, the frame released.
+void leave(const gx::frame& fr) {
+  fr.restore(g::S0, kS0Slot);
+  fr.restore(g::S1, kS1Slot);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = player record. The model moves back along the end pose's z axis over
+// the command's first frames, hangs steady, and rises over its last frames.
+GUEST_ROUTINE(800A40A4, 800A45E4) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, kS0Slot);
+  fr.keep(g::S1, kS1Slot);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec + PR_SUB);
+  g::pc(0x800A40B8u);
+  g::charge(11);
+  if (!is_local(rec)) {
+    g::pc(0x800A45D0u);
+    leave(fr);
+    return;
+  }
+  g::pc(0x800A40D0u);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::pc(0x800A40E0u);
+    sway_step(rec);
+  }
+
+  g::pc(0x800A41C8u);
+  const s32 c = g::rds16(rec + PR_FRAME);
+  const s32 n = s32(u32(g::rds16(rec + PR_FRAMES)) - u32(c + 1));
+  const s32 ramp = g::rds16(rec + kRampFrames);
+  g::charge(8);
+  const fs bob = g::rdf(rec + kBob);
+  s32 y, z;
+  u32 pos, angles, factor;
+  if (n < ramp) {
+    // End: the model rises over the last frames.
+    g::pc(0x800A41E8u);
+    const u32 d = u32(ramp - 1);
+    g::charge(18);
+    if (d == 0 || d == 0xFFFFFFFFu) g::charge(4);
+    const s32 q = gx::div_checked(times_0x1800(d - u32(n)), d, 0x800A4204u, 36, 0x800A4224u);
+    g::pc(0x800A4234u);
+    const s32 b = fs::trunc(bob / g::rdf(kBobDivEnd));
+    y = s32((u32(q) - 0x3000u) - u32(b));
+    z = -0x1000;
+    pos = rec + PR_POS;
+    angles = rec + PR_ANGLES;
+    factor = kFactorRecord;
+  } else {
+    g::pc(0x800A4244u);
+    g::charge(5);
+    if (c < ramp) {
+      // Start: the model moves back along the end pose's z axis.
+      g::pc(0x800A4258u);
+      const s32 b = fs::trunc(bob / g::rdf(kBobDivStart));
+      y = s32(0xFFFFD000u - u32(b));
+      g::charge(31);
+      if (ramp == 0 || ramp == -1) g::charge(4);
+      z = gx::div_checked(0u - (u32(c) << 12), u32(ramp), 0x800A4280u, 36, 0x800A42A0u);
+      if (!carry_offset(sp, 0, y, z, rec + PR_END_POS, rec + PR_END_ANGLES, kFactorStart, 0x800A42C4u)) return;
+      g::charge(67);
+      g::pc(0x800A4584u);
+      g::charge(13);
+      if (!draw(rec, sp, 0x800A45C8u)) return;
+      g::pc(0x800A45D0u);
+      leave(fr);
+      return;
+    }
+    // Steady: the model hangs at its full distance.
+    g::pc(0x800A440Cu);
+    const s32 b = fs::trunc(bob / g::rdf(kBobDivSteady));
+    g::charge(6);
+    y = s32(0xFFFFD000u - u32(b));
+    z = -0x1000;
+    pos = rec + PR_POS;
+    angles = rec + PR_ANGLES;
+    factor = kFactorRecord;
+  }
+  g::pc(0x800A4424u);
+  g::charge(20);
+  if (!carry_offset(sp, 0, y, z, pos, angles, factor, 0x800A4440u)) return;
+  g::charge(62);
+  g::pc(0x800A4584u);
+  g::charge(13);
+  if (!draw(rec, sp, 0x800A45C8u)) return;
+  g::pc(0x800A45D0u);
+  leave(fr);
+}
+
+// a0 = player record. The model rises from 0x3000 to 0x1800 below the
+// record over the whole frame count.
+GUEST_ROUTINE(800A45E8, 800A4940) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, kS0Slot);
+  fr.keep(g::S1, kS1Slot);
+  g::r(g::S0, rec);
+  g::r(g::S1, rec + PR_SUB);
+  g::pc(0x800A45FCu);
+  g::charge(11);
+  if (!is_local(rec)) {
+    g::pc(0x800A492Cu);
+    leave(fr);
+    return;
+  }
+
+  g::pc(0x800A4614u);
+  const s32 c = g::rds16(rec + PR_FRAME);
+  u32 d = u32(g::rds16(rec + PR_FRAMES) - 1);
+  g::charge(28);
+  if (d == 0) {
+    d = 1;
+    g::charge(1);
+  }
+  if (d == 0xFFFFFFFFu) g::charge(4);
+  const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4650u, 36, 0x800A4670u);
+  g::pc(0x800A4680u);
+  const fs top = fs::cvt(s32(u32(q) - 0x3000u));
+  const fs share = g::rdf(rec + kBob) / g::rdf(kBobDivRise);
+  const s32 y = fs::trunc(top - share);
+
+  g::pc(0x800A469Cu);
+  if (!carry_offset(sp, 0, y, -0x1000, rec + PR_POS, rec + PR_ANGLES, kFactorRise, 0x800A46A8u)) return;
+  g::charge(81);
+
+  g::pc(0x800A47F8u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::pc(0x800A4804u);
+    sway_step(rec);
+  }
+  g::pc(0x800A48ECu);
+  g::charge(10);
+  if (!draw(rec, sp, 0x800A4924u)) return;
+  g::pc(0x800A492Cu);
+  leave(fr);
+}

@@ -1,0 +1,260 @@
+// Poses carried onto a pool object: the target lookup by id and member
+// number, the first-track pair, and the second-track pair with its end pose,
+// end point and motion.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "guest/record_poses/tests/pose_test.h"
+
+using namespace record_poses;
+
+namespace {
+
+constexpr u32 kCmd = 0x80200000u;
+constexpr u32 kIdWord = 0x80200040u;
+constexpr u32 kTargetId = 0x1D4, kTargetCode = 0x1D6;
+
+class ObjectPosesTest : public PoseTest {
+ protected:
+  std::map<s16, u32> ids;  // id -> v0 of the id lookup
+  std::vector<u16> id_at_call;
+
+  void SetUp() override {
+    PoseTest::SetUp();
+    ids.clear();
+    id_at_call.clear();
+    poke32(kRec + PR_CMD1, kCmd);
+    poke32(kRec + PR_CMD2, kCmd);
+    poke32(kCmd + 4, kIdWord);
+    stub(kFindObject, [this](u32) {
+      id_at_call.push_back(peek16(kRec + kTargetId));
+      auto it = ids.find(s16(g::r(g::A0)));
+      g::r(g::V0, it == ids.end() ? 0xFFFFFFFFu : it->second);
+    });
+    // The carried pose: ((frame << 8) + code, code, -frame), angles (frame, code, 7).
+    stub(kPoseOnObject, [this](u32) {
+      const s32 f = g::rs(g::A0), c = g::rs(g::A2);
+      words(g::r(g::A3), {(f << 8) + c, c, -f});
+      const u32 a = peek32(g::r(g::SP) + 16);
+      poke16(a, u16(f));
+      poke16(a + 2, u16(c));
+      poke16(a + 4, 7);
+    });
+    stub(kTrackEval, [this](u32) {
+      const s32 f = g::rs(g::A0);
+      words(g::r(g::A2), {f, 2 * f, 3 * f});
+      poke16(g::r(g::A3), u16(f + 1));
+      poke16(g::r(g::A3) + 2, u16(f + 2));
+      poke16(g::r(g::A3) + 4, u16(f + 3));
+    });
+    stub_ret(kLinkFrames, 5);
+    stub_rotation();
+  }
+  void command(s16 id, s16 member) {
+    poke16(kIdWord, u16(id));
+    poke32(kCmd + 8, u16(member));
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectPosesTest, TargetLookupCodes) {
+  struct row {
+    const char* what;
+    u32 found;  // v0 of the id lookup
+    s16 member;
+    s16 code;
+  };
+  // The pool: 10 kind 1 leading 11 (kind 1), 12 (member 1), 13 (member 2),
+  // 14 (member 2); 30 kind 2 based on 10; 31 kind 2 based on -5; 40 leads 41
+  // (starts a group) and 42 (member 3); 50 leads 51 (kind 4) and 52; 60 is
+  // kind 3; 70 leads the end of the list.
+  const row rows[] = {
+      {"not found", 0xFFFFFFFFu, 0, -1},
+      {"kind 1 itself", 10, 0, 10},
+      {"kind 2 base", 30, 0, 10},
+      {"kind 2 negative base", 31, 0, -5},
+      {"first matching member", 10, 2, 13},
+      {"kind-1 records passed over", 10, 1, 12},
+      {"kind 2 walks its base's group", 30, 2, 13},
+      {"kind 2 negative base with a member", 31, 1, -2},
+      {"group ends at a record with bit 0", 40, 3, -2},
+      {"other kind in the group", 50, 1, -3},
+      {"other kind as target", 60, 0, -3},
+      {"end of the list", 70, 1, -2},
+      {"index taken as 16 bits", 0x0001000Au, 0, 10},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    pool(10, 1, 1, 11);
+    pool(11, 0, 1, 12);
+    pool(12, 0, 2, 13, -1, 1);
+    pool(13, 0, 2, 14, -1, 2);
+    pool(14, 0, 2, -1, -1, 2);
+    pool(30, 1, 2, 99, 10);
+    pool(31, 1, 2, 99, -5);
+    pool(40, 1, 1, 41);
+    pool(41, 1, 1, 42);
+    pool(42, 0, 2, -1, -1, 3);
+    pool(50, 1, 1, 51);
+    pool(51, 0, 4, 52);
+    pool(52, 0, 2, -1, -1, 1);
+    pool(60, 1, 3, -1);
+    pool(70, 1, 1, -1);
+    ids[0x1234] = r.found;
+    command(0x1234, r.member);
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kObjectStart1)) << r.what;
+    EXPECT_EQ(s16(peek16(kRec + kTargetCode)), r.code) << r.what;
+    EXPECT_EQ(peek16(kRec + kTargetId), 0x1234u);
+    EXPECT_EQ(id_at_call, std::vector<u16>{0x1234}) << "the id is kept before the lookup";
+    TearDown();
+  }
+}
+
+TEST_F(ObjectPosesTest, StartReadsTheMemberAfterTheLookup) {
+  pool(10, 1, 1, 11);
+  pool(11, 0, 2, -1, -1, 4);
+  command(-1, 0);
+  stub(kFindObject, [this](u32) {
+    EXPECT_EQ(g::r(g::A0), 0xFFFFFFFFu);  // the id sign-extended
+    poke32(kCmd + 8, 4);                  // the entry changes under the call
+    g::r(g::V0, 10);
+  });
+  g::r(g::A0, kRec);
+  g::r(g::S0, 0x5050);
+  g::r(g::S1, 0x6060);
+  ASSERT_TRUE(run(kObjectStart1));
+  EXPECT_EQ(peek16(kRec + kTargetCode), 11u);
+  EXPECT_EQ(g::r(g::S0), 0x5050u);
+  EXPECT_EQ(g::r(g::S1), 0x6060u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
+  struct row {
+    u32 found, state, flags_in, flags_out;
+    bool posed;
+  };
+  const row rows[] = {
+      {10, ST_AT_END, 0, PF_AT_END, true},
+      {0xFFFFFFFFu, 0, PF_AT_END | 8, 8, false},  // lost: pose kept, mirror done
+  };
+  for (const row& r : rows) {
+    SetUp();
+    pool(10, 1, 1, -1);
+    ids[0x22] = r.found;
+    command(0x33, 0);  // the entry's id is not read again
+    poke16(kRec + kTargetId, 0x22);
+    poke16(kRec + PR_FRAME, 9);
+    poke32(kRec + PR_STATE, r.state);
+    poke32(kRec + PR_FLAGS, r.flags_in);
+    pose(kRec, {1, 2, 3}, {4, 5, 6});
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kObjectPose1));
+    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags_out);
+    EXPECT_EQ(s16(peek16(kRec + kTargetCode)), r.posed ? 10 : -1);
+    if (r.posed) {
+      ASSERT_EQ(count(kPoseOnObject), 1);
+      const auto c = calls_of(kPoseOnObject)[0];
+      EXPECT_EQ(c.a[0], 9u);
+      EXPECT_EQ(c.a[1], kRec + PR_TRACK);
+      EXPECT_EQ(c.a[2], 10u);
+      EXPECT_EQ(c.a[3], kRec);
+      EXPECT_EQ(words(kRec), (std::array<s32, 3>{(9 << 8) + 10, 10, -9}));
+      EXPECT_EQ(halves(kRec + PR_ANGLES), (std::array<s16, 3>{9, 10, 7}));
+    } else {
+      EXPECT_EQ(count(kPoseOnObject), 0);
+      EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinates) {
+  const float s_target = 0.5f, s_own = 2.0f;
+  for (bool found : {true, false}) {
+    SetUp();
+    pokef(0x802C13D0u, s_target);
+    pokef(0x802C13D4u, s_own);
+    words(0x802C354Cu, {300, -40, 5000});
+    pool(10, 1, 1, -1);
+    ids[0x44] = found ? 10 : 0xFFFFFFFFu;
+    command(0x44, 0);
+    poke16(kRec + PR_FRAMES, 6);
+    pose(kRec, {11, 12, 13}, {14, 15, 16});
+    poke16(kRec + 0x12, 0x1717);
+    pose(kRec, {0x28, 0x2C, 0x30}, {0x34, 0x36, 0x38}, PR_END_POS);
+    words(kRec + PR_END_POINT, {-1, -2, -3});
+    words(kRec + PR_MOTION, {7, 8, 9});
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kObjectStart2));
+    if (found) {
+      const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
+      EXPECT_EQ(words(kRec + PR_END_POS), end);
+      EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{5, 10, 7}));
+      EXPECT_EQ(words(kRec + PR_END_POINT), offset_point(kM, s_target, {300, -40, 5000}, end));
+      EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
+      EXPECT_EQ(calls_of(kPoseOnObject)[0].a[0], 5u);
+    } else {
+      EXPECT_EQ(words(kRec + PR_END_POS), (std::array<s32, 3>{0x28, 0x2C, 0x30}));
+      EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{-1, -2, -3}));
+      EXPECT_EQ(count(kPoseOnObject), 0);
+    }
+    // Always: the track's own last-frame pose and end point, the pose copy.
+    const auto eval = calls_of(kTrackEval);
+    ASSERT_EQ(eval.size(), 1u);
+    EXPECT_EQ(eval[0].a[0], 5u);
+    EXPECT_EQ(eval[0].a[2], kRec + 0x1AC);
+    EXPECT_EQ(eval[0].a[3], kRec + 0x1B8);
+    EXPECT_EQ(words(kRec + 0x1C0), offset_point(kM, s_own, {300, -40, 5000}, {5, 10, 15}));
+    EXPECT_EQ(halves(kRec + 0x1CC), (std::array<s16, 3>{6, 7, 8}));
+    EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{11, 12, 13}));
+    EXPECT_EQ(peek32(kRec + 0x20), 0x000E000Fu);
+    EXPECT_EQ(peek32(kRec + 0x24), 0x00101717u);
+    EXPECT_EQ(words(kRec), (std::array<s32, 3>{11, 12, 13}));
+    EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{7, 8, 9}));
+    TearDown();
+  }
+}
+
+TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
+  const float s_frame = -0.25f;
+  pokef(0x802C13D8u, s_frame);
+  words(0x802C3558u, {-64, 1000, 70});
+  pool(10, 1, 1, -1);
+  ids[0x44] = 10;
+  command(0x44, 0);
+  poke16(kRec + kTargetId, 0x44);
+  poke16(kRec + PR_FRAMES, 6);
+  poke16(kRec + PR_FRAME, 3);
+  poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN);
+  words(kRec + PR_END_POINT, {100, 0x7FFFFFFF, -3});
+  g::r(g::A0, kRec);
+  ASSERT_TRUE(run(kObjectPose2));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkFrames, kPoseOnObject, kRotation}));
+  EXPECT_EQ(words(kRec), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
+  EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
+  const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
+  EXPECT_EQ(words(kRec + PR_END_POS), end);
+  const auto point = offset_point(kM, s_frame, {-64, 1000, 70}, end);
+  EXPECT_EQ(words(kRec + PR_END_POINT), point);
+  EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
+  EXPECT_EQ(words(kRec + PR_MOTION),
+            (std::array<s32, 3>{point[0] - 100, s32(u32(point[1]) - 0x7FFFFFFFu), point[2] + 3}));
+  EXPECT_EQ(peek32(kRec + PR_COUNTER), 0u);
+
+  // Target lost: pose, end pose, end point and motion keep their values; the
+  // copy is refreshed from the unchanged pose.
+  ids[0x44] = 0xFFFFFFFFu;
+  const auto motion = words(kRec + PR_MOTION);
+  pose(kRec, {-9, -8, -7}, {1, 2, 3});
+  g::r(g::A0, kRec);
+  ASSERT_TRUE(run(kObjectPose2));
+  EXPECT_EQ(s16(peek16(kRec + kTargetCode)), -1);
+  EXPECT_EQ(words(kRec), (std::array<s32, 3>{-9, -8, -7}));
+  EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{-9, -8, -7}));
+  EXPECT_EQ(words(kRec + PR_END_POINT), point);
+  EXPECT_EQ(words(kRec + PR_MOTION), motion);
+}

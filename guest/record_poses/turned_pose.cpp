@@ -1,0 +1,158 @@
+// A second-track command that places the track on a placement entry and,
+// from a given frame on, turns the player's view toward the object that a
+// designating object points at: the start routine reads the command, places
+// the end pose once and readies the aim slot; the per-frame routine resolves
+// the target afresh, writes the turned pose, and recomputes the end pose,
+// its end point and the end point's motion.
+#include "guest/record_poses/record_poses.h"
+
+using namespace record_poses;
+
+namespace {
+
+constexpr u32 kIndex = 0x1AC, kDesignator = 0x1AE, kTurnFrame = 0x1B0;
+constexpr u32 kStartOffset = 0x802C357Cu, kFrameOffset = 0x802C3588u;
+constexpr u32 kStartFactor = 0x802C13E4u, kFrameFactor = 0x802C13E8u;
+
+u32 aim_slot(u32 rec) { return (g::rd32(rec + PR_FLAGS) >> 1) & 1u; }
+
+void copy_halves(u32 from, u32 to) {
+  for (u32 i = 0; i < 3; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+  g::charge(6);
+}
+
+// The end pose: the track's last frame placed on the entry fetched at `p`/`a`.
+bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
+  g::wr32(g::r(g::SP) + 0x14, rec + PR_END_ANGLES);
+  g::charge(3);
+  return gx::call5(kPoseOnBase, site, u32(s32(g::rds16(rec + PR_FRAMES)) - 1), rec + PR_TRACK, p, a,
+                   rec + PR_END_POS);
+}
+
+// The designated target: the designating object's choice looked up by id
+// and member number; -1 when the designating object is missing or
+// designates nothing.
+bool designated_target(u32 rec, s32* target) {
+  g::pc(0x800A7380u);
+  g::r(g::A0, half(g::rd16(rec + kDesignator)));
+  g::charge(2);
+  if (!g::call(kFindObjectData, 0x800A7390u)) return false;
+  g::pc(0x800A7398u);
+  const u32 p = g::r(g::V0);
+  g::charge(3);
+  *target = -1;
+  if (p == 0xFFFFFFFFu) return true;
+  const u16 d = g::rd16(p + 0x6C);
+  g::charge(4);
+  if (d == 0xFFFF) return true;
+  s32 r;
+  if (!find_object(d, 0x800A73B8u, &r)) return false;
+  const s32 member = g::rd8(p + 0x6E);
+  g::charge(2);
+  *target = s16(group_member(r, member));
+  return true;
+}
+
+}  // namespace
+
+// Start: the command read into the sub-block, the end pose placed once with
+// its end point, the aim slot readied from the track's last frame.
+GUEST_ROUTINE(800A7044, 800A72DC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(72, 0x44);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x30);
+  fr.keep(g::S1, 0x34);
+  fr.keep(g::S2, 0x38);
+  fr.keep(g::S3, 0x3C);
+  fr.keep(g::S4, 0x40);
+  g::r(g::S0, rec);
+  g::pc(0x800A7064u);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr16(rec + PR_MODE, 3);
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD1)));
+  g::wr16(rec + kDesignator, g::rd16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD2)));
+  g::wr16(rec + kTurnFrame, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD3)));
+  g::charge(22);
+  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
+  if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
+  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kStartOffset, kStartFactor, rec + PR_END_POINT, sp + 0x18,
+                    0x800A7120u))
+    return;
+  copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+  g::pc(0x800A72A0u);
+  g::charge(2);
+  if (!gx::call_args(kAimInit, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
+  g::pc(0x800A72BCu);
+  fr.restore(g::S0, 0x30);
+  fr.restore(g::S1, 0x34);
+  fr.restore(g::S2, 0x38);
+  fr.restore(g::S3, 0x3C);
+  fr.restore(g::S4, 0x40);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Per frame: the pose turned toward the designated target, then the end pose
+// on the entry again (taking the view's angles at the last frame), its end
+// point and the end point's motion.
+GUEST_ROUTINE(800A72E0, 800A783C) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(120, 0x70);
+  const u32 sp = fr.sp();
+  fr.keep(g::S0, 0x58);
+  fr.keep(g::S1, 0x5C);
+  fr.keep(g::S2, 0x60);
+  fr.keep(g::S3, 0x64);
+  fr.keep(g::S4, 0x68);
+  fr.keep(g::S5, 0x6C);
+  g::r(g::S0, rec);
+  g::pc(0x800A7300u);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr16(rec + PR_MODE, 3);
+  g::charge(16);
+  if (!counter_step(rec, 0x800A7334u)) return;
+  g::pc(0x800A7358u);
+  flag_mirror(rec);
+
+  s32 target;
+  if (!designated_target(rec, &target)) return;
+
+  g::pc(0x800A7500u);
+  g::charge(1);
+  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x28, sp + 0x38, 0x800A751Cu)) return;
+  g::pc(0x800A7550u);
+  const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + kTurnFrame))), rec + PR_POS, rec + PR_ANGLES};
+  for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
+  g::charge(12);
+  if (!gx::call4(kPoseTurned, 0x800A7590u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, aim_slot(rec),
+                 sp + 0x28))
+    return;
+
+  g::pc(0x800A7598u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+  g::charge(10);
+  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
+  if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
+  g::pc(0x800A7628u);
+  g::charge(6);
+  if (g::rds16(rec + PR_FRAME) == s32(g::rds16(rec + PR_FRAMES)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_END_ANGLES);
+  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kFrameOffset, kFrameFactor, rec + PR_END_POINT, sp + 0x40,
+                    0x800A7660u))
+    return;
+  copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+  g::charge(9);
+  g::pc(0x800A7818u);
+  fr.restore(g::S0, 0x58);
+  fr.restore(g::S1, 0x5C);
+  fr.restore(g::S2, 0x60);
+  fr.restore(g::S3, 0x64);
+  fr.restore(g::S4, 0x68);
+  fr.restore(g::S5, 0x6C);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
