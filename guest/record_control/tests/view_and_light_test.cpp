@@ -107,6 +107,7 @@ TEST_F(LightTest, SettersKeepThePreviousTargetAndStartTheTransition) {
     TearDown();
   }
   // Slot 1 leaves slot 2 alone.
+  SetUp();
   fill(kLightBlock, 64, 0xEE);
   fill(0x802CEB70u, 0x40, 0xEE);
   set_slot(kSetSlot1, 0x80480000u, 3);
