@@ -1,0 +1,89 @@
+// The aimed track step that on the track's last frame also takes the final
+// track angles as the target angles and moves the offset point with them;
+// and four start routines that set the track frame, its limit and the
+// countdown, placing the record or mirroring its end bit.
+#include "guest/record_behaviours/record_behaviours.h"
+
+using namespace record_behaviours;
+
+// Aimed track step with the offset point on the last frame.
+GUEST_ROUTINE(800A2BBC, 800A3000) {
+  gx::frame fr(56, 52);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A2BC8u);
+  end_mirror(rec);
+  s32 target = -1;
+  if (!aim_target(rec, 0x800A2C00u, 0x800A2C38u, &target)) return;
+  g::pc(0x800A2DA4u);
+  const u32 sp = fr.sp();
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + WK_AIM_FRAME))));
+  g::wr32(sp + 20, rec);
+  g::wr32(sp + 24, rec + PR_ANGLES);
+  g::charge(7);
+  if (!gx::call4(kAimedEval, 0x800A2DD4u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
+                 u32(s32(s16(target)))))
+    return;
+  g::pc(0x800A2DDCu);
+  g::charge(5);
+  if (g::rds16(rec + PR_FRAME) == s32(g::rds16(rec + PR_FRAME_LIMIT)) - 1) {
+    for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
+    for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_TARGET_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
+    g::charge(15);
+    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E38u)) return;
+    for (u32 k = 0; k < 12; k += 4)
+      g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
+    g::charge(12);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start at the last frame of the current track.
+GUEST_ROUTINE(800A3004, 800A3018) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A3004u);
+  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAME_LIMIT) - 1));
+  g::wr16(rec + PR_COUNTDOWN, u16(-30));
+  g::charge(6);
+  g::ret();
+}
+
+// The same, then the end mirror.
+GUEST_ROUTINE(800A301C, 800A3060) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A301Cu);
+  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAME_LIMIT) - 1));
+  g::wr16(rec + PR_COUNTDOWN, u16(-30));
+  g::charge(5);
+  end_mirror(rec);
+  g::ret();
+}
+
+// Restart the track from frame 0 with the idle object's frame count.
+GUEST_ROUTINE(800A3064, 800A307C) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A3064u);
+  g::wr16(rec + PR_FRAME, 0);
+  g::wr16(rec + PR_FRAME_LIMIT, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
+  g::wr16(rec + PR_COUNTDOWN, u16(-30));
+  g::charge(7);
+  g::ret();
+}
+
+// Place the record at frame 1 of its track (when it has one), then the end mirror.
+GUEST_ROUTINE(800A3080, 800A3100) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A308Cu);
+  g::wr16(rec + PR_COUNTDOWN, u16(-30));
+  g::charge(4);
+  if (g::rd16(rec + PR_TRACK_ID) != 0) {
+    if (!gx::call4(kTrackEval, 0x800A30B4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+  }
+  g::pc(0x800A30BCu);
+  end_mirror(rec);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

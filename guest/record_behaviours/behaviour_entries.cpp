@@ -1,0 +1,166 @@
+// Behaviour entries of the player-record module: wrappers that mark a
+// record, keep its record counter (advanced by the link lag for a record fed
+// from the other cabinet) and hand on to a player-record routine, installers
+// of the record's update routine, and the counters' largest value.
+#include "guest/record_behaviours/record_behaviours.h"
+
+using namespace record_behaviours;
+
+namespace {
+
+void mark(u32 rec) {
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_SHOW_WORK);
+  g::charge(4);
+}
+
+// Start wrapper: mark, then the member's start routine.
+void start_wrapper(u32 member, u32 site) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  mark(rec);
+  if (!gx::call_args(member, site, 1, rec)) return;
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Per-frame wrapper: mark, advance the counter (by 832 a frame of link lag
+// for a record fed from the other cabinet), then the member's routine.
+void frame_wrapper(u32 member, u32 base) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  mark(rec);
+  g::pc(base + 0x1C);
+  g::charge(3);
+  if ((g::rd32(rec + PR_CONTROL) & CT_LINK_FED) != 0) {
+    if (!g::call(kLinkLag, base + 0x2C)) return;  // frames of link lag
+    g::pc(base + 0x34);
+    const u32 n = g::r(g::V0);
+    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep * n);
+    g::charge(8);
+  } else {
+    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep);
+    g::charge(4);
+  }
+  if (!gx::call_args(member, base + 0x6C, 1, rec)) return;
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Installer of the counting update routine: +432 from an object's word +4.
+void install_count(u32 rec, u32 object_field) {
+  mark(rec);
+  g::wr16(rec + 432, g::rd16(g::rd32(rec + object_field) + 6));
+  g::wr32(rec + PR_UPDATE, kCountUpdate);
+  g::charge(6);
+  g::ret();
+}
+
+}  // namespace
+
+// Keep the largest value (unsigned) handed here.
+GUEST_ROUTINE(800A3D30, 800A3D48) {
+  g::pc(0x800A3D30u);
+  const u32 v = g::r(g::A0);
+  g::charge(4);
+  if (g::rd32(kLargestSeen) < v) {
+    g::wr32(kLargestSeen, v);
+    g::charge(1);
+  }
+  g::ret();
+}
+
+// The larger (unsigned) of the two records' counters.
+GUEST_ROUTINE(800A3D4C, 800A3D6C) {
+  g::pc(0x800A3D4Cu);
+  const u32 a = g::rd32(kCounter0), b = g::rd32(kCounter1);
+  g::r(g::V0, a < b ? b : a);
+  g::charge(7);
+  g::ret();
+}
+
+GUEST_ROUTINE(800A3D70, 800A3D98) {
+  g::pc(0x800A3D7Cu);
+  start_wrapper(kAimStartRoutine, 0x800A3D8Cu);
+}
+
+GUEST_ROUTINE(800A3D9C, 800A3E1C) {
+  g::pc(0x800A3DA8u);
+  frame_wrapper(kAimFrameRoutine, 0x800A3D9Cu);
+}
+
+GUEST_ROUTINE(800A3E20, 800A3E48) {
+  g::pc(0x800A3E2Cu);
+  start_wrapper(kFollowStartRoutine, 0x800A3E3Cu);
+}
+
+GUEST_ROUTINE(800A3E4C, 800A3ECC) {
+  g::pc(0x800A3E58u);
+  frame_wrapper(kFollowFrameRoutine, 0x800A3E4Cu);
+}
+
+// Start of the plain counter: mark, counter 0x20000.
+GUEST_ROUTINE(800A3ED0, 800A3EE8) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A3ED0u);
+  mark(rec);
+  g::wr32(rec + PR_COUNTER, 0x20000);
+  g::charge(2);
+  g::ret();
+}
+
+GUEST_ROUTINE(800A3EEC, 800A3F6C) {
+  g::pc(0x800A3EF8u);
+  frame_wrapper(kTrackPosition, 0x800A3EECu);
+}
+
+// Install the path update routine over a prepared work area.
+GUEST_ROUTINE(800A3F70, 800A4010) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A3F70u);
+  mark(rec);
+  for (u32 off : {428u, 436u, 444u, 448u, 452u, 456u}) g::wr32(rec + off, 0);
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + 460 + k, g::rd32(rec + PR_POS + k));
+  for (u32 off = 472; off <= 492; off += 4) g::wr32(rec + off, 0);
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + 496 + k, g::rd16(rec + PR_ANGLES + k));
+  g::charge(30);
+  g::wr16(rec + 432, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
+  g::wr16(rec + 434, g::rd16(rec + PR_FRAME_LIMIT));
+  g::wr16(rec + PR_FRAME_LIMIT, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
+  g::wr16(rec + PR_FRAME, 0);
+  g::wr32(rec + PR_UPDATE, kPathUpdate);
+  g::charge(14);
+  g::ret();
+}
+
+// Install the counting update routine; the largest-value word is cleared first.
+GUEST_ROUTINE(800A4014, 800A4040) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A4014u);
+  g::wr32(kLargestSeen, 0);
+  g::charge(1);
+  install_count(rec, PR_SEGMENT_OBJECT);
+}
+
+GUEST_ROUTINE(800A4044, 800A406C) {
+  g::pc(0x800A4044u);
+  install_count(g::r(g::A0), PR_IDLE_OBJECT);
+}
+
+GUEST_ROUTINE(800A4070, 800A4098) {
+  g::pc(0x800A4070u);
+  install_count(g::r(g::A0), PR_SEGMENT_OBJECT);
+}
+
+// Does nothing.
+GUEST_ROUTINE(800A409C, 800A40A0) {
+  g::pc(0x800A409Cu);
+  g::ret();
+}

@@ -1,0 +1,138 @@
+// Behaviour routines that play a record's track with its end pose turned
+// toward an object of the object pool: the start routines keep the watched
+// id, the aim start frame and the track's end pose; the per-frame routine
+// finds the record to aim at and evaluates the aimed track.
+#include "guest/record_behaviours/record_behaviours.h"
+
+using namespace record_behaviours;
+
+namespace record_behaviours {
+
+bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
+  *target = -1;
+  g::charge(2);
+  if (!gx::call_args(kFindBlock, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
+  const u32 block = g::r(g::V0);
+  g::pc(site_block + 8);
+  g::charge(3);
+  if (block == 0xFFFFFFFFu) return true;
+  const s16 link = g::rds16(block + (POOL_LINK - 24));
+  g::charge(3);
+  if (link == -1) return true;
+  if (!gx::call_args(kFindIndex, site_index, 1, u32(s32(link)))) return false;
+  g::pc(site_index + 8);
+  const s16 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i == -1) return true;
+  const u32 wanted = g::rd8(block + (POOL_WANTED - 24));
+  const u32 linked = pool_record(i);
+  const s16 kind = g::rds16(linked + POOL_KIND);
+  g::charge(8);
+  s32 c;
+  if (kind == 1) {
+    if (wanted == 0) {
+      *target = i;
+      return true;
+    }
+    c = g::rds16(linked + POOL_NEXT);
+  } else if (kind == 2) {
+    const s16 named = g::rds16(linked + POOL_LINKED);
+    g::charge(3);
+    if (wanted == 0) {
+      *target = named;
+      return true;
+    }
+    // A record index outside the pool names no record: no target.
+    if (named < 0 || u32(named) >= kPoolRecords) {
+      *target = -2;
+      return true;
+    }
+    c = g::rds16(pool_record(named) + POOL_NEXT);
+  } else {
+    *target = -3;
+    return true;
+  }
+  g::charge(3);
+  for (;;) {
+    if (c < 0) {
+      *target = -2;
+      return true;
+    }
+    const u32 q = pool_record(c);
+    g::charge(6);
+    if ((g::rd16(q + POOL_FLAGS) & 1u) != 0) {
+      *target = -2;
+      return true;
+    }
+    const s16 kind_q = g::rds16(q + POOL_KIND);
+    if (kind_q != 1) {
+      g::charge(2);
+      if (kind_q != 2) {
+        *target = -3;
+        return true;
+      }
+      g::charge(3);
+      if (g::rds16(q + POOL_NUMBER) == s32(wanted)) {
+        *target = c;
+        return true;
+      }
+    }
+    c = g::rds16(q + POOL_NEXT);
+    g::loop(4);
+  }
+}
+
+}  // namespace record_behaviours
+
+namespace {
+
+// Aim start: the watched id and the aim start frame from the object, and
+// the end pose of the record's track kept in its slot.
+void aim_start(u32 object_field, u32 site) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  const u32 object = g::rd32(rec + object_field);
+  g::wr16(rec + WK_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
+  g::wr16(rec + WK_AIM_FRAME, g::rd16(object + AIM_FRAME));
+  g::charge(10);
+  if (!gx::call_args(kKeepEndPose, site, 3, rec + PR_TRACK, slot_of(rec))) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Aim start, object of the idle behaviour.
+GUEST_ROUTINE(800A28FC, 800A2940) {
+  g::pc(0x800A2904u);
+  aim_start(PR_IDLE_OBJECT, 0x800A2930u);
+}
+
+// Aim per-frame routine.
+GUEST_ROUTINE(800A2944, 800A2B70) {
+  gx::frame fr(32, 28);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A2950u);
+  end_mirror(rec);
+  s32 target = -1;
+  if (!aim_target(rec, 0x800A2988u, 0x800A29C0u, &target)) return;
+  g::pc(0x800A2B2Cu);
+  const u32 sp = fr.sp();
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + WK_AIM_FRAME))));
+  g::wr32(sp + 20, rec);
+  g::wr32(sp + 24, rec + PR_ANGLES);
+  g::charge(7);
+  if (!gx::call4(kAimedEval, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
+                 u32(s32(s16(target)))))
+    return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Aim start, object of the running segment.
+GUEST_ROUTINE(800A2B74, 800A2BB8) {
+  g::pc(0x800A2B7Cu);
+  aim_start(PR_SEGMENT_OBJECT, 0x800A2BA8u);
+}

@@ -1,0 +1,123 @@
+// Guest data of the behaviour routines that guest data attaches to a player
+// record: the behaviour objects' layouts, the work-area layouts, the object
+// pool fields of the aim-target search, the offset vectors and matrix scales,
+// and the routines of other parts of the program that these routines call.
+// The record itself is the record-control topic's.
+#pragma once
+#include "guest/record_control/record_control.h"
+
+namespace record_behaviours {
+
+using namespace record_control;
+
+// ---- behaviour work area layouts ----------------------------------------------------------------
+enum : u32 {
+  WK_LIST_INDEX = 428,     // s32: list entries opened so far, 0 = finished
+  WK_START_POS = 428,      // three words: start position
+  WK_START_ANGLES = 440,   // three halfwords: start angles
+  WK_AIM_ID = 428,         // s16: id of the watched object
+  WK_AIM_FRAME = 430,      // s16: aim start frame
+  WK_PATH_FRAME = 440,     // s16
+  WK_PATH_COUNT = 442,     // s16
+  WK_CUE = 444,            // s16: next cue index
+  WK_WATCHED = 446,        // s16: watched object id
+  WK_PATH_TRACK = 448,     // track state of the path
+  WK_ALT_TRACK = 644,      // track state of the alternate path
+};
+
+// Behaviour objects: word +0 the routine table (entry 0 start, entry 1 per frame).
+enum : u32 {
+  LIN_LENGTH = 4,          // low halfword
+  LIN_TARGET = 8,          // three words
+  LIN_ANGLES = 22,         // signed halfwords at +22, +26, +30
+  POSE_TARGET = 4,         // three words (24-bit values)
+  POSE_ANGLES = 18,        // low halfwords of the words +16, +20, +24
+  WAIT_TRACK = 4,          // word: track id in the low halfword
+  WAIT_KEY = 8,            // word: pool search key
+  AIM_ID_AT = 4,           // word: address of the watched id
+  AIM_FRAME = 10,          // low halfword of word +8
+  PATH_TRACK_ID = 6,       // u16
+  PATH_ALT_ID = 10,        // u16 (layout B)
+  PATH_WATCHED_AT = 12,    // word: address of the watched id (layout B)
+  PATH_CUES_A = 8,         // cue list, 20-byte entries
+  PATH_CUES_B = 16,
+};
+constexpr u32 kCueSize = 20;
+
+// ---- object pool -----------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_KIND = 10, POOL_LINKED = 96, POOL_LINK = 132,
+             POOL_WANTED = 134, POOL_NUMBER = 288 };
+constexpr u32 kPoolRecords = 400;
+
+// ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------
+constexpr u32 kPoseVector = 0x802C34FCu, kPoseScale = 0x802C1340u;
+constexpr u32 kAimVector = 0x802C3508u, kAimScale = 0x802C1344u;
+constexpr u32 kPathVector = 0x802C3520u;
+constexpr u32 kPathScaleStartA = 0x802C1350u, kPathScaleFrameA = 0x802C1354u;
+constexpr u32 kPathScaleStartB = 0x802C1358u, kPathScaleFrameB = 0x802C135Cu;
+
+// ---- play words -------------------------------------------------------------------------------------
+constexpr u32 kLargestSeen = 0x802CEBA8u;
+constexpr u32 kCounter0 = 0x802F4208u, kCounter1 = 0x802F467Cu;
+constexpr u32 kCounterStep = 832;
+
+// ---- routines of this topic ---------------------------------------------------------------------------
+constexpr u32 kListStart = 0x800A2010u, kListFrame = 0x800A207Cu;
+constexpr u32 kLinearStart = 0x800A2158u, kLinearFrame = 0x800A21B4u;
+constexpr u32 kPoseStart = 0x800A2370u, kPoseFrame = 0x800A25BCu;
+constexpr u32 kNothing = 0x800A2760u, kShiftedFrame = 0x800A2768u, kTriggerWait = 0x800A27DCu;
+constexpr u32 kAimStartIdle = 0x800A28FCu, kAimFrame = 0x800A2944u, kAimStartSegment = 0x800A2B74u;
+constexpr u32 kAimedStep = 0x800A2BBCu;
+constexpr u32 kStartAtEnd = 0x800A3004u, kStartAtEndMirror = 0x800A301Cu;
+constexpr u32 kRestartTrack = 0x800A3064u, kStartAtFrame1 = 0x800A3080u;
+constexpr u32 kPathStartA = 0x800A3110u, kPathFrameA = 0x800A3330u;
+constexpr u32 kPathStartB = 0x800A36E8u, kPathFrameB = 0x800A393Cu;
+constexpr u32 kKeepLargest = 0x800A3D30u, kLargerCounter = 0x800A3D4Cu;
+constexpr u32 kWrapStart1 = 0x800A3D70u, kWrapFrame1 = 0x800A3D9Cu;
+constexpr u32 kWrapStart2 = 0x800A3E20u, kWrapFrame2 = 0x800A3E4Cu;
+constexpr u32 kWrapStart3 = 0x800A3ED0u, kWrapFrame3 = 0x800A3EECu;
+constexpr u32 kInstallPath = 0x800A3F70u, kInstallCountClear = 0x800A4014u;
+constexpr u32 kInstallCountIdle = 0x800A4044u, kInstallCountSegment = 0x800A4070u;
+constexpr u32 kEmptyRoutine = 0x800A409Cu;
+
+// ---- routines of other parts of the program ------------------------------------------------------------
+constexpr u32 kRotation = 0x8008FD64u;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
+constexpr u32 kShiftedEval = 0x80035950u;    // (frame, state, &start, &angles), fifth/sixth: outputs
+constexpr u32 kBentEval = 0x800352C8u;       // (frame, state, &start, &end), then &angles, &out, &out angles
+constexpr u32 kFindByKey = 0x800B7398u;      // a0 = key: v0 = pool index or -1
+constexpr u32 kFindBlock = 0x8010FE84u;      // a0 = id: v0 = record + 24, or -1
+constexpr u32 kFindIndex = 0x8010FD1Cu;      // a0 = id: v0 = pool index, or -1
+constexpr u32 kKeepEndPose = 0x8003A3F8u;    // (state, slot)
+constexpr u32 kAimedEval = 0x8003A494u;      // (frame, state, slot, target), then aim frame, &out, &out angles
+constexpr u32 kLinkLag = 0x800AAE04u;        // v0 = frames of link lag
+constexpr u32 kAimStartRoutine = 0x800A5400u;
+constexpr u32 kAimFrameRoutine = 0x800A5598u;
+constexpr u32 kFollowStartRoutine = 0x800A577Cu;
+constexpr u32 kFollowFrameRoutine = 0x800A5CA0u;
+constexpr u32 kPathUpdate = 0x800A40A4u;     // update routine, stored in +1136
+constexpr u32 kCountUpdate = 0x800A45E8u;    // update routine, stored in +1136
+
+// ---- helpers shared by the behaviour routines -------------------------------------------------------------
+
+// The slot bit of +880 as 0 or 1.
+inline u32 slot_of(u32 rec) { return (g::rd32(rec + PR_CONTROL) >> 1) & 1u; }
+
+// The even move from the start pose in the work area (+428, +440) to a
+// target pose: position differences reduced to signed 24 bits, angle
+// differences taken whole, both scaled by frame / (limit - 1).
+void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride);
+
+// The offset point of the target pose: the Q14 matrix of the target angles
+// is built in `buf`, each element scaled by the float at `scale`, the vector
+// at `vector` turned by it and placed at the target position (+60..+68),
+// and the target angles copied to +72..+76. False while an unwind passes.
+[[nodiscard]] bool offset_point(u32 rec, u32 buf, u32 scale, u32 vector, u32 site);
+
+// The aim-target search from the watched id at +428: a pool index, or -1,
+// -2, -3 for no target. False while an unwind passes.
+[[nodiscard]] bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target);
+
+}  // namespace record_behaviours

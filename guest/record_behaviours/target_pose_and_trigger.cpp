@@ -1,0 +1,113 @@
+// Behaviour routines of a running segment: a move from the record's pose to
+// a target pose with its offset point, an empty routine, the record's track
+// played shifted to begin at the kept start pose, and a wait for an object's
+// signal before such a shifted track starts.
+#include "guest/record_behaviours/record_behaviours.h"
+
+using namespace record_behaviours;
+
+namespace {
+
+void keep_start_pose(u32 rec) {
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + WK_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
+  g::charge(12);
+}
+
+}  // namespace
+
+// Target-pose start: start pose kept, target pose from the segment's object,
+// and its offset point.
+GUEST_ROUTINE(800A2370, 800A25B8) {
+  gx::frame fr(48, 40);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A237Cu);
+  keep_start_pose(rec);
+  const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 w = g::rd32(object + POSE_TARGET + 4 * k);
+    g::wr32(rec + PR_TARGET_POS + 4 * k, u32(s32(w << 8) >> 8));
+    g::charge(4);
+  }
+  for (u32 k = 0; k < 3; ++k) g::wr16(rec + PR_TARGET_ANGLES + 2 * k, g::rd16(object + POSE_ANGLES + 4 * k));
+  g::charge(7);
+  if (!offset_point(rec, fr.sp() + 16, kPoseScale, kPoseVector, 0x800A2424u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Target-pose per-frame routine: toward the target pose kept in the record.
+GUEST_ROUTINE(800A25BC, 800A275C) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A25BCu);
+  linear_pose(rec, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 2);
+  g::pc(0x800A2730u);
+  end_mirror(rec);
+  g::ret();
+}
+
+// Nothing to do.
+GUEST_ROUTINE(800A2760, 800A2764) {
+  g::pc(0x800A2760u);
+  g::ret();
+}
+
+// Shifted-track per-frame routine: the track moved to begin at the start pose.
+GUEST_ROUTINE(800A2768, 800A27D8) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A2774u);
+  g::wr32(fr.sp() + 16, rec);
+  g::wr32(fr.sp() + 20, rec + PR_ANGLES);
+  g::charge(4);
+  if (!gx::call4(kShiftedEval, 0x800A2794u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK,
+                 rec + WK_START_POS, rec + WK_START_ANGLES))
+    return;
+  g::pc(0x800A279Cu);
+  end_mirror(rec);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Trigger wait: the record keeps to its track until the watched pool
+// record's byte +134 is set (and no hold), then the segment's track starts
+// from the present pose and the shifted-track routine takes over.
+GUEST_ROUTINE(800A27DC, 800A28F8) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A27E8u);
+  const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
+  g::charge(3);
+  if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
+  g::pc(0x800A27FCu);
+  const s16 i = s16(g::r(g::V0));
+  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + POOL_WANTED) : 0u;
+  g::charge(10);
+  if (signal == 0 || (g::rd32(rec + PR_CONTROL) & CT_TRIGGER_HOLD) != 0) {
+    if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x800A2850u);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(ST_END | ST_REVERSE));
+  g::wr8(rec + PR_BLEND_MARK, 1);
+  g::wr16(rec + PR_FRAME, 0);
+  const u32 id = g::rd32(object + WAIT_TRACK);
+  g::wr16(rec + PR_NEXT_TRACK, u16(id));
+  g::charge(10);
+  if (!gx::call4(kTrackOpen, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT)) return;
+  g::pc(0x800A2890u);
+  keep_start_pose(rec);
+  g::wr32(rec + PR_SEGMENT_ROUTINE, kShiftedFrame);
+  const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
+  g::r(g::A0, rec);
+  g::charge(4);
+  if (!g::call_ptr(routine)) return;  // the shifted track, placed at frame 0 now
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

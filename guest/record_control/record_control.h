@@ -1,0 +1,167 @@
+// Guest data of the player-record control: the two player records and the
+// fields their driver, track step, shake, view and light set-up use, the
+// play globals (this cabinet's record, the view parameter, the two light
+// slots and the last-seen start routines), and the routines of other parts
+// of the program that these routines call.
+#pragma once
+#include <initializer_list>
+
+#include "guest/gx.h"
+
+namespace record_control {
+
+// ---- player records --------------------------------------------------------------------------
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+
+enum : u32 {
+  PR_POS = 0,              // three words: track position
+  PR_ANGLES = 12,          // three halfwords: track angles
+  PR_TARGET_POS = 40,      // three words
+  PR_TARGET_ANGLES = 52,   // three halfwords
+  PR_OFFSET_POINT = 60,    // three words
+  PR_OFFSET_ANGLES = 72,   // three halfwords: copy of the target angles
+  PR_OFFSET_STEP = 80,     // three words
+  PR_STATE = 92,           // word: state bits
+  PR_ADVANCE_BOUND = 96,   // word
+  PR_ADVANCE_COUNT = 100,  // word
+  PR_FRAME = 104,          // s16: track frame
+  PR_FRAME_LIMIT = 106,    // s16: frames of the current segment
+  PR_COUNTDOWN = 108,      // s16: rests at -30
+  PR_TRACK_ID = 110,       // u16
+  PR_NEXT_TRACK = 112,     // s16: track id of the next segment, -1 = none
+  PR_IDLE_OBJECT = 116,    // word: behaviour object while no segment runs, -1 = none
+  PR_SEGMENT_OBJECT = 120, // word: behaviour object of the running segment, -1 = none
+  PR_SEGMENT_ROUTINE = 124,// word: per-frame routine of the running segment
+  PR_START_A = 132,        // word: start routine A (0 = none)
+  PR_START_B = 136,
+  PR_SHAKE_OFFSET = 164,   // three words
+  PR_SHAKE_VELOCITY = 176, // three words
+  PR_SHAKE_FRAMES = 188,   // s16
+  PR_CALLBACK = 192,       // word: timed per-frame callback
+  PR_CALLBACK_COUNT = 220, // s16
+  PR_CALLBACK_LIMIT = 222, // s16
+  PR_TRACK = 224,          // track state
+  PR_COUNTER = 424,        // word: record counter
+  PR_WORK = 428,           // behaviour work area
+  PR_WORK_HALF = 440,      // s16 of the work area the info panel shows
+  PR_LIGHT = 842,          // 12-byte light setting
+  PR_BLOCK = 856,          // word: parameter block
+  PR_CONTROL = 880,        // word: control bits
+  PR_BLEND_MARK = 888,     // byte
+  PR_UPDATE = 1136,        // word: update routine
+};
+
+// state bits (+92)
+enum : u32 {
+  ST_RUNNING = 0x1,
+  ST_END = 0x2,
+  ST_REVERSE = 0x4,
+  ST_DIRECTION = 0x8,
+  ST_SHAKING = 0x10,
+  ST_CALLBACK = 0x20,
+  ST_END_AT_ONCE = 0x1000,
+  ST_COUNT_DOWN = 0x10000,
+  ST_FRAME_HOLD = 0x20000,
+  ST_SHOW_HALF = 0x01000000,
+  ST_SHOW_WORK = 0x02000000,
+};
+// control bits (+880)
+enum : u32 {
+  CT_SLOT2 = 0x2,
+  CT_TRIGGER_HOLD = 0x40,
+  CT_SHAKE_REQUEST = 0x400,
+  CT_STEP_HERE = 0x8000,
+  CT_END_SOURCE = 0x20000,
+  CT_END_MIRROR = 0x04000000,
+  CT_HOLD = 0x20000000,
+  CT_LINK_FED = 0x40000000,
+};
+
+// Parameter block: byte +70 the end-of-track fade mode, word +4 the name.
+enum : u32 { BLOCK_NAME = 4, BLOCK_FADE_MODE = 70 };
+
+// The end mirror: bit 0x04000000 of +880 follows the segment-end bit of +92.
+inline void end_mirror(u32 rec) {
+  const u32 st = g::rd32(rec + PR_STATE);
+  const u32 ct = g::rd32(rec + PR_CONTROL);
+  g::wr32(rec + PR_CONTROL, (st & ST_END) ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
+  g::charge(8);
+}
+
+// ---- play globals ------------------------------------------------------------------------------
+constexpr u32 kLocalRecord = 0x802CEFD0u;  // word: this cabinet's record
+constexpr u32 kLocalLight = 0x802CEFD4u;   // word: its light setting (+842)
+constexpr u32 kViewParam = 0x802CEFC8u;    // s16: projection value, 1440 by default
+constexpr s16 kViewDefault = 1440;
+constexpr u32 kSeenA = 0x802CEFD8u;        // word: start routine A last seen
+constexpr u32 kSeenB = 0x802CEFCCu;        // word: start routine B last seen
+constexpr u32 kFadeStop = 0x802CEB74u;     // word: a segment opened this frame
+constexpr u32 kGameState = 0x802CED8Cu;    // word
+constexpr u32 kPause = 0x802CED90u;        // s16
+constexpr u32 kSuspended = 0x802CF034u;    // word
+constexpr u32 kHoldWord = 0x802F43D0u;     // record 0's +880
+
+// Light slots: target, previous target, transition length, frames left.
+constexpr u32 kLightBlock = 0x8033A730u;
+constexpr u32 kSlot1Target = 0x8033A750u, kSlot2Target = 0x8033A75Cu;
+constexpr u32 kSlot1Prev = 0x802CEB78u, kSlot2Prev = 0x802CEB88u;
+constexpr u32 kSlot1Length = 0x802CEB94u, kSlot2Length = 0x802CEB98u;
+constexpr u32 kSlot1Left = 0x802CEB9Cu, kSlot2Left = 0x802CEBA0u;
+constexpr u32 kPairA = kLightBlock + 56, kPairB = kLightBlock + 58;  // depth/colour pairs
+
+// Guest data of the ROM set.
+constexpr u32 kDefaultLight = 0x802C34ACu;  // 12 bytes
+constexpr u32 kDefaultPair = 0x802C34B8u;   // 2 bytes
+constexpr u32 kColours = 0x80240CA4u;       // 16 colour words 0x00RRGGBB
+
+// Record info panel and delayed model.
+constexpr u32 kPanelLabel1 = 0x802C34BCu, kPanelText1 = 0x802C34C4u;
+constexpr u32 kPanelLabel2 = 0x802C34D4u, kPanelText2 = 0x802C34DCu;
+constexpr u32 kDelayCount = 0x802CEBA4u;  // s16
+constexpr u32 kDelayedModel = 0xD9B;
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kTrackPosition = 0x800A10DCu;
+constexpr u32 kTrackStep = 0x800A113Cu;
+constexpr u32 kShake = 0x800A140Cu;
+constexpr u32 kViewSetup = 0x800A15A0u;
+constexpr u32 kLightBlend = 0x800A1648u;
+constexpr u32 kSetSlot1 = 0x800A1844u;
+constexpr u32 kSetSlot2 = 0x800A18ACu;
+constexpr u32 kPlayGlobals = 0x800A1914u;
+constexpr u32 kRecordDriver = 0x800A1AA8u;
+constexpr u32 kHookCaller = 0x800A1CC8u;
+constexpr u32 kInfoPanel = 0x800A1DACu;
+constexpr u32 kInfoBlank = 0x800A1F28u;
+constexpr u32 kDelayReset = 0x800A1F98u;
+constexpr u32 kDelayedDraw = 0x800A1FA4u;
+
+// ---- routines of other parts of the program ------------------------------------------------------
+constexpr u32 kPutTile = 0x80001694u;       // (column, row, code, attribute)
+constexpr u32 kPutString = 0x800016BCu;     // (column, row, string, attribute)
+constexpr u32 kPutDecimal = 0x8000173Cu;    // (column, row, value, width), fifth: attribute
+constexpr u32 kPutHex = 0x8000191Cu;        // (column, row, value, digits), fifth: attribute
+constexpr u32 kSwitchBits = 0x80003220u;    // (a, b): K5M1 switch register
+constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
+constexpr u32 kLightSetup = 0x80004224u;    // (power, angle, angle, angle), fifth: selector, sixth: ambient
+constexpr u32 kViewAngles = 0x80003F04u;    // (x, y, z, selector)
+constexpr u32 kViewOrigin = 0x800040C4u;    // (x, y, z)
+constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
+constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), then three angles and a prefix word
+constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1
+constexpr u32 kRecordTurn = 0x80013C20u;    // a0 = record: default counting direction
+constexpr u32 kTrackOpen = 0x80034A8Cu;     // (id, bank, state, &count)
+constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &words, &halfwords)
+constexpr u32 kFadeDown = 0x80091600u;      // (fade word, frames)
+constexpr u32 kFadeUp = 0x800916F4u;        // (fade word, frames)
+constexpr u32 kFadeStopNow = 0x800918F4u;   // ends the screen fade
+constexpr u32 kDrawPass = 0x80094D58u;      // a0 = record
+constexpr u32 kDepthColour = 0x8009842Cu;   // (curve, entries, colour, frames)
+constexpr u32 kSegmentOpen = 0x800A0E5Cu;   // a0 = record
+constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
+constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255
+
+}  // namespace record_control

@@ -1,0 +1,190 @@
+// The play globals and the once-a-frame run of this cabinet's player record:
+// its track step, end-of-track fades, shake, timed callback, camera and light,
+// then the start routines it installs and its draw pass; and the positioning
+// of any record on its own key-framed track.
+#include "guest/record_control/record_control.h"
+
+using namespace record_control;
+
+// Track position of a record: the end mirror, then the track at the record's frame.
+GUEST_ROUTINE(800A10DC, 800A1138) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A10E4u);
+  end_mirror(rec);
+  g::pc(0x800A1118u);
+  const s16 frame = g::rds16(rec + PR_FRAME);
+  g::charge(2);
+  if (!gx::call4(kTrackEval, 0x800A1128u, u32(s32(frame)), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Play globals: this cabinet's record, the view parameter, both light slots
+// and depth/colour pairs from the defaults, no transition, no start routine seen.
+GUEST_ROUTINE(800A1914, 800A1AA4) {
+  gx::frame fr(24, 16);
+  g::pc(0x800A191Cu);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::wr32(kLocalRecord, rec);
+  g::wr32(kLocalLight, rec + PR_LIGHT);
+  g::wr16(kViewParam, u16(kViewDefault));
+  g::wr32(kSeenA, 0);
+  g::wr32(kSeenB, 0);
+  g::wr32(kSlot2Left, 0);
+  g::wr32(kSlot1Left, 0);
+  g::charge(14);
+  for (u32 dst : {kSlot1Prev, kSlot2Prev, kSlot1Target, kSlot2Target}) {
+    for (u32 w = 0; w < 12; w += 4) g::wr32(dst + w, g::rd32(kDefaultLight + w));
+    g::charge(6);
+  }
+  for (u32 dst : {kPairA, kPairB}) {
+    g::wr8(dst, g::rd8(kDefaultPair));
+    g::wr8(dst + 1, g::rd8(kDefaultPair + 1));
+    g::charge(4);
+  }
+  g::pc(0x800A1A70u);
+  const u32 b1 = g::rd8(kDefaultPair);
+  const u32 b2 = g::rd8(kDefaultPair + 1);
+  const u32 colour = g::rd32(kColours + 4 * (b1 >> 4));
+  g::charge(8);
+  if (!gx::call4(kDepthColour, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Per-frame record driver.
+GUEST_ROUTINE(800A1AA8, 800A1CC4) {
+  gx::frame fr(32, 24);
+  g::charge(2);
+  if (!g::call(kGauge, 0x800A1AB4u)) return;  // in-game band and gauge
+  g::pc(0x800A1ABCu);
+  g::charge(6);
+  if ((g::rd32(kHoldWord) & CT_HOLD) != 0 || g::rd32(kSuspended) != 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call_args(kInterruptsOff, 0x800A1AE0u, 1, 0x008080FFu)) return;
+  const u32 saved = g::r(g::V0);
+
+  g::pc(0x800A1AE8u);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::wr32(kFadeStop, 0);
+  g::charge(6);
+  if (!gx::call_args(kTrackStep, 0x800A1B00u, 1, rec)) return;
+
+  g::pc(0x800A1B08u);
+  const u32 block = g::rd32(rec + PR_BLOCK);
+  const u32 state = g::rd32(kGameState);
+  g::charge(6);
+  if (state != 20 && state != 22) {
+    if (!gx::call_args(kSwitchBits, 0x800A1B24u, 2, 1, 1)) return;  // both switch bits on
+  }
+  g::pc(0x800A1B2Cu);
+  const u32 mode = g::rd8(block + BLOCK_FADE_MODE);
+  g::charge(4);
+  if (mode == 0) {
+    g::pc(0x800A1B40u);
+    const s32 frame = g::rds16(rec + PR_FRAME);
+    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    g::charge(6);
+    if (frame == limit - 2) {
+      if (!gx::call_args(kFadeDown, 0x800A1B5Cu, 2, 0, 60)) return;  // fade out of black, 60 frames
+    }
+    if (!gx::call_args(kSwitchBits, 0x800A1B6Cu, 2, 0, 1)) return;
+  } else if (mode >= 101 && mode <= 254) {
+    g::pc(0x800A1B80u);
+    const s32 frame = g::rds16(rec + PR_FRAME);
+    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    g::charge(8);
+    if (frame == limit - 31) {
+      if (!gx::call_args(kFadeUp, 0x800A1B9Cu, 2, 0, 30)) return;  // fade into black, 30 frames
+    }
+  }
+  g::pc(0x800A1BA4u);
+  g::charge(4);
+  if (g::rd32(kFadeStop) != 0) {
+    const u32 again = g::rd32(kGameState);
+    g::charge(4);
+    if (again != 20 && again != 22) {
+      if (!g::call(kFadeStopNow, 0x800A1BC8u)) return;  // the screen fade ends
+    }
+  }
+  if (!gx::call_args(kShake, 0x800A1BD4u, 1, rec)) return;
+
+  g::pc(0x800A1BDCu);
+  g::charge(6);
+  if ((g::rd32(rec + PR_STATE) & ST_CALLBACK) != 0 && g::rds16(kPause) == 0) {
+    g::pc(0x800A1BF8u);
+    const u32 callback = g::rd32(rec + PR_CALLBACK);
+    g::r(g::A0, rec);
+    g::charge(2);
+    if (!g::call_ptr(callback)) return;  // the record's timed callback
+    g::pc(0x800A1C04u);
+    const u16 count = u16(g::rd16(rec + PR_CALLBACK_COUNT) + 1);
+    g::wr16(rec + PR_CALLBACK_COUNT, count);
+    g::charge(8);
+    if (s16(count) >= g::rds16(rec + PR_CALLBACK_LIMIT)) {
+      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & 0xFFFFFFDFu);
+      g::charge(4);
+    }
+  }
+  // a0 is left as the last call left it: the view set-up reads none.
+  if (!g::call(kViewSetup, 0x800A1C3Cu)) return;
+  if (!gx::call_args(kLightBlend, 0x800A1C44u, 1, rec)) return;
+
+  g::pc(0x800A1C4Cu);
+  const u32 other = record(1u - g::rd32(kLocalIndex));
+  g::charge(8);
+  if ((g::rd32(other + PR_CONTROL) & CT_STEP_HERE) != 0) {
+    if (!gx::call_args(kTrackStep, 0x800A1C8Cu, 1, other)) return;
+  }
+  if (!gx::call_args(kInterruptsOff, 0x800A1CA0u, 1, saved)) return;
+  g::pc(0x800A1CA8u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Hook caller: each newly installed start routine once, then the draw pass.
+GUEST_ROUTINE(800A1CC8, 800A1DA8) {
+  gx::frame fr(24, 16);
+  g::pc(0x800A1CD0u);
+  g::r(g::A0, kRecords);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::charge(7);
+  if ((g::rd32(rec + PR_CONTROL) & CT_HOLD) != 0) {
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x800A1CF8u);
+  const u32 a = g::rd32(rec + PR_START_A);
+  g::charge(4);
+  if (a != 0 && a != g::rd32(kSeenA) && a != g::rd32(kSeenB)) {
+    g::charge(4);
+    if (!g::call_ptr(a)) return;  // start routine A, a0 still the records' base
+  }
+  g::pc(0x800A1D28u);
+  const u32 b = g::rd32(rec + PR_START_B);
+  g::charge(4);
+  if (b != 0 && b != g::rd32(kSeenA) && b != g::rd32(kSeenB)) {
+    g::charge(4);
+    if (!g::call_ptr(b)) return;  // start routine B, a0 as A left it
+  }
+  g::pc(0x800A1D58u);
+  g::wr32(kSeenA, g::rd32(rec + PR_START_A));
+  g::wr32(kSeenB, g::rd32(rec + PR_START_B));
+  g::charge(6);
+  if (g::rd32(kSuspended) == 0) {
+    if (!gx::call_args(kDrawPass, 0x800A1D88u, 1, rec)) return;  // the record's draw pass
+  }
+  g::pc(0x800A1D94u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

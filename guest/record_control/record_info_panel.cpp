@@ -1,0 +1,94 @@
+// The record info panel of the menus: two text-layer rows with this
+// cabinet's parameter-block name, track frame and one further value, and
+// their blanking; and a model drawn once six unpaused frames have been
+// counted since its counter was reset.
+#include "guest/record_control/record_control.h"
+
+using namespace record_control;
+
+// Record info panel at column a0, row a1.
+GUEST_ROUTINE(800A1DAC, 800A1F24) {
+  gx::frame fr(32, 24);
+  const u32 c = g::r(g::A0), r = g::r(g::A1);
+  g::pc(0x800A1DB8u);
+  const u32 rec = record(g::rd32(kLocalIndex));
+  g::charge(8);
+  if (!gx::call4(kPutString, 0x800A1DD8u, c, r, kPanelLabel1, 0xF000)) return;
+  if (!gx::call4(kPutString, 0x800A1DECu, c + 6, r, kPanelText1, 0xF000)) return;
+  g::pc(0x800A1DF4u);
+  const u32 name = g::rd32(g::rd32(rec + PR_BLOCK) + BLOCK_NAME);
+  g::charge(2);
+  if (!gx::call4(kPutString, 0x800A1E08u, c + 6, r, name, 0xC000)) return;
+  if (!gx::call4(kPutString, 0x800A1E1Cu, c, r + 1, kPanelLabel2, 0xF000)) return;
+  g::pc(0x800A1E24u);
+  const u32 attr = (g::rd32(rec + PR_STATE) & ST_RUNNING) != 0 ? 0xD000u : 0xC000u;
+  g::charge(5);
+  if (!gx::call5(kPutDecimal, 0x800A1E4Cu, c + 6, r + 1, u32(s32(g::rds16(rec + PR_FRAME))), 4, attr)) return;
+  g::pc(0x800A1E54u);
+  g::charge(4);
+  if ((g::rd32(rec + PR_STATE) & ST_SHOW_HALF) != 0) {
+    if (!gx::call5(kPutDecimal, 0x800A1E84u, c + 11, r + 1, u32(s32(g::rds16(rec + PR_WORK_HALF))), 4, 0xC000))
+      return;
+  } else {
+    g::charge(4);
+    if ((g::rd32(rec + PR_STATE) & ST_SHOW_WORK) != 0) {
+      if (!gx::call5(kPutHex, 0x800A1EC4u, c + 11, r + 1, g::rd32(rec + PR_WORK) >> 8, 6, 0xC000)) return;
+    } else {
+      if (!gx::call4(kPutString, 0x800A1EF0u, c + 11, r + 1, kPanelText2, 0xF000)) return;
+    }
+  }
+  g::pc(0x800A1F14u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Blank columns a0 to 19 of rows a1 and a1 + 1.
+GUEST_ROUTINE(800A1F28, 800A1F94) {
+  gx::frame fr(32, 28);
+  const u32 c = g::r(g::A0), r = g::r(g::A1);
+  g::pc(0x800A1F3Cu);
+  g::charge(8);
+  for (s32 x = s32(c); x < 20; ++x) {
+    if (!gx::call4(kPutTile, 0x800A1F54u, u32(x), r, 32, 0xF000)) return;
+    if (!gx::call4(kPutTile, 0x800A1F68u, u32(x), r + 1, 32, 0xF000)) return;
+    g::pc(0x800A1F70u);
+    g::loop(3);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Reset the delay counter.
+GUEST_ROUTINE(800A1F98, 800A1FA0) {
+  g::pc(0x800A1F98u);
+  g::wr16(kDelayCount, 0);
+  g::charge(1);
+  g::ret();
+}
+
+// Count an unpaused frame; from the sixth count on, draw the model.
+GUEST_ROUTINE(800A1FA4, 800A200C) {
+  gx::frame fr(40, 32);
+  g::pc(0x800A1FACu);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(kDelayCount, u16(g::rd16(kDelayCount) + 1));
+    g::charge(3);
+  }
+  g::charge(3);
+  if (g::rds16(kDelayCount) >= 6) {
+    const u32 sp = fr.sp();
+    g::wr32(sp + 16, 0);
+    g::wr32(sp + 20, 0);
+    g::wr32(sp + 24, 0);
+    g::wr32(sp + 28, 0x4000);
+    g::charge(5);
+    if (!gx::call4(kDrawModel, 0x800A1FF8u, kDelayedModel, 0, 0, 0x00FFFF00u)) return;
+  }
+  g::pc(0x800A2000u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

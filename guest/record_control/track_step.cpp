@@ -1,0 +1,221 @@
+// A player record's move along its key-framed track segments once a frame:
+// the next segment opened at the end of the last, the counting direction and
+// frame counter, the segment-end bit, the positioning (a behaviour routine
+// or the track itself) and the countdown; and the 70-frame shake.
+#include "guest/record_control/record_control.h"
+
+using namespace record_control;
+
+namespace {
+
+// Read, change and write back the state word.
+void state_and(u32 rec, u32 mask) {
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & mask);
+  g::charge(3);
+}
+void state_or(u32 rec, u32 bits) {
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | bits);
+  g::charge(3);
+}
+
+}  // namespace
+
+// Track step.
+GUEST_ROUTINE(800A113C, 800A1408) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A1144u);
+  g::charge(4);
+  if (g::rds16(kPause) != 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  // Segment start.
+  g::pc(0x800A1158u);
+  g::charge(3);
+  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) == 0) {
+    state_and(rec, 0xFFFCFFFFu);
+    const s32 frame = g::rds16(rec + PR_FRAME);
+    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    g::charge(5);
+    if (frame >= limit - 1) {
+      if (!gx::call_args(kSegmentOpen, 0x800A1194u, 1, rec)) return;  // opens the segment +112
+    }
+    g::pc(0x800A119Cu);
+    g::charge(3);
+  }
+  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) != 0) {
+    // Direction: the default from +880, then the direction-given bits.
+    if (!gx::call_args(kRecordTurn, 0x800A11ACu, 1, rec)) return;
+    g::pc(0x800A11B4u);
+    const u32 v = g::rd32(rec + PR_STATE);
+    g::charge(3);
+    if ((v & ST_DIRECTION) != 0) {
+      g::wr32(rec + PR_STATE, v & 0xFFFDFFFFu);
+      g::charge(4);
+      if ((v & ST_REVERSE) != 0) {
+        g::wr32(rec + PR_STATE, (v & 0xFFFDFFFFu) | ST_COUNT_DOWN);
+        g::charge(2);
+      } else {
+        state_and(rec, 0xFFFEFFFFu);
+      }
+    }
+  }
+  // Frame counter.
+  g::pc(0x800A11F8u);
+  const u32 st = g::rd32(rec + PR_STATE);
+  g::charge(3);
+  if ((st & ST_FRAME_HOLD) == 0) {
+    if ((st & ST_COUNT_DOWN) != 0) {
+      const u16 f = u16(g::rd16(rec + PR_FRAME) - 1);
+      g::wr16(rec + PR_FRAME, f);
+      g::charge(5);
+      if (s16(f) < 0) {
+        g::wr16(rec + PR_FRAME, 0);
+        g::charge(1);
+      }
+    } else {
+      const u16 f = u16(g::rd16(rec + PR_FRAME) + 1);
+      g::wr16(rec + PR_FRAME, f);
+      const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+      g::charge(6);
+      if (s16(f) >= limit) {
+        g::wr16(rec + PR_FRAME, u16(limit - 1));
+        g::charge(2);
+      }
+    }
+  }
+  // End flag.
+  g::pc(0x800A1268u);
+  const u32 v = g::rd32(rec + PR_STATE);
+  g::wr32(rec + PR_STATE, v & 0xFFFFFFFDu);
+  g::charge(4);
+  if ((v & ST_RUNNING) != 0) {
+    g::charge(2);
+    if ((v & ST_END_AT_ONCE) != 0) {
+      state_or(rec, ST_END);
+    } else {
+      const u32 now = g::rd32(rec + PR_STATE);
+      const s32 frame = g::rds16(rec + PR_FRAME);
+      g::charge(5);
+      const bool end = (now & ST_REVERSE) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_FRAME_LIMIT) - 1;
+      if (end) state_or(rec, ST_END);
+    }
+  } else {
+    g::charge(6);
+    if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_FRAME) >= g::rds16(rec + PR_FRAME_LIMIT) - 1)
+      state_or(rec, ST_END);
+    g::charge(3);
+    if ((g::rd32(rec + PR_CONTROL) & CT_END_SOURCE) != 0) state_or(rec, ST_END);
+  }
+  // Positioning.
+  g::pc(0x800A1330u);
+  g::charge(3);
+  bool positioned = false;
+  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) != 0) {
+    g::charge(3);
+    if (g::rd32(rec + PR_SEGMENT_OBJECT) != 0xFFFFFFFFu) {
+      const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
+      g::r(g::A0, rec);
+      g::charge(2);
+      if (!g::call_ptr(routine)) return;  // the segment's per-frame routine
+      positioned = true;
+    }
+  } else {
+    g::charge(3);
+    const u32 object = g::rd32(rec + PR_IDLE_OBJECT);
+    if (object != 0xFFFFFFFFu) {
+      const u32 table = g::rd32(object);
+      const u32 routine = g::rd32(table + 4);
+      g::r(g::A0, rec);
+      g::charge(4);
+      if (!g::call_ptr(routine)) return;  // the idle behaviour's per-frame routine
+      positioned = true;
+    }
+  }
+  if (!positioned) {
+    g::pc(0x800A1390u);
+    end_mirror(rec);
+    const s32 frame = g::rds16(rec + PR_FRAME);
+    g::charge(2);
+    if (!gx::call4(kTrackEval, 0x800A13D0u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+  }
+  // Countdown, and the advance bound.
+  g::pc(0x800A13D8u);
+  const s16 count = g::rds16(rec + PR_COUNTDOWN);
+  g::charge(3);
+  if (count >= -29) {
+    g::wr16(rec + PR_COUNTDOWN, u16(count - 1));
+    g::charge(2);
+  }
+  g::wr32(rec + PR_ADVANCE_BOUND, 0xFFFFFFFFu);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Shake: a request starts 70 frames of a decaying spring displacement added
+// to the track position.
+GUEST_ROUTINE(800A140C, 800A159C) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800A1414u);
+  g::charge(4);
+  if ((g::rd32(rec + PR_CONTROL) & CT_SHAKE_REQUEST) != 0) {
+    state_or(rec, ST_SHAKING);
+    u32 site = 0x800A1430u;
+    auto draw = [&](u32& r) {
+      if (!g::call(kRandomByte, site)) return false;  // 0..255
+      site += 0x14;
+      r = g::r(g::V0) & 0xFFu;
+      g::charge(2);
+      return true;
+    };
+    u32 r = 0;
+    if (!draw(r)) return;
+    g::wr32(rec + PR_SHAKE_OFFSET, u32((s32(r) - 128) * 16));
+    g::wr32(rec + PR_SHAKE_OFFSET + 4, 0xC00);
+    g::charge(4);
+    if (!draw(r)) return;
+    g::wr32(rec + PR_SHAKE_OFFSET + 8, u32((s32(r) - 128) * 16));
+    g::charge(3);
+    for (u32 k = 0; k < 3; ++k) {
+      if (!draw(r)) return;
+      g::wr32(rec + PR_SHAKE_VELOCITY + 4 * k, u32((s32(r) - 128) * 4));
+      g::charge(3);
+    }
+    g::wr16(rec + PR_SHAKE_FRAMES, 70);
+    g::charge(2);
+  }
+  g::pc(0x800A14C0u);
+  g::charge(6);
+  if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & ST_SHAKING) == 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const s32 n = g::rds16(rec + PR_SHAKE_FRAMES);
+  for (int k = 2; k >= 0; --k) {
+    const u32 off_at = rec + PR_SHAKE_OFFSET + 4 * u32(k);
+    const u32 offset = g::rd32(off_at) + g::rd32(rec + PR_SHAKE_VELOCITY + 4 * u32(k));
+    g::wr32(off_at, offset);
+    const s32 d = s32(offset * u32(n)) / 70;
+    const u32 pos_at = rec + PR_POS + 4 * u32(k);
+    g::wr32(pos_at, g::rd32(pos_at) + u32(d));
+    g::charge(18);
+  }
+  // Springs of stiffness 1/16, 1/2 and 1/8.
+  const u32 v = rec + PR_SHAKE_VELOCITY, o = rec + PR_SHAKE_OFFSET;
+  g::wr32(v, g::rd32(v) - u32(g::rds32(o) >> 4));
+  g::wr32(v + 4, g::rd32(v + 4) - u32(g::rds32(o + 4) >> 1));
+  g::wr32(v + 8, g::rd32(v + 8) - u32(g::rds32(o + 8) >> 3));
+  g::charge(15);
+  const u16 left = u16(g::rd16(rec + PR_SHAKE_FRAMES) - 1);
+  g::wr16(rec + PR_SHAKE_FRAMES, left);
+  g::charge(4);
+  if (s16(left) <= 0) state_and(rec, 0xFFFFFFEFu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
