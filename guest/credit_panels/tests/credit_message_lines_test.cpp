@@ -55,7 +55,7 @@ TEST_F(CreditMessageLinesTest, EachCoinStateShowsItsMessageInBothForms) {
   } cases[] = {
       {1, 2, 0x40, "COINS_1/2"},     {2, 2, 0x40, "COINS_2/2"},      {3, 2, 0x40, "SURPLUS3/2"},
       {12, 2, 0x40, "SURPLUS9/2"},   {-4, 2, 0x40, "COINS_0/2"},     {12, 14, 0x40, "COINS_9/9"},
-      {0, 12, 0x40, "COINS_0/9"},    {5, 0, 0x40, "FREE"},           {5, -3, 0x7F, "FREE"},
+      {0, 12, 0x40, "COINS_0/9"},    {10, 10, 0x40, "COINS_9/9"},    {3, 10, 0x00, "INSERT6MANY"},    {5, 0, 0x40, "FREE"},           {5, -3, 0x7F, "FREE"},
       {0, 1, 0x00, "INSERT1ONE"},    {0, 3, 0x3F, "INSERT3FIRST"},   {2, 3, 0x80, "INSERT1MORE"},
       {1, 3, 0x00, "INSERT2MANY"},   {-4, 2, 0x00, "INSERT2FIRST"},  {3, 12, 0x00, "INSERT6MANY"},
       {12, 2, 0x00, "READY"},        {12, 14, 0x00, "READY"},        {2, 0, 0xBF, "READY"},

@@ -83,6 +83,7 @@ TEST_F(DigitPanelLineTest, EachLayoutDrawsItsPanelsAroundTheDigit) {
       {20, 0, -1, 2, -1, {panel(15, 9, 10)}},
       {20, 14, 12, 0, -1, {panel(20, 9, 10)}},
       {20, 9, 40, 4, -1, {panel(20, 9, 10)}},
+      {20, 10, 10, 1, -1, {panel(18, 9, 10)}},
   };
   for (const auto& c : cases) {
     SetUp();
