@@ -1,7 +1,7 @@
 // Credit panel screens: the blinking digit panel line centred on column 20
 // over the fraction display on row 28, and the two routines that draw that
 // fraction display alone. The game runs them through routine pointers of its
-// data while it waits for coins.
+// data.
 #include "guest/credit_panels/credit_panels.h"
 
 namespace credit_panels {

@@ -24,7 +24,7 @@ struct pair {
   u8 step_number;
 };
 
-constexpr pair kStaffPair{0x8001A680u, 0x8001A740u, 2, false, 0x60, 0x01000000u, 20, 0, 1,
+constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2, false, 0x60, 0x01000000u, 20, 0, 1,
                           false, 0, 0, false,
                           0x8001E340u, 0x8001E4B0u, 0x8001E660u, 8, 31};
 constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8, false, 0, 0x01000000u, 20, 1, 1,
@@ -163,8 +163,8 @@ void run_step(const pair& p, u32 at) {
 }  // namespace
 
 // The step whose game state counts down 7,200 frames under text mode 2.
-GUEST_ROUTINE(8001A680, 8001A73C) { start_step(kStaffPair); }
-GUEST_ROUTINE(8001A740, 8001A7D8) { run_step(kStaffPair, 0x8001A740u); }
+GUEST_ROUTINE(8001A680, 8001A73C) { start_step(kPlainPair); }
+GUEST_ROUTINE(8001A740, 8001A7D8) { run_step(kPlainPair, 0x8001A740u); }
 
 // The step whose game state counts down 3,600 frames under text mode 8 with
 // the panel band; each start moves the game cycle on.

@@ -1,6 +1,6 @@
 // Screen-sequence flow steps: the step that starts the screen sequence
-// (alternating its parameter from run to run, so that two linked cabinets
-// show opposite variants) and hands over to the next step at once, and the
+// (alternating its parameter from run to run; two linked cabinets start it
+// with opposite parameters) and hands over to the next step at once, and the
 // two steps that wait for the sequence to play out.
 #include "guest/flow_steps/flow_steps.h"
 
