@@ -1,0 +1,124 @@
+// Guest data of the credit panels: the digit panel line (panels around a big
+// digit that shows how many coins are still wanted), the credit message
+// lines and the credit panel screens that show the coin count against the
+// coin setting, plus the steps that several of these routines share.
+#pragma once
+#include "guest/gx.h"
+
+namespace credit_panels {
+
+using gx::call4;
+using gx::call5;
+
+// ---- coin state (kept by the credit code) ------------------------------------------------
+constexpr u32 kCoinCount = 0x802CEE40u;    // s32: coins in
+constexpr u32 kCoinFlag = 0x802CEE44u;     // non-zero: a coin has just come in
+constexpr u32 kCoinSetting = 0x802CEE48u;  // s32: coins a credit takes
+constexpr u32 kStepCounter = 0x802CE910u;  // 0x20 blinks the panel line, 0x40 switches the message form
+constexpr u32 kPause = 0x802CED90u;        // s16: non-zero while paused
+constexpr u32 kTextAttr = 0x802CED24u;     // attribute word of the current text mode
+
+// ---- digit panel line ------------------------------------------------------------------------
+// Entries of three signed halfwords: lead gap, panel kind, trail gap. The
+// program forms the table's address as 0x80120000 - 20984.
+constexpr u32 kLineEntries = 0x80120000u - 20984u;
+constexpr u32 kLineEntry0Kind = 0x8011AE0Au;
+constexpr u32 kLineEntrySize = 6;
+enum : u32 { LINE_LEAD = 0, LINE_KIND = 2, LINE_TRAIL = 4 };
+constexpr s32 kNoEntry = -1;
+constexpr s32 kDigitWidth = 2;  // the digit block: 2 columns, 3 rows
+
+constexpr u32 kDigitLine = 0x8001AE20u;    // (anchor, row, low, high), fifth: alignment code
+constexpr u32 kMeasureLine = 0x8001B1F8u;  // (anchor, low, high, alignment), fifth/sixth: result words
+
+// ---- credit message table ----------------------------------------------------------------
+// 8-byte entries: s16 length in tiles, an unused halfword, the text's address.
+constexpr u32 kMessageTable = 0x8011ADC0u;
+constexpr u32 kMessage0Text = 0x8011ADC4u;
+constexpr u32 kMessageSize = 8;
+enum : u32 { MSG_LENGTH = 0, MSG_TEXT = 4 };
+enum : u32 {
+  MSG_NO_SETTING = 0,   // fraction display, no coin setting
+  MSG_COINS = 1,        // fraction display, count not above the setting
+  MSG_SURPLUS = 2,      // fraction display, count above the setting
+  MSG_ENOUGH = 3,       // shortfall display, nothing wanted
+  MSG_INSERT = 4,       // shortfall display prefix
+  MSG_FIRST_ONE = 5,    // suffix: none in, one wanted
+  MSG_FIRST_MANY = 6,   // suffix: none in, several wanted
+  MSG_MORE_ONE = 7,     // suffix: some in, one more wanted
+  MSG_MORE_MANY = 8,    // suffix: some in, several more wanted
+};
+constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
+
+// ---- other topics' routines ------------------------------------------------------------------
+constexpr u32 kPutTile = 0x80001694u;     // (column, row, character, attribute)
+constexpr u32 kPrint = 0x800016BCu;       // (column, row, text, attribute)
+constexpr u32 kDrawPanel = 0x80009530u;   // (column, row, panel kind)
+constexpr u32 kPanelWidth = 0x800098D0u;  // (panel kind) -> columns
+constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit
+constexpr u32 kSequenceRow = 0x80024840u; // -> text row of the screen sequence's credit line, or -1
+
+// ---- placement -------------------------------------------------------------------------------
+// Alignment pair: start column = anchor - (m x width) / d.
+struct align {
+  s32 m, d;
+};
+constexpr align kCentred{1, 2}, kEndBefore{1, 1}, kStartAt{0, 1};
+
+// anchor - (width x m) / d, the product and the guest's checked signed
+// division (break 7 at at + 12, break 6 at at + 28) starting at `at`.
+inline s32 place(s32 anchor, s32 width, align a, u32 at) {
+  g::pc(at);
+  g::mult(u32(width), u32(a.m));
+  g::charge(5);
+  const s32 q = gx::div_checked(g::lo(), u32(a.d), at + 4, 40, at + 28);
+  g::charge(2);
+  return anchor - q;
+}
+
+// The coin count and coin setting as single digits: a setting of 10 or
+// more shows as 9, a count of 10 or more as 9 and a negative count as 0.
+struct coins {
+  s32 low, high;
+};
+inline coins shown_coins() {
+  coins c{g::rds32(kCoinCount), g::rds32(kCoinSetting)};
+  if (c.high >= 10) c.high = 9;
+  if (c.low >= 10) c.low = 9;
+  if (c.low < 0) c.low = 0;
+  g::charge(12);
+  return c;
+}
+
+inline u32 message(u32 k) { return kMessageTable + kMessageSize * k; }
+inline s32 message_length(u32 k) { return g::rds16(message(k) + MSG_LENGTH); }
+
+// One tile and one text through the text library; false while an unwind
+// passes.
+[[nodiscard]] inline bool put_tile(u32 site, s32 col, s32 row, u32 ch, u32 attr) {
+  return call4(kPutTile, site, u32(col), u32(row), ch, attr);
+}
+[[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return call4(kPrint, site, u32(col), u32(row), text, attr);
+}
+
+// `count` blanks from column `first` of `row` upward, with `attr`; the steps
+// of the loop lie from `at` on.
+[[nodiscard]] bool blank_run(u32 at, s32 first, s32 count, s32 row, u32 attr);
+
+// The fraction display: the message of the coin state followed by the
+// count digit, a slash and the setting digit (the message alone when there
+// is no setting). Its steps lie in 0x100 bytes from `at` on.
+[[nodiscard]] bool fraction_display(u32 at, s32 row, s32 anchor, align a, u32 attr);
+// The shortfall display: prefix, the digit of the coins still wanted and a
+// suffix (the enough message alone when none are wanted). Steps in 0x100
+// bytes from `at` on.
+[[nodiscard]] bool shortfall_display(u32 at, s32 row, s32 anchor, align a, u32 attr);
+
+// The panel area of a digit panel line on row r: row r - 1 columns 15-24,
+// rows r and r + 1 columns 3-36, blanked with attribute `attr`, or with the
+// text attribute word read again before each run when `attr_word` is set.
+// Steps in 0xC0 bytes from `at` on.
+[[nodiscard]] bool blank_panel_area(u32 at, s32 r, u32 attr, bool attr_word);
+
+}  // namespace credit_panels

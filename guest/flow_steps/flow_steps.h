@@ -1,0 +1,92 @@
+// Guest data of the game-flow steps that run a game state or the screen
+// sequence as one numbered step of the game flow: the flow record, the
+// flow-step table, the dispatcher's flags and the routines the steps call.
+#pragma once
+#include "guest/gx.h"
+
+namespace flow_steps {
+
+using gx::call4;
+using gx::call5;
+
+// ---- flow record (sent to the other cabinet while the cabinets link) ------------------------
+constexpr u32 kFlowRecord = 0x8033B1F0u;
+constexpr u32 kFlowStep = 0x8033B1F4u;     // byte: the current step number
+constexpr u32 kFlowByte5 = 0x8033B1F5u;    // byte: cleared when a step starts
+constexpr u32 kFlowHalf6 = 0x8033B1F6u;    // halfword: 4 while a sequence wait step runs
+constexpr u32 kFlowByte8 = 0x8033B1F8u;    // byte: 2 while a sequence wait step runs
+constexpr u32 kFlowFlags = 0x8033B1FCu;    // word of flow flags
+constexpr u32 kSoundOnFlag = 0x08000000u;  // flow flag: sound enabled
+constexpr u32 kStepTable = 0x8022A7B0u;    // one routine address per step number
+
+constexpr s32 kLastStep = 41;   // the step after it is the cycle's first
+constexpr u8 kCycleStart = 20;
+
+// ---- the dispatcher's flags ----------------------------------------------------------------
+constexpr u32 kTextReset = 0x802CEE2Cu;  // s16: text layer already cleared and set up this frame
+constexpr u32 kEndRequest = 0x802CEE30u; // s16: 1 ends the step, 2 also goes back to the cycle's first
+
+// ---- game-state steps ---------------------------------------------------------------------
+constexpr u32 kStepFrames = 0x802CE8F4u;  // s32: frames of the current step (one of the steps)
+constexpr u32 kStateResult = 0x802CE8F8u; // s32: -1 state not active, 0 running, 1 ended
+constexpr u32 kPrevResult = 0x802CE8FCu;  // s32: the state result of the frame before
+constexpr u32 kStepStarted = 0x802CE904u; // s32: 1 once a step has started
+constexpr u32 kGameCycle = 0x802CEE34u;   // s32: 0, 1, 2, 0, ...
+constexpr u32 kPanelList = 0x8022A860u;   // panel list of the scrolling panel band
+
+// ---- screen-sequence steps ----------------------------------------------------------------
+constexpr u32 kSequenceParity = 0x802CE90Cu;  // u16: runs of the sequence at step 16
+constexpr u32 kSequenceAlternate = 0x802CEE38u;  // s16: 0 or 1, flipped at each other run
+
+// ---- other globals -------------------------------------------------------------------------
+constexpr u32 kModeWord = 0x802CED28u;    // s32: text screen mode
+constexpr u32 kTileBase = 0x802CED24u;    // tile base of the text screen mode
+constexpr u32 kSoundEnable = 0x802CEFC4u; // s16
+constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
+constexpr u32 kSide = 0x802F3FD4u;        // this cabinet's side of a linked pair
+
+// ---- other topics' routines ------------------------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;      // blank the text layer in the mode's pattern
+constexpr u32 kSetTextMode = 0x80000A38u;    // a0 = text screen mode
+constexpr u32 kRasterLine = 0x80001584u;     // (position, value); negative: no raster line
+constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
+constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour 0x00RRGGBB
+constexpr u32 kLayerReg = 0x800030C8u;       // K5M1 register 0xA6A0802A := a0
+constexpr u32 kK5m1Bits = 0x80003220u;       // (a0 != 0, a1 != 0)
+constexpr u32 kSequenceParams = 0x80025434u; // (a0, a1)
+constexpr u32 kSequenceStart = 0x80025444u;
+constexpr u32 kSequenceFrame = 0x800255CCu;  // -> -1 none running, 1 last phase, else 0
+constexpr u32 kFadeDown = 0x80091600u;       // (fade word, frames)
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kStopSounds = 0x8009FF68u;
+constexpr u32 kMusic = 0x800A0140u;          // a0 = track, -1 none
+constexpr u32 kSoundFromSettings = 0x80017560u;
+constexpr u32 kFlowInput = 0x8001761Cu;
+constexpr u32 kPanelBand = 0x80019AB0u;      // (list, offset, draw now)
+constexpr u32 kPanelBandFrame = 0x80019C78u; // (step)
+constexpr u32 kStateMachine = 0x8001DC68u;   // (state)
+constexpr u32 kTextWindow = 0x800CFAB0u;     // (left, top, width, height)
+constexpr u32 kStatusBands = 0x800CF618u;    // 1 draws the status bands, else blanks them
+
+// A call without arguments; false while an unwind passes.
+[[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
+// A call with one argument.
+[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) { return gx::call_args(routine, site, 1, a0); }
+
+// The flow moves on to the next step: the step byte counts up by one (8
+// bits); from the last step of the cycle, or when the dispatcher asks for
+// it, it goes back to the cycle's first step.
+inline void next_step(u32 at) {
+  g::pc(at);
+  const u8 step = u8(g::rd8(kFlowStep) + 1);
+  g::wr8(kFlowStep, step);
+  g::charge(4);
+  g::pc(at + 0x10);
+  g::charge(6);
+  if (s8(step) > kLastStep || g::rds16(kEndRequest) == 2) {
+    g::wr8(kFlowStep, kCycleStart);
+    g::charge(2);
+  }
+}
+
+}  // namespace flow_steps
