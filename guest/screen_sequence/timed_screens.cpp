@@ -86,7 +86,7 @@ void overlay_step(u32 at, bool second) {
       if (!choose_scene(at + 0xB4, false)) return;
     }
   }
-  g::pc(at + 0x108 - (second ? 0x98 : 0));
+  g::pc(at + (second ? 0xE0 : 0x108));
   g::charge(3);
   fr.pop();
   g::ret();

@@ -176,7 +176,9 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
     poke8(kAligned, c.aligned);
     ASSERT_TRUE(step(kOpeningStep));
     EXPECT_EQ(times(kFadeUp), c.fade ? 1 : 0) << c.main;
-    if (c.fade) EXPECT_EQ(of(kFadeUp)[0], (arg_call{kFadeUp, {0x02000000u, 30}}));
+    if (c.fade) {
+      EXPECT_EQ(of(kFadeUp)[0], (arg_call{kFadeUp, {0x02000000u, 30}}));
+    }
     EXPECT_EQ(times(kFadeStop), c.stop ? 1 : 0) << c.main;
     EXPECT_EQ(scene(), c.want_scene) << c.main << " " << c.leave;
     EXPECT_EQ(h(kMainTimer), c.want_main) << c.main;

@@ -96,7 +96,9 @@ TEST_F(OverlayScreenTest, StepRequestsAStartOrCountsItsTimer) {
     EXPECT_EQ(s32(peek32(kOverlayTimer)), c.want_timer) << where;
     EXPECT_EQ(scene(), c.want_scene) << where;
     EXPECT_EQ(times(kBlankRows), c.runs ? 1 : 0) << where;
-    if (c.runs) EXPECT_EQ(order().back(), kStateMachine) << where;
+    if (c.runs) {
+      EXPECT_EQ(order().back(), kStateMachine) << where;
+    }
     EXPECT_EQ(std::vector<u32>(log.size() >= 2 ? std::vector<u32>{log[0].addr, log[1].addr} : std::vector<u32>{}),
               (std::vector<u32>{kFadeOver, kBackground}));
   }

@@ -78,7 +78,9 @@ TEST_F(TimedScreensTest, TextWindowStepFadesHoldsAndEnds) {
     h(kPause, c.pause);
     ASSERT_TRUE(step(kWindowStep));
     EXPECT_EQ(times(kFadeUp), c.fade ? 1 : 0) << c.timer;
-    if (c.fade) EXPECT_EQ(of(kFadeUp)[0], (arg_call{kFadeUp, {0x01000000u, 30}}));
+    if (c.fade) {
+      EXPECT_EQ(of(kFadeUp)[0], (arg_call{kFadeUp, {0x01000000u, 30}}));
+    }
     EXPECT_EQ(times(kFadeStop), c.stop ? 1 : 0) << c.timer;
     EXPECT_EQ(s32(peek32(kScreenTimer)), c.want_timer) << c.timer;
     EXPECT_EQ(times(kAgreement), c.ends ? 1 : 0) << c.timer;
@@ -188,6 +190,8 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
     EXPECT_EQ(times(kRequestStart), c.request ? 1 : 0) << where;
     EXPECT_EQ(s32(peek32(kScreenTimer)), c.want_timer) << where;
     EXPECT_EQ(times(kStateMachine), c.state ? 1 : 0) << where;
-    if (c.state) EXPECT_EQ(of(kStateMachine)[0].args[0], 2u) << where;
+    if (c.state) {
+      EXPECT_EQ(of(kStateMachine)[0].args[0], 2u) << where;
+    }
   }
 }

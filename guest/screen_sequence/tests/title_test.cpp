@@ -241,7 +241,9 @@ TEST_F(TitleTest, VoiceCuesFollowTheTimelineAndTheOtherCabinet) {
     ASSERT_TRUE(step(kTitleStep));
     EXPECT_EQ(h(kCueState), c.want_cue) << c.elapsed << " " << c.cue;
     EXPECT_EQ(times(kOneShot), c.want_code ? 1 : 0) << c.elapsed << " " << c.cue;
-    if (c.want_code) EXPECT_EQ(of(kOneShot)[0].args[0], c.want_code);
+    if (c.want_code) {
+      EXPECT_EQ(of(kOneShot)[0].args[0], c.want_code);
+    }
     EXPECT_EQ((flags() & kSoundBit) != 0, c.sounding) << c.elapsed << " " << c.cue;
     EXPECT_EQ(h(kElapsed), c.elapsed + 1);
   }

@@ -91,7 +91,9 @@ TEST_F(SetupFramesTest, DemoSoundRuleOpensTheFrame) {
     ASSERT_TRUE(frame());
     EXPECT_EQ(times(kMusic), c.stop ? 1 : 0);
     EXPECT_EQ(times(kSoundsOff), c.stop ? 1 : 0);
-    if (c.stop) EXPECT_LT(at(kSoundsOff), at(kAgreement));
+    if (c.stop) {
+      EXPECT_LT(at(kSoundsOff), at(kAgreement));
+    }
     EXPECT_EQ(peek16(kSoundEnable), c.enable);
     EXPECT_EQ(peek16(kDemoSound), c.enable == 7 ? c.demo : 0u);
   }
@@ -408,7 +410,9 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
       EXPECT_EQ(of(kPay)[0], (arg_call{kPay, {u32(c.price), 0}}));
       EXPECT_EQ(of(kK5m1Bits)[0], (arg_call{kK5m1Bits, {0, 0}}));
     }
-    if (times(kStateMachine)) EXPECT_EQ(of(kStateMachine)[0].args[0], 10u);
+    if (times(kStateMachine)) {
+      EXPECT_EQ(of(kStateMachine)[0].args[0], 10u);
+    }
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
