@@ -21,6 +21,7 @@ TEST_F(LinkWindowTest, TheCountdownsWindowAndTheCodeDecide) {
       {2, 0, 0, 0, 0, 1, 0xA5},             // 1 and above: row 5
       {-119, 0, 0, 0, 0, -120, 0xA5},
       {-118, 0, 0, 0, 2, -119, 0xA5},
+      {-246, 0, 0, 0, 0, -247, 0xA5},
       {-247, 0, 0, 0, 2, -248, 32},         // early window
       {-247, 0, 7, 0, 0, -248, 32},
       {-247, 0, 8, 0, 2, -248, 32},

@@ -222,6 +222,7 @@ TEST_F(TitleTest, VoiceCuesFollowTheTimelineAndTheOtherCabinet) {
   } cases[] = {
       {29, 0, 1, 0, 1, 0x36E, false},  // counts to 30
       {28, 0, 1, 0, 0, 0, false},
+      {40, -1, 1, 0, 1, 0x36E, true},  // any state below 1
       {32, 1, 1, 0, 1, 0, false},
       {33, 1, 1, 0, 1, 0, true},       // 34 frames in
       {119, 1, 1, 0, 2, 0x36F, true},
