@@ -1,0 +1,59 @@
+// The game-state screen of scenes 12 and 13: a held black screen with the
+// status bands over which one game state runs; the picture fades in while
+// the state reports progress and the cycle returns to scene 8 when it ends.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+// Set-up (scene 12): black screen, status bands, the game state started.
+GUEST_ROUTINE(8001A2A8, 8001A37C) {
+  gx::frame fr(24, 16);
+  if (!text_page(0x8001A2B4u)) return;
+  if (!gx::call4(kK5m1Reg, 0x8001A2D4u, 0)) return;
+  if (!gx::call4(kBackdrop, 0x8001A2DCu, 0)) return;
+  if (!gx::call4(kFadeDown, 0x8001A2ECu, kFadeBlack, 0x2000)) return;
+  if (!gx::call4(kStatusBands, 0x8001A2F4u, 1)) return;
+  if (!gx::call4(kRasterLine, 0x8001A300u, u32(-1), 0)) return;
+  if (!gx::call4(kK5m1Bits, 0x8001A30Cu, 1, 1)) return;
+  if (!family_sound(0x8001A314u)) return;
+  if (!g::call(kStateStart, 0x8001A32Cu)) return;
+  if (!gx::call4(kTextWindow, 0x8001A340u, 20, 6, 19, 8)) return;
+  g::pc(0x8001A348u);
+  g::wr32(kStateResult, 0);
+  g::wr32(kStateBefore, 0);
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  set_scene(13);
+  g::charge(5);
+  if (!g::call(kGameStateStep, 0x8001A364u)) return;
+  g::pc(0x8001A36Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step (scene 13): the game state's frame, and the picture by its result.
+GUEST_ROUTINE(8001A380, 8001A3FC) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001A388u);
+  g::wr32(kStateBefore, g::rd32(kStateResult));
+  g::charge(3);
+  if (!g::call(kStateFrame, 0x8001A394u)) return;
+  g::pc(0x8001A39Cu);
+  const s32 r = g::rs(g::V0);
+  g::wr32(kStateResult, u32(r));
+  g::charge(3);
+  if (r > 0) {
+    g::charge(3);
+    if (g::rds32(kStateBefore) <= 0)
+      if (!gx::call4(kFadeDown, 0x8001A3C0u, kFadeBlack, 60)) return;
+  } else if (r == 0) {
+    if (!gx::call4(kFadeDown, 0x8001A3D4u, kFadeBlack, 0x2000)) return;
+  } else {
+    set_scene(8);
+  }
+  if (!gx::call4(kStateMachine, 0x8001A3E4u, 4)) return;
+  g::pc(0x8001A3ECu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

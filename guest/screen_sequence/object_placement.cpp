@@ -1,0 +1,109 @@
+// Creates one multi-part object of the side's type at a fixed place: the
+// first part gets position, angles and flags, the part that a search along
+// the active list finds is marked, and the third part gets its handler.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+namespace {
+
+enum : u32 {
+  OBJ_HANDLER = 0, OBJ_NEXT = 6, OBJ_FLAGS = 8, OBJ_KIND = 10, OBJ_STATE = 24, OBJ_LINKED = 96,
+  OBJ_MARK_A = 100, OBJ_MARK_B = 102, OBJ_X = 192, OBJ_Y = 196, OBJ_Z = 200,
+  OBJ_ANGLE_X = 248, OBJ_ANGLE_Y = 250, OBJ_ANGLE_Z = 252, OBJ_TAG = 288, OBJ_PARAM = 290,
+};
+constexpr u32 kTypeSide0 = 76, kTypeSide1 = 88;
+
+// The part of kind 2 tagged 17 along the chain from index j: its index, -2
+// at the chain's end or a stop mark, -3 at a part of another kind.
+s32 search(s32 j) {
+  for (;;) {
+    g::pc(0x80019780u);
+    g::charge(4);
+    if (j < 0) return -2;
+    const u32 r = pool_record(j);
+    g::charge(6);
+    if (g::rd16(r + OBJ_FLAGS) & 1u) return -2;
+    const s16 kind = g::rds16(r + OBJ_KIND);
+    g::charge(4);
+    if (kind != 1) {
+      g::charge(2);
+      if (kind != 2) return -3;
+      g::charge(3);
+      if (g::rds16(r + OBJ_TAG) == 17) return j;
+    }
+    j = g::rds16(r + OBJ_NEXT);
+    g::loop(4);
+  }
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80019670, 80019884) {
+  gx::frame fr(24, 16);
+  g::pc(0x80019678u);
+  const u32 type = g::rd32(kSide) == 0 ? kTypeSide0 : kTypeSide1;
+  g::charge(4);
+  if (!gx::call4(kCreateObject, 0x8001968Cu, type, 0)) return;
+  g::pc(0x80019694u);
+  g::wr16(kPlacedObject, u16(g::r(g::V0)));
+  const s16 first = s16(g::r(g::V0));
+  g::charge(3);
+  if (first < 0) {
+    g::pc(0x80019874u);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  const u32 p = pool_record(first);
+  g::pc(0x800196B0u);
+  g::wr32(p + OBJ_STATE, (g::rd32(p + OBJ_STATE) & 0x7FFFFFFFu) | 2u);
+  g::wr16(p + OBJ_PARAM, 612);
+  g::wr32(p + OBJ_X, u32(-18432));
+  g::wr32(p + OBJ_Y, 31631);
+  g::wr32(p + OBJ_Z, u32(-45056));
+  g::wr16(p + OBJ_ANGLE_X, 0);
+  g::wr16(p + OBJ_ANGLE_Y, 0xBB50);
+  g::wr16(p + OBJ_ANGLE_Z, 0);
+  g::charge(22);
+
+  const s16 kind = g::rds16(p + OBJ_KIND);
+  s32 found = -3;
+  g::charge(4);
+  if (kind == 1) {
+    found = search(g::rds16(p + OBJ_NEXT));
+  } else if (kind == 2) {
+    g::charge(4);
+    found = search(g::rds16(pool_record(g::rds16(p + OBJ_LINKED)) + OBJ_NEXT));
+  }
+  g::pc(0x80019820u);
+  g::charge(2);
+  if (found >= 0) {
+    const u32 r = pool_record(found);
+    g::wr16(r + OBJ_MARK_A, u16(-2));
+    g::wr16(r + OBJ_MARK_B, u16(-2));
+    g::charge(6);
+  }
+
+  // The third part: reached along the part chain rather than assumed at
+  // index first + 2, so that parts taken from a reordered free list are
+  // found too.
+  g::pc(0x80019848u);
+  const s16 again = g::rds16(kPlacedObject);
+  const s16 second = g::rds16(pool_record(again) + OBJ_NEXT);
+  g::charge(8);
+  if (second >= 0) {
+    const s16 third = g::rds16(pool_record(second) + OBJ_NEXT);
+    g::charge(4);
+    if (third >= 0) {
+      g::wr32(pool_record(third) + OBJ_HANDLER, kObjectHandler);
+      g::charge(3);
+    }
+  }
+  g::pc(0x80019874u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

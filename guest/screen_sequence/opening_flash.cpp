@@ -1,0 +1,205 @@
+// The opening and flash sequences of the attract cycle (scenes 20 to 23):
+// each a set-up that resets display, view and sound and a step that draws,
+// counts its timers, keeps in step with a linked cabinet, fades out and
+// stores the scene that comes next.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+namespace {
+
+constexpr u32 kOpeningModel = 0xD97;
+
+}  // namespace
+
+// Set-up of the opening sequence (scene 20).
+GUEST_ROUTINE(80018660, 8001881C) {
+  gx::frame fr(40, 32);
+  if (!gx::call4(kEndActivities, 0x8001866Cu, 0)) return;
+  g::pc(0x80018674u);
+  g::charge(3);
+  if (g::rd16(kTextPageFlag) == 0)
+    if (!g::call(kClearPage, 0x80018680u)) return;
+  if (!gx::call4(kStatusBands, 0x80018688u, 0)) return;
+  g::pc(0x80018690u);
+  g::charge(3);
+  if (g::rd8(kAltScreens) == 1) {
+    if (!g::call(kFixedScreen, 0x800186A0u)) return;
+  } else {
+    g::pc(0x800186A8u);
+    g::charge(3);
+    if (g::rds32(kTextMode) != 8)
+      if (!gx::call4(kSetTextMode, 0x800186B8u, 8)) return;
+  }
+  if (!colours(0x800186C0u)) return;
+  if (!view_and_light(0x800186E0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!gx::call4(kColourCurve, 0x80018748u, 3, 0, 0x00FFFFFFu, 0)) return;
+  if (!gx::call4(kRasterLine, 0x80018754u, u32(-1), 0)) return;
+  if (!gx::call4(kK5m1Bits, 0x80018760u, 0, 1)) return;
+  if (!gx::call4(kFadeDown, 0x8001876Cu, kFadeBlackMode, 30)) return;
+  g::pc(0x80018774u);
+  clear_flags(kFadeOutBit);
+  g::charge(4);
+  if (!g::call(kSaveBooks, 0x80018784u)) return;
+  g::pc(0x8001878Cu);
+  g::wr16(kPause, 0);
+  g::charge(1);
+  if (!family_sound(0x80018794u)) return;
+  g::pc(0x800187ACu);
+  g::wr16(kMainTimer, g::rd8(kAltScreens) == 1 ? 240 : 120);
+  g::wr16(kLimitTimer, 1200);
+  g::wr8(kAligned, 0);
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  set_scene(21);
+  g::charge(12);
+  if (!g::call(kOpeningStep, 0x80018800u)) return;
+  g::pc(0x80018808u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of the opening sequence (scene 21).
+GUEST_ROUTINE(80018820, 80018A5C) {
+  gx::frame fr(40, 32);
+  g::pc(0x8001882Cu);
+  g::wr16(kLocal + REC_TIMER, g::rd16(kMainTimer));
+  g::charge(5);
+  if (g::rd8(kAltScreens) != 1) {
+    if (!gx::call4(kPanel, 0x80018850u, 13, 14, 0x1B)) return;
+    if (!gx::call4(kStateMachine, 0x80018858u, 0)) return;
+  }
+  if (!gx::call4(kViewOrigin, 0x80018868u, 0, 0, 0)) return;
+  if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
+  if (!gx::call4(kRotationEntry, 0x80018880u, 4)) return;
+  if (!call_stack(kModel, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
+
+  // Link alignment: once a sequence, and only upwards.
+  if (!g::call(kAgreement, 0x800188ACu)) return;
+  g::pc(0x800188B4u);
+  g::charge(3);
+  if (g::r(g::V0) != 3) {
+    g::wr8(kAligned, 0);
+    g::charge(1);
+  } else {
+    g::charge(12);
+    if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
+        g::rd8(kLocal + REC_SCENE) == g::rd8(kPeer + REC_SCENE) && !(g::rd32(kPeer + REC_FLAGS) & kFadeOutBit)) {
+      g::pc(0x80018914u);
+      g::wr8(kAligned, 1);
+      const u32 d = g::rd16(kLinkDelay);
+      g::charge(4);
+      if (d < 5) {
+        const s32 n = s32(g::rds16(kPeer + REC_TIMER)) - s32(d);
+        g::charge(6);
+        if (s32(g::rds16(kMainTimer)) < n) g::wr16(kMainTimer, u16(n));
+      }
+    }
+  }
+
+  g::pc(0x80018954u);
+  g::charge(3);
+  if (paused()) {
+    if (!g::call(kFadeStop, 0x80018964u)) return;
+  } else {
+    g::wr16(kMainTimer, u16(g::rds16(kMainTimer) - 1));
+    g::wr16(kLimitTimer, u16(g::rds16(kLimitTimer) - 1));
+    g::charge(8);
+  }
+  g::pc(0x8001898Cu);
+  g::charge(6);
+  if (g::rds16(kMainTimer) < 31 && !(g::rd32(kLocal + REC_FLAGS) & kFadeOutBit)) {
+    if (!gx::call4(kFadeUp, 0x800189ACu, kFadeBlackMode, 30)) return;
+    g::pc(0x800189B4u);
+    set_flags(kFadeOutBit);
+    g::charge(4);
+  }
+  g::pc(0x800189C4u);
+  g::charge(3);
+  if (g::rd8(kAltScreens) == 1) {
+    g::wr16(kLeaveRequest, 0);
+    g::charge(1);
+  } else if (!g::call(kLeaveWishInput, 0x800189DCu)) {
+    return;
+  }
+  g::pc(0x800189E4u);
+  g::charge(8);
+  if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kLeaveRequest) != 0) {
+    set_scene(22);
+    g::charge(3);
+    if (g::rd16(kLeaveRequest) == 2) {
+      set_scene(20);
+    } else {
+      g::charge(3);
+      if (g::rd8(kAligned) == 0) {
+        if (!g::call(kAgreement, 0x80018A30u)) return;
+        g::pc(0x80018A38u);
+        g::charge(2);
+        if (g::r(g::V0) == 3) set_scene(38);
+      }
+    }
+  }
+  g::pc(0x80018A4Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Set-up of the flash sequence (scene 22).
+GUEST_ROUTINE(80018A60, 80018B74) {
+  gx::frame fr(40, 32);
+  if (!gx::call4(kEndActivities, 0x80018A6Cu, 0)) return;
+  g::pc(0x80018A74u);
+  g::charge(3);
+  if (g::rd16(kTextPageFlag) == 0)
+    if (!g::call(kClearPage, 0x80018A80u)) return;
+  if (!gx::call4(kStatusBands, 0x80018A88u, 0)) return;
+  if (!gx::call4(kSetTextMode, 0x80018A90u, 8)) return;
+  if (!colours(0x80018A98u)) return;
+  if (!view_and_light(0x80018AA8u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!gx::call4(kRasterLine, 0x80018B10u, u32(-1), 0)) return;
+  if (!gx::call4(kK5m1Bits, 0x80018B1Cu, 1, 1)) return;
+  if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
+  if (!g::call(kFlashReset, 0x80018B2Cu)) return;
+  g::pc(0x80018B34u);
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  set_scene(23);
+  g::charge(3);
+  if (!g::call(kFlashStep, 0x80018B5Cu)) return;
+  g::pc(0x80018B64u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of the flash sequence (scene 23).
+GUEST_ROUTINE(80018B78, 80018C44) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  g::pc(0x80018B84u);
+  const u32 flags = g::rd32(kLocal + REC_FLAGS) & ~kSoundBit;
+  g::wr32(kLocal + REC_FLAGS, flags | (g::rd16(kSoundEnable) != 0 ? kSoundBit : 0u));
+  g::charge(9);
+  if (!g::call(kFlashFrame, 0x80018BA8u)) return;
+  g::pc(0x80018BB0u);
+  g::r(g::S0, g::r(g::V0));
+  g::charge(1);
+  if (!gx::call4(kStateMachine, 0x80018BB8u, 12)) return;
+  if (!g::call(kLeaveWishInput, 0x80018BC0u)) return;
+  g::pc(0x80018BC8u);
+  g::charge(5);
+  if (g::r(g::S0) == 1 || g::rd16(kLeaveRequest) != 0) {
+    if (!g::call(kFlashEnd, 0x80018BE0u)) return;
+    g::pc(0x80018BE8u);
+    const u32 leave = g::rd16(kLeaveRequest);
+    const u8 next = u8(g::rd8(kLocal + REC_SCENE) + (leave != 0 ? 3 : 1));
+    g::wr8(kLocal + REC_SCENE, next);
+    g::charge(9);
+    if (s8(next) >= 42 || g::rd16(kLeaveRequest) == 2) set_scene(20);
+  }
+  g::pc(0x80018C30u);
+  fr.restore(g::S0, 20);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,96 @@
+// The overlay screen of scenes 0 and 1: a darkened picture that waits for a
+// game start while credits are present and hands over to the opening after
+// 1800 frames without a new credit; and the redirect entries that start the
+// opening or this screen from any scene.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+namespace {
+
+constexpr s32 kOverlayFrames = 1800;
+
+}  // namespace
+
+// Set-up of the overlay screen (scene 0).
+GUEST_ROUTINE(80019400, 80019590) {
+  gx::frame fr(40, 32);
+  if (!text_page(0x8001940Cu)) return;
+  if (!colours(0x8001942Cu)) return;
+  if (!view_and_light(0x8001943Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!gx::call4(kColourCurve, 0x800194ACu, 3, 0, 0x00FFFFFFu, 0)) return;
+  if (!gx::call4(kRasterLine, 0x800194B8u, u32(-1), 0)) return;
+  if (!gx::call4(kStatusBands, 0x800194C0u, 0)) return;
+  if (!gx::call4(kK5m1Bits, 0x800194CCu, 1, 1)) return;
+  if (!family_sound(0x800194D4u)) return;
+  g::pc(0x800194ECu);
+  g::wr32(kOverlayTimer, u32(kOverlayFrames));
+  set_scene(1);
+  g::charge(2);
+  g::pc(0x80019500u);
+  if (start_wanted()) {
+    if (!g::call(kRequestStart, 0x80019560u)) return;
+  } else {
+    if (!g::call(kOverlayStep, 0x80019570u)) return;
+  }
+  g::pc(0x80019580u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of the overlay screen (scene 1).
+GUEST_ROUTINE(80019594, 80019660) {
+  gx::frame fr(24, 16);
+  if (!gx::call4(kFadeOver, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
+  if (!g::call(kBackground, 0x800195B0u)) return;
+  g::pc(0x800195B8u);
+  if (start_wanted()) {
+    if (!g::call(kRequestStart, 0x80019610u)) return;
+  } else {
+    g::pc(0x800195F0u);
+    g::charge(3);
+    if (g::rd32(kCreditAdded) != 0) g::wr32(kOverlayTimer, u32(kOverlayFrames));
+    g::charge(3);
+    if (!paused()) {
+      g::wr32(kOverlayTimer, g::rd32(kOverlayTimer) - 1);
+      g::charge(3);
+    }
+    g::pc(0x80019620u);
+    g::charge(3);
+    if (g::rds32(kOverlayTimer) < 0) {
+      set_scene(20);
+    } else {
+      if (!g::call(kBlankRows, 0x80019640u)) return;
+      if (!gx::call4(kStateMachine, 0x80019648u, 2)) return;
+    }
+  }
+  g::pc(0x80019650u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Redirect entries: scene 20 and the opening's set-up, or scene 0 and the
+// overlay screen's set-up, in the same frame.
+namespace {
+
+void redirect(s32 scene, u32 setup, u32 at) {
+  gx::frame fr(24, 16);
+  g::pc(at);
+  set_scene(scene);
+  if (!g::call(setup, at + 12)) return;
+  g::pc(at + 20);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80019888, 800198B0) { redirect(20, kOpeningSetup, 0x8001988Cu); }
+GUEST_ROUTINE(800198B4, 800198DC) { redirect(20, kOpeningSetup, 0x800198B8u); }
+GUEST_ROUTINE(800198E0, 80019904) { redirect(0, kOverlaySetup, 0x800198E4u); }
+GUEST_ROUTINE(80019908, 8001992C) { redirect(0, kOverlaySetup, 0x8001990Cu); }
+GUEST_ROUTINE(80019A58, 80019A80) { redirect(20, kOpeningSetup, 0x80019A5Cu); }
+GUEST_ROUTINE(80019A84, 80019AAC) { redirect(20, kOpeningSetup, 0x80019A88u); }

@@ -1,0 +1,188 @@
+// The panel strip: a band of text-layer panels and gaps on rows 2-4 that
+// repeats with the period of its total width and scrolls sideways without
+// end, the band split off by a raster line and redrawn one column a frame.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+namespace {
+
+constexpr s32 kBandRow = 2;
+
+u32 entry(u32 i) { return g::rd32(kStripList) + STRIP_SIZE * i; }
+u32 blank_tile() { return 0x20u + g::rd32(kTextAttr); }
+
+// The blank tile on rows 2, 3 and 4 of one column.
+[[nodiscard]] bool blank_column(u32 site, s32 col) {
+  for (s32 row = kBandRow; row < kBandRow + 3; ++row) {
+    g::pc(site);
+    const u32 attr = g::rd32(kTextAttr);
+    g::charge(2);
+    if (!gx::call4(kPutTile, site + 8, u32(col), u32(row), 0x20, attr)) return false;
+    site += 16;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Start of a strip: a0 = strip list, a1 = position, a2 = clear all 64
+// columns of rows 0-5 (else only columns 40-63).
+GUEST_ROUTINE(80019AB0, 80019C74) {
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S2, 32);
+  g::pc(0x80019AC0u);
+  g::r(g::S2, g::r(g::A2));
+  g::wr32(kStripPos, g::r(g::A1));
+  g::wr32(kStripList, g::r(g::A0));
+  g::wr32(kStripCount, 0);
+  g::wr32(kStripTotal, 0);
+  g::charge(10);
+
+  // Count the entries up to the end marker; panels take their own width.
+  u32 i = 0;
+  for (; i < kStripEntries; ++i) {
+    g::pc(0x80019AE8u);
+    g::r(g::S0, i);
+    const s16 code = g::rds16(entry(i) + STRIP_CODE);
+    g::charge(5);
+    if (code < -7) break;
+    if (code >= 0) {
+      if (!gx::call4(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
+      g::pc(0x80019B10u);
+      g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
+      g::charge(4);
+    }
+    g::pc(0x80019B20u);
+    i = g::r(g::S0);
+    g::wr32(kStripTotal, g::rd32(kStripTotal) + u32(s32(g::rds16(entry(i) + STRIP_WIDTH))));
+    g::wr32(kStripCount, g::rd32(kStripCount) + 1);
+    g::loop(12);
+  }
+  g::pc(0x80019B50u);
+  g::charge(2);
+  if (i == kStripEntries) {
+    g::wr32(kStripCount, 0);
+    g::wr32(kStripTotal, 0);
+    g::charge(2);
+  }
+
+  // Clear the top of the tilemap.
+  g::pc(0x80019B60u);
+  g::charge(4);
+  if (g::r(g::S2) != 0) {
+    if (!gx::call5(kFillTile, 0x80019B78u, 0, 0, blank_tile(), 64, 6)) return;
+  } else {
+    if (!gx::call5(kFillTile, 0x80019B98u, 40, 0, blank_tile(), 24, 6)) return;
+  }
+
+  // Draw the columns that the position shows at once.
+  g::pc(0x80019BA0u);
+  const s32 pos = g::rds32(kStripPos);
+  s32 limit = 64;
+  g::charge(5);
+  if (pos < 0) {
+    limit = s32((u32(pos) & 0x3FFu) >> 4);
+    if (limit > 64) limit = 64;
+    g::charge(5);
+  }
+  g::r(g::S2, u32(limit));
+  s32 col = 0;
+  for (u32 k = 0; s32(k) < g::rds32(kStripCount) && col < limit; ++k) {
+    g::pc(0x80019BD0u);
+    g::r(g::S0, k);
+    g::r(g::S1, u32(col));
+    const s16 code = g::rds16(entry(k) + STRIP_CODE);
+    const s16 width = g::rds16(entry(k) + STRIP_WIDTH);
+    g::charge(8);
+    if (code >= 0) {
+      if (col + width < limit) {
+        if (!gx::call4(kPanel, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+      } else {
+        if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
+      }
+    }
+    g::pc(0x80019C2Cu);
+    k = g::r(g::S0);
+    col = g::rs(g::S1) + g::rds16(entry(k) + STRIP_WIDTH);
+    g::loop(8);
+  }
+  g::pc(0x80019C58u);
+  fr.restore(g::S2, 32);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the strip: a0 = position step.
+GUEST_ROUTINE(80019C78, 80019E30) {
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S2, 32);
+  g::pc(0x80019C88u);
+  g::r(g::S2, g::r(g::A0));
+  g::charge(3);
+  if (!gx::call4(kRasterLine, 0x80019C98u, 93, g::rd32(kStripPos))) return;
+
+  // The column that left the screen on the left.
+  g::pc(0x80019CA0u);
+  const s32 leaving = s32(((g::rd32(kStripPos) - 64u) & 0x3FFu) >> 4);
+  g::charge(5);
+  if (!blank_column(0x80019CB4u, leaving)) return;
+
+  // The strip offset of the column about to enter on the right.
+  g::pc(0x80019CE4u);
+  const s32 p = g::rds32(kStripPos) + 672;
+  s32 code = -1, offset = 0;
+  g::charge(5);
+  const s32 total = g::rds32(kStripTotal);
+  if (total > 0) {
+    g::pc(0x80019D00u);
+    g::div(u32(s32((u32(p) & 0xFFFFu) >> 4)), u32(total));
+    s32 k = s32(g::hi());
+    g::charge(40);
+    for (u32 i = 0; s32(i) < g::rds32(kStripCount); ++i) {
+      g::pc(0x80019D30u);
+      const s16 width = g::rds16(entry(i) + STRIP_WIDTH);
+      g::charge(6);
+      if (k < width) {
+        code = g::rds16(entry(i) + STRIP_CODE);
+        offset = k;
+        g::charge(4);
+        break;
+      }
+      k -= width;
+      g::loop(5);
+    }
+  }
+  g::pc(0x80019D70u);
+  const s32 entering = s32((u32(p) & 0x3FFu) >> 4);
+  g::charge(4);
+  if (p < 0) code = -1;
+  g::r(g::S0, u32(entering));
+  g::r(g::S1, u32(code));
+  if (code >= 0) {
+    if (!gx::call5(kPanelColumns, 0x80019DA0u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
+  } else {
+    if (!blank_column(0x80019DACu, entering)) return;
+  }
+
+  g::pc(0x80019DE8u);
+  g::charge(3);
+  if (!paused()) {
+    g::wr32(kStripPos, g::rd32(kStripPos) + g::r(g::S2));
+    g::charge(3);
+  }
+  g::pc(0x80019E10u);
+  fr.restore(g::S2, 32);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,138 @@
+// Guest data of the attract cycle's screen sequences: the timers and flags of
+// the opening, flash, title, overlay, timed and game-state screens, the panel
+// strip, the link window countdown and the object placement, plus the steps
+// that the set-up routines of these screens share.
+#pragma once
+#include "guest/setup_mode/setup_mode.h"
+
+namespace screen_sequence {
+
+using namespace setup_mode;
+
+// ---- timers and flags of the sequences -------------------------------------------------------------
+constexpr u32 kMainTimer = 0x802CE8B8u;     // s16: frames left, published in local +6
+constexpr u32 kLimitTimer = 0x802CE8BAu;    // s16
+constexpr u32 kSecondTimer = 0x802CE8BCu;   // s16: the title's second timer
+constexpr u32 kElapsed = 0x802CE8BEu;       // s16: frames since the title's set-up
+constexpr u32 kCueState = 0x802CE8C0u;      // s16: 0 none, 1, 2 cues done, 3 over, 100 silent
+constexpr u32 kReaction = 0x802CE8C2u;      // u8: the title has reacted
+constexpr u32 kAligned = 0x802CE8C3u;       // u8: the opening's timer follows the other cabinet
+constexpr u32 kOverlayTimer = 0x802CE8C4u;  // s32: overlay screen of scenes 0 and 1
+constexpr u32 kPlacedObject = 0x802CE8C8u;  // s16: first part of the placed object
+constexpr u32 kWindowCountdown = 0x802CE8CCu;  // s32
+constexpr u32 kScreenTimer = 0x802CE8D4u;   // s32: timed screens of scenes 8-11, 14, 15
+constexpr u32 kStateResult = 0x802CE8D8u;   // s32: the game state's latest result
+constexpr u32 kStateBefore = 0x802CE8DCu;   // s32: the result of the frame before
+
+// ---- panel strip ------------------------------------------------------------------------------------
+constexpr u32 kStripPos = 0x802CE8E0u;    // s32: position in scroll units, 16 a column
+constexpr u32 kStripList = 0x802CE8E8u;   // address of the strip list
+constexpr u32 kStripCount = 0x802CE8ECu;  // s32: counted entries
+constexpr u32 kStripTotal = 0x802CE8F0u;  // s32: total width in columns
+enum : u32 { STRIP_WIDTH = 0, STRIP_CODE = 2, STRIP_SIZE = 4 };
+constexpr u32 kStripEntries = 16;
+constexpr u32 kTextAttr = 0x802CED24u;    // added to the blank tile 0x20
+
+// ---- other words read by the screens ---------------------------------------------------------------
+constexpr u32 kCycleCounter = 0x802CEE34u;  // s32: cycle counter of the panel screens
+constexpr u32 kCycleBit = 0x802CEE38u;      // u16
+constexpr u32 kSoundSetPtr = 0x802CF020u;   // address of the sound set's halfword switches
+constexpr u32 kPool = 0x802F4DB0u;          // object pool, 696-byte records
+constexpr u32 kPoolStride = 696;
+inline u32 pool_record(s32 i) { return kPool + kPoolStride * u32(i); }
+
+// ---- routines of this topic ---------------------------------------------------------------------------
+constexpr u32 kOpeningSetup = 0x80018660u, kOpeningStep = 0x80018820u;
+constexpr u32 kFlashSetup = 0x80018A60u, kFlashStep = 0x80018B78u;
+constexpr u32 kTitleSetup = 0x80018C48u, kBackground = 0x80018E38u, kTitleStep = 0x80018EA0u;
+constexpr u32 kOverlaySetup = 0x80019400u, kOverlayStep = 0x80019594u;
+constexpr u32 kPlaceObject = 0x80019670u;
+constexpr u32 kToOpening[4] = {0x80019888u, 0x800198B4u, 0x80019A58u, 0x80019A84u};
+constexpr u32 kToOverlay[2] = {0x800198E0u, 0x80019908u};
+constexpr u32 kLinkWindow = 0x80019930u;
+constexpr u32 kStripStart = 0x80019AB0u, kStripStep = 0x80019C78u;
+constexpr u32 kWindowSetup = 0x80019E34u, kWindowStep = 0x80019EE8u;
+constexpr u32 kFirstOverlaySetup = 0x8001A008u, kFirstOverlayStep = 0x8001A18Cu;
+constexpr u32 kGameStateSetup = 0x8001A2A8u, kGameStateStep = 0x8001A380u;
+constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58Cu;
+
+// ---- routines of other topics ------------------------------------------------------------------------
+constexpr u32 kPutTile = 0x80001694u;       // (column, row, tile, attribute)
+constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth: height
+constexpr u32 kK5m1Reg = 0x800030C8u;       // a0 to the K5M1 register 0xA6A0802A
+constexpr u32 kModel = 0x800047A8u;         // (model, x, y, z), three angles on the stack
+constexpr u32 kPanel = 0x80009530u;         // (column, row, panel)
+constexpr u32 kPanelWidth = 0x800098D0u;    // v0 = width of panel a0
+constexpr u32 kPanelColumns = 0x80009974u;  // (column, row, panel, first), fifth: columns
+constexpr u32 kFixedScreen = 0x80009B58u;   // the fixed text screen of the alternative set
+constexpr u32 kFlashReset = 0x80009F20u, kFlashFrame = 0x80009F78u, kFlashEnd = 0x8000A278u;
+constexpr u32 kSaveBooks = 0x800125A4u;
+constexpr u32 kBlankRows = 0x8001DBBCu;     // blanks runs of text rows 18-20
+constexpr u32 kStateStart = 0x8001DF90u, kStateFrame = 0x8001E040u;
+constexpr u32 kCreateObject = 0x80031BECu;  // (type, key): v0 = first part or -1
+constexpr u32 kAim = 0x80091010u;           // v0: 1 a shot on the screen, 2 off it
+constexpr u32 kFadeDown = 0x80091600u;      // (colour, frames): from the colour to the picture
+constexpr u32 kFadeUp = 0x800916F4u;        // (colour, frames): from the picture to the colour
+constexpr u32 kFadeOver = 0x800917E0u;      // (colour, frames, strength)
+constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kColourCurve = 0x8009842Cu;
+constexpr u32 kOneShot = 0x800A01A8u;       // a0 = sound code
+constexpr u32 kSelectSoundSet = 0x800B3E60u;
+constexpr u32 kTextWindow = 0x800CFAB0u;    // (left, top, width, height)
+constexpr u32 kObjectHandler = 0x80047A20u;
+
+constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
+
+// ---- steps the set-ups share ---------------------------------------------------------------------------
+// Text page: cleared unless the set-up mode handler changed the text mode in
+// this frame; text mode 8 unless already. Sites: the two calls.
+[[nodiscard]] inline bool text_page(u32 at) {
+  g::pc(at);
+  g::charge(3);
+  if (g::rd16(kTextPageFlag) == 0)
+    if (!g::call(kClearPage, at + 8)) return false;
+  g::pc(at + 16);
+  g::charge(3);
+  if (g::rds32(kTextMode) != 8)
+    if (!gx::call4(kSetTextMode, at + 24, 8)) return false;
+  return true;
+}
+
+// Colours: the K5M1 register 0xA6A0802A at 0xFF, background black.
+[[nodiscard]] inline bool colours(u32 at) {
+  return gx::call4(kK5m1Reg, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0);
+}
+
+// Projection, view, rotation entry 2, white light and the member's light.
+[[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
+  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) &&
+         gx::call4(kProjectionMore, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
+         gx::call4(kViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationEntry, at + 56, 2) &&
+         gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLight, at + 80, l0, l1, l2, l3, {l4, l5});
+}
+
+// Music off, sounds off, the demo-sound rule.
+[[nodiscard]] inline bool family_sound(u32 at) {
+  return gx::call4(kMusic, at, u32(-1)) && g::call(kSoundsOff, at + 8) && g::call(kDemoSoundRule, at + 16);
+}
+
+// The start check of the overlay screens: a start can be paid, nothing is
+// paused, and a coin came in or the start input was pressed.
+inline bool start_wanted() {
+  g::charge(4);
+  if (g::rds32(kCredits) < g::rds32(kStartPrice)) return false;
+  g::charge(3);
+  if (g::rds16(kPause) != 0) return false;
+  g::charge(3);
+  if (g::rd32(kCreditAdded) != 0) return true;
+  g::charge(3);
+  return (g::rd16(kInputNew) & kStartInput) != 0;
+}
+
+inline void set_scene(s32 n) {
+  g::wr8(kLocal + REC_SCENE, u8(n));
+  g::charge(2);
+}
+inline bool paused() { return g::rds16(kPause) != 0; }
+
+}  // namespace screen_sequence

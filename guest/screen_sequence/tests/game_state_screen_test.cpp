@@ -1,0 +1,63 @@
+// The game-state screen of scenes 12 and 13: the held black set-up that
+// starts the game state, and the step that fades in on the first positive
+// result, holds black on 0 and returns to scene 8 on a negative result.
+#include "guest/screen_sequence/tests/sequence_test.h"
+
+namespace {
+
+const u32 m1 = 0xFFFFFFFFu;
+class GameStateScreenTest : public SequenceTest {};
+
+}  // namespace
+
+TEST_F(GameStateScreenTest, SetupHoldsBlackStartsTheStateAndRunsTheStep) {
+  frame_results = {0};
+  poke32(kStateResult, 7);
+  poke32(kStateBefore, 7);
+  ASSERT_TRUE(step(kGameStateSetup));
+  EXPECT_EQ(log, (std::vector<arg_call>{{kClearPage, {}},
+                                        {kK5m1Reg, {0}},
+                                        {kBackdrop, {0}},
+                                        {kFadeDown, {0x01000000u, 0x2000}},
+                                        {kStatusBands, {1}},
+                                        {kRasterLine, {m1, 0}},
+                                        {kK5m1Bits, {1, 1}},
+                                        {kMusic, {m1}},
+                                        {kSoundsOff, {}},
+                                        {kDemoSoundRule, {}},
+                                        {kStateStart, {}},
+                                        {kTextWindow, {20, 6, 19, 8}},
+                                        {kStateFrame, {}},
+                                        {kFadeDown, {0x01000000u, 0x2000}},
+                                        {kStateMachine, {4}}}));
+  EXPECT_EQ(scene(), 13);
+  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek32(kStateBefore), 0u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(GameStateScreenTest, TheStepFollowsTheStatesResults) {
+  struct Frame {
+    s32 result;
+    u32 fade;  // frames of the fade started, 0: none
+    s32 scene;
+  };
+  const std::vector<Frame> frames = {{5, 0, 13},      {0, 0x2000, 13}, {3, 60, 13}, {0, 0x2000, 13},
+                                     {0, 0x2000, 13}, {1, 60, 13},     {1, 0, 13},  {-1, 0, 8}};
+  for (const auto& f : frames) frame_results.push_back(f.result);
+  frame_results.insert(frame_results.begin(), 5);  // the set-up frame: positive already
+  ASSERT_TRUE(step(kGameStateSetup));
+  EXPECT_EQ(of(kFadeDown).back(), (arg_call{kFadeDown, {0x01000000u, 60}}));
+  EXPECT_EQ(scene(), 13);
+  for (const auto& f : frames) {
+    ASSERT_TRUE(step(kGameStateStep));
+    EXPECT_EQ(s32(peek32(kStateResult)), f.result);
+    if (f.fade) {
+      EXPECT_EQ(of(kFadeDown), (std::vector<arg_call>{{kFadeDown, {0x01000000u, f.fade}}})) << f.result;
+    } else {
+      EXPECT_EQ(times(kFadeDown), 0) << f.result;
+    }
+    EXPECT_EQ(scene(), f.scene);
+    EXPECT_EQ(order().back(), kStateMachine);
+  }
+}

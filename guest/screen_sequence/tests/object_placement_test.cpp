@@ -1,0 +1,122 @@
+// The object placement: type by side, the first part's fixed set-up, the
+// search for the tagged part, and the handler of the third part found along
+// the part chain.
+#include "guest/screen_sequence/tests/sequence_test.h"
+
+namespace {
+
+class ObjectPlacementTest : public SequenceTest {
+ protected:
+  s32 created = 10;
+  void SetUp() override {
+    SequenceTest::SetUp();
+    created = 10;
+    rec(kCreateObject, [this] { g::r(g::V0, u32(created)); });
+    fill(kPool, 40 * kPoolStride, 0x5A);
+  }
+  // A part: next index, stop flag, kind, tag.
+  void part(s32 i, s16 next, u16 flags, s16 kind, s16 tag = 0) {
+    const u32 r = pool_record(i);
+    poke16(r + 6, u16(next));
+    poke16(r + 8, flags);
+    poke16(r + 10, u16(kind));
+    poke16(r + 288, u16(tag));
+  }
+  bool marked(s32 i) { return peek16(pool_record(i) + 100) == 0xFFFE && peek16(pool_record(i) + 102) == 0xFFFE; }
+  u32 handler(s32 i) { return peek32(pool_record(i)); }
+};
+
+}  // namespace
+
+TEST_F(ObjectPlacementTest, TheFirstPartIsPlacedAndTheTaggedPartMarked) {
+  part(10, 11, 0, 1);
+  part(11, 12, 0, 2, 17);
+  part(12, -1, 0, 2, 17);
+  poke32(pool_record(10) + 24, 0x80000001u);
+  for (u32 side : {0u, 1u}) {
+    poke32(kSide, side);
+    ASSERT_TRUE(step(kPlaceObject));
+    EXPECT_EQ(log, (std::vector<arg_call>{{kCreateObject, {side ? 88u : 76u, 0}}}));
+  }
+  const u32 p = pool_record(10);
+  EXPECT_EQ(peek32(p + 24), 0x00000003u);
+  EXPECT_EQ(peek16(p + 290), 612u);
+  EXPECT_EQ(peek32(p + 192), u32(-18432));
+  EXPECT_EQ(peek32(p + 196), 31631u);
+  EXPECT_EQ(peek32(p + 200), u32(-45056));
+  EXPECT_EQ(peek16(p + 248), 0u);
+  EXPECT_EQ(peek16(p + 250), 0xBB50u);
+  EXPECT_EQ(peek16(p + 252), 0u);
+  EXPECT_EQ(h(kPlacedObject), 10);
+  EXPECT_TRUE(marked(11));
+  EXPECT_FALSE(marked(12));
+  EXPECT_FALSE(marked(10));
+  EXPECT_EQ(handler(12), kObjectHandler);
+  EXPECT_EQ(handler(11), 0x5A5A5A5Au);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ObjectPlacementTest, TheSearchStopsAtOtherKindsStopFlagsAndTheChainsEnd) {
+  struct Case {
+    s16 first_kind;
+    s16 k1, k2;      // kinds of parts 11 and 12
+    u16 f2;          // flags of part 12
+    s16 tag2;
+    s32 marked;      // -1: none
+  } cases[] = {
+      {1, 1, 2, 0, 17, 12},
+      {1, 3, 2, 0, 17, -1},  // another kind first
+      {1, 1, 2, 1, 17, -1},  // stop flag
+      {1, 1, 2, 0, 16, -1},  // untagged, then the end
+      {4, 2, 2, 0, 17, -1},  // the first part's kind starts no search
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    part(10, 11, 0, c.first_kind);
+    part(11, 12, 0, c.k1, 0);
+    part(12, -1, c.f2, c.k2, c.tag2);
+    ASSERT_TRUE(step(kPlaceObject));
+    for (s32 i : {10, 11, 12}) EXPECT_EQ(marked(i), i == c.marked) << i << " kind " << c.k1;
+    EXPECT_EQ(handler(12), kObjectHandler);
+    TearDown();
+  }
+}
+
+TEST_F(ObjectPlacementTest, AKind2FirstPartSearchesFromItsLinkedRecord) {
+  part(10, 11, 0, 2);
+  poke16(pool_record(10) + 96, 20);
+  part(20, 21, 0, 1);
+  part(21, 22, 0, 1);
+  part(22, -1, 0, 2, 17);
+  part(11, 12, 0, 2, 17);
+  part(12, -1, 0, 1);
+  ASSERT_TRUE(step(kPlaceObject));
+  EXPECT_TRUE(marked(22));
+  EXPECT_FALSE(marked(11));
+}
+
+TEST_F(ObjectPlacementTest, TheThirdPartIsFoundAlongTheChain) {
+  // Parts from a reordered free list: 10, 30, 5.
+  part(10, 30, 0, 1);
+  part(30, 5, 0, 1);
+  part(5, -1, 0, 1);
+  ASSERT_TRUE(step(kPlaceObject));
+  EXPECT_EQ(handler(5), kObjectHandler);
+  EXPECT_EQ(handler(12), 0x5A5A5A5Au);
+  // A chain shorter than three parts installs nothing.
+  SetUp();
+  part(10, 11, 0, 1);
+  part(11, -1, 0, 1);
+  ASSERT_TRUE(step(kPlaceObject));
+  EXPECT_EQ(handler(11), 0x5A5A5A5Au);
+  EXPECT_EQ(handler(12), 0x5A5A5A5Au);
+}
+
+TEST_F(ObjectPlacementTest, AFailedCreationSetsNothingUp) {
+  created = -1;
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * kPoolStride);
+  ASSERT_TRUE(step(kPlaceObject));
+  EXPECT_EQ(peek16(kPlacedObject), 0xFFFFu);
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * kPoolStride);
+  EXPECT_EQ(before, after);
+}

@@ -1,0 +1,155 @@
+// The timed screens of the attract cycle: the text-window screen (scenes 8
+// and 9) and the two overlay screens (scenes 10 and 11, 14 and 15). Each runs
+// on one frame timer and then picks the next scene from the link agreement
+// code and the credits; the overlay screens accept a paid start at any frame.
+#include "guest/screen_sequence/screen_sequence.h"
+
+using namespace screen_sequence;
+
+namespace {
+
+// The next scene at the end of a screen: the game-state screen on agreement
+// code 5, else the silent title; with credits (and a price) the second
+// overlay screen or the overlay screen of scene 0 instead.
+[[nodiscard]] bool choose_scene(u32 at, bool credit_test) {
+  if (!g::call(kAgreement, at)) return false;
+  g::pc(at + 8);
+  const bool game_state = g::r(g::V0) == 5;
+  g::charge(4);
+  set_scene(game_state ? 12 : 26);
+  if (credit_test) {
+    g::charge(6);
+    if (g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0) {
+      g::wr32(kCreditAdded, 0);
+      set_scene(game_state ? 14 : 0);
+    }
+  }
+  return true;
+}
+
+// The set-up of an overlay screen: scenes 10 and 14.
+void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state) {
+  gx::frame fr(40, 32);
+  if (!text_page(at)) return;
+  if (!colours(at + 0x20)) return;
+  if (!view_and_light(at + 0x30, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!gx::call4(kRasterLine, at + 0x90, u32(-1), 0)) return;
+  if (!gx::call4(kStatusBands, at + 0x98, 0)) return;
+  if (!gx::call4(kK5m1Bits, at + 0xA4, 1, 1)) return;
+  if (!family_sound(at + 0xAC)) return;
+  if (end_state)
+    if (!g::call(kEndState8, at + 0xC4)) return;
+  g::pc(at + 0xCC);
+  g::wr32(kScreenTimer, u32(frames));
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  set_scene(step_scene);
+  g::charge(4);
+  g::pc(at + 0xE0);
+  if (start_wanted()) {
+    if (!gx::call4(kRequestStart, at + 0x11C, 0)) return;
+  } else {
+    if (!g::call(step, at + 0x12C)) return;
+  }
+  g::pc(at + 0x138);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The step of an overlay screen: scenes 11 and 15.
+void overlay_step(u32 at, bool second) {
+  gx::frame fr(24, 16);
+  if (!gx::call4(kFadeOver, at + 0x14, kFadeBlack, 0x2000, 224)) return;
+  if (!g::call(kBackground, at + 0x1C)) return;
+  g::pc(at + 0x24);
+  if (start_wanted()) {
+    if (!gx::call4(kRequestStart, at + 0x5C, 0)) return;
+  } else {
+    if (second) {
+      g::charge(3);
+      if (g::rd32(kCreditAdded) != 0) g::wr32(kScreenTimer, 1800);
+    }
+    g::pc(at + 0x80);
+    g::charge(3);
+    if (!paused()) {
+      g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
+      g::charge(3);
+    }
+    g::pc(at + 0x98);
+    g::charge(3);
+    if (g::rds32(kScreenTimer) >= 0) {
+      if (!gx::call4(kStateMachine, at + 0xA8, 2)) return;
+    } else if (!second) {
+      if (!choose_scene(at + 0xB4, true)) return;
+      if (!gx::call4(kStateMachine, at + 0xF8, 2)) return;
+    } else {
+      if (!choose_scene(at + 0xB4, false)) return;
+    }
+  }
+  g::pc(at + (second ? 0xE0 : 0x108));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Set-up of the text-window screen (scene 8).
+GUEST_ROUTINE(80019E34, 80019EE4) {
+  gx::frame fr(24, 16);
+  if (!text_page(0x80019E40u)) return;
+  if (!colours(0x80019E64u)) return;
+  if (!gx::call4(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
+  if (!gx::call4(kTextWindow, 0x80019E88u, 20, 6, 19, 8)) return;
+  if (!gx::call4(kStatusBands, 0x80019E90u, 0)) return;
+  if (!gx::call4(kRasterLine, 0x80019E9Cu, u32(-1), 0)) return;
+  if (!gx::call4(kK5m1Bits, 0x80019EA8u, 1, 1)) return;
+  g::pc(0x80019EB0u);
+  g::wr32(kScreenTimer, 180);
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  set_scene(9);
+  g::charge(4);
+  if (!g::call(kWindowStep, 0x80019ECCu)) return;
+  g::pc(0x80019ED4u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Step of the text-window screen (scene 9).
+GUEST_ROUTINE(80019EE8, 8001A004) {
+  gx::frame fr(24, 16);
+  if (!g::call(kBackground, 0x80019EF0u)) return;
+  if (!gx::call4(kStateMachine, 0x80019EF8u, 3)) return;
+  if (!gx::call4(kPanelWidth, 0x80019F00u, 0x15)) return;
+  g::pc(0x80019F08u);
+  const s32 w = g::rs(g::V0);
+  g::charge(6);
+  if (!gx::call4(kPanel, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call4(kPanel, 0x80019F30u, 13, 25, 0x1B)) return;
+  g::pc(0x80019F38u);
+  g::charge(3);
+  if (paused()) {
+    if (!g::call(kFadeStop, 0x80019F48u)) return;
+  } else {
+    g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
+    g::charge(3);
+  }
+  g::pc(0x80019F60u);
+  g::charge(3);
+  if (g::rds32(kScreenTimer) == 30)
+    if (!gx::call4(kFadeUp, 0x80019F74u, kFadeBlack, 30)) return;
+  g::pc(0x80019F7Cu);
+  g::charge(3);
+  if (g::rds32(kScreenTimer) < 0)
+    if (!choose_scene(0x80019F8Cu, true)) return;
+  g::pc(0x80019FF4u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8001A008, 8001A188) { overlay_setup(0x8001A014u, 180, 11, kFirstOverlayStep, false); }
+GUEST_ROUTINE(8001A18C, 8001A2A4) { overlay_step(0x8001A18Cu, false); }
+GUEST_ROUTINE(8001A400, 8001A588) { overlay_setup(0x8001A40Cu, 1800, 15, kSecondOverlayStep, true); }
+GUEST_ROUTINE(8001A58C, 8001A678) { overlay_step(0x8001A58Cu, true); }

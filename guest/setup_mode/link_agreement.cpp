@@ -1,0 +1,189 @@
+// The small routines that read the set-up record pair: what the other
+// cabinet is doing (the link agreement code and its countdown), the sound rule
+// of the set-up screens, the end of running activities, and the start and
+// leave requests that the scene routines raise.
+#include "guest/setup_mode/setup_mode.h"
+
+using namespace setup_mode;
+
+namespace {
+
+void result(u32 at, s32 v, int n) {
+  g::pc(at);
+  g::r(g::V0, u32(v));
+  g::charge(n);
+  g::ret();
+}
+
+}  // namespace
+
+// Link agreement code: 1 unless the two cabinets are linked, else a code
+// chosen by the other cabinet's frame type and phase word.
+GUEST_ROUTINE(80017350, 80017444) {
+  g::pc(0x80017350u);
+  g::charge(6);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return result(0x8001743Cu, 1, 2);
+  g::pc(0x80017368u);
+  g::charge(5);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return result(0x8001743Cu, 1, 2);
+  g::pc(0x8001737Cu);
+  const u32 s = g::rd8(kPeer + REC_LINK);
+  g::charge(4);
+  if (s >= 6) return result(0x8001743Cu, 1, 2);
+  const u32 status_case = g::rd32(kStatusCases + 4 * s);
+  g::charge(4);
+  switch (status_case) {
+    case 0x800173A4u: {
+      g::pc(0x800173A4u);
+      const u32 idx = g::rd32(kPeer + REC_PHASE) - 1u;
+      g::charge(4);
+      if (idx >= 6) return result(0x80017408u, 9, 2);
+      const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
+      g::charge(4);
+      switch (phase_case) {
+        case 0x800173E8u: return result(0x800173E8u, 6, 2);
+        case 0x800173F0u: return result(0x800173F0u, 7, 2);
+        case 0x800173F8u: return result(0x800173F8u, 8, 2);
+        case 0x80017400u: return result(0x80017400u, 11, 2);
+        case 0x80017408u: return result(0x80017408u, 9, 2);
+        case 0x80017410u: {
+          g::pc(0x80017410u);
+          const s8 peer_scene = g::rds8(kPeer + REC_SCENE);
+          g::charge(3);
+          return result(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 2);
+        }
+        default:
+          g::pc(0x800173DCu);
+          g::jump(phase_case);
+          return;
+      }
+    }
+    case 0x8001742Cu: return result(0x8001742Cu, 5, 2);
+    case 0x80017434u: return result(0x80017434u, 2, 2);
+    case 0x8001743Cu: return result(0x8001743Cu, 1, 2);
+    default:
+      g::pc(0x8001739Cu);
+      g::jump(status_case);
+      return;
+  }
+}
+
+// The other cabinet's screen-task countdown, less the link delay; -16 for a
+// delay of 5 or more, -15 when the other cabinet runs no counting task.
+GUEST_ROUTINE(80017448, 800174C0) {
+  g::pc(0x80017448u);
+  const u32 d = g::rd16(kLinkDelay);
+  g::charge(4);
+  if (d >= 5) return result(0x800174B8u, -16, 2);
+  g::pc(0x8001745Cu);
+  g::charge(4);
+  if (g::rd8(kPeer + REC_LINK) != 2) return result(0x800174B0u, -15, 2);
+  g::pc(0x8001746Cu);
+  const u32 phase = g::rd32(kPeer + REC_PHASE);
+  g::charge(5);
+  if (phase != 0 && phase != 5) return result(0x800174B0u, -15, 2);
+  g::pc(0x80017488u);
+  const u32 count = g::rd32(kPeer + REC_COUNT);
+  return result(0x800174A4u, s32(count - d), 5);
+}
+
+// Ends every running game state and the screen sequence but the end routine
+// whose address is a0.
+GUEST_ROUTINE(800174C4, 8001755C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::pc(0x800174D0u);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(3);
+  static constexpr u32 kSites[5] = {0x800174E4u, 0x800174FCu, 0x80017514u, 0x8001752Cu, 0x80017544u};
+  for (int i = 0; i < 5; ++i) {
+    g::charge(3);
+    if (g::r(g::S0) == kEndRoutines[i]) continue;
+    if (!g::call(kEndRoutines[i], kSites[i])) return;
+  }
+  g::pc(0x8001754Cu);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The sound rule of the set-up screens: unless the other cabinet runs a
+// screen task or plays, the sound follows the demo-sound setting.
+GUEST_ROUTINE(80017560, 80017594) {
+  g::pc(0x80017560u);
+  g::charge(5);
+  if (peer_busy()) return result(0x8001758Cu, s32(g::r(g::V0)), 2);
+  g::pc(0x80017574u);
+  const u16 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
+  g::charge(5);
+  g::wr16(kSoundEnable, v);
+  g::wr16(kDemoSound, v);
+  g::r(g::V0, v);
+  g::pc(0x8001758Cu);
+  g::charge(2);
+  g::ret();
+}
+
+// Silences the set-up screens when the demo-sound setting is off or the
+// other cabinet runs a screen task or plays.
+GUEST_ROUTINE(80017598, 80017608) {
+  gx::frame fr(24, 16);
+  g::pc(0x8001759Cu);
+  u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
+  g::charge(6);
+  if (peer_busy()) v = 0;
+  g::charge(3);
+  if (v == 0) {
+    g::pc(0x800175C0u);
+    g::charge(3);
+    if (g::rd16(kDemoSound) != 0) {
+      if (!gx::call4(kMusic, 0x800175C8u, u32(-1))) return;
+      if (!g::call(kSoundsOff, 0x800175D0u)) return;
+    }
+    g::pc(0x800175D8u);
+    g::wr16(kSoundEnable, 0);
+    g::wr16(kDemoSound, 0);
+    g::charge(3);
+  }
+  g::pc(0x800175F8u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start request: the set-up mode handler pays a start after the scene.
+GUEST_ROUTINE(8001760C, 80017618) {
+  g::pc(0x8001760Cu);
+  g::wr32(kStartRequest, 1);
+  g::r(g::V0, 1);
+  g::charge(4);
+  g::ret();
+}
+
+// This cabinet's leave wish from the leave input, while no leave is under
+// way.
+GUEST_ROUTINE(8001761C, 80017654) {
+  g::pc(0x8001761Cu);
+  g::charge(4);
+  if (g::rds16(kCountdown) < kIdleBelow) {
+    g::pc(0x8001762Cu);
+    g::charge(4);
+    if (g::rd16(kInputNew) & kLeaveInput) {
+      g::pc(0x8001763Cu);
+      set_flags(kLeaveWish);
+      g::charge(5);
+    }
+  }
+  g::pc(0x8001764Cu);
+  g::charge(2);
+  g::ret();
+}
+
+// 1 while the request countdown is idle.
+GUEST_ROUTINE(80017658, 80017660) {
+  g::pc(0x80017658u);
+  g::r(g::V0, g::rds16(kCountdown) < kIdleBelow ? 1u : 0u);
+  g::charge(4);
+  g::ret();
+}

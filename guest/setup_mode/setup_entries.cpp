@@ -1,0 +1,94 @@
+// The ways into the set-up mode (mode 11) and the screen-sequence mode (mode
+// 13): display, view, light, link and sound are reset and every running
+// activity ended before the mode's first frame.
+#include "guest/setup_mode/setup_mode.h"
+
+using namespace setup_mode;
+
+// Entry of the set-up mode: the attract cycle starts at scene 20, or at the
+// overlay screen of scene 0 when credits are present.
+GUEST_ROUTINE(80017664, 8001785C) {
+  gx::frame fr(32, 24);
+  if (!g::call(kClearPage, 0x80017670u)) return;
+  if (!gx::call4(kBackdrop, 0x80017678u, 0)) return;
+  if (!g::call(kEndSequence, 0x80017680u)) return;
+
+  // View and light.
+  if (!call_stack(kProjection, 0x800176A4u, 1440, 320, 240, u32(-700), {0, 0})) return;
+  if (!gx::call4(kProjectionMore, 0x800176B4u, 0, 0, 0)) return;
+  if (!gx::call4(kViewRotation, 0x800176C4u, 0, 0, 0, 4)) return;
+  if (!gx::call4(kViewOrigin, 0x800176D4u, 0, 0, 0)) return;
+  if (!gx::call4(kRotationEntry, 0x800176DCu, 2)) return;
+  if (!gx::call4(kLightColour, 0x800176E8u, 0x00FFFFFFu)) return;
+  if (!call_stack(kLight, 0x80017708u, 0x1000, 0x1000, 0, 0, {0, 0x300})) return;
+
+  if (!g::call(kLinkReset, 0x80017710u)) return;
+
+  // Sound.
+  if (!g::call(kSoundInit, 0x80017718u)) return;
+  if (!g::call(kSoundsOff, 0x80017720u)) return;
+  if (!gx::call4(kMusic, 0x80017728u, u32(-1))) return;
+  g::pc(0x80017730u);
+  g::wr16(kSoundEnable, 0);
+  g::wr16(kDemoSound, 0);
+  g::charge(3);
+
+  if (!g::call(kLatchInputs, 0x8001773Cu)) return;
+  if (!gx::call4(kSetTextMode, 0x80017744u, 8)) return;
+  g::pc(0x8001774Cu);
+  g::wr32(kWantedTextMode, 8);
+  g::charge(2);
+  if (!gx::call4(kRasterLine, 0x80017758u, u32(-1), 0)) return;
+  if (!gx::call4(kStatusBands, 0x80017760u, 0)) return;
+
+  for (u32 i = 0; i < 5; ++i)
+    if (!g::call(kEndRoutines[i], 0x80017768u + 8 * i)) return;
+  if (!g::call(kRecountCredits, 0x80017790u)) return;
+
+  g::pc(0x80017798u);
+  g::wr32(kStartRequest, 0);
+  g::wr32(kTopMode, 11);
+  g::wr8(kLocal + REC_SCENE, 20);
+  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr16(kLocal + REC_TIMER, 0);
+  clear_flags(kLeaveWish);
+  g::wr16(kCountdown, u16(-1));
+  g::wr16(kResync, 0);
+  g::charge(20);
+
+  g::pc(0x80017808u);
+  g::charge(4);
+  if (g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0) {
+    g::wr32(kCreditAdded, 0);
+    g::wr8(kLocal + REC_SCENE, 0);
+    g::charge(4);
+  }
+  if (!g::call(kSetupFrame, 0x80017840u)) return;
+  g::pc(0x80017848u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Entry of the screen-sequence mode: the sequence starts with the parameters
+// already stored for it.
+GUEST_ROUTINE(80017860, 800178CC) {
+  gx::frame fr(24, 16);
+  if (!g::call(kLinkReset, 0x80017868u)) return;
+  if (!g::call(kSoundInit, 0x80017870u)) return;
+  if (!g::call(kSoundsOff, 0x80017878u)) return;
+  if (!gx::call4(kMusic, 0x80017880u, u32(-1))) return;
+  g::pc(0x80017888u);
+  g::wr16(kSoundEnable, 0);
+  g::charge(2);
+  if (!g::call(kLatchInputs, 0x80017890u)) return;
+  if (!gx::call4(kRasterLine, 0x8001789Cu, u32(-1), 0)) return;
+  if (!gx::call4(kStatusBands, 0x800178A4u, 0)) return;
+  if (!g::call(kRecountCredits, 0x800178ACu)) return;
+  if (!g::call(kStartSequence, 0x800178B4u)) return;
+  g::pc(0x800178BCu);
+  g::wr32(kTopMode, 13);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

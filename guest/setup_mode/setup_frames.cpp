@@ -1,0 +1,382 @@
+// The per-frame handlers of the set-up mode and of the screen-sequence mode.
+// Each frame they take in the other cabinet's frame, convert coins, run the
+// request countdown that lets two linked cabinets leave a scene in the same
+// frame, run the scene (or the screen sequence), start a paid game and send
+// this cabinet's set-up record.
+#include "guest/setup_mode/setup_mode.h"
+
+using namespace setup_mode;
+
+namespace {
+
+// The request countdown and its linked alignment, the same in both modes.
+void request_countdown(u32 at) {
+  g::pc(at);
+  s32 t = s32(g::rds16(kCountdown)) - 1;
+  g::wr16(kCountdown, u16(t));
+  g::charge(5);
+  if (t < kIdleBelow) {
+    t = kParked;
+    g::wr16(kCountdown, u16(t));
+    g::wr16(kResync, 0);
+    g::charge(4);
+  } else if (t < 0) {
+    clear_flags(kLeaveWish);
+    g::charge(6);
+  } else if (t == 0) {
+    g::wr16(kLeaveRequest, g::rd16(kResync) == 1 ? 2 : 1);
+    clear_flags(kLeaveWish);
+    g::charge(10);
+  }
+  g::charge(3);
+  if (t < kIdleBelow && (g::rd32(kLocal + REC_FLAGS) & kLeaveWish)) {
+    t = 4;
+    g::wr16(kCountdown, u16(t));
+    g::charge(4);
+  }
+  g::pc(at + 0x80);
+  g::charge(4);
+  if (g::rd8(kPeer + REC_LINK) != 1) return;
+  g::charge(8);
+  if (!linked()) return;
+  g::charge(4);
+  if (t < kIdleBelow && (g::rd32(kPeer + REC_FLAGS) & kLeaveWish)) {
+    t = 4 - s32(g::rd16(kLinkDelay));
+    g::wr16(kCountdown, u16(t));
+    g::charge(5);
+  }
+  g::charge(4);
+  if (t > 0 && g::rd16(kResync) == 0 && g::rds8(kPeer + REC_SCENE) >= 16 &&
+      g::rd8(kLocal + REC_SCENE) != g::rd8(kPeer + REC_SCENE)) {
+    g::wr16(kResync, 1);
+    g::charge(8);
+  }
+}
+
+// Ends every running activity but `except` (0: none), in the fixed order.
+bool end_all(u32 except, u32 site) {
+  for (u32 routine : kEndRoutines) {
+    if (routine == except) continue;
+    g::charge(1);
+    if (!g::call(routine, site)) return false;
+    site += 8;
+  }
+  return true;
+}
+
+// A coin came in, or a paid start is asked for; never while paused.
+bool coin_or_start() {
+  g::charge(4);
+  if (g::rds16(kPause) != 0) return false;
+  g::charge(3);
+  if (g::rd32(kCreditAdded) != 0) return true;
+  g::charge(6);
+  return g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kInputNew) & kStartInput);
+}
+
+bool price_and_credits() { return g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0; }
+
+void scene(u32 n) {
+  g::wr8(kLocal + REC_SCENE, u8(n));
+  g::charge(2);
+}
+
+// The tail of the case entries that keep the request countdown: to the
+// timed screens on the agreement codes 5 and 6, else to the overlay screen on
+// a coin or a start.
+void common_tail(s32 code) {
+  g::pc(0x800181C0u);
+  g::charge(4);
+  if (code == 5 || code == 6) {
+    scene(8);
+    g::charge(4);
+    if (price_and_credits()) {
+      g::wr32(kCreditAdded, 0);
+      scene(10);
+    }
+  } else if (coin_or_start()) {
+    g::wr32(kCreditAdded, 1);
+    scene(0);
+  }
+}
+
+void idle_countdown(u32 at) {
+  g::pc(at);
+  g::wr16(kCountdown, u16(-1));
+  g::charge(2);
+}
+void wanted(s32 mode) {
+  g::wr32(kWantedTextMode, u32(mode));
+  g::charge(2);
+}
+
+enum class flow { on, unwind, jumped };
+
+// The scene's case entry: what it ends, the text mode it wants, and the scene
+// change it makes on coins, the start input or the other cabinet's state.
+flow scene_case(u32 entry, s32 code) {
+  switch (entry) {
+    case 0x80017B14u:
+      idle_countdown(0x80017B14u);
+      wanted(8);
+      if (!end_all(0, 0x80017B24u)) return flow::unwind;
+      g::charge(4);
+      if (code == 5 || code == 6) {
+        g::wr32(kCreditAdded, 0);
+        scene(10);
+      }
+      return flow::on;
+    case 0x80017BB0u:
+    case 0x80017C54u:
+      idle_countdown(entry);
+      wanted(8);
+      if (!end_all(0, 0x80017BD0u)) return flow::unwind;
+      scene(20);
+      return flow::on;
+    case 0x80017BC0u:
+      idle_countdown(0x80017BC0u);
+      wanted(8);
+      if (!end_all(0, 0x80017BD0u)) return flow::unwind;
+      g::wr32(kCreditAdded, 0);
+      scene(0);
+      return flow::on;
+    case 0x80017C64u:
+      idle_countdown(0x80017C64u);
+      wanted(8);
+      if (!end_all(0, 0x80017C74u)) return flow::unwind;
+      if (coin_or_start()) {
+        g::wr32(kCreditAdded, 1);
+        scene(10);
+      }
+      return flow::on;
+    case 0x80017D38u:
+      idle_countdown(0x80017D38u);
+      wanted(8);
+      if (!end_all(0, 0x80017D48u)) return flow::unwind;
+      return flow::on;
+    case 0x80017DC0u:
+      // The game state of the game-state screen keeps running on code 5.
+      idle_countdown(0x80017DC0u);
+      wanted(8);
+      if (!end_all(kEndState8, 0x80017DD0u)) return flow::unwind;
+      g::pc(0x80017E00u);
+      g::charge(3);
+      if (code == 5) {
+        if (coin_or_start()) {
+          g::wr32(kCreditAdded, 1);
+          scene(14);
+        }
+        return flow::on;
+      }
+      if (!g::call(kEndState8, 0x80017E30u)) return flow::unwind;
+      scene(code == 6 ? 8 : 20);
+      return flow::on;
+    case 0x80017FB8u:
+      idle_countdown(0x80017FB8u);
+      wanted(8);
+      if (!end_all(0, 0x80017FC8u)) return flow::unwind;
+      g::charge(3);
+      if (code != 5) {
+        g::wr32(kCreditAdded, 0);
+        scene(0);
+      }
+      return flow::on;
+    case 0x80018050u:
+      wanted(-1);
+      if (!end_all(kEndState4, 0x80018058u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    case 0x80018080u:
+      wanted(-1);
+      if (!end_all(kEndSequence, 0x80018088u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    case 0x800180F8u:
+      wanted(2);
+      if (!end_all(kEndState0, 0x80018100u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    case 0x80018140u:
+      wanted(8);
+      if (!end_all(kEndStateF8, 0x80018148u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    case 0x800181A0u:
+      g::pc(0x800181A0u);
+      g::charge(3);
+      wanted(g::rd8(kAltScreens) == 1 ? 24 : 8);
+      if (!end_all(0, 0x80018150u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    case 0x800181B4u:
+      wanted(8);
+      if (!end_all(0, 0x80018150u)) return flow::unwind;
+      common_tail(code);
+      return flow::on;
+    default:
+      g::pc(0x80017B0Cu);
+      g::jump(entry);
+      return flow::jumped;
+  }
+}
+
+}  // namespace
+
+// One frame of the set-up mode (mode 11).
+GUEST_ROUTINE(800178D0, 800183DC) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  if (!g::call(kLinkReceive, 0x800178E0u)) return;
+  if (!g::call(kCoinsToCredits, 0x800178E8u)) return;
+
+  // The demo-sound rule.
+  g::pc(0x800178F0u);
+  u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
+  g::charge(9);
+  if (peer_busy()) v = 0;
+  if (v == 0) {
+    g::pc(0x80017920u);
+    g::charge(3);
+    if (g::rd16(kDemoSound) != 0) {
+      if (!gx::call4(kMusic, 0x80017930u, u32(-1))) return;
+      if (!g::call(kSoundsOff, 0x80017938u)) return;
+    }
+    g::pc(0x80017940u);
+    g::wr16(kSoundEnable, 0);
+    g::wr16(kDemoSound, 0);
+    g::charge(3);
+  }
+
+  if (!g::call(kAgreement, 0x80017950u)) return;
+  g::pc(0x80017958u);
+  const s32 code = g::rs(g::V0);
+  g::r(g::S0, u32(code));
+  g::charge(2);
+
+  // Frame resets.
+  g::wr32(kWantedTextMode, 8);
+  g::wr16(kTextPageFlag, 0);
+  g::wr8(kLocal + REC_KIND, 0);
+  clear_flags(kSoundBit);
+  g::wr16(kLeaveRequest, 0);
+  g::charge(10);
+
+  request_countdown(0x80017990u);
+
+  g::pc(0x80017AE0u);
+  g::charge(4);
+  if (g::rd8(kLocal + REC_SCENE) >= kSceneCount) scene(20);
+  const s32 sc = g::rds8(kLocal + REC_SCENE);
+  const u32 entry = g::rd32(kSceneCases + 4 * u32(sc));
+  g::charge(5);
+  switch (scene_case(entry, code)) {
+    case flow::on: break;
+    case flow::unwind: return;
+    case flow::jumped: return;
+  }
+
+  // The wanted text screen.
+  g::pc(0x800181F8u);
+  const s32 w = g::rds32(kWantedTextMode);
+  g::charge(4);
+  if (w >= 0 && w != g::rds32(kTextMode)) {
+    g::wr16(kTextPageFlag, 1);
+    g::charge(4);
+    if (!g::call(kClearPage, 0x80018220u)) return;
+    g::pc(0x80018228u);
+    if (!gx::call4(kSetTextMode, 0x80018230u, u32(g::rds32(kWantedTextMode)))) return;
+  }
+
+  // The scene.
+  g::pc(0x80018238u);
+  const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(g::rds8(kLocal + REC_SCENE))));
+  g::charge(6);
+  g::pc(0x80018250u);
+  if (!g::call_ptr(routine)) return;
+
+  // A start asked for by the scene: pay it and leave for mode 14.
+  g::pc(0x80018258u);
+  g::charge(3);
+  if (g::rd32(kStartRequest) != 0) {
+    if (!gx::call4(kPay, 0x80018270u, g::rd32(kStartPrice), 0)) return;
+    if (!end_all(0, 0x80018278u)) return;
+    if (!gx::call4(kRasterLine, 0x800182A8u, u32(-1), 0)) return;
+    if (!gx::call4(kStatusBands, 0x800182B0u, 0)) return;
+    g::pc(0x800182B8u);
+    g::wr32(kTopMode, 14);
+    g::charge(2);
+  }
+  if (!g::call(kLinkSend, 0x800183C0u)) return;
+  g::pc(0x800183C8u);
+  fr.restore(g::S0, 20);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the screen-sequence mode (mode 13).
+GUEST_ROUTINE(800183E0, 80018650) {
+  gx::frame fr(24, 16);
+  if (!g::call(kLinkReceive, 0x800183ECu)) return;
+  if (!g::call(kCoinsToCredits, 0x800183F4u)) return;
+  g::pc(0x800183FCu);
+  g::wr16(kLeaveRequest, 0);
+  g::charge(2);
+  request_countdown(0x80018400u);
+
+  // The leave input, as the scenes take it.
+  g::pc(0x80018540u);
+  g::charge(4);
+  if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kInputNew) & kLeaveInput)) {
+    set_flags(kLeaveWish);
+    g::charge(7);
+  }
+
+  if (!g::call(kSequenceStep, 0x80018578u)) return;
+  g::pc(0x80018580u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    g::wr32(kTopMode, 10);
+    g::charge(2);
+  }
+
+  g::pc(0x80018590u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::charge(3);
+    bool coin = g::rd32(kCreditAdded) != 0;
+    if (!coin) {
+      g::charge(6);
+      coin = g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kInputNew) & kStartInput);
+    }
+    if (coin) {
+      g::pc(0x800185C8u);
+      g::wr32(kTopMode, 10);
+      g::charge(2);
+      if (!g::call(kLinkSend, 0x800185D0u)) return;
+      g::pc(0x800185D8u);
+      g::charge(4);
+      if (g::rds32(kCredits) >= g::rds32(kStartPrice)) {
+        if (!gx::call4(kK5m1Bits, 0x800185F0u, 0, 0)) return;
+        if (!gx::call4(kPay, 0x800185FCu, g::rd32(kStartPrice), 0)) return;
+        if (!g::call(kEndSequence, 0x80018604u)) return;
+        if (!gx::call4(kRasterLine, 0x80018610u, u32(-1), 0)) return;
+        if (!gx::call4(kStatusBands, 0x80018618u, 0)) return;
+        g::pc(0x80018620u);
+        g::wr32(kTopMode, 14);
+        g::charge(2);
+      }
+      g::pc(0x80018640u);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  if (!gx::call4(kStateMachine, 0x80018628u, 10)) return;
+  if (!g::call(kLinkSend, 0x80018630u)) return;
+  g::pc(0x80018640u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

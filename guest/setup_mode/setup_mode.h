@@ -1,0 +1,142 @@
+// Guest data of the set-up mode: the set-up record pair that two linked
+// cabinets exchange every frame before a game, the module words of the
+// set-up mode (start request, request countdown, demo sound state), the
+// scene tables, and the routines of other topics that the set-up mode and
+// its scenes call.
+#pragma once
+#include <initializer_list>
+
+#include "guest/gx.h"
+
+namespace setup_mode {
+
+// ---- the set-up record pair -----------------------------------------------------------------
+constexpr u32 kLocal = 0x8033B1F0u;  // this cabinet's record, sent every frame
+constexpr u32 kPeer = 0x8033B2D4u;   // the other cabinet's last record
+constexpr u32 kRecordSize = 228;
+enum : u32 {
+  REC_LINK = 0,      // u8: local 1; peer: the other cabinet's frame type (peer link status)
+  REC_SCENE = 4,     // s8: scene byte
+  REC_PRIVATE = 5,   // u8: scene-private byte
+  REC_TIMER = 6,     // s16: published scene timer
+  REC_KIND = 8,      // u8: scene-kind marker
+  REC_FLAGS = 12,    // u32: flag word
+  REC_STATE = 0x10,  // s32: state index of the screen tasks
+  REC_COUNT = 0x14,  // s32: countdown of the screen tasks
+  REC_PHASE = 0x1C,  // s32: phase word of the screen tasks
+};
+constexpr u32 kFadeOutBit = 0x02000000u;  // the sequence's fade-out has started
+constexpr u32 kShotBit = 0x04000000u;     // a shot extended the timers
+constexpr u32 kSoundBit = 0x08000000u;    // this cabinet sounds the scene's audio
+constexpr u32 kLeaveWish = 0x10000000u;   // this cabinet wants to leave the scene
+
+// ---- module words ---------------------------------------------------------------------------------
+constexpr u32 kWantedTextMode = 0x802CE8A8u;  // s32: text mode the handler selects (-1 none)
+constexpr u32 kStartRequest = 0x802CE8ACu;    // u32: 1 asks for a game start
+constexpr u32 kCountdown = 0x802CE8B0u;       // s16: request countdown, idle below -32
+constexpr u32 kResync = 0x802CE8B2u;          // u16: the scenes differ on a linked leave
+constexpr u32 kDemoSound = 0x802CE8B4u;       // u16: 0 or 2, last stored sound enable
+constexpr s32 kIdleBelow = -32;
+constexpr s16 kParked = -256;
+
+// ---- words of other topics ------------------------------------------------------------------------
+constexpr u32 kOwnStamp = 0x802CEFECu;    // this cabinet's date-time stamp
+constexpr u32 kPeerStamp = 0x802CEFE8u;   // the other cabinet's, as last received
+constexpr u32 kSide = 0x802F3FD4u;        // s32: this cabinet's side, 0 or 1
+constexpr u32 kPeerSide = 0x802CEFF4u;    // s32: the other cabinet's side bit
+constexpr u32 kLinkDelay = 0x802F3504u;   // u16: frames the peer record lags
+constexpr u32 kDemoSetting = 0x802CEE07u; // u8: demo-sound setting
+constexpr u32 kInputNew = 0x802CED94u;    // u16: inputs pressed this frame
+constexpr u32 kStartInput = 0x80, kLeaveInput = 0x100;
+constexpr u32 kSoundEnable = 0x802CEFC4u; // u16
+constexpr u32 kLeaveRequest = 0x802CEE30u;  // u16: 0, 1 leave, 2 leave to scene 20
+constexpr u32 kTextPageFlag = 0x802CEE2Cu;  // u16: the handler changed the text mode
+constexpr u32 kCredits = 0x802CEE40u;       // s32
+constexpr u32 kCreditAdded = 0x802CEE44u;   // u32
+constexpr u32 kStartPrice = 0x802CEE48u;    // s32
+constexpr u32 kPause = 0x802CED90u;         // s16
+constexpr u32 kTextMode = 0x802CED28u;      // s32
+constexpr u32 kAltScreens = 0x802CEE10u;    // u8: 1 selects the alternative screen set
+constexpr u32 kTopMode = 0x802CED8Cu;       // s32
+
+// ---- tables in the program's data -------------------------------------------------------------
+constexpr u32 kStatusCases = 0x8011ACE0u;   // 6 case addresses of the agreement code
+constexpr u32 kPhaseCases = 0x8011ACF8u;    // 6 case addresses, by peer phase - 1
+constexpr u32 kSceneCases = 0x8011AD10u;    // 42 case addresses of the set-up handler
+constexpr u32 kSceneRoutines = 0x8022A7B0u; // 42 scene routines
+constexpr u32 kSceneCount = 42;
+
+// ---- routines of this topic --------------------------------------------------------------------
+constexpr u32 kAgreement = 0x80017350u;     // v0 = link agreement code
+constexpr u32 kPeerCountdown = 0x80017448u;
+constexpr u32 kEndActivities = 0x800174C4u; // a0 = the one end routine to leave out (0: none)
+constexpr u32 kDemoSoundRule = 0x80017560u;
+constexpr u32 kDemoSilence = 0x80017598u;
+constexpr u32 kRequestStart = 0x8001760Cu;
+constexpr u32 kLeaveWishInput = 0x8001761Cu;
+constexpr u32 kCountdownIdle = 0x80017658u;
+constexpr u32 kSetupEntry = 0x80017664u;
+constexpr u32 kSequenceEntry = 0x80017860u;
+constexpr u32 kSetupFrame = 0x800178D0u;
+constexpr u32 kSequenceFrame = 0x800183E0u;
+
+// ---- routines of other topics --------------------------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;     // blank the text page in the current mode's pattern
+constexpr u32 kSetTextMode = 0x80000A38u;   // a0 = text mode
+constexpr u32 kRasterLine = 0x80001584u;    // (line, scroll); -1: no raster line
+constexpr u32 kBackdrop = 0x80002FCCu;      // a0 = background colour
+constexpr u32 kK5m1Bits = 0x80003220u;      // two switches
+constexpr u32 kViewRotation = 0x80003F04u;  // three angles, axis-order selector
+constexpr u32 kViewOrigin = 0x800040C4u;
+constexpr u32 kProjection = 0x800040D8u;    // value, four halfwords, sixth on the stack
+constexpr u32 kProjectionMore = 0x800041A0u;
+constexpr u32 kLight = 0x80004224u;         // intensity, three angles, selector, intensity
+constexpr u32 kLightColour = 0x800042E0u;
+constexpr u32 kRotationEntry = 0x800900A0u;
+constexpr u32 kLatchInputs = 0x800911B8u;
+constexpr u32 kSoundInit = 0x8009FED4u;
+constexpr u32 kSoundsOff = 0x8009FF68u;     // every sound but the switch-on sound stopped
+constexpr u32 kMusic = 0x800A0140u;         // a0 = track, -1 none
+constexpr u32 kLinkReset = 0x800B2FF4u;     // link/play block and message queue reset
+constexpr u32 kLinkReceive = 0x800B2D20u;   // link receive step of the set-up phase
+constexpr u32 kLinkSend = 0x800B2B10u;      // link command 1 with the local record
+constexpr u32 kStatusBands = 0x800CF618u;   // 1 draws the status bands, else blanks
+constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
+constexpr u32 kRecountCredits = 0x8001DF48u;
+constexpr u32 kPay = 0x8001DCE0u;           // (credits, payment kind)
+constexpr u32 kStateMachine = 0x8001DC68u;  // a0 = state of the 14-state machine
+constexpr u32 kEndState8 = 0x8001E0D0u;     // end routines of the four game states
+constexpr u32 kEndState4 = 0x8001E334u;
+constexpr u32 kEndState0 = 0x8001E660u;
+constexpr u32 kEndStateF8 = 0x8001E97Cu;
+constexpr u32 kEndSequence = 0x800255A0u;   // end of the screen sequence
+constexpr u32 kStartSequence = 0x80025444u;
+constexpr u32 kSequenceStep = 0x800255CCu;  // v0: -1 none, 1 over, 0 running
+constexpr u32 kEndRoutines[5] = {kEndState8, kEndState4, kEndState0, kEndStateF8, kEndSequence};
+
+// ---- shared helpers ------------------------------------------------------------------------------
+// A call with up to seven arguments: the fifth and later at sp + 16 ... of
+// the caller's frame.
+[[nodiscard]] inline bool call_stack(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3,
+                                     std::initializer_list<u32> more) {
+  u32 at = g::r(g::SP) + 16;
+  for (u32 v : more) {
+    g::wr32(at, v);
+    at += 4;
+    g::charge(2);
+  }
+  return gx::call4(routine, site, a0, a1, a2, a3);
+}
+
+// Peer link status 2, 3 or 4: the other cabinet runs a screen task or plays.
+inline bool peer_busy() { return u32(g::rd8(kPeer + REC_LINK)) - 2u < 3u; }
+
+// The two cabinets are linked in step: equal stamps, opposite sides.
+inline bool linked() {
+  return g::rd32(kOwnStamp) == g::rd32(kPeerStamp) && g::rd32(kSide) + g::rd32(kPeerSide) == 1u;
+}
+
+inline void set_flags(u32 bits) { g::wr32(kLocal + REC_FLAGS, g::rd32(kLocal + REC_FLAGS) | bits); }
+inline void clear_flags(u32 bits) { g::wr32(kLocal + REC_FLAGS, g::rd32(kLocal + REC_FLAGS) & ~bits); }
+
+}  // namespace setup_mode
