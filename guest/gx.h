@@ -59,7 +59,27 @@ inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot
   g::charge(moves);
   return g::call(routine, site);
 }
-// The same with the four moves charged.
+// Calls that set only the argument registers the callee reads, one move
+// charged for each; the other argument registers keep what they held.
+[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) {
+  g::r(g::A0, a0);
+  g::charge(1);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::charge(2);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::charge(3);
+  return g::call(routine, site);
+}
+// All four argument registers set, the four moves charged.
 [[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
   return call_args(routine, site, 4, a0, a1, a2, a3);
 }
@@ -68,6 +88,12 @@ inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot
   g::wr32(g::r(g::SP) + 16, a4);
   g::charge(1);
   return call4(routine, site, a0, a1, a2, a3);
+}
+// And with a sixth, stored at sp + 20.
+[[nodiscard]] inline bool call6(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4, u32 a5) {
+  g::wr32(g::r(g::SP) + 20, a5);
+  g::charge(1);
+  return call5(routine, site, a0, a1, a2, a3, a4);
 }
 
 // ---- HI/LO and BREAK -----------------------------------------------------------------

@@ -54,24 +54,8 @@ constexpr u32 kLineRow = 26;
 constexpr u32 kLineAttr = 0xE000;
 constexpr u32 kBlankChar = 0x20;
 
-// Calls that set only the argument registers the callee reads.
-[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) {
-  g::r(g::A0, a0);
-  g::charge(1);
-  return g::call(routine, site);
-}
-[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::charge(2);
-  return g::call(routine, site);
-}
-[[nodiscard]] inline bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::charge(3);
-  return g::call(routine, site);
-}
+using gx::call1;
+using gx::call2;
+using gx::call3;
 
 }  // namespace credit_payment

@@ -105,12 +105,7 @@ constexpr u32 kListKindA = 0x800D1F7Cu, kListKindB = 0x800D20C0u;
 constexpr u32 kViewerStep = 0x800D2208u, kObjectPanel = 0x800D257Cu, kPanelErase = 0x800D290Cu;
 constexpr u32 kApplyEntry = 0x800CF70Cu;
 
-// A call with four register arguments and the stack words +16 and +20.
-[[nodiscard]] inline bool call6(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4, u32 a5) {
-  g::wr32(g::r(g::SP) + 20, a5);
-  g::charge(1);
-  return gx::call5(routine, site, a0, a1, a2, a3, a4);
-}
+using gx::call6;
 // Read-modify-write of the flags word.
 inline void flags_set(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) | bits); g::charge(4); }
 inline void flags_clear(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) & ~bits); g::charge(4); }

@@ -70,8 +70,7 @@ constexpr u32 kStatusBands = 0x800CF618u;    // 1 draws the status bands, else b
 
 // A call without arguments; false while an unwind passes.
 [[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
-// A call with one argument.
-[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) { return gx::call_args(routine, site, 1, a0); }
+using gx::call1;
 
 // The flow moves on to the next step: the step byte counts up by one (8
 // bits); from the last step of the cycle, or when the dispatcher asks for

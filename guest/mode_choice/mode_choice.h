@@ -66,13 +66,6 @@ constexpr u32 kBlankTile = 32;
 constexpr u32 kDigitEntries = 2461;         // digit d: 12 entries from 2461 + 12 d
 constexpr u32 kArrowEntries = 841, kArrowEntriesAlt = 2389;
 
-// Calls that set only the argument registers the callee reads.
-[[nodiscard]] inline bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::charge(3);
-  return g::call(routine, site);
-}
+using gx::call3;
 
 }  // namespace mode_choice

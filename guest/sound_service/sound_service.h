@@ -107,19 +107,8 @@ constexpr u32 kNumbered = 0x800A01A8u;
 constexpr u32 kMusicSelect = 0x800A0140u;
 constexpr u32 kMusicRelease = 0x800A027Cu;
 
-// Calls with one or two arguments (only those registers set), charged for
-// their moves.
-[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) {
-  g::r(g::A0, a0);
-  g::charge(1);
-  return g::call(routine, site);
-}
-[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::charge(2);
-  return g::call(routine, site);
-}
+using gx::call1;
+using gx::call2;
 [[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
 
 }  // namespace sound_service
