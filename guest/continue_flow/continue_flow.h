@@ -4,6 +4,7 @@
 // writes, and the routines of other parts of the program that it calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace continue_flow {
 
@@ -80,11 +81,12 @@ constexpr s32 kModeAfterNo = 19;
 constexpr u32 kMainFrames = 0x802CED10u;     // main-loop frame counter
 constexpr u32 kSwitchNew = 0x802CED94u;      // u16: inputs newly pressed
 constexpr u32 kSkipInput = 0x100;
-constexpr u32 kLocalIndex = 0x802CEE28u;
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
-inline u32 local_record() { return record(g::rd32(kLocalIndex)); }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
+using player_record::local_record;
+using player_record::is_local;
 enum : u32 {
   PR_FLAGS = 0x370,     // word
   PR_PROGRESS = 0x379,  // u8
@@ -104,9 +106,6 @@ enum : u32 {
 constexpr u32 kExitClear = 0xFFFBDFFFu;  // flow and hit-reaction bits off
 constexpr u16 kContinueTaken = 0x1000;
 constexpr u16 kHoldFrames = 240;
-// A record is this cabinet's when its side bit is set exactly when the
-// local player index is non-zero.
-inline bool is_local(u32 flags, u32 index) { return ((flags & PF_SIDE) != 0) == (index != 0); }
 
 constexpr u32 kLinkMode = 0x802F3FD0u;       // 2 = linked play
 constexpr u32 kLinkTimeout = 0x802F3FD8u;    // s32

@@ -5,6 +5,7 @@
 // and the routine addresses the overlay calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/text_layer/text_layer.h"
 
@@ -66,9 +67,9 @@ constexpr u32 kPanelBlank = 0x802C410Cu;
 inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
 
 // ---- player records and the editing pages -------------------------------------------------------
-constexpr u32 kPlayerRecords = 0x802F4060u;
-constexpr u32 kPlayerSize = 1140;
-constexpr u32 kPlayerIndex = 0x802CEE28u;
+constexpr u32 kPlayerRecords = player_record::kRecords;
+constexpr u32 kPlayerSize = player_record::kRecordSize;
+constexpr u32 kPlayerIndex = player_record::kLocalIndex;
 inline u32 own_record() { return kPlayerRecords + kPlayerSize * g::rd32(kPlayerIndex); }
 constexpr u32 kParamCopy = 0x802CECB8u;  // 12 bytes
 constexpr u32 kLevel1 = 0x802CECB8u, kLevel2 = 0x802CECBAu;

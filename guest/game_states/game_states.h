@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/credit_payment/credit_payment.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace game_states {
 
@@ -47,9 +48,10 @@ constexpr s32 kPlayCFadeAt = 31;             // timer value that starts the fade
 constexpr s32 kFullCountdown = 2400;
 
 // ---- shared words --------------------------------------------------------------------------------
-constexpr u32 kPlayerIndex = 0x802CEE28u;    // own record index, 0 or 1
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
+constexpr u32 kPlayerIndex = player_record::kLocalIndex;    // own record index, 0 or 1
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::record;
 constexpr u32 kRecFlags = 0x370;             // play flags
 constexpr u32 kRecSetting = 0x3A0;           // s16
 constexpr u32 kRecCountdown = 0x3A2;         // s16
@@ -110,6 +112,5 @@ constexpr u32 kStatusDisplay = 0x800CDF00u;
 constexpr u32 kStatusReset = 0x800CF46Cu;
 
 // The player record of index n.
-inline u32 record(u32 n) { return kRecords + kRecordSize * n; }
 
 }  // namespace game_states

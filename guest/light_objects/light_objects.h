@@ -6,6 +6,7 @@
 // this topic share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace light_objects {
 
@@ -47,11 +48,11 @@ constexpr u32 kObjectSounds = 0x00002000u;
 constexpr u16 kRelease = 0x8000;
 
 // ---- player records --------------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's index
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::local_record;
 constexpr u32 kPauseFlag = 0x802CED90u;   // s16
-inline u32 local_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
 
 enum : u32 {
   PR_LIGHT1 = 0x34A,      // s16: first intensity

@@ -8,6 +8,7 @@
 
 #include "guest/cabinet_link/cabinet_link.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/link_messages/link_messages.h"
 
 namespace link_codecs {
@@ -49,9 +50,9 @@ constexpr u32 kDip = 0xAD000002u;        // u16: DIP switches
 constexpr u32 kDipNoPauseSwitch = 0x0080;
 
 // ---- player records --------------------------------------------------------------------------
-constexpr u32 kPlayer1 = 0x802F4060u;
+constexpr u32 kPlayer1 = player_record::kRecords;
 constexpr u32 kPlayer2 = 0x802F44D4u;
-constexpr u32 kPlayerSize = 1140;
+constexpr u32 kPlayerSize = player_record::kRecordSize;
 enum : u32 {
   PL_ITEM_REQUEST = 92,  // word: bits 24-26 ask for one optional item
   PL_ITEM_WORD_B = 420,  // word: items 0x07/0x08

@@ -17,7 +17,7 @@ using link_codecs::writer;
 constexpr u32 kPlayer0 = link_codecs::kPlayer1;  // player index 0
 constexpr u32 kPlayer1 = link_codecs::kPlayer2;  // player index 1
 constexpr u32 kPlayerSize = link_codecs::kPlayerSize;
-constexpr u32 kOwnPlayerIndex = 0x802CEE28u;     // word: this cabinet's player record
+constexpr u32 kOwnPlayerIndex = player_record::kLocalIndex;     // word: this cabinet's player record
 enum : u32 {
   PR_STEP_FLAGS = 92,  // word: bit 0 = the record follows its track
   PR_TRACK_POS = 104,  // halfword

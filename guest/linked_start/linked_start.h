@@ -3,6 +3,7 @@
 // of the program that the start and its opening frames call.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace linked_start {
 
@@ -19,10 +20,10 @@ constexpr u32 kLinkTimeout = 0x802F3FD8u;  // s32
 constexpr u32 kGameFlags = 0x802F3FFCu;    // byte
 constexpr u8 kLinkFailedBit = 0x80;
 constexpr u32 kLinkedPlay = 2;
-constexpr u32 kLocalIndex = 0x802CEE28u;   // this cabinet's player index
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
 enum : u32 {
   PR_FLAGS = 0x370,  // word
   PR_HOLD = 0x3A4,   // u16

@@ -4,15 +4,17 @@
 // word screen of mode 18, with the routines of other parts they call.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/link_handover/link_handover.h"
 
 namespace play_end {
 
 // ---- player records ------------------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
+using player_record::is_local;
 enum : u32 {
   PR_STATE = 0x5C,       // word; bit 0: the time limit counts down
   PR_SEQUENCE = 0x358,   // word: address of the current sequence record
@@ -38,10 +40,6 @@ constexpr s32 kTimeCap = 359999;
 constexpr s32 kDefaultLimit = 2400;
 constexpr s32 kWarnBelow = 701;
 constexpr u32 kWarnSound = 0x111;
-
-// A record is this cabinet's when its side bit is set exactly when the
-// local player index is non-zero.
-inline bool is_local(u32 flags, u32 local_index) { return ((flags & PF_SIDE) != 0) == (local_index != 0); }
 
 // ---- globals --------------------------------------------------------------------------------------
 constexpr u32 kPause = 0x802CED90u;       // s16

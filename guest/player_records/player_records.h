@@ -4,6 +4,7 @@
 // and the routines of other parts of the program that they call.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace player_records {
 
@@ -11,10 +12,11 @@ using gx::call4;
 using gx::call5;
 
 // ---- player records ------------------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
+using player_record::is_local;
 
 enum : u32 {
   PR_POS = 0,            // three words
@@ -50,10 +52,6 @@ enum : u32 {
 };
 constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x40010800
 constexpr s16 kFullMagazine = 9;
-
-// A record is this cabinet's when its side bit is set exactly when the
-// local player index is non-zero.
-inline bool is_local(u32 flags, u32 local_index) { return ((flags & PF_SIDE) != 0) == (local_index != 0); }
 
 // ---- per-frame words -------------------------------------------------------------------------
 constexpr u32 kPauseFlag = 0x802CED90u;       // s16

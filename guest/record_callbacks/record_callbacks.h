@@ -5,17 +5,18 @@
 // application that all six shakes end with.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace record_callbacks {
 
 // ---- player records ----------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's index, 0 or 1
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::local_record;
 constexpr u32 kPauseFlag = 0x802CED90u;   // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
-inline u32 local_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
 
 enum : u32 {
   PR_POS = 0x00,         // three s32: x, y, z

@@ -7,14 +7,15 @@
 #include <initializer_list>
 
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace record_control {
 
 // ---- player records --------------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
 
 enum : u32 {
   PR_POS = 0,              // three words: track position

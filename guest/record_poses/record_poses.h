@@ -6,18 +6,19 @@
 // placement entry fetch, offset point).
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 
 namespace record_poses {
 
 using g::fs;
 
 // ---- player records ------------------------------------------------------------------------------
-constexpr u32 kRecords = 0x802F4060u;
-constexpr u32 kRecordSize = 1140;
-constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+using player_record::record;
 constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while the game is paused
 constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four halfword switches
-inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 
 enum : u32 {
   PR_POS = 0x00,          // three s32

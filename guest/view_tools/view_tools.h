@@ -7,6 +7,7 @@
 
 #include "guest/controls/controls.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/text_layer/text_layer.h"
 
 namespace view_tools {
@@ -68,9 +69,9 @@ constexpr u32 kTrackTag = 0x8011B3E0u;
 constexpr u32 kSpeedTable = 0x8022FE50u;       // 4 entries of 12 bytes: name, step, angle step
 constexpr u32 kSineTable = 0xA02D3090u;        // Q14 sine, 65,536 s16 entries (uncached alias)
 constexpr u32 kGameFlags = 0x802CEE18u;        // the tool owns bits 0x80, 0x40, 0x10
-constexpr u32 kPlayerIndex = 0x802CEE28u;
-constexpr u32 kPlayerRecords = 0x802F4060u;
-constexpr u32 kPlayerRecordSize = 1140;
+constexpr u32 kPlayerIndex = player_record::kLocalIndex;
+constexpr u32 kPlayerRecords = player_record::kRecords;
+constexpr u32 kPlayerRecordSize = player_record::kRecordSize;
 constexpr u32 kLightOffset = 842;              // light record inside a player record
 constexpr u32 kViewCopy = 0x802CEE90u;         // 20-byte viewpoint work copy
 constexpr u32 kLightCopy = 0x802CEE80u;        // 12-byte light work copy

@@ -1,0 +1,20 @@
+// The two player records and this cabinet's index into them: what every
+// topic that reads a player record shares. The records lie one after the
+// other; the flags word at +0x370 holds the side bit of player 2's record.
+#pragma once
+#include "guest/gx.h"
+
+namespace player_record {
+
+constexpr u32 kRecords = 0x802F4060u;
+constexpr u32 kRecordSize = 1140;
+constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
+constexpr u32 kSideBit = 0x80000000u;     // flags word: the record of player 2
+
+inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
+inline u32 local_record() { return record(g::rd32(kLocalIndex)); }
+// A record is this cabinet's when its side bit is set exactly when the local
+// player index is non-zero.
+inline bool is_local(u32 flags, u32 local_index) { return ((flags & kSideBit) != 0) == (local_index != 0); }
+
+}  // namespace player_record
