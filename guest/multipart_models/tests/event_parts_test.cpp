@@ -230,4 +230,14 @@ TEST_F(EventPartsTest, CallsComeFromTheirSites) {
   }
 }
 
+using EventPartsDeathTest = EventPartsTest;
+
+TEST_F(EventPartsDeathTest, EventRoutineThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_EVENTS, 0x0001);
+  poke32(kPart + PART_EVENT_ROUTINE, 0x00001230u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
+}
+
 }  // namespace
