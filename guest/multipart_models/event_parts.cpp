@@ -1,0 +1,201 @@
+// Multi-part model parts that serve requests after their draw: the part's own
+// event routine, and a debris piece thrown from the part's position (with a
+// velocity from the root's heading, a spin, a life and a ground level) that
+// is bound at once to an object or part the root names, when it qualifies.
+#include "guest/multipart_models/multipart_models.h"
+
+using namespace multipart_models;
+
+namespace {
+
+struct event_layout {
+  layout base;
+  u32 events, spawn, bind;                          // guest pcs of the three added steps
+  u32 event_call, alloc_call, cos_call, sin_call;   // call sites
+  u32 angle_mul, angle_div;                         // singles of the throw angle
+};
+
+// ra, s3, s2, s1, s0, then f24, f22, f20; s2 = part, s3 = root, s0 = parent,
+// s1 = the new debris record.
+constexpr event_layout kEvents = {
+    {120, 96,
+     {{g::S3, 92, false}, {g::S2, 88, false}, {g::S1, 84, false}, {g::S0, 80, false}, {24, 112, true}, {22, 108, true},
+      {20, 104, true}},
+     7, 16, g::S2, g::S3, g::S0, 0x802C029Cu,
+     0x80048D48u, 0x80048D70u, 0x80048DC0u, 0x80048DF0u, 0x80048E0Cu, 0x80048E70u, 0x80048E98u, 0x80048EACu,
+     0x80048EE0u, 0x80048EF8u, 0x80049070u, 0x80049100u, 0x800492F0u, 0x80049324u, 0x8004967Cu, 0x800496A4u,
+     0x80048E90u, 0x80048EA4u, 0x80049334u, 0, 0x80049344u},
+    0x8004934Cu, 0x80049378u, 0x80049504u,
+    0x8004936Cu, 0x80049384u, 0x8004947Cu, 0x800494B4u,
+    0x802C02A0u, 0x802C02A4u};
+
+constexpr event_layout kEventsThird = {
+    {128, 104,
+     {{g::S3, 100, false}, {g::S2, 96, false}, {g::S1, 92, false}, {g::S0, 88, false}, {24, 120, true}, {22, 116, true},
+      {20, 112, true}},
+     7, 24, g::S2, g::S3, g::S0, 0x802C02ACu,
+     0x80049DB8u, 0x80049DE0u, 0x80049E30u, 0x80049E60u, 0x80049E7Cu, 0x80049EE0u, 0x80049F08u, 0x80049F1Cu,
+     0x80049F50u, 0x80049F68u, 0x8004A0E0u, 0x8004A170u, 0x8004A360u, 0x8004A394u, 0x8004A71Cu, 0x8004A744u,
+     0x80049F00u, 0x80049F14u, 0x8004A3A4u, 0x8004A3D0u, 0x8004A3E4u},
+    0x8004A3ECu, 0x8004A418u, 0x8004A5A4u,
+    0x8004A40Cu, 0x8004A424u, 0x8004A51Cu, 0x8004A554u,
+    0x802C02B0u, 0x802C02B4u};
+
+constexpr s16 kDebrisLife = 90;
+constexpr u16 kDebrisPitch = 0xC000;  // -16384: a quarter turn about x
+
+// The throw angle from the root's heading: (heading * A) / B.
+fs throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + ROOT_HEADING)) * a) / b; }
+
+// The event call: bit 0x0001 of the requests is cleared, then the part's
+// event routine runs (when it has one). Returns the requests as they stand
+// afterwards.
+bool event_call(const event_layout& E, u32 part, u32& e) {
+  g::pc(E.events);
+  e = g::rd16(part + PART_EVENTS);
+  if (!(e & EV_CALL)) {
+    g::charge(4);
+    return true;
+  }
+  g::wr16(part + PART_EVENTS, u16(e & ~EV_CALL));
+  const u32 routine = g::rd32(part + PART_EVENT_ROUTINE);
+  g::charge(7);
+  if (routine != 0) {
+    g::pc(E.event_call);
+    g::r(g::A0, part);
+    g::charge(1);
+    if (!g::call_ptr(routine)) return false;  // the part's event routine
+  }
+  e = g::rd16(part + PART_EVENTS);
+  g::charge(1);
+  return true;
+}
+
+// The debris spawn: a new pool record thrown from the part. Its address in
+// `debris`, 0 when nothing was spawned.
+flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
+  const u32 part = rec.part, root = rec.root;
+  debris = 0;
+  g::pc(E.spawn);
+  if (!(e & EV_SPAWN)) {
+    g::charge(2);
+    return FINISH;
+  }
+  g::wr16(part + PART_EVENTS, u16(e & ~EV_SPAWN));
+  g::charge(1);
+  if (!g::call(kPoolAlloc, E.alloc_call)) return UNWIND;  // pool allocation
+  const s32 n = g::rs(g::V0);
+  g::charge(2);
+  if (n < 0) return FINISH;
+
+  const u32 d = object_pool::record(n);
+  g::r(g::S1, d);
+  g::wr16(d + OBJ_INDEX, u16(n));
+  g::wr16(d + OBJ_FLAGS, 0x4000);
+  g::wr16(d + OBJ_KIND, 4);
+  for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
+  g::wr32(d + OBJ_ROUTINE, kDebrisFree);
+  g::wr16(d + DEBRIS_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
+  g::wr16(d + DEBRIS_LIFE, u16(kDebrisLife));
+  const bool high = (g::rd16(root + ROOT_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
+  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? ROOT_ANCHOR_Y : ROOT_POS + 4)));
+  for (u32 k = 0; k < 3; ++k) g::wr32(d + DEBRIS_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
+  g::wr16(d + DEBRIS_ANGLE, kDebrisPitch);
+  g::wr16(d + DEBRIS_ANGLE + 2, 0);
+  g::wr16(d + DEBRIS_ANGLE + 4, u16((g::rd32(rec.parent + PART_POS) & 0xFFFu) + 2432u));
+  g::charge(45);
+
+  // The throw: radius 128..159 from the part's y, direction from the heading.
+  g::pc(E.cos_call - 0x30);
+  const fs r = fs::cvt(s32((g::rd32(part + PART_POS + 4) & 0x1Fu) + 128u));
+  const fs a = g::rdf(E.angle_mul), b = g::rdf(E.angle_div);
+  g::f(20, r);
+  g::f(22, a);
+  g::f(24, b);
+  g::f(12, throw_angle(root, a, b));
+  g::charge(span(E.cos_call - 0x30, E.cos_call));
+  if (!g::call(kCosine, E.cos_call)) return UNWIND;  // cosine
+  g::pc(E.cos_call + 8);
+  g::wr32(d + DEBRIS_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
+  g::f(12, throw_angle(root, g::f(22), g::f(24)));
+  g::charge(span(E.cos_call + 8, E.sin_call));
+  if (!g::call(kSine, E.sin_call)) return UNWIND;  // sine
+  g::pc(E.sin_call + 8);
+  g::wr32(d + DEBRIS_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
+  g::wr32(d + DEBRIS_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(d + DEBRIS_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(d + DEBRIS_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
+  g::wr16(d + DEBRIS_SPIN + 4, 0);
+  g::wr16(d + DEBRIS_OWNER, 0xFFFF);
+  g::charge(span(E.sin_call + 8, E.bind));
+  debris = d;
+  return GO_ON;
+}
+
+// The debris binding: to the object the root names, or to its part.
+void bind(const event_layout& E, const records& rec, u32 d) {
+  g::pc(E.bind);
+  const s32 i = g::rds16(rec.root + ROOT_BIND_OBJ);
+  if (i < 0) {
+    g::charge(3);
+    return;
+  }
+  const s32 j = g::rds16(rec.root + ROOT_BIND_PART);
+  const u32 obj = object_pool::record(i);
+  s32 owner;
+  u32 owner_pos;
+  if (j == i || j < 0) {
+    g::charge(10);
+    if (g::rd32(obj + OBJ_STATUS) & kStatusNoDebris) return;
+    g::charge(4);
+    if (g::rd32(obj + OBJ_ROUTINE) == kDefaultRoutine) return;
+    g::charge(3);
+    if (g::rds16(obj + OBJ_KIND) != object_pool::KIND_OBJECT) return;
+    owner = i;
+    owner_pos = obj + ROOT_POS;
+  } else {
+    g::pc(E.bind + 0xC0);
+    g::charge(10);
+    if (g::rd32(obj + OBJ_STATUS) & kStatusNoDebris) return;
+    const u32 q = object_pool::record(j);
+    g::charge(6);
+    if (g::rds16(q + OBJ_KIND) != object_pool::KIND_PART) return;
+    owner = j;
+    owner_pos = q + PART_POS;
+  }
+  g::wr16(d + DEBRIS_OWNER, u16(owner));
+  g::wr32(d + OBJ_ROUTINE, kDebrisBound);
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(d + DEBRIS_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
+  g::charge(22);
+}
+
+void run(const event_layout& E) {
+  const layout& L = E.base;
+  records rec{g::r(g::A0), 0, 0};
+  const gx::frame fr = enter(L);
+  const flow f = begin(L, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    if (evaluate(L, rec) == UNWIND) return;
+    place(L, rec);
+    // A part that draws nothing still serves its requests.
+    const s32 m = choose_model(L, rec, true);
+    if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
+    u32 e;
+    if (!event_call(E, rec.part, e)) return;
+    u32 debris;
+    const flow s = spawn(E, rec, e, debris);
+    if (s == UNWIND) return;
+    if (s == GO_ON) bind(E, rec, debris);
+  }
+  leave(L, fr);
+}
+
+}  // namespace
+
+// a0 = part record.
+GUEST_ROUTINE(80048D48, 800496A4) { run(kEvents); }
+
+// a0 = part record; the draw may take the third packet builder.
+GUEST_ROUTINE(80049DB8, 8004A744) { run(kEventsThird); }

@@ -1,0 +1,170 @@
+// Guest data of the multi-part model objects: the fields of the part records
+// and of their root object, the guest data the per-frame part routines read,
+// the routines they call, and the steps those routines share (flag merge,
+// reset, track open and evaluation, mirror, placement in the parent's frame,
+// model choice and draw). Each routine describes itself with a `layout`: its
+// stack frame, the registers that hold the records and the guest pcs of its
+// steps and calls.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+
+namespace multipart_models {
+
+using g::fs;
+
+// ---- pool record header (every record) ----------------------------------------------------
+enum : u32 {
+  OBJ_ROUTINE = 0,   // u32: routine of the pool pass
+  OBJ_FLAGS = 8,     // u16
+  OBJ_KIND = 10,     // s16: 1 object, 2 part, 4 debris piece
+  OBJ_INDEX = 12,    // s16: own pool index
+  OBJ_STATUS = 24,   // u32 (object and part records)
+};
+constexpr u32 kStatusNoDebris = 0x08000000u;  // obj_status: no debris piece binds to the record
+
+// ---- part record -----------------------------------------------------------------------------
+enum : u32 {
+  PART_OSC_FRAME = 14,       // s16: root frame the last oscillation saw
+  PART_OSC_PHASE = 16,       // u16: oscillation phase, an angle
+  PART_OSC_STEP = 18,        // u16: phase step per held call
+  PART_EVENT_ROUTINE = 88,   // u32: event routine, 0 = none
+  PART_ROOT = 96,            // s16: pool index of the root object
+  PART_PARENT = 98,          // s16: pool index of the parent
+  PART_MODEL = 100,          // s16
+  PART_MODEL_ALT = 102,      // s16
+  PART_SPAWN_MODEL = 104,    // word: low 16 bits = model of a spawned debris piece
+  PART_EVENTS = 108,         // u16: request bits EV_*
+  PART_ANGLE = 110,          // three s16: x, y, z
+  PART_OFFSET = 116,         // three s32: x, y, z
+  PART_POS = 128,            // three s32: world position
+  PART_MATRIX = 188,         // nine s16, Q14, column-major
+  PART_TRACK = 288,          // s16
+  PART_TRACK_MIRROR = 290,   // s16
+  PART_TRACK_STATE = 292,    // 196 bytes
+};
+enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
+
+// ---- root object record ------------------------------------------------------------------------
+enum : u32 {
+  ROOT_BIND_OBJ = 160,       // s16
+  ROOT_BIND_PART = 162,      // s16
+  ROOT_POS = 204,            // three s32
+  ROOT_ANCHOR_Y = 244,       // s32
+  ROOT_HEADING = 256,        // s16
+  ROOT_DRAW_FLAGS = 282,     // u16: DRAW_*
+  ROOT_FRAME = 286,          // s16
+  ROOT_DRAW_FLAGS2 = 290,    // u16: DRAW2_THIRD
+  ROOT_MATRIX = 584,         // nine s16, Q14, column-major
+  ROOT_TRACK_BANK = 636,     // u32
+  ROOT_MODEL = 640,          // s16
+  ROOT_PHASE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
+  ROOT_MODE_FLAGS = 652,     // u16: MODE_MIRRORED
+  ROOT_LOOK = 658,           // s16: <0 not drawn, >0 alternate models
+};
+enum : u32 {
+  DRAW_NO_OBJECT_MODEL = 0x0010,
+  DRAW_ANCHOR_Y = 0x0020,
+  DRAW_ALT_BUILDER = 0x0200,
+  DRAW2_THIRD = 0x1000,
+  MODE_MIRRORED = 0x0002,
+};
+constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps
+constexpr u32 kSharedFlags = 0xBFF8;  // part flag bits taken from root and parent
+constexpr u32 kReleased = 0x8000;
+constexpr s32 kFirstModel = 128;      // model numbers below are not drawn
+
+// ---- debris record ------------------------------------------------------------------------------
+enum : u32 {
+  DEBRIS_OWNER = 24,      // s16
+  DEBRIS_MODEL = 26,      // s16
+  DEBRIS_LIFE = 28,       // s16
+  DEBRIS_ANGLE = 30,      // three s16
+  DEBRIS_POS = 36,        // three s32
+  DEBRIS_OFFSET = 48,     // three s32
+  DEBRIS_GROUND_Y = 60,   // s32
+  DEBRIS_VEL = 64,        // three s32
+  DEBRIS_SPIN = 76,       // three s16
+};
+constexpr u32 kDebrisFree = 0x80046754u;   // routine of a free debris piece
+constexpr u32 kDebrisBound = 0x80046938u;  // routine of a bound one
+constexpr u32 kDefaultRoutine = 0x80030DA0u;
+
+// ---- guest data -------------------------------------------------------------------------------
+constexpr u32 kRestMatrix = 0x802C2E9Cu;   // nine u16 (ROM data)
+constexpr u32 kSineTable = 0xA02D3090u;    // 65,536 s16 Q14, read uncached
+constexpr u32 kPause = 0x802CED90u;        // s16: non-zero while paused
+
+// ---- routines of other topics ----------------------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;    // (bank, track, state, frame-count halfword)
+constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, three words, three halfwords)
+constexpr u32 kDraw = 0x8000453Cu;         // model packet: (model, position, matrix)
+constexpr u32 kDrawAlt = 0x80006FDCu;      // the same, second packet kind
+constexpr u32 kDrawThird = 0x80006804u;    // the same with two prefix values: a3 and sp+16
+constexpr u32 kPoolAlloc = 0x8003050Cu;    // v0 = new pool index or -1
+constexpr u32 kSine = 0x80028AD0u;         // f0 = sin f12
+constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
+constexpr u32 kRandomByte = 0x800D0504u;   // v0 = 0..255, advances the shared seed
+
+// ---- how a routine is laid out ----------------------------------------------------------------
+struct saved_reg {
+  int reg;
+  u32 slot;
+  bool fp;
+};
+
+struct layout {
+  // Stack frame: size, ra slot, registers kept (in saving order), the
+  // halfword the track open fills, and the registers holding the records.
+  u32 frame_size, ra_slot;
+  saved_reg saves[8];
+  int nsaves;
+  u32 scratch;
+  int part_reg, root_reg, parent_reg;
+  u32 scale;  // single: matrix scale of the position transform
+  // Guest pcs where the steps begin, and the last instruction.
+  u32 start, related, merge, phase, reset, open, eval, mirror, parent, place, sines, compose, visible, draw, ret, last;
+  // Call sites (the jal's address); third_call 0 when the routine has two builders.
+  u32 open_call, eval_call, alt_call, third_call, draw_call;
+};
+
+// Instructions of the step running from `from` up to `to` (exclusive).
+constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+
+enum flow { UNWIND, GO_ON, FINISH };
+
+struct records {
+  u32 part, root, parent;
+};
+
+// Where the parent frame comes from: three s32 position words and nine Q14
+// halfwords (element (i, j) at +2 * (3j + i)).
+struct parent_frame {
+  u32 pos, matrix;
+};
+
+// The Q14 sine-table entry of an angle (its low 16 bits).
+inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+// A 32-bit product, wrapping.
+inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+// x >> 14, arithmetic.
+inline s32 q14(u32 x) { return s32(x) >> 14; }
+
+// Prologue and return.
+gx::frame enter(const layout& L);
+void leave(const layout& L, const gx::frame& fr);
+
+// Steps 2 to 6: the related records, the flag merge (FINISH when the part is
+// released), the phase test with the reset (FINISH) or the track open.
+flow begin(const layout& L, records& rec, u32 sp);
+// Step 7: the track evaluation at the root's frame.
+flow evaluate(const layout& L, const records& rec);
+// Steps 8 to 12: mirror, parent frame, position transform, sines, matrix compose.
+void place(const layout& L, const records& rec);
+// Step 13: the model to draw, or -1 when nothing is drawn. `model_test`:
+// the step tests the model number against 128.
+s32 choose_model(const layout& L, const records& rec, bool model_test);
+// Step 14: one packet of model m at the part's position and matrix.
+bool draw(const layout& L, const records& rec, s32 m, u32 sp);
+
+}  // namespace multipart_models

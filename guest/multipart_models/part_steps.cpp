@@ -1,0 +1,221 @@
+// The steps that every per-frame routine of a multi-part model part runs:
+// the flag merge with the root and the parent, the reset to the rest pose or
+// the track open and evaluation at the root's frame, the mirror, the
+// placement of the part in its parent's frame and its model draw.
+#include "guest/multipart_models/multipart_models.h"
+
+namespace multipart_models {
+
+namespace {
+
+// A call with a0-a2 set (a3 and the rest left as they are), three moves charged.
+bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::charge(3);
+  return g::call(routine, site);
+}
+
+// Step 5: offsets and position zero, the rest orientation.
+void reset(const layout& L, u32 part) {
+  g::pc(L.reset);
+  static constexpr u32 kWords[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
+  for (u32 w : kWords) g::wr32(part + w, 0);
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+  g::charge(span(L.reset, L.open));
+}
+
+// One row of the position transform: a, b, c from row i of M scaled by k,
+// then offset x * a + offset y * b + offset z * c + P[i], in that order.
+s32 position_row(u32 m, u32 i, fs k, u32 off, u32 p) {
+  const fs a = fs::cvt(g::rds16(m + 2 * i)) * k;
+  const fs b = fs::cvt(g::rds16(m + 6 + 2 * i)) * k;
+  const fs c = fs::cvt(g::rds16(m + 12 + 2 * i)) * k;
+  fs s = fs::cvt(g::rds32(off)) * a;
+  s = s + fs::cvt(g::rds32(off + 4)) * b;
+  s = s + fs::cvt(g::rds32(off + 8)) * c;
+  s = s + fs::cvt(g::rds32(p + 4 * i));
+  return fs::trunc(s);
+}
+
+// Steps 11 and 12: the local rotation Rz * Rx * Ry from the part's angles,
+// turned into the parent's orientation, column by column.
+void orient(const layout& L, u32 part, u32 m) {
+  g::pc(L.sines);
+  const s32 ax = g::rds16(part + PART_ANGLE), ay = g::rds16(part + PART_ANGLE + 2), az = g::rds16(part + PART_ANGLE + 4);
+  const s32 cx = sine(u32(ax + 0x4000)), cy = sine(u32(ay + 0x4000)), cz = sine(u32(az + 0x4000));
+  const s32 sx = sine(u32(ax)), sy = sine(u32(ay)), sz = sine(u32(az));
+  g::charge(span(L.sines, L.compose));
+
+  g::pc(L.compose);
+  s32 l[3][3];  // l[j][i]: column j, row i
+  const s32 q = q14(mul(sx, sy));
+  l[0][0] = q14(mul(cz, cy) - mul(sz, q));
+  l[0][1] = q14(mul(cz, q) + mul(sz, cy));
+  l[0][2] = q14(0u - mul(cx, sy));
+  l[1][0] = q14(0u - mul(sz, cx));
+  l[1][1] = q14(mul(cz, cx));
+  l[1][2] = sx;
+  const s32 r = q14(mul(sx, cy));
+  l[2][0] = q14(mul(sz, r) + mul(cz, sy));
+  l[2][1] = q14(mul(sz, sy) - mul(cz, r));
+  l[2][2] = q14(mul(cy, cx));
+  for (u32 j = 0; j < 3; ++j) {
+    for (u32 i = 0; i < 3; ++i) {
+      const s32 w = q14(mul(g::rds16(m + 2 * i), l[j][0]) + mul(g::rds16(m + 6 + 2 * i), l[j][1]) +
+                        mul(g::rds16(m + 12 + 2 * i), l[j][2]));
+      g::wr16(part + PART_MATRIX + 2 * (3 * j + i), u16(w));
+    }
+  }
+  g::charge(span(L.compose, L.visible));
+}
+
+}  // namespace
+
+gx::frame enter(const layout& L) {
+  const gx::frame fr(L.frame_size, int(L.ra_slot));
+  for (int k = 0; k < L.nsaves; ++k) {
+    const saved_reg& s = L.saves[k];
+    g::wr32(fr.sp() + s.slot, s.fp ? g::f(s.reg).bits : g::r(s.reg));
+  }
+  g::r(L.part_reg, g::r(g::A0));
+  g::charge(span(L.start, L.related));
+  return fr;
+}
+
+void leave(const layout& L, const gx::frame& fr) {
+  g::pc(L.ret);
+  for (int k = 0; k < L.nsaves; ++k) {
+    const saved_reg& s = L.saves[k];
+    const u32 v = g::rd32(fr.sp() + s.slot);
+    if (s.fp) g::f(s.reg, fs::of_bits(v));
+    else g::r(s.reg, v);
+  }
+  g::charge(span(L.ret, L.last) + 1);
+  fr.pop();
+  g::ret();
+}
+
+flow begin(const layout& L, records& rec, u32 sp) {
+  const u32 part = rec.part;
+  g::pc(L.related);
+  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(L.root_reg, rec.root);
+  g::r(L.parent_reg, rec.parent);
+  g::charge(span(L.related, L.merge));
+
+  // The part keeps its bits 0x4007 and takes the others from root and parent.
+  g::pc(L.merge);
+  const u32 own = g::rd16(part + OBJ_FLAGS) & kOwnFlags;
+  g::wr16(part + OBJ_FLAGS, u16(own));
+  const u32 f = own | ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(f));
+  g::charge(span(L.merge, L.phase));
+  if (f & kReleased) return FINISH;
+
+  g::pc(L.phase);
+  const s32 p = g::rds16(rec.root + ROOT_PHASE);
+  if (p == 0) {
+    g::charge(3);
+    reset(L, part);
+    return FINISH;
+  }
+  if (p != 1) {
+    g::charge(span(L.phase, L.reset));
+    return GO_ON;
+  }
+  g::charge(5);
+
+  // Phase 1: open the part's track (the mirrored one under a mirrored root).
+  g::pc(L.open);
+  const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+  const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+  g::r(g::A0, g::rd32(rec.root + ROOT_TRACK_BANK));
+  g::r(g::A1, u32(t));
+  g::r(g::A2, part + PART_TRACK_STATE);
+  g::r(g::A3, sp + L.scratch);
+  g::charge(span(L.open, L.open_call + 8) - 2);
+  if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // track open
+  return GO_ON;
+}
+
+flow evaluate(const layout& L, const records& rec) {
+  g::pc(L.eval);
+  g::r(g::A0, u32(g::rds16(rec.root + ROOT_FRAME)));
+  g::r(g::A1, rec.part + PART_TRACK_STATE);
+  g::r(g::A2, rec.part + PART_OFFSET);
+  g::r(g::A3, rec.part + PART_ANGLE);
+  g::charge(span(L.eval, L.eval_call + 8) - 2);
+  if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // track evaluation at the root's frame
+  return GO_ON;
+}
+
+void place(const layout& L, const records& rec) {
+  const u32 part = rec.part;
+  g::pc(L.mirror);
+  if (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) {
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+    g::wr16(part + PART_ANGLE + 2, u16(0u - g::rd16(part + PART_ANGLE + 2)));
+    g::wr16(part + PART_ANGLE + 4, u16(0u - g::rd16(part + PART_ANGLE + 4)));
+    g::charge(span(L.mirror, L.parent));
+  } else {
+    g::charge(4);
+  }
+
+  g::pc(L.parent);
+  const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + ROOT_POS, rec.root + ROOT_MATRIX}
+                                                  : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
+  g::charge(span(L.parent, L.place));
+
+  g::pc(L.place);
+  const fs k = g::rdf(L.scale);
+  for (u32 i = 0; i < 3; ++i) {
+    g::pc(L.place + 0x10 + 0x7C * i);
+    g::wr32(part + PART_POS + 4 * i, u32(position_row(src.matrix, i, k, part + PART_OFFSET, src.pos)));
+  }
+  g::charge(span(L.place, L.sines));
+
+  orient(L, part, src.matrix);
+}
+
+s32 choose_model(const layout& L, const records& rec, bool model_test) {
+  g::pc(L.visible);
+  const s32 look = g::rds16(rec.root + ROOT_LOOK);
+  if (look < 0) {
+    g::charge(4);
+    return -1;
+  }
+  s32 m = g::rds16(rec.part + PART_MODEL);
+  if (model_test && m < kFirstModel) {
+    g::charge(7);
+    return -1;
+  }
+  if (look > 0) {
+    const s32 alt = g::rds16(rec.part + PART_MODEL_ALT);
+    if (alt >= kFirstModel) m = alt;
+  }
+  g::charge(span(L.visible, L.draw));
+  return m;
+}
+
+bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
+  const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
+  g::pc(L.draw);
+  if (g::rd16(rec.root + ROOT_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
+    g::charge(3);
+    return call3(kDrawAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
+  }
+  if (L.third_call && (g::rd16(rec.root + ROOT_DRAW_FLAGS2) & DRAW2_THIRD)) {
+    g::pc(L.third_call - 0x14);
+    g::wr32(sp + 16, 0x060E);
+    g::r(g::A3, 15);
+    g::charge(9);
+    return call3(kDrawThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
+  }
+  g::charge(L.third_call ? 10 : 5);
+  return call3(kDraw, L.draw_call, u32(m), pos, mat);  // model packet
+}
+
+}  // namespace multipart_models

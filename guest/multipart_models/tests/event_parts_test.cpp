@@ -1,0 +1,243 @@
+// Parts with requests: the event call (cleared first, read again after the
+// routine), the debris spawn (every field of the new piece, the throw from
+// the heading, the pool running full) and the binding to an object or part.
+#include "guest/multipart_models/tests/part_test.h"
+
+using namespace mpt;
+
+namespace {
+
+struct variant {
+  u32 routine, angle_mul, angle_div, event_site, alloc_site, cos_site, sin_site;
+};
+constexpr variant kVariants[2] = {
+    {0x80048D48u, 0x802C02A0u, 0x802C02A4u, 0x8004936Cu, 0x80049384u, 0x8004947Cu, 0x800494B4u},
+    {0x80049DB8u, 0x802C02B0u, 0x802C02B4u, 0x8004A40Cu, 0x8004A424u, 0x8004A51Cu, 0x8004A554u},
+};
+constexpr u32 kEventRoutine = 0x80700000u;
+constexpr s32 kDebrisIndex = 20, kObjIndex = 30, kOwnerPartIndex = 31;
+const u32 kDebris = rec(kDebrisIndex), kObj = rec(kObjIndex), kOwnerPart = rec(kOwnerPartIndex);
+// Part on the root: offsets chosen for this world position.
+constexpr vec3 kPos = {-4661, -27, 0x1234};
+
+class EventPartsTest : public PartTest {
+ protected:
+  u16 set_by_event = 0, cleared_by_event = 0;
+  std::vector<u32> angles;  // f12 of the cosine and sine calls
+
+  void SetUp() override {
+    PartTest::SetUp();
+    angles.clear();
+    set_by_event = cleared_by_event = 0;
+    for (const variant& v : kVariants) {
+      pokef(v.angle_mul, 2.0f);
+      pokef(v.angle_div, 4.0f);
+    }
+    on_root();
+    track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
+    poke32(kRoot + PART_POS, 0x12345);  // the parent's word +128: the root's
+    poke16(kRoot + ROOT_HEADING, 0x100);
+    poke16(kRoot + ROOT_BIND_OBJ, 0xFFFF);
+    poke16(kRoot + ROOT_BIND_PART, 0xFFFF);
+    poke32(kPart + PART_EVENT_ROUTINE, kEventRoutine);
+    poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
+    fill(kDebris, 96, 0xEE);
+    for (u32 r : {kObj, kOwnerPart}) fill(r, 696, 0);
+    poke16(kObj + OBJ_KIND, 1);
+    poke32(kObj + OBJ_ROUTINE, 0x80099990u);
+    set_pos(kObj + ROOT_POS, {100, 200, 300});
+    poke16(kOwnerPart + OBJ_KIND, 2);
+    set_pos(kOwnerPart + PART_POS, {10, 20, 30});
+    stub(kEventRoutine, [this](u32) {
+      const u32 e = g::rd16(g::r(g::A0) + PART_EVENTS);
+      g::wr16(g::r(g::A0) + PART_EVENTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
+    });
+    stub_ret(kPoolAlloc, kDebrisIndex);
+    stub(kCosine, [this](u32) {
+      angles.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(f32_bits(0.5f)));
+    });
+    stub(kSine, [this](u32) {
+      angles.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(f32_bits(0.25f)));
+    });
+  }
+  std::vector<u32> served() {
+    std::vector<u32> v;
+    for (u32 a : called_addrs())
+      if (a == kEventRoutine || a == kPoolAlloc || a == kDraw) v.push_back(a);
+    return v;
+  }
+};
+
+TEST_F(EventPartsTest, EventCallAndSpawnRequests) {
+  struct request_case {
+    u16 events;
+    bool routine;
+    u16 sets, clears;
+    s16 look;
+    std::vector<u32> served;
+    u16 after;
+  };
+  const request_case cases[] = {
+      {0x0001, false, 0, 0, 0, {kDraw}, 0x0000},
+      {0x0101, true, 0, 0, 0, {kDraw, kEventRoutine}, 0x0100},
+      {0x0003, true, 0, 0x0002, 0, {kDraw, kEventRoutine}, 0x0000},
+      {0x0001, true, 0x0002, 0, 0, {kDraw, kEventRoutine, kPoolAlloc}, 0x0000},
+      {0x8002, true, 0, 0, 0, {kDraw, kPoolAlloc}, 0x8000},
+      {0x0003, true, 0, 0, -1, {kEventRoutine, kPoolAlloc}, 0x0000},  // nothing drawn
+  };
+  for (const variant& v : kVariants) {
+    for (const request_case& k : cases) {
+      SetUp();
+      poke16(kPart + PART_EVENTS, k.events);
+      if (!k.routine) poke32(kPart + PART_EVENT_ROUTINE, 0);
+      set_by_event = k.sets;
+      cleared_by_event = k.clears;
+      poke16(kRoot + ROOT_LOOK, u16(k.look));
+      run_part(v.routine);
+      EXPECT_EQ(served(), k.served) << std::hex << k.events;
+      EXPECT_EQ(peek16(kPart + PART_EVENTS), k.after);
+      for (const auto& c : calls_of(kEventRoutine)) EXPECT_EQ(c.a[0], kPart);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
+  for (const variant& v : kVariants) {
+    for (int released = 0; released < 2; ++released) {
+      SetUp();
+      poke16(kPart + PART_EVENTS, 0x0003);
+      if (released) poke16(kRoot + OBJ_FLAGS, 0x8000);
+      else poke16(kRoot + ROOT_PHASE, 0);
+      run_part(v.routine);
+      EXPECT_TRUE(calls().empty());
+      EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0003);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
+  for (const variant& v : kVariants) {
+    for (u16 flags : {u16(0), u16(DRAW_ANCHOR_Y)}) {
+      SetUp();
+      poke16(kPart + PART_EVENTS, 0x0002);
+      poke16(kRoot + ROOT_DRAW_FLAGS, flags);
+      run_part(v.routine);
+      ASSERT_EQ(part_pos(), kPos);
+      EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
+      EXPECT_EQ(peek16(kDebris + OBJ_FLAGS), 0x4000);
+      EXPECT_EQ(peek16(kDebris + OBJ_KIND), 4);
+      EXPECT_EQ(peek16(kDebris + OBJ_INDEX), kDebrisIndex);
+      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kDebris + 14 + 2 * k), 0);
+      EXPECT_EQ(peek16(kDebris + 22), 0xEEEE);  // not written
+      EXPECT_EQ(peek16(kDebris + DEBRIS_OWNER), 0xFFFF);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_MODEL), 0x1234);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_LIFE), 90);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE), 0xC000);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE + 2), 0);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE + 4), 0x345 + 2432);
+      EXPECT_EQ(get_pos(kDebris + DEBRIS_POS), kPos);
+      EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET), 0xEEEEEEEEu);
+      EXPECT_EQ(s32(peek32(kDebris + DEBRIS_GROUND_Y)), flags ? -777 : 2000);
+      // Radius (-27 & 31) + 128 = 133; -0.5 * 133 and 0.25 * 133, truncated.
+      EXPECT_EQ(get_pos(kDebris + DEBRIS_VEL), (vec3{-66, 0x34 + 256, 33}));
+      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN), 0xCB + 512);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN + 2), 256 - 0x0B);
+      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN + 4), 0);
+      EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
+      // The throw angle (0x100 * 2) / 4, formed for both calls.
+      EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kDraw, kPoolAlloc, kCosine, kSine}));
+      TearDown();
+    }
+  }
+}
+
+TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    stub_ret(kPoolAlloc, 0xFFFFFFFFu);
+    poke16(kPart + PART_EVENTS, 0x0042);
+    run_part(v.routine);
+    EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0040);
+    EXPECT_EQ(count(kCosine) + count(kSine), 0);
+    EXPECT_EQ(peek32(kDebris), 0xEEEEEEEEu);
+    TearDown();
+  }
+}
+
+TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
+  struct bind_case {
+    s16 obj, part;
+    u32 obj_status, obj_routine;
+    s16 obj_kind, part_kind;
+    s16 owner;  // -1: stays free
+  };
+  const bind_case cases[] = {
+      {-1, kOwnerPartIndex, 0, 0x80099990u, 1, 2, -1},
+      {kObjIndex, -1, 0, 0x80099990u, 1, 2, kObjIndex},
+      {kObjIndex, kObjIndex, 0, 0x80099990u, 1, 2, kObjIndex},
+      {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 2, kOwnerPartIndex},
+      {kObjIndex, -1, 0x08000000u, 0x80099990u, 1, 2, -1},
+      {kObjIndex, kOwnerPartIndex, 0x08000000u, 0x80099990u, 1, 2, -1},
+      {kObjIndex, -1, 0xF7FFFFFFu, kDefaultRoutine, 1, 2, -1},
+      {kObjIndex, -1, 0, 0x80099990u, 2, 2, -1},
+      {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 1, -1},  // the object path is not tried
+      {kObjIndex, kOwnerPartIndex, 0, kDefaultRoutine, 2, 2, kOwnerPartIndex},
+  };
+  for (const variant& v : kVariants) {
+    for (const bind_case& k : cases) {
+      SetUp();
+      poke16(kPart + PART_EVENTS, 0x0002);
+      poke16(kRoot + ROOT_BIND_OBJ, u16(k.obj));
+      poke16(kRoot + ROOT_BIND_PART, u16(k.part));
+      poke32(kObj + OBJ_STATUS, k.obj_status);
+      poke32(kObj + OBJ_ROUTINE, k.obj_routine);
+      poke16(kObj + OBJ_KIND, u16(k.obj_kind));
+      poke16(kOwnerPart + OBJ_KIND, u16(k.part_kind));
+      run_part(v.routine);
+      EXPECT_EQ(s16(peek16(kDebris + DEBRIS_OWNER)), k.owner) << k.obj << " " << k.part;
+      if (k.owner < 0) {
+        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
+        EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET + 8), 0xEEEEEEEEu);
+      } else {
+        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisBound);
+        const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
+        EXPECT_EQ(get_pos(kDebris + DEBRIS_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(EventPartsTest, CallsComeFromTheirSites) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    poke16(kPart + PART_EVENTS, 0x0003);
+    std::vector<u32> ras;
+    for (u32 a : {kEventRoutine, kPoolAlloc, kCosine, kSine}) {
+      stub(a, [&ras, a](u32) {
+        ras.push_back(g::r(g::RA));
+        if (a == kPoolAlloc) g::r(g::V0, kDebrisIndex);
+      });
+    }
+    run_part(v.routine);
+    EXPECT_EQ(ras, (std::vector<u32>{v.event_site + 8, v.alloc_site + 8, v.cos_site + 8, v.sin_site + 8}));
+    TearDown();
+  }
+}
+
+using EventPartsDeathTest = EventPartsTest;
+
+TEST_F(EventPartsDeathTest, EventRoutineThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_EVENTS, 0x0001);
+  poke32(kPart + PART_EVENT_ROUTINE, 0x00001230u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
+}
+
+}  // namespace
