@@ -73,7 +73,7 @@ GUEST_ROUTINE(8001FF6C, 8001FFC8) {
 // Step 4: the first linked-play screen for 60 frames; the music goes on
 // only for link-state codes 6-11.
 GUEST_ROUTINE(8001FFCC, 80020084) {
-  gx::frame fr(24, 16);
+  gx::frame fr(32, 24);
   if (!leave_choice(0x8001FFD4u)) return;
   g::pc(0x8002000Cu);
   g::wr32(kSubMode, 3);
