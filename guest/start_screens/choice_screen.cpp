@@ -1,0 +1,163 @@
+// The play-mode choice screen, once a frame: the aim step with its shot
+// sound, the backdrop, the panels and arrow that the link state selects, the
+// blinking model group, the countdown in large seconds digits, and the
+// choice of single play (lower area) or linked play (upper area).
+#include "guest/start_screens/start_screens.h"
+
+using namespace start_screens;
+
+namespace {
+
+constexpr u32 kBodyTable = 0x8011AE40u;  // bodies of link-state codes 1-10
+constexpr u32 kBodyStill = 0x8001F50Cu, kBodyMoving = 0x8001F5DCu, kBodyChoice = 0x8001F714u,
+              kBodySync = 0x8001F7ECu, kBodyDefault = 0x8001F978u;
+
+// Column 9 (side 1) or 3 and column 4 (side 1) or 3, the side read anew.
+u32 c9() { return side1() ? 9u : 3u; }
+u32 c4() { return side1() ? 4u : 3u; }
+
+// The panels of the first two bodies: the choice frame twice and the
+// single-play panel.
+bool still_panels(sites& s) {
+  if (!panel(s, c9(), 13, 0x1000F)) return false;
+  if (!panel(s, c9(), 13, 0x1000F)) return false;
+  return panel(s, c4(), 13, 13);
+}
+
+// The panels of the bodies that offer linked play, with the pointer panel
+// toward the other cabinet.
+bool choice_panels(sites& s) {
+  if (!panel(s, c4(), 13, 0x1000D)) return false;
+  if (!panel(s, c9(), 13, 0x1000F)) return false;
+  if (side1()) return panel(s, 13, 13, 35);
+  return panel(s, 3, 13, 36);
+}
+
+// Raises the countdown to the other cabinet's, once a visit, while the
+// incoming frame's halfword is below 5.
+bool synchronise(sites& s) {
+  g::pc(s.at + 8);
+  g::charge(4);
+  if (g::rd32(kSyncFlag) != 0) return true;
+  g::wr32(kSyncFlag, 1);
+  g::charge(5);
+  if (g::rd16(kLinkFrameAt) >= 5) return true;
+  if (!g::call(kPeerCountdown, s.next())) return false;
+  g::pc(s.at + 8);
+  const s32 v = g::rs(g::V0);
+  g::charge(5);
+  if (g::rds32(kCountdown) < v) g::wr32(kCountdown, u32(v));
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8001F384, 8001FC50) {
+  gx::frame fr(56, 48);
+  // 1. Aim and trigger; the shot sound on a positive result.
+  g::pc(0x8001F3A0u);
+  g::charge(9);
+  if (!gx::call_args(kAimStep, 0x8001F3B0u, 1, g::rd32(kAimMode))) return;
+  g::pc(0x8001F3B8u);
+  const s32 shot = g::rs(g::V0);
+  g::charge(2);
+  if (shot > 0) {
+    if (!g::call(kShotSound, 0x8001F3C0u)) return;
+  }
+  // 2. The backdrop.
+  sites s{0x8001F3C8u};
+  if (!backdrop_back(s) || !backdrop_front(s)) return;
+  // 3. The pair blinks in turn, 16 frames each.
+  g::pc(0x8001F4C0u);
+  const s32 q = g::rds32(kSequenceFrame) / 16;
+  u32 pair_up = (q & 1) ? 1u : 2u;
+  const u32 pair_low = (q & 1) ? 2u : 1u;
+  u32 headline = 2;
+  g::charge(12);
+  // 4. The body that the link-state code selects.
+  if (!g::call(kLinkCode, 0x8001F4E0u)) return;
+  g::pc(0x8001F4E8u);
+  const u32 code = g::r(g::V0);
+  u32 body = kBodyDefault;
+  g::charge(4);
+  if (code - 1 < 10) {
+    body = g::rd32(kBodyTable + 4 * (code - 1));
+    g::charge(6);
+  }
+  switch (body) {
+    case kBodyStill: {
+      sites b{kBodyStill};
+      if (!still_panels(b) || !arrow(b, kArrowStill, 0)) return;
+      headline = 1;
+      pair_up = 1;
+      break;
+    }
+    case kBodyMoving: {
+      sites b{kBodyMoving};
+      if (!still_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
+      headline = 1;
+      pair_up = 1;
+      break;
+    }
+    case kBodyChoice: {
+      sites b{kBodyChoice};
+      if (!choice_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
+      headline = 4;
+      break;
+    }
+    case kBodySync: {
+      sites b{kBodySync};
+      if (!synchronise(b) || !choice_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
+      headline = 4;
+      break;
+    }
+    case kBodyDefault: {
+      sites b{kBodyDefault};
+      if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 15)) return;
+      if (!arrow(b, kArrowMoving, arrow_offset())) return;
+      break;
+    }
+    default:
+      g::jump(body);  // no body of this screen: the core's jump
+      return;
+  }
+  // 5. The model group.
+  if (!gx::call4(kModelGroup, 0x8001FAF0u, headline, pair_up, 2, pair_low)) return;
+  // 6. The countdown; at its end linked play when linked, else single play.
+  g::pc(0x8001FAF8u);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kCountdown, g::rd32(kCountdown) - 1);
+    g::charge(3);
+  }
+  g::pc(0x8001FB10u);
+  g::charge(3);
+  if (g::rds32(kCountdown) <= 0) {
+    g::wr32(kAimMode, 0);
+    g::wr32(kStepWord, linked() ? 4u : 2u);
+    g::charge(4);
+  }
+  // 7. The seconds.
+  g::pc(0x8001FB60u);
+  g::charge(3);
+  sites d{0x8001FB70u};
+  if (!seconds(d, g::rds32(kCountdown))) return;
+  // 8. The choice by shot.
+  g::pc(0x8001FBD0u);
+  g::charge(3);
+  if (shot & 1) {
+    if (!g::call(kShotTest, 0x8001FBD8u)) return;
+    g::pc(0x8001FBE0u);
+    const u32 r = g::r(g::V0);
+    g::charge(6);
+    if (r == 1 || r == 2) {
+      g::wr32(kAimMode, 0);
+      g::wr32(kStepWord, r == 1 ? 2u : 4u);
+      g::charge(5);
+    }
+  }
+  g::pc(0x8001FC30u);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,223 @@
+// The first linked-play screen (panels and arrow by the link state, the
+// model group, a 60-frame timer that ends in the gun adjustment or in the
+// end the link state selects) and the linked-play decision after the second
+// gun adjustment, which acts on the link state at once. Both play the
+// closing stretch once their closing flag is set.
+#include "guest/start_screens/start_screens.h"
+
+using namespace start_screens;
+
+namespace {
+
+constexpr u32 kScreenTable = 0x8011AE68u;    // screen bodies of codes 1-10
+constexpr u32 kEndTable = 0x8011AE90u;       // ends of codes 1-11
+constexpr u32 kDecisionTable = 0x8011AEC0u;  // decision ends of codes 1-11
+
+constexpr u32 kBodyStill = 0x800201F4u, kBodyMoving = 0x800202C4u, kBodyChoice = 0x8002038Cu,
+              kBodyDefault = 0x800204D0u;
+constexpr u32 kEndLinkMode1 = 0x8002068Cu, kEndOtherMode = 0x80020694u, kEndClosing = 0x800206C0u,
+              kEndWait = 0x800206D0u, kEndDefault = 0x800206E4u;
+constexpr u32 kDecideLinkMode1 = 0x80020970u, kDecideOtherMode = 0x80020978u, kDecideClosing = 0x800209A4u,
+              kDecideWait = 0x800209B4u;
+
+u32 c9() { return side1() ? 9u : 3u; }
+u32 c4() { return side1() ? 4u : 3u; }
+
+// The closing stretch: the page cleared, text mode 5, the closing panels
+// and arrow, and the closing countdown; true with `over` when it answered 2
+// or more.
+bool closing(sites& s, bool* over) {
+  *over = false;
+  if (!g::call(kClearPage, s.next())) return false;
+  if (!text_mode(s, 5)) return false;
+  if (!panel(s, 4, 6, 5) || !panel(s, 11, 13, 6)) return false;
+  if (!g::call(kClosingArrow, s.next())) return false;
+  if (!g::call(kClosingCountdown, s.next())) return false;
+  g::pc(s.at + 8);
+  g::charge(3);
+  *over = g::rs(g::V0) >= 2;
+  return true;
+}
+
+// The end of the sequence with link mode 2 and exit code 3.
+bool other_mode(u32 at) {
+  sites s{at};
+  return finish(s, 2, 3, true);
+}
+
+}  // namespace
+
+// Step 5, one frame.
+GUEST_ROUTINE(80020088, 800207B0) {
+  gx::frame fr(48, 40);
+  g::charge(2);
+  if (!gx::call_args(kAimStep, 0x800200A8u, 1, 0)) return;
+  sites s{0x800200ACu};
+  if (!backdrop_back(s)) return;
+  g::pc(0x80020150u);
+  if (!mode_choice::call3(kPanel, 0x80020168u, side1() ? 18u : 3u, 21, 0x1000E)) return;
+  if (!g::call(kLinkCode, 0x80020170u)) return;
+  g::pc(0x80020178u);
+  const u32 code = g::r(g::V0);
+  g::charge(4);
+  if (g::rd32(kClosingFlag) != 0) {
+    sites c{0x800206ECu, 12};
+    bool over;
+    if (!closing(c, &over)) return;
+    if (over) {
+      sites e{0x80020748u};
+      if (!finish(e, 2, 1, true)) return;
+    }
+    fr.pop();
+    g::ret();
+    return;
+  }
+  sites f{0x80020180u};
+  if (!backdrop_front(f)) return;
+  // The screen body by the link-state code.
+  g::pc(0x800201D0u);
+  u32 headline = 2;
+  u32 body = kBodyDefault;
+  g::charge(4);
+  if (code - 1 < 10) {
+    body = g::rd32(kScreenTable + 4 * (code - 1));
+    g::charge(6);
+  }
+  switch (body) {
+    case kBodyStill:
+    case kBodyMoving: {
+      sites b{body};
+      if (!panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c4(), 13, 13)) return;
+      const bool still = body == kBodyStill;
+      if (!arrow(b, still ? kArrowStill : kArrowMoving, still ? 0 : arrow_offset())) return;
+      break;
+    }
+    case kBodyChoice: {
+      sites b{kBodyChoice};
+      if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F)) return;
+      if (side1() ? !panel(b, 13, 13, 35) : !panel(b, 3, 13, 36)) return;
+      if (!arrow(b, kArrowMoving, arrow_offset())) return;
+      headline = 4;
+      break;
+    }
+    case kBodyDefault: {
+      sites b{kBodyDefault};
+      if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 15)) return;
+      if (!arrow(b, kArrowMoving, arrow_offset())) return;
+      break;
+    }
+    default:
+      g::jump(body);  // no body of this screen: the core's jump
+      return;
+  }
+  if (!gx::call4(kModelGroup, 0x800205E0u, headline, blink(), 1, 0)) return;
+  // The timer.
+  g::pc(0x800205E8u);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kTimer, g::rd32(kTimer) - 1);
+    g::charge(3);
+  }
+  g::pc(0x80020600u);
+  g::charge(3);
+  if (g::rds32(kTimer) <= 0) {
+    g::pc(0x8002060Cu);
+    g::charge(3);
+    if (g::rd32(kAdjustFlag) != 0) {
+      g::wr32(kModeWord, 16);
+      g::wr32(kStepWord, 10);
+      g::charge(5);
+    } else {
+      u32 end = kEndDefault;
+      g::pc(0x80020630u);
+      g::charge(3);
+      if (code - 1 < 11) {
+        end = g::rd32(kEndTable + 4 * (code - 1));
+        g::charge(6);
+      }
+      switch (end) {
+        case kEndLinkMode1:
+        case kEndDefault: {
+          sites e{0x80020748u};
+          if (!finish(e, 1, 1, true)) return;
+          break;
+        }
+        case kEndOtherMode:
+          if (!other_mode(end)) return;
+          break;
+        case kEndClosing:
+          g::wr32(kClosingFlag, 1);
+          g::charge(3);
+          break;
+        case kEndWait:
+          g::wr32(kStepWord, 6);
+          g::charge(3);
+          break;
+        default:
+          g::jump(end);  // no end of this screen: the core's jump
+          return;
+      }
+    }
+  }
+  g::pc(0x80020794u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Step 12, one frame: the backdrop, the countdown field cleared, and the
+// end that the link state selects (or the closing stretch).
+GUEST_ROUTINE(8002088C, 80020A80) {
+  gx::frame fr(40, 32);
+  g::charge(2);
+  if (!g::call(kLinkCode, 0x80020898u)) return;
+  g::pc(0x800208A0u);
+  const u32 code = g::r(g::V0);
+  g::charge(1);
+  sites s{0x800208A0u};
+  if (!backdrop_back(s)) return;
+  g::pc(0x80020940u);
+  g::wr32(kCountdown, 0);
+  g::charge(6);
+  if (g::rd32(kClosingFlag) != 0) {
+    sites c{0x800209C8u, 12};
+    bool over;
+    if (!closing(c, &over)) return;
+    if (over) {
+      sites e{0x80020A28u};
+      if (!finish(e, 2, 1, true)) return;
+    }
+  } else {
+    u32 end = kDecideLinkMode1;
+    g::charge(3);
+    if (code - 1 < 11) {
+      end = g::rd32(kDecisionTable + 4 * (code - 1));
+      g::charge(6);
+    }
+    switch (end) {
+      case kDecideLinkMode1: {
+        sites e{0x80020A28u};
+        if (!finish(e, 1, 1, true)) return;
+        break;
+      }
+      case kDecideOtherMode:
+        if (!other_mode(end)) return;
+        break;
+      case kDecideClosing:
+        g::wr32(kClosingFlag, 1);
+        g::charge(3);
+        break;
+      case kDecideWait:
+        g::wr32(kStepWord, 6);
+        g::charge(3);
+        break;
+      default:
+        g::jump(end);  // no end of this step: the core's jump
+        return;
+    }
+  }
+  g::pc(0x80020A70u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

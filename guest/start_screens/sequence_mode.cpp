@@ -1,0 +1,180 @@
+// Top-level mode 15, the screen sequence between plays: its start (sound,
+// display and 3D view set up, the swept angle's range drawn at random, the
+// sequence's words prepared at step 0) and its frame (the other cabinet's
+// frame taken in, the slowly swept second rotation with a small jitter, the
+// step routine, the 3D frame closed, the exit code, this cabinet's frame).
+#include "guest/start_screens/start_screens.h"
+
+using namespace start_screens;
+
+namespace {
+
+constexpr u32 kStopSounds = 0x8009FF68u;
+constexpr u32 kBackColour = 0x80002FCCu;     // (colour)
+constexpr u32 kProjection = 0x800040D8u;     // (distance, x, y, z), +16, +20
+constexpr u32 kProjectionB = 0x800041A0u;    // (a, b, c)
+constexpr u32 kLightColour = 0x800042E0u;    // (colour)
+constexpr u32 kDepthFade = 0x8009842Cu;      // (curve, entries, colour, frames)
+constexpr u32 kRandom = 0x800D0504u;         // v0 = random byte
+constexpr u32 kRasterLine = 0x80001584u;     // (line, word)
+constexpr u32 kStatusBands = 0x800CF618u;    // (0 blanks)
+constexpr u32 kLayerSwitch = 0x80003220u;    // (a, b)
+constexpr u32 kFadeDown = 0x80091600u;       // (colour, frames)
+constexpr u32 kMusic = 0x800A0140u;          // (track)
+constexpr u32 kAimReset = 0x800911B8u;
+constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kLinkReceive = 0x800B2E48u;
+constexpr u32 kSecondRotation = 0x80004224u; // (scale, a, b, c), +16 selector, +20
+constexpr u32 kFrameEnd = 0x80003998u;
+constexpr u32 kLinkSend = 0x800B2BBCu;
+
+constexpr u32 kHeldInputs = 0x802CED98u;     // halfword
+constexpr u32 kLinkCounter = 0x802CEDD8u;    // halfword
+constexpr u32 kSoundEnable = 0x802CEFC4u;    // halfword
+constexpr u32 kSweepDivisor = 0x802BF890u;   // single
+constexpr u32 kSine = 0xA02D3090u;           // Q14 halfwords, uncached view
+
+// v0's low byte after a random draw.
+bool random_byte(u32 site, u32* byte) {
+  if (!g::call(kRandom, site)) return false;
+  g::pc(site + 8);
+  *byte = g::r(g::V0) & 0xFFu;
+  g::charge(1);
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800210D0, 80021278) {
+  gx::frame fr(32, 24);
+  // 1. Sounds stopped, page cleared, colour black.
+  g::charge(2);
+  if (!g::call(kStopSounds, 0x800210D8u)) return;
+  if (!g::call(kClearPage, 0x800210E0u)) return;
+  if (!gx::call_args(kBackColour, 0x800210E8u, 1, 0)) return;
+  // 2. The 3D set-up.
+  g::pc(0x800210F0u);
+  g::wr32(g::r(g::SP) + 20, 0);
+  if (!gx::call5(kProjection, 0x8002110Cu, 1440, 320, 240, u32(-700), 0)) return;
+  if (!gx::call_args(kProjectionB, 0x8002111Cu, 3, 0, 0, 0)) return;
+  if (!gx::call4(kViewAngles, 0x8002112Cu, 0, 0, 0, 4)) return;
+  if (!gx::call_args(kViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
+  if (!gx::call_args(kMatrixSelect, 0x80021144u, 1, 2)) return;
+  if (!gx::call_args(kLightColour, 0x80021150u, 2, 0x00FFFFFFu)) return;
+  if (!gx::call4(kDepthFade, 0x80021164u, 3, 0, 0x00FFFFFFu, 0)) return;
+  // 3. The swept angle's range.
+  u32 r;
+  if (!random_byte(0x8002116Cu, &r)) return;
+  g::wr32(kSweepHigh, r + 0x9780u);
+  g::charge(3);
+  if (!random_byte(0x80021180u, &r)) return;
+  g::wr32(kSweepLow, r - 4224u);
+  g::wr16(kSweepPhase, 0);
+  g::charge(4);
+  // 4. The display.
+  if (!gx::call_args(kTextSetup, 0x80021198u, 1, 4)) return;
+  if (!gx::call_args(kTextReg, 0x800211A0u, 1, 255)) return;
+  if (!gx::call_args(kRasterLine, 0x800211ACu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kStatusBands, 0x800211B4u, 1, 0)) return;
+  if (!gx::call_args(kLayerSwitch, 0x800211C0u, 2, 1, 1)) return;
+  if (!gx::call_args(kFadeDown, 0x800211CCu, 2, kFadeColour, 2)) return;
+  // 5. The sound.
+  if (!g::call(kStopSounds, 0x800211D4u)) return;
+  if (!gx::call_args(kMusic, 0x800211DCu, 1, 257)) return;
+  // 6. The sequence's words.
+  g::pc(0x800211E4u);
+  g::wr16(kSoundEnable, 1);
+  g::wr32(kExitCode, 0);
+  g::wr32(kAimMode, 1);
+  g::charge(6);
+  if (!g::call(kAimReset, 0x800211F8u)) return;
+  if (!gx::call_args(kAimStep, 0x80021200u, 1, 0)) return;
+  if (!g::call(kPoolInit, 0x80021208u)) return;
+  g::pc(0x80021210u);
+  g::wr32(kCountdown, 900);
+  g::wr32(kStepWord, 0);
+  g::wr32(kSubMode, 0);
+  g::wr32(kClosingFlag, 0);
+  g::wr32(kClosingCount, u32(kClosingStart));
+  g::wr32(kAdjustFlag, 0);
+  g::charge(14);
+  if ((g::rd16(kHeldInputs) & 0x0180u) == 0x0180u) {
+    g::wr32(kAdjustFlag, 1);
+    g::charge(2);
+  }
+  g::wr32(kSequenceFrame, g::rd16(kLinkCounter));
+  g::wr32(kModeWord, 15);
+  g::charge(6);
+  // 7. The first frame.
+  if (!g::call(kModeFrame, 0x80021264u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(8002127C, 800213CC) {
+  gx::frame fr(32, 24);
+  g::charge(2);
+  if (!g::call(kLinkReceive, 0x80021288u)) return;
+  // The swept angle: one turn of the sine every 512 frames, scaled between
+  // the range's ends.
+  g::pc(0x80021290u);
+  const u32 f = g::rd32(kSequenceFrame);
+  g::wr16(kSweepPhase, u16(f * 128u));
+  const s32 sine = g::rds16(kSine + (f & 0x1FFu) * 256u);
+  const s32 high = g::rds32(kSweepHigh);
+  const s32 low = g::rds32(kSweepLow);
+  g::charge(14);
+  g::pc(0x800212C8u);
+  g::fs x = g::fs::cvt(sine + 0x4000) * g::fs::cvt(s32(u32(high) - u32(low)));
+  x = x / g::rdf(kSweepDivisor);
+  x = x + g::fs::cvt(low);
+  const s16 angle = s16(g::fs::trunc(x));
+  g::charge(12);
+  // The jitter.
+  u32 j1, j2;
+  if (!random_byte(0x800212F4u, &j1)) return;
+  if (!random_byte(0x80021300u, &j2)) return;
+  g::pc(0x80021308u);
+  g::wr32(g::r(g::SP) + 20, 192);
+  g::charge(3);
+  if (!gx::call5(kSecondRotation, 0x80021320u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
+  // The step routine.
+  g::pc(0x80021328u);
+  u32 step = g::rd32(kStepWord);
+  g::charge(4);
+  if (step >= kSteps) {
+    g::wr32(kStepWord, 0);
+    step = 0;
+    g::charge(2);
+  }
+  const u32 routine = g::rd32(kStepTable + 4 * step);
+  g::charge(4);
+  g::pc(0x8002134Cu);
+  if (!g::call_ptr(routine)) return;
+  if (!g::call(kFrameEnd, 0x80021354u)) return;
+  // The frame counter's copy for the other cabinet; the counter holds while
+  // paused.
+  g::pc(0x8002135Cu);
+  g::wr32(kFrameCopy, g::rd32(kSequenceFrame));
+  g::charge(6);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kSequenceFrame, g::rd32(kSequenceFrame) + 1);
+    g::charge(3);
+  }
+  // The exit code: 3 gives mode 7, any other non-zero code mode 5.
+  g::pc(0x80021384u);
+  const u32 code = g::rd32(kExitCode);
+  g::charge(4);
+  if (code == 3) {
+    g::wr32(kModeWord, 7);
+    g::charge(2);
+  } else if (code != 0) {
+    g::wr32(kModeWord, 5);
+    g::charge(2);
+  }
+  if (!g::call(kLinkSend, 0x800213B0u)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

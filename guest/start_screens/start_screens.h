@@ -1,0 +1,232 @@
+// Guest data of the screens between plays after the choice screen's start:
+// the play-mode choice screen's frame, the single-play start, the linked-play
+// screens and their decision, the gun-adjustment steps, the entry routines
+// that move the sequence on, and the top-level mode that runs the sequence.
+// Helpers that several of these screens share: the fixed backdrop, the text
+// mode switch, the arrow block and the end of the sequence.
+#pragma once
+#include "guest/mode_choice/mode_choice.h"
+
+namespace start_screens {
+
+using mode_choice::kClearPage;
+using mode_choice::kClosingArrow;
+using mode_choice::kClosingCountdown;
+using mode_choice::kFillTile;
+using mode_choice::kLinkCode;
+using mode_choice::kModelGroup;
+using mode_choice::kMusicStop;
+using mode_choice::kOwnStamp;
+using mode_choice::kPanel;
+using mode_choice::kPause;
+using mode_choice::kPeerSide;
+using mode_choice::kPeerStamp;
+using mode_choice::kSequenceFrame;
+using mode_choice::kShotTest;
+using mode_choice::kSide;
+using mode_choice::kStepWord;
+using mode_choice::kSubMode;
+using mode_choice::kSyncFlag;
+using mode_choice::kTextMode;
+using mode_choice::kTileBlock;
+using mode_choice::kTileBlockMirror;
+
+// ---- routines of this topic ------------------------------------------------------------
+constexpr u32 kChoiceFrame = 0x8001F384u;    // step 1: play-mode choice screen
+constexpr u32 kSingleEntry = 0x8001FC54u;    // step 2
+constexpr u32 kSingleFrame = 0x8001FCCCu;    // step 3: single-play start screen
+constexpr u32 kAdjustEntry = 0x8001FF2Cu;    // step 8
+constexpr u32 kAdjustFrame = 0x8001FF6Cu;    // step 9: gun adjustment
+constexpr u32 kLinkedEntry = 0x8001FFCCu;    // step 4
+constexpr u32 kLinkedFrame = 0x80020088u;    // step 5: first linked-play screen
+constexpr u32 kAdjust2Entry = 0x800207B4u;   // step 10
+constexpr u32 kAdjust2Frame = 0x80020800u;   // step 11: second gun adjustment
+constexpr u32 kDecisionFrame = 0x8002088Cu;  // step 12: linked-play decision
+constexpr u32 kWaitEntry = 0x80020A84u;      // step 6
+constexpr u32 kWaitFrame = 0x80020AECu;      // step 7: second linked-play screen
+constexpr u32 kModeStart = 0x800210D0u;      // top-level mode 15: start
+constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
+
+// ---- routines of other topics -------------------------------------------------------------
+constexpr u32 kAimStep = 0x80091010u;        // (aim mode), v0 = shot flag
+constexpr u32 kShotSound = 0x800B40C4u;
+constexpr u32 kViewOrigin = 0x800040C4u;     // (x, y, z)
+constexpr u32 kViewAngles = 0x80003F04u;     // (a, b, c, axis order)
+constexpr u32 kMatrixSelect = 0x800900A0u;   // (matrix routine entry)
+constexpr u32 kModelPacket = 0x800047A8u;    // (model, x, y, z), +16..+24 angles
+constexpr u32 kPeerCountdown = 0x80017448u;  // v0 = the other cabinet's countdown
+constexpr u32 kTextSetup = 0x80000A38u;      // (text-layer mode)
+constexpr u32 kTextReg = 0x800030C8u;        // (value) the K5M1 register 0xA6A0802A
+constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
+constexpr u32 kFadeUp = 0x800916F4u;         // (colour, frames)
+constexpr u32 kAdjustSetup = 0x80091A00u;    // gun-adjustment text screen
+constexpr u32 kAdjustStep = 0x80091ADCu;     // v0 = remaining time, -1 ended
+
+// ---- words of the sequence ------------------------------------------------------------------
+constexpr u32 kAimMode = 0x802CE928u;        // s32
+constexpr u32 kExitCode = 0x802CE92Cu;
+constexpr u32 kTimer = 0x802CE930u;          // s32, frames
+constexpr u32 kAdjustFlag = 0x802CE934u;
+constexpr u32 kClosingFlag = 0x802CE938u;
+constexpr u32 kClosingCount = 0x802CE94Cu;   // s32
+constexpr u32 kSweepPhase = 0x802CE940u;     // halfword
+constexpr u32 kSweepHigh = 0x802CE944u;      // s32
+constexpr u32 kSweepLow = 0x802CE948u;       // s32
+constexpr u32 kStallTimer = 0x802CE954u;     // s16
+constexpr u32 kWaitPhase = 0x802CE956u;      // s16
+constexpr u32 kPanelSet = 0x802CE958u;       // s16
+constexpr u32 kMusicFlag = 0x802CE95Au;      // halfword
+constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kSideMarker = 0x802CEF38u;     // halfword
+constexpr u16 kMarkerSide0 = 2222, kMarkerSide1 = 7777;
+constexpr u32 kLinkFrameAt = 0x802F3504u;    // halfword of the incoming link frame
+constexpr u32 kCountdown = 0x8033B204u;      // s32, screen_sync_block + 20
+constexpr u32 kFrameCopy = 0x8033B208u;      // screen_sync_block + 24
+constexpr u32 kStepTable = 0x8022A8F0u;      // 13 routine addresses
+constexpr u32 kSteps = 13;
+
+constexpr u32 kFadeColour = 0x02000000u;
+constexpr s32 kClosingStart = -16384;
+constexpr u32 kBlankTile = 32;
+constexpr u32 kArrowStill = 2425, kArrowMoving = 2389;
+constexpr u32 kDigitEntries = 2461;          // digit d: 12 entries from 2461 + 12 d
+
+// ---- backdrop models ---------------------------------------------------------------------------
+constexpr u32 kModelFloor = 3486, kModelUpper = 3010, kModelAdjust = 3011, kModelFront = 3012;
+constexpr u32 kFloorZ = 0xFFFFF000u;         // -4096
+constexpr u32 kBackZ = 0x00FF8400u, kFrontZ = 0x00FF7000u;
+
+// The call sites of a stretch of code, handed out in order: each call of a
+// shared drawing helper takes the next one. The addresses are plausible
+// jal addresses inside the calling routine.
+struct sites {
+  u32 at;
+  u32 step = 20;
+  u32 next() {
+    at += step;
+    return at;
+  }
+};
+
+// The cabinets count as linked when the date-time stamps agree and the two
+// side words sum to 1.
+inline bool linked() {
+  g::charge(10);
+  return g::rd32(kOwnStamp) == g::rd32(kPeerStamp) && g::rd32(kSide) + g::rd32(kPeerSide) == 1;
+}
+
+inline bool side1() {
+  g::charge(2);
+  return g::rd32(kSide) != 0;
+}
+
+// A model at (x, y, z) with the three angles 0 (stack words +16 to +24).
+[[nodiscard]] inline bool model(sites& s, u32 number, u32 x, u32 y, u32 z) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 0);
+  g::wr32(sp + 20, 0);
+  g::wr32(sp + 24, 0);
+  g::charge(3);
+  return gx::call4(kModelPacket, s.next(), number, x, y, z);
+}
+
+// View origin and angles at zero with axis order 4, matrix routine 4.
+[[nodiscard]] inline bool view(sites& s) {
+  if (!gx::call_args(kViewOrigin, s.next(), 3, 0, 0, 0)) return false;
+  if (!gx::call4(kViewAngles, s.next(), 0, 0, 0, 4)) return false;
+  return gx::call_args(kMatrixSelect, s.next(), 1, 4);
+}
+
+// The backdrop's first part: the view, the floor, the upper panel and, while
+// the adjustment flag is set, the adjustment model.
+[[nodiscard]] inline bool backdrop_back(sites& s) {
+  if (!view(s)) return false;
+  if (!model(s, kModelFloor, 0, 0, kFloorZ)) return false;
+  if (!model(s, kModelUpper, 0, 704, kBackZ)) return false;
+  g::pc(s.at + 8);
+  g::charge(3);
+  if (g::rd32(kAdjustFlag) != 0) {
+    if (!model(s, kModelAdjust, 0, 160, kBackZ)) return false;
+  }
+  return true;
+}
+
+// Its second part: the view again and the front model.
+[[nodiscard]] inline bool backdrop_front(sites& s) {
+  if (!view(s)) return false;
+  return model(s, kModelFront, 368, 1456, kFrontZ);
+}
+
+// A panel (column, row, kind).
+[[nodiscard]] inline bool panel(sites& s, u32 col, u32 row, u32 kind) {
+  return mode_choice::call3(kPanel, s.next(), col, row, kind);
+}
+
+// Text mode m, set up only when the text layer is not in it already.
+[[nodiscard]] inline bool text_mode(sites& s, u32 m) {
+  g::pc(s.at + 8);
+  g::charge(4);
+  if (g::rd32(kTextMode) == m) return true;
+  if (!gx::call_args(kTextSetup, s.next(), 1, m)) return false;
+  return gx::call_args(kTextReg, s.next(), 1, 255);
+}
+
+// The 6 x 6 arrow on rows 7-12 on the own side, its area first blanked:
+// entry e at offset o from column 3 (side 1) or mirrored from column 31.
+[[nodiscard]] inline bool arrow(sites& s, u32 e, s32 o) {
+  g::pc(s.at + 8);
+  if (side1()) {
+    if (!gx::call5(kFillTile, s.next(), 2, 7, kBlankTile, 8, 6)) return false;
+    return gx::call5(kTileBlock, s.next(), u32(3 - o), 7, e, 6, 6);
+  }
+  if (!gx::call5(kFillTile, s.next(), 30, 7, kBlankTile, 8, 6)) return false;
+  return gx::call5(kTileBlockMirror, s.next(), u32(31 + o), 7, e, 6, 6);
+}
+
+// The moving arrow's offset: -1, 0, +1 every 18 frames of the sequence.
+inline s32 arrow_offset() {
+  const s32 t = g::rds32(kSequenceFrame);
+  g::charge(12);
+  return (t / 18) % 3 - 1;
+}
+
+// The blink argument of the model group: 2 while bit 1 of the sequence's
+// frame counter is set, else 1.
+inline u32 blink() {
+  g::charge(4);
+  return (g::rd32(kSequenceFrame) & 2u) != 0 ? 2u : 1u;
+}
+
+// The seconds of a count of frames as two 3 x 4 digits at columns 30 and 33
+// of rows 25-28 (negative counts show 0, at most 99). The sum wraps like the
+// program's addition.
+[[nodiscard]] inline bool seconds(sites& s, s32 count) {
+  if (count < 0) count = 0;
+  s32 sec = s32(u32(count) + 30u) / 60;
+  if (sec >= 100) sec = 99;
+  const s32 tens = sec / 10;
+  const s32 ones = sec - 10 * tens;
+  g::charge(30);
+  if (!gx::call5(kTileBlock, s.next(), 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return false;
+  return gx::call5(kTileBlock, s.next(), 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4);
+}
+
+// The end of the sequence: the link decision with mode m, the side marker,
+// exit code x and a fade of one frame. `twice` writes the marker for side 0
+// first and then for side 1 (the linked screens), else once.
+[[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice) {
+  if (!gx::call_args(kLinkDecision, s.next(), 1, m)) return false;
+  g::pc(s.at + 8);
+  if (twice) {
+    g::wr16(kSideMarker, kMarkerSide0);
+    g::charge(3);
+    if (side1()) g::wr16(kSideMarker, kMarkerSide1);
+  } else {
+    g::wr16(kSideMarker, side1() ? kMarkerSide1 : kMarkerSide0);
+  }
+  g::wr32(kExitCode, x);
+  g::charge(6);
+  return gx::call_args(kFadeUp, s.next(), 2, kFadeColour, 1);
+}
+
+}  // namespace start_screens
