@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace continue_flow {
 
@@ -75,11 +76,11 @@ constexpr u32 kYesPanel = 12;
 constexpr u32 kIdleModel = 0x13DA;
 
 // ---- globals of other parts -------------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;          // s16
-constexpr u32 kTopMode = 0x802CED8Cu;
+using prog::kPause;
+using prog::kTopMode;
 constexpr s32 kModeAfterNo = 19;
-constexpr u32 kMainFrames = 0x802CED10u;     // main-loop frame counter
-constexpr u32 kSwitchNew = 0x802CED94u;      // u16: inputs newly pressed
+constexpr u32 kMainFrames = prog::kFrameCounter;     // main-loop frame counter
+using prog::kSwitchNew;
 constexpr u32 kSkipInput = 0x100;
 using player_record::kRecords;
 using player_record::kRecordSize;
@@ -107,10 +108,10 @@ constexpr u32 kExitClear = 0xFFFBDFFFu;  // flow and hit-reaction bits off
 constexpr u16 kContinueTaken = 0x1000;
 constexpr u16 kHoldFrames = 240;
 
-constexpr u32 kLinkMode = 0x802F3FD0u;       // 2 = linked play
-constexpr u32 kLinkTimeout = 0x802F3FD8u;    // s32
+using prog::kLinkMode;
+using prog::kLinkTimeout;
 constexpr u32 kGamePart = 0x802F3FDCu;       // 1-based part of the game
-constexpr u32 kGameFlags = 0x802F3FFCu;      // byte; bit 1 ends the flow
+using prog::kGameFlags;
 constexpr u8 kEndFlowBit = 0x02;
 constexpr u32 kStartLives = 0x802CEE04u;     // settings byte
 constexpr u32 kPrice = 0x802CEE3Cu;          // s32: credits a continue costs
@@ -118,7 +119,7 @@ constexpr u32 kCredits = 0x802CEE40u;        // s32
 constexpr u32 kCreditAdded = 0x802CEE44u;
 constexpr u32 kShotX = 0x802CEF52u;          // u16, 0-639
 constexpr u32 kShotY = 0x802CEF84u;          // u16, 0-479
-constexpr u32 kSoundSet = 0x802CF020u;       // word: address of four halfword switches
+using prog::kSoundSet;
 constexpr u32 kProjection = 0x802CEFC8u;     // s16
 constexpr u32 kDepthC0 = 0x802BF880u, kDepthC1 = 0x802BF884u, kDepthC2 = 0x802BF888u, kDepthC3 = 0x802BF88Cu;
 
@@ -156,8 +157,8 @@ constexpr u32 kState4 = 0x80017090u;
 constexpr u32 kState5 = 0x800170BCu;
 
 // ---- routines of other parts ---------------------------------------------------------------------------
-constexpr u32 kClearPage = 0x800008B8u;
-constexpr u32 kSetTextMode = 0x80000A38u;    // a0 = text mode
+using prog::kClearPage;
+using prog::kSetTextMode;
 constexpr u32 kBlock = 0x8000270Cu;          // (column, row, entry, width), fifth: height
 constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
 constexpr u32 kFillEntry = 0x800028FCu;      // (column, row, entry, width), fifth: height
@@ -165,7 +166,7 @@ constexpr u32 kPaletteEntry = 0x80002E4Cu;   // (bank, entry, colour)
 constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
 constexpr u32 kColourRing = 0x80003108u;     // (first, last, rotation)
 constexpr u32 kModelDraw = 0x80005C30u;      // model, x, y, z; angles, extra on the stack
-constexpr u32 kPanelDraw = 0x80009530u;      // (column, row, panel)
+using prog::kPanelDraw;
 constexpr u32 kPanelWidth = 0x800098D0u;     // a0 = panel: v0 = width
 constexpr u32 kPlayAdd = 0x80012808u;        // add the play record to the bookkeeping
 constexpr u32 kPlayStart4 = 0x80012BA4u;     // start a play record of kind 4
@@ -179,10 +180,10 @@ constexpr u32 kPay = 0x8001DCE0u;            // (credits, kind)
 constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
 constexpr u32 kCoinsReread = 0x8001DF48u;
 constexpr u32 kTangent = 0x800289ECu;        // f12 -> f0
-constexpr u32 kAimStep = 0x80091010u;        // a0 = mode: v0 = shot code
-constexpr u32 kFadeToColour = 0x800916F4u;   // (colour, frames)
+using prog::kAimStep;
+constexpr u32 kFadeToColour = prog::kFadeUp;   // (colour, frames)
 constexpr u32 kStatsLeave = 0x8009BF34u;
-constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+using prog::kSoundRequest;
 constexpr u32 kCountdownSend = 0x800B2514u;  // a0 = value: link command 0x70
 constexpr u32 kShotSound = 0x800B40C4u;
 constexpr u32 kStatusShow = 0x800CDAE0u;

@@ -4,6 +4,7 @@
 // inputs and the switches share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace controls {
 
@@ -18,15 +19,15 @@ constexpr u32 kP2Now = 0x802CED9Au, kP2New = 0x802CED9Cu, kP2Repeat = 0x802CED96
 
 // ---- switches, coins and credits -------------------------------------------------------------
 constexpr u32 kSwitchNow = 0x802CED98u;
-constexpr u32 kSwitchNew = 0x802CED94u;
+using prog::kSwitchNew;
 constexpr u32 kSwitchRepeat = 0x802CEDA2u;
 constexpr u32 kSwitchHold = 0x802CE7B0u;
 constexpr u32 kCoinCount = 0x802CE7B4u;
 constexpr u32 kCoinSeen = 0x802CE7B8u;
 constexpr u32 kCoinSpendPending = 0x802CE7BCu;
 constexpr u32 kServiceCredits = 0x802CE7C0u;
-constexpr u32 kPauseFlag = 0x802CED90u;  // s16
-constexpr u32 kTopMode = 0x802CED8Cu;    // s32; 0x40 is the test mode
+constexpr u32 kPauseFlag = prog::kPause;  // s16
+using prog::kTopMode;
 constexpr s32 kTestMode = 0x40;
 
 // What the sound supervisor copies from the sound CPU's reports each frame.
@@ -58,8 +59,8 @@ constexpr u32 kCredits = 0x8000AD40u;       // v0 = service_credits
 constexpr u32 kSpendCoins = 0x8000AD4Cu;    // a0 = coins
 constexpr u32 kSpendCredits = 0x8000AD94u;  // a0 = credits
 constexpr u32 kBookkeepingFrame = 0x80012AACu;
-constexpr u32 kSoundSetup = 0x8009FED4u;
-constexpr u32 kSoundRequest = 0x8009FB1Cu;
+using prog::kSoundSetup;
+using prog::kSoundRequest;
 constexpr u32 kCoinMailbox = 0x8009D2B8u;   // a0 = coins; v0 = 0 when taken, else a0
 constexpr u32 kPulseStep = 0x80090F70u;     // a0 = request code
 

@@ -4,6 +4,7 @@
 // coin setting, plus the steps that several of these routines share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace credit_panels {
 
@@ -15,7 +16,7 @@ constexpr u32 kCoinCount = 0x802CEE40u;    // s32: coins in
 constexpr u32 kCoinFlag = 0x802CEE44u;     // non-zero: a coin has just come in
 constexpr u32 kCoinSetting = 0x802CEE48u;  // s32: coins a credit takes
 constexpr u32 kStepCounter = 0x802CE910u;  // 0x20 blinks the panel line, 0x40 switches the message form
-constexpr u32 kPause = 0x802CED90u;        // s16: non-zero while paused
+using prog::kPause;
 constexpr u32 kTextAttr = 0x802CED24u;     // attribute word of the current text mode
 
 // ---- digit panel line ------------------------------------------------------------------------
@@ -53,7 +54,7 @@ constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
 // ---- other topics' routines ------------------------------------------------------------------
 constexpr u32 kPutTile = 0x80001694u;     // (column, row, character, attribute)
 constexpr u32 kPrint = 0x800016BCu;       // (column, row, text, attribute)
-constexpr u32 kDrawPanel = 0x80009530u;   // (column, row, panel kind)
+constexpr u32 kDrawPanel = prog::kPanelDraw;   // (column, row, panel kind)
 constexpr u32 kPanelWidth = 0x800098D0u;  // (panel kind) -> columns
 constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit
 constexpr u32 kSequenceRow = 0x80024840u; // -> text row of the screen sequence's credit line, or -1

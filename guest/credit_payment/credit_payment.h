@@ -4,6 +4,7 @@
 // plays, and the text-layer routines of the credit box and credit line.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace credit_payment {
 
@@ -33,7 +34,7 @@ constexpr u32 kStartPrice = 0x802CEE48u;        // s32, 0 in free play
 constexpr u32 kContinuePrice = 0x802CEE3Cu;     // s32, 0 in free play
 constexpr u32 kCreditTotal = 0x802CEE40u;       // s32, 0-255
 constexpr u32 kCreditsRose = 0x802CEE44u;       // 1 in a frame whose refresh saw the total go up
-constexpr u32 kFrameCounter = 0x802CED10u;      // the main loop's pass counter
+using prog::kFrameCounter;
 constexpr u32 kRefreshFrame = 0x802CE918u;      // frame of the last refresh
 constexpr s32 kTotalLimit = 255;
 constexpr u32 kDefaultStartPrice = 2, kDefaultContinuePrice = 1;

@@ -8,6 +8,7 @@
 #include "guest/player_record.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace debug_overlay {
 
@@ -24,13 +25,13 @@ enum : u32 {
   FL_THREE_STATE_1 = 0x01000000,
   FL_THREE_STATE_2 = 0x02000000,
 };
-constexpr u32 kPause = 0x802CED90u;     // s16: non-zero while play is paused
+using prog::kPause;
 constexpr u32 kRepeat2 = 0x802CED96u;   // second serial input: auto-repeated buttons
 constexpr u32 kHeld2 = 0x802CED9Au;     // held buttons
 constexpr u32 kNew2 = 0x802CED9Cu;      // newly pressed buttons
 constexpr u32 kNew1 = 0x802CED9Eu;      // first input: newly pressed buttons
-constexpr u32 kSwitchNew = 0x802CED94u; // switch bits newly set
-constexpr u32 kFrameCounter = 0x802CED10u;
+using prog::kSwitchNew;
+using prog::kFrameCounter;
 enum : u32 { BTN_MENU = 0x0002, BTN_ACTION = 0x0008, BTN_B = 0x0010, BTN_A = 0x0020, BTN_DOWN = 0x0040, BTN_UP = 0x0080 };
 
 // ---- attributes --------------------------------------------------------------------------------
@@ -85,7 +86,7 @@ constexpr u32 kPageATitle = 0x802C4154u, kPageBTitle = 0x802C4188u;
 constexpr u32 kSelection = 0x802CEC50u;
 constexpr u32 kEntries = 0x8023FD84u;  // 21 entries of 28 bytes
 constexpr u32 kEntrySize = 28;
-constexpr u32 kStateBlock = 0x802F3FD0u;
+constexpr u32 kStateBlock = prog::kLinkMode;
 constexpr u32 kNames1 = 0x8023FD50u, kNames2 = 0x8023FD68u, kNames3 = 0x8023FD78u;
 
 // ---- routines -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // flow-step table, the dispatcher's flags and the routines the steps call.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace flow_steps {
 
@@ -42,22 +43,22 @@ constexpr u32 kSequenceAlternate = 0x802CEE38u;  // s16: 0 or 1, flipped at each
 constexpr u32 kModeWord = 0x802CED28u;    // s32: text screen mode
 constexpr u32 kTileBase = 0x802CED24u;    // tile base of the text screen mode
 constexpr u32 kSoundEnable = 0x802CEFC4u; // s16
-constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
-constexpr u32 kSide = 0x802F3FD4u;        // this cabinet's side of a linked pair
+using prog::kPause;
+using prog::kSide;
 
 // ---- other topics' routines ------------------------------------------------------------------
-constexpr u32 kClearPage = 0x800008B8u;      // blank the text layer in the mode's pattern
-constexpr u32 kSetTextMode = 0x80000A38u;    // a0 = text screen mode
+using prog::kClearPage;
+using prog::kSetTextMode;
 constexpr u32 kRasterLine = 0x80001584u;     // (position, value); negative: no raster line
 constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
-constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour 0x00RRGGBB
+using prog::kBackdrop;
 constexpr u32 kLayerReg = 0x800030C8u;       // K5M1 register 0xA6A0802A := a0
-constexpr u32 kK5m1Bits = 0x80003220u;       // (a0 != 0, a1 != 0)
+constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)
 constexpr u32 kSequenceParams = 0x80025434u; // (a0, a1)
 constexpr u32 kSequenceStart = 0x80025444u;
 constexpr u32 kSequenceFrame = 0x800255CCu;  // -> -1 none running, 1 last phase, else 0
-constexpr u32 kFadeDown = 0x80091600u;       // (fade word, frames)
-constexpr u32 kFadeStop = 0x800918F4u;
+using prog::kFadeDown;
+using prog::kFadeStop;
 constexpr u32 kStopSounds = 0x8009FF68u;
 constexpr u32 kMusic = 0x800A0140u;          // a0 = track, -1 none
 constexpr u32 kSoundFromSettings = 0x80017560u;

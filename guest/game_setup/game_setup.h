@@ -3,6 +3,7 @@
 // the program that the set-up, the display reset and the game step call.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace game_setup {
 
@@ -17,13 +18,13 @@ constexpr u32 kRecRatioBase = 0x802F3FC8u;
 constexpr u32 kRecEndPos = 0x802F3FCCu;
 
 // ---- link words of the game-state block -------------------------------------------------------
-constexpr u32 kLinkState = 0x802F3FD0u;    // 2 while linked
-constexpr u32 kPlayerRoute = 0x802F3FD4u;  // 0 or 1
-constexpr u32 kLinkTimeout = 0x802F3FD8u;  // positive while the link is live
-constexpr u32 kGameFlags = 0x802F3FFCu;    // byte; bit 7: this cabinet runs the coordination
+constexpr u32 kLinkState = prog::kLinkMode;    // 2 while linked
+constexpr u32 kPlayerRoute = prog::kSide;  // 0 or 1
+using prog::kLinkTimeout;
+using prog::kGameFlags;
 constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
 constexpr u8 kCoordinatorBit = 0x80;
-constexpr u32 kTopMode = 0x802CED8Cu;
+using prog::kTopMode;
 constexpr u32 kPlayMode = 6;
 
 // ---- routines of this topic ----------------------------------------------------------------------
@@ -41,20 +42,20 @@ constexpr u32 kClearWindow2 = 0x800D0190u;   // clears the second text window's 
 constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
 constexpr u32 kProjection = 0x800040D8u;     // (focal, width, height, a3), fifth and sixth words
 constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
-constexpr u32 kViewAngles = 0x80003F04u;     // (x, y, z, axis order)
-constexpr u32 kViewOrigin = 0x800040C4u;     // (x, y, z)
-constexpr u32 kIndirectSelect = 0x800900A0u; // a0 = entry of the indirect-call table
+constexpr u32 kViewAngles = prog::kViewRotation;     // (x, y, z, axis order)
+using prog::kViewOrigin;
+constexpr u32 kIndirectSelect = prog::kRotationSelect; // a0 = entry of the indirect-call table
 constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
 
 // ---- routines the set-up calls ---------------------------------------------------------------------
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0 = 1 sends queued link messages, 0 drops them
 constexpr u32 kSeedRandom = 0x800D04F0u;
-constexpr u32 kDisplayBits = 0x80003220u;    // (bit, bit) of the K5M1 on/off register
+using prog::kDisplayBits;
 constexpr u32 kRasterLine = 0x80001584u;     // (line, a1)
-constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour
-constexpr u32 kFade = 0x80091600u;           // (colour | flag, frames)
-constexpr u32 kClearPage = 0x800008B8u;
-constexpr u32 kTextMode = 0x80000A38u;       // a0 = screen mode
+using prog::kBackdrop;
+constexpr u32 kFade = prog::kFadeDown;           // (colour | flag, frames)
+using prog::kClearPage;
+constexpr u32 kTextMode = prog::kSetTextMode;       // a0 = screen mode
 constexpr u32 kPoolInit = 0x80030130u;
 constexpr u32 kGameStateClear = 0x800B5590u;
 constexpr u32 kLinkTrackReset = 0x800B2770u;

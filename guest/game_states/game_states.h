@@ -6,6 +6,7 @@
 #include "guest/credit_payment/credit_payment.h"
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace game_states {
 
@@ -21,7 +22,7 @@ constexpr u32 kStepCounter = 0x802CE910u;   // s32, frames in the current state
 constexpr u32 kStateTable = 0x8022A880u;    // 14 routine addresses
 constexpr u32 kStateCount = 14;
 constexpr u32 kFallbackState = 13;
-constexpr u32 kPause = 0x802CED90u;         // s16, non-zero while paused
+using prog::kPause;
 
 // ---- the four game states --------------------------------------------------------------------
 constexpr u32 kLinkedStart = 0x8001DF90u, kLinkedFrame = 0x8001E040u, kLinkedEnd = 0x8001E0D0u;
@@ -56,10 +57,10 @@ constexpr u32 kRecFlags = 0x370;             // play flags
 constexpr u32 kRecSetting = 0x3A0;           // s16
 constexpr u32 kRecCountdown = 0x3A2;         // s16
 constexpr u32 kSuspendBit = 0x20000000u;
-constexpr u32 kLinkState = 0x802F3FD0u;
-constexpr u32 kSide = 0x802F3FD4u;
-constexpr u32 kLinkTimeout = 0x802F3FD8u;
-constexpr u32 kPlayFlags = 0x802F3FFCu;      // byte; bit 7
+constexpr u32 kLinkState = prog::kLinkMode;
+using prog::kSide;
+using prog::kLinkTimeout;
+constexpr u32 kPlayFlags = prog::kGameFlags;      // byte; bit 7
 constexpr u8 kCoordinatorBit = 0x80;
 constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
 constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
@@ -75,13 +76,13 @@ constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine'
 
 // ---- routines of other parts ----------------------------------------------------------------------
 constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kK5m1Bits = 0x80003220u;       // (a0 != 0, a1 != 0)
+constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)
 constexpr u32 kTileBlock = 0x8000270Cu;      // (column, row, entry, width), fifth: height
 constexpr u32 kFrameEnd = 0x80003998u;       // end-of-frame 3D sequence
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0: queue on (1) or off (0)
-constexpr u32 kFadeDown = 0x80091600u;       // (colour, frames)
+using prog::kFadeDown;
 constexpr u32 kFadeDownLater = 0x80091674u;  // (colour, frames, delay)
-constexpr u32 kFadeUp = 0x800916F4u;         // (colour, frames)
+using prog::kFadeUp;
 constexpr u32 kFadeColour = 0x02000000u;
 constexpr u32 kClearInputs = 0x80027640u;
 constexpr u32 kRecordUpdate = 0x8002765Cu;   // a0 = record

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace gun_aim {
 
@@ -48,7 +49,7 @@ enum : u32 { SHOT_NONE = 0, SHOT_USABLE = 1, SHOT_UNUSABLE = 2 };
 
 // ---- aim step, output pulse, shot marks ----------------------------------------------------------
 constexpr u32 kSwitchHeld = 0x802CED98u;     // s16: bit 0x0100 the trigger
-constexpr u32 kSwitchNew = 0x802CED94u;      // u16
+using prog::kSwitchNew;
 constexpr u32 kInputNewP1 = 0x802CED9Eu;     // u16
 constexpr u32 kAimInputHeld = 0x802CEA80u;   // s32
 constexpr u32 kAimInputPressed = 0x802CEA84u;
@@ -74,7 +75,7 @@ inline u32 mark(u32 i) { return kMarks + kMarkSize * i; }
 
 // ---- reference capture ---------------------------------------------------------------------------
 constexpr u32 kCaptureState = 0x802CEA60u;   // s16: 0 waiting for the shot, else showing
-constexpr u32 kTopMode = 0x802CED8Cu;        // s32: the top-level mode word
+using prog::kTopMode;
 constexpr u32 kTargetPicture = 0x80230E00u;  // 8 rows of 10 halfword tiles
 constexpr s32 kCaptureMode = 72, kLeaveMode = 3;
 constexpr u32 kCaptureScale = 98;
@@ -85,7 +86,7 @@ constexpr u32 kAdjustPhase = 0x802CEAB4u;    // s32: 0 centre, 1 exit box, 2.. c
 constexpr u32 kAdjustFrame = 0x802CEAB0u;
 constexpr u32 kAdjustTimer = 0x802CEAB8u;
 constexpr u32 kAdjustSetting = 0x802CEE10u;  // byte: selects a record of each table
-constexpr u32 kPauseFlag = 0x802CED90u;      // s16
+constexpr u32 kPauseFlag = prog::kPause;      // s16
 constexpr u32 kAdjustModes = 0x80230F10u;    // word per setting
 constexpr u32 kAdjustFixedA = 0x80230F2Cu;   // tile blocks of 5 words per setting
 constexpr u32 kAdjustFixedB = 0x802310D0u;
@@ -105,7 +106,7 @@ constexpr u32 kMarksDraw = 0x80090B5Cu;
 constexpr u32 kCopyRefs = 0x80090C70u;
 constexpr u32 kAimRead = 0x80090C88u;
 constexpr u32 kPulse = 0x80090F70u;
-constexpr u32 kAimStep = 0x80091010u;
+using prog::kAimStep;
 constexpr u32 kAimReset = 0x800911B8u;
 constexpr u32 kCaptureScreen = 0x80091214u;
 constexpr u32 kCaptureStep = 0x800912D8u;
@@ -115,21 +116,21 @@ constexpr u32 kAdjustOpen = 0x80091A00u;
 constexpr u32 kAdjustStep = 0x80091ADCu;
 
 // ---- routines of other topics --------------------------------------------------------------------
-constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page
-constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = screen mode
+using prog::kClearPage;
+using prog::kSetTextMode;
 using text_layer::kPutTile;
 constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
 constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
 constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
 constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
 constexpr u32 kColourToEntry = 0x80002F30u;// (palette index, colour number)
-constexpr u32 kBackdrop = 0x80002FCCu;     // a0 = colour 0x00RRGGBB
+using prog::kBackdrop;
 constexpr u32 kRotateColours = 0x80003108u;// (first, last, rotation)
 constexpr u32 kModelDraw = 0x80005C30u;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
-constexpr u32 kPanel = 0x80009530u;        // (column, row, panel kind)
+constexpr u32 kPanel = prog::kPanelDraw;        // (column, row, panel kind)
 constexpr u32 kSaveSettings = 0x8000C3A0u; // settings copy -> backup-RAM block 2
-constexpr u32 kFadeUp = 0x800916F4u;       // (colour, frames): from level 0 to full
-constexpr u32 kFadeStop = 0x800918F4u;
+using prog::kFadeUp;
+using prog::kFadeStop;
 constexpr u32 kFlash = 0x8009192Cu;        // a0 = colour: full strength for one frame
 constexpr u32 kSoundFlags = 0x8009CCD4u;   // (bits, on)
 constexpr u32 kBlankTile = 32;

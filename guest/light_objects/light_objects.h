@@ -7,6 +7,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace light_objects {
 
@@ -52,7 +53,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
-constexpr u32 kPauseFlag = 0x802CED90u;   // s16
+constexpr u32 kPauseFlag = prog::kPause;   // s16
 
 enum : u32 {
   PR_LIGHT1 = 0x34A,      // s16: first intensity
@@ -74,7 +75,7 @@ constexpr u32 kMarkLightHandler = 0x800A9C28u;
 // Of other parts of the program.
 constexpr u32 kObjectUpdate = 0x800B6B28u;  // (object data)
 constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
-constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+using prog::kAngleMatrix;
 constexpr u32 kMatMul = 0x8008F040u;        // (B, A, D): D = A x B, Q14
 constexpr u32 kArctan = 0x80029068u;        // f0 = atan2(f12, f14)
 

@@ -10,6 +10,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/link_messages/link_messages.h"
+#include "guest/program_addresses.h"
 
 namespace link_codecs {
 
@@ -27,12 +28,12 @@ enum : u32 {
 };
 constexpr u32 kShortHeader = 3, kLongHeader = 8;
 
-constexpr u32 kStatus = 0x802F3FFCu;       // byte: this cabinet's link status
+constexpr u32 kStatus = prog::kGameFlags;       // byte: this cabinet's link status
 constexpr u32 kPeerStatus = 0x802F3FFDu;   // byte: the other's, last frame read
 constexpr u32 kPeerStatus2 = 0x802F3FFEu;  // byte: the other's, the frame before
 constexpr u32 kEcho = 0x802F3FFFu;         // byte: our status as the other last saw it
 constexpr u32 kStampWanted = 0x802CEBD4u;  // s32: 8 while the other asks for our stamp
-constexpr u32 kSide = 0x802F3FD4u;         // s32: this cabinet's side word
+using prog::kSide;
 constexpr u32 kLinkTimeout = link_messages::kLinkTimeout;
 constexpr u32 kOwnStamp = cabinet_link::kOwnStamp;
 constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
@@ -40,12 +41,12 @@ constexpr u32 kPeerSide = cabinet_link::kPeerSide;
 constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
 constexpr u32 kLinkSetting = cabinet_link::kLinkSetting;  // settings byte 5
 
-constexpr u32 kPause = 0x802CED90u;      // s16
+using prog::kPause;
 constexpr u32 kGameFlags = 0x802CEE18u;  // word: bit 8 asks the pause switch to end the pause
 constexpr u32 kEndPause = 0x100;
 constexpr u32 kP2New = 0x802CED9Cu;      // u16: second input, new presses
 constexpr u32 kP2Repeat = 0x802CED96u;   // u16: second input, auto-repeat
-constexpr u32 kSysNew = 0x802CED94u;     // u16: system switches newly set
+constexpr u32 kSysNew = prog::kSwitchNew;     // u16: system switches newly set
 constexpr u32 kDip = 0xAD000002u;        // u16: DIP switches
 constexpr u32 kDipNoPauseSwitch = 0x0080;
 
@@ -136,7 +137,7 @@ constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
 // ---- routines of other topics ------------------------------------------------------------------------
 constexpr u32 kQueue = link_messages::kQueue;   // (encoder, argument, completion, request)
 constexpr u32 kFindBlock = 0x8010FE84u;         // (id): v0 = object block or -1
-constexpr u32 kFindIndex = 0x8010FD1Cu;         // (id): v0 = pool index or -1
+constexpr u32 kFindIndex = prog::kFindObject;         // (id): v0 = pool index or -1
 constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
 constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)
 constexpr u32 kCreateForEntry = 0x800B5858u;    // (value, entry, selector, remote)

@@ -4,6 +4,7 @@
 // tables, and the routines of other topics these steps call.
 #pragma once
 #include "guest/link_codecs/link_codecs.h"
+#include "guest/program_addresses.h"
 
 namespace link_codecs_b {
 
@@ -16,7 +17,7 @@ using link_messages::kInEnd;
 using link_messages::kStreamPtr;
 
 // ---- link state (the game-state block) ---------------------------------------------------------
-constexpr u32 kLinkState = 0x802F3FD0u;  // s32: 0 after the reset, 1 unlinked, 2 linked play
+constexpr u32 kLinkState = prog::kLinkMode;  // s32: 0 after the reset, 1 unlinked, 2 linked play
 constexpr s32 LINK_RESET = 0, LINK_ALONE = 1, LINK_PLAY = 2;
 constexpr u32 kSide = link_codecs::kSide;              // s32: bit 0 = this cabinet's side
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;  // s32: frames until the link times out
@@ -143,10 +144,10 @@ void confirm_tag(u32 tag);
 constexpr u32 kViewA = 0x802CEFA0u, kViewB = 0x802CEFA4u;  // floats
 constexpr u32 kViewUnscale = 0x802C14C4u;   // float: the decoder's divisor
 constexpr u32 kViewMeanDiv = 0x802C14C8u;   // float: divisor of the mean
-constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+using prog::kSoundSet;
 constexpr u32 kStopAllSounds = 0x800A009Cu;
 constexpr u32 kSoundChoice = 0x8009E0ACu;   // (code): v0 = the code to request
-constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position words, delay, owner)
+using prog::kSoundRequest;
 
 
 // Objects named by id, their parts and bindings.

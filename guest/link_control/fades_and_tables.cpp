@@ -1,6 +1,7 @@
 // Object halfwords, screen colour fades and colour-table transitions that an
 // object script started on one cabinet and that the other cabinet repeats.
 #include "guest/link_control/link_control.h"
+#include "guest/program_addresses.h"
 
 using namespace link_control;
 
@@ -10,8 +11,8 @@ constexpr u32 D_LINKED_HALF = 308;             // halfword carried by 0x67
 constexpr u32 kTableOpcodes = 0x80135AC0u;     // bytes by kind
 constexpr u32 kTableColours = 0x80240CA4u;     // 16 colour words by P0's high nibble
 constexpr u32 kTableParams[2] = {0x8033A768u, 0x8033A76Au};  // P0, P1 per parameter set
-constexpr u32 kFadeDown = 0x80091600u;         // (colour, frames)
-constexpr u32 kFadeUp = 0x800916F4u;           // (colour, frames)
+using prog::kFadeDown;
+using prog::kFadeUp;
 constexpr u32 kFadeDownTo = 0x800917E0u;       // (colour, frames, limit)
 constexpr u32 kFadeUpTo = 0x8009186Cu;         // (colour, frames, limit)
 constexpr u32 kTableTransition = 0x8009842Cu;  // (curve, entries, colour, frames)

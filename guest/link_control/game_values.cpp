@@ -3,6 +3,7 @@
 // ranking table, the two link counts of the game-state block, and the two
 // play counters of this cabinet's player.
 #include "guest/link_control/link_control.h"
+#include "guest/program_addresses.h"
 
 using namespace link_control;
 
@@ -10,9 +11,9 @@ namespace {
 
 using link_codecs::kStreamPtr;
 
-constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four switch halfwords
+using prog::kSoundSet;
 constexpr u32 kFrameLow = 0x802CED13u;    // byte: low byte of the frame counter
-constexpr u32 kOwnFlags = 0x802F3FFCu;    // byte: bit 7 = this cabinet sends the play counters
+constexpr u32 kOwnFlags = prog::kGameFlags;    // byte: bit 7 = this cabinet sends the play counters
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;
 constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;          // ours
 constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;       // the other's

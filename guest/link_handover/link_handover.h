@@ -4,6 +4,7 @@
 // link words it reads and clears, and the routines it calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace link_handover {
 
@@ -25,9 +26,9 @@ constexpr s32 kAnswerFrames = 300;
 constexpr s32 kIdleLimit = 32;
 
 // ---- link/play block ---------------------------------------------------------------------------
-constexpr u32 kLinkMode = 0x802F3FD0u;      // 1 not linked, 2 linked play
-constexpr u32 kLinkTimeout = 0x802F3FD8u;   // non-zero while link frames arrive
-constexpr u32 kGameFlags = 0x802F3FFCu;     // byte sent in every link frame header
+using prog::kLinkMode;
+using prog::kLinkTimeout;
+using prog::kGameFlags;
 constexpr u8 kHandoverBit = 0x01;           // the hand-over runs with the link alive
 constexpr u8 kHoldBit = 0x20;               // the wait goes on while it is set
 
@@ -55,6 +56,6 @@ constexpr u32 kSendObject = 0x800AF84Cu;    // (&344 bytes, &24 bytes)
 constexpr u32 kRecordDriver = 0x800A1AA8u;
 constexpr u32 kRecordHooks = 0x800A1CC8u;
 constexpr u32 kObjectPass = 0x80030C4Cu;
-constexpr u32 kFindObject = 0x8010FD1Cu;    // a0 = id: v0 = pool index or -1
+using prog::kFindObject;
 
 }  // namespace link_handover

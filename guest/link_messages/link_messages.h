@@ -7,6 +7,7 @@
 #include "guest/cabinet_link/cabinet_link.h"
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace link_messages {
 
@@ -82,7 +83,7 @@ constexpr u32 kLinkStamp = cabinet_link::kOwnStamp;
 constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
 constexpr u32 kPeerSide = cabinet_link::kPeerSide;
 constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
-constexpr u32 kLinkTimeout = 0x802F3FD8u;  // s32: positive while the link is up
+using prog::kLinkTimeout;
 constexpr u32 kAgeMark = 0x802CEBD0u;      // s32: the link age when the send step last ran
 
 // ---- texts of the program's data --------------------------------------------------------------------

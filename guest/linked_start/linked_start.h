@@ -4,20 +4,21 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace linked_start {
 
 
 // ---- modes ------------------------------------------------------------------------------------
-constexpr u32 kTopMode = 0x802CED8Cu;  // s32: the mode the dispatcher runs from the next frame
+using prog::kTopMode;
 constexpr s32 kModeNoLink = 5;
 constexpr s32 kModePlay = 6;
 constexpr s32 kModeOpening = 8;
 
 // ---- link/play block and player records ---------------------------------------------------------
-constexpr u32 kLinkMode = 0x802F3FD0u;     // 2 = linked play
-constexpr u32 kLinkTimeout = 0x802F3FD8u;  // s32
-constexpr u32 kGameFlags = 0x802F3FFCu;    // byte
+using prog::kLinkMode;
+using prog::kLinkTimeout;
+using prog::kGameFlags;
 constexpr u8 kLinkFailedBit = 0x80;
 constexpr u32 kLinkedPlay = 2;
 using player_record::kRecords;
@@ -36,12 +37,12 @@ constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 // ---- routines of other parts ------------------------------------------------------------------------
 constexpr u32 kPlayRecordStart = 0x80012C1Cu;  // a0 = flag
 constexpr u32 kSeedRandom = 0x800D04F0u;
-constexpr u32 kK5m1Bits = 0x80003220u;         // (a0 != 0, a1 != 0)
+constexpr u32 kK5m1Bits = prog::kDisplayBits;         // (a0 != 0, a1 != 0)
 constexpr u32 kRasterLine = 0x80001584u;       // (line, split scroll)
-constexpr u32 kBackdrop = 0x80002FCCu;         // a0 = colour
-constexpr u32 kFadeDown = 0x80091600u;         // (colour, frames)
-constexpr u32 kClearPage = 0x800008B8u;
-constexpr u32 kSetTextMode = 0x80000A38u;      // a0 = text mode
+using prog::kBackdrop;
+using prog::kFadeDown;
+using prog::kClearPage;
+using prog::kSetTextMode;
 constexpr u32 kDisplayReset = 0x80012AF0u;
 constexpr u32 kLinkEventsClear = 0x800B3434u;
 constexpr u32 kAutoFireClose = 0x80013004u;

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/sine_table/sine_table.h"
+#include "guest/program_addresses.h"
 
 namespace matrices {
 
@@ -19,10 +20,10 @@ constexpr u32 kRotXYZ = 0x8008F77Cu;          // (angle x, angle y, angle z, out
 constexpr u32 kRotXZY = 0x8008F8F4u;
 constexpr u32 kRotYXZ = 0x8008FA70u;
 constexpr u32 kRotYZX = 0x8008FBECu;
-constexpr u32 kRotZXY = 0x8008FD64u;
+constexpr u32 kRotZXY = prog::kAngleMatrix;
 constexpr u32 kRotZYX = 0x8008FEDCu;
 constexpr u32 kSelectedRotation = 0x80090058u;  // the builder that kBuilderIndex picks
-constexpr u32 kSelectBuilder = 0x800900A0u;     // a0 -> kBuilderIndex
+constexpr u32 kSelectBuilder = prog::kRotationSelect;     // a0 -> kBuilderIndex
 
 // ---- data ----------------------------------------------------------------------------------
 constexpr u32 kBuilderTable = 0x80230DB0u;  // code addresses, one word per entry

@@ -4,6 +4,7 @@
 #include "guest/controls/controls.h"
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace memory_editor {
 
@@ -11,11 +12,11 @@ namespace memory_editor {
 constexpr u32 kOpen = 0x800900C0u;
 constexpr u32 kFrame = 0x800901C0u;
 // Text-layer library.
-constexpr u32 kClearPage = 0x800008B8u;  // blank the tilemap page
+using prog::kClearPage;
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintHex;
-constexpr u32 kBackdrop = 0x80002FCCu;   // a0 = colour 0x00RRGGBB
+using prog::kBackdrop;
 
 // ---- state ---------------------------------------------------------------------------------
 constexpr u32 kAddress = 0x802CEA50u;     // u32: first dump row, the halfword under edit

@@ -6,6 +6,7 @@
 #include "guest/controls/controls.h"
 #include "guest/gx.h"
 #include "guest/startup/startup.h"
+#include "guest/program_addresses.h"
 
 namespace menus {
 
@@ -85,7 +86,7 @@ constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute
 constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
 constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
 constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
-constexpr u32 kBackdrop = 0x80002FCCu;     // (colour 0x00RRGGBB)
+using prog::kBackdrop;
 constexpr u32 kSaveRecord = 0x8002AF54u;   // the persistent record to backup RAM
 constexpr u32 kAlloc = 0x8003050Cu;        // object pool: v0 = index or -1
 constexpr u32 kColourFade = 0x8009842Cu;   // (curve, entries, colour, frames)

@@ -4,6 +4,7 @@
 // the large seconds digits.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace mode_choice {
 
@@ -23,7 +24,7 @@ constexpr u32 kEditWords = 0x802F4950u;     // 16 words
 constexpr u32 kEditIndex = 0x802CE920u;     // 0-15
 constexpr u32 kEditDigit = 0x802CE924u;     // 0-7, digit 0 least significant
 constexpr u32 kEditFrame = 0x802CEE64u;     // frame counter at the last call that worked
-constexpr u32 kFrameCounter = 0x802CED10u;
+using prog::kFrameCounter;
 constexpr u32 kNewP1 = 0x802CED9Eu, kNewP2 = 0x802CED9Cu;        // newly pressed buttons
 constexpr u32 kRepeatP1 = 0x802CED92u, kRepeatP2 = 0x802CED96u;  // auto-repeat buttons
 constexpr u32 kEditGlyphs = 0x802C2DDCu;    // 16 character codes
@@ -34,16 +35,16 @@ constexpr u32 kShotX = 0x802CEF52u;         // halfword, 0-639
 constexpr u32 kShotY = 0x802CEF84u;         // halfword, 0-479
 constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
 constexpr u32 kPeerSide = 0x802CEFF4u;
-constexpr u32 kSide = 0x802F3FD4u;
+using prog::kSide;
 constexpr u32 kSyncFlag = 0x802CE950u;
 constexpr u32 kStepWord = 0x8033B200u;      // screen_sync_block + 16
 constexpr u32 kSubMode = 0x8033B20Cu;       // screen_sync_block + 28
 constexpr u32 kLinkCode = 0x80017350u;      // v0 = link-state code, 1 = not linked
-constexpr u32 kClearPage = 0x800008B8u;
-constexpr u32 kPanel = 0x80009530u;         // (column, row, kind)
+using prog::kClearPage;
+constexpr u32 kPanel = prog::kPanelDraw;         // (column, row, kind)
 
 // ---- model group -----------------------------------------------------------------------------
-constexpr u32 kModelPacket = 0x800047A8u;      // (model, x, y, z), +16..+24 angles
+constexpr u32 kModelPacket = prog::kModelDraw;      // (model, x, y, z), +16..+24 angles
 constexpr u32 kModelPacketPre = 0x80004F28u;   // the same, +28/+32 prefix parameters
 constexpr u32 kUpperY = 704, kLowerY = 160;
 constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
@@ -52,7 +53,7 @@ constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
 constexpr u32 kSequenceFrame = 0x802CE93Cu;  // s32
 constexpr u32 kTextMode = 0x802CED28u;
 constexpr u32 kCountdown = 0x802CE94Cu;      // s32
-constexpr u32 kPause = 0x802CED90u;          // s16
+using prog::kPause;
 constexpr u32 kMusicStop = 0x800A027Cu;
 constexpr s32 kMusicStopAt = -188;
 

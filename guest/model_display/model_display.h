@@ -3,6 +3,7 @@
 // routines that project, rotate, queue and send them.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace model_display {
 
@@ -14,7 +15,7 @@ constexpr u32 kPosX = 0, kPosY = 0x00FFE000u, kPosZ = 0x00FE8000u;
 constexpr u32 kRotationOrder = 4;
 
 constexpr u32 kProjection = 0x800040D8u;    // (scale, h1, h2, h3), fifth and sixth: h4, h5
-constexpr u32 kRotationSelect = 0x800900A0u;  // a0 = rotation-table entry
+using prog::kRotationSelect;
 constexpr u32 kDrawModel = 0x80005E54u;     // (model, x, y, z), fifth to seventh: angles
 constexpr u32 kQueueSend = 0x800033ACu;     // send the 3D command queue now
 

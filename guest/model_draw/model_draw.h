@@ -4,6 +4,7 @@
 // helpers that the builder routines share.
 #pragma once
 #include "guest/render3d/render3d.h"
+#include "guest/program_addresses.h"
 
 namespace model_draw {
 
@@ -23,9 +24,9 @@ constexpr u16 kLightRegister = 0x8000;
 // ---- routines of other libraries -----------------------------------------------------------
 constexpr u32 kCommit = 0x8000327Cu;          // queue commit: a0 = the packet's end
 constexpr u32 kAngleMatrix = 0x80090058u;     // nine Q14 halfwords at a3 from angles a0-a2
-constexpr u32 kSelectAxes = 0x800900A0u;      // axis order of kAngleMatrix
+constexpr u32 kSelectAxes = prog::kRotationSelect;      // axis order of kAngleMatrix
 constexpr u32 kRowTimesMatrix = 0x8008F23Cu;  // a2 := vector a1 times matrix a0
-constexpr u32 kViewRotation = 0x80003F04u;    // view set-up: angles a0-a2, selector a3
+using prog::kViewRotation;
 constexpr u32 kDirectDraw = 0x8000871Cu;      // four direct entries from three points
 
 // ---- graphics start-up ---------------------------------------------------------------------

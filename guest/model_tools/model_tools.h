@@ -8,6 +8,7 @@
 
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace model_tools {
 
@@ -15,21 +16,21 @@ using gx::call4;
 using gx::call5;
 
 // ---- routines of other families ---------------------------------------------------------
-constexpr u32 kClearText = 0x800008B8u;     // blanks the text page
+constexpr u32 kClearText = prog::kClearPage;     // blanks the text page
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintHex;
-constexpr u32 kBackdrop = 0x80002FCCu;      // colour 0x00RRGGBB into K5M1 0x10-0x14 and the last palette entry
-constexpr u32 kViewRotation = 0x80003F04u;  // three angles, axis order
-constexpr u32 kViewOrigin = 0x800040C4u;    // x, y, z
+using prog::kBackdrop;
+using prog::kViewRotation;
+using prog::kViewOrigin;
 constexpr u32 kProjection = 0x800040D8u;    // view angle, width, height, three more; fifth and sixth on the stack
 constexpr u32 kProjection2 = 0x800041A0u;   // three halfwords
 constexpr u32 kLight = 0x80004224u;         // power, three angles; fifth axis order, sixth ambient
 constexpr u32 kColour = 0x800042E0u;        // colour 0x00RRGGBB into K5M1 0x00-0x04
-constexpr u32 kModelDraw = 0x800047A8u;     // model, x, y, z; fifth-seventh angles
+using prog::kModelDraw;
 constexpr u32 kModelDrawRegs = 0x80006AB4u; // as kModelDraw, eighth and ninth K3P7 register values
-constexpr u32 kRotationOrder = 0x800900A0u; // selects the rotation routine of later matrices
+constexpr u32 kRotationOrder = prog::kRotationSelect; // selects the rotation routine of later matrices
 constexpr u32 kDepthCurve = 0x8009842Cu;    // (curve, entries, colour, frames)
 constexpr u32 kTrackOpen = 0x80034878u;     // (bank, entry, state, frame-count halfword)
 constexpr u32 kStateBlockInit = 0x800B5A78u;// object state block at a0 = record + 24
@@ -58,8 +59,8 @@ constexpr u32 kLastModelLine = 0x8002D590u;
 constexpr u32 kAttrB = 0xB000, kAttrC = 0xC000, kAttrSelected = 0xD000, kAttrRow = 0xE000, kAttrFixed = 0xF000;
 
 // ---- main loop and inputs ------------------------------------------------------------------------
-constexpr u32 kModeWord = 0x802CED8Cu;
-constexpr u32 kFrameCounter = 0x802CED10u;
+constexpr u32 kModeWord = prog::kTopMode;
+using prog::kFrameCounter;
 constexpr u32 kAutoRepeat = 0x802CED92u;  // player 1, halfwords
 constexpr u32 kNewlyPressed = 0x802CED9Eu;
 constexpr u32 kHeld = 0x802CEDA0u;

@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/startup/startup.h"
+#include "guest/program_addresses.h"
 
 namespace modes {
 
@@ -27,7 +28,7 @@ constexpr u32 kDateText = 0x802CE710u;
 constexpr u32 kRomText1 = 0x8003471Cu;      // prints the data-ROM text at 0x080E0000
 constexpr u32 kRomText2 = 0x800347C8u;      // prints the data-ROM text at 0x087F0000
 constexpr u32 kSendSoundSettings = 0x8001033Cu;
-constexpr u32 kSoundSetup = 0x8009FED4u;
+using prog::kSoundSetup;
 
 // Outgoing link frame: its byte count and frame type.
 constexpr u32 kLinkOutLength = 0x802F3910u;

@@ -8,6 +8,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace multipart_models {
 
@@ -93,7 +94,7 @@ constexpr u32 kDefaultRoutine = 0x80030DA0u;
 // ---- guest data -------------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;   // nine u16 (ROM data)
 constexpr u32 kSineTable = 0xA02D3090u;    // 65,536 s16 Q14, read uncached
-constexpr u32 kPause = 0x802CED90u;        // s16: non-zero while paused
+using prog::kPause;
 
 // ---- routines of other topics ----------------------------------------------------------------
 constexpr u32 kTrackOpen = 0x80034878u;    // (bank, track, state, frame-count halfword)
@@ -104,7 +105,7 @@ constexpr u32 kDrawThird = 0x80006804u;    // the same with two prefix values: a
 constexpr u32 kPoolAlloc = 0x8003050Cu;    // v0 = new pool index or -1
 constexpr u32 kSine = 0x80028AD0u;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
-constexpr u32 kRandomByte = 0x800D0504u;   // v0 = 0..255, advances the shared seed
+using prog::kRandomByte;
 
 // ---- how a routine is laid out ----------------------------------------------------------------
 struct saved_reg {

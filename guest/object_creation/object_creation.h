@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_math/object_math.h"
+#include "guest/program_addresses.h"
 
 namespace object_creation {
 
@@ -35,7 +36,7 @@ constexpr u32 kInsertChain = 0x8003032Cu;    // (index, count): v0 = the first i
 // ---- routines of other topics ------------------------------------------------------------------
 constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
 constexpr u32 kStateUpdate = 0x800B6B28u;    // (state block): the per-frame update
-constexpr u32 kLookupById = 0x8010FD1Cu;     // (id): v0 = index or -1
+constexpr u32 kLookupById = prog::kFindObject;     // (id): v0 = index or -1
 constexpr u32 kRotationXYZ = 0x8008F77Cu;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
 constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
@@ -82,7 +83,7 @@ enum : u32 {
   STATE_ATTACH_FAILED = 0x01000000u,
   STATE_ENDED = 0x08000000u,
 };
-constexpr u32 kPauseFlag = 0x802CED90u;  // s16: non-zero while paused
+constexpr u32 kPauseFlag = prog::kPause;  // s16: non-zero while paused
 
 // Constants of the default handler, one set per frame source: K, then
 // the five conversions (case 1 z, case 2 y, general z, x, y).

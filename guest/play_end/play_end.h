@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/link_handover/link_handover.h"
+#include "guest/program_addresses.h"
 
 namespace play_end {
 
@@ -42,10 +43,10 @@ constexpr s32 kWarnBelow = 701;
 constexpr u32 kWarnSound = 0x111;
 
 // ---- globals --------------------------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;       // s16
+using prog::kPause;
 constexpr u32 kFlowFlags = 0x802CEE18u;   // word; bit 2 holds the time limit
-constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four halfword switches
-constexpr u32 kTopMode = 0x802CED8Cu;
+using prog::kSoundSet;
+using prog::kTopMode;
 constexpr u32 kScreenCount = 0x802CE84Cu; // s32: screen countdown
 constexpr u32 kNameEntry = 0x802CE850u;   // word: 1 when the ranking started a name entry
 constexpr u32 kCoinArmed = 0x802CE854u;   // u16
@@ -55,11 +56,11 @@ constexpr u32 kStateCounter = 0x802CEE60u;
 constexpr s32 kScreenFrames = 240;
 
 // ---- link/play and game-state blocks ------------------------------------------------------------
-constexpr u32 kLinkMode = 0x802F3FD0u;
-constexpr u32 kLinkTimeout = 0x802F3FD8u;
+using prog::kLinkMode;
+using prog::kLinkTimeout;
 constexpr u32 kPart = 0x802F3FDCu;        // 1-based part of the game
 constexpr u32 kStagePoint = 0x802F3FE0u;
-constexpr u32 kGameFlags = 0x802F3FFCu;   // byte
+using prog::kGameFlags;
 constexpr u8 kScreenBit = 0x02;
 constexpr u32 kSlotTime0 = 0x802F4024u;
 constexpr u32 kSlotTime1 = 0x802F402Cu;
@@ -114,25 +115,25 @@ constexpr u32 kCoinStep = 0x80015B80u;       // a0 = link flag
 
 // ---- routines of other parts ------------------------------------------------------------------------
 constexpr u32 kLifeEvent = 0x80026E00u;      // (record, value)
-constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, &position, delay, owner)
+using prog::kSoundRequest;
 constexpr u32 kRankInsert = 0x80024128u;     // (&entry, table): v0 = place 1-20, 21 none
 constexpr u32 kNameEntrySet = 0x80023A74u;   // (table, place)
 constexpr u32 kNameScreenSet = 0x80025434u;  // (table, place)
 constexpr u32 kCoinsConvert = 0x8001DE4Cu;
 constexpr u32 kCoinsReread = 0x8001DF48u;
-constexpr u32 kSoundInit = 0x8009FED4u;
+constexpr u32 kSoundInit = prog::kSoundSetup;
 constexpr u32 kGunOffsets = 0x80090C70u;
-constexpr u32 kDisplayBits = 0x80003220u;    // (a0, a1): register 0xA6A0803E
+using prog::kDisplayBits;
 constexpr u32 kStatsReset = 0x8009BF0Cu;
 constexpr u32 kTextClear = 0x8009CB8Cu;
-constexpr u32 kFadeIn = 0x80091600u;         // (colour | mode bits, frames)
-constexpr u32 kFadeOut = 0x800916F4u;        // (colour | mode bits, frames)
-constexpr u32 kClearPage = 0x800008B8u;
+constexpr u32 kFadeIn = prog::kFadeDown;         // (colour | mode bits, frames)
+constexpr u32 kFadeOut = prog::kFadeUp;        // (colour | mode bits, frames)
+using prog::kClearPage;
 constexpr u32 kPlayFiling = 0x80012808u;
 constexpr u32 kGameEnd = 0x80012BF4u;        // a0 = end-point
-constexpr u32 kBackdrop = 0x80002FCCu;       // a0 = colour
-constexpr u32 kTextMode = 0x80000A38u;       // a0 = text screen mode
-constexpr u32 kPanel = 0x80009530u;          // (column, row, panel)
+using prog::kBackdrop;
+constexpr u32 kTextMode = prog::kSetTextMode;       // a0 = text screen mode
+constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, panel)
 constexpr u32 kSoundSetSelect = 0x800B3E60u; // a0 = set
 constexpr u32 kLinkReceive = 0x800B2968u;
 constexpr u32 kLinkSend = 0x800B27A8u;

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_records/player_records.h"
+#include "guest/program_addresses.h"
 
 namespace play_records {
 
@@ -22,29 +23,29 @@ constexpr u32 kHint8Count = 0x802CE80Cu;     // s32
 constexpr u32 kHint8Latch = 0x802CE810u;     // 1: the second hint was given
 constexpr u32 kPanelOn = 0x802CEE1Cu;        // 1: the blinking panel is on the text layer
 constexpr u32 kJumpCount = 0x802CEE24u;      // s32: jump-ready countdown
-constexpr u32 kGameFlags = 0x802F3FFCu;      // byte; bit 3: automatic-fire window open
+using prog::kGameFlags;
 constexpr u8 kAutoFireBit = 0x08;
 constexpr s32 kAutoFireFrames = 100;
 
 // ---- pause and frame step ----------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;          // s16: non-zero while frozen
+using prog::kPause;
 constexpr u32 kFlowFlags = 0x802CEE18u;      // word; bit 0x100: frame step requested
 constexpr u32 kStepBit = 0x100;
-constexpr u32 kSysNew = 0x802CED94u;         // new presses of the system switch word
+constexpr u32 kSysNew = prog::kSwitchNew;         // new presses of the system switch word
 constexpr u32 kSysHeld = 0x802CED98u;        // held system switches
 constexpr u32 kP2Repeat = 0x802CED96u;       // player-2 auto-repeat bits
 constexpr u32 kDip = 0xAD000002u;            // DIP switches (16-bit chip read)
 
 // ---- link and route words ---------------------------------------------------------------------
-constexpr u32 kLinkState = 0x802F3FD0u;
-constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kLinkState = prog::kLinkMode;
+using prog::kLinkTimeout;
 constexpr u32 kRouteTable = 0x802F3FECu;     // four first route nodes
 constexpr u32 kProgressHi = 0x802F3FDCu;     // game-progress words
 constexpr u32 kProgressLo = 0x802F3FE0u;
 constexpr u32 kRecFrames = 0x802F3FB0u;      // play record: record frames, game frames
 constexpr u32 kRecGameFrames = 0x802F3FBCu;
 constexpr u32 kStatusMessage = 0x802CF064u;  // u16: hint shown by the status display
-constexpr u32 kSoundSet = 0x802CF020u;       // word: address of four halfword switches
+using prog::kSoundSet;
 
 // ---- player-record fields ------------------------------------------------------------------------
 enum : u32 {
@@ -90,7 +91,7 @@ constexpr u32 kLocalFrame = 0x800134A0u;
 constexpr u32 kLinkEventsClear = 0x800B3434u;
 constexpr u32 kSoundOn = 0x800B3EA0u;        // sound requests on, sound set 3
 constexpr u32 kRecordInit = 0x80013D44u;     // (index, first node, flags, a3)
-constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+using prog::kSoundRequest;
 constexpr u32 kOtherUpdate = 0x8002765Cu;    // a0 = the other record
 constexpr u32 kFlowHandler = 0x80016B3Cu;    // a0 = record
 constexpr u32 kRecordCounters = 0x80014CC0u;
@@ -127,12 +128,12 @@ constexpr u32 kNodeJump = 0x54;
 constexpr u32 kShots = 0x80013644u;
 constexpr u32 kShotHit = 0x80013BB4u;
 constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
-constexpr u32 kAimStep = 0x80091010u;        // a0 = mode: v0 = shot code
-constexpr u32 kPanel = 0x80009530u;          // (column, row, kind)
+using prog::kAimStep;
+constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, kind)
 constexpr u32 kFillTiles = 0x80002894u;      // (column, row, tile, width), fifth: height
 constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
 constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
-constexpr u32 kRotZXY = 0x8008FD64u;         // (angle x, angle y, angle z, &nine halfwords)
+constexpr u32 kRotZXY = prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)
 constexpr u32 kHitPass = 0x80084598u;        // (&origin, &direction): v0 non-zero = hit
 constexpr u32 kQueueEvent = 0x800B331Cu;     // a0 = event byte
 constexpr u32 kLinkEventsStep = 0x800B3490u;

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace player_records {
 
@@ -54,7 +55,7 @@ constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x4001080
 constexpr s16 kFullMagazine = 9;
 
 // ---- per-frame words -------------------------------------------------------------------------
-constexpr u32 kPauseFlag = 0x802CED90u;       // s16
+constexpr u32 kPauseFlag = prog::kPause;       // s16
 constexpr u32 kStageCodeHi = 0x802CE9B8u;     // bits 10-11 of the stage code plus 1
 constexpr u32 kStageCodeLo = 0x802CE9BCu;     // bits 8-9 of the stage code
 constexpr u32 kAutoStandDelay = 0x802CE9C0u;  // s32
@@ -68,11 +69,11 @@ constexpr u32 kShotRequest = 0x802CEE68u;
 constexpr u32 kShotY = 0x802CEE6Cu;
 constexpr u32 kShotX = 0x802CEE70u;
 constexpr u32 kStandInput = 0x802CEE74u;
-constexpr u32 kLinkState = 0x802F3FD0u;       // the object report runs while it is 1
+constexpr u32 kLinkState = prog::kLinkMode;       // the object report runs while it is 1
 constexpr u32 kGameState = 0x802F4000u;
 constexpr u32 kHoldOffRestart = 0x80000;      // bit of the game-state word
 constexpr s32 kHoldOffFrames = 300;
-constexpr u32 kSoundSet = 0x802CF020u;        // word: address of four halfword switches
+using prog::kSoundSet;
 
 // ---- object pool -------------------------------------------------------------------------------
 constexpr u32 kPool = 0x802F4DB0u;
@@ -105,13 +106,13 @@ constexpr u32 kPartnerUpdate = 0x80027D80u;
 
 // ---- routines of other parts of the program ------------------------------------------------------
 constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
-constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position words, word, word)
+using prog::kSoundRequest;
 constexpr u32 kPlayerOut = 0x80016698u;     // a0 = record: the player-out step
 constexpr u32 kRotation = 0x8008FA70u;      // (angle x, angle y, angle z, buffer): v0 = buffer
 constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
 constexpr u32 kStageUnpack = 0x8010FC80u;   // (value, &hi, &lo)
 constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bits
-constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255
+using prog::kRandomByte;
 constexpr u32 kShotSoundIfLoaded = 0x800B3FF4u;  // a0 = record
 constexpr u32 kShotSound = 0x800B3EC8u;          // a0 = record
 constexpr u32 kFindObject = 0x800B7398u;    // a0 = key: v0 = pool index or -1

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_records/player_records.h"
+#include "guest/program_addresses.h"
 
 namespace player_routes {
 
@@ -38,7 +39,7 @@ constexpr u32 kState2StandBit = 0x10000;
 
 constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
 constexpr u32 kJumpCount = 0x802CEE24u;
-constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+using prog::kSoundSet;
 constexpr u32 kCharByte1 = 0x802F404Fu;     // character with flag bit 1 clear
 constexpr u32 kCharByte2 = 0x802F4050u;     // character with flag bit 1 set
 constexpr u32 kSettingCount = 0x802CEE04u;  // settings byte
@@ -52,7 +53,7 @@ constexpr u32 kAddPoints = 0x80014B48u;
 // ---- routines of other parts -------------------------------------------------------------------------
 constexpr u32 kNodeStep = 0x800B66DCu;      // a0 = record
 constexpr u32 kStageSetUp = 0x800B63F0u;    // a0 = record
-constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, position, delay, owner)
+using prog::kSoundRequest;
 constexpr u32 kSegmentHook = 0x800B42ACu;   // a0 = record
 constexpr u32 kStatusFlag = 0x800C72B4u;    // a0 = value for the status halfword
 
@@ -93,8 +94,8 @@ constexpr u32 kMarkDone = 0x80013FA8u;
 constexpr u32 kNodeCheck = 0x80014074u;
 constexpr u32 kFindObjectKey = 0x800B5690u;  // a0 = key: v0 (s16) negative = gone
 constexpr u32 kNodeById = 0x8010FC48u;       // a0 = node id: v0 = node address
-constexpr u32 kSoundReset = 0x8009FED4u;
-constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kSoundReset = prog::kSoundSetup;
+using prog::kFadeStop;
 constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
 }  // namespace player_routes
 
@@ -106,7 +107,7 @@ enum : u32 {
   PF_POSITIONED = 0x4000000,
 };
 constexpr u32 kNodeJumpRec = 0x54;       // -1 or a jump record: two addresses of node ids
-constexpr u32 kLinkTimeout = 0x802F3FD8u;
+using prog::kLinkTimeout;
 constexpr u32 kCoordinate = 0x80014260u;
 constexpr u32 kSendPlain = 0x800AB5ACu;   // link command 0x09
 constexpr u32 kSendAlt = 0x800AB5C8u;     // link command 0x0A
@@ -134,8 +135,8 @@ enum : u32 {
   PF_FROZEN = 0x20000000,
   PF_LINK_DRIVEN = 0x40000000,
 };
-constexpr u32 kPause = 0x802CED90u;     // s16
-constexpr u32 kGameFlags = 0x802F3FFCu; // byte; bit 7: this cabinet coordinates
+using prog::kPause;
+using prog::kGameFlags;
 constexpr s32 kMaxSegFrames = 17999;
 constexpr u32 kRecordStep = 0x80014794u;
 constexpr u32 kRecordsUpdate = 0x80014994u;

@@ -3,6 +3,7 @@
 // generators' routine addresses for their callers.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace random_gen {
 
@@ -10,10 +11,10 @@ constexpr u32 kSeed = 0x802CEC8Cu;          // u32: state of the seeded generato
 constexpr u32 kCounter = 0x802CEC90u;       // u32: state of the counter generator
 constexpr u32 kTable = 0x80135BE0u;         // 512 bytes of the program's data
 constexpr u32 kTableMask = 0x1FF;
-constexpr u32 kFrameCounter = 0x802CED10u;  // u32: passes of the main loop
+using prog::kFrameCounter;
 
 constexpr u32 kReseed = 0x800D04F0u;       // both states := the frame counter
-constexpr u32 kSeededByte = 0x800D0504u;   // v0 = 0..255
+constexpr u32 kSeededByte = prog::kRandomByte;   // v0 = 0..255
 constexpr u32 kCounterByte = 0x800D0534u;  // v0 = 0..255
 constexpr u32 kRange = 0x800D0558u;        // (low, high): v0 = a 16-bit value from low to high
 

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace record_callbacks {
 
@@ -14,7 +15,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
-constexpr u32 kPauseFlag = 0x802CED90u;   // s16: non-zero while paused
+constexpr u32 kPauseFlag = prog::kPause;   // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
 
@@ -40,8 +41,8 @@ constexpr u32 kFiveStepShake = 0x800A817Cu;
 constexpr u32 kNineStepShake = 0x800A83F0u;
 constexpr u32 kSixStepShake = 0x800A8618u;
 // Of other parts of the program.
-constexpr u32 kAngleMatrix = 0x8008FD64u;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
-constexpr u32 kRandomByte = 0x800D0504u;   // v0 = 0..255, advances the shared seed
+using prog::kAngleMatrix;
+using prog::kRandomByte;
 
 // ---- guest data ----------------------------------------------------------------------------------
 constexpr u32 kSpringOpening = 0x8023F460u;  // 9 unsigned bytes, frames 0..8

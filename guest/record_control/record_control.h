@@ -8,6 +8,7 @@
 
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace record_control {
 
@@ -100,8 +101,8 @@ constexpr s16 kViewDefault = 1440;
 constexpr u32 kSeenA = 0x802CEFD8u;        // word: start routine A last seen
 constexpr u32 kSeenB = 0x802CEFCCu;        // word: start routine B last seen
 constexpr u32 kFadeStop = 0x802CEB74u;     // word: a segment opened this frame
-constexpr u32 kGameState = 0x802CED8Cu;    // word
-constexpr u32 kPause = 0x802CED90u;        // s16
+constexpr u32 kGameState = prog::kTopMode;    // word
+using prog::kPause;
 constexpr u32 kSuspended = 0x802CF034u;    // word
 constexpr u32 kHoldWord = 0x802F43D0u;     // record 0's +880
 
@@ -145,24 +146,24 @@ constexpr u32 kPutTile = 0x80001694u;       // (column, row, code, attribute)
 constexpr u32 kPutString = 0x800016BCu;     // (column, row, string, attribute)
 constexpr u32 kPutDecimal = 0x8000173Cu;    // (column, row, value, width), fifth: attribute
 constexpr u32 kPutHex = 0x8000191Cu;        // (column, row, value, digits), fifth: attribute
-constexpr u32 kSwitchBits = 0x80003220u;    // (a, b): K5M1 switch register
+constexpr u32 kSwitchBits = prog::kDisplayBits;    // (a, b): K5M1 switch register
 constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
 constexpr u32 kLightSetup = 0x80004224u;    // (power, angle, angle, angle), fifth: selector, sixth: ambient
-constexpr u32 kViewAngles = 0x80003F04u;    // (x, y, z, selector)
-constexpr u32 kViewOrigin = 0x800040C4u;    // (x, y, z)
+constexpr u32 kViewAngles = prog::kViewRotation;    // (x, y, z, selector)
+using prog::kViewOrigin;
 constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
 constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), then three angles and a prefix word
 constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1
 constexpr u32 kRecordTurn = 0x80013C20u;    // a0 = record: default counting direction
 constexpr u32 kTrackOpen = 0x80034A8Cu;     // (id, bank, state, &count)
 constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &words, &halfwords)
-constexpr u32 kFadeDown = 0x80091600u;      // (fade word, frames)
-constexpr u32 kFadeUp = 0x800916F4u;        // (fade word, frames)
-constexpr u32 kFadeStopNow = 0x800918F4u;   // ends the screen fade
+using prog::kFadeDown;
+using prog::kFadeUp;
+constexpr u32 kFadeStopNow = prog::kFadeStop;   // ends the screen fade
 constexpr u32 kDrawPass = 0x80094D58u;      // a0 = record
 constexpr u32 kDepthColour = 0x8009842Cu;   // (curve, entries, colour, frames)
 constexpr u32 kSegmentOpen = 0x800A0E5Cu;   // a0 = record
 constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
-constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255
+using prog::kRandomByte;
 
 }  // namespace record_control

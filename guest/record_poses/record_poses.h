@@ -7,6 +7,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace record_poses {
 
@@ -17,8 +18,8 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
-constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while the game is paused
-constexpr u32 kSoundSet = 0x802CF020u;    // word: address of four halfword switches
+using prog::kPause;
+using prog::kSoundSet;
 
 enum : u32 {
   PR_POS = 0x00,          // three s32
@@ -105,12 +106,12 @@ constexpr u32 kTurnStart = 0x800A7044u;
 constexpr u32 kTurnPose = 0x800A72E0u;
 
 // ---- routines of other parts of the program ----------------------------------------------------
-constexpr u32 kFindObject = 0x8010FD1Cu;      // a0 = id: v0 = pool index or -1
+using prog::kFindObject;
 constexpr u32 kFindObjectData = 0x8010FE84u;  // a0 = id: v0 = record + 0x18 or -1
 constexpr u32 kLinkFrames = 0x800AAE04u;      // v0 = link frame counter, 0 while the link is down
-constexpr u32 kRotation = 0x8008FD64u;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
-constexpr u32 kDrawModel = 0x800047A8u;       // (model, x, y, z), stack: angles x, y, z
-constexpr u32 kSoundRequest = 0x8009FB1Cu;    // (code, &position, delay, owner)
+constexpr u32 kRotation = prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
+constexpr u32 kDrawModel = prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
+using prog::kSoundRequest;
 constexpr u32 kSoundRequestParam = 0x8009FE7Cu;  // the same, stack: parameter offset
 constexpr u32 kTrackEval = 0x80034B84u;       // (frame, track, &position, &angles)
 constexpr u32 kPoseOnObject = 0x80035BD8u;    // (frame, track, pool index, &position), stack: &angles

@@ -4,6 +4,7 @@
 // that the set-up routines of these screens share.
 #pragma once
 #include "guest/setup_mode/setup_mode.h"
+#include "guest/program_addresses.h"
 
 namespace screen_sequence {
 
@@ -36,7 +37,7 @@ constexpr u32 kTextAttr = 0x802CED24u;    // added to the blank tile 0x20
 // ---- other words read by the screens ---------------------------------------------------------------
 constexpr u32 kCycleCounter = 0x802CEE34u;  // s32: cycle counter of the panel screens
 constexpr u32 kCycleBit = 0x802CEE38u;      // u16
-constexpr u32 kSoundSetPtr = 0x802CF020u;   // address of the sound set's halfword switches
+constexpr u32 kSoundSetPtr = prog::kSoundSet;   // address of the sound set's halfword switches
 constexpr u32 kPool = 0x802F4DB0u;          // object pool, 696-byte records
 constexpr u32 kPoolStride = 696;
 inline u32 pool_record(s32 i) { return kPool + kPoolStride * u32(i); }
@@ -60,8 +61,8 @@ constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58C
 constexpr u32 kPutTile = 0x80001694u;       // (column, row, tile, attribute)
 constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth: height
 constexpr u32 kK5m1Reg = 0x800030C8u;       // a0 to the K5M1 register 0xA6A0802A
-constexpr u32 kModel = 0x800047A8u;         // (model, x, y, z), three angles on the stack
-constexpr u32 kPanel = 0x80009530u;         // (column, row, panel)
+constexpr u32 kModel = prog::kModelDraw;         // (model, x, y, z), three angles on the stack
+constexpr u32 kPanel = prog::kPanelDraw;         // (column, row, panel)
 constexpr u32 kPanelWidth = 0x800098D0u;    // v0 = width of panel a0
 constexpr u32 kPanelColumns = 0x80009974u;  // (column, row, panel, first), fifth: columns
 constexpr u32 kFixedScreen = 0x80009B58u;   // the fixed text screen of the alternative set
@@ -70,11 +71,11 @@ constexpr u32 kSaveBooks = 0x800125A4u;
 constexpr u32 kBlankRows = 0x8001DBBCu;     // blanks runs of text rows 18-20
 constexpr u32 kStateStart = 0x8001DF90u, kStateFrame = 0x8001E040u;
 constexpr u32 kCreateObject = 0x80031BECu;  // (type, key): v0 = first part or -1
-constexpr u32 kAim = 0x80091010u;           // v0: 1 a shot on the screen, 2 off it
-constexpr u32 kFadeDown = 0x80091600u;      // (colour, frames): from the colour to the picture
-constexpr u32 kFadeUp = 0x800916F4u;        // (colour, frames): from the picture to the colour
+constexpr u32 kAim = prog::kAimStep;           // v0: 1 a shot on the screen, 2 off it
+using prog::kFadeDown;
+using prog::kFadeUp;
 constexpr u32 kFadeOver = 0x800917E0u;      // (colour, frames, strength)
-constexpr u32 kFadeStop = 0x800918F4u;
+using prog::kFadeStop;
 constexpr u32 kColourCurve = 0x8009842Cu;
 constexpr u32 kOneShot = 0x800A01A8u;       // a0 = sound code
 constexpr u32 kSelectSoundSet = 0x800B3E60u;

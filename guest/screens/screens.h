@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/render3d/render3d.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace screens {
 
@@ -13,8 +14,8 @@ using gx::call4;
 using gx::call5;
 
 // ---- text and display library routines ---------------------------------------------------
-constexpr u32 kClearPage = 0x800008B8u;    // blank the tilemap page in the current mode's pattern
-constexpr u32 kSetTextMode = 0x80000A38u;  // a0 = text mode
+using prog::kClearPage;
+using prog::kSetTextMode;
 constexpr u32 kRasterLine = 0x80001584u;   // a0 = line (negative: none), a1 = split word
 using text_layer::kPutTile;
 using text_layer::kPrint;
@@ -25,15 +26,15 @@ constexpr u32 kWindow = 0x8000280Cu;       // as kBlock, sixth: source row lengt
 constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
 constexpr u32 kFillEntry = 0x800028FCu;    // (column, row, entry, width), fifth: height
 constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
-constexpr u32 kBackdrop = 0x80002FCCu;     // a0 = colour 0x00RRGGBB
-constexpr u32 kK5m1Bits = 0x80003220u;     // (a0 != 0, a1 != 0)
-constexpr u32 kViewRotation = 0x80003F04u; // three angles, axis-order selector
-constexpr u32 kViewOrigin = 0x800040C4u;   // x, y, z
+using prog::kBackdrop;
+constexpr u32 kK5m1Bits = prog::kDisplayBits;     // (a0 != 0, a1 != 0)
+using prog::kViewRotation;
+using prog::kViewOrigin;
 constexpr u32 kModelDraw = 0x80005C30u;    // model-draw packet builder
-constexpr u32 kFadeDown = 0x80091600u;     // (colour, frames): from full to level 0
-constexpr u32 kFadeUp = 0x800916F4u;       // (colour, frames): from level 0 to full
-constexpr u32 kFadeStop = 0x800918F4u;
-constexpr u32 kSoundRequest = 0x8009FB1Cu; // (code, position record, delay, owner)
+using prog::kFadeDown;
+using prog::kFadeUp;
+using prog::kFadeStop;
+using prog::kSoundRequest;
 
 constexpr u32 kBlankTile = text_layer::kBlank;
 constexpr u32 kTextMode = text_layer::kModeWord;    // s32: the current text mode
@@ -64,7 +65,7 @@ constexpr u32 kFrameEndFlag = render3d::kEndBlockSwitch;
 // ---- timed model scene --------------------------------------------------------------------------
 constexpr u32 kSceneFrame = 0x802CE7A0u;   // s32
 constexpr u32 kSceneModels = 0x80229EB0u;  // 16-byte entries
-constexpr u32 kPauseFlag = 0x802CED90u;    // s16: 1 = paused
+constexpr u32 kPauseFlag = prog::kPause;    // s16: 1 = paused
 constexpr s32 kSceneEnd = 216;
 
 // A call without arguments.

@@ -3,6 +3,7 @@
 // backup-RAM block 0, the screen's state words, and the routines it calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace settings_screen {
 
@@ -31,7 +32,7 @@ constexpr u32 kBlock = 0;
 constexpr u32 kScreenState0 = 0x802D0058u;
 constexpr u32 kScreenState1 = 0x802D005Cu;
 constexpr u32 kScreenState2 = 0x802D0060u;
-constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kModeWord = prog::kTopMode;
 constexpr u32 kSettingsMode = 26;
 
 // ---- routines ------------------------------------------------------------------------------
@@ -41,7 +42,7 @@ constexpr u32 kDefaults = 0x80028054u;
 constexpr u32 kSave = 0x800280C4u;
 constexpr u32 kProjection = 0x800040D8u;   // (scale, x, y, a3), fifth and sixth on the stack
 constexpr u32 kViewAngles = 0x800041A0u;   // three halfword angles
-constexpr u32 kClearPage = 0x800008B8u;    // blanks the text page in the current mode's pattern
+using prog::kClearPage;
 constexpr u32 kBlockRead = 0x800907D4u;    // (block, address, bytes, default data): v0 = 0 when intact
 constexpr u32 kBlockWrite = 0x80090740u;   // (block, address)
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace setup_mode {
 
@@ -42,11 +43,11 @@ constexpr s16 kParked = -256;
 // ---- words of other topics ------------------------------------------------------------------------
 constexpr u32 kOwnStamp = 0x802CEFECu;    // this cabinet's date-time stamp
 constexpr u32 kPeerStamp = 0x802CEFE8u;   // the other cabinet's, as last received
-constexpr u32 kSide = 0x802F3FD4u;        // s32: this cabinet's side, 0 or 1
+using prog::kSide;
 constexpr u32 kPeerSide = 0x802CEFF4u;    // s32: the other cabinet's side bit
 constexpr u32 kLinkDelay = 0x802F3504u;   // u16: frames the peer record lags
 constexpr u32 kDemoSetting = 0x802CEE07u; // u8: demo-sound setting
-constexpr u32 kInputNew = 0x802CED94u;    // u16: inputs pressed this frame
+constexpr u32 kInputNew = prog::kSwitchNew;    // u16: inputs pressed this frame
 constexpr u32 kStartInput = 0x80, kLeaveInput = 0x100;
 constexpr u32 kSoundEnable = 0x802CEFC4u; // u16
 constexpr u32 kLeaveRequest = 0x802CEE30u;  // u16: 0, 1 leave, 2 leave to scene 20
@@ -54,10 +55,10 @@ constexpr u32 kTextPageFlag = 0x802CEE2Cu;  // u16: the handler changed the text
 constexpr u32 kCredits = 0x802CEE40u;       // s32
 constexpr u32 kCreditAdded = 0x802CEE44u;   // u32
 constexpr u32 kStartPrice = 0x802CEE48u;    // s32
-constexpr u32 kPause = 0x802CED90u;         // s16
+using prog::kPause;
 constexpr u32 kTextMode = 0x802CED28u;      // s32
 constexpr u32 kAltScreens = 0x802CEE10u;    // u8: 1 selects the alternative screen set
-constexpr u32 kTopMode = 0x802CED8Cu;       // s32
+using prog::kTopMode;
 
 // ---- tables in the program's data -------------------------------------------------------------
 constexpr u32 kStatusCases = 0x8011ACE0u;   // 6 case addresses of the agreement code
@@ -81,20 +82,20 @@ constexpr u32 kSetupFrame = 0x800178D0u;
 constexpr u32 kSequenceFrame = 0x800183E0u;
 
 // ---- routines of other topics --------------------------------------------------------------------
-constexpr u32 kClearPage = 0x800008B8u;     // blank the text page in the current mode's pattern
-constexpr u32 kSetTextMode = 0x80000A38u;   // a0 = text mode
+using prog::kClearPage;
+using prog::kSetTextMode;
 constexpr u32 kRasterLine = 0x80001584u;    // (line, scroll); -1: no raster line
-constexpr u32 kBackdrop = 0x80002FCCu;      // a0 = background colour
-constexpr u32 kK5m1Bits = 0x80003220u;      // two switches
-constexpr u32 kViewRotation = 0x80003F04u;  // three angles, axis-order selector
-constexpr u32 kViewOrigin = 0x800040C4u;
+using prog::kBackdrop;
+constexpr u32 kK5m1Bits = prog::kDisplayBits;      // two switches
+using prog::kViewRotation;
+using prog::kViewOrigin;
 constexpr u32 kProjection = 0x800040D8u;    // value, four halfwords, sixth on the stack
 constexpr u32 kProjectionMore = 0x800041A0u;
 constexpr u32 kLight = 0x80004224u;         // intensity, three angles, selector, intensity
 constexpr u32 kLightColour = 0x800042E0u;
-constexpr u32 kRotationEntry = 0x800900A0u;
+constexpr u32 kRotationEntry = prog::kRotationSelect;
 constexpr u32 kLatchInputs = 0x800911B8u;
-constexpr u32 kSoundInit = 0x8009FED4u;
+constexpr u32 kSoundInit = prog::kSoundSetup;
 constexpr u32 kSoundsOff = 0x8009FF68u;     // every sound but the switch-on sound stopped
 constexpr u32 kMusic = 0x800A0140u;         // a0 = track, -1 none
 constexpr u32 kLinkReset = 0x800B2FF4u;     // link/play block and message queue reset

@@ -3,6 +3,7 @@
 // that ends a segment at the follow-on track's last pose, and the length in
 // frames of the chain up to the next block that names a follow-on track.
 #include "guest/sound_service/sound_service.h"
+#include "guest/program_addresses.h"
 
 using namespace sound_service;
 
@@ -15,7 +16,7 @@ constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C3
 constexpr u32 kSegmentEnded = 0x802CEB74u;
 constexpr u32 kOpenTrack = 0x80034A8Cu;   // (id, -1, track state, frame count halfword)
 constexpr u32 kEvalTrack = 0x80034B84u;   // (frame, track state, three words, three halfwords)
-constexpr u32 kRotation = 0x8008FD64u;    // (three angles, buffer): Q14 matrix
+constexpr u32 kRotation = prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
 constexpr u32 kRestart = 0x80013C54u;     // restarts player record a0
 constexpr u32 kChainCue = 0x800B4244u;    // sound cue for this cabinet's record
 constexpr s16 kNoLength = -30;

@@ -4,6 +4,7 @@
 // routines of the sound CPU interface that the service calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace sound_service {
 
@@ -34,7 +35,7 @@ constexpr s32 kKeepAlive = 15;
 constexpr u32 kEnable = 0x802CEFC4u;     // s16: 0 sound off, 1 and 2 on
 constexpr u32 kInitFlag = 0x802CEFBAu;   // s16: 1 once the sound system is set up
 constexpr u32 kLastEntry = 0x802CEB20u;  // word: entry stored or refreshed last
-constexpr u32 kPause = 0x802CED90u;      // s16
+using prog::kPause;
 
 // ---- music variables --------------------------------------------------------------------------
 constexpr u32 kCurrentTrack = 0x802CEB38u;    // s16
@@ -98,9 +99,9 @@ constexpr u32 kPlainSettings = 0x8001033Cu;  // setting bytes unchanged
 
 // The routines of this topic.
 constexpr u32 kService = 0x8009F268u;
-constexpr u32 kRequest = 0x8009FB1Cu;
+constexpr u32 kRequest = prog::kSoundRequest;
 constexpr u32 kRequestMod = 0x8009FE7Cu;
-constexpr u32 kSetUp = 0x8009FED4u;
+constexpr u32 kSetUp = prog::kSoundSetup;
 constexpr u32 kStopAllButCoin = 0x8009FF68u;
 constexpr u32 kStopAll = 0x800A009Cu;
 constexpr u32 kNumbered = 0x800A01A8u;

@@ -3,6 +3,7 @@
 // channel 30 or 31; both edit and save the four sound setting bytes and show
 // the sound CPU's text line.
 #include "guest/sound_service/sound_service.h"
+#include "guest/program_addresses.h"
 
 using namespace sound_service;
 
@@ -12,13 +13,13 @@ constexpr u32 kCursor = 0x802CEB58u;     // s32
 constexpr u32 kTestValue = 0x802CEB5Cu;  // s32
 constexpr u32 kSlotNumber = 0x802CEB60u; // word, 0-255
 constexpr u32 kSlotValue = 0x802CEB64u;  // word, 0-0xFFFF
-constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kModeWord = prog::kTopMode;
 constexpr u32 kHeld = 0x802CEDA0u, kNew = 0x802CED9Eu, kRepeat = 0x802CED92u;  // u16 switch words
 constexpr u32 kSoundText = 0xA4400400u;  // 15 halfwords, high byte first
 constexpr u32 kTextHalfwords = 15;
 constexpr u32 kTextBuffer = 24;  // 30 bytes in the per-frame routine's frame
 
-constexpr u32 kClearPage = 0x800008B8u;
+using prog::kClearPage;
 constexpr u32 kPrint = 0x800016BCu;     // (column, row, string, attribute)
 constexpr u32 kPrintDec = 0x8000173Cu;  // (column, row, value, width), attribute at sp+16
 constexpr u32 kPrintHex = 0x8000191Cu;  // (column, row, value, digits), attribute at sp+16

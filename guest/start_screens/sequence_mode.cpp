@@ -4,22 +4,23 @@
 // frame taken in, the slowly swept second rotation with a small jitter, the
 // step routine, the 3D frame closed, the exit code, this cabinet's frame).
 #include "guest/start_screens/start_screens.h"
+#include "guest/program_addresses.h"
 
 using namespace start_screens;
 
 namespace {
 
 constexpr u32 kStopSounds = 0x8009FF68u;
-constexpr u32 kBackColour = 0x80002FCCu;     // (colour)
+constexpr u32 kBackColour = prog::kBackdrop;     // (colour)
 constexpr u32 kProjection = 0x800040D8u;     // (distance, x, y, z), +16, +20
 constexpr u32 kProjectionB = 0x800041A0u;    // (a, b, c)
 constexpr u32 kLightColour = 0x800042E0u;    // (colour)
 constexpr u32 kDepthFade = 0x8009842Cu;      // (curve, entries, colour, frames)
-constexpr u32 kRandom = 0x800D0504u;         // v0 = random byte
+constexpr u32 kRandom = prog::kRandomByte;         // v0 = random byte
 constexpr u32 kRasterLine = 0x80001584u;     // (line, word)
 constexpr u32 kStatusBands = 0x800CF618u;    // (0 blanks)
-constexpr u32 kLayerSwitch = 0x80003220u;    // (a, b)
-constexpr u32 kFadeDown = 0x80091600u;       // (colour, frames)
+constexpr u32 kLayerSwitch = prog::kDisplayBits;    // (a, b)
+using prog::kFadeDown;
 constexpr u32 kMusic = 0x800A0140u;          // (track)
 constexpr u32 kAimReset = 0x800911B8u;
 constexpr u32 kPoolInit = 0x80030130u;

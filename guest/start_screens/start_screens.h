@@ -6,6 +6,7 @@
 // mode switch, the arrow block and the end of the sequence.
 #pragma once
 #include "guest/mode_choice/mode_choice.h"
+#include "guest/program_addresses.h"
 
 namespace start_screens {
 
@@ -48,17 +49,17 @@ constexpr u32 kModeStart = 0x800210D0u;      // top-level mode 15: start
 constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
 
 // ---- routines of other topics -------------------------------------------------------------
-constexpr u32 kAimStep = 0x80091010u;        // (aim mode), v0 = shot flag
+using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
-constexpr u32 kViewOrigin = 0x800040C4u;     // (x, y, z)
-constexpr u32 kViewAngles = 0x80003F04u;     // (a, b, c, axis order)
-constexpr u32 kMatrixSelect = 0x800900A0u;   // (matrix routine entry)
-constexpr u32 kModelPacket = 0x800047A8u;    // (model, x, y, z), +16..+24 angles
+using prog::kViewOrigin;
+constexpr u32 kViewAngles = prog::kViewRotation;     // (a, b, c, axis order)
+constexpr u32 kMatrixSelect = prog::kRotationSelect;   // (matrix routine entry)
+constexpr u32 kModelPacket = prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
 constexpr u32 kPeerCountdown = 0x80017448u;  // v0 = the other cabinet's countdown
-constexpr u32 kTextSetup = 0x80000A38u;      // (text-layer mode)
+constexpr u32 kTextSetup = prog::kSetTextMode;      // (text-layer mode)
 constexpr u32 kTextReg = 0x800030C8u;        // (value) the K5M1 register 0xA6A0802A
 constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
-constexpr u32 kFadeUp = 0x800916F4u;         // (colour, frames)
+using prog::kFadeUp;
 constexpr u32 kAdjustSetup = 0x80091A00u;    // gun-adjustment text screen
 constexpr u32 kAdjustStep = 0x80091ADCu;     // v0 = remaining time, -1 ended
 
@@ -76,7 +77,7 @@ constexpr u32 kStallTimer = 0x802CE954u;     // s16
 constexpr u32 kWaitPhase = 0x802CE956u;      // s16
 constexpr u32 kPanelSet = 0x802CE958u;       // s16
 constexpr u32 kMusicFlag = 0x802CE95Au;      // halfword
-constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kModeWord = prog::kTopMode;
 constexpr u32 kSideMarker = 0x802CEF38u;     // halfword
 constexpr u16 kMarkerSide0 = 2222, kMarkerSide1 = 7777;
 constexpr u32 kLinkFrameAt = 0x802F3504u;    // halfword of the incoming link frame

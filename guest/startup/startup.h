@@ -2,6 +2,7 @@
 // the entry sets up, the area it clears, and the words of the frame loop.
 #pragma once
 #include "core/types.h"
+#include "guest/program_addresses.h"
 
 namespace startup {
 
@@ -15,8 +16,8 @@ constexpr u32 kEntryFcsr = 0x01000F00u;
 constexpr u32 kBootImmHigh = 0xBFC00002u;
 constexpr u32 kBootImmLow = 0xBFC00006u;
 
-constexpr u32 kFrameCounter = 0x802CED10u;  // +1 at the top of every pass of the frame loop
-constexpr u32 kGameState = 0x802CED8Cu;     // index into the game-state handler table
+using prog::kFrameCounter;
+constexpr u32 kGameState = prog::kTopMode;     // index into the game-state handler table
 constexpr u32 kGameStateTable = 0x8022A170u;
 constexpr u32 kGameStateAux = 0x802CEF40u;  // cleared with the game-state word
 constexpr u32 kDipSwitches = 0xAD000002u;

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace system_objects {
 
@@ -84,12 +85,12 @@ constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
 constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
 
 // ---- shared words ---------------------------------------------------------------------------------
-constexpr u32 kPauseFlag = 0x802CED90u;     // s16: non-zero while paused
+constexpr u32 kPauseFlag = prog::kPause;     // s16: non-zero while paused
 constexpr u32 kPauseCopy = 0x802CEE54u;     // word: copy of the pause halfword
-constexpr u32 kGameState = 0x802CED8Cu;     // word
-constexpr u32 kFrameCounter = 0x802CED10u;  // word: main-loop passes
+constexpr u32 kGameState = prog::kTopMode;     // word
+using prog::kFrameCounter;
 constexpr u32 kViewOrigin = 0x802CED80u;    // three words x, y, z
-constexpr u32 kSoundSet = 0x802CF020u;      // word: address of four halfword switches
+using prog::kSoundSet;
 constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
 constexpr u32 kMoverPosition = 0x802CEF8Cu; // word published by the track mover
 
@@ -110,7 +111,7 @@ constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's sca
 constexpr u32 kCacheEmpty = 0x8010FCA0u;
 constexpr u32 kCacheEnter = 0x8010FCC8u;
 constexpr u32 kCacheRemove = 0x8010FCE8u;
-constexpr u32 kLookupIndex = 0x8010FD1Cu;
+constexpr u32 kLookupIndex = prog::kFindObject;
 constexpr u32 kLookupBlock = 0x8010FE84u;
 
 // ---- routines of other topics --------------------------------------------------------------------------
@@ -122,7 +123,7 @@ constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record
 constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
 constexpr u32 kViewSway = 0x800A8618u;
 constexpr u32 kVoiceVariant = 0x8009E0ACu;   // (code): v0 = the variant to request
-constexpr u32 kSoundRequest = 0x8009FB1Cu;   // (code, position, delay, owner)
+using prog::kSoundRequest;
 constexpr u32 kRotation = 0x8008FA70u;       // (angle x, angle y, angle z, out): Q14 matrix
 constexpr u32 kMatMul = 0x8008F040u;         // (a, b, out): out := b x a, Q14
 constexpr u32 kDrawModel = 0x8000453Cu;      // (model, position, matrix)

@@ -2,12 +2,13 @@
 // the first player's panel, each change saved to backup block 2 at once; the
 // leave button ends it with mode 3.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
-constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kModeWord = prog::kTopMode;
 constexpr u32 MODE_SETTINGS = 0x42, MODE_AFTER_SETTINGS = 3;
 constexpr u32 kTestEntry = 0x8000FFDCu;
 constexpr u32 kLabels = 0x8022A708u;  // text address per item

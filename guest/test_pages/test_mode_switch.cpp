@@ -3,18 +3,19 @@
 // release takes it out again (credits taken, settings saved); the cabinet
 // switches are copied into the settings block every pass.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
-constexpr u32 kModeWord = 0x802CED8Cu;
+constexpr u32 kModeWord = prog::kTopMode;
 constexpr u32 MODE_TEST = 0x40, MODE_AFTER_TEST = 2;
 constexpr u32 SW_TEST = 0x0004, SW_SIDE = 0x0040, SW_DIRECT = 0x4000;  // in switch_now
 constexpr u32 DIP_TEST_OFF = 0x0001, DIP_BYTE6_OFF = 0x0040;
 constexpr u32 kSubRunning = 0x802CEFB0u;   // s16: frames the sound CPU has run, up to 10
 constexpr u32 kSoundService = 0x802CEFBAu;
-constexpr u32 kPause = 0x802CED90u;
+using prog::kPause;
 constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
 constexpr u32 kLinkType = 0x802F3D12u, kLinkLength = 0x802F3910u, kLinkData = 0x802F3912u;
 constexpr u32 kLinkStamp = 0x802CEFECu;
@@ -25,12 +26,12 @@ constexpr u32 kPassCoins = 0x8000AD4Cu;     // a0 = coins to pass on
 constexpr u32 kCredits = 0x8000AD40u;       // v0 = credits
 constexpr u32 kTakeCredits = 0x8000AD94u;   // a0 = credits to take
 constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
-constexpr u32 kLayerSwitches = 0x80003220u;  // (a0, a1): K5M1 control switches
-constexpr u32 kFadeStop = 0x800918F4u;
+constexpr u32 kLayerSwitches = prog::kDisplayBits;  // (a0, a1): K5M1 control switches
+using prog::kFadeStop;
 constexpr u32 kDepthTransition = 0x8009842Cu;  // (curve, entries, colour, frames)
 constexpr u32 kRasterLine = 0x80001584u;       // (line request, word)
-constexpr u32 kFadeStart = 0x80091600u;        // (colour, frames)
-constexpr u32 kSoundStart = 0x8009FED4u;
+constexpr u32 kFadeStart = prog::kFadeDown;        // (colour, frames)
+constexpr u32 kSoundStart = prog::kSoundSetup;
 constexpr u32 kChannelStop = 0x8009D9F0u;      // a0 = channel
 constexpr u32 kAimOffsets = 0x80090C70u;
 

@@ -6,6 +6,7 @@
 #include "guest/controls/controls.h"
 #include "guest/screens/screens.h"
 #include "guest/startup/startup.h"
+#include "guest/program_addresses.h"
 
 namespace test_pages {
 
@@ -76,7 +77,7 @@ u32 value_attr(u32 byte, u32 default_byte);
 [[nodiscard]] bool save_settings(u32 site);
 
 // ---- the gun calibration screens (gun_calibration_screens.cpp) ------------------------------------
-constexpr u32 kGunStep = 0x80091010u;  // a0 = mode; v0 = 1 shot on screen, 2 off it, 0 none
+constexpr u32 kGunStep = prog::kAimStep;  // a0 = mode; v0 = 1 shot on screen, 2 off it, 0 none
 enum : s32 { GUN_MARKING = -2, GUN_PLAIN = -1 };
 constexpr u32 kRawHorizontal = 0x802CEF5Eu;  // u16: 0 = no reading
 constexpr u32 kRawVertical = 0x802CEF5Cu;    // u16: bits 14-15 flags

@@ -8,6 +8,7 @@
 #include "guest/menus/menus.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/startup/startup.h"
+#include "guest/program_addresses.h"
 
 namespace view_screens {
 
@@ -73,13 +74,13 @@ constexpr u32 kTail = 0x8002F510u;
 
 // ---- routines of other topics ----------------------------------------------------------------------
 constexpr u32 kShading = 0x80004224u;      // (level, angle x, y, z), stack: selector, level 2
-constexpr u32 kViewOrigin = 0x800040C4u;   // (x, y, z)
-constexpr u32 kViewRotation = 0x80003F04u; // (angle 1, 2, 3, axis-order selector)
-constexpr u32 kSelectMatrix = 0x800900A0u; // (entry of the model draws' matrix routine)
+using prog::kViewOrigin;
+using prog::kViewRotation;
+constexpr u32 kSelectMatrix = prog::kRotationSelect; // (entry of the model draws' matrix routine)
 constexpr u32 kViewValues = 0x8002BB58u;   // (column, row, position, angles), stack: caption
 constexpr u32 kPrintDec = menus::kPrintDec;  // (column, row, value, width), stack: attribute
 constexpr u32 kPrint = menus::kPrint;        // (column, row, string, attribute)
-constexpr u32 kDrawModel = 0x800047A8u;    // (model, x, y, z), stack: three angles
+constexpr u32 kDrawModel = prog::kModelDraw;    // (model, x, y, z), stack: three angles
 constexpr u32 kDrawGroup = 0x8002AD74u;    // (group of the model list)
 constexpr u32 kMoveView = 0x8002B6ECu;     // (held bits, steps...), stack: steps and addresses
 constexpr u32 kTrackEval = 0x80034B84u;    // (frame, track state, position, angles)

@@ -9,6 +9,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace view_tools {
 
@@ -77,7 +78,7 @@ constexpr u32 kViewCopy = 0x802CEE90u;         // 20-byte viewpoint work copy
 constexpr u32 kLightCopy = 0x802CEE80u;        // 12-byte light work copy
 constexpr u32 kViewInUse = 0x802CEFD0u;        // address of the viewpoint record in use
 constexpr u32 kLightInUse = 0x802CEFD4u;       // address of the light record in use
-constexpr u32 kLinkState = 0x802F3FD8u;        // player switch only while 0
+constexpr u32 kLinkState = prog::kLinkTimeout;        // player switch only while 0
 constexpr u32 kFlagTool = 0x80, kFlagLightPage = 0x40, kFlagEditing = 0x10;
 
 // ---- strings and tables of the read-outs ----------------------------------------------------
@@ -117,7 +118,7 @@ using text_layer::kPrintDec;
 using text_layer::kPrintHex;
 using text_layer::kPrintFloat;
 constexpr u32 kModelPacket = 0x8000453Cu;     // (model, position words, Q14 matrix)
-constexpr u32 kModelDraw = 0x800047A8u;       // (model, x, y, z); angles as 5th-7th
+using prog::kModelDraw;
 constexpr u32 kModelDrawAlt = 0x80008180u;    // the same with the second model table
 constexpr u32 kSine = 0x80028AD0u;            // f12 -> f0
 constexpr u32 kCosine = 0x80028BA8u;
@@ -127,7 +128,7 @@ constexpr u32 kTrackOpen = 0x80034878u;       // (bank, entry, state, frame-coun
 constexpr u32 kTrackEval = 0x80034B84u;       // (frame, state, three words, three halfwords)
 constexpr u32 kLightPreview = 0x8008BFA0u;    // the light direction model near the viewer
 constexpr u32 kMatrixProduct = 0x8008F040u;   // a2 := a1 x a0, Q14
-constexpr u32 kSelectAxes = 0x800900A0u;      // a0 = rotation order of later matrices
+constexpr u32 kSelectAxes = prog::kRotationSelect;      // a0 = rotation order of later matrices
 constexpr u32 kBlockWrite = 0x80090740u;      // backup RAM: (block, 255 bytes)
 constexpr u32 kBlockRead = 0x800907D4u;       // (block, destination, count, defaults or 0)
 

@@ -1,0 +1,47 @@
+// Addresses of the program's globals and library routines that many parts
+// of the game use: the main loop's words, the link words, and the text,
+// fade, view, model-draw, sound and lookup routines. Topics name them from
+// here (under their own names where they read better there).
+#pragma once
+#include "core/types.h"
+
+namespace prog {
+
+// ---- main-loop globals ----------------------------------------------------------------------
+constexpr u32 kFrameCounter = 0x802CED10u;  // word: passes of the main loop
+constexpr u32 kTopMode = 0x802CED8Cu;       // s32: top-level mode, index into the mode table; 0x40 test mode
+constexpr u32 kPause = 0x802CED90u;         // s16: non-zero while play is paused
+constexpr u32 kSwitchNew = 0x802CED94u;     // u16: switches newly pressed this frame
+constexpr u32 kSoundSet = 0x802CF020u;      // word: address of the sound set's four halfword switches
+
+// ---- link words -----------------------------------------------------------------------------
+constexpr u32 kLinkMode = 0x802F3FD0u;      // s32: 0 after the reset, 1 not linked, 2 linked play
+constexpr u32 kSide = 0x802F3FD4u;          // s32: this cabinet's side of a linked pair, 0 or 1
+constexpr u32 kLinkTimeout = 0x802F3FD8u;   // s32: positive while link frames arrive
+constexpr u32 kGameFlags = 0x802F3FFCu;     // byte sent in every link frame header; bit 7: this cabinet coordinates
+
+// ---- text and screen routines -----------------------------------------------------------------
+constexpr u32 kClearPage = 0x800008B8u;     // blanks the text page in the current mode's pattern
+constexpr u32 kSetTextMode = 0x80000A38u;   // (mode): text screen mode
+constexpr u32 kBackdrop = 0x80002FCCu;      // (colour 0x00RRGGBB): backdrop colour
+constexpr u32 kDisplayBits = 0x80003220u;   // (a != 0, b != 0): K5M1 display switch bits
+constexpr u32 kPanelDraw = 0x80009530u;     // (column, row, panel)
+constexpr u32 kFadeDown = 0x80091600u;      // (colour, frames): from the colour to the picture
+constexpr u32 kFadeUp = 0x800916F4u;        // (colour, frames): from the picture to the colour
+constexpr u32 kFadeStop = 0x800918F4u;      // ends the screen fade
+
+// ---- view, matrices and models --------------------------------------------------------------
+constexpr u32 kViewRotation = 0x80003F04u;  // (x, y, z, selector): view angles
+constexpr u32 kViewOrigin = 0x800040C4u;    // (x, y, z)
+constexpr u32 kModelDraw = 0x800047A8u;     // (model, x, y, z), three angles at sp + 16..24
+constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
+constexpr u32 kRotationSelect = 0x800900A0u; // (order): rotation routine of later matrices
+
+// ---- sound, gun, objects, random numbers ----------------------------------------------------
+constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, &position words, delay, owner)
+constexpr u32 kSoundSetup = 0x8009FED4u;    // sound set-up
+constexpr u32 kAimStep = 0x80091010u;       // (mode): v0 = 1 a shot on the screen, 2 off it, 0 none
+constexpr u32 kFindObject = 0x8010FD1Cu;    // (id): v0 = pool index, or -1
+constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255, advances the shared seed
+
+}  // namespace prog
