@@ -1,0 +1,77 @@
+// Guest data of the track poses with an aim steered at a target object (the
+// players' view poses), of the object hung on a player's view or the camera,
+// of the model-cycling handler and of the empty handler: the aim tables, the
+// player-record fields read, the routines called, and the aim steps that the
+// two track poses share.
+#pragma once
+#include "guest/attached_poses/attached_poses.h"
+
+namespace aimed_track_poses {
+
+using g::fs;
+
+// ---- aim tables ----------------------------------------------------------------------------
+// Pair A is steered by the track pose placed on a base, pair B by the one
+// without; four slots each.
+constexpr u32 kAimPivotA = 0x802D08C0u, kAimStateA = 0x802D08F0u;
+constexpr u32 kAimPivotB = 0x802D0938u, kAimStateB = 0x802D0968u;
+constexpr u32 kPivotSize = 12, kStateSize = 18;
+enum : u32 { AIM_REST = 0, AIM_AIM = 6, AIM_RATE = 12 };  // three s16 each
+inline u32 pivot_entry(u32 table, u32 slot) { return table + kPivotSize * slot; }
+inline u32 state_entry(u32 table, u32 slot) { return table + kStateSize * slot; }
+
+// ---- track states ----------------------------------------------------------------------------
+enum : u32 { TRACK_COUNT = 2 };  // s16: number of frames
+
+// ---- player records -------------------------------------------------------------------------------
+constexpr u32 kPlayers = 0x802F4060u;
+constexpr u32 kPlayerSize = 1140;
+inline u32 player(u32 i) { return kPlayers + kPlayerSize * i; }
+enum : u32 {
+  PL_VIEW_POS = 0,       // 3 x s32
+  PL_VIEW_ANGLES = 12,   // 3 x s16
+  PL_OBJECT = 872,       // s16: the player's object index
+  PL_FLAGS = 880,        // u32
+};
+enum : u32 { PF_ACTIVE = 0x8000u, PF_PLAYER1 = 0x01000000u, PF_PLAYER2 = 0x02000000u };
+enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
+
+// ---- the camera ---------------------------------------------------------------------------------
+constexpr u32 kViewMatrix = 0x802CED60u;  // 9 x s16
+constexpr u32 kViewOrigin = 0x802CED80u;  // 3 x s32
+
+// ---- routines of other parts of the program -------------------------------------------------------
+constexpr u32 kTrackEval = 0x80034B84u;     // a track's position and angles at a frame
+constexpr u32 kFloatRotation = 0x800343E0u; // Q14 rotation built in single precision
+constexpr u32 kAimFreePose = 0x80036DA8u;   // the track pose on a base without an aim
+
+// ---- routines of this topic ------------------------------------------------------------------------
+constexpr u32 kBasedTrackPose = 0x800395CCu;
+constexpr u32 kAimSetupB = 0x8003A3F8u;
+constexpr u32 kTrackPoseB = 0x8003A494u;
+constexpr u32 kEmptyHandler = 0x8003A9F0u;
+constexpr u32 kViewCarriedPose = 0x8003D4BCu;
+constexpr u32 kModelCycling = 0x8003DC10u;
+
+// ---- shared aim steps --------------------------------------------------------------------------------
+// The position a live pool record of kind 1 (world_pos) or kind 2
+// (part_pos) offers as a target; false for a negative index, a record
+// marked for release or another kind.
+bool target_position(s16 target, u32* pos);
+
+// The constants and call sites of one track pose's aim.
+struct aim_steps {
+  u32 k_tx, k_ty;           // angle triples of the target's x and y angles
+  u32 at_tx, at_ty;         // the two arctangent calls
+  u32 k_damping, k_dead_zone, k_radius, k_gain, k_unit;
+};
+// The target angles (x, y) of the direction v: the rotation of these angles
+// turns its negative z axis along v. False while an unwind passes.
+[[nodiscard]] bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty);
+// One frame of the aim state at `entry` steered toward (tx, ty).
+void steer(u32 entry, u16 tx, u16 ty, const aim_steps& s);
+// The aim's offset from the rest angles eased into the three angles at `out`
+// from frame `start` on, over the track's `count` frames.
+void ease(u32 entry, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s);
+
+}  // namespace aimed_track_poses

@@ -1,0 +1,38 @@
+// The handler of a record posed and drawn by the carried-record pose step
+// whose drawn model steps through a run of model numbers, a frame at a time:
+// a flip-book animation that stands still while the game is paused.
+#include "guest/aimed_track_poses/aimed_track_poses.h"
+
+using namespace aimed_track_poses;
+using namespace attached_poses;
+
+// Pose and draw, then the model one step further along model_first ..
+// model_last unless paused.
+GUEST_ROUTINE(8003DC10, 8003DC98) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x8003DC24u);
+  g::charge(4);
+  if (g::rds16(rec + MODEL_FIRST) == 0) {
+    g::wr16(rec + MODEL_FIRST, g::rd16(rec + MODEL));
+    g::charge(2);
+  }
+  g::r(g::A0, rec);
+  if (!g::call(kAttachedPose, 0x8003DC3Cu)) return;
+  g::pc(0x8003DC44u);
+  const s16 first = g::rds16(rec + MODEL_FIRST), last = g::rds16(rec + MODEL_LAST);
+  g::charge(6);
+  if (first < last && g::rds16(kPause) == 0) {
+    const s16 m = s16(g::rd16(rec + MODEL) + 1);
+    g::wr16(rec + MODEL, u16(m));
+    g::charge(6);
+    if (last < m) g::wr16(rec + MODEL, u16(first));
+  }
+  g::pc(0x8003DC88u);
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,69 @@
+// The per-frame handler of a pool record hung on a viewer: its local pose is
+// carried by the view pose of the one player record it targets or, when no
+// single player qualifies, by the camera view; then it is drawn.
+#include "guest/aimed_track_poses/aimed_track_poses.h"
+
+using namespace aimed_track_poses;
+using namespace attached_poses;
+
+namespace {
+
+constexpr u32 kFrame = 80, kViewRotation = 16, kSlotS0 = 36, kSlotRa = 64, kSlotF20 = 68, kSlotF22 = 72;
+
+// Whether player record p carries the record: it is one of the targeted
+// players, it is active, and its object is the record's bound object when
+// the record is bound.
+bool qualifies(u32 p, u32 mask, s32 bound) {
+  const u32 w = g::rd32(p + PL_FLAGS);
+  g::charge(8);
+  if ((mask & w) == 0 || (w & PF_ACTIVE) == 0) return false;
+  return bound == -1 || g::rds16(p + PL_OBJECT) == bound;
+}
+
+bool pose(u32 rec, u32 sp) {
+  const entry_result e = entry_phase(rec, kViewCarriedPose);
+  if (e == ENTRY_UNWOUND) return false;
+  if (e == ENTRY_RELEASED) return true;
+  g::pc(0x8003D564u);
+  const u16 df = g::rd16(rec + DRAW_FLAGS);
+  const u32 mask = ((df & DF_TARGET1) ? PF_PLAYER1 : 0u) | ((df & DF_TARGET2) ? PF_PLAYER2 : 0u);
+  const s32 bound = g::rds16(rec + BOUND_INDEX);
+  u32 sel = 0;
+  if (qualifies(player(0), mask, bound)) sel += 1;
+  if (qualifies(player(1), mask, bound)) sel += 2;
+  g::charge(12);
+  u32 f = kViewMatrix, o = kViewOrigin;
+  if (sel == 1 || sel == 2) {
+    const u32 p = player(sel - 1);
+    f = sp + kViewRotation;
+    o = p + PL_VIEW_POS;
+    if (!gx::call4(kRotation, 0x8003D63Cu, u32(g::rds16(p + PL_VIEW_ANGLES)), u32(g::rds16(p + PL_VIEW_ANGLES + 2)),
+                   u32(g::rds16(p + PL_VIEW_ANGLES + 4)), f))
+      return false;
+  }
+  g::pc(0x8003D650u);
+  const fs k = g::rdf(0x802BFF24u);
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + WORLD_POS + 4 * j, u32(carried(rec + LOCAL_POS, f, j, k, o + 4 * j)));
+  if (!gx::call_args(kMatProduct, 0x8003D7A4u, 3, f, rec + LOCAL_MATRIX, rec + WORLD_MATRIX)) return false;
+  if (!matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+                     {0x802BFF28u, 0x802BFF34u, 0x802BFF40u, 0x802BFF4Cu, 0x8003D80Cu, 0x8003D860u, 0x8003D92Cu,
+                      0x8003DAC4u}))
+    return false;
+  return draw_step(rec, 0x8003DBB0u, 0x8003DBD8u, 0x8003DBE8u);
+}
+
+}  // namespace
+
+// Pose and draw of a record carried by a player's view or the camera view.
+GUEST_ROUTINE(8003D4BC, 8003DC0C) {
+  gx::frame fr(kFrame, int(kSlotRa));
+  keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S1, rec);
+  if (!pose(rec, fr.sp())) return;
+  g::pc(0x8003DBF0u);
+  restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,85 @@
+// A player's view pose straight from a key-framed track, its angles eased
+// from a start frame on toward an aim (aim tables B) steered at a target
+// object in world coordinates; and the set-up of a slot of those tables
+// from the track's last frame before the track plays.
+#include "guest/aimed_track_poses/aimed_track_poses.h"
+
+using namespace aimed_track_poses;
+
+namespace {
+
+constexpr aim_steps kAim{0x802BFD80u, 0x802BFD8Cu, 0x8003A650u, 0x8003A6D0u, 0x802BFD98u,
+                         0x802BFD9Cu, 0x802BFDA0u, 0x802BFDA4u, 0x802BFDA8u};
+
+bool pose(s32 frame, u32 track, u32 slot, s16 target, s32 start, u32 out_pos, u32 out_ang) {
+  g::pc(0x8003A4F0u);
+  const u32 e = state_entry(kAimStateB, slot);
+  const u32 pivot = pivot_entry(kAimPivotB, slot);
+  u16 tx = g::rd16(e + AIM_REST), ty = g::rd16(e + AIM_REST + 2);
+  g::charge(10);
+  u32 tp;
+  if (target_position(target, &tp)) {
+    g::pc(0x8003A580u);
+    s32 d[3];
+    for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(tp + 4 * i) - g::rd32(pivot + 4 * i));
+    g::charge(12);
+    if (!aim_angles(d[0], d[1], d[2], kAim, &tx, &ty)) return false;
+  }
+  g::pc(0x8003A6E0u);
+  steer(e, tx, ty, kAim);
+  if (!gx::call4(kTrackEval, 0x8003A8A0u, u32(frame), track, out_pos, out_ang)) return false;
+  g::pc(0x8003A8A8u);
+  ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim);
+  return true;
+}
+
+}  // namespace
+
+// Slot a1 & 3 of aim tables B from the track's last frame: pivot and rest
+// angles from the track, the aim at rest, no turn rate. Returns the slot.
+GUEST_ROUTINE(8003A3F8, 8003A490) {
+  const u32 track = g::r(g::A0);
+  const u32 slot = g::r(g::A1) & 3u;
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  g::pc(0x8003A410u);
+  const u32 e = state_entry(kAimStateB, slot);
+  const s32 last = s32(g::rds16(track + TRACK_COUNT)) - 1;
+  g::charge(10);
+  if (!gx::call4(kTrackEval, 0x8003A440u, u32(last), track, pivot_entry(kAimPivotB, slot), e)) return;
+  g::pc(0x8003A448u);
+  for (u32 i = 0; i < 3; ++i) g::wr16(e + AIM_AIM + 2 * i, g::rd16(e + AIM_REST + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(e + AIM_RATE + 2 * i, 0);
+  g::r(g::V0, slot);
+  g::charge(12);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.pop();
+  g::ret();
+}
+
+// Track pose without a base, with the aim of aim tables B steered at a target.
+GUEST_ROUTINE(8003A494, 8003A9EC) {
+  const s32 frame = g::rs(g::A0);
+  const u32 track = g::r(g::A1), slot_arg = g::r(g::A2);
+  const s16 target = s16(g::r(g::A3));
+  const s32 start = s32(gx::arg(4));
+  const u32 out_pos = gx::arg(5), out_ang = gx::arg(6);
+  gx::frame fr(112, 104);
+  for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 80u + 4u * u32(i));
+  g::pc(0x8003A4C0u);
+  const s32 count = g::rds16(track + TRACK_COUNT);
+  g::charge(12);
+  bool ok;
+  if (start < 0 || start >= count - 1)
+    ok = gx::call4(kTrackEval, 0x8003A4D8u, u32(frame), track, out_pos, out_ang);
+  else
+    ok = pose(frame, track, slot_arg & 3u, target, start, out_pos, out_ang);
+  if (!ok) return;
+  g::pc(0x8003A9C8u);
+  for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 80u + 4u * u32(i));
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}

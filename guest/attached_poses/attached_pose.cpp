@@ -1,0 +1,134 @@
+// The per-frame pose step of a pool record that a parent record, or a part
+// record of a multi-part object, may carry: the object update, the local
+// rotation, the world pose from the carrier (or the local pose when there is
+// none), and the draw of the record's model. The twin without the draw
+// leaves the drawing to its caller.
+#include "guest/attached_poses/attached_poses.h"
+
+using namespace attached_poses;
+
+namespace {
+
+// Where the two members of the family differ: the code of the twin lies
+// `code` bytes higher up to its return, its float constants `k` bytes
+// higher, and it has no draw step.
+struct member {
+  u32 code;
+  u32 k;
+  bool draws;
+  u32 ret;  // the return block
+};
+constexpr member kDrawn{0, 0, true, 0x8003B6B8u};
+constexpr member kUndrawn{0xCF4u, 0x68u, false, 0x8003C364u};
+
+constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 = 52;
+
+// Carried by the parent record itself: the parent's world pose carries the
+// local pose; an ended parent detaches the record.
+bool parent_half(u32 rec, const member& v, bool* detached) {
+  const u32 c = v.code;
+  g::pc(0x8003AAC0u + c);
+  const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+  g::charge(11);
+  g::pc(0x8003AAECu + c);
+  if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+    *detached = true;
+    return true;
+  }
+  g::pc(0x8003AB00u + c);
+  const fs k = g::rdf(0x802BFDB0u + v.k);
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(rec + WORLD_POS + 4 * j,
+            u32(carried(rec + LOCAL_POS, parent + WORLD_MATRIX, j, k, parent + WORLD_POS + 4 * j)));
+  g::pc(0x8003AC78u + c);
+  if (!gx::call_args(kMatProduct, 0x8003AC84u + c, 3, parent + WORLD_MATRIX, rec + LOCAL_MATRIX,
+                     rec + WORLD_MATRIX))
+    return false;
+  const u32 kk = 0x802BFDB4u + v.k;
+  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+                       {kk, kk + 12, kk + 24, kk + 36, 0x8003ACECu + c, 0x8003AD40u + c, 0x8003AE0Cu + c,
+                        0x8003AFA4u + c});
+}
+
+// Carried by a part record: its part_pos and part_matrix carry the local
+// pose; an ended parent or a record that is not a part detaches the record.
+bool part_half(u32 rec, const member& v, bool* detached) {
+  const u32 c = v.code;
+  g::pc(0x8003AFD8u + c);
+  const u32 part = pool_record(g::rds16(rec + PARENT_PART));
+  const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+  g::charge(20);
+  g::pc(0x8003B028u + c);
+  if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+    *detached = true;
+    return true;
+  }
+  g::pc(0x8003B03Cu + c);
+  g::charge(4);
+  if (g::rds16(part + REC_KIND) != 2) {
+    *detached = true;
+    return true;
+  }
+  g::pc(0x8003B0D0u + c);
+  const fs k = g::rdf(0x802BFDE4u + v.k);
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(rec + WORLD_POS + 4 * j,
+            u32(carried(rec + LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
+  g::pc(0x8003B248u + c);
+  if (!gx::call_args(kMatProduct, 0x8003B254u + c, 3, part + PART_MATRIX, rec + LOCAL_MATRIX,
+                     rec + WORLD_MATRIX))
+    return false;
+  const u32 kk = 0x802BFDE8u + v.k;
+  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+                       {kk, kk + 12, kk + 24, kk + 36, 0x8003B2BCu + c, 0x8003B334u + c, 0x8003B408u + c,
+                        0x8003B5A0u + c});
+}
+
+// The whole step; false while an unwind passes.
+bool pose(u32 rec, const member& v) {
+  const u32 start = kAttachedPose + v.code;
+  const entry_result e = entry_phase(rec, start);
+  if (e == ENTRY_UNWOUND) return false;
+  if (e == ENTRY_RELEASED) return true;
+  g::pc(0x8003AAA0u + v.code);
+  bool detached = false;
+  switch (choose_path(rec)) {
+    case PATH_UNATTACHED:
+      g::pc(0x8003B5F8u + v.code);
+      unattached_pose(rec);
+      break;
+    case PATH_PARENT:
+      if (!parent_half(rec, v, &detached)) return false;
+      break;
+    case PATH_PART:
+      if (!part_half(rec, v, &detached)) return false;
+      break;
+  }
+  if (detached) {
+    g::pc(0x8003B04Cu + v.code);
+    detach(rec);
+  }
+  if (!v.draws) return true;
+  return draw_step(rec, 0x8003B670u, 0x8003B6A0u, 0x8003B6B0u);
+}
+
+void run(const member& v) {
+  gx::frame fr(kFrame, int(kSlotRa));
+  keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S1, rec);
+  if (!pose(rec, v)) return;
+  g::pc(v.ret);
+  restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}
+
+}  // namespace
+
+// Pose and draw of a record carried by its parent, a part record or nothing.
+GUEST_ROUTINE(8003A9F8, 8003B6E8) { run(kDrawn); }
+
+// The same pose step without the draw; the caller draws the record.
+GUEST_ROUTINE(8003B6EC, 8003C394) { run(kUndrawn); }

@@ -1,0 +1,113 @@
+// Guest data of the pose-and-draw handlers of pool records that another
+// record carries: the record fields, the routines they call, and the steps
+// the handlers share (the entry with the object update and the release
+// exit, the carried position, the matrix-to-angles conversion, detaching,
+// the unattached pose and the draw step).
+#pragma once
+#include "guest/gx.h"
+
+namespace attached_poses {
+
+using g::fs;
+
+// ---- object pool -----------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+
+enum : u32 {
+  REC_FLAGS = 8,        // u16; bit 15 marks the record for release
+  REC_KIND = 10,        // s16; 1 head of a multi-part object, 2 part record
+  MODEL_FIRST = 20,     // s16
+  STATE_FLAGS = 24,     // u32; first word of the object block
+  KEY = 32,             // u32; 0 = no object update
+  PART_POS = 128,       // 3 x s32 (kind 2)
+  BOUND_INDEX = 156,    // s16
+  PARENT_INDEX = 160,   // s16; negative = unattached
+  PARENT_PART = 162,    // s16
+  PART_MATRIX = 188,    // 9 x s16 (kind 2)
+  LOCAL_POS = 192,      // 3 x s32
+  WORLD_POS = 204,      // 3 x s32
+  LOCAL_ANGLES = 248,   // 3 x s16
+  WORLD_ANGLES = 254,   // 3 x s16
+  DRAW_FLAGS = 282,     // u16
+  LOCAL_MATRIX = 564,   // 9 x s16
+  WORLD_MATRIX = 584,   // 9 x s16
+  MODEL = 640,          // s16
+  MODEL_LAST = 642,     // s16
+  SKIP_UPDATE = 668,    // s16
+};
+
+enum : u32 {
+  RF_RELEASE = 0x8000u,
+  SF_REMOVED = 0x08000000u,
+  SF_NO_DRAW = 0x04000000u,
+  SF_ONE_FRAME = 0x00010000u,
+  DF_ALT_DRAW = 0x0200u,
+};
+
+constexpr u32 kPause = 0x802CED90u;  // s16: non-zero while the game is paused
+
+// ---- routines of other parts of the program -----------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;  // one frame of a record's object
+constexpr u32 kRotation = 0x8008FD64u;      // Q14 rotation of three angles (z, x, y order)
+constexpr u32 kRotationYX = 0x8008FA70u;    // Q14 rotation of three angles, other order
+constexpr u32 kMatProduct = 0x8008F040u;    // D = L x R in Q14
+constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(f12, f14)
+constexpr u32 kDraw = 0x8000453Cu;          // queue a model-draw packet
+constexpr u32 kDrawAlt = 0x80006FDCu;       // the same, other packet form
+
+// ---- routines of this topic ------------------------------------------------------------------------
+constexpr u32 kAttachedPose = 0x8003A9F8u;
+constexpr u32 kAttachedPoseUndrawn = 0x8003B6ECu;
+constexpr u32 kYTurnPose = 0x8003C398u;
+
+// ---- shared steps ------------------------------------------------------------------------------------
+// An arctangent result r turned into a 16-bit angle with the constants
+// (multiplier, divisor, threshold) at k, k + 4, k + 8.
+u16 angle_of(fs r, u32 k);
+// atan2(y, x) through the arctangent routine called at `site`, converted with
+// the triple at k. False while an unwind passes.
+[[nodiscard]] bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out);
+
+// First addresses of the four constant triples of a matrix-to-angles
+// conversion, and the call sites of its four arctangents: y when row 2 is
+// vertical, y, x, z.
+struct angle_steps {
+  u32 k_vertical_y, k_y, k_x, k_z;
+  u32 at_vertical_y, at_y, at_x, at_z;
+};
+// The nine Q14 halfwords at `m` turned back into the angles x, y, z stored
+// at out, out + 2, out + 4. False while an unwind passes.
+[[nodiscard]] bool matrix_angles(u32 m, u32 out, const angle_steps& s);
+
+// Axis j of a position carried by a frame: the three words at `pos` as a row
+// vector times column j of the Q14 matrix at `mat`, each element scaled by
+// k, plus the word at `origin`; truncated toward zero.
+s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
+
+// The entry of the pose handlers (the code at `start` + 0x2C .. + 0xA0): the
+// object update unless paused, the release exit, then local_matrix rebuilt.
+enum entry_result { ENTRY_POSE, ENTRY_RELEASED, ENTRY_UNWOUND };
+entry_result entry_phase(u32 rec, u32 start);
+
+// The pool record's path: 0 unattached, 1 carried by the parent itself,
+// 2 carried by a part record.
+enum carrier_path { PATH_UNATTACHED, PATH_PARENT, PATH_PART };
+carrier_path choose_path(u32 rec);
+
+// The detach path: the record lets go of its carrier and keeps last
+// frame's world pose as its local pose.
+void detach(u32 rec);
+// The unattached pose: the world pose is the local pose.
+void unattached_pose(u32 rec);
+// The draw step: the model queued at the world pose when it is at least 128
+// and the no-draw bit is clear. False while an unwind passes.
+[[nodiscard]] bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site);
+
+// The callee-saved registers a handler's frame keeps: s0 .. s(n-1) from
+// `s_slot` on, f20 and f22 at their slots.
+void keep_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot);
+void restore_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot);
+
+}  // namespace attached_poses

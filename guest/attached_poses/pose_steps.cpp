@@ -1,0 +1,181 @@
+// Steps shared by the pose-and-draw handlers of carried pool records: the
+// object update and release at the entry, the position carried by a frame,
+// the conversion of a world matrix back to three angles, detaching from a
+// carrier, the unattached pose and the draw of the record's model.
+#include "guest/attached_poses/attached_poses.h"
+
+namespace attached_poses {
+
+namespace {
+const fs kZero = fs::of_bits(0);
+s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
+fs fl(s32 v) { return fs::cvt(v); }
+}  // namespace
+
+u16 angle_of(fs r, u32 k) {
+  const fs t = (r * g::rdf(k)) / g::rdf(k + 4);
+  const fs kt = g::rdf(k + 8);
+  g::charge(8);
+  if (g::le(kt, t)) return u16(u32(fs::trunc(t - kt)) | 0x80000000u);
+  return u16(fs::trunc(t));
+}
+
+bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  if (!g::call(kAtan2, site)) return false;
+  g::pc(site + 8);
+  *out = angle_of(g::f(0), k);
+  return true;
+}
+
+bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
+  g::wr16(out + 4, 0);
+  g::charge(6);
+  if ((el(m, 6) | el(m, 8)) == 0) {
+    g::wr16(out, el(m, 7) < 0 ? 0xC000u : 0x4000u);
+    g::charge(8);
+    u16 a;
+    if (!atan_angle(s.at_vertical_y, -fl(el(m, 2)), fl(el(m, 0)), s.k_vertical_y, &a)) return false;
+    g::wr16(out + 2, a);
+    return true;
+  }
+  u16 a;
+  if (!atan_angle(s.at_y, fl(el(m, 6)), fl(el(m, 8)), s.k_y, &a)) return false;
+  g::wr16(out + 2, a);
+  g::charge(6);
+  if ((el(m, 3) | el(m, 5)) == 0 && el(m, 4) > 0) {
+    g::wr16(out, 0);
+    return true;
+  }
+  {
+    const fs f6 = fl(el(m, 6)), f8 = fl(el(m, 8));
+    const fs sum = f6 * f6 + f8 * f8;
+    const fs h = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
+    g::charge(12);
+    if (!atan_angle(s.at_x, -fl(el(m, 7)), h, s.k_x, &a)) return false;
+    g::wr16(out, a);
+  }
+  // The z angle: row 0 measured against the horizontal axis a square to
+  // row 2 and the axis b = row 2 x a.
+  const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
+  const s32 b0 = s32((0u - u32(m6)) * u32(m7));
+  const s32 b1 = s32(u32(m6) * u32(m6) + u32(m8) * u32(m8));
+  const s32 b2 = s32(u32(m7) * (0u - u32(m8)));
+  const fs ax = fl(m8), az = fl(s32(0u - u32(m6)));
+  const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
+  const fs f0 = fl(el(m, 0)), f1 = fl(el(m, 1)), f2 = fl(el(m, 2));
+  fs dx = (ax * f0 + f1 * kZero) + az * f2;
+  fs dy = (bx * f0 + by * f1) + bz * f2;
+  const fs na = (ax * ax + kZero) + az * az;
+  g::charge(40);
+  if (g::le(na, kZero)) return true;
+  dx = dx / fs::sqrt(na);
+  const fs nb = (bx * bx + by * by) + bz * bz;
+  g::charge(10);
+  if (g::le(nb, kZero)) return true;
+  dy = dy / fs::sqrt(nb);
+  if (!atan_angle(s.at_z, dy, dx, s.k_z, &a)) return false;
+  g::wr16(out + 4, a);
+  g::charge(3);
+  return true;
+}
+
+s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
+  const fs a = fl(el(mat, j)) * k;
+  const fs b = fl(el(mat, 3 + j)) * k;
+  const fs c = fl(el(mat, 6 + j)) * k;
+  const fs s = ((fl(g::rds32(pos)) * a + fl(g::rds32(pos + 4)) * b) + fl(g::rds32(pos + 8)) * c) +
+               fl(g::rds32(origin));
+  g::charge(30);
+  return fs::trunc(s);
+}
+
+entry_result entry_phase(u32 rec, u32 start) {
+  g::pc(start + 0x2C);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::pc(start + 0x38);
+    g::charge(6);
+    if (g::rds16(rec + SKIP_UPDATE) == 0 && g::rd32(rec + KEY) != 0) {
+      g::r(g::A0, rec + STATE_FLAGS);
+      if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
+    }
+    g::pc(start + 0x58);
+    g::wr32(rec + STATE_FLAGS, g::rd32(rec + STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr16(rec + SKIP_UPDATE, 0);
+    g::charge(6);
+    g::pc(start + 0x70);
+    g::charge(5);
+    if (g::rd32(rec + STATE_FLAGS) & SF_REMOVED) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RF_RELEASE));
+      g::charge(3);
+      return ENTRY_RELEASED;
+    }
+  }
+  g::pc(start + 0x94);
+  if (!gx::call_args(kRotation, start + 0xA0, 5, u32(g::rds16(rec + LOCAL_ANGLES)),
+                     u32(g::rds16(rec + LOCAL_ANGLES + 2)), u32(g::rds16(rec + LOCAL_ANGLES + 4)),
+                     rec + LOCAL_MATRIX))
+    return ENTRY_UNWOUND;
+  return ENTRY_POSE;
+}
+
+carrier_path choose_path(u32 rec) {
+  const s32 p = g::rds16(rec + PARENT_INDEX);
+  g::charge(3);
+  if (p < 0) return PATH_UNATTACHED;
+  const s32 q = g::rds16(rec + PARENT_PART);
+  g::charge(4);
+  if (q == p || q < 0) return PATH_PARENT;
+  return PATH_PART;
+}
+
+void detach(u32 rec) {
+  g::r(g::V0, 0xFFFFFFFFu);
+  g::wr16(rec + PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + PARENT_PART, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + LOCAL_POS + 4 * i, g::rd32(rec + WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + LOCAL_ANGLES + 2 * i, g::rd16(rec + WORLD_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + LOCAL_MATRIX + 2 * i, g::rd16(rec + WORLD_MATRIX + 2 * i));
+  g::charge(33);
+}
+
+void unattached_pose(u32 rec) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + WORLD_POS + 4 * i, g::rd32(rec + LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + WORLD_ANGLES + 2 * i, g::rd16(rec + LOCAL_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + WORLD_MATRIX + 2 * i, g::rd16(rec + LOCAL_MATRIX + 2 * i));
+  g::charge(30);
+}
+
+bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
+  g::pc(at);
+  const s32 model = g::rds16(rec + MODEL);
+  g::charge(3);
+  if (model < 128) return true;
+  g::charge(4);
+  if (g::rd32(rec + STATE_FLAGS) & SF_NO_DRAW) return true;
+  const bool alt = (g::rd16(rec + DRAW_FLAGS) & DF_ALT_DRAW) != 0;
+  g::charge(5);
+  g::r(g::A0, u32(model));
+  g::r(g::A1, rec + WORLD_POS);
+  g::r(g::A2, rec + WORLD_MATRIX);
+  return g::call(alt ? kDrawAlt : kDraw, alt ? alt_site : site);
+}
+
+void keep_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot) {
+  for (int i = 0; i < n; ++i) gx::keep_at(sp, g::S0 + i, s_slot + 4u * u32(i));
+  g::wrf(sp + f20_slot, g::f(20));
+  g::wrf(sp + f22_slot, g::f(22));
+  g::charge(n + 2);
+}
+
+void restore_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot) {
+  for (int i = 0; i < n; ++i) gx::restore_at(sp, g::S0 + i, s_slot + 4u * u32(i));
+  g::f(20, g::rdf(sp + f20_slot));
+  g::f(22, g::rdf(sp + f22_slot));
+  g::charge(n + 2);
+}
+
+}  // namespace attached_poses

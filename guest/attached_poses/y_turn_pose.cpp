@@ -1,0 +1,150 @@
+// The per-frame pose step of a pool record whose carrier passes on only its
+// turn about the y axis: the parent's world y angle, or the y angle worked
+// out of a part record's matrix, turns the local pose, which is then placed
+// at the carrier's position and drawn.
+#include "guest/attached_poses/attached_poses.h"
+
+using namespace attached_poses;
+
+namespace {
+
+constexpr u32 kFrame = 112, kSlotS0 = 72, kSlotRa = 100, kSlotF20 = 104, kSlotF22 = 108;
+constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame locals
+
+const fs kZero = fs::of_bits(0);
+s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
+fs fl(s32 v) { return fs::cvt(v); }
+
+// The local pose turned by the y rotation built at `turn` for `y`, placed at
+// the three words at `origin`, then the world angles worked out.
+bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u32 at_product, const angle_steps& s) {
+  if (!gx::call4(kRotationYX, at_turn, 0, u32(y), 0, turn)) return false;
+  g::pc(at_turn + 8);
+  const fs k = g::rdf(k_pos);
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(rec + WORLD_POS + 4 * j, u32(carried(rec + LOCAL_POS, turn, j, k, origin + 4 * j)));
+  if (!gx::call_args(kMatProduct, at_product, 3, turn, rec + LOCAL_MATRIX, rec + WORLD_MATRIX)) return false;
+  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES, s);
+}
+
+// The angles of a part record's matrix, read as the rotation the other
+// builder makes (its middle row gives x and z, its first row against the
+// middle row gives y), stored at `out` (x, y, z).
+bool part_angles(u32 q, u32 out) {
+  g::pc(0x8003CA84u);
+  g::wr16(out + 2, 0);
+  g::charge(8);
+  const s32 q3 = el(q, 3), q4 = el(q, 4), q5 = el(q, 5);
+  int kase;
+  if (q3 != 0) kase = 3;
+  else if (q4 == 0) kase = 1;
+  else if (q5 != 0) kase = 3;
+  else if (q4 <= 0) kase = 3;
+  else kase = 2;
+  u16 a;
+  if (kase == 1) {
+    g::wr16(out, el(q, 5) < 0 ? 0xC000u : 0x4000u);
+    if (!atan_angle(0x8003CADCu, fl(el(q, 1)), fl(el(q, 0)), 0x802BFEB4u, &a)) return false;
+    g::wr16(out + 4, a);
+    return true;
+  }
+  if (kase == 2) {
+    g::wr16(out, 0);
+    if (!atan_angle(0x8003CB70u, fl(el(q, 6)), fl(el(q, 8)), 0x802BFEC0u, &a)) return false;
+    g::wr16(out + 2, a);
+    g::wr16(out + 4, 0);
+    return true;
+  }
+  if (!atan_angle(0x8003CBECu, -fl(el(q, 3)), fl(el(q, 4)), 0x802BFECCu, &a)) return false;
+  g::wr16(out + 4, a);
+  {
+    const fs f3 = fl(el(q, 3)), f4 = fl(el(q, 4));
+    const fs h = fs::sqrt(f3 * f3 + f4 * f4);
+    g::charge(10);
+    if (!atan_angle(0x8003CC98u, fl(el(q, 5)), h, 0x802BFED8u, &a)) return false;
+    g::wr16(out, a);
+  }
+  const s32 r3 = el(q, 3), r4 = el(q, 4), r5 = el(q, 5);
+  const s32 b0 = s32(u32(r3) * u32(r5));
+  const s32 b1 = s32(u32(r4) * (0u - u32(r5)));
+  const s32 b2 = s32(u32(r3) * u32(r3) + u32(r4) * u32(r4));
+  const fs ax = fl(r4), ay = fl(s32(0u - u32(r3)));
+  const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
+  const fs f0 = fl(el(q, 0)), f1 = fl(el(q, 1)), f2 = fl(el(q, 2));
+  const fs dx = ((ax * f0 + ay * f1) + f2 * kZero) / fs::sqrt((ax * ax + ay * ay) + kZero);
+  const fs dy = ((bx * f0 + by * f1) + bz * f2) / fs::sqrt((bx * bx + by * by) + bz * bz);
+  g::charge(50);
+  if (!atan_angle(0x8003CE34u, -dy, dx, 0x802BFEE4u, &a)) return false;
+  g::wr16(out + 2, a);
+  return true;
+}
+
+bool pose(u32 rec, u32 sp) {
+  const entry_result e = entry_phase(rec, kYTurnPose);
+  if (e == ENTRY_UNWOUND) return false;
+  if (e == ENTRY_RELEASED) return true;
+  g::pc(0x8003C440u);
+  bool detached = false;
+  switch (choose_path(rec)) {
+    case PATH_UNATTACHED:
+      g::pc(0x8003D3C8u);
+      unattached_pose(rec);
+      break;
+    case PATH_PARENT: {
+      g::pc(0x8003C460u);
+      const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+      g::charge(12);
+      if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+        detached = true;
+        break;
+      }
+      if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + WORLD_ANGLES + 2), parent + WORLD_POS, 0x8003C4ACu,
+                       0x802BFE80u, 0x8003C638u,
+                       {0x802BFE84u, 0x802BFE90u, 0x802BFE9Cu, 0x802BFEA8u, 0x8003C6A0u, 0x8003C6F4u, 0x8003C7C0u,
+                        0x8003C958u}))
+        return false;
+      break;
+    }
+    case PATH_PART: {
+      g::pc(0x8003C98Cu);
+      const u32 part = pool_record(g::rds16(rec + PARENT_PART));
+      const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+      g::charge(20);
+      if ((g::rd32(parent + STATE_FLAGS) & SF_REMOVED) || g::rds16(part + REC_KIND) != 2) {
+        detached = true;
+        break;
+      }
+      if (!part_angles(part + PART_MATRIX, sp + kPartAngles)) return false;
+      g::pc(0x8003CE88u);
+      // The carrier's position is taken from the words at +204 of the part
+      // record, as the game does, not from its part_pos.
+      if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + WORLD_POS, 0x8003CE98u,
+                       0x802BFEF0u, 0x8003D024u,
+                       {0x802BFEF4u, 0x802BFF00u, 0x802BFF0Cu, 0x802BFF18u, 0x8003D08Cu, 0x8003D104u, 0x8003D1D8u,
+                        0x8003D370u}))
+        return false;
+      break;
+    }
+  }
+  if (detached) {
+    g::pc(0x8003CA00u);
+    detach(rec);
+  }
+  return draw_step(rec, 0x8003D440u, 0x8003D470u, 0x8003D480u);
+}
+
+}  // namespace
+
+// Pose and draw of a record that takes over only its carrier's turn about y.
+GUEST_ROUTINE(8003C398, 8003D4B8) {
+  gx::frame fr(kFrame, int(kSlotRa));
+  keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S2, rec);
+  if (!pose(rec, fr.sp())) return;
+  g::pc(0x8003D488u);
+  restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}
