@@ -1,0 +1,137 @@
+// A track's pose given in the frame of a parent object of the pool (a whole
+// object or a part of one): the local position through the parent's matrix
+// plus its position, the local rotation times the parent's matrix back into
+// angles; and the variant that then eases the pose in from a base pose with
+// an eighth-power weight over the track.
+#include "guest/parent_track_poses/parent_track_poses.h"
+
+using namespace parent_track_poses;
+using g::fs;
+
+namespace {
+
+// The frame of the pool record `index` when it is in use and of kind 1 or 2.
+bool parent_frame(s32 index, u32* position, u32* matrix) {
+  const u32 rec = record(index);
+  g::charge(8);
+  if (g::rd16(rec + REC_FLAGS) & RECF_FREE) return false;
+  const s32 kind = g::rds16(rec + REC_KIND);
+  g::charge(3);
+  if (kind == 1) {
+    *position = rec + OBJ_POSITION;
+    *matrix = rec + OBJ_MATRIX;
+    return true;
+  }
+  g::charge(2);
+  if (kind != 2) return false;
+  g::charge(4);
+  if (g::rd32(rec + REC_HANDLER) == kAltHandler) {
+    *position = rec + ALT_POSITION;
+    *matrix = rec + ALT_MATRIX;
+  } else {
+    *position = rec + PART_POSITION;
+    *matrix = rec + PART_MATRIX;
+  }
+  return true;
+}
+
+struct object_sites {
+  u32 rotation, place, product, first_arctan;
+  u32 scale, angles;
+};
+
+// The pose in `pos` and `ang` placed in the parent's frame, with the matrix
+// at `m_at` and the copy of the local position at `copy`. Sets *placed when
+// the parent qualified; false while an unwind passes.
+bool place_in_parent(s32 index, u32 pos, u32 ang, u32 m_at, u32 copy, const object_sites& s) {
+  u32 ppos = 0, pm = 0;
+  if (!parent_frame(index, &ppos, &pm)) return true;
+  if (!rotation(kRotationZXY, ang, m_at, s.rotation)) return false;
+  g::pc(s.place);
+  for (u32 i = 0; i < 3; ++i) g::wr32(copy + 4 * i, g::rd32(pos + 4 * i));
+  g::charge(6);
+  place_position(pm, s.scale, copy, ppos, pos);
+  g::pc(s.product);
+  q14_times_in_place(m_at, pm);
+  return guest_matrix_to_angles(m_at, ang, s.angles, s.first_arctan);
+}
+
+}  // namespace
+
+// (frame, track state, parent pool index, &position), stack: &angles.
+GUEST_ROUTINE(80035BD8, 800363C8) {
+  const s32 f = g::rs(g::A0);
+  const u32 track = g::r(g::A1);
+  const s32 index = s16(g::r(g::A2));
+  const u32 pos = g::r(g::A3), ang = gx::arg(4);
+  const gx::frame fr(96, 88);
+  const u32 sp = fr.sp();
+  g::charge(16);
+  if (!track_eval(f, track, pos, ang, 0x80035C20u)) return;
+  g::pc(0x80035C28u);
+  static constexpr object_sites kSites{0x80035C98u, 0x80035CA0u, 0x80035E20u, 0x80036064u,
+                                       kObjectScale, kObjectAngles};
+  if (!place_in_parent(index, pos, ang, sp + 16, sp + 40, kSites)) return;
+  g::pc(0x8003639Cu);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// (frame, track state, parent pool index, &base position), stack: &base angles,
+// &position, &angles. The pose in the parent's frame, eased in from the base pose.
+GUEST_ROUTINE(800363CC, 80036DA4) {
+  const s32 f = g::rs(g::A0);
+  const u32 track = g::r(g::A1);
+  const s32 index = s16(g::r(g::A2));
+  const u32 base_pos = g::r(g::A3), base_ang = gx::arg(4), pos = gx::arg(5), ang = gx::arg(6);
+  const gx::frame fr(112, 104);
+  const u32 sp = fr.sp();
+  g::wr32(sp + 60, u32(f));
+  g::charge(22);
+  if (g::rds16(track + TRACK_FRAMES) < 2) {
+    zero_pose(pos, ang);
+    g::charge(10);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!track_eval(f, track, pos, ang, 0x80036440u)) return;
+  g::pc(0x80036448u);
+  static constexpr object_sites kSites{0x800364B8u, 0x800364C0u, 0x80036640u, 0x800368A0u,
+                                       kEasedScale, kEasedAngles};
+  if (!place_in_parent(index, pos, ang, sp + 16, sp + 40, kSites)) return;
+
+  // The weights: s = c - f / (N - 1), s8 = s^8, w = c - s8.
+  g::pc(0x80036BD8u);
+  const fs c = g::rdf(kEasedOne);
+  const fs ff = fs::cvt(g::rds32(sp + 60));
+  const fs nf = fs::cvt(g::rds16(track + TRACK_FRAMES) - 1);
+  const fs t = ff / nf;
+  const fs s = c - t;
+  fs q = s * s;
+  for (int k = 0; k < 5; ++k) q = q * s;
+  const fs s8 = s * q;
+  const fs w = c - s8;
+  g::charge(24);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs v = w * fs::cvt(g::rds32(pos + 4 * j));
+    const fs b = s8 * fs::cvt(g::rds32(base_pos + 4 * j));
+    const fs sum = v + b;
+    g::wr32(pos + 4 * j, u32(fs::trunc(sum)));
+    g::charge(10);
+  }
+  const u32 diffs = sp + 16;
+  for (u32 j = 0; j < 3; ++j) g::wr16(diffs + 2 * j, u16(g::rd16(ang + 2 * j) - g::rd16(base_ang + 2 * j)));
+  g::charge(12);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs gj = fs::cvt(g::rds16(base_ang + 2 * j));
+    const fs wd = w * fs::cvt(g::rds16(diffs + 2 * j));
+    const fs sum = gj + wd;
+    g::wr16(ang + 2 * j, u16(u32(fs::trunc(sum))));
+    g::charge(10);
+  }
+  g::charge(14);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,187 @@
+// Key-framed tracks bent to start and/or end at poses the caller gives: the
+// track is evaluated at the frame, and a correction that moves linearly
+// with the frame, from the start difference at frame 0 to the end
+// difference at the last frame, is added to its position and angles.
+#include "guest/parent_track_poses/parent_track_poses.h"
+
+using namespace parent_track_poses;
+using g::fs;
+
+namespace {
+
+s32 frames(u32 track) { return g::rds16(track + TRACK_FRAMES); }
+
+// A track of fewer than two frames: its frame 0 into the outputs, whatever the frame.
+void short_track(const gx::frame& fr, u32 track, u32 pos, u32 ang, u32 site) {
+  g::charge(3);
+  if (!track_eval(0, track, pos, ang, site)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Position words P_i := trunc(cvt(P_i) + ((r_i * F) - cvt(d_i))), with F = cvt(f)
+// converted after P_x and before its multiplication, rates r_i at `rates`
+// and differences d_i at `diffs`.
+fs correct_positions(u32 pos, u32 rates, u32 diffs, s32 f) {
+  fs ff;
+  for (u32 i = 0; i < 3; ++i) {
+    const fs p = fs::cvt(g::rds32(pos + 4 * i));
+    if (i == 0) ff = fs::cvt(f);
+    const fs rf = g::rdf(rates + 4 * i) * ff;
+    const fs d = fs::cvt(g::rds32(diffs + 4 * i));
+    const fs c = rf - d;
+    const fs s = p + c;
+    g::wr32(pos + 4 * i, u32(fs::trunc(s)));
+    g::charge(12);
+  }
+  return ff;
+}
+
+}  // namespace
+
+// Start position anchored at A; end position anchored at B, end angles at E.
+GUEST_ROUTINE(800352C8, 800355C8) {
+  const s32 f = g::rs(g::A0);
+  const u32 track = g::r(g::A1), a = g::r(g::A2), b = g::r(g::A3);
+  const u32 e = gx::arg(4), pos = gx::arg(5), ang = gx::arg(6);
+  const gx::frame fr(112, 104);
+  const u32 sp = fr.sp();
+  const u32 h0 = sp + 16, hl = sp + 16, rates = sp + 24, p0 = sp + 40, pl = sp + 56;
+  g::charge(14);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035310u);
+
+  g::pc(0x80035320u);
+  const fs d = fs::cvt(frames(track) - 1);
+  g::charge(4);
+  if (!track_eval(0, track, p0, h0, 0x80035334u)) return;
+  if (!track_eval(f, track, pos, ang, 0x80035348u)) return;
+  g::charge(2);
+  if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035360u)) return;
+
+  g::pc(0x80035368u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
+  g::charge(12);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 diff = g::rd32(b + 4 * i) - (g::rd32(pl + 4 * i) - g::rd32(p0 + 4 * i));
+    g::wrf(rates + 4 * i, fs::cvt(s32(diff)) / d);
+    g::charge(9);
+  }
+  const fs ff = correct_positions(pos, rates, p0, f);
+
+  for (u32 j = 0; j < 3; ++j) {
+    const s16 diff = s16(u16(g::rd16(e + 2 * j) - g::rd16(hl + 2 * j)));
+    g::wrf(rates + 4 * j, fs::cvt(diff) / d);
+    g::charge(8);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const fs h = fs::cvt(g::rds16(ang + 2 * j));
+    const fs qf = g::rdf(rates + 4 * j) * ff;
+    const fs s = h + qf;
+    g::wr16(ang + 2 * j, u16(u32(fs::trunc(s))));
+    g::charge(9);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start position anchored at A and start angles at S; end position at B and end angles at E.
+GUEST_ROUTINE(800355CC, 8003594C) {
+  const s32 f = g::rs(g::A0);
+  const u32 track = g::r(g::A1), a = g::r(g::A2), st = g::r(g::A3);
+  const u32 b = gx::arg(4), e = gx::arg(5), pos = gx::arg(6), ang = gx::arg(7);
+  const gx::frame fr(128, 120);
+  const u32 sp = fr.sp();
+  const u32 h0 = sp + 16, hl = sp + 24, rates = sp + 32, p0 = sp + 48, pl = sp + 64;
+  g::charge(16);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035614u);
+
+  g::pc(0x80035624u);
+  const fs d = fs::cvt(frames(track) - 1);
+  g::charge(4);
+  if (!track_eval(0, track, p0, h0, 0x80035638u)) return;
+  if (!track_eval(f, track, pos, ang, 0x8003564Cu)) return;
+  g::charge(2);
+  if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035664u)) return;
+
+  g::pc(0x8003566Cu);
+  for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
+  g::charge(12);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 diff = g::rd32(b + 4 * i) - (g::rd32(pl + 4 * i) - g::rd32(p0 + 4 * i));
+    g::wrf(rates + 4 * i, fs::cvt(s32(diff)) / d);
+    g::charge(9);
+  }
+  const fs ff = correct_positions(pos, rates, p0, f);
+
+  for (u32 j = 0; j < 3; ++j) g::wr16(h0 + 2 * j, u16(g::rd16(h0 + 2 * j) - g::rd16(st + 2 * j)));
+  g::charge(12);
+  for (u32 j = 0; j < 3; ++j) {
+    const s32 ej = g::rds16(h0 + 2 * j);
+    const u32 diff = u32(s32(g::rds16(e + 2 * j))) - (u32(s32(g::rds16(hl + 2 * j))) - u32(ej));
+    g::wrf(rates + 4 * j, fs::cvt(s32(diff)) / d);
+    g::charge(10);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const fs h = fs::cvt(g::rds16(ang + 2 * j));
+    const fs qf = g::rdf(rates + 4 * j) * ff;
+    const fs ej = fs::cvt(g::rds16(h0 + 2 * j));
+    const fs c = qf - ej;
+    const fs s = h + c;
+    g::wr16(ang + 2 * j, u16(u32(fs::trunc(s))));
+    g::charge(11);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start position anchored at A and start angles at S; the end is the track's own.
+GUEST_ROUTINE(80035950, 80035BD4) {
+  const s32 f = g::rs(g::A0);
+  const u32 track = g::r(g::A1), a = g::r(g::A2), st = g::r(g::A3);
+  const u32 pos = gx::arg(4), ang = gx::arg(5);
+  const gx::frame fr(96, 88);
+  const u32 sp = fr.sp();
+  const u32 h0 = sp + 16, rates = sp + 24, p0 = sp + 40;
+  g::charge(12);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003598Cu);
+
+  g::pc(0x8003599Cu);
+  const fs d = fs::cvt(frames(track) - 1);
+  const fs ff = fs::cvt(f);
+  const fs gf = d - ff;
+  g::charge(8);
+  if (!track_eval(0, track, p0, h0, 0x800359B8u)) return;
+  if (!track_eval(f, track, pos, ang, 0x800359CCu)) return;
+
+  g::pc(0x800359D4u);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 diff = g::rd32(a + 4 * i) - g::rd32(p0 + 4 * i);
+    g::wrf(rates + 4 * i, fs::cvt(s32(diff)) / d);
+    g::charge(8);
+  }
+  for (u32 i = 0; i < 3; ++i) {
+    const fs p = fs::cvt(g::rds32(pos + 4 * i));
+    const fs rg = g::rdf(rates + 4 * i) * gf;
+    const fs s = p + rg;
+    g::wr32(pos + 4 * i, u32(fs::trunc(s)));
+    g::charge(8);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const s16 diff = s16(u16(g::rd16(st + 2 * j) - g::rd16(h0 + 2 * j)));
+    g::wrf(rates + 4 * j, fs::cvt(diff) / d);
+    g::charge(8);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const fs h = fs::cvt(g::rds16(ang + 2 * j));
+    const fs qg = g::rdf(rates + 4 * j) * gf;
+    const fs s = h + qg;
+    g::wr16(ang + 2 * j, u16(u32(fs::trunc(s))));
+    g::charge(9);
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,167 @@
+// The two blends of a track pose on base pose A with a second pose on base
+// pose B: short tracks, the calls with their work areas, pose 2 shifted to
+// end on the stored pose (or the stored pose itself), the weights at the
+// first, middle and last frames, the eased weight's two halves, its span cap
+// and its cut-off at frame 80, and angle differences along the shorter arc.
+#include <gtest/gtest.h>
+
+#include "guest/parent_track_poses/tests/track_pose_test.h"
+
+using namespace track_pose_test;
+
+namespace {
+
+constexpr u32 kApos = 0x80500000u, kAang = 0x80500010u, kD = 0x80500020u, kE = 0x80500030u;
+constexpr u32 kBpos = 0x80500040u, kBang = 0x80500050u, kPos = 0x80500060u, kAng = 0x80500080u;
+constexpr u32 kTop = 0x803F0000u;  // the fixture's stack top
+
+class BasePoseBlendsTest : public TrackPoseTest {
+ protected:
+  void SetUp() override {
+    TrackPoseTest::SetUp();
+    track(5);
+    for (u32 a : {kGrowingScale1, kGrowingScale2, kEasedBlendScale1, kEasedBlendScale2}) poke32(a, kQ14);
+    for (u32 a : {kGrowingAngles1, kGrowingAngles2, kEasedBlendAngles1, kEasedBlendAngles2}) angle_literals(a);
+    poke32(kGrowingOne, kOne);
+    pokef(kEaseSpanCap, 100.0f);
+    pokef(kEaseLateWeight, 0.5f);
+    pokef(kEaseMid, 0.5f);
+    pokef(kEaseC1, 2.0f);
+    pokef(kEaseC2, 1.0f);
+    pokef(kEaseK, 2.0f);
+    poke32(kEaseOne, kOne);
+    // Identity matrices: each conversion asks one arctangent, for angle y.
+    arctan_out_ = {4096.0f, -4096.0f};
+    frames_[2] = {{256, 512, -768}, {0x10, 0x20, 0x30}};
+    frames_[4] = {{1024, 0, 256}, {0x100, 0x200, 0x300}};
+    put3(kApos, {2560, 5120, 7680});
+    put_ang(kAang, {0x0400, 0x0500, 0xF600});
+    put3(kD, {512, -512, 1024});
+    put_ang(kE, {0x1000, 0x2000, 0x3000});
+    put3(kBpos, {25600, 0, -2560});
+    put_ang(kBang, {0x0700, 0x0800, 0x0900});
+    fill(kPos - 4, 20, 0xCC);
+    fill(kAng - 4, 14, 0xCC);
+  }
+  void blend(u32 addr, s32 f) {
+    call(addr, {u32(f), kTrack, kApos, kAang}, {kD, kE, kBpos, kBang, kPos, kAng});
+    EXPECT_EQ(peek32(kPos - 4), 0xCCCCCCCCu);
+    EXPECT_EQ(peek32(kPos + 12), 0xCCCCCCCCu);
+    EXPECT_EQ(peek16(kAng + 6), 0xCCCCu);
+  }
+};
+
+TEST_F(BasePoseBlendsTest, ShortTracksGiveTheZeroPose) {
+  for (u32 addr : {kBlendGrowing, kBlendEased}) {
+    for (s16 n : {1, 0, -7}) {
+      SetUp();
+      track(n);
+      put3(kPos, {1, 2, 3});
+      put_ang(kAng, {4, 5, 6});
+      blend(addr, 0);
+      EXPECT_TRUE(calls().empty()) << std::hex << addr;
+      EXPECT_EQ(get3(kPos), (vec3{0, 0, 0})) << std::hex << addr;
+      EXPECT_EQ(get_ang(kAng), (ang3{0, 0, 0})) << std::hex << addr;
+      EXPECT_EQ(g::cfc1(), 0u);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(BasePoseBlendsTest, GrowingBlendShiftsPoseTwoOntoTheStoredPose) {
+  const u32 sp = kTop - 232;
+  blend(kBlendGrowing, 2);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationYXZ, kRotationZXY, kArctan, kTrackEval,
+                                              kRotationYXZ, kRotationZXY, kArctan}));
+  const auto ev = calls_of(kTrackEval);
+  EXPECT_EQ(evaluated_, (std::vector<s32>{2, 4}));
+  EXPECT_EQ((std::array<u32, 2>{ev.at(0).a[2], ev.at(0).a[3]}), (std::array<u32, 2>{sp + 16, sp + 32}));
+  EXPECT_EQ((std::array<u32, 2>{ev.at(1).a[2], ev.at(1).a[3]}), (std::array<u32, 2>{sp + 104, sp + 120}));
+  EXPECT_EQ(yxz_calls_, (std::vector<std::array<u32, 4>>{{0x400, 0x500, 0xFFFFF600u, sp + 40},
+                                                         {0x700, 0x800, 0x900, sp + 128}}));
+  // Pose 2's angles: E less the last frame's angles plus the frame's.
+  EXPECT_EQ(zxy_calls_, (std::vector<std::array<u32, 4>>{{0x10, 0x20, 0x30, sp + 64},
+                                                         {0x0F10, 0x1E20, 0x2D30, sp + 152}}));
+  // w = 1/256: pose 1 = p + A, pose 2 = p + D - pe + B; angle y 0x1000 toward 0xF000.
+  EXPECT_EQ(get3(kPos), (vec3{2904, 5610, 6875}));
+  EXPECT_EQ(get_ang(kAng), (ang3{0, 0x0FE0, 0}));
+  EXPECT_EQ(peek32(sp + 180), 2u);
+}
+
+TEST_F(BasePoseBlendsTest, GrowingBlendRunsFromPoseOneToPoseTwo) {
+  struct tc {
+    s32 f;
+    vec3 pos;
+    ang3 ang;
+  };
+  const tc cases[] = {
+      {0, {2560, 5120, 7680}, {0, 0x1000, 0}},    // w = 0: pose 1, the track's zeros on A
+      {4, {26112, -512, -1536}, {0, 0xF000, 0}},  // w = 1: D on B
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    frames_.erase(2);
+    blend(kBlendGrowing, c.f);
+    EXPECT_EQ(get3(kPos), c.pos) << c.f;
+    EXPECT_EQ(get_ang(kAng), c.ang) << c.f;
+    TearDown();
+  }
+}
+
+TEST_F(BasePoseBlendsTest, EasedBlendWeighsByItsTwoHalves) {
+  struct tc {
+    const char* what;
+    s16 n;
+    float cap;
+    s32 f;
+    vec3 pos;
+    ang3 ang;
+  };
+  const tc cases[] = {
+      {"frame 0: pose 2 alone", 9, 100.0f, 0, {26112, -512, -1536}, {0, 0xF000, 0}},
+      {"first half, u = 0.5", 9, 100.0f, 2, {14464, 2560, 2688}, {0, 0, 0}},
+      {"second half, u = 0.875", 9, 100.0f, 6, {5504, 4416, 6528}, {0, 0x0C00, 0}},
+      {"span capped at 8", 100, 8.0f, 6, {5504, 4416, 6528}, {0, 0x0C00, 0}},
+      {"frame 80: pose 1 times the late weight", 9, 100.0f, 80, {1280, 2560, 3840}, {0, 0x1000, 0}},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    track(c.n);
+    pokef(kEaseSpanCap, c.cap);
+    blend(kBlendEased, c.f);
+    EXPECT_EQ(evaluated_, std::vector<s32>{c.f}) << c.what;
+    EXPECT_EQ(get3(kPos), c.pos) << c.what;
+    EXPECT_EQ(get_ang(kAng), c.ang) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(BasePoseBlendsTest, EasedBlendPlacesTheStoredPoseOnBaseB) {
+  const u32 sp = kTop - 200;
+  track(9);
+  blend(kBlendEased, 2);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationYXZ, kRotationZXY, kArctan, kRotationYXZ,
+                                              kRotationZXY, kArctan}));
+  EXPECT_EQ(yxz_calls_.at(1), (std::array<u32, 4>{0x700, 0x800, 0x900, sp + 88}));
+  EXPECT_EQ(zxy_calls_.at(1), (std::array<u32, 4>{0x1000, 0x2000, 0x3000, sp + 112}));
+  EXPECT_EQ(peek32(sp + 148), 2u);
+}
+
+TEST_F(BasePoseBlendsTest, AngleDifferencesTakeTheShorterArc) {
+  // 0x7FF0 toward 0x8010 at weight 1 (frame 0 of the eased blend) moves by +0x20.
+  struct tc {
+    float a1, a2;
+    u16 want;
+  };
+  const tc cases[] = {{32752.0f, -32752.0f, 0x8010}, {-16.0f, 16.0f, 0x0010}, {0.0f, -32768.0f, 0x8000}};
+  for (const tc& c : cases) {
+    SetUp();
+    track(9);
+    arctan_out_ = {c.a1, c.a2};
+    blend(kBlendEased, 0);
+    EXPECT_EQ(get_ang(kAng)[1], c.want) << c.a1;
+    TearDown();
+  }
+}
+
+}  // namespace
