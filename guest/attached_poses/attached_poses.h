@@ -5,6 +5,7 @@
 // the unattached pose and the draw step).
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace attached_poses {
 
@@ -46,11 +47,11 @@ enum : u32 {
   DF_ALT_DRAW = 0x0200u,
 };
 
-constexpr u32 kPause = 0x802CED90u;  // s16: non-zero while the game is paused
+using prog::kPause;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 constexpr u32 kObjectUpdate = 0x800B6B28u;  // one frame of a record's object
-constexpr u32 kRotation = 0x8008FD64u;      // Q14 rotation of three angles (z, x, y order)
+constexpr u32 kRotation = prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
 constexpr u32 kRotationYX = 0x8008FA70u;    // Q14 rotation of three angles, other order
 constexpr u32 kMatProduct = 0x8008F040u;    // D = L x R in Q14
 constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(f12, f14)

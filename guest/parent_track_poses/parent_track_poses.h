@@ -4,12 +4,13 @@
 // second pose, or kept at its last frame in the end-pose slot tables.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace parent_track_poses {
 
 // ---- routines of other topics ------------------------------------------------------------------
 constexpr u32 kTrackEval = 0x80034B84u;     // (frame, track state, &three words, &three halfwords)
-constexpr u32 kRotationZXY = 0x8008FD64u;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
+constexpr u32 kRotationZXY = prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
 constexpr u32 kRotationYXZ = 0x800343E0u;   // (angle x, y, z, &nine Q14 halfwords): Ry.Rx.Rz, in floats
 constexpr u32 kArctan = 0x80029068u;        // f0 := angle of the point (f14, f12), radians
 
