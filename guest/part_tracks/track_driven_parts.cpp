@@ -47,7 +47,7 @@ void run_part(const variant& v) {
   const s16 state = g::rds16(o + OB_CALL_STATE);
   g::charge(3);
   if (state == 0) {
-    for (u32 off : {PT_LOFS + 8, PT_LOFS + 4, PT_LOFS, PT_POS + 8, PT_POS + 4, PT_POS}) g::wr32(p + off, 0);
+    for (u32 off : {u32(PT_LOFS + 8), u32(PT_LOFS + 4), u32(PT_LOFS), u32(PT_POS + 8), u32(PT_POS + 4), u32(PT_POS)}) g::wr32(p + off, 0);
     for (u32 i = 0; i < 9; ++i) g::wr16(p + PT_MAT + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::charge(30);
     return leave();
