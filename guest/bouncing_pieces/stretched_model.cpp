@@ -23,7 +23,7 @@ s32 third(u32 sum) {
 GUEST_ROUTINE(800474DC, 80047A1C) {
   const u32 mat = g::r(g::A0);
   const s32 model = s16(g::r(g::A1));
-  gx::frame fr(48, 0x2C);
+  gx::frame fr(56, 0x34);
   const u32 centre = fr.sp() + kCentre, stretch = fr.sp() + kStretch;
   const u32 points[3] = {kPoint1, kPoint2, kPoint3};
   g::pc(0x800474ECu);
