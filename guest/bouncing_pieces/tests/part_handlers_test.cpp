@@ -166,4 +166,13 @@ TEST_F(PartTest, RequestRoutineRunsOnceWhenAsked) {
   }
 }
 
+using PartDeathTest = PartTest;
+
+TEST_F(PartDeathTest, ARequestRoutineThatIsNoCodeStopsAtTheCoresTrap) {
+  poke16(kRec + PT_BITS, 1);
+  poke32(kRec + PT_REQUEST, 0x00000100u);
+  EXPECT_EXIT(call(kThree), testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00000100: jump to an address that is no known instruction");
+}
+
 }  // namespace
