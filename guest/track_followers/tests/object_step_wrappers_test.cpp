@@ -4,6 +4,8 @@
 // object's id resolution and its markers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "guest/track_followers/tests/follower_test.h"
 
 using namespace track_followers;
@@ -230,7 +232,9 @@ TEST_F(TransitionTest, ReleaseSkipOnceAndPauseDecideWhatRuns) {
     EXPECT_EQ((peek16(pool_record(kPartner) + OB_FLAGS) & 0x8000) != 0, c.partner_released) << c.what;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.what;
     EXPECT_EQ(count(kObjectStep), c.stepped ? 1 : 0) << c.what;
-    if (std::string(c.what) == "skip once") EXPECT_EQ(peek16(kRec + OB_SKIP), 0);
+    if (std::string(c.what) == "skip once") {
+      EXPECT_EQ(peek16(kRec + OB_SKIP), 0);
+    }
     // Without the large routine the frame stays negated until the next call.
     EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.stepped ? 3 : -3) << c.what;
     TearDown();
@@ -261,7 +265,9 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
     poke16(kRec + OB_SPAN, u16(c.span));
     poke16(kRec + OB_FRAMES, 0x7FFF);
     ASSERT_TRUE(call());
-    if (c.frame != -32768) EXPECT_EQ(peekf(kRec + OB_RATIO), c.ratio) << c.word << " " << c.frame;
+    if (c.frame != -32768) {
+      EXPECT_EQ(peekf(kRec + OB_RATIO), c.ratio) << c.word << " " << c.frame;
+    }
     EXPECT_EQ(peek16(kRec + OB_SWITCH), c.word_after) << c.word << " " << c.frame;
     EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after) << c.word << " " << c.frame;
     EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.frame);
@@ -304,7 +310,9 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
     ASSERT_TRUE(run(kIdWrapper));
     auto lookups = calls_of(kIdLookup);
     ASSERT_EQ(lookups.size(), c.looked_up ? 1u : 0u);
-    if (c.looked_up) EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);
+    if (c.looked_up) {
+      EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);
+    }
     EXPECT_EQ(seen_link, c.link);
     EXPECT_EQ(calls_of(kObjectRoutine).at(0).a[0], kRec);
     EXPECT_EQ(s16(peek16(kRec + OB_DISPLAY)), c.display);

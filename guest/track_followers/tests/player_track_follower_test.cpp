@@ -214,7 +214,9 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
     EXPECT_EQ((peek16(kRec + OB_FLAGS) & 0x8000) != 0, c.ended);
     EXPECT_EQ(peek32(kRec + OB_WPOS) != 0xEEEEEEEEu, c.read_back);
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), c.idle ? 0 : 2);
-    if (!c.idle) EXPECT_EQ(peek32(kSideSlot + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
+    if (!c.idle) {
+      EXPECT_EQ(peek32(kSideSlot + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
+    }
     TearDown();
   }
 }
@@ -254,7 +256,7 @@ TEST_F(PlayerFollowerTest, GeneralReadBackFollowsTheStatedOperations) {
   // Use 4 converts with H <= v: bit 31 is dropped with the halfword.
   triple(kFollowerAngles + 36, -1.0f, 2.0f, 0.5f);
   ASSERT_TRUE(call());
-  volatile float m10 = 400, m11 = 15000, m12 = -500, m00 = 1000, m01 = -2000, m02 = 300;
+  volatile float m10 = 400, m11 = 15000, m00 = 1000, m01 = -2000, m02 = 300;
   volatile float s = m10 * m10;
   volatile float s2 = m11 * m11;
   s = s + s2;
