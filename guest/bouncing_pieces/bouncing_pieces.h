@@ -1,0 +1,95 @@
+// Guest data of the bouncing pieces that objects throw off, of the handlers
+// of attached part records, and of the model drawn stretched between three
+// points: record fields, globals, guest data, the routines of other parts of
+// the program they call, and the filling of a new piece record that the
+// spawner and the track-driven part routines share.
+#pragma once
+#include "guest/gx.h"
+
+namespace bouncing_pieces {
+
+using g::fs;
+
+// ---- object pool -------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+enum : u32 { REC_HANDLER = 0, REC_FLAGS = 8, REC_KIND = 10, REC_INDEX = 12, REC_FLAGWORD = 24 };
+constexpr u32 kReleaseAsked = 0x08000000u;
+
+// Piece record (kind 4).
+enum : u32 {
+  PC_ZERO = 14,      // four s16 cleared at birth
+  PC_ANCHOR = 24,    // s16: anchor index, -1 = free
+  PC_MODEL = 26,     // s16
+  PC_LIFE = 28,      // s16: frames left
+  PC_ANG = 30,       // three s16
+  PC_POS = 36,       // three s32; +40 is the height
+  PC_OFFSET = 48,    // three s32: offset from the anchor point
+  PC_FLOOR = 60,     // s32
+  PC_VEL = 64,       // three s32
+  PC_SPIN = 76,      // three s16
+};
+constexpr s16 kPieceKind = 4;
+constexpr u16 kPieceFlags = 0x4000;
+constexpr s16 kPieceLife = 90;
+
+// Source record: model word and position. Owner record: anchors, floors,
+// heading and flags. Anchors: kind 1 objects and kind 2 part records.
+enum : u32 { SRC_MODEL = 104, SRC_POS = 128 };
+enum : u32 {
+  OWN_ANCHOR = 160,
+  OWN_ANCHOR2 = 162,
+  OWN_FLOOR = 208,
+  OWN_FLOOR_ALT = 244,
+  OWN_HEADING = 256,
+  OWN_DRAW = 282,
+};
+enum : u32 { OBJ_WPOS = 204, PART_OWNER = 96, PART_POS = 128 };
+
+// Part record fields of the attached-part handlers.
+enum : u32 {
+  PT_REQUEST = 88,    // u32: request routine
+  PT_OBJECT = 96,     // s16
+  PT_PARENT = 98,     // s16
+  PT_MODEL = 100,     // s16
+  PT_MODEL2 = 102,    // s16
+  PT_BITS = 108,      // u16: request bits
+  PT_LANG = 110,      // three s16: local angles
+  PT_LOFS = 116,      // three s32: local offset
+  PT_POS = 128,       // three s32: draw position
+  PT_MAT = 188,       // nine s16: draw matrix
+};
+enum : u32 { OB_WPOS = 204, OB_DRAW = 282, OB_BANK = 290, OB_WMAT = 584, OB_DISPLAY = 658 };
+
+// ---- globals and guest data ---------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;
+constexpr u32 kHeadingFactor = 0x802C026Cu;
+constexpr u32 kHeadingDivisor = 0x802C0270u;
+constexpr u32 kPoint1 = 0x802CEEC0u, kPoint2 = 0x802CEF00u, kPoint3 = 0x802CEF20u;
+constexpr u32 kStretchRadius = 0x802C0274u;
+constexpr u32 kStretchGain = 0x802C0278u;
+constexpr u32 kStretchScale = 0x802C027Cu;
+constexpr u32 kStretchDiagonal = 0x802C0280u;
+
+// ---- routines ------------------------------------------------------------------------------------
+constexpr u32 kAllocate = 0x8003050Cu;       // pool index or -1
+constexpr u32 kSine = 0x80028AD0u;           // f0 := sin f12
+constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
+constexpr u32 kRotationOrder = 0x800900A0u;  // selects the draw builder's rotation routine
+constexpr u32 kDrawAngles = 0x800047A8u;     // model, x, y, z, three angles on the stack
+constexpr u32 kDrawModel = 0x8000453Cu;      // model, position, matrix
+constexpr u32 kDrawLit = 0x80006804u;        // model, position, matrix, two operands
+constexpr u32 kDrawFlat = 0x80006FDCu;       // model, position, matrix
+constexpr u32 kDefaultHandler = 0x80030DA0u; // handler that refuses a primary anchor
+constexpr u32 kFreePiece = 0x80046754u;
+constexpr u32 kAttachedPiece = 0x80046938u;
+
+// Fills the newly allocated record `index` as a bouncing piece thrown off
+// `src` on behalf of `owner`, with the third angle seeded from `seed` and the
+// heading turned into the sine's unit by the floats at `factor`/`divisor`.
+// The cosine and sine are called at `cos_site` and `sin_site`. False while
+// an unwind passes.
+bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site);
+
+}  // namespace bouncing_pieces

@@ -1,0 +1,96 @@
+// Per-frame handlers of attached part records: a part takes over the flags
+// of its object and of the record it hangs on, copies that record's draw pose,
+// draws its model with the builder its object's flags choose, and serves its
+// one-shot request routine.
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+
+using namespace bouncing_pieces;
+
+namespace {
+
+enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
+
+void part_handler(builders kind, u32 base, u32 frame_size) {
+  const u32 p = g::r(g::A0);
+  gx::frame fr(frame_size, int(frame_size) - 4);
+  const u32 o = pool_record(g::rds16(p + PT_OBJECT));
+  const u32 q = pool_record(g::rds16(p + PT_PARENT));
+  g::pc(base + 0x10);
+  u16 f = g::rd16(p + REC_FLAGS) & 0x4007;
+  g::wr16(p + REC_FLAGS, f);
+  f = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(q + REC_FLAGS)) & 0xBFF8));
+  g::wr16(p + REC_FLAGS, f);
+  g::charge(24);
+  if (!(f & 0x8000)) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_LOFS + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(p + PT_LANG + 2 * i, 0);
+    const u32 pos = q == o ? o + OB_WPOS : q + PT_POS;
+    const u32 mat = q == o ? o + OB_WMAT : q + PT_MAT;
+    for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_POS + 4 * i, g::rd32(pos + 4 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(p + PT_MAT + 2 * i, g::rd16(mat + 2 * i));
+    g::charge(50);
+
+    // The model: none while the display state is negative, the alternative
+    // one while it is positive and the part has one.
+    bool shown = true;
+    s32 m = 0;
+    if (kind != ONE_BUILDER) {
+      g::charge(3);
+      shown = g::rds16(o + OB_DISPLAY) >= 0;
+    }
+    if (shown) {
+      m = g::rds16(p + PT_MODEL);
+      g::charge(3);
+      shown = m >= 128;
+    }
+    if (shown && kind != ONE_BUILDER) {
+      g::charge(5);
+      if (g::rds16(o + OB_DISPLAY) > 0 && g::rds16(p + PT_MODEL2) >= 128) m = g::rds16(p + PT_MODEL2);
+    }
+    if (shown) {
+      const u32 site = base + 0x100;
+      g::charge(4);
+      bool ok;
+      if (kind != ONE_BUILDER && (g::rd16(o + OB_DRAW) & 0x200)) {
+        ok = gx::call_args(kDrawFlat, site, 3, u32(m), p + PT_POS, p + PT_MAT);
+      } else if (kind == THREE_BUILDERS && (g::rd16(o + OB_BANK) & 0x1000)) {
+        g::charge(3);
+        ok = gx::call5(kDrawLit, site + 0x10, u32(m), p + PT_POS, p + PT_MAT, 15, 1550);
+      } else {
+        ok = gx::call_args(kDrawModel, site + 0x20, 3, u32(m), p + PT_POS, p + PT_MAT);
+      }
+      if (!ok) return;
+    }
+
+    // The one-shot request.
+    g::pc(base + 0x140);
+    const u16 req = g::rd16(p + PT_BITS);
+    g::charge(4);
+    if (req & 1) {
+      g::wr16(p + PT_BITS, req & 0xFFFE);
+      const u32 routine = g::rd32(p + PT_REQUEST);
+      g::charge(5);
+      if (routine != 0) {
+        g::r(g::A0, p);
+        g::pc(base + 0x158);
+        if (!g::call_ptr(routine)) return;
+      }
+    }
+  }
+  g::pc(base + 0x160);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Draws model +100 with the plain builder.
+GUEST_ROUTINE(80046FC4, 80047138) { part_handler(ONE_BUILDER, 0x80046FC4u, 24); }
+
+// Follows the object's display state; the object's flag 0x200 chooses the
+// flat builder.
+GUEST_ROUTINE(8004713C, 800472F0) { part_handler(FLAT_OR_DEFAULT, 0x8004713Cu, 24); }
+
+// As above, and the object's bank-word flag 0x1000 chooses the lit builder.
+GUEST_ROUTINE(800472F4, 800474D8) { part_handler(THREE_BUILDERS, 0x800472F4u, 32); }

@@ -1,0 +1,160 @@
+// Per-frame handlers of the bouncing pieces: count down the life, spin, move
+// by the velocity, fall under gravity with drag, bounce on the floor height
+// and draw; the attached handler does the same on an offset from its anchor
+// point and lets the piece go free once the anchor goes away.
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+
+using namespace bouncing_pieces;
+
+namespace {
+
+s32 div_toward_zero(s32 v, int shift) { return (v < 0 ? v + ((1 << shift) - 1) : v) >> shift; }
+
+void add16(u32 a, s16 d) { g::wr16(a, u16(g::rd16(a) + u16(d))); }
+void add32(u32 a, u32 d) { g::wr32(a, g::rd32(a) + d); }
+
+// Life: false when it ran out (the record is marked for release).
+bool live(u32 r) {
+  const u16 n = u16(g::rd16(r + PC_LIFE) - 1);
+  g::wr16(r + PC_LIFE, n);
+  g::charge(5);
+  if (s16(n) < 0) {
+    g::wr16(r + REC_FLAGS, g::rd16(r + REC_FLAGS) | 0x8000);
+    g::charge(4);
+    return false;
+  }
+  return true;
+}
+
+void spin(u32 r) {
+  for (u32 i = 0; i < 3; ++i) add16(r + PC_ANG + 2 * i, g::rds16(r + PC_SPIN + 2 * i));
+  g::charge(12);
+}
+
+void gravity_and_drag(u32 r) {
+  add32(r + PC_VEL + 4, u32(-46));
+  g::wr32(r + PC_VEL, u32(div_toward_zero(g::rds32(r + PC_VEL), 6)));
+  g::wr32(r + PC_VEL + 8, u32(div_toward_zero(g::rds32(r + PC_VEL + 8), 6)));
+  g::charge(16);
+}
+
+// The bounce's velocity and spin halving.
+void bounce(u32 r) {
+  g::wr32(r + PC_VEL + 4, u32(div_toward_zero(s32(0u - g::rd32(r + PC_VEL + 4)), 2)));
+  g::wr32(r + PC_VEL, u32(div_toward_zero(g::rds32(r + PC_VEL), 1)));
+  g::wr32(r + PC_VEL + 8, u32(div_toward_zero(g::rds32(r + PC_VEL + 8), 1)));
+  for (u32 i = 0; i < 3; ++i) g::wr16(r + PC_SPIN + 2 * i, u16(div_toward_zero(g::rds16(r + PC_SPIN + 2 * i), 1)));
+  g::charge(30);
+}
+
+// The model at the piece's position and angles, with rotation order 1.
+bool draw(u32 r, u32 sp, u32 site) {
+  g::charge(1);
+  if (!gx::call_args(kRotationOrder, site, 1, 1)) return false;
+  g::pc(site + 8);
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(r + PC_ANG + 2 * i))));
+  g::charge(9);
+  return gx::call4(kDrawAngles, site + 0x2C, u32(s32(g::rds16(r + PC_MODEL))), g::rd32(r + PC_POS),
+                   g::rd32(r + PC_POS + 4), g::rd32(r + PC_POS + 8));
+}
+
+// The free step; `landing` is the third angle a bounce sets.
+void free_step(u16 landing, u32 base) {
+  const u32 r = g::r(g::A0);
+  gx::frame fr(40, 0x24);
+  g::pc(base + 0x10);
+  g::charge(8);
+  if (g::rds16(kPause) == 0) {
+    if (!live(r)) {
+      fr.pop();
+      g::ret();
+      return;
+    }
+    spin(r);
+    for (u32 i = 0; i < 3; ++i) add32(r + PC_POS + 4 * i, g::rd32(r + PC_VEL + 4 * i));
+    g::charge(15);
+    gravity_and_drag(r);
+    g::charge(5);
+    if (!(g::rds32(r + PC_FLOOR) < g::rds32(r + PC_POS + 4))) {
+      bounce(r);
+      g::wr32(r + PC_POS + 4, g::rd32(r + PC_FLOOR));
+      g::wr16(r + PC_ANG + 4, landing);
+      g::charge(4);
+    }
+  }
+  if (!draw(r, fr.sp(), base + 0x180)) return;
+  g::pc(base + 0x1B4);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The anchor point of an attached piece, or 0 when the anchor went away.
+u32 anchor_point(u32 a) {
+  g::charge(10);
+  if (g::rd16(a + REC_FLAGS) & 0x8000) return 0;
+  const s32 kind = g::rds16(a + REC_KIND);
+  if (kind == 1) return (g::rd32(a + REC_FLAGWORD) & kReleaseAsked) ? 0 : a + OBJ_WPOS;
+  if (kind != 2) return 0;
+  g::charge(6);
+  const u32 o = pool_record(g::rds16(a + PART_OWNER));
+  return (g::rd32(o + REC_FLAGWORD) & kReleaseAsked) ? 0 : a + PART_POS;
+}
+
+}  // namespace
+
+// Free piece whose bounce lays it flat at angle 0.
+GUEST_ROUTINE(80046574, 80046750) { free_step(0, 0x80046574u); }
+
+// Free piece.
+GUEST_ROUTINE(80046754, 80046934) { free_step(0x4000, 0x80046754u); }
+
+// Attached piece: falls and bounces relative to its anchor point; turns free
+// (and is moved this frame by the free handler) once the anchor is gone.
+GUEST_ROUTINE(80046938, 80046C60) {
+  const u32 r = g::r(g::A0);
+  gx::frame fr(40, 0x24);
+  g::pc(0x80046948u);
+  g::charge(8);
+  if (g::rds16(kPause) == 0) {
+    const s32 ai = g::rds16(r + PC_ANCHOR);
+    g::charge(3);
+    const u32 point = ai < 0 ? 0 : anchor_point(pool_record(ai));
+    if (point == 0) {
+      g::wr16(r + PC_ANCHOR, 0xFFFF);
+      g::wr32(r + REC_HANDLER, kFreePiece);
+      g::charge(4);
+      if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
+      g::pc(0x80046A24u);
+      g::charge(4);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    if (!live(r)) {
+      fr.pop();
+      g::ret();
+      return;
+    }
+    spin(r);
+    for (u32 i = 0; i < 3; ++i) add32(r + PC_OFFSET + 4 * i, g::rd32(r + PC_VEL + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PC_OFFSET + 4 * i));
+    g::charge(30);
+    gravity_and_drag(r);
+  }
+  // The floor test also runs while the game is paused.
+  g::pc(0x80046B70u);
+  g::charge(5);
+  if (!(g::rds32(r + PC_FLOOR) < g::rds32(r + PC_POS + 4))) {
+    bounce(r);
+    add32(r + PC_OFFSET + 4, g::rd32(r + PC_FLOOR) - g::rd32(r + PC_POS + 4));
+    g::wr32(r + PC_POS + 4, g::rd32(r + PC_FLOOR));
+    g::wr16(r + PC_ANG + 4, 0x4000);
+    g::charge(10);
+  }
+  if (!draw(r, fr.sp(), 0x80046BF8u)) return;
+  g::pc(0x80046C4Cu);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,116 @@
+// The spawner of bouncing pieces: a pool record of kind 4 that shows one
+// model thrown off an object, launched from the object's position with a
+// speed, spin and heading of its own, free or attached to an anchor record
+// whose position it then follows while it falls.
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+
+namespace bouncing_pieces {
+
+namespace {
+
+// The heading of the launch in the unit of the sine routines.
+fs heading(u32 owner, u32 factor, u32 divisor) {
+  return (fs::cvt(g::rds16(owner + OWN_HEADING)) * g::rdf(factor)) / g::rdf(divisor);
+}
+
+// The offset of the piece from an anchor point.
+void offset_from(u32 r, u32 src, u32 point) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_OFFSET + 4 * i, g::rd32(src + SRC_POS + 4 * i) - g::rd32(point + 4 * i));
+  g::charge(15);
+}
+
+}  // namespace
+
+bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site) {
+  const u32 r = pool_record(index);
+  g::wr16(r + REC_INDEX, u16(index));
+  g::wr16(r + REC_FLAGS, kPieceFlags);
+  g::wr16(r + REC_KIND, u16(kPieceKind));
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + PC_ZERO + 2 * i, 0);
+  g::wr32(r + REC_HANDLER, kFreePiece);
+  g::wr16(r + PC_MODEL, u16(g::rd32(src + SRC_MODEL)));
+  g::wr16(r + PC_LIFE, u16(kPieceLife));
+  g::charge(22);
+
+  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OWN_DRAW) & 0x20) ? OWN_FLOOR_ALT : OWN_FLOOR)));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  g::wr16(r + PC_ANG, 0xC000);
+  g::wr16(r + PC_ANG + 2, 0);
+  g::wr16(r + PC_ANG + 4, u16((g::rd32(seed + SRC_POS) & 0xFFF) + 2432));
+  g::charge(22);
+
+  // Launch: a speed from the low bits of the height, along the heading.
+  const fs speed = fs::cvt(s32((g::rd32(src + SRC_POS + 4) & 0x1F) + 128));
+  g::f(12, heading(owner, factor, divisor));
+  g::charge(12);
+  if (!g::call(kCosine, cos_site)) return false;
+  g::pc(cos_site + 8);
+  g::wr32(r + PC_VEL, u32(fs::trunc(-g::f(0) * speed)));
+  g::f(12, heading(owner, factor, divisor));
+  g::charge(12);
+  if (!g::call(kSine, sin_site)) return false;
+  g::pc(sin_site + 8);
+  g::wr32(r + PC_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
+  g::wr32(r + PC_VEL + 4, (g::rd32(src + SRC_POS + 8) & 0x1FF) + 256);
+  g::wr16(r + PC_SPIN, u16(g::rd8(src + SRC_POS + 3) + 512));
+  g::wr16(r + PC_SPIN + 2, u16(256 - (g::rd32(src + SRC_POS) & 0x1F)));
+  g::wr16(r + PC_SPIN + 4, 0);
+  g::wr16(r + PC_ANCHOR, 0xFFFF);
+  g::charge(26);
+
+  // Attachment to the owner's anchor: a live kind-1 object (primary) or a
+  // part record (secondary) whose primary object is not being released.
+  const s32 p = g::rds16(owner + OWN_ANCHOR);
+  const s32 q = g::rds16(owner + OWN_ANCHOR2);
+  g::charge(6);
+  if (p < 0) return true;
+  const u32 a = pool_record(p);
+  if (q == p || q < 0) {
+    g::charge(12);
+    if ((g::rd32(a + REC_FLAGWORD) & kReleaseAsked) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
+        g::rds16(a + REC_KIND) != 1)
+      return true;
+    g::wr16(r + PC_ANCHOR, u16(p));
+    g::wr32(r + REC_HANDLER, kAttachedPiece);
+    g::charge(4);
+    offset_from(r, src, a + OBJ_WPOS);
+    return true;
+  }
+  const u32 b = pool_record(q);
+  g::charge(10);
+  if ((g::rd32(a + REC_FLAGWORD) & kReleaseAsked) || g::rds16(b + REC_KIND) != 2) return true;
+  g::wr16(r + PC_ANCHOR, u16(q));
+  g::wr32(r + REC_HANDLER, kAttachedPiece);
+  g::charge(4);
+  offset_from(r, src, b + PART_POS);
+  return true;
+}
+
+}  // namespace bouncing_pieces
+
+using namespace bouncing_pieces;
+
+// a0 = source record, a1 = owner record, a2 = seed record; v0 = the new
+// piece record, or 0 when the pool has no free record.
+GUEST_ROUTINE(80046C64, 80046FC0) {
+  const u32 src = g::r(g::A0), owner = g::r(g::A1), seed = g::r(g::A2);
+  gx::frame fr(56, 0x24);
+  g::charge(14);
+  if (!g::call(kAllocate, 0x80046C9Cu)) return;
+  g::pc(0x80046CA4u);
+  const s32 index = g::rs(g::V0);
+  g::charge(3);
+  if (index < 0) {
+    g::r(g::V0, 0);
+    g::charge(2);
+  } else {
+    if (!fill_piece(index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046D7Cu, 0x80046DCCu)) return;
+    g::pc(0x80046F90u);
+    g::r(g::V0, pool_record(index));
+    g::charge(2);
+  }
+  g::pc(0x80046F98u);
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}

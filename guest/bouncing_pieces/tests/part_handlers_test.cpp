@@ -1,0 +1,178 @@
+// The attached part handlers: the flags they take from the object and the
+// record they hang on, the release that stops them, the pose they copy, the
+// model and builder they choose, and the one-shot request routine.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/routine_test.h"
+
+using namespace bouncing_pieces;
+
+namespace {
+
+constexpr u32 kPlain = 0x80046FC4u, kTwo = 0x8004713Cu, kThree = 0x800472F4u;
+constexpr u32 kRequest = 0x80120000u;
+constexpr s32 kPart = 50, kObject = 51, kParent = 52;
+const u32 kRec = pool_record(kPart), kObj = pool_record(kObject), kPar = pool_record(kParent);
+
+class PartTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit, kRequest}) stub(b);
+    poke16(kRec + PT_OBJECT, kObject);
+    poke16(kRec + PT_PARENT, kParent);
+    poke16(kRec + PT_MODEL, 300);
+    poke16(kRec + PT_MODEL2, 0xFFFF);
+    for (u32 i = 0; i < 3; ++i) {
+      poke32(kObj + OB_WPOS + 4 * i, 100 + i);
+      poke32(kPar + PT_POS + 4 * i, 200 + i);
+      poke32(kRec + PT_LOFS + 4 * i, 0x77);
+      poke16(kRec + PT_LANG + 2 * i, 0x77);
+    }
+    for (u32 i = 0; i < 9; ++i) {
+      poke16(kObj + OB_WMAT + 2 * i, u16(1000 + i));
+      poke16(kPar + PT_MAT + 2 * i, u16(2000 + i));
+    }
+  }
+  bool call(u32 routine) {
+    g::r(g::A0, kRec);
+    return run(routine);
+  }
+};
+
+TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
+  struct flag_case {
+    u16 own, object, parent, after;
+  } cases[] = {
+      {0xFFFF, 0, 0, 0x4007},
+      {0x0000, 0x4007, 0x4007, 0},
+      {0x0005, 0x0018, 0x0120, 0x013D},
+      {0x4000, 0, 0x8000, 0xC000},
+      {0x0001, 0x8000, 0, 0x8001},
+  };
+  for (u32 routine : {kPlain, kTwo, kThree}) {
+    for (const auto& c : cases) {
+      SetUp();
+      poke16(kRec + REC_FLAGS, c.own);
+      poke16(kObj + REC_FLAGS, c.object);
+      poke16(kPar + REC_FLAGS, c.parent);
+      poke16(kRec + PT_BITS, 1);
+      poke32(kRec + PT_REQUEST, kRequest);
+      ASSERT_TRUE(call(routine));
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), c.after);
+      const bool released = c.after & 0x8000;
+      EXPECT_EQ(peek32(kRec + PT_LOFS) == 0x77, released);
+      EXPECT_EQ(peek16(kRec + PT_LANG) == 0x77, released);
+      EXPECT_EQ(peek32(kRec + PT_POS) == 0, released);
+      EXPECT_EQ(peek16(kRec + PT_BITS), released ? 1 : 0);
+      EXPECT_EQ(calls().empty(), released);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(PartTest, PoseComesFromTheObjectOrFromTheParentPart) {
+  for (bool on_object : {true, false}) {
+    SetUp();
+    if (on_object) poke16(kRec + PT_PARENT, kObject);
+    ASSERT_TRUE(call(kPlain));
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(peek32(kRec + PT_POS + 4 * i), (on_object ? 100u : 200u) + i);
+      EXPECT_EQ(peek32(kRec + PT_LOFS + 4 * i), 0u);
+      EXPECT_EQ(peek16(kRec + PT_LANG + 2 * i), 0u);
+    }
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PT_MAT + 2 * i), (on_object ? 1000u : 2000u) + i);
+    auto d = calls_of(kDrawModel);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].a[0], 300u);
+    EXPECT_EQ(d[0].a[1], kRec + PT_POS);
+    EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
+    TearDown();
+  }
+}
+
+TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
+  struct draw_case {
+    u32 routine;
+    s16 display, model, model2;
+    u16 draw_flags, bank_flags;
+    u32 builder;  // 0 = nothing drawn
+    s32 drawn;
+  } cases[] = {
+      {kPlain, -1, 300, 400, 0x200, 0x1000, kDrawModel, 300},
+      {kPlain, 1, 127, 400, 0, 0, 0, 0},
+      {kTwo, -1, 300, 400, 0, 0, 0, 0},
+      {kTwo, 0, 300, 400, 0, 0, kDrawModel, 300},
+      {kTwo, 1, 300, 400, 0, 0x1000, kDrawModel, 400},
+      {kTwo, 1, 300, 127, 0x200, 0, kDrawFlat, 300},
+      {kTwo, 1, -1, 400, 0, 0, 0, 0},
+      {kThree, 2, 300, 128, 0, 0x1000, kDrawLit, 128},
+      {kThree, 0, 300, 400, 0x200, 0x1000, kDrawFlat, 300},
+      {kThree, 0, 300, 400, 0, 0xEFFF, kDrawModel, 300},
+      {kThree, -5, 300, 400, 0, 0x1000, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kObj + OB_DISPLAY, u16(c.display));
+    poke16(kRec + PT_MODEL, u16(c.model));
+    poke16(kRec + PT_MODEL2, u16(c.model2));
+    poke16(kObj + OB_DRAW, c.draw_flags);
+    poke16(kObj + OB_BANK, c.bank_flags);
+    poke16(kRec + PT_BITS, 1);
+    ASSERT_TRUE(call(c.routine));
+    int drawn = 0;
+    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit}) drawn += count(b);
+    EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
+    if (c.builder) {
+      auto d = calls_of(c.builder);
+      ASSERT_EQ(d.size(), 1u) << std::hex << c.routine << " " << c.model;
+      EXPECT_EQ(d[0].a[0], u32(c.drawn));
+      EXPECT_EQ(d[0].a[1], kRec + PT_POS);
+      EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
+      if (c.builder == kDrawLit) {
+        EXPECT_EQ(d[0].a[3], 15u);
+        EXPECT_EQ(peek32(d[0].sp + 16), 1550u);
+      }
+    }
+    EXPECT_EQ(peek16(kRec + PT_BITS), 0);  // the request is served either way
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(PartTest, RequestRoutineRunsOnceWhenAsked) {
+  struct request_case {
+    u16 bits;
+    u32 routine;
+    u16 after;
+    bool called;
+  } cases[] = {{0x0003, kRequest, 0x0002, true}, {0x0001, 0, 0, false}, {0x0002, kRequest, 0x0002, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + PT_BITS, c.bits);
+    poke32(kRec + PT_REQUEST, c.routine);
+    ASSERT_TRUE(call(kThree));
+    EXPECT_EQ(peek16(kRec + PT_BITS), c.after);
+    auto v = calls_of(kRequest);
+    ASSERT_EQ(v.size(), c.called ? 1u : 0u);
+    if (c.called) {
+      EXPECT_EQ(v[0].a[0], kRec);
+      EXPECT_EQ(called_addrs().back(), kRequest);  // after the draw
+    }
+    TearDown();
+  }
+}
+
+using PartDeathTest = PartTest;
+
+TEST_F(PartDeathTest, ARequestRoutineThatIsNoCodeStopsAtTheCoresTrap) {
+  poke16(kRec + PT_BITS, 1);
+  poke32(kRec + PT_REQUEST, 0x00000100u);
+  EXPECT_EXIT(call(kThree), testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00000100: jump to an address that is no known instruction");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The piece spawner: a full pool, the record it fills (model, life, floor,
+// position, angles, launch along the owner's heading, spin), and the
+// attachment to the owner's primary or secondary anchor.
+#include <gtest/gtest.h>
+
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/routine_test.h"
+
+using namespace bouncing_pieces;
+
+namespace {
+
+constexpr u32 kSpawner = 0x80046C64u;
+constexpr u32 kSource = 0x80200000u, kSeed = 0x80201000u;
+constexpr s32 kOwner = 40, kPiece = 41, kPrimary = 5, kSecondary = 7;
+const u32 kOwnerRec = pool_record(kOwner);
+const u32 kPieceRec = pool_record(kPiece);
+
+class SpawnerTest : public GuestRoutineTest {
+ protected:
+  std::vector<float> cos_args, sin_args;
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    cos_args.clear();
+    sin_args.clear();
+    stub_ret(kAllocate, kPiece);
+    stub(kCosine, [this](u32) {
+      cos_args.push_back(g::f(12).host());
+      g::f(0, g::fs::of_bits(f32_bits(0.5f)));
+    });
+    stub(kSine, [this](u32) {
+      sin_args.push_back(g::f(12).host());
+      g::f(0, g::fs::of_bits(f32_bits(-0.25f)));
+    });
+    pokef(kHeadingFactor, 3.0f);
+    pokef(kHeadingDivisor, 7.0f);
+    poke32(kSource + SRC_MODEL, 0xABCD0A91u);
+    poke32(kSource + SRC_POS, 0x123);
+    poke32(kSource + SRC_POS + 4, 0x25);
+    poke32(kSource + SRC_POS + 8, 0x3FF);
+    poke32(kSeed + SRC_POS, 0x1234);
+    poke16(kOwnerRec + OWN_ANCHOR, 0xFFFF);
+    poke16(kOwnerRec + OWN_ANCHOR2, 0xFFFF);
+    poke32(kOwnerRec + OWN_FLOOR, 208);
+    poke32(kOwnerRec + OWN_FLOOR_ALT, 244);
+    poke16(kOwnerRec + OWN_HEADING, 0x2000);
+    fill(kPieceRec, kRecordSize, 0xEE);
+  }
+  bool spawn() {
+    g::r(g::A0, kSource);
+    g::r(g::A1, kOwnerRec);
+    g::r(g::A2, kSeed);
+    return run(kSpawner);
+  }
+};
+
+TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
+  stub_ret(kAllocate, 0xFFFFFFFFu);
+  fill(kPool - kRecordSize, kRecordSize, 0xEE);
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_EQ(peek32(kPool - kRecordSize + 12), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kPieceRec), 0xEEEEEEEEu);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAllocate}));
+}
+
+TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(g::r(g::V0), kPieceRec);
+  EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), kFreePiece);
+  EXPECT_EQ(peek16(kPieceRec + 4), 0xEEEE);  // the links are the allocator's
+  EXPECT_EQ(peek16(kPieceRec + REC_FLAGS), 0x4000);
+  EXPECT_EQ(peek16(kPieceRec + REC_KIND), 4);
+  EXPECT_EQ(peek16(kPieceRec + REC_INDEX), kPiece);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kPieceRec + PC_ZERO + 2 * i), 0);
+  EXPECT_EQ(s16(peek16(kPieceRec + PC_ANCHOR)), -1);
+  EXPECT_EQ(peek16(kPieceRec + PC_MODEL), 0x0A91);
+  EXPECT_EQ(peek16(kPieceRec + PC_LIFE), 90);
+  EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 208u);
+  EXPECT_EQ(peek32(kPieceRec + PC_POS), 0x123u);
+  EXPECT_EQ(peek32(kPieceRec + PC_POS + 4), 0x25u);
+  EXPECT_EQ(peek32(kPieceRec + PC_POS + 8), 0x3FFu);
+  EXPECT_EQ(peek16(kPieceRec + PC_ANG), 0xC000);
+  EXPECT_EQ(peek16(kPieceRec + PC_ANG + 2), 0);
+  EXPECT_EQ(peek16(kPieceRec + PC_ANG + 4), 2996);
+  // Speed 133 along the heading (the cosine negated first).
+  volatile float h = 8192.0f * 3.0f;
+  h = h / 7.0f;
+  EXPECT_EQ(cos_args, (std::vector<float>{h}));
+  EXPECT_EQ(sin_args, (std::vector<float>{h}));
+  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL)), -66);
+  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL + 4)), 767);
+  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL + 8)), -33);
+  EXPECT_EQ(peek16(kPieceRec + PC_SPIN), 547);
+  EXPECT_EQ(peek16(kPieceRec + PC_SPIN + 2), 253);
+  EXPECT_EQ(peek16(kPieceRec + PC_SPIN + 4), 0);
+  EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu);
+
+  SetUp();
+  poke16(kOwnerRec + OWN_DRAW, 0x20);
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 244u);
+}
+
+TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
+  struct attach_case {
+    const char* what;
+    s16 primary, secondary;
+    s16 primary_kind, secondary_kind;
+    u32 primary_flags, primary_handler, secondary_flags;
+    s16 anchor;
+  } cases[] = {
+      {"primary", kPrimary, -1, 1, 2, 0, 0, 0, kPrimary},
+      {"primary named twice", kPrimary, kPrimary, 1, 2, 0, 0, 0, kPrimary},
+      {"primary released", kPrimary, -1, 1, 2, kReleaseAsked, 0, 0, -1},
+      {"primary default handler", kPrimary, -1, 1, 2, 0, kDefaultHandler, 0, -1},
+      {"primary not an object", kPrimary, -1, 2, 2, 0, 0, 0, -1},
+      {"secondary", kPrimary, kSecondary, 3, 2, 0, kDefaultHandler, kReleaseAsked, kSecondary},
+      {"secondary, primary released", kPrimary, kSecondary, 1, 2, kReleaseAsked, 0, 0, -1},
+      {"secondary not a part", kPrimary, kSecondary, 1, 1, 0, 0, 0, -1},
+      {"none", -1, kSecondary, 1, 2, 0, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOwnerRec + OWN_ANCHOR, u16(c.primary));
+    poke16(kOwnerRec + OWN_ANCHOR2, u16(c.secondary));
+    const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
+    poke16(p + REC_KIND, u16(c.primary_kind));
+    poke32(p + REC_FLAGWORD, c.primary_flags);
+    poke32(p + REC_HANDLER, c.primary_handler);
+    poke32(p + OBJ_WPOS, 0x100);
+    poke32(p + OBJ_WPOS + 4, 0x5);
+    poke32(p + OBJ_WPOS + 8, 0x400);
+    poke16(s + REC_KIND, u16(c.secondary_kind));
+    poke32(s + REC_FLAGWORD, c.secondary_flags);
+    poke32(s + PART_POS, 0x23);
+    poke32(s + PART_POS + 4, 0x30);
+    poke32(s + PART_POS + 8, 0);
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(s16(peek16(kPieceRec + PC_ANCHOR)), c.anchor) << c.what;
+    EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), c.anchor < 0 ? kFreePiece : kAttachedPiece) << c.what;
+    if (c.anchor == kPrimary) {
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET)), 0x123 - 0x100) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 4)), 0x25 - 0x5) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 8)), 0x3FF - 0x400) << c.what;
+    } else if (c.anchor == kSecondary) {
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET)), 0x100) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 4)), 0x25 - 0x30) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 8)), 0x3FF) << c.what;
+    } else {
+      EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu) << c.what;
+    }
+    EXPECT_EQ(g::r(g::V0), kPieceRec) << c.what;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Guest data of the track-driven part routines: the part record's fields,
+// the object fields they follow, the guest data they read and the routines
+// of other parts of the program they call.
+#pragma once
+#include "guest/bouncing_pieces/bouncing_pieces.h"
+
+namespace part_tracks {
+
+using g::fs;
+using bouncing_pieces::pool_record;
+
+// Part record fields.
+enum : u32 {
+  PT_FLAGS = 8,
+  PT_FIRST_MODEL = 20,  // s16: first model of the model cycle, 0 = not captured
+  PT_REQUEST = 88,      // u32: request routine
+  PT_OBJECT = 96,       // s16
+  PT_PARENT = 98,       // s16
+  PT_MODEL = 100,       // s16
+  PT_LAST_MODEL = 102,  // s16
+  PT_BITS = 108,        // u16: bit 0 request routine, bit 1 thrown piece
+  PT_LANG = 110,        // three s16: local angles
+  PT_LOFS = 116,        // three s32: local offset
+  PT_POS = 128,         // three s32: draw position
+  PT_MAT = 188,         // nine s16: draw matrix
+  PT_TRACK_NO = 288,    // s16
+  PT_TRACK_MIRRORED = 290,  // s16
+  PT_TRACK = 292,       // track state
+};
+// Object record fields.
+enum : u32 {
+  OB_FLAGS = 8,
+  OB_WPOS = 204,
+  OB_DRAW = 282,
+  OB_FRAME = 286,
+  OB_BANK = 290,
+  OB_WMAT = 584,
+  OB_BANK_ADDR = 636,
+  OB_CALL_STATE = 644,
+  OB_MIRROR = 652,
+};
+
+constexpr u32 kPause = 0x802CED90u;
+constexpr u32 kSine = 0xA02D3090u;          // 65,537 s16, read uncached
+constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine s16 of a reset part
+constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
+constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;
+constexpr u32 kScaleK2 = 0x802C0290u;       // the same three for the variant
+constexpr u32 kFactor2 = 0x802C0294u, kDivisor2 = 0x802C0298u;
+
+constexpr u32 kTrackOpen = 0x80034878u;
+constexpr u32 kTrackEval = 0x80034B84u;
+constexpr u32 kPartRoutine = 0x80047A20u;
+
+}  // namespace part_tracks

@@ -1,0 +1,337 @@
+// The track-driven part routines: the flags and release, the object's call
+// state (reset, reopen, run), the track evaluated at the object's frame and
+// mirrored, the draw pose composed with the base record's, the draw builder,
+// the request routine and the thrown piece, and the model cycle.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "guest/part_tracks/part_tracks.h"
+#include "guest/testing/routine_test.h"
+
+using namespace part_tracks;
+namespace bp = bouncing_pieces;
+
+namespace {
+
+constexpr u32 kPart = 0x80047A20u, kCycle = 0x80048344u, kVariant = 0x800483D0u;
+constexpr u32 kRequest = 0x80120000u;
+constexpr s32 kP = 60, kO = 61, kQ = 62, kPiece = 63;
+const u32 P = pool_record(kP), O = pool_record(kO), Q = pool_record(kQ), S = pool_record(kPiece);
+using matrix = std::array<s16, 9>;
+constexpr matrix kBase = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
+
+class PartTrackTest : public GuestRoutineTest {
+ protected:
+  std::array<s32, 3> offset{};
+  std::array<s16, 3> angles{};
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    offset = {};
+    angles = {};
+    stub(kTrackOpen);
+    stub(kTrackEval, [this](u32) {
+      for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(offset[i]));
+      for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(angles[i]));
+    });
+    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit, kRequest}) stub(b);
+    stub_ret(bp::kAllocate, kPiece);
+    stub(bp::kCosine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
+    stub(bp::kSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
+    sine(0, 0);
+    sine(0x4000, 16384);
+    pokef(kScaleK, 1.0f / 16384);
+    pokef(kScaleK2, 1.0f / 16384);
+    for (u32 a : {kFactor, kDivisor, kFactor2, kDivisor2}) pokef(a, 1.0f);
+    poke16(P + PT_OBJECT, kO);
+    poke16(P + PT_PARENT, kQ);
+    poke16(P + PT_MODEL, 200);
+    poke16(P + PT_TRACK_NO, 4);
+    poke16(P + PT_TRACK_MIRRORED, 5);
+    poke16(O + OB_CALL_STATE, 2);
+    poke16(O + OB_FRAME, 17);
+    poke32(O + OB_BANK_ADDR, 0x80300000u);
+    poke16(O + 160, 0xFFFF);
+    poke16(O + 162, 0xFFFF);
+    base(Q + PT_POS, Q + PT_MAT, {1000, 2000, 3000}, kBase);
+  }
+  void sine(u32 angle, s16 v) { poke16(kSine + 2 * angle, u16(v)); }
+  void base(u32 pos, u32 mat, std::array<s32, 3> p, const matrix& m) {
+    for (u32 i = 0; i < 3; ++i) poke32(pos + 4 * i, u32(p[i]));
+    for (u32 i = 0; i < 9; ++i) poke16(mat + 2 * i, u16(m[i]));
+  }
+  std::array<s32, 3> position() { return {s32(peek32(P + PT_POS)), s32(peek32(P + PT_POS + 4)), s32(peek32(P + PT_POS + 8))}; }
+  matrix draw_matrix() {
+    matrix m;
+    for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(P + PT_MAT + 2 * i));
+    return m;
+  }
+  bool call(u32 routine = kPart) {
+    g::r(g::A0, P);
+    return run(routine);
+  }
+};
+
+TEST_F(PartTrackTest, ResetStateClearsThePoseAndDoesNothingElse) {
+  const matrix rest = {1, -2, 3, -4, 5, -6, 7, -8, 9};
+  for (u32 i = 0; i < 9; ++i) poke16(kRestMatrix + 2 * i, u16(rest[i]));
+  poke16(O + OB_CALL_STATE, 0);
+  poke16(P + PT_BITS, 3);
+  poke32(P + PT_REQUEST, kRequest);
+  for (u32 i = 0; i < 3; ++i) poke32(P + PT_LOFS + 4 * i, 0x11), poke32(P + PT_POS + 4 * i, 0x22);
+  poke16(P + PT_LANG, 0x33);
+  ASSERT_TRUE(call());
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(peek32(P + PT_LOFS + 4 * i), 0u);
+    EXPECT_EQ(peek32(P + PT_POS + 4 * i), 0u);
+  }
+  EXPECT_EQ(draw_matrix(), rest);
+  EXPECT_EQ(peek16(P + PT_LANG), 0x33);
+  EXPECT_EQ(peek16(P + PT_BITS), 3);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PartTrackTest, FlagsMergeAndAReleaseStopsThePart) {
+  struct flag_case {
+    u16 own, object, parent, after;
+  } cases[] = {{0xFFFF, 0, 0, 0x4007}, {0x0001, 0, 0x8000, 0x8001}, {0x4002, 0x8010, 0x0008, 0xC01A}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(P + PT_FLAGS, c.own);
+    poke16(O + OB_FLAGS, c.object);
+    poke16(Q + OB_FLAGS, c.parent);
+    poke16(P + PT_BITS, 3);
+    poke32(P + PT_POS, 0x5555);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(peek16(P + PT_FLAGS), c.after);
+    const bool released = c.after & 0x8000;
+    EXPECT_EQ(calls().empty(), released);
+    EXPECT_EQ(peek32(P + PT_POS) == 0x5555u, released);
+    EXPECT_EQ(peek16(P + PT_BITS), released ? 3 : 0);
+    TearDown();
+  }
+}
+
+TEST_F(PartTrackTest, CallStateOneReopensTheTrackTheMirrorChooses) {
+  struct open_case {
+    s16 state;
+    u16 mirror;
+    bool opened;
+    u32 track;
+  } cases[] = {{1, 0, true, 4}, {1, 0xFFFE, true, 5}, {2, 2, false, 0}, {-1, 0, false, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(O + OB_CALL_STATE, u16(c.state));
+    poke16(O + OB_MIRROR, c.mirror);
+    ASSERT_TRUE(call());
+    auto open = calls_of(kTrackOpen);
+    ASSERT_EQ(open.size(), c.opened ? 1u : 0u);
+    if (c.opened) {
+      EXPECT_EQ(open[0].a[0], 0x80300000u);
+      EXPECT_EQ(open[0].a[1], c.track);
+      EXPECT_EQ(open[0].a[2], P + PT_TRACK);
+      EXPECT_GT(open[0].a[3], open[0].sp);  // a halfword of the routine's own frame
+      EXPECT_LT(open[0].a[3], kStackTop);
+    }
+    auto eval = calls_of(kTrackEval);
+    ASSERT_EQ(eval.size(), 1u);
+    EXPECT_EQ(eval[0].a[0], 17u);
+    EXPECT_EQ(eval[0].a[1], P + PT_TRACK);
+    EXPECT_EQ(eval[0].a[2], P + PT_LOFS);
+    EXPECT_EQ(eval[0].a[3], P + PT_LANG);
+    TearDown();
+  }
+}
+
+TEST_F(PartTrackTest, MirroredObjectNegatesTheXOffsetAndTheYAndZAngles) {
+  poke16(O + OB_MIRROR, 2);
+  offset = {100, 7, -9};
+  angles = {0x10, 0x20, -0x30};
+  sine(0x10, 0);
+  sine(0x4010, 16384);
+  sine(0xFFE0, 0);
+  sine(0x3FE0, 16384);
+  sine(0x30, 0);
+  sine(0x4030, 16384);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(s32(peek32(P + PT_LOFS)), -100);
+  EXPECT_EQ(s32(peek32(P + PT_LOFS + 4)), 7);
+  EXPECT_EQ(s32(peek32(P + PT_LOFS + 8)), -9);
+  EXPECT_EQ(s16(peek16(P + PT_LANG)), 0x10);
+  EXPECT_EQ(s16(peek16(P + PT_LANG + 2)), -0x20);
+  EXPECT_EQ(s16(peek16(P + PT_LANG + 4)), 0x30);
+  EXPECT_EQ(position(), (std::array<s32, 3>{900, 2007, 2991}));
+}
+
+TEST_F(PartTrackTest, DrawPoseComposesTheLocalPoseWithTheBaseRecords) {
+  // Zero angles: the draw matrix is the base matrix; the object is the base
+  // when the part hangs on it directly.
+  const matrix m = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+  for (bool on_object : {true, false}) {
+    SetUp();
+    if (on_object) {
+      poke16(P + PT_PARENT, kO);
+      base(O + OB_WPOS, O + OB_WMAT, {10, 20, 30}, m);
+    } else {
+      base(Q + PT_POS, Q + PT_MAT, {10, 20, 30}, m);
+    }
+    offset = {100, 0, 5};
+    ASSERT_TRUE(call());
+    EXPECT_EQ(position(), (std::array<s32, 3>{10, 120, 35})) << on_object;
+    EXPECT_EQ(draw_matrix(), m) << on_object;
+    TearDown();
+  }
+}
+
+TEST_F(PartTrackTest, LocalRotationFollowsTheSineTable) {
+  const s32 sx = 6270, cx = 15137, sy = -11585, cy = 11585, sz = 4096, cz = 15864;
+  sine(0x1000, s16(sx));
+  sine(0x5000, s16(cx));
+  sine(0xE000, s16(sy));
+  sine(0x2000, s16(cy));
+  sine(0x0A00, s16(sz));
+  sine(0x4A00, s16(cz));
+  angles = {0x1000, -0x2000, 0x0A00};
+  const matrix m = {16000, -300, 200, 500, 15000, -4000, -100, 4200, 15500};
+  base(Q + PT_POS, Q + PT_MAT, {0, 0, 0}, m);
+  ASSERT_TRUE(call());
+  const s32 p = (sx * sy) >> 14, q = (sx * cy) >> 14;
+  const s32 r[9] = {(cy * cz - p * sz) >> 14, (p * cz + cy * sz) >> 14, (-(cx * sy)) >> 14,
+                    (-(cx * sz)) >> 14,       (cx * cz) >> 14,         sx,
+                    (q * sz + sy * cz) >> 14, (sy * sz - q * cz) >> 14, (cx * cy) >> 14};
+  matrix want;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) want[3 * i + j] = s16((r[3 * i] * m[j] + r[3 * i + 1] * m[3 + j] + r[3 * i + 2] * m[6 + j]) >> 14);
+  EXPECT_EQ(draw_matrix(), want);
+}
+
+TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
+  struct draw_case {
+    u32 routine;
+    s16 model;
+    u16 draw_flags, bank_flags;
+    u32 builder;
+  } cases[] = {
+      {kPart, 200, 0x200, 0x1000, bp::kDrawModel}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
+      {kVariant, 200, 0x200, 0x1000, bp::kDrawFlat}, {kVariant, 200, 0, 0x1000, bp::kDrawLit},
+      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kDrawModel}, {kVariant, 127, 0x200, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(P + PT_MODEL, u16(c.model));
+    poke16(O + OB_DRAW, c.draw_flags);
+    poke16(O + OB_BANK, c.bank_flags);
+    poke16(P + PT_BITS, 1);
+    poke32(P + PT_REQUEST, kRequest);
+    ASSERT_TRUE(call(c.routine));
+    int drawn = 0;
+    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit}) drawn += count(b);
+    EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
+    if (c.builder) {
+      auto d = calls_of(c.builder).at(0);
+      EXPECT_EQ(d.a[0], u32(c.model));
+      EXPECT_EQ(d.a[1], P + PT_POS);
+      EXPECT_EQ(d.a[2], P + PT_MAT);
+      if (c.builder == bp::kDrawLit) {
+        EXPECT_EQ(d.a[3], 15u);
+        EXPECT_EQ(peek32(d.sp + 16), 1550u);
+      }
+    }
+    EXPECT_EQ(count(kRequest), 1);  // served whether or not a model is drawn
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
+  struct request_case {
+    u16 bits;
+    u32 routine;
+    bool routine_sets_piece;
+    s32 allocated;
+    bool called, thrown;
+  } cases[] = {
+      {3, kRequest, false, kPiece, true, true},
+      {1, kRequest, true, kPiece, true, true},   // a piece asked for by the routine
+      {2, kRequest, false, -1, false, false},    // pool full: the bit is cleared all the same
+      {1, 0, false, kPiece, false, false},
+      {0, kRequest, false, kPiece, false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(P + PT_BITS, c.bits);
+    poke32(P + PT_REQUEST, c.routine);
+    stub_ret(bp::kAllocate, u32(c.allocated));
+    stub(kRequest, [c](u32) {
+      if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PT_BITS, g::rd16(g::r(g::A0) + PT_BITS) | 2);
+    });
+    poke32(P + 104, 0xFFFF0ABCu);
+    offset = {0x123, 0x25, 0x3FF};
+    base(Q + PT_POS, Q + PT_MAT, {0x1456, 0, 0}, kBase);
+    fill(S, bp::kRecordSize, 0xEE);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(peek16(P + PT_BITS), 0);
+    EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
+    EXPECT_EQ(count(bp::kAllocate), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
+    if (c.thrown) {
+      EXPECT_EQ(peek32(S + bp::REC_HANDLER), bp::kFreePiece);
+      EXPECT_EQ(peek16(S + bp::REC_KIND), 4);
+      EXPECT_EQ(peek16(S + bp::PC_MODEL), 0x0ABC);
+      EXPECT_EQ(peek32(S + bp::PC_POS), 0x1579u);  // from this call's draw position
+      EXPECT_EQ(peek16(S + bp::PC_ANG + 4), 0x456 + 2432);  // seeded by Q's x
+      EXPECT_EQ(s32(peek32(S + bp::PC_VEL)), -133);
+      const auto all = called_addrs();
+      EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
+                (std::vector<u32>{kRequest, bp::kAllocate, bp::kCosine, bp::kSine}));
+    } else {
+      EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PartTrackTest, VariantReadsItsOwnConstants) {
+  pokef(kScaleK, 0.0f);
+  pokef(kFactor2, 2.0f);
+  pokef(kDivisor2, 8.0f);
+  poke16(O + 256, 100);
+  poke16(P + PT_BITS, 2);
+  std::vector<float> args;
+  stub(bp::kCosine, [&](u32) {
+    args.push_back(g::f(12).host());
+    g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+  });
+  offset = {50, 0, 0};
+  ASSERT_TRUE(call(kVariant));
+  EXPECT_EQ(args, (std::vector<float>{25.0f}));
+  EXPECT_EQ(position()[0], 1050);
+}
+
+TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
+  std::vector<s16> drawn;
+  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PT_MODEL))); });
+  poke16(P + PT_MODEL, 10);
+  poke16(P + PT_LAST_MODEL, 12);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(call(kCycle));
+  EXPECT_EQ(drawn, (std::vector<s16>{10, 11, 12, 10, 11}));
+  EXPECT_EQ(peek16(P + PT_FIRST_MODEL), 10);
+  poke16(kPause, 1);
+  ASSERT_TRUE(call(kCycle));
+  ASSERT_TRUE(call(kCycle));
+  EXPECT_EQ(drawn.back(), 12);
+  EXPECT_EQ(peek16(P + PT_MODEL), 12);
+
+  SetUp();
+  drawn.clear();
+  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PT_MODEL))); });
+  poke16(P + PT_FIRST_MODEL, 12);
+  poke16(P + PT_MODEL, 12);
+  poke16(P + PT_LAST_MODEL, 12);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(kCycle));
+  EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));
+  EXPECT_EQ(calls_of(kPart).at(0).a[0], P);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+}  // namespace

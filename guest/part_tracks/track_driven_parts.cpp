@@ -1,0 +1,203 @@
+// Part records that follow key-framed tracks of their own at their object's
+// frame: the object's call state resets them or reopens their tracks, the
+// track gives a local offset and local angles composed with the pose of the
+// record the part hangs on, and the part draws its model, serves its request
+// routine and throws off a bouncing piece when asked. One entry cycles the
+// part's model through a range.
+#include <initializer_list>
+
+#include "guest/part_tracks/part_tracks.h"
+
+using namespace part_tracks;
+
+namespace {
+
+struct variant {
+  u32 base;        // the routine's first address
+  u32 frame;       // frame size
+  u32 scratch;     // frame offset of the track opener's frame-count halfword
+  u32 k, factor, divisor;
+  bool builders;   // the object's flags choose among three draw builders
+};
+
+s32 sine(s32 a) { return g::rds16(kSine + 2 * (u32(a) & 0xFFFFu)); }
+s32 cosine(s32 a) { return sine(s32(u32(a) + 0x4000u)); }
+s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+
+void run_part(const variant& v) {
+  const u32 p = g::r(g::A0);
+  gx::frame fr(v.frame, int(v.frame) - 0x1C);
+  const u32 sp = fr.sp();
+  g::pc(v.base + 0x24);
+  const u32 o = pool_record(g::rds16(p + PT_OBJECT));
+  const u32 q = pool_record(g::rds16(p + PT_PARENT));
+  u16 f = g::rd16(p + PT_FLAGS) & 0x4007;
+  g::wr16(p + PT_FLAGS, f);
+  f = u16(f | ((g::rd16(o + OB_FLAGS) | g::rd16(q + OB_FLAGS)) & 0xBFF8));
+  g::wr16(p + PT_FLAGS, f);
+  g::charge(30);
+  auto leave = [&] {
+    g::charge(12);
+    fr.pop();
+    g::ret();
+  };
+  if (f & 0x8000) return leave();
+
+  // The object's call state: reset, reopen the track, or run it.
+  const s16 state = g::rds16(o + OB_CALL_STATE);
+  g::charge(3);
+  if (state == 0) {
+    for (u32 off : {u32(PT_LOFS + 8), u32(PT_LOFS + 4), u32(PT_LOFS), u32(PT_POS + 8), u32(PT_POS + 4), u32(PT_POS)}) g::wr32(p + off, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(p + PT_MAT + 2 * i, g::rd16(kRestMatrix + 2 * i));
+    g::charge(30);
+    return leave();
+  }
+  if (state == 1) {
+    const u32 field = (g::rd16(o + OB_MIRROR) & 2) ? PT_TRACK_MIRRORED : PT_TRACK_NO;
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OB_BANK_ADDR), u32(s32(g::rds16(p + field))),
+                   p + PT_TRACK, sp + v.scratch))
+      return;
+  }
+  g::charge(3);
+  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OB_FRAME))), p + PT_TRACK, p + PT_LOFS,
+                 p + PT_LANG))
+    return;
+  g::pc(v.base + 0xD8);
+  g::charge(4);
+  if (g::rd16(o + OB_MIRROR) & 2) {
+    g::wr32(p + PT_LOFS, 0u - g::rd32(p + PT_LOFS));
+    g::wr16(p + PT_LANG + 2, u16(0u - g::rd16(p + PT_LANG + 2)));
+    g::wr16(p + PT_LANG + 4, u16(0u - g::rd16(p + PT_LANG + 4)));
+    g::charge(10);
+  }
+
+  // The pose of the record the part hangs on.
+  const u32 base = q == o ? o + OB_WPOS : q + PT_POS;
+  const u32 m = q == o ? o + OB_WMAT : q + PT_MAT;
+  auto mm = [m](u32 r, u32 c) { return s32(g::rds16(m + 6 * r + 2 * c)); };
+  g::charge(6);
+  for (u32 c = 0; c < 3; ++c) {
+    const fs k = g::rdf(v.k);
+    const fs e0 = fs::cvt(mm(0, c)) * k;
+    const fs e1 = fs::cvt(mm(1, c)) * k;
+    const fs e2 = fs::cvt(mm(2, c)) * k;
+    fs w = fs::cvt(g::rds32(p + PT_LOFS)) * e0;
+    const fs w1 = fs::cvt(g::rds32(p + PT_LOFS + 4)) * e1;
+    w = w + w1;
+    const fs w2 = fs::cvt(g::rds32(p + PT_LOFS + 8)) * e2;
+    w = w + w2;
+    w = w + fs::cvt(g::rds32(base + 4 * c));
+    g::wr32(p + PT_POS + 4 * c, u32(fs::trunc(w)));
+    g::charge(32);
+  }
+
+  // The local rotation from the sine table, times the base matrix.
+  const s32 ax = g::rds16(p + PT_LANG), ay = g::rds16(p + PT_LANG + 2), az = g::rds16(p + PT_LANG + 4);
+  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
+  const s32 sxsy = mul(sx, sy) >> 14, sxcy = mul(sx, cy) >> 14;
+  const s32 rot[3][3] = {
+      {s32(u32(mul(cy, cz)) - u32(mul(sxsy, sz))) >> 14, s32(u32(mul(sxsy, cz)) + u32(mul(cy, sz))) >> 14,
+       s32(0u - u32(mul(cx, sy))) >> 14},
+      {s32(0u - u32(mul(cx, sz))) >> 14, mul(cx, cz) >> 14, sx},
+      {s32(u32(mul(sxcy, sz)) + u32(mul(sy, cz))) >> 14, s32(u32(mul(sy, sz)) - u32(mul(sxcy, cz))) >> 14,
+       mul(cx, cy) >> 14},
+  };
+  g::charge(60);
+  for (u32 r = 0; r < 3; ++r)
+    for (u32 c = 0; c < 3; ++c) {
+      const u32 sum = u32(mul(rot[r][0], mm(0, c))) + u32(mul(rot[r][1], mm(1, c))) + u32(mul(rot[r][2], mm(2, c)));
+      g::wr16(p + PT_MAT + 6 * r + 2 * c, u16(s32(sum) >> 14));
+      g::charge(16);
+    }
+
+  // The model.
+  g::pc(v.base + 0x5C0);
+  const s32 model = g::rds16(p + PT_MODEL);
+  g::charge(3);
+  if (model >= 128) {
+    const u32 site = v.base + 0x5D0;
+    bool ok;
+    if (v.builders && (g::rd16(o + OB_DRAW) & 0x200)) {
+      g::charge(3);
+      ok = gx::call_args(bouncing_pieces::kDrawFlat, site, 3, u32(model), p + PT_POS, p + PT_MAT);
+    } else if (v.builders && (g::rd16(o + OB_BANK) & 0x1000)) {
+      g::charge(6);
+      ok = gx::call5(bouncing_pieces::kDrawLit, site + 0x10, u32(model), p + PT_POS, p + PT_MAT, 15, 1550);
+    } else {
+      g::charge(v.builders ? 6 : 0);
+      ok = gx::call_args(bouncing_pieces::kDrawModel, site + 0x20, 3, u32(model), p + PT_POS, p + PT_MAT);
+    }
+    if (!ok) return;
+  }
+
+  // The request routine, then the thrown piece.
+  g::pc(v.base + 0x610);
+  u16 bits = g::rd16(p + PT_BITS);
+  g::charge(3);
+  if (bits & 1) {
+    g::wr16(p + PT_BITS, bits & 0xFFFE);
+    const u32 routine = g::rd32(p + PT_REQUEST);
+    g::charge(5);
+    if (routine != 0) {
+      g::r(g::A0, p);
+      g::pc(v.base + 0x628);
+      if (!g::call_ptr(routine)) return;
+    }
+    g::pc(v.base + 0x630);
+    bits = g::rd16(p + PT_BITS);
+    g::charge(2);
+  }
+  g::charge(2);
+  if (!(bits & 2)) return leave();
+  g::wr16(p + PT_BITS, bits & 0xFFFD);
+  g::charge(2);
+  if (!g::call(bouncing_pieces::kAllocate, v.base + 0x640)) return;
+  g::pc(v.base + 0x648);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index < 0) return leave();
+  if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720)) return;
+  leave();
+}
+
+}  // namespace
+
+// The part routine, drawn with the plain builder.
+GUEST_ROUTINE(80047A20, 80048340) {
+  run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false});
+}
+
+// Runs the part routine, then steps the model number from the first model
+// of the cycle up to the last and round again while the game is not paused.
+GUEST_ROUTINE(80048344, 800483CC) {
+  const u32 p = g::r(g::A0);
+  gx::frame fr(24, 0x14);
+  g::pc(0x80048350u);
+  g::charge(6);
+  if (g::rds16(p + PT_FIRST_MODEL) == 0) {
+    g::wr16(p + PT_FIRST_MODEL, g::rd16(p + PT_MODEL));
+    g::charge(2);
+  }
+  g::charge(1);
+  if (!g::call(kPartRoutine, 0x80048368u)) return;
+  g::pc(0x80048370u);
+  g::charge(6);
+  if (g::rds16(p + PT_FIRST_MODEL) < g::rds16(p + PT_LAST_MODEL) && g::rds16(kPause) == 0) {
+    g::wr16(p + PT_MODEL, u16(g::rd16(p + PT_MODEL) + 1));
+    g::charge(6);
+    if (g::rds16(p + PT_LAST_MODEL) < g::rds16(p + PT_MODEL)) {
+      g::wr16(p + PT_MODEL, g::rd16(p + PT_FIRST_MODEL));
+      g::charge(2);
+    }
+  }
+  g::pc(0x800483BCu);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The part routine with the draw builder chosen by the object's flags.
+GUEST_ROUTINE(800483D0, 80048D44) {
+  run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true});
+}

@@ -1,0 +1,220 @@
+// The companion object: a record that becomes its linked record's linked
+// record, takes over part records of that record's chain, lies dormant until
+// a hand-over gives it a track, then steps the track in time with the linked
+// record's frame and is placed in the world through the linked record's
+// anchors, with its world angles read back from the world matrix.
+#include "guest/track_followers/track_followers.h"
+
+using namespace track_followers;
+
+namespace {
+
+void copy_words(u32 from, u32 to, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+}
+void copy_halves(u32 from, u32 to, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+}
+
+// World placement := local placement, or the other way round.
+void world_from_local(u32 rec) {
+  copy_words(rec + OB_POS, rec + OB_WPOS, 3);
+  copy_halves(rec + OB_ANG, rec + OB_WANG, 3);
+  copy_halves(rec + OB_MAT, rec + OB_WMAT, 9);
+  g::charge(32);
+}
+void local_from_world(u32 rec) {
+  copy_words(rec + OB_WPOS, rec + OB_POS, 3);
+  copy_halves(rec + OB_WANG, rec + OB_ANG, 3);
+  copy_halves(rec + OB_WMAT, rec + OB_MAT, 9);
+  g::charge(32);
+}
+
+// The local placement carried through an anchor's matrix and point, then the
+// world matrix and the world angles.
+bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_site) {
+  for (u32 j = 0; j < 3; ++j) {
+    const fs c0 = fs::cvt(g::rds16(mat + 2 * j)) * k;
+    const fs c1 = fs::cvt(g::rds16(mat + 6 + 2 * j)) * k;
+    const fs c2 = fs::cvt(g::rds16(mat + 12 + 2 * j)) * k;
+    fs s = fs::cvt(g::rds32(rec + OB_POS)) * c0;
+    const fs py = fs::cvt(g::rds32(rec + OB_POS + 4)) * c1;
+    s = s + py;
+    const fs pz = fs::cvt(g::rds32(rec + OB_POS + 8)) * c2;
+    s = s + pz;
+    s = s + fs::cvt(g::rds32(point + 4 * j));
+    g::wr32(rec + OB_WPOS + 4 * j, u32(fs::trunc(s)));
+    g::charge(30);
+  }
+  if (!gx::call_args(kMatMul, site, 3, mat, rec + OB_MAT, rec + OB_WMAT)) return false;
+  g::pc(site + 8);
+  return read_angles(rec + OB_WMAT, rec + OB_WANG, consts, angle_site);
+}
+
+// Placement through the linked record's anchors.
+bool placement(u32 rec, u32 link) {
+  g::pc(0x800458C0u);
+  const s32 p = g::rds16(link + OB_ANCHOR);
+  g::charge(4);
+  if (p < 0) {
+    world_from_local(rec);
+    return true;
+  }
+  const s32 q = g::rds16(link + OB_ANCHOR2);
+  const u32 primary = pool_record(p);
+  g::charge(6);
+  if (q == p || q < 0) {
+    g::pc(0x800458E4u);
+    g::charge(4);
+    if (g::rd32(primary + OB_FLAGWORD) & kReleaseAsked) {
+      local_from_world(rec);
+      return true;
+    }
+    return place(rec, primary + OB_WMAT, primary + OB_WPOS, g::rdf(kPrimaryK), 0x80045A90u, kPrimaryAngles,
+                 0x80045AB0u);
+  }
+  g::pc(0x80045E48u);
+  const u32 second = pool_record(q);
+  g::charge(8);
+  if ((g::rd32(primary + OB_FLAGWORD) & kReleaseAsked) || g::rds16(second + OB_KIND) != 2) {
+    local_from_world(rec);
+    return true;
+  }
+  return place(rec, second + PT_DRAW_MAT, second + PT_DRAW_POS, g::rdf(kSecondaryK), 0x800460A4u, kSecondaryAngles,
+               0x800460C4u);
+}
+
+// First call: creation parameters kept, object block defaults, the link made
+// both ways and the part records of the linked record's chain taken over.
+bool set_up(u32 rec) {
+  g::pc(0x80045110u);
+  g::wr16(rec + OB_KIND, 1);
+  g::wr32(rec + OB_SAVED0, g::rd32(rec + OB_PARAM0));
+  g::wr32(rec + OB_SAVED1, g::rd32(rec + OB_PARAM1));
+  g::wr16(rec + OB_SAVED2, g::rd16(rec + OB_PARAM2));
+  g::wr16(rec + OB_SAVED3, g::rd16(rec + OB_PARAM3));
+  const s32 n = g::rds16(rec + OB_LINK_PARAM);
+  const u32 link = pool_record(n);
+  s32 c = g::rds16(link + OB_TAKEOVER);
+  g::wr16(rec + OB_TAKEOVER, 17);
+  g::wr16(rec + OB_ENTRY, 128);
+  g::wr16(rec + OB_650, 0);
+  g::wr16(rec + OB_SKIP, 0);
+  g::wr16(rec + OB_ANCHOR, 0xFFFF);
+  g::wr32(rec + OB_DUE, 0);
+  g::charge(34);
+  if (!gx::call_args(kObjectDefaults, 0x8004516Cu, 1, rec + OB_FLAGWORD)) return false;
+  g::pc(0x80045174u);
+  g::wr16(rec + OB_MIRROR, 0);
+  g::wr16(rec + OB_670, 0);
+  g::wr16(rec + OB_PARTNER, 0xFFFF);
+  g::wr16(rec + OB_CALL_STATE, 0);
+  g::wr16(rec + OB_TRACK, 0);
+  g::wr16(rec + OB_DISPLAY, 0);
+  g::wr16(rec + OB_672, 0);
+  g::wr16(rec + OB_676, 0);
+  g::wr16(rec + OB_LINK, u16(n));
+  g::wr16(rec + OB_FRAME, u16(-100));
+  g::wr16(rec + OB_FRAMES, u16(-200));
+  g::wr16(link + OB_LINK, g::rd16(rec + OB_INDEX));
+  g::charge(26);
+
+  // Part take-over along the pool's next links, the linked record first.
+  g::pc(0x800451CCu);
+  const u16 own = g::rd16(rec + OB_INDEX);
+  s32 i = n;
+  for (;;) {
+    const u32 r = pool_record(i);
+    if (g::rds16(r + OB_KIND) == 2) {
+      if (17 < g::rds16(r + PT_TRACK)) {
+        g::wr16(r + PT_TRACK, u16(g::rd16(r + PT_TRACK) - 17));
+        g::wr16(r + PT_TRACK2, u16(g::rd16(r + PT_TRACK2) - 17));
+      } else {
+        g::wr16(r + PT_TRACK, u16(g::rd16(r + PT_TRACK) + 127));
+        g::wr16(r + PT_OWNER, own);
+      }
+      g::charge(10);
+    }
+    c -= 1;
+    g::charge(8);
+    if (c <= 0) break;
+    i = g::rds16(r + 6);
+    if (i < 0) break;
+    g::loop(2);
+  }
+  g::pc(0x8004528Cu);
+  g::wr16(rec + OB_READY, 1);
+  g::charge(3);
+  return true;
+}
+
+// Per-call control: flags from the linked record, the step parameters, the
+// hand-over answered, at most one track step.
+bool control(u32 rec, u32 sp) {
+  g::pc(0x8004529Cu);
+  g::wr16(rec + OB_DRAW, g::rd16(rec + OB_DRAW) | 0x1000);
+  const u32 link = pool_record(g::rds16(rec + OB_LINK));
+  const u16 flags = u16((g::rd16(rec + OB_FLAGS) & 0x4001) | (g::rd16(link + OB_FLAGS) & 0xBFF8));
+  g::wr16(rec + OB_FLAGS, flags);
+  g::charge(18);
+  if (flags & 0x8000) return true;
+  g::wr16(rec + OB_CALL_STATE, 0);
+  g::charge(4);
+  if (g::rds16(rec + OB_FRAME) < 0 || g::rd16(rec + OB_TRACK) == 0) return true;
+  const fs scale = g::rdf(kCompanionScale);
+  for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
+  for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
+  g::wr32(rec + OB_DESCENT, 0);
+  g::wr16(rec + OB_MIRROR, 0);
+  if (g::rd16(rec + OB_DRAW) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
+  g::wr16(rec + OB_CALL_STATE, 2);
+  g::charge(26);
+  if (g::rds16(rec + OB_TIMER) < 0 && (g::rd32(rec + OB_FLAGWORD) & 2u)) {
+    g::wr32(rec + OB_FLAGWORD, g::rd32(rec + OB_FLAGWORD) & 0xFFFFFFFDu);
+    g::wr16(rec + OB_CALL_STATE, 1);
+    g::wr16(rec + OB_TIMER, u16(g::rd16(link + OB_FRAME) - 1));
+    g::charge(10);
+  }
+  g::charge(4);
+  if (g::rds16(link + OB_SPAN) <= 0) {
+    g::wr16(rec + OB_CALL_STATE, 0);
+    g::wr16(rec + OB_FRAME, u16(-101));
+    g::wr16(rec + OB_TIMER, 1);
+    g::charge(4);
+    return true;
+  }
+  g::charge(6);
+  if (g::rds16(kPause) == 0 && g::rds16(rec + OB_TIMER) < g::rds16(link + OB_FRAME)) {
+    g::pc(0x80045404u);
+    const fs k = g::rdf(kCompanionK);
+    g::wr16(rec + OB_FRAME, u16(g::rd16(rec + OB_FRAME) + 1));
+    g::wr16(rec + OB_TIMER, g::rd16(link + OB_FRAME));
+    const bool mirror = (g::rd16(rec + OB_MIRROR) & 2) != 0;
+    g::charge(14);
+    if (s32(g::rds16(rec + OB_FRAMES)) - 1 < g::rds16(rec + OB_FRAME)) {
+      g::wr16(rec + OB_FRAME, u16(g::rds16(rec + OB_FRAMES) - 1));
+      g::charge(4);
+    } else {
+      const step_locals loc{sp + 0x10, sp + 0x1C, sp + 0x24};
+      if (!track_step(rec, g::rds16(rec + OB_FRAME), k, mirror, loc, {0x80045464u, 0x80045700u})) return false;
+    }
+  }
+  g::pc(0x800458ACu);
+  g::charge(5);
+  return placement(rec, link);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800450D8, 80046570) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(144, 0x68);
+  g::pc(0x80045100u);
+  g::charge(14);
+  if (g::rds16(rec + OB_READY) == 0 && !set_up(rec)) return;
+  if (!control(rec, fr.sp())) return;
+  g::pc(0x80046544u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,325 @@
+// The wrappers of the shared object routines: the large object's bank swap,
+// transition length, hand-over to its linked record, release and skip-once
+// requests, the hidden update word and the transition ratio; the linked
+// object's id resolution and its markers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guest/track_followers/tests/follower_test.h"
+
+using namespace track_followers;
+
+namespace {
+
+constexpr u32 kTransitions = 0x80044B80u;
+constexpr u32 kIdWrapper = 0x80043A64u;
+constexpr s32 kIndex = 10, kLinked = 11, kPartner = 12;
+const u32 kRec = pool_record(kIndex);
+const u32 kLink = pool_record(kLinked);
+
+class TransitionTest : public FollowerTest {
+ protected:
+  std::vector<u32> due_seen;     // word +32 as the large routine saw it
+  std::vector<s16> frame_seen;   // +286 as the update saw it
+
+  void SetUp() override {
+    FollowerTest::SetUp();
+    due_seen.clear();
+    frame_seen.clear();
+    pokef(kSwitchScale, 2.5f);
+    pokef(kRatioDefault, -1.0f);
+    poke16(kRec + OB_LINK, kLinked);
+    poke16(kRec + OB_PARTNER, 0xFFFF);
+    poke16(kRec + OB_FRAMES, 100);
+    poke16(kRec + OB_SPAN, 10);
+    poke16(kRec + OB_TRACK, 0xFFFF);
+    stub(kObjectUpdate, [this](u32) { frame_seen.push_back(s16(peek16(kRec + OB_FRAME))); });
+    stub(kObjectStep, [this](u32) { due_seen.push_back(peek32(kRec + OB_DUE)); });
+    stub(kTrackOpen);
+  }
+  void bank(u32 id, u32 address, s16 length) {
+    poke32(kBankTable + 8 * id, address);
+    poke16(kBankTable + 8 * id + 4, u16(length));
+  }
+  bool call() {
+    g::r(g::A0, kRec);
+    return run(kTransitions);
+  }
+};
+
+TEST_F(TransitionTest, PendingSwitchNegatesTheFrameForTheUpdateAndResetsTheStepParameters) {
+  for (s16 frame : {s16(7), s16(0)}) {
+    SetUp();
+    poke16(kRec + OB_SWITCH, 0x8033);
+    poke16(kRec + OB_FRAME, u16(frame));
+    poke16(kRec + OB_DRAW, 0x2000);
+    poke32(kRec + OB_DUE, 0x11223344u);
+    halves(kRec + OB_DRIFT, {1, 2, 3});
+    poke32(kRec + OB_DESCENT, 5);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(frame_seen, (std::vector<s16>{s16(-frame)}));
+    EXPECT_EQ(due_seen, (std::vector<u32>{0}));
+    EXPECT_EQ(peek32(kRec + OB_DUE), 0x11223344u);
+    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), frame);
+    EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + OB_FLAGWORD);
+    const bool reset = frame > 0;
+    EXPECT_EQ(peekf(kRec + OB_SCALE + 4) == 2.5f, reset);
+    EXPECT_EQ(peek16(kRec + OB_DRIFT + 2) == 0, reset);
+    EXPECT_EQ(peek32(kRec + OB_DESCENT) == 0, reset);
+    EXPECT_EQ(peek16(kRec + OB_MIRROR) == 2, reset);
+    TearDown();
+  }
+}
+
+TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
+  struct span_case {
+    s16 new_length, old_length, span;
+  } cases[] = {{61, 100, 30}, {59, 100, 29}, {80, 100, 30}, {-3, 100, -1}, {61, 10, 9}, {61, 0, -1}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + OB_FLAGWORD, 2);
+    poke16(kRec + OB_SWITCH, 0x8000 | 0x155);
+    poke16(kRec + OB_BANK, 0xF800 | 0x0AA);
+    bank(0x0AA, 0, c.new_length);
+    bank(0x155, 0, c.old_length);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span) << c.new_length << " " << c.old_length;
+    EXPECT_EQ(count(kTrackOpen), 0);
+    EXPECT_EQ(count(kObjectStep), 1);
+    TearDown();
+  }
+}
+
+TEST_F(TransitionTest, SwapModeTurnsABareBankIdIntoAPendingSwitch) {
+  poke32(kRec + OB_FLAGWORD, 2);
+  poke16(kRec + OB_SWITCH, 0x0123);
+  poke16(kRec + OB_BANK, 0xFC45);
+  bank(0x123, 0, 40);
+  bank(0x45, 0, 50);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x8045);
+  EXPECT_EQ(peek16(kRec + OB_BANK), 0xFD23);
+  EXPECT_EQ(peek16(kRec + OB_SPAN), 20);
+
+  // Bit 31 blocks the swap; the bare id is then dropped.
+  SetUp();
+  poke32(kRec + OB_FLAGWORD, 0x80000002u);
+  poke16(kRec + OB_SWITCH, 0x0123);
+  poke16(kRec + OB_BANK, 0xFC45);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(peek16(kRec + OB_SWITCH), 0);
+  EXPECT_EQ(peek16(kRec + OB_BANK), 0xFC45);
+  EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), -1);
+}
+
+TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
+  for (u32 id : {0x1A0u, 900u}) {
+    SetUp();
+    poke16(kRec + OB_SWITCH, 0x8000 | 0x50);
+    poke16(kRec + OB_BANK, u16(0xC000 | id));
+    poke16(kRec + OB_DRAW, 0x1234);
+    poke16(kRec + OB_FRAME, 95);
+    poke16(kRec + OB_FRAMES, 100);
+    poke16(kRec + OB_SPAN, 5);
+    words(kRec + OB_POS, {1, 2, 3});
+    halves(kRec + OB_ANG, {4, 5, 6});
+    put_matrix(kRec + OB_MAT, {7, 8, 9, 10, 11, 12, 13, 14, 15});
+    words(kRec + OB_WPOS, {16, 17, 18});
+    halves(kRec + OB_WANG, {19, 20, 21});
+    put_matrix(kRec + OB_WMAT, {22, 23, 24, 25, 26, 27, 28, 29, 30});
+    poke16(kLink + OB_ENTRY, 131);
+    poke32(kLink + OB_FLAGWORD, 0x100);
+    poke32(kLink + OB_BANK_ADDR, 0xCAFE);
+    poke16(kLink + OB_TRACK, 0x7777);
+    poke16(kLink + OB_CALL_STATE, 2);
+    bank(0x1A0, 0x80300000u, 40);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(s16(peek16(kLink + OB_TIMER)), -2);
+    EXPECT_EQ(peek32(kLink + OB_FLAGWORD), 0x102u);
+    EXPECT_EQ(peek16(kLink + OB_DRAW), 0x1234);
+    EXPECT_EQ(peek16(kLink + OB_BANK), u16(0xC000 | id));
+    EXPECT_EQ(peek16(kLink + OB_FRAME), 95);
+    EXPECT_EQ(words(kLink + OB_POS), (std::array<s32, 3>{1, 2, 3}));
+    EXPECT_EQ(halves(kLink + OB_ANG), (std::array<s16, 3>{4, 5, 6}));
+    EXPECT_EQ(get_matrix(kLink + OB_MAT), (matrix{7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(words(kLink + OB_WPOS), (std::array<s32, 3>{16, 17, 18}));
+    EXPECT_EQ(halves(kLink + OB_WANG), (std::array<s16, 3>{19, 20, 21}));
+    EXPECT_EQ(get_matrix(kLink + OB_WMAT), (matrix{22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    if (id < 825) {
+      auto open = calls_of(kTrackOpen);
+      ASSERT_EQ(open.size(), 1u);
+      EXPECT_EQ(open[0].a[0], 0x80300000u);
+      EXPECT_EQ(open[0].a[1], 3u);
+      EXPECT_EQ(open[0].a[2], kLink + OB_TRACK);
+      EXPECT_EQ(open[0].a[3], kLink + OB_FRAMES);
+      EXPECT_EQ(peek32(kLink + OB_BANK_ADDR), 0x80300000u);
+      EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 2);
+    } else {
+      EXPECT_EQ(count(kTrackOpen), 0);
+      EXPECT_EQ(peek16(kLink + OB_TRACK), 0);
+      EXPECT_EQ(s16(peek16(kLink + OB_FRAMES)), -100);
+      EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 0);
+      EXPECT_EQ(peek32(kLink + OB_BANK_ADDR), 0xCAFEu);
+    }
+    // The record restarts at frame 1 on the new bank, in the ratio phase.
+    EXPECT_EQ(peek32(kRec + OB_FLAGWORD), 2u);
+    EXPECT_EQ(peek16(kRec + OB_BANK), 0xC050);
+    EXPECT_EQ(peek16(kRec + OB_FRAME), 1);
+    EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x4050);
+    EXPECT_EQ(peekf(kRec + OB_RATIO), 0.2f);
+    TearDown();
+  }
+}
+
+TEST_F(TransitionTest, LinkedFrameTestHandsOverAgainOnlyToALinkedRecordThatIsFree) {
+  struct again_case {
+    u32 flags;
+    s16 link_index, link_frame;
+    bool handed;
+    u16 switch_after;
+    s16 span_after;
+  } cases[] = {
+      {0x80000002u, kLinked, -1, true, 0x4050, 10},
+      {0x80000002u, kLinked, 0, false, 0x4050, 10},
+      {0x00000002u, kLinked, -1, false, 0, -1},
+      {0x80000002u, -1, -1, false, 0x4050, 10},  // no linked record: nobody to hand over to
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke16(kRec + OB_SWITCH, 0x4050);
+    poke16(kRec + OB_BANK, 0x20);
+    poke16(kRec + OB_FRAME, 1);
+    poke16(kRec + OB_LINK, u16(c.link_index));
+    poke16(kLink + OB_FRAME, u16(c.link_frame));
+    fill(kPool - kRecordSize, kRecordSize, 0xAB);
+    bank(0x20, 0x80300000u, 40);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(count(kTrackOpen), c.handed ? 1 : 0);
+    EXPECT_EQ(peek16(kLink + OB_FRAME), u16(c.handed ? 1 : c.link_frame));
+    EXPECT_EQ(peek16(kRec + OB_SWITCH), c.switch_after);
+    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after);
+    EXPECT_EQ(peek32(kPool - kRecordSize + OB_FLAGWORD), 0xABABABABu);
+    TearDown();
+  }
+}
+
+TEST_F(TransitionTest, ReleaseSkipOnceAndPauseDecideWhatRuns) {
+  struct gate_case {
+    const char* what;
+    u32 flags;
+    s16 partner, skip, pause;
+    bool own_released, partner_released, updated, stepped;
+  } cases[] = {
+      {"release", kReleaseAsked, kPartner, 0, 0, true, true, false, false},
+      {"release alone", kReleaseAsked, -1, 0, 0, true, false, false, false},
+      {"skip once", 0, kPartner, 1, 0, false, false, false, false},
+      {"paused", kReleaseAsked, kPartner, 1, 1, false, false, false, true},
+      {"plain", 0, kPartner, 0, 0, false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke16(kRec + OB_PARTNER, u16(c.partner));
+    poke16(kRec + OB_SKIP, u16(c.skip));
+    poke16(kPause, u16(c.pause));
+    poke32(kRec + OB_DUE, 1);
+    poke16(kRec + OB_SWITCH, 0x8001);
+    poke16(kRec + OB_FRAME, 3);
+    ASSERT_TRUE(call());
+    EXPECT_EQ((peek16(kRec + OB_FLAGS) & 0x8000) != 0, c.own_released) << c.what;
+    EXPECT_EQ((peek16(pool_record(kPartner) + OB_FLAGS) & 0x8000) != 0, c.partner_released) << c.what;
+    EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.what;
+    EXPECT_EQ(count(kObjectStep), c.stepped ? 1 : 0) << c.what;
+    if (std::string(c.what) == "skip once") {
+      EXPECT_EQ(peek16(kRec + OB_SKIP), 0);
+    }
+    // Without the large routine the frame stays negated until the next call.
+    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.stepped ? 3 : -3) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
+  struct ratio_case {
+    u16 word;
+    s16 frame, span;
+    float ratio;
+    u16 word_after;
+    s16 span_after;
+  } cases[] = {
+      {0x4050, 3, 12, 0.25f, 0x4050, 12},
+      {0x4050, 6, 12, 0.5f, 0, 12},
+      {0x4050, 12, 12, -1.0f, 0, -2},
+      {0, 3, 12, 0.25f, 0, 12},         // the ratio goes on without the phase bit
+      {0, 3, 0, -1.0f, 0, 0},
+      {0x0050, 3, 12, -1.0f, 0, 12},    // a bare id is dropped
+      {0x8050, 3, 12, -1.0f, 0x8050, 12},
+      {0x4050, -32768, 12, -1.0f, 0x4050, 12},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + OB_SWITCH, c.word);
+    poke16(kRec + OB_FRAME, u16(c.frame));
+    poke16(kRec + OB_SPAN, u16(c.span));
+    poke16(kRec + OB_FRAMES, 0x7FFF);
+    ASSERT_TRUE(call());
+    if (c.frame != -32768) {
+      EXPECT_EQ(peekf(kRec + OB_RATIO), c.ratio) << c.word << " " << c.frame;
+    }
+    EXPECT_EQ(peek16(kRec + OB_SWITCH), c.word_after) << c.word << " " << c.frame;
+    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after) << c.word << " " << c.frame;
+    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.frame);
+    TearDown();
+  }
+}
+
+class IdWrapperTest : public FollowerTest {};
+
+TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfter) {
+  struct id_case {
+    u32 flags;
+    u32 found;
+    bool sets_bit26;
+    s16 state;
+    bool looked_up;
+    s16 link, display, state_after;
+  } cases[] = {
+      {0x200000, 9, false, 2, true, 9, 0x55, 2},
+      {0x800000, 0xFFFFFFFFu, false, 2, true, -1, 0x55, 2},
+      {0x400000, 9, false, 2, false, -1, 0x55, 2},
+      {0x4000000, 9, false, 2, false, -1, -2, 0},
+      {0x4200000, 9, false, 1, true, 9, -2, 1},
+      {0x200000, 7, true, 2, true, 7, -2, 0},  // bit 26 set by the object routine
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke16(kRec + OB_LINK_ID, 0xFFF3);
+    poke16(kRec + OB_LINK, 0x3333);
+    poke16(kRec + OB_DISPLAY, 0x55);
+    poke16(kRec + OB_CALL_STATE, u16(c.state));
+    s16 seen_link = 0;
+    stub_ret(kIdLookup, c.found);
+    stub(kObjectRoutine, [&, c](u32) {
+      seen_link = s16(peek16(kRec + OB_LINK));
+      if (c.sets_bit26) poke32(kRec + OB_FLAGWORD, peek32(kRec + OB_FLAGWORD) | 0x4000000u);
+    });
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kIdWrapper));
+    auto lookups = calls_of(kIdLookup);
+    ASSERT_EQ(lookups.size(), c.looked_up ? 1u : 0u);
+    if (c.looked_up) {
+      EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);
+    }
+    EXPECT_EQ(seen_link, c.link);
+    EXPECT_EQ(calls_of(kObjectRoutine).at(0).a[0], kRec);
+    EXPECT_EQ(s16(peek16(kRec + OB_DISPLAY)), c.display);
+    EXPECT_EQ(s16(peek16(kRec + OB_CALL_STATE)), c.state_after);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The player-side track follower: its set-up from the side's tables, the
+// track steps it applies while its player record drives it (displacement,
+// turn, drift, descent), the side's hook, its life once the drive stops, the
+// orientation it reads back from its matrix, and the two side entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "guest/track_followers/tests/follower_test.h"
+
+using namespace track_followers;
+
+namespace {
+
+constexpr s32 kIndex = 3;
+const u32 kRec = pool_record(kIndex);
+constexpr u32 kSide = 1;
+const u32 kPlayer = kPlayers + kPlayerSize * kSide;
+constexpr u32 kBankWord = 0x80200000u;
+constexpr u32 kBank = 0x80210000u;
+constexpr u32 kHook = 0x80120000u;
+
+class PlayerFollowerTest : public FollowerTest {
+ protected:
+  void SetUp() override {
+    FollowerTest::SetUp();
+    pokef(kFollowerScale, 1.0f);
+    pokef(kFollowerK0, 1.0f / 16384);
+    pokef(kFollowerK, 1.0f / 16384);
+    poke32(kSideBank + 4 * kSide, kBankWord);
+    poke32(kSideHook + 4 * kSide, 0);
+    poke16(kRec + OB_INDEX, kIndex);
+    stub(kTrackOpen, [](u32) {
+      g::wr16(g::r(g::A2), 0xFFFF);
+      g::wr16(g::r(g::A3), 10);
+    });
+    stub(kHook);
+  }
+  // A follower past its set-up, with the identity matrix at the origin.
+  void ready(s16 steps, s16 frame, s16 frames = 10) {
+    poke16(kRec + OB_READY, 1);
+    poke32(kSideSlot + 4 * kSide, kIndex);
+    poke16(kRec + OB_STEPS, u16(steps));
+    poke16(kRec + OB_FRAME, u16(frame));
+    poke16(kRec + OB_FRAMES, u16(frames));
+    put_matrix(kRec + OB_MAT, kIdentity);
+    for (u32 i = 0; i < 3; ++i) pokef(kRec + OB_SCALE + 4 * i, 1.0f);
+  }
+  void drive(s16 player_steps) {
+    poke32(kPlayer + PL_FLAGS, kDriven | 0x10);
+    poke16(kPlayer + PL_STEPS, u16(player_steps));
+  }
+  bool call() {
+    g::r(g::A0, kRec);
+    g::r(g::A1, kSide);
+    return run(kFollower);
+  }
+};
+
+TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne) {
+  words(kSidePos + 12 * kSide, {1000, 2000, -3000});
+  halves(kSideAngles + 6 * kSide, {0x100, 0x200, 0x300});
+  poke32(kBankWord, 0xFC05);  // bank 5 in the low ten bits
+  poke32(kBankTable + 8 * 5, kBank);
+  poke16(kRec + OB_ENTRY, 7);
+  poke16(kRec + OB_FLAGS, 0x0107);
+  poke16(kRec + OB_TIMER, 40);
+  track = [](s32) { return track_values{{16, 0, 0}, {}}; };
+  ASSERT_TRUE(call());
+
+  EXPECT_EQ(peek16(kRec + OB_READY), 1);
+  EXPECT_EQ(peek16(kRec + OB_FLAGS), 0x0101);
+  EXPECT_EQ(peek16(kRec + OB_DRAW), 0x1000);
+  ASSERT_EQ(rotations.size(), 2u);
+  EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x100, 0x200, 0x300}));
+  auto opens = calls_of(kTrackOpen);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].a[0], kBank);
+  EXPECT_EQ(opens[0].a[1], 7u);
+  EXPECT_EQ(opens[0].a[2], kRec + OB_TRACK);
+  EXPECT_EQ(opens[0].a[3], kRec + OB_FRAMES);
+  EXPECT_EQ(peek32(kRec + OB_BANK_ADDR), kBank);
+  EXPECT_EQ(eval_frames, (std::vector<s32>{1}));
+  EXPECT_EQ(s32(peek32(kSideSlot + 4 * kSide)), kIndex);
+  EXPECT_EQ(peek16(kRec + OB_FRAME), 1);
+  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
+  EXPECT_EQ(peekf(kRec + OB_SCALE + 8), 1.0f);
+  // The step moved the start position along the matrix's first row.
+  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{1016, 2000, -3000}));
+  EXPECT_EQ(words(kRec + OB_WPOS), (std::array<s32, 3>{1016, 2000, -3000}));
+  // Not driven: the life timer counted once; the orientation read back
+  // (the identity is a pure yaw: y = atan(0, 16384)).
+  EXPECT_EQ(peek16(kRec + OB_TIMER), 41);
+  EXPECT_EQ(halves(kRec + OB_ANG), (std::array<s16, 3>{0, 16384, 0}));
+  EXPECT_EQ(halves(kRec + OB_WANG), (std::array<s16, 3>{0, 16384, 0}));
+}
+
+TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
+  words(kSidePos + 12 * kSide, {5, 6, 7});
+  halves(kSideAngles + 6 * kSide, {1, 2, 3});
+  poke32(kBankWord, 825);
+  turn = {100, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (u32 off : std::initializer_list<u32>{OB_TRACK, OB_TRACK + 2, OB_FRAMES, OB_CALL_STATE}) poke16(kRec + off, 0x5555);
+  fill(kRec + OB_WANG, 6, 0xEE);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(count(kTrackOpen), 0);
+  EXPECT_TRUE(eval_frames.empty());
+  for (u32 off : std::initializer_list<u32>{OB_TRACK, OB_TRACK + 2, OB_FRAMES, OB_CALL_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
+  EXPECT_EQ(peek32(kSideSlot + 4 * kSide), 0xFFFFFFFFu);
+  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{5, 6, 7}));
+  EXPECT_EQ(halves(kRec + OB_ANG), (std::array<s16, 3>{1, 2, 3}));
+  EXPECT_EQ(get_matrix(kRec + OB_MAT), turn);
+  EXPECT_EQ(peek16(kRec + OB_WANG), 0xEEEE);  // an idle call reads nothing back
+  EXPECT_TRUE(atan_args.empty());
+}
+
+TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
+  ready(2, 8);
+  drive(5);
+  poke32(kSideHook + 4 * kSide, kHook);
+  halves(kRec + OB_DRIFT, {5, 0, -7});
+  words(kRec + OB_POS, {100, 200, 300});
+  ASSERT_TRUE(call());
+  EXPECT_EQ(eval_frames, (std::vector<s32>{9, 1, 2}));  // wraps to 1 past count - 1
+  EXPECT_EQ(peek16(kRec + OB_STEPS), 5);
+  EXPECT_EQ(peek16(kRec + OB_TIMER), 200);
+  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
+  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{115, 200, 279}));
+  auto hooks = calls_of(kHook);
+  ASSERT_EQ(hooks.size(), 1u);
+  EXPECT_EQ(hooks[0].a[0], kPlayer);
+  EXPECT_EQ(hooks[0].a[1], kPlayer + 40);
+  EXPECT_EQ(hooks[0].a[2], kRec + OB_POS);
+  EXPECT_EQ(called_addrs().back(), kAtan2);  // the read-back comes after the hook
+  EXPECT_EQ(eval_y, (std::vector<s32>{200, 200, 200}));
+
+  // Not behind: no step, but the hook and the read-back run.
+  SetUp();
+  ready(5, 3);
+  drive(5);
+  poke32(kSideHook + 4 * kSide, kHook);
+  ASSERT_TRUE(call());
+  EXPECT_TRUE(eval_frames.empty());
+  EXPECT_EQ(count(kHook), 1);
+  EXPECT_FALSE(atan_args.empty());
+}
+
+TEST_F(PlayerFollowerTest, TrackStepScalesTruncatesAndTurnsTheDisplacementIntoWorldAxes) {
+  ready(0, 1);
+  drive(1);
+  // A permutation matrix: x takes w2, y takes w0, z takes w1.
+  const matrix m = {0, 16384, 0, 0, 0, 16384, 16384, 0, 0};
+  put_matrix(kRec + OB_MAT, m);
+  pokef(kRec + OB_SCALE, 0.5f);
+  pokef(kRec + OB_SCALE + 4, 0.5f);
+  pokef(kRec + OB_SCALE + 8, 1.0f);
+  words(kRec + OB_POS, {1000, 2000, 3000});
+  poke16(kRec + OB_TURN, 0x4000);
+  track = [](s32) { return track_values{{3, -3, 100}, {0x10, 0x20, 0x30}}; };
+  turn = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+  ASSERT_TRUE(call());
+  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{1100, 2001, 2999}));
+  ASSERT_EQ(rotations.size(), 1u);
+  EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x10, 0x4020, 0x30}));
+  EXPECT_EQ(get_matrix(kRec + OB_MAT), product(turn, m));
+  EXPECT_EQ(get_matrix(kRec + OB_WMAT), product(turn, m));
+}
+
+TEST_F(PlayerFollowerTest, DescentSpeedsUpAndLandsOnItsStopLevel) {
+  ready(0, 1, 100);
+  drive(4);
+  words(kRec + OB_POS, {0, 300, 0});
+  poke32(kRec + OB_DESCENT, 100);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(eval_y, (std::vector<s32>{300, 266, 198, 100}));
+  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{0, 100, 0}));
+  EXPECT_EQ(peek16(kRec + OB_DRIFT + 2), 0);
+  EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
+
+  // A first y already at the level lands at once.
+  SetUp();
+  ready(0, 1, 100);
+  drive(1);
+  words(kRec + OB_POS, {0, 120, 0});
+  poke32(kRec + OB_DESCENT, 100);
+  ASSERT_TRUE(call());
+  EXPECT_EQ(words(kRec + OB_POS)[1], 100);
+  EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
+}
+
+TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
+  struct life_case {
+    bool idle;
+    s16 pause, timer;
+    s16 timer_after;
+    bool ended, read_back;
+  } cases[] = {
+      {false, 0, 200, 201, true, true},    // ends, the read-back still runs
+      {false, 1, 200, 200, false, true},   // paused: the timer holds
+      {true, 0, 200, 201, true, false},    // idle: ends without read-back
+      {true, 0, 5, 6, false, false},
+      {true, 1, 5, 5, false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ready(0, 1);
+    if (c.idle) poke32(kSideSlot + 4 * kSide, 0xFFFFFFFFu);
+    poke16(kPause, u16(c.pause));
+    poke16(kRec + OB_TIMER, u16(c.timer));
+    poke16(kRec + OB_CALL_STATE, 7);
+    fill(kRec + OB_WPOS, 12, 0xEE);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(s16(peek16(kRec + OB_TIMER)), c.timer_after);
+    EXPECT_EQ((peek16(kRec + OB_FLAGS) & 0x8000) != 0, c.ended);
+    EXPECT_EQ(peek32(kRec + OB_WPOS) != 0xEEEEEEEEu, c.read_back);
+    EXPECT_EQ(peek16(kRec + OB_CALL_STATE), c.idle ? 0 : 2);
+    if (!c.idle) {
+      EXPECT_EQ(peek32(kSideSlot + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PlayerFollowerTest, OrientationReadBackTakesTheCaseTheMatrixCalls) {
+  struct readback_case {
+    matrix m;
+    std::array<s16, 3> angles;
+    std::vector<std::pair<float, float>> args;
+  };
+  const readback_case cases[] = {
+      // cos x = 0, m12 < 0: x = 0xC000, z from row 0.
+      {{3, 4, 0, 0, 0, -16384, 0, 0, 0}, {s16(0xC000), 0, 4003}, {{4, 3}}},
+      // cos x = 0 with m12 = 0: x = 0x4000.
+      {{3, 4, 0, 0, 0, 0, 0, 0, 0}, {0x4000, 0, 4003}, {{4, 3}}},
+      // A pure yaw: y from m20 and m22.
+      {{0, 0, 0, 0, 16384, 0, 2, 0, 7}, {0, 2007, 0}, {{2, 7}}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    ready(0, 1);
+    put_matrix(kRec + OB_MAT, c.m);
+    halves(kRec + OB_ANG, {9, 9, 9});
+    ASSERT_TRUE(call());
+    EXPECT_EQ(halves(kRec + OB_ANG), c.angles);
+    EXPECT_EQ(halves(kRec + OB_WANG), c.angles);
+    EXPECT_EQ(get_matrix(kRec + OB_WMAT), c.m);
+    EXPECT_EQ(atan_args, c.args);
+    TearDown();
+  }
+}
+
+TEST_F(PlayerFollowerTest, GeneralReadBackFollowsTheStatedOperations) {
+  ready(0, 1);
+  const matrix m = {1000, -2000, 300, 400, 15000, -500, 600, 700, 16000};
+  put_matrix(kRec + OB_MAT, m);
+  // Use 4 converts with H <= v: bit 31 is dropped with the halfword.
+  triple(kFollowerAngles + 36, -1.0f, 2.0f, 0.5f);
+  ASSERT_TRUE(call());
+  volatile float m10 = 400, m11 = 15000, m00 = 1000, m01 = -2000, m02 = 300;
+  volatile float s = m10 * m10;
+  volatile float s2 = m11 * m11;
+  s = s + s2;
+  const float r = std::sqrt(float(s));
+  const float a0 = 15000, a1 = -400, b0 = float(400 * -500), b1 = float(500 * 15000),
+              b2 = float(400 * 400 + 15000 * 15000);
+  volatile float da = a0 * m00;
+  volatile float t = a1 * m01;
+  da = da + t;
+  t = m02 * 0.0f;
+  da = da + t;
+  volatile float db = b0 * m00;
+  t = b1 * m01;
+  db = db + t;
+  t = b2 * m02;
+  db = db + t;
+  volatile float na = a0 * a0;
+  t = a1 * a1;
+  na = na + t;
+  volatile float nb = b0 * b0;
+  t = b1 * b1;
+  nb = nb + t;
+  t = b2 * b2;
+  nb = nb + t;
+  volatile float y = db / std::sqrt(float(nb));
+  volatile float x = da / std::sqrt(float(na));
+  ASSERT_EQ(atan_args.size(), 3u);
+  EXPECT_EQ(atan_args[0], (std::pair<float, float>{-400.0f, 15000.0f}));
+  EXPECT_EQ(atan_args[1], (std::pair<float, float>{-500.0f, r}));
+  EXPECT_EQ(atan_args[2], (std::pair<float, float>{-float(y), float(x)}));
+  volatile float v = -500.0f * 1000.0f;
+  v = v + r;
+  v = v * -1.0f;
+  v = v / 2.0f;
+  v = v - 0.5f;
+  EXPECT_EQ(s16(peek16(kRec + OB_ANG)), s16(s32(float(v))));
+  EXPECT_EQ(s16(peek16(kRec + OB_ANG + 4)), s16(-400 * 1000 + 15000));
+}
+
+TEST_F(PlayerFollowerTest, SideEntriesPassTheSideThatTheirPlayerWordNames) {
+  struct entry_case {
+    u32 routine, word, value, side;
+  } cases[] = {
+      {0x80044B28u, 0x802F43D0u, 2, 1},
+      {0x80044B28u, 0x802F43D0u, 5, 0},
+      {0x80044B54u, 0x802F4844u, 0xFFFFFFFEu, 1},
+      {0x80044B54u, 0x802F4844u, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kFollower);
+    poke32(c.word, c.value);
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x5050);
+    ASSERT_TRUE(run(c.routine));
+    auto v = calls_of(kFollower);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].a[0], kRec);
+    EXPECT_EQ(v[0].a[1], c.side);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    EXPECT_EQ(g::r(g::S0), 0x5050u);
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Guest data of the records that follow key-framed tracks: the player-side
+// track follower, the companion object that steps with its linked record, the
+// large object's track transitions and the id-resolving object wrapper. Pool
+// record fields, globals, guest data and the routines of other parts of the
+// program they call, plus the two steps that several routines share (one
+// track step, and the angles read back from a Q14 matrix).
+#pragma once
+#include "guest/gx.h"
+
+namespace track_followers {
+
+using g::fs;
+
+// ---- object pool -------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+
+// Pool record fields (bytes from the record's start).
+enum : u32 {
+  OB_FLAGS = 8,          // u16; 0x8000 released at the end of the pass
+  OB_KIND = 10,          // s16
+  OB_INDEX = 12,         // s16: own pool index
+  OB_READY = 14,         // s16: set-up done
+  OB_TIMER = 16,         // s16: life timer / sync counter
+  OB_STEPS = 18,         // s16: step counter
+  OB_FLAGWORD = 24,      // u32: object flag word
+  OB_DUE = 32,           // u32: update due
+  OB_PARAM0 = 80,        // u32: creation parameters
+  OB_PARAM1 = 84,
+  OB_LINK_PARAM = 96,    // s16: creation parameter, linked record index
+  OB_PARAM2 = 100,       // s16
+  OB_PARAM3 = 102,       // s16
+  OB_SWITCH = 132,       // u16: transition word
+  OB_ANCHOR = 160,       // s16: primary anchor index
+  OB_ANCHOR2 = 162,      // s16: secondary anchor index
+  OB_LINK_ID = 176,      // s16: id of the object to link
+  OB_POS = 192,          // three s32: local position
+  OB_WPOS = 204,         // three s32: world position
+  OB_ANG = 248,          // three s16: local angles
+  OB_WANG = 254,         // three s16: world angles
+  OB_DRAW = 282,         // u16 flags: 0x1000 handled, 0x2000 mirrored
+  OB_FRAME = 286,        // s16: track frame
+  OB_FRAMES = 288,       // s16: frame count
+  OB_BANK = 290,         // u16: bank word
+  OB_TRACK = 368,        // track state (format halfword first)
+  OB_MAT = 564,          // nine s16: local matrix
+  OB_WMAT = 584,         // nine s16: world matrix
+  OB_SCALE = 604,        // three floats: displacement scales
+  OB_TURN = 616,         // s16: turn offset
+  OB_DRIFT = 618,        // three s16: per-step drift
+  OB_DESCENT = 624,      // s32: descent stop level
+  OB_SAVED0 = 628,       // u32
+  OB_SAVED1 = 632,       // u32
+  OB_BANK_ADDR = 636,    // u32: open track bank
+  OB_SAVED2 = 640,       // s16
+  OB_SAVED3 = 642,       // s16
+  OB_CALL_STATE = 644,   // s16
+  OB_TAKEOVER = 646,     // s16: records the part take-over visits
+  OB_ENTRY = 648,        // s16: track entry index plus 128
+  OB_650 = 650,          // s16
+  OB_MIRROR = 652,       // s16: 2 = mirrored
+  OB_PARTNER = 654,      // s16: record released together with this one
+  OB_DISPLAY = 658,      // s16: part display state
+  OB_SKIP = 668,         // s16: skip-once flag
+  OB_670 = 670,
+  OB_672 = 672,
+  OB_LINK = 674,         // s16: linked record index
+  OB_676 = 676,
+  OB_SPAN = 682,         // s16: transition length
+  OB_RATIO = 688,        // float: transition ratio
+};
+// Part record fields read by the companion's take-over and placement.
+enum : u32 { PT_OWNER = 96, PT_DRAW_POS = 128, PT_DRAW_MAT = 188, PT_TRACK = 288, PT_TRACK2 = 290 };
+
+constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
+
+// ---- globals and guest data ---------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
+constexpr u32 kBankTable = 0x80151400u;   // 8-byte entries: bank address, s16 length
+constexpr s32 kBanks = 825;
+constexpr u32 kSideSlot = 0x802CEEB0u;    // + 4p: s32 follower index
+constexpr u32 kSideAngles = 0x802CEED0u;  // + 6p: three s16
+constexpr u32 kSidePos = 0x802CEEE0u;     // + 12p: three s32
+constexpr u32 kSideBank = 0x802CEF10u;    // + 4p: address of the bank-number word
+constexpr u32 kSideHook = 0x802CEF30u;    // + 4p: routine address or 0
+constexpr u32 kPlayers = 0x802F4060u;     // + 1140p
+constexpr u32 kPlayerSize = 1140;
+enum : u32 { PL_FLAGS = 92, PL_HOOK_ARG = 40, PL_STEPS = 440, PL_SIDE_WORD = 880 };
+constexpr u32 kDriven = 0x01000000u;
+
+constexpr u32 kFollowerScale = 0x802C0194u;   // initial displacement scale
+constexpr u32 kFollowerK0 = 0x802C0198u;      // matrix scale of the set-up step
+constexpr u32 kFollowerK = 0x802C019Cu;       // matrix scale of the per-call steps
+constexpr u32 kFollowerAngles = 0x802C01A0u;  // five (F, G, H) triples
+constexpr u32 kCompanionScale = 0x802C01E4u;
+constexpr u32 kCompanionK = 0x802C01E8u;
+constexpr u32 kPrimaryK = 0x802C01ECu;
+constexpr u32 kPrimaryAngles = 0x802C01F0u;
+constexpr u32 kSecondaryK = 0x802C022Cu;
+constexpr u32 kSecondaryAngles = 0x802C0230u;
+constexpr u32 kSwitchScale = 0x802C01DCu;
+constexpr u32 kRatioDefault = 0x802C01E0u;
+
+// ---- routines of other parts of the program --------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;      // bank, entry, state, frame-count halfword
+constexpr u32 kTrackEval = 0x80034B84u;      // frame, state, three words, three halfwords
+constexpr u32 kRotation = 0x8008FA70u;       // angles x, y, z -> Q14 matrix at a3
+constexpr u32 kMatMul = 0x8008F040u;         // a2 := a1 x a0 (Q14)
+constexpr u32 kAtan2 = 0x80029068u;          // f0 := angle of (f14, f12)
+constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
+constexpr u32 kObjectUpdate = 0x800B6B28u;   // per-frame object bookkeeping
+constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
+constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
+constexpr u32 kIdLookup = 0x8010FD1Cu;       // object id -> pool index or -1
+
+// ---- routines of this topic ---------------------------------------------------------------------
+constexpr u32 kFollower = 0x80043AE4u;
+
+// ---- shared steps ------------------------------------------------------------------------------
+// Locals of a track step in the routine's frame: three track words, three
+// track halfwords and the turn matrix.
+struct step_locals {
+  u32 words, halves, turn;
+};
+// Call sites of one inline copy of the track step.
+struct step_sites {
+  u32 eval, rotation;
+};
+// One track step of `rec` at `frame` with matrix scale `k`: the track
+// evaluated, its displacement scaled and turned into world axes, its turn
+// multiplied into the matrix, drift and descent applied. `mirror` negates the
+// x displacement and the y and z turns first. False while an unwind passes.
+bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, const step_sites& s);
+
+// The three angles read back from the Q14 matrix at `mat` into the halfwords
+// at `ang`, with the five angle-conversion triples from `consts` on and the
+// arctangent called at `site` + 0x60 n for use n. False while an unwind passes.
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site);
+
+}  // namespace track_followers
