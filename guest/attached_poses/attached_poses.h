@@ -6,13 +6,14 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace attached_poses {
 
 using g::fs;
 
 // ---- object pool -----------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 

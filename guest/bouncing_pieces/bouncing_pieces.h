@@ -5,13 +5,15 @@
 // spawner and the track-driven part routines share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace bouncing_pieces {
 
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 enum : u32 { REC_HANDLER = 0, REC_FLAGS = 8, REC_KIND = 10, REC_INDEX = 12, REC_FLAGWORD = 24 };
@@ -63,7 +65,7 @@ enum : u32 {
 enum : u32 { OB_WPOS = 204, OB_DRAW = 282, OB_BANK = 290, OB_WMAT = 584, OB_DISPLAY = 658 };
 
 // ---- globals and guest data ---------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;
+using prog::kPause;
 constexpr u32 kHeadingFactor = 0x802C026Cu;
 constexpr u32 kHeadingDivisor = 0x802C0270u;
 constexpr u32 kPoint1 = 0x802CEEC0u, kPoint2 = 0x802CEF00u, kPoint3 = 0x802CEF20u;
@@ -76,8 +78,8 @@ constexpr u32 kStretchDiagonal = 0x802C0280u;
 constexpr u32 kAllocate = 0x8003050Cu;       // pool index or -1
 constexpr u32 kSine = 0x80028AD0u;           // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
-constexpr u32 kRotationOrder = 0x800900A0u;  // selects the draw builder's rotation routine
-constexpr u32 kDrawAngles = 0x800047A8u;     // model, x, y, z, three angles on the stack
+constexpr u32 kRotationOrder = prog::kRotationSelect;  // selects the draw builder's rotation routine
+constexpr u32 kDrawAngles = prog::kModelDraw;     // model, x, y, z, three angles on the stack
 constexpr u32 kDrawModel = 0x8000453Cu;      // model, position, matrix
 constexpr u32 kDrawLit = 0x80006804u;        // model, position, matrix, two operands
 constexpr u32 kDrawFlat = 0x80006FDCu;       // model, position, matrix

@@ -11,6 +11,7 @@
 #include "guest/player_record.h"
 #include "guest/link_messages/link_messages.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace link_codecs {
 
@@ -77,7 +78,7 @@ constexpr u32 kCount0F = 0x802CEBCCu;         // s32: frames 0x0F is still sent
 constexpr u32 kNoticeFrames = 32;
 
 // ---- object records ---------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 constexpr u32 kActiveHead = 0x802CEEACu;  // s16
 inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace link_handover {
 
@@ -33,7 +34,7 @@ constexpr u8 kHandoverBit = 0x01;           // the hand-over runs with the link 
 constexpr u8 kHoldBit = 0x20;               // the wait goes on while it is set
 
 // ---- object pool -------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kObjectSize = 696;
 constexpr u32 kSentFrom = 24;               // first byte of the sent state; its word takes bit 30
 constexpr u32 kSentBytes = 344;

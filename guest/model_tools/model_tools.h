@@ -9,6 +9,7 @@
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace model_tools {
 
@@ -136,7 +137,7 @@ constexpr u32 kBuiltInTrackBank = 0x8011B200u;
 constexpr u32 kNoModelText = 0x8011B2F0u;
 
 // ---- object pool ------------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 constexpr s32 kPoolRecords = 400;
 inline u32 pool_record(s32 i) { return kPool + kPoolRecordSize * u32(i); }

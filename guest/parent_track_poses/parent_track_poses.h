@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace parent_track_poses {
 
@@ -35,7 +36,7 @@ constexpr u32 kEndPositionSize = 12;
 constexpr u32 kEndAngleSize = 18;
 
 // ---- the object pool ---------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 enum : u32 {
   REC_HANDLER = 0,   // word: handler routine address

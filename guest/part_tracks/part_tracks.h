@@ -3,6 +3,7 @@
 // of other parts of the program they call.
 #pragma once
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/program_addresses.h"
 
 namespace part_tracks {
 
@@ -40,7 +41,7 @@ enum : u32 {
   OB_MIRROR = 652,
 };
 
-constexpr u32 kPause = 0x802CED90u;
+using prog::kPause;
 constexpr u32 kSine = 0xA02D3090u;          // 65,537 s16, read uncached
 constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine s16 of a reset part
 constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float

@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace player_records {
 
@@ -76,7 +77,7 @@ constexpr s32 kHoldOffFrames = 300;
 using prog::kSoundSet;
 
 // ---- object pool -------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 constexpr u32 kActiveHead = 0x802CEEACu;  // s16
 enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_BLOCK = 24 };

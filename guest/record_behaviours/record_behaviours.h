@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/record_control/record_control.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace record_behaviours {
 
@@ -46,7 +47,7 @@ enum : u32 {
 constexpr u32 kCueSize = 20;
 
 // ---- object pool -----------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_KIND = 10, POOL_LINKED = 96, POOL_LINK = 132,

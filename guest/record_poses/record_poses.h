@@ -8,6 +8,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace record_poses {
 
@@ -61,7 +62,7 @@ enum : u32 {
 enum : u32 { CMD_WORD1 = 0x04, CMD_WORD2 = 0x08, CMD_WORD3 = 0x0C, CMD_MEMBER = 0x0A };
 
 // ---- object pool ----------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 enum : u32 {
   POOL_NEXT = 0x06,        // s16

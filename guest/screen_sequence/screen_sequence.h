@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/setup_mode/setup_mode.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace screen_sequence {
 
@@ -38,7 +39,7 @@ constexpr u32 kTextAttr = 0x802CED24u;    // added to the blank tile 0x20
 constexpr u32 kCycleCounter = 0x802CEE34u;  // s32: cycle counter of the panel screens
 constexpr u32 kCycleBit = 0x802CEE38u;      // u16
 constexpr u32 kSoundSetPtr = prog::kSoundSet;   // address of the sound set's halfword switches
-constexpr u32 kPool = 0x802F4DB0u;          // object pool, 696-byte records
+using object_pool::kPool;
 constexpr u32 kPoolStride = 696;
 inline u32 pool_record(s32 i) { return kPool + kPoolStride * u32(i); }
 

@@ -6,13 +6,15 @@
 // track step, and the angles read back from a Q14 matrix).
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace track_followers {
 
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 
@@ -76,7 +78,7 @@ enum : u32 { PT_OWNER = 96, PT_DRAW_POS = 128, PT_DRAW_MAT = 188, PT_TRACK = 288
 constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
 
 // ---- globals and guest data ---------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
+using prog::kPause;
 constexpr u32 kBankTable = 0x80151400u;   // 8-byte entries: bank address, s16 length
 constexpr s32 kBanks = 825;
 constexpr u32 kSideSlot = 0x802CEEB0u;    // + 4p: s32 follower index
@@ -112,7 +114,7 @@ constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
 constexpr u32 kObjectUpdate = 0x800B6B28u;   // per-frame object bookkeeping
 constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
 constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
-constexpr u32 kIdLookup = 0x8010FD1Cu;       // object id -> pool index or -1
+constexpr u32 kIdLookup = prog::kFindObject;       // object id -> pool index or -1
 
 // ---- routines of this topic ---------------------------------------------------------------------
 constexpr u32 kFollower = 0x80043AE4u;
