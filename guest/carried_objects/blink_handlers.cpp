@@ -8,6 +8,7 @@
 namespace carried_objects {
 
 bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
+  g::r(g::A0, b);
   if (g::rds16(b + BT_PERIOD) <= 0) g::wr16(b + BT_PERIOD, u16(kBlinkDefaultPeriod));
   g::charge(5);
   if (g::rd32(rec + OR_MODE) & MW_PEER) {
@@ -43,7 +44,6 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   if (g::rds16(b + BT_COUNT) < -1) g::wr16(b + BT_COUNT, g::rd16(b + BT_PERIOD));
   g::charge(12);
   if (g::rds16(b + BT_COUNT) < 0) {
-    g::r(g::A0, b);  // the timer's address stays in a0 across the draw's setup
     if (!gx::call_args(kDrawModel, draw_site, 3, kBlinkModel, kViewOrigin, kViewMatrix)) return false;  // view model
     g::wr16(ts, u16(g::rd16(ts) | kBlinkPhase));
     g::charge(4);

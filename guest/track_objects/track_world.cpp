@@ -27,6 +27,7 @@ bool world_pose(u32 rec) {
   }
   if (gone) {
     g::pc(0x8004099Cu);
+    g::r(g::V0, 0xFFFFFFFFu);  // the value the two link stores write
     detach_copy(rec);
     return true;
   }
