@@ -1,0 +1,177 @@
+// The handler of an object that hangs on a carrier (a parent object or one
+// part record of a multi-part object): it follows the carrier's position
+// and orientation, takes its world angles back from its world matrix,
+// detaches when the carrier goes, steps its blink timer and draws its model.
+#include "guest/carried_objects/carried_objects.h"
+
+namespace carried_objects {
+namespace {
+
+// One site of the world-angle conversion: S, D, T at `at`.
+u16 site_angle(u32 at) { return angle_at(g::f(0), at, at + 4, at + 8); }
+
+// World matrix (Rz.Rx.Ry) back into the world angles; the four sites of S,
+// D, T start at `lit`, the arctangent calls at `calls`. False while an
+// unwind passes.
+bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
+  const u32 m = rec + OR_WORLD_MATRIX, wa = rec + OR_WORLD_ANGLES;
+  s32 e[9];
+  read_matrix(m, e);
+  g::wr16(wa + 4, 0);
+  g::charge(8);
+  if ((u16(e[6]) | u16(e[8])) == 0) {
+    // Row 2 vertical: heading from row 0.
+    g::wr16(wa, e[7] < 0 ? 0xC000 : 0x4000);
+    g::charge(8);
+    if (!arctan(-cvt(e[2]), cvt(e[0]), calls[0])) return false;
+    g::wr16(wa + 2, site_angle(lit));
+    return true;
+  }
+  g::charge(6);
+  if (!arctan(cvt(e[6]), cvt(e[8]), calls[1])) return false;
+  g::wr16(wa + 2, site_angle(lit + 12));
+  read_matrix(m, e);
+  g::charge(8);
+  if (e[3] == 0 && e[5] == 0 && e[4] > 0) {
+    g::wr16(wa, 0);
+    g::charge(2);
+    return true;
+  }
+  fs h = cvt(e[6]) * cvt(e[6]);
+  h = h + cvt(e[8]) * cvt(e[8]);
+  const fs q = sqrt0(h);
+  g::charge(12);
+  if (!arctan(-cvt(e[7]), q, calls[2])) return false;
+  g::wr16(wa, site_angle(lit + 24));
+  read_matrix(m, e);
+  // Row 0 about row 2: v = Y x row 2, u = row 2 x v.
+  const fs vx = cvt(e[8]), vz = cvt(-e[6]);
+  const fs ux = cvt(s32(0u - u32(e[6]) * u32(e[7])));
+  const fs uy = cvt(s32(u32(e[6]) * u32(e[6]) + u32(e[8]) * u32(e[8])));
+  const fs uz = cvt(s32(0u - u32(e[8]) * u32(e[7])));
+  const fs g0 = cvt(e[0]), g1 = cvt(e[1]), g2 = cvt(e[2]);
+  fs pv = vx * g0;
+  pv = pv + zero() * g1;
+  pv = pv + vz * g2;
+  fs pu = ux * g0;
+  pu = pu + uy * g1;
+  pu = pu + uz * g2;
+  fs vv = vx * vx + zero();
+  vv = vv + vz * vz;
+  g::charge(50);
+  if (g::le(vv, zero())) return true;
+  pv = pv / sqrt0(vv);
+  fs uu = ux * ux + uy * uy;
+  uu = uu + uz * uz;
+  g::charge(12);
+  if (g::le(uu, zero())) return true;
+  g::charge(4);
+  if (!arctan(pu / sqrt0(uu), pv, calls[3])) return false;
+  g::wr16(wa + 4, site_angle(lit + 36));
+  return true;
+}
+
+constexpr u32 kParentCalls[4] = {0x80041750u, 0x800417C8u, 0x8004189Cu, 0x80041A34u};
+constexpr u32 kPartCalls[4] = {0x80041D44u, 0x80041DBCu, 0x80041E90u, 0x80042028u};
+
+}  // namespace
+}  // namespace carried_objects
+
+using namespace carried_objects;
+
+// Attached object: a0 = record.
+GUEST_ROUTINE(80041480, 80042300) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 52);
+  for (int r = g::S0; r <= g::S6; ++r) fr.keep(r, u32(24 + 4 * (r - g::S0)));
+  g::wr32(fr.sp() + 56, g::f(20).bits);
+  g::wr32(fr.sp() + 60, g::f(22).bits);
+  g::r(g::S1, rec);
+  g::charge(14);
+  auto leave = [&] {
+    g::pc(0x800422D0u);
+    for (int r = g::S0; r <= g::S6; ++r) fr.restore(r, u32(24 + 4 * (r - g::S0)));
+    g::f(20, fs::of_bits(g::rd32(fr.sp() + 56)));
+    g::f(22, fs::of_bits(g::rd32(fr.sp() + 60)));
+    g::charge(12);
+    fr.pop();
+    g::ret();
+  };
+
+  // Update gate.
+  g::pc(0x800414ACu);
+  g::charge(3);
+  if (!paused()) {
+    g::charge(6);
+    if (g::rds16(rec + OR_SKIP_ONCE) == 0 && g::rd32(rec + OR_BEHAVIOUR) != 0) {
+      if (!gx::call_args(kObjectUpdate, 0x800414D0u, 1, rec + OR_MODE)) return;  // the generic object update
+    }
+    g::pc(0x800414D8u);
+    g::wr32(rec + OR_MODE, g::rd32(rec + OR_MODE) & ~MW_FRESH);
+    g::wr16(rec + OR_SKIP_ONCE, 0);
+    g::charge(8);
+    if (g::rd32(rec + OR_MODE) & MW_RELEASE) {
+      release_record(rec);
+      g::charge(5);
+      return leave();
+    }
+  }
+  // Local matrix.
+  if (!gx::call4(kRotationZXY, 0x80041518u, half(g::rd16(rec + OR_LOCAL_ANGLES)),
+                 half(g::rd16(rec + OR_LOCAL_ANGLES + 2)), half(g::rd16(rec + OR_LOCAL_ANGLES + 4)),
+                 rec + OR_LOCAL_MATRIX))
+    return;  // Rz.Rx.Ry of the local angles
+  // Dispatch.
+  g::pc(0x80041528u);
+  const s16 p = g::rds16(rec + OR_PARENT), q = g::rds16(rec + OR_PART);
+  g::charge(8);
+  if (p < 0) {
+    g::pc(0x80042080u);
+    free_copy(rec);
+  } else {
+    const bool on_parent = q == p || q < 0;
+    // A carrier index past the pool names no record: the carrier counts as gone.
+    bool gone = p >= kPoolRecords || (!on_parent && q >= kPoolRecords);
+    if (!gone) gone = (g::rd32(pool_record(p) + OR_MODE) & MW_RELEASE) != 0;
+    g::charge(8);
+    if (!gone && !on_parent) {
+      gone = g::rds16(pool_record(q) + OR_KIND) != 2;
+      g::charge(4);
+    }
+    if (gone) {
+      g::pc(0x80041AD4u);
+      g::r(g::V0, 0xFFFFFFFFu);
+      detach_copy(rec);
+    } else if (on_parent) {
+      const u32 c = pool_record(p);
+      g::pc(0x80041588u);
+      if (!carrier_transform(rec, c + OR_WORLD_MATRIX, c + OR_WORLD_POS, kAttachedParentK, 0x80041708u)) return;
+      if (!world_angles(rec, kAttachedParentConv, kParentCalls)) return;
+    } else {
+      const u32 c = pool_record(q);
+      g::pc(0x80041B58u);
+      if (!carrier_transform(rec, c + OR_PART_MATRIX, c + OR_PART_POS, kAttachedPartK, 0x80041CD8u)) return;
+      if (!world_angles(rec, kAttachedPartConv, kPartCalls)) return;
+    }
+  }
+
+  // Tail: blink timer, then the model.
+  g::pc(0x800420F8u);
+  if (!blink_step(rec, rec + OR_BLINK, 0x80042190u, 0x80042230u)) return;
+  g::pc(0x80042250u);
+  const s16 model = g::rds16(rec + OR_MODEL);
+  g::charge(3);
+  if (model < kFirstModel) return leave();
+  g::charge(3);
+  if (g::rd32(rec + OR_MODE) & MW_HIDDEN) return leave();
+  const u32 a0 = u32(s32(model)), pos = rec + OR_WORLD_POS, mat = rec + OR_WORLD_MATRIX;
+  g::charge(3);
+  if (g::rd16(rec + OR_FLAGS2) & kFlags2Pinned) {
+    if (!gx::call_args(kDrawModelPrefixed, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
+  } else if (g::rd16(rec + OR_TRACK_SELECT) & kBlinkPhase) {
+    if (!gx::call5(kDrawModelParams, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
+  } else {
+    if (!gx::call_args(kDrawModel, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw
+  }
+  leave();
+}

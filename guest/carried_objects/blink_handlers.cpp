@@ -1,0 +1,126 @@
+// The blink timer of an object: while its level stays at or above its
+// threshold a marker model fixed to the view flashes, one frame in every
+// period + 2, and the record's blink-phase bit tells the other code when.
+// The short handlers run the track object and then the blink, or draw the
+// object's own model.
+#include "guest/carried_objects/carried_objects.h"
+
+namespace carried_objects {
+
+bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
+  g::r(g::A0, b);
+  if (g::rds16(b + BT_PERIOD) <= 0) g::wr16(b + BT_PERIOD, u16(kBlinkDefaultPeriod));
+  g::charge(5);
+  if (g::rd32(rec + OR_MODE) & MW_PEER) {
+    g::charge(3);
+    return true;
+  }
+  const s32 level = g::rds32(rec + OR_BLINK_LEVEL);
+  if (s32(g::rds16(b + BT_SEEN)) != level) g::wr16(b + BT_SEEN, u16(level));
+  const s32 l = g::rds16(b + BT_SEEN);
+  const s32 t = g::rds32(rec + OR_BLINK_THRESHOLD);
+  g::charge(10);
+  if (t <= 0 || l <= 0) {
+    g::wr16(b + BT_ON, 0);
+    g::charge(3);
+  } else if (l >= t) {
+    s32 p = 7;
+    if (l >= 2) {
+      p = gx::div_checked(13u * u32(t - 1), u32(l - 1), div_at, 40, div_at + 0x10u) + 7;
+    }
+    if (p < g::rds16(b + BT_PERIOD)) g::wr16(b + BT_PERIOD, u16(p));
+    g::wr16(b + BT_ON, 1);
+    g::charge(10);
+  }
+  g::charge(4);
+  if (g::rd16(rec + OR_FLAGS2) & kFlags2Pinned) g::wr16(b + BT_COUNT, 0xFFFF);
+  const u32 ts = rec + OR_TRACK_SELECT;
+  if (g::rds16(b + BT_ON) == 0) {
+    g::wr16(ts, u16(g::rd16(ts) & ~kBlinkPhase));
+    g::charge(5);
+    return true;
+  }
+  if (!paused()) g::wr16(b + BT_COUNT, u16(g::rd16(b + BT_COUNT) - 1));
+  if (g::rds16(b + BT_COUNT) < -1) g::wr16(b + BT_COUNT, g::rd16(b + BT_PERIOD));
+  g::charge(12);
+  if (g::rds16(b + BT_COUNT) < 0) {
+    if (!gx::call_args(kDrawModel, draw_site, 3, kBlinkModel, kViewOrigin, kViewMatrix)) return false;  // view model
+    g::wr16(ts, u16(g::rd16(ts) | kBlinkPhase));
+    g::charge(4);
+  } else {
+    g::wr16(ts, u16(g::rd16(ts) & ~kBlinkPhase));
+    g::charge(4);
+  }
+  return true;
+}
+
+}  // namespace carried_objects
+
+using namespace carried_objects;
+
+namespace {
+
+// The handlers' frame: 24 bytes, ra at +20 and s0 at +16.
+struct short_frame {
+  gx::frame fr{24, 20};
+  short_frame() {
+    fr.keep(g::S0, 16);
+    g::charge(3);
+  }
+  void leave() const {
+    fr.restore(g::S0, 16);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  }
+};
+
+}  // namespace
+
+// Blink timer at a1 of the record a0.
+GUEST_ROUTINE(80041308, 8004147C) {
+  const u32 rec = g::r(g::A0), b = g::r(g::A1);
+  short_frame f;
+  g::r(g::S0, rec);
+  if (!blink_step(rec, b, 0x800413A0u, 0x80041440u)) return;
+  f.leave();
+}
+
+// Track object with a blink timer.
+GUEST_ROUTINE(80042304, 80042480) {
+  const u32 rec = g::r(g::A0);
+  short_frame f;
+  g::r(g::S0, rec);
+  if (!g::call(kTrackObject, 0x80042314u)) return;  // the track object
+  if (!blink_step(rec, rec + OR_BLINK, 0x800423A0u, 0x80042444u)) return;
+  f.leave();
+}
+
+// Track object with a blink timer that stops in screen mode 3.
+GUEST_ROUTINE(80042484, 80042614) {
+  const u32 rec = g::r(g::A0);
+  short_frame f;
+  g::r(g::S0, rec);
+  if (!g::call(kTrackObject, 0x80042494u)) return;  // the track object
+  g::pc(0x8004249Cu);
+  if (g::rds32(kScreenMode) == 3) g::wr32(rec + OR_BLINK_LEVEL, 0xFFFFFFFFu);
+  g::charge(5);
+  if (!blink_step(rec, rec + OR_BLINK, 0x80042530u, 0x800425D8u)) return;
+  f.leave();
+}
+
+// Track object that draws its own model.
+GUEST_ROUTINE(80042BFC, 80042C44) {
+  const u32 rec = g::r(g::A0);
+  short_frame f;
+  g::r(g::S0, rec);
+  if (!g::call(kTrackObject, 0x80042C0Cu)) return;  // the track object
+  g::pc(0x80042C14u);
+  const s16 model = g::rds16(rec + OR_MODEL);
+  g::charge(4);
+  if (g::rds16(rec + OR_TRACK_STATUS) != 0 && model >= kFirstModel) {
+    if (!gx::call_args(kDrawModel, 0x80042C30u, 3, u32(s32(model)), rec + OR_WORLD_POS, rec + OR_WORLD_MATRIX))
+      return;  // model draw packet
+  }
+  f.leave();
+}

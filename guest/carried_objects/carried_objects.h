@@ -1,0 +1,75 @@
+// Guest data of the carried objects: the handlers of pool objects that hang
+// on a carrier and draw their model, blink a marker model, blend their pose
+// with an anchor's, stay upright on their carrier or run a rise-and-fall
+// envelope shared with the other cabinet. They use the pool record's fields
+// of the track objects and the steps those share.
+#pragma once
+#include "guest/track_objects/track_objects.h"
+
+namespace carried_objects {
+
+using namespace track_objects;
+
+// ---- routines of this topic ----------------------------------------------------------------------
+constexpr u32 kBlinkTimer = 0x80041308u;      // (record, blink timer)
+constexpr u32 kAttachedObject = 0x80041480u;  // handler
+constexpr u32 kBlinkObject = 0x80042304u;     // handler
+constexpr u32 kBlinkScreenObject = 0x80042484u;  // handler
+constexpr u32 kUprightObject = 0x80042618u;   // handler
+constexpr u32 kModelObject = 0x80042BFCu;     // handler
+constexpr u32 kEnvelopeObject = 0x80042C48u;  // handler
+constexpr u32 kAnchoredBlend = 0x80043248u;   // (record)
+
+// Model-draw packet builders of other parts of the program.
+constexpr u32 kDrawModel = 0x8000453Cu;         // (model, &position, &matrix)
+constexpr u32 kDrawModelParams = 0x80006804u;   // the same, a3 and the fifth argument as parameters
+constexpr u32 kDrawModelPrefixed = 0x80006FDCu; // the same with its own prefix
+
+// ---- blink timer (four halfwords) ------------------------------------------------------------------
+enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };
+constexpr s16 kBlinkDefaultPeriod = 20;
+constexpr u32 kBlinkModel = 0x14F0;
+constexpr u16 kBlinkPhase = 0x1000;   // bit of track_select
+constexpr u16 kFlags2Pinned = 0x200;  // bit of flags2
+constexpr s16 kFirstModel = 128;      // models below are not drawn
+
+// The blink step on the timer at `b` of record `rec`: the period default,
+// the start and stop against the threshold, the countdown, and the view
+// model drawn (call at `draw_site`) in the frames that leave the count
+// negative. `div_at` is the place of its division. False while an unwind
+// passes.
+bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site);
+
+// ---- float literals ------------------------------------------------------------------------------
+// Attached object: matrix units and the world-angle conversions (two copies,
+// each four sites of S, D, T: vertical y, y, x, z).
+constexpr u32 kAttachedParentK = 0x802C00A0u;
+constexpr u32 kAttachedParentConv = 0x802C00A4u;
+constexpr u32 kAttachedPartK = 0x802C00D4u;
+constexpr u32 kAttachedPartConv = 0x802C00D8u;
+// Upright object: heading from row 0, from row 2.
+constexpr u32 kUprightRow0 = 0x802C0108u;
+constexpr u32 kUprightRow2 = 0x802C0114u;
+// Envelope: K0..K8.
+constexpr u32 kEnvelopeK = 0x802C0138u;
+// Anchored blend: K15C..K190.
+constexpr u32 kBlendK = 0x802C015Cu;
+
+// ---- envelope records ----------------------------------------------------------------------------
+enum : u32 {
+  EN_IN_REQ = 0x068,     // s32
+  EN_OUT_REQ = 0x06C,    // s32
+  EN_CARRIER_BYTE = 0x086,  // byte of the carrier: bit 7 = the envelope runs
+  EN_MSG = 0x0B0,        // u32: sequence (6 bits), in (13), out (13)
+  EN_SEQ = 0x2A2,        // s16
+  EN_ACTIVE = 0x2A4,     // s16
+  EN_ACTIVE_PREV = 0x2A6,
+  EN_IN_LEFT = 0x2A8,
+  EN_IN_LEN = 0x2AA,
+  EN_OUT_LEFT = 0x2AC,
+  EN_OUT_LEN = 0x2AE,
+  EN_LEVEL = 0x2B0,      // f32
+};
+constexpr s16 kNoCarrier = -99;
+
+}  // namespace carried_objects

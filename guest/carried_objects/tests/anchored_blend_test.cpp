@@ -1,0 +1,189 @@
+// The anchored track blend: the track object's gates, the start copy of the
+// anchor's pose, the track object run with the update held off, the weight
+// curves over the first and the last frames, and the blend of position and
+// matrix with the rebuilt rotation.
+#include <gtest/gtest.h>
+
+#include "guest/carried_objects/tests/carried_test.h"
+
+using namespace carried_test;
+
+namespace {
+
+constexpr s16 kAnchor = 9;
+
+class AnchoredBlendTest : public CarriedTest {
+ protected:
+  void SetUp() override {
+    CarriedTest::SetUp();
+    stub_core();
+    anchor = pool_record(kAnchor);
+    // Default weight 1; blend-in (0.5, 2, 1, 0.5); blend-out (0.5, 2, 1, 0.25);
+    // full 1, limit 1, 1; row lengths 16384.
+    const float k[] = {1, 0.5f, 2, 1, 0.5f, 0.5f, 2, 1, 0.25f, 1, 1, 1, 16384, 16384};
+    for (u32 i = 0; i < 14; ++i) poke32(kBlendK + 4 * i, f32(k[i]));
+    poke16(rec + OR_ANCHOR_INDEX, u16(kAnchor));
+    poke16(rec + OR_TRACK_STATE, 0xFFFF);
+    poke16(anchor + OR_TRACK_STATE, 0xFFFF);
+    set3(anchor + OR_LOCAL_POS, {-1, -2, -3});
+    set_ang3(anchor + OR_LOCAL_ANGLES, {0x0101, 0x0202, 0x0303});
+    set3(rec + OR_LOCAL_POS, {1, 2, 3});
+    set_ang3(rec + OR_LOCAL_ANGLES, {0x0A0A, 0x0B0B, 0x0C0C});
+    set3(rec + OR_WORLD_POS, {100, 200, 300});
+    set3(anchor + OR_WORLD_POS, {300, 400, 500});
+    put_matrix(rec + OR_WORLD_MATRIX, kIdentity);
+    put_matrix(anchor + OR_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
+  }
+  void track(s16 count, s16 frame, u16 select) {
+    poke16(rec + OR_FRAME_COUNT, u16(count));
+    poke16(rec + OR_FRAME, u16(frame));
+    poke16(rec + OR_TRACK_SELECT, select);
+  }
+  bool copied() { return get3(rec + OR_LOCAL_POS) == vec3{-1, -2, -3}; }
+  float weight() { return peekf(rec + OR_ANCHOR_WEIGHT); }
+  u32 anchor = 0;
+};
+
+}  // namespace
+
+TEST_F(AnchoredBlendTest, GatesAndTheHeldUpdate) {
+  struct Case {
+    bool paused;
+    u32 mode;
+    s16 skip, companion;
+    u16 own, comp;
+    s16 skip_after;
+    int core, updates;
+  } cases[] = {
+      {false, MW_RELEASE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
+      {false, 0, 2, 11, 0, 0, 0, 0, 0},
+      {false, 0, 0, 11, 0, 0, 0, 1, 1},
+      {true, MW_RELEASE, 2, 11, 0, 0, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    u32 seen = 1;
+    on_core = [this, &seen] { seen = peek32(rec + OR_BEHAVIOUR); };
+    poke16(kPause, c.paused);
+    poke32(rec + OR_MODE, c.mode);
+    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke32(rec + OR_BEHAVIOUR, 0x33);
+    poke32(rec + OR_ANCHOR_WEIGHT, 0xDEADBEEFu);
+    track(0, 0, 0);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.own);
+    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.comp);
+    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(core_calls, c.core);
+    EXPECT_EQ(count(kObjectUpdate), c.updates);
+    EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x33u);
+    if (c.core) {
+      EXPECT_EQ(seen, 0u);
+      EXPECT_EQ(weight(), 1.0f);
+    } else {
+      EXPECT_EQ(peek32(rec + OR_ANCHOR_WEIGHT), 0xDEADBEEFu);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
+  struct Case {
+    u32 mode;
+    s16 anchor_index;
+    u16 select;
+    bool paused, copied;
+  } cases[] = {
+      {MW_START, kAnchor, 0x8000, false, true},   {MW_START | MW_PEER, kAnchor, 0x8000, false, false},
+      {MW_START, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
+      {MW_START, kAnchor, 0x4000, false, false},  {MW_START, kAnchor, 0x8000, true, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    bool at_core = false;
+    on_core = [this, &at_core] { at_core = copied(); };
+    poke16(kPause, c.paused);
+    poke32(rec + OR_MODE, c.mode);
+    poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
+    track(0, 0, c.select);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    EXPECT_EQ(at_core, c.copied) << c.mode << " " << c.anchor_index;
+    if (c.copied) {
+      EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0x0101, 0x0202, 0x0303}));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AnchoredBlendTest, WeightFollowsTheCurves) {
+  struct Case {
+    s16 count, frame;
+    u16 select;
+    float weight;
+    bool copied;
+  } cases[] = {
+      {8, 1, 0x8000, 0.125f, true},  {8, 2, 0x8000, 0.5f, false},  {8, 3, 0x8000, 0.875f, false},
+      {8, 4, 0x8000, 1.0f, false},   {8, 5, 0x8000, 1.0f, false},  {8, 6, 0x4000, 0.0625f, false},
+      {8, 7, 0x4000, 0.0f, false},   {8, 7, 0xC000, 0.0f, true},   {8, 9, 0xC000, 0.25f, true},  // past the end: t < 0
+      {4, 1, 0xC000, 1.0f, true},    // both windows: the blend-out value is kept
+      {62, 15, 0x8000, 0.5f, false}, {61, 15, 0x8000, 0.5f, false}, {1, 0, 0x8000, 1.0f, false},
+      {-3, 0, 0x8000, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    track(c.count, c.frame, c.select);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    EXPECT_EQ(weight(), c.weight) << c.count << " " << c.frame << " " << c.select;
+    EXPECT_EQ(copied(), c.copied);
+    TearDown();
+  }
+}
+
+TEST_F(AnchoredBlendTest, NoBlendWithoutAnAnchorOrItsTrack) {
+  struct Case {
+    s16 anchor_index;
+    u16 own_state, anchor_state;
+  } cases[] = {{-1, 0xFFFF, 0xFFFF}, {kAnchor, 0, 0xFFFF}, {kAnchor, 0xFFFF, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
+    poke16(rec + OR_TRACK_STATE, c.own_state);
+    poke16(anchor + OR_TRACK_STATE, c.anchor_state);
+    track(8, 1, 0x8000);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    EXPECT_EQ(weight(), 1.0f);
+    EXPECT_FALSE(copied());
+    EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{100, 200, 300}));
+    TearDown();
+  }
+}
+
+TEST_F(AnchoredBlendTest, PoseIsBlendedAndTheMatrixRebuilt) {
+  track(8, 2, 0x8000);  // weight 0.5
+  ASSERT_TRUE(run_handler(kAnchoredBlend));
+  EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{200, 300, 400}));
+  // Row 1 scaled to 16384, row 2 along the cross product of the blended
+  // rows, row 0 the integer cross product of rows 1 and 2.
+  EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), (mat3{11585, 0, -11585, 0, 16384, 0, 11585, 0, 11585}));
+}
+
+TEST_F(AnchoredBlendTest, DegenerateRowsTakeTheAnchorsMatrix) {
+  struct Case {
+    mat3 own, other;
+  } cases[] = {
+      // Row 1 blends to zero.
+      {{16384, 0, 0, 0, -16384, 0, 0, 0, 16384}, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384}},
+      // Rows 0 and 1 parallel: no third row.
+      {{0, 16384, 0, 0, 16384, 0, 1, 2, 3}, {0, 16384, 0, 0, 16384, 0, 4, 5, 6}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    put_matrix(rec + OR_WORLD_MATRIX, c.own);
+    put_matrix(anchor + OR_WORLD_MATRIX, c.other);
+    track(8, 2, 0x8000);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), c.other);
+    TearDown();
+  }
+}

@@ -1,0 +1,207 @@
+// The attached-object handler: the update gate and release, the local
+// matrix, the choice of carrier with the free and detach copies, the world
+// angles from an Rz.Rx.Ry world matrix with each copy's literals, and the
+// model drawn with the builder that the flags select.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "guest/carried_objects/tests/carried_test.h"
+
+using namespace carried_test;
+
+namespace {
+class AttachedObjectTest : public CarriedTest {
+ protected:
+  void SetUp() override {
+    CarriedTest::SetUp();
+    // Site literals: copy 1 S = 1, 2, 3, 4; copy 2 S = 5, 6, 7, 8 (D 1, T 32768).
+    for (u32 i = 0; i < 4; ++i) {
+      set_ang(kAttachedParentConv + 12 * i, float(1 + i), 1, 32768);
+      set_ang(kAttachedPartConv + 12 * i, float(5 + i), 1, 32768);
+    }
+    poke32(kAttachedParentK, f32(1.0f / 16384));
+    poke32(kAttachedPartK, f32(1.0f / 16384));
+    set3(parent + OR_WORLD_POS, {1000, 2000, 3000});
+    put_matrix(parent + OR_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
+    set3(part + OR_PART_POS, {-1000, -2000, -3000});
+    put_matrix(part + OR_PART_MATRIX, rot_yxz(0, 0x8000, 0));
+    poke16(part + OR_KIND, 2);
+    set3(rec + OR_LOCAL_POS, {5, 6, 7});
+    set3(rec + OR_WORLD_POS, {71, 72, 73});
+    set_ang3(rec + OR_WORLD_ANGLES, {0xC000, 0x8001, 3});
+    put_matrix(rec + OR_WORLD_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
+    arctan_answers = {1, 1, 1, 1};
+  }
+  void run_attached() { ASSERT_TRUE(run_handler(kAttachedObject)); }
+  void carried(s16 p, s16 q) {
+    poke16(rec + OR_PARENT, u16(p));
+    poke16(rec + OR_PART, u16(q));
+  }
+};
+}  // namespace
+
+TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
+  struct Case {
+    bool paused;
+    u32 mode;
+    s16 skip;
+    u32 behaviour;
+    int updates;
+    bool released, fresh, transformed;
+    s16 skip_after;
+  } cases[] = {
+      {false, 0, 0, 1, 1, false, false, true, 0},
+      {false, 0, 1, 1, 0, false, false, true, 0},
+      {false, 0, 0, 0, 0, false, false, true, 0},
+      {false, MW_RELEASE, 0, 0, 0, true, false, false, 0},
+      {true, MW_RELEASE, 2, 1, 0, false, true, true, 2},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPause, c.paused);
+    poke32(rec + OR_MODE, c.mode | MW_FRESH);
+    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke32(rec + OR_BEHAVIOUR, c.behaviour);
+    poke16(rec + OR_MODEL, 200);
+    run_attached();
+    EXPECT_EQ(count(kObjectUpdate), c.updates);
+    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.released ? 0x8000 : 0);
+    EXPECT_EQ((peek32(rec + OR_MODE) & MW_FRESH) != 0, c.fresh);
+    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(count(kRotationZXY), c.transformed ? 1 : 0);
+    EXPECT_EQ(draws.size(), c.transformed ? 1u : 0u);
+    EXPECT_EQ(get3(rec + OR_WORLD_POS), (c.transformed ? vec3{5, 6, 7} : vec3{71, 72, 73}));
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, UpdateThatAsksForReleaseEndsTheCall) {
+  poke32(rec + OR_BEHAVIOUR, 1);
+  on_update = [this] { poke32(rec + OR_MODE, peek32(rec + OR_MODE) | MW_RELEASE); };
+  run_attached();
+  EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), 0x8000);
+  EXPECT_EQ(count(kRotationZXY), 0);
+}
+
+TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
+  enum Way { FREE, PARENT, PART, DETACH };
+  struct Case {
+    s16 p, q;
+    u32 parent_mode;
+    s16 kind;
+    Way way;
+  } cases[] = {
+      {-1, 5, 0, 2, FREE},     {3, 3, 0, 2, PARENT},           {3, -1, 0, 2, PARENT},
+      {3, 7, 0, 2, PART},      {3, 7, MW_RELEASE, 2, DETACH},  {3, 7, 0, 1, DETACH},
+      {3, 3, MW_RELEASE, 2, DETACH}, {512, -1, 0, 2, DETACH},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    carried(c.p, c.q);
+    poke32(parent + OR_MODE, c.parent_mode);
+    poke16(part + OR_KIND, u16(c.kind));
+    set_ang3(rec + OR_LOCAL_ANGLES, {0x4000, 0, 0});
+    run_attached();
+    const mat3 local = rot_zxy(0x4000, 0, 0);
+    EXPECT_EQ(calls_of(kRotationZXY)[0].a[3], rec + OR_LOCAL_MATRIX);
+    switch (c.way) {
+      case FREE:
+        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{5, 6, 7}));
+        EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), (ang3{0x4000, 0, 0}));
+        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), local);
+        break;
+      case PARENT:
+        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{1007, 2006, 2995}));
+        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
+        EXPECT_EQ(calls_of(kMatMul)[0].a[0], parent + OR_WORLD_MATRIX);
+        break;
+      case PART:
+        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{-1005, -1994, -3007}));
+        EXPECT_EQ(calls_of(kMatMul)[0].a[0], part + OR_PART_MATRIX);
+        break;
+      case DETACH:
+        EXPECT_EQ(h(OR_PARENT), -1);
+        EXPECT_EQ(h(OR_PART), -1);
+        EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{71, 72, 73}));
+        EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 3}));
+        EXPECT_EQ(get_matrix(rec + OR_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
+        EXPECT_EQ(count(kMatMul), 0);
+        EXPECT_TRUE(arctan_args.empty());
+        break;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, WorldAnglesFromRowTwo) {
+  struct Case {
+    s16 q;  // -1 parent copy, 7 part copy
+    mat3 m;
+    std::vector<std::pair<float, float>> args;
+    ang3 angles;
+  } cases[] = {
+      {-1, kIdentity, {{0.0f, 16384.0f}}, {0, 2, 0}},
+      {7, kIdentity, {{0.0f, 16384.0f}}, {0, 6, 0}},
+      {-1, {16384, 0, 7, 0, 0, 16384, 0, -16384, 0}, {{-7.0f, 16384.0f}}, {0xC000, 1, 0}},
+      {7, {16384, 0, 0, 0, 0, 16384, 0, 16384, 0}, {{-0.0f, 16384.0f}}, {0x4000, 5, 0}},
+      {-1, {16384, 0, 0, 0, 0, 16384, 0, 0, 0}, {{-0.0f, 16384.0f}}, {0x4000, 1, 0}},
+      {-1,
+       {100, 200, 300, 0, -16384, 0, 3, 4, 5},
+       {{3.0f, 5.0f},
+        {-4.0f, std::sqrt(34.0f)},
+        {-400.0f / std::sqrt(1700.0f), -400.0f / std::sqrt(34.0f)}},
+       {3, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    carried(3, c.q);
+    put_matrix(parent + OR_WORLD_MATRIX, c.m);
+    put_matrix(part + OR_PART_MATRIX, c.m);
+    set3(part + OR_PART_POS, {0, 0, 0});
+    set_ang3(rec + OR_LOCAL_ANGLES, {0, 0, 0});
+    run_attached();
+    ASSERT_EQ(arctan_args.size(), c.args.size());
+    for (size_t i = 0; i < c.args.size(); ++i) {
+      EXPECT_FLOAT_EQ(arctan_args[i].first, c.args[i].first) << i;
+      EXPECT_FLOAT_EQ(arctan_args[i].second, c.args[i].second) << i;
+    }
+    EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), c.angles);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
+  struct Case {
+    s16 model;
+    u32 mode;
+    u16 flags2, select;
+    u32 routine;  // 0: nothing drawn
+  } cases[] = {
+      {127, 0, 0, 0, 0},
+      {-1, 0, 0, 0, 0},
+      {128, 0, 0, 0, kDrawModel},
+      {300, MW_HIDDEN, 0, 0, 0},
+      {300, 0, 0x200, kBlinkPhase, kDrawModelPrefixed},
+      // The blink step clears a stale phase bit; skipped (peer-driven), it keeps it.
+      {300, 0, 0, kBlinkPhase, kDrawModel},
+      {300, MW_PEER, 0, kBlinkPhase, kDrawModelParams},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(rec + OR_MODEL, u16(c.model));
+    poke32(rec + OR_MODE, c.mode);
+    poke16(rec + OR_FLAGS2, c.flags2);
+    poke16(rec + OR_TRACK_SELECT, c.select);
+    run_attached();
+    if (c.routine == 0) {
+      EXPECT_TRUE(draws.empty()) << c.model;
+    } else {
+      ASSERT_EQ(draws.size(), 1u);
+      const bool params = c.routine == kDrawModelParams;
+      EXPECT_EQ(draws[0], (draw_call{c.routine, u32(s32(c.model)), rec + OR_WORLD_POS, rec + OR_WORLD_MATRIX,
+                                     params ? 15u : 0u, params ? 0x060Eu : 0u}));
+    }
+    TearDown();
+  }
+}

@@ -1,0 +1,120 @@
+// The upright carried object: the track object's gates made first, the
+// carrier's matrix flattened to its heading while the track object runs with
+// the update held off, and put back bit for bit afterwards.
+#include <gtest/gtest.h>
+
+#include "guest/carried_objects/tests/carried_test.h"
+
+using namespace carried_test;
+
+namespace {
+class UprightObjectTest : public CarriedTest {
+ protected:
+  void SetUp() override {
+    CarriedTest::SetUp();
+    stub_core();
+    set_ang(kUprightRow0, 2, 1, 32768);
+    set_ang(kUprightRow2, 1, 1, 32768);
+    poke16(kSineTable + 2 * 0x1234, 1000);
+    poke16(kSineTable + 2 * 0x5234, 2000);
+    poke16(kSineTable + 2 * 200, 300);
+    poke16(kSineTable + 2 * (200 + 0x4000), 400);
+    on_core = [this] {
+      seen_behaviour = peek32(rec + OR_BEHAVIOUR);
+      seen_parent = get_matrix(parent + OR_WORLD_MATRIX);
+      seen_part = get_matrix(part + OR_PART_MATRIX);
+      put_matrix(parent + OR_WORLD_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});  // restored whatever is written
+    };
+  }
+  u32 seen_behaviour = 0;
+  mat3 seen_parent{}, seen_part{};
+  const mat3 kTilted = {100, 200, 300, 400, 500, 600, 5, 700, 6};
+};
+}  // namespace
+
+TEST_F(UprightObjectTest, GatesComeFirst) {
+  struct Case {
+    bool paused;
+    u32 mode;
+    s16 skip, companion;
+    u16 own, comp;
+    s16 skip_after;
+    int core, updates;
+  } cases[] = {
+      {false, MW_RELEASE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
+      {false, MW_RELEASE, 0, -1, 0x8000, 0, 0, 0, 0},
+      {false, 0, 4, 11, 0, 0, 0, 0, 0},
+      {false, 0, 0, 11, 0, 0, 0, 1, 1},
+      {true, MW_RELEASE, 4, 11, 0, 0, 4, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPause, c.paused);
+    poke32(rec + OR_MODE, c.mode);
+    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke32(rec + OR_BEHAVIOUR, 0x77);
+    poke16(rec + OR_TRACK_STATUS, 2);
+    poke16(rec + OR_PARENT, 3);
+    put_matrix(parent + OR_WORLD_MATRIX, kTilted);
+    arctan_answers = {4660};
+    ASSERT_TRUE(run_handler(kUprightObject));
+    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.own);
+    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.comp);
+    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(core_calls, c.core);
+    EXPECT_EQ(count(kObjectUpdate), c.updates);
+    EXPECT_EQ(h(OR_TRACK_STATUS), 2);
+    EXPECT_EQ(get_matrix(parent + OR_WORLD_MATRIX), kTilted);
+    EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x77u);
+    if (c.core) {
+      EXPECT_EQ(seen_behaviour, 0u);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(UprightObjectTest, CarrierKeepsOnlyItsHeadingDuringTheCall) {
+  struct Case {
+    s16 p, q;
+    mat3 m;
+    float answer;
+    std::pair<float, float> args;
+    mat3 flat;
+    bool on_part;
+  } cases[] = {
+      {3, -1, kTilted, 4660, {5.0f, 6.0f}, {2000, 0, -1000, 0, 0x4000, 0, 1000, 0, 2000}, false},
+      {3, 3, kTilted, 4660, {5.0f, 6.0f}, {2000, 0, -1000, 0, 0x4000, 0, 1000, 0, 2000}, false},
+      {3, 7, kTilted, 4660, {5.0f, 6.0f}, {2000, 0, -1000, 0, 0x4000, 0, 1000, 0, 2000}, true},
+      // Third row vertical: the heading from row 0, with its own literals.
+      {3, -1, {100, 200, 300, 400, 500, 600, 0, 700, 0}, 100, {-300.0f, 100.0f}, {400, 0, -300, 0, 0x4000, 0, 300, 0, 400},
+       false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(rec + OR_PARENT, u16(c.p));
+    poke16(rec + OR_PART, u16(c.q));
+    put_matrix(parent + OR_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
+    put_matrix(part + OR_PART_MATRIX, c.on_part ? c.m : kIdentity);
+    arctan_answers = {c.answer};
+    ASSERT_TRUE(run_handler(kUprightObject));
+    ASSERT_EQ(arctan_args.size(), 1u);
+    EXPECT_EQ(arctan_args[0], c.args);
+    EXPECT_EQ(c.on_part ? seen_part : seen_parent, c.flat);
+    EXPECT_EQ(c.on_part ? seen_parent : seen_part, kIdentity);
+    EXPECT_EQ(get_matrix(c.on_part ? part + OR_PART_MATRIX : parent + OR_WORLD_MATRIX), c.m);
+    TearDown();
+  }
+}
+
+TEST_F(UprightObjectTest, FreeObjectRunsWithoutACarrier) {
+  put_matrix(parent + OR_WORLD_MATRIX, kTilted);
+  poke32(rec + OR_BEHAVIOUR, 0x77);
+  on_core = [this] { seen_behaviour = peek32(rec + OR_BEHAVIOUR); };
+  ASSERT_TRUE(run_handler(kUprightObject));
+  EXPECT_EQ(core_calls, 1);
+  EXPECT_EQ(seen_behaviour, 0u);
+  EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x77u);
+  EXPECT_TRUE(arctan_args.empty());
+  EXPECT_EQ(get_matrix(parent + OR_WORLD_MATRIX), kTilted);
+}

@@ -1,0 +1,102 @@
+// A carried object that stays upright: while the track object runs on it,
+// its carrier's matrix is replaced by one that keeps only the carrier's
+// heading, so the object follows the carrier's position and heading but not
+// its pitch and roll; the carrier's matrix is put back afterwards.
+#include "guest/carried_objects/carried_objects.h"
+
+using namespace carried_objects;
+
+// Upright carried object: a0 = record.
+GUEST_ROUTINE(80042618, 80042BF8) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(88, 76);
+  for (int r = g::S0; r <= g::S4; ++r) fr.keep(r, u32(56 + 4 * (r - g::S0)));
+  g::wr32(fr.sp() + 80, g::f(20).bits);
+  g::wr32(fr.sp() + 84, g::f(22).bits);
+  g::r(g::S0, rec);
+  g::charge(12);
+  auto leave = [&] {
+    g::pc(0x80042BD0u);
+    for (int r = g::S0; r <= g::S4; ++r) fr.restore(r, u32(56 + 4 * (r - g::S0)));
+    g::f(20, fs::of_bits(g::rd32(fr.sp() + 80)));
+    g::f(22, fs::of_bits(g::rd32(fr.sp() + 84)));
+    g::charge(10);
+    fr.pop();
+    g::ret();
+  };
+
+  // The track object's gates, made here before the carrier is touched.
+  g::pc(0x80042650u);
+  g::charge(3);
+  if (!paused()) {
+    g::charge(4);
+    if (g::rd32(rec + OR_MODE) & MW_RELEASE) {
+      const s16 comp = g::rds16(rec + OR_COMPANION);
+      if (comp >= 0) release_record(pool_record(comp));
+      release_record(rec);
+      g::charge(12);
+      return leave();
+    }
+    g::charge(3);
+    if (g::rds16(rec + OR_SKIP_ONCE) != 0) {
+      g::wr16(rec + OR_SKIP_ONCE, 0);
+      g::charge(2);
+      return leave();
+    }
+    g::charge(3);
+    if (g::rd32(rec + OR_BEHAVIOUR) != 0) {
+      if (!gx::call_args(kObjectUpdate, 0x800426D0u, 1, rec + OR_MODE)) return;  // the generic object update
+    }
+  }
+
+  // The carrier matrix.
+  g::pc(0x800426D8u);
+  const s16 p = g::rds16(rec + OR_PARENT);
+  u32 m = 0;
+  g::charge(4);
+  if (p >= 0) {
+    const s16 q = g::rds16(rec + OR_PART);
+    m = (q == p || q < 0) ? pool_record(p) + OR_WORLD_MATRIX : pool_record(q) + OR_PART_MATRIX;
+    g::charge(10);
+  }
+  const u32 saved = fr.sp() + 16;
+  if (m) {
+    copy_halves(m, saved, 9);
+    s32 e[9];
+    read_matrix(m, e);
+    fs y, x;
+    u32 lit;
+    if (e[6] == 0 && e[8] == 0) {
+      y = -cvt(e[2]);
+      x = cvt(e[0]);
+      lit = kUprightRow0;
+    } else {
+      y = cvt(e[6]);
+      x = cvt(e[8]);
+      lit = kUprightRow2;
+    }
+    g::charge(36);
+    if (!arctan(y, x, 0x80042860u)) return;
+    const u16 h = angle_at(g::f(0), lit, lit + 4, lit + 8);
+    const u16 s = g::rd16(kSineTable + 2u * h);
+    const u16 c = g::rd16(kSineTable + 2u * u16(h + 0x4000));
+    const u16 heading[9] = {c, 0, u16(-s), 0, 0x4000, 0, s, 0, c};
+    for (u32 i = 0; i < 9; ++i) g::wr16(m + 2 * i, heading[i]);
+    g::charge(30);
+  }
+
+  // The track object with the update held off.
+  g::pc(0x80042B40u);
+  const u32 behaviour = g::rd32(rec + OR_BEHAVIOUR);
+  g::wr32(rec + OR_BEHAVIOUR, 0);
+  g::charge(3);
+  if (!gx::call_args(kTrackObject, 0x80042B4Cu, 1, rec)) return;  // the track object
+  g::pc(0x80042B54u);
+  g::wr32(rec + OR_BEHAVIOUR, behaviour);
+  g::charge(2);
+  if (m) {
+    copy_halves(saved, m, 9);
+    g::charge(30);
+  }
+  leave();
+}

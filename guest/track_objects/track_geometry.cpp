@@ -1,0 +1,182 @@
+// The geometry steps of the track objects: arctangents to 16-bit angles, a
+// rotation matrix of the Ry.Rx.Rz kind back into three angles, one link of a
+// walk along the track, and the carrier transform with the copies of free
+// and detached objects.
+#include "guest/track_objects/track_objects.h"
+
+namespace track_objects {
+
+u16 angle_of(fs r, fs s, fs d, fs t) {
+  const fs v = (r * s) / d;
+  u32 n;
+  if (g::le(t, v)) {
+    n = u32(fs::trunc(v - t)) | 0x80000000u;
+    g::charge(12);
+  } else {
+    n = u32(fs::trunc(v));
+    g::charge(9);
+  }
+  return u16(n);
+}
+
+bool arctan(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  if (!g::call(kArctan, site)) return false;
+  return true;
+}
+
+conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step) {
+  conv_copy c;
+  conv_site* sites[5] = {&c.pole, &c.yaw, &c.gz, &c.gx, &c.gy};
+  for (u32 i = 0; i < 5; ++i) {
+    const u32 a = base + 12 * i;
+    *sites[i] = conv_site{g::rdf(a), g::rdf(a + 4), g::rdf(a + 8), first_call + call_step * i};
+  }
+  return c;
+}
+
+namespace {
+u16 site_angle(const conv_site& s) { return angle_of(g::f(0), s.s, s.d, s.t); }
+}  // namespace
+
+bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
+  s32 e[9];
+  read_matrix(m, e);
+  g::wr16(y, 0);
+  g::charge(8);
+  const s32 m10 = e[3], m11 = e[4], m12 = e[5];
+  if (m10 == 0 && m11 == 0) {
+    // Pole: row 1 lies along z.
+    g::wr16(x, m12 < 0 ? 0xC000 : 0x4000);
+    g::charge(8);
+    if (!arctan(cvt(e[1]), cvt(e[0]), c.pole.call)) return false;
+    g::wr16(z, site_angle(c.pole));
+    g::charge(2);
+    return true;
+  }
+  if (m10 == 0 && m12 == 0 && m11 > 0) {
+    // Pure yaw.
+    g::wr16(x, 0);
+    g::charge(10);
+    if (!arctan(cvt(e[6]), cvt(e[8]), c.yaw.call)) return false;
+    g::wr16(y, site_angle(c.yaw));
+    g::wr16(z, 0);
+    g::charge(3);
+    return true;
+  }
+  // General case: z and x from row 1, y from row 0 about row 1.
+  g::charge(10);
+  if (!arctan(-cvt(m10), cvt(m11), c.gz.call)) return false;
+  g::wr16(z, site_angle(c.gz));
+  fs h = cvt(m10) * cvt(m10);
+  h = h + cvt(m11) * cvt(m11);
+  const fs s = sqrt0(h);
+  g::charge(12);
+  if (!arctan(cvt(m12), s, c.gx.call)) return false;
+  g::wr16(x, site_angle(c.gx));
+  // Re-read: the arctangent may have been interrupted.
+  read_matrix(m, e);
+  const s32 a = e[4], b = -e[3];
+  const s32 cc = s32(u32(e[5]) * u32(e[3]));
+  const s32 d = s32(u32(e[4]) * u32(-e[5]));
+  const s32 ee = s32(u32(e[3]) * u32(e[3]) + u32(e[4]) * u32(e[4]));
+  const fs fa = cvt(a), fb = cvt(b), fc = cvt(cc), fd = cvt(d), fe = cvt(ee);
+  const fs g0 = cvt(e[0]), g1 = cvt(e[1]), g2 = cvt(e[2]);
+  fs p = fa * g0;
+  p = p + fb * g1;
+  p = p + g2 * zero();
+  fs q = fc * g0;
+  q = q + fd * g1;
+  q = q + fe * g2;
+  fs n = fa * fa;
+  n = n + fb * fb;
+  n = n + zero();
+  g::charge(60);
+  if (g::le(n, zero())) return true;
+  p = p / fs::sqrt(n);
+  fs w = fc * fc;
+  w = w + fd * fd;
+  w = w + fe * fe;
+  g::charge(10);
+  if (g::le(w, zero())) return true;
+  q = q / fs::sqrt(w);
+  g::charge(4);
+  if (!arctan(-q, p, c.gy.call)) return false;
+  g::wr16(y, site_angle(c.gy));
+  g::charge(2);
+  return true;
+}
+
+bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], u32 site) {
+  const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
+  if (!gx::call4(kTrackEval, site, u32(k), rec + OR_TRACK_STATE, tp, ta)) return false;  // track frame k
+  s32 d[3] = {g::rds32(tp), g::rds32(tp + 4), g::rds32(tp + 8)};
+  u16 ang[3] = {g::rd16(ta), g::rd16(ta + 2), g::rd16(ta + 4)};
+  g::charge(10);
+  if (mirror) {
+    d[0] = s32(0u - u32(d[0]));
+    ang[1] = u16(-ang[1]);
+    ang[2] = u16(-ang[2]);
+    g::charge(6);
+  }
+  ang[1] = u16(ang[1] + g::rd16(rec + OR_TURN_STEP));
+  for (u32 i = 0; i < 3; ++i) d[i] = fs::trunc(cvt(d[i]) * g::rdf(rec + OR_TRACK_SCALE + 4 * i));
+  g::charge(20);
+  s32 mm[9];
+  read_matrix(m, mm);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = cvt(mm[j]) * q, b = cvt(mm[3 + j]) * q, c = cvt(mm[6 + j]) * q;
+    out[j] = fs::trunc((((cvt(d[0]) * a) + (cvt(d[1]) * b)) + (cvt(d[2]) * c)) + cvt(p[j]));
+    g::charge(24);
+  }
+  const u32 fm = sp + FR_STEP_MATRIX;
+  if (!gx::call4(kRotationYXZ, site + 0x1A0, half(ang[0]), half(ang[1]), half(ang[2]), fm)) return false;
+  // m := link rotation x m, column by column in place.
+  s32 f[9];
+  read_matrix(fm, f);
+  read_matrix(m, mm);
+  for (u32 j = 0; j < 3; ++j) {
+    s32 col[3];
+    for (u32 i = 0; i < 3; ++i)
+      col[i] = s32(u32(f[3 * i]) * u32(mm[j]) + u32(f[3 * i + 1]) * u32(mm[3 + j]) + u32(f[3 * i + 2]) * u32(mm[6 + j])) >> 14;
+    for (u32 i = 0; i < 3; ++i) g::wr16(m + 2 * (3 * i + j), u16(col[i]));
+    g::charge(40);
+  }
+  return true;
+}
+
+bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
+  s32 m[9];
+  read_matrix(cm, m);
+  const fs kk = g::rdf(k);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs c0 = cvt(m[j]) * kk, c1 = cvt(m[3 + j]) * kk, c2 = cvt(m[6 + j]) * kk;
+    fs s = cvt(g::rds32(rec + OR_LOCAL_POS)) * c0;
+    s = s + cvt(g::rds32(rec + OR_LOCAL_POS + 4)) * c1;
+    s = s + cvt(g::rds32(rec + OR_LOCAL_POS + 8)) * c2;
+    s = s + cvt(g::rds32(origin + 4 * j));
+    g::wr32(rec + OR_WORLD_POS + 4 * j, u32(fs::trunc(s)));
+    g::charge(30);
+  }
+  return gx::call_args(kMatMul, site, 3, cm, rec + OR_LOCAL_MATRIX, rec + OR_WORLD_MATRIX);  // world := local x carrier
+}
+
+void free_copy(u32 rec) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_WORLD_POS + 4 * i, g::rd32(rec + OR_LOCAL_POS + 4 * i));
+  copy_halves(rec + OR_LOCAL_ANGLES, rec + OR_WORLD_ANGLES, 3);
+  copy_halves(rec + OR_LOCAL_MATRIX, rec + OR_WORLD_MATRIX, 9);
+  g::charge(30);
+}
+
+void detach_copy(u32 rec) {
+  g::wr16(rec + OR_PARENT, 0xFFFF);
+  g::wr16(rec + OR_PART, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_LOCAL_POS + 4 * i, g::rd32(rec + OR_WORLD_POS + 4 * i));
+  copy_halves(rec + OR_WORLD_ANGLES, rec + OR_LOCAL_ANGLES, 3);
+  copy_halves(rec + OR_WORLD_MATRIX, rec + OR_LOCAL_MATRIX, 9);
+  g::charge(32);
+}
+
+}  // namespace track_objects

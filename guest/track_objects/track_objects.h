@@ -1,0 +1,222 @@
+// Guest data of the track objects: pool objects that move along a key-framed
+// motion track, hang on a carrier and are classed against the view every
+// frame. The pool record's fields, the guest data the track-object core
+// routine reads, the routines it calls, and the steps that its phases (and
+// the carried-object handlers) share.
+#pragma once
+#include "guest/gx.h"
+
+namespace track_objects {
+
+using g::fs;
+
+// ---- object pool ------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kPoolRecordSize = 696;
+constexpr s32 kPoolRecords = 400;
+inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+
+enum : u32 {
+  OR_HANDLER = 0x000,         // u32: routine the pool pass calls
+  OR_POOL_FLAGS = 0x008,      // u16; bit 0x8000: release
+  OR_KIND = 0x00A,            // s16; 15 companion, 2 part record
+  OR_OWN_INDEX = 0x00C,       // s16
+  OR_BLINK = 0x00E,           // four s16: the embedded blink timer
+  OR_MODE = 0x018,            // u32 mode word, first word of the object block
+  OR_BEHAVIOUR = 0x020,       // u32: non-zero runs the object update
+  OR_BLINK_THRESHOLD = 0x054, // s32
+  OR_BLINK_LEVEL = 0x068,     // s32 (blink records)
+  OR_PART_POS = 0x080,        // three s32 (part record)
+  OR_PARENT = 0x0A0,          // s16 pool index of the parent
+  OR_PART = 0x0A2,            // s16 pool index of the part record
+  OR_ANCHOR_ID = 0x0B0,       // s16 object id of the anchor
+  OR_PART_MATRIX = 0x0BC,     // nine s16 (part record)
+  OR_LOCAL_POS = 0x0C0,       // three s32
+  OR_WORLD_POS = 0x0CC,       // three s32
+  OR_LANDING_REF = 0x0F4,     // s32
+  OR_LOCAL_ANGLES = 0x0F8,    // three s16
+  OR_WORLD_ANGLES = 0x0FE,    // three s16
+  OR_FLAGS2 = 0x11A,          // u16
+  OR_FRAME = 0x11E,           // s16
+  OR_FRAME_COUNT = 0x120,     // s16
+  OR_TRACK_SELECT = 0x122,    // u16
+  OR_TARGET_YAW = 0x14A,      // s16
+  OR_TARGET = 0x150,          // three s16 scale_q, or three s32 target_pos
+  OR_HEADING = 0x169,         // u8, 1/256 turns
+  OR_TRACK_STATE = 0x170,     // track state; first halfword the format
+  OR_LOCAL_MATRIX = 0x234,    // nine s16
+  OR_WORLD_MATRIX = 0x248,    // nine s16
+  OR_TRACK_SCALE = 0x25C,     // three f32
+  OR_TURN_STEP = 0x268,       // s16
+  OR_POS_STEP = 0x26A,        // three s16
+  OR_HEIGHT_OFFSET = 0x270,   // s32
+  OR_TRACK_BANK = 0x27C,      // u32
+  OR_MODEL = 0x280,           // s16
+  OR_TRACK_STATUS = 0x284,    // s16: 0 none, 1 started, 2 running
+  OR_TRACK_ENTRY = 0x288,     // s16
+  OR_MODE_FLAGS = 0x28C,      // u16 run flags
+  OR_COMPANION = 0x28E,       // s16
+  OR_VISIBILITY = 0x292,      // s16
+  OR_PEER_LAST = 0x294,       // s16
+  OR_FRAME_SPEED = 0x296,     // s16
+  OR_FRAME_LAST = 0x298,      // s16
+  OR_FRAME_PREV = 0x29A,      // s16
+  OR_SKIP_ONCE = 0x29C,       // s16
+  OR_EXTRA_MODE = 0x29E,      // u16
+  OR_HIDE_REQUEST = 0x2A0,    // s16
+  OR_ANCHOR_INDEX = 0x2A2,    // s16 (anchored records)
+  OR_ANCHOR_WEIGHT = 0x2B0,   // f32 (anchored records)
+};
+
+// Companion record: the baked trail of 21 poses.
+constexpr u32 kCompanionHandler = 0x8003A9F0u;  // returns at once
+constexpr s16 kCompanionKind = 15;
+inline u32 trail_pos(u32 comp, s32 k) { return comp + 24 + 12 * u32(k); }
+inline u32 trail_angles(u32 comp, s32 k) { return comp + 384 + 6 * u32(k); }
+
+// Bits of the mode word.
+enum : u32 {
+  MW_PEER = 0x80000000u,
+  MW_RELEASE = 0x08000000u,
+  MW_HIDDEN = 0x04000000u,
+  MW_HIDDEN_WITH_ANCHOR = 0x00800000u,
+  MW_LINKED = 0x00100000u,
+  MW_HEADING = 0x00040000u,
+  MW_FRESH = 0x00010000u,
+  MW_SCALE = 0x00000800u,
+  MW_END_POINT = 0x00000400u,
+  MW_TURN = 0x00000200u,
+  MW_TRAIL = 0x00000080u,
+  MW_TWO_FRAMES = 0x00000004u,
+  MW_START = 0x00000002u,
+};
+// Run flags.
+enum : u16 {
+  RF_TWO_FRAMES = 0x01,
+  RF_MIRROR = 0x02,
+  RF_TURN = 0x04,
+  RF_END_POINT = 0x08,
+  RF_SCALE = 0x10,
+  RF_LANDING = 0x20,
+  RF_HOLD = 0x40,
+};
+constexpr u16 kReleaseFlag = 0x8000;
+
+// ---- globals -----------------------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;       // s16
+constexpr u32 kViewOrigin = 0x802CED80u;  // three s32
+constexpr u32 kViewMatrix = 0x802CED60u;  // nine s16
+constexpr u32 kScreenMode = 0x802CED28u;  // s32
+constexpr u32 kSineTable = 0xA02D3090u;   // s16 per 16-bit angle
+constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
+constexpr s32 kTrackNumbers = 825;        // 1..824 valid
+constexpr u32 kLinkTimeout = 0x802F3FD8u; // s32
+constexpr u32 kPeerValue = 0x802F3504u;   // u16
+
+// Float literals of the core routine.
+constexpr u32 kDefaultScale = 0x802BFF58u;
+constexpr u32 kScaleUnit = 0x802BFF5Cu;
+constexpr u32 kHeadingS = 0x802BFF60u, kHeadingD = 0x802BFF64u, kHeadingT = 0x802BFF68u;
+constexpr u32 kTipQ = 0x802BFF6Cu;
+constexpr u32 kTrailQ = 0x802BFFACu, kTrailD = 0x802BFFB0u, kTrailT = 0x802BFFB4u;
+constexpr u32 kTrailS = 0x802BFFB8u;  // five S, one per site
+constexpr u32 kRunQ1 = 0x802BFFCCu, kRunQ2 = 0x802BFFD0u;
+constexpr u32 kLocalConv = 0x802BFFD4u;     // five sites of S, D, T
+constexpr u32 kParentK = 0x802C0010u;
+constexpr u32 kParentConv = 0x802C0014u;
+constexpr u32 kPartK = 0x802C0050u;
+constexpr u32 kPartConv = 0x802C0054u;
+constexpr u32 kFarDistance = 0x802C0090u;
+constexpr u32 kConeNear = 0x802C0094u;
+constexpr u32 kConeFar = 0x802C0098u;
+constexpr u32 kConeLimit = 0x802C009Cu;
+
+// ---- routines -----------------------------------------------------------------------------------
+constexpr u32 kTrackObject = 0x8003DC9Cu;    // a0 = record
+// Of other parts of the program.
+constexpr u32 kObjectUpdate = 0x800B6B28u;   // a0 = record + 24
+constexpr u32 kTrackOpen = 0x80034878u;      // (bank, entry, state, &count)
+constexpr u32 kTrackEval = 0x80034B84u;      // (frame, state, &three words, &three halfwords)
+constexpr u32 kRotationYXZ = 0x8008FA70u;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
+constexpr u32 kRotationZXY = 0x8008FD64u;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
+constexpr u32 kMatMul = 0x8008F040u;         // (B, A, D): D = A x B
+constexpr u32 kArctan = 0x80029068u;         // f0 = atan2(f12, f14)
+constexpr u32 kPoolTake = 0x8003050Cu;       // v0 = index or -1
+constexpr u32 kFindObject = 0x8010FD1Cu;     // a0 = id: v0 = index or -1
+
+// ---- the core routine's frame ---------------------------------------------------------------------
+constexpr u32 kFrameSize = 288;
+enum : u32 {
+  FR_TRACK_POS = 16,    // three s32: a track frame's position
+  FR_LINK_POS = 32,     // three s32: the moved point
+  FR_STEP_MATRIX = 48,  // nine s16: one link's rotation
+  FR_TRACK_ANG = 72,    // three s16: a track frame's angles
+  FR_ACC_MATRIX = 88,   // nine s16: the running orientation of a walk
+  FR_RA = 284,
+};
+
+// ---- shared steps ---------------------------------------------------------------------------------
+inline u32 half(u16 v) { return u32(s32(s16(v))); }  // sign-extended into a register
+inline bool paused() { return g::rds16(kPause) != 0; }
+inline fs zero() { return fs::of_bits(0); }
+inline fs cvt(s32 v) { return fs::cvt(v); }
+// sqrt of a sum guarded against a negative value (which gives 0.0).
+inline fs sqrt0(fs v) { return g::lt(v, zero()) ? zero() : fs::sqrt(v); }
+// The nine signed halfwords of a Q14 matrix in guest memory.
+inline void read_matrix(u32 at, s32 m[9]) {
+  for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(at + 2 * i);
+}
+inline void copy_halves(u32 from, u32 to, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+}
+// Bit 0x8000 into a pool record's flags: the pool pass frees it.
+inline void release_record(u32 rec) { g::wr16(rec + OR_POOL_FLAGS, u16(g::rd16(rec + OR_POOL_FLAGS) | kReleaseFlag)); }
+
+// An arctangent result to a 16-bit angle: r x S / D, then the conversion to
+// an unsigned word against the threshold T; the low 16 bits.
+u16 angle_of(fs r, fs s, fs d, fs t);
+// The same with S, D and T read from guest memory.
+inline u16 angle_at(fs r, u32 s, u32 d, u32 t) { return angle_of(r, g::rdf(s), g::rdf(d), g::rdf(t)); }
+// atan2(y, x) through the arctangent routine called at `site`; f0 holds the
+// result. False while an unwind passes.
+bool arctan(fs y, fs x, u32 site);
+
+// The constants and call sites of one copy of the Ry.Rx.Rz matrix-to-angles
+// conversion: per site (pole z, pure yaw y, general z, x, y) S, D and T.
+struct conv_site {
+  fs s, d, t;
+  u32 call;
+};
+struct conv_copy {
+  conv_site pole, yaw, gz, gx, gy;
+};
+// The conversion of the Q14 matrix at `m` (Ry.Rx.Rz) into three angles
+// stored at x, y and z; false while an unwind passes.
+bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c);
+// A copy whose sites read S, D, T at base + 12 k (k = site number).
+conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step);
+
+// One link of a walk along the track: track frame k read into the frame
+// buffers, mirrored, turned by turn_step and scaled; its displacement turned
+// by the running matrix at `m` (elements times q) and added to the previous
+// point `p`, giving `out`; then m := the link's rotation x m. False while an
+// unwind passes.
+bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], u32 site);
+
+// The carrier transform: world_pos := local_pos through the carrier matrix
+// at `cm` (elements times the single at `k`) plus the origin at `origin`;
+// then world_matrix := local_matrix x carrier matrix (called at `site`).
+bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site);
+// Free object: local pose copied into the world pose.
+void free_copy(u32 rec);
+// Detached object: both links -1, world pose copied into the local pose.
+void detach_copy(u32 rec);
+
+// Phases of the core routine (record, frame's sp); false while an unwind
+// passes.
+bool start_pass(u32 rec, u32 sp);  // ends where the running pass begins
+bool running_pass(u32 rec, u32 sp, bool from_start);
+bool world_pose(u32 rec);
+bool view_class(u32 rec);
+
+}  // namespace track_objects

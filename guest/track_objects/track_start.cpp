@@ -1,0 +1,246 @@
+// The start pass of a track object: run flags from the creator's option
+// bits, the track opened, the per-run defaults; then scale, heading
+// alignment, landing height and turn step; the tip pass that plays the track
+// ahead and the end-point correction that bends the run onto its target;
+// and the companion record that holds a baked trail (or its release).
+#include "guest/track_objects/track_objects.h"
+
+namespace track_objects {
+namespace {
+
+// Run flags, track opening and defaults. False while an unwind passes.
+bool open_run(u32 rec) {
+  g::pc(0x8003DE98u);
+  u32 mode = g::rd32(rec + OR_MODE) & ~MW_START;
+  g::wr32(rec + OR_MODE, mode);
+  u16 mf = u16(g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD);
+  if (mode & MW_TWO_FRAMES) mf |= RF_TWO_FRAMES;
+  if (mode & MW_TURN) mf |= RF_TURN;
+  if (mode & MW_END_POINT) mf |= RF_END_POINT;
+  if (mode & MW_SCALE) mf |= RF_SCALE;
+  u16 f2 = g::rd16(rec + OR_FLAGS2);
+  if (f2 & 0x2000) mf |= RF_MIRROR;
+  if (f2 & 0x400) {
+    f2 &= 0xFF3F;
+    g::wr16(rec + OR_FLAGS2, f2);
+  }
+  mf |= g::rd16(rec + OR_EXTRA_MODE);
+  g::wr16(rec + OR_MODE_FLAGS, mf);
+  if (mf & RF_MIRROR) g::wr16(rec + OR_FLAGS2, u16(g::rd16(rec + OR_FLAGS2) | 0x2000));
+  g::wr16(rec + OR_EXTRA_MODE, 0);
+  g::wr16(rec + OR_TRACK_STATUS, 1);
+  g::charge(48);
+
+  const u32 n = g::rd16(rec + OR_TRACK_SELECT) & 0x3FFu;
+  g::charge(4);
+  if (n == 0 || n >= u32(kTrackNumbers)) {
+    g::wr16(rec + OR_TRACK_STATE, 0);
+    g::wr16(rec + OR_TRACK_STATE + 2, 0);
+    g::wr16(rec + OR_FRAME_COUNT, 0);
+    g::wr16(rec + OR_TRACK_STATUS, 0);
+    g::charge(6);
+  } else {
+    const u32 bank = g::rd32(kTrackBanks + 8 * n);
+    g::wr32(rec + OR_TRACK_BANK, bank);
+    g::charge(6);
+    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OR_TRACK_ENTRY)), rec + OR_TRACK_STATE,
+                   rec + OR_FRAME_COUNT))
+      return false;  // opens the track entry into the track state
+  }
+  g::pc(0x8003DFB8u);
+  const u32 scale = g::rd32(kDefaultScale);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_TRACK_SCALE + 4 * i, scale);
+  g::wr16(rec + OR_TURN_STEP, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OR_POS_STEP + 2 * i, 0);
+  g::wr32(rec + OR_HEIGHT_OFFSET, 0);
+  g::charge(12);
+  return true;
+}
+
+// Scale, heading alignment, landing height and turn step.
+bool prepare_run(u32 rec, u32 sp) {
+  g::pc(0x8003E004u);
+  u16 mf = g::rd16(rec + OR_MODE_FLAGS);
+  g::charge(4);
+  if (mf & RF_SCALE) {
+    const fs k = g::rdf(kScaleUnit);
+    for (u32 i = 0; i < 3; ++i)
+      g::wrf(rec + OR_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + OR_TARGET + 2 * i)) * k);
+    g::charge(16);
+  }
+  const bool heading = (g::rd32(rec + OR_MODE) & MW_HEADING) != 0;
+  g::charge(4);
+  if (heading) {
+    const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
+    if (!gx::call4(kTrackEval, 0x8003E064u, 1, rec + OR_TRACK_STATE, tp, ta)) return false;  // track frame 1
+    s32 x = g::rds32(tp);
+    const s32 z = g::rds32(tp + 8);
+    g::charge(5);
+    if (x != 0 || z != 0) {
+      if (!(g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR)) x = s32(0u - u32(x));
+      g::charge(6);
+      if (!arctan(cvt(x), cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
+      const u16 a = angle_at(g::f(0), kHeadingS, kHeadingD, kHeadingT);
+      const u16 yaw = u16(g::rd16(rec + OR_LOCAL_ANGLES + 2) + u32(g::rd8(rec + OR_HEADING)) * 256u - a -
+                          g::rd16(rec + OR_WORLD_ANGLES + 2));
+      g::wr16(rec + OR_LOCAL_ANGLES + 2, yaw);
+      g::charge(10);
+    }
+  }
+  // Landing height.
+  mf = g::rd16(rec + OR_MODE_FLAGS);
+  g::charge(3);
+  if (heading || (mf & RF_LANDING)) {
+    mf = u16(mf & ~RF_LANDING);
+    g::wr16(rec + OR_MODE_FLAGS, mf);
+    g::charge(4);
+    if (g::rd16(rec + OR_FLAGS2) & 0x20) {
+      const s32 h = s32(u32(g::rds32(rec + OR_LANDING_REF)) -
+                        (u32(g::rds32(rec + OR_WORLD_POS + 4)) - u32(g::rds32(rec + OR_LOCAL_POS + 4))));
+      g::wr32(rec + OR_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
+      mf |= RF_LANDING;
+      g::wr16(rec + OR_MODE_FLAGS, mf);
+      g::charge(14);
+    }
+  }
+  // Turn step.
+  if (mf & RF_TURN) {
+    s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+    if (n <= 0) n = 1;
+    const s16 d = s16(g::rd16(rec + OR_TARGET_YAW) - g::rd16(rec + OR_LOCAL_ANGLES + 2));
+    g::wr16(rec + OR_TURN_STEP, u16(fs::trunc(cvt(d) / cvt(n))));
+    g::charge(16);
+  }
+  return true;
+}
+
+// Links of a walk: max(frame_count - 1, 1).
+s32 link_count(u32 rec) {
+  const s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+  return n <= 0 ? 1 : n;
+}
+
+// Tip pass and end-point correction.
+bool bend_run(u32 rec, u32 sp) {
+  g::pc(0x8003E214u);
+  s32 acc[3];
+  for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OR_LOCAL_POS + 4 * i);
+  const u32 m = sp + FR_ACC_MATRIX;
+  g::charge(8);
+  if (!gx::call4(kRotationYXZ, 0x8003E24Cu, half(g::rd16(rec + OR_LOCAL_ANGLES)),
+                 half(g::rd16(rec + OR_LOCAL_ANGLES + 2)), half(g::rd16(rec + OR_LOCAL_ANGLES + 4)), m))
+    return false;
+  const s32 n = link_count(rec);
+  const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
+  const fs q = g::rdf(kTipQ);
+  g::charge(10);
+  for (s32 k = 1; k <= n; ++k) {
+    s32 link[3];
+    if (!link_step(rec, sp, k, mirror, q, acc, m, link, 0x8003E2D0u)) return false;
+    for (u32 i = 0; i < 3; ++i) acc[i] = s32(u32(link[i]) + u32(s32(g::rds16(rec + OR_POS_STEP + 2 * i))));
+    g::loop(14);
+  }
+  // The block that follows the tip pass works on frame locals only.
+  g::pc(0x8003E674u);
+  g::charge(258);
+  // End-point correction.
+  g::pc(0x8003EA80u);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 d = u32(g::rds32(rec + OR_TARGET + 4 * i)) - u32(acc[i]);
+    const u32 at = 0x8003EA90u + 0x38u * i;
+    const s32 q2 = gx::div_checked(d, u32(n), at, 40, at + 0x20u);
+    g::wr16(rec + OR_POS_STEP + 2 * i, u16(q2));
+    g::charge(6);
+  }
+  return true;
+}
+
+// Companion record: taken from the pool and the trail baked into it.
+bool bake_trail(u32 rec, u32 sp) {
+  g::pc(0x8003EB4Cu);
+  if (!g::call(kPoolTake, 0x8003EB4Cu)) return false;  // a free pool record
+  const u32 v0 = g::r(g::V0);
+  g::wr16(rec + OR_COMPANION, u16(v0));
+  g::charge(4);
+  if (s16(v0) < 0) {
+    g::pc(0x8003F470u);
+    g::wr16(rec + OR_COMPANION, 0xFFFF);
+    g::charge(3);
+    return true;
+  }
+  const s16 idx = s16(v0);
+  const u32 b = pool_record(idx);
+  g::wr16(b + OR_OWN_INDEX, u16(idx));
+  g::wr16(b + OR_POOL_FLAGS, 0);
+  g::wr16(b + OR_KIND, u16(kCompanionKind));
+  for (u32 i = 0; i < 4; ++i) g::wr16(b + OR_BLINK + 2 * i, 0);
+  g::wr32(b + OR_HANDLER, kCompanionHandler);
+  for (u32 i = 0; i < 3; ++i) g::wr32(trail_pos(b, 0) + 4 * i, g::rd32(rec + OR_LOCAL_POS + 4 * i));
+  copy_halves(rec + OR_LOCAL_ANGLES, trail_angles(b, 0), 3);
+  s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+  if (n >= 20) n = 20;
+  const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
+  const u32 m = sp + FR_ACC_MATRIX;
+  g::charge(40);
+  if (!gx::call4(kRotationYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
+                 half(g::rd16(trail_angles(b, 0) + 4)), m))
+    return false;
+  g::charge(2);
+  if (n <= 0) return true;
+  const fs q = g::rdf(kTrailQ), d = g::rdf(kTrailD), t = g::rdf(kTrailT);
+  conv_copy conv;
+  conv_site* sites[5] = {&conv.pole, &conv.yaw, &conv.gz, &conv.gx, &conv.gy};
+  const u32 calls[5] = {0x8003F0D0u, 0x8003F150u, 0x8003F1C0u, 0x8003F260u, 0x8003F400u};
+  for (u32 i = 0; i < 5; ++i) *sites[i] = conv_site{g::rdf(kTrailS + 4 * i), d, t, calls[i]};
+  g::charge(12);
+  for (s32 k = 1; k <= n; ++k) {
+    s32 prev[3], link[3];
+    for (u32 i = 0; i < 3; ++i) prev[i] = g::rds32(trail_pos(b, k - 1) + 4 * i);
+    if (!link_step(rec, sp, k, mirror, q, prev, m, link, 0x8003ECA0u)) return false;
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OR_POS_STEP + 2 * i))));
+    g::charge(14);
+    const u32 ta = trail_angles(b, k);
+    if (!angles_yxz(m, ta, ta + 2, ta + 4, conv)) return false;
+    g::loop(6);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool start_pass(u32 rec, u32 sp) {
+  if (!open_run(rec)) return false;
+  g::pc(0x8003DFF0u);
+  const bool peer = (g::rd32(rec + OR_MODE) & MW_PEER) != 0;
+  g::charge(3);
+  if (peer) return true;
+  if (!prepare_run(rec, sp)) return false;
+  g::pc(0x8003E210u);
+  const bool bend = (g::rd16(rec + OR_MODE_FLAGS) & RF_END_POINT) != 0;
+  g::charge(3);
+  if (bend && !bend_run(rec, sp)) return false;
+  // Companion decision.
+  g::pc(0x8003EB34u);
+  const bool trail = (g::rd32(rec + OR_MODE) & MW_TRAIL) != 0;
+  g::charge(4);
+  if (trail) {
+    g::charge(3);
+    if (g::rds16(rec + OR_COMPANION) >= 0) return true;
+    return bake_trail(rec, sp);
+  }
+  // Release branch: the companion of an earlier run goes, the frame restarts.
+  g::pc(0x8003F47Cu);
+  const s16 comp = g::rds16(rec + OR_COMPANION);
+  if (comp >= 0) {
+    release_record(pool_record(comp));
+    g::wr16(rec + OR_COMPANION, 0xFFFF);
+    g::charge(8);
+  }
+  g::wr16(rec + OR_FRAME, 1);
+  if (g::rds16(rec + OR_SKIP_ONCE) != 0) g::wr16(rec + OR_FRAME, 0);
+  g::charge(9);
+  return true;
+}
+
+}  // namespace track_objects
