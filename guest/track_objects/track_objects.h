@@ -5,13 +5,15 @@
 // the carried-object handlers) share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace track_objects {
 
 using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 constexpr s32 kPoolRecords = 400;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
@@ -103,14 +105,14 @@ enum : u16 {
 constexpr u16 kReleaseFlag = 0x8000;
 
 // ---- globals -----------------------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;       // s16
+using prog::kPause;
 constexpr u32 kViewOrigin = 0x802CED80u;  // three s32
 constexpr u32 kViewMatrix = 0x802CED60u;  // nine s16
 constexpr u32 kScreenMode = 0x802CED28u;  // s32
 constexpr u32 kSineTable = 0xA02D3090u;   // s16 per 16-bit angle
 constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
 constexpr s32 kTrackNumbers = 825;        // 1..824 valid
-constexpr u32 kLinkTimeout = 0x802F3FD8u; // s32
+using prog::kLinkTimeout;
 constexpr u32 kPeerValue = 0x802F3504u;   // u16
 
 // Float literals of the core routine.
@@ -138,11 +140,11 @@ constexpr u32 kObjectUpdate = 0x800B6B28u;   // a0 = record + 24
 constexpr u32 kTrackOpen = 0x80034878u;      // (bank, entry, state, &count)
 constexpr u32 kTrackEval = 0x80034B84u;      // (frame, state, &three words, &three halfwords)
 constexpr u32 kRotationYXZ = 0x8008FA70u;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
-constexpr u32 kRotationZXY = 0x8008FD64u;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
+constexpr u32 kRotationZXY = prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
 constexpr u32 kMatMul = 0x8008F040u;         // (B, A, D): D = A x B
 constexpr u32 kArctan = 0x80029068u;         // f0 = atan2(f12, f14)
 constexpr u32 kPoolTake = 0x8003050Cu;       // v0 = index or -1
-constexpr u32 kFindObject = 0x8010FD1Cu;     // a0 = id: v0 = index or -1
+using prog::kFindObject;
 
 // ---- the core routine's frame ---------------------------------------------------------------------
 constexpr u32 kFrameSize = 288;
