@@ -119,7 +119,9 @@ TEST_F(ControllerTest, SendAndExchangeStepsCloseByThePartnerOrTheTimeout) {
     ASSERT_TRUE(frame_of(kController));
     EXPECT_EQ(peek16(kState), c.state_after) << c.state << c.taken << c.other;
     EXPECT_EQ(log_of(kSendName).size(), size_t(c.sends)) << c.state;
-    if (c.sends) EXPECT_EQ(log_of(kSendName)[0].a[0], kOwnName);
+    if (c.sends) {
+      EXPECT_EQ(log_of(kSendName)[0].a[0], kOwnName);
+    }
     EXPECT_EQ(peek32(kMode), 24u);
   }
 }
