@@ -157,6 +157,28 @@ TEST_F(ControllerTest, StoreWritesTheNamesSideZeroFirstAndSaves) {
   }
 }
 
+TEST_F(ControllerTest, StoreWithAPlaceOutsideTheTableWritesNoRow) {
+  // A row that did not enter reports place 21: its row would be the first
+  // row of the other table (or the bytes after table 0).
+  for (s32 place : {21, 0, -3}) {
+    for (s16 flag : {0, 1}) {
+      log.clear();
+      put_table(rankings::kTable1, 900, 1);
+      put_table(rankings::kTable0, 800, 2);
+      fill(rankings::kTable0 + rankings::kTableSize, 64, 0x3C);
+      const auto t1 = bytes(rankings::kTable1, 2 * rankings::kTableSize + 64);
+      poke16(kState, 4);
+      poke32(kPlace, u32(place));
+      poke16(kTableFlag, u16(flag));
+      poke32(kMode, 24);
+      ASSERT_TRUE(frame_of(kController));
+      EXPECT_EQ(bytes(rankings::kTable1, 2 * rankings::kTableSize + 64), t1) << place << " " << flag;
+      EXPECT_EQ(log_of(rankings::kSave).size(), 1u);
+      EXPECT_EQ(peek32(kMode), 17u);
+    }
+  }
+}
+
 using ControllerDeathTest = ControllerTest;
 
 TEST_F(ControllerDeathTest, AStepTableWordThatIsNoStepEndsAtTheCoresTrap) {
