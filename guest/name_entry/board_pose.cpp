@@ -1,0 +1,185 @@
+// The name-entry board and the models attached to it: the board slides in
+// before the view on a cosine ease and then rests there, and each cell takes
+// the board's pose, adds its own offset and a damped wobble, and is drawn.
+#include "guest/name_entry/name_entry.h"
+
+using namespace name_entry;
+using g::fs;
+
+namespace {
+
+// The Q14 element [i][j] of the nine halfwords at `m`.
+s16 q14(u32 m, u32 i, u32 j) { return g::rds16(m + 6u * i + 2u * j); }
+
+// position_j = origin_j + sum_i o_i * (M[i][j] * scale), in that order of operations.
+void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin) {
+  for (u32 j = 0; j < 3; ++j) {
+    fs e[3];
+    for (u32 i = 0; i < 3; ++i) e[i] = fs::cvt(q14(m, i, j)) * scale;
+    fs p = fs::cvt(o[0]) * e[0];
+    p = p + fs::cvt(o[1]) * e[1];
+    p = p + fs::cvt(o[2]) * e[2];
+    p = p + fs::cvt(g::rds32(origin + 4u * j));
+    g::wr32(out + 4u * j, u32(fs::trunc(p)));
+    g::loop(24);
+  }
+}
+
+}  // namespace
+
+// Places and draws a model hanging on its parent record (a0 = the child).
+GUEST_ROUTINE(800218C4, 80021D58) {
+  gx::frame fr(72, 64);
+  const u32 sp = fr.sp();
+  g::pc(0x800218C8u);
+  const u32 rec = g::r(g::A0);
+  s32 o[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 m = u32(g::rds32(rec + F_OFFSET + 4u * i)) * 28672u;
+    o[i] = s32(0u - m) / 773;
+    g::charge(10);
+  }
+  const s32 p = g::rds16(rec + F_PARENT);
+  g::charge(3);
+  if (p < 0) {
+    g::pc(0x80021D48u);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 parent = record(p);
+  g::pc(0x80021934u);
+  place(rec + F_POS, o, parent + F_MATRIX, g::rdf(kChildMatrixScale), parent + F_POS);
+
+  // The wobble: rotation by the angle +208 about the axis +140..+148.
+  g::pc(0x80021A40u);
+  const u32 a = sp + 16;  // nine halfwords
+  const fs a0 = fs::cvt(g::rds32(rec + F_AXIS)), a1 = fs::cvt(g::rds32(rec + F_AXIS + 4)),
+           a2 = fs::cvt(g::rds32(rec + F_AXIS + 8));
+  fs q = a0 * a0;
+  q = q + a1 * a1;
+  q = q + a2 * a2;
+  const fs zero = fs::of_bits(0);
+  fs len = zero;
+  if (!g::lt(q, zero)) len = fs::sqrt(q);
+  g::charge(16);
+  if (g::le(len, zero)) {
+    for (u32 k = 0; k < 9; ++k) g::wr16(a + 2u * k, (k % 4 == 0) ? 0x4000 : 0);
+    g::charge(10);
+  } else {
+    g::pc(0x80021AC0u);
+    const fs f = g::rdf(kAxisScale) / len;
+    const fs x = a0 * f, y = a1 * f, z = a2 * f;
+    const u32 w = u32(s32(g::rds16(rec + F_WOBBLE)));
+    const fs cw = fs::cvt(sine(w + 0x4000u)), sw = fs::cvt(sine(w));
+    const fs k = g::rdf(kQ14Unit) - cw;
+    // Each element left to right: the product term first, then the sine term.
+    auto term = [&](fs u, fs v, fs extra, int sign) {
+      const fs t = (u * v) * k;
+      if (sign == 0) return t + extra;
+      const fs s = extra * sw;
+      return sign > 0 ? t + s : t - s;
+    };
+    fs el[9];
+    el[0] = term(x, x, cw, 0);
+    el[1] = term(x, y, z, 1);
+    el[2] = term(x, z, y, -1);
+    el[3] = term(x, y, z, -1);
+    el[4] = term(y, y, cw, 0);
+    el[5] = term(y, z, x, 1);
+    el[6] = term(x, z, y, 1);
+    el[7] = term(y, z, x, -1);
+    el[8] = term(z, z, cw, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(a + 2u * i, u16(fs::trunc(el[i])));
+    g::charge(80);
+  }
+  if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + F_MATRIX, a, rec + F_MATRIX)) return;
+  g::pc(0x80021CF0u);
+  if (!gx::call4(kDrawAt, 0x80021D10u, u32(s32(g::rds16(rec + F_MODEL))), rec + F_POS, rec + F_MATRIX,
+                 u32(s32(g::rds16(rec + F_FADE)))))
+    return;
+  g::pc(0x80021D48u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The board (a0 = its record): slides in while the state is 0, else rests
+// straight ahead of the view; computes its world position and matrix.
+GUEST_ROUTINE(80021D5C, 800223C8) {
+  gx::frame fr(88, 80);
+  const u32 sp = fr.sp();
+  g::pc(0x80021D60u);
+  const u32 rec = g::r(g::A0);
+  g::charge(4);
+  if (g::rds16(rec + F_FIRST) == 0) g::wr16(rec + F_FIRST, 1);
+
+  g::pc(0x80021D80u);
+  g::charge(3);
+  if (g::rds16(kState) != 0) {
+    g::wr32(rec + F_OFFSET, 0);
+    g::wr32(rec + F_OFFSET + 4, 0);
+    g::wr32(rec + F_OFFSET + 8, u32(-773000));
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + F_ANGLES + 2u * i, 0);
+    g::charge(8);
+  } else {
+    g::pc(0x80021DB8u);
+    const s32 n = g::rds16(kFrames);
+    const s32 theta = s32(u32(n) << 15) / 40;
+    const s32 h = sine(u32(theta) + 0x4000u) / 2;
+    const s32 t = 0x2000 - h;
+    g::charge(16);
+    static const u32 fields[6] = {F_OFFSET, F_OFFSET + 4, F_OFFSET + 8, F_ANGLES, F_ANGLES + 2, F_ANGLES + 4};
+    for (u32 i = 0; i < 6; ++i) {
+      g::pc(0x80021E00u + 0x20u * i);
+      const fs v = ((fs::cvt(t) * g::rdf(kEaseScale)) * g::rdf(kSlide + 8u * i)) + g::rdf(kSlide + 8u * i + 4u);
+      const s32 iv = fs::trunc(v);
+      if (i < 3) g::wr32(rec + fields[i], u32(iv));
+      else g::wr16(rec + fields[i], u16(iv));
+      g::charge(8);
+    }
+  }
+
+  // The offset in model units, kept in the frame.
+  g::pc(0x80021F40u);
+  const u32 ov = sp + 56;
+  s32 o[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const fs v = ((fs::cvt(g::rds32(rec + F_OFFSET + 4u * i)) / g::rdf(kOffsetUnits)) * g::rdf(kOffsetUnits + 4)) /
+                 g::rdf(kOffsetUnits + 8);
+    o[i] = fs::trunc(v);
+    g::wr32(ov + 4u * i, u32(o[i]));
+    g::charge(10);
+  }
+
+  g::pc(0x80021FB0u);
+  if (!gx::call4(kMatrixOfAngles, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
+                 u32(s32(g::rds16(kViewAngles + 4))), rec + F_MATRIX))
+    return;
+  g::pc(0x80021FD8u);
+  const u32 b = g::r(g::V0);
+  for (u32 i = 0; i < 3; ++i) o[i] = g::rds32(ov + 4u * i);
+  place(rec + F_POS, o, b, g::rdf(kBoardMatrixScale), kViewOrigin);
+
+  g::pc(0x800220F0u);
+  const u32 local = sp + 16;
+  if (!gx::call4(kMatrixOfAngles, 0x80022110u, u32(s32(g::rds16(rec + F_ANGLES))),
+                 u32(s32(g::rds16(rec + F_ANGLES + 2))), u32(s32(g::rds16(rec + F_ANGLES + 4))), local))
+    return;
+  g::pc(0x80022118u);
+  const u32 l = g::r(g::V0);
+  for (u32 r = 0; r < 3; ++r) {
+    const u32 row = rec + F_MATRIX + 6u * r;
+    const s32 b0 = g::rds16(row), b1 = g::rds16(row + 2), b2 = g::rds16(row + 4);
+    for (u32 c = 0; c < 3; ++c) {
+      const u32 sum = u32(b0) * u32(q14(l, 0, c)) + u32(b1) * u32(q14(l, 1, c)) + u32(b2) * u32(q14(l, 2, c));
+      g::wr16(row + 2u * c, u16(s32(sum) >> 14));
+      g::loop(18);
+    }
+  }
+  g::pc(0x800223B4u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,119 @@
+// Guest data of the name-entry screen after a ranked play: the state block
+// that its objects share, the pool-record fields of the board, cells, keys
+// and cursor, the constants of the board's slide, and the routines of other
+// subsystems that the screen calls.
+#pragma once
+#include "guest/rankings/rankings.h"
+
+namespace name_entry {
+
+using rankings::fill;
+using rankings::tiles;
+
+// ---- state block ------------------------------------------------------------------------------
+constexpr u32 kOwnName = 0x802CE95Cu;    // three codes (30 = blank)
+constexpr u32 kOtherName = 0x802CE960u;  // the other cabinet's three codes
+constexpr u32 kKey = 0x802CE964u;        // s32: the ranking key of the row being named
+constexpr u32 kPlace = 0x802CE968u;      // s32: 1-20
+constexpr u32 kFrames = 0x802CE96Cu;     // 16-bit frame counter of the screen
+constexpr u32 kTimeLeft = 0x802CE96Eu;   // s16
+constexpr u32 kTableFlag = 0x802CE970u;  // s16: 0 one name, else two names
+constexpr u32 kOtherTaken = 0x802CE972u; // s16
+constexpr u32 kState = 0x802CE974u;      // s16: 0-4
+constexpr u32 kOtherState = 0x802CE976u; // s16
+constexpr u32 kTrigger = 0x802CE978u;    // s16: this frame's trigger result, 1 = a shot
+constexpr u32 kCount = 0x802CE97Au;      // s16: characters entered
+constexpr u32 kHitCell = 0x802CE97Cu;    // s16: -1, 0-31, 100
+constexpr u32 kBlankCode = 30, kDeleteCell = 31, kEndCell = 100;
+
+// ---- other guest words -----------------------------------------------------------------------
+constexpr u32 kPause = 0x802CED90u;      // s16
+constexpr u32 kMode = 0x802CED8Cu;       // top-level mode word
+constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
+constexpr u32 kViewAngles = 0x802CED58u; // three halfwords
+constexpr u32 kViewOrigin = 0x802CED80u; // three words
+constexpr u32 kSine = 0xA02D3090u;       // Q14 halfwords, uncached alias
+constexpr u32 kSideByte = 0x802CEE03u;
+constexpr u32 kScreenFlags = 0x802F3FFCu;
+constexpr u32 kLinkFlags = 0x802F3FFDu;
+constexpr u32 kTimeout = 0x802F3FD8u;
+constexpr u32 kOwnStamp = 0x802CEFECu, kOtherStamp = 0x802CEFE8u;
+constexpr u32 kPeerFrameType = 0x802F3502u;
+constexpr u32 kLinkHandlers = 0x8023F4D0u;
+constexpr u32 kCellModels = 0x8022A930u;  // 32 halfwords
+constexpr u32 kStepTable = 0x8011AF20u;   // five code addresses by state
+constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
+inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+inline s16 sine(u32 angle) { return g::rds16(kSine + 2u * (angle & 0xFFFFu)); }
+
+// ---- pool-record fields ----------------------------------------------------------------------
+enum : u32 {
+  F_HANDLER = 0, F_FLAGS = 8, F_KIND = 10, F_INDEX = 12, F_FIRST = 14, F_CODE = 16, F_BLINK = 18, F_20 = 20,
+  F_PARENT = 98, F_MODEL = 100, F_FADE = 102, F_ANGLES = 110, F_OFFSET = 116, F_POS = 128, F_AXIS = 140,
+  F_MATRIX = 188, F_WOBBLE = 208, F_SPEED = 210,
+};
+
+// ---- single-precision constants of the program's data ---------------------------------------
+constexpr u32 kChildMatrixScale = 0x802BF8A0u, kAxisScale = 0x802BF8A4u, kQ14Unit = 0x802BF8A8u;
+constexpr u32 kEaseScale = 0x802BF8ACu;
+constexpr u32 kSlide = 0x802BF8B0u;  // six (span, start) pairs: +116, +120, +124, +110, +112, +114
+constexpr u32 kOffsetUnits = 0x802BF8E0u;  // three: divide, multiply, divide
+constexpr u32 kBoardMatrixScale = 0x802BF8ECu;
+
+// ---- routines of this screen -------------------------------------------------------------------
+constexpr u32 kBoard = 0x80021D5Cu;
+constexpr u32 kAttached = 0x800218C4u;
+constexpr u32 kCell = 0x800223CCu, kDeleteKey = 0x80022568u, kEndKey = 0x800226F8u, kCursor = 0x8002292Cu;
+constexpr u32 kNameField = 0x80022A9Cu, kPrompt = 0x80022BE8u, kTimer = 0x80022CFCu, kPanel = 0x80022E54u;
+constexpr u32 kController = 0x800230C0u, kStep = 0x800237F4u, kStart = 0x800238FCu;
+constexpr u32 kWaiting = 0x80023AC4u, kGun = 0x80023B4Cu;
+// Steps of the controller by state (the step table's entries).
+constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 0x800235E8u,
+              kStepStore = 0x8002362Cu, kStepNone = 0x800237CCu;
+
+// ---- routines of other subsystems ---------------------------------------------------------------
+constexpr u32 kMatrixOfAngles = 0x8008FD64u;  // (x, y, z, out): Q14 matrix, v0 = out
+constexpr u32 kMatrixProduct = 0x8008F040u;   // (P, A, out): A x P
+constexpr u32 kDrawAt = 0x80006064u;          // (model, position, matrix, parameter)
+constexpr u32 kDrawModel = 0x80005C30u;       // (model, x, y, z), +16..+24 angles, +28 parameter
+constexpr u32 kDrawPlain = 0x800047A8u;       // (model, x, y, z), +16..+24 angles
+constexpr u32 kPanelText = 0x80009530u;       // (column, row, kind)
+constexpr u32 kViewRotation = 0x80004224u;    // (a0, x, y, z), +16 selector, +20 word
+constexpr u32 kAimStep = 0x80091010u;         // (aim mode): v0 trigger result
+constexpr u32 kShotSound = 0x800B40C4u;
+constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
+constexpr u32 kSendState = 0x800B2588u, kSendName = 0x800B25E0u;
+constexpr u32 kLinkRead = 0x800AA840u, kLinkClose = 0x800AA76Cu;
+constexpr u32 kFlowStep = 0x80015B80u;
+constexpr u32 kMusic = 0x800A0140u;
+constexpr u32 kK5m1Bits = 0x80003220u, kRasterLine = 0x80001584u, kBackdrop = 0x80002FCCu;
+constexpr u32 kClearPage = 0x800008B8u, kTextMode = 0x80000A38u, kDisplayReset = 0x80012AF0u;
+constexpr u32 kFadeStop = 0x800918F4u;
+
+// A model through the packet builder with angles and the prefix parameter in
+// the caller's stack words +16 ... +28.
+[[nodiscard]] inline bool draw_model(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az, u32 param) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, ax);
+  g::wr32(sp + 20, ay);
+  g::wr32(sp + 24, az);
+  g::wr32(sp + 28, param);
+  g::charge(4);
+  return gx::call4(kDrawModel, site, model, x, y, z);
+}
+
+// The basic fields of a screen object: own index, cleared halfwords, handler.
+inline u32 init_object(s32 index, u32 handler) {
+  const u32 rec = record(index);
+  g::wr16(rec + F_INDEX, u16(index));
+  g::wr16(rec + F_FLAGS, 0);
+  g::wr16(rec + F_FIRST, 0);
+  g::wr16(rec + F_CODE, 0);
+  g::wr16(rec + F_BLINK, 0);
+  g::wr16(rec + F_20, 0);
+  g::wr32(rec + F_HANDLER, handler);
+  g::charge(12);
+  return rec;
+}
+
+}  // namespace name_entry

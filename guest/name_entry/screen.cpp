@@ -1,0 +1,126 @@
+// The name-entry screen as a top-level mode: the table and place it names,
+// its start (pool, display, state block, the controller object, music), the
+// per-frame step of mode 24 with the link exchange, and the setters through
+// which the other cabinet's state and name arrive.
+#include "guest/name_entry/name_entry.h"
+
+using namespace name_entry;
+
+// Table flag (a0) and place (a1) of the row to be named.
+GUEST_ROUTINE(80023A74, 80023A80) {
+  g::pc(0x80023A74u);
+  g::wr16(kTableFlag, u16(g::r(g::A0)));
+  g::wr32(kPlace, g::r(g::A1));
+  g::charge(3);
+  g::ret();
+}
+
+// The other cabinet's name (a0 = three codes), taken on its first arrival only.
+GUEST_ROUTINE(80023A84, 80023AB4) {
+  g::pc(0x80023A84u);
+  g::charge(3);
+  if (g::rds16(kOtherTaken) == 0) {
+    const u32 a = g::r(g::A0);
+    for (u32 i = 0; i < 3; ++i) g::wr8(kOtherName + i, g::rd8(a + i));
+    g::wr16(kOtherTaken, 1);
+    g::charge(8);
+  }
+  g::ret();
+}
+
+// The other cabinet's name-entry state.
+GUEST_ROUTINE(80023AB8, 80023AC0) {
+  g::pc(0x80023AB8u);
+  g::wr16(kOtherState, u16(g::r(g::A0)));
+  g::charge(1);
+  g::ret();
+}
+
+// One frame of mode 24: link receive, the object pass, the state report and
+// the outgoing frame, then the game-flow step.
+GUEST_ROUTINE(800237F4, 800238F8) {
+  gx::frame fr(24, 16);
+  g::pc(0x800237F8u);
+  u32 table = 0;
+  g::charge(4);
+  if (g::rds16(kTableFlag) == 0) {
+    g::wr32(kTimeout, 0);
+    g::charge(2);
+  } else {
+    const bool same = g::rd32(kOwnStamp) == g::rd32(kOtherStamp);
+    g::charge(6);
+    if (same && g::rd8(kPeerFrameType) == 4 && (g::rd8(kLinkFlags) & 4u) && g::rds32(kTimeout) > 0) {
+      g::wr32(kTimeout, 16);
+      table = kLinkHandlers;
+      g::charge(10);
+    } else if (!same) {
+      g::wr32(kTimeout, 0);
+    } else if (g::rds32(kTimeout) > 0) {
+      g::wr32(kTimeout, g::rd32(kTimeout) - 1u);
+      g::charge(4);
+    }
+  }
+  if (!gx::call_args(kLinkRead, 0x80023884u, 1, table)) return;
+  if (!g::call(kPoolPass, 0x8002388Cu)) return;
+  g::pc(0x80023894u);
+  if (!gx::call_args(kSendState, 0x80023898u, 1, u32(s32(g::rds16(kState))))) return;
+  g::pc(0x800238A0u);
+  u32 type = 3;
+  g::charge(4);
+  if (g::rd32(kMode) == 24) {
+    if (g::rds16(kTableFlag) != 0) type = 4;
+  } else {
+    g::wr8(kScreenFlags, g::rd8(kScreenFlags) & ~4u);
+    g::charge(4);
+  }
+  if (!gx::call_args(kLinkClose, 0x800238D4u, 1, type)) return;
+  if (!gx::call_args(kFlowStep, 0x800238E0u, 1, 1)) return;
+  g::pc(0x800238E8u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Starts the name-entry screen and runs its first frame.
+GUEST_ROUTINE(800238FC, 80023A70) {
+  gx::frame fr(24, 16);
+  if (!g::call(kPoolReset, 0x80023904u)) return;
+  g::pc(0x8002390Cu);
+  g::wr8(kScreenFlags, g::rd8(kScreenFlags) | 0x06u);
+  g::charge(4);
+  if (!gx::call_args(kK5m1Bits, 0x80023920u, 2, 0, 0)) return;
+  if (!gx::call_args(kRasterLine, 0x8002392Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kBackdrop, 0x80023934u, 1, 0)) return;
+  if (!g::call(kClearPage, 0x8002393Cu)) return;
+  if (!gx::call_args(kTextMode, 0x80023944u, 1, 23)) return;
+  if (!g::call(kDisplayReset, 0x8002394Cu)) return;
+  if (!g::call(kFadeStop, 0x80023954u)) return;
+  if (!gx::call_args(kK5m1Bits, 0x80023960u, 2, 1, 1)) return;
+
+  g::pc(0x80023968u);
+  const u32 table = g::rds16(kTableFlag) != 0 ? rankings::kTable1 : rankings::kTable0;
+  const u32 row = table + u32(g::rds32(kPlace) - 1) * rankings::ROW_SIZE;
+  g::wr32(kKey, g::rd32(row + rankings::ROW_SCORE));
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr8(kOwnName + i, kBlankCode);
+    g::wr8(kOtherName + i, kBlankCode);
+  }
+  g::wr16(kOtherTaken, 0);
+  g::wr16(kState, 0);
+  g::wr16(kOtherState, 0);
+  g::charge(24);
+  if (!g::call(kPoolAlloc, 0x800239E4u)) return;
+  g::pc(0x800239ECu);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) init_object(index, kController);
+  if (!gx::call_args(kMusic, 0x80023A30u, 1, 269)) return;
+  g::pc(0x80023A38u);
+  g::wr32(kMode, 24);
+  g::charge(2);
+  if (!g::call(kStep, 0x80023A48u)) return;
+  g::pc(0x80023A50u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,114 @@
+// The ranking display's director object: creates the model, scroll and row
+// objects on its first frame, counts the display's frames and steps its
+// phase through the opening fade, the 480-frame showing and the fade out;
+// in an opening without a highlight it takes and merges the linked
+// cabinet's ranking.
+#include "guest/ranking_display/ranking_display.h"
+
+using namespace ranking_display;
+
+namespace {
+
+bool create(u32 site, u32 handler, s32* index) {
+  if (!g::call(kPoolAlloc, site)) return false;
+  *index = g::rs(g::V0);
+  g::charge(2);
+  if (*index != -1) init_object(*index, handler);
+  return true;
+}
+
+bool fade_in(u32 site, u32 frames) {
+  if (!gx::call_args(kFadeIn, site, 2, 0x02000000u, frames)) return false;
+  return gx::call_args(kK5m1Bits, site + 0x10u, 2, 1, 1);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80025144, 80025430) {
+  gx::frame fr(40, 32);
+  g::pc(0x80025148u);
+  const u32 rec = g::r(g::A0);
+  g::charge(4);
+  if (g::rds16(rec + F_STEP) == 0) {
+    g::wr16(rec + F_STEP, 1);
+    g::wr32(kCounter, 0);
+    g::wr32(kTimer, 480);
+    g::charge(5);
+    s32 index = -1;
+    if (!create(0x80025170u, kModelObject, &index)) return;
+    if (!create(0x800251C4u, kScrollObject, &index)) return;
+    for (s32 n = 19; n >= 0; --n) {
+      if (!create(0x80025220u, kRowObject, &index)) return;
+      g::pc(0x80025228u);
+      if (index != -1) {
+        g::wr16(record(index) + F_KIND, 2);
+        g::wr16(record(index) + F_N, u16(n));
+        g::charge(5);
+      }
+      g::loop(3);
+    }
+    g::pc(0x8002527Cu);
+    if (!draw_model(0x800252A0u, 0x0D97, 0, 0, u32(-256))) return;
+  }
+
+  g::pc(0x800252A8u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kCounter, g::rd32(kCounter) + 1u);
+    g::charge(3);
+  }
+  g::pc(0x800252BCu);
+  const s32 phase = g::rds32(kPhase);
+  g::charge(3);
+  if (phase == 0) {
+    g::charge(3);
+    if (g::rd32(kHighlight) == 0) {
+      g::charge(4);
+      if (u32(g::rd8(kPeerState)) - 1u < 2u) {
+        if (!gx::call_args(rankings::kTakeOnce, 0x800252ECu, 1, kPeerPacked)) return;
+        if (!g::call(rankings::kMerge, 0x800252F4u)) return;
+      }
+      g::pc(0x800252FCu);
+      g::charge(3);
+      if (g::rds32(kCounter) >= 10) {
+        if (!fade_in(0x80025310u, 20)) return;
+        g::pc(0x80025328u);
+        g::wr32(kPhase, 2);
+        g::charge(2);
+      }
+    } else {
+      g::pc(0x80025334u);
+      g::charge(3);
+      if (g::rds32(kCounter) >= 30) {
+        g::wr32(kPhase, 1);
+        g::charge(2);
+      }
+      g::pc(0x80025348u);
+      g::charge(3);
+      if (g::rds32(kCounter) == 3) {
+        if (!fade_in(0x8002535Cu, 16)) return;
+      }
+    }
+  } else if (phase == 2) {
+    g::pc(0x80025380u);
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      const s32 t = g::rds32(kTimer) - 1;
+      g::wr32(kTimer, u32(t));
+      g::charge(4);
+      if (t == 61) {
+        if (!gx::call_args(kFadeOut, 0x800253C0u, 2, 0x02000000u, 60)) return;
+      }
+      g::pc(0x800253C8u);
+      g::charge(3);
+      if (g::rds32(kTimer) <= 0) {
+        g::wr32(kPhase, 3);
+        g::charge(2);
+      }
+    }
+  }
+  g::pc(0x8002541Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

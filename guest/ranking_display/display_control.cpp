@@ -1,0 +1,106 @@
+// How the game flow drives the ranking display: its two parameters, the
+// start (screen set-up, pool reset, the director object), the poll that runs
+// the object pass, the end, and the text row on which a caller may print its
+// status line while the table is shown.
+#include "guest/ranking_display/ranking_display.h"
+
+using namespace ranking_display;
+
+// Displayed table (a0) and highlight place (a1).
+GUEST_ROUTINE(80025434, 80025440) {
+  g::pc(0x80025434u);
+  g::wr32(kShown, g::r(g::A0));
+  g::wr32(kHighlight, g::r(g::A1));
+  g::charge(4);
+  g::ret();
+}
+
+// Starts the display unless it runs already.
+GUEST_ROUTINE(80025444, 8002559C) {
+  gx::frame fr(40, 32);
+  g::pc(0x80025448u);
+  g::charge(4);
+  if (g::rd32(kRunning) != 0) {
+    g::pc(0x8002558Cu);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr32(kRunning, 1);
+  g::charge(2);
+  if (!g::call(rankings::kClearReceived, 0x80025464u)) return;
+  if (!gx::call_args(kK5m1Bits, 0x80025470u, 2, 0, 0)) return;
+  if (!gx::call_args(kRasterLine, 0x8002547Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kBackdrop, 0x80025484u, 1, 0)) return;
+  if (!gx::call_args(kXScrollWord, 0x8002548Cu, 1, 0)) return;
+  if (!gx::call_args(kYScrollWord, 0x80025494u, 1, 0)) return;
+  for (s32 row = 63; row >= 0; --row) {
+    if (!fill(0x800254B0u, 0, row, kBlank, 40, 1)) return;
+    g::pc(0x800254B8u);
+    g::loop(3);
+  }
+  if (!gx::call_args(kTextMode, 0x800254C4u, 1, 0x17)) return;
+  if (!g::call(kDisplayReset, 0x800254CCu)) return;
+  g::pc(0x800254D4u);
+  if (!view_rotation(0x800254ECu)) return;
+  g::pc(0x800254F4u);
+  if (!draw_model(0x80025518u, 0x0D97, 0, 0, u32(-256))) return;
+  if (!g::call(kPoolReset, 0x80025520u)) return;
+  g::pc(0x80025528u);
+  g::wr32(kPhase, 0);
+  g::charge(1);
+  if (!g::call(kPoolAlloc, 0x8002552Cu)) return;
+  g::pc(0x80025534u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index != -1) init_object(index, kDirector);
+  g::pc(0x8002558Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Ends the display: scroll words back to 0, the sequence flag cleared.
+GUEST_ROUTINE(800255A0, 800255C8) {
+  gx::frame fr(24, 16);
+  if (!gx::call_args(kXScrollWord, 0x800255A8u, 1, 0)) return;
+  if (!gx::call_args(kYScrollWord, 0x800255B0u, 1, 0)) return;
+  g::pc(0x800255B8u);
+  g::wr32(kRunning, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// One object pass; v0 = -1 idle, 1 finished (phase 3), else 0.
+GUEST_ROUTINE(800255CC, 80025600) {
+  gx::frame fr(24, 16);
+  g::pc(0x800255D0u);
+  g::charge(4);
+  if (g::rd32(kRunning) == 0) {
+    g::r(g::V0, u32(-1));
+  } else {
+    if (!g::call(kPoolPass, 0x800255E0u)) return;
+    g::pc(0x800255E8u);
+    g::r(g::V0, g::rds32(kPhase) == 3 ? 1u : 0u);
+    g::charge(3);
+  }
+  g::pc(0x800255F0u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The status row: 28 rows below the window's top, -1 before phase 2.
+GUEST_ROUTINE(80024840, 80024874) {
+  g::pc(0x80024840u);
+  g::charge(4);
+  if (g::rds32(kPhase) < 2) {
+    g::r(g::V0, u32(-1));
+  } else {
+    g::r(g::V0, (((g::rd32(kScroll) & 0x3FFu) >> 4) + 28u) & 63u);
+    g::charge(5);
+  }
+  g::ret();
+}

@@ -1,0 +1,94 @@
+// Guest data of the ranking display: the sequence words that its director,
+// scroll, model and row objects share, the layout of a place on the text
+// layer, and the routines of other subsystems that the display calls.
+#pragma once
+#include "guest/rankings/rankings.h"
+
+namespace ranking_display {
+
+using rankings::fill;
+using rankings::tiles;
+
+// ---- sequence words ------------------------------------------------------------------------
+constexpr u32 kRunning = 0x802CEFFCu;    // 1 while the sequence runs
+constexpr u32 kPhase = 0x802CE988u;      // s32: 0 opening, 1 roll, 2 showing, 3 finished
+constexpr u32 kShown = 0x802CE98Cu;      // 1: table 1, other: table 0
+constexpr u32 kHighlight = 0x802CE990u;  // s32: 0 none, 1-20
+constexpr u32 kCounter = 0x802CE994u;    // s32: unpaused frames since the director's first
+constexpr u32 kScroll = 0x802CE998u;     // s32: the table's pixel line at the window's top
+constexpr u32 kTimer = 0x802CE99Cu;      // s32: frames left of phase 2
+constexpr u32 kPause = 0x802CED90u;      // s16
+constexpr u32 kPeerState = 0x8033B2D4u;  // byte: the merge runs while it is 1 or 2
+constexpr u32 kPeerPacked = 0x8033B2F8u; // the linked cabinet's packed table
+constexpr u32 kSideByte = 0x802CEE03u;
+
+// ---- objects ---------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
+enum : u32 { F_HANDLER = 0, F_FLAGS = 8, F_KIND = 10, F_INDEX = 12, F_STEP = 14, F_N = 16, F_TARGET = 18, F_20 = 20 };
+constexpr u32 kDirector = 0x80025144u;
+constexpr u32 kModelObject = 0x80024C34u;
+constexpr u32 kScrollObject = 0x80024D44u;
+constexpr u32 kRowObject = 0x80024F7Cu;
+constexpr u32 kRowOfTable1 = 0x80024AC0u;
+constexpr u32 kTimePrinter = 0x80024878u;
+
+// ---- layout and numbers ----------------------------------------------------------------------
+constexpr u32 kMarkEntry = 0x4375u;     // one tile: a name in use
+constexpr u32 kBetweenNames = 0x4293u;  // 2x2 between the two names
+constexpr u32 kAttribute = 0xE000u;
+constexpr u32 kBlank = 0x20;
+constexpr s32 kRollStart = 1520, kTableTop = -80;
+constexpr s32 kTimeLimit = 599999;
+
+// ---- routines of other subsystems -------------------------------------------------------------
+constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
+constexpr u32 kTextMode = 0x80000A38u;
+constexpr u32 kRasterLine = 0x80001584u;
+constexpr u32 kXScrollWord = 0x80002700u;
+constexpr u32 kYScrollWord = 0x800026F4u;
+constexpr u32 kBackdrop = 0x80002FCCu;
+constexpr u32 kK5m1Bits = 0x80003220u;
+constexpr u32 kDisplayReset = 0x80012AF0u;
+constexpr u32 kViewRotation = 0x80004224u;  // (a0, x, y, z), +16 selector, +20 word
+constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), +16..+24 angles, +28 parameter
+constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
+constexpr u32 kFadeIn = 0x80091600u;        // (colour, frames): from the colour to the picture
+constexpr u32 kFadeOut = 0x800916F4u;       // (colour, frames): from the picture to the colour
+
+inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+
+// The fields every display object gets: active, own index, cleared state, handler.
+inline u32 init_object(s32 index, u32 handler) {
+  const u32 rec = record(index);
+  g::wr16(rec + F_FLAGS, 0);
+  g::wr16(rec + F_INDEX, u16(index));
+  g::wr16(rec + F_STEP, 0);
+  g::wr16(rec + F_N, 0);
+  g::wr16(rec + F_TARGET, 0);
+  g::wr16(rec + F_20, 0);
+  g::wr32(rec + F_HANDLER, handler);
+  g::charge(12);
+  return rec;
+}
+
+// The view rotation of the display: angles (-0x4000, 0, 0) by routine 4.
+[[nodiscard]] inline bool view_rotation(u32 site) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 4);
+  g::wr32(sp + 20, 0x300);
+  g::charge(4);
+  return gx::call4(kViewRotation, site, 0, 0x4000, 0, 0);
+}
+
+// One model draw with angles 0, 0, 0 and the parameter 0x4000.
+[[nodiscard]] inline bool draw_model(u32 site, u32 model, u32 x, u32 y, u32 z) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, 0);
+  g::wr32(sp + 20, 0);
+  g::wr32(sp + 24, 0);
+  g::wr32(sp + 28, 0x4000);
+  g::charge(4);
+  return gx::call4(kDrawModel, site, model, x, y, z);
+}
+
+}  // namespace ranking_display

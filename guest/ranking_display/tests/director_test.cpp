@@ -1,0 +1,132 @@
+// The director: the objects of its first frame, and the phase course of a
+// display with and without a highlight place, paused frames included.
+#include <gtest/gtest.h>
+
+#include "guest/ranking_display/tests/display_test.h"
+
+using namespace ranking_display;
+
+class DirectorTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    for (u32 a : {kFadeIn, kFadeOut, kK5m1Bits, rankings::kTakeOnce, rankings::kMerge}) logged(a);
+    auto next = std::make_shared<u32>(100);
+    stub(kPoolAlloc, [next](u32) { g::r(g::V0, (*next)++); });
+  }
+  // Frames until the phase reaches `until` (or `limit`), with the calls of each frame.
+  std::vector<std::vector<logged_call>> frames;
+  std::vector<logged_call> log_of_frame(int f, u32 addr) {
+    std::vector<logged_call> v;
+    for (const auto& c : frames[size_t(f)])
+      if (c.addr == addr) v.push_back(c);
+    return v;
+  }
+  void run_frames(int count, std::function<void(int)> before = nullptr) {
+    for (int f = 1; f <= count; ++f) {
+      if (before) before(f);
+      log.clear();
+      ASSERT_TRUE(frame_of(kDirector));
+      frames.push_back(log);
+    }
+  }
+};
+
+TEST_F(DirectorTest, FirstFrameCreatesModelScrollAndTwentyRows) {
+  fill(record(100), 22 * kRecordSize, 0x99);
+  ASSERT_TRUE(frame_of(kDirector));
+  EXPECT_EQ(peek32(record(100)), kModelObject);
+  EXPECT_EQ(peek32(record(101)), kScrollObject);
+  for (u32 k = 0; k < 20; ++k) {
+    const u32 r = record(102 + s32(k));
+    EXPECT_EQ(peek32(r), kRowObject);
+    EXPECT_EQ(peek16(r + F_N), 19 - k);
+    EXPECT_EQ(peek16(r + F_KIND), 2u);
+    EXPECT_EQ(peek16(r + F_FLAGS), 0u);
+    EXPECT_EQ(peek16(r + F_STEP), 0u);
+    EXPECT_EQ(peek16(r + F_INDEX), 102 + k);
+  }
+  EXPECT_EQ(log_of(kDrawModel), (std::vector<logged_call>{model(0x0D97, 0, 0, u32(-256))}));
+  EXPECT_EQ(peek32(kCounter), 1u);
+  EXPECT_EQ(peek32(kTimer), 480u);
+  EXPECT_EQ(peek16(rec + F_STEP), 1u);
+}
+
+TEST_F(DirectorTest, AFullPoolSkipsObjectsButCountsRowsDown) {
+  auto k = std::make_shared<int>(0);
+  stub(kPoolAlloc, [k](u32) {
+    const int i = (*k)++;
+    g::r(g::V0, i == 1 || i == 5 ? 0xFFFFFFFFu : u32(200 + i));
+  });
+  fill(record(-1), kRecordSize, 0x44);
+  ASSERT_TRUE(frame_of(kDirector));
+  EXPECT_EQ(peek8(record(-1)), 0x44);
+  EXPECT_EQ(peek16(record(202) + F_N), 19u);
+  EXPECT_EQ(peek16(record(206) + F_N), 15u);  // the row of n = 16 found no record
+}
+
+TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
+  poke8(kPeerState, 2);
+  run_frames(10);
+  for (int f = 0; f < 10; ++f) {
+    EXPECT_EQ(log_of_frame(f, rankings::kTakeOnce), (std::vector<logged_call>{{rankings::kTakeOnce, {kPeerPacked, 0, 0, 0}}}));
+    EXPECT_EQ(log_of_frame(f, rankings::kMerge).size(), 1u);
+  }
+  EXPECT_EQ(log_of_frame(9, kFadeIn), (std::vector<logged_call>{{kFadeIn, {0x02000000u, 20, 0, 0}}}));
+  EXPECT_EQ(log_of_frame(9, kK5m1Bits), (std::vector<logged_call>{{kK5m1Bits, {1, 1, 0, 0}}}));
+  EXPECT_EQ(peek32(kPhase), 2u);
+  EXPECT_EQ(peek32(kTimer), 480u);
+  int fade_out_at = 0, ended_at = 0;
+  for (int f = 1; f <= 481 && !ended_at; ++f) {
+    if (f == 100) {  // a paused frame stands still
+      poke16(kPause, 1);
+      ASSERT_TRUE(frame_of(kDirector));
+      poke16(kPause, 0);
+    }
+    log.clear();
+    ASSERT_TRUE(frame_of(kDirector));
+    if (!log_of(kFadeOut).empty()) {
+      fade_out_at = f;
+      EXPECT_EQ(log_of(kFadeOut)[0].a, (std::vector<u32>{0x02000000u, 60, 0, 0}));
+    }
+    if (peek32(kPhase) == 3) ended_at = f;
+    EXPECT_TRUE(log_of(rankings::kMerge).empty());
+  }
+  EXPECT_EQ(fade_out_at, 419);
+  EXPECT_EQ(ended_at, 480);
+  EXPECT_EQ(peek32(kCounter), 10u + 480u);
+}
+
+TEST_F(DirectorTest, MergeOnlyWhileThePeerStateIsOneOrTwo) {
+  for (u8 s : {0, 1, 2, 3, 255}) {
+    poke16(rec + F_STEP, 1);
+    poke32(kPhase, 0);
+    poke32(kCounter, 0);
+    poke8(kPeerState, s);
+    log.clear();
+    ASSERT_TRUE(frame_of(kDirector));
+    EXPECT_EQ(log_of(rankings::kMerge).size(), s == 1 || s == 2 ? 1u : 0u) << int(s);
+  }
+}
+
+TEST_F(DirectorTest, WithAHighlightItFadesInAtFrameThreeAndRollsAtThirty) {
+  poke32(kHighlight, 7);
+  poke8(kPeerState, 1);
+  run_frames(30, [this](int f) {
+    poke16(kPause, f == 3 ? 1 : 0);  // frame 3 paused: the count stays 2 ...
+  });
+  // ... so the fade starts on the fourth call, and every call with the count at 3 repeats it.
+  int fades = 0;
+  for (const auto& fr : frames)
+    for (const auto& c : fr) fades += c.addr == kFadeIn;
+  EXPECT_EQ(fades, 1);
+  EXPECT_EQ(log_of_frame(3, kFadeIn), (std::vector<logged_call>{{kFadeIn, {0x02000000u, 16, 0, 0}}}));
+  EXPECT_EQ(peek32(kPhase), 0u);
+  log.clear();
+  ASSERT_TRUE(frame_of(kDirector));
+  EXPECT_EQ(peek32(kPhase), 1u);
+  EXPECT_TRUE(log_of(rankings::kMerge).empty());
+  const u32 timer = peek32(kTimer);
+  ASSERT_TRUE(frame_of(kDirector));
+  EXPECT_EQ(peek32(kTimer), timer);  // phase 1: the scroll object moves on, not the director
+}

@@ -1,0 +1,33 @@
+// Name characters and their 5-bit codes: a ranking row stores characters, the
+// name entry and the link's packed table use codes, and the character map in
+// the program's data turns one into the other.
+#include "guest/rankings/rankings.h"
+
+using namespace rankings;
+
+// The character of a code: map byte (code & 31).
+GUEST_ROUTINE(80021460, 80021474) {
+  g::pc(0x80021460u);
+  const u32 code = g::r(g::A0) & 31u;
+  g::pc(0x80021468u);
+  g::r(g::V0, g::rd8(kCharMap + code));
+  g::charge(5);
+  g::ret();
+}
+
+// The code of a character: the first of map bytes 0-29 equal to it, else 30.
+GUEST_ROUTINE(80021478, 800214A8) {
+  g::pc(0x80021478u);
+  const u32 c = g::r(g::A0) & 0xFFu;
+  g::charge(3);
+  u32 i = 0;
+  for (; i < kCodedChars; ++i) {
+    g::pc(0x80021488u);
+    if (g::rd8(kCharMap + i) == c) break;
+    g::loop(5);
+  }
+  g::pc(0x800214A0u);
+  g::r(g::V0, i);
+  g::charge(2);
+  g::ret();
+}

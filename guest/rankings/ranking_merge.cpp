@@ -1,0 +1,104 @@
+// The linked cabinet's ranking: its packed table taken once into the received
+// table, the clear that lets the next one in, and the merge of the received
+// rows that table 1 does not yet hold, saved to block 8 when any went in.
+#include "guest/rankings/rankings.h"
+
+using namespace rankings;
+
+namespace {
+
+// Equal for the merge: time, score, name bytes 0-2 and 4-6, flags.
+bool same_row(u32 a, u32 b) {
+  static const u32 bytes[] = {0, 1, 2, 4, 5, 6, ROW_FLAGS};
+  g::charge(4);
+  if (g::rd32(a + ROW_TIME) != g::rd32(b + ROW_TIME)) return false;
+  g::charge(4);
+  if (g::rd32(a + ROW_SCORE) != g::rd32(b + ROW_SCORE)) return false;
+  for (u32 o : bytes) {
+    g::charge(4);
+    if (g::rd8(a + o) != g::rd8(b + o)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Takes the packed table at a0 into the received table unless one was taken.
+GUEST_ROUTINE(80024608, 80024640) {
+  gx::frame fr(24, 16);
+  g::pc(0x8002460Cu);
+  g::charge(4);
+  if (g::rd32(kReceivedFlag) == 0) {
+    if (!gx::call_args(kUnpack, 0x80024624u, 1, g::r(g::A0), kReceived)) return;
+    g::pc(0x8002462Cu);
+    g::wr32(kReceivedFlag, 1);
+    g::charge(2);
+  }
+  g::pc(0x80024630u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Lets the next packed table in.
+GUEST_ROUTINE(80024644, 8002464C) {
+  g::pc(0x80024644u);
+  g::wr32(kReceivedFlag, 0);
+  g::charge(1);
+  g::ret();
+}
+
+// Merges the received rows into table 1; v0 = 0 without a received table, else 1.
+GUEST_ROUTINE(80024650, 80024834) {
+  gx::frame fr(40, 32);
+  g::pc(0x80024654u);
+  g::charge(6);
+  if (g::rd32(kReceivedFlag) == 0) {
+    g::pc(0x80024820u);
+    g::r(g::V0, 0);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr32(kSearchIndex, kRows - 1);
+  bool inserted = false;
+  g::charge(3);
+  for (s32 r = s32(kRows) - 1; r >= 0; --r) {
+    const u32 rx = kReceived + u32(r) * ROW_SIZE;
+    g::pc(0x8002468Cu);
+    bool found = false;
+    for (s32 i = g::rds32(kSearchIndex); i >= 0; --i) {
+      if (same_row(rx, kTable1 + u32(i) * ROW_SIZE)) {
+        g::wr32(kSearchIndex, u32(i));
+        found = true;
+        break;
+      }
+      g::loop(3);
+    }
+    if (!found) {
+      g::pc(0x80024784u);
+      g::wr32(kSearchIndex, kRows - 1);
+      g::charge(3);
+      if (!gx::call_args(kInsert, 0x80024790u, 2, rx, 1)) return;
+      inserted = true;
+    }
+    g::pc(0x800247A0u);
+    g::loop(4);
+  }
+  if (inserted) {
+    g::pc(0x800247B0u);
+    for (u32 i = 0; i < 4; ++i) g::wr8(kImage + i, g::rd8(kTagString1 + i));
+    for (u32 w = 0; w < kSavedRows * ROW_SIZE; w += 4) {
+      g::wr32(kImageRows + w, g::rd32(kTable1 + w));
+      g::loop(5);
+    }
+    g::charge(12);
+    if (!gx::call4(kBlockWrite, 0x80024808u, kBlock1, kImage)) return;
+  }
+  g::pc(0x80024818u);
+  g::r(g::V0, 1);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

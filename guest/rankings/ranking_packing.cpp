@@ -1,0 +1,121 @@
+// The packed form of a ranking table that linked cabinets exchange: 190
+// bytes, each entry's two names as three 5-bit codes in a halfword with the
+// name's flag bit, a 24-bit score, and the times as 20-bit values in pairs.
+#include "guest/rankings/rankings.h"
+
+using namespace rankings;
+
+namespace {
+
+// Packs the three name bytes at `name` and the flag bit into two bytes at `out`.
+bool pack_name(u32 name, bool flag, u32 out, u32 site) {
+  u32 w = 0;
+  for (u32 i = 0; i < 3; ++i) {
+    g::charge(2);
+    if (!gx::call_args(kCodeOf, site + 16u * i, 1, g::rd8(name + i))) return false;
+    w = w * 32u + g::r(g::V0);
+    g::charge(3);
+  }
+  w = (w * 2u) & 0xFFFFu;
+  if (flag) w |= 1u;
+  g::pc(site + 0x38u);
+  g::wr8(out, u8(w >> 8));
+  g::wr8(out + 1, u8(w));
+  g::charge(8);
+  return true;
+}
+
+// Unpacks a name halfword into the three bytes at `name`, byte 2 first.
+bool unpack_name(u32 w, u32 name, u32 site) {
+  for (u32 i = 0; i < 3; ++i) {
+    g::charge(2);
+    if (!gx::call_args(kCharOf, site + 16u * i, 1, w >> (1u + 5u * i))) return false;
+    g::wr8(name + 2u - i, u8(g::r(g::V0)));
+    g::charge(2);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Packs the table at a0 into the 190 bytes at a1.
+GUEST_ROUTINE(80024234, 800243B8) {
+  gx::frame fr(40, 32);
+  g::pc(0x80024238u);
+  const u32 table = g::r(g::A0), out = g::r(g::A1);
+  g::charge(8);
+  for (u32 k = 0; k < kRows; ++k) {
+    const u32 e = table + k * ROW_SIZE, o = out + 7u * k;
+    g::pc(0x80024260u);
+    if (!pack_name(e + ROW_NAME1, (g::rd8(e + ROW_FLAGS) & 0x20u) != 0, o, 0x80024268u)) return;
+    g::pc(0x800242A8u);
+    if (!pack_name(e + ROW_NAME2, (g::rd8(e + ROW_FLAGS) & 0x10u) != 0, o + 2, 0x800242B0u)) return;
+    g::pc(0x800242F0u);
+    const u32 score = g::rd32(e + ROW_SCORE);
+    g::wr8(o + 4, u8(score >> 16));
+    g::wr8(o + 5, u8(score >> 8));
+    g::wr8(o + 6, u8(score));
+    g::loop(10);
+  }
+  for (u32 j = 0; j < 10; ++j) {
+    g::pc(0x80024330u);
+    const u32 a = g::rd32(table + 2u * j * ROW_SIZE + ROW_TIME);
+    const u32 b = g::rd32(table + (2u * j + 1u) * ROW_SIZE + ROW_TIME);
+    const u32 o = out + kPackedTimes + 5u * j;
+    g::wr8(o, u8(((a >> 12) & 0xF0u) | ((b >> 16) & 0x0Fu)));
+    g::wr8(o + 1, u8(a >> 8));
+    g::wr8(o + 2, u8(a));
+    g::wr8(o + 3, u8(b >> 8));
+    g::wr8(o + 4, u8(b));
+    g::loop(22);
+  }
+  g::pc(0x800243A4u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Unpacks the 190 bytes at a0 into the table at a1 (bytes 17-19 untouched).
+GUEST_ROUTINE(800243BC, 80024604) {
+  gx::frame fr(40, 32);
+  g::pc(0x800243C0u);
+  const u32 in = g::r(g::A0), table = g::r(g::A1);
+  g::charge(8);
+  for (u32 k = 0; k < kRows; ++k) {
+    const u32 e = table + k * ROW_SIZE, p = in + 7u * k;
+    g::pc(0x800243E8u);
+    u32 w = u32(g::rd8(p)) << 8 | g::rd8(p + 1);
+    g::wr8(e + ROW_FLAGS, (w & 1u) ? 0x20 : 0);
+    g::wr8(e + 3, 0);
+    g::charge(8);
+    if (!unpack_name(w, e + ROW_NAME1, 0x80024408u)) return;
+    g::pc(0x80024438u);
+    w = u32(g::rd8(p + 2)) << 8 | g::rd8(p + 3);
+    u8 f = g::rd8(e + ROW_FLAGS);
+    if (w & 1u) f |= 0x10;
+    g::wr8(e + ROW_FLAGS, f);
+    g::wr8(e + 7, 0);
+    g::charge(10);
+    if (!unpack_name(w, e + ROW_NAME2, 0x80024468u)) return;
+    g::pc(0x80024498u);
+    f = g::rd8(e + ROW_FLAGS);
+    if (f == 0x30) f = 0x32;
+    else if (f != 0) f |= 1;
+    g::wr8(e + ROW_FLAGS, f);
+    g::wr32(e + ROW_SCORE, u32(g::rd8(p + 4)) << 16 | u32(g::rd8(p + 5)) << 8 | g::rd8(p + 6));
+    g::loop(20);
+  }
+  for (u32 j = 0; j < 10; ++j) {
+    g::pc(0x80024560u);
+    const u32 p = in + kPackedTimes + 5u * j;
+    const u32 h = g::rd8(p);
+    g::wr32(table + 2u * j * ROW_SIZE + ROW_TIME, (h >> 4) * 65536u + (u32(g::rd8(p + 1)) << 8 | g::rd8(p + 2)));
+    g::wr32(table + (2u * j + 1u) * ROW_SIZE + ROW_TIME,
+            (h & 15u) * 65536u + (u32(g::rd8(p + 3)) << 8 | g::rd8(p + 4)));
+    g::loop(22);
+  }
+  g::pc(0x800245F0u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

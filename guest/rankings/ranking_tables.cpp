@@ -1,0 +1,158 @@
+// The two ranking tables and their backup blocks: the reset to the defaults,
+// the start-up load (top five rows from backup RAM, the rest from the
+// defaults), the save of one table's top five rows, and the ordered insertion
+// of a finished game with its place query.
+#include "guest/rankings/rankings.h"
+
+using namespace rankings;
+
+namespace {
+
+void put_tag(u32 dst, const char* tag) {
+  for (u32 i = 0; i < 4; ++i) g::wr8(dst + i, u8(tag[i]));
+  g::charge(8);
+}
+
+// Rows from `src` to `dst`, the last row first, five words a row.
+void copy_rows_down(u32 dst, u32 src, u32 rows) {
+  for (s32 k = s32(rows) - 1; k >= 0; --k) {
+    copy_row(dst + u32(k) * ROW_SIZE, src + u32(k) * ROW_SIZE);
+    g::loop(5);
+  }
+}
+
+// Rows [from, to) from `src` to `dst`, in order.
+void copy_rows(u32 dst, u32 src, u32 from, u32 to) {
+  for (u32 k = from; k < to; ++k) {
+    copy_row(dst + k * ROW_SIZE, src + k * ROW_SIZE);
+    g::loop(4);
+  }
+}
+
+// The walk of the insertion and the place query: the index above which the
+// new row goes (-1 above all), moving rows down on the way when `move`.
+s32 walk(u32 row, u32 table, bool move) {
+  s32 k = s32(kRows) - 1;
+  g::charge(3);
+  while (k >= 0) {
+    const u32 e = table + u32(k) * ROW_SIZE;
+    if (!ranks_above(row, e)) break;
+    if (move && k > 0) copy_row(e, e - ROW_SIZE);
+    --k;
+    g::loop(4);
+  }
+  return k;
+}
+
+// Load one block's five rows into `table` (the rest from `defaults`); false
+// after a tag mismatch, which resets both tables and both blocks.
+bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, bool* ok) {
+  *ok = false;
+  g::pc(site - 0x1Cu);
+  for (u32 i = 0; i < 4; ++i) g::wr8(kImage + i, 0);
+  g::charge(6);
+  if (!gx::call4(kBlockRead, site, block, kImage, kLoadBytes, 0)) return false;
+  for (u32 i = 0; i < 4; ++i) {
+    g::pc(site + 8u + 12u * i);
+    g::charge(4);
+    if (g::rd8(kImage + i) != u8(tag[i])) {
+      if (!g::call(kReset, site + 0x38u)) return false;
+      return true;
+    }
+  }
+  g::pc(site + 0x40u);
+  copy_rows(table, kImageRows, 0, kSavedRows);
+  for (u32 k = kSavedRows; k < kRows; ++k) {
+    copy_row(table + k * ROW_SIZE, defaults + k * ROW_SIZE);
+    g::loop(4);
+  }
+  *ok = true;
+  return true;
+}
+
+}  // namespace
+
+// Both tables back to their defaults; the defaults' top five rows into blocks
+// 7 and 8, each block written before its table is refilled.
+GUEST_ROUTINE(80023BA0, 80023D54) {
+  gx::frame fr(24, 16);
+  g::pc(0x80023BA4u);
+  put_tag(kImage, "vdS0");
+  copy_rows_down(kImageRows, kDefaults0, kSavedRows);
+  if (!gx::call4(kBlockWrite, 0x80023C14u, kBlock0, kImage)) return;
+  g::pc(0x80023C1Cu);
+  copy_rows_down(kTable0, kDefaults0, kRows);
+  put_tag(kImage, "vdL0");
+  copy_rows_down(kImageRows, kDefaults1, kSavedRows);
+  if (!gx::call4(kBlockWrite, 0x80023CDCu, kBlock1, kImage)) return;
+  g::pc(0x80023CE4u);
+  copy_rows_down(kTable1, kDefaults1, kRows);
+  g::pc(0x80023D44u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start-up load of both tables from blocks 7 and 8; a bad tag resets both.
+GUEST_ROUTINE(80023D58, 80023FC4) {
+  gx::frame fr(24, 16);
+  bool ok = false;
+  if (!load_one(kBlock0, "vdS0", kTable0, kDefaults0, 0x80023D7Cu, &ok)) return;
+  if (ok) {
+    if (!load_one(kBlock1, "vdL0", kTable1, kDefaults1, 0x80023E8Cu, &ok)) return;
+  }
+  g::pc(0x80023FB4u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Saves rows 0-4 of one table (a0 = 0: table 0, else table 1) into its block.
+GUEST_ROUTINE(80023FC8, 80024088) {
+  gx::frame fr(24, 16);
+  g::pc(0x80023FCCu);
+  const bool first = g::r(g::A0) == 0;
+  const u32 table = first ? kTable0 : kTable1;
+  const u32 tag = first ? kTagString0 : kTagString1;
+  const u32 block = first ? kBlock0 : kBlock1;
+  g::charge(8);
+  for (u32 i = 0; i < 4; ++i) {
+    g::wr8(kImage + i, g::rd8(tag + i));
+    g::loop(5);
+  }
+  for (u32 w = 0; w < kSavedRows * ROW_SIZE; w += 4) {
+    g::wr32(kImageRows + w, g::rd32(table + w));
+    g::loop(5);
+  }
+  if (!gx::call4(kBlockWrite, 0x80024070u, block, kImage)) return;
+  g::pc(0x80024078u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The place (1-20) that the row at a0 would take in table a1, 21 for none.
+GUEST_ROUTINE(8002408C, 80024124) {
+  g::pc(0x8002408Cu);
+  const s32 k = walk(g::r(g::A0), table_of(g::r(g::A1)), false);
+  g::pc(0x8002411Cu);
+  g::r(g::V0, u32(k + 2));
+  g::charge(2);
+  g::ret();
+}
+
+// Inserts the row at a0 into table a1 in ranking order; v0 = its place (1-20)
+// or 21 when it does not enter (the table then unchanged).
+GUEST_ROUTINE(80024128, 80024230) {
+  g::pc(0x80024128u);
+  const u32 row = g::r(g::A0);
+  const u32 table = table_of(g::r(g::A1));
+  const s32 k = walk(row, table, true);
+  g::pc(0x800241F0u);
+  g::charge(3);
+  if (k + 1 < s32(kRows)) copy_row(table + u32(k + 1) * ROW_SIZE, row);
+  g::pc(0x80024228u);
+  g::r(g::V0, u32(k + 2));
+  g::charge(2);
+  g::ret();
+}
