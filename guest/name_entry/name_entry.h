@@ -4,6 +4,7 @@
 // subsystems that the screen calls.
 #pragma once
 #include "guest/rankings/rankings.h"
+#include "guest/program_addresses.h"
 
 namespace name_entry {
 
@@ -27,16 +28,16 @@ constexpr u32 kHitCell = 0x802CE97Cu;    // s16: -1, 0-31, 100
 constexpr u32 kBlankCode = 30, kDeleteCell = 31, kEndCell = 100;
 
 // ---- other guest words -----------------------------------------------------------------------
-constexpr u32 kPause = 0x802CED90u;      // s16
-constexpr u32 kMode = 0x802CED8Cu;       // top-level mode word
+using prog::kPause;
+constexpr u32 kMode = prog::kTopMode;       // top-level mode word
 constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
 constexpr u32 kViewAngles = 0x802CED58u; // three halfwords
 constexpr u32 kViewOrigin = 0x802CED80u; // three words
 constexpr u32 kSine = 0xA02D3090u;       // Q14 halfwords, uncached alias
 constexpr u32 kSideByte = 0x802CEE03u;
-constexpr u32 kScreenFlags = 0x802F3FFCu;
+constexpr u32 kScreenFlags = prog::kGameFlags;
 constexpr u32 kLinkFlags = 0x802F3FFDu;
-constexpr u32 kTimeout = 0x802F3FD8u;
+constexpr u32 kTimeout = prog::kLinkTimeout;
 constexpr u32 kOwnStamp = 0x802CEFECu, kOtherStamp = 0x802CEFE8u;
 constexpr u32 kPeerFrameType = 0x802F3502u;
 constexpr u32 kLinkHandlers = 0x8023F4D0u;
@@ -72,14 +73,14 @@ constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 
               kStepStore = 0x8002362Cu, kStepNone = 0x800237CCu;
 
 // ---- routines of other subsystems ---------------------------------------------------------------
-constexpr u32 kMatrixOfAngles = 0x8008FD64u;  // (x, y, z, out): Q14 matrix, v0 = out
+constexpr u32 kMatrixOfAngles = prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
 constexpr u32 kMatrixProduct = 0x8008F040u;   // (P, A, out): A x P
 constexpr u32 kDrawAt = 0x80006064u;          // (model, position, matrix, parameter)
 constexpr u32 kDrawModel = 0x80005C30u;       // (model, x, y, z), +16..+24 angles, +28 parameter
-constexpr u32 kDrawPlain = 0x800047A8u;       // (model, x, y, z), +16..+24 angles
-constexpr u32 kPanelText = 0x80009530u;       // (column, row, kind)
+constexpr u32 kDrawPlain = prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
+constexpr u32 kPanelText = prog::kPanelDraw;       // (column, row, kind)
 constexpr u32 kViewRotation = 0x80004224u;    // (a0, x, y, z), +16 selector, +20 word
-constexpr u32 kAimStep = 0x80091010u;         // (aim mode): v0 trigger result
+using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
 constexpr u32 kSendState = 0x800B2588u, kSendName = 0x800B25E0u;
@@ -88,7 +89,7 @@ constexpr u32 kFlowStep = 0x80015B80u;
 constexpr u32 kMusic = 0x800A0140u;
 constexpr u32 kK5m1Bits = 0x80003220u, kRasterLine = 0x80001584u, kBackdrop = 0x80002FCCu;
 constexpr u32 kClearPage = 0x800008B8u, kTextMode = 0x80000A38u, kDisplayReset = 0x80012AF0u;
-constexpr u32 kFadeStop = 0x800918F4u;
+using prog::kFadeStop;
 
 // A model through the packet builder with angles and the prefix parameter in
 // the caller's stack words +16 ... +28.

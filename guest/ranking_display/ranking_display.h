@@ -3,6 +3,7 @@
 // layer, and the routines of other subsystems that the display calls.
 #pragma once
 #include "guest/rankings/rankings.h"
+#include "guest/program_addresses.h"
 
 namespace ranking_display {
 
@@ -17,7 +18,7 @@ constexpr u32 kHighlight = 0x802CE990u;  // s32: 0 none, 1-20
 constexpr u32 kCounter = 0x802CE994u;    // s32: unpaused frames since the director's first
 constexpr u32 kScroll = 0x802CE998u;     // s32: the table's pixel line at the window's top
 constexpr u32 kTimer = 0x802CE99Cu;      // s32: frames left of phase 2
-constexpr u32 kPause = 0x802CED90u;      // s16
+using prog::kPause;
 constexpr u32 kPeerState = 0x8033B2D4u;  // byte: the merge runs while it is 1 or 2
 constexpr u32 kPeerPacked = 0x8033B2F8u; // the linked cabinet's packed table
 constexpr u32 kSideByte = 0x802CEE03u;
@@ -42,18 +43,18 @@ constexpr s32 kTimeLimit = 599999;
 
 // ---- routines of other subsystems -------------------------------------------------------------
 constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
-constexpr u32 kTextMode = 0x80000A38u;
+constexpr u32 kTextMode = prog::kSetTextMode;
 constexpr u32 kRasterLine = 0x80001584u;
 constexpr u32 kXScrollWord = 0x80002700u;
 constexpr u32 kYScrollWord = 0x800026F4u;
-constexpr u32 kBackdrop = 0x80002FCCu;
-constexpr u32 kK5m1Bits = 0x80003220u;
+using prog::kBackdrop;
+constexpr u32 kK5m1Bits = prog::kDisplayBits;
 constexpr u32 kDisplayReset = 0x80012AF0u;
 constexpr u32 kViewRotation = 0x80004224u;  // (a0, x, y, z), +16 selector, +20 word
 constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
-constexpr u32 kFadeIn = 0x80091600u;        // (colour, frames): from the colour to the picture
-constexpr u32 kFadeOut = 0x800916F4u;       // (colour, frames): from the picture to the colour
+constexpr u32 kFadeIn = prog::kFadeDown;        // (colour, frames): from the colour to the picture
+constexpr u32 kFadeOut = prog::kFadeUp;       // (colour, frames): from the picture to the colour
 
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
 
