@@ -1,0 +1,267 @@
+// Aimed linked parts: after its pose the part picks a target (a player or an
+// object found by id), moves an aim point smoothly toward it, and turns its
+// orientation toward the aim point by a weight that rises while a target
+// lies ahead and falls otherwise; the aimed orientation is drawn.
+#include "guest/linked_parts/linked_parts.h"
+
+using namespace linked_parts;
+
+namespace {
+
+const fs kZero = fs::of_bits(0);
+
+struct aim_member {
+  member m;
+  u32 lit;      // the sixteen aim literals
+  u32 dir_slot; // direction to the aim point, then the perpendicular vector
+  u32 c_slot;   // cross product
+  u32 find_site, turn_site;
+};
+
+constexpr aim_member kAimed = {
+    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0x8004FEF4u, 0x8004FF98u, 0x80050BD0u},
+    kAimLiterals, 24, 40, 0x8005055Cu, 0x80050B44u,
+};
+constexpr aim_member kAimed3 = {
+    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050C98u, 0x80050D3Cu, 0x80051970u,
+     true},
+    kAimLiterals3, 32, 48, 0x80051300u, 0x800518E8u,
+};
+
+fs lit(const aim_member& a, u32 role) { return g::rdf(a.lit + role); }
+
+void copy_world_to_aimed(u32 part) {
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIMED + 2 * k, g::rd16(part + REC_MATRIX + 2 * k));
+  g::charge(20);
+}
+
+// The target choice: the candidate code, or a negative value when there is
+// none (the target code is then already written). False while an unwind
+// passes.
+bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
+  *code = -1;
+  const u16 f = g::rd16(owner + OWN_DRAW);
+  g::charge(4);
+  if (!(f & DRAW_TARGETING)) {
+    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::charge(2);
+    return true;
+  }
+  const s16 id = g::rds16(owner + OWN_TARGET_ID);
+  g::charge(3);
+  if (id >= 0) {
+    if (!gx::call1(kFindObject, a.find_site, u32(s32(id)))) return false;
+    const s32 n = s16(g::r(g::V0));
+    g::charge(3);
+    if (n < 0) {
+      g::wr16(part + PART_TARGET_CODE, u16(n));
+      g::charge(1);
+      return true;
+    }
+    const u32 obj = pool_record(n);
+    g::charge(6);
+    if (!(g::rd32(obj + REC_WORD24) & 0x40u)) {
+      g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+      g::charge(2);
+      return true;
+    }
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET + 4 * k, g::rd32(obj + OWN_POS + 4 * k));
+    *code = s32(g::rds16(owner + OWN_TARGET_ID)) + 2;
+    g::charge(9);
+    return true;
+  }
+  // A player: eligible by state bits, present (bit 15) and of the owner's key.
+  u32 mask = 0;
+  if (f & DRAW_PLAYER_A) mask = 0x01000000u;
+  if (f & DRAW_PLAYER_B) mask |= 0x02000000u;
+  const s16 key = g::rds16(owner + OWN_PLAYER_KEY);
+  g::charge(10);
+  const u32 players[2] = {kPlayer0, kPlayer1};
+  int found = -1, qualified = 0;
+  for (int p = 0; p < 2; ++p) {
+    const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PL_KEY);
+    const u32 state = g::rd32(players[p] + PL_STATE);
+    g::charge(10);
+    if ((state & mask) != 0 && (state & 0x8000u) != 0 && pkey == key) {
+      found = p;
+      ++qualified;
+    }
+  }
+  g::charge(3);
+  if (qualified != 1) {
+    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::charge(2);
+    return true;
+  }
+  const u32 pl = players[found];
+  g::wr32(part + PART_TARGET, g::rd32(pl));
+  g::wr32(part + PART_TARGET + 4, g::rd32(pl + 4) - 0x1400u);
+  g::wr32(part + PART_TARGET + 8, g::rd32(pl + 8));
+  *code = found;
+  g::charge(10);
+  return true;
+}
+
+// The aim state and the aimed orientation of the posed part. False while an
+// unwind passes.
+bool aim(const aim_member& a, u32 sp) {
+  const u32 part = g::r(g::S0), owner = g::r(g::S1);
+  const u32 at = a.m.start;
+
+  // Set-up.
+  g::charge(3);
+  if (g::rds16(part + PART_SETUP) == 0) {
+    g::wr16(part + PART_SETUP, 1);
+    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::wrf(part + PART_BLEND, lit(a, AIM_T_SETUP));
+    for (u32 k = 0; k < 3; ++k) {
+      g::wr32(part + PART_TARGET + 4 * k, 0);
+      g::wr32(part + PART_START + 4 * k, 0);
+    }
+    g::wr32(part + PART_WEIGHT, 0);
+    g::pc(at + 0x640u);
+    for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + REC_MATRIX + 12 + 2 * k)));
+    g::charge(30);
+  }
+
+  // Target choice and change.
+  s32 code = -1;
+  if (!choose_target(a, part, owner, &code)) return false;
+  if (code >= 0) {
+    g::charge(3);
+    if (s32(g::rds16(part + PART_TARGET_CODE)) != code) {
+      g::pc(at + 0x740u);
+      g::charge(4);
+      if (g::eq(g::rdf(part + PART_WEIGHT), kZero)) {
+        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_START + 4 * k, g::rd32(part + PART_TARGET + 4 * k));
+        g::wrf(part + PART_BLEND, lit(a, AIM_T_NEW));
+      } else {
+        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_START + 4 * k, g::rd32(part + PART_AIM + 4 * k));
+        g::wr32(part + PART_BLEND, 0);
+      }
+      g::wr16(part + PART_TARGET_CODE, u16(code));
+      g::charge(12);
+    }
+  }
+
+  // Aim point: from the start point toward the target point.
+  g::pc(at + 0x7A0u);
+  fs t = g::rdf(part + PART_BLEND) + lit(a, AIM_T_STEP);
+  const fs t_max = lit(a, AIM_T_MAX);
+  g::charge(8);
+  if (g::lt(t_max, t)) {
+    t = t_max;
+    g::charge(1);
+  }
+  g::wrf(part + PART_BLEND, t);
+  const fs u = lit(a, AIM_T_BASE) - t;
+  for (u32 k = 0; k < 3; ++k) {
+    const fs p = (u * fs::cvt(g::rds32(part + PART_START + 4 * k))) + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
+    g::wr32(part + PART_AIM + 4 * k, u32(fs::trunc(p)));
+  }
+  g::charge(4 + 3 * 12);
+
+  // Aim direction and whether the aim point lies ahead.
+  g::pc(at + 0x880u);
+  const fs f0 = fs::cvt(g::rds16(part + REC_MATRIX + 12)), f1 = fs::cvt(g::rds16(part + REC_MATRIX + 14)),
+           f2 = fs::cvt(g::rds16(part + REC_MATRIX + 16));
+  fs d[3];
+  for (u32 k = 0; k < 3; ++k) {
+    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM + 4 * k) - g::rd32(part + REC_POS + 4 * k)));
+    g::wrf(sp + a.dir_slot + 4 * k, d[k]);
+  }
+  g::charge(9 + 3 * 7);
+  const fs len = guarded_root(((d[0] * d[0]) + (d[1] * d[1])) + (d[2] * d[2]));
+  g::charge(8);
+  bool ahead = false;
+  if (!g::le(len, kZero)) {
+    g::pc(at + 0x900u);
+    const fs r = lit(a, AIM_INV) / len;
+    const fs cg = ((((f0 * d[0]) + (f1 * d[1])) + (f2 * d[2])) * r) * lit(a, AIM_COS);
+    const fs rd = r * lit(a, AIM_DIR);
+    const fs e[3] = {d[0] * rd, d[1] * rd, d[2] * rd};
+    g::charge(24);
+    if (g::lt(lit(a, AIM_COS_MIN), cg)) {
+      for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, e[k]);
+      ahead = true;
+      g::charge(5);
+    } else {
+      // Turn the forward axis toward the aim point: the part of the
+      // direction square to it, added to it.
+      g::pc(at + 0x9A0u);
+      const fs c[3] = {(f1 * e[2]) - (e[1] * f2), (f2 * e[0]) - (e[2] * f0), (f0 * e[1]) - (e[0] * f1)};
+      for (u32 k = 0; k < 3; ++k) g::wrf(sp + a.c_slot + 4 * k, c[k]);
+      fs pv[3] = {(c[1] * f2) - (f1 * c[2]), (c[2] * f0) - (f2 * c[0]), (c[0] * f1) - (f0 * c[1])};
+      for (u32 k = 0; k < 3; ++k) g::wrf(sp + a.dir_slot + 4 * k, pv[k]);
+      g::charge(40);
+      const fs m = guarded_root(((pv[0] * pv[0]) + (pv[1] * pv[1])) + (pv[2] * pv[2])) * lit(a, AIM_PERP);
+      g::charge(10);
+      if (!g::le(m, kZero)) {
+        const fs s = lit(a, AIM_PERP_INV) / m;
+        const fs fw[3] = {f0, f1, f2};
+        const fs turn = lit(a, AIM_TURN);
+        for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, ((pv[k] * s) + fw[k]) * turn);
+        g::charge(24);
+        ahead = !g::lt(cg, kZero);
+      }
+    }
+  }
+
+  // Aim weight.
+  g::pc(at + 0xA80u);
+  fs w = g::rdf(part + PART_WEIGHT);
+  g::charge(6);
+  if (ahead && g::rds16(part + PART_TARGET_CODE) >= 0) {
+    w = w + lit(a, AIM_W_UP);
+    const fs w_max = lit(a, AIM_W_MAX);
+    g::charge(6);
+    if (g::lt(w_max, w)) w = w_max;
+  } else {
+    w = w - lit(a, AIM_W_DOWN);
+    g::charge(6);
+    if (g::lt(w, kZero)) w = kZero;
+  }
+  g::wrf(part + PART_WEIGHT, w);
+  g::charge(2);
+
+  // Aimed orientation.
+  g::charge(3);
+  if (g::eq(w, kZero)) {
+    copy_world_to_aimed(part);
+    return true;
+  }
+  if (!gx::call4(kTurnToward, a.turn_site, part + REC_MATRIX, part + PART_AIM_DIR, w.bits, part + PART_AIMED))
+    return false;
+  const u32 p2 = g::r(g::S0);
+  g::charge(2);
+  if (g::r(g::V0) == 0) copy_world_to_aimed(p2);
+  return true;
+}
+
+void aimed_part(const aim_member& a) {
+  const member& m = a.m;
+  const u32 part = g::r(g::A0);
+  gx::frame fr(m.frame, int(m.ra_slot));
+  fr.keep(g::S2, m.s2_slot);
+  fr.keep(g::S1, m.s1_slot);
+  fr.keep(g::S0, m.s0_slot);
+  g::r(g::S0, part);
+  g::charge(6);
+  const pose_result res = pose(m, fr.sp());
+  if (res == POSE_UNWIND) return;
+  if (res == POSE_ON) {
+    if (!aim(a, fr.sp())) return;
+    bool drawn = false;
+    if (!draw_part(m, g::r(g::S0) + PART_AIMED, &drawn)) return;
+  }
+  finish(m, fr);
+}
+
+}  // namespace
+
+// a0 = the part record: posed, aimed and drawn aimed.
+GUEST_ROUTINE(8004FE70, 80050C10) { aimed_part(kAimed); }
+
+// a0 = the part record: the same, with its own literals and a third draw
+// form (the world orientation with two fixed values).
+GUEST_ROUTINE(80050C14, 800519E4) { aimed_part(kAimed3); }

@@ -1,0 +1,247 @@
+// The pose of a linked part: the part takes its owner's and parent's flags,
+// evaluates its key-framed track at the owner's frame and hangs under the
+// parent's pose (or takes the reset or rest pose), then draws its model and
+// publishes its position for the span models. The plain member publishes A.
+#include "guest/linked_parts/linked_parts.h"
+
+using namespace linked_parts;
+
+namespace {
+
+// The multiply-add of the rotation: LO takes the first product, then the
+// second is added into HI:LO; the low word is the 32-bit sum.
+u32 madd_sum(u32 first, s32 a, s32 b) {
+  gx::mtlo(first);
+  const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
+  gx::mthi(u32(acc >> 32));
+  gx::mtlo(u32(acc));
+  return u32(acc);
+}
+
+// Step 8: one world-position coordinate, every element read when used.
+s32 world_coordinate(u32 part, u32 t, u32 p, u32 j, fs scale) {
+  const fs e0 = fs::cvt(g::rds16(p + 2 * j)) * scale;
+  const fs e1 = fs::cvt(g::rds16(p + 6 + 2 * j)) * scale;
+  const fs e2 = fs::cvt(g::rds16(p + 12 + 2 * j)) * scale;
+  fs acc = fs::cvt(g::rds32(part + PART_MOVE)) * e0;
+  acc = acc + fs::cvt(g::rds32(part + PART_MOVE + 4)) * e1;
+  acc = acc + fs::cvt(g::rds32(part + PART_MOVE + 8)) * e2;
+  acc = acc + fs::cvt(g::rds32(t + 4 * j));
+  return fs::trunc(acc);
+}
+
+}  // namespace
+
+namespace linked_parts {
+
+pose_result pose(const member& m, u32 sp) {
+  const u32 part = g::r(g::S0);
+  // Links.
+  g::pc(m.start + 0x18u);
+  const u32 owner = pool_record(g::rds16(part + REC_OWNER));
+  const u32 parent = pool_record(g::rds16(part + REC_PARENT));
+  g::r(g::S1, owner);
+  g::r(g::S2, parent);
+  g::charge(12);
+
+  // Flags: the part's own bits first, then the owner's and the parent's.
+  const u16 kept = u16(g::rd16(part + REC_FLAGS) & 0x4007u);
+  g::wr16(part + REC_FLAGS, kept);
+  const u16 merged = u16(kept | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(part + REC_FLAGS, merged);
+  g::charge(12);
+  if (merged & 0x8000u) return POSE_DONE;
+
+  // Pose mode.
+  const s16 mode = g::rds16(owner + OWN_POSE_MODE);
+  g::charge(4);
+  if (mode == 0) {
+    // Reset pose: no translation, the origin, the reset orientation.
+    for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + REC_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    g::charge(6 + 18 + 2);
+    return POSE_DONE;
+  }
+  if (mode == 1) {
+    const bool mirrored = (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) != 0;
+    const u32 track = half(g::rd16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK)));
+    g::charge(7);
+    if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OWN_BANK), track, part + PART_TRACK_STATE,
+                   sp + m.count_slot))
+      return POSE_UNWIND;
+    if (m.aim) {
+      g::charge(4);
+      if (g::rd16(owner + OWN_DRAW) & DRAW_RESET_AIM) {
+        g::wr16(part + PART_SETUP, 0);
+        g::charge(1);
+      }
+    }
+  }
+
+  // Rest-pose gates.
+  bool rest = false;
+  if (m.rest) {
+    const s16 d = g::rds16(owner + OWN_DISPLAY);
+    g::charge(4);
+    if (d != -2) {
+      g::charge(2);
+      if (d < 0) rest = true;
+      else {
+        g::charge(3);
+        rest = g::rds16(part + PART_MODEL) < 128;
+      }
+    }
+  }
+  const bool same = owner == parent;
+  const u32 t = same ? owner + OWN_POS : parent + REC_POS;
+  const u32 p = same ? owner + OWN_MATRIX : parent + REC_MATRIX;
+  if (rest) {
+    // Rest pose: the parent's own pose, no track.
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
+    for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLES + 2 * k, 0);
+    g::charge(8);
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + REC_POS + 4 * k, g::rd32(t + 4 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + REC_MATRIX + 2 * k, g::rd16(p + 2 * k));
+    g::charge(6 + 18 + 2);
+    return POSE_DONE;
+  }
+
+  // Evaluate the track at the owner's frame.
+  g::charge(2);
+  if (!gx::call4(kTrackEval, m.eval_site, half(g::rd16(owner + OWN_FRAME)), part + PART_TRACK_STATE,
+                 part + PART_MOVE, part + PART_ANGLES))
+    return POSE_UNWIND;
+
+  // Mirror: x translation and the Y and Z angles change sign.
+  g::charge(4);
+  if (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) {
+    g::wr32(part + PART_MOVE, 0u - g::rd32(part + PART_MOVE));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+    g::charge(9);
+  }
+
+  // World position: the translation through the parent's matrix, scaled,
+  // plus the parent's position.
+  g::charge(6);
+  const fs scale = g::rdf(m.scale);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(m.start + 0x100u + 0x60u * j);
+    g::wr32(part + REC_POS + 4 * j, u32(world_coordinate(part, t, p, j, scale)));
+    g::charge(30);
+  }
+
+  // Local rotation Y(ay) X(ax) Z(az) in Q14.
+  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2),
+            az = g::rds16(part + PART_ANGLES + 4);
+  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
+  g::charge(24);
+  const s32 sxy = sra14(u32(sy) * u32(sx));
+  const s32 cxy = sra14(u32(cy) * u32(sx));
+  s32 r[9];
+  r[0] = sra14(u32(cz) * u32(cy) - u32(sz) * u32(sxy));
+  r[1] = sra14(madd_sum(u32(cz) * u32(sxy), sz, cy));
+  r[2] = sra14(0u - u32(sy) * u32(cx));
+  r[3] = sra14(0u - u32(sz) * u32(cx));
+  r[4] = sra14(u32(cz) * u32(cx));
+  r[5] = sx;
+  r[6] = sra14(madd_sum(u32(sz) * u32(cxy), cz, sy));
+  r[7] = sra14(u32(sz) * u32(sy) - u32(cz) * u32(cxy));
+  r[8] = sra14(u32(cy) * u32(cx));
+  g::charge(13 * 4 + 20);
+
+  // World orientation: R times the parent's matrix, row by row, the parent
+  // read from memory as each row is formed.
+  for (u32 i = 0; i < 3; ++i) {
+    s32 w[3];
+    for (u32 j = 0; j < 3; ++j) {
+      u32 sum = 0;
+      for (u32 k = 0; k < 3; ++k) sum += u32(r[3 * i + k]) * u32(s32(g::rds16(p + 6 * k + 2 * j)));
+      w[j] = sra14(sum);
+    }
+    for (u32 j = 0; j < 3; ++j) g::wr16(part + REC_MATRIX + 6 * i + 2 * j, u16(w[j]));
+    g::charge(3 * (3 + 3 * 4 + 4));
+  }
+  return POSE_ON;
+}
+
+bool draw_part(const member& m, u32 orient, bool* drawn) {
+  *drawn = false;
+  const u32 part = g::r(g::S0), owner = g::r(g::S1);
+  const s16 d = g::rds16(owner + OWN_DISPLAY);
+  g::charge(3);
+  if (d < 0) return true;
+  s16 model = g::rds16(part + PART_MODEL);
+  if (!m.rest) {
+    g::charge(3);
+    if (model < 128) return true;
+  }
+  g::charge(3);
+  if (d > 0) {
+    const s16 alt = g::rds16(part + PART_ALT_MODEL);
+    g::charge(3);
+    if (alt >= 128) model = alt;
+  }
+  const bool second = (g::rd16(owner + OWN_DRAW) & DRAW_SECOND_BUILDER) != 0;
+  g::charge(4);
+  *drawn = true;
+  if (!second && m.third) {
+    g::charge(3);
+    if (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD_FORM) {
+      // The third form draws the world orientation, with two fixed values.
+      g::charge(1);
+      return gx::call5(kDrawThird, m.draw_site + 0x18u, u32(s32(model)), part + REC_POS, part + REC_MATRIX, 15,
+                       0x0000060Eu);
+    }
+  }
+  return gx::call3(second ? kDrawSecond : kDraw, m.draw_site, u32(s32(model)), part + REC_POS, orient);
+}
+
+void publish(u32 point, u32 part, u32 owner) {
+  g::wr32(point, g::rd32(part + REC_POS));
+  g::wr32(point + 4, g::rd32(owner + OWN_POS + 4));
+  g::wr32(point + 8, g::rd32(part + REC_POS + 8));
+  g::charge(10);
+  if (g::rd16(owner + OWN_DRAW) & DRAW_ALT_Y) {
+    g::wr32(point + 4, g::rd32(owner + OWN_ALT_Y));
+    g::charge(2);
+  }
+}
+
+void finish(const member& m, const gx::frame& fr) {
+  fr.restore(g::S0, m.s0_slot);
+  fr.restore(g::S1, m.s1_slot);
+  fr.restore(g::S2, m.s2_slot);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace linked_parts
+
+namespace {
+
+constexpr member kPlain = {
+    0x8004DCB0u, 80, 76, 72, 68, 64, 16, true, false, kScalePointA, 0x8004DD34u, 0x8004DDD8u, 0x8004E3A4u,
+};
+
+}  // namespace
+
+// a0 = the part record: posed (rest-pose form), drawn, point A published.
+GUEST_ROUTINE(8004DCB0, 8004E3EC) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(kPlain.frame, int(kPlain.ra_slot));
+  fr.keep(g::S2, kPlain.s2_slot);
+  fr.keep(g::S1, kPlain.s1_slot);
+  fr.keep(g::S0, kPlain.s0_slot);
+  g::r(g::S0, part);
+  g::charge(6);
+  const pose_result res = pose(kPlain, fr.sp());
+  if (res == POSE_UNWIND) return;
+  if (res == POSE_ON) {
+    bool drawn = false;
+    if (!draw_part(kPlain, part + REC_MATRIX, &drawn)) return;
+    if (drawn) publish(kPointA, g::r(g::S0), g::r(g::S1));
+  }
+  finish(kPlain, fr);
+}

@@ -1,0 +1,189 @@
+// Guest data of the linked object parts: a part hangs from a parent record,
+// takes its pose from a key-framed track under the parent's pose and draws
+// its model; some parts also draw a span model stretched between three
+// published points, or turn toward a target before drawing. The record
+// fields, globals and literals they use, the routines of other parts of the
+// program they call, and the steps that several part routines share.
+#pragma once
+#include "guest/gx.h"
+
+namespace linked_parts {
+
+using g::fs;
+
+// ---- object pool ------------------------------------------------------------------------------
+constexpr u32 kPool = 0x802F4DB0u;
+constexpr u32 kRecordSize = 696;
+inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+
+// Fields of a part record (and of any pool record where the name says so).
+enum : u32 {
+  REC_NEXT = 0x06,        // s16: next record of the object list
+  REC_FLAGS = 0x08,       // u16
+  REC_KIND = 0x0A,        // s16
+  PART_SEARCH = 0x0C,     // s16: search base of the anchor search
+  PART_SETUP = 0x0E,      // s16: 0 = the aim state is set up on the next call
+  REC_WORD24 = 0x18,      // u32 flag word of a target object
+  PART_WEIGHT = 0x18,     // single: aim weight
+  PART_BLEND = 0x1C,      // single: blend fraction of the aim point
+  PART_AIM_DIR = 0x20,    // three singles: aim direction
+  PART_START = 0x2C,      // three s32: blend start point
+  PART_AIM = 0x38,        // three s32: aim point
+  PART_TARGET = 0x44,     // three s32: target point
+  PART_ANCHORS = 0x54,    // u32: address of the anchor block
+  REC_OWNER = 0x60,       // s16
+  REC_PARENT = 0x62,      // s16
+  PART_MODEL = 0x64,      // s16
+  PART_ALT_MODEL = 0x66,  // s16
+  PART_ANGLES = 0x6E,     // three s16: ax, ay, az
+  PART_MOVE = 0x74,       // three s32: track translation
+  REC_POS = 0x80,         // three s32: world position
+  REC_MATRIX = 0xBC,      // nine s16: world orientation, Q14
+  PART_AIMED = 0xD0,      // nine s16: aimed orientation, Q14
+  PART_TRACK = 0x120,     // s16: track number (also the number the anchor walk compares)
+  PART_TRACK_MIRROR = 0x122,  // s16
+  PART_TRACK_STATE = 0x124,   // track state block
+  PART_TARGET_CODE = 0x20C,   // s16: -1 none, 0/1 player, id + 2 object
+};
+
+// Fields of an owner record (and of a parent that is the owner).
+enum : u32 {
+  OWN_PLAYER_KEY = 0x9C,  // s16
+  OWN_POS = 0xCC,         // three s32: the owner's own position
+  OWN_ALT_Y = 0xF4,       // s32: published y under DRAW_ALT_Y
+  OWN_DRAW = 0x11A,       // u16: draw flags
+  OWN_FRAME = 0x11E,      // s16: track frame
+  OWN_DRAW2 = 0x122,      // u16: further draw bits
+  OWN_TARGET_ID = 0x15C,  // s16
+  OWN_MATRIX = 0x248,     // nine s16: the owner's own orientation
+  OWN_SPAN_MODEL = 0x280, // s16
+  OWN_BANK = 0x27C,       // u32: track bank address
+  OWN_POSE_MODE = 0x284,  // s16: 0 reset, 1 reopen, else keep
+  OWN_MIRROR = 0x28C,     // u16: bit 0x0002
+  OWN_DISPLAY = 0x292,    // s16: display state
+};
+
+// Owner draw flags (+0x11A) and further bits.
+enum : u32 {
+  DRAW_PLAYER_A = 0x0004,
+  DRAW_PLAYER_B = 0x0008,
+  DRAW_NO_SPAN = 0x0010,
+  DRAW_ALT_Y = 0x0020,
+  DRAW_TARGETING = 0x0040,
+  DRAW_SECOND_BUILDER = 0x0200,
+  DRAW_RESET_AIM = 0x0400,
+  DRAW2_THIRD_FORM = 0x1000,  // in +0x122
+  MIRROR_BIT = 0x0002,
+};
+
+// Player records.
+constexpr u32 kPlayer0 = 0x802F4060u;
+constexpr u32 kPlayer1 = 0x802F44D4u;
+enum : u32 { PL_KEY = 0x368, PL_STATE = 0x370 };
+
+// ---- globals and guest data -------------------------------------------------------------------
+constexpr u32 kPointA = 0x802CEEC0u;  // three s32 each
+constexpr u32 kPointB = 0x802CEF20u;
+constexpr u32 kPointG = 0x802CEF00u;
+constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
+constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table, uncached alias
+
+// Scale literals of the pose.
+constexpr u32 kScaleGSpan = 0x802C02D4u;
+constexpr u32 kScalePointA = 0x802C02E8u;
+constexpr u32 kScaleRestSpan = 0x802C02ECu;
+// Span literals: threshold, stretch numerator, direction scale, diagonal.
+struct span_literals {
+  u32 limit, stretch, unit, diagonal;
+};
+constexpr span_literals kSpanG = {0x802C02D8u, 0x802C02DCu, 0x802C02E0u, 0x802C02E4u};
+constexpr span_literals kSpanRest = {0x802C02F0u, 0x802C02F4u, 0x802C02F8u, 0x802C02FCu};
+constexpr span_literals kSpanAnchors = {0x802C0300u, 0x802C0304u, 0x802C0308u, 0x802C030Cu};
+// The turn toward a direction: weight limit, blend base, row lengths.
+constexpr u32 kTurnLimit = 0x802C0310u, kTurnBase = 0x802C0314u;
+constexpr u32 kTurnRow2 = 0x802C0318u, kTurnRow1 = 0x802C031Cu;
+// The aim literals of the two aimed parts (sixteen singles each, same order).
+constexpr u32 kAimLiterals = 0x802C0320u;
+constexpr u32 kAimLiterals3 = 0x802C0360u;
+enum : u32 {
+  AIM_POS = 0x00, AIM_T_SETUP = 0x04, AIM_T_NEW = 0x08, AIM_T_STEP = 0x0C, AIM_T_MAX = 0x10,
+  AIM_T_BASE = 0x14, AIM_INV = 0x18, AIM_COS = 0x1C, AIM_DIR = 0x20, AIM_COS_MIN = 0x24,
+  AIM_PERP = 0x28, AIM_PERP_INV = 0x2C, AIM_TURN = 0x30, AIM_W_UP = 0x34, AIM_W_MAX = 0x38,
+  AIM_W_DOWN = 0x3C,
+};
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kSpanPart = 0x8004D12Cu;
+constexpr u32 kPointAPart = 0x8004DCB0u;
+constexpr u32 kRestSpanPart = 0x8004E3F0u;
+constexpr u32 kAnchorSpan = 0x8004F074u;
+constexpr u32 kTurnToward = 0x8004FB40u;
+constexpr u32 kAimedPart = 0x8004FE70u;
+constexpr u32 kAimedPart3 = 0x80050C14u;
+constexpr u32 kPlaneAngle = 0x800519E8u;
+
+// ---- routines of other parts of the program ---------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;  // (bank, entry, state, &frame-count halfword)
+constexpr u32 kTrackEval = 0x80034B84u;  // (frame, state, &three words, &three halfwords)
+constexpr u32 kDraw = 0x8000453Cu;       // (model, &position words, &Q14 matrix)
+constexpr u32 kDrawSecond = 0x80006FDCu; // the same, second packet form
+constexpr u32 kDrawThird = 0x80006804u;  // (model, &position, &matrix, value), stack: word
+constexpr u32 kFindObject = 0x8010FD1Cu; // a0 = id: v0 = pool index or -1
+constexpr u32 kArcTan2 = 0x80029068u;    // f12 = y, f14 = x: f0 = angle
+
+// ---- shared steps -----------------------------------------------------------------------------
+inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register
+inline s32 sine(s32 a) { return g::rds16(kSine + 2u * (u32(a) & 0xFFFFu)); }
+inline s32 cosine(s32 a) { return g::rds16(kSine + 2u * ((u32(a) + 0x4000u) & 0xFFFFu)); }
+inline s32 sra14(u32 v) { return s32(v) >> 14; }
+// Length of a sum of squares: 0.0 for a negative sum (a NaN is rooted).
+inline fs guarded_root(fs sum) {
+  g::charge(4);
+  if (g::lt(sum, fs::of_bits(0))) return fs::of_bits(0);
+  return fs::sqrt(sum);
+}
+
+// How one member of the linked part family poses and draws.
+struct member {
+  u32 start;       // the routine's first address (its steps' pcs are placed from it)
+  u32 frame;       // stack frame size
+  u32 ra_slot, s2_slot, s1_slot, s0_slot;
+  u32 count_slot;  // frame-count halfword of the track open
+  bool rest;       // the rest-pose form
+  bool aim;        // the aim members (set-up flag cleared on reopen)
+  u32 scale;       // scale literal of the world position
+  u32 open_site, eval_site, draw_site;  // the calls' addresses
+  bool third = false;  // the third draw form (owner +0x122 bit 0x1000)
+};
+
+// Outcome of the pose steps.
+enum pose_result : int {
+  POSE_UNWIND = 0,  // an unwind passes: return at once
+  POSE_DONE = 1,    // stopped (flags, reset pose, rest pose): restore and return
+  POSE_ON = 2,      // posed: the member's stage and the draw follow
+};
+
+// Links and flag merge, pose mode, rest-pose gates, evaluation, mirror,
+// world position and world orientation of the part in s0 (owner in s1,
+// parent in s2), with the member's frame at `sp`.
+pose_result pose(const member& m, u32 sp);
+// The draw gate, model choice and draw of the part with `orient` (the
+// drawn orientation); false while an unwind passes. *drawn tells whether
+// the draw call was made.
+bool draw_part(const member& m, u32 orient, bool* drawn);
+// The published point: x and z from the part's position, y from the owner.
+void publish(u32 point, u32 part, u32 owner);
+// Restores s0-s2 and ra, pops the frame and returns.
+void finish(const member& m, const gx::frame& fr);
+
+// Where the span stage keeps its locals in the frame.
+struct span_frame {
+  u32 centre, span_a, span_g, span_b, stretch;
+};
+// The span stage from the centroid on: the model `model` drawn at the
+// centroid of A, B and G with the orientation at `base`, stretched along the
+// longest centroid-to-point span; the draw call at `site`, pcs placed from
+// `at`. False while an unwind passes.
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site);
+
+}  // namespace linked_parts

@@ -1,0 +1,41 @@
+// The heading of a vector in the plane of two directions: its components
+// along the unit vectors of two Q14 rows of an orientation, then the angle of
+// that point by the two-argument arctangent.
+#include "guest/linked_parts/linked_parts.h"
+
+using namespace linked_parts;
+
+namespace {
+
+// The component of v along the direction of the three halfwords at `dir`.
+fs component(u32 v, u32 dir, u32 div_at) {
+  const fs p0 = fs::cvt(g::rds16(dir)), p1 = fs::cvt(g::rds16(dir + 2)), p2 = fs::cvt(g::rds16(dir + 4));
+  const fs dot = ((p0 * g::rdf(v)) + (p1 * g::rdf(v + 4))) + (p2 * g::rdf(v + 8));
+  const fs norm = ((p0 * p0) + (p1 * p1)) + (p2 * p2);
+  g::charge(26);
+  const fs len = guarded_root(norm);
+  g::charge(2);
+  g::pc(div_at);
+  return dot / len;
+}
+
+}  // namespace
+
+// a0 = three singles, a1 and a2 = three halfwords each: f0 = the angle.
+GUEST_ROUTINE(800519E8, 80051B30) {
+  const u32 v = g::r(g::A0), p = g::r(g::A1), q = g::r(g::A2);
+  gx::frame fr(24, 16);
+  g::charge(2);
+  g::pc(0x800519F8u);
+  const fs x = component(v, p, 0x80051A84u);
+  g::f(14, x);
+  g::pc(0x80051A88u);
+  const fs y = component(v, q, 0x80051B20u);  // the division is the call's delay slot
+  g::f(12, y);
+  g::charge(12);
+  if (!g::call(kArcTan2, 0x80051B1Cu)) return;
+  g::pc(0x80051B24u);
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}

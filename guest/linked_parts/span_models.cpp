@@ -1,0 +1,171 @@
+// The span model: a second model drawn at the centroid of the three published
+// points and, when the longest centroid-to-point span is long enough,
+// stretched along it. Two linked parts draw it after their own model (with
+// and without the rest pose), each publishing point G first.
+#include "guest/linked_parts/linked_parts.h"
+
+using namespace linked_parts;
+
+namespace {
+
+// The Q14 stretch matrix along the span d with the stretch value t.
+void stretch_matrix(u32 q, const s32 d[3], s32 t, const span_literals& lit) {
+  const fs dx = fs::cvt(d[0]), dy = fs::cvt(d[1]), dz = fs::cvt(d[2]);
+  const fs len2 = guarded_root(((dx * dx) + (dy * dy)) + (dz * dz));
+  g::charge(12);
+  if (g::le(len2, fs::of_bits(0))) {
+    for (u32 k = 0; k < 9; ++k) g::wr16(q + 2 * k, (k % 4 == 0) ? 0x4000u : 0u);
+    g::charge(12);
+    return;
+  }
+  const fs f = g::rdf(lit.unit) / len2;
+  const fs ux = dx * f, uy = dy * f, uz = dz * f;
+  const fs gt = fs::cvt(t - 16384);
+  const fs e = g::rdf(lit.diagonal);
+  const fs gux = gt * ux, guy = gt * uy, guz = gt * uz;
+  const s32 q00 = fs::trunc((gux * ux) + e);
+  const s32 q01 = fs::trunc(gux * uy);
+  const s32 q02 = fs::trunc(gux * uz);
+  const s32 q11 = fs::trunc((guy * uy) + e);
+  const s32 q12 = fs::trunc(guy * uz);
+  const s32 q22 = fs::trunc((guz * uz) + e);
+  const s32 v[9] = {q00, q01, q02, q01, q11, q12, q02, q12, q22};
+  for (u32 k = 0; k < 9; ++k) g::wr16(q + 2 * k, u16(v[k]));
+  g::charge(50);
+}
+
+}  // namespace
+
+namespace linked_parts {
+
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site) {
+  // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
+  for (u32 c = 0; c < 3; ++c) {
+    const u32 sum = g::rd32(kPointA + 4 * c) + g::rd32(kPointB + 4 * c) + g::rd32(kPointG + 4 * c);
+    g::mult(sum, 0x55555556u);
+    g::wr32(sp + lay.centre + 4 * c, g::hi() - u32(s32(sum) >> 31));
+    g::charge(12);
+  }
+  // Spans from the centroid, and their squared lengths.
+  const u32 spans[3] = {lay.span_a, lay.span_g, lay.span_b};
+  const u32 points[3] = {kPointA, kPointG, kPointB};
+  fs n[3];
+  for (u32 s = 0; s < 3; ++s) {
+    u32 sq = 0;
+    for (u32 c = 0; c < 3; ++c) {
+      const u32 v = g::rd32(points[s] + 4 * c) - g::rd32(sp + lay.centre + 4 * c);
+      g::wr32(sp + spans[s] + 4 * c, v);
+      sq += v * v;
+    }
+    n[s] = fs::cvt(s32(sq));
+    g::charge(24);
+  }
+  // Longest span: A before G before B on ties.
+  u32 chosen = lay.span_b;
+  fs len_sq = n[2];
+  g::charge(3);
+  if (g::le(n[1], n[0])) {
+    g::charge(2);
+    if (g::le(n[2], n[0])) {
+      chosen = lay.span_a;
+      len_sq = n[0];
+    }
+  } else {
+    g::charge(2);
+    if (g::le(n[2], n[1])) {
+      chosen = lay.span_g;
+      len_sq = n[1];
+    }
+  }
+  s32 d[3];
+  for (u32 c = 0; c < 3; ++c) {
+    d[c] = g::rds32(sp + chosen + 4 * c);
+    g::wr32(sp + lay.span_b + 4 * c, u32(d[c]));
+  }
+  g::charge(6);
+
+  g::pc(at);
+  const fs len = guarded_root(len_sq);
+  const fs limit = g::rdf(lit.limit);
+  g::charge(3);
+  if (!g::lt(limit, len)) {
+    g::charge(2);
+    return gx::call3(kDraw, site, u32(model), sp + lay.centre, base);
+  }
+  // Stretch value, clamped to +/-32767.
+  g::pc(at + 0x20u);
+  s32 t = fs::trunc((len * g::rdf(lit.stretch)) / limit);
+  g::charge(10);
+  if (t > 32767) t = 32767;
+  if (t < -32767) t = -32767;
+
+  const u32 q = sp + lay.stretch;
+  g::pc(at + 0x40u);
+  stretch_matrix(q, d, t, lit);
+
+  // Orientation: the base orientation, then the stretch; column by column
+  // over the stretch matrix in place.
+  for (u32 j = 0; j < 3; ++j) {
+    const s32 q0 = g::rds16(q + 2 * j), q1 = g::rds16(q + 6 + 2 * j), q2 = g::rds16(q + 12 + 2 * j);
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 sum = u32(s32(g::rds16(base + 6 * i))) * u32(q0) + u32(s32(g::rds16(base + 6 * i + 2))) * u32(q1) +
+                      u32(s32(g::rds16(base + 6 * i + 4))) * u32(q2);
+      g::wr16(q + 6 * i + 2 * j, u16(sra14(sum)));
+    }
+    g::charge(3 + 3 * (3 + 3 * 4 + 4));
+  }
+  g::charge(2);
+  return gx::call3(kDraw, site + 0x10u, u32(model), sp + lay.centre, q);
+}
+
+}  // namespace linked_parts
+
+namespace {
+
+constexpr span_frame kSpanLayout = {24, 40, 56, 72, 88};
+
+constexpr member kSpanMember = {
+    0x8004D12Cu, 176, 172, 168, 164, 160, 16, false, false, kScaleGSpan, 0x8004D1B0u, 0x8004D22Cu, 0x8004D7E8u,
+};
+constexpr member kRestSpanMember = {
+    0x8004E3F0u, 176, 172, 168, 164, 160, 16, true, false, kScaleRestSpan, 0x8004E474u, 0x8004E518u, 0x8004EB2Cu,
+};
+
+// The whole routine of a span member: pose, draw, point G, span model.
+void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_site) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(m.frame, int(m.ra_slot));
+  fr.keep(g::S2, m.s2_slot);
+  fr.keep(g::S1, m.s1_slot);
+  fr.keep(g::S0, m.s0_slot);
+  g::r(g::S0, part);
+  g::charge(6);
+  const pose_result res = pose(m, fr.sp());
+  if (res == POSE_UNWIND) return;
+  if (res == POSE_ON) {
+    bool drawn = false;
+    if (!draw_part(m, part + REC_MATRIX, &drawn)) return;
+    if (drawn) {
+      const u32 owner = g::r(g::S1);
+      publish(kPointG, g::r(g::S0), owner);
+      const s32 model = g::rds16(owner + OWN_SPAN_MODEL);
+      g::charge(3);
+      if (model >= 128) {
+        g::charge(3);
+        if (!(g::rd16(owner + OWN_DRAW) & DRAW_NO_SPAN)) {
+          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OWN_MATRIX, span_at, span_site)) return;
+        }
+      }
+    }
+  }
+  finish(m, fr);
+}
+
+}  // namespace
+
+// a0 = the part record: posed without rest pose, drawn, G published, span
+// model drawn.
+GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D9A0u, 0x8004DC58u); }
+
+// a0 = the part record: the same with the rest pose.
+GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004ED40u, 0x8004F01Cu); }

@@ -1,0 +1,357 @@
+// The aimed parts: set-up, target choice (players by mask, presence and key;
+// objects by id), the blend of the aim point, the aim direction ahead, off
+// axis and degenerate, the aim weight and the turn, the stops of the pose,
+// the draw gates, and the twin's own literals and third draw form.
+#include <gtest/gtest.h>
+
+#include "guest/linked_parts/tests/linked_parts_test.h"
+
+using namespace lp_test;
+
+namespace {
+
+constexpr u32 kObj = 0x802F4DB0u + 696u * 20u;
+const vec3 kPos = {1000, 2000, 3000};
+
+struct aim_values {
+  float pos, t_setup, t_new, t_step, t_max, t_base, inv, cos, dir, cos_min, perp, perp_inv, turn, w_up, w_max,
+      w_down;
+};
+constexpr aim_values kValues = {1.0f, 0.25f, 0.5f, 0.25f, 1.0f, 1.0f,   1.0f,     1.0f / 16384.0f,
+                                16384.0f, 0.5f, 1.0f, 16384.0f, 0.5f, 0.25f, 0.75f, 0.125f};
+
+class AimedPartsTest : public LinkedPartsTest {
+ protected:
+  u32 turn_v0 = 1;
+  void SetUp() override {
+    LinkedPartsTest::SetUp();
+    lay_out();
+    track_move = {0, 0, 0};
+    track_angles = {0, 0, 0};
+    put_matrix(parent() + REC_MATRIX, kIdentity);
+    put3(parent() + REC_POS, kPos);
+    literals(kAimLiterals, kValues);
+    literals(kAimLiterals3, kValues);
+    poke16(owner() + OWN_DRAW, DRAW_TARGETING | DRAW_PLAYER_A);
+    poke16(owner() + OWN_TARGET_ID, 0xFFFFu);
+    poke16(owner() + OWN_PLAYER_KEY, 0xFFFFu);
+    player(0, {1000, 2000 + 5120, 3000 + 4096}, 0x01008000u, 1);
+    player(1, {9, 9, 9}, 0, 1);
+    turn_v0 = 1;
+    stub(kTurnToward, [this](u32) {
+      const u32 d = g::r(g::A3);
+      for (u32 k = 0; k < 9; ++k) g::wr16(d + 2 * k, u16(kResetM[k]));
+      g::r(g::V0, turn_v0);
+    });
+  }
+  void literals(u32 at, const aim_values& v) {
+    const float* f = &v.pos;
+    for (u32 k = 0; k < 16; ++k) pokef(at + 4 * k, f[k]);
+  }
+  void player(int p, const vec3& pos, u32 state, s16 key) {
+    const u32 r = p ? kPlayer1 : kPlayer0;
+    put3(r, pos);
+    poke32(r + PL_STATE, state);
+    poke16(r + PL_KEY, u16(key));
+  }
+  // Aim state of a part already set up: target code, weight, blend, start
+  // point, target point and direction.
+  void aim_state(s16 code, float w, float t, const vec3& start, const vec3& target, std::array<float, 3> dir) {
+    poke16(part() + PART_SETUP, 1);
+    poke16(part() + PART_TARGET_CODE, u16(code));
+    pokef(part() + PART_WEIGHT, w);
+    pokef(part() + PART_BLEND, t);
+    put3(part() + PART_START, start);
+    put3(part() + PART_TARGET, target);
+    for (u32 k = 0; k < 3; ++k) pokef(part() + PART_AIM_DIR + 4 * k, dir[k]);
+  }
+  s16 code() { return s16(peek16(part() + PART_TARGET_CODE)); }
+  float weight() { return peekf(part() + PART_WEIGHT); }
+  float blend() { return peekf(part() + PART_BLEND); }
+  std::array<float, 3> dir() {
+    return {peekf(part() + PART_AIM_DIR), peekf(part() + PART_AIM_DIR + 4), peekf(part() + PART_AIM_DIR + 8)};
+  }
+};
+
+TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
+  go(kAimedPart);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kDraw}));
+  EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], 0x803F0000u - 112 + 16);
+  EXPECT_EQ(get3(part() + REC_POS), kPos);
+  EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
+  EXPECT_EQ(code(), 0);
+  const vec3 target = {1000, 2000, 7096};  // the player's y less 5120
+  EXPECT_EQ(get3(part() + PART_TARGET), target);
+  EXPECT_EQ(get3(part() + PART_START), target);
+  EXPECT_EQ(blend(), 0.75f);  // k_t_new, then a step
+  EXPECT_EQ(get3(part() + PART_AIM), target);
+  EXPECT_EQ(dir(), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));
+  EXPECT_EQ(weight(), 0.25f);
+  const auto turn = calls_of(kTurnToward).at(0);
+  EXPECT_EQ(turn.a[0], part() + REC_MATRIX);
+  EXPECT_EQ(turn.a[1], part() + PART_AIM_DIR);
+  EXPECT_EQ(turn.a[2], B(0.25f));
+  EXPECT_EQ(turn.a[3], part() + PART_AIMED);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].addr, kDraw);
+  EXPECT_EQ(draws[0].model, 200);
+  EXPECT_EQ(draws[0].pos_at, part() + REC_POS);
+  EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+  EXPECT_EQ(draws[0].m, kResetM);
+
+  // The same target again: the blend goes on, the target point follows.
+  player(0, {1000, 7120, 3000 + 8192}, 0x01008000u, 1);
+  go(kAimedPart);
+  EXPECT_EQ(code(), 0);
+  EXPECT_EQ(get3(part() + PART_START), target);
+  EXPECT_EQ(blend(), 1.0f);
+  EXPECT_EQ(get3(part() + PART_AIM), (vec3{1000, 2000, 11192}));
+  EXPECT_EQ(weight(), 0.5f);
+}
+
+TEST_F(AimedPartsTest, PlayerChoice) {
+  struct {
+    const char* name;
+    u16 draw;
+    s16 key, key0, key1;
+    u32 state0, state1;
+    s16 code;
+  } cases[] = {
+      {"player 0 by mask A", DRAW_TARGETING | DRAW_PLAYER_A, -1, 5, 5, 0x01008000u, 0x02008000u, 0},
+      {"player 1 by mask B", DRAW_TARGETING | DRAW_PLAYER_B, -1, 5, 5, 0x01008000u, 0x02008000u, 1},
+      {"both qualify: none", DRAW_TARGETING | DRAW_PLAYER_A | DRAW_PLAYER_B, -1, 5, 5, 0x01008000u, 0x02008000u, -1},
+      {"no mask: none", DRAW_TARGETING, -1, 5, 5, 0x03008000u, 0x03008000u, -1},
+      {"bit 15 needed", DRAW_TARGETING | DRAW_PLAYER_A, -1, 5, 5, 0x01000000u, 0x01008000u, 1},
+      {"owner key picks player 1", DRAW_TARGETING | DRAW_PLAYER_A, 3, 4, 3, 0x01008000u, 0x01008000u, 1},
+      {"owner key picks player 0", DRAW_TARGETING | DRAW_PLAYER_A, 3, 3, -1, 0x01008000u, 0x01008000u, 0},
+      {"key -1 of a player does not match key 3", DRAW_TARGETING | DRAW_PLAYER_A, 3, -1, -1, 0x01008000u,
+       0x01008000u, -1},
+      {"targeting off", DRAW_PLAYER_A, -1, 5, 5, 0x01008000u, 0x01008000u, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OWN_PLAYER_KEY, u16(c.key));
+    player(0, {100, 5220, 300}, c.state0, c.key0);
+    player(1, {400, 5520, 600}, c.state1, c.key1);
+    go(kAimedPart);
+    EXPECT_EQ(code(), c.code);
+    const vec3 want = c.code == 0 ? vec3{100, 100, 300} : c.code == 1 ? vec3{400, 400, 600} : vec3{0, 0, 0};
+    EXPECT_EQ(get3(part() + PART_TARGET), want);
+    EXPECT_EQ(calls_of(kFindObject).size(), 0u);
+    TearDown();
+  }
+}
+
+TEST_F(AimedPartsTest, ObjectChoice) {
+  struct {
+    const char* name;
+    u32 v0;
+    u32 word24;
+    s16 code;
+    bool refreshed;
+  } cases[] = {
+      {"found and aimable", 20, 0x40, 9, true},
+      {"low 16 bits of the lookup", 0x00010014u, 0xFFFFFFFFu, 9, true},
+      {"not found", 0xFFFFFFFFu, 0x40, -1, false},
+      {"negative low halfword", 0x0000FFFEu, 0x40, -2, false},
+      {"found but not aimable", 20, 0xFFFFFFBFu, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    stub_ret(kFindObject, c.v0);
+    poke16(owner() + OWN_TARGET_ID, 7);
+    poke32(kObj + REC_WORD24, c.word24);
+    put3(kObj + OWN_POS, {-5000, 6000, -7000});
+    aim_state(-1, 0.0f, 0.0f, {1, 2, 3}, {4, 5, 6}, {0, 0, 16384});
+    go(kAimedPart);
+    ASSERT_EQ(calls_of(kFindObject).size(), 1u);
+    EXPECT_EQ(calls_of(kFindObject)[0].a[0], 7u);
+    EXPECT_EQ(code(), c.code);
+    EXPECT_EQ(get3(part() + PART_TARGET), (c.refreshed ? vec3{-5000, 6000, -7000} : vec3{4, 5, 6}));
+    TearDown();
+  }
+}
+
+TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
+  stub_ret(kFindObject, 20);
+  poke32(kObj + REC_WORD24, 0x40);
+  put3(kObj + OWN_POS, {1000, 2000, 7096});
+  poke16(owner() + OWN_TARGET_ID, 32766);
+  for (int call = 0; call < 2; ++call) {
+    go(kAimedPart);
+    EXPECT_EQ(peek16(part() + PART_TARGET_CODE), 0x8000u);
+    EXPECT_EQ(blend(), 0.75f);
+    EXPECT_EQ(weight(), 0.0f);  // ahead, but the code reads negative
+  }
+  EXPECT_EQ(count(kTurnToward), 0);
+}
+
+TEST_F(AimedPartsTest, AimDirectionAndWeight) {
+  constexpr float kNone = -1.0f;
+  struct {
+    const char* name;
+    vec3 target;
+    float w0, w;
+    std::array<float, 3> dir;  // {kNone, ...}: unchanged
+  } cases[] = {
+      {"ahead, weight rises", {1000, 2000, 3000 + 4096}, 0.25f, 0.5f, {0.0f, 0.0f, 16384.0f}},
+      {"ahead, weight held at its bound", {1000, 2000, 3000 + 4096}, 0.625f, 0.75f, {0.0f, 0.0f, 16384.0f}},
+      {"aim point on the part", kPos, 0.5f, 0.375f, {kNone, 0, 0}},
+      {"straight behind", {1000, 2000, 3000 - 4096}, 0.5f, 0.375f, {kNone, 0, 0}},
+      {"off axis behind: turned, weight falls", {1000 + 4096, 2000, 3000 - 4096}, 0.1f, 0.0f, {8192, 0, 8192}},
+      {"off axis ahead: turned, weight rises", {1000 + 3 * 4096, 2000, 3000 + 4096}, 0.0f, 0.25f, {8192, 0, 8192}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    aim_state(0, c.w0, 1.0f, c.target, c.target, {1.0f, 2.0f, 3.0f});
+    player(0, {c.target[0], c.target[1] + 5120, c.target[2]}, 0x01008000u, 1);
+    go(kAimedPart);
+    EXPECT_EQ(get3(part() + PART_AIM), c.target);
+    EXPECT_EQ(weight(), c.w);
+    const auto d = dir();
+    if (c.dir[0] == kNone) {
+      EXPECT_EQ(d, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+    } else {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.dir[k], 0.01f) << k;
+    }
+    EXPECT_EQ(count(kTurnToward), c.w == 0.0f ? 0 : 1);
+    TearDown();
+  }
+}
+
+TEST_F(AimedPartsTest, WeightZeroOrAFailedTurnDrawsTheWorldOrientation) {
+  put_matrix(parent() + REC_MATRIX, kOwnerM);
+  poke16(owner() + OWN_DRAW, DRAW_PLAYER_A);  // no target: the weight falls
+  aim_state(-1, 0.1f, 1.0f, kPos, kPos, {0, 0, 16384});
+  go(kAimedPart);
+  EXPECT_EQ(weight(), 0.0f);
+  EXPECT_EQ(count(kTurnToward), 0);
+  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + REC_MATRIX));
+
+  SetUp();
+  put_matrix(parent() + REC_MATRIX, kOwnerM);
+  turn_v0 = 0;
+  go(kAimedPart);
+  EXPECT_EQ(count(kTurnToward), 1);
+  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + REC_MATRIX));
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].m, get_matrix(part() + REC_MATRIX));
+}
+
+TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
+  // Pose mode 0 and flag bit 15: every aim field stays.
+  for (int k = 0; k < 2; ++k) {
+    SetUp();
+    if (k == 0) poke16(owner() + OWN_POSE_MODE, 0);
+    else poke16(parent() + REC_FLAGS, 0x8000u);
+    aim_state(1, 0.5f, 0.5f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+    put_matrix(part() + PART_AIMED, kOwnerM);
+    const auto aim_before = bytes(part() + PART_SETUP, PART_TARGET + 12 - PART_SETUP);
+    go(kAimedPart);
+    EXPECT_EQ(bytes(part() + PART_SETUP, PART_TARGET + 12 - PART_SETUP), aim_before);
+    EXPECT_EQ(get_matrix(part() + PART_AIMED), kOwnerM);
+    EXPECT_EQ(code(), 1);
+    EXPECT_TRUE(draws.empty());
+    TearDown();
+  }
+  // Reopen with draw flag 0x0400: set up again on this call.
+  SetUp();
+  poke16(owner() + OWN_DRAW, DRAW_TARGETING | DRAW_PLAYER_A | DRAW_RESET_AIM);
+  aim_state(0, 0.5f, 1.0f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
+  go(kAimedPart);
+  EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
+  EXPECT_EQ(code(), 0);  // -1 after the set-up, so the player is a new target
+  EXPECT_EQ(get3(part() + PART_START), (vec3{1000, 2000, 7096}));
+  EXPECT_EQ(blend(), 0.75f);
+  EXPECT_EQ(weight(), 0.25f);
+}
+
+TEST_F(AimedPartsTest, DrawGates) {
+  struct {
+    const char* name;
+    s16 display, model, alt;
+    u16 draw;
+    u32 builder;  // 0: no draw
+    s32 drawn;
+  } cases[] = {
+      {"negative display", -1, 200, 300, 0, 0, 0},
+      {"model 127 with an alternate", 1, 127, 300, 0, 0, 0},
+      {"alternate model", 1, 200, 300, 0, kDraw, 300},
+      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kDrawSecond, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    poke16(owner() + OWN_DISPLAY, u16(c.display));
+    poke16(part() + PART_MODEL, u16(c.model));
+    poke16(part() + PART_ALT_MODEL, u16(c.alt));
+    poke16(owner() + OWN_DRAW, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
+    go(kAimedPart);
+    EXPECT_EQ(weight(), 0.25f);  // the aim runs all the same
+    if (c.builder == 0) {
+      EXPECT_TRUE(draws.empty());
+    } else {
+      ASSERT_EQ(draws.size(), 1u);
+      EXPECT_EQ(draws[0].addr, c.builder);
+      EXPECT_EQ(draws[0].model, c.drawn);
+      EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
+  struct {
+    u16 draw, draw2;
+    u32 builder;
+  } cases[] = {
+      {0, 0, kDraw},
+      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kDrawSecond},
+      {0, DRAW2_THIRD_FORM, kDrawThird},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    aim_values v = kValues;
+    v.w_up = 0.5f;
+    literals(kAimLiterals3, v);
+    poke16(owner() + OWN_DRAW, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
+    poke16(owner() + OWN_DRAW2, c.draw2);
+    u32 turn_ra = 0;
+    stub(kTurnToward, [&turn_ra](u32) {
+      turn_ra = g::r(g::RA);
+      g::r(g::V0, 1);
+    });
+    go(kAimedPart3);
+    EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], 0x803F0000u - 120 + 24);
+    EXPECT_EQ(turn_ra, 0x800518F0u);
+    EXPECT_EQ(weight(), 0.5f);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].addr, c.builder);
+    if (c.builder == kDrawThird) {
+      EXPECT_EQ(draws[0].m_at, part() + REC_MATRIX);
+      EXPECT_EQ(draws[0].a3, 15u);
+      EXPECT_EQ(draws[0].arg5, 0x0000060Eu);
+    } else {
+      EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+    }
+    TearDown();
+  }
+  // The first member calls the turn from its own site.
+  SetUp();
+  u32 turn_ra = 0;
+  stub(kTurnToward, [&turn_ra](u32) {
+    turn_ra = g::r(g::RA);
+    g::r(g::V0, 1);
+  });
+  poke16(owner() + OWN_DRAW2, DRAW2_THIRD_FORM);
+  go(kAimedPart);
+  EXPECT_EQ(turn_ra, 0x80050B4Cu);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].addr, kDraw);
+}
+
+}  // namespace

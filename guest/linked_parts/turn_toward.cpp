@@ -1,0 +1,98 @@
+// An orientation turned toward a direction: the forward row of a Q14 matrix
+// is blended with the direction by a weight and rescaled, the up row is made
+// square to it and to the source's side row, and the side row is their cross
+// product. The aimed parts draw with the result.
+#include "guest/linked_parts/linked_parts.h"
+
+using namespace linked_parts;
+
+// a0 = source matrix, a1 = three singles, a2 = the weight's bits, a3 = the
+// destination matrix: v0 = 1 when all three rows were built, else 0.
+GUEST_ROUTINE(8004FB40, 8004FE6C) {
+  const u32 src = g::r(g::A0), dir = g::r(g::A1), dst = g::r(g::A3);
+  const fs zero = fs::of_bits(0);
+  g::frame fr(16);
+  const u32 sp = g::r(g::SP);
+
+  // Weight, held to [0, limit].
+  g::pc(0x8004FB48u);
+  fs t = fs::of_bits(g::r(g::A2));
+  g::charge(6);
+  if (g::lt(t, zero)) {
+    t = zero;
+    g::charge(1);
+  } else {
+    g::pc(0x8004FB64u);
+    const fs limit = g::rdf(kTurnLimit);
+    g::charge(4);
+    if (g::lt(limit, t)) {
+      t = limit;
+      g::charge(1);
+    }
+  }
+
+  // Blend of the source's forward row with the direction.
+  g::pc(0x8004FB80u);
+  const fs u = g::rdf(kTurnBase) - t;
+  fs v[3];
+  for (u32 k = 0; k < 3; ++k) {
+    v[k] = (u * fs::cvt(g::rds16(src + 12 + 2 * k))) + (t * g::rdf(dir + 4 * k));
+    g::wrf(sp + 4 * k, v[k]);
+  }
+  g::charge(4 + 3 * 12);
+  g::pc(0x8004FBF0u);
+  const fs len = guarded_root(((v[0] * v[0]) + (v[1] * v[1])) + (v[2] * v[2]));
+  g::charge(8);
+  if (g::le(len, zero)) {
+    g::r(g::V0, 0);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  // Row 2: the blend rescaled.
+  g::pc(0x8004FC20u);
+  const fs s = g::rdf(kTurnRow2) / len;
+  for (u32 k = 0; k < 3; ++k) g::wr16(dst + 12 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * s)));
+  g::charge(3 + 3 * 8);
+
+  // Cross product of the new row 2 with the source's row 0.
+  g::pc(0x8004FC70u);
+  const s32 d6 = g::rds16(dst + 12), d7 = g::rds16(dst + 14), d8 = g::rds16(dst + 16);
+  const s32 s0 = g::rds16(src), s1 = g::rds16(src + 2), s2 = g::rds16(src + 4);
+  fs c[3];
+  c[0] = fs::cvt(d7) * fs::cvt(s2) - fs::cvt(s32(u32(s1) * u32(d8)));
+  c[1] = fs::cvt(d8) * fs::cvt(s0) - fs::cvt(s32(u32(s2) * u32(d6)));
+  c[2] = fs::cvt(d6) * fs::cvt(s1) - fs::cvt(s32(u32(s0) * u32(d7)));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, c[k]);
+  g::charge(7 + 3 * (11 + 4) + 4);
+  g::pc(0x8004FD00u);
+  const fs m = guarded_root(((c[0] * c[0]) + (c[1] * c[1])) + (c[2] * c[2]));
+  g::charge(8);
+  if (g::le(m, zero)) {
+    g::r(g::V0, 0);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  // Row 1: the cross product rescaled.
+  g::pc(0x8004FD30u);
+  const fs s2r = g::rdf(kTurnRow1) / m;
+  for (u32 k = 0; k < 3; ++k) g::wr16(dst + 6 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * s2r)));
+  g::charge(3 + 3 * 8);
+
+  // Row 0 = row 1 x row 2, in integers from the stored halfwords.
+  const s32 d3 = g::rds16(dst + 6), d4 = g::rds16(dst + 8), d5 = g::rds16(dst + 10);
+  const s32 e6 = g::rds16(dst + 12), e7 = g::rds16(dst + 14), e8 = g::rds16(dst + 16);
+  g::wr16(dst + 0, u16(sra14(u32(d4) * u32(e8) - u32(e7) * u32(d5))));
+  g::wr16(dst + 2, u16(sra14(u32(d5) * u32(e6) - u32(e8) * u32(d3))));
+  g::wr16(dst + 4, u16(sra14(u32(d3) * u32(e7) - u32(e6) * u32(d4))));
+  g::r(g::V0, 1);
+  g::charge(6 + 3 * (4 + 4 + 3) + 1);
+  fr.pop();
+  g::pc(0x8004FE64u);
+  g::ret();
+}
