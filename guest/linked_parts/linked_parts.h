@@ -6,13 +6,15 @@
 // program they call, and the steps that several part routines share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace linked_parts {
 
 using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;
+using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 
@@ -128,7 +130,7 @@ constexpr u32 kTrackEval = 0x80034B84u;  // (frame, state, &three words, &three 
 constexpr u32 kDraw = 0x8000453Cu;       // (model, &position words, &Q14 matrix)
 constexpr u32 kDrawSecond = 0x80006FDCu; // the same, second packet form
 constexpr u32 kDrawThird = 0x80006804u;  // (model, &position, &matrix, value), stack: word
-constexpr u32 kFindObject = 0x8010FD1Cu; // a0 = id: v0 = pool index or -1
+using prog::kFindObject;
 constexpr u32 kArcTan2 = 0x80029068u;    // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
