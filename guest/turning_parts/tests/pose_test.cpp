@@ -163,6 +163,7 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
           set_mat(kParent + OWN_MATRIX, kIdentity);
         }
         poke16(kOwner + OWN_CONTROL, 0);  // no aim: the pose alone is drawn
+        poke16(kOwner + OWN_SELECT, 0);
         track_pos = {192, 320, 448};
         track_ang = c.ang;
         run_part(m.routine);
@@ -183,6 +184,7 @@ TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
   // is the part's own matrix here.
   poke16(kPart + PART_PARENT, kPartIndex);
   poke16(kOwner + OWN_CONTROL, 0);
+  poke16(kOwner + OWN_SELECT, 0);
   set_mat(kPart + PART_MATRIX, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
   track_ang = {0, 0, 0x4000};
   run_part(kTracking);
