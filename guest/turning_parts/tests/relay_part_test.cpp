@@ -149,4 +149,23 @@ TEST_F(RelayPartTest, WithoutAnAnchorTheSearchStartsAfterTheRunningRecord) {
   }
 }
 
+TEST_F(RelayPartTest, TheHandlerCallReturnsToItsSite) {
+  std::vector<u32> handler_ra;
+  stub(kHandler, [&handler_ra](u32) { handler_ra.push_back(g::r(g::RA)); });
+  poke16(kPart + PART_EVENT, 0x0001);
+  poke32(kPart + PART_EVENT_HANDLER, kHandler);
+  run_part(kRelay);
+  EXPECT_EQ(handler_ra, (std::vector<u32>{0x8005A2B0u}));
+}
+
+using RelayPartDeathTest = RelayPartTest;
+
+TEST_F(RelayPartDeathTest, AHandlerThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_EVENT, 0x0001);
+  poke32(kPart + PART_EVENT_HANDLER, 0x00001230u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kRelay), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
+}
+
 }  // namespace

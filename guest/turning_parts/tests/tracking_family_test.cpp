@@ -273,4 +273,36 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
   }
 }
 
+TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
+  struct site_case {
+    u32 routine;
+    u16 ctl, draw2;
+    std::vector<u32> ras;
+  };
+  const site_case cases[] = {
+      {kSwivel, CTL_AIMS, 0, {0x80056A28u, 0x80056A4Cu, 0x80057034u, 0x80057574u, 0x80057588u, 0x80058074u}},
+      {kSwivel, CTL_ALT_BUILDER, 0, {0x80056A28u, 0x80056A4Cu, 0x80058064u}},
+      {kTracking, CTL_AIMS, 0, {0x800581F0u, 0x80058214u, 0x80058824u, 0x8005908Cu, 0x80059168u}},
+      {kTracking, CTL_ALT_BUILDER, 0, {0x800581F0u, 0x80058214u, 0x80059128u}},
+      {kTracking, 0, DRAW2_THIRD, {0x800581F0u, 0x80058214u, 0x80059154u}},
+      {kRelay, CTL_AIMS, 0, {0x800592E4u, 0x80059308u, 0x80059914u, 0x8005A178u, 0x8005A254u}},
+      {kRelay, CTL_ALT_BUILDER, 0, {0x800592E4u, 0x80059308u, 0x8005A214u}},
+      {kRelay, 0, DRAW2_THIRD, {0x800592E4u, 0x80059308u, 0x8005A240u}},
+      {kSelector, CTL_AIMS, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005ABD0u, 0x8005B488u, 0x8005B564u}},
+      {kSelector, CTL_ALT_BUILDER, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005B524u}},
+      {kSelector, 0, DRAW2_THIRD, {0x8005A57Cu, 0x8005A5B0u, 0x8005B550u}},
+  };
+  for (const site_case& c : cases) {
+    SetUp();
+    poke16(kOwner + OWN_DRIVE, 1);
+    poke16(kOwner + OWN_CONTROL, c.ctl);
+    poke16(kOwner + OWN_DRAW2, c.draw2);
+    if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
+    if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
+    run_part(c.routine);
+    EXPECT_EQ(ras, c.ras) << std::hex << c.routine << " " << c.ctl << " " << c.draw2;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -55,6 +55,7 @@ class TurningTest : public GuestRoutineTest {
   vec3 track_pos{0, 0, 0};
   std::array<s16, 3> track_ang{0, 0, 0};
   std::vector<draw_call> draws;
+  std::vector<u32> ras;  // the return address of every stubbed call, in order
   std::vector<turn_call> turns;
   u32 turn_result = 1;
   std::vector<std::array<u32, 3>> plane_args;
@@ -67,6 +68,7 @@ class TurningTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     draws.clear();
+    ras.clear();
     turns.clear();
     plane_args.clear();
     plane_refs.clear();
@@ -108,13 +110,15 @@ class TurningTest : public GuestRoutineTest {
     // The target object, 16384 ahead of the owner along z.
     poke32(kObject + REC_STATUS, STATUS_HAS_POSITION);
     set_pos(kObject + REC_POSITION, {1000, 2000, 3000 + 16384});
-    stub(kFindById, [](u32) { g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
-    stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
+    stub(kFindById, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
+    stub(kTrackOpen, [this](u32) { ras.push_back(g::r(g::RA)); g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
     stub(kTrackEval, [this](u32) {
+      ras.push_back(g::r(g::RA));
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_pos[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
     stub(kTurnToward, [this](u32) {
+      ras.push_back(g::r(g::RA));
       const u32 n = g::rd32(g::r(g::SP) + 16);
       turn_call t{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), n, {}, {}};
       for (u32 k = 0; k < 3; ++k) {
@@ -126,16 +130,19 @@ class TurningTest : public GuestRoutineTest {
       g::r(g::V0, turn_result);
     });
     stub(kPlaneAngle, [this](u32) {
+      ras.push_back(g::r(g::RA));
       plane_args.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)});
       plane_refs.push_back(get_vec(g::r(g::A0)));
       g::f(0, fs::of_bits(f32_bits(plane_results[std::min<size_t>(plane_args.size() - 1, 1)])));
     });
     stub(kArctan, [this](u32) {
+      ras.push_back(g::r(g::RA));
       atan_args.push_back(g::f(12).host());
       g::f(0, fs::of_bits(f32_bits(atan_results[std::min<size_t>(atan_args.size() - 1, 1)])));
     });
     for (u32 b : {kDraw, kDrawAlt, kDrawThird})
       stub(b, [this, b](u32) {
+        ras.push_back(g::r(g::RA));
         draws.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
       });
   }
