@@ -21,12 +21,12 @@ constexpr pose_layout kPose = {
 
 constexpr target_layout kTarget = {{0x8005974Cu, 0x800597D0u, 0x802C05BCu, false, 1, true},
                                    0x800597D0u, 0x800597E0u, 0x800597E8u, 0x80059908u, 0x8005990Cu,
-                                   0x80059978u, 0x80059984u, false};
+                                   0x80059978u, false};
 
 constexpr aim_layout kAim = {0x802C05C0u, TILT_PARENT, WEIGHT_PARENT_FLAG,
                              0x80059984u, 0x8005998Cu, 0x800599F4u, 0x80059A18u, 0x80059A98u, 0x80059AC8u,
                              0x80059B58u, 0x80059B68u, 0x80059FDCu, 0x8005A080u, 0x8005A0E4u, 0x8005A1C8u,
-                             0x8005A1FCu, 0x8005A254u, 0x8005A170u, 0x8005A20Cu, 0x8005A238u, 0x8005A24Cu};
+                             0x8005A1FCu, 0x8005A170u, 0x8005A20Cu, 0x8005A238u, 0x8005A24Cu};
 
 constexpr u32 kTiltStep = 200;     // the parent's tilt source falls by this per frame
 constexpr u16 kEventTilt = 0x071C; // and is set to this when an event is handled

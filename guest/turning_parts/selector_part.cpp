@@ -20,12 +20,12 @@ constexpr pose_layout kPose = {
 
 constexpr target_layout kTarget = {{0x8005A9F4u, 0x8005AA7Cu, 0x802C05F4u, true, 1, true},
                                    0x8005AA7Cu, 0x8005AA8Cu, 0x8005AA9Cu, 0x8005ABC8u, 0x8005ABC8u,
-                                   0x8005AC34u, 0x8005AC3Cu, true};
+                                   0x8005AC34u, true};
 
 constexpr aim_layout kAim = {0x802C05F8u, TILT_CHOICE, WEIGHT_OWN_FLAG,
                              0x8005AC3Cu, 0x8005AC48u, 0x8005ACB4u, 0x8005ACD8u, 0x8005AD58u, 0x8005ADD0u,
                              0x8005AE6Cu, 0x8005AE7Cu, 0x8005B2F0u, 0x8005B394u, 0x8005B3F4u, 0x8005B4D8u,
-                             0x8005B50Cu, 0x8005B564u, 0x8005B480u, 0x8005B51Cu, 0x8005B548u, 0x8005B55Cu};
+                             0x8005B50Cu, 0x8005B480u, 0x8005B51Cu, 0x8005B548u, 0x8005B55Cu};
 
 }  // namespace
 

@@ -24,7 +24,7 @@ constexpr init_layout kInit = {0x80056E90u, 0x80056F08u, 0x802C04E0u, false, 2, 
 
 // Only the model choice and the draw of this layout are used: two builders.
 constexpr aim_layout kDrawing = {0, TILT_OWN, WEIGHT_OWN_FLAG, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0x80058018u, 0x8005804Cu, 0x80058074u, 0, 0x8005805Cu, 0, 0x8005806Cu};
+                                 0x80058018u, 0x8005804Cu, 0, 0x8005805Cu, 0, 0x8005806Cu};
 
 fs k(u32 a) { return g::rdf(a); }
 

@@ -20,12 +20,12 @@ constexpr pose_layout kPose = {
 
 constexpr target_layout kTarget = {{0x80058658u, 0x800586E0u, 0x802C0584u, true, 1, true},
                                    0x800586E0u, 0x800586F0u, 0x800586F8u, 0x80058818u, 0x8005881Cu,
-                                   0x80058888u, 0x80058894u, false};
+                                   0x80058888u, false};
 
 constexpr aim_layout kAim = {0x802C0588u, TILT_OWN, WEIGHT_OWN_FLAG,
                              0x80058894u, 0x8005889Cu, 0x80058904u, 0x80058928u, 0x800589A8u, 0x800589E0u,
                              0x80058A70u, 0x80058A80u, 0x80058EF4u, 0x80058F98u, 0x80058FF8u, 0x800590DCu,
-                             0x80059110u, 0x80059168u, 0x80059084u, 0x80059120u, 0x8005914Cu, 0x80059160u};
+                             0x80059110u, 0x80059084u, 0x80059120u, 0x8005914Cu, 0x80059160u};
 
 }  // namespace
 

@@ -188,7 +188,7 @@ void take_target(u32 part, u32 from);
 // the part aims and at what (else its control bit 0x0080 and its +348).
 struct target_layout {
   init_layout init;
-  u32 aim_switch, kind, player, object, object_call, handover, seam;
+  u32 aim_switch, kind, player, object, object_call, handover;
   bool by_selector;
 };
 struct target {
@@ -226,7 +226,7 @@ struct aim_layout {
   u32 consts;  // the twelve singles, 4 bytes apart
   tilt_rule tilt;
   weight_rule weight;
-  u32 seam, change, progress, point, setup, vector, inverse, tilt_step, facing, rise, reorient, choice, draw, after;
+  u32 seam, change, progress, point, setup, vector, inverse, tilt_step, facing, rise, reorient, choice, draw;
   u32 turn_call, alt_call, third_call, draw_call;
 };
 
