@@ -1,0 +1,144 @@
+// How a turning part chooses what it aims at: the first-frame set-up of its
+// aim state, one of the two players (by the owner's selection bits and key)
+// or an object found by its id, and the copy of the target's position.
+#include "guest/turning_parts/turning_parts.h"
+
+namespace turning_parts {
+
+void init_aim(const init_layout& I, u32 part) {
+  g::pc(I.pc);
+  if (g::rds16(part + PART_FIRST) != 0) {
+    g::charge(3);
+    return;
+  }
+  g::wr16(part + PART_FIRST, 1);
+  if (I.clears_aiming) g::wr16(part + PART_AIMING, 0);
+  g::wr16(part + PART_TARGET, 0xFFFF);
+  g::wr32(part + PART_PROGRESS, g::rd32(I.progress));
+  static constexpr u32 kZeroed[7] = {PART_TARGET_POS,     PART_AIM_START,     PART_TARGET_POS + 4, PART_AIM_START + 4,
+                                     PART_TARGET_POS + 8, PART_AIM_START + 8, PART_WEIGHT};
+  for (u32 w : kZeroed) g::wr32(part + w, 0);
+  for (u32 k = 0; k < 3; ++k) {
+    const s32 h = g::rds16(part + PART_MATRIX + 6 * I.row + 2 * k);
+    g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(I.negate ? s32(0u - u32(h)) : h));
+  }
+  g::charge(span(I.pc, I.next));
+}
+
+s32 choose_player(u32 owner, u32 ctl, u32 pc) {
+  g::pc(pc);
+  u32 mask = (ctl & CTL_PLAYER_A) ? 0x01000000u : 0u;
+  if (ctl & CTL_PLAYER_B) mask |= 0x02000000u;
+  g::r(g::A2, owner + object_pool::REC_BLOCK);
+  const u32 w0 = g::rd32(player_record::record(0) + PLAYER_STATUS);
+  const u32 w1 = g::rd32(player_record::record(1) + PLAYER_STATUS);
+  u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
+  if (g::rds16(owner + OWN_KEY) != -1) {
+    h0 = g::rd16(player_record::record(0) + PLAYER_KEY);
+    h1 = g::rd16(player_record::record(1) + PLAYER_KEY);
+  }
+  u32 n = 0;
+  if ((mask & w0) && (w0 & kPlayerAimable)) n = s16(h0) == g::rds16(owner + OWN_KEY) ? 1 : 0;
+  if ((mask & w1) && (w1 & kPlayerAimable) && s16(h1) == g::rds16(owner + OWN_KEY)) n |= 2;
+  return n - 1 < 2 ? s32(n) - 1 : -1;
+}
+
+bool find_object(u32 id, u32 site, s32& idx) {
+  g::r(g::A0, id);
+  g::charge(1);
+  if (!g::call(kFindById, site)) return false;  // object lookup by id
+  g::pc(site + 8);
+  idx = s16(g::r(g::V0));
+  g::r(g::A0, u32(idx));
+  g::r(g::V0, u32(idx) << 1);
+  g::charge(4);
+  return true;
+}
+
+void take_target(u32 part, u32 from) {
+  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET_POS + 4 * k, g::rd32(from + 4 * k));
+}
+
+bool family_target(const target_layout& T, const records& rec, target& out) {
+  const u32 part = rec.part, owner = rec.owner;
+  out = {-1, false};
+  init_aim(T.init, part);
+
+  // The aim switch and the kind of target.
+  g::pc(T.aim_switch);
+  bool aims;
+  bool player;
+  u32 id;
+  if (T.by_selector) {
+    const u32 sel = g::rd16(owner + OWN_SELECT);
+    id = sel & 0x7FFFu;
+    g::r(g::A0, sel);
+    g::r(g::S1, id);
+    aims = (sel & 1) != 0;
+    player = id - 0x7FFEu < 2;
+  } else {
+    const u32 ctl = g::rd16(owner + OWN_CONTROL);
+    g::r(g::A0, ctl);
+    aims = (ctl & CTL_AIMS) != 0;
+    id = u32(s32(g::rds16(owner + OWN_TARGET_ID)));
+    player = s32(id) < 0;
+  }
+  g::charge(4);
+  if (!aims) {
+    // No target this frame.
+    g::r(g::V0, 0xFFFFFFFFu);
+    g::wr16(part + PART_TARGET, 0xFFFF);
+    g::charge(T.by_selector ? 4 : 3);
+    return true;
+  }
+  g::pc(T.kind);
+  if (T.by_selector) g::r(g::A2, owner + object_pool::REC_BLOCK);
+  g::charge(span(T.kind, T.player));
+
+  s32 code;
+  if (player) {
+    const s32 n = choose_player(owner, g::rd16(owner + OWN_CONTROL), T.player);
+    if (n < 0) {
+      g::r(g::A0, 0xFFFFFFFFu);
+      g::wr16(part + PART_TARGET, 0xFFFF);
+      g::charge(span(T.player, T.object) - 20);
+      return true;
+    }
+    code = n;
+    if (T.by_selector && id == 0x7FFFu) code = 1 - code;
+    if (g::rds16(owner + OWN_SELECT) & 0x8000) code = 1 - code;
+    take_target(part, player_record::record(u32(code)));
+    g::charge(span(T.player, T.object));
+  } else {
+    g::pc(T.object);
+    s32 idx;
+    if (!find_object(id, T.object_call, idx)) return false;
+    if (idx < 0) {
+      g::wr16(part + PART_TARGET, u16(idx));
+      g::charge(2);
+      out.code = idx;
+      return true;
+    }
+    const u32 r = object_pool::record(idx);
+    if (g::rd32(r + REC_STATUS) & STATUS_HAS_POSITION) {
+      take_target(part, r + REC_POSITION);
+      code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OWN_TARGET_ID)))) + 2;
+    } else {
+      code = -1;
+    }
+    g::charge(span(T.object, T.handover) - 7);
+  }
+
+  // The hand-over to the aim update.
+  g::pc(T.handover);
+  g::r(g::A0, u32(code));
+  g::charge(2);
+  if (code < 0) {
+    g::wr16(part + PART_TARGET, u16(code));
+    return true;
+  }
+  out = {code, true};
+  return true;
+}
+
+}  // namespace turning_parts

@@ -1,0 +1,274 @@
+// How a tracking part follows its target each frame: the approach of the aim
+// point from where it stood toward the target, the direction to it tilted
+// about the axis across the owner's up row, the facing test against the
+// owner's forward row, the aim weight that rises while aiming and falls
+// otherwise, the turn of the world matrix toward the aim, and the draw.
+#include "guest/turning_parts/turning_parts.h"
+
+namespace turning_parts {
+
+namespace {
+
+// The tilt angle word of step 5.
+u32 tilt_word(const aim_layout& A, const records& rec) {
+  switch (A.tilt) {
+    case TILT_OWN:
+      g::charge(span(A.setup, A.vector));
+      return u32(s32(g::rds16(rec.part + PART_TILT)) >> 2) + 0x800u;
+    case TILT_PARENT:
+      g::charge(span(A.setup, A.vector));
+      return 0u - u32(g::rd16(rec.parent + PART_TILT));
+    case TILT_CHOICE:
+      break;
+  }
+  // Three fixed angles, else 0x1000 plus the source divided by 8 (rounded down).
+  const s32 h = g::rds16(rec.part + PART_TILT);
+  u32 a;
+  if (h == 1) {
+    a = 0x1155;
+    g::charge(12);
+  } else if (h == 2) {
+    a = 0x1222;
+    g::charge(15);
+  } else if (h == 3) {
+    a = 0x12AA;
+    g::charge(17);
+  } else {
+    a = 0x1000u + u32(s32(u32(g::rd16(rec.part + PART_TILT)) << 16) >> 19);
+    g::charge(19);
+  }
+  g::charge(5);
+  return a;
+}
+
+// Steps 8a to 8e: the aim vector turned about the axis across it and the
+// owner's row 1 by the tilt angle; the result replaces the aim vector.
+void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
+  const u32 part = rec.part, owner = rec.owner;
+  auto c = [&A](u32 k) { return g::rdf(A.consts + 4 * k); };
+  g::pc(A.tilt_step);
+  const fs nx = g::rdf(sp + 48) * inv;
+  g::wrf(sp + 48, nx);
+  const fs ny = g::rdf(sp + 52) * inv;
+  g::wrf(sp + 52, ny);
+  const fs nz = g::rdf(sp + 56) * inv;
+  g::wrf(sp + 56, nz);
+  const fs ux = fs::cvt(g::rds16(owner + OWN_ROW1)), uy = fs::cvt(g::rds16(owner + OWN_ROW1 + 2)),
+           uz = fs::cvt(g::rds16(owner + OWN_ROW1 + 4));
+  g::wr32(sp + 64, u32(fs::trunc((uy * nz) - (ny * uz))));
+  g::wr32(sp + 68, u32(fs::trunc((uz * nx) - (nz * ux))));
+  g::wr32(sp + 72, u32(fs::trunc((ux * ny) - (nx * uy))));
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 80 + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k));
+
+  g::pc(A.tilt_step + 0xE0);
+  const fs m = length_of_words(sp + 64);
+  if (g::le(m, fs{})) {
+    store_identity(sp + 104);
+  } else {
+    g::pc(A.tilt_step + 0x130);
+    axis_rotation(sp + 64, m, c(5), angle, c(6), sp + 104, true);
+  }
+
+  g::pc(A.tilt_step + 0x340);
+  const fs scale = c(7);
+  const fs dx = fs::cvt(g::rds32(sp + 80)), dy = fs::cvt(g::rds32(sp + 84)), dz = fs::cvt(g::rds32(sp + 88));
+  auto r = [sp, scale](u32 k) { return fs::cvt(g::rds16(sp + 104 + 2 * k)) * scale; };
+  for (u32 j = 0; j < 3; ++j) {
+    const fs e0 = r(j);
+    const fs a = dx * e0;
+    const fs e1 = r(3 + j);
+    const fs b = a + (dy * e1);
+    const fs e2 = r(6 + j);
+    g::wr32(sp + 92 + 4 * j, u32(fs::trunc(b + (dz * e2))));
+  }
+  for (u32 j = 0; j < 3; ++j) g::wrf(sp + 48 + 4 * j, fs::cvt(g::rds32(sp + 92 + 4 * j)));
+  g::charge(span(A.tilt_step, A.facing));
+}
+
+}  // namespace
+
+void restart_approach(u32 part, u32 progress) {
+  const bool resting = g::eq(g::rdf(part + PART_WEIGHT), fs{});
+  const u32 from = resting ? PART_TARGET_POS : PART_AIM_POINT;
+  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_START + 4 * k, g::rd32(part + from + 4 * k));
+  g::wr32(part + PART_PROGRESS, resting ? g::rd32(progress) : 0u);
+}
+
+void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
+  auto c = [consts](u32 k) { return g::rdf(consts + 4 * k); };
+  g::pc(pc_progress);
+  const fs t = g::rdf(part + PART_PROGRESS) + c(0);
+  g::wrf(part + PART_PROGRESS, t);
+  if (g::lt(c(1), t)) g::wrf(part + PART_PROGRESS, c(1));
+  g::charge(span(pc_progress, pc_point));
+
+  g::pc(pc_point);
+  fs p = g::rdf(part + PART_PROGRESS);
+  const fs q = c(2) - p;
+  for (u32 k = 0; k < 3; ++k) {
+    if (k) p = g::rdf(part + PART_PROGRESS);
+    const fs a = q * fs::cvt(g::rds32(part + PART_AIM_START + 4 * k));
+    const fs b = p * fs::cvt(g::rds32(part + PART_TARGET_POS + 4 * k));
+    g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(a + b)));
+  }
+  g::charge(span(pc_point, pc_end));
+}
+
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found) {
+  const u32 part = rec.part, owner = rec.owner;
+  auto c = [&A](u32 k) { return g::rdf(A.consts + 4 * k); };
+  const fs zero{};
+
+  // Steps 1 and 2: a new target restarts the approach, from the target itself
+  // while the part does not aim yet, else from the aim point.
+  if (found) {
+    g::pc(A.seam);
+    const s32 old = g::rds16(part + PART_TARGET);
+    g::r(g::V0, u32(old));
+    if (old == code) {
+      g::wr16(part + PART_TARGET, u16(code));
+      g::charge(3);
+    } else {
+      g::pc(A.change);
+      restart_approach(part, A.consts);
+      g::wr16(part + PART_TARGET, u16(code));
+      g::charge(span(A.seam, A.progress) / 2 + 2);
+    }
+  }
+
+  // Steps 3 and 4: the aim progress advances and the aim point follows it.
+  approach(part, A.consts + 4, A.progress, A.point, A.setup);
+
+  // Step 5: the world position kept in the frame, and the tilt angle.
+  g::pc(A.setup);
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 32 + 4 * k, g::rd32(part + PART_POS + 4 * k));
+  const u32 angle = tilt_word(A, rec);
+  g::r(g::T0, part + PART_AIM_POINT);
+  g::r(g::A3, owner + OWN_ROW1);
+  g::r(g::T2, owner + OWN_ROW2);
+  g::r(g::T3, angle);
+  g::f(26, zero);
+
+  // Steps 6 to 9: the aim vector, tilted, and accepted as the aim direction
+  // when it faces along the owner's row 2.
+  const int flag_reg = A.weight == WEIGHT_PARENT_FLAG ? g::V1 : g::V0;
+  bool accepted = false;
+  g::pc(A.vector);
+  fs d[3];
+  for (u32 k = 0; k < 3; ++k) {
+    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k)));
+    g::wrf(sp + 48 + 4 * k, d[k]);
+  }
+  g::r(g::T1, part + PART_AIM_DIR);
+  const fs len = length(d[0], d[1], d[2]);
+  g::r(flag_reg, 0);
+  g::charge(span(A.vector, A.inverse));
+  if (!g::le(len, zero)) {
+    g::pc(A.inverse);
+    const fs inv = c(4) / len;
+    g::f(24, inv);
+    g::charge(span(A.inverse, A.tilt_step));
+    if (angle & 0xFFFFu) tilt(A, rec, sp, angle, inv);
+
+    g::pc(A.facing);
+    const fs vx = g::rdf(sp + 48), vy = g::rdf(sp + 52), vz = g::rdf(sp + 56);
+    const fs wx = fs::cvt(g::rds16(owner + OWN_ROW2)), wy = fs::cvt(g::rds16(owner + OWN_ROW2 + 2)),
+             wz = fs::cvt(g::rds16(owner + OWN_ROW2 + 4));
+    const fs f = g::f(24);
+    const fs facing = ((((wx * vx) + (wy * vy)) + (wz * vz)) * f) * c(8);
+    g::wrf(sp + 48, vx * f);
+    g::wrf(sp + 52, vy * f);
+    g::wrf(sp + 56, vz * f);
+    accepted = g::lt(zero, facing);
+    if (accepted) {
+      for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_DIR + 4 * k, g::rd32(sp + 48 + 4 * k));
+    }
+    g::r(flag_reg, accepted ? 1u : 0u);
+    g::charge(span(A.facing, A.rise));
+  }
+
+  // Step 10: the aim weight rises while a live target is faced, else falls.
+  g::pc(A.rise);
+  bool rise;
+  if (A.weight == WEIGHT_PARENT_FLAG)
+    rise = g::rds16(rec.parent + PART_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET) >= 0;
+  else
+    rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET) >= 0;
+  if (rise) {
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 1);
+    const fs w = g::rdf(part + PART_WEIGHT) + c(9);
+    g::wrf(part + PART_WEIGHT, w);
+    if (g::lt(c(10), w)) g::wrf(part + PART_WEIGHT, c(10));
+  } else {
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 0);
+    const fs w = g::rdf(part + PART_WEIGHT) - c(11);
+    g::wrf(part + PART_WEIGHT, w);
+    if (g::lt(w, zero)) g::wrf(part + PART_WEIGHT, zero);
+  }
+  g::charge(span(A.rise, A.reorient) / 2 + 4);
+
+  // Step 11: the world matrix turned toward the aim direction by the weight.
+  g::pc(A.reorient);
+  g::r(g::A0, part + PART_MATRIX);
+  if (!g::lt(zero, g::rdf(part + PART_WEIGHT))) {
+    g::charge(5);
+    return true;
+  }
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 48 + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OWN_ROW1 + 2 * k)));
+  g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
+  // Turns the world matrix toward the two vectors by the weight into +208.
+  if (!gx::call5(kTurnToward, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_WEIGHT),
+                 part + PART_AIMED))
+    return false;
+  g::pc(A.turn_call + 8);
+  if (g::r(g::V0) != 0) {
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIMED + 2 * k));
+    g::charge(span(A.turn_call + 8, A.choice));
+  } else {
+    g::charge(2);
+  }
+  return true;
+}
+
+bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
+  const u32 part = rec.part, owner = rec.owner;
+  g::pc(A.choice);
+  const s32 d = g::rds16(owner + OWN_DRAW_SELECT);
+  if (d < 0) {
+    g::charge(4);
+    return true;
+  }
+  s32 m = g::rds16(part + PART_MODEL);
+  if (m < kFirstModel) {
+    g::charge(7);
+    return true;
+  }
+  if (d > 0) {
+    const s32 alt = g::rds16(part + PART_MODEL_ALT);
+    if (alt >= kFirstModel) m = alt;
+  }
+  g::charge(span(A.choice, A.draw));
+
+  g::pc(A.draw);
+  const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
+  if (g::rd16(owner + OWN_CONTROL) & CTL_ALT_BUILDER) {
+    g::charge(span(A.draw, A.alt_call + 8) - 5);
+    if (!gx::call3(kDrawAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
+    g::charge(2);
+    return true;
+  }
+  if (A.third_call && (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD)) {
+    g::pc(A.third_call - 0x10);
+    g::wr32(sp + 16, 0x060E);
+    g::r(g::A3, 15);
+    g::charge(span(A.draw, A.third_call + 8) - 9);
+    if (!gx::call3(kDrawThird, A.third_call, u32(m), pos, mat)) return false;  // model packet with two prefix values
+    g::charge(2);
+    return true;
+  }
+  g::charge(A.third_call ? span(A.draw, A.draw_call + 8) - 17 : span(A.draw, A.draw_call + 8) - 9);
+  return gx::call3(kDraw, A.draw_call, u32(m), pos, mat);  // model packet
+}
+
+}  // namespace turning_parts

@@ -1,0 +1,186 @@
+// The pose of a turning part for this frame: its owner and parent records,
+// the flags it inherits, the owner's drive state (park, open the track, run
+// it), the track values at the owner's frame, the mirror, and the world
+// position and Q14 world matrix built on the parent's (or owner's) transform.
+#include "guest/turning_parts/turning_parts.h"
+
+namespace turning_parts {
+
+namespace {
+
+// Drive state 0: local and world position zero, the rest matrix.
+void park(const pose_layout& L, u32 part) {
+  g::pc(L.park);
+  static constexpr u32 kWords[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
+  for (u32 w : kWords) g::wr32(part + w, 0);
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+  g::charge(span(L.park, L.open));
+}
+
+// The world position: the local position as a row vector times the base
+// matrix scaled by K, plus the base position; each axis reads its words anew.
+void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
+  g::pc(L.position);
+  const fs k = g::rdf(L.scale);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(L.position + 8 + 0x78 * j);
+    const fs a = fs::cvt(g::rds16(base_mat + 2 * j)) * k;
+    const fs b = fs::cvt(g::rds16(base_mat + 2 * (3 + j))) * k;
+    const fs c = fs::cvt(g::rds16(base_mat + 2 * (6 + j))) * k;
+    fs s = fs::cvt(g::rds32(part + PART_LOCAL)) * a;
+    s = s + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * b;
+    s = s + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * c;
+    s = s + fs::cvt(g::rds32(base_pos + 4 * j));
+    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(s)));
+  }
+  g::charge(span(L.position, L.matrix));
+}
+
+// Element (i, j) of the world matrix: row i of the track rotation times
+// column j of the base matrix, read just before (the base may be the part).
+void store_row(u32 part, u32 base_mat, u32 i, s32 l0, s32 l1, s32 l2) {
+  for (u32 j = 0; j < 3; ++j) {
+    const u32 sum = mul(l0, g::rds16(base_mat + 2 * j)) + mul(l1, g::rds16(base_mat + 2 * (3 + j))) +
+                    mul(l2, g::rds16(base_mat + 2 * (6 + j)));
+    g::wr16(part + PART_MATRIX + 2 * (3 * i + j), u16(q14(sum)));
+  }
+}
+
+// The world matrix: the rotation of the three track angles times the base.
+void orient(const pose_layout& L, u32 part, u32 base_mat) {
+  g::pc(L.matrix);
+  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2),
+            az = g::rds16(part + PART_ANGLES + 4);
+  const s32 cx = sine(u32(ax + 0x4000)), cy = sine(u32(ay + 0x4000)), cz = sine(u32(az + 0x4000));
+  const s32 sx = sine(u32(ax)), sy = sine(u32(ay)), sz = sine(u32(az));
+  const s32 p = q14(mul(sx, sy));
+  store_row(part, base_mat, 0, q14(mul(cy, cz) - mul(p, sz)), q14(mad_lo(mul(p, cz), cy, sz)), q14(0u - mul(cx, sy)));
+  store_row(part, base_mat, 1, q14(0u - mul(cx, sz)), q14(mul(cx, cz)), sx);
+  const s32 q = q14(mul(sx, cy));
+  store_row(part, base_mat, 2, q14(mad_lo(mul(q, sz), sy, cz)), q14(mul(sy, sz) - mul(q, cz)), q14(mul(cx, cy)));
+  g::charge(span(L.matrix, L.end));
+}
+
+}  // namespace
+
+u32 mad_lo(u32 first, s32 a, s32 b) {
+  gx::mtlo(first);
+  const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
+  gx::mthi(u32(acc >> 32));
+  gx::mtlo(u32(acc));
+  return u32(acc);
+}
+
+u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d) {
+  mad_lo(first, a, b);
+  return mad_lo(g::lo(), c, d);
+}
+
+gx::frame enter(const pose_layout& L) {
+  const gx::frame fr(L.frame_size, int(L.ra_slot));
+  for (int k = 0; k < L.nsaves; ++k) {
+    const saved_reg& s = L.saves[k];
+    g::wr32(fr.sp() + s.slot, s.fp ? g::f(s.reg).bits : g::r(s.reg));
+  }
+  g::r(L.part_reg, g::r(g::A0));
+  g::charge(span(L.start, L.related));
+  return fr;
+}
+
+void leave(const pose_layout& L, const gx::frame& fr) {
+  g::pc(L.epilogue);
+  for (int k = 0; k < L.nsaves; ++k) {
+    const saved_reg& s = L.saves[k];
+    const u32 v = g::rd32(fr.sp() + s.slot);
+    if (s.fp) g::f(s.reg, fs::of_bits(v));
+    else g::r(s.reg, v);
+  }
+  g::charge(span(L.epilogue, L.last) + 1);
+  g::pc(L.last - 4);
+  fr.pop();
+  g::ret();
+}
+
+flow pose(const pose_layout& L, records& rec, u32 sp) {
+  const u32 part = rec.part;
+  g::pc(L.related);
+  g::r(g::A0, object_pool::kPool);
+  rec.owner = object_pool::record(g::rds16(part + PART_OWNER));
+  g::r(L.owner_reg, rec.owner);
+  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(L.parent_reg, rec.parent);
+  g::charge(span(L.related, L.merge));
+  const u32 owner = rec.owner;
+
+  // The part keeps its bits 0-2 and 14 and takes the others from owner and parent.
+  g::pc(L.merge);
+  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
+  g::wr16(part + REC_FLAGS, u16(own));
+  const u32 f = own | ((g::rd16(owner + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(f));
+  g::charge(span(L.merge, L.drive));
+  if (f & kReleased) return FINISH;
+
+  g::pc(L.drive);
+  const s32 st = g::rds16(owner + OWN_DRIVE);
+  if (st == 0) {
+    g::charge(4);
+    park(L, part);
+    return FINISH;
+  }
+  if (st == 1) {
+    g::charge(6);
+    g::pc(L.open);
+    const bool mirrored = (g::rd16(owner + OWN_MODE) & MODE_MIRROR) != 0;
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    g::r(g::A0, g::rd32(owner + OWN_TRACK_BANK));
+    g::r(g::A1, u32(t));
+    g::r(g::A2, part + PART_TRACK_STATE);
+    g::r(g::A3, sp + L.count_slot);
+    g::charge(span(L.open, L.open_call + 8) - 2);
+    if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // opens the part's track of the owner's bank
+
+    // A restart makes the aim state start afresh in this same pass.
+    g::pc(L.restart);
+    if (g::rd16(owner + OWN_CONTROL) & CTL_RESTART) {
+      g::wr16(part + PART_FIRST, 0);
+      if (L.clears_selector) g::wr16(owner + OWN_SELECT, u16(g::rd16(owner + OWN_SELECT) & SELECT_OTHER));
+      g::charge(span(L.restart, L.eval));
+    } else {
+      g::charge(4);
+    }
+  } else {
+    g::charge(span(L.drive, L.park));
+  }
+
+  g::pc(L.eval);
+  g::r(g::A0, u32(g::rds16(owner + OWN_FRAME)));
+  g::r(g::A1, part + PART_TRACK_STATE);
+  g::r(g::A2, part + PART_LOCAL);
+  g::r(g::A3, part + PART_ANGLES);
+  g::charge(span(L.eval, L.eval_call + 8) - 2);
+  if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
+
+  g::pc(L.mirror);
+  if (g::rd16(owner + OWN_MODE) & MODE_MIRROR) {
+    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+    g::charge(span(L.mirror, L.base));
+  } else {
+    g::charge(4);
+  }
+
+  // The base transform: the parent's, or the owner's own when it is the parent.
+  g::pc(L.base);
+  const bool same = rec.owner == rec.parent;
+  const u32 base_pos = same ? owner + OWN_POS : rec.parent + PART_POS;
+  const u32 base_mat = same ? owner + OWN_MATRIX : rec.parent + PART_MATRIX;
+  g::charge(span(L.base, L.position));
+
+  place(L, part, base_pos, base_mat);
+  orient(L, part, base_mat);
+  return GO_ON;
+}
+
+}  // namespace turning_parts

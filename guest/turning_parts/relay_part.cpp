@@ -1,0 +1,149 @@
+// A part that tracks its target with the tilt and the aiming of its parent,
+// and serves its events after the draw: the parent's tilt decays frame by
+// frame, and a pending event goes to the part's own handler (which sets the
+// parent's tilt anew) or is relayed to the next record of the active list
+// that can take it.
+#include "guest/turning_parts/turning_parts.h"
+
+using namespace turning_parts;
+
+namespace {
+
+// ra, s2, s1, s0, f26, f24, f22, f20; s0 = part, s1 = owner, s2 = parent.
+constexpr pose_layout kPose = {
+    208, 188,
+    {{g::S2, 184, false}, {g::S1, 180, false}, {g::S0, 176, false}, {26, 204, true}, {24, 200, true},
+     {22, 196, true}, {20, 192, true}},
+    7, 24, g::S0, g::S1, g::S2, 0x802C05B8u,
+    0x80059194u, 0x800591BCu, 0x8005920Cu, 0x8005923Cu, 0x80059258u, 0x800592BCu, 0x800592E4u, 0x800592F4u,
+    0x80059308u, 0x8005933Cu, 0x80059354u, 0x800594CCu, 0x8005974Cu,
+    0x800592DCu, 0x80059300u, 0x8005A400u, 0x8005A428u, false};
+
+constexpr target_layout kTarget = {{0x8005974Cu, 0x800597D0u, 0x802C05BCu, false, 1, true},
+                                   0x800597D0u, 0x800597E0u, 0x800597E8u, 0x80059908u, 0x8005990Cu,
+                                   0x80059978u, false};
+
+constexpr aim_layout kAim = {0x802C05C0u, TILT_PARENT, WEIGHT_PARENT_FLAG,
+                             0x80059984u, 0x8005998Cu, 0x800599F4u, 0x80059A18u, 0x80059A98u, 0x80059AC8u,
+                             0x80059B58u, 0x80059B68u, 0x80059FDCu, 0x8005A080u, 0x8005A0E4u, 0x8005A1C8u,
+                             0x8005A1FCu, 0x8005A170u, 0x8005A20Cu, 0x8005A238u, 0x8005A24Cu};
+
+constexpr u32 kTiltStep = 200;     // the parent's tilt source falls by this per frame
+constexpr u16 kEventTilt = 0x071C; // and is set to this when an event is handled
+constexpr u32 kEventCall = 0x8005A2A8u;
+
+// The first record after the starting point that may take the event: its
+// pool index, or -1, -2, -3 when there is none.
+s32 find_taker(u32 part) {
+  g::pc(0x8005A2BCu);
+  const s32 anchor = g::rds16(part + REC_ANCHOR);
+  s32 n;
+  if (anchor >= 0) {
+    n = g::rds16(object_pool::record(anchor) + REC_NEXT);
+    g::charge(8);
+  } else {
+    const u32 running = g::rd32(object_pool::kCurrentObject);
+    g::charge(8);
+    if (!(g::rd16(running + REC_FLAGS) & FLAG_FINDABLE)) return -1;
+    n = g::rds16(running + REC_NEXT);
+    g::charge(3);
+  }
+  if (n < 0) {
+    g::charge(3);
+    return -2;
+  }
+  g::pc(0x8005A32Cu);
+  for (;;) {
+    const u32 r = object_pool::record(n);
+    g::charge(10);
+    if (g::rd16(r + REC_FLAGS) & FLAG_FINDABLE) return -2;
+    const s32 kind = g::rds16(r + REC_KIND);
+    if (kind != object_pool::KIND_OBJECT) {
+      if (kind != object_pool::KIND_PART) return -3;
+      if (g::rd32(r + PART_EVENT_HANDLER) != 0) {
+        g::pc(0x8005A370u);
+        g::loop(2);  // the branch back to the hand-over
+        return n;
+      }
+    }
+    n = g::rds16(r + REC_NEXT);
+    g::pc(0x8005A398u);
+    if (n < 0) {
+      g::charge(3);
+      return -2;
+    }
+    g::loop(2);  // on to the next record
+    g::pc(0x8005A32Cu);
+  }
+}
+
+// Steps after the draw: the tilt decay and the pending event. False while an
+// unwind passes.
+bool serve_event(const records& rec) {
+  const u32 part = rec.part;
+  g::pc(0x8005A254u);
+  if (g::rds16(kPause) == 0) g::wr16(rec.parent + PART_TILT, u16(g::rd16(rec.parent + PART_TILT) - kTiltStep));
+  if (g::rds16(rec.parent + PART_TILT) <= 0) g::wr16(rec.parent + PART_TILT, 0);
+  g::charge(span(0x8005A254u, 0x8005A278u));
+
+  g::pc(0x8005A278u);
+  const u32 h = g::rd16(part + PART_EVENT);
+  if (!(h & 1)) {
+    g::charge(4);
+    return true;
+  }
+  g::wr16(part + PART_EVENT, u16(h & 0xFFFEu));
+  g::charge(span(0x8005A278u, 0x8005A29Cu));
+
+  if (!(g::rd16(rec.owner + OWN_SELECT) & SELECT_OTHER)) {
+    // The part's own handler, then the parent's tilt is set anew.
+    g::pc(0x8005A29Cu);
+    const u32 handler = g::rd32(part + PART_EVENT_HANDLER);
+    g::charge(3);
+    if (handler != 0) {
+      g::pc(kEventCall);
+      g::r(g::A0, part);
+      g::charge(1);
+      if (!g::call_ptr(handler)) return false;  // the part's event handler
+    }
+    g::pc(0x8005A2B0u);
+    g::r(g::V0, kEventTilt);
+    g::wr16(g::r(g::S2) + PART_TILT, kEventTilt);
+    g::charge(3);
+    return true;
+  }
+
+  // Relayed: the taker gets the event and its data.
+  const s32 taker = find_taker(part);
+  g::r(g::A0, u32(taker));
+  g::pc(0x8005A2ECu);
+  if (taker < 0) {
+    g::charge(3);
+    return true;
+  }
+  const u32 q = object_pool::record(taker);
+  g::wr16(q + PART_EVENT, 1);
+  static constexpr u32 kData[5] = {0, 8, 12, 16, 24};  // +496 and +512 stay
+  for (u32 off : kData)
+    g::wr32(q + PART_EVENT_DATA + off, g::rd32(part + PART_EVENT_DATA + off));
+  g::charge(20);
+  return true;
+}
+
+}  // namespace
+
+// a0 = part record.
+GUEST_ROUTINE(80059194, 8005A428) {
+  records rec{g::r(g::A0), 0, 0};
+  const gx::frame fr = enter(kPose);
+  const flow f = pose(kPose, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    target t;
+    if (!family_target(kTarget, rec, t)) return;
+    if (!aim_update(kAim, rec, fr.sp(), t.code, t.found)) return;
+    if (!draw_part(kAim, rec, fr.sp())) return;
+    if (!serve_event(rec)) return;
+  }
+  leave(kPose, fr);
+}

@@ -1,0 +1,195 @@
+// The pose every turning part takes first: the flag merge and its early end,
+// parking, the track open (mirrored) and evaluation, the restart of the aim
+// state, and the world position and matrix on the parent's or the owner's
+// transform, for each of the four routines with its own frame and scale.
+#include "guest/turning_parts/tests/turning_test.h"
+
+using namespace tpt;
+
+namespace {
+
+class PoseTest : public TurningTest {};
+
+TEST_F(PoseTest, FlagMergeKeepsOwnLowBitsAndEndsOnARelease) {
+  struct flag_case {
+    u16 part, owner, parent, merged;
+    bool ends;
+  };
+  const flag_case cases[] = {
+      {0xFFFF, 0x8010, 0x0100, 0xC117, true},   // the owner is released
+      {0x0000, 0x0000, 0x8000, 0x8000, true},   // the parent is released
+      {0x8001, 0x0000, 0x0000, 0x0001, false},  // the part's own bit 15 is not kept
+      {0x4000, 0x4020, 0x0004, 0x4020, false},  // bit 14 only from the part, bit 2 only from it
+  };
+  for (const member& m : kMembers) {
+    for (const flag_case& c : cases) {
+      SetUp();
+      poke16(kPart + PART_PARENT, kParentIndex);
+      poke16(kPart + REC_FLAGS, c.part);
+      poke16(kOwner + REC_FLAGS, c.owner);
+      poke16(kParent + REC_FLAGS, c.parent);
+      poke32(kPart + PART_POS, 0xCAFEF00Du);
+      run_part(m.routine);
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), c.merged) << std::hex << m.routine << " " << c.part;
+      EXPECT_EQ(calls().size() == 0, c.ends) << std::hex << m.routine;
+      EXPECT_EQ(peek32(kPart + PART_POS) == 0xCAFEF00Du, c.ends);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(PoseTest, DriveStateZeroParksThePart) {
+  for (const member& m : kMembers) {
+    SetUp();
+    poke16(kOwner + OWN_DRIVE, 0);
+    for (u32 k = 0; k < 3; ++k) {
+      poke32(kPart + PART_LOCAL + 4 * k, 0x111 * (k + 1));
+      poke32(kPart + PART_POS + 4 * k, 0x222 * (k + 1));
+    }
+    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + PART_TARGET, 0x1234);
+    run_part(m.routine);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
+    EXPECT_EQ(part_mat(), get_mat(kRestMatrix));
+    EXPECT_EQ(peek16(kPart + PART_FIRST), 0);  // the aim state waits
+    EXPECT_EQ(peek16(kPart + PART_TARGET), 0x1234);
+    TearDown();
+  }
+}
+
+TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
+  for (const member& m : kMembers) {
+    for (bool mirror : {false, true}) {
+      SetUp();
+      poke16(kOwner + OWN_DRIVE, 1);
+      poke16(kOwner + OWN_MODE, mirror ? u16(MODE_MIRROR) : u16(0));
+      track_pos = {5, 6, 7};
+      track_ang = {0x10, s16(0x8000), 0x20};
+      run_part(m.routine);
+      const u32 sp = frame_of(m);
+      ASSERT_EQ(count(kTrackOpen), 1);
+      const auto open = calls_of(kTrackOpen)[0];
+      EXPECT_EQ(open.a[0], kBank);
+      EXPECT_EQ(open.a[1], mirror ? 4u : 3u);
+      EXPECT_EQ(open.a[2], kPart + PART_TRACK_STATE);
+      EXPECT_EQ(open.a[3], sp + (m.frame == 176u ? 16u : 24u));
+      EXPECT_EQ(peek16(open.a[3]), 77);
+      ASSERT_EQ(count(kTrackEval), 1);
+      const auto eval = calls_of(kTrackEval)[0];
+      EXPECT_EQ(eval.a[0], 33u);
+      EXPECT_EQ(eval.a[1], kPart + PART_TRACK_STATE);
+      EXPECT_EQ(eval.a[2], kPart + PART_LOCAL);
+      EXPECT_EQ(eval.a[3], kPart + PART_ANGLES);
+      EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{mirror ? -5 : 5, 6, 7}));
+      EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x10);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), 0x8000);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), mirror ? 0xFFE0 : 0x20);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
+  for (const member& m : kMembers) {
+    SetUp();
+    poke16(kOwner + OWN_MODE, MODE_MIRROR);
+    track_pos = {s32(0x80000000), 1, 2};
+    run_part(m.routine);
+    EXPECT_EQ(count(kTrackOpen), 0);
+    EXPECT_EQ(count(kTrackEval), 1);
+    EXPECT_EQ(peek32(kPart + PART_LOCAL), 0x80000000u);
+    TearDown();
+  }
+}
+
+TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
+  for (const member& m : kMembers) {
+    for (bool restart : {false, true}) {
+      SetUp();
+      poke16(kOwner + OWN_DRIVE, 1);
+      poke16(kOwner + OWN_CONTROL, restart ? u16(CTL_RESTART) : u16(0));
+      poke16(kOwner + OWN_SELECT, 0xFFFF);
+      pokef(kPart + PART_PROGRESS, 3.0f);
+      run_part(m.routine);
+      EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+      // The progress then advances one step (0.25) up to its limit (1.0).
+      EXPECT_EQ(peekf(kPart + PART_PROGRESS), restart ? 0.375f : 1.0f) << std::hex << m.routine;
+      const bool clears = restart && m.routine == kSelector;
+      EXPECT_EQ(peek16(kOwner + OWN_SELECT), clears ? 0x8000u : 0xFFFFu);
+      TearDown();
+    }
+  }
+}
+
+// Expected world position: the local position times the base matrix scaled
+// by s, plus the base position (all values exact in single precision).
+vec3 expected_pos(vec3 local, const mat9& b, vec3 base, double s) {
+  vec3 r;
+  for (int j = 0; j < 3; ++j)
+    r[j] = s32(local[0] * (b[j] * s) + local[1] * (b[3 + j] * s) + local[2] * (b[6 + j] * s) + base[j]);
+  return r;
+}
+
+TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
+  const mat9 base = {0x100, 0x200, 0x300, 0x400, 0x500, 0x600, 0x700, 0x800, 0x900};
+  const mat9 neg1 = {-0x400, -0x500, -0x600};
+  struct pose_case {
+    std::array<s16, 3> ang;
+    mat9 expected;
+  };
+  const pose_case cases[] = {
+      {{0, 0, 0}, base},
+      // A quarter turn of the first angle: rows 0, 2, -1 of the base.
+      {{0x4000, 0, 0}, {0x100, 0x200, 0x300, 0x700, 0x800, 0x900, neg1[0], neg1[1], neg1[2]}},
+      // A quarter turn of the third angle: rows 1, -0, 2.
+      {{0, 0, 0x4000}, {0x400, 0x500, 0x600, -0x100, -0x200, -0x300, 0x700, 0x800, 0x900}},
+  };
+  for (const member& m : kMembers) {
+    for (const pose_case& c : cases) {
+      for (bool on_owner : {false, true}) {
+        SetUp();
+        for (const member& o : kMembers) pokef(o.scale, 0.0f);
+        pokef(m.scale, 2.0f / 16384.0f);
+        const vec3 base_pos = on_owner ? vec3{1000, 2000, 3000} : vec3{-50, 60, 70};
+        if (on_owner) {
+          set_mat(kOwner + OWN_MATRIX, base);
+          poke16(kOwner + PART_MATRIX, 0x4000);  // decoys: the owner as a part
+          poke32(kOwner + PART_POS, 9);
+        } else {
+          poke16(kPart + PART_PARENT, kParentIndex);
+          set_mat(kParent + PART_MATRIX, base);
+          set_mat(kParent + OWN_MATRIX, kIdentity);
+        }
+        poke16(kOwner + OWN_CONTROL, 0);  // no aim: the pose alone is drawn
+        poke16(kOwner + OWN_SELECT, 0);
+        track_pos = {192, 320, 448};
+        track_ang = c.ang;
+        run_part(m.routine);
+        EXPECT_EQ(get_pos(kPart + PART_POS), expected_pos(track_pos, base, base_pos, 2.0 / 16384.0))
+            << std::hex << m.routine << " on owner " << on_owner;
+        EXPECT_EQ(part_mat(), c.expected) << std::hex << m.routine << " " << c.ang[0] << " " << c.ang[2];
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].pos, kPart + PART_POS);
+        EXPECT_EQ(draws[0].mat, kPart + PART_MATRIX);
+        TearDown();
+      }
+    }
+  }
+}
+
+TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
+  // Row 0 of the part's matrix is stored before row 1 reads the base, which
+  // is the part's own matrix here.
+  poke16(kPart + PART_PARENT, kPartIndex);
+  poke16(kOwner + OWN_CONTROL, 0);
+  poke16(kOwner + OWN_SELECT, 0);
+  set_mat(kPart + PART_MATRIX, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
+  track_ang = {0, 0, 0x4000};
+  run_part(kTracking);
+  // Row 0 = old row 1 = (0x4000, 0, 0); row 1 = -(new row 0); row 2 stays.
+  EXPECT_EQ(part_mat(), (mat9{0x4000, 0, 0, -0x4000, 0, 0, 0, 0, 0x4000}));
+}
+
+}  // namespace

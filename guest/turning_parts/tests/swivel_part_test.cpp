@@ -1,0 +1,126 @@
+// The swivel part: its aim through a pivot and a cone, the rest while its
+// weight is zero, the reference direction and plane angles it measures, and
+// the two axis-angle turns it applies before the draw.
+#include <cmath>
+
+#include "guest/turning_parts/tests/turning_test.h"
+
+using namespace tpt;
+
+namespace {
+
+constexpr s16 kSin1 = 0x0C00, kCos1 = 0x3000;  // the sine table at 0x1000 and 0x5000
+constexpr s16 kSin2 = 0x0500, kCos2 = 0x3500;  // at 0xC00 and 0x4C00
+
+class SwivelPartTest : public TurningTest {
+ protected:
+  void SetUp() override {
+    TurningTest::SetUp();
+    poke16(kPart + PART_FIRST, 0);
+    fill(kPart + PART_TURN, 18, 0xA5);
+    // The part hangs from the parent at (-50, 60, 70); the target is 16384 ahead.
+    poke16(kPart + PART_PARENT, kParentIndex);
+    set_pos(kObject + REC_POSITION, {-50, 60, 70 + 16384});
+    // The reference direction turns the owner's row 2 by entries 0x2D28 and 0xED28.
+    pokef(0x802C0518u, 1.0f / 16384.0f);
+    poke16(kSineTable + 2 * 0x2D28, 0x2000);
+    poke16(kSineTable + 2 * 0xED28, u16(-0x3000));
+    // No correction of the aim plane angle; turns of (difference x weight).
+    for (u32 a : {0x802C051Cu, 0x802C0520u, 0x802C0524u}) pokef(a, 0.0f);
+    for (u32 a : {0x802C0528u, 0x802C052Cu, 0x802C056Cu, 0x802C0570u, 0x802C0534u, 0x802C0578u}) pokef(a, 1.0f);
+    for (u32 a : {0x802C0530u, 0x802C0574u}) pokef(a, 1e9f);
+    for (u32 a : {0x802C0538u, 0x802C057Cu}) pokef(a, 16384.0f);
+    // The row angles: K_hi, K_mid, K_lo, K_neg, K_one, K_base.
+    const float row[6] = {2.0f, 5.0f, -2.0f, 9.0f, 1.0f, 3.0f};
+    for (u32 k = 0; k < 6; ++k) {
+      pokef(0x802C053Cu + 4 * k, row[k]);
+      pokef(0x802C0554u + 4 * k, row[k]);
+    }
+    poke16(kSineTable + 2 * 0x1000, u16(kSin1));
+    poke16(kSineTable + 2 * 0x5000, u16(kCos1));
+    poke16(kSineTable + 2 * 0x0C00, u16(kSin2));
+    poke16(kSineTable + 2 * 0x4C00, u16(kCos2));
+  }
+};
+
+TEST_F(SwivelPartTest, FirstFrameAcceptsTheTargetInsideTheConeAndMeasuresThePlaneAngles) {
+  run_part(kSwivel);
+  const u32 sp = frame_of(kMembers[0]);
+  EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+  EXPECT_EQ(peek16(kPart + PART_TARGET), 7u);
+  EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{-50, 60, 70 + 16384}));
+  EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
+  EXPECT_EQ(get_pos(sp + 24), (vec3{-50, 60, 70}));  // the pivot
+  EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.5f);
+  ASSERT_EQ(plane_args.size(), 2u);
+  EXPECT_EQ(plane_args[0], (std::array<u32, 3>{sp + 40, kParent + 200, kParent + 188}));
+  EXPECT_EQ(plane_args[1], (std::array<u32, 3>{kPart + PART_AIM_DIR, kParent + 200, kParent + 188}));
+  EXPECT_EQ(plane_refs[0], (std::array<float, 3>{-12288.0f, 0.0f, 8192.0f}));
+  EXPECT_TRUE(atan_args.empty());  // both rows at right angles: K_mid
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].routine, kDraw);
+}
+
+// The first turn: (aim plane angle - reference plane angle) x weight, an angle
+// word against the threshold, about the parent's row 1.
+TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
+  struct turn_case {
+    float threshold;
+    mat9 expected;
+  };
+  const turn_case cases[] = {
+      {1e9f, {kCos1, 0, -kSin1, 0, 0x4000, 0, kSin1, 0, kCos1}},  // angle 0x1000
+      {4096.0f, kIdentity},                                         // at the threshold: angle 0
+      {1024.0f, {kCos2, 0, -kSin2, 0, 0x4000, 0, kSin2, 0, kCos2}}, // 0x80000000 | 0xC00
+  };
+  for (const turn_case& c : cases) {
+    SetUp();
+    pokef(0x802C0530u, c.threshold);
+    plane_results = {100.0f, 100.0f + 2 * 4096.0f};
+    run_part(kSwivel);
+    EXPECT_EQ(get_mat(kPart + PART_TURN), c.expected) << c.threshold;
+    EXPECT_EQ(part_mat(), c.expected);  // the identity world matrix turned
+    // The second turn is by 0: the identity.
+    EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
+    ASSERT_EQ(draws.size(), 1u);
+    TearDown();
+  }
+}
+
+TEST_F(SwivelPartTest, TheSecondTurnIsAboutTheNewRowZeroByTheRowAngles) {
+  // The target up and ahead: the aim direction (0, r, r) lies at 45 degrees
+  // to row 1, the reference direction at 90 (K_mid = 5).
+  set_pos(kObject + REC_POSITION, {-50, 60 + 16384, 70 + 16384});
+  atan_results = {-9.0f, -9.0f};
+  run_part(kSwivel);
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_NEAR(atan_args[0], 1.0f, 1e-6f);  // k / sqrt(1 - k * k) with k = cos 45
+  // Next frame, weight 1: aim row angle 3 - (-9) = 12, reference 5: angle 7.
+  poke16(kSineTable + 2 * 7, 0x1000);
+  poke16(kSineTable + 2 * 0x4007, 0x3000);
+  // The axis is row 0 = (0x4000, 0, 0): a turn about x.
+  run_part(kSwivel);
+  EXPECT_EQ(get_mat(kPart + PART_AIMED), (mat9{0x4000, 0, 0, 0, 0x3000, 0x1000, 0, -0x1000, 0x3000}));
+}
+
+TEST_F(SwivelPartTest, AtRestTheSecondRotationIsTheIdentityAndNothingIsMeasured) {
+  poke16(kOwner + OWN_CONTROL, 0);
+  run_part(kSwivel);
+  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
+  for (u32 k = 0; k < 18; ++k) EXPECT_EQ(peek8(kPart + PART_TURN + k), 0xA5);
+  EXPECT_TRUE(plane_args.empty());
+  EXPECT_EQ(part_mat(), kIdentity);
+  ASSERT_EQ(draws.size(), 1u);
+}
+
+TEST_F(SwivelPartTest, OutsideTheConeTheDirectionStaysAndTheWeightFalls) {
+  pokef(0x802C0508u, 2.0f);  // the cosine must exceed 2: never
+  run_part(kSwivel);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));  // row 2
+  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_TRUE(plane_args.empty());
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The aim of the tracking family (the tracking, relay and selector parts):
+// a first frame that finds its target, later frames that keep or lose it,
+// the turn toward the aim and its failure, the tilt angle of each member,
+// the choice of a player, and the choice of model and packet builder.
+#include "guest/turning_parts/tests/turning_test.h"
+
+using namespace tpt;
+
+namespace {
+
+constexpr vec3 kTargetPos = {1000, 2000, 3000 + 16384};
+
+class TrackingFamilyTest : public TurningTest {
+ protected:
+  // A first frame of `m` with no tilt.
+  void first_frame(const member& m) {
+    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + PART_AIMING, 5);
+    if (m.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
+  }
+};
+
+TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
+  for (const member& m : kFamily) {
+    SetUp();
+    first_frame(m);
+    run_part(m.routine);
+    const u32 sp = frame_of(m);
+    EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+    EXPECT_EQ(peek16(kPart + PART_TARGET), 7u) << std::hex << m.routine;
+    EXPECT_EQ(calls_of(kFindById).at(0).a[0], 5u);
+    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_START), kTargetPos);  // at rest: the approach starts at the target
+    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), kTargetPos);
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 1u);
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.5f);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0].m, kPart + PART_MATRIX);
+    EXPECT_EQ(turns[0].v, sp + 48);
+    EXPECT_EQ(turns[0].u, sp + 64);
+    EXPECT_EQ(turns[0].weight, f32_bits(0.5f));
+    EXPECT_EQ(turns[0].n, kPart + PART_AIMED);
+    EXPECT_EQ(turns[0].vbits, (std::array<u32, 3>{0x80000000u, 0x80000000u, f32_bits(-1.0f)}));
+    EXPECT_EQ(turns[0].ubits, (std::array<u32, 3>{0, f32_bits(16384.0f), 0}));
+    EXPECT_EQ(part_mat(), turned);
+    EXPECT_EQ(draws, (std::vector<draw_call>{{kDraw, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWeightFall) {
+  for (const member& m : kFamily) {
+    SetUp();
+    first_frame(m);
+    run_part(m.routine);
+    set_pos(kPart + PART_AIM_START, {1, 2, 3});  // kept while the target stays
+    run_part(m.routine);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{1, 2, 3}));
+    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.75f);
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
+    run_part(m.routine);
+    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 1.0f);  // at the limit
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
+
+    // The target is lost: no code, the weight falls, the target position stays.
+    poke16(kOwner + OWN_CONTROL, 0);
+    poke16(kOwner + OWN_SELECT, 0);
+    set_pos(kObject + REC_POSITION, {7, 7, 7});
+    run_part(m.routine);
+    EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
+    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.75f);
+    EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
+
+    // Found again while aiming: the approach starts at the aim point, progress 0.
+    poke16(kOwner + OWN_CONTROL, CTL_AIMS);
+    poke16(kOwner + OWN_SELECT, 5);
+    set_pos(kPart + PART_AIM_POINT, {10, 20, 30});
+    run_part(m.routine);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{10, 20, 30}));
+    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.25f);
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTheTurn) {
+  for (const member& m : kFamily) {
+    SetUp();
+    first_frame(m);
+    turn_result = 0;
+    run_part(m.routine);
+    EXPECT_EQ(turns.size(), 1u);
+    EXPECT_EQ(part_mat(), kIdentity);
+    TearDown();
+
+    // Aim point on the world position: no direction, the weight stays at 0.
+    SetUp();
+    first_frame(m);
+    set_pos(kObject + REC_POSITION, {1000, 2000, 3000});
+    run_part(m.routine);
+    EXPECT_TRUE(turns.empty());
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, TheRelayPartRaisesItsWeightOnlyWhileItsParentAims) {
+  first_frame(kMembers[2]);
+  poke16(kOwner + PART_AIMING, 0);
+  run_part(kRelay);
+  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_TRUE(turns.empty());
+  EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));  // still accepted
+}
+
+TEST_F(TrackingFamilyTest, EachMemberTiltsByItsOwnAngle) {
+  struct tilt_case {
+    u32 routine;
+    s16 source;  // the part's +18 (the parent's for the relay part)
+    u32 angle;
+  };
+  const tilt_case cases[] = {
+      {kTracking, 0, 0x800},       {kTracking, 0x1000, 0xC00},  {kTracking, -4, 0x7FF},
+      {kRelay, 1, 0xFFFF},         {kRelay, 0x71C, 0xF8E4},     {kSelector, 1, 0x1155},
+      {kSelector, 2, 0x1222},      {kSelector, 3, 0x12AA},      {kSelector, 8, 0x1001},
+      {kSelector, -9, 0x0FFE},     {kSelector, 0x7FFF, 0x1FFF},
+  };
+  constexpr s16 kSin = 0x1111, kCos = 0x2222;
+  for (const tilt_case& c : cases) {
+    SetUp();
+    const member& m = c.routine == kTracking ? kFamily[0] : c.routine == kRelay ? kFamily[1] : kFamily[2];
+    first_frame(m);
+    poke16((c.routine == kRelay ? kOwner : kPart) + PART_TILT, u16(c.source));
+    poke16(kSineTable + 2 * c.angle, u16(kSin));
+    poke16(kSineTable + 2 * ((c.angle + 0x4000) & 0xFFFF), u16(kCos));
+    run_part(c.routine);
+    const u32 sp = frame_of(m);
+    EXPECT_EQ(get_mat(sp + 104), (mat9{0x4000, 0, 0, 0, kCos, kSin, 0, -kSin, kCos}))
+        << std::hex << c.routine << " " << c.source;
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, -kSin / 16384.0f, kCos / 16384.0f}));
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
+  struct player_case {
+    u16 ctl;
+    s16 key;
+    u32 w0, w1;
+    u16 k0, k1;
+    u16 select;
+    s32 code;
+  };
+  const player_case cases[] = {
+      {CTL_PLAYER_A, -1, 0x01008000u, 0, 0, 0, 0, 0},
+      {CTL_PLAYER_B, -1, 0x01008000u, 0x02008000u, 0, 0, 0, 1},
+      {CTL_PLAYER_A | CTL_PLAYER_B, -1, 0x01008000u, 0x02008000u, 0, 0, 0, -1},  // both: none
+      {0, -1, 0x03008000u, 0x03008000u, 0, 0, 0, -1},                          // no bits chosen
+      {CTL_PLAYER_A, -1, 0x01000000u, 0, 0, 0, 0, -1},                         // not aimable
+      {CTL_PLAYER_A, 7, 0x01008000u, 0x01008000u, 6, 7, 0, 1},                 // the key decides
+      {CTL_PLAYER_A, 7, 0x01008000u, 0x01008000u, 7, 7, 0, -1},
+      {CTL_PLAYER_A, -1, 0x01008000u, 0, 0, 0, 0x8000, 1},                     // the other player
+  };
+  for (const member& m : {kMembers[0], kMembers[1]}) {
+    for (const player_case& c : cases) {
+      SetUp();
+      poke16(kOwner + OWN_CONTROL, u16(CTL_AIMS | c.ctl));
+      poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
+      poke16(kOwner + OWN_KEY, u16(c.key));
+      poke16(kOwner + OWN_SELECT, c.select);
+      poke32(player_record::record(0) + PLAYER_STATUS, c.w0);
+      poke32(player_record::record(1) + PLAYER_STATUS, c.w1);
+      poke16(player_record::record(0) + PLAYER_KEY, c.k0);
+      poke16(player_record::record(1) + PLAYER_KEY, c.k1);
+      set_pos(player_record::record(0), {111, 222, 333});
+      set_pos(player_record::record(1), {444, 555, 666});
+      run_part(m.routine);
+      const bool swivel = m.routine == kSwivel;
+      const s32 code = swivel && c.select ? 0 : c.code;  // the swivel part never swaps
+      EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
+      const vec3 expected = code < 0 ? vec3{0, 0, 0} : code == 0 ? vec3{111, 222, 333} : vec3{444, 555, 666};
+      EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), expected);
+      EXPECT_EQ(count(kFindById), 0);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
+  struct selector_case {
+    u16 select;
+    s32 code;
+  };
+  const selector_case cases[] = {
+      {0x7FFF, 1},   // a player, swapped once
+      {0xFFFF, 0},   // swapped twice
+      {0x7FFE, -1},  // bit 0 clear: no aim
+      {0x8005, 7},   // object id 5
+      {0x0007, -1},  // id 7 is not found
+  };
+  for (const selector_case& c : cases) {
+    SetUp();
+    poke16(kOwner + OWN_CONTROL, CTL_PLAYER_A);  // bit 0x0080 plays no part
+    poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
+    poke16(kOwner + OWN_SELECT, c.select);
+    poke32(player_record::record(0) + PLAYER_STATUS, 0x01008000u);
+    poke16(kOwner + OWN_KEY, 0xFFFF);
+    run_part(kSelector);
+    EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), c.code) << std::hex << c.select;
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
+  for (const member& m : kMembers) {
+    SetUp();
+    poke32(kObject + REC_STATUS, ~STATUS_HAS_POSITION);
+    run_part(m.routine);
+    EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
+    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), (vec3{0, 0, 0}));
+    TearDown();
+  }
+}
+
+TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
+  struct draw_case {
+    s16 select, model, alt;
+    u16 ctl, draw2;
+    u32 builder;  // 0: nothing drawn
+    u32 drawn;
+  };
+  const draw_case cases[] = {
+      {-1, 200, 300, 0, 0, 0, 0},
+      {0, 127, 300, 0, 0, 0, 0},
+      {0, -5, 300, 0, 0, 0, 0},
+      {0, 200, 300, 0, 0, kDraw, 200},
+      {1, 200, 50, 0, 0, kDraw, 200},
+      {1, 200, 300, 0, 0, kDraw, 300},
+      {1, 100, 300, 0, 0, 0, 0},
+      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kDrawAlt, 200},
+      {0, 200, 300, 0, DRAW2_THIRD, kDrawThird, 200},
+  };
+  for (const member& m : kMembers) {
+    for (const draw_case& c : cases) {
+      SetUp();
+      poke16(kOwner + OWN_CONTROL, c.ctl);  // no aim
+      poke16(kOwner + OWN_SELECT, 0);
+      poke16(kOwner + OWN_DRAW2, c.draw2);
+      poke16(kOwner + OWN_DRAW_SELECT, u16(c.select));
+      poke16(kPart + PART_MODEL, u16(c.model));
+      poke16(kPart + PART_MODEL_ALT, u16(c.alt));
+      run_part(m.routine);
+      // The swivel part has no third builder.
+      const u32 builder = m.routine == kSwivel && c.builder == kDrawThird ? kDraw : c.builder;
+      if (!builder) {
+        EXPECT_TRUE(draws.empty()) << std::hex << m.routine << " " << c.select << " " << c.model;
+      } else {
+        ASSERT_EQ(draws.size(), 1u) << std::hex << m.routine;
+        EXPECT_EQ(draws[0].routine, builder) << std::hex << m.routine << " " << c.ctl << " " << c.draw2;
+        EXPECT_EQ(draws[0].model, c.drawn);
+        EXPECT_EQ(draws[0].pos, kPart + PART_POS);
+        EXPECT_EQ(draws[0].mat, kPart + PART_MATRIX);
+        if (builder == kDrawThird) {
+          EXPECT_EQ(draws[0].a3, 15u);
+          EXPECT_EQ(draws[0].arg5, 0x60Eu);
+        }
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
+  struct site_case {
+    u32 routine;
+    u16 ctl, draw2;
+    std::vector<u32> ras;
+  };
+  const site_case cases[] = {
+      {kSwivel, CTL_AIMS, 0, {0x80056A28u, 0x80056A4Cu, 0x80057034u, 0x80057574u, 0x80057588u, 0x80058074u}},
+      {kSwivel, CTL_ALT_BUILDER, 0, {0x80056A28u, 0x80056A4Cu, 0x80058064u}},
+      {kTracking, CTL_AIMS, 0, {0x800581F0u, 0x80058214u, 0x80058824u, 0x8005908Cu, 0x80059168u}},
+      {kTracking, CTL_ALT_BUILDER, 0, {0x800581F0u, 0x80058214u, 0x80059128u}},
+      {kTracking, 0, DRAW2_THIRD, {0x800581F0u, 0x80058214u, 0x80059154u}},
+      {kRelay, CTL_AIMS, 0, {0x800592E4u, 0x80059308u, 0x80059914u, 0x8005A178u, 0x8005A254u}},
+      {kRelay, CTL_ALT_BUILDER, 0, {0x800592E4u, 0x80059308u, 0x8005A214u}},
+      {kRelay, 0, DRAW2_THIRD, {0x800592E4u, 0x80059308u, 0x8005A240u}},
+      {kSelector, CTL_AIMS, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005ABD0u, 0x8005B488u, 0x8005B564u}},
+      {kSelector, CTL_ALT_BUILDER, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005B524u}},
+      {kSelector, 0, DRAW2_THIRD, {0x8005A57Cu, 0x8005A5B0u, 0x8005B550u}},
+  };
+  for (const site_case& c : cases) {
+    SetUp();
+    poke16(kOwner + OWN_DRIVE, 1);
+    poke16(kOwner + OWN_CONTROL, c.ctl);
+    poke16(kOwner + OWN_DRAW2, c.draw2);
+    if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
+    if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
+    run_part(c.routine);
+    EXPECT_EQ(ras, c.ras) << std::hex << c.routine << " " << c.ctl << " " << c.draw2;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// Guest data of the turning parts: the per-frame routines of model parts that
+// hang from a parent, follow their owner's key-framed track and turn toward an
+// aim target (a player or an object found by id). The fields of the part and
+// owner records they use, the guest data they read, the routines they call,
+// and the steps the four routines share: the part's pose for this frame, the
+// choice of the aim target, the aim approach, the tilted aim direction, the
+// aim weight, the axis-angle rotations and the draw. Each routine describes
+// itself with layouts: its frame, the registers holding the records, the
+// guest pcs of its steps and calls and the addresses of its constants.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+
+namespace turning_parts {
+
+using g::fs;
+
+// ---- pool record header (every record) -----------------------------------------------------
+enum : u32 {
+  REC_NEXT = 6,       // s16: next index on the active list, -1 at the tail
+  REC_FLAGS = 8,      // u16
+  REC_KIND = 10,      // s16: 1 passed over by the event relay, 2 may take an event
+  REC_ANCHOR = 12,    // s16: pool index the event relay starts after; < 0: the running record
+  REC_STATUS = 24,    // u32: STATUS_HAS_POSITION
+  REC_POSITION = 204  // three s32: the position an aim target offers
+};
+constexpr u32 STATUS_HAS_POSITION = 0x40;
+constexpr u32 FLAG_FINDABLE = 0x0001;
+constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps
+constexpr u32 kSharedFlags = 0xBFF8;  // part flag bits taken from owner and parent
+constexpr u32 kReleased = 0x8000;
+
+// ---- part record ---------------------------------------------------------------------------
+enum : u32 {
+  PART_FIRST = 14,         // s16: 0 = initialise the aim state this frame
+  PART_AIMING = 16,        // s16: 1 while aiming at a live target
+  PART_TILT = 18,          // s16: tilt source
+  PART_WEIGHT = 24,        // single: aim weight
+  PART_PROGRESS = 28,      // single: aim progress from the start point to the target
+  PART_AIM_DIR = 32,       // three singles: aim direction
+  PART_AIM_START = 44,     // three s32
+  PART_AIM_POINT = 56,     // three s32
+  PART_TARGET_POS = 68,    // three s32
+  PART_EVENT_HANDLER = 88, // u32: event handler, 0 = none
+  PART_OWNER = 96,         // s16: pool index of the owner record
+  PART_PARENT = 98,        // s16: pool index of the parent record
+  PART_MODEL = 100,        // s16
+  PART_MODEL_ALT = 102,    // s16
+  PART_EVENT = 108,        // u16: bit 0 = an event is pending
+  PART_ANGLES = 110,       // three s16: track angles
+  PART_LOCAL = 116,        // three s32: local position
+  PART_POS = 128,          // three s32: world position
+  PART_MATRIX = 188,       // nine s16, Q14, row-major: the world matrix
+  PART_AIMED = 208,        // nine s16: second aim rotation / aimed matrix
+  PART_TURN = 228,         // nine s16: first aim rotation
+  PART_TRACK = 288,        // s16
+  PART_TRACK_MIRROR = 290, // s16
+  PART_TRACK_STATE = 292,  // 196 bytes
+  PART_EVENT_DATA = 492,   // words +492, +500, +504, +508, +516 go with an event
+  PART_TARGET = 524,       // s16: -1 none, 0/1 player record, id + 2 an object
+};
+
+// ---- owner record --------------------------------------------------------------------------
+enum : u32 {
+  OWN_SELECT = 132,       // u16: bit 15 = the other player / relay events; aim selector
+  OWN_KEY = 156,          // s16: player key, -1 = any
+  OWN_POS = 204,          // three s32
+  OWN_CONTROL = 282,      // u16: CTL_*
+  OWN_FRAME = 286,        // s16: frame of the track
+  OWN_DRAW2 = 290,        // u16: DRAW2_THIRD
+  OWN_TARGET_ID = 348,    // s16: object id, < 0 = a player
+  OWN_MATRIX = 584,       // nine s16, Q14, row-major
+  OWN_ROW1 = 590,
+  OWN_ROW2 = 596,
+  OWN_TRACK_BANK = 636,   // u32
+  OWN_DRIVE = 644,        // s16: 0 park, 1 open the track, other run it
+  OWN_MODE = 652,         // u16: MODE_MIRROR
+  OWN_DRAW_SELECT = 658,  // s16: < 0 no draw, 0 primary, > 0 alternative
+};
+enum : u32 {
+  CTL_PLAYER_A = 0x0004,   // player status bit 24 selects
+  CTL_PLAYER_B = 0x0008,   // player status bit 25 selects
+  CTL_AIMS = 0x0080,
+  CTL_ALT_BUILDER = 0x0200,
+  CTL_RESTART = 0x0400,
+  DRAW2_THIRD = 0x1000,
+  MODE_MIRROR = 0x0002,
+  SELECT_OTHER = 0x8000,
+};
+constexpr s32 kFirstModel = 128;  // model numbers below stand for no model
+
+// ---- player records ------------------------------------------------------------------------
+constexpr u32 PLAYER_KEY = 872;     // u16
+constexpr u32 PLAYER_STATUS = 880;  // u32: bit 15 = may be aimed at
+constexpr u32 kPlayerAimable = 0x8000;
+
+// ---- guest data ----------------------------------------------------------------------------
+constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
+constexpr u32 kSineTable = 0xA02D3090u;   // 65,536 s16, Q14, read uncached
+constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
+
+// ---- routines of other topics --------------------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;   // (bank, track, state, frame-count halfword)
+constexpr u32 kTrackEval = 0x80034B84u;   // (frame, state, three words, three halfwords)
+constexpr u32 kFindById = 0x8010FD1Cu;    // (id): v0 = pool index or -1
+constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
+constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
+constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
+constexpr u32 kDraw = 0x8000453Cu;        // model packet (model, position, matrix)
+constexpr u32 kDrawAlt = 0x80006FDCu;     // the same, second packet kind
+constexpr u32 kDrawThird = 0x80006804u;   // the same with a3 and the word at sp+16
+
+// ---- small arithmetic ----------------------------------------------------------------------
+// The Q14 sine-table entry of an angle (its low 16 bits).
+inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+// A 32-bit product, wrapping.
+inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+// x >> 14, arithmetic.
+inline s32 q14(u32 x) { return s32(x) >> 14; }
+// MTLO of `first`, then MAD of a * b into HI:LO (HI keeps what it held);
+// returns LO, the wrapping sum.
+u32 mad_lo(u32 first, s32 a, s32 b);
+// The same with a second MAD.
+u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d);
+
+// Instructions of the step running from `from` up to `to` (exclusive).
+constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+
+// ---- records and frame -----------------------------------------------------------------------
+struct saved_reg {
+  int reg;
+  u32 slot;
+  bool fp;
+};
+
+struct records {
+  u32 part, owner, parent;
+};
+
+// The part's pose for this frame: prologue, records, flag merge, drive state,
+// track, mirror, world position and world matrix.
+struct pose_layout {
+  u32 frame_size, ra_slot;
+  saved_reg saves[8];
+  int nsaves;
+  u32 count_slot;  // halfword that receives the track's frame count
+  int part_reg, owner_reg, parent_reg;
+  u32 scale;  // single: scale of the base matrix in the world position
+  // Guest pcs where the steps begin; `end` is the first one after the pose.
+  u32 start, related, merge, drive, park, open, restart, eval, mirror, base, position, matrix, end;
+  u32 open_call, eval_call;
+  u32 epilogue, last;
+  bool clears_selector;  // a restart also clears the owner's aim selector but bit 15
+};
+
+enum flow { UNWIND, GO_ON, FINISH };
+
+gx::frame enter(const pose_layout& L);
+void leave(const pose_layout& L, const gx::frame& fr);
+// Records, flag merge (FINISH when released), drive state (FINISH when
+// parked), track open and evaluation, mirror, world position and matrix.
+flow pose(const pose_layout& L, records& rec, u32 sp);
+
+// ---- aim target --------------------------------------------------------------------------------
+// The first-frame initialisation of the aim state.
+struct init_layout {
+  u32 pc, next;
+  u32 progress;       // single copied into +28
+  bool clears_aiming; // writes +16 = 0
+  u32 row;            // world matrix row copied into the aim direction
+  bool negate;        // the row is negated first
+};
+void init_aim(const init_layout& I, u32 part);
+
+// The player the owner's control bits and key choose: 0, 1, or -1 when none
+// or both qualify. `pc` is where the choice begins.
+s32 choose_player(u32 owner, u32 ctl, u32 pc);
+// The object record the lookup finds for `id` (the call at `site`): its pool
+// index, negative when none; false while an unwind passes.
+bool find_object(u32 id, u32 site, s32& idx);
+// Copies the three position words at `from` into the part's target position.
+void take_target(u32 part, u32 from);
+
+// The aim target of the family's first phase: the first-frame
+// initialisation, the aim switch, the player or object target and the
+// hand-over. `by_selector`: the owner's aim selector +132 decides whether
+// the part aims and at what (else its control bit 0x0080 and its +348).
+struct target_layout {
+  init_layout init;
+  u32 aim_switch, kind, player, object, object_call, handover;
+  bool by_selector;
+};
+struct target {
+  s32 code;    // this frame's code; < 0: none (+524 already written)
+  bool found;  // a target was found: the seam with code >= 0
+};
+bool family_target(const target_layout& T, const records& rec, target& out);
+
+// ---- aim rotations -------------------------------------------------------------------------------
+// Guarded length of three singles: +0.0 when the squared sum is below zero.
+fs length(fs a, fs b, fs c);
+// The same of three words, each converted first.
+fs length_of_words(u32 at);
+// Angle word of a single against a threshold.
+u32 angle_word(fs v, fs t);
+// The Q14 rotation by the 16-bit angle (its low 16 bits) about the axis of
+// three words at `axis` of length `len`, each scaled by norm / len; truncated
+// into nine halfwords at `dest`. `unit` - cos weighs the axis products;
+// `t_first`: that factor is formed before the first element's product.
+void axis_rotation(u32 axis, fs len, fs norm, u32 angle, fs unit, u32 dest, bool t_first);
+void store_identity(u32 dest);
+
+// ---- second phase of the family ------------------------------------------------------------------
+enum tilt_rule {
+  TILT_OWN,        // (part +18 >> 2) + 0x800
+  TILT_PARENT,     // 0 - parent +18
+  TILT_CHOICE,     // three fixed angles for 1, 2, 3, else 0x1000 + (+18 >> 3)
+};
+enum weight_rule {
+  WEIGHT_OWN_FLAG,     // writes +16
+  WEIGHT_PARENT_FLAG,  // rises only while the parent's +16 is non-zero; +16 untouched
+};
+
+struct aim_layout {
+  u32 consts;  // the twelve singles, 4 bytes apart
+  tilt_rule tilt;
+  weight_rule weight;
+  u32 seam, change, progress, point, setup, vector, inverse, tilt_step, facing, rise, reorient, choice, draw;
+  u32 turn_call, alt_call, third_call, draw_call;
+};
+
+// A new target: the approach starts at the target position with the
+// progress at the single `progress` while the weight is 0.0, else at the aim
+// point with progress 0.
+void restart_approach(u32 part, u32 progress);
+// The aim progress advances by the single at `consts` up to the one after it,
+// and the aim point moves between the start point and the target position
+// (the third single less the progress weighs the start point).
+void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
+
+// Steps 1 to 11 of the aim update: target change (`code` >= 0) or none
+// (code < 0: +524 already written), aim progress and point, aim vector and
+// tilt, facing test, aim weight and re-orientation.
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found);
+// Steps 12 and 13: the model choice and the draw; false while an unwind passes.
+bool draw_part(const aim_layout& A, const records& rec, u32 sp);
+
+}  // namespace turning_parts
