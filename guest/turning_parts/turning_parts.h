@@ -11,6 +11,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace turning_parts {
 
@@ -98,12 +99,12 @@ constexpr u32 kPlayerAimable = 0x8000;
 // ---- guest data ----------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
 constexpr u32 kSineTable = 0xA02D3090u;   // 65,536 s16, Q14, read uncached
-constexpr u32 kPause = 0x802CED90u;       // s16: non-zero while paused
+using prog::kPause;
 
 // ---- routines of other topics --------------------------------------------------------------
 constexpr u32 kTrackOpen = 0x80034878u;   // (bank, track, state, frame-count halfword)
 constexpr u32 kTrackEval = 0x80034B84u;   // (frame, state, three words, three halfwords)
-constexpr u32 kFindById = 0x8010FD1Cu;    // (id): v0 = pool index or -1
+constexpr u32 kFindById = prog::kFindObject;    // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
 constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
 constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
