@@ -1,0 +1,112 @@
+// The camera projection of a world point: the difference to the camera
+// origin turned into view space by the camera matrix and, for a point far
+// enough in front of the camera, projected onto the screen plane. Drawing
+// routines across the game place flat models and screen marks with it; two
+// handlers of this topic carry their own copies with their own constants.
+#include "guest/projected_models/projected_models.h"
+
+namespace projected_models {
+
+namespace {
+// The low 24 bits of a difference, sign-extended from bit 23.
+s32 wrap24(u32 d) { return s32(d << 8) >> 8; }
+
+// View component c of the differences: the column c of the camera matrix,
+// each element times S, then the products summed left to right.
+fs view_component(const s32 d[3], u32 c, u32 k) {
+  const fs e0 = fs::cvt(g::rds16(kCameraMatrix + 2 * c)) * g::rdf(k);
+  const fs e1 = fs::cvt(g::rds16(kCameraMatrix + 2 * (3 + c))) * g::rdf(k);
+  const fs e2 = fs::cvt(g::rds16(kCameraMatrix + 2 * (6 + c))) * g::rdf(k);
+  g::charge(21);
+  const fs p0 = fs::cvt(d[0]) * e0;
+  const fs p1 = fs::cvt(d[1]) * e1;
+  const fs s01 = p0 + p1;
+  const fs p2 = fs::cvt(d[2]) * e2;
+  return s01 + p2;
+}
+}  // namespace
+
+s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
+  // The point is read whole before the first result word is written: the
+  // result may lie on the point.
+  g::pc(at);
+  s32 d[3];
+  for (u32 i = 0; i < 3; ++i) {
+    d[i] = wrap24(g::rd32(pt + 4 * i) - g::rd32(kCameraOrigin + 4 * i));
+    if (diffs) g::wr32(diffs + 4 * i, u32(d[i]));
+  }
+  if (dout)
+    for (int i = 0; i < 3; ++i) dout[i] = d[i];
+  g::charge(21);
+  for (u32 c = 0; c < 3; ++c) {
+    g::pc(at + 0x58 + 0x50 * c);
+    g::wr32(out + 4 * c, u32(fs::trunc(view_component(d, c, k))));
+  }
+  g::pc(at + 0x148);
+  const s32 z = g::rds32(out + 8);
+  g::charge(3);
+  if (z >= -199) {
+    g::wr32(out + 12, u32(kNotProjected));
+    g::charge(2);
+    return kNotProjected;
+  }
+  g::pc(at + 0x160);
+  const fs fz = fs::cvt(z);
+  const fs px = (fs::cvt(g::rds32(out)) * g::rdf(k + 4)) / fz;
+  const fs py = (fs::cvt(g::rds32(out + 4)) * g::rdf(k + 4)) / fz;
+  g::charge(18);
+  g::pc(at + 0x1A8);
+  g::charge(5);
+  if (g::lt(g::rdf(k + 8), px.abs())) {
+    g::wr32(out + 12, u32(kNotProjected));
+    g::charge(4);
+    return kNotProjected;
+  }
+  g::charge(5);
+  if (g::lt(g::rdf(k + 8), py.abs())) {
+    g::wr32(out + 12, u32(kNotProjected));
+    g::charge(2);
+    return kNotProjected;
+  }
+  g::pc(at + 0x1D0);
+  g::wr32(out, u32(fs::trunc(px)));
+  g::wr32(out + 4, u32(fs::trunc(py)));
+  g::wr32(out + 12, u32(kProjected));
+  g::charge(8);
+  return kProjected;
+}
+
+s32 depth_grade(s32 z, u32 k) {
+  const fs v = ((fs::cvt(s32(0u - u32(z))) * g::rdf(k)) + g::rdf(k + 4)) - g::rdf(k + 8);
+  s32 gv = fs::trunc(v);
+  g::charge(14);
+  if (gv < 23) {
+    gv = 23;
+  } else if (gv >= 62) {
+    gv = 61;
+    g::charge(2);
+  }
+  return gv;
+}
+
+}  // namespace projected_models
+
+using namespace projected_models;
+
+// Camera projection: a0 = world point (three words), a1 = four result words
+// (x, y, view z, status); v0 = the status, 1 or -773.
+GUEST_ROUTINE(80064FAC, 800651E0) {
+  const u32 pt = g::r(g::A0);
+  const u32 out = g::r(g::A1);
+  g::frame fr(16);
+  g::r(g::A3, out);
+  g::charge(2);
+  s32 d[3];
+  const s32 status = project(pt, out, g::r(g::SP), kProjectionK, 0x80064FB4u, d);
+  g::r(g::A2, u32(d[0]));
+  g::r(g::A1, u32(d[1]));
+  g::r(g::V1, u32(d[2]));
+  g::r(g::V0, u32(status));
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,84 @@
+// A flat model that follows a point of another record: the record takes on
+// the release and state flags of the two records it names, sits at the
+// followed point plus a fixed offset and draws its model unrotated at the
+// point's projected screen position, with a value graded by its distance.
+// On linked cabinets one model is swapped by the other player's state.
+#include "guest/projected_models/projected_models.h"
+
+using namespace projected_models;
+
+namespace {
+// The model drawn: on linked cabinets this side's model becomes the swapped
+// one while the other player's flag word has its top two bits in the state
+// that this cabinet's player index asks for.
+s32 linked_model(s32 m) {
+  g::pc(0x800655E0u);
+  g::charge(3);
+  if (g::rd32(prog::kLinkMode) == 0) return m;
+  const s32 candidate = g::rd32(prog::kSide) == 0 ? kSideModel0 : kSideModel1;
+  g::charge(5);
+  if (m != candidate) return m;
+  const u32 i = g::rd32(player_record::kLocalIndex);
+  const u32 w = g::rd32(player_record::record(1u - i) + kPlayerFlags) & 0xC0000000u;
+  g::charge(10);
+  if (i == 0 ? w == 0x80000000u : w == 0) {
+    g::charge(2);
+    return kSwappedModel;
+  }
+  return m;
+}
+}  // namespace
+
+// Linked-point model: a0 = record.
+GUEST_ROUTINE(800651E4, 80065670) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(72, 64);
+  g::charge(2);
+  const u32 a = record(g::rds16(rec + PART_OWNER));
+  const u32 b = record(g::rds16(rec + PART_OTHER));
+  g::charge(14);
+
+  // Own bits 0x4007 kept, the others taken from the two records.
+  g::pc(0x80065224u);
+  u16 f = u16(g::rd16(rec + REC_FLAGS) & 0x4007u);
+  g::wr16(rec + REC_FLAGS, f);
+  f = u16(f | ((g::rd16(a + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(rec + REC_FLAGS, f);
+  g::r(g::V0, f);
+  g::charge(12);
+  auto leave = [&] {
+    fr.pop();
+    g::ret();
+  };
+  if (f & RECF_RELEASE) return leave();
+
+  g::pc(0x80065258u);
+  g::charge(3);
+  if (g::rds16(a + OWNER_ACTIVE) == 0) return leave();
+  const u32 p = a == b ? a + WORLD_POS : b + PART_POS;
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(p + 4 * i) + g::rd32(kFollowOffset + 4 * i));
+  g::charge(18);
+
+  g::pc(0x800652A8u);
+  g::charge(3);
+  if (g::rds16(a + OWNER_VISIBLE) < 0) return leave();
+  g::charge(3);
+  if (g::rds16(rec + PART_MODEL) < kFirstModel) return leave();
+  g::charge(3);
+  if (g::rds16(a + OWNER_DRAW_GATE) == 0) return leave();
+
+  const u32 res = fr.sp() + 32;
+  g::charge(4);
+  if (project(rec + PART_POS, res, fr.sp() + 48, kLinkedProjK, 0x800652C4u) >= 0) return leave();
+
+  g::pc(0x800654A8u);
+  const s32 gv = depth_grade(g::rds32(res + 8), kLinkedGradeK);
+  const s32 m = linked_model(g::rds16(rec + PART_MODEL));
+  g::pc(0x80065634u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(fr.sp() + 16 + 4 * i, 0);
+  g::wr32(fr.sp() + 28, u32(s32(s16(gv))));
+  g::charge(6);
+  if (!gx::call4(kDrawViewModel, 0x80065660u, u32(m), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12))) return;
+  g::charge(1);
+  leave();
+}

@@ -1,0 +1,98 @@
+// Small per-frame handlers of the parts of multi-part models: four that run
+// the shared part routine while a value of the part's owner is below their
+// threshold and a part routine of their own kind otherwise, and one that
+// runs the track part routine on the track entry 128 places below the one
+// the part names.
+#include "guest/projected_models/projected_models.h"
+
+using namespace projected_models;
+
+namespace {
+struct choice {
+  u32 start;
+  u32 threshold;       // float word
+  u32 own;             // the part routine of the handler's kind
+  bool keeps_s0;       // the record kept in s0 (saved in the frame)
+  bool clears_done;    // PART_DONE cleared after the shared routine
+};
+
+// The part is set up once (saved flag bits, no linked index), then one of
+// the two routines runs on it.
+void choose_part_routine(const choice& c) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(32, c.keeps_s0 ? 20 : 16);
+  if (c.keeps_s0) {
+    fr.keep(g::S0, 16);
+    g::r(g::S0, rec);
+    g::charge(2);
+  }
+  g::charge(2);
+  g::pc(c.start + 0x10);
+  g::charge(3);
+  if (g::rd16(rec + PART_SAVED_FLAGS) == 0) {
+    g::wr16(rec + PART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & 0x0006u)));
+    g::wr16(rec + PART_LINK, 0xFFFF);
+    g::charge(6);
+  }
+  g::pc(c.start + 0x58);
+  const u32 owner = record(g::rds16(rec + PART_OWNER));
+  const bool below = g::lt(g::rdf(owner + OWNER_VALUE), g::rdf(c.threshold));
+  g::charge(17);
+  auto leave = [&] {
+    if (c.keeps_s0) {
+      fr.restore(g::S0, 16);
+      g::charge(1);
+    }
+    g::charge(1);
+    fr.pop();
+    g::ret();
+  };
+  if (below) {
+    g::r(g::A0, rec);
+    g::charge(1);
+    if (!g::call(kSharedPart, c.start + 0x78)) return;  // the shared part routine
+    if (c.clears_done) {
+      g::pc(c.start + 0x80);
+      g::wr16(rec + PART_DONE, 0);
+      g::charge(3);
+    }
+    return leave();
+  }
+  g::r(g::A0, rec);
+  g::charge(1);
+  if (!g::call(c.own, c.start + 0x88)) return;  // the part routine of this kind
+  leave();
+}
+}  // namespace
+
+// Part handlers: a0 = the part record.
+GUEST_ROUTINE(80064D28, 80064DBC) {
+  choose_part_routine({0x80064D28u, kPartThreshold0, kPartModel0, false, false});
+}
+GUEST_ROUTINE(80064DC0, 80064E60) {
+  choose_part_routine({0x80064DC0u, kPartThreshold1, kPartModel1, true, true});
+}
+GUEST_ROUTINE(80064E64, 80064F04) {
+  choose_part_routine({0x80064E64u, kPartThreshold2, kPartModel2, true, true});
+}
+GUEST_ROUTINE(80064F08, 80064FA8) {
+  choose_part_routine({0x80064F08u, kPartThreshold3, kPartModel3, true, true});
+}
+
+// Track part run on the entry 128 below: a0 = the part record.
+GUEST_ROUTINE(80064CE8, 80064D24) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, rec);
+  g::pc(0x80064CF8u);
+  g::wr16(rec + PART_TRACK, u16(g::rd16(rec + PART_TRACK) - 128u));
+  g::charge(6);
+  if (!g::call(kTrackPart, 0x80064D04u)) return;  // the track part routine
+  g::pc(0x80064D0Cu);
+  g::wr16(rec + PART_TRACK, u16(g::rd16(rec + PART_TRACK) + 128u));
+  fr.restore(g::S0, 16);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

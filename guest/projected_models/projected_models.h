@@ -1,0 +1,171 @@
+// Guest data of the projected and attached models: the camera projection of
+// a world point, models drawn flat at a projected screen point, the part
+// handlers that pick one of two part routines, and the two handlers of
+// models that ride on a carrier (a parent object or one part of a multi-part
+// object), with the steps they share: the frame entry, the placement through
+// the carrier and the world matrix turned back into three angles.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace projected_models {
+
+using g::fs;
+using object_pool::record;
+using object_pool::REC_FLAGS;
+using object_pool::REC_KIND;
+using object_pool::RECF_RELEASE;
+using object_pool::KIND_PART;
+
+// ---- record fields ---------------------------------------------------------------------------
+enum : u32 {
+  // Part records of multi-part models.
+  PART_DONE = 14,          // s16: cleared after the shared part routine
+  PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
+  PART_OWNER = 96,         // s16: pool index of the record the part belongs to
+  PART_OTHER = 98,         // s16: pool index of a second related record
+  PART_MODEL = 100,        // s16: model number
+  PART_POS = 128,          // 3 x s32: world position
+  PART_MATRIX = 188,       // 9 x s16 Q14: world matrix (kind 2)
+  PART_TRACK = 288,        // s16: track entry number
+  PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
+  // Owners of part records.
+  OWNER_DRAW_GATE = 368,   // s16: non-zero to draw the linked model
+  OWNER_ACTIVE = 644,      // s16: non-zero while the linked model follows
+  OWNER_VISIBLE = 658,     // s16: negative = the linked model is not drawn
+  OWNER_VALUE = 688,       // float compared with a part handler's threshold
+  // Attached objects.
+  STATE = 24,              // u32: state word, start of the block of the object update
+  KEY = 32,                // u32: 0 = no object update
+  ATT_PARENT = 160,        // s16: parent pool index; negative = none
+  ATT_PART = 162,          // s16: part pool index; negative or equal to ATT_PARENT = the parent carries
+  LOCAL_POS = 192,         // 3 x s32
+  WORLD_POS = 204,         // 3 x s32
+  ALT_HEIGHT = 244,        // s32: height drawn at when DF_ALT_HEIGHT is set
+  LOCAL_ANGLES = 248,      // 3 x s16: about x, y, z
+  WORLD_ANGLES = 254,      // 3 x s16
+  DRAW_FLAGS = 282,        // u16: DF_*
+  LOCAL_MATRIX = 564,      // 9 x s16 Q14
+  WORLD_MATRIX = 584,      // 9 x s16 Q14
+  MODEL = 640,             // s16: drawn from kFirstModel up
+  SKIP_UPDATE = 668,       // s16: non-zero = the next object update is skipped
+};
+enum : u32 {
+  SF_ONE_FRAME = 0x00010000u,  // cleared on every frame that is not paused
+  SF_REMOVED = 0x08000000u,    // the object asks to be released
+  DF_HIDDEN = 0x0010u,
+  DF_ALT_HEIGHT = 0x0020u,
+};
+constexpr s32 kFirstModel = 128;  // models below are never drawn
+
+// ---- globals ---------------------------------------------------------------------------------
+using prog::kPause;
+constexpr u32 kCameraOrigin = 0x802CED80u;  // three s32
+constexpr u32 kCameraMatrix = 0x802CED40u;  // nine s16 Q14, world difference to view
+constexpr u32 kFollowOffset = 0x802C2EB0u;  // three s32 added to a followed or placed point
+constexpr s32 kProjected = -773;            // status (and view depth) of a point on the screen plane
+constexpr s32 kNotProjected = 1;
+
+// Float constants of the program's data: three consecutive words each.
+constexpr u32 kProjectionK = 0x802C07F4u;    // S, K, L of the camera projection routine
+constexpr u32 kLinkedProjK = 0x802C0800u;    // S, K, L of the linked-point model
+constexpr u32 kLinkedGradeK = 0x802C080Cu;   // c1, c2, c3 of its depth-graded value
+constexpr u32 kScreenProjK = 0x802C0880u;    // S, K, L of the screen-aligned attached model
+constexpr u32 kScreenGradeK = 0x802C088Cu;   // c1, c2, c3 of its depth-graded value
+// Placement scales and angle sets (multiplier, divisor, threshold at each
+// address; four: y with the third row vertical, y, x, z).
+constexpr u32 kScreenParentScale = 0x802C0818u;
+constexpr u32 kScreenParentAngles = 0x802C081Cu;
+constexpr u32 kScreenPartScale = 0x802C084Cu;
+constexpr u32 kScreenPartAngles = 0x802C0850u;
+constexpr u32 kUprightParentScale = 0x802C0898u;
+constexpr u32 kUprightParentAngles = 0x802C089Cu;
+constexpr u32 kUprightPartScale = 0x802C08CCu;
+constexpr u32 kUprightPartAngles = 0x802C08D0u;
+constexpr u32 kUprightRow0Length = 0x802C0900u;  // heading row taken from the first row
+constexpr u32 kUprightRow2Length = 0x802C0904u;  // from the third row
+// Part handler thresholds.
+constexpr u32 kPartThreshold0 = 0x802C07E4u;
+constexpr u32 kPartThreshold1 = 0x802C07E8u;
+constexpr u32 kPartThreshold2 = 0x802C07ECu;
+constexpr u32 kPartThreshold3 = 0x802C07F0u;
+
+// Models swapped by the linked-point model on linked cabinets.
+constexpr s32 kSideModel0 = 0x13D6;
+constexpr s32 kSideModel1 = 0x13D5;
+constexpr s32 kSwappedModel = 0x13D7;
+constexpr u32 kPlayerFlags = 880;  // word of a player record; its top two bits choose the swap
+
+// ---- routines of other parts of the program ---------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block): one frame of an object
+constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+constexpr u32 kMatProduct = 0x8008F040u;    // (right, left, dest): dest := left x right, Q14
+constexpr u32 kArctan = 0x80029068u;        // f0 := angle of (x = f14, y = f12)
+constexpr u32 kDrawModel = 0x8000453Cu;     // (model, &position words, &Q14 matrix)
+constexpr u32 kDrawViewModel = 0x80005C30u; // (model, x, y, z view), angles at sp+16..24, value at sp+28
+constexpr u32 kSharedPart = 0x80061008u;    // (part record): the shared part routine
+constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
+constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
+constexpr u32 kPartModel1 = 0x80051B34u;
+constexpr u32 kPartModel2 = 0x8004FE70u;
+constexpr u32 kPartModel3 = 0x800531F0u;
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kTrackLowered = 0x80064CE8u;   // handler
+constexpr u32 kPartChoice0 = 0x80064D28u;    // handlers
+constexpr u32 kPartChoice1 = 0x80064DC0u;
+constexpr u32 kPartChoice2 = 0x80064E64u;
+constexpr u32 kPartChoice3 = 0x80064F08u;
+constexpr u32 kCameraProject = 0x80064FACu;  // (point, four result words): v0 = status
+constexpr u32 kLinkedPointModel = 0x800651E4u;  // handler
+constexpr u32 kScreenAttached = 0x80065674u;    // handler
+constexpr u32 kUprightAttached = 0x800665F4u;   // handler
+
+// ---- shared steps ----------------------------------------------------------------------------
+// The camera projection of the three words at `pt` into the four result words
+// at `out` (x, y, view z, status) with S, K, L at k, k + 4, k + 8; the wrapped
+// differences to the camera origin go to `diffs` when it is not 0. `at` is
+// the guest address of the copy's first step. Returns the status; sets
+// *d (when given) to the three differences.
+s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* d = nullptr);
+
+// The value graded by a view depth z (< -199) with c1, c2, c3 at k, k + 4,
+// k + 8, clamped to 23..61.
+s32 depth_grade(s32 z, u32 k);
+
+// Guest-address places of one attached handler's frame step.
+struct attach_sites {
+  u32 start;          // first instruction
+  u32 update;         // jal of the object update
+  u32 local_matrix;   // jal of the angle matrix
+};
+// Steps 1-2 of the attached handlers: the object update and release unless
+// paused, then the local matrix from the local angles.
+enum entry_result { ENTRY_ON, ENTRY_RELEASED, ENTRY_UNWOUND };
+entry_result attach_entry(u32 rec, const attach_sites& s);
+
+// The frame an attached object takes this frame.
+enum carrier_kind { CARRIER_NONE, CARRIER_PARENT, CARRIER_PART, CARRIER_LOST };
+// Chooses the carrier (in *carrier the carrier record when there is one).
+carrier_kind choose_carrier(u32 rec, u32* carrier);
+
+// World pose of the rider from the carrier's matrix at `mat` and position
+// at `pos`, scale constant at `scale`, matrix product called at `product_site`.
+// False while an unwind passes.
+[[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site);
+// The rider's world matrix turned into the angles WORLD_ANGLES with the four
+// triples from `k` on (vertical y, y, x, z), arctangents called from `at` on.
+[[nodiscard]] bool world_angles(u32 rec, u32 k, u32 at);
+
+// No carrier: the world pose is the local pose.
+void copy_local_to_world(u32 rec);
+// Detach: no carrier from now on, the local pose takes last frame's world pose.
+void detach(u32 rec);
+
+// f20, f22 and s0..s(n-1) kept in a frame (s registers from s_slot on).
+void keep_saved(u32 sp, int n, u32 s_slot, u32 f20_slot, u32 f22_slot);
+void restore_saved(u32 sp, int n, u32 s_slot, u32 f20_slot, u32 f22_slot);
+
+}  // namespace projected_models

@@ -1,0 +1,149 @@
+// A model that rides on a carrier (a parent object or one part of a
+// multi-part object) and is drawn upright: it is placed through the carrier
+// each frame, keeps its world orientation as a matrix and as three angles,
+// and is drawn with only the heading of that orientation, at the height of
+// the carrier. When the carrier goes away the model stays where it was.
+#include "guest/projected_models/projected_models.h"
+
+using namespace projected_models;
+
+namespace {
+const fs kZero = fs::of_bits(0);
+fs sqrtg(fs s) { return g::lt(s, kZero) ? kZero : fs::sqrt(s); }
+s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
+s32 abs32(s32 v) { return v < 0 ? -v : v; }
+// (a x b) >> 14 of two Q14 rows of halfwords at a and b, component i.
+s32 cross_q14(u32 a, u32 b, u32 i) {
+  const u32 j = (i + 1) % 3, k = (i + 2) % 3;
+  const u32 v = u32(el(a, j)) * u32(el(b, k)) - u32(el(a, k)) * u32(el(b, j));
+  return s32(v) >> 14;
+}
+
+// The height a carrier gives its riders.
+s32 carrier_height(u32 r) {
+  g::charge(5);
+  if (g::rd16(r + DRAW_FLAGS) & DF_ALT_HEIGHT) return g::rds32(r + ALT_HEIGHT);
+  return g::rds32(r + WORLD_POS + 4);
+}
+
+// The draw: the model upright at the world x, z and the given height, its
+// heading taken from the world row with the smaller vertical component.
+bool upright_draw(u32 rec, s32 height, u32 sp) {
+  g::pc(0x80067328u);
+  const s32 model = g::rds16(rec + MODEL);
+  g::charge(3);
+  if (model < kFirstModel) return true;
+  g::charge(4);
+  if (g::rd16(rec + DRAW_FLAGS) & DF_HIDDEN) return true;
+  const u32 d = sp + 32, r0 = d, r1 = d + 6, r2 = d + 12;
+  g::wr16(r1, 0);
+  g::wr16(r1 + 2, 0x4000);
+  g::wr16(r1 + 4, 0);
+  const u32 m = rec + WORLD_MATRIX;
+  g::charge(12);
+  if (abs32(el(m, 7)) < abs32(el(m, 1))) {
+    // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
+    g::pc(0x80067500u);
+    const s32 y0 = el(r1, 0), y1 = el(r1, 1), y2 = el(r1, 2);
+    const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
+    const fs wx = fs::cvt(s32(u32(y1) * u32(m8) - u32(y2) * u32(m7)));
+    const fs wy = fs::cvt(s32(u32(y2) * u32(m6) - u32(y0) * u32(m8)));
+    const fs wz = fs::cvt(s32(u32(y0) * u32(m7) - u32(y1) * u32(m6)));
+    fs s = wx * wx;
+    s = s + wy * wy;
+    s = s + wz * wz;
+    const fs len = sqrtg(s);
+    g::charge(30);
+    if (g::le(len, kZero)) return true;
+    const fs f = g::rdf(kUprightRow2Length) / len;
+    g::wr16(r0, u16(fs::trunc(wx * f)));
+    g::wr16(r0 + 2, u16(fs::trunc(wy * f)));
+    g::wr16(r0 + 4, u16(fs::trunc(wz * f)));
+    for (u32 i = 0; i < 3; ++i) g::wr16(r2 + 2 * i, u16(cross_q14(r0, r1, i)));
+    g::charge(40);
+  } else {
+    // From the first row: r2 = row 0 x vertical, r0 = vertical x r2.
+    g::pc(0x800673A0u);
+    const fs wx = fs::cvt(s32(0u - (u32(el(m, 2)) << 14)));
+    const fs wy = kZero;
+    const fs wz = fs::cvt(s32(u32(el(m, 0)) << 14));
+    const fs xx = wx * wx;
+    const fs zz = wz * wz;
+    const fs len = sqrtg(xx + zz);
+    g::charge(22);
+    if (g::le(len, kZero)) return true;
+    const fs f = g::rdf(kUprightRow0Length) / len;
+    g::wr16(r2, u16(fs::trunc(wx * f)));
+    g::wr16(r2 + 2, u16(fs::trunc(wy * f)));
+    g::wr16(r2 + 4, u16(fs::trunc(wz * f)));
+    for (u32 i = 0; i < 3; ++i) g::wr16(r0 + 2 * i, u16(cross_q14(r1, r2, i)));
+    g::charge(40);
+  }
+  g::pc(0x80067610u);
+  const u32 pos = sp + 16;
+  g::wr32(pos, g::rd32(rec + WORLD_POS));
+  g::wr32(pos + 4, u32(height));
+  g::charge(7);
+  if (g::rd16(rec + DRAW_FLAGS) & DF_ALT_HEIGHT) {
+    g::wr32(pos + 4, g::rd32(rec + ALT_HEIGHT));
+    g::charge(2);
+  }
+  g::wr32(pos + 8, g::rd32(rec + WORLD_POS + 8));
+  g::charge(2);
+  return gx::call_args(kDrawModel, 0x80067640u, 3, u32(model), pos, d);
+}
+}  // namespace
+
+// Attached upright model: a0 = record.
+GUEST_ROUTINE(800665F4, 8006768C) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(104, 88);
+  keep_saved(fr.sp(), 8, 56, 96, 100);
+  g::r(g::S1, rec);
+  g::charge(2);
+  auto leave = [&] {
+    restore_saved(fr.sp(), 8, 56, 96, 100);
+    g::charge(1);
+    fr.pop();
+    g::ret();
+  };
+  switch (attach_entry(rec, {0x800665F4u, 0x80066660u, 0x800666E8u})) {
+    case ENTRY_UNWOUND: return;
+    case ENTRY_RELEASED: return leave();
+    case ENTRY_ON: break;
+  }
+  g::pc(0x800666F0u);
+  u32 carrier = 0;
+  s32 height = 0;
+  switch (choose_carrier(rec, &carrier)) {
+    case CARRIER_NONE:
+      copy_local_to_world(rec);
+      height = g::rds32(rec + WORLD_POS + 4);
+      g::charge(2);
+      break;
+    case CARRIER_LOST:
+      detach(rec);
+      height = g::rds32(rec + WORLD_POS + 4);
+      g::charge(2);
+      break;
+    case CARRIER_PARENT:
+      if (!place(rec, carrier + WORLD_MATRIX, carrier + WORLD_POS, kUprightParentScale, 0x80066700u, 0x80066878u))
+        return;
+      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu)) return;
+      g::pc(0x80066C20u);
+      height = carrier_height(carrier);
+      break;
+    case CARRIER_PART: {
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u))
+        return;
+      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u)) return;
+      g::pc(0x8006725Cu);
+      const u32 owner = record(g::rds16(carrier + PART_OWNER));
+      g::charge(8);
+      height = carrier_height(owner);
+      break;
+    }
+  }
+  if (!upright_draw(rec, height, fr.sp())) return;
+  leave();
+}
