@@ -26,16 +26,42 @@ constexpr u32 kSetTextMode = 0x80000A38u;   // (mode): text screen mode
 constexpr u32 kBackdrop = 0x80002FCCu;      // (colour 0x00RRGGBB): backdrop colour
 constexpr u32 kDisplayBits = 0x80003220u;   // (a != 0, b != 0): K5M1 display switch bits
 constexpr u32 kPanelDraw = 0x80009530u;     // (column, row, panel)
+constexpr u32 kRasterSplit = 0x80001584u;   // (line, scroll word); a negative line sets none
+constexpr u32 kTileBlock = 0x8000270Cu;     // (column, row, entry, width), fifth: height
+constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth: height
 constexpr u32 kFadeDown = 0x80091600u;      // (colour, frames): from the colour to the picture
 constexpr u32 kFadeUp = 0x800916F4u;        // (colour, frames): from the picture to the colour
 constexpr u32 kFadeStop = 0x800918F4u;      // ends the screen fade
+constexpr u32 kDepthFade = 0x8009842Cu;     // (curve, entries, colour, frames): depth-colour transition
 
 // ---- view, matrices and models --------------------------------------------------------------
+constexpr u32 kFrameEnd3d = 0x80003998u;    // end-of-frame 3D sequence
 constexpr u32 kViewRotation = 0x80003F04u;  // (x, y, z, selector): view angles
 constexpr u32 kViewOrigin = 0x800040C4u;    // (x, y, z)
+constexpr u32 kProjection = 0x800040D8u;    // (distance, width, height, a3), fifth and sixth words
+constexpr u32 kLightSetup = 0x80004224u;    // (power, angle x, y, z), +16 selector, +20 ambient
+constexpr u32 kModelPacket = 0x8000453Cu;   // (model, &position words, &Q14 matrix): queue a draw packet
 constexpr u32 kModelDraw = 0x800047A8u;     // (model, x, y, z), three angles at sp + 16..24
+constexpr u32 kModelDrawPrefixed = 0x80005C30u;  // as kModelDraw, a prefix word at sp + 28
+constexpr u32 kModelPacketAlt = 0x80006FDCu;     // as kModelPacket, the second packet form
+constexpr u32 kCameraOrigin = 0x802CED80u;  // three s32: the camera's position
+constexpr u32 kMatrixProduct = 0x8008F040u; // (right, left, dest): dest := left x right, Q14
+constexpr u32 kRotYXZ = 0x8008FA70u;        // (x, y, z, out): Q14 matrix Ry.Rx.Rz
 constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
 constexpr u32 kRotationSelect = 0x800900A0u; // (order): rotation routine of later matrices
+constexpr u32 kSineTable = 0xA02D3090u;     // 65,537 Q14 sine halfwords, read uncached
+constexpr u32 kFloatSine = 0x80028AD0u;     // f0 := sin f12
+constexpr u32 kArctan = 0x80029068u;        // f0 := atan2(f12 = y, f14 = x), radians
+
+// ---- tracks and objects -----------------------------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;     // (bank, entry, state, &frame count halfword)
+constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &position words, &angle halfwords)
+constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block = record + 24): one frame of an object
+
+// ---- backup RAM, DIP switches --------------------------------------------------------------
+constexpr u32 kBlockRead = 0x800907D4u;     // (block, destination, count, defaults or 0): v0 = 0 intact
+constexpr u32 kBlockWrite = 0x80090740u;    // (block, source): 255 bytes into backup RAM
+constexpr u32 kDipSwitches = 0xAD000002u;   // u16: DIP switches
 
 // ---- sound, gun, objects, random numbers ----------------------------------------------------
 constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, &position words, delay, owner)

@@ -5,6 +5,7 @@
 // two track poses share.
 #pragma once
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/program_addresses.h"
 
 namespace aimed_track_poses {
 
@@ -38,10 +39,10 @@ enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 
 // ---- the camera ---------------------------------------------------------------------------------
 constexpr u32 kViewMatrix = 0x802CED60u;  // 9 x s16
-constexpr u32 kViewOrigin = 0x802CED80u;  // 3 x s32
+constexpr u32 kViewOrigin = prog::kCameraOrigin;  // 3 x s32
 
 // ---- routines of other parts of the program -------------------------------------------------------
-constexpr u32 kTrackEval = 0x80034B84u;     // a track's position and angles at a frame
+using prog::kTrackEval;
 constexpr u32 kFloatRotation = 0x800343E0u; // Q14 rotation built in single precision
 constexpr u32 kAimFreePose = 0x80036DA8u;   // the track pose on a base without an aim
 

@@ -51,13 +51,13 @@ enum : u32 {
 using prog::kPause;
 
 // ---- routines of other parts of the program -----------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;  // one frame of a record's object
+using prog::kObjectUpdate;
 constexpr u32 kRotation = prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
-constexpr u32 kRotationYX = 0x8008FA70u;    // Q14 rotation of three angles, other order
-constexpr u32 kMatProduct = 0x8008F040u;    // D = L x R in Q14
-constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(f12, f14)
-constexpr u32 kDraw = 0x8000453Cu;          // queue a model-draw packet
-constexpr u32 kDrawAlt = 0x80006FDCu;       // the same, other packet form
+constexpr u32 kRotationYX = prog::kRotYXZ;    // Q14 rotation of three angles, other order
+constexpr u32 kMatProduct = prog::kMatrixProduct;    // D = L x R in Q14
+constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(f12, f14)
+constexpr u32 kDraw = prog::kModelPacket;          // queue a model-draw packet
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;       // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
 constexpr u32 kAttachedPose = 0x8003A9F8u;

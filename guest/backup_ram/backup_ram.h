@@ -4,6 +4,7 @@
 // byte carries data; cell 255 holds the check.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace backup_ram {
 
@@ -11,8 +12,8 @@ namespace backup_ram {
 constexpr u32 kCompare = 0x800905F0u;    // (cells, bytes, count) -> 1 when equal
 constexpr u32 kClearAll = 0x80090628u;   // clears slots 1-120
 constexpr u32 kSignature = 0x8009066Cu;  // -> 1 when a signature copy was intact
-constexpr u32 kWrite = 0x80090740u;      // (block, source) -> byte sum
-constexpr u32 kRead = 0x800907D4u;       // (block, destination, count, defaults) -> 0 read, 1 both bad
+constexpr u32 kWrite = prog::kBlockWrite;      // (block, source) -> byte sum
+constexpr u32 kRead = prog::kBlockRead;       // (block, destination, count, defaults) -> 0 read, 1 both bad
 constexpr u32 kFrameHook = 0x80090990u;  // does nothing
 
 // ---- layout --------------------------------------------------------------------------------

@@ -3,12 +3,13 @@
 // first, the re-initialisation, and the running frame count that saves the
 // first block on alternate stretches of 4096 frames.
 #include "guest/bookkeeping/bookkeeping.h"
+#include "guest/program_addresses.h"
 
 using namespace bookkeeping;
 
 namespace {
 
-constexpr u32 kReadBlock = 0x800907D4u;   // (block, destination, bytes, defaults)
+constexpr u32 kReadBlock = prog::kBlockRead;   // (block, destination, bytes, defaults)
 constexpr u32 kSize = 644;
 constexpr u32 kPart = 200;                // bytes of the block per backup block
 constexpr u16 kMarker = 2000;

@@ -75,14 +75,14 @@ constexpr u32 kStretchScale = 0x802C027Cu;
 constexpr u32 kStretchDiagonal = 0x802C0280u;
 
 // ---- routines ------------------------------------------------------------------------------------
-constexpr u32 kAllocate = 0x8003050Cu;       // pool index or -1
-constexpr u32 kSine = 0x80028AD0u;           // f0 := sin f12
+constexpr u32 kAllocate = object_pool::kAlloc;       // pool index or -1
+constexpr u32 kSine = prog::kFloatSine;           // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
 constexpr u32 kRotationOrder = prog::kRotationSelect;  // selects the draw builder's rotation routine
 constexpr u32 kDrawAngles = prog::kModelDraw;     // model, x, y, z, three angles on the stack
-constexpr u32 kDrawModel = 0x8000453Cu;      // model, position, matrix
+constexpr u32 kDrawModel = prog::kModelPacket;      // model, position, matrix
 constexpr u32 kDrawLit = 0x80006804u;        // model, position, matrix, two operands
-constexpr u32 kDrawFlat = 0x80006FDCu;       // model, position, matrix
+constexpr u32 kDrawFlat = prog::kModelPacketAlt;       // model, position, matrix
 constexpr u32 kDefaultHandler = 0x80030DA0u; // handler that refuses a primary anchor
 constexpr u32 kFreePiece = 0x80046754u;
 constexpr u32 kAttachedPiece = 0x80046938u;

@@ -5,6 +5,7 @@
 // of the track objects and the steps those share.
 #pragma once
 #include "guest/track_objects/track_objects.h"
+#include "guest/program_addresses.h"
 
 namespace carried_objects {
 
@@ -21,9 +22,9 @@ constexpr u32 kEnvelopeObject = 0x80042C48u;  // handler
 constexpr u32 kAnchoredBlend = 0x80043248u;   // (record)
 
 // Model-draw packet builders of other parts of the program.
-constexpr u32 kDrawModel = 0x8000453Cu;         // (model, &position, &matrix)
+constexpr u32 kDrawModel = prog::kModelPacket;         // (model, &position, &matrix)
 constexpr u32 kDrawModelParams = 0x80006804u;   // the same, a3 and the fifth argument as parameters
-constexpr u32 kDrawModelPrefixed = 0x80006FDCu; // the same with its own prefix
+constexpr u32 kDrawModelPrefixed = prog::kModelPacketAlt; // the same with its own prefix
 
 // ---- blink timer (four halfwords) ------------------------------------------------------------------
 enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };

@@ -159,13 +159,13 @@ constexpr u32 kState5 = 0x800170BCu;
 // ---- routines of other parts ---------------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kBlock = 0x8000270Cu;          // (column, row, entry, width), fifth: height
-constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
+constexpr u32 kBlock = prog::kTileBlock;          // (column, row, entry, width), fifth: height
+using prog::kFillTile;
 constexpr u32 kFillEntry = 0x800028FCu;      // (column, row, entry, width), fifth: height
 constexpr u32 kPaletteEntry = 0x80002E4Cu;   // (bank, entry, colour)
 constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
 constexpr u32 kColourRing = 0x80003108u;     // (first, last, rotation)
-constexpr u32 kModelDraw = 0x80005C30u;      // model, x, y, z; angles, extra on the stack
+constexpr u32 kModelDraw = prog::kModelDrawPrefixed;      // model, x, y, z; angles, extra on the stack
 using prog::kPanelDraw;
 constexpr u32 kPanelWidth = 0x800098D0u;     // a0 = panel: v0 = width
 constexpr u32 kPlayAdd = 0x80012808u;        // add the play record to the bookkeeping

@@ -9,7 +9,7 @@
 namespace controls {
 
 // ---- board control registers ------------------------------------------------------------------
-constexpr u32 kDip = 0xAD000002u;
+constexpr u32 kDip = prog::kDipSwitches;
 constexpr u32 kP1Serial = 0xAD000004u;  // write: latch; 12 reads: bit 11 first, 1 = released
 constexpr u32 kP2Serial = 0xAD000006u;
 

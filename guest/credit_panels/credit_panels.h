@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace credit_panels {
 
@@ -17,7 +18,7 @@ constexpr u32 kCoinFlag = 0x802CEE44u;     // non-zero: a coin has just come in
 constexpr u32 kCoinSetting = 0x802CEE48u;  // s32: coins a credit takes
 constexpr u32 kStepCounter = 0x802CE910u;  // 0x20 blinks the panel line, 0x40 switches the message form
 using prog::kPause;
-constexpr u32 kTextAttr = 0x802CED24u;     // attribute word of the current text mode
+constexpr u32 kTextAttr = text_layer::kSmallFontBase;     // attribute word of the current text mode
 
 // ---- digit panel line ------------------------------------------------------------------------
 // Entries of three signed halfwords: lead gap, panel kind, trail gap. The
@@ -52,8 +53,8 @@ enum : u32 {
 constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
 
 // ---- other topics' routines ------------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;     // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;       // (column, row, text, attribute)
+using text_layer::kPutTile;
+using text_layer::kPrint;
 constexpr u32 kDrawPanel = prog::kPanelDraw;   // (column, row, panel kind)
 constexpr u32 kPanelWidth = 0x800098D0u;  // (panel kind) -> columns
 constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace credit_payment {
 
@@ -44,8 +45,8 @@ constexpr u32 kCoinsUsed = 0x802F3D2Cu;    // coins taken by orders 0 and 1
 constexpr u32 kCreditsUsed = 0x802F3D30u;  // credits taken by orders 0 and 1
 
 // ---- text layer -------------------------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;         // (column, row, text, attribute)
+using text_layer::kPutTile;
+using text_layer::kPrint;
 constexpr u32 kFillEntry = 0x800028FCu;     // (column, row, entry, width), fifth: height
 constexpr u32 kCreditPanel = 0x8001AE20u;   // (centre, row, total, price), fifth: variant
 constexpr u32 kPanelLayout = 0x8001B1F8u;   // (centre, total, price, variant), +16/+20: result words

@@ -63,7 +63,7 @@ constexpr u32 kViewMark = 0x02000000u;   // bit of record word +24
 constexpr u32 kPosScale = 0x802C1620u, kAngleScale = 0x802C1624u;  // floats
 constexpr u32 kNameLead = 0x802C4064u;
 constexpr u32 kViewAngle = 0x802CED5Au;  // the second view angle
-constexpr u32 kSine = 0xA02D3090u;       // Q14 sine table, uncached alias
+constexpr u32 kSine = prog::kSineTable;       // Q14 sine table, uncached alias
 constexpr u32 kPanelBlank = 0x802C410Cu;
 inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
 

@@ -4,13 +4,14 @@
 // depth-table setting (applied every step, the stored one on leaving);
 // plus the item routines that step and show their values.
 #include "guest/debug_overlay/debug_overlay.h"
+#include "guest/program_addresses.h"
 
 using namespace debug_overlay;
 
 namespace {
 
 constexpr u32 kPreview = 0x8008BFA0u;     // preview model (record handlers)
-constexpr u32 kDepthApply = 0x8009842Cu;  // (curve, entries, colour, frames): depth-table transition
+constexpr u32 kDepthApply = prog::kDepthFade;  // (curve, entries, colour, frames): depth-table transition
 constexpr u32 kPageAStep = 0x800D2950u, kPageBStep = 0x800D2B40u;
 constexpr s32 kPageCol = 1, kPageRow = 11, kPageWidth = 16;
 

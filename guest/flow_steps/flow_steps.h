@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace flow_steps {
 
@@ -40,8 +41,8 @@ constexpr u32 kSequenceParity = 0x802CE90Cu;  // u16: runs of the sequence at st
 constexpr u32 kSequenceAlternate = 0x802CEE38u;  // s16: 0 or 1, flipped at each other run
 
 // ---- other globals -------------------------------------------------------------------------
-constexpr u32 kModeWord = 0x802CED28u;    // s32: text screen mode
-constexpr u32 kTileBase = 0x802CED24u;    // tile base of the text screen mode
+using text_layer::kModeWord;
+constexpr u32 kTileBase = text_layer::kSmallFontBase;    // tile base of the text screen mode
 constexpr u32 kSoundEnable = 0x802CEFC4u; // s16
 using prog::kPause;
 using prog::kSide;
@@ -49,8 +50,8 @@ using prog::kSide;
 // ---- other topics' routines ------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = 0x80001584u;     // (position, value); negative: no raster line
-constexpr u32 kFillTile = 0x80002894u;       // (column, row, tile, width), fifth: height
+constexpr u32 kRasterLine = prog::kRasterSplit;     // (position, value); negative: no raster line
+using prog::kFillTile;
 using prog::kBackdrop;
 constexpr u32 kLayerReg = 0x800030C8u;       // K5M1 register 0xA6A0802A := a0
 constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)

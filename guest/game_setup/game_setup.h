@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace game_setup {
 
@@ -40,7 +41,7 @@ constexpr u32 kTextWindow = 0x800CFAB0u;     // (column, row, columns, rows)
 constexpr u32 kTextAttr = 0x800CFCFCu;       // a0 = attribute
 constexpr u32 kClearWindow2 = 0x800D0190u;   // clears the second text window's buffer
 constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
-constexpr u32 kProjection = 0x800040D8u;     // (focal, width, height, a3), fifth and sixth words
+using prog::kProjection;
 constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
 constexpr u32 kViewAngles = prog::kViewRotation;     // (x, y, z, axis order)
 using prog::kViewOrigin;
@@ -51,12 +52,12 @@ constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0 = 1 sends queued link messages, 0 drops them
 constexpr u32 kSeedRandom = 0x800D04F0u;
 using prog::kDisplayBits;
-constexpr u32 kRasterLine = 0x80001584u;     // (line, a1)
+constexpr u32 kRasterLine = prog::kRasterSplit;     // (line, a1)
 using prog::kBackdrop;
 constexpr u32 kFade = prog::kFadeDown;           // (colour | flag, frames)
 using prog::kClearPage;
 constexpr u32 kTextMode = prog::kSetTextMode;       // a0 = screen mode
-constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kPoolInit = object_pool::kInit;
 constexpr u32 kGameStateClear = 0x800B5590u;
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kPlayerInit = 0x80013058u;     // a0 = player/route word
@@ -73,8 +74,8 @@ constexpr u32 kLocalRecordDriver = 0x800A1AA8u;
 constexpr u32 kShots = 0x80013644u;
 constexpr u32 kRecordHooks = 0x800A1CC8u;
 constexpr u32 kRecordsUpdate = 0x80014994u;
-constexpr u32 kObjectPass = 0x80030C4Cu;
-constexpr u32 kFrameEnd3d = 0x80003998u;
+using object_pool::kObjectPass;
+using prog::kFrameEnd3d;
 constexpr u32 kSecondShotStep = 0x80013BB4u;
 constexpr u32 kLinkSend = 0x800B27A8u;
 constexpr u32 kFlowStep = 0x80015B80u;       // a0 = 0

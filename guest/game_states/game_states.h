@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace game_states {
 
@@ -77,8 +78,8 @@ constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine'
 // ---- routines of other parts ----------------------------------------------------------------------
 constexpr u32 kDisplayReset = 0x80012AF0u;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)
-constexpr u32 kTileBlock = 0x8000270Cu;      // (column, row, entry, width), fifth: height
-constexpr u32 kFrameEnd = 0x80003998u;       // end-of-frame 3D sequence
+using prog::kTileBlock;
+constexpr u32 kFrameEnd = prog::kFrameEnd3d;       // end-of-frame 3D sequence
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0: queue on (1) or off (0)
 using prog::kFadeDown;
 constexpr u32 kFadeDownLater = 0x80091674u;  // (colour, frames, delay)
@@ -91,8 +92,8 @@ constexpr u32 kViewVectorsC = 0x80027BE0u;
 constexpr u32 kRecordUpdateB = 0x80027C2Cu;  // a0 = record
 constexpr u32 kViewVectorsB = 0x80027D24u;
 constexpr u32 kRecordUpdateB2 = 0x80027D80u; // a0 = record
-constexpr u32 kPoolInit = 0x80030130u;
-constexpr u32 kPoolPass = 0x80030C4Cu;
+constexpr u32 kPoolInit = object_pool::kInit;
+constexpr u32 kPoolPass = object_pool::kObjectPass;
 constexpr u32 kPrintWindow = 0x800CFDFCu;    // a0 = string
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kRecordInit = 0x80013D44u;     // (index, data, flags, variant)

@@ -14,7 +14,7 @@ using gx::call5;
 
 // ---- view ray ---------------------------------------------------------------------------------
 constexpr u32 kViewMatrix = 0x802CED60u;  // nine Q14 halfwords, row-major
-constexpr u32 kViewOrigin = 0x802CED80u;  // x, y, z words
+constexpr u32 kViewOrigin = prog::kCameraOrigin;  // x, y, z words
 constexpr u32 kScreenDepth = 0x802C1170u; // float: depth of the screen plane
 constexpr u32 kRayScale = 0x802C1174u;    // float: scale of the direction
 
@@ -121,12 +121,12 @@ using prog::kSetTextMode;
 using text_layer::kPutTile;
 constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
 constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
-constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
-constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
+constexpr u32 kBlock = prog::kTileBlock;        // (column, row, entry, width), fifth: height
+using prog::kFillTile;
 constexpr u32 kColourToEntry = 0x80002F30u;// (palette index, colour number)
 using prog::kBackdrop;
 constexpr u32 kRotateColours = 0x80003108u;// (first, last, rotation)
-constexpr u32 kModelDraw = 0x80005C30u;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
+constexpr u32 kModelDraw = prog::kModelDrawPrefixed;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
 constexpr u32 kPanel = prog::kPanelDraw;        // (column, row, panel kind)
 constexpr u32 kSaveSettings = 0x8000C3A0u; // settings copy -> backup-RAM block 2
 using prog::kFadeUp;

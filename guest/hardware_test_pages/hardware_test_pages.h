@@ -40,7 +40,7 @@ constexpr u32 kViewWords = 0x80029370u;      // (view record, buffer); v0 = bloc
 
 // ---- chip registers ---------------------------------------------------------------------
 constexpr u32 kRasterPort = text_layer::kK2r8Beam;  // K2R8 position: (line << 1) | vblank
-constexpr u32 kDmaUnused = 0xA100005Cu;              // claimed by no device
+constexpr u32 kDmaUnused = text_layer::kSplitFlag;              // claimed by no device
 constexpr u32 kDmaSource = render3d::kDmaSource;
 constexpr u32 kDmaLength = render3d::kDmaLength;
 constexpr u32 kDmaStart = render3d::kDmaStart;
@@ -124,7 +124,7 @@ constexpr u32 kRampStarts = 0x802BE484u;   // 3 colour triples
 constexpr u32 kLowColours = 0x802BE498u;   // 16 colour triples
 constexpr u32 kCharset = 0x801DF300u;      // 6,144 halfwords
 constexpr u32 kCharsetHalfwords = 6144;
-constexpr u32 kGlyphRam = 0xA6800000u;
+constexpr u32 kGlyphRam = text_layer::kGlyphs;
 constexpr u32 kPczTable = 0x802BF310u;
 
 // The quad record: the unpacked form of one K3P7 direct quad.

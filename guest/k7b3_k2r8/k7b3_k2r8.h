@@ -10,12 +10,13 @@
 // two for each jal (the call charges them).
 #pragma once
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace k7b3_k2r8 {
 
 // ---- K2R8 raster registers (16-bit reads) ---------------------------------------------------
-constexpr u32 kBeam = 0xA682000Au;    // (raster line << 1) | 1 during the vertical blank
-constexpr u32 kStatus = 0xA682000Cu;  // bit 0: vertical blank
+constexpr u32 kBeam = text_layer::kK2r8Beam;    // (raster line << 1) | 1 during the vertical blank
+constexpr u32 kStatus = text_layer::kK2r8Status;  // bit 0: vertical blank
 // The raster window of the paced transfers: lines 6..255.
 constexpr u32 kWindowFirst = 6;
 constexpr u32 kWindowLines = 250;

@@ -74,11 +74,11 @@ constexpr u32 kLightHandler = 0x800A97A8u;  // (pool record)
 constexpr u32 kMarkLight = 0x800A97F4u;     // (light block, pool record)
 constexpr u32 kMarkLightHandler = 0x800A9C28u;
 // Of other parts of the program.
-constexpr u32 kObjectUpdate = 0x800B6B28u;  // (object data)
+using prog::kObjectUpdate;
 constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
 using prog::kAngleMatrix;
-constexpr u32 kMatMul = 0x8008F040u;        // (B, A, D): D = A x B, Q14
-constexpr u32 kArctan = 0x80029068u;        // f0 = atan2(f12, f14)
+constexpr u32 kMatMul = prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
+using prog::kArctan;
 
 // ---- float literals of the mark light ---------------------------------------------------------------
 constexpr u32 kPastLastDivisor = 0x802C1478u;

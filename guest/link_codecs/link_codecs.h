@@ -48,7 +48,7 @@ constexpr u32 kEndPause = 0x100;
 constexpr u32 kP2New = 0x802CED9Cu;      // u16: second input, new presses
 constexpr u32 kP2Repeat = 0x802CED96u;   // u16: second input, auto-repeat
 constexpr u32 kSysNew = prog::kSwitchNew;     // u16: system switches newly set
-constexpr u32 kDip = 0xAD000002u;        // u16: DIP switches
+constexpr u32 kDip = prog::kDipSwitches;        // u16: DIP switches
 constexpr u32 kDipNoPauseSwitch = 0x0080;
 
 // ---- player records --------------------------------------------------------------------------
@@ -80,7 +80,7 @@ constexpr u32 kNoticeFrames = 32;
 // ---- object records ---------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
-constexpr u32 kActiveHead = 0x802CEEACu;  // s16
+using object_pool::kActiveHead;
 inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
 // Record offsets.
 enum : u32 {

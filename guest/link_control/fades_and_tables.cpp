@@ -15,7 +15,7 @@ using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeDownTo = 0x800917E0u;       // (colour, frames, limit)
 constexpr u32 kFadeUpTo = 0x8009186Cu;         // (colour, frames, limit)
-constexpr u32 kTableTransition = 0x8009842Cu;  // (curve, entries, colour, frames)
+constexpr u32 kTableTransition = prog::kDepthFade;  // (curve, entries, colour, frames)
 
 void finish(const gx::frame& fr, u32 v0) {
   g::r(g::V0, v0);

@@ -56,7 +56,7 @@ constexpr u32 kLinkSend = 0x800B27A8u;
 constexpr u32 kSendObject = 0x800AF84Cu;    // (&344 bytes, &24 bytes)
 constexpr u32 kRecordDriver = 0x800A1AA8u;
 constexpr u32 kRecordHooks = 0x800A1CC8u;
-constexpr u32 kObjectPass = 0x80030C4Cu;
+using object_pool::kObjectPass;
 using prog::kFindObject;
 
 }  // namespace link_handover

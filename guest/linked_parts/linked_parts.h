@@ -88,7 +88,7 @@ constexpr u32 kPointA = 0x802CEEC0u;  // three s32 each
 constexpr u32 kPointB = 0x802CEF20u;
 constexpr u32 kPointG = 0x802CEF00u;
 constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
-constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table, uncached alias
+constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
 
 // Scale literals of the pose.
 constexpr u32 kScaleGSpan = 0x802C02D4u;
@@ -125,13 +125,13 @@ constexpr u32 kAimedPart3 = 0x80050C14u;
 constexpr u32 kPlaneAngle = 0x800519E8u;
 
 // ---- routines of other parts of the program ---------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;  // (bank, entry, state, &frame-count halfword)
-constexpr u32 kTrackEval = 0x80034B84u;  // (frame, state, &three words, &three halfwords)
-constexpr u32 kDraw = 0x8000453Cu;       // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawSecond = 0x80006FDCu; // the same, second packet form
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kDraw = prog::kModelPacket;       // (model, &position words, &Q14 matrix)
+constexpr u32 kDrawSecond = prog::kModelPacketAlt; // the same, second packet form
 constexpr u32 kDrawThird = 0x80006804u;  // (model, &position, &matrix, value), stack: word
 using prog::kFindObject;
-constexpr u32 kArcTan2 = 0x80029068u;    // f12 = y, f14 = x: f0 = angle
+constexpr u32 kArcTan2 = prog::kArctan;    // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register

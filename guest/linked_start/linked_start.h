@@ -5,6 +5,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace linked_start {
 
@@ -38,7 +39,7 @@ constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 constexpr u32 kPlayRecordStart = 0x80012C1Cu;  // a0 = flag
 constexpr u32 kSeedRandom = 0x800D04F0u;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;         // (a0 != 0, a1 != 0)
-constexpr u32 kRasterLine = 0x80001584u;       // (line, split scroll)
+constexpr u32 kRasterLine = prog::kRasterSplit;       // (line, split scroll)
 using prog::kBackdrop;
 using prog::kFadeDown;
 using prog::kClearPage;
@@ -52,7 +53,7 @@ constexpr u32 kMessageSwitch = 0x800A9E00u;    // a0 = switch
 constexpr u32 kEmptyStart = 0x80014B90u;
 constexpr u32 kStatusReset = 0x800CF46Cu;
 constexpr u32 kPlayGlobals = 0x800A1914u;
-constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kPoolInit = object_pool::kInit;
 constexpr u32 kGameStateClear = 0x800B5590u;
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kShotWordsClear = 0x80027640u;
@@ -66,8 +67,8 @@ constexpr u32 kPlayerCounters = 0x80014CC0u;
 constexpr u32 kRecordDriver = 0x800A1AA8u;
 constexpr u32 kRecordHooks = 0x800A1CC8u;
 constexpr u32 kRecordsUpdate = 0x80014994u;
-constexpr u32 kPoolPass = 0x80030C4Cu;
-constexpr u32 kFrameEnd3d = 0x80003998u;
+constexpr u32 kPoolPass = object_pool::kObjectPass;
+using prog::kFrameEnd3d;
 
 // ---- routines of this topic ----------------------------------------------------------------------------
 constexpr u32 kLinkedStart = 0x80017110u;

@@ -10,7 +10,7 @@
 namespace matrices {
 
 // ---- routines ------------------------------------------------------------------------------
-constexpr u32 kMatMul = 0x8008F040u;          // (B, A, P): P := A x B
+constexpr u32 kMatMul = prog::kMatrixProduct;          // (B, A, P): P := A x B
 constexpr u32 kRowTimes = 0x8008F23Cu;        // (M, v, w): w := v x M, 32-bit sums
 constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full precision
 constexpr u32 kTransform = 0x8008F444u;       // (M, v, t, w): w := v x M + t
@@ -18,7 +18,7 @@ constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full 
 constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
 constexpr u32 kRotXYZ = 0x8008F77Cu;          // (angle x, angle y, angle z, out)
 constexpr u32 kRotXZY = 0x8008F8F4u;
-constexpr u32 kRotYXZ = 0x8008FA70u;
+using prog::kRotYXZ;
 constexpr u32 kRotYZX = 0x8008FBECu;
 constexpr u32 kRotZXY = prog::kAngleMatrix;
 constexpr u32 kRotZYX = 0x8008FEDCu;

@@ -5,6 +5,8 @@
 // the families share (calls with arguments, delay loops, the raster gate).
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace memory_tests {
 
@@ -82,7 +84,7 @@ constexpr s32 kCheckBound = 0x7FFFF; // last iteration of the verify and wait lo
 
 // ---- inputs and the text page --------------------------------------------------------------------
 constexpr u32 kNewPressed = 0x802CF0E0u;  // word: player-1 bits newly set at the last input read
-constexpr u32 kTextPage = 0xA681E000u;    // 128 bytes a row
+constexpr u32 kTextPage = text_layer::kPage;    // 128 bytes a row
 enum : u32 { ATTR_PASS = 0x4000, ATTR_FAIL = 0x2000, ATTR_MARK = 0x8000 };
 
 // ---- chip registers --------------------------------------------------------------------------------
@@ -92,13 +94,13 @@ constexpr u32 kK4f6Flag = 0xA2000006u;
 constexpr u32 kK4f6Data = 0xA2000008u;
 constexpr u32 kK4f6Idle = 0x008Eu;      // the status with the flag clear
 constexpr u32 kK3p7Port = 0xA2000000u;  // written: one K3P7 command word
-constexpr u32 kK3p7Unclaimed = 0xA100005Cu;
+constexpr u32 kK3p7Unclaimed = text_layer::kSplitFlag;
 constexpr u32 kK3p7CounterReset = 0xA1000060u;
 constexpr u32 kK8w2Data = 0xAC400000u;
 constexpr u32 kK8w2Control = 0xAC400002u;
 constexpr u32 kK8w2High = 0xAC400004u;
 constexpr u32 kK8w2Low = 0xAC400006u;
-constexpr u32 kDipStatus = 0xAD000002u;
+constexpr u32 kDipStatus = prog::kDipSwitches;
 
 // ---- routines of this topic -------------------------------------------------------------------------
 constexpr u32 kScreen = 0x801146D0u;      // the memory-test screen

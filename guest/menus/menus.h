@@ -7,6 +7,8 @@
 #include "guest/gx.h"
 #include "guest/startup/startup.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace menus {
 
@@ -82,13 +84,13 @@ constexpr u32 kSaveAction = 0x8002FC50u;
 constexpr u32 kMessageHandler = 0x8002FCECu;
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
-constexpr u32 kPrint = 0x800016BCu;        // (column, row, string, attribute)
-constexpr u32 kPrintDec = 0x8000173Cu;     // (column, row, value, width), fifth: attribute
-constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+using text_layer::kPutTile;
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintHex;
 using prog::kBackdrop;
 constexpr u32 kSaveRecord = 0x8002AF54u;   // the persistent record to backup RAM
-constexpr u32 kAlloc = 0x8003050Cu;        // object pool: v0 = index or -1
-constexpr u32 kColourFade = 0x8009842Cu;   // (curve, entries, colour, frames)
+using object_pool::kAlloc;
+constexpr u32 kColourFade = prog::kDepthFade;   // (curve, entries, colour, frames)
 
 }  // namespace menus

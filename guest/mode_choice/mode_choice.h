@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace mode_choice {
 
@@ -51,18 +52,18 @@ constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
 
 // ---- closing stretch ----------------------------------------------------------------------------
 constexpr u32 kSequenceFrame = 0x802CE93Cu;  // s32
-constexpr u32 kTextMode = 0x802CED28u;
+constexpr u32 kTextMode = text_layer::kModeWord;
 constexpr u32 kCountdown = 0x802CE94Cu;      // s32
 using prog::kPause;
 constexpr u32 kMusicStop = 0x800A027Cu;
 constexpr s32 kMusicStopAt = -188;
 
 // ---- text layer ------------------------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
-constexpr u32 kPrintHex = 0x8000191Cu;      // (column, row, value, digits), fifth: attribute
-constexpr u32 kTileBlock = 0x8000270Cu;     // (column, row, entry, width), fifth: height
+using text_layer::kPutTile;
+using text_layer::kPrintHex;
+using prog::kTileBlock;
 constexpr u32 kTileBlockMirror = 0x8000278Cu;
-constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth: height
+using prog::kFillTile;
 constexpr u32 kBlankTile = 32;
 constexpr u32 kDigitEntries = 2461;         // digit d: 12 entries from 2461 + 12 d
 constexpr u32 kArrowEntries = 841, kArrowEntriesAlt = 2389;

@@ -14,7 +14,7 @@ constexpr u32 kModels[7] = {0xA45, 0xA40, 0xA41, 0xA3B, 0xA3C, 0xA3D, 0xA3E};
 constexpr u32 kPosX = 0, kPosY = 0x00FFE000u, kPosZ = 0x00FE8000u;
 constexpr u32 kRotationOrder = 4;
 
-constexpr u32 kProjection = 0x800040D8u;    // (scale, h1, h2, h3), fifth and sixth: h4, h5
+using prog::kProjection;
 using prog::kRotationSelect;
 constexpr u32 kDrawModel = 0x80005E54u;     // (model, x, y, z), fifth to seventh: angles
 constexpr u32 kQueueSend = 0x800033ACu;     // send the 3D command queue now

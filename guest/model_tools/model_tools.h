@@ -25,19 +25,19 @@ using text_layer::kPrintHex;
 using prog::kBackdrop;
 using prog::kViewRotation;
 using prog::kViewOrigin;
-constexpr u32 kProjection = 0x800040D8u;    // view angle, width, height, three more; fifth and sixth on the stack
+using prog::kProjection;
 constexpr u32 kProjection2 = 0x800041A0u;   // three halfwords
-constexpr u32 kLight = 0x80004224u;         // power, three angles; fifth axis order, sixth ambient
+constexpr u32 kLight = prog::kLightSetup;         // power, three angles; fifth axis order, sixth ambient
 constexpr u32 kColour = 0x800042E0u;        // colour 0x00RRGGBB into K5M1 0x00-0x04
 using prog::kModelDraw;
 constexpr u32 kModelDrawRegs = 0x80006AB4u; // as kModelDraw, eighth and ninth K3P7 register values
 constexpr u32 kRotationOrder = prog::kRotationSelect; // selects the rotation routine of later matrices
-constexpr u32 kDepthCurve = 0x8009842Cu;    // (curve, entries, colour, frames)
-constexpr u32 kTrackOpen = 0x80034878u;     // (bank, entry, state, frame-count halfword)
+constexpr u32 kDepthCurve = prog::kDepthFade;    // (curve, entries, colour, frames)
+using prog::kTrackOpen;
 constexpr u32 kStateBlockInit = 0x800B5A78u;// object state block at a0 = record + 24
-constexpr u32 kPoolEmpty = 0x80030130u;
-constexpr u32 kPoolChain = 0x800301CCu;     // a0 = n: index of a chain of n records, or negative
-constexpr u32 kPoolPass = 0x80030C4Cu;      // every active record's handler once
+constexpr u32 kPoolEmpty = object_pool::kInit;
+constexpr u32 kPoolChain = object_pool::kAllocChain;     // a0 = n: index of a chain of n records, or negative
+constexpr u32 kPoolPass = object_pool::kObjectPass;      // every active record's handler once
 constexpr u32 kRecordLoad = 0x8002B118u;    // persistent record into the work area
 constexpr u32 kModelGroupSearch = 0x8002ACA0u;
 constexpr u32 kSpawnListSearch = 0x8002B5B8u;

@@ -93,17 +93,17 @@ constexpr u32 kDefaultRoutine = 0x80030DA0u;
 
 // ---- guest data -------------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;   // nine u16 (ROM data)
-constexpr u32 kSineTable = 0xA02D3090u;    // 65,536 s16 Q14, read uncached
+using prog::kSineTable;
 using prog::kPause;
 
 // ---- routines of other topics ----------------------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;    // (bank, track, state, frame-count halfword)
-constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, three words, three halfwords)
-constexpr u32 kDraw = 0x8000453Cu;         // model packet: (model, position, matrix)
-constexpr u32 kDrawAlt = 0x80006FDCu;      // the same, second packet kind
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kDraw = prog::kModelPacket;         // model packet: (model, position, matrix)
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet kind
 constexpr u32 kDrawThird = 0x80006804u;    // the same with two prefix values: a3 and sp+16
-constexpr u32 kPoolAlloc = 0x8003050Cu;    // v0 = new pool index or -1
-constexpr u32 kSine = 0x80028AD0u;         // f0 = sin f12
+constexpr u32 kPoolAlloc = object_pool::kAlloc;    // v0 = new pool index or -1
+constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 

@@ -32,8 +32,8 @@ using prog::kPause;
 constexpr u32 kMode = prog::kTopMode;       // top-level mode word
 constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
 constexpr u32 kViewAngles = 0x802CED58u; // three halfwords
-constexpr u32 kViewOrigin = 0x802CED80u; // three words
-constexpr u32 kSine = 0xA02D3090u;       // Q14 halfwords, uncached alias
+constexpr u32 kViewOrigin = prog::kCameraOrigin; // three words
+constexpr u32 kSine = prog::kSineTable;       // Q14 halfwords, uncached alias
 constexpr u32 kSideByte = 0x802CEE03u;
 constexpr u32 kScreenFlags = prog::kGameFlags;
 constexpr u32 kLinkFlags = 0x802F3FFDu;
@@ -74,12 +74,12 @@ constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 
 
 // ---- routines of other subsystems ---------------------------------------------------------------
 constexpr u32 kMatrixOfAngles = prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
-constexpr u32 kMatrixProduct = 0x8008F040u;   // (P, A, out): A x P
+using prog::kMatrixProduct;
 constexpr u32 kDrawAt = 0x80006064u;          // (model, position, matrix, parameter)
-constexpr u32 kDrawModel = 0x80005C30u;       // (model, x, y, z), +16..+24 angles, +28 parameter
+constexpr u32 kDrawModel = prog::kModelDrawPrefixed;       // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kDrawPlain = prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
 constexpr u32 kPanelText = prog::kPanelDraw;       // (column, row, kind)
-constexpr u32 kViewRotation = 0x80004224u;    // (a0, x, y, z), +16 selector, +20 word
+constexpr u32 kViewRotation = prog::kLightSetup;    // (a0, x, y, z), +16 selector, +20 word
 using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;

@@ -2,13 +2,14 @@
 // the other cabinet's link frame in, the current step's routine, the 3D frame
 // end, the exit code turned into the next mode, this cabinet's frame out.
 #include "guest/name_entry/name_entry.h"
+#include "guest/program_addresses.h"
 
 namespace {
 constexpr u32 kStepWord = 0x8033B200u;
 constexpr u32 kScreenSteps = 0x8022A8F0u;  // 13 routine addresses
 constexpr u32 kExitCode = 0x802CE92Cu;
 constexpr u32 kLinkReceive = 0x800B2E48u;
-constexpr u32 kFrameEnd3d = 0x80003998u;
+using prog::kFrameEnd3d;
 constexpr u32 kSendSyncFrame = 0x800B2BBCu;
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/object_math/object_math.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace object_creation {
 
@@ -29,13 +30,13 @@ using object_math::kCurrentObject;
 using object_math::record;
 
 // ---- the object pool's routines (taken by address) ------------------------------------------
-constexpr u32 kAllocate = 0x8003050Cu;       // v0 = a record at the active list's tail, or -1
-constexpr u32 kAllocateChain = 0x800301CCu;  // (count): v0 = the first of a chain, or -1
-constexpr u32 kInsertChain = 0x8003032Cu;    // (index, count): v0 = the first inserted, or -1
+constexpr u32 kAllocate = object_pool::kAlloc;       // v0 = a record at the active list's tail, or -1
+constexpr u32 kAllocateChain = object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
+using object_pool::kInsertChain;
 
 // ---- routines of other topics ------------------------------------------------------------------
 constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
-constexpr u32 kStateUpdate = 0x800B6B28u;    // (state block): the per-frame update
+constexpr u32 kStateUpdate = prog::kObjectUpdate;    // (state block): the per-frame update
 constexpr u32 kLookupById = prog::kFindObject;     // (id): v0 = index or -1
 constexpr u32 kRotationXYZ = 0x8008F77Cu;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
@@ -126,7 +127,7 @@ constexpr u32 kMarker7777 = 0x8003342Cu;
 constexpr u32 kMarkerNone = 0x80033434u;
 constexpr u32 kCreationMarker = 0x802CEF38u;  // s16
 constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
-constexpr u32 kDipSwitches = 0xAD000002u;
+using prog::kDipSwitches;
 constexpr u32 kAttachScale = 0x802BFB14u;
 enum : u32 {
   TYPED_ATTACHED = 24,   // s16

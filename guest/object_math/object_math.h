@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace object_math {
 
@@ -47,10 +48,10 @@ inline record_frame frame_of(u32 rec) {
 }
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kRotation = 0x8008FA70u;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
-constexpr u32 kMatMul = 0x8008F040u;        // (a, b, out): out := b x a, Q14
-constexpr u32 kArctan = 0x80029068u;        // f0 := angle of (f14, f12)
-constexpr u32 kSine = 0x80028AD0u;          // f0 := sin f12
+constexpr u32 kRotation = prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
+constexpr u32 kMatMul = prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
+using prog::kArctan;
+constexpr u32 kSine = prog::kFloatSine;          // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;        // f0 := cos f12
 constexpr u32 kCameraProject = 0x80064FACu; // (point, projection record): the current camera
 

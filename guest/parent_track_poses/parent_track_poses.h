@@ -10,10 +10,10 @@
 namespace parent_track_poses {
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kTrackEval = 0x80034B84u;     // (frame, track state, &three words, &three halfwords)
+using prog::kTrackEval;
 constexpr u32 kRotationZXY = prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
 constexpr u32 kRotationYXZ = 0x800343E0u;   // (angle x, y, z, &nine Q14 halfwords): Ry.Rx.Rz, in floats
-constexpr u32 kArctan = 0x80029068u;        // f0 := angle of the point (f14, f12), radians
+using prog::kArctan;
 
 // ---- routines of this topic ---------------------------------------------------------------------
 constexpr u32 kReaimedStartEnd = 0x800352C8u;  // start position, end pose anchored

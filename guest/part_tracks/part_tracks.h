@@ -42,15 +42,15 @@ enum : u32 {
 };
 
 using prog::kPause;
-constexpr u32 kSine = 0xA02D3090u;          // 65,537 s16, read uncached
+constexpr u32 kSine = prog::kSineTable;          // 65,537 s16, read uncached
 constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine s16 of a reset part
 constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
 constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;
 constexpr u32 kScaleK2 = 0x802C0290u;       // the same three for the variant
 constexpr u32 kFactor2 = 0x802C0294u, kDivisor2 = 0x802C0298u;
 
-constexpr u32 kTrackOpen = 0x80034878u;
-constexpr u32 kTrackEval = 0x80034B84u;
+using prog::kTrackOpen;
+using prog::kTrackEval;
 constexpr u32 kPartRoutine = 0x80047A20u;
 
 }  // namespace part_tracks

@@ -137,7 +137,7 @@ constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, panel)
 constexpr u32 kSoundSetSelect = 0x800B3E60u; // a0 = set
 constexpr u32 kLinkReceive = 0x800B2968u;
 constexpr u32 kLinkSend = 0x800B27A8u;
-constexpr u32 kDrawModel = 0x80005C30u;      // (model, x, y, z), stack: three angles, parameter
+constexpr u32 kDrawModel = prog::kModelDrawPrefixed;      // (model, x, y, z), stack: three angles, parameter
 
 constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
 

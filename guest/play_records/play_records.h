@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/player_records/player_records.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace play_records {
 
@@ -34,7 +35,7 @@ constexpr u32 kStepBit = 0x100;
 constexpr u32 kSysNew = prog::kSwitchNew;         // new presses of the system switch word
 constexpr u32 kSysHeld = 0x802CED98u;        // held system switches
 constexpr u32 kP2Repeat = 0x802CED96u;       // player-2 auto-repeat bits
-constexpr u32 kDip = 0xAD000002u;            // DIP switches (16-bit chip read)
+constexpr u32 kDip = prog::kDipSwitches;            // DIP switches (16-bit chip read)
 
 // ---- link and route words ---------------------------------------------------------------------
 constexpr u32 kLinkState = prog::kLinkMode;
@@ -111,7 +112,7 @@ constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
 constexpr u32 kRayDir = 0x802CEF60u;         // three single floats
 constexpr u32 kScreenDepth = 0x802BF870u;    // single float
 constexpr u32 kDirScale = 0x802BF874u;       // single float
-constexpr u32 kScreenMode = 0x802CED28u;
+constexpr u32 kScreenMode = text_layer::kModeWord;
 constexpr u32 kRatioBase = 0x802F3FC8u;
 constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
 constexpr u32 kRecord0Flags = 0x802F43D0u;
@@ -130,7 +131,7 @@ constexpr u32 kShotHit = 0x80013BB4u;
 constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
 using prog::kAimStep;
 constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, kind)
-constexpr u32 kFillTiles = 0x80002894u;      // (column, row, tile, width), fifth: height
+constexpr u32 kFillTiles = prog::kFillTile;      // (column, row, tile, width), fifth: height
 constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
 constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
 constexpr u32 kRotZXY = prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)

@@ -79,7 +79,7 @@ using prog::kSoundSet;
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
-constexpr u32 kActiveHead = 0x802CEEACu;  // s16
+using object_pool::kActiveHead;
 enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_BLOCK = 24 };
 constexpr u32 kTargetMask = 0x00800060u, kTargetBits = 0x60;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
@@ -109,7 +109,7 @@ constexpr u32 kPartnerUpdate = 0x80027D80u;
 constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
 using prog::kSoundRequest;
 constexpr u32 kPlayerOut = 0x80016698u;     // a0 = record: the player-out step
-constexpr u32 kRotation = 0x8008FA70u;      // (angle x, angle y, angle z, buffer): v0 = buffer
+constexpr u32 kRotation = prog::kRotYXZ;      // (angle x, angle y, angle z, buffer): v0 = buffer
 constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
 constexpr u32 kStageUnpack = 0x8010FC80u;   // (value, &hi, &lo)
 constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bits

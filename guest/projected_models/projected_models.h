@@ -62,7 +62,7 @@ constexpr s32 kFirstModel = 128;  // models below are never drawn
 
 // ---- globals ---------------------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kCameraOrigin = 0x802CED80u;  // three s32
+using prog::kCameraOrigin;
 constexpr u32 kCameraMatrix = 0x802CED40u;  // nine s16 Q14, world difference to view
 constexpr u32 kFollowOffset = 0x802C2EB0u;  // three s32 added to a followed or placed point
 constexpr s32 kProjected = -773;            // status (and view depth) of a point on the screen plane
@@ -99,12 +99,12 @@ constexpr s32 kSwappedModel = 0x13D7;
 constexpr u32 kPlayerFlags = 880;  // word of a player record; its top two bits choose the swap
 
 // ---- routines of other parts of the program ---------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block): one frame of an object
+using prog::kObjectUpdate;
 constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
-constexpr u32 kMatProduct = 0x8008F040u;    // (right, left, dest): dest := left x right, Q14
-constexpr u32 kArctan = 0x80029068u;        // f0 := angle of (x = f14, y = f12)
-constexpr u32 kDrawModel = 0x8000453Cu;     // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawViewModel = 0x80005C30u; // (model, x, y, z view), angles at sp+16..24, value at sp+28
+constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
+using prog::kArctan;
+constexpr u32 kDrawModel = prog::kModelPacket;     // (model, &position words, &Q14 matrix)
+constexpr u32 kDrawViewModel = prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
 constexpr u32 kSharedPart = 0x80061008u;    // (part record): the shared part routine
 constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines

@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/rankings/rankings.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace ranking_display {
 
@@ -42,16 +43,16 @@ constexpr s32 kRollStart = 1520, kTableTop = -80;
 constexpr s32 kTimeLimit = 599999;
 
 // ---- routines of other subsystems -------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, character, attribute)
+using text_layer::kPutTile;
 constexpr u32 kTextMode = prog::kSetTextMode;
-constexpr u32 kRasterLine = 0x80001584u;
+constexpr u32 kRasterLine = prog::kRasterSplit;
 constexpr u32 kXScrollWord = 0x80002700u;
 constexpr u32 kYScrollWord = 0x800026F4u;
 using prog::kBackdrop;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;
 constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kViewRotation = 0x80004224u;  // (a0, x, y, z), +16 selector, +20 word
-constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), +16..+24 angles, +28 parameter
+constexpr u32 kViewRotation = prog::kLightSetup;  // (a0, x, y, z), +16 selector, +20 word
+constexpr u32 kDrawModel = prog::kModelDrawPrefixed;     // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
 constexpr u32 kFadeIn = prog::kFadeDown;        // (colour, frames): from the colour to the picture
 constexpr u32 kFadeOut = prog::kFadeUp;       // (colour, frames): from the picture to the colour

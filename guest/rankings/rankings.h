@@ -4,6 +4,7 @@
 // entries of the large glyphs that draw a ranking row.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace rankings {
 
@@ -67,10 +68,10 @@ constexpr u32 kTakeOnce = 0x80024608u;
 constexpr u32 kClearReceived = 0x80024644u;
 constexpr u32 kMerge = 0x80024650u;
 // Other subsystems.
-constexpr u32 kBlockWrite = 0x80090740u;  // (block, 255 bytes) into backup RAM
-constexpr u32 kBlockRead = 0x800907D4u;   // (block, destination, count, defaults or 0)
-constexpr u32 kTiles = 0x8000270Cu;       // (column, row, first entry, width), fifth: height
-constexpr u32 kFill = 0x80002894u;        // (column, row, tile, width), fifth: height
+using prog::kBlockWrite;
+using prog::kBlockRead;
+constexpr u32 kTiles = prog::kTileBlock;       // (column, row, first entry, width), fifth: height
+constexpr u32 kFill = prog::kFillTile;        // (column, row, tile, width), fifth: height
 
 inline u32 table_of(u32 selector) { return selector == 0 ? kTable0 : kTable1; }
 

@@ -9,6 +9,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace record_control {
 
@@ -142,26 +143,26 @@ constexpr u32 kDelayReset = 0x800A1F98u;
 constexpr u32 kDelayedDraw = 0x800A1FA4u;
 
 // ---- routines of other parts of the program ------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, code, attribute)
-constexpr u32 kPutString = 0x800016BCu;     // (column, row, string, attribute)
-constexpr u32 kPutDecimal = 0x8000173Cu;    // (column, row, value, width), fifth: attribute
-constexpr u32 kPutHex = 0x8000191Cu;        // (column, row, value, digits), fifth: attribute
+using text_layer::kPutTile;
+constexpr u32 kPutString = text_layer::kPrint;     // (column, row, string, attribute)
+constexpr u32 kPutDecimal = text_layer::kPrintDec;    // (column, row, value, width), fifth: attribute
+constexpr u32 kPutHex = text_layer::kPrintHex;        // (column, row, value, digits), fifth: attribute
 constexpr u32 kSwitchBits = prog::kDisplayBits;    // (a, b): K5M1 switch register
 constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
-constexpr u32 kLightSetup = 0x80004224u;    // (power, angle, angle, angle), fifth: selector, sixth: ambient
+using prog::kLightSetup;
 constexpr u32 kViewAngles = prog::kViewRotation;    // (x, y, z, selector)
 using prog::kViewOrigin;
 constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
-constexpr u32 kDrawModel = 0x80005C30u;     // (model, x, y, z), then three angles and a prefix word
+constexpr u32 kDrawModel = prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
 constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1
 constexpr u32 kRecordTurn = 0x80013C20u;    // a0 = record: default counting direction
 constexpr u32 kTrackOpen = 0x80034A8Cu;     // (id, bank, state, &count)
-constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &words, &halfwords)
+using prog::kTrackEval;
 using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeStopNow = prog::kFadeStop;   // ends the screen fade
 constexpr u32 kDrawPass = 0x80094D58u;      // a0 = record
-constexpr u32 kDepthColour = 0x8009842Cu;   // (curve, entries, colour, frames)
+constexpr u32 kDepthColour = prog::kDepthFade;   // (curve, entries, colour, frames)
 constexpr u32 kSegmentOpen = 0x800A0E5Cu;   // a0 = record
 constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
 using prog::kRandomByte;

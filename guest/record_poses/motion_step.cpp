@@ -3,6 +3,7 @@
 // a bob that rides on a sine curve of the phase and lifts the end pose; then
 // the end point, its angle copy and its change in this call.
 #include "guest/record_poses/record_poses.h"
+#include "guest/program_addresses.h"
 
 using namespace record_poses;
 
@@ -18,7 +19,7 @@ constexpr u32 kLastPos = 0x1CC;
 
 constexpr u32 kLeads = 0x802F4048u;      // s16 halfwords of the game-state block
 constexpr u32 kOffset = 0x80135A90u;     // three s32: the end point's offset
-constexpr u32 kSine = 0xA02D3090u;       // Q14 sine table, uncached
+constexpr u32 kSine = prog::kSineTable;       // Q14 sine table, uncached
 
 // Single-precision literals.
 constexpr u32 kScale = 0x802C137Cu, kSpring = 0x802C1380u, kDamp = 0x802C1384u, kPhaseLimit = 0x802C1388u;

@@ -114,7 +114,7 @@ constexpr u32 kRotation = prog::kAngleMatrix;        // (angle x, y, z, &nine Q1
 constexpr u32 kDrawModel = prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
 using prog::kSoundRequest;
 constexpr u32 kSoundRequestParam = 0x8009FE7Cu;  // the same, stack: parameter offset
-constexpr u32 kTrackEval = 0x80034B84u;       // (frame, track, &position, &angles)
+using prog::kTrackEval;
 constexpr u32 kPoseOnObject = 0x80035BD8u;    // (frame, track, pool index, &position), stack: &angles
 constexpr u32 kPoseEasedOnObject = 0x800363CCu;  // (frame, track, index, &start pos), stack: 3 words
 constexpr u32 kPoseOnBase = 0x80036DA8u;      // (frame, track, &base pos, &base angles), stack: &out x2

@@ -3,6 +3,7 @@
 // projection and light values that the frame start sends to the chip.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace render3d {
 
@@ -34,7 +35,7 @@ constexpr u32 kEndBlockSwitch = 0x802CED30u;  // 16-bit: frame end sends the end
 constexpr u32 kViewAngles = 0x802CED58u;      // x, y, z, then the axis-order selector
 constexpr u32 kViewMatrix = 0x802CED60u;      // nine Q14 halfwords
 constexpr u32 kViewMatrixNeg = 0x802CED40u;   // of the negated angles
-constexpr u32 kViewOrigin = 0x802CED80u;      // x, y, z words
+constexpr u32 kViewOrigin = prog::kCameraOrigin;      // x, y, z words
 constexpr u32 kBuildersA = 0x8020317Cu;       // six rotation-matrix builders
 constexpr u32 kBuildersB = 0x80203194u;
 
@@ -47,7 +48,7 @@ constexpr u32 kChipCount = 0xA1000060u;
 constexpr u32 kPort = 0xA2000000u;       // write: K3P7 word; read: K4F6 status
 constexpr u32 kPortFlag = 0xA2000006u;
 constexpr u16 kPortReady = 0x008Eu;
-constexpr u32 kDipSwitches = 0xAD000002u;
+using prog::kDipSwitches;
 
 // Host helpers of the library's routines (the steps they share inline).
 // Each returns false while an unwind passes through (the caller returns).

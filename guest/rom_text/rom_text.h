@@ -2,6 +2,7 @@
 // and how long a line may be.
 #pragma once
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace rom_text {
 
@@ -9,7 +10,7 @@ constexpr u32 kLineA = 0x8003471Cu;  // (column, row, attribute): the text at kT
 constexpr u32 kLineB = 0x800347C8u;  // (column, row, attribute): the text at kTextB
 constexpr u32 kTextA = 0xA80E0000u;  // data ROM, read a byte at a time
 constexpr u32 kTextB = 0xA8017F00u;
-constexpr u32 kPutTile = 0x80001694u;  // (column, row, character, attribute)
+using text_layer::kPutTile;
 constexpr u32 kMaxChars = 31;
 
 // A printable character: 0x20 .. 0x7E.

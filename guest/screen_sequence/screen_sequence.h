@@ -6,6 +6,7 @@
 #include "guest/setup_mode/setup_mode.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace screen_sequence {
 
@@ -33,7 +34,7 @@ constexpr u32 kStripCount = 0x802CE8ECu;  // s32: counted entries
 constexpr u32 kStripTotal = 0x802CE8F0u;  // s32: total width in columns
 enum : u32 { STRIP_WIDTH = 0, STRIP_CODE = 2, STRIP_SIZE = 4 };
 constexpr u32 kStripEntries = 16;
-constexpr u32 kTextAttr = 0x802CED24u;    // added to the blank tile 0x20
+constexpr u32 kTextAttr = text_layer::kSmallFontBase;    // added to the blank tile 0x20
 
 // ---- other words read by the screens ---------------------------------------------------------------
 constexpr u32 kCycleCounter = 0x802CEE34u;  // s32: cycle counter of the panel screens
@@ -59,8 +60,8 @@ constexpr u32 kGameStateSetup = 0x8001A2A8u, kGameStateStep = 0x8001A380u;
 constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58Cu;
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kPutTile = 0x80001694u;       // (column, row, tile, attribute)
-constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth: height
+using text_layer::kPutTile;
+using prog::kFillTile;
 constexpr u32 kK5m1Reg = 0x800030C8u;       // a0 to the K5M1 register 0xA6A0802A
 constexpr u32 kModel = prog::kModelDraw;         // (model, x, y, z), three angles on the stack
 constexpr u32 kPanel = prog::kPanelDraw;         // (column, row, panel)
@@ -77,7 +78,7 @@ using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeOver = 0x800917E0u;      // (colour, frames, strength)
 using prog::kFadeStop;
-constexpr u32 kColourCurve = 0x8009842Cu;
+constexpr u32 kColourCurve = prog::kDepthFade;
 constexpr u32 kOneShot = 0x800A01A8u;       // a0 = sound code
 constexpr u32 kSelectSoundSet = 0x800B3E60u;
 constexpr u32 kTextWindow = 0x800CFAB0u;    // (left, top, width, height)

@@ -16,21 +16,21 @@ using gx::call5;
 // ---- text and display library routines ---------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = 0x80001584u;   // a0 = line (negative: none), a1 = split word
+constexpr u32 kRasterLine = prog::kRasterSplit;   // a0 = line (negative: none), a1 = split word
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintDigits;
-constexpr u32 kBlock = 0x8000270Cu;        // (column, row, entry, width), fifth: height
+constexpr u32 kBlock = prog::kTileBlock;        // (column, row, entry, width), fifth: height
 constexpr u32 kWindow = 0x8000280Cu;       // as kBlock, sixth: source row length
-constexpr u32 kFillTile = 0x80002894u;     // (column, row, tile, width), fifth: height
+using prog::kFillTile;
 constexpr u32 kFillEntry = 0x800028FCu;    // (column, row, entry, width), fifth: height
 constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
 using prog::kBackdrop;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;     // (a0 != 0, a1 != 0)
 using prog::kViewRotation;
 using prog::kViewOrigin;
-constexpr u32 kModelDraw = 0x80005C30u;    // model-draw packet builder
+constexpr u32 kModelDraw = prog::kModelDrawPrefixed;    // model-draw packet builder
 using prog::kFadeDown;
 using prog::kFadeUp;
 using prog::kFadeStop;

@@ -40,10 +40,10 @@ constexpr u32 kEntry = 0x80027FDCu;
 constexpr u32 kLoad = 0x80027F00u;
 constexpr u32 kDefaults = 0x80028054u;
 constexpr u32 kSave = 0x800280C4u;
-constexpr u32 kProjection = 0x800040D8u;   // (scale, x, y, a3), fifth and sixth on the stack
+using prog::kProjection;
 constexpr u32 kViewAngles = 0x800041A0u;   // three halfword angles
 using prog::kClearPage;
-constexpr u32 kBlockRead = 0x800907D4u;    // (block, address, bytes, default data): v0 = 0 when intact
-constexpr u32 kBlockWrite = 0x80090740u;   // (block, address)
+using prog::kBlockRead;
+using prog::kBlockWrite;
 
 }  // namespace settings_screen

@@ -8,6 +8,7 @@
 
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace setup_mode {
 
@@ -56,7 +57,7 @@ constexpr u32 kCredits = 0x802CEE40u;       // s32
 constexpr u32 kCreditAdded = 0x802CEE44u;   // u32
 constexpr u32 kStartPrice = 0x802CEE48u;    // s32
 using prog::kPause;
-constexpr u32 kTextMode = 0x802CED28u;      // s32
+constexpr u32 kTextMode = text_layer::kModeWord;      // s32
 constexpr u32 kAltScreens = 0x802CEE10u;    // u8: 1 selects the alternative screen set
 using prog::kTopMode;
 
@@ -84,14 +85,14 @@ constexpr u32 kSequenceFrame = 0x800183E0u;
 // ---- routines of other topics --------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = 0x80001584u;    // (line, scroll); -1: no raster line
+constexpr u32 kRasterLine = prog::kRasterSplit;    // (line, scroll); -1: no raster line
 using prog::kBackdrop;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;      // two switches
 using prog::kViewRotation;
 using prog::kViewOrigin;
-constexpr u32 kProjection = 0x800040D8u;    // value, four halfwords, sixth on the stack
+using prog::kProjection;
 constexpr u32 kProjectionMore = 0x800041A0u;
-constexpr u32 kLight = 0x80004224u;         // intensity, three angles, selector, intensity
+constexpr u32 kLight = prog::kLightSetup;         // intensity, three angles, selector, intensity
 constexpr u32 kLightColour = 0x800042E0u;
 constexpr u32 kRotationEntry = prog::kRotationSelect;
 constexpr u32 kLatchInputs = 0x800911B8u;

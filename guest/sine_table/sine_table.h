@@ -3,16 +3,17 @@
 // is entry (a + 0x4000) & 0xFFFF.
 #pragma once
 #include "core/types.h"
+#include "guest/program_addresses.h"
 
 namespace sine_table {
 
 constexpr u32 kTable = 0x802D3090u;          // 65,537 s16 entries
-constexpr u32 kTableUncached = 0xA02D3090u;  // the alias the build writes through
+constexpr u32 kTableUncached = prog::kSineTable;  // the alias the build writes through
 constexpr u32 kEntries = 0x10001;
 constexpr u32 kScale = 0x802BF860u;          // single: angle scale
 constexpr u32 kDivisor = 0x802BF864u;        // single: angle divisor
 constexpr u32 kAmplitude = 0x802BF868u;      // single: amplitude
-constexpr u32 kSine = 0x80028AD0u;           // single-precision sine: f12 in, f0 out
+constexpr u32 kSine = prog::kFloatSine;           // single-precision sine: f12 in, f0 out
 
 inline u32 entry(u32 i) { return kTable + 2u * i; }
 

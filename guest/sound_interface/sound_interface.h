@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/sound_start/sound_start.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace sound_interface {
 
@@ -74,7 +75,7 @@ constexpr u32 kLineBuffer = 0x8033A630u;     // 256 bytes: status, error, clock 
 constexpr u32 kSoundMode = 0x802CEFC4u;      // s16: 0 off, 1 on, 2 reduced settings
 constexpr u32 kSettingBytes = 0x802CEE08u;   // the four saved setting bytes
 using prog::kPause;
-constexpr u32 kViewOrigin = 0x802CED80u;     // three s32
+constexpr u32 kViewOrigin = prog::kCameraOrigin;     // three s32
 constexpr u32 kViewMatrix = 0x802CED60u;     // nine Q14 halfwords
 
 constexpr u32 kNearestA = 0x802CEB28u;       // squared distance, code 0x9A
@@ -142,7 +143,7 @@ enum : u32 {
 };
 // Routines of other subsystems.
 constexpr u32 kSavedSettingsSend = 0x8001033Cu;  // the saved setting bytes, through the setting send
-constexpr u32 kPrintString = 0x800016BCu;        // (column, row, string, attribute)
+constexpr u32 kPrintString = text_layer::kPrint;        // (column, row, string, attribute)
 using prog::kRandomByte;
 constexpr u32 kMusicFadeOut = 0x800A027Cu;
 constexpr u32 kAdjugate = 0x8008F59Cu;           // (matrix, result)

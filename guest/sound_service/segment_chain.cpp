@@ -15,7 +15,7 @@ constexpr u32 kEndFactor = 0x802C1330u;  // float applied to each Q14 element
 constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C34A8u;
 constexpr u32 kSegmentEnded = 0x802CEB74u;
 constexpr u32 kOpenTrack = 0x80034A8Cu;   // (id, -1, track state, frame count halfword)
-constexpr u32 kEvalTrack = 0x80034B84u;   // (frame, track state, three words, three halfwords)
+constexpr u32 kEvalTrack = prog::kTrackEval;   // (frame, track state, three words, three halfwords)
 constexpr u32 kRotation = prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
 constexpr u32 kRestart = 0x80013C54u;     // restarts player record a0
 constexpr u32 kChainCue = 0x800B4244u;    // sound cue for this cabinet's record

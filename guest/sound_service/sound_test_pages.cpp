@@ -4,6 +4,7 @@
 // the sound CPU's text line.
 #include "guest/sound_service/sound_service.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 using namespace sound_service;
 
@@ -20,9 +21,9 @@ constexpr u32 kTextHalfwords = 15;
 constexpr u32 kTextBuffer = 24;  // 30 bytes in the per-frame routine's frame
 
 using prog::kClearPage;
-constexpr u32 kPrint = 0x800016BCu;     // (column, row, string, attribute)
-constexpr u32 kPrintDec = 0x8000173Cu;  // (column, row, value, width), attribute at sp+16
-constexpr u32 kPrintHex = 0x8000191Cu;  // (column, row, value, digits), attribute at sp+16
+using text_layer::kPrint;
+using text_layer::kPrintDec;
+using text_layer::kPrintHex;
 constexpr u32 kSaveSettings = 0x8000C3A0u;
 
 constexpr u32 ATTR_HIGH = 0xD000u, ATTR_NORMAL = 0xE000u;

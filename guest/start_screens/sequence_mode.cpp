@@ -5,6 +5,7 @@
 // step routine, the 3D frame closed, the exit code, this cabinet's frame).
 #include "guest/start_screens/start_screens.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace start_screens;
 
@@ -12,28 +13,28 @@ namespace {
 
 constexpr u32 kStopSounds = 0x8009FF68u;
 constexpr u32 kBackColour = prog::kBackdrop;     // (colour)
-constexpr u32 kProjection = 0x800040D8u;     // (distance, x, y, z), +16, +20
+using prog::kProjection;
 constexpr u32 kProjectionB = 0x800041A0u;    // (a, b, c)
 constexpr u32 kLightColour = 0x800042E0u;    // (colour)
-constexpr u32 kDepthFade = 0x8009842Cu;      // (curve, entries, colour, frames)
+using prog::kDepthFade;
 constexpr u32 kRandom = prog::kRandomByte;         // v0 = random byte
-constexpr u32 kRasterLine = 0x80001584u;     // (line, word)
+constexpr u32 kRasterLine = prog::kRasterSplit;     // (line, word)
 constexpr u32 kStatusBands = 0x800CF618u;    // (0 blanks)
 constexpr u32 kLayerSwitch = prog::kDisplayBits;    // (a, b)
 using prog::kFadeDown;
 constexpr u32 kMusic = 0x800A0140u;          // (track)
 constexpr u32 kAimReset = 0x800911B8u;
-constexpr u32 kPoolInit = 0x80030130u;
+constexpr u32 kPoolInit = object_pool::kInit;
 constexpr u32 kLinkReceive = 0x800B2E48u;
-constexpr u32 kSecondRotation = 0x80004224u; // (scale, a, b, c), +16 selector, +20
-constexpr u32 kFrameEnd = 0x80003998u;
+constexpr u32 kSecondRotation = prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
+constexpr u32 kFrameEnd = prog::kFrameEnd3d;
 constexpr u32 kLinkSend = 0x800B2BBCu;
 
 constexpr u32 kHeldInputs = 0x802CED98u;     // halfword
 constexpr u32 kLinkCounter = 0x802CEDD8u;    // halfword
 constexpr u32 kSoundEnable = 0x802CEFC4u;    // halfword
 constexpr u32 kSweepDivisor = 0x802BF890u;   // single
-constexpr u32 kSine = 0xA02D3090u;           // Q14 halfwords, uncached view
+constexpr u32 kSine = prog::kSineTable;           // Q14 halfwords, uncached view
 
 // v0's low byte after a random draw.
 bool random_byte(u32 site, u32* byte) {

@@ -3,12 +3,13 @@
 #pragma once
 #include "core/types.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace startup {
 
 constexpr u32 kGp = 0x802C7820u;
 constexpr u32 kInitialSp = 0x80384520u;
-constexpr u32 kClearStart = 0x802CE730u;  // cleared from here up to the stack top
+constexpr u32 kClearStart = text_layer::kXScroll;  // cleared from here up to the stack top
 constexpr u32 kEntryStatusBits = 0x00408301u;  // BEV, IM7, IM1, IM0, IE
 constexpr u32 kEntryFcsr = 0x01000F00u;
 // The boot ROM's reset code: an upper-half load and a signed add whose
@@ -20,7 +21,7 @@ using prog::kFrameCounter;
 constexpr u32 kGameState = prog::kTopMode;     // index into the game-state handler table
 constexpr u32 kGameStateTable = 0x8022A170u;
 constexpr u32 kGameStateAux = 0x802CEF40u;  // cleared with the game-state word
-constexpr u32 kDipSwitches = 0xAD000002u;
+using prog::kDipSwitches;
 constexpr u16 kDipSystemLayer = 0x0002u;    // run the system layer's start-up
 
 }  // namespace startup

@@ -5,6 +5,8 @@
 // start-up, check screens and test pages include this header to call them.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace system_drivers {
 
@@ -12,13 +14,13 @@ namespace system_drivers {
 // Glyph slot c: 128 bytes at kGlyphs + 128 c (16 rows of 8 bytes, 4 bits a
 // pixel, 15 transparent). Slots 0-959 hold the system layer's character set;
 // slots 960-1023 share their memory with the tile page.
-constexpr u32 kGlyphs = 0xA6800000u;
+using text_layer::kGlyphs;
 constexpr u32 kGlyphBytes = 128;
 constexpr u32 kSystemGlyphs = 960;
 // The tile page: 64 x 64 big-endian tile words; columns 0-39 of rows 0-29 are
 // on screen. Right behind it lie the K2R8 registers.
-constexpr u32 kPage = 0xA681E000u;
-constexpr u32 kPageEnd = 0xA6820000u;
+using text_layer::kPage;
+constexpr u32 kPageEnd = text_layer::kK2r8X;
 constexpr u32 kRowBytes = 128;
 constexpr u32 kPageColumns = 64, kPageRows = 64;
 constexpr u32 kPageTiles = kPageColumns * kPageRows;
@@ -86,7 +88,7 @@ constexpr u32 kK2r8X = 0xA6820000u, kK2r8Y = 0xA6820002u, kK2r8Reg4 = 0xA6820004
 constexpr u32 kK2r8Reg6 = 0xA6820006u, kK2r8Raster = 0xA6820008u;
 
 // ---- player inputs and DIP switches ------------------------------------------------------
-constexpr u32 kDipPort = 0xAD000002u;
+constexpr u32 kDipPort = prog::kDipSwitches;
 constexpr u32 kP1Port = 0xAD000004u;  // write: latch; each read: the next bit in bit 0
 constexpr u32 kP2Port = 0xAD000006u;
 // Words (32-bit): non-zero probe word = the port gives the full 12-bit layout.
@@ -155,7 +157,7 @@ constexpr u32 kK5m1LoadHigh = 0x80113F20u;
 // ---- K3P7, K4F6, K8W2 -------------------------------------------------------------------------
 constexpr u32 kDmaSource = 0xA100001Cu, kDmaLength = 0xA1000020u, kDmaStart = 0xA1000024u;
 constexpr u32 kDmaStatus = 0xA1000028u;  // non-zero: done
-constexpr u32 kDmaPrep = 0xA100005Cu;    // written 0 before each transfer
+constexpr u32 kDmaPrep = text_layer::kSplitFlag;    // written 0 before each transfer
 constexpr u32 kPioPort = 0xA2000000u;    // write: K3P7 PIO word; read: K4F6 status
 constexpr u32 kK4f6Flag = 0xA2000006u;
 constexpr u32 kK3p7IrqAck = 0xA200000Eu;

@@ -89,7 +89,7 @@ constexpr u32 kPauseFlag = prog::kPause;     // s16: non-zero while paused
 constexpr u32 kPauseCopy = 0x802CEE54u;     // word: copy of the pause halfword
 constexpr u32 kGameState = prog::kTopMode;     // word
 using prog::kFrameCounter;
-constexpr u32 kViewOrigin = 0x802CED80u;    // three words x, y, z
+constexpr u32 kViewOrigin = prog::kCameraOrigin;    // three words x, y, z
 using prog::kSoundSet;
 constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
 constexpr u32 kMoverPosition = 0x802CEF8Cu; // word published by the track mover
@@ -115,7 +115,7 @@ constexpr u32 kLookupIndex = prog::kFindObject;
 constexpr u32 kLookupBlock = 0x8010FE84u;
 
 // ---- routines of other topics --------------------------------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;   // (object block): per-frame object update
+using prog::kObjectUpdate;
 constexpr u32 kCommonObject = 0x8003A9F8u;   // (record): update, orientation, drawing
 constexpr u32 kLinkFrame = 0x800AAE04u;      // v0 = the link frame value
 constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame value is below its limit
@@ -124,10 +124,10 @@ constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to 
 constexpr u32 kViewSway = 0x800A8618u;
 constexpr u32 kVoiceVariant = 0x8009E0ACu;   // (code): v0 = the variant to request
 using prog::kSoundRequest;
-constexpr u32 kRotation = 0x8008FA70u;       // (angle x, angle y, angle z, out): Q14 matrix
-constexpr u32 kMatMul = 0x8008F040u;         // (a, b, out): out := b x a, Q14
-constexpr u32 kDrawModel = 0x8000453Cu;      // (model, position, matrix)
-constexpr u32 kDrawModelAngles = 0x80005C30u;// (model, x, y, z), stack: angles x, y, z, extra
+constexpr u32 kRotation = prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
+constexpr u32 kMatMul = prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
+constexpr u32 kDrawModel = prog::kModelPacket;      // (model, position, matrix)
+constexpr u32 kDrawModelAngles = prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
 constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
 constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
 constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls

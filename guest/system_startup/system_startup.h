@@ -4,6 +4,7 @@
 // test screens that they call, and small call helpers.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace system_startup {
 
@@ -28,7 +29,7 @@ constexpr u32 kStatusTimerOn = 0x00008001u;  // IM7 and IE
 
 // ---- board registers -----------------------------------------------------------------------
 constexpr u32 kLamps = 0xAD000000u;
-constexpr u32 kDipSwitches = 0xAD000002u;
+using prog::kDipSwitches;
 constexpr u16 kDipFullSequence = 0x0002u;  // switch 2 off: every check screen
 constexpr u32 kVblankAck = 0xAD00000Au;
 constexpr u32 kK3p7Reg3C = 0xA100003Cu;

@@ -2,12 +2,13 @@
 // both copies are bad), the field-by-field check that replaces values out of
 // range, and the send of the four sound levels to the sound CPU.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
-constexpr u32 kReadBlock = 0x800907D4u;   // (block, destination, bytes, defaults)
+constexpr u32 kReadBlock = prog::kBlockRead;   // (block, destination, bytes, defaults)
 constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes
 constexpr u32 kSettingsSize = 22;
 

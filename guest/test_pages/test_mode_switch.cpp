@@ -28,8 +28,8 @@ constexpr u32 kTakeCredits = 0x8000AD94u;   // a0 = credits to take
 constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
 constexpr u32 kLayerSwitches = prog::kDisplayBits;  // (a0, a1): K5M1 control switches
 using prog::kFadeStop;
-constexpr u32 kDepthTransition = 0x8009842Cu;  // (curve, entries, colour, frames)
-constexpr u32 kRasterLine = 0x80001584u;       // (line request, word)
+constexpr u32 kDepthTransition = prog::kDepthFade;  // (curve, entries, colour, frames)
+constexpr u32 kRasterLine = prog::kRasterSplit;       // (line request, word)
 constexpr u32 kFadeStart = prog::kFadeDown;        // (colour, frames)
 constexpr u32 kSoundStart = prog::kSoundSetup;
 constexpr u32 kChannelStop = 0x8009D9F0u;      // a0 = channel

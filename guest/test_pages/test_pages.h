@@ -25,7 +25,7 @@ constexpr u32 kFooterWord = 0x802C2550u;  // address of the footer text
 constexpr u32 kSettings = 0x802CEE00u;   // 22 bytes, backup block 2
 constexpr u32 kDefaults = 0x802C24CCu;   // default of settings byte i at + i
 constexpr u32 kSettingsBlock = 2;
-constexpr u32 kWriteBlock = 0x80090740u;  // (block, address): writes a backup-RAM block
+constexpr u32 kWriteBlock = prog::kBlockWrite;  // (block, address): writes a backup-RAM block
 inline u32 setting(u32 i) { return kSettings + i; }
 inline u32 default_of(u32 i) { return kDefaults + i; }
 

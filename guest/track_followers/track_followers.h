@@ -105,13 +105,13 @@ constexpr u32 kSwitchScale = 0x802C01DCu;
 constexpr u32 kRatioDefault = 0x802C01E0u;
 
 // ---- routines of other parts of the program --------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;      // bank, entry, state, frame-count halfword
-constexpr u32 kTrackEval = 0x80034B84u;      // frame, state, three words, three halfwords
-constexpr u32 kRotation = 0x8008FA70u;       // angles x, y, z -> Q14 matrix at a3
-constexpr u32 kMatMul = 0x8008F040u;         // a2 := a1 x a0 (Q14)
-constexpr u32 kAtan2 = 0x80029068u;          // f0 := angle of (f14, f12)
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kRotation = prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
+constexpr u32 kMatMul = prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
+constexpr u32 kAtan2 = prog::kArctan;          // f0 := angle of (f14, f12)
 constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
-constexpr u32 kObjectUpdate = 0x800B6B28u;   // per-frame object bookkeeping
+using prog::kObjectUpdate;
 constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
 constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
 constexpr u32 kIdLookup = prog::kFindObject;       // object id -> pool index or -1

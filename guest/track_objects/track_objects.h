@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace track_objects {
 
@@ -106,10 +107,10 @@ constexpr u16 kReleaseFlag = 0x8000;
 
 // ---- globals -----------------------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kViewOrigin = 0x802CED80u;  // three s32
+constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
 constexpr u32 kViewMatrix = 0x802CED60u;  // nine s16
-constexpr u32 kScreenMode = 0x802CED28u;  // s32
-constexpr u32 kSineTable = 0xA02D3090u;   // s16 per 16-bit angle
+constexpr u32 kScreenMode = text_layer::kModeWord;  // s32
+using prog::kSineTable;
 constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
 constexpr s32 kTrackNumbers = 825;        // 1..824 valid
 using prog::kLinkTimeout;
@@ -136,14 +137,14 @@ constexpr u32 kConeLimit = 0x802C009Cu;
 // ---- routines -----------------------------------------------------------------------------------
 constexpr u32 kTrackObject = 0x8003DC9Cu;    // a0 = record
 // Of other parts of the program.
-constexpr u32 kObjectUpdate = 0x800B6B28u;   // a0 = record + 24
-constexpr u32 kTrackOpen = 0x80034878u;      // (bank, entry, state, &count)
-constexpr u32 kTrackEval = 0x80034B84u;      // (frame, state, &three words, &three halfwords)
-constexpr u32 kRotationYXZ = 0x8008FA70u;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
+using prog::kObjectUpdate;
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
 constexpr u32 kRotationZXY = prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
-constexpr u32 kMatMul = 0x8008F040u;         // (B, A, D): D = A x B
-constexpr u32 kArctan = 0x80029068u;         // f0 = atan2(f12, f14)
-constexpr u32 kPoolTake = 0x8003050Cu;       // v0 = index or -1
+constexpr u32 kMatMul = prog::kMatrixProduct;         // (B, A, D): D = A x B
+using prog::kArctan;
+constexpr u32 kPoolTake = object_pool::kAlloc;       // v0 = index or -1
 using prog::kFindObject;
 
 // ---- the core routine's frame ---------------------------------------------------------------------

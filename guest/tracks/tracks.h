@@ -3,15 +3,16 @@
 // track and of the 196-byte track state that its owner keeps.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace tracks {
 
 // ---- routines ---------------------------------------------------------------------------------
-constexpr u32 kOpen = 0x80034878u;        // (bank, track index, state, count halfword)
+constexpr u32 kOpen = prog::kTrackOpen;        // (bank, track index, state, count halfword)
 constexpr u32 kOpenById = 0x80034A8Cu;    // (bank id, track index or negative, state, count halfword)
 constexpr u32 kCountA = 0x80034B2Cu;      // (bank id): frame count of track 0, first table
 constexpr u32 kCountB = 0x80034B58u;      // (bank id): the same, second table
-constexpr u32 kEvaluate = 0x80034B84u;    // (frame, state, three words, three halfwords)
+constexpr u32 kEvaluate = prog::kTrackEval;    // (frame, state, three words, three halfwords)
 
 // ---- bank tables (8-byte entries, word +0 = bank address; id 0 = no track) --------------------
 constexpr u32 kBankTableA = 0x80151400u;  // ids 1..824, used for a track index >= 0

@@ -98,18 +98,18 @@ constexpr u32 kPlayerAimable = 0x8000;
 
 // ---- guest data ----------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
-constexpr u32 kSineTable = 0xA02D3090u;   // 65,536 s16, Q14, read uncached
+using prog::kSineTable;
 using prog::kPause;
 
 // ---- routines of other topics --------------------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;   // (bank, track, state, frame-count halfword)
-constexpr u32 kTrackEval = 0x80034B84u;   // (frame, state, three words, three halfwords)
+using prog::kTrackOpen;
+using prog::kTrackEval;
 constexpr u32 kFindById = prog::kFindObject;    // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
 constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
 constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
-constexpr u32 kDraw = 0x8000453Cu;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = 0x80006FDCu;     // the same, second packet kind
+constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // the same, second packet kind
 constexpr u32 kDrawThird = 0x80006804u;   // the same with a3 and the word at sp+16
 
 // ---- small arithmetic ----------------------------------------------------------------------

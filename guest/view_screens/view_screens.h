@@ -73,7 +73,7 @@ constexpr u32 kSettingsRun = 0x8002F390u;    // the settings menu without its fi
 constexpr u32 kTail = 0x8002F510u;
 
 // ---- routines of other topics ----------------------------------------------------------------------
-constexpr u32 kShading = 0x80004224u;      // (level, angle x, y, z), stack: selector, level 2
+constexpr u32 kShading = prog::kLightSetup;      // (level, angle x, y, z), stack: selector, level 2
 using prog::kViewOrigin;
 using prog::kViewRotation;
 constexpr u32 kSelectMatrix = prog::kRotationSelect; // (entry of the model draws' matrix routine)
@@ -83,8 +83,8 @@ constexpr u32 kPrint = menus::kPrint;        // (column, row, string, attribute)
 constexpr u32 kDrawModel = prog::kModelDraw;    // (model, x, y, z), stack: three angles
 constexpr u32 kDrawGroup = 0x8002AD74u;    // (group of the model list)
 constexpr u32 kMoveView = 0x8002B6ECu;     // (held bits, steps...), stack: steps and addresses
-constexpr u32 kTrackEval = 0x80034B84u;    // (frame, track state, position, angles)
-constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, track state, frame-count halfword)
+using prog::kTrackEval;
+using prog::kTrackOpen;
 constexpr u32 kObjectPass = object_pool::kObjectPass;
 constexpr u32 kMenuClear = menus::kClearRect;      // (column, row, width, height)
 constexpr u32 kMenuDraw = menus::kFullDraw;        // (column, row, width, rows), stack: table

@@ -68,7 +68,7 @@ constexpr u32 kTrackTag = 0x8011B3E0u;
 
 // ---- viewpoint and light records ------------------------------------------------------------
 constexpr u32 kSpeedTable = 0x8022FE50u;       // 4 entries of 12 bytes: name, step, angle step
-constexpr u32 kSineTable = 0xA02D3090u;        // Q14 sine, 65,536 s16 entries (uncached alias)
+using prog::kSineTable;
 constexpr u32 kGameFlags = 0x802CEE18u;        // the tool owns bits 0x80, 0x40, 0x10
 constexpr u32 kPlayerIndex = player_record::kLocalIndex;
 constexpr u32 kPlayerRecords = player_record::kRecords;
@@ -117,20 +117,20 @@ using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintHex;
 using text_layer::kPrintFloat;
-constexpr u32 kModelPacket = 0x8000453Cu;     // (model, position words, Q14 matrix)
+using prog::kModelPacket;
 using prog::kModelDraw;
 constexpr u32 kModelDrawAlt = 0x80008180u;    // the same with the second model table
-constexpr u32 kSine = 0x80028AD0u;            // f12 -> f0
+constexpr u32 kSine = prog::kFloatSine;            // f12 -> f0
 constexpr u32 kCosine = 0x80028BA8u;
-constexpr u32 kAtan2 = 0x80029068u;           // f12 = y, f14 = x -> f0
+constexpr u32 kAtan2 = prog::kArctan;           // f12 = y, f14 = x -> f0
 constexpr u32 kAngleMatrix = 0x800343E0u;     // three angles, a3 = nine Q14 halfwords
-constexpr u32 kTrackOpen = 0x80034878u;       // (bank, entry, state, frame-count halfword)
-constexpr u32 kTrackEval = 0x80034B84u;       // (frame, state, three words, three halfwords)
+using prog::kTrackOpen;
+using prog::kTrackEval;
 constexpr u32 kLightPreview = 0x8008BFA0u;    // the light direction model near the viewer
-constexpr u32 kMatrixProduct = 0x8008F040u;   // a2 := a1 x a0, Q14
+using prog::kMatrixProduct;
 constexpr u32 kSelectAxes = prog::kRotationSelect;      // a0 = rotation order of later matrices
-constexpr u32 kBlockWrite = 0x80090740u;      // backup RAM: (block, 255 bytes)
-constexpr u32 kBlockRead = 0x800907D4u;       // (block, destination, count, defaults or 0)
+using prog::kBlockWrite;
+using prog::kBlockRead;
 
 // ---- shared steps -------------------------------------------------------------------------------
 // A 16-bit value in a register, sign-extended.
