@@ -1,0 +1,155 @@
+// Guest data of the placement of multi-part object parts: the fields of the
+// part records and of their object records that the placing routines use,
+// the point slots the wrappers publish, the guest constants and the routines
+// of other topics they call, and small helpers the routine families share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace multipart_placement {
+
+using g::fs;
+
+// ---- every pool record -------------------------------------------------------------------
+enum : u32 {
+  REC_HANDLER = 0,  // u32
+  REC_NEXT = 6,     // s16: next record of the chain, negative = none
+  REC_FLAGS = 8,    // u16
+  REC_KIND = 10,    // s16: 1 object, 2 part, 4 spawned
+  REC_INDEX = 12,   // s16: own pool index
+  REC_STATUS = 24,  // u32: flag word (object records)
+};
+enum : s32 { KIND_OBJECT = 1, KIND_PART = 2, KIND_SPAWNED = 4 };
+enum : u32 {
+  FLAG_STOP = 0x0001,      // ends the part-id search
+  FLAG_LINKED = 0x0006,    // the part's bits 1 and 2
+  FLAG_RELEASE = 0x8000,   // the pool's release mark
+  OWN_FLAGS = 0x4007,      // kept by the multi-part routine
+  OWN_FLAGS_TRACK = 0x4001,  // kept by the track-driven routines
+  SHARED_FLAGS = 0xBFF8,   // taken from the object and the parent
+};
+
+// ---- part record ---------------------------------------------------------------------------
+enum : u32 {
+  PART_HOLD_FRAME = 14,    // s16: object frame seen at the previous call
+  PART_HOLD_PHASE = 16,    // u16: hold oscillation phase, an angle
+  PART_HOLD_STEP = 18,     // u16: phase step per call
+  PART_SAVED_FLAGS = 20,   // u16: 0 until the first call
+  PART_ROUTINE = 88,       // u32: part routine, 0 = none
+  PART_OBJECT = 96,        // s16
+  PART_PARENT = 98,        // s16
+  PART_MODEL = 100,        // s16
+  PART_MODEL_ALT = 102,    // s16
+  PART_SPAWN_MODEL = 104,  // s32: low 16 bits
+  PART_REQUESTS = 108,     // u16: REQ_*
+  PART_ANGLES = 110,       // three s16
+  PART_LOCAL = 116,        // three s32
+  PART_WORLD = 128,        // three s32
+  PART_MATRIX = 188,       // nine s16, Q14, row-major
+  PART_ID = 288,           // s16
+  PART_MIRROR_ID = 290,    // s16
+  PART_TRACK_STATE = 292,  // block
+  PART_LINK = 528,         // s16: linked part record, -1 = none
+};
+enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };
+
+// ---- object record -----------------------------------------------------------------------
+enum : u32 {
+  OBJ_ANCHOR = 160,        // s16
+  OBJ_ANCHOR_PART = 162,   // s16
+  OBJ_ORIGIN = 204,        // three s32
+  OBJ_ALT_HEIGHT = 244,    // s32
+  OBJ_SPAWN_ANGLE = 256,   // s16
+  OBJ_DRAW_FLAGS = 282,    // u16: DRAW_*
+  OBJ_FRAME = 286,         // s16
+  OBJ_MATRIX = 584,        // nine s16, Q14, row-major
+  OBJ_TRACK_BANK = 636,    // u32
+  OBJ_MODEL = 640,         // s16
+  OBJ_TRACK_MODE = 644,    // s16
+  OBJ_MIRROR = 652,        // u16: bit 1
+  OBJ_SELECTOR = 658,      // s16
+  OBJ_LINK_HEAD = 674,     // s16
+  OBJ_WEIGHT = 688,        // f32
+};
+enum : u32 {
+  DRAW_NO_EXTRA = 0x0010,
+  DRAW_ALT_HEIGHT = 0x0020,
+  DRAW_ALT_BUILDER = 0x0200,
+  MIRROR_BIT = 0x0002,
+};
+constexpr u32 kNoSpawnAnchor = 0x08000000u;  // object +24: nothing attaches to it
+
+// ---- spawned record ----------------------------------------------------------------------
+enum : u32 {
+  SPAWN_ANCHOR = 24,   // s16
+  SPAWN_MODEL = 26,    // s16
+  SPAWN_LIFE = 28,     // s16
+  SPAWN_ANGLES = 30,   // three s16
+  SPAWN_POS = 36,      // three s32
+  SPAWN_OFFSET = 48,   // three s32
+  SPAWN_FLOOR = 60,    // s32
+  SPAWN_STEP = 64,     // three s32
+  SPAWN_SPIN = 76,     // three s16
+};
+constexpr u32 kSpawnFree = 0x80046754u;      // handler of a free spawned record
+constexpr u32 kSpawnAnchored = 0x80046938u;  // handler of an anchored one
+constexpr u32 kDefaultHandler = 0x80030DA0u;  // an anchor with this handler is refused
+
+// ---- globals and guest data --------------------------------------------------------------
+constexpr u32 kSlot1 = 0x802CEEC0u;  // point slots: three s32 each
+constexpr u32 kSlot2 = 0x802CEF00u;
+constexpr u32 kSlot3 = 0x802CEF20u;
+constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
+constexpr u32 kSineTable = 0xA02D3090u;    // 65,536 s16 Q14, read uncached
+using prog::kPause;
+
+// ---- routines of other topics ------------------------------------------------------------
+constexpr u32 kPartStep42 = 0x8005F45Cu;   // multi-part model step of the neighbouring family
+constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, state, &frame count)
+constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, three words, three halfwords)
+constexpr u32 kRotation = 0x8008FA70u;     // (x, y, z, nine halfwords): Q14 rotation
+constexpr u32 kMatProduct = 0x8008F040u;   // (P, L, D): D = L x P, Q14
+constexpr u32 kDraw = 0x8000453Cu;         // (model, &position, &matrix)
+constexpr u32 kDrawAlt = 0x80006FDCu;      // the same, second packet variant
+constexpr u32 kAlloc = object_pool::kAlloc;
+constexpr u32 kSine = 0x80028AD0u;         // f0 = sin f12
+constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
+using prog::kRandomByte;
+
+// The multi-part routines of this topic.
+constexpr u32 kPartStep = 0x80061008u;
+constexpr u32 kPartStepHold = 0x80062D64u;
+
+// ---- helpers -------------------------------------------------------------------------------
+inline u32 record(s32 index) { return object_pool::record(index); }
+// The Q14 sine-table entries of an angle (its low 16 bits).
+inline s32 sine(s32 angle) { return g::rds16(kSineTable + 2u * (u32(angle) & 0xFFFFu)); }
+inline s32 cosine(s32 angle) { return sine(angle + 0x4000); }
+// A 32-bit wrapping product and the arithmetic shift by 14.
+inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+inline s32 q14(u32 x) { return s32(x) >> 14; }
+inline fs zero() { return fs::of_bits(0); }
+
+// The rotation that the placing routines build in line from three angles
+// (entries at full 32-bit width), and its product with a parent matrix
+// (nine s16 at `parent`) stored row by row as Q14 halfwords at `out`.
+void rotate_into(s32 x, s32 y, s32 z, u32 parent, u32 out);
+
+// The hold oscillation after a track evaluation (guest pc `at`, the random
+// byte called at `random_site`): while the object's frame equals the one seen
+// at the previous call, the phase advances and the high byte of its sine
+// entry is added to the local y; otherwise the phase restarts at 0 with a new
+// step of 896..959. Nothing happens while play is paused. False when an
+// unwind passes.
+bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site);
+
+// The part-id search along the chain from the record at `head` (one of the
+// routine's inline copies, starting at guest pc `at`): a pool index, or -2 /
+// -3 when nothing is found.
+s32 find_part(u32 at, s32 head, s32 key);
+
+// Instructions from one guest address up to another (exclusive).
+constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+
+}  // namespace multipart_placement

@@ -1,0 +1,582 @@
+// Places and draws one part of a multi-part object each frame: links it to the
+// part with the same id in a second object, evaluates its key-framed track,
+// blends its pose toward the linked part by the object's weight, writes its
+// world position and orientation, draws its model, runs its part routine and
+// starts a short-lived spawned record on request. Two twins share the code;
+// the second adds a hold oscillation and reads its own constants.
+#include "guest/multipart_placement/multipart_placement.h"
+
+namespace multipart_placement {
+
+namespace {
+
+struct twin {
+  u32 d1;      // address shift of the set-up and the track phase up to the evaluation
+  u32 d2;      // address shift from the mirror test on
+  u32 consts;  // the block of ten singles
+  bool hold;   // hold oscillation after the evaluation
+  int wreg;    // FP register of the blend weight (its complement in the other)
+  int creg;
+};
+constexpr twin kPlain{0, 0, 0x802C0778u, false, 22, 20};
+constexpr twin kHeld{0x1D5Cu, 0x1DD4u, 0x802C07B4u, true, 20, 22};
+
+// The singles of a twin's block, by role.
+enum : u32 {
+  C_BASE = 0,        // complement base of the position blend
+  C_POS_LIMIT = 4,   // threshold of the position blend
+  C_SCALE = 8,       // position scale of the parent matrix
+  C_LIMIT = 12,      // threshold of the orientation blend
+  C_CLAMP = 16,      // upper clamp of the orientation weight
+  C_WBASE = 20,      // complement base of the orientation weight
+  C_ROW1 = 24,       // scale of row 1 of the local matrix
+  C_ROW2 = 28,       // scale of row 2
+  C_ANGLE = 32,      // angle scale of the spawned record's direction
+  C_ANGLE_DIV = 36,  // its divisor
+};
+
+// The routine's frame.
+enum : u32 {
+  FRAME = 200,
+  F_COUNT = 16,  // s16 frame count from the track open
+  F_A = 24,      // rotation of the part's angles
+  F_B = 48,      // rotation of the linked part's angles
+  F_R = 72,      // local matrix
+  F_S0 = 160, F_S1 = 164, F_S2 = 168, F_S3 = 172, F_S4 = 176, F_RA = 180,
+  F_F20 = 184, F_F22 = 188, F_F24 = 192,
+};
+
+enum flow { UNWIND, GO_ON, EXIT };
+
+struct step {
+  const twin& t;
+  u32 sp;
+  u32 part = 0, obj = 0, parent = 0, linked = 0;
+  u32 pmat = 0, porg = 0;  // parent matrix and origin
+  fs weight{}, rest{};     // t and c - t
+  // Guest pcs, given as the plain twin's addresses.
+  u32 p1(u32 a) const { return a + t.d1; }
+  u32 p3(u32 a) const { return a + t.d2; }
+  fs k(u32 role) const { return g::rdf(t.consts + role); }
+};
+
+// ---- set-up and link --------------------------------------------------------------------
+
+// Link choice: the part id, or when that finds nothing usable, the id + 128.
+void choose_link(const step& s, u32 first, u32 second) {
+  const s32 head = g::rds16(s.obj + OBJ_LINK_HEAD);
+  const s32 id = g::rds16(s.part + PART_ID);
+  const s32 r = find_part(first, head, id);
+  g::pc(first + 0x100);
+  if (r >= 0 && r != g::rds16(s.part + REC_INDEX)) {
+    g::wr16(s.part + PART_LINK, u16(r));
+    g::charge(7);
+    return;
+  }
+  g::charge(5);
+  const s32 r2 = find_part(second, g::rds16(s.obj + OBJ_LINK_HEAD), g::rds16(s.part + PART_ID) + 128);
+  g::pc(second + 0x100);
+  g::charge(3);
+  if (r2 >= 0) {
+    g::wr16(s.part + PART_LINK, u16(r2));
+    g::charge(1);
+  }
+}
+
+enum entry { OPEN, SEARCH, CHECK };
+
+// Records, first call, flag merge, mode dispatch, reset, link step of mode 1.
+flow set_up(step& s, entry& e) {
+  g::pc(s.p1(0x80061030u));
+  s.part = g::r(g::A0);
+  g::r(g::S2, s.part);
+  s.obj = record(g::rds16(s.part + PART_OBJECT));
+  s.parent = record(g::rds16(s.part + PART_PARENT));
+  g::r(g::S3, s.obj);
+  g::r(g::S4, s.parent);
+  g::charge(span(0x80061030u, 0x80061084u));
+
+  g::pc(s.p1(0x80061084u));
+  if (g::rds16(s.part + PART_SAVED_FLAGS) == 0) {
+    g::wr16(s.part + PART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & FLAG_LINKED) | 0xFFF9u));
+    g::wr16(s.part + PART_LINK, 0xFFFF);
+    g::charge(span(0x80061084u, 0x800610ACu));
+  } else {
+    g::charge(3);
+  }
+
+  // Bits 0-2 and 14 stay the part's; the rest comes from object and parent.
+  g::pc(s.p1(0x800610ACu));
+  const u32 own = g::rd16(s.part + REC_FLAGS) & OWN_FLAGS;
+  g::wr16(s.part + REC_FLAGS, u16(own));
+  const u32 f = own | ((g::rd16(s.obj + REC_FLAGS) | g::rd16(s.parent + REC_FLAGS)) & SHARED_FLAGS);
+  g::wr16(s.part + REC_FLAGS, u16(f));
+  g::charge(span(0x800610ACu, 0x800610D4u) + 2);
+  if (f & FLAG_RELEASE) {
+    g::r(g::V0, 1);
+    return EXIT;
+  }
+
+  g::pc(s.p1(0x800610DCu));
+  const s32 m = g::rds16(s.obj + OBJ_TRACK_MODE);
+  if (m >= 2 || m < 0) {
+    g::charge(m >= 2 ? 7 : 11);
+    e = m == 2 ? SEARCH : CHECK;
+    return GO_ON;
+  }
+  if (m == 0) {
+    // Reset: no link, the pose at zero and the reset orientation.
+    g::charge(9);
+    g::pc(s.p1(0x80061110u));
+    g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
+    g::wr16(s.part + PART_LINK, 0xFFFF);
+    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_WORLD + 8, PART_WORLD + 4, PART_WORLD};
+    for (u32 w : kCleared) g::wr32(s.part + w, 0);
+    u32 last = 0;
+    for (u32 k = 0; k < 9; ++k) {
+      last = g::rd16(kResetMatrix + 2 * k);
+      g::wr16(s.part + PART_MATRIX + 2 * k, u16(last));
+    }
+    g::r(g::V0, last);
+    g::charge(span(0x80061110u, 0x80061188u));
+    return EXIT;
+  }
+  // Mode 1: search the link again, then open the track.
+  g::charge(4);
+  g::pc(s.p1(0x80061188u));
+  g::wr16(s.part + PART_LINK, 0xFFFF);
+  g::charge(2);
+  choose_link(s, s.p1(0x80061190u), s.p1(0x800612CCu));
+  e = OPEN;
+  return GO_ON;
+}
+
+// ---- track phase ------------------------------------------------------------------------
+
+flow track_phase(step& s, entry e) {
+  if (e == OPEN) {
+    g::pc(s.p1(0x80061400u));
+    const bool mirrored = (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
+    const s32 id = g::rds16(s.part + (mirrored ? PART_MIRROR_ID : PART_ID));
+    g::charge(span(0x80061400u, 0x80061420u) - 4);
+    if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
+                   s.part + PART_TRACK_STATE, s.sp + F_COUNT))
+      return UNWIND;  // opens the part's track entry
+    g::charge(2);
+  } else if (e == SEARCH) {
+    g::pc(s.p1(0x80061430u));
+    g::charge(3);
+    if (g::rds16(s.part + PART_LINK) < 0) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+  }
+
+  // Link check.
+  g::pc(s.p1(0x800616ACu));
+  const s32 link = g::rds16(s.part + PART_LINK);
+  if (link < 0) {
+    const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
+    g::wr16(s.part + REC_FLAGS, u16(f));
+    g::r(g::V0, f);
+    g::charge(7);
+    return EXIT;
+  }
+  g::pc(s.p1(0x800616C8u));
+  g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + PART_SAVED_FLAGS) & FLAG_LINKED)));
+  s.linked = record(link);
+  g::r(g::S1, s.linked);
+  g::charge(span(0x800616ACu, 0x800616E4u));
+
+  // Weights, then the evaluation at the object's frame.
+  g::pc(s.p1(0x800616E4u));
+  s.weight = g::rdf(s.obj + OBJ_WEIGHT);
+  s.rest = s.k(C_BASE) - s.weight;
+  g::f(s.t.wreg, s.weight);
+  g::f(s.t.creg, s.rest);
+  g::charge(span(0x800616E4u, 0x80061720u) - 4);
+  if (!gx::call4(kTrackEval, s.p1(0x80061720u), u32(g::rds16(s.obj + OBJ_FRAME)), s.part + PART_TRACK_STATE,
+                 s.part + PART_LOCAL, s.part + PART_ANGLES))
+    return UNWIND;  // the track's three words and three halfwords
+
+  if (s.t.hold && !hold_oscillation(s.part, s.obj, 0x80063484u, 0x800634DCu)) return UNWIND;
+
+  // Mirror: x of the position and the turns about y and z change sign.
+  const u32 part = s.part;
+  g::pc(s.p3(0x80061728u));
+  if (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) {
+    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+    g::charge(span(0x80061728u, 0x8006175Cu));
+  } else {
+    g::charge(5);
+  }
+
+  // Position blend toward the linked part's local position.
+  g::pc(s.p3(0x8006175Cu));
+  if (g::lt(s.weight, s.k(C_POS_LIMIT))) {
+    for (u32 w = 0; w < 12; w += 4) {
+      const fs own = s.weight * fs::cvt(g::rds32(part + PART_LOCAL + w));
+      const fs other = s.rest * fs::cvt(g::rds32(s.linked + PART_LOCAL + w));
+      g::wr32(part + PART_LOCAL + w, u32(fs::trunc(own + other)));
+    }
+    g::charge(span(0x8006175Cu, 0x800617DCu));
+  } else {
+    g::charge(5);
+  }
+
+  // Parent choice: the object's transform, or the parent part's world pose.
+  g::pc(s.p3(0x800617DCu));
+  if (s.obj == s.parent) {
+    s.porg = s.obj + OBJ_ORIGIN;
+    s.pmat = s.obj + OBJ_MATRIX;
+  } else {
+    s.porg = s.parent + PART_WORLD;
+    s.pmat = s.parent + PART_MATRIX;
+  }
+  g::r(g::S0, s.pmat);
+  g::r(g::V1, s.porg);
+  g::f(0, fs::cvt(g::rds16(s.pmat)));
+  g::charge(span(0x800617DCu, 0x80061804u));
+  return GO_ON;
+}
+
+// ---- world pose -------------------------------------------------------------------------
+
+// The blended orientation: the first two rows of the part's and the linked
+// part's rotations mixed by the weight, made orthonormal again into the local
+// matrix (or the linked part's rotation when the mix degenerates), then
+// turned into the parent's orientation.
+flow blend(step& s) {
+  const u32 part = s.part, sp = s.sp;
+  g::charge(2);
+  if (!gx::call4(kRotation, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
+                 u32(g::rds16(part + PART_ANGLES + 4)), sp + F_A))
+    return UNWIND;  // rotation of the part's own angles
+  if (!gx::call4(kRotation, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
+                 u32(g::rds16(s.linked + PART_ANGLES + 2)), u32(g::rds16(s.linked + PART_ANGLES + 4)), sp + F_B))
+    return UNWIND;  // rotation of the linked part's angles
+
+  g::pc(s.p3(0x800619A8u));
+  fs u = s.weight;
+  if (g::lt(u, zero())) u = zero();
+  else if (g::lt(s.k(C_CLAMP), u)) u = s.k(C_CLAMP);
+  const fs w = s.k(C_WBASE) - u;
+  fs b[6];
+  for (u32 i = 0; i < 6; ++i) b[i] = (w * fs::cvt(g::rds16(sp + F_B + 2 * i))) + (u * fs::cvt(g::rds16(sp + F_A + 2 * i)));
+  g::charge(span(0x800619A8u, 0x80061A60u));
+
+  // Row 1 normalised; row 2 along the cross product of the blended rows.
+  g::pc(s.p3(0x80061A60u));
+  const fs q1 = ((b[3] * b[3]) + (b[4] * b[4])) + (b[5] * b[5]);
+  const fs l1 = g::lt(q1, zero()) ? zero() : fs::sqrt(q1);
+  bool degenerate = g::le(l1, zero());
+  if (!degenerate) {
+    const fs k1 = s.k(C_ROW1) / l1;
+    for (u32 i = 0; i < 3; ++i) g::wr16(sp + F_R + 6 + 2 * i, u16(fs::trunc(b[3 + i] * k1)));
+    const fs cx = (b[1] * b[5]) - (b[4] * b[2]);
+    const fs cy = (b[2] * b[3]) - (b[5] * b[0]);
+    const fs cz = (b[0] * b[4]) - (b[3] * b[1]);
+    const fs q2 = ((cx * cx) + (cy * cy)) + (cz * cz);
+    const fs l2 = g::lt(q2, zero()) ? zero() : fs::sqrt(q2);
+    degenerate = g::le(l2, zero());
+    g::charge(span(0x80061A60u, 0x80061BF0u));
+    if (!degenerate) {
+      g::pc(s.p3(0x80061C3Cu));
+      const fs k = s.k(C_ROW2) / l2;
+      g::wr16(sp + F_R + 12, u16(fs::trunc(cx * k)));
+      g::wr16(sp + F_R + 14, u16(fs::trunc(cy * k)));
+      g::wr16(sp + F_R + 16, u16(fs::trunc(cz * k)));
+      // Row 0 = row 1 x row 2, from the halfwords as stored.
+      const s32 r10 = g::rds16(sp + F_R + 6), r11 = g::rds16(sp + F_R + 8), r12 = g::rds16(sp + F_R + 10);
+      const s32 r20 = g::rds16(sp + F_R + 12), r21 = g::rds16(sp + F_R + 14), r22 = g::rds16(sp + F_R + 16);
+      g::wr16(sp + F_R + 0, u16(q14(mul(r11, r22) - mul(r12, r21))));
+      g::wr16(sp + F_R + 2, u16(q14(mul(r12, r20) - mul(r10, r22))));
+      g::wr16(sp + F_R + 4, u16(q14(mul(r10, r21) - mul(r11, r20))));
+      g::charge(span(0x80061C3Cu, 0x80061CE0u));
+    }
+  } else {
+    g::charge(span(0x80061A60u, 0x80061AB0u));
+  }
+  if (degenerate) {
+    g::pc(s.p3(0x80061BF0u));
+    for (u32 i = 0; i < 9; ++i) g::wr16(sp + F_R + 2 * i, g::rd16(sp + F_B + 2 * i));
+    g::charge(span(0x80061BF0u, 0x80061C3Cu));
+  }
+  g::pc(s.p3(0x80061CE0u));
+  g::charge(1);
+  if (!gx::call3(kMatProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
+    return UNWIND;  // local matrix times the parent matrix
+  g::charge(2);
+  return GO_ON;
+}
+
+// World position, then the orientation by the blend or the direct path.
+flow place(step& s) {
+  const u32 part = s.part;
+  g::pc(s.p3(0x80061804u));
+  const fs k = s.k(C_SCALE);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(s.p3(0x80061808u + 0x54 * j));
+    const fs m0 = fs::cvt(g::rds16(s.pmat + 2 * j)) * k;
+    const fs m1 = fs::cvt(g::rds16(s.pmat + 6 + 2 * j)) * k;
+    const fs m2 = fs::cvt(g::rds16(s.pmat + 12 + 2 * j)) * k;
+    fs acc = fs::cvt(g::rds32(part + PART_LOCAL)) * m0;
+    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * m1;
+    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * m2;
+    acc = acc + fs::cvt(g::rds32(s.porg + 4 * j));
+    g::wr32(part + PART_WORLD + 4 * j, u32(fs::trunc(acc)));
+  }
+  g::charge(span(0x80061804u, 0x80061970u));
+
+  g::pc(s.p3(0x80061970u));
+  if (g::lt(s.weight, s.k(C_LIMIT))) return blend(s);
+  // Direct path: the part's own angles alone.
+  g::charge(4);
+  g::pc(s.p3(0x80061CF8u));
+  rotate_into(g::rds16(part + PART_ANGLES), g::rds16(part + PART_ANGLES + 2), g::rds16(part + PART_ANGLES + 4), s.pmat,
+              part + PART_MATRIX);
+  g::charge(span(0x80061CF8u, 0x80061F78u) + 10);
+  return GO_ON;
+}
+
+// ---- drawing, part routine, spawn ---------------------------------------------------------
+
+// The spawned record's anchor: the object record that object +160 names, or
+// the part record that +162 names when it differs.
+void attach(const step& s, u32 rec) {
+  g::pc(s.p3(0x8006218Cu));
+  const s32 a = g::rds16(s.obj + OBJ_ANCHOR);
+  if (a < 0) {
+    g::charge(3);
+    return;
+  }
+  const s32 b = g::rds16(s.obj + OBJ_ANCHOR_PART);
+  u32 anchor;
+  s32 index;
+  u32 from;
+  if (b == a || b < 0) {
+    g::pc(s.p3(0x800621ACu));
+    const u32 r = record(a);
+    g::charge(12);
+    if (g::rd32(r + REC_STATUS) & kNoSpawnAnchor) return;
+    if (g::rd32(r + REC_HANDLER) == kDefaultHandler) return;
+    if (g::rds16(r + REC_KIND) != KIND_OBJECT) return;
+    anchor = r;
+    index = a;
+    from = OBJ_ORIGIN;
+  } else {
+    g::pc(s.p3(0x80062250u));
+    const u32 r2 = record(b), r1 = record(a);
+    g::charge(14);
+    // The flag word tested is that of the first anchor's record.
+    if (g::rd32(r1 + REC_STATUS) & kNoSpawnAnchor) return;
+    if (g::rds16(r2 + REC_KIND) != KIND_PART) return;
+    anchor = r2;
+    index = b;
+    from = PART_WORLD;
+  }
+  g::wr16(rec + SPAWN_ANCHOR, u16(index));
+  g::wr32(rec + REC_HANDLER, kSpawnAnchored);
+  for (u32 k = 0; k < 12; k += 4)
+    g::wr32(rec + SPAWN_OFFSET + k, g::rd32(s.part + PART_WORLD + k) - g::rd32(anchor + from + k));
+  g::charge(20);
+}
+
+// Starts the spawned record; false when an unwind passes.
+bool spawn(const step& s, u32 f) {
+  const u32 part = s.part, obj = s.obj;
+  g::wr16(part + PART_REQUESTS, u16(f & 0xFFFDu));  // the request is served whatever comes
+  g::charge(3);
+  if (!g::call(kAlloc, s.p3(0x8006200Cu))) return false;  // takes a free pool record
+  g::pc(s.p3(0x80062014u));
+  const s32 i = g::rs(g::V0);
+  g::charge(2);
+  if (i < 0) return true;
+  const u32 n = record(i);
+  g::r(g::S1, n);
+  g::pc(s.p3(0x80062044u));
+  g::wr16(n + REC_INDEX, u16(i));
+  g::wr16(n + REC_FLAGS, 0x4000);
+  g::wr16(n + REC_KIND, KIND_SPAWNED);
+  for (u32 k = 14; k <= 20; k += 2) g::wr16(n + k, 0);
+  g::wr32(n + REC_HANDLER, kSpawnFree);
+  g::wr16(n + SPAWN_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
+  g::wr16(n + SPAWN_LIFE, 90);
+  const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) != 0;
+  g::wr32(n + SPAWN_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_ORIGIN + 4)));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(n + SPAWN_POS + k, g::rd32(part + PART_WORLD + k));
+  g::wr16(n + SPAWN_ANGLES, 0xC000);
+  g::wr16(n + SPAWN_ANGLES + 2, 0);
+  g::wr16(n + SPAWN_ANGLES + 4, u16((g::rd32(s.parent + PART_WORLD) & 0xFFFu) + 0x980u));
+  g::charge(span(0x80062044u, 0x800620DCu));
+
+  // Horizontal step of length r along (-cos a, sin a).
+  g::pc(s.p3(0x800620DCu));
+  const s32 r = s32(g::rd32(part + PART_WORLD + 4) & 31u) + 128;
+  g::r(g::S0, u32(r));
+  const fs speed = fs::cvt(r);
+  const fs k1 = s.k(C_ANGLE), k2 = s.k(C_ANGLE_DIV);
+  g::f(20, speed);
+  g::f(24, k1);
+  g::f(22, k2);
+  g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
+  g::charge(span(0x800620DCu, 0x80062104u));
+  if (!g::call(kCosine, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
+  g::pc(s.p3(0x8006210Cu));
+  g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
+  g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
+  g::charge(span(0x8006210Cu, 0x8006213Cu));
+  if (!g::call(kSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
+  g::pc(s.p3(0x80062144u));
+  g::wr32(n + SPAWN_STEP + 8, u32(fs::trunc(g::f(0) * speed)));
+
+  g::wr32(n + SPAWN_STEP + 4, (g::rd32(part + PART_WORLD + 8) & 0x1FFu) + 256u);
+  g::wr16(n + SPAWN_SPIN, u16(g::rd8(part + PART_WORLD + 3) + 512u));
+  g::wr16(n + SPAWN_SPIN + 2, u16(256u - (g::rd32(part + PART_WORLD) & 31u)));
+  g::wr16(n + SPAWN_SPIN + 4, 0);
+  g::wr16(n + SPAWN_ANCHOR, 0xFFFF);
+  g::charge(span(0x80062144u, 0x8006218Cu));
+  attach(s, n);
+  return true;
+}
+
+flow finish(step& s) {
+  const u32 part = s.part, obj = s.obj;
+  g::pc(s.p3(0x80061F78u));
+  const s32 sel = g::rds16(obj + OBJ_SELECTOR);
+  if (sel < 0) {
+    g::charge(3);
+  } else if (s32 m = g::rds16(part + PART_MODEL); m < 128) {
+    g::charge(6);
+  } else {
+    if (sel > 0) {
+      const s32 alt = g::rds16(part + PART_MODEL_ALT);
+      if (alt >= 128) m = alt;
+    }
+    g::charge(span(0x80061F78u, 0x80061FB0u));
+    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
+      g::charge(1);
+      if (!gx::call3(kDrawAlt, s.p3(0x80061FBCu), u32(m), part + PART_WORLD, part + PART_MATRIX))
+        return UNWIND;  // model packet, second variant
+      g::charge(2);
+    } else {
+      g::charge(3);
+      if (!gx::call3(kDraw, s.p3(0x80061FCCu), u32(m), part + PART_WORLD, part + PART_MATRIX))
+        return UNWIND;  // model packet
+    }
+  }
+
+  // The part routine once per request.
+  g::pc(s.p3(0x80061FD4u));
+  u32 f = g::rd16(part + PART_REQUESTS);
+  g::charge(3);
+  if (f & REQ_ROUTINE) {
+    g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
+    const u32 routine = g::rd32(part + PART_ROUTINE);
+    g::charge(4);
+    if (routine != 0) {
+      g::r(g::A0, part);
+      g::pc(s.p3(0x80061FF4u));
+      if (!g::call_ptr(routine)) return UNWIND;  // the part's own routine
+    }
+    g::pc(s.p3(0x80061FFCu));
+    f = g::rd16(part + PART_REQUESTS);
+    g::charge(1);
+  }
+
+  g::pc(s.p3(0x80062000u));
+  g::charge(2);
+  if ((f & REQ_SPAWN) && !spawn(s, f)) return UNWIND;
+  return EXIT;
+}
+
+void part_step(const twin& t) {
+  g::pc(0x80061008u + t.d1);
+  gx::frame fr(FRAME, F_RA);
+  step s{t, fr.sp()};
+  fr.keep(g::S4, F_S4);
+  fr.keep(g::S3, F_S3);
+  fr.keep(g::S2, F_S2);
+  fr.keep(g::S1, F_S1);
+  fr.keep(g::S0, F_S0);
+  g::wr32(s.sp + F_F24, g::f(24).bits);
+  g::wr32(s.sp + F_F22, g::f(22).bits);
+  g::wr32(s.sp + F_F20, g::f(20).bits);
+  g::charge(span(0x80061008u, 0x80061030u));
+
+  entry e = CHECK;
+  flow f = set_up(s, e);
+  if (f == GO_ON) f = track_phase(s, e);
+  if (f == GO_ON) f = place(s);
+  if (f == GO_ON) f = finish(s);
+  if (f == UNWIND) return;
+
+  // Common exit.
+  g::pc(s.p3(0x80062304u));
+  fr.restore(g::S4, F_S4);
+  fr.restore(g::S3, F_S3);
+  fr.restore(g::S2, F_S2);
+  fr.restore(g::S1, F_S1);
+  fr.restore(g::S0, F_S0);
+  g::f(24, g::rdf(s.sp + F_F24));
+  g::f(22, g::rdf(s.sp + F_F22));
+  g::f(20, g::rdf(s.sp + F_F20));
+  g::charge(span(0x80062304u, 0x80062334u));
+  g::pc(s.p3(0x8006232Cu));
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// The part-id search: from the head record, along the chain, the first part
+// record with the key as its id before a record that ends the search.
+s32 find_part(u32 at, s32 head, s32 key) {
+  g::pc(at);
+  u32 r = record(head);
+  s32 kind = g::rds16(r + REC_KIND);
+  s32 i;
+  if (kind == KIND_OBJECT) {
+    g::charge(12);
+    if (key == 0) return head;
+    i = g::rds16(r + REC_NEXT);
+  } else if (kind == KIND_PART) {
+    const s32 obj = g::rds16(r + PART_OBJECT);
+    g::charge(16);
+    if (key == 0) return obj;
+    i = g::rds16(record(obj) + REC_NEXT);
+    g::charge(8);
+  } else {
+    g::charge(10);
+    return -3;
+  }
+  for (;;) {
+    g::pc(at + 0x60);
+    r = record(i);
+    if (g::rd16(r + REC_FLAGS) & FLAG_STOP) {
+      g::charge(12);
+      return -2;
+    }
+    kind = g::rds16(r + REC_KIND);
+    if (kind == KIND_PART) {
+      if (g::rds16(r + PART_ID) == key) {
+        g::charge(18);
+        return i;
+      }
+    } else if (kind != KIND_OBJECT) {
+      g::charge(16);
+      return -3;
+    }
+    i = g::rds16(r + REC_NEXT);
+    if (i < 0) {
+      g::charge(20);
+      return -2;
+    }
+    g::loop(22);  // no step limit: the chain ends the walk
+  }
+}
+
+// The multi-part routine, and its twin with the hold oscillation.
+GUEST_ROUTINE(80061008, 80062330) { part_step(kPlain); }
+GUEST_ROUTINE(80062D64, 80064104) { part_step(kHeld); }
+
+}  // namespace multipart_placement

@@ -1,0 +1,114 @@
+// Handlers of part records that run a multi-part model step for their part
+// and then do one thing more: draw a further model at the part's local offset
+// turned by its y angle, or publish the part's point (world x and z with the
+// object's height) into one of the global point slots.
+#include "guest/multipart_placement/multipart_placement.h"
+
+namespace multipart_placement {
+
+namespace {
+
+// Publishing: point slot = (part x, object height, part z).
+void publish(u32 start, u32 step_routine, u32 slot) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(3);
+  if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
+  g::pc(start + 0x14u);
+  const u32 part = g::r(g::S0);
+  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  g::wr32(slot, g::rd32(part + PART_WORLD));
+  g::wr32(slot + 4, g::rd32(obj + OBJ_ORIGIN + 4));
+  g::wr32(slot + 8, g::rd32(part + PART_WORLD + 8));
+  g::charge(22);
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) {
+    g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+    g::charge(2);
+  }
+  g::pc(start + 0x74u);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Drawing: the extra model at the part's offset (x, 0, z) in the object's
+// frame, with the object's orientation turned about y by the part's angle.
+// `second`: the model and its flags come from the second object record.
+void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
+  gx::frame fr(88, 84);
+  fr.keep(g::S0, 80);
+  const u32 sp = fr.sp();
+  g::r(g::S0, g::r(g::A0));
+  g::charge(2);
+  if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
+  g::pc(start + 0x14u);
+  const u32 part = g::r(g::S0);
+  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  u32 src = obj;  // gives the model number and the two flag bits
+  bool draw;
+  if (!second) {
+    draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
+           !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+  } else {
+    const s32 x = g::rds16(obj + OBJ_ANCHOR);
+    draw = x >= 0;
+    if (draw) {
+      const s32 y = g::rds16(obj + OBJ_ANCHOR_PART);
+      draw = y == x || y < 0;
+    }
+    if (draw) {
+      src = record(x);
+      draw = g::rds16(src + OBJ_MODEL) >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+    }
+  }
+  g::charge(20);
+
+  if (draw) {
+    const fs x = fs::cvt(g::rds32(part + PART_LOCAL)), z = fs::cvt(g::rds32(part + PART_LOCAL + 8));
+    const fs k = g::rdf(scale);
+    const u32 m = obj + OBJ_MATRIX;
+    for (u32 j = 0; j < 3; ++j) {
+      const fs a = fs::cvt(g::rds16(m + 2 * j)) * k;
+      const fs b = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
+      const fs c = fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
+      const fs p = (((x * a) + (zero() * b)) + (z * c)) + fs::cvt(g::rds32(obj + OBJ_ORIGIN + 4 * j));
+      g::wr32(sp + 32 + 4 * j, u32(fs::trunc(p)));
+    }
+    if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
+
+    // Turn about y: rows (cs, 0, -sn), (0, 1, 0), (sn, 0, cs) times M.
+    const s32 a = g::rds16(part + PART_ANGLES + 2);
+    const s32 sn = sine(a), cs = cosine(a);
+    const s32 n = s16(-sn);
+    for (u32 c = 0; c < 3; ++c) {
+      const s32 m0 = g::rds16(m + 2 * c), m1 = g::rds16(m + 6 + 2 * c), m2 = g::rds16(m + 12 + 2 * c);
+      g::wr16(sp + 48 + 2 * c, u16(q14(mul(m0, cs) + mul(m2, n))));
+      g::wr16(sp + 54 + 2 * c, u16(m1));
+      g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
+    }
+    g::charge(span(start, last) - 60);
+    if (!gx::call3(kDraw, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
+  }
+  g::pc(last - 0x0Cu);
+  fr.restore(g::S0, 80);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Drawing wrappers: the object's own model after the multi-part routine, and
+// the second object's model after the neighbouring family's step.
+GUEST_ROUTINE(80062334, 80062674) { draw_extra(0x80062334u, 0x80062674u, kPartStep, 0x802C07A0u, false); }
+GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kPartStep42, 0x802C0764u, true); }
+
+// Publishing wrappers: slot 3 and slot 1, after either step.
+GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kSlot3); }
+GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kSlot1); }
+GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kSlot3); }
+GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kSlot1); }
+
+}  // namespace multipart_placement

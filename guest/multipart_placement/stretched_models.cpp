@@ -1,0 +1,141 @@
+// Handlers of part records that run a multi-part model step, publish their
+// part's point into the middle point slot and draw an effect model at the
+// centroid of the three point slots, stretched toward the farthest point
+// when the points spread farther than a threshold.
+#include "guest/multipart_placement/multipart_placement.h"
+
+namespace multipart_placement {
+
+namespace {
+
+// The frame: centroid +16, offsets +32/+48/+64 (the chosen one at +64), the
+// stretch matrix and then its product at +80, s0 +112, ra +116.
+enum : u32 { FRAME = 120, F_CENTRE = 16, F_OFFSETS = 32, F_CHOSEN = 64, F_MATRIX = 80, F_S0 = 112, F_RA = 116 };
+// The four singles: threshold, stretch factor, numerator, diagonal addend.
+enum : u32 { C_LIMIT = 0, C_STRETCH = 4, C_NUM = 8, C_DIAG = 12 };
+
+// The stretch matrix I + (s / 0x4000 - 1) n n^T at the frame, in Q14.
+void stretch_matrix(u32 sp, u32 consts, s32 s) {
+  const s32 dx = g::rds32(sp + F_CHOSEN), dy = g::rds32(sp + F_CHOSEN + 4), dz = g::rds32(sp + F_CHOSEN + 8);
+  const fs fx = fs::cvt(dx), fy = fs::cvt(dy), fz = fs::cvt(dz);
+  const fs w = ((fx * fx) + (fy * fy)) + (fz * fz);
+  const fs len = g::lt(w, zero()) ? zero() : fs::sqrt(w);
+  s32 m[6];  // (0,0), (0,1), (0,2), (1,1), (1,2), (2,2)
+  if (g::le(len, zero())) {
+    m[0] = m[3] = m[5] = 0x4000;
+    m[1] = m[2] = m[4] = 0;
+  } else {
+    const fs u = g::rdf(consts + C_NUM) / len;
+    const fs nx = fx * u, ny = fy * u, nz = fz * u;
+    const fs k = fs::cvt(s - 0x4000);
+    const fs kx = k * nx, ky = k * ny, kz = k * nz;
+    const fs e = g::rdf(consts + C_DIAG);
+    m[0] = fs::trunc((kx * nx) + e);
+    m[1] = fs::trunc(kx * ny);
+    m[2] = fs::trunc(kx * nz);
+    m[3] = fs::trunc((ky * ny) + e);
+    m[4] = fs::trunc(ky * nz);
+    m[5] = fs::trunc((kz * nz) + e);
+  }
+  static constexpr int kAt[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+  for (u32 i = 0; i < 9; ++i) g::wr16(sp + F_MATRIX + 2 * i, u16(m[kAt[i]]));
+}
+
+// The object's orientation times the stretch matrix, column by column in place.
+void turn_stretch(u32 sp, u32 rot) {
+  for (u32 c = 0; c < 3; ++c) {
+    const s32 m0 = g::rds16(sp + F_MATRIX + 2 * c), m1 = g::rds16(sp + F_MATRIX + 6 + 2 * c),
+              m2 = g::rds16(sp + F_MATRIX + 12 + 2 * c);
+    for (u32 r = 0; r < 3; ++r) {
+      const u32 sum = mul(g::rds16(rot + 6 * r), m0) + mul(g::rds16(rot + 6 * r + 2), m1) + mul(g::rds16(rot + 6 * r + 4), m2);
+      g::wr16(sp + F_MATRIX + 6 * r + 2 * c, u16(q14(sum)));
+    }
+  }
+}
+
+void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
+  gx::frame fr(FRAME, F_RA);
+  fr.keep(g::S0, F_S0);
+  const u32 sp = fr.sp();
+  g::r(g::S0, g::r(g::A0));
+  g::charge(3);
+  if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
+  g::pc(start + 0x14u);
+  const u32 part = g::r(g::S0);
+  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  g::wr32(kSlot2, g::rd32(part + PART_WORLD));
+  g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ORIGIN + 4));
+  g::wr32(kSlot2 + 8, g::rd32(part + PART_WORLD + 8));
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+  g::charge(24);
+
+  u32 src = obj;  // gives the model number and the flag that suppresses it
+  bool draw;
+  if (!second) {
+    draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128;
+  } else {
+    const s32 x = g::rds16(obj + OBJ_ANCHOR);
+    draw = x >= 0;
+    if (draw) {
+      const s32 y = g::rds16(obj + OBJ_ANCHOR_PART);
+      draw = y == x || y < 0;
+    }
+    if (draw) src = record(x);
+  }
+  const s32 model = draw ? g::rds16(src + OBJ_MODEL) : 0;
+  draw = draw && model >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+  g::charge(16);
+
+  if (draw) {
+    // Centroid of the three points and the offsets from it.
+    static constexpr u32 kSlots[3] = {kSlot1, kSlot2, kSlot3};
+    fs q[3];
+    for (u32 a = 0; a < 3; ++a) {
+      const u32 sum = g::rd32(kSlot1 + 4 * a) + g::rd32(kSlot2 + 4 * a) + g::rd32(kSlot3 + 4 * a);
+      g::wr32(sp + F_CENTRE + 4 * a, u32(s32(sum) / 3));
+    }
+    for (u32 p = 0; p < 3; ++p) {
+      u32 sq = 0;
+      for (u32 a = 0; a < 3; ++a) {
+        const u32 d = g::rd32(kSlots[p] + 4 * a) - g::rd32(sp + F_CENTRE + 4 * a);
+        g::wr32(sp + F_OFFSETS + 16 * p + 4 * a, d);
+        sq += mul(s32(d), s32(d));
+      }
+      q[p] = fs::cvt(s32(sq));
+    }
+    // The farthest point; point 1 wins every tie, point 2 a tie with point 3.
+    u32 pick;
+    if (g::le(q[1], q[0])) pick = g::le(q[2], q[0]) ? 0 : 2;
+    else pick = g::le(q[2], q[1]) ? 1 : 2;
+    for (u32 a = 0; a < 3; ++a) g::wr32(sp + F_CHOSEN + 4 * a, g::rd32(sp + F_OFFSETS + 16 * pick + 4 * a));
+    const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
+    g::charge(110);
+
+    u32 matrix = obj + OBJ_MATRIX;
+    const fs limit = g::rdf(consts + C_LIMIT);
+    if (g::lt(limit, dist)) {
+      s32 s = fs::trunc((dist * g::rdf(consts + C_STRETCH)) / limit);
+      if (s > 32767) s = 32767;
+      if (s < -32767) s = -32767;
+      stretch_matrix(sp, consts, s);
+      turn_stretch(sp, obj + OBJ_MATRIX);
+      matrix = sp + F_MATRIX;
+      g::charge(190);
+    } else {
+      g::charge(6);
+    }
+    if (!gx::call3(kDraw, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
+  }
+  g::pc(last - 0x0Cu);
+  fr.restore(g::S0, F_S0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80062780, 80062D60) { stretched(0x80062780u, 0x80062D60u, kPartStep, 0x802C07A4u, false); }
+GUEST_ROUTINE(800609F4, 80061004) { stretched(0x800609F4u, 0x80061004u, kPartStep42, 0x802C0768u, true); }
+
+}  // namespace multipart_placement

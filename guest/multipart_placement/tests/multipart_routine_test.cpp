@@ -1,0 +1,549 @@
+// The multi-part routine and its twin: set-up and flag merge, the reset, the
+// link choice, the track phase with the position blend, the world pose by the
+// direct and the blended path, drawing, the part routine and the spawn.
+#include "guest/multipart_placement/tests/placement_test.h"
+
+using namespace plt;
+
+namespace {
+
+constexpr u32 kTwins[2] = {kPartStep, kPartStepHold};
+constexpr u32 kShift[2] = {0, 0x1DD4u};  // of the calls from the mirror test on
+
+class MultipartRoutineTest : public PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    stub_ret(kRandomByte, 0);
+  }
+};
+
+TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
+  struct flag_case {
+    u16 saved, flags, obj_flags, parent_flags;
+    s16 mode, link;
+    u16 want_saved, want_flags;
+    s16 want_link;
+    bool evaluated;
+  };
+  const flag_case cases[] = {
+      {0, 0x0006, 0x0001, 0x0000, -1, 21, 0xFFFF, 0x0000, -1, false},  // first call: link reset, no link
+      {0, 0x0000, 0x0001, 0x0000, -1, 21, 0xFFF9, 0x0000, -1, false},
+      {0x1234, 0x0000, 0x0001, 0x0000, 3, 21, 0x1234, 0x0004, 21, true},  // link kept, bits of +20
+      {0xFFFB, 0x4001, 0x0010, 0x0002, -1, -1, 0xFFFB, 0x4011, -1, false},
+      {0xFFFB, 0x0002, 0x8000, 0x0000, 0, 21, 0xFFFB, 0x8002, 21, false},  // released: no reset
+      {0, 0x0004, 0x0000, 0x8000, 3, 21, 0xFFFD, 0x8004, -1, false},
+  };
+  for (u32 twin : kTwins) {
+    for (const flag_case& k : cases) {
+      SetUp();
+      poke16(kPart + PART_SAVED_FLAGS, k.saved);
+      poke16(kPart + REC_FLAGS, k.flags);
+      poke16(kObj + REC_FLAGS, k.obj_flags);
+      poke16(kParent + REC_FLAGS, k.parent_flags);
+      poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
+      poke16(kPart + PART_LINK, u16(k.link));
+      set_pos(kPart + PART_WORLD, {11, 22, 33});
+      run_part(twin);
+      EXPECT_EQ(peek16(kPart + PART_SAVED_FLAGS), k.want_saved);
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), k.want_flags);
+      EXPECT_EQ(s16(peek16(kPart + PART_LINK)), k.want_link);
+      EXPECT_EQ(count(kTrackEval), k.evaluated ? 1 : 0);
+      if (!k.evaluated) {
+        EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{11, 22, 33}));
+        EXPECT_EQ(count(kTrackOpen), 0);
+      }
+      if (k.want_flags & 0x8000) {
+        EXPECT_EQ(g::r(g::V0), 1u);
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
+  for (u32 twin : kTwins) {
+    SetUp();
+    poke16(kObj + OBJ_TRACK_MODE, 0);
+    poke16(kPart + REC_FLAGS, 0x4007);
+    poke16(kPart + PART_LINK, 21);
+    set_pos(kPart + PART_LOCAL, {1, 2, 3});
+    set_pos(kPart + PART_WORLD, {4, 5, 6});
+    poke32(kPart + PART_WORLD + 12, 0xCAFEF00Du);
+    run_part(twin);
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4001);
+    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), -1);
+    EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{0, 0, 0}));
+    EXPECT_EQ(peek32(kPart + PART_WORLD + 12), 0xCAFEF00Du);
+    for (u32 k = 0; k < 9; ++k) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * k), 0x1110 + 0x101 * k);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+// Track mode 1: the link is searched again on every call, then the track opens.
+TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
+  struct chain_case {
+    const char* what;
+    void (*lay)();
+    s16 want;
+  };
+  const chain_case cases[] = {
+      {"found after the head object", []() {}, kLinkedIndex},
+      {"head is a part: walk from its object's next",
+       []() { g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex); }, kLinkedIndex},
+      {"id 0 gives the head object", []() { g::wr16(kPart + PART_ID, 0); }, kObj2Index},
+      {"id 0 with a part head gives its object",
+       []() {
+         g::wr16(kPart + PART_ID, 0);
+         g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex);
+       },
+       kObj2Index},
+      {"kind 1 in the chain is passed over",
+       []() {
+         g::wr16(kObj2 + REC_NEXT, 23);
+         g::wr16(rec(23) + REC_KIND, 1);
+         g::wr16(rec(23) + PART_ID, 3);
+         g::wr16(rec(23) + REC_NEXT, kLinkedIndex);
+       },
+       kLinkedIndex},
+      {"a stop bit ends the search",
+       []() {
+         g::wr16(kObj2 + REC_NEXT, 23);
+         g::wr16(rec(23) + REC_KIND, 2);
+         g::wr16(rec(23) + REC_FLAGS, 1);
+         g::wr16(rec(23) + REC_NEXT, kLinkedIndex);
+       },
+       -1},
+      {"another kind ends the search",
+       []() {
+         g::wr16(kObj2 + REC_NEXT, 23);
+         g::wr16(rec(23) + REC_KIND, 4);
+         g::wr16(rec(23) + REC_NEXT, kLinkedIndex);
+       },
+       -1},
+      {"the part itself: the second search finds nothing",
+       []() {
+         g::wr16(kObj + OBJ_LINK_HEAD, kObjIndex);
+         g::wr16(kObj + REC_NEXT, kPartIndex);
+         g::wr16(kPart + REC_NEXT, 0xFFFF);
+       },
+       -1},
+      {"the part itself: the second search finds id + 128",
+       []() {
+         g::wr16(kObj + OBJ_LINK_HEAD, kObjIndex);
+         g::wr16(kObj + REC_NEXT, kPartIndex);
+         g::wr16(kPart + REC_NEXT, 23);
+         g::wr16(rec(23) + REC_KIND, 2);
+         g::wr16(rec(23) + PART_ID, 131);
+         g::wr16(rec(23) + REC_NEXT, 0xFFFF);
+       },
+       23},
+      {"no id + 128 beyond the halfword range",
+       []() {
+         g::wr16(kPart + PART_ID, 32700);
+         g::wr16(kLinked + PART_ID, s16(32700 + 128 - 65536));
+       },
+       -1},
+  };
+  for (u32 twin : kTwins) {
+    for (const chain_case& k : cases) {
+      SetUp();
+      fill(rec(23), 696, 0);
+      poke16(kObj + OBJ_TRACK_MODE, 1);
+      poke16(kPart + PART_LINK, 22);
+      k.lay();
+      run_part(twin);
+      EXPECT_EQ(s16(peek16(kPart + PART_LINK)), k.want) << k.what;
+      ASSERT_EQ(count(kTrackOpen), 1) << k.what;
+      const auto open = calls_of(kTrackOpen)[0];
+      EXPECT_EQ(open.a[0], kBank);
+      EXPECT_EQ(open.a[1], u32(s32(s16(peek16(kPart + PART_ID)))));
+      EXPECT_EQ(open.a[2], kPart + PART_TRACK_STATE);
+      EXPECT_EQ(open.a[3], kStackTop - 200 + 16);
+      EXPECT_EQ(count(kTrackEval), k.want >= 0 ? 1 : 0) << k.what;
+      TearDown();
+    }
+  }
+}
+
+TEST_F(MultipartRoutineTest, TrackModeTwoSearchesOnlyWhileUnlinked) {
+  for (u32 twin : kTwins) {
+    SetUp();
+    poke16(kObj + OBJ_LINK_HEAD, 0x7000);  // a search from here would read far outside the pool
+    poke16(kPart + PART_LINK, kLinkedIndex);
+    run_part(twin);
+    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), kLinkedIndex);
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0002);  // bit 1 of the saved 0xFFFB
+    EXPECT_EQ(count(kTrackOpen), 0);
+    EXPECT_EQ(count(kTrackEval), 1);
+    TearDown();
+
+    SetUp();
+    run_part(twin);
+    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), kLinkedIndex);
+    EXPECT_EQ(count(kTrackEval), 1);
+    TearDown();
+  }
+}
+
+TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
+  struct blend_case {
+    float weight;
+    bool mirror;
+    vec3 want;
+  };
+  const float nan = std::nanf("");
+  const blend_case cases[] = {
+      {1.0f, false, {100, -11, 7}},          // the threshold itself: no blend
+      {nan, false, {100, -11, 7}},           // a NaN weight fails the test
+      {1.0f, true, {-100, -11, 7}},          // mirrored x
+      {0.25f, false, {325, -602, 903}},      // 25 + 300, -2.75 - 600, 1.75 + 901.5
+      {0.0f, false, {400, -800, 1202}},      // the linked part's own
+      {0.25f, true, {275, -602, 903}},       // -25 + 300: the linked part is not mirrored
+  };
+  for (int t = 0; t < 2; ++t) {
+    for (const blend_case& k : cases) {
+      SetUp();
+      on_object();
+      set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+      poke16(kPart + PART_LINK, kLinkedIndex);
+      pokef(kObj + OBJ_WEIGHT, k.weight);
+      if (k.mirror) poke16(kObj + OBJ_MIRROR, 0x0002);
+      track_pos = {100, -11, 7};
+      track_ang = {-32768, -32768, 1000};
+      run_part(kTwins[t]);
+      const auto eval = calls_of(kTrackEval);
+      ASSERT_EQ(eval.size(), 1u);
+      EXPECT_EQ(eval[0].a[0], 33u);
+      EXPECT_EQ(eval[0].a[1], kPart + PART_TRACK_STATE);
+      EXPECT_EQ(eval[0].a[2], kPart + PART_LOCAL);
+      EXPECT_EQ(eval[0].a[3], kPart + PART_ANGLES);
+      EXPECT_EQ(get_pos(kPart + PART_LOCAL), k.want) << k.weight;
+      // The world position follows the blended local one (identity, K 2^-14).
+      EXPECT_EQ(get_pos(kPart + PART_WORLD), k.want);
+      const std::array<s16, 3> ang = k.mirror ? std::array<s16, 3>{-32768, -32768, -1000}
+                                              : std::array<s16, 3>{-32768, -32768, 1000};
+      EXPECT_EQ(angles(kPart), ang);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(MultipartRoutineTest, MirrorBitChoosesTheEntry) {
+  poke16(kObj + OBJ_TRACK_MODE, 1);
+  poke16(kObj + OBJ_MIRROR, 0x0002);
+  run_part(kPartStep);
+  ASSERT_EQ(count(kTrackOpen), 1);
+  EXPECT_EQ(calls_of(kTrackOpen)[0].a[1], 4u);
+}
+
+TEST_F(MultipartRoutineTest, HoldOscillationOfTheTwin) {
+  struct hold_case {
+    s16 pause, seen_frame;
+    u16 phase, step;
+    s16 want_seen;
+    u16 want_phase, want_step;
+    s32 want_y;
+    bool random;
+  };
+  const hold_case cases[] = {
+      {1, 20, 0x1000, 900, 20, 0x1000, 900, -11, false},            // paused: nothing
+      {0, 33, 0xFFF0, 0x20, 33, 0x0010, 0x20, -11 + (0x7F00 >> 8), false},  // wraps to 0x10
+      {0, 33, 0x0000, 0x30, 33, 0x0030, 0x30, -11 - 2, false},     // entry 0x30 = -0x1FF: -2
+      {0, 20, 0x1000, 900, 33, 0x0000, 896 + (0xEB & 63), -11, true},  // the frame moved
+  };
+  for (const hold_case& k : cases) {
+    SetUp();
+    stub_ret(kRandomByte, 0xEB);
+    poke16(kSineTable + 2 * 0x10, 0x7F00);
+    poke16(kSineTable + 2 * 0x30, u16(-0x1FF));
+    poke16(kPause, u16(k.pause));
+    on_object();
+    set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+    poke16(kPart + PART_LINK, kLinkedIndex);
+    poke16(kPart + PART_HOLD_FRAME, u16(k.seen_frame));
+    poke16(kPart + PART_HOLD_PHASE, k.phase);
+    poke16(kPart + PART_HOLD_STEP, k.step);
+    track_pos = {100, -11, 7};
+    run_part(kPartStepHold);
+    EXPECT_EQ(s16(peek16(kPart + PART_HOLD_FRAME)), k.want_seen);
+    EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
+    EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);
+    EXPECT_EQ(s32(peek32(kPart + PART_LOCAL + 4)), k.want_y);
+    EXPECT_EQ(count(kRandomByte), k.random ? 1 : 0);
+    TearDown();
+  }
+  // The plain routine has none.
+  SetUp();
+  poke16(kPart + PART_LINK, kLinkedIndex);
+  poke16(kPart + PART_HOLD_FRAME, 20);
+  run_part(kPartStep);
+  EXPECT_EQ(peek16(kPart + PART_HOLD_FRAME), 20);
+  EXPECT_EQ(count(kRandomByte), 0);
+}
+
+TEST_F(MultipartRoutineTest, WorldPositionTruncatesWithEachTwinsScale) {
+  struct pos_case {
+    u32 twin;
+    bool on_obj;
+    vec3 local, want;
+  };
+  // The plain routine's scale is set to 2^-15 (halving); the twin keeps 2^-14.
+  const pos_case cases[] = {
+      {kPartStep, true, {-5, 5, 7}, {-2, 2, 3}},  // -2.5 -> -2, 2.5 -> 2, 3.5 -> 3
+      {kPartStepHold, true, {-5, 5, 7}, {-5, 5, 7}},
+      {kPartStepHold, false, {10, 20, 30}, {-50 - 20, 60 + 10, 70 + 30}},  // the parent's quarter turn
+  };
+  for (const pos_case& k : cases) {
+    SetUp();
+    pokef(kPlainConsts + 8, 1.0f / 32768);
+    if (k.on_obj) on_object();
+    set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+    poke16(kPart + PART_LINK, kLinkedIndex);
+    pokef(kObj + OBJ_WEIGHT, 2.0f);  // no blend at all
+    track_pos = k.local;
+    run_part(k.twin);
+    EXPECT_EQ(get_pos(kPart + PART_WORLD), k.want);
+    TearDown();
+  }
+}
+
+TEST_F(MultipartRoutineTest, DirectPathTurnsTheOwnRotationIntoTheParent) {
+  // Weight not below the threshold: no rotation call, no product call.
+  poke16(kPart + PART_LINK, kLinkedIndex);
+  track_ang = {0, 0x4000, 0};  // a quarter turn about y
+  run_part(kPartStep);
+  EXPECT_EQ(count(kRotation), 0);
+  EXPECT_EQ(count(kMatProduct), 0);
+  // R = rows (0, 0, -1), (0, 1, 0), (1, 0, 0) times the parent's quarter turn.
+  EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}));
+}
+
+TEST_F(MultipartRoutineTest, BlendedOrientation) {
+  const mat9 neg = {-0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000};
+  const mat9 parallel = {0, 0x4000, 0, 0, 0x4000, 0, 1, 2, 3};
+  const mat9 opposite = {0, -0x4000, 0, 0x4000, 0, 0, 5, 6, 7};
+  struct blend_case {
+    const char* what;
+    float weight, clamp;
+    mat9 a, b, want_local;
+  };
+  const blend_case cases[] = {
+      {"equal rotations", 0.5f, 1.0f, kIdentity, kIdentity, kIdentity},
+      {"row 1 cancels: B copied", 0.5f, 1.0f, opposite, kQuarter, kQuarter},
+      {"parallel rows: B copied", 0.5f, 1.0f, parallel, parallel, parallel},
+      {"negative weight: B alone", -1.0f, 1.0f, {1000, 2000, 3000, 4000, 5000, 6000, 7, 8, 9}, kQuarter, kQuarter},
+      {"weight clamped to U", 0.75f, 0.25f, kIdentity, neg, {-0x4000, 0, 0, 0, -0x4000, 0, 0, 0, 0x4000}},
+      {"weight under U", 0.75f, 1.0f, kIdentity, neg, kIdentity},
+  };
+  for (int t = 0; t < 2; ++t) {
+    for (const blend_case& k : cases) {
+      SetUp();
+      pokef((t ? kHeldConsts : kPlainConsts) + 16, k.clamp);
+      poke16(kPart + PART_LINK, kLinkedIndex);
+      pokef(kObj + OBJ_WEIGHT, k.weight);
+      pokef(kPlainConsts + 4, -10.0f);  // no position blend
+      pokef(kHeldConsts + 4, -10.0f);
+      track_ang = {11, 22, 33};
+      poke16(kLinked + PART_ANGLES, 44);
+      poke16(kLinked + PART_ANGLES + 2, 55);
+      poke16(kLinked + PART_ANGLES + 4, u16(-66));
+      rotations = {k.a, k.b};
+      run_part(kTwins[t]);
+      const auto rot = calls_of(kRotation);
+      ASSERT_EQ(rot.size(), 2u) << k.what;
+      EXPECT_EQ(rot[0].a[0], 11u);
+      EXPECT_EQ(rot[0].a[3], kStackTop - 200 + 24);
+      EXPECT_EQ(rot[1].a[2], u32(-66));
+      EXPECT_EQ(rot[1].a[3], kStackTop - 200 + 48);
+      ASSERT_EQ(locals.size(), 1u) << k.what;
+      EXPECT_EQ(locals[0], k.want_local) << k.what;
+      const auto prod = calls_of(kMatProduct)[0];
+      EXPECT_EQ(prod.a[0], kParent + PART_MATRIX);
+      EXPECT_EQ(prod.a[1], kStackTop - 200 + 72);
+      EXPECT_EQ(prod.a[2], kPart + PART_MATRIX);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
+  struct draw_case {
+    s16 selector, model, alt;
+    u16 flags;
+    u32 routine;
+    u32 want_model;
+  };
+  const draw_case cases[] = {
+      {-1, 200, 300, 0, 0, 0},          {1, 127, 300, 0, 0, 0},
+      {1, 200, 100, 0, kDraw, 200},     {0, 200, 300, 0, kDraw, 200},
+      {2, 200, 128, 0, kDraw, 128},     {0, 200, 300, 0x0200, kDrawAlt, 200},
+      {0, 200, 300, 0x0020, kDraw, 200}, {0, -200, 300, 0, 0, 0},
+  };
+  for (int t = 0; t < 2; ++t) {
+    for (const draw_case& k : cases) {
+      SetUp();
+      poke16(kPart + PART_LINK, kLinkedIndex);
+      poke16(kObj + OBJ_SELECTOR, u16(k.selector));
+      poke16(kPart + PART_MODEL, u16(k.model));
+      poke16(kPart + PART_MODEL_ALT, u16(k.alt));
+      poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
+      run_part(kTwins[t]);
+      if (!k.routine) {
+        EXPECT_TRUE(packets.empty());
+      } else {
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].routine, k.routine);
+        EXPECT_EQ(packets[0].model, k.want_model);
+        EXPECT_EQ(packets[0].pos_addr, kPart + PART_WORLD);
+        EXPECT_EQ(packets[0].mat_addr, kPart + PART_MATRIX);
+        EXPECT_EQ(packets[0].ra, (k.routine == kDraw ? 0x80061FD4u : 0x80061FC4u) + kShift[t]);
+      }
+      TearDown();
+    }
+  }
+}
+
+class SpawnTest : public MultipartRoutineTest {
+ protected:
+  std::vector<u32> angles_given;
+  static constexpr s32 kNew = 30;
+  void SetUp() override {
+    MultipartRoutineTest::SetUp();
+    angles_given.clear();
+    fill(rec(kNew), 696, 0x5A);
+    fill(rec(31), 696, 0);
+    fill(rec(32), 696, 0);
+    stub_ret(kAlloc, kNew);
+    stub(kCosine, [this](u32) {
+      angles_given.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(f32_bits(1.0f)));
+    });
+    stub(kSine, [this](u32) {
+      angles_given.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(f32_bits(0.5f)));
+    });
+    // World (0x345678, -1, 0x3FF) from the parent at (-1, 0, 0) unturned.
+    set_mat(kParent + PART_MATRIX, kIdentity);
+    set_pos(kParent + PART_WORLD, {-1, 0, 0});
+    poke16(kPart + PART_LINK, kLinkedIndex);
+    track_pos = {0x345679, -1, 0x3FF};
+    poke32(kPart + PART_SPAWN_MODEL, 0xABCD0123u);
+    poke16(kObj + OBJ_SPAWN_ANGLE, u16(-100));
+    pokef(kPlainConsts + 32, 2.0f);
+    pokef(kPlainConsts + 36, 4.0f);
+    poke32(kObj + OBJ_ALT_HEIGHT, 4444);
+  }
+  u32 spawned() const { return rec(kNew); }
+};
+
+TEST_F(SpawnTest, SpawnedRecordFields) {
+  poke16(kPart + PART_REQUESTS, 0xF003);
+  run_part(kPartStep);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0xF000);
+  const u32 n = spawned();
+  EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnFree);
+  EXPECT_EQ(peek16(n + 4), 0x5A5A);  // the links belong to the allocation
+  EXPECT_EQ(peek16(n + REC_FLAGS), 0x4000);
+  EXPECT_EQ(peek16(n + REC_KIND), 4);
+  EXPECT_EQ(peek16(n + REC_INDEX), kNew);
+  for (u32 k = 14; k <= 20; k += 2) EXPECT_EQ(peek16(n + k), 0);
+  EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), -1);
+  EXPECT_EQ(peek16(n + SPAWN_MODEL), 0x0123);
+  EXPECT_EQ(peek16(n + SPAWN_LIFE), 90);
+  EXPECT_EQ(get_pos(n + SPAWN_POS), (vec3{0x345678, -1, 0x3FF}));
+  EXPECT_EQ(peek16(n + SPAWN_ANGLES), 0xC000);
+  EXPECT_EQ(peek16(n + SPAWN_ANGLES + 2), 0);
+  EXPECT_EQ(peek16(n + SPAWN_ANGLES + 4), 0x197F);  // parent x = -1
+  EXPECT_EQ(s32(peek32(n + SPAWN_FLOOR)), 2000);
+  // Speed 159 (y = -1); angle (-100 * 2) / 4 given to both routines.
+  EXPECT_EQ(angles_given, (std::vector<u32>{f32_bits(-50.0f), f32_bits(-50.0f)}));
+  EXPECT_EQ(get_pos(n + SPAWN_STEP), (vec3{-159, 0x3FF - 0x200 + 256, 79}));  // 0.5 * 159 = 79.5
+  EXPECT_EQ(peek16(n + SPAWN_SPIN), 0x78 + 512);
+  EXPECT_EQ(peek16(n + SPAWN_SPIN + 2), 256 - 24);
+  EXPECT_EQ(peek16(n + SPAWN_SPIN + 4), 0);
+  EXPECT_EQ(peek32(n + SPAWN_OFFSET), 0x5A5A5A5Au);
+}
+
+TEST_F(SpawnTest, RequestsAreOneShot) {
+  // Routine 0 skipped, spawn served.
+  poke16(kPart + PART_REQUESTS, 0x0003);
+  run_part(kPartStep);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
+  EXPECT_EQ(count(kAlloc), 1);
+  TearDown();
+
+  // The part routine asks for a spawn: served in the same call.
+  SetUp();
+  constexpr u32 kRoutine = 0x80123450u;
+  stub(kRoutine, [](u32) { g::wr16(g::r(g::A0) + PART_REQUESTS, u16(g::rd16(g::r(g::A0) + PART_REQUESTS) | 3)); });
+  poke32(kPart + PART_ROUTINE, kRoutine);
+  poke16(kPart + PART_REQUESTS, 0x0001);
+  pokef(kHeldConsts + 32, 2.0f);
+  pokef(kHeldConsts + 36, 4.0f);
+  run_part(kPartStepHold);
+  EXPECT_EQ(called_addrs().back(), kSine);
+  EXPECT_EQ(calls_of(kRoutine).at(0).a[0], kPart);
+  EXPECT_EQ(count(kAlloc), 1);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0001);  // set again by the routine: next call
+  TearDown();
+
+  // A full pool loses the request.
+  SetUp();
+  stub_ret(kAlloc, u32(-1));
+  poke16(kPart + PART_REQUESTS, 0x0002);
+  run_part(kPartStep);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
+  EXPECT_EQ(count(kCosine), 0);
+  EXPECT_EQ(peek32(spawned()), 0x5A5A5A5Au);
+}
+
+TEST_F(SpawnTest, AnchorChoice) {
+  struct anchor_case {
+    const char* what;
+    s16 a, b;
+    u32 status_a, handler_a;
+    s16 kind_a, kind_b;
+    s16 want;
+  };
+  const anchor_case cases[] = {
+      {"no anchor", -1, 32, 0, 0, 1, 2, -1},
+      {"A alone", 31, -1, 0, 0x80111110u, 1, 2, 31},
+      {"B equals A", 31, 31, 0, 0x80111110u, 1, 2, 31},
+      {"A refused by its flag word", 31, -1, 0x08000000u, 0x80111110u, 1, 2, -1},
+      {"A with the default handler", 31, -1, 0, kDefaultHandler, 1, 2, -1},
+      {"A of the wrong kind", 31, -1, 0, 0x80111110u, 2, 2, -1},
+      {"B", 31, 32, 0, kDefaultHandler, 7, 2, 32},
+      {"B refused by A's flag word", 31, 32, 0x08000000u, 0, 1, 2, -1},
+      {"B of the wrong kind", 31, 32, 0, 0, 1, 1, -1},
+  };
+  for (const anchor_case& k : cases) {
+    SetUp();
+    poke16(kPart + PART_REQUESTS, 0x0002);
+    poke16(kObj + OBJ_ANCHOR, u16(k.a));
+    poke16(kObj + OBJ_ANCHOR_PART, u16(k.b));
+    poke32(rec(31) + REC_STATUS, k.status_a);
+    poke32(rec(31) + REC_HANDLER, k.handler_a);
+    poke16(rec(31) + REC_KIND, u16(k.kind_a));
+    poke16(rec(32) + REC_KIND, u16(k.kind_b));
+    set_pos(rec(31) + OBJ_ORIGIN, {8, 9, 10});
+    set_pos(rec(32) + PART_WORLD, {-100, 200, 0x7FFFFFFF});
+    run_part(kPartStep);
+    const u32 n = spawned();
+    EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), k.want) << k.what;
+    if (k.want < 0) {
+      EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnFree) << k.what;
+      EXPECT_EQ(peek32(n + SPAWN_OFFSET + 8), 0x5A5A5A5Au) << k.what;
+    } else {
+      EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnAnchored) << k.what;
+      const vec3 want = k.want == 31 ? vec3{0x345678 - 8, -1 - 9, 0x3FF - 10}
+                                     : vec3{0x345678 + 100, -1 - 200, s32(0x3FFu - 0x7FFFFFFFu)};
+      EXPECT_EQ(get_pos(n + SPAWN_OFFSET), want) << k.what;
+    }
+    TearDown();
+  }
+}
+
+}  // namespace

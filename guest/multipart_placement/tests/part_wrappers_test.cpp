@@ -1,0 +1,184 @@
+// The wrappers of the multi-part step: the publishing ones fill a point slot
+// with the part's point, the drawing ones draw a further model at the part's
+// offset in the object's frame, turned about y by the part's angle.
+#include "guest/multipart_placement/tests/placement_test.h"
+
+using namespace plt;
+
+namespace {
+
+class PartWrappersTest : public PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    // The steps leave the part's world point and local offset as they like.
+    for (u32 step : {kPartStep, kPartStep42})
+      stub(step, [](u32) {
+        const u32 part = g::r(g::A0);
+        g::wr32(part + PART_WORLD, 123);
+        g::wr32(part + PART_WORLD + 4, 999);
+        g::wr32(part + PART_WORLD + 8, u32(-456));
+      });
+    poke32(kObj + OBJ_ORIGIN + 4, 2000);
+    poke32(kObj + OBJ_ALT_HEIGHT, u32(-777));
+    fill(kSlot1, 12, 0xA1);
+    fill(kSlot2, 12, 0xA2);
+    fill(kSlot3, 12, 0xA3);
+  }
+};
+
+TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
+  struct wrapper {
+    u32 routine, step, slot;
+  };
+  const wrapper wrappers[] = {
+      {0x80062678u, kPartStep, kSlot3},
+      {0x800626FCu, kPartStep, kSlot1},
+      {0x800608ECu, kPartStep42, kSlot3},
+      {0x80060970u, kPartStep42, kSlot1},
+  };
+  struct flag_case {
+    u16 flags;
+    s32 want_y;
+  };
+  const flag_case cases[] = {{0x0000, 2000}, {0x0010, 2000}, {0x0020, -777}, {0xFFFF, -777}};
+  for (const wrapper& w : wrappers) {
+    for (const flag_case& k : cases) {
+      SetUp();
+      poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
+      run_part(w.routine);
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{w.step}));
+      EXPECT_EQ(calls()[0].a[0], kPart);
+      EXPECT_EQ(get_pos(w.slot), (vec3{123, k.want_y, -456}));
+      EXPECT_EQ(peek32(w.slot == kSlot1 ? kSlot3 : kSlot1), w.slot == kSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
+      EXPECT_EQ(peek32(kSlot2), 0xA2A2A2A2u);
+      TearDown();
+    }
+  }
+}
+
+struct drawing {
+  u32 routine, step, scale, other_scale, last;
+};
+constexpr drawing kOwn{0x80062334u, kPartStep, 0x802C07A0u, 0x802C0764u, 0x80062674u};
+constexpr drawing kSecond{0x80060588u, kPartStep42, 0x802C0764u, 0x802C07A0u, 0x800608E8u};
+
+TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
+  struct geo_case {
+    float scale;
+    s16 angle;
+    vec3 origin;
+    mat9 m;
+    vec3 want_pos;
+    mat9 want_mat;
+  };
+  const mat9 tilted = {0x4000, 0, 0, 0, 0x4000, 0, 0x1000, 0, 0x2000};
+  const geo_case cases[] = {
+      {1.0f / 16384, 0, {1000, 2000, 3000}, kQuarter, {1000, 2010, 2997}, kQuarter},
+      {1.0f / 16384, 0x4000, {1000, 2000, 3000}, kQuarter, {1000, 2010, 2997},
+       {0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}},
+      // sin = -32768: its negation stays -32768; 1009.25 -> 1009, 2998.5 -> 2998.
+      {1.0f / 16384, 0x0100, {1000, 2000, 3000}, tilted, {1009, 2000, 2998},
+       {-0x2000, 0, -0x4000, 0, 0x4000, 0, -0x8000, 0, 0}},
+      {1.0f / 32768, 0, {0, 0, 0}, kIdentity, {-1, 0, 1}, kIdentity},  // -1.5 -> -1, 1.5 -> 1
+  };
+  for (const drawing& d : {kOwn, kSecond}) {
+    for (const geo_case& k : cases) {
+      SetUp();
+      poke16(kSineTable + 2 * 0x0100, 0x8000);
+      poke16(kSineTable + 2 * 0x4100, 0);
+      pokef(d.scale, k.scale);
+      pokef(d.other_scale, 1000.0f);
+      poke16(kObj + OBJ_MODEL, 640);
+      poke16(kObj + OBJ_ANCHOR, kObjIndex);  // the second object is the object itself
+      poke16(kObj + OBJ_ANCHOR_PART, 0xFFFF);
+      set_pos(kObj + OBJ_ORIGIN, k.origin);
+      set_mat(kObj + OBJ_MATRIX, k.m);
+      const bool halves = k.scale < 1.0f / 20000;
+      set_pos(kPart + PART_LOCAL, {halves ? -3 : 10, 31337, halves ? 3 : -3});
+      poke16(kPart + PART_ANGLES + 2, u16(k.angle));
+      run_part(d.routine);
+      ASSERT_EQ(packets.size(), 1u);
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kDraw}));
+      EXPECT_EQ(packets[0].model, 640u);
+      EXPECT_EQ(packets[0].pos_addr, kStackTop - 88 + 32);
+      EXPECT_EQ(packets[0].mat_addr, kStackTop - 88 + 48);
+      EXPECT_EQ(packets[0].ra, d.last - 0x0Cu);
+      EXPECT_EQ(packets[0].pos, k.want_pos);
+      EXPECT_EQ(packets[0].mat, k.want_mat);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(PartWrappersTest, OwnModelTests) {
+  struct own_case {
+    s16 selector, part_model, model;
+    u16 flags;
+    bool drawn;
+    s32 want_y;
+  };
+  const own_case cases[] = {
+      {-1, 200, 640, 0, false, 0},     {0, 200, 640, 0, true, 2000},   {0, 127, 640, 0, false, 0},
+      {0, 128, 640, 0, true, 2000},    {0, 200, 127, 0, false, 0},     {0, 200, 128, 0, true, 2000},
+      {0, 200, -640, 0, false, 0},     {0, 200, 640, 0x0010, false, 0}, {0, 200, 640, 0x0020, true, -777},
+  };
+  for (const own_case& k : cases) {
+    SetUp();
+    poke16(kObj + OBJ_SELECTOR, u16(k.selector));
+    poke16(kPart + PART_MODEL, u16(k.part_model));
+    poke16(kObj + OBJ_MODEL, u16(k.model));
+    poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
+    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    run_part(kOwn.routine);
+    ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.selector << " " << k.part_model << " " << k.model;
+    if (k.drawn) {
+      EXPECT_EQ(packets[0].model, u32(s32(k.model)));
+      EXPECT_EQ(packets[0].pos, (vec3{0, k.want_y, 0}));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PartWrappersTest, SecondObjectModelTests) {
+  constexpr s32 kSecondIndex = 25;
+  const u32 second = rec(kSecondIndex);
+  struct second_case {
+    s16 anchor, anchor_part, model;
+    u16 flags, own_flags;
+    bool drawn;
+    s32 want_y;
+  };
+  const second_case cases[] = {
+      {-1, -1, 640, 0, 0, false, 0},
+      {kSecondIndex, kSecondIndex, 640, 0, 0, true, 2000},
+      {kSecondIndex, -1, 640, 0, 0x0030, true, 2000},  // the object's own flags do not count
+      {kSecondIndex, 7, 640, 0, 0, false, 0},
+      {kSecondIndex, -1, 127, 0, 0, false, 0},
+      {kSecondIndex, -1, 640, 0x0010, 0, false, 0},
+      {kSecondIndex, -1, 640, 0x0020, 0, true, 5555},
+  };
+  for (const second_case& k : cases) {
+    SetUp();
+    fill(second, 696, 0);
+    poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
+    poke16(kPart + PART_MODEL, 0);
+    poke16(kObj + OBJ_ANCHOR, u16(k.anchor));
+    poke16(kObj + OBJ_ANCHOR_PART, u16(k.anchor_part));
+    poke16(kObj + OBJ_DRAW_FLAGS, k.own_flags);
+    poke16(kObj + OBJ_MODEL, 999);
+    poke16(second + OBJ_MODEL, u16(k.model));
+    poke16(second + OBJ_DRAW_FLAGS, k.flags);
+    poke32(second + OBJ_ALT_HEIGHT, 5555);
+    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    run_part(kSecond.routine);
+    ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
+    if (k.drawn) {
+      EXPECT_EQ(packets[0].model, u32(s32(k.model)));
+      EXPECT_EQ(packets[0].pos, (vec3{0, k.want_y, 0}));
+    }
+    TearDown();
+  }
+}
+
+}  // namespace

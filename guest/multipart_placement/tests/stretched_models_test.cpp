@@ -1,0 +1,167 @@
+// The three-point wrappers: the middle point slot is published on every call;
+// the effect model is drawn at the centroid of the three slots, stretched
+// toward the farthest point when the spread passes the threshold.
+#include "guest/multipart_placement/tests/placement_test.h"
+
+using namespace plt;
+
+namespace {
+
+struct stretcher {
+  u32 routine, step, consts, last;
+};
+constexpr stretcher kOwn{0x80062780u, kPartStep, 0x802C07A4u, 0x80062D60u};
+constexpr stretcher kSecond{0x800609F4u, kPartStep42, 0x802C0768u, 0x80061004u};
+constexpr u32 kSp = 0x803F0000u - 120;
+
+class StretchedModelsTest : public PlacementTest {
+ protected:
+  void SetUp() override {
+    PlacementTest::SetUp();
+    for (u32 step : {kPartStep, kPartStep42})
+      stub(step, [](u32) {
+        g::wr32(g::r(g::A0) + PART_WORLD, 30);
+        g::wr32(g::r(g::A0) + PART_WORLD + 8, u32(-30));
+      });
+    // T 100, K 12288, N 1, E 16384 in both blocks.
+    for (u32 c : {kOwn.consts, kSecond.consts}) {
+      pokef(c, 100.0f);
+      pokef(c + 4, 12288.0f);
+      pokef(c + 8, 1.0f);
+      pokef(c + 12, 16384.0f);
+    }
+    set_mat(kObj + OBJ_MATRIX, kQuarter);
+    poke16(kObj + OBJ_MODEL, 700);
+    poke16(kObj + OBJ_ANCHOR, kObjIndex);  // the second object is the object itself
+    poke16(kObj + OBJ_ANCHOR_PART, 0xFFFF);
+    poke32(kObj + OBJ_ORIGIN + 4, 0);
+    poke32(kObj + OBJ_ALT_HEIGHT, 4);
+    points({0, 0, 0}, {0, 0, 0});
+  }
+  // Slots 1 and 3; slot 2 comes from the part (30, height, -30).
+  void points(vec3 p1, vec3 p3) {
+    set_pos(kSlot1, p1);
+    set_pos(kSlot3, p3);
+  }
+};
+
+TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
+  struct own_case {
+    s16 selector, part_model, model;
+    u16 flags;
+    bool drawn;
+    s32 want_y;
+  };
+  const own_case cases[] = {
+      {-1, 200, 700, 0, false, 0}, {0, 127, 700, 0, false, 0},    {0, 200, 127, 0, false, 0},
+      {0, 200, 128, 0, true, 0},   {0, 200, 700, 0x10, false, 0}, {0, 200, 700, 0x20, true, 4},
+  };
+  for (const own_case& k : cases) {
+    SetUp();
+    poke16(kObj + OBJ_SELECTOR, u16(k.selector));
+    poke16(kPart + PART_MODEL, u16(k.part_model));
+    poke16(kObj + OBJ_MODEL, u16(k.model));
+    poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
+    run_part(kOwn.routine);
+    EXPECT_EQ(get_pos(kSlot2), (vec3{30, k.want_y, -30}));
+    EXPECT_EQ(calls()[0].addr, kOwn.step);
+    ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u);
+    if (k.drawn) {
+      EXPECT_EQ(packets[0].model, u32(k.model));
+    }
+    TearDown();
+  }
+
+  constexpr s32 kSecondIndex = 25;
+  struct second_case {
+    s16 anchor, anchor_part, model;
+    u16 flags;
+    bool drawn;
+  };
+  const second_case seconds[] = {
+      {-1, -1, 700, 0, false},           {kSecondIndex, 7, 700, 0, false},
+      {kSecondIndex, -1, 700, 0, true},  {kSecondIndex, kSecondIndex, 700, 0, true},
+      {kSecondIndex, -1, 127, 0, false}, {kSecondIndex, -1, 700, 0x10, false},
+  };
+  for (const second_case& k : seconds) {
+    SetUp();
+    fill(rec(kSecondIndex), 696, 0);
+    poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
+    poke16(kObj + OBJ_ANCHOR, u16(k.anchor));
+    poke16(kObj + OBJ_ANCHOR_PART, u16(k.anchor_part));
+    poke16(rec(kSecondIndex) + OBJ_MODEL, u16(k.model));
+    poke16(rec(kSecondIndex) + OBJ_DRAW_FLAGS, k.flags);
+    run_part(kSecond.routine);
+    EXPECT_EQ(get_pos(kSlot2), (vec3{30, 0, -30}));
+    EXPECT_EQ(calls()[0].addr, kSecond.step);
+    ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
+    if (k.drawn) {
+      EXPECT_EQ(packets[0].model, 700u);
+      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_MATRIX);  // the object's matrix all the same
+    }
+    TearDown();
+  }
+}
+
+TEST_F(StretchedModelsTest, CentroidAndFarthestPoint) {
+  struct pick_case {
+    const char* what;
+    vec3 p1, p3;
+    vec3 centre, chosen;
+  };
+  // Slot 2 is (30, 0, -30).
+  const pick_case cases[] = {
+      {"all equal: point 1", {30, 0, -30}, {30, 0, -30}, {30, 0, -30}, {0, 0, 0}},
+      {"centroid truncates toward zero", {-31, -2, -30}, {-30, 0, -31}, {-10, 0, -30}, {40, 0, 0}},
+      {"equal lengths: point 1", {33, 3, -30}, {27, -3, -30}, {30, 0, -30}, {3, 3, 0}},
+      {"points 2 and 3 tie: point 2", {30, 10, -30}, {30, 20, -30}, {30, 10, -30}, {0, -10, 0}},
+      {"point 3 farthest", {29, 0, -30}, {60, 0, -30}, {39, 0, -30}, {21, 0, 0}},
+      {"a wrapped square never wins", {30, 0, 50000 - 30}, {30, 0, -30 - 50000}, {30, 0, -30}, {0, 0, 0}},
+  };
+  for (const stretcher& st : {kOwn, kSecond}) {
+    for (const pick_case& k : cases) {
+      SetUp();
+      pokef(st.consts, 1e9f);  // never stretched
+      points(k.p1, k.p3);
+      run_part(st.routine);
+      ASSERT_EQ(packets.size(), 1u) << k.what;
+      EXPECT_EQ(packets[0].pos_addr, kSp + 16);
+      EXPECT_EQ(packets[0].pos, k.centre) << k.what;
+      EXPECT_EQ(get_pos(kSp + 64), k.chosen) << k.what;
+      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_MATRIX);
+      EXPECT_EQ(packets[0].ra, st.last - 0x0Cu);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(StretchedModelsTest, StretchAlongTheFarthestOffset) {
+  struct stretch_case {
+    const char* what;
+    float limit, factor;
+    vec3 p1, p3;
+    mat9 want;
+  };
+  // Offsets from the centroid (158, 0, -30): d3 = (256, 0, 0) is the farthest.
+  const stretch_case cases[] = {
+      {"1.5 along x", 128.0f, 12288.0f, {30, 0, -30}, {414, 0, -30}, {0, 0x4000, 0, -0x6000, 0, 0, 0, 0, 0x4000}},
+      {"clamped to 32767", 128.0f, 49152.0f, {30, 0, -30}, {414, 0, -30}, {0, 0x4000, 0, -32767, 0, 0, 0, 0, 0x4000}},
+      {"clamped to -32767", 128.0f, -49152.0f, {30, 0, -30}, {414, 0, -30}, {0, 0x4000, 0, 32767, 0, 0, 0, 0, 0x4000}},
+      {"below zero: equal points stretch by nothing", -1.0f, 12288.0f, {30, 0, -30}, {30, 0, -30}, kQuarter},
+  };
+  for (const stretcher& st : {kOwn, kSecond}) {
+    for (const stretch_case& k : cases) {
+      SetUp();
+      pokef(st.consts, k.limit);
+      pokef(st.consts + 4, k.factor);
+      points(k.p1, k.p3);
+      run_part(st.routine);
+      ASSERT_EQ(packets.size(), 1u) << k.what;
+      EXPECT_EQ(packets[0].mat_addr, kSp + 80) << k.what;
+      EXPECT_EQ(packets[0].mat, k.want) << k.what;
+      TearDown();
+    }
+  }
+}
+
+}  // namespace

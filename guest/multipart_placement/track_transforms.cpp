@@ -1,0 +1,133 @@
+// Places one part of a multi-part object from its key-framed track alone:
+// evaluates the track at the object's frame, mirrors the local pose when the
+// object asks for it and combines it with the parent's transform into the
+// part's world position and orientation. No link, blend or drawing; the
+// second routine adds the hold oscillation.
+#include "guest/multipart_placement/multipart_placement.h"
+
+namespace multipart_placement {
+
+namespace {
+
+// Guest pcs of the plain routine; the second one runs the same instructions
+// 0x5B4 further on, and 0x78 more from the mirror test on.
+struct track_routine {
+  u32 d1, d2;  // address shifts before and after the hold oscillation
+  u32 scale;   // position scale of the parent matrix
+  bool hold;
+};
+constexpr track_routine kPlain{0, 0, 0x802C07DCu, false};
+constexpr track_routine kHeld{0x5B4u, 0x5B4u + 0x78u, 0x802C07E0u, true};
+
+enum : u32 { FRAME = 80, F_COUNT = 16, F_S0 = 64, F_S1 = 68, F_S2 = 72, F_RA = 76 };
+
+// The track-driven part transform; false when an unwind passes.
+bool place(const track_routine& t, u32 sp) {
+  const auto p1 = [&t](u32 a) { return a + t.d1; };
+  const auto p2 = [&t](u32 a) { return a + t.d2; };
+  g::pc(p1(0x8006411Cu));
+  const u32 part = g::r(g::A0);
+  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  const u32 parent = record(g::rds16(part + PART_PARENT));
+  g::r(g::S0, part);
+  g::r(g::S1, obj);
+  g::r(g::S2, parent);
+  g::charge(14);
+
+  // Bits 0 and 14 stay the part's, bits 1 and 2 end cleared.
+  g::pc(p1(0x80064154u));
+  const u32 own = g::rd16(part + REC_FLAGS) & OWN_FLAGS_TRACK;
+  g::wr16(part + REC_FLAGS, u16(own));
+  const u32 f = own | ((g::rd16(obj + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & SHARED_FLAGS);
+  g::wr16(part + REC_FLAGS, u16(f));
+  g::charge(14);
+  if (f & FLAG_RELEASE) return true;
+
+  g::pc(p1(0x80064190u));
+  const s32 mode = g::rds16(obj + OBJ_TRACK_MODE);
+  if (mode == 0) {
+    g::pc(p1(0x800641A0u));
+    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_WORLD + 8, PART_WORLD + 4, PART_WORLD};
+    for (u32 w : kCleared) g::wr32(part + w, 0);
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    g::charge(30);
+    return true;
+  }
+  g::charge(4);
+  if (mode == 1) {
+    g::pc(p1(0x80064208u));
+    const bool mirrored = (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
+    const s32 id = g::rds16(part + (mirrored ? PART_MIRROR_ID : PART_ID));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, p1(0x80064234u), g::rd32(obj + OBJ_TRACK_BANK), u32(id), part + PART_TRACK_STATE,
+                   sp + F_COUNT))
+      return false;  // opens the part's track entry
+  }
+  g::pc(p1(0x8006423Cu));
+  g::charge(3);
+  if (!gx::call4(kTrackEval, p1(0x80064258u), u32(g::rds16(obj + OBJ_FRAME)), part + PART_TRACK_STATE,
+                 part + PART_LOCAL, part + PART_ANGLES))
+    return false;  // the track's three words and three halfwords
+  if (t.hold && !hold_oscillation(part, obj, 0x80064814u, 0x8006486Cu)) return false;
+
+  // Mirror in x: the position's x and the turns about y and z.
+  g::pc(p2(0x80064260u));
+  if (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) {
+    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+    g::charge(14);
+  } else {
+    g::charge(4);
+  }
+
+  // Parent transform: the object's, or the parent part's world pose.
+  g::pc(p2(0x800642A0u));
+  const u32 origin = obj == parent ? obj + OBJ_ORIGIN : parent + PART_WORLD;
+  const u32 m = obj == parent ? obj + OBJ_MATRIX : parent + PART_MATRIX;
+  g::charge(10);
+
+  g::pc(p2(0x800642C8u));
+  const fs k = g::rdf(t.scale);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs w0 = fs::cvt(g::rds16(m + 2 * j)) * k;
+    const fs w1 = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
+    const fs w2 = fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
+    fs acc = fs::cvt(g::rds32(part + PART_LOCAL)) * w0;
+    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * w1;
+    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * w2;
+    acc = acc + fs::cvt(g::rds32(origin + 4 * j));
+    g::wr32(part + PART_WORLD + 4 * j, u32(fs::trunc(acc)));
+  }
+  g::charge(span(0x800642C8u, 0x800643F0u));
+
+  g::pc(p2(0x800643F0u));
+  rotate_into(g::rds16(part + PART_ANGLES), g::rds16(part + PART_ANGLES + 2), g::rds16(part + PART_ANGLES + 4), m,
+              part + PART_MATRIX);
+  g::charge(span(0x800643F0u, 0x80064690u));
+  return true;
+}
+
+void track_part(const track_routine& t, u32 last) {
+  g::pc(0x80064108u + t.d1);
+  gx::frame fr(FRAME, F_RA);
+  fr.keep(g::S2, F_S2);
+  fr.keep(g::S1, F_S1);
+  fr.keep(g::S0, F_S0);
+  g::charge(5);
+  if (!place(t, fr.sp())) return;
+  g::pc(last - 0x14u);
+  fr.restore(g::S2, F_S2);
+  fr.restore(g::S1, F_S1);
+  fr.restore(g::S0, F_S0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80064108, 800646B8) { track_part(kPlain, 0x800646B8u); }
+GUEST_ROUTINE(800646BC, 80064CE4) { track_part(kHeld, 0x80064CE4u); }
+
+}  // namespace multipart_placement
