@@ -101,19 +101,19 @@ constexpr u32 kSlot1 = 0x802CEEC0u;  // point slots: three s32 each
 constexpr u32 kSlot2 = 0x802CEF00u;
 constexpr u32 kSlot3 = 0x802CEF20u;
 constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
-constexpr u32 kSineTable = 0xA02D3090u;    // 65,536 s16 Q14, read uncached
+using prog::kSineTable;
 using prog::kPause;
 
 // ---- routines of other topics ------------------------------------------------------------
 constexpr u32 kPartStep42 = 0x8005F45Cu;   // multi-part model step of the neighbouring family
-constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, state, &frame count)
-constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, three words, three halfwords)
-constexpr u32 kRotation = 0x8008FA70u;     // (x, y, z, nine halfwords): Q14 rotation
-constexpr u32 kMatProduct = 0x8008F040u;   // (P, L, D): D = L x P, Q14
-constexpr u32 kDraw = 0x8000453Cu;         // (model, &position, &matrix)
-constexpr u32 kDrawAlt = 0x80006FDCu;      // the same, second packet variant
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kRotation = prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
+constexpr u32 kMatProduct = prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
+constexpr u32 kDraw = prog::kModelPacket;         // (model, &position, &matrix)
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet variant
 constexpr u32 kAlloc = object_pool::kAlloc;
-constexpr u32 kSine = 0x80028AD0u;         // f0 = sin f12
+constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 
