@@ -15,6 +15,8 @@ struct variant {
 constexpr variant kVariants[] = {
     {0x80051B34u, false},
     {0x800531F0u, false},
+    {0x80054140u, true},
+    {0x8005550Cu, true},
 };
 
 class PartDrawTest : public AimTest {

@@ -17,6 +17,8 @@ struct variant {
 constexpr variant kVariants[] = {
     {0x80051B34u, 16, 176, 0x80051C7Cu, 0x80051CA0u, 0x802C03A4u},
     {0x800531F0u, 16, 88, 0x80053350u, 0x80053364u, 0},
+    {0x80054140u, 24, 224, 0x8005428Cu, 0x800542B0u, 0x802C0460u},
+    {0x8005550Cu, 24, 224, 0x80055658u, 0x8005567Cu, 0x802C04A0u},
 };
 
 constexpr s32 kGrandIndex = 11;

@@ -16,6 +16,8 @@ struct variant {
 };
 constexpr variant kVariants[] = {
     {0x800539F4u, 0x802C0444u, 0x802C0448u, 0x80046574u, 0x80046574u, 0x80053A9Cu, 0x80053B9Cu, 0x80053BD4u},
+    {0x80054140u, 0x802C0494u, 0x802C0498u, 0x80046754u, 0x80046938u, 0x800551E4u, 0x800552DCu, 0x80055314u},
+    {0x8005550Cu, 0x802C04D4u, 0x802C04D8u, 0x80046754u, 0x80046938u, 0x800565B0u, 0x800566A8u, 0x800566E0u},
 };
 
 constexpr s32 kPieceIndex = 20, kObjIndex = 30, kPartRecIndex = 31;
@@ -81,7 +83,7 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
   const request_case cases[] = {
       {0x0002, 0, 2, kPieceIndex, true, 0x0000},
       {0x8006, 0, 1, kPieceIndex, true, 0x8004},
-      {0x0001, 0, 2, kPieceIndex, false, 0x0001},
+      {0x0004, 0, 2, kPieceIndex, false, 0x0004},
       {0x0002, 0x8000, 2, kPieceIndex, false, 0x0002},  // released
       {0x0002, 0, 0, kPieceIndex, false, 0x0002},       // object state 0
       {0x0002, 0, 2, -1, true, 0x0000},                 // pool full: the request is used up
