@@ -104,10 +104,12 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.object + OBJ_MODE) & MODE_MIRRORED) != 0;
     const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
-    g::charge(span(L.open, L.open_call) - 4 - (mirrored ? 0 : 1));
-    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.object + OBJ_TRACK_BANK), u32(track),
-                   part + PART_TRACK_STATE, sp + L.open_out))
-      return UNWIND;  // open the part's track
+    g::r(g::A0, g::rd32(rec.object + OBJ_TRACK_BANK));
+    g::r(g::A1, u32(track));
+    g::r(g::A2, part + PART_TRACK_STATE);
+    g::r(g::A3, sp + L.open_out);
+    g::charge(span(L.open, L.open_call) + 1 - (mirrored ? 0 : 1));
+    if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // open the part's track
     if (L.clears_aim_ready) {
       g::pc(L.clear);
       if (g::rd16(rec.object + OBJ_AIM_FLAGS) & AIM_CLEAR_READY) g::wr16(part + PART_AIM_READY, 0);
@@ -118,10 +120,12 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   }
 
   g::pc(L.eval);
-  g::charge(span(L.eval, L.eval_call) - 4);
-  if (!gx::call4(kTrackEval, L.eval_call, u32(g::rds16(rec.object + OBJ_FRAME)), part + PART_TRACK_STATE,
-                 part + PART_OFFSET, part + PART_ANGLES))
-    return UNWIND;  // evaluate the track at the object's frame
+  g::r(g::A0, u32(g::rds16(rec.object + OBJ_FRAME)));
+  g::r(g::A1, part + PART_TRACK_STATE);
+  g::r(g::A2, part + PART_OFFSET);
+  g::r(g::A3, part + PART_ANGLES);
+  g::charge(span(L.eval, L.eval_call) + 1);
+  if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // evaluate the track at the object's frame
 
   g::pc(L.mirror);
   if (g::rd16(rec.object + OBJ_MODE) & MODE_MIRRORED) {
