@@ -42,6 +42,16 @@ class AimTargetTest : public AimTest {
     stub(kArcTan, [](u32) { g::f(0, fs::of_bits(0)); });
     poke16(kObject + OBJ_DRAW, 0xFFFF);
   }
+  // The constants of the other handlers hold other values.
+  void use(const variant& v) {
+    for (const variant& o : kVariants) {
+      if (o.routine == v.routine) continue;
+      pokef(o.new_blend, 7.0f);
+      pokef(o.step, 3.0f);
+      pokef(o.max, -1.0f);
+      pokef(o.one, 5.0f);
+    }
+  }
   void players(u32 f0, u16 id0, u32 f1, u16 id1) {
     poke32(kPlayer0 + PLAYER_FLAGS, f0);
     poke16(kPlayer0 + PLAYER_ID, id0);
@@ -79,6 +89,7 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
   for (const variant& v : kVariants) {
     for (const target_case& c : cases) {
       SetUp();
+      use(v);
       on_object();
       poke16(kObject + OBJ_AIM_FLAGS, c.aim);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
@@ -124,6 +135,7 @@ TEST_F(AimTargetTest, BlendRestartsOnANewKey) {
   for (const variant& v : kVariants) {
     for (const restart_case& c : cases) {
       SetUp();
+      use(v);
       on_object();
       poke16(kObject + OBJ_AIM_FLAGS, AIM_ON);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
@@ -151,6 +163,7 @@ TEST_F(AimTargetTest, BlendParameterClampsAtItsMaximum) {
   for (const variant& v : kVariants) {
     for (const clamp_case& c : cases) {
       SetUp();
+      use(v);
       on_object();
       pokef(v.max, c.max);
       pokef(kPart + PART_BLEND, c.blend);

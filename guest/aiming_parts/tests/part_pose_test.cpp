@@ -36,12 +36,20 @@ class PartPoseTest : public AimTest {
     for (const variant& v : kVariants)
       if (v.setup_blend) pokef(v.setup_blend, 0.75f);
   }
+  // The constants of the other handlers hold other values.
+  void use(const variant& v) {
+    for (u32 s : kScales) pokef(s, 3.0f);
+    for (const variant& o : kVariants)
+      if (o.setup_blend && o.routine != v.routine) pokef(o.setup_blend, 5.0f);
+    pokef(kScales[&v - kVariants], 1.0f / 16384.0f);
+  }
 };
 
 TEST_F(PartPoseTest, ReleasedAndResetPartsStopEarly) {
   for (const variant& v : kVariants) {
     for (bool released : {true, false}) {
       SetUp();
+      use(v);
       poke16(kPart + REC_FLAGS, 0xFFFF);
       poke16(kParent + REC_FLAGS, 0x0010);
       poke16(kObject + REC_FLAGS, released ? 0x8000 : 0x0100);
@@ -83,6 +91,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
   for (const variant& v : kVariants) {
     for (const pose_case& c : cases) {
       SetUp();
+      use(v);
       poke16(kObject + OBJ_STATE, u16(c.state));
       poke16(kObject + OBJ_MODE, c.mode);
       poke16(kObject + OBJ_AIM_FLAGS, c.aim_flags);
@@ -127,6 +136,7 @@ TEST_F(PartPoseTest, WorldTransformFromParentOrObject) {
   for (const variant& v : kVariants) {
     for (bool object : {false, true}) {
       SetUp();
+      use(v);
       if (object) {
         on_object();
         set_pos(kObject + PART_POS, {9, 9, 9});  // the object's part fields are not used
@@ -161,6 +171,7 @@ TEST_F(PartPoseTest, LocalRotationBeforeTheParentMatrix) {
   for (const variant& v : kVariants) {
     for (const rot_case& c : cases) {
       SetUp();
+      use(v);
       on_object();
       poke16(kObject + PART_PARENT, kGrandIndex);
       track_ang = c.ang;
@@ -174,6 +185,7 @@ TEST_F(PartPoseTest, NegativeProductsShiftDown) {
   // sy * cx = 1 * 1: the third element of row 0 is (-1) >> 14 = -1.
   for (const variant& v : kVariants) {
     SetUp();
+    use(v);
     on_object();
     poke16(kObject + PART_PARENT, kGrandIndex);
     poke16(kSineTable + 2 * 0x4000, 1);  // cosine of 0

@@ -70,6 +70,14 @@ class PieceSpawnTest : public AimTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, u32(kPos[k]));
     });
   }
+  // The constants of the other handlers hold other values.
+  void use(const variant& v) {
+    for (const variant& o : kVariants) {
+      if (o.routine == v.routine) continue;
+      pokef(o.factor, 3.0f);
+      pokef(o.divisor, 5.0f);
+    }
+  }
 };
 
 TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
@@ -91,6 +99,7 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
   for (const variant& v : kVariants) {
     for (const request_case& c : cases) {
       SetUp();
+      use(v);
       poke16(kPart + PART_REQUESTS, c.requests);
       poke16(kObject + REC_FLAGS, c.object_flags);
       poke16(kObject + OBJ_STATE, u16(c.state));
@@ -109,6 +118,7 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
   for (const variant& v : kVariants) {
     for (bool high : {false, true}) {
       SetUp();
+      use(v);
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
       if (high) poke16(kObject + OBJ_AIM_FLAGS, AIM_BOUNCE_HIGH);
       run_part(v.routine);
@@ -163,6 +173,7 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
   for (const variant& v : kVariants) {
     for (const attach_case& c : cases) {
       SetUp();
+      use(v);
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
       poke16(kObject + OBJ_ANCHOR, u16(c.j));
       poke16(kObject + OBJ_ANCHOR2, u16(c.k));

@@ -72,6 +72,12 @@ class TiltingAimersTest : public AimTest {
     });
     stub_ret(kPoolAlloc, 0xFFFFFFFFu);
   }
+  // The constants of the other handler hold other values.
+  void use(const variant& v) {
+    for (const variant& o : kVariants)
+      if (o.routine != v.routine)
+        for (u32 a = 0x802C0460u + o.c; a <= 0x802C0490u + o.c; a += 4) pokef(a, -3.0f);
+  }
   // The variant's tilt: cosine 0x3000 and sine 0x1000 at its own entries,
   // other values at the other handler's.
   void tilt(const variant& v) {
@@ -95,6 +101,7 @@ class TiltingAimersTest : public AimTest {
 TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
   for (const variant& v : kVariants) {
     SetUp();
+    use(v);
     poke16(kPart + PART_AIM_READY, 0);
     poke16(kPart + PART_AIM_STATE, 7);
     pokef(kPart + PART_WEIGHT, 3.0f);
@@ -136,6 +143,7 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
   for (const variant& v : kVariants) {
     for (const tilt_case& c : cases) {
       SetUp();
+      use(v);
       tilt(v);
       aim_at(c.d, c.target);
       poke16(kObject + PART_AIM_STATE, u16(c.parent_state));
@@ -157,6 +165,7 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
 TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
   for (const variant& v : kVariants) {
     SetUp();
+    use(v);
     tilt(v);
     // The object's second and third rows both along y.
     set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
@@ -181,6 +190,7 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
   for (const variant& v : kVariants) {
     for (const turn_case& c : cases) {
       SetUp();
+      use(v);
       aim_at({0, 0, 0}, false);  // the weight falls by 0.125
       set_vec(kPart + PART_AIM_VEC, {1.0f, -2.0f, 0.0f});
       set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
@@ -226,6 +236,7 @@ TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
   for (const variant& v : kVariants) {
     for (const request_case& c : cases) {
       SetUp();
+      use(v);
       poke16(kPart + PART_REQUESTS, c.requests);
       poke32(kPart + PART_CALLBACK, c.callback);
       callback_sets = c.sets;
