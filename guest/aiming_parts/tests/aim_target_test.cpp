@@ -96,7 +96,10 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       poke16(kObject + OBJ_PLAYER_FILTER, u16(c.filter));
       players(c.f0, c.id0, c.f1, c.id1);
       poke32(kTargetRec + REC_STATUS, c.status);
-      stub_ret(kFindId, u32(c.found));
+      stub(kFindId, [this, &c](u32) {
+        note(kFindId);
+        g::r(g::V0, u32(c.found));
+      });
       set_pos(kPart + PART_TARGET, kOld);
       run_part(v.routine);
       const std::string what = "routine " + std::to_string(v.routine) + " aim " + std::to_string(c.aim) + " key " +
@@ -107,6 +110,7 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       if (c.id >= 0 && (c.aim & AIM_ON)) {
         ASSERT_EQ(looks.size(), 1u) << what;
         EXPECT_EQ(looks[0].a[0], u32(c.id));
+        EXPECT_EQ(ras_of(kFindId), std::vector<u32>{v.lookup_site + 8});
       } else {
         EXPECT_TRUE(looks.empty()) << what;
       }

@@ -48,10 +48,22 @@ class AimTest : public GuestRoutineTest {
   vec3 track_off{0, 0, 0};
   std::array<s16, 3> track_ang{0, 0, 0};
   std::vector<packet> packets;
+  std::vector<std::pair<u32, u32>> returns;  // {routine, ra} of the calls the stubs saw
+
+  // Notes the return address of a stubbed call; the return addresses a
+  // routine was called with.
+  void note(u32 addr) { returns.push_back({addr, g::r(g::RA)}); }
+  std::vector<u32> ras_of(u32 addr) const {
+    std::vector<u32> v;
+    for (const auto& r : returns)
+      if (r.first == addr) v.push_back(r.second);
+    return v;
+  }
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
     packets.clear();
+    returns.clear();
     track_off = {0, 0, 0};
     track_ang = {0, 0, 0};
     for (u32 s : kScales) pokef(s, 1.0f / 16384.0f);
@@ -85,8 +97,13 @@ class AimTest : public GuestRoutineTest {
     poke16(kPart + PART_TRACK_MIRROR, 4);
     poke16(kPart + PART_AIM_READY, 1);
     poke16(kPart + PART_TARGET_KEY, 0xFFFF);
-    stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
+    stub(kTrackOpen, [this](u32) {
+      note(kTrackOpen);
+      g::wr16(g::r(g::A2), 0x5A5A);
+      g::wr16(g::r(g::A3), 77);
+    });
     stub(kTrackEval, [this](u32) {
+      note(kTrackEval);
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
@@ -94,6 +111,7 @@ class AimTest : public GuestRoutineTest {
   }
 
   void record_packet(u32 routine) {
+    note(routine);
     packets.push_back({routine, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_pos(g::r(g::A1)),
                        get_mat(g::r(g::A2)), peek32(g::r(g::SP) + 16)});
   }

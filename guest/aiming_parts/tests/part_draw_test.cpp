@@ -11,12 +11,13 @@ namespace {
 struct variant {
   u32 routine;
   bool third;  // the handler has the third packet builder
+  u32 draw_ra, alt_ra, third_ra;  // return addresses of the builders' calls
 };
 constexpr variant kVariants[] = {
-    {0x80051B34u, false},
-    {0x800531F0u, false},
-    {0x80054140u, true},
-    {0x8005550Cu, true},
+    {0x80051B34u, false, 0x800531C4u, 0x800531B4u, 0},
+    {0x800531F0u, false, 0x800539D4u, 0x800539C4u, 0},
+    {0x80054140u, true, 0x800551ACu, 0x8005516Cu, 0x80055198u},
+    {0x8005550Cu, true, 0x80056578u, 0x80056538u, 0x80056564u},
 };
 
 class PartDrawTest : public AimTest {
@@ -62,6 +63,7 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
       EXPECT_EQ(p.a[0], u32(c.drawn));
       EXPECT_EQ(p.a[1], kPart + PART_POS);
       EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
+      EXPECT_EQ(ras_of(want), std::vector<u32>{want == kDraw ? v.draw_ra : want == kDrawAlt ? v.alt_ra : v.third_ra});
       if (want == kDrawThird) {
         EXPECT_EQ(p.a[3], 15u);
         EXPECT_EQ(p.arg5, 0x060Eu);

@@ -109,6 +109,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
         EXPECT_EQ(opens[0].a[2], kPart + PART_TRACK_STATE);
         EXPECT_EQ(opens[0].a[3], sp + v.open_out);
         EXPECT_EQ(peek16(sp + v.open_out), 77u);
+        EXPECT_EQ(ras_of(kTrackOpen), std::vector<u32>{v.open_site + 8});
       }
       const auto evals = calls_of(kTrackEval);
       ASSERT_EQ(evals.size(), 1u);
@@ -116,6 +117,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       EXPECT_EQ(evals[0].a[1], kPart + PART_TRACK_STATE);
       EXPECT_EQ(evals[0].a[2], kPart + PART_OFFSET);
       EXPECT_EQ(evals[0].a[3], kPart + PART_ANGLES);
+      EXPECT_EQ(ras_of(kTrackEval), std::vector<u32>{v.eval_site + 8});
       const bool mirrored = c.mode & MODE_MIRRORED;
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{mirrored ? -5 : 5, 6, 7}));
       EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x0100u);

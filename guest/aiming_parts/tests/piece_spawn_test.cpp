@@ -50,18 +50,24 @@ class PieceSpawnTest : public AimTest {
     set_pos(kObj + OBJ_POS, {100, 200, 300});
     poke16(kPartRec + REC_KIND, 2);
     set_pos(kPartRec + PART_POS, {10, 20, 30});
-    stub_ret(kPoolAlloc, kPieceIndex);
+    stub(kPoolAlloc, [this](u32) {
+      note(kPoolAlloc);
+      g::r(g::V0, kPieceIndex);
+    });
     stub(kCosine, [this](u32) {
+      note(kCosine);
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.5f)));
     });
     stub(kSine, [this](u32) {
+      note(kSine);
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.25f)));
     });
     // The common part routine of the spawning handler: the flag merge and
     // the world position.
-    stub(kPartCommon, [](u32) {
+    stub(kPartCommon, [this](u32) {
+      note(kPartCommon);
       const u32 part = g::r(g::A0);
       const u32 obj = object_pool::record(g::rds16(part + PART_OBJECT));
       const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
@@ -144,8 +150,12 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 2), 256u - 11u);
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
       EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
-      const auto cs = calls_of(kCosine);
-      ASSERT_EQ(cs.size(), 1u);
+      EXPECT_EQ(ras_of(kPoolAlloc), std::vector<u32>{v.alloc_site + 8});
+      EXPECT_EQ(ras_of(kCosine), std::vector<u32>{v.cos_site + 8});
+      if (v.routine == 0x800539F4u) {
+        EXPECT_EQ(ras_of(kPartCommon), std::vector<u32>{0x80053A20u});
+      }
+      EXPECT_EQ(ras_of(kSine), std::vector<u32>{v.sin_site + 8});
     }
   }
 }

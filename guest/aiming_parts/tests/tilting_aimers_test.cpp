@@ -60,6 +60,7 @@ class TiltingAimersTest : public AimTest {
     fill(kPlayer0, 1140, 0);
     poke32(kPlayer0 + PLAYER_FLAGS, 0x01008000u);
     stub(kMatrixBlend, [this](u32) {
+      note(kMatrixBlend);
       const u32 sp = g::r(g::SP);
       blends.push_back({{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_vec(g::r(g::A1)), get_vec(g::r(g::A2)),
                         peek32(sp + 16)});
@@ -67,6 +68,7 @@ class TiltingAimersTest : public AimTest {
       g::r(g::V0, blend_result);
     });
     stub(kCallback, [this](u32) {
+      note(kCallback);
       const u32 part = g::r(g::A0);
       g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) | callback_sets));
     });
@@ -205,6 +207,7 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
         EXPECT_EQ(b.a[2], kSp + 64);
         EXPECT_EQ(b.a[3], fbits(c.weight - 0.125f));
         EXPECT_EQ(b.out, kPart + PART_TURN);
+        EXPECT_EQ(ras_of(kMatrixBlend), std::vector<u32>{v.blend_site + 8});
         EXPECT_EQ(b.p, (std::array<float, 3>{-1.0f, 2.0f, -0.0f}));
         EXPECT_EQ(fbits(b.p[2]), 0x80000000u);
         EXPECT_EQ(b.q, (std::array<float, 3>{17.0f, -34.0f, 51.0f}));
@@ -245,11 +248,26 @@ TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
       ASSERT_EQ(cb.size(), c.called ? 1u : 0u) << c.requests;
       if (c.called) {
         EXPECT_EQ(cb[0].a[0], kPart);
+        EXPECT_EQ(ras_of(kCallback), std::vector<u32>{v.callback_site + 8});
       }
       EXPECT_EQ(count(kPoolAlloc), c.spawns ? 1 : 0) << c.requests;
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using TiltingAimersDeathTest = TiltingAimersTest;
+
+TEST_F(TiltingAimersDeathTest, CallbackThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_REQUESTS, REQ_CALLBACK);
+  poke32(kPart + PART_CALLBACK, 0x00001230u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }
 
 }  // namespace

@@ -22,10 +22,12 @@ class TwoTurnAimerTest : public AimTest {
     atan_args.clear();
     on_object();
     stub(kPlaneAngle, [this](u32) {
+      note(kPlaneAngle);
       const size_t n = count(kPlaneAngle) - 1;
       g::f(0, fs::of_bits(fbits(n < plane_angles.size() ? plane_angles[n] : 0.0f)));
     });
     stub(kArcTan, [this](u32) {
+      note(kArcTan);
       atan_args.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(100.0f)));
     });
@@ -162,6 +164,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     run_part(kRoutine);
     const auto pa = calls_of(kPlaneAngle);
     ASSERT_EQ(pa.size(), 2u);
+    EXPECT_EQ(ras_of(kPlaneAngle), (std::vector<u32>{0x800526C0u, 0x800526D4u}));
     EXPECT_EQ(pa[0].a[0], kSp + 40);
     EXPECT_EQ(pa[1].a[0], kPart + PART_AIM_VEC);
     for (const auto& call : pa) {
@@ -174,7 +177,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     EXPECT_EQ(part_mat(), quarter_y);
     // The second turn about the new first row (0, 0, -1).
     EXPECT_EQ(get_mat(kPart + PART_TURN), (mat9{0x0456, -0x0123, 0, 0x0123, 0x0456, 0, 0, 0, 0x4000})) << c.n2;
-    EXPECT_EQ(atan_args.size(), c.atan ? 1u : 0u);
+    EXPECT_EQ(ras_of(kArcTan), c.atan ? std::vector<u32>{0x80052ED0u} : std::vector<u32>{});
     if (c.atan) {
       EXPECT_NEAR(bits_f32(atan_args[0]), 1.0f, 1e-5f);
     }
