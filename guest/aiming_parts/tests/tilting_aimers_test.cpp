@@ -164,6 +164,23 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
   }
 }
 
+TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
+  // 0.9 + 0.25 passes the maximum 1.0: the maximum is stored; 0.75 + 0.25
+  // reaches it exactly and is kept.
+  for (const variant& v : kVariants) {
+    for (float w : {0.9f, 0.75f}) {
+      SetUp();
+      use(v);
+      tilt(v);
+      aim_at({0, 0, 100}, true);
+      poke16(kObject + PART_AIM_STATE, 1);
+      pokef(kPart + PART_WEIGHT, w);
+      run_part(v.routine);
+      EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f) << std::hex << v.routine;
+    }
+  }
+}
+
 TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
   for (const variant& v : kVariants) {
     SetUp();
