@@ -1,0 +1,116 @@
+// The target of an aiming part, shared by the aiming handlers: one of the two
+// players (exactly one must qualify by the object's side bits and player
+// filter), or the object the object record names by id, or none; and the aim
+// point that moves from a start point toward the target point as the blend
+// parameter grows, restarted when the target changes.
+#include "guest/aiming_parts/aiming_parts.h"
+
+namespace aiming_parts {
+
+namespace {
+
+constexpr u32 kPlayer0 = player_record::kRecords;
+constexpr u32 kPlayer1 = player_record::kRecords + player_record::kRecordSize;
+
+void no_target(u32 part) { g::wr16(part + PART_TARGET_KEY, 0xFFFF); }
+
+void copy3(u32 to, u32 from) {
+  for (u32 k = 0; k < 3; ++k) g::wr32(to + 4 * k, g::rd32(from + 4 * k));
+}
+
+// A player qualifies when one of its side bits is admitted, it is active and
+// its id matches the filter (the filter -1 takes any id as -1).
+bool qualifies(u32 mask, u32 flags, u32 id, s32 filter) {
+  return (mask & flags) != 0 && (flags & kPlayerActive) != 0 && s32(s16(id)) == filter;
+}
+
+}  // namespace
+
+flow choose_target(const aim_layout& A, const records& rec) {
+  const u32 part = rec.part, obj = rec.object;
+  g::pc(A.choose);
+  const u32 aim = g::rd16(obj + OBJ_AIM_FLAGS);
+  if (!(aim & AIM_ON)) {
+    no_target(part);
+    g::charge(5);
+    return GO_ON;
+  }
+  const s32 id = g::rds16(obj + OBJ_TARGET_ID);
+  s32 key;
+  if (id < 0) {
+    g::pc(A.players);
+    const u32 mask = ((aim & AIM_PLAYER0) ? kPlayerSide0 : 0u) | ((aim & AIM_PLAYER1) ? kPlayerSide1 : 0u);
+    const u32 w0 = g::rd32(kPlayer0 + PLAYER_FLAGS), w1 = g::rd32(kPlayer1 + PLAYER_FLAGS);
+    const s32 filter = g::rds16(obj + OBJ_PLAYER_FILTER);
+    u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
+    if (filter != -1) {
+      h0 = g::rd16(kPlayer0 + PLAYER_ID);
+      h1 = g::rd16(kPlayer1 + PLAYER_ID);
+    }
+    const u32 a = (qualifies(mask, w0, h0, filter) ? 1u : 0u) | (qualifies(mask, w1, h1, filter) ? 2u : 0u);
+    g::charge(span(A.players, A.lookup_call) - 12);
+    if (a != 1 && a != 2) {
+      no_target(part);
+      g::charge(3);
+      return GO_ON;
+    }
+    key = a == 1 ? 0 : 1;
+    copy3(part + PART_TARGET, player_record::record(u32(key)));
+    g::charge(9);
+  } else {
+    g::charge(4);
+    if (!gx::call1(kFindId, A.lookup_call, u32(id))) return UNWIND;  // object lookup by id
+    g::pc(A.object_target);
+    const s32 j = s16(g::r(g::V0));
+    if (j < 0) {
+      g::wr16(part + PART_TARGET_KEY, u16(j));
+      g::charge(4);
+      return GO_ON;
+    }
+    const u32 t = object_pool::record(j);
+    if (!(g::rd32(t + REC_STATUS) & kStatusAimable)) {
+      no_target(part);
+      g::charge(span(A.object_target, A.object_target + 0x30));
+      return GO_ON;
+    }
+    copy3(part + PART_TARGET, t + OBJ_POS);
+    key = g::rds16(obj + OBJ_TARGET_ID) + 2;
+    g::charge(span(A.object_target, A.compare));
+  }
+
+  // A new key restarts the blend: from the target itself while the weight
+  // is 0.0, else from the aim point where it stands.
+  g::pc(A.compare);
+  if (key == g::rds16(part + PART_TARGET_KEY)) {
+    g::wr16(part + PART_TARGET_KEY, u16(key));
+    g::charge(5);
+    return GO_ON;
+  }
+  if (g::eq(g::rdf(part + PART_WEIGHT), zero())) {
+    copy3(part + PART_START, part + PART_TARGET);
+    g::wrf(part + PART_BLEND, g::rdf(A.new_blend));
+  } else {
+    copy3(part + PART_START, part + PART_AIM_POINT);
+    g::wrf(part + PART_BLEND, zero());
+  }
+  g::wr16(part + PART_TARGET_KEY, u16(key));
+  g::charge(span(A.compare, A.blend) - 6);
+  return GO_ON;
+}
+
+void blend_aim_point(const aim_layout& A, u32 part) {
+  g::pc(A.blend);
+  const fs t0 = g::rdf(part + PART_BLEND) + g::rdf(A.step);
+  g::wrf(part + PART_BLEND, t0);
+  const fs max = g::rdf(A.max);
+  if (g::lt(max, t0)) g::wrf(part + PART_BLEND, max);
+  const fs w = g::rdf(A.one) - g::rdf(part + PART_BLEND);
+  for (u32 k = 0; k < 3; ++k) {
+    const fs t = g::rdf(part + PART_BLEND);
+    const fs v = (w * fs::cvt(g::rds32(part + PART_START + 4 * k))) + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
+    g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(v)));
+  }
+  g::charge(span(A.blend, A.end));
+}
+
+}  // namespace aiming_parts

@@ -1,0 +1,229 @@
+// Guest data of the aiming, posed and spawning parts of multi-part models:
+// the fields of the part, object, parent and piece records these handlers
+// read and write, the guest data they take their constants from, the
+// routines they call, and the steps several handlers share (the pose from
+// the track, the world transform, the target choice and aim point blend,
+// the model draw and the piece spawn). Each handler describes itself with a
+// layout: its stack frame, the registers holding the records and the guest
+// pcs of its steps and calls.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+
+namespace aiming_parts {
+
+using g::fs;
+
+// ---- every pool record ------------------------------------------------------------------------
+enum : u32 {
+  REC_ROUTINE = 0,  // word: routine of the pool pass
+  REC_FLAGS = 8,    // u16
+  REC_KIND = 10,    // s16: 1 object, 2 part, 4 piece
+  REC_INDEX = 12,   // s16: own pool index
+  REC_STATUS = 24,  // word flags of a target object or anchor candidate
+};
+constexpr u32 kStatusAimable = 0x40;          // may be aimed at
+constexpr u32 kStatusNoAnchor = 0x08000000u;  // no piece attaches to it
+
+// ---- part record ------------------------------------------------------------------------------
+enum : u32 {
+  PART_AIM_READY = 14,    // s16: 0 = the aim set-up is due
+  PART_AIM_STATE = 16,    // s16: 1 while the target is held
+  PART_WEIGHT = 24,       // single: aim weight
+  PART_BLEND = 28,        // single: blend parameter of the aim point
+  PART_AIM_VEC = 32,      // three singles
+  PART_START = 44,        // three words: blend start point
+  PART_AIM_POINT = 56,    // three words
+  PART_TARGET = 68,       // three words: target point
+  PART_CALLBACK = 88,     // word: routine, 0 = none
+  PART_OBJECT = 96,       // s16: pool index of the object record
+  PART_PARENT = 98,       // s16: pool index of the parent record
+  PART_MODEL = 100,       // s16
+  PART_MODEL_ALT = 102,   // s16
+  PART_PIECE_MODEL = 104, // word: low half = model of a spawned piece
+  PART_REQUESTS = 108,    // u16: REQ_*
+  PART_ANGLES = 110,      // three s16
+  PART_OFFSET = 116,      // three words
+  PART_POS = 128,         // three words: world position
+  PART_MATRIX = 188,      // nine s16, Q14, row-major
+  PART_TURN = 208,        // nine s16: output of a turn step
+  PART_TURN1 = 228,       // nine s16: first turn matrix of the two-turn handler
+  PART_TRACK = 288,       // s16
+  PART_TRACK_MIRROR = 290,
+  PART_TRACK_STATE = 292, // 196 bytes
+  PART_TARGET_KEY = 524,  // s16: -1 none, 0/1 player, id + 2 object
+};
+enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
+
+// ---- object record ----------------------------------------------------------------------------
+enum : u32 {
+  OBJ_PLAYER_FILTER = 156,  // s16: -1 any player
+  OBJ_ANCHOR = 160,         // s16: first anchor candidate of pieces
+  OBJ_ANCHOR2 = 162,        // s16: second
+  OBJ_POS = 204,            // three words
+  OBJ_BOUNCE_HIGH = 244,    // word
+  OBJ_PIECE_ANGLE = 256,    // s16
+  OBJ_AIM_FLAGS = 282,      // u16: AIM_*
+  OBJ_FRAME = 286,          // s16
+  OBJ_DRAW_FLAGS = 290,     // u16: DRAW_THIRD
+  OBJ_TARGET_ID = 348,      // s16: negative = aim at a player
+  OBJ_MATRIX = 584,         // nine s16, Q14, row-major
+  OBJ_TRACK_BANK = 636,     // word
+  OBJ_STATE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
+  OBJ_MODE = 652,           // u16: MODE_MIRRORED
+  OBJ_DRAW = 658,           // s16: <0 no draw, >0 second model allowed
+};
+enum : u32 {
+  AIM_PLAYER0 = 0x0004,
+  AIM_PLAYER1 = 0x0008,
+  AIM_BOUNCE_HIGH = 0x0020,
+  AIM_ON = 0x0080,
+  AIM_ALT_BUILDER = 0x0200,
+  AIM_CLEAR_READY = 0x0400,
+  DRAW_THIRD = 0x1000,
+  MODE_MIRRORED = 0x0002,
+};
+constexpr u32 kOwnFlags = 0x4007;
+constexpr u32 kSharedFlags = 0xBFF8;
+constexpr u32 kReleased = 0x8000;
+constexpr s32 kFirstModel = 128;
+
+// ---- piece record -----------------------------------------------------------------------------
+enum : u32 {
+  PIECE_ANCHOR = 24,   // s16
+  PIECE_MODEL = 26,    // s16
+  PIECE_LIFE = 28,     // s16
+  PIECE_ANGLES = 30,   // three s16
+  PIECE_POS = 36,      // three words
+  PIECE_OFFSET = 48,   // three words
+  PIECE_BOUNCE = 60,   // word
+  PIECE_VEL = 64,      // three words
+  PIECE_SPIN = 76,     // three s16
+};
+constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
+constexpr u32 kPieceFree = 0x80046754u;      // free pieces of the aiming handlers
+constexpr u32 kPieceAttached = 0x80046938u;  // attached pieces
+constexpr u32 kNewObjectRoutine = 0x80030DA0u;
+
+// ---- player records ---------------------------------------------------------------------------
+enum : u32 { PLAYER_ID = 872, PLAYER_FLAGS = 880 };
+constexpr u32 kPlayerActive = 0x00008000u;
+constexpr u32 kPlayerSide0 = 0x01000000u;
+constexpr u32 kPlayerSide1 = 0x02000000u;
+
+// ---- guest data -------------------------------------------------------------------------------
+constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
+constexpr u32 kSineTable = 0xA02D3090u;   // 65,536 s16 Q14, read uncached
+
+// ---- routines of other topics -----------------------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;   // (bank, track, state, frame-count halfword)
+constexpr u32 kTrackEval = 0x80034B84u;   // (frame, state, three words, three halfwords)
+constexpr u32 kFindId = 0x8010FD1Cu;      // (id): v0 = pool index or -1
+constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, x row, y row): f0 = angle
+constexpr u32 kArcTan = 0x80028C9Cu;      // f0 = atan f12
+constexpr u32 kSine = 0x80028AD0u;        // f0 = sin f12
+constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
+constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
+constexpr u32 kDraw = 0x8000453Cu;        // model packet (model, position, matrix)
+constexpr u32 kDrawAlt = 0x80006FDCu;     // second packet kind
+constexpr u32 kDrawThird = 0x80006804u;   // third kind: a3 and sp+16 prefix values
+constexpr u32 kPoolAlloc = 0x8003050Cu;   // v0 = new pool index or -1
+constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
+
+// ---- arithmetic --------------------------------------------------------------------------------
+// Instructions from `from` up to `to` (exclusive).
+constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+// The Q14 sine-table entry of an angle (its low 16 bits).
+inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+inline s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
+// A 32-bit product, wrapping.
+inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+// x >> 14, arithmetic.
+inline s32 q14(u32 x) { return s32(x) >> 14; }
+inline fs zero() { return fs::of_bits(0); }
+// A vector length: 0 when the sum of squares is below 0.
+inline fs length(fs sq) { return g::lt(sq, zero()) ? zero() : fs::sqrt(sq); }
+// Element (r, c) of a record matrix.
+inline s32 elem(u32 m, u32 r, u32 c) { return g::rds16(m + 2 * (3 * r + c)); }
+inline void store_identity(u32 m) {
+  for (u32 k = 0; k < 9; ++k) g::wr16(m + 2 * k, (k % 4 == 0) ? 0x4000 : 0);
+}
+
+// ---- how a handler is laid out ---------------------------------------------------------------
+struct saved_reg {
+  int reg;
+  u32 slot;
+  bool fp;
+};
+
+enum flow { UNWIND, GO_ON, FINISH };
+
+struct records {
+  u32 part, object, parent;
+};
+
+// The pose steps: frame, records, flag merge, object state, track, mirror,
+// world position and part matrix.
+struct frame_layout {
+  u32 size, ra_slot;
+  saved_reg saves[9];
+  int nsaves;
+};
+// Prologue (the frame, the saves, a0 into `part_reg`) and epilogue.
+gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next);
+void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last);
+
+struct pose_layout {
+  frame_layout frame;
+  int part_reg, object_reg, parent_reg;
+  int grandparent_reg;    // -1: the handler does not look the grandparent up
+  u32 open_out;           // frame offset of the halfword the track open fills
+  u32 scale;              // single: scale of the parent matrix in the position
+  bool clears_aim_ready;  // a track open clears the aim-ready flag on AIM_CLEAR_READY
+  // Guest pcs: the steps, and the first instruction after the part matrix.
+  u32 start, records, grandparent, merge, dispatch, reset, open, open_call, clear, eval, eval_call, mirror, parent,
+      position, angles, matrix, end;
+  u32 ret, last;  // the epilogue and the routine's last instruction
+};
+
+// Records, flag merge (FINISH when released), object state with its reset
+// (FINISH) or track open, track evaluation, mirror.
+flow pose(const pose_layout& L, records& rec, u32 sp);
+// World position and part matrix from the parent's transform.
+void world_transform(const pose_layout& L, const records& rec);
+
+// The target choice and aim point blend of the aiming handlers.
+struct aim_layout {
+  u32 choose, players, lookup_call, object_target, compare, blend, end;  // guest pcs
+  u32 new_blend;  // single: blend parameter of a new target taken at weight 0.0
+  u32 step, max, one;  // singles: blend step, its maximum, the whole of the blend
+};
+// The target key and, for a target, the target point; restarts the blend on
+// a change of key.
+flow choose_target(const aim_layout& A, const records& rec);
+// Moves the aim point from the start point toward the target point.
+void blend_aim_point(const aim_layout& A, u32 part);
+
+// The model of a part, or -1 when nothing is drawn.
+s32 choose_model(const records& rec, u32 pc);
+// One packet of model m at the part's position and matrix; `third_call` 0
+// when the handler has only two packet builders.
+struct draw_sites {
+  u32 pc, alt_call, third_call, draw_call;
+};
+bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp);
+
+// A piece spawned from a part's position on request.
+struct spawn_layout {
+  u32 take, alloc_call, fields, cos_call, sin_call, attach, end;  // guest pcs
+  u32 angle_factor, angle_divisor;                                 // singles
+  u32 free_routine;      // routine word written with the fields; 0: none there
+  u32 attached_routine;  // routine word of an attached piece; 0: not written on attachment
+};
+// Takes the spawn request (`requests` holds it; cleared before the
+// allocation), allocates, sets the piece up and attaches it. GO_ON with the
+// piece in s1 when spawned, FINISH when the pool is full.
+flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests);
+
+}  // namespace aiming_parts

@@ -1,0 +1,104 @@
+// The step that turns an aiming part's matrix toward its aim: rows 1 and 2 of
+// a Q14 matrix are blended toward two target directions by one weight, and a
+// new orthogonal matrix is built from them (row 1 normalised, row 0 their
+// normalised cross product, row 2 the cross product of rows 0 and 1).
+#include "guest/aiming_parts/aiming_parts.h"
+
+using namespace aiming_parts;
+
+namespace {
+
+constexpr u32 kWeightMax = 0x802C044Cu;  // upper bound of the weight, and the whole when unclamped
+constexpr u32 kWhole = 0x802C0450u;      // the whole when the weight was clamped
+constexpr u32 kRow1Length = 0x802C0454u;
+constexpr u32 kRow0Length = 0x802C0458u;
+
+}  // namespace
+
+// a0 = source matrix, a1 = first target (three singles), a2 = second target,
+// a3 = the weight's bits, fifth argument = output matrix. v0 = 1 when the
+// output is complete, 0 when a vector to normalise has no length.
+GUEST_ROUTINE(80053DE4, 8005413C) {
+  const u32 src = g::r(g::A0), p = g::r(g::A1), q = g::r(g::A2);
+  const g::frame fr(24);
+  const u32 sp = g::r(g::SP);
+  const fs t = fs::of_bits(g::r(g::A3));
+  g::f(12, t);
+  const u32 out = g::rd32(sp + 40);
+  g::r(g::A3, out);
+  g::charge(4);
+
+  // The weight clamped to [0, max] and its complement.
+  g::pc(0x80053DF4u);
+  fs w, m;
+  if (g::lt(t, zero())) {
+    w = zero();
+    m = g::rdf(kWhole) - w;
+  } else if (g::lt(g::rdf(kWeightMax), t)) {
+    w = g::rdf(kWeightMax);
+    m = g::rdf(kWhole) - w;
+  } else {
+    w = t;
+    m = g::rdf(kWeightMax) - t;
+  }
+  g::f(12, w);
+  g::f(14, m);
+  g::charge(span(0x80053DF4u, 0x80053E28u));
+
+  // Row 1 toward the first target, normalised into output row 1.
+  g::pc(0x80053E28u);
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, (m * fs::cvt(elem(src, 1, k))) + (w * g::rdf(p + 4 * k)));
+  fs u0 = g::rdf(sp), u1 = g::rdf(sp + 4), u2 = g::rdf(sp + 8);
+  const fs len = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  g::charge(span(0x80053E28u, 0x80053EC4u));
+  g::pc(0x80053EC4u);
+  if (g::le(len, zero())) {
+    g::r(g::V0, 0);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const fs gain = g::rdf(kRow1Length) / len;
+  for (u32 k = 0; k < 3; ++k) g::wr16(out + 6 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain)));
+  g::charge(span(0x80053EC4u, 0x80053F2Cu));
+
+  // Row 2 toward the second target; row 0 from the cross product of the
+  // new row 1 (as stored) with it.
+  g::pc(0x80053F2Cu);
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 12 + 4 * k, (m * fs::cvt(elem(src, 2, k))) + (w * g::rdf(q + 4 * k)));
+  const fs v0 = g::rdf(sp + 12), v1 = g::rdf(sp + 16), v2 = g::rdf(sp + 20);
+  const fs n0 = fs::cvt(elem(out, 1, 0)), n1 = fs::cvt(elem(out, 1, 1)), n2 = fs::cvt(elem(out, 1, 2));
+  g::wrf(sp, (n1 * v2) - (v1 * n2));
+  g::wrf(sp + 4, (n2 * v0) - (v2 * n0));
+  g::wrf(sp + 8, (n0 * v1) - (v0 * n1));
+  u0 = g::rdf(sp);
+  u1 = g::rdf(sp + 4);
+  u2 = g::rdf(sp + 8);
+  const fs len2 = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  g::charge(span(0x80053F2Cu, 0x80054058u));
+  g::pc(0x80054058u);
+  if (g::le(len2, zero())) {
+    g::r(g::V0, 0);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const fs gain0 = g::rdf(kRow0Length) / len2;
+  for (u32 k = 0; k < 3; ++k) g::wr16(out + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain0)));
+  g::charge(span(0x80054058u, 0x800540C0u));
+
+  // Row 2 = row 0 x row 1 in Q14 integers.
+  g::pc(0x800540C0u);
+  auto o = [out](u32 r, u32 c) { return elem(out, r, c); };
+  g::wr16(out + 12, u16(q14(mul(o(0, 1), o(1, 2)) - mul(o(1, 1), o(0, 2)))));
+  g::wr16(out + 14, u16(q14(mul(o(0, 2), o(1, 0)) - mul(o(1, 2), o(0, 0)))));
+  g::wr16(out + 16, u16(q14(mul(o(0, 0), o(1, 1)) - mul(o(1, 0), o(0, 1)))));
+  g::charge(span(0x800540C0u, 0x80054130u));
+  g::pc(0x80054130u);
+  g::r(g::V0, 1);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

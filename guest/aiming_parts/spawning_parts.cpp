@@ -1,0 +1,64 @@
+// A multi-part model part that throws pieces: the common part routine poses
+// and draws it, then, while the part is live and its spawn request is set,
+// one piece is thrown from its position (attached to a record the object
+// names when that one qualifies) and given the piece routine.
+#include "guest/aiming_parts/aiming_parts.h"
+
+using namespace aiming_parts;
+
+namespace {
+
+constexpr frame_layout kFrame = {56,
+                                 32,
+                                 {{g::S3, 28, false},
+                                  {g::S2, 24, false},
+                                  {g::S1, 20, false},
+                                  {g::S0, 16, false},
+                                  {24, 48, true},
+                                  {22, 44, true},
+                                  {20, 40, true}},
+                                 7};
+
+constexpr spawn_layout kSpawn = {0x80053A98u, 0x80053A9Cu, 0x80053ADCu, 0x80053B9Cu, 0x80053BD4u, 0x80053C24u,
+                                 0x80053DA0u, 0x802C0444u, 0x802C0448u, 0,           0};
+
+}  // namespace
+
+// a0 = part record.
+GUEST_ROUTINE(800539F4, 80053DE0) {
+  const u32 part = g::r(g::A0);
+  const gx::frame fr = enter(kFrame, g::S2, 0x800539F4u, 0x80053A14u);
+  g::charge(1);
+  if (!gx::call1(kPartCommon, 0x80053A18u, part)) return;  // the common per-frame part routine
+
+  g::pc(0x80053A20u);
+  records rec{part, object_pool::record(g::rds16(part + PART_OBJECT)), object_pool::record(g::rds16(part + PART_PARENT))};
+  g::r(g::S3, rec.object);
+  g::r(g::S0, rec.parent);
+  g::charge(span(0x80053A20u, 0x80053A70u));
+
+  // Only a live part with its request set spawns; otherwise the request waits.
+  g::pc(0x80053A70u);
+  const u32 requests = g::rd16(part + PART_REQUESTS);
+  bool take = false;
+  if (g::rd16(part + REC_FLAGS) & kReleased) {
+    g::charge(3);
+  } else if (g::rds16(rec.object + OBJ_STATE) == 0) {
+    g::charge(6);
+  } else if (!(requests & REQ_SPAWN)) {
+    g::charge(9);
+  } else {
+    g::charge(9);
+    take = true;
+  }
+  if (take) {
+    const flow f = spawn_piece(kSpawn, rec, g::rd16(part + PART_REQUESTS));
+    if (f == UNWIND) return;
+    if (f == GO_ON) {
+      g::pc(0x80053DA0u);
+      g::wr32(g::r(g::S1) + REC_ROUTINE, kPieceRoutine);
+      g::charge(span(0x80053DA0u, 0x80053DB8u));
+    }
+  }
+  leave(kFrame, fr, 0x80053DB8u, 0x80053DE0u);
+}

@@ -1,0 +1,88 @@
+// The matrix blend toward two targets: the weight's clamp and complement,
+// the new orthogonal rows, the two zero-length exits (before anything is
+// written, and after row 1), and the output over the source itself.
+#include "guest/aiming_parts/tests/aim_test.h"
+
+using namespace aim_test;
+
+namespace {
+
+constexpr u32 kRoutine = 0x80053DE4u;
+constexpr u32 kSrc = 0x80500000u, kOut = 0x80500040u, kP = 0x80500080u, kQ = 0x80500090u;
+
+class MatrixBlendTest : public AimTest {
+ protected:
+  void SetUp() override {
+    AimTest::SetUp();
+    pokef(0x802C044Cu, 1.0f);  // weight maximum
+    pokef(0x802C0450u, 2.0f);  // the whole after a clamp
+    pokef(0x802C0454u, 16384.0f);
+    pokef(0x802C0458u, 16384.0f);
+    fill(kSrc, 0x100, 0xCC);
+  }
+  // Runs the blend; v0.
+  u32 blend(u32 src, float t, u32 out) {
+    g::r(g::A0, src);
+    g::r(g::A1, kP);
+    g::r(g::A2, kQ);
+    g::r(g::A3, fbits(t));
+    poke32(kStackTop + 16, out);
+    EXPECT_TRUE(run(kRoutine));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    EXPECT_EQ(g::r(g::A1), kP);
+    EXPECT_EQ(g::r(g::A2), kQ);
+    return g::r(g::V0);
+  }
+};
+
+TEST_F(MatrixBlendTest, WeightClampAndNewRows) {
+  struct blend_case {
+    float t;
+    mat9 want;
+  };
+  const blend_case cases[] = {
+      // Below 0: w = 0, complement 2 - 0: row 1 stays along y.
+      {-0.5f, kIdentity},
+      // 0 is not clamped: complement 1 - 0.
+      {0.0f, kIdentity},
+      // The maximum itself is not clamped: complement 1 - 1, row 1 along the target.
+      {1.0f, {0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000}},
+      // Above: w = 1 and complement 2 - 1, row 1 halfway.
+      {1.5f, {11585, -11585, 0, 11585, 11585, 0, 0, 0, 16383}},
+  };
+  for (const blend_case& c : cases) {
+    SetUp();
+    set_mat(kSrc, {0x1234, -0x777, 0x0555, 0, 0x4000, 0, 0, 0, 0x4000});  // row 0 does not count
+    set_vec(kP, {16384.0f, 0.0f, 0.0f});
+    set_vec(kQ, {0.0f, 0.0f, 16384.0f});
+    EXPECT_EQ(blend(kSrc, c.t, kOut), 1u) << c.t;
+    EXPECT_EQ(get_mat(kOut), c.want) << c.t;
+  }
+}
+
+TEST_F(MatrixBlendTest, ZeroLengthsStopTheBlend) {
+  // Row 1 without length: nothing is written.
+  set_mat(kSrc, {0, 0, 0, 0, 0, 0, 0, 0, 0x4000});
+  set_vec(kP, {0.0f, 0.0f, 0.0f});
+  set_vec(kQ, {0.0f, 0.0f, 16384.0f});
+  fill(kOut, 18, 0x5A);
+  EXPECT_EQ(blend(kSrc, 0.5f, kOut), 0u);
+  for (u32 k = 0; k < 18; ++k) EXPECT_EQ(peek8(kOut + k), 0x5Au);
+
+  // Row 2 along the new row 1: row 1 is written, rows 0 and 2 are not.
+  set_mat(kSrc, {0, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
+  set_vec(kP, {0.0f, 16384.0f, 0.0f});
+  set_vec(kQ, {0.0f, 16384.0f, 0.0f});
+  EXPECT_EQ(blend(kSrc, 0.5f, kOut), 0u);
+  EXPECT_EQ(get_mat(kOut), (mat9{0x5A5A, 0x5A5A, 0x5A5A, 0, 0x4000, 0, 0x5A5A, 0x5A5A, 0x5A5A}));
+}
+
+TEST_F(MatrixBlendTest, OutputOverTheSource) {
+  set_mat(kSrc, {0x1111, 0x2222, 0x3333, 0, 0x4000, 0, 0, 0, 0x4000});
+  set_vec(kP, {0.0f, 16384.0f, 0.0f});
+  set_vec(kQ, {0.0f, 0.0f, 16384.0f});
+  EXPECT_EQ(blend(kSrc, 0.25f, kSrc), 1u);
+  EXPECT_EQ(get_mat(kSrc), kIdentity);
+}
+
+}  // namespace

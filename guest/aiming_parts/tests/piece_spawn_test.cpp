@@ -1,0 +1,208 @@
+// The pieces the part handlers throw on request: the request taken only from
+// a live part (and used up even when the pool is full), every field of the
+// new piece with its throw from the object's angle, and its attachment to
+// the object's first candidate (a live object) or second (a part).
+#include "guest/aiming_parts/tests/aim_test.h"
+
+using namespace aim_test;
+
+namespace {
+
+struct variant {
+  u32 routine;
+  u32 factor, divisor;
+  u32 free_routine, attached_routine;
+  u32 alloc_site, cos_site, sin_site;
+};
+constexpr variant kVariants[] = {
+    {0x800539F4u, 0x802C0444u, 0x802C0448u, 0x80046574u, 0x80046574u, 0x80053A9Cu, 0x80053B9Cu, 0x80053BD4u},
+    {0x80054140u, 0x802C0494u, 0x802C0498u, 0x80046754u, 0x80046938u, 0x800551E4u, 0x800552DCu, 0x80055314u},
+    {0x8005550Cu, 0x802C04D4u, 0x802C04D8u, 0x80046754u, 0x80046938u, 0x800565B0u, 0x800566A8u, 0x800566E0u},
+};
+
+constexpr s32 kPieceIndex = 20, kObjIndex = 30, kPartRecIndex = 31;
+const u32 kPiece = rec(kPieceIndex), kObj = rec(kObjIndex), kPartRec = rec(kPartRecIndex);
+// The part's world position: the object's (1000, 2000, 3000) plus the track offset.
+constexpr vec3 kPos = {-4661, -27, 0x1234};
+
+class PieceSpawnTest : public AimTest {
+ protected:
+  std::vector<u32> angles;  // f12 of the cosine and sine calls
+
+  void SetUp() override {
+    AimTest::SetUp();
+    angles.clear();
+    for (const variant& v : kVariants) {
+      pokef(v.factor, 2.0f);
+      pokef(v.divisor, 4.0f);
+    }
+    on_object();
+    track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
+    poke32(kObject + PART_POS, 0x12345);  // the parent's word +128: the object's
+    poke16(kObject + OBJ_PIECE_ANGLE, 0x100);
+    poke32(kObject + OBJ_BOUNCE_HIGH, u32(-777));
+    poke16(kObject + OBJ_DRAW, 0xFFFF);
+    poke32(kPart + PART_PIECE_MODEL, 0x00AB1234u);
+    fill(kPiece, 96, 0xEE);
+    for (u32 r : {kObj, kPartRec}) fill(r, 696, 0);
+    poke16(kObj + REC_KIND, 1);
+    poke32(kObj + REC_ROUTINE, 0x80099990u);
+    set_pos(kObj + OBJ_POS, {100, 200, 300});
+    poke16(kPartRec + REC_KIND, 2);
+    set_pos(kPartRec + PART_POS, {10, 20, 30});
+    stub(kPoolAlloc, [this](u32) {
+      note(kPoolAlloc);
+      g::r(g::V0, kPieceIndex);
+    });
+    stub(kCosine, [this](u32) {
+      note(kCosine);
+      angles.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(fbits(0.5f)));
+    });
+    stub(kSine, [this](u32) {
+      note(kSine);
+      angles.push_back(g::f(12).bits);
+      g::f(0, fs::of_bits(fbits(0.25f)));
+    });
+    // The common part routine of the spawning handler: the flag merge and
+    // the world position.
+    stub(kPartCommon, [this](u32) {
+      note(kPartCommon);
+      const u32 part = g::r(g::A0);
+      const u32 obj = object_pool::record(g::rds16(part + PART_OBJECT));
+      const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
+      g::wr16(part + REC_FLAGS, u16((g::rd16(part + REC_FLAGS) & 0x4007) |
+                                    ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & 0xBFF8)));
+      for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, u32(kPos[k]));
+    });
+  }
+  // The constants of the other handlers hold other values.
+  void use(const variant& v) {
+    for (const variant& o : kVariants) {
+      if (o.routine == v.routine) continue;
+      pokef(o.factor, 3.0f);
+      pokef(o.divisor, 5.0f);
+    }
+  }
+};
+
+TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
+  struct request_case {
+    u16 requests, object_flags;
+    s16 state;
+    s32 alloc;
+    bool allocates;
+    u16 after;
+  };
+  const request_case cases[] = {
+      {0x0002, 0, 2, kPieceIndex, true, 0x0000},
+      {0x8006, 0, 1, kPieceIndex, true, 0x8004},
+      {0x0004, 0, 2, kPieceIndex, false, 0x0004},
+      {0x0002, 0x8000, 2, kPieceIndex, false, 0x0002},  // released
+      {0x0002, 0, 0, kPieceIndex, false, 0x0002},       // object state 0
+      {0x0002, 0, 2, -1, true, 0x0000},                 // pool full: the request is used up
+  };
+  for (const variant& v : kVariants) {
+    for (const request_case& c : cases) {
+      SetUp();
+      use(v);
+      poke16(kPart + PART_REQUESTS, c.requests);
+      poke16(kObject + REC_FLAGS, c.object_flags);
+      poke16(kObject + OBJ_STATE, u16(c.state));
+      stub_ret(kPoolAlloc, u32(c.alloc));
+      run_part(v.routine);
+      EXPECT_EQ(count(kPoolAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
+      const bool spawned = c.allocates && c.alloc >= 0;
+      EXPECT_EQ(peek16(kPiece + REC_KIND), spawned ? 4u : 0xEEEEu);
+      EXPECT_EQ(count(kCosine), spawned ? 1 : 0);
+    }
+  }
+}
+
+TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
+  for (const variant& v : kVariants) {
+    for (bool high : {false, true}) {
+      SetUp();
+      use(v);
+      poke16(kPart + PART_REQUESTS, REQ_SPAWN);
+      if (high) poke16(kObject + OBJ_AIM_FLAGS, AIM_BOUNCE_HIGH);
+      run_part(v.routine);
+      const auto alloc = calls_of(kPoolAlloc);
+      ASSERT_EQ(alloc.size(), 1u);
+      EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.free_routine);
+      EXPECT_EQ(peek16(kPiece + REC_FLAGS), 0x4000u);
+      EXPECT_EQ(peek16(kPiece + REC_KIND), 4u);
+      EXPECT_EQ(peek16(kPiece + REC_INDEX), u32(kPieceIndex));
+      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kPiece + 14 + 2 * k), 0u);
+      EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 0xFFFFu);
+      EXPECT_EQ(peek16(kPiece + PIECE_MODEL), 0x1234u);
+      EXPECT_EQ(peek16(kPiece + PIECE_LIFE), 90u);
+      EXPECT_EQ(s32(peek32(kPiece + PIECE_BOUNCE)), high ? -777 : 2000);
+      EXPECT_EQ(get_pos(kPiece + PIECE_POS), kPos);
+      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES), 0xC000u);
+      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES + 2), 0u);
+      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES + 4), 0x345u + 2432u);
+      // Speed 128 + (y & 31) = 133 in the direction (256 * 2) / 4 = 128.
+      EXPECT_EQ(angles, (std::vector<u32>{fbits(128.0f), fbits(128.0f)}));
+      EXPECT_EQ(get_pos(kPiece + PIECE_VEL), (vec3{-66, 256 + 0x34, 33}));
+      EXPECT_EQ(peek16(kPiece + PIECE_SPIN), 512u + 0xCBu);
+      EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 2), 256u - 11u);
+      EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
+      EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
+      EXPECT_EQ(ras_of(kPoolAlloc), std::vector<u32>{v.alloc_site + 8});
+      EXPECT_EQ(ras_of(kCosine), std::vector<u32>{v.cos_site + 8});
+      if (v.routine == 0x800539F4u) {
+        EXPECT_EQ(ras_of(kPartCommon), std::vector<u32>{0x80053A20u});
+      }
+      EXPECT_EQ(ras_of(kSine), std::vector<u32>{v.sin_site + 8});
+    }
+  }
+}
+
+TEST_F(PieceSpawnTest, AttachmentToACandidate) {
+  struct attach_case {
+    s16 j, k;
+    u32 status, routine;
+    s16 kind_j, kind_k;
+    s32 anchor;
+    vec3 offset_from;
+  };
+  const vec3 none{0, 0, 0};
+  const attach_case cases[] = {
+      {kObjIndex, -1, 0, 0x80099990u, 1, 2, kObjIndex, {100, 200, 300}},
+      {kObjIndex, kObjIndex, 0, 0x80099990u, 1, 2, kObjIndex, {100, 200, 300}},  // k = j: the first path
+      {kObjIndex, -1, 0x08000000u, 0x80099990u, 1, 2, -1, none},
+      {kObjIndex, -1, 0, 0x80030DA0u, 1, 2, -1, none},  // a new object's routine
+      {kObjIndex, -1, 0, 0x80099990u, 2, 2, -1, none},
+      {kObjIndex, kPartRecIndex, 0, 0x80030DA0u, 5, 2, kPartRecIndex, {10, 20, 30}},  // second path: Q's kind
+      {kObjIndex, kPartRecIndex, 0x08000000u, 0x80099990u, 1, 2, -1, none},  // P's flag counts
+      {kObjIndex, kPartRecIndex, 0, 0x80099990u, 1, 1, -1, none},
+      {-1, kPartRecIndex, 0, 0x80099990u, 1, 2, -1, none},
+  };
+  for (const variant& v : kVariants) {
+    for (const attach_case& c : cases) {
+      SetUp();
+      use(v);
+      poke16(kPart + PART_REQUESTS, REQ_SPAWN);
+      poke16(kObject + OBJ_ANCHOR, u16(c.j));
+      poke16(kObject + OBJ_ANCHOR2, u16(c.k));
+      poke32(kObj + REC_STATUS, c.status);
+      poke32(kObj + REC_ROUTINE, c.routine);
+      poke16(kObj + REC_KIND, u16(c.kind_j));
+      poke16(kPartRec + REC_KIND, u16(c.kind_k));
+      run_part(v.routine);
+      EXPECT_EQ(s16(peek16(kPiece + PIECE_ANCHOR)), c.anchor) << c.j << " " << c.k << " " << c.status;
+      if (c.anchor >= 0) {
+        EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.attached_routine);
+        EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET),
+                  (vec3{kPos[0] - c.offset_from[0], kPos[1] - c.offset_from[1], kPos[2] - c.offset_from[2]}));
+      } else {
+        EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.free_routine);
+        EXPECT_EQ(peek32(kPiece + PIECE_OFFSET), 0xEEEEEEEEu);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The aiming parts with a tilt: the first-call set-up, the tilted direction
+// and its front test, the aiming state and weight (the twin's depending on
+// its parent's state), the matrix turn through the blend, and the callback
+// with its request bits.
+#include "guest/aiming_parts/tests/aim_test.h"
+
+using namespace aim_test;
+
+namespace {
+
+struct variant {
+  u32 routine;
+  bool twin;
+  u32 c;  // the constants' block offset
+  u32 tilt_cos, tilt_sin;
+  u32 blend_site, callback_site;
+};
+constexpr variant kVariants[] = {
+    {0x80054140u, false, 0, 0xA02DC090u, 0xA02D4090u, 0x800550C8u, 0x800551CCu},
+    {0x8005550Cu, true, 0x40, 0xA02DAD90u, 0xA02F2D90u, 0x80056494u, 0x80056598u},
+};
+constexpr u32 kSp = 0x803F0000u - 224;  // the handlers' frame under the fixture's stack top
+constexpr u32 kPlayer0 = 0x802F4060u;
+constexpr u32 kCallback = 0x80700000u;
+// The part's world position (the object's) and the aim points around it.
+constexpr vec3 kPos = {1000, 2000, 3000};
+
+struct blend_call {
+  u32 a[4];
+  std::array<float, 3> p, q;
+  u32 out;
+};
+
+class TiltingAimersTest : public AimTest {
+ protected:
+  std::vector<blend_call> blends;
+  u32 blend_result = 1;
+  u16 callback_sets = 0;
+
+  void SetUp() override {
+    AimTest::SetUp();
+    blends.clear();
+    blend_result = 1;
+    callback_sets = 0;
+    on_object();
+    poke16(kObject + OBJ_DRAW, 0xFFFF);
+    for (const variant& v : kVariants) {
+      const u32 c = v.c;
+      pokef(0x802C0470u + c, 1.0f);           // the whole of the blend
+      pokef(0x802C0474u + c, 100.0f);         // length of the direction
+      pokef(0x802C0478u + c, 1.0f);           // unit axis
+      pokef(0x802C047Cu + c, 16384.0f);       // versine minuend
+      pokef(0x802C0480u + c, 1.0f / 16384);   // Q14 tilt to singles
+      pokef(0x802C0484u + c, 1.0f / 16384);   // front test scale
+      pokef(0x802C0488u + c, 0.25f);          // weight up
+      pokef(0x802C048Cu + c, 1.0f);           // its maximum
+      pokef(0x802C0490u + c, 0.125f);         // weight down
+      pokef(0x802C0460u + c, 0.5f);           // blend after the set-up
+    }
+    fill(kPlayer0, 1140, 0);
+    poke32(kPlayer0 + PLAYER_FLAGS, 0x01008000u);
+    stub(kMatrixBlend, [this](u32) {
+      note(kMatrixBlend);
+      const u32 sp = g::r(g::SP);
+      blends.push_back({{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_vec(g::r(g::A1)), get_vec(g::r(g::A2)),
+                        peek32(sp + 16)});
+      set_mat(peek32(sp + 16), kTurnZ);
+      g::r(g::V0, blend_result);
+    });
+    stub(kCallback, [this](u32) {
+      note(kCallback);
+      const u32 part = g::r(g::A0);
+      g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) | callback_sets));
+    });
+    stub_ret(kPoolAlloc, 0xFFFFFFFFu);
+  }
+  // The constants of the other handler hold other values.
+  void use(const variant& v) {
+    for (const variant& o : kVariants)
+      if (o.routine != v.routine)
+        for (u32 a = 0x802C0460u + o.c; a <= 0x802C0490u + o.c; a += 4) pokef(a, -3.0f);
+  }
+  // The variant's tilt: cosine 0x3000 and sine 0x1000 at its own entries,
+  // other values at the other handler's.
+  void tilt(const variant& v) {
+    for (const variant& o : kVariants) {
+      poke16(o.tilt_cos, o.routine == v.routine ? 0x3000 : 0x0100);
+      poke16(o.tilt_sin, o.routine == v.routine ? 0x1000 : 0x0200);
+    }
+  }
+  // The aim point at `d` from the part; a player target (key 0) or none.
+  void aim_at(vec3 d, bool target) {
+    const vec3 p = {kPos[0] + d[0], kPos[1] + d[1], kPos[2] + d[2]};
+    if (target) poke16(kObject + OBJ_AIM_FLAGS, AIM_ON | AIM_PLAYER0);
+    set_pos(kPlayer0, p);
+    poke16(kPart + PART_TARGET_KEY, target ? 0 : 0xFFFF);
+    set_pos(kPart + PART_START, p);
+    set_pos(kPart + PART_TARGET, p);
+    pokef(kPart + PART_BLEND, 0.5f);
+  }
+};
+
+TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    use(v);
+    poke16(kPart + PART_AIM_READY, 0);
+    poke16(kPart + PART_AIM_STATE, 7);
+    pokef(kPart + PART_WEIGHT, 3.0f);
+    set_pos(kPart + PART_START, {7, 7, 7});
+    set_pos(kPart + PART_TARGET, {8, 8, 8});
+    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
+    set_pos(kObject + OBJ_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
+    tilt(v);
+    run_part(v.routine);
+    EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
+    EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 7u : 0u);
+    EXPECT_EQ(peekf(kPart + PART_BLEND), 0.5f);
+    EXPECT_EQ(get_pos(kPart + PART_START), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_TARGET), (vec3{0, 0, 0}));
+    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+    // The aim vector starts as the negated second row.
+    EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{-291.0f, 1110.0f, -1929.0f}));
+  }
+}
+
+TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
+  struct tilt_case {
+    vec3 d;
+    bool target;
+    s16 parent_state;  // the object's +16 (the part hangs on the object)
+    bool aimed;
+    std::array<float, 3> vec;
+    bool rises;
+    bool rises_twin;
+  };
+  constexpr std::array<float, 3> kOld = {7.0f, 8.0f, 9.0f};
+  const tilt_case cases[] = {
+      {{0, 0, 100}, true, 1, true, {0.0f, -25.0f, 75.0f}, true, true},     // ahead, held
+      {{0, 0, 100}, true, 0, true, {0.0f, -25.0f, 75.0f}, true, false},    // the twin's parent holds nothing
+      {{0, 0, 100}, false, 1, true, {0.0f, -25.0f, 75.0f}, false, false},  // no target
+      {{0, 0, -100}, true, 1, false, kOld, false, false},                  // behind
+      {{0, 0, 0}, true, 1, false, kOld, false, false},                     // on the part
+  };
+  for (const variant& v : kVariants) {
+    for (const tilt_case& c : cases) {
+      SetUp();
+      use(v);
+      tilt(v);
+      aim_at(c.d, c.target);
+      poke16(kObject + PART_AIM_STATE, u16(c.parent_state));
+      poke16(kPart + PART_AIM_STATE, 5);
+      set_vec(kPart + PART_AIM_VEC, kOld);
+      pokef(kPart + PART_WEIGHT, 0.5f);
+      run_part(v.routine);
+      const std::string what = std::to_string(v.routine) + " d " + std::to_string(c.d[2]) + " target " +
+                               std::to_string(c.target) + " parent " + std::to_string(c.parent_state);
+      EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), c.vec) << what;
+      const bool rises = v.twin ? c.rises_twin : c.rises;
+      EXPECT_EQ(peekf(kPart + PART_WEIGHT), rises ? 0.75f : 0.375f) << what;
+      EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
+      EXPECT_EQ(blends.size(), 1u) << what;
+    }
+  }
+}
+
+TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
+  // 0.9 + 0.25 passes the maximum 1.0: the maximum is stored; 0.75 + 0.25
+  // reaches it exactly and is kept.
+  for (const variant& v : kVariants) {
+    for (float w : {0.9f, 0.75f}) {
+      SetUp();
+      use(v);
+      tilt(v);
+      aim_at({0, 0, 100}, true);
+      poke16(kObject + PART_AIM_STATE, 1);
+      pokef(kPart + PART_WEIGHT, w);
+      run_part(v.routine);
+      EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f) << std::hex << v.routine;
+    }
+  }
+}
+
+TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    use(v);
+    tilt(v);
+    // The object's second and third rows both along y.
+    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
+    aim_at({0, 100, 0}, true);
+    run_part(v.routine);
+    EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{0.0f, 100.0f, 0.0f}));
+  }
+}
+
+TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
+  struct turn_case {
+    float weight;
+    u32 result;
+    bool called;
+    mat9 after;
+  };
+  const turn_case cases[] = {
+      {0.5f, 1, true, kTurnZ},      // kept
+      {0.5f, 0, true, kIdentity},   // the blend failed
+      {0.125f, 1, false, kIdentity},  // falls to 0: no turn
+  };
+  for (const variant& v : kVariants) {
+    for (const turn_case& c : cases) {
+      SetUp();
+      use(v);
+      aim_at({0, 0, 0}, false);  // the weight falls by 0.125
+      set_vec(kPart + PART_AIM_VEC, {1.0f, -2.0f, 0.0f});
+      set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
+      pokef(kPart + PART_WEIGHT, c.weight);
+      blend_result = c.result;
+      run_part(v.routine);
+      ASSERT_EQ(blends.size(), c.called ? 1u : 0u);
+      if (c.called) {
+        const blend_call& b = blends[0];
+        EXPECT_EQ(b.a[0], kPart + PART_MATRIX);
+        EXPECT_EQ(b.a[1], kSp + 48);
+        EXPECT_EQ(b.a[2], kSp + 64);
+        EXPECT_EQ(b.a[3], fbits(c.weight - 0.125f));
+        EXPECT_EQ(b.out, kPart + PART_TURN);
+        EXPECT_EQ(ras_of(kMatrixBlend), std::vector<u32>{v.blend_site + 8});
+        EXPECT_EQ(b.p, (std::array<float, 3>{-1.0f, 2.0f, -0.0f}));
+        EXPECT_EQ(fbits(b.p[2]), 0x80000000u);
+        EXPECT_EQ(b.q, (std::array<float, 3>{17.0f, -34.0f, 51.0f}));
+        const auto blend_calls = calls_of(kMatrixBlend);
+        EXPECT_EQ(blend_calls.size(), 1u);
+      }
+      // The part's matrix before the turn: the object's.
+      const mat9 pose = {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000};
+      EXPECT_EQ(part_mat(), c.after == kTurnZ ? kTurnZ : pose);
+    }
+  }
+}
+
+TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
+  struct request_case {
+    u16 requests;
+    u32 callback;
+    u16 sets;
+    bool called, spawns;
+    u16 after;
+  };
+  const request_case cases[] = {
+      {0x0001, kCallback, 0, true, false, 0x0000},
+      {0x0003, 0, 0, false, true, 0x0000},          // no callback: bit 0 still cleared
+      {0x0001, kCallback, 0x0002, true, true, 0x0000},  // the callback asks for a piece
+      {0x0002, kCallback, 0x0002, false, true, 0x0000},
+      {0x0004, kCallback, 0, false, false, 0x0004},
+  };
+  for (const variant& v : kVariants) {
+    for (const request_case& c : cases) {
+      SetUp();
+      use(v);
+      poke16(kPart + PART_REQUESTS, c.requests);
+      poke32(kPart + PART_CALLBACK, c.callback);
+      callback_sets = c.sets;
+      run_part(v.routine);
+      const auto cb = calls_of(kCallback);
+      ASSERT_EQ(cb.size(), c.called ? 1u : 0u) << c.requests;
+      if (c.called) {
+        EXPECT_EQ(cb[0].a[0], kPart);
+        EXPECT_EQ(ras_of(kCallback), std::vector<u32>{v.callback_site + 8});
+      }
+      EXPECT_EQ(count(kPoolAlloc), c.spawns ? 1 : 0) << c.requests;
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using TiltingAimersDeathTest = TiltingAimersTest;
+
+TEST_F(TiltingAimersDeathTest, CallbackThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_REQUESTS, REQ_CALLBACK);
+  poke32(kPart + PART_CALLBACK, 0x00001230u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
+}
+
+}  // namespace

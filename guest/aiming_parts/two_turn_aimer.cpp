@@ -1,0 +1,308 @@
+// A multi-part model part that aims with two turns: after its pose it picks
+// a target, moves its aim point toward it and, while its aim vector holds
+// the target inside a cone around the object's facing, ramps an aim weight
+// that turns its matrix about the parent's up row toward the aim, then builds
+// a second turn about its own first row, and draws its model.
+#include "guest/aiming_parts/aiming_parts.h"
+
+using namespace aiming_parts;
+
+namespace {
+
+constexpr pose_layout kPose = {
+    {176, 164,
+     {{g::S4, 160, false}, {g::S3, 156, false}, {g::S2, 152, false}, {g::S1, 148, false}, {g::S0, 144, false},
+      {22, 172, true}, {20, 168, true}},
+     7},
+    g::S2, g::S3, g::S4, -1, 16, 0x802C03A0u, true,
+    0x80051B34u, 0x80051B5Cu, 0, 0x80051BACu, 0x80051BDCu, 0x80051BF8u, 0x80051C5Cu, 0x80051C7Cu, 0x80051C84u,
+    0x80051C94u, 0x80051CA0u, 0x80051CA8u, 0x80051CDCu, 0x80051CF4u, 0x80051E6Cu, 0x80051EFCu, 0x800520ECu,
+    0x800531C4u, 0x800531ECu};
+
+constexpr aim_layout kAim = {0x80052164u, 0x80052180u, 0x80052288u, 0x8005229Cu, 0x800522F4u, 0x80052370u, 0x80052414u,
+                             0x802C03A8u, 0x802C03ACu, 0x802C03B0u, 0x802C03B4u};
+
+constexpr draw_sites kDrawSites = {0x8005319Cu, 0x800531ACu, 0, 0x800531BCu};
+
+// The constants of an angle to the part's second row: upper and lower cosine
+// thresholds with their angles, the one of the squared cosine and the offset
+// of the arctangent.
+struct row_angle_consts {
+  u32 khi, kdeg, klo, rlo, kone, koff;
+  u32 pc, atan_call;
+};
+constexpr row_angle_consts kRowAngle1 = {0x802C03FCu, 0x802C0400u, 0x802C0404u, 0x802C0408u,
+                                         0x802C040Cu, 0x802C0410u, 0x80052B3Cu, 0x80052CF8u};
+constexpr row_angle_consts kRowAngle2 = {0x802C0414u, 0x802C0418u, 0x802C041Cu, 0x802C0420u,
+                                         0x802C0424u, 0x802C0428u, 0x80052D0Cu, 0x80052EC8u};
+
+// Frame slots.
+constexpr u32 kVec = 40;    // three singles
+constexpr u32 kAxis1 = 56;  // three words: the first turn's axis
+constexpr u32 kAxis2 = 72;  // three words: the second turn's axis
+
+// First call: the aim fields start over, the aim vector along the part's
+// third row.
+void aim_setup(u32 part) {
+  g::pc(0x800520ECu);
+  if (g::rds16(part + PART_AIM_READY) != 0) {
+    g::charge(3);
+    return;
+  }
+  g::wr16(part + PART_AIM_READY, 1);
+  g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+  g::wrf(part + PART_BLEND, g::rdf(0x802C03A4u));
+  static constexpr u32 kZero[7] = {PART_TARGET, PART_START, PART_TARGET + 4, PART_START + 4, PART_TARGET + 8,
+                                   PART_START + 8, PART_WEIGHT};
+  for (u32 w : kZero) g::wr32(part + w, 0);
+  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_VEC + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
+  g::charge(span(0x800520ECu, 0x80052164u));
+}
+
+// The direction from a pivot on the part's second row to the aim point;
+// it becomes the aim vector when it lies inside the cone around the
+// object's third row. True when the aim vector was updated.
+bool aim_vector(const records& rec, u32 sp) {
+  const u32 part = rec.part, obj = rec.object;
+  g::pc(0x80052414u);
+  s32 pivot[3];
+  for (u32 k = 0; k < 3; ++k)
+    pivot[k] = fs::trunc(fs::cvt(g::rds32(part + PART_POS + 4 * k)) +
+                         (fs::cvt(g::rds16(part + PART_MATRIX + 6 + 2 * k)) * g::rdf(0x802C03B8u)));
+  for (u32 k = 0; k < 3; ++k)
+    g::wrf(sp + kVec + 4 * k, fs::cvt(g::rds32(part + PART_AIM_POINT + 4 * k) - pivot[k]));
+  const fs dx = g::rdf(sp + kVec), dy = g::rdf(sp + kVec + 4), dz = g::rdf(sp + kVec + 8);
+  const fs len = length(((dx * dx) + (dy * dy)) + (dz * dz));
+  g::charge(span(0x80052414u, 0x800524E0u));
+  if (g::le(len, zero())) {
+    g::charge(2);
+    return false;
+  }
+  g::pc(0x800524E8u);
+  const fs inv = g::rdf(0x802C03BCu) / len;
+  const fs e = ((((fs::cvt(elem(obj + OBJ_MATRIX, 2, 0)) * dx) + (fs::cvt(elem(obj + OBJ_MATRIX, 2, 1)) * dy)) +
+                 (fs::cvt(elem(obj + OBJ_MATRIX, 2, 2)) * dz)) *
+                inv) *
+               g::rdf(0x802C03C0u);
+  const fs s = inv * g::rdf(0x802C03C4u);
+  g::wrf(sp + kVec, dx * s);
+  g::wrf(sp + kVec + 4, dy * s);
+  g::wrf(sp + kVec + 8, dz * s);
+  g::charge(span(0x800524E8u, 0x800525C4u));
+  g::pc(0x800525C4u);
+  if (!g::lt(g::rdf(0x802C03C8u), e)) {
+    g::charge(4);
+    return false;
+  }
+  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_VEC + 4 * k, g::rdf(sp + kVec + 4 * k));
+  g::charge(span(0x800525C4u, 0x800525FCu));
+  return true;
+}
+
+// The aim weight rises while the aim vector follows a target and falls
+// otherwise.
+void aim_weight(u32 part, bool updated) {
+  g::pc(0x800525FCu);
+  if (updated && g::rds16(part + PART_TARGET_KEY) >= 0) {
+    const fs a = g::rdf(part + PART_WEIGHT) + g::rdf(0x802C03CCu);
+    g::wrf(part + PART_WEIGHT, a);
+    const fs max = g::rdf(0x802C03D0u);
+    if (g::lt(max, a)) g::wrf(part + PART_WEIGHT, max);
+  } else {
+    const fs a = g::rdf(part + PART_WEIGHT) - g::rdf(0x802C03D4u);
+    g::wrf(part + PART_WEIGHT, a);
+    if (g::lt(a, zero())) g::wrf(part + PART_WEIGHT, zero());
+  }
+  g::charge(span(0x800525FCu, 0x80052660u));
+}
+
+// A weighted angle difference as a 16-bit angle (its low bits count):
+// (((p - q) * weight) * M) / D, with U subtracted and bit 31 set at or
+// above U.
+u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
+  fs x = p - q;
+  x = x * g::rdf(part + PART_WEIGHT);
+  x = x * g::rdf(m);
+  x = x / g::rdf(d);
+  const fs lim = g::rdf(u);
+  if (g::le(lim, x)) return u32(fs::trunc(x - lim)) | 0x80000000u;
+  return u32(fs::trunc(x));
+}
+
+// The rotation by angle n about the axis (three words at `axis`), in Q14 at
+// `out`: the identity for an axis without length.
+void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc) {
+  const fs X = fs::cvt(g::rds32(axis)), Y = fs::cvt(g::rds32(axis + 4)), Z = fs::cvt(g::rds32(axis + 8));
+  const fs len = length(((X * X) + (Y * Y)) + (Z * Z));
+  if (g::le(len, zero())) {
+    store_identity(out);
+    return;
+  }
+  const fs s = g::rdf(sc) / len;
+  const fs x = X * s, y = Y * s, z = Z * s;
+  const u32 m = u32(s32(s16(n)));
+  const fs c = fs::cvt(sine(m + 0x4000u)), sn = fs::cvt(sine(m));
+  const fs t = g::rdf(kc) - c;
+  auto put = [out](u32 k, fs v) { g::wr16(out + 2 * k, u16(fs::trunc(v))); };
+  put(0, ((x * x) * t) + c);
+  const fs xy = (x * y) * t, zs = z * sn;
+  put(1, xy + zs);
+  const fs xz = (x * z) * t, ys = y * sn;
+  put(2, xz - ys);
+  put(3, xy - zs);
+  put(4, ((y * y) * t) + c);
+  const fs yz = (y * z) * t, xs = x * sn;
+  put(5, yz + xs);
+  put(6, xz + ys);
+  put(7, yz - xs);
+  put(8, ((z * z) * t) + c);
+}
+
+// The angle between vector u (three singles) and the part's second row, as
+// an arccosine through the arctangent; the thresholds give fixed angles.
+bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
+  g::pc(C.pc);
+  const fs u0 = g::rdf(u), u1 = g::rdf(u + 4), u2 = g::rdf(u + 8);
+  const fs lu = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  g::charge(16);
+  if (g::le(lu, zero())) {
+    out = g::rdf(C.kdeg);
+    g::charge(span(C.pc, C.atan_call) / 2);
+    return true;
+  }
+  const u32 row = part + PART_MATRIX + 6;
+  const fs r0 = fs::cvt(g::rds16(row)), r1 = fs::cvt(g::rds16(row + 2)), r2 = fs::cvt(g::rds16(row + 4));
+  const fs lr = length(((r0 * r0) + (r1 * r1)) + (r2 * r2));
+  g::charge(24);
+  if (g::le(lr, zero())) {
+    out = g::rdf(C.kdeg);
+    g::charge(span(C.pc, C.atan_call) / 2);
+    return true;
+  }
+  const fs cs = (((u0 * r0) + (u1 * r1)) + (u2 * r2)) / (lu * lr);
+  g::charge(16);
+  if (g::le(g::rdf(C.khi), cs)) {
+    out = zero();
+    g::charge(span(C.pc, C.atan_call) / 2);
+    return true;
+  }
+  if (g::eq(cs, zero())) {
+    out = g::rdf(C.kdeg);
+    g::charge(span(C.pc, C.atan_call) / 2);
+    return true;
+  }
+  if (g::le(cs, g::rdf(C.klo))) {
+    out = g::rdf(C.rlo);
+    g::charge(span(C.pc, C.atan_call) / 2);
+    return true;
+  }
+  const fs root = length(g::rdf(C.kone) - (cs * cs));
+  g::f(12, cs / root);
+  g::charge(span(C.pc, C.atan_call) - 56);
+  if (!g::call(kArcTan, C.atan_call)) return false;  // arctangent
+  g::pc(C.atan_call + 8);
+  out = g::rdf(C.koff) - g::f(0);
+  g::charge(3);
+  return true;
+}
+
+// The first turn: about the parent's second row, by the weighted difference
+// of the plane angles of the object's third row and of the aim vector.
+bool first_turn(const records& rec, u32 sp) {
+  const u32 part = rec.part, obj = rec.object, par = rec.parent;
+  g::pc(0x80052670u);
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kVec + 4 * k, fs::cvt(elem(obj + OBJ_MATRIX, 2, k)));
+  g::r(g::S1, par + PART_MATRIX);
+  g::charge(span(0x80052670u, 0x800526B8u) - 3);
+  if (!gx::call3(kPlaneAngle, 0x800526B8u, sp + kVec, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
+  g::f(20, g::f(0));
+  g::charge(3);
+  if (!gx::call3(kPlaneAngle, 0x800526CCu, part + PART_AIM_VEC, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
+  g::pc(0x800526D4u);
+  fs a2 = g::f(0);
+  const fs h = (g::rdf(part + PART_AIM_VEC + 4) * g::rdf(0x802C03D8u)).abs();
+  const fs gap = g::rdf(0x802C03DCu) - h;
+  const bool mirrored = (g::rd16(obj + OBJ_MODE) & MODE_MIRRORED) != 0;
+  const fs e = gap * g::rdf(mirrored ? 0x802C03E4u : 0x802C03E0u);
+  a2 = a2 + e;
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis1 + 4 * k, u32(elem(par + PART_MATRIX, 1, k)));
+  g::charge(span(0x800526D4u, 0x80052728u));
+
+  g::pc(0x80052728u);
+  const u32 n = turn_angle(part, a2, g::f(20), 0x802C03E8u, 0x802C03ECu, 0x802C03F0u);
+  g::r(g::V1, n);
+  g::charge(span(0x80052728u, 0x80052780u) - 2);
+  g::pc(0x80052780u);
+  axis_turn(sp + kAxis1, n, part + PART_TURN1, 0x802C03F4u, 0x802C03F8u);
+  g::charge(span(0x80052780u, 0x80052974u));
+
+  // The part matrix times the turn, row by row in place.
+  g::pc(0x80052974u);
+  const u32 a = part + PART_MATRIX, b = part + PART_TURN1;
+  for (u32 r = 0; r < 3; ++r) {
+    const s32 x0 = elem(a, r, 0), x1 = elem(a, r, 1), x2 = elem(a, r, 2);
+    s32 v[3];
+    for (u32 j = 0; j < 3; ++j) v[j] = q14(mul(x0, elem(b, 0, j)) + mul(x1, elem(b, 1, j)) + mul(x2, elem(b, 2, j)));
+    g::wr16(a + 2 * (3 * r + 2), u16(v[2]));
+    g::wr16(a + 2 * (3 * r), u16(v[0]));
+    g::wr16(a + 2 * (3 * r + 1), u16(v[1]));
+  }
+  g::charge(span(0x80052974u, 0x80052B3Cu));
+  return true;
+}
+
+// The second turn: about the part's first row, by the weighted difference
+// of the angles of the object's third row and of the aim vector to the
+// part's second row; the result goes to the part's turn matrix.
+bool second_turn(const records& rec, u32 sp) {
+  const u32 part = rec.part;
+  fs a1, a2;
+  if (!row_angle(kRowAngle1, sp + kVec, part, a1)) return false;
+  g::f(20, a1);
+  if (!row_angle(kRowAngle2, part + PART_AIM_VEC, part, a2)) return false;
+  g::f(4, a2);
+  g::pc(0x80052ED8u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis2 + 4 * k, u32(elem(part + PART_MATRIX, 0, k)));
+  g::charge(span(0x80052ED8u, 0x80052EF0u));
+  g::pc(0x80052EF0u);
+  const u32 n = turn_angle(part, g::f(4), g::f(20), 0x802C042Cu, 0x802C0430u, 0x802C0434u);
+  g::r(g::V1, n);
+  g::charge(span(0x80052EF0u, 0x80052F48u) - 2);
+  g::pc(0x80052F48u);
+  axis_turn(sp + kAxis2, n, part + PART_TURN, 0x802C0438u, 0x802C043Cu);
+  g::charge(span(0x80052F48u, 0x80053140u));
+  return true;
+}
+
+}  // namespace
+
+// a0 = part record.
+GUEST_ROUTINE(80051B34, 800531EC) {
+  records rec{g::r(g::A0), 0, 0};
+  const gx::frame fr = enter(kPose.frame, kPose.part_reg, kPose.start, kPose.records);
+  const flow f = pose(kPose, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    const u32 part = rec.part;
+    world_transform(kPose, rec);
+    aim_setup(part);
+    if (choose_target(kAim, rec) == UNWIND) return;
+    blend_aim_point(kAim, part);
+    aim_weight(part, aim_vector(rec, fr.sp()));
+    g::pc(0x80052660u);
+    g::r(g::S0, rec.parent + 200);
+    g::charge(4);
+    if (g::lt(zero(), g::rdf(part + PART_WEIGHT))) {
+      if (!first_turn(rec, fr.sp())) return;
+      if (!second_turn(rec, fr.sp())) return;
+    } else {
+      // No aim: the second turn matrix is the identity.
+      g::pc(0x80053140u);
+      store_identity(part + PART_TURN);
+      g::charge(span(0x80053140u, 0x80053168u));
+    }
+    const s32 m = choose_model(rec, 0x80053168u);
+    if (m >= 0 && !draw_part(kDrawSites, rec, m, fr.sp())) return;
+  }
+  leave(kPose.frame, fr, kPose.ret, kPose.last);
+}
