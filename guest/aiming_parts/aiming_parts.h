@@ -10,6 +10,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace aiming_parts {
 
@@ -114,21 +115,21 @@ constexpr u32 kPlayerSide1 = 0x02000000u;
 
 // ---- guest data -------------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
-constexpr u32 kSineTable = 0xA02D3090u;   // 65,536 s16 Q14, read uncached
+using prog::kSineTable;
 
 // ---- routines of other topics -----------------------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;   // (bank, track, state, frame-count halfword)
-constexpr u32 kTrackEval = 0x80034B84u;   // (frame, state, three words, three halfwords)
-constexpr u32 kFindId = 0x8010FD1Cu;      // (id): v0 = pool index or -1
+using prog::kTrackOpen;
+using prog::kTrackEval;
+constexpr u32 kFindId = prog::kFindObject;      // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, x row, y row): f0 = angle
 constexpr u32 kArcTan = 0x80028C9Cu;      // f0 = atan f12
-constexpr u32 kSine = 0x80028AD0u;        // f0 = sin f12
+constexpr u32 kSine = prog::kFloatSine;        // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
 constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
-constexpr u32 kDraw = 0x8000453Cu;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = 0x80006FDCu;     // second packet kind
+constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // second packet kind
 constexpr u32 kDrawThird = 0x80006804u;   // third kind: a3 and sp+16 prefix values
-constexpr u32 kPoolAlloc = 0x8003050Cu;   // v0 = new pool index or -1
+constexpr u32 kPoolAlloc = object_pool::kAlloc;   // v0 = new pool index or -1
 constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
 
 // ---- arithmetic --------------------------------------------------------------------------------
