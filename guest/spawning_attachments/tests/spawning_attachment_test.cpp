@@ -312,6 +312,30 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
   }
 }
 
+TEST_F(SpawningAttachmentTest, ParentAndPartIndicesChooseTheCarrier) {
+  struct choice_case {
+    s16 parent, part;
+    u32 carrier;  // first argument of the product, 0 for none
+  };
+  const choice_case cases[] = {
+      {kParent, kParent, rec(kParent) + AT_WORLD_MATRIX}, {kParent, -1, rec(kParent) + AT_WORLD_MATRIX},
+      {kParent, kPart, rec(kPart) + PT_WORLD_MATRIX},     {-1, kPart, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    carried_by(true);
+    poke16(self + AT_PARENT, u16(c.parent));
+    poke16(self + AT_PART, u16(c.part));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kMatProduct), c.carrier ? 1 : 0) << c.parent << " " << c.part;
+    if (c.carrier) {
+      EXPECT_EQ(calls_of(kMatProduct)[0].a[0], c.carrier) << c.parent << " " << c.part;
+    }
+    EXPECT_EQ(s16(peek16(self + AT_PARENT)), c.parent);
+    TearDown();
+  }
+}
+
 TEST_F(SpawningAttachmentTest, SpecialWorldMatricesTakeTheShortCases) {
   struct matrix_case {
     const char* name;
