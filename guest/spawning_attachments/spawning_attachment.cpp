@@ -373,7 +373,6 @@ int entry_and_spawn(u32 rec) {
   const u32 kind = g::rd16(rec + AT_SPAWN_KIND) & 0x01FFu;
   g::charge(4);
   if (kind >= kSpawnKinds) return 0;
-  g::r(g::S4, 0);
   const u32 rn = spawn_record(rec, kind);
   if (rn == 1) return -1;
   if (rn == 0) return 1;
