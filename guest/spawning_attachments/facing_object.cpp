@@ -1,0 +1,164 @@
+// A record that shows a model turned the way the view faces (the view matrix
+// with its first two rows scaled), changes its model by a table of start
+// frames, sways along a sine, drifts, grows or shrinks, blinks in its last
+// frames and ends itself when its life runs out.
+#include "guest/spawning_attachments/spawning_attachments.h"
+
+using namespace spawning_attachments;
+
+namespace {
+
+enum : u32 {
+  FO_COUNT = 26,     // s16 animation frame
+  FO_TABLE = 28,     // word: frame table, 4-byte entries (s16 start, s16 model; model < 0 ends it)
+  FO_SCALE1 = 32,    // s32: second row's scale (>> 8 gives Q14)
+  FO_SCALE0 = 36,    // s32: first row's scale
+  FO_GROW1 = 40,     // s32
+  FO_GROW0 = 44,     // s32
+  FO_POS = 48,       // three s32
+  FO_BLINK = 122,    // s16
+  FO_VEL = 136,      // three s32
+  FO_SWAY_X = 148,   // s32
+  FO_SWAY_Z = 152,   // s32
+  FO_LIFE = 164,     // u16
+  FO_PERIOD = 166,   // s16
+  FO_SWAY = 168,     // u16
+};
+constexpr u32 kGrowth = 0x802C0A14u;  // float
+constexpr u32 kFrame = 80, kMatrixSlot = 16, kPosSlot = 40;
+
+s32 q14_floor(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
+s32 q14_toward_zero(s32 a, s32 b) {
+  s32 p = s32(u32(a) * u32(b));
+  if (p < 0) p = s32(u32(p) + 0x3FFFu);
+  return p >> 14;
+}
+s32 start_of(u32 e) { return g::rds16(e); }
+s32 model_of(u32 e) { return g::rds16(e + 2); }
+
+// The draw of the current entry's model at the swayed position; `sp` is the
+// routine's frame. False while an unwind passes.
+bool draw(u32 rec, u32 sp, s32 model) {
+  g::pc(0x8006A56Cu);
+  const u32 num = u32(s32(g::rds16(rec + FO_SWAY))) << 16;
+  const u32 angle = u32(gx::div_checked(num, u32(s32(g::rds16(rec + FO_PERIOD))), 0x8006A574u, 38, 0x8006A598u)) &
+                    0xFFFFu;
+  const s32 s = g::rds16(kSineTable + 2 * angle);
+  g::wr32(sp + kPosSlot, u32(g::rds32(rec + FO_POS) + q14_toward_zero(s, g::rds32(rec + FO_SWAY_X))));
+  g::wr32(sp + kPosSlot + 4, g::rd32(rec + FO_POS + 4));
+  g::wr32(sp + kPosSlot + 8, u32(g::rds32(rec + FO_POS + 8) + q14_toward_zero(s, g::rds32(rec + FO_SWAY_Z))));
+  g::charge(30);
+  return gx::call3(kDraw, 0x8006A600u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
+}
+
+}  // namespace
+
+// a0 = the record.
+GUEST_ROUTINE(8006A3D4, 8006A6E0) {
+  gx::frame fr(kFrame, 76);
+  fr.keep(g::S0, 72);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  const u32 sp = fr.sp();
+  g::charge(5);
+
+  g::pc(0x8006A3E4u);
+  const u32 table = g::rd32(rec + FO_TABLE);
+  const s32 n = g::rds16(rec + FO_COUNT);
+  g::charge(6);
+  bool done = false;
+  if (n < start_of(table)) {
+    // Still in the delay before the first entry.
+    g::charge(3);
+    if (g::rds16(kPause) == 0) g::wr16(rec + FO_COUNT, u16(n + 1));
+    done = true;
+  }
+
+  u32 current = 0;
+  if (!done) {
+    g::pc(0x8006A418u);
+    const s32 s0 = s16(u16(u32(g::rds32(rec + FO_SCALE0) >> 8)));
+    const s32 s1 = s16(u16(u32(g::rds32(rec + FO_SCALE1) >> 8)));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s0, g::rds16(kViewMatrix + 2 * i))));
+    for (u32 i = 3; i < 6; ++i)
+      g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s1, g::rds16(kViewMatrix + 2 * i))));
+    for (u32 i = 6; i < 9; ++i) g::wr16(sp + kMatrixSlot + 2 * i, g::rd16(kViewMatrix + 2 * i));
+    g::charge(50);
+
+    // The entry whose range holds the frame count; at the end entry the
+    // table starts over.
+    g::pc(0x8006A4D0u);
+    const s32 paused = g::rds16(kPause);
+    u32 p = table;
+    g::charge(3);
+    for (;;) {
+      g::pc(0x8006A4DCu);
+      g::charge(3);
+      if (model_of(p) < 0) {
+        p = table;
+        g::wr16(rec + FO_COUNT, 0);
+        g::charge(5);
+        if (0 < start_of(table)) {
+          if (paused == 0) g::wr16(rec + FO_COUNT, 1);
+          g::charge(2);
+          done = true;
+          break;
+        }
+      }
+      g::charge(4);
+      if (g::rds16(rec + FO_COUNT) < start_of(p)) {
+        p += 4;
+        g::loop(2);
+        continue;
+      }
+      g::charge(4);
+      if (g::rds16(rec + FO_COUNT) < start_of(p + 4)) {
+        current = p;
+        break;
+      }
+      p += 4;
+      g::loop(2);
+    }
+  }
+
+  if (!done) {
+    g::pc(0x8006A540u);
+    const s32 model = model_of(current);
+    g::charge(3);
+    if (model >= 0) {
+      const s32 life = g::rds16(rec + FO_LIFE);
+      g::charge(6);
+      if (g::rds16(rec + FO_BLINK) < life || (life & 1)) {
+        if (!draw(rec, sp, model)) return;
+      }
+    }
+    g::pc(0x8006A608u);
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      for (u32 i = 0; i < 3; ++i)
+        g::wr32(rec + FO_POS + 4 * i, g::rd32(rec + FO_POS + 4 * i) + g::rd32(rec + FO_VEL + 4 * i));
+      g::charge(12);
+      g::wr32(rec + FO_SCALE1, u32(fs::trunc((fs::cvt(g::rds32(rec + FO_SCALE1)) * fs::cvt(g::rds32(rec + FO_GROW1))) *
+                                             g::rdf(kGrowth))));
+      g::wr32(rec + FO_SCALE0, u32(fs::trunc((fs::cvt(g::rds32(rec + FO_SCALE0)) * fs::cvt(g::rds32(rec + FO_GROW0))) *
+                                             g::rdf(kGrowth))));
+      g::charge(20);
+      g::wr16(rec + FO_COUNT, u16(g::rd16(rec + FO_COUNT) + 1u));
+      g::wr16(rec + FO_SWAY, u16(g::rd16(rec + FO_SWAY) + 1u));
+      const u16 life = u16(g::rd16(rec + FO_LIFE) - 1u);
+      g::wr16(rec + FO_LIFE, life);
+      g::charge(10);
+      if (life & 0x8000u) {
+        g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
+        g::charge(3);
+      }
+    }
+  }
+
+  g::pc(0x8006A6CCu);
+  fr.restore(g::S0, 72);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,91 @@
+// A part's model drawn flattened onto a horizontal plane: the parent's
+// horizontal placement and orientation with every vertical component taken
+// out of the matrix, at the owner's height. No track is evaluated.
+#include "guest/spawning_attachments/spawning_attachments.h"
+
+using namespace spawning_attachments;
+
+// a0 = the part record.
+GUEST_ROUTINE(80068310, 80068504) {
+  gx::frame fr(48, 40);
+  const u32 part = g::r(g::A0);
+  g::charge(3);
+
+  g::pc(0x8006831Cu);
+  const u32 owner = record(g::rds16(part + PT_OWNER));
+  const u32 parent = record(g::rds16(part + PT_PARENT));
+  const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
+  g::wr16(part + REC_FLAGS, own);
+  const u16 flags = u16(own | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(28);
+  if (flags & kRelease) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  g::pc(0x80068390u);
+  g::charge(4);
+  if (g::rds16(owner + OW_ANIMATION) == 0) {
+    g::charge(4);
+    if (g::rd32(owner + REC_HANDLER) != kFlatOwnerHandler) {
+      reset_part(part);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  g::pc(0x80068404u);
+  g::charge(3);
+  if (g::rds16(part + PT_MODEL) < 128) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(4);
+  if (g::rd16(owner + OW_DRAW_BITS) & OWD_NO_FLAT) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  g::pc(0x80068424u);
+  const bool from_owner = parent == owner;
+  const u32 pos = from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
+  const u32 m = from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX;
+  g::charge(6);
+  // The middle column (the height each axis gives) taken out.
+  const u32 d = part + PT_WORLD_MATRIX;
+  g::wr16(d, g::rd16(m));
+  g::wr16(d + 2, 0);
+  g::wr16(d + 4, g::rd16(m + 4));
+  g::wr16(d + 6, g::rd16(m + 6));
+  g::wr16(d + 8, 0);
+  g::wr16(d + 10, g::rd16(m + 10));
+  g::wr16(d + 12, g::rd16(m + 12));
+  g::wr16(d + 14, 0);
+  g::wr16(d + 16, g::rd16(m + 16));
+  g::charge(15);
+  g::charge(3);
+  if (g::rds16(m + 8) < 0) {
+    g::wr16(d, u16(0u - g::rd16(m)));
+    g::wr16(d + 4, u16(0u - g::rd16(m + 4)));
+    g::charge(6);
+  }
+  g::pc(0x800684A8u);
+  g::wr32(part + PT_WORLD_POS, g::rd32(pos));
+  g::wr32(part + PT_WORLD_POS + 4, g::rd32(owner + OW_WORLD_POS + 4));
+  g::wr32(part + PT_WORLD_POS + 8, g::rd32(pos + 8));
+  g::charge(9);
+  if (g::rd16(owner + OW_DRAW_BITS) & OWD_ALT_HEIGHT) {
+    g::wr32(part + PT_WORLD_POS + 4, g::rd32(owner + OW_HEIGHT_ALT));
+    g::charge(2);
+  }
+  if (!gx::call3(kDraw, 0x800684ECu, u32(g::rds16(part + PT_MODEL)), part + PT_WORLD_POS, part + PT_WORLD_MATRIX))
+    return;
+  g::pc(0x800684F4u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,194 @@
+// One part of a multi-part model posed for the frame: the part's key-framed
+// track, opened when the owner asks for it and evaluated at the owner's
+// frame, gives a local pose that the parent's pose carries into the world;
+// then the part's model is drawn. A second member chooses the packet form
+// by the owner's bits, and a short entry first draws a model at the
+// viewpoint.
+#include "guest/spawning_attachments/spawning_attachments.h"
+
+using namespace spawning_attachments;
+
+namespace spawning_attachments {
+
+void reset_part(u32 part) {
+  static constexpr u32 kZeroed[] = {PT_LOCAL_POS + 8, PT_LOCAL_POS + 4, PT_LOCAL_POS,
+                                    PT_WORLD_POS + 8, PT_WORLD_POS + 4, PT_WORLD_POS};
+  for (u32 off : kZeroed) g::wr32(part + off, 0);
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PT_WORLD_MATRIX + 2 * k, g::rd16(kPartResetMatrix + 2 * k));
+  g::charge(30);
+}
+
+}  // namespace spawning_attachments
+
+namespace {
+
+// Where the two members differ.
+struct member {
+  u32 start;
+  u32 frame, ra_slot, s0_slot;
+  u32 scale;       // float factor of the parent matrix's elements
+  u32 count_slot;  // scratch halfword of the track's frame count
+  bool chooses;    // draws with the packet form the owner's bits choose
+};
+constexpr member kPlain{0x80067690u, 80, 76, 64, 0x802C0908u, 16, false};
+constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
+
+s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
+s32 cosine(u32 a) { return sine(a + 0x4000u); }
+s32 q14(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
+
+// The owner and parent of a part, and the part's flags rebuilt from theirs.
+// Returns false when the part is hidden (bit 0x8000).
+bool take_flags(u32 part, u32* owner, u32* parent) {
+  *owner = record(g::rds16(part + PT_OWNER));
+  *parent = record(g::rds16(part + PT_PARENT));
+  const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
+  g::wr16(part + REC_FLAGS, own);
+  const u16 taken = u16((g::rd16(*owner + REC_FLAGS) | g::rd16(*parent + REC_FLAGS)) & kPartTakenFlags);
+  const u16 v = u16(own | taken);
+  g::wr16(part + REC_FLAGS, v);
+  g::charge(28);
+  return (v & kRelease) == 0;
+}
+
+// The pose and the draw of one part; `sp` is the routine's frame. False
+// while an unwind passes.
+bool pose_part(u32 part, const member& v, u32 sp) {
+  const u32 at = v.start;
+  g::pc(at + 0x20);
+  u32 owner, parent;
+  if (!take_flags(part, &owner, &parent)) return true;
+
+  g::pc(at + 0x80);
+  const s32 state = g::rds16(owner + OW_ANIMATION);
+  g::charge(3);
+  if (state == 0) {
+    reset_part(part);
+    return true;
+  }
+  if (state == 1) {
+    const bool mirror = (g::rd16(owner + OW_MIRROR_BITS) & OWR_MIRROR) != 0;
+    const s32 n = g::rds16(part + (mirror ? PT_TRACK_MIRROR : PT_TRACK));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, at + 0xC0, g::rd32(owner + OW_TRACK_BANK), u32(n), part + PT_TRACK_STATE,
+                   sp + v.count_slot))
+      return false;
+  }
+  g::pc(at + 0xC8);
+  g::charge(3);
+  if (g::rds16(part + PT_TRACK_STATE) == 0) {
+    reset_part(part);
+    return true;
+  }
+  g::charge(3);
+  if (g::rds16(part + PT_MODEL) < 128) {
+    reset_part(part);
+    return true;
+  }
+  if (!gx::call4(kTrackEval, at + 0xF0, u32(g::rds16(owner + OW_FRAME)), part + PT_TRACK_STATE,
+                 part + PT_LOCAL_POS, part + PT_ANGLES))
+    return false;
+
+  g::pc(at + 0xF8);
+  g::charge(4);
+  if (g::rd16(owner + OW_MIRROR_BITS) & OWR_MIRROR) {
+    g::wr32(part + PT_LOCAL_POS, 0u - g::rd32(part + PT_LOCAL_POS));
+    g::wr16(part + PT_ANGLES + 2, u16(0u - g::rd16(part + PT_ANGLES + 2)));
+    g::wr16(part + PT_ANGLES + 4, u16(0u - g::rd16(part + PT_ANGLES + 4)));
+    g::charge(9);
+  }
+
+  g::pc(at + 0x130);
+  const bool from_owner = parent == owner;
+  const u32 pos = from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
+  const u32 mat = from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX;
+  g::charge(6);
+  const fs c = g::rdf(v.scale);
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(part + PT_WORLD_POS + 4 * j, u32(carried(part + PT_LOCAL_POS, mat, j, c, pos + 4 * j)));
+
+  // Local rotation of the angles (second axis, then first, then third),
+  // from the sine table, then the world matrix R x M.
+  g::pc(at + 0x2D0);
+  const u32 ax = g::rd16(part + PT_ANGLES), ay = g::rd16(part + PT_ANGLES + 2), az = g::rd16(part + PT_ANGLES + 4);
+  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
+  const s32 u = q14(sy, sx);
+  const s32 w = q14(cy, sx);
+  s32 rm[9];
+  rm[0] = s32(u32(cz) * u32(cy) - u32(sz) * u32(u)) >> 14;
+  rm[1] = s32(u32(cz) * u32(u) + u32(sz) * u32(cy)) >> 14;
+  rm[2] = s32(0u - u32(sy) * u32(cx)) >> 14;
+  rm[3] = s32(0u - u32(sz) * u32(cx)) >> 14;
+  rm[4] = q14(cz, cx);
+  rm[5] = sx;
+  rm[6] = s32(u32(sz) * u32(w) + u32(cz) * u32(sy)) >> 14;
+  rm[7] = s32(u32(sz) * u32(sy) - u32(cz) * u32(w)) >> 14;
+  rm[8] = q14(cy, cx);
+  g::charge(80);
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      const u32 s = u32(rm[3 * i]) * u32(g::rds16(mat + 2 * j)) + u32(rm[3 * i + 1]) * u32(g::rds16(mat + 6 + 2 * j)) +
+                    u32(rm[3 * i + 2]) * u32(g::rds16(mat + 12 + 2 * j));
+      g::wr16(part + PT_WORLD_MATRIX + 2 * (3 * i + j), u16(s32(s) >> 14));
+      g::charge(20);
+    }
+
+  g::pc(at + 0x5A0);
+  const u32 model = u32(g::rds16(part + PT_MODEL));
+  if (v.chooses) {
+    g::charge(6);
+    if (g::rd16(owner + OW_DRAW_BITS) & OWD_ALT_PACKET)
+      return gx::call3(kDrawPrefixed, at + 0x5C0, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+    g::charge(4);
+    if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
+      g::wr32(sp + 16, 0x0000060Eu);
+      g::charge(2);
+      return gx::call4(kDrawParams, at + 0x5F0, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX, 15);
+    }
+    return gx::call3(kDraw, at + 0x610, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+  }
+  return gx::call3(kDraw, at + 0x5B8, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+}
+
+void run_member(const member& v) {
+  gx::frame fr(v.frame, int(v.ra_slot));
+  for (int i = 0; i < 3; ++i) fr.keep(g::S0 + i, v.s0_slot + 4u * u32(i));
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::charge(6);
+  if (!pose_part(part, v, fr.sp())) return;
+  for (int i = 0; i < 3; ++i) fr.restore(g::S0 + i, v.s0_slot + 4u * u32(i));
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Part pose drawn with the plain packet; a0 = the part record.
+GUEST_ROUTINE(80067690, 80067C64) { run_member(kPlain); }
+
+// Part pose drawn with the packet form the owner's bits choose.
+GUEST_ROUTINE(80067C68, 80068298) { run_member(kChosen); }
+
+// The viewpoint model when the owner asks for it, then the part pose with
+// the chosen packet form.
+GUEST_ROUTINE(8006829C, 8006830C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800682A8u);
+  const u32 owner = record(g::rds16(part + PT_OWNER));
+  g::charge(14);
+  if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
+    if (!gx::call3(kDraw, 0x800682E4u, kViewpointModel, kViewOrigin, kViewMatrix)) return;
+  }
+  g::pc(0x800682ECu);
+  if (!gx::call1(kPartPoseChosen, 0x800682F0u, g::r(g::S0))) return;
+  g::pc(0x800682F8u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

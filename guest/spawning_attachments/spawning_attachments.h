@@ -1,0 +1,150 @@
+// Guest data of the records that ride on a parent object or on one part of a
+// multi-part model and may spawn new records at their world pose, of the
+// key-framed model parts, and of the small handlers of spawned records
+// (bouncing and camera-facing objects): record fields, guest data, the
+// routines of other parts of the program they call, and shared steps.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace spawning_attachments {
+
+using g::fs;
+
+// ---- object pool -------------------------------------------------------------------------------
+using object_pool::kPool;
+using object_pool::record;
+using object_pool::REC_FLAGS;
+using object_pool::REC_HANDLER;
+using object_pool::REC_INDEX;
+using object_pool::REC_KIND;
+constexpr u16 kRelease = 0x8000;      // flag bit: released at the end of the object pass
+constexpr u16 kSpawnedFlags = 0x4000; // flags of a record spawned from the kind table
+constexpr u16 kSpawnedKind = 5;       // kind halfword of such a record
+constexpr s16 kPartKind = 2;          // kind halfword of a part record of a multi-part model
+
+// Kind table: 8 bytes per kind, word 0 the new record's +28, word 1 its
+// handler (0 = the spawner's default).
+constexpr u32 kKindTable = 0x8014FFC4u;
+
+// Fields of a record spawned from the kind table, common to the spawners.
+enum : u32 {
+  SP_WORK = 14,      // four halfwords cleared
+  SP_STATE = 24,     // halfword 0xFFFF
+  SP_FRAME = 26,     // halfword 0
+  SP_DATA = 28,      // word 0 of the kind's entry
+  SP_KEY = 32,       // word
+  SP_POS = 48,       // three s32
+  SP_MATRIX = 76,    // nine s16 Q14
+};
+
+// ---- attached record (the spawning attachment) -----------------------------------------------------
+enum : u32 {
+  AT_VALID = 14,          // s16: world pose computed or copied at least once
+  AT_STATE = 24,          // u32 flag word
+  AT_KEY = 32,            // u32: 0 = no object update
+  AT_PARENT = 160,        // s16: parent object, negative = none
+  AT_PART = 162,          // s16: model part, used when not negative and not the parent
+  AT_LOCAL_POS = 192,     // three s32
+  AT_WORLD_POS = 204,     // three s32
+  AT_LOCAL_ANGLES = 248,  // three 16-bit angles
+  AT_WORLD_ANGLES = 254,  // three 16-bit angles
+  AT_SPAWN_KIND = 290,    // u16: bits 0-8 the kind to spawn
+  AT_SPAWN_KEY = 332,     // u16: key of the spawned record
+  AT_LOCAL_MATRIX = 564,  // nine s16 Q14
+  AT_WORLD_MATRIX = 584,  // nine s16 Q14
+  AT_MODEL = 640,         // s16: drawn from 128 up
+  AT_HOLD = 644,          // s16: non-zero keeps the stored pose
+  AT_SKIP = 668,          // s16: one call returns at once
+};
+enum : u32 {
+  ST_RELEASE = 0x08000000u,  // release request (also read in the parent)
+  ST_ONE_FRAME = 0x00010000u,
+  ST_SPAWN = 0x00000002u,    // spawn request
+};
+constexpr u32 kSpawnKinds = 462;         // kinds 0 .. 461 may be spawned
+constexpr u32 kSwitchKind = 11;          // the kind that the DIP switches may turn into kSwitchedKind
+constexpr u32 kSwitchedKind = 13;
+constexpr u32 kDipSwitches = 0xAD000002u;  // u16
+constexpr u16 kDipKindBit = 0x0040;
+constexpr u32 kSpawnDefault = 0x80086F70u;  // handler of a spawned record whose entry names none
+
+// ---- part records (of multi-part models) --------------------------------------------------------------
+enum : u32 {
+  PT_OWNER = 96,          // s16 pool index
+  PT_PARENT = 98,         // s16 pool index (the owner or another part)
+  PT_MODEL = 100,         // s16: drawn from 128 up
+  PT_ANGLES = 110,        // three s16
+  PT_LOCAL_POS = 116,     // three s32
+  PT_WORLD_POS = 128,     // three s32
+  PT_WORLD_MATRIX = 188,  // nine s16 Q14
+  PT_TRACK = 288,         // s16 track number
+  PT_TRACK_MIRROR = 290,  // s16 track number while the owner mirrors
+  PT_TRACK_STATE = 292,   // 196 bytes; +0 s16 format (0 = no track)
+};
+constexpr u16 kPartOwnFlags = 0x4007;  // flag bits a part keeps; the rest come from owner and parent
+constexpr u16 kPartTakenFlags = 0xBFF8;
+// Owner record of parts.
+enum : u32 {
+  OW_WORLD_POS = 204,     // three s32 (+208 the height)
+  OW_HEIGHT_ALT = 244,    // s32
+  OW_DRAW_BITS = 282,     // u16
+  OW_FRAME = 286,         // s16
+  OW_MODE_BITS = 290,     // u16
+  OW_WORLD_MATRIX = 584,  // nine s16 Q14
+  OW_TRACK_BANK = 636,    // u32
+  OW_ANIMATION = 644,     // s16: 0 reset, 1 open tracks
+  OW_MIRROR_BITS = 652,   // u16
+};
+enum : u16 {
+  OWD_ALT_PACKET = 0x0200,  // +282: the prefixed packet
+  OWD_NO_FLAT = 0x0010,     // +282: no flattened draw
+  OWD_ALT_HEIGHT = 0x0020,  // +282: flattened height from +244
+  OWM_VIEW_MODEL = 0x1000,  // +290: parameter packet, and the viewpoint model
+  OWR_MIRROR = 0x0002,      // +652
+};
+constexpr u32 kPartResetMatrix = 0x802C2E9Cu;  // nine s16 in guest data
+constexpr u32 kSineTable = 0xA02D3090u;        // s16 Q14 by 16-bit angle
+constexpr u32 kViewOrigin = 0x802CED80u;       // three s32
+constexpr u32 kViewMatrix = 0x802CED60u;       // nine s16 Q14
+constexpr u32 kViewpointModel = 0x14F0;
+constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
+
+// ---- routines of other parts of the program ---------------------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block): one frame of an object
+constexpr u32 kAlloc = object_pool::kAlloc;  // v0 = new pool index, negative when full
+constexpr u32 kRotationYX = 0x8008FA70u;    // (x, y, z, dest): Q14 Ry.Rx.Rz
+constexpr u32 kRotationXY = 0x8008F77Cu;    // (x, y, z, dest): Q14 Rx.Ry.Rz
+constexpr u32 kMatProduct = 0x8008F040u;    // (right, left, dest): dest = left x right
+constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(y = f12, x = f14)
+constexpr u32 kDraw = 0x8000453Cu;          // (model, &position, &matrix)
+constexpr u32 kDrawPrefixed = 0x80006FDCu;  // the same with a prefixed packet
+constexpr u32 kDrawParams = 0x80006804u;    // the same with two parameters (a3, sp + 16)
+constexpr u32 kTrackOpen = 0x80034878u;     // (bank, number, state, &count)
+constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &position, &angles)
+using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24
+using prog::kPause;
+using prog::kRotationSelect;
+
+// ---- routines of this topic ------------------------------------------------------------------------------------
+constexpr u32 kPartPose = 0x80067690u;
+constexpr u32 kPartPoseChosen = 0x80067C68u;
+constexpr u32 kPartPoseViewpoint = 0x8006829Cu;
+constexpr u32 kFlatPart = 0x80068310u;
+constexpr u32 kSpawningAttachment = 0x80068508u;
+constexpr u32 kBouncingObject = 0x8006A0A8u;
+constexpr u32 kFacingObject = 0x8006A3D4u;
+constexpr u32 kCounterpart = 0x8006A6E4u;
+
+// ---- shared steps ----------------------------------------------------------------------------------------------------
+// Axis j of a position carried by a frame: the three words at `pos` as a row
+// vector times column j of the Q14 matrix at `mat`, each element scaled by
+// k, plus the word at `origin`; single precision in the game's grouping,
+// truncated toward zero.
+s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
+// A part without a pose: its local and world positions zeroed (from the
+// last word down), its world matrix the constant of guest data.
+void reset_part(u32 part);
+
+}  // namespace spawning_attachments

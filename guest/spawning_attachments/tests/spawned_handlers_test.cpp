@@ -1,0 +1,419 @@
+// Handlers of spawned records: the counterpart lookup, the bouncing object
+// (count-down, movement, bounce, periodic spawn, blink) and the
+// camera-facing animated object (frame table, sway, drift, growth, blink).
+#include <gtest/gtest.h>
+
+#include "guest/spawning_attachments/tests/attachment_test.h"
+
+using namespace spawning_attachments;
+
+namespace {
+
+constexpr s32 kSelf = 40, kNew = 41;
+
+// ---- counterpart lookup ------------------------------------------------------------------------------
+
+class CounterpartTest : public AttachmentTest {};
+
+TEST_F(CounterpartTest, KeysMapToTheirCounterpartsAndAnythingElseToItself) {
+  const std::pair<u32, u32> cases[] = {
+      {0x8008778Cu, 0x8008900Cu}, {0x80087E34u, 0x80089530u}, {0x80088180u, 0x80089A70u},
+      {0x800881D8u, 0x80089AC8u}, {0x80088388u, 0x80089B58u}, {0x80088538u, 0x80089BE8u},
+      {0x80088208u, 0x80089AF8u}, {0x800883B8u, 0x80089B88u}, {0x80088568u, 0x80089C18u},
+      {0x80088238u, 0x80089B28u}, {0x800883E8u, 0x80089BB8u}, {0x80088598u, 0x80089C48u},
+      {0x8008900Cu, 0x8008900Cu}, {0u, 0u},                   {0x8006A0A8u, 0x8006A0A8u},
+      {0x8008778Du, 0x8008778Du},
+  };
+  for (const auto& [key, value] : cases) {
+    SetUp();
+    g::r(g::A0, key);
+    g::r(g::A1, 0x1111);
+    ASSERT_TRUE(run(kCounterpart));
+    EXPECT_EQ(g::r64(g::V0), u64(s64(s32(value)))) << std::hex << key;
+    EXPECT_EQ(g::r(g::A0), key);
+    EXPECT_EQ(g::r(g::A1), 0x1111u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// ---- bouncing object ------------------------------------------------------------------------------------
+
+enum : u32 {
+  BO_COUNT = 26, BO_KEY = 32, BO_POS = 48, BO_KIND = 72, BO_ANGLES = 116, BO_BLINK = 122, BO_FLOOR = 128,
+  BO_GRAVITY = 132, BO_VEL = 136, BO_SPIN = 156, BO_MODEL = 162, BO_PERIOD = 164,
+};
+constexpr u32 kDrag = 0x802C0A10u;
+
+class BouncingObjectTest : public AttachmentTest {
+ protected:
+  const u32 self = rec(kSelf);
+  const u32 fresh = rec(kNew);
+  void SetUp() override {
+    AttachmentTest::SetUp();
+    pokef(kDrag, 0.5f);
+    stub(kRotationSelect);
+    stub(kModelDraw);
+    stub_ret(kAlloc, u32(kNew));
+    poke16(self + REC_FLAGS, 0x0040);
+    poke16(self + BO_COUNT, 50);
+    poke32(self + BO_KEY, 0xC0DE);
+    put(self + BO_POS, vec{1000, 500, -300});
+    put(self + BO_ANGLES, angles{0x100, -0x200, 0x300});
+    poke16(self + BO_BLINK, 0);
+    poke32(self + BO_FLOOR, 0);
+    poke32(self + BO_GRAVITY, 5);
+    put(self + BO_VEL, vec{21, 10, -7});
+    put(self + BO_SPIN, angles{0x10, -0x20, 0x7FF0});
+    poke16(self + BO_MODEL, 200);
+    poke16(self + BO_PERIOD, 4);
+    poke32(self + BO_KIND, 0);
+  }
+  bool go() {
+    g::r(g::A0, self);
+    return run(kBouncingObject);
+  }
+};
+
+TEST_F(BouncingObjectTest, MovesSpinsFallsAndDrags) {
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek16(self + BO_COUNT), 49u);
+  EXPECT_EQ(get_angles(self + BO_ANGLES), (angles{0x110, -0x220, s16(0x300 + 0x7FF0)}));
+  EXPECT_EQ(get(self + BO_POS), (vec{1021, 510, -307}));
+  EXPECT_EQ(get(self + BO_VEL), (vec{10, 5, -3}));  // x and z dragged, y less gravity
+  EXPECT_EQ(get_angles(self + BO_SPIN), (angles{0x10, -0x20, 0x7FF0}));
+  // Drawn with matrix builder 1: the model at the position, the angles on the stack.
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
+  EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 1u);
+  const auto d = calls_of(kModelDraw)[0];
+  EXPECT_EQ(d.a[0], 200u);
+  EXPECT_EQ(d.a[1], 1021u);
+  EXPECT_EQ(d.a[2], 510u);
+  EXPECT_EQ(d.a[3], u32(-307));
+  EXPECT_EQ(peek32(d.sp + 16), 0x110u);
+  EXPECT_EQ(peek32(d.sp + 20), u32(-0x220));
+  EXPECT_EQ(peek32(d.sp + 24), u32(s32(s16(0x300 + 0x7FF0))));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
+  struct bounce_case {
+    s32 y, vy;       // before the frame (vy before gravity 5)
+    s32 vx;          // before the drag (0.5)
+    s16 spin;
+    bool bounces;
+    s32 vy_after, vx_after;
+    s16 spin_after;
+  };
+  const bounce_case cases[] = {
+      {100, 0, 7, -1, false, -5, 3, -1},
+      {5, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
+      {3, -4, -6, 5, true, 2, -1, 2},    // -9 becomes 2; -3 halves to -1
+      {-10, 10, 1, -3, true, -1, 0, -1}, // still rising at the floor: 5 becomes -1
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(self + BO_POS + 4, u32(c.y));
+    put(self + BO_VEL, vec{c.vx, c.vy, c.vx});
+    put(self + BO_SPIN, angles{c.spin, c.spin, c.spin});
+    poke32(self + BO_FLOOR, 0);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(self + BO_VEL), (vec{c.vx_after, c.vy_after, c.vx_after})) << c.y;
+    EXPECT_EQ(get_angles(self + BO_SPIN), (angles{c.spin_after, c.spin_after, c.spin_after})) << c.y;
+    if (c.bounces) {
+      EXPECT_EQ(s32(peek32(self + BO_POS + 4)), 0) << c.y;
+      EXPECT_EQ(peek16(self + BO_ANGLES + 4), 0x4000u) << c.y;
+    } else {
+      EXPECT_EQ(s32(peek32(self + BO_POS + 4)), c.y + c.vy) << c.y;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
+  struct spawn_case {
+    s32 kind;
+    u16 count;  // before the decrement
+    s16 period;
+    u32 handler;
+    bool spawns;
+  };
+  const spawn_case cases[] = {
+      {0, 9, 4, 0x80120000u, false},   {-1, 9, 4, 0x80120000u, false}, {462, 9, 4, 0x80120000u, false},
+      {1, 9, 4, 0x80120000u, true},    {461, 9, 4, 0x80120000u, true}, {7, 10, 4, 0x80120000u, false},
+      {7, 9, -4, 0x80120000u, true},   {7, 1, 5, 0x80120000u, true},   {7, 9, 4, 0u, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(self + BO_KIND, u32(c.kind));
+    poke16(self + BO_COUNT, c.count);
+    poke16(self + BO_PERIOD, u16(c.period));
+    const u32 e = kKindTable + 8 * u32(c.kind);
+    poke32(e, 0xDA7A0000u + u32(c.kind));
+    poke32(e + 4, c.handler);
+    fill(fresh, 700, 0x5A);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kAlloc), c.spawns ? 1 : 0) << c.kind << " " << c.count;
+    if (c.spawns) {
+      EXPECT_EQ(peek32(fresh + REC_HANDLER), c.handler ? c.handler : 0x8008778Cu);
+      EXPECT_EQ(peek32(fresh + 4), 0x5A5A5A5Au);
+      EXPECT_EQ(peek16(fresh + REC_FLAGS), 0x4000u);
+      EXPECT_EQ(peek16(fresh + REC_KIND), 5u);
+      EXPECT_EQ(peek16(fresh + REC_INDEX), u16(kNew));
+      for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(fresh + o), 0u);
+      EXPECT_EQ(peek16(fresh + SP_STATE), 0xFFFFu);
+      EXPECT_EQ(peek16(fresh + SP_FRAME), 0u);
+      EXPECT_EQ(peek32(fresh + SP_DATA), 0xDA7A0000u + u32(c.kind));
+      EXPECT_EQ(peek32(fresh + SP_KEY), 0xC0DEu);
+      EXPECT_EQ(get(fresh + SP_POS), get(self + BO_POS));
+      EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au);
+    }
+    TearDown();
+  }
+  // A full pool: nothing spawned, still drawn.
+  SetUp();
+  poke32(self + BO_KIND, 7);
+  poke16(self + BO_COUNT, 9);
+  stub_ret(kAlloc, 0xFFFFFFFFu);
+  fill(fresh, 700, 0x5A);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek32(fresh), 0x5A5A5A5Au);
+  EXPECT_EQ(count(kModelDraw), 1);
+}
+
+TEST_F(BouncingObjectTest, ZeroPeriodIsReportedAndSpawnsEveryFrame) {
+  poke32(self + BO_KIND, 7);
+  poke16(self + BO_COUNT, 10);
+  poke16(self + BO_PERIOD, 0);
+  kq_n_div0 = 0;
+  kq_n_traps = 0;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(go());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(kq_n_div0, 2u);   // quotient and remainder
+  EXPECT_EQ(kq_n_traps, 1u);  // the break after the divide
+  EXPECT_EQ(count(kAlloc), 1);
+}
+
+TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
+  // Out of frames: released, nothing moved or drawn.
+  poke16(self + BO_COUNT, 0);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek16(self + BO_COUNT), 0xFFFFu);
+  EXPECT_EQ(peek16(self + REC_FLAGS), 0x8040u);
+  EXPECT_EQ(get(self + BO_POS), (vec{1000, 500, -300}));
+  EXPECT_TRUE(calls().empty());
+  TearDown();
+
+  struct draw_case {
+    s16 pause;
+    u16 count;  // before the frame
+    s16 blink, model;
+    bool drawn;
+  };
+  const draw_case cases[] = {
+      {0, 12, 10, 200, true},  {0, 11, 10, 200, false}, {0, 10, 10, 200, true}, {0, 1, -1, 200, true},
+      {0, 1, 0, 200, false},   {0, 50, 0, 127, false},  {0, 50, 0, 128, true},  {1, 10, 10, 200, false},
+      {1, 11, 10, 200, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPause, u16(c.pause));
+    poke16(self + BO_COUNT, c.count);
+    poke16(self + BO_BLINK, u16(c.blink));
+    poke16(self + BO_MODEL, u16(c.model));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kModelDraw), c.drawn ? 1 : 0) << c.pause << " " << c.count << " " << c.model;
+    if (c.pause) {
+      EXPECT_EQ(peek16(self + BO_COUNT), c.count);
+      EXPECT_EQ(get(self + BO_POS), (vec{1000, 500, -300}));
+      EXPECT_EQ(get(self + BO_VEL), (vec{21, 10, -7}));
+      EXPECT_EQ(get_angles(self + BO_ANGLES), (angles{0x100, -0x200, 0x300}));
+    }
+    TearDown();
+  }
+}
+
+// ---- camera-facing animated object ----------------------------------------------------------------------------
+
+enum : u32 {
+  FO_COUNT = 26, FO_TABLE = 28, FO_SCALE1 = 32, FO_SCALE0 = 36, FO_GROW1 = 40, FO_GROW0 = 44, FO_POS = 48,
+  FO_BLINK = 122, FO_VEL = 136, FO_SWAY_X = 148, FO_SWAY_Z = 152, FO_LIFE = 164, FO_PERIOD = 166, FO_SWAY = 168,
+};
+constexpr u32 kGrowth = 0x802C0A14u;
+constexpr u32 kTable = 0x80300000u;
+
+class FacingObjectTest : public AttachmentTest {
+ protected:
+  const u32 self = rec(kSelf);
+  struct drawn {
+    s32 model;
+    vec pos;
+    matrix m;
+  };
+  std::vector<drawn> draws;
+  const matrix view = {16383, -3, 5, -7, 9999, -11, 13, 15, -17};
+
+  void SetUp() override {
+    AttachmentTest::SetUp();
+    sine_table();
+    draws.clear();
+    pokef(kGrowth, 0.5f);
+    write(kViewMatrix, view);
+    stub(kDraw, [this](u32) {
+      const u32 p = g::r(g::A1);
+      draws.push_back({g::rs(g::A0), {g::rds32(p), g::rds32(p + 4), g::rds32(p + 8)}, read(g::r(g::A2))});
+    });
+    table({{0, 100}, {5, 101}, {10, -1}});
+    poke32(self + FO_TABLE, kTable);
+    poke16(self + REC_FLAGS, 0x0040);
+    poke32(self + FO_SCALE0, 0x400000);
+    poke32(self + FO_SCALE1, 0x200000);
+    poke32(self + FO_GROW0, 2);
+    poke32(self + FO_GROW1, 3);
+    put(self + FO_POS, vec{1000, 2000, 3000});
+    put(self + FO_VEL, vec{1, -2, 3});
+    poke16(self + FO_LIFE, 100);
+    poke16(self + FO_PERIOD, 64);
+  }
+  void table(std::vector<std::pair<s16, s16>> entries) {
+    for (u32 i = 0; i < entries.size(); ++i) {
+      poke16(kTable + 4 * i, u16(entries[i].first));
+      poke16(kTable + 4 * i + 2, u16(entries[i].second));
+    }
+  }
+  bool go() {
+    g::r(g::A0, self);
+    return run(kFacingObject);
+  }
+  // Calls from the frame count `from` on: the model drawn by each (-1 none)
+  // and the frame count after it.
+  std::vector<std::pair<s32, s32>> play(s16 from, int calls) {
+    poke16(self + FO_COUNT, u16(from));
+    std::vector<std::pair<s32, s32>> out;
+    for (int i = 0; i < calls; ++i) {
+      draws.clear();
+      EXPECT_TRUE(go());
+      out.push_back({draws.empty() ? -1 : draws[0].model, s16(peek16(self + FO_COUNT))});
+    }
+    return out;
+  }
+};
+
+TEST_F(FacingObjectTest, FrameTableChoosesTheModelAndStartsOver) {
+  using seq = std::vector<std::pair<s32, s32>>;
+  EXPECT_EQ(play(3, 3), (seq{{100, 4}, {100, 5}, {101, 6}}));
+  EXPECT_EQ(play(9, 2), (seq{{101, 10}, {100, 1}}));  // at 10 the table starts over in the same call
+  TearDown();
+
+  // A delay of three frames before the first entry, again at every loop.
+  SetUp();
+  table({{3, 100}, {6, -1}});
+  EXPECT_EQ(play(0, 9), (seq{{-1, 1}, {-1, 2}, {-1, 3}, {100, 4}, {100, 5}, {100, 6}, {-1, 1}, {-1, 2}, {-1, 3}}));
+  // In the delay nothing moves and the life does not run down.
+  EXPECT_EQ(peek16(self + FO_LIFE), 97u);
+  EXPECT_EQ(get(self + FO_POS), (vec{1003, 1994, 3009}));
+}
+
+TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
+  struct scale_case {
+    s32 scale0, scale1;
+    s32 s0, s1;
+  };
+  const scale_case cases[] = {{0x400000, 0x200000, 0x4000, 0x2000}, {0x1000000, 0x200000, 0, 0x2000},
+                              {0x200000, -0x400000, 0x2000, -0x4000}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(self + FO_SCALE0, u32(c.scale0));
+    poke32(self + FO_SCALE1, u32(c.scale1));
+    ASSERT_TRUE(go());
+    ASSERT_EQ(draws.size(), 1u);
+    matrix m{};
+    for (int i = 0; i < 3; ++i) m[i] = s16(q(c.s0, view[i]));
+    for (int i = 3; i < 6; ++i) m[i] = s16(q(c.s1, view[i]));
+    for (int i = 6; i < 9; ++i) m[i] = view[i];
+    EXPECT_EQ(draws[0].m, m) << c.scale0;
+    TearDown();
+  }
+  // Halving floors: the odd negative element of row 1 comes out rounded down.
+  SetUp();
+  ASSERT_TRUE(go());
+  EXPECT_EQ(draws[0].m[3], -4);
+  EXPECT_EQ(draws[0].m[5], -6);
+}
+
+TEST_F(FacingObjectTest, SwayAlongTheSine) {
+  struct sway_case {
+    u16 sway;
+    s16 period;
+    s32 amp;
+    s32 dx;
+  };
+  const sway_case cases[] = {
+      {16, 64, 1001, 1001},     // a quarter turn
+      {64, 64, 1001, 0},        // a whole period: angle 0
+      {0xFFF0, 64, 1001, -1001},// -16: three quarters
+      {0xFFFE, 64, 7, -1},      // sin(-1/32 turn) x 7 = -1.37: toward zero
+      {2, 64, 7, 1},
+      {16, 0, 1001, 0},         // no period: reported, angle 0
+      {0x8000, -1, 1001, 0},    // the overflowing quotient: reported, angle 0
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(self + FO_SWAY, c.sway);
+    poke16(self + FO_PERIOD, u16(c.period));
+    poke32(self + FO_SWAY_X, u32(c.amp));
+    poke32(self + FO_SWAY_Z, u32(-c.amp));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(go());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].pos, (vec{1000 + c.dx, 2000, 3000 - c.dx})) << c.sway;
+    EXPECT_EQ(peek16(self + FO_SWAY), u16(c.sway + 1));
+    TearDown();
+  }
+}
+
+TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
+  pokef(kGrowth, 0.25f);
+  poke32(self + FO_SCALE1, 1000);
+  poke32(self + FO_GROW1, 3);
+  poke32(self + FO_SCALE0, u32(-1001));
+  poke32(self + FO_GROW0, 1);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(get(self + FO_POS), (vec{1001, 1998, 3003}));
+  EXPECT_EQ(s32(peek32(self + FO_SCALE1)), 750);
+  EXPECT_EQ(s32(peek32(self + FO_SCALE0)), -250);  // -250.25 toward zero
+  EXPECT_EQ(peek16(self + FO_LIFE), 99u);
+  EXPECT_EQ(peek16(self + REC_FLAGS), 0x0040u);
+  TearDown();
+
+  struct blink_case {
+    s16 pause;
+    u16 life;
+    s16 blink;
+    bool drawn;
+  };
+  const blink_case cases[] = {{0, 9, 8, true}, {0, 8, 8, false}, {0, 7, 8, true}, {0, 0, 0, false},
+                              {1, 8, 8, false}, {1, 7, 8, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPause, u16(c.pause));
+    poke16(self + FO_LIFE, c.life);
+    poke16(self + FO_BLINK, u16(c.blink));
+    poke16(self + FO_COUNT, 2);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.pause << " " << c.life;
+    if (c.pause) {
+      EXPECT_EQ(peek16(self + FO_LIFE), c.life);
+      EXPECT_EQ(peek16(self + FO_COUNT), 2u);
+      EXPECT_EQ(get(self + FO_POS), (vec{1000, 2000, 3000}));
+    } else {
+      EXPECT_EQ(peek16(self + FO_LIFE), u16(c.life - 1));
+      EXPECT_EQ(peek16(self + REC_FLAGS), c.life == 0 ? 0x8040u : 0x0040u);
+    }
+    TearDown();
+  }
+}
+
+}  // namespace
