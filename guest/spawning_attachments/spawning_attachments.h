@@ -66,7 +66,7 @@ enum : u32 {
 constexpr u32 kSpawnKinds = 462;         // kinds 0 .. 461 may be spawned
 constexpr u32 kSwitchKind = 11;          // the kind that the DIP switches may turn into kSwitchedKind
 constexpr u32 kSwitchedKind = 13;
-constexpr u32 kDipSwitches = 0xAD000002u;  // u16
+using prog::kDipSwitches;
 constexpr u16 kDipKindBit = 0x0040;
 constexpr u32 kSpawnDefault = 0x80086F70u;  // handler of a spawned record whose entry names none
 
@@ -105,24 +105,24 @@ enum : u16 {
   OWR_MIRROR = 0x0002,      // +652
 };
 constexpr u32 kPartResetMatrix = 0x802C2E9Cu;  // nine s16 in guest data
-constexpr u32 kSineTable = 0xA02D3090u;        // s16 Q14 by 16-bit angle
-constexpr u32 kViewOrigin = 0x802CED80u;       // three s32
+using prog::kSineTable;
+constexpr u32 kViewOrigin = prog::kCameraOrigin;       // three s32
 constexpr u32 kViewMatrix = 0x802CED60u;       // nine s16 Q14
 constexpr u32 kViewpointModel = 0x14F0;
 constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block): one frame of an object
+using prog::kObjectUpdate;
 constexpr u32 kAlloc = object_pool::kAlloc;  // v0 = new pool index, negative when full
-constexpr u32 kRotationYX = 0x8008FA70u;    // (x, y, z, dest): Q14 Ry.Rx.Rz
+constexpr u32 kRotationYX = prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
 constexpr u32 kRotationXY = 0x8008F77Cu;    // (x, y, z, dest): Q14 Rx.Ry.Rz
-constexpr u32 kMatProduct = 0x8008F040u;    // (right, left, dest): dest = left x right
-constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(y = f12, x = f14)
-constexpr u32 kDraw = 0x8000453Cu;          // (model, &position, &matrix)
-constexpr u32 kDrawPrefixed = 0x80006FDCu;  // the same with a prefixed packet
+constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest = left x right
+constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(y = f12, x = f14)
+constexpr u32 kDraw = prog::kModelPacket;          // (model, &position, &matrix)
+constexpr u32 kDrawPrefixed = prog::kModelPacketAlt;  // the same with a prefixed packet
 constexpr u32 kDrawParams = 0x80006804u;    // the same with two parameters (a3, sp + 16)
-constexpr u32 kTrackOpen = 0x80034878u;     // (bank, number, state, &count)
-constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &position, &angles)
+using prog::kTrackOpen;
+using prog::kTrackEval;
 using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24
 using prog::kPause;
 using prog::kRotationSelect;
