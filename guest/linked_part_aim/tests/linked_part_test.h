@@ -50,6 +50,7 @@ class LinkedPartTest : public GuestRoutineTest {
     poke16(owner + lpa::OWN_POSE_MODE, 1);
     poke16(owner + lpa::OWN_TRACK_FRAME, 7);
     poke16(owner + lpa::OWN_MODEL_MODE, 0);
+    poke16(owner + lpa::OWN_TARGET_MATCH, 0xFFFF);  // any player may qualify
     put_mat(owner + lpa::OWN_MATRIX, kIdent);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(parent + lpa::PART_OWNER, kOwnerIx);
