@@ -129,6 +129,19 @@ TEST_F(AimingPartsTest, WorldPoseFromTheParentFrame) {
   }
 }
 
+TEST_F(AimingPartsTest, RotationShiftsNegatedProductsDown) {
+  // sin y = 1 and cos x = 1 in a doctored table: -(1 x 1) >> 14 is -1;
+  // the x sine enters the matrix unshifted.
+  poke16(owner + lpa::OWN_POSE_MODE, 2);
+  poke16(lpa::kSine + 2 * 0x0010, 1);
+  poke16(lpa::kSine + 2 * 0x4020, 1);
+  poke16(lpa::kSine + 2 * 0x0020, 7);
+  track_angle = {0x0020, 0x0010, 0};
+  run_checked(kAim);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_WORLD_MATRIX + 4)), -1);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_WORLD_MATRIX + 10)), 7);
+}
+
 TEST_F(AimingPartsTest, FirstCallSetsUpTheAim) {
   poke16(owner + lpa::OWN_POSE_MODE, 2);
   track_angle = {0x4000, 0, 0};  // row 1 becomes (0, 0, 1)
