@@ -1,0 +1,252 @@
+// The twin aiming part handlers: a part of a multi-part model (a gun barrel,
+// a head) follows a player or an object named by its owner, its aim
+// direction kicked upward by its kick record's recoil, and swings from its
+// animated pose onto the target by a weight that fades in and out. The
+// second twin also runs the recoil sequence and fires its kick routine.
+#include "guest/linked_part_aim/linked_part_aim.h"
+
+using namespace linked_part_aim;
+
+namespace {
+
+// What differs between the twins, and their call sites.
+struct twin {
+  u32 lit;               // block of fourteen float literals
+  s32 kick_offset;       // standing kick angle
+  frame_sites frame;
+  u32 find_site, look_site;
+  draw_sites draw;
+};
+// Literal roles, as offsets into a twin's block.
+enum : u32 {
+  L_SCALE = 0, L_SETUP_BLEND = 4, L_CHANGE_BLEND = 8, L_STEP = 12, L_LIMIT = 16, L_ONE = 20, L_DIR = 24,
+  L_AXIS = 28, L_ROT_ONE = 32, L_MAT = 36, L_FACING = 40, L_RISE = 44, L_WLIMIT = 48, L_FALL = 52,
+};
+// Frame layout of both twins (216 bytes).
+enum : u32 {
+  FRAME_SIZE = 216, SLOT_COUNT = 24, SLOT_F = 32, SLOT_U = 48,
+  SLOT_S0 = 176, SLOT_RA = 192, SLOT_F20 = 200,
+};
+
+constexpr twin kAim{0x802C0628u, -128, {0x8005B7B0u, 0x8005B7D8u}, 0x8005BC48u, 0x8005C55Cu,
+                    {0x8005C644u, 0x8005C678u, 0x8005C6A0u}};
+constexpr twin kKickAim{0x802C0660u, 0, {0x8005C928u, 0x8005C950u}, 0x8005CDC0u, 0x8005D6D4u,
+                        {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u}};
+
+void enter(gx::frame& fr) {
+  for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  for (int i = 0; i < 4; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
+  g::charge(10);
+}
+void leave(gx::frame& fr) {
+  for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  for (int i = 0; i < 4; ++i) restore_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
+  fr.pop();
+  g::charge(11);
+  g::ret();
+}
+
+void setup(u32 part, const twin& t) {
+  g::charge(2);
+  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
+  g::wr16(part + PART_SETUP_DONE, 1);
+  g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+  g::wr32(part + PART_AIM_BLEND, g::rd32(t.lit + L_SETUP_BLEND));
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(part + PART_AIM_TARGET + 4 * i, 0);
+    g::wr32(part + PART_AIM_FROM + 4 * i, 0);
+  }
+  g::wr32(part + PART_AIM_WEIGHT, 0);
+  for (u32 i = 0; i < 3; ++i)
+    g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(sub(0, g::rds16(part + PART_WORLD_MATRIX + 6 + 2 * i))));
+  g::charge(30);
+}
+
+// Finds the owner's target; false while an unwind passes.
+bool acquire(u32 part, u32 owner, const twin& t) {
+  const u32 w = g::rd16(owner + OWN_TARGET_SELECT);
+  g::charge(4);
+  if ((w & 1) == 0) {
+    g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+    return true;
+  }
+  const u32 id = w & 0x7FFF;
+  s32 key;
+  if (id == 0x7FFF) {
+    s32 p = select_player(owner);
+    if (p < 0) {
+      g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+      return true;
+    }
+    p = 1 - p;
+    if (w & 0x8000) p = 1 - p;
+    copy3(part + PART_AIM_TARGET, player_record::record(u32(p)));
+    key = p;
+  } else {
+    if (!gx::call1(prog::kFindObject, t.find_site, id)) return false;
+    const s32 n = s16(g::r(g::V0));
+    g::charge(3);
+    if (n < 0) {
+      g::wr16(part + PART_TARGET_KEY, u16(n));
+      return true;
+    }
+    const u32 r = rec(n);
+    g::charge(6);
+    if ((g::rd32(r + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+      g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+      return true;
+    }
+    copy3(part + PART_AIM_TARGET, r + OWN_POS);
+    key = s32(id) + 2;
+  }
+  g::charge(4);
+  if (g::rds16(part + PART_TARGET_KEY) != key) {
+    if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
+      copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+      g::wr32(part + PART_AIM_BLEND, g::rd32(t.lit + L_CHANGE_BLEND));
+    } else {
+      copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+      g::wr32(part + PART_AIM_BLEND, 0);
+    }
+    g::charge(6);
+  }
+  g::wr16(part + PART_TARGET_KEY, u16(key));
+  return true;
+}
+
+s32 kick_angle(u32 kick, const twin& t) {
+  const s32 k = g::rds16(kick + PART_KICK);
+  g::charge(8);
+  switch (k) {
+    case 1: return t.kick_offset - 2730;
+    case 2: return t.kick_offset - 4368;
+    case 3: return t.kick_offset - 5460;
+    default: return sub(t.kick_offset, k);
+  }
+}
+
+// Aim point, kicked aim direction and the facing test; true when the
+// direction was accepted.
+bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
+  const u32 L = t.lit;
+  blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE);
+  s32 pos[3], ap[3];
+  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(part + PART_WORLD_POS + 4 * i);
+  const s32 theta = kick_angle(kick, t);
+  for (u32 i = 0; i < 3; ++i) ap[i] = g::rds32(part + PART_AIM_POINT + 4 * i);
+  fs d[3];
+  for (u32 i = 0; i < 3; ++i) d[i] = fs::cvt(sub(ap[i], pos[i]));
+  const fs dist = root((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+  g::charge(24);
+  if (g::le(dist, fzero())) return false;
+  const fs f = g::rdf(L + L_DIR) / dist;
+  if ((theta & 0xFFFF) != 0) {
+    const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
+    const fs a[3] = {cvt16(owner + OWN_MATRIX + 6), cvt16(owner + OWN_MATRIX + 8), cvt16(owner + OWN_MATRIX + 10)};
+    const s32 ax[3] = {fs::trunc(a[1] * n[2] - n[1] * a[2]), fs::trunc(a[2] * n[0] - n[2] * a[0]),
+                       fs::trunc(a[0] * n[1] - n[0] * a[1])};
+    s32 v[3];
+    for (u32 i = 0; i < 3; ++i) v[i] = sub(ap[i], pos[i]);
+    s16 m[9];
+    axis_matrix(m, ax, s16(theta), L + L_AXIS, L + L_ROT_ONE);
+    for (u32 j = 0; j < 3; ++j) {
+      const fs k = g::rdf(L + L_MAT);
+      const fs c0 = fs::cvt(m[j]) * k, c1 = fs::cvt(m[3 + j]) * k, c2 = fs::cvt(m[6 + j]) * k;
+      const s32 rj = fs::trunc((fs::cvt(v[0]) * c0 + fs::cvt(v[1]) * c1) + fs::cvt(v[2]) * c2);
+      d[j] = fs::cvt(rj);
+    }
+    g::charge(110);
+  }
+  const fs b[3] = {cvt16(owner + OWN_MATRIX + 12), cvt16(owner + OWN_MATRIX + 14), cvt16(owner + OWN_MATRIX + 16)};
+  const fs q = (((b[0] * d[0] + b[1] * d[1]) + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
+  const fs dn[3] = {d[0] * f, d[1] * f, d[2] * f};
+  g::charge(26);
+  if (!g::lt(fzero(), q)) return false;
+  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, dn[i]);
+  g::charge(4);
+  return true;
+}
+
+// Aim weight, the turn toward the aim and the drawing; false while an unwind passes.
+bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32 sp) {
+  const u32 L = t.lit;
+  const bool up = g::rds16(kick + PART_ON_TARGET) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
+  g::charge(8);
+  step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL);
+  const fs w = g::rdf(part + PART_AIM_WEIGHT);
+  g::charge(3);
+  if (g::lt(fzero(), w)) {
+    for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_F + 4 * i, -g::rdf(part + PART_AIM_DIR + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OWN_MATRIX + 6 + 2 * i));
+    g::charge(20);
+    if (!gx::call5(kLookAt, t.look_site, part + PART_WORLD_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
+                   part + PART_LOOK_MATRIX))
+      return false;
+    g::charge(2);
+    if (g::r(g::V0) != 0) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+      g::charge(18);
+    }
+  }
+  return draw_part(part, owner, part, t.draw);
+}
+
+// The recoil sequence of the kick record and the part's kick request.
+bool kick_sequence(u32 part, u32 kick) {
+  g::pc(0x8005D830u);
+  g::charge(3);
+  if (g::rds16(prog::kPause) == 0) {
+    const u32 k = g::rd16(kick + PART_KICK);
+    const u32 next = k == 1 ? 2u : k == 2 ? 3u : k == 3 ? 5460u : k - 680u;
+    g::wr16(kick + PART_KICK, u16(next));
+    g::charge(10);
+  }
+  g::charge(3);
+  if (g::rds16(kick + PART_KICK) <= 0) g::wr16(kick + PART_KICK, 0);
+  const u32 req = g::rd16(part + PART_REQUESTS);
+  g::charge(3);
+  if ((req & REQ_KICK) == 0) return true;
+  g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
+  const u32 routine = g::rd32(part + PART_KICK_ROUTINE);
+  g::charge(4);
+  if (routine != 0) {
+    g::r(g::A0, part);
+    g::pc(0x8005D8B0u);
+    if (!g::call_ptr(routine)) return false;
+  }
+  g::wr16(kick + PART_KICK, 1);
+  g::charge(2);
+  return true;
+}
+
+// The common body; `grand` = the kick record is the grandparent, with the
+// recoil sequence after the drawing.
+void aiming_part(const twin& t, bool grand) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(FRAME_SIZE, SLOT_RA);
+  enter(fr);
+  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  const u32 kick = grand ? rec(g::rds16(parent + PART_PARENT)) : parent;
+  g::charge(grand ? 12 : 8);
+  g::pc(t.frame.open - 0x100);
+  switch (frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, t.lit + L_SCALE, t.frame)) {
+    case FRAME_UNWIND: return;
+    case FRAME_DONE: leave(fr); return;
+    case FRAME_POSED: break;
+  }
+  setup(part, t);
+  if (!acquire(part, owner, t)) return;
+  g::pc(t.find_site + 0x1C0);
+  const bool aimed = aim(part, owner, kick, t);
+  if (!turn_and_draw(part, owner, kick, aimed, t, fr.sp())) return;
+  if (grand && !kick_sequence(part, kick)) return;
+  leave(fr);
+}
+
+}  // namespace
+
+// Aiming part whose parent record holds the kick; a standing kick of -128.
+GUEST_ROUTINE(8005B590, 8005C6E0) { aiming_part(kAim, false); }
+
+// Aiming part whose grandparent record holds the kick, which this part runs.
+GUEST_ROUTINE(8005C6E4, 8005D8DC) { aiming_part(kKickAim, true); }

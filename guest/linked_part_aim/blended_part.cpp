@@ -1,0 +1,323 @@
+// The blended part body that four part handlers run first: a part follows
+// the record with the same track entry in the object its owner names (its
+// blend source), takes over that record's routine while the owner's
+// take-over runs, blends its pose into the blend source's, draws the blend
+// source's model and throws off a fragment on request.
+#include "guest/linked_part_aim/linked_part_aim.h"
+
+using namespace linked_part_aim;
+
+namespace {
+
+// Frame layout (200 bytes).
+enum : u32 {
+  FRAME_SIZE = 200, SLOT_COUNT = 16, SLOT_O = 24, SLOT_S = 48, SLOT_B = 72,
+  SLOT_S0 = 152, SLOT_RA = 176, SLOT_F20 = 184,
+};
+
+constexpr u32 kWhole = 0x802C0744u, kScale = 0x802C0748u;
+constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u,
+              kRow2Length = 0x802C0758u;
+constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
+
+constexpr frame_sites kFrame{0x8005F8C4u, 0x8005F9C8u};
+constexpr draw_sites kDraw{0x80060228u, 0, 0x8006023Cu};
+
+// Fragment records (kind 4).
+enum : u32 {
+  FR_ANCHOR = 24, FR_MODEL = 26, FR_LIFE = 28, FR_ANGLES = 30, FR_POS = 36, FR_OFFSET = 48, FR_FLOOR = 60,
+  FR_VEL = 64, FR_SPIN = 76,
+};
+constexpr s32 kKindFragment = 4, kFragmentLife = 90;
+
+u16 flags_of(u32 r) { return g::rd16(r + object_pool::REC_FLAGS); }
+void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
+
+// The record with the part's track entry in the owner's reference object,
+// stored as the blend source when found.
+void search(u32 part, u32 owner) {
+  g::pc(0x8005F5F0u);
+  const s32 key = g::rds16(part + PART_TRACK_ENTRY);
+  const s32 ref = g::rds16(owner + OWN_REF_PRIMARY);
+  const u32 r = rec(ref);
+  const s32 kind = g::rds16(r + object_pool::REC_KIND);
+  g::charge(10);
+  s32 c;
+  if (kind == object_pool::KIND_OBJECT) {
+    if (key == 0) {
+      g::wr16(part + PART_BLEND_SOURCE, u16(ref));
+      g::charge(3);
+      return;
+    }
+    c = g::rds16(r + object_pool::REC_NEXT);
+  } else if (kind == object_pool::KIND_PART) {
+    const s32 root = g::rds16(r + PART_OWNER);
+    g::charge(3);
+    if (key == 0) {
+      g::wr16(part + PART_BLEND_SOURCE, u16(root));
+      return;
+    }
+    c = g::rds16(rec(root) + object_pool::REC_NEXT);
+  } else {
+    return;
+  }
+  for (;;) {
+    const u32 cr = rec(c);
+    if (flags_of(cr) & object_pool::RECF_FINDABLE) return;
+    const s32 ck = g::rds16(cr + object_pool::REC_KIND);
+    if (ck != object_pool::KIND_OBJECT) {
+      if (ck != object_pool::KIND_PART) return;
+      if (g::rds16(cr + PART_TRACK_ENTRY) == key) {
+        g::wr16(part + PART_BLEND_SOURCE, u16(c));
+        g::charge(3);
+        return;
+      }
+    }
+    c = g::rds16(cr + object_pool::REC_NEXT);
+    if (c < 0) return;
+    g::loop(16);
+  }
+}
+
+// Take-over step at the blend source `b`: the blend flag.
+s32 takeover(u32 part, u32 owner, u32 b) {
+  g::pc(0x8005F8FCu);
+  const s32 q = g::rds16(owner + OWN_TAKEOVER), r = g::rds16(owner + OWN_TAKEOVER_PREV);
+  g::charge(6);
+  if (q == r) return q;
+  if (q == 0) {
+    set_flags(part, flags_of(part) & 0xFFF9u);
+    set_flags(b, flags_of(b) | g::rd16(part + PART_TAKEN_BITS));
+    g::charge(10);
+    return 1;
+  }
+  const u32 taken = flags_of(b) & ROUTINE_BITS;
+  g::wr16(part + PART_TAKEN_BITS, u16(taken));
+  set_flags(b, flags_of(b) & 0xFFF9u);
+  set_flags(part, flags_of(part) | g::rd16(part + PART_TAKEN_BITS));
+  g::wr32(part + PART_AUX_ROUTINE, g::rd32(b + PART_AUX_ROUTINE));
+  g::wr32(part + PART_AUX_WORD, g::rd32(b + PART_AUX_WORD));
+  g::charge(18);
+  return q;
+}
+
+// The give-back of a part that received the release mark.
+void give_back(u32 part, u32 owner) {
+  g::charge(6);
+  if (g::rds16(owner + OWN_TAKEOVER_PREV) == 0) return;
+  const s32 src = g::rds16(part + PART_BLEND_SOURCE);
+  if (src < 0) return;
+  const u32 b = rec(src);
+  set_flags(b, flags_of(b) | g::rd16(part + PART_TAKEN_BITS));
+  g::charge(8);
+}
+
+// Orientation blend of matrices O and S into B, then B x P.
+bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
+  g::pc(0x8005FC20u);
+  fs w = g::rdf(owner + OWN_BLEND_WEIGHT);
+  if (g::lt(w, fzero())) w = fzero();
+  else if (g::lt(g::rdf(kWeightBound), w)) w = g::rdf(kWeightBound);
+  const fs u = g::rdf(kMixWhole) - w;
+  fs b[6];
+  for (u32 k = 0; k < 6; ++k) b[k] = u * cvt16(sp + SLOT_S + 2 * k) + w * cvt16(sp + SLOT_O + 2 * k);
+  const u32 mb = sp + SLOT_B;
+  const fs l1 = root((b[3] * b[3] + b[4] * b[4]) + b[5] * b[5]);
+  g::charge(60);
+  bool copy_s = g::le(l1, fzero());
+  if (!copy_s) {
+    const fs k1 = g::rdf(kRow1Length) / l1;
+    for (u32 i = 0; i < 3; ++i) g::wr16(mb + 6 + 2 * i, u16(fs::trunc(b[3 + i] * k1)));
+    const fs cx = b[1] * b[5] - b[4] * b[2], cy = b[2] * b[3] - b[5] * b[0], cz = b[0] * b[4] - b[3] * b[1];
+    const fs l2 = root((cx * cx + cy * cy) + cz * cz);
+    g::charge(50);
+    copy_s = g::le(l2, fzero());
+    if (!copy_s) {
+      const fs k2 = g::rdf(kRow2Length) / l2;
+      g::wr16(mb + 12, u16(fs::trunc(cx * k2)));
+      g::wr16(mb + 14, u16(fs::trunc(cy * k2)));
+      g::wr16(mb + 16, u16(fs::trunc(cz * k2)));
+      const s32 r1x = g::rds16(mb + 6), r1y = g::rds16(mb + 8), r1z = g::rds16(mb + 10);
+      const s32 r2x = g::rds16(mb + 12), r2y = g::rds16(mb + 14), r2z = g::rds16(mb + 16);
+      g::wr16(mb, u16(sub(mul(r1y, r2z), mul(r1z, r2y)) >> 14));
+      g::wr16(mb + 2, u16(sub(mul(r2x, r1z), mul(r1x, r2z)) >> 14));
+      g::wr16(mb + 4, u16(sub(mul(r1x, r2y), mul(r1y, r2x)) >> 14));
+      g::charge(50);
+    }
+  }
+  if (copy_s) {
+    for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
+    g::charge(20);
+  }
+  return gx::call3(kMatMul, 0x8005FF60u, pm, mb, part + PART_WORLD_MATRIX);
+}
+
+// The fragment request: one new fragment record; false while an unwind passes.
+bool fragment(u32 part, u32 owner, u32 parent) {
+  g::pc(0x8006024Cu);
+  const u32 req = g::rd16(part + PART_REQUESTS);
+  g::charge(3);
+  if ((req & REQ_FRAGMENT) == 0) return true;
+  g::wr16(part + PART_REQUESTS, u16(req & ~u32(REQ_FRAGMENT)));
+  if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
+  const s32 i = g::rs(g::V0);
+  g::charge(3);
+  if (i < 0) return true;
+  const u32 fr = rec(i);
+  g::wr16(fr + object_pool::REC_INDEX, u16(i));
+  set_flags(fr, object_pool::RECF_DEFERRED);
+  g::wr16(fr + object_pool::REC_KIND, u16(kKindFragment));
+  for (u32 k = 0; k < 4; ++k) g::wr16(fr + object_pool::REC_WORK + 2 * k, 0);
+  g::wr32(fr + object_pool::REC_HANDLER, kFreeFragment);
+  g::wr16(fr + FR_MODEL, g::rd16(part + PART_FRAGMENT_MODEL + 2));
+  g::wr16(fr + FR_LIFE, u16(kFragmentLife));
+  const u32 floor = (g::rd16(owner + OWN_PART_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
+                                                                      : g::rd32(owner + OWN_POS + 4);
+  g::wr32(fr + FR_FLOOR, floor);
+  for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_WORLD_POS + 4 * k));
+  g::wr16(fr + FR_ANGLES, 0xC000);
+  g::wr16(fr + FR_ANGLES + 2, 0);
+  g::wr16(fr + FR_ANGLES + 4, u16((g::rd32(parent + PART_WORLD_POS) & 0xFFFu) + 2432u));
+  g::charge(50);
+  // Throw: sideways along the owner's throw angle, at a speed from the
+  // position's low bits.
+  g::pc(0x80060330u);
+  const fs r = fs::cvt(s32((g::rd32(part + PART_WORLD_POS + 4) & 0x1Fu) + 128u));
+  g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
+  g::charge(12);
+  if (!g::call(kCos, 0x80060350u)) return false;
+  g::wr32(fr + FR_VEL, u32(fs::trunc(r * -g::f(0))));
+  g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
+  g::charge(14);
+  if (!g::call(kSin, 0x800603A0u)) return false;
+  g::wr32(fr + FR_VEL + 8, u32(fs::trunc(r * g::f(0))));
+  g::wr32(fr + FR_VEL + 4, (g::rd32(part + PART_WORLD_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(fr + FR_SPIN, u16(g::rd8(part + PART_WORLD_POS + 3) + 512u));
+  g::wr16(fr + FR_SPIN + 2, u16(256u - (g::rd32(part + PART_WORLD_POS) & 0x1Fu)));
+  g::wr16(fr + FR_SPIN + 4, 0);
+  g::wr16(fr + FR_ANCHOR, 0xFFFF);
+  g::charge(24);
+  // Anchor: the owner's reference record, or its second one.
+  const s32 a = g::rds16(owner + OWN_REF_PRIMARY);
+  g::charge(3);
+  if (a < 0) return true;
+  const s32 b = g::rds16(owner + OWN_REF_SECONDARY);
+  const u32 ra = rec(a);
+  s32 anchor;
+  u32 from;
+  g::charge(6);
+  if (b == a || b < 0) {
+    if ((g::rd32(ra + OWN_OBJECT_FLAGS) & OBJ_NO_ATTACH) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
+        g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT)
+      return true;
+    anchor = a;
+    from = ra + OWN_POS;
+  } else {
+    const u32 rb = rec(b);
+    if ((g::rd32(ra + OWN_OBJECT_FLAGS) & OBJ_NO_ATTACH) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
+      return true;
+    anchor = b;
+    from = rb + PART_WORLD_POS;
+  }
+  g::wr16(fr + FR_ANCHOR, u16(anchor));
+  g::wr32(fr + object_pool::REC_HANDLER, kAttachedFragment);
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(fr + FR_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_WORLD_POS + 4 * k), g::rds32(from + 4 * k))));
+  g::charge(24);
+  return true;
+}
+
+// Steps after the flag merge up to the fragment; false while an unwind passes.
+bool body(u32 part, u32 owner, u32 parent, u32 sp) {
+  g::pc(0x8005F578u);
+  const s32 mode = g::rds16(owner + OWN_POSE_MODE);
+  g::charge(3);
+  if (mode == 0) {
+    set_flags(part, flags_of(part) & 0xFFF9u);
+    rest_pose(part);
+    return true;
+  }
+  if (mode == 1) {
+    g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
+    search(part, owner);
+    if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open)) return false;
+  } else if (mode == 2) {
+    g::charge(3);
+    if (g::rds16(part + PART_BLEND_SOURCE) < 0) search(part, owner);
+  }
+  g::pc(0x8005F8E0u);
+  const s32 src = g::rds16(part + PART_BLEND_SOURCE);
+  g::charge(3);
+  if (src < 0) {
+    set_flags(part, flags_of(part) & 0xFFF9u);
+    return true;
+  }
+  const u32 b = rec(src);
+  const s32 blend = takeover(part, owner, b);
+  g::pc(0x8005F998u);
+  const fs t = g::rdf(owner + OWN_BLEND_WEIGHT);
+  const fs u = g::rdf(kWhole) - t;
+  g::charge(4);
+  if (!eval_track(part, owner, kFrame.eval)) return false;
+  mirror_pose(part, owner);
+  if (blend != 0) {
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 at = PART_LOCAL_OFFSET + 4 * i;
+      g::wr32(part + at, u32(fs::trunc(t * fs::cvt(g::rds32(part + at)) + u * fs::cvt(g::rds32(b + at)))));
+    }
+    g::charge(30);
+  }
+  g::pc(0x8005FA60u);
+  const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
+  g::charge(6);
+  world_position(part, pm, pp, kScale);
+  if (blend != 0) {
+    g::pc(0x8005FBF0u);
+    if (!gx::call4(kAngleMatrix, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
+                   u32(g::rds16(part + PART_LOCAL_ANGLE + 2)), u32(g::rds16(part + PART_LOCAL_ANGLE + 4)), sp + SLOT_O))
+      return false;
+    if (!gx::call4(kAngleMatrix, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
+                   u32(g::rds16(b + PART_LOCAL_ANGLE + 2)), u32(g::rds16(b + PART_LOCAL_ANGLE + 4)), sp + SLOT_S))
+      return false;
+    if (!blend_orientation(part, owner, pm, sp)) return false;
+  } else {
+    g::pc(0x8005FF70u);
+    world_matrix(part, pm);
+  }
+  g::pc(0x800601F0u);
+  if (!draw_part(part, owner, b, kDraw)) return false;
+  return fragment(part, owner, parent);
+}
+
+}  // namespace
+
+// Blended part body: link, take-over, pose blend, drawing, fragment.
+GUEST_ROUTINE(8005F45C, 80060584) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(FRAME_SIZE, SLOT_RA);
+  for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  for (int i = 0; i < 3; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
+  g::pc(0x8005F4A0u);
+  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  g::charge(24);
+  g::pc(0x8005F4DCu);
+  g::charge(2);
+  if (g::rds16(part + PART_SETUP_DONE) == 0) {
+    g::wr16(part + PART_SETUP_DONE, 1);
+    g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
+    g::wr16(part + PART_TAKEN_BITS, 0);
+    g::charge(5);
+  }
+  g::pc(0x8005F4F8u);
+  if (merge_flags(part, owner, parent)) {
+    give_back(part, owner);
+  } else if (!body(part, owner, parent, fr.sp())) {
+    return;
+  }
+  g::pc(0x80060554u);
+  for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  for (int i = 0; i < 3; ++i) restore_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
+  fr.pop();
+  g::charge(13);
+  g::ret();
+}

@@ -1,0 +1,189 @@
+// Guest data of the linked-part handlers: the parts of multi-part model
+// objects that are posed from their owner's track and their parent's pose,
+// then turned toward one or two targets, or blended with a linked record of
+// another object. Record fields by role, the literals, the routines called,
+// and the steps that several handlers share.
+#pragma once
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace linked_part_aim {
+
+using g::fs;
+
+// ---- part records (kind 2) -------------------------------------------------------------------
+enum : u32 {
+  PART_SETUP_DONE = 14,     // s16: 0 until the first-frame set-up ran
+  PART_ON_TARGET = 16,      // s16: kick records: 1 while aimed at a held target; two-target parts: key of target B
+  PART_KICK = 18,           // s16: kick records: 0 idle, 1..3 codes, else an angle
+  PART_AIM_WEIGHT = 24,     // f32
+  PART_AIM_BLEND = 28,      // f32
+  PART_AIM_DIR = 32,        // 3 x f32
+  PART_AIM_FROM = 44,       // 3 x s32
+  PART_AIM_POINT = 56,      // 3 x s32
+  PART_AIM_TARGET = 68,     // 3 x s32
+  PART_AUX_ROUTINE = 80,    // u32
+  PART_AUX_WORD = 84,       // u32
+  PART_KICK_ROUTINE = 88,   // u32: called on a kick request, 0 = none
+  PART_OWNER = 96,          // s16
+  PART_PARENT = 98,         // s16
+  PART_MODEL = 100,         // s16
+  PART_MODEL_ALT = 102,     // s16
+  PART_FRAGMENT_MODEL = 104,  // u32: low halfword = a fragment's model
+  PART_REQUESTS = 108,      // u16: REQ_*
+  PART_LOCAL_ANGLE = 110,   // 3 x s16
+  PART_LOCAL_OFFSET = 116,  // 3 x s32
+  PART_WORLD_POS = 128,     // 3 x s32
+  PART_WORLD_MATRIX = 188,  // 9 x s16, Q14 row-major
+  PART_LOOK_MATRIX = 208,   // 9 x s16
+  PART_TURN_MATRIX = 228,   // 9 x s16
+  PART_TRACK_ENTRY = 288,   // s16
+  PART_TRACK_MIRROR = 290,  // s16: entry while mirrored
+  PART_TRACK_STATE = 292,   // 196 bytes
+  PART_TARGET_KEY = 524,    // s16: 0/1 player, id + 2 object, -1 none
+  PART_BLEND_SOURCE = 528,  // s16
+  PART_TAKEN_BITS = 530,    // u16
+};
+enum : u32 { REQ_KICK = 0x0001, REQ_FRAGMENT = 0x0002 };
+enum : u32 { ROUTINE_BITS = 0x0006, OWN_BITS = 0x4007, INHERITED_BITS = 0xBFF8 };
+
+// ---- owner and object records (kind 1) ------------------------------------------------------------
+enum : u32 {
+  OWN_OBJECT_FLAGS = 24,   // u32: OBJ_*
+  OWN_NEXT = 6,            // s16
+  OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
+  OWN_TARGET_MATCH = 156,  // s16: -1 any player
+  OWN_REF_PRIMARY = 160,   // s16
+  OWN_REF_SECONDARY = 162, // s16
+  OWN_POS = 204,           // 3 x s32
+  OWN_FLOOR_ALT = 244,     // s32
+  OWN_THROW_ANGLE = 256,   // s16
+  OWN_PART_FLAGS = 282,    // u16: PF_*
+  OWN_TRACK_FRAME = 286,   // s16
+  OWN_DRAW_FLAGS = 290,    // u16: bit 0x1000 the lit builder
+  OWN_TARGET_ID = 348,     // s16: target A of the two-target parts
+  OWN_MATRIX = 584,        // 9 x s16
+  OWN_TRACK_BANK = 636,    // u32
+  OWN_POSE_MODE = 644,     // s16
+  OWN_POSE_FLAGS = 652,    // u16: bit 0x2 mirror
+  OWN_MODEL_MODE = 658,    // s16
+  OWN_TAKEOVER = 676,      // s16
+  OWN_TAKEOVER_PREV = 678, // s16
+  OWN_BLEND_WEIGHT = 688,  // f32
+};
+enum : u32 {
+  PF_PLAYER_A = 0x0004, PF_PLAYER_B = 0x0008, PF_FLOOR_ALT = 0x0020, PF_TARGET_A = 0x0080,
+  PF_ALT_BUILDER = 0x0200, PF_RESETUP = 0x0400,
+};
+enum : u32 { OBJ_TARGETABLE = 0x40u, OBJ_NO_ATTACH = 0x08000000u };
+enum : u32 { POSE_MIRROR = 0x0002 };
+enum : u32 { DRAW_LIT = 0x1000 };
+
+// ---- player records -------------------------------------------------------------------------------
+enum : u32 { PL_LINK = 872, PL_STATE = 880 };
+enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x02000000u };
+
+// ---- guest data -----------------------------------------------------------------------------------
+constexpr u32 kRestMatrix = 0x802C2E9Cu;  // 9 x s16
+constexpr u32 kSine = 0xA02D3090u;        // Q14 sine, read through the uncached alias
+constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
+
+// ---- routines of other parts of the program ------------------------------------------------------------
+constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, state, &count)
+constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, &offset, &angles)
+constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
+constexpr u32 kDrawPlain = 0x8000453Cu;    // (model, &pos, &matrix)
+constexpr u32 kDrawLit = 0x80006804u;      // (model, &pos, &matrix, 15, 1550 at sp+16)
+constexpr u32 kDrawAlt = 0x80006FDCu;      // (model, &pos, &matrix)
+constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
+constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
+constexpr u32 kSin = 0x80028AD0u;          // f12 -> f0
+constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
+constexpr u32 kAngleMatrix = 0x8008FA70u;  // (x, y, z, &out): Ry.Rx.Rz
+constexpr u32 kMatMul = 0x8008F040u;       // (P, B, D): D = B x P
+constexpr u32 kDefaultHandler = 0x80030DA0u;
+constexpr u32 kFreeFragment = 0x80046754u;
+constexpr u32 kAttachedFragment = 0x80046938u;
+constexpr s32 kDrawLitA = 15, kDrawLitB = 1550;
+
+// ---- routines of this topic -----------------------------------------------------------------------------
+constexpr u32 kAimPart = 0x8005B590u;
+constexpr u32 kKickAimPart = 0x8005C6E4u;
+constexpr u32 kTwoTargetPart = 0x8005D8E0u;
+constexpr u32 kBlendedPart = 0x8005F45Cu;
+
+// ---- small helpers ------------------------------------------------------------------------------------------
+inline u32 rec(s32 index) { return object_pool::record(index); }
+inline fs fzero() { return fs::of_bits(0); }
+// 32-bit wrapping integer arithmetic of the guest.
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
+inline s32 sub(s32 a, s32 b) { return s32(u32(a) - u32(b)); }
+inline s32 sine(s32 a) { return g::rds16(kSine + 2u * (u32(a) & 0xFFFFu)); }
+inline s32 cosine(s32 a) { return sine(a + 0x4000); }
+// The square root of a sum, 0 when it is below 0.
+inline fs root(fs v) { return g::lt(v, fzero()) ? fzero() : fs::sqrt(v); }
+inline fs cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
+
+// Registers a routine's layout keeps in its frame: general ones with
+// gx::keep_at, single-precision ones here.
+inline void keep_f(u32 sp, int freg, u32 slot) { g::wr32(sp + slot, g::f(freg).bits); }
+inline void restore_f(u32 sp, int freg, u32 slot) { g::f(freg, g::rdf(sp + slot)); }
+
+// ---- shared steps ----------------------------------------------------------------------------------------------
+// Call sites of the frame sequence in one routine.
+struct frame_sites {
+  u32 open, eval;  // the track open and the track evaluation calls
+};
+enum frame_result { FRAME_POSED, FRAME_DONE, FRAME_UNWIND };
+
+// The part's flags: its own bits 0x4007 and every other bit of the owner's and
+// the parent's. True when the merge carries the release mark.
+bool merge_flags(u32 part, u32 owner, u32 parent);
+// Rest pose: local offset and world position 0, the rest matrix.
+void rest_pose(u32 part);
+// The track open of pose mode 1 (the mirrored entry under the mirror bit);
+// `scratch` takes the frame count. False while an unwind passes.
+[[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site);
+// The track evaluated at the owner's frame into the local pose, then mirrored.
+[[nodiscard]] bool eval_track(u32 part, u32 owner, u32 site);
+void mirror_pose(u32 part, u32 owner);
+// The parent frame's matrix and position: the owner's when the parent is the owner.
+u32 parent_matrix(u32 part, u32 owner, u32 parent);
+u32 parent_position(u32 part, u32 owner, u32 parent);
+// World position from the local offset, the parent frame and the scale literal.
+void world_position(u32 part, u32 pm, u32 pp, u32 scale);
+// World matrix: the local angles' rotation formed in line, times P.
+void world_matrix(u32 part, u32 pm);
+// The whole frame sequence of the aiming handlers: merge, pose mode, track,
+// mirror, world position and matrix.
+frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);
+
+// The player that qualifies alone as a target under the owner's
+// qualification bits and link match, or -1.
+s32 select_player(u32 owner);
+
+// A player's position or an object's owner position as a target point.
+void copy3(u32 dst, u32 src);
+
+// The aim point blended from aim_from toward aim_target after one blend step.
+void blend_aim_point(u32 part, u32 step, u32 limit, u32 one);
+
+// One weight step: up by `rise` to `limit` when `up`, else down by `fall` to 0.
+void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall);
+
+// Call sites of the model drawing.
+struct draw_sites {
+  u32 alt, lit, plain;  // lit = 0: the routine has no lit builder
+};
+// Draws `models`' model (or its alternate) at the part's pose with the
+// builder the owner's flags choose. False while an unwind passes.
+[[nodiscard]] bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s);
+
+// An axis-angle rotation about the integer axis v by the angle a, as nine
+// halfwords; the literal n scales the unit axis and k is the whole from
+// which the cosine is taken. The identity for an axis of no length.
+void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k);
+
+}  // namespace linked_part_aim

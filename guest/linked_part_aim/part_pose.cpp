@@ -1,0 +1,218 @@
+// The steps every linked-part handler shares: the part inherits its owner's
+// and parent's flags, takes its local pose from the owner's track (or the
+// rest pose), and is placed in the world from its parent's pose; the target
+// player choice, the aim blend and weight steps, the model drawing and the
+// axis-angle rotation that several handlers use.
+#include "guest/linked_part_aim/linked_part_aim.h"
+
+namespace linked_part_aim {
+
+bool merge_flags(u32 part, u32 owner, u32 parent) {
+  const u32 own = g::rd16(part + object_pool::REC_FLAGS) & OWN_BITS;
+  g::wr16(part + object_pool::REC_FLAGS, u16(own));
+  const u32 merged =
+      own | ((g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & INHERITED_BITS);
+  g::wr16(part + object_pool::REC_FLAGS, u16(merged));
+  g::charge(10);
+  return (merged & object_pool::RECF_RELEASE) != 0;
+}
+
+void rest_pose(u32 part) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_LOCAL_OFFSET + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_WORLD_POS + 4 * i, 0);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+  g::charge(26);
+}
+
+bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
+  const bool mirrored = (g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) != 0;
+  const s32 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK_ENTRY));
+  g::charge(5);
+  return gx::call4(kTrackOpen, site, g::rd32(owner + OWN_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
+}
+
+bool eval_track(u32 part, u32 owner, u32 site) {
+  const s32 frame = g::rds16(owner + OWN_TRACK_FRAME);
+  g::charge(1);
+  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_LOCAL_OFFSET,
+                   part + PART_LOCAL_ANGLE);
+}
+
+void mirror_pose(u32 part, u32 owner) {
+  g::charge(3);
+  if ((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) == 0) return;
+  g::wr32(part + PART_LOCAL_OFFSET, u32(sub(0, g::rds32(part + PART_LOCAL_OFFSET))));
+  g::wr16(part + PART_LOCAL_ANGLE + 2, u16(0u - g::rd16(part + PART_LOCAL_ANGLE + 2)));
+  g::wr16(part + PART_LOCAL_ANGLE + 4, u16(0u - g::rd16(part + PART_LOCAL_ANGLE + 4)));
+  g::charge(9);
+}
+
+static bool parent_is_owner(u32 part) {
+  return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER);
+}
+u32 parent_matrix(u32 part, u32 owner, u32 parent) {
+  return parent_is_owner(part) ? owner + OWN_MATRIX : parent + PART_WORLD_MATRIX;
+}
+u32 parent_position(u32 part, u32 owner, u32 parent) {
+  return parent_is_owner(part) ? owner + OWN_POS : parent + PART_WORLD_POS;
+}
+
+void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
+  for (u32 j = 0; j < 3; ++j) {
+    const fs s = g::rdf(scale);
+    const fs a = cvt16(pm + 2 * j) * s;
+    const fs b = cvt16(pm + 6 + 2 * j) * s;
+    const fs c = cvt16(pm + 12 + 2 * j) * s;
+    fs w = fs::cvt(g::rds32(part + PART_LOCAL_OFFSET)) * a;
+    w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 4)) * b;
+    w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 8)) * c;
+    w = w + fs::cvt(g::rds32(pp + 4 * j));
+    g::wr32(part + PART_WORLD_POS + 4 * j, u32(fs::trunc(w)));
+    g::charge(30);
+  }
+}
+
+void world_matrix(u32 part, u32 pm) {
+  const s32 x = g::rds16(part + PART_LOCAL_ANGLE), y = g::rds16(part + PART_LOCAL_ANGLE + 2),
+            z = g::rds16(part + PART_LOCAL_ANGLE + 4);
+  const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
+  s32 r[9];
+  const s32 u = mul(sy, sx) >> 14;
+  r[0] = sub(mul(cz, cy), mul(sz, u)) >> 14;
+  r[1] = add(mul(cz, u), mul(sz, cy)) >> 14;
+  r[2] = sub(0, mul(sy, cx)) >> 14;
+  r[3] = sub(0, mul(sz, cx)) >> 14;
+  r[4] = mul(cz, cx) >> 14;
+  r[5] = sx;
+  const s32 v = mul(cy, sx) >> 14;
+  r[6] = add(mul(sz, v), mul(cz, sy)) >> 14;
+  r[7] = sub(mul(sz, sy), mul(cz, v)) >> 14;
+  r[8] = mul(cy, cx) >> 14;
+  g::charge(80);
+  s32 p[9];
+  for (u32 k = 0; k < 9; ++k) p[k] = g::rds16(pm + 2 * k);
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      const s32 e = add(add(mul(r[3 * i], p[j]), mul(r[3 * i + 1], p[3 + j])), mul(r[3 * i + 2], p[6 + j])) >> 14;
+      g::wr16(part + PART_WORLD_MATRIX + 6 * i + 2 * j, u16(e));
+    }
+  g::charge(9 * 18);
+}
+
+frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {
+  if (merge_flags(part, owner, parent)) return FRAME_DONE;
+  const s32 mode = g::rds16(owner + OWN_POSE_MODE);
+  g::charge(3);
+  if (mode == 0) {
+    rest_pose(part);
+    return FRAME_DONE;
+  }
+  if (mode == 1) {
+    if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
+    g::charge(4);
+    if (g::rd16(owner + OWN_PART_FLAGS) & PF_RESETUP) g::wr16(part + PART_SETUP_DONE, 0);
+  }
+  if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
+  mirror_pose(part, owner);
+  const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
+  g::charge(6);
+  world_position(part, pm, pp, scale);
+  world_matrix(part, pm);
+  return FRAME_POSED;
+}
+
+s32 select_player(u32 owner) {
+  const u32 pf = g::rd16(owner + OWN_PART_FLAGS);
+  const u32 mask = ((pf & PF_PLAYER_A) ? PL_QUAL_A : 0u) | ((pf & PF_PLAYER_B) ? PL_QUAL_B : 0u);
+  const s32 match = g::rds16(owner + OWN_TARGET_MATCH);
+  s32 found = -1, n_found = 0;
+  for (u32 n = 0; n < 2; ++n) {
+    const u32 pl = player_record::record(n);
+    const u32 state = g::rd32(pl + PL_STATE);
+    const s32 link = match == -1 ? -1 : s32(s16(g::rd16(pl + PL_LINK)));
+    if ((state & mask) != 0 && (state & PL_ACTIVE) != 0 && link == match) {
+      found = s32(n);
+      ++n_found;
+    }
+    g::charge(12);
+  }
+  g::charge(8);
+  return n_found == 1 ? found : -1;
+}
+
+void copy3(u32 dst, u32 src) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(dst + 4 * i, g::rd32(src + 4 * i));
+  g::charge(6);
+}
+
+void blend_aim_point(u32 part, u32 step, u32 limit, u32 one) {
+  const fs t0 = g::rdf(part + PART_AIM_BLEND) + g::rdf(step);
+  g::wrf(part + PART_AIM_BLEND, t0);
+  if (g::lt(g::rdf(limit), t0)) g::wrf(part + PART_AIM_BLEND, g::rdf(limit));
+  const fs t = g::rdf(part + PART_AIM_BLEND);
+  const fs u = g::rdf(one) - t;
+  for (u32 i = 0; i < 3; ++i) {
+    const fs v = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * i)) + t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
+    g::wr32(part + PART_AIM_POINT + 4 * i, u32(fs::trunc(v)));
+  }
+  g::charge(40);
+}
+
+void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
+  if (up) {
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(rise);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(g::rdf(limit), w)) g::wrf(part + PART_AIM_WEIGHT, g::rdf(limit));
+  } else {
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(fall);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(w, fzero())) g::wrf(part + PART_AIM_WEIGHT, fzero());
+  }
+  g::charge(12);
+}
+
+bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
+  const s32 mode = g::rds16(owner + OWN_MODEL_MODE);
+  g::charge(3);
+  if (mode < 0) return true;
+  s32 m = g::rds16(models + PART_MODEL);
+  g::charge(3);
+  if (m < kNoDrawBelow) return true;
+  if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
+  g::charge(6);
+  const u32 pos = part + PART_WORLD_POS, mat = part + PART_WORLD_MATRIX;
+  if (g::rd16(owner + OWN_PART_FLAGS) & PF_ALT_BUILDER) return gx::call3(kDrawAlt, s.alt, u32(m), pos, mat);
+  if (s.lit && (g::rd16(owner + OWN_DRAW_FLAGS) & DRAW_LIT))
+    return gx::call5(kDrawLit, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  return gx::call3(kDrawPlain, s.plain, u32(m), pos, mat);
+}
+
+void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
+  const fs fx = fs::cvt(v[0]), fy = fs::cvt(v[1]), fz = fs::cvt(v[2]);
+  const fs len = root((fx * fx + fy * fy) + fz * fz);
+  g::charge(14);
+  if (g::le(len, fzero())) {
+    for (int i = 0; i < 9; ++i) m[i] = s16(i % 4 == 0 ? 0x4000 : 0);
+    g::charge(10);
+    return;
+  }
+  const fs kk = g::rdf(n) / len;
+  const fs x = fx * kk, y = fy * kk, z = fz * kk;
+  const fs c = fs::cvt(cosine(a)), s = fs::cvt(sine(a));
+  const fs t = g::rdf(k) - c;
+  m[0] = s16(fs::trunc((x * x) * t + c));
+  const fs pxy = (x * y) * t, qz = z * s;
+  m[1] = s16(fs::trunc(pxy + qz));
+  const fs pxz = (x * z) * t, qy = y * s;
+  m[2] = s16(fs::trunc(pxz - qy));
+  m[3] = s16(fs::trunc(pxy - qz));
+  m[4] = s16(fs::trunc((y * y) * t + c));
+  const fs pyz = (y * z) * t, qx = x * s;
+  m[5] = s16(fs::trunc(pyz + qx));
+  m[6] = s16(fs::trunc(pxz + qy));
+  m[7] = s16(fs::trunc(pyz - qx));
+  m[8] = s16(fs::trunc((z * z) * t + c));
+  g::charge(70);
+}
+
+}  // namespace linked_part_aim

@@ -1,0 +1,369 @@
+#include "guest/linked_part_aim/tests/linked_part_test.h"
+
+namespace {
+
+constexpr u32 kRoutine = lpa::kBlendedPart;
+constexpr u32 kFrameSp = 0x803F0000u - 200;  // the body's sp
+
+class BlendedPartTest : public LinkedPartTest {
+ protected:
+  // The reference object: root 30 (live), part 31 (entry 3), root 32 (not
+  // live), part 33 (entry 4, the part's own entry).
+  static constexpr s32 kRef = 30;
+  u32 src = lpa::rec(33);
+  std::vector<mat> angle_mats;  // what the angle-matrix routine writes, call by call
+
+  void SetUp() override {
+    LinkedPartTest::SetUp();
+    const float lit[8] = {1.0f, 1.0f / 16384, 1.0f, 1.0f, 16384.0f, 16384.0f, 2.0f, 4.0f};
+    for (u32 i = 0; i < 8; ++i) pokef(0x802C0744u + 4 * i, lit[i]);
+    chain(30, 1, 0x0001, 0, 31);
+    chain(31, 2, 0x0000, 3, 32);
+    chain(32, 1, 0x0000, 0, 33);
+    chain(33, 2, 0x0000, 4, -1);
+    poke16(owner + lpa::OWN_REF_PRIMARY, kRef);
+    poke16(owner + lpa::OWN_REF_SECONDARY, u16(s16(-1)));
+    poke16(src + lpa::PART_MODEL, 400);
+    poke16(src + lpa::PART_MODEL_ALT, 500);
+    angle_mats.clear();
+    auto n = std::make_shared<size_t>(0);
+    stub(lpa::kAngleMatrix, [this, n](u32) {
+      if (*n < angle_mats.size()) put_mat(g::r(g::A3), angle_mats[*n]);
+      ++*n;
+    });
+    stub(lpa::kMatMul);
+    stub_ret(object_pool::kAlloc, u32(-1));
+    stub(lpa::kCos);
+    stub(lpa::kSin);
+  }
+  void chain(s32 ix, s16 kind, u16 flags, s16 entry, s16 next) {
+    const u32 r = lpa::rec(ix);
+    poke16(r + object_pool::REC_KIND, u16(kind));
+    poke16(r + object_pool::REC_FLAGS, flags);
+    poke16(r + lpa::PART_TRACK_ENTRY, u16(entry));
+    poke16(r + object_pool::REC_NEXT, u16(next));
+    poke16(r + lpa::PART_OWNER, kind == 2 ? 30 : 0);
+  }
+  // Set up and linked to record 33, posed by evaluation only.
+  void linked() {
+    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_BLEND_SOURCE, 33);
+    poke16(owner + lpa::OWN_POSE_MODE, 2);
+  }
+};
+
+TEST_F(BlendedPartTest, BlendSourceSearch) {
+  struct tc {
+    const char* name;
+    s16 key, ref;
+    u16 flags32;
+    s16 kind_ref;
+    s16 want;
+  };
+  const tc cases[] = {
+      {"walks past a root that is not live", 4, 30, 0x0000, 1, 33},
+      {"entry 0: the reference root", 0, 30, 0x0000, 1, 30},
+      {"entry 0 from a reference part: its root", 0, 31, 0x0000, 2, 30},
+      {"from a reference part: its root's chain", 4, 31, 0x0000, 2, 33},
+      {"a live root ends the walk", 4, 30, 0x0001, 1, -1},
+      {"a reference of another kind", 4, 30, 0x0000, 4, -1},
+      {"the list ends", 9, 30, 0x0000, 1, -1},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    poke16(part + lpa::PART_TRACK_ENTRY, u16(c.key));
+    poke16(owner + lpa::OWN_REF_PRIMARY, u16(c.ref));
+    poke16(lpa::rec(32) + object_pool::REC_FLAGS, c.flags32);
+    poke16(lpa::rec(c.ref) + object_pool::REC_KIND, u16(c.kind_ref));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1) << c.name;
+    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.name;
+    EXPECT_EQ(count(lpa::kTrackOpen), 1) << c.name;
+    EXPECT_EQ(calls_of(lpa::kTrackOpen)[0].a[3], kFrameSp + 16) << c.name;
+    // Unlinked: routine bits dropped, nothing posed or drawn.
+    EXPECT_EQ(count(lpa::kTrackEval), c.want >= 0 ? 1 : 0) << c.name;
+    if (c.want < 0) {
+      EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000) << c.name;
+      EXPECT_TRUE(draws().empty()) << c.name;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
+  struct tc {
+    s16 mode, preset, want;
+    bool rest;
+  };
+  const tc cases[] = {
+      {2, 31, 31, false},   // a link once made stays
+      {2, -1, 33, false},   // searched while unlinked
+      {1, 31, 33, false},   // searched anew every call
+      {3, -1, -1, false},   // no search: unlinked
+      {0, 31, 31, true},    // rest pose: link kept, routine bits dropped
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_BLEND_SOURCE, u16(c.preset));
+    poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    put3(part + lpa::PART_WORLD_POS, 1, 2, 3);
+    poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.mode;
+    if (c.rest) {
+      EXPECT_TRUE(calls().empty());
+      EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000);
+      EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{0, 0, 0}));
+      EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    }
+    // A call that ends early leaves the fragment request for later.
+    if (c.rest || c.want < 0) {
+      EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_FRAGMENT) << c.mode;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, TakeOverAndRelease) {
+  struct tc {
+    const char* name;
+    s16 q, r;
+    u16 want_part, want_src, want_taken;
+    bool words_taken, blended;
+  };
+  const tc cases[] = {
+      {"no take-over", 0, 0, 0x0002, 0x0104, 0x0002, false, false},
+      {"take-over starts", 1, 0, 0x0006, 0x0100, 0x0004, true, true},
+      {"take-over held", 1, 1, 0x0002, 0x0104, 0x0002, false, true},
+      {"release", 0, 1, 0x0000, 0x0106, 0x0002, false, true},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    linked();
+    poke16(owner + lpa::OWN_TAKEOVER, u16(c.q));
+    poke16(owner + lpa::OWN_TAKEOVER_PREV, u16(c.r));
+    poke16(part + object_pool::REC_FLAGS, 0x0002);
+    poke16(part + lpa::PART_TAKEN_BITS, 0x0002);
+    poke16(src + object_pool::REC_FLAGS, 0x0104);
+    poke32(part + lpa::PART_AUX_ROUTINE, 0x11111111);
+    poke32(part + lpa::PART_AUX_WORD, 0x22222222);
+    poke32(src + lpa::PART_AUX_ROUTINE, 0x80123456);
+    poke32(src + lpa::PART_AUX_WORD, 0x33333333);
+    angle_mats = {kIdent, kIdent};
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.want_part) << c.name;
+    EXPECT_EQ(peek16(src + object_pool::REC_FLAGS), c.want_src) << c.name;
+    EXPECT_EQ(peek16(part + lpa::PART_TAKEN_BITS), c.want_taken) << c.name;
+    EXPECT_EQ(peek32(part + lpa::PART_AUX_ROUTINE), c.words_taken ? 0x80123456u : 0x11111111u) << c.name;
+    EXPECT_EQ(peek32(part + lpa::PART_AUX_WORD), c.words_taken ? 0x33333333u : 0x22222222u) << c.name;
+    EXPECT_EQ(count(lpa::kAngleMatrix), c.blended ? 2 : 0) << c.name;
+    EXPECT_EQ(count(lpa::kMatMul), c.blended ? 1 : 0) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
+  for (s16 prev : {1, 0}) {
+    SetUp();
+    linked();
+    poke16(owner + object_pool::REC_FLAGS, 0x8001);
+    poke16(owner + lpa::OWN_TAKEOVER_PREV, u16(prev));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    poke16(part + lpa::PART_TAKEN_BITS, 0x0004);
+    poke16(src + object_pool::REC_FLAGS, 0x0100);
+    run_checked(kRoutine);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x8006);
+    EXPECT_EQ(peek16(src + object_pool::REC_FLAGS), prev ? 0x0104 : 0x0100);
+    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), 33);
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
+  linked();
+  const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
+  put_mat(owner + lpa::OWN_MATRIX, quarter_z);
+  put3(owner + lpa::OWN_POS, 1000, 2000, 3000);
+  poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
+  track_offset = {100, 20, 3};
+  track_angle = {0, 0, 0};
+  put3(src + lpa::PART_LOCAL_OFFSET, 7, 7, 7);
+  run_checked(kRoutine);
+  EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
+  EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{980, 1900, 3003}));
+  EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), quarter_z);
+  EXPECT_EQ(count(lpa::kAngleMatrix), 0);
+}
+
+TEST_F(BlendedPartTest, BlendedPose) {
+  const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
+  const mat half_z{-0x4000, 0, 0, 0, -0x4000, 0, 0, 0, 0x4000};
+  struct tc {
+    const char* name;
+    float weight;
+    mat s;
+    std::array<s32, 3> want_offset;
+    mat want_b;
+  };
+  const tc cases[] = {
+      {"a quarter of the part", 0.25f, quarter_z, {700, 200, 200}, {5181, 15543, 0, -15543, 5181, 0, 0, 0, 0x4000}},
+      {"above the bound: the part alone", 2.0f, quarter_z, {0, 1600, -1200}, kIdent},
+      {"below 0: the source alone", -1.0f, quarter_z, {1200, -800, 1200}, quarter_z},
+      {"second rows cancel: the source", 0.5f, half_z, {600, 400, 0}, half_z},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    linked();
+    poke16(owner + lpa::OWN_TAKEOVER, 1);
+    poke16(owner + lpa::OWN_TAKEOVER_PREV, 1);
+    pokef(owner + lpa::OWN_BLEND_WEIGHT, c.weight);
+    track_offset = {400, 800, -400};
+    track_angle = {0x0100, s16(0xFF00), 0x0300};
+    put3(src + lpa::PART_LOCAL_OFFSET, 800, 0, 400);
+    for (u32 i = 0; i < 3; ++i) poke16(src + lpa::PART_LOCAL_ANGLE + 2 * i, u16(0x1000 * (i + 1)));
+    angle_mats = {kIdent, c.s};
+    mat seen{};
+    stub(lpa::kMatMul, [&](u32) { seen = get_mat(g::r(g::A1)); });
+    run_checked(kRoutine);
+    EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), c.want_offset) << c.name;
+    EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), c.want_offset) << c.name;
+    ASSERT_EQ(count(lpa::kAngleMatrix), 2);
+    const auto o = calls_of(lpa::kAngleMatrix)[0], s = calls_of(lpa::kAngleMatrix)[1];
+    EXPECT_EQ((std::array<u32, 4>{o.a[0], o.a[1], o.a[2], o.a[3]}),
+              (std::array<u32, 4>{0x100u, 0xFFFFFF00u, 0x300u, kFrameSp + 24}));
+    EXPECT_EQ((std::array<u32, 4>{s.a[0], s.a[1], s.a[2], s.a[3]}),
+              (std::array<u32, 4>{0x1000u, 0x2000u, 0x3000u, kFrameSp + 48}));
+    const auto mm = calls_of(lpa::kMatMul)[0];
+    EXPECT_EQ((std::array<u32, 3>{mm.a[0], mm.a[1], mm.a[2]}),
+              (std::array<u32, 3>{owner + lpa::OWN_MATRIX, kFrameSp + 72, part + lpa::PART_WORLD_MATRIX}));
+    EXPECT_EQ(seen, c.want_b) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
+  struct tc {
+    s16 mode, model, alt;
+    u16 part_flags;
+    u32 builder;
+    s32 drawn;
+  };
+  const tc cases[] = {
+      {-1, 400, 500, 0, 0, 0},
+      {1, 127, 200, 0, 0, 0},
+      {1, 300, 127, 0, lpa::kDrawPlain, 300},
+      {1, 300, 128, 0, lpa::kDrawPlain, 128},
+      {0, 300, 128, 0x0200, lpa::kDrawAlt, 300},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    linked();
+    poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
+    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OWN_DRAW_FLAGS, 0x1000);  // no lit builder here
+    poke16(src + lpa::PART_MODEL, u16(c.model));
+    poke16(src + lpa::PART_MODEL_ALT, u16(c.alt));
+    run_checked(kRoutine);
+    if (c.builder == 0) {
+      EXPECT_TRUE(draws().empty()) << c.model;
+    } else {
+      EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{c.builder, c.drawn}})) << c.model;
+      EXPECT_EQ(calls_of(c.builder)[0].a[1], part + lpa::PART_WORLD_POS);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
+  constexpr s32 kFrag = 50;
+  const u32 fr = lpa::rec(kFrag);
+  struct tc {
+    const char* name;
+    s16 a, b;
+    u32 a_flags, a_handler;
+    s16 b_kind;
+    u32 want_handler;
+    s16 want_anchor;
+    std::array<s32, 3> want_offset;  // canary when free
+  };
+  const std::array<s32, 3> canary{0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
+  const u32 attached = lpa::kAttachedFragment, free_ = lpa::kFreeFragment, dflt = lpa::kDefaultHandler;
+  const tc cases[] = {
+      {"no reference", -1, -1, 0, 0x80201234u, 2, free_, -1, canary},
+      {"the reference root", 30, -1, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
+      {"both the same", 30, 30, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
+      {"root still on the default handler", 30, -1, 0, dflt, 2, free_, -1, canary},
+      {"root lets go", 30, -1, lpa::OBJ_NO_ATTACH, 0x80201234u, 2, free_, -1, canary},
+      {"the second reference", 30, 33, 0, dflt, 2, attached, 33, {0x12345 - 100, 0x21 - 200, 0x3FF - 300}},
+      {"second, the first lets go", 30, 33, lpa::OBJ_NO_ATTACH, 0x80201234u, 2, free_, -1, canary},
+      {"second of another kind", 30, 33, 0, 0x80201234u, 1, free_, -1, canary},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    linked();
+    stub_ret(object_pool::kAlloc, kFrag);
+    std::vector<float> args;
+    stub(lpa::kCos, [&](u32) {
+      args.push_back(g::f(12).host());
+      g::f(0, g::fs::of_bits(0x3F000000u));  // 0.5
+    });
+    stub(lpa::kSin, [&](u32) {
+      args.push_back(g::f(12).host());
+      g::f(0, g::fs::of_bits(0x3E800000u));  // 0.25
+    });
+    put3(fr + 48, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A);
+    poke16(part + lpa::PART_REQUESTS, 0x0003);
+    poke32(part + lpa::PART_FRAGMENT_MODEL, 0xABCD1234u);
+    poke32(owner + lpa::PART_WORLD_POS, 0x12345678u);  // the parent (the owner) word +128
+    track_offset = {0x12345, 0x21, 0x3FF};             // the world position, from the origin
+    poke16(owner + lpa::OWN_THROW_ANGLE, 100);
+    poke16(owner + lpa::OWN_PART_FLAGS, 0x0020);
+    poke32(owner + lpa::OWN_FLOOR_ALT, u32(-77));
+    poke16(owner + lpa::OWN_REF_PRIMARY, u16(c.a));
+    poke16(owner + lpa::OWN_REF_SECONDARY, u16(c.b));
+    const u32 ra = lpa::rec(30);
+    poke32(ra + object_pool::REC_HANDLER, c.a_handler);
+    poke32(ra + lpa::OWN_OBJECT_FLAGS, c.a_flags);
+    put3(ra + lpa::OWN_POS, 10, 20, 30);
+    poke16(src + object_pool::REC_KIND, u16(c.b_kind));
+    put3(src + lpa::PART_WORLD_POS, 100, 200, 300);
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001) << c.name;
+    EXPECT_EQ(peek32(fr + object_pool::REC_HANDLER), c.want_handler) << c.name;
+    EXPECT_EQ(s16(peek16(fr + 24)), c.want_anchor) << c.name;
+    EXPECT_EQ(get3(fr + 48), c.want_offset) << c.name;
+    // The rest does not depend on the anchor.
+    EXPECT_EQ(peek16(fr + object_pool::REC_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(fr + object_pool::REC_KIND), 4);
+    EXPECT_EQ(peek16(fr + object_pool::REC_INDEX), kFrag);
+    for (u32 k = 14; k <= 20; k += 2) EXPECT_EQ(peek16(fr + k), 0);
+    EXPECT_EQ(peek16(fr + 26), 0x1234);
+    EXPECT_EQ(peek16(fr + 28), 90);
+    EXPECT_EQ((std::array<u16, 3>{peek16(fr + 30), peek16(fr + 32), peek16(fr + 34)}),
+              (std::array<u16, 3>{0xC000, 0, 0x678 + 2432}));
+    EXPECT_EQ(get3(fr + 36), (std::array<s32, 3>{0x12345, 0x21, 0x3FF}));
+    EXPECT_EQ(s32(peek32(fr + 60)), -77);
+    EXPECT_EQ(get3(fr + 64), (std::array<s32, 3>{-64, 767, 32}));  // r = 129, h = 50
+    EXPECT_EQ((std::array<u16, 3>{peek16(fr + 76), peek16(fr + 78), peek16(fr + 80)}),
+              (std::array<u16, 3>{581, 251, 0}));
+    EXPECT_EQ(args, (std::vector<float>{50.0f, 50.0f}));
+    TearDown();
+  }
+}
+
+TEST_F(BlendedPartTest, FullPoolLosesTheRequest) {
+  linked();
+  poke16(owner + lpa::OWN_MODEL_MODE, u16(s16(-1)));  // nothing drawn; the request is still served
+  poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
+  run_checked(kRoutine);
+  EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);
+  EXPECT_EQ(count(object_pool::kAlloc), 1);
+  EXPECT_EQ(count(lpa::kCos), 0);
+  EXPECT_TRUE(draws().empty());
+}
+
+}  // namespace

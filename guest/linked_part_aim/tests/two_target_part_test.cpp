@@ -1,0 +1,279 @@
+#include <cmath>
+
+#include "guest/linked_part_aim/tests/linked_part_test.h"
+
+namespace {
+
+constexpr u32 kRoutine = lpa::kTwoTargetPart;
+constexpr u32 kStackFrame = 192;
+
+class TwoTargetPartTest : public LinkedPartTest {
+ protected:
+  float atan_arg = 0;
+  void SetUp() override {
+    LinkedPartTest::SetUp();
+    pokef(0x802C0698u, 1.0f / 16384);  // world position scale
+    pokef(0x802C069Cu, 0.5f);          // set-up blend
+    // change, step, limit, one, origin offset, direction, facing, aim scale,
+    // cone, edge length, edge numerator, edge scale, rise, weight limit, fall
+    const float track[15] = {0.25f, 0.125f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f / 16384, 1.0f,
+                             0.5f, 1.0f / 268435456.0f, 1.0f / 16384, 1.0f / 16384, 0.25f, 1.0f, 0.5f};
+    for (u32 i = 0; i < 15; ++i) pokef(0x802C06A0u + 4 * i, track[i]);
+    // bias y factor, bias base, bias factors, first turn factor, divisor,
+    // wrap, axis length, whole
+    const float turn1[9] = {0.0f, 0.0f, 1.0f, 2.0f, 65536.0f, 1.0f, 1e9f, 1.0f, 16384.0f};
+    for (u32 i = 0; i < 9; ++i) pokef(0x802C06DCu + 4 * i, turn1[i]);
+    // Angle measurements: Hi, Zero, Lo, Neg, One, Off.
+    const float owner_set[6] = {0.999f, 0.0f, -0.999f, -3.0f, 1.0f, 0.0f};
+    const float aim_set[6] = {0.999f, 0.25f, -0.999f, -3.0f, 1.0f, 0.375f};
+    for (u32 i = 0; i < 6; ++i) pokef(0x802C0700u + 4 * i, owner_set[i]);
+    for (u32 i = 0; i < 6; ++i) pokef(0x802C0718u + 4 * i, aim_set[i]);
+    const float turn2[5] = {65536.0f, 1.0f, 1e9f, 1.0f, 16384.0f};
+    for (u32 i = 0; i < 5; ++i) pokef(0x802C0730u + 4 * i, turn2[i]);
+    stub_ret(lpa::kPlaneAngle, 0);
+    atan_arg = 0;
+    stub(lpa::kArcTan, [this](u32) {
+      atan_arg = g::f(12).host();
+      g::f(0, g::fs::of_bits(0x3E000000u));  // 0.125
+    });
+    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OWN_PART_FLAGS, lpa::PF_PLAYER_A);
+  }
+  // A part already set up that holds player 0 as target A (key 0) at `at`,
+  // with the aim blend started there.
+  void holding_player0(s32 x, s32 y, s32 z) {
+    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_TARGET_KEY, 0);
+    poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
+    poke16(owner + lpa::OWN_PART_FLAGS, lpa::PF_PLAYER_A | lpa::PF_TARGET_A);
+    poke16(owner + lpa::OWN_TARGET_ID, u16(s16(-1)));
+    player(0, x, y, z, 0x01008000u);
+    put3(part + lpa::PART_AIM_FROM, x, y, z);
+  }
+  void plane_angles(float owner_axis, float aim) {
+    auto n = std::make_shared<int>(0);
+    stub(lpa::kPlaneAngle, [n, owner_axis, aim](u32) { g::f(0, g::fs::of_bits(f32_bits((*n)++ == 0 ? owner_axis : aim))); });
+  }
+};
+
+TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
+  // A first call that ends in the rest pose sets nothing up.
+  poke16(owner + lpa::OWN_POSE_MODE, 0);
+  put3(part + lpa::PART_AIM_DIR, 1, 2, 3);
+  run_checked(kRoutine);
+  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 0);
+  EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{1, 2, 3}));
+  EXPECT_TRUE(calls().empty());
+  // The next one, posed, sets up from the world matrix just made.
+  poke16(owner + lpa::OWN_POSE_MODE, 2);
+  track_angle = {0x4000, 0, 0};  // row 2 becomes (0, -1, 0)
+  put_mat(part + lpa::PART_TURN_MATRIX, mat{1, 2, 3, 4, 5, 6, 7, 8, 9});
+  run_checked(kRoutine);
+  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), -1);
+  EXPECT_EQ(get3f(part + lpa::PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
+  EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
+  EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), 0.625f);
+  // Weight 0: no turn, the look matrix is the identity, the turn matrix stays.
+  EXPECT_EQ(peek32(part + lpa::PART_AIM_WEIGHT), 0u);
+  EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), kIdent);
+  EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), (mat{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(count(lpa::kPlaneAngle), 0);
+  EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kDrawPlain, 200}}));
+}
+
+TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
+  struct tc {
+    const char* name;
+    u16 part_flags, select;
+    s16 target_id;
+    u32 state0, state1;
+    u32 obj_flags;  // 0: the lookup finds nothing
+    s16 want_a, want_b;
+    std::array<s32, 3> want_target;
+    std::vector<u32> lookups;
+  };
+  const u32 q = 0x01008000u;
+  const std::array<s32, 3> canary{7, 8, 9};
+  const tc cases[] = {
+      {"nothing asked", 0x04, 0x0006, 5, q, 0, lpa::OBJ_TARGETABLE, -1, -1, canary, {}},
+      {"object A", 0x84, 0x0000, 5, 0, 0, lpa::OBJ_TARGETABLE, 7, -1, {1000, 2000, 3000}, {5}},
+      {"object A not targetable", 0x84, 0x0000, 5, 0, 0, 0x80, -1, -1, canary, {5}},
+      {"object B", 0x04, 0x0007, 5, 0, 0, lpa::OBJ_TARGETABLE, -1, 9, {1000, 2000, 3000}, {7}},
+      {"object B not found", 0x04, 0x0009, 5, 0, 0, 0, -1, -1, canary, {9}},
+      {"player A", 0x84, 0x0000, -200, q, 0, 0, 0, -1, {-1, 1, 0}, {}},
+      {"player A swapped", 0x84, 0x8000, -1, q, 0, 0, 1, -1, {-2, 2, 0}, {}},
+      {"player B", 0x04, 0x7FFF, 5, q, 0, 0, -1, 1, {-2, 2, 0}, {}},
+      {"player B swapped", 0x04, 0xFFFF, 5, q, 0, 0, -1, 0, {-1, 1, 0}, {}},
+      {"both players", 0x84, 0x7FFF, -1, q, 0, 0, 0, 1, {-2, 1, 0}, {}},
+      {"both qualify", 0x84, 0x7FFF, -1, q, q, 0, -1, -1, canary, {}},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
+    poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
+    put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
+    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
+    poke16(owner + lpa::OWN_TARGET_ID, u16(c.target_id));
+    player(0, -1, 1, 0, c.state0);
+    player(1, -2, 2, 0, c.state1);
+    if (c.obj_flags) object(40, c.obj_flags, 1000, 2000, 3000);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), c.want_a) << c.name;
+    EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), c.want_b) << c.name;
+    EXPECT_EQ(get3(part + lpa::PART_AIM_TARGET), c.want_target) << c.name;
+    std::vector<u32> ids;
+    for (const auto& call : calls_of(prog::kFindObject)) ids.push_back(call.a[0]);
+    EXPECT_EQ(ids, c.lookups) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(TwoTargetPartTest, TargetChangeRestartsTheBlend) {
+  struct tc {
+    s16 held_a, held_b;
+    float weight;
+    float want_blend;
+    std::array<s32, 3> want_from;
+  };
+  // Player 0 found as target A (key 0), no target B.
+  const tc cases[] = {
+      {0, -1, 0.5f, 0.625f, {5, 6, 7}},          // the same keys: no restart
+      {0, 3, 0.0f, 0.375f, {800, 0, 0}},         // B lost, not turned: start at the target
+      {-1, -1, 0.5f, 0.125f, {-800, 1600, 0}},   // A found again, turned: start at the aim point
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    holding_player0(800, 0, 0);
+    poke16(part + lpa::PART_TARGET_KEY, u16(c.held_a));
+    poke16(part + lpa::PART_ON_TARGET, u16(c.held_b));
+    pokef(part + lpa::PART_AIM_WEIGHT, c.weight);
+    pokef(part + lpa::PART_AIM_BLEND, 0.5f);
+    put3(part + lpa::PART_AIM_FROM, 5, 6, 7);
+    put3(part + lpa::PART_AIM_POINT, -800, 1600, 0);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), 0);
+    EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), -1);
+    EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), c.want_blend) << c.held_a << c.held_b;
+    EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), c.want_from) << c.held_a << c.held_b;
+    TearDown();
+  }
+}
+
+TEST_F(TwoTargetPartTest, AimConeAndWeight) {
+  struct tc {
+    const char* name;
+    std::array<s32, 3> target;
+    std::array<float, 3> want_dir;  // NaN: unchanged
+    float want_weight;
+  };
+  const float keep = NAN;
+  const tc cases[] = {
+      {"ahead", {0, 0, 1000}, {0.0f, 0.0f, 1.0f}, 0.75f},
+      {"aside, on the cone's edge", {1000, 0, 0}, {1.0f, 0.0f, 1.0f}, 0.75f},
+      {"behind and aside", {1000, 0, -1000}, {1.0f, 0.0f, 1.0f}, 0.0f},
+      {"straight behind", {0, 0, -1000}, {keep, keep, keep}, 0.0f},
+      {"on the origin", {0, 0, 0}, {keep, keep, keep}, 0.0f},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    holding_player0(c.target[0], c.target[1], c.target[2]);
+    pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
+    put3(part + lpa::PART_AIM_DIR, 0x11111111, 0x22222222, 0x33333333);
+    run_checked(kRoutine);
+    if (std::isnan(c.want_dir[0])) {
+      EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{0x11111111, 0x22222222, 0x33333333})) << c.name;
+    } else {
+      const auto d = get3f(part + lpa::PART_AIM_DIR);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i], c.want_dir[i], 1e-4) << c.name << " " << i;
+    }
+    EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), c.want_weight) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(TwoTargetPartTest, AimTurns) {
+  const s16 c6 = 11585;  // cos and sin of an eighth turn in the table
+  struct tc {
+    const char* name;
+    std::array<s32, 3> target;
+    bool mirror;
+    float wrap;
+    mat want_turn;
+    bool look_checked;
+    int arctans;
+  };
+  const mat quarter_y{0, 0, -0x4000, 0, 0x4000, 0, 0x4000, 0, 0};
+  const tc cases[] = {
+      {"ahead", {0, 0, 1000}, false, 1e9f, quarter_y, true, 0},
+      {"up and ahead", {0, 1000, 1000}, false, 1e9f, quarter_y, true, 1},
+      {"mirrored bias", {0, 0, 1000}, true, 1e9f, mat{s16(-c6), 0, s16(-c6), 0, 0x4000, 0, c6, 0, s16(-c6)}, false, 0},
+      {"wrapped angle", {0, 0, 1000}, false, 8192.0f, mat{c6, 0, s16(-c6), 0, 0x4000, 0, c6, 0, c6}, false, 0},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    holding_player0(c.target[0], c.target[1], c.target[2]);
+    hang_from_parent();  // the turn axis and the measuring plane are the parent's rows
+    pokef(part + lpa::PART_AIM_WEIGHT, 1.0f);
+    pokef(0x802C06E0u, c.mirror ? 0.125f : 0.0f);  // bias base: 0.125 x the bias factor
+    if (c.mirror) poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
+    pokef(0x802C06F4u, c.wrap);
+    plane_angles(0.0f, c.mirror ? 0.125f : 0.25f);
+    run_checked(kRoutine);
+    ASSERT_EQ(count(lpa::kPlaneAngle), 2) << c.name;
+    const auto first = calls_of(lpa::kPlaneAngle)[0], second = calls_of(lpa::kPlaneAngle)[1];
+    EXPECT_EQ(first.a[0], kStackTop - kStackFrame + 40) << c.name;
+    EXPECT_EQ(second.a[0], part + lpa::PART_AIM_DIR) << c.name;
+    for (const auto& call : {first, second}) {
+      EXPECT_EQ(call.a[1], parent + lpa::PART_WORLD_MATRIX + 12) << c.name;
+      EXPECT_EQ(call.a[2], parent + lpa::PART_WORLD_MATRIX) << c.name;
+    }
+    EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), c.want_turn) << c.name;
+    EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), c.want_turn) << c.name;  // identity x turn
+    EXPECT_EQ(count(lpa::kArcTan), c.arctans) << c.name;
+    if (c.arctans) {
+      EXPECT_NEAR(atan_arg, 1.0f, 1e-3) << c.name;
+    }
+    if (c.look_checked) {
+      EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), (mat{0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000})) << c.name;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(TwoTargetPartTest, DrawingHasTwoBuilders) {
+  struct tc {
+    s16 mode, model, alt;
+    u16 part_flags, draw_flags;
+    u32 builder;
+    s32 drawn;
+  };
+  const tc cases[] = {
+      {-1, 200, 300, 0, 0, 0, 0},
+      {1, 300, 127, 0, 0, lpa::kDrawPlain, 300},
+      {1, 300, 128, 0, 0, lpa::kDrawPlain, 128},
+      {1, 127, 200, 0, 0, 0, 0},
+      {0, 200, 300, 0, 0x1000, lpa::kDrawPlain, 200},
+      {0, 200, 300, 0x0200, 0x1000, lpa::kDrawAlt, 200},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
+    poke16(part + lpa::PART_MODEL, u16(c.model));
+    poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
+    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
+    run_checked(kRoutine);
+    if (c.builder == 0) {
+      EXPECT_TRUE(draws().empty()) << c.model;
+    } else {
+      EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{c.builder, c.drawn}})) << c.model;
+    }
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+// The two-target part handler: a part of a multi-part model aims midway
+// between up to two targets (players or objects its owner names), inside a
+// cone about its owner's forward axis, and turns in two stages: about its
+// parent's up axis here, about its own side axis for the parts below it.
+#include "guest/linked_part_aim/linked_part_aim.h"
+
+using namespace linked_part_aim;
+
+namespace {
+
+// Frame layout (192 bytes).
+enum : u32 {
+  FRAME_SIZE = 192, SLOT_COUNT = 16, SLOT_OWNER_AXIS = 40,
+  SLOT_S0 = 160, SLOT_RA = 180, SLOT_F20 = 184, SLOT_F22 = 188,
+};
+
+constexpr u32 kScale = 0x802C0698u, kSetupBlend = 0x802C069Cu;
+// Aim tracking literals.
+constexpr u32 kChangeBlend = 0x802C06A0u, kStep = 0x802C06A4u, kLimit = 0x802C06A8u, kOne = 0x802C06ACu,
+              kOriginOffset = 0x802C06B0u, kDirScale = 0x802C06B4u, kFacing = 0x802C06B8u, kAimScale = 0x802C06BCu,
+              kCone = 0x802C06C0u, kEdgeLength = 0x802C06C4u, kEdgeNum = 0x802C06C8u, kEdgeScale = 0x802C06CCu,
+              kRise = 0x802C06D0u, kWeightLimit = 0x802C06D4u, kFall = 0x802C06D8u;
+// Aim turn literals.
+constexpr u32 kBiasY = 0x802C06DCu, kBiasBase = 0x802C06E0u, kBias = 0x802C06E4u, kBiasMirror = 0x802C06E8u,
+              kTurn1Factor = 0x802C06ECu, kTurn1Div = 0x802C06F0u, kTurn1Wrap = 0x802C06F4u,
+              kTurn1Axis = 0x802C06F8u, kTurn1Whole = 0x802C06FCu, kTurn2Factor = 0x802C0730u,
+              kTurn2Div = 0x802C0734u, kTurn2Wrap = 0x802C0738u, kTurn2Axis = 0x802C073Cu,
+              kTurn2Whole = 0x802C0740u;
+// The six literals of an angle measurement: Hi, Zero, Lo, Neg, One, Off.
+constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
+
+constexpr frame_sites kFrame{0x8005DB38u, 0x8005DB60u};
+constexpr draw_sites kDraw{0x8005F410u, 0, 0x8005F424u};
+
+struct target {
+  s32 key;
+  s32 pt[3];
+};
+
+void setup(u32 part) {
+  g::charge(2);
+  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
+  g::wr16(part + PART_SETUP_DONE, 1);
+  g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+  g::wr16(part + PART_ON_TARGET, 0xFFFF);
+  g::wr32(part + PART_AIM_BLEND, g::rd32(kSetupBlend));
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(part + PART_AIM_TARGET + 4 * i, 0);
+    g::wr32(part + PART_AIM_FROM + 4 * i, 0);
+  }
+  g::wr32(part + PART_AIM_WEIGHT, 0);
+  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_WORLD_MATRIX + 12 + 2 * i));
+  g::charge(30);
+}
+
+// An object target by id: false while an unwind passes.
+bool object_target(u32 id, s32 key, u32 site, target* t) {
+  if (!gx::call1(prog::kFindObject, site, id)) return false;
+  const s32 n = s16(g::r(g::V0));
+  g::charge(3);
+  if (n < 0) {
+    t->key = n;
+    return true;
+  }
+  const u32 r = rec(n);
+  g::charge(6);
+  if ((g::rd32(r + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+    t->key = -1;
+    return true;
+  }
+  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OWN_POS + 4 * i);
+  t->key = key;
+  g::charge(8);
+  return true;
+}
+void player_target(s32 p, target* t) {
+  const u32 pl = player_record::record(u32(p));
+  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(pl + 4 * i);
+  t->key = p;
+  g::charge(8);
+}
+
+// Targets A and B; false while an unwind passes. `asked` is false when
+// neither is asked for.
+bool acquire(u32 owner, target* a, target* b, bool* asked) {
+  g::pc(0x8005DF14u);
+  const u32 pf = g::rd16(owner + OWN_PART_FLAGS);
+  const u32 sel = g::rd16(owner + OWN_TARGET_SELECT);
+  g::charge(6);
+  *asked = (pf & PF_TARGET_A) != 0 || (sel & 1) != 0;
+  if (!*asked) return true;
+  a->key = -1;
+  if (pf & PF_TARGET_A) {
+    const s32 id = g::rds16(owner + OWN_TARGET_ID);
+    g::charge(3);
+    if (id < 0) {
+      s32 p = select_player(owner);
+      if (p >= 0) {
+        if (g::rds16(owner + OWN_TARGET_SELECT) < 0) p = 1 - p;
+        player_target(p, a);
+      }
+    } else {
+      if (!object_target(u32(id), 0, 0x8005DFF0u, a)) return false;
+      if (a->key >= 0) a->key = add(g::rds16(owner + OWN_TARGET_ID), 2);
+    }
+  }
+  b->key = -1;
+  const u32 sel2 = g::rd16(owner + OWN_TARGET_SELECT);
+  g::charge(3);
+  if (sel2 & 1) {
+    const u32 s = sel2 & 0x7FFF;
+    if (s == 32766 || s == 32767) {
+      s32 p = select_player(owner);
+      if (p >= 0) {
+        if (s == 32767) p = 1 - p;
+        if (g::rd16(owner + OWN_TARGET_SELECT) & 0x8000) p = 1 - p;
+        player_target(p, b);
+      }
+    } else {
+      if (!object_target(s, s32(s) + 2, 0x8005E1D0u, b)) return false;
+    }
+  }
+  return true;
+}
+
+// Aim tracking: aim target, target change, aim point, aim direction, weight.
+void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
+  g::pc(0x8005E29Cu);
+  if (asked && (a.key >= 0 || b.key >= 0)) {
+    if (a.key < 0)
+      for (u32 i = 0; i < 3; ++i) a.pt[i] = b.pt[i];
+    if (b.key < 0)
+      for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
+    g::charge(24);
+    if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + PART_ON_TARGET) != b.key) {
+      if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
+        copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+        g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
+      } else {
+        copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+        g::wr32(part + PART_AIM_BLEND, 0);
+      }
+      g::charge(6);
+    }
+    g::wr16(part + PART_TARGET_KEY, u16(a.key));
+    g::wr16(part + PART_ON_TARGET, u16(b.key));
+    g::charge(8);
+  } else {
+    g::pc(0x8005E3A4u);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+    g::wr16(part + PART_ON_TARGET, 0xFFFF);
+    g::charge(4);
+  }
+  g::pc(0x8005E3C0u);
+  blend_aim_point(part, kStep, kLimit, kOne);
+  // Aim origin: a point on the part's own row-1 axis.
+  s32 o[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const fs v = fs::cvt(g::rds32(part + PART_WORLD_POS + 4 * i)) +
+                 cvt16(part + PART_WORLD_MATRIX + 6 + 2 * i) * g::rdf(kOriginOffset);
+    o[i] = fs::trunc(v);
+    g::wr32(sp + 24 + 4 * i, u32(o[i]));
+  }
+  fs d[3];
+  for (u32 i = 0; i < 3; ++i) d[i] = fs::cvt(sub(g::rds32(part + PART_AIM_POINT + 4 * i), o[i]));
+  const fs dist = root((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+  g::charge(50);
+  bool aimed = false;
+  if (!g::le(dist, fzero())) {
+    const fs m[3] = {cvt16(owner + OWN_MATRIX + 12), cvt16(owner + OWN_MATRIX + 14), cvt16(owner + OWN_MATRIX + 16)};
+    const fs f = g::rdf(kDirScale) / dist;
+    const fs q = (((m[0] * d[0] + m[1] * d[1]) + m[2] * d[2]) * f) * g::rdf(kFacing);
+    const fs gg = f * g::rdf(kAimScale);
+    const fs n[3] = {d[0] * gg, d[1] * gg, d[2] * gg};
+    g::charge(40);
+    if (g::lt(g::rdf(kCone), q)) {
+      for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, n[i]);
+      aimed = true;
+      g::charge(4);
+    } else {
+      const fs w[3] = {m[1] * n[2] - n[1] * m[2], m[2] * n[0] - n[2] * m[0], m[0] * n[1] - n[0] * m[1]};
+      const fs e[3] = {w[1] * m[2] - m[1] * w[2], w[2] * m[0] - m[2] * w[0], w[0] * m[1] - m[0] * w[1]};
+      const fs h = root((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2]) * g::rdf(kEdgeLength);
+      g::charge(50);
+      if (!g::le(h, fzero())) {
+        const fs k = g::rdf(kEdgeNum) / h;
+        for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, (e[i] * k + m[i]) * g::rdf(kEdgeScale));
+        aimed = !g::lt(q, fzero());
+        g::charge(30);
+      }
+    }
+  }
+  g::pc(0x8005E860u);
+  const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + PART_ON_TARGET) >= 0);
+  g::charge(6);
+  step_weight(part, up, kRise, kWeightLimit, kFall);
+}
+
+// A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
+// bit 31 set) at or above it.
+s32 angle16(fs v, u32 wrap) {
+  const fs t = g::rdf(wrap);
+  g::charge(8);
+  if (g::le(t, v)) return s16(u32(fs::trunc(v - t)) | 0x80000000u);
+  return s16(fs::trunc(v));
+}
+
+// The angle between the float vector p and the halfword vector at q, from
+// six literals at `lit`; false while an unwind passes.
+bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
+  const fs lp = root((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]);
+  g::charge(12);
+  if (g::le(lp, fzero())) {
+    *out = g::rdf(lit + 4);
+    return true;
+  }
+  const fs qx = cvt16(q), qy = cvt16(q + 2), qz = cvt16(q + 4);
+  const fs lq = root((qx * qx + qy * qy) + qz * qz);
+  g::charge(14);
+  if (g::le(lq, fzero())) {
+    *out = g::rdf(lit + 4);
+    return true;
+  }
+  const fs c = ((p[0] * qx + p[1] * qy) + p[2] * qz) / (lp * lq);
+  g::charge(12);
+  if (g::le(g::rdf(lit), c)) {
+    *out = fzero();
+    return true;
+  }
+  if (g::eq(c, fzero())) {
+    *out = g::rdf(lit + 4);
+    return true;
+  }
+  if (g::le(c, g::rdf(lit + 8))) {
+    *out = g::rdf(lit + 12);
+    return true;
+  }
+  const fs d = root(g::rdf(lit + 16) - c * c);
+  g::f(12, c / d);
+  g::charge(10);
+  if (!g::call(kArcTan, site)) return false;
+  *out = g::rdf(lit + 20) - g::f(0);
+  g::charge(2);
+  return true;
+}
+
+void store_matrix(u32 at, const s16 m[9]) {
+  for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
+  g::charge(9);
+}
+
+// The two aim turns; false while an unwind passes.
+bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
+  g::pc(0x8005E8C0u);
+  const fs w0 = g::rdf(part + PART_AIM_WEIGHT);
+  g::charge(3);
+  if (!g::lt(fzero(), w0)) {
+    static const s16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+    store_matrix(part + PART_LOOK_MATRIX, kIdentity);
+    return true;
+  }
+  fs o[3];
+  for (u32 i = 0; i < 3; ++i) {
+    o[i] = cvt16(owner + OWN_MATRIX + 12 + 2 * i);
+    g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
+  }
+  g::charge(12);
+  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_WORLD_MATRIX + 12,
+                 parent + PART_WORLD_MATRIX))
+    return false;
+  const fs a_owner = g::f(0);
+  g::f(20, a_owner);
+  if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_WORLD_MATRIX + 12,
+                 parent + PART_WORLD_MATRIX))
+    return false;
+  g::pc(0x8005E940u);
+  fs a_aim = g::f(0);
+  fs h = g::rdf(part + PART_AIM_DIR + 4) * g::rdf(kBiasY);
+  h = h.abs();
+  h = g::rdf(kBiasBase) - h;
+  h = h * g::rdf((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) ? kBiasMirror : kBias);
+  a_aim = a_aim + h;
+  const s32 a1[3] = {g::rds16(parent + PART_WORLD_MATRIX + 6), g::rds16(parent + PART_WORLD_MATRIX + 8),
+                     g::rds16(parent + PART_WORLD_MATRIX + 10)};
+  fs g1 = ((a_aim - a_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn1Factor);
+  g1 = g1 / g::rdf(kTurn1Div);
+  g::charge(30);
+  s16 tm[9];
+  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole);
+  store_matrix(part + PART_TURN_MATRIX, tm);
+  s32 m[9];
+  for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(part + PART_TURN_MATRIX + 2 * k);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 row = part + PART_WORLD_MATRIX + 6 * i;
+    const s32 r0 = g::rds16(row), r1 = g::rds16(row + 2), r2 = g::rds16(row + 4);
+    const s32 e0 = add(add(mul(r0, m[0]), mul(r1, m[3])), mul(r2, m[6])) >> 14;
+    const s32 e1 = add(add(mul(r0, m[1]), mul(r1, m[4])), mul(r2, m[7])) >> 14;
+    const s32 e2 = add(add(mul(r0, m[2]), mul(r1, m[5])), mul(r2, m[8])) >> 14;
+    g::wr16(row + 4, u16(e2));
+    g::wr16(row, u16(e0));
+    g::wr16(row + 2, u16(e1));
+    g::charge(30);
+  }
+  g::pc(0x8005F0A0u);
+  fs b_owner, b_aim;
+  if (!angle_between(o, part + PART_WORLD_MATRIX + 6, kAngleOwner, 0x8005F160u, &b_owner)) return false;
+  g::f(22, b_owner);
+  const fs ad[3] = {g::rdf(part + PART_AIM_DIR), g::rdf(part + PART_AIM_DIR + 4), g::rdf(part + PART_AIM_DIR + 8)};
+  g::pc(0x8005F170u);
+  if (!angle_between(ad, part + PART_WORLD_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
+  g::pc(0x8005F250u);
+  const s32 a2[3] = {g::rds16(part + PART_WORLD_MATRIX), g::rds16(part + PART_WORLD_MATRIX + 2),
+                     g::rds16(part + PART_WORLD_MATRIX + 4)};
+  fs g2 = ((b_aim - b_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn2Factor);
+  g2 = g2 / g::rdf(kTurn2Div);
+  g::charge(14);
+  s16 lm[9];
+  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole);
+  store_matrix(part + PART_LOOK_MATRIX, lm);
+  return true;
+}
+
+}  // namespace
+
+// Two-target part: frame, set-up, targets, aim tracking, aim turns, drawing.
+GUEST_ROUTINE(8005D8E0, 8005F458) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(FRAME_SIZE, SLOT_RA);
+  for (int i = 0; i < 5; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  keep_f(fr.sp(), 20, SLOT_F20);
+  keep_f(fr.sp(), 22, SLOT_F22);
+  g::pc(0x8005D904u);
+  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  g::charge(18);
+  const frame_result fres = frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame);
+  if (fres == FRAME_UNWIND) return;
+  if (fres == FRAME_POSED) {
+    g::pc(0x8005DE98u);
+    setup(part);
+    target a{-1, {0, 0, 0}}, b{-1, {0, 0, 0}};
+    bool asked = false;
+    if (!acquire(owner, &a, &b, &asked)) return;
+    track(part, owner, a, b, asked, fr.sp());
+    if (!turn(part, owner, parent, fr.sp())) return;
+    g::pc(0x8005F3D4u);
+    if (!draw_part(part, owner, part, kDraw)) return;
+  }
+  g::pc(0x8005F430u);
+  for (int i = 0; i < 5; ++i) fr.restore(g::S0 + i, SLOT_S0 + 4u * u32(i));
+  restore_f(fr.sp(), 20, SLOT_F20);
+  restore_f(fr.sp(), 22, SLOT_F22);
+  fr.pop();
+  g::charge(12);
+  g::ret();
+}
