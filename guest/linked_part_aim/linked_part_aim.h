@@ -86,22 +86,22 @@ enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x0200000
 
 // ---- guest data -----------------------------------------------------------------------------------
 constexpr u32 kRestMatrix = 0x802C2E9Cu;  // 9 x s16
-constexpr u32 kSine = 0xA02D3090u;        // Q14 sine, read through the uncached alias
+constexpr u32 kSine = prog::kSineTable;        // Q14 sine, read through the uncached alias
 constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
 
 // ---- routines of other parts of the program ------------------------------------------------------------
-constexpr u32 kTrackOpen = 0x80034878u;    // (bank, entry, state, &count)
-constexpr u32 kTrackEval = 0x80034B84u;    // (frame, state, &offset, &angles)
+using prog::kTrackOpen;
+using prog::kTrackEval;
 constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
-constexpr u32 kDrawPlain = 0x8000453Cu;    // (model, &pos, &matrix)
+constexpr u32 kDrawPlain = prog::kModelPacket;    // (model, &pos, &matrix)
 constexpr u32 kDrawLit = 0x80006804u;      // (model, &pos, &matrix, 15, 1550 at sp+16)
-constexpr u32 kDrawAlt = 0x80006FDCu;      // (model, &pos, &matrix)
+constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // (model, &pos, &matrix)
 constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
 constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
-constexpr u32 kSin = 0x80028AD0u;          // f12 -> f0
+constexpr u32 kSin = prog::kFloatSine;          // f12 -> f0
 constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
-constexpr u32 kAngleMatrix = 0x8008FA70u;  // (x, y, z, &out): Ry.Rx.Rz
-constexpr u32 kMatMul = 0x8008F040u;       // (P, B, D): D = B x P
+constexpr u32 kAngleMatrix = prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
+constexpr u32 kMatMul = prog::kMatrixProduct;       // (P, B, D): D = B x P
 constexpr u32 kDefaultHandler = 0x80030DA0u;
 constexpr u32 kFreeFragment = 0x80046754u;
 constexpr u32 kAttachedFragment = 0x80046938u;
