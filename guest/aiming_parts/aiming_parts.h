@@ -11,6 +11,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace aiming_parts {
 
@@ -136,8 +137,8 @@ constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two
 // Instructions from `from` up to `to` (exclusive).
 constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
 // The Q14 sine-table entry of an angle (its low 16 bits).
-inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
-inline s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
+using sine_table::sine;
+using sine_table::cosine;
 // A 32-bit product, wrapping.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 // x >> 14, arithmetic.

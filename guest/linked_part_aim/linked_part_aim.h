@@ -7,6 +7,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace linked_part_aim {
 
@@ -120,8 +121,8 @@ inline fs fzero() { return fs::of_bits(0); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
 inline s32 sub(s32 a, s32 b) { return s32(u32(a) - u32(b)); }
-inline s32 sine(s32 a) { return g::rds16(kSine + 2u * (u32(a) & 0xFFFFu)); }
-inline s32 cosine(s32 a) { return sine(a + 0x4000); }
+using sine_table::sine;
+using sine_table::cosine;
 // The square root of a sum, 0 when it is below 0.
 inline fs root(fs v) { return g::lt(v, fzero()) ? fzero() : fs::sqrt(v); }
 inline fs cvt16(u32 a) { return fs::cvt(g::rds16(a)); }

@@ -8,6 +8,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace linked_parts {
 
@@ -135,8 +136,8 @@ constexpr u32 kArcTan2 = prog::kArctan;    // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register
-inline s32 sine(s32 a) { return g::rds16(kSine + 2u * (u32(a) & 0xFFFFu)); }
-inline s32 cosine(s32 a) { return g::rds16(kSine + 2u * ((u32(a) + 0x4000u) & 0xFFFFu)); }
+using sine_table::sine;
+using sine_table::cosine;
 inline s32 sra14(u32 v) { return s32(v) >> 14; }
 // Length of a sum of squares: 0.0 for a negative sum (a NaN is rooted).
 inline fs guarded_root(fs sum) {

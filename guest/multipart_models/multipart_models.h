@@ -9,6 +9,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace multipart_models {
 
@@ -145,7 +146,7 @@ struct parent_frame {
 };
 
 // The Q14 sine-table entry of an angle (its low 16 bits).
-inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+using sine_table::sine;
 // A 32-bit product, wrapping.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 // x >> 14, arithmetic.

@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace multipart_placement {
 
@@ -124,8 +125,8 @@ constexpr u32 kPartStepHold = 0x80062D64u;
 // ---- helpers -------------------------------------------------------------------------------
 inline u32 record(s32 index) { return object_pool::record(index); }
 // The Q14 sine-table entries of an angle (its low 16 bits).
-inline s32 sine(s32 angle) { return g::rds16(kSineTable + 2u * (u32(angle) & 0xFFFFu)); }
-inline s32 cosine(s32 angle) { return sine(angle + 0x4000); }
+using sine_table::sine;
+using sine_table::cosine;
 // A 32-bit wrapping product and the arithmetic shift by 14.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 inline s32 q14(u32 x) { return s32(x) >> 14; }

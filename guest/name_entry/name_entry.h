@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/rankings/rankings.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace name_entry {
 
@@ -45,7 +46,7 @@ constexpr u32 kCellModels = 0x8022A930u;  // 32 halfwords
 constexpr u32 kStepTable = 0x8011AF20u;   // five code addresses by state
 constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
-inline s16 sine(u32 angle) { return g::rds16(kSine + 2u * (angle & 0xFFFFu)); }
+using sine_table::sine;
 
 // ---- pool-record fields ----------------------------------------------------------------------
 enum : u32 {

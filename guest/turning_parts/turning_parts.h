@@ -12,6 +12,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 
 namespace turning_parts {
 
@@ -114,7 +115,7 @@ constexpr u32 kDrawThird = 0x80006804u;   // the same with a3 and the word at sp
 
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).
-inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
+using sine_table::sine;
 // A 32-bit product, wrapping.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 // x >> 14, arithmetic.
