@@ -240,14 +240,14 @@ void emitter_exit() {
 using namespace emitters;
 
 // a0 = the emitter record. Interior entries: the targets of the two dispatch
-// tables, the phases they lead to and the exit.
-GUEST_ROUTINE(8006A864, 8006C908, kLinkSelect, kSpawn, kPlacement, kLevelScatter, kOrientedPad, kOriented, kBillboard,
-              kGroup1, kGroup1 + kGroupStride, kGroup1 + 2 * kGroupStride, kGroup1 + 3 * kGroupStride, kGroupEnd,
-              kFirstWord, kByDistance, kKindFinish, kExit) {
+// tables (the second one's blocks find the new record in s7, the kind in s5
+// and the link index in fp) and the kind finish.
+GUEST_ROUTINE(8006A864, 8006C908, kLinkSelect, kSpawn, kLevelScatter, kOrientedPad, kOriented, kBillboard, kGroup1,
+              kGroup1 + kGroupStride, kGroup1 + 2 * kGroupStride, kGroup1 + 3 * kGroupStride, kFirstWord, kByDistance,
+              kKindFinish) {
   switch (pc) {
     case kLinkSelect: link_select(); return;
     case kSpawn: spawn(); return;
-    case kPlacement: placement(); return;
     case kLevelScatter: fragment_setup(false); return;
     case kOrientedPad: g::charge(1); [[fallthrough]];
     case kOriented: fragment_setup(true); return;
@@ -256,11 +256,9 @@ GUEST_ROUTINE(8006A864, 8006C908, kLinkSelect, kSpawn, kPlacement, kLevelScatter
     case kGroup1 + kGroupStride: spawn_group(2); return;
     case kGroup1 + 2 * kGroupStride: spawn_group(3); return;
     case kGroup1 + 3 * kGroupStride: spawn_group(4); return;
-    case kGroupEnd: group_end(); return;
     case kFirstWord: first_word_kind(); return;
     case kByDistance: distance_kind(); return;
     case kKindFinish: kind_finish(g::rs(g::S5)); return;
-    case kExit: emitter_exit(); return;
     default: gates(); return;
   }
 }

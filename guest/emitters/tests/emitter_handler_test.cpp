@@ -235,6 +235,24 @@ TEST_F(EmitterHandlerTest, FirstTableLeadsToTheSpawnOrTheCoresJump) {
   EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 33);
 }
 
+TEST_F(EmitterHandlerTest, BlockEntryResumesInTheFrameAndExits) {
+  // Entered at a block with the routine's frame and registers in place.
+  const u32 sp = kStackTop - kFrame;
+  g::r(g::SP, sp);
+  poke32(sp + 108, kHostSite + 8);
+  poke32(sp + 100, 0x77777777u);
+  g::r(g::S7, nr);
+  g::r(g::S5, 1);
+  g::r(g::FP, 9);
+  poke32(nr + NR_PARAMS, kParams);
+  params({44});
+  ASSERT_TRUE(run(kFirstWord));
+  EXPECT_EQ(peek16(nr + NR_LINK), 9u);
+  EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 44);
+  EXPECT_EQ(g::r(g::S7), 0x77777777u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
 using EmitterHandlerDeathTest = EmitterHandlerTest;
 
 TEST_F(EmitterHandlerDeathTest, ATableWordInsideTheRoutineThatIsNoEntryTraps) {
