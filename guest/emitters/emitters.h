@@ -1,0 +1,157 @@
+// Guest data of the emitter handler: the emitter record's fields, the new
+// record it spawns, the two dispatch tables, the kind table, the float
+// constants of its linked pose, the routines it calls, and the host steps
+// that its files share (each continues the one guest routine).
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace emitters {
+
+using g::fs;
+using object_pool::kPool;
+using object_pool::record;
+
+// ---- the emitter record -------------------------------------------------------------------------
+enum : u32 {
+  EM_FLAGS = 8,          // u16 pool flags; 0x8000 release mark
+  EM_STATE = 24,         // u32 flag word (first word of the common block)
+  EM_KEY = 32,           // u32; non-zero: the common block is updated
+  EM_PARENT = 160,       // s16 parent index, negative = none
+  EM_PART = 162,         // s16 part index, negative or = parent = none
+  EM_PARAMS = 176,       // u32 parameter list address; 0 or -1 = none
+  EM_LOCAL_POS = 192,    // 3 x s32
+  EM_WORLD_POS = 204,    // 3 x s32
+  EM_FLOOR = 244,        // s32 floor height of the fragments
+  EM_LOCAL_ANG = 248,    // 3 x s16
+  EM_WORLD_ANG = 254,    // 3 x s16
+  EM_FLOOR_SEL = 282,    // u16; bit 0x20: floor from EM_FLOOR
+  EM_KIND = 290,         // u16; low 9 bits the kind
+  EM_NEW_KEY = 332,      // u16; value of the new record's +32
+  EM_LOCAL_MAT = 564,    // 9 x s16 Q14
+  EM_WORLD_MAT = 584,    // 9 x s16 Q14
+  EM_MARKER = 644,       // u16 spawn marker
+  EM_SKIP = 668,         // s16 skip flag
+};
+enum : u32 {
+  SF_TRIGGER = 0x2u,
+  SF_FRAME = 0x10000u,      // cleared on every run that passes the gates
+  SF_RUN = 0x100000u,       // set on every run
+  SF_FINISHED = 0x08000000u,
+};
+
+// Fields of a followed record.
+enum : u32 {
+  FR_KIND = 10,        // s16; 2 = a part record
+  PART_POS = 128,      // 3 x s32 (kind 2)
+  PART_MAT = 188,      // 9 x s16 (kind 2)
+  REC_WORLD_POS = 204, // 3 x s32
+  REC_WORLD_MAT = 584, // 9 x s16
+};
+
+// ---- the new record ------------------------------------------------------------------------------
+enum : u32 {
+  NR_HANDLER = 0,
+  NR_FLAGS = 8,
+  NR_KIND = 10,
+  NR_INDEX = 12,
+  NR_LINK = 24,      // u16 link halfword
+  NR_COUNT = 26,     // u16
+  NR_DATA = 28,      // u32 kind data word
+  NR_SCALE = 32,     // s32
+  NR_SCALE_H = 36,   // s32 (billboard)
+  NR_FACTOR_V = 40,  // s32 (billboard)
+  NR_FACTOR_H = 44,  // s32 (billboard)
+  NR_POS = 48,       // 3 x s32
+  NR_POS_COPY = 60,  // 3 x s32 (first-word kinds)
+  NR_TRAIL = 72,     // s32 trail kind, -1 none (fragments)
+  NR_MATRIX = 76,    // 9 x s16 Q14
+  NR_TUMBLE = 116,   // 3 x s16 (fragments)
+  NR_BLINK = 122,    // u16
+  NR_PARAMS = 124,   // u32 parameter list address
+  NR_FLOOR = 128,    // s32 (fragments)
+  NR_GRAVITY = 132,  // s32 (fragments)
+  NR_VEL = 136,      // 3 x s32
+  NR_SWAY = 148,     // 2 x s32 (billboard)
+  NR_SPIN = 156,     // 3 x s16 (fragments)
+  NR_MODEL = 162,    // u16 (fragments)
+  NR_LIFE = 164,     // u16 (fragments: trail interval; billboard: life time)
+  NR_PERIOD = 166,   // u16 (billboard)
+  NR_PHASE = 168,    // u16 (billboard)
+  NR_GROUP_W = 170,  // u16 (groups)
+  NR_GROUP_A = 172,  // u16 (groups)
+  NR_GROUP_B = 174,  // u16 (groups)
+};
+
+// ---- the routine and its interior entries -------------------------------------------------------
+constexpr u32 kEmitter = 0x8006A864u;
+constexpr u32 kEmitterLast = 0x8006C908u;
+constexpr u32 kLinkSelect = 0x8006A950u;   // first dispatch: link selection
+constexpr u32 kSpawn = 0x8006A998u;        // phase 3
+constexpr u32 kPlacement = 0x8006B5C4u;    // phase 5
+constexpr u32 kLevelScatter = 0x8006B61Cu;
+constexpr u32 kOrientedPad = 0x8006B80Cu;  // the empty instruction before the oriented block
+constexpr u32 kOriented = 0x8006B810u;
+constexpr u32 kBillboard = 0x8006BA74u;
+constexpr u32 kGroup1 = 0x8006BB8Cu;       // level n at kGroup1 + 0x2C0 * (n - 1)
+constexpr u32 kGroupStride = 0x2C0u;
+constexpr u32 kGroupEnd = 0x8006C68Cu;
+constexpr u32 kFirstWord = 0x8006C6C0u;
+constexpr u32 kByDistance = 0x8006C71Cu;
+constexpr u32 kKindFinish = 0x8006C844u;
+constexpr u32 kExit = 0x8006C8D0u;
+
+constexpr u32 kFirstTable = 0x8011B4B8u;   // nine code addresses, kinds 1..9
+constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
+
+// ---- program data --------------------------------------------------------------------------------
+constexpr u32 kKindTable = 0x8014FFC4u;    // 8 bytes per kind: data word, handler
+constexpr s32 kKinds = 461;
+constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table through the uncached alias
+constexpr u32 kViewAngleY = 0x802CED5Au;   // s16
+constexpr u32 kViewOrigin = 0x802CED80u;   // 3 x s32
+constexpr u32 kDip = 0xAD000002u;          // u16 DIP switch word
+constexpr u32 kDipKinds = 0x0040u;         // clear: kind 11 -> 13, 403 -> 405
+constexpr u32 kParentLits = 0x802C0A18u;   // K, then four triples
+constexpr u32 kPartLits = 0x802C0A4Cu;
+
+// ---- routines called ----------------------------------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;   // (common block)
+constexpr u32 kPoolAlloc = object_pool::kAlloc;
+constexpr u32 kAngleMatrix = prog::kAngleMatrix;
+constexpr u32 kMatProduct = 0x8008F040u;     // (B, A, out): out = A x B
+constexpr u32 kVecMatrix = 0x8008F23Cu;      // (m, v, out): out = v x m >> 14
+constexpr u32 kArctan = 0x80029068u;         // f12 = y, f14 = x; f0
+constexpr u32 kRandom = prog::kRandomByte;
+constexpr u32 kFollowUp = 0x8006A6E4u;       // (handler): v0 = its follow-up handler
+constexpr u32 kFragmentHandler = 0x8006A0A8u;
+constexpr u32 kBillboardHandler = 0x8006A3D4u;
+constexpr u32 kIdleHandler = 0x8003A9F0u;
+constexpr u32 kDefaultHandler = 0x8008778Cu;
+
+// ---- the routine's frame -------------------------------------------------------------------------
+constexpr u32 kFrame = 120;
+constexpr u32 kScratch = 16;   // three words at sp + 16..24
+
+inline u32 kind_entry(s32 k) { return kKindTable + 8u * u32(k); }
+inline bool valid_kind(s32 k) { return u32(k) - 1u < u32(kKinds); }
+inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+
+// Steps of the routine, each continuing it to its exit; they read the
+// registers that carry the routine's state (s1 emitter, s5 kind, s7 new
+// record, fp link index) and return at once when an unwind passes through.
+void emitter_exit();
+// The linked world pose from record `s`; false while an unwind passes.
+bool linked_pose(u32 r, u32 s, bool part);
+void fragment_setup(bool oriented);
+void billboard_setup();
+void spawn_group(u32 level);
+void group_end();
+void first_word_kind();
+void distance_kind();
+void kind_finish(s32 k);
+
+}  // namespace emitters

@@ -1,0 +1,352 @@
+// The blocks that configure the emitter's new record: ballistic fragments,
+// the swaying billboard, spawn groups and the kind choice with its finish.
+#include <gtest/gtest.h>
+
+#include "guest/emitters/tests/emitter_test.h"
+
+using namespace emitters;
+
+namespace {
+
+class KindBlocksTest : public EmitterTest {
+ protected:
+  // Kind 1 of the emitter leads through the second table to `block`.
+  void block(u32 entry) {
+    kind(1);
+    poke32(kSecondTable, entry);
+  }
+};
+
+// ---- ballistic fragments ------------------------------------------------------------------------
+
+TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
+  for (bool high_floor : {false, true}) {
+    SetUp();
+    block(kLevelScatter);
+    put(em + EM_LOCAL_POS, {100, 200, 300});
+    poke32(em + EM_FLOOR, u32(-77));
+    poke16(em + EM_FLOOR_SEL, high_floor ? 0x0020 : 0xFFDF);
+    params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
+    stub_seq(kRandom, {0x1FF, 7, 201});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek32(nr + NR_HANDLER), kFragmentHandler);
+    EXPECT_EQ(s32(peek32(nr + NR_FLOOR)), high_floor ? -77 : 200);
+    EXPECT_EQ(get(nr + NR_POS), (vec{110, 220, 330}));
+    // r1 = 255 gives the end of the range, 0x3000.
+    EXPECT_EQ(get(nr + NR_VEL), (vec{(1000 * cosine(0x3000)) >> 14, -50, (-1000 * sine(0x3000)) >> 14}));
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(nr + NR_TUMBLE + 2 * i), 0u);
+    EXPECT_EQ(peek16(nr + NR_SPIN), 1031u);
+    EXPECT_EQ(peek16(nr + NR_SPIN + 2), 462u);
+    EXPECT_EQ(peek16(nr + NR_SPIN + 4), 0u);
+    EXPECT_EQ(peek16(nr + NR_COUNT), 90u);
+    EXPECT_EQ(peek16(nr + NR_BLINK), 15u);
+    EXPECT_EQ(peek16(nr + NR_MODEL), 200u);
+    EXPECT_EQ(peek16(nr + NR_LIFE), 4u);
+    EXPECT_EQ(peek32(nr + NR_TRAIL), 461u);
+    EXPECT_EQ(peek32(nr + NR_GRAVITY), 2u);
+    EXPECT_EQ(count(kRandom), 3);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
+  struct heading_case {
+    s32 from, to;
+    u32 r1;
+    u32 heading;
+  };
+  const heading_case cases[] = {
+      {0x1000, 0x3000, 0, 0x1000}, {0x1000, 0x3000, 255, 0x3000}, {0x1000, 0x3000, 128, 0x1000 + 0x2000 * 128 / 255},
+      {0x3000, 0x1000, 128, 0x3000 - 0x2000 * 128 / 255},  // a range that runs backwards
+      {0x7000, -0x7000, 255, 0x9000},                      // signed low halves
+      {0x2000, 0x2000, 77, 0x2000},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    block(kLevelScatter);
+    params({0, 0, 0, 3000, 0, 500, c.from, c.to, 1, 1, 1, 0});
+    stub_seq(kRandom, {c.r1, 0, 0});
+    ASSERT_TRUE(go());
+    const s32 co = cosine(s32(c.heading)), si = sine(s32(c.heading));
+    EXPECT_EQ(get(nr + NR_VEL), (vec{(3000 * co + 500 * si) >> 14, 0, (500 * co - 3000 * si) >> 14})) << c.heading;
+    TearDown();
+  }
+}
+
+TEST_F(KindBlocksTest, FragmentTrailAndGravityLimits) {
+  struct tail_case {
+    s32 interval, trail, gravity;
+    u16 life;
+    s32 trail_kind;
+    u32 grav;
+  };
+  const tail_case cases[] = {
+      {0x10000, 0, -1, 1, -1, 46},
+      {0xFFFF, 462, 3599, 1, -1, 0},
+      {7, 1, 0, 7, 1, 0},
+      {0, 461, 7200, 0xEEEE, -1, 0xEEEEEEEEu},  // ends early: +164 and +132 as they were
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    block(kLevelScatter);
+    fill(nr, 696, 0xEE);
+    params({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, c.interval, c.trail, c.gravity});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(nr + NR_LIFE), c.life) << c.interval;
+    EXPECT_EQ(s32(peek32(nr + NR_TRAIL)), c.trail_kind) << c.interval;
+    EXPECT_EQ(peek32(nr + NR_GRAVITY), c.grav) << c.interval;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
+  // The identity gives the level block's record; a quarter turn takes
+  // (x, y, z) to (-z, y, x).
+  const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
+  vec level_vel{}, level_pos{};
+  for (int pass = 0; pass < 3; ++pass) {
+    SetUp();
+    block(pass == 0 ? kLevelScatter : kOriented);
+    const matrix m = pass == 2 ? turn : kIdentity;
+    stub(kAngleMatrix, [m](u32) { write(g::r(g::A3), m); });
+    put(em + EM_LOCAL_POS, {100, 200, 300});
+    params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
+    stub_seq(kRandom, {100, 7, 201});
+    ASSERT_TRUE(go());
+    const vec pos = get(nr + NR_POS), vel = get(nr + NR_VEL);
+    if (pass == 0) {
+      level_pos = pos;
+      level_vel = vel;
+    } else if (pass == 1) {
+      EXPECT_EQ(pos, level_pos);
+      EXPECT_EQ(vel, level_vel);
+      EXPECT_EQ(get(kStackTop - kFrame + kScratch), (vec{level_vel[0], -50, level_vel[2]}));
+    } else {
+      EXPECT_EQ(pos, (vec{70, 220, 310}));
+      EXPECT_EQ(vel, (vec{-level_vel[2], -50, level_vel[0]}));
+    }
+    EXPECT_EQ(peek16(nr + NR_SPIN), 1031u);
+    EXPECT_EQ(peek16(nr + NR_SPIN + 2), 462u);
+    EXPECT_EQ(peek32(nr + NR_GRAVITY), 0u);
+    EXPECT_EQ(peek32(nr + NR_TRAIL), 12u);
+    EXPECT_EQ(count(kVecMatrix), pass == 0 ? 0 : 2);
+    TearDown();
+  }
+}
+
+// ---- swaying billboard ---------------------------------------------------------------------------
+
+TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
+  struct board_case {
+    s16 view;
+    s32 kind;
+    bool kept;
+  };
+  for (const board_case c : {board_case{0x4000, 5, true}, {0, 461, true}, {0x1234, 1, true}, {0x1234, 0, false},
+                             {-0x2000, 462, false}}) {
+    SetUp();
+    block(kBillboard);
+    poke16(em + EM_NEW_KEY, 0x1234);
+    poke16(kViewAngleY, u16(c.view));
+    params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
+    fill(nr + NR_DATA, 4, 0xEE);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kept ? kBillboardHandler : kIdleHandler);
+    EXPECT_EQ(peek16(nr + NR_FLAGS), c.kept ? 0x4000u : 0xC000u);
+    EXPECT_EQ(peek32(nr + NR_DATA), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
+    EXPECT_EQ(peek16(nr + NR_LIFE), 300u);
+    EXPECT_EQ(peek16(nr + NR_BLINK), 40u);
+    EXPECT_EQ(get(nr + NR_VEL), (vec{1, -2, 3}));
+    EXPECT_EQ(peek32(nr + NR_SCALE), 0x123400u);
+    EXPECT_EQ(peek32(nr + NR_SCALE_H), 0x123400u);
+    EXPECT_EQ(peek32(nr + NR_FACTOR_V), 0x11u);
+    EXPECT_EQ(peek32(nr + NR_FACTOR_H), 0x22u);
+    EXPECT_EQ(peek16(nr + NR_PERIOD), 64u);
+    EXPECT_EQ(peek16(nr + NR_PHASE), 0u);
+    EXPECT_EQ(s32(peek32(nr + NR_SWAY)), (1000 * cosine(c.view)) >> 14);
+    EXPECT_EQ(s32(peek32(nr + NR_SWAY + 4)), (1000 * -sine(c.view)) >> 14);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// ---- spawn groups --------------------------------------------------------------------------------
+
+TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
+  for (u32 level = 1; level <= 4; ++level) {
+    SetUp();
+    block(kGroup1 + kGroupStride * (level - 1));
+    put(em + EM_LOCAL_POS, {100, 200, 300});
+    poke32(kind_entry(31) + 4, 0);  // no handler: the default one, mapped
+    params({30, 0, 5, 0, 0x3FFF, 1, 2, 3, 0x9000,  //
+            31, 10, 0, 0, 0, 4, 5, 6, 1,             //
+            32, -10, 0, 0, 0x4000, 7, 8, 9, 2,       //
+            462});
+    stub_seq(kPoolAlloc, {u32(kNew), 21, 22});
+    const u32 c1 = record(21), c2 = record(22);
+    fill(c1, 696, 0xEE);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kPoolAlloc, kAngleMatrix, kFollowUp, kPoolAlloc,
+                                                kFollowUp, kPoolAlloc, kFollowUp}));
+    EXPECT_EQ(calls_of(kFollowUp)[1].a[0], kDefaultHandler);
+    EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + 30 + 0x100);
+    EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 30);
+    EXPECT_EQ(get(nr + NR_POS), (vec{100, 205, 300}));
+    EXPECT_EQ(peek32(nr + NR_SCALE), 0x7FFEu);
+    EXPECT_EQ(get(nr + NR_VEL), (vec{1, 2, 3}));
+    EXPECT_EQ(peek16(nr + NR_GROUP_W), 0x2000u);
+    EXPECT_EQ(peek16(nr + NR_GROUP_A), level);
+    EXPECT_EQ(peek16(nr + NR_GROUP_B), level);
+    // Children: header, copy, own kind and values.
+    EXPECT_EQ(peek16(c1 + NR_INDEX), 21u);
+    EXPECT_EQ(peek16(c1 + NR_FLAGS), 0x4000u);
+    EXPECT_EQ(peek16(c1 + NR_KIND), 5u);
+    EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
+    EXPECT_EQ(peek16(c1 + NR_LINK), 0xFFFFu);
+    EXPECT_EQ(read(c1 + NR_MATRIX), read(nr + NR_MATRIX));
+    EXPECT_EQ(peek32(c1 + NR_PARAMS), kParams);
+    EXPECT_EQ(peek32(c1 + 176), 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(c1 + NR_HANDLER), kDefaultHandler + 0x100);
+    EXPECT_EQ(peek32(c1 + NR_DATA), 0xDA000000u + 31);
+    EXPECT_EQ(get(c1 + NR_POS), (vec{110, 200, 300}));
+    EXPECT_EQ(get(c2 + NR_POS), (vec{90, 200, 300}));
+    EXPECT_EQ(peek32(c1 + NR_SCALE), 0x4000u);
+    EXPECT_EQ(peek32(c2 + NR_SCALE), 0x7FFFu);
+    EXPECT_EQ(get(c2 + NR_VEL), (vec{7, 8, 9}));
+    EXPECT_EQ(peek16(c2 + NR_GROUP_W), 4u);
+    EXPECT_EQ(peek16(c2 + NR_GROUP_A), level);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
+  block(kGroup1);
+  put(em + EM_LOCAL_POS, {100, 200, 300});
+  params({30, 1, 1, 1, 0x40000000, 0, 0, 0, 0,  //
+          31, 10, 0, 0, 0, 0, 0, 0, 0,            //
+          32, 20, 0, 0, 0, 0, 0, 0, 0,            //
+          33, 30, 0, 0, 0, 0, 0, 0, 0,            //
+          0});
+  stub_seq(kPoolAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
+  ASSERT_TRUE(go());
+  EXPECT_EQ(count(kPoolAlloc), 4);
+  EXPECT_EQ(count(kFollowUp), 3);
+  EXPECT_EQ(peek32(nr + NR_SCALE), 0x4000u);  // the doubled word wraps negative
+  EXPECT_EQ(get(nr + NR_POS), (vec{101, 201, 301}));
+  EXPECT_EQ(get(record(22) + NR_POS), (vec{120, 200, 300}));
+}
+
+TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
+  for (s32 k : {0, -1, 462}) {
+    SetUp();
+    block(kGroup1 + kGroupStride);
+    put(em + EM_LOCAL_POS, {100, 200, 300});
+    params({k, 1, 1, 1, 5, 0, 0, 0, 0, 31});
+    fill(nr + NR_DATA, 8, 0xEE);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(nr + NR_FLAGS), 0xC000u);
+    EXPECT_EQ(peek32(nr + NR_HANDLER), kIdleHandler);
+    EXPECT_EQ(peek32(nr + NR_DATA), 0xEEEEEEEEu);
+    EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300}));
+    EXPECT_EQ(count(kFollowUp), 0);
+    EXPECT_EQ(count(kPoolAlloc), 1);
+    TearDown();
+  }
+}
+
+// ---- kind choice and finish ----------------------------------------------------------------------
+
+TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
+  struct first_case {
+    s16 parent;
+    s32 word;
+    u16 link;
+    bool kept;
+  };
+  for (const first_case c : {first_case{-1, 461, 0xFFFF, true}, {12, 7, 12, true}, {-1, 462, 0xFFFF, false},
+                             {12, 0, 12, false}, {-1, -5, 0xFFFF, false}}) {
+    SetUp();
+    block(kFirstWord);
+    poke32(kFirstTable, kLinkSelect);
+    poke16(em + EM_PARENT, u16(c.parent));
+    put(em + EM_LOCAL_POS, {-4, 5, 6});
+    params({c.word});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(nr + NR_LINK), c.link);
+    EXPECT_EQ(get(nr + NR_POS_COPY), (vec{-4, 5, 6}));
+    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kIdleHandler);
+    EXPECT_EQ(peek16(nr + NR_FLAGS), c.kept ? 0x4000u : 0xC000u);
+    TearDown();
+  }
+}
+
+TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
+  struct band_case {
+    const char* name;
+    std::vector<s32> bands;
+    vec pos;
+    s32 kind;  // 0 = released
+  };
+  const band_case cases[] = {
+      {"first band", {0, 20, 1000, 21, 5000, 22, -1}, {999, 0, 0}, 20},
+      {"equal qualifies", {0, 20, 1000, 21, 5000, 22, -1}, {600, 0, 800}, 21},
+      {"last band", {0, 20, 1000, 21, 5000, 22, -1}, {0, 7000, 0}, 22},
+      {"later band of kind 0", {0, 20, 1000, 0, -1}, {2000, 0, 0}, 0},
+      {"descending", {5000, 22, 0, 20, -1}, {7000, 0, 0}, 20},
+      {"no band", {-1, 20}, {0, 0, 0}, 0},
+      {"24-bit difference", {16, 41, 17, 42, -1}, {0x01000010, 0, 0}, 41},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    block(kByDistance);
+    put(kViewOrigin, {0, 0, 0});
+    put(em + EM_LOCAL_POS, c.pos);
+    params(c.bands);
+    ASSERT_TRUE(go()) << c.name;
+    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kIdleHandler) << c.name;
+    TearDown();
+  }
+  // Measured from the view origin, each axis wrapped to 24 bits.
+  SetUp();
+  block(kByDistance);
+  put(kViewOrigin, {-1, 0, 0});
+  put(em + EM_LOCAL_POS, {0x7FFFFF, 0, 0});
+  params({8388608, 43, -1});
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + 43);
+}
+
+TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
+  struct dip_case {
+    u32 dip;
+    u32 kind, taken;
+  };
+  const dip_case cases[] = {{0x00FF, 11, 11},  {0x00BF, 11, 13},  {0x04BF, 11, 13}, {0x00BF, 403, 405},
+                            {0x00FF, 403, 403}, {0x00BF, 12, 12}, {0x00BF, 13, 13}, {0x00BF, 404, 404}};
+  for (const auto& c : cases) {
+    SetUp();
+    kind(c.kind);
+    script_read(kDip, {c.dip});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + c.taken) << c.kind;
+    EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + c.taken) << c.kind;
+    EXPECT_EQ(reads_of(kDip), 1);
+    TearDown();
+  }
+  // A kind without a handler gets the default one, not mapped; kind 0 is released.
+  SetUp();
+  poke32(kind_entry(20) + 4, 0);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek32(nr + NR_HANDLER), kDefaultHandler);
+  SetUp();
+  kind(0);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek32(nr + NR_HANDLER), kIdleHandler);
+  EXPECT_EQ(peek16(nr + NR_FLAGS), 0xC000u);
+  EXPECT_EQ(reads_of(kDip), 0);
+}
+
+}  // namespace

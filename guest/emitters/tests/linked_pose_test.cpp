@@ -1,0 +1,81 @@
+// The world angles that the emitter reads back from its world matrix when it
+// follows another record, and their conversion to 16-bit angles.
+#include <gtest/gtest.h>
+
+#include "guest/emitters/tests/emitter_test.h"
+
+using namespace emitters;
+
+namespace {
+
+class LinkedPoseTest : public EmitterTest {
+ protected:
+  // Triples with multiplier 2, divisor 1 and bound 100000.
+  void constants(u32 lits) {
+    pokef(lits, 1.0f / 16384.0f);
+    for (u32 t = 0; t < 4; ++t) {
+      pokef(lits + 4 + 12 * t, 2.0f);
+      pokef(lits + 8 + 12 * t, 1.0f);
+      pokef(lits + 12 + 12 * t, 100000.0f);
+    }
+  }
+  // Follows the parent (or its part) whose matrix makes the world matrix `w`.
+  void follow(bool part, const matrix& w) {
+    constants(part ? kPartLits : kParentLits);
+    poke16(em + EM_PARENT, kParent);
+    poke16(em + EM_PART, part ? u16(kPart) : 0xFFFFu);
+    poke16(record(kPart) + FR_KIND, 2);
+    write(record(part ? kPart : kParent) + (part ? PART_MAT : REC_WORLD_MAT), w);
+    stub(kAngleMatrix, [](u32) { write(g::r(g::A3), kIdentity); });
+  }
+};
+
+TEST_F(LinkedPoseTest, AnglesOfTheWorldMatrix) {
+  struct angle_case {
+    const char* name;
+    matrix w;
+    std::vector<float> results;
+    std::vector<atan_call> expect_atans;
+    std::array<u16, 3> angles;
+  };
+  const angle_case cases[] = {
+      {"row 2 upright", {0, -16384, 0, 16384, 0, 0, 0, 16384, 0}, {30000}, {{0, 0}}, {0x4000, 60000, 0}},
+      {"row 2 downright", {3, 0, 5, 0, 0, 16384, 0, -16384, 0}, {60000}, {{-5, 3}}, {0xC000, 20000, 0}},
+      {"level", kIdentity, {100}, {{0, 16384}}, {0, 200, 0}},
+      // Upside down: the x angle from row 2, the z angle from row 0.
+      {"upside down", {16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {1, 2, 3}, {{0, -16384}, {0, 16384}, {0, -16384}}, {4, 2, 6}},
+  };
+  for (bool part : {false, true}) {
+    for (const auto& c : cases) {
+      SetUp();
+      follow(part, c.w);
+      put_angles(em + EM_WORLD_ANG, 0x1111, 0x2222, 0x3333);
+      atan_results.assign(c.results.begin(), c.results.end());
+      ASSERT_TRUE(go()) << c.name;
+      ASSERT_EQ(atans.size(), c.expect_atans.size()) << c.name;
+      for (size_t i = 0; i < atans.size(); ++i) {
+        EXPECT_EQ(atans[i].y, c.expect_atans[i].y) << c.name << " " << i;
+        EXPECT_EQ(atans[i].x, c.expect_atans[i].x) << c.name << " " << i;
+      }
+      // The angles are read back in the order y, x, z of the calls.
+      std::array<u16, 3> want = c.angles;
+      EXPECT_EQ(get_angles(em + EM_WORLD_ANG), want) << c.name;
+      if (c.results.size() == 3) {
+        EXPECT_EQ(peek32(kStackTop - kFrame + (part ? 44u : 36u)), em + EM_WORLD_ANG + 4) << c.name;
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(LinkedPoseTest, PositionThroughTheFollowedMatrixIsTruncated) {
+  follow(false, {8192, 0, 0, 0, 8192, 0, 0, 0, -8192});
+  put(record(kParent) + REC_WORLD_POS, {-1000, 5, 0});
+  put(em + EM_LOCAL_POS, {-3, 7, 9});
+  ASSERT_TRUE(go());
+  // (-1.5, 3.5, -4.5) plus the parent's position, truncated toward zero.
+  EXPECT_EQ(get(em + EM_WORLD_POS), (vec{-1001, 8, -4}));
+}
+
+}  // namespace

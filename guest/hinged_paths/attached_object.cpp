@@ -1,0 +1,185 @@
+// The per-frame routine of an attached object: its animation state, its
+// world pose in the frame of its parent (or of a part record of the parent),
+// the world angles read back from the world matrix, letting go of a finished
+// parent, and the draw of its model.
+#include "guest/hinged_paths/hinged_paths.h"
+
+namespace hinged_paths {
+
+namespace {
+
+constexpr u32 kParentLits = 0x802C0A80u;  // K, then triples: level y, y, x, z
+constexpr u32 kPartLits = 0x802C0AB4u;
+
+struct saved {
+  int reg;
+  u32 slot;
+};
+constexpr saved kSaved[] = {{g::S0, 16}, {g::S1, 20}, {g::S2, 24}, {g::S3, 28}, {g::S4, 32}, {g::S5, 36}, {g::S6, 40}};
+
+s32 w(u32 s, int i, int j) { return g::rds16(s + R_WORLD_MAT + 2u * u32(3 * i + j)); }
+fs fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
+fs root(fs v) {
+  const fs zero = fs::of_bits(0);
+  return g::lt(v, zero) ? zero : fs::sqrt(v);
+}
+
+// World angles from the world matrix; false while an unwind passes.
+bool world_angles(u32 s, u32 lits, u32 site) {
+  g::pc(site - 0x20u);
+  g::wr16(s + R_WORLD_ANG + 4, 0);
+  g::charge(8);
+  if (w(s, 2, 0) == 0 && w(s, 2, 2) == 0) {
+    g::wr16(s + R_WORLD_ANG, w(s, 2, 1) >= 0 ? 0x4000u : 0xC000u);
+    if (!arctan(-fw(s, 0, 2), fw(s, 0, 0), site)) return false;
+    g::pc(site + 8);
+    g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 4));
+    return true;
+  }
+  if (!arctan(fw(s, 2, 0), fw(s, 2, 2), site + 0x50u)) return false;
+  g::pc(site + 0x58u);
+  g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 16));
+  g::charge(8);
+  if (w(s, 1, 0) == 0 && w(s, 1, 2) == 0 && w(s, 1, 1) > 0) {
+    g::wr16(s + R_WORLD_ANG, 0);
+    return true;
+  }
+  {
+    const fs a = fw(s, 2, 0), c = fw(s, 2, 2);
+    const fs r = root(a * a + c * c);
+    g::charge(12);
+    if (!arctan(-fw(s, 2, 1), r, site + 0x110u)) return false;
+  }
+  g::pc(site + 0x118u);
+  g::wr16(s + R_WORLD_ANG, to_angle(lits + 28));
+  const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
+  const s32 w20 = w(s, 2, 0), w21 = w(s, 2, 1), w22 = w(s, 2, 2);
+  const fs zero = fs::of_bits(0);
+  const fs R0 = fs::cvt(w22), R2 = fs::cvt(-w20);
+  const fs U0 = fs::cvt(mul(-w20, w21)), U1 = fs::cvt(s32(u32(mul(w22, w22)) + u32(mul(w20, w20)))),
+           U2 = fs::cvt(mul(-w22, w21));
+  fs rc = (R0 * fs::cvt(w00) + fs::cvt(w01) * zero) + R2 * fs::cvt(w02);
+  fs rs = (U0 * fs::cvt(w00) + U1 * fs::cvt(w01)) + U2 * fs::cvt(w02);
+  const fs L = (R0 * R0 + zero) + R2 * R2;
+  g::charge(50);
+  if (g::le(L, zero)) return true;
+  rc = rc / root(L);
+  const fs M = (U0 * U0 + U1 * U1) + U2 * U2;
+  g::charge(12);
+  if (g::le(M, zero)) return true;
+  rs = rs / root(M);
+  if (!arctan(rs, rc, site + 0x2A0u)) return false;
+  g::pc(site + 0x2A8u);
+  g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 40));
+  return true;
+}
+
+void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(s + to_pos + 4 * i, g::rd32(s + from_pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(s + to_ang + 2 * i, g::rd16(s + from_ang + 2 * i));
+  g::charge(14);
+}
+
+}  // namespace
+
+}  // namespace hinged_paths
+
+using namespace hinged_paths;
+
+// a0 = the object's record.
+GUEST_ROUTINE(8006C90C, 8006D5A4) {
+  gx::frame fr(56, 44);
+  for (const auto& k : kSaved) fr.keep(k.reg, k.slot);
+  g::wr32(fr.sp() + 48, g::f(20).bits);
+  g::wr32(fr.sp() + 52, g::f(22).bits);
+  const u32 s = g::r(g::A0);
+  g::r(g::S0, s);
+  auto leave = [&] {
+    g::pc(0x8006D580u);
+    for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
+    g::f(20, fs::of_bits(g::rd32(fr.sp() + 48)));
+    g::f(22, fs::of_bits(g::rd32(fr.sp() + 52)));
+    g::charge(13);
+    fr.pop();
+    g::ret();
+  };
+
+  // Gates.
+  g::pc(0x8006C930u);
+  g::wr32(s + R_STATE, g::rd32(s + R_STATE) | SF_RUN);
+  g::charge(12);
+  if (g::rds16(prog::kPause) != 0) return leave();
+  if (g::rd32(s + R_STATE) & SF_FINISHED) {
+    g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) | object_pool::RECF_RELEASE));
+    g::charge(5);
+    return leave();
+  }
+  if (g::rds16(s + R_SKIP) != 0) {
+    g::wr16(s + R_SKIP, 0);
+    g::charge(3);
+    return leave();
+  }
+  g::charge(4);
+  if (g::rd32(s + R_KEY) != 0) {
+    if (!gx::call1(kObjectUpdate, 0x8006C988u, s + R_STATE)) return;
+  }
+  // Animation state.
+  g::pc(0x8006C990u);
+  const u32 f = g::rd32(s + R_STATE);
+  g::wr32(s + R_STATE, f & ~SF_FRAME);
+  g::charge(6);
+  if (f & SF_START) {
+    g::charge(4);
+    if (((g::rd32(s + R_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
+    g::wr32(s + R_STATE, f & 0xFFFEFFFDu);
+    g::wr16(s + R_ANIM, 1);
+    if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) g::wr16(s + R_FRAME, 0);
+    g::charge(10);
+  } else if (g::rds16(s + R_ANIM) != 0) {
+    g::wr16(s + R_ANIM, 2);
+    if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) g::wr16(s + R_FRAME, u16(g::rd16(s + R_FRAME) + 1));
+    g::charge(10);
+  }
+
+  // Pose.
+  g::pc(0x8006CA10u);
+  const s32 i = g::rds16(s + R_PARENT), j = g::rds16(s + R_PART);
+  g::charge(6);
+  if (i < 0) {
+    copy_pose(s, R_WORLD_POS, R_LOCAL_POS, R_WORLD_ANG, R_LOCAL_ANG);
+  } else {
+    const u32 p = record(i);
+    const bool on_parent = j == i || j < 0;
+    bool let_go = (g::rd32(p + R_STATE) & SF_FINISHED) != 0;
+    u32 frame = p, m = p + R_WORLD_MAT, t = p + R_WORLD_POS, lits = kParentLits, site = 0x8006CB10u;
+    if (!on_parent) {
+      frame = record(j);
+      let_go = let_go || g::rds16(frame + R_KIND) != object_pool::KIND_PART;
+      m = frame + P_WORLD_MAT;
+      t = frame + P_WORLD_POS;
+      lits = kPartLits;
+      site = 0x8006D030u;
+      g::charge(4);
+    }
+    g::charge(6);
+    if (let_go) {
+      g::wr16(s + R_PARENT, 0xFFFFu);
+      g::wr16(s + R_PART, 0xFFFFu);
+      copy_pose(s, R_LOCAL_POS, R_WORLD_POS, R_LOCAL_ANG, R_WORLD_ANG);
+    } else {
+      g::pc(site - 0x1A0u);
+      frame_position(s + R_WORLD_POS, s + R_LOCAL_POS, m, t, lits);
+      if (!gx::call3(kMatProduct, site - 0x30u, m, s + R_LOCAL_MAT, s + R_WORLD_MAT)) return;
+      if (!world_angles(s, lits, site)) return;
+    }
+  }
+
+  // Draw.
+  g::pc(0x8006D550u);
+  const s32 model = g::rds16(s + R_MODEL);
+  g::charge(4);
+  if (model >= 128) {
+    if (!gx::call3(kDrawModel, 0x8006D56Cu, u32(model), s + R_WORLD_POS, s + R_WORLD_MAT)) return;
+  }
+  leave();
+}

@@ -1,0 +1,236 @@
+// The per-frame routine of a hinged attachment: it turns about its hinge
+// (its local y angle) towards a target angle, settles there with a damped
+// swing, and is posed in its parent's frame (world position, world matrix,
+// world angles read back from it) and drawn; a finished parent, or a part
+// record of another kind, makes it let go.
+#include "guest/hinged_paths/hinged_paths.h"
+
+namespace hinged_paths {
+
+namespace {
+
+enum : u32 {
+  H_TARGET = 14,   // u16 target angle
+  H_AMP = 16,      // s16 counter (turning) or amplitude (swing)
+  H_SPEED = 18,    // s16 speed (turning) or phase (swing)
+  H_BOOST = 20,    // s16 boost timer
+  H_HINGE = 250,   // s16 local angle y
+};
+constexpr u32 kParentLits = 0x802C0AECu;  // K, then triples: z level, y level, z, x, y
+constexpr u32 kPartLits = 0x802C0B2Cu;
+
+struct saved {
+  int reg;
+  u32 slot;
+};
+constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, {g::S4, 48}, {g::S5, 52}};
+
+s32 w(u32 s, int i, int j) { return g::rds16(s + R_WORLD_MAT + 2u * u32(3 * i + j)); }
+fs fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
+fs root(fs v) {
+  const fs zero = fs::of_bits(0);
+  return g::lt(v, zero) ? zero : fs::sqrt(v);
+}
+
+void turning(u32 s, s32 dir) {
+  g::pc(0x8006DF60u);
+  const s16 boost = s16(g::rd16(s + H_BOOST) - 1);
+  g::wr16(s + H_BOOST, u16(boost));
+  if (boost >= 0) g::wr16(s + H_SPEED, u16(g::rd16(s + H_SPEED) + 140));
+  s16 k = s16(g::rd16(s + H_AMP) + 8);
+  g::wr16(s + H_AMP, u16(k));
+  if (k >= 64) g::wr16(s + H_AMP, 0);
+  const s32 sp = g::rds16(s + H_SPEED), kk = g::rds16(s + H_AMP);
+  const s32 sp2 = s32(u32(sp) - u32(s32(u32(kk) + u32(sp)) >> 5));
+  g::wr16(s + H_SPEED, u16(sp2));
+  const s32 hinge = g::rds16(s + H_HINGE), target = g::rds16(s + H_TARGET);
+  s32 d = s32(u32(hinge) - u32(target));
+  if (d < 0) d = s32(0u - u32(d));
+  const s32 step = mul(dir, (s32(s16(sp2)) + (d >> 5)) >> 1);
+  const s32 n = s32(u32(hinge) + u32(step));
+  g::wr16(s + H_HINGE, u16(n));
+  const s32 r = s16(u32(n) - g::rd16(s + H_TARGET));
+  g::charge(50);
+  if (mul(dir, r) < 0) return;
+  g::wr16(s + R_ANIM, 3);
+  g::wr16(s + H_HINGE, g::rd16(s + H_TARGET));
+  g::wr16(s + H_AMP, u16(step));
+  g::wr16(s + H_SPEED, 0);
+  g::charge(8);
+}
+
+void swing(u32 s) {
+  g::pc(0x8006E040u);
+  const s32 a = g::rds16(s + H_AMP);
+  const u32 p = g::rd16(s + H_SPEED);
+  const s32 c = sine(p + 0x4000u);
+  g::wr16(s + H_HINGE, u16(g::rd16(s + H_TARGET) + u32(mul(a, c) >> 14)));
+  const u16 np = u16(p + 1024u);
+  g::wr16(s + H_SPEED, np);
+  g::charge(20);
+  if (s16(np) == 0x4000 || s16(np) == -0x4000) {
+    g::wr16(s + H_AMP, u16(g::rds16(s + H_AMP) >> 1));
+    g::charge(4);
+  }
+}
+
+// World angles read back from the world matrix; false while an unwind passes.
+bool world_angles(u32 s, u32 lits, u32 site) {
+  g::pc(site - 0x40u);
+  g::wr16(s + R_WORLD_ANG + 2, 0);
+  g::charge(8);
+  if (w(s, 1, 0) == 0) {
+    if (w(s, 1, 1) == 0) {
+      g::wr16(s + R_WORLD_ANG, w(s, 1, 2) < 0 ? 0xC000u : 0x4000u);
+      if (!arctan(fw(s, 0, 1), fw(s, 0, 0), site)) return false;
+      g::pc(site + 8);
+      g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 4));
+      return true;
+    }
+    g::charge(4);
+    if (w(s, 1, 1) > 0 && w(s, 1, 2) == 0) {
+      g::wr16(s + R_WORLD_ANG, 0);
+      if (!arctan(fw(s, 2, 0), fw(s, 2, 2), site + 0x60u)) return false;
+      g::pc(site + 0x68u);
+      g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 16));
+      g::wr16(s + R_WORLD_ANG + 4, 0);
+      return true;
+    }
+  }
+  // The general case: z, then x, then y.
+  if (!arctan(-fw(s, 1, 0), fw(s, 1, 1), site + 0xC0u)) return false;
+  g::pc(site + 0xC8u);
+  g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 28));
+  {
+    const fs a = fw(s, 1, 0), b = fw(s, 1, 1);
+    const fs r = root(a * a + b * b);
+    g::charge(12);
+    if (!arctan(fw(s, 1, 2), r, site + 0x120u)) return false;
+  }
+  g::pc(site + 0x128u);
+  g::wr16(s + R_WORLD_ANG, to_angle(lits + 40));
+  const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
+  const s32 w10 = w(s, 1, 0), w11 = w(s, 1, 1), w12 = w(s, 1, 2);
+  const fs zero = fs::of_bits(0);
+  const fs u0 = fs::cvt(w11), u1 = fs::cvt(-w10);
+  const fs W0 = fs::cvt(mul(w10, w12)), W1 = fs::cvt(mul(-w12, w11)),
+           W2 = fs::cvt(s32(u32(mul(w10, w10)) + u32(mul(w11, w11))));
+  fs yc = (u0 * fs::cvt(w00) + u1 * fs::cvt(w01)) + fs::cvt(w02) * zero;
+  fs ys = (W0 * fs::cvt(w00) + W1 * fs::cvt(w01)) + W2 * fs::cvt(w02);
+  const fs uu = (u0 * u0 + fs::cvt(w10) * fs::cvt(w10)) + zero;
+  g::charge(50);
+  if (g::le(uu, zero)) return true;
+  yc = yc / root(uu);
+  const fs ww = (W0 * W0 + W1 * W1) + W2 * W2;
+  g::charge(12);
+  if (g::le(ww, zero)) return true;
+  ys = ys / root(ww);
+  if (!arctan(-ys, yc, site + 0x2B0u)) return false;
+  g::pc(site + 0x2B8u);
+  g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 52));
+  return true;
+}
+
+void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang, u32 to_mat, u32 from_mat) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(s + to_pos + 4 * i, g::rd32(s + from_pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(s + to_ang + 2 * i, g::rd16(s + from_ang + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(s + to_mat + 2 * i, g::rd16(s + from_mat + 2 * i));
+  g::charge(32);
+}
+
+// The pose in the parent's frame and the draw; false while an unwind passes.
+bool pose_and_draw(u32 s) {
+  if (!gx::call4(kRotationYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + R_LOCAL_ANG))), u32(s32(g::rds16(s + R_LOCAL_ANG + 2))),
+                 u32(s32(g::rds16(s + R_LOCAL_ANG + 4))), s + R_LOCAL_MAT))
+    return false;
+  g::pc(0x8006E0B0u);
+  const s32 i = g::rds16(s + R_PARENT), j = g::rds16(s + R_PART);
+  g::charge(6);
+  if (i < 0) {
+    copy_pose(s, R_WORLD_POS, R_LOCAL_POS, R_WORLD_ANG, R_LOCAL_ANG, R_WORLD_MAT, R_LOCAL_MAT);
+  } else {
+    const u32 p = record(i);
+    bool let_go = (g::rd32(p + R_STATE) & SF_FINISHED) != 0;
+    u32 m = p + R_WORLD_MAT, t = p + R_WORLD_POS, lits = kParentLits, site = 0x8006E300u;
+    if (!(j == i || j < 0)) {
+      const u32 q = record(j);
+      let_go = let_go || g::rds16(q + R_KIND) != object_pool::KIND_PART;
+      m = q + P_WORLD_MAT;
+      t = q + P_WORLD_POS;
+      lits = kPartLits;
+      site = 0x8006E900u;
+      g::charge(4);
+    }
+    g::charge(6);
+    if (let_go) {
+      g::wr16(s + R_PARENT, 0xFFFFu);
+      g::wr16(s + R_PART, 0xFFFFu);
+      copy_pose(s, R_LOCAL_POS, R_WORLD_POS, R_LOCAL_ANG, R_WORLD_ANG, R_LOCAL_MAT, R_WORLD_MAT);
+    } else {
+      g::pc(site - 0x1C0u);
+      frame_position(s + R_WORLD_POS, s + R_LOCAL_POS, m, t, lits);
+      if (!gx::call3(kMatProduct, site - 0x50u, m, s + R_LOCAL_MAT, s + R_WORLD_MAT)) return false;
+      if (!world_angles(s, lits, site)) return false;
+    }
+  }
+  return gx::call3(kDrawModel, 0x8006ED5Cu, u32(s32(g::rds16(s + R_MODEL))), s + R_WORLD_POS, s + R_WORLD_MAT);
+}
+
+}  // namespace
+
+}  // namespace hinged_paths
+
+using namespace hinged_paths;
+
+// a0 = direction (+1 or -1), a1 = non-zero: no settle swing, a2 = the record.
+GUEST_ROUTINE(8006DEA0, 8006ED80) {
+  gx::frame fr(72, 56);
+  for (const auto& k : kSaved) fr.keep(k.reg, k.slot);
+  g::wr32(fr.sp() + 64, g::f(20).bits);
+  g::wr32(fr.sp() + 68, g::f(22).bits);
+  const s32 dir = g::rs(g::A0);
+  const u32 swing_off = g::r(g::A1), s = g::r(g::A2);
+  g::r(g::S0, s);
+  g::r(g::S1, u32(dir));
+  g::r(g::S2, swing_off);
+  auto leave = [&] {
+    g::pc(0x8006ED50u);
+    for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
+    g::f(20, fs::of_bits(g::rd32(fr.sp() + 64)));
+    g::f(22, fs::of_bits(g::rd32(fr.sp() + 68)));
+    g::charge(11);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x8006DED0u);
+  g::charge(16);
+  if (g::rds16(prog::kPause) == 0) {
+    if (g::rds16(s + R_SKIP) != 0) {
+      g::wr16(s + R_SKIP, 0);
+      g::charge(3);
+      return leave();
+    }
+    g::charge(4);
+    if (g::rd32(s + R_KEY) != 0) {
+      if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + R_STATE)) return;
+    }
+    g::pc(0x8006DF08u);
+    const u32 f = g::rd32(s + R_STATE) & ~SF_FRAME;
+    g::wr32(s + R_STATE, f);
+    g::charge(6);
+    if (f & SF_FINISHED) {
+      g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) | object_pool::RECF_RELEASE));
+      g::charge(5);
+      return leave();
+    }
+    const s32 state = g::rds16(s + R_ANIM);
+    g::charge(4);
+    if (state == 2) {
+      turning(s, dir);
+    } else if (state == 3 && swing_off == 0) {
+      swing(s);
+    }
+  }
+  if (!pose_and_draw(s)) return;
+  leave();
+}

@@ -1,0 +1,79 @@
+// Guest data of the object behaviours that hang on a parent or follow a
+// path: attached objects, part records, hinged attachments, the swing angle
+// limiter and the key-framed path followers. Record fields, the routines
+// they call, the program's constants, and host steps the files share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace hinged_paths {
+
+using g::fs;
+using object_pool::kPool;
+using object_pool::record;
+
+// ---- pool record fields (attached objects, hinged attachments, path followers) -------------------
+enum : u32 {
+  R_FLAGS = 8,         // u16 pool flags; 0x8000 release mark
+  R_KIND = 10,         // s16; 2 = part record
+  R_STATE = 24,        // u32 flag word (first word of the common block)
+  R_KEY = 32,          // u32; non-zero: the common block is updated
+  R_PARENT = 160,      // s16 parent index, negative = none
+  R_PART = 162,        // s16 part index, negative or = parent = none
+  R_TABLE = 176,       // u32 a table of the program's data (0 or -1 = none)
+  R_LOCAL_POS = 192,   // 3 x s32
+  R_WORLD_POS = 204,   // 3 x s32
+  R_LOCAL_ANG = 248,   // 3 x s16
+  R_WORLD_ANG = 254,   // 3 x s16
+  R_FRAME = 286,       // u16 animation frame counter
+  R_LOCAL_MAT = 564,   // 9 x s16 Q14
+  R_WORLD_MAT = 584,   // 9 x s16 Q14
+  R_MODEL = 640,       // s16
+  R_ANIM = 644,        // s16 animation or hinge state
+  R_SKIP = 668,        // s16 skip flag
+  // Of a part record (kind 2).
+  P_WORLD_POS = 128,   // 3 x s32
+  P_WORLD_MAT = 188,   // 9 x s16 Q14
+};
+enum : u32 {
+  SF_START = 0x2u,
+  SF_FRAME = 0x10000u,
+  SF_RUN = 0x100000u,
+  SF_FINISHED = 0x08000000u,
+  SF_HOLD = 0x80000000u,
+};
+
+// ---- routines called -------------------------------------------------------------------------------
+constexpr u32 kObjectUpdate = 0x800B6B28u;   // (common block)
+constexpr u32 kMatProduct = 0x8008F040u;     // (B, A, out): out = A x B
+constexpr u32 kArctan = 0x80029068u;         // f12 = y, f14 = x; f0
+constexpr u32 kDrawModel = 0x8000453Cu;      // (model, &position, &matrix)
+constexpr u32 kDrawFrame = 0x80006064u;      // (model, &position, &matrix, parameter)
+constexpr u32 kRotationYXZ = 0x8008FA70u;    // (x, y, z, out): Ry.Rx.Rz
+constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
+constexpr u32 kRandom = prog::kRandomByte;
+constexpr u32 kKeyEval = 0x8006EF9Cu;        // (kind, &key, owner, &out): v0 0, 1, 2
+constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3 stack words
+
+// ---- program data and globals ----------------------------------------------------------------------
+constexpr u32 kSine = 0xA02D3090u;           // Q14 sine table through the uncached alias
+constexpr u32 kKindTable = 0x8014FFC4u;      // 8 bytes per kind: data word, handler
+constexpr u32 kViewMatrix = 0x802CED60u;     // 9 x s16
+constexpr u32 kDip = 0xAD000002u;            // u16 DIP switch word
+
+inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }
+
+// ---- shared steps ----------------------------------------------------------------------------------
+// The arctangent of (x, y), called at `site`; false while an unwind passes.
+[[nodiscard]] bool arctan(fs y, fs x, u32 site);
+// f0 as a 16-bit angle through the triple (multiplier, divisor, bound) at `t`.
+u16 to_angle(u32 t);
+// World position words at `out`: the position words at `local` through the
+// frame (matrix m scaled by K, position t), axis by axis.
+void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr);
+
+}  // namespace hinged_paths

@@ -1,0 +1,264 @@
+// The per-frame routine of a part record that follows its owner's
+// animation: pool flags taken over from the owners, reset or initialisation
+// from the owner's part definition, its world matrix and its
+// constant-acceleration path in the owner's frame, and its draw: a frame
+// list (models over time, repeated, held or dropped) or a single model.
+#include <initializer_list>
+
+#include "guest/hinged_paths/hinged_paths.h"
+
+namespace hinged_paths {
+
+namespace {
+
+enum : u32 {
+  Q_OWNER = 96,        // s16 owner index
+  Q_CO_OWNER = 98,     // s16 co-owner index
+  Q_MODEL = 100,       // s16 single model
+  Q_ANGLES = 110,      // 3 x s16
+  Q_LOCAL_POS = 116,   // 3 x s32
+  Q_WORLD_POS = 128,   // 3 x s32
+  Q_OFFSET = 140,      // 3 x s32
+  Q_VELOCITY = 152,    // 3 x s32
+  Q_ACCEL = 164,       // 3 x s32
+  Q_LIST = 176,        // u32 frame list
+  Q_REPEAT = 180,      // s32
+  Q_DIVISOR = 184,     // s32
+  Q_MATRIX = 188,      // 9 x s16
+  Q_PARAM = 208,       // s16
+  Q_MODE = 210,        // s16
+  Q_COUNTER = 212,     // s16
+  Q_DEFINITION = 288,  // s16, 1-based
+};
+constexpr u32 kResetMatrix = 0x802C2E9Cu;
+constexpr u32 kScale = 0x802C0AE8u;
+constexpr u32 kDefinitionSize = 68;
+
+s32 entry_time(u32 e) { return g::rds16(e); }
+s32 entry_model(u32 e) { return g::rds16(e + 2); }
+
+// Returns the definition's draw mode request.
+u32 initialise(u32 s, u32 o) {
+  g::pc(0x8006D690u);
+  const u32 d = g::rd32(o + R_TABLE) + kDefinitionSize * u32(s32(g::rds16(s + Q_DEFINITION)) - 1);
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(s + Q_OFFSET + 4 * i, g::rd32(d + 4 * i));
+    g::wr16(s + Q_ANGLES + 2 * i, u16(g::rd32(d + 12 + 4 * i)));
+    g::wr32(s + Q_VELOCITY + 4 * i, g::rd32(d + 24 + 4 * i));
+    g::wr32(s + Q_ACCEL + 4 * i, g::rd32(d + 36 + 4 * i));
+  }
+  g::charge(40);
+  s32 k = g::rds32(d + 48);
+  u32 list = 0;
+  if (valid_kind(k)) {
+    if (k == 11 && (gx::io_rd16(kDip) & 0x40u) == 0) k = 13;
+    list = g::rd32(kKindTable + 8u * u32(k));
+    g::charge(10);
+  }
+  g::wr32(s + Q_LIST, list);
+  g::wr16(s + Q_PARAM, u16(2u * g::rd32(d + 52)));
+  g::wr32(s + Q_REPEAT, g::rd32(d + 56));
+  const s32 div = g::rds32(d + 60);
+  g::wr32(s + Q_DIVISOR, div <= 0 ? 1u : u32(div));
+  const u32 m = g::rd32(d + 64);
+  g::wr16(s + Q_MODE, u16(m));
+  g::charge(20);
+  return m;
+}
+
+// The draw of frame entry e in the part's draw mode; false while an unwind passes.
+bool draw_entry(u32 s, u32 e, u32 sp) {
+  g::pc(0x8006DDE0u);
+  if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, u16(g::rd16(s + Q_COUNTER) + 1));
+  const s32 mode = g::rds16(s + Q_MODE);
+  g::charge(8);
+  u32 m;
+  if (mode == 0) {
+    m = s + Q_MATRIX;
+  } else if (mode == 1) {
+    m = kViewMatrix;
+  } else if (mode == 2) {
+    for (u32 i = 0; i < 9; ++i) {
+      const u16 v = g::rd16(kViewMatrix + 2 * i);
+      const bool keep = i % 3 == 1;
+      g::wr16(sp + 16 + 2 * i, keep ? v : u16(0u - v));
+    }
+    g::charge(30);
+    m = sp + 16;
+  } else {
+    return true;
+  }
+  return gx::call4(kDrawFrame, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
+}
+
+// The frame list at L; false while an unwind passes.
+bool frame_list(u32 s, u32 list, u32 sp) {
+  g::pc(0x8006DBF0u);
+  const s32 c = g::rds16(s + Q_COUNTER);
+  const u32 d = g::rd32(s + Q_DIVISOR);
+  s32 q = gx::div_checked(u32(c), d, 0x8006DBF8u, 40);
+  u32 e = list;
+  g::pc(0x8006DC10u);
+  g::charge(4);
+  if (q < entry_time(e)) {
+    if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, u16(c + 1));
+    g::charge(4);
+    return true;
+  }
+  bool restarted = false;
+  for (;;) {
+    g::pc(0x8006DC30u);
+    g::charge(6);
+    if (entry_model(e) >= 0) {
+      if (entry_time(e) <= q && q < entry_time(e + 4)) return draw_entry(s, e, sp);
+      e += 4;
+      g::loop(4);
+      continue;
+    }
+    // The end entry, by the repeat count.
+    const s32 r = g::rds32(s + Q_REPEAT);
+    g::charge(4);
+    if (r == 0) {
+      if (e <= list) {
+        g::wr32(s + Q_LIST, 0);
+        return true;
+      }
+      e -= 4;
+      g::wr16(s + Q_COUNTER, u16(d * u32(entry_time(e))));
+      g::charge(8);
+      return draw_entry(s, e, sp);
+    }
+    if (r > 0) {
+      g::wr32(s + Q_REPEAT, u32(r - 1));
+      g::charge(4);
+      if (r - 1 <= 0) {
+        g::wr32(s + Q_LIST, 0);
+        return true;
+      }
+    } else if (restarted) {
+      // An endless list whose end entry has no time meets that entry again
+      // at once, without end: the run ends here.
+      return true;
+    }
+    g::wr16(s + Q_COUNTER, 0);
+    g::charge(4);
+    // The start test again, with counter 0, against the end entry.
+    if (0 < entry_time(e)) {
+      if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, 1);
+      return true;
+    }
+    restarted = true;
+    q = 0;
+    g::loop(4);
+  }
+}
+
+}  // namespace
+
+}  // namespace hinged_paths
+
+using namespace hinged_paths;
+
+// a0 = the part record.
+GUEST_ROUTINE(8006D5A8, 8006DE9C) {
+  gx::frame fr(104, 96);
+  fr.keep(g::S1, 92);
+  fr.keep(g::S0, 88);
+  const u32 s = g::r(g::A0);
+  g::r(g::S0, s);
+  auto leave = [&] {
+    g::pc(0x8006DE8Cu);
+    fr.restore(g::S1, 92);
+    fr.restore(g::S0, 88);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+
+  // Owners and flags.
+  g::pc(0x8006D5B8u);
+  const u32 o = record(g::rds16(s + Q_OWNER)), b = record(g::rds16(s + Q_CO_OWNER));
+  g::r(g::S1, o);
+  const u16 f = u16(g::rd16(s + R_FLAGS) & 0x4007u);
+  g::wr16(s + R_FLAGS, f);
+  const u16 flags = u16(f | ((g::rd16(o + R_FLAGS) | g::rd16(b + R_FLAGS)) & 0xBFF8u));
+  g::wr16(s + R_FLAGS, flags);
+  g::charge(22);
+  if (flags & object_pool::RECF_RELEASE) return leave();
+
+  const s32 state = g::rds16(o + R_ANIM);
+  g::charge(4);
+  if (state == 0) {
+    // Reset: no path, the reset matrix, no frame list; nothing drawn.
+    g::pc(0x8006D640u);
+    for (u32 off : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(s + off, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kResetMatrix + 2 * i));
+    g::wr32(s + Q_LIST, 0);
+    g::charge(30);
+    return leave();
+  }
+  if (state == 1) {
+    const u32 m = initialise(s, o);
+    g::pc(0x8006D7B8u);
+    g::charge(2);
+    if ((m & 0xFFFFu) >= 3u) {
+      g::wr16(s + Q_MODE, 2);
+      if (!g::call(kRandom, 0x8006D7D0u)) return;
+      g::pc(0x8006D7D8u);
+      if (g::r(g::V0) & 4u) g::wr16(s + Q_MODE, 1);
+      g::charge(4);
+    }
+    g::wr16(s + Q_COUNTER, 0);
+    g::charge(2);
+  }
+
+  // World matrix: the local rotation times the owner's matrix.
+  g::pc(0x8006D7F0u);
+  const u32 ax = u32(s32(g::rds16(s + Q_ANGLES))), ay = u32(s32(g::rds16(s + Q_ANGLES + 2))),
+            az = u32(s32(g::rds16(s + Q_ANGLES + 4)));
+  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
+  const s32 sysx = mul(sy, sx) >> 14, cysx = mul(cy, sx) >> 14;
+  const s32 r[9] = {
+      s32(u32(mul(cz, cy)) - u32(mul(sz, sysx))) >> 14, s32(u32(mul(cz, sysx)) + u32(mul(sz, cy))) >> 14,
+      (-mul(sy, cx)) >> 14,
+      (-mul(sz, cx)) >> 14, mul(cz, cx) >> 14, sx,
+      s32(u32(mul(sz, cysx)) + u32(mul(cz, sy))) >> 14, s32(u32(mul(sz, sy)) - u32(mul(cz, cysx))) >> 14,
+      mul(cy, cx) >> 14,
+  };
+  const u32 om = o + R_WORLD_MAT;
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      u32 sum = 0;
+      for (u32 k = 0; k < 3; ++k) sum += u32(mul(r[3 * i + k], g::rds16(om + 2 * (3 * k + j))));
+      g::wr16(s + Q_MATRIX + 2 * (3 * i + j), u16(s32(sum) >> 14));
+    }
+  g::charge(150);
+
+  // Local position along the path, timed by the owner's frame counter.
+  const s32 t = g::rds16(o + R_FRAME);
+  for (u32 k = 0; k < 3; ++k) {
+    const s32 a = mul(t, mul(t, g::rds32(s + Q_ACCEL + 4 * k)));
+    const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
+    const u32 v = u32(g::rds32(s + Q_OFFSET + 4 * k)) + (u32(mul(t, g::rds32(s + Q_VELOCITY + 4 * k))) + u32(half));
+    g::wr32(s + Q_LOCAL_POS + 4 * k, v);
+  }
+  g::charge(45);
+
+  // World position in the owner's frame.
+  g::pc(0x8006DA80u);
+  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + R_WORLD_POS, kScale);
+
+  const u32 list = g::rd32(s + Q_LIST);
+  g::charge(3);
+  if (list != 0) {
+    if (!frame_list(s, list, fr.sp())) return;
+    return leave();
+  }
+  g::pc(0x8006DE70u);
+  const s32 model = g::rds16(s + Q_MODEL);
+  g::charge(4);
+  if (model >= 128) {
+    if (!gx::call3(kDrawModel, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
+  }
+  leave();
+}

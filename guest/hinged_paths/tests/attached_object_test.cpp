@@ -1,0 +1,195 @@
+// The attached object handler: gates and animation state, the pose alone,
+// in a parent's or a part record's frame, letting go, the world angles and
+// the draw.
+#include <gtest/gtest.h>
+
+#include "guest/hinged_paths/tests/hinged_test.h"
+
+using namespace hinged_paths;
+
+namespace {
+
+constexpr u32 kHandler = 0x8006C90Cu;
+constexpr u32 kParentLits = 0x802C0A80u, kPartLits = 0x802C0AB4u;
+
+class AttachedObjectTest : public HingedTest {
+ protected:
+  static constexpr s32 kSelf = 3, kParent = 7, kPart = 9;
+  const u32 s = record(kSelf);
+  void SetUp() override {
+    HingedTest::SetUp();
+    constants(kParentLits, 4);
+    constants(kPartLits, 4);
+    poke16(s + R_PARENT, 0xFFFFu);
+    poke16(s + R_PART, 0xFFFFu);
+    poke16(s + R_MODEL, 200);
+    poke32(s + R_KEY, 1);
+  }
+  bool go() {
+    g::r(g::A0, s);
+    return run(kHandler);
+  }
+};
+
+TEST_F(AttachedObjectTest, GatesAndAnimationState) {
+  struct gate_case {
+    const char* name;
+    s16 pause, skip;
+    u32 state, table;
+    s16 anim;
+    u16 frame;
+    bool updated, drawn;
+    u32 state_after;
+    u16 flags_after;
+    s16 skip_after, anim_after;
+    u16 frame_after;
+  };
+  const u32 RUN = SF_RUN, F = SF_FRAME, ST = SF_START, FIN = SF_FINISHED, H = SF_HOLD;
+  const gate_case cases[] = {
+      {"paused", 1, 2, F, 5, 0, 9, false, false, F | RUN, 1, 2, 0, 9},
+      {"finished", 0, 2, FIN | F, 5, 0, 9, false, false, FIN | F | RUN, 0x8001, 2, 0, 9},
+      {"skipped", 0, 3, F, 5, 0, 9, false, false, F | RUN, 1, 0, 0, 9},
+      {"request held back", 0, 0, ST | F, 0xFFFFFFFF, 0, 9, true, false, ST | RUN, 1, 0, 0, 9},
+      {"request taken", 0, 0, ST | F, 5, 0, 9, true, true, RUN, 1, 0, 1, 0},
+      {"request, counter held", 0, 0, H | ST | F, 5, 0, 9, true, true, H | RUN, 1, 0, 1, 9},
+      {"running", 0, 0, F, 5, 1, 0xFFFF, true, true, RUN, 1, 0, 2, 0},
+      {"idle", 0, 0, F, 5, 0, 9, true, true, RUN, 1, 0, 0, 9},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    poke16(s + R_SKIP, u16(c.skip));
+    poke32(s + R_STATE, c.state);
+    poke32(s + R_TABLE, c.table);
+    poke16(s + R_ANIM, u16(c.anim));
+    poke16(s + R_FRAME, c.frame);
+    poke16(s + R_FLAGS, 1);
+    g::r(g::S3, 0x33333333u);
+    ASSERT_TRUE(go()) << c.name;
+    EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
+    EXPECT_EQ(count(kDrawModel), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(peek32(s + R_STATE), c.state_after) << c.name;
+    EXPECT_EQ(peek16(s + R_FLAGS), c.flags_after) << c.name;
+    EXPECT_EQ(s16(peek16(s + R_SKIP)), c.skip_after) << c.name;
+    EXPECT_EQ(s16(peek16(s + R_ANIM)), c.anim_after) << c.name;
+    EXPECT_EQ(peek16(s + R_FRAME), c.frame_after) << c.name;
+    EXPECT_EQ(g::r(g::S3), 0x33333333u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, AloneTheLocalPoseIsTheWorldPose) {
+  put(s + R_LOCAL_POS, {1, -2, 3});
+  put_angles(s + R_LOCAL_ANG, {0x10, 0x8000, 0xFFFF});
+  write(s + R_WORLD_MAT, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  ASSERT_TRUE(go());
+  EXPECT_EQ(get(s + R_WORLD_POS), (vec{1, -2, 3}));
+  EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0x10, 0x8000, 0xFFFF}));
+  EXPECT_EQ(read(s + R_WORLD_MAT), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(atans.empty());
+  const auto& d = calls_of(kDrawModel);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].a[0], 200u);
+  EXPECT_EQ(d[0].a[1], s + R_WORLD_POS);
+  EXPECT_EQ(d[0].a[2], s + R_WORLD_MAT);
+}
+
+TEST_F(AttachedObjectTest, ModelsBelow128AreNotDrawn) {
+  for (s16 m : {s16(127), s16(-1), s16(128)}) {
+    SetUp();
+    poke16(s + R_MODEL, u16(m));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kDrawModel), m >= 128 ? 1 : 0) << m;
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, FollowsTheParentOrThePartRecord) {
+  const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
+  for (bool part : {false, true}) {
+    SetUp();
+    const u32 frame = record(part ? kPart : kParent);
+    poke16(s + R_PARENT, kParent);
+    poke16(s + R_PART, part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + R_KIND, 2);
+    write(frame + (part ? P_WORLD_MAT : R_WORLD_MAT), turn);
+    put(frame + (part ? P_WORLD_POS : R_WORLD_POS), {1000, 2000, 3000});
+    put(s + R_LOCAL_POS, {10, 20, 30});
+    write(s + R_LOCAL_MAT, kIdentity);
+    atan_results = {1234.0f};
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(s + R_WORLD_POS), (vec{970, 2020, 3010}));
+    const auto& p = calls_of(kMatProduct);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].a[0], frame + (part ? P_WORLD_MAT : R_WORLD_MAT));
+    EXPECT_EQ(p[0].a[1], s + R_LOCAL_MAT);
+    EXPECT_EQ(read(s + R_WORLD_MAT), turn);
+    ASSERT_EQ(atans.size(), 1u);
+    EXPECT_EQ(atans[0].y, -16384.0f);
+    EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0, 2468, 0}));
+    EXPECT_EQ(count(kDrawModel), 1);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
+  struct let_go_case {
+    const char* name;
+    s16 part;
+    bool finished;
+    s16 kind;
+  };
+  for (const let_go_case c : {let_go_case{"finished parent", -1, true, 2}, {"part of kind 1", kPart, false, 1},
+                              {"finished parent, good part", kPart, true, 2}}) {
+    SetUp();
+    poke16(s + R_PARENT, kParent);
+    poke16(s + R_PART, u16(c.part));
+    poke32(record(kParent) + R_STATE, c.finished ? SF_FINISHED : 0u);
+    poke16(record(kPart) + R_KIND, u16(c.kind));
+    put(s + R_WORLD_POS, {100, 200, 300});
+    put_angles(s + R_WORLD_ANG, {1, 2, 3});
+    ASSERT_TRUE(go()) << c.name;
+    EXPECT_EQ(s16(peek16(s + R_PARENT)), -1);
+    EXPECT_EQ(s16(peek16(s + R_PART)), -1);
+    EXPECT_EQ(get(s + R_LOCAL_POS), (vec{100, 200, 300}));
+    EXPECT_EQ(get_angles(s + R_LOCAL_ANG), (angles{1, 2, 3}));
+    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(count(kDrawModel), 1);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
+  struct angle_case {
+    const char* name;
+    matrix w;
+    std::vector<float> results;
+    std::vector<atan_call> expect;
+    angles want;
+  };
+  const angle_case cases[] = {
+      {"row 2 up", {0, -16384, 0, 16384, 0, 0, 0, 16384, 0}, {30000}, {{0, 0}}, {0x4000, 60000, 0}},
+      {"row 2 down", {3, 0, 5, 0, 0, 16384, 0, -16384, 0}, {60000}, {{-5, 3}}, {0xC000, 20000, 0}},
+      {"level", kIdentity, {100}, {{0, 16384}}, {0, 200, 0}},
+      {"upside down", {16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {1, 2, 3}, {{0, -16384}, {0, 16384}, {0, -16384}},
+       {4, 2, 6}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(s + R_PARENT, kParent);
+    write(record(kParent) + R_WORLD_MAT, c.w);
+    write(s + R_LOCAL_MAT, kIdentity);
+    atan_results.assign(c.results.begin(), c.results.end());
+    ASSERT_TRUE(go()) << c.name;
+    ASSERT_EQ(atans.size(), c.expect.size()) << c.name;
+    for (size_t i = 0; i < atans.size(); ++i) {
+      EXPECT_EQ(atans[i].y, c.expect[i].y) << c.name;
+      EXPECT_EQ(atans[i].x, c.expect[i].x) << c.name;
+    }
+    EXPECT_EQ(get_angles(s + R_WORLD_ANG), c.want) << c.name;
+    TearDown();
+  }
+}
+
+}  // namespace
