@@ -108,21 +108,21 @@ constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
 // ---- program data --------------------------------------------------------------------------------
 constexpr u32 kKindTable = 0x8014FFC4u;    // 8 bytes per kind: data word, handler
 constexpr s32 kKinds = 461;
-constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table through the uncached alias
+constexpr u32 kSine = prog::kSineTable;         // Q14 sine table through the uncached alias
 constexpr u32 kViewAngleY = 0x802CED5Au;   // s16
-constexpr u32 kViewOrigin = 0x802CED80u;   // 3 x s32
-constexpr u32 kDip = 0xAD000002u;          // u16 DIP switch word
+constexpr u32 kViewOrigin = prog::kCameraOrigin;   // 3 x s32
+constexpr u32 kDip = prog::kDipSwitches;          // u16 DIP switch word
 constexpr u32 kDipKinds = 0x0040u;         // clear: kind 11 -> 13, 403 -> 405
 constexpr u32 kParentLits = 0x802C0A18u;   // K, then four triples
 constexpr u32 kPartLits = 0x802C0A4Cu;
 
 // ---- routines called ----------------------------------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;   // (common block)
+using prog::kObjectUpdate;
 constexpr u32 kPoolAlloc = object_pool::kAlloc;
 constexpr u32 kAngleMatrix = prog::kAngleMatrix;
-constexpr u32 kMatProduct = 0x8008F040u;     // (B, A, out): out = A x B
+constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
 constexpr u32 kVecMatrix = 0x8008F23Cu;      // (m, v, out): out = v x m >> 14
-constexpr u32 kArctan = 0x80029068u;         // f12 = y, f14 = x; f0
+using prog::kArctan;
 constexpr u32 kRandom = prog::kRandomByte;
 constexpr u32 kFollowUp = 0x8006A6E4u;       // (handler): v0 = its follow-up handler
 constexpr u32 kFragmentHandler = 0x8006A0A8u;

@@ -45,22 +45,22 @@ enum : u32 {
 };
 
 // ---- routines called -------------------------------------------------------------------------------
-constexpr u32 kObjectUpdate = 0x800B6B28u;   // (common block)
-constexpr u32 kMatProduct = 0x8008F040u;     // (B, A, out): out = A x B
-constexpr u32 kArctan = 0x80029068u;         // f12 = y, f14 = x; f0
-constexpr u32 kDrawModel = 0x8000453Cu;      // (model, &position, &matrix)
+using prog::kObjectUpdate;
+constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
+using prog::kArctan;
+constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position, &matrix)
 constexpr u32 kDrawFrame = 0x80006064u;      // (model, &position, &matrix, parameter)
-constexpr u32 kRotationYXZ = 0x8008FA70u;    // (x, y, z, out): Ry.Rx.Rz
+constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
 constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
 constexpr u32 kRandom = prog::kRandomByte;
 constexpr u32 kKeyEval = 0x8006EF9Cu;        // (kind, &key, owner, &out): v0 0, 1, 2
 constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3 stack words
 
 // ---- program data and globals ----------------------------------------------------------------------
-constexpr u32 kSine = 0xA02D3090u;           // Q14 sine table through the uncached alias
+constexpr u32 kSine = prog::kSineTable;           // Q14 sine table through the uncached alias
 constexpr u32 kKindTable = 0x8014FFC4u;      // 8 bytes per kind: data word, handler
 constexpr u32 kViewMatrix = 0x802CED60u;     // 9 x s16
-constexpr u32 kDip = 0xAD000002u;            // u16 DIP switch word
+constexpr u32 kDip = prog::kDipSwitches;            // u16 DIP switch word
 
 inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
