@@ -228,6 +228,7 @@ void create(const creator& c) {
   g::wr16(f + FL_MODEL, kModelScaled);
   g::wr32(b + K5_DESCRIPTOR, c.scaled_descriptor);
   g::charge(4);
+  g::pc(c.exit_at - 0x40);  // the scaling blocks lie just before the exit
   scale_matrix(c, b, c.consts[w - 2]);
   if (c.link_at_end) {
     const u16 li = g::rd16(linked() + LR_INDEX);
