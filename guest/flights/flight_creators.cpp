@@ -84,12 +84,12 @@ bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
 // The scaling block: the matrix scaled by the distance from the view, when
 // far enough, between the two bounds.
 void scale_matrix(const creator& c, u32 b, u32 k) {
-  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kViewOrigin)));
+  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kViewOriginWords)));
   fs p = dx * dx;
-  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kViewOrigin + 4)));
+  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kViewOriginWords + 4)));
   fs q = dy * dy;
   p = p + q;
-  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kViewOrigin + 8)));
+  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kViewOriginWords + 8)));
   q = dz * dz;
   p = p + q;
   const fs d = c.sqrt_guard ? sqrt0(p) : fs::sqrt(p);

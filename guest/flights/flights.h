@@ -76,7 +76,7 @@ constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 
 // ---- globals and data of the program ---------------------------------------------------------
-constexpr u32 kViewOrigin = 0x802CED80u;     // three s32
+constexpr u32 kViewOriginWords = 0x802CED80u; // three s32: the view origin
 constexpr u32 kSine = 0xA02D3090u;           // 65,537 Q14 halfwords (uncached view)
 constexpr u32 kStillDrift = 0x802C2EF4u;     // drift vector of the program's data
 constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)

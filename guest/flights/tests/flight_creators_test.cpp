@@ -277,7 +277,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
     for (const auto& c : cases) {
       SetUp();
       stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
-      set3(kViewOrigin, {1000, 2000, 3000});
+      set3(kViewOriginWords, {1000, 2000, 3000});
       poke32(kCaller + CR_SELECTOR, 3);
       poke32(player_record::kLocalIndex, 0);
       const u32 k = kCreators[n].consts + (n >= 4 ? 0 : 16);
