@@ -1,0 +1,165 @@
+// The waiting stage of a flight record carried by a parent record: each frame
+// it rides on its parent (its offset turned into the world by the parent's
+// frame); when its launch countdown runs out, the kind's entry of a table in
+// the program's data names one of five launch blocks, which aims it at its
+// destination point, installs its flight handler and runs its first step.
+#include "guest/flights/flights.h"
+
+using namespace flights;
+
+namespace {
+
+constexpr launch_block kBlocks[5] = {
+    {0x802C0C08u, 0x802C0C0Cu, 0x802C0C18u, 25, kFreeFlight, false, 0x80071968u, 0x800719C8u, 0x80071D74u},
+    {0x802C0C24u, 0x802C0C28u, 0x802C0C34u, 25, kFreeFlight, false, 0x80071B60u, 0x80071BC0u, 0x80071D74u},
+    {0x802C0C40u, 0x802C0C44u, 0x802C0C50u, 25, kTimedFlight, true, 0x80071E7Cu, 0x80071EDCu, 0x800720D8u},
+    {0x802C0C5Cu, 0x802C0C60u, 0x802C0C6Cu, 35, kSpinFlight, false, 0x800721E0u, 0x80072240u, 0x800723F4u},
+    {0x802C0C78u, 0x802C0C7Cu, 0x802C0C88u, 25, kPlainFlight, false, 0x800724FCu, 0x8007255Cu, 0x80072710u},
+};
+
+// The launch block a table word (or an interior entry) names: 0-4, -1 none.
+int block_of(u32 word) {
+  switch (word) {
+    case 0x80071870u: return 0;
+    case 0x80071A68u: return 1;
+    case 0x80071D80u: case 0x80071D84u: return 2;
+    case 0x800720E4u: case 0x800720E8u: return 3;
+    case 0x80072400u: case 0x80072404u: return 4;
+    default: return -1;
+  }
+}
+
+// Common exit: ra, s1, s0 and f20 back from the frame.
+void leave(u32 sp) {
+  g::pc(0x80072778u);
+  g::r(g::RA, g::rd32(sp + 40));
+  g::r(g::S1, g::rd32(sp + 36));
+  g::r(g::S0, g::rd32(sp + 32));
+  g::f(20, g::rdf(sp + 48));
+  g::r(g::SP, sp + 56);
+  g::charge(7);
+  g::ret();
+}
+
+void run_block(int b, u32 rec, u32 sp) {
+  static constexpr u32 kEntry[5] = {0x80071870u, 0x80071A68u, 0x80071D84u, 0x800720E8u, 0x80072404u};
+  g::pc(kEntry[b]);
+  if (!launch(rec, kBlocks[b])) return;
+  leave(sp);
+}
+
+void release(u32 rec, u32 sp) {
+  g::pc(0x80072720u);
+  set_bits16(rec + FL_FLAGS, kReleaseBit);
+  g::charge(4);
+  leave(sp);
+}
+
+// Whether the parent p still carries: not being released, of kind 1 or 2,
+// and without the stop bit (a kind-2 parent's: its linked record's).
+bool carries(u32 p) {
+  g::charge(4);
+  if (g::rd16(p + FL_FLAGS) & kReleaseBit) return false;
+  const s16 kind = g::rds16(p + FL_KIND);
+  g::charge(6);
+  if (kind == 1) return (g::rd32(p + PR_STATE) & kCarryStop) == 0;
+  if (kind != 2) return false;
+  g::charge(6);
+  return (g::rd32(object_pool::record(g::rds16(p + PR_LINK)) + PR_STATE) & kCarryStop) == 0;
+}
+
+// The carried position: the offset as a row vector times the parent's
+// scaled matrix plus its origin, through whole numbers.
+void carry(u32 rec, u32 p, u32 sp) {
+  const bool one = g::rds16(p + FL_KIND) == 1;
+  const u32 m = p + (one ? PF1_MATRIX : PF2_MATRIX), o = p + (one ? PF1_ORIGIN : PF2_ORIGIN);
+  const u32 scale = one ? kCarryScale1 : kCarryScale2;
+  const fs ox = cvt(g::rds32(rec + FL_IPOS)), oy = cvt(g::rds32(rec + FL_IPOS + 4)),
+           oz = cvt(g::rds32(rec + FL_IPOS + 8));
+  s32 w[3];
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = cvt(g::rds16(m + 2 * j)) * g::rdf(scale);
+    const fs b = cvt(g::rds16(m + 6 + 2 * j)) * g::rdf(scale);
+    const fs c = cvt(g::rds16(m + 12 + 2 * j)) * g::rdf(scale);
+    fs v = ox * a;
+    v = v + oy * b;
+    v = v + oz * c;
+    v = v + cvt(g::rds32(o + 4 * j));
+    w[j] = fs::trunc(v);
+    g::wr32(sp + 16 + 4 * j, u32(w[j]));
+    g::charge(28);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    g::wrf(rec + FL_FPOS + 4 * j, cvt(w[j]));
+    g::charge(3);
+  }
+}
+
+}  // namespace
+
+// a0 = the record. Interior entries: the launch blocks (and the empty
+// instructions before three of them), reached through the kind table.
+GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071D84u, 0x800720E4u, 0x800720E8u,
+              0x80072400u, 0x80072404u) {
+  if (pc != 0x80071404u) return run_block(block_of(pc), g::r(g::S0), g::r(g::SP));
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(56, 40);
+  fr.keep(g::S1, 36);
+  fr.keep(g::S0, 32);
+  g::wr32(fr.sp() + 48, g::f(20).bits);
+  g::r(g::S0, rec);
+  const u32 sp = fr.sp();
+  g::charge(6);
+
+  // Carrying.
+  g::pc(0x80071420u);
+  const s16 i = g::rds16(rec + FL_PARENT);
+  g::charge(3);
+  if (i >= 0) {
+    const u32 p = object_pool::record(i);
+    g::r(g::A0, p);
+    g::charge(6);
+    if (carries(p)) {
+      g::pc(0x800714B0u);
+      carry(rec, p, sp);
+    } else {
+      g::pc(0x800717F4u);
+      g::wr16(rec + FL_PARENT, 0xFFFF);
+      g::charge(1);
+    }
+  } else {
+    g::r(g::A0, u32(s32(i)));
+  }
+
+  g::pc(0x800717F8u);
+  g::charge(3);
+  if (paused()) return leave(sp);
+  add16(rec + FL_COUNTDOWN, 0xFFFFu);
+  g::charge(5);
+  if (g::rds16(rec + FL_COUNTDOWN) > 0) {
+    // Waiting path.
+    g::pc(0x80072730u);
+    add16(rec + FL_DRAW_DELAY, 0xFFFFu);
+    g::charge(3);
+    drift_destination(rec);
+    return leave(sp);
+  }
+  // Launch: the integer position from the float position, then the kind.
+  g::pc(0x80071818u);
+  for (u32 k = 0; k < 3; ++k) {
+    g::wr32(rec + FL_IPOS + 4 * k, u32(fs::trunc(g::rdf(rec + FL_FPOS + 4 * k))));
+    g::charge(4);
+  }
+  const u32 k = u32(s32(s16(u16(g::rd16(rec + FL_KIND) - 6))));
+  g::charge(4);
+  if (k >= 6) return release(rec, sp);
+  g::pc(0x8007185Cu);
+  const u32 word = g::rd32(kCarriedTable + 4 * k);
+  g::r(g::V1, k);
+  g::r(g::V0, word);
+  g::charge(5);
+  const int b = block_of(word);
+  if (b >= 0) return run_block(b, rec, sp);
+  if (word == 0x80072720u) return release(rec, sp);
+  g::jump(word);  // any other table word: the core's computed jump
+}

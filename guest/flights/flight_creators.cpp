@@ -1,0 +1,287 @@
+// The six flight creators: entered through code pointers with a caller
+// record, each makes a flight record at one of the caller's points (aimed at
+// the caller's destination, with its drift vector, target-player code,
+// positioned sound and the caller's linked record as its carrying parent)
+// and a kind-5 record beside it, turned by a random angle and, for some
+// selectors, scaled by its distance from the view.
+#include "guest/flights/flights.h"
+
+namespace flights {
+
+namespace {
+
+// The target-player code of a flight from its linked record and both player
+// records: -1 none, 0 first player, 1 second player, 2 both.
+s32 target_code(u32 l) {
+  const u16 h = g::rd16(l + LR_CLASS);
+  u32 cls = (h & 0x0004) ? kClassA : 0;
+  if (h & 0x0008) cls |= kClassB;
+  const u32 p1 = player_record::record(0), p2 = player_record::record(1);
+  const u32 w1 = g::rd32(p1 + PL_FLAGS), w2 = g::rd32(p2 + PL_FLAGS);
+  u32 q1 = 0xFFFFFFFFu, q2 = 0xFFFFFFFFu;
+  g::charge(18);
+  if (g::rds16(l + LR_PLAYER_REF) != -1) {
+    q1 = g::rd16(p1 + PL_REF);
+    q2 = g::rd16(p2 + PL_REF);
+    g::charge(4);
+  }
+  s32 m1 = 0, m2 = 0;
+  g::charge(10);
+  if ((cls & w1) && (w1 & kPlayerEnable)) m1 = s16(q1) == g::rds16(l + LR_PLAYER_REF);
+  if ((cls & w2) && (w2 & kPlayerEnable)) m2 = s16(q2) == g::rds16(l + LR_PLAYER_REF);
+  return m1 + 2 * m2 - 1;
+}
+
+// Own index, flags, kind and the cleared work halfwords of a new record.
+void record_head(u32 rec, s32 index, u16 kind) {
+  g::wr16(rec + FL_INDEX, u16(index));
+  g::wr16(rec + FL_FLAGS, 0x4000);
+  g::wr16(rec + FL_KIND, kind);
+  for (u32 k = 0; k < 4; ++k) g::wr16(rec + FL_WORK + 2 * k, 0);
+  g::charge(12);
+}
+
+// The offset point of the new record into `at`, from the caller's point
+// table (the cycling creator's current entry, advanced).
+void offset_point(const creator& c, u32 caller, u32 at) {
+  u32 n = 0;
+  if (c.point == POINT_CYCLE) {
+    if (g::rds32(caller + CR_POINT_ENTRY) < 0) g::wr32(caller + CR_POINT_ENTRY, 0);
+    if (g::rds32(caller + CR_POINT_ENTRY) >= 6) g::wr32(caller + CR_POINT_ENTRY, 0);
+    g::charge(10);
+  }
+  const u32 t = g::rd32(caller + CR_POINTS);
+  for (u32 k = 0; k < 3; ++k) {
+    if (c.point == POINT_CYCLE) n = g::rd32(caller + CR_POINT_ENTRY);
+    g::wr32(at + 4 * k, u32(s32(g::rds16(t + 6 * n + 2 * k))));
+    g::charge(c.point == POINT_CYCLE ? 8 : 2);
+  }
+  if (c.point == POINT_CYCLE) {
+    g::wr32(caller + CR_POINT_ENTRY, g::rd32(caller + CR_POINT_ENTRY) + 1);
+    g::charge(3);
+  }
+}
+
+// The kind-5 record's matrix: the caller's turned by the angle (c, s).
+bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
+  if (k.turn == TURN_ROWS) {
+    s32 m[9];
+    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(caller + CR_MATRIX + 2 * i);
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 2 * j, u16(q14(mul(m[j], c) + mul(m[6 + j], s))));
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 6 + 2 * j, u16(q14(mul(m[6 + j], c) - mul(m[j], s))));
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 12 + 2 * j, u16(-m[3 + j]));
+    g::charge(60);
+    return true;
+  }
+  const bool mirrored = k.turn == TURN_PRODUCT_MIRRORED;
+  const u32 l = sp + k.turn_at;
+  const s32 local[9] = {c, mirrored ? -s : s, 0, -s, mirrored ? -c : c, 0, 0, 0, mirrored ? -0x4000 : 0x4000};
+  for (u32 i = 0; i < 9; ++i) g::wr16(l + 2 * i, u16(local[i]));
+  g::charge(16);
+  return gx::call3(kMatrixProduct, k.product_site, caller + CR_MATRIX, l, b + K5_MATRIX);  // local x caller matrix
+}
+
+// The scaling block: the matrix scaled by the distance from the view, when
+// far enough, between the two bounds.
+void scale_matrix(const creator& c, u32 b, u32 k) {
+  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kViewOriginWords)));
+  fs p = dx * dx;
+  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kViewOriginWords + 4)));
+  fs q = dy * dy;
+  p = p + q;
+  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kViewOriginWords + 8)));
+  q = dz * dz;
+  p = p + q;
+  const fs d = c.sqrt_guard ? sqrt0(p) : fs::sqrt(p);
+  g::charge(30);
+  if (g::le(d, g::rdf(k))) return;
+  fs f = d * g::rdf(k + 4);
+  f = f + g::rdf(k + 8);
+  g::charge(10);
+  if (g::le(g::rdf(k), f)) f = g::rdf(k);
+  if (g::le(f, g::rdf(k + 12))) f = g::rdf(k + 12);
+  for (u32 i = 0; i < 9; ++i) {
+    const u32 h = b + K5_MATRIX + 2 * i;
+    g::wr16(h, u16(fs::trunc(cvt(g::rds16(h)) * f)));
+    g::loop(10);
+  }
+}
+
+}  // namespace
+
+void create(const creator& c) {
+  const u32 caller = g::r(g::A0);
+  gx::frame fr(c.frame, int(c.ra_slot));
+  for (int s = 0; s < 4; ++s)
+    if (c.s_slots[s]) fr.keep(g::S0 + s, c.s_slots[s]);
+  const u32 sp = fr.sp();
+  g::charge(7);
+  auto leave = [&] {
+    g::pc(c.exit_at);
+    for (int s = 0; s < 4; ++s)
+      if (c.s_slots[s]) fr.restore(g::S0 + s, c.s_slots[s]);
+    g::charge(7);
+    fr.pop();
+    g::ret();
+  };
+  auto linked = [&] { return object_pool::record(g::rds16(caller + CR_LINK)); };
+
+  if (!g::call(object_pool::kAlloc, c.alloc_site)) return;  // a new pool record
+  g::pc(c.alloc_site + 8);
+  const s32 i = g::rs(g::V0);
+  g::charge(3);
+  if (i < 0) {
+    g::r(g::V0, u32(i) << 1);
+    return leave();
+  }
+  const u32 f = object_pool::record(i);
+  record_head(f, i, c.kind);
+  g::wr32(f + FL_DRIFT, kStillDrift);
+  g::wr16(f + FL_MODEL, kModelPlain);
+  g::charge(4);
+
+  // Drift vector by the selector, through the routine's table.
+  const s32 m = g::rds32(caller + CR_SELECTOR);
+  g::charge(4);
+  if (u32(m - 3) < 6) {
+    const u32 word = g::rd32(c.table + 4 * u32(m - 3)) & ~1u;
+    g::charge(6);
+    if (word == c.first_player) {
+      g::wr32(f + FL_DRIFT, player_record::record(0) + PL_DRIFT);
+      g::charge(4);
+    } else if (word == c.second_player) {
+      g::wr32(f + FL_DRIFT, player_record::record(1) + PL_DRIFT);
+      g::charge(3);
+    } else if (word != c.join) {
+      g::jump(word);  // any other table word: the core's computed jump
+      return;
+    }
+  }
+  for (u32 k = 0; k < 3; ++k) g::wr32(f + FL_DEST + 4 * k, g::rd32(caller + CR_DEST + 4 * k));
+  g::charge(6);
+  g::wr32(f + FL_TARGET, u32(target_code(linked())));
+  g::wr32(f + FL_ARRIVAL, g::rd32(caller + CR_ARRIVAL));
+  g::charge(3);
+  if (c.launcher) {
+    g::wr16(f + FL_LAUNCHER, g::rd16(caller + CR_INDEX));
+    g::charge(2);
+  }
+
+  // The offset point carried into the world.
+  const u32 point = c.point == POINT_RECORD ? f + FL_LAUNCH_POINT : sp + 16;
+  offset_point(c, caller, point);
+  if (!gx::call4(kPointTransform, c.transform_site, caller + CR_MATRIX, point, caller + CR_POS, f + FL_IPOS))
+    return;  // the point through the caller's pose
+  g::pc(c.transform_site + 8);
+  const u32 owner = c.owner_linked ? u32(s32(g::rds16(linked() + LR_ID))) : 0x00010000u;
+  const u32 set = g::rd32(prog::kSoundSet);
+  g::charge(12);
+  if (g::rds16(set + 4) != 0) {
+    if (!gx::call1(kVoiceChoice, c.voice_site, c.cue)) return;  // the cue's sound code
+    if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FL_IPOS, 0, owner))
+      return;  // the positioned sound
+  }
+  g::pc(c.request_site + 8);
+  g::wr16(f + FL_COUNTDOWN, 3);
+  g::wr16(f + FL_DRAW_DELAY, 3);
+  g::wr16(f + FL_PARENT, g::rd16(caller + CR_LINK));
+  g::charge(6);
+  if (!gx::call2(kParentFrame, c.parent_site, object_pool::record(g::rds16(f + FL_PARENT)), f))
+    return;  // the position into the parent's frame
+  g::wr32(f + FL_HANDLER, kCarriedLaunch);
+  g::charge(2);
+  if (!g::call(object_pool::kAlloc, c.alloc2_site)) return;  // the kind-5 record
+  g::pc(c.alloc2_site + 8);
+  const s32 j = g::rs(g::V0);
+  g::charge(3);
+  if (j < 0) {
+    g::r(g::V0, u32(j) << 1);
+    return leave();
+  }
+
+  const u32 b = object_pool::record(j);
+  record_head(b, j, 5);
+  g::wr32(b + FL_HANDLER, kKind5Handler);
+  g::wr16(b + K5_LINK, g::rd16(c.link_first ? linked() + LR_INDEX : caller + CR_INDEX));
+  g::wr16(b + K5_ONE, 1);
+  g::wr32(b + K5_DESCRIPTOR, kDescriptorPlain);
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + K5_POS + 4 * k, u32(fs::trunc(g::rdf(f + FL_FPOS + 4 * k))));
+  g::charge(24);
+
+  // A random turn of at most an eighth of a turn either way.
+  if (!g::call(prog::kRandomByte, c.random_site)) return;
+  g::pc(c.random_site + 8);
+  const s32 a = (s32(g::r(g::V0) & 0xFF) - 128) * 64;
+  const s32 cs = cosine(u32(a)), sn = sine(u32(a));
+  g::charge(12);
+  if (!turn_matrix(c, caller, b, sp, cs, sn)) return;
+
+  // Scaling by the selector and this cabinet's player index.
+  const s32 w = g::rds32(caller + CR_SELECTOR);
+  const u32 local = g::rd32(player_record::kLocalIndex);
+  g::charge(10);
+  if (!(w == 2 || (w == 3 && local == 0) || (w == 4 && local == 1))) {
+    if (c.result == RESULT_SELECTOR) g::r(g::V0, w >= 5 ? 1u : u32(kModelScaled));
+    if (c.result == RESULT_ONE) g::r(g::V0, 1);
+    return leave();
+  }
+  g::wr16(f + FL_MODEL, kModelScaled);
+  g::wr32(b + K5_DESCRIPTOR, c.scaled_descriptor);
+  g::charge(4);
+  g::pc(c.exit_at - 0x40);  // the scaling blocks lie just before the exit
+  scale_matrix(c, b, c.consts[w - 2]);
+  if (c.link_at_end) {
+    const u16 li = g::rd16(linked() + LR_INDEX);
+    g::wr16(b + K5_LINK, li);
+    g::r(g::V0, li);
+    g::charge(10);
+  }
+  leave();
+}
+
+}  // namespace flights
+
+using namespace flights;
+
+namespace {
+
+constexpr creator kCreatorA = {
+    0x80072A38u, 64, 56, {40, 44, 48, 52}, 6, 0x8011B558u, 0x80072AF0u, 0x80072B00u, 0x80072B0Cu, 0x16, true,
+    POINT_STACK, false, TURN_ROWS, 0, true, false, false, {0x802C0C98u, 0x802C0CA8u, 0x802C0CB8u},
+    kDescriptorScaled, RESULT_LEFT, 0x80073248u, 0x80072A50u, 0x80072C38u, 0x80072C7Cu, 0x80072C94u, 0x80072CE0u,
+    0x80072CF0u, 0x80072DB4u, 0};
+constexpr creator kCreatorB = {
+    0x80073268u, 64, 56, {40, 44, 48, 52}, 7, 0x8011B570u, 0x80073320u, 0x80073330u, 0x8007333Cu, 0x30, true,
+    POINT_STACK, false, TURN_ROWS, 0, false, true, false, {0x802C0CC8u, 0x802C0CD8u, 0x802C0CE8u},
+    kDescriptorScaled, RESULT_LEFT, 0x80073A84u, 0x80073280u, 0x80073468u, 0x800734ACu, 0x800734C4u, 0x80073510u,
+    0x80073520u, 0x800735C0u, 0};
+constexpr creator kCreatorC = {
+    0x80073AA4u, 88, 80, {64, 68, 72, 76}, 7, 0x8011B588u, 0x80073B5Cu, 0x80073B6Cu, 0x80073B78u, 0x30, true,
+    POINT_STACK, false, TURN_PRODUCT_MIRRORED, 32, false, true, true, {0x802C0CF8u, 0x802C0D08u, 0x802C0D18u},
+    kDescriptorScaled, RESULT_SELECTOR, 0x80074234u, 0x80073ABCu, 0x80073CA4u, 0x80073CE8u, 0x80073D00u,
+    0x80073D4Cu, 0x80073D5Cu, 0x80073DFCu, 0x80073E74u};
+constexpr creator kCreatorD = {
+    0x80074254u, 88, 80, {64, 68, 72, 76}, 7, 0x8011B5A0u, 0x8007430Cu, 0x8007431Cu, 0x80074328u, 0x30, true,
+    POINT_STACK, false, TURN_PRODUCT, 32, false, true, true, {0x802C0D28u, 0x802C0D38u, 0x802C0D48u},
+    kDescriptorScaled, RESULT_SELECTOR, 0x800749DCu, 0x8007426Cu, 0x80074454u, 0x80074498u, 0x800744B0u,
+    0x800744FCu, 0x8007450Cu, 0x800745ACu, 0x8007461Cu};
+constexpr creator kCreatorE = {
+    0x800749FCu, 72, 64, {48, 52, 56, 60}, 8, 0x8011B5B8u, 0x80074AB4u, 0x80074AC4u, 0x80074AD0u, 0x30, true,
+    POINT_RECORD, true, TURN_PRODUCT, 16, false, true, true, {0x802C0D58u, 0x802C0D58u, 0x802C0D58u},
+    kDescriptorScaled, RESULT_ONE, 0x80074F4Cu, 0x80074A14u, 0x80074C04u, 0x80074C48u, 0x80074C60u, 0x80074CACu,
+    0x80074CBCu, 0x80074D5Cu, 0x80074DCCu};
+constexpr creator kCreatorF = {
+    0x80074F6Cu, 56, 52, {40, 44, 48, 0}, 7, 0x8011B5D0u, 0x80075020u, 0x80075030u, 0x8007503Cu, 0x30, false,
+    POINT_CYCLE, false, TURN_ROWS, 0, false, true, true, {0x802C0D68u, 0x802C0D68u, 0x802C0D68u},
+    kDescriptorScaledB, RESULT_ONE, 0x8007557Cu, 0x80074F80u, 0x800751CCu, 0x800751E4u, 0x800751FCu, 0x80075248u,
+    0x80075258u, 0x800752F8u, 0};
+
+}  // namespace
+
+// Each creator: a0 = the caller record.
+GUEST_ROUTINE(80072A38, 80073264) { create(kCreatorA); }
+GUEST_ROUTINE(80073268, 80073AA0) { create(kCreatorB); }
+GUEST_ROUTINE(80073AA4, 80074250) { create(kCreatorC); }
+GUEST_ROUTINE(80074254, 800749F8) { create(kCreatorD); }
+GUEST_ROUTINE(800749FC, 80074F68) { create(kCreatorE); }
+GUEST_ROUTINE(80074F6C, 80075594) { create(kCreatorF); }

@@ -1,0 +1,126 @@
+// Steps that several flight routines share: the angle words taken from an
+// arctangent, the drift of the destination point, the draw matrix of a
+// flying record and its model draw, and the launch that aims a carried
+// record at its destination and hands it to its flight handler.
+#include "guest/flights/flights.h"
+
+namespace flights {
+
+u16 angle_word(fs v, u32 threshold) {
+  const fs t = g::rdf(threshold);
+  g::charge(4);
+  if (g::le(t, v)) {
+    g::charge(4);
+    return u16(u32(fs::trunc(v - t)) | 0x80000000u);
+  }
+  g::charge(2);
+  return u16(fs::trunc(v));
+}
+
+bool arctan_angle(fs y, fs x, u32 k, u32 site, u16* out) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  if (!g::call(kArctan, site)) return false;  // two-argument arctangent
+  g::pc(site + 8);
+  const fs v = (g::f(0) * g::rdf(k)) / g::rdf(k + 4);
+  g::charge(6);
+  *out = angle_word(v, k + 8);
+  return true;
+}
+
+void drift_destination(u32 rec) {
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 p = g::rd32(rec + FL_DRIFT);
+    const u32 d = rec + FL_DEST + 4 * k;
+    g::wr32(d, g::rd32(d) + g::rd32(p + 4 * k));
+    g::charge(5);
+  }
+}
+
+void draw_matrix(u32 rec, u32 at) {
+  const u32 x = g::rd16(rec + FL_ELEVATION), y = g::rd16(rec + FL_HEADING), z = g::rd16(rec + FL_SPIN);
+  const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
+  const s32 t = q14(mul(sz, sx));
+  const s32 u = q14(mul(cz, sx));
+  const s32 m[9] = {
+      q14(mul(cz, cy) + mul(sy, t)), q14(mul(sz, cx)), q14(mul(cy, t) - mul(cz, sy)),
+      q14(mul(sy, u) - mul(sz, cy)), q14(mul(cz, cx)), q14(mul(sz, sy) + mul(cy, u)),
+      q14(mul(sy, cx)),              -sx,              q14(mul(cy, cx)),
+  };
+  for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
+  g::charge(70);
+}
+
+bool draw_model(u32 rec, u32 mat, u32 site) {
+  return gx::call3(kDrawModel, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
+}
+
+namespace {
+fs length2(u32 v) {
+  fs r = g::rdf(v) * g::rdf(v);
+  r = r + g::rdf(v + 4) * g::rdf(v + 4);
+  return r + g::rdf(v + 8) * g::rdf(v + 8);
+}
+}  // namespace
+
+bool launch(u32 rec, const launch_block& b) {
+  g::f(20, g::rdf(b.distance));
+  g::charge(1);
+  // The vector to the destination, then the position, each in 24 bits.
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 d = g::rd32(rec + FL_DEST + 4 * k) - g::rd32(rec + FL_IPOS + 4 * k);
+    g::wrf(rec + FL_VEL + 4 * k, cvt(low24(d)));
+    g::charge(7);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    g::wrf(rec + FL_FPOS + 4 * k, cvt(low24(g::rd32(rec + FL_IPOS + 4 * k))));
+    g::charge(5);
+  }
+  fs q = g::rdf(rec + FL_VEL) * g::rdf(rec + FL_VEL);
+  q = q + g::rdf(rec + FL_VEL + 8) * g::rdf(rec + FL_VEL + 8);
+  const fs h = sqrt0(q);
+  g::r(g::S1, u32(b.cap));
+  g::charge(10);
+  u16 a;
+  if (!arctan_angle(-g::rdf(rec + FL_VEL + 4), h, b.elevation, b.elevation_site, &a)) return false;
+  g::wr16(rec + FL_ELEVATION, a);
+  if (!arctan_angle(g::rdf(rec + FL_VEL), g::rdf(rec + FL_VEL + 8), b.heading, b.heading_site, &a)) return false;
+  g::wr16(rec + FL_HEADING, a);
+  g::wr16(rec + FL_SPIN, 0);
+  g::wr16(rec + FL_FRAMES, u16(b.cap));
+  g::charge(4);
+  // Flight frames: the distance over the per-frame distance, 1..cap.
+  const fs r = sqrt0(length2(rec + FL_VEL));
+  s32 n = fs::trunc(r / g::f(20));
+  g::charge(16);
+  if (n < 2) n = 1;
+  if (n < g::rds16(rec + FL_FRAMES)) g::wr16(rec + FL_FRAMES, u16(n));
+  g::charge(6);
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 v = rec + FL_VEL + 4 * k;
+    g::wrf(v, g::rdf(v) / cvt(g::rds16(rec + FL_FRAMES)));
+    g::charge(6);
+  }
+  // One drift step back: the flight handler adds it at once.
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 p = g::rd32(rec + FL_DRIFT), d = rec + FL_DEST + 4 * k;
+    g::wr32(d, g::rd32(d) - g::rd32(p + 4 * k));
+    g::charge(5);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 p = g::rd32(rec + FL_DRIFT), f = rec + FL_FPOS + 4 * k;
+    g::wrf(f, g::rdf(f) - cvt(g::rds32(p + 4 * k)));
+    g::charge(6);
+  }
+  if (b.speed) {
+    g::wrf(rec + FL_SPEED, sqrt0(length2(rec + FL_VEL)));
+    g::charge(14);
+  }
+  g::wr32(rec + FL_HANDLER, b.handler);
+  g::r(g::A0, rec);
+  g::charge(3);
+  return g::call(b.handler, b.handler_site);  // the flight handler's first step
+}
+
+}  // namespace flights

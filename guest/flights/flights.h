@@ -1,0 +1,185 @@
+// Guest data of the flight records: pool records of kinds 6 to 11 that a
+// creator builds from a caller record, that wait (carried on a parent record
+// or not) for their launch countdown, are aimed at a destination point and
+// then fly there under one of four flight handlers. The field names of the
+// flight record, the parent frames, the caller and linked records and the
+// kind-5 record beside each flight, and the steps several routines share.
+#pragma once
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace flights {
+
+using g::fs;
+
+// ---- flight record (kinds 6-11) -------------------------------------------------------------
+enum : u32 {
+  FL_HANDLER = 0,       // word: code address the object pass calls
+  FL_FLAGS = 8,         // u16: 0x4000 from the creators, 0x8000 release
+  FL_KIND = 10,         // u16: 6..11
+  FL_INDEX = 12,        // s16: own pool index
+  FL_WORK = 14,         // four s16 cleared by the creators
+  FL_ARRIVAL = 24,      // word: arrival routine; 0 and 0xFFFFFFFF mean none
+  FL_DRIFT = 36,        // word: address of the drift vector (three s32)
+  FL_DEST = 48,         // three s32: destination point (the arrival block starts here)
+  FL_ARRIVAL_VEL = 60,  // three s32: velocity per frame as integers, at the arrival
+  FL_ARRIVAL_KIND = 72, // s32: the kind, at the arrival
+  FL_TARGET = 76,       // s32: target-player code, -1 none, 0, 1, 2 both
+  FL_SPEED = 80,        // f32: length of the velocity per frame
+  FL_VEL = 96,          // three f32: velocity per frame
+  FL_FPOS = 108,        // three f32: float position
+  FL_IPOS = 120,        // three s32: integer position (offset in the parent's frame while carried)
+  FL_LAUNCH_POINT = 132,// three s32: a point in the launcher record's frame
+  FL_ELEVATION = 144,   // s16 angle
+  FL_HEADING = 146,     // s16 angle
+  FL_SPIN = 148,        // s16 angle
+  FL_FRAMES = 156,      // s16: flight frames left
+  FL_MODEL = 162,       // u16: model number
+  FL_PARENT = 164,      // s16: index of the carrying record, -1 none
+  FL_COUNTDOWN = 166,   // u16: launch countdown
+  FL_DRAW_DELAY = 168,  // u16: frames before the record is first drawn
+  FL_LAUNCHER = 172,    // s16: index of the launcher record, -1 none
+};
+constexpr u16 kReleaseBit = 0x8000;
+
+// ---- parent frames (by the parent's kind) --------------------------------------------------
+enum : u32 {
+  PF1_MATRIX = 584,  // kind 1: nine Q14 s16, row-major
+  PF1_ORIGIN = 204,  // kind 1: three s32
+  PF2_MATRIX = 188,  // kind 2
+  PF2_ORIGIN = 128,  // kind 2
+  PR_STATE = 24,     // word: bit 0x08000000 ends the carrying
+  PR_LINK = 96,      // s16: a kind-2 parent's linked record
+};
+constexpr u32 kCarryStop = 0x08000000u;
+
+// ---- caller record of the creators ---------------------------------------------------------
+enum : u32 {
+  CR_INDEX = 12,        // u16: own index
+  CR_POINTS = 92,       // word: address of points of three s16
+  CR_LINK = 96,         // s16: linked record index (the new record's parent)
+  CR_POS = 128,         // three s32: translation
+  CR_MATRIX = 188,      // nine Q14 s16, row-major
+  CR_POINT_ENTRY = 488, // s32: point-table entry of the cycling creator
+  CR_SELECTOR = 492,    // s32
+  CR_DEST = 500,        // three s32
+  CR_ARRIVAL = 516,     // word
+};
+// Linked record.
+enum : u32 { LR_INDEX = 12, LR_ID = 154, LR_PLAYER_REF = 156, LR_CLASS = 282 };
+// Kind-5 record beside each new flight record.
+enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
+// Player records.
+enum : u32 { PL_DRIFT = 80, PL_REF = 872, PL_FLAGS = 880 };
+constexpr u32 kPlayerEnable = 0x8000u;
+constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
+
+// ---- globals and data of the program ---------------------------------------------------------
+constexpr u32 kViewOriginWords = 0x802CED80u; // three s32: the view origin
+constexpr u32 kSine = 0xA02D3090u;           // 65,537 Q14 halfwords (uncached view)
+constexpr u32 kStillDrift = 0x802C2EF4u;     // drift vector of the program's data
+constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
+constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
+constexpr u32 kDescriptorPlain = 0x8014E01Cu;
+constexpr u32 kDescriptorScaled = 0x8014DF8Cu;
+constexpr u32 kDescriptorScaledB = 0x8014E008u;
+constexpr u16 kModelPlain = 0x0E1E, kModelScaled = 0x11E0;
+
+// Floats of the program's data.
+constexpr u32 kFreeLimits = 0x802C0BB0u;  // twelve: U, L of +96, +100, +104, +108, +112, +116
+constexpr u32 kFreeDrag = 0x802C0BE0u;
+constexpr u32 kTimedDrag = 0x802C0BE4u;
+constexpr u32 kTimedElevation = 0x802C0BE8u;  // multiplier, divisor, threshold
+constexpr u32 kTimedHeading = 0x802C0BF4u;    // multiplier, divisor, threshold
+constexpr u32 kCarryScale1 = 0x802C0C00u, kCarryScale2 = 0x802C0C04u;
+constexpr u32 kLocalScale = 0x802C0C94u;
+
+// ---- routines ----------------------------------------------------------------------------------
+constexpr u32 kFreeFlight = 0x80070820u;
+constexpr u32 kTimedFlight = 0x80070CBCu;
+constexpr u32 kCountdown = 0x80071298u;
+constexpr u32 kCarriedLaunch = 0x80071404u;
+constexpr u32 kParentFrame = 0x80072794u;
+constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
+constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
+constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 records
+constexpr u32 kDrawModel = 0x8000453Cu;      // (model, &position words, &Q14 matrix)
+constexpr u32 kArctan = 0x80029068u;         // f0 = angle of (f14, f12)
+constexpr u32 kMatrixProduct = 0x8008F040u;  // (M, N, out): out = N x M
+constexpr u32 kPointTransform = 0x8008F444u; // (M, v, t, out): out = v x M >> 14 + t
+constexpr u32 kVoiceChoice = 0x8009E0ACu;    // (cue): v0 = sound code
+
+// ---- small steps -------------------------------------------------------------------------------
+inline bool paused() { return g::rds16(prog::kPause) != 0; }
+inline fs zero() { return fs::of_bits(0); }
+inline fs cvt(s32 v) { return fs::cvt(v); }
+// Square root, 0 for a sum below 0 (ordered compare first).
+inline fs sqrt0(fs v) { return g::lt(v, zero()) ? zero() : fs::sqrt(v); }
+// Sine and cosine of a 16-bit angle from the table.
+inline s32 sine(u32 a) { return g::rds16(kSine + 2 * (a & 0xFFFFu)); }
+inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
+// 32-bit product and the arithmetic shift by 14 of a 32-bit sum.
+inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+inline s32 q14(u32 v) { return s32(v) >> 14; }
+// The low 24 bits of a word, sign-extended.
+inline s32 low24(u32 v) { return s32(v << 8) >> 8; }
+inline void add16(u32 a, u32 d) { g::wr16(a, u16(g::rd16(a) + d)); }
+inline void set_bits16(u32 a, u16 bits) { g::wr16(a, u16(g::rd16(a) | bits)); }
+
+// Float to an angle word: at or above the threshold the excess truncated with
+// bit 31 set, below it the value truncated; the low 16 bits.
+u16 angle_word(fs v, u32 threshold);
+// The angle of (x, y) through the arctangent (call at `site`), scaled by the
+// multiplier and divisor at `k` and converted with the threshold at k + 8.
+// False while an unwind passes.
+bool arctan_angle(fs y, fs x, u32 k, u32 site, u16* out);
+// The drift vector added to the destination point, read afresh per axis.
+void drift_destination(u32 rec);
+// The draw matrix of the three angles (elevation, heading, spin) at `at`.
+void draw_matrix(u32 rec, u32 at);
+// The model drawn at the integer position with the matrix at `mat`.
+bool draw_model(u32 rec, u32 mat, u32 site);
+
+// The launch that aims a carried record and installs its flight handler.
+struct launch_block {
+  u32 distance;              // per-frame distance
+  u32 elevation, heading;    // multiplier, divisor, threshold each
+  s32 cap;                   // frame cap
+  u32 handler;
+  bool speed;                // stores the speed +80
+  u32 elevation_site, heading_site, handler_site;
+};
+bool launch(u32 rec, const launch_block& b);
+
+// An object creator: a flight record and a kind-5 record from a caller.
+enum creator_point { POINT_STACK, POINT_RECORD, POINT_CYCLE };
+// The kind-5 matrix: rows (c row 0 + s row 2, c row 2 - s row 0, -row 1)
+// built in place, or a local turning matrix times the caller's (the
+// product routine), turned the other way and mirrored, or plainly turned.
+enum creator_turn { TURN_ROWS, TURN_PRODUCT_MIRRORED, TURN_PRODUCT };
+enum creator_result { RESULT_LEFT, RESULT_SELECTOR, RESULT_ONE };
+struct creator {
+  u32 start;
+  u32 frame, ra_slot, s_slots[4];  // s0..s3 slots (0: not kept)
+  u16 kind;
+  u32 table, first_player, second_player, join;
+  u16 cue;
+  bool owner_linked;   // the sound's owner is the linked record's id (else 0x10000)
+  creator_point point;
+  bool launcher;       // +172 := the caller's index
+  creator_turn turn;
+  u32 turn_at;         // stack offset of the local turning matrix
+  bool link_first;     // kind-5 +24 := the linked index at once (else the caller's)
+  bool link_at_end;    // kind-5 +24 := the linked index after a scaling block
+  bool sqrt_guard;     // the distance square root tested against 0 first
+  u32 consts[3];       // K0..K3 of the selectors 2, 3, 4
+  u32 scaled_descriptor;
+  creator_result result;
+  u32 exit_at;
+  u32 alloc_site, transform_site, voice_site, request_site, parent_site, alloc2_site, random_site,
+      product_site;
+};
+void create(const creator& c);
+
+}  // namespace flights

@@ -1,0 +1,59 @@
+// A new record handed to a carrying parent: its world position is kept as its
+// float position and its integer position becomes the offset in the parent's
+// frame (relative to the parent's origin, turned by the parent's matrix
+// transposed), so that the carried-launch handler can carry it along.
+#include "guest/flights/flights.h"
+
+using namespace flights;
+
+// a0 = the parent record, a1 = the record to attach. A leaf.
+GUEST_ROUTINE(80072794, 80072A34) {
+  const u32 parent = g::r(g::A0), rec = g::r(g::A1);
+  g::r(g::SP, g::r(g::SP) - 40);
+  const u32 sp = g::r(g::SP);
+  g::r(g::A2, rec);
+  g::charge(2);
+  for (u32 k = 0; k < 3; ++k) {
+    g::wrf(rec + FL_FPOS + 4 * k, cvt(g::rds32(rec + FL_IPOS + 4 * k)));
+    g::charge(4);
+  }
+  // The frame by the parent's kind: the matrix stored transposed.
+  g::pc(0x800727C8u);
+  const s16 kind = g::rds16(parent + FL_KIND);
+  u32 origin = sp;
+  g::charge(4);
+  if (kind == 1 || kind == 2) {
+    const u32 m = parent + (kind == 1 ? PF1_MATRIX : PF2_MATRIX);
+    origin = parent + (kind == 1 ? PF1_ORIGIN : PF2_ORIGIN);
+    for (u32 i = 0; i < 9; ++i) g::wr16(sp + 16 + 2 * i, g::rd16(m + 2 * (3 * (i % 3) + i / 3)));
+    g::charge(20);
+  } else {
+    for (u32 i = 0; i < 9; ++i) g::wr16(sp + 16 + 2 * i, i % 4 == 0 ? 0x4000 : 0);
+    for (u32 k = 0; k < 3; ++k) g::wr32(sp + 4 * k, 0);
+    g::charge(14);
+  }
+  u32 r[3];
+  for (u32 k = 0; k < 3; ++k) r[k] = g::rd32(rec + FL_IPOS + 4 * k) - g::rd32(origin + 4 * k);
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 4 * k, r[k]);
+  g::charge(12);
+  // The local position: the parent matrix times r, scaled.
+  g::pc(0x80072900u);
+  const fs kq = g::rdf(kLocalScale);
+  g::charge(1);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = cvt(g::rds16(sp + 16 + 2 * j)) * kq;
+    const fs b = cvt(g::rds16(sp + 22 + 2 * j)) * kq;
+    const fs c = cvt(g::rds16(sp + 28 + 2 * j)) * kq;
+    fs p = cvt(g::rds32(sp)) * a;
+    fs q = cvt(g::rds32(sp + 4)) * b;
+    p = p + q;
+    q = cvt(g::rds32(sp + 8)) * c;
+    p = p + q;
+    g::wr32(rec + FL_IPOS + 4 * j, u32(fs::trunc(p)));
+    g::charge(24);
+  }
+  g::pc(0x80072A2Cu);
+  g::r(g::SP, sp + 40);
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,199 @@
+// The carried waiting stage: the carrying through a kind-1 or kind-2
+// parent's frame, the cut link, the pause, the waiting path, the five launch
+// blocks (aim, flight frames, velocity, drift step back, speed, handler) and
+// the release of other kinds.
+#include "guest/flights/tests/flight_test.h"
+#include "core/startup.h"
+
+using namespace flight_test;
+
+namespace {
+constexpr s16 kParentIndex = 3;
+constexpr u32 kParent = object_pool::kPool + object_pool::kRecordSize * 3;
+constexpr u32 kPartner = object_pool::kPool + object_pool::kRecordSize * 4;
+constexpr u32 kBlockEntry[5] = {0x80071870u, 0x80071A68u, 0x80071D84u, 0x800720E8u, 0x80072404u};
+constexpr u32 kBlockHandler[5] = {kFreeFlight, kFreeFlight, kTimedFlight, kSpinFlight, kPlainFlight};
+// Float constants of block b: D, then E (multiplier, divisor, threshold), then H.
+constexpr u32 consts(int b) { return 0x802C0C08u + 0x1Cu * u32(b); }
+
+class CarriedLaunchTest : public FlightTest {
+ protected:
+  void SetUp() override {
+    FlightTest::SetUp();
+    for (u32 h : {kFreeFlight, kTimedFlight, kSpinFlight, kPlainFlight})
+      stub(h, [this](u32) { EXPECT_EQ(g::r(g::A0), kRec); });
+    pokef(kCarryScale1, 1.0f / 16384);
+    pokef(kCarryScale2, 1.0f / 16384);
+    poke16(kParent + FL_KIND, 1);
+    put9(kParent + PF1_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
+    set3(kParent + PF1_ORIGIN, {1000, 2000, 3000});
+    poke16(kParent + PR_LINK, 4);
+    poke16(kRec + FL_PARENT, u16(kParentIndex));
+    poke16(kRec + FL_KIND, 6);
+    poke16(kRec + FL_COUNTDOWN, 5);
+    poke16(kRec + FL_DRAW_DELAY, 2);
+    poke32(kRec + FL_HANDLER, kCarriedLaunch);
+    set3(kRec + FL_IPOS, {100, 200, 300});
+    set3f(kRec + FL_FPOS, {-1.0f, -2.0f, -3.0f});
+    set3(kRec + FL_DEST, {7, 8, 9});
+    set3(kDriftVec, {1, 2, 3});
+    for (int b = 0; b < 5; ++b) {
+      set3f(consts(b) + 4, {float(b + 1), 1.0f, 1.0e9f});
+      set3f(consts(b) + 16, {float(10 * (b + 1)), 1.0f, 1.0e9f});
+    }
+    const u32 table[6] = {kBlockEntry[0], kBlockEntry[1], kBlockEntry[2], kBlockEntry[3], kBlockEntry[4], 0x80072720u};
+    for (u32 i = 0; i < 6; ++i) poke32(kCarriedTable + 4 * i, table[i]);
+  }
+  void run_carried() { ASSERT_TRUE(run_on(kCarriedLaunch, kRec)); }
+};
+}  // namespace
+
+TEST_F(CarriedLaunchTest, CarriesThenWaits) {
+  run_carried();
+  // (100, 200, 300) as a row vector times the quarter turn, plus the origin.
+  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
+  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{100, 200, 300}));
+  EXPECT_EQ(peek16(kRec + FL_PARENT), u16(kParentIndex));
+  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 4);
+  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 1);
+  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{8, 10, 12}));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(CarriedLaunchTest, ParentValidity) {
+  struct Case {
+    u16 flags;
+    s16 kind;
+    u32 state, partner_state;
+    bool carried;
+    std::array<float, 3> pos;
+  } cases[] = {
+      {0, 1, 0x04000000u, kCarryStop, true, {800.0f, 2100.0f, 3300.0f}},
+      {0x8000, 1, 0, 0, false, {-1.0f, -2.0f, -3.0f}},
+      {0, 3, 0, 0, false, {-1.0f, -2.0f, -3.0f}},
+      {0, 1, kCarryStop, 0, false, {-1.0f, -2.0f, -3.0f}},
+      {0, 2, kCarryStop, 0, true, {105.0f, 206.0f, 307.0f}},
+      {0, 2, 0, kCarryStop, false, {-1.0f, -2.0f, -3.0f}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kParent + FL_FLAGS, c.flags);
+    poke16(kParent + FL_KIND, u16(c.kind));
+    poke32(kParent + PR_STATE, c.state);
+    poke32(kPartner + PR_STATE, c.partner_state);
+    if (c.kind == 2) {
+      put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+      set3(kParent + PF2_ORIGIN, {5, 6, 7});
+    }
+    run_carried();
+    EXPECT_EQ(get3f(kRec + FL_FPOS), c.pos) << c.kind << " " << c.flags;
+    EXPECT_EQ(peek16(kRec + FL_PARENT), c.carried ? u16(kParentIndex) : 0xFFFF);
+    TearDown();
+  }
+}
+
+TEST_F(CarriedLaunchTest, PauseStillCarries) {
+  poke16(prog::kPause, 1);
+  run_carried();
+  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
+  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 5);
+  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 2);
+  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{7, 8, 9}));
+}
+
+TEST_F(CarriedLaunchTest, LaunchBlocks) {
+  // Not carried; the float position truncates to (10, 20, 30) and the
+  // destination lies (300, 0, 400) away: 500 units.
+  struct Case {
+    float d;  // per-frame distance
+    s16 frames;
+  } cases[5] = {{20.0f, 25}, {100.0f, 5}, {1000.0f, 1}, {12.5f, 35}, {62.5f, 8}};
+  for (int b = 0; b < 5; ++b) {
+    SetUp();
+    poke16(kRec + FL_PARENT, 0xFFFF);
+    poke16(kRec + FL_KIND, u16(6 + b));
+    poke16(kRec + FL_COUNTDOWN, 1);
+    poke16(kRec + FL_FRAMES, 3);
+    poke16(kRec + FL_SPIN, 0x7777);
+    pokef(kRec + FL_SPEED, 99.0f);
+    set3f(kRec + FL_FPOS, {10.75f, 20.0f, 30.0f});
+    set3(kRec + FL_DEST, {310, 20, 430});
+    pokef(consts(b), cases[b].d);
+    atan_answers = {7.5f, -2.0f};
+    run_carried();
+    const s16 n = cases[b].frames;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kArctan, kArctan, kBlockHandler[b]})) << b;
+    EXPECT_EQ(peek32(kRec + FL_HANDLER), kBlockHandler[b]);
+    EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{10, 20, 30}));
+    ASSERT_EQ(atans.size(), 2u);
+    EXPECT_EQ(f32(atans[0].y), 0x80000000u);  // -(+100): minus zero
+    EXPECT_EQ(atans[0].x, 500.0f);
+    EXPECT_EQ(atans[1].y, 300.0f);
+    EXPECT_EQ(atans[1].x, 400.0f);
+    EXPECT_EQ(peek16(kRec + FL_ELEVATION), u16(s32(7.5f * float(b + 1))));
+    EXPECT_EQ(peek16(kRec + FL_HEADING), u16(-20 * (b + 1)));
+    EXPECT_EQ(peek16(kRec + FL_SPIN), 0);
+    EXPECT_EQ(s16(peek16(kRec + FL_FRAMES)), n) << b;
+    EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{300.0f / float(n), 0.0f / float(n), 400.0f / float(n)}));
+    // One drift step back.
+    EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{309, 18, 427}));
+    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f}));
+    EXPECT_EQ(peekf(kRec + FL_SPEED), b == 2 ? 500.0f : 99.0f);
+    EXPECT_EQ(peek16(kRec + FL_FLAGS), 0);
+    TearDown();
+  }
+}
+
+TEST_F(CarriedLaunchTest, LaunchReducesTo24Bits) {
+  poke16(kRec + FL_PARENT, 0xFFFF);
+  poke16(kRec + FL_KIND, 10);
+  poke16(kRec + FL_COUNTDOWN, 0);
+  set3f(kRec + FL_FPOS, {16777215.0f, 0.0f, 0.0f});
+  set3(kRec + FL_DEST, {0x017FFFFF, 0x01000005, 0});
+  set3(kDriftVec, {0, 0, 0});
+  pokef(consts(4), 1.0e9f);
+  run_carried();
+  EXPECT_EQ(atans[1].y, -8388608.0f);
+  EXPECT_EQ(peekf(kRec + FL_VEL + 4), 5.0f);
+  EXPECT_EQ(peekf(kRec + FL_FPOS), -1.0f);
+  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 0xFFFF);
+}
+
+TEST_F(CarriedLaunchTest, OtherKindsAreReleased) {
+  for (u16 kind : {u16(5), u16(11), u16(12)}) {
+    SetUp();
+    poke16(kRec + FL_KIND, kind);
+    poke16(kRec + FL_COUNTDOWN, 1);
+    run_carried();
+    EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8000) << kind;
+    EXPECT_EQ(peek32(kRec + FL_HANDLER), kCarriedLaunch);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+TEST_F(CarriedLaunchTest, TableWordOfNoInstructionTraps) {
+  poke32(kCarriedTable, 0x00000010u);
+  poke16(kRec + FL_COUNTDOWN, 1);
+  EXPECT_EXIT(run_carried(), testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\].*no known instruction");
+}
+
+TEST_F(CarriedLaunchTest, LaunchBlockEnteredDirectlyOnTheOpenFrame) {
+  // The state of the kind switch: s0 = the record, the 56-byte frame open.
+  set3(kRec + FL_IPOS, {10, 20, 30});
+  set3(kRec + FL_DEST, {310, 20, 430});
+  pokef(consts(2), 100.0f);
+  const u32 sp = kStackTop - 56;
+  poke32(sp + 40, kHostSite + 8);
+  poke32(sp + 36, 0x5151);
+  poke32(sp + 32, 0x5050);
+  poke32(sp + 48, 0x20202020u);
+  g::r(g::SP, sp);
+  g::r(g::S0, kRec);
+  ASSERT_TRUE(run(0x80071D84u));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+  EXPECT_EQ(g::r(g::S0), 0x5050u);
+  EXPECT_EQ(peek32(kRec + FL_HANDLER), kTimedFlight);
+  EXPECT_EQ(peek16(kRec + FL_FRAMES), 5);
+  EXPECT_EQ(peekf(kRec + FL_SPEED), 100.0f);
+}

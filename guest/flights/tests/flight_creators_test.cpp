@@ -1,0 +1,355 @@
+// The six flight creators: the flight record and the kind-5 record they
+// build, the drift vector chosen through each one's table, the
+// target-player code, the positioned sound, the random turn of the kind-5
+// matrix, the scaling blocks with their results, the cycling point table
+// and the failed allocations.
+#include "core/startup.h"
+#include "guest/flights/tests/flight_test.h"
+
+using namespace flight_test;
+
+namespace {
+constexpr s32 kCallerIndex = 30, kLinkIndex = 31, kFirst = 40, kSecond = 41;
+constexpr u32 kCaller = object_pool::kPool + object_pool::kRecordSize * 30;
+constexpr u32 kLinked = object_pool::kPool + object_pool::kRecordSize * 31;
+constexpr u32 kF = object_pool::kPool + object_pool::kRecordSize * 40;
+constexpr u32 kS = object_pool::kPool + object_pool::kRecordSize * 41;
+constexpr u32 kPoints = 0x80220000u;
+constexpr u32 kSet = 0x80210000u;
+constexpr u32 kArrivalWord = 0x80250000u;
+constexpr u32 kP1 = 0x802F4060u, kP2 = 0x802F44D4u;
+
+struct creator_info {
+  u32 addr;
+  u16 kind;
+  u32 table, first, second, join;
+  u16 cue;
+  u32 consts;  // K0..K3 of selector 2
+  bool linked_first;
+};
+constexpr creator_info kCreators[6] = {
+    {0x80072A38u, 6, 0x8011B558u, 0x80072AF0u, 0x80072B00u, 0x80072B0Cu, 0x16, 0x802C0C98u, true},
+    {0x80073268u, 7, 0x8011B570u, 0x80073320u, 0x80073330u, 0x8007333Cu, 0x30, 0x802C0CC8u, false},
+    {0x80073AA4u, 7, 0x8011B588u, 0x80073B5Cu, 0x80073B6Cu, 0x80073B78u, 0x30, 0x802C0CF8u, false},
+    {0x80074254u, 7, 0x8011B5A0u, 0x8007430Cu, 0x8007431Cu, 0x80074328u, 0x30, 0x802C0D28u, false},
+    {0x800749FCu, 8, 0x8011B5B8u, 0x80074AB4u, 0x80074AC4u, 0x80074AD0u, 0x30, 0x802C0D58u, false},
+    {0x80074F6Cu, 7, 0x8011B5D0u, 0x80075020u, 0x80075030u, 0x8007503Cu, 0x30, 0x802C0D68u, false},
+};
+
+class CreatorsTest : public FlightTest {
+ protected:
+  void SetUp() override {
+    FlightTest::SetUp();
+    fill(kF, object_pool::kRecordSize, 0xAA);
+    fill(kS, object_pool::kRecordSize, 0xBB);
+    stub_seq(object_pool::kAlloc, {u32(kFirst), u32(kSecond)});
+    stub_ret(kVoiceChoice, 0x18001);
+    stub(prog::kSoundRequest);
+    stub_ret(prog::kRandomByte, 0x100 + 0x90);
+    // The parent-frame conversion: the world position as floats (plus a
+    // half, which the kind-5 position drops) and a local position.
+    stub(kParentFrame, [](u32) {
+      const u32 f = g::r(g::A1);
+      for (u32 k = 0; k < 3; ++k) {
+        g::wr32(f + FL_FPOS + 4 * k, f32(float(g::rds32(f + FL_IPOS + 4 * k)) + 0.5f));
+        g::wr32(f + FL_IPOS + 4 * k, 77);
+      }
+    });
+    poke32(prog::kSoundSet, kSet);
+    poke16(kSet + 4, 1);
+    poke16(kCaller + CR_INDEX, u16(kCallerIndex));
+    poke16(kCaller + CR_LINK, u16(kLinkIndex));
+    poke32(kCaller + CR_POINTS, kPoints);
+    for (u32 n = 0; n < 6; ++n)
+      for (u32 k = 0; k < 3; ++k) poke16(kPoints + 6 * n + 2 * k, u16(s16(k == 2 ? -s32(10 * n + 3) : s32(10 * n + k + 1))));
+    set3(kCaller + CR_POS, {1000, 2000, 3000});
+    put9(kCaller + CR_MATRIX, {0x4000, 200, 300, -400, 0x4000, -600, 700, -800, 0x4000});
+    poke32(kCaller + CR_SELECTOR, 0);
+    set3(kCaller + CR_DEST, {11, 22, 33});
+    poke32(kCaller + CR_ARRIVAL, kArrivalWord);
+    poke16(kLinked + LR_INDEX, u16(kLinkIndex));
+    poke16(kLinked + LR_ID, 0xFFF0);
+    poke16(kLinked + LR_PLAYER_REF, 0xFFFF);
+    poke16(kLinked + LR_CLASS, 0x000C);
+    poke32(kP1 + PL_FLAGS, kClassA | kPlayerEnable);
+    poke32(kP2 + PL_FLAGS, kClassB | kPlayerEnable);
+    for (const auto& c : kCreators) {
+      poke32(c.table, c.first);
+      poke32(c.table + 4, c.second);
+      for (u32 i = 2; i < 6; ++i) poke32(c.table + 4 * i, c.join);
+      for (u32 b = 0; b < 3; ++b) set3f(c.consts + 16 * b, {1.0e9f, 1.0f, 0.0f});
+      pokef(c.consts + 12, 0.0f);
+    }
+  }
+  bool create_with(const creator_info& c) { return run_on(c.addr, kCaller); }
+  // The kind-5 matrix of the rows form: (c row 0 + s row 2, c row 2 - s row 0, -row 1).
+  mat9 rows_form(s32 cs, s32 sn) {
+    const mat9 m = get9(kCaller + CR_MATRIX);
+    mat9 r;
+    for (int j = 0; j < 3; ++j) {
+      r[j] = s16((m[j] * cs + m[6 + j] * sn) >> 14);
+      r[3 + j] = s16((m[6 + j] * cs - m[j] * sn) >> 14);
+      r[6 + j] = s16(-m[3 + j]);
+    }
+    return r;
+  }
+  // The kind-5 matrix of creator n for the random byte 0x90: the angle
+  // (0x90 - 128) x 64 = 0x400.
+  mat9 turned(int n) {
+    const s32 cs = sin_of(0x4400), sn = sin_of(0x400);
+    if (n == 0 || n == 1 || n == 5) return rows_form(cs, sn);
+    if (n == 2) return product({cs, -sn, 0, -sn, -cs, 0, 0, 0, -0x4000});
+    return product({cs, sn, 0, -sn, cs, 0, 0, 0, 0x4000});
+  }
+  // Local x caller matrix, as the product routine forms it.
+  mat9 product(const mat9& l) {
+    const mat9 m = get9(kCaller + CR_MATRIX);
+    mat9 r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[3 * i + j] = s16((l[3 * i] * m[j] + l[3 * i + 1] * m[3 + j] + l[3 * i + 2] * m[6 + j]) >> 14);
+    return r;
+  }
+};
+}  // namespace
+
+TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
+  for (int n = 0; n < 6; ++n) {
+    const creator_info& c = kCreators[n];
+    SetUp();
+    ASSERT_TRUE(create_with(c)) << n;
+    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kVoiceChoice, prog::kSoundRequest,
+                              kParentFrame,        object_pool::kAlloc, prog::kRandomByte};
+    if (n >= 2 && n <= 4) order.push_back(kMatrixProduct);
+    EXPECT_EQ(called_addrs(), order) << n;
+    // The point through the caller's pose (entry 0 of the point table).
+    const auto t = calls_of(kPointTransform)[0];
+    EXPECT_EQ(t.a[0], kCaller + CR_MATRIX);
+    EXPECT_EQ(t.a[1], n == 4 ? kF + FL_LAUNCH_POINT : t.sp + 16);
+    EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{1, 2, -3}));
+    EXPECT_EQ(t.a[2], kCaller + CR_POS);
+    EXPECT_EQ(t.a[3], kF + FL_IPOS);
+    EXPECT_EQ(calls_of(kVoiceChoice)[0].a[0], c.cue);
+    const auto snd = calls_of(prog::kSoundRequest)[0];
+    EXPECT_EQ(snd.a[0], 0xFFFF8001u);
+    EXPECT_EQ(snd.a[1], kF + FL_IPOS);
+    EXPECT_EQ(snd.a[2], 0u);
+    EXPECT_EQ(snd.a[3], n == 5 ? 0x00010000u : 0xFFFFFFF0u);
+    EXPECT_EQ(calls_of(kParentFrame)[0].a[0], kLinked);
+    EXPECT_EQ(calls_of(kParentFrame)[0].a[1], kF);
+    // The flight record.
+    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek16(kF + FL_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kF + FL_KIND), c.kind);
+    EXPECT_EQ(peek16(kF + FL_INDEX), kFirst);
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + FL_WORK + 2 * k), 0);
+    EXPECT_EQ(peek32(kF + FL_ARRIVAL), kArrivalWord);
+    EXPECT_EQ(peek32(kF + FL_DRIFT), kStillDrift);
+    EXPECT_EQ(get3(kF + FL_DEST), (std::array<s32, 3>{11, 22, 33}));
+    EXPECT_EQ(s32(peek32(kF + FL_TARGET)), 2);
+    EXPECT_EQ(peek16(kF + FL_MODEL), kModelPlain);
+    EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);
+    EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
+    EXPECT_EQ(peek16(kF + FL_DRAW_DELAY), 3);
+    EXPECT_EQ(peek16(kF + FL_LAUNCHER), n == 4 ? kCallerIndex : 0xAAAA);
+    if (n != 4) {
+      EXPECT_EQ(peek32(kF + FL_LAUNCH_POINT), 0xAAAAAAAAu);
+    }
+    EXPECT_EQ(peek32(kF + FL_SPEED), 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
+    // The kind-5 record at the world point.
+    EXPECT_EQ(peek32(kS + FL_HANDLER), kKind5Handler);
+    EXPECT_EQ(peek16(kS + FL_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kS + FL_KIND), 5);
+    EXPECT_EQ(peek16(kS + FL_INDEX), kSecond);
+    EXPECT_EQ(peek16(kS + K5_LINK), c.linked_first ? kLinkIndex : kCallerIndex);
+    EXPECT_EQ(peek16(kS + K5_ONE), 1);
+    EXPECT_EQ(peek32(kS + K5_DESCRIPTOR), kDescriptorPlain);
+    const auto fpos = get3f(kF + FL_FPOS);
+    EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{s32(fpos[0]), s32(fpos[1]), s32(fpos[2])}));
+    EXPECT_EQ(peek32(kS + 32), 0xBBBBBBBBu);
+    EXPECT_EQ(peek16(kS + 94), 0xBBBB);
+    TearDown();
+  }
+}
+
+TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
+  for (int n = 0; n < 6; ++n) {
+    SetUp();
+    ASSERT_TRUE(create_with(kCreators[n]));
+    EXPECT_EQ(get9(kS + K5_MATRIX), turned(n)) << n;
+    if (n >= 2 && n <= 4) {
+      const auto p = calls_of(kMatrixProduct)[0];
+      EXPECT_EQ(p.a[0], kCaller + CR_MATRIX);
+      EXPECT_EQ(p.a[1], p.sp + (n == 4 ? 16u : 32u));
+      EXPECT_EQ(p.a[2], kS + K5_MATRIX);
+    } else {
+      EXPECT_EQ(count(kMatrixProduct), 0);
+    }
+    TearDown();
+  }
+  // Random byte 0: an eighth of a turn back.
+  SetUp();
+  stub_ret(prog::kRandomByte, 0);
+  ASSERT_TRUE(create_with(kCreators[0]));
+  EXPECT_EQ(get9(kS + K5_MATRIX), rows_form(sin_of(0x2000), sin_of(0xE000)));
+}
+
+TEST_F(CreatorsTest, TargetPlayerCode) {
+  struct Case {
+    u16 cls;
+    s16 ref;
+    u32 w1, w2;
+    u16 q1, q2;
+    s32 code;
+  } cases[] = {
+      {0x000C, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 1, 2, 2},
+      {0x0004, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 1, 2, 0},
+      {0x0008, -1, kClassA | kClassB, kClassB | kPlayerEnable, 0, 0, 1},
+      {0x000C, 5, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 5, 6, 0},
+      {0x000C, 5, kClassB | kPlayerEnable, kClassA | kPlayerEnable, 5, 5, 2},
+      {0x000C, -2, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 0xFFFE, 0xFFFF, 0},
+      {0x0000, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 0, 0, -1},
+      {0x0003, -1, 0xFFFF7FFFu, 0xFFFFFFFFu, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kLinked + LR_CLASS, c.cls);
+    poke16(kLinked + LR_PLAYER_REF, u16(c.ref));
+    poke32(kP1 + PL_FLAGS, c.w1);
+    poke32(kP2 + PL_FLAGS, c.w2);
+    poke16(kP1 + PL_REF, c.q1);
+    poke16(kP2 + PL_REF, c.q2);
+    ASSERT_TRUE(create_with(kCreators[2]));
+    EXPECT_EQ(s32(peek32(kF + FL_TARGET)), c.code) << c.cls << " " << c.ref;
+    TearDown();
+  }
+}
+
+TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
+  struct Case {
+    s32 selector;
+    u32 local;
+    u32 drift;
+    bool scaled;
+    u32 v0;
+  } cases[] = {
+      {0, 0, kStillDrift, false, 0x11E0},      {1, 1, kStillDrift, false, 0x11E0},
+      {2, 1, kStillDrift, true, kLinkIndex},   {3, 0, kP1 + PL_DRIFT, true, kLinkIndex},
+      {3, 1, kP1 + PL_DRIFT, false, 0x11E0},   {4, 1, kP2 + PL_DRIFT, true, kLinkIndex},
+      {4, 0, kP2 + PL_DRIFT, false, 0x11E0},   {5, 0, kStillDrift, false, 1},
+      {9, 1, kStillDrift, false, 1},           {-7, 0, kStillDrift, false, 0x11E0},
+  };
+  for (int n = 0; n < 6; ++n) {
+    for (const auto& c : cases) {
+      SetUp();
+      poke32(kCaller + CR_SELECTOR, u32(c.selector));
+      poke32(player_record::kLocalIndex, c.local);
+      g::r(g::V0, 0x5A5A5A5A);
+      ASSERT_TRUE(create_with(kCreators[n]));
+      EXPECT_EQ(peek32(kF + FL_DRIFT), c.drift) << n << " " << c.selector;
+      EXPECT_EQ(peek16(kF + FL_MODEL), c.scaled ? kModelScaled : kModelPlain) << n << " " << c.selector;
+      EXPECT_EQ(peek32(kS + K5_DESCRIPTOR),
+                c.scaled ? (n == 5 ? kDescriptorScaledB : kDescriptorScaled) : kDescriptorPlain);
+      const bool linked = n == 0 || (c.scaled && n > 0);
+      EXPECT_EQ(peek16(kS + K5_LINK), linked ? kLinkIndex : kCallerIndex) << n << " " << c.selector;
+      if (n == 2 || n == 3) {
+        EXPECT_EQ(g::r(g::V0), c.v0) << n << " " << c.selector;
+      } else if (n >= 4) {
+        EXPECT_EQ(g::r(g::V0), c.scaled ? u32(kLinkIndex) : 1u) << n << " " << c.selector;
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
+  // The kind-5 record at (1300, 2000, 3400), the view at (1000, 2000, 3000):
+  // 500 away. Scale = 500 x K1 + K2, limited to K0 first, then K3.
+  struct Case {
+    float k0, k1, k2, k3;
+    float scale;  // 0: unscaled
+  } cases[] = {
+      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f},   {500.0f, 0.01f, 1.0f, 0.5f, 0.0f},     {4.0f, 0.01f, 1.0f, 0.5f, 4.0f},
+      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f}, {100.0f, 0.001f, 0.0f, 0.5f, 0.5f}, {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f},
+  };
+  auto trunc_guest = [](float v) { return v != v || v >= 2147483648.0f || v < -2147483648.0f ? s32(0x80000000u) : s32(v); };
+  for (int n = 0; n < 6; ++n) {
+    for (const auto& c : cases) {
+      SetUp();
+      stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
+      set3(kViewOriginWords, {1000, 2000, 3000});
+      poke32(kCaller + CR_SELECTOR, 3);
+      poke32(player_record::kLocalIndex, 0);
+      const u32 k = kCreators[n].consts + (n >= 4 ? 0 : 16);
+      set3f(k, {c.k0, c.k1, c.k2});
+      pokef(k + 12, c.k3);
+      ASSERT_TRUE(create_with(kCreators[n]));
+      EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{1300, 2000, 3400}));
+      EXPECT_EQ(peek16(kF + FL_MODEL), kModelScaled);
+      mat9 want = turned(n);
+      if (c.scale != 0.0f)
+        for (auto& e : want) e = s16(u16(u32(trunc_guest(float(e) * c.scale))));
+      EXPECT_EQ(get9(kS + K5_MATRIX), want) << n << " " << c.scale;
+      TearDown();
+    }
+  }
+}
+
+TEST_F(CreatorsTest, SoundSwitchedOff) {
+  poke16(kSet + 4, 0);
+  ASSERT_TRUE(create_with(kCreators[1]));
+  EXPECT_EQ(count(kVoiceChoice), 0);
+  EXPECT_EQ(count(prog::kSoundRequest), 0);
+  EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
+  EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);
+}
+
+TEST_F(CreatorsTest, FailedAllocations) {
+  for (int n = 0; n < 6; ++n) {
+    SetUp();
+    poke32(kCaller + CR_POINT_ENTRY, 4);
+    stub_seq(object_pool::kAlloc, {0xFFFFFFFFu});
+    ASSERT_TRUE(create_with(kCreators[n]));
+    EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
+    EXPECT_EQ(peek32(kF + FL_HANDLER), 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 4u);
+    SetUp();
+    stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
+    ASSERT_TRUE(create_with(kCreators[n]));
+    EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
+    EXPECT_EQ(count(prog::kRandomByte), 0);
+    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
+    EXPECT_EQ(peek32(kS + FL_HANDLER), 0xBBBBBBBBu);
+    TearDown();
+  }
+}
+
+TEST_F(CreatorsTest, CyclingPointTable) {
+  struct Case {
+    s32 entry;
+    s32 used, after;
+  } cases[] = {{-5, 0, 1}, {6, 0, 1}, {1000, 0, 1}, {5, 5, 6}, {2, 2, 3}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kCaller + CR_POINT_ENTRY, u32(c.entry));
+    ASSERT_TRUE(create_with(kCreators[5]));
+    const auto t = calls_of(kPointTransform)[0];
+    EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{10 * c.used + 1, 10 * c.used + 2, -(10 * c.used + 3)})) << c.entry;
+    EXPECT_EQ(s32(peek32(kCaller + CR_POINT_ENTRY)), c.after) << c.entry;
+    TearDown();
+  }
+  // The other creators use entry 0 and leave the entry word alone.
+  SetUp();
+  poke32(kCaller + CR_POINT_ENTRY, 3);
+  ASSERT_TRUE(create_with(kCreators[4]));
+  EXPECT_EQ(get3(kF + FL_LAUNCH_POINT), (std::array<s32, 3>{1, 2, -3}));
+  EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 3u);
+}
+
+TEST_F(CreatorsTest, TableWordOfNoInstructionTraps) {
+  poke32(kCreators[3].table + 8, 0x00000010u);
+  poke32(kCaller + CR_SELECTOR, 5);
+  EXPECT_EXIT(create_with(kCreators[3]), testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\].*no known instruction");
+}

@@ -1,0 +1,139 @@
+// The free flight handler: the flight step (drift, velocity, saturated
+// position, spin, drag), the draw gate and matrix, the arrival with and
+// without an arrival routine, and the pause.
+#include "guest/flights/tests/flight_test.h"
+
+using namespace flight_test;
+
+namespace {
+constexpr u32 kArrival = 0x80250000u;
+
+class FreeFlightTest : public FlightTest {
+ protected:
+  void SetUp() override {
+    FlightTest::SetUp();
+    for (u32 k = 0; k < 6; ++k) {
+      pokef(kFreeLimits + 8 * k, 1.0e6f);
+      pokef(kFreeLimits + 8 * k + 4, -1.0e6f);
+    }
+    pokef(kFreeDrag, 0.5f);
+    poke16(kRec + FL_KIND, 0x8009);
+    poke16(kRec + FL_FRAMES, 10);
+    poke16(kRec + FL_DRAW_DELAY, 1);
+    poke16(kRec + FL_MODEL, 0x8001);
+    poke16(kRec + FL_ELEVATION, 0x1234);
+    poke16(kRec + FL_HEADING, 0xC000);
+    poke16(kRec + FL_SPIN, 0xF800);
+    poke32(kRec + FL_ARRIVAL, 0);
+    set3(kRec + FL_DEST, {1000, 0x7FFFFFFF, 3000});
+    set3(kDriftVec, {1, 2, -3});
+    set3f(kRec + FL_VEL, {2.0f, -4.0f, 8.0f});
+    set3f(kRec + FL_FPOS, {100.5f, 200.0f, -300.0f});
+    set3(kRec + FL_IPOS, {7, 7, 7});
+  }
+  void run_flight() { ASSERT_TRUE(run_on(kFreeFlight, kRec)); }
+};
+}  // namespace
+
+TEST_F(FreeFlightTest, FlightStepMovesSpinsDragsAndDraws) {
+  run_flight();
+  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{1001, s32(0x80000001u), 2997}));
+  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{103.5f, 198.0f, -295.0f}));
+  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{103, 198, -295}));
+  EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{1.0f, -2.0f, 4.0f}));
+  EXPECT_EQ(peek16(kRec + FL_SPIN), 0x0000);
+  EXPECT_EQ(peek16(kRec + FL_FRAMES), 9);
+  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
+  EXPECT_EQ(peek16(kRec + FL_FLAGS), 0);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FL_IPOS, draw_matrix_of(0x1234, 0xC000, 0x0000)}));
+  EXPECT_EQ(draw_a2, draw_sp + 16);
+}
+
+TEST_F(FreeFlightTest, SaturationAndDragTable) {
+  struct Case {
+    float pos;
+    u32 arrival;
+    s32 ipos;
+    float vel_after;
+  } cases[] = {
+      {2.0e6f, 0, 0x007FFFFF, 1.0f},
+      {-2.0e6f, 0, s32(0xFF800001u), 1.0f},
+      {-7.9f, 0xFFFFFFFFu, -7, 2.0f},    // no drag with the "none" word
+      {12.75f, kArrival, 12, 2.0f},       // no drag with an arrival routine
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    set3(kDriftVec, {0, 0, 0});
+    set3f(kRec + FL_FPOS, {c.pos - 2.0f, 0.0f, 0.0f});
+    poke32(kRec + FL_ARRIVAL, c.arrival);
+    run_flight();
+    EXPECT_EQ(s32(peek32(kRec + FL_IPOS)), c.ipos) << c.pos;
+    EXPECT_EQ(peekf(kRec + FL_VEL), c.vel_after) << c.pos;
+    TearDown();
+  }
+}
+
+TEST_F(FreeFlightTest, ArrivalTable) {
+  struct Case {
+    u32 routine;
+    u32 answer;
+    u16 flags, frames;
+    u32 arrival_after;
+  } cases[] = {
+      {0, 0, 0x8040, 0xFFFF, 0},
+      {0xFFFFFFFFu, 0, 0x8040, 0xFFFF, 0xFFFFFFFFu},
+      {kArrival, 0, 0x0040, 240, 0},
+      {kArrival, 1, 0x8040, 0xFFFF, kArrival},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kArrival, [this, c](u32) {
+      EXPECT_EQ(g::r(g::A0), kRec + FL_DEST);
+      EXPECT_EQ(get3(kRec + FL_ARRIVAL_VEL), (std::array<s32, 3>{0x007FFFFF, s32(0xFF800001u), -3}));
+      EXPECT_EQ(peek32(kRec + FL_ARRIVAL_KIND), 0xFFFF8009u);
+      EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8040);
+      g::r(g::V0, c.answer);
+    });
+    poke16(kRec + FL_FLAGS, 0x0040);
+    poke16(kRec + FL_FRAMES, 0);
+    poke16(kRec + FL_DRAW_DELAY, 0);
+    poke32(kRec + FL_ARRIVAL, c.routine);
+    set3f(kRec + FL_VEL, {3.0e6f, -3.0e6f, -3.9f});
+    run_flight();
+    EXPECT_EQ(count(kArrival), c.routine == kArrival ? 1 : 0);
+    EXPECT_EQ(peek16(kRec + FL_FLAGS), c.flags);
+    EXPECT_EQ(peek16(kRec + FL_FRAMES), c.frames);
+    EXPECT_EQ(peek32(kRec + FL_ARRIVAL), c.arrival_after);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{100.5f, 200.0f, -300.0f}));
+    TearDown();
+  }
+}
+
+TEST_F(FreeFlightTest, PauseHoldsTheRecordAndStillDraws) {
+  for (u16 delay : {u16(5), u16(0)}) {
+    SetUp();
+    poke16(prog::kPause, 1);
+    poke16(kRec + FL_DRAW_DELAY, delay);
+    run_flight();
+    EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), delay);
+    EXPECT_EQ(peek16(kRec + FL_FRAMES), 10);
+    EXPECT_EQ(peek16(kRec + FL_SPIN), 0xF800);
+    EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{7, 7, 7}));
+    EXPECT_EQ(peekf(kRec + FL_VEL), 2.0f);
+    EXPECT_EQ(draws.size(), delay == 0 ? 1u : 0u);
+    TearDown();
+  }
+}
+
+TEST_F(FreeFlightTest, DrawDelayCountsDownToTheFirstDraw) {
+  poke16(kRec + FL_DRAW_DELAY, 3);
+  std::vector<size_t> drawn;
+  for (int frame = 0; frame < 4; ++frame) {
+    run_flight();
+    drawn.push_back(draws.size());
+  }
+  EXPECT_EQ(drawn, (std::vector<size_t>{0, 0, 1, 2}));
+  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
+}

@@ -1,0 +1,72 @@
+// The position into a parent's local frame: the float copy of the world
+// position, the frame chosen by the parent's kind (matrix taken transposed),
+// the identity for other kinds, the scale and the wrapping difference.
+#include "guest/flights/tests/flight_test.h"
+
+using namespace flight_test;
+
+namespace {
+constexpr u32 kParent = object_pool::kPool + object_pool::kRecordSize * 3;
+
+class ParentFrameTest : public FlightTest {
+ protected:
+  void SetUp() override {
+    FlightTest::SetUp();
+    pokef(kLocalScale, 1.0f / 16384);
+    // Kind-1 frame: a quarter turn; kind-2 frame: canaries unless a case sets it
+    // (The kind-1 origin overlaps the last kind-2 element.)
+    put9(kParent + PF2_MATRIX, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x1234, 0x4321});
+    put9(kParent + PF1_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
+    set3(kParent + PF1_ORIGIN, {10, 20, 30});
+    set3(kParent + PF2_ORIGIN, {-77, -88, -99});
+  }
+  void attach() {
+    g::r(g::A1, kRec);
+    ASSERT_TRUE(run_on(kParentFrame, kParent));
+  }
+};
+}  // namespace
+
+TEST_F(ParentFrameTest, KindTwoIdentityExample) {
+  poke16(kParent + FL_KIND, 2);
+  put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+  set3(kParent + PF2_ORIGIN, {1000, 2000, 3000});
+  set3(kRec + FL_IPOS, {1500, 2000, 2000});
+  attach();
+  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{500, 0, -1000}));
+  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{1500.0f, 2000.0f, 2000.0f}));
+}
+
+TEST_F(ParentFrameTest, FrameByKind) {
+  struct Case {
+    s16 kind;
+    float scale;
+    std::array<s32, 3> local;
+  } cases[] = {
+      // r = (110, 220, 330) - origin (10, 20, 30) = (100, 200, 300); row j of
+      // the matrix times r: (200, -100, 300).
+      {1, 1.0f / 16384, {200, -100, 300}},
+      {0, 1.0f / 16384, {110, 220, 330}},
+      {3, 2.0f / 16384, {220, 440, 660}},
+      {-1, 0.5f / 16384, {55, 110, 165}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kParent + FL_KIND, u16(c.kind));
+    pokef(kLocalScale, c.scale);
+    set3(kRec + FL_IPOS, {110, 220, 330});
+    attach();
+    EXPECT_EQ(get3(kRec + FL_IPOS), c.local) << c.kind;
+    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{110.0f, 220.0f, 330.0f}));
+    TearDown();
+  }
+}
+
+TEST_F(ParentFrameTest, RelativePositionWraps) {
+  poke16(kParent + FL_KIND, 2);
+  put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+  set3(kParent + PF2_ORIGIN, {0x7FFFFFF0, 0, 0});
+  set3(kRec + FL_IPOS, {s32(0x80000010u), 5, 6});
+  attach();
+  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{32, 5, 6}));
+}
