@@ -76,8 +76,8 @@ constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 
 // ---- globals and data of the program ---------------------------------------------------------
-constexpr u32 kViewOriginWords = 0x802CED80u; // three s32: the view origin
-constexpr u32 kSine = 0xA02D3090u;           // 65,537 Q14 halfwords (uncached view)
+constexpr u32 kViewOriginWords = prog::kCameraOrigin; // three s32: the view origin
+constexpr u32 kSine = prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
 constexpr u32 kStillDrift = 0x802C2EF4u;     // drift vector of the program's data
 constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
 constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
@@ -104,9 +104,9 @@ constexpr u32 kParentFrame = 0x80072794u;
 constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
 constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
 constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 records
-constexpr u32 kDrawModel = 0x8000453Cu;      // (model, &position words, &Q14 matrix)
-constexpr u32 kArctan = 0x80029068u;         // f0 = angle of (f14, f12)
-constexpr u32 kMatrixProduct = 0x8008F040u;  // (M, N, out): out = N x M
+constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position words, &Q14 matrix)
+using prog::kArctan;
+using prog::kMatrixProduct;
 constexpr u32 kPointTransform = 0x8008F444u; // (M, v, t, out): out = v x M >> 14 + t
 constexpr u32 kVoiceChoice = 0x8009E0ACu;    // (cue): v0 = sound code
 
