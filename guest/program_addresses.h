@@ -44,8 +44,13 @@ constexpr u32 kModelPacket = 0x8000453Cu;   // (model, &position words, &Q14 mat
 constexpr u32 kModelDraw = 0x800047A8u;     // (model, x, y, z), three angles at sp + 16..24
 constexpr u32 kModelDrawPrefixed = 0x80005C30u;  // as kModelDraw, a prefix word at sp + 28
 constexpr u32 kModelPacketAlt = 0x80006FDCu;     // as kModelPacket, the second packet form
+constexpr u32 kModelPacketThird = 0x80006804u;   // as kModelPacket with two prefix values: a3 and sp + 16
+constexpr u32 kCameraMatrix = 0x802CED40u;  // nine Q14 halfwords: world difference to view (negated angles)
+constexpr u32 kViewMatrix = 0x802CED60u;    // nine Q14 halfwords
 constexpr u32 kCameraOrigin = 0x802CED80u;  // three s32: the camera's position
+constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine Q14 halfwords: the identity a reset part takes
 constexpr u32 kMatrixProduct = 0x8008F040u; // (right, left, dest): dest := left x right, Q14
+constexpr u32 kRotXYZ = 0x8008F77Cu;        // (x, y, z, out): Q14 matrix Rx.Ry.Rz
 constexpr u32 kRotYXZ = 0x8008FA70u;        // (x, y, z, out): Q14 matrix Ry.Rx.Rz
 constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
 constexpr u32 kRotationSelect = 0x800900A0u; // (order): rotation routine of later matrices
@@ -57,6 +62,8 @@ constexpr u32 kArctan = 0x80029068u;        // f0 := atan2(f12 = y, f14 = x), ra
 constexpr u32 kTrackOpen = 0x80034878u;     // (bank, entry, state, &frame count halfword)
 constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &position words, &angle halfwords)
 constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block = record + 24): one frame of an object
+constexpr u32 kKindTable = 0x8014FFC4u;     // 8 bytes per object kind: data address, handler
+constexpr u32 kDefaultHandler = 0x80030DA0u; // the handler a new object starts with
 
 // ---- backup RAM, DIP switches --------------------------------------------------------------
 constexpr u32 kBlockRead = 0x800907D4u;     // (block, destination, count, defaults or 0): v0 = 0 intact

@@ -38,7 +38,7 @@ enum : u32 { PF_ACTIVE = 0x8000u, PF_PLAYER1 = 0x01000000u, PF_PLAYER2 = 0x02000
 enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 
 // ---- the camera ---------------------------------------------------------------------------------
-constexpr u32 kViewMatrix = 0x802CED60u;  // 9 x s16
+using prog::kViewMatrix;
 constexpr u32 kViewOrigin = prog::kCameraOrigin;  // 3 x s32
 
 // ---- routines of other parts of the program -------------------------------------------------------

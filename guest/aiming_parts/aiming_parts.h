@@ -106,7 +106,7 @@ enum : u32 {
 constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
 constexpr u32 kPieceFree = 0x80046754u;      // free pieces of the aiming handlers
 constexpr u32 kPieceAttached = 0x80046938u;  // attached pieces
-constexpr u32 kNewObjectRoutine = 0x80030DA0u;
+constexpr u32 kNewObjectRoutine = prog::kDefaultHandler;
 
 // ---- player records ---------------------------------------------------------------------------
 enum : u32 { PLAYER_ID = 872, PLAYER_FLAGS = 880 };
@@ -115,7 +115,7 @@ constexpr u32 kPlayerSide0 = 0x01000000u;
 constexpr u32 kPlayerSide1 = 0x02000000u;
 
 // ---- guest data -------------------------------------------------------------------------------
-constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
+using prog::kRestMatrix;
 using prog::kSineTable;
 
 // ---- routines of other topics -----------------------------------------------------------------
@@ -129,7 +129,7 @@ constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
 constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
 constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
 constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // second packet kind
-constexpr u32 kDrawThird = 0x80006804u;   // third kind: a3 and sp+16 prefix values
+constexpr u32 kDrawThird = prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
 constexpr u32 kPoolAlloc = object_pool::kAlloc;   // v0 = new pool index or -1
 constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
 

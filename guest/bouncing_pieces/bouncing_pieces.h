@@ -81,9 +81,9 @@ constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
 constexpr u32 kRotationOrder = prog::kRotationSelect;  // selects the draw builder's rotation routine
 constexpr u32 kDrawAngles = prog::kModelDraw;     // model, x, y, z, three angles on the stack
 constexpr u32 kDrawModel = prog::kModelPacket;      // model, position, matrix
-constexpr u32 kDrawLit = 0x80006804u;        // model, position, matrix, two operands
+constexpr u32 kDrawLit = prog::kModelPacketThird;        // model, position, matrix, two operands
 constexpr u32 kDrawFlat = prog::kModelPacketAlt;       // model, position, matrix
-constexpr u32 kDefaultHandler = 0x80030DA0u; // handler that refuses a primary anchor
+using prog::kDefaultHandler;
 constexpr u32 kFreePiece = 0x80046754u;
 constexpr u32 kAttachedPiece = 0x80046938u;
 

@@ -23,7 +23,7 @@ constexpr u32 kAnchoredBlend = 0x80043248u;   // (record)
 
 // Model-draw packet builders of other parts of the program.
 constexpr u32 kDrawModel = prog::kModelPacket;         // (model, &position, &matrix)
-constexpr u32 kDrawModelParams = 0x80006804u;   // the same, a3 and the fifth argument as parameters
+constexpr u32 kDrawModelParams = prog::kModelPacketThird;   // the same, a3 and the fifth argument as parameters
 constexpr u32 kDrawModelPrefixed = prog::kModelPacketAlt; // the same with its own prefix
 
 // ---- blink timer (four halfwords) ------------------------------------------------------------------

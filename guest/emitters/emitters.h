@@ -106,7 +106,7 @@ constexpr u32 kFirstTable = 0x8011B4B8u;   // nine code addresses, kinds 1..9
 constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
 
 // ---- program data --------------------------------------------------------------------------------
-constexpr u32 kKindTable = 0x8014FFC4u;    // 8 bytes per kind: data word, handler
+using prog::kKindTable;
 constexpr s32 kKinds = 461;
 constexpr u32 kSine = prog::kSineTable;         // Q14 sine table through the uncached alias
 constexpr u32 kViewAngleY = 0x802CED5Au;   // s16

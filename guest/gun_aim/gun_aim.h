@@ -13,7 +13,7 @@ using gx::call4;
 using gx::call5;
 
 // ---- view ray ---------------------------------------------------------------------------------
-constexpr u32 kViewMatrix = 0x802CED60u;  // nine Q14 halfwords, row-major
+using prog::kViewMatrix;
 constexpr u32 kViewOrigin = prog::kCameraOrigin;  // x, y, z words
 constexpr u32 kScreenDepth = 0x802C1170u; // float: depth of the screen plane
 constexpr u32 kRayScale = 0x802C1174u;    // float: scale of the direction

@@ -58,8 +58,8 @@ constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3
 
 // ---- program data and globals ----------------------------------------------------------------------
 constexpr u32 kSine = prog::kSineTable;           // Q14 sine table through the uncached alias
-constexpr u32 kKindTable = 0x8014FFC4u;      // 8 bytes per kind: data word, handler
-constexpr u32 kViewMatrix = 0x802CED60u;     // 9 x s16
+using prog::kKindTable;
+using prog::kViewMatrix;
 constexpr u32 kDip = prog::kDipSwitches;            // u16 DIP switch word
 
 inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "guest/hinged_paths/hinged_paths.h"
+#include "guest/program_addresses.h"
 
 namespace hinged_paths {
 
@@ -30,7 +31,7 @@ enum : u32 {
   Q_COUNTER = 212,     // s16
   Q_DEFINITION = 288,  // s16, 1-based
 };
-constexpr u32 kResetMatrix = 0x802C2E9Cu;
+constexpr u32 kResetMatrix = prog::kRestMatrix;
 constexpr u32 kScale = 0x802C0AE8u;
 constexpr u32 kDefinitionSize = 68;
 

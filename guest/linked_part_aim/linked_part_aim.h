@@ -86,7 +86,7 @@ enum : u32 { PL_LINK = 872, PL_STATE = 880 };
 enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x02000000u };
 
 // ---- guest data -----------------------------------------------------------------------------------
-constexpr u32 kRestMatrix = 0x802C2E9Cu;  // 9 x s16
+using prog::kRestMatrix;
 constexpr u32 kSine = prog::kSineTable;        // Q14 sine, read through the uncached alias
 constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
 
@@ -95,7 +95,7 @@ using prog::kTrackOpen;
 using prog::kTrackEval;
 constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
 constexpr u32 kDrawPlain = prog::kModelPacket;    // (model, &pos, &matrix)
-constexpr u32 kDrawLit = 0x80006804u;      // (model, &pos, &matrix, 15, 1550 at sp+16)
+constexpr u32 kDrawLit = prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
 constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // (model, &pos, &matrix)
 constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
 constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
@@ -103,7 +103,7 @@ constexpr u32 kSin = prog::kFloatSine;          // f12 -> f0
 constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
 constexpr u32 kAngleMatrix = prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
 constexpr u32 kMatMul = prog::kMatrixProduct;       // (P, B, D): D = B x P
-constexpr u32 kDefaultHandler = 0x80030DA0u;
+using prog::kDefaultHandler;
 constexpr u32 kFreeFragment = 0x80046754u;
 constexpr u32 kAttachedFragment = 0x80046938u;
 constexpr s32 kDrawLitA = 15, kDrawLitB = 1550;

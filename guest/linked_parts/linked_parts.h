@@ -88,7 +88,7 @@ enum : u32 { PL_KEY = 0x368, PL_STATE = 0x370 };
 constexpr u32 kPointA = 0x802CEEC0u;  // three s32 each
 constexpr u32 kPointB = 0x802CEF20u;
 constexpr u32 kPointG = 0x802CEF00u;
-constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
+constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
 constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
 
 // Scale literals of the pose.
@@ -130,7 +130,7 @@ using prog::kTrackOpen;
 using prog::kTrackEval;
 constexpr u32 kDraw = prog::kModelPacket;       // (model, &position words, &Q14 matrix)
 constexpr u32 kDrawSecond = prog::kModelPacketAlt; // the same, second packet form
-constexpr u32 kDrawThird = 0x80006804u;  // (model, &position, &matrix, value), stack: word
+constexpr u32 kDrawThird = prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
 using prog::kFindObject;
 constexpr u32 kArcTan2 = prog::kArctan;    // f12 = y, f14 = x: f0 = angle
 

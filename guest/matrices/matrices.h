@@ -16,7 +16,7 @@ constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full pre
 constexpr u32 kTransform = 0x8008F444u;       // (M, v, t, w): w := v x M + t
 constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
 constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
-constexpr u32 kRotXYZ = 0x8008F77Cu;          // (angle x, angle y, angle z, out)
+using prog::kRotXYZ;
 constexpr u32 kRotXZY = 0x8008F8F4u;
 using prog::kRotYXZ;
 constexpr u32 kRotYZX = 0x8008FBECu;

@@ -90,10 +90,10 @@ enum : u32 {
 };
 constexpr u32 kDebrisFree = 0x80046754u;   // routine of a free debris piece
 constexpr u32 kDebrisBound = 0x80046938u;  // routine of a bound one
-constexpr u32 kDefaultRoutine = 0x80030DA0u;
+constexpr u32 kDefaultRoutine = prog::kDefaultHandler;
 
 // ---- guest data -------------------------------------------------------------------------------
-constexpr u32 kRestMatrix = 0x802C2E9Cu;   // nine u16 (ROM data)
+using prog::kRestMatrix;
 using prog::kSineTable;
 using prog::kPause;
 
@@ -102,7 +102,7 @@ using prog::kTrackOpen;
 using prog::kTrackEval;
 constexpr u32 kDraw = prog::kModelPacket;         // model packet: (model, position, matrix)
 constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet kind
-constexpr u32 kDrawThird = 0x80006804u;    // the same with two prefix values: a3 and sp+16
+constexpr u32 kDrawThird = prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
 constexpr u32 kPoolAlloc = object_pool::kAlloc;    // v0 = new pool index or -1
 constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12

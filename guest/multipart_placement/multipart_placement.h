@@ -95,13 +95,13 @@ enum : u32 {
 };
 constexpr u32 kSpawnFree = 0x80046754u;      // handler of a free spawned record
 constexpr u32 kSpawnAnchored = 0x80046938u;  // handler of an anchored one
-constexpr u32 kDefaultHandler = 0x80030DA0u;  // an anchor with this handler is refused
+using prog::kDefaultHandler;
 
 // ---- globals and guest data --------------------------------------------------------------
 constexpr u32 kSlot1 = 0x802CEEC0u;  // point slots: three s32 each
 constexpr u32 kSlot2 = 0x802CEF00u;
 constexpr u32 kSlot3 = 0x802CEF20u;
-constexpr u32 kResetMatrix = 0x802C2E9Cu;  // nine s16
+constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
 using prog::kSineTable;
 using prog::kPause;
 

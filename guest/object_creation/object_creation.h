@@ -38,13 +38,13 @@ using object_pool::kInsertChain;
 constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
 constexpr u32 kStateUpdate = prog::kObjectUpdate;    // (state block): the per-frame update
 constexpr u32 kLookupById = prog::kFindObject;     // (id): v0 = index or -1
-constexpr u32 kRotationXYZ = 0x8008F77Cu;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
+constexpr u32 kRotationXYZ = prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
 constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
 constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached object, then plays
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kDefaultHandler = 0x80030DA0u;
+using prog::kDefaultHandler;
 constexpr u32 kCreate = 0x80031B34u;          // (descriptor): v0 = index or -1
 constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
@@ -119,7 +119,7 @@ enum : u32 {
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 
 // ---- objects by type ---------------------------------------------------------------------------
-constexpr u32 kTypeTable = 0x8014FFC4u;   // 8 bytes per type 1..461: data address, handler
+constexpr u32 kTypeTable = prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
 constexpr u32 kTypes = 461;
 constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points

@@ -43,7 +43,7 @@ enum : u32 {
 
 using prog::kPause;
 constexpr u32 kSine = prog::kSineTable;          // 65,537 s16, read uncached
-constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine s16 of a reset part
+using prog::kRestMatrix;
 constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
 constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;
 constexpr u32 kScaleK2 = 0x802C0290u;       // the same three for the variant

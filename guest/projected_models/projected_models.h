@@ -63,7 +63,7 @@ constexpr s32 kFirstModel = 128;  // models below are never drawn
 // ---- globals ---------------------------------------------------------------------------------
 using prog::kPause;
 using prog::kCameraOrigin;
-constexpr u32 kCameraMatrix = 0x802CED40u;  // nine s16 Q14, world difference to view
+using prog::kCameraMatrix;
 constexpr u32 kFollowOffset = 0x802C2EB0u;  // three s32 added to a followed or placed point
 constexpr s32 kProjected = -773;            // status (and view depth) of a point on the screen plane
 constexpr s32 kNotProjected = 1;

@@ -76,7 +76,7 @@ constexpr u32 kSoundMode = 0x802CEFC4u;      // s16: 0 off, 1 on, 2 reduced sett
 constexpr u32 kSettingBytes = 0x802CEE08u;   // the four saved setting bytes
 using prog::kPause;
 constexpr u32 kViewOrigin = prog::kCameraOrigin;     // three s32
-constexpr u32 kViewMatrix = 0x802CED60u;     // nine Q14 halfwords
+using prog::kViewMatrix;
 
 constexpr u32 kNearestA = 0x802CEB28u;       // squared distance, code 0x9A
 constexpr u32 kNearestOwnerA = 0x802CEB2Cu;

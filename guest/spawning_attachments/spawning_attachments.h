@@ -26,7 +26,7 @@ constexpr s16 kPartKind = 2;          // kind halfword of a part record of a mul
 
 // Kind table: 8 bytes per kind, word 0 the new record's +28, word 1 its
 // handler (0 = the spawner's default).
-constexpr u32 kKindTable = 0x8014FFC4u;
+using prog::kKindTable;
 
 // Fields of a record spawned from the kind table, common to the spawners.
 enum : u32 {
@@ -104,10 +104,10 @@ enum : u16 {
   OWM_VIEW_MODEL = 0x1000,  // +290: parameter packet, and the viewpoint model
   OWR_MIRROR = 0x0002,      // +652
 };
-constexpr u32 kPartResetMatrix = 0x802C2E9Cu;  // nine s16 in guest data
+constexpr u32 kPartResetMatrix = prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;
 constexpr u32 kViewOrigin = prog::kCameraOrigin;       // three s32
-constexpr u32 kViewMatrix = 0x802CED60u;       // nine s16 Q14
+using prog::kViewMatrix;
 constexpr u32 kViewpointModel = 0x14F0;
 constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
 
@@ -115,12 +115,12 @@ constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their fl
 using prog::kObjectUpdate;
 constexpr u32 kAlloc = object_pool::kAlloc;  // v0 = new pool index, negative when full
 constexpr u32 kRotationYX = prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
-constexpr u32 kRotationXY = 0x8008F77Cu;    // (x, y, z, dest): Q14 Rx.Ry.Rz
+constexpr u32 kRotationXY = prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
 constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest = left x right
 constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(y = f12, x = f14)
 constexpr u32 kDraw = prog::kModelPacket;          // (model, &position, &matrix)
 constexpr u32 kDrawPrefixed = prog::kModelPacketAlt;  // the same with a prefixed packet
-constexpr u32 kDrawParams = 0x80006804u;    // the same with two parameters (a3, sp + 16)
+constexpr u32 kDrawParams = prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24

@@ -108,7 +108,7 @@ constexpr u16 kReleaseFlag = 0x8000;
 // ---- globals -----------------------------------------------------------------------------------
 using prog::kPause;
 constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
-constexpr u32 kViewMatrix = 0x802CED60u;  // nine s16
+using prog::kViewMatrix;
 constexpr u32 kScreenMode = text_layer::kModeWord;  // s32
 using prog::kSineTable;
 constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank

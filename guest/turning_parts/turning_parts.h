@@ -98,7 +98,7 @@ constexpr u32 PLAYER_STATUS = 880;  // u32: bit 15 = may be aimed at
 constexpr u32 kPlayerAimable = 0x8000;
 
 // ---- guest data ----------------------------------------------------------------------------
-constexpr u32 kRestMatrix = 0x802C2E9Cu;  // nine u16
+using prog::kRestMatrix;
 using prog::kSineTable;
 using prog::kPause;
 
@@ -111,7 +111,7 @@ constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
 constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
 constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
 constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // the same, second packet kind
-constexpr u32 kDrawThird = 0x80006804u;   // the same with a3 and the word at sp+16
+constexpr u32 kDrawThird = prog::kModelPacketThird;   // the same with a3 and the word at sp+16
 
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).
