@@ -1,0 +1,145 @@
+// The ballistic spinning model: an event of kind 11 throws model 0x17C1 from
+// the event's position, aimed by two angles taken from the event's
+// direction; it flies with a falling y velocity, spins about its x and z
+// axes and is drawn every frame until its 34 frames have run.
+#include "guest/effect_spawns/effect_spawns.h"
+
+using namespace effect_spawns;
+
+namespace {
+
+// A scaled arctangent as a 16-bit angle: the guest's conversion of a single
+// to an unsigned word (values at or above the bound lose it and gain bit 31).
+u32 scaled_angle(const u32 (&k)[3]) {
+  fs a = g::f(0) * g::rdf(k[0]);
+  a = a / g::rdf(k[1]);
+  const fs b = g::rdf(k[2]);
+  g::charge(10);
+  if (g::le(b, a)) {
+    const fs d = a - b;
+    return u32(fs::trunc(d)) | 0x80000000u;
+  }
+  return u32(fs::trunc(a));
+}
+
+s32 div8(u32 v) {
+  const s32 s = s32(v);
+  return s < 0 ? s32(v + 7) >> 3 : s >> 3;
+}
+
+s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+s32 q14(s32 v) { return v >> 14; }
+
+s32 sine(s32 a) { return g::rds16(prog::kSineTable + 2 * (u32(a) & 0xFFFFu)); }
+s32 cosine(s32 a) { return g::rds16(prog::kSineTable + 2 * ((u32(a) + 0x4000u) & 0xFFFFu)); }
+
+}  // namespace
+
+// a0 = event record; v0 = 0 when the pool is full, 1 otherwise.
+GUEST_ROUTINE(8007CA44, 8007CC7C) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(32, 24);
+  g::charge(6);
+  if (g::rds32(src + SRC_KIND) != 11) {
+    g::r(g::V0, 1);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!g::call(kAlloc, 0x8007CA6Cu)) return;
+  g::pc(0x8007CA74u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index < 0) {
+    g::r(g::V0, 0);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 r = effect_header(index, 4);
+  g::wr32(r + object_pool::REC_HANDLER, kBallisticHandler);
+  g::wr16(r + BS_MODEL, kBallisticModel);
+  g::wr16(r + BS_FRAMES, 34);
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + BS_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  g::charge(14);
+
+  // Horizontal length of the direction.
+  g::pc(0x8007CAF0u);
+  fs x = fs::cvt(g::rds32(src + SRC_DIR));
+  x = x * x;
+  fs z = fs::cvt(g::rds32(src + SRC_DIR + 8));
+  z = z * z;
+  const fs q = x + z;
+  fs h = fs::of_bits(0);
+  if (!g::lt(q, fs::of_bits(0))) h = fs::sqrt(q);
+  const fs v = fs::cvt(s32(0u - g::rd32(src + SRC_DIR + 4)));
+  g::f(12, v);
+  g::f(14, h);
+  g::charge(14);
+  if (!g::call(kArctan, 0x8007CB38u)) return;
+  g::pc(0x8007CB40u);
+  g::wr16(r + BS_ANGLES, u16(scaled_angle(kBallisticAtanX)));
+
+  g::f(12, fs::cvt(g::rds32(src + SRC_DIR)));
+  g::f(14, fs::cvt(g::rds32(src + SRC_DIR + 8)));
+  g::charge(8);
+  if (!g::call(kArctan, 0x8007CBA0u)) return;
+  g::pc(0x8007CBA8u);
+  g::wr16(r + BS_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
+  g::wr16(r + BS_ANGLES + 4, 0);
+
+  g::wr32(r + BS_VEL, u32(div8(0u - g::rd32(src + SRC_DIR))));
+  g::wr32(r + BS_VEL + 4, 640);
+  g::wr32(r + BS_VEL + 8, u32(div8(0u - g::rd32(src + SRC_DIR + 8))));
+  g::wr16(r + BS_SPIN, 0xE800);
+  g::wr16(r + BS_SPIN + 2, 0);
+  g::wr16(r + BS_SPIN + 4, 0x3000);
+  g::r(g::V0, 1);
+  g::charge(26);
+  fr.pop();
+  g::ret();
+}
+
+// The per-frame handler: a0 = the record.
+GUEST_ROUTINE(8007C848, 8007CA40) {
+  const u32 r = g::r(g::A0);
+  gx::frame fr(48, 40);
+  g::charge(6);
+  if (g::rds16(prog::kPause) == 0) {
+    const u16 left = u16(g::rd16(r + BS_FRAMES) - 1);
+    g::wr16(r + BS_FRAMES, left);
+    g::charge(6);
+    if (left & 0x8000u) {
+      g::wr16(r + object_pool::REC_FLAGS, u16(g::rd16(r + object_pool::REC_FLAGS) | 0x8000u));
+      g::charge(6);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    for (u32 i = 0; i < 3; ++i)
+      g::wr16(r + BS_ANGLES + 2 * i, u16(g::rd16(r + BS_ANGLES + 2 * i) + g::rd16(r + BS_SPIN + 2 * i)));
+    for (u32 i = 0; i < 3; ++i) g::wr32(r + BS_POS + 4 * i, g::rd32(r + BS_POS + 4 * i) + g::rd32(r + BS_VEL + 4 * i));
+    g::wr32(r + BS_VEL + 4, g::rd32(r + BS_VEL + 4) - 46);
+    g::charge(30);
+  }
+  // Rz . Rx . Ry from the three angles, into the frame.
+  const s32 ax = g::rds16(r + BS_ANGLES), ay = g::rds16(r + BS_ANGLES + 2), az = g::rds16(r + BS_ANGLES + 4);
+  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
+  const s32 p1 = q14(mul(sx, sz));
+  const s32 p2 = q14(mul(sx, cz));
+  const s32 m[9] = {
+      q14(s32(u32(mul(sy, p1)) + u32(mul(cy, cz)))), q14(mul(cx, sz)), q14(s32(u32(mul(cy, p1)) - u32(mul(sy, cz)))),
+      q14(s32(u32(mul(sy, p2)) - u32(mul(cy, sz)))), q14(mul(cx, cz)), q14(s32(u32(mul(sy, sz)) + u32(mul(cy, p2)))),
+      q14(mul(cx, sy)),                              s32(0u - u32(sx)), q14(mul(cx, cy)),
+  };
+  const u32 mat = fr.sp() + 16;
+  for (u32 i = 0; i < 9; ++i) g::wr16(mat + 2 * i, u16(m[i]));
+  g::charge(80);
+  if (!gx::call4(kModelDraw, 0x8007CA24u, u32(s32(g::rds16(r + BS_MODEL))), r + BS_POS, mat, 0x2000)) return;
+  g::pc(0x8007CA2Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

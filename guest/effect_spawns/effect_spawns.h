@@ -1,0 +1,83 @@
+// Guest data of the short-lived effects that events leave behind: the event
+// record, the effect records of the object pool, the ballistic spinning
+// model, the player-event fades and records, and the routines of other parts
+// of the program that they call.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace effect_spawns {
+
+using g::fs;
+
+// ---- the event record (read only) ---------------------------------------------------------------
+enum : u32 { SRC_POS = 0, SRC_DIR = 12, SRC_KIND = 24, SRC_PLAYER = 28 };
+
+// ---- effect records (layout kind 5) ---------------------------------------------------------------
+enum : u32 {
+  EF_FRAME = 26,     // s16: sequence frame
+  EF_SEQ = 28,       // word: model sequence
+  EF_PARAM = 32,     // s32
+  EF_POS = 48,       // three s32
+  EF_ORIENT = 76,    // nine s16: Q14 matrix (spawned effects)
+  EF_ANGLES = 76,    // three s16: draw angles (player-event effects)
+  EF_PARAM2 = 82,    // s16
+  EF_ANGLES_B = 116, // three s16: draw angles (screen-point effect)
+};
+constexpr u16 kEffectFlags = 0x4000;
+constexpr u16 kEffectKind = 5;
+
+// ---- the ballistic spinning model (layout kind 4) ---------------------------------------------------
+enum : u32 {
+  BS_MODEL = 26,   // s16
+  BS_FRAMES = 28,  // s16: frames left
+  BS_ANGLES = 30,  // three s16
+  BS_POS = 36,     // three s32
+  BS_VEL = 64,     // three s32
+  BS_SPIN = 76,    // three s16
+};
+constexpr u32 kBallisticHandler = 0x8007C848u;
+constexpr u32 kBallisticSpawn = 0x8007CA44u;
+constexpr u16 kBallisticModel = 0x17C1;
+constexpr u32 kBallisticAtanX[3] = {0x802C0E84u, 0x802C0E88u, 0x802C0E8Cu};  // factor, divisor, bound
+constexpr u32 kBallisticAtanY[3] = {0x802C0E90u, 0x802C0E94u, 0x802C0E98u};
+
+// ---- routines of other parts of the program ------------------------------------------------------
+constexpr u32 kRandomByte = prog::kRandomByte;      // v0 = 0..255
+constexpr u32 kSoundChoose = 0x8009E0ACu;           // (code): v0 = the variant to request
+constexpr u32 kSoundRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
+constexpr u32 kAlloc = object_pool::kAlloc;         // v0 = index or -1
+constexpr u32 kSetCallback = 0x800A7840u;           // (routine, frames): this cabinet's player callback
+constexpr u32 kNudgeCallback = 0x800A817Cu;         // displaces the player for six frames
+constexpr u32 kSequenceHandler = 0x80085500u;       // draws a model sequence
+constexpr u32 kArctan = prog::kArctan;              // f0 := atan2(f12, f14)
+constexpr u32 kModelDraw = 0x80006064u;             // (model, &position, &matrix, parameter)
+constexpr u32 kFadeDown = prog::kFadeDown;          // (colour, frames)
+constexpr u32 kFlash = 0x800919E4u;                 // (colour, frames)
+constexpr u32 kEventHandler = 0x800871A0u;
+constexpr u32 kEvent9Handler = 0x8008754Cu;
+constexpr u32 kScreenPointHandler = 0x80085A50u;
+
+// ---- globals and guest data ----------------------------------------------------------------------------
+constexpr u32 kSeqTableClear = 0x802302F0u;  // event sequence table, DIP bit 0x40 clear
+constexpr u32 kSeqTableSet = 0x802302E0u;    // the same, bit set
+constexpr u32 kScreenPointSeq[2] = {0x801501F4u, 0x801501FCu};  // by the side byte
+constexpr u32 kSideByte = 0x802CEE03u;
+constexpr u32 kEventParams[2][3] = {{0x802C0EA0u, 0x802C0EA4u, 0x802C0EA8u},   // codes 11, 101
+                                    {0x802C0EACu, 0x802C0EB0u, 0x802C0EB4u}};  // code 100
+
+// Fills the pool header of a new effect record as every creator here does:
+// own index, flags, layout kind, the four cleared halfwords.
+inline u32 effect_header(s32 index, u16 kind) {
+  const u32 r = object_pool::record(index);
+  g::wr16(r + object_pool::REC_INDEX, u16(index));
+  g::wr16(r + object_pool::REC_FLAGS, kEffectFlags);
+  g::wr16(r + object_pool::REC_KIND, kind);
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + object_pool::REC_WORK + 2 * i, 0);
+  g::charge(12);
+  return r;
+}
+
+}  // namespace effect_spawns

@@ -1,0 +1,176 @@
+// Effects of player events: a red screen fade for every event, and for some
+// a second fade, a white flash and an effect record that draws a model
+// sequence in front of the view; the effect record of a screen point; and an
+// empty routine that a player-record step ends with.
+#include "guest/effect_spawns/effect_spawns.h"
+
+using namespace effect_spawns;
+
+namespace {
+
+// A random byte, masked.
+bool random_byte(u32 site, u32& r) {
+  if (!g::call(kRandomByte, site)) return false;
+  g::pc(site + 8);
+  r = g::r(g::V0) & 0xFFu;
+  g::charge(1);
+  return true;
+}
+
+// A random byte turned into a parameter: ((r x factor) + addend) x scale.
+s32 event_param(u32 r, const u32 (&k)[3]) {
+  fs x = fs::cvt(s32(r));
+  x = x * g::rdf(k[0]);
+  x = x + g::rdf(k[1]);
+  x = x * g::rdf(k[2]);
+  g::charge(10);
+  return fs::trunc(x);
+}
+
+// (r x 3640) / 255, the divide of the guest.
+s32 spread(u32 r) {
+  g::div(r * 3640u, 255u);
+  g::charge(38);
+  return s32(g::lo());
+}
+
+}  // namespace
+
+// a0 = event code.
+GUEST_ROUTINE(8007CD9C, 8007D114) {
+  const s32 code = g::rs(g::A0);
+  gx::frame fr(40, 32);
+  g::pc(0x8007CDA8u);
+  const u32 dip = gx::io_rd16(prog::kDipSwitches);
+  const u32 table = (dip & 0x40u) ? kSeqTableSet : kSeqTableClear;
+  g::charge(10);
+  if (!gx::call2(kFadeDown, 0x8007CDC8u, 0x00FF0000u, 50)) return;
+  g::pc(0x8007CDD0u);
+  g::charge(6);
+
+  u32 handler = kEventHandler, seq_word = 0;
+  s32 param = 0, y = 0;
+  s32 a76 = 0, a78 = 0, a80 = 0;
+  switch (code) {
+    case 0:
+      if (!gx::call2(kFadeDown, 0x8007CE00u, 0x00400080u, 50)) return;
+      g::pc(0x8007CE08u);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    case 6:
+    case 7:
+    case 8: {
+      u32 r;
+      if (!random_byte(0x8007CE20u, r)) return;
+      seq_word = table + 0;
+      param = 52;
+      a80 = (s32(r) - 128) * 32;
+      g::charge(6);
+      break;
+    }
+    case 9: {
+      u32 r;
+      if (!random_byte(0x8007CE60u, r)) return;
+      handler = kEvent9Handler;
+      seq_word = table + 12;
+      param = 5;
+      y = -56;
+      a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
+      a80 = s32(r) * 16 - 2048;
+      g::charge(10);
+      if (!gx::call2(kFlash, 0x8007CE90u, 0x00FFFFFFu, 6)) return;
+      if (!gx::call2(kFadeDown, 0x8007CEA0u, 0x00FF0000u, 40)) return;
+      g::pc(0x8007CEA8u);
+      break;
+    }
+    case 11:
+    case 100:
+    case 101: {
+      u32 r1, r2;
+      if (!random_byte(0x8007CEC0u, r1)) return;
+      if (!random_byte(0x8007CED0u, r2)) return;
+      param = event_param(r1, kEventParams[code == 100 ? 1 : 0]);
+      seq_word = table + 4;
+      a80 = (code == 100 ? 12742 : 1820) + spread(r2);
+      g::charge(6);
+      break;
+    }
+    case 103: {
+      u32 r1, r2;
+      if (!random_byte(0x8007CF60u, r1)) return;
+      if (!random_byte(0x8007CF70u, r2)) return;
+      seq_word = table + 8;
+      param = 32;
+      a76 = s32(r1 & 1u) * 0x8000;
+      a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
+      a80 = s32(r2) * 16 - 2048;
+      g::charge(12);
+      break;
+    }
+    default:
+      g::charge(2);
+      fr.pop();
+      g::ret();
+      return;
+  }
+
+  if (!g::call(kAlloc, 0x8007D014u)) return;
+  g::pc(0x8007D01Cu);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) {
+    const u32 r = effect_header(index, kEffectKind);
+    g::wr32(r + object_pool::REC_HANDLER, handler);
+    g::wr16(r + EF_FRAME, 0);
+    g::wr32(r + EF_SEQ, g::rd32(seq_word));
+    g::wr32(r + EF_POS, 0);
+    g::wr32(r + EF_POS + 4, u32(y));
+    g::wr32(r + EF_POS + 8, u32(-771));
+    g::wr16(r + EF_ANGLES, u16(a76));
+    g::wr16(r + EF_ANGLES + 2, u16(a78));
+    g::wr16(r + EF_ANGLES + 4, u16(a80));
+    g::wr16(r + EF_PARAM2, 4);
+    g::wr32(r + EF_PARAM, u32(param));
+    g::charge(24);
+  }
+  g::pc(0x8007D0F8u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = screen x, a1 = screen y: an effect record at that point.
+GUEST_ROUTINE(8007D118, 8007D200) {
+  const u32 x = g::r(g::A0), y = g::r(g::A1);
+  gx::frame fr(32, 24);
+  g::charge(6);
+  if (!g::call(kAlloc, 0x8007D130u)) return;
+  g::pc(0x8007D138u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) {
+    const u32 r = effect_header(index, kEffectKind);
+    g::wr32(r + object_pool::REC_HANDLER, kScreenPointHandler);
+    g::wr16(r + EF_FRAME, 0);
+    g::wr32(r + EF_SEQ, g::rd32(kScreenPointSeq[g::rd8(kSideByte) != 0 ? 1 : 0]));
+    g::wr32(r + EF_POS, x - 320u);
+    g::wr32(r + EF_POS + 4, 240u - y);
+    g::wr32(r + EF_POS + 8, u32(-772));
+    for (u32 i = 0; i < 3; ++i) g::wr16(r + EF_ANGLES_B + 2 * i, 0);
+    g::wr32(r + EF_PARAM, 16);
+    g::charge(30);
+  }
+  g::pc(0x8007D1F0u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Does nothing: a0 is ignored.
+GUEST_ROUTINE(8007D204, 8007D208) {
+  g::pc(0x8007D204u);
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,179 @@
+// Effect spawn and trigger routines: a spawn routine requests the event's
+// sound and makes a pool record that draws a model sequence, turned by one
+// random angle; its trigger routine first checks whether the event hit near
+// this cabinet's player, and then registers the six-frame callback that
+// shakes the player's position, before it calls the spawn routine.
+#include "guest/effect_spawns/effect_spawns.h"
+
+using namespace effect_spawns;
+
+namespace {
+
+struct spawn_member {
+  u32 start;
+  u32 sequence;
+  u32 sound;
+  u32 builder;  // word holding the rotation routine's address
+  u32 angle0, angle2;
+};
+
+// Sites inside each member, as offsets from its first instruction.
+enum : u32 {
+  SP_RANDOM = 0x1C,
+  SP_CHOOSE = 0x70,
+  SP_REQUEST = 0x88,
+  SP_ALLOC = 0x94,
+  SP_BUILDER = 0x140,
+};
+
+void spawn(const spawn_member& m) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(32, 28);
+  g::charge(9);
+  if (!g::call(kRandomByte, m.start + SP_RANDOM)) return;
+  g::pc(m.start + SP_RANDOM + 8);
+  const s32 angle = s16(u16(g::r(g::V0) << 8));
+  const s32 kind = g::rds32(src + SRC_KIND);
+  g::charge(6);
+  if (kind == 9) {
+    g::r(g::V0, 0);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (kind != -1) {
+    const u32 code = (kind == 7 || kind == 8) ? 0x30u : m.sound;
+    const u32 set = g::rd32(prog::kSoundSet);
+    g::charge(10);
+    if (g::rds16(set + 4) != 0) {
+      if (!gx::call1(kSoundChoose, m.start + SP_CHOOSE, code)) return;
+      g::pc(m.start + SP_CHOOSE + 8);
+      const u32 v = u32(s32(s16(g::r(g::V0))));
+      g::charge(2);
+      if (!gx::call4(kSoundRequest, m.start + SP_REQUEST, v, src, 0, 0)) return;
+    }
+  }
+  if (!g::call(kAlloc, m.start + SP_ALLOC)) return;
+  g::pc(m.start + SP_ALLOC + 8);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index < 0) {
+    g::r(g::V0, 0);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 r = effect_header(index, kEffectKind);
+  g::wr32(r + object_pool::REC_HANDLER, kSequenceHandler);
+  g::wr16(r + EF_FRAME, 0);
+  g::wr32(r + EF_SEQ, m.sequence);
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + EF_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  g::charge(16);
+  g::r(g::A0, m.angle0);
+  g::r(g::A1, u32(angle));
+  g::r(g::A2, m.angle2);
+  g::r(g::A3, r + EF_ORIENT);
+  g::pc(m.start + SP_BUILDER);
+  const u32 builder = g::rd32(m.builder);
+  g::charge(6);
+  if (!g::call_ptr(builder)) return;
+  g::pc(m.start + SP_BUILDER + 8);
+  g::r(g::V0, 1);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+struct trigger_member {
+  u32 start;
+  s32 test_kind;
+  u32 near_limit;
+  u32 spawn;
+};
+
+enum : u32 { TR_REGISTER = 0xE4, TR_SPAWN = 0xF4 };
+
+void trigger(const trigger_member& m) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(24, 20);
+  g::charge(6);
+  bool near = false;
+  if (g::rds32(src + SRC_KIND) == m.test_kind) {
+    const u32 p = g::rd32(src + SRC_PLAYER);
+    g::charge(5);
+    if (p == g::rd32(player_record::kLocalIndex)) {
+      const u32 rec = player_record::record(p);
+      g::charge(8);
+      if ((g::rd32(rec + 92) & 1) != 0 && (g::rd32(rec + 880) & 0x40) == 0) {
+        g::pc(m.start + 0x60);
+        const u32 ix = g::rd32(src) - g::rd32(rec);
+        const u32 iy = g::rd32(src + 4) - g::rd32(rec + 4);
+        const u32 iz = g::rd32(src + 8) - g::rd32(rec + 8);
+        const fs dx = fs::cvt(s32(ix));
+        const fs dy = fs::cvt(s32(iy));
+        const fs dz = fs::cvt(s32(iz));
+        fs s = dx * dx;
+        const fs t = dy * dy;
+        s = s + t;
+        const fs u = dz * dz;
+        s = s + u;
+        near = g::lt(s, g::rdf(m.near_limit));
+        g::charge(26);
+      }
+    }
+  }
+  if (near && !gx::call2(kSetCallback, m.start + TR_REGISTER, kNudgeCallback, 6)) return;
+  if (!gx::call1(m.spawn, m.start + TR_SPAWN, src)) return;
+  g::pc(m.start + TR_SPAWN + 8);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+constexpr u32 kSeqA = 0x8014CCACu, kSeqB = 0x8014CCD8u;
+constexpr u32 kBuildA = 0x8011B510u, kBuildB = 0x8011B518u, kBuildC = 0x8011B520u;
+constexpr u32 kPlus = 0x00004000u, kMinus = 0xFFFFC000u;
+
+constexpr spawn_member kSpawns[] = {
+    {0x8007AF9Cu, kSeqA, 0x41, kBuildA, 0, kMinus},     {0x8007B230u, kSeqA, 0x41, kBuildA, 0, kPlus},
+    {0x8007B4C4u, kSeqA, 0x41, kBuildB, kPlus, 0},      {0x8007B758u, kSeqA, 0x41, kBuildB, kMinus, 0},
+    {0x8007B9ECu, kSeqB, 0x3C, kBuildC, 0, 0},          {0x8007BC80u, kSeqB, 0x3C, kBuildA, 0, kMinus},
+    {0x8007BF14u, kSeqB, 0x3C, kBuildA, 0, kPlus},      {0x8007C1A8u, kSeqB, 0x3C, kBuildB, kPlus, 0},
+    {0x8007C43Cu, kSeqB, 0x3C, kBuildB, kMinus, 0},     {0x8007C6D0u, kSeqB, 0x3C, kBuildC, 0, 0},
+};
+
+constexpr trigger_member kTriggers[] = {
+    {0x8007B114u, 6, 0x802C0E60u, 0x8007AF9Cu}, {0x8007B3A8u, 6, 0x802C0E64u, 0x8007B230u},
+    {0x8007B63Cu, 6, 0x802C0E68u, 0x8007B4C4u}, {0x8007B8D0u, 6, 0x802C0E6Cu, 0x8007B758u},
+    {0x8007BB64u, 6, 0x802C0E70u, 0x8007B9ECu}, {0x8007BDF8u, 6, 0x802C0E74u, 0x8007BC80u},
+    {0x8007C08Cu, 6, 0x802C0E78u, 0x8007BF14u}, {0x8007C320u, 6, 0x802C0E7Cu, 0x8007C1A8u},
+    {0x8007C5B4u, 6, 0x802C0E80u, 0x8007C43Cu}, {0x8007CC80u, 11, 0x802C0E9Cu, kBallisticSpawn},
+};
+
+}  // namespace
+
+// Spawn routines: a0 = event record; v0 = 1 when a record was made.
+GUEST_ROUTINE(8007AF9C, 8007B110) { spawn(kSpawns[0]); }
+GUEST_ROUTINE(8007B230, 8007B3A4) { spawn(kSpawns[1]); }
+GUEST_ROUTINE(8007B4C4, 8007B638) { spawn(kSpawns[2]); }
+GUEST_ROUTINE(8007B758, 8007B8CC) { spawn(kSpawns[3]); }
+GUEST_ROUTINE(8007B9EC, 8007BB60) { spawn(kSpawns[4]); }
+GUEST_ROUTINE(8007BC80, 8007BDF4) { spawn(kSpawns[5]); }
+GUEST_ROUTINE(8007BF14, 8007C088) { spawn(kSpawns[6]); }
+GUEST_ROUTINE(8007C1A8, 8007C31C) { spawn(kSpawns[7]); }
+GUEST_ROUTINE(8007C43C, 8007C5B0) { spawn(kSpawns[8]); }
+GUEST_ROUTINE(8007C6D0, 8007C844) { spawn(kSpawns[9]); }
+
+// Trigger routines: a0 = event record; v0 = what the spawn routine gave.
+GUEST_ROUTINE(8007B114, 8007B22C) { trigger(kTriggers[0]); }
+GUEST_ROUTINE(8007B3A8, 8007B4C0) { trigger(kTriggers[1]); }
+GUEST_ROUTINE(8007B63C, 8007B754) { trigger(kTriggers[2]); }
+GUEST_ROUTINE(8007B8D0, 8007B9E8) { trigger(kTriggers[3]); }
+GUEST_ROUTINE(8007BB64, 8007BC7C) { trigger(kTriggers[4]); }
+GUEST_ROUTINE(8007BDF8, 8007BF10) { trigger(kTriggers[5]); }
+GUEST_ROUTINE(8007C08C, 8007C1A4) { trigger(kTriggers[6]); }
+GUEST_ROUTINE(8007C320, 8007C438) { trigger(kTriggers[7]); }
+GUEST_ROUTINE(8007C5B4, 8007C6CC) { trigger(kTriggers[8]); }
+GUEST_ROUTINE(8007CC80, 8007CD98) { trigger(kTriggers[9]); }

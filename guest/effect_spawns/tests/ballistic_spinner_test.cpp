@@ -1,0 +1,199 @@
+// The ballistic spinning model: the spawn's kind check, full pool, the two
+// angles from the direction (with the unsigned conversion's bound), the
+// velocity division; the handler's count, motion, spin, matrix and draw,
+// and its pause.
+#include <gtest/gtest.h>
+
+#include "guest/effect_spawns/effect_spawns.h"
+#include "guest/testing/routine_test.h"
+
+using namespace effect_spawns;
+
+namespace {
+
+constexpr u32 kSrc = 0x80200000u;
+constexpr s32 kIndex = 9;
+const u32 kRec = object_pool::record(kIndex);
+
+class BallisticSpawnTest : public GuestRoutineTest {
+ protected:
+  std::vector<std::pair<float, float>> atan_args;
+  std::vector<float> atan_results;
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    atan_args.clear();
+    atan_results = {0.5f, -0.25f};
+    stub_ret(kAlloc, kIndex);
+    stub(kArctan, [this](u32) {
+      atan_args.push_back({g::f(12).host(), g::f(14).host()});
+      g::f(0, g::fs::of_bits(f32_bits(atan_results[atan_args.size() - 1])));
+    });
+    pokef(kBallisticAtanX[0], 4096);
+    pokef(kBallisticAtanX[1], 2);
+    pokef(kBallisticAtanX[2], 100000);
+    pokef(kBallisticAtanY[0], 8192);
+    pokef(kBallisticAtanY[1], 1);
+    pokef(kBallisticAtanY[2], 100000);
+    set_source(11, 3, -20, 4);
+    fill(kRec, object_pool::kRecordSize, 0xEE);
+  }
+  void set_source(s32 kind, s32 dx, s32 dy, s32 dz) {
+    poke32(kSrc, 500);
+    poke32(kSrc + 4, u32(-600));
+    poke32(kSrc + 8, 700);
+    poke32(kSrc + 12, u32(dx));
+    poke32(kSrc + 16, u32(dy));
+    poke32(kSrc + 20, u32(dz));
+    poke32(kSrc + 24, u32(kind));
+  }
+  bool spawn() {
+    g::r(g::A0, kSrc);
+    return run(kBallisticSpawn);
+  }
+};
+
+TEST_F(BallisticSpawnTest, MakesTheObjectAimedByTheDirection) {
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(g::r(g::V0), 1u);
+  // f12 = -y, f14 = the horizontal length; then f12 = x, f14 = z.
+  EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{20.0f, 5.0f}, {3.0f, 4.0f}}));
+  EXPECT_EQ(peek32(kRec), kBallisticHandler);
+  EXPECT_EQ(peek16(kRec + 4), 0xEEEE);
+  EXPECT_EQ(peek16(kRec + 8), 0x4000);
+  EXPECT_EQ(peek16(kRec + 10), 4);
+  EXPECT_EQ(peek16(kRec + 12), kIndex);
+  EXPECT_EQ(peek16(kRec + 20), 0);
+  EXPECT_EQ(peek16(kRec + 26), 0x17C1);
+  EXPECT_EQ(peek16(kRec + 28), 34);
+  EXPECT_EQ(peek16(kRec + 30), 0x0400);  // 0.5 * 4096 / 2
+  EXPECT_EQ(peek16(kRec + 32), 0xF800);  // -0.25 * 8192
+  EXPECT_EQ(peek16(kRec + 34), 0);
+  EXPECT_EQ(s32(peek32(kRec + 36)), 500);
+  EXPECT_EQ(s32(peek32(kRec + 40)), -600);
+  EXPECT_EQ(s32(peek32(kRec + 44)), 700);
+  EXPECT_EQ(peek32(kRec + 48), 0xEEEEEEEEu);
+  EXPECT_EQ(s32(peek32(kRec + 64)), 0);
+  EXPECT_EQ(s32(peek32(kRec + 68)), 640);
+  EXPECT_EQ(s32(peek32(kRec + 72)), 0);
+  EXPECT_EQ(peek16(kRec + 76), 0xE800);
+  EXPECT_EQ(peek16(kRec + 78), 0);
+  EXPECT_EQ(peek16(kRec + 80), 0x3000);
+  EXPECT_EQ(peek16(kRec + 82), 0xEEEE);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  // At or above the bound the conversion subtracts it and sets bit 31.
+  SetUp();
+  pokef(kBallisticAtanX[2], 1000);
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(peek16(kRec + 30), 24);
+}
+
+TEST_F(BallisticSpawnTest, OtherKindsAndAFullPoolMakeNothing) {
+  for (s32 kind : {10, 12, -1}) {
+    SetUp();
+    set_source(kind, 3, -20, 4);
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(g::r(g::V0), 1u);
+    EXPECT_TRUE(calls().empty());
+  }
+  SetUp();
+  stub_ret(kAlloc, 0xFFFFFFFFu);
+  ASSERT_TRUE(spawn());
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_EQ(count(kArctan), 0);
+  EXPECT_EQ(peek32(kRec + 12), 0xEEEEEEEEu);
+}
+
+TEST_F(BallisticSpawnTest, VelocityIsMinusAnEighthTruncatedTowardZero) {
+  for (auto [d, v] : std::vector<std::pair<s32, s32>>{{9, -1}, {-9, 1}, {7, 0}, {-7, 0}, {16, -2}, {1000, -125}}) {
+    SetUp();
+    set_source(11, d, 0, d);
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(s32(peek32(kRec + 64)), v) << d;
+    EXPECT_EQ(s32(peek32(kRec + 72)), v) << d;
+  }
+}
+
+class BallisticHandlerTest : public GuestRoutineTest {
+ protected:
+  std::vector<std::vector<u16>> matrices;
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    matrices.clear();
+    stub(kModelDraw, [this](u32) {
+      std::vector<u16> m;
+      for (u32 i = 0; i < 9; ++i) m.push_back(g::rd16(g::r(g::A2) + 2 * i));
+      matrices.push_back(m);
+    });
+    poke16(kRec + 8, 0x4000);
+    poke16(kRec + 26, 0x17C1);
+    poke16(kRec + 28, 34);
+    poke16(kRec + 30, 0x1000);
+    poke16(kRec + 32, 0x2000);
+    poke16(kRec + 34, 0);
+    poke32(kRec + 36, 100);
+    poke32(kRec + 40, 1000);
+    poke32(kRec + 44, u32(-300));
+    poke32(kRec + 64, 5);
+    poke32(kRec + 68, 640);
+    poke32(kRec + 72, u32(-7));
+    poke16(kRec + 76, 0xE800);
+    poke16(kRec + 78, 0);
+    poke16(kRec + 80, 0x3000);
+  }
+  bool frame() {
+    g::r(g::A0, kRec);
+    return run(kBallisticHandler);
+  }
+};
+
+TEST_F(BallisticHandlerTest, FliesThirtyFourFramesThenEnds) {
+  for (int n = 1; n <= 34; ++n) ASSERT_TRUE(frame());
+  EXPECT_EQ(count(kModelDraw), 34);
+  EXPECT_EQ(peek16(kRec + 28), 0);
+  EXPECT_EQ(s32(peek32(kRec + 40)), 1000 - 4046);
+  EXPECT_EQ(s32(peek32(kRec + 68)), -924);
+  EXPECT_EQ(s32(peek32(kRec + 36)), 100 + 34 * 5);
+  EXPECT_EQ(s32(peek32(kRec + 44)), -300 - 34 * 7);
+  EXPECT_EQ(peek16(kRec + 30), u16(0x1000 + 0xD000));
+  EXPECT_EQ(peek16(kRec + 32), 0x2000);
+  EXPECT_EQ(peek16(kRec + 34), 0x6000);
+  EXPECT_EQ(peek16(kRec + 8), 0x4000);
+  const auto d = calls_of(kModelDraw)[0];
+  EXPECT_EQ(d.a[0], 0x17C1u);
+  EXPECT_EQ(d.a[1], kRec + 36);
+  EXPECT_EQ(d.a[3], 0x2000u);
+
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(count(kModelDraw), 34);
+  EXPECT_EQ(peek16(kRec + 28), 0xFFFF);
+  EXPECT_EQ(peek16(kRec + 8), 0xC000);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(BallisticHandlerTest, PausedObjectIsDrawnWithItsMatrixButStaysPut) {
+  poke16(prog::kPause, 1);
+  poke16(kRec + 34, 0x3000);
+  // Sines and cosines of the three angles.
+  const s32 sx = 1000, cx = 16000, sy = -2000, cy = 15000, sz = 3000, cz = -14000;
+  poke16(prog::kSineTable + 2 * 0x1000, u16(sx));
+  poke16(prog::kSineTable + 2 * 0x5000, u16(cx));
+  poke16(prog::kSineTable + 2 * 0x2000, u16(sy));
+  poke16(prog::kSineTable + 2 * 0x6000, u16(cy));
+  poke16(prog::kSineTable + 2 * 0x3000, u16(sz));
+  poke16(prog::kSineTable + 2 * 0x7000, u16(cz));
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(peek16(kRec + 28), 34);
+  EXPECT_EQ(s32(peek32(kRec + 40)), 1000);
+  EXPECT_EQ(peek16(kRec + 30), 0x1000);
+  const s32 p1 = (sx * sz) >> 14, p2 = (sx * cz) >> 14;
+  const std::vector<u16> want = {
+      u16((sy * p1 + cy * cz) >> 14), u16((cx * sz) >> 14), u16((cy * p1 - sy * cz) >> 14),
+      u16((sy * p2 - cy * sz) >> 14), u16((cx * cz) >> 14), u16((sy * sz + cy * p2) >> 14),
+      u16((cx * sy) >> 14),           u16(-sx),             u16((cx * cy) >> 14)};
+  ASSERT_EQ(matrices.size(), 1u);
+  EXPECT_EQ(matrices[0], want);
+  EXPECT_EQ(want[4], u16(-13672));  // (16000 * -14000) >> 14, rounded down
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The ray test of one object of the object pool: its model, placement and
+// hit-code table taken by the record's layout, the model ray test, and the
+// hit's face tag turned into the object's surface code. Beside it the empty
+// hit handler that part descriptors name when a part has none.
+#include "guest/model_ray_tests/model_ray_tests.h"
+
+using namespace model_ray_tests;
+
+namespace {
+// Where layouts 1 and 2 keep the fields of the ray test.
+struct object_layout {
+  u32 model, table, position, orientation;
+};
+constexpr object_layout kLayout1{640, 632, 204, 584};
+constexpr object_layout kLayout2{100, 84, 128, 188};
+constexpr u32 kResultBlock = 24;  // four words in the frame
+}  // namespace
+
+// a0 = ray origin, a1 = ray direction, a2 = object record, a3 = hit point;
+// v0 = the surface code (bit 15 set) or 0.
+GUEST_ROUTINE(8007FAB0, 8007FB94) {
+  const u32 origin = g::r(g::A0), dir = g::r(g::A1), rec = g::r(g::A2), hit = g::r(g::A3);
+  gx::frame fr(48, 40);
+  g::pc(0x8007FAC0u);
+  const s16 kind = g::rds16(rec + object_pool::REC_KIND);
+  g::charge(8);
+  const object_layout* l = kind == 1 ? &kLayout1 : kind == 2 ? &kLayout2 : nullptr;
+  if (!l) {
+    g::r(g::V0, 0);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 model = u32(s32(g::rds16(rec + l->model)));
+  const u32 table = g::rd32(rec + l->table);
+  const u32 block = fr.sp() + kResultBlock;
+  g::charge(6);
+  if (!gx::call6(kModelRayTest, 0x8007FB14u, model, rec + l->position, rec + l->orientation, origin, dir, block)) return;
+  g::pc(0x8007FB1Cu);
+  const u32 code = g::r(g::V0);
+  g::charge(2);
+  u32 v0 = 0;
+  if (code != 0) {
+    const u32 tag = code & 0xFFFF7FFFu;
+    for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, g::rd32(block + 4 * i));
+    const s32 h = g::rds16(table);
+    g::charge(12);
+    if (h == -1) {
+      v0 = u32(s32(g::rds16(table + 2 + 2 * (tag & 7)))) | 0x8000u;
+      g::charge(6);
+    } else {
+      v0 = (u32(h) + tag) | 0x8000u;
+      g::charge(3);
+    }
+  }
+  g::pc(0x8007FB84u);
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The hit handler of parts that have none: always a miss.
+GUEST_ROUTINE(8007FB98, 8007FB9C) {
+  g::pc(0x8007FB98u);
+  g::r(g::V0, 0);
+  g::charge(2);
+  g::ret();
+}
