@@ -28,7 +28,6 @@ constexpr member kKind7 = {7,  56, 52, 48, 44, 40, 16, false, 5, {0x8011B600u, 0
                            {0x80075E74u, 0x800760C0u, 0x800760D8u, 0x800760F0u, 0x8007613Cu, 0x8007614Cu, 0x800761ECu}};
 
 constexpr u32 kSound = 0x30;
-constexpr u32 kSoundOwner = 0x10000;
 constexpr u32 kSeq = 0x8014E01Cu;
 
 void spawn(const member& m) {
@@ -46,43 +45,18 @@ void spawn(const member& m) {
     fr.pop();
     g::ret();
   };
+  const shot_spec sp = {m.kind,      0x0E1E,      m.sw,        m.parent_index, m.entries, kSound, false,
+                        m.sites[0], m.sites[1], m.sites[2], m.sites[3],     m.sites[4]};
+  u32 n = 0;
+  const shot_result made = spawn_shot(sp, par, m.vec_slot < 0 ? 0 : fr.sp() + u32(m.vec_slot), &n);
+  if (made == SHOT_UNWIND) return;
+  if (made == SHOT_NONE) return done();
   s32 ix;
-  if (!allocate(m.sites[0], &ix)) return;
-  if (ix < 0) return done();
-  const u32 n = pool_record(ix);
-  record_header(n, ix, m.kind);
-  g::wr32(n + SHOT_DRIFT, kDefaultDrift);
-  g::wr16(n + SHOT_MODEL, 0x0E1E);
-  g::charge(6);
-  if (!choose_drift(m.sw, par, n)) return;
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
-  const u32 linked = pool_record(g::rds16(par + PAR_LINKED));
-  g::wr32(n + SHOT_PLAYER, u32(player_match(linked)));
-  g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
-  if (m.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + PAR_INDEX));
-  g::charge(16);
-  const u32 vec = m.vec_slot < 0 ? n + SHOT_OFFSET : fr.sp() + u32(m.vec_slot);
-  next_offset(par, m.entries, vec);
-  if (!gx::call4(kTransform, m.sites[1], par + PAR_MATRIX, vec, par + PAR_POS, n + SHOT_POS)) return;
-  g::charge(3);
-  if (sound_on() && !positioned_sound(kSound, n + SHOT_POS, kSoundOwner, m.sites[2], m.sites[3])) return;
-  g::wr16(n + SHOT_WAIT, 3);
-  g::wr16(n + SHOT_HIDE, 3);
-  g::wr16(n + SHOT_FOLLOW, g::rd16(par + PAR_LINKED));
-  g::charge(8);
-  if (!gx::call2(kPlaceInFrame, m.sites[4], pool_record(g::rds16(par + PAR_LINKED)), n)) return;
-  g::wr32(n + object_pool::REC_HANDLER, kFirstStep);
-  g::charge(3);
   if (!allocate(m.sites[5], &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  record_header(e, ix, 5);
-  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
-  g::wr16(e + FX_FOLLOW, g::rd16(par + PAR_INDEX));
-  g::wr16(e + FX_FRAME, 1);
-  g::wr32(e + FX_SEQ, kSeq);
-  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, u32(fs::trunc(g::rdf(n + SHOT_FPOS + 4 * k))));
-  g::charge(20);
+  follow_effect(e, ix, g::rd16(par + PAR_INDEX), kSeq);
+  effect_at_shot(e, n);
   if (!g::call(kRandomByte, m.sites[6])) return;
   turned_matrix(par + PAR_MATRIX, e + FX_MATRIX, g::r(g::V0));
   if (!target_is_local(g::rds32(par + PAR_TARGET))) return done();

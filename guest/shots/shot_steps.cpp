@@ -98,4 +98,61 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
   return true;
 }
 
+shot_result spawn_shot(const shot_spec& sp, u32 par, u32 vec, u32* shot) {
+  s32 ix;
+  if (!allocate(sp.alloc_site, &ix)) return SHOT_UNWIND;
+  if (ix < 0) return SHOT_NONE;
+  const u32 n = pool_record(ix);
+  *shot = n;
+  record_header(n, ix, sp.kind);
+  g::wr32(n + SHOT_DRIFT, kDefaultDrift);
+  g::wr16(n + SHOT_MODEL, sp.model);
+  g::charge(6);
+  if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
+  g::wr32(n + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
+  g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
+  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + PAR_INDEX));
+  g::charge(16);
+  if (!vec) vec = n + SHOT_OFFSET;
+  if (sp.entries > 0) {
+    next_offset(par, sp.entries, vec);
+  } else {
+    const u32 at = g::rd32(par + PAR_OFFSETS);
+    for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
+    g::charge(8);
+  }
+  if (!gx::call4(kTransform, sp.transform_site, par + PAR_MATRIX, vec, par + PAR_POS, n + SHOT_POS)) return SHOT_UNWIND;
+  u32 owner = 0x10000;
+  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  g::charge(5);
+  if (sound_on() && !positioned_sound(sp.sound, n + SHOT_POS, owner, sp.pick_site, sp.request_site))
+    return SHOT_UNWIND;
+  g::wr16(n + SHOT_WAIT, 3);
+  g::wr16(n + SHOT_HIDE, 3);
+  g::wr16(n + SHOT_FOLLOW, g::rd16(par + PAR_LINKED));
+  g::charge(8);
+  if (!gx::call2(kPlaceInFrame, sp.place_site, pool_record(g::rds16(par + PAR_LINKED)), n)) return SHOT_UNWIND;
+  g::wr32(n + object_pool::REC_HANDLER, kFirstStep);
+  g::charge(3);
+  return SHOT_MADE;
+}
+
+// The kind-5 record that follows: header, handler, the record it follows,
+// frame 1 and its sequence.
+void follow_effect(u32 e, s32 index, u16 follow, u32 seq) {
+  record_header(e, index, 5);
+  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+  g::wr16(e + FX_FOLLOW, follow);
+  g::wr16(e + FX_FRAME, 1);
+  g::wr32(e + FX_SEQ, seq);
+  g::charge(8);
+}
+
+// The shot's float position truncated into the effect's position words.
+void effect_at_shot(u32 e, u32 n) {
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, u32(fs::trunc(g::rdf(n + SHOT_FPOS + 4 * k))));
+  g::charge(9);
+}
+
 }  // namespace shots

@@ -170,6 +170,29 @@ struct drift_switch {
   u32 table, to_p0, to_p1, join;
 };
 [[nodiscard]] bool choose_drift(const drift_switch& sw, u32 parent, u32 shot);
+// The moving shot that a parent spawns with its linked record's pose: a pool
+// record of `kind` with the first-step handler, the drift chosen by the
+// target code, the parent's point and test routine, the players the linked
+// record selects, placed at an offset point of the parent (the next of
+// `entries` by the parent's counter, or with `entries` 0 the first entry
+// without a counter), a positioned sound, and the pose copy.
+struct shot_spec {
+  u16 kind, model;
+  drift_switch sw;
+  bool parent_index;  // +172 := the parent's index
+  s32 entries;
+  u32 sound;
+  bool linked_owner;  // the sound's owner: the linked record's id, else 0x10000
+  u32 alloc_site, transform_site, pick_site, request_site, place_site;
+};
+enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
+// `vec` is where the offset vector is kept (0: the shot's +132); *shot gets
+// the record's address.
+shot_result spawn_shot(const shot_spec& sp, u32 parent, u32 vec, u32* shot);
+
+void follow_effect(u32 e, s32 index, u16 follow, u32 seq);
+void effect_at_shot(u32 e, u32 shot);
+
 // A single converted to an unsigned word by the compiler's rule (threshold
 // subtracted and bit 31 set at or above it).
 inline u32 to_unsigned(fs v, fs threshold) {
@@ -179,7 +202,13 @@ inline u32 to_unsigned(fs v, fs threshold) {
 // A word's low 24 bits as a signed number, converted to a single.
 inline fs low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
 // Squared length by the guest's grouping (x·x + y·y) + z·z.
-inline fs square_sum(fs x, fs y, fs z) { return (x * x + y * y) + z * z; }
+inline fs square_sum(fs x, fs y, fs z) {
+  const fs xx = x * x;
+  const fs yy = y * y;
+  const fs s = xx + yy;
+  const fs zz = z * z;
+  return s + zz;
+}
 // Square root of a sum that may be negative: 0.0 then.
 inline fs root_or_zero(fs s) { return g::lt(s, fs::of_bits(0)) ? fs::of_bits(0) : fs::sqrt(s); }
 
