@@ -72,6 +72,7 @@ TEST_F(LinkedShotTest, EmptyPoolLeavesTheCounter) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
   EXPECT_EQ(peek32(parent() + PAR_COUNTER), 0u);
   free_ix = {kN};
+  g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_EQ(count(kRandomByte), 0);
   EXPECT_EQ(peek32(rec(kN)), kFirstStep);
