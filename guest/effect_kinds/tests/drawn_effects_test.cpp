@@ -110,6 +110,12 @@ TEST_F(DrawnEffectsTest, ClassNineAndEmptyPool) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+TEST_F(DrawnEffectsTest, RoutineWordNamingNoRoutineTraps) {
+  poke32(0x8011B520u, 0x80141004u);
+  g::r(g::A0, kSrc);
+  EXPECT_EXIT(run(0x80079E94u), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
+}
+
 TEST_F(DrawnEffectsTest, HeadingFromTheFirstByte) {
   for (u32 r : {0x00u, 0x7Fu, 0x80u, 0xFFu}) {
     SetUp();
