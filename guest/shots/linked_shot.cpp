@@ -23,7 +23,7 @@ GUEST_ROUTINE(80077010, 80077584) {
     fr.pop();
     g::ret();
   };
-  const shot_spec sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
+  const shot_plan sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
                         false,       4,           0x2F,
                         true,        0x80077024u, 0x80077268u, 0x80077290u, 0x800772A8u,
                         0x800772E8u};

@@ -11,7 +11,7 @@ namespace {
 
 struct member {
   u32 frame, ra, s3, s2, s1, s0;
-  shot_spec spec;
+  shot_plan plan;
   u32 alloc_site;
   u32 seq, own_seq;
   bool rolled;  // else the view matrix
@@ -44,7 +44,7 @@ void spawn(const member& m) {
     g::ret();
   };
   u32 n = 0;
-  const shot_result made = spawn_shot(m.spec, par, fr.sp() + 16, &n);
+  const shot_result made = spawn_shot(m.plan, par, fr.sp() + 16, &n);
   if (made == SHOT_UNWIND) return;
   if (made == SHOT_NONE) return done();
   s32 ix;

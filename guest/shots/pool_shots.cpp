@@ -45,7 +45,7 @@ void spawn(const member& m) {
     fr.pop();
     g::ret();
   };
-  const shot_spec sp = {m.kind,      0x0E1E,      m.sw,        m.parent_index, m.entries, kSound, false,
+  const shot_plan sp = {m.kind,      0x0E1E,      m.sw,        m.parent_index, m.entries, kSound, false,
                         m.sites[0], m.sites[1], m.sites[2], m.sites[3],     m.sites[4]};
   u32 n = 0;
   const shot_result made = spawn_shot(sp, par, m.vec_slot < 0 ? 0 : fr.sp() + u32(m.vec_slot), &n);

@@ -176,7 +176,7 @@ struct drift_switch {
 // record selects, placed at an offset point of the parent (the next of
 // `entries` by the parent's counter, or with `entries` 0 the first entry
 // without a counter), a positioned sound, and the pose copy.
-struct shot_spec {
+struct shot_plan {
   u16 kind, model;
   drift_switch sw;
   bool parent_index;  // +172 := the parent's index
@@ -188,7 +188,7 @@ struct shot_spec {
 enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
 // `vec` is where the offset vector is kept (0: the shot's +132); *shot gets
 // the record's address.
-shot_result spawn_shot(const shot_spec& sp, u32 parent, u32 vec, u32* shot);
+shot_result spawn_shot(const shot_plan& sp, u32 parent, u32 vec, u32* shot);
 
 void follow_effect(u32 e, s32 index, u16 follow, u32 seq);
 void effect_at_shot(u32 e, u32 shot);
