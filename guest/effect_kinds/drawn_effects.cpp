@@ -1,0 +1,131 @@
+// Short drawn effects at a request's position: the init routine of each pair
+// sounds by the request's class and spawns a kind-5 record that plays the
+// pair's animation table, with a random heading and the pair's tilt; the
+// update routine first shakes this cabinet's view when a class-6 request of
+// its own player lies close to that player.
+#include "guest/effect_kinds/effect_kinds.h"
+
+using namespace effect_kinds;
+
+namespace {
+
+struct pair {
+  u32 init, update;
+  u32 table;
+  bool second_draw;  // else the other classes sound 0x41
+  u32 routine_word;
+  u32 a0, a2;
+  u32 limit;
+};
+
+constexpr pair kPairs[6] = {
+    {0x80079E94u, 0x8007A05Cu, 0x8014CC80u, true, 0x8011B520u, 0, 0, 0x802C0E48u},
+    {0x8007A178u, 0x8007A340u, 0x8014CC80u, true, 0x8011B510u, 0, 0xFFFFC000u, 0x802C0E4Cu},
+    {0x8007A45Cu, 0x8007A624u, 0x8014CC80u, true, 0x8011B510u, 0, 0x4000u, 0x802C0E50u},
+    {0x8007A740u, 0x8007A908u, 0x8014CC80u, true, 0x8011B518u, 0x4000u, 0, 0x802C0E54u},
+    {0x8007AA24u, 0x8007ABECu, 0x8014CC80u, true, 0x8011B518u, 0xFFFFC000u, 0, 0x802C0E58u},
+    {0x8007AD08u, 0x8007AE80u, 0x8014CCACu, false, 0x8011B520u, 0, 0, 0x802C0E5Cu},
+};
+
+void init(const pair& p) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(40, 36);
+  fr.keep(g::S3, 32);
+  fr.keep(g::S2, 28);
+  fr.keep(g::S1, 24);
+  fr.keep(g::S0, 20);
+  g::charge(5);
+  u32 result = 0;
+  auto done = [&] {
+    g::r(g::V0, result);
+    fr.restore(g::S3, 32);
+    fr.restore(g::S2, 28);
+    fr.restore(g::S1, 24);
+    fr.restore(g::S0, 20);
+    g::charge(7);
+    fr.pop();
+    g::ret();
+  };
+  if (!g::call(kRandomByte, p.init + 0x18)) return;
+  const u32 r1 = g::r(g::V0) & 0xFFu;
+  const s32 cls = g::rds32(src + REQ_CLASS);
+  g::charge(6);
+  if (cls == 9) return done();
+  const u32 pick = p.init + (p.second_draw ? 0xD8 : 0x88), request = p.init + (p.second_draw ? 0xF0 : 0xA0);
+  const u32 alloc = p.init + (p.second_draw ? 0xF8 : 0xA8), draw = p.init + (p.second_draw ? 0x198 : 0x148);
+  if (cls != -1) {
+    u32 sound = 0x30;
+    if (cls != 7 && cls != 8) {
+      if (p.second_draw) {
+        if (!g::call(kRandomByte, p.init + 0x60)) return;
+        const u32 r2 = g::r(g::V0) & 0xFFu;
+        sound = r2 < 26 ? 0x3A : r2 < 230 ? 0x39 : 0x3B;
+        g::charge(8);
+      } else {
+        sound = 0x41;
+        g::charge(1);
+      }
+    }
+    g::charge(4);
+    if (sound_on() && !positioned_sound(sound, src + REQ_POS, 0, pick, request)) return;
+  }
+  s32 ix;
+  if (!allocate(alloc, &ix)) return;
+  if (ix < 0) return done();
+  const u32 e = pool_record(ix);
+  record_header(e, ix, 5);
+  g::wr32(e + object_pool::REC_HANDLER, kSequenceFx);
+  g::wr16(e + FX_FRAME, 0);
+  g::wr32(e + FX_SEQ, p.table);
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(src + REQ_POS + 4 * k));
+  // Heading r1/256 of a turn, as a signed 16-bit angle.
+  const u32 heading = u32(s32(s16(u16(r1 << 8))));
+  const u32 routine = g::rd32(p.routine_word);
+  g::r(g::A0, p.a0);
+  g::r(g::A1, heading);
+  g::r(g::A2, p.a2);
+  g::r(g::A3, e + FX_MATRIX);
+  g::charge(20);
+  g::pc(draw);
+  if (!g::call_ptr(routine)) return;
+  result = 1;
+  done();
+}
+
+void update(const pair& p) {
+  const u32 src = g::r(g::A0);
+  gx::frame fr(40, 20);
+  fr.keep(g::S0, 16);
+  g::charge(8);
+  if (g::rds32(src + REQ_CLASS) == 6 && g::rd32(src + REQ_PLAYER) == g::rd32(kLocalIndex)) {
+    const u32 pl = player_record::local_record();
+    g::charge(10);
+    if ((g::rd32(pl + PL_FLAGS) & 1u) && !(g::rd32(pl + PL_STATE) & 0x40u)) {
+      fs d[3];
+      for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(src + 4 * k) - g::rd32(pl + 4 * k)));
+      const fs s = square_sum(d[0], d[1], d[2]);
+      g::charge(24);
+      if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kFrameCallback, p.update + 0xF8, kViewShake, 6)) return;
+    }
+  }
+  if (!gx::call1(p.init, p.update + 0x100, src)) return;
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80079E94, 8007A058) { init(kPairs[0]); }
+GUEST_ROUTINE(8007A05C, 8007A174) { update(kPairs[0]); }
+GUEST_ROUTINE(8007A178, 8007A33C) { init(kPairs[1]); }
+GUEST_ROUTINE(8007A340, 8007A458) { update(kPairs[1]); }
+GUEST_ROUTINE(8007A45C, 8007A620) { init(kPairs[2]); }
+GUEST_ROUTINE(8007A624, 8007A73C) { update(kPairs[2]); }
+GUEST_ROUTINE(8007A740, 8007A904) { init(kPairs[3]); }
+GUEST_ROUTINE(8007A908, 8007AA20) { update(kPairs[3]); }
+GUEST_ROUTINE(8007AA24, 8007ABE8) { init(kPairs[4]); }
+GUEST_ROUTINE(8007ABEC, 8007AD04) { update(kPairs[4]); }
+GUEST_ROUTINE(8007AD08, 8007AE7C) { init(kPairs[5]); }
+GUEST_ROUTINE(8007AE80, 8007AF98) { update(kPairs[5]); }

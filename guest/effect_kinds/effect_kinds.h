@@ -1,0 +1,33 @@
+// Guest data of the effect object kinds: the launch stubs that throw
+// projectiles, the hit-event triggers and small queries on the player
+// records, the effect spawned at a point of a parent's model, and the drawn
+// effects with their init/update pairs. Record fields and the shared spawner
+// steps come from the shots topic.
+#pragma once
+#include "guest/shots/shots.h"
+
+namespace effect_kinds {
+
+using namespace shots;
+
+// Parent fields the launch stubs switch.
+enum : u32 {
+  PAR_CODE = 100,   // s16: 0x1535 becomes 0x1532 before a throw
+  PAR_CODE2 = 102,  // s16
+};
+// Linked record fields.
+enum : u32 {
+  LNK_FRAME = 290,  // u16: low 10 bits a frame number
+  LNK_SPAWN = 658,  // s16: negative forbids a model-point effect
+};
+// Request record of the drawn effects.
+enum : u32 {
+  REQ_POS = 0,     // three s32
+  REQ_CLASS = 24,  // s32
+  REQ_PLAYER = 28, // s32
+};
+
+constexpr u32 kHitEventCodeA = 100, kHitEventCodeB = 101;
+constexpr u32 kViewShake = 0x800A817Cu;  // per-frame view shake callback
+
+}  // namespace effect_kinds

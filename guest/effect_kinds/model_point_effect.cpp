@@ -1,0 +1,47 @@
+// An effect at a point fixed on a parent's model: the point in the parent's
+// axes is turned and moved into the world, and the effect, which follows the
+// parent's linked record, takes the parent's orientation turned by a random
+// angle. A linked record with a negative spawn word forbids it.
+#include "guest/effect_kinds/effect_kinds.h"
+
+using namespace effect_kinds;
+
+GUEST_ROUTINE(80079C14, 80079E54) {
+  const u32 par = g::r(g::A0);
+  gx::frame fr(64, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::charge(8);
+  auto done = [&] {
+    fr.restore(g::S2, 56);
+    fr.restore(g::S1, 52);
+    fr.restore(g::S0, 48);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  };
+  g::charge(6);
+  if (g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_SPAWN) < 0) return done();
+  s32 ix;
+  if (!allocate(0x80079C48u, &ix)) return;
+  if (ix < 0) return done();
+  const u32 e = pool_record(ix);
+  g::wr16(e + object_pool::REC_INDEX, u16(ix));
+  const u32 at = g::rd32(par + PAR_OFFSETS);
+  const u32 vec = fr.sp() + 16;
+  for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
+  g::charge(14);
+  if (!gx::call4(kTransform, 0x80079CA0u, par + PAR_MATRIX, vec, par + PAR_POS, e + FX_POS)) return;
+  g::wr16(e + object_pool::REC_FLAGS, u16(kFlagMark));
+  g::wr16(e + object_pool::REC_KIND, 5);
+  for (u32 k = 0; k < 4; ++k) g::wr16(e + object_pool::REC_WORK + 2 * k, 0);
+  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + shots::LNK_INDEX));
+  g::wr16(e + FX_FRAME, 1);
+  g::wr32(e + FX_SEQ, 0x8014E118u);
+  g::charge(20);
+  if (!g::call(kRandomByte, 0x80079D04u)) return;
+  turned_matrix(par + PAR_MATRIX, e + FX_MATRIX, g::r(g::V0));
+  done();
+}

@@ -1,0 +1,166 @@
+// The drawn effect pairs: the init routine's sound by class (with the second
+// draw's thresholds), the record with its table, position and heading, the
+// routine word's call with each pair's tilt, the empty pool; the update
+// routine's view shake by class, player, flags and distance.
+#include <gtest/gtest.h>
+
+#include "guest/effect_kinds/effect_kinds.h"
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+using effect_kinds::kViewShake;
+
+namespace {
+
+constexpr s32 kE = 140;
+constexpr u32 kSrc = 0x80140500u;
+constexpr u32 kRotA = 0x80141000u, kRotB = 0x80141100u, kRotC = 0x80141200u;
+
+struct pair_t {
+  u32 init, update, table, word, a0, a2, limit;
+  bool second;
+};
+constexpr pair_t kPairs[6] = {
+    {0x80079E94u, 0x8007A05Cu, 0x8014CC80u, 0x8011B520u, 0, 0, 0x802C0E48u, true},
+    {0x8007A178u, 0x8007A340u, 0x8014CC80u, 0x8011B510u, 0, 0xFFFFC000u, 0x802C0E4Cu, true},
+    {0x8007A45Cu, 0x8007A624u, 0x8014CC80u, 0x8011B510u, 0, 0x4000u, 0x802C0E50u, true},
+    {0x8007A740u, 0x8007A908u, 0x8014CC80u, 0x8011B518u, 0x4000u, 0, 0x802C0E54u, true},
+    {0x8007AA24u, 0x8007ABECu, 0x8014CC80u, 0x8011B518u, 0xFFFFC000u, 0, 0x802C0E58u, true},
+    {0x8007AD08u, 0x8007AE80u, 0x8014CCACu, 0x8011B520u, 0, 0, 0x802C0E5Cu, false},
+};
+
+class DrawnEffectsTest : public ShotsTest {
+ protected:
+  void SetUp() override {
+    ShotsTest::SetUp();
+    free_ix = {kE};
+    poke32(0x8011B510u, kRotA);
+    poke32(0x8011B518u, kRotB);
+    poke32(0x8011B520u, kRotC);
+    for (u32 r : {kRotA, kRotB, kRotC}) stub(r, [this](u32) { put_m(g::r(g::A3), {1, 2, 3, 4, 5, 6, 7, 8, 9}); });
+    stub(kFrameCallback);
+    put3(kSrc, {1000, -2000, 3000});
+    poke32(kSrc + effect_kinds::REQ_CLASS, 0);
+    poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
+    for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);
+    put3(kPlayer0, {1000, -2000, 3009});
+    poke32(kPlayer0 + PL_FLAGS, 1);
+    poke32(kPlayer0 + PL_STATE, 0);
+  }
+};
+
+TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
+  struct c { s32 cls; u32 r2; u32 sound; };  // sound 0: none
+  const c cases[] = {{0, 25, 0x3A}, {5, 26, 0x39}, {-2, 229, 0x39}, {10, 230, 0x3B}, {7, 0, 0x30},
+                     {8, 0, 0x30},  {-1, 0, 0}};
+  for (const pair_t& p : kPairs)
+    for (const c& t : cases) {
+      SetUp();
+      randoms = {0x80, t.r2};
+      poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
+      g::r(g::A0, kSrc);
+      ASSERT_TRUE(run(p.init));
+      EXPECT_EQ(g::r(g::V0), 1u);
+      const bool two = p.second && t.cls != -1 && t.cls != 7 && t.cls != 8;
+      EXPECT_EQ(count(kRandomByte), two ? 2 : 1) << std::hex << p.init << std::dec << " " << t.cls;
+      const u32 sound = t.sound == 0 ? 0 : (!p.second && t.sound != 0x30) ? 0x41 : t.sound;
+      if (sound) {
+        ASSERT_EQ(count(kSoundPick), 1);
+        EXPECT_EQ(calls_of(kSoundPick)[0].a[0], sound) << std::hex << p.init << std::dec << " " << t.cls;
+        const auto snd = calls_of(kSoundRequest)[0];
+        EXPECT_EQ(snd.a[1], kSrc);
+        EXPECT_EQ(snd.a[2], 0u);
+        EXPECT_EQ(snd.a[3], 0u);
+      } else {
+        EXPECT_EQ(count(kSoundRequest), 0);
+      }
+      const u32 e = rec(kE);
+      EXPECT_EQ(peek32(e), kSequenceFx);
+      EXPECT_EQ(peek16(e + 8), 0x4000);
+      EXPECT_EQ(peek16(e + 10), 5);
+      EXPECT_EQ(peek16(e + 12), kE);
+      EXPECT_EQ(peek16(e + FX_FRAME), 0);
+      EXPECT_EQ(peek32(e + FX_SEQ), p.table);
+      EXPECT_EQ(get3(e + FX_POS), (vec3{1000, -2000, 3000}));
+      EXPECT_EQ(get_m(e + FX_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      const auto rot = calls_of(peek32(p.word))[0];
+      EXPECT_EQ(rot.a[0], p.a0);
+      EXPECT_EQ(rot.a[1], 0xFFFF8000u);
+      EXPECT_EQ(rot.a[2], p.a2);
+      EXPECT_EQ(rot.a[3], e + FX_MATRIX);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+}
+
+TEST_F(DrawnEffectsTest, ClassNineAndEmptyPool) {
+  poke32(kSrc + effect_kinds::REQ_CLASS, 9);
+  g::r(g::A0, kSrc);
+  ASSERT_TRUE(run(0x80079E94u));
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte}));
+
+  SetUp();
+  free_ix = {};
+  randoms = {0x7F};
+  g::r(g::A0, kSrc);
+  ASSERT_TRUE(run(0x8007AD08u));
+  EXPECT_EQ(g::r(g::V0), 0u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundPick, kSoundRequest, kAlloc}));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(DrawnEffectsTest, RoutineWordNamingNoRoutineTraps) {
+  poke32(0x8011B520u, 0x80141004u);
+  g::r(g::A0, kSrc);
+  EXPECT_EXIT(run(0x80079E94u), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
+}
+
+TEST_F(DrawnEffectsTest, HeadingFromTheFirstByte) {
+  for (u32 r : {0x00u, 0x7Fu, 0x80u, 0xFFu}) {
+    SetUp();
+    randoms = {r};
+    g::r(g::A0, kSrc);
+    ASSERT_TRUE(run(0x8007AD08u));
+    EXPECT_EQ(calls_of(kRotC)[0].a[1], u32(s32(s16(u16(r << 8))))) << r;
+    TearDown();
+  }
+}
+
+TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
+  // Player 0 is 9 away (81); player 1 at 12 (144). Limit 100.
+  struct c { s32 cls; u32 player; u32 local; u32 flags; u32 state; float limit; bool shake; };
+  const c cases[] = {
+      {6, 0, 0, 1, 0, 100.0f, true},   {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
+      {6, 1, 1, 1, 0, 100.0f, false},  {6, 1, 1, 1, 0, 145.0f, true},  {6, 0, 0, 0, 0, 100.0f, false},
+      {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false},
+  };
+  for (const pair_t& p : kPairs)
+    for (const c& t : cases) {
+      SetUp();
+      stub_ret(p.init, 0x77);
+      put3(kPlayer1, {1000, -2012, 3000});
+      poke32(kPlayer1 + PL_FLAGS, 1);
+      poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
+      poke32(kSrc + effect_kinds::REQ_PLAYER, t.player);
+      poke32(kLocalIndex, t.local);
+      poke32(player_record::record(t.local) + PL_FLAGS, t.flags);
+      poke32(player_record::record(t.local) + PL_STATE, t.state);
+      pokef(p.limit, t.limit);
+      g::r(g::A0, kSrc);
+      ASSERT_TRUE(run(p.update));
+      EXPECT_EQ(g::r(g::V0), 0x77u);
+      const std::vector<u32> want =
+          t.shake ? std::vector<u32>{kFrameCallback, p.init} : std::vector<u32>{p.init};
+      EXPECT_EQ(called_addrs(), want) << std::hex << p.update << std::dec << " " << t.cls << " " << t.limit;
+      if (t.shake) {
+        EXPECT_EQ(calls()[0].a[0], kViewShake);
+        EXPECT_EQ(calls()[0].a[1], 6u);
+      }
+      EXPECT_EQ(calls_of(p.init)[0].a[0], kSrc);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// An aimed shot fired from one of a parent's two launch points straight at
+// its target point: a kind-10 projectile with its flight time, velocity,
+// pitch and heading, the launch sound, and a launch effect that follows the
+// linked record, rolled by a random angle (mirrored on the second side).
+#include "guest/shots/shots.h"
+
+using namespace shots;
+
+namespace {
+
+constexpr u32 kPerFrame = 0x802C0DD8u;                                       // distance per frame
+constexpr u32 kPitchMul = 0x802C0DDCu, kPitchDiv = 0x802C0DE0u, kPitchTop = 0x802C0DE4u;
+constexpr u32 kHeadMul = 0x802C0DE8u, kHeadDiv = 0x802C0DECu, kHeadTop = 0x802C0DF0u;
+constexpr drift_switch kSwitch = {0x8011B630u, 0x800779D0u, 0x800779E0u, 0x800779ECu};
+
+// Launch effect matrix: the parent's rows turned about its third axis by the
+// random angle; side 1 turns the other way and half a turn about the first axis.
+void rolled_matrix(u32 m, u32 dest, u32 random_byte, bool side1) {
+  const s32 angle = (s32(random_byte & 0xFFu) - 128) * 64;
+  const s32 c = cosine(angle), s = sine(angle);
+  s32 r0[3], r1[3], r2[3];
+  for (u32 j = 0; j < 3; ++j) {
+    r0[j] = g::rds16(m + 2 * j);
+    r1[j] = g::rds16(m + 6 + 2 * j);
+    r2[j] = g::rds16(m + 12 + 2 * j);
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const s32 v = side1 ? s32(u32(mul(c, r0[j])) - u32(mul(s, r1[j]))) : s32(u32(mul(c, r0[j])) + u32(mul(s, r1[j])));
+    g::wr16(dest + 2 * j, u16(sra14(v)));
+  }
+  for (u32 j = 0; j < 3; ++j) {
+    const s32 v = side1 ? s32(u32(mul(-s, r0[j])) - u32(mul(c, r1[j]))) : s32(u32(mul(c, r1[j])) - u32(mul(s, r0[j])));
+    g::wr16(dest + 6 + 2 * j, u16(sra14(v)));
+  }
+  for (u32 j = 0; j < 3; ++j) g::wr16(dest + 12 + 2 * j, u16(side1 ? -r2[j] : r2[j]));
+  g::charge(70);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80077908, 8007823C) {
+  const u32 par = g::r(g::A0);
+  gx::frame fr(80, 64);
+  fr.keep(g::S3, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::wr32(fr.sp() + 72, g::f(20).bits);
+  g::charge(9);
+  auto done = [&] {
+    g::f(20, g::rdf(fr.sp() + 72));
+    fr.restore(g::S3, 60);
+    fr.restore(g::S2, 56);
+    fr.restore(g::S1, 52);
+    fr.restore(g::S0, 48);
+    g::charge(7);
+    fr.pop();
+    g::ret();
+  };
+  s32 ix;
+  if (!allocate(0x80077924u, &ix)) return;
+  if (ix < 0) return done();
+  const u32 a = pool_record(ix);
+  record_header(a, ix, 10);
+  g::wr32(a + object_pool::REC_HANDLER, kAimedShot);
+  g::wr32(a + SHOT_DRIFT, kDefaultDrift);
+  g::wr16(a + SHOT_MODEL, 601);
+  g::wr16(a + SHOT_FRAMES, 4);
+  g::wr16(a + SHOT_FRAME, 0);
+  g::charge(12);
+  if (!choose_drift(kSwitch, par, a)) return;
+  for (u32 k = 0; k < 3; ++k) g::wr32(a + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
+  g::wr32(a + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
+  g::wr32(a + SHOT_TEST, g::rd32(par + PAR_TEST));
+  // The launch side picks the offset entry.
+  const u32 side = g::rd32(par + PAR_COUNTER) & 1u;
+  g::wr32(par + PAR_COUNTER, side);
+  const u32 at = g::rd32(par + PAR_OFFSETS) + 6u * side;
+  const u32 vec = fr.sp() + 16;
+  for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
+  g::charge(30);
+  if (!gx::call4(kTransform, 0x80077AF0u, par + PAR_MATRIX, vec, par + PAR_POS, a + SHOT_POS)) return;
+  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  g::charge(6);
+  if (sound_on() && !positioned_sound(0x2F, a + SHOT_POS, id, 0x80077B10u, 0x80077B28u)) return;
+  g::wr16(a + SHOT_WAIT, 0);
+  g::wr16(a + SHOT_HIDE, 3);
+  g::wr16(a + SHOT_FOLLOW, 0xFFFFu);
+  // Deltas to the target and the start, as floats of the words' low 24 bits.
+  fs v[3];
+  for (u32 k = 0; k < 3; ++k) {
+    v[k] = low24(g::rd32(a + SHOT_BLOCK + 4 * k) - g::rd32(a + SHOT_POS + 4 * k));
+    g::wrf(a + SHOT_VEL + 4 * k, v[k]);
+  }
+  for (u32 k = 0; k < 3; ++k) g::wrf(a + SHOT_FPOS + 4 * k, low24(g::rd32(a + SHOT_POS + 4 * k)));
+  const fs xx = v[0] * v[0];
+  const fs zz = v[2] * v[2];
+  const fs h = root_or_zero(xx + zz);
+  g::f(12, -v[1]);
+  g::f(14, h);
+  g::charge(40);
+  if (!g::call(kAtan2, 0x80077C5Cu)) return;
+  const fs pitch = (g::f(0) * g::rdf(kPitchMul)) / g::rdf(kPitchDiv);
+  g::wr16(a + SHOT_ANGLES, u16(to_unsigned(pitch, g::rdf(kPitchTop))));
+  g::f(12, v[0]);
+  g::f(14, v[2]);
+  g::charge(16);
+  if (!g::call(kAtan2, 0x80077CDCu)) return;
+  const fs head = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
+  g::wr16(a + SHOT_ANGLES + 2, u16(to_unsigned(head, g::rdf(kHeadTop))));
+  g::wr16(a + SHOT_ANGLES + 4, 0);
+  g::wr16(a + SHOT_LIFE, 60);
+  // Flight time: the distance in frames' travel, 1 to 60.
+  const fs d = root_or_zero(square_sum(v[0], v[1], v[2]));
+  s32 n = fs::trunc(d / g::rdf(kPerFrame));
+  if (n < 2) n = 1;
+  if (n < 60) g::wr16(a + SHOT_LIFE, u16(n));
+  const fs frames = fs::cvt(g::rds16(a + SHOT_LIFE));
+  for (u32 k = 0; k < 3; ++k) g::wrf(a + SHOT_VEL + 4 * k, g::rdf(a + SHOT_VEL + 4 * k) / frames);
+  // The handler adds the drift every frame: take it out once.
+  const u32 dr = g::rd32(a + SHOT_DRIFT);
+  for (u32 k = 0; k < 3; ++k) g::wr32(a + SHOT_BLOCK + 4 * k, g::rd32(a + SHOT_BLOCK + 4 * k) - g::rd32(dr + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wrf(a + SHOT_FPOS + 4 * k, g::rdf(a + SHOT_FPOS + 4 * k) - fs::cvt(g::rds32(dr + 4 * k)));
+  g::charge(70);
+  if (!allocate(0x80077E3Cu, &ix)) return;
+  if (ix < 0) return done();
+  const u32 b = pool_record(ix);
+  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_INDEX), 0x8014E0E4u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + FX_POS + 4 * k, g::rd32(a + SHOT_POS + 4 * k));
+  g::charge(9);
+  if (!g::call(kRandomByte, 0x80077EB4u)) return;
+  rolled_matrix(par + PAR_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
+  if (target_is_local(g::rds32(par + PAR_TARGET))) {
+    g::wr32(b + FX_SEQ, 0x8014E0B0u);
+    g::charge(2);
+  }
+  done();
+}

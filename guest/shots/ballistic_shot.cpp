@@ -1,0 +1,146 @@
+// The per-frame handler of thrown projectiles: counts the frames against the
+// record's two frame limits and hits its target player inside their windows,
+// flies under gravity with the drift, bounces with damping at its landing
+// height, spins, sounds and is drawn; a finished projectile is released the
+// next frame and leaves the impact effect.
+#include "guest/shots/shots.h"
+
+using namespace shots;
+
+namespace {
+
+constexpr u32 kGravity = 0x802C0E18u, kBounce = 0x802C0E1Cu, kDamping = 0x802C0E20u;
+constexpr u32 kFinished = 0x10000u;
+
+// The target test: the target player (or either of both) has bit 0x40.
+bool target_ready(u32 rec) {
+  const s32 sel = g::rds32(rec + SHOT_PLAYER);
+  g::charge(8);
+  if (sel == 0) return g::rd32(kPlayer0 + PL_STATE) & 0x40u;
+  if (sel == 1) return g::rd32(kPlayer1 + PL_STATE) & 0x40u;
+  if (sel == 2) return (g::rd32(kPlayer0 + PL_STATE) & 0x40u) || (g::rd32(kPlayer1 + PL_STATE) & 0x40u);
+  return false;
+}
+
+void finish(u32 rec) {
+  g::wr32(rec + SHOT_STATE, g::rd32(rec + SHOT_STATE) | kFinished);
+  g::charge(4);
+}
+
+// Event 12 on a player record whose state has 0x40 without 0x800.
+bool hit_player(u32 index, u32 site) {
+  const u32 p = player_record::record(index);
+  g::charge(6);
+  if ((g::rd32(p + PL_STATE) & 0x840u) != 0x40u) return true;
+  return gx::call2(kHitEvent, site, p, 12);
+}
+
+// pos word := trunc(float(pos) + (velocity + float(drift))).
+void step_axis(u32 rec, u32 k) {
+  const fs v = g::rdf(rec + SHOT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
+  const fs p = fs::cvt(g::rds32(rec + SHOT_POS + 4 * k));
+  g::wr32(rec + SHOT_POS + 4 * k, u32(fs::trunc(p + v)));
+  g::charge(12);
+}
+
+void turn(u32 at, fs by) {
+  g::wr16(at, u16(fs::trunc(fs::cvt(g::rds16(at)) + by)));
+  g::charge(7);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80079154, 80079664) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::charge(6);
+  auto done = [&] {
+    fr.restore(g::S2, 56);
+    fr.restore(g::S1, 52);
+    fr.restore(g::S0, 48);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  };
+  g::charge(3);
+  if (g::rd16(rec + object_pool::REC_FLAGS) & kFlagRelease) return done();
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::charge(3);
+    if (g::rd32(rec + SHOT_STATE) & kFinished) {
+      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rds16(rec + object_pool::REC_FLAGS) | 0x8000));
+      g::charge(4);
+      if (!gx::call2(kImpactThrown, 0x800791A4u, rec, 0)) return;
+      return done();
+    }
+    const s16 c = s16(g::rd16(rec + SHOT_LIFE) + 1);
+    g::wr16(rec + SHOT_LIFE, u16(c));
+    bool hit = false;
+    const s32 e1 = g::rds16(rec + SHOT_FRAMES), e2 = g::rds16(rec + SHOT_FRAME);
+    g::charge(10);
+    if (e2 > 0) {
+      const bool in_order = e1 <= e2;
+      const s32 lo = in_order ? e1 : e2, hi = in_order ? e2 : e1;
+      const int first = in_order ? 1 : 2;
+      g::charge(8);
+      // The window of three frames after the first limit.
+      if (lo < c && c < lo + 4) {
+        const bool ready = target_ready(rec);
+        if (ready && first == 1) {
+          finish(rec);
+          hit = true;
+        } else if (!ready && first == 2) {
+          finish(rec);
+        }
+      }
+      if (hi < c) {
+        finish(rec);
+        if (target_ready(rec) && first == 2) hit = true;
+      }
+      g::charge(4);
+      if (hit && (g::rd32(rec + SHOT_STATE) & kFinished)) {
+        const u32 own = g::rd32(kLocalIndex);
+        const s32 sel = g::rds32(rec + SHOT_PLAYER);
+        g::charge(6);
+        if ((sel == s32(own) || sel == 2) && !hit_player(own, 0x80079300u)) return;
+        const s32 sel2 = g::rds32(rec + SHOT_PLAYER);
+        const u32 other = 1u - g::rd32(kLocalIndex);
+        g::charge(6);
+        if ((sel2 == s32(other) || sel2 == 2) && !hit_player(other, 0x80079360u)) return;
+      }
+    }
+    // Flight: gravity on the vertical velocity, the drift on every axis.
+    step_axis(rec, 0);
+    g::wrf(rec + SHOT_VEL + 4, g::rdf(rec + SHOT_VEL + 4) - g::rdf(kGravity));
+    step_axis(rec, 1);
+    step_axis(rec, 2);
+    g::charge(5);
+    // Landing: bounce with damping; without frame limits the flight ends.
+    const fs zero = fs::of_bits(0);
+    if (g::lt(g::rdf(rec + SHOT_VEL + 4), zero) &&
+        s32(g::rd32(rec + SHOT_POS + 4) - g::rd32(rec + SHOT_BLOCK + 4)) <= 0) {
+      g::wr32(rec + SHOT_POS + 4, g::rd32(rec + SHOT_BLOCK + 4));
+      g::wrf(rec + SHOT_VEL + 4, (-g::rdf(rec + SHOT_VEL + 4)) * g::rdf(kBounce));
+      g::wrf(rec + SHOT_VEL, g::rdf(rec + SHOT_VEL) * g::rdf(kDamping));
+      g::wrf(rec + SHOT_VEL + 8, g::rdf(rec + SHOT_VEL + 8) * g::rdf(kDamping));
+      const fs rate = g::rdf(rec + SHOT_RATE);
+      turn(rec + SHOT_ANGLES, rate + rate);
+      g::wrf(rec + SHOT_RATE, g::rdf(rec + SHOT_RATE) * g::rdf(kDamping));
+      g::charge(30);
+      if (g::rds16(rec + SHOT_FRAME) <= 0) finish(rec);
+    }
+    g::charge(6);
+    for (u32 k = 0; k < 3; ++k) turn(rec + SHOT_ANGLES + 2 * k, g::rdf(rec + SHOT_RATE + 4 * k));
+    if (sound_on() && !positioned_sound(0x31, rec + SHOT_POS, g::rd32(rec + SHOT_OWNER), 0x800795A0u, 0x800795B8u))
+      return;
+  }
+  g::charge(6);
+  if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + SHOT_ANGLES))),
+                 u32(s32(g::rds16(rec + SHOT_ANGLES + 2))), u32(s32(g::rds16(rec + SHOT_ANGLES + 4))), fr.sp() + 16))
+    return;
+  if (!gx::call3(kDrawPacket, 0x80079648u, u32(s32(g::rds16(rec + SHOT_MODEL))), rec + SHOT_POS, fr.sp() + 16)) return;
+  done();
+}

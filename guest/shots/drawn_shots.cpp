@@ -1,0 +1,165 @@
+// The per-frame handlers of the moving drawn shots: each frame a shot
+// counts its life down, moves by its velocity plus its drift, spins and is
+// drawn once its hide count has run out; at the end of its life the test
+// routine it names decides whether it lives on, ends with the impact effect,
+// with a sound, or silently. While the game is paused shots are only drawn.
+#include "guest/shots/shots.h"
+
+using namespace shots;
+
+namespace {
+
+enum ending { END_SOUND, END_SILENT };
+
+struct member {
+  ending no_test;     // no test routine named
+  u16 new_life;       // after answer 0
+  bool answer44;      // answer 44 ends silently
+  bool answers;       // other answers: impact effect or end sound (else silent)
+  bool spin, frames;  // +148 turns; the model steps through its frames
+  // Step addresses: pause, hide, life, end, test, answer, zero, other, sound,
+  // motion, frame, draw test, matrix, draw, return.
+  u32 pc[15];
+  u32 test_site, impact_site, pick_site, request_site, draw_site;
+};
+
+constexpr member kSpinning = {END_SOUND, 30, true, true, true, false,
+                              {0x80076CB8u, 0x80076CC4u, 0x80076CD0u, 0x80076CE8u, 0x80076D08u, 0x80076D40u,
+                               0x80076D8Cu, 0x80076D54u, 0x80076DA8u, 0x80076DE0u, 0, 0x80076EACu, 0x80076EBCu,
+                               0x80076FE8u, 0x80076FFCu},
+                              0x80076D38u, 0x80076D7Cu, 0x80076DB8u, 0x80076DD0u, 0x80076FF4u};
+constexpr member kAnimated = {END_SILENT, 30, false, true, true, true,
+                              {0x80077594u, 0x800775A0u, 0x800775ACu, 0x800775C4u, 0x800775E4u, 0x8007761Cu,
+                               0x80077690u, 0x80077628u, 0x80077648u, 0x800776ACu, 0x80077778u, 0x8007779Cu,
+                               0x800777ACu, 0x800778E0u, 0x800778F4u},
+                              0x80077614u, 0x80077680u, 0x80077658u, 0x80077670u, 0x800778ECu};
+constexpr member kPlain = {END_SILENT, 240, false, false, false, false,
+                           {0x8007824Cu, 0x80078258u, 0x80078264u, 0x8007827Cu, 0x8007829Cu, 0x800782D4u,
+                            0x800782DCu, 0, 0, 0x800782F8u, 0, 0x800783B8u, 0x800783C8u, 0x800784F4u, 0x80078508u},
+                           0x800782CCu, 0, 0, 0, 0x80078500u};
+
+enum { P_PAUSE, P_HIDE, P_LIFE, P_END, P_TEST, P_ANSWER, P_ZERO, P_OTHER, P_SOUND, P_MOTION, P_FRAME, P_DRAWTEST,
+       P_MATRIX, P_DRAW, P_RETURN };
+
+// The rotation matrix of the shot's three angles (Rz.Rx.Ry, the two
+// products of an element added before their one shift), at `dest`.
+void angle_matrix(u32 rec, u32 dest) {
+  const s32 x = g::rds16(rec + SHOT_ANGLES), y = g::rds16(rec + SHOT_ANGLES + 2), z = g::rds16(rec + SHOT_ANGLES + 4);
+  const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
+  const s32 p = sra14(mul(sx, sz)), q = sra14(mul(sx, cz));
+  auto sum = [](s32 a, s32 b) { return sra14(s32(u32(a) + u32(b))); };
+  auto dif = [](s32 a, s32 b) { return sra14(s32(u32(a) - u32(b))); };
+  const s32 m[9] = {sum(mul(cy, cz), mul(p, sy)), sra14(mul(cx, sz)),         dif(mul(p, cy), mul(sy, cz)),
+                    dif(mul(q, sy), mul(cy, sz)), sra14(mul(cx, cz)),         sum(mul(sy, sz), mul(q, cy)),
+                    sra14(mul(cx, sy)),           s32(u32(0) - u32(sx)),      sra14(mul(cx, cy))};
+  for (u32 k = 0; k < 9; ++k) g::wr16(dest + 2 * k, u16(m[k]));
+  g::charge(75);
+}
+
+void run(const member& m) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(88, 84);
+  fr.keep(g::S0, 80);
+  g::charge(4);
+  auto done = [&] {
+    g::pc(m.pc[P_RETURN]);
+    fr.restore(g::S0, 80);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(m.pc[P_PAUSE]);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::pc(m.pc[P_HIDE]);
+    g::wr16(rec + SHOT_HIDE, u16(g::rd16(rec + SHOT_HIDE) - 1));
+    g::pc(m.pc[P_LIFE]);
+    const s16 life = s16(g::rd16(rec + SHOT_LIFE) - 1);
+    g::wr16(rec + SHOT_LIFE, u16(life));
+    g::charge(9);
+    if (life < 0) {
+      g::pc(m.pc[P_END]);
+      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | kFlagRelease));
+      const u32 test = g::rd32(rec + SHOT_TEST);
+      g::charge(8);
+      if (test + 1u < 2u) {
+        if (m.no_test == END_SILENT) return done();
+      } else {
+        g::pc(m.pc[P_TEST]);
+        for (u32 k = 0; k < 3; ++k)
+          g::wr32(rec + SHOT_VELW + 4 * k, u32(fs::trunc(g::rdf(rec + SHOT_VEL + 4 * k))));
+        g::wr32(rec + SHOT_KINDW, u32(s32(g::rds16(rec + object_pool::REC_KIND))));
+        g::r(g::A0, rec + SHOT_BLOCK);
+        g::charge(12);
+        g::pc(m.test_site);
+        if (!g::call_ptr(test)) return;
+        const u32 answer = g::r(g::V0);
+        g::pc(m.pc[P_ANSWER]);
+        g::charge(2);
+        if (answer == 0) {
+          g::pc(m.pc[P_ZERO]);
+          g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0x7FFFu));
+          g::wr16(rec + SHOT_LIFE, m.new_life);
+          g::wr32(rec + SHOT_TEST, 0);
+          g::charge(8);
+          return done();
+        }
+        if (m.answer44 && answer == 44) return done();
+        if (!m.answers) return done();
+        g::pc(m.pc[P_OTHER]);
+        g::charge(4);
+        if (g::rd32(rec + SHOT_TEST) != kPlayerTest) {
+          if (!gx::call2(kImpact, m.impact_site, rec, 0xFFFFFFFFu)) return;
+          return done();
+        }
+        if (answer == 2) return done();
+      }
+      // The end sound at the shot's position.
+      g::pc(m.pc[P_SOUND]);
+      g::charge(4);
+      if (sound_on() && !positioned_sound(0x52, rec + SHOT_POS, 0, m.pick_site, m.request_site)) return;
+      return done();
+    }
+    // Motion: the drift sums, then each axis position + (velocity + drift).
+    g::pc(m.pc[P_MOTION]);
+    for (u32 k = 0; k < 3; ++k) {
+      const u32 at = rec + SHOT_BLOCK + 4 * k;
+      g::wr32(at, g::rd32(at) + g::rd32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
+    }
+    for (u32 k = 0; k < 3; ++k) {
+      const fs v = g::rdf(rec + SHOT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
+      g::wrf(rec + SHOT_FPOS + 4 * k, g::rdf(rec + SHOT_FPOS + 4 * k) + v);
+    }
+    for (u32 k = 0; k < 3; ++k) g::wr32(rec + SHOT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + SHOT_FPOS + 4 * k))));
+    g::charge(48);
+    if (m.spin) {
+      g::wr16(rec + SHOT_ANGLES + 4, u16(g::rd16(rec + SHOT_ANGLES + 4) + 1024));
+      g::charge(3);
+    }
+    if (m.frames) {
+      g::pc(m.pc[P_FRAME]);
+      const s16 f = s16(g::rd16(rec + SHOT_FRAME) + 1);
+      g::wr16(rec + SHOT_FRAME, u16(f));
+      if (f >= g::rds16(rec + SHOT_FRAMES)) g::wr16(rec + SHOT_FRAME, 0);
+      g::charge(9);
+    }
+  }
+  g::pc(m.pc[P_DRAWTEST]);
+  g::charge(3);
+  if (g::rds16(rec + SHOT_HIDE) > 0) return done();
+  g::wr16(rec + SHOT_HIDE, 0);
+  g::pc(m.pc[P_MATRIX]);
+  angle_matrix(rec, fr.sp() + 16);
+  u16 model = g::rd16(rec + SHOT_MODEL);
+  if (m.frames) model = u16(model + g::rd16(rec + SHOT_FRAME));
+  g::pc(m.pc[P_DRAW]);
+  g::charge(4);
+  if (!gx::call3(kDrawPacket, m.draw_site, u32(s32(s16(model))), rec + SHOT_POS, fr.sp() + 16)) return;
+  done();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80076CAC, 8007700C) { run(kSpinning); }
+GUEST_ROUTINE(80077588, 80077904) { run(kAnimated); }
+GUEST_ROUTINE(80078240, 80078518) { run(kPlain); }

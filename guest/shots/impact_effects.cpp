@@ -1,0 +1,188 @@
+// The impact effect left where a shot ends: a kind-5 record with its sound
+// at the owner's position and, unless asked not to, the screen's reaction by
+// where the impact lies for the viewer: a smaller effect near the screen's
+// edge, a white flash or fade, and a view shake on this cabinet's player.
+#include "guest/shots/shots.h"
+
+using namespace shots;
+
+namespace {
+
+constexpr u32 kSound = 0x52;
+constexpr u32 kWhite = 0x00FFFFFFu;
+constexpr u32 kSeqWord = 0x8015039Cu;  // entry 123 of the 8-byte table at 0x8014FFC4
+constexpr s32 kVisible = -400;
+
+// Literal roles, in the order of their addresses within a set.
+struct literals {
+  u32 factor, ref_xp, ref_xn, ref_yp, ref_yn, near, middle, far, hidden;
+};
+constexpr literals kSetA = {0x802C0D98u, 0x802C0D9Cu, 0x802C0DA0u, 0x802C0DA4u, 0x802C0DA8u,
+                            0x802C0DACu, 0x802C0DB0u, 0x802C0DD0u, 0x802C0DD4u};
+constexpr literals kSetB = {0x802C0DB4u, 0x802C0DB8u, 0x802C0DBCu, 0x802C0DC0u, 0x802C0DC4u,
+                            0x802C0DC8u, 0x802C0DCCu, 0x802C0DD0u, 0x802C0DD4u};
+constexpr literals kThrown = {0x802C0DF4u, 0x802C0DF8u, 0x802C0DFCu, 0x802C0E00u, 0x802C0E04u,
+                              0x802C0E08u, 0x802C0E0Cu, 0x802C0E10u, 0x802C0E14u};
+
+struct sites {
+  u32 pick, request, alloc, eye, cam;
+  u32 shake30, flash4, shake15, flash2, shake20, fade4;
+};
+
+// Completion fields: no follow frame, the sequence, the owner's position.
+void complete(u32 e, u32 owner) {
+  g::wr16(e + FX_FRAME, 0);
+  g::wr32(e + FX_SEQ, g::rd32(kSeqWord));
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(owner + SHOT_POS + 4 * k));
+  g::charge(10);
+}
+
+// The screen reaction (from the squared distance on). Results of the
+// projection lie at `res`. False while an unwind passes.
+bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
+  fs d[3];
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + SHOT_POS + 4 * k) - g::rd32(kCamera + 4 * k)));
+  const fs dist2 = square_sum(d[0], d[1], d[2]);
+  const u32 p = player_record::local_record();
+  g::charge(24);
+  bool visible = false;
+  if (g::rd32(p + PL_FLAGS) & 1u) {
+    if (!gx::call4(kEyeProject, s.eye, p + PL_EYE, p + PL_EYE_ANG, owner + SHOT_POS, res)) return false;
+    visible = g::rds32(res + 12) < kVisible;
+    g::charge(3);
+  }
+  if (!visible) {
+    if (!gx::call2(kCamProject, s.cam, owner + SHOT_POS, res)) return false;
+    visible = g::rds32(res + 12) < kVisible;
+    g::charge(3);
+  }
+  if (!visible) {
+    g::wr32(e + FX_SIZE, 163);
+    g::charge(3);
+    if (g::lt(dist2, g::rdf(L.hidden))) {
+      if (!gx::call2(kFrameCallback, s.shake20, kShake, 20)) return false;
+      if (!gx::call2(kFadeDown, s.fade4, kWhite, 4)) return false;
+    }
+    return true;
+  }
+  // The effect shrinks when its projected radius reaches the reference point
+  // of the screen quadrant it lies in.
+  const fs r = (fs::cvt(g::rds32(e + FX_SIZE)) * g::rdf(L.factor)) / fs::cvt(g::rds32(res + 8));
+  const s32 x = g::rds32(res), y = g::rds32(res + 4);
+  const fs ex = g::rdf(x >= 0 ? L.ref_xp : L.ref_xn) - fs::cvt(x);
+  const fs ey = g::rdf(y >= 0 ? L.ref_yp : L.ref_yn) - fs::cvt(y);
+  const fs exx = ex * ex;
+  const fs eyy = ey * ey;
+  const fs q = root_or_zero(exx + eyy);
+  g::charge(30);
+  if (g::le(q, r)) {
+    const fs size = fs::cvt(g::rds32(e + FX_SIZE));
+    g::wr32(e + FX_SIZE, u32(fs::trunc(size * (q / r))));
+    g::charge(8);
+  }
+  if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kFlash, s.flash4, kWhite, 4);
+  if (g::lt(dist2, g::rdf(L.middle))) {
+    if (!gx::call2(kFrameCallback, s.shake30, kShake, 30)) return false;
+    return gx::call2(kFlash, s.flash4, kWhite, 4);
+  }
+  if (g::lt(dist2, g::rdf(L.far))) {
+    if (!gx::call2(kFrameCallback, s.shake15, kShake, 15)) return false;
+    return gx::call2(kFlash, s.flash2, kWhite, 2);
+  }
+  return true;
+}
+
+// Sound, allocation and header common to both spawners: *e = the record, or
+// 0 when the pool is empty. False while an unwind passes.
+bool start(const sites& s, u32 owner, s32 size, u32* e) {
+  *e = 0;
+  g::charge(3);
+  if (sound_on() && !positioned_sound(kSound, owner + SHOT_POS, 0, s.pick, s.request)) return false;
+  s32 ix;
+  if (!allocate(s.alloc, &ix)) return false;
+  if (ix < 0) return true;
+  *e = pool_record(ix);
+  record_header(*e, ix, 5);
+  g::wr32(*e + object_pool::REC_HANDLER, kImpactFx);
+  g::wr32(*e + FX_SIZE, u32(size));
+  g::wr16(*e + FX_FOLLOW, 0xFFFFu);
+  g::charge(6);
+  return true;
+}
+
+constexpr sites kDrawnSites = {0x80076754u, 0x8007676Cu, 0x80076774u, 0,           0,          0x80076BD0u,
+                               0x80076BE0u, 0x80076C0Cu, 0x80076C1Cu, 0x80076C48u, 0x80076C58u};
+constexpr sites kThrownSites = {0x80078DDCu, 0x80078DF4u, 0x80078DFCu, 0x80078F6Cu, 0x80078F88u, 0x800790A4u,
+                                0x800790B4u, 0x800790E0u, 0x800790F0u, 0x8007911Cu, 0x8007912Cu};
+
+}  // namespace
+
+// a0 = the owner's record, a1 = mode (negative: no screen reaction).
+GUEST_ROUTINE(80076720, 80076CA8) {
+  const u32 owner = g::r(g::A0);
+  const s32 mode = g::rs(g::A1);
+  gx::frame fr(80, 64);
+  fr.keep(g::S3, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::wr32(fr.sp() + 72, g::f(20).bits);
+  g::charge(10);
+  u32 e;
+  if (!start(kDrawnSites, owner, 163, &e)) return;
+  if (e) {
+    if (mode >= 0) {
+      // Set A for this cabinet's player, set B for any other; each has its
+      // own copy of the two projection calls.
+      const bool own = g::rds32(owner + SHOT_PLAYER) == g::rds32(kLocalIndex);
+      sites s = kDrawnSites;
+      s.eye = own ? 0x800768B0u : 0x80076A98u;
+      s.cam = own ? 0x800768CCu : 0x80076AB4u;
+      g::charge(5);
+      if (!react(own ? kSetA : kSetB, s, owner, e, fr.sp() + 16)) return;
+    }
+    complete(e, owner);
+  }
+  g::f(20, g::rdf(fr.sp() + 72));
+  fr.restore(g::S3, 60);
+  fr.restore(g::S2, 56);
+  fr.restore(g::S1, 52);
+  fr.restore(g::S0, 48);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// The same for thrown projectiles: the record is complete before the
+// reaction, which only comes for shots aimed at this cabinet's player or at
+// both.
+GUEST_ROUTINE(80078DAC, 80079150) {
+  const u32 owner = g::r(g::A0);
+  const s32 mode = g::rs(g::A1);
+  gx::frame fr(64, 52);
+  fr.keep(g::S2, 48);
+  fr.keep(g::S1, 44);
+  fr.keep(g::S0, 40);
+  g::wr32(fr.sp() + 56, g::f(20).bits);
+  g::charge(9);
+  u32 e;
+  if (!start(kThrownSites, owner, 122, &e)) return;
+  if (e) {
+    for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(owner + SHOT_POS + 4 * k));
+    g::wr16(e + FX_FRAME, 0);
+    g::wr32(e + FX_SEQ, g::rd32(kSeqWord));
+    g::charge(11);
+    const s32 sel = g::rds32(owner + SHOT_PLAYER);
+    if (mode >= 0 && (sel == g::rds32(kLocalIndex) || sel == 2)) {
+      g::charge(6);
+      if (!react(kThrown, kThrownSites, owner, e, fr.sp() + 16)) return;
+    }
+  }
+  g::f(20, g::rdf(fr.sp() + 56));
+  fr.restore(g::S2, 48);
+  fr.restore(g::S1, 44);
+  fr.restore(g::S0, 40);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

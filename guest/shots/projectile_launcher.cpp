@@ -1,0 +1,148 @@
+// Throws a projectile from a parent object on an arc that rises by the
+// parent's lift height and comes down on its target point: a kind-12 record
+// run by the thrown-projectile handler, with its target player, frame limits,
+// upward and horizontal speeds and heading; a throw whose arc cannot be
+// formed releases the record again at once.
+#include "guest/shots/shots.h"
+
+using namespace shots;
+
+namespace {
+
+constexpr u32 kTargetTable = 0x8011B678u;
+constexpr u32 kLiftFactor = 0x802C0E24u, kDescentDiv = 0x802C0E28u, kRiseFactor = 0x802C0E2Cu;
+constexpr u32 kLeastTime = 0x802C0E30u, kTimeFactor = 0x802C0E34u;
+constexpr u32 kHeadMul = 0x802C0E38u, kHeadDiv = 0x802C0E3Cu, kHeadTop = 0x802C0E40u, kSpin = 0x802C0E44u;
+constexpr u32 kKind12Routine = 0x80080F08u, kKind12Data = 0x802C2F00u;
+constexpr s16 kNoLimit = -100;
+
+// Target-code blocks of the routine.
+enum : u32 {
+  BLK_BOTH = 0x80079744u,
+  BLK_P0 = 0x8007974Cu,
+  BLK_P1 = 0x80079754u,
+  BLK_P0_DRIFT = 0x8007975Cu,
+  BLK_P1_DRIFT = 0x80079770u,
+  BLK_NONE = 0x80079788u,
+};
+
+}  // namespace
+
+// a0 = the parent's record, a1 = the model number.
+GUEST_ROUTINE(80079668, 800799CC) {
+  const u32 par = g::r(g::A0);
+  const u16 model = u16(g::r(g::A1));
+  gx::frame fr(40, 36);
+  fr.keep(g::S2, 32);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S0, 24);
+  g::charge(7);
+  auto done = [&] {
+    fr.restore(g::S2, 32);
+    fr.restore(g::S1, 28);
+    fr.restore(g::S0, 24);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  };
+  s32 ix;
+  if (!allocate(0x80079688u, &ix)) return;
+  if (ix < 0) return done();
+  const u32 p = pool_record(ix);
+  auto release = [&] {
+    g::wr16(p + object_pool::REC_FLAGS, u16(g::rd16(p + object_pool::REC_FLAGS) | kFlagRelease));
+    g::charge(4);
+    done();
+  };
+  g::wr16(p + object_pool::REC_INDEX, u16(ix));
+  g::wr16(p + object_pool::REC_FLAGS, 0x4002);
+  g::wr16(p + object_pool::REC_KIND, 12);
+  for (u32 k = 0; k < 4; ++k) g::wr16(p + object_pool::REC_WORK + 2 * k, 0);
+  g::wr32(p + object_pool::REC_HANDLER, kBallistic);
+  g::wr16(p + SHOT_MODEL, model);
+  g::wr32(p + SHOT_OWNER, g::rd32(par + PAR_OWNER));
+  g::wr32(p + 28, kKind12Routine);
+  g::wr32(p + 32, kKind12Data);
+  g::wr32(p + SHOT_STATE, 0);
+  g::wr16(p + SHOT_SPARE, 0);
+  g::wr32(p + SHOT_TEST, 0);
+  g::wr32(p + SHOT_DRIFT, kDefaultDrift);
+  g::charge(24);
+  // The target code chooses the target player and, for some codes, a drift.
+  const u32 t = u32(g::rds32(par + PAR_TARGET) - 2);
+  u32 block = BLK_NONE;
+  g::charge(4);
+  if (t < 9) {
+    block = g::rd32(kTargetTable + 4 * t);
+    g::charge(5);
+  }
+  s32 sel;
+  switch (block) {
+    case BLK_BOTH: sel = 2; break;
+    case BLK_P0: sel = 0; break;
+    case BLK_P1: sel = 1; break;
+    case BLK_P0_DRIFT:
+      sel = 0;
+      g::wr32(p + SHOT_DRIFT, kPlayer0 + PL_DRIFT);
+      break;
+    case BLK_P1_DRIFT:
+      sel = 1;
+      g::wr32(p + SHOT_DRIFT, kPlayer1 + PL_DRIFT);
+      break;
+    case BLK_NONE: sel = -1; break;
+    default:
+      g::jump(block);
+      return;
+  }
+  g::wr32(p + SHOT_PLAYER, u32(sel));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PAR_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
+  g::wr16(p + SHOT_LIFE, 0);
+  g::charge(16);
+  // Frame limits: none is -100; the second defaults to the first.
+  const s16 l1 = g::rds16(par + PAR_LIMIT1);
+  g::wr16(p + SHOT_FRAMES, u16(l1 != 0 ? l1 : kNoLimit));
+  const s16 l2 = g::rds16(par + PAR_LIMIT2);
+  if (l2 != 0) {
+    g::wr16(p + SHOT_FRAME, u16(l2));
+  } else {
+    const s16 first = g::rds16(p + SHOT_FRAMES);
+    g::wr16(p + SHOT_FRAME, u16(first >= 0 ? first : kNoLimit));
+  }
+  g::charge(14);
+  // Upward speed from the lift height.
+  g::wr32(p + SHOT_VEL + 4, 0);
+  const fs lift = fs::cvt(g::rds32(par + PAR_LIFT)) * g::rdf(kLiftFactor);
+  const fs up0 = g::rdf(p + SHOT_VEL + 4);
+  g::charge(8);
+  if (g::lt(lift, up0)) return release();
+  if (g::lt(up0, lift)) g::wrf(p + SHOT_VEL + 4, fs::sqrt(lift));
+  // Descent from the top of the arc to the target's height.
+  const u32 d = (g::rd32(p + SHOT_POS + 4) + g::rd32(par + PAR_LIFT) - g::rd32(p + SHOT_BLOCK + 4)) << 1;
+  const fs fall = fs::cvt(s32(d)) / g::rdf(kDescentDiv);
+  g::charge(12);
+  if (g::lt(fall, fs::of_bits(0))) return release();
+  const fs down = fs::sqrt(fall);
+  fs time = (g::rdf(p + SHOT_VEL + 4) * g::rdf(kRiseFactor)) + down;
+  g::charge(8);
+  if (g::le(time, g::rdf(kLeastTime))) return release();
+  time = time * g::rdf(kTimeFactor);
+  // Horizontal speeds over the flight time, and the heading.
+  g::wrf(p + SHOT_VEL, fs::cvt(s32((g::rd32(p + SHOT_BLOCK) - g::rd32(p + SHOT_POS)) << 8)));
+  g::wrf(p + SHOT_VEL + 8, fs::cvt(s32((g::rd32(p + SHOT_BLOCK + 8) - g::rd32(p + SHOT_POS + 8)) << 8)));
+  g::wrf(p + SHOT_VEL, g::rdf(p + SHOT_VEL) / time);
+  g::wrf(p + SHOT_VEL + 8, g::rdf(p + SHOT_VEL + 8) / time);
+  g::wr16(p + SHOT_ANGLES, 0);
+  g::f(12, g::rdf(p + SHOT_VEL));
+  g::f(14, g::rdf(p + SHOT_VEL + 8));
+  g::charge(24);
+  if (!g::call(kAtan2, 0x80079968u)) return;
+  const fs h = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
+  g::wr16(p + SHOT_ANGLES + 2, u16(to_unsigned(h, g::rdf(kHeadTop))));
+  g::wr16(p + SHOT_ANGLES + 4, 0);
+  g::wrf(p + SHOT_RATE, g::rdf(kSpin));
+  g::wr32(p + SHOT_RATE + 4, 0);
+  g::wr32(p + SHOT_RATE + 8, 0);
+  g::charge(20);
+  done();
+}

@@ -1,0 +1,158 @@
+// Steps that the shot and effect spawners share: the header of a new pool
+// record, the positioned sound, the players a linked record selects, the
+// walk through a parent's offset points, the random turn of an effect's
+// matrix and the target-code switch that picks a shot's drift vector.
+#include "guest/shots/shots.h"
+
+namespace shots {
+
+void record_header(u32 rec, s32 index, u16 kind) {
+  g::wr16(rec + object_pool::REC_INDEX, u16(index));
+  g::wr16(rec + object_pool::REC_FLAGS, u16(kFlagMark));
+  g::wr16(rec + object_pool::REC_KIND, kind);
+  for (u32 k = 0; k < 4; ++k) g::wr16(rec + object_pool::REC_WORK + 2 * k, 0);
+  g::charge(10);
+}
+
+bool allocate(u32 site, s32* index) {
+  if (!g::call(kAlloc, site)) return false;
+  *index = g::rs(g::V0);
+  g::charge(2);
+  return true;
+}
+
+bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site) {
+  if (!gx::call1(kSoundPick, pick_site, sound)) return false;
+  const u32 code = u32(s32(s16(g::r(g::V0))));
+  g::charge(2);
+  return gx::call4(kSoundRequest, request_site, code, pos, 0, owner);
+}
+
+s32 player_match(u32 linked) {
+  const u16 bits = g::rd16(linked + LNK_PLAYERS);
+  u32 mask = 0;
+  if (bits & 0x4u) mask = 0x01000000u;
+  if (bits & 0x8u) mask |= 0x02000000u;
+  const s16 key = g::rds16(linked + LNK_KEY);
+  const u32 f0 = g::rd32(kPlayer0 + PL_STATE);
+  const u32 f1 = g::rd32(kPlayer1 + PL_STATE);
+  s16 k0 = -1, k1 = -1;
+  if (key != -1) {
+    k0 = g::rds16(kPlayer0 + PL_KEY);
+    k1 = g::rds16(kPlayer1 + PL_KEY);
+  }
+  s32 code = 0;
+  if ((f0 & mask) && (f0 & 0x8000u) && k0 == key) code = 1;
+  if ((f1 & mask) && (f1 & 0x8000u) && k1 == key) code |= 2;
+  g::charge(34);
+  return code - 1;
+}
+
+bool target_is_local(s32 code) {
+  const u32 local = g::rd32(kLocalIndex);
+  g::charge(8);
+  return code == 2 || (code == 3 && local == 0) || (code == 4 && local == 1);
+}
+
+void next_offset(u32 parent, s32 entries, u32 dest) {
+  if (g::rds32(parent + PAR_COUNTER) < 0) g::wr32(parent + PAR_COUNTER, 0);
+  if (g::rds32(parent + PAR_COUNTER) >= entries) g::wr32(parent + PAR_COUNTER, 0);
+  const s32 e = g::rds32(parent + PAR_COUNTER);
+  const u32 at = g::rd32(parent + PAR_OFFSETS) + 6u * u32(e);
+  for (u32 k = 0; k < 3; ++k) g::wr32(dest + 4 * k, u32(s32(g::rds16(at + 2 * k))));
+  g::wr32(parent + PAR_COUNTER, u32(e + 1));
+  g::charge(22);
+}
+
+void turned_matrix(u32 m, u32 dest, u32 random_byte) {
+  const s32 angle = (s32(random_byte & 0xFFu) - 128) * 64;
+  const s32 c = cosine(angle), s = sine(angle);
+  s32 r0[3], r1[3], r2[3];
+  for (u32 j = 0; j < 3; ++j) {
+    r0[j] = g::rds16(m + 2 * j);
+    r1[j] = g::rds16(m + 6 + 2 * j);
+    r2[j] = g::rds16(m + 12 + 2 * j);
+  }
+  for (u32 j = 0; j < 3; ++j) g::wr16(dest + 2 * j, u16(sra14(s32(u32(mul(c, r0[j])) + u32(mul(s, r2[j]))))));
+  for (u32 j = 0; j < 3; ++j) g::wr16(dest + 6 + 2 * j, u16(sra14(s32(u32(mul(c, r2[j])) - u32(mul(s, r0[j]))))));
+  for (u32 j = 0; j < 3; ++j) g::wr16(dest + 12 + 2 * j, u16(-r1[j]));
+  g::charge(80);
+}
+
+bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
+  const u32 k = u32(g::rds32(parent + PAR_TARGET) - 3);
+  g::charge(4);
+  if (k >= 6) return true;
+  const u32 to = g::rd32(sw.table + 4 * k);
+  g::charge(5);
+  if (to == sw.to_p0) {
+    g::wr32(shot + SHOT_DRIFT, kPlayer0 + PL_DRIFT);
+    g::charge(3);
+  } else if (to == sw.to_p1) {
+    g::wr32(shot + SHOT_DRIFT, kPlayer1 + PL_DRIFT);
+    g::charge(3);
+  } else if (to != sw.join) {
+    g::jump(to);
+    return false;
+  }
+  return true;
+}
+
+shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
+  s32 ix;
+  if (!allocate(sp.alloc_site, &ix)) return SHOT_UNWIND;
+  if (ix < 0) return SHOT_NONE;
+  const u32 n = pool_record(ix);
+  *shot = n;
+  record_header(n, ix, sp.kind);
+  g::wr32(n + SHOT_DRIFT, kDefaultDrift);
+  g::wr16(n + SHOT_MODEL, sp.model);
+  g::charge(6);
+  if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
+  g::wr32(n + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
+  g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
+  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + PAR_INDEX));
+  g::charge(16);
+  if (!vec) vec = n + SHOT_OFFSET;
+  if (sp.entries > 0) {
+    next_offset(par, sp.entries, vec);
+  } else {
+    const u32 at = g::rd32(par + PAR_OFFSETS);
+    for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
+    g::charge(8);
+  }
+  if (!gx::call4(kTransform, sp.transform_site, par + PAR_MATRIX, vec, par + PAR_POS, n + SHOT_POS)) return SHOT_UNWIND;
+  u32 owner = 0x10000;
+  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  g::charge(5);
+  if (sound_on() && !positioned_sound(sp.sound, n + SHOT_POS, owner, sp.pick_site, sp.request_site))
+    return SHOT_UNWIND;
+  g::wr16(n + SHOT_WAIT, 3);
+  g::wr16(n + SHOT_HIDE, 3);
+  g::wr16(n + SHOT_FOLLOW, g::rd16(par + PAR_LINKED));
+  g::charge(8);
+  if (!gx::call2(kPlaceInFrame, sp.place_site, pool_record(g::rds16(par + PAR_LINKED)), n)) return SHOT_UNWIND;
+  g::wr32(n + object_pool::REC_HANDLER, kFirstStep);
+  g::charge(3);
+  return SHOT_MADE;
+}
+
+// The kind-5 record that follows: header, handler, the record it follows,
+// frame 1 and its sequence.
+void follow_effect(u32 e, s32 index, u16 follow, u32 seq) {
+  record_header(e, index, 5);
+  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+  g::wr16(e + FX_FOLLOW, follow);
+  g::wr16(e + FX_FRAME, 1);
+  g::wr32(e + FX_SEQ, seq);
+  g::charge(8);
+}
+
+// The shot's float position truncated into the effect's position words.
+void effect_at_shot(u32 e, u32 n) {
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, u32(fs::trunc(g::rdf(n + SHOT_FPOS + 4 * k))));
+  g::charge(9);
+}
+
+}  // namespace shots

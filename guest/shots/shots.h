@@ -1,0 +1,215 @@
+// Guest data of the game's shots and their effects: the fields of the pool
+// records that the spawners fill and the shot handlers run, the globals and
+// routines they use, and the steps that several spawners and handlers share
+// (record set-up, the player match, the offset point, the random turn of an
+// effect's matrix, the positioned sound).
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace shots {
+
+using g::fs;
+
+// ---- records ----------------------------------------------------------------------------------
+using object_pool::kPool;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+
+constexpr u32 kFlagMark = object_pool::RECF_DEFERRED;  // 0x4000 on every record spawned here
+constexpr u32 kFlagRelease = object_pool::RECF_RELEASE;
+
+// Parent record (the object that spawns).
+enum : u32 {
+  PAR_INDEX = 12,     // u16: own pool index
+  PAR_OFFSETS = 92,   // word: address of the offset table (6-byte entries of three s16)
+  PAR_LINKED = 96,    // s16: pool index of the linked record
+  PAR_POS = 128,      // three s32
+  PAR_MATRIX = 188,   // nine s16, Q14, row-major
+  PAR_COUNTER = 488,  // s32: next offset entry
+  PAR_TARGET = 492,   // s32: target code
+  PAR_OWNER = 496,    // word: handed on as a sound owner
+  PAR_POINT = 500,    // three words: start or target point
+  PAR_LIFT = 512,     // s32: lift height of a thrown projectile
+  PAR_TEST = 516,     // word: end-test routine address
+  PAR_LIMIT1 = 520,   // s16: first frame limit
+  PAR_LIMIT2 = 522,   // s16: second frame limit
+};
+
+// Linked record.
+enum : u32 {
+  LNK_INDEX = 12,   // u16
+  LNK_ID = 154,     // s16: owner of sounds
+  LNK_KEY = 156,    // s16: compared with the players' keys; -1 matches all
+  LNK_PLAYERS = 282,  // u16: bit 0x4 player flag 0x01000000, bit 0x8 0x02000000
+};
+
+// Shot record (the moving object).
+enum : u32 {
+  SHOT_TEST = 24,      // word: end-test routine (0 and 0xFFFFFFFF none)
+  SHOT_DRIFT = 36,     // word: address of three drift words
+  SHOT_OWNER = 40,     // word: sound owner (thrown projectiles)
+  SHOT_STATE = 44,     // word: bit 0x10000 finished (thrown projectiles)
+  SHOT_BLOCK = 48,     // the 28-byte test block: drift sums (or target point), velocity words, kind
+  SHOT_VELW = 60,      // three s32: velocity truncated
+  SHOT_KINDW = 72,     // s32: the kind
+  SHOT_PLAYER = 76,    // s32: -1 none, 0, 1, 2 both
+  SHOT_RATE = 84,      // three singles: turn rates
+  SHOT_VEL = 96,       // three singles
+  SHOT_FPOS = 108,     // three singles
+  SHOT_POS = 120,      // three s32
+  SHOT_OFFSET = 132,   // three s32: the offset entry used
+  SHOT_ANGLES = 144,   // three s16
+  SHOT_LIFE = 156,     // s16
+  SHOT_FRAMES = 158,   // s16: model frames, or first frame limit
+  SHOT_FRAME = 160,    // s16: model frame, or second frame limit
+  SHOT_MODEL = 162,    // s16
+  SHOT_FOLLOW = 164,   // s16: linked record followed by the first handler
+  SHOT_WAIT = 166,     // s16
+  SHOT_HIDE = 168,     // s16
+  SHOT_SPARE = 170,    // s16
+  SHOT_PARENT = 172,   // s16
+};
+
+// Kind-5 effect record.
+enum : u32 {
+  FX_FOLLOW = 24,   // s16: pool index of the record followed, -1 none
+  FX_FRAME = 26,    // s16: frame counter
+  FX_SEQ = 28,      // word: model sequence
+  FX_SIZE = 32,     // s32: size word (impact effects)
+  FX_POS = 48,      // three s32
+  FX_MATRIX = 76,   // nine s16
+};
+
+// Player record fields.
+enum : u32 {
+  PL_EYE = 40,      // three words: eye position
+  PL_EYE_ANG = 52,  // three halfwords
+  PL_DRIFT = 80,    // three words
+  PL_FLAGS = 92,    // word: bit 0 projects through the own eye
+  PL_KEY = 872,     // u16
+  PL_STATE = 880,   // word
+};
+constexpr u32 kPlayer0 = 0x802F4060u;
+constexpr u32 kPlayer1 = 0x802F44D4u;
+
+// ---- globals and data ------------------------------------------------------------------------
+using prog::kPause;
+using prog::kSoundSet;
+using player_record::kLocalIndex;
+constexpr u32 kCamera = 0x802CED80u;       // three s32
+constexpr u32 kViewMatrix = 0x802CED60u;   // nine s16
+constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table, uncached alias
+constexpr u32 kDefaultDrift = 0x802C2EF4u; // three words
+
+// ---- routines ---------------------------------------------------------------------------------
+using object_pool::kAlloc;
+constexpr u32 kTransform = 0x8008F444u;     // (matrix, vector, translation, result)
+constexpr u32 kMatMul = 0x8008F040u;        // (B, A, P): P = A x B
+constexpr u32 kRotXYZ = 0x8008F77Cu;        // (x, y, z, nine halfwords)
+using prog::kAngleMatrix;                   // (x, y, z, nine halfwords), Rz.Rx.Ry
+constexpr u32 kSoundPick = 0x8009E0ACu;     // (code): v0 = the code to request
+using prog::kSoundRequest;                  // (code, position, delay, owner)
+using prog::kRandomByte;
+constexpr u32 kPlaceInFrame = 0x80072794u;  // (linked, record)
+constexpr u32 kDrawPacket = 0x8000453Cu;    // (model, position, matrix)
+constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(f12, f14)
+constexpr u32 kEyeProject = 0x80032460u;    // (eye, angles, point, four results)
+constexpr u32 kCamProject = 0x80064FACu;    // (point, four results)
+constexpr u32 kFrameCallback = 0x800A7840u; // (callback, frames) on this cabinet's player
+constexpr u32 kShake = 0x800A7E34u;         // random view shake callback
+constexpr u32 kFlash = 0x800919E4u;         // (colour, frames)
+using prog::kFadeDown;                      // (colour, frames)
+constexpr u32 kHitEvent = 0x80026E00u;      // (player record, event code)
+constexpr u32 kPlayerTest = 0x8002759Cu;    // the player test routine of the test words
+
+// Handlers stored in new records.
+constexpr u32 kFirstStep = 0x80071404u;     // kinds 7, 8, 9, 11
+constexpr u32 kFollowFx = 0x80086C28u;      // kind-5 effect that follows a record
+constexpr u32 kSequenceFx = 0x80085500u;    // kind-5 effect that plays its sequence
+constexpr u32 kImpactFx = 0x80088180u;      // kind-5 impact effect
+constexpr u32 kImpact = 0x80076720u;        // impact effect spawner (drawn shots)
+constexpr u32 kImpactThrown = 0x80078DACu;  // impact effect spawner (thrown projectiles)
+constexpr u32 kAimedShot = 0x80077588u;     // kind-10 handler
+constexpr u32 kBallistic = 0x80079154u;     // kind-12 handler
+constexpr u32 kLauncher = 0x80079668u;      // (parent, model)
+
+// ---- shared steps ------------------------------------------------------------------------------
+inline s16 sine(s32 angle) { return g::rds16(kSine + 2u * (u32(angle) & 0xFFFFu)); }
+inline s16 cosine(s32 angle) { return sine(angle + 0x4000); }
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+inline s32 sra14(s32 v) { return v >> 14; }
+inline bool sound_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
+
+// A new pool record's header: own index, flags 0x4000, the kind, the four
+// work halfwords cleared.
+void record_header(u32 rec, s32 index, u16 kind);
+// Allocates a record at the call `site`: *index = the pool index (negative
+// when the pool is empty). False while an unwind passes.
+[[nodiscard]] bool allocate(u32 site, s32* index);
+// Picks a code for `sound` and requests it at `pos` with no delay for
+// `owner`: calls at `pick_site` and `request_site`. False while an unwind passes.
+[[nodiscard]] bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site);
+// The players that a linked record selects: -1 none, 0, 1, 2 both.
+s32 player_match(u32 linked);
+// True when the target code names this cabinet's player (2 either cabinet,
+// 3 player 0, 4 player 1).
+bool target_is_local(s32 code);
+// Next offset point of the parent: the counter wraps at `entries`, the entry
+// is written as three words at `dest` and the counter stored one higher.
+void next_offset(u32 parent, s32 entries, u32 dest);
+// The random turn of an effect: byte r gives the angle (r - 128) x 64; the
+// effect's matrix is the rows (c, 0, s), (-s, 0, c), (0, -1, 0) times the
+// parent's matrix.
+void turned_matrix(u32 parent_matrix, u32 dest, u32 random_byte);
+// The three-way switch on a parent's target code 3..8 that chooses a shot's
+// drift vector: table words naming `to_p0`, `to_p1` or `join`; any other
+// word goes to the core's jump (false: the routine ends there).
+struct drift_switch {
+  u32 table, to_p0, to_p1, join;
+};
+[[nodiscard]] bool choose_drift(const drift_switch& sw, u32 parent, u32 shot);
+// The moving shot that a parent spawns with its linked record's pose: a pool
+// record of `kind` with the first-step handler, the drift chosen by the
+// target code, the parent's point and test routine, the players the linked
+// record selects, placed at an offset point of the parent (the next of
+// `entries` by the parent's counter, or with `entries` 0 the first entry
+// without a counter), a positioned sound, and the pose copy.
+struct shot_plan {
+  u16 kind, model;
+  drift_switch sw;
+  bool parent_index;  // +172 := the parent's index
+  s32 entries;
+  u32 sound;
+  bool linked_owner;  // the sound's owner: the linked record's id, else 0x10000
+  u32 alloc_site, transform_site, pick_site, request_site, place_site;
+};
+enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
+// `vec` is where the offset vector is kept (0: the shot's +132); *shot gets
+// the record's address.
+shot_result spawn_shot(const shot_plan& sp, u32 parent, u32 vec, u32* shot);
+
+void follow_effect(u32 e, s32 index, u16 follow, u32 seq);
+void effect_at_shot(u32 e, u32 shot);
+
+// A single converted to an unsigned word by the compiler's rule (threshold
+// subtracted and bit 31 set at or above it).
+inline u32 to_unsigned(fs v, fs threshold) {
+  if (g::le(threshold, v)) return u32(fs::trunc(v - threshold)) | 0x80000000u;
+  return u32(fs::trunc(v));
+}
+// A word's low 24 bits as a signed number, converted to a single.
+inline fs low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
+// Squared length by the guest's grouping (x·x + y·y) + z·z.
+inline fs square_sum(fs x, fs y, fs z) {
+  const fs xx = x * x;
+  const fs yy = y * y;
+  const fs s = xx + yy;
+  const fs zz = z * z;
+  return s + zz;
+}
+// Square root of a sum that may be negative: 0.0 then.
+inline fs root_or_zero(fs s) { return g::lt(s, fs::of_bits(0)) ? fs::of_bits(0) : fs::sqrt(s); }
+
+}  // namespace shots

@@ -1,0 +1,219 @@
+// The impact effect spawners: the record with and without a reaction, the
+// empty pool, the bands of the squared distance with their flash, fade and
+// shake, the size reduction by screen quadrant, the player's own eye before
+// the camera, the literal sets by owner, and the thrown member's owner gate.
+#include <gtest/gtest.h>
+
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+
+namespace {
+
+constexpr s32 kE = 80;
+constexpr u32 kDrawn = 0x80076720u, kThrownFx = 0x80078DACu;
+constexpr s32 kOwnerIx = 30;
+
+struct projection {
+  s32 x, y, depth, flag;
+};
+
+class ImpactEffectsTest : public ShotsTest {
+ protected:
+  projection eye{0, 0, 0, 1}, cam{0, 0, 0, 1};
+  void SetUp() override {
+    ShotsTest::SetUp();
+    free_ix = {kE};
+    eye = {0, 0, 0, 1};
+    cam = {0, 0, 0, 1};
+    stub(kEyeProject, [this](u32) { put_res(g::r(g::A3), eye); });
+    stub(kCamProject, [this](u32) { put_res(g::r(g::A1), cam); });
+    stub(kFrameCallback);
+    stub(kFlash);
+    stub(kFadeDown);
+    poke32(0x8015039Cu, 0x8014ABCDu);
+    // Each set: factor, refs x+ x- y+ y-, near, middle (far and hidden shared).
+    literal_set(0x802C0D98u, 100.0f, 400.0f);
+    literal_set(0x802C0DB4u, 200.0f, 500.0f);
+    pokef(0x802C0DD0u, 900.0f);
+    pokef(0x802C0DD4u, 1600.0f);
+    literal_set(0x802C0DF4u, 100.0f, 400.0f);
+    pokef(0x802C0E10u, 900.0f);
+    pokef(0x802C0E14u, 1600.0f);
+    put3(owner() + SHOT_POS, {1000, -2000, 3000});
+    poke32(owner() + SHOT_PLAYER, 0);
+    poke32(kLocalIndex, 0);
+  }
+  void literal_set(u32 at, float near, float middle) {
+    pokef(at, -1.0f);
+    pokef(at + 4, 100.5f);
+    pokef(at + 8, -90.0f);
+    pokef(at + 12, 60.0f);
+    pokef(at + 16, -50.0f);
+    pokef(at + 20, near);
+    pokef(at + 24, middle);
+  }
+  static u32 owner() { return rec(kOwnerIx); }
+  void put_res(u32 at, const projection& p) { put3(at, {p.x, p.y, p.depth}); poke32(at + 12, u32(p.flag)); }
+  void camera_at(s32 dx) { put3(kCamera, {1000 - dx, -2000, 3000}); }
+  std::vector<u32> reactions() {
+    std::vector<u32> v;
+    for (const auto& c : calls())
+      if (c.addr == kFrameCallback || c.addr == kFlash || c.addr == kFadeDown) {
+        v.push_back(c.addr);
+        v.push_back(c.a[0]);
+        v.push_back(c.a[1]);
+      }
+    return v;
+  }
+};
+
+TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
+  for (u32 routine : {kDrawn, kThrownFx}) {
+    SetUp();
+    g::r(g::A0, owner());
+    g::r(g::A1, 0xFFFFFFFFu);
+    g::r(g::S3, 0x3333);
+    g::f(20, fs::of_bits(0x12345678u));
+    ASSERT_TRUE(run(routine));
+    const u32 e = rec(kE);
+    EXPECT_EQ(peek32(e), kImpactFx);
+    EXPECT_EQ(peek16(e + 8), 0x4000);
+    EXPECT_EQ(peek16(e + 10), 5);
+    EXPECT_EQ(peek16(e + 12), kE);
+    EXPECT_EQ(peek16(e + FX_FOLLOW), 0xFFFFu);
+    EXPECT_EQ(peek16(e + FX_FRAME), 0);
+    EXPECT_EQ(peek32(e + FX_SEQ), 0x8014ABCDu);
+    EXPECT_EQ(peek32(e + FX_SIZE), routine == kDrawn ? 163u : 122u);
+    EXPECT_EQ(get3(e + FX_POS), (vec3{1000, -2000, 3000}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc}));
+    const auto snd = calls_of(kSoundRequest)[0];
+    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x52u);
+    EXPECT_EQ(snd.a[0], 0x2345u);
+    EXPECT_EQ(snd.a[1], owner() + SHOT_POS);
+    EXPECT_EQ(snd.a[3], 0u);
+    EXPECT_EQ(g::f(20).bits, 0x12345678u);
+    EXPECT_EQ(g::r(g::S3), 0x3333u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ImpactEffectsTest, EmptyPoolStillSounds) {
+  free_ix = {};
+  g::r(g::A0, owner());
+  g::r(g::A1, 0);
+  ASSERT_TRUE(run(kDrawn));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc}));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
+  struct c { s32 dx; bool visible; std::vector<u32> want; };
+  const u32 W = 0x00FFFFFFu;
+  const c cases[] = {
+      {5, true, {kFlash, W, 4}},
+      {10, true, {kFrameCallback, kShake, 30, kFlash, W, 4}},
+      {19, true, {kFrameCallback, kShake, 30, kFlash, W, 4}},
+      {20, true, {kFrameCallback, kShake, 15, kFlash, W, 2}},
+      {30, true, {}},
+      {39, false, {kFrameCallback, kShake, 20, kFadeDown, W, 4}},
+      {40, false, {}},
+  };
+  for (u32 routine : {kDrawn, kThrownFx})
+    for (const c& t : cases) {
+      SetUp();
+      camera_at(t.dx);
+      cam = {500, 500, -1000, t.visible ? -773 : 1};
+      g::r(g::A0, owner());
+      g::r(g::A1, 0);
+      ASSERT_TRUE(run(routine));
+      EXPECT_EQ(reactions(), t.want) << std::hex << routine << std::dec << " dx " << t.dx;
+      EXPECT_EQ(peek32(rec(kE) + FX_SIZE), t.visible ? (routine == kDrawn ? 163u : 122u) : 163u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+}
+
+TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
+  // r = 163 * -1 / -200 = 0.815; the quadrant's reference minus the point gives q.
+  struct c { s32 x, y; bool shrink; float q; };
+  const c cases[] = {
+      {100, -50, true, 0.5f},    // ex = 100.5 - 100, ey = -50 - -50
+      {-90, 60, true, 0.0f},     // the negative x reference, the positive y one
+      {100, 50, false, 0.0f},    // ey = 10: q above r
+      {-100, -50, false, 0.0f},  // ex = 10
+  };
+  for (const c& t : cases) {
+    SetUp();
+    camera_at(30);
+    cam = {t.x, t.y, -200, -773};
+    g::r(g::A0, owner());
+    g::r(g::A1, 0);
+    ASSERT_TRUE(run(kDrawn));
+    volatile float r = 163.0f * -1.0f;
+    r = r / -200.0f;
+    volatile float ratio = t.q / r;
+    const u32 want = t.shrink ? u32(trunc_w(163.0f * ratio)) : 163u;
+    EXPECT_EQ(peek32(rec(kE) + FX_SIZE), want) << t.x << " " << t.y;
+    TearDown();
+  }
+}
+
+TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
+  const u32 p = kPlayer0;
+  poke32(p + PL_FLAGS, 1);
+  camera_at(5);
+  eye = {0, 0, -300, -773};
+  g::r(g::A0, owner());
+  g::r(g::A1, 0);
+  ASSERT_TRUE(run(kDrawn));
+  const auto pr = calls_of(kEyeProject);
+  ASSERT_EQ(pr.size(), 1u);
+  EXPECT_EQ(pr[0].a[0], p + PL_EYE);
+  EXPECT_EQ(pr[0].a[1], p + PL_EYE_ANG);
+  EXPECT_EQ(pr[0].a[2], owner() + SHOT_POS);
+  EXPECT_EQ(pr[0].a[3], kStackTop - 80 + 16);
+  EXPECT_EQ(count(kCamProject), 0);
+
+  SetUp();
+  poke32(p + PL_FLAGS, 1);
+  eye = {0, 0, -300, -400};  // not below -400: the camera decides
+  cam = {0, 0, -300, 1};
+  g::r(g::A0, owner());
+  g::r(g::A1, 0);
+  ASSERT_TRUE(run(kThrownFx));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc, kEyeProject, kCamProject}));
+  EXPECT_EQ(calls_of(kCamProject)[0].a[1], kStackTop - 64 + 16);
+}
+
+TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
+  // dx = 15 (225): set A's middle band (30 frames); set B's near band (flash only).
+  struct c { u32 routine; s32 sel; u32 local; std::vector<u32> want; };
+  const u32 W = 0x00FFFFFFu;
+  const c cases[] = {
+      {kDrawn, 1, 1, {kFrameCallback, kShake, 30, kFlash, W, 4}},
+      {kDrawn, 0, 1, {kFlash, W, 4}},
+      {kDrawn, 2, 0, {kFlash, W, 4}},
+      {kThrownFx, 2, 1, {kFrameCallback, kShake, 30, kFlash, W, 4}},
+      {kThrownFx, 1, 0, {}},
+      {kThrownFx, -1, 0, {}},
+  };
+  for (const c& t : cases) {
+    SetUp();
+    pokef(0x802C0DACu, 100.0f);
+    pokef(0x802C0DC8u, 300.0f);
+    camera_at(15);
+    cam = {0, 0, -300, -773};
+    poke32(owner() + SHOT_PLAYER, u32(t.sel));
+    poke32(kLocalIndex, t.local);
+    g::r(g::A0, owner());
+    g::r(g::A1, 0);
+    ASSERT_TRUE(run(t.routine));
+    EXPECT_EQ(reactions(), t.want) << std::hex << t.routine << std::dec << " " << t.sel;
+    EXPECT_EQ(peek32(rec(kE) + FX_SEQ), 0x8014ABCDu);
+    TearDown();
+  }
+}
+
+}  // namespace

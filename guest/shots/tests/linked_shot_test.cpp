@@ -1,0 +1,82 @@
+// The linked-record shot spawner: the kind-9 shot and its effect at the
+// next of four spawn points, the sound owned by the linked record, the
+// effect's sequence by target code and cabinet, and the empty pool.
+#include <gtest/gtest.h>
+
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+
+namespace {
+
+constexpr u32 kTable = 0x80140000u;
+constexpr s32 kN = 60, kE = 61;
+constexpr u32 kSpawner = 0x80077010u;
+
+class LinkedShotTest : public ShotsTest {
+ protected:
+  void SetUp() override {
+    ShotsTest::SetUp();
+    lay_parent(kTable, 4);
+    free_ix = {kN, kE};
+    const u32 t[6] = {0x800770C8u, 0x800770D8u, 0x800770E4u, 0x800770E4u, 0x800770D8u, 0x800770C8u};
+    for (u32 k = 0; k < 6; ++k) poke32(0x8011B618u + 4 * k, t[k]);
+  }
+};
+
+TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
+  poke32(parent() + PAR_COUNTER, 4);
+  poke32(parent() + PAR_TARGET, 8);
+  randoms = {255};
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(kSpawner));
+  const u32 n = rec(kN), e = rec(kE);
+  EXPECT_EQ(peek32(n), kFirstStep);
+  EXPECT_EQ(peek16(n + 10), 9);
+  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kPlayer0 + PL_DRIFT);  // table entry 5
+  EXPECT_EQ(get3(n + SHOT_POS), world(0));
+  EXPECT_EQ(peek32(n + SHOT_OFFSET), 0u);
+  EXPECT_EQ(peek16(n + SHOT_PARENT), 0u);
+  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
+  EXPECT_EQ(peek16(e + FX_FOLLOW), kLinkedIx);
+  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);
+  EXPECT_EQ(get3(e + FX_POS), world(0));
+  EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 255));
+  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
+  EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
+  EXPECT_EQ(calls_of(kTransform)[0].a[1], kStackTop - 64 + 16);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
+                                               kRandomByte}));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(LinkedShotTest, SequenceByTargetCodeAndCabinet) {
+  struct c { s32 target; u32 local; u32 seq; };
+  for (const c& t : {c{2, 0, 0x8014E0B0u}, c{2, 1, 0x8014E0B0u}, c{3, 0, 0x8014E0B0u}, c{3, 1, 0x8014E0E4u},
+                     c{4, 1, 0x8014E0B0u}, c{4, 0, 0x8014E0E4u}, c{9, 0, 0x8014E0E4u}, c{-1, 0, 0x8014E0E4u}}) {
+    SetUp();
+    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(kLocalIndex, t.local);
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kSpawner));
+    EXPECT_EQ(peek32(rec(kE) + FX_SEQ), t.seq) << t.target << " " << t.local;
+    TearDown();
+  }
+}
+
+TEST_F(LinkedShotTest, EmptyPoolLeavesTheCounter) {
+  free_ix = {};
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(kSpawner));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
+  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 0u);
+  free_ix = {kN};
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(kSpawner));
+  EXPECT_EQ(count(kRandomByte), 0);
+  EXPECT_EQ(peek32(rec(kN)), kFirstStep);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The two-record spawners at the parent's offset point: the kind-9 shot with
+// its rolled effect and the kind-11 shot with its view-aligned effect, the
+// sound owner, the sequences by target code, and the empty pool.
+#include <gtest/gtest.h>
+
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+
+namespace {
+
+constexpr u32 kTable = 0x80140000u;
+constexpr s32 kN = 70, kE = 71;
+constexpr u32 k9 = 0x8007851Cu, k11 = 0x8007895Cu;
+constexpr mat3 kRoll = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr mat3 kView = {-9, 8, -7, 6, -5, 4, -3, 2, -1};
+
+class OffsetShotsTest : public ShotsTest {
+ protected:
+  void SetUp() override {
+    ShotsTest::SetUp();
+    lay_parent(kTable, 2);
+    poke32(parent() + PAR_COUNTER, 1);
+    free_ix = {kN, kE};
+    for (u32 k = 0; k < 6; ++k) {
+      poke32(0x8011B648u + 4 * k, k == 1 ? 0x800785E4u : 0x800785F0u);
+      poke32(0x8011B660u + 4 * k, k == 1 ? 0x80078A24u : 0x80078A30u);
+    }
+    put_m(kViewMatrix, kView);
+    stub(kAngleMatrix, [this](u32) { put_m(g::r(g::A3), kRoll); });
+    stub(kMatMul, [this](u32) { put_m(g::r(g::A2), {11, 12, 13, 14, 15, 16, 17, 18, 19}); });
+  }
+};
+
+TEST_F(OffsetShotsTest, KindNineRolledEffect) {
+  randoms = {0};
+  poke32(parent() + PAR_TARGET, 4);  // table entry 1: player 1's drift
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(k9));
+  const u32 n = rec(kN), e = rec(kE);
+  EXPECT_EQ(peek16(n + 10), 9);
+  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kPlayer1 + PL_DRIFT);
+  EXPECT_EQ(get3(n + SHOT_POS), world(0));
+  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);  // no counter here
+  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);     // 4 on cabinet 0
+  EXPECT_EQ(get_m(e + FX_MATRIX), (mat3{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+  const auto rot = calls_of(kAngleMatrix)[0];
+  EXPECT_EQ(rot.a[0], 0u);
+  EXPECT_EQ(rot.a[1], 0u);
+  EXPECT_EQ(rot.a[2], u32(-8192));
+  EXPECT_EQ(rot.a[3], kStackTop - 80 + 32);
+  const auto mm = calls_of(kMatMul)[0];
+  EXPECT_EQ(mm.a[0], parent() + PAR_MATRIX);
+  EXPECT_EQ(mm.a[1], kStackTop - 80 + 32);
+  EXPECT_EQ(mm.a[2], e + FX_MATRIX);
+  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
+  EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
+                                               kRandomByte, kAngleMatrix, kMatMul}));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
+  struct c { s32 target; u32 local; u32 seq; };
+  for (const c& t : {c{2, 1, 0x8014E058u}, c{3, 0, 0x8014E058u}, c{3, 1, 0x8014E084u}, c{0, 0, 0x8014E084u}}) {
+    SetUp();
+    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(kLocalIndex, t.local);
+    poke16(linked() + LNK_ID, 0xFFF0);
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(k11));
+    const u32 n = rec(kN), e = rec(kE);
+    EXPECT_EQ(peek16(n + 10), 11);
+    EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17C1);
+    EXPECT_EQ(peek32(e + FX_SEQ), t.seq) << t.target;
+    EXPECT_EQ(get_m(e + FX_MATRIX), kView);
+    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x32u);
+    EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0xFFFFFFF0u);
+    EXPECT_EQ(count(kRandomByte), 0);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(OffsetShotsTest, SecondAllocationEmpty) {
+  free_ix = {kN};
+  poke16(0x802C3600u + 4, 0);
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(k9));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kPlaceInFrame, kAlloc}));
+  EXPECT_EQ(peek16(rec(kN) + SHOT_WAIT), 3);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+}  // namespace

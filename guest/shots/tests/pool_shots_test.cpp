@@ -1,0 +1,212 @@
+// The kind-7/8 shot spawners: the shot and its effect as left in the pool,
+// the calls in order, the offset walk of both members, the drift switch and
+// its trap, the players a linked record selects, the owner path with the
+// distance scale, and the empty pool at either allocation.
+#include <gtest/gtest.h>
+
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+
+namespace {
+
+constexpr u32 kTable = 0x80140000u;
+constexpr s32 kN = 40, kE = 41;
+constexpr u32 k8 = 0x80075598u, k7 = 0x80075E60u;
+
+class PoolShotsTest : public ShotsTest {
+ protected:
+  void SetUp() override {
+    ShotsTest::SetUp();
+    lay_parent(kTable, 6);
+    poke32(parent() + PAR_TARGET, 9);
+    free_ix = {kN, kE};
+    // The switch table: entries 0, 1 name the player blocks, the rest the join.
+    const u32 t8[6] = {0x8007564Cu, 0x8007565Cu, 0x80075668u, 0x80075668u, 0x80075668u, 0x80075668u};
+    const u32 t7[6] = {0x80075F14u, 0x80075F24u, 0x80075F30u, 0x80075F30u, 0x80075F30u, 0x80075F30u};
+    for (u32 k = 0; k < 6; ++k) {
+      poke32(0x8011B5E8u + 4 * k, t8[k]);
+      poke32(0x8011B600u + 4 * k, t7[k]);
+    }
+    // limit 1000, slope 0.001, base 0.5, floor 2 (and the same for kind 7)
+    for (u32 base : {0x802C0D78u, 0x802C0D88u}) {
+      pokef(base, 1000.0f);
+      pokef(base + 4, 0.001f);
+      pokef(base + 8, 0.5f);
+      pokef(base + 12, 2.0f);
+    }
+  }
+};
+
+TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
+  poke32(parent() + PAR_COUNTER, 2);
+  randoms = {0};
+  fill(rec(kN) + SHOT_OFFSET + 12, 4, 0xA5);
+  g::r(g::A0, parent());
+  g::r(g::S0, 0x5050);
+  ASSERT_TRUE(run(k8));
+  const u32 n = rec(kN), e = rec(kE);
+  EXPECT_EQ(peek32(n), kFirstStep);
+  EXPECT_EQ(peek16(n + 8), 0x4000);
+  EXPECT_EQ(peek16(n + 10), 8);
+  EXPECT_EQ(peek16(n + 12), kN);
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kDefaultDrift);
+  EXPECT_EQ(get3(n + SHOT_BLOCK), (vec3{7, 8, 9}));
+  EXPECT_EQ(peek32(n + SHOT_TEST), 0x8002759Cu);
+  EXPECT_EQ(s32(peek32(n + SHOT_PLAYER)), -1);
+  EXPECT_EQ(peek16(n + SHOT_PARENT), kParentIx);
+  EXPECT_EQ(get3(n + SHOT_OFFSET), (vec3{300, -299, 302}));
+  EXPECT_EQ(peek32(n + SHOT_OFFSET + 12), 0xA5A5A5A5u);
+  EXPECT_EQ(get3(n + SHOT_POS), world(2));
+  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x0E1E);
+  EXPECT_EQ(peek16(n + SHOT_FOLLOW), kLinkedIx);
+  EXPECT_EQ(peek16(n + SHOT_WAIT), 3);
+  EXPECT_EQ(peek16(n + SHOT_HIDE), 3);
+  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 3u);
+  EXPECT_EQ(peek32(e), kFollowFx);
+  EXPECT_EQ(peek16(e + 10), 5);
+  EXPECT_EQ(peek16(e + FX_FOLLOW), kParentIx);
+  EXPECT_EQ(peek16(e + FX_FRAME), 1);
+  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E01Cu);
+  EXPECT_EQ(get3(e + FX_POS), world(2));
+  EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 0));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
+                                               kRandomByte}));
+  const auto snd = calls_of(kSoundRequest)[0];
+  EXPECT_EQ(snd.a[0], 0x2345u);
+  EXPECT_EQ(snd.a[1], n + SHOT_POS);
+  EXPECT_EQ(snd.a[2], 0u);
+  EXPECT_EQ(snd.a[3], 0x10000u);
+  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x30u);
+  EXPECT_EQ(calls_of(kPlaceInFrame)[0].a[0], linked());
+  EXPECT_EQ(calls_of(kTransform)[0].a[1], n + SHOT_OFFSET);
+  EXPECT_EQ(g::r(g::S0), 0x5050u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
+  struct c { u32 routine; s32 before; s32 entry; };
+  for (const c& t : {c{k8, -3, 0}, c{k8, 5, 5}, c{k8, 6, 0}, c{k7, 5, 0}, c{k7, 4, 4}}) {
+    SetUp();
+    poke32(parent() + PAR_COUNTER, u32(t.before));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(t.routine));
+    EXPECT_EQ(get3(rec(kN) + SHOT_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
+    EXPECT_EQ(s32(peek32(parent() + PAR_COUNTER)), t.entry + 1);
+    // The kind-7 member keeps the offset in its frame only.
+    EXPECT_EQ(peek32(rec(kN) + SHOT_OFFSET), t.routine == k8 ? u32(100 * (t.entry + 1)) : 0u);
+    EXPECT_EQ(peek16(rec(kN) + SHOT_PARENT), t.routine == k8 ? kParentIx : 0);
+    TearDown();
+  }
+}
+
+TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
+  struct c { u16 bits; s16 key; u32 f0, f1; s16 k0, k1; s32 code; };
+  const c cases[] = {
+      {0x0, -1, 0x03008000u, 0x03008000u, 0, 0, -1},  // no selector bits
+      {0x4, 5, 0x01008000u, 0x01008000u, 5, 6, 0},    // player 0 only by key
+      {0x8, 5, 0x02008000u, 0x02008000u, 6, 5, 1},
+      {0xC, -1, 0x01008000u, 0x02008000u, 1, 2, 2},   // key -1 matches both
+      {0x4, 5, 0x01000000u, 0x01008000u, 5, 5, 1},    // player 0 lacks 0x8000
+      {0x4, -2, 0x01008000u, 0, s16(0xFFFE), 0, 0},   // keys compared as signed halfwords
+  };
+  for (const c& t : cases) {
+    SetUp();
+    poke16(linked() + LNK_PLAYERS, t.bits);
+    poke16(linked() + LNK_KEY, u16(t.key));
+    poke32(kPlayer0 + PL_STATE, t.f0);
+    poke32(kPlayer1 + PL_STATE, t.f1);
+    poke16(kPlayer0 + PL_KEY, u16(t.k0));
+    poke16(kPlayer1 + PL_KEY, u16(t.k1));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(k8));
+    EXPECT_EQ(s32(peek32(rec(kN) + SHOT_PLAYER)), t.code) << t.bits << " " << t.key;
+    TearDown();
+  }
+}
+
+TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
+  struct c { u32 routine; s32 target; u32 local; u32 drift; bool owner; };
+  const c cases[] = {
+      {k8, 2, 1, kDefaultDrift, true},      {k8, 3, 0, kPlayer0 + PL_DRIFT, true},
+      {k8, 3, 1, kPlayer0 + PL_DRIFT, false}, {k8, 4, 1, kPlayer1 + PL_DRIFT, true},
+      {k8, 5, 0, kDefaultDrift, false},     {k8, -1, 0, kDefaultDrift, false},
+      {k7, 4, 1, kPlayer1 + PL_DRIFT, true}, {k7, 9, 0, kDefaultDrift, false},
+  };
+  for (const c& t : cases) {
+    SetUp();
+    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(kLocalIndex, t.local);
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(t.routine));
+    const u32 n = rec(kN), e = rec(kE);
+    EXPECT_EQ(peek32(n + SHOT_DRIFT), t.drift) << t.target;
+    EXPECT_EQ(peek16(n + SHOT_MODEL), t.owner ? 0x11E0 : 0x0E1E) << t.target;
+    EXPECT_EQ(peek32(e + FX_SEQ), !t.owner ? 0x8014E01Cu : t.routine == k8 ? 0x8014DF8Cu : 0x8014E008u);
+    EXPECT_EQ(peek16(e + FX_FOLLOW), t.owner ? kLinkedIx : kParentIx);
+    TearDown();
+  }
+}
+
+TEST_F(PoolShotsTest, OwnerEffectScaledByDistanceToTheCamera) {
+  // Camera at the effect minus (dx, 0, 0): dist = dx. k = dist * 0.001 + 0.5, cut to [2, 1000];
+  // products outside 16 bits keep their low bits.
+  for (s32 dx : {1000, 3000, 1001, 2000000}) {
+    SetUp();
+    poke32(parent() + PAR_TARGET, 2);
+    const vec3 w = world(0);
+    put3(kCamera, {w[0] - dx, w[1], w[2]});
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(k8));
+    const mat3 q = turned(kParentM, 128);
+    volatile float d = float(dx);
+    volatile float dd = d * d;
+    volatile float dist = std::sqrt(float(dd));
+    volatile float prod = dist * 0.001f;
+    float k = prod + 0.5f;
+    if (1000.0f <= k) k = 1000.0f;
+    if (k <= 2.0f) k = 2.0f;
+    mat3 want{};
+    for (int i = 0; i < 9; ++i) want[i] = s16(trunc_w(float(q[i]) * k));
+    EXPECT_EQ(get_m(rec(kE) + FX_MATRIX), dx == 1000 ? q : want) << dx;
+    TearDown();
+  }
+}
+
+TEST_F(PoolShotsTest, EmptyPoolAtEitherAllocation) {
+  free_ix = {};
+  poke32(parent() + PAR_COUNTER, 1);
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(k8));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
+  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  SetUp();
+  free_ix = {kN};
+  poke32(parent() + PAR_TARGET, 2);
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(k7));
+  EXPECT_EQ(peek32(rec(kN)), kFirstStep);
+  EXPECT_EQ(peek16(rec(kN) + SHOT_MODEL), 0x0E1E);
+  EXPECT_EQ(count(kRandomByte), 0);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PoolShotsTest, SoundSwitchOffRequestsNothing) {
+  poke16(0x802C3600u + 4, 0);
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(k8));
+  EXPECT_EQ(count(kSoundPick), 0);
+  EXPECT_EQ(count(kSoundRequest), 0);
+  EXPECT_EQ(peek32(rec(kE)), kFollowFx);
+}
+
+TEST_F(PoolShotsTest, UnknownSwitchWordTraps) {
+  poke32(0x8011B5E8u + 4 * 2, 0x80075600u);
+  poke32(parent() + PAR_TARGET, 5);
+  g::r(g::A0, parent());
+  EXPECT_EXIT(run(k8), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The projectile launcher: the kind-12 record with its arc (upward speed,
+// flight time, horizontal speeds, heading), the target-code blocks, the frame
+// limits, the throws it refuses, the empty pool and a bad table word.
+#include <gtest/gtest.h>
+
+#include "guest/shots/tests/shots_test.h"
+
+using namespace shots_test;
+
+namespace {
+
+constexpr s32 kP = 120;
+constexpr u32 kLaunch = 0x80079668u;
+constexpr u32 kBlocks[6] = {0x80079744u, 0x8007974Cu, 0x80079754u, 0x8007975Cu, 0x80079770u, 0x80079788u};
+
+class ProjectileLauncherTest : public ShotsTest {
+ protected:
+  void SetUp() override {
+    ShotsTest::SetUp();
+    free_ix = {kP};
+    stub(kAtan2, [](u32) { g::f(0, fs::of_bits(B(H(g::f(12).bits) + H(g::f(14).bits)))); });
+    const float lits[9] = {2.0f, 4.0f, 1.0f, 0.5f, 1.0f, 3.0f, 2.0f, 2147483648.0f, 1.25f};
+    for (u32 k = 0; k < 9; ++k) pokef(0x802C0E24u + 4 * k, lits[k]);
+    const int order[9] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
+    for (u32 k = 0; k < 9; ++k) poke32(0x8011B678u + 4 * k, kBlocks[order[k]]);
+    put3(parent() + PAR_POS, {1000, 0, 2000});
+    put3(parent() + PAR_POINT, {1100, -200, 1950});
+    poke32(parent() + PAR_LIFT, 50);
+    poke32(parent() + PAR_OWNER, 0x77);
+    poke32(parent() + PAR_TARGET, 7);
+  }
+};
+
+TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
+  poke16(rec(kP) + 8, 0x8000);  // the free record's release mark goes
+  g::r(g::A0, parent());
+  g::r(g::A1, 0x123417C0u);
+  g::r(g::S0, 0x9999);
+  ASSERT_TRUE(run(kLaunch));
+  const u32 p = rec(kP);
+  EXPECT_EQ(peek32(p), kBallistic);
+  EXPECT_EQ(peek16(p + 8), 0x4002);
+  EXPECT_EQ(peek16(p + 10), 12);
+  EXPECT_EQ(peek16(p + 12), kP);
+  EXPECT_EQ(peek16(p + SHOT_MODEL), 0x17C0);
+  EXPECT_EQ(peek32(p + SHOT_OWNER), 0x77u);
+  EXPECT_EQ(peek32(p + 28), 0x80080F08u);
+  EXPECT_EQ(peek32(p + 32), 0x802C2F00u);
+  EXPECT_EQ(peek32(p + SHOT_DRIFT), kDefaultDrift);
+  EXPECT_EQ(s32(peek32(p + SHOT_PLAYER)), -1);
+  EXPECT_EQ(get3(p + SHOT_POS), (vec3{1000, 0, 2000}));
+  EXPECT_EQ(get3(p + SHOT_BLOCK), (vec3{1100, -200, 1950}));
+  EXPECT_EQ(peekf(p + SHOT_VEL + 4), 10.0f);
+  volatile float down = std::sqrt(125.0f);
+  volatile float t = 10.0f + down;
+  volatile float vx = 25600.0f / t;
+  volatile float vz = -12800.0f / t;
+  EXPECT_EQ(peekf(p + SHOT_VEL), vx);
+  EXPECT_EQ(peekf(p + SHOT_VEL + 8), vz);
+  volatile float sum = vx + vz;
+  volatile float h = sum * 3.0f;
+  EXPECT_EQ(peek16(p + SHOT_ANGLES + 2), u16(trunc_w(h / 2.0f)));
+  EXPECT_EQ(peek16(p + SHOT_ANGLES), 0);
+  EXPECT_EQ(peek16(p + SHOT_ANGLES + 4), 0);
+  EXPECT_EQ(peekf(p + SHOT_RATE), 1.25f);
+  EXPECT_EQ(peek32(p + SHOT_RATE + 4), 0u);
+  EXPECT_EQ(s16(peek16(p + SHOT_FRAMES)), -100);
+  EXPECT_EQ(s16(peek16(p + SHOT_FRAME)), -100);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kAtan2}));
+  EXPECT_EQ(g::r(g::S0), 0x9999u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
+  struct c { s32 code; s32 sel; u32 drift; };
+  for (const c& t : {c{2, 2, kDefaultDrift}, c{3, 0, kDefaultDrift}, c{4, 1, kDefaultDrift},
+                     c{5, 0, kPlayer0 + PL_DRIFT}, c{6, 1, kPlayer1 + PL_DRIFT}, c{10, 1, kDefaultDrift},
+                     c{1, -1, kDefaultDrift}, c{11, -1, kDefaultDrift}, c{-5, -1, kDefaultDrift}}) {
+    SetUp();
+    poke32(parent() + PAR_TARGET, u32(t.code));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kLaunch));
+    EXPECT_EQ(s32(peek32(rec(kP) + SHOT_PLAYER)), t.sel) << t.code;
+    EXPECT_EQ(peek32(rec(kP) + SHOT_DRIFT), t.drift) << t.code;
+    TearDown();
+  }
+}
+
+TEST_F(ProjectileLauncherTest, FrameLimits) {
+  struct c { s16 l1, l2; s16 e1, e2; };
+  for (const c& t : {c{0, 0, -100, -100}, c{5, 0, 5, 5}, c{-3, 0, -3, -100}, c{0, 7, -100, 7}, c{-3, 7, -3, 7}}) {
+    SetUp();
+    poke16(parent() + PAR_LIMIT1, u16(t.l1));
+    poke16(parent() + PAR_LIMIT2, u16(t.l2));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kLaunch));
+    EXPECT_EQ(s16(peek16(rec(kP) + SHOT_FRAMES)), t.e1) << t.l1 << " " << t.l2;
+    EXPECT_EQ(s16(peek16(rec(kP) + SHOT_FRAME)), t.e2) << t.l1 << " " << t.l2;
+    TearDown();
+  }
+}
+
+TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
+  struct c { s32 lift; s32 target_y; };
+  // A negative lift; a target above the top of the arc; no lift and no fall.
+  for (const c& t : {c{-1, -200}, c{50, 51}, c{0, 0}}) {
+    SetUp();
+    poke32(parent() + PAR_LIFT, u32(t.lift));
+    poke32(parent() + PAR_POINT + 4, u32(t.target_y));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kLaunch));
+    EXPECT_EQ(peek16(rec(kP) + 8), 0xC002) << t.lift << " " << t.target_y;
+    EXPECT_EQ(count(kAtan2), 0);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ProjectileLauncherTest, EmptyPoolWritesNothing) {
+  free_ix = {};
+  fill(rec(kP), 200, 0x5A);
+  g::r(g::A0, parent());
+  ASSERT_TRUE(run(kLaunch));
+  EXPECT_EQ(peek32(rec(kP)), 0x5A5A5A5Au);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
+}
+
+TEST_F(ProjectileLauncherTest, UnknownTableWordTraps) {
+  poke32(0x8011B678u + 4 * 5, 0x80079748u);
+  g::r(g::A0, parent());
+  EXPECT_EXIT(run(kLaunch), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
+}
+
+}  // namespace
