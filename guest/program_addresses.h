@@ -32,6 +32,7 @@ constexpr u32 kFillTile = 0x80002894u;      // (column, row, tile, width), fifth
 constexpr u32 kFadeDown = 0x80091600u;      // (colour, frames): from the colour to the picture
 constexpr u32 kFadeUp = 0x800916F4u;        // (colour, frames): from the picture to the colour
 constexpr u32 kFadeStop = 0x800918F4u;      // ends the screen fade
+constexpr u32 kTimedFlash = 0x800919E4u;    // a timed screen flash
 constexpr u32 kDepthFade = 0x8009842Cu;     // (curve, entries, colour, frames): depth-colour transition
 
 // ---- view, matrices and models --------------------------------------------------------------
@@ -50,6 +51,7 @@ constexpr u32 kViewMatrix = 0x802CED60u;    // nine Q14 halfwords
 constexpr u32 kCameraOrigin = 0x802CED80u;  // three s32: the camera's position
 constexpr u32 kRestMatrix = 0x802C2E9Cu;    // nine Q14 halfwords: the identity a reset part takes
 constexpr u32 kMatrixProduct = 0x8008F040u; // (right, left, dest): dest := left x right, Q14
+constexpr u32 kPointTransform = 0x8008F444u; // a point turned by a matrix, a translation added
 constexpr u32 kRotXYZ = 0x8008F77Cu;        // (x, y, z, out): Q14 matrix Rx.Ry.Rz
 constexpr u32 kRotYXZ = 0x8008FA70u;        // (x, y, z, out): Q14 matrix Ry.Rx.Rz
 constexpr u32 kAngleMatrix = 0x8008FD64u;   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry, v0 = a3
@@ -72,6 +74,8 @@ constexpr u32 kDipSwitches = 0xAD000002u;   // u16: DIP switches
 
 // ---- sound, gun, objects, random numbers ----------------------------------------------------
 constexpr u32 kSoundRequest = 0x8009FB1Cu;  // (code, &position words, delay, owner)
+constexpr u32 kSoundCodePick = 0x8009E0ACu; // chooses the code to request for a sound
+constexpr u32 kPlayerHitEvent = 0x80026E00u;
 constexpr u32 kSoundSetup = 0x8009FED4u;    // sound set-up
 constexpr u32 kAimStep = 0x80091010u;       // (mode): v0 = 1 a shot on the screen, 2 off it, 0 none
 constexpr u32 kFindObject = 0x8010FD1Cu;    // (id): v0 = pool index, or -1

@@ -4,12 +4,13 @@
 // routines that show each setting beside its item.
 #include "guest/debug_overlay/debug_overlay.h"
 #include "guest/text_window/text_window.h"
+#include "guest/program_addresses.h"
 
 using namespace debug_overlay;
 
 namespace {
 
-constexpr u32 kRecordEvent = 0x80026E00u;   // (record, value): player-record event (player records)
+constexpr u32 kRecordEvent = prog::kPlayerHitEvent;   // (record, value): player-record event (player records)
 constexpr u32 kNoEffect = 0x800850DCu;      // empty routine (spawners)
 constexpr u32 kNoEffectArg = 0x800850E4u;   // empty routine taking a0 (spawners)
 constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;

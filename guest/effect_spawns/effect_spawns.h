@@ -46,7 +46,7 @@ constexpr u32 kBallisticAtanY[3] = {0x802C0E90u, 0x802C0E94u, 0x802C0E98u};
 
 // ---- routines of other parts of the program ------------------------------------------------------
 constexpr u32 kRandomByte = prog::kRandomByte;      // v0 = 0..255
-constexpr u32 kSoundChoose = 0x8009E0ACu;           // (code): v0 = the variant to request
+constexpr u32 kSoundChoose = prog::kSoundCodePick;           // (code): v0 = the variant to request
 constexpr u32 kSoundRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
 constexpr u32 kAlloc = object_pool::kAlloc;         // v0 = index or -1
 constexpr u32 kSetCallback = 0x800A7840u;           // (routine, frames): this cabinet's player callback
@@ -55,7 +55,7 @@ constexpr u32 kSequenceHandler = 0x80085500u;       // draws a model sequence
 constexpr u32 kArctan = prog::kArctan;              // f0 := atan2(f12, f14)
 constexpr u32 kModelDraw = 0x80006064u;             // (model, &position, &matrix, parameter)
 constexpr u32 kFadeDown = prog::kFadeDown;          // (colour, frames)
-constexpr u32 kFlash = 0x800919E4u;                 // (colour, frames)
+constexpr u32 kFlash = prog::kTimedFlash;                 // (colour, frames)
 constexpr u32 kEventHandler = 0x800871A0u;
 constexpr u32 kEvent9Handler = 0x8008754Cu;
 constexpr u32 kScreenPointHandler = 0x80085A50u;

@@ -107,8 +107,8 @@ constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 
 constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position words, &Q14 matrix)
 using prog::kArctan;
 using prog::kMatrixProduct;
-constexpr u32 kPointTransform = 0x8008F444u; // (M, v, t, out): out = v x M >> 14 + t
-constexpr u32 kVoiceChoice = 0x8009E0ACu;    // (cue): v0 = sound code
+using prog::kPointTransform;
+constexpr u32 kVoiceChoice = prog::kSoundCodePick;    // (cue): v0 = sound code
 
 // ---- small steps -------------------------------------------------------------------------------
 inline bool paused() { return g::rds16(prog::kPause) != 0; }

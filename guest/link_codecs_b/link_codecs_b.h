@@ -146,7 +146,7 @@ constexpr u32 kViewUnscale = 0x802C14C4u;   // float: the decoder's divisor
 constexpr u32 kViewMeanDiv = 0x802C14C8u;   // float: divisor of the mean
 using prog::kSoundSet;
 constexpr u32 kStopAllSounds = 0x800A009Cu;
-constexpr u32 kSoundChoice = 0x8009E0ACu;   // (code): v0 = the code to request
+constexpr u32 kSoundChoice = prog::kSoundCodePick;   // (code): v0 = the code to request
 using prog::kSoundRequest;
 
 

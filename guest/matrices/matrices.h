@@ -13,7 +13,7 @@ namespace matrices {
 constexpr u32 kMatMul = prog::kMatrixProduct;          // (B, A, P): P := A x B
 constexpr u32 kRowTimes = 0x8008F23Cu;        // (M, v, w): w := v x M, 32-bit sums
 constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full precision
-constexpr u32 kTransform = 0x8008F444u;       // (M, v, t, w): w := v x M + t
+constexpr u32 kTransform = prog::kPointTransform;       // (M, v, t, w): w := v x M + t
 constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
 constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
 using prog::kRotXYZ;

@@ -114,7 +114,7 @@ constexpr u32 kCoinDisarm = 0x80015B74u;
 constexpr u32 kCoinStep = 0x80015B80u;       // a0 = link flag
 
 // ---- routines of other parts ------------------------------------------------------------------------
-constexpr u32 kLifeEvent = 0x80026E00u;      // (record, value)
+constexpr u32 kLifeEvent = prog::kPlayerHitEvent;      // (record, value)
 using prog::kSoundRequest;
 constexpr u32 kRankInsert = 0x80024128u;     // (&entry, table): v0 = place 1-20, 21 none
 constexpr u32 kNameEntrySet = 0x80023A74u;   // (table, place)

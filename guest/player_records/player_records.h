@@ -91,7 +91,7 @@ constexpr s32 kFocal = 773;
 enum : u32 { SHOT_POS = 0, SHOT_DIR = 12, SHOT_CODE = 24 };  // shot_block words
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kHitEvent = 0x80026E00u;
+constexpr u32 kHitEvent = prog::kPlayerHitEvent;
 constexpr u32 kCountersReset = 0x80027640u;
 constexpr u32 kLocalViewPoint = 0x80026EE0u;
 constexpr u32 kShotHitTest = 0x800270DCu;

@@ -20,7 +20,7 @@ constexpr u32 kStop = prog::kFadeStop;
 constexpr u32 kOverride = 0x8009192Cu;      // (colour): full strength for one frame
 constexpr u32 kReset = 0x80091958u;
 constexpr u32 kFallFadeTwin = 0x80091970u;  // the same as kFallFade
-constexpr u32 kFlash = 0x800919E4u;         // (colour, frames)
+constexpr u32 kFlash = prog::kTimedFlash;         // (colour, frames)
 constexpr u32 kSetFade = 0x80003024u;       // palette library: (colour word, strength)
 
 // ---- state -------------------------------------------------------------------------------------

@@ -98,30 +98,30 @@ constexpr u32 kPlayer1 = 0x802F44D4u;
 using prog::kPause;
 using prog::kSoundSet;
 using player_record::kLocalIndex;
-constexpr u32 kCamera = 0x802CED80u;       // three s32
-constexpr u32 kViewMatrix = 0x802CED60u;   // nine s16
-constexpr u32 kSine = 0xA02D3090u;         // Q14 sine table, uncached alias
+constexpr u32 kCamera = prog::kCameraOrigin;       // three s32
+using prog::kViewMatrix;
+constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
 constexpr u32 kDefaultDrift = 0x802C2EF4u; // three words
 
 // ---- routines ---------------------------------------------------------------------------------
 using object_pool::kAlloc;
-constexpr u32 kTransform = 0x8008F444u;     // (matrix, vector, translation, result)
-constexpr u32 kMatMul = 0x8008F040u;        // (B, A, P): P = A x B
-constexpr u32 kRotXYZ = 0x8008F77Cu;        // (x, y, z, nine halfwords)
+constexpr u32 kTransform = prog::kPointTransform;     // (matrix, vector, translation, result)
+constexpr u32 kMatMul = prog::kMatrixProduct;        // (B, A, P): P = A x B
+using prog::kRotXYZ;
 using prog::kAngleMatrix;                   // (x, y, z, nine halfwords), Rz.Rx.Ry
-constexpr u32 kSoundPick = 0x8009E0ACu;     // (code): v0 = the code to request
+constexpr u32 kSoundPick = prog::kSoundCodePick;     // (code): v0 = the code to request
 using prog::kSoundRequest;                  // (code, position, delay, owner)
 using prog::kRandomByte;
 constexpr u32 kPlaceInFrame = 0x80072794u;  // (linked, record)
-constexpr u32 kDrawPacket = 0x8000453Cu;    // (model, position, matrix)
-constexpr u32 kAtan2 = 0x80029068u;         // f0 = atan2(f12, f14)
+constexpr u32 kDrawPacket = prog::kModelPacket;    // (model, position, matrix)
+constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(f12, f14)
 constexpr u32 kEyeProject = 0x80032460u;    // (eye, angles, point, four results)
 constexpr u32 kCamProject = 0x80064FACu;    // (point, four results)
 constexpr u32 kFrameCallback = 0x800A7840u; // (callback, frames) on this cabinet's player
 constexpr u32 kShake = 0x800A7E34u;         // random view shake callback
-constexpr u32 kFlash = 0x800919E4u;         // (colour, frames)
+constexpr u32 kFlash = prog::kTimedFlash;         // (colour, frames)
 using prog::kFadeDown;                      // (colour, frames)
-constexpr u32 kHitEvent = 0x80026E00u;      // (player record, event code)
+constexpr u32 kHitEvent = prog::kPlayerHitEvent;      // (player record, event code)
 constexpr u32 kPlayerTest = 0x8002759Cu;    // the player test routine of the test words
 
 // Handlers stored in new records.

@@ -122,7 +122,7 @@ constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame valu
 constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record view callback
 constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
 constexpr u32 kViewSway = 0x800A8618u;
-constexpr u32 kVoiceVariant = 0x8009E0ACu;   // (code): v0 = the variant to request
+constexpr u32 kVoiceVariant = prog::kSoundCodePick;   // (code): v0 = the variant to request
 using prog::kSoundRequest;
 constexpr u32 kRotation = prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
 constexpr u32 kMatMul = prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
