@@ -259,7 +259,7 @@ next candidate_pass(u32 sp) {
           if (n != next::cont) return n;
         } else {
           g::charge(6);
-          if (!respond((code & 0x0F00u) >> 6, sp + F_SCRATCH, r, 0, 0x80084E48u)) return next::unwind;
+          if (!respond((code & 0x0F00u) >> 7, sp + F_SCRATCH, r, 0, 0x80084E48u)) return next::unwind;
           u32 c2 = g::r(g::S2);
           if (c2 & CODE_SILENT) {
             g::r(g::S2, c2 & g::r(g::S7));
@@ -326,7 +326,7 @@ next outcome(u32 sp) {
     const u32 code = g::r(g::S0);
     g::wr8(anchor + REC_HIT_BYTE, u8(code & 15u));
     g::charge(16);
-    if (!respond((code & 0x0F00u) >> 6, sp + F_NEAREST, g::rd32(sp + F_NEAREST_REC), anchor, 0x80084F98u))
+    if (!respond((code & 0x0F00u) >> 7, sp + F_NEAREST, g::rd32(sp + F_NEAREST_REC), anchor, 0x80084F98u))
       return next::unwind;
     if (!record_response(g::r(g::FP), true, 0x80084FD0u)) return next::unwind;
     const u32 a = g::r(g::FP);
