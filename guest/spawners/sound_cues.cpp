@@ -61,13 +61,13 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
   g::pc(pc);
   const u32 gate = g::rd32(prog::kSoundSet);
   const s16 on = g::rds16(gate + 4);
+  g::r(g::V0, u32(s32(on)));
   g::r(g::A0, code);
   g::charge(6);
   if (on == 0) {
     epilogue();
     return;
   }
-  g::r(g::V0, u32(s32(on)));
   if (!g::call(kSoundChoose, 0x80083260u)) return;  // sound code avoiding a busy voice
   g::r(g::A0, u32(s32(s16(g::r(g::V0)))));
   g::charge(4);

@@ -116,6 +116,13 @@ TEST_F(CylinderTest, GuardsReturnZeroWithTheBufferCleared) {
     EXPECT_EQ(hit(), (vec3{0, 0, 0}));
     EXPECT_EQ(g::r(g::V1), u32(s32(c.kind)));
   }
+  // Along the axis a negative radius takes the side test, which finds no
+  // common perpendicular.
+  record(1, kP);
+  halves(kData, {100, -50, -20, 3});
+  ray({1000, 2500, 3000}, {0.0f, -1.0f, 0.0f});
+  EXPECT_EQ(shoot(kCylinder), 0u);
+  EXPECT_EQ(hit(), (vec3{0, 0, 0}));
   // The code is sign-extended before bit 15 is set.
   record(1, kP);
   halves(kData, {100, -50, 20, s16(0xFFFE)});

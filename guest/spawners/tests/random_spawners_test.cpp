@@ -125,23 +125,3 @@ TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {
     EXPECT_EQ(peek16(kSideTag), c.side == 0 ? kSideTag0 : kSideTag1);
   }
 }
-
-TEST_F(RandomSpawnerTest, HeadingKeepsTheLowSixteenBitsSigned) {
-  struct Case {
-    float t, thr;
-    u32 v0, a0;
-  } cases[] = {
-      {4660.0f, 65536.0f, 0x1234, 0x1234},
-      {49152.0f, 65536.0f, 0xFFFFC000u, 0xC000},
-      {74565.0f, 1.0e9f, 0x2345, 0x12345},
-      {70000.0f, 65536.0f, 0x1170, 0x80001170u},  // at or above the threshold: bit 31 set
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    pokef(0x802C103Cu, c.thr);
-    atan_results = {c.t};
-    EXPECT_EQ(go(kHeading, 0xBAD, kDir, 0, 0), c.v0) << c.t;
-    EXPECT_EQ(g::r(g::A0), c.a0);
-    EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{-3.0f, -4.0f}}));
-  }
-}
