@@ -4,6 +4,7 @@
 // (a0 ray origin, a1 ray direction, a2 the record, a3 three hit-point words).
 #pragma once
 #include "guest/gx.h"
+#include "guest/matrices/matrices.h"
 #include "guest/object_pool/object_pool.h"
 
 namespace record_hit_tests {
@@ -47,8 +48,8 @@ constexpr u32 kFaces1 = 0x80082384u;
 constexpr u32 kFaces2 = 0x80082808u;
 constexpr u32 kFaces8 = 0x80082CCCu;
 // Q14 transforms of the matrices topic.
-constexpr u32 kTransformPoint = 0x8008F444u;  // (m, v, t, out): out = v x m >> 14 + t
-constexpr u32 kTransformVector = 0x8008F23Cu; // (m, v, out): out = v x m >> 14
+constexpr u32 kTransformPoint = matrices::kTransform;   // (m, v, t, out): out = v x m >> 14 + t
+constexpr u32 kTransformVector = matrices::kRowTimes;  // (m, v, out): out = v x m >> 14
 
 // ---- constants of the cylinder tests ----------------------------------------------------------
 struct cylinder_consts {

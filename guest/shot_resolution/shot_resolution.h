@@ -4,6 +4,7 @@
 // into the object that takes the shot, and the routines it calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/link_messages/link_messages.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -70,7 +71,7 @@ constexpr u32 kModelTest = 0x8007DBBCu;    // (model, &pos, &matrix, origin), +1
 constexpr u32 kSortKeys = 0x8007D210u;     // (count, entries): ascending by the single key
 constexpr u32 kHitSequence = 0x800B3368u;  // v0 = next hit sequence value, queues a link event
 constexpr u32 kPlayerAction = 0x800B3960u; // (action)
-constexpr u32 kQueueMessage = 0x800A9F5Cu; // (encoder, argument, completion, flags)
+constexpr u32 kQueueMessage = link_messages::kQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeObjectHit = 0x800ACB70u;  // link command 0x1E, argument anchor + 24
 constexpr u32 kEncodeTargetHit = 0x800ADECCu;  // link command 0x34, argument three bytes
 constexpr u32 kHitMessageFlags = 0x00020004u;  // priority 2, 4 frames, not acknowledged

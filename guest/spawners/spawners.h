@@ -5,8 +5,10 @@
 // the link message that announces a new object).
 #pragma once
 #include "guest/gx.h"
+#include "guest/link_messages/link_messages.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/sound_interface/sound_interface.h"
 
 namespace spawners {
 
@@ -27,8 +29,8 @@ constexpr u32 kDirectedSlot1 = 0x80085288u;
 constexpr u32 kDirectedSlot0 = 0x80085324u;
 constexpr u32 kSpawnKinds36 = 0x800853C0u;
 // Other topics.
-constexpr u32 kSoundChoose = 0x8009E0ACu;        // (code): v0 = the code or a free alternate
-constexpr u32 kQueueMessage = 0x800A9F5Cu;       // (encoder, argument, completion, flags)
+constexpr u32 kSoundChoose = sound_interface::kVariant;  // (code): v0 = the code or a free alternate
+constexpr u32 kQueueMessage = link_messages::kQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeNewObject = 0x800ADFDCu;    // encoder of link command 0x35
 constexpr u32 kNewObjectFlags = 0x00030003u;     // priority 3, 3 frames, not acknowledged
 constexpr u32 kHandlerWithParent = 0x80085B34u;  // default handler of an oriented object with a parent
