@@ -1,0 +1,125 @@
+// Ray against the hit box of a kind-1 or kind-2 record: the box between the
+// two corners of the first face entry, carried into the world by the
+// record's matrix and position, tested face by face; the nearest crossing
+// below the ray-parameter limit gives the hit point and the entry's code.
+#include "guest/record_hit_tests/record_hit_tests.h"
+
+using namespace record_hit_tests;
+using g::lt;
+
+namespace {
+
+// Frame layout: the vector argument, the two world corners, the three edges.
+enum : u32 { F_VEC = 16, F_P0 = 32, F_P1 = 48, F_E1 = 64, F_E2 = 80, F_E3 = 96 };
+
+struct face_def {
+  u32 corner;     // F_P0 or F_P1
+  u32 u, v;       // edge slots
+  bool negate;    // faces of the second corner run their edges backwards
+};
+constexpr face_def kFaces[6] = {
+    {F_P0, F_E1, F_E2, false}, {F_P0, F_E3, F_E2, false}, {F_P0, F_E3, F_E1, false},
+    {F_P1, F_E1, F_E2, true},  {F_P1, F_E3, F_E2, true},  {F_P1, F_E3, F_E1, true},
+};
+
+fs edge(u32 at, bool negate) { return fs::cvt(negate ? s32(0u - g::rd32(at)) : g::rds32(at)); }
+
+}  // namespace
+
+GUEST_ROUTINE(800810F4, 80082380) {
+  gx::frame fr(256, 252);
+  const int kept[7] = {g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+  for (int i = 0; i < 7; ++i) fr.keep(kept[i], 248 - 4 * u32(i));
+  g::r(g::S6, g::r(g::A0));
+  g::r(g::S2, g::r(g::A1));
+  g::r(g::S4, g::r(g::A3));
+  const u32 rec = g::r(g::A2);
+  clear3(g::r(g::S4));
+  const s16 kind = g::rds16(rec + object_pool::REC_KIND);
+  record_volume vol;
+  u32 v0 = 0;
+  g::charge(20);
+  if (volume_of(rec, kind, &vol)) {
+    const u32 sp = fr.sp();
+    g::r(g::S5, vol.data);
+    g::r(g::S1, vol.position);
+    g::r(g::S3, vol.matrix);
+    const u32 vec = sp + F_VEC;
+    auto put = [&](s32 x, s32 y, s32 z) {
+      g::wr32(vec, u32(x));
+      g::wr32(vec + 4, u32(y));
+      g::wr32(vec + 8, u32(z));
+      g::charge(9);
+    };
+    auto face_half = [&](u32 off) { return s32(g::rds16(g::r(g::S5) + off)); };
+    put(face_half(0), face_half(2), face_half(4));
+    if (!gx::call4(kTransformPoint, 0x800811A0u, g::r(g::S3), vec, g::r(g::S1), sp + F_P0)) return;
+    put(face_half(6), face_half(8), face_half(10));
+    if (!gx::call4(kTransformPoint, 0x800811E0u, g::r(g::S3), vec, g::r(g::S1), sp + F_P1)) return;
+    put(face_half(6) - face_half(0), 0, 0);
+    if (!gx::call3(kTransformVector, 0x80081218u, g::r(g::S3), vec, sp + F_E1)) return;
+    put(0, face_half(8) - face_half(2), 0);
+    if (!gx::call3(kTransformVector, 0x80081250u, g::r(g::S3), vec, sp + F_E2)) return;
+    put(0, 0, face_half(10) - face_half(4));
+    if (!gx::call3(kTransformVector, 0x80081288u, g::r(g::S3), vec, sp + F_E3)) return;
+
+    const ray_dir d{g::r(g::S2)};
+    const u32 out = g::r(g::S4);
+    const fs limit0 = g::rdf(kBoxLimit);
+    fs best = limit0;
+    s32 dd[3] = {};
+    // The face record: both lower fractions are 0.0 for the whole call.
+    const fs lower = zero();
+    fs u[3] = {}, v[3] = {};
+    for (int k = 0; k < 6; ++k) {
+      const face_def& f = kFaces[k];
+      if (k == 0 || k == 3) {
+        const u32 o = g::r(g::S6), c = sp + f.corner;
+        for (u32 i = 0; i < 3; ++i) dd[i] = s32(g::rd32(o + 4 * i) - g::rd32(c + 4 * i));
+        g::charge(9);
+      }
+      for (u32 i = 0; i < 3; ++i) u[i] = edge(sp + f.u + 4 * i, f.negate);
+      for (u32 i = 0; i < 3; ++i) v[i] = edge(sp + f.v + 4 * i, f.negate);
+      fs face_limit = best;
+      const u32 consts = kBoxFaceConsts + 12u * u32(k);
+      const fs nx = u[1] * v[2] - u[2] * v[1];
+      const fs ny = u[2] * v[0] - u[0] * v[2];
+      const fs nz = u[0] * v[1] - u[1] * v[0];
+      const fs den = (nx * d.x() + ny * d.y()) + nz * d.z();
+      g::charge(40);
+      if (lt(g::rdf(consts), den) && lt(den, g::rdf(consts + 4))) continue;
+      const fs t = (((-nx) * fs::cvt(dd[0]) - ny * fs::cvt(dd[1])) - nz * fs::cvt(dd[2])) / den;
+      g::charge(14);
+      if (lt(t, zero())) continue;
+      if (lt(face_limit, t)) continue;
+      const fs h[3] = {t * d.x() + fs::cvt(dd[0]), t * d.y() + fs::cvt(dd[1]), t * d.z() + fs::cvt(dd[2])};
+      const fs su = (h[0] * u[0] + h[1] * u[1]) + h[2] * u[2];
+      const fs qu = (u[0] * u[0] + u[1] * u[1]) + u[2] * u[2];
+      g::charge(24);
+      if (lt(su, lower * qu) || lt(qu, su)) continue;
+      const fs sv = (h[0] * v[0] + h[1] * v[1]) + h[2] * v[2];
+      const fs qv = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+      g::charge(20);
+      if (lt(sv, lower * qv) || lt(qv, sv)) continue;
+      const fs add = g::rdf(consts + 8);
+      s32 rr[3];
+      for (u32 i = 0; i < 3; ++i) rr[i] = fs::trunc(h[i] + add);
+      face_limit = t;
+      g::charge(14);
+      if (lt(face_limit, best)) {
+        best = face_limit;
+        const u32 c = sp + f.corner;
+        for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, g::rd32(c + 4 * i) + u32(rr[i]));
+        g::charge(12);
+      }
+    }
+    g::f(18, best);
+    g::charge(4);
+    if (lt(best, g::rdf(kBoxLimit))) v0 = hit_code(g::rds16(g::r(g::S5) + 12));
+  }
+  g::r(g::V0, v0);
+  for (int i = 0; i < 7; ++i) fr.restore(kept[i], 248 - 4 * u32(i));
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}

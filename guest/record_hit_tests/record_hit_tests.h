@@ -1,0 +1,121 @@
+// Guest data of the per-record ray hit tests of a light-gun shot: the record
+// fields that give a kind-1, kind-2 or kind-12 record its hit volume, the
+// program's float constants of each test, and the shared shape of a test
+// (a0 ray origin, a1 ray direction, a2 the record, a3 three hit-point words).
+#pragma once
+#include "guest/gx.h"
+#include "guest/matrices/matrices.h"
+#include "guest/object_pool/object_pool.h"
+
+namespace record_hit_tests {
+
+using g::fs;
+
+// ---- record fields ----------------------------------------------------------------------------
+enum : u32 {
+  // kind 1
+  K1_POSITION = 204,  // three s32
+  K1_MATRIX = 584,    // nine Q14 s16, row-major
+  K1_HIT_TEST = 628,  // word: hit-test routine
+  K1_HIT_DATA = 632,  // word: the test's descriptor or face list
+  // kind 2
+  K2_HIT_TEST = 80,
+  K2_HIT_DATA = 84,
+  K2_PARENT = 96,     // s16: pool index of the record that takes the hits
+  K2_POSITION = 128,
+  K2_MATRIX = 188,
+  // kind 12
+  K12_HIT_TEST = 28,
+  K12_HIT_DATA = 32,
+  K12_POSITION = 120,
+  // the linked record of a kind 2
+  REC_CYLINDER_OFF = 658,  // s16: negative switches the linked kind-2 record's cylinder test off
+};
+
+constexpr u32 kGameFlags = 0x802F3FFCu;  // byte: bit 0x08 set while the game is held
+constexpr u32 kRayLength = 0x802CE9E0u;  // single: length of the shot's direction
+constexpr u32 kDepthKey = 0x802CE9E4u;   // single: depth key of the record under test
+
+// ---- routines ---------------------------------------------------------------------------------
+constexpr u32 kCylinder = 0x8007FBA0u;
+constexpr u32 kScaledCylinder = 0x8008036Cu;
+constexpr u32 kLinkedCylinder = 0x80080C0Cu;
+constexpr u32 kLinkedCylinderHeld = 0x80080C70u;
+constexpr u32 kOffsetSphere = 0x80080CE8u;
+constexpr u32 kSphere = 0x80080F08u;
+constexpr u32 kBox = 0x800810F4u;
+constexpr u32 kFaces1 = 0x80082384u;
+constexpr u32 kFaces2 = 0x80082808u;
+constexpr u32 kFaces8 = 0x80082CCCu;
+// Q14 transforms of the matrices topic.
+constexpr u32 kTransformPoint = matrices::kTransform;   // (m, v, t, out): out = v x m >> 14 + t
+constexpr u32 kTransformVector = matrices::kRowTimes;  // (m, v, out): out = v x m >> 14
+
+// ---- constants of the cylinder tests ----------------------------------------------------------
+struct cylinder_consts {
+  u32 lower_fraction;  // Q: lower bound of the cross-axis coordinate, as a fraction of the radius
+  u32 band_lo, band_hi;
+  u32 rounding;
+  u32 t_limit;
+};
+constexpr cylinder_consts kCylinderConsts{0x802C0F10u, 0x802C0F14u, 0x802C0F18u, 0x802C0F1Cu, 0x802C2F20u};
+constexpr cylinder_consts kScaledConsts{0x802C0F34u, 0x802C0F38u, 0x802C0F3Cu, 0x802C0F40u, 0x802C2F24u};
+// Distance scaling of the scaled cylinder.
+constexpr u32 kShortestRay = 0x802C0F20u;
+constexpr u32 kScaleGain = 0x802C0F24u;
+constexpr u32 kScaleBase = 0x802C0F28u;
+constexpr u32 kScaleMin = 0x802C0F2Cu;
+constexpr u32 kScaleMax = 0x802C0F30u;
+
+// ---- constants of the box test ----------------------------------------------------------------
+constexpr u32 kBoxLimit = 0x802C2F28u;
+constexpr u32 kBoxFaceConsts = 0x802C0F44u;  // per face: band low, band high, rounding; 12 bytes apart
+
+// ---- constants of the face-list tests ---------------------------------------------------------
+struct face_consts {
+  u32 band_lo, band_hi, rounding, t_limit;
+};
+constexpr face_consts kFaces1Consts{0x802C0F8Cu, 0x802C0F90u, 0x802C0F94u, 0x802C2F2Cu};
+constexpr face_consts kFaces2Consts{0x802C0F9Cu, 0x802C0FA0u, 0x802C0F98u, 0x802C2F30u};
+constexpr face_consts kFaces8Consts{0x802C0FA8u, 0x802C0FACu, 0x802C0FA4u, 0x802C2F34u};
+
+// ---- shared pieces -----------------------------------------------------------------------------
+// Where a kind-1 or kind-2 record keeps its hit data, position and matrix;
+// false for any other kind.
+struct record_volume {
+  u32 data, position, matrix;
+};
+inline bool volume_of(u32 rec, s16 kind, record_volume* v) {
+  if (kind == object_pool::KIND_OBJECT) {
+    *v = {g::rd32(rec + K1_HIT_DATA), rec + K1_POSITION, rec + K1_MATRIX};
+    return true;
+  }
+  if (kind == object_pool::KIND_PART) {
+    *v = {g::rd32(rec + K2_HIT_DATA), rec + K2_POSITION, rec + K2_MATRIX};
+    return true;
+  }
+  return false;
+}
+
+// The ray direction, read from guest memory at every use.
+struct ray_dir {
+  u32 at;
+  fs x() const { return g::rdf(at); }
+  fs y() const { return g::rdf(at + 4); }
+  fs z() const { return g::rdf(at + 8); }
+};
+
+inline fs zero() { return fs::of_bits(0); }
+// 0 for a negative sum, its square root otherwise.
+inline fs guarded_root(fs sum) { return g::lt(sum, zero()) ? zero() : fs::sqrt(sum); }
+inline fs word_f(u32 a) { return fs::cvt(g::rds32(a)); }
+inline fs half_f(u32 a) { return fs::cvt(g::rds16(a)); }
+// A hit code as the tests return it: sign-extended, bit 15 set.
+inline u32 hit_code(s16 code) { return u32(s32(code)) | 0x8000u; }
+inline void clear3(u32 a) {
+  g::wr32(a, 0);
+  g::wr32(a + 4, 0);
+  g::wr32(a + 8, 0);
+}
+
+}  // namespace record_hit_tests

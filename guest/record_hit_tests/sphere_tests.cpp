@@ -1,0 +1,136 @@
+// Ray against a record's hit sphere: the ray hits when the sphere's centre
+// lies within the radius of the ray's line, at the line's point nearest to
+// the centre. One test carries a model-space centre into the world with the
+// record's matrix; the other takes the record's position itself.
+#include "guest/record_hit_tests/record_hit_tests.h"
+
+using namespace record_hit_tests;
+using g::le;
+
+namespace {
+
+// Squared distance test and nearest point, shared shape of both spheres:
+// e = centre - origin (singles). Returns v0.
+struct line_fit {
+  bool hit;
+  fs d2, w;
+};
+line_fit fit(const ray_dir& d, const fs e[3], fs rad) {
+  const fs a = e[1] * d.z() - e[2] * d.y();
+  const fs b = e[2] * d.x() - e[0] * d.z();
+  const fs c = e[0] * d.y() - e[1] * d.x();
+  const fs s = (a * a + b * b) + c * c;
+  const fs d2 = (d.x() * d.x() + d.y() * d.y()) + d.z() * d.z();
+  g::charge(40);
+  if (!le(s, d2 * (rad * rad))) return {false, d2, zero()};
+  const fs w = (d.x() * e[0] + d.y() * e[1]) + d.z() * e[2];
+  g::charge(8);
+  if (le(d2, zero())) return {false, d2, w};
+  return {true, d2, w};
+}
+
+}  // namespace
+
+// Offset sphere: centre (k0, k2, k4) in model space, radius k6, code k8.
+GUEST_ROUTINE(80080CE8, 80080F04) {
+  gx::frame fr(96, 88);
+  fr.keep(g::S3, 84);
+  fr.keep(g::S2, 80);
+  fr.keep(g::S1, 76);
+  fr.keep(g::S0, 72);
+  g::wr32(fr.sp() + 64, g::f(20).bits);
+  g::r(g::S2, g::r(g::A0));
+  g::r(g::S1, g::r(g::A1));
+  g::r(g::S3, g::r(g::A3));
+  const u32 rec = g::r(g::A2);
+  clear3(g::r(g::S3));
+  const s16 kind = g::rds16(rec + object_pool::REC_KIND);
+  g::r(g::V1, u32(s32(kind)));
+  record_volume vol;
+  u32 v0 = 0;
+  g::charge(16);
+  if (volume_of(rec, kind, &vol)) {
+    const u32 desc = vol.data;
+    g::r(g::S0, desc);
+    const fs rad = half_f(desc + 6);
+    g::f(20, rad);
+    const u32 centre = fr.sp() + 16, world = fr.sp() + 32;
+    for (u32 i = 0; i < 3; ++i) g::wr32(centre + 4 * i, u32(s32(g::rds16(desc + 2 * i))));
+    g::charge(12);
+    g::pc(0x80080DA0u);
+    if (!gx::call4(kTransformPoint, 0x80080DA0u, vol.matrix, centre, vol.position, world)) return;
+    const u32 o = g::r(g::S2);
+    const ray_dir d{g::r(g::S1)};
+    const fs e[3] = {fs::cvt(s32(g::rd32(world) - g::rd32(o))), fs::cvt(s32(g::rd32(world + 4) - g::rd32(o + 4))),
+                     fs::cvt(s32(g::rd32(world + 8) - g::rd32(o + 8)))};
+    const s16 code = g::rds16(g::r(g::S0) + 8);
+    const line_fit lf = fit(d, e, g::f(20));
+    if (lf.hit) {
+      const fs t = lf.w / lf.d2;
+      const u32 hit = g::r(g::S3);
+      g::wr32(hit, u32(fs::trunc((d.x() * t) + word_f(o))));
+      g::wr32(hit + 4, u32(fs::trunc((d.y() * t) + word_f(o + 4))));
+      g::wr32(hit + 8, u32(fs::trunc((d.z() * t) + word_f(o + 8))));
+      g::charge(24);
+      v0 = hit_code(code);
+    }
+  }
+  g::r(g::V0, v0);
+  g::f(20, fs::of_bits(g::rd32(fr.sp() + 64)));
+  fr.restore(g::S3, 84);
+  fr.restore(g::S2, 80);
+  fr.restore(g::S1, 76);
+  fr.restore(g::S0, 72);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Sphere around the record's position: radius and code from two halfwords;
+// kinds 1, 2 and 12.
+GUEST_ROUTINE(80080F08, 800810F0) {
+  g::frame fr(16);
+  const u32 o = g::r(g::A0);
+  const ray_dir d{g::r(g::A1)};
+  const u32 rec = g::r(g::A2);
+  const u32 q = g::r(g::A3);
+  clear3(q);
+  const s16 kind = g::rds16(rec + object_pool::REC_KIND);
+  g::r(g::V1, u32(s32(kind)));
+  u32 desc = 0, pos = 0;
+  g::charge(8);
+  if (kind == object_pool::KIND_PART) {
+    desc = g::rd32(rec + K2_HIT_DATA);
+    pos = rec + K2_POSITION;
+  } else if (kind < 3) {
+    if (kind == object_pool::KIND_OBJECT) {
+      desc = g::rd32(rec + K1_HIT_DATA);
+      pos = rec + K1_POSITION;
+    }
+  } else if (kind == 12) {
+    desc = g::rd32(rec + K12_HIT_DATA);
+    pos = rec + K12_POSITION;
+  }
+  u32 v0 = 0;
+  if (pos != 0) {
+    g::r(g::A2, desc);
+    g::r(g::T0, pos);
+    const fs rad = half_f(desc);
+    const fs e[3] = {fs::cvt(s32(g::rd32(pos) - g::rd32(o))), fs::cvt(s32(g::rd32(pos + 4) - g::rd32(o + 4))),
+                     fs::cvt(s32(g::rd32(pos + 8) - g::rd32(o + 8)))};
+    const s16 code = g::rds16(desc + 2);
+    g::charge(16);
+    const line_fit lf = fit(d, e, rad);
+    if (lf.hit) {
+      g::wr32(q, u32(fs::trunc((d.x() * lf.w) / lf.d2 + word_f(o))));
+      g::wr32(q + 4, u32(fs::trunc((d.y() * lf.w) / lf.d2 + word_f(o + 4))));
+      g::wr32(q + 8, u32(fs::trunc((d.z() * lf.w) / lf.d2 + word_f(o + 8))));
+      g::charge(24);
+      v0 = hit_code(code);
+    }
+  }
+  g::r(g::V0, v0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

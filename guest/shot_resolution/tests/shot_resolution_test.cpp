@@ -1,0 +1,402 @@
+// The shot resolution from end to end with stubbed neighbours: the ray
+// length, the world search, the model-tested records (nearest kept, equal
+// distances keep the earlier, callbacks may void a hit), the candidate list
+// and its filters, the ordered pass (distance bound, anchors, response
+// entries, side quadrant, silent and pass-through codes, kind-12 targets),
+// and the outcome of the nearest model hit (code maps, sound cue, effect).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "guest/shot_resolution/shot_resolution.h"
+#include "guest/testing/routine_test.h"
+
+using namespace shot_resolution;
+using g::fs;
+
+namespace {
+
+using vec3 = std::array<s32, 3>;
+constexpr u32 kOrigin = 0x80500000u, kDir = 0x80500010u;
+constexpr u32 kSp = 0x803F0000u - FRAME_SIZE;  // the fixture's stack top less the frame
+constexpr u32 kTestRoutine = 0x80700000u;  // + 0x100 * n: hit tests
+constexpr u32 kResponse = 0x80710000u;     // + 0x100 * j: response routine of entry j
+constexpr u32 kCallback = 0x80720000u;
+constexpr u32 kMaps = 0x80730000u;
+inline u32 rec(s32 i) { return object_pool::record(i); }
+
+struct hit_plan {
+  u32 code;
+  vec3 point;
+};
+
+class ShotTest : public GuestRoutineTest {
+ protected:
+  std::vector<u32> tested;            // records given to hit tests, in order
+  std::vector<std::vector<u8>> payloads;  // message arguments' bytes at queue time
+  std::vector<s32> active;
+  std::array<hit_plan, 8> plans{};    // what hit test n answers
+  u32 response_v0 = 0;
+
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    tested.clear();
+    payloads.clear();
+    active.clear();
+    plans = {};
+    response_v0 = 0;
+    poke16(object_pool::kActiveHead, 0xFFFF);
+    for (u32 i = 0; i < 3; ++i) poke32(kOrigin + 4 * i, 0);
+    pokef(kDir, 1.0f);
+    pokef(kDir + 4, 0.0f);
+    pokef(kDir + 8, 0.0f);
+    world(0, {0, 0, 0}, 0);
+    stub_ret(kModelTest, 0);
+    stub(kSortKeys, [](u32) {
+      const u32 n = g::r(g::A0), a = g::r(g::A1);
+      std::vector<std::pair<float, u32>> v;
+      for (u32 i = 0; i < n; ++i) v.push_back({g::rdf(a + 8 * i).host(), g::rd32(a + 8 * i + 4)});
+      std::stable_sort(v.begin(), v.end(), [](auto x, auto y) { return x.first < y.first; });
+      for (u32 i = 0; i < n; ++i) g::wr32(a + 8 * i, f32_bits(v[i].first)), g::wr32(a + 8 * i + 4, v[i].second);
+    });
+    for (u32 n = 0; n < 8; ++n) {
+      stub(kTestRoutine + 0x100 * n, [this, n](u32) {
+        tested.push_back(g::r(g::A2));
+        for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A3) + 4 * i, u32(plans[n].point[i]));
+        g::r(g::V0, plans[n].code);
+      });
+    }
+    for (u32 j = 0; j < 32; ++j) {
+      poke32(kResponses + 4 * j, kResponse + 0x100 * j);
+      stub(kResponse + 0x100 * j, [this](u32) { g::r(g::V0, response_v0); });
+    }
+    stub_ret(kHitSequence, 0x40);
+    stub(kQueueMessage, [this](u32) {
+      std::vector<u8> b;
+      for (u32 i = 0; i < 4; ++i) b.push_back(g::rd8(g::r(g::A1) + i));
+      payloads.push_back(b);
+    });
+    stub(kPlayerAction);
+    stub(kSoundCue);
+    stub(kWorldHitEffect);
+  }
+  void world(u32 code, vec3 p, s32 dist) {
+    stub(kWorldModels, [code, p, dist](u32) {
+      const u32 r = g::r(g::A2);
+      for (u32 i = 0; i < 3; ++i) g::wr32(r + 4 * i, u32(p[i]));
+      g::wr32(r + 12, u32(code ? dist : 0));
+      g::r(g::V0, code);
+    });
+  }
+  // A record on the active list (in the order added).
+  u32 add(s32 i, s16 kind, u16 flags, vec3 pos) {
+    const u32 r = rec(i);
+    fill(r, object_pool::kRecordSize, 0);
+    poke16(r + object_pool::REC_KIND, u16(kind));
+    poke16(r + object_pool::REC_FLAGS, flags);
+    poke16(r + object_pool::REC_INDEX, u16(i));
+    const u32 p = kind == 1 ? K1_POSITION : kind == 2 ? K2_POSITION : K12_POSITION;
+    for (u32 k = 0; k < 3; ++k) poke32(r + p + 4 * k, u32(pos[k]));
+    poke16(r + object_pool::REC_NEXT, 0xFFFF);
+    if (active.empty()) poke16(object_pool::kActiveHead, u16(i));
+    else poke16(rec(active.back()) + object_pool::REC_NEXT, u16(i));
+    active.push_back(i);
+    return r;
+  }
+  void test_word(u32 r, s16 kind, u32 n) {
+    poke32(r + (kind == 1 ? K1_HIT_TEST : kind == 2 ? K2_HIT_TEST : K12_HIT_TEST), kTestRoutine + 0x100 * n);
+  }
+  u32 shoot() {
+    g::r(g::A0, kOrigin);
+    g::r(g::A1, kDir);
+    g::r(g::S0, 0x1000);
+    g::r(g::FP, 0xF000);
+    g::f(20, fs::of_bits(0x20202020u));
+    EXPECT_TRUE(run(kResolveShot));
+    EXPECT_EQ(g::r(g::S0), 0x1000u);
+    EXPECT_EQ(g::r(g::FP), 0xF000u);
+    EXPECT_EQ(g::f(20).bits, 0x20202020u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::r(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(ShotTest, WorldHitsPlayTheirCueAndSpawnTheEffectForCodeSeven) {
+  struct Case {
+    u32 code;
+    u8 flags;
+    bool effect;
+    u32 cue;
+  } cases[] = {{0x8005, 0, false, 5}, {0x800F, 0, true, 7}, {0x800F, 0x08, false, 7}, {0x8000, 0xF7, false, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kEffectDirection, 2.5f);
+    poke8(kGameFlags, c.flags);
+    pokef(kDir + 4, 4.0f);
+    pokef(kDir, 3.0f);
+    world(c.code, {100, 0, 0}, 100);
+    EXPECT_EQ(shoot(), 0u);
+    EXPECT_EQ(peekf(kRayLength), 5.0f);
+    ASSERT_EQ(count(kSoundCue), 1);
+    const auto cue = calls_of(kSoundCue)[0];
+    EXPECT_EQ(cue.a[0], c.cue);
+    EXPECT_EQ(cue.a[1], kSp + F_NEAREST);
+    EXPECT_EQ(cue.a[2], 0u);
+    ASSERT_EQ(count(kWorldHitEffect), c.effect ? 1 : 0);
+    if (c.effect) {
+      const auto fx = calls_of(kWorldHitEffect)[0];
+      EXPECT_EQ(fx.a[0], kSp + F_NEAREST);
+      EXPECT_EQ(fx.a[1], kSp + F_EFFECT_DIR);
+      EXPECT_EQ(fx.a[2], 0u);
+      EXPECT_EQ(fx.a[3], 0u);
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peekf(kSp + F_EFFECT_DIR + 4 * i), 2.5f);
+    }
+  }
+  // Nothing hit: result 0 and no cue.
+  SetUp();
+  EXPECT_EQ(shoot(), 0u);
+  EXPECT_EQ(count(kSoundCue), 0);
+}
+
+TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
+  const u32 a = add(1, 1, FLAG_CANDIDATE, {50, 7, 7});
+  const u32 b = add(2, 2, FLAG_CANDIDATE, {60, 0, 0});
+  poke16(b + K2_PARENT, 9);
+  poke16(rec(9) + REC_SHOT_BITS, SHOT_NONE);  // its parent takes no shots
+  add(3, 12, FLAG_CANDIDATE, {-1, 0, 0});     // behind the origin
+  const u32 d = add(4, 12, FLAG_CANDIDATE, {0, 90, 0});  // key exactly 0
+  add(5, 5, FLAG_CANDIDATE, {10, 0, 0});      // another kind
+  const u32 f = add(6, 1, FLAG_CANDIDATE, {30, 0, 0});
+  poke16(f + REC_SHOT_BITS, SHOT_NONE);
+  const u32 h = add(7, 12, FLAG_CANDIDATE | FLAG_MODEL_TESTED, {5, 0, 0});  // only model-tested
+  test_word(a, 1, 0);
+  test_word(d, 12, 1);
+  test_word(h, 12, 2);
+  EXPECT_EQ(shoot(), 0u);
+  ASSERT_EQ(count(kSortKeys), 1);
+  EXPECT_EQ(calls_of(kSortKeys)[0].a[0], 2u);
+  EXPECT_EQ(calls_of(kSortKeys)[0].a[1], kCandidates);
+  EXPECT_EQ(tested, (std::vector<u32>{d, a}));
+  EXPECT_EQ(count(kModelTest), 0);
+}
+
+TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
+  // Models 200, 201, 202 hit at distances 40, 30, 30; 203 is voided by its
+  // callback; 204's parent takes no shots.
+  stub(kModelTest, [](u32) {
+    const s32 model = g::rs(g::A0);
+    const u32 res = g::rd32(g::r(g::SP) + 20);
+    const s32 dist = model == 200 ? 40 : model == 203 ? 10 : 30;
+    for (u32 i = 0; i < 3; ++i) g::wr32(res + 4 * i, u32(model));
+    g::wr32(res + 12, u32(dist));
+    g::r(g::V0, model == 202 ? 0 : 0x8000u + u32(model - 200));
+  });
+  stub(kCallback, [](u32) { g::wr32(g::r(g::A1) + 12, 0x7FFFFFFFu); });
+  s32 i = 1;
+  std::vector<u32> recs;
+  for (s16 model : {200, 201, 202, 203, 204}) {
+    const s16 kind = model == 201 || model == 204 ? 2 : 1;
+    const u32 r = add(i++, kind, FLAG_MODEL_TESTED, {0, 0, 0});
+    poke16(r + (kind == 1 ? K1_MODEL : K2_MODEL), u16(model));
+    if (kind == 2) poke16(r + K2_PARENT, model == 204 ? 30 : 31);
+    recs.push_back(r);
+  }
+  poke16(rec(30) + REC_SHOT_BITS, SHOT_NONE);
+  poke32(recs[3] + K1_HIT_TEST, kCallback);
+  // The nearest (201, kind 2) maps through its code map to a silent code.
+  poke32(recs[1] + K2_HIT_DATA, kMaps);
+  poke16(kMaps, 0x2000);
+  poke16(rec(31) + REC_TAG, 0x9123);
+  world(0x8001, {1, 2, 3}, 35);
+  EXPECT_EQ(shoot(), 1u);
+  EXPECT_EQ(count(kModelTest), 4);
+  const auto first = calls_of(kModelTest)[0];
+  EXPECT_EQ(first.a[1], recs[0] + K1_POSITION);
+  EXPECT_EQ(first.a[2], recs[0] + K1_MATRIX);
+  EXPECT_EQ(first.a[3], kOrigin);
+  EXPECT_EQ(calls_of(kModelTest)[1].a[2], recs[1] + K2_MATRIX);
+  ASSERT_EQ(count(kCallback), 1);
+  EXPECT_EQ(calls_of(kCallback)[0].a[0], 0x8003u);
+  EXPECT_EQ(calls_of(kCallback)[0].a[1], kSp + F_SCRATCH);
+  EXPECT_EQ(peek32(kSp + F_NEAREST_REC), recs[1]);
+  EXPECT_EQ(peek32(kSp + F_NEAREST), 201u);
+  // Code 0x8001 mapped: 0x2000 + 1, bit 15 set: silent, cue 1 with the parent's tag.
+  ASSERT_EQ(count(kSoundCue), 1);
+  EXPECT_EQ(calls_of(kSoundCue)[0].a[0], 1u);
+  EXPECT_EQ(calls_of(kSoundCue)[0].a[2], 0xFFFF9123u);
+  EXPECT_EQ(payloads.size(), 0u);
+  EXPECT_EQ(peek8(rec(31) + REC_HIT_BYTE), 0x41);
+}
+
+TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
+  struct Case {
+    s32 angle;  // relative to the heading
+    u8 quadrant;
+  } cases[] = {{0, 0x00}, {0x1FFF, 0x00}, {0x2000, 0x10}, {0x4000, 0x10}, {0x8000, 0x20}, {0xC000, 0x30}, {-0x2001, 0x30}};
+  for (const auto& c : cases) {
+    for (bool odd : {false, true}) {
+      SetUp();
+      const u32 r = add(1, 2, FLAG_CANDIDATE, {50, 0, 0});
+      const u32 anchor = rec(12);
+      poke16(r + K2_PARENT, 12);
+      poke16(anchor + REC_HEADING, 0x1000);
+      poke16(anchor + REC_SHOT_BITS, odd ? SHOT_ODD : 0);
+      poke16(anchor + REC_TAG, 0x0BCD);
+      poke8(anchor + REC_HIT_BYTE, 0xFF);
+      test_word(r, 2, 3);
+      plans[3] = {0x8000u | 0x0300u | 0x0A, {50, 0, 0}};
+      response_v0 = 0x00050000u + u32(0x1000 + c.angle) % 0x10000u;
+      world(0x8001, {60, 0, 0}, 60);
+      EXPECT_EQ(shoot(), 1u);
+      const u32 j = 6 + (odd ? 1 : 0);
+      ASSERT_EQ(count(kResponse + 0x100 * j), 1) << c.angle << " " << odd;
+      const auto resp = calls_of(kResponse + 0x100 * j)[0];
+      EXPECT_EQ(resp.a[0], kSp + F_SCRATCH);
+      EXPECT_EQ(resp.a[1], kDir);
+      EXPECT_EQ(resp.a[2], r);
+      EXPECT_EQ(resp.a[3], anchor);
+      EXPECT_EQ(peek16(anchor + REC_RESPONSE), u16(response_v0));
+      EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(0x0A | c.quadrant | 0x40)) << c.angle;
+      EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), u8(response_v0 >> 8));
+      EXPECT_EQ(peek32(anchor + REC_HIT_FLAGS), 0x00010000u);
+      ASSERT_EQ(count(kQueueMessage), 1);
+      const auto q = calls_of(kQueueMessage)[0];
+      EXPECT_EQ(q.a[0], kEncodeObjectHit);
+      EXPECT_EQ(q.a[1], anchor + REC_HIT_FLAGS);
+      EXPECT_EQ(q.a[2], 0u);
+      EXPECT_EQ(q.a[3], kHitMessageFlags);
+      EXPECT_EQ(count(kSoundCue), 0);
+    }
+  }
+}
+
+TEST_F(ShotTest, DistanceBoundSilentAndPassThroughCodes) {
+  struct Case {
+    u32 first_code;
+    s32 first_x;     // hit point of the nearer candidate
+    u32 v0;
+    int messages;
+    int second_tested;
+  } cases[] = {
+      {0x8001, 60, 1, 1, 0},            // exactly at the nearest model hit: answered
+      {0x8001, 61, 1, 1, 1},            // beyond it: the next candidate answers
+      {0x8001 | 0x6000, 50, 1, 0, 0},   // silent and pass: no message, stop
+      {0x8001 | 0x4000, 50, 1, 2, 1},   // pass: message, the next one too
+      {0x18000000, 50, 1, 1, 1},        // kind 1: low 16 bits zero is a miss
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const u32 near = add(1, 1, FLAG_CANDIDATE, {10, 0, 0});
+    const u32 far = add(2, 1, FLAG_CANDIDATE, {20, 0, 0});
+    test_word(near, 1, 0);
+    test_word(far, 1, 1);
+    plans[0] = {c.first_code, {c.first_x, 0, 0}};
+    plans[1] = {0x8002, {20, 0, 0}};
+    world(0x8001, {60, 0, 0}, 60);
+    EXPECT_EQ(shoot(), c.v0) << std::hex << c.first_code << std::dec << " " << c.first_x;
+    EXPECT_EQ(int(payloads.size()), c.messages);
+    EXPECT_EQ(int(std::count(tested.begin(), tested.end(), far)), c.second_tested);
+    EXPECT_EQ(peek8(near + REC_HIT_BYTE) & 0x30, 0);  // kind 1: no side quadrant
+    EXPECT_EQ(peekf(kDepthKey), c.second_tested ? 20.0f : 10.0f);
+  }
+}
+
+TEST_F(ShotTest, TargetRecordSendsItsPayloadAndPlayerAction) {
+  for (u32 code : {0x8000u | 0x0500u, 0x8000u | 0x2500u}) {
+    SetUp();
+    const u32 r = add(1, 12, FLAG_CANDIDATE, {10, 0, 0});
+    poke16(rec(1) + REC_SHOT_BITS, SHOT_ODD);  // never the odd entry for kind 12
+    poke32(r + K12_PAYLOAD, 0xAB123456u);
+    poke16(r + K12_ACTION, 2);
+    test_word(r, 12, 4);
+    plans[4] = {code, {10, 0, 0}};
+    EXPECT_EQ(shoot(), 1u);
+    ASSERT_EQ(count(kResponse + 0x100 * 10), 1);
+    EXPECT_EQ(calls_of(kResponse + 0x100 * 10)[0].a[3], 0u);
+    if (code & 0x2000u) {
+      EXPECT_EQ(payloads.size(), 0u);
+      EXPECT_EQ(count(kPlayerAction), 0);
+      EXPECT_EQ(peek32(r + K12_QUEUED), 0u);
+    } else {
+      ASSERT_EQ(payloads.size(), 1u);
+      EXPECT_EQ(calls_of(kQueueMessage)[0].a[0], kEncodeTargetHit);
+      EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], kSp + F_PAYLOAD);
+      EXPECT_EQ(std::vector<u8>(payloads[0].begin(), payloads[0].begin() + 3), (std::vector<u8>{0x12, 0x34, 0x56}));
+      EXPECT_EQ(peek32(r + K12_QUEUED), 0x00010000u);
+      ASSERT_EQ(count(kPlayerAction), 1);
+      EXPECT_EQ(calls_of(kPlayerAction)[0].a[0], 2u);
+    }
+    EXPECT_EQ(count(kHitSequence), 0);
+  }
+}
+
+TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
+  struct Case {
+    s16 kind;
+    std::vector<s16> map;
+    u32 model_code;
+    u8 nibble;
+    u32 entry;
+  } cases[] = {
+      {1, {-1, 0, 1, 2, 3, 4, 0x0206, 6, 7}, 0x8005, 6, 4},  // index 1 + 5
+      {2, {10}, 0x8003, 13, 0},                               // 10 + 3 = 0x800D
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kModelTest, [c](u32) {
+      const u32 res = g::rd32(g::r(g::SP) + 20);
+      g::wr32(res + 12, 20);
+      g::r(g::V0, c.model_code);
+    });
+    const u32 r = add(1, c.kind, FLAG_MODEL_TESTED, {0, 0, 0});
+    const u32 anchor = c.kind == 1 ? r : rec(8);
+    if (c.kind == 2) poke16(r + K2_PARENT, 8);
+    poke32(r + (c.kind == 1 ? K1_HIT_DATA : K2_HIT_DATA), kMaps);
+    for (u32 k = 0; k < c.map.size(); ++k) poke16(kMaps + 2 * k, u16(c.map[k]));
+    poke16(anchor + REC_HEADING, 0);
+    response_v0 = 0x8000;  // a half turn: quadrant 0x20, for kind 1 too
+    EXPECT_EQ(shoot(), 1u);
+    ASSERT_EQ(count(kResponse + 0x100 * c.entry), 1) << c.kind;
+    const auto resp = calls_of(kResponse + 0x100 * c.entry)[0];
+    EXPECT_EQ(resp.a[0], kSp + F_NEAREST);
+    EXPECT_EQ(resp.a[2], r);
+    EXPECT_EQ(resp.a[3], anchor);
+    EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(c.nibble | 0x20 | 0x40));
+    EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), 0x80);
+    EXPECT_EQ(peek32(anchor + REC_HIT_FLAGS), 0x00010000u);
+    ASSERT_EQ(count(kQueueMessage), 1);
+    EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], anchor + REC_HIT_FLAGS);
+    EXPECT_EQ(count(kSoundCue), 0);
+  }
+}
+
+TEST_F(ShotTest, NearestRecordWhoseKindChangedTakesNoAnswer) {
+  // Its callback turns the record into another kind after its hit was kept.
+  stub(kModelTest, [](u32) {
+    g::wr32(g::rd32(g::r(g::SP) + 20) + 12, 20);
+    g::r(g::V0, 0x8001);
+  });
+  const u32 r = add(1, 1, FLAG_MODEL_TESTED, {0, 0, 0});
+  poke32(r + K1_HIT_TEST, kCallback);
+  stub(kCallback, [r](u32) { g::wr16(r + object_pool::REC_KIND, 5); });
+  EXPECT_EQ(shoot(), 0u);
+  EXPECT_EQ(peek32(kSp + F_NEAREST_REC), r);
+  EXPECT_EQ(count(kResponse), 0);
+  EXPECT_EQ(count(kQueueMessage), 0);
+  EXPECT_EQ(count(kSoundCue), 0);
+}
+
+TEST_F(ShotTest, EmptyHooksChangeNothing) {
+  for (u32 hook : {kHookA, kHookB, kHookC}) {
+    g::r(g::V0, 0x1234);
+    g::r(g::A0, 0x5678);
+    ASSERT_TRUE(run(hook));
+    EXPECT_EQ(g::r(g::V0), 0x1234u);
+    EXPECT_EQ(g::r(g::A0), 0x5678u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+}

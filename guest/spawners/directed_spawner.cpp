@@ -1,0 +1,149 @@
+// Directed spawner: an object with a fixed handler at a world position,
+// pointing along a direction, hung on an optional parent, kept in one of two
+// replacement slots (the slot's previous object is marked replaced) and,
+// for slot 1, announced to the other cabinet. Two wrappers hold it while the
+// game is held; a message-only member announces without making a record.
+#include "guest/spawners/spawners.h"
+
+using namespace spawners;
+
+namespace {
+
+constexpr angle_consts kFullHeading{0x802C0FCCu, 0x802C0FD0u, 0x802C0FD4u};
+constexpr angle_consts kElevation{0x802C0FD8u, 0x802C0FDCu, 0x802C0FE0u};
+constexpr angle_consts kHeadingK{0x802C0FE4u, 0x802C0FE8u, 0x802C0FECu};
+constexpr angle_consts kAnnounceElevation{0x802C0FF0u, 0x802C0FF4u, 0x802C0FF8u};
+constexpr angle_consts kAnnounceHeading{0x802C0FFCu, 0x802C1000u, 0x802C1004u};
+enum : u32 { F_ANGLES = 16, F_BLOCK = 24 };
+enum : u16 { FLAG_SLOT_CURRENT = 0x0008, FLAG_REPLACED = 0x0080 };
+
+// The tag under which the other cabinet knows the parent, -1 for none;
+// a kind-1 or kind-2 parent's index goes to `rec`'s parent field when
+// `rec` is not 0.
+u16 parent_tag(u32 parent, u32 rec) {
+  g::charge(3);
+  if (parent == 0) return 0xFFFF;
+  const s16 kind = g::rds16(parent + object_pool::REC_KIND);
+  g::charge(4);
+  if (kind != 1 && kind != 2) return 0xFFFF;
+  const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
+  const u16 tag = g::rd16(tag_rec + REC_TAG);
+  if (rec) g::wr16(rec + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+  g::charge(8);
+  return tag;
+}
+
+void wrapper(u32 slot, const angle_consts& k, u32 site, u32 atan_site) {
+  gx::frame fr(32, 24);
+  g::pc(site - 0x40u);
+  const u8 flags = g::rd8(kGameFlags);
+  g::charge(5);
+  if (!(flags & 0x08u)) {
+    g::wr32(fr.sp() + 16, slot);
+    g::charge(1);
+    if (!g::call(kDirectedSpawner, site)) return;
+    g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
+  } else {
+    if (!heading(g::r(g::A1), atan_site)) return;
+    g::r(g::V0, u32(s32(s16(to_angle(g::f(0), k)))));
+  }
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800838B8, 80083C20) {
+  const u32 slot_arg = gx::arg(4);
+  gx::frame fr(72, 68);
+  const int kept[5] = {g::S4, g::S3, g::S2, g::S1, g::S0};
+  for (int i = 0; i < 5; ++i) fr.keep(kept[i], 64 - 4 * u32(i));
+  g::r(g::S3, g::r(g::A0));
+  g::r(g::S1, g::r(g::A1));
+  g::r(g::S4, slot_arg);
+  g::r(g::S2, g::r(g::A3));
+  g::charge(12);
+  if (!g::call(object_pool::kAlloc, 0x800838E8u)) return;
+  const s32 index = g::rs(g::V0);
+  const u32 sp = fr.sp();
+  g::charge(2);
+  if (index < 0) {
+    if (!heading(g::r(g::S1), 0x80083910u)) return;
+    g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kFullHeading)))));
+  } else {
+    const u32 rec = object_pool::record(index);
+    g::r(g::S0, rec);
+    g::wr16(rec + object_pool::REC_INDEX, u16(index));
+    // Replacement slot: the slot's previous object is marked replaced while
+    // it is still that slot's current object.
+    const u32 slot = kSlots + 2u * (g::r(g::S4) & 1u);
+    const u32 old = object_pool::record(g::rds16(slot));
+    const u16 old_flags = g::rd16(old + object_pool::REC_FLAGS);
+    if (old_flags & FLAG_SLOT_CURRENT) g::wr16(old + object_pool::REC_FLAGS, u16(old_flags | FLAG_REPLACED));
+    g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
+    g::charge(14);
+    header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
+    g::wr32(rec + object_pool::REC_HANDLER, kHandlerDirected);
+    copy3(rec + REC_WORLD, g::r(g::S3));
+    if (!elevation(g::r(g::S1), 0x800839F8u)) return;
+    g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
+    if (!heading(g::r(g::S1), 0x80083A44u)) return;
+    g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
+    g::wr16(sp + F_ANGLES + 4, 0);
+    const u16 tag = parent_tag(g::r(g::S2), g::r(g::S0));
+    if (g::r(g::S4) != 0) {
+      if (!g::call(prog::kRandomByte, 0x80083B30u)) return;
+      g::wr16(sp + F_ANGLES + 4, u16(g::r(g::V0) << 8));
+      const u16 kind = g::rds32(kSide) == 0 ? 0x14 : 0x15;
+      g::charge(6);
+      message_block(sp + F_BLOCK, kind, g::r(g::S3), sp + F_ANGLES, tag);
+      if (!announce(sp + F_BLOCK, 0x80083BF0u)) return;
+    }
+    g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
+  }
+  for (int i = 0; i < 5; ++i) fr.restore(kept[i], 64 - 4 * u32(i));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(80083C24, 80083E28) {
+  gx::frame fr(64, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::r(g::S2, g::r(g::A0));
+  g::r(g::S0, g::r(g::A1));
+  g::r(g::S1, g::r(g::A3));
+  const u32 sp = fr.sp();
+  g::charge(8);
+  if (!elevation(g::r(g::S0), 0x80083C7Cu)) return;
+  g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kAnnounceElevation)));
+  if (!heading(g::r(g::S0), 0x80083CC8u)) return;
+  g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kAnnounceHeading)));
+  if (!g::call(prog::kRandomByte, 0x80083D04u)) return;
+  g::wr16(sp + F_ANGLES + 4, u16(g::r(g::V0) << 8));
+  const u16 tag = parent_tag(g::r(g::S1), 0);
+  u16 kind;
+  if (g::rds32(kSide) == 0) {
+    g::wr16(kSideTag, kSideTag0);
+    kind = 0x16;
+  } else {
+    g::wr16(kSideTag, kSideTag1);
+    kind = 0x17;
+  }
+  g::charge(6);
+  message_block(sp + F_BLOCK, kind, g::r(g::S2), sp + F_ANGLES, tag);
+  if (!announce(sp + F_BLOCK, 0x80083DF8u)) return;
+  g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
+  fr.restore(g::S2, 56);
+  fr.restore(g::S1, 52);
+  fr.restore(g::S0, 48);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x80085308u, 0x800852C8u); }
+GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x800853A4u, 0x80085364u); }

@@ -1,0 +1,142 @@
+// Spawner of an oriented object: a kind-5 record at a world position, turned
+// along a direction (elevation, heading, a random roll), optionally tied to
+// a parent object with its position in the parent's frame, and announced to
+// the other cabinet; three wrappers pick the local and peer kinds by side.
+#include <initializer_list>
+
+#include "guest/spawners/spawners.h"
+
+using namespace spawners;
+
+namespace {
+
+constexpr angle_consts kElevation{0x802C0FB0u, 0x802C0FB4u, 0x802C0FB8u};
+constexpr angle_consts kHeadingK{0x802C0FBCu, 0x802C0FC0u, 0x802C0FC4u};
+constexpr u32 kElementScale = 0x802C0FC8u;
+// Frame of the spawner.
+enum : u32 { F_ANGLES = 16, F_OFFSET = 24, F_MATRIX = 40, F_BLOCK = 64 };
+const int kKept[6] = {g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+
+void finish(const gx::frame& fr) {
+  for (int i = 0; i < 6; ++i) fr.restore(kKept[i], 108 - 4 * u32(i));
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// The wrappers: the side tag, the two kinds, one call.
+void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
+  gx::frame fr(32, 24);
+  g::pc(site - 0x28u);
+  const s32 side = g::rds32(kSide);
+  u32 local = local1, peer = peer1;
+  g::charge(6);
+  if (side == 0) {
+    g::wr16(kSideTag, kSideTag0);
+    local = local0;
+    peer = peer0;
+    if (dip) {
+      g::pc(site - 0x20u);
+      if (!(gx::io_rd16(prog::kDipSwitches) & 0x40u)) local = 13;
+      g::charge(4);
+    }
+  } else {
+    g::wr16(kSideTag, kSideTag1);
+  }
+  g::wr32(fr.sp() + 16, local);
+  g::wr32(fr.sp() + 20, peer);
+  g::charge(4);
+  if (!g::call(kOrientedSpawner, site)) return;
+  g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80083298, 800838B4) {
+  const u32 local_kind = gx::arg(4), peer_kind = gx::arg(5);
+  gx::frame fr(120, 112);
+  for (int i = 0; i < 6; ++i) fr.keep(kKept[i], 108 - 4 * u32(i));
+  g::r(g::S2, g::r(g::A0));
+  g::r(g::S3, g::r(g::A1));
+  g::r(g::S4, local_kind);
+  g::r(g::S5, peer_kind);
+  g::r(g::S1, g::r(g::A3));
+  g::charge(14);
+  if (!g::call(object_pool::kAlloc, 0x800832D0u)) return;
+  const s32 index = g::rs(g::V0);
+  g::r(g::A0, u32(index));
+  g::charge(2);
+  if (index < 0) {
+    finish(fr);
+    return;
+  }
+  const u32 sp = fr.sp();
+  const u32 rec = object_pool::record(index);
+  g::r(g::S0, rec);
+  header(rec, index, 0x4000);
+  from_kind_table(rec, g::rs(g::S4));
+  copy3(rec + REC_WORLD, g::r(g::S2));
+  // Elevation and heading of the direction, then a random roll.
+  if (!elevation(g::r(g::S3), 0x8008337Cu)) return;
+  g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
+  if (!heading(g::r(g::S3), 0x800833C8u)) return;
+  g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
+  if (!g::call(prog::kRandomByte, 0x80083408u)) return;
+  const u32 roll = (g::r(g::V0) & 0xFFu) << 8;
+  g::wr16(sp + F_ANGLES + 4, u16(roll));
+  g::charge(4);
+  if (!gx::call4(prog::kAngleMatrix, 0x80083428u, u32(s32(g::rds16(sp + F_ANGLES))),
+                 u32(s32(g::rds16(sp + F_ANGLES + 2))), u32(s32(s16(roll))), g::r(g::S0) + REC_MATRIX))
+    return;
+  const u32 r = g::r(g::S0);
+  const u32 parent = g::r(g::S1);
+  const u32 block = sp + F_BLOCK;
+  if (parent == 0) {
+    message_block(block, u16(g::r(g::S5)), r + REC_WORLD, sp + F_ANGLES, 0xFFFF);
+    if (!announce(block, 0x80083830u)) return;
+    const u32 r2 = g::r(g::S0);
+    copy3(r2 + REC_LOCAL, r2 + REC_WORLD);
+    for (u32 i = 0; i < 9; ++i) g::wr16(r2 + REC_LOCAL_MATRIX + 2 * i, g::rd16(r2 + REC_MATRIX + 2 * i));
+    g::charge(18);
+  } else {
+    const s16 kind = g::rds16(parent + object_pool::REC_KIND);
+    u16 tag = 0xFFFF;
+    u32 base;
+    g::charge(6);
+    if (kind == 1 || kind == 2) {
+      if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kHandlerWithParent);
+      const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
+      tag = g::rd16(tag_rec + REC_TAG);
+      g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+      transposed(sp + F_MATRIX, parent + (kind == 1 ? P1_MATRIX : P2_MATRIX));
+      base = parent + (kind == 1 ? P1_POSITION : P2_POSITION);
+      g::charge(12);
+    } else {
+      for (u32 off : {8u, 4u, 0u}) g::wr32(sp + F_OFFSET + off, 0);
+      base = sp + F_OFFSET;
+      identity(sp + F_MATRIX);
+    }
+    message_block(block, u16(g::r(g::S5)), r + REC_WORLD, sp + F_ANGLES, tag);
+    if (!announce(block, 0x80083718u)) return;
+    const u32 r2 = g::r(g::S0);
+    s32 d[3];
+    for (u32 i = 0; i < 3; ++i) {
+      d[i] = s32(g::rd32(r2 + REC_WORLD + 4 * i) - g::rd32(base + 4 * i));
+      g::wr32(sp + F_OFFSET + 4 * i, u32(d[i]));
+    }
+    g::charge(12);
+    offset_in_frame(r2 + REC_LOCAL, d, sp + F_MATRIX, kElementScale);
+  }
+  const u32 r3 = g::r(g::S0);
+  if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) g::wr32(r3 + object_pool::REC_HANDLER, kHandlerPlain);
+  g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
+  g::charge(5);
+  finish(fr);
+}
+
+GUEST_ROUTINE(8008516C, 800851EC) { wrapper(11, 18, 12, 19, true, 0x800851D4u); }
+GUEST_ROUTINE(800851F0, 8008523C) { wrapper(24, 24, 25, 25, false, 0x80085224u); }
+GUEST_ROUTINE(80085240, 80085284) { wrapper(26, 27, 26, 27, false, 0x8008526Cu); }

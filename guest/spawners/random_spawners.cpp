@@ -1,0 +1,157 @@
+// Spawners of effect objects with a random orientation: one picks one of two
+// kinds by a random bit (the effect of a world hit), one places the object
+// in the frame of an optional parent object; each announces the object to
+// the other cabinet. A wrapper picks the parent-frame spawner's kind by side.
+#include "guest/spawners/spawners.h"
+
+using namespace spawners;
+
+namespace {
+
+constexpr angle_consts kEffectHeading{0x802C1008u, 0x802C100Cu, 0x802C1010u};
+constexpr angle_consts kFrameElevation{0x802C1014u, 0x802C1018u, 0x802C101Cu};
+constexpr angle_consts kFrameHeading{0x802C1020u, 0x802C1024u, 0x802C1028u};
+constexpr u32 kFrameElementScale = 0x802C102Cu;
+const int kKept[5] = {g::S4, g::S3, g::S2, g::S1, g::S0};
+
+// Three random bytes as angles at `angles`, +2, +4, and the matrix from them
+// at the record's +76. False while an unwind passes.
+bool random_orientation(u32 angles, u32 site) {
+  for (u32 i = 0; i < 3; ++i) {
+    if (!g::call(prog::kRandomByte, site + 0x10u * i)) return false;
+    g::wr16(angles + 2 * i, u16((i == 2 ? g::r(g::V0) & 0xFFu : g::r(g::V0)) << 8));
+    g::charge(3);
+  }
+  return gx::call4(prog::kAngleMatrix, site + 0x40u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
+                   u32(s32(g::rds16(angles + 4))), g::r(g::S0) + REC_MATRIX);
+}
+
+}  // namespace
+
+// Effect of a world hit: kind 0x1C or 0x20, heading from the direction.
+GUEST_ROUTINE(80083E2C, 8008401C) {
+  gx::frame fr(72, 68);
+  for (int i = 0; i < 5; ++i) fr.keep(kKept[i], 64 - 4 * u32(i));
+  g::r(g::S2, g::r(g::A0));
+  g::r(g::S4, g::r(g::A1));
+  const u32 sp = fr.sp();
+  g::charge(10);
+  if (!g::call(prog::kRandomByte, 0x80083E50u)) return;
+  g::r(g::S3, (g::r(g::V0) & 0x40u) ? 0x1Cu : 0x20u);
+  g::charge(4);
+  if (!g::call(object_pool::kAlloc, 0x80083E68u)) return;
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) {
+    const u32 rec = object_pool::record(index);
+    g::r(g::S0, rec);
+    header(rec, index, 0x4000);
+    from_kind_table(rec, g::rs(g::S3));
+    copy3(rec + REC_WORLD, g::r(g::S2));
+    if (!random_orientation(sp + 16, 0x80083F00u)) return;
+    message_block(sp + 24, u16(g::r(g::S3)), g::r(g::S0) + REC_WORLD, sp + 16, 0xFFFF);
+    if (!announce(sp + 24, 0x80083FA8u)) return;
+    if (!heading(g::r(g::S4), 0x80083FC0u)) return;
+    g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kEffectHeading)))));
+  }
+  for (int i = 0; i < 5; ++i) fr.restore(kKept[i], 64 - 4 * u32(i));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Object of a given kind in the frame of an optional kind-1 parent.
+GUEST_ROUTINE(80084020, 80084594) {
+  gx::frame fr(112, 108);
+  for (int i = 0; i < 5; ++i) fr.keep(kKept[i], 104 - 4 * u32(i));
+  g::r(g::S4, g::r(g::A0));
+  g::r(g::S2, g::r(g::A1));
+  g::r(g::S3, g::r(g::A2));
+  g::r(g::S1, g::r(g::A3));
+  const u32 sp = fr.sp();
+  g::charge(12);
+  if (!g::call(object_pool::kAlloc, 0x80084048u)) return;
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) {
+    const u32 rec = object_pool::record(index);
+    g::r(g::S0, rec);
+    header(rec, index, 0x4000);
+    from_kind_table(rec, g::rs(g::S4));
+    copy3(rec + REC_WORLD, g::r(g::S2));
+    if (!random_orientation(sp + 16, 0x800840E0u)) return;
+    if (!elevation(g::r(g::S3), 0x80084180u)) return;
+    g::wr16(sp + 16, u16(to_angle(g::f(0), kFrameElevation)));
+    if (!heading(g::r(g::S3), 0x800841D0u)) return;
+    g::wr16(sp + 18, u16(to_angle(g::f(0), kFrameHeading)));
+    if (!g::call(prog::kRandomByte, 0x80084218u)) return;
+    g::wr16(sp + 20, u16(g::r(g::V0) << 8));
+    g::charge(3);
+    const u32 parent = g::r(g::S1);
+    const u32 r = g::r(g::S0);
+    const u32 local = sp + 40, o = sp + 24;
+    if (parent != 0) {
+      u16 tag = 0xFFFF;
+      g::charge(4);
+      if (g::rds16(parent + object_pool::REC_KIND) == 1) {
+        tag = g::rd16(parent + REC_TAG);
+        g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+        transposed(local, parent + P1_MATRIX);
+        copy3(o, parent + P1_POSITION);
+      } else {
+        identity(local);
+        for (u32 i = 0; i < 3; ++i) g::wr32(o + 4 * i, 0);
+        g::charge(3);
+      }
+      message_block(sp + 64, u16(g::r(g::S4)), r + REC_WORLD, sp + 16, tag);
+      if (!announce(sp + 64, 0x800843A0u)) return;
+      const u32 r2 = g::r(g::S0);
+      if (!gx::call3(prog::kMatrixProduct, 0x800843B8u, local, r2 + REC_MATRIX, r2 + REC_LOCAL_MATRIX)) return;
+      const u32 r3 = g::r(g::S0);
+      s32 d[3];
+      for (u32 i = 0; i < 3; ++i) {
+        d[i] = s32(g::rd32(r3 + REC_WORLD + 4 * i) - g::rd32(o + 4 * i));
+        g::wr32(o + 4 * i, u32(d[i]));
+      }
+      g::charge(12);
+      offset_in_frame(r3 + REC_LOCAL, d, local, kFrameElementScale);
+    } else {
+      message_block(sp + 64, u16(g::r(g::S4)), r + REC_WORLD, sp + 16, 0xFFFF);
+      if (!announce(sp + 64, 0x80084520u)) return;
+      const u32 r2 = g::r(g::S0);
+      copy3(r2 + REC_LOCAL, r2 + REC_WORLD);
+      for (u32 i = 0; i < 9; ++i) g::wr16(r2 + REC_LOCAL_MATRIX + 2 * i, g::rd16(r2 + REC_MATRIX + 2 * i));
+      g::charge(18);
+    }
+    g::r(g::V0, u32(s32(g::rds16(sp + 18))));
+  }
+  for (int i = 0; i < 5; ++i) fr.restore(kKept[i], 104 - 4 * u32(i));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// Kinds 0x24-0x27 by side and a random bit, then the parent-frame spawner.
+GUEST_ROUTINE(800853C0, 8008545C) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S2, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::r(g::S1, g::r(g::A1));
+  g::r(g::S2, g::r(g::A3));
+  const s32 side = g::rds32(kSide);
+  g::wr16(kSideTag, side == 0 ? kSideTag0 : kSideTag1);
+  g::charge(12);
+  if (!g::call(prog::kRandomByte, side == 0 ? 0x800853F0u : 0x80085418u)) return;
+  const bool bit = (g::r(g::V0) & 0x40u) != 0;
+  const u32 kind = side == 0 ? (bit ? 0x24u : 0x26u) : (bit ? 0x25u : 0x27u);
+  g::charge(4);
+  if (!gx::call4(kParentFrameSpawner, 0x8008543Cu, kind, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;
+  fr.restore(g::S2, 24);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S0, 16);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,76 @@
+// Sound cue of a hit: a cue number 0-7 picks, through the program's jump
+// table, one of six sound codes, which is requested at the hit point with an
+// owner key, unless the game is held or the sound set's gate is off.
+#include "guest/spawners/spawners.h"
+
+using namespace spawners;
+
+namespace {
+
+constexpr u32 kEpilogue = 0x80083280u;
+// Case blocks and the code each requests.
+struct cue_case {
+  u32 at;
+  u32 code;
+};
+constexpr cue_case kCases[6] = {{0x800831D8u, 0x3C}, {0x800831F0u, 0x41}, {0x80083208u, 0x51},
+                                {0x80083220u, 0x46}, {0x80083238u, 0x40}, {0x80083250u, 0x47}};
+
+void epilogue() {
+  g::pc(kEpilogue);
+  const u32 sp = g::r(g::SP);
+  gx::restore_at(sp, g::RA, 24);
+  gx::restore_at(sp, g::S1, 20);
+  gx::restore_at(sp, g::S0, 16);
+  g::r(g::SP, sp + 32);
+  g::charge(5);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083220u, 0x80083238u, 0x80083250u) {
+  if (pc == 0x80083190u) {
+    const u32 sp = g::r(g::SP) - 32;
+    g::r(g::SP, sp);
+    gx::keep_at(sp, g::RA, 24);
+    gx::keep_at(sp, g::S1, 20);
+    gx::keep_at(sp, g::S0, 16);
+    g::r(g::S0, g::r(g::A1));
+    g::pc(0x800831A8u);
+    const u8 flags = g::rd8(kGameFlags);
+    g::r(g::S1, g::r(g::A2));
+    g::charge(9);
+    const u32 cue = g::r(g::A0);
+    if ((flags & 0x08u) || cue >= 8) {
+      g::charge(3);
+      epilogue();
+      return;
+    }
+    g::pc(0x800831C8u);
+    const u32 target = g::rd32(kCueTable + 4 * cue);
+    g::charge(6);
+    // Each word of the table names one of the case blocks below; any other
+    // address goes to the core's jump, which reports it.
+    g::jump(target);
+    return;
+  }
+  u32 code = 0;
+  for (const cue_case& c : kCases)
+    if (pc == c.at) code = c.code;
+  g::pc(pc);
+  const u32 gate = g::rd32(prog::kSoundSet);
+  const s16 on = g::rds16(gate + 4);
+  g::r(g::V0, u32(s32(on)));
+  g::r(g::A0, code);
+  g::charge(6);
+  if (on == 0) {
+    epilogue();
+    return;
+  }
+  if (!g::call(kSoundChoose, 0x80083260u)) return;  // sound code avoiding a busy voice
+  g::r(g::A0, u32(s32(s16(g::r(g::V0)))));
+  g::charge(4);
+  if (!gx::call4(prog::kSoundRequest, 0x80083278u, g::r(g::A0), g::r(g::S0), 0, g::r(g::S1))) return;
+  epilogue();
+}

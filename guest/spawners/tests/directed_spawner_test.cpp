@@ -1,0 +1,137 @@
+// The directed spawner and its family: the fixed handler and flags, the
+// replacement slots (bit 0 of the slot argument) and the replaced mark, the
+// message only for a non-zero slot argument, the parent tag, a full pool
+// answered with the heading alone, the held wrappers, and the message-only
+// member's side tag and kinds.
+#include "guest/spawners/tests/spawner_fixture.h"
+
+using namespace spawner_fixture;
+
+namespace {
+
+constexpr s32 kOldIndex = 15;
+inline const u32 kOld = object_pool::record(kOldIndex);
+
+class DirectedSpawnerTest : public SpawnerTest {
+ protected:
+  void SetUp() override {
+    SpawnerTest::SetUp();
+    stub_seq(prog::kRandomByte, {0x7C});
+    atan_results = {4660.0f, 49152.0f};
+    poke16(kSlots, kOldIndex);
+    poke16(kSlots + 2, kOldIndex);
+  }
+  u32 spawn(u32 routine, u32 slot, u32 parent_addr) {
+    g::r(g::A0, kPos);
+    g::r(g::A1, kDir);
+    g::r(g::A2, 0xBAD);
+    g::r(g::A3, parent_addr);
+    poke32(kStackTop + 16, slot);
+    g::r(g::S4, 0x4444);
+    EXPECT_TRUE(run(routine));
+    EXPECT_EQ(g::r(g::S4), 0x4444u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::r(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(DirectedSpawnerTest, SlotsMarksAndMessage) {
+  struct Case {
+    u32 slot;
+    u16 old_flags, old_after;
+    s32 side;
+    bool message;
+    u32 slot_at;
+  } cases[] = {
+      {1, 0x4008, 0x4088, 0, true, kSlots + 2},
+      {1, 0x4000, 0x4000, 1, true, kSlots + 2},
+      {0, 0x0008, 0x0088, 0, false, kSlots},
+      {2, 0x0008, 0x0088, 1, true, kSlots},  // slot from bit 0, the message from the whole word
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOld + object_pool::REC_FLAGS, c.old_flags);
+    poke32(kSide, u32(c.side));
+    parent(2, {0, 0, 0}, kIdentity);
+    EXPECT_EQ(spawn(kDirectedSpawner, c.slot, kParent), 0xFFFFC000u) << c.slot;
+    expect_header(0x4008, kParentIndex);
+    EXPECT_EQ(peek32(kNew), kHandlerDirected);
+    EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xEEEEEEEEu);  // not written
+    EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), c.old_after);
+    EXPECT_EQ(peek16(c.slot_at), kNewIndex);
+    EXPECT_EQ(peek16(c.slot_at == kSlots ? kSlots + 2 : kSlots), kOldIndex);
+    EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
+    EXPECT_EQ(count(prog::kRandomByte), c.message ? 1 : 0);
+    ASSERT_EQ(messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(messages[0].kind, c.side == 0 ? 0x14 : 0x15);
+      EXPECT_EQ(messages[0].pos, kWorld);
+      EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x1234, 0xC000, 0x7C00, 0x0222}));
+      EXPECT_EQ(messages[0].flags, 0x00030003u);
+    }
+  }
+}
+
+TEST_F(DirectedSpawnerTest, ParentTagAndFullPool) {
+  for (s16 kind : {1, 5}) {
+    SetUp();
+    parent(kind, {0, 0, 0}, kIdentity);
+    spawn(kDirectedSpawner, 1, kParent);
+    EXPECT_EQ(s16(peek16(kNew + REC_PARENT_INDEX)), kind == 1 ? kParentIndex : -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].halves[3], kind == 1 ? 0x0111 : 0xFFFF);
+  }
+  // A full pool: the heading from the first triple only.
+  SetUp();
+  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+  pokef(0x802C0FCCu, 2.0f);
+  atan_results = {24576.0f};
+  poke16(kOld + object_pool::REC_FLAGS, 0x0008);
+  EXPECT_EQ(spawn(kDirectedSpawner, 1, 0), 0xFFFFC000u);
+  EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{-3.0f, -4.0f}}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc, prog::kArctan}));
+  EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), 0x0008u);
+  EXPECT_EQ(peek16(kSlots + 2), kOldIndex);
+}
+
+TEST_F(DirectedSpawnerTest, WrappersHoldOrPassTheirSlot) {
+  for (u32 wrapper : {kDirectedSlot1, kDirectedSlot0}) {
+    for (u8 flags : {0x00, 0x08}) {
+      SetUp();
+      u32 slot_seen = 99;
+      stub(kDirectedSpawner, [&slot_seen](u32) {
+        slot_seen = g::rd32(g::r(g::SP) + 16);
+        g::r(g::V0, 0x0001F000u);
+      });
+      poke8(kGameFlags, flags);
+      const u32 k = wrapper == kDirectedSlot1 ? 0x802C1040u : 0x802C104Cu;
+      pokef(k, 3.0f);  // 3 x 0x5000 = 0xF000
+      atan_results = {20480.0f};
+      const u32 v0 = spawn(wrapper, 0, kParent);
+      EXPECT_EQ(v0, 0xFFFFF000u);
+      EXPECT_EQ(count(kDirectedSpawner), flags ? 0 : 1);
+      EXPECT_EQ(count(prog::kArctan), flags ? 1 : 0);
+      if (!flags) {
+        EXPECT_EQ(slot_seen, wrapper == kDirectedSlot1 ? 1u : 0u);
+      }
+    }
+  }
+}
+
+TEST_F(DirectedSpawnerTest, AnnounceOnlyMakesNoRecord) {
+  for (s32 side : {0, 1}) {
+    SetUp();
+    poke32(kSide, u32(side));
+    parent(1, {0, 0, 0}, kIdentity);
+    EXPECT_EQ(spawn(kAnnounceOnly, 0, kParent), 0xFFFFC000u);
+    EXPECT_EQ(peek16(kSideTag), side == 0 ? kSideTag0 : kSideTag1);
+    EXPECT_EQ(count(object_pool::kAlloc), 0);
+    EXPECT_EQ(peek32(kNew), 0xEEEEEEEEu);
+    EXPECT_EQ(peek16(kSlots + 2), kOldIndex);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, side == 0 ? 0x16 : 0x17);
+    EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x1234, 0xC000, 0x7C00, 0x0111}));
+  }
+}

@@ -1,0 +1,132 @@
+// The oriented spawner: the record's header, handler and kind word, the
+// angles from the arctangent (elevation, heading, random roll), the parent's
+// tag, index and frame for kinds 1 and 2, the identity frame of another
+// kind, the message to the other cabinet, a full pool, and the three
+// wrappers' kinds by side and DIP switch.
+#include "guest/spawners/tests/spawner_fixture.h"
+
+using namespace spawner_fixture;
+
+namespace {
+
+class OrientedSpawnerTest : public SpawnerTest {
+ protected:
+  u32 spawn(u32 parent_addr, u32 local = 11, u32 peer = 0x0112) {
+    stub_seq(prog::kRandomByte, {0x1AB});
+    atan_results = {4660.0f, 49152.0f};  // elevation 0x1234, heading 0xC000
+    g::r(g::A0, kPos);
+    g::r(g::A1, kDir);
+    g::r(g::A2, 0xBAD);
+    g::r(g::A3, parent_addr);
+    poke32(kStackTop + 16, local);
+    poke32(kStackTop + 20, peer);
+    g::r(g::S0, 0x5000);
+    g::r(g::S5, 0x5555);
+    EXPECT_TRUE(run(kOrientedSpawner));
+    EXPECT_EQ(g::r(g::S0), 0x5000u);
+    EXPECT_EQ(g::r(g::S5), 0x5555u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::r(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
+  kind_entry(11, 0xAAAA0001u, 0);
+  EXPECT_EQ(spawn(0), 0xFFFFC000u);
+  expect_header(0x4000, -1);
+  EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xAAAA0001u);
+  EXPECT_EQ(peek32(kNew), kHandlerPlain);
+  // Elevation from (y, |(x, z)|), heading from (-x, -z).
+  EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
+  ASSERT_EQ(matrices.size(), 1u);
+  EXPECT_EQ(matrices[0].a[0], 0x1234u);
+  EXPECT_EQ(matrices[0].a[1], 0xFFFFC000u);
+  EXPECT_EQ(matrices[0].a[2], 0xFFFFAB00u);  // the roll, sign-extended
+  EXPECT_EQ(matrices[0].a[3], kNew + REC_MATRIX);
+  ASSERT_EQ(messages.size(), 1u);
+  const message& m = messages[0];
+  EXPECT_EQ(m.encoder, kEncodeNewObject);
+  EXPECT_EQ(m.completion, 0u);
+  EXPECT_EQ(m.flags, 0x00030003u);
+  EXPECT_EQ(m.kind, 0x0112);
+  EXPECT_EQ(m.pos, kWorld);
+  EXPECT_EQ(m.halves, (std::array<u16, 4>{0x1234, 0xC000, 0xAB00, 0xFFFF}));
+  EXPECT_EQ(words(kNew + REC_LOCAL), kWorld);
+  EXPECT_EQ(halves9(kNew + REC_LOCAL_MATRIX), halves9(kNew + REC_MATRIX));
+}
+
+TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
+  struct Case {
+    s16 kind;
+    u32 table_handler;
+    u16 tag;
+    s16 index;
+    u32 handler;
+    vec3 local;
+  } cases[] = {
+      // Offset (10, 20, 30) from the parent turned a quarter: (20, -10, 30).
+      {1, 0, 0x0111, kParentIndex, kHandlerWithParent, {20, -10, 30}},
+      {2, 0, 0x0222, kParentIndex, kHandlerWithParent, {20, -10, 30}},
+      {2, 0x80123450u, 0x0222, kParentIndex, 0x80123450u, {20, -10, 30}},
+      // Another kind: no tag, no index, the world position through the identity.
+      {5, 0, 0xFFFF, -1, kHandlerPlain, kWorld},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    kind_entry(11, 1, c.table_handler);
+    parent(c.kind, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
+    fill(kNew + REC_LOCAL_MATRIX, 18, 0xEE);
+    EXPECT_EQ(spawn(kParent), 0xFFFFC000u) << c.kind;
+    expect_header(0x4000, c.index);
+    EXPECT_EQ(peek32(kNew), c.handler);
+    EXPECT_EQ(words(kNew + REC_LOCAL), c.local);
+    EXPECT_EQ(peek16(kNew + REC_LOCAL_MATRIX), 0xEEEEu);  // only the parentless copy writes it
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].halves[3], c.tag);
+  }
+}
+
+TEST_F(OrientedSpawnerTest, FullPoolWritesNothing) {
+  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+  EXPECT_EQ(spawn(0), 0xFFFFFFFFu);
+  EXPECT_EQ(called_addrs(), std::vector<u32>{object_pool::kAlloc});
+  EXPECT_EQ(peek32(kNew), 0xEEEEEEEEu);
+}
+
+TEST_F(OrientedSpawnerTest, WrappersPickKindsBySideAndSwitch) {
+  struct Case {
+    u32 wrapper;
+    s32 side;
+    u16 dip;
+    u32 local, peer;
+  } cases[] = {
+      {kSpawnKinds11, 0, 0x00FF, 11, 18}, {kSpawnKinds11, 0, 0x00BF, 13, 18}, {kSpawnKinds11, 1, 0x00BF, 12, 19},
+      {kSpawnKinds24, 0, 0, 24, 24},      {kSpawnKinds24, 1, 0, 25, 25},      {kSpawnKinds26, 0, 0, 26, 27},
+      {kSpawnKinds26, 5, 0, 26, 27},
+  };
+  for (const auto& c : cases) {
+    for (u32 result : {0x00012345u, 0x00008000u}) {
+      SetUp();
+      std::vector<u32> args;
+      stub(kOrientedSpawner, [&args, result](u32) {
+        args = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16),
+                g::rd32(g::r(g::SP) + 20)};
+        g::r(g::V0, result);
+      });
+      poke32(kSide, u32(c.side));
+      script_read(prog::kDipSwitches, {c.dip});
+      g::r(g::A0, 1);
+      g::r(g::A1, 2);
+      g::r(g::A2, 3);
+      g::r(g::A3, 4);
+      ASSERT_TRUE(run(c.wrapper));
+      EXPECT_EQ(args, (std::vector<u32>{1, 2, 3, 4, c.local, c.peer})) << std::hex << c.wrapper << " " << c.side;
+      EXPECT_EQ(g::r(g::V0), u32(s32(s16(result))));
+      EXPECT_EQ(peek16(kSideTag), c.side == 0 ? kSideTag0 : kSideTag1);
+      EXPECT_EQ(reads_of(prog::kDipSwitches), c.wrapper == kSpawnKinds11 && c.side == 0 ? 1 : 0);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+    }
+  }
+}

@@ -1,0 +1,127 @@
+// The random-orientation spawners: the random kind of the world-hit effect,
+// the four random bytes and their angles, the message's angles and tag, the
+// pose in a kind-1 parent's frame (and the identity frame of another kind),
+// a full pool, and the side wrapper's kinds.
+#include "guest/spawners/tests/spawner_fixture.h"
+
+using namespace spawner_fixture;
+
+namespace {
+
+class RandomSpawnerTest : public SpawnerTest {
+ protected:
+  u32 go(u32 routine, u32 a0, u32 a1, u32 a2, u32 a3) {
+    g::r(g::A0, a0);
+    g::r(g::A1, a1);
+    g::r(g::A2, a2);
+    g::r(g::A3, a3);
+    g::r(g::S3, 0x3333);
+    EXPECT_TRUE(run(routine));
+    EXPECT_EQ(g::r(g::S3), 0x3333u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::r(g::V0);
+  }
+};
+
+}  // namespace
+
+TEST_F(RandomSpawnerTest, WorldHitEffectPicksItsKindByARandomBit) {
+  struct Case {
+    u32 first;
+    u32 kind;
+  } cases[] = {{0x40, 0x1C}, {0xC5, 0x1C}, {0x3F, 0x20}, {0x80, 0x20}};
+  for (const auto& c : cases) {
+    SetUp();
+    kind_entry(0x1C, 0x1C1C, 0x80601C00u);
+    kind_entry(0x20, 0x2020, 0x80602000u);
+    stub_seq(prog::kRandomByte, {c.first, 0x80, 0x12, 0x1FF});
+    atan_results = {49152.0f};
+    EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), 0xFFFFC000u) << c.first;
+    expect_header(0x4000, -1);
+    EXPECT_EQ(peek32(kNew), c.kind == 0x1C ? 0x80601C00u : 0x80602000u);
+    EXPECT_EQ(peek32(kNew + REC_KIND_WORD), c.kind == 0x1C ? 0x1C1Cu : 0x2020u);
+    EXPECT_EQ(count(prog::kRandomByte), 4);
+    ASSERT_EQ(matrices.size(), 1u);
+    EXPECT_EQ(matrices[0].a[0], 0xFFFF8000u);
+    EXPECT_EQ(matrices[0].a[1], 0x1200u);
+    EXPECT_EQ(matrices[0].a[2], 0xFFFFFF00u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, c.kind);
+    EXPECT_EQ(messages[0].pos, kWorld);
+    EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x8000, 0x1200, 0xFF00, 0xFFFF}));
+    EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{-3.0f, -4.0f}}));
+  }
+  // Full pool: one byte drawn, the allocator's answer returned.
+  SetUp();
+  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+  stub_seq(prog::kRandomByte, {0});
+  EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kRandomByte, object_pool::kAlloc}));
+}
+
+TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
+  struct Case {
+    u32 parent_addr;
+    s16 kind;
+    s16 index;
+    u16 tag;
+    vec3 local;
+  } cases[] = {
+      {0, 0, -1, 0xFFFF, kWorld},
+      {kParent, 1, kParentIndex, 0x0111, {20, -10, 30}},
+      {kParent, 2, -1, 0xFFFF, kWorld},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    kind_entry(0x26, 0x2626, 0x80602600u);
+    stub_seq(prog::kRandomByte, {1, 2, 3, 0x44});
+    atan_results = {4660.0f, 49152.0f};
+    if (c.kind) parent(c.kind, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
+    EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, c.parent_addr), 0xFFFFC000u) << c.kind;
+    expect_header(0x4000, c.index);
+    EXPECT_EQ(peek32(kNew), 0x80602600u);
+    EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, 0x26);
+    EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x1234, 0xC000, 0x4400, c.tag}));
+    EXPECT_EQ(words(kNew + REC_LOCAL), c.local);
+    // The stub matrix M = identity + (0..8); in a kind-1 parent's frame the
+    // local pose is M times the transposed quarter turn.
+    mat9 m = halves9(kNew + REC_MATRIX);
+    mat9 want = m;
+    if (c.kind == 1)
+      for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) {
+          s32 s = 0;
+          for (int k = 0; k < 3; ++k) s += m[3 * r + k] * kQuarter[3 * col + k];
+          want[3 * r + col] = s16(s >> 14);
+        }
+    EXPECT_EQ(halves9(kNew + REC_LOCAL_MATRIX), want);
+  }
+  // Full pool: nothing drawn.
+  SetUp();
+  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+  EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(called_addrs(), std::vector<u32>{object_pool::kAlloc});
+}
+
+TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {
+  struct Case {
+    s32 side;
+    u32 byte, kind;
+  } cases[] = {{0, 0x40, 0x24}, {0, 0xBF, 0x26}, {1, 0x7F, 0x25}, {3, 0x00, 0x27}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kParentFrameSpawner, 0xFFFF8001u);
+    stub_seq(prog::kRandomByte, {c.byte});
+    poke32(kSide, u32(c.side));
+    EXPECT_EQ(go(kSpawnKinds36, kPos, kDir, 0xBAD, kParent), 0xFFFF8001u);
+    ASSERT_EQ(count(kParentFrameSpawner), 1);
+    const auto call = calls_of(kParentFrameSpawner)[0];
+    EXPECT_EQ(call.a[0], c.kind) << c.side << " " << c.byte;
+    EXPECT_EQ(call.a[1], kPos);
+    EXPECT_EQ(call.a[2], kDir);
+    EXPECT_EQ(call.a[3], kParent);
+    EXPECT_EQ(peek16(kSideTag), c.side == 0 ? kSideTag0 : kSideTag1);
+  }
+}
