@@ -26,8 +26,6 @@ class AttachedTest : public RecordTest {
     put(self + SR_LOCAL_MATRIX, kLocal);
     put(parent + PA_OBJECT_POS, vec{1000, 2000, -3000});
     put(parent + PA_OBJECT_MATRIX, kOdd);
-    put(parent + PA_PART_POS, vec{-7, 8, 9});
-    put(parent + PA_PART_MATRIX, kOdd);
     poke16(parent + PA_OWNER, 31);
     poke16(self + SR_PARENT, 30);
   }
@@ -85,9 +83,9 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     EXPECT_EQ(s.a[1], self + SR_POS);
     EXPECT_EQ(s.a[3], 0xFFFF8005u);
     // The companion takes the sprite's orientation of before the turn.
-    EXPECT_EQ(get_matrix(rec(40) + SR_MATRIX), c.spawned >= 0 ? world : matrix{s16(0xABAB), s16(0xABAB), s16(0xABAB),
-                                                                                s16(0xABAB), s16(0xABAB), s16(0xABAB),
-                                                                                s16(0xABAB), s16(0xABAB), s16(0xABAB)});
+    matrix canary{};
+    canary.fill(s16(0xABAB));
+    EXPECT_EQ(get_matrix(rec(40) + SR_MATRIX), c.spawned >= 0 ? world : canary);
     EXPECT_EQ(peek16(kCreationCounter), 0u);
     EXPECT_EQ(peek16(self + SR_NUMBER), 0u);
     EXPECT_EQ(peek16(self + SR_RELOAD), c.stamp);
@@ -135,6 +133,10 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
     poke16(parent + REC_FLAGS, c.flags);
     poke32(parent + PA_STATE, c.state);
     poke32(owner + PA_STATE, c.owner_state);
+    if (c.kind == 2) {  // the part's fields overlap the object's
+      put(parent + PA_PART_POS, vec{-7, 8, 9});
+      put(parent + PA_PART_MATRIX, kOdd);
+    }
     ASSERT_TRUE(go(kFollowSprite));
     if (c.follows) {
       const vec origin = c.kind == 2 ? vec{-7, 8, 9} : vec{1000, 2000, -3000};

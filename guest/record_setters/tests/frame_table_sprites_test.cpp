@@ -83,7 +83,6 @@ TEST_F(SpriteTest, PausedSpritesDrawTheSameModelWithoutCounting) {
 }
 
 TEST_F(SpriteTest, LoopingSpriteReleasesItselfAtAge49EvenWhilePaused) {
-  put_table(kTable, {{0, kA}, {8, -1}});
   struct age_case {
     u16 number, counter, pause;
     bool released;
@@ -94,6 +93,7 @@ TEST_F(SpriteTest, LoopingSpriteReleasesItselfAtAge49EvenWhilePaused) {
   };
   for (const auto& c : cases) {
     SetUp();
+    put_table(kTable, {{0, kA}, {8, -1}});
     poke16(self + SR_NUMBER, c.number);
     poke16(kCreationCounter, c.counter);
     poke16(kPause, c.pause);
@@ -123,7 +123,6 @@ TEST_F(SpriteTest, TableWithNothingAtFrameZeroReleasesTheSpriteInsteadOfScanning
 }
 
 TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
-  put_table(kTable, {{0, kA}, {8, -1}});
   struct setup_case {
     u16 counter;
     u32 random;
@@ -133,6 +132,7 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
   const setup_case cases[] = {{0xFFFF, 0x00, 0, 1296}, {0x0041, 0xFF, 0x42, 1551}, {7, 0x1280, 8, 1296 + 0x80}};
   for (const auto& c : cases) {
     SetUp();
+    put_table(kTable, {{0, kA}, {8, -1}});
     stub_ret(kRandomByte, c.random);
     poke16(kCreationCounter, c.counter);
     poke32(self + SR_PARAM_WORD, 0xDEADBEEF);
