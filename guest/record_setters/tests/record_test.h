@@ -10,11 +10,13 @@
 #include "guest/testing/routine_test.h"
 
 class RecordTest : public GuestRoutineTest {
- protected:
+ public:
   using matrix = std::array<s16, 9>;
   using vec = std::array<s32, 3>;
   using entries = std::vector<std::pair<s16, s16>>;  // (start frame, model)
   static constexpr matrix kIdentity = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
+
+ protected:
 
   static u32 rec(s32 i) { return record_setters::record(i); }
 
