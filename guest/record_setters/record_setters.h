@@ -7,6 +7,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/matrices/matrices.h"
+#include "guest/object_creation/object_creation.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -102,9 +103,9 @@ constexpr u32 kRotXYZ = matrices::kRotXYZ;       // (x, y, z, out)
 using prog::kAngleMatrix;                        // (x, y, z, out)
 using prog::kRandomByte;
 using prog::kArctan;
-constexpr u32 kCreateByType = 0x800333A0u;       // (kind, &position, &angles, parent id): v0 = index or -1
+constexpr u32 kCreateByType = object_creation::kCreateByType;  // (kind, &position, &angles, parent id): v0 = index or -1
 constexpr u32 kElementHandler = 0x80089C78u;     // per-frame handler of the screen element
-constexpr u32 kTableDrawer = 0x80085500u;        // frame-table model of a record at its frame counter
+constexpr u32 kTableDrawer = object_creation::kTimedModel;  // frame-table model of a record at its frame counter
 constexpr u32 kTableDrawerParam = 0x80085670u;   // the same with the draw parameter
 constexpr u32 kVariantHandler = 0x8008778Cu;     // per-frame handler the variant setter installs
 
