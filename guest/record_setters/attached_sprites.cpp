@@ -1,0 +1,175 @@
+// Looping sprites that ride on a parent: their set-up (a companion object
+// spawned at the sprite, a creation number, a random draw parameter and a
+// random local turn) and their follow handlers, which place and turn the
+// sprite on its parent every frame and leave the animation to the looping
+// sprite handler. When the parent goes, the first kind stays behind and
+// goes on looping; the second kind, also tied to the game state at its
+// set-up, is released.
+#include "guest/record_setters/record_setters.h"
+
+using namespace record_setters;
+
+namespace {
+
+constexpr u32 kFrame = 40;
+constexpr u32 kAngles = 24;  // three halfword angles in the set-up's frame
+constexpr u32 kKindCompanion = 0x1A;
+constexpr u32 kKindCompanionB = 0x1B;
+constexpr u32 kParamBase = 1408;
+constexpr u32 kStateMask = 0xC0, kStateBusyA = 0x30, kStateBusyB = 0x03;
+
+void copy_matrix(u32 from, u32 to) {
+  for (u32 i = 0; i < 9; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+  g::charge(27);
+}
+
+void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease)); }
+
+// The set-up of both kinds; `at` is the routine's first address, `stamp`
+// whether it keeps the game-state bits, `follow` the handler it installs.
+void setup(u32 at, bool stamp, u32 follow) {
+  gx::frame fr(kFrame, 36);
+  const u32 rec = g::r(g::A0);
+  const u32 sp = fr.sp();
+  g::pc(at + 0x10);
+  const u32 kind = g::rds16(kVariant) == s16(kVariantB) ? kKindCompanionB : kKindCompanion;
+  g::charge(7);
+
+  // A companion object at the sprite, turned as the sprite is now.
+  g::pc(at + 0x2C);
+  for (u32 i = 0; i < 3; ++i) g::wr16(sp + kAngles + 2 * i, 0);
+  g::charge(3);
+  if (!gx::call4(kCreateByType, at + 0x48, kind, rec + SR_POS, sp + kAngles, u32(s32(g::rds16(rec + SR_PARENT)))))
+    return;
+  g::pc(at + 0x50);
+  const s32 n = g::rs(g::V0);
+  g::charge(2);
+  if (n >= 0) copy_matrix(rec + SR_MATRIX, record(n) + SR_MATRIX);
+
+  g::pc(at + 0xA0);
+  const u16 number = u16(g::rd16(kCreationCounter) + 1u);
+  g::wr16(kCreationCounter, number);
+  g::wr16(rec + SR_NUMBER, number);
+  g::charge(6);
+  if (stamp) {
+    const u32 s = g::rd32(kGameState) >> 20;
+    g::wr16(rec + SR_RELOAD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
+    g::charge(10);
+  }
+
+  // Draw parameter, then the three random angles of the local turn.
+  g::pc(at + 0xE0);
+  if (!g::call(kRandomByte, at + 0xE0)) return;
+  g::pc(at + 0xE8);
+  g::wr32(rec + SR_PARAM_WORD, (g::r(g::V0) & 0xFFu) + kParamBase);
+  g::charge(3);
+  u32 angle[3];
+  for (u32 i = 0; i < 3; ++i) {
+    if (!g::call(kRandomByte, at + 0xF4 + 8 * i)) return;
+    angle[i] = u32(s32(s16(u16(g::r(g::V0) << 8))));
+    g::charge(3);
+  }
+  g::pc(at + 0x118);
+  if (!gx::call4(kAngleMatrix, at + 0x120, angle[0], angle[1], angle[2], rec + SR_MATRIX)) return;
+  g::pc(at + 0x128);
+  copy_matrix(rec + SR_MATRIX, rec + SR_LOCAL_MATRIX);
+
+  g::wr32(rec + REC_HANDLER, follow);
+  g::charge(3);
+  if (!gx::call1(follow, at + 0x170, rec)) return;
+  g::pc(at + 0x178);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The sprite on its parent: position and world turn from the parent's frame
+// (factor k for the parent's matrix), then the looping sprite's step.
+// False while an unwind passes.
+bool place(u32 rec, const parent_frame& pf, fs k, u32 at) {
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(at + 0x40 * j);
+    g::wr32(rec + SR_POS + 4 * j, u32(carried(rec + SR_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
+  }
+  g::pc(at + 0xC0);
+  if (!gx::call3(kMatrixProduct, at + 0xC8, pf.matrix, rec + SR_LOCAL_MATRIX, rec + SR_MATRIX)) return false;
+  g::pc(at + 0xD0);
+  return gx::call1(kLoopingSprite, at + 0xD8, rec);
+}
+
+// The looping handler from now on, run once now.
+bool hand_over(u32 rec, u32 site) {
+  g::wr32(rec + REC_HANDLER, kLoopingSprite);
+  g::charge(3);
+  return gx::call1(kLoopingSprite, site, rec);
+}
+
+}  // namespace
+
+// Set-up of a sprite that stays behind when its parent goes, a0 = the record.
+GUEST_ROUTINE(8008A9F8, 8008AB7C) { setup(0x8008A9F8u, false, kFollowSprite); }
+
+// Set-up of a sprite tied to the game state, a0 = the record.
+GUEST_ROUTINE(8008ADF0, 8008AFA0) { setup(0x8008ADF0u, true, kStateFollowSprite); }
+
+// Follows the parent, a0 = the record; without one (or when it goes or asks
+// to be left) the sprite stays where it is and loops on.
+GUEST_ROUTINE(8008A714, 8008A9F4) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8008A720u);
+  const s32 p = g::rds16(rec + SR_PARENT);
+  g::charge(3);
+  if (p < 0) {
+    g::pc(0x8008A72Cu);
+    if (!hand_over(rec, 0x8008A734u)) return;
+  } else {
+    g::pc(0x8008A744u);
+    const parent_frame pf = find_parent(record(p), true);
+    if (!pf.follow) {
+      g::pc(0x8008A9C0u);
+      g::wr16(rec + SR_PARENT, 0xFFFFu);
+      g::charge(2);
+      if (!hand_over(rec, 0x8008A9D0u)) return;
+    } else {
+      if (!place(rec, pf, g::rdf(kFollowScale), 0x8008A7F0u)) return;
+    }
+  }
+  g::pc(0x8008A9E4u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Follows a kind-1 parent while the game state stamped at set-up holds,
+// a0 = the record; otherwise the sprite is released without a draw.
+GUEST_ROUTINE(8008AB80, 8008ADEC) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8008AB8Cu);
+  const s32 p = g::rds16(rec + SR_PARENT);
+  g::charge(3);
+  bool follow = false;
+  parent_frame pf{};
+  if (p >= 0) {
+    g::pc(0x8008AB9Cu);
+    const u32 s = g::rd32(kGameState) >> 20;
+    g::charge(10);
+    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SR_RELOAD) == s32(s & kStateMask)) {
+      g::pc(0x8008ABC8u);
+      pf = find_parent(record(p), false);
+      follow = pf.follow;
+    }
+  }
+  if (!follow) {
+    g::pc(0x8008ADC8u);
+    release(rec);
+    g::charge(3);
+  } else if (!place(rec, pf, g::rdf(kStateFollowScale), 0x8008AC5Cu)) {
+    return;
+  }
+  g::pc(0x8008ADDCu);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,242 @@
+// Sprites that show a frame table's models one span of frames after the
+// other: the looping sprite (set-up and per-frame handler, at most the 49
+// newest alive), and the one-shot sprite that follows a parent at a fixed
+// offset, faces the camera and plays its table once at its own pace.
+#include "guest/record_setters/record_setters.h"
+
+namespace record_setters {
+
+parent_frame find_parent(u32 parent, bool parts) {
+  g::charge(4);
+  if (g::rd16(parent + REC_FLAGS) & kRelease) return {false, 0, 0};
+  const s32 kind = g::rds16(parent + REC_KIND);
+  g::charge(4);
+  if (kind == kKindObject) {
+    g::charge(3);
+    if (g::rd32(parent + PA_STATE) & kDetachBit) return {false, 0, 0};
+    return {true, parent + PA_OBJECT_POS, parent + PA_OBJECT_MATRIX};
+  }
+  if (kind == kKindPart && parts) {
+    const u32 owner = record(g::rds16(parent + PA_OWNER));
+    g::charge(8);
+    if (g::rd32(owner + PA_STATE) & kDetachBit) return {false, 0, 0};
+    return {true, parent + PA_PART_POS, parent + PA_PART_MATRIX};
+  }
+  return {false, 0, 0};
+}
+
+s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos) {
+  const fs a = fs::cvt(g::rds16(matrix + 2 * j)) * k;
+  const fs b = fs::cvt(g::rds16(matrix + 6 + 2 * j)) * k;
+  const fs c = fs::cvt(g::rds16(matrix + 12 + 2 * j)) * k;
+  fs v = fs::cvt(g::rds32(offset)) * a;
+  v = v + fs::cvt(g::rds32(offset + 4)) * b;
+  v = v + fs::cvt(g::rds32(offset + 8)) * c;
+  v = v + fs::cvt(g::rds32(parent_pos));
+  g::charge(30);
+  return fs::trunc(v);
+}
+
+}  // namespace record_setters
+
+using namespace record_setters;
+
+namespace {
+
+constexpr u32 kFacingBuffer = 16;  // one-shot sprite: nine halfwords in its frame
+
+// Entry of the table at `table` shown at frame f (f not before the first
+// start frame), or 0 when the scan meets the terminator first.
+u32 scan(u32 table, s32 f) {
+  u32 e = table;
+  g::charge(2);
+  for (;;) {
+    g::charge(4);
+    if (entry_model(e) < 0) return 0;
+    g::charge(3);
+    if (f < entry_start(e)) {
+      e += 4;
+      g::loop(2);
+      continue;
+    }
+    g::charge(3);
+    if (f < entry_start(e + 4)) return e;
+    e += 4;
+    g::loop(2);
+  }
+}
+
+void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease)); }
+
+}  // namespace
+
+// Set-up of a looping sprite, a0 = the record: its creation number, a random
+// draw parameter 1296..1551, then the looping handler, run once now.
+GUEST_ROUTINE(8008A6BC, 8008A710) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8008A6C8u);
+  const u16 n = u16(g::rd16(kCreationCounter) + 1u);
+  g::wr16(kCreationCounter, n);
+  g::wr16(rec + SR_NUMBER, n);
+  g::charge(8);
+  if (!g::call(kRandomByte, 0x8008A6E0u)) return;
+  g::pc(0x8008A6E8u);
+  g::wr32(rec + SR_PARAM_WORD, (g::r(g::V0) & 0xFFu) + 1296u);
+  g::wr32(rec + REC_HANDLER, kLoopingSprite);
+  g::charge(6);
+  if (!gx::call1(kLoopingSprite, 0x8008A6FCu, rec)) return;
+  g::pc(0x8008A704u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Looping sprite, a0 = the record: released once 49 or more sprites were set
+// up after it; otherwise the model of its frame counter, drawn with its own
+// matrix, the counter stepping every unpaused frame and starting over at the
+// table's end. A table that shows nothing at frame 0 although its first
+// start frame is not after 0 would start over for ever: such a sprite is
+// released instead.
+GUEST_ROUTINE(8008A5D8, 8008A6B8) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x8008A5E4u);
+  const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SR_NUMBER)));
+  g::charge(8);
+  if (age >= kMaxAge) {
+    release(rec);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  g::pc(0x8008A610u);
+  const u32 table = g::rd32(rec + SR_TABLE);
+  s32 f = g::rds16(rec + SR_FRAME);
+  bool wrapped = false;
+  u32 e = 0;
+  g::charge(4);
+  for (;;) {
+    g::charge(4);
+    if (f < entry_start(table)) {
+      // Before the first entry: count only.
+      if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+      g::charge(5);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    e = scan(table, f);
+    if (e != 0) break;
+    if (wrapped) {
+      release(rec);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    // At the end: the sequence starts over.
+    wrapped = true;
+    g::wr16(rec + SR_FRAME, 0);
+    f = 0;
+    g::loop(3);
+  }
+
+  g::pc(0x8008A674u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+    g::charge(3);
+  }
+  g::pc(0x8008A688u);
+  g::charge(2);
+  if (!gx::call4(kDrawParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
+                 u32(s32(g::rds16(rec + SR_PARAM)))))
+    return;
+  g::pc(0x8008A6A8u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One-shot sprite on a parent, a0 = the record: faces the camera, plays its
+// table once at one table frame per (reload + 1) unpaused frames, follows the
+// parent until the parent goes, and is released at the table's end.
+GUEST_ROUTINE(8008A28C, 8008A5D4) {
+  gx::frame fr(48, 44);
+  const u32 rec = g::r(g::A0);
+  const u32 sp = fr.sp();
+  g::pc(0x8008A298u);
+  {
+    const s32 f = g::rds16(rec + SR_FRAME);
+    const u32 table = g::rd32(rec + SR_TABLE);
+    g::charge(6);
+    if (f < entry_start(table)) {
+      if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+      g::charge(5);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+
+  // The facing matrix: the fixed matrix times the view matrix.
+  g::pc(0x8008A2D0u);
+  if (!gx::call3(kMatrixProduct, 0x8008A2D8u, kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
+
+  g::pc(0x8008A2E0u);
+  const u32 e = scan(g::rd32(rec + SR_TABLE), g::rds16(rec + SR_FRAME));
+  g::charge(2);
+  if (e == 0) {
+    release(rec);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const s32 model = entry_model(e);
+
+  // Pacing: one table frame when the countdown runs out.
+  g::pc(0x8008A340u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    const u16 left = u16(g::rd16(rec + SR_NUMBER) - 1u);
+    g::wr16(rec + SR_NUMBER, left);
+    g::charge(5);
+    if (s16(left) < 0) {
+      g::wr16(rec + SR_NUMBER, g::rd16(rec + SR_RELOAD));
+      g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+      g::charge(6);
+    }
+  }
+
+  // Following the parent; a parent that went or asks to be left is let go
+  // for good, and the sprite stays where it is.
+  g::pc(0x8008A390u);
+  const s32 p = g::rds16(rec + SR_PARENT);
+  g::charge(3);
+  if (p >= 0) {
+    const parent_frame pf = find_parent(record(p), true);
+    if (!pf.follow) {
+      g::wr16(rec + SR_PARENT, 0xFFFFu);
+      g::charge(3);
+    } else {
+      const fs k = g::rdf(kOneShotScale);
+      for (u32 j = 0; j < 3; ++j) {
+        g::pc(0x8008A440u + 0x40u * j);
+        g::wr32(rec + SR_POS + 4 * j, u32(carried(rec + SR_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
+      }
+    }
+  }
+
+  g::pc(0x8008A5A8u);
+  if (!gx::call4(kDrawParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
+                 u32(s32(g::rds16(rec + SR_PARAM)))))
+    return;
+  g::pc(0x8008A5C0u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

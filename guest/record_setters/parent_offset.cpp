@@ -1,0 +1,74 @@
+// First frame of a screen element: its display count, its world position
+// turned into an offset in its parent's own axes (so that it keeps its place
+// on a moving, turning parent), then its per-frame handler, run at once.
+#include "guest/record_setters/record_setters.h"
+
+using namespace record_setters;
+
+namespace {
+constexpr s16 kDisplayFrames = 30;
+constexpr s32 kOne = 0x4000;  // Q14 1.0
+}  // namespace
+
+// a0 = the record.
+GUEST_ROUTINE(80089FB0, 8008A288) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x80089FBCu);
+  g::wr16(rec + SR_FRAME, u16(kDisplayFrames));
+  g::charge(4);
+
+  // The parent's matrix and position; without a usable parent the identity
+  // at the origin, and the record has no parent from now on.
+  s32 m[9] = {kOne, 0, 0, 0, kOne, 0, 0, 0, kOne};
+  s32 origin[3] = {0, 0, 0};
+  const s32 p = g::rds16(rec + SR_PARENT);
+  g::charge(3);
+  u32 pos = 0, mat = 0;
+  if (p >= 0) {
+    const u32 parent = record(p);
+    const s32 kind = g::rds16(parent + REC_KIND);
+    g::charge(8);
+    if (kind == kKindObject) {
+      pos = parent + PA_OBJECT_POS;
+      mat = parent + PA_OBJECT_MATRIX;
+    } else if (kind == kKindPart) {
+      pos = parent + PA_PART_POS;
+      mat = parent + PA_PART_MATRIX;
+    }
+  }
+  g::pc(0x8008A02Cu);
+  if (mat == 0) {
+    g::wr16(rec + SR_PARENT, 0xFFFFu);
+    g::charge(12);
+  } else {
+    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(mat + 2 * i);
+    for (u32 j = 0; j < 3; ++j) origin[j] = g::rds32(pos + 4 * j);
+    g::charge(24);
+  }
+
+  // The difference as a column vector, carried by the matrix.
+  g::pc(0x8008A0A0u);
+  s32 d[3];
+  for (u32 j = 0; j < 3; ++j) d[j] = s32(g::rd32(rec + SR_POS + 4 * j) - u32(origin[j]));
+  const fs s = g::rdf(kOffsetScale);
+  g::charge(10);
+  for (u32 i = 0; i < 3; ++i) {
+    g::pc(0x8008A0D0u + 0x50u * i);
+    const fs a = fs::cvt(m[3 * i]) * s;
+    const fs b = fs::cvt(m[3 * i + 1]) * s;
+    const fs c = fs::cvt(m[3 * i + 2]) * s;
+    const fs v = (fs::cvt(d[0]) * a + fs::cvt(d[1]) * b) + fs::cvt(d[2]) * c;
+    g::wr32(rec + SR_OFFSET + 4 * i, u32(fs::trunc(v)));
+    g::charge(24);
+  }
+
+  g::pc(0x8008A26Cu);
+  g::wr32(rec + REC_HANDLER, kElementHandler);
+  g::charge(3);
+  if (!gx::call1(kElementHandler, 0x8008A274u, rec)) return;
+  g::pc(0x8008A27Cu);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

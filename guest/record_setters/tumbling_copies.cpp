@@ -1,0 +1,189 @@
+// Records that play a frame table twice over: in place, four frames behind,
+// through the frame-table drawer, and as a copy that spins and falls away
+// from the record's position. The second form draws the copy at the four
+// corners of a rectangle in the record's own axes, with a spin that speeds
+// up. The sequence plays once.
+#include "guest/record_setters/record_setters.h"
+
+using namespace record_setters;
+
+namespace {
+
+enum : u32 {
+  TC_DROP = 64,        // s32: y offset of the copy
+  TC_SPIN = 116,       // u16 angle: the copy's spin
+  TC_TILT = 118,       // u16 angle: the copy's second angle
+  TC_FALL = 140,       // s32: y speed of the copy
+  TC_SPIN_RATE = 156,  // u16 angle per frame
+  TC_ROW1 = SR_MATRIX + 6,
+  TC_ROW2 = SR_MATRIX + 12,
+};
+constexpr u32 kFallA = 0x802C10C8u;  // float: the y speed's change per frame
+constexpr u32 kFallB = 0x802C1108u;
+constexpr u16 kSpinGrowth = 64;
+
+constexpr u32 kFrame = 64;
+constexpr u32 kCopyPos = 16;     // three words in the frame
+constexpr u32 kCopyMatrix = 32;  // nine halfwords in the frame
+
+// What sets the two forms of the per-frame step apart.
+struct form {
+  u32 at;          // first instruction
+  bool param;      // the draw parameter, the drawer with it, no in-place draw while f <= 4
+  u32 fall;        // float: the y speed's change per frame
+};
+
+void step(const form& v) {
+  gx::frame fr(kFrame, 60);
+  const u32 rec = g::r(g::A0);
+  const u32 sp = fr.sp();
+
+  // The in-place model, four frames behind; the drawer's own step of the
+  // counter is undone.
+  g::pc(v.at + 0x0C);
+  const s32 f = g::rds16(rec + SR_FRAME);
+  const s16 behind = s16(f - 4);
+  g::wr16(rec + SR_FRAME, u16(behind));
+  g::charge(6);
+  if (!v.param) {
+    if (behind <= 0) {
+      g::wr16(rec + SR_FRAME, 1);
+      g::charge(2);
+    }
+    if (!gx::call1(kTableDrawer, v.at + 0x30, rec)) return;
+  } else if (behind > 0) {
+    if (!gx::call1(kTableDrawerParam, v.at + 0x30, rec)) return;
+  }
+  g::pc(v.at + 0x38);
+  g::wr16(rec + SR_FRAME, u16(f));
+  const u32 table = g::rd32(rec + SR_TABLE);
+  g::charge(5);
+
+  if (f < entry_start(table)) {
+    g::charge(4);
+    if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+    fr.pop();
+    g::ret();
+    return;
+  }
+  u32 e = table;
+  g::charge(4);
+  for (;;) {
+    g::charge(4);
+    if (entry_model(e) < 0) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
+      g::charge(4);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    g::charge(3);
+    if (f < entry_start(e)) {
+      e += 4;
+      g::loop(2);
+      continue;
+    }
+    g::charge(3);
+    if (f < entry_start(e + 4)) break;
+    e += 4;
+    g::loop(2);
+  }
+
+  // The copy: moved along y, turned by its spin and second angle.
+  g::pc(v.at + 0xC0);
+  g::wr32(sp + kCopyPos, g::rd32(rec + SR_POS));
+  g::wr32(sp + kCopyPos + 4, g::rd32(rec + SR_POS + 4) + g::rd32(rec + TC_DROP));
+  g::wr32(sp + kCopyPos + 8, g::rd32(rec + SR_POS + 8));
+  g::charge(8);
+  if (!gx::call4(kRotXYZ, v.at + 0xF0, u32(s32(g::rds16(rec + TC_SPIN))), u32(s32(g::rds16(rec + TC_TILT))), 0,
+                 sp + kCopyMatrix))
+    return;
+  g::pc(v.at + 0xF8);
+  const u32 model = u32(entry_model(e));
+  if (!v.param) {
+    if (!gx::call3(kDraw, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix)) return;
+  } else {
+    if (!gx::call4(kDrawParam, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix,
+                   u32(s32(g::rds16(rec + SR_PARAM)))))
+      return;
+  }
+
+  g::pc(v.at + 0x110);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::pc(v.at + 0x11C);
+    g::wr16(rec + TC_SPIN, u16(g::rd16(rec + TC_SPIN) + g::rd16(rec + TC_SPIN_RATE)));
+    g::charge(4);
+    if (v.param) {
+      g::wr16(rec + TC_SPIN_RATE, u16(g::rd16(rec + TC_SPIN_RATE) + kSpinGrowth));
+      g::charge(3);
+    }
+    g::wr32(rec + TC_DROP, g::rd32(rec + TC_DROP) + g::rd32(rec + TC_FALL));
+    g::charge(4);
+    g::pc(v.at + 0x140);
+    g::wr32(rec + TC_FALL, u32(fs::trunc(fs::cvt(g::rds32(rec + TC_FALL)) - g::rdf(v.fall))));
+    g::charge(8);
+    g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+    g::charge(3);
+  }
+  g::pc(v.at + 0x160);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// One place, a0 = the record.
+GUEST_ROUTINE(8008B138, 8008B2A0) { step({0x8008B138u, false, kFallA}); }
+
+// One place of the four, with the draw parameter, a0 = the record.
+GUEST_ROUTINE(8008B734, 8008B8A0) { step({0x8008B734u, true, kFallB}); }
+
+// Four places, a0 = the record: the step at the corners of a rectangle
+// spanned by rows 1 and 2 of the record's matrix, each from the same motion
+// state; the record keeps its position and one frame's motion.
+GUEST_ROUTINE(8008B8A4, 8008BB00) {
+  gx::frame fr(56, 52);
+  const u32 rec = g::r(g::A0);
+  const u32 sp = fr.sp();
+  constexpr u32 kSavedPos = 16;
+  g::pc(0x8008B8B8u);
+  for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SR_POS + 4 * j));
+  const u16 frame = g::rd16(rec + SR_FRAME), spin = g::rd16(rec + TC_SPIN), rate = g::rd16(rec + TC_SPIN_RATE);
+  const u32 drop = g::rd32(rec + TC_DROP), fall = g::rd32(rec + TC_FALL);
+  g::charge(14);
+  if (!gx::call1(kTumblingStepB, 0x8008B8F0u, rec)) return;
+
+  // Along row 1, then row 2, then back along row 1.
+  struct corner {
+    u32 row;
+    s32 factor;
+    int shift;
+    bool back;
+  };
+  const corner corners[3] = {{TC_ROW1, 49, 7, false}, {TC_ROW2, 7961, 14, false}, {TC_ROW1, 49, 7, true}};
+  for (u32 c = 0; c < 3; ++c) {
+    const corner& k = corners[c];
+    g::pc(0x8008B900u + 0x70u * c);
+    for (u32 j = 0; j < 3; ++j) {
+      const u32 d = u32(s32(u32(k.factor) * u32(s32(g::rds16(rec + k.row + 2 * j)))) >> k.shift);
+      const u32 w = g::rd32(rec + SR_POS + 4 * j);
+      g::wr32(rec + SR_POS + 4 * j, k.back ? w - d : w + d);
+      g::charge(10);
+    }
+    g::wr16(rec + SR_FRAME, frame);
+    g::wr16(rec + TC_SPIN, spin);
+    g::wr16(rec + TC_SPIN_RATE, rate);
+    g::wr32(rec + TC_DROP, drop);
+    g::wr32(rec + TC_FALL, fall);
+    g::charge(5);
+    if (!gx::call1(kTumblingStepB, 0x8008B960u + 0x70u * c, rec)) return;
+  }
+
+  g::pc(0x8008BAD0u);
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + SR_POS + 4 * j, g::rd32(sp + kSavedPos + 4 * j));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}

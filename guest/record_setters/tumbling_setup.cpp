@@ -1,0 +1,124 @@
+// First frame of a tumbling-copy record: two angles of the copy read off the
+// record's orientation matrix with the arctangent, the copy's motion cleared,
+// then the per-frame handler of the record's form installed and run at once.
+#include "guest/record_setters/record_setters.h"
+
+using namespace record_setters;
+
+namespace {
+
+enum : u32 {
+  TC_DROP = 64, TC_SPIN = 116, TC_TILT = 118, TC_HEADING = 120, TC_FALL = 140, TC_SPIN_RATE = 156,
+};
+constexpr u32 kParamWordB = 0x2000;
+constexpr u16 kSpinRateB = 0xFE00;  // -512 a frame
+
+// Program data of one form: four triples (scale, divisor, threshold) that
+// turn an arctangent into a 16-bit angle.
+struct form {
+  u32 at;         // first instruction
+  u32 constants;  // first of the twelve floats
+  bool second;    // the four-place form
+  u32 handler;
+};
+
+// The angle of the arctangent in f0 by the triple at `k`; its low half is
+// stored.
+u16 angle(u32 k) {
+  const fs w = (g::f(0) * g::rdf(k)) / g::rdf(k + 4);
+  const fs t = g::rdf(k + 8);
+  g::charge(10);
+  if (g::le(t, w)) return u16(u32(fs::trunc(w - t)) | 0x80000000u);
+  return u16(u32(fs::trunc(w)));
+}
+
+// The arctangent of (y, x) into f0. False while an unwind passes.
+bool arctan(u32 site, fs y, fs x) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+s32 el(u32 rec, int i, int j) { return g::rds16(rec + SR_MATRIX + u32(6 * i + 2 * j)); }
+
+void setup(const form& v) {
+  gx::frame fr(32, 28);
+  const u32 rec = g::r(g::A0);
+  g::pc(v.at + 0x0C);
+  g::wr16(rec + TC_TILT, 0);
+  const s32 m10 = el(rec, 1, 0), m11 = el(rec, 1, 1), m12 = el(rec, 1, 2);
+  g::charge(8);
+  enum { general, flat, upright } kind = general;
+  if (m10 == 0) {
+    if (m11 == 0) kind = flat;
+    else if (m12 == 0 && m11 >= 0) kind = upright;
+  }
+
+  if (kind == flat) {
+    g::pc(v.at + 0x60);
+    if (!arctan(v.at + 0x70, fs::cvt(el(rec, 0, 1)), fs::cvt(el(rec, 0, 0)))) return;
+    g::pc(v.at + 0x78);
+    g::wr16(rec + TC_HEADING, angle(v.constants));
+  } else if (kind == upright) {
+    g::pc(v.at + 0xD0);
+    if (!arctan(v.at + 0xE0, fs::cvt(el(rec, 2, 0)), fs::cvt(el(rec, 2, 2)))) return;
+    g::pc(v.at + 0xE8);
+    g::wr16(rec + TC_TILT, angle(v.constants + 12));
+    g::wr16(rec + TC_HEADING, 0);
+  } else {
+    g::pc(v.at + 0x140);
+    if (!arctan(v.at + 0x150, -fs::cvt(m10), fs::cvt(m11))) return;
+    g::pc(v.at + 0x158);
+    g::wr16(rec + TC_HEADING, angle(v.constants + 24));
+
+    // Row 0 against two directions across row 1, each normalised.
+    g::pc(v.at + 0x1A0);
+    const s32 r10 = el(rec, 1, 0), r11 = el(rec, 1, 1), r12 = el(rec, 1, 2);
+    const s32 b0 = s32(u32(r10) * u32(r12));
+    const s32 b1 = s32((0u - u32(r12)) * u32(r11));
+    const s32 b2 = s32(u32(r11) * u32(r11) + u32(r10) * u32(r10));
+    const fs a0 = fs::cvt(r11), a1 = fs::cvt(s32(0u - u32(r10))), a2 = fs::of_bits(0);
+    const fs fb0 = fs::cvt(b0), fb1 = fs::cvt(b1), fb2 = fs::cvt(b2);
+    const fs m00 = fs::cvt(el(rec, 0, 0)), m01 = fs::cvt(el(rec, 0, 1)), m02 = fs::cvt(el(rec, 0, 2));
+    g::charge(40);
+    g::pc(v.at + 0x220);
+    const fs pa = (m00 * a0 + m01 * a1) + m02 * a2;
+    const fs pb = (m00 * fb0 + m01 * fb1) + m02 * fb2;
+    const fs na = (a0 * a0 + a1 * a1) + a2;
+    const fs p = pa / fs::sqrt(na);
+    const fs nb = (fb0 * fb0 + fb1 * fb1) + fb2 * fb2;
+    const fs q = pb / fs::sqrt(nb);
+    g::charge(40);
+    if (!arctan(v.at + 0x3F0, -q, p)) return;
+    g::pc(v.at + 0x3F8);
+    g::wr16(rec + TC_TILT, angle(v.constants + 48));
+  }
+
+  // The copy starts unturned and at rest.
+  g::pc(v.at + 0x440);
+  g::wr16(rec + TC_SPIN, 0);
+  g::wr16(rec + TC_SPIN_RATE, v.second ? kSpinRateB : 0);
+  g::wr32(rec + TC_DROP, 0);
+  g::wr32(rec + TC_FALL, 0);
+  g::charge(6);
+  if (v.second) {
+    g::wr32(rec + SR_PARAM_WORD, kParamWordB);
+    g::charge(2);
+  }
+  g::wr32(rec + REC_HANDLER, v.handler);
+  g::charge(3);
+  if (!gx::call1(v.handler, v.at + 0x468, rec)) return;
+  g::pc(v.at + 0x470);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Set-up of the one-place form, a0 = the record.
+GUEST_ROUTINE(8008B2A4, 8008B730) { setup({0x8008B2A4u, 0x802C10CCu, false, kTumblingA}); }
+
+// Set-up of the four-place form, a0 = the record.
+GUEST_ROUTINE(8008BB04, 8008BF9C) { setup({0x8008BB04u, 0x802C110Cu, true, kTumblingB}); }
