@@ -44,6 +44,7 @@ constexpr u32 kLightSetup = 0x80004224u;    // (power, angle x, y, z), +16 selec
 constexpr u32 kModelPacket = 0x8000453Cu;   // (model, &position words, &Q14 matrix): queue a draw packet
 constexpr u32 kModelDraw = 0x800047A8u;     // (model, x, y, z), three angles at sp + 16..24
 constexpr u32 kModelDrawPrefixed = 0x80005C30u;  // as kModelDraw, a prefix word at sp + 28
+constexpr u32 kModelPacketParam = 0x80006064u;   // as kModelPacket with a draw parameter
 constexpr u32 kModelPacketAlt = 0x80006FDCu;     // as kModelPacket, the second packet form
 constexpr u32 kModelPacketThird = 0x80006804u;   // as kModelPacket with two prefix values: a3 and sp + 16
 constexpr u32 kCameraMatrix = 0x802CED40u;  // nine Q14 halfwords: world difference to view (negated angles)
@@ -64,6 +65,7 @@ constexpr u32 kArctan = 0x80029068u;        // f0 := atan2(f12 = y, f14 = x), ra
 constexpr u32 kTrackOpen = 0x80034878u;     // (bank, entry, state, &frame count halfword)
 constexpr u32 kTrackEval = 0x80034B84u;     // (frame, state, &position words, &angle halfwords)
 constexpr u32 kObjectUpdate = 0x800B6B28u;  // (state block = record + 24): one frame of an object
+constexpr u32 kSideTag = 0x802CEF38u;       // this cabinet's side tag
 constexpr u32 kKindTable = 0x8014FFC4u;     // 8 bytes per object kind: data address, handler
 constexpr u32 kDefaultHandler = 0x80030DA0u; // the handler a new object starts with
 

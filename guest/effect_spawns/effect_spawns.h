@@ -53,7 +53,7 @@ constexpr u32 kSetCallback = 0x800A7840u;           // (routine, frames): this c
 constexpr u32 kNudgeCallback = 0x800A817Cu;         // displaces the player for six frames
 constexpr u32 kSequenceHandler = 0x80085500u;       // draws a model sequence
 constexpr u32 kArctan = prog::kArctan;              // f0 := atan2(f12, f14)
-constexpr u32 kModelDraw = 0x80006064u;             // (model, &position, &matrix, parameter)
+constexpr u32 kModelDraw = prog::kModelPacketParam;             // (model, &position, &matrix, parameter)
 constexpr u32 kFadeDown = prog::kFadeDown;          // (colour, frames)
 constexpr u32 kFlash = prog::kTimedFlash;                 // (colour, frames)
 constexpr u32 kEventHandler = 0x800871A0u;

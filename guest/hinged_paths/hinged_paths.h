@@ -49,7 +49,7 @@ using prog::kObjectUpdate;
 constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
 using prog::kArctan;
 constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position, &matrix)
-constexpr u32 kDrawFrame = 0x80006064u;      // (model, &position, &matrix, parameter)
+constexpr u32 kDrawFrame = prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
 constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
 constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
 constexpr u32 kRandom = prog::kRandomByte;

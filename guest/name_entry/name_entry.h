@@ -76,7 +76,7 @@ constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 
 // ---- routines of other subsystems ---------------------------------------------------------------
 constexpr u32 kMatrixOfAngles = prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
 using prog::kMatrixProduct;
-constexpr u32 kDrawAt = 0x80006064u;          // (model, position, matrix, parameter)
+constexpr u32 kDrawAt = prog::kModelPacketParam;          // (model, position, matrix, parameter)
 constexpr u32 kDrawModel = prog::kModelDrawPrefixed;       // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kDrawPlain = prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
 constexpr u32 kPanelText = prog::kPanelDraw;       // (column, row, kind)

@@ -125,7 +125,7 @@ constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points
 constexpr u32 kMarker7777 = 0x8003342Cu;
 constexpr u32 kMarkerNone = 0x80033434u;
-constexpr u32 kCreationMarker = 0x802CEF38u;  // s16
+constexpr u32 kCreationMarker = prog::kSideTag;  // s16
 constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
 using prog::kDipSwitches;
 constexpr u32 kAttachScale = 0x802BFB14u;

@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/matrices/matrices.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace record_hit_tests {
 
@@ -32,7 +33,7 @@ enum : u32 {
   REC_CYLINDER_OFF = 658,  // s16: negative switches the linked kind-2 record's cylinder test off
 };
 
-constexpr u32 kGameFlags = 0x802F3FFCu;  // byte: bit 0x08 set while the game is held
+using prog::kGameFlags;
 constexpr u32 kRayLength = 0x802CE9E0u;  // single: length of the shot's direction
 constexpr u32 kDepthKey = 0x802CE9E4u;   // single: depth key of the record under test
 

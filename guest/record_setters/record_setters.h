@@ -75,15 +75,15 @@ s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos);
 // ---- globals --------------------------------------------------------------------------------------
 constexpr u32 kCreationCounter = 0x802CEF3Au;  // u16: +1 for every sprite set up
 constexpr s32 kMaxAge = 49;                    // a looping sprite this far behind releases itself
-constexpr u32 kVariant = 0x802CEF38u;          // s16: frame-table variant
+constexpr u32 kVariant = prog::kSideTag;          // s16: frame-table variant
 constexpr u16 kVariantA = 0x08AE;
 constexpr u16 kVariantB = 0x1E61;
 using prog::kPause;
 using prog::kFrameCounter;
 using prog::kTopMode;
 using prog::kDipSwitches;
-constexpr u32 kViewMatrix = 0x802CED60u;     // nine s16 Q14: the camera's orientation
-constexpr u32 kInverseView = 0x802CED40u;    // nine s16 Q14: the matrix of the negated view angles
+using prog::kViewMatrix;
+constexpr u32 kInverseView = prog::kCameraMatrix;    // nine s16 Q14: the matrix of the negated view angles
 constexpr u32 kViewOrigin = prog::kCameraOrigin;
 constexpr u32 kGameState = 0x802F4010u;      // word of the game-state block
 
@@ -96,7 +96,7 @@ constexpr u32 kStateFollowScale = 0x802C10C4u;  // float: the same for the secon
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
 constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
-constexpr u32 kDrawParam = 0x80006064u;          // (model, &position, &matrix, parameter)
+constexpr u32 kDrawParam = prog::kModelPacketParam;          // (model, &position, &matrix, parameter)
 using prog::kMatrixProduct;                      // (right, left, dest): dest := left x right
 constexpr u32 kTransform = matrices::kTransform; // (M, v, t, w): w := v x M + t
 constexpr u32 kRotXYZ = matrices::kRotXYZ;       // (x, y, z, out)

@@ -39,9 +39,9 @@ constexpr u32 kHandlerDirected = 0x80089FB0u;    // handler of every directed ob
 
 // ---- data ---------------------------------------------------------------------------------------
 constexpr u32 kCueTable = 0x8011B720u;     // eight words: case block of each cue
-constexpr u32 kKindTable = 0x8014FFC4u;    // 8-byte entries: word for +28, handler
+using prog::kKindTable;
 constexpr u32 kSlots = 0x802CE9E8u;        // two s16: last record of each replacement slot
-constexpr u32 kSideTag = 0x802CEF38u;      // u16: 0x08AE on side 0, 0x1E61 otherwise
+using prog::kSideTag;
 constexpr u16 kSideTag0 = 0x08AE, kSideTag1 = 0x1E61;
 constexpr u32 kGameFlags = prog::kGameFlags;  // bit 0x08: held, nothing is made
 constexpr u32 kSide = prog::kSide;

@@ -78,7 +78,7 @@ constexpr u32 kWaitPhase = 0x802CE956u;      // s16
 constexpr u32 kPanelSet = 0x802CE958u;       // s16
 constexpr u32 kMusicFlag = 0x802CE95Au;      // halfword
 constexpr u32 kModeWord = prog::kTopMode;
-constexpr u32 kSideMarker = 0x802CEF38u;     // halfword
+constexpr u32 kSideMarker = prog::kSideTag;     // halfword
 constexpr u16 kMarkerSide0 = 2222, kMarkerSide1 = 7777;
 constexpr u32 kLinkFrameAt = 0x802F3504u;    // halfword of the incoming link frame
 constexpr u32 kCountdown = 0x8033B204u;      // s32, screen_sync_block + 20
