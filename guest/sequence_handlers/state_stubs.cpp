@@ -17,7 +17,7 @@ void run_stub(u32 start, u16 period, u32 target) {
   g::pc(start + 24);
   if (!g::call_ptr(target)) return;
   g::pc(start + 32);
-  g::charge(4);
+  g::charge(2);  // the return itself is charged with the call
   fr.pop();
   g::ret();
 }
@@ -40,7 +40,7 @@ void run_picker(u32 start, u32 first, u32 second) {
   if (!g::call_ptr(h)) return;
   g::pc(start + 68);
   fr.restore(g::S0, 16);
-  g::charge(5);
+  g::charge(3);  // the return itself is charged with the call
   fr.pop();
   g::ret();
 }
