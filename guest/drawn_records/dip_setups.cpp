@@ -54,7 +54,7 @@ void run_setup(const dip_setup& s) {
   g::charge(2);
   if (!g::call(s.handler, s.dip_at + 60)) return;
   g::pc(s.dip_at + 68);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }

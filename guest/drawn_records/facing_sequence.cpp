@@ -114,7 +114,7 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
     }
   }
   g::pc(0x80087E24u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }

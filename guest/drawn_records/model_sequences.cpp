@@ -30,7 +30,7 @@ void run_model_sequence(const model_sequence& ms) {
       fr.restore(g::S1, 52);
       fr.restore(g::S0, 48);
     }
-    g::charge(ms.fixed ? 6 : 4);
+    g::charge(ms.fixed ? 4 : 2);  // the return is charged with the call
     fr.pop();
     g::ret();
   };

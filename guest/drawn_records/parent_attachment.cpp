@@ -96,10 +96,10 @@ void run_attachment(const attachment& at) {
       g::charge(2);
     }
     fr.restore(g::S0, 56);
-    g::charge(5);
+    g::charge(3);  // the return is charged with the call
   } else {
     g::pc(0x80086C18u);
-    g::charge(4);
+    g::charge(2);  // the return is charged with the call
   }
   fr.pop();
   g::ret();

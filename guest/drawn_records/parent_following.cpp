@@ -66,7 +66,7 @@ void run_follower(const follower& fw) {
   g::charge(1);
   if (!gx::call1(kSequenceDraw, fw.draw_site, rec)) return;
   g::pc(fw.draw_site + 8);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -135,7 +135,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
     g::charge(3);
   }
   g::pc(0x80085F0Cu);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }

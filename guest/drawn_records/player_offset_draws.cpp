@@ -30,7 +30,7 @@ void run_player_offset(const player_offset& po) {
     g::pc(0x8008740Cu + po.shift);
     fr.restore(g::S1, 76);
     fr.restore(g::S0, 72);
-    g::charge(6);
+    g::charge(4);  // the return is charged with the call
     fr.pop();
     g::ret();
   };

@@ -79,7 +79,7 @@ GUEST_ROUTINE(80085460, 800854FC) {
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
-  g::charge(6);
+  g::charge(4);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80085500, 800855B8) {
     if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX)) return;
   }
   g::pc(0x800855ACu);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -130,7 +130,7 @@ GUEST_ROUTINE(800855BC, 8008566C) {
     }
   }
   g::pc(0x80085660u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -144,7 +144,7 @@ GUEST_ROUTINE(80085670, 80085730) {
   const s32 n = sequence_step(rec);
   if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085718u)) return;
   g::pc(0x80085724u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -174,7 +174,7 @@ GUEST_ROUTINE(80085734, 80085870) {
   }
   g::pc(0x80085860u);
   fr.restore(g::S0, 24);
-  g::charge(5);
+  g::charge(3);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -191,7 +191,7 @@ GUEST_ROUTINE(80085874, 8008592C) {
                  rec + DR_MATRIX))
     return;
   g::pc(0x80085920u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -214,7 +214,7 @@ GUEST_ROUTINE(80085930, 80085A4C) {
     if (!draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085A34u)) return;
   }
   g::pc(0x80085A3Cu);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -230,7 +230,7 @@ GUEST_ROUTINE(80085A50, 80085B30) {
       !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_ANGLES2, 0x80085B18u))
     return;
   g::pc(0x80085B20u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -292,7 +292,7 @@ GUEST_ROUTINE(80086F70, 800870B8) {
     }
   }
   g::pc(0x800870A8u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -308,7 +308,7 @@ GUEST_ROUTINE(800870BC, 8008719C) {
       !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_MATRIX, 0x80087184u))
     return;
   g::pc(0x8008718Cu);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -333,7 +333,7 @@ GUEST_ROUTINE(80087424, 80087548) {
       return;
   }
   g::pc(0x80087538u);
-  g::charge(4);
+  g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }

@@ -31,7 +31,7 @@ void run_drifting(const drifting& dr) {
     fr.restore(g::S0, base);
     fr.restore(g::S1, base + 4);
     if (dr.fixed) fr.restore(g::S2, base + 8);
-    g::charge(dr.fixed ? 7 : 6);
+    g::charge(dr.fixed ? 5 : 4);  // the return is charged with the call
     fr.pop();
     g::ret();
   };

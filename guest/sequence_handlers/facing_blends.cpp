@@ -25,7 +25,7 @@ void run_facing_blend(const facing_blend& fb) {
   g::charge(3);
   auto leave = [&] {
     g::pc(fb.epilogue);
-    g::charge(4);
+    g::charge(2);  // the return is charged with the call
     fr.pop();
     g::ret();
   };

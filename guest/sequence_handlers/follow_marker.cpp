@@ -16,7 +16,7 @@ GUEST_ROUTINE(80089C78, 80089FAC) {
   auto leave = [&] {
     g::pc(0x80089F9Cu);
     fr.restore(g::S0, 40);
-    g::charge(5);
+    g::charge(3);  // the return is charged with the call
     fr.pop();
     g::ret();
   };
