@@ -6,7 +6,15 @@
 namespace sequence_handlers {
 namespace {
 
-void run_stub(u32 start, u16 period, u32 target) {
+void run_stub(u32 pc, u32 start, u16 period, u32 target) {
+  if (pc == start + 32) {
+    // Resumed at the call's return address: restore ra and sp, return.
+    g::pc(pc);
+    g::r(g::RA, g::rd32(g::r(g::SP) + 16));
+    g::r(g::SP, g::r(g::SP) + 24);
+    g::charge(2);
+    return g::ret();
+  }
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::V0, period);
@@ -22,7 +30,16 @@ void run_stub(u32 start, u16 period, u32 target) {
   g::ret();
 }
 
-void run_picker(u32 start, u32 first, u32 second) {
+void run_picker(u32 pc, u32 start, u32 first, u32 second) {
+  if (pc == start + 68) {
+    // Resumed at the handler call's return address.
+    g::pc(pc);
+    g::r(g::RA, g::rd32(g::r(g::SP) + 20));
+    g::r(g::S0, g::rd32(g::r(g::SP) + 16));
+    g::r(g::SP, g::r(g::SP) + 24);
+    g::charge(3);
+    return g::ret();
+  }
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::charge(3);
@@ -51,12 +68,12 @@ void run_picker(u32 start, u32 first, u32 second) {
 using namespace sequence_handlers;
 
 // Pickers: a0 = record.
-GUEST_ROUTINE(80088180, 800881D4) { run_picker(0x80088180u, kViewSequence, kFixedSequence); }
-GUEST_ROUTINE(80089A70, 80089AC4) { run_picker(0x80089A70u, kDriftSequence, kDriftFixedSequence); }
+GUEST_ROUTINE(80088180, 800881D4, 0x800881C4u) { run_picker(pc, 0x80088180u, kViewSequence, kFixedSequence); }
+GUEST_ROUTINE(80089A70, 80089AC4, 0x80089AB4u) { run_picker(pc, 0x80089A70u, kDriftSequence, kDriftFixedSequence); }
 
-// Stubs: a0 = record.
+// Stubs: a0 = record; each may be resumed at its call's return address.
 #define STATE_STUB(start, last, period, target) \
-  GUEST_ROUTINE(start, last) { run_stub(0x##start##u, period, target); }
+  GUEST_ROUTINE(start, last, 0x##start##u + 32) { run_stub(pc, 0x##start##u, period, target); }
 
 STATE_STUB(800881D8, 80088204, 1, kViewSequence)
 STATE_STUB(80088208, 80088234, 2, kViewSequence)

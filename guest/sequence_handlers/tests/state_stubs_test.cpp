@@ -105,3 +105,32 @@ TEST_F(StateStubsTest, StubThroughPickerEndsOnARecordHandler) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].period, 3u);
 }
+
+TEST_F(StateStubsTest, ResumedAtTheReturnAddressOnlyClosesTheFrame) {
+  struct Case {
+    u32 entry;
+    u32 ra_slot;
+    bool restores_s0;
+  } cases[] = {{0x80088208u + 32, 16, false}, {0x80089C48u + 32, 16, false}, {kPicker + 68, 20, true},
+               {kDriftPicker + 68, 20, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    const u32 sp = kStackTop - 24;
+    g::r(g::SP, sp);
+    poke32(sp + c.ra_slot, kHostSite + 8);
+    poke32(sp + 16 + (c.restores_s0 ? 0 : 4), 0xABCD);
+    g::r(g::S0, 0x5050);
+    poke32(kRec + DR_HANDLER, 0x1234);
+    g::r(g::A0, kRec);
+    kq_pc = kHostSite;
+    g::r(g::RA, kHostSite + 8);
+    const int depth = kq_call_push(kHostSite + 8);
+    kq_enter(c.entry);
+    EXPECT_EQ(kq_after_call(depth), 0) << std::hex << c.entry;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    EXPECT_EQ(g::r(g::S0), c.restores_s0 ? 0xABCDu : 0x5050u);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), 0x1234u);
+    TearDown();
+  }
+}
