@@ -1,0 +1,76 @@
+// One-shot set-ups of drawn records: rescale the record's matrix by two fixed
+// factors, let DIP-switch bit 0x0040 choose between two model sequences, then
+// install the steady handler (draw, follow or parent watch) and run it once.
+#include "guest/drawn_records/drawn_records.h"
+
+namespace drawn_records {
+namespace {
+
+// A rescaling factor (x * mul) >> shift; mul 0 leaves the elements alone.
+struct factor {
+  s32 mul;
+  int shift;
+  int cost;  // instructions per element
+};
+constexpr factor kKeep{0, 0, 0};
+
+struct dip_setup {
+  factor first;   // m0 .. m5
+  factor second;  // m6 .. m8
+  u32 handler;
+  u32 dip_at;     // the DIP test's first instruction
+};
+
+void rescale(u32 rec, u32 from, u32 to, factor f) {
+  if (f.mul == 0) return;
+  for (u32 off = from; off <= to; off += 2) {
+    const s32 x = g::rds16(rec + off);
+    g::wr16(rec + off, u16(mul32(x, f.mul) >> f.shift));
+    g::charge(f.cost);
+  }
+}
+
+void run_setup(const dip_setup& s) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::charge(2);
+  rescale(rec, DR_MATRIX, DR_MATRIX + 10, s.first);
+  rescale(rec, DR_MATRIX + 12, DR_MATRIX + 16, s.second);
+  g::pc(s.dip_at);
+  g::charge(5);
+  if (g::rd32(rec + DR_SEQUENCE) == kDipSeqDefault) {
+    g::pc(s.dip_at + 20);
+    const u16 dsw = gx::io_rd16(kDipSwitches);
+    g::charge(4);
+    if ((dsw & 0x0040u) == 0) {
+      g::wr32(rec + DR_SEQUENCE, kDipSeqAlternate);
+      g::charge(4);
+    }
+  }
+  // Install the steady handler (the store sits in the call's delay slot) and
+  // run it at once.
+  g::r(g::V0, s.handler);
+  g::wr32(rec + DR_HANDLER, s.handler);
+  g::charge(2);
+  if (!g::call(s.handler, s.dip_at + 60)) return;
+  g::pc(s.dip_at + 68);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+constexpr factor k21_32{21, 5, 7}, k13_64{13, 6, 7}, k1_4{1, 2, 3}, k13_16{13, 4, 7}, k3_32{3, 5, 5},
+    k1_8{1, 3, 3}, k3_4{3, 2, 5}, k1_2{1, 1, 3};
+
+}  // namespace
+}  // namespace drawn_records
+
+using namespace drawn_records;
+
+GUEST_ROUTINE(80085F1C, 8008601C) { run_setup({k21_32, kKeep, kSequenceDraw, 0x80085FCCu}); }
+GUEST_ROUTINE(80086020, 80086120) { run_setup({k21_32, kKeep, kFollower, 0x800860D0u}); }
+GUEST_ROUTINE(80086124, 80086248) { run_setup({k13_64, k1_4, kFollower, 0x800861F8u}); }
+GUEST_ROUTINE(8008624C, 80086340) { run_setup({k1_4, k13_16, kParentWatch, 0x800862F0u}); }
+GUEST_ROUTINE(80086344, 80086438) { run_setup({k3_32, k1_8, kFollower, 0x800863E8u}); }
+GUEST_ROUTINE(8008643C, 80086548) { run_setup({k3_4, k3_4, kFollower, 0x800864F8u}); }
+GUEST_ROUTINE(8008654C, 80086610) { run_setup({k1_2, k1_2, kFollower, 0x800865C0u}); }

@@ -1,0 +1,249 @@
+// Guest data of drawn object records: pool records that show a model every
+// frame by playing a model sequence (a table of steps, each a start frame and
+// a model number), optionally carried along by a parent record. The record
+// fields, the parent kinds, the routines of this topic and of others that the
+// handlers call, and the host helpers the handler families share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace drawn_records {
+
+using object_pool::record;
+
+// ---- drawn record fields (offsets from the record) ----------------------------------------
+enum : u32 {
+  DR_HANDLER = 0,         // word: the routine the pool pass calls
+  DR_FLAGS = 8,           // u16: bit 15 the release mark
+  DR_KIND = 10,           // s16
+  DR_COUNTDOWN = 14,      // u16: step countdown (the parent watch's wait count)
+  DR_PERIOD = 16,         // u16: step period, the countdown's reload value
+  DR_PARENT = 24,         // s16: pool index of the parent, negative: none
+  DR_FRAME = 26,          // s16: sequence frame (the follow marker's frame count)
+  DR_SEQUENCE = 28,       // word: address of the model sequence
+  DR_SCALE = 32,          // s32: scale word
+  DR_DRAW_PARAM = 34,     // s16: draw parameter (low half of the scale word)
+  DR_POS = 48,            // three s32: x, y, z
+  DR_OFFSET = 60,         // three s32: offset in the parent's frame
+  DR_MATRIX = 76,         // nine Q14 s16, row order (or three angles at +76..+80)
+  DR_ANGLES2 = 116,       // three s16 angles
+  DR_VELOCITY = 136,      // three s32: drift velocity
+  DR_DRIFT_FACTOR = 170,  // s16: Q14 factor of the velocity
+  DR_DRIFT_PERIOD = 172,  // s16
+  DR_DRIFT_COUNT = 174,   // u16
+  DR_SIGNAL = 282,        // u16: signal bits read on parents
+};
+constexpr u32 kReleaseMark = 0x8000u;
+constexpr u32 kParentGone = 0x08000000u;  // in a parent's flag word +24
+constexpr u32 kSignalFollow = 0x0200u;    // signal halfword: hand over to the follower
+constexpr u32 kSignalDetach = 0x0400u;    // signal halfword: the second follower detaches
+
+// Parent record fields, by kind.
+enum : u32 {
+  PAR_FLAGWORD = 24,   // word
+  PAR_LINK = 96,       // s16: kind 2: index of the record whose flag word counts
+  PAR1_POS = 204,      // kind 1: three s32
+  PAR1_MATRIX = 584,   // kind 1: nine Q14 s16
+  PAR2_POS = 128,      // kind 2: three s32
+  PAR2_MATRIX = 188,   // kind 2: nine Q14 s16
+};
+
+// ---- routines of this topic ------------------------------------------------------------------
+constexpr u32 kEffectSpawn = 0x80085460u;
+constexpr u32 kSequenceDraw = 0x80085500u;       // the in-place draw
+constexpr u32 kFrameOffsetDraw = 0x800855BCu;
+constexpr u32 kSequenceDrawParam = 0x80085670u;
+constexpr u32 kDriftingDraw = 0x80085734u;
+constexpr u32 kSequenceDrawAlt = 0x80085874u;
+constexpr u32 kTurnedDraw = 0x80085930u;
+constexpr u32 kAngledDraw2 = 0x80085A50u;
+constexpr u32 kFollower = 0x80085B34u;
+constexpr u32 kParentWatch = 0x80085E04u;
+constexpr u32 kFollower2 = 0x80086614u;
+constexpr u32 kAttach = 0x80086908u;
+constexpr u32 kAttach2 = 0x80086C28u;
+constexpr u32 kBlendedDraw = 0x80086F70u;
+constexpr u32 kAngledDraw = 0x800870BCu;
+constexpr u32 kPlayerOffsetDraw3 = 0x800871A0u;
+constexpr u32 kThirdFrameDraw = 0x80087424u;
+constexpr u32 kPlayerOffsetDraw = 0x8008754Cu;
+constexpr u32 kViewSequence = 0x8008778Cu;
+constexpr u32 kFacingSequence = 0x80087AB8u;
+constexpr u32 kFixedSequence = 0x80087E34u;
+
+// ---- routines of other parts of the program -------------------------------------------------
+using prog::kModelPacket;                        // (model, &position, &matrix)
+constexpr u32 kBlendPacket = 0x80005464u;        // (model B, model A, &position, &matrix), weight at sp+16
+using prog::kModelDrawPrefixed;                  // (model, x, y, z), angles and parameter at sp+16..28
+constexpr u32 kModelPacketParam = 0x80006064u;   // (model, &position, &matrix, parameter)
+using prog::kModelPacketAlt;                     // (model, &position, &matrix)
+constexpr u32 kRowTimesMatrix = 0x8008F23Cu;     // (&matrix, &vector, &out)
+using prog::kMatrixProduct;                      // (right, left, dest)
+constexpr u32 kEffectStart = 0x80084020u;        // (code, &position, &floats, &record)
+using prog::kRandomByte;
+constexpr u32 kProjectPoint = 0x80064FACu;       // (&point, &four result words)
+constexpr u32 kScreenMarker = 0x800B6810u;       // (&count, &screen point)
+
+// ---- globals and program data ------------------------------------------------------------------
+using prog::kPause;
+using prog::kSineTable;
+using prog::kCameraOrigin;                       // three s32
+constexpr u32 kViewMatrix = 0x802CED60u;         // nine Q14 s16
+constexpr u32 kInverseViewMatrix = 0x802CED40u;  // nine Q14 s16 of the negated angles
+constexpr u32 kViewAngleY = 0x802CED5Au;         // s16: the second view angle
+constexpr u32 kFixedMatrix = 0x802C2F58u;        // nine Q14 s16 in program data
+constexpr u32 kReference = 0x802C2F4Cu;          // three singles: the facing reference vector
+constexpr u32 kSequenceChoice = 0x802CEF38u;     // u16: 2222 or 7777
+constexpr u32 kDipSeqDefault = 0x8014CD88u;      // model sequence chosen by DIP bit 0x0040 set
+constexpr u32 kDipSeqAlternate = 0x8014CDE0u;    // and by the bit clear
+using prog::kDipSwitches;
+using prog::kSide;
+
+// Element scales and the other singles of program data.
+constexpr u32 kFollowerScale = 0x802C1060u;
+constexpr u32 kFollower2Scale = 0x802C1064u;
+constexpr u32 kAttachScale = 0x802C1068u;
+constexpr u32 kAttach2Scale = 0x802C106Cu;
+constexpr u32 kBlendScale = 0x802C1070u;
+constexpr u32 kViewSequenceScale = 0x802C1074u;
+constexpr u32 kFacingConsts = 0x802C1078u;       // distance, direction, cross, row
+constexpr u32 kFixedSequenceScale = 0x802C1088u;
+
+// ---- model sequences ---------------------------------------------------------------------------
+inline s16 step_start(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n)); }
+inline s16 step_model(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n) + 2u); }
+inline bool paused() { return g::rds16(kPause) != 0; }
+inline void mark_release(u32 rec) { g::wr16(rec + DR_FLAGS, u16(g::rd16(rec + DR_FLAGS) | kReleaseMark)); }
+inline void count_frame(u32 rec) { g::wr16(rec + DR_FRAME, u16(g::rd16(rec + DR_FRAME) + 1)); }
+
+// The step search from step 0: the first step whose successor starts above
+// the sequence frame (read again on every pass), or -1 when a step with a
+// negative model number comes first. Each pass back is a tick point.
+inline s32 find_step(u32 rec, u32 seq, int pass_cost = 10) {
+  for (s32 n = 0;; ++n) {
+    g::charge(3);
+    if (step_model(seq, n) < 0) return -1;
+    const s16 f = g::rds16(rec + DR_FRAME);
+    g::charge(6);
+    if (f < step_start(seq, n + 1)) return n;
+    g::loop(pass_cost - 9);
+  }
+}
+
+// Step timing of the countdown handlers, only when not paused: the countdown
+// falls by one; below zero it is reloaded from the period and the sequence
+// frame moves on.
+inline void step_timing(u32 rec) {
+  const u16 c = u16(g::rd16(rec + DR_COUNTDOWN) - 1);
+  g::wr16(rec + DR_COUNTDOWN, c);
+  g::charge(6);
+  if (c & 0x8000u) {
+    g::wr16(rec + DR_COUNTDOWN, g::rd16(rec + DR_PERIOD));
+    count_frame(rec);
+    g::charge(5);
+  }
+}
+
+// ---- parents -------------------------------------------------------------------------------------
+// The frame a valid parent gives: its matrix and position.
+struct parent_frame {
+  u32 matrix;
+  u32 position;
+};
+enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
+// The parent test of the carrying handlers: no parent, a parent that carries
+// the record (frame filled in), or one that is released, of another kind or
+// flagged gone (for kind 2 on the record it names).
+inline parent_state test_parent(u32 rec, parent_frame* pf) {
+  const s16 l = g::rds16(rec + DR_PARENT);
+  g::charge(3);
+  if (l < 0) return PARENT_NONE;
+  const u32 par = record(l);
+  g::charge(13);
+  if (g::rd16(par + DR_FLAGS) & kReleaseMark) return PARENT_LOST;
+  const s16 kind = g::rds16(par + DR_KIND);
+  g::charge(6);
+  if (kind == 1) {
+    g::charge(6);
+    if (g::rd32(par + PAR_FLAGWORD) & kParentGone) return PARENT_LOST;
+    *pf = {par + PAR1_MATRIX, par + PAR1_POS};
+    return PARENT_OK;
+  }
+  if (kind == 2) {
+    const u32 lnk = record(g::rds16(par + PAR_LINK));
+    g::charge(16);
+    if (g::rd32(lnk + PAR_FLAGWORD) & kParentGone) return PARENT_LOST;
+    *pf = {par + PAR2_MATRIX, par + PAR2_POS};
+    return PARENT_OK;
+  }
+  return PARENT_LOST;
+}
+
+// The carried position: component c = trunc(((o0 x (m[c] x k) + o1 x
+// (m[c+3] x k)) + o2 x (m[c+6] x k)) + p[c]), the record's offset as a row
+// vector times the parent's Q14 matrix scaled by k, plus the parent's
+// position; written to the record's position words. Leaves the FP registers
+// as the guest's sequence does.
+inline void carry_position(u32 rec, u32 m, u32 p, g::fs k) {
+  using g::fs;
+  g::f(4, k);
+  for (u32 c = 0; c < 3; ++c) {
+    const fs e0 = fs::cvt(g::rds16(m + 2 * c)) * k;
+    const fs e1 = fs::cvt(g::rds16(m + 2 * (c + 3))) * k;
+    const fs e2 = fs::cvt(g::rds16(m + 2 * (c + 6))) * k;
+    fs sum = fs::cvt(g::rds32(rec + DR_OFFSET)) * e0;
+    sum = sum + fs::cvt(g::rds32(rec + DR_OFFSET + 4)) * e1;
+    sum = sum + fs::cvt(g::rds32(rec + DR_OFFSET + 8)) * e2;
+    sum = sum + fs::cvt(g::rds32(p + 4 * c));
+    const s32 v = fs::trunc(sum);
+    g::wr32(rec + DR_POS + 4 * c, u32(v));
+    g::f(6, e2);
+    g::f(8, e1);
+    g::f(2, sum);
+    g::f(0, fs::of_bits(u32(v)));
+    g::charge(c == 0 ? 32 : 31);
+  }
+}
+
+// ---- integer helpers -----------------------------------------------------------------------------
+// The guest's checked signed divide at `div_at`: BREAK 7 at div_at + 12 for
+// a zero divisor, BREAK 6 at div_at + 36 for 0x80000000 / -1; both reported
+// and passed; the result is LO.
+inline s32 div_with_checks(s32 n, s32 d, u32 div_at) {
+  g::pc(div_at);
+  g::div(u32(n), u32(d));
+  g::charge(36 + 10);
+  const u32 q = g::lo();
+  if (d == 0) {
+    g::pc(div_at + 12);
+    gx::brk(7);
+  }
+  if (d == -1 && u32(n) == 0x80000000u) {
+    g::pc(div_at + 36);
+    gx::brk(6);
+  }
+  return s32(q);
+}
+// The three-operand multiply: the low 32 bits of the signed product.
+inline s32 mul32(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+
+// ---- the viewer-facing draw matrix -------------------------------------------------------------
+// Program-data singles of one facing-matrix builder and where it keeps its
+// three working floats.
+struct facing_consts {
+  u32 distance;   // factor of the distance to the view origin
+  u32 direction;  // threshold of the scaled distance, numerator of the third row
+  u32 cross;      // factor of the cross product's length
+  u32 row;        // numerator of the first row
+};
+// Builds the facing matrix of the record at `rec` into the nine halfwords at
+// `d` (third row the direction to the view origin, first row the reference
+// vector crossed with it, second row their cross product >> 14), keeping its
+// floats at `fl`; falls back to a copy of the view matrix when the distance
+// or the cross product is too short.
+void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k);
+// Copies the view matrix into the nine halfwords at `d`.
+void copy_view_matrix(u32 d);
+
+}  // namespace drawn_records

@@ -1,0 +1,339 @@
+// Per-frame draws of drawn records that play a model sequence: each call
+// counts the sequence frame on (unless paused), draws the current step's
+// model through one of the packet builders and releases the record at the
+// terminating step. Variants drift, turn with the view, draw every third
+// frame, count the model number up or blend two models; beside them the
+// spawn routine that starts one of four effect records.
+#include "guest/drawn_records/drawn_records.h"
+
+namespace drawn_records {
+namespace {
+
+// Start test, step search and frame count shared by the sequence draws: the
+// step to draw, or -1 when the call ends here (waiting, or released).
+s32 sequence_step(u32 rec) {
+  const s16 f = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  g::charge(6);
+  if (f < step_start(seq, 0)) {
+    g::charge(4);
+    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    return -1;
+  }
+  const s32 n = find_step(rec, seq);
+  if (n < 0) {
+    mark_release(rec);
+    g::loop(4);  // the release code lies before the search
+    return -1;
+  }
+  g::charge(3);
+  if (!paused()) {
+    count_frame(rec);
+    g::charge(3);
+  }
+  return n;
+}
+
+// The draw through the builder with the draw parameter.
+bool draw_param(u32 rec, s32 model, u32 site) {
+  return gx::call4(kModelPacketParam, site, u32(model), rec + DR_POS, rec + DR_MATRIX,
+                   u32(s32(g::rds16(rec + DR_DRAW_PARAM))));
+}
+
+// The draw through the angle builder, with the three angles at `angles`.
+bool draw_angles(u32 rec, u32 sp, s32 model, u32 angles, u32 site) {
+  g::wr32(sp + 16, u32(s32(g::rds16(angles))));
+  g::wr32(sp + 20, u32(s32(g::rds16(angles + 2))));
+  g::wr32(sp + 24, u32(s32(g::rds16(angles + 4))));
+  g::wr32(sp + 28, u32(s32(g::rds16(rec + DR_DRAW_PARAM))));
+  g::charge(8);
+  return gx::call4(kModelDrawPrefixed, site, u32(model), g::rd32(rec + DR_POS), g::rd32(rec + DR_POS + 4),
+                   g::rd32(rec + DR_POS + 8));
+}
+
+}  // namespace
+}  // namespace drawn_records
+
+using namespace drawn_records;
+
+// Effect spawn: a0 = &position words, a1 = &floats, a3 = &record; one of two
+// effect codes by the cabinet's side, the other bit by a random byte.
+GUEST_ROUTINE(80085460, 800854FC) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
+  g::r(g::S0, g::r(g::A0));
+  g::r(g::S1, g::r(g::A1));
+  g::r(g::S2, g::r(g::A3));
+  g::pc(0x80085478u);
+  g::charge(10);
+  const bool side = g::rd32(kSide) != 0;
+  g::wr16(kSequenceChoice, side ? 7777 : 2222);
+  if (!g::call(kRandomByte, side ? 0x800854C0u : 0x80085494u)) return;
+  const bool bit = (g::r(g::V0) & 0x40u) != 0;
+  const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
+  g::charge(6);
+  if (!gx::call4(kEffectStart, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;  // effect start
+  g::pc(0x800854E8u);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S2, 24);
+  g::charge(4);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw, the plain builder: a0 = record.
+GUEST_ROUTINE(80085500, 800855B8) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A2, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0) {
+    const u32 seq = g::rd32(rec + DR_SEQUENCE);
+    if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX)) return;
+  }
+  g::pc(0x800855ACu);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Frame-offset draw: the model number counts up from step 0's by the frames
+// past its start; released below model 128 or at step 1's start.
+GUEST_ROUTINE(800855BC, 8008566C) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A2, rec);
+  const s16 f = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  g::charge(9);
+  if (f < step_start(seq, 0)) {
+    g::charge(4);
+    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+  } else {
+    const s16 f2 = g::rds16(rec + DR_FRAME);
+    const s32 m = s32(u32(s32(step_model(seq, 0))) + u32(s32(f2)) - u32(s32(step_start(seq, 0))));
+    g::charge(8);
+    if (m < 128 || f2 >= step_start(seq, 1)) {
+      mark_release(rec);
+      g::charge(4);
+    } else {
+      g::charge(3);
+      if (!paused()) {
+        count_frame(rec);
+        g::charge(3);
+      }
+      if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + DR_POS, rec + DR_MATRIX)) return;
+    }
+  }
+  g::pc(0x80085660u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw with the draw parameter.
+GUEST_ROUTINE(80085670, 80085730) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A3, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085718u)) return;
+  g::pc(0x80085724u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw that drifts: after each unpaused draw the position moves by
+// the velocity and the velocity is scaled by the Q14 drift factor.
+GUEST_ROUTINE(80085734, 80085870) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(4);
+  const s32 n = sequence_step(rec);
+  if (n >= 0) {
+    if (!draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x800857ECu)) return;
+    g::pc(0x800857F4u);
+    g::charge(3);
+    if (!paused()) {
+      for (u32 i = 0; i < 3; ++i)
+        g::wr32(rec + DR_POS + 4 * i, g::rd32(rec + DR_POS + 4 * i) + g::rd32(rec + DR_VELOCITY + 4 * i));
+      for (u32 i = 0; i < 3; ++i) {
+        const s32 v = g::rds32(rec + DR_VELOCITY + 4 * i);
+        g::wr32(rec + DR_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DR_DRIFT_FACTOR)) >> 14));
+      }
+      g::charge(12 + 3 * 8);
+    }
+  }
+  g::pc(0x80085860u);
+  fr.restore(g::S0, 24);
+  g::charge(3);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw through the second packet form.
+GUEST_ROUTINE(80085874, 8008592C) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A2, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0 &&
+      !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + DR_SEQUENCE), n))), rec + DR_POS,
+                 rec + DR_MATRIX))
+    return;
+  g::pc(0x80085920u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw turned with the view: the record's matrix becomes the
+// rotation by the second view angle about the second axis before each draw.
+GUEST_ROUTINE(80085930, 80085A4C) {
+  gx::frame fr(40, 32);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A3, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0) {
+    const u32 a = u32(s32(g::rds16(kViewAngleY)));
+    const s16 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
+    const s16 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
+    const u16 m[9] = {u16(c), 0, u16(-s), 0, 0x4000, 0, u16(s), 0, u16(c)};
+    for (u32 i = 0; i < 9; ++i) g::wr16(rec + DR_MATRIX + 2 * i, m[i]);
+    g::charge(24);
+    if (!draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085A34u)) return;
+  }
+  g::pc(0x80085A3Cu);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw through the angle builder with the second angles.
+GUEST_ROUTINE(80085A50, 80085B30) {
+  gx::frame fr(48, 40);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A3, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0 &&
+      !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_ANGLES2, 0x80085B18u))
+    return;
+  g::pc(0x80085B20u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Blended sequence draw: a step's model alone at its start frame, between
+// two steps both models with a weight that grows toward the next step.
+GUEST_ROUTINE(80086F70, 800870B8) {
+  gx::frame fr(56, 48);
+  const u32 rec = g::r(g::A0);
+  const s16 f0 = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  g::charge(9);
+  if (f0 < step_start(seq, 0)) {
+    g::charge(4);
+    if (!paused()) g::wr16(rec + DR_FRAME, u16(f0 + 1));
+  } else {
+    for (s32 n = 0;; ++n) {
+      g::charge(3);
+      if (step_model(seq, n) < 0) {
+        mark_release(rec);
+        g::loop(4);
+        break;
+      }
+      const s16 f = g::rds16(rec + DR_FRAME);
+      g::charge(4);
+      if (f == step_start(seq, n)) {
+        g::charge(6);
+        if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+        if (!gx::call3(kModelPacket, 0x80087040u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX))
+          return;
+        break;
+      }
+      g::charge(8);
+      if (f < step_start(seq, n + 1)) {
+        const s16 s0 = step_start(seq, n), s1 = step_start(seq, n + 1);
+        g::pc(0x80086FF4u);
+        g::fs t = g::fs::cvt(s32(f) - s32(s0));
+        const g::fs scale = g::rdf(kBlendScale);
+        t = t * scale;
+        const g::fs span = g::fs::cvt(s32(s1) - s32(s0));
+        t = t / span;
+        const s32 w = g::fs::trunc(t);
+        g::f(2, t);
+        g::f(0, g::fs::of_bits(u32(w)));
+        g::charge(18);
+        if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+        g::charge(5);
+        if (step_model(seq, n + 1) < 0) {
+          if (!gx::call3(kModelPacket, 0x80087058u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX))
+            return;
+        } else {
+          if (!gx::call5(kBlendPacket, 0x80087094u, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
+                         rec + DR_POS, rec + DR_MATRIX, u32(s32(s16(w)))))
+            return;
+        }
+        break;
+      }
+      g::loop(2);
+    }
+  }
+  g::pc(0x800870A8u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// Sequence draw through the angle builder with the record's angles.
+GUEST_ROUTINE(800870BC, 8008719C) {
+  gx::frame fr(48, 40);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A3, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0 &&
+      !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_MATRIX, 0x80087184u))
+    return;
+  g::pc(0x8008718Cu);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}
+
+// As above, drawn only when the counted frame leaves 2 when divided by 3.
+GUEST_ROUTINE(80087424, 80087548) {
+  gx::frame fr(48, 40);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A3, rec);
+  g::charge(3);
+  const s32 n = sequence_step(rec);
+  if (n >= 0) {
+    const s32 gf = s16(g::rd16(rec + DR_FRAME));
+    g::pc(0x800874A4u);
+    g::mult(u32(gf), 0x55555556u);
+    const s32 q = s32(g::hi()) - (gf >> 31);
+    g::r(g::T0, g::hi());
+    const s16 rem = s16(gf - 3 * q);
+    g::charge(14);
+    if (rem == 2 &&
+        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_MATRIX, 0x80087530u))
+      return;
+  }
+  g::pc(0x80087538u);
+  g::charge(2);  // the return is charged with the call
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,80 @@
+// The viewer-facing handler: its facing matrix (third row toward the view
+// origin, first row the reference vector crossed with it, second row their
+// cross product), the fall-backs to the view matrix, and the sequence frame
+// that moves on every unpaused call.
+#include "guest/drawn_records/tests/drawn_test.h"
+
+using namespace drawn_test;
+
+namespace {
+class FacingSequenceTest : public DrawnTest {
+ protected:
+  void SetUp() override {
+    DrawnTest::SetUp();
+    pokef(kFacingConsts, 1.0f);           // distance
+    pokef(kFacingConsts + 4, 16384.0f);   // direction
+    pokef(kFacingConsts + 8, 1.0f);       // cross
+    pokef(kFacingConsts + 12, 16384.0f);  // row
+    put_matrix(kViewMatrix, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    set3(kRec + DR_POS, {100, 200, 300});
+    set3(kCameraOrigin, {100, 200, 33068});
+    poke32(kRec + DR_SCALE, 3);
+    sequence({{0, 60}, {2, 61}, {4, -1}});
+  }
+  void reference(float x, float y, float z) {
+    pokef(kReference, x);
+    pokef(kReference + 4, y);
+    pokef(kReference + 8, z);
+  }
+};
+}  // namespace
+
+TEST_F(FacingSequenceTest, FacingMatrixOrViewMatrix) {
+  struct Case {
+    vec3 camera;
+    float ux, uy, uz;
+    mat9 want;
+  } cases[] = {
+      {{100, 200, 33068}, 1, 0, 0, {0, -16384, 0, 16384, 0, 0, 0, 0, 16384}},
+      {{100, 200, 300}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // at the view origin
+      {{100, 200, 16684}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // too near
+      {{100, 200, 33068}, 0, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},    // reference along the direction
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    set3(kCameraOrigin, c.camera);
+    reference(c.ux, c.uy, c.uz);
+    frame(1);
+    handle(kFacingSequence);
+    ASSERT_EQ(draws.size(), 1u);
+    const draw& d = draws[0];
+    EXPECT_EQ(d.builder, kModelPacketParam);
+    EXPECT_EQ(d.a[0], 60u);
+    EXPECT_EQ(d.a[1], kRec + DR_POS);
+    EXPECT_EQ(d.a[2], kStackTop - 72 + 16);
+    EXPECT_EQ(d.a[3], 3u);
+    EXPECT_EQ(d.matrix, c.want) << c.camera[2] << " " << c.uz;
+    EXPECT_EQ(frame(), 2);
+    TearDown();
+  }
+}
+
+TEST_F(FacingSequenceTest, FrameMovesOnEveryUnpausedCall) {
+  reference(1, 0, 0);
+  frame(-1);
+  std::vector<s32> shown;
+  for (int call = 0; call < 7; ++call) {
+    const size_t before = draws.size();
+    handle(kFacingSequence);
+    shown.push_back(draws.size() > before ? s32(draws.back().a[0]) : -1);
+  }
+  EXPECT_EQ(shown, (std::vector<s32>{-1, 60, 60, 61, 61, -1, -1}));
+  EXPECT_EQ(frame(), 4);
+  EXPECT_TRUE(released());
+  poke16(kRec + DR_FLAGS, 0);
+  frame(2);
+  pause(true);
+  handle(kFacingSequence);
+  EXPECT_EQ(frame(), 2);
+  EXPECT_EQ(s32(draws.back().a[0]), 61);
+}

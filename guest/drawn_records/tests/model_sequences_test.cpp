@@ -1,0 +1,136 @@
+// The model-sequence handlers: the step countdown against the step period,
+// the matrix each draws with (the view matrix, or the fixed matrix times it
+// made on the stack past the start test), and the position carried by a
+// parent or left where it is when the parent goes.
+#include "guest/drawn_records/tests/drawn_test.h"
+
+using namespace drawn_test;
+
+namespace {
+class ModelSequencesTest : public DrawnTest {
+ protected:
+  void SetUp() override {
+    DrawnTest::SetUp();
+    stub(kMatrixProduct, [](u32) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A2) + 2 * i, u16(100 + i));
+    });
+    pokef(kViewSequenceScale, 1.0f / 16384);
+    pokef(kFixedSequenceScale, 1.0f / 8192);
+    poke32(kRec + DR_SCALE, 0x0000FFFE);
+  }
+};
+}  // namespace
+
+TEST_F(ModelSequencesTest, StepPeriodSetsTheFrameRate) {
+  struct Case {
+    u16 period, countdown;
+    int calls;
+    s16 frame_after;
+    u16 countdown_after;
+  } cases[] = {
+      {0, 0, 3, 3, 0},  {1, 1, 4, 2, 1},       {9, 0, 11, 2, 9},
+      {9, 0, 10, 1, 0}, {5, 0x8000, 1, 0, 0x7FFF}, {5, 0x8001, 1, 1, 5},
+  };
+  for (u32 routine : {kViewSequence, kFixedSequence}) {
+    for (const auto& c : cases) {
+      SetUp();
+      sequence({{0, 40}, {1000, -1}});
+      frame(0);
+      poke16(kRec + DR_PERIOD, c.period);
+      poke16(kRec + DR_COUNTDOWN, c.countdown);
+      for (int i = 0; i < c.calls; ++i) handle(routine);
+      EXPECT_EQ(frame(), c.frame_after) << std::hex << routine << " " << c.period << " " << c.countdown;
+      EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.countdown_after);
+      EXPECT_EQ(int(draws.size()), c.calls);
+      // Paused: nothing counts, the model is still drawn.
+      pause(true);
+      handle(routine);
+      EXPECT_EQ(frame(), c.frame_after);
+      EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.countdown_after);
+      EXPECT_EQ(int(draws.size()), c.calls + 1);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(ModelSequencesTest, EachHandlerDrawsWithItsMatrix) {
+  put_matrix(kViewMatrix, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  sequence({{0, 40}, {3, 41}, {6, -1}});
+  struct Case {
+    u32 routine;
+    s16 frame;
+    int products;
+    s32 model;  // -1: nothing drawn
+  } cases[] = {
+      {kViewSequence, -1, 0, -1}, {kViewSequence, 4, 0, 41}, {kViewSequence, 6, 0, -1},
+      {kFixedSequence, -1, 0, -1}, {kFixedSequence, 2, 1, 40}, {kFixedSequence, 6, 1, -1},
+  };
+  for (const auto& c : cases) {
+    draws.clear();
+    const int before = count(kMatrixProduct);
+    poke16(kRec + DR_FLAGS, 0);
+    frame(c.frame);
+    handle(c.routine);
+    EXPECT_EQ(count(kMatrixProduct) - before, c.products) << std::hex << c.routine << " " << c.frame;
+    if (c.products) {
+      const auto p = calls_of(kMatrixProduct).back();
+      EXPECT_EQ(p.a[0], kViewMatrix);
+      EXPECT_EQ(p.a[1], kFixedMatrix);
+      EXPECT_EQ(p.a[2], kStackTop - 64 + 16);
+    }
+    EXPECT_EQ(released(), c.frame == 6);
+    if (c.model < 0) {
+      EXPECT_TRUE(draws.empty());
+      continue;
+    }
+    ASSERT_EQ(draws.size(), 1u);
+    const draw& d = draws[0];
+    EXPECT_EQ(d.builder, kModelPacketParam);
+    EXPECT_EQ(s32(d.a[0]), c.model);
+    EXPECT_EQ(d.a[1], kRec + DR_POS);
+    EXPECT_EQ(s32(d.a[3]), -2);
+    if (c.routine == kViewSequence) {
+      EXPECT_EQ(d.a[2], kViewMatrix);
+    } else {
+      EXPECT_EQ(d.matrix, (mat9{100, 101, 102, 103, 104, 105, 106, 107, 108}));
+    }
+  }
+}
+
+TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
+  struct Case {
+    u32 routine;
+    s16 parent, kind;
+    u16 par_flags;
+    u32 par_word, lnk_word;
+    vec3 pos;
+    s16 parent_after;
+  } cases[] = {
+      {kViewSequence, 20, 1, 0, 0, 0, {1010, 1980, 3030}, 20},
+      {kFixedSequence, 20, 2, 0, kParentGone, 0, {1020, 1960, 3060}, 20},  // element scale 1/8192
+      {kViewSequence, 20, 2, 0, 0, kParentGone, {-1, -2, -3}, -1},
+      {kViewSequence, 20, 1, 0x8000, 0, 0, {-1, -2, -3}, -1},
+      {kFixedSequence, 20, 7, 0, 0, 0, {-1, -2, -3}, -1},
+      {kViewSequence, -4, 1, 0, 0, 0, {-1, -2, -3}, -4},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sequence({{0, 40}, {100, -1}});
+    frame(0);
+    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kPar + DR_KIND, u16(c.kind));
+    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + DR_FLAGS, c.par_flags);
+    poke32(kPar + PAR_FLAGWORD, c.par_word);
+    poke32(kLnk + PAR_FLAGWORD, c.lnk_word);
+    put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kIdentity);
+    set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+    set3(kRec + DR_OFFSET, {10, -20, 30});
+    set3(kRec + DR_POS, {-1, -2, -3});
+    handle(c.routine);
+    EXPECT_EQ(get3(kRec + DR_POS), c.pos) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.parent_after);
+    EXPECT_EQ(draws.size(), 1u);
+    TearDown();
+  }
+}

@@ -1,0 +1,94 @@
+// The attachment set-ups: no parent or no positive frame gives the in-place
+// draw; a kind-1 or kind-2 parent gives the local offset (the parent's
+// matrix times the difference of the positions, scaled) and the follower;
+// any other kind the scaled position and a follower that will detach; the
+// second set-up swaps the follower for its twin.
+#include "guest/drawn_records/tests/drawn_test.h"
+
+using namespace drawn_test;
+
+namespace {
+class ParentAttachmentTest : public DrawnTest {
+ protected:
+  u32 handler_at_draw = 0, handler_at_follow = 0;
+  bool follower_detaches = false;
+  void SetUp() override {
+    DrawnTest::SetUp();
+    handler_at_draw = handler_at_follow = 0;
+    follower_detaches = false;
+    stub(kSequenceDraw, [this](u32) { handler_at_draw = g::rd32(g::r(g::A0)); });
+    stub(kFollower, [this](u32) {
+      handler_at_follow = g::rd32(g::r(g::A0));
+      if (follower_detaches) g::wr32(g::r(g::A0), kSequenceDraw);
+    });
+    pokef(kAttachScale, 1.0f / 16384);
+    pokef(kAttach2Scale, 1.0f / 16384);
+    set3(kRec + DR_POS, {1020, 2010, 3030});
+    set3(kRec + DR_OFFSET, {-9, -9, -9});
+    frame(1);
+  }
+};
+const mat9 kTurn{0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+}  // namespace
+
+TEST_F(ParentAttachmentTest, ParentFrameGivesTheLocalOffsetAndTheFollower) {
+  struct Case {
+    u32 routine;
+    s16 kind;
+    bool detaches;
+    vec3 offset;
+    u32 at_follow, after;
+  } cases[] = {
+      {kAttach, 1, false, {10, -20, 30}, kFollower, kFollower},
+      {kAttach, 2, false, {10, -20, 30}, kFollower, kFollower},
+      {kAttach2, 1, false, {10, -20, 30}, kFollower, kFollower2},
+      {kAttach2, 2, true, {10, -20, 30}, kFollower, kSequenceDraw},
+      {kAttach, 3, false, {1020, 2010, 3030}, kSequenceDraw, kSequenceDraw},
+      {kAttach2, 0, false, {1020, 2010, 3030}, kSequenceDraw, kSequenceDraw},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    follower_detaches = c.detaches;
+    parent(c.kind);
+    put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kTurn);
+    set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+    g::r(g::S0, 0x5050);
+    poke32(kStackTop - 64 + 16, 0x11111111);
+    handle(c.routine);
+    EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kFollower}));
+    EXPECT_EQ(calls().at(0).a[0], kRec);
+    EXPECT_EQ(handler_at_follow, c.at_follow);
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.after);
+    EXPECT_EQ(g::r(g::S0), 0x5050u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ParentAttachmentTest, NoParentOrNoPositiveFrameDrawsInPlace) {
+  struct Case {
+    u32 routine;
+    s16 parent, frame;
+    u32 handler, at_draw, after;
+  } cases[] = {
+      {kAttach, -1, 5, kAttach, kSequenceDraw, kSequenceDraw},
+      {kAttach2, -1, 5, kAttach2, kSequenceDraw, kSequenceDraw},
+      {kAttach, 20, 0, kAttach, kAttach, kAttach},
+      {kAttach2, 20, -3, kAttach2, kAttach2, kAttach2},
+      {kAttach2, 20, 0, kFollower, kFollower, kFollower2},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + DR_HANDLER, c.handler);
+    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kPar + DR_KIND, 1);
+    frame(c.frame);
+    handle(c.routine);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw})) << std::hex << c.routine << " " << c.parent;
+    EXPECT_EQ(handler_at_draw, c.at_draw);
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.after);
+    EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{-9, -9, -9}));
+    TearDown();
+  }
+}

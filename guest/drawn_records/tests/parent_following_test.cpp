@@ -1,0 +1,150 @@
+// The followers: the carried position (offset times the parent's matrix
+// scaled by the element scale, plus the parent's position), the detach on
+// every condition, the second follower's extra signal, and the parent
+// watch's hand-over, wait and release.
+#include "guest/drawn_records/tests/drawn_test.h"
+
+using namespace drawn_test;
+
+namespace {
+class ParentFollowingTest : public DrawnTest {
+ protected:
+  void SetUp() override {
+    DrawnTest::SetUp();
+    stub(kSequenceDraw);
+    pokef(kFollowerScale, 1.0f / 16384);
+    pokef(kFollower2Scale, 1.0f / 16384);
+    poke32(kRec + DR_HANDLER, kFollower);
+    set3(kRec + DR_OFFSET, {10, -20, 30});
+    set3(kRec + DR_POS, {-1, -2, -3});
+  }
+  // The parent's frame: kind 1 at +584/+204, kind 2 at +188/+128 (the
+  // kind-1 position word +204 overlaps the kind-2 matrix).
+  void frames(s16 kind, mat9 m, vec3 p) {
+    put_matrix(kPar + (kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), m);
+    set3(kPar + (kind == 2 ? PAR2_POS : PAR1_POS), p);
+  }
+};
+}  // namespace
+
+TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
+  struct Case {
+    u32 routine;
+    s16 kind;
+    mat9 m;
+    vec3 p, want;
+  } cases[] = {
+      {kFollower, 1, kIdentity, {1000, 2000, 3000}, {1010, 1980, 3030}},
+      {kFollower, 2, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384}, {0, 0, 0}, {20, 10, 30}},
+      {kFollower2, 1, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384}, {5, 5, 5}, {25, 15, 35}},
+      {kFollower2, 2, kIdentity, {1000, 2000, 3000}, {1010, 1980, 3030}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    parent(c.kind);
+    frames(c.kind, c.m, c.p);
+    handle(c.routine);
+    EXPECT_EQ(get3(kRec + DR_POS), c.want) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), kFollower);
+    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), 20);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw}));
+    EXPECT_EQ(calls().at(0).a[0], kRec);
+    TearDown();
+  }
+  // Sums truncate toward zero.
+  parent(1);
+  pokef(kFollowerScale, 1.0f / 65536);
+  put_matrix(kPar + PAR1_MATRIX, {-16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+  set3(kPar + PAR1_POS, {0, 0, 0});
+  set3(kRec + DR_OFFSET, {11, 11, 0});
+  handle(kFollower);
+  EXPECT_EQ(get3(kRec + DR_POS), (vec3{-2, 2, 0}));
+}
+
+TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
+  struct Case {
+    u32 routine;
+    s16 parent;  // index at +24
+    s16 kind;
+    u16 par_flags;
+    u32 par_word, lnk_word;
+    u16 par_signal, lnk_signal;
+    bool detached;
+  } cases[] = {
+      {kFollower, 20, 1, 0x8000, 0, 0, 0, 0, true},
+      {kFollower, 20, 0, 0, 0, 0, 0, 0, true},
+      {kFollower, 20, 3, 0, 0, 0, 0, 0, true},
+      {kFollower, 20, 1, 0, kParentGone, 0, 0, 0, true},
+      {kFollower, 20, 1, 0, 0, 0, kSignalDetach, 0, false},
+      {kFollower2, 20, 1, 0, 0, 0, kSignalDetach, 0, true},
+      {kFollower, 20, 2, 0, 0, kParentGone, 0, 0, true},
+      {kFollower2, 20, 2, 0, kParentGone, 0, kSignalDetach, 0, false},  // kind 2 reads the named record
+      {kFollower2, 20, 2, 0, 0, 0, 0, kSignalDetach, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    parent(c.kind);
+    frames(c.kind, kIdentity, {100, 100, 100});
+    poke16(kPar + DR_FLAGS, c.par_flags);
+    poke32(kPar + PAR_FLAGWORD, c.par_word);
+    poke32(kLnk + PAR_FLAGWORD, c.lnk_word);
+    poke16(kPar + DR_SIGNAL, c.par_signal);
+    poke16(kLnk + DR_SIGNAL, c.lnk_signal);
+    handle(c.routine);
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
+                                                                                 << c.kind;
+    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.detached ? -1 : 20);
+    EXPECT_EQ(get3(kRec + DR_POS), (c.detached ? vec3{-1, -2, -3} : vec3{110, 80, 130}));
+    EXPECT_EQ(count(kSequenceDraw), 1);
+    TearDown();
+  }
+  // No parent: only the handler word changes.
+  poke16(kRec + DR_PARENT, u16(-5));
+  handle(kFollower);
+  EXPECT_EQ(peek32(kRec + DR_HANDLER), kSequenceDraw);
+  EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), -5);
+  EXPECT_EQ(get3(kRec + DR_POS), (vec3{-1, -2, -3}));
+  EXPECT_EQ(count(kSequenceDraw), 1);
+}
+
+TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
+  struct Case {
+    s16 parent, kind;
+    u16 par_flags, par_signal, lnk_signal;
+    u16 wait;
+    bool paused;
+    bool handed_over, released;
+    u16 wait_after;
+  } cases[] = {
+      {-1, 1, 0, 0, 0, 0, false, false, true, 0},
+      {20, 4, 0, 0, 0, 0, false, false, true, 0},
+      {20, 1, 0x8000, kSignalFollow, 0, 0, false, false, true, 0},
+      {20, 1, 0, kSignalFollow, 0, 5, false, true, false, 5},
+      {20, 2, 0, 0, kSignalFollow, 5, true, true, false, 5},
+      {20, 2, 0, kSignalFollow, 0, 5, false, false, false, 6},  // kind 2 reads the named record
+      {20, 1, 0, 0, 0, 31, false, false, false, 32},
+      {20, 1, 0, 0, 0, 32, false, false, true, 33},
+      {20, 1, 0, 0, 0, 32, true, false, false, 32},
+      {20, 1, 0, 0, 0, 0x7FFF, false, false, false, 0x8000},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kFollower);
+    poke32(kRec + DR_HANDLER, kParentWatch);
+    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kPar + DR_KIND, u16(c.kind));
+    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + DR_FLAGS, c.par_flags);
+    poke16(kPar + DR_SIGNAL, c.par_signal);
+    poke16(kLnk + DR_SIGNAL, c.lnk_signal);
+    poke16(kRec + DR_COUNTDOWN, c.wait);
+    pause(c.paused);
+    handle(kParentWatch);
+    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.handed_over ? kFollower : kParentWatch) << c.parent << " " << c.wait;
+    EXPECT_EQ(count(kFollower), c.handed_over ? 1 : 0);
+    EXPECT_EQ(released(), c.released);
+    EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.wait_after);
+    EXPECT_EQ(count(kSequenceDraw), 0);
+    TearDown();
+  }
+}

@@ -1,0 +1,93 @@
+// The player-offset draws: the sequence walk, the scaled player vector
+// (times the scale halfword, / 70, / 128 or 64, each truncated), turned
+// through the negated-angle matrix and added to x and y, and the skipped
+// third frames of the first handler.
+#include "guest/drawn_records/tests/drawn_test.h"
+#include "guest/player_record.h"
+
+using namespace drawn_test;
+
+namespace {
+class PlayerOffsetDrawsTest : public DrawnTest {
+ protected:
+  std::vector<vec3> vectors;
+  void SetUp() override {
+    DrawnTest::SetUp();
+    vectors.clear();
+    // The turn: a stub that hands back the vector swapped and marked.
+    stub(kRowTimesMatrix, [this](u32) {
+      const u32 v = g::r(g::A1), out = g::r(g::A2);
+      vectors.push_back({g::rds32(v), g::rds32(v + 4), g::rds32(v + 8)});
+      g::wr32(out, g::rd32(v + 4));
+      g::wr32(out + 4, g::rd32(v));
+      g::wr32(out + 8, 0x7777);
+    });
+    poke32(player_record::kLocalIndex, 1);
+    const u32 pr = player_record::record(1);
+    poke32(pr + 164, 7000);
+    poke32(pr + 168, u32(-139));
+    poke32(pr + 172, 0x7FFFFFFF);
+    poke16(pr + 188, 128);
+    poke32(player_record::record(0) + 164, 99999);
+    set3(kRec + DR_POS, {1000, 2000, 3000});
+    for (u32 i = 0; i < 3; ++i) poke16(kRec + DR_MATRIX + 2 * i, u16(0xF000 + i));
+    poke32(kRec + DR_SCALE, 0x00004000);
+  }
+};
+}  // namespace
+
+TEST_F(PlayerOffsetDrawsTest, PlayerVectorMovesTheDrawnPoint) {
+  struct Case {
+    u32 routine;
+    s32 divisor;
+  } cases[] = {{kPlayerOffsetDraw3, 128}, {kPlayerOffsetDraw, 64}};
+  for (const auto& c : cases) {
+    SetUp();
+    sequence({{0, 11}, {10, 22}, {20, -1}});
+    frame(11);  // counted to 12: not skipped
+    handle(c.routine);
+    // 7000 x 128 / 70 = 12800; -139 x 128 = -17792, / 70 = -254; 0x7FFFFFFF x 128 wraps to -128, / 70 = -1.
+    const vec3 want{12800 / c.divisor, -254 / c.divisor, -1 / c.divisor};
+    ASSERT_EQ(vectors.size(), 1u);
+    EXPECT_EQ(vectors[0], want);
+    EXPECT_EQ(calls_of(kRowTimesMatrix).at(0).a[0], kInverseViewMatrix);
+    ASSERT_EQ(draws.size(), 1u);
+    const draw& d = draws[0];
+    EXPECT_EQ(d.builder, kModelDrawPrefixed);
+    EXPECT_EQ(s32(d.a[0]), 22);
+    EXPECT_EQ(s32(d.a[1]), 1000 + want[1]);
+    EXPECT_EQ(s32(d.a[2]), 2000 + want[0]);
+    EXPECT_EQ(s32(d.a[3]), 3000);
+    EXPECT_EQ(d.stack[0], 0xFFFFF000u);
+    EXPECT_EQ(d.stack[1], 0xFFFFF001u);
+    EXPECT_EQ(d.stack[2], 0xFFFFF002u);
+    EXPECT_EQ(d.stack[3], 0x4000u);
+    EXPECT_EQ(frame(), 12);
+    TearDown();
+  }
+}
+
+TEST_F(PlayerOffsetDrawsTest, FirstHandlerSkipsCountedFramesLeavingTwo) {
+  struct Case {
+    u32 routine;
+    std::vector<s16> drawn;  // frames after the count at which a draw happened
+  } cases[] = {{kPlayerOffsetDraw3, {0, 1, 3, 4, 6}}, {kPlayerOffsetDraw, {0, 1, 2, 3, 4, 5, 6}}};
+  for (const auto& c : cases) {
+    SetUp();
+    sequence({{0, 11}, {6, -1}});
+    frame(-1);
+    std::vector<s16> drawn;
+    for (int call = 0; call < 8; ++call) {
+      const size_t before = draws.size();
+      handle(c.routine);
+      if (draws.size() > before) drawn.push_back(frame());
+    }
+    // Frame -1 waits and counts to 0; frames 0..5 draw; frame 6 releases.
+    std::vector<s16> want;
+    for (s16 f : c.drawn)
+      if (f >= 1 && f <= 6) want.push_back(f);
+    EXPECT_EQ(drawn, want) << std::hex << c.routine;
+    EXPECT_TRUE(released());
+    TearDown();
+  }
+}

@@ -1,0 +1,105 @@
+// Model-sequence handlers that draw a scaled draw matrix (the view matrix or
+// a viewer-facing one): a step's model alone with the record's own matrix at
+// its start frame, and between two steps both models blended in one packet
+// with a weight that grows toward the next step.
+#include "guest/sequence_handlers/sequence_handlers.h"
+
+namespace sequence_handlers {
+namespace {
+
+struct facing_blend {
+  bool facing;     // builds the facing matrix instead of copying the view matrix
+  u32 scale;       // factor of the scale word
+  u32 weight;      // the weight's full scale
+  u32 single_at;   // jal of the single draw with the draw matrix
+  u32 start_at;    // jal of the start-frame draw
+  u32 blend_at;    // jal of the blended draw
+  u32 epilogue;
+};
+
+void run_facing_blend(const facing_blend& fb) {
+  gx::frame fr(fb.facing ? 80 : 64, fb.facing ? 72 : 56);
+  const u32 sp = fr.sp(), d = sp + 24;
+  const u32 rec = g::r(g::A0);
+  g::r(fb.facing ? g::T1 : g::T4, rec);
+  g::charge(3);
+  auto leave = [&] {
+    g::pc(fb.epilogue);
+    g::charge(2);  // the return is charged with the call
+    fr.pop();
+    g::ret();
+  };
+  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f0 = g::rds16(rec + DR_FRAME);
+  g::charge(7);
+  if (f0 < step_start(seq, 0)) {
+    g::charge(4);
+    if (!paused()) g::wr16(rec + DR_FRAME, u16(f0 + 1));
+    return leave();
+  }
+  if (fb.facing)
+    facing_matrix(rec, d, sp + 48, {kFacing2Consts, kFacing2Consts + 4, kFacing2Consts + 8, kFacing2Consts + 12});
+  else
+    copy_view_matrix(d);
+  // Every element scaled by the scale word times the constant.
+  const g::fs s = g::fs::cvt(g::rds32(rec + DR_SCALE)) * g::rdf(fb.scale);
+  g::charge(6);
+  for (u32 k = 0; k < 9; ++k) {
+    g::wr16(d + 2 * k, u16(g::fs::trunc(g::fs::cvt(g::rds16(d + 2 * k)) * s)));
+    g::charge(10);
+  }
+  g::charge(2);
+  for (s32 n = 0;; ++n) {
+    g::charge(3);
+    if (step_model(seq, n) < 0) {
+      mark_release(rec);
+      g::loop(4);  // the end lies before the search
+      return leave();
+    }
+    const s16 f = g::rds16(rec + DR_FRAME);
+    const s16 s0 = step_start(seq, n);
+    g::charge(4);
+    if (s0 == f) {
+      g::charge(2);
+      if (!paused()) step_timing(rec);
+      if (!gx::call3(kModelPacket, fb.start_at, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX)) return;
+      return leave();
+    }
+    const s16 s1 = step_start(seq, n + 1);
+    g::charge(8);
+    if (s0 < f && f < s1) {
+      g::fs t = g::fs::cvt(s32(f) - s32(s0)) * g::rdf(fb.weight);
+      t = t / g::fs::cvt(s32(s1) - s32(s0));
+      const s32 w = g::fs::trunc(t);
+      g::charge(14);
+      if (!paused()) step_timing(rec);
+      g::charge(4);
+      if (step_model(seq, n + 1) < 0) {
+        if (!gx::call3(kModelPacket, fb.single_at, u32(s32(step_model(seq, n))), rec + DR_POS, d)) return;
+      } else {
+        g::wr32(sp + 16, u32(s32(s16(w))));
+        g::charge(2);
+        if (!gx::call4(kBlendPacket, fb.blend_at, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
+                       rec + DR_POS, d))
+          return;
+      }
+      return leave();
+    }
+    g::loop(3);
+  }
+}
+
+}  // namespace
+}  // namespace sequence_handlers
+
+using namespace sequence_handlers;
+
+// Blending handler with the view matrix: a0 = record.
+GUEST_ROUTINE(800886E8, 80088A50) {
+  run_facing_blend({false, kBlendScaleConst, kBlendWeightConst, 0x8008873Cu, 0x8008896Cu, 0x80088A28u, 0x80088A44u});
+}
+
+// Blending handler with the viewer-facing matrix: a0 = record.
+GUEST_ROUTINE(80088A54, 80089008) {
+  run_facing_blend({true, kBlend2ScaleConst, kBlend2WeightConst, 0x80088D18u, 0x80088F24u, 0x80088FE0u, 0x80088FFCu});
+}

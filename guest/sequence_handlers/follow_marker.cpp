@@ -1,0 +1,76 @@
+// The follow marker: a world point carried by its parent record (or fixed
+// once it has none), projected onto the screen every frame and shown there
+// by the rising screen marker for 30 frames, then released.
+#include "guest/sequence_handlers/sequence_handlers.h"
+
+using namespace sequence_handlers;
+
+// Follow marker: a0 = record.
+GUEST_ROUTINE(80089C78, 80089FAC) {
+  gx::frame fr(48, 44);
+  fr.keep(g::S0, 40);
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(4);
+  auto leave = [&] {
+    g::pc(0x80089F9Cu);
+    fr.restore(g::S0, 40);
+    g::charge(3);  // the return is charged with the call
+    fr.pop();
+    g::ret();
+  };
+  g::charge(3);
+  if (g::rds16(rec + DR_FRAME) <= 0) {
+    mark_release(rec);
+    g::charge(4);
+    return leave();
+  }
+  auto copy3 = [](u32 to, u32 from) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+    g::charge(6);
+  };
+  parent_frame pf{};
+  const parent_state ps = test_parent(rec, &pf);
+  if (ps == PARENT_OK) {
+    carry_position(rec, pf.matrix, pf.position, g::rdf(kMarkerScale));
+    g::charge(2);
+  } else {
+    if (ps == PARENT_LOST) {
+      // Detach: the current position becomes the fixed one.
+      g::wr16(rec + DR_PARENT, 0xFFFFu);
+      copy3(rec + DR_OFFSET, rec + DR_POS);
+      g::charge(2);
+    }
+    copy3(rec + DR_POS, rec + DR_OFFSET);
+    g::charge(1);
+  }
+  if (!gx::call2(kProjectPoint, 0x80089F28u, rec + DR_POS, sp + 16)) return;
+  g::pc(0x80089F30u);
+  g::charge(3);
+  if (g::rds32(sp + 28) >= 0) {
+    // Off screen: only the count moves.
+    g::charge(3);
+    if (!paused()) {
+      g::wr16(rec + DR_FRAME, u16(g::rd16(rec + DR_FRAME) - 1));
+      g::charge(4);
+    }
+    return leave();
+  }
+  g::wr32(sp + 16, g::rd32(sp + 16) + u32(kScreenHalfWidth));
+  g::wr32(sp + 20, u32(kScreenHalfHeight) - g::rd32(sp + 20));
+  const s32 count = g::rds16(rec + DR_FRAME);
+  g::wr32(sp + 32, u32(count));
+  g::charge(12);
+  // While paused the marker is handed count + 1, which it takes back to count.
+  if (paused()) {
+    g::wr32(sp + 32, u32(count + 1));
+    g::charge(1);
+  }
+  g::charge(1);
+  if (!gx::call2(kScreenMarker, 0x80089F8Cu, sp + 32, sp + 16)) return;
+  g::pc(0x80089F94u);
+  g::wr16(rec + DR_FRAME, u16(g::rd32(sp + 32)));
+  g::charge(2);
+  leave();
+}
