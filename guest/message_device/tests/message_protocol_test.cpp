@@ -37,6 +37,7 @@ TEST_F(MessageProtocolTest, PayloadMessageLengthCopyAndCheck) {
       {0, {0x1111}, {}, 16, 0xFFFF},                             // header alone
       {5, {0x0100, 0x0200, 0x7777}, {0x0100, 0x0200}, 21, 0xFCFF},  // odd count: two halfwords
       {4, {0xFFFF, 0x0002}, {0xFFFF, 0x0002}, 20, 0xFFFE},       // the sum keeps 16 bits
+      {u32(-4), {0x1234}, {}, 12, 0xFFFF},                        // negative: no payload, not summed
   };
   for (const auto& c : cases) {
     SetUp();
