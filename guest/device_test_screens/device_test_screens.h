@@ -1,0 +1,118 @@
+// Guest data of the board's test-mode device screens: the aim and status
+// display, the backup RAM test, the cabinet-link test, the sound test, the
+// 3D scene view with its presets and the colour value screen. Each is a
+// set-up routine and a per-pass routine run through the top-level mode table.
+#pragma once
+#include "guest/controls/controls.h"
+#include "guest/gx.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace device_test_screens {
+
+using controls::kP1New;
+using controls::kP1Now;
+using controls::kP1Repeat;
+using controls::kP2New;
+using prog::kFrameCounter;
+using prog::kSwitchNew;
+using prog::kTopMode;
+
+// Attributes of the text layer's tiles.
+constexpr u32 kTitle = 0xC000, kHighlight = 0xD000, kLabel = 0xE000, kValue = 0xF000;
+constexpr u32 kLeaveBit = 0x0100;  // player 1, new: back to mode 3
+constexpr s32 kModeMenu = 3;
+
+// Player record 0, addressed directly.
+constexpr u32 kRecord0 = player_record::kRecords;
+constexpr u32 kRecord1 = player_record::kRecords + player_record::kRecordSize;
+enum : u32 {
+  REC_FLAGS = 0x370, REC_WORD_1A4 = 0x1A4, REC_WORD_1A8 = 0x1A8, REC_PASS_A = 0x38C, REC_PASS_B = 0x390,
+  REC_SHOTS = 0x39E, REC_COUNTER = 0x3A0, REC_COUNTDOWN = 0x3A2,
+};
+
+// ---- aim and status display ---------------------------------------------------------------
+constexpr u32 kAimAngles = 0x802CE9F4u;    // three s16 view angles
+constexpr u32 kStepCounter = 0x802CE9FCu;  // s32, 0..4
+constexpr u32 kStatusState = 0x802CF064u;  // s16 of the status display
+constexpr s32 kModeAimStatus = 0x20;
+constexpr u32 kMusicRequest = 0x800A0140u;   // (track)
+constexpr u32 kStatusReset = 0x800CF46Cu;
+constexpr u32 kStatusDisplay = 0x800CDF00u;
+constexpr u32 kViewOffsets = 0x800041A0u;    // (a, b, c)
+
+// ---- backup RAM test ----------------------------------------------------------------------
+constexpr u32 kBackupState = 0x802CEA00u;  // s32
+constexpr u32 kBackupAddr = 0x802CEA04u;   // the address under test
+constexpr u32 kBackupRam = 0xA6000000u;    // 32,768 halfwords
+constexpr u32 kBackupHalves = 0x8000;
+constexpr s32 kModeBackupAgain = 0x1F;
+constexpr u32 kBackupTitle = 0x802C316Cu, kBackupPrompt1 = 0x80134120u, kBackupRunning = 0x802C3180u,
+              kBackupFailed = 0x802C3194u, kBackupPassed = 0x802C319Cu, kBackupPrompt2 = 0x8013413Cu;
+
+// ---- cabinet-link test --------------------------------------------------------------------
+constexpr u32 kLinkSeed = 0x802CEA44u;     // link_test_seed
+constexpr u32 kOutLength = 0x802F3910u;    // u16
+constexpr u32 kOutData = 0x802F3912u;
+constexpr u32 kOutType = 0x802F3D12u;      // u8
+constexpr u32 kInLength = 0x802F3100u;     // u16
+constexpr u32 kInData = 0x802F3102u;
+constexpr u32 kInType = 0x802F3502u;       // u8
+constexpr u32 kInWord = 0x802F3504u;       // u16
+constexpr u32 kLinkFrameCounter = 0x802CEDD8u;
+constexpr u32 kLinkChip = 0xA6400000u;     // register n at + 2n
+constexpr s32 kModeLinkTest = 0x3B;
+
+// ---- sound test ---------------------------------------------------------------------------
+constexpr u32 kSoundCode = 0x802CEA3Cu;    // sound_test_code, s32
+constexpr u32 kSoundLevel = 0x802CEA40u;   // sound_test_level, four bytes
+constexpr u32 kShared = 0xA4400000u;       // RAM shared with the sound CPU
+constexpr s32 kModeSoundTest = 61;
+constexpr u32 kSoundStop = 0x8009D1E4u;
+constexpr u32 kSoundSettings = 0x8009D900u;  // (four bytes)
+constexpr u32 kChannelCommand = 0x8009D9A8u; // (channel, code)
+constexpr u32 kChannelStop = 0x8009D9F0u;    // (channel)
+constexpr u32 kChannelBusy = 0x8009DA68u;    // (channel): v0 = 1 while playing
+
+// ---- scene view ---------------------------------------------------------------------------
+constexpr u32 kSceneView = 0x802D1630u;      // scene_view
+enum : u32 {
+  SV_X = 0, SV_Y = 4, SV_Z = 8, SV_ANGLE_A = 12, SV_HEADING = 14, SV_ANGLE_C = 16,
+  SV_ROUTINE = 140, SV_ROUTINE2 = 144, SV_LIST = 148, SV_LIST2 = 152, SV_INDEX = 156,
+};
+constexpr u32 kScenePresets = 0x80230D40u;   // scene_preset_table, 8 entries of 8 bytes
+constexpr u32 kScenePreset = 0x802CEA30u;    // scene_preset
+constexpr u32 kSceneParamIndex = 0x802CEA34u;
+constexpr u32 kSceneParamValue = 0x802CEA38u;  // single
+constexpr u32 kSceneDrift = 0x802CEF8Cu;
+constexpr u32 kSceneModels = 0x80230D84u;    // 8-byte records, model number at +2
+constexpr u32 kAimOrigin = 0x802CEF70u;
+constexpr u32 kAimDirection = 0x802CEF60u;
+constexpr u32 kHitResult = 0x802CEA20u;
+constexpr u32 kParamUp = 0x802C1150u, kParamDown = 0x802C1154u, kParamSpeed = 0x802C1158u,
+              kAngleScale = 0x802C115Cu, kAngleDivisor = 0x802C1160u;
+constexpr s32 kModeSceneView = 63;
+constexpr u32 kLoadPreset = 0x8008E508u;
+constexpr u32 kFreeMarks = 0x800961F8u;
+constexpr u32 kViewReset = 0x80099470u;
+constexpr u32 kDrawPass = 0x80094D58u;
+constexpr u32 kHitSearch = 0x80094EE0u;
+constexpr u32 kDrawEntry = 0x800985C0u;      // (entry, &position, &angles)
+constexpr u32 kViewParamIndex = 0x8009A00Cu;
+constexpr u32 kViewParamTo = 0x8009A028u;    // f12 target, f14 speed
+constexpr u32 kMenuReset = 0x8009BF0Cu;
+constexpr u32 kFloatCosine = 0x80028BA8u;
+
+// ---- colour value -------------------------------------------------------------------------
+constexpr u32 kColourValue = 0x802CEA48u;    // colour_edit_value
+constexpr u32 kColourSelect = 0x802CEA4Cu;   // colour_edit_select, s32
+constexpr s32 kModeColour = 74;
+
+// A player-1 bit of the halfword at `input`, read afresh.
+inline bool bit(u32 input, u32 mask) {
+  g::charge(3);
+  return (g::rd16(input) & mask) != 0;
+}
+
+}  // namespace device_test_screens

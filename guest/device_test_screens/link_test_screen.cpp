@@ -1,0 +1,105 @@
+// The cabinet-link test screen: every frame a test frame of pseudo-random
+// length and content goes into the outgoing link buffer, and what the other
+// cabinet sent, five link-chip registers and the driver's counters are shown;
+// the colour blinks with the driver's frame counter.
+#include "guest/device_test_screens/device_test_screens.h"
+
+using namespace device_test_screens;
+
+GUEST_ROUTINE(8008DB78, 8008DCAC) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(prog::kClearPage, 0x8008DB80u)) return;
+  struct text {
+    u32 string, col, row, attr;
+  };
+  static constexpr text kTexts[] = {
+      {0x802C31B4u, 15, 2, kHighlight}, {0x802C31C4u, 1, 8, kHighlight}, {0x802C31D0u, 1, 13, kHighlight},
+      {0x802C31E0u, 1, 18, kHighlight}, {0x802C31F0u, 1, 23, kHighlight}, {0x802C31FCu, 5, 9, kLabel},
+      {0x802C3204u, 5, 10, kLabel},     {0x802C320Cu, 5, 11, kLabel},     {0x802C31FCu, 5, 14, kLabel},
+      {0x802C3204u, 5, 15, kLabel},     {0x802C320Cu, 5, 16, kLabel},
+  };
+  u32 site = 0x8008DB98u;
+  for (const text& t : kTexts) {
+    if (!gx::call4(text_layer::kPrint, site, t.col, t.row, t.string, t.attr)) return;
+    site += 0x18;
+  }
+  g::pc(0x8008DC8Cu);
+  g::wr8(kOutType, 5);
+  g::wr32(kLinkSeed, 99);
+  g::wr32(kTopMode, u32(kModeLinkTest));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+bool hex(u32 site, u32 col, u32 row, u32 value, u32 digits, u32 attr) {
+  return gx::call5(text_layer::kPrintHex, site, col, row, value, digits, attr);
+}
+bool dec(u32 site, u32 col, u32 row, u32 value, u32 width) {
+  return gx::call5(text_layer::kPrintDec, site, col, row, value, width, kLabel);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8008DCB0, 8008DFBC) {
+  gx::frame fr(32, 24);
+  // The driver's counters, then the link chip's registers 0, 4, 6, 5, 7.
+  if (!hex(0x8008DCD0u, 2, 27, g::rd16(0x802CEDE4u), 4, kValue)) return;
+  if (!hex(0x8008DCECu, 8, 27, g::rd16(0x802CEDE2u), 4, kValue)) return;
+  if (!hex(0x8008DD08u, 14, 27, g::rd16(0x802CEDE8u), 4, kValue)) return;
+  struct reg {
+    u32 n, col, digits;
+  };
+  static constexpr reg kRegs[] = {{0, 2, 2}, {4, 5, 4}, {6, 10, 4}, {5, 15, 4}, {7, 20, 4}};
+  u32 site = 0x8008DD24u;
+  for (const reg& r : kRegs) {
+    g::pc(site - 0x10);
+    const u32 v = gx::io_rd16(kLinkChip + 2 * r.n);
+    g::charge(2);
+    if (!hex(site, r.col, 25, v, r.digits, kValue)) return;
+    site += 0x1C;
+  }
+  // The test frame: length and bytes from the generator x := 5x + 1.
+  g::pc(0x8008DDB0u);
+  const u32 x = g::rd32(kLinkSeed);
+  const u32 length = ((x / 13) & 0x1FF) + 64;
+  g::wr32(kLinkSeed, 5 * x + 1);
+  g::wr16(kOutLength, u16(length));
+  g::charge(48);
+  for (u32 i = 0; i < length; ++i) {
+    const u32 s = g::rd32(kLinkSeed);
+    g::wr8(kOutData + i, u8(s));
+    g::wr32(kLinkSeed, 5 * s + 1);
+    g::loop(9);
+  }
+  if (!dec(0x8008DE10u, 10, 9, g::rd16(kOutLength), 4)) return;
+  if (!dec(0x8008DE2Cu, 10, 10, g::rd8(kOutType), 4)) return;
+  if (!dec(0x8008DE48u, 10, 11, g::rd8(kOutType + 1), 4)) return;
+  if (!dec(0x8008DE64u, 10, 14, g::rd16(kInLength), 4)) return;
+  if (!dec(0x8008DE80u, 10, 15, g::rd8(kInType), 4)) return;
+  if (!dec(0x8008DE9Cu, 10, 16, g::rd8(kInType + 1), 4)) return;
+  if (!dec(0x8008DEB8u, 32, 2, g::rd16(kLinkFrameCounter), 6)) return;
+  g::pc(0x8008DEC0u);
+  const u32 colour = (g::rd16(kLinkFrameCounter) & 0x7E) != 0 ? 0x000080u : 0xFF00FFu;
+  g::charge(5);
+  if (!gx::call1(prog::kBackdrop, 0x8008DED4u, colour)) return;
+  if (!hex(0x8008DEF0u, 2, 19, g::rd16(kInWord), 2, kValue)) return;
+  for (u32 i = 0; i < 12; ++i) {
+    if (!hex(0x8008DF24u, 5 + 3 * i, 19, g::rd8(kInData + i), 2, kLabel)) return;
+    g::loop(4);
+  }
+  if (bit(kP1Now, 0x0800)) {
+    g::wr16(kOutLength, 0);
+    g::charge(2);
+  }
+  if (bit(kP1New, kLeaveBit)) {
+    g::wr32(kTopMode, u32(kModeMenu));
+    g::charge(2);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

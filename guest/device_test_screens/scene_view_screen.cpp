@@ -1,0 +1,218 @@
+// The scene-view screen, once per pass: the viewpoint moved by the inputs
+// (or the view parameter changed), presets stepped, the 3D view set (in
+// preset 4 from the drawing table, whose entries are drawn too), the scene
+// drawn, a shot tested against the drawn models, the viewpoint printed.
+#include "guest/device_test_screens/device_test_screens.h"
+
+using namespace device_test_screens;
+
+namespace {
+
+constexpr u32 kFrame = 64;
+constexpr u32 kPos = 32;     // three position words
+constexpr u32 kAngles = 44;  // three angle halfwords
+
+s32 sixteenth(s32 v) { return (v < 0 ? v + 15 : v) >> 4; }
+
+// Float sine or cosine of t: f0. False on unwind.
+bool trig(u32 routine, u32 site, g::fs t, g::fs* out) {
+  g::f(12, t);
+  if (!g::call(routine, site)) return false;
+  *out = g::f(0);
+  return true;
+}
+
+// Preset 4: the view from drawing-table entry 5 with the viewpoint as an
+// offset, and drawing-table entries 1 to 11 drawn as models.
+bool table_view(u32 sp) {
+  const u32 pos = sp + kPos, ang = sp + kAngles;
+  if (!gx::call3(kDrawEntry, 0x8008E8A4u, 5, pos, ang)) return false;
+  g::pc(0x8008E8ACu);
+  g::f(12, g::rdf(kSceneParamValue));
+  g::r(g::A1, 0);  // f14 is left as it is
+  g::charge(3);
+  if (!g::call(kViewParamTo, 0x8008E8B0u)) return false;
+  g::pc(0x8008E8B8u);
+  const s32 e = g::rds16(ang + 2);
+  const g::fs xf = g::fs::cvt(g::rds32(kSceneView + SV_X));
+  const g::fs zf = g::fs::cvt(g::rds32(kSceneView + SV_Z));
+  const g::fs t = (g::fs::cvt(e) * g::rdf(kAngleScale)) / g::rdf(kAngleDivisor);
+  g::charge(14);
+  g::fs c, s;
+  if (!trig(kFloatCosine, 0x8008E8F8u, t, &c)) return false;
+  if (!trig(prog::kFloatSine, 0x8008E904u, t, &s)) return false;
+  g::pc(0x8008E90Cu);
+  g::wr32(pos + 0, u32(g::fs::trunc(g::fs::cvt(g::rds32(pos + 0)) + ((xf * c) + (zf * s)))));
+  g::wr32(pos + 4, g::rd32(pos + 4) + g::rd32(kSceneView + SV_Y));
+  g::charge(16);
+  if (!trig(kFloatCosine, 0x8008E950u, t, &c)) return false;
+  if (!trig(prog::kFloatSine, 0x8008E95Cu, t, &s)) return false;
+  g::pc(0x8008E964u);
+  g::wr32(pos + 8, u32(g::fs::trunc(g::fs::cvt(g::rds32(pos + 8)) + ((zf * c) - (xf * s)))));
+  g::wr16(ang + 0, u16(g::rd16(ang + 0) + g::rd16(kSceneView + SV_ANGLE_A)));
+  g::wr16(ang + 2, u16(g::rd16(ang + 2) + g::rd16(kSceneView + SV_HEADING)));
+  g::wr16(ang + 4, u16(g::rd16(ang + 4) + g::rd16(kSceneView + SV_ANGLE_C)));
+  g::charge(20);
+  if (!gx::call4(prog::kViewRotation, 0x8008E9C4u, u32(s32(g::rds16(ang))), u32(s32(g::rds16(ang + 2))),
+                 u32(s32(g::rds16(ang + 4))), 4))
+    return false;
+  if (!gx::call3(prog::kViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
+  for (u32 n = 1; n <= 11; ++n) {
+    if (!gx::call3(kDrawEntry, 0x8008EA00u, n, pos, ang)) return false;
+    g::pc(0x8008EA08u);
+    g::wr32(sp + 16, u32(s32(g::rds16(ang + 0))));
+    g::wr32(sp + 20, u32(s32(g::rds16(ang + 2))));
+    g::wr32(sp + 24, u32(s32(g::rds16(ang + 4))));
+    g::charge(9);
+    if (!gx::call4(prog::kModelDraw, 0x8008EA40u, u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))),
+                   g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8)))
+      return false;
+    g::loop(4);
+  }
+  if (bit(kP1New, 0x0002)) {
+    const u32 i = g::rd32(kSceneParamIndex) + 1;
+    g::wr32(kSceneParamIndex, s32(i) < 3 ? i : 0u);
+    g::charge(4);
+    if (!gx::call2(kViewParamIndex, 0x8008EA8Cu, g::rd32(kSceneParamIndex), 0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8008E6B4, 8008EDBC) {
+  gx::frame fr(kFrame, 56);
+  // The view parameter, or the move along the heading.
+  if (bit(kP1Now, 0x0400)) {
+    bool change = true;
+    g::fs v;
+    if (bit(kP1Now, 0x0800)) {
+      v = g::rdf(kSceneParamValue) + g::rdf(kParamUp);
+    } else if (bit(kP1Now, 0x0008)) {
+      v = g::rdf(kSceneParamValue) - g::rdf(kParamDown);
+    } else {
+      change = false;
+    }
+    if (change) {
+      g::wrf(kSceneParamValue, v);
+      g::f(12, v);
+      g::f(14, g::rdf(kParamSpeed));
+      g::charge(6);
+      if (!g::call(kViewParamTo, 0x8008E73Cu)) return;
+    }
+  } else {
+    g::pc(0x8008E750u);
+    const u32 h = g::rd16(kSceneView + SV_HEADING);
+    const s32 s = sixteenth(g::rds16(prog::kSineTable + 2 * h));
+    const s32 c = sixteenth(g::rds16(prog::kSineTable + 2 * ((h + 0x4000) & 0xFFFF)));
+    g::charge(16);
+    if (bit(kP1Now, 0x0800)) {
+      g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) - u32(s));
+      g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) - u32(c));
+      g::charge(6);
+    } else if (bit(kP1Now, 0x0008)) {
+      g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) + u32(s));
+      g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) + u32(c));
+      g::charge(6);
+    }
+  }
+  if (bit(kP1Now, 0x0004)) {
+    g::wr32(kRecord0 + REC_WORD_1A8, g::rd32(kRecord0 + REC_WORD_1A8) + 832);
+    g::wr32(kRecord0 + REC_WORD_1A4, g::rd32(kRecord0 + REC_WORD_1A4) + 256);
+    g::wr32(kSceneDrift, g::rd32(kSceneDrift) + 256);
+    g::charge(9);
+  }
+  if (bit(kP1Now, 0x0020)) {
+    g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) + 256));
+    g::charge(3);
+  } else if (bit(kP1Now, 0x0010)) {
+    g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) - 256));
+    g::charge(3);
+  }
+  if (bit(kP1Now, 0x0080)) {
+    g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) + 256);
+    g::charge(3);
+  } else if (bit(kP1Now, 0x0040)) {
+    g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) - 256);
+    g::charge(3);
+  }
+  // Preset step, with its depth cue.
+  if (bit(kP1New, 0x0001)) {
+    const u32 p = g::rd32(kScenePreset) + 1;
+    g::wr32(kScenePreset, s32(p) < 8 ? p : 0u);
+    g::charge(4);
+    if (!gx::call1(kLoadPreset, 0x8008E84Cu, g::rd32(kScenePreset))) return;
+    g::pc(0x8008E854u);
+    g::charge(3);
+    if (g::rds32(kScenePreset) == 3) {
+      if (!gx::call4(prog::kDepthFade, 0x8008E870u, 5, 0xFF, 0x606080u, 180)) return;
+    } else {
+      if (!gx::call4(prog::kDepthFade, 0x8008E88Cu, 8, 0, 0x606080u, 1)) return;
+    }
+  }
+  if (bit(kP1New, kLeaveBit)) {
+    if (!g::call(kMenuReset, 0x8008E8A0u)) return;
+    g::pc(0x8008E8A8u);
+    g::wr32(kTopMode, u32(kModeMenu));
+    g::charge(2);
+  }
+  g::pc(0x8008E8B0u);
+  g::charge(3);
+  if (g::rds32(kScenePreset) == 4) {
+    if (!table_view(fr.sp())) return;
+  } else {
+    g::pc(0x8008EAA0u);
+    if (!gx::call4(prog::kViewRotation, 0x8008EAB8u, u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
+                   u32(s32(g::rds16(kSceneView + SV_HEADING))), u32(s32(g::rds16(kSceneView + SV_ANGLE_C))), 4))
+      return;
+    if (!gx::call3(prog::kViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
+                   g::rd32(kSceneView + SV_Z)))
+      return;
+  }
+  if (!gx::call1(kDrawPass, 0x8008EAE0u, kSceneView)) return;
+  g::pc(0x8008EAE8u);
+  g::charge(3);
+  if (g::rds32(kScenePreset) == 6) {
+    struct model {
+      u32 number, x, y, z;
+    };
+    static constexpr model kModels[] = {
+        {0x0B3F, 0x00041A00u, 0x0D00, 0xFFF27700u}, {0x0B5B, 0x00041A00u, 0x0D00, 0xFFF56A00u},
+        {0x0B55, 0x00041A00u, 0x0D00, 0xFFF85D00u}, {0x0B71, 0x00041A00u, 0x0D00, 0xFFFBA500u},
+        {0x0B6F, 0x00041A00u, 0x0D00, 0xFFFEE300u}, {0x0B38, 0x00041A00u, 0x0D00, 0x00028A00u},
+        {0x0B3B, 0x0002EE00u, 0x0D00, 0xFFFF0000u},
+    };
+    u32 site = 0x8008EB1Cu;
+    for (const model& m : kModels) {
+      g::wr32(fr.sp() + 16, 0);
+      g::wr32(fr.sp() + 20, 0);
+      g::wr32(fr.sp() + 24, 0);
+      g::charge(3);
+      if (!gx::call4(prog::kModelDraw, site, m.number, m.x, m.y, m.z)) return;
+      site += 0x2C;
+    }
+  }
+  // The shot, tested against the models just drawn.
+  if (!gx::call1(prog::kAimStep, 0x8008EC6Cu, 1)) return;
+  g::pc(0x8008EC74u);
+  g::charge(2);
+  if (g::r(g::V0) == 1)
+    if (!gx::call3(kHitSearch, 0x8008EC88u, kAimOrigin, kAimDirection, kHitResult)) return;
+  struct field {
+    u32 addr, size, col, row, digits;
+  };
+  static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4}, {kSceneView + SV_X, 4, 2, 25, 8},
+                                      {kSceneView + SV_Y, 4, 2, 26, 8},       {kSceneView + SV_Z, 4, 2, 27, 8},
+                                      {kRecord0 + REC_WORD_1A8, 4, 2, 28, 8}};
+  u32 site = 0x8008ECACu;
+  for (const field& f : kFields) {
+    g::pc(site - 12);
+    const u32 v = f.size == 2 ? g::rd16(f.addr) : g::rd32(f.addr);
+    g::charge(2);
+    if (!gx::call5(text_layer::kPrintHex, site, f.col, f.row, v, f.digits, kValue)) return;
+    site += 0x24;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

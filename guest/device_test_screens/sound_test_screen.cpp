@@ -1,0 +1,155 @@
+// The sound test screen: what the sound CPU publishes in the shared RAM
+// (identification, status and error lines, status words), and the controls
+// that play and stop a sound code on channel 0, change the level setting
+// and reset the sound CPU.
+#include "guest/device_test_screens/device_test_screens.h"
+
+using namespace device_test_screens;
+
+GUEST_ROUTINE(8008DFC0, 8008DFFC) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(prog::kClearPage, 0x8008DFC8u)) return;
+  g::pc(0x8008DFD0u);
+  g::wr32(kSoundCode, 0);
+  g::charge(2);
+  if (!gx::call4(text_layer::kPrint, 0x8008DFE4u, 15, 2, 0x802C3214u, kTitle)) return;
+  g::pc(0x8008DFECu);
+  g::wr32(kTopMode, u32(kModeSoundTest));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+constexpr u32 kFrame = 152;
+constexpr u32 kText = 24;  // the text buffer in the frame
+
+bool print(u32 site, u32 col, u32 row, u32 string, u32 attr = kValue) {
+  return gx::call4(text_layer::kPrint, site, col, row, string, attr);
+}
+bool hex4(u32 site, u32 col, u32 row, u32 value, u32 attr = kValue) {
+  return gx::call5(text_layer::kPrintHex, site, col, row, value, 4, attr);
+}
+// A shared halfword (read through the uncached view) in 4 hex digits.
+bool shared_hex(u32 site, u32 col, u32 row, u32 physical) {
+  g::pc(site - 8);
+  const u32 v = g::rd16(kShared + (physical - 0x04400000u));
+  g::charge(2);
+  return hex4(site, col, row, v);
+}
+// `halves` shared halfwords from `physical` as text at buf, cut at `cut`.
+void shared_text(u32 buf, u32 physical, u32 halves, u32 cut) {
+  for (u32 k = 0; k < halves; ++k) {
+    const u32 h = g::rd16(kShared + (physical - 0x04400000u) + 2 * k);
+    g::wr8(buf + 2 * k, u8(h >> 8));
+    g::wr8(buf + 2 * k + 1, u8(h));
+    g::loop(8);
+  }
+  g::wr8(buf + cut, 0);
+  g::charge(2);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(8008E000, 8008E504) {
+  gx::frame fr(kFrame, kFrame - 8);
+  const u32 buf = fr.sp() + kText;
+  shared_text(buf, 0x04400400u, 15, 29);
+  if (!print(0x8008E05Cu, 10, 4, 0x80134158u)) return;
+  if (!print(0x8008E070u, 10, 4, fr.sp() + kText)) return;
+  struct line {
+    u32 label, col, row, physical;
+  };
+  static constexpr line kLines[] = {{0x802C3224u, 5, 6, 0x04403000u},
+                                    {0x802C322Cu, 5, 7, 0x0440300Eu},
+                                    {0x802C3234u, 3, 8, 0x0440300Au},
+                                    {0x802C3240u, 5, 9, 0x04403018u}};
+  u32 site = 0x8008E088u;
+  for (const line& l : kLines) {
+    if (!print(site, l.col, l.row, l.label)) return;
+    if (!shared_hex(site + 0x1C, 13, l.row, l.physical)) return;
+    site += 0x30;
+  }
+  // The status line and the error line.
+  struct status {
+    u32 label, row, word, text;
+  };
+  static constexpr status kStatus[] = {{0x802C3248u, 11, 0x04402000u, 0x04402010u},
+                                       {0x802C3250u, 16, 0x04402080u, 0x04402090u}};
+  site = 0x8008E148u;
+  for (const status& s : kStatus) {
+    if (!print(site, 3, s.row, s.label)) return;
+    if (!shared_hex(site + 0x1C, 11, s.row, s.word)) return;
+    if (!shared_hex(site + 0x34, 16, s.row, s.word + 2)) return;
+    shared_text(fr.sp() + kText, s.text, 56, 112);
+    if (!print(site + 0x70, 5, s.row + 1, fr.sp() + kText)) return;
+    site += 0x90;
+  }
+  if (!print(0x8008E288u, 3, 19, 0x802C3258u)) return;
+  for (u32 i = 0; i < 4; ++i) {
+    if (!shared_hex(0x8008E2A8u, 8 + 4 * i, 19, 0x04403010u + 2 * i)) return;
+    g::loop(4);
+  }
+  for (u32 i = 0; i < 4; ++i) {
+    if (!shared_hex(0x8008E2E0u, 8 + 4 * i, 20, 0x0440208Cu + 2 * i)) return;
+    g::loop(4);
+  }
+  // Controls.
+  if (bit(kP1Now, 0x0004))
+    if (!g::call(kSoundStop, 0x8008E318u)) return;
+  if (bit(kP1New, 0x0800))
+    if (!gx::call2(kChannelCommand, 0x8008E338u, 0, g::rd32(kSoundCode))) return;
+  if (bit(kP1New, 0x0008))
+    if (!gx::call1(kChannelStop, 0x8008E354u, 0)) return;
+  if (bit(kP1Repeat, 0x0080)) {
+    g::wr32(kSoundCode, g::rd32(kSoundCode) + 1);
+    g::charge(3);
+  } else if (bit(kP1Repeat, 0x0040)) {
+    const s32 c = s32(g::rd32(kSoundCode) - 1);
+    g::wr32(kSoundCode, c < 0 ? 0u : u32(c));
+    g::charge(5);
+  }
+  bool changed = false;
+  if (bit(kP1Repeat, 0x0002)) {
+    const s32 v = s32(g::rd8(kSoundLevel)) - 1;
+    g::wr8(kSoundLevel, u8(v < 0 ? 0 : v));
+    g::charge(5);
+    changed = true;
+  } else if (bit(kP1Repeat, 0x0001)) {
+    const s32 v = s32(g::rd8(kSoundLevel)) + 1;
+    g::wr8(kSoundLevel, u8(v >= 64 ? 63 : v));
+    g::charge(5);
+    changed = true;
+  }
+  if (changed) {
+    const u8 v = g::rd8(kSoundLevel);
+    g::wr8(kSoundLevel + 1, v);
+    g::wr8(kSoundLevel + 2, v);
+    g::wr8(kSoundLevel + 3, v);
+    g::charge(5);
+    if (!gx::call1(kSoundSettings, 0x8008E42Cu, kSoundLevel)) return;
+  }
+  // The sound code, highlighted while channel 0 plays.
+  if (!print(0x8008E448u, 3, 22, 0x802C3260u)) return;
+  if (!gx::call1(kChannelBusy, 0x8008E450u, 0)) return;
+  g::pc(0x8008E458u);
+  u32 attr = g::r(g::V0) != 0 ? kHighlight : kValue;
+  g::charge(3);
+  if (!gx::call5(text_layer::kPrintDec, 0x8008E478u, 9, 22, g::rd32(kSoundCode), 4, attr)) return;
+  if (!gx::call1(kChannelBusy, 0x8008E480u, 0)) return;
+  g::pc(0x8008E488u);
+  attr = g::r(g::V0) != 0 ? kHighlight : kValue;
+  g::charge(3);
+  if (!hex4(0x8008E4A8u, 14, 22, g::rd32(kSoundCode), attr)) return;
+  if (!print(0x8008E4C0u, 3, 23, 0x802C3274u)) return;
+  if (!gx::call5(text_layer::kPrintDec, 0x8008E4DCu, 10, 23, g::rd8(kSoundLevel), 2, kValue)) return;
+  if (bit(kP1New, kLeaveBit)) {
+    g::wr32(kTopMode, u32(kModeMenu));
+    g::charge(2);
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,89 @@
+// Blocks of guest memory to the peer: the display transfer's opening
+// handshake, a block sent in acknowledged segments, and the closing message.
+#include "guest/message_device/message_device.h"
+
+using namespace message_device;
+
+// Opening handshake: answers the peer's request with the opening message
+// until the peer brings a new token; that message stays pending. v0 = its
+// token.
+GUEST_ROUTINE(8008D2D0, 8008D3A0) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 t = take_token(0x8008D2DCu, true);
+  g::r(g::S0, t);
+  for (;;) {
+    if (!gx::call2(kSendHeader, 0x8008D31Cu, g::r(g::S0), kCodeDisplay)) return;
+    const u32 n = take_token(0x8008D324u, false);
+    g::r(g::V0, n);
+    g::charge(2);
+    if (n != (g::r(g::S0) & 0xFFFFu)) break;
+    g::pc(0x8008D370u);
+    gx::io_wr16(kRxFlag, 0);
+    g::loop(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Closing message of a transfer.
+GUEST_ROUTINE(8008D3A4, 8008D3C0) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kSendClose, 0x8008D3ACu)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// a0 block, a1 halfwords: the block in segments of at most 6,656 bytes, each
+// answering one peer message; a repeated token sends the segment again with
+// the next segment number. The last peer message stays pending. v0 = 1 for
+// an empty block, else 0.
+GUEST_ROUTINE(8008D3C4, 8008D510) {
+  gx::frame fr(48, 40);
+  for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 16 + 4 * u32(k));
+  const u32 total = g::r(g::A1) * 2;
+  g::charge(3);
+  if (total == 0) {
+    g::r(g::V0, 1);
+    for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));
+    g::charge(8);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  u32 seg = total < 6657u ? total : kSegmentBytes;
+  u32 done = 0, number = 0, source = g::r(g::A0);
+  g::charge(6);
+  do {
+    const u32 t = take_token(0x8008D41Cu, true);
+    g::r(g::S0, source);
+    g::r(g::S1, seg);
+    g::r(g::S2, done);
+    g::r(g::S3, number);
+    g::r(g::S4, total);
+    g::r(g::S5, t);
+    if (!gx::call4(kSendPayload, 0x8008D450u, t, source, seg, number)) return;
+    source = g::r(g::S0);
+    seg = g::r(g::S1);
+    done = g::r(g::S2);
+    number = (g::r(g::S3) + 1) & 0xFFFFu;
+    const u32 n = take_token(0x8008D464u, false);
+    g::charge(2);
+    if (n != (g::r(g::S5) & 0xFFFFu)) {
+      done += seg;
+      source += seg;
+      if (done + seg >= total) seg = total - done;
+      g::charge(6);
+    }
+    g::loop(3);
+  } while (done < total);
+  g::r(g::V0, 0);
+  for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,141 @@
+// Dumps of the K8W2 and K4F6 memories to the peer: an opening message with
+// the chip's transfer code, segments read from the chip's data port into a
+// buffer of the frame (sent again from it when the peer asks), the closing
+// message; plus the wait for the end of a vertical blank.
+#include "guest/message_device/message_device.h"
+
+using namespace message_device;
+
+namespace {
+
+// Until the end of a vertical blank (one under way counts).
+void blank_end(u32 at) {
+  g::pc(at);
+  if ((gx::io_rd16(kK2r8Status) & 1) == 0) {
+    g::charge(3);
+    while ((gx::io_rd16(kK2r8Status) & 1) == 0) g::loop(4);
+  }
+  g::charge(3);
+  while (gx::io_rd16(kK2r8Status) & 1) g::loop(4);
+  g::charge(2);
+}
+
+constexpr u32 kDumpFrame = 6704;   // the segment buffer at sp + 32
+constexpr u32 kDumpBuffer = 32;
+
+struct dump {
+  u32 code;
+  u32 data_port;
+  u32 size;      // bytes
+  u32 open_at;   // call site of the opening message
+};
+
+// The transfer of one chip; `before` and `after` are the chip's own steps.
+// False while an unwind passes.
+template <class Before, class After>
+bool run_dump(const dump& d, u32 base, Before before, After after) {
+  gx::frame fr(kDumpFrame, kDumpFrame - 8);
+  const u32 buffer = fr.sp() + kDumpBuffer;
+  for (int k = 0; k < 3; ++k) fr.keep(g::S0 + k, kDumpFrame - 20 + 4 * u32(k));
+  const u32 t0 = take_token(base + 0x10, true);
+  if (!gx::call2(kSendHeader, d.open_at, t0, d.code)) return false;
+  before();
+  u32 seg = kSegmentBytes, done = 0;
+  g::charge(2);
+  while (done < d.size) {
+    const u32 t = take_token(base + 0x80, true);
+    g::pc(base + 0xA0);
+    for (u32 i = 0; i < seg / 2; ++i) {
+      g::wr16(buffer + 2 * i, gx::io_rd16(d.data_port));
+      g::loop(6);
+    }
+    g::r(g::S0, t);
+    g::r(g::S1, seg);
+    g::r(g::S2, done);
+    if (!gx::call4(kSendPayload, base + 0xD0, t, buffer, seg, 0)) return false;
+    for (;;) {
+      const u32 n = take_token(base + 0xE0, false);
+      g::charge(2);
+      if (n != (g::r(g::S0) & 0xFFFFu)) break;
+      g::pc(base + 0x100);
+      gx::io_wr16(kRxFlag, 0);
+      if (!gx::call4(kSendPayload, base + 0x118, g::r(g::S0), buffer, g::r(g::S1), 0)) return false;
+      g::loop(2);
+    }
+    seg = g::r(g::S1);
+    done = g::r(g::S2) + seg;
+    if (done + seg > d.size - 1) seg = d.size - done;
+    g::loop(8);
+  }
+  if (!g::call(kSendClose, base + 0x180)) return false;
+  after();
+  for (int k = 0; k < 3; ++k) fr.restore(g::S0 + k, kDumpFrame - 20 + 4 * u32(k));
+  g::charge(3);
+  fr.pop();
+  return true;
+}
+
+}  // namespace
+
+// K8W2 dump: 0x88000 bytes from the data port, with the address set to
+// 0x8000 / 0 before and the chip's registers left as the game's code leaves
+// them after.
+GUEST_ROUTINE(8008CD6C, 8008D03C) {
+  const dump d{kCodeK8w2, kK8w2Data, 0x88000u, 0x8008CDB0u};
+  const bool ok = run_dump(
+      d, 0x8008CD6Cu,
+      [] {
+        blank_end(0x8008CDBCu);
+        g::pc(0x8008CDE4u);
+        gx::io_wr16(kK8w2AddrHigh, 0x8000);
+        g::pc(0x8008CDECu);
+        gx::io_wr16(kK8w2AddrLow, 0);
+        g::charge(4);
+      },
+      [] {
+        g::pc(0x8008CFF4u);
+        gx::io_wr16(kK8w2AddrHigh, 0x0300);
+        g::pc(0x8008CFFCu);
+        gx::io_rd16(kK4f6Flag);
+        g::pc(0x8008D004u);
+        gx::io_wr16(kK8w2Reg2, 0x8000);
+        g::charge(6);
+        blank_end(0x8008D00Cu);
+      });
+  if (!ok) return;
+  g::r(g::V0, 0);
+  g::charge(2);
+  g::ret();
+}
+
+// K4F6 dump: 0x10000 bytes from the RAM data port, the address and the
+// shift register cleared before, the flag read after.
+GUEST_ROUTINE(8008D040, 8008D260) {
+  const dump d{kCodeK4f6, kK4f6Data, 0x10000u, 0x8008D080u};
+  const bool ok = run_dump(
+      d, 0x8008D040u,
+      [] {
+        g::pc(0x8008D08Cu);
+        gx::io_wr16(kK4f6Flag, 0);
+        g::pc(0x8008D094u);
+        gx::io_wr16(kK4f6Addr, 0);
+        g::charge(4);
+      },
+      [] {
+        g::pc(0x8008D240u);
+        gx::io_rd16(kK4f6Flag);
+        g::charge(2);
+      });
+  if (!ok) return;
+  g::r(g::V0, 0);
+  g::charge(2);
+  g::ret();
+}
+
+// Until the end of a vertical blank; v0 = 0.
+GUEST_ROUTINE(8008C8C0, 8008C910) {
+  blank_end(0x8008C8C4u);
+  g::r(g::V0, 0);
+  g::charge(1);
+  g::ret();
+}

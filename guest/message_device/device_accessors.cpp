@@ -1,0 +1,82 @@
+// Single steps of a message exchange, one routine each: take a token, copy
+// the parameters, release, build the check halfword, fill the transmit
+// buffer, start the send and wait for its end.
+#include "guest/message_device/message_device.h"
+
+using namespace message_device;
+
+// a0 destination, a1 count (low 16 bits, signed): the received parameters.
+GUEST_ROUTINE(8008C5D0, 8008C618) {
+  const u32 dst = g::r(g::A0);
+  const s32 n = s16(g::r(g::A1));
+  g::charge(3);
+  for (s32 i = 0; i < n; ++i) {
+    g::pc(0x8008C5F0u);
+    g::wr16(dst + 2 * u32(i), gx::io_rd16(kRxParams + 2 * u32(i)));
+    g::loop(7);
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// Waits for a peer message; v0 = its token.
+GUEST_ROUTINE(8008C61C, 8008C650) {
+  const u32 t = take_token(0x8008C620u, false);
+  g::r(g::V0, t);
+  g::charge(2);
+  g::ret();
+}
+
+// Releases the received message.
+GUEST_ROUTINE(8008C654, 8008C660) {
+  g::pc(0x8008C658u);
+  gx::io_wr16(kRxFlag, 0);
+  g::charge(3);
+  g::ret();
+}
+
+// a0 message, a1 count of halfwords (low 16 bits, signed), a2 payload bytes:
+// fills the transmit buffer and writes the length.
+GUEST_ROUTINE(8008C664, 8008C6E4) {
+  const u32 msg = g::r(g::A0), bytes = g::r(g::A2);
+  const s32 n = s16(g::r(g::A1));
+  g::charge(3);
+  wait_sent(0x8008C670u);
+  for (s32 i = 0; i < n; ++i) {
+    g::pc(0x8008C6A0u);
+    gx::io_wr16(kTxHeader + 2 * u32(i), g::rd16(msg + 2 * u32(i)));
+    g::loop(7);
+  }
+  g::pc(0x8008C6D8u);
+  gx::io_wr16(kTxLength, bytes + 16);
+  g::charge(4);
+  g::ret();
+}
+
+// Starts the send.
+GUEST_ROUTINE(8008C6E8, 8008C6FC) {
+  g::pc(0x8008C6F0u);
+  gx::io_wr16(kTxControl, 1);
+  g::charge(5);
+  g::ret();
+}
+
+// Waits for the end of a send.
+GUEST_ROUTINE(8008C700, 8008C738) {
+  wait_sent(0x8008C704u);
+  g::charge(2);
+  g::ret();
+}
+
+// a0 check halfword, a1 the 8 header halfwords, a2 payload, a3 payload
+// halfwords (unsigned): the check halfword that makes the 16-bit sum 0.
+GUEST_ROUTINE(8008C73C, 8008C794) {
+  const u32 check = g::r(g::A0), header = g::r(g::A1), payload = g::r(g::A2), n = g::r(g::A3);
+  g::wr16(check, 0);
+  g::charge(2);
+  u32 s = sum_halves(header, 8);
+  if (n != 0) s += sum_halves(payload, n);
+  g::wr16(check, u16(0u - s));
+  g::charge(4);
+  g::ret();
+}

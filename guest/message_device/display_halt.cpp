@@ -1,0 +1,34 @@
+// Two routines before the test screens: the display reset that selects
+// mode 0x22, and the halt that leaves only the interrupt handlers running
+// (with the epilogue that its loop never reaches).
+#include "guest/message_device/message_device.h"
+#include "guest/program_addresses.h"
+
+using namespace message_device;
+
+GUEST_ROUTINE(8008D520, 8008D544) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!g::call(kDisplayReset, 0x8008D528u)) return;
+  g::pc(0x8008D530u);
+  g::wr32(prog::kTopMode, 0x22);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The halt: a frame of 32 bytes, then a branch to itself for ever (each
+// round a tick point, so the interrupt handlers keep running).
+GUEST_ROUTINE(8008D548, 8008D550) {
+  g::r(g::SP, g::r(g::SP) - 32);
+  g::pc(0x8008D54Cu);
+  g::charge(1);
+  for (;;) g::loop(2);
+}
+
+// The halt's epilogue.
+GUEST_ROUTINE(8008D554, 8008D55C) {
+  g::r(g::SP, g::r(g::SP) + 32);
+  g::charge(2);
+  g::ret();
+}
