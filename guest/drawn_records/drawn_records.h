@@ -76,7 +76,7 @@ constexpr u32 kFixedSequence = 0x80087E34u;
 using prog::kModelPacket;                        // (model, &position, &matrix)
 constexpr u32 kBlendPacket = 0x80005464u;        // (model B, model A, &position, &matrix), weight at sp+16
 using prog::kModelDrawPrefixed;                  // (model, x, y, z), angles and parameter at sp+16..28
-constexpr u32 kModelPacketParam = 0x80006064u;   // (model, &position, &matrix, parameter)
+using prog::kModelPacketParam;
 using prog::kModelPacketAlt;                     // (model, &position, &matrix)
 constexpr u32 kRowTimesMatrix = 0x8008F23Cu;     // (&matrix, &vector, &out)
 using prog::kMatrixProduct;                      // (right, left, dest)
@@ -89,12 +89,12 @@ constexpr u32 kScreenMarker = 0x800B6810u;       // (&count, &screen point)
 using prog::kPause;
 using prog::kSineTable;
 using prog::kCameraOrigin;                       // three s32
-constexpr u32 kViewMatrix = 0x802CED60u;         // nine Q14 s16
-constexpr u32 kInverseViewMatrix = 0x802CED40u;  // nine Q14 s16 of the negated angles
+using prog::kViewMatrix;
+constexpr u32 kInverseViewMatrix = prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
 constexpr u32 kViewAngleY = 0x802CED5Au;         // s16: the second view angle
 constexpr u32 kFixedMatrix = 0x802C2F58u;        // nine Q14 s16 in program data
 constexpr u32 kReference = 0x802C2F4Cu;          // three singles: the facing reference vector
-constexpr u32 kSequenceChoice = 0x802CEF38u;     // u16: 2222 or 7777
+constexpr u32 kSequenceChoice = prog::kSideTag;     // u16: 2222 or 7777
 constexpr u32 kDipSeqDefault = 0x8014CD88u;      // model sequence chosen by DIP bit 0x0040 set
 constexpr u32 kDipSeqAlternate = 0x8014CDE0u;    // and by the bit clear
 using prog::kDipSwitches;

@@ -4,6 +4,7 @@
 // and send steps that the module's routines repeat inline.
 #pragma once
 #include "guest/gx.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace message_device {
 
@@ -49,7 +50,7 @@ constexpr u32 kK8w2AddrLow = 0xAC400006u;
 constexpr u32 kK4f6Addr = 0xA2000002u;
 constexpr u32 kK4f6Flag = 0xA2000006u;
 constexpr u32 kK4f6Data = 0xA2000008u;
-constexpr u32 kK2r8Status = 0xA682000Cu;
+using text_layer::kK2r8Status;
 constexpr u32 kBankKeepBit2 = 0x800256A0u;  // K7B3 bank register: bit 2 only
 constexpr u32 kWaitBlankEnd = 0x80025BE8u;  // until the end of a vertical blank
 constexpr u32 kK7b3Read = 0x80025948u;      // (destination, word address, halfwords)
