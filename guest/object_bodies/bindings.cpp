@@ -1,0 +1,115 @@
+// Binds an object to one record of another object: that object's first
+// record or one numbered part of its group, found by walking the active list
+// from the object's record. The outcome (a record index, or -1, -2, -3) is
+// kept in the body's binding fields.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+u32 rec(s32 i) { return object_pool::record(i); }
+
+// Resolves body +138 from +136 and the part number p.
+void resolve(u32 b, s32 p) {
+  const s32 i = g::rds16(b + B_BIND_INDEX);
+  g::charge(4);
+  if (i < 0) {
+    g::wr16(b + B_BIND_RESULT, 0xFFFF);
+    return;
+  }
+  const u32 r = rec(i);
+  const s32 kind = g::rds16(r + R_KIND);
+  s32 j;
+  if (kind == object_pool::KIND_OBJECT) {
+    g::charge(4);
+    if (p == 0) {
+      g::wr16(b + B_BIND_RESULT, u16(i));
+      return;
+    }
+    j = g::rds16(r + R_NEXT);
+  } else if (kind == object_pool::KIND_PART) {
+    const s32 group = g::rds16(r + R_GROUP);
+    g::charge(6);
+    if (p == 0) {
+      g::wr16(b + B_BIND_RESULT, u16(group));
+      return;
+    }
+    j = g::rds16(rec(group) + R_NEXT);
+  } else {
+    g::charge(4);
+    g::wr16(b + B_BIND_RESULT, u16(-3));
+    return;
+  }
+  for (;;) {
+    g::loop(6);
+    if (j < 0) {
+      g::wr16(b + B_BIND_RESULT, u16(-2));
+      return;
+    }
+    const u32 s = rec(j);
+    if (g::rd16(s + R_FLAGS) & 1u) {
+      g::wr16(b + B_BIND_RESULT, u16(-2));
+      return;
+    }
+    const s32 k = g::rds16(s + R_KIND);
+    if (k == object_pool::KIND_OBJECT) {
+      j = g::rds16(s + R_NEXT);
+      continue;
+    }
+    if (k != object_pool::KIND_PART) {
+      g::wr16(b + B_BIND_RESULT, u16(-3));
+      return;
+    }
+    if (g::rds16(s + R_PART) == p) {
+      g::wr16(b + B_BIND_RESULT, u16(j));
+      return;
+    }
+    j = g::rds16(s + R_NEXT);
+  }
+}
+
+}  // namespace
+
+// Binds by the other object's id, found through the id lookup.
+GUEST_ROUTINE(800B5138, 800B52D0) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  const u32 d = g::r(g::A1), p = g::r(g::A2);
+  g::pc(0x800B5150u);
+  g::wr16(b + B_BIND_ID, u16(d));
+  g::charge(6);
+  g::r(g::S0, b);
+  g::r(g::S1, p);
+  if (!gx::call1(kFindObject, 0x800B5160u, u32(s32(s16(d))))) return;  // pool index of the id, or -1
+  g::pc(0x800B5168u);
+  g::wr16(b + B_BIND_INDEX, u16(g::r(g::V0)));
+  g::wr16(b + B_BIND_PART, u16(p));
+  g::charge(3);
+  resolve(b, s16(p));
+  g::r(g::V0, u32(s32(g::rds16(b + B_BIND_INDEX))));
+  g::charge(2);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.pop();
+  g::ret();
+}
+
+// Binds by the other object's pool index; the id is read from its record.
+GUEST_ROUTINE(800B52D4, 800B547C) {
+  const u32 b = g::r(g::A0);
+  const u32 n = g::r(g::A1), p = g::r(g::A2);
+  g::pc(0x800B52D8u);
+  g::wr16(b + B_BIND_INDEX, u16(n));
+  g::charge(4);
+  if (s16(n) < 0) g::wr16(b + B_BIND_ID, 0xFFFF);
+  else g::wr16(b + B_BIND_ID, g::rd16(rec(s16(n)) + R_ID));
+  g::wr16(b + B_BIND_PART, u16(p));
+  g::charge(4);
+  resolve(b, s16(p));
+  g::r(g::V0, u32(s32(g::rds16(b + B_BIND_INDEX))));
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,77 @@
+// The rising count-down marker: a small model drawn at a screen point for a
+// count of frames, rising 2 pixels a frame and blinking in its last 15
+// frames; one routine uses its caller's count and point, the other its own,
+// taking the point from the object being run.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+// The drawing step with count c (already lowered) and the point at `pt`.
+bool draw_step(s32 c, u32 pt, u32 base) {
+  g::pc(base);
+  g::charge(6);
+  if (g::rd32(prog::kLinkMode) == 0 && g::rd32(kStateFlag) != 0) return true;
+  const s32 x = g::rds32(pt) - 320;
+  g::wr32(pt, u32(x));
+  const s32 d = 30 - c;
+  const s32 y = s32(u32(2 * d + 240) - g::rd32(pt + 4));
+  g::wr32(pt + 4, u32(y));
+  g::charge(12);
+  if (!(d < 15 || (c & 1))) return true;
+  // Screen pixels to model units: 3 * 65536 / 773, the product wrapping.
+  const s32 px = s32(3u * u32(x) * 65536u) / 773;
+  const s32 py = s32(3u * u32(y) * 65536u) / 773;
+  g::charge(90);
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 20, 0);
+  g::wr32(sp + 24, 0);
+  g::wr32(sp + 28, 0x4000);
+  g::charge(3);
+  return gx::call5(kModelDrawPrefixed, base + 0x70, kMarkerModel, u32(px), u32(py), 0xFFFD0000u, 0);
+}
+
+}  // namespace
+
+// (&count, &point).
+GUEST_ROUTINE(800B6810, 800B690C) {
+  gx::frame fr(40, 32);
+  const u32 cnt = g::r(g::A0), pt = g::r(g::A1);
+  g::pc(0x800B6818u);
+  const s32 c = g::rds32(cnt);
+  g::charge(4);
+  if (c != 0) {
+    g::wr32(cnt, u32(c - 1));
+    g::charge(2);
+    if (!draw_step(c - 1, pt, 0x800B6834u)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// (record): its own count, started by bit 16 of the record's first word.
+GUEST_ROUTINE(800B6910, 800B6A4C) {
+  gx::frame fr(40, 32);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800B6918u);
+  g::charge(6);
+  if ((g::rd32(rec) & 0x10000u) && !(g::rd8(prog::kGameFlags) & 0x08u)) {
+    g::wr32(kMarkerCount, 30);
+    g::charge(2);
+  }
+  g::charge(3);
+  if (g::rd32(kMarkerCount) != 0) {
+    // The screen point of part 3 of the object being run.
+    if (!gx::call3(kProject, 0x800B6950u, 0xFFFFFFFFu, 3, kMarkerPoint)) return;
+    g::pc(0x800B6958u);
+    const s32 c = g::rds32(kMarkerCount) - 1;
+    g::wr32(kMarkerCount, u32(c));
+    g::charge(3);
+    if (!draw_step(c, kMarkerPoint, 0x800B6964u)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,68 @@
+// Resets the game-state block and the lookup state of the objects: the
+// keyed-object ring, the count-down marker, the per-player status bytes,
+// the current music track and the object-id cache.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+void clear_block_start() {
+  for (u32 a = kStateBlock + 31;; --a) {
+    g::loop(3);
+    g::wr8(a, 0);
+    if (a == kStateBlock) break;
+  }
+}
+
+void set_block_fields() {
+  for (u32 a = 0x802F4020u; a <= 0x802F4040u; a += 4) g::wr32(a, 0);
+  g::wr16(0x802F4044u, 0);
+  g::wr16(0x802F4046u, 0);
+  g::wr8(kStatus1, 1);
+  g::wr8(kStatus2, 1);
+  g::wr16(0x802F4048u, 0);
+  g::wr16(0x802F404Au, 0);
+  g::wr16(kMusicTrack, 0xFFFF);
+  g::wr8(0x802F404Eu, 0);
+  g::charge(20);
+}
+
+}  // namespace
+
+// The 32 bytes at the block's start, last to first.
+GUEST_ROUTINE(800B5514, 800B5534) {
+  g::pc(0x800B5518u);
+  g::charge(2);
+  clear_block_start();
+  g::ret();
+}
+
+// The block's fields from 0x802F4020 on.
+GUEST_ROUTINE(800B5538, 800B558C) {
+  g::pc(0x800B553Cu);
+  set_block_fields();
+  g::ret();
+}
+
+// The whole reset.
+GUEST_ROUTINE(800B5590, 800B568C) {
+  gx::frame fr(24, 16);
+  g::pc(0x800B5598u);
+  g::wr32(kUnused38, 0xFFFFFFFFu);
+  g::wr32(kUnused3C, 0xFFFFFFFFu);
+  g::wr32(kMarkerCount, 0);
+  g::wr32(kRingStart, 0);
+  g::charge(8);
+  for (u32 n = 4; n-- > 0;) {
+    g::loop(4);
+    g::wr32(ring_entry(n), 0);
+    g::wr16(ring_entry(n) + 4, 0xFFFF);
+  }
+  clear_block_start();
+  set_block_fields();
+  if (!g::call(kCacheClear, 0x800B5680u)) return;  // every id-cache entry empty
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,87 @@
+// The keyed-object ring: four remembered key words, each with the pool index
+// of the object made for it, so that a keyed object is made only once for a
+// key until the ring forgets it. Lookups start at the most recently filled
+// entry.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+// The entry of key k in the order start + 3, + 2, + 1, + 0: its index
+// (sign-extended), or -2 when no entry holds k.
+s32 ring_find(u32 k) {
+  const u32 s = g::rd32(kRingStart);
+  g::charge(3);
+  for (u32 j = 4; j-- > 0;) {
+    g::loop(7);
+    const u32 e = ring_entry(s + j);
+    if (g::rd32(e) == k) return g::rds16(e + 4);
+  }
+  return -2;
+}
+
+}  // namespace
+
+// (k): v0 = the index of the entry holding k, -2 for none, -1 for k = -1.
+GUEST_ROUTINE(800B5690, 800B56E8) {
+  const u32 k = g::r(g::A0);
+  g::pc(0x800B5694u);
+  g::charge(3);
+  if (k == 0xFFFFFFFFu) {
+    g::r(g::V0, 0xFFFFFFFFu);
+    g::ret();
+    return;
+  }
+  g::r(g::V0, u32(ring_find(k)));
+  g::charge(2);
+  g::ret();
+}
+
+// (k): v0 = the index of the new keyed object, or -1 when k is -1, the ring
+// remembers k or the pool is full.
+GUEST_ROUTINE(800B56EC, 800B5854) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::charge(4);
+    fr.restore(g::S0, 16);
+    fr.pop();
+    g::ret();
+  };
+  const u32 k = g::r(g::A0);
+  g::pc(0x800B56F8u);
+  g::charge(4);
+  if (k == 0xFFFFFFFFu) return leave(0xFFFFFFFFu);
+  if (ring_find(k) >= -1) return leave(0xFFFFFFFFu);
+  g::r(g::S0, k);
+  if (!gx::call1(kCreate, 0x800B5774u, k)) return;  // new record, body initialised
+  g::pc(0x800B577Cu);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return leave(0xFFFFFFFFu);
+  const u32 b = body(i);
+  g::wr16(b + B_LINK_INDEX, u16(i));
+  g::wr16(b + B_LINK_ID, g::rd16(b + B_ID));
+  g::wr16(b + B_PARTNER, 0);
+  g::charge(9);
+  if (!(g::rd8(prog::kGameFlags) & 0x80u)) {
+    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+    g::charge(4);
+  }
+  const u32 s = g::rd32(kRingStart);
+  for (u32 j = 0; j < 4; ++j) {
+    g::loop(6);
+    const u32 n = (s + j) & 3u;
+    const u32 e = ring_entry(n);
+    if (g::rds16(e + 4) < 0) {
+      g::wr32(e, k);
+      g::wr16(e + 4, u16(i));
+      g::wr32(kRingStart, (n + 1) & 3u);
+      g::charge(5);
+      break;
+    }
+  }
+  leave(u32(i));
+}

@@ -1,0 +1,52 @@
+// The movement sound with the object's own sound code: the distance moved
+// since the last call (24-bit coordinate differences), a jump marked when it
+// reaches the threshold, and the sound requested at the new position with
+// the distance as its parameter.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+using g::fs;
+
+// (body, &position x, y, z).
+GUEST_ROUTINE(800B4FAC, 800B511C) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  const u32 b = g::r(g::A0), pos = g::r(g::A1);
+  g::pc(0x800B4FBCu);
+  const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
+  const u32 px = g::rd32(b + B_LAST_POS), py = g::rd32(b + B_LAST_POS + 4), pz = g::rd32(b + B_LAST_POS + 8);
+  g::charge(12);
+  if (px == 0 && py == 0 && pz == 0) {
+    g::wr32(b + B_MOVED, 0);
+    g::charge(2);
+  } else {
+    auto diff = [](u32 a, u32 c) { return fs::cvt(s32((a - c) << 8) >> 8); };
+    g::pc(0x800B5000u);
+    const fs dx = diff(x, px), dy = diff(y, py), dz = diff(z, pz);
+    fs s = dx * dx + dy * dy;
+    s = s + dz * dz;
+    const fs zero = fs::of_bits(0);
+    const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);
+    const fs t = g::rdf(kJumpThreshold);
+    g::charge(30);
+    g::pc(0x800B5060u);
+    if (g::le(t, d)) g::wr32(b + B_MOVED, u32(fs::trunc(d - t)) | 0x80000000u);
+    else g::wr32(b + B_MOVED, u32(fs::trunc(d)));
+    g::charge(8);
+  }
+  g::wr32(b + B_LAST_POS, x);
+  g::wr32(b + B_LAST_POS + 4, y);
+  g::wr32(b + B_LAST_POS + 8, z);
+  g::charge(6);
+  if (g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
+    s32 v = g::rds32(b + B_MOVED);
+    if (v < 0) v = 0;
+    if (v >= 0x7FFF) v = 0x7FFF;
+    g::charge(8);
+    if (!gx::call5(kGuardedSound, 0x800B5104u, u32(s32(g::rds16(b + B_SOUND_CODE))), pos, 0, 0, u32(v))) return;
+  }
+  g::charge(4);
+  fr.restore(g::S0, 20);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,214 @@
+// Guest data of the object bodies: the body's fields (offsets from the body,
+// record offset = body offset + 24), its flag bits, the keyed-object ring,
+// the game-state block, the link messages that keep the two cabinets'
+// objects in step, and the routines of other topics that these routines call.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace object_bodies {
+
+// ---- bodies in the pool -----------------------------------------------------------------------
+constexpr u32 kBodies = object_pool::kPool + object_pool::REC_BLOCK;  // body of index i: + 696 * i
+inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(index); }
+// Records of the active list that count as live: pool flag bit 0 set, bit 15 clear.
+inline bool live(u16 pool_flags) { return (pool_flags & 0x8001u) == 0x0001u; }
+
+// ---- body fields ---------------------------------------------------------------------------------
+enum : u32 {
+  B_FLAGS = 0,          // word: F_* bits
+  B_ENTRY4 = 4,         // word: copied from the set-up entry's word +4
+  B_KEY = 8,            // word: the set-up entry (key word)
+  B_SCRIPT = 12,        // word: script command pointer
+  B_SCRIPT2 = 24,       // word: second context's command pointer, -1 = none
+  B_SUBSCRIPT = 56,     // word: sub-script, -1 = none
+  B_SOUND_CODE = 62,    // s16: the object's own sound code (low half of register R0)
+  B_COUNT16 = 108,      // half counter
+  B_COUNT8 = 110,       // byte counter
+  B_DEPTH = 128,        // byte: return-stack depth
+  B_CCR = 129,          // byte: script flags
+  B_ID = 130,           // s16: the object's id
+  B_LINK_INDEX = 132,   // s16: pool index of the linked object
+  B_LINK_ID = 134,      // s16: id of the linked object
+  B_BIND_INDEX = 136,   // s16: pool index of the object bound to
+  B_BIND_RESULT = 138,  // s16: bound record, or -1, -2, -3
+  B_BIND_ID = 140,      // s16: id bound to
+  B_BIND_PART = 142,    // s16: part number bound to
+  B_AGE = 144,          // s16: frame counter
+  B_PARTNER = 152,      // s16: pair partner's id
+  B_154 = 154,
+  B_168 = 168,
+  B_POS = 180,          // three s32: integer position
+  B_LAST_POS = 204,     // three s32: the position at the last movement sound
+  B_MOVED = 216,        // s32: distance moved, or a jump marker
+  B_224 = 224,
+  B_230 = 230,
+  B_COUNTDOWN_BITS = 242,  // byte
+  B_244 = 244,
+  B_248 = 248,
+  B_ANNOUNCE = 256,     // half: announce value
+  B_OBJ_FLAGS = 258,    // half: OF_* bits
+  B_260 = 260,
+  B_262 = 262,
+  B_PAIR_FLAGS = 266,   // half: bit 13 pair role
+  B_REMOVAL = 270,      // half: removal countdown
+  B_REACTION = 272,     // word: reaction script, -1 = none
+  B_276 = 276,
+  B_280 = 280,
+  B_284 = 284,
+  B_288 = 288,
+  B_304 = 304,
+  B_308 = 308,
+  B_324 = 324,
+  B_326 = 326,
+  B_328 = 328,
+  B_330 = 330,
+  B_332 = 332,
+  B_EXTRA_ANNOUNCE = 334,  // s16
+  B_SCRIPT_PARAM = 336,    // byte
+  B_338 = 338,
+  B_339 = 339,
+  B_340 = 340,
+  B_COUNTDOWN = 342,    // byte
+  B_ASK_AGAIN = 343,    // byte: calls until a copy asks for its announce value again
+};
+// Flag word bits.
+enum : u32 {
+  F_LOCAL = 0x00000010,     // with bit 5 clear and bit 23 clear: not shared
+  F_ATTACHED = 0x00000020,  // attached to the object whose id is in +134
+  F_NO_ANNOUNCE = 0x00000040,
+  F_CONTEXT2 = 0x00001000,
+  F_BIT21 = 0x00200000,
+  F_SHARED = 0x00800000,
+  F_REMOVED = 0x08000000,
+  F_ASK = 0x10000000,
+  F_COPY = 0x80000000,
+};
+// Object flag halfword (+258).
+enum : u32 {
+  OF_SECOND_PLAYER = 0x0100,
+  OF_NO_RESTART = 0x0400,
+  OF_SETUP = 0x4000,
+};
+// An object is shared with the other cabinet unless bit 4 is set, bit 5
+// clear and bit 23 clear.
+inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 0x10u; }
+
+// Pool record fields the binding reads (offsets from the record).
+enum : u32 {
+  R_NEXT = object_pool::REC_NEXT,
+  R_FLAGS = object_pool::REC_FLAGS,
+  R_KIND = object_pool::REC_KIND,
+  R_GROUP = 96,   // s16: in a part record, its group's first record
+  R_ID = 0x9A,    // the body's id
+  R_PART = 288,   // s16: in a part record, its part number
+};
+
+// ---- data of the program ---------------------------------------------------------------------------
+constexpr u32 kFixedScript = 0x8023FC54u;   // reaction script of set-up objects, restart script
+constexpr u32 kRoutineTable = 0x80150F00u;  // code addresses run on both cabinets
+constexpr u32 kDefaultEntry = 0x80240C18u;  // per-player entry used for -1
+constexpr u32 kJumpThreshold = 0x802C1510u; // float: distance counted as a jump
+
+// ---- keyed-object ring -----------------------------------------------------------------------------
+constexpr u32 kRing = 0x802D2030u;       // four entries {word key, s16 index, spare}
+constexpr u32 kRingStart = 0x802CEC00u;  // word: entry tried first
+inline u32 ring_entry(u32 n) { return kRing + 8u * (n & 3u); }
+
+// ---- game-state globals ------------------------------------------------------------------------------
+constexpr u32 kStateBlock = 0x802F4000u;
+constexpr u32 kMusicTrack = 0x802F404Cu;    // s16: current track, -1 = none
+constexpr u32 kStatus1 = 0x802F404Fu;       // bytes: per-player status
+constexpr u32 kStatus2 = 0x802F4050u;
+constexpr u32 kUnused38 = 0x802CF038u;
+constexpr u32 kUnused3C = 0x802CF03Cu;
+constexpr u32 kMarkerCount = 0x802CF030u;   // s32: frames of the count-down marker left
+constexpr u32 kMarkerPoint = 0x802CF028u;   // two s32: its screen point
+constexpr u32 kGameWordDC = 0x802F3FDCu;
+constexpr u32 kGameWordE0 = 0x802F3FE0u;
+constexpr u32 kStateFlag = 0x802CEFF8u;     // word: flag of one game state
+constexpr u32 kFirstRecordFlags = player_record::kRecords + 880;
+constexpr u32 kValueSlot1Bytes = 0x8033A758u;
+constexpr u32 kValueSlot2Bytes = 0x8033A764u;
+constexpr u32 kMarkerModel = 0x13D9u;
+constexpr u32 kStopTrack = 272;
+
+// Player-record fields.
+enum : u32 {
+  P_VALUES = 842,   // 12 bytes
+  P_BLOCK = 856,    // word: parameter block, -1 = none
+  P_860 = 860,
+  P_KEY = 868,
+  P_FLAGS = 880,
+  P_888 = 888,
+  P_889 = 889,
+  P_FIRST_ID = 892,
+  P_SECOND_ID = 894,
+  P_896 = 896,
+  P_1136 = 1136,
+};
+
+// ---- link messages ------------------------------------------------------------------------------------
+constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kEncodeRemove = 0x800ACD20u;  // 0x20: remove the object with the body's id
+constexpr u32 kEncodeRun = 0x800AF0D4u;     // 0x42: run routine n
+constexpr u32 kEncodeRunArg = 0x800AF150u;  // 0x43: run routine n with a value
+constexpr u32 kEncodeAsk = 0x800AC918u;     // 0x1B: ask for the announce value
+constexpr u32 kRemoveFlags = 4;             // not acknowledged, four frames
+constexpr u32 kAckFlags = 0x01000020u;      // acknowledged, 32 frames
+
+// ---- routines of other topics ------------------------------------------------------------------------
+constexpr u32 kCreate = 0x80031B34u;        // (key): v0 = new pool index or -1
+constexpr u32 kProject = 0x800326D4u;       // (object, part, &two words): v0 < 0 not stored
+using prog::kFindObject;                    // (id): v0 = pool index or -1
+constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = body address or -1
+constexpr u32 kCacheEnter = 0x8010FCC8u;    // (id, index)
+constexpr u32 kCacheRelease = 0x8010FCE8u;  // (id)
+constexpr u32 kCacheClear = 0x8010FCA0u;
+constexpr u32 kSplitFields = 0x8010FC80u;   // (value, &word, &word)
+constexpr u32 kFindByKey = 0x800B7398u;     // (key): v0 = pool index or negative
+constexpr u32 kTargetPlayer = 0x800B7740u;  // (body, -, choice)
+constexpr u32 kActivation = 0x800BA278u;    // (body): activation test of a copy
+constexpr u32 kGuardedSound = 0x8009FE7Cu;  // (code, &position, 0, 0), +16 parameter
+constexpr u32 kMusicRequest = 0x800A0140u;  // (track)
+constexpr u32 kRecordFromBlock = 0x800A0BEC;// (player record)
+constexpr u32 kRankingEntry = 0x800151DCu;  // (player record)
+constexpr u32 kValueSlot1 = 0x800A1844u;    // (&four values, frames)
+constexpr u32 kValueSlot2 = 0x800A18ACu;
+constexpr u32 kStatusSwitch = 0x800C72B4u;  // (value)
+using prog::kModelDrawPrefixed;             // (model, x, y, z), angles at +16..+24, prefix +28
+
+// ---- routines of this topic ----------------------------------------------------------------------------
+constexpr u32 kMovementSound = 0x800B4FACu;
+constexpr u32 kEmptyMessage = 0x800B5120u;
+constexpr u32 kEmptyMessageIdText = 0x800B5128u;
+constexpr u32 kEmptyDecision = 0x800B5130u;
+constexpr u32 kBindById = 0x800B5138u;       // (body, id, part): v0 = +136
+constexpr u32 kBindByIndex = 0x800B52D4u;    // (body, index, part): v0 = +136
+constexpr u32 kPlayerOf = 0x800B5480u;       // (body): v0 = player record
+constexpr u32 kPerPlayerValue = 0x800B54D8u; // (record, entry or -1): v0 = value
+constexpr u32 kClearBlockStart = 0x800B5514u;
+constexpr u32 kSetBlockFields = 0x800B5538u;
+constexpr u32 kResetGameState = 0x800B5590u;
+constexpr u32 kRingLookup = 0x800B5690u;     // (key): v0 = index, -1, -2
+constexpr u32 kKeyedCreate = 0x800B56ECu;    // (key): v0 = index or -1
+constexpr u32 kSetupLinked = 0x800B5858u;    // (id, entry, choice, copy flag): v0 = index or -1
+constexpr u32 kSetupLocal = 0x800B59C0u;     // (-, entry)
+constexpr u32 kInitBody = 0x800B5A78u;       // (body)
+constexpr u32 kRemove = 0x800B5BC8u;         // (body)
+constexpr u32 kRemoveByOwner = 0x800B5DD4u;  // (body)
+constexpr u32 kRestartScript = 0x800B5E1Cu;  // (body, low, high)
+constexpr u32 kRunBoth = 0x800B5E6Cu;        // (body, n): v0 = 0 or -1
+constexpr u32 kRunBothArg = 0x800B5F0Cu;     // (body, n, value): v0 = 0 or -1
+constexpr u32 kCreateCopy = 0x800B5FC0u;     // (key, second player, bit 21): v0 = index or -1
+constexpr u32 kCompanions = 0x800B6094u;     // (player record)
+constexpr u32 kSelectMusic = 0x800B6340u;    // (request)
+constexpr u32 kApplyBlock = 0x800B63F0u;     // (player record): v0 = 1 no block, else 0
+constexpr u32 kApplyBlockFull = 0x800B66DCu; // (player record)
+constexpr u32 kMarker = 0x800B6810u;         // (&count, &point)
+constexpr u32 kOwnMarker = 0x800B6910u;      // (record)
+constexpr u32 kCopyService = 0x800B6A50u;    // (body)
+
+}  // namespace object_bodies

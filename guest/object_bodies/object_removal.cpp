@@ -1,0 +1,209 @@
+// Ending an object's life and keeping the other cabinet in step: the removal
+// (marked in the flag word, announced for shared objects owned here, the id
+// released, the ring entry freed, attached objects removed too), the removal
+// that asks the owner of a copy, the script restart, routines run on both
+// cabinets, and the per-frame service of a copy.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+// Queues the removal message 0x20 for a body; the queue's answer is not used.
+bool queue_remove(u32 b, u32 site) {
+  return gx::call4(kQueueMessage, site, kEncodeRemove, b, 0, kRemoveFlags);
+}
+
+}  // namespace
+
+// (body): the removal on this cabinet.
+GUEST_ROUTINE(800B5BC8, 800B5DD0) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S2, 28);
+  fr.keep(g::S1, 24);
+  fr.keep(g::S0, 20);
+  auto leave = [&] {
+    g::charge(6);
+    fr.restore(g::S0, 20);
+    fr.restore(g::S1, 24);
+    fr.restore(g::S2, 28);
+    fr.pop();
+    g::ret();
+  };
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800B5BE0u);
+  u32 f = g::rd32(b + B_FLAGS) & ~F_CONTEXT2;
+  g::wr32(b + B_FLAGS, f);
+  g::charge(8);
+  if (!(f & F_REMOVED)) {
+    g::charge(6);
+    if (shared(f) && !(f & F_COPY)) {
+      if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
+      g::pc(0x800B5C2Cu);
+    }
+    if (!gx::call1(kCacheRelease, 0x800B5C38u, u32(s32(g::rds16(b + B_ID))))) return;
+    g::pc(0x800B5C40u);
+    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_REMOVED);
+    g::charge(4);
+  }
+  g::pc(0x800B5C50u);
+  g::charge(3);
+  if (g::rd32(b + B_FLAGS) & F_LOCAL) return leave();
+  // The ring entry remembering the object's key becomes free.
+  const u32 s = g::rd32(kRingStart);
+  const u32 key = g::rd32(b + B_KEY);
+  for (u32 k = 4; k-- > 0;) {
+    g::loop(7);
+    const u32 e = ring_entry(s + k);
+    if (g::rd32(e) == key) {
+      g::wr16(e + 4, 0xFFFF);
+      g::charge(2);
+      break;
+    }
+  }
+  // Objects attached to this one go with it.
+  s32 j = g::rds16(object_pool::kActiveHead);
+  g::charge(3);
+  while (j >= 0) {
+    g::loop(8);
+    const u32 r = object_pool::record(j);
+    g::r(g::S1, u32(j));
+    if (live(g::rd16(r + R_FLAGS))) {
+      const u32 other = r + object_pool::REC_BLOCK;
+      g::charge(6);
+      if ((g::rd32(other + B_FLAGS) & F_ATTACHED) && g::rds16(other + B_LINK_ID) == g::rds16(b + B_ID)) {
+        if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
+        g::pc(0x800B5DA8u);
+      }
+    }
+    j = g::rds16(r + R_NEXT);
+  }
+  leave();
+}
+
+// (body): a copy asks its owner for the removal; an object owned here goes now.
+GUEST_ROUTINE(800B5DD4, 800B5E18) {
+  gx::frame fr(24, 16);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B5DDCu);
+  g::charge(5);
+  if (g::rd32(b + B_FLAGS) & F_COPY) {
+    if (!queue_remove(b, 0x800B5DFCu)) return;
+  } else {
+    if (!g::call(kRemove, 0x800B5E0Cu)) return;
+  }
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// (body, low, high): the script starts again at the fixed script.
+GUEST_ROUTINE(800B5E1C, 800B5E68) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B5E20u);
+  g::charge(4);
+  if (g::rd16(b + B_OBJ_FLAGS) & OF_NO_RESTART) {
+    g::ret();
+    return;
+  }
+  g::wr32(b + B_REACTION, 0xFFFFFFFFu);
+  g::wr32(b + B_SUBSCRIPT, 0xFFFFFFFFu);
+  g::wr8(b + B_SCRIPT_PARAM, u8((g::r(g::A2) << 4) | g::r(g::A1)));
+  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~F_CONTEXT2);
+  g::wr32(b + B_SCRIPT2, 0xFFFFFFFFu);
+  g::wr32(b + B_SCRIPT, kFixedScript);
+  g::charge(14);
+  g::ret();
+}
+
+namespace {
+
+// Runs routine n of the table on this cabinet and, for a shared object, sends
+// it to the other one first. `args` halfwords on the stack are the message's
+// argument; a refused message runs nothing.
+void run_both(u32 base, u32 encoder, bool with_value) {
+  gx::frame fr(32, 24);
+  const u32 b = g::r(g::A0), n = g::r(g::A1), v = g::r(g::A2);
+  g::pc(base + 8);
+  g::charge(6);
+  if (shared(g::rd32(b + B_FLAGS))) {
+    const u32 arg = fr.sp() + 16;
+    g::wr16(arg, u16(n));
+    if (with_value) g::wr16(arg + 2, u16(v));
+    g::charge(4);
+    if (!gx::call4(kQueueMessage, base + 0x40, encoder, arg, 0, kAckFlags)) return;
+    g::pc(base + 0x48);
+    g::charge(2);
+    if (g::rs(g::V0) < 0) {
+      g::r(g::V0, 0xFFFFFFFFu);
+      g::charge(3);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  g::pc(base + 0x60);
+  const u32 routine = g::rd32(kRoutineTable + 4u * n);
+  g::charge(4);
+  if (with_value) g::r(g::A0, u32(s32(s16(v))));
+  if (!g::call_ptr(routine)) return;
+  g::r(g::V0, 0);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// (body, n): v0 = 0, or -1 when the message for the other cabinet was refused.
+GUEST_ROUTINE(800B5E6C, 800B5F08) { run_both(0x800B5E6Cu, kEncodeRun, false); }
+
+// (body, n, value): the same, the routine gets the value in a0.
+GUEST_ROUTINE(800B5F0C, 800B5FBC) { run_both(0x800B5F0Cu, kEncodeRunArg, true); }
+
+// (body): the per-frame service of a copy of the other cabinet's object.
+GUEST_ROUTINE(800B6A50, 800B6B24) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800B6A60u);
+  g::charge(8);
+  if (g::rds16(b + B_LINK_ID) != -1 && g::rds16(b + B_LINK_INDEX) == -1) {
+    if (!gx::call1(kFindObject, 0x800B6A84u, u32(s32(g::rds16(b + B_LINK_ID))))) return;
+    g::pc(0x800B6A8Cu);
+    g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+    g::charge(1);
+  }
+  const u32 f = g::rd32(b + B_FLAGS);
+  g::charge(3);
+  if (!(f & F_NO_ANNOUNCE)) {
+    g::charge(3);
+    if (g::rd16(b + B_ANNOUNCE) != 0) {
+      if (!gx::call1(kActivation, 0x800B6AACu, b)) return;  // activation test; result unused
+    } else if (f & F_ASK) {
+      u8 c = g::rd8(b + B_ASK_AGAIN);
+      g::charge(4);
+      if (c != 0) {
+        c = u8(c - 1);
+        g::wr8(b + B_ASK_AGAIN, c);
+        g::charge(2);
+      }
+      if (c == 0) {
+        if (!gx::call4(kQueueMessage, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
+        g::pc(0x800B6AF8u);
+        g::charge(2);
+        if (g::rs(g::V0) >= 0) g::wr8(b + B_ASK_AGAIN, 8);
+      }
+    }
+  }
+  g::pc(0x800B6B00u);
+  if (!gx::call3(kBindById, 0x800B6B10u, b, u32(s32(g::rds16(b + B_BIND_ID))),
+                 u32(s32(g::rds16(b + B_BIND_PART)))))
+    return;
+  g::charge(3);
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::ret();
+}

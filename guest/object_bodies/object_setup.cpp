@@ -1,0 +1,113 @@
+// Creates at most one object for a set-up entry of the game's data: a linked
+// object aimed at a player (which, while the cabinets are linked, may be a
+// copy of the other cabinet's object), or a plain local object. Both run the
+// fixed reaction script and start with a cleared binding.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+// (d, k, P, S): v0 = the new pool index, or -1 when an object with key k
+// lives or the pool is full.
+GUEST_ROUTINE(800B5858, 800B59BC) {
+  gx::frame fr(48, 40);
+  for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 16u + 4u * u32(i));
+  const u32 d = g::r(g::A0), k = g::r(g::A1), choice = g::r(g::A2), copy = g::r(g::A3);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::charge(9);
+    for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 16u + 4u * u32(i));
+    fr.pop();
+    g::ret();
+  };
+  g::r(g::S0, d);
+  g::r(g::S1, k);
+  g::r(g::S2, choice);
+  g::r(g::S3, copy);
+  g::charge(12);
+  if (!gx::call1(kFindByKey, 0x800B5890u, k)) return;  // an object with this key?
+  g::pc(0x800B5898u);
+  g::charge(3);
+  if (s16(g::r(g::V0)) >= 0) return leave(0xFFFFFFFFu);
+  if (!gx::call1(kCreate, 0x800B58A4u, k)) return;  // new record, body initialised
+  g::pc(0x800B58ACu);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return leave(0xFFFFFFFFu);
+  const u32 b = body(i);
+  g::r(g::S4, b);
+  g::r(g::S5, u32(i));
+  g::charge(6);
+  if (!gx::call2(kCacheEnter, 0x800B58D0u, u32(s32(g::rds16(b + B_ID))), u32(i))) return;
+  g::pc(0x800B58D8u);
+  g::charge(3);
+  if (choice & 3u) {
+    g::wr16(b + B_LINK_ID, u16(d));
+    if (!gx::call1(kFindObject, 0x800B58E8u, u32(s32(s16(d))))) return;
+    g::pc(0x800B58F0u);
+    g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+    g::charge(2);
+  } else {
+    g::wr16(b + B_LINK_ID, 0xFFFF);
+    g::wr16(b + B_LINK_INDEX, 0xFFFF);
+    g::charge(3);
+  }
+  if (!gx::call3(kBindById, 0x800B5910u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
+  g::pc(0x800B5918u);
+  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | 0x30u);
+  g::wr32(b + B_REACTION, kFixedScript);
+  g::wr16(b + B_332, 0xFFFF);
+  g::charge(8);
+  // The target player from the choice's low bits; a1 carries nothing.
+  g::r(g::A0, b);
+  g::r(g::A2, choice);
+  g::charge(2);
+  if (!g::call(kTargetPlayer, 0x800B593Cu)) return;
+  g::pc(0x800B5944u);
+  g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SETUP));
+  g::charge(6);
+  if (g::rds32(prog::kLinkTimeout) > 0 && copy != 0) {
+    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+    g::charge(4);
+  }
+  leave(u32(i));
+}
+
+// (-, k): a local object for the entry k unless one lives; no result.
+GUEST_ROUTINE(800B59C0, 800B5A74) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  auto leave = [&] {
+    g::charge(5);
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    fr.pop();
+    g::ret();
+  };
+  const u32 k = g::r(g::A1);
+  g::r(g::S0, k);
+  g::charge(5);
+  if (!gx::call1(kFindByKey, 0x800B59D8u, k)) return;
+  g::pc(0x800B59E0u);
+  g::charge(3);
+  if (s16(g::r(g::V0)) >= 0) return leave();
+  if (!gx::call1(kCreate, 0x800B59ECu, k)) return;
+  g::pc(0x800B59F4u);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return leave();
+  const u32 b = body(i);
+  g::r(g::S1, b);
+  g::wr16(b + B_LINK_ID, 0xFFFF);
+  g::charge(7);
+  if (!gx::call1(kFindObject, 0x800B5A20u, 0xFFFFFFFFu)) return;
+  g::pc(0x800B5A28u);
+  g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+  g::charge(2);
+  if (!gx::call3(kBindById, 0x800B5A3Cu, b, 0xFFFFFFFFu, 0)) return;
+  g::pc(0x800B5A44u);
+  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_LOCAL);
+  g::wr32(b + B_REACTION, kFixedScript);
+  g::charge(6);
+  leave();
+}

@@ -1,0 +1,32 @@
+// The player record an object belongs to, chosen by its player bit and the
+// first record's half bit, and a per-player value from an entry of the
+// game's data that holds one value for each half.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+// (body): v0 = the object's player record.
+GUEST_ROUTINE(800B5480, 800B54D4) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B5484u);
+  const u32 bit = (g::rd16(b + B_OBJ_FLAGS) >> 8) & 1u;
+  const u32 half = (g::rd32(kFirstRecordFlags) >> 1) & 1u;
+  g::charge(12);
+  g::r(g::V0, bit != half ? player_record::record(1) : player_record::record(0));
+  g::ret();
+}
+
+// (record, entry or -1): v0 = the entry's value for the record's half.
+GUEST_ROUTINE(800B54D8, 800B5510) {
+  u32 e = g::r(g::A1);
+  g::pc(0x800B54DCu);
+  g::charge(4);
+  if (e == 0xFFFFFFFFu) {
+    e = kDefaultEntry;
+    g::charge(2);
+  }
+  const bool second = (g::rd32(g::r(g::A0) + P_FLAGS) & 2u) != 0;
+  g::rz(g::V0, g::rd16(e + (second ? 6u : 2u)));
+  g::charge(6);
+  g::ret();
+}

@@ -1,0 +1,166 @@
+// Puts a player record's parameter block into effect: the music track, the
+// game-state words and status switch, one step of every live object's
+// removal countdown (for this cabinet's record), the record's player bits,
+// and in the full step the keyed and companion objects and a value slot.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+namespace {
+
+// The music selection for request t: -1 keeps, -2 stops, -3 plays the
+// closing track without recording it, any other value is the track.
+bool select_music(s32 t, u32 site) {
+  g::charge(6);
+  if (t == -2 || t == -3) {
+    if (!gx::call1(kMusicRequest, site, t == -2 ? 0xFFFFFFFFu : kStopTrack)) return false;
+    g::wr16(kMusicTrack, 0xFFFF);
+    g::charge(2);
+    return true;
+  }
+  if (t == -1) return true;
+  g::charge(3);
+  if (s32(g::rds16(kMusicTrack)) == t) return true;
+  g::charge(4);
+  if (g::rd16(g::rd32(prog::kSoundSet)) != 0) {
+    if (!gx::call1(kMusicRequest, site + 0x20, u32(s32(s16(t))))) return false;
+  }
+  g::wr16(kMusicTrack, u16(t));
+  g::charge(2);
+  return true;
+}
+
+}  // namespace
+
+// (request).
+GUEST_ROUTINE(800B6340, 800B63EC) {
+  gx::frame fr(24, 16);
+  g::pc(0x800B6348u);
+  if (!select_music(g::rs(g::A0), 0x800B6360u)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// (player record): v0 = 1 when the record has no block, else 0.
+GUEST_ROUTINE(800B63F0, 800B66D8) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::charge(5);
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    fr.pop();
+    g::ret();
+  };
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x800B6404u);
+  g::wr32(rec + P_FLAGS, g::rd32(rec + P_FLAGS) & 0xFFF4FFFFu);
+  g::wr8(rec + P_888, 0);
+  g::wr16(rec + P_896, 0);
+  g::wr32(rec + P_1136, 0);
+  const u32 p = g::rd32(rec + P_BLOCK);
+  g::r(g::S1, p);
+  g::charge(12);
+  if (p == 0xFFFFFFFFu) {
+    if (!gx::call1(kRankingEntry, 0x800B6438u, rec)) return;  // end-of-game ranking entry
+    return leave(1);
+  }
+  g::pc(0x800B6448u);
+  g::wr16(rec + P_860, g::rd16(p));
+  g::charge(8);
+  if (player_record::is_local(g::rd32(rec + P_FLAGS), g::rd32(player_record::kLocalIndex))) {
+    if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGameWordDC, kGameWordE0)) return;
+    g::pc(0x800B6480u);
+    if (!select_music(g::rds16(p + 68), 0x800B6490u)) return;
+    g::pc(0x800B6520u);
+    const u16 fl = g::rd16(p + 70);
+    u32 s = 0;
+    if (!(fl & 2u) && g::rd32(p + 84) == 0xFFFFFFFFu) s = g::rd8(p + 70) != 0 ? 1u : 0u;
+    g::charge(10);
+    if (!gx::call1(kStatusSwitch, 0x800B6550u, s)) return;
+    g::pc(0x800B6558u);
+    // One step of the removal countdown of every live object.
+    s32 j = g::rds16(object_pool::kActiveHead);
+    g::charge(3);
+    while (j >= 0) {
+      g::loop(8);
+      const u32 r = object_pool::record(j);
+      if (live(g::rd16(r + R_FLAGS))) {
+        const u32 b = r + object_pool::REC_BLOCK;
+        g::wr16(b + B_REMOVAL, u16(g::rd16(b + B_REMOVAL) - 1));
+        g::charge(4);
+      }
+      j = g::rds16(r + R_NEXT);
+    }
+  }
+  g::pc(0x800B65B0u);
+  const u16 fl = g::rd16(p + 70);
+  g::charge(4);
+  if (!(fl & 0x10u)) {
+    const u32 f24 = (g::rd32(rec + P_FLAGS) & ~0x01000000u) | ((fl & 4u) ? 0x01000000u : 0u);
+    g::wr32(rec + P_FLAGS, f24);
+    const u32 f25 = (g::rd32(rec + P_FLAGS) & ~0x02000000u) | ((fl & 8u) ? 0x02000000u : 0u);
+    g::wr32(rec + P_FLAGS, f25);
+    g::charge(16);
+  }
+  if (fl & 0x80u) {
+    g::wr8(prog::kGameFlags, u8(g::rd8(prog::kGameFlags) | 2u));
+    g::charge(4);
+  }
+  const u8 b70 = g::rd8(p + 70);
+  g::charge(4);
+  if (b70 != 0xFF) g::wr8(rec + P_889, b70);
+  if (!gx::call1(kRecordFromBlock, 0x800B66A8u, rec)) return;  // record fields from the block
+  g::pc(0x800B66B0u);
+  g::wr32(rec + P_KEY, g::rd32(p + 20));
+  g::charge(3);
+  leave(0);
+}
+
+// (player record): the full step. v0 = 1 without a block, -1 without a
+// value entry, else the new value record's first word.
+GUEST_ROUTINE(800B66DC, 800B680C) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S1, 36);
+  fr.keep(g::S0, 32);
+  auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::charge(5);
+    fr.restore(g::S0, 32);
+    fr.restore(g::S1, 36);
+    fr.pop();
+    g::ret();
+  };
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x800B66ECu);
+  const u32 p = g::rd32(rec + P_BLOCK);
+  g::r(g::S1, p);
+  g::charge(5);
+  if (!g::call(kApplyBlock, 0x800B66F4u)) return;
+  g::pc(0x800B66FCu);
+  g::charge(2);
+  if (g::r(g::V0) != 0) return leave(g::r(g::V0));
+  if (!gx::call1(kKeyedCreate, 0x800B6704u, g::rd32(p + 20))) return;  // the keyed object
+  if (!gx::call1(kCompanions, 0x800B670Cu, rec)) return;               // the companion pair
+  g::pc(0x800B6714u);
+  const u32 e = g::rd32(p + 88);
+  g::charge(3);
+  if (e == 0xFFFFFFFFu) return leave(0xFFFFFFFFu);
+  const u32 v = fr.sp() + 16;
+  for (u32 n = 0; n < 4; ++n) g::wr16(v + 2 * n, u16(g::rd32(e + 4 * n)));
+  for (u32 n = 0; n < 3; ++n) g::wr8(v + 8 + n, g::rd8(e + 17 + n));
+  g::charge(18);
+  const bool second = (g::rd32(rec + P_FLAGS) & 2u) != 0;
+  if (!gx::call2(second ? kValueSlot2 : kValueSlot1, 0x800B6780u, v, 0)) return;
+  g::pc(0x800B6788u);
+  const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
+  for (u32 n = 0; n < 3; ++n) g::wr8(bytes + n, g::rd8(v + 8 + n));
+  for (u32 n = 0; n < 6; ++n) g::wr16(rec + P_VALUES + 2 * n, g::rd16(v + 2 * n));
+  g::charge(20);
+  leave(g::rd32(v));
+}

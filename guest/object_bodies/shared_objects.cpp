@@ -1,0 +1,123 @@
+// Objects shared with the other cabinet: this cabinet's copy of an object
+// the other one owns, and a player record's pair of companion objects, which
+// replace the pair the record held before and name each other as partners.
+#include "guest/object_bodies/object_bodies.h"
+
+using namespace object_bodies;
+
+// (key, second player, bit 21): v0 = the copy's pool index, or -1.
+GUEST_ROUTINE(800B5FC0, 800B6090) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  const u32 player = g::r(g::A1), bit21 = g::r(g::A2);
+  g::r(g::S0, player);
+  g::r(g::S1, bit21);
+  g::charge(6);
+  if (!g::call(kCreate, 0x800B5FD8u)) return;  // new record, body initialised
+  g::pc(0x800B5FE0u);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) {
+    g::r(g::V0, 0xFFFFFFFFu);
+  } else {
+    const u32 b = body(i);
+    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | 0x80800010u);
+    if (bit21) g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_BIT21);
+    else g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~F_BIT21);
+    if (player) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
+    else g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) & ~OF_SECOND_PLAYER));
+    g::r(g::V0, u32(i));
+    g::charge(22);
+  }
+  g::charge(5);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.pop();
+  g::ret();
+}
+
+namespace {
+
+enum step_result { STEP_NONE, STEP_MADE, STEP_FULL, STEP_UNWIND };
+
+// One companion: the old object of the id slot is removed (a copy is asked
+// for its removal), then an object is made for the key unless one lives.
+step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 site, u32* made) {
+  const s32 old = g::rds16(rec + slot);
+  g::charge(4);
+  if (old != -1) {
+    if (!gx::call1(kFindBody, site, u32(old))) return STEP_UNWIND;  // body of the id, or -1
+    g::pc(site + 8);
+    const u32 found = g::r(g::V0);
+    g::charge(3);
+    if (found != 0xFFFFFFFFu) {
+      if (g::rd32(found + B_FLAGS) & F_COPY) {
+        if (!gx::call4(kQueueMessage, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
+      } else {
+        if (!gx::call1(kRemove, site + 0x30, found)) return STEP_UNWIND;
+      }
+    }
+  }
+  if (!gx::call1(kFindByKey, site + 0x40, key)) return STEP_UNWIND;
+  g::pc(site + 0x48);
+  g::charge(3);
+  if (s16(g::r(g::V0)) >= 0) return STEP_NONE;
+  if (!gx::call1(kCreate, site + 0x54, key)) return STEP_UNWIND;
+  g::pc(site + 0x5C);
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return STEP_FULL;
+  const u32 b = body(i);
+  g::wr16(rec + slot, g::rd16(b + B_ID));
+  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | flags_or);
+  const u16 pair = g::rd16(b + B_PAIR_FLAGS);
+  g::wr16(b + B_PAIR_FLAGS, u16(first ? pair | 0x2000u : pair & ~0x2000u));
+  g::wr16(b + B_154, 0);
+  g::charge(18);
+  if (g::rd32(rec + P_FLAGS) & 2u) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
+  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+  g::charge(10);
+  *made = b;
+  return STEP_MADE;
+}
+
+}  // namespace
+
+// (player record): the record's companion objects from its parameter block.
+GUEST_ROUTINE(800B6094, 800B633C) {
+  gx::frame fr(40, 36);
+  for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, 20u + 4u * u32(i));
+  auto leave = [&] {
+    g::charge(8);
+    for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, 20u + 4u * u32(i));
+    fr.pop();
+    g::ret();
+  };
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x800B60ACu);
+  const u32 block = g::rd32(rec + P_BLOCK);
+  g::r(g::S1, block);
+  g::charge(8);
+  u32 second = 0, first = 0;
+  const u32 key2 = g::rd32(block + 16);
+  if (key2 != 0xFFFFFFFFu) {
+    const step_result r = companion(rec, key2, P_SECOND_ID, 0x00A00010u, false, 0x800B60D0u, &second);
+    if (r == STEP_UNWIND) return;
+    if (r == STEP_FULL) return leave();
+  }
+  g::pc(0x800B61E0u);
+  const u32 key1 = g::rd32(block + 12);
+  g::charge(3);
+  if (key1 != 0xFFFFFFFFu) {
+    const step_result r = companion(rec, key1, P_FIRST_ID, 0x00800010u, true, 0x800B61F0u, &first);
+    if (r == STEP_UNWIND) return;
+    if (r == STEP_FULL) return leave();
+  }
+  g::pc(0x800B6300u);
+  g::charge(4);
+  if (first) g::wr16(first + B_PARTNER, g::rd16(rec + P_SECOND_ID));
+  if (second) g::wr16(second + B_PARTNER, g::rd16(rec + P_FIRST_ID));
+  leave();
+}
