@@ -137,7 +137,7 @@ constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
 
 // ---- routines of other topics ------------------------------------------------------------------------
 constexpr u32 kQueue = link_messages::kQueue;   // (encoder, argument, completion, request)
-constexpr u32 kFindBlock = 0x8010FE84u;         // (id): v0 = object block or -1
+constexpr u32 kFindBlock = prog::kFindBody;         // (id): v0 = object block or -1
 constexpr u32 kFindIndex = prog::kFindObject;         // (id): v0 = pool index or -1
 constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
 constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)

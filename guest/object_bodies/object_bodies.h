@@ -151,7 +151,7 @@ enum : u32 {
 };
 
 // ---- link messages ------------------------------------------------------------------------------------
-constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kEncodeRemove = 0x800ACD20u;  // 0x20: remove the object with the body's id
 constexpr u32 kEncodeRun = 0x800AF0D4u;     // 0x42: run routine n
 constexpr u32 kEncodeRunArg = 0x800AF150u;  // 0x43: run routine n with a value
@@ -160,15 +160,15 @@ constexpr u32 kRemoveFlags = 4;             // not acknowledged, four frames
 constexpr u32 kAckFlags = 0x01000020u;      // acknowledged, 32 frames
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kCreate = 0x80031B34u;        // (key): v0 = new pool index or -1
+constexpr u32 kCreate = prog::kCreateObject;        // (key): v0 = new pool index or -1
 constexpr u32 kProject = 0x800326D4u;       // (object, part, &two words): v0 < 0 not stored
 using prog::kFindObject;                    // (id): v0 = pool index or -1
-constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = body address or -1
+using prog::kFindBody;
 constexpr u32 kCacheEnter = 0x8010FCC8u;    // (id, index)
 constexpr u32 kCacheRelease = 0x8010FCE8u;  // (id)
 constexpr u32 kCacheClear = 0x8010FCA0u;
 constexpr u32 kSplitFields = 0x8010FC80u;   // (value, &word, &word)
-constexpr u32 kFindByKey = 0x800B7398u;     // (key): v0 = pool index or negative
+using prog::kFindByKey;
 constexpr u32 kTargetPlayer = 0x800B7740u;  // (body, -, choice)
 constexpr u32 kActivation = 0x800BA278u;    // (body): activation test of a copy
 constexpr u32 kGuardedSound = 0x8009FE7Cu;  // (code, &position, 0, 0), +16 parameter

@@ -45,7 +45,7 @@ constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached ob
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kDefaultHandler;
-constexpr u32 kCreate = 0x80031B34u;          // (descriptor): v0 = index or -1
+constexpr u32 kCreate = prog::kCreateObject;          // (descriptor): v0 = index or -1
 constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1

@@ -116,7 +116,7 @@ constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bi
 using prog::kRandomByte;
 constexpr u32 kShotSoundIfLoaded = 0x800B3FF4u;  // a0 = record
 constexpr u32 kShotSound = 0x800B3EC8u;          // a0 = record
-constexpr u32 kFindObject = 0x800B7398u;    // a0 = key: v0 = pool index or -1
+constexpr u32 kFindObject = prog::kFindByKey;    // a0 = key: v0 = pool index or -1
 constexpr u32 kObjectReport = 0x800B5DD4u;  // a0 = object block
 constexpr u32 kViewRay = 0x800909A0u;       // (x, y, &origin, &direction)
 constexpr u32 kShotEffect = 0x8007D118u;    // (picture x, picture y)

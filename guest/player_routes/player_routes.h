@@ -141,5 +141,5 @@ constexpr s32 kMaxSegFrames = 17999;
 constexpr u32 kRecordStep = 0x80014794u;
 constexpr u32 kRecordsUpdate = 0x80014994u;
 constexpr u32 kStopSounds = 0x800A009Cu;
-constexpr u32 kFindObject = 0x800B7398u;  // a0 = key: v0 = pool index or -1
+constexpr u32 kFindObject = prog::kFindByKey;  // a0 = key: v0 = pool index or -1
 }  // namespace player_routes

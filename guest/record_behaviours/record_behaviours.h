@@ -89,8 +89,8 @@ constexpr u32 kEmptyRoutine = 0x800A409Cu;
 constexpr u32 kRotation = prog::kAngleMatrix;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
 constexpr u32 kShiftedEval = 0x80035950u;    // (frame, state, &start, &angles), fifth/sixth: outputs
 constexpr u32 kBentEval = 0x800352C8u;       // (frame, state, &start, &end), then &angles, &out, &out angles
-constexpr u32 kFindByKey = 0x800B7398u;      // a0 = key: v0 = pool index or -1
-constexpr u32 kFindBlock = 0x8010FE84u;      // a0 = id: v0 = record + 24, or -1
+using prog::kFindByKey;
+constexpr u32 kFindBlock = prog::kFindBody;      // a0 = id: v0 = record + 24, or -1
 constexpr u32 kFindIndex = prog::kFindObject;      // a0 = id: v0 = pool index, or -1
 constexpr u32 kKeepEndPose = 0x8003A3F8u;    // (state, slot)
 constexpr u32 kAimedEval = 0x8003A494u;      // (frame, state, slot, target), then aim frame, &out, &out angles

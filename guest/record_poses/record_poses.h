@@ -108,7 +108,7 @@ constexpr u32 kTurnPose = 0x800A72E0u;
 
 // ---- routines of other parts of the program ----------------------------------------------------
 using prog::kFindObject;
-constexpr u32 kFindObjectData = 0x8010FE84u;  // a0 = id: v0 = record + 0x18 or -1
+constexpr u32 kFindObjectData = prog::kFindBody;  // a0 = id: v0 = record + 0x18 or -1
 constexpr u32 kLinkFrames = 0x800AAE04u;      // v0 = link frame counter, 0 while the link is down
 constexpr u32 kRotation = prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
 constexpr u32 kDrawModel = prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z

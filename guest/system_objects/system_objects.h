@@ -112,7 +112,7 @@ constexpr u32 kCacheEmpty = 0x8010FCA0u;
 constexpr u32 kCacheEnter = 0x8010FCC8u;
 constexpr u32 kCacheRemove = 0x8010FCE8u;
 constexpr u32 kLookupIndex = prog::kFindObject;
-constexpr u32 kLookupBlock = 0x8010FE84u;
+constexpr u32 kLookupBlock = prog::kFindBody;
 
 // ---- routines of other topics --------------------------------------------------------------------------
 using prog::kObjectUpdate;
