@@ -40,6 +40,24 @@ constexpr u32 kArmLabel = 0x8009AA7Cu;
 constexpr u32 kLargeNumber = 0x8009A1B0u;    // (column, row, value)
 constexpr u32 kMediumNumber = 0x8009A2FCu;   // (column, row, value)
 constexpr u32 kMarkRow = 0x8009A438u;        // (column, row, nine-bit mask)
+constexpr u32 kSidePanels = 0x8009AA98u;     // (side 0 value, side 1 value, side 0 mask, side 1 mask)
+constexpr u32 kTotalRow = 0x8009B494u;       // (value)
+constexpr u32 kTimeBlock = 0x8009B640u;      // (duration in sixtieths, bonus)
+constexpr u32 kResultMarks = 0x8009B9E0u;
+constexpr u32 kPercentValue = 0x8009BA68u;   // (column, row, tenths of a per cent)
+constexpr u32 kPercentPanel = 0x8009BC90u;   // (side 0 value, side 1 value)
+constexpr u32 kReset = 0x8009BF0Cu;
+constexpr u32 kLeave = 0x8009BF34u;
+constexpr u32 kAnimator = 0x8009BF84u;
+
+// ---- palette, fades and the status display ------------------------------------------------
+constexpr u32 kPaletteSlot = 0x80002F30u;    // (slot, colour)
+constexpr u32 kPaletteRotate = 0x80003108u;  // (first slot, last slot, rotation)
+constexpr u32 kFadeDown = prog::kFadeDown;   // (colour, frames): from the colour to the picture
+constexpr u32 kFadeUp = prog::kFadeUp;       // (colour, frames): from the picture to the colour
+constexpr u32 kFadeDownLimited = 0x800917E0u; // (colour, frames, strength limit)
+constexpr u32 kFadeStop = prog::kFadeStop;
+constexpr u32 kHideStatus = 0x800CDBC4u;     // hides the in-game status display
 
 // ---- tile-table entries ---------------------------------------------------------------------
 constexpr u32 kLargeDigit = 11;   // + 6 d: 2 x 3
@@ -50,6 +68,34 @@ constexpr u32 kBlankEntry = 112;
 // height goes in the outgoing word at sp + 16.
 [[nodiscard]] inline bool block(u32 routine, u32 site, u32 col, u32 row, u32 entry, u32 w, u32 h) {
   return gx::call5(routine, site, col, row, entry, w, h);
+}
+
+// A seven-place number of 2-cell-wide digits, units at column `u`, leading
+// places blank: the units first, then six places leftwards. `sites` are the
+// call sites of the units, the blank fill and the other digits.
+[[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
+  g::charge(8);
+  if (!block(kTileBlock, sites[0], u, row, first + per * u32(v % 10), 2, h)) return false;
+  s32 q = v / 10;
+  for (u32 k = 1; k <= 6; ++k) {
+    g::charge(4);
+    if (q != 0) {
+      if (!block(kTileBlock, sites[2], u - 2 * k, row, first + per * u32(q % 10), 2, h)) return false;
+    } else {
+      if (!block(kTileFill, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
+    }
+    q /= 10;
+    g::loop(4);
+  }
+  return true;
+}
+
+// Registers a routine keeps in its frame: `regs[i]` at `top - 4 i`.
+inline void keep_regs(const gx::frame& fr, const int* regs, int n, u32 top) {
+  for (int i = 0; i < n; ++i) fr.keep(regs[i], top - 4u * u32(i));
+}
+inline void restore_regs(const gx::frame& fr, const int* regs, int n, u32 top) {
+  for (int i = 0; i < n; ++i) fr.restore(regs[i], top - 4u * u32(i));
 }
 
 }  // namespace statistics_screen
