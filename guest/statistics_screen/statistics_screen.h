@@ -70,6 +70,33 @@ constexpr u32 kBlankEntry = 112;
   return gx::call5(routine, site, col, row, entry, w, h);
 }
 
+// ---- scrolling text screen --------------------------------------------------------------
+constexpr u32 kScrollPosition = 0x802CEB08u;  // s32: 1/60 pixel lines; 960 a text row
+constexpr u32 kScrollSpeed = 0x802CEB0Cu;     // s32: added each step; 0 stopped
+constexpr u32 kScrollLine = 0x802CEB10u;      // s32: next record of the line table
+constexpr u32 kScrollNextRow = 0x802CEB14u;   // s32: unwrapped row of the next line
+constexpr u32 kLines = 0x8023E0B0u;           // records of 20 bytes: space, picture, column, width, height
+constexpr u32 kLineBytes = 20u;
+constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table index
+constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: offset in 128-byte units
+constexpr u32 kPictures = 0xABD15C70u;        // data ROM
+constexpr u32 kSpecialPicture = 0xABD6D870u;  // picture 57: 29 characters
+constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
+constexpr u32 kPlainTiles = 0x801EA570u;      // the text library's main tile table
+constexpr u32 kTilemap = 0xA681E000u;
+constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
+constexpr u32 kFillCells = prog::kFillTile;   // (column, row, cell, width), fifth: height
+constexpr u32 kSetVScroll = 0x800026F4u;
+constexpr u32 kSetHScroll = 0x80002700u;
+constexpr u32 kPaletteSet = 0x80002B30u;
+constexpr u32 kK5m1Reg2A = 0x800030C8u;
+constexpr u32 kK5m1Regs24 = 0x800030DCu;
+constexpr u32 kLoadPicture = 0x8009C5C0u;     // (picture, slot)
+constexpr u32 kScrollStart = 0x8009C670u;     // (speed)
+constexpr u32 kPlacePicture = 0x8009C6FCu;    // (column, row, index, slot), +16 width, +20 height
+constexpr u32 kScrollStep = 0x8009C7A4u;
+constexpr u32 kScrollClear = 0x8009CB8Cu;
+
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.
