@@ -89,3 +89,15 @@ TEST_F(PlacementEntriesTest, ModeZeroGivesNothingBelowTheThreshold) {
   ASSERT_TRUE(step(1.0f, kHop, kHop));
   EXPECT_EQ(peek32(kHop), 0u);
 }
+
+TEST_F(PlacementEntriesTest, EntryAtTheLastDelaySlotRunsOnIntoTheStep) {
+  poke16(kLayoutMode, 1);
+  poke16(kOut + 0x44, 0x7777);
+  g::r(g::A1, kHop);
+  g::r(g::A2, kOut + 0x40);  // the step's sway word is the same address
+  g::f(12, g::fs::of_bits(f32_bits(6.0f)));
+  ASSERT_TRUE(run(0x800985F8u));
+  EXPECT_EQ(peek16(kOut + 0x44), 0u);        // the slot's store
+  EXPECT_EQ(peek32(kOut + 0x40), 10u);       // then the step: sway 10
+  EXPECT_EQ(peek32(kHop), 330u);
+}
