@@ -1,0 +1,125 @@
+// Movement sounds: a moving object's sound whose parameter is how far it
+// moved since the previous frame (the excess over a threshold marked by
+// bit 31), requested with the object's fixed code, plain, with its owner
+// tag, or by which player the object belongs to.
+#include "guest/object_sounds/object_sounds.h"
+
+using namespace object_sounds;
+using g::fs;
+
+namespace {
+
+enum class tail { plain, tagged, player };
+
+void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0), pos = g::r(g::A1);
+  g::pc(base + 0x08u);
+  g::charge(4);
+  if ((g::rd16(rec + kObjFlags) & kSoundFlag) == 0) {
+    g::pc(kind == tail::player ? base + 0x21Cu : base + (kind == tail::plain ? 0x168u : 0x16Cu));
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(base + 0x18u);
+  g::charge(8);
+  const u32 sx = g::rd32(rec + kObjStored), sy = g::rd32(rec + kObjStored + 4u), sz = g::rd32(rec + kObjStored + 8u);
+  if (sx == 0 && sy == 0 && sz == 0) {
+    g::wr32(rec + kObjValue, 0);
+    g::charge(2);
+  } else {
+    g::pc(base + 0x44u);
+    const fs dx = diff24(g::rd32(pos), g::rd32(rec + kObjStored));
+    const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u));
+    const fs dz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u));
+    const fs s = ((dx * dx) + (dy * dy)) + (dz * dz);
+    const fs zero = fs::of_bits(0);
+    const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);
+    g::charge(36);
+    g::pc(base + 0xD4u);
+    const fs t = g::rdf(threshold);
+    u32 value;
+    if (g::le(t, d)) value = u32(fs::trunc(d - t)) | 0x80000000u;
+    else value = u32(fs::trunc(d));
+    g::wr32(rec + kObjValue, value);
+    g::charge(10);
+  }
+  g::pc(base + 0x114u);
+  g::wr32(rec + kObjStored, g::rd32(pos));
+  g::wr32(rec + kObjStored + 4u, g::rd32(pos + 4u));
+  g::wr32(rec + kObjStored + 8u, g::rd32(pos + 8u));
+  g::charge(6);
+  g::pc(base + 0x12Cu);
+  const u32 value = g::rd32(rec + kObjValue);
+  u32 owner = 0, site = base + 0x160u;
+  s32 p;
+  if (kind == tail::plain) {
+    p = s32(value);
+  } else if (kind == tail::tagged) {
+    owner = u32(half(g::rd16(rec + kObjOwner)));
+    p = s32(value * 2u);
+    site = base + 0x164u;
+  } else {
+    site = base + 0x214u;
+    const u32 flags = g::rd16(rec + kObjFlags);
+    u32 mask = 0;
+    if (flags & 0x4u) mask |= 0x01000000u;
+    if (flags & 0x8u) mask |= 0x02000000u;
+    const u32 p0 = g::rd32(kPlayerFlags0), p1 = g::rd32(kPlayerFlags1);
+    u32 sel = 0;
+    if (mask & p0) sel = (p0 & 0x8000u) ? 1u : 0u;
+    if ((mask & p1) && (p1 & 0x8000u)) sel |= 2u;
+    g::charge(30);
+    if (sel == g::rd32(player_record::kLocalIndex) + 1u) {
+      code = 0x8A;
+    } else {
+      owner = u32(half(g::rd16(rec + kObjOwner)));
+      code = 0x8C;
+    }
+    p = s32(g::rd32(rec + kObjValue) * 2u);
+  }
+  g::charge(4);
+  if (sound_switch(kObjectSwitch) != 0) {
+    if (p < 0) p = 0;
+    else if (p >= 0x7FFF) p = 0x7FFF;
+    g::charge(8);
+    if (!gx::call5(kGuardedRequest, site, code, pos, 0, owner, u32(p))) return;
+  }
+  g::pc(site + 8u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800B4350, 800B44C4, 0x800B44C4u) {
+  if (run_on(pc, 0x800B44C4u, 0x800B44C8u)) return;
+  movement_sound(0x800B4350u, 0x802C14F4u, 0x7E, tail::plain);
+}
+GUEST_ROUTINE(800B44C8, 800B463C, 0x800B463Cu) {
+  if (run_on(pc, 0x800B463Cu, 0x800B4640u)) return;
+  movement_sound(0x800B44C8u, 0x802C14F8u, 0x84, tail::plain);
+}
+GUEST_ROUTINE(800B4640, 800B47B8, 0x800B47B8u) {
+  if (run_on(pc, 0x800B47B8u, 0x800B47BCu)) return;
+  movement_sound(0x800B4640u, 0x802C14FCu, 0x8C, tail::tagged);
+}
+GUEST_ROUTINE(800B47BC, 800B49E4, 0x800B49E4u) {
+  if (run_on(pc, 0x800B49E4u, 0x800B49E8u)) return;
+  movement_sound(0x800B47BCu, 0x802C1500u, 0x8C, tail::player);
+}
+GUEST_ROUTINE(800B49E8, 800B4B60, 0x800B4B60u) {
+  if (run_on(pc, 0x800B4B60u, 0x800B4B64u)) return;
+  movement_sound(0x800B49E8u, 0x802C1504u, 0x8C, tail::tagged);
+}
+GUEST_ROUTINE(800B4B64, 800B4CD8, 0x800B4CD8u) {
+  if (run_on(pc, 0x800B4CD8u, 0x800B4CDCu)) return;
+  movement_sound(0x800B4B64u, 0x802C1508u, 0x9E, tail::plain);
+}
+GUEST_ROUTINE(800B4E30, 800B4FA8, 0x800B4FA8u) {
+  if (run_on(pc, 0x800B4FA8u, 0x800B4FACu)) return;
+  movement_sound(0x800B4E30u, 0x802C150Cu, 0xB3, tail::tagged);
+}

@@ -1,0 +1,93 @@
+// Guest data of the sound set that gates every sound request, the sound
+// fields of object records, the player voice tables, and the request
+// routines of the sound interface these cues call.
+#pragma once
+#include "core/guest.h"
+#include "core/types.h"
+#include "guest/gx.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace object_sounds {
+
+// ---- sound set ------------------------------------------------------------------------------
+constexpr u32 kSetNumber = 0x802CF01Cu;     // word: the last set selected
+constexpr u32 kSwitches = prog::kSoundSet;  // word: address of the set's four s16 switches
+constexpr u32 kSoundEnable = 0x802CEFC4u;   // s16: 0 = only code 0xAF accepted
+constexpr u32 kSetTable = 0x8023F6C0u;      // four sets of four s16 switches
+constexpr u32 kSubstituteSet = 0x802C365Cu; // in place of sets 0-2 while the setting is 0
+constexpr u32 kSetsSetting = 0x802CEE07u;   // byte: 0 replaces sets 0-2
+constexpr u32 kOnceFlag = 0x802CEBFCu;      // word: the once-only sound was requested
+constexpr u32 kMusicSwitch = 0, kRecordSwitch = 2, kObjectSwitch = 4;  // offsets in a set
+
+// ---- object record sound fields --------------------------------------------------------------
+constexpr u32 kObjCode = 108;     // s16: the object's own sound code
+constexpr u32 kObjOwner = 130;    // s16: owner tag of its requests
+constexpr u32 kObjStored = 204;   // three words: the position of the previous call
+constexpr u32 kObjValue = 216;    // word: the value handed to the sound interface
+constexpr u32 kObjFlags = 258;    // u16: 0x800 sound flag, 0x4 and 0x8 player bits
+constexpr u32 kSoundFlag = 0x800;
+constexpr u32 kParamConsts = 0x802C14D4u;  // eight singles C0-C7
+
+// ---- player records and voice tables -------------------------------------------------------
+constexpr u32 kRecPosition = 60;     // three words
+constexpr u32 kRecFlags = 880;       // word: bit 1 character, bit 31 side
+constexpr u32 kRecCueCounter = 926;  // s16
+constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
+constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;
+constexpr u32 kSideSetting = 0x802CEE03u;  // byte
+constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;
+constexpr u32 kViewOrigin = prog::kCameraOrigin;
+
+// ---- routines -------------------------------------------------------------------------------
+constexpr u32 kParams = 0x800B3BB8u;       // (record, &new position)
+constexpr u32 kSelectSet = 0x800B3E60u;    // (set)
+constexpr u32 kSoundOn = 0x800B3EA0u;
+constexpr u32 kVoiceCue = 0x800B3EC8u;     // (player record)
+constexpr u32 kVoiceCue2 = 0x800B3FF4u;    // (player record)
+constexpr u32 kViewVoice = 0x800B40C4u;
+constexpr u32 kVoiceEntry = 0x800B4138u;   // (table, entry, &position)
+constexpr u32 kViewSoundD2 = 0x800B41D4u;
+constexpr u32 kOnceSound = 0x800B4244u;    // (player record)
+constexpr u32 kOnceClear = 0x800B42ACu;    // (player record)
+constexpr u32 kObjectSound = 0x800B42D4u;  // (record, &position)
+constexpr u32 kViewSound9F = 0x800B4CDCu;
+constexpr u32 kParamSound9A = 0x800B4D28u; // (record, &position)
+constexpr u32 kParamSound9C = 0x800B4DACu;
+
+// The sound interface (read by address only).
+constexpr u32 kRandomByte = prog::kRandomByte;
+constexpr u32 kChannelChoice = 0x8009E0ACu;  // (code): v0 = code to request
+constexpr u32 kRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
+constexpr u32 kGuardedRequest = 0x8009FE7Cu;   // the same, fifth: parameter word
+constexpr u32 kStopAll = 0x800A009Cu;
+
+// A switch of the current set, read through the switch pointer.
+inline s16 sound_switch(u32 offset) {
+  g::charge(3);
+  return g::rds16(g::rd32(kSwitches) + offset);
+}
+
+// A coordinate difference as the sound code measures it: low 24 bits,
+// signed, converted to single.
+inline g::fs diff24(u32 a, u32 b) { return g::fs::cvt(s32((a - b) << 8) >> 8); }
+
+inline s32 half(u32 v) { return s32(s16(v)); }
+
+// Request code c at p: the channel choice, then the request with no delay
+// and no owner; nothing while the set's object switch is off.
+[[nodiscard]] inline bool common_request(u32 c, u32 p, u32 choice_site, u32 request_site) {
+  if (sound_switch(kObjectSwitch) == 0) return true;
+  if (!gx::call1(kChannelChoice, choice_site, u32(half(c)))) return false;
+  return gx::call4(kRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
+}
+
+// The last delay slot of a routine whose successor in memory follows on.
+inline bool run_on(u32 pc, u32 slot, u32 next) {
+  if (pc != slot) return false;
+  g::charge(1);
+  g::jump(next);
+  return true;
+}
+
+}  // namespace object_sounds

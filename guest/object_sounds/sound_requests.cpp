@@ -1,0 +1,156 @@
+// Single sound requests: fixed sounds at the view origin, the once-only
+// sound of this cabinet's player and its clearing, an object's own sound,
+// and the object sounds that carry the object's sound parameter.
+#include "guest/object_sounds/object_sounds.h"
+
+using namespace object_sounds;
+
+namespace {
+
+// The object-parameter sounds: the parameter refreshed from the new
+// position, then a guarded request carrying it, clamped, with the owner.
+void parameter_sound(u32 base, u32 code) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S0, 24);
+  const u32 rec = g::r(g::A0), pos = g::r(g::A1);
+  g::r(g::S0, rec);
+  g::pc(base + 0x14u);
+  g::r(g::S1, pos);
+  g::charge(4);
+  if (g::rd16(rec + kObjFlags) & kSoundFlag) {
+    if (!gx::call2(kParams, base + 0x24u, rec, pos)) return;
+    g::pc(base + 0x2Cu);
+    const u32 owner = u32(half(g::rd16(rec + kObjOwner)));
+    s32 p = g::rds32(rec + kObjValue);
+    g::r(g::A3, owner);
+    g::charge(2);
+    if (sound_switch(kObjectSwitch) != 0) {
+      if (p < 0) p = 0;
+      else if (p >= 0x7FFF) p = 0x7FFF;
+      g::charge(8);
+      if (!gx::call5(kGuardedRequest, base + 0x64u, code, pos, 0, owner, u32(p))) return;
+    }
+  }
+  g::pc(base + 0x6Cu);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Sound 0xD2 at the view origin.
+GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
+  if (run_on(pc, 0x800B4240u, kOnceSound)) return;
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 32);
+  g::pc(0x800B41E0u);
+  const u32 at = fr.sp() + 16u;
+  for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kViewOrigin + w));
+  g::r(g::S0, at);
+  g::charge(9);
+  if (!common_request(0xD2, at, 0x800B4214u, 0x800B4224u)) return;
+  g::pc(0x800B4230u);
+  fr.restore(g::S0, 32);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = player record: sound 0xA6 once for this cabinet's player (while the
+// record switch is on); the flag is set either way.
+GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
+  if (run_on(pc, 0x800B42A8u, kOnceClear)) return;
+  gx::frame fr(40, 32);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800B424Cu);
+  g::charge(8);
+  if (player_record::is_local(g::rd32(rec + kRecFlags), g::rd32(player_record::kLocalIndex))) {
+    g::charge(3);
+    if (g::rd32(kOnceFlag) == 0) {
+      if (sound_switch(kRecordSwitch) != 0) {
+        // The sound is placed at the player's position: the frame words
+        // handed to the request are filled with it first.
+        const u32 at = fr.sp() + 16u;
+        for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + kRecPosition + w));
+        g::charge(6);
+        if (!gx::call4(kRequest, 0x800B4288u, 0xA6, at, 0, 0)) return;
+      }
+      g::pc(0x800B4294u);
+      g::wr32(kOnceFlag, 1);
+      g::charge(2);
+    }
+  }
+  g::pc(0x800B429Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = player record: the once flag cleared for this cabinet's player.
+GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
+  if (run_on(pc, 0x800B42D0u, kObjectSound)) return;
+  g::pc(0x800B42ACu);
+  const u32 rec = g::r(g::A0);
+  g::charge(8);
+  if (player_record::is_local(g::rd32(rec + kRecFlags), g::rd32(player_record::kLocalIndex))) {
+    g::wr32(kOnceFlag, 0);
+    g::charge(1);
+  }
+  g::ret();
+}
+
+// a0 = object record, a1 = position: its own sound code while its sound
+// flag is set (a negative code stops every sound).
+GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
+  if (run_on(pc, 0x800B434Cu, 0x800B4350u)) return;
+  gx::frame fr(40, 32);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S0, 24);
+  const u32 rec = g::r(g::A0), pos = g::r(g::A1);
+  g::r(g::S1, pos);
+  g::pc(0x800B42E4u);
+  g::charge(4);
+  if (g::rd16(rec + kObjFlags) & kSoundFlag) {
+    const u32 c = u32(half(g::rd16(rec + kObjCode)));
+    g::charge(3);
+    if (s32(c) < 0 && !g::call(kStopAll, 0x800B4300u)) return;
+    if (!common_request(c, pos, 0x800B4318u, 0x800B432Cu)) return;
+  }
+  g::pc(0x800B4338u);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Sound 0x9F at the view origin.
+GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
+  if (run_on(pc, 0x800B4D24u, kParamSound9A)) return;
+  gx::frame fr(24, 16);
+  g::pc(0x800B4CE4u);
+  if (sound_switch(kObjectSwitch) != 0) {
+    if (!gx::call1(kChannelChoice, 0x800B4CF4u, 0x9F)) return;
+    if (!gx::call4(kRequest, 0x800B4D10u, u32(half(g::r(g::V0))), kViewOrigin, 0, 0)) return;
+  }
+  g::pc(0x800B4D18u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = object record, a1 = new position: sound 0x9A with its parameter.
+GUEST_ROUTINE(800B4D28, 800B4DA8, 0x800B4DA8u) {
+  if (run_on(pc, 0x800B4DA8u, kParamSound9C)) return;
+  parameter_sound(0x800B4D28u, 0x9A);
+}
+
+// a0 = object record, a1 = new position: sound 0x9C with its parameter.
+GUEST_ROUTINE(800B4DAC, 800B4E2C, 0x800B4E2Cu) {
+  if (run_on(pc, 0x800B4E2Cu, 0x800B4E30u)) return;
+  parameter_sound(0x800B4DACu, 0x9C);
+}

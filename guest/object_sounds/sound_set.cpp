@@ -1,0 +1,104 @@
+// The sound set whose four switches gate the groups of sound requests, the
+// sound switch-on, and an object's sound parameter: its speed and the
+// movement's component towards this cabinet's player.
+#include "guest/object_sounds/object_sounds.h"
+
+using namespace object_sounds;
+using g::fs;
+
+// a0 = record, a1 = new position. The value word from the movement since
+// the stored position and the direction to the player; then the new
+// position is stored.
+GUEST_ROUTINE(800B3BB8, 800B3E5C) {
+  const u32 rec = g::r(g::A0), pos = g::r(g::A1);
+  g::r(g::A2, rec);
+  g::pc(0x800B3BBCu);
+  g::charge(8);
+  const u32 sx = g::rd32(rec + kObjStored), sy = g::rd32(rec + kObjStored + 4u), sz = g::rd32(rec + kObjStored + 8u);
+  if (sx == 0 && sy == 0 && sz == 0) {
+    g::wr32(rec + kObjValue, 0);
+    g::charge(2);
+  } else {
+    g::pc(0x800B3BE8u);
+    const fs c0 = g::rdf(kParamConsts);
+    const fs mx = diff24(g::rd32(pos), g::rd32(rec + kObjStored)) * c0;
+    const fs my = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts);
+    const fs mz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts);
+    const fs zero = fs::of_bits(0);
+    const fs s = ((mx * mx) + (my * my)) + (mz * mz);
+    const fs length = g::lt(s, zero) ? zero : fs::sqrt(s);
+    s32 k = fs::trunc(length * g::rdf(kParamConsts + 4u));
+    if (k >= 0x4001) k = 0x4000;
+    g::charge(45);
+    g::pc(0x800B3CA8u);
+    const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
+    const fs c2 = g::rdf(kParamConsts + 8u);
+    const fs qx = diff24(g::rd32(player), g::rd32(rec + kObjStored)) * c2;
+    const fs qy = diff24(g::rd32(player + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts + 8u);
+    const fs qz = diff24(g::rd32(player + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts + 8u);
+    const fs t = ((qx * qx) + (qy * qy)) + (qz * qz);
+    const fs distance = g::lt(t, zero) ? zero : fs::sqrt(t);
+    const fs dot = ((mx * qx) + (my * qy)) + (mz * qz);
+    g::charge(45);
+    g::pc(0x800B3D88u);
+    u32 value;
+    if (g::eq(distance, zero)) {
+      value = u32(k + 0x4000);
+    } else {
+      const fs v = dot / distance;
+      const fs r = g::rdf(kParamConsts + 12u) - v;
+      g::charge(8);
+      if (g::eq(r, zero)) {
+        value = 0x4000u;
+      } else {
+        const fs c5 = g::rdf(kParamConsts + 20u);
+        const fs f = ((g::rdf(kParamConsts + 16u) / r) - c5) * g::rdf(kParamConsts + 24u) + c5;
+        const fs gv = fs::cvt(k + 0x4000) * f;
+        const fs c7 = g::rdf(kParamConsts + 28u);
+        g::charge(20);
+        if (g::le(c7, gv)) value = u32(fs::trunc(gv - c7)) | 0x80000000u;
+        else value = u32(fs::trunc(gv));
+      }
+    }
+    g::wr32(rec + kObjValue, value);
+    g::charge(4);
+  }
+  g::pc(0x800B3E44u);
+  g::wr32(rec + kObjStored, g::rd32(pos));
+  g::wr32(rec + kObjStored + 4u, g::rd32(pos + 4u));
+  g::wr32(rec + kObjStored + 8u, g::rd32(pos + 8u));
+  g::charge(7);
+  g::ret();
+}
+
+// a0 = set: its table entry, or the substitute block for sets 0-2 while
+// the setting byte is 0.
+GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
+  if (run_on(pc, 0x800B3E9Cu, kSoundOn)) return;
+  g::pc(0x800B3E60u);
+  const u32 set = g::r(g::A0);
+  g::wr32(kSetNumber, set);
+  g::wr32(kSwitches, kSetTable + 8u * set);
+  g::charge(8);
+  if (set != 3u) {
+    g::charge(3);
+    if (g::rd8(kSetsSetting) == 0) {
+      g::wr32(kSwitches, kSubstituteSet);
+      g::charge(2);
+    }
+  }
+  g::pc(0x800B3E98u);
+  g::ret();
+}
+
+// Sound switch-on: the once flag cleared, set 3, requests enabled.
+GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
+  if (run_on(pc, 0x800B3EC4u, kVoiceCue)) return;
+  g::pc(0x800B3EA0u);
+  g::wr32(kOnceFlag, 0);
+  g::wr32(kSetNumber, 3);
+  g::wr32(kSwitches, kSetTable + 24u);
+  g::wr16(kSoundEnable, 1);
+  g::charge(10);
+  g::ret();
+}

@@ -1,0 +1,84 @@
+// The sound set selection and switch-on, and the object sound parameter:
+// no stored position, rest, zero distance, zero approach, speed clamp and
+// the unsigned conversion above the threshold.
+#include "guest/object_sounds/tests/sounds_test.h"
+
+using namespace object_sounds;
+
+namespace {
+
+class SoundSetTest : public SoundsTest {
+ protected:
+  void consts(float c0, float c1, float c2, float c3, float c4, float c5, float c6, float c7) {
+    const float c[] = {c0, c1, c2, c3, c4, c5, c6, c7};
+    for (u32 i = 0; i < 8; ++i) pokef(kParamConsts + 4 * i, c[i]);
+  }
+  u32 params() {
+    g::r(g::A0, kRec);
+    g::r(g::A1, kPos);
+    EXPECT_TRUE(run(kParams));
+    EXPECT_EQ(peek32(kRec + kObjStored), peek32(kPos));
+    EXPECT_EQ(peek32(kRec + kObjStored + 4), peek32(kPos + 4));
+    EXPECT_EQ(peek32(kRec + kObjStored + 8), peek32(kPos + 8));
+    return peek32(kRec + kObjValue);
+  }
+};
+
+}  // namespace
+
+TEST_F(SoundSetTest, SelectionAndSwitchOn) {
+  struct Case {
+    u32 set;
+    u8 setting;
+    u32 pointer;
+  } cases[] = {{3, 0, 0x8023F6D8u}, {1, 0, kSubstituteSet}, {1, 1, 0x8023F6C8u}, {0, 2, kSetTable}, {7, 0, kSubstituteSet}};
+  for (const auto& c : cases) {
+    poke8(kSetsSetting, c.setting);
+    g::r(g::A0, c.set);
+    ASSERT_TRUE(run(kSelectSet));
+    EXPECT_EQ(peek32(kSetNumber), c.set);
+    EXPECT_EQ(peek32(kSwitches), c.pointer) << c.set;
+  }
+  poke32(kOnceFlag, 1);
+  poke16(kSoundEnable, 0);
+  ASSERT_TRUE(run(kSoundOn));
+  EXPECT_EQ(peek32(kOnceFlag), 0u);
+  EXPECT_EQ(peek32(kSetNumber), 3u);
+  EXPECT_EQ(peek32(kSwitches), 0x8023F6D8u);
+  EXPECT_EQ(peek16(kSoundEnable), 1u);
+}
+
+TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
+  const u32 player = player_record::kRecords + player_record::kRecordSize;
+  poke32(player_record::kLocalIndex, 1);
+  consts(1, 1, 1, 2, 4, 1, 3, 2147483648.0f);
+  // No stored position: 0, and the player is not needed.
+  position(kRec + kObjStored, 0, 0, 0);
+  position(kPos, 5, 6, 7);
+  EXPECT_EQ(params(), 0u);
+  // At rest, player away: 0x4000 x ((4 / 2 - 1) x 3 + 1).
+  position(kRec + kObjStored, 5, 6, 7);
+  position(player, 100, 6, 7);
+  EXPECT_EQ(params(), 0x10000u);
+  // Stored position on the player (modulo 2^24): speed term + 0x4000.
+  position(kRec + kObjStored, 100 + 0x01000000, 6, 7);
+  position(kPos, 103, 10, 7);
+  EXPECT_EQ(params(), 0x4005u);
+  // The same with a clamped speed term.
+  position(kRec + kObjStored, 100, 6, 7);
+  position(kPos, 100 + 0x5000, 6, 7);
+  EXPECT_EQ(params(), 0x8000u);
+  // Approach equal to C3: 0x4000, the speed dropped.
+  position(kRec + kObjStored, 10, 0, 0);
+  position(player, 20, 0, 0);
+  position(kPos, 12, 0, 0);
+  EXPECT_EQ(params(), 0x4000u);
+  // At or above C7: the excess with bit 31.
+  consts(1, 1, 1, 2, 4, 1, 3, 1000);
+  position(kRec + kObjStored, 5, 6, 7);
+  position(kPos, 5, 6, 7);
+  position(player, 100, 6, 7);
+  EXPECT_EQ(params(), 0x80000000u | (65536 - 1000));
+  EXPECT_EQ(g::r(g::A2), kRec);
+  EXPECT_TRUE(calls().empty());
+}

@@ -1,0 +1,343 @@
+// The layout scene: the scenery of the current layout mode (a strip of
+// models running along the ground, or a turning arc of models around the
+// origin) with the view-centred model, one step of the layout values'
+// glides, and the figures laid out for the frame.
+#include <iterator>
+
+#include "guest/placement_layout/placement_layout.h"
+
+using namespace placement_layout;
+using g::fs;
+
+namespace {
+
+inline fs c(u32 addr) { return g::rdf(addr); }
+
+// One model: the three angle words at sp + 16, 20, 24, then the call.
+[[nodiscard]] bool draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ay) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16u, 0);
+  g::wr32(sp + 20u, ay);
+  g::wr32(sp + 24u, 0);
+  g::charge(3);
+  return gx::call4(kModelDraw, site, model, x, y, z);
+}
+
+[[nodiscard]] bool fcall(u32 routine, u32 site, fs x, fs* out) {
+  g::f(12, x);
+  if (!g::call(routine, site)) return false;
+  *out = g::f(0);
+  return true;
+}
+
+// Time since the mode was chosen: the later player time minus the stamp,
+// an unsigned count converted to single.
+fs layout_time() {
+  const u32 w0 = g::rd32(kPlayerTime0), w1 = g::rd32(kPlayerTime1);
+  const u32 e = (w0 > w1 ? w0 : w1) - g::rd32(kLayoutStamp);
+  g::charge(8);
+  if (s32(e) >= 0) return fs::cvt(s32(e));
+  const u32 u = (e >> 1) | (e & 1u);
+  g::charge(4);
+  return fs::cvt(s32(u)) + fs::cvt(s32(u));
+}
+
+// A single as an unsigned count: above the threshold through the top bit.
+s32 unsigned_of(fs x, fs threshold) {
+  g::charge(6);
+  if (g::le(threshold, x)) return s32(u32(fs::trunc(x - threshold)) | 0x80000000u);
+  return fs::trunc(x);
+}
+
+// The view looks across the strip: the second view angle in 0x4001..0xBFFF.
+bool view_across() { return u32(g::rd16(kViewTurn)) - 0x4001u < 0x7FFFu; }
+
+inline u32 half(s32 v) { return u32(s32(s16(v))); }
+
+[[nodiscard]] bool centre_model(u32 site, u32 turn) {
+  return draw(site, 0x7E9u, g::rd32(kViewOrigin), g::rd32(kViewOrigin + 4u) + 0x1DC00u, g::rd32(kViewOrigin + 8u), turn);
+}
+
+// Mode 0: 24 models along z following the layout time.
+[[nodiscard]] bool strip(fs* phase) {
+  g::pc(0x80099584u);
+  const fs t = layout_time();
+  *phase = ((t * c(0x802C1288u)) / c(0x802C128Cu)) / c(0x802C1290u);
+  s32 p = fs::trunc(*phase * c(0x802C1294u));
+  p = p - 131072 * (p / 131072);
+  s32 n = fs::trunc((*phase * c(0x802C1298u)) / c(0x802C129Cu));
+  g::charge(20);
+  u32 z;
+  if (view_across()) {
+    n -= 20;
+    z = u32(p) + 0x280000u;
+  } else {
+    n -= 4;
+    z = u32(p) + 0x80000u;
+  }
+  g::charge(6);
+  if (n < 0) {
+    do {
+      n += 10;
+      g::loop(3);
+    } while (n < 0);
+  }
+  u32 m = u32(n) % 10u;
+  for (int i = 0; i < 24; ++i) {
+    g::pc(0x800996A0u);
+    if (!draw(0x800996D8u, u32(s32(g::rds16(kStripModels + 2u * m))), 0, 0, z, 0)) return false;
+    z += 0xFFFE0000u;
+    m = (m + 1u) % 10u;
+    g::loop(12);
+  }
+  return true;
+}
+
+// Mode 1: the turning centre model and an arc of 18 segments, some with
+// extra models.
+[[nodiscard]] bool ring_one(fs* phase) {
+  g::pc(0x80099724u);
+  const fs t = layout_time();
+  *phase = (((t * c(0x802C12A0u)) / c(0x802C12A4u)) / c(0x802C12A8u)) / c(0x802C12ACu);
+  const s32 s = unsigned_of((*phase * c(0x802C12B0u)) / c(0x802C12B4u), c(0x802C12B8u));
+  g::charge(12);
+  if (!centre_model(0x800997B0u, half(s / 3))) return false;
+  g::pc(0x800997B8u);
+  s32 r = s32(0u - u32(s)) % 1024;
+  s32 q = s / 1024;
+  if (view_across()) {
+    r -= 0xC00;
+    q -= 3;
+  } else {
+    r -= 0x3800;
+    q -= 14;
+  }
+  fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C12BCu)) / c(0x802C12C0u);
+  g::charge(16);
+  if (q < 0) {
+    do {
+      q += 8;
+      g::loop(3);
+    } while (q < 0);
+  }
+  q &= 7;
+  const fs radius = c(0x802C12C4u), far = c(0x802C12C8u), near = c(0x802C12CCu);
+  g::charge(6);
+  for (int seg = 0; seg < 18; ++seg) {
+    fs cs, sn;
+    if (!fcall(kCosine, 0x80099858u, angle, &cs)) return false;
+    if (!fcall(kSine, 0x80099868u, angle, &sn)) return false;
+    g::pc(0x80099870u);
+    const u32 turn = half(0x8000 - r);
+    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
+              u32(fs::trunc(sn * radius)), turn))
+      return false;
+    g::pc(0x800998B0u);
+    g::charge(4);
+    if (q == 2 || q == 7) {
+      if (!fcall(kCosine, 0x800998D0u, angle, &cs)) return false;
+      if (!fcall(kSine, 0x800998E0u, angle, &sn)) return false;
+      g::pc(0x800998E8u);
+      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(fs::trunc(cs * radius)), 0,
+                u32(fs::trunc(sn * radius)), turn))
+        return false;
+    } else if (q == 4 || q == 1) {
+      struct extra {
+        u32 c1, c2, c3, c4;
+        bool held;  // the held radii f30 and f28 instead of constants
+        u32 y;
+      };
+      const extra ex[] = {{0x802C12D0u, 0x802C12D4u, 0x802C12D8u, 0x802C12DCu, false, 0xFFFF4200u},
+                          {0x802C12E0u, 0x802C12E4u, 0x802C12E8u, 0x802C12ECu, false, 0xFFFFE480u},
+                          {0, 0, 0, 0, true, 0xFFFF8080u}};
+      const size_t first = q == 4 ? 0 : 1, last = q == 4 ? 1 : 3;
+      for (size_t i = first; i < last; ++i) {
+        const u32 site = 0x80099930u + 0x60u * u32(i);
+        const fs k1 = ex[i].held ? far : c(ex[i].c1), k2 = ex[i].held ? near : c(ex[i].c2);
+        fs c1, s1, s2, c2;
+        if (!fcall(kCosine, site, angle, &c1)) return false;
+        if (!fcall(kSine, site + 0x10u, angle, &s1)) return false;
+        const s32 x = fs::trunc(c1 * k1 + s1 * k2);
+        if (!fcall(kSine, site + 0x20u, angle, &s2)) return false;
+        if (!fcall(kCosine, site + 0x30u, angle, &c2)) return false;
+        g::pc(site + 0x38u);
+        const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
+        const s32 z = fs::trunc(s2 * k3 - c2 * k4);
+        g::charge(10);
+        if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewTurn))))) return false;
+      }
+    }
+    g::pc(0x80099B80u);
+    r += 1024;
+    q = (q + 1) & 7;
+    angle = angle + c(0x802C12F0u);
+    g::loop(8);
+  }
+  return true;
+}
+
+// Mode 2: the centre model turning the other way and an arc of 20 segments,
+// every fourth with an extra model.
+[[nodiscard]] bool ring_two(fs* phase) {
+  g::pc(0x80099BB0u);
+  const fs t = layout_time();
+  const fs twice = t * c(0x802C12F4u);
+  fs f24 = twice + twice;
+  f24 = ((f24 / c(0x802C12F8u)) / c(0x802C12FCu)) / c(0x802C1300u);
+  *phase = f24;
+  const s32 s = unsigned_of((f24 * c(0x802C1304u)) / c(0x802C1308u), c(0x802C130Cu));
+  const s32 m = s32(0u - u32(s));
+  g::charge(14);
+  if (!centre_model(0x80099C40u, half(m / 3))) return false;
+  g::pc(0x80099C48u);
+  s32 r = m % 1024;
+  s32 q = s / 1024;
+  if (view_across()) {
+    r -= 0x3000;
+    q -= 12;
+  }
+  fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C1310u)) / c(0x802C1314u);
+  g::charge(16);
+  if (q < 0) {
+    do {
+      q += 16;
+      g::loop(3);
+    } while (q < 0);
+  }
+  q &= 15;
+  const fs radius = c(0x802C1318u), inner = c(0x802C131Cu);
+  g::charge(4);
+  for (int seg = 0; seg < 20; ++seg) {
+    const fs back = -angle;
+    fs cs, sn;
+    if (!fcall(kCosine, 0x80099CE0u, back, &cs)) return false;
+    if (!fcall(kSine, 0x80099CF0u, back, &sn)) return false;
+    g::pc(0x80099CF8u);
+    const u32 turn = half(r);
+    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
+              u32(fs::trunc(sn * radius)), turn))
+      return false;
+    g::pc(0x80099D38u);
+    g::charge(3);
+    if ((q & 3) == 3) {
+      if (!fcall(kCosine, 0x80099D50u, back, &cs)) return false;
+      if (!fcall(kSine, 0x80099D60u, back, &sn)) return false;
+      g::pc(0x80099D68u);
+      if (!draw(0x80099DA0u, 0x7EBu, u32(fs::trunc(cs * inner)), 0xF00u, u32(fs::trunc(sn * inner)), turn))
+        return false;
+    }
+    g::pc(0x80099DA8u);
+    r += 1024;
+    q = (q + 1) & 15;
+    angle = angle + c(0x802C1320u);
+    g::loop(8);
+  }
+  return true;
+}
+
+// A value moved by its rate, stopped at its target once it passes it.
+void glide(u32 value, u32 target, u32 rate) {
+  const fs zero = fs::of_bits(0), rt = g::rdf(rate);
+  g::charge(4);
+  if (g::lt(zero, rt)) {
+    const fs v = g::rdf(value) + rt;
+    g::wrf(value, v);
+    g::charge(6);
+    if (g::lt(g::rdf(target), v)) {
+      g::wrf(value, g::rdf(target));
+      g::wrf(rate, zero);
+      g::charge(4);
+    }
+  } else if (g::lt(rt, zero)) {
+    const fs v = g::rdf(value) + rt;
+    g::wrf(value, v);
+    g::charge(7);
+    if (g::lt(v, g::rdf(target))) {
+      g::wrf(value, g::rdf(target));
+      g::wrf(rate, zero);
+      g::charge(4);
+    }
+  }
+}
+
+constexpr int kKept[] = {g::RA, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+constexpr u32 kKeptAt[] = {56, 52, 48, 44, 40, 36, 32};
+constexpr int kKeptF[] = {30, 28, 26, 24, 22, 20};
+constexpr u32 kKeptFAt[] = {84, 80, 76, 72, 68, 64};
+
+}  // namespace
+
+// No arguments: the scenery of the layout mode, the glides of A and B, then
+// the placement layout with the mode's phase. The return's delay slot is an
+// entry that runs on into the strip row.
+GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
+  if (pc == 0x80099F88u) {
+    g::charge(1);
+    g::jump(kStripRow);
+    return;
+  }
+  g::pc(0x80099534u);
+  g::r(g::SP, g::r(g::SP) - 88u);
+  const u32 sp = g::r(g::SP);
+  for (size_t i = 0; i < std::size(kKept); ++i) gx::keep_at(sp, kKept[i], kKeptAt[i]);
+  for (size_t i = 0; i < std::size(kKeptF); ++i) g::wr32(sp + kKeptFAt[i], g::f(kKeptF[i]).bits);
+  g::charge(15);
+  g::pc(0x8009956Cu);
+  g::wr32(kDrawPassWord, 0);
+  g::wr16(kDrawPassMark, 2);
+  g::charge(5);
+  fs phase = g::f(24);
+  const s16 mode = g::rds16(kLayoutMode);
+  g::charge(4);
+  bool centre = true;
+  if (mode == 0) {
+    if (!strip(&phase)) return;
+  } else if (mode == 1) {
+    if (!ring_one(&phase)) return;
+    centre = false;
+  } else if (mode == 2) {
+    if (!ring_two(&phase)) return;
+    centre = false;
+  }
+  if (centre) {
+    g::pc(0x80099E30u);
+    if (!centre_model(0x80099E58u, 0)) return;
+  }
+  g::pc(0x80099E64u);
+  glide(kLayoutA, kTargetA, kRateA);
+  glide(kLayoutB, kTargetB, kRateB);
+  g::pc(0x80099F44u);
+  g::f(12, phase);
+  if (!g::call(kLayout, 0x80099F44u)) return;
+  g::pc(0x80099F4Cu);
+  for (size_t i = 0; i < std::size(kKept); ++i) gx::restore_at(sp, kKept[i], kKeptAt[i]);
+  for (size_t i = 0; i < std::size(kKeptF); ++i) g::f(kKeptF[i], g::rdf(sp + kKeptFAt[i]));
+  g::r(g::SP, sp + 88u);
+  g::charge(15);
+  g::ret();
+}
+
+// The first eight strip models in a fixed row beside the path.
+GUEST_ROUTINE(80099F8C, 8009A008, 0x8009A008u) {
+  if (pc == 0x8009A008u) {
+    g::charge(1);
+    g::jump(kSetMode);
+    return;
+  }
+  gx::frame fr(56, 48);
+  const int kept[] = {g::S3, g::S2, g::S1, g::S0};
+  for (int i = 0; i < 4; ++i) fr.keep(kept[i], 44u - 4u * u32(i));
+  g::charge(6);
+  u32 z = 0xFFED0000u;
+  for (u32 k = 0; k < 8; ++k) {
+    g::pc(0x80099FB8u);
+    if (!draw(0x80099FD8u, u32(s32(g::rds16(kStripModels + 2u * k))), 0x30000u, 0, z, 0)) return;
+    z -= 0x20000u;
+    g::loop(6);
+  }
+  g::pc(0x80099FECu);
+  for (int i = 0; i < 4; ++i) fr.restore(kept[i], 44u - 4u * u32(i));
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,73 @@
+// The placement table handed out one entry at a time (position words and the
+// turn angle as the middle of three rotation halfwords), and the sway and
+// hop step that gives each placed figure its side-to-side and up-down motion.
+#include "guest/placement_layout/placement_layout.h"
+
+namespace placement_layout {
+
+void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
+  g::charge(3);
+  if (g::rds16(kLayoutMode) == 0) {
+    g::charge(4);
+    if (g::lt(value, g::rdf(threshold))) {
+      g::wr32(sway_at, 0);
+      g::wr32(hop_at, 0);
+      g::charge(3);
+      return;
+    }
+  }
+  s32 n = g::fs::trunc(value);
+  const s32 r = n - 40 * (n / 40);
+  const s32 d = r < 20 ? 10 - r : r - 30;
+  const s32 sway = (5 * d) / 2;
+  g::wr32(sway_at, u32(sway));
+  g::charge(20);
+  n = g::fs::trunc(value);
+  const s32 m = n - 13 * (n / 13);
+  const s32 hop = m < 7 ? 55 * m : 0;
+  g::wr32(hop_at, u32(hop));
+  g::charge(18);
+}
+
+}  // namespace placement_layout
+
+using namespace placement_layout;
+
+// Entry a0 of the placement table: x, y, z into the words at a1, the turn
+// angle's low half between two zero halfwords at a2. The return's delay slot
+// (the last store) is an entry that runs on into the sway and hop step.
+GUEST_ROUTINE(800985C0, 800985F8, 0x800985F8u) {
+  if (pc == 0x800985F8u) {
+    g::wr16(g::r(g::A2) + 4u, 0);
+    g::charge(1);
+    g::jump(kSwayHop);
+    return;
+  }
+  const u32 e = kPlacements + (g::r(g::A0) << 4);
+  const u32 pos = g::r(g::A1), rot = g::r(g::A2);
+  g::pc(0x800985C8u);
+  g::wr32(pos, g::rd32(e));
+  g::wr32(pos + 4u, g::rd32(e + 4u));
+  g::wr32(pos + 8u, g::rd32(e + 8u));
+  g::wr16(rot, 0);
+  g::wr16(rot + 2u, u16(g::rd32(e + 12u)));
+  g::pc(0x800985F8u);
+  g::wr16(rot + 4u, 0);
+  g::charge(15);
+  g::ret();
+}
+
+// The step on its own: f12 = value, a1 = hop word, a2 = sway word; the
+// threshold is the program's own. The return's delay slot is an entry that
+// runs on into the placement layout.
+GUEST_ROUTINE(800985FC, 800986E8, 0x800986E8u) {
+  if (pc == 0x800986E8u) {
+    g::charge(1);
+    g::jump(kLayout);
+    return;
+  }
+  g::pc(0x800985FCu);
+  sway_hop(g::f(12), kSwayHopThreshold, g::r(g::A1), g::r(g::A2));
+  g::pc(0x800986E4u);
+  g::ret();
+}

@@ -1,0 +1,253 @@
+// The placement layout: twelve figures laid out from one phase value on two
+// straight rows (mode 0) or two rings running in opposite senses (modes 1
+// and 2), each with its sway and hop; the previous layout is kept behind.
+#include <iterator>
+
+#include "guest/placement_layout/placement_layout.h"
+
+using namespace placement_layout;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFrame = 96;
+constexpr u32 kHopSlot = 16, kSwaySlot = 20, kPhaseSlot = 28;
+
+inline fs c(u32 addr) { return g::rdf(addr); }
+
+// f0 := routine(f12 = x), through a guest call at `site`.
+[[nodiscard]] bool fcall(u32 routine, u32 site, fs x, fs* out) {
+  g::f(12, x);
+  if (!g::call(routine, site)) return false;
+  *out = g::f(0);
+  return true;
+}
+
+void write_entry(u32 k, s32 x, s32 y, s32 z) {
+  const u32 e = placement(k);
+  g::wr32(e, u32(x));
+  g::wr32(e + 4u, u32(y));
+  g::wr32(e + 8u, u32(z));
+  g::charge(6);
+}
+
+fs gap(u32 k) { return g::rdf(front(k)) + g::rdf(back(k - 1u)); }
+
+// Mode 0: two straight rows.
+void rows(u32 sp, fs phase) {
+  const u32 hop_at = sp + kHopSlot, sway_at = sp + kSwaySlot;
+  fs d = fs::of_bits(0), p = phase;
+  for (s32 k = 5; k >= 0; --k) {
+    g::pc(0x800987D8u);
+    sway_hop(p, 0x802C11B4u, hop_at, sway_at);
+    g::pc(0x800988B0u);
+    const s32 z = fs::trunc((-d) * c(0x802C11B8u));
+    write_entry(u32(k), 10 * g::rds32(sway_at), g::rds32(hop_at), z);
+    g::wr32(placement(u32(k)) + 12u, 0);
+    if (k == 4) {
+      write_entry(24, 0, 0, z);
+      g::wr32(placement(24) + 12u, 0);
+    }
+    if (k != 0) {
+      const fs w = gap(u32(k));
+      p = p + w;
+      d = d + w;
+    }
+    g::loop(18);
+  }
+  d = c(kLayoutA);
+  p = phase + c(kLayoutA);
+  g::charge(6);
+  for (s32 k = 11; k >= 6; --k) {
+    g::pc(0x80098974u);
+    sway_hop(p + c(0x802C11BCu), 0x802C11C0u, hop_at, sway_at);
+    g::pc(0x80098A4Cu);
+    const s32 x = fs::trunc(c(kLayoutB) * c(0x802C11C4u) + fs::cvt(10 * g::rds32(sway_at)));
+    const s32 z = fs::trunc((-d) * c(0x802C11C4u));
+    write_entry(u32(k), x, g::rds32(hop_at), z);
+    g::wr32(placement(u32(k)) + 12u, 0);
+    const fs w = gap(u32(k));
+    p = p + w;
+    d = d + w;
+    g::loop(24);
+  }
+}
+
+// One ring pass of modes 1 and 2.
+struct ring {
+  bool second;          // slots 11-6 instead of 5-0
+  bool mirrored;        // mode 2
+  u32 start, end;       // guest range of the pass
+  u32 sites[6];         // cosine, sine, arc turn, arc entry 24, arc gap p, arc gap θ
+  u32 threshold;
+  u32 x_factor, z_factor;
+  u32 h1, h2, h3;
+  u32 s1, s2, s24;      // turn scale, divisor, entry 24's scale
+  u32 g1, g2;
+};
+
+const ring kRings[4] = {
+    {false, false, 0x80098AE8u, 0x80098D40u,
+     {0x80098C0Cu, 0x80098C1Cu, 0x80098C78u, 0x80098CBCu, 0x80098D1Cu, 0x80098D28u},
+     0x802C11D4u, 0x802C11D8u, 0x802C11DCu, 0x802C11E8u, 0x802C11E0u, 0x802C11E4u,
+     0x802C11CCu, 0x802C11D0u, 0x802C11CCu, 0x802C11F0u, 0x802C11ECu},
+    {true, false, 0x80098D44u, 0x80098F88u,
+     {0x80098E6Cu, 0x80098E88u, 0x80098EF4u, 0, 0x80098F60u, 0x80098F6Cu},
+     0x802C1208u, 0x802C120Cu, 0x802C1210u, 0x802C1200u, 0x802C1214u, 0x802C11FCu,
+     0x802C1218u, 0x802C121Cu, 0, 0x802C1200u, 0x802C11FCu},
+    {false, true, 0x80098F94u, 0x800991DCu,
+     {0x800990BCu, 0x800990CCu, 0x80099124u, 0x80099168u, 0x800991B8u, 0x800991C4u},
+     0x802C122Cu, 0x802C1230u, 0x802C1234u, 0x802C123Cu, 0x802C1238u, 0x802C1224u,
+     0x802C1240u, 0x802C1228u, 0x802C1244u, 0x802C1248u, 0x802C1224u},
+    {true, true, 0x800991E0u, 0x80099420u,
+     {0x80099318u, 0x80099334u, 0x800993A0u, 0, 0x80099400u, 0x8009940Cu},
+     0x802C1260u, 0x802C1264u, 0x802C1268u, 0x802C1258u, 0x802C126Cu, 0x802C1254u,
+     0x802C1270u, 0x802C1274u, 0, 0x802C1258u, 0x802C1254u},
+};
+
+// The ring radius; B is read afresh at each use.
+fs radius(int pass) {
+  switch (pass) {
+    case 0: return c(0x802C11C8u);
+    case 1: return c(0x802C11F8u) - c(kLayoutB);
+    case 2: return c(0x802C1220u);
+    default: return c(kLayoutB) + c(0x802C1250u);
+  }
+}
+
+// The value the sway and hop step takes from the running path value.
+fs sway_value(int pass, fs p) {
+  switch (pass) {
+    case 0: return p * c(0x802C11C8u);
+    case 1: return (p * c(0x802C11F8u)) + c(0x802C1204u);
+    case 2: return ((-p) * c(0x802C1220u)) / c(0x802C1224u);
+    default: return (((-p) * c(0x802C1250u)) / c(0x802C1254u)) + c(0x802C125Cu);
+  }
+}
+
+// The turn angle word from an arc result, θ and a sway (none for entry 24).
+s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
+  if (!rg.mirrored) return 0x8000 + sway + fs::trunc((((-a) - theta) * c(scale)) / c(rg.s2));
+  return fs::trunc(((a - theta) * c(scale)) / c(rg.s2)) - sway;
+}
+
+[[nodiscard]] bool ring_pass(int pass, u32 sp, fs phase) {
+  const ring& rg = kRings[pass];
+  const u32 hop_at = sp + kHopSlot, sway_at = sp + kSwaySlot;
+  fs theta, p;
+  g::pc(rg.start);
+  switch (pass) {
+    case 0: theta = fs::of_bits(0); p = phase; break;
+    case 1: theta = c(kLayoutA) / c(0x802C11F4u); p = phase + theta; break;
+    case 2: theta = fs::of_bits(0); p = -phase; break;
+    default:
+      p = (-phase) - (c(kLayoutA) / c(0x802C124Cu));
+      theta = (-c(kLayoutA)) / c(0x802C124Cu);
+      break;
+  }
+  g::charge(rg.second ? 12 : 6);
+  const s32 first = rg.second ? 11 : 5, last = rg.second ? 6 : 0;
+  for (s32 k = first; k >= last; --k) {
+    g::pc(rg.start + 0x38u);
+    sway_hop(sway_value(pass, p), rg.threshold, hop_at, sway_at);
+    fs cs, sn;
+    if (!fcall(kCosine, rg.sites[0], theta, &cs)) return false;
+    if (!fcall(kSine, rg.sites[1], theta, &sn)) return false;
+    g::pc(rg.sites[1] + 8u);
+    fs x, z;
+    if (rg.second) {
+      x = (radius(pass) * c(rg.x_factor)) * cs;
+      z = (radius(pass) * c(rg.z_factor)) * sn;
+    } else {
+      x = cs * c(rg.x_factor);
+      z = sn * c(rg.z_factor);
+    }
+    write_entry(u32(k), fs::trunc(x), g::rds32(hop_at), fs::trunc(z));
+    const fs qf = (g::rdf(front(u32(k))) / c(rg.h2)) / radius(pass);
+    const fs h = c(rg.h1) - ((qf * qf) / c(rg.h3));
+    g::charge(12);
+    fs a;
+    if (!fcall(kArc, rg.sites[2], h, &a)) return false;
+    g::pc(rg.sites[2] + 8u);
+    g::wr32(placement(u32(k)) + 12u, u32(turn(rg, a, theta, g::rds32(sway_at), rg.s1)));
+    g::charge(10);
+    if (!rg.second && k == 4) {
+      const u32 e4 = placement(4), e24 = placement(24);
+      g::wr32(e24, g::rd32(e4));
+      g::wr32(e24 + 4u, 0);
+      g::wr32(e24 + 8u, g::rd32(e4 + 8u));
+      g::charge(6);
+      if (!fcall(kArc, rg.sites[3], h, &a)) return false;
+      g::pc(rg.sites[3] + 8u);
+      g::wr32(e24 + 12u, u32(turn(rg, a, theta, 0, rg.s24)));
+      g::charge(8);
+    }
+    if (rg.second || k != 0) {
+      const fs t = gap(u32(k)) / radius(pass);
+      const fs q = c(rg.g1) - ((t * t) / c(rg.g2));
+      g::charge(12);
+      fs a1, a2;
+      if (!fcall(kArc, rg.sites[4], q, &a1)) return false;
+      p = rg.mirrored ? p - a1 : p + a1;
+      if (!fcall(kArc, rg.sites[5], q, &a2)) return false;
+      theta = rg.mirrored ? theta - a2 : theta + a2;
+      g::pc(rg.sites[5] + 8u);
+      g::charge(4);
+    }
+    g::loop(4);
+  }
+  return true;
+}
+
+constexpr int kKept[] = {g::RA, g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+constexpr u32 kKeptAt[] = {68, 64, 60, 56, 52, 48, 44, 40, 36, 32};
+constexpr int kKeptF[] = {30, 28, 26, 24, 22, 20};
+constexpr u32 kKeptFAt[] = {92, 88, 84, 80, 76, 72};
+
+}  // namespace
+
+// f12 = phase. Keeps the twelve current entries as the previous layout, then
+// lays out entries 0-11 and the steady copy of slot 4 (entry 24) in the
+// mode's shape; other modes leave only the copy. The return's delay slot is
+// an entry that runs on into the mode-0 reset.
+GUEST_ROUTINE(800986EC, 8009946C, 0x8009946Cu) {
+  if (pc == 0x8009946Cu) {
+    g::charge(1);
+    g::jump(0x80099470u);
+    return;
+  }
+  g::pc(0x800986ECu);
+  g::r(g::SP, g::r(g::SP) - kFrame);
+  const u32 sp = g::r(g::SP);
+  for (size_t i = 0; i < std::size(kKept); ++i) gx::keep_at(sp, kKept[i], kKeptAt[i]);
+  for (size_t i = 0; i < std::size(kKeptF); ++i) g::wr32(sp + kKeptFAt[i], g::f(kKeptF[i]).bits);
+  const fs phase = g::f(12);
+  g::wrf(sp + kPhaseSlot, phase);
+  g::charge(18);
+  for (u32 i = 0; i < 12; ++i) {
+    g::pc(0x80098734u);
+    const u32 from = placement(i), to = placement(i + 12u);
+    for (u32 w = 0; w < 16; w += 4) g::wr32(to + w, g::rd32(from + w));
+    g::loop(11);
+  }
+  g::pc(0x80098780u);
+  g::charge(3);
+  if (g::rds16(kLayoutMode) == 0) {
+    rows(sp, phase);
+  } else {
+    g::pc(0x80098ADCu);
+    const s16 mode = g::rds16(kLayoutMode);
+    g::charge(5);
+    if (mode == 1 || mode == 2) {
+      const int base = mode == 1 ? 0 : 2;
+      if (!ring_pass(base, sp, g::rdf(sp + kPhaseSlot))) return;
+      if (!ring_pass(base + 1, sp, g::rdf(sp + kPhaseSlot))) return;
+    }
+  }
+  g::pc(0x80099424u);
+  for (size_t i = 0; i < std::size(kKept); ++i) gx::restore_at(sp, kKept[i], kKeptAt[i]);
+  for (size_t i = 0; i < std::size(kKeptF); ++i) g::f(kKeptF[i], g::rdf(sp + kKeptFAt[i]));
+  g::r(g::SP, sp + kFrame);
+  g::charge(18);
+  g::ret();
+}

@@ -1,0 +1,192 @@
+// The layout scene: the time base, the strip of mode 0 with its view test
+// and wrap of the model index, the rings of modes 1 and 2 with their
+// extras, the lone centre model of other modes, the glides, and the phase
+// handed to the placement layout.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "guest/placement_layout/placement_layout.h"
+#include "guest/testing/routine_test.h"
+
+using namespace placement_layout;
+
+namespace {
+
+struct drawn {
+  u32 model, x, y, z, ax, ay, az;
+  bool operator==(const drawn& o) const {
+    return model == o.model && x == o.x && y == o.y && z == o.z && ax == o.ax && ay == o.ay && az == o.az;
+  }
+};
+
+class LayoutSceneTest : public GuestRoutineTest {
+ protected:
+  std::vector<drawn> draws;
+  std::vector<std::pair<u32, float>> fcalls;
+  u32 phase_seen = 0;
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    draws.clear();
+    fcalls.clear();
+    stub(kModelDraw, [this](u32) {
+      const u32 sp = g::r(g::SP);
+      draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
+                       g::rd32(sp + 24)});
+    });
+    stub(kLayout, [this](u32) { phase_seen = g::f(12).bits; });
+    for (u32 addr : {kCosine, kSine})
+      stub(addr, [this, addr](u32) {
+        fcalls.push_back({addr, g::f(12).host()});
+        g::f(0, g::fs::of_bits(f32_bits(addr == kCosine ? 1.0f : 0.0f)));
+      });
+    for (u32 k = 0; k < 10; ++k) poke16(kStripModels + 2 * k, u16(100 + k));
+    for (u32 k = 0; k < 8; ++k) poke16(kRing1Models + 2 * k, u16(200 + k));
+    for (u32 k = 0; k < 16; ++k) poke16(kRing2Models + 2 * k, u16(300 + k));
+    for (u32 a = 0x802C1288u; a <= 0x802C1320u; a += 4) pokef(a, 1.0f);
+    poke32(kViewOrigin, 0x10);
+    poke32(kViewOrigin + 4, 0x20);
+    poke32(kViewOrigin + 8, 0x30);
+  }
+  void time(u32 later, u32 earlier, u32 stamp) {
+    poke32(kPlayerTime0, earlier);
+    poke32(kPlayerTime1, later);
+    poke32(kLayoutStamp, stamp);
+  }
+  bool scene(s16 mode, u16 view = 0) {
+    poke16(kLayoutMode, u16(mode));
+    poke16(kViewTurn, view);
+    g::f(24, g::fs::of_bits(0x13579BDFu));
+    return run(kScene);
+  }
+  int count_model(u32 m) const {
+    int n = 0;
+    for (const auto& d : draws) n += d.model == m;
+    return n;
+  }
+};
+
+const drawn kCentre{0x7E9, 0x10, 0x20 + 0x1DC00, 0x30, 0, 0, 0};
+
+}  // namespace
+
+TEST_F(LayoutSceneTest, OtherModesDrawTheCentreModelAlone) {
+  time(50, 10, 0);
+  poke32(kDrawPassWord, 1);
+  ASSERT_TRUE(scene(5));
+  EXPECT_EQ(draws, std::vector<drawn>{kCentre});
+  EXPECT_EQ(phase_seen, 0x13579BDFu);  // f24 as it came
+  EXPECT_EQ(g::f(24).bits, 0x13579BDFu);
+  EXPECT_EQ(peek32(kDrawPassWord), 0u);
+  EXPECT_EQ(peek16(kDrawPassMark), 2u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(LayoutSceneTest, StripFollowsTheTimeAndTheViewTest) {
+  struct Case {
+    u32 t;
+    u16 view;
+    u32 first, z0;
+  } cases[] = {{131075, 0x0000, 1, 0x80003}, {131075, 0x4000, 1, 0x80003}, {131075, 0xC000, 1, 0x80003},
+               {131075, 0x4001, 5, 0x280003}, {131075, 0xBFFF, 5, 0x280003}, {5, 0x8000, 5, 0x280005}};
+  for (const auto& c : cases) {
+    SetUp();
+    time(c.t, 3, 0);
+    ASSERT_TRUE(scene(0, c.view));
+    ASSERT_EQ(draws.size(), 25u);
+    for (u32 i = 0; i < 24; ++i)
+      ASSERT_EQ(draws[i], (drawn{100 + (c.first + i) % 10, 0, 0, c.z0 - 0x20000u * i, 0, 0, 0})) << c.view << " " << i;
+    EXPECT_EQ(draws[24], kCentre);
+    EXPECT_EQ(bits_f32(phase_seen), float(c.t));
+    TearDown();
+  }
+}
+
+TEST_F(LayoutSceneTest, TimeWrapsAndHalvesPastTheSignBit) {
+  struct Case {
+    u32 later, stamp;
+    float t;
+  } cases[] = {{0x80000001u, 0, 2147483648.0f}, {5, 6, 4294967296.0f}, {7, 2, 5.0f}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(0x802C1294u, 0.0f);  // strip place and index 0: no conversion out of range
+    pokef(0x802C1298u, 0.0f);
+    time(c.later, 0, c.stamp);
+    ASSERT_TRUE(scene(0));
+    EXPECT_EQ(bits_f32(phase_seen), c.t);
+    TearDown();
+  }
+}
+
+TEST_F(LayoutSceneTest, GlidesStopAtTheirTargets) {
+  struct Case {
+    float value, rate, target, value_after, rate_after;
+  } cases[] = {{1.0f, 0.5f, 3.0f, 1.5f, 0.5f},  {2.75f, 0.5f, 3.0f, 3.0f, 0.0f}, {1.0f, -0.5f, 0.0f, 0.5f, -0.5f},
+               {0.25f, -0.5f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 1.0f, 3.0f, 3.0f, 0.0f}};
+  for (const auto& c : cases) {
+    for (int which = 0; which < 2; ++which) {
+      const u32 v = which ? kLayoutB : kLayoutA, r = which ? kRateB : kRateA, t = which ? kTargetB : kTargetA;
+      pokef(v, c.value);
+      pokef(r, c.rate);
+      pokef(t, c.target);
+      ASSERT_TRUE(scene(9));
+      EXPECT_EQ(peekf(v), c.value_after) << c.value << " " << c.rate;
+      EXPECT_EQ(peekf(r), c.rate_after) << c.value << " " << c.rate;
+    }
+  }
+}
+
+TEST_F(LayoutSceneTest, ModeOneRingStartsFromTheViewTest) {
+  struct Case {
+    u16 view;
+    u32 q0, r0;
+    size_t models, next;  // the calls before the second segment's cosine
+  } cases[] = {{0x0000, 2, u32(-0x3800), 30, 4}, {0x8000, 5, u32(-0xC00), 29, 2}};
+  for (const auto& c : cases) {
+    SetUp();
+    time(0, 0, 0);  // s = 0
+    poke16(kViewTurn, c.view);
+    ASSERT_TRUE(scene(1, c.view));
+    EXPECT_EQ(draws.size(), c.models);
+    EXPECT_EQ(draws[0], kCentre);
+    EXPECT_EQ(draws[1], (drawn{200 + c.q0, 1, 0, 0, 0, u32(s32(s16(0x8000 - s32(c.r0)))), 0}));
+    // f22 from r's low halfword: 0xC800 or 0xF400 times 1 over 1.
+    EXPECT_EQ(fcalls[0].first, kCosine);
+    EXPECT_EQ(fcalls[0].second, float(c.r0 & 0xFFFF));
+    EXPECT_EQ(fcalls[c.next].second, float(c.r0 & 0xFFFF) + 1.0f);
+    TearDown();
+  }
+  // From q = 2: segments 2, 3, 4 ...; the extra of q = 2 repeats the segment's place.
+  SetUp();
+  time(0, 0, 0);
+  ASSERT_TRUE(scene(1, 0));
+  EXPECT_EQ(draws[2].model, 0x7EEu);
+  EXPECT_EQ(draws[2].ay, draws[1].ay);
+  EXPECT_EQ(draws[3].model, 203u);
+  EXPECT_EQ(draws[4].model, 204u);
+  EXPECT_EQ(draws[5], (drawn{0x7EC, 1, 0xFFFF4200u, u32(-1), 0, 0, 0}));  // cos 1, sin 0, constants 1
+  EXPECT_EQ(count_model(0x7EC), 2 + 2 * 2);
+}
+
+TEST_F(LayoutSceneTest, ModeTwoRingRunsTheOtherWay) {
+  time(0, 0, 0);
+  ASSERT_TRUE(scene(2, 0));
+  ASSERT_EQ(draws.size(), 26u);
+  EXPECT_EQ(count_model(0x7EB), 5);
+  EXPECT_EQ(draws[1], (drawn{300, 1, 0, 0, 0, 0, 0}));
+  // Segments q = 0, 1, 2, 3 (+ extra at 0xF00), 4 ...; the turn is r.
+  EXPECT_EQ(draws[4], (drawn{303, 1, 0, 0, 0, 3 * 1024, 0}));
+  EXPECT_EQ(draws[5], (drawn{0x7EB, 1, 0xF00, 0, 0, 3 * 1024, 0}));
+  // The angle handed to cosine and sine is the arc angle negated.
+  EXPECT_EQ(fcalls[2].second, -1.0f);
+  EXPECT_EQ(fcalls[3].second, -1.0f);
+  EXPECT_EQ(bits_f32(phase_seen), 0.0f);
+}
+
+TEST_F(LayoutSceneTest, StripRowDrawsEightModelsBesideThePath) {
+  ASSERT_TRUE(run(kStripRow));
+  ASSERT_EQ(draws.size(), 8u);
+  for (u32 k = 0; k < 8; ++k) EXPECT_EQ(draws[k], (drawn{100 + k, 0x30000, 0, 0xFFED0000u - 0x20000u * k, 0, 0, 0}));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}

@@ -1,0 +1,119 @@
+// The statistics screen's heading (the screen's number in large digits
+// between two end pieces, or the final heading), its one or two labels,
+// and the backdrop of 25 models or the single final-phase model.
+#include "guest/statistics_screen/statistics_screen.h"
+
+using namespace statistics_screen;
+
+// One model through the parameter draw: angles 0, the parameter at sp + 28.
+static bool draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 param) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16u, 0);
+  g::wr32(sp + 20u, 0);
+  g::wr32(sp + 24u, 0);
+  g::wr32(sp + 28u, param);
+  g::charge(4);
+  return gx::call4(kModelDrawParam, site, model, x, y, z);
+}
+
+// Backdrop: in phase 2 model 0xD96 alone, otherwise a 5 x 5 chequer of the
+// two backdrop models.
+GUEST_ROUTINE(8009A4FC, 8009A5F8) {
+  gx::frame fr(56, 52);
+  const int kept[] = {g::S4, g::S3, g::S2, g::S1, g::S0};
+  for (int i = 0; i < 5; ++i) fr.keep(kept[i], 48u - 4u * u32(i));
+  g::pc(0x8009A518u);
+  g::charge(8);
+  if (g::rds16(kPhase) == 2) {
+    if (!draw(0x8009A5C8u, 0xD96u, 0, 0, 0x00FFC000u, 0x4000u)) return;
+  } else {
+    for (u32 j = 0; j < 5; ++j) {
+      for (u32 i = 0; i < 5; ++i) {
+        g::pc(0x8009A548u);
+        if (!draw(0x8009A570u, (i + j) % 2 == 0 ? 0xC93u : 0xC91u, u32(-0x5600 + 0x2B00 * s32(j)),
+                  u32(-0x4000 + 0x2000 * s32(i)), 0x00FF0E00u, 0x2500u))
+          return;
+        g::loop(6);
+      }
+      g::loop(4);
+    }
+  }
+  g::pc(0x8009A5D8u);
+  for (int i = 0; i < 5; ++i) fr.restore(kept[i], 48u - 4u * u32(i));
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Heading: the final heading for index 9, otherwise the group block, the
+// number (index / 3 + 1 on the last of a group, index mod 3 + 1 otherwise)
+// and the right block, between a plain and a mirrored end piece.
+GUEST_ROUTINE(8009A724, 8009A964) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S0, 24);
+  g::pc(0x8009A734u);
+  g::charge(6);
+  if (g::rd32(kScreenMode) == 3u) {
+    const s32 index = g::rds16(kIndex);
+    g::charge(3);
+    if (index == 9) {
+      const u32 row = g::rds16(kSelector) < 2 ? 3u : 2u;
+      g::charge(4);
+      if (!block(kTileBlock, 0x8009A784u, 5, row, 675, 16, 4)) return;
+      if (!block(kTileBlock, 0x8009A7A4u, 21, row, 739, 14, 4)) return;
+    } else {
+      const s16 q = s16(index / 3), r = s16(index - 3 * q);
+      g::charge(14);
+      s32 n;
+      if (r == 2) {
+        if (!block(kTileBlock, 0x8009A7F0u, 7, 4, 196, 1, 3)) return;
+        if (!block(kTileBlock, 0x8009A810u, 8, 4, 115, 9, 3)) return;
+        n = q;
+      } else {
+        if (!block(kTileBlock, 0x8009A838u, 8, 4, 196, 1, 3)) return;
+        if (!block(kTileBlock, 0x8009A858u, 9, 4, 142, 8, 3)) return;
+        n = r;
+      }
+      if (!block(kTileBlock, 0x8009A888u, 18, 4, u32(17 + 6 * n), 2, 3)) return;
+      if (!block(kTileBlock, 0x8009A8A8u, 21, 4, 166, 10, 3)) return;
+      if (!block(kTileBlockMirrored, 0x8009A8C8u, 31, 4, 196, 1, 3)) return;
+      if (!block(kTileFill, 0x8009A8E8u, 17, 4, kBlankEntry, 1, 3)) return;
+      if (!block(kTileFill, 0x8009A908u, 20, 4, kBlankEntry, 1, 3)) return;
+    }
+  }
+  g::pc(0x8009A950u);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Labels: one for side 0 or side 1, or both side by side (a row higher on
+// the final index).
+GUEST_ROUTINE(8009A968, 8009AA78) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::pc(0x8009A974u);
+  g::charge(5);
+  if (g::rd32(kScreenMode) == 3u) {
+    const s16 k = g::rds16(kSelector);
+    g::charge(4);
+    if (k == 0) {
+      if (!block(kTileBlock, 0x8009A9B0u, 17, 9, 199, 14, 4)) return;
+    } else if (k == 1) {
+      if (!block(kTileBlock, 0x8009A9D8u, 17, 9, 311, 14, 4)) return;
+    } else {
+      const u32 row = g::rds16(kIndex) == 9 ? 8u : 9u;
+      g::charge(4);
+      if (!block(kTileBlock, 0x8009AA18u, 2, row, 255, 14, 4)) return;
+      if (!block(kTileBlock, 0x8009AA3Cu, 24, row, 311, 14, 4)) return;
+    }
+  }
+  g::pc(0x8009AA68u);
+  fr.restore(g::S0, 24);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

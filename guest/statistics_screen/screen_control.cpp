@@ -1,0 +1,74 @@
+// Opening the statistics screen and the three switches of its state: the
+// flash of the last screen of a group, the final phase and the arming of
+// the label.
+#include "guest/statistics_screen/statistics_screen.h"
+
+using namespace statistics_screen;
+
+// a0 = screen index, a1 = layout selector. Resets the state block; sets the
+// screen up (clear, darkening for most indexes, screen mode 3) for index 9
+// or when coming from mode 2 or modes 9-21.
+GUEST_ROUTINE(8009A5FC, 8009A6AC) {
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 32);
+  const u32 index = g::r(g::A0);
+  g::r(g::S0, index);
+  g::pc(0x8009A608u);
+  g::wr16(kIndex, u16(index));
+  g::wr16(kSelector, u16(g::r(g::A1)));
+  g::wr32(kFlash, 0);
+  g::wr32(kAnimation, 0);
+  g::wr32(kFlags, 0);
+  g::wr32(kCountdown, 0);
+  g::wr16(kPhase, 0);
+  g::charge(12);
+  const u32 mode = g::rd32(kScreenMode);
+  g::charge(6);
+  if (index == 9u || mode == 2u || mode - 9u < 13u) {
+    if (!g::call(kClearPage, 0x8009A648u)) return;
+    g::pc(0x8009A650u);
+    const s32 i = g::rs(g::S0);
+    g::charge(8);
+    if (i < 7 && i - 3 * (i / 3) != 2) {
+      if (!gx::call3(kFadeLimited, 0x8009A680u, 0, 10, 192)) return;
+    }
+    if (!gx::call1(kSetTextMode, 0x8009A690u, 3)) return;
+  }
+  g::pc(0x8009A698u);
+  fr.restore(g::S0, 32);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The flash (and phase 1) for the last index of a group and indexes 7 on.
+GUEST_ROUTINE(8009A6B0, 8009A710) {
+  g::pc(0x8009A6B0u);
+  const s32 i = g::rds16(kIndex);
+  const s16 r = s16(i - 3 * (i / 3));
+  g::charge(16);
+  if (r == 2 || i >= 7) {
+    g::wr32(kFlash, 1);
+    g::wr16(kPhase, 1);
+    g::charge(5);
+  }
+  g::pc(0x8009A708u);
+  g::charge(2);
+  g::ret();
+}
+
+GUEST_ROUTINE(8009A714, 8009A720) {
+  g::pc(0x8009A714u);
+  g::wr16(kPhase, 2);
+  g::charge(4);
+  g::ret();
+}
+
+// The label three frames from now (the animator draws it).
+GUEST_ROUTINE(8009AA7C, 8009AA94) {
+  g::pc(0x8009AA7Cu);
+  g::wr32(kCountdown, 3);
+  g::wr32(kFlags, g::rd32(kFlags) | 0x4u);
+  g::charge(7);
+  g::ret();
+}

@@ -1,0 +1,203 @@
+// The scrolling text screen: lines of pictures from the data ROM rolled up
+// the text layer at a steady speed, each loaded into one of twelve
+// character slots and placed just before it scrolls into view.
+#include "guest/statistics_screen/statistics_screen.h"
+
+using namespace statistics_screen;
+
+namespace {
+
+// Picture k into slot s: 64 characters from the picture offset table's
+// place, or the 29 characters of picture 57 and one transparent character.
+void load_picture(s32 k, u32 s) {
+  u32 d = kSlots + (s << 13);
+  g::charge(6);
+  if (k == 57) {
+    u32 src = kSpecialPicture;
+    for (int n = 0; n < 928; ++n) {
+      g::wr32(d, g::rd32(src));
+      d += 4;
+      src += 4;
+      g::loop(5);
+    }
+    for (int n = 0; n < 32; ++n) {
+      g::wr32(d, 0xFFFFFFFFu);
+      d += 4;
+      g::loop(3);
+    }
+    return;
+  }
+  u32 src = kPictures + (g::rd32(kPictureOffsets + (u32(k) << 2)) << 7);
+  g::charge(6);
+  for (int n = 0; n < 2048; ++n) {
+    g::wr32(d, g::rd32(src));
+    d += 4;
+    src += 4;
+    g::loop(5);
+  }
+}
+
+inline u32 cell_at(s32 col, s32 row_counter) {
+  const s32 y = row_counter % 64;
+  return kTilemap + u32(128 * y) + u32(2 * col);
+}
+
+// A rectangle of cells from consecutive tile-table entries (the running
+// index is not reset between rows), rows wrapped around the page.
+void place(s32 col, s32 row, s32 index, u32 s, s32 width, s32 height) {
+  g::charge(4);
+  if (height <= 0) return;
+  s32 i = index;
+  for (s32 r = 0; r < height; ++r) {
+    g::charge(3);
+    if (width > 0) {
+      u32 ptr = kPlainTiles + 4u * u32(i);
+      for (s32 c = 0; c < width; ++c) {
+        g::wr16(cell_at(col + c, row + r), u16(g::rd32(ptr) + 128u + 64u * s));
+        ptr += 4;
+        ++i;
+        g::loop(10);
+      }
+    }
+    g::loop(3);
+  }
+}
+
+// Picture 57's rectangle: consecutive characters of the slot in colour 13.
+void place_special(s32 col, s32 row, u32 s, s32 width, s32 height) {
+  u32 value = 0xD080u + 64u * s;
+  g::charge(4);
+  for (s32 r = 0; r < height; ++r) {
+    for (s32 c = 0; c < width; ++c) {
+      g::wr16(cell_at(col + c, row + r), u16(value));
+      ++value;
+      g::loop(8);
+    }
+    g::loop(3);
+  }
+}
+
+[[nodiscard]] bool blank_rows(u32 site, u32 row, u32 height) {
+  return gx::call5(kFillCells, site, 0, row, 0x0020u, 40, height);
+}
+
+bool run_on(u32 pc, u32 slot, u32 next) {
+  if (pc != slot) return false;
+  g::charge(1);
+  g::jump(next);
+  return true;
+}
+
+}  // namespace
+
+// a0 = picture, a1 = slot.
+GUEST_ROUTINE(8009C5C0, 8009C66C, 0x8009C66Cu) {
+  if (run_on(pc, 0x8009C66Cu, kScrollStart)) return;
+  g::pc(0x8009C5C0u);
+  load_picture(g::rs(g::A0), g::r(g::A1));
+  g::pc(0x8009C668u);
+  g::ret();
+}
+
+// a0 = speed: blank page, scroll 0, palette and K5M1 set-up, state reset.
+GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
+  if (run_on(pc, 0x8009C6F8u, kPlacePicture)) return;
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(3);
+  if (!blank_rows(0x8009C694u, 0, 64)) return;
+  if (!gx::call1(kSetVScroll, 0x8009C69Cu, 0)) return;
+  if (!gx::call1(kSetHScroll, 0x8009C6A4u, 0)) return;
+  if (!gx::call1(kPaletteSet, 0x8009C6ACu, 0)) return;
+  if (!gx::call1(kK5m1Reg2A, 0x8009C6B4u, 96)) return;
+  if (!gx::call3(kK5m1Regs24, 0x8009C6C4u, 255, 0, 15)) return;
+  g::pc(0x8009C6CCu);
+  g::wr32(kScreenMode, 1);
+  g::wr32(kScrollPosition, 0);
+  g::wr32(kScrollSpeed, g::r(g::S0));
+  g::wr32(kScrollLine, 0);
+  g::wr32(kScrollNextRow, 26);
+  g::charge(8);
+  fr.restore(g::S0, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = column, a1 = first row, a2 = first tile-table index, a3 = slot;
+// width and height in the caller's stack words at sp + 16 and sp + 20.
+GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
+  if (run_on(pc, 0x8009C7A0u, kScrollStep)) return;
+  const s32 width = s32(gx::arg(4)), height = s32(gx::arg(5));
+  g::frame fr(16);
+  g::pc(0x8009C700u);
+  place(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::r(g::A3), width, height);
+  g::pc(0x8009C798u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// One frame: the next line when it is due (or the end of the text), a
+// blank row ahead of the window, the position moved on and the scroll set.
+GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
+  if (run_on(pc, 0x8009CB88u, kScrollClear)) return;
+  gx::frame fr(64, 56);
+  g::pc(0x8009C7ACu);
+  g::charge(4);
+  if (g::rds32(kScrollSpeed) != 0) {
+    const s32 top = g::rds32(kScrollPosition) / 960;
+    g::charge(8);
+    bool ended = false;
+    if (!(top + 30 < g::rds32(kScrollNextRow))) {
+      const s32 line = g::rds32(kScrollLine);
+      const u32 rec = kLines + kLineBytes * u32(line);
+      const s32 picture = g::rds32(rec + 4u);
+      g::charge(8);
+      if (picture == -1) {
+        g::wr32(kScrollSpeed, 0);
+        ended = true;
+      } else {
+        const u32 s = u32(line % 12);
+        load_picture(picture, s);
+        const s32 col = g::rds32(rec + 8u), width = g::rds32(rec + 12u), height = g::rds32(rec + 16u);
+        const s32 row = g::rds32(kScrollNextRow);
+        g::charge(8);
+        if (picture != 57) place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height);
+        else place_special(col, row, s, width, height);
+        g::pc(0x8009CAE0u);
+        g::wr32(kScrollNextRow, u32(g::rds32(kScrollNextRow) + height + g::rds32(rec + kLineBytes)));
+        g::wr32(kScrollLine, u32(g::rds32(kScrollLine) + 1));
+        g::charge(10);
+      }
+    }
+    if (!ended) {
+      if (!blank_rows(0x8009CB34u, u32((top + 33) % 64), 1)) return;
+      g::pc(0x8009CB3Cu);
+      const s32 pos = g::rds32(kScrollPosition) + g::rds32(kScrollSpeed);
+      g::wr32(kScrollPosition, u32(pos));
+      g::charge(6);
+      if ((gx::io_rd16(kBeamStatus) & 1u) == 0) {
+        if (!gx::call1(kSetVScroll, 0x8009CB74u, u32(pos / 60) & 0x3FEu)) return;
+      }
+    }
+  }
+  g::pc(0x8009CB7Cu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Blank page and scroll 0; the state block stays.
+GUEST_ROUTINE(8009CB8C, 8009CBCC, 0x8009CBCCu) {
+  if (run_on(pc, 0x8009CBCCu, 0x8009CBD0u)) return;
+  gx::frame fr(32, 24);
+  if (!blank_rows(0x8009CBA8u, 0, 64)) return;
+  if (!gx::call1(kSetVScroll, 0x8009CBB0u, 0)) return;
+  if (!gx::call1(kSetHScroll, 0x8009CBB8u, 0)) return;
+  g::pc(0x8009CBC0u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

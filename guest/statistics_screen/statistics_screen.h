@@ -1,0 +1,128 @@
+// Guest data of the statistics screen shown after a run: its state block,
+// the tile-table entries and models it draws, and the text-layer block
+// routines it draws with.
+#pragma once
+#include "core/guest.h"
+#include "core/types.h"
+#include "guest/gx.h"
+#include "guest/program_addresses.h"
+
+namespace statistics_screen {
+
+// ---- state block ------------------------------------------------------------------------
+constexpr u32 kIndex = 0x802CEAF0u;      // s16: screen index 0-9, -1 closed
+constexpr u32 kSelector = 0x802CEAF2u;   // s16: 0 side 0, 1 side 1, 2+ both sides
+constexpr u32 kPhase = 0x802CEAF4u;      // s16: 0 open, 1 flash started, 2 final
+constexpr u32 kFlags = 0x802CEAF8u;      // word: bit 0/1 comparison marks, bit 2 label armed
+constexpr u32 kAnimation = 0x802CEAFCu;  // word: animation counter, 0 stopped
+constexpr u32 kCountdown = 0x802CEB00u;  // s32: >0 frames to the label, <0 frames to closing
+constexpr u32 kFlash = 0x802CEB04u;      // s32: flash counter, 0 none
+
+// ---- other subsystems' words and routines --------------------------------------------------
+constexpr u32 kScreenMode = 0x802CED28u;   // the text layer's screen mode; 3 for this screen
+constexpr u32 kPause = prog::kPause;
+constexpr u32 kClearPage = prog::kClearPage;
+constexpr u32 kSetTextMode = prog::kSetTextMode;
+constexpr u32 kTileBlock = prog::kTileBlock;     // (column, row, entry, width), fifth: height
+constexpr u32 kTileBlockMirrored = 0x8000278Cu;  // the same, each row mirrored
+constexpr u32 kTileFill = 0x800028FCu;           // one entry over the block
+constexpr u32 kFadeLimited = 0x8009186Cu;        // (colour, frames, strength limit): towards the colour
+constexpr u32 kModelDrawParam = prog::kModelDrawPrefixed;  // (model, x, y, z), angles +16..24, +28 parameter
+
+// ---- the screen's routines ------------------------------------------------------------------
+constexpr u32 kBackdrop = 0x8009A4FCu;
+constexpr u32 kOpen = 0x8009A5FCu;           // (index, selector)
+constexpr u32 kStartFlash = 0x8009A6B0u;
+constexpr u32 kFinalPhase = 0x8009A714u;
+constexpr u32 kHeading = 0x8009A724u;
+constexpr u32 kLabels = 0x8009A968u;
+constexpr u32 kArmLabel = 0x8009AA7Cu;
+constexpr u32 kLargeNumber = 0x8009A1B0u;    // (column, row, value)
+constexpr u32 kMediumNumber = 0x8009A2FCu;   // (column, row, value)
+constexpr u32 kMarkRow = 0x8009A438u;        // (column, row, nine-bit mask)
+constexpr u32 kSidePanels = 0x8009AA98u;     // (side 0 value, side 1 value, side 0 mask, side 1 mask)
+constexpr u32 kTotalRow = 0x8009B494u;       // (value)
+constexpr u32 kTimeBlock = 0x8009B640u;      // (duration in sixtieths, bonus)
+constexpr u32 kResultMarks = 0x8009B9E0u;
+constexpr u32 kPercentValue = 0x8009BA68u;   // (column, row, tenths of a per cent)
+constexpr u32 kPercentPanel = 0x8009BC90u;   // (side 0 value, side 1 value)
+constexpr u32 kReset = 0x8009BF0Cu;
+constexpr u32 kLeave = 0x8009BF34u;
+constexpr u32 kAnimator = 0x8009BF84u;
+
+// ---- palette, fades and the status display ------------------------------------------------
+constexpr u32 kPaletteSlot = 0x80002F30u;    // (slot, colour)
+constexpr u32 kPaletteRotate = 0x80003108u;  // (first slot, last slot, rotation)
+constexpr u32 kFadeDown = prog::kFadeDown;   // (colour, frames): from the colour to the picture
+constexpr u32 kFadeUp = prog::kFadeUp;       // (colour, frames): from the picture to the colour
+constexpr u32 kFadeDownLimited = 0x800917E0u; // (colour, frames, strength limit)
+constexpr u32 kFadeStop = prog::kFadeStop;
+constexpr u32 kHideStatus = 0x800CDBC4u;     // hides the in-game status display
+
+// ---- tile-table entries ---------------------------------------------------------------------
+constexpr u32 kLargeDigit = 11;   // + 6 d: 2 x 3
+constexpr u32 kMediumDigit = 71;  // + 4 d: 2 x 2
+constexpr u32 kBlankEntry = 112;
+
+// A block of tile-table entries through one of the block routines: the
+// height goes in the outgoing word at sp + 16.
+[[nodiscard]] inline bool block(u32 routine, u32 site, u32 col, u32 row, u32 entry, u32 w, u32 h) {
+  return gx::call5(routine, site, col, row, entry, w, h);
+}
+
+// ---- scrolling text screen --------------------------------------------------------------
+constexpr u32 kScrollPosition = 0x802CEB08u;  // s32: 1/60 pixel lines; 960 a text row
+constexpr u32 kScrollSpeed = 0x802CEB0Cu;     // s32: added each step; 0 stopped
+constexpr u32 kScrollLine = 0x802CEB10u;      // s32: next record of the line table
+constexpr u32 kScrollNextRow = 0x802CEB14u;   // s32: unwrapped row of the next line
+constexpr u32 kLines = 0x8023E0B0u;           // records of 20 bytes: space, picture, column, width, height
+constexpr u32 kLineBytes = 20u;
+constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table index
+constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: offset in 128-byte units
+constexpr u32 kPictures = 0xABD15C70u;        // data ROM
+constexpr u32 kSpecialPicture = 0xABD6D870u;  // picture 57: 29 characters
+constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
+constexpr u32 kPlainTiles = 0x801EA570u;      // the text library's main tile table
+constexpr u32 kTilemap = 0xA681E000u;
+constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
+constexpr u32 kFillCells = prog::kFillTile;   // (column, row, cell, width), fifth: height
+constexpr u32 kSetVScroll = 0x800026F4u;
+constexpr u32 kSetHScroll = 0x80002700u;
+constexpr u32 kPaletteSet = 0x80002B30u;
+constexpr u32 kK5m1Reg2A = 0x800030C8u;
+constexpr u32 kK5m1Regs24 = 0x800030DCu;
+constexpr u32 kLoadPicture = 0x8009C5C0u;     // (picture, slot)
+constexpr u32 kScrollStart = 0x8009C670u;     // (speed)
+constexpr u32 kPlacePicture = 0x8009C6FCu;    // (column, row, index, slot), +16 width, +20 height
+constexpr u32 kScrollStep = 0x8009C7A4u;
+constexpr u32 kScrollClear = 0x8009CB8Cu;
+
+// A seven-place number of 2-cell-wide digits, units at column `u`, leading
+// places blank: the units first, then six places leftwards. `sites` are the
+// call sites of the units, the blank fill and the other digits.
+[[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
+  g::charge(8);
+  if (!block(kTileBlock, sites[0], u, row, first + per * u32(v % 10), 2, h)) return false;
+  s32 q = v / 10;
+  for (u32 k = 1; k <= 6; ++k) {
+    g::charge(4);
+    if (q != 0) {
+      if (!block(kTileBlock, sites[2], u - 2 * k, row, first + per * u32(q % 10), 2, h)) return false;
+    } else {
+      if (!block(kTileFill, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
+    }
+    q /= 10;
+    g::loop(4);
+  }
+  return true;
+}
+
+// Registers a routine keeps in its frame: `regs[i]` at `top - 4 i`.
+inline void keep_regs(const gx::frame& fr, const int* regs, int n, u32 top) {
+  for (int i = 0; i < n; ++i) fr.keep(regs[i], top - 4u * u32(i));
+}
+inline void restore_regs(const gx::frame& fr, const int* regs, int n, u32 top) {
+  for (int i = 0; i < n; ++i) fr.restore(regs[i], top - 4u * u32(i));
+}
+
+}  // namespace statistics_screen

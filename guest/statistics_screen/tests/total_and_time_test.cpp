@@ -1,0 +1,92 @@
+// The total row (rows by page, large-digit field) and the time row
+// (minutes, seconds, hundredths, separators, bonus, animation start).
+#include "guest/statistics_screen/tests/screen_test.h"
+
+using namespace statistics_screen;
+
+namespace {
+class TotalAndTimeTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    poke32(kScreenMode, 3);
+  }
+};
+}  // namespace
+
+TEST_F(TotalAndTimeTest, TotalRowFollowsThePage) {
+  struct Case {
+    s16 index, selector;
+    s32 value;
+    u32 row;
+    std::vector<u32> entries;  // units first; 112 = blank
+  } cases[] = {{3, 0, 7, 22, {53, 112, 112, 112, 112, 112, 112}},
+               {9, 1, 10000000, 15, {11, 11, 11, 11, 11, 11, 11}},
+               {9, 2, 1234567, 17, {53, 47, 41, 35, 29, 23, 17}}};
+  for (const auto& c : cases) {
+    blocks.clear();
+    poke16(kIndex, u16(c.index));
+    poke16(kSelector, u16(c.selector));
+    g::r(g::A0, u32(c.value));
+    ASSERT_TRUE(run(kTotalRow));
+    ASSERT_EQ(blocks.size(), 9u);
+    EXPECT_EQ(blocks[0], tb(10, c.row, 595, 16, 4));
+    EXPECT_EQ(blocks[1], tb(26, c.row, 659, 4, 4));
+    for (u32 k = 0; k < 7; ++k)
+      EXPECT_EQ(blocks[2 + k], (blk{c.entries[k] == 112 ? kTileFill : kTileBlock, 28 - 2 * k, c.row, c.entries[k], 2, 3}))
+          << c.value << " " << k;
+  }
+  blocks.clear();
+  poke32(kScreenMode, 0);
+  ASSERT_TRUE(run(kTotalRow));
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(TotalAndTimeTest, TimeRowShowsMinutesSecondsHundredths) {
+  auto d = [](u32 col, u32 row, u32 digit) { return tb(col, row, 71 + 4 * digit, 2, 2); };
+  struct Case {
+    s32 t;
+    u32 h10, h1, s10, s1, m1, m10;  // m10 = 99: blank
+  } cases[] = {{3723, 0, 5, 0, 2, 1, 99}, {59, 9, 8, 0, 0, 0, 99}, {360000, 0, 0, 0, 0, 0, 99}, {36000, 0, 0, 0, 0, 0, 1}};
+  poke16(kIndex, 3);
+  for (const auto& c : cases) {
+    blocks.clear();
+    g::r(g::A0, u32(c.t));
+    g::r(g::A1, 0);
+    ASSERT_TRUE(run(kTimeBlock));
+    const u32 r = 18;
+    std::vector<blk> want{tb(10, r, 535, 16, 3), tb(26, r, 583, 4, 3), d(26, r, c.h10), d(28, r, c.h1),
+                          d(21, r, c.s10),       d(23, r, c.s1),       d(18, r, c.m1),
+                          c.m10 == 99 ? fillb(16, r, 112, 2, 2) : d(16, r, c.m10),
+                          tb(20, r, 111, 1, 2),  tb(25, r, 113, 1, 2)};
+    EXPECT_EQ(blocks, want) << c.t;
+  }
+}
+
+TEST_F(TotalAndTimeTest, BonusAndAnimationStart) {
+  poke16(kIndex, 9);
+  poke16(kSelector, 1);
+  poke32(kAnimation, 0);
+  g::r(g::A0, 0);
+  g::r(g::A1, 350);
+  ASSERT_TRUE(run(kTimeBlock));
+  EXPECT_EQ(blocks[0], tb(10, 20, 535, 16, 3));
+  EXPECT_EQ(std::vector<blk>(blocks.end() - 4, blocks.end()),
+            (std::vector<blk>{tb(28, 20, 0, 1, 1), tb(27, 20, 5, 1, 1), tb(26, 20, 3, 1, 1), tb(25, 20, 10, 1, 1)}));
+  EXPECT_EQ(peek32(kAnimation), 1u);
+  poke32(kAnimation, 5);
+  poke16(kSelector, 2);
+  blocks.clear();
+  g::r(g::A1, 0);
+  ASSERT_TRUE(run(kTimeBlock));
+  EXPECT_EQ(blocks.size(), 10u);
+  EXPECT_EQ(blocks[0].row, 22u);
+  EXPECT_EQ(peek32(kAnimation), 5u);
+  poke32(kScreenMode, 1);
+  poke32(kAnimation, 0);
+  blocks.clear();
+  ASSERT_TRUE(run(kTimeBlock));
+  EXPECT_TRUE(blocks.empty());
+  EXPECT_EQ(peek32(kAnimation), 0u);
+}

@@ -1,0 +1,111 @@
+// The statistics screen's total row (one value in large digits over a label
+// panel) and its time row (minutes, seconds and hundredths over a panel,
+// with an optional bonus in small digits), which also starts the screen's
+// animation counter.
+#include "guest/statistics_screen/statistics_screen.h"
+
+using namespace statistics_screen;
+
+namespace {
+constexpr int kKept6[] = {g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+constexpr int kKept9[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+
+// The row of a panel: `normal` off the final page, else by the layout.
+u32 panel_row(u32 normal, u32 final_one, u32 final_both) {
+  g::charge(8);
+  if (g::rds16(kIndex) != 9) return normal;
+  return g::rds16(kSelector) < 2 ? final_one : final_both;
+}
+}  // namespace
+
+// a0 = value: label panel and seven large digits on row 22 (15 or 17 on
+// the final page). The return's delay slot is an entry that runs on into
+// the time row.
+GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
+  if (pc == 0x8009B63Cu) {
+    g::charge(1);
+    g::jump(kTimeBlock);
+    return;
+  }
+  gx::frame fr(56, 48);
+  keep_regs(fr, kKept6, 6, 44);
+  const s32 v = g::rs(g::A0);
+  g::r(g::S1, u32(v));
+  g::pc(0x8009B4B4u);
+  g::charge(12);
+  if (g::rd32(kScreenMode) == 3u) {
+    const u32 row = panel_row(22, 15, 17);
+    if (!block(kTileBlock, 0x8009B4FCu, 10, row, 595, 16, 4)) return;
+    if (!block(kTileBlock, 0x8009B514u, 26, row, 659, 4, 4)) return;
+    if (!seven_digits(28, row, v, kLargeDigit, 6, 3, {0x8009B568u, 0x8009B5A0u, 0x8009B5ECu})) return;
+  }
+  g::pc(0x8009B618u);
+  restore_regs(fr, kKept6, 6, 44);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = duration in sixtieths of a second, a1 = bonus (0 none). The return's
+// delay slot is an entry that runs on into the result marks.
+GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
+  if (pc == 0x8009B9DCu) {
+    g::charge(1);
+    g::jump(kResultMarks);
+    return;
+  }
+  gx::frame fr(64, 60);
+  keep_regs(fr, kKept9, 9, 56);
+  const s32 t = g::rs(g::A0);
+  s32 bonus = g::rs(g::A1);
+  g::r(g::S1, u32(t));
+  g::r(g::S7, u32(bonus));
+  g::pc(0x8009B670u);
+  g::charge(15);
+  if (g::rd32(kScreenMode) == 3u) {
+    const u32 row = panel_row(18, 20, 22);
+    if (!block(kTileBlock, 0x8009B6B8u, 10, row, 535, 16, 3)) return;
+    if (!block(kTileBlock, 0x8009B6D0u, 26, row, 583, 4, 3)) return;
+    g::pc(0x8009B6D8u);
+    const s32 minutes = (t / 3600) % 100;
+    const s32 seconds = (t / 60) % 60;
+    const s32 hundredths = ((t % 60) * 100) / 60;
+    g::charge(50);
+    auto digit = [&](u32 site, u32 col, s32 d) {
+      return block(kTileBlock, site, col, row, kMediumDigit + 4u * u32(d), 2, 2);
+    };
+    if (!digit(0x8009B7E4u, 26, hundredths / 10)) return;
+    if (!digit(0x8009B80Cu, 28, hundredths % 10)) return;
+    if (!digit(0x8009B83Cu, 21, seconds / 10)) return;
+    if (!digit(0x8009B864u, 23, seconds % 10)) return;
+    if (!digit(0x8009B8A4u, 18, minutes % 10)) return;
+    g::charge(3);
+    if (minutes < 10) {
+      if (!block(kTileFill, 0x8009B8ECu, 16, row, kBlankEntry, 2, 2)) return;
+    } else {
+      if (!digit(0x8009B8CCu, 16, minutes / 10)) return;
+    }
+    if (!block(kTileBlock, 0x8009B908u, 20, row, 111, 1, 2)) return;
+    if (!block(kTileBlock, 0x8009B920u, 25, row, 113, 1, 2)) return;
+    g::pc(0x8009B928u);
+    g::charge(2);
+    if (bonus != 0) {
+      u32 col = 28;
+      do {
+        if (!block(kTileBlock, 0x8009B96Cu, col, 20, u32(bonus % 10), 1, 1)) return;
+        bonus /= 10;
+        --col;
+        g::loop(8);
+      } while (bonus != 0);
+      if (!block(kTileBlock, 0x8009B994u, col, 20, 10, 1, 1)) return;
+    }
+    g::pc(0x8009B99Cu);
+    g::charge(4);
+    if (g::rd32(kAnimation) == 0) g::wr32(kAnimation, 1);
+  }
+  g::pc(0x8009B9ACu);
+  restore_regs(fr, kKept9, 9, 56);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
