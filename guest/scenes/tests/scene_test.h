@@ -34,7 +34,7 @@ class SceneTest : public GuestRoutineTest {
     for (u32 a : {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw,
                   scenes::kMarker, scenes::kMatrixByAngles, scenes::kRotYXZ, scenes::kEffectHeight,
                   scenes::kEffectPass, scenes::kGroupDraw})
-      if (a != scenes::kMarker || stub_markers()) logged(a);
+      if ((a != scenes::kMarker || stub_markers()) && (a != scenes::kEffectPass || stub_effect_pass())) logged(a);
     stub(scenes::kSelect, [this](u32) {
       g::wr32(0x802CEF3Cu, g::r(g::A0));
       log.push_back({scenes::kSelect, g::r(g::A0), 0, 0, 0});
@@ -43,6 +43,7 @@ class SceneTest : public GuestRoutineTest {
     g::wr32(scenes::kHitIdPtr, scenes::kHitIds);
   }
   virtual bool stub_markers() const { return true; }
+  virtual bool stub_effect_pass() const { return true; }
   void logged(u32 addr) {
     stub(addr, [this, addr](u32) {
       const u32 sp = g::r(g::SP);
