@@ -19,8 +19,8 @@ bool draw_part(u32 e, s32 model, s32 x, s32 y, s32 z, s32 h, u32 site) {
 // units at scale 1.0.
 void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
   const s32 scale = g::rds16(e + kScale);
-  x -= div_q14(div_q14(step * sine_table::sine(u32(h))) * scale);
-  z -= div_q14(div_q14(step * sine_table::cosine(u32(h))) * scale);
+  x = s32(u32(x) - u32(div_q14(div_q14(step * sine_table::sine(u32(h))) * scale)));
+  z = s32(u32(z) - u32(div_q14(div_q14(step * sine_table::cosine(u32(h))) * scale)));
   h += g::rds16(e + kTurn);
   g::charge(30);
 }

@@ -14,7 +14,7 @@ constexpr u32 kT1 = 0x80650000u, kT2 = 0x80650100u, kT3 = 0x80650200u;
 
 class ParticlePassTest : public SceneTest {
  protected:
-  bool stub_effect_pass() const override { return false; }
+  bool stubbed(u32 a) const override { return a != kParticlePass; }
   void SetUp() override {
     SceneTest::SetUp();
     poke32(kStepTables + 8 * 107, kT1);

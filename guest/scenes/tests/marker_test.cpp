@@ -16,7 +16,7 @@ constexpr u32 kAnim = 0x80232E74u;
 
 class MarkerTest : public SceneTest {
  protected:
-  bool stub_markers() const override { return false; }
+  bool stubbed(u32 a) const override { return a != kMarker; }
   void SetUp() override {
     SceneTest::SetUp();
     stub(kSquareRoot, [](u32) { g::f(0, g::fs::of_bits(f32_bits(std::sqrt(bits_f32(g::f(12).bits))))); });

@@ -34,7 +34,7 @@ class SceneTest : public GuestRoutineTest {
     for (u32 a : {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw,
                   scenes::kMarker, scenes::kMatrixByAngles, scenes::kRotYXZ, scenes::kEffectHeight,
                   scenes::kEffectPass, scenes::kGroupDraw})
-      if ((a != scenes::kMarker || stub_markers()) && (a != scenes::kEffectPass || stub_effect_pass())) logged(a);
+      if (stubbed(a)) logged(a);
     stub(scenes::kSelect, [this](u32) {
       g::wr32(0x802CEF3Cu, g::r(g::A0));
       log.push_back({scenes::kSelect, g::r(g::A0), 0, 0, 0});
@@ -42,8 +42,8 @@ class SceneTest : public GuestRoutineTest {
     });
     g::wr32(scenes::kHitIdPtr, scenes::kHitIds);
   }
-  virtual bool stub_markers() const { return true; }
-  virtual bool stub_effect_pass() const { return true; }
+  // Routines under test are left unstubbed by the fixtures that test them.
+  virtual bool stubbed(u32) const { return true; }
   void logged(u32 addr) {
     stub(addr, [this, addr](u32) {
       const u32 sp = g::r(g::SP);

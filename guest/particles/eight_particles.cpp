@@ -1,0 +1,104 @@
+// The eight-particle figure: four mirrored pairs on the horizontal plane
+// around a point at the effect height, turned by a heading, their sideways
+// reach following a second angle; and the setter of the effect height word.
+#include "guest/particles/particles.h"
+
+using namespace particles;
+
+namespace {
+
+struct particle_fields {
+  s32 x, z, turn;
+  u32 heading;
+  s32 third, scale, kind, k;
+};
+
+void write_particle(const particle_fields& p) {
+  const u32 e = free_slot();
+  g::pc(0x80097700u);
+  g::wr32(e + kX, u32(p.x));
+  g::wr32(e + kY, g::rd32(kEffectHeightWord));
+  g::wr32(e + kZ, u32(p.z));
+  g::wr16(e + kTurn, u16(p.turn));
+  g::wr16(e + kHeading, u16(p.heading));
+  g::wr16(e + kThird, u16(p.third));
+  g::wr16(e + kScale, u16(p.scale));
+  g::wr16(e + kKind, u16(p.kind));
+  g::wr16(e + kStage, u16(((g::rd32(kEffectCounter) + u32(p.k)) & 7) + 1));
+  g::charge(24);
+}
+
+bool random_byte(u32 site, u32* out) {
+  if (!g::call(kRandom, site)) return false;  // shared random byte
+  *out = g::r(g::V0) & 0xFF;
+  return true;
+}
+
+// 32-bit wrapping sums and products, as the guest's.
+s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
+s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+s32 q14(s32 v) { return v / 16384; }
+s32 n24(s32 v) { return s32(u32(24) * u32(v)) / 64; }
+s32 n61(s32 v) { return s32(u32(61) * u32(v)) / 64; }
+
+}  // namespace
+
+// (&position, &angles, -, strength source).
+GUEST_ROUTINE(80097560, 80098240) {
+  const u32 pos = g::r(g::A0), ang = g::r(g::A1);
+  const s32 a3 = g::rs(g::A3);
+  gx::frame fr(40, 36);
+  g::pc(0x80097578u);
+  const u32 h = g::rd16(ang + 2);
+  const s32 b = g::rds16(ang + 4);
+  const s32 ew = g::rds32(kEffectHeightWord);
+  s32 strength = 2048;
+  if (ew != 0) strength = a3 >= 2049 ? 2048 : a3;
+  g::charge(14);
+  if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
+    g::pc(0x80098220u);
+    g::charge(8);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const s32 sb = sine_table::sine(u32(b)), cb = sine_table::cosine(u32(b));
+  const s32 u = (26 * cb) / 64, v = (26 * sb) / 64, p = (9 * sb) / 64, q = (-9 * cb) / 64;
+  g::charge(30);
+  s32 rt = u - gx::div_checked(u32((p - u) * v), u32(q - v), 0x80097660u, 40, 0x80097678u);
+  if (rt > 8192) rt = 8192;
+  s32 lf = gx::div_checked(u32((u + p) * v), u32(v + q), 0x80097690u, 40, 0x800976A8u) - u;
+  if (lf < -8192) lf = -8192;
+  g::charge(8);
+  u32 r1 = 0, r4 = 0, unused = 0;
+  if (!random_byte(0x800976C0u, &r1)) return;
+  const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
+  const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
+  const s32 s3 = mul(3, strength), half_b = -b / 2, b3 = (3 * b) / 2;
+  const s32 x_rt = add(x, q14(c * rt)), z_rt = add(z, -q14(s * rt));
+  const s32 x_lf = add(x, q14(c * lf)), z_lf = add(z, -q14(s * lf));
+  g::charge(40);
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, 0});
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, 0});
+  if (!random_byte(0x80097880u, &unused)) return;
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048, 1, 0});
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048, 1, 0});
+  if (!random_byte(0x80097B40u, &unused)) return;
+  write_particle({add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, 3});
+  write_particle({add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, 3});
+  if (!random_byte(0x80097E00u, &r4)) return;
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, 6});
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, 6});
+  g::pc(0x80098220u);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// (value): the effect height word.
+GUEST_ROUTINE(80098244, 8009824C) {
+  g::pc(0x80098248u);
+  g::wr32(kEffectHeightWord, g::r(g::A0));
+  g::charge(3);
+  g::ret();
+}
