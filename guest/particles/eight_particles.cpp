@@ -7,36 +7,9 @@ using namespace particles;
 
 namespace {
 
-struct particle_fields {
-  s32 x, z, turn;
-  u32 heading;
-  s32 third, scale, kind, k;
-};
+// The stage of a particle k counts ahead of the effect counter.
+s32 stage(s32 k) { return s32(((g::rd32(kEffectCounter) + u32(k)) & 7) + 1); }
 
-void write_particle(const particle_fields& p) {
-  const u32 e = free_slot();
-  g::pc(0x80097700u);
-  g::wr32(e + kX, u32(p.x));
-  g::wr32(e + kY, g::rd32(kEffectHeightWord));
-  g::wr32(e + kZ, u32(p.z));
-  g::wr16(e + kTurn, u16(p.turn));
-  g::wr16(e + kHeading, u16(p.heading));
-  g::wr16(e + kThird, u16(p.third));
-  g::wr16(e + kScale, u16(p.scale));
-  g::wr16(e + kKind, u16(p.kind));
-  g::wr16(e + kStage, u16(((g::rd32(kEffectCounter) + u32(p.k)) & 7) + 1));
-  g::charge(24);
-}
-
-bool random_byte(u32 site, u32* out) {
-  if (!g::call(kRandom, site)) return false;  // shared random byte
-  *out = g::r(g::V0) & 0xFF;
-  return true;
-}
-
-// 32-bit wrapping sums and products, as the guest's.
-s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
-s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 s32 q14(s32 v) { return v / 16384; }
 s32 n24(s32 v) { return s32(u32(24) * u32(v)) / 64; }
 s32 n61(s32 v) { return s32(u32(61) * u32(v)) / 64; }
@@ -78,17 +51,17 @@ GUEST_ROUTINE(80097560, 80098240) {
   const s32 x_rt = add(x, q14(c * rt)), z_rt = add(z, -q14(s * rt));
   const s32 x_lf = add(x, q14(c * lf)), z_lf = add(z, -q14(s * lf));
   g::charge(40);
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, 0});
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, 0});
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)}, 0x80097700u);
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)}, 0x80097700u);
   if (!random_byte(0x80097880u, &unused)) return;
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048, 1, 0});
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048, 1, 0});
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048, 1, stage(0)}, 0x80097700u);
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048, 1, stage(0)}, 0x80097700u);
   if (!random_byte(0x80097B40u, &unused)) return;
-  write_particle({add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, 3});
-  write_particle({add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, 3});
+  write_particle({add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, stage(3)}, 0x80097700u);
+  write_particle({add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, stage(3)}, 0x80097700u);
   if (!random_byte(0x80097E00u, &r4)) return;
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, 6});
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, 6});
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)}, 0x80097700u);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)}, 0x80097700u);
   g::pc(0x80098220u);
   g::charge(8);
   fr.pop();

@@ -34,4 +34,39 @@ inline u32 free_slot() {
   return kParticles;
 }
 
+// 32-bit wrapping sums and products, as the guest's.
+inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+
+// One emitted particle: its fields, written into the first free entry in
+// the order x, y (the effect height word), z, turn, heading, third angle,
+// scale, kind and last stage.
+struct particle_fields {
+  s32 x, z, turn;
+  u32 heading;
+  s32 third, scale, kind, stage;
+};
+inline void write_particle(const particle_fields& p, u32 at) {
+  const u32 e = free_slot();
+  g::pc(at);
+  g::wr32(e + kX, u32(p.x));
+  g::wr32(e + kY, g::rd32(kEffectHeightWord));
+  g::wr32(e + kZ, u32(p.z));
+  g::wr16(e + kTurn, u16(p.turn));
+  g::wr16(e + kHeading, u16(p.heading));
+  g::wr16(e + kThird, u16(p.third));
+  g::wr16(e + kScale, u16(p.scale));
+  g::wr16(e + kKind, u16(p.kind));
+  g::wr16(e + kStage, u16(p.stage));
+  g::r(g::V0, u32(p.stage));
+  g::charge(24);
+}
+
+// The shared random byte, masked; false while an unwind passes.
+inline bool random_byte(u32 site, u32* out) {
+  if (!g::call(kRandom, site)) return false;
+  *out = g::r(g::V0) & 0xFF;
+  return true;
+}
+
 }  // namespace particles

@@ -188,6 +188,74 @@ TEST_F(ParticlesTest, SlotsHeadingsAndStages) {
   EXPECT_EQ(s16(peek16(kParticles + 28 * 1)), -1);
 }
 
+TEST_F(ParticlesTest, TwelveParticleFigure) {
+  randoms = {0x105, 0x22, 0x103, 0x44, 0x55, 0x106};
+  poke32(kEffectHeightWord, 0);
+  poke32(kEffectCounter, 5);
+  poke32(kPos, 100000);
+  poke32(kPos + 4, 0x7FFFFFFF);
+  poke32(kPos + 8, 200000);
+  poke16(kAng, 0);
+  poke16(kAng + 2, 0);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 5);
+  ASSERT_TRUE(run(0x800963D8u));
+  const s32 x = 100000, z = 200000;
+  const std::vector<fields> want = {
+      {x + 10922, 0, z - 25856, 0, 0x9000, 5120 + 32 * 5, 9216, 3, 3},
+      {x - 10922, 0, z - 25856, 0, 0x7000, -5120 - 32 * 5, 9216, 3, 3},
+      {x + 10922, 0, z - 25856, 0, 0x8800, 0x4000, 9216, 0, 3},
+      {x - 10922, 0, z - 25856, 0, 0x7800, -0x4000, 9216, 0, 3},
+      {x + 16384, 0, z + 8192, 0x400, 0x9800, 5120 + 32 * 3, 9216, 3, 6},
+      {x - 16384, 0, z + 8192, -0x400, 0x6800, -5120 - 32 * 3, 9216, 3, 6},
+      {x + 16384, 0, z + 8192, 0x400, 0x8800, 0x4000, 9216, 0, 6},
+      {x - 16384, 0, z + 8192, -0x400, 0x7800, -0x4000, 9216, 0, 6},
+      {x + 16384, 0, z + 43776, 0x400, 0x8800, 0x4000, 9216, 0, 1},
+      {x - 16384, 0, z + 43776, -0x400, 0x7800, -0x4000, 9216, 0, 1},
+      {x, 0, z + 44544, 0, 0xA000, -48 * 6, 4096, 1, 5},
+      {x, 0, z + 44544, 0, 0x6000, 48 * 6, 4096, 1, 5},
+  };
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i), want[i]) << i;
+  EXPECT_EQ(of(kRandom).size(), 6u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ParticlesTest, TwelveParticleStagesScalesAndFullTable) {
+  for (u32 i = 0; i < 64; ++i) in_use(i, i == 7 ? s16(-2) : s16(4));
+  poke16(kParticles + 6, 0x6666);
+  poke32(kEffectHeightWord, u32(-80000));
+  poke32(kEffectCounter, u32(-3));
+  poke16(kAng, 0x4000);
+  poke16(kAng + 2, 0x9000);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 4000);  // lowered to 2048
+  ASSERT_TRUE(run(0x800963D8u));
+  const fields last = at(0);
+  EXPECT_EQ(last.heading, u16(0x9000 + 0x6000));  // particle 12 holds entry 0
+  EXPECT_EQ(last.scale, s16(4096 + 3 * 0x4000));
+  EXPECT_EQ(last.y, -80000);
+  EXPECT_EQ(last.stage, ((-1 + 2) & 7) + 1);
+  EXPECT_EQ(peek16(kParticles + 6), 0x6666);
+  EXPECT_EQ(s16(peek16(kParticles + 28 * 7)), -2);
+  EXPECT_EQ(peek16(kParticles + 28 * 1), 4);
+}
+
+TEST_F(ParticlesTest, TwelveParticleScaleKeepsSixteenBits) {
+  poke32(kEffectHeightWord, 0);
+  poke16(kAng, 0x4000);
+  poke16(kAng + 2, 0x9000);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  poke32(kEffectCounter, u32(-3));
+  ASSERT_TRUE(run(0x800963D8u));
+  EXPECT_EQ(peek16(kParticles + 28 * 2 + 2), 0x2400);  // particle 3: -56320
+  EXPECT_EQ(at(0).heading, 0x2000);
+  EXPECT_EQ(at(1).heading, 0x0000);
+  EXPECT_EQ(at(0).stage, 8);
+}
+
 TEST_F(ParticlesTest, EffectHeightSetter) {
   g::r(g::A0, u32(-80000));
   ASSERT_TRUE(run(0x80098244u));
