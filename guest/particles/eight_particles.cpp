@@ -48,20 +48,32 @@ GUEST_ROUTINE(80097560, 80098240) {
   const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
   const s32 s3 = mul(3, strength), half_b = -b / 2, b3 = (3 * b) / 2;
-  const s32 x_rt = add(x, q14(c * rt)), z_rt = add(z, -q14(s * rt));
-  const s32 x_lf = add(x, q14(c * lf)), z_lf = add(z, -q14(s * lf));
+  const s32 x_rt = add(x, q14(mul(c, rt))), z_rt = add(z, -q14(mul(s, rt)));
+  const s32 x_lf = add(x, q14(mul(c, lf))), z_lf = add(z, -q14(mul(s, lf)));
   g::charge(40);
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)}, 0x80097700u);
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)}, 0x80097700u);
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)},
+                 0x80097700u);
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)},
+                 0x80097700u);
   if (!random_byte(0x80097880u, &unused)) return;
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048, 1, stage(0)}, 0x80097700u);
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048, 1, stage(0)}, 0x80097700u);
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048,
+                  1, stage(0)},
+                 0x80097700u);
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048,
+                  1, stage(0)},
+                 0x80097700u);
   if (!random_byte(0x80097B40u, &unused)) return;
-  write_particle({add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, stage(3)}, 0x80097700u);
-  write_particle({add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, stage(3)}, 0x80097700u);
+  write_particle(
+      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, stage(3)},
+      0x80097700u);
+  write_particle(
+      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, stage(3)},
+      0x80097700u);
   if (!random_byte(0x80097E00u, &r4)) return;
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)}, 0x80097700u);
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)}, 0x80097700u);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)},
+                 0x80097700u);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)},
+                 0x80097700u);
   g::pc(0x80098220u);
   g::charge(8);
   fr.pop();

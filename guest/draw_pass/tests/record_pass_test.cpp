@@ -156,7 +156,9 @@ class HitSearchTest : public SceneTest {
     EXPECT_TRUE(run(0x80094EE0u));
     return g::r(g::V0);
   }
-  std::vector<u32> result() { return {peek32(kResult), peek32(kResult + 4), peek32(kResult + 8), peek32(kResult + 12)}; }
+  std::vector<u32> result() {
+    return {peek32(kResult), peek32(kResult + 4), peek32(kResult + 8), peek32(kResult + 12)};
+  }
 };
 
 TEST_F(HitSearchTest, KeepsTheNearestHitAndItsCode) {
@@ -170,7 +172,11 @@ TEST_F(HitSearchTest, KeepsTheNearestHitAndItsCode) {
   const std::vector<hit_case> cases = {
       {"empty lists", {}, {}, {}, 0, {0, 0, 0, 0}},
       {"no hit", {5, 6}, {7}, {}, 0, {0, 0, 0, 0}},
-      {"nearest wins", {5, 6}, {7}, {{5, {0x18001, 900}}, {6, {0x8000, 300}}, {7, {0x8002, 400}}}, 0x8000,
+      {"nearest wins",
+       {5, 6},
+       {7},
+       {{5, {0x18001, 900}}, {6, {0x8000, 300}}, {7, {0x8002, 400}}},
+       0x8000,
        {6, 7, 8, 300}},
       {"equal: hit-id list first", {5}, {7}, {{5, {0x8005, 400}}, {7, {0x8007, 400}}}, 0x8005, {5, 6, 7, 400}},
       {"drawn model nearer", {5}, {7, 9}, {{5, {0x8005, 400}}, {9, {0x8009, 399}}}, 0x8009, {9, 10, 11, 399}},

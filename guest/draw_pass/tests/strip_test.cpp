@@ -121,7 +121,8 @@ TEST_F(StripTest, EntryRoutinesAndAngle) {
   logged(0x80092710u);
   stub_ret(0x800A3D4Cu, 0);
   ASSERT_TRUE(run(0x8009617Cu));
-  EXPECT_EQ(log, (std::vector<drawn>{{0x80092710u, 0x165680, 0xFFFEBA00u, 0xC0000}, {kStrip, 18000, 0xFFFEBA00u, 0xC0000}}));
+  EXPECT_EQ(log,
+            (std::vector<drawn>{{0x80092710u, 0x165680, 0xFFFEBA00u, 0xC0000}, {kStrip, 18000, 0xFFFEBA00u, 0xC0000}}));
   SetUp();
   logged(kStrip);
   logged(0x80092710u);

@@ -31,9 +31,9 @@ class SceneTest : public GuestRoutineTest {
     log.clear();
     selectors.clear();
     g::wr32(0x802CEF3Cu, 7);
-    for (u32 a : {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw,
-                  scenes::kMarker, scenes::kMatrixByAngles, scenes::kRotYXZ, scenes::kEffectHeight,
-                  scenes::kEffectPass, scenes::kGroupDraw})
+    for (u32 a :
+         {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw, scenes::kMarker,
+          scenes::kMatrixByAngles, scenes::kRotYXZ, scenes::kEffectHeight, scenes::kEffectPass, scenes::kGroupDraw})
       if (stubbed(a)) logged(a);
     stub(scenes::kSelect, [this](u32) {
       g::wr32(0x802CEF3Cu, g::r(g::A0));
@@ -48,8 +48,8 @@ class SceneTest : public GuestRoutineTest {
     stub(addr, [this, addr](u32) {
       const u32 sp = g::r(g::SP);
       const bool stack = addr == scenes::kValueDraw || addr == scenes::kAngleDraw || addr == scenes::kScaledDraw;
-      log.push_back({addr, g::r(g::A0), g::r(g::A1), g::r(g::A2), addr == scenes::kPacketDraw ? 0 : g::r(g::A3), stack ? peek32(sp + 16) : 0,
-                     stack ? peek32(sp + 20) : 0, stack ? peek32(sp + 24) : 0,
+      log.push_back({addr, g::r(g::A0), g::r(g::A1), g::r(g::A2), addr == scenes::kPacketDraw ? 0 : g::r(g::A3),
+                     stack ? peek32(sp + 16) : 0, stack ? peek32(sp + 20) : 0, stack ? peek32(sp + 24) : 0,
                      addr == scenes::kScaledDraw ? peek32(sp + 28) : 0});
       selectors.push_back(g::rd32(0x802CEF3Cu));
     });
