@@ -1,0 +1,67 @@
+// Guest data of the per-frame drawing passes: the scene draw record's fields,
+// the viewer-centred model choice, the view-state words, the effect particle
+// table with its step tables, and the flip panel field's words.
+#pragma once
+#include "core/guest.h"
+#include "core/types.h"
+#include "guest/gx.h"
+#include "guest/scenes/scenes.h"
+
+namespace draw_pass {
+
+using namespace scenes;
+
+// ---- scene draw record ---------------------------------------------------------------------
+constexpr u32 kRecRoutine1 = 140;  // routine address or 0xFFFFFFFF
+constexpr u32 kRecRoutine2 = 144;
+constexpr u32 kRecGrid1 = 148;     // tile grid address or 0xFFFFFFFF
+constexpr u32 kRecGrid2 = 152;
+constexpr u32 kRecCentred = 156;   // s16: index into the model choice block
+constexpr u32 kRecCentredY = 160;  // s32: Y offset of the viewer-centred model
+constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kModelChoice = 0x802C32FCu;  // five s16 model numbers
+constexpr u32 kViewMarker = 0x802CEF98u;   // s16: 2 once the view routine ran in the pass
+constexpr u32 kLinkFrameCounter = 0x802CEDD8u;  // u16
+constexpr u32 kClearOverlay = 0x800094E8u;      // clears the halfword 0x802CED30
+constexpr u32 kDrawBracket = 0x8000A2A0u;       // v0 = -1; around a stretch of drawing
+
+// ---- hit test ---------------------------------------------------------------------------------
+constexpr u32 kModelHitTest = 0x8007DBBCu;  // (model, &pos, &matrix, &start), +16 &vector, +20 &result
+
+// ---- view state --------------------------------------------------------------------------------
+constexpr u32 kViewStateSave = 0x8009A150u;     // (record): +0 := 2, the four values
+constexpr u32 kViewStateRestore = 0x8009A17Cu;  // (record)
+
+// ---- effect particles --------------------------------------------------------------------------
+constexpr u32 kParticles = 0x80339B10u;  // 64 entries of 28 bytes
+constexpr u32 kParticleSize = 28;
+constexpr u32 kParticleCount = 64;
+// Entry fields.
+constexpr u32 kStage = 0, kScale = 2, kKind = 4, kX = 8, kY = 12, kZ = 16, kTurn = 20, kHeading = 22, kThird = 24;
+constexpr u32 kStepTables = 0x8014FFC4u;  // 8-byte records, word +0 = step table address
+constexpr u32 kStepFirst = 107, kStepSecond = 108, kStepThird = 109;
+
+// ---- effect words and flip panels --------------------------------------------------------------
+constexpr u32 kEffectRefX = 0x802CEAC0u;
+constexpr u32 kEffectHeightWord = 0x802CEAC4u;
+constexpr u32 kEffectRefZ = 0x802CEAC8u;
+constexpr u32 kEffectCounter = 0x802CEAD0u;
+constexpr u32 kPanelRows = 0x8023DEE0u;  // 8 x {mask 0-13, mask 14-27, phase offset}
+constexpr u32 kPanelRow = 0x80095174u;   // (Z, row)
+constexpr u32 kPanelField = 0x800957D4u;
+constexpr u32 kParticlePass = 0x800953C0u;
+
+// The model of step table `table` for value v: the first pair whose limit
+// is above v, -1 when the table ends first.
+inline s32 step_model(u32 table, s32 v) {
+  const u32 t = g::rd32(kStepTables + 8 * table);
+  for (u32 e = t + 2;; e += 4) {
+    const s32 model = g::rds16(e);
+    g::charge(4);
+    if (model < 0) return -1;
+    if (v < g::rds16(e + 2)) return model;
+    g::loop(3);
+  }
+}
+
+}  // namespace draw_pass

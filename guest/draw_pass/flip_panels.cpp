@@ -1,0 +1,93 @@
+// The flip panel field: eight rows of panels around the viewer that scroll
+// along X with the effect counter, alternate rows in opposite directions,
+// each panel flipping through a quarter turn and hidden half of its cycle.
+#include "guest/draw_pass/draw_pass.h"
+
+using namespace draw_pass;
+
+namespace {
+constexpr u32 kPanelModel = 0x1286;
+constexpr u32 kPanelScale = 0x6FFF;
+}  // namespace
+
+// The field: rows laid out from the view Z in steps of 0x8000, the effect
+// counter advanced outside pause.
+GUEST_ROUTINE(800957D4, 80095944) {
+  gx::frame fr(40, 32);
+  g::charge(8);
+  if (!gx::call1(kSelect, 0x800957F0u, 1)) return;
+  g::pc(0x800957F8u);
+  const s32 z0 = g::rds32(kViewZ), w = g::rds32(kEffectRefZ);
+  const u32 base = (u32(z0) - (u32(z0) & 0x7FFF)) - (u32(w) & 0x7FFF);
+  u32 r = u32((~z0 >> 15) + (~w >> 15)) & 7;
+  const u32 heading = g::rd16(kViewHeading);
+  g::charge(16);
+  if (((heading + 0x3FFF) & 0xFFFF) < 0x7FFF) {
+    u32 z = base - 0x10000;
+    for (int k = 0; k < 8; ++k) {
+      if (!gx::call2(kPanelRow, 0x80095860u, z, r)) return;
+      r = (r + 1) & 7;
+      z -= 0x8000;
+      g::pc(0x80095868u);
+      g::loop(5);
+    }
+  } else {
+    u32 z = base + 0x10000;
+    for (int k = 0; k < 8; ++k) {
+      if (!gx::call2(kPanelRow, 0x800958C0u, z, r)) return;
+      r = (r - 1) & 7;
+      z += 0x8000;
+      g::pc(0x800958C8u);
+      g::loop(5);
+    }
+  }
+  if (!gx::call1(kSelect, 0x800958F0u, 2)) return;
+  g::pc(0x800958F8u);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kEffectCounter, g::rd32(kEffectCounter) + 1);
+    g::charge(3);
+  }
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// (Z, row): one row of 28 slots.
+GUEST_ROUTINE(80095174, 800953BC) {
+  const u32 z = g::r(g::A0), row = g::r(g::A1);
+  gx::frame fr(80, 76);
+  g::pc(0x800951A0u);
+  const u32 t = g::rd32(kEffectCounter);
+  const u32 rec = kPanelRows + 12 * row;
+  s32 x = (row & 1) ? 0x3C000 - s32((t & 0x3FFF) << 5) : -0x3C000 + s32((t & 0x3FFF) << 5);
+  u32 p = (3 * t + g::rd32(rec + 8)) & 0xFF;
+  g::charge(24);
+  u32 mask = g::rd32(rec);
+  for (u32 j = 0; j < 28; ++j) {
+    if (j == 14) {
+      g::pc(0x80095260u);
+      mask = g::rd32(rec + 4);
+      g::charge(2);
+    }
+    g::pc(0x80095280u);
+    g::charge(4);
+    if ((mask & 1) && p < 128) {
+      const u32 angle = p < 64 ? 0x4000u - (p << 8) : (p << 8) - 0x4000u;
+      g::charge(8);
+      if (!scaled_draw(0x80095320u, kPanelModel, u32(x) - g::rd32(kEffectRefX), g::rd32(kEffectHeightWord), z,
+                       sx16(angle), sx16(g::rd16(kViewHeading)), 0, kPanelScale))
+        return;
+    }
+    g::pc(0x80095330u);
+    mask >>= 1;
+    x -= 0x4000;
+    if (x <= -0x3C000) x += 0x78000;
+    p = (p + 96) & 0xFF;
+    g::loop(10);
+  }
+  g::pc(0x80095390u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

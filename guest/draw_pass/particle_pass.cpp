@@ -1,0 +1,112 @@
+// The effect particle table's draw pass: every particle in use drawn once as
+// one to three models spaced along its heading, then freed (kept while the
+// game is paused); and the stand-alone step-table lookup.
+#include "guest/draw_pass/draw_pass.h"
+
+using namespace draw_pass;
+
+namespace {
+
+s32 div_q14(s32 v) { return v / 16384; }  // toward zero, as the guest's rounded shift
+
+// One part drawn at (x, y, z) with the current heading.
+bool draw_part(u32 e, s32 model, s32 x, s32 y, s32 z, s32 h, u32 site) {
+  return scaled_draw(site, sx16(u32(model)), u32(x), u32(y), u32(z), 0, sx16(u32(h)), sx16(g::rd16(e + kThird)),
+                     sx16(g::rd16(e + kScale)));
+}
+
+// The spacing from one part to the next: against (sin h, cos h), by step
+// units at scale 1.0.
+void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
+  const s32 scale = g::rds16(e + kScale);
+  x = s32(u32(x) - u32(div_q14(div_q14(step * sine_table::sine(u32(h))) * scale)));
+  z = s32(u32(z) - u32(div_q14(div_q14(step * sine_table::cosine(u32(h))) * scale)));
+  h += g::rds16(e + kTurn);
+  g::charge(30);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800953C0, 800957D0) {
+  gx::frame fr(96, 92);
+  g::charge(12);
+  if (!gx::call1(kSelect, 0x800953F0u, 1)) return;
+  for (u32 i = 0; i < kParticleCount; ++i) {
+    const u32 e = kParticles + kParticleSize * i;
+    g::pc(0x80095400u);
+    const s32 stage = g::rds16(e + kStage);
+    g::charge(4);
+    if (stage == 0) {
+      g::loop(3);
+      continue;
+    }
+    s32 x = g::rds32(e + kX), z = g::rds32(e + kZ), h = g::rds16(e + kHeading);
+    const s32 y = g::rds32(e + kY);
+    const s32 kind = g::rds16(e + kKind);
+    g::charge(12);
+    const s32 v = stage - 1;
+    if (kind == 0 || kind == 1 || kind == 2) {
+      bool go = true;
+      if (kind == 0) {
+        const s32 m = step_model(kStepFirst, v);
+        if (m < 0) go = false;
+        else {
+          if (!draw_part(e, m, x, y, z, h, 0x800954A8u)) return;
+          space(e, 51200, x, z, h);
+        }
+      }
+      if (go && kind <= 1) {
+        const s32 m = step_model(kStepSecond, v);
+        if (m < 0) go = false;
+        else {
+          if (!draw_part(e, m, x, y, z, h, 0x80095588u)) return;
+          space(e, 25600, x, z, h);
+        }
+      }
+      if (go) {
+        const s32 m = step_model(kStepThird, v);
+        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x80095668u)) return;
+      }
+    } else if (kind == 3) {
+      const s32 model = 4768 + stage / 2;
+      g::charge(6);
+      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x80095708u)) return;
+    }
+    g::pc(0x80095730u);
+    g::charge(3);
+    if (g::rds16(kPause) == 0) g::wr16(e + kStage, 0);
+    g::loop(3);
+  }
+  if (!gx::call1(kSelect, 0x800957A8u, 2)) return;
+  g::pc(0x800957B0u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// (step table, value): v0 = the model of the first pair whose limit is above
+// the value, or -1.
+GUEST_ROUTINE(80095110, 80095170) {
+  const u32 n = g::r(g::A0);
+  const s32 v = g::rs(g::A1);
+  g::frame fr(8);
+  g::charge(6);
+  const u32 t = g::rd32(kStepTables + 8 * n);
+  s32 model = -1;
+  for (u32 e = t + 2;; e += 4) {
+    const s32 m = g::rds16(e);
+    g::charge(4);
+    if (m < 0) break;
+    if (v < g::rds16(e + 2)) {
+      model = m;
+      break;
+    }
+    g::loop(4);
+  }
+  g::r(g::V1, u32(model));
+  g::r(g::A0, t);
+  g::r(g::V0, u32(model));
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

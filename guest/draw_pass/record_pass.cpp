@@ -1,0 +1,77 @@
+// The record draw pass: empties the hit-test lists, latches the frame clock,
+// lets the record's two scene routines draw (or draws its tile grids), ends
+// the hit-id list and draws the viewer-centred model.
+#include "guest/draw_pass/draw_pass.h"
+
+using namespace draw_pass;
+
+GUEST_ROUTINE(80094D58, 80094EDC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 56);
+  const u32 sp = fr.sp();
+  g::pc(0x80094D60u);
+  g::wr32(sp + 32, g::rd32(kModelChoice));
+  g::wr32(sp + 36, g::rd32(kModelChoice + 4));
+  g::wr16(sp + 40, g::rd16(kModelChoice + 8));
+  g::wr16(kViewMarker, 0);
+  g::wr32(kCentredModel, 1);
+  g::charge(16);
+  if (!g::call(kClearOverlay, 0x80094D94u)) return;  // clears the overlay halfword
+  g::pc(0x80094D9Cu);
+  g::wr32(kHitIdPtr, kHitIds);
+  g::wr16(kDrawnModelEnd, 0xFFFFu);
+  g::charge(8);
+  if (g::rds16(kPause) == 0) g::wr32(kFrameClock, g::rd16(kLinkFrameCounter));
+  g::charge(4);
+  if (!gx::call1(kDrawBracket, 0x80094DC8u, 0)) return;  // opens the drawing stretch
+  const u32 keep = g::r(g::V0);
+  g::pc(0x80094DD0u);
+  const u32 r1 = g::rd32(rec + kRecRoutine1);
+  g::charge(4);
+  if (r1 != kNone) {
+    g::pc(0x80094DE0u);
+    g::r(g::A0, rec);
+    if (!g::call_ptr(r1)) return;
+  } else {
+    g::pc(0x80094DF0u);
+    const u32 g1 = g::rd32(rec + kRecGrid1);
+    g::charge(3);
+    if (g1 != kNone && !gx::call2(kTileGrid, 0x80094E00u, g1, 56)) return;
+  }
+  g::pc(0x80094E08u);
+  const u32 r2 = g::rd32(rec + kRecRoutine2);
+  g::charge(3);
+  if (r2 != kNone) {
+    g::charge(3);
+    if (r2 != g::rd32(rec + kRecRoutine1)) {
+      g::pc(0x80094E28u);
+      g::r(g::A0, rec);
+      if (!g::call_ptr(r2)) return;
+    }
+  } else {
+    g::pc(0x80094E38u);
+    const u32 g2 = g::rd32(rec + kRecGrid2);
+    g::charge(3);
+    if (g2 != kNone) {
+      g::charge(3);
+      if (g2 != g::rd32(rec + kRecGrid1) && !gx::call2(kTileGrid, 0x80094E58u, g2, 56)) return;
+    }
+  }
+  g::pc(0x80094E60u);
+  g::wr16(g::rd32(kHitIdPtr), 0xFFFFu);
+  g::charge(5);
+  if (g::rd32(kCentredModel) != 0) {
+    const s32 idx = g::rds16(rec + kRecCentred);
+    const s32 model = g::rds16(sp + 32 + 2u * u32(idx));
+    g::charge(8);
+    if (model >= 0) {
+      const u32 y = g::rd32(kViewY) + g::rd32(rec + kRecCentredY);
+      if (!angle_draw(0x80094EB0u, u32(model), g::rd32(kViewX), y, g::rd32(kViewZ), 0, 0, 0)) return;
+    }
+  }
+  if (!gx::call1(kDrawBracket, 0x80094EC0u, keep)) return;  // closes the drawing stretch
+  g::pc(0x80094EC8u);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,183 @@
+// The strip along a path of 14 sections: a position value picks and
+// interpolates a step of the path, whose point, angle and section are
+// published; the 40 segments (model pairs) nearest the viewer's Z are drawn
+// in the direction it faces, with one far model, then the particles and the
+// flip panel field.
+#include "guest/draw_pass/draw_pass.h"
+
+using namespace draw_pass;
+
+namespace {
+
+constexpr u32 kSections = 0x8023DF40u;    // 14 x {A, B, steps address, step count}
+constexpr u32 kStripMatrix = 0x8023DFE8u;
+constexpr u32 kStripAngle = 0x802CEABCu;  // s32; its low half is returned by the angle routine
+constexpr u32 kStripSection = 0x802CEACCu;
+constexpr u32 kPrefixedDraw = 0x800059DCu;  // (model, x, y, z), +16 &matrix, +20 parameter
+constexpr u32 kLargerProgress = 0x800A3D4Cu;
+constexpr u32 kTurnedScenery = 0x80092710u;
+constexpr u32 kStripDraw = 0x80095958u;
+
+u32 sec(s32 s) { return kSections + 12u * u32(s); }
+u32 steps(s32 s) { return g::rd16(sec(s) + 8); }
+s32 segments(s32 s) { return s32(steps(s) / 30u); }
+u32 end_record(s32 s) { return g::rd32(sec(s) + 4) + 20u * steps(s); }
+s32 next(s32 s) {
+  s = s16(s + 1);
+  return s == 14 ? 4 : s;
+}
+s32 prev(s32 s) {
+  s = s16(s - 1);
+  if (s == 3) return 13;
+  return s < 0 ? 0 : s;
+}
+
+struct walk {
+  s32 s, g;
+  u32 xw, zw;
+  void forward() {
+    g -= segments(s);
+    const u32 e = end_record(s);
+    zw -= g::rd32(e + 8);
+    xw -= g::rd32(e);
+    s = next(s);
+    g::charge(16);
+  }
+  void backward() {
+    s = prev(s);
+    g += segments(s);
+    const u32 e = end_record(s);
+    xw += g::rd32(e);
+    zw += g::rd32(e + 8);
+    g::charge(16);
+  }
+};
+
+// One segment's pair of models, when the section is drawn.
+bool draw_pair(const walk& w, u32 site) {
+  g::charge(3);
+  if (s16(w.s) <= 0) return true;
+  const u32 a = g::rd16(sec(w.s)), b = g::rd16(sec(w.s) + 2);
+  if (!gx::call5(kValueDraw, site, a - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix)) return false;
+  return gx::call5(kValueDraw, site + 0x20, b - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix);
+}
+
+s32 lerp(s32 a, s32 b, u32 r) { return s32(u32(a) + u32(s32((u32(b) - u32(a)) * r) / 300)); }
+
+}  // namespace
+
+// (position value).
+GUEST_ROUTINE(80095958, 80096178) {
+  const u32 pv = g::r(g::A0);
+  gx::frame fr(64, 60);
+  const u32 q = pv / 300, r = pv % 300;
+  s32 s = 1;
+  u32 t = q;
+  if (q >= 1350) {
+    s = 4;
+    t = (q - 1350) % 6600;
+  }
+  g::charge(20 + 2 * 36);
+  while (t >= steps(s)) {
+    g::pc(0x800959F0u);
+    t -= steps(s);
+    s = next(s);
+    g::loop(8);
+  }
+  g::pc(0x80095A20u);
+  const u32 ra = g::rd32(sec(s) + 4) + 20 * t, rb = ra + 20;
+  const s32 x = lerp(g::rds32(ra), g::rds32(rb), r);
+  const s32 z = lerp(g::rds32(ra + 8), g::rds32(rb + 8), r);
+  const s32 angle = lerp(g::rds16(ra + 14), g::rds16(rb + 14), r);
+  g::wr32(kEffectRefX, u32(x));
+  g::wr32(kEffectHeightWord, 0);
+  g::wr32(kEffectRefZ, u32(z));
+  g::wr32(kStripSection, u32(s32(s16(s))));
+  g::wr32(kStripAngle, u32(angle));
+  g::charge(40 + 3 * 36);
+  walk w{s, 0, u32(x), u32(z)};
+  const s32 vz = g::rds32(kViewZ);
+  w.g = s32(t / 30) - vz / 131072;
+  g::charge(12);
+  if (vz >= 0) {
+    while (w.g >= segments(w.s)) {
+      w.forward();
+      g::loop(4);
+    }
+  }
+  g::pc(0x80095C40u);
+  const u32 h = g::rd16(kViewHeading);
+  g::charge(5);
+  if (((h + 0x3FFF) & 0xFFFF) < 0x7FFF) {
+    w.g -= 4;
+    while (w.g < 0) {
+      w.backward();
+      g::loop(3);
+    }
+    for (int k = 0; k < 40; ++k) {
+      if (!draw_pair(w, 0x80095CE0u)) return;
+      g::pc(0x80095D20u);
+      w.g += 1;
+      if (w.g >= segments(w.s)) w.forward();
+      g::loop(6);
+    }
+    if (!gx::call6(kPrefixedDraw, 0x80095E00u, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000))
+      return;
+  } else {
+    w.g += 4;
+    while (w.g >= segments(w.s)) {
+      w.forward();
+      g::loop(4);
+    }
+    for (int k = 0; k < 40; ++k) {
+      if (!draw_pair(w, 0x80095EA0u)) return;
+      g::pc(0x80095EE0u);
+      w.g -= 1;
+      if (w.g < 0) w.backward();
+      g::loop(6);
+    }
+    if (!gx::call6(kPrefixedDraw, 0x80096100u, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix,
+                   0x6000))
+      return;
+  }
+  if (!g::call(kParticlePass, 0x80096118u)) return;
+  if (!g::call(kPanelField, 0x80096120u)) return;
+  g::pc(0x80096128u);
+  g::charge(24);
+  fr.pop();
+  g::ret();
+}
+
+// Entry from the player records: the turned scenery first when neither has
+// progressed, then the strip at their progress.
+GUEST_ROUTINE(8009617C, 800961C4) {
+  gx::frame fr(24, 20);
+  g::charge(3);
+  if (!g::call(kLargerProgress, 0x80096188u)) return;  // larger of the records' progress words
+  const u32 v = g::r(g::V0);
+  g::charge(2);
+  if (v == 0 && !gx::call3(kTurnedScenery, 0x800961A0u, 0x00165680u, 0xFFFEBA00u, 0x000C0000u)) return;
+  if (!gx::call1(kStripDraw, 0x800961ACu, v + 18000)) return;
+  g::pc(0x800961B4u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Entry with a fixed position.
+GUEST_ROUTINE(800961C8, 800961E8) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!gx::call1(kStripDraw, 0x800961D4u, 0x00180858u)) return;
+  g::pc(0x800961DCu);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// v0 = the published strip angle.
+GUEST_ROUTINE(800961EC, 800961F4) {
+  g::r(g::V0, u32(s32(g::rds16(kStripAngle + 2))));
+  g::charge(3);
+  g::ret();
+}

@@ -1,0 +1,39 @@
+// Saving and restoring the view state of the view routine, so that a later
+// screen can take up the view where an earlier one left it.
+#include "guest/draw_pass/draw_pass.h"
+
+using namespace draw_pass;
+
+// (saved state): copied only when the last draw pass ran the view routine.
+GUEST_ROUTINE(800950A8, 800950D4) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800950B0u);
+  g::charge(4);
+  if (g::rds16(kViewMarker) == 2) {
+    if (!g::call(kViewStateSave, 0x800950BCu)) return;  // fills the record, marker 2
+  } else {
+    g::pc(0x800950C4u);
+    g::wr16(rec, 0);
+    g::charge(1);
+  }
+  g::pc(0x800950C8u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// (saved state): restored when it holds one; the marker stays.
+GUEST_ROUTINE(800950D8, 8009510C) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800950E0u);
+  g::charge(5);
+  if (g::rds16(rec) == 2) {
+    if (!g::call(kViewStateRestore, 0x800950F0u)) return;  // copies the values back
+  }
+  g::pc(0x800950F8u);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,52 @@
+// The per-frame step of the fog colour and depth-cue transition: every value
+// moves one share of its remaining distance toward the target, the colour
+// goes to the K5M1 fog registers and the table into the K7B3 depth-cue table.
+#include "guest/particles/particles.h"
+
+using namespace particles;
+
+namespace {
+// Moves one current value by (target - current) / n.
+void step_value(u32 off, u32 n, u32 at) {
+  const u32 t = g::rd16(kFogTarget + off), c = g::rd16(kFogCurrent + off);
+  const s32 step = gx::div_checked(t - c, n, at, 40, at + 0x18);
+  g::wr16(kFogCurrent + off, u16(c + u32(step)));
+  g::charge(4);
+}
+}  // namespace
+
+GUEST_ROUTINE(80098250, 80098428) {
+  gx::frame fr(24, 16);
+  g::pc(0x80098258u);
+  const s32 n = g::rds32(kFogFrames);
+  g::charge(4);
+  if (n > 0) {
+    g::pc(0x80098268u);
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      step_value(0, u32(n), 0x80098280u);
+      step_value(2, u32(n), 0x800982B0u);
+      step_value(4, u32(n), 0x800982E0u);
+      g::pc(0x80098310u);
+      gx::io_wr16(kFogRed, g::rd16(kFogCurrent) >> 8);
+      gx::io_wr16(kFogGreen, g::rd16(kFogCurrent + 2) >> 8);
+      gx::io_wr16(kFogBlue, g::rd16(kFogCurrent + 4) >> 8);
+      g::charge(12);
+      const u32 n2 = g::rd32(kFogFrames);
+      for (u32 i = 0; i < 256; ++i) {
+        step_value(kFogTable + 2 * i, n2, 0x80098370u);
+        g::pc(0x800983A0u);
+        g::loop(4);
+      }
+      if (!g::call(kDepthCueOn, 0x800983B8u)) return;  // depth-cue table on
+      if (!gx::call1(kDepthCueLoad, 0x800983C8u, kFogCurrent + kFogTable)) return;  // upload
+      g::pc(0x800983D0u);
+      g::wr32(kFogFrames, g::rd32(kFogFrames) - 1);
+      g::charge(4);
+    }
+  }
+  g::pc(0x80098410u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

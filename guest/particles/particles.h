@@ -1,0 +1,72 @@
+// Guest data of the effect particle emitters and of the fog and depth-cue
+// transition: the particle table's slots, the random bytes the emitters draw,
+// the fog records and the chip registers the transition writes.
+#pragma once
+#include "core/guest.h"
+#include "core/types.h"
+#include "guest/draw_pass/draw_pass.h"
+#include "guest/gx.h"
+
+namespace particles {
+
+using namespace draw_pass;
+
+constexpr u32 kRandom = prog::kRandomByte;  // v0 = 0..255
+
+// ---- fog and depth-cue transition ---------------------------------------------------------
+constexpr u32 kFogTarget = 0x8033A210u;   // red, green, blue (8.8), then 256 table entries
+constexpr u32 kFogCurrent = 0x8033A420u;
+constexpr u32 kFogTable = 6;              // offset of the table in a fog record
+constexpr u32 kFogFrames = 0x802CEF9Cu;   // s32: steps left
+constexpr u32 kFogRed = 0xA6A0800Au;      // K5M1 fog colour registers
+constexpr u32 kFogGreen = 0xA6A0800Cu;
+constexpr u32 kFogBlue = 0xA6A0800Eu;
+constexpr u32 kDepthCueOn = 0x80025BCCu;  // sets the K7B3 depth-cue flag
+constexpr u32 kDepthCueLoad = 0x80025B18u; // (256 halfwords): uploads the depth-cue table
+
+// The first free entry of the particle table, entry 0 when none is free.
+inline u32 free_slot() {
+  for (u32 i = 0; i < kParticleCount; ++i) {
+    const u32 e = kParticles + kParticleSize * i;
+    g::charge(4);
+    if (g::rds16(e) == 0) return e;
+  }
+  return kParticles;
+}
+
+// 32-bit wrapping sums and products, as the guest's.
+inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
+inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+
+// One emitted particle: its fields, written into the first free entry in
+// the order x, y (the effect height word), z, turn, heading, third angle,
+// scale, kind and last stage.
+struct particle_fields {
+  s32 x, z, turn;
+  u32 heading;
+  s32 third, scale, kind, stage;
+};
+inline void write_particle(const particle_fields& p, u32 at) {
+  const u32 e = free_slot();
+  g::pc(at);
+  g::wr32(e + kX, u32(p.x));
+  g::wr32(e + kY, g::rd32(kEffectHeightWord));
+  g::wr32(e + kZ, u32(p.z));
+  g::wr16(e + kTurn, u16(p.turn));
+  g::wr16(e + kHeading, u16(p.heading));
+  g::wr16(e + kThird, u16(p.third));
+  g::wr16(e + kScale, u16(p.scale));
+  g::wr16(e + kKind, u16(p.kind));
+  g::wr16(e + kStage, u16(p.stage));
+  g::r(g::V0, u32(p.stage));
+  g::charge(24);
+}
+
+// The shared random byte, masked; false while an unwind passes.
+inline bool random_byte(u32 site, u32* out) {
+  if (!g::call(kRandom, site)) return false;
+  *out = g::r(g::V0) & 0xFF;
+  return true;
+}
+
+}  // namespace particles

@@ -1,0 +1,265 @@
+// The particle table's slot routines and empty routines, the eight-particle
+// figure (strength, height test, reaches, slots, stages) and the effect
+// height setter.
+#include <gtest/gtest.h>
+
+#include "guest/particles/particles.h"
+#include "guest/scenes/tests/scene_test.h"
+
+using namespace particles;
+
+namespace {
+
+constexpr u32 kPos = 0x80660000u, kAng = 0x80660010u;
+
+class ParticlesTest : public SceneTest {
+ protected:
+  bool stubbed(u32 a) const override { return a != kEffectHeight; }
+  std::vector<u32> randoms;
+  void SetUp() override {
+    SceneTest::SetUp();
+    randoms = {0x105, 0x22, 0x33, 0x107};
+    stub(kRandom, [this](u32) {
+      log.push_back({kRandom, 0});
+      const size_t n = of(kRandom).size() - 1;
+      g::r(g::V0, n < randoms.size() ? randoms[n] : 0);
+    });
+    sine(0x4000, 16384);
+  }
+  void in_use(u32 i, s16 stage = 9) { poke16(kParticles + 28 * i, u16(stage)); }
+  void emit(s32 x, s32 y, s32 z, u16 h, s16 b, s32 a3) {
+    poke32(kPos, u32(x));
+    poke32(kPos + 4, u32(y));
+    poke32(kPos + 8, u32(z));
+    poke16(kAng, 0x7777);
+    poke16(kAng + 2, h);
+    poke16(kAng + 4, u16(b));
+    g::r(g::A0, kPos);
+    g::r(g::A1, kAng);
+    g::r(g::A2, 0x99);
+    g::r(g::A3, u32(a3));
+    g::r(g::S4, 0x44);
+    ASSERT_TRUE(run(0x80097560u));
+    EXPECT_EQ(g::r(g::S4), 0x44u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+
+ public:
+  struct fields {
+    s32 x, y, z;
+    s16 turn;
+    u16 heading;
+    s16 third, scale, kind, stage;
+    bool operator==(const fields& o) const {
+      return x == o.x && y == o.y && z == o.z && turn == o.turn && heading == o.heading && third == o.third &&
+             scale == o.scale && kind == o.kind && stage == o.stage;
+    }
+  };
+ protected:
+  fields at(u32 i) {
+    const u32 e = kParticles + 28 * i;
+    return {s32(peek32(e + kX)), s32(peek32(e + kY)), s32(peek32(e + kZ)), s16(peek16(e + kTurn)),
+            peek16(e + kHeading), s16(peek16(e + kThird)), s16(peek16(e + kScale)), s16(peek16(e + kKind)),
+            s16(peek16(e + kStage))};
+  }
+};
+std::ostream& operator<<(std::ostream& os, const ParticlesTest::fields& f) {
+  return os << "{" << f.x << " " << f.y << " " << f.z << " t" << f.turn << " h" << f.heading << " a" << f.third
+            << " s" << f.scale << " k" << f.kind << " st" << f.stage << "}";
+}
+
+TEST_F(ParticlesTest, FreeAllAndFirstFree) {
+  for (u32 i = 0; i < 64; ++i) {
+    in_use(i, i == 3 ? s16(-0x8000) : s16(1 + i));
+    poke16(kParticles + 28 * i + 2, 0x5151);
+  }
+  ASSERT_TRUE(run(0x8009639Cu));
+  EXPECT_EQ(g::r(g::V0), kParticles);  // none free: entry 0
+  in_use(5, 0);
+  in_use(9, 0);
+  ASSERT_TRUE(run(0x8009639Cu));
+  EXPECT_EQ(g::r(g::V0), kParticles + 28 * 5);
+  poke16(kParticles + 28 * 64, 0x4242);
+  ASSERT_TRUE(run(0x800961F8u));
+  for (u32 i = 0; i < 64; ++i) {
+    EXPECT_EQ(peek16(kParticles + 28 * i), 0);
+    EXPECT_EQ(peek16(kParticles + 28 * i + 2), 0x5151);
+  }
+  EXPECT_EQ(peek16(kParticles + 28 * 64), 0x4242);
+  ASSERT_TRUE(run(0x8009639Cu));
+  EXPECT_EQ(g::r(g::V0), kParticles);
+}
+
+TEST_F(ParticlesTest, EmptyRoutinesChangeNothing) {
+  for (u32 r : {0x80095948u, 0x80095950u, 0x80096394u}) {
+    g::r(g::V0, 0x1234);
+    g::r(g::A0, 0x5678);
+    ASSERT_TRUE(run(r));
+    EXPECT_EQ(g::r(g::V0), 0x1234u);
+    EXPECT_EQ(g::r(g::A0), 0x5678u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+}
+
+TEST_F(ParticlesTest, EightParticleFigureAtRest) {
+  poke32(kEffectHeightWord, 0);
+  poke32(kEffectCounter, 5);
+  emit(100000, 4096, 200000, 0, 0, 77);
+  const s32 x = 100000, z = 200000;
+  const std::vector<fields> want = {
+      {x + 6656, 0, z - 6144, 0, u16(0 - 0x7600), 0x2000 + 32 * 5, 6144, 3, 6},
+      {x - 6656, 0, z - 6144, 0, 0x7600, -0x2000 - 32 * 5, 6144, 3, 6},
+      {x + 6656, 0, z - 6144, 0, u16(0 - 0x7800), 0x4000, 6144, 1, 6},
+      {x - 6656, 0, z - 6144, 0, 0x7800, -0x4000, 6144, 1, 6},
+      {x + 6656, 0, z + 15616, 0, u16(0 - 0x7800), 0x4000, 6144, 1, 1},
+      {x - 6656, 0, z + 15616, 0, 0x7800, -0x4000, 6144, 1, 1},
+      {x, 0, z + 15616, 0, u16(0 - 0x6000), -48 * 7, 4096, 1, 4},
+      {x, 0, z + 15616, 0, 0x6000, 48 * 7, 4096, 1, 4},
+  };
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(at(i), want[i]) << i;
+  EXPECT_EQ(of(kRandom).size(), 4u);
+  EXPECT_EQ(peek16(kParticles + 28 * 8), 0);
+}
+
+TEST_F(ParticlesTest, StrengthAndHeightTest) {
+  struct strength_case {
+    s32 height, y, a3;
+    bool emitted;
+    s16 scale1;
+  };
+  for (const auto& c : std::vector<strength_case>{{0, 4097, 5, false, 0},
+                                                  {0, 4096, 5, true, 6144},
+                                                  {-80000, -80000 + 4097, 5, false, 0},
+                                                  {-80000, -75904, 2049, true, 6144},
+                                                  {-80000, 0, 2048, false, 0},
+                                                  {7, 0, 0, true, 0},
+                                                  {7, 0, -10, true, -30}}) {
+    SCOPED_TRACE(testing::Message() << c.height << " " << c.y << " " << c.a3);
+    SetUp();
+    poke32(kEffectHeightWord, u32(c.height));
+    emit(0, c.y, 0, 0, 0, c.a3);
+    EXPECT_EQ(of(kRandom).size(), c.emitted ? 4u : 0u);
+    EXPECT_EQ(s16(peek16(kParticles)), c.emitted ? 1 : 0);
+    if (c.emitted) {
+      EXPECT_EQ(at(0).scale, c.scale1);
+      EXPECT_EQ(at(0).y, c.height);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ParticlesTest, ReachesFollowTheSecondAngle) {
+  struct reach_case {
+    s16 b;
+    s32 rt, lf;
+  };
+  for (const auto& c : std::vector<reach_case>{{0x0400, 5207, -8192}, {-0x0400, 8192, -5207}}) {
+    SetUp();
+    sine(0x0400, 1606);
+    sine(0x4400, 16305);
+    sine(0xFC00, -1606);
+    sine(0x3C00, 16305);
+    poke32(kEffectHeightWord, 0);
+    emit(0, 0, 0, 0, c.b, 0);
+    EXPECT_EQ(at(0).x, c.rt) << c.b;
+    EXPECT_EQ(at(1).x, c.lf) << c.b;
+    EXPECT_EQ(at(0).turn, s16(-c.b / 2));
+    EXPECT_EQ(at(4).turn, s16(-c.b));
+    EXPECT_EQ(at(2).scale, s16(6144 - (3 * c.b) / 2));
+    EXPECT_EQ(at(5).scale, s16(6144 - c.b));
+    TearDown();
+  }
+}
+
+TEST_F(ParticlesTest, SlotsHeadingsAndStages) {
+  for (u32 i = 0; i < 64; ++i) in_use(i, i % 2 ? s16(-1) : s16(3));
+  in_use(10, 0);
+  in_use(40, 0);
+  poke16(kParticles + 28 * 40 + 6, 0x6666);
+  poke32(kEffectCounter, u32(-3));
+  poke32(kEffectHeightWord, 0);
+  emit(0, 0, 0, 0x9000, 0, 0);
+  EXPECT_EQ(at(10).heading, 0x1A00);  // particle 1
+  EXPECT_EQ(at(40).heading, 0x0600);  // particle 2
+  EXPECT_EQ(peek16(kParticles + 28 * 40 + 6), 0x6666);
+  EXPECT_EQ(at(0).heading, u16(0x9000 + 0x6000));  // particle 8 last into entry 0
+  EXPECT_EQ(at(0).stage, 4);
+  EXPECT_EQ(at(10).stage, 6);
+  EXPECT_EQ(s16(peek16(kParticles + 28 * 1)), -1);
+}
+
+TEST_F(ParticlesTest, TwelveParticleFigure) {
+  randoms = {0x105, 0x22, 0x103, 0x44, 0x55, 0x106};
+  poke32(kEffectHeightWord, 0);
+  poke32(kEffectCounter, 5);
+  poke32(kPos, 100000);
+  poke32(kPos + 4, 0x7FFFFFFF);
+  poke32(kPos + 8, 200000);
+  poke16(kAng, 0);
+  poke16(kAng + 2, 0);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 5);
+  ASSERT_TRUE(run(0x800963D8u));
+  const s32 x = 100000, z = 200000;
+  const std::vector<fields> want = {
+      {x + 10922, 0, z - 25856, 0, 0x9000, 5120 + 32 * 5, 9216, 3, 3},
+      {x - 10922, 0, z - 25856, 0, 0x7000, -5120 - 32 * 5, 9216, 3, 3},
+      {x + 10922, 0, z - 25856, 0, 0x8800, 0x4000, 9216, 0, 3},
+      {x - 10922, 0, z - 25856, 0, 0x7800, -0x4000, 9216, 0, 3},
+      {x + 16384, 0, z + 8192, 0x400, 0x9800, 5120 + 32 * 3, 9216, 3, 6},
+      {x - 16384, 0, z + 8192, -0x400, 0x6800, -5120 - 32 * 3, 9216, 3, 6},
+      {x + 16384, 0, z + 8192, 0x400, 0x8800, 0x4000, 9216, 0, 6},
+      {x - 16384, 0, z + 8192, -0x400, 0x7800, -0x4000, 9216, 0, 6},
+      {x + 16384, 0, z + 43776, 0x400, 0x8800, 0x4000, 9216, 0, 1},
+      {x - 16384, 0, z + 43776, -0x400, 0x7800, -0x4000, 9216, 0, 1},
+      {x, 0, z + 44544, 0, 0xA000, -48 * 6, 4096, 1, 5},
+      {x, 0, z + 44544, 0, 0x6000, 48 * 6, 4096, 1, 5},
+  };
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i), want[i]) << i;
+  EXPECT_EQ(of(kRandom).size(), 6u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ParticlesTest, TwelveParticleStagesScalesAndFullTable) {
+  for (u32 i = 0; i < 64; ++i) in_use(i, i == 7 ? s16(-2) : s16(4));
+  poke16(kParticles + 6, 0x6666);
+  poke32(kEffectHeightWord, u32(-80000));
+  poke32(kEffectCounter, u32(-3));
+  poke16(kAng, 0x4000);
+  poke16(kAng + 2, 0x9000);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 4000);  // lowered to 2048
+  ASSERT_TRUE(run(0x800963D8u));
+  const fields last = at(0);
+  EXPECT_EQ(last.heading, u16(0x9000 + 0x6000));  // particle 12 holds entry 0
+  EXPECT_EQ(last.scale, s16(4096 + 3 * 0x4000));
+  EXPECT_EQ(last.y, -80000);
+  EXPECT_EQ(last.stage, ((-1 + 2) & 7) + 1);
+  EXPECT_EQ(peek16(kParticles + 6), 0x6666);
+  EXPECT_EQ(s16(peek16(kParticles + 28 * 7)), -2);
+  EXPECT_EQ(peek16(kParticles + 28 * 1), 4);
+}
+
+TEST_F(ParticlesTest, TwelveParticleScaleKeepsSixteenBits) {
+  poke32(kEffectHeightWord, 0);
+  poke16(kAng, 0x4000);
+  poke16(kAng + 2, 0x9000);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  poke32(kEffectCounter, u32(-3));
+  ASSERT_TRUE(run(0x800963D8u));
+  EXPECT_EQ(peek16(kParticles + 28 * 2 + 2), 0x2400);  // particle 3: -56320
+  EXPECT_EQ(at(0).heading, 0x2000);
+  EXPECT_EQ(at(1).heading, 0x0000);
+  EXPECT_EQ(at(0).stage, 8);
+}
+
+TEST_F(ParticlesTest, EffectHeightSetter) {
+  g::r(g::A0, u32(-80000));
+  ASSERT_TRUE(run(0x80098244u));
+  EXPECT_EQ(peek32(kEffectHeightWord), 0xFFFEC780u);
+}
+
+}  // namespace

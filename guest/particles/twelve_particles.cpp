@@ -1,0 +1,61 @@
+// The twelve-particle figure: six mirrored pairs on the horizontal plane
+// around a moving object, turned by its heading, sized by a strength and a
+// second angle, their animation steps from half the effect counter.
+#include "guest/particles/particles.h"
+
+using namespace particles;
+
+namespace {
+s32 stage(s32 k) { return s32(((u32(g::rds32(kEffectCounter) / 2) + u32(k)) & 7) + 1); }
+s32 t23(s32 v) { return (2 * v) / 3; }
+s32 n(s32 k, s32 v) { return (k * v) / 64; }
+}  // namespace
+
+// (&position, &angles, -, strength).
+GUEST_ROUTINE(800963D8, 8009755C) {
+  const u32 pos = g::r(g::A0), ang = g::r(g::A1);
+  const s32 a3 = g::rs(g::A3);
+  gx::frame fr(224, 220);
+  g::pc(0x800963F0u);
+  s32 strength = 2048;
+  if (g::rds32(kEffectHeightWord) != 0) strength = a3 >= 2049 ? 2048 : a3;
+  g::charge(10);
+  auto scale = [&](s32 m) { return mul(m, strength) / 2048; };
+  u32 r1 = 0, r3 = 0, r6 = 0, unused = 0;
+  if (!random_byte(0x80096420u, &r1)) return;
+  g::pc(0x80096428u);
+  const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
+  const s32 a = g::rds16(ang);
+  const u32 h = g::rd16(ang + 2);
+  const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
+  g::charge(30);
+  const s32 x1 = add(add(x, t23(c)), -n(101, s)), z1 = add(add(z, -t23(s)), -n(101, c));
+  const s32 x2 = add(add(x, -t23(c)), -n(101, s)), z2 = add(add(z, t23(s)), -n(101, c));
+  const s32 x5 = add(add(x, c), s / 2), z5 = add(add(z, -s), c / 2);
+  const s32 x6 = add(add(x, -c), s / 2), z6 = add(add(z, s), c / 2);
+  const s32 x9 = add(add(x, c), n(171, s)), z9 = add(add(z, -s), n(171, c));
+  const s32 x10 = add(add(x, -c), n(171, s)), z10 = add(add(z, s), n(171, c));
+  const s32 x11 = add(x, n(174, s)), z11 = add(z, n(174, c));
+  const s32 a4 = mul(4, a);
+  write_particle({x1, z1, 0, h - 0x7000, 5120 + 32 * s32(r1), scale(9216), 3, stage(0)}, 0x80096500u);
+  write_particle({x2, z2, 0, h + 0x7000, -5120 - 32 * s32(r1), scale(9216), 3, stage(0)}, 0x80096620u);
+  if (!random_byte(0x80096660u, &unused)) return;
+  write_particle({x1, z1, 0, h - 0x7800, 0x4000, scale(9216 - a4), 0, stage(0)}, 0x80096780u);
+  write_particle({x2, z2, 0, h + 0x7800, -0x4000, scale(9216 - a4), 0, stage(0)}, 0x800968A0u);
+  if (!random_byte(0x800968E0u, &r3)) return;
+  write_particle({x5, z5, 0x400, h - 0x6800, 5120 + 32 * s32(r3), scale(9216), 3, stage(3)}, 0x80096A00u);
+  write_particle({x6, z6, -0x400, h + 0x6800, -5120 - 32 * s32(r3), scale(9216), 3, stage(3)}, 0x80096B20u);
+  if (!random_byte(0x80096B60u, &unused)) return;
+  write_particle({x5, z5, 0x400, h - 0x7800, 0x4000, scale(9216), 0, stage(3)}, 0x80096C80u);
+  write_particle({x6, z6, -0x400, h + 0x7800, -0x4000, scale(9216), 0, stage(3)}, 0x80096DA0u);
+  if (!random_byte(0x80096DE0u, &unused)) return;
+  write_particle({x9, z9, 0x400, h - 0x7800, 0x4000, scale(9216 + a4), 0, stage(6)}, 0x80096F00u);
+  write_particle({x10, z10, -0x400, h + 0x7800, -0x4000, scale(9216 + a4), 0, stage(6)}, 0x80097020u);
+  if (!random_byte(0x80097060u, &r6)) return;
+  write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x80097280u);
+  write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x800974A0u);
+  g::pc(0x80097540u);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

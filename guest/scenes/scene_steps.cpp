@@ -1,0 +1,94 @@
+// The steps the fixed scenes are built from: swaying models that face the
+// view, runs of distance-scaled markers, models at the fixed placement,
+// models that step through an animation by the frame clock, and the effect
+// particles' height and draw pass.
+#include "guest/scenes/scenes.h"
+
+namespace scenes {
+
+bool angle_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, ax);
+  g::wr32(sp + 20, ay);
+  g::wr32(sp + 24, az);
+  g::charge(3);
+  return gx::call4(kAngleDraw, site, model, x, y, z);
+}
+
+bool scaled_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az, u32 scale) {
+  const u32 sp = g::r(g::SP);
+  g::wr32(sp + 16, ax);
+  g::wr32(sp + 20, ay);
+  g::wr32(sp + 24, az);
+  g::wr32(sp + 28, scale);
+  g::charge(4);
+  return gx::call4(kScaledDraw, site, model, x, y, z);
+}
+
+bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
+  for (int i = 0; i < n; ++i) {
+    const u32 e = table + 16u * u32(i);
+    g::pc(site - 0x30);
+    const u32 t = u32(g::rds32(kFrameClock)) * g::rd32(e + 12);
+    const s32 div = i == 0 ? d0 : d;
+    const s32 ax = sine_table::sine(t + 0x4000u) / div;
+    const s32 az = sine_table::sine(t) / div;
+    const u32 ay = sx16(g::rd16(kViewHeading));
+    g::charge(30);
+    const bool ok = scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay,
+                                        u32(az), scale)
+                          : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
+    if (!ok) return false;
+    g::pc(site + 8);
+    g::loop(3);
+  }
+  return true;
+}
+
+bool marker_run(u32 table, int n, bool close, u32 site) {
+  if (!gx::call1(kSelect, site, 4)) return false;
+  for (int i = 0; i < n; ++i) {
+    if (!gx::call1(kMarker, site + 0x10, table + 16u * u32(i))) return false;
+    g::pc(site + 0x18);
+    g::loop(3);
+  }
+  if (close && !gx::call1(kSelect, site + 0x28, 2)) return false;
+  return true;
+}
+
+bool fixed_models(std::initializer_list<u32> models, u32 site) {
+  for (const u32 m : models) {
+    if (!gx::call3(kPacketDraw, site, m, kFixedPos, kFixedMatrix)) return false;
+    site += 0x14;
+  }
+  return true;
+}
+
+u32 phase_model(u32 base, s32 div, s32 period) {
+  const s32 f = g::rds32(kFrameClock);
+  g::charge(2 + 36 + 36 + 4);
+  return base + u32((f / div) % period);
+}
+
+bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32 site) {
+  if (!gx::call4(kRotYXZ, site, 0, yaw, 0, m)) return false;
+  if (den != 0) {
+    for (const u32 k : {0u, 1u, 2u, 6u, 7u, 8u}) {
+      const s32 v = g::rds16(m + 2 * k);
+      g::wr16(m + 2 * k, u16((v * num) / den));
+      g::charge(num == 1 && den == 2 ? 6 : 44);
+    }
+  }
+  return gx::call5(kValueDraw, site + 0x40, model, u32(x), 0, u32(z), m);
+}
+
+bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32 site) {
+  return angle_draw(site, sx16(model), u32(x), 0, u32(z), 0, yaw, 0);
+}
+
+bool effect_pass(u32 height, u32 site) {
+  if (!gx::call1(kEffectHeight, site, height)) return false;
+  return g::call(kEffectPass, site + 8);  // draw pass of the effect particle table
+}
+
+}  // namespace scenes

@@ -1,0 +1,166 @@
+// Fixed scenery: pieces chosen near or far by their distance from the viewer,
+// placed models within reach (recorded for the gun's hit test), and a second,
+// half-turned copy of the scenery around a point its caller gives.
+#include "guest/scenes/scenes.h"
+
+using namespace scenes;
+
+namespace {
+
+constexpr u32 kPieces = 0x80231710u;       // 8-byte {X, Z} in units of 128; negative X ends
+constexpr u32 kPlaced = 0x80136480u;       // 20-byte entries, model -1 ends
+constexpr u32 kNearModel = 0x050Cu;
+constexpr u32 kFarModel = 0x0538u;
+constexpr u32 kNearLimit = 0x802C1180u;
+constexpr u32 kFarLimit = 0x802C1184u;
+constexpr u32 kScale = 0x802C1188u;
+constexpr u32 kReach = 0x802C118Cu;
+constexpr u32 kTurnMul = 0x802C1190u;
+constexpr u32 kTurnDiv = 0x802C1194u;
+constexpr u32 kCopyScale = 0x802C1198u;
+constexpr u32 kCopyReach = 0x802C119Cu;
+constexpr u32 kCopyTurnMul = 0x802C11A0u;
+constexpr u32 kCopyTurnDiv = 0x802C11A4u;
+
+bool skipped(u32 i) { return i == 28 || i == 33; }
+bool near_only(u32 i) { return i == 24 || i == 42; }
+
+using g::fs;
+
+}  // namespace
+
+// Scene routine: tile grid, scenery pieces, placed models, and the placement
+// model group when the viewer is far enough along X.
+GUEST_ROUTINE(800923E4, 8009270C) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 52);
+  g::charge(12);
+  g::pc(0x80092404u);
+  const u32 grid = g::rd32(rec + 148);
+  const s32 vz0 = g::rds32(kViewZ);
+  s32 zs = vz0;
+  g::charge(4);
+  if (vz0 < 0) {
+    zs = 0;
+    if (!gx::call2(kTileGrid, 0x80092414u, grid, 80)) return;
+  } else {
+    if (!gx::call2(kTileGrid, 0x80092424u, grid, 56)) return;
+  }
+  g::pc(0x80092430u);
+  const s32 vx = g::rds32(kViewX);
+  u32 i = 0;
+  g::charge(8);
+  if (u32(vx) - 0xE0001u <= 0x17FFEu) i = 29;
+  else if (g::rds32(kViewZ) > 0x45880) i = 8;
+  for (;; ++i) {
+    g::pc(0x80092470u);
+    const u32 e = kPieces + 8 * i;
+    const s32 px = g::rds32(e);
+    g::charge(3);
+    if (px < 0) break;
+    if (!skipped(i)) {
+      const fs dx = fs::cvt(s32(u32(px) << 7) - g::rds32(kViewX));
+      const fs dz = fs::cvt(s32(g::rd32(e + 4) << 7) - zs);
+      const fs d = dx * dx + dz * dz;
+      g::charge(16);
+      u32 model = 0;
+      if (g::lt(d, g::rdf(kNearLimit))) model = kNearModel + i;
+      else if (g::lt(d, g::rdf(kFarLimit))) model = near_only(i) ? kNearModel + i : kFarModel + i;
+      g::charge(6);
+      if (model && !gx::call3(kPacketDraw, 0x800924F0u, model, kFixedPos, kFixedMatrix)) return;
+    }
+    g::pc(0x80092500u);
+    g::loop(3);
+  }
+  u32 c = kDrawnModels;
+  for (u32 e = kPlaced;; e += 20) {
+    g::pc(0x80092540u);
+    const s32 model = g::rds16(e);
+    g::charge(3);
+    if (model == -1) break;
+    const fs s = g::rdf(kScale);
+    const fs x = g::rdf(e + 4) * s;
+    const fs z = g::rdf(e + 12) * s;
+    const fs dx = x - fs::cvt(g::rds32(kViewX));
+    const fs dz = z - fs::cvt(g::rds32(kViewZ));
+    const fs d = dx * dx + dz * dz;
+    g::charge(20);
+    // Records past the list's room are not drawn: the list ends where the
+    // hit-id list begins.
+    if (g::lt(d, g::rdf(kReach)) && c < kDrawnModelLast) {
+      g::wr16(c + 18, u16(model));
+      g::wr32(c + 20, u32(fs::trunc(x)));
+      g::wr32(c + 24, u32(fs::trunc(g::rdf(e + 8) * s)));
+      g::wr32(c + 28, u32(fs::trunc(z)));
+      const u32 a = sx16(u32(fs::trunc((g::rdf(e + 16) * g::rdf(kTurnMul)) / g::rdf(kTurnDiv))));
+      g::charge(24);
+      if (!gx::call4(kMatrixByAngles, 0x80092640u, 0, a, 0, c)) return;
+      if (!gx::call3(kPacketDraw, 0x80092654u, u32(model), c + 20, c)) return;
+      c += kDrawnRecord;
+    }
+    g::pc(0x80092664u);
+    g::loop(3);
+  }
+  g::pc(0x8009267Cu);
+  g::wr16(c + 18, 0xFFFFu);
+  g::charge(4);
+  if (g::rds32(kViewX) > 0xEE000) {
+    if (!g::call(kGroupDraw, 0x80092694u)) return;  // placement model group
+  }
+  g::pc(0x800926F0u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+// (X, Y, Z): the scenery pieces from 22 on at that point with the second
+// fixed matrix, and the placed models within reach turned half a turn about it.
+GUEST_ROUTINE(80092710, 80092940) {
+  const s32 px = g::rs(g::A0), py = g::rs(g::A1), pz = g::rs(g::A2);
+  gx::frame fr(112, 100);
+  const u32 sp = fr.sp();
+  g::charge(16);
+  for (u32 i = 22;; ++i) {
+    g::pc(0x80092760u);
+    const s32 first = g::rds32(kPieces + 8 * i);
+    g::charge(3);
+    if (first < 0) break;
+    if (!skipped(i)) {
+      const u32 model = near_only(i) ? kNearModel + i : kFarModel + i;
+      g::charge(6);
+      if (!gx::call5(kValueDraw, 0x800927A8u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
+    }
+    g::pc(0x800927B4u);
+    g::loop(3);
+  }
+  const u32 pos = sp + 24, mat = sp + 40;
+  for (u32 e = kPlaced;; e += 20) {
+    g::pc(0x800927E0u);
+    const s32 model = g::rds16(e);
+    g::charge(3);
+    if (model == -1) break;
+    const fs s = g::rdf(kCopyScale);
+    const fs x = (-g::rdf(e + 4)) * s;
+    const fs z = (-g::rdf(e + 12)) * s;
+    const fs dx = (x + fs::cvt(px)) - fs::cvt(g::rds32(kViewX));
+    const fs dz = (z + fs::cvt(pz)) - fs::cvt(g::rds32(kViewZ));
+    const fs d = dx * dx + dz * dz;
+    g::charge(24);
+    if (g::lt(d, g::rdf(kCopyReach))) {
+      g::wr32(pos, u32(px) + u32(fs::trunc(x)));
+      g::wr32(pos + 4, u32(py) + u32(fs::trunc(g::rdf(e + 8) * s)));
+      g::wr32(pos + 8, u32(pz) + u32(fs::trunc(z)));
+      const s32 t = fs::trunc((g::rdf(e + 16) * g::rdf(kCopyTurnMul)) / g::rdf(kCopyTurnDiv));
+      const u32 a = sx16(u32(t) - 0x8000u);
+      g::charge(26);
+      if (!gx::call4(kMatrixByAngles, 0x800928DCu, 0, a, 0, mat)) return;
+      if (!gx::call3(kPacketDraw, 0x800928F0u, u32(model), pos, mat)) return;
+    }
+    g::pc(0x80092900u);
+    g::loop(3);
+  }
+  g::pc(0x80092910u);
+  g::charge(14);
+  fr.pop();
+  g::ret();
+}

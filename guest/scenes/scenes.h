@@ -1,0 +1,107 @@
+// Guest data and shared steps of the scene routines: the tile grids walked
+// around a probe point ahead of the viewer, the hit-id and drawn-model lists
+// that the gun's hit test later scans, the fixed draw placement, and the step
+// kinds (sway set, marker run, fixed models, phase model) the fixed scenes
+// are built from.
+#pragma once
+#include <initializer_list>
+
+#include "core/guest.h"
+#include "core/types.h"
+#include "guest/gx.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace scenes {
+
+using namespace prog;
+
+// ---- view and clocks --------------------------------------------------------------------
+constexpr u32 kViewAngleX = 0x802CED58u;   // s16: first view angle
+constexpr u32 kViewHeading = 0x802CED5Au;  // s16: second view angle, the heading
+constexpr u32 kViewX = kCameraOrigin;      // s32 view origin X
+constexpr u32 kViewY = kCameraOrigin + 4;  // s32
+constexpr u32 kViewZ = kCameraOrigin + 8;  // s32
+constexpr u32 kFrameClock = 0x802CEF88u;   // s32: frame counter latched by the record draw pass
+constexpr u32 kSceneHeight = 0x802CEF8Cu;  // s32: height of the segment column scene
+constexpr u32 kCentredModel = 0x802CEF90u; // s32: non-zero = draw the viewer-centred model
+
+// ---- lists built during a draw pass -------------------------------------------------------
+constexpr u32 kHitIds = 0x803399E0u;       // s16 model numbers, ended by a negative one
+constexpr u32 kHitIdPtr = 0x802CEF94u;     // word: next free halfword of the hit-id list
+constexpr u32 kHitIdLast = 0x80339B0Eu;    // the last halfword, kept for the end mark
+constexpr u32 kDrawnModels = 0x80338D60u;  // 32-byte records: matrix, +18 model, +20 X Y Z
+constexpr u32 kDrawnModelEnd = 0x80338D72u;  // model field of the first record
+constexpr u32 kDrawnModelLast = 0x803399C0u; // the last record, kept for the end record
+constexpr u32 kDrawnRecord = 32;
+
+// ---- fixed placement and tables -----------------------------------------------------------
+constexpr u32 kFixedPos = 0x8023188Cu;     // three s32
+constexpr u32 kFixedMatrix = 0x80231878u;  // nine Q14 halfwords
+constexpr u32 kFixedMatrix2 = 0x80231898u; // the turned copy's matrix
+constexpr u32 kSectorTable = 0x80231690u;  // 16 x {list address, flags}
+
+// ---- routines -----------------------------------------------------------------------------
+constexpr u32 kTileGrid = 0x80092120u;     // (grid, visit limit)
+constexpr u32 kMarker = 0x80093164u;       // (marker record)
+constexpr u32 kPacketDraw = kModelPacket;  // (model, &position, &matrix)
+constexpr u32 kValueDraw = 0x80004300u;    // (model, x, y, z), +16 &matrix
+constexpr u32 kAngleDraw = kModelDraw;     // (model, x, y, z), +16/+20/+24 angles
+constexpr u32 kScaledDraw = 0x800062E4u;   // as kAngleDraw, +28 Q14 scale
+constexpr u32 kMatrixByAngles = 0x80090058u;  // (x, y, z, &matrix) by the selected routine
+constexpr u32 kSelect = kRotationSelect;   // (entry): matrix-routine selector
+constexpr u32 kSquareRoot = 0x800288E0u;   // f0 := sqrt f12
+constexpr u32 kEffectHeight = 0x80098244u; // (value): effect height word
+constexpr u32 kEffectPass = 0x800953C0u;   // draw pass of the effect particle table
+constexpr u32 kGroupDraw = 0x8009621Cu;    // placement model group draw
+
+// Appends a model number to the hit-id list. The list has room for 151
+// numbers and its end mark; numbers past that room are dropped so that the
+// effect particle table after it is never overwritten.
+inline void append_hit_id(u32 model) {
+  const u32 p = g::rd32(kHitIdPtr);
+  g::charge(4);
+  if (p < kHitIds || p >= kHitIdLast) return;
+  g::wr16(p, u16(model));
+  g::wr32(kHitIdPtr, p + 2);
+}
+
+// ---- tile grid walk ----------------------------------------------------------------------
+// The probe cell of a grid and the cell offset list of the view heading's
+// sector; `at` is the address of the routine's first divide.
+struct grid_walk {
+  u32 grid;
+  u32 list;
+  u32 flags;
+  s32 col0, row0;
+};
+grid_walk grid_probe(u32 grid, u32 at);
+// The cell index of list entry e; false when the cell lies outside the grid.
+bool grid_cell(const grid_walk& w, u16 e, u32* index);
+
+// ---- fixed scene steps (false while an unwind passes) ------------------------------------
+// Sway set: n records of 16 bytes from `table`, model `model`, the rocking
+// divided by d0 for the first record and d for the others, drawn with
+// kAngleDraw (scale 0) or kScaledDraw at `scale`.
+bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site);
+// Marker run: selector 4, n markers from `table`, then selector 2 if `close`.
+bool marker_run(u32 table, int n, bool close, u32 site);
+// Models drawn at the fixed position with the fixed matrix.
+bool fixed_models(std::initializer_list<u32> models, u32 site);
+// Phase model: model = base + (F / div) mod period.
+u32 phase_model(u32 base, s32 div, s32 period);
+// Drawn by matrix: Ry turn by `yaw` into the matrix at `m`, rows 0 and 2
+// scaled by num/den (den 0 = as built), then kValueDraw at (x, 0, z).
+bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32 site);
+// Drawn by angles: kAngleDraw at (x, 0, z) with angles (0, yaw, 0).
+bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32 site);
+// Effect pass: the effect height word, then the particle draw pass.
+bool effect_pass(u32 height, u32 site);
+
+// Calls with angle arguments on the stack of the current frame.
+bool angle_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az);
+bool scaled_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az, u32 scale);
+
+inline u32 sx16(u32 v) { return u32(s32(s16(u16(v)))); }
+
+}  // namespace scenes

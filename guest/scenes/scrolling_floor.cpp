@@ -1,0 +1,55 @@
+// A fixed scene with a floor of 8 x 8 half-size tiles that stays under the
+// viewer, scrolls along Z with the frame clock and spins each tile in a
+// checkerboard of two directions.
+#include "guest/scenes/scenes.h"
+
+using namespace scenes;
+
+namespace {
+constexpr u32 kCell = 0xFFFE0000u;   // the tiles' 0x20000 grid
+constexpr s32 kFloorY = -80000;
+constexpr u32 kScrollRate = 853;
+}  // namespace
+
+GUEST_ROUTINE(800949E4, 80094BF0) {
+  gx::frame fr(80, 76);
+  g::charge(12);
+  const u32 phase = phase_model(0x850, 4, 30);
+  if (!gx::call3(kPacketDraw, 0x80094A34u, phase, kFixedPos, kFixedMatrix)) return;
+  if (!gx::call3(kPacketDraw, 0x80094A48u, 0x806, kFixedPos, kFixedMatrix)) return;
+  g::pc(0x80094A50u);
+  const u32 f = g::rd32(kFrameClock);
+  const u32 zs = (g::rd32(kViewZ) & kCell) + 0x80000u + ((kScrollRate * f) & 0x1FFFFu);
+  g::charge(10);
+  if (!gx::call1(kSelect, 0x80094A70u, 4)) return;
+  for (u32 i = 0; i < 8; ++i) {
+    const u32 z = zs - i * 0x20000u;
+    g::pc(0x80094A90u);
+    const u32 xs = (g::rd32(kViewX) & kCell) - 0x80000u;
+    g::charge(6);
+    for (u32 j = 0; j < 8; ++j) {
+      const u32 x = xs + j * 0x20000u;
+      g::pc(0x80094AB0u);
+      u32 a = 9 * j + 11 * i;
+      u32 model = 0x88C;
+      if ((i + j) & 1) {
+        a -= 2 * g::rd32(kFrameClock);
+        model = 0x88D;
+      } else {
+        a += 2 * g::rd32(kFrameClock);
+      }
+      const u32 ax = sx16((a & 0x7F) * 0x200u);
+      g::charge(16);
+      if (!scaled_draw(0x80094B80u, model, x, u32(kFloorY), z, ax, sx16(g::rd16(kViewHeading)), 0, 0x2000)) return;
+      g::pc(0x80094B88u);
+      g::loop(4);
+    }
+    g::pc(0x80094BA0u);
+    g::loop(4);
+  }
+  if (!gx::call1(kSelect, 0x80094BB8u, 2)) return;
+  g::pc(0x80094BC0u);
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
