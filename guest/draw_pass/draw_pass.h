@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "guest/gx.h"
 #include "guest/scenes/scenes.h"
+#include "guest/program_addresses.h"
 
 namespace draw_pass {
 
@@ -38,7 +39,7 @@ constexpr u32 kParticleSize = 28;
 constexpr u32 kParticleCount = 64;
 // Entry fields.
 constexpr u32 kStage = 0, kScale = 2, kKind = 4, kX = 8, kY = 12, kZ = 16, kTurn = 20, kHeading = 22, kThird = 24;
-constexpr u32 kStepTables = 0x8014FFC4u;  // 8-byte records, word +0 = step table address
+constexpr u32 kStepTables = prog::kKindTable;  // 8-byte records, word +0 = step table address
 constexpr u32 kStepFirst = 107, kStepSecond = 108, kStepThird = 109;
 
 // ---- effect words and flip panels --------------------------------------------------------------

@@ -57,7 +57,7 @@ constexpr u32 kParamSound9C = 0x800B4DACu;
 
 // The sound interface (read by address only).
 constexpr u32 kRandomByte = prog::kRandomByte;
-constexpr u32 kChannelChoice = 0x8009E0ACu;  // (code): v0 = code to request
+constexpr u32 kChannelChoice = prog::kSoundCodePick;  // (code): v0 = code to request
 constexpr u32 kRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
 constexpr u32 kGuardedRequest = 0x8009FE7Cu;   // the same, fifth: parameter word
 constexpr u32 kStopAll = 0x800A009Cu;

@@ -6,6 +6,7 @@
 #include "core/types.h"
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
 
 namespace statistics_screen {
 
@@ -19,7 +20,7 @@ constexpr u32 kCountdown = 0x802CEB00u;  // s32: >0 frames to the label, <0 fram
 constexpr u32 kFlash = 0x802CEB04u;      // s32: flash counter, 0 none
 
 // ---- other subsystems' words and routines --------------------------------------------------
-constexpr u32 kScreenMode = 0x802CED28u;   // the text layer's screen mode; 3 for this screen
+constexpr u32 kScreenMode = text_layer::kModeWord;   // the text layer's screen mode; 3 for this screen
 constexpr u32 kPause = prog::kPause;
 constexpr u32 kClearPage = prog::kClearPage;
 constexpr u32 kSetTextMode = prog::kSetTextMode;
@@ -79,11 +80,11 @@ constexpr u32 kLines = 0x8023E0B0u;           // records of 20 bytes: space, pic
 constexpr u32 kLineBytes = 20u;
 constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table index
 constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: offset in 128-byte units
-constexpr u32 kPictures = 0xABD15C70u;        // data ROM
+constexpr u32 kPictures = text_layer::kFontArea;        // data ROM
 constexpr u32 kSpecialPicture = 0xABD6D870u;  // picture 57: 29 characters
 constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
-constexpr u32 kPlainTiles = 0x801EA570u;      // the text library's main tile table
-constexpr u32 kTilemap = 0xA681E000u;
+constexpr u32 kPlainTiles = text_layer::kTileTableMain;      // the text library's main tile table
+constexpr u32 kTilemap = text_layer::kPage;
 constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
 constexpr u32 kFillCells = prog::kFillTile;   // (column, row, cell, width), fifth: height
 constexpr u32 kSetVScroll = 0x800026F4u;
