@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace script_commands {
 
