@@ -21,6 +21,8 @@ enum : u32 {
   SB_REL_ANG = 224,    // three halfwords: relative angles
   SB_ID = 130,         // s16: object id
   SB_LINKED_ID = 134,  // s16: linked object id
+  SB_COND = 129,       // byte: condition byte (N 8, Z 4, V 2, C 1)
+  SB_LINKED = 132,     // s16: linked object index, -1 none
   SB_FRAMES = 144,     // s16: frame counter
   SB_WAIT = 146,       // s16: wait counter
   SB_COUNTDOWN = 242,  // byte: bits 5-7 a short countdown
@@ -60,6 +62,7 @@ constexpr u32 kFindByKey = 0x800B7398u;     // (key): v0 = pool index of the liv
 constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of its halfword +890
 constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
+constexpr u32 kRandomRange = 0x800D0558u;   // (lower, upper): v0 = a value from lower to upper
 constexpr u32 kStartAction = 0x800C6140u;   // (action, state, options, block)
 
 constexpr u32 kFlagsUnacked4 = 4;            // priority 0, send limit 4 frames
@@ -92,6 +95,12 @@ inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() +
 constexpr u32 kPlayerFlags = 880;
 constexpr u32 kInPlay = 0x8000;
 constexpr u32 kSelectionBits = 0x3000000;
+
+// The condition byte of D - S: N 8, Z 4, V 2 (signed overflow), C 1 (D < S unsigned).
+inline u8 condition(u32 d, u32 s) {
+  const u32 r = d - s;
+  return u8((s32(r) < 0 ? 8 : 0) | (r == 0 ? 4 : 0) | ((((d ^ s) & (d ^ r)) >> 31) ? 2 : 0) | (d < s ? 1 : 0));
+}
 
 // Queues the end-of-object message 0x20 for `block` (unacknowledged,
 // priority 0, four frames); false while an unwind passes. v0 < 0: refused.

@@ -2,6 +2,8 @@
 // a number of frames or until the linked objects have ended, run shared
 // routine 0x6D on both cabinets, and signal the other cabinet while flagging
 // both player records.
+#include <utility>
+
 #include "guest/script_commands/script_commands.h"
 
 using namespace script_commands;
@@ -141,6 +143,53 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   advance(b, 4);
   fr.restore(g::S0, 16);
   g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Wait a random number of frames between the command's two halfword bounds
+// (either order), drawn on the first call; a drawn 0 does not wait.
+GUEST_ROUTINE(800BA9E4, 800BAAAC) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BA9F4u);
+  g::charge(6);
+  bool done = false;
+  if ((g::rd32(b + SB_FLAGS) & SF_WAITING) == 0) {
+    const u32 cmd = g::rd32(b + SB_CMD);
+    g::wr32(b + SB_CONT, cmd + 8);
+    u32 lo = g::rd16(cmd + 4), hi = g::rd16(cmd + 6);
+    g::charge(9);
+    if (hi < lo) {
+      std::swap(lo, hi);
+      g::charge(3);
+    }
+    if (!gx::call2(kRandomRange, 0x800BAA3Cu, lo, hi)) return;  // value from lo to hi
+    g::pc(0x800BAA44u);
+    const u16 n = u16(g::r(g::V0));
+    g::wr16(b + SB_WAIT, n);
+    g::charge(5);
+    if (n != 0) g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_WAITING);
+    else done = true;
+  } else {
+    g::pc(0x800BAA68u);
+    const u16 left = u16(g::rd16(b + SB_WAIT) - 1);
+    g::wr16(b + SB_WAIT, left);
+    g::charge(6);
+    if (left == 0) {
+      g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & ~SF_WAITING);
+      done = true;
+      g::charge(4);
+    }
+  }
+  if (done) {
+    advance(b, 8);
+    g::charge(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -132,3 +132,42 @@ TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr u32 kRandomWait = 0x800BA9E4u;
+
+TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
+  struct c_t { u32 bounds; u32 drawn; u32 lo, hi; int runs; };
+  const c_t cases[] = {
+      {0x00000000u, 0, 0, 0, 1},
+      {0x00050005u, 5, 5, 5, 6},
+      {0x000A0003u, 0xFFFF0001u, 3, 10, 2},  // swapped; only the low half of v0 counts
+      {0x0000FFFFu, 0x10000u, 0, 0xFFFF, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kRandomRange, c.drawn);
+    cmd_words({0x34, c.bounds});
+    g::r(g::S0, 0x5150);
+    EXPECT_EQ(runs_until_advance(kRandomWait), c.runs) << std::hex << c.bounds;
+    ASSERT_EQ(calls_of(kRandomRange).size(), 1u);
+    EXPECT_EQ(calls_of(kRandomRange)[0].a[0], c.lo);
+    EXPECT_EQ(calls_of(kRandomRange)[0].a[1], c.hi);
+    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
+    EXPECT_EQ(flags(self), 0u);
+    EXPECT_EQ(g::r(g::S0), 0x5150u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+  // Reached with the wait flag left set: counts the counter it finds.
+  SetUp();
+  stub_ret(kRandomRange, 9);
+  set_flags(self, SF_WAITING);
+  g::wr16(self + SB_WAIT, 1);
+  cmd_words({0x34, 0x00050005u});
+  EXPECT_EQ(runs_until_advance(kRandomWait), 1);
+  EXPECT_TRUE(called_addrs().empty());
+  EXPECT_EQ(g::rd32(self + SB_CONT), 0xC0C0C0C0u);
+}
+
+}  // namespace
