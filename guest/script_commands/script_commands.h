@@ -17,6 +17,9 @@ enum : u32 {
   SB_CMD = 12,         // word: command pointer
   SB_CONT = 16,        // word: continuation pointer
   SB_STATE_WORD = 152, // word: state countdown (+152) and +154
+  SB_SAVED = 24,       // word: saved secondary context's command pointer, -1 none
+  SB_SUBSCRIPT = 56,   // word: sub-script address, -1 none
+  SB_DEPTH = 128,      // byte: call stack depth
   SB_REL_POS = 168,    // three words: relative position
   SB_REL_ANG = 224,    // three halfwords: relative angles
   SB_ID = 130,         // s16: object id
@@ -30,9 +33,15 @@ enum : u32 {
   SB_OBJ_FLAGS = 258,  // halfword: object flags (bits 2-3 stored player selection)
   SB_ACT_STATE = 260,  // s16: action state
   SB_ACTION = 266,     // halfword: bits 0-8 action number, bit 9 toggled on every new one
+  SB_ACT_FRAME = 262,  // s16: the frame the running action has reached
+  SB_ACT_FRAMES = 264, // s16: the action's frame count
+  SB_SELECTED = 268,   // halfword: selected action number
+  SB_REACTION = 272,   // word: reaction script address, -1 none
   SB_FOLLOW_A = 276,   // word: first follow-up script
   SB_FOLLOW_B = 280,   // word: second follow-up script
   SB_ACT_KEY = 334,    // s16: activation key, -1 none
+  SB_SETUP = 336,      // byte: action set-up: bits 0-3 event number, bits 4-5 event kind
+  SB_TIMER = 338,      // byte: action timer
 };
 
 // Script flag bits.
@@ -64,6 +73,12 @@ constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
 constexpr u32 kRandomRange = 0x800D0558u;   // (lower, upper): v0 = a value from lower to upper
 constexpr u32 kStartAction = 0x800C6140u;   // (action, state, options, block)
+
+constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event
+constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F
+constexpr u32 kEncodeLink = 0x800AF3D8u;    // encoder of the link message 0x45
+constexpr u32 kTrackFrames = 0x80034B2Cu;   // (bank): v0 = the track bank's frame count
+constexpr u32 kReactionScript = 0x8023FC54u;  // game data: the common reaction script
 
 constexpr u32 kFlagsUnacked4 = 4;            // priority 0, send limit 4 frames
 constexpr u32 kFlagsAcked32 = 0x01000020u;   // acknowledged, priority 0, send limit 32 frames
