@@ -82,7 +82,7 @@ void store_angle(u32 dest, u32 k_at) {
 }
 
 // atan(y, x) into f0; false while an unwind passes.
-bool atan(g::fs y, g::fs x, u32 site) {
+bool arctan(g::fs y, g::fs x, u32 site) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
@@ -123,22 +123,22 @@ bool top(u32 sp, u32 n, u32 s) {
   if (m10 == 0 && m11 == 0) {
     g::wr16(ax, m12 < 0 ? 0xC000 : 0x4000);
     g::charge(6);
-    if (!atan(g::fs::cvt(el(m, 0, 1)), g::fs::cvt(el(m, 0, 0)), 0x800BC440u)) return false;
+    if (!arctan(g::fs::cvt(el(m, 0, 1)), g::fs::cvt(el(m, 0, 0)), 0x800BC440u)) return false;
     store_angle(az, kStoreA);
   } else if (m10 == 0 && m12 == 0 && m11 > 0) {
     g::wr16(ax, 0);
     g::charge(6);
-    if (!atan(g::fs::cvt(el(m, 2, 0)), g::fs::cvt(el(m, 2, 2)), 0x800BC4B8u)) return false;
+    if (!arctan(g::fs::cvt(el(m, 2, 0)), g::fs::cvt(el(m, 2, 2)), 0x800BC4B8u)) return false;
     store_angle(ay, kStoreB);
     g::wr16(az, 0);
   } else {
     g::charge(6);
-    if (!atan(-g::fs::cvt(m10), g::fs::cvt(m11), 0x800BC518u)) return false;
+    if (!arctan(-g::fs::cvt(m10), g::fs::cvt(m11), 0x800BC518u)) return false;
     store_angle(az, kStoreZ);
     const g::fs f10 = g::fs::cvt(m10), f11 = g::fs::cvt(m11);
     const g::fs len = g::fs::sqrt(f10 * f10 + f11 * f11);
     g::charge(8);
-    if (!atan(g::fs::cvt(m12), len, 0x800BC590u)) return false;
+    if (!arctan(g::fs::cvt(m12), len, 0x800BC590u)) return false;
     store_angle(ax, kStoreX);
 
     g::pc(0x800BC5F0u);
@@ -155,7 +155,7 @@ bool top(u32 sp, u32 n, u32 s) {
     yc = yc / g::fs::sqrt((a * a + b * b) + zero);
     ys = ys / g::fs::sqrt((u * u + w * w) + v * v);
     g::charge(60);
-    if (!atan(-ys, yc, 0x800BC790u)) return false;
+    if (!arctan(-ys, yc, 0x800BC790u)) return false;
     store_angle(ay, kStoreY);
   }
 
