@@ -1,0 +1,273 @@
+// Starting and timing the object's actions: the action command starts the
+// selected action and waits for its last frame (or a time-out), the timed
+// wait waits a number of frames, both with a window in which an event may
+// interrupt; and the random choice of the next action from action lists or
+// from the command's own numbers.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kNoAction = 0x2000;
+constexpr u32 kWindowClosed = 0x1000;  // object flags
+constexpr u32 kActionRuns = 0x800, kActionHeld = 0x400, kBusy = 0x40000, kVariant = 0x8;
+
+void open_window(u32 b) {
+  g::wr32(b + SB_REACTION, kReactionScript);
+  g::charge(3);
+}
+void close_window(u32 b) {
+  g::wr32(b + SB_REACTION, 0xFFFFFFFFu);
+  g::wr16(b + SB_OBJ_FLAGS, u16(g::rd16(b + SB_OBJ_FLAGS) | kWindowClosed));
+  g::charge(6);
+}
+void set_flag_bits(u32 b, u32 set, u32 clear = 0) {
+  g::wr32(b + SB_FLAGS, (g::rd32(b + SB_FLAGS) | set) & ~clear);
+  g::charge(4);
+}
+void mark_busy(u32 b) {
+  g::charge(3);
+  if ((g::rd32(b + SB_FLAGS) & SF_LINKED) != 0) set_flag_bits(b, kBusy);
+}
+
+// The draw from the four-entry action list at `list` (candidates kept at sp + 16).
+bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
+  u32 n = 0;
+  for (u32 i = 0; i < 4; ++i) {
+    u32 e = g::rd32(list + 4 * i);
+    if (i & 1) e |= 0x10000;
+    g::wr32(cands + 4 * n, e);
+    g::loop(8);
+    if (e == 0xFFFFFFFFu) break;
+    if ((e & 0xFFFF) != 0) ++n;
+  }
+  g::charge(2);
+  if (n == 0) {
+    g::wr16(b + SB_SELECTED, 0);
+    g::charge(2);
+    return true;
+  }
+  if (!g::call(prog::kRandomByte, site)) return false;  // random byte
+  g::pc(site + 8);
+  const u32 k = ((g::r(g::V0) & 0xFF) * n) >> 8;
+  const u32 e = g::rd32(cands + 4 * k);
+  g::wr16(b + SB_SELECTED, u16(e));
+  g::charge(12);
+  if (e & 0x10000) set_flag_bits(b, kVariant);
+  else set_flag_bits(b, 0, kVariant);
+  return true;
+}
+
+// The list for the event in the set-up byte, from the four tables of the command.
+u32 event_list(u32 b, u32 cmd) {
+  const u32 s = g::rd8(b + SB_SETUP);
+  const u32 table = g::rd32(cmd + 4 + 4 * ((s >> 4) & 3));
+  g::charge(12);
+  return g::rd32(table + 4 * (s & 0xF));
+}
+
+}  // namespace
+
+// Starts the selected action and waits for its last frame or the action
+// timer; the window W closes when the action frame reaches it.
+GUEST_ROUTINE(800BB91C, 800BBA94) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  auto leave = [&] {
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x800BB930u);
+  g::charge(4);
+  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) != 0) return leave();
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const s32 window = s8(u8(g::rd32(cmd) >> 8));
+  g::charge(6);
+  bool finish = false;
+  if (g::rds16(b + SB_ACT_STATE) == 0) {
+    g::wr32(b + SB_CONT, cmd + 4);
+    g::charge(3);
+    if (window > 0) open_window(b);
+    else close_window(b);
+    s32 s = g::rds16(cmd);
+    if (s == -1) s = kNoAction;
+    g::r(g::S1, u32(s));
+    g::wr16(b + 312, u16(s));
+    g::wr16(b + 314, kNoAction);
+    g::wr16(b + 316, u16(s));
+    g::charge(10);
+    const u32 opts = (g::rd32(b + SB_FLAGS) << 9) & 0x1000;
+    if (!gx::call4(kStartAction, 0x800BB9D0u, g::rd16(b + SB_SELECTED), 1, opts, b)) return;  // start the action
+    g::pc(0x800BB9D8u);
+    g::charge(3);
+    if (s16(s) != s16(kNoAction)) set_flag_bits(b, kActionRuns, kActionHeld);
+    mark_busy(b);
+  } else {
+    const s32 frame = g::rds16(b + SB_ACT_FRAME);
+    g::charge(4);
+    if (frame >= window) close_window(b);
+    g::charge(5);
+    finish = g::rds16(b + SB_ACT_FRAME) >= g::rds16(b + SB_ACT_FRAMES) - 1;
+  }
+  if (!finish) {
+    g::pc(0x800BBA40u);
+    u8 t = g::rd8(b + SB_TIMER);
+    g::charge(3);
+    if (t == 0) return leave();
+    t = u8(t - 1);
+    g::wr8(b + SB_TIMER, t);
+    g::charge(3);
+    if (t != 0) return leave();
+  }
+  g::pc(0x800BBA68u);
+  set_flag_bits(b, 0, kActionRuns);
+  advance(b, 4);
+  g::charge(3);
+  leave();
+}
+
+// Waits N frames with the window open while N > 0.
+GUEST_ROUTINE(800BBA98, 800BBB4C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BBA98u);
+  g::charge(4);
+  if ((g::rd32(b + SB_FLAGS) & SF_WAITING) == 0) {
+    const s16 n = g::rds16(g::rd32(b + SB_CMD));
+    g::wr16(b + SB_WAIT, u16(n));
+    g::charge(5);
+    if (n > 0) open_window(b);
+    else close_window(b);
+    set_flag_bits(b, SF_WAITING);
+    mark_busy(b);
+    g::wr8(b + SB_TIMER, 0);
+    g::charge(2);
+    return g::ret();
+  }
+  const s16 left = s16(g::rd16(b + SB_WAIT) - 1);
+  g::wr16(b + SB_WAIT, u16(left));
+  g::charge(5);
+  if (left > 0) return g::ret();
+  close_window(b);
+  set_flag_bits(b, 0, SF_WAITING);
+  advance(b, 4);
+  g::charge(3);
+  g::ret();
+}
+
+// Draw from the list at entry a2 of the list table a1.
+GUEST_ROUTINE(800BBB50, 800BBC34) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S0, 32);
+  fr.keep(g::S1, 36);
+  const u32 b = g::r(g::A0);
+  g::r(g::S1, b);
+  g::pc(0x800BBB64u);
+  const u32 list = g::rd32(g::r(g::A1) + 4 * g::r(g::A2));
+  g::charge(6);
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBBD4u)) return;
+  fr.restore(g::S0, 32);
+  fr.restore(g::S1, 36);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Draw from the list of the event in the set-up byte.
+GUEST_ROUTINE(800BBC38, 800BBD44) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S0, 32);
+  fr.keep(g::S1, 36);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BBC4Cu);
+  const u32 list = event_list(b, g::rd32(b + SB_CMD));
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBCE0u)) return;
+  g::pc(0x800BBD10u);
+  advance(b, 20);
+  fr.restore(g::S0, 32);
+  fr.restore(g::S1, 36);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// As above; for event number 0 an idle action timer takes the frame count of
+// the track bank of the selected action.
+GUEST_ROUTINE(800BBD48, 800BBE80) {
+  gx::frame fr(48, 44);
+  fr.keep(g::S0, 32);
+  fr.keep(g::S1, 36);
+  fr.keep(g::S2, 40);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BBD60u);
+  const u32 m = g::rd8(b + SB_SETUP) & 0xF;
+  g::r(g::S2, m);
+  const u32 list = event_list(b, g::rd32(b + SB_CMD));
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBDF4u)) return;
+  g::pc(0x800BBE24u);
+  g::charge(4);
+  if (m == 0 && g::rd8(b + SB_TIMER) == 0) {
+    if (!gx::call1(kTrackFrames, 0x800BBE3Cu, g::rd16(b + SB_SELECTED))) return;  // frame count of the bank
+    g::pc(0x800BBE44u);
+    g::wr8(b + SB_TIMER, u8(g::r(g::V0)));
+    g::charge(2);
+  }
+  advance(b, 20);
+  fr.restore(g::S0, 32);
+  fr.restore(g::S1, 36);
+  fr.restore(g::S2, 40);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+// One of up to three action numbers of the command (-1 = none).
+GUEST_ROUTINE(800BBE84, 800BBF68) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BBE98u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 sp = fr.sp();
+  g::wr16(sp + 16, g::rd16(cmd));
+  g::wr16(sp + 18, g::rd16(cmd + 4));
+  g::wr16(sp + 20, g::rd16(cmd + 6));
+  g::charge(10);
+  const s16 a0 = g::rds16(sp + 16), a1 = g::rds16(sp + 18), a2 = g::rds16(sp + 20);
+  if (a0 != -1) {
+    g::charge(3);
+    if (a1 == -1) {
+      g::wr16(b + SB_SELECTED, u16(a0));
+      g::charge(2);
+    } else {
+      if (!g::call(prog::kRandomByte, 0x800BBEF0u)) return;  // random byte
+      g::pc(0x800BBEF8u);
+      const u32 r = g::r(g::V0) & 0xFF;
+      u32 k;
+      if (a2 == -1) {
+        k = r < 0x80 ? 0 : 1;
+      } else {
+        k = (3 * r) >> 8;
+      }
+      g::wr16(b + SB_SELECTED, g::rd16(sp + 16 + 2 * k));
+      g::charge(10);
+    }
+  }
+  g::pc(0x800BBF40u);
+  advance(b, 8);
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,112 @@
+// Activation of objects: the per-frame test that activates a remote object
+// when its key matches this cabinet's player (or it is forced), and the two
+// commands that activate the running object, now or on a key match, and
+// hold the script until the object has been taken up (bit 0x40).
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+// Countdown of byte +242 (bits 5-7) set to 2, bits 0-4 kept.
+void set_countdown(u32 b) {
+  g::wr8(b + SB_COUNTDOWN, u8((g::rd8(b + SB_COUNTDOWN) & 0x1F) | 0x40));
+  g::charge(4);
+}
+
+}  // namespace
+
+// v0 = 1 for an active object (0 with bit 0x1000000, after the empty
+// notice); else activates a remote object that is forced or whose key equals
+// this cabinet's player key, and returns 0.
+GUEST_ROUTINE(800BA278, 800BA32C) {
+  gx::frame fr(24, 16);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA284u);
+  const u32 w = g::rd32(b + SB_FLAGS);
+  g::charge(5);
+  u32 result = 0;
+  if ((w & SF_ACTIVE) != 0) {
+    g::charge(3);
+    if ((w & SF_NOTICE) != 0) {
+      if (!gx::call1(kNotice, 0x800BA2A0u, kNoticeText)) return;  // empty notice routine
+    } else {
+      result = 1;
+    }
+  } else if ((w & SF_REMOTE) != 0) {
+    g::charge(3);
+    if ((w & SF_FORCED) != 0) {
+      g::wr32(b + SB_FLAGS, w | SF_ACTIVE);
+      g::charge(2);
+    } else {
+      g::pc(0x800BA2D0u);
+      const s32 key = g::rds16(b + SB_ACT_KEY);
+      g::charge(3);
+      if (key != -1) {
+        g::charge(12);
+        if (player_key() == u32(key)) g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+      }
+    }
+  }
+  g::pc(0x800BA31Cu);
+  g::r(g::V0, result);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Activate now with parameter A; once bit 0x40 is set, start action X (none
+// for 0xFFFFFFFF), clear the action state and advance by 8.
+GUEST_ROUTINE(800BA330, 800BA3C4) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BA340u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::wr32(b + SB_CONT, cmd);
+  g::wr16(b + SB_ACT_PARAM, g::rd16(cmd));
+  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+  g::charge(9);
+  set_countdown(b);
+  g::charge(3);
+  if ((g::rd32(b + SB_FLAGS) & SF_ACTIVATED) != 0) {
+    const u32 x = g::rd32(g::rd32(b + SB_CMD) + 4);
+    g::charge(4);
+    if (x != 0xFFFFFFFFu) {
+      if (!gx::call4(kStartAction, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
+    }
+    g::pc(0x800BA3A4u);
+    g::wr16(b + SB_ACT_STATE, 0);
+    advance(b, 8);
+    g::charge(4);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Record parameter A and activation key K; activate when this cabinet's
+// player key equals K; advance by 8 once bit 0x40 is set.
+GUEST_ROUTINE(800BA3C8, 800BA468) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA3C8u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::wr32(b + SB_CONT, cmd);
+  g::wr16(b + SB_ACT_PARAM, g::rd16(cmd));
+  const u16 key = u16(g::rd32(cmd + 4));
+  g::wr16(b + SB_ACT_KEY, key);
+  g::charge(18);
+  if (player_key() == u32(s32(s16(key)))) {
+    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+    g::charge(3);
+    set_countdown(b);
+  }
+  g::charge(3);
+  if ((g::rd32(b + SB_FLAGS) & SF_ACTIVATED) != 0) {
+    advance(b, 8);
+    g::charge(3);
+  }
+  g::ret();
+}

@@ -1,0 +1,66 @@
+// Script commands that compare a value with their operand and leave the
+// flags of the subtraction in the condition byte: the object's own frame
+// counter, the linked object's frame counter, and the number of objects
+// linked to the same id that are in state 0x60.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+// Condition byte := the flags of D - S, S the command's halfword +0; advance by 4.
+void compare_step(u32 b, u32 cmd, s32 d) {
+  const s32 s = g::rds16(cmd);
+  g::wr8(b + SB_COND, condition(u32(d), u32(s)));
+  g::wr32(b + SB_CMD, cmd + 4);
+  g::charge(24);
+  g::ret();
+}
+
+}  // namespace
+
+// Against the object's frame counter.
+GUEST_ROUTINE(800BABB8, 800BAC4C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BABB8u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::charge(3);
+  compare_step(b, cmd, g::rds16(b + SB_FRAMES));
+}
+
+// Against the linked object's frame counter (0 without a linked object).
+GUEST_ROUTINE(800BAC50, 800BAD1C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BAC50u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const s32 i = g::rds16(b + SB_LINKED);
+  g::charge(6);
+  s32 d = 0;
+  if (i >= 0) {
+    d = g::rds16(block_of(i) + SB_FRAMES);
+    g::charge(6);
+  }
+  compare_step(b, cmd, d);
+}
+
+// Against the count of live objects with the same linked id and flags 0x60
+// (the running object counts when it matches).
+GUEST_ROUTINE(800BAD20, 800BAEA8) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BAD20u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::charge(4);
+  s32 count = 0;
+  s32 i = g::rds16(object_pool::kActiveHead);
+  g::charge(3);
+  while (i >= 0) {
+    const u32 rec = object_pool::record(i);
+    const u32 ob = rec + object_pool::REC_BLOCK;
+    if (live(rec) && g::rds16(ob + SB_LINKED_ID) == g::rds16(b + SB_LINKED_ID) &&
+        (g::rd32(ob + SB_FLAGS) & 0x60u) == 0x60u)
+      ++count;
+    i = g::rds16(rec + object_pool::REC_NEXT);
+    g::loop(20);
+  }
+  compare_step(b, cmd, count);
+}

@@ -1,0 +1,122 @@
+// Script commands that end objects: every other live object but those of one
+// id, or the object of one key (or the running one). When the running object
+// tells the other cabinet and the ended one does not, the end message goes
+// out for the ended one first; a full link queue makes the command retry.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kFrame = 48;
+constexpr int kRaSlot = 44;
+
+void keep_s(const gx::frame& fr) {
+  for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 16 + 4 * u32(i));
+}
+void restore_s(const gx::frame& fr) {
+  for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 16 + 4 * u32(i));
+}
+void leave(const gx::frame& fr) {
+  restore_s(fr);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// End all other live objects except those whose id is the halfword at the
+// command's word P (none spared but id -1 when P is 0xFFFFFFFF).
+GUEST_ROUTINE(800B9F38, 800BA134) {
+  gx::frame fr(kFrame, kRaSlot);
+  keep_s(fr);
+  const u32 self = g::r(g::A0);
+  g::pc(0x800B9F60u);
+  const u32 cmd = g::rd32(self + SB_CMD);
+  g::wr32(self + SB_CONT, cmd + 8);
+  const u32 p = g::rd32(cmd + 4);
+  const s32 spared = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
+  g::charge(16);
+
+  s32 cursor = -1;
+  for (;;) {
+    g::pc(0x800B9F90u);
+    s32 i = cursor < 0 ? g::rds16(object_pool::kActiveHead) : g::rds16(object_pool::record(cursor) + object_pool::REC_NEXT);
+    g::charge(6);
+    while (i >= 0 && !live(object_pool::record(i))) {
+      i = g::rds16(object_pool::record(i) + object_pool::REC_NEXT);
+      g::loop(12);
+    }
+    if (i < 0) break;
+    cursor = i;
+    const u32 b = block_of(i);
+    g::pc(0x800B9FF0u);
+    g::charge(14);
+    if ((g::rd32(b + SB_FLAGS) & SF_SPARED) != 0 || b == self || g::rds16(b + SB_ID) == s16(spared)) {
+      g::loop(2);
+      continue;
+    }
+    g::pc(0x800BA040u);
+    g::charge(8);
+    if (block_sends(self) && !block_sends(b)) {
+      if (!queue_end_message(b, 0x800BA07Cu)) return;
+      g::pc(0x800BA084u);
+      g::charge(2);
+      if (g::rs(g::V0) < 0) return leave(fr);
+    }
+    if (!gx::call1(kEndObject, 0x800BA094u, b)) return;  // end one object
+    g::loop(2);
+  }
+  g::pc(0x800BA0FCu);
+  advance(self, 8);
+  g::charge(4);
+  leave(fr);
+}
+
+// Mark every record that asked to be released, for the pool's next pass.
+GUEST_ROUTINE(800BA138, 800BA154) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (!g::call(object_pool::kMarkDeferred, 0x800BA140u)) return;
+  g::pc(0x800BA148u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// End the object with the command's key K, or the running one for K =
+// 0xFFFFFFFF (which never advances: its script stops with it).
+GUEST_ROUTINE(800BA60C, 800BA728) {
+  gx::frame fr(kFrame, kRaSlot);
+  keep_s(fr);
+  const u32 self = g::r(g::A0);
+  g::pc(0x800BA634u);
+  const u32 cmd = g::rd32(self + SB_CMD);
+  g::wr32(self + SB_CONT, cmd);
+  const u32 key = g::rd32(cmd + 4);
+  g::charge(8);
+  if (key == 0xFFFFFFFFu) {
+    if (!gx::call1(kEndObject, 0x800BA654u, self)) return;  // end the running object
+    return leave(fr);
+  }
+  if (!gx::call1(kFindByKey, 0x800BA664u, key)) return;  // live record with that key
+  g::pc(0x800BA66Cu);
+  const s32 i = s16(u16(g::r(g::V0)));
+  g::charge(4);
+  if (i >= 0) {
+    const u32 b = block_of(i);
+    g::charge(10);
+    if (block_sends(self) && !block_sends(b)) {
+      if (!queue_end_message(b, 0x800BA6C0u)) return;
+      g::pc(0x800BA6C8u);
+      g::charge(2);
+      if (g::rs(g::V0) < 0) return leave(fr);
+    }
+    if (!gx::call1(kEndObject, 0x800BA6D8u, b)) return;  // end one object
+  }
+  g::pc(0x800BA6E0u);
+  advance(self, 8);
+  g::charge(4);
+  leave(fr);
+}

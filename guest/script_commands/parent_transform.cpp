@@ -1,0 +1,229 @@
+// The position and angles of an object relative to its parent chain: each
+// ancestor's rotation is undone into an accumulated Q14 matrix, one guest
+// call level per ancestor; at the top of the chain the object's absolute
+// transform is taken through the accumulated matrix and the resulting
+// relative angles are printed in the text window.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kSelf = 0x800BC004u;
+constexpr u32 kFrame = 96;
+constexpr u32 kD = 16;       // three words: the rotated position
+constexpr u32 kM = 32;       // nine halfwords: the frame matrix
+constexpr u32 kSaveS = 56;   // s0-s5 at +56..+76
+constexpr u32 kRa = 80;
+constexpr u32 kSaveF20 = 88, kSaveF22 = 92;
+
+constexpr u32 kParent = 136, kAbsPos = 180, kAbsAng = 230;
+
+constexpr u32 kTopScale = 0x802C1530u;  // program data: single constants of the steps
+constexpr u32 kStoreA = 0x802C1534u, kStoreB = 0x802C1540u;
+constexpr u32 kStoreZ = 0x802C154Cu, kStoreX = 0x802C1558u, kStoreY = 0x802C1564u;
+constexpr u32 kParentScale = 0x802C1570u;
+
+constexpr u32 kPrintHex = 0x800CFF4Cu;   // (value, digits): hex digits in the text window
+constexpr u32 kPutChar = 0x800CFD0Cu;    // (character): one character in the text window
+
+s32 el(u32 m, u32 r, u32 c) { return g::rds16(m + 6 * r + 2 * c); }
+
+// M := M x S in Q14, row by row; HI:LO keep the last multiply-add sum.
+void product(u32 m, u32 s, u32 at) {
+  g::pc(at);
+  for (u32 r = 0; r < 3; ++r) {
+    const s32 m0 = el(m, r, 0), m1 = el(m, r, 1), m2 = el(m, r, 2);
+    s32 v[3];
+    for (u32 c = 0; c < 3; ++c) {
+      const s64 sum = s64(m0) * el(s, 0, c) + s64(m1) * el(s, 1, c) + s64(m2) * el(s, 2, c);
+      if (c < 2) {
+        kq_set_hi(u64(s64(s32(u32(u64(sum) >> 32)))));
+        kq_set_lo(u64(s64(s32(u32(sum)))));
+      }
+      v[c] = s32(u32(sum)) >> 14;
+    }
+    g::wr16(m + 6 * r + 4, u16(v[2]));
+    g::wr16(m + 6 * r, u16(v[0]));
+    g::wr16(m + 6 * r + 2, u16(v[1]));
+    g::loop(40);
+  }
+}
+
+// d := p x A with scale K, p three words at `p`; d0 also in v1, all three at sp + 16.
+void rotated(u32 sp, u32 p, u32 a, u32 k_at, u32 at) {
+  g::pc(at);
+  const g::fs k = g::rdf(k_at);
+  g::charge(2);
+  for (u32 c = 0; c < 3; ++c) {
+    const g::fs e0 = g::fs::cvt(el(a, 0, c)) * k;
+    const g::fs e1 = g::fs::cvt(el(a, 1, c)) * k;
+    const g::fs e2 = g::fs::cvt(el(a, 2, c)) * k;
+    g::fs t = g::fs::cvt(g::rds32(p)) * e0;
+    t = t + g::fs::cvt(g::rds32(p + 4)) * e1;
+    t = t + g::fs::cvt(g::rds32(p + 8)) * e2;
+    const s32 d = g::fs::trunc(t);
+    if (c == 0) g::r(g::V1, u32(d));
+    g::wr32(sp + kD + 4 * c, u32(d));
+    g::charge(30);
+  }
+}
+
+// The angle in f0 scaled by K1 / K2, less K3 where K3 <= the value, into a halfword.
+void store_angle(u32 dest, u32 k_at) {
+  const g::fs f0 = g::f(0) * g::rdf(k_at);
+  g::f(0, f0);
+  const g::fs f2 = f0 / g::rdf(k_at + 4);
+  g::f(2, f2);
+  const g::fs k3 = g::rdf(k_at + 8);
+  const s32 h = g::le(k3, f2) ? g::fs::trunc(f2 - k3) : g::fs::trunc(f2);
+  g::wr16(dest, u16(h));
+  g::charge(14);
+}
+
+// atan(y, x) into f0; false while an unwind passes.
+bool arctan(g::fs y, g::fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(prog::kArctan, site);
+}
+
+void leave(u32 sp) {
+  g::pc(0x800BCC00u);
+  for (int i = 0; i < 6; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS + 4 * u32(i)));
+  g::r(g::RA, g::rd32(sp + kRa));
+  kq_set_fpr(20, g::rd32(sp + kSaveF20));
+  kq_set_fpr(22, g::rd32(sp + kSaveF22));
+  g::r(g::SP, sp + kFrame);
+  g::charge(12);
+  g::ret();
+}
+
+// The top of the chain; false while an unwind passes.
+bool top(u32 sp, u32 n, u32 s) {
+  const u32 m = sp + kM;
+  rotated(sp, n + kAbsPos, s, kTopScale, 0x800BC044u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + SB_REL_POS + 4 * k) + g::rd32(sp + kD + 4 * k));
+  g::charge(10);
+  if (!gx::call4(prog::kRotYXZ, 0x800BC1D4u, u32(s32(g::rds16(n + kAbsAng))), u32(s32(g::rds16(n + kAbsAng + 2))),
+                 u32(s32(g::rds16(n + kAbsAng + 4))), m))
+    return false;  // Ry.Rx.Rz of the absolute angles
+  product(m, s, 0x800BC1E0u);
+
+  g::pc(0x800BC3A8u);
+  const u32 ax = n + SB_REL_ANG, ay = ax + 2, az = ax + 4;
+  g::r(g::S3, ax);
+  g::r(g::S5, ay);
+  g::r(g::S4, az);
+  g::r(g::S1, m + 6);
+  g::wr16(ay, 0);
+  const s32 m10 = el(m, 1, 0), m11 = el(m, 1, 1), m12 = el(m, 1, 2);
+  g::charge(10);
+  if (m10 == 0 && m11 == 0) {
+    g::wr16(ax, m12 < 0 ? 0xC000 : 0x4000);
+    g::charge(6);
+    if (!arctan(g::fs::cvt(el(m, 0, 1)), g::fs::cvt(el(m, 0, 0)), 0x800BC440u)) return false;
+    store_angle(az, kStoreA);
+  } else if (m10 == 0 && m12 == 0 && m11 > 0) {
+    g::wr16(ax, 0);
+    g::charge(6);
+    if (!arctan(g::fs::cvt(el(m, 2, 0)), g::fs::cvt(el(m, 2, 2)), 0x800BC4B8u)) return false;
+    store_angle(ay, kStoreB);
+    g::wr16(az, 0);
+  } else {
+    g::charge(6);
+    if (!arctan(-g::fs::cvt(m10), g::fs::cvt(m11), 0x800BC518u)) return false;
+    store_angle(az, kStoreZ);
+    const g::fs f10 = g::fs::cvt(m10), f11 = g::fs::cvt(m11);
+    const g::fs len = g::fs::sqrt(f10 * f10 + f11 * f11);
+    g::charge(8);
+    if (!arctan(g::fs::cvt(m12), len, 0x800BC590u)) return false;
+    store_angle(ax, kStoreX);
+
+    g::pc(0x800BC5F0u);
+    const u32 p = u32(m12) * u32(m10);
+    const u32 q = u32(-m12) * u32(m11);
+    const u32 r = u32(m11) * u32(m11) + u32(m10) * u32(m10);
+    const g::fs zero = g::fs::of_bits(0);
+    g::f(22, zero);
+    const g::fs a = g::fs::cvt(m11), b = g::fs::cvt(-m10);
+    const g::fs u = g::fs::cvt(s32(p)), w = g::fs::cvt(s32(q)), v = g::fs::cvt(s32(r));
+    const g::fs e0 = g::fs::cvt(el(m, 0, 0)), e1 = g::fs::cvt(el(m, 0, 1)), e2 = g::fs::cvt(el(m, 0, 2));
+    g::fs yc = ((a * e0) + (b * e1)) + (e2 * zero);
+    g::fs ys = ((u * e0) + (w * e1)) + (v * e2);
+    yc = yc / g::fs::sqrt((a * a + b * b) + zero);
+    ys = ys / g::fs::sqrt((u * u + w * w) + v * v);
+    g::charge(60);
+    if (!arctan(-ys, yc, 0x800BC790u)) return false;
+    store_angle(ay, kStoreY);
+  }
+
+  // The three relative angles, four hex digits a line.
+  for (u32 k = 0; k < 3; ++k) {
+    g::pc(0x800BC7B4u + 16 * k);
+    if (!gx::call2(kPrintHex, 0x800BC7B8u + 16 * k, u32(s32(g::rds16(ax + 2 * k))), 4)) return false;
+    if (!gx::call1(kPutChar, 0x800BC7C0u + 16 * k, 10)) return false;
+  }
+  return true;
+}
+
+// One ancestor: its rotation undone into M, its position taken off, then the
+// same for its own parent.
+bool parent_step(u32 sp, s32 index, u32 n, u32 s) {
+  const u32 m = sp + kM;
+  g::pc(0x800BC82Cu);
+  const u32 p = 696u * u32(index) + kBlocks;
+  g::r(g::S0, p);
+  const u32 ax = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG)))));
+  const u32 ay = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG + 2)))));
+  const u32 az = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG + 4)))));
+  g::charge(14);
+  if (!gx::call4(prog::kAngleMatrix, 0x800BC870u, ax, ay, az, m)) return false;  // Rz.Rx.Ry, undoing the parent
+  g::pc(0x800BC878u);
+  g::charge(2);
+  if (s == 0) {
+    g::wr32(n + SB_REL_POS + 8, 0);
+    g::wr32(n + SB_REL_POS + 4, 0);
+    g::wr32(n + SB_REL_POS, 0);
+    g::charge(4);
+  } else {
+    product(m, s, 0x800BC894u);
+  }
+  rotated(sp, p + SB_REL_POS, m, kParentScale, 0x800BCA68u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + SB_REL_POS + 4 * k) - g::rd32(sp + kD + 4 * k));
+  g::charge(10);
+  return gx::call3(kSelf, 0x800BCBF8u, u32(s32(g::rds16(p + kParent))), n, m);  // the parent's own parent
+}
+
+}  // namespace
+
+// a0 = parent index (-1 none), a1 = the object's script block, a2 = the
+// accumulated matrix or 0.
+GUEST_ROUTINE(800BC004, 800BCC2C) {
+  const u32 index = g::r(g::A0), n = g::r(g::A1), s = g::r(g::A2);
+  const u32 sp = g::r(g::SP) - kFrame;
+  g::r(g::SP, sp);
+  g::wr32(sp + kRa, g::r(g::RA));
+  for (int i = 5; i >= 0; --i) g::wr32(sp + kSaveS + 4 * u32(i), g::r(g::S0 + i));
+  g::wr32(sp + kSaveF22, kq_fpr(22));
+  g::wr32(sp + kSaveF20, kq_fpr(20));
+  g::r(g::S2, n);
+  g::r(g::S1, s);
+  g::charge(14);
+  if (index != 0xFFFFFFFFu) {
+    if (!parent_step(sp, s32(index), n, s)) return;
+    return leave(sp);
+  }
+  g::r(g::S0, sp + kM);
+  g::charge(4);
+  if (s == 0) {
+    g::pc(0x800BC7F8u);
+    for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + kAbsPos + 4 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr16(n + SB_REL_ANG + 2 * k, g::rd16(n + kAbsAng + 2 * k));
+    g::charge(13);
+    return leave(sp);
+  }
+  if (!top(sp, n, s)) return;
+  leave(sp);
+}

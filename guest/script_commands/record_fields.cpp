@@ -1,0 +1,138 @@
+// Script commands that set fields of the object from their operands: the
+// relative position and angles (set or add), the action number (bit 9
+// toggled so that every new number shows as a change), the two follow-up
+// scripts and the stored player selection.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+// The new action number in bits 0-8 of +266, bit 9 toggled, the action-changed flag set.
+void set_action(u32 b, u32 number) {
+  const u16 old = g::rd16(b + SB_ACTION);
+  g::wr16(b + SB_ACTION, u16(((old ^ 0x200u) & 0xFE00u) | (number & 0x1FFu)));
+  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTION_CHANGED);
+  g::charge(9);
+}
+
+// The three relative position words: set (add = false) or add the command's
+// words +4, +8, +12.
+void position(u32 at, bool add) {
+  const u32 b = g::r(g::A0);
+  g::pc(at);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 v = g::rd32(cmd + 4 + 4 * k);
+    const u32 a = b + SB_REL_POS + 4 * k;
+    g::wr32(a, add ? g::rd32(a) + v : v);
+  }
+  advance(b, 16);
+  g::charge(add ? 18 : 12);
+  g::ret();
+}
+
+// The three relative angle halfwords from the command's halfwords +0, +4, +6.
+void angles(u32 at, bool add) {
+  const u32 b = g::r(g::A0);
+  g::pc(at);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 from[3] = {0, 4, 6};
+  for (u32 k = 0; k < 3; ++k) {
+    const u16 v = g::rd16(cmd + from[k]);
+    const u32 a = b + SB_REL_ANG + 2 * k;
+    g::wr16(a, add ? u16(g::rd16(a) + v) : v);
+  }
+  advance(b, 8);
+  g::charge(add ? 17 : 11);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BA46C, 800BA49C) { position(0x800BA46Cu, false); }
+GUEST_ROUTINE(800BA4A0, 800BA4E8) { position(0x800BA4A0u, true); }
+GUEST_ROUTINE(800BA4EC, 800BA518) { angles(0x800BA4ECu, false); }
+GUEST_ROUTINE(800BA51C, 800BA560) { angles(0x800BA51Cu, true); }
+
+// Action number from the command's halfword +0.
+GUEST_ROUTINE(800BA564, 800BA59C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA564u);
+  set_action(b, g::rd16(g::rd32(b + SB_CMD)));
+  advance(b, 4);
+  g::charge(3);
+  g::ret();
+}
+
+// Action number, and the word +152 from the command's word +4 when bit
+// 0x100000 of the script flags allows it.
+GUEST_ROUTINE(800BA5A0, 800BA5F8) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA5A0u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::charge(5);
+  if ((g::rd32(b + SB_FLAGS) & SF_STATE_WORD) != 0) {
+    g::wr32(b + SB_STATE_WORD, g::rd32(cmd + 4));
+    g::charge(2);
+  }
+  set_action(b, g::rd16(cmd));
+  advance(b, 8);
+  g::charge(3);
+  g::ret();
+}
+
+// The two follow-up scripts A and B (B = 0xFFFFFFFF: A for both).
+GUEST_ROUTINE(800BA72C, 800BA75C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA72Cu);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 a = g::rd32(cmd + 4);
+  const u32 second = g::rd32(cmd + 8);
+  g::wr32(b + SB_FOLLOW_A, a);
+  g::wr32(b + SB_FOLLOW_B, second != 0xFFFFFFFFu ? second : a);
+  advance(b, 12);
+  g::charge(13);
+  g::ret();
+}
+
+// Stored player selection k from the command's bits 8-9; k = 3 takes the
+// players in play, one of them at random when both selection bits are there.
+GUEST_ROUTINE(800BA760, 800BA84C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BA770u);
+  g::charge(6);
+  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0) {
+    u32 s = (g::rd32(g::rd32(b + SB_CMD)) >> 8) & 3u;
+    g::charge(5);
+    if (s == 3) {
+      u32 m = 0;
+      for (u32 p = 0; p < 2; ++p) {
+        const u32 f = g::rd32(player_record::record(p) + kPlayerFlags);
+        if ((f & kInPlay) != 0) m |= f & kSelectionBits;
+        g::charge(6);
+      }
+      g::charge(4);
+      if (m == kSelectionBits) {
+        if (!g::call(prog::kRandomByte, 0x800BA7F8u)) return;  // random byte
+        g::pc(0x800BA800u);
+        s = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 2;
+        g::charge(4);
+      } else {
+        s = m == 0x1000000u ? 1 : m == 0x2000000u ? 2 : 0;
+        g::charge(4);
+      }
+    }
+    g::pc(0x800BA820u);
+    g::wr16(b + SB_OBJ_FLAGS, u16((g::rd16(b + SB_OBJ_FLAGS) & 0xFFF3u) | ((s << 2) & 0xCu)));
+    g::charge(6);
+  }
+  advance(b, 4);
+  fr.restore(g::S0, 16);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,126 @@
+// Guest data of the object script commands: the script block's fields that
+// the command handlers read and write, the routines of other parts of the
+// object system that they call, and the small steps several commands share
+// (the sending test, the command pointer's advance, the player key).
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace script_commands {
+
+// ---- script block fields (offsets from the block = record + 24) ------------------------------
+enum : u32 {
+  SB_FLAGS = 0,        // word: script flags
+  SB_KEY = 8,          // word: key word
+  SB_CMD = 12,         // word: command pointer
+  SB_CONT = 16,        // word: continuation pointer
+  SB_STATE_WORD = 152, // word: state countdown (+152) and +154
+  SB_SAVED = 24,       // word: saved secondary context's command pointer, -1 none
+  SB_SUBSCRIPT = 56,   // word: sub-script address, -1 none
+  SB_DEPTH = 128,      // byte: call stack depth
+  SB_REL_POS = 168,    // three words: relative position
+  SB_REL_ANG = 224,    // three halfwords: relative angles
+  SB_ID = 130,         // s16: object id
+  SB_LINKED_ID = 134,  // s16: linked object id
+  SB_COND = 129,       // byte: condition byte (N 8, Z 4, V 2, C 1)
+  SB_LINKED = 132,     // s16: linked object index, -1 none
+  SB_FRAMES = 144,     // s16: frame counter
+  SB_WAIT = 146,       // s16: wait counter
+  SB_COUNTDOWN = 242,  // byte: bits 5-7 a short countdown
+  SB_ACT_PARAM = 256,  // s16: activation parameter
+  SB_OBJ_FLAGS = 258,  // halfword: object flags (bits 2-3 stored player selection)
+  SB_ACT_STATE = 260,  // s16: action state
+  SB_ACTION = 266,     // halfword: bits 0-8 action number, bit 9 toggled on every new one
+  SB_ACT_FRAME = 262,  // s16: the frame the running action has reached
+  SB_ACT_FRAMES = 264, // s16: the action's frame count
+  SB_SELECTED = 268,   // halfword: selected action number
+  SB_REACTION = 272,   // word: reaction script address, -1 none
+  SB_FOLLOW_A = 276,   // word: first follow-up script
+  SB_FOLLOW_B = 280,   // word: second follow-up script
+  SB_ACT_KEY = 334,    // s16: activation key, -1 none
+  SB_SETUP = 336,      // byte: action set-up: bits 0-3 event number, bits 4-5 event kind
+  SB_TIMER = 338,      // byte: action timer
+};
+
+// Script flag bits.
+enum : u32 {
+  SF_ACTIVE = 0x1,
+  SF_ACTION_CHANGED = 0x2,
+  SF_LINKED_HOLD = 0x10,
+  SF_LINKED = 0x20,
+  SF_SEND_FIELD = 0x30,
+  SF_ACTIVATED = 0x40,
+  SF_WAITING = 0x100,
+  SF_STATE_WORD = 0x100000,
+  SF_SPARED = 0x802000,
+  SF_SENDS = 0x800000,
+  SF_NOTICE = 0x1000000,
+  SF_FORCED = 0x10000000,
+  SF_REMOTE = 0x80000000u,
+};
+
+// ---- routines of the object system and the link ------------------------------------------
+constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kEncodeEnd = 0x800ACD20u;     // encoder of the end-of-object message (0x20)
+constexpr u32 kEncodeSignal = 0x800AB874u;  // encoder of the one-byte message 0x10
+constexpr u32 kEndObject = 0x800B5DD4u;     // (block): ends one object
+constexpr u32 kSharedRoutine = 0x800B5E6Cu;  // (block, code): sends then runs a shared routine; v0 < 0 refused
+constexpr u32 kFindByKey = 0x800B7398u;     // (key): v0 = pool index of the live record with that key, or -1
+constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of its halfword +890
+constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
+constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
+constexpr u32 kRandomRange = 0x800D0558u;   // (lower, upper): v0 = a value from lower to upper
+constexpr u32 kStartAction = 0x800C6140u;   // (action, state, options, block)
+
+constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event
+constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F
+constexpr u32 kEncodeLink = 0x800AF3D8u;    // encoder of the link message 0x45
+constexpr u32 kTrackFrames = 0x80034B2Cu;   // (bank): v0 = the track bank's frame count
+constexpr u32 kReactionScript = 0x8023FC54u;  // game data: the common reaction script
+
+constexpr u32 kFlagsUnacked4 = 4;            // priority 0, send limit 4 frames
+constexpr u32 kFlagsAcked32 = 0x01000020u;   // acknowledged, priority 0, send limit 32 frames
+
+constexpr u32 kBlocks = object_pool::kPool + object_pool::REC_BLOCK;  // script block of record 0
+inline u32 block_of(s32 index) { return kBlocks + object_pool::kRecordSize * u32(index); }
+
+// ---- shared steps ---------------------------------------------------------------------------
+// The sending test: the other cabinet is told about objects whose flags have
+// bit 0x800000 set or their two bits 0x30 other than exactly 0x10.
+inline bool sends(u32 flags) { return (flags & SF_SENDS) != 0 || (flags & SF_SEND_FIELD) != 0x10; }
+inline bool block_sends(u32 block) { return sends(g::rd32(block + SB_FLAGS)); }
+
+// Command pointer += n (read again: a call may have moved it).
+inline void advance(u32 block, u32 n) { g::wr32(block + SB_CMD, g::rd32(block + SB_CMD) + n); }
+
+// A record of the pool is live when bit 0 of its flags is set and bit 15 clear.
+inline bool live(u32 rec) {
+  const u16 f = g::rd16(rec + object_pool::REC_FLAGS);
+  return (f & object_pool::RECF_FINDABLE) != 0 && (f & object_pool::RECF_RELEASE) == 0;
+}
+
+// This cabinet's player key: the unsigned halfword +10 of the parameter block
+// whose address is word +856 of this cabinet's player record.
+constexpr u32 kPlayerParams = 856;
+inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() + kPlayerParams) + 10); }
+
+// Word +880 of a player record: its state flags.
+constexpr u32 kPlayerFlags = 880;
+constexpr u32 kInPlay = 0x8000;
+constexpr u32 kSelectionBits = 0x3000000;
+
+// The condition byte of D - S: N 8, Z 4, V 2 (signed overflow), C 1 (D < S unsigned).
+inline u8 condition(u32 d, u32 s) {
+  const u32 r = d - s;
+  return u8((s32(r) < 0 ? 8 : 0) | (r == 0 ? 4 : 0) | ((((d ^ s) & (d ^ r)) >> 31) ? 2 : 0) | (d < s ? 1 : 0));
+}
+
+// Queues the end-of-object message 0x20 for `block` (unacknowledged,
+// priority 0, four frames); false while an unwind passes. v0 < 0: refused.
+[[nodiscard]] inline bool queue_end_message(u32 block, u32 site) {
+  return gx::call4(kQueueMessage, site, kEncodeEnd, block, 0, kFlagsUnacked4);
+}
+
+}  // namespace script_commands

@@ -1,0 +1,189 @@
+// The parent-relative transform: the copy without a parent, the three angle
+// cases at the top of the chain with their prints, the Q14 product's
+// wrap-around, truncation of the rotated position, and a walk through one
+// parent with a real recursive call.
+#include <array>
+#include <cmath>
+
+#include "guest/script_commands/tests/script_test.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kTransform = 0x800BC004u;
+constexpr u32 kPrintHex = 0x800CFF4Cu, kPutChar = 0x800CFD0Cu;
+constexpr u32 kS = 0x80260000u;  // the accumulated matrix the tests pass
+using mat = std::array<s16, 9>;
+constexpr mat kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+
+class ParentTransformTest : public ScriptTest {
+ protected:
+  mat built{};                         // what the angle-matrix builder writes
+  std::vector<std::pair<float, float>> atan_args;  // (y, x)
+  std::vector<float> atan_results;
+  std::vector<u32> printed;
+  std::vector<u32> yxz_args;
+
+  void SetUp() override {
+    ScriptTest::SetUp();
+    built = kIdentity;
+    atan_args.clear();
+    atan_results = {150.0f, 30.0f, 170.0f};
+    printed.clear();
+    yxz_args.clear();
+    stub(prog::kRotYXZ, [this](u32) {
+      yxz_args = {g::r(g::A0), g::r(g::A1), g::r(g::A2)};
+      put(g::r(g::A3), built);
+    });
+    stub(prog::kAngleMatrix, [](u32) { put(g::r(g::A3), kIdentity); });
+    stub(prog::kArctan, [this](u32) {
+      atan_args.push_back({bits_f32(kq_fpr(12)), bits_f32(kq_fpr(14))});
+      const size_t k = atan_args.size() - 1;
+      kq_set_fpr(0, f32_bits(k < atan_results.size() ? atan_results[k] : 0.0f));
+    });
+    stub(kPrintHex, [this](u32) {
+      EXPECT_EQ(g::r(g::A1), 4u);
+      printed.push_back(g::r(g::A0));
+    });
+    stub(kPutChar, [](u32) { EXPECT_EQ(g::r(g::A0), 10u); });
+    // Position scales: top 1/16384, parent 1/32768 (halves); angle stores
+    // K1 = 1, K2 = 1, K3 = 100 (values at or above 100 lose 100).
+    pokef(0x802C1530u, 1.0f / 16384);
+    pokef(0x802C1570u, 1.0f / 16384);
+    for (u32 a = 0x802C1534u; a < 0x802C1570u; a += 12) {
+      pokef(a, 1.0f);
+      pokef(a + 4, 1.0f);
+      pokef(a + 8, 100.0f);
+    }
+    put(kS, kIdentity);
+  }
+  static float bits_f32(u32 b) {
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+  }
+  static void put(u32 at, const mat& m) {
+    for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
+  }
+  void absolute(s32 x, s32 y, s32 z, u16 ax, u16 ay, u16 az) {
+    g::wr32(self + 180, u32(x));
+    g::wr32(self + 184, u32(y));
+    g::wr32(self + 188, u32(z));
+    g::wr16(self + 230, ax);
+    g::wr16(self + 232, ay);
+    g::wr16(self + 234, az);
+  }
+  std::vector<s32> rel_pos() {
+    return {g::rds32(self + SB_REL_POS), g::rds32(self + SB_REL_POS + 4), g::rds32(self + SB_REL_POS + 8)};
+  }
+  std::vector<u16> rel_ang() {
+    return {g::rd16(self + SB_REL_ANG), g::rd16(self + SB_REL_ANG + 2), g::rd16(self + SB_REL_ANG + 4)};
+  }
+  bool transform(u32 parent, u32 s) {
+    g::r(g::A0, parent);
+    g::r(g::A1, self);
+    g::r(g::A2, s);
+    for (int i = 0; i < 6; ++i) g::r(g::S0 + i, 0x5000u + u32(i));
+    kq_set_fpr(20, 0x12345678u);
+    kq_set_fpr(22, 0x9ABCDEF0u);
+    const bool ok = run(kTransform);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i));
+    EXPECT_EQ(kq_fpr(20), 0x12345678u);
+    EXPECT_EQ(kq_fpr(22), 0x9ABCDEF0u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return ok;
+  }
+};
+
+TEST_F(ParentTransformTest, WithoutParentOrMatrixTheRelativeFieldsCopyTheAbsolute) {
+  absolute(-7, 0x7FFFFFFF, 3, 0x8000, 0xFFFF, 1);
+  const u32 fcsr = kq_fcsr();
+  ASSERT_TRUE(transform(0xFFFFFFFFu, 0));
+  EXPECT_EQ(rel_pos(), (std::vector<s32>{-7, 0x7FFFFFFF, 3}));
+  EXPECT_EQ(rel_ang(), (std::vector<u16>{0x8000, 0xFFFF, 1}));
+  EXPECT_TRUE(called_addrs().empty());
+  EXPECT_EQ(kq_fcsr(), fcsr);
+}
+
+TEST_F(ParentTransformTest, TopOfChainCases) {
+  struct c_t {
+    mat m;                    // the combined matrix (S is the identity)
+    std::vector<u16> angles;  // x, y, z after the store
+    size_t atans;
+    std::pair<float, float> first;  // (y, x) of the first arctangent
+  };
+  const c_t cases[] = {
+      {{0x100, 0x200, 0, 0, 0, 0x4000, 0x300, 0x400, 0}, {0x4000, 0, 50}, 1, {512.0f, 256.0f}},       // case A
+      {{0x100, 0x200, 0, 0, 0, -0x4000, 0, 0, 0}, {0xC000, 0, 50}, 1, {512.0f, 256.0f}},
+      {{0x100, 0x200, 0, 0, 0, 0, 0, 0, 0}, {0x4000, 0, 50}, 1, {512.0f, 256.0f}},
+      {{0, 0, 0, 0, 0x4000, 0, 0x300, 0, 0x500}, {0, 50, 0}, 1, {768.0f, 1280.0f}},                 // case B
+      {{0, 0, 0, 0, -0x4000, 0, 0x300, 0, 0x500}, {30, 70, 50}, 3, {-0.0f, -16384.0f}},           // general
+      {{0, 0, 0, 0x10, 0x4000, 1, 0, 0, 0}, {30, 70, 50}, 3, {-16.0f, 16384.0f}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    built = c.m;
+    g::wr32(self + SB_REL_POS, 100);
+    absolute(-5, 7, 16385, 0x8001, 0x0002, 0xFFFF);
+    ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+    EXPECT_EQ(yxz_args, (std::vector<u32>{0xFFFF8001u, 2, 0xFFFFFFFFu}));
+    EXPECT_EQ(rel_pos(), (std::vector<s32>{95, 7, 16385}));
+    EXPECT_EQ(rel_ang(), c.angles);
+    ASSERT_EQ(atan_args.size(), c.atans);
+    EXPECT_EQ(atan_args[0], c.first);
+    EXPECT_EQ(printed, (std::vector<u32>{u32(s32(s16(c.angles[0]))), u32(s32(s16(c.angles[1]))), u32(s32(s16(c.angles[2])))}));
+  }
+}
+
+TEST_F(ParentTransformTest, GeneralCaseTakesXFromTheRowLengthAndYFromRowZero) {
+  built = {0x4000, 0, 0, 0x3000, 0x4000, 0x1000, 0, 0, 0x4000};
+  ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+  ASSERT_EQ(atan_args.size(), 3u);
+  EXPECT_EQ(atan_args[0], (std::pair<float, float>{-12288.0f, 16384.0f}));
+  EXPECT_EQ(atan_args[1], (std::pair<float, float>{4096.0f, 20480.0f}));  // sqrt(0x3000^2 + 0x4000^2)
+  // Yc = (16384 * 16384) / 20480; Ys = (p * 16384) / sqrt(p^2 + q^2 + r^2).
+  const float a = 16384.0f, b = -12288.0f, u = 4096.0f * 12288.0f, w = -4096.0f * 16384.0f;
+  const float v = 16384.0f * 16384.0f + 12288.0f * 12288.0f;
+  const float yc = (a * 16384.0f) / std::sqrt(a * a + b * b);
+  const float ys = (u * 16384.0f) / std::sqrt((u * u + w * w) + v * v);
+  EXPECT_EQ(atan_args[2].first, -ys);
+  EXPECT_EQ(atan_args[2].second, yc);
+}
+
+TEST_F(ParentTransformTest, ProductKeepsTheLowWordBeforeTheShift) {
+  built = {0x7FFF, 0x7FFF, 0x7FFF, 0, 0x4000, 0, 0, 0, 0x4000};
+  put(kS, {0x7FFF, 0, 0, 0x7FFF, 0x4000, 0, 0x7FFF, 0, 0x4000});
+  ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+  const u32 m = kStackTop - 96 + 32;
+  const s32 sum0 = s32(3u * 0x3FFF0001u);  // wraps past 32 bits
+  EXPECT_EQ(g::rds16(m), s16(u16(u32(sum0 >> 14))));
+  EXPECT_EQ(g::rds16(m + 2), s16(u16(u32((0x7FFF * 0x4000) >> 14))));
+  EXPECT_EQ(g::rds16(m + 8), 0x4000);
+}
+
+TEST_F(ParentTransformTest, OneParentWalkUndoesItsRotationAndPosition) {
+  // Parent = record 5 with no parent, relative position (10, -20, 3), angles.
+  const u32 p = block_of(5);
+  g::wr16(p + 136, 0xFFFF);
+  g::wr32(p + SB_REL_POS, 10);
+  g::wr32(p + SB_REL_POS + 4, u32(-20));
+  g::wr32(p + SB_REL_POS + 8, 3);
+  g::wr16(p + SB_REL_ANG, 0x8000);
+  g::wr16(p + SB_REL_ANG + 2, 0);
+  g::wr16(p + SB_REL_ANG + 4, 1);
+  g::wr32(self + SB_REL_POS, 999);  // cleared by the first level
+  absolute(100, 200, 300, 0, 0, 0);
+  built = {0x100, 0x200, 0, 0, 0, 0x4000, 0, 0, 0};
+  ASSERT_TRUE(transform(5, 0));
+  const auto b = calls_of(prog::kAngleMatrix);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ((std::vector<u32>{b[0].a[0], b[0].a[1], b[0].a[2]}), (std::vector<u32>{0xFFFF8000u, 0, 0xFFFFFFFFu}));
+  EXPECT_EQ(rel_pos(), (std::vector<s32>{90, 220, 297}));
+  EXPECT_EQ(calls_of(prog::kRotYXZ).size(), 1u);
+  EXPECT_EQ(printed.size(), 3u);
+  // The top step ran one level deeper, its frame below the parent step's.
+  EXPECT_EQ(calls_of(prog::kRotYXZ)[0].a[3], kStackTop - 96 - 96 + 32);
+}
+
+}  // namespace

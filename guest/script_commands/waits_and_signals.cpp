@@ -1,0 +1,195 @@
+// Script commands that step over themselves, wait for the frame counter, wait
+// a number of frames or until the linked objects have ended, run shared
+// routine 0x6D on both cabinets, and signal the other cabinet while flagging
+// both player records.
+#include <utility>
+
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kSharedCode = 0x6D;
+
+// The skip commands: only the command pointer moves on.
+void skip(u32 at) {
+  g::pc(at);
+  advance(g::r(g::A0), 4);
+  g::charge(4);
+  g::ret();
+}
+
+// Whether a live object linked to the one with id `id` is on the active list.
+bool linked_live(s16 id) {
+  s32 i = g::rds16(object_pool::kActiveHead);
+  g::charge(3);
+  while (i >= 0) {
+    const u32 rec = object_pool::record(i);
+    const u32 b = rec + object_pool::REC_BLOCK;
+    if (live(rec) && (g::rd32(b + SB_FLAGS) & SF_LINKED) != 0 && g::rds16(b + SB_LINKED_ID) == id) {
+      g::charge(14);
+      return true;
+    }
+    i = g::rds16(rec + object_pool::REC_NEXT);
+    g::loop(16);
+  }
+  return false;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BA198, 800BA1A4) { skip(0x800BA198u); }
+GUEST_ROUTINE(800BA1A8, 800BA1B4) { skip(0x800BA1A8u); }
+GUEST_ROUTINE(800BA5FC, 800BA608) { skip(0x800BA5FCu); }
+
+// Wait until the frame counter reaches the command's halfword T.
+GUEST_ROUTINE(800BA1B8, 800BA1E8) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA1B8u);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  const s16 t = g::rds16(cmd);
+  g::wr32(b + SB_CONT, cmd + 4);
+  g::charge(8);
+  if (g::rds16(b + SB_FRAMES) >= t) {
+    advance(b, 4);
+    g::charge(2);
+  }
+  g::ret();
+}
+
+// Wait N frames (0: none), or for N = -1 until no live object is linked to
+// this one and the hold bit 0x10 is clear.
+GUEST_ROUTINE(800BA850, 800BA9E0) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BA850u);
+  const u32 w = g::rd32(b + SB_FLAGS);
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::charge(6);
+  if ((w & SF_WAITING) == 0) {
+    const s16 n = g::rds16(cmd);
+    g::wr32(b + SB_CONT, cmd + 4);
+    g::wr16(b + SB_WAIT, u16(n));
+    g::charge(8);
+    if (n == 0) advance(b, 4);
+    else g::wr32(b + SB_FLAGS, w | SF_WAITING);
+    g::ret();
+    return;
+  }
+  const s16 c = g::rds16(b + SB_WAIT);
+  g::charge(4);
+  if (c != -1) {
+    const u16 left = u16(c - 1);
+    g::wr16(b + SB_WAIT, left);
+    g::charge(5);
+    if (left != 0) return g::ret();
+  } else {
+    g::pc(0x800BA918u);
+    g::charge(3);
+    if ((w & SF_LINKED_HOLD) != 0) return g::ret();
+    if (linked_live(g::rds16(b + SB_ID))) return g::ret();
+  }
+  g::pc(0x800BA9C8u);
+  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & ~SF_WAITING);
+  advance(b, 4);
+  g::charge(8);
+  g::ret();
+}
+
+// Shared routine 0x6D on both cabinets; retried while the link queue is full.
+GUEST_ROUTINE(800BA158, 800BA194) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::charge(3);
+  if (!gx::call2(kSharedRoutine, 0x800BA16Cu, b, kSharedCode)) return;  // send, then run the routine
+  g::pc(0x800BA174u);
+  g::charge(2);
+  if (g::rs(g::V0) >= 0) {
+    advance(b, 4);
+    g::charge(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Message 0x10 to the other cabinet, then bit 1 of halfword +890 in both
+// player records; a remote object (bit 31) only advances.
+GUEST_ROUTINE(800BA1EC, 800BA274) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BA1F8u);
+  g::wr32(b + SB_CONT, g::rd32(b + SB_CMD));
+  g::charge(7);
+  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0) {
+    if (!gx::call4(kQueueMessage, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
+    g::pc(0x800BA228u);
+    g::charge(2);
+    if (g::rs(g::V0) < 0) {
+      fr.restore(g::S0, 16);
+      g::charge(3);
+      fr.pop();
+      return g::ret();
+    }
+    if (!gx::call1(kPlayerFlag, 0x800BA238u, player_record::record(0))) return;
+    if (!gx::call1(kPlayerFlag, 0x800BA244u, player_record::record(1))) return;
+  }
+  g::pc(0x800BA250u);
+  advance(b, 4);
+  fr.restore(g::S0, 16);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Wait a random number of frames between the command's two halfword bounds
+// (either order), drawn on the first call; a drawn 0 does not wait.
+GUEST_ROUTINE(800BA9E4, 800BAAAC) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BA9F4u);
+  g::charge(6);
+  bool done = false;
+  if ((g::rd32(b + SB_FLAGS) & SF_WAITING) == 0) {
+    const u32 cmd = g::rd32(b + SB_CMD);
+    g::wr32(b + SB_CONT, cmd + 8);
+    u32 lo = g::rd16(cmd + 4), hi = g::rd16(cmd + 6);
+    g::charge(9);
+    if (hi < lo) {
+      std::swap(lo, hi);
+      g::charge(3);
+    }
+    if (!gx::call2(kRandomRange, 0x800BAA3Cu, lo, hi)) return;  // value from lo to hi
+    g::pc(0x800BAA44u);
+    const u16 n = u16(g::r(g::V0));
+    g::wr16(b + SB_WAIT, n);
+    g::charge(5);
+    if (n != 0) g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_WAITING);
+    else done = true;
+  } else {
+    g::pc(0x800BAA68u);
+    const u16 left = u16(g::rd16(b + SB_WAIT) - 1);
+    g::wr16(b + SB_WAIT, left);
+    g::charge(6);
+    if (left == 0) {
+      g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & ~SF_WAITING);
+      done = true;
+      g::charge(4);
+    }
+  }
+  if (done) {
+    advance(b, 8);
+    g::charge(3);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

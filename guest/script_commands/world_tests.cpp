@@ -1,0 +1,157 @@
+// Script commands that test the game world and answer in the condition
+// byte, 4 for yes and 0 for no: whether an object of a key exists, whether
+// the selected players in play carry a flag, whether a player of the other
+// cabinet is selected, and the player records' flags, parameter blocks and
+// the link mode.
+#include "guest/script_commands/script_commands.h"
+
+using namespace script_commands;
+
+namespace {
+
+constexpr u32 kYes = 4;
+
+void answer(u32 b, bool yes, u32 length) {
+  g::wr8(b + SB_COND, yes ? kYes : 0);
+  advance(b, length);
+  g::charge(6);
+}
+
+// Player selection of bits 24-25: from the command's nibble n = bits 8-11,
+// or from bits 2-3 of the object flags when n has bit 2 or 3.
+u32 selection(u32 b, u32 word) {
+  const u32 n = (word >> 8) & 0xF;
+  g::charge(6);
+  if ((n & 0xC) != 0) {
+    const u16 f = g::rd16(b + SB_OBJ_FLAGS);
+    g::charge(8);
+    return ((f & 4) ? 0x1000000u : 0) | ((f & 8) ? 0x2000000u : 0);
+  }
+  g::charge(6);
+  return ((n & 1) ? 0x1000000u : 0) | ((n & 2) ? 0x2000000u : 0);
+}
+
+// The hit family: some selected player in play (bound to the linked object
+// when there is one) whose flag `bit` is set (want = true) or clear.
+void hit_test(u32 at, u32 bit, bool want) {
+  const u32 b = g::r(g::A0);
+  g::pc(at);
+  const u32 sel = selection(b, g::rd32(g::rd32(b + SB_CMD)));
+  bool yes = false;
+  for (u32 p = 0; p < 2 && !yes; ++p) {
+    const u32 rec = player_record::record(p);
+    const u32 f = g::rd32(rec + kPlayerFlags);
+    g::charge(6);
+    if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
+    const s16 linked = g::rds16(b + SB_LINKED);
+    g::charge(4);
+    if (linked != -1 && g::rds16(rec + 872) != linked) continue;
+    yes = ((f & bit) != 0) == want;
+    g::charge(4);
+  }
+  answer(b, yes, 4);
+  g::ret();
+}
+
+// The object tests: v0 of the key search; found when its low halfword is not negative.
+bool find_key(u32 b, u32 site) {
+  const u32 cmd = g::rd32(b + SB_CMD);
+  g::charge(4);
+  return gx::call1(kFindByKey, site, g::rd32(cmd + 4));  // live record with that key
+}
+
+}  // namespace
+
+// 4 when no live object has the key, or the found one takes no events (bit 0x400).
+GUEST_ROUTINE(800BAAB0, 800BAB54) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  if (!find_key(b, 0x800BAAD0u)) return;
+  g::pc(0x800BAAD8u);
+  const s16 i = s16(u16(g::r(g::V0)));
+  g::charge(4);
+  bool yes = true;
+  if (i >= 0) {
+    yes = (g::rd16(block_of(i) + SB_OBJ_FLAGS) & 0x400) != 0;
+    g::charge(8);
+  }
+  answer(b, yes, 8);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// 4 when no live object has the key.
+GUEST_ROUTINE(800BAB58, 800BABB4) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  if (!find_key(b, 0x800BAB78u)) return;
+  g::pc(0x800BAB80u);
+  answer(b, s16(u16(g::r(g::V0))) < 0, 8);
+  fr.restore(g::S0, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(800BAEAC, 800BAFEC) { hit_test(0x800BAEACu, 0x40, true); }
+GUEST_ROUTINE(800BAFF0, 800BB130) { hit_test(0x800BAFF0u, 0x40, false); }
+GUEST_ROUTINE(800BB134, 800BB274) { hit_test(0x800BB134u, 0x100, true); }
+
+// 4 when a player record has both 0x8000 and 0x1000 in its flags.
+GUEST_ROUTINE(800BB278, 800BB2CC) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BB278u);
+  g::charge(5);
+  bool yes = (g::rd32(player_record::record(0) + kPlayerFlags) & 0x9000) == 0x9000;
+  if (!yes) {
+    yes = (g::rd32(player_record::record(1) + kPlayerFlags) & 0x9000) == 0x9000;
+    g::charge(4);
+  }
+  answer(b, yes, 4);
+  g::ret();
+}
+
+// 4 when a player record's parameter block is the command's word +4.
+GUEST_ROUTINE(800BB2D0, 800BB320) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BB2D0u);
+  const u32 v = g::rd32(g::rd32(b + SB_CMD) + 4);
+  g::charge(8);
+  const bool yes = g::rd32(player_record::record(0) + kPlayerParams) == v ||
+                   g::rd32(player_record::record(1) + kPlayerParams) == v;
+  answer(b, yes, 8);
+  g::ret();
+}
+
+// 4 when the link mode is 1.
+GUEST_ROUTINE(800BB324, 800BB358) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BB324u);
+  g::charge(3);
+  answer(b, g::rd32(prog::kLinkMode) == 1, 4);
+  g::ret();
+}
+
+// 4 when a selected player in play is the other cabinet's with bit 30 clear.
+GUEST_ROUTINE(800BB35C, 800BB4F0) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BB35Cu);
+  const u32 sel = selection(b, g::rd32(g::rd32(b + SB_CMD)));
+  bool yes = false;
+  for (u32 p = 0; p < 2 && !yes; ++p) {
+    const u32 f = g::rd32(player_record::record(p) + kPlayerFlags);
+    g::charge(6);
+    if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
+    const u32 side = f & 0xC0000000u;
+    yes = g::rd32(player_record::kLocalIndex) == 0 ? side == 0x80000000u : side == 0;
+    g::charge(7);
+  }
+  answer(b, yes, 4);
+  g::ret();
+}
