@@ -62,12 +62,12 @@ enum : u32 {
 };
 
 // ---- routines of the object system and the link ------------------------------------------
-constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kEncodeEnd = 0x800ACD20u;     // encoder of the end-of-object message (0x20)
 constexpr u32 kEncodeSignal = 0x800AB874u;  // encoder of the one-byte message 0x10
 constexpr u32 kEndObject = 0x800B5DD4u;     // (block): ends one object
 constexpr u32 kSharedRoutine = 0x800B5E6Cu;  // (block, code): sends then runs a shared routine; v0 < 0 refused
-constexpr u32 kFindByKey = 0x800B7398u;     // (key): v0 = pool index of the live record with that key, or -1
+using prog::kFindByKey;
 constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of its halfword +890
 constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
