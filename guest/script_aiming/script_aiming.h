@@ -1,0 +1,59 @@
+// Guest data of the object script commands that bind objects to parents,
+// give values to their parts and tell the other cabinet about it: script
+// block offsets, the routines of other topics they call, and the steps that
+// several commands share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace script_aiming {
+
+// ---- script block (offsets from the block, the record's +24) ------------------------------
+enum : u32 {
+  SB_FLAGS = 0,         // word: script flags
+  SB_COMMAND = 12,      // word: command pointer
+  SB_CONTINUE = 16,     // word: continuation pointer
+  SB_ID = 130,          // u16: object id
+  SB_PARENT = 136,      // s16: parent index
+  SB_PARENT_PART = 138, // s16: parent part index, or a negative code
+  SB_PARENT_ID = 140,   // s16: parent's object id
+  SB_PART_NUMBER = 142, // s16: parent part number
+  SB_REL_POS = 168,     // three s32: position relative to the parent
+  SB_REL_ANGLES = 224,  // three s16: angles relative to the parent
+  SB_PART_MASK = 284,   // word: parts that received a value A
+};
+constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
+
+// ---- part records (offsets from the record) --------------------------------------------------
+enum : u32 {
+  PR_VALUE_A0 = 100,   // u16
+  PR_VALUE_A1 = 102,   // u16
+  PR_VALUE_B = 104,    // s32
+  PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
+  PR_NUMBER = 288,     // s16: part number
+  REC_OWN_A0 = 640,    // u16: value A of part 0, on the object's own record
+  REC_OWN_A1 = 642,
+};
+
+// ---- routines of other topics ----------------------------------------------------------------
+constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kBindParent = 0x800B52D4u;    // (block, parent index, part number): v0 = parent index
+constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &angles)
+constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
+constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
+constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
+constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
+constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames
+
+// A block whose script flags pass this test tells the other cabinet what
+// happens to its object.
+inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u) != 0x10u; }
+
+// The part search: walks the records that follow the current object record on
+// the active list for the part record of kind 2 carrying part number `part`.
+// Result: its pool index, -1 when the current record is not findable, -2 at a
+// findable record or the list's end, -3 at a record of another kind.
+s32 find_part(s16 part);
+
+}  // namespace script_aiming
