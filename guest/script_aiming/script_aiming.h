@@ -21,7 +21,15 @@ enum : u32 {
   SB_PART_NUMBER = 142, // s16: parent part number
   SB_REL_POS = 168,     // three s32: position relative to the parent
   SB_REL_ANGLES = 224,  // three s16: angles relative to the parent
+  SB_REL_Y = 172,       // s32: the relative position's second word
+  SB_HEIGHT = 220,      // s32: value whose low 24 bits go to the other cabinet
+  SB_OBJ_FLAGS = 258,   // u16: object flags
+  SB_SETTING_270 = 270, // u16: set by a command operand
+  SB_TURN = 308,        // u16: set by the turn command
+  SB_SHARED_H = 324,    // s16: halfword told to the other cabinet
+  SB_SETTING_342 = 342, // u8: set by a command operand
   SB_PART_MASK = 284,   // word: parts that received a value A
+  SB_PRESET_MASK = 288, // word: parts that received a preset command
 };
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
 
@@ -32,6 +40,9 @@ enum : u32 {
   PR_VALUE_B = 104,    // s32
   PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
   PR_NUMBER = 288,     // s16: part number
+  PR_PRESET_88 = 88,   // word: preset entry's word +16
+  PR_PRESET_92 = 92,   // word: preset entry's word +20
+  PR_PRESET = 526,     // u16: preset number
   REC_OWN_A0 = 640,    // u16: value A of part 0, on the object's own record
   REC_OWN_A1 = 642,
 };
@@ -43,6 +54,11 @@ constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &a
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
 constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
+constexpr u32 kEncodePreset = 0x800AEA10u; // encoder of link message 0x3E
+constexpr u32 kEncodeHeight = 0x800AEFBCu; // encoder of link message 0x41
+constexpr u32 kEncodeShared = 0x800AEED4u; // encoder of link message 0x40
+constexpr u32 kEncodeTurn = 0x800B1CC4u;   // encoder of link message 0x67
+constexpr u32 kPresets = 0x80230320u;      // words: preset entry addresses, 1..15
 constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
 constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames
 
@@ -55,5 +71,14 @@ inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u
 // Result: its pool index, -1 when the current record is not findable, -2 at a
 // findable record or the list's end, -3 at a record of another kind.
 s32 find_part(s16 part);
+
+// Queues a link message with no completion routine; false when an unwind
+// passes through. `refused` tells whether the queue answered negative.
+[[nodiscard]] inline bool queue(u32 site, u32 encoder, u32 arg, u32 flags, bool& refused) {
+  if (!gx::call4(kQueueMessage, site, encoder, arg, 0, flags)) return false;
+  g::charge(2);
+  refused = s32(g::r(g::V0)) < 0;
+  return true;
+}
 
 }  // namespace script_aiming
