@@ -22,6 +22,8 @@ enum : u32 {
   SB_REL_POS = 168,     // three s32: position relative to the parent
   SB_REL_ANGLES = 224,  // three s16: angles relative to the parent
   SB_REL_Y = 172,       // s32: the relative position's second word
+  SB_COUNTER_BYTE = 242,// u8: top three bits a frame countdown
+  SB_ENTRY_VALUE = 256, // u16: value from the player's entry
   SB_HEIGHT = 220,      // s32: value whose low 24 bits go to the other cabinet
   SB_OBJ_FLAGS = 258,   // u16: object flags
   SB_SETTING_270 = 270, // u16: set by a command operand
@@ -32,6 +34,9 @@ enum : u32 {
   SB_PRESET_MASK = 288, // word: parts that received a preset command
 };
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
+
+// Player record word +880: bit 1 tells which of the two player kinds it is.
+constexpr u32 kPlayerBits = 880;
 
 // ---- part records (offsets from the record) --------------------------------------------------
 enum : u32 {
@@ -51,6 +56,10 @@ enum : u32 {
 constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kBindParent = 0x800B52D4u;    // (block, parent index, part number): v0 = parent index
 constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &angles)
+constexpr u32 kRunShared = 0x800B5E6Cu;    // (block, code): tells the other cabinet, runs the routine; v0 < 0 wait
+constexpr u32 kOwnPlayer = 0x800B5480u;    // (block): v0 = the object's player record
+constexpr u32 kPlayerEntry = 0x800B54D8u;  // (player record, entry or -1): v0 = the entry's halfword
+constexpr u32 kStartAction = 0x800C6140u;  // (action, state, options, block)
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
 constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
