@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace script_aiming {
@@ -30,10 +31,16 @@ enum : u32 {
   SB_TURN = 308,        // u16: set by the turn command
   SB_SHARED_H = 324,    // s16: halfword told to the other cabinet
   SB_SETTING_342 = 342, // u8: set by a command operand
+  SB_POINTS = 332,      // s16: point value, -1 = step-chosen award
+  SB_SETUP = 336,       // u8: action set-up byte
+  SB_STEP = 339,        // u8: award step
+  SB_WAIT = 146,        // s16: wait counter
+  SB_MOVE_START = 312,  // three s32: where the move started
   SB_PART_MASK = 284,   // word: parts that received a value A
   SB_PRESET_MASK = 288, // word: parts that received a preset command
 };
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
+constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
 
 // Player record word +880: bit 1 tells which of the two player kinds it is.
 constexpr u32 kPlayerBits = 880;
@@ -60,6 +67,12 @@ constexpr u32 kRunShared = 0x800B5E6Cu;    // (block, code): tells the other cab
 constexpr u32 kOwnPlayer = 0x800B5480u;    // (block): v0 = the object's player record
 constexpr u32 kPlayerEntry = 0x800B54D8u;  // (player record, entry or -1): v0 = the entry's halfword
 constexpr u32 kStartAction = 0x800C6140u;  // (action, state, options, block)
+constexpr u32 kAwardValue = 0x800B3894u;   // (player, option bit, value, set-up bits): points awarded
+constexpr u32 kAwardStep = 0x800B37C8u;    // (player, option bit, step, set-up bits): table amount awarded
+constexpr u32 kPrint = 0x800CFDFCu;        // (string): prints a zero-terminated string
+constexpr u32 kProjectPart = 0x800329BCu;  // (record or -1, part, eye, &angles), fifth: &screen x, y
+constexpr u32 kPointDisplay = 0x80105AB4u; // (&x, y from the centre, amount): the point display object
+constexpr u32 kEncodePoints = 0x800B1478u; // encoder of link message 0x5A
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
 constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
