@@ -36,6 +36,16 @@ enum : u32 {
   SB_STEP = 339,        // u8: award step
   SB_WAIT = 146,        // s16: wait counter
   SB_MOVE_START = 312,  // three s32: where the move started
+  SB_SAVED_COMMAND = 24,// word: saved context's command pointer, -1 = none
+  SB_SAVED_STATE = 52,  // u16: saved context's depth, condition byte and wait flag
+  SB_STATE_COUNT = 152, // u16: state countdown
+  SB_SLOT_A = 244,      // word; bytes +252 and +254
+  SB_SLOT_B = 248,      // word; bytes +253 and +255
+  SB_ACTION_FIELD = 266,// u16: action number and bits
+  SB_ACTION_POINT = 292,// three s32: the action point
+  SB_ACTION_CODE = 304, // u16: the action code
+  SB_CODES = 326,       // three u16: the code list
+  SB_CODE_POS = 340,    // u8: the code list position
   SB_PART_MASK = 284,   // word: parts that received a value A
   SB_PRESET_MASK = 288, // word: parts that received a preset command
 };
@@ -73,6 +83,7 @@ constexpr u32 kPrint = 0x800CFDFCu;        // (string): prints a zero-terminated
 constexpr u32 kProjectPart = 0x800329BCu;  // (record or -1, part, eye, &angles), fifth: &screen x, y
 constexpr u32 kPointDisplay = 0x80105AB4u; // (&x, y from the centre, amount): the point display object
 constexpr u32 kEncodePoints = 0x800B1478u; // encoder of link message 0x5A
+constexpr u32 kRunSharedArg = 0x800B5F0Cu; // (block, code, argument): as kRunShared with an argument
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
 constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
