@@ -12,8 +12,10 @@ constexpr u32 kBadCodeText = 0x802C3D3Cu;
 constexpr u32 kNoEntriesText = 0x802C3D50u;
 constexpr u32 kCodes = 47;
 
-// The first part record behind the current object that takes requests:
-// kind 2 with a non-zero description word. -1, -2, -3 as the part search.
+}  // namespace
+
+namespace script_aiming {
+
 s32 request_part() {
   using namespace object_pool;
   const u32 cur = g::rd32(kCurrentObject);
@@ -37,7 +39,26 @@ s32 request_part() {
   return -2;
 }
 
-}  // namespace
+bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site) {
+  using namespace object_pool;
+  const s32 r = request_part();
+  if (r >= 0) {
+    const u32 q = record(r);
+    g::wr16(q + PR_REQUEST, 1);
+    g::wr32(q + PR_REQ_EVENT, er);
+    for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
+    g::wr32(q + PR_REQ_CODE, g::rd32(kCodeTable + 4 * x));
+    g::charge(16);
+  }
+  g::wr32(args, em);
+  for (u32 k = 0; k < 3; ++k) g::wr32(args + 4 + 4 * k, g::rd32(pt + 4 * k));
+  g::wr16(args + 16, u16(y));
+  g::wr16(args + 18, g::rd16(b + SB_ID));
+  g::charge(12);
+  return gx::call4(kQueueMessage, site, kEncodeAction, args, 0, kActionFlags);
+}
+
+}  // namespace script_aiming
 
 GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   using namespace object_pool;
@@ -60,24 +81,8 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
     g::ret();
     return;
   }
-  const s32 r = request_part();
-  if (r >= 0) {
-    const u32 q = record(r);
-    g::pc(0x800BE8B0u);
-    g::wr16(q + PR_REQUEST, 1);
-    g::wr32(q + PR_REQ_EVENT, ev);
-    for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
-    g::wr32(q + PR_REQ_CODE, g::rd32(kCodeTable + 4 * c));
-    g::charge(16);
-  }
-  const u32 sp = fr.sp();
-  g::pc(0x800BE94Cu);
-  g::wr32(sp + 16, ev);
-  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 20 + 4 * k, g::rd32(pt + 4 * k));
-  g::wr16(sp + 32, u16(c));
-  g::wr16(sp + 34, g::rd16(b + SB_ID));
-  g::charge(12);
-  if (!gx::call4(kQueueMessage, 0x800BE9A8u, kEncodeAction, sp + 16, 0, kActionFlags)) return;
+  g::pc(0x800BE850u);
+  if (!file_action(b, pt, ev, ev, c, c, fr.sp() + 16, 0x800BE9A8u)) return;
   fr.pop();
   g::ret();
 }

@@ -119,6 +119,17 @@ inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u
 // findable record or the list's end, -3 at a record of another kind.
 s32 find_part(s16 part);
 
+// The first part record behind the current object that takes action
+// requests: kind 2 with a non-zero word +88. -1, -2, -3 as the part search.
+s32 request_part();
+
+// Files an action: on the part record `request_part` finds, the request flag,
+// event word `er`, the point at `pt` and code word `x` of the code table;
+// then the 20-byte argument block at `args` (event word `em`, the point,
+// action code `y`, the object id) queued as the table-coded message whatever
+// the search found. False when an unwind passes through the queue call.
+[[nodiscard]] bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site);
+
 // Queues a link message with no completion routine; false when an unwind
 // passes through. `refused` tells whether the queue answered negative.
 [[nodiscard]] inline bool queue(u32 site, u32 encoder, u32 arg, u32 flags, bool& refused) {
