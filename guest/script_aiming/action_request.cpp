@@ -1,0 +1,120 @@
+// The action request: files an action (code, point, event word) on the first
+// part record behind the running object that takes requests, and tells the
+// other cabinet the same action by a table-coded link message; and the pick
+// of one action at random from a caller's table.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+constexpr u32 kBadCodeText = 0x802C3D3Cu;
+constexpr u32 kNoEntriesText = 0x802C3D50u;
+constexpr u32 kCodes = 47;
+
+}  // namespace
+
+namespace script_aiming {
+
+s32 request_part() {
+  using namespace object_pool;
+  const u32 cur = g::rd32(kCurrentObject);
+  g::charge(4);
+  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
+  s32 i = g::rds16(cur + REC_NEXT);
+  g::charge(2);
+  while (i >= 0) {
+    const u32 q = record(i);
+    g::charge(5);
+    if (g::rd16(q + REC_FLAGS) & RECF_FINDABLE) return -2;
+    const s16 kind = g::rds16(q + REC_KIND);
+    if (kind != KIND_OBJECT) {
+      if (kind != KIND_PART) return -3;
+      g::charge(3);
+      if (g::rd32(q + PR_PRESET_88) != 0) return i;
+    }
+    i = g::rds16(q + REC_NEXT);
+    g::loop(4);
+  }
+  return -2;
+}
+
+bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site) {
+  using namespace object_pool;
+  const s32 r = request_part();
+  if (r >= 0) {
+    const u32 q = record(r);
+    g::wr16(q + PR_REQUEST, 1);
+    g::wr32(q + PR_REQ_EVENT, er);
+    for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
+    g::wr32(q + PR_REQ_CODE, g::rd32(kCodeTable + 4 * x));
+    g::charge(16);
+  }
+  g::wr32(args, em);
+  for (u32 k = 0; k < 3; ++k) g::wr32(args + 4 + 4 * k, g::rd32(pt + 4 * k));
+  g::wr16(args + 16, u16(y));
+  g::wr16(args + 18, g::rd16(b + SB_ID));
+  g::charge(12);
+  return gx::call4(kQueueMessage, site, kEncodeAction, args, 0, kActionFlags);
+}
+
+}  // namespace script_aiming
+
+GUEST_ROUTINE(800BE7F0, 800BE9BC) {
+  using namespace object_pool;
+  gx::frame fr(48, 40);
+  const u32 b = g::r(g::A0);
+  const u32 pt = g::r(g::A1);
+  const u32 c = g::r(g::A2) & 0xFFFFu;
+  const u32 ev = g::r(g::A3);
+  g::pc(0x800BE7FCu);
+  g::charge(5);
+  if (s32(g::rd32(b + SB_FLAGS)) < 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (c >= kCodes) {  // no such code: reported in the text window, dropped
+    if (!gx::call2(kPrintHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
+    if (!gx::call1(kNoticeA, 0x800BE830u, kBadCodeText)) return;
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x800BE850u);
+  if (!file_action(b, pt, ev, ev, c, c, fr.sp() + 16, 0x800BE9A8u)) return;
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(800BEE00, 800BEE88) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
+  const u32 b = g::r(g::A0);
+  const u32 table = g::r(g::A1);
+  const s32 n = s32(g::r(g::A2));
+  g::r(g::S0, b);
+  g::r(g::S1, table);
+  g::r(g::S2, u32(n));
+  g::charge(4);
+  if (!g::call(prog::kRandomByte, 0x800BEE1Cu)) return;
+  g::pc(0x800BEE24u);
+  g::mult(g::r(g::V0), u32(n));
+  const s32 prod = s32(g::lo());
+  const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
+  g::charge(9);
+  if (n <= 0) {
+    if (!gx::call1(kNoticeB, 0x800BEE48u, kNoEntriesText)) return;
+  } else {
+    const u32 e = table + 16u * u32(k);
+    g::pc(0x800BEE58u);
+    if (!gx::call4(kActionRequest, 0x800BEE6Cu, b, e, u32(s32(g::rds16(e + 14))), 0)) return;
+  }
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S2, 24);
+  fr.pop();
+  g::ret();
+}

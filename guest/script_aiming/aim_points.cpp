@@ -1,0 +1,65 @@
+// Random aim points near a player: two random offsets kept clear of zero by
+// margins, laid in the plane of the first two rows of the player's rotation,
+// scaled and added to the player's position.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+// The shared body; `at` is the routine's first address (call sites and
+// steps follow at the same distances in both routines).
+void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
+  gx::frame fr(72, 64);
+  fr.keep(g::S0, 56);
+  fr.keep(g::S1, 60);
+  const u32 player = g::r(g::A0);
+  const u32 out = g::r(g::A1);
+  g::r(g::S0, player);
+  g::r(g::S1, out);
+  g::pc(at + 0x14u);
+  const u32 pose = (g::rd32(player + 92) & 1u) ? player + 60u : player;
+  g::charge(8);
+  if (!g::call(prog::kRandomByte, at + 0x2Cu)) return;
+  s32 x = 2 * (s32(g::r(g::V0) & 0xFFu) - 128);
+  x = x < 0 ? x - mx : x + mx;
+  const u32 sp = fr.sp();
+  g::wr32(sp + 16, u32(x));
+  g::charge(7);
+  if (!g::call(prog::kRandomByte, at + 0x50u)) return;
+  s32 y = s32(g::r(g::V0) & 0xFFu) - 128;
+  y = y < 0 ? y - my : y + my;
+  g::wr32(sp + 20, u32(y));
+  g::wr32(sp + 24, 0);
+  g::charge(7);
+  g::pc(at + 0x78u);
+  if (!gx::call4(prog::kAngleMatrix, at + 0x8Cu, u32(s32(g::rds16(pose + 12))), u32(s32(g::rds16(pose + 14))),
+                 u32(s32(g::rds16(pose + 16))), sp + 32))
+    return;
+  const u32 m = g::r(g::V0);
+  g::pc(at + 0x94u);
+  const g::fs k = g::rdf(k_addr);
+  g::charge(4);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(at + 0x98u + 0x40u * j);
+    const g::fs u = g::fs::cvt(g::rds16(m + 2 * j)) * k;
+    const g::fs v = g::fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
+    const g::fs w = g::fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
+    g::fs s = g::fs::cvt(s32(g::rd32(sp + 16))) * u;
+    s = s + g::fs::cvt(s32(g::rd32(sp + 20))) * v;
+    s = s + g::fs::cvt(s32(g::rd32(sp + 24))) * w;
+    s = s + g::fs::cvt(s32(g::rd32(pose + 4 * j)));
+    g::wr32(out + 4 * j, u32(g::fs::trunc(s)));
+    g::r(g::V0, u32(s32(g::rds16(m + 12 + 2 * j))));
+    g::charge(26);
+  }
+  fr.restore(g::S0, 56);
+  fr.restore(g::S1, 60);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BE9C0, 800BEBDC) { aim_point(0x800BE9C0u, 160, 120, 0x802C1580u); }
+GUEST_ROUTINE(800BEBE0, 800BEDFC) { aim_point(0x800BEBE0u, 80, 100, 0x802C1584u); }

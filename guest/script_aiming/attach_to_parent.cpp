@@ -1,0 +1,64 @@
+// The script command that hangs an object on a part of a parent object named
+// by its id, tells the other cabinet, and keeps the object where it is by
+// recomputing its position and angles relative to the new parent.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+GUEST_ROUTINE(800BCC30, 800BCD7C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BCC3Cu);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  g::wr32(b + SB_CONTINUE, cmd);
+  g::charge(6);
+  if ((g::rd32(b + SB_FLAGS) & kNoRemote) == 0) {
+    const u32 p = g::rd32(cmd + 4);
+    const s32 id = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
+    g::charge(6);
+    if (!gx::call1(prog::kFindObject, 0x800BCC74u, u32(id))) return;  // object id -> pool index
+    const s16 n = s16(g::r(g::V0));
+    g::charge(2);
+    if (n >= 0) {
+      g::pc(0x800BCC90u);
+      const u32 w = g::rd32(object_pool::record(n) + 24);
+      g::charge(6);
+      if ((w & 0x50u) == 0x10u) {  // the parent is not ready yet: wait
+        fr.restore(g::S0, 16);
+        fr.pop();
+        g::ret();
+        return;
+      }
+    }
+    g::pc(0x800BCCB0u);
+    const u32 c = g::rd32(b + SB_COMMAND);
+    const s16 k = g::rds16(c);
+    g::wr16(b + SB_PART_NUMBER, u16(k == -1 ? 0 : k));
+    g::charge(6);
+    if (!gx::call3(kBindParent, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + SB_PART_NUMBER))))) return;
+    g::pc(0x800BCCDCu);
+    g::charge(5);
+    if (sends(g::rd32(b + SB_FLAGS))) {
+      if (!gx::call4(kQueueMessage, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
+      g::charge(2);
+      if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame
+        fr.restore(g::S0, 16);
+        fr.pop();
+        g::ret();
+        return;
+      }
+    }
+    g::pc(0x800BCD18u);
+    if (!gx::call4(kRelativePose, 0x800BCD30u, b, u32(s32(g::rds16(b + SB_PARENT_PART))), b + SB_REL_POS,
+                   b + SB_REL_ANGLES))
+      return;
+  }
+  g::pc(0x800BCD38u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 8u);
+  g::charge(5);
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,103 @@
+// Script commands that fill the code list the decision commands step through,
+// the two state slots the link stream sends to the other cabinet, and the
+// action point and code a later command hands to the action request.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+void advance(u32 b, u32 len) {
+  const u32 next = g::rd32(b + SB_COMMAND) + len;
+  g::r(g::V0, next);
+  g::charge(3);
+  g::wr32(b + SB_COMMAND, next);
+  g::ret();
+}
+
+// The action code from a command word, unless the word is 0xFFFFFFFF.
+void action_code(u32 b, u32 w) {
+  g::charge(3);
+  if (w != 0xFFFFFFFFu) g::wr16(b + SB_ACTION_CODE, u16(w));
+}
+
+}  // namespace
+
+// Code list: three codes, position back to 0.
+GUEST_ROUTINE(800BE680, 800BE6B0) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE680u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  g::wr16(b + SB_CODES, g::rd16(cmd));
+  const u32 w = g::rd32(cmd + 4);
+  g::wr16(b + SB_CODES + 2, u16(w >> 16));
+  g::wr16(b + SB_CODES + 4, u16(w));
+  g::wr8(b + SB_CODE_POS, 0);
+  g::charge(9);
+  advance(b, 8);
+}
+
+// State slots A and/or B, and the countdown that has them sent.
+GUEST_ROUTINE(800BE6B4, 800BE734) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE6B4u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 w = g::rd32(cmd);
+  const u32 sel = (w >> 8) & 3u;
+  const u8 first = u8(w >> 16);
+  u8 second = u8(w >> 24);
+  if (second == 0xFFu) second = 0;
+  const u32 s = g::rd32(cmd + 4);
+  g::r(g::A1, sel);
+  g::r(g::A2, first);
+  g::r(g::A3, second);
+  g::charge(14);
+  if (sel & 1u) {
+    g::wr32(b + SB_SLOT_A, s);
+    g::wr8(b + 252, first);
+    g::wr8(b + 254, second);
+    g::charge(3);
+  }
+  if (sel & 2u) {
+    g::wr32(b + SB_SLOT_B, s);
+    g::wr8(b + 253, first);
+    g::wr8(b + 255, second);
+    g::charge(3);
+  }
+  g::charge(4);
+  if ((g::rd32(b + SB_FLAGS) & 0x10u) == 0) g::wr16(b + SB_STATE_COUNT, 32);
+  advance(b, 8);
+}
+
+// Action point and code.
+GUEST_ROUTINE(800BE738, 800BE77C) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE738u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  for (u32 i = 0; i < 3; ++i) g::wr32(b + SB_ACTION_POINT + 4 * i, g::rd32(cmd + 4 + 4 * i));
+  g::charge(8);
+  action_code(b, g::rd32(cmd + 16));
+  advance(b, 20);
+}
+
+// The action point moved by three offsets (wrapping).
+GUEST_ROUTINE(800BE780, 800BE7C8) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE780u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 at = b + SB_ACTION_POINT + 4 * i;
+    g::wr32(at, g::rd32(at) + g::rd32(cmd + 4 + 4 * i));
+    g::charge(4);
+  }
+  advance(b, 16);
+}
+
+// Action code only.
+GUEST_ROUTINE(800BE7CC, 800BE7EC) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE7CCu);
+  action_code(b, g::rd32(g::rd32(b + SB_COMMAND) + 4));
+  advance(b, 8);
+}

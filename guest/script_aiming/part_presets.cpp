@@ -1,0 +1,83 @@
+// The script command that puts one of fifteen presets from the game data on a
+// part of the running object, tells the other cabinet, and marks the part in
+// the block's preset mask.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+void leave(const gx::frame& fr) {
+  fr.restore(g::S0, 40);
+  fr.restore(g::S1, 44);
+  fr.restore(g::S2, 48);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BD0CC, 800BD2F8) {
+  using namespace object_pool;
+  gx::frame fr(56, 52);
+  fr.keep(g::S0, 40);
+  fr.keep(g::S1, 44);
+  fr.keep(g::S2, 48);
+  const u32 b = g::r(g::A0);
+  g::r(g::S1, b);
+  g::pc(0x800BD0E8u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  g::wr32(b + SB_CONTINUE, cmd);
+  g::charge(7);
+  if ((g::rd32(b + SB_FLAGS) & kNoRemote) == 0) {
+    const u16 v = g::rd16(cmd);
+    const u8 p = g::rd8(cmd + 2);
+    g::r(g::S0, v);
+    g::r(g::S2, p);
+    g::charge(6);
+    if (v != 0xFFFFu && p < 32) {
+      g::pc(0x800BD11Cu);
+      g::charge(4);
+      if (sends(g::rd32(b + SB_FLAGS))) {
+        const u32 sp = fr.sp();
+        g::wr16(sp + 16, g::rd16(b + SB_ID));
+        g::wr8(sp + 18, p);
+        g::wr16(sp + 20, v);
+        g::charge(5);
+        bool refused = false;
+        if (!queue(0x800BD158u, kEncodePreset, sp + 16, kAcked, refused)) return;
+        if (refused) {  // nothing written yet: the command waits
+          leave(fr);
+          return;
+        }
+      }
+      g::pc(0x800BD170u);
+      g::charge(5);
+      if (p != 0 && u32(v) - 1u < 15u) {
+        const s32 i = find_part(s16(p));
+        if (i >= 0) {
+          g::pc(0x800BD23Cu);
+          const u32 e = g::rd32(kPresets + 4u * v);
+          const u32 r = record(i);
+          const u16 h0 = g::rd16(e);
+          g::wr16(r + PR_VALUE_A0, h0);
+          g::wr16(r + PR_VALUE_A1, h0);
+          const s16 h2 = g::rds16(e + 2);
+          g::charge(10);
+          if (h2 >= 0) g::wr16(r + PR_VALUE_A1, u16(h2));
+          g::wr32(r + PR_PRESET_88, g::rd32(e + 16));
+          g::wr32(r + PR_PRESET_92, g::rd32(e + 20));
+          g::wr16(r + PR_PRESET, v);
+          g::charge(7);
+        }
+      }
+      g::pc(0x800BD2B8u);
+      g::wr32(b + SB_PRESET_MASK, g::rd32(b + SB_PRESET_MASK) | (1u << p));
+      g::charge(6);
+    }
+  }
+  g::pc(0x800BD2D0u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::charge(4);
+  leave(fr);
+}

@@ -1,0 +1,132 @@
+// The script command that gives a part of the running object its two values
+// (one into two halfwords and the block's part mask, one into a word), each
+// announced to the other cabinet, and the part search it shares with the part
+// preset command.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace script_aiming {
+
+s32 find_part(s16 part) {
+  using namespace object_pool;
+  const u32 cur = g::rd32(kCurrentObject);
+  g::charge(4);
+  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
+  s32 i = g::rds16(cur + REC_NEXT);
+  g::charge(3);
+  while (i >= 0) {
+    const u32 r = record(i);
+    g::charge(5);
+    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return -2;
+    const s16 kind = g::rds16(r + REC_KIND);
+    if (kind != KIND_OBJECT) {
+      if (kind != KIND_PART) return -3;
+      g::charge(3);
+      if (g::rds16(r + PR_NUMBER) == part) return i;
+    }
+    i = g::rds16(r + REC_NEXT);
+    g::loop(4);
+  }
+  return -2;
+}
+
+}  // namespace script_aiming
+
+namespace {
+
+// The argument block of messages 0x3D and 0x3F at sp + 16.
+void message_block(u32 sp, u32 b, u32 s2, s16 value) {
+  g::wr16(sp + 16, g::rd16(b + SB_ID));
+  g::wr8(sp + 18, u8(s2));
+  g::wr16(sp + 20, u16(value));
+  g::charge(5);
+}
+
+void leave(const gx::frame& fr) {
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  fr.restore(g::S2, 32);
+  fr.restore(g::S3, 36);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BCD80, 800BD0C8) {
+  using namespace object_pool;
+  gx::frame fr(48, 40);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  fr.keep(g::S2, 32);
+  fr.keep(g::S3, 36);
+  const u32 b = g::r(g::A0);
+  g::r(g::S1, b);
+  g::pc(0x800BCDA0u);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const u32 s3 = g::rd32(cmd + 4);
+  const u32 s2 = u32(s32(g::rd32(cmd)) >> 8);
+  g::r(g::S3, s3);
+  g::r(g::S2, s2);
+  const s16 p = s16(s2);
+  const s16 a = s16(s32(s3) >> 16);
+  g::charge(12);
+  if (a != -1 && p < 32) {
+    g::r(g::S0, u32(s32(a)));
+    g::pc(0x800BCDD8u);
+    g::charge(4);
+    if (sends(g::rd32(b + SB_FLAGS))) {
+      message_block(fr.sp(), b, s2, a);
+      if (!gx::call4(kQueueMessage, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
+      g::charge(2);
+      if (s32(g::r(g::V0)) < 0) {  // refused before any write: the command waits
+        leave(fr);
+        return;
+      }
+    }
+    g::pc(0x800BCE20u);
+    g::charge(3);
+    if (p == 0) {
+      const u32 cur = g::rd32(kCurrentObject);
+      g::charge(4);
+      if (g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) {
+        g::wr16(cur + REC_OWN_A0, u16(a));
+        g::wr16(cur + REC_OWN_A1, u16(a));
+        g::charge(2);
+      }
+    } else {
+      const s32 i = find_part(p);
+      if (i >= 0) {
+        g::wr16(record(i) + PR_VALUE_A0, u16(a));
+        g::wr16(record(i) + PR_VALUE_A1, u16(a));
+        g::charge(4);
+      }
+    }
+    g::pc(0x800BCF20u);
+    g::wr32(b + SB_PART_MASK, g::rd32(b + SB_PART_MASK) | (1u << (u32(p) & 31u)));
+    g::charge(6);
+  }
+  const s16 v = s16(s3);
+  g::pc(0x800BCF40u);
+  g::charge(3);
+  if (v != -1) {
+    g::r(g::S0, u32(s32(v)));
+    message_block(fr.sp(), b, s2, v);
+    if (!gx::call4(kQueueMessage, 0x800BCF70u, kEncodePartB, fr.sp() + 16, 0, kUnackedPrio3)) return;
+    g::pc(0x800BCF78u);
+    g::charge(2);
+    if (p != 0) {
+      const s32 i = find_part(p);
+      if (i >= 0) {
+        g::wr16(record(i) + PR_VALUE_B_SET, 2);
+        g::wr32(record(i) + PR_VALUE_B, u32(s32(v)));
+        g::charge(5);
+      }
+    }
+  }
+  g::pc(0x800BD0A0u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 8u);
+  g::charge(4);
+  leave(fr);
+}

@@ -1,0 +1,67 @@
+// The script command that shows the object's point value where the object
+// (or one of its parts) lies in this cabinet's view, and tells the other
+// cabinet to show it too.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+GUEST_ROUTINE(800BDFB0, 800BE154) {
+  gx::frame fr(56, 52);
+  fr.keep(g::S0, 44);
+  fr.keep(g::S1, 48);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BDFC4u);
+  u32 part = g::rd8(g::rd32(b + SB_COMMAND) + 1);
+  if (part == 0xFFu) part = 4;
+  g::r(g::S1, part);
+  const u32 f = g::rd32(b + SB_FLAGS);
+  g::charge(9);
+  if ((f & 0x10000u) != 0 && g::rds16(b + SB_POINTS) != -1) {
+    const u32 sp = fr.sp();
+    const u32 eye = player_record::local_record();
+    g::wr32(sp + 16, sp + 24);
+    g::charge(6);
+    if (!gx::call4(kProjectPart, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
+    g::pc(0x800BE018u);
+    g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
+    g::wr32(sp + 28, 240u - g::rd32(sp + 28));
+    g::charge(6);
+    const u32 flags = g::rd32(b + SB_FLAGS);
+    bool show = false, send = false;
+    if (sends(flags)) {
+      if (flags & 0x8000u) {
+        show = send = true;
+      } else if (flags & 0x20000u) {
+        send = true;
+      } else {
+        show = true;
+      }
+    } else {
+      show = (flags & 0x20000u) == 0;
+    }
+    g::charge(8);
+    if (show) {
+      if (!gx::call2(kPointDisplay, 0x800BE0A4u, sp + 24, u32(s32(g::rds16(b + SB_POINTS))))) return;
+    }
+    if (send) {
+      g::pc(0x800BE0B0u);
+      const s32 v = g::rds16(b + SB_POINTS);
+      // v / 1000 by the compiler's multiply: high word of v * 0x10624DD3, >> 6, +1 when negative.
+      const s32 hi = s32((s64(v) * 0x10624DD3LL) >> 32);
+      const s32 q = (hi >> 6) + (v < 0 ? 1 : 0);
+      g::wr16(sp + 32, g::rd16(b + SB_ID));
+      g::wr8(sp + 34, u8(part));
+      g::wr8(sp + 35, u8(q));
+      g::charge(14);
+      if (!gx::call4(kQueueMessage, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
+    }
+  }
+  g::pc(0x800BE128u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::charge(3);
+  fr.restore(g::S0, 44);
+  fr.restore(g::S1, 48);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,142 @@
+// Guest data of the object script commands that bind objects to parents,
+// give values to their parts and tell the other cabinet about it: script
+// block offsets, the routines of other topics they call, and the steps that
+// several commands share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace script_aiming {
+
+// ---- script block (offsets from the block, the record's +24) ------------------------------
+enum : u32 {
+  SB_FLAGS = 0,         // word: script flags
+  SB_COMMAND = 12,      // word: command pointer
+  SB_CONTINUE = 16,     // word: continuation pointer
+  SB_ID = 130,          // u16: object id
+  SB_PARENT = 136,      // s16: parent index
+  SB_PARENT_PART = 138, // s16: parent part index, or a negative code
+  SB_PARENT_ID = 140,   // s16: parent's object id
+  SB_PART_NUMBER = 142, // s16: parent part number
+  SB_REL_POS = 168,     // three s32: position relative to the parent
+  SB_REL_ANGLES = 224,  // three s16: angles relative to the parent
+  SB_REL_Y = 172,       // s32: the relative position's second word
+  SB_COUNTER_BYTE = 242,// u8: top three bits a frame countdown
+  SB_ENTRY_VALUE = 256, // u16: value from the player's entry
+  SB_HEIGHT = 220,      // s32: value whose low 24 bits go to the other cabinet
+  SB_OBJ_FLAGS = 258,   // u16: object flags
+  SB_SETTING_270 = 270, // u16: set by a command operand
+  SB_TURN = 308,        // u16: set by the turn command
+  SB_SHARED_H = 324,    // s16: halfword told to the other cabinet
+  SB_SETTING_342 = 342, // u8: set by a command operand
+  SB_POINTS = 332,      // s16: point value, -1 = step-chosen award
+  SB_SETUP = 336,       // u8: action set-up byte
+  SB_STEP = 339,        // u8: award step
+  SB_WAIT = 146,        // s16: wait counter
+  SB_MOVE_START = 312,  // three s32: where the move started
+  SB_SAVED_COMMAND = 24,// word: saved context's command pointer, -1 = none
+  SB_SAVED_STATE = 52,  // u16: saved context's depth, condition byte and wait flag
+  SB_STATE_COUNT = 152, // u16: state countdown
+  SB_SLOT_A = 244,      // word; bytes +252 and +254
+  SB_SLOT_B = 248,      // word; bytes +253 and +255
+  SB_ACTION_FIELD = 266,// u16: action number and bits
+  SB_ACTION_POINT = 292,// three s32: the action point
+  SB_ACTION_CODE = 304, // u16: the action code
+  SB_CODES = 326,       // three u16: the code list
+  SB_CODE_POS = 340,    // u8: the code list position
+  SB_PART_MASK = 284,   // word: parts that received a value A
+  SB_PRESET_MASK = 288, // word: parts that received a preset command
+};
+constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
+constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
+
+// Player record word +880: bit 1 tells which of the two player kinds it is.
+constexpr u32 kPlayerBits = 880;
+
+// ---- part records (offsets from the record) --------------------------------------------------
+enum : u32 {
+  PR_VALUE_A0 = 100,   // u16
+  PR_VALUE_A1 = 102,   // u16
+  PR_VALUE_B = 104,    // s32
+  PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
+  PR_NUMBER = 288,     // s16: part number
+  PR_PRESET_88 = 88,   // word: preset entry's word +16; a part takes requests while non-zero
+  PR_REQUEST = 108,    // u16: request flag (same halfword as PR_VALUE_B_SET)
+  PR_REQ_EVENT = 492,  // word: the request's event word
+  PR_REQ_POINT = 500,  // three words: the request's point
+  PR_REQ_CODE = 516,   // word: the request's code word
+  PR_PRESET_92 = 92,   // word: preset entry's word +20
+  PR_PRESET = 526,     // u16: preset number
+  REC_OWN_A0 = 640,    // u16: value A of part 0, on the object's own record
+  REC_OWN_A1 = 642,
+};
+
+// ---- routines of other topics ----------------------------------------------------------------
+constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 refused
+constexpr u32 kBindParent = 0x800B52D4u;    // (block, parent index, part number): v0 = parent index
+constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &angles)
+constexpr u32 kRunShared = 0x800B5E6Cu;    // (block, code): tells the other cabinet, runs the routine; v0 < 0 wait
+constexpr u32 kOwnPlayer = 0x800B5480u;    // (block): v0 = the object's player record
+constexpr u32 kPlayerEntry = 0x800B54D8u;  // (player record, entry or -1): v0 = the entry's halfword
+constexpr u32 kStartAction = 0x800C6140u;  // (action, state, options, block)
+constexpr u32 kAwardValue = 0x800B3894u;   // (player, option bit, value, set-up bits): points awarded
+constexpr u32 kAwardStep = 0x800B37C8u;    // (player, option bit, step, set-up bits): table amount awarded
+constexpr u32 kPrint = 0x800CFDFCu;        // (string): prints a zero-terminated string
+constexpr u32 kProjectPart = 0x800329BCu;  // (record or -1, part, eye, &angles), fifth: &screen x, y
+constexpr u32 kPointDisplay = 0x80105AB4u; // (&x, y from the centre, amount): the point display object
+constexpr u32 kEncodePoints = 0x800B1478u; // encoder of link message 0x5A
+constexpr u32 kRunSharedArg = 0x800B5F0Cu; // (block, code, argument): as kRunShared with an argument
+constexpr u32 kActionRequest = 0x800BE7F0u; // (block, &point, code, event word): files an action
+constexpr u32 kRandomAction = 0x800BEE00u;  // (block, &entries, count): one entry's action at random
+constexpr u32 kAimNear = 0x800BE9C0u;       // (player, &out): random aim point, wide margins
+constexpr u32 kAimClose = 0x800BEBE0u;      // (player, &out): random aim point, narrow margins
+constexpr u32 kPrintHex = 0x800CFF4Cu;      // (value, digits): hexadecimal digits in the text window
+constexpr u32 kNoticeA = 0x800B5120u;       // (text): empty notice routine
+constexpr u32 kNoticeB = 0x800B5130u;       // (text): empty notice routine
+constexpr u32 kEncodeAction = 0x800ACDA8u;  // encoder of the table-coded action messages
+constexpr u32 kCodeTable = 0x80150E40u;     // 47 words, one per action code
+constexpr u32 kActionFlags = 0x00020004u;   // priority 2, send limit 4 frames, unacknowledged
+constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
+constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
+constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
+constexpr u32 kEncodePreset = 0x800AEA10u; // encoder of link message 0x3E
+constexpr u32 kEncodeHeight = 0x800AEFBCu; // encoder of link message 0x41
+constexpr u32 kEncodeShared = 0x800AEED4u; // encoder of link message 0x40
+constexpr u32 kEncodeTurn = 0x800B1CC4u;   // encoder of link message 0x67
+constexpr u32 kPresets = 0x80230320u;      // words: preset entry addresses, 1..15
+constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
+constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames
+
+// A block whose script flags pass this test tells the other cabinet what
+// happens to its object.
+inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u) != 0x10u; }
+
+// The part search: walks the records that follow the current object record on
+// the active list for the part record of kind 2 carrying part number `part`.
+// Result: its pool index, -1 when the current record is not findable, -2 at a
+// findable record or the list's end, -3 at a record of another kind.
+s32 find_part(s16 part);
+
+// The first part record behind the current object that takes action
+// requests: kind 2 with a non-zero word +88. -1, -2, -3 as the part search.
+s32 request_part();
+
+// Files an action: on the part record `request_part` finds, the request flag,
+// event word `er`, the point at `pt` and code word `x` of the code table;
+// then the 20-byte argument block at `args` (event word `em`, the point,
+// action code `y`, the object id) queued as the table-coded message whatever
+// the search found. False when an unwind passes through the queue call.
+[[nodiscard]] bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site);
+
+// Queues a link message with no completion routine; false when an unwind
+// passes through. `refused` tells whether the queue answered negative.
+[[nodiscard]] inline bool queue(u32 site, u32 encoder, u32 arg, u32 flags, bool& refused) {
+  if (!gx::call4(kQueueMessage, site, encoder, arg, 0, flags)) return false;
+  g::charge(2);
+  refused = s32(g::r(g::V0)) < 0;
+  return true;
+}
+
+}  // namespace script_aiming

@@ -1,0 +1,47 @@
+// Script commands that load an object's secondary script with an empty
+// context, and stop it (or, from inside it, send it to a fixed script).
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+constexpr u32 kSwapped = 0x1000u;           // script flag: the secondary context runs
+constexpr u32 kStopScript = 0x8023FC60u;    // fixed script a stopped secondary script goes to
+
+}  // namespace
+
+GUEST_ROUTINE(800BE19C, 800BE1C8) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE19Cu);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  g::charge(4);
+  if ((g::rd32(b + SB_FLAGS) & kSwapped) == 0) {
+    g::wr32(b + SB_SAVED_COMMAND, g::rd32(cmd + 4));
+    g::wr16(b + SB_SAVED_STATE, 0);
+    g::charge(4);
+  }
+  const u32 next = g::rd32(b + SB_COMMAND) + 8u;
+  g::r(g::V0, next);
+  g::charge(3);
+  g::wr32(b + SB_COMMAND, next);
+  g::ret();
+}
+
+GUEST_ROUTINE(800BE1CC, 800BE1FC) {
+  const u32 b = g::r(g::A0);
+  g::pc(0x800BE1CCu);
+  g::charge(4);
+  if (g::rd32(b + SB_FLAGS) & kSwapped) {
+    g::r(g::V0, kStopScript);
+    g::wr32(b + SB_COMMAND, kStopScript);
+    g::ret();
+    return;
+  }
+  g::wr32(b + SB_SAVED_COMMAND, 0xFFFFFFFFu);
+  const u32 next = g::rd32(b + SB_COMMAND) + 4u;
+  g::r(g::V0, next);
+  g::charge(5);
+  g::wr32(b + SB_COMMAND, next);
+  g::ret();
+}

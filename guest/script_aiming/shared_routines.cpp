@@ -1,0 +1,118 @@
+// Script commands that run a shared routine of the game data on both
+// cabinets (by code, or by one of four codes chosen by the object's player),
+// and the command that takes a value from the player's entry and then sets
+// the block's action fields.
+#include "guest/script_aiming/script_aiming.h"
+
+using namespace script_aiming;
+
+namespace {
+
+void leave32(const gx::frame& fr) {
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Shared routine k (1 to 116) from the command.
+GUEST_ROUTINE(800BD65C, 800BD6C0) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BD66Cu);
+  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const s16 k = g::rds16(cmd);
+  g::charge(6);
+  if (u32(s32(k)) - 1u < 116u) {
+    if (!gx::call2(kRunShared, 0x800BD690u, b, u32(s32(k)))) return;
+    g::charge(2);
+    if (s32(g::r(g::V0)) < 0) {  // refused or failed: the command waits
+      fr.restore(g::S0, 16);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    g::pc(0x800BD6A0u);
+    g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+    g::charge(3);
+  } else {
+    g::wr32(b + SB_COMMAND, cmd + 4u);
+    g::charge(2);
+  }
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::ret();
+}
+
+// One of the shared routines 0x5E-0x61, by the operand and the player kind.
+GUEST_ROUTINE(800BD724, 800BD7B0) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 b = g::r(g::A0);
+  g::r(g::S1, b);
+  g::pc(0x800BD738u);
+  const s16 s = g::rds16(g::rd32(b + SB_COMMAND));
+  g::r(g::S0, u32(s32(s)));
+  g::charge(6);
+  if (s != -1) {
+    if (!gx::call1(kOwnPlayer, 0x800BD750u, b)) return;  // the object's player record
+    g::pc(0x800BD758u);
+    const bool second = (g::rd32(g::r(g::V0) + kPlayerBits) & 2u) != 0;
+    const u32 code = second ? (s == 0 ? 0x61u : 0x60u) : (s == 0 ? 0x5Fu : 0x5Eu);
+    g::charge(8);
+    if (!gx::call2(kRunShared, 0x800BD788u, b, code)) return;
+    g::charge(2);
+    if (s32(g::r(g::V0)) < 0) {  // the command waits
+      leave32(fr);
+      return;
+    }
+  }
+  g::pc(0x800BD794u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::charge(3);
+  leave32(fr);
+}
+
+// The player's entry value into +256, then the action fields once bit 6 is set.
+GUEST_ROUTINE(800BD7B4, 800BD874) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 b = g::r(g::A0);
+  g::r(g::S1, b);
+  g::pc(0x800BD7C4u);
+  g::charge(5);
+  if (g::rd32(b + SB_FLAGS) & 0x00800000u) {
+    const u32 cmd = g::rd32(b + SB_COMMAND);
+    g::wr32(b + SB_CONTINUE, cmd);
+    const u32 e = g::rd32(cmd + 4);
+    g::r(g::S0, e);
+    g::charge(3);
+    if (!gx::call1(kOwnPlayer, 0x800BD7E4u, b)) return;  // the object's player record
+    if (!gx::call2(kPlayerEntry, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
+    g::pc(0x800BD7F8u);
+    g::wr16(b + SB_ENTRY_VALUE, u16(g::r(g::V0)));
+    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | 1u);
+    g::wr8(b + SB_COUNTER_BYTE, u8((g::rd8(b + SB_COUNTER_BYTE) & 0x1Fu) | 0x40u));
+    g::charge(10);
+    if ((g::rd32(b + SB_FLAGS) & 0x40u) == 0) {  // not yet: the command waits
+      leave32(fr);
+      return;
+    }
+    g::pc(0x800BD82Cu);
+    const u32 n = g::rd32(g::rd32(b + SB_COMMAND) + 8);
+    g::charge(4);
+    if (n != 0xFFFFFFFFu) {
+      if (!gx::call4(kStartAction, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
+    }
+  }
+  g::pc(0x800BD850u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 12u);
+  g::charge(3);
+  leave32(fr);
+}

@@ -1,0 +1,161 @@
+// The part value command and the part search: values A and B on the object
+// itself and on its part records, the mask bit, both messages and the wait on
+// a refused first message.
+#include <gtest/gtest.h>
+
+#include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/routine_test.h"
+
+using namespace script_aiming;
+using namespace object_pool;
+
+namespace {
+
+constexpr u32 kPartValues = 0x800BCD80u;
+constexpr s32 kCur = 10;
+constexpr u32 kBlock = kPool + kRecordSize * kCur + 24;
+constexpr u32 kCmd = 0x80120000u;
+
+class PartValuesTest : public GuestRoutineTest {
+ protected:
+  s32 queue_answer = 0;
+  struct sent {
+    u32 encoder, flags;
+    u16 id;
+    u8 part;
+    u16 value;
+  };
+  std::vector<sent> messages;
+  // The current record 10, then records 11 (kind 1), 12 (part 5), 13 (part 7),
+  // then `tail` as record 14's kind (-1: the list ends after 13).
+  void chain(s16 tail_kind) {
+    const u32 cur = record(kCur);
+    poke16(cur + REC_FLAGS, RECF_FINDABLE);
+    poke16(cur + REC_NEXT, 11);
+    const s16 kinds[] = {KIND_OBJECT, KIND_PART, KIND_PART, tail_kind};
+    const s16 numbers[] = {5, 5, 7, 7};
+    for (s32 k = 0; k < 4; ++k) {
+      const u32 r = record(11 + k);
+      poke16(r + REC_KIND, u16(kinds[k]));
+      poke16(r + PR_NUMBER, u16(numbers[k]));
+      poke16(r + REC_NEXT, u16(k == 3 || (k == 2 && tail_kind < 0) ? 0xFFFF : 12 + k));
+      poke32(r + PR_VALUE_A0, 0xAAAAAAAAu);
+      poke32(r + PR_VALUE_B, 0xBBBBBBBBu);
+      poke16(r + PR_VALUE_B_SET, 0x5555);
+    }
+  }
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    messages.clear();
+    queue_answer = 0;
+    poke32(kCurrentObject, record(kCur));
+    chain(-1);
+    poke32(kBlock + SB_COMMAND, kCmd);
+    poke32(kBlock + SB_FLAGS, 0x20);
+    poke16(kBlock + SB_ID, 0x4321);
+    poke32(kBlock + SB_PART_MASK, 0x80000000u);
+    poke32(record(kCur) + REC_OWN_A0, 0x99999999u);
+    stub(kQueueMessage, [this](u32) {
+      const u32 a = g::r(g::A1);
+      messages.push_back({g::r(g::A0), g::r(g::A3), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
+      g::r(g::V0, u32(queue_answer));
+    });
+  }
+  bool go(s16 part, s16 a, s16 b) {
+    poke32(kCmd, (u32(u16(part)) << 8) | 0x5Au);
+    poke32(kCmd + 4, (u32(u16(a)) << 16) | u16(b));
+    g::r(g::A0, kBlock);
+    g::r(g::S1, 0x1111);
+    g::r(g::S3, 0x3333);
+    return run(kPartValues);
+  }
+};
+
+TEST_F(PartValuesTest, ValuesReachTheFoundPartAndBothMessagesGo) {
+  ASSERT_TRUE(go(7, 0x0123, -300));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].encoder, kEncodePartA);
+  EXPECT_EQ(messages[0].flags, kAcked);
+  EXPECT_EQ(messages[0].id, 0x4321);
+  EXPECT_EQ(messages[0].part, 7);
+  EXPECT_EQ(messages[0].value, 0x0123);
+  EXPECT_EQ(messages[1].encoder, kEncodePartB);
+  EXPECT_EQ(messages[1].flags, kUnackedPrio3);
+  EXPECT_EQ(messages[1].value, u16(-300));
+  EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0x01230123u);
+  EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), u32(-300));
+  EXPECT_EQ(g::rd16(record(13) + PR_VALUE_B_SET), 2);
+  EXPECT_EQ(g::rd32(record(12) + PR_VALUE_A0), 0xAAAAAAAAu);  // part 5 untouched
+  EXPECT_EQ(g::rd32(record(11) + PR_VALUE_A0), 0xAAAAAAAAu);  // kind 1 passed over
+  EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), 0x80000080u);
+  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 8);
+  EXPECT_EQ(g::r(g::S1), 0x1111u);
+  EXPECT_EQ(g::r(g::S3), 0x3333u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
+  struct tcase {
+    const char* what;
+    s16 part, a, b;
+    u32 flags;
+    s32 queue;
+    std::vector<u32> encoders;
+    u32 own_a, mask, next;
+  };
+  const u32 untouched = 0x99999999u;
+  const tcase cases[] = {
+      {"no values", 7, -1, -1, 0x20, 0, {}, untouched, 0x80000000u, kCmd + 8},
+      {"part 0 value A", 0, 0x0042, -1, 0x20, 0, {kEncodePartA}, 0x00420042u, 0x80000001u, kCmd + 8},
+      {"part 0 value B alone", 0, -1, 9, 0x20, 0, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},
+      {"part 40: value A ignored", 40, 5, 9, 0x20, 0, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},
+      {"unknown part still marks", 9, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0x80000200u, kCmd + 8},
+      {"no sending: A without message", 7, 5, -1, 0x10, -1, {}, untouched, 0x80000080u, kCmd + 8},
+      {"refused A waits unchanged", 7, 5, 9, 0x20, -1, {kEncodePartA}, untouched, 0x80000000u, kCmd},
+      {"refused B is lost", 7, -1, 9, 0x20, -1, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    poke32(kBlock + SB_FLAGS, c.flags);
+    queue_answer = c.queue;
+    ASSERT_TRUE(go(c.part, c.a, c.b));
+    std::vector<u32> enc;
+    for (const auto& m : messages) enc.push_back(m.encoder);
+    EXPECT_EQ(enc, c.encoders);
+    EXPECT_EQ(g::rd32(record(kCur) + REC_OWN_A0), c.own_a);
+    EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), c.mask);
+    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    const bool b_lands = c.part == 7 && c.b != -1 && c.next != kCmd;
+    EXPECT_EQ(g::rd16(record(13) + PR_VALUE_B_SET), b_lands ? 2 : 0x5555);
+    TearDown();
+  }
+}
+
+TEST_F(PartValuesTest, SearchStopsAtFindableAndForeignRecords) {
+  struct tcase {
+    const char* what;
+    u32 cur_flags;
+    s16 block_kind;     // kind of record 12 (part 5)
+    u16 block_flags;    // pool flags of record 12
+  };
+  const tcase cases[] = {
+      {"current record not findable", 0, KIND_PART, 0},
+      {"findable record ends the search", RECF_FINDABLE, KIND_PART, RECF_FINDABLE},
+      {"foreign kind ends the search", RECF_FINDABLE, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    poke16(record(kCur) + REC_FLAGS, u16(c.cur_flags));
+    poke16(record(12) + REC_KIND, u16(c.block_kind));
+    poke16(record(12) + REC_FLAGS, c.block_flags);
+    ASSERT_TRUE(go(7, 5, 9));
+    EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0xAAAAAAAAu);
+    EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), 0xBBBBBBBBu);
+    EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), 0x80000080u);
+    TearDown();
+  }
+}
+
+}  // namespace

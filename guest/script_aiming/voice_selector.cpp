@@ -1,0 +1,85 @@
+// Routines of the game data's routine tables that switch bits of the two voice
+// selector bytes (one byte per player kind), and the script command that sets
+// two of those bits on both cabinets through a shared routine.
+#include "guest/script_aiming/script_aiming.h"
+
+namespace {
+
+constexpr u32 kStateBase = 0x802F4020u;  // block of game state holding the two selector bytes
+
+// v1 := the base, v0 := the byte at base + off with bit 0 switched, stored back.
+void switch_bit0(u32 off, bool on) {
+  g::r(g::V1, kStateBase);
+  const u8 v = g::rd8(kStateBase + off);
+  const u32 n = on ? u32(v | 1u) : u32(v & 0xFEu);
+  g::r(g::V0, n);
+  g::charge(5);
+  g::wr8(kStateBase + off, u8(n));
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BD6C4, 800BD6D8) { g::pc(0x800BD6C4u); switch_bit0(47, false); }
+GUEST_ROUTINE(800BD6DC, 800BD6F0) { g::pc(0x800BD6DCu); switch_bit0(47, true); }
+GUEST_ROUTINE(800BD6F4, 800BD708) { g::pc(0x800BD6F4u); switch_bit0(48, false); }
+GUEST_ROUTINE(800BD70C, 800BD720) { g::pc(0x800BD70Cu); switch_bit0(48, true); }
+
+// ---- two-bit voice selector settings ---------------------------------------------------------
+
+namespace {
+
+// Bit 0 of the argument switches bit 0x08, bit 1 switches bit 0x10, each a
+// separate read-modify-write; v0 is the final byte.
+void set_two_bits(u32 byte_addr) {
+  const u32 a = g::r(g::A0);
+  u8 v = g::rd8(byte_addr);
+  v = (a & 1u) ? u8(v | 0x08u) : u8(v & 0xF7u);
+  g::wr8(byte_addr, v);
+  g::charge(8);
+  v = g::rd8(byte_addr);
+  v = (a & 2u) ? u8(v | 0x10u) : u8(v & 0xEFu);
+  g::r(g::V0, v);
+  g::charge(8);
+  g::wr8(byte_addr, v);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800BD878, 800BD8E4) { g::pc(0x800BD878u); set_two_bits(0x802F404Fu); }
+GUEST_ROUTINE(800BD8E8, 800BD954) { g::pc(0x800BD8E8u); set_two_bits(0x802F4050u); }
+
+// The argument routine command: shared routine 0x6B or 0x6C by the player
+// kind, with the two-bit argument built from the command, on both cabinets.
+GUEST_ROUTINE(800BD958, 800BD9F0) {
+  using namespace script_aiming;
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 b = g::r(g::A0);
+  g::r(g::S0, b);
+  g::pc(0x800BD968u);
+  g::charge(5);
+  if (g::rd32(b + SB_FLAGS) & 0x00800000u) {
+    if (!gx::call1(kOwnPlayer, 0x800BD980u, b)) return;  // the object's player record
+    g::pc(0x800BD988u);
+    const u32 w = g::rd32(g::rd32(b + SB_COMMAND));
+    const u32 arg = ((w & 0x100u) == 0 ? 2u : 0u) | (s16(w >> 16) > 0 ? 1u : 0u);
+    const u32 code = (g::rd32(g::r(g::V0) + kPlayerBits) & 2u) ? 0x6Cu : 0x6Bu;
+    g::charge(14);
+    if (!gx::call3(kRunSharedArg, 0x800BD9C4u, b, code, arg)) return;
+    g::charge(2);
+    if (s32(g::r(g::V0)) < 0) {  // the queue refused: the command waits
+      fr.restore(g::S0, 16);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  g::pc(0x800BD9D4u);
+  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::charge(3);
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::ret();
+}
