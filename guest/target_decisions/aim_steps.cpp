@@ -79,6 +79,28 @@ void fill_aim_block(u32 block, u32 code, const point& p, u32 index, u32 link_id)
   g::charge(9);
 }
 
+void arm_order(u32 rcv, u32 code, u32 tag, const order& o) {
+  g::wr16(rcv + RCV_ARMED, 1);
+  g::wr32(rcv + RCV_CODE, code);
+  g::wr32(rcv + RCV_TAG, tag);
+  write_point(rcv, o.p);
+  g::wr32(rcv + RCV_PARAM, o.param);
+  g::wr16(rcv + RCV_CODE_A, u16(o.code_a));
+  g::wr16(rcv + RCV_CODE_B, u16(o.code_b));
+  g::charge(8);
+}
+
+void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq) {
+  g::wr32(block + 0, code);
+  for (u32 j = 0; j < 3; ++j) g::wr32(block + 4 + 4 * j, o.p.v[j]);
+  g::wr32(block + 16, o.param);
+  g::wr16(block + 20, u16(o.code_a));
+  g::wr16(block + 22, u16(o.code_b));
+  g::wr16(block + 24, u16(link_id));
+  g::wr8(block + 26, u8(seq));
+  g::charge(12);
+}
+
 bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
   return gx::call4(kQueue, site, encoder, block, 0, flags);
 }

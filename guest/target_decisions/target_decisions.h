@@ -127,6 +127,15 @@ u32 aim_tag(u32 link_id, u32 seq);
 void write_point(u32 rcv, const point& p);
 // Fills the 20-byte aim message block.
 void fill_aim_block(u32 block, u32 code, const point& p, u32 index, u32 link_id);
+// An aim order: what the receiver takes and the other cabinet is sent.
+struct order {
+  point p;
+  u32 param, code_a, code_b;
+};
+// Arms the receiver with an aim order (aim code, tag, point, parameter, codes).
+void arm_order(u32 rcv, u32 code, u32 tag, const order& o);
+// Fills the aim order block: code, point, parameter, codes A and B, link id, sequence.
+void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq);
 // Queues a message; false while an unwind passes.
 [[nodiscard]] bool queue(u32 site, u32 encoder, u32 block, u32 flags);
 // The object's aim sequence moves on by one.
