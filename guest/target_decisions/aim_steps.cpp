@@ -281,4 +281,27 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   return queue(queue_site, kEncodeAim, block, kAimFlags);
 }
 
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
+  if (!gx::call1(kKeySearch, s.search, key)) return KEYED_UNWIND;
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return KEYED_NONE;
+  const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
+  g::charge(5);
+  if ((g::rd32(keyed + OBJ_FLAGS) & OF_KEYED_USABLE) == 0) return KEYED_NONE;
+  const s32 code = s32(g::rd32(keyed + OBJ_TARGET_CODE));
+  g::charge(3);
+  if (code == 0) return KEYED_NONE;
+  g::charge(4);
+  if (code == -1 || code == -2) {
+    const u32 local = local_index();
+    const u32 t = code == -1 ? local : 1 - local;
+    if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
+  } else {
+    if (!gx::call4(kAimAtPoint, s.point, obj, keyed + OBJ_POSITION, u32(s32(s16(code))), point_code))
+      return KEYED_UNWIND;
+  }
+  return KEYED_AIMED;
+}
+
 }  // namespace target_decisions

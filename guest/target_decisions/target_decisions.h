@@ -174,6 +174,17 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
 // the flag word set. False while an unwind passes.
 [[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
 
+// Call sites of a keyed aim.
+struct keyed_sites {
+  u32 search, queue, point;
+};
+enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
+// One repetition through the keyed object of `key`: by its target code, a
+// player aim at the local (-1) or the other (-2) player, or an aim at the
+// keyed object's point with `point_code`; KEYED_NONE when the key finds no
+// object, the object may not be used or its code is 0.
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s);
+
 // Frame layout of the routines that build an aim message: the block at
 // +16, a three-word point buffer at +40.
 enum : u32 { FRAME_BLOCK = 16, FRAME_POINT = 40 };
