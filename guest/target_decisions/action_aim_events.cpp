@@ -1,0 +1,182 @@
+// Aim events of actions: at the moments a script command or an aim table
+// names, the object aims at a player from a point turned by that player's
+// orientation, arms the aim receiver with a full aim order and sends it to
+// the other cabinet.
+#include "guest/target_decisions/target_decisions.h"
+
+using namespace target_decisions;
+
+namespace {
+
+// Frame of both routines: the aim order block at +16, the matrix at +48.
+enum : u32 { FRAME_SIZE = 80, SLOT_RA = 72, FRAME_MATRIX = 48 };
+
+struct event_sites {
+  u32 matrix, queue;
+};
+
+// The aim point of player p: its position plus the offset turned by the
+// matrix of its angles, scaled by the float at `scale_at`. False while an
+// unwind passes.
+bool aim_point(u32 p, u32 offset, u32 scale_at, u32 frame_sp, u32 site, point* out) {
+  const u32 pl = player_record::record(p);
+  const u32 m = frame_sp + FRAME_MATRIX;
+  g::charge(4);
+  if (!gx::call4(prog::kAngleMatrix, site, u32(s32(g::rds16(pl + PL_ANGLES))), u32(s32(g::rds16(pl + PL_ANGLES + 2))),
+                 u32(s32(g::rds16(pl + PL_ANGLES + 4))), m))
+    return false;
+  const g::fs f = g::rdf(scale_at);
+  const g::fs o0 = g::fs::cvt(s32(g::rd32(offset))), o1 = g::fs::cvt(s32(g::rd32(offset + 4))),
+              o2 = g::fs::cvt(s32(g::rd32(offset + 8)));
+  g::charge(8);
+  for (u32 j = 0; j < 3; ++j) {
+    const g::fs c0 = g::fs::cvt(g::rds16(m + 2 * j)) * f;
+    const g::fs c1 = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * f;
+    const g::fs c2 = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * f;
+    g::fs t = o0 * c0;
+    t = t + o1 * c1;
+    t = t + o2 * c2;
+    t = t + g::fs::cvt(s32(g::rd32(pl + PL_POSITION + 4 * j)));
+    out->v[j] = u32(g::fs::trunc(t));
+    g::charge(22);
+  }
+  return true;
+}
+
+// Arms the chain with the order for player p and sends it; the aim
+// sequence moves on and its old value comes back in `old_seq`. False while
+// an unwind passes.
+bool send_event(u32 obj, u32 p, const order& o, u32 frame_sp, u32 site, u32* old_seq) {
+  const u32 link_id = g::rd16(obj + OBJ_LINK_ID);
+  const u32 seq = g::rd8(obj + OBJ_AIM_SEQUENCE);
+  g::charge(3);
+  const s32 n = chain_search();
+  if (n >= 0) arm_order(object_pool::record(n), 9 + p, aim_tag(link_id, seq), o);
+  const u32 block = frame_sp + FRAME_BLOCK;
+  fill_order_block(block, 10 - p, o, link_id, seq);
+  if (!queue(site, kEncodeOrder, block, kOrderFlags)) return false;
+  g::wr8(obj + OBJ_AIM_SEQUENCE, u8(g::rd8(obj + OBJ_AIM_SEQUENCE) + 1));
+  g::charge(3);
+  *old_seq = seq;
+  return true;
+}
+
+}  // namespace
+
+// Script of 24-byte commands: waits and actions, an aim event at the
+// moment each names. v0 = 0 none due (or disabled), 3 no player, else the
+// aim sequence used + 1.
+GUEST_ROUTINE(800C1798, 800C1EAC) {
+  const u32 obj = g::r(g::A0);
+  gx::frame fr(FRAME_SIZE, SLOT_RA);
+  g::charge(5);
+  u32 result = 0;
+  const gate gt = wait_or_action(obj, 24, 0x800C18A0u);
+  if (gt == GATE_UNWIND) return;
+  g::pc(0x800C1930u);
+  g::charge(2);
+  if (gt == GATE_FIRE && (g::rd32(obj + OBJ_FLAGS) & OF_NO_AIM) == 0) {
+    u32 e = admitted(obj, selection_of(obj), true);
+    g::charge(2);
+    if (e == 3) {
+      const s32 t = toss(0x800C1A20u);
+      if (t < 0) return;
+      e = u32(t) + 1;
+    }
+    if (e == 0) {
+      result = 3;
+    } else {
+      const u32 p = e - 1;
+      const u32 cmd = g::rd32(obj + OBJ_COMMAND);
+      order o;
+      if (!aim_point(p, cmd + 8, kScaleFromScript, fr.sp(), 0x800C1A90u, &o.p)) return;
+      o.param = g::rd32(cmd + 20);
+      o.code_a = g::rd8(cmd + 4);
+      o.code_b = g::rd8(cmd + 5);
+      g::charge(5);
+      u32 seq;
+      if (!send_event(obj, p, o, fr.sp(), 0x800C1E50u, &seq)) return;
+      result = seq + 1;
+    }
+  }
+  g::pc(0x800C1E94u);
+  g::r(g::V0, result);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// One action from an aim table: a series of up to N aim events at the one
+// player chosen when the action starts. a1 = aim table, a2 = N.
+// v0 = 0 in the call in which the action ends, else 1.
+GUEST_ROUTINE(800C1EB0, 800C25B4) {
+  const u32 obj = g::r(g::A0);
+  const u32 table = g::r(g::A1);
+  const s32 n_aims = g::rs(g::A2);
+  gx::frame fr(FRAME_SIZE, SLOT_RA);
+  g::charge(6);
+  u32 result = 1;
+  if (g::rds16(obj + OBJ_ACTION_STATE) == 0) {
+    u32 bits = admitted(obj, selection_of(obj), true);
+    if (!gx::call4(kActionHelper, 0x800C1FE0u, g::rd16(table + 6), 1, 0, obj)) return;
+    g::wr32(obj + OBJ_WORK0, 0);
+    g::charge(4);
+    if (n_aims > 0 && bits != 0) {
+      g::wr32(obj + OBJ_WORK1, u32(n_aims));
+      g::wr32(obj + OBJ_WORK2, 0);
+    } else {
+      g::wr32(obj + OBJ_WORK1, u32(-n_aims));
+      g::wr32(obj + OBJ_WORK2, 0xFFFFFFFFu);
+    }
+    g::charge(4);
+    if (bits == 3) {
+      const s32 t = toss(0x800C2060u);
+      if (t < 0) return;
+      bits = u32(t) + 1;
+    }
+    g::wr32(obj + OBJ_WORK3, bits);
+    g::charge(2);
+  } else {
+    const s32 step = g::rds16(obj + OBJ_ACTION_STEP);
+    const s32 length = g::rds16(obj + OBJ_ACTION_LENGTH);
+    g::charge(5);
+    if (!(step < length - 1)) {
+      g::wr16(obj + OBJ_ACTION_STATE, 0);
+      result = 0;
+      g::charge(2);
+    } else if (step >= s32(g::rd32(table) - 1u) && s32(g::rd32(obj + OBJ_WORK3)) > 0 &&
+               s32(g::rd32(obj + OBJ_WORK1)) > 0) {
+      g::charge(8);
+      const s32 k = s32(g::rd32(obj + OBJ_WORK0));
+      const u32 entry = table + 12 + 24 * u32(k);
+      const u32 p = g::rd32(obj + OBJ_WORK3) - 1;
+      order o;
+      if (!aim_point(p, entry, kScaleFromTable, fr.sp(), 0x800C2190u, &o.p)) return;
+      o.param = g::rd32(entry + 12);
+      g::charge(4);
+      if (g::rd32(obj + OBJ_WORK2) != 0) {
+        o.code_a = 0;
+      } else {
+        o.code_a = g::rd16(entry + 18);
+        g::charge(2);
+        if (s16(o.code_a) > 0) g::wr32(obj + OBJ_WORK2, 0xFFFFFFFFu);
+      }
+      o.code_b = g::rd16(entry + 22);
+      g::charge(3);
+      u32 seq;
+      if (!send_event(obj, p, o, fr.sp(), 0x800C2540u, &seq)) return;
+      s32 next = k + 1;
+      if (!(next < s32(g::rd32(table + 8)))) next = 0;
+      g::wr32(obj + OBJ_WORK0, u32(next));
+      g::wr32(obj + OBJ_WORK1, g::rd32(obj + OBJ_WORK1) - 1);
+      g::charge(8);
+    } else {
+      g::charge(6);
+    }
+  }
+  g::pc(0x800C2598u);
+  g::r(g::V0, result);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}

@@ -1,0 +1,307 @@
+// Steps that the targeting decisions share: the chain search for the aim
+// receiver, the player checks, the aim word table, the message blocks, the
+// timing of the wait-or-action script commands, the variant draw from a
+// chance word, and the two aims at a player that several decisions make.
+#include "guest/target_decisions/target_decisions.h"
+
+namespace target_decisions {
+
+using object_pool::REC_FLAGS;
+using object_pool::REC_KIND;
+using object_pool::REC_NEXT;
+
+s32 chain_search() {
+  const u32 cur = g::rd32(object_pool::kCurrentObject);
+  g::charge(4);
+  if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) return -1;
+  s32 i = g::rds16(cur + REC_NEXT);
+  g::charge(1);
+  for (;;) {
+    g::charge(2);
+    if (i < 0) return -2;
+    const u32 r = object_pool::record(i);
+    g::charge(4);
+    if (g::rd16(r + REC_FLAGS) & 1u) return -2;
+    const s32 kind = g::rds16(r + REC_KIND);
+    g::charge(3);
+    if (kind == object_pool::KIND_PART) {
+      g::charge(2);
+      if (g::rd32(r + RCV_TAKES_AIM) != 0) return i;
+    } else if (kind != object_pool::KIND_OBJECT) {
+      return -3;
+    }
+    i = g::rds16(r + REC_NEXT);
+    g::loop(2);
+  }
+}
+
+u32 selection_of(u32 obj) {
+  const u32 bits = g::rd16(obj + OBJ_TARGET_BITS);
+  g::charge(6);
+  return ((bits & TB_PLAYER0) ? PS_PLAYER0 : 0u) | ((bits & TB_PLAYER1) ? PS_PLAYER1 : 0u);
+}
+
+u32 admitted(u32 obj, u32 selection, bool check_key) {
+  u32 e = 0;
+  for (u32 p = 0; p < 2; ++p) {
+    const u32 pl = player_record::record(p);
+    const u32 w = g::rd32(pl + PL_STATE);
+    g::charge(5);
+    if ((w & selection) == 0 || (w & PS_AIMABLE) == 0) continue;
+    if (check_key) {
+      const s16 key = g::rds16(obj + OBJ_PLAYER_KEY);
+      g::charge(4);
+      if (key != -1 && g::rds16(pl + PL_FOCUS) != key) continue;
+    }
+    e |= 1u << p;
+    g::charge(1);
+  }
+  return e;
+}
+
+u32 aim_word(s32 index) {
+  g::charge(4);
+  return g::rd32(kAimWords + ((index >= 1 && index <= 46) ? 4u * u32(index) : 0u));
+}
+
+u32 aim_tag(u32 link_id, u32 seq) { return (u32(s32(s16(link_id))) << 8) | (seq & 0xFFu); }
+
+void write_point(u32 rcv, const point& p) {
+  for (u32 j = 0; j < 3; ++j) g::wr32(rcv + RCV_POINT + 4 * j, p.v[j]);
+  g::charge(6);
+}
+
+void fill_aim_block(u32 block, u32 code, const point& p, u32 index, u32 link_id) {
+  g::wr32(block + 0, code);
+  for (u32 j = 0; j < 3; ++j) g::wr32(block + 4 + 4 * j, p.v[j]);
+  g::wr16(block + 16, u16(index));
+  g::wr16(block + 18, u16(link_id));
+  g::charge(9);
+}
+
+void arm_order(u32 rcv, u32 code, u32 tag, const order& o) {
+  g::wr16(rcv + RCV_ARMED, 1);
+  g::wr32(rcv + RCV_CODE, code);
+  g::wr32(rcv + RCV_TAG, tag);
+  write_point(rcv, o.p);
+  g::wr32(rcv + RCV_PARAM, o.param);
+  g::wr16(rcv + RCV_CODE_A, u16(o.code_a));
+  g::wr16(rcv + RCV_CODE_B, u16(o.code_b));
+  g::charge(8);
+}
+
+void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq) {
+  g::wr32(block + 0, code);
+  for (u32 j = 0; j < 3; ++j) g::wr32(block + 4 + 4 * j, o.p.v[j]);
+  g::wr32(block + 16, o.param);
+  g::wr16(block + 20, u16(o.code_a));
+  g::wr16(block + 22, u16(o.code_b));
+  g::wr16(block + 24, u16(link_id));
+  g::wr8(block + 26, u8(seq));
+  g::charge(12);
+}
+
+bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
+  return gx::call4(kQueue, site, encoder, block, 0, flags);
+}
+
+void next_sequence(u32 obj) {
+  g::wr8(obj + OBJ_AIM_SEQUENCE, u8(g::rd8(obj + OBJ_AIM_SEQUENCE) + 1));
+  g::charge(3);
+}
+
+void chance_step(u32 obj) {
+  u32 i = (g::rd8(obj + OBJ_CHANCE_INDEX) + 1u) & 0xFFu;
+  g::wr8(obj + OBJ_CHANCE_INDEX, u8(i));
+  g::charge(4);
+  if (i >= 3) {
+    i = 2;
+    g::wr8(obj + OBJ_CHANCE_INDEX, u8(i));
+    g::charge(2);
+  }
+  g::charge(4);
+  if (g::rds16(obj + OBJ_CHANCES + 2 * i) < 0) {
+    g::wr8(obj + OBJ_CHANCE_INDEX, u8(i - 1));
+    g::charge(2);
+  }
+}
+
+gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
+  const u32 cmd = g::rd32(obj + OBJ_COMMAND);
+  g::wr32(obj + OBJ_NEXT_COMMAND, cmd + size);
+  g::charge(5);
+  if (g::rd32(cmd + 4) == 0xFFFFFFFFu) {
+    const u32 f = g::rd32(obj + OBJ_FLAGS);
+    g::charge(3);
+    if ((f & OF_WAITING) == 0) {
+      g::wr32(obj + OBJ_FLAGS, f | OF_WAITING);
+      g::wr16(obj + OBJ_WAIT, g::rd16(cmd));
+      g::charge(4);
+    }
+    const u16 w = u16(g::rd16(obj + OBJ_WAIT) - 1u);
+    g::wr16(obj + OBJ_WAIT, w);
+    g::charge(5);
+    if (s16(w) >= 0) return GATE_REST;
+    g::wr32(obj + OBJ_FLAGS, g::rd32(obj + OBJ_FLAGS) & ~OF_WAITING);
+    g::wr32(obj + OBJ_COMMAND, cmd + size);
+    g::charge(6);
+    return GATE_FIRE;
+  }
+  g::charge(2);
+  if (g::rds16(obj + OBJ_ACTION_STATE) == 0) {
+    if (!gx::call4(kActionHelper, helper_site, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return GATE_UNWIND;
+    g::charge(3);
+    return g::rds16(cmd) == 1 ? GATE_FIRE : GATE_REST;
+  }
+  const s32 step = g::rds16(obj + OBJ_ACTION_STEP);
+  const s32 length = g::rds16(obj + OBJ_ACTION_LENGTH);
+  g::charge(4);
+  if (!(step < length - 1)) {
+    g::wr16(obj + OBJ_ACTION_STATE, 0);
+    g::wr32(obj + OBJ_COMMAND, cmd + size);
+    g::charge(4);
+    return GATE_REST;
+  }
+  g::charge(3);
+  return step == g::rds16(cmd) - 1 ? GATE_FIRE : GATE_REST;
+}
+
+s32 toss(u32 site) {
+  if (!g::call(kSeededByte, site)) return -1;
+  g::charge(2);
+  return (g::r(g::V0) & 1u) ? 0 : 1;
+}
+
+s32 preferred_or_toss(u32 site) {
+  const bool p0 = (g::rd32(player_record::record(0) + PL_STATE) & PS_PREFERRED) != 0;
+  const bool p1 = (g::rd32(player_record::record(1) + PL_STATE) & PS_PREFERRED) != 0;
+  g::charge(6);
+  if (p0 != p1) return p0 ? 0 : 1;
+  return toss(site);
+}
+
+s32 draw_variant(u32 chance_word, u32 site) {
+  if (!g::call(kCounterByte, site)) return -1;
+  const s32 threshold = 127 - s32(g::r(g::V0) & 127u);
+  s32 high = s32((chance_word >> 8) & 127u);
+  g::charge(6);
+  if (high < 127) {
+    const g::fs scale = g::rdf(kChanceScales + 4u * (g::rd8(kSettingByte) & 7u));
+    high = g::fs::trunc(g::fs::cvt(high) * scale);
+    g::charge(8);
+  }
+  const s32 low = s32(chance_word & 127u);
+  g::charge(4);
+  if (high > 0 && high >= threshold) return 2;
+  const s32 sum = s32(u32(high) + u32(low));
+  g::charge(3);
+  if (sum > 0 && sum >= threshold) return 1;
+  return 0;
+}
+
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s) {
+  const u32 pl = player_record::record(t);
+  bool from_block = false;
+  if (v == 2) {
+    from_block = (g::rd32(pl + PL_BLOCK_SEL) & 1u) != 0;
+    g::charge(3);
+  }
+  g::pc(s.recheck);
+  g::charge(2);
+  if (g::rd32(obj + OBJ_FLAGS) & OF_NO_AIM) return VARIANT_STOPPED;
+  point p;
+  u32 keep_code, keep_index, send_code, send_index;
+  if (from_block) {
+    p = read_point(pl + PL_POSITION);
+    const u32 local = local_index();
+    const u32 a = 3 + local;
+    g::charge(7);
+    if (t == local) {
+      keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+    } else {
+      const bool other = (g::rd32(pl + PL_STATE) & PS_OTHER_INDEXES) != 0;
+      keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
+      g::charge(4);
+    }
+  } else {
+    const u32 routine = v == 0 ? kPointNear : kPointNearB;
+    if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
+    p = read_point(frame_sp + FRAME_POINT);
+    const u32 local = local_index();
+    const u32 a = (v == 0 ? 5u : 7u) + local;
+    const u32 pair = v == 0 ? 11u : 15u;
+    g::charge(6);
+    if (t == local)
+      keep_code = a, keep_index = 0, send_code = pair - a, send_index = 6;
+    else
+      keep_code = pair - a, keep_index = 6, send_code = a, send_index = 0;
+  }
+  const s32 n = chain_search();
+  if (n >= 0) {
+    const u32 rcv = object_pool::record(n);
+    g::wr16(rcv + RCV_ARMED, 1);
+    g::wr32(rcv + RCV_CODE, keep_code);
+    write_point(rcv, p);
+    g::wr32(rcv + RCV_WORD, aim_word(s32(keep_index)));
+    g::charge(4);
+  }
+  const u32 block = frame_sp + FRAME_BLOCK;
+  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + OBJ_LINK_ID));
+  if (!queue(s.queue, kEncodeAim, block, kAimFlags)) return VARIANT_UNWIND;
+  return VARIANT_DONE;
+}
+
+bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
+  g::charge(3);
+  if (g::rd32(obj + OBJ_FLAGS) & OF_NO_AIM) return true;
+  const u32 local = local_index();
+  const u32 pl = player_record::record(t);
+  const u32 a = local != 0 ? 4u : 3u;
+  u32 keep_code, keep_index, send_code, send_index;
+  g::charge(5);
+  if (t == local) {
+    keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+  } else {
+    const bool other = (g::rd32(pl + PL_STATE) & PS_OTHER_INDEXES) != 0;
+    keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
+    g::charge(4);
+  }
+  const point p = read_point(pl + PL_POSITION);
+  g::charge(3);
+  const s32 n = chain_search();
+  if (n >= 0) {
+    const u32 rcv = object_pool::record(n);
+    g::wr16(rcv + RCV_ARMED, 1);
+    g::wr32(rcv + RCV_CODE, keep_code);
+    write_point(rcv, p);
+    g::wr32(rcv + RCV_WORD, aim_word(s32(keep_index)));
+    g::charge(4);
+  }
+  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + OBJ_LINK_ID));
+  return queue(queue_site, kEncodeAim, block, kAimFlags);
+}
+
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
+  if (!gx::call1(kKeySearch, s.search, key)) return KEYED_UNWIND;
+  const s32 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (i < 0) return KEYED_NONE;
+  const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
+  g::charge(5);
+  if ((g::rd32(keyed + OBJ_FLAGS) & OF_KEYED_USABLE) == 0) return KEYED_NONE;
+  const s32 code = s32(g::rd32(keyed + OBJ_TARGET_CODE));
+  g::charge(3);
+  if (code == 0) return KEYED_NONE;
+  g::charge(4);
+  if (code == -1 || code == -2) {
+    const u32 local = local_index();
+    const u32 t = code == -1 ? local : 1 - local;
+    if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
+  } else {
+    if (!gx::call4(kAimAtPoint, s.point, obj, keyed + OBJ_POSITION, u32(s32(s16(code))), point_code))
+      return KEYED_UNWIND;
+  }
+  return KEYED_AIMED;
+}
+
+}  // namespace target_decisions

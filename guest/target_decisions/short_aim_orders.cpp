@@ -1,0 +1,81 @@
+// Aims announced by a short link message that carries no aim point: the
+// pick of one of the two players for the first aim receiver of the chain,
+// and the arming with aim code 2 that goes out as link message 0x2F.
+#include "guest/target_decisions/target_decisions.h"
+
+using namespace target_decisions;
+
+// Picks a player (a coin between two), arms the receiver with the player's
+// aim code and sends the short order; the command pointer always moves on by 4.
+GUEST_ROUTINE(800C2A40, 800C2D78) {
+  const u32 obj = g::r(g::A0);
+  gx::frame fr(32, 24);
+  g::charge(4);
+  if ((g::rd32(obj + OBJ_FLAGS) & OF_NO_AIM) == 0) {
+    const u32 e = admitted(obj, selection_of(obj), false);
+    g::charge(2);
+    if (e != 0) {
+      const s32 c = e == 1 ? 0 : e == 2 ? 1 : toss(0x800C2B60u);
+      if (c < 0) return;
+      const u32 local = local_index();
+      const u32 a = local != 0 ? 4u : 3u;
+      const u32 keep = u32(c) == local ? a : 7 - a;
+      const u32 send = 7 - keep;
+      const u32 link_id = g::rd16(obj + OBJ_LINK_ID);
+      const u32 seq = g::rd8(obj + OBJ_AIM_SEQUENCE);
+      g::charge(9);
+      const s32 n = chain_search();
+      if (n >= 0) {
+        const u32 rcv = object_pool::record(n);
+        g::wr16(rcv + RCV_ARMED, 1);
+        g::wr32(rcv + RCV_TAG, aim_tag(link_id, seq));
+        g::wr32(rcv + RCV_CODE, keep);
+        g::charge(6);
+      }
+      const u32 block = fr.sp() + FRAME_BLOCK;
+      g::wr32(block, send);
+      g::wr16(block + 4, u16(link_id));
+      g::wr8(block + 6, u8(seq));
+      g::charge(3);
+      if (!queue(0x800C2D20u, kEncodeShortB, block, kOrderFlags)) return;
+      g::wr8(obj + OBJ_AIM_SEQUENCE, u8(seq + 1));
+      g::charge(2);
+    }
+  }
+  g::pc(0x800C2D5Cu);
+  g::wr32(obj + OBJ_COMMAND, g::rd32(obj + OBJ_COMMAND) + 4);
+  fr.pop();
+  g::charge(5);
+  g::ret();
+}
+
+// Arms the receiver with aim code 2 and the aim tag and sends link message 0x2F.
+GUEST_ROUTINE(800C565C, 800C57D0) {
+  const u32 obj = g::r(g::A0);
+  gx::frame fr(32, 24);
+  g::charge(4);
+  if ((g::rd32(obj + OBJ_FLAGS) & OF_NO_AIM) == 0) {
+    const u32 link_id = g::rd16(obj + OBJ_LINK_ID);
+    const u32 seq = g::rd8(obj + OBJ_AIM_SEQUENCE);
+    g::charge(3);
+    const s32 n = chain_search();
+    if (n >= 0) {
+      const u32 rcv = object_pool::record(n);
+      g::wr16(rcv + RCV_ARMED, 1);
+      g::wr32(rcv + RCV_TAG, aim_tag(link_id, seq));
+      g::wr32(rcv + RCV_CODE, 2);
+      g::charge(6);
+    }
+    const u32 block = fr.sp() + FRAME_BLOCK;
+    g::wr16(block + 4, u16(link_id));
+    g::wr8(block + 6, u8(seq));
+    g::charge(2);
+    if (!queue(0x800C5798u, kEncode2F, block, kOrderFlags)) return;
+    g::wr8(obj + OBJ_AIM_SEQUENCE, u8(g::rd8(obj + OBJ_AIM_SEQUENCE) + 1));
+    g::charge(3);
+  }
+  g::pc(0x800C57C0u);
+  fr.pop();
+  g::charge(2);
+  g::ret();
+}

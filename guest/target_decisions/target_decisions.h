@@ -1,0 +1,192 @@
+// Guest data of the targeting decisions: the routines that choose which of
+// the two players an object aims at, arm the aim receiver of the current
+// record's chain and hand the same aim to the other cabinet in a link
+// message. Record fields by role, the program's tables, the routines called,
+// and the steps that several decisions share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/random/random.h"
+
+namespace target_decisions {
+
+// ---- object record (pool record + 24) --------------------------------------------------------
+enum : u32 {
+  OBJ_FLAGS = 0,          // u32: OF_*
+  OBJ_COMMAND = 12,       // u32: address of the current script command
+  OBJ_NEXT_COMMAND = 16,  // u32: address of the command after it
+  OBJ_TARGET_CODE = 60,   // s32 (keyed objects): 0 none, -1 local player, -2 other player, else aim index
+  OBJ_WORK0 = 92,         // s32: work words of the current command
+  OBJ_WORK1 = 96,
+  OBJ_WORK2 = 100,
+  OBJ_WORK3 = 104,
+  OBJ_LINK_ID = 130,      // u16: names the object to the other cabinet
+  OBJ_PLAYER_KEY = 132,   // s16: -1 either player, else a player's focus index
+  OBJ_WAIT = 146,         // s16: wait counter
+  OBJ_POSITION = 180,     // 3 x s32
+  OBJ_AIM_MODE = 226,     // s16: 0 aims along the object's own axis
+  OBJ_ANGLES = 230,       // 3 x s16
+  OBJ_TARGET_BITS = 258,  // u16: TB_*
+  OBJ_ACTION_STATE = 260, // s16: non-zero while a command's action runs
+  OBJ_ACTION_STEP = 262,  // s16
+  OBJ_ACTION_LENGTH = 264, // s16
+  OBJ_AIM_POINT = 292,    // 3 x s32
+  OBJ_AIM_INDEX = 304,    // s16
+  OBJ_CHANCES = 326,      // 3 x s16: chance words, a negative one ends the sequence
+  OBJ_CHANCE_INDEX = 340, // u8: 0..2
+  OBJ_AIM_SEQUENCE = 341, // u8: goes up by one per message queued
+};
+enum : u32 { OF_NO_AIM = 0x80000000u, OF_WAITING = 0x100u, OF_KEYED_USABLE = 0x40u };
+enum : u32 { TB_PLAYER0 = 0x4, TB_PLAYER1 = 0x8 };
+
+// ---- pool record fields of the chain search and the aim receiver --------------------------------
+enum : u32 {
+  RCV_TAKES_AIM = 88,  // u32: a kind-2 record takes an aim only while non-zero
+  RCV_ARMED = 108,     // u16: 1 once an aim is written
+  RCV_CODE = 492,      // u32: aim code
+  RCV_TAG = 496,       // u32: aim tag
+  RCV_POINT = 500,     // 3 x s32
+  RCV_PARAM = 512,     // u32: aim parameter
+  RCV_WORD = 516,      // u32: aim word
+  RCV_CODE_A = 520,    // u16
+  RCV_CODE_B = 522,    // u16
+};
+
+// ---- player records ------------------------------------------------------------------------------
+enum : u32 {
+  PL_POSITION = 60,   // 3 x s32: the position block
+  PL_ANGLES = 72,     // 3 x s16 of the position block
+  PL_BLOCK_SEL = 92,  // u32: bit 0, the position block is the one in use
+  PL_FOCUS = 872,     // s16: focus index
+  PL_STATE = 880,     // u32: PS_*
+};
+enum : u32 {
+  PS_PREFERRED = 0x40u,
+  PS_AIMABLE = 0x8000u,
+  PS_PLAYER0 = 0x01000000u,
+  PS_PLAYER1 = 0x02000000u,
+  PS_OTHER_INDEXES = 0x40000000u,
+};
+
+// ---- program data -------------------------------------------------------------------------------
+constexpr u32 kAimWords = 0x80150E40u;     // 47 words: aim index 1..46 selects its word, else word 0
+constexpr u32 kChanceScales = 0x8023FC70u; // 8 floats, indexed by the setting byte's low 3 bits
+constexpr u32 kSettingByte = 0x802CEE05u;  // u8: setting byte 5 of the settings copy
+constexpr u32 kNoTargetText = 0x802C3D58u; // handed to the empty message routine
+constexpr u32 kScaleFromScript = 0x802C1588u;  // float: aim offsets of script commands
+constexpr u32 kScaleFromTable = 0x802C158Cu;   // float: aim offsets of aim tables
+
+// ---- routines called ------------------------------------------------------------------------------
+constexpr u32 kQueue = 0x800A9F5Cu;        // (encoder, block, completion, flags): queues a link message
+constexpr u32 kEncodeAim = 0x800ACDA8u;    // aim message, 13 bytes
+constexpr u32 kEncodeOrder = 0x800AD114u;  // aim order, 18 bytes
+constexpr u32 kEncodeShort = 0x800AD874u;  // short aim order, 4 bytes
+constexpr u32 kEncodeShortB = 0x800ADCA4u; // short aim order from the second opcode table
+constexpr u32 kEncode2F = 0x800ADA9Cu;     // link message 0x2F
+constexpr u32 kAimFlags = 0x00020004u;     // priority 2, 4 frames, not acknowledged
+constexpr u32 kOrderFlags = 0x00030003u;   // priority 3, 3 frames, not acknowledged
+
+constexpr u32 kActionHelper = 0x800C6140u; // (action, 1, flags word, object): starts an action
+constexpr u32 kQuietText = 0x800B5130u;    // empty: takes a text address, does nothing
+constexpr u32 kKeySearch = 0x800B7398u;    // (key): v0 = pool index of the keyed object, or -1
+constexpr u32 kAimAtPoint = 0x800BE7F0u;   // (object, &point, aim index, aim code): aims and tells
+constexpr u32 kPointNear = 0x800BE9C0u;    // (player record, &three words): random point near the player
+constexpr u32 kPointNearB = 0x800BEBE0u;   // the same with its own offsets and scale
+constexpr u32 kSpotDecision = 0x800BEE8Cu; // (selector, object, chance word): v0 = target number or 0
+constexpr u32 kTargetDecision = 0x800BFEF4u;
+using random_gen::kCounterByte;
+using random_gen::kSeededByte;
+
+// ---- shared steps -----------------------------------------------------------------------------------
+// A player aim's point, held by the host while the routine builds its block.
+struct point {
+  u32 v[3];
+};
+inline point read_point(u32 a) { return {{g::rd32(a), g::rd32(a + 4), g::rd32(a + 8)}}; }
+inline u32 obj_pool(u32 obj) { return obj - object_pool::REC_BLOCK; }
+inline u32 local_index() { return g::rd32(player_record::kLocalIndex); }
+
+// Chain search from the current record: the pool index of the first kind-2
+// record with a non-zero word +88 in the current record's chain, -1 when the
+// current record opens no chain, -2 at the next chain start or the end of the
+// list, -3 at a record of any other kind than 1 and 2.
+s32 chain_search();
+// The player selection of the target-player bits.
+u32 selection_of(u32 obj);
+// Players (bit 0 player 0, bit 1 player 1) whose state word shares a bit of
+// `selection` and has bit 15, and, with `check_key`, whose focus index
+// equals the object's player key (a key of -1 admits either).
+u32 admitted(u32 obj, u32 selection, bool check_key);
+// Word of the aim word table for an aim index.
+u32 aim_word(s32 index);
+// The aim tag: the link id sign-extended, shifted left by 8, OR the aim sequence.
+u32 aim_tag(u32 link_id, u32 seq);
+// The aim receiver's point fields.
+void write_point(u32 rcv, const point& p);
+// Fills the 20-byte aim message block.
+void fill_aim_block(u32 block, u32 code, const point& p, u32 index, u32 link_id);
+// An aim order: what the receiver takes and the other cabinet is sent.
+struct order {
+  point p;
+  u32 param, code_a, code_b;
+};
+// Arms the receiver with an aim order (aim code, tag, point, parameter, codes).
+void arm_order(u32 rcv, u32 code, u32 tag, const order& o);
+// Fills the aim order block: code, point, parameter, codes A and B, link id, sequence.
+void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq);
+// Queues a message; false while an unwind passes.
+[[nodiscard]] bool queue(u32 site, u32 encoder, u32 block, u32 flags);
+// The object's aim sequence moves on by one.
+void next_sequence(u32 obj);
+// The chance index moves one chance word on, held back by an end mark.
+void chance_step(u32 obj);
+
+// Timing of the wait-or-action script commands: what a call does.
+enum gate { GATE_REST, GATE_FIRE, GATE_UNWIND };
+// One call of the timing gate for a command of `size` bytes; the action
+// helper is called at `helper_site`.
+gate wait_or_action(u32 obj, u32 size, u32 helper_site);
+
+// Target among two admitted players: the preferred one, else a coin toss
+// (bit 0 set chooses player 0). -1 while an unwind passes.
+s32 preferred_or_toss(u32 site);
+// A coin toss between two admitted players; -1 while an unwind passes.
+s32 toss(u32 site);
+// Variant 0, 1 or 2 of a chance word, drawn with one byte of the counter
+// generator; -1 while an unwind passes.
+s32 draw_variant(u32 chance_word, u32 site);
+
+// Call sites of the variant aim.
+struct variant_sites {
+  u32 recheck;     // the reading of the flag word before a variant acts
+  u32 point_near;  // the aim-point routine
+  u32 queue;
+};
+enum variant_result { VARIANT_DONE, VARIANT_STOPPED, VARIANT_UNWIND };
+// Aims the chain at target player t by variant v and queues the aim message;
+// VARIANT_STOPPED when bit 31 of the flag word was found set before it acted.
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s);
+
+// Aims the chain at player t's position block and queues the aim message
+// (the mirrored codes and indexes of a player aim); nothing with bit 31 of
+// the flag word set. False while an unwind passes.
+[[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
+
+// Call sites of a keyed aim.
+struct keyed_sites {
+  u32 search, queue, point;
+};
+enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
+// One repetition through the keyed object of `key`: by its target code, a
+// player aim at the local (-1) or the other (-2) player, or an aim at the
+// keyed object's point with `point_code`; KEYED_NONE when the key finds no
+// object, the object may not be used or its code is 0.
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s);
+
+// Frame layout of the routines that build an aim message: the block at
+// +16, a three-word point buffer at +40.
+enum : u32 { FRAME_BLOCK = 16, FRAME_POINT = 40 };
+
+}  // namespace target_decisions
