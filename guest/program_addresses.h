@@ -86,5 +86,7 @@ constexpr u32 kCreateObject = 0x80031B34u;  // object creation
 constexpr u32 kFindByKey = 0x800B7398u;     // object-list search by key
 constexpr u32 kLinkQueue = 0x800A9F5Cu;     // queues a link message
 constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255, advances the shared seed
+constexpr u32 kRandomByteB = 0x800D0534u;   // v0 = 0..255 from the second source
+constexpr u32 kActionHelper = 0x800C6140u;  // the object action helper
 
 }  // namespace prog

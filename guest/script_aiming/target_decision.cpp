@@ -3,6 +3,7 @@
 // entry of the slot's lists, a point near the player, or the player's own
 // position, as an action request that the other cabinet is told about.
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/program_addresses.h"
 
 using namespace script_aiming;
 
@@ -13,7 +14,7 @@ constexpr u32 kSlotB = 0x02000000u;
 constexpr u32 kFactorSetting = 0x802CEE05u;  // low three bits choose the factor
 constexpr u32 kFactors = 0x8023FC70u;        // eight single-precision factors
 constexpr u32 kNoSlotText = 0x802C3D50u;
-constexpr u32 kCounterByte = 0x800D0534u;    // v0 = 0..255 from the counter source
+constexpr u32 kCounterByte = prog::kRandomByteB;    // v0 = 0..255 from the counter source
 constexpr u32 kFrame = 104;
 
 // Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.

@@ -72,7 +72,7 @@ constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of it
 constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
 constexpr u32 kRandomRange = 0x800D0558u;   // (lower, upper): v0 = a value from lower to upper
-constexpr u32 kStartAction = 0x800C6140u;   // (action, state, options, block)
+constexpr u32 kStartAction = prog::kActionHelper;   // (action, state, options, block)
 
 constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event
 constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F

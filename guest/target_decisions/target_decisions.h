@@ -79,7 +79,7 @@ constexpr u32 kScaleFromScript = 0x802C1588u;  // float: aim offsets of script c
 constexpr u32 kScaleFromTable = 0x802C158Cu;   // float: aim offsets of aim tables
 
 // ---- routines called ------------------------------------------------------------------------------
-constexpr u32 kQueue = 0x800A9F5Cu;        // (encoder, block, completion, flags): queues a link message
+constexpr u32 kQueue = prog::kLinkQueue;        // (encoder, block, completion, flags): queues a link message
 constexpr u32 kEncodeAim = 0x800ACDA8u;    // aim message, 13 bytes
 constexpr u32 kEncodeOrder = 0x800AD114u;  // aim order, 18 bytes
 constexpr u32 kEncodeShort = 0x800AD874u;  // short aim order, 4 bytes
@@ -88,9 +88,9 @@ constexpr u32 kEncode2F = 0x800ADA9Cu;     // link message 0x2F
 constexpr u32 kAimFlags = 0x00020004u;     // priority 2, 4 frames, not acknowledged
 constexpr u32 kOrderFlags = 0x00030003u;   // priority 3, 3 frames, not acknowledged
 
-constexpr u32 kActionHelper = 0x800C6140u; // (action, 1, flags word, object): starts an action
+using prog::kActionHelper;
 constexpr u32 kQuietText = 0x800B5130u;    // empty: takes a text address, does nothing
-constexpr u32 kKeySearch = 0x800B7398u;    // (key): v0 = pool index of the keyed object, or -1
+constexpr u32 kKeySearch = prog::kFindByKey;    // (key): v0 = pool index of the keyed object, or -1
 constexpr u32 kAimAtPoint = 0x800BE7F0u;   // (object, &point, aim index, aim code): aims and tells
 constexpr u32 kPointNear = 0x800BE9C0u;    // (player record, &three words): random point near the player
 constexpr u32 kPointNearB = 0x800BEBE0u;   // the same with its own offsets and scale
