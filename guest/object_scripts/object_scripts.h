@@ -1,0 +1,42 @@
+// The object script machine's commands: shared steps of the handlers (the
+// command word's fields, the script registers, the flags byte) over the body
+// fields of guest/object_update.
+#pragma once
+#include "guest/object_update/object_update.h"
+
+namespace object_scripts {
+
+using namespace object_update;
+
+// Flags byte bits.
+constexpr u8 CC_C = 0x01, CC_V = 0x02, CC_Z = 0x04, CC_N = 0x08;
+
+constexpr u32 kConditionArms = 0x80135B40u;  // 16 arm entries of the condition evaluator
+
+// Command fields.
+inline u32 cmd(u32 b) { return g::rd32(b + B_PC); }
+inline u32 word(u32 b, u32 n) { return g::rd32(cmd(b) + 4 * n); }
+inline void advance(u32 b, u32 bytes) { g::wr32(b + B_PC, cmd(b) + bytes); }
+inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
+
+// The body whose registers a 4-bit selector names: bit 3 the linked object
+// (pool index body +132, not checked), else the object itself.
+inline u32 reg_body(u32 b, u32 sel) {
+  return (sel & 8u) ? body_of(g::rds16(b + B_LINK_INDEX)) : b;
+}
+// Guest address of the register a selector names.
+inline u32 reg_addr(u32 b, u32 sel) { return reg_body(b, sel) + B_REGS + 4u * (sel & 7u); }
+
+// Flags byte of a moved or stored value: N when negative, Z when zero.
+inline u8 nz(u32 v) { return s32(v) < 0 ? CC_N : v == 0 ? CC_Z : 0; }
+inline void set_nz(u32 b, u32 v) { g::wr8(b + B_CC, nz(v)); }
+// Flags byte of the subtraction a - b as a compare sets it.
+inline u8 compare_flags(u32 a, u32 c) {
+  const u32 r = a - c;
+  u8 f = nz(r);
+  if (((a ^ c) & (a ^ r)) >> 31) f |= CC_V;
+  if (a < c) f |= CC_C;
+  return f;
+}
+
+}  // namespace object_scripts
