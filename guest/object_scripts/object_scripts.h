@@ -40,3 +40,32 @@ inline u8 compare_flags(u32 a, u32 c) {
 }
 
 }  // namespace object_scripts
+
+namespace object_scripts {
+
+// Target of a relative branch: the next command plus the signed word count
+// in bits 16-31 of the command word.
+inline u32 branch_target(u32 next, u32 w0) { return next + 4u * u32(s32(s16(u16(w0 >> 16)))); }
+
+// The return-stack push done in place by the handlers that do not call the
+// push routine: dropped on a full stack.
+inline void push_in_place(u32 b, u32 w) {
+  const u8 d = g::rd8(b + B_DEPTH);
+  g::charge(4);
+  if (d < 4) {
+    g::wr32(b + B_STACK + 4u * d, w);
+    g::wr8(b + B_DEPTH, u8(d + 1));
+    g::charge(5);
+  }
+}
+
+// Condition number of the command word tested by the evaluator; false while
+// an unwind passes. `holds` is the evaluator's answer.
+[[nodiscard]] inline bool condition(u32 b, u32 w0, u32 site, bool& holds) {
+  if (!gx::call2(kCondition, site, condition_of(w0), b)) return false;
+  holds = g::r(g::V0) != 0;
+  g::charge(1);
+  return true;
+}
+
+}  // namespace object_scripts
