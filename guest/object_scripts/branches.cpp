@@ -82,7 +82,7 @@ GUEST_ROUTINE(800B7C84, 800B7D4C) {
   const u32 b = g::r(g::A0);
   const u32 at = cmd(b), w0 = g::rd32(at);
   const u32 sel = u32(s32(s16(u16(w0 >> 16))));
-  const u32 n = g::rd32(reg_addr(b, sel));
+  const u32 n = reg_read(reg_addr(b, sel));
   g::charge(14);
   s32 entry = 0;
   if (n < 16) {
@@ -99,7 +99,7 @@ GUEST_ROUTINE(800B7C84, 800B7D4C) {
 GUEST_ROUTINE(800B7D50, 800B7DE0) {
   const u32 b = g::r(g::A0);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
-  g::wr32(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
+  reg_write(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
   g::wr32(b + B_PC, next);
   g::charge(16);
   g::ret();
@@ -137,7 +137,7 @@ GUEST_ROUTINE(800B7AF8, 800B7B9C) {
     g::wr32(b + B_PC, popped);
     g::charge(2);
   } else {
-    g::wr32(b + B_PC, g::rd32(reg_addr(b, (w0 >> 12) & 0xFu)));
+    g::wr32(b + B_PC, reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);
   }
   fr.pop();

@@ -20,12 +20,23 @@ inline void advance(u32 b, u32 bytes) { g::wr32(b + B_PC, cmd(b) + bytes); }
 inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
 
 // The body whose registers a 4-bit selector names: bit 3 the linked object
-// (pool index body +132, not checked), else the object itself.
+// (pool index body +132), else the object itself. A linked index outside the
+// pool names no body (0): its registers read 0 and take no writes, so that a
+// script without a linked object changes nothing outside the pool.
 inline u32 reg_body(u32 b, u32 sel) {
-  return (sel & 8u) ? body_of(g::rds16(b + B_LINK_INDEX)) : b;
+  if (!(sel & 8u)) return b;
+  const s16 i = g::rds16(b + B_LINK_INDEX);
+  return (i >= 0 && i < object_pool::kRecords) ? body_of(i) : 0u;
 }
-// Guest address of the register a selector names.
-inline u32 reg_addr(u32 b, u32 sel) { return reg_body(b, sel) + B_REGS + 4u * (sel & 7u); }
+// Guest address of the register a selector names, 0 for none.
+inline u32 reg_addr(u32 b, u32 sel) {
+  const u32 t = reg_body(b, sel);
+  return t ? t + B_REGS + 4u * (sel & 7u) : 0u;
+}
+inline u32 reg_read(u32 a) { return a ? g::rd32(a) : 0u; }
+inline void reg_write(u32 a, u32 v) {
+  if (a) g::wr32(a, v);
+}
 
 // Flags byte of a moved or stored value: N when negative, Z when zero.
 inline u8 nz(u32 v) { return s32(v) < 0 ? CC_N : v == 0 ? CC_Z : 0; }
@@ -67,5 +78,18 @@ inline void push_in_place(u32 b, u32 w) {
   g::charge(1);
   return true;
 }
+
+}  // namespace object_scripts
+
+namespace object_scripts {
+
+// Register arithmetic shared by the immediate and register-to-register
+// commands: the result, and the whole flags byte in `flags`. The divide
+// runs the guest's checked division at `div_at` (trap 7 for a zero divisor,
+// trap 6 at `overflow_at` for 0x80000000 / -1).
+enum class arith_op { set, add, sub, mul, div };
+u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags);
+u8 add_flags(u32 a, u32 m, u32 r);
+u8 sub_flags(u32 a, u32 m, u32 r);
 
 }  // namespace object_scripts

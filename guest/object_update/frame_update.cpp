@@ -6,9 +6,7 @@
 
 using namespace object_update;
 
-namespace {
-
-u32 flags(u32 b) { return g::rd32(b + B_FLAGS); }
+namespace object_update {
 
 // Exchanges the running context with the parked second one.
 void swap_contexts(u32 b) {
@@ -27,7 +25,7 @@ void swap_contexts(u32 b) {
   for (u32 i = 0; i < 4; ++i) xw(B_STACK + 4 * i, B_STACK2 + 4 * i);
   xh(B_H146, B_H146_2);
   xh(B_H148, B_H148_2);
-  const u32 w = flags(b);
+  const u32 w = g::rd32(b + B_FLAGS);
   const u16 packed = u16(g::rd8(b + B_DEPTH) | (u32(g::rd8(b + B_CC)) << 8) | ((w & W_WAITING) ? 0x8000u : 0u));
   const u16 old = g::rd16(b + B_PACKED2);
   g::wr16(b + B_PACKED2, packed);
@@ -36,6 +34,12 @@ void swap_contexts(u32 b) {
   g::wr32(b + B_FLAGS, (old & 0x8000u) ? (w | W_WAITING) : (w & ~W_WAITING));
   g::charge(44);
 }
+
+}  // namespace object_update
+
+namespace {
+
+u32 flags(u32 b) { return g::rd32(b + B_FLAGS); }
 
 // One pass of the script machine over the running context; false while an
 // unwind passes.

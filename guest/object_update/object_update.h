@@ -102,4 +102,8 @@ namespace object_update {
 // the halfword counter, sign-extended amount; set: the byte counter), unless
 // the body is a copy.
 void step_counter(u32 b, u32 select, u32 amount);
+// Exchanges the running script context with the parked one (command pointer,
+// continuation word, return stack, the two halfwords, and the depth, flags
+// byte and waiting bit packed in the parked halfword +52).
+void swap_contexts(u32 b);
 }  // namespace object_update
