@@ -87,7 +87,7 @@ namespace object_scripts {
 // commands: the result, and the whole flags byte in `flags`. The divide
 // runs the guest's checked division at `div_at` (trap 7 for a zero divisor,
 // trap 6 at `overflow_at` for 0x80000000 / -1).
-enum class arith_op { set, add, sub, mul, div };
+enum class arith_op { set, add, sub, mul, div, and_, or_, xor_, cmp };
 u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags);
 u8 add_flags(u32 a, u32 m, u32 r);
 u8 sub_flags(u32 a, u32 m, u32 r);
