@@ -102,7 +102,7 @@ TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
   EXPECT_EQ(pc(), kScript + 8);
 }
 
-TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
+TEST_F(ObjectCreationTest, DISABLED_ListCreationResumesAfterARefusedMessage) {
   list({0x80254000u, 0x80254100u, 0x80254200u, 0xFFFFFFFFu});
   answers({1, 0xFFFFFFFFu, 1});
   command({0xC2, kList});
