@@ -102,7 +102,7 @@ TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
   EXPECT_EQ(pc(), kScript + 8);
 }
 
-TEST_F(ObjectCreationTest, DISABLED_ListCreationResumesAfterARefusedMessage) {
+TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
   list({0x80254000u, 0x80254100u, 0x80254200u, 0xFFFFFFFFu});
   answers({1, 0xFFFFFFFFu, 1});
   command({0xC2, kList});
@@ -120,8 +120,9 @@ TEST_F(ObjectCreationTest, DISABLED_ListCreationResumesAfterARefusedMessage) {
   EXPECT_EQ(calls_of(kSetUp)[2].a[1], 0x80254200u);
   EXPECT_EQ(count(kQueueMessage), 4);
   // Empty lists.
-  for (u32 l : {0xFFFFFFFFu, kList + 12}) {
+  for (u32 l : {0xFFFFFFFFu, kList}) {
     SetUp();
+    list({0xFFFFFFFFu});
     poke32(kBody + 92, 7);
     command({0xC2, l});
     handle(0x800B9C4Cu);
