@@ -1,0 +1,189 @@
+// Script commands that move the command pointer: the no-op, plain, delayed
+// and counted branches, the register switch, loading a script address into a
+// register, sub-script calls (from the command, the reaction script and the
+// sub-script field) and the return.
+#include "guest/object_scripts/object_scripts.h"
+
+using namespace object_scripts;
+
+// No operation.
+GUEST_ROUTINE(800B751C, 800B7528) {
+  const u32 b = g::r(g::A0);
+  advance(b, 4);
+  g::charge(5);
+  g::ret();
+}
+
+// Conditional branch.
+GUEST_ROUTINE(800B79E4, 800B7A44) {
+  gx::frame fr(24, 20);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B79ECu);
+  const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
+  g::wr32(b + B_PC, next);
+  g::charge(8);
+  bool holds = false;
+  if (!condition(b, w0, 0x800B7A14u, holds)) return;
+  if (holds) {
+    g::wr32(b + B_PC, branch_target(next, w0));
+    g::charge(6);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Delayed branch: a true condition falls through; a false one waits one
+// frame and then branches.
+GUEST_ROUTINE(800B7A48, 800B7AF4) {
+  gx::frame fr(24, 20);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B7A50u);
+  const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
+  const u32 w = g::rd32(b + B_FLAGS);
+  g::charge(8);
+  if (w & W_WAITING) {
+    g::wr32(b + B_FLAGS, w & ~W_WAITING);
+    g::wr32(b + B_PC, branch_target(next, w0));
+    g::charge(9);
+  } else {
+    bool holds = false;
+    if (!condition(b, w0, 0x800B7A90u, holds)) return;
+    if (holds) {
+      g::wr32(b + B_PC, next);
+      g::charge(3);
+    } else {
+      g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | W_WAITING);
+      g::wr32(b + B_CONT, branch_target(next, w0));
+      g::charge(10);
+    }
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Counted branch on the running context's loop counter.
+GUEST_ROUTINE(800B7BA0, 800B7BDC) {
+  const u32 b = g::r(g::A0);
+  const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
+  g::wr32(b + B_PC, next);
+  const s16 n = s16(g::rd16(b + B_H148) - 1);
+  g::wr16(b + B_H148, u16(n));
+  g::charge(11);
+  if (n > 0) {
+    g::wr32(b + B_PC, branch_target(next, w0));
+    g::charge(4);
+  }
+  g::charge(2);
+  g::ret();
+}
+
+// Register switch: a table of 16 word displacements after the command word.
+GUEST_ROUTINE(800B7C84, 800B7D4C) {
+  const u32 b = g::r(g::A0);
+  const u32 at = cmd(b), w0 = g::rd32(at);
+  const u32 sel = u32(s32(s16(u16(w0 >> 16))));
+  const u32 n = reg_read(reg_addr(b, sel));
+  g::charge(14);
+  s32 entry = 0;
+  if (n < 16) {
+    entry = g::rds16(at + 4 + 2 * n);
+    if (entry == -1) entry = 0;
+    g::charge(6);
+  }
+  g::wr32(b + B_PC, at + 36 + 4u * u32(entry));
+  g::charge(5);
+  g::ret();
+}
+
+// Loads a script address (relative to the next command) into a register.
+GUEST_ROUTINE(800B7D50, 800B7DE0) {
+  const u32 b = g::r(g::A0);
+  const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
+  reg_write(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
+  g::wr32(b + B_PC, next);
+  g::charge(16);
+  g::ret();
+}
+
+// Conditional call of the sub-script in word 1.
+GUEST_ROUTINE(800B797C, 800B79E0) {
+  gx::frame fr(24, 20);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B7984u);
+  const u32 at = cmd(b), w0 = g::rd32(at), next = at + 8;
+  g::wr32(b + B_PC, next);
+  g::charge(7);
+  bool holds = false;
+  if (!condition(b, w0, 0x800B79A0u, holds)) return;
+  if (holds) {
+    if (!gx::call2(kPush, 0x800B79B8u, next, b)) return;
+    g::wr32(b + B_PC, g::rd32(at + 4));
+    g::charge(3);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Return; or return-and-jump to the address in a register.
+GUEST_ROUTINE(800B7AF8, 800B7B9C) {
+  gx::frame fr(24, 20);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B7B00u);
+  if (!gx::call1(kPop, 0x800B7B08u, b)) return;
+  const u32 popped = g::r(g::V0);
+  const u32 w0 = g::rd32(cmd(b));
+  g::charge(5);
+  if ((s32(w0) >> 12) == -1) {
+    g::wr32(b + B_PC, popped);
+    g::charge(2);
+  } else {
+    g::wr32(b + B_PC, reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
+    g::charge(12);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Reaction call: the body's reaction script, unless switched off or stopped
+// by the game-state flag byte.
+GUEST_ROUTINE(800B752C, 800B75C8) {
+  const u32 b = g::r(g::A0);
+  const u32 next = cmd(b) + 4;
+  g::wr32(b + B_PC, next);
+  const u32 w = g::rd32(b + B_FLAGS);
+  g::charge(7);
+  if (!(w & 0x10000u) || g::rd32(b + 272) == 0xFFFFFFFFu) {
+    g::charge(3);
+    g::ret();
+    return;
+  }
+  if (w & 0x400000u) {
+    const u8 f = g::rd8((w & 0x20000u) ? prog::kGameFlags + 1 : prog::kGameFlags);
+    g::charge(6);
+    if (f & 0x08u) {
+      g::charge(2);
+      g::ret();
+      return;
+    }
+  }
+  push_in_place(b, next);
+  g::wr32(b + B_PC, g::rd32(b + 272));
+  g::charge(4);
+  g::ret();
+}
+
+// Call of the body's sub-script field (+56), when it holds one.
+GUEST_ROUTINE(800B75CC, 800B7618) {
+  const u32 b = g::r(g::A0);
+  const u32 next = cmd(b) + 4;
+  g::wr32(b + B_PC, next);
+  const u32 sub = g::rd32(b + 56);
+  g::charge(6);
+  if (sub != 0xFFFFFFFFu) {
+    push_in_place(b, next);
+    g::wr32(b + B_PC, sub);
+    g::charge(2);
+  }
+  g::charge(2);
+  g::ret();
+}

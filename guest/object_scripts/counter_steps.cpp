@@ -1,0 +1,61 @@
+// Script commands that step a counter of the object itself or of another
+// object named by its key; a shared object first asks the other cabinet to
+// make the same step on its copy.
+#include "guest/object_scripts/object_scripts.h"
+
+using namespace object_scripts;
+
+namespace {
+
+constexpr u32 kEncode47 = 0x800AF5ECu, kEncode48 = 0x800AF614u;  // +1: halfword, byte counter
+constexpr u32 kEncode49 = 0x800AF6FCu, kEncode4A = 0x800AF730u;  // +amount
+constexpr u32 kReport = 0x800B5128u;       // empty report routine (id, text)
+constexpr u32 kRefusedText = 0x802C3CFCu;
+
+// The shared step; `by_amount` selects the amount form (bits 16-23 of the
+// command word, no waiting on a refused message).
+void counter_step(u32 start, bool by_amount) {
+  gx::frame fr(32, 28);
+  const u32 b = g::r(g::A0);
+  g::pc(start + 8);
+  const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
+  const u32 select = (w0 >> 12) & 1u;
+  const u32 amount = by_amount ? (w0 >> 16) & 0xFFu : 1u;
+  g::charge(10);
+  if (key == 0xFFFFFFFFu || key == g::rd32(b + B_KEY)) {
+    step_counter(b, select, amount);
+  } else {
+    g::charge(4);
+    if (is_shared(g::rd32(b + B_FLAGS))) {
+      const u32 arg = fr.sp() + 16;
+      g::wr16(arg, g::rd16(key));
+      if (by_amount) g::wr8(arg + 2, u8(amount));
+      const u32 enc = by_amount ? (select ? kEncode4A : kEncode49) : (select ? kEncode48 : kEncode47);
+      g::charge(8);
+      if (!gx::call4(kQueueMessage, start + 0x80, enc, arg, 0, 0x01000020u)) return;
+      g::charge(2);
+      if (g::rs(g::V0) < 0) {
+        if (!by_amount) {
+          // The whole command runs again next frame.
+          fr.pop();
+          g::ret();
+          return;
+        }
+        if (!gx::call2(kReport, start + 0xA0, u32(s32(g::rds16(b + B_ID))), kRefusedText)) return;
+      }
+    }
+    if (!gx::call1(kKeySearch, start + 0xC0, key)) return;
+    const s16 i = s16(g::r(g::V0));
+    g::charge(3);
+    if (i >= 0) step_counter(body_of(i), select, amount);
+  }
+  advance(b, 8);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800B8398, 800B8554) { counter_step(0x800B8398u, false); }
+GUEST_ROUTINE(800B8558, 800B8740) { counter_step(0x800B8558u, true); }

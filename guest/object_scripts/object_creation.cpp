@@ -1,0 +1,201 @@
+// Script commands that bring objects into play from set-up entries (at a
+// start time, or a whole list) and release objects by key, telling the other
+// cabinet through link messages.
+#include "guest/object_scripts/object_scripts.h"
+
+using namespace object_scripts;
+
+namespace {
+
+constexpr u32 kEncode11 = 0x800AB8CCu, kEncode12 = 0x800AB920u, kEncode13 = 0x800ABA8Cu;
+constexpr u32 kSetUpSided = 0x800B5858u;  // (linked id, key, parameter, copy flag)
+constexpr u32 kSetUp = 0x800B59C0u;       // (linked id, key)
+constexpr u32 kRelease = 0x800B5DD4u;     // (body): removes the object
+
+bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + B_AGE) < s16(u16(w0 >> 16)); }
+
+// Queues message 0x13 for a key with the block at `block`; false on a
+// refused message (in `refused`) or an unwind (return value).
+[[nodiscard]] bool announce_13(u32 b, u32 block, u32 key, u32 site, bool& refused) {
+  g::wr16(block, g::rd16(b + B_LINK_ID));
+  g::wr32(block + 4, key);
+  g::charge(5);
+  if (!gx::call4(kQueueMessage, site, kEncode13, block, 0, 0x01000020u)) return false;
+  refused = g::rs(g::V0) < 0;
+  g::charge(2);
+  return true;
+}
+
+// Starts or resumes a list walk: the waiting bit marks a walk in progress,
+// body +92 counts the elements done.
+void start_walk(u32 b) {
+  const u32 w = g::rd32(b + B_FLAGS);
+  g::charge(3);
+  if (!(w & W_WAITING)) {
+    g::wr32(b + B_FLAGS, w | W_WAITING);
+    g::wr32(b + 92, 0);
+    g::charge(4);
+  }
+}
+void end_walk(u32 b) {
+  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~W_WAITING);
+  advance(b, 8);
+  g::charge(7);
+}
+
+}  // namespace
+
+// Create with side choice at a start time.
+GUEST_ROUTINE(800B9A64, 800B9B88) {
+  gx::frame fr(56, 52);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B9A80u);
+  const u32 at = cmd(b), w0 = g::rd32(at);
+  g::wr32(b + B_CONT, at);
+  g::charge(12);
+  if (waits_for_start(b, w0)) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(5);
+  if (!is_shared(g::rd32(b + B_FLAGS))) {
+    advance(b, 8);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 bit9 = (w0 >> 9) & 1u;
+  u32 side = 0;
+  if (g::rds32(prog::kLinkTimeout) > 0) side = g::rd32(prog::kSide) == 0 ? bit9 : 1u - bit9;
+  const u32 p = u32(s32(w0) >> 8);
+  const u32 w1 = g::rd32(at + 4);
+  const u32 block = fr.sp() + 16;
+  g::wr16(block, g::rd16(b + B_LINK_ID));
+  g::wr32(block + 4, w1);
+  g::wr32(block + 8, p);
+  g::charge(18);
+  if (!gx::call4(kQueueMessage, 0x800B9B18u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
+  g::charge(2);
+  if (g::rs(g::V0) < 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call4(kSetUpSided, 0x800B9B38u, u32(s32(g::rds16(b + B_LINK_ID))), w1, p, side)) return;
+  advance(b, 8);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Create at a start time.
+GUEST_ROUTINE(800B9B8C, 800B9C48) {
+  gx::frame fr(40, 36);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B9B9Cu);
+  const u32 at = cmd(b), w0 = g::rd32(at);
+  g::wr32(b + B_CONT, at);
+  g::charge(10);
+  if (waits_for_start(b, w0)) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 w1 = g::rd32(at + 4);
+  g::charge(5);
+  if (is_shared(g::rd32(b + B_FLAGS))) {
+    bool refused = false;
+    if (!announce_13(b, fr.sp() + 16, w1, 0x800B9BE8u, refused)) return;
+    if (refused) {
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  if (!gx::call2(kSetUp, 0x800B9C10u, u32(s32(g::rds16(b + B_LINK_ID))), w1)) return;
+  advance(b, 8);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// Create every entry of a list, resuming where a refused message stopped.
+GUEST_ROUTINE(800B9C4C, 800B9D84) {
+  gx::frame fr(48, 44);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B9C5Cu);
+  g::wr32(b + B_CONT, cmd(b) + 8);
+  g::charge(6);
+  start_walk(b);
+  const u32 list = g::rd32(cmd(b) + 4);
+  g::charge(3);
+  if (list != 0xFFFFFFFFu) {
+    for (;;) {
+      const u32 e = g::rd32(list + 4u * g::rd32(b + 92));
+      g::charge(6);
+      if (e == 0xFFFFFFFFu) break;
+      g::charge(5);
+      if (is_shared(g::rd32(b + B_FLAGS))) {
+        bool refused = false;
+        if (!announce_13(b, fr.sp() + 16, e, 0x800B9CE0u, refused)) return;
+        if (refused) {
+          fr.pop();
+          g::ret();
+          return;
+        }
+      }
+      if (!gx::call2(kSetUp, 0x800B9D08u, u32(s32(g::rds16(b + B_LINK_ID))), e)) return;
+      g::wr32(b + 92, g::rd32(b + 92) + 1);
+      g::loop(4);
+    }
+  }
+  end_walk(b);
+  fr.pop();
+  g::ret();
+}
+
+// Release every live object of a key list (objects made by the set-up).
+GUEST_ROUTINE(800B9D88, 800B9F24) {
+  gx::frame fr(40, 36);
+  const u32 b = g::r(g::A0);
+  g::pc(0x800B9D98u);
+  g::wr32(b + B_CONT, cmd(b) + 8);
+  g::charge(6);
+  start_walk(b);
+  const u32 list = g::rd32(cmd(b) + 4);
+  g::charge(3);
+  if (list != 0xFFFFFFFFu) {
+    for (;;) {
+      const u32 k = g::rd32(list + 4u * g::rd32(b + 92));
+      g::charge(6);
+      if (k == 0xFFFFFFFFu) break;
+      if (!gx::call1(kKeySearch, 0x800B9DF0u, k)) return;
+      const s16 i = s16(g::r(g::V0));
+      g::charge(3);
+      if (i >= 0) {
+        const u32 f = body_of(i);
+        g::charge(6);
+        if (g::rd32(f + B_FLAGS) & 0x10u) {
+          g::charge(6);
+          if (is_shared(g::rd32(b + B_FLAGS)) && !is_shared(g::rd32(f + B_FLAGS))) {
+            if (!gx::call4(kQueueMessage, 0x800B9E80u, kEncode20, f, 0, 4)) return;
+            g::charge(2);
+            if (g::rs(g::V0) < 0) {
+              fr.pop();
+              g::ret();
+              return;
+            }
+          }
+          if (!gx::call1(kRelease, 0x800B9EA0u, f)) return;
+        }
+      }
+      g::wr32(b + 92, g::rd32(b + 92) + 1);
+      g::loop(4);
+    }
+  }
+  end_walk(b);
+  fr.pop();
+  g::ret();
+}

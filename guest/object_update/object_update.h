@@ -1,0 +1,109 @@
+// Scripted objects: the fields of an object body that the per-frame update
+// and the script machine use, the update's data in the program, and the
+// routines of this topic and its neighbours that others call by address.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace object_update {
+
+// ---- object body (pool record + 24) --------------------------------------------------------
+constexpr u32 kBodies = 0x802F4DC8u;  // body of record i at kBodies + 696 * i
+inline u32 body_of(s32 index) { return kBodies + object_pool::kRecordSize * u32(index); }
+
+constexpr u32 B_FLAGS = 0;        // word: flag bits below
+constexpr u32 B_KEY = 8;          // word: key word (set-up entry address)
+constexpr u32 B_PC = 12;          // word: command pointer of the running context
+constexpr u32 B_CONT = 16;        // word: continuation word of the running context
+constexpr u32 B_RESUME = 20;      // word: the own command pointer while the frame script runs
+constexpr u32 B_PC2 = 24;         // word: the second context's command pointer
+constexpr u32 B_CONT2 = 28;       // word: the second context's continuation word
+constexpr u32 B_STACK2 = 32;      // 4 words: the second context's return stack
+constexpr u32 B_H146_2 = 48;      // halfwords: the second context's +146 and +148
+constexpr u32 B_H148_2 = 50;
+constexpr u32 B_PACKED2 = 52;     // halfword: depth | flags << 8 | waiting << 15
+constexpr u32 B_REGS = 60;        // 8 words: script registers R0-R7
+constexpr u32 B_COUNT16 = 108;    // halfword counter
+constexpr u32 B_COUNT8 = 110;     // byte counter
+constexpr u32 B_STACK = 112;      // 4 words: return stack
+constexpr u32 B_DEPTH = 128;      // byte: stack depth 0-4
+constexpr u32 B_CC = 129;         // byte: flags byte (C V Z N in bits 0-3)
+constexpr u32 B_ID = 130;         // halfword: object id
+constexpr u32 B_LINK_INDEX = 132; // s16: pool index of the linked object
+constexpr u32 B_LINK_ID = 134;    // s16: id of the linked object
+constexpr u32 B_AGE = 144;        // s16: frames since creation, up to 0x7FFF
+constexpr u32 B_H146 = 146;       // halfwords of the running context
+constexpr u32 B_H148 = 148;
+constexpr u32 B_PARTNER = 152;    // s16: id of the pair partner
+constexpr u32 B_X = 180;          // s32 position x
+constexpr u32 B_Z = 188;          // s32 position z
+constexpr u32 B_COUNTS = 242;     // byte: countdown (bits 5-7), stale count (bits 0-4)
+constexpr u32 B_ANNOUNCE = 256;   // halfword: announce value
+constexpr u32 B_PLAYER = 258;     // halfword flags: target player bits, record bit 8, bit 9
+constexpr u32 B_PAIR = 266;       // halfword flags: bit 13 pair role
+constexpr u32 B_REMOVE = 270;     // halfword: bit 15 removal request
+constexpr u32 B_ANNOUNCE2 = 334;  // halfword: extra announce value, -1 none
+constexpr u32 B_TIMER = 342;      // byte: countdown keeping +258 bit 9 set
+
+constexpr u32 W_COPY = 1u << 31;
+constexpr u32 W_SKIP = 1u << 30;
+constexpr u32 W_ANNOUNCED = 1u << 29;
+constexpr u32 W_REMOVED = 1u << 27;
+constexpr u32 W_PAIR_SIDE = 1u << 26;
+constexpr u32 W_SHARED = 1u << 23;
+constexpr u32 W_PAIR_WRITE = 1u << 21;
+constexpr u32 W_SECOND = 1u << 12;
+constexpr u32 W_WAITING = 1u << 8;
+constexpr u32 W_NO_ACTIVATION = 1u << 6;
+constexpr u32 W_NEAREST = 1u << 5;
+
+// Shared: flag bit 23 set, or the flag bits 4-5 other than "bit 4 alone".
+inline bool is_shared(u32 w) { return (w & W_SHARED) != 0 || (w & 0x30u) != 0x10u; }
+
+// ---- program data ---------------------------------------------------------------------------
+constexpr u32 kHandlerTable = 0x8023F6F0u;  // 256 handler addresses by command code
+constexpr u32 kFrameScript = 0x8023FC40u;   // the common frame script
+constexpr u32 kNearLimit = 0x802C1520u;     // float: distance threshold T
+constexpr u32 kStaleText = 0x802C3CA8u;     // text after a stale copy's id
+constexpr u32 kStatusByte0 = 0x802F404Fu;   // bit 0 read by the pair-side choice
+constexpr u32 kStatusByte1 = 0x802F4050u;
+constexpr u32 kScriptEnd = 0xFFFFFFFFu;
+
+// Player-record fields.
+constexpr u32 P_FLAGS92 = 92;
+constexpr u32 P_NEAREST = 96;
+constexpr u32 P_LINKED = 872;
+constexpr u32 P_FLAGS880 = 880;
+
+// ---- routines ---------------------------------------------------------------------------------
+constexpr u32 kBracket = 0x8000A2A0u;       // empty: returns -1
+constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 not queued
+constexpr u32 kEncode1C = 0x800ACAA4u;
+constexpr u32 kEncode1D = 0x800AC9ACu;
+constexpr u32 kEncode20 = 0x800ACD20u;
+constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = body address, or -1
+constexpr u32 kCopyService = 0x800B6A50u;   // (body): per-frame service of a copy
+constexpr u32 kActivation = 0x800BA278u;    // (body): activation test
+constexpr u32 kRemove = 0x800B5BC8u;        // (body): removes the object
+constexpr u32 kPrintHex = 0x800CFF4Cu;      // (value, digits)
+constexpr u32 kPrintChar = 0x800CFD0Cu;     // (character)
+constexpr u32 kPrintText = 0x800CFDFCu;     // (text address)
+constexpr u32 kPush = 0x800B7340u;          // (word, body): return-stack push
+constexpr u32 kPop = 0x800B736Cu;           // (body): v0 = popped word or 0
+constexpr u32 kCondition = 0x800B7214u;     // (code, body): v0 = 1 when it holds
+constexpr u32 kKeySearch = 0x800B7398u;     // (key): v0 = pool index, or -1
+
+}  // namespace object_update
+
+namespace object_update {
+// Adds the low byte of `amount` to a counter of body `b` (select bit 0 clear:
+// the halfword counter, sign-extended amount; set: the byte counter), unless
+// the body is a copy.
+void step_counter(u32 b, u32 select, u32 amount);
+// Exchanges the running script context with the parked one (command pointer,
+// continuation word, return stack, the two halfwords, and the depth, flags
+// byte and waiting bit packed in the parked halfword +52).
+void swap_contexts(u32 b);
+}  // namespace object_update

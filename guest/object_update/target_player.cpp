@@ -1,0 +1,43 @@
+// Records which player a new object aims at: the requested player and the
+// resolved one, picked from the player records (at random when both are
+// offered) for a request of either player.
+#include "guest/object_update/object_update.h"
+
+using namespace object_update;
+
+GUEST_ROUTINE(800B7740, 800B780C) {
+  gx::frame fr(24, 20);
+  const u32 b = g::r(g::A0);
+  const u32 p = g::r(g::A2) & 3u;
+  g::pc(0x800B7750u);
+  g::wr16(b + B_PLAYER, u16((g::rd16(b + B_PLAYER) & 0xFFFCu) | p));
+  g::charge(8);
+  u32 r = p;
+  if (p == 3) {
+    u32 m = 0;
+    for (u32 i = 0; i < 2; ++i) {
+      const u32 f = g::rd32(player_record::record(i) + P_FLAGS880);
+      if (f & 0x8000u) m |= f & 0x03000000u;
+      g::charge(6);
+    }
+    g::charge(4);
+    if (m == 0x03000000u) {
+      if (!g::call(prog::kRandomByte, 0x800B77B4u)) return;
+      r = (g::r(g::V0) & 0xFFu) < 128 ? 1u : 2u;
+      g::charge(4);
+    } else if (m == 0x01000000u) {
+      r = 1;
+    } else if (m == 0x02000000u) {
+      r = 2;
+    } else {
+      r = 0;
+    }
+  }
+  g::pc(0x800B77E0u);
+  const u16 v = u16((g::rd16(b + B_PLAYER) & 0xFFF3u) | (r << 2));
+  g::wr16(b + B_PLAYER, v);
+  g::rz(g::V0, v);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
