@@ -1,0 +1,43 @@
+// Object script commands that set actions, values, colours, sounds and flag
+// bits of the game's objects, and the helper through which object logic asks
+// an object to play a new action. Shared addresses and the steps that
+// several commands have in common.
+#pragma once
+#include "core/guest.h"
+#include "guest/gx.h"
+#include "guest/program_addresses.h"
+
+namespace action_commands {
+
+// The object action helper: (code, repeat count, options, block), v0 = -1.
+constexpr u32 kActionHelper = 0x800C6140u;
+constexpr u32 kActionNote = 0x802C3D7Cu;  // zero-terminated text printed for a flag word without bit 6
+
+// Object script blocks: the block of pool record k.
+constexpr u32 kBlocks = 0x802F4DC8u;
+constexpr u32 kRecordSize = 696u;
+inline u32 block_of(s32 k) { return kBlocks + kRecordSize * u32(k); }
+
+// Fields of an object script block.
+constexpr u32 kFlags = 0x00;       // word
+constexpr u32 kScript = 0x0C;      // word: address of the current command
+constexpr u32 kNextCommand = 0x10; // word
+constexpr u32 kSlots = 0x3E;       // halfword of slot k at + 4k
+constexpr u32 kLinked = 0x84;      // s16: linked pool index
+constexpr u32 kOptions = 0x102;    // halfword
+constexpr u32 kRepeats = 0x104;    // s16
+constexpr u32 kFrame = 0x106;      // s16
+constexpr u32 kFrameCount = 0x108; // s16
+constexpr u32 kAction = 0x10A;     // halfword: code in bits 0-9
+
+// Text window routines (attribute, print).
+constexpr u32 kSetAttr = 0x800CFCFCu;  // (attribute): v0 = the previous one
+constexpr u32 kPrint = 0x800CFDFCu;    // (string)
+
+// The waiting run shared by the action commands that play an action a
+// number of times: true when the command ends (the count has run out), false
+// when it waits for the track's last frame or starts another pass (v0 := 0
+// then). `at` is the address of the first step of the waiting run.
+bool action_pass_done(u32 blk, u32 at);
+
+}  // namespace action_commands
