@@ -5,6 +5,7 @@
 #pragma once
 #include "core/guest.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace action_commands {
@@ -29,6 +30,18 @@ constexpr u32 kRepeats = 0x104;    // s16
 constexpr u32 kFrame = 0x106;      // s16
 constexpr u32 kFrameCount = 0x108; // s16
 constexpr u32 kAction = 0x10A;     // halfword: code in bits 0-9
+
+// Player record fields.
+constexpr u32 kPlayerPoint = 0x00;   // three words; point B at +0x28 when bit 0 of +0x5C is set
+constexpr u32 kPlayerPointB = 0x28;
+constexpr u32 kPlayerMode = 0x5C;    // word
+constexpr u32 kPlayerId = 0x368;     // s16
+constexpr u32 kPlayerFlags = 0x370;  // word: bit 1 the side, bit 15 takes part, bits 24-25 selection
+constexpr u32 kPlayerFlags0 = 0x802F43D0u;
+constexpr u32 kPlayerFlags1 = 0x802F4844u;
+
+// A point carried into the frame of a pool object: (&point, index, &out).
+constexpr u32 kToObjectFrame = 0x8003413Cu;
 
 // Text window routines (attribute, print).
 constexpr u32 kSetAttr = 0x800CFCFCu;  // (attribute): v0 = the previous one
