@@ -40,6 +40,19 @@ constexpr u32 kPlayerFlags = 0x370;  // word: bit 1 the side, bit 15 takes part,
 constexpr u32 kPlayerFlags0 = 0x802F43D0u;
 constexpr u32 kPlayerFlags1 = 0x802F4844u;
 
+// Per-side flag bytes of the game-state block.
+constexpr u32 kSideFlags1 = 0x802F404Fu;
+constexpr u32 kSideFlags2 = 0x802F4050u;
+
+// Starts a change of the status display's gauge: (signed frames).
+constexpr u32 kGaugeChange = 0x800CF588u;
+
+// Coded messages of the object logic, also sent to the other cabinet for
+// objects so flagged: (block, code) and (block, code, value); v0 < 0 when
+// the link queue refused the message.
+constexpr u32 kCodedMessage = 0x800B5E6Cu;
+constexpr u32 kCodedValue = 0x800B5F0Cu;
+
 // A point carried into the frame of a pool object: (&point, index, &out).
 constexpr u32 kToObjectFrame = 0x8003413Cu;
 
@@ -52,5 +65,31 @@ constexpr u32 kPrint = 0x800CFDFCu;    // (string)
 // when it waits for the track's last frame or starts another pass (v0 := 0
 // then). `at` is the address of the first step of the waiting run.
 bool action_pass_done(u32 blk, u32 at);
+
+// The selection mask of a command word (bit 8: 0x01000000, bit 9: 0x02000000).
+inline u32 selection_mask(u32 w) {
+  return ((w & 0x100u) ? 0x01000000u : 0u) | ((w & 0x200u) ? 0x02000000u : 0u);
+}
+// The side of a player flag word: 1, or 2 when its bit 1 is set.
+inline u32 side_of(u32 flags) { return (flags & 2u) ? 2u : 1u; }
+// The side set of the players that a command word selects: the OR of the
+// sides of the two records whose flag words match the mask (0 for none).
+inline u32 side_set(u32 w) {
+  const u32 mask = selection_mask(w);
+  u32 s = 0;
+  const u32 x0 = g::rd32(kPlayerFlags0);
+  if (x0 & mask) s = side_of(x0);
+  const u32 x1 = g::rd32(kPlayerFlags1);
+  if (x1 & mask) s |= side_of(x1);
+  g::charge(16);
+  return s;
+}
+// Moves the script of `blk` past `size` bytes; v0 = the new pointer.
+inline void advance_script(u32 blk, u32 size) {
+  const u32 p = g::rd32(blk + kScript) + size;
+  g::wr32(blk + kScript, p);
+  g::r(g::V0, p);
+  g::charge(4);
+}
 
 }  // namespace action_commands
