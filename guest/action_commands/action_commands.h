@@ -53,6 +53,12 @@ constexpr u32 kGaugeChange = 0x800CF588u;
 constexpr u32 kCodedMessage = 0x800B5E6Cu;
 constexpr u32 kCodedValue = 0x800B5F0Cu;
 
+// The link message queue: (encoder, argument, completion, flags), v0 < 0
+// when refused. Mirrored commands send acknowledged messages of priority 0
+// with a send limit of 32 frames.
+constexpr u32 kLinkQueue = 0x800A9F5Cu;
+constexpr u32 kAcknowledged = 0x01000020u;
+
 // A point carried into the frame of a pool object: (&point, index, &out).
 constexpr u32 kToObjectFrame = 0x8003413Cu;
 
@@ -90,6 +96,51 @@ inline void advance_script(u32 blk, u32 size) {
   g::wr32(blk + kScript, p);
   g::r(g::V0, p);
   g::charge(4);
+}
+
+// The link-send test: an object sends its mirrored commands unless its flag
+// word has bit 4 set and bits 5 and 23 clear.
+inline bool link_send_ok(u32 blk) {
+  g::charge(5);
+  return (g::rd32(blk + kFlags) & 0x00800030u) != 0x10u;
+}
+// Word +0x370 of this cabinet's player record and of the other cabinet's.
+inline u32 local_flags() {
+  g::charge(7);
+  return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+}
+inline u32 other_flags() {
+  g::charge(8);
+  return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+}
+// Queues an acknowledged link message whose encoder reads the argument
+// block at `arg`; false while an unwind passes. v0 < 0: refused.
+[[nodiscard]] inline bool queue_message(u32 encoder, u32 arg, u32 site) {
+  return gx::call4(kLinkQueue, site, encoder, arg, 0, kAcknowledged);
+}
+
+// A command mirrored on both cabinets: when the object passes the link-send
+// test and the other cabinet's player is selected, `fill(arg)` writes the
+// argument block and the message is queued; a refused message ends the run
+// with its answer in v0 and nothing done. Then, when this cabinet's player is
+// selected, `local()` acts here; the script moves on by `size`. False while
+// an unwind passes.
+template <class Fill, class Local>
+[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill,
+                                    Local local) {
+  if (link_send_ok(blk) && (other_flags() & mask)) {
+    fill(arg);
+    if (!queue_message(encoder, arg, site)) return false;
+    g::pc(site + 8);
+    g::charge(2);
+    if (s32(g::r(g::V0)) < 0) return true;
+  }
+  if (local_flags() & mask) {
+    if (!local()) return false;
+  }
+  g::pc(site + 0x40);
+  advance_script(blk, size);
+  return true;
 }
 
 }  // namespace action_commands
