@@ -25,6 +25,7 @@ constexpr u32 kScript = 0x0C;      // word: address of the current command
 constexpr u32 kNextCommand = 0x10; // word
 constexpr u32 kSlots = 0x3E;       // halfword of slot k at + 4k
 constexpr u32 kLinked = 0x84;      // s16: linked pool index
+constexpr u32 kChannels = 0x98;    // word: top byte, then channels c0, c1, c2
 constexpr u32 kOptions = 0x102;    // halfword
 constexpr u32 kRepeats = 0x104;    // s16
 constexpr u32 kFrame = 0x106;      // s16
