@@ -42,8 +42,8 @@ void fade_command(const fade_form& form) {
     g::charge(5);
   };
   auto local = [&]() {
-    return form.limited ? gx::call3(form.fade, form.at + 0x100, colour, frames, limit)
-                        : gx::call2(form.fade, form.at + 0x100, colour, frames);
+    return form.limited ? gx::call3(form.fade, form.at + 0xD0, colour, frames, limit)
+                        : gx::call2(form.fade, form.at + 0xD0, colour, frames);
   };
   if (!mirrored_command(blk, mask, form.encoder, arg, form.at + 0xB0, 8, fill, local)) return;
   fr.pop();

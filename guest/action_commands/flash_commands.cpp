@@ -42,7 +42,7 @@ void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
     g::wr32(a, v);
     g::charge(1);
   };
-  auto local = [&]() { return act(v, at + 0xC0); };
+  auto local = [&]() { return act(v, at + 0x90); };
   if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, at + 0x70, 4, fill, local)) return;
   fr.pop();
   g::charge(3);
