@@ -1,0 +1,147 @@
+// Object script commands that set actions, values, colours, sounds and flag
+// bits of the game's objects, and the helper through which object logic asks
+// an object to play a new action. Shared addresses and the steps that
+// several commands have in common.
+#pragma once
+#include "core/guest.h"
+#include "guest/gx.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace action_commands {
+
+// The object action helper: (code, repeat count, options, block), v0 = -1.
+constexpr u32 kActionHelper = 0x800C6140u;
+constexpr u32 kActionNote = 0x802C3D7Cu;  // zero-terminated text printed for a flag word without bit 6
+
+// Object script blocks: the block of pool record k.
+constexpr u32 kBlocks = 0x802F4DC8u;
+constexpr u32 kRecordSize = 696u;
+inline u32 block_of(s32 k) { return kBlocks + kRecordSize * u32(k); }
+
+// Fields of an object script block.
+constexpr u32 kFlags = 0x00;       // word
+constexpr u32 kScript = 0x0C;      // word: address of the current command
+constexpr u32 kNextCommand = 0x10; // word
+constexpr u32 kSlots = 0x3E;       // halfword of slot k at + 4k
+constexpr u32 kLinked = 0x84;      // s16: linked pool index
+constexpr u32 kChannels = 0x98;    // word: top byte, then channels c0, c1, c2
+constexpr u32 kOptions = 0x102;    // halfword
+constexpr u32 kRepeats = 0x104;    // s16
+constexpr u32 kFrame = 0x106;      // s16
+constexpr u32 kFrameCount = 0x108; // s16
+constexpr u32 kAction = 0x10A;     // halfword: code in bits 0-9
+
+// Player record fields.
+constexpr u32 kPlayerPoint = 0x00;   // three words; point B at +0x28 when bit 0 of +0x5C is set
+constexpr u32 kPlayerPointB = 0x28;
+constexpr u32 kPlayerMode = 0x5C;    // word
+constexpr u32 kPlayerId = 0x368;     // s16
+constexpr u32 kPlayerFlags = 0x370;  // word: bit 1 the side, bit 15 takes part, bits 24-25 selection
+constexpr u32 kPlayerFlags0 = 0x802F43D0u;
+constexpr u32 kPlayerFlags1 = 0x802F4844u;
+
+// Per-side flag bytes of the game-state block.
+constexpr u32 kSideFlags1 = 0x802F404Fu;
+constexpr u32 kSideFlags2 = 0x802F4050u;
+
+// Starts a change of the status display's gauge: (signed frames).
+constexpr u32 kGaugeChange = 0x800CF588u;
+
+// Coded messages of the object logic, also sent to the other cabinet for
+// objects so flagged: (block, code) and (block, code, value); v0 < 0 when
+// the link queue refused the message.
+constexpr u32 kCodedMessage = 0x800B5E6Cu;
+constexpr u32 kCodedValue = 0x800B5F0Cu;
+
+// The link message queue: (encoder, argument, completion, flags), v0 < 0
+// when refused. Mirrored commands send acknowledged messages of priority 0
+// with a send limit of 32 frames.
+constexpr u32 kLinkQueue = 0x800A9F5Cu;
+constexpr u32 kAcknowledged = 0x01000020u;
+
+// A point carried into the frame of a pool object: (&point, index, &out).
+constexpr u32 kToObjectFrame = 0x8003413Cu;
+
+// Text window routines (attribute, print).
+constexpr u32 kSetAttr = 0x800CFCFCu;  // (attribute): v0 = the previous one
+constexpr u32 kPrint = 0x800CFDFCu;    // (string)
+
+// The waiting run shared by the action commands that play an action a
+// number of times: true when the command ends (the count has run out), false
+// when it waits for the track's last frame or starts another pass (v0 := 0
+// then). `at` is the address of the first step of the waiting run.
+bool action_pass_done(u32 blk, u32 at);
+
+// The selection mask of a command word (bit 8: 0x01000000, bit 9: 0x02000000).
+inline u32 selection_mask(u32 w) {
+  return ((w & 0x100u) ? 0x01000000u : 0u) | ((w & 0x200u) ? 0x02000000u : 0u);
+}
+// The side of a player flag word: 1, or 2 when its bit 1 is set.
+inline u32 side_of(u32 flags) { return (flags & 2u) ? 2u : 1u; }
+// The side set of the players that a command word selects: the OR of the
+// sides of the two records whose flag words match the mask (0 for none).
+inline u32 side_set(u32 w) {
+  const u32 mask = selection_mask(w);
+  u32 s = 0;
+  const u32 x0 = g::rd32(kPlayerFlags0);
+  if (x0 & mask) s = side_of(x0);
+  const u32 x1 = g::rd32(kPlayerFlags1);
+  if (x1 & mask) s |= side_of(x1);
+  g::charge(16);
+  return s;
+}
+// Moves the script of `blk` past `size` bytes; v0 = the new pointer.
+inline void advance_script(u32 blk, u32 size) {
+  const u32 p = g::rd32(blk + kScript) + size;
+  g::wr32(blk + kScript, p);
+  g::r(g::V0, p);
+  g::charge(4);
+}
+
+// The link-send test: an object sends its mirrored commands unless its flag
+// word has bit 4 set and bits 5 and 23 clear.
+inline bool link_send_ok(u32 blk) {
+  g::charge(5);
+  return (g::rd32(blk + kFlags) & 0x00800030u) != 0x10u;
+}
+// Word +0x370 of this cabinet's player record and of the other cabinet's.
+inline u32 local_flags() {
+  g::charge(7);
+  return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+}
+inline u32 other_flags() {
+  g::charge(8);
+  return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+}
+// Queues an acknowledged link message whose encoder reads the argument
+// block at `arg`; false while an unwind passes. v0 < 0: refused.
+[[nodiscard]] inline bool queue_message(u32 encoder, u32 arg, u32 site) {
+  return gx::call4(kLinkQueue, site, encoder, arg, 0, kAcknowledged);
+}
+
+// A command mirrored on both cabinets: when the object passes the link-send
+// test and the other cabinet's player is selected, `fill(arg)` writes the
+// argument block and the message is queued; a refused message ends the run
+// with its answer in v0 and nothing done. Then, when this cabinet's player is
+// selected, `local()` acts here; the script moves on by `size`. False while
+// an unwind passes.
+template <class Fill, class Local>
+[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill,
+                                    Local local) {
+  if (link_send_ok(blk) && (other_flags() & mask)) {
+    fill(arg);
+    if (!queue_message(encoder, arg, site)) return false;
+    g::pc(site + 8);
+    g::charge(2);
+    if (s32(g::r(g::V0)) < 0) return true;
+  }
+  if (local_flags() & mask) {
+    if (!local()) return false;
+  }
+  g::pc(site + 0x40);
+  advance_script(blk, size);
+  return true;
+}
+
+}  // namespace action_commands

@@ -1,0 +1,209 @@
+// Object script commands that play an action through the action helper:
+// the counted commands start the action, wait for the track's last frame,
+// replay it until the count runs out and then move the script on; one more
+// sets an action, holds it and moves on at once.
+#include "guest/action_commands/action_commands.h"
+
+namespace action_commands {
+
+bool action_pass_done(u32 blk, u32 at) {
+  g::pc(at);
+  g::charge(6);
+  if (s32(g::rds16(blk + kFrame)) < s32(g::rds16(blk + kFrameCount)) - 1) {
+    g::r(g::V0, 0);
+    return false;
+  }
+  s32 n = g::rds16(blk + kRepeats);
+  g::charge(3);
+  if (n > 0) {
+    g::wr16(blk + kRepeats, u16(n - 1));
+    n = g::rds16(blk + kRepeats);
+    g::charge(3);
+  }
+  g::charge(2);
+  if (n != 0) {
+    // Another pass: the object's handler plays the action again.
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x2u);
+    g::r(g::V0, 0);
+    g::charge(4);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace action_commands
+
+using namespace action_commands;
+
+namespace {
+
+// Moves the script past a command of `size` bytes; v0 = the new pointer.
+void advance(u32 blk, u32 size) {
+  const u32 p = g::rd32(blk + kScript) + size;
+  g::wr32(blk + kScript, p);
+  g::r(g::V0, p);
+  g::charge(4);
+}
+
+// The starting run's call of the action helper with the command's code,
+// count and option word; false while an unwind passes.
+bool start_action(u32 blk, u32 code, u32 count, u32 opt, u32 site) {
+  return gx::call4(kActionHelper, site, code, count, opt, blk);
+}
+
+}  // namespace
+
+// Plays the action in the command's halfword +6 as often as its top byte says.
+GUEST_ROUTINE(800C62A4, 800C634C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C62B0u);
+  g::charge(5);
+  if (g::rds16(blk + kRepeats) == 0) {
+    const u32 cmd = g::rd32(blk + kScript);
+    g::wr32(blk + kNextCommand, cmd + 8);
+    const u32 w = g::rd32(cmd);
+    const u32 code = g::rd16(cmd + 6);
+    g::charge(6);
+    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C62DCu)) return;
+  } else if (action_pass_done(blk, 0x800C62ECu)) {
+    g::pc(0x800C6334u);
+    advance(blk, 8);
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// As above with a 4-byte command whose code comes from slot k of an action
+// slot table: this object's or, with bit 19, that of the linked pool record.
+GUEST_ROUTINE(800C6350, 800C6454) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C635Cu);
+  g::charge(5);
+  if (g::rds16(blk + kRepeats) == 0) {
+    const u32 cmd = g::rd32(blk + kScript);
+    g::wr32(blk + kNextCommand, cmd + 4);
+    const u32 w = g::rd32(cmd);
+    const s32 s = s32(w) >> 16;
+    const u32 k = u32(s) & 7u;
+    g::charge(8);
+    u32 code;
+    if (s & 8) {
+      code = g::rd16(block_of(g::rds16(blk + kLinked)) + kSlots + 4u * k);
+      g::charge(8);
+    } else {
+      code = g::rd16(blk + kSlots + 4u * k);
+      g::charge(4);
+    }
+    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C63E0u)) return;
+  } else if (action_pass_done(blk, 0x800C63F0u)) {
+    g::pc(0x800C6438u);
+    advance(blk, 4);
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// Sets the action in the command's top halfword, holds it and goes on.
+GUEST_ROUTINE(800C6458, 800C64B8) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C6464u);
+  const u32 w = g::rd32(g::rd32(blk + kScript));
+  g::charge(4);
+  if (!start_action(blk, w >> 16, 1, w, 0x800C6478u)) return;
+  g::pc(0x800C6480u);
+  const u32 f = g::rd32(blk + kFlags);
+  g::charge(3);
+  if (s32(f) >= 0) {
+    g::wr32(blk + kFlags, f | 0x80u);
+    g::charge(2);
+  }
+  g::wr16(blk + kRepeats, 0);
+  g::charge(1);
+  advance(blk, 4);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// Plays the action in the command's halfword +6 once with the turn fields
+// kept aside (bits 9 and 10 raised while it runs); when it ends, the kept
+// position goes back into place.
+GUEST_ROUTINE(800C6E1C, 800C6F2C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C6E28u);
+  g::charge(5);
+  if (g::rds16(blk + kRepeats) == 0) {
+    const u32 cmd = g::rd32(blk + kScript);
+    g::wr32(blk + kNextCommand, cmd + 8);
+    g::wr32(blk + 0x138, g::rd32(blk + 0xC0));
+    g::wr32(blk + 0x13C, g::rd32(blk + 0xC4));
+    g::wr32(blk + 0x140, g::rd32(blk + 0xC8));
+    const u16 turn = g::rd16(blk + 0xEE);
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+    g::wr16(blk + 0x132, turn);
+    const u32 w = g::rd32(cmd);
+    const u32 code = g::rd16(cmd + 6);
+    g::charge(20);
+    if (!start_action(blk, code, 1, w, 0x800C6E90u)) return;
+    g::pc(0x800C6E98u);
+    const u32 f = (g::rd32(blk + kFlags) | 0x400u) & ~0x800u;
+    g::wr32(blk + kFlags, f);
+    g::r(g::V0, f);
+    g::charge(6);
+  } else if (action_pass_done(blk, 0x800C6EB0u)) {
+    g::pc(0x800C6EF0u);
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0x600u);
+    g::wr32(blk + 0xA8, g::rd32(blk + 0x138));
+    g::wr32(blk + 0xAC, g::rd32(blk + 0x13C));
+    g::wr32(blk + 0xB0, g::rd32(blk + 0x140));
+    g::charge(12);
+    advance(blk, 8);
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// Plays the action in the command's halfword +6 once with three turn values
+// from the command (0xFFFF standing for 0x2000), bit 11 raised while it runs.
+GUEST_ROUTINE(800C6F30, 800C705C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C6F3Cu);
+  g::charge(5);
+  if (g::rds16(blk + kRepeats) == 0) {
+    const u32 cmd = g::rd32(blk + kScript);
+    g::wr32(blk + kNextCommand, cmd + 12);
+    g::charge(4);
+    static constexpr u32 kFrom[3] = {8, 10, 4}, kTo[3] = {0x13C, 0x13A, 0x138};
+    for (int i = 0; i < 3; ++i) {
+      u16 v = g::rd16(cmd + kFrom[i]);
+      if (v == 0xFFFFu) v = 0x2000u;
+      g::wr16(blk + kTo[i], v);
+      g::charge(5);
+    }
+    const u32 w = g::rd32(cmd);
+    const u32 code = g::rd16(cmd + 6);
+    g::charge(3);
+    if (!start_action(blk, code, 1, w, 0x800C6FC4u)) return;
+    g::pc(0x800C6FCCu);
+    const u32 f = (g::rd32(blk + kFlags) | 0x800u) & ~0x400u;
+    g::wr32(blk + kFlags, f);
+    g::r(g::V0, f);
+    g::charge(6);
+  } else if (action_pass_done(blk, 0x800C6FE4u)) {
+    g::pc(0x800C7024u);
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0x800u);
+    g::charge(4);
+    advance(blk, 12);
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}

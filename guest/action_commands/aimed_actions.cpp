@@ -1,0 +1,149 @@
+// Object script commands that turn an object before it plays an action: to
+// an angle the command gives (absolute or relative to a base angle) or toward
+// the player the object is set on, then count the action's passes down and
+// move the script on; the second form also walks the object to a target point.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+// What the two commands do differently.
+struct aimed_form {
+  u32 at;             // first address
+  u32 size;           // command size in bytes
+  bool to_target;     // 16-byte form with a target point
+  u32 rel_consts;     // multiplier, divisor, split (relative mode)
+  u32 abs_consts;     // the same for absolute mode
+};
+
+constexpr u32 kFrameSize = 48, kRaSlot = 40, kBuffer = 24;
+
+// The 24-bit signed difference that object positions are compared by.
+s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
+
+// An angle in single precision scaled into 16-bit units.
+u16 scaled_angle(g::fs a, u32 consts) {
+  const g::fs t = (a * g::rdf(consts)) / g::rdf(consts + 4);
+  const g::fs split = g::rdf(consts + 8);
+  if (g::le(split, t)) return u16(u32(g::fs::trunc(t - split)) | 0x80000000u);
+  return u16(u32(g::fs::trunc(t)));
+}
+
+// The player the object is set on: 0 or 1, or -1 when none qualifies.
+s32 chosen_player(u32 blk) {
+  const u16 sel = g::rd16(blk + kOptions);
+  u32 mask = (sel & 4u) ? 0x01000000u : 0u;
+  if (sel & 8u) mask |= 0x02000000u;
+  const s16 want = g::rds16(blk + kLinked);
+  u32 m = 0;
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 rec = player_record::record(k);
+    const u32 flags = g::rd32(rec + kPlayerFlags);
+    const s16 id = want != -1 ? g::rds16(rec + kPlayerId) : s16(-1);
+    if ((flags & mask) && (flags & 0x8000u) && id == want) m |= 1u << k;
+    g::charge(12);
+  }
+  if (m == 0) return -1;
+  return s32((m - 1) & 1u);
+}
+
+void aimed_action(const aimed_form& form) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(form.at + 0x10);
+  g::charge(6);
+  if (g::rds16(blk + kRepeats) != 0) {
+    // Waiting run.
+    if (!action_pass_done(blk, form.at + 0x300)) {
+      fr.pop();
+      g::charge(3);
+      g::ret();
+      return;
+    }
+    u32 f = g::rd32(blk + kFlags) & (form.to_target ? ~0x600u : ~0x200u);
+    g::wr32(blk + kFlags, f);
+    g::charge(4);
+    if (form.to_target) {
+      g::wr32(blk + 0xA8, g::rd32(blk + 0x138));
+      g::wr32(blk + 0xAC, g::rd32(blk + 0x13C));
+      g::wr32(blk + 0xB0, g::rd32(blk + 0x140));
+      g::charge(6);
+    }
+    const u32 p = g::rd32(blk + kScript) + form.size;
+    g::wr32(blk + kScript, p);
+    g::r(g::V0, p);
+    fr.pop();
+    g::charge(7);
+    g::ret();
+    return;
+  }
+  // Starting run.
+  const u32 cmd = g::rd32(blk + kScript);
+  g::wr32(blk + kNextCommand, cmd + form.size);
+  g::charge(4);
+  if (form.to_target) {
+    g::wr32(blk + 0x138, g::rd32(cmd + 8));
+    g::wr32(blk + 0x13C, g::rd32(blk + 0xAC));
+    g::wr32(blk + 0x140, g::rd32(cmd + 12));
+    g::charge(6);
+  }
+  const u32 w0 = g::rd32(cmd), w1 = g::rd32(cmd + 4);
+  const s32 a = s32(w0) >> 16;
+  const u32 off = w1 >> 16;
+  const bool rel = (w0 & 0x200u) != 0;
+  g::charge(8);
+  if (a != -1) {
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+    g::wr16(blk + 0x132, u16(rel ? u32(a) + g::rd16(blk + 0xE2) : u32(a)));
+    g::charge(rel ? 8 : 6);
+  } else {
+    const s32 k = chosen_player(blk);
+    if (k >= 0) {
+      g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+      const u32 rec = player_record::record(u32(k));
+      const u32 point = (g::rd32(rec + kPlayerMode) & 1u) ? rec + kPlayerPointB : rec + kPlayerPoint;
+      g::charge(10);
+      const u32 buf = fr.sp() + kBuffer;
+      if (!gx::call3(kToObjectFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
+      g::pc(form.at + 0x1A8);
+      const u32 bx = form.to_target ? g::rd32(blk + 0x138) : g::rd32(blk + 0xA8);
+      const u32 bz = form.to_target ? g::rd32(blk + 0x140) : g::rd32(blk + 0xB0);
+      g::f(12, g::fs::cvt(diff24(g::rd32(buf), bx)));
+      g::f(14, g::fs::cvt(diff24(g::rd32(buf + 8), bz)));
+      g::charge(14);
+      if (!g::call(prog::kArctan, form.at + 0x1E0)) return;
+      g::pc(form.at + 0x1E8);
+      u16 ang = scaled_angle(g::f(0), rel ? form.rel_consts : form.abs_consts);
+      g::wr16(blk + 0x132, ang);
+      g::charge(14);
+      if (off != 0xFFFFu) {
+        g::wr16(blk + 0x132, u16(g::rd16(blk + 0x132) + off));
+        g::charge(5);
+      }
+    }
+  }
+  if (!gx::call4(kActionHelper, form.at + 0x260, w1 & 0xFFFFu, 1, w0, blk)) return;
+  if (form.to_target) {
+    g::pc(form.at + 0x268);
+    const u32 f = (g::rd32(blk + kFlags) | 0x400u) & ~0x800u;
+    g::wr32(blk + kFlags, f);
+    g::r(g::V0, f);
+    g::charge(6);
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+// Turns the object from its own point, 8-byte command.
+GUEST_ROUTINE(800C64BC, 800C6940) {
+  aimed_action({0x800C64BCu, 8, false, 0x802C1590u, 0x802C159Cu});
+}
+
+// Turns the object from the command's target point, walks it there, 16-byte command.
+GUEST_ROUTINE(800C6944, 800C6E18) {
+  aimed_action({0x800C6944u, 16, true, 0x802C15A8u, 0x802C15B4u});
+}

@@ -1,0 +1,63 @@
+// Two-word script commands on one object's channel word and action fields:
+// set the channel word, step its three channels within 0-255, and set or
+// add to the action word and frame together.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+// A channel stepped by a signed 16-bit step, held within 0-255.
+u32 stepped(u32 c, u32 d) {
+  const s32 t = s16(u16(c + d));
+  g::charge(8);
+  return t < 0 ? 0u : t > 255 ? 255u : u32(t);
+}
+
+}  // namespace
+
+// The channel word from the command's second word.
+GUEST_ROUTINE(800C81CC, 800C81E4) {
+  const u32 blk = g::r(g::A0);
+  g::wr32(blk + kChannels, g::rd32(g::rd32(blk + kScript) + 4));
+  g::charge(3);
+  advance_script(blk, 8);
+  g::ret();
+}
+
+// Steps for the three channels.
+GUEST_ROUTINE(800C81E8, 800C82BC) {
+  const u32 blk = g::r(g::A0);
+  const u32 c0 = g::rd8(blk + kChannels + 1), c1 = g::rd8(blk + kChannels + 2), c2 = g::rd8(blk + kChannels + 3);
+  const u32 p = g::rd32(blk + kScript);
+  const u32 d0 = u32(s32(g::rds16(p)));
+  const u32 w1 = g::rd32(p + 4);
+  g::charge(8);
+  const u32 n0 = stepped(c0, d0), n1 = stepped(c1, w1 >> 16), n2 = stepped(c2, w1);
+  g::wr32(blk + kChannels, (n0 << 16) | (n1 << 8) | n2);
+  g::charge(6);
+  advance_script(blk, 8);
+  g::ret();
+}
+
+// Action word and frame set together.
+GUEST_ROUTINE(800C82C0, 800C82E0) {
+  const u32 blk = g::r(g::A0);
+  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
+  g::wr16(blk + kAction, u16(w1 >> 16));
+  g::wr16(blk + kFrame, u16(w1));
+  g::charge(5);
+  advance_script(blk, 8);
+  g::ret();
+}
+
+// Action word and frame added to.
+GUEST_ROUTINE(800C82E4, 800C8314) {
+  const u32 blk = g::r(g::A0);
+  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
+  g::wr16(blk + kAction, u16(g::rd16(blk + kAction) + (w1 >> 16)));
+  g::wr16(blk + kFrame, u16(g::rd16(blk + kFrame) + w1));
+  g::charge(9);
+  advance_script(blk, 8);
+  g::ret();
+}

@@ -1,0 +1,65 @@
+// The script command that turns an object toward another object found by
+// its key: yaw and pitch from the other object's position in this object's
+// reference frame, roll 0.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+constexpr u32 kFindByKey = 0x800B7398u;    // (key): v0 = pool index, or negative
+constexpr u32 kRelativePlace = 0x80033878u; // (block, reference index, &three words, &three halfwords)
+
+s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
+
+// An angle in single precision scaled into 16-bit units, the split
+// conversion from the threshold on.
+u16 scaled(g::fs a, u32 consts) {
+  const g::fs v = (a * g::rdf(consts)) / g::rdf(consts + 4);
+  const g::fs t = g::rdf(consts + 8);
+  if (g::le(t, v)) return u16(u32(g::fs::trunc(v - t)) | 0x80000000u);
+  return u16(u32(g::fs::trunc(v)));
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800C83B8, 800C8590) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(48, 40);
+  const u32 pos = fr.sp() + 16, ang = fr.sp() + 28;
+  g::pc(0x800C83C8u);
+  const u32 key = g::rd32(g::rd32(blk + kScript) + 4);
+  g::charge(4);
+  if (!gx::call1(kFindByKey, 0x800C83D4u, key)) return;
+  g::pc(0x800C83DCu);
+  const s32 idx = s16(g::r(g::V0));
+  g::charge(3);
+  if (idx >= 0) {
+    if (!gx::call4(kRelativePlace, 0x800C83FCu, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
+    g::pc(0x800C8404u);
+    const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), g::rd32(blk + 0xA8)));
+    const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), g::rd32(blk + 0xAC)));
+    const g::fs dz = g::fs::cvt(diff24(g::rd32(pos + 8), g::rd32(blk + 0xB0)));
+    g::f(12, -dx);
+    g::f(14, -dz);
+    g::charge(30);
+    if (!g::call(prog::kArctan, 0x800C8460u)) return;
+    g::pc(0x800C8468u);
+    g::wr16(blk + 0xE2, scaled(g::f(0), 0x802C15C0u));
+    const g::fs s = (dx * dx) + (dz * dz);
+    const g::fs r = g::lt(s, g::fs::of_bits(0)) ? g::fs::of_bits(0) : g::fs::sqrt(s);
+    g::f(12, r);
+    g::f(14, -dy);
+    g::charge(28);
+    if (!g::call(prog::kArctan, 0x800C8520u)) return;
+    g::pc(0x800C8528u);
+    g::wr16(blk + 0xE0, scaled(g::f(0), 0x802C15CCu));
+    g::wr16(blk + 0xE4, 0);
+    g::charge(18);
+  }
+  g::pc(0x800C8570u);
+  advance_script(blk, 8);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}

@@ -1,0 +1,34 @@
+// Script commands that copy bits of the command word into an object's
+// option halfword: the player selection bits, and the bit 11 that comes with
+// clearing three of the object's words.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+// Bits 2-3 of the option halfword := bits 8-9 of the command word.
+GUEST_ROUTINE(800C8594, 800C85C0) {
+  const u32 blk = g::r(g::A0);
+  const u32 w = g::rd32(g::rd32(blk + kScript));
+  g::wr16(blk + kOptions, u16((g::rd16(blk + kOptions) & 0xFFF3u) | ((w >> 6) & 0xCu)));
+  g::charge(8);
+  advance_script(blk, 4);
+  g::ret();
+}
+
+// Words +0xD4, +0xD0, +0xCC cleared; bit 11 := bit 8 of the command word
+// unless the object is held out.
+GUEST_ROUTINE(800C8AB0, 800C8B08) {
+  const u32 blk = g::r(g::A0);
+  g::wr32(blk + 0xD4, 0);
+  g::wr32(blk + 0xD0, 0);
+  g::wr32(blk + 0xCC, 0);
+  g::charge(5);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    const u32 w = g::rd32(g::rd32(blk + kScript));
+    const u16 h = g::rd16(blk + kOptions);
+    g::wr16(blk + kOptions, (w & 0x100u) ? u16(h | 0x0800u) : u16(h & 0xF7FFu));
+    g::charge(10);
+  }
+  advance_script(blk, 4);
+  g::ret();
+}

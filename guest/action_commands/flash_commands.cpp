@@ -1,0 +1,76 @@
+// One-word script commands mirrored on both linked cabinets: a timed screen
+// flash and a timed per-frame routine of the player record, each with the
+// receiving routine that the other cabinet runs for the link message.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+constexpr u32 kFlashColours = 0x80240C90u;   // four colour words
+constexpr u32 kFrameRoutines = 0x80240CE8u;  // four routine addresses
+constexpr u32 kFlashEncoder = 0x800B19DCu;
+constexpr u32 kRoutineEncoder = 0x800B1A2Cu;
+constexpr u32 kFrameRoutine = 0x800A7840u;   // (routine, frames) on this cabinet's player record
+constexpr u32 kFrameSize = 32, kRaSlot = 24, kArg = 16;
+
+// The flash of a flash byte: colour index in bits 6-7, frames in bits 0-5.
+bool start_flash(u32 f, u32 site) {
+  const u32 colour = g::rd32(kFlashColours + ((f >> 4) & 0xCu));
+  g::charge(5);
+  return gx::call2(prog::kTimedFlash, site, colour, f & 0x3Fu);
+}
+// The per-frame routine of a routine value: index in bits 14-15, frames in bits 0-13.
+bool start_routine(u32 v, u32 site) {
+  const u32 routine = g::rd32(kFrameRoutines + ((v >> 12) & 0xCu));
+  g::charge(5);
+  return gx::call2(kFrameRoutine, site, routine, v & 0x3FFFu);
+}
+
+// A one-word command whose value (bits 16 and up, under `value_mask`) is mirrored
+// through `encoder` and acted on here through `act`.
+template <class Act>
+void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(at + 0x10);
+  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 v = (w >> 16) & value_mask;
+  const u32 mask = selection_mask(w);
+  g::charge(12);
+  auto fill = [&](u32 a) {
+    g::wr32(a, v);
+    g::charge(1);
+  };
+  auto local = [&]() { return act(v, at + 0x90); };
+  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, at + 0x70, 4, fill, local)) return;
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// A receiving routine: acts on the value without a player test.
+template <class Act>
+void received(u32 at, Act act) {
+  const u32 v = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(at + 8);
+  if (!act(v, at + 0x28)) return;
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+// The flash that the other cabinet sends.
+GUEST_ROUTINE(800C7BA0, 800C7BD4) { received(0x800C7BA0u, start_flash); }
+
+// The flash command.
+GUEST_ROUTINE(800C7BD8, 800C7D28) { one_word_mirrored(0x800C7BD8u, kFlashEncoder, 0xFFu, start_flash); }
+
+// The per-frame routine that the other cabinet sends.
+GUEST_ROUTINE(800C7D2C, 800C7D60) { received(0x800C7D2Cu, start_routine); }
+
+// The per-frame-routine command.
+GUEST_ROUTINE(800C7D64, 800C7EB0) { one_word_mirrored(0x800C7D64u, kRoutineEncoder, 0xFFFFu, start_routine); }

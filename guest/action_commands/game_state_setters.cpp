@@ -1,0 +1,104 @@
+// Setters of game-state values that the game's callback tables reach: a
+// byte and a halfword stored whole, bit 0x20 of the per-side flag bytes, and
+// bit 0x02 of them together with the start of a change of the status gauge.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+// Bit 0x20 of a per-side flag byte: set for a zero low halfword, else
+// cleared. Answers the new byte.
+u32 mark_bit20(u32 at, u32 a0) {
+  u32 b = g::rd8(at);
+  b = (a0 & 0xFFFFu) == 0 ? (b | 0x20u) : (b & 0xDFu);
+  g::wr8(at, u8(b));
+  g::charge(7);
+  return b;
+}
+
+// Bit 0x02 of a per-side flag byte: set for a positive value, else cleared.
+void mark_bit02(u32 at, s32 v) {
+  u32 b = g::rd8(at);
+  b = v > 0 ? (b | 0x02u) : (b & 0xFDu);
+  g::wr8(at, u8(b));
+  g::charge(7);
+}
+
+// This cabinet's player record is on side 2 (bit 1 of its flag word).
+bool local_side2() {
+  g::charge(8);
+  return (g::rd32(player_record::local_record() + kPlayerFlags) & 2u) != 0;
+}
+
+// A gauge starter: the bit on one byte or both, then the gauge change when
+// `side` is 0 (always) or this cabinet's side matches; `skip_v0` is what v0
+// holds when the gauge change is skipped.
+void gauge_starter(u32 at, int side, u32 skip_v0) {
+  const s32 v = s16(g::r(g::A0));
+  gx::frame fr(24, 16);
+  g::pc(at + 8);
+  g::charge(4);
+  if (side != 2) mark_bit02(kSideFlags1, v);
+  if (side != 1) mark_bit02(kSideFlags2, v);
+  if (side != 0 && local_side2() != (side == 2)) {
+    g::r(g::V0, skip_v0);
+    fr.pop();
+    g::charge(3);
+    g::ret();
+    return;
+  }
+  if (!gx::call1(kGaugeChange, at + 0x5C, u32(v))) return;
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+// The game-state byte 0x802F404E.
+GUEST_ROUTINE(800C7060, 800C706C) {
+  g::wr8(0x802F404Eu, u8(g::r(g::A0)));
+  g::charge(4);
+  g::ret();
+}
+
+// The status display's halfword 0x802CF066.
+GUEST_ROUTINE(800C72B4, 800C72BC) {
+  g::wr16(0x802CF066u, u16(g::r(g::A0)));
+  g::charge(3);
+  g::ret();
+}
+
+// Bit 0x20 of side 1's flag byte.
+GUEST_ROUTINE(800C72C0, 800C72F4) {
+  g::r(g::V0, mark_bit20(kSideFlags1, g::r(g::A0)));
+  g::charge(7);
+  g::ret();
+}
+
+// Bit 0x20 of side 2's flag byte.
+GUEST_ROUTINE(800C72F8, 800C732C) {
+  g::r(g::V0, mark_bit20(kSideFlags2, g::r(g::A0)));
+  g::charge(7);
+  g::ret();
+}
+
+// Bit 0x20 of both flag bytes.
+GUEST_ROUTINE(800C7330, 800C737C) {
+  const u32 a0 = g::r(g::A0);
+  mark_bit20(kSideFlags1, a0);
+  g::r(g::V1, mark_bit20(kSideFlags2, a0));
+  g::r(g::V0, 0x802F4020u);
+  g::charge(6);
+  g::ret();
+}
+
+// Bit 0x02 of side 1's byte; the gauge change when this cabinet is side 1.
+GUEST_ROUTINE(800C7390, 800C7418) { gauge_starter(0x800C7390u, 1, 2); }
+
+// Bit 0x02 of side 2's byte; the gauge change when this cabinet is side 2.
+GUEST_ROUTINE(800C741C, 800C74A4) { gauge_starter(0x800C741Cu, 2, 0); }
+
+// Bit 0x02 of both bytes; the gauge change always.
+GUEST_ROUTINE(800C74A8, 800C7514) { gauge_starter(0x800C74A8u, 0, 0); }

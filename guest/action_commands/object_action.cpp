@@ -1,0 +1,58 @@
+// The object action helper: fills in an object's request to play an action
+// (code, repeat count, four option bits, the request bit), which the object's
+// per-frame handler then takes up.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+GUEST_ROUTINE(800C6140, 800C62A0) {
+  const u32 code = g::r(g::A0), count = g::r(g::A1), opt = g::r(g::A2), blk = g::r(g::A3);
+  gx::frame fr(40, 36);
+  g::pc(0x800C6160u);
+  g::charge(10);
+  if ((g::rd32(blk + kFlags) & 0x40u) == 0) {
+    // A flag word without bit 6 is reported in the text window.
+    g::charge(2);
+    if (!gx::call1(kSetAttr, 0x800C6170u, 0xD000u)) return;
+    const u32 old = g::r(g::V0);
+    g::charge(1);
+    if (!gx::call1(kPrint, 0x800C6180u, kActionNote)) return;
+    if (!gx::call1(kSetAttr, 0x800C6188u, old)) return;
+  }
+  g::pc(0x800C6190u);
+  // Repeat count: the low halfword, 1 for a negative one.
+  g::wr16(blk + kRepeats, u16(count));
+  if (count & 0x8000u) g::wr16(blk + kRepeats, 1);
+  g::charge(5);
+  u16 h = g::rd16(blk + kOptions);
+  h = (opt & 0x1000u) ? u16(h | 0x2000u) : u16(h & 0xDFFFu);
+  g::wr16(blk + kOptions, h);
+  g::charge(6);
+  u32 f = g::rd32(blk + kFlags);
+  f = (opt & 0x100u) ? (f | 0x4u) : (f & 0xFFFFFFFBu);
+  g::wr32(blk + kFlags, f);
+  g::charge(6);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    g::wr16(blk + kAction, u16((g::rd16(blk + kAction) & 0xFC00u) | (code & 0x3FFu)));
+    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x2u);
+    g::charge(10);
+  }
+  g::charge(2);
+  h = g::rd16(blk + kAction);
+  h = (opt & 0x800u) ? u16(h | 0x8000u) : u16(h & 0x7FFFu);
+  g::wr16(blk + kAction, h);
+  g::charge(6);
+  h = g::rd16(blk + kAction);
+  h = (opt & 0x400u) ? u16(h | 0x4000u) : u16(h & 0xBFFFu);
+  g::wr16(blk + kAction, h);
+  g::charge(6);
+  g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0xC80u);
+  g::charge(4);
+  if (g::rds16(blk + kRepeats) == 0) g::wr16(blk + kRepeats, 0xFFFFu);
+  g::charge(4);
+  g::pc(0x800C6294u);
+  g::r(g::V0, 0xFFFFFFFFu);
+  fr.pop();
+  g::charge(4);
+  g::ret();
+}

@@ -1,0 +1,201 @@
+// Script commands that play a sound at an object's position (here, when the
+// sound set allows, and on the other cabinet through a link message), stop
+// a sound, request a music track or give a value to the channel settings.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+constexpr u32 kStopAllSounds = 0x800A009Cu;
+constexpr u32 kStopSound = 0x8009EF28u;     // (code, 0): the first active request of the code stops
+constexpr u32 kMusicRequest = 0x800A0140u;  // (track)
+constexpr u32 kChannelSetting = 0x800A01A8u; // (value)
+constexpr u32 kSoundEncoder = 0x800AE46Cu;
+constexpr u32 kChannelEncoder = 0x800B2250u;
+constexpr u32 kSoundMessage = 0x00030003u;   // priority 3, three frames, not acknowledged
+constexpr u32 kChannelMessage = 0x00010008u; // priority 1, eight frames, not acknowledged
+constexpr u32 kPosition = 0xB4;              // three words: the object's position
+constexpr u32 kFrameSize = 64, kRaSlot = 56, kArg = 16, kLocal = 40;
+
+// The sound set lets this cabinet request sounds and channel settings.
+bool sounds_on() {
+  g::charge(3);
+  return g::rds16(g::rd32(prog::kSoundSet) + 4) != 0;
+}
+
+// The part the sound commands share: stop all sounds for a number with bit
+// 15 (when `stop_all`), the local request when the sound set allows it, then
+// the message for the other cabinet unless the object fails the link-send
+// test. `site` is the first call's address; false while an unwind passes.
+bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site) {
+  g::charge(3);
+  if (stop_all && (n & 0x8000u)) {
+    if (!g::call(kStopAllSounds, site)) return false;
+  }
+  if (sounds_on()) {
+    if (!gx::call1(prog::kSoundCodePick, site + 0x10, u32(s32(s16(n))))) return false;
+    const u32 c = u32(s32(s16(g::r(g::V0))));
+    g::charge(2);
+    if (!gx::call4(prog::kSoundRequest, site + 0x20, c, pos, d, 0)) return false;
+  }
+  g::pc(site + 0x28);
+  if (link_send_ok(blk)) {
+    g::wr16(arg, u16(n));
+    g::wr32(arg + 4, g::rd32(pos));
+    g::wr32(arg + 8, g::rd32(pos + 4));
+    g::wr32(arg + 12, g::rd32(pos + 8));
+    g::wr16(arg + 16, u16(d));
+    g::wr32(arg + 20, 0);
+    g::charge(12);
+    if (!gx::call4(kLinkQueue, site + 0x60, kSoundEncoder, arg, 0, kSoundMessage)) return false;
+  }
+  return true;
+}
+
+// The delay byte of a command: 0xFF reads as 0.
+u32 delay_of(u32 w) {
+  const u32 d = (w >> 8) & 0xFFu;
+  return d == 0xFFu ? 0u : d;
+}
+
+// Ends a command run: the script moves on by `size`.
+void finish(const gx::frame& fr, u32 blk, u32 size, u32 at) {
+  g::pc(at);
+  advance_script(blk, size);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+// A sound at the object's position: number and delay from the command.
+GUEST_ROUTINE(800C85D0, 800C86E4) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(0x800C85E0u);
+  g::charge(4);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    const u32 w = g::rd32(g::rd32(blk + kScript));
+    g::charge(8);
+    if (!play_sound(blk, w >> 16, delay_of(w), blk + kPosition, fr.sp() + kArg, true, 0x800C8610u)) return;
+  }
+  finish(fr, blk, 4, 0x800C86C8u);
+}
+
+// A sound at the command's own position (copied to the stack first).
+GUEST_ROUTINE(800C86E8, 800C8820) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(0x800C86F8u);
+  g::charge(4);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    const u32 cmd = g::rd32(blk + kScript);
+    const u32 w = g::rd32(cmd);
+    const u32 pos = fr.sp() + kLocal;
+    for (u32 i = 0; i < 12; i += 4) g::wr32(pos + i, g::rd32(cmd + 4 + i));
+    g::charge(16);
+    if (!play_sound(blk, w >> 16, delay_of(w), pos, fr.sp() + kArg, true, 0x800C8740u)) return;
+  }
+  finish(fr, blk, 16, 0x800C8800u);
+}
+
+// The fixed sound 0x22 at the object's position, without delay.
+GUEST_ROUTINE(800C8824, 800C88FC) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(0x800C8834u);
+  g::charge(4);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    if (!play_sound(blk, 0x22, 0, blk + kPosition, fr.sp() + kArg, false, 0x800C8840u)) return;
+  }
+  finish(fr, blk, 4, 0x800C88E0u);
+}
+
+// One of up to three sounds, chosen at random, at the object's position.
+GUEST_ROUTINE(800C8900, 800C8AAC) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(kFrameSize, kRaSlot);
+  g::pc(0x800C8910u);
+  g::charge(4);
+  if (s32(g::rd32(blk + kFlags)) < 0) {
+    finish(fr, blk, 8, 0x800C8A90u);
+    return;
+  }
+  const u32 cmd = g::rd32(blk + kScript);
+  const u32 sounds = fr.sp() + kLocal;
+  const s16 s0 = g::rds16(cmd), s1 = g::rds16(cmd + 4), s2 = g::rds16(cmd + 6);
+  g::wr16(sounds, u16(s0));
+  g::wr16(sounds + 2, u16(s1));
+  g::wr16(sounds + 4, u16(s2));
+  g::charge(12);
+  if (s0 != -1) {
+    u32 n;
+    if (s1 == -1) {
+      n = u16(s0);
+      g::charge(2);
+    } else if (s2 == -1) {
+      if (!g::call(prog::kRandomByte, 0x800C8980u)) return;
+      const u32 r = g::r(g::V0) & 0xFFu;
+      n = r < 128 ? u16(s0) : u16(s1);
+      g::charge(6);
+    } else {
+      if (!g::call(prog::kRandomByte, 0x800C89A0u)) return;
+      const u32 k = (3u * (g::r(g::V0) & 0xFFu)) >> 8;
+      n = g::rd16(sounds + 2 * k);
+      g::charge(8);
+    }
+    g::pc(0x800C89C0u);
+    const u32 d = delay_of(g::rd32(g::rd32(blk + kScript)));
+    g::charge(5);
+    if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, 0x800C89D0u)) return;
+  }
+  finish(fr, blk, 8, 0x800C8A90u);
+}
+
+// Stops the first active request of the command's sound code.
+GUEST_ROUTINE(800C8B0C, 800C8B48) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C8B18u);
+  const s32 v = g::rds16(g::rd32(blk + kScript));
+  g::charge(3);
+  if (!gx::call2(kStopSound, 0x800C8B28u, u32(v), 0)) return;
+  finish(fr, blk, 4, 0x800C8B30u);
+}
+
+// Requests the command's music track unless the object is held out.
+GUEST_ROUTINE(800C8B4C, 800C8B9C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C8B58u);
+  g::charge(4);
+  if (s32(g::rd32(blk + kFlags)) >= 0) {
+    const s32 v = g::rds16(g::rd32(blk + kScript));
+    g::charge(2);
+    if (!gx::call1(kMusicRequest, 0x800C8B74u, u32(v))) return;
+  }
+  finish(fr, blk, 4, 0x800C8B80u);
+}
+
+// The command's value to the channel settings, here when the sound set
+// allows it and on the other cabinet through message 0x3B.
+GUEST_ROUTINE(800C8BA0, 800C8C2C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(32, 24);
+  g::pc(0x800C8BACu);
+  const s32 v = g::rds16(g::rd32(blk + kScript));
+  g::charge(3);
+  if (sounds_on()) {
+    if (!gx::call1(kChannelSetting, 0x800C8BC8u, u32(v))) return;
+  }
+  g::pc(0x800C8BD0u);
+  if (link_send_ok(blk)) {
+    const u32 arg = fr.sp() + 16;
+    g::wr16(arg, u16(v));
+    g::charge(2);
+    if (!gx::call4(kLinkQueue, 0x800C8BF8u, kChannelEncoder, arg, 0, kChannelMessage)) return;
+  }
+  finish(fr, blk, 4, 0x800C8C10u);
+}

@@ -1,0 +1,179 @@
+// The action script commands: the starting run's helper call, the waits for
+// the last frame, the replays and the end of a counted command, the slot
+// tables, the kept turn fields, and the held action that goes on at once.
+#include <gtest/gtest.h>
+
+#include "guest/action_commands/action_commands.h"
+#include "guest/testing/routine_test.h"
+
+using namespace action_commands;
+
+namespace {
+
+constexpr u32 kCmd = 0x80200100u;
+
+class ActionScriptsTest : public GuestRoutineTest {
+ protected:
+  const u32 blk = block_of(3);
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    poke32(blk + kScript, kCmd);
+    poke32(blk + kFlags, 0x40);
+    stub(kActionHelper, [](u32) { g::r(g::V0, 0xFFFFFFFFu); });
+  }
+  bool go(u32 routine) {
+    g::r(g::A0, blk);
+    return run(routine);
+  }
+};
+
+TEST_F(ActionScriptsTest, StartingRunsCallTheHelperAndKeepTheCommand) {
+  struct c { u32 routine, size, w0, w1, w2; u32 code, count; };
+  for (const c& k : {
+           c{0x800C62A4u, 8, 0x03001512u, 0xAAAA0123u, 0, 0x0123, 3},
+           c{0x800C62A4u, 8, 0x80000912u, 0x00000044u, 0, 0x0044, 0xFFFFFF80u},
+           c{0x800C6E1Cu, 8, 0x05000812u, 0xAAAA0321u, 0, 0x0321, 1},
+           c{0x800C6F30u, 12, 0x05000412u, 0x7FFF0222u, 0xFFFFFFFFu, 0x0222, 1},
+       }) {
+    SetUp();
+    poke32(kCmd, k.w0);
+    poke32(kCmd + 4, k.w1);
+    poke32(kCmd + 8, k.w2);
+    ASSERT_TRUE(go(k.routine));
+    ASSERT_EQ(count(kActionHelper), 1);
+    const auto& cl = calls()[0];
+    EXPECT_EQ(cl.a[0], k.code);
+    EXPECT_EQ(cl.a[1], k.count);
+    EXPECT_EQ(cl.a[2], k.w0);
+    EXPECT_EQ(cl.a[3], blk);
+    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + k.size);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ActionScriptsTest, CountedCommandWaitsReplaysAndEnds) {
+  poke32(kCmd, 0x03001512u);
+  poke16(blk + kRepeats, 3);
+  poke16(blk + kFrameCount, 7);
+  struct step { s16 frame; u32 flags_after; s16 count_after; u32 script_after, v0; };
+  for (const step& s : {step{5, 0x40, 3, kCmd, 0}, step{6, 0x42, 2, kCmd, 0}, step{7, 0x42, 1, kCmd, 0},
+                        step{6, 0x40, 0, kCmd + 8, kCmd + 8}}) {
+    poke32(blk + kFlags, 0x40);
+    poke16(blk + kFrame, u16(s.frame));
+    ASSERT_TRUE(go(0x800C62A4u));
+    EXPECT_EQ(g::rd32(blk + kFlags), s.flags_after) << s.frame;
+    EXPECT_EQ(g::rds16(blk + kRepeats), s.count_after);
+    EXPECT_EQ(g::rd32(blk + kScript), s.script_after);
+    EXPECT_EQ(g::r(g::V0), s.v0);
+  }
+  EXPECT_EQ(count(kActionHelper), 0);
+}
+
+TEST_F(ActionScriptsTest, EndlessCountNeverEnds) {
+  poke16(blk + kRepeats, 0xFFFF);
+  poke16(blk + kFrameCount, 1);
+  for (int i = 0; i < 3; ++i) {
+    poke32(blk + kFlags, 0x40);
+    ASSERT_TRUE(go(0x800C6350u));
+    EXPECT_EQ(g::rd32(blk + kFlags), 0x42u);
+    EXPECT_EQ(g::rds16(blk + kRepeats), -1);
+    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+  }
+}
+
+TEST_F(ActionScriptsTest, SlotTableOwnOrLinked) {
+  const u32 linked = block_of(11);
+  poke16(blk + kLinked, 11);
+  poke16(blk + kSlots + 12, 0x0111);
+  poke16(linked + kSlots + 12, 0x0222);
+  poke16(blk + kSlots + 8, 0x0333);
+  struct c { u32 w; u32 code; };
+  int n = 0;
+  for (const c& k : {c{0x030B0012u, 0x0222}, c{0x03030012u, 0x0111}, c{0xFE020012u, 0x0333}}) {
+    poke16(blk + kRepeats, 0);
+    poke32(kCmd, k.w);
+    ASSERT_TRUE(go(0x800C6350u));
+    ASSERT_EQ(count(kActionHelper), ++n);
+    EXPECT_EQ(calls().back().a[0], k.code);
+    EXPECT_EQ(calls().back().a[1], u32(s32(k.w) >> 24));
+    EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + 4);
+  }
+}
+
+TEST_F(ActionScriptsTest, KeptTurnFieldsAroundTheAction) {
+  poke32(kCmd, 0x05000812u);
+  poke32(kCmd + 4, 0x00000321u);
+  poke32(blk + 0xC0, 0x11111111u);
+  poke32(blk + 0xC4, 0x22222222u);
+  poke32(blk + 0xC8, 0x33333333u);
+  poke16(blk + 0xEE, 0xBEEF);
+  poke32(blk + kFlags, 0x840);
+  ASSERT_TRUE(go(0x800C6E1Cu));
+  EXPECT_EQ(g::rd32(blk + 0x138), 0x11111111u);
+  EXPECT_EQ(g::rd32(blk + 0x13C), 0x22222222u);
+  EXPECT_EQ(g::rd32(blk + 0x140), 0x33333333u);
+  EXPECT_EQ(g::rd16(blk + 0x132), 0xBEEF);
+  EXPECT_EQ(g::rd32(blk + kFlags), 0x640u);
+  EXPECT_EQ(g::r(g::V0), 0x640u);
+  // Ending run: the kept position goes back, bits 9 and 10 clear.
+  poke16(blk + kRepeats, 1);
+  poke16(blk + kFrame, 4);
+  poke16(blk + kFrameCount, 5);
+  poke32(blk + 0x138, 0x44444444u);
+  ASSERT_TRUE(go(0x800C6E1Cu));
+  EXPECT_EQ(g::rd32(blk + kFlags), 0x040u);
+  EXPECT_EQ(g::rd32(blk + 0xA8), 0x44444444u);
+  EXPECT_EQ(g::rd32(blk + 0xAC), 0x22222222u);
+  EXPECT_EQ(g::rd32(blk + 0xB0), 0x33333333u);
+  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+  EXPECT_EQ(g::r(g::V0), kCmd + 8);
+}
+
+TEST_F(ActionScriptsTest, CommandTurnValuesAndTheirStandIn) {
+  struct c { u16 h4, h8, h10; u16 w138, w13a, w13c; };
+  for (const c& k : {c{0xFFFF, 0xFFFF, 0xFFFF, 0x2000, 0x2000, 0x2000}, c{0x7FFF, 0x0001, 0x8000, 0x7FFF, 0x8000, 0x0001}}) {
+    SetUp();
+    poke32(kCmd, 0x00000412u);
+    poke16(kCmd + 4, k.h4);
+    poke16(kCmd + 6, 0x0055);
+    poke16(kCmd + 8, k.h8);
+    poke16(kCmd + 10, k.h10);
+    poke32(blk + kFlags, 0x440);
+    ASSERT_TRUE(go(0x800C6F30u));
+    EXPECT_EQ(g::rd16(blk + 0x138), k.w138);
+    EXPECT_EQ(g::rd16(blk + 0x13A), k.w13a);
+    EXPECT_EQ(g::rd16(blk + 0x13C), k.w13c);
+    EXPECT_EQ(g::rd32(blk + kFlags), 0x840u);
+    EXPECT_EQ(g::r(g::V0), 0x840u);
+    TearDown();
+  }
+  SetUp();
+  poke16(blk + kRepeats, 1);
+  poke32(blk + kFlags, 0xC40);
+  ASSERT_TRUE(go(0x800C6F30u));
+  EXPECT_EQ(g::rd32(blk + kFlags), 0x440u);
+  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 12);
+}
+
+TEST_F(ActionScriptsTest, HeldActionGoesOnAtOnce) {
+  for (u32 flags : {0x40u, 0x80000040u}) {
+    SetUp();
+    poke32(kCmd, 0x07FF0512u);
+    poke32(blk + kFlags, flags);
+    poke16(blk + kRepeats, 1);
+    ASSERT_TRUE(go(0x800C6458u));
+    ASSERT_EQ(count(kActionHelper), 1);
+    EXPECT_EQ(calls()[0].a[0], 0x07FFu);
+    EXPECT_EQ(calls()[0].a[1], 1u);
+    EXPECT_EQ(calls()[0].a[2], 0x07FF0512u);
+    EXPECT_EQ(g::rd32(blk + kFlags), flags < 0x80000000u ? flags | 0x80u : flags);
+    EXPECT_EQ(g::rds16(blk + kRepeats), 0);
+    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::r(g::V0), kCmd + 4);
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The object action helper: repeat-count encoding, the four option bits, the
+// held-out object whose code stays, and the note printed for a flag word
+// without bit 6 with the text attribute put back.
+#include <gtest/gtest.h>
+
+#include "guest/action_commands/action_commands.h"
+#include "guest/testing/routine_test.h"
+
+using namespace action_commands;
+
+namespace {
+
+class ObjectActionTest : public GuestRoutineTest {
+ protected:
+  const u32 blk = block_of(7);
+  bool go(u32 code, u32 count, u32 opt) {
+    g::r(g::A0, code);
+    g::r(g::A1, count);
+    g::r(g::A2, opt);
+    g::r(g::A3, blk);
+    return run(kActionHelper);
+  }
+};
+
+TEST_F(ObjectActionTest, RepeatCountEncoding) {
+  struct c { u32 a1; u16 want; };
+  for (const c& k : {c{0, 0xFFFF}, c{1, 1}, c{0x7FFF, 0x7FFF}, c{0x8000, 1}, c{0xFFFF, 1},
+                     c{0xFFFFFFFFu, 1}, c{0x12345, 0x2345}, c{0x18000, 1}}) {
+    SetUp();
+    poke32(blk + kFlags, 0x40);
+    ASSERT_TRUE(go(5, k.a1, 0));
+    EXPECT_EQ(g::rd16(blk + kRepeats), k.want) << std::hex << k.a1;
+    EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ObjectActionTest, OptionsCodeAndRequest) {
+  struct c { u32 flags, code, opt, want_flags; u16 want_action, want_options; };
+  // Action word starts 0x3C55 (bits 10-13 set, code 0x055), options 0xFFFF.
+  for (const c& k : {
+           // a2 = 0 clears the four option bits; bits 7, 10, 11 always cleared.
+           c{0x00000CC4u, 0x7FF, 0, 0x00000042u, 0x3FFF, 0xDFFF},
+           // a2 = 0x1D00 sets all four; other bits of a2 change nothing.
+           c{0x00000040u, 0x123, 0xFFFF00FFu | 0x1D00u, 0x00000046u, 0xFD23, 0xFFFF},
+           // Held-out object: code and request bit stay.
+           c{0x80000CC0u, 0x123, 0x1D00u, 0x80000044u, 0xFC55, 0xFFFF},
+       }) {
+    SetUp();
+    poke32(blk + kFlags, k.flags);
+    poke16(blk + kAction, 0x3C55);
+    poke16(blk + kOptions, 0xFFFF);
+    if (k.opt == 0) poke16(blk + kOptions, 0xFFFF);
+    ASSERT_TRUE(go(k.code, 3, k.opt));
+    EXPECT_EQ(g::rd32(blk + kFlags), k.want_flags);
+    EXPECT_EQ(g::rd16(blk + kAction), k.want_action);
+    EXPECT_EQ(g::rd16(blk + kOptions), k.want_options);
+    EXPECT_EQ(g::rd16(blk + kRepeats), 3);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+TEST_F(ObjectActionTest, FlagWordWithoutBit6PrintsTheNoteAndCarriesOn) {
+  stub_seq(kSetAttr, {0x5000, 0xD000});
+  stub(kPrint);
+  poke32(blk + kFlags, 0);
+  ASSERT_TRUE(go(9, 2, 0x100));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetAttr, kPrint, kSetAttr}));
+  EXPECT_EQ(calls()[0].a[0], 0xD000u);
+  EXPECT_EQ(calls()[1].a[0], kActionNote);
+  EXPECT_EQ(calls()[2].a[0], 0x5000u);
+  EXPECT_EQ(g::rd32(blk + kFlags), 0x6u);
+  EXPECT_EQ(g::rd16(blk + kAction), 9);
+  EXPECT_EQ(g::rd16(blk + kRepeats), 2);
+  EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+}  // namespace

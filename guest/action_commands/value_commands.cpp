@@ -1,0 +1,63 @@
+// One-word script commands that hand a value from the command to the coded
+// messages of the object logic (run here and, for linked objects, on the
+// other cabinet too), and the command that only steps over itself.
+#include "guest/action_commands/action_commands.h"
+
+using namespace action_commands;
+
+namespace {
+
+// The coded message with a value; the script moves on by 4 unless the link
+// queue refused it (v0 = the negative answer then).
+// False while an unwind passes.
+bool send_value(u32 blk, u32 code, u32 value, u32 site) {
+  if (!gx::call3(kCodedValue, site, blk, code, value)) return false;
+  g::pc(site + 8);
+  g::charge(2);
+  if (s32(g::r(g::V0)) >= 0) advance_script(blk, 4);
+  return true;
+}
+
+}  // namespace
+
+// Code 0x71: seven bits of the command's value, bit 8 as the eighth.
+GUEST_ROUTINE(800C7070, 800C70E0) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C707Cu);
+  const u32 w = g::rd32(g::rd32(blk + kScript));
+  s32 h = s32(w) >> 16;
+  if (h == -1) h = 0;
+  const u32 value = (u32(h) & 0x7Fu) | ((w & 0x100u) ? 0x80u : 0u);
+  g::charge(12);
+  if (!send_value(blk, 0x71, value, 0x800C70B4u)) return;
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+// Steps over one command word.
+GUEST_ROUTINE(800C7380, 800C738C) {
+  advance_script(g::r(g::A0), 4);
+  g::ret();
+}
+
+// Codes 0x62-0x64 for side sets 1-3 with the command's signed value; no
+// selected player: the command is only stepped over.
+GUEST_ROUTINE(800C7518, 800C760C) {
+  const u32 blk = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800C7524u);
+  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 value = u32(s32(w) >> 16);
+  g::charge(6);
+  const u32 s = side_set(w);
+  if (s == 0) {
+    advance_script(blk, 4);
+  } else {
+    if (!send_value(blk, 0x61 + s, value, 0x800C75D8u)) return;
+  }
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
