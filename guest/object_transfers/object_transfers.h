@@ -38,4 +38,43 @@ constexpr u32 kRecHalf39C = 0x39C; // halfword
 constexpr u32 kRecMode = 0x5C;     // word
 constexpr u32 kRecTarget = 0x68;   // halfword
 
+// Object id table and the transfer passes.
+constexpr u32 kIdTable = 0x802D2050u;   // 128 halfwords: ids of the objects to send
+constexpr u32 kIdCapacity = 128;
+constexpr u32 kIdCount = 0x802CEC14u;   // s32
+constexpr u32 kIdPos = 0x802CEC18u;     // s32: next id a pass sends
+constexpr u32 kPassPause = 0x802CEC1Cu; // s32: calls the state pass skips
+constexpr u32 kSaved35C0 = 0x802CEC24u; // halfword: record 0 +0x35C at the table's filling
+constexpr u32 kSaved35C1 = 0x802CEC26u; // halfword: record 1 +0x35C
+constexpr u32 kSendState = 0x802CEC10u; // s32: state of the transfer send machine
+constexpr u32 kOverflowText = 0x802C3DCCu;  // message string in the program's data
+
+constexpr u32 kFillIds = 0x800C8DA8u;
+constexpr u32 kStatePass = 0x800C8F10u;
+constexpr u32 kPlayerBlock = 0x800C90BCu;
+constexpr u32 kExtraPass = 0x800C91BCu;
+
+// Encoders of the transfer messages, and the queue's flags for them
+// (acknowledged, priority 0, 32 frames).
+constexpr u32 kEncClass0 = 0x800AFAD8u;   // 0x4D
+constexpr u32 kEncClass1 = 0x800AFCDCu;   // 0x4E
+constexpr u32 kEncClass2 = 0x800AFF60u;   // 0x4F or 0x50
+constexpr u32 kEncClass3 = 0x800B01CCu;   // 0x51
+constexpr u32 kEncGame52 = 0x800B0248u;   // 0x52: 32 bytes from 0x802F4000
+constexpr u32 kEncGame53 = 0x800B02ACu;   // 0x53: 52 bytes from 0x802F4020
+constexpr u32 kEncView54 = 0x800B0338u;   // 0x54: the view and colour block
+constexpr u32 kEncPlayers = 0x800B03C4u;  // 0x55: the player transfer block
+constexpr u32 kEncExtra = 0x800B099Cu;    // 0x56: an object's extra state
+constexpr u32 kQueueFlags = 0x01000020u;
+constexpr u32 kSetAttr = 0x800CFCFCu;     // (attribute): v0 = the previous one
+constexpr u32 kPrint = 0x800CFDFCu;       // (string): text window output
+
+// Object state class from an object's flag word: 2 (bit 23), 0 (bit 4
+// clear), 1 (bits 4 and 5), 3 (bit 4 without 5).
+inline int state_class(u32 flags) {
+  if (flags & 0x00800000u) return 2;
+  if (!(flags & 0x10u)) return 0;
+  return (flags & 0x20u) ? 1 : 3;
+}
+
 }  // namespace object_transfers
