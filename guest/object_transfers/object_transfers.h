@@ -69,6 +69,41 @@ constexpr u32 kQueueFlags = 0x01000020u;
 constexpr u32 kSetAttr = 0x800CFCFCu;     // (attribute): v0 = the previous one
 constexpr u32 kPrint = 0x800CFDFCu;       // (string): text window output
 
+// Transfer send machine.
+constexpr u32 kSendHandlers = 0x8023FCA0u;  // handler addresses in the program's data
+constexpr u32 kSendPause = 0x802CEC20u;     // s32: calls before the 32-byte block goes
+using prog::kLinkMode;
+constexpr u32 kSendStart = 0x800C92E0u;
+constexpr u32 kSendStep = 0x800C9310u;
+constexpr u32 kSendIdle = 0x800C94E4u;
+constexpr u32 kSendWait = 0x800C94FCu;
+constexpr u32 kSendSetPause = 0x800C956Cu;
+constexpr u32 kSendGame52 = 0x800C9588u;
+constexpr u32 kSendGame53 = 0x800C95E8u;
+constexpr u32 kSendSaveView = 0x800C9630u;
+constexpr u32 kSendView54 = 0x800C9664u;
+constexpr u32 kSendEnd = 0x800C96ACu;
+constexpr u32 kViewBlock = 0x8033A730u;     // 60 bytes: view parameters, value slots, colour pairs
+constexpr u32 kSaveView = 0x800950A8u;      // (block): view parameters into it
+constexpr u32 kRestoreView = 0x800950D8u;   // (block): view parameters from it
+
+// Applying received blocks.
+constexpr u32 kAfterGameBlock = 0x800C8C74u;
+constexpr u32 kAfterViewBlock = 0x800C8D10u;
+constexpr u32 kSideFlags1 = 0x802F404Fu;    // byte: flags of side 1; bit 1 the last gauge change climbed
+constexpr u32 kSideFlags2 = 0x802F4050u;    // byte: flags of side 2
+constexpr u32 kMusicTrack = 0x802F404Cu;    // halfword: current track, 0xFFFF none
+constexpr u32 kColourPair1 = 0x8033A768u;   // curve | colour index << 4, entry count
+constexpr u32 kColourPair2 = 0x8033A76Au;
+constexpr u32 kColourTable = 0x80240CA4u;   // 16 colour words in the program's data
+constexpr u32 kGaugeChange = 0x800CF588u;   // (signed frames)
+constexpr u32 kMusicSelect = 0x800B6340u;   // (track)
+
+// This cabinet's player record.
+inline u32 local_record() {
+  return player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
+}
+
 // Object state class from an object's flag word: 2 (bit 23), 0 (bit 4
 // clear), 1 (bits 4 and 5), 3 (bit 4 without 5).
 inline int state_class(u32 flags) {
