@@ -1,0 +1,125 @@
+// The transfer request machine through its step routine and the handler
+// table: the request bit and its variant, the two waits with their run-out,
+// the falling-edge test and the record-0 adjustments of the last state.
+#include <gtest/gtest.h>
+
+#include "guest/object_transfers/object_transfers.h"
+#include "guest/testing/routine_test.h"
+
+using namespace object_transfers;
+
+namespace {
+
+class TransferRequestTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    const u32 handlers[] = {kReqState0, kReqState1, kReqState2, kReqState3};
+    for (u32 k = 0; k < 4; ++k) poke32(kReqHandlers + 4 * k, handlers[k]);
+  }
+  void start(u32 arg) {
+    g::r(g::A0, arg);
+    ASSERT_TRUE(run(kReqStart));
+  }
+  s32 step() {
+    EXPECT_TRUE(run(kReqStep));
+    return s32(g::r(g::V0));
+  }
+};
+
+}  // namespace
+
+TEST_F(TransferRequestTest, FirstStepRaisesTheRequestAndItsVariantBit) {
+  struct Case {
+    u32 arg;
+    u8 before, after;
+  } cases[] = {{1, 0x81, 0xD1}, {0, 0xC1, 0x91}, {0, 0x00, 0x10}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke8(kGameFlags, c.before);
+    poke8(kGameFlags + 1, 0x5A);
+    start(c.arg);
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(peek8(kGameFlags), c.after) << c.arg;
+    EXPECT_EQ(peek8(kGameFlags + 1), 0x5A);
+    EXPECT_EQ(peek32(kHoldFlag), 1u);
+    EXPECT_EQ(peek32(kReqCounter), 16u);
+    EXPECT_EQ(peek32(kReqState), 1u);
+    EXPECT_EQ(peek32(kReqArgument), c.arg);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(TransferRequestTest, FirstWaitRunsOutAfterSixteenStepsAndKeepsCounting) {
+  start(0);
+  step();
+  poke32(kGameFlags, 0x10200010u);  // our bit seen, but the other's transfer bit is set
+  for (int n = 1; n <= 18; ++n) EXPECT_EQ(step(), n < 16 ? 0 : -1) << n;
+  EXPECT_EQ(s32(peek32(kReqCounter)), -2);
+  EXPECT_EQ(peek32(kReqState), 1u);
+  // A late answer still advances it.
+  poke32(kGameFlags, 0x10000010u);
+  EXPECT_EQ(step(), 0);
+  EXPECT_EQ(peek8(kGameFlags), 0x00);
+  EXPECT_EQ(peek32(kLinkTimeout), 16u);
+  EXPECT_EQ(peek32(kReqCounter), 240u);
+  EXPECT_EQ(peek32(kReqState), 2u);
+}
+
+TEST_F(TransferRequestTest, SecondWaitNeedsAFallingTransferBit) {
+  struct Case {
+    u32 word;
+    bool done;
+  } cases[] = {{0x00000000u, false}, {0x00202000u, false}, {0x00200000u, false}, {0x00002000u, true},
+               {0xFFDFFFFFu, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kReqState, 2);
+    poke32(kReqCounter, 240);
+    poke32(kGameFlags, c.word);
+    EXPECT_EQ(step(), 0);
+    EXPECT_EQ(peek32(kReqState), c.done ? 3u : 2u) << std::hex << c.word;
+    EXPECT_EQ(peek32(kReqCounter), c.done ? 240u : 239u);
+    TearDown();
+  }
+  SetUp();
+  poke32(kReqState, 2);
+  poke32(kReqCounter, 1);
+  EXPECT_EQ(step(), -1);
+}
+
+TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
+  const u32 rec = kRec0;
+  struct Case {
+    u32 arg, dc, e0;
+    u8 b379;
+    u32 mode;
+    u32 want_flags;
+    u16 want_39c, want_68;
+  } cases[] = {
+      {0, 1, 1, 0, 0x11, 0xFFFFFFFFu, 0x5A5A, 0x1234},
+      {1, 1, 1, 5, 0x11, 0xBFFFEFFFu, 0x5A5A & 0xDFFF, 0},
+      {1, 1, 1, 6, 0x09, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0x1234},
+      {1, 0, 1, 0, 0x01, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0},
+      {1, 1, 2, 0, 0x00, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0x1234},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kReqArgument, c.arg);
+    poke32(kReqState, 3);
+    poke32(kLinkWordDC, c.dc);
+    poke32(kLinkWordE0, c.e0);
+    poke32(rec + kRecFlags, 0xFFFFFFFFu);
+    poke8(rec + kRecByte379, c.b379);
+    poke16(rec + kRecHalf39C, 0x5A5A);
+    poke32(rec + kRecMode, c.mode);
+    poke16(rec + kRecTarget, 0x1234);
+    for (int n = 0; n < 2; ++n) EXPECT_EQ(step(), 1);
+    EXPECT_EQ(peek32(rec + kRecFlags), c.want_flags);
+    EXPECT_EQ(peek16(rec + kRecHalf39C), c.want_39c) << c.arg << " " << int(c.b379);
+    EXPECT_EQ(peek16(rec + kRecTarget), c.want_68);
+    EXPECT_EQ(peek32(kReqState), 3u);
+    TearDown();
+  }
+}

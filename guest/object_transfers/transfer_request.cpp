@@ -1,0 +1,114 @@
+// The transfer request machine: a linked cabinet raises its request bit, waits
+// until the other cabinet has seen it, lowers it, then waits for the other
+// cabinet's transfer to rise and fall; the last state adjusts player record 0.
+#include "guest/object_transfers/object_transfers.h"
+
+using namespace object_transfers;
+
+namespace {
+
+// A wait that did not see its condition: one frame less; -1 once it ran out.
+u32 count_down() {
+  const s32 left = s32(g::rd32(kReqCounter)) - 1;
+  g::wr32(kReqCounter, u32(left));
+  return left <= 0 ? u32(-1) : 0u;
+}
+
+}  // namespace
+
+// Start: keep the argument, begin at state 0.
+GUEST_ROUTINE(800C8C30, 800C8C3C) {
+  g::wr32(kReqArgument, g::r(g::A0));
+  g::wr32(kReqState, 0);
+  g::charge(4);
+  g::ret();
+}
+
+// Step: run the current state's handler from the program's table; its answer
+// stays in v0. The state is not range-checked (the handlers store only 1-3).
+GUEST_ROUTINE(800C8C40, 800C8C70) {
+  gx::frame fr(24, 16);
+  g::pc(0x800C8C48u);
+  const u32 state = g::rd32(kReqState);
+  g::pc(0x800C8C58u);
+  const u32 handler = g::rd32(kReqHandlers + 4 * state);
+  g::charge(7);
+  g::pc(0x800C8C60u);
+  if (!g::call_ptr(handler)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// State 0: raise the request bit (bit 6 tells the variant), hold the local
+// player record, begin the 16-frame wait.
+GUEST_ROUTINE(800C9344, 800C9390) {
+  const u32 b = g::rd8(kGameFlags);
+  g::wr8(kGameFlags, u8(b | 0x10));
+  if (g::rd32(kReqArgument) != 0) {
+    g::wr8(kGameFlags, u8(b | 0x50));
+  } else {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xBF));
+  }
+  g::wr32(kHoldFlag, 1);
+  g::wr32(kReqCounter, 16);
+  g::wr32(kReqState, 1);
+  g::r(g::V0, 0);
+  g::charge(17);
+  g::ret();
+}
+
+// State 1: wait until the other cabinet shows our request bit back while its
+// own transfer bit is clear; then lower the request and wait for the transfer.
+GUEST_ROUTINE(800C9394, 800C93F8) {
+  const u32 w = g::rd32(kGameFlags);
+  if ((w & 0x00200010u) == 0x10u) {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xEF));
+    g::wr32(kLinkTimeout, 0x10);
+    g::wr32(kReqCounter, 240);
+    g::wr32(kReqState, 2);
+    g::charge(18);
+  } else {
+    const s32 left = s32(g::rd32(kReqCounter)) - 1;
+    g::wr32(kReqCounter, u32(left));
+    g::charge(12);
+  }
+  g::r(g::V0, s32(g::rd32(kReqCounter)) <= 0 ? u32(-1) : 0u);
+  g::ret();
+}
+
+// State 2: wait for the falling edge of the other cabinet's transfer bit.
+GUEST_ROUTINE(800C93FC, 800C9440) {
+  const u32 w = g::rd32(kGameFlags);
+  if ((w & 0x00202000u) == 0x2000u) {
+    g::wr32(kReqState, 3);
+    g::r(g::V0, 0);
+    g::charge(8);
+  } else {
+    g::r(g::V0, count_down());
+    g::charge(13);
+  }
+  g::ret();
+}
+
+// State 3: done. The variant clears record 0's bits 30 and 12, sets or clears
+// bit 13 of +0x39C from the two link words and +0x379, and clears the target
+// +0x68 of a record in mode 1 (bit 0 set, bit 3 clear).
+GUEST_ROUTINE(800C9444, 800C94E0) {
+  if (g::rd32(kReqArgument) == 0) {
+    g::r(g::V0, 1);
+    g::charge(5);
+    g::ret();
+    return;
+  }
+  g::wr32(kRec0 + kRecFlags, g::rd32(kRec0 + kRecFlags) & 0xBFFFEFFFu);
+  if (g::rd32(kLinkWordDC) == 1 && g::rd32(kLinkWordE0) == 1 && g::rd8(kRec0 + kRecByte379) < 6) {
+    g::wr16(kRec0 + kRecHalf39C, u16(g::rd16(kRec0 + kRecHalf39C) & 0xDFFF));
+  } else {
+    g::wr16(kRec0 + kRecHalf39C, u16(g::rd16(kRec0 + kRecHalf39C) | 0x2000));
+  }
+  if ((g::rd32(kRec0 + kRecMode) & 9) == 1) g::wr16(kRec0 + kRecTarget, 0);
+  g::r(g::V0, 1);
+  g::charge(34);
+  g::ret();
+}

@@ -1,0 +1,138 @@
+// The answering side of a transfer request: once the other cabinet's request
+// bit falls, raise the transfer bit and send this cabinet's objects, players,
+// game-state blocks and view block as a fixed sequence of link messages, then
+// take over the other cabinet's variant flag and wait again.
+#include "guest/object_transfers/object_transfers.h"
+
+using namespace object_transfers;
+
+namespace {
+
+void next_state() { g::wr32(kSendState, g::rd32(kSendState) + 1); }
+
+// Queues a fixed-block message; the state moves on when the queue took it.
+bool queue_block(u32 site, u32 encoder) {
+  if (!gx::call_args(prog::kLinkQueue, site, 4, encoder, 0, 0, kQueueFlags)) return false;
+  if (s32(g::r(g::V0)) >= 0) next_state();
+  return true;
+}
+
+}  // namespace
+
+// Start: release the local player record; idle when not linked (mode 1),
+// else wait for a request.
+GUEST_ROUTINE(800C92E0, 800C930C) {
+  g::wr32(kHoldFlag, 0);
+  g::wr32(kSendState, g::rd32(kLinkMode) == 1 ? 0u : 1u);
+  g::charge(12);
+  g::ret();
+}
+
+// Step: run the current state's handler from the program's table (not
+// range-checked; the handlers store only states 0-10).
+GUEST_ROUTINE(800C9310, 800C9340) {
+  gx::frame fr(24, 16);
+  g::pc(0x800C9318u);
+  const u32 handler = g::rd32(kSendHandlers + 4 * g::rd32(kSendState));
+  g::charge(7);
+  g::pc(0x800C9330u);
+  if (!g::call_ptr(handler)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Idle: keep the transfer bit clear.
+GUEST_ROUTINE(800C94E4, 800C94F8) {
+  const u32 b = g::rd8(kGameFlags) & 0xDF;
+  g::wr8(kGameFlags, u8(b));
+  g::r(g::V0, b);
+  g::charge(6);
+  g::ret();
+}
+
+// Wait: on the frame the other cabinet's request bit falls, raise the
+// transfer bit, fix the objects to send and begin the sequence.
+GUEST_ROUTINE(800C94FC, 800C9568) {
+  gx::frame fr(24, 16);
+  const u32 w = g::rd32(kGameFlags);
+  g::charge(8);
+  if ((w & 0x00101000u) == 0x00001000u) {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | 0x20));
+    if (!g::call(kFillIds, 0x800C9530u)) return;
+    g::wr32(kSendState, 2);
+    g::charge(6);
+  } else {
+    g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xDF));
+    g::charge(6);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Sets the pause before the 32-byte block.
+GUEST_ROUTINE(800C956C, 800C9584) {
+  g::wr32(kSendPause, 8);
+  next_state();
+  g::charge(7);
+  g::ret();
+}
+
+// Counts the pause down; at 0 queues the 32-byte game-state block.
+GUEST_ROUTINE(800C9588, 800C95E4) {
+  gx::frame fr(24, 16);
+  const s32 pause = s32(g::rd32(kSendPause));
+  if (pause > 0) g::wr32(kSendPause, u32(pause - 1));
+  g::charge(8);
+  if (s32(g::rd32(kSendPause)) <= 0) {
+    if (!queue_block(0x800C95C0u, kEncGame52)) return;
+    g::charge(6);
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Queues the 52-byte game-state block.
+GUEST_ROUTINE(800C95E8, 800C962C) {
+  gx::frame fr(24, 16);
+  g::charge(3);
+  if (!queue_block(0x800C9600u, kEncGame53)) return;
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}
+
+// Saves the view parameters into the view and colour block.
+GUEST_ROUTINE(800C9630, 800C9660) {
+  gx::frame fr(24, 16);
+  if (!gx::call_args(kSaveView, 0x800C9640u, 2, kViewBlock)) return;
+  next_state();
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}
+
+// Queues the view and colour block.
+GUEST_ROUTINE(800C9664, 800C96A8) {
+  gx::frame fr(24, 16);
+  g::charge(3);
+  if (!queue_block(0x800C967Cu, kEncView54)) return;
+  g::charge(10);
+  fr.pop();
+  g::ret();
+}
+
+// End of the sequence: a request of the variant (the other cabinet's bit 6)
+// marks player record 1; then wait again.
+GUEST_ROUTINE(800C96AC, 800C96F4) {
+  const u32 rec1 = player_record::kRecords + player_record::kRecordSize;
+  if (g::rd8(kGameFlags + 1) & 0x40) {
+    g::wr32(kLinkTimeout, 16);
+    g::wr32(rec1 + 0x370, g::rd32(rec1 + 0x370) | 0x40000000u);
+    g::wr16(rec1 + 0x35E, 0xFFFF);
+    g::charge(12);
+  }
+  g::wr32(kSendState, 1);
+  g::charge(7);
+  g::ret();
+}

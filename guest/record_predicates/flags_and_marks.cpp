@@ -1,0 +1,66 @@
+// The game's 32-bit flag word and the mark byte of this cabinet's player
+// record, set only while the cabinets are in link mode 1, and the
+// predicates that test them together with the link mode.
+#include "guest/record_predicates/record_predicates.h"
+
+using namespace record_predicates;
+
+namespace {
+
+u32 local_record() { return kRec0 + player_record::kRecordSize * g::rd32(kLocalIndex); }
+bool mode1() { return g::rd32(kLinkMode) == 1; }
+
+void done(bool v, int n) {
+  answer(v);
+  g::charge(n);
+  g::ret();
+}
+
+bool marked(u32 p) { return (g::rd8(p + kPrMark) & 0x7F) != 0; }
+
+}  // namespace
+
+// Mark byte := 1 unless bit 7 holds it.
+GUEST_ROUTINE(800C9C34, 800C9C90) {
+  if (mode1()) {
+    const u32 p = local_record();
+    if (!(g::rd8(p + kPrMark) & 0x80)) g::wr8(p + kPrMark, 1);
+  }
+  done(true, 20);
+}
+
+// Mark byte bit 7: holds the mark from now on.
+GUEST_ROUTINE(800C9C94, 800C9CE4) {
+  if (mode1()) {
+    const u32 p = local_record();
+    g::wr8(p + kPrMark, u8(g::rd8(p + kPrMark) | 0x80));
+  }
+  done(true, 18);
+}
+
+// Clears every flag.
+GUEST_ROUTINE(800C9CE8, 800C9D08) {
+  if (mode1()) g::wr32(kGameFlagWord, 0);
+  done(true, 8);
+}
+
+// Sets flag a1 (0-31; other numbers set nothing).
+GUEST_ROUTINE(800C9D0C, 800C9D44) {
+  const u32 n = g::r(g::A1);
+  if (mode1() && n < 32) g::wr32(kGameFlagWord, g::rd32(kGameFlagWord) | (1u << n));
+  done(true, 13);
+}
+
+GUEST_ROUTINE(800C9F58, 800C9F68) { done(mode1(), 5); }
+GUEST_ROUTINE(800CA014, 800CA03C) { done(mode1() && !(g::rd32(g::r(g::A0) + kPrFlags) & 2), 10); }
+GUEST_ROUTINE(800CA040, 800CA064) { done(mode1() && (g::rd32(g::r(g::A0) + kPrFlags) & 2), 9); }
+GUEST_ROUTINE(800CA068, 800CA08C) { done(mode1() && g::rd32(kGameFlagWord) == 0, 9); }
+GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0, 9); }
+
+// A record in play (bit 0 of +0x5C) with a mark; the mark alone (two copies).
+GUEST_ROUTINE(800C9E20, 800C9E40) {
+  const u32 p = g::r(g::A0);
+  done((g::rd32(p + kPrMode) & 1) && marked(p), 8);
+}
+GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 4); }
+GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 4); }

@@ -1,0 +1,97 @@
+// Setters of object fields called from the game's callback tables, and
+// triggers that send a fixed coded message for an object (answering 0 when
+// the link queue refused it).
+#include "guest/record_predicates/record_predicates.h"
+
+using namespace record_predicates;
+
+namespace {
+
+// A coded message for the object; 1 unless refused.
+void coded(u32 site, u32 code) {
+  gx::frame fr(24, 16);
+  if (!gx::call_args(kCodedMessage, site, 2, g::r(g::A0), code)) return;
+  answer(s32(g::r(g::V0)) >= 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+void one(int n) {
+  g::r(g::V0, 1);
+  g::charge(n);
+  g::ret();
+}
+
+}  // namespace
+
+// +0x106 := a1, +0xA8 := a2's low 24 bits, then coded message 113 with 0.
+GUEST_ROUTINE(800C9BC0, 800C9BF8) {
+  gx::frame fr(24, 16);
+  const u32 o = g::r(g::A0);
+  g::wr16(o + 0x106, u16(g::r(g::A1)));
+  g::wr32(o + 0xA8, g::r(g::A2) & 0x00FFFFFFu);
+  g::charge(5);
+  if (!gx::call_args(kCodedValue, 0x800C9BDCu, 2, o, 113, 0)) return;
+  answer(s32(g::r(g::V0)) >= 0);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// +0x10A := a1, +0x106 := a2.
+GUEST_ROUTINE(800C9BFC, 800C9C08) {
+  const u32 o = g::r(g::A0);
+  g::wr16(o + 0x10A, u16(g::r(g::A1)));
+  g::wr16(o + 0x106, u16(g::r(g::A2)));
+  one(4);
+}
+
+// 0 while the signed +0x90 is below a2; else +0x10A gets the bits a1.
+GUEST_ROUTINE(800C9C0C, 800C9C30) {
+  const u32 o = g::r(g::A0);
+  if (s32(s16(g::rd16(o + 0x90))) < s32(g::r(g::A2))) {
+    answer(false);
+    g::charge(6);
+    g::ret();
+    return;
+  }
+  g::wr16(o + 0x10A, u16(g::rd16(o + 0x10A) | g::r(g::A1)));
+  one(10);
+}
+
+// Flag word bit 22.
+GUEST_ROUTINE(800C9D48, 800C9D5C) {
+  const u32 o = g::r(g::A0);
+  g::wr32(o, g::rd32(o) | 0x00400000u);
+  one(6);
+}
+
+GUEST_ROUTINE(800C9D80, 800C9DA0) { coded(0x800C9D8Cu, 114); }
+
+// +0x58 := +0xB8.
+GUEST_ROUTINE(800C9DB4, 800C9DC0) {
+  const u32 o = g::r(g::A0);
+  g::wr32(o + 0x58, g::rd32(o + 0xB8));
+  one(4);
+}
+
+// Coded message 116 unless the cabinets are unlinked (mode 0).
+GUEST_ROUTINE(800C9DE4, 800C9E1C) {
+  if (g::rd32(kLinkMode) == 0) {
+    gx::frame fr(24, 16);
+    g::r(g::V0, 1);
+    g::charge(7);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  coded(0x800C9E04u, 116);
+}
+
+// +0x58 := the low four bits of +0x150.
+GUEST_ROUTINE(800CA2FC, 800CA30C) {
+  const u32 o = g::r(g::A0);
+  g::wr32(o + 0x58, g::rd8(o + 0x150) & 0x0F);
+  one(5);
+}

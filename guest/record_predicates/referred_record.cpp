@@ -1,0 +1,135 @@
+// Object routines on the player record an object refers to: a value that
+// steps toward the record's tracking target on every second call, a byte set
+// from a record flag, a coded message chosen by the record's side, and a
+// value taken from the player records the object selects.
+#include "guest/record_predicates/record_predicates.h"
+
+using namespace record_predicates;
+
+namespace {
+
+// One tracking step of +0x9A toward t (two-phase: a call that finds the
+// marker only clears it and answers 1). `target` reads the referred record's
+// target after the lookup.
+template <typename Target>
+void track(u32 site, Target target) {
+  gx::frame fr(24, 16);
+  const u32 o = g::r(g::A0);
+  const u32 w = g::rd32(o + kObFlags);
+  g::charge(6);
+  if (w & 0x100) {
+    g::wr32(o + kObFlags, w & 0xFFFFFEFFu);
+    g::r(g::V0, 1);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!(w & 0x80000000u)) {
+    if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+    const u32 p = g::r(g::V0);
+    g::charge(4);
+    if (!(g::rd32(p + kPrMode) & 1)) {
+      g::wr16(o + kObTracked, 0);
+    } else {
+      const u32 cur = g::rd16(o + kObTracked);
+      const u32 d = target(p) - cur;
+      const s32 s = s16(u16(d));
+      if (s != 0) {
+        if (((d + 3) & 0xFFFF) < 7) {
+          g::wr16(o + kObTracked, u16(s32(s16(u16(cur))) + (s > 0 ? 1 : -1)));
+        } else {
+          const s32 q = s < 0 ? (s + 3) >> 2 : s >> 2;
+          g::wr16(o + kObTracked, u16(cur + u32(q)));
+        }
+      }
+      g::charge(22);
+    }
+    g::wr16(o + kObCopy106, g::rd16(o + kObTracked));
+    g::charge(4);
+  }
+  g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x100);
+  g::r(g::V0, 0);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Byte +0x81 := 4 when the referred record's flag `bit` is set (objects held
+// out take 0 without a lookup).
+void flag_byte(u32 site, u32 bit) {
+  gx::frame fr(24, 16);
+  const u32 o = g::r(g::A0);
+  bool clear = true;
+  g::charge(5);
+  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+    if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+    clear = !(g::rd32(g::r(g::V0) + kPrFlags) & bit);
+    g::charge(4);
+  }
+  g::wr8(o + kObByte81, clear ? 0 : 4);
+  g::r(g::V0, 1);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Coded message by the referred record's side: `side2` when bit 1 of its
+// flag word is set, else `side1`; answers 0 when the link queue refused.
+void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
+  gx::frame fr(24, 16);
+  const u32 o = g::r(g::A0);
+  g::charge(4);
+  if (g::rd32(o + kObFlags) & 0x80000000u) {
+    g::r(g::V0, 1);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+  const u32 code = (g::rd32(g::r(g::V0) + kPrFlags) & 2) ? side2 : side1;
+  g::charge(4);
+  if (!gx::call_args(kCodedMessage, site2, 2, o, code)) return;
+  answer(s32(g::r(g::V0)) >= 0);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Tracks the referred record's target +0x68.
+GUEST_ROUTINE(800C9700, 800C9808) {
+  track(0x800C9748u, [](u32 p) { return u32(g::rd16(p + kPrTarget)); });
+}
+
+// Tracks the referred record's +0x6A - (+0x68 + 1).
+GUEST_ROUTINE(800C980C, 800C991C) {
+  track(0x800C9854u, [](u32 p) { return u32(g::rd16(p + kPrTargetEnd)) - (u32(g::rd16(p + kPrTarget)) + 1); });
+}
+
+GUEST_ROUTINE(800C9920, 800C998C) { flag_byte(0x800C9940u, 0x100); }
+GUEST_ROUTINE(800C9990, 800C99FC) { flag_byte(0x800C99B0u, 0x400); }
+GUEST_ROUTINE(800C9A30, 800C9A94) { side_message(0x800C9A50u, 0x800C9A70u, 101, 103); }
+GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 104); }
+
+// Word +0x58 := the value of the player records the object selects: each
+// selected record (selection bit and bit 15 of its flag word) offers its
+// +0x1B8 when bit 24 of its +0x5C is set, else -1; with both, the larger.
+GUEST_ROUTINE(800CA1C0, 800CA2F8) {
+  const u32 o = g::r(g::A0);
+  const u32 h = g::rd16(o + kObSelect);
+  const u32 m = ((h & 4) ? 0x01000000u : 0u) | ((h & 8) ? 0x02000000u : 0u);
+  const u32 s0 = g::rd32(kRec0 + kPrFlags), s1 = g::rd32(kRec1 + kPrFlags);
+  u32 k = 0;
+  if (m & s0) k = (s0 & 0x8000) ? 1 : 0;
+  if ((m & s1) && (s1 & 0x8000)) k |= 2;
+  const s32 c0 = (g::rd32(kRec0 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRec0 + kPrValue))) : -1;
+  const s32 c1 = (g::rd32(kRec1 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRec1 + kPrValue))) : -1;
+  const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;
+  g::wr32(o + kObValue58, u32(v));
+  g::r(g::V0, 1);
+  g::charge(60);
+  g::ret();
+}
