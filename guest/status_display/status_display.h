@@ -5,6 +5,7 @@
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
 #include "guest/text_layer/text_layer.h"
 
 namespace status_display {
@@ -45,6 +46,8 @@ constexpr u32 kScreenMode = text_layer::kModeWord;  // u32: 2 = the status displ
 constexpr u32 kPause = prog::kPause;
 constexpr u32 kTileBlock = prog::kTileBlock;        // (column, row, first entry, width), +16 height
 constexpr u32 kFillTile = prog::kFillTile;          // (column, row, tile, width), +16 height
+constexpr u32 kMirrorBlock = 0x8000278Cu;             // as kTileBlock, mirrored and flipped
+constexpr u32 kFillEntry = 0x800028FCu;               // as kFillTile with a tile-table entry
 constexpr u32 kSetTextMode = prog::kSetTextMode;    // (mode)
 constexpr u32 kModelDraw = prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
 constexpr u32 kViewValue = 0x80004174u;             // v0 = the view value
@@ -74,5 +77,17 @@ inline bool model(u32 site, u32 number, s32 x, s32 y, s32 z, u32 ax, u32 ay, u32
 bool draw_fixed_panels(u32 site);
 // The hide set: the three blank areas of the display.
 bool blank_hide_set(u32 site);
+
+// The centre panel (columns 8-31, rows 10-12) with the variant that the
+// selector picks.
+bool draw_centre_panel(u32 site);
+
+// Particles: a launch into the first free record (false while an unwind
+// passes), one frame of motion of a record, and its draw as model 0xD95.
+constexpr u32 kRandomByte = prog::kRandomByte;
+constexpr u32 kRotationSelect = prog::kRotationSelect;
+bool particle_launch(u32 site);
+void particle_move(u32 rec);
+bool particle_draw(u32 site, u32 rec);
 
 }  // namespace status_display
