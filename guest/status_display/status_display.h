@@ -51,6 +51,17 @@ constexpr u32 kFillEntry = 0x800028FCu;               // as kFillTile with a til
 constexpr u32 kSetTextMode = prog::kSetTextMode;    // (mode)
 constexpr u32 kModelDraw = prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
 constexpr u32 kViewValue = 0x80004174u;             // v0 = the view value
+constexpr u32 kStatistics = 0x8009BF84u;            // one step of the statistics screen sequence
+constexpr u32 kMessagePanels = 0x800CD4E4u;         // the per-frame message panels
+constexpr u32 kSoundActive = 0x8009EFB0u;           // (code): v0 = state of its first active request
+constexpr u32 kSoundRequest = prog::kSoundRequest;  // (code, &position words, delay, owner)
+constexpr u32 kPanelWidth = 0x800098D0u;            // (panel kind): v0 = its width
+constexpr u32 kPanelHeight = 0x800098F0u;           // (panel kind): v0 = its height
+constexpr u32 kPanelDraw = prog::kPanelDraw;        // (column, row, panel kind)
+constexpr u32 kPaletteEntry = 0x80002E4Cu;          // (bank, entry, colour 0x00RRGGBB)
+constexpr u32 kSwitchNew = prog::kSwitchNew;        // u16: bit 0x100 the press of the message
+constexpr u32 kSoundSet = prog::kSoundSet;          // word: sound set; its halfword +2 the message sound
+constexpr u32 kStatePanels = 0x8023FD2Eu;           // s16 per panel state: panel kind, negative none
 constexpr u32 kBlankTile = text_layer::kBlank;
 constexpr u32 kBandTile = 0xA01B;
 
