@@ -1,0 +1,284 @@
+// The status display's control routines: reset of its state, show and hide
+// of the fixed panels, the two bands with their gauge (level, per-frame step
+// and band models), the two numbers and the centre-panel selector.
+#include "guest/status_display/status_display.h"
+
+using namespace status_display;
+
+namespace status_display {
+
+bool draw_fixed_panels(u32 site) {
+  if (!block(site, 0, 0, 0x203, 16, 3)) return false;
+  if (!block(site + 0x18, 0, 25, 0x12F, 13, 5)) return false;
+  if (!block(site + 0x30, 13, 25, 0x170, 14, 5)) return false;
+  if (!block(site + 0x48, 27, 25, 0x1B6, 13, 5)) return false;
+  g::charge(3);
+  if (g::rds16(kTransition) == 60) {
+    if (!block(site + 0x60, 9, 26, 0x1F7, 4, 3)) return false;
+  }
+  return true;
+}
+
+bool blank_hide_set(u32 site) {
+  if (!fill(site, 0, 0, kBlankTile, 20, 6)) return false;
+  if (!fill(site + 0x18, 0, 24, kBlankTile, 40, 6)) return false;
+  return fill(site + 0x30, 8, 10, kBlankTile, 24, 14);
+}
+
+}  // namespace status_display
+
+// Reset of the whole display state at the set-up of a game or game state.
+GUEST_ROUTINE(800CF46C, 800CF584) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CF470u);
+  g::wr16(kIconsShown, 8);
+  g::wr16(kPrevCount, 8);
+  g::wr16(kPanelsShown, 0);
+  g::wr16(kNumberBCountdown, 0);
+  g::charge(8);
+  if (!blank_hide_set(0x800CF498u)) return;
+  g::pc(0x800CF4E8u);
+  g::wr16(kNumberACountdown, 0);
+  g::wr16(kGauge, 0);
+  g::wr16(kEnable, 0);
+  g::wr16(kLowerKey, 0);
+  g::wr16(kGaugeStep, 0);
+  g::wr16(kSelector, 0xFFFF);
+  const u32 flags = g::rd32(player_record::local_record() + 0x370);
+  g::wr16(kTransition, (flags & 8) ? 60 : 0);
+  g::charge(16);
+  for (s32 k = s32(kParticleCount) - 1; k >= 0; --k) {
+    g::wr16(kParticles + kParticleSize * u32(k), 0);
+    g::loop(3);
+  }
+  g::wr16(kPanelFrames, 0);
+  g::wr16(kLossCountdown, 0);
+  g::wr16(kMessageCounter, 0);
+  g::wr16(kPressCounter, 0);
+  g::wr16(kNumberACountdown, 0);
+  g::wr16(kBandFlag, 0);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// Show: puts the fixed panels up in the display's screen mode (switching an
+// idle text layer to it first); any other mode is left alone.
+GUEST_ROUTINE(800CDAE0, 800CDBC0) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CDAE4u);
+  g::charge(5);
+  const u32 mode = g::rd32(kScreenMode);
+  if (mode == 0) {
+    if (!gx::call1(kSetTextMode, 0x800CDAF8u, 2)) return;
+  } else if (mode != 2) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::pc(0x800CDB10u);
+  g::wr16(kPanelsShown, 1);
+  g::wr16(kNumberBCountdown, 0);
+  g::charge(3);
+  if (!draw_fixed_panels(0x800CDB20u)) return;
+  fr.pop();
+  g::ret();
+}
+
+// Hide: blanks the panels and stops the numbers.
+GUEST_ROUTINE(800CDBC4, 800CDC3C) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CDBC8u);
+  g::wr16(kPanelsShown, 0);
+  g::wr16(kNumberBCountdown, 0);
+  g::charge(4);
+  if (!blank_hide_set(0x800CDBE4u)) return;
+  g::pc(0x800CDC30u);
+  g::wr16(kNumberACountdown, 0);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Bands: the band tile across the top and bottom four rows.
+GUEST_ROUTINE(800CDC40, 800CDC90) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CDC44u);
+  if (!fill(0x800CDC5Cu, 0, 0, kBandTile, 64, 4)) return;
+  if (!fill(0x800CDC78u, 0, 26, kBandTile, 64, 4)) return;
+  fr.pop();
+  g::ret();
+}
+
+// Bands on (1) or off (anything else; a full gauge keeps them).
+GUEST_ROUTINE(800CF618, 800CF6B0) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CF61Cu);
+  const u32 a0 = g::r(g::A0);
+  g::wr16(kBandFlag, u16(a0));
+  g::charge(4);
+  u32 tile;
+  if (s32(a0) == 1) {
+    tile = kBandTile;
+  } else {
+    g::charge(3);
+    if (g::rds16(kGauge) == kGaugeFull) {
+      fr.pop();
+      g::ret();
+      return;
+    }
+    tile = kBlankTile;
+  }
+  if (!fill(0x800CF660u, 0, 0, tile, 64, 6)) return;
+  if (!fill(0x800CF67Cu, 0, 26, tile, 64, 4)) return;
+  fr.pop();
+  g::ret();
+}
+
+// Per frame: the band models (fixed ones while the band flag is set, the
+// two gauge models at the gauge's level) and one step of a running gauge
+// change, which puts the bands up when a fill ends and takes the panels down
+// when a drain starts from full.
+GUEST_ROUTINE(800CDC94, 800CDEFC) {
+  gx::frame fr(48, 40);
+  g::pc(0x800CDC98u);
+  g::charge(4);
+  if (g::rds16(kBandFlag) != 0) {
+    if (!model(0x800CDCD4u, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDD04u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+  }
+  g::pc(0x800CDD0Cu);
+  g::charge(3);
+  const s32 gauge = g::rds16(kGauge);
+  if (gauge != 0) {
+    s32 h = 240 - gauge / 256;
+    g::charge(5);
+    if (!g::call(kViewValue, 0x800CDD28u)) return;
+    g::charge(2);
+    if (g::rs(g::V0) != 1440) {
+      g::mult(u32(h), 752);
+      h = s32(u32(h) * 752u) / 1000;
+      g::charge(12);
+    }
+    h = s16(h);
+    if (!model(0x800CDD90u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDDC0u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+  }
+  g::pc(0x800CDDC8u);
+  g::charge(5);
+  const s32 step = g::rds16(kGaugeStep);
+  if (step == 0 || g::rds16(kPause) != 0) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  if (step > 0) {
+    const s16 now = s16(g::rd16(kGauge) + u16(step));
+    g::wr16(kGauge, u16(now));
+    g::charge(5);
+    if (now >= kGaugeFull) {
+      const u32 mode = g::rd32(kScreenMode);
+      g::charge(4);
+      if (mode == 2 || mode >= 9) {
+        if (!fill(0x800CDE34u, 0, 0, kBandTile, 64, 4)) return;
+        if (!fill(0x800CDE50u, 0, 26, kBandTile, 64, 4)) return;
+        g::wr16(kPanelsShown, 0);
+        g::charge(1);
+      }
+      g::pc(0x800CDE5Cu);
+      g::wr16(kGauge, kGaugeFull);
+      g::wr16(kGaugeStep, 0);
+      g::charge(3);
+    }
+  } else {
+    g::charge(6);
+    if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
+      if (!fill(0x800CDE9Cu, 0, 0, kBlankTile, 40, 4)) return;
+      if (!fill(0x800CDEB8u, 0, 26, kBlankTile, 40, 4)) return;
+      g::wr16(kPanelsShown, 0);
+      g::charge(1);
+    }
+    g::pc(0x800CDEC4u);
+    const s16 now = s16(g::rd16(kGauge) + u16(step));
+    g::wr16(kGauge, u16(now));
+    g::charge(5);
+    if (now < 0) {
+      g::wr16(kGauge, 0);
+      g::wr16(kGaugeStep, 0);
+      g::charge(2);
+    }
+  }
+  fr.pop();
+  g::ret();
+}
+
+// Starts a gauge change of |n| frames: a fill for n > 0, a drain for n < 0.
+// A count of 0 changes nothing (no division by 0).
+GUEST_ROUTINE(800CF588, 800CF5EC) {
+  g::pc(0x800CF588u);
+  const s32 n = g::rs(g::A0);
+  const s32 gauge = g::rds16(kGauge);
+  g::charge(4);
+  bool set = false;
+  if (n > 0) {
+    set = gauge < kGaugeFull;
+  } else if (n < 0) {
+    set = gauge > 0;
+  }
+  if (set) {
+    g::pc(0x800CF5B4u);
+    g::div(u32(kGaugeFull), u32(n));
+    g::wr16(kGaugeStep, u16(kGaugeFull / n));
+    g::wr16(kLowerKey, 0);
+    g::charge(40);
+  }
+  g::ret();
+}
+
+// Gauge predicate: 1 while filling or while non-empty and not draining.
+GUEST_ROUTINE(800CF5F0, 800CF614) {
+  const s32 step = g::rds16(kGaugeStep);
+  g::charge(4);
+  u32 v = 0;
+  if (step > 0) {
+    v = 1;
+  } else if (step == 0) {
+    v = g::rds16(kGauge) != 0 ? 1 : 0;
+    g::charge(2);
+  }
+  g::r(g::V0, v);
+  g::ret();
+}
+
+// Number A: a value (99 at most) and a second word, shown for 50 frames.
+GUEST_ROUTINE(800CF428, 800CF454) {
+  const s32 a0 = g::rs(g::A0);
+  g::wr16(kNumberA, u16(a0 < 100 ? a0 : 99));
+  g::wr32(kNumberA2, g::r(g::A1));
+  g::wr16(kNumberACountdown, 50);
+  g::charge(9);
+  g::ret();
+}
+
+// Number B: a value shown for 60 frames.
+GUEST_ROUTINE(800CF458, 800CF468) {
+  g::wr16(kNumberB, u16(g::r(g::A0)));
+  g::wr16(kNumberBCountdown, 60);
+  g::charge(5);
+  g::ret();
+}
+
+// Centre-panel selector; a negative one blanks the centre panel in the
+// display's screen mode.
+GUEST_ROUTINE(800CF6B4, 800CF6F8) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CF6B8u);
+  const s32 a0 = g::rs(g::A0);
+  g::wr16(kSelector, u16(a0));
+  g::charge(5);
+  if (a0 < 0 && g::rd32(kScreenMode) == 2) {
+    if (!fill(0x800CF6E8u, 8, 10, kBlankTile, 24, 3)) return;
+  }
+  fr.pop();
+  g::ret();
+}

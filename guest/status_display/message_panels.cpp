@@ -1,0 +1,121 @@
+// The status display's message panels: a centre panel with three variants,
+// two lower message blocks and a corner block, shown, blinked or erased by
+// the local player's message timer, and the centre panel on request.
+#include "guest/status_display/status_display.h"
+
+using namespace status_display;
+
+namespace status_display {
+
+bool draw_centre_panel(u32 site) {
+  if (!block(site, 9, 10, 0x359, 8, 3)) return false;
+  g::pc(site + 0x18);
+  const s32 sel = g::rds16(kSelector);
+  g::mult(u32(sel), 0x55555556u);
+  const s32 v = sel % 3;
+  g::charge(9);
+  if (!block(site + 0x30, 18, 10, u32(0x347 + 6 * v), 2, 3)) return false;
+  if (!block(site + 0x48, 21, 10, 0x371, 10, 3)) return false;
+  if (!gx::call5(kFillEntry, site + 0x60, 17, 10, 0x390, 1, 3)) return false;
+  if (!gx::call5(kFillEntry, site + 0x78, 20, 10, 0x390, 1, 3)) return false;
+  if (!block(site + 0x90, 8, 10, 0x391, 1, 3)) return false;
+  return gx::call5(kMirrorBlock, site + 0xA8, 31, 10, 0x391, 1, 3);
+}
+
+}  // namespace status_display
+
+namespace {
+
+bool blank_centre(u32 site) { return fill(site, 8, 10, kBlankTile, 24, 3); }
+bool blank_lower(u32 site) { return fill(site, 11, 20, kBlankTile, 18, 4); }
+
+// Signed remainder of a division by a constant through its multiplier.
+s32 rem(s32 k, s32 d, u32 multiplier) {
+  g::mult(u32(k), multiplier);
+  g::charge(8);
+  return k % d;
+}
+
+}  // namespace
+
+// The centre panel on request: a0 = 0 (or a negative selector) blanks it.
+GUEST_ROUTINE(800CD390, 800CD4E0) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::pc(0x800CD398u);
+  const u32 a0 = g::r(g::A0);
+  g::charge(5);
+  if (g::rd32(kScreenMode) == 2) {
+    g::charge(4);
+    if (a0 == 0 || g::rds16(kSelector) < 0) {
+      if (!blank_centre(0x800CD3D0u)) return;
+    } else {
+      if (!draw_centre_panel(0x800CD3E8u)) return;
+    }
+  }
+  fr.restore(g::S0, 24);
+  fr.pop();
+  g::ret();
+}
+
+// Per frame: the message panels follow the key derived from the local
+// player's halfword +0x6C, redrawn only when the key changes.
+GUEST_ROUTINE(800CD4E4, 800CD828) {
+  gx::frame fr(32, 28);
+  g::pc(0x800CD4E8u);
+  g::charge(5);
+  if (g::rd32(kScreenMode) != 2) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const s32 h = g::rds16(player_record::local_record() + 0x6C);
+  s32 k = h >= 0 ? h : (h == -30 ? -1 : 0);
+  g::charge(12);
+  const s32 last = g::rds16(kLowerKey);
+  if (k == -1) {
+    g::charge(3);
+    if (last != 0) {
+      if (!blank_lower(0x800CD56Cu)) return;
+      g::wr16(kLowerKey, 0);
+      g::charge(1);
+    }
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (last == k + 1) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr16(kLowerKey, u16(k + 1));
+  g::pc(0x800CD5A0u);
+  g::charge(4);
+  if (g::rds16(kGauge) == kGaugeFull) {
+    if (!blank_lower(0x800CD5C0u)) return;
+    if (!block(0x800CD5DCu, 30, 1, 0x420, 6, 2)) return;
+  } else if (k == 0) {
+    g::charge(1);
+    if (!block(0x800CD600u, 11, 20, 0x2B7, 18, 4)) return;
+  } else if (g::rds16(kSelector) >= 0) {
+    g::charge(3);
+    if (rem(k, 30, 0x88888889u) < 11) {
+      if (!blank_centre(0x800CD650u)) return;
+    } else {
+      if (!draw_centre_panel(0x800CD670u)) return;
+      if (!blank_lower(0x800CD7A0u)) return;
+    }
+  } else {
+    g::charge(3);
+    const bool visible = k >= 61 ? rem(k, 30, 0x88888889u) >= 11 : rem(k, 15, 0x88888889u) >= 6;
+    if (visible) {
+      if (!block(0x800CD7ECu, 11, 20, 0x2FF, 18, 4)) return;
+    } else {
+      if (!blank_lower(0x800CD80Cu)) return;
+    }
+  }
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,109 @@
+// The status display's particles: eight small spinning models thrown up
+// from the lower left of the view, falling back under a constant pull until
+// they leave the screen. A launcher and a per-frame pass over the records.
+#include <initializer_list>
+
+#include "guest/status_display/status_display.h"
+
+using namespace status_display;
+
+namespace status_display {
+
+bool particle_launch(u32 site) {
+  u32 rec = 0;
+  for (u32 k = 0; k < kParticleCount; ++k) {
+    const u32 r = kParticles + kParticleSize * k;
+    g::charge(3);
+    if (g::rds16(r) == 0) {
+      rec = r;
+      break;
+    }
+    g::loop(2);
+  }
+  if (rec == 0) return true;
+  g::wr16(rec + 0, 1);
+  g::wr32(rec + 4, u32(-680));
+  g::wr32(rec + 8, u32(-864));
+  g::wr32(rec + 12, u32(-4080));
+  g::wr16(rec + 16, 0);
+  g::wr16(rec + 18, 0);
+  g::wr16(rec + 20, 0);
+  g::charge(10);
+  if (!g::call(kRandomByte, site)) return false;
+  g::wr16(rec + 22, u16(0xB00 + 4 * (g::r(g::V0) & 0xFF)));
+  g::charge(4);
+  if (!g::call(kRandomByte, site + 0x14)) return false;
+  g::wr16(rec + 26, u16(0x200 - 4 * (g::r(g::V0) & 0xFF)));
+  g::charge(4);
+  if (!g::call(kRandomByte, site + 0x28)) return false;
+  g::wr32(rec + 28, 16 + (g::r(g::V0) & 0x1F));
+  g::charge(3);
+  if (!g::call(kRandomByte, site + 0x38)) return false;
+  g::wr32(rec + 32, 32 + (g::r(g::V0) & 0x1F));
+  g::charge(3);
+  if (!g::call(kRandomByte, site + 0x48)) return false;
+  g::wr16(rec + 36, u16(64 * (g::r(g::V0) & 0xFF) - 0x3000));
+  g::charge(4);
+  return true;
+}
+
+// A product of a speed and a Q14 sine, divided by 16384 toward zero.
+static s32 q14(s32 speed, s32 sine) {
+  g::mult(u32(speed), u32(sine));
+  const s32 p = s32(u32(speed) * u32(sine));
+  return (p < 0 ? p + 0x3FFF : p) >> 14;
+}
+
+void particle_move(u32 rec) {
+  const s32 speed = g::rds32(rec + 28);
+  const u32 heading = g::rd16(rec + 36);
+  g::wr32(rec + 4, u32(g::rds32(rec + 4) + q14(speed, sine_table::sine(heading))));
+  const s32 y = g::rds32(rec + 8) + g::rds32(rec + 32);
+  g::wr32(rec + 8, u32(y));
+  if (y < -1024) g::wr16(rec + 0, 0);
+  g::wr32(rec + 12, u32(g::rds32(rec + 12) + q14(speed, sine_table::cosine(heading))));
+  g::wr16(rec + 16, u16(g::rd16(rec + 16) + g::rd16(rec + 22)));
+  g::wr16(rec + 20, u16(g::rd16(rec + 20) + g::rd16(rec + 26)));
+  for (u32 f : {22u, 26u}) {
+    const s16 v = s16(g::rd16(rec + f) - 16);
+    g::wr16(rec + f, v < 0 ? 0 : u16(v));
+  }
+  g::wr32(rec + 32, u32(g::rds32(rec + 32) - 4));
+  g::charge(48);
+}
+
+bool particle_draw(u32 site, u32 rec) {
+  return model(site, kParticleModel, g::rds32(rec + 4), g::rds32(rec + 8), g::rds32(rec + 12),
+               u32(s32(g::rds16(rec + 16))), u32(s32(g::rds16(rec + 18))), u32(s32(g::rds16(rec + 20))), 0x880);
+}
+
+}  // namespace status_display
+
+// Launches one particle into the first free record, if any.
+GUEST_ROUTINE(800CD82C, 800CD914) {
+  gx::frame fr(24, 20);
+  g::pc(0x800CD830u);
+  if (!particle_launch(0x800CD874u)) return;
+  fr.pop();
+  g::ret();
+}
+
+// One frame of every particle in flight: moved unless paused, then drawn.
+GUEST_ROUTINE(800CD918, 800CDADC) {
+  gx::frame fr(48, 40);
+  g::pc(0x800CD91Cu);
+  if (!gx::call1(kRotationSelect, 0x800CD930u, 2)) return;
+  for (u32 k = 0; k < kParticleCount; ++k) {
+    const u32 rec = kParticles + kParticleSize * k;
+    g::pc(0x800CD940u);
+    g::charge(3);
+    if (g::rds16(rec) != 0) {
+      g::charge(3);
+      if (g::rds16(kPause) == 0) particle_move(rec);
+      if (!particle_draw(0x800CDAB8u, rec)) return;
+    }
+    g::loop(3);
+  }
+  fr.pop();
+  g::ret();
+}
