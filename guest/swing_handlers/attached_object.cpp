@@ -1,0 +1,176 @@
+// An object hanging on another pool record: it follows its parent's (or a
+// carrier's) position and rotation with a local offset and rotation, draws
+// its model and four sub-models, and stays where it was when its parent ends.
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+using g::fs;
+
+namespace {
+
+constexpr u32 kSubModel = 0x900u;
+
+s32 m(u32 mtx, int r, int c) { return g::rds16(mtx + 6u * u32(r) + 2u * u32(c)); }
+fs fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
+
+// The arctangent of (x, y), f0 on return; false while an unwind passes.
+bool atan2(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(3);
+  return g::call(prog::kArctan, site);
+}
+
+// One angle conversion of the arctangent's result with the triple at k:
+// the unsigned conversion of (r x Mu) / Dv, bounded by Ub, low 16 bits kept.
+u16 ang(fs r, u32 k) {
+  const fs q = (r * g::rdf(k)) / g::rdf(k + 4);
+  const fs ub = g::rdf(k + 8);
+  g::charge(10);
+  if (g::le(ub, q)) return u16(u32(fs::trunc(q - ub)) | 0x80000000u);
+  return u16(u32(fs::trunc(q)));
+}
+
+fs sqrt0(fs v) {
+  g::charge(4);
+  if (g::lt(v, fs::of_bits(0))) return fs::of_bits(0);
+  return fs::sqrt(v);
+}
+
+void copy_transform(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from, u32 mtx_to, u32 mtx_from) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + mtx_to + 2 * i, g::rd16(rec + mtx_from + 2 * i));
+  g::charge(48);
+}
+
+bool finished(s32 index) { return (g::rd32(object_pool::record(index) + REC_BLOCK_WORD) & kFinished) != 0; }
+
+}  // namespace
+
+namespace swing_handlers {
+
+bool world_angles(u32 rec, const angle_consts& k, u32 site) {
+  const u32 w = rec + REC_WORLD_MTX;
+  const fs zero = fs::of_bits(0);
+  g::wr16(rec + 0x102, 0);
+  g::charge(6);
+  if (m(w, 2, 0) == 0 && m(w, 2, 2) == 0) {
+    g::wr16(rec + 0xFE, m(w, 2, 1) >= 0 ? 0x4000 : 0xC000);
+    if (!atan2(-fm(w, 0, 2), fm(w, 0, 0), site)) return false;
+    g::wr16(rec + 0x100, ang(g::f(0), k.y_upright));
+    return true;
+  }
+  if (!atan2(fm(w, 2, 0), fm(w, 2, 2), site + 0x40)) return false;
+  g::wr16(rec + 0x100, ang(g::f(0), k.y_general));
+  g::charge(8);
+  if (m(w, 1, 0) == 0 && m(w, 1, 2) == 0 && m(w, 1, 1) > 0) {
+    g::wr16(rec + 0xFE, 0);
+    return true;
+  }
+  const fs h = sqrt0(fm(w, 2, 0) * fm(w, 2, 0) + fm(w, 2, 2) * fm(w, 2, 2));
+  if (!atan2(-fm(w, 2, 1), h, site + 0x80)) return false;
+  g::wr16(rec + 0xFE, ang(g::f(0), k.x));
+  const fs rx = fm(w, 2, 2), rz = fs::cvt(-m(w, 2, 0));
+  fs cz = (rx * fm(w, 0, 0) + fm(w, 0, 1) * zero) + rz * fm(w, 0, 2);
+  const fs l = (rx * rx + zero) + rz * rz;
+  const s32 m20 = m(w, 2, 0), m21 = m(w, 2, 1), m22 = m(w, 2, 2);
+  const fs ux = fs::cvt(s32(u32(m21) * u32(-m20)));
+  const fs uy = fs::cvt(s32(u32(m20) * u32(m20) + u32(m22) * u32(m22)));
+  const fs uz = fs::cvt(s32(u32(-m22) * u32(m21)));
+  fs sz = (ux * fm(w, 0, 0) + uy * fm(w, 0, 1)) + uz * fm(w, 0, 2);
+  g::charge(40);
+  if (g::le(l, zero)) return true;
+  cz = cz / sqrt0(l);
+  const fs u = (ux * ux + uy * uy) + uz * uz;
+  if (g::le(u, zero)) return true;
+  sz = sz / sqrt0(u);
+  if (!atan2(sz, cz, site + 0xC0)) return false;
+  g::wr16(rec + 0x102, ang(g::f(0), k.z));
+  return true;
+}
+
+}  // namespace swing_handlers
+
+// The attached object's per-frame handler, a0 = its pool record.
+GUEST_ROUTINE(800D342C, 800D41A8) {
+  gx::frame fr(64, 60);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800D3440u);
+  g::charge(6);
+  if (g::rds16(prog::kPause) == 0) {
+    if (g::rds16(rec + REC_SKIP_UPDATE) == 0 && g::rd32(rec + REC_BLOCK_ON) != 0) {
+      if (!gx::call1(prog::kObjectUpdate, 0x800D3470u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
+    }
+    g::wr32(rec + REC_BLOCK_WORD, g::rd32(rec + REC_BLOCK_WORD) & 0xFFFEFFFFu);
+    g::wr16(rec + REC_SKIP_UPDATE, 0);
+    g::charge(8);
+    if (g::rd32(rec + REC_BLOCK_WORD) & kFinished) {
+      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
+      g::charge(4);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    if (g::rds16(rec + REC_FIRST) == 0) {
+      g::wr16(rec + REC_FIRST, 1);
+      g::wr32(kState, g::rd32(kState) & ~kSubModelBits);
+      g::charge(6);
+    }
+  }
+  // Local matrix from the local angles.
+  if (!gx::call4(prog::kAngleMatrix, 0x800D3520u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
+                 u32(s32(g::rds16(rec + 0xFC))), rec + REC_LOCAL_MTX))
+    return;
+  s32 a = g::rds16(rec + REC_PARENT), b = g::rds16(rec + REC_CARRIER);
+  g::charge(6);
+  // A link past the pool's end names no record: it counts as no link.
+  if (a >= object_pool::kRecords) a = -1;
+  if (b >= object_pool::kRecords) b = -1;
+  enum { FREE, PARENT, CARRIER, DETACH } mode;
+  if (a < 0) mode = FREE;
+  else if (b == a || b < 0) mode = finished(a) ? DETACH : PARENT;
+  else if (finished(a)) mode = DETACH;
+  else if (g::rds16(object_pool::record(b) + object_pool::REC_KIND) == 2) mode = CARRIER;
+  else mode = DETACH;
+
+  if (mode == FREE) {
+    copy_transform(rec, REC_WORLD_POS, REC_LOCAL_POS, REC_WORLD_ANG, REC_LOCAL_ANG, REC_WORLD_MTX, REC_LOCAL_MTX);
+  } else if (mode == DETACH) {
+    g::wr16(rec + REC_PARENT, 0xFFFF);
+    g::wr16(rec + REC_CARRIER, 0xFFFF);
+    copy_transform(rec, REC_LOCAL_POS, REC_WORLD_POS, REC_LOCAL_ANG, REC_WORLD_ANG, REC_LOCAL_MTX, REC_WORLD_MTX);
+  } else {
+    const bool parent = mode == PARENT;
+    const u32 t = object_pool::record(parent ? a : b);
+    const u32 tm = t + (parent ? REC_WORLD_MTX : 0xBCu);
+    const u32 tp = t + (parent ? REC_WORLD_POS : 0x80u);
+    const u32 scale = parent ? kParentScale : kCarrierScale;
+    g::pc(parent ? 0x800D3600u : 0x800D3B00u);
+    for (int c = 0; c < 3; ++c) {
+      const fs s = g::rdf(scale);
+      const fs e0 = fm(tm, 0, c) * s, e1 = fm(tm, 1, c) * s, e2 = fm(tm, 2, c) * s;
+      const fs lx = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS))), ly = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 4))),
+               lz = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 8)));
+      const fs w = ((lx * e0 + ly * e1) + lz * e2) + fs::cvt(s32(g::rd32(tp + 4u * u32(c))));
+      g::wr32(rec + REC_WORLD_POS + 4u * u32(c), u32(fs::trunc(w)));
+      g::loop(30);
+    }
+    if (!gx::call3(prog::kMatrixProduct, parent ? 0x800D3700u : 0x800D3C00u, tm, rec + REC_LOCAL_MTX,
+                   rec + REC_WORLD_MTX))
+      return;
+    if (!world_angles(rec, parent ? kParentAngles : kCarrierAngles, parent ? 0x800D3720u : 0x800D3C20u)) return;
+  }
+  if (!gx::call3(prog::kModelPacket, 0x800D4100u, u32(s32(g::rds16(rec + REC_MODEL))), rec + REC_WORLD_POS,
+                 rec + REC_WORLD_MTX))
+    return;
+  for (u32 n = 0; n < 4; ++n) {
+    g::loop(4);
+    if (g::rd32(kState) & (0x00100000u << n)) continue;
+    if (!gx::call3(prog::kModelPacket, 0x800D4120u + 0x14u * n, kSubModel + n, rec + REC_WORLD_POS,
+                   rec + REC_WORLD_MTX))
+      return;
+  }
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,70 @@
+// Menu items that step a field of a setting byte (low nibble up to 11, the
+// whole byte, high nibble) and print such fields, the high nibble with the
+// colour word it selects.
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+
+namespace {
+
+constexpr u32 kPrintString = 0x800016BCu;  // (column, row, string, attribute)
+constexpr u32 kPrintDecimal = 0x8000173Cu; // (column, row, value, width), fifth: attribute
+constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+constexpr u32 kColourWords = 0x80240CA4u;
+constexpr u32 kSuffix = 0x802C415Cu, kSeparator = 0x802C4164u;
+
+// One step of the field (mask) of the byte at a0: up by `step` below `top`
+// when a1 = 0, down by it above 0 otherwise.
+void adjust(u32 base, u32 mask, u32 step, u32 top) {
+  g::pc(base);
+  const u32 at = g::r(g::A0);
+  const u32 b = g::rd8(at);
+  u32 f = b & mask;
+  if (g::r(g::A1) == 0) {
+    if (f < top) f += step;
+  } else if (f > 0) {
+    f -= step;
+  }
+  g::wr8(at, u8((b & ~mask & 0xFFu) | f));
+  g::charge(12);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D2EF4, 800D2F34) { adjust(0x800D2EF4u, 0x0Fu, 1, 11); }
+GUEST_ROUTINE(800D2F38, 800D2F6C) { adjust(0x800D2F38u, 0xFFu, 1, 255); }
+GUEST_ROUTINE(800D2F70, 800D2FB0) { adjust(0x800D2F70u, 0xF0u, 0x10, 0xF0); }
+
+// The low nibble in two columns.
+GUEST_ROUTINE(800D2FB4, 800D2FE0) {
+  gx::frame fr(24, 20);
+  const u32 value = g::rd8(g::r(g::A2)) & 0x0Fu;
+  if (!gx::call5(kPrintDecimal, 0x800D2FD0u, g::r(g::A0), g::r(g::A1), value, 2, 0xC000)) return;
+  fr.pop();
+  g::ret();
+}
+
+// The byte in three columns, then the suffix.
+GUEST_ROUTINE(800D2FE4, 800D3038) {
+  gx::frame fr(32, 24);
+  const u32 col = g::r(g::A0), row = g::r(g::A1);
+  const u32 value = g::rd8(g::r(g::A2));
+  if (!gx::call5(kPrintDecimal, 0x800D300Cu, col, row, value, 3, 0xC000)) return;
+  if (!gx::call4(kPrintString, 0x800D3024u, col + 3, row, kSuffix, 0xE000)) return;
+  fr.pop();
+  g::ret();
+}
+
+// The high nibble in two columns, the separator, and the colour word it selects.
+GUEST_ROUTINE(800D303C, 800D30CC) {
+  gx::frame fr(40, 32);
+  const u32 col = g::r(g::A0), row = g::r(g::A1);
+  const u32 n = g::rd8(g::r(g::A2)) >> 4;
+  if (!gx::call5(kPrintDecimal, 0x800D3070u, col, row, n, 2, 0xC000)) return;
+  if (!gx::call4(kPrintString, 0x800D3088u, col + 2, row, kSeparator, 0xC000)) return;
+  const u32 word = g::rd32(kColourWords + 4 * n);
+  if (!gx::call5(kPrintHex, 0x800D30B4u, col + 3, row, word, 6, 0xC000)) return;
+  fr.pop();
+  g::ret();
+}

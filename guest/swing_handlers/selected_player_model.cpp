@@ -1,0 +1,77 @@
+// The player selector and the model that only the selected player's cabinet
+// draws, fixed relative to the viewpoint; the record runs its object and is
+// released when that object ends.
+#include "guest/player_record.h"
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+
+namespace {
+
+constexpr u32 kSelector = 0x802CECC8u;  // byte: 0 none, 1 player 1, 2 player 2
+
+}  // namespace
+
+// Selects player 1 or 2 (a2), anything else selects none; v0 = 1.
+GUEST_ROUTINE(800D30D0, 800D30FC) {
+  g::pc(0x800D30D0u);
+  const u32 n = g::r(g::A2);
+  g::wr8(kSelector, n == 1 ? 1 : n == 2 ? 2 : 0);
+  g::r(g::V0, 1);
+  g::charge(9);
+  g::ret();
+}
+
+// The selected player's model, a0 = the pool record.
+GUEST_ROUTINE(800D3100, 800D3278) {
+  gx::frame fr(40, 32);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800D310Cu);
+  g::charge(5);
+  if (g::rds16(rec + REC_FIRST) == 0) {
+    g::wr16(rec + REC_FIRST, 1);
+    g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0xFFF9u));
+    g::wr8(kSelector, 0);
+    g::charge(7);
+  }
+  g::charge(3);
+  if (g::rds16(prog::kPause) == 0) {
+    g::charge(5);
+    if (g::rds16(rec + REC_SKIP_UPDATE) == 0 && g::rd32(rec + REC_BLOCK_ON) != 0) {
+      if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
+    }
+    g::wr32(rec + REC_BLOCK_WORD, g::rd32(rec + REC_BLOCK_WORD) & 0xFFFEFFFFu);
+    g::wr16(rec + REC_SKIP_UPDATE, 0);
+    g::charge(8);
+    if (g::rd32(rec + REC_BLOCK_WORD) & kFinished) {
+      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
+      g::charge(4);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  }
+  const u32 s = g::rd8(kSelector);
+  g::charge(4);
+  if (s == 1 || s == 2) {
+    const u32 m = s == 1 ? 0x01000000u : 0x02000000u;
+    u32 v = 0;
+    if ((g::rd32(player_record::record(0) + 880) & (m | 0x8000u)) == (m | 0x8000u)) v = 1;
+    if ((g::rd32(player_record::record(1) + 880) & (m | 0x8000u)) == (m | 0x8000u)) v |= 2;
+    const u32 local = g::rd32(player_record::kLocalIndex);
+    g::charge(16);
+    if ((v == 1 && local == 0) || (v == 2 && local == 1)) {
+      const u32 sp = fr.sp();
+      g::wr32(sp + 16, 0);
+      g::wr32(sp + 20, 0);
+      g::wr32(sp + 24, 0);
+      g::wr32(sp + 28, 0x400);
+      g::charge(4);
+      if (!gx::call4(prog::kModelDrawPrefixed, 0x800D3258u, u32(s32(g::rds16(rec + 640))), 0x110, 0xE7,
+                     0xFFFFFC00u))
+        return;  // the model, relative to the viewpoint
+    }
+  }
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,45 @@
+// Model-sequence spawners: each sets its mark bit in the module state word
+// (taking one sub-model out of the attached object's drawing) and starts a
+// record that plays a fixed model sequence at the caller's point.
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+
+namespace {
+
+void spawn_sequence(u32 base, u32 mark) {
+  gx::frame fr(32, 24);
+  const u32 point = g::r(g::A0);
+  g::pc(base + 0x10u);
+  const u32 w = g::rd32(kState);
+  const u32 f = ((w >> 20) & 0xFu) | mark;
+  g::wr32(kState, (w & 0xFF0FFFFFu) | (f << 20));
+  g::charge(12);
+  if (!g::call(object_pool::kAlloc, base + 0x30u)) return;  // one free pool record
+  const s32 index = s32(g::r(g::V0));
+  g::charge(3);
+  if (index >= 0) {
+    const u32 rec = object_pool::record(index);
+    g::wr16(rec + object_pool::REC_INDEX, u16(index));
+    g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);
+    g::wr16(rec + object_pool::REC_KIND, object_pool::KIND_TYPED);
+    for (u32 o = 14; o <= 20; o += 2) g::wr16(rec + o, 0);
+    g::wr32(rec + object_pool::REC_HANDLER, kSequenceHandler);
+    g::wr16(rec + 26, 0);
+    g::wr32(rec + 28, kSequenceList);
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + 48 + 4 * i, g::rd32(point + 4 * i));
+    g::charge(30);
+    if (!gx::call4(prog::kAngleMatrix, base + 0xD8u, 0, 0, 0xFFFFC000u, rec + 76)) return;
+  }
+  g::r(g::V0, 1);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D41AC, 800D42A0) { spawn_sequence(0x800D41ACu, 1); }
+GUEST_ROUTINE(800D42A4, 800D4398) { spawn_sequence(0x800D42A4u, 2); }
+GUEST_ROUTINE(800D439C, 800D4490) { spawn_sequence(0x800D439Cu, 4); }
+GUEST_ROUTINE(800D4494, 800D4588) { spawn_sequence(0x800D4494u, 8); }

@@ -1,0 +1,61 @@
+// Guest data of the module of swinging, tipping and attached pool objects:
+// the module state word that its handlers, spawners and triggers share, the
+// record fields they use, and the routines they call.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace swing_handlers {
+
+// ---- the module state word ------------------------------------------------------------------
+constexpr u32 kState = 0x802F4000u;        // word; its byte 0x802F4000 is bits 24-31
+constexpr u32 kSubModelBits = 0x00F00000u; // bit 20 + n set: sub-model 0x900 + n is not drawn
+constexpr u32 kSwingTriggered = 0x00080000u;
+
+// ---- pool record fields (offsets from the record's start) -------------------------------------
+enum : u32 {
+  REC_FIRST = 0x0E,     // s16: 0 on a new record
+  REC_W10 = 0x10,
+  REC_W12 = 0x12,
+  REC_W14 = 0x14,
+  REC_BLOCK_WORD = 0x18,  // word: first word of the object record; bit 27 = finished
+  REC_BLOCK_ON = 0x20,    // word: non-zero = the object record is updated
+  REC_PARENT = 0xA0,      // s16: pool index of the parent, negative = none
+  REC_CARRIER = 0xA2,     // s16: pool index of a kind-2 carrier
+  REC_LOCAL_POS = 0xC0,   // three s32
+  REC_WORLD_POS = 0xCC,   // three s32
+  REC_LOCAL_ANG = 0xF8,   // three 16-bit angles
+  REC_WORLD_ANG = 0xFE,   // three 16-bit angles
+  REC_ANGLE_Y = 0xFA,
+  REC_LOCAL_MTX = 0x234,  // nine Q14 halfwords
+  REC_WORLD_MTX = 0x248,  // nine Q14 halfwords
+  REC_MODEL = 0x280,      // s16
+  REC_OBJ_STATE = 0x284,  // s16
+  REC_SKIP_UPDATE = 0x29C,  // s16
+};
+constexpr u32 kFinished = 0x08000000u;
+
+// The triple of one angle conversion: multiplier, divisor, bound.
+struct angle_consts {
+  u32 y_upright, y_general, x, z;  // address of each triple's first float
+};
+constexpr angle_consts kParentAngles{0x802C1634u, 0x802C1640u, 0x802C164Cu, 0x802C1658u};
+constexpr angle_consts kCarrierAngles{0x802C1668u, 0x802C1674u, 0x802C1680u, 0x802C168Cu};
+constexpr u32 kParentScale = 0x802C1630u;
+constexpr u32 kCarrierScale = 0x802C1664u;
+
+// ---- routines of other topics --------------------------------------------------------------
+constexpr u32 kSwingObject = 0x8006DEA0u;   // (direction, settle off, record): swing, place, draw
+constexpr u32 kSequenceHandler = 0x80085500u;  // plays a model-sequence list
+constexpr u32 kSequenceList = 0x8014CCACu;
+constexpr u32 kLargeObject = 0x80068508u;  // (record): the large per-object routine
+constexpr u32 kPartRoutine = 0x80067690u;  // (part record): one part of a multi-part object
+constexpr u32 kMovementSound = 0x800B4350u;  // (state block, &position): the plain movement sound
+constexpr u32 kLowering = 0x802C1698u;     // float: lowering of the first tipping object
+
+// Converts a world matrix back into the three angles (one copy per constant
+// set, inline in the attached object handler); false while an unwind passes.
+bool world_angles(u32 rec, const angle_consts& k, u32 site_base);
+
+}  // namespace swing_handlers

@@ -1,0 +1,130 @@
+// Swinging objects: a handler that starts its swing when a player's track
+// reaches frame 15 and shares the swing's angle with its kind, and five
+// handlers that wait for their bit of the module state word, set by four
+// trigger routines. The swing itself is the shared object routine's.
+#include "guest/player_record.h"
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+
+namespace {
+
+constexpr u32 kSwingSound = 0x4A;
+
+// Sound 0x4A at the record's world position while the sound set allows it;
+// false while an unwind passes.
+bool swing_sound(u32 rec, u32 site) {
+  g::charge(4);
+  if (g::rd16(g::rd32(prog::kSoundSet) + 4) == 0) return true;
+  if (!gx::call1(prog::kSoundCodePick, site, kSwingSound)) return false;  // a code for a free voice
+  const u32 code = u32(s32(s16(g::r(g::V0))));
+  return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + REC_WORLD_POS, 0, 0);
+}
+
+struct member {
+  u32 base, bit;
+  bool has_start;
+  u16 start, target, speed, frames;
+  s32 direction;
+};
+
+void event_swing(const member& k) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  g::pc(k.base + 0x0Cu);
+  g::charge(5);
+  if (g::rds16(rec + REC_FIRST) == 0) {
+    g::wr16(rec + REC_FIRST, 1);
+    g::wr32(kState, g::rd32(kState) & ~k.bit);
+    g::charge(6);
+  }
+  g::charge(3);
+  if (g::rds16(rec + REC_OBJ_STATE) == 0) {
+    if (k.has_start) g::wr16(rec + REC_ANGLE_Y, k.start);
+    g::wr16(rec + REC_FIRST, k.target);
+    g::wr16(rec + REC_W10, 0);
+    g::wr16(rec + REC_W12, k.speed);
+    g::wr16(rec + REC_W14, k.frames);
+    g::charge(12);
+    if (g::rd32(kState) & k.bit) {
+      g::wr16(rec + REC_OBJ_STATE, 2);
+      if (!swing_sound(rec, k.base + 0x90u)) return;
+    }
+  }
+  if (!gx::call3(kSwingObject, k.base + 0xC8u, u32(k.direction), 0, rec)) return;  // swing, place, draw
+  fr.pop();
+  g::ret();
+}
+
+constexpr member kMembers[] = {
+    {0x800D4840u, 0x40000u, false, 0, 0xAAAB, 0x180, 8, -1},
+    {0x800D491Cu, 0x40000u, false, 0, 0x5555, 0x180, 8, 1},
+    {0x800D49F8u, 0x20000u, true, 0, 0xAAAB, 0x280, 0x58, -1},
+    {0x800D4AD8u, 0x10000u, true, 0x8000, 0xD555, 0x280, 0x58, 1},
+    {0x800D4BBCu, 0x8000u, true, 0, 0xAAAB, 0x180, 8, -1},
+};
+
+void set_bit(u32 base, u32 bit) {
+  g::pc(base);
+  g::wr32(kState, g::rd32(kState) | bit);
+  g::charge(6);
+  g::ret();
+}
+
+// A player record qualifies for the trigger: its track is on (bit 0 of
+// +92) and has reached frame 15 (+104).
+bool reached(u32 player) {
+  g::charge(6);
+  return (g::rd32(player + 92) & 1) != 0 && g::rds16(player + 104) >= 15;
+}
+
+}  // namespace
+
+// Swing started by the players' tracks, a0 = the pool record.
+GUEST_ROUTINE(800D327C, 800D3428) {
+  gx::frame fr(24, 20);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800D3288u);
+  g::charge(5);
+  if (g::rds16(rec + 14) == 0) g::wr32(kState, g::rd32(kState) & ~kSwingTriggered);
+  g::charge(4);
+  if (g::rd32(kState) & kSwingTriggered) {
+    if (g::rds16(rec + REC_OBJ_STATE) == 0) {
+      // Another record of this kind started the swing: follow its angle.
+      g::wr16(rec + REC_OBJ_STATE, 2);
+      g::wr8(rec + REC_ANGLE_Y, g::rd8(kState));
+      g::charge(6);
+    }
+  } else if (g::rds16(rec + REC_OBJ_STATE) == 0) {
+    g::wr16(rec + REC_ANGLE_Y, 0x4000);
+    g::wr16(rec + 14, 0xE7AF);
+    g::wr16(rec + 16, 0);
+    g::wr16(rec + 18, 0x100);
+    g::wr16(rec + 20, 8);
+    g::charge(12);
+    const u32 p0 = player_record::record(0), p1 = player_record::record(1);
+    const bool blocked = ((g::rd32(p0 + 880) | g::rd32(p1 + 880)) & 0x20000000u) != 0;
+    g::charge(6);
+    if (!blocked && (reached(p0) || reached(p1))) {
+      g::wr16(rec + REC_OBJ_STATE, 2);
+      g::wr32(kState, g::rd32(kState) | kSwingTriggered);
+      if (!swing_sound(rec, 0x800D33A0u)) return;
+    }
+  }
+  if (!gx::call3(kSwingObject, 0x800D33F0u, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
+  g::wr8(kState, g::rd8(rec + REC_ANGLE_Y));
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+GUEST_ROUTINE(800D4824, 800D483C) { set_bit(0x800D4824u, 0x40000u); }
+GUEST_ROUTINE(800D4C98, 800D4CB0) { set_bit(0x800D4C98u, 0x20000u); }
+GUEST_ROUTINE(800D4CB4, 800D4CCC) { set_bit(0x800D4CB4u, 0x10000u); }
+GUEST_ROUTINE(800D4CD0, 800D4CE4) { set_bit(0x800D4CD0u, 0x8000u); }
+
+GUEST_ROUTINE(800D4840, 800D4918) { event_swing(kMembers[0]); }
+GUEST_ROUTINE(800D491C, 800D49F4) { event_swing(kMembers[1]); }
+GUEST_ROUTINE(800D49F8, 800D4AD4) { event_swing(kMembers[2]); }
+GUEST_ROUTINE(800D4AD8, 800D4BB8) { event_swing(kMembers[3]); }
+GUEST_ROUTINE(800D4BBC, 800D4C94) { event_swing(kMembers[4]); }

@@ -1,0 +1,80 @@
+// Tipping objects: once the large object routine has put its record into
+// state 2, the object tips over about its x axis with a growing step until
+// it lies at minus a quarter turn. Also a part's movement sound while its
+// parent object is active.
+#include "guest/swing_handlers/swing_handlers.h"
+
+using namespace swing_handlers;
+using g::fs;
+
+namespace {
+
+void tipping(u32 base, bool lowered) {
+  gx::frame fr(32, 24);
+  const u32 rec = g::r(g::A0);
+  if (!gx::call1(kLargeObject, base + 0x14u, rec)) return;  // the large per-object routine
+  g::pc(base + 0x1Cu);
+  g::charge(3);
+  if (g::rds16(rec + REC_OBJ_STATE) != 2) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (g::rds16(rec + REC_W10) == 0) {
+    g::wr16(rec + REC_W10, 1);
+    if (lowered) {
+      g::pc(base + 0x40u);
+      const fs y = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 4))) - g::rdf(kLowering);
+      g::wr32(rec + REC_LOCAL_POS + 4, u32(fs::trunc(y)));
+      g::charge(8);
+    }
+    g::wr16(rec + REC_W12, 0x444);
+    g::charge(4);
+  }
+  g::charge(4);
+  if (g::rds16(rec + REC_W10) > 0 && g::rds16(prog::kPause) == 0) {
+    g::wr16(rec + REC_W10, u16(g::rd16(rec + REC_W10) + 1));
+    const s16 n = g::rds16(rec + REC_W10);
+    g::charge(5);
+    if (lowered ? n >= 10 : n > 0) {
+      g::wr16(rec + 0xF8, u16(g::rd16(rec + 0xF8) - g::rd16(rec + REC_W12)));
+      if (g::rds16(rec + 0xF8) < -16383) g::wr16(rec + 0xF8, 0xC000);
+      g::wr16(rec + REC_W12, u16(g::rd16(rec + REC_W12) + 64));
+      g::charge(12);
+    }
+  }
+  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
+                 u32(s32(g::rds16(rec + 0xFC))), rec + REC_LOCAL_MTX))
+    return;
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + REC_WORLD_POS + 4 * i, g::rd32(rec + REC_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + REC_WORLD_ANG + 2 * i, g::rd16(rec + REC_LOCAL_ANG + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + REC_WORLD_MTX + 2 * i, g::rd16(rec + REC_LOCAL_MTX + 2 * i));
+  g::charge(48);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D458C, 800D46E4) { tipping(0x800D458Cu, true); }
+GUEST_ROUTINE(800D46E8, 800D4820) { tipping(0x800D46E8u, false); }
+
+// A part of a multi-part object, with the movement sound while its parent is active.
+GUEST_ROUTINE(800D4DC8, 800D4E54) {
+  gx::frame fr(24, 20);
+  const u32 part = g::r(g::A0);
+  if (!gx::call1(kPartRoutine, 0x800D4DD8u, part)) return;  // the part's own routine
+  g::pc(0x800D4DE0u);
+  const s32 index = g::rds16(part + 0x60);
+  g::charge(12);
+  // A parent index past the pool names no parent: no sound.
+  const bool sound = index >= 0 && index < object_pool::kRecords &&
+                     g::rds16(object_pool::record(index) + REC_OBJ_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
+                     g::rds16(part + 0x124) != 0 && g::rds16(part + 0x64) >= 128;
+  if (sound && !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK,
+                          part + 0x80))
+    return;  // the part's movement sound
+  fr.pop();
+  g::ret();
+}
