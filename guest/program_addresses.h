@@ -81,12 +81,13 @@ constexpr u32 kPlayerHitEvent = 0x80026E00u;
 constexpr u32 kSoundSetup = 0x8009FED4u;    // sound set-up
 constexpr u32 kAimStep = 0x80091010u;       // (mode): v0 = 1 a shot on the screen, 2 off it, 0 none
 constexpr u32 kFindObject = 0x8010FD1Cu;    // (id): v0 = pool index, or -1
-constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = the object's body, or 0
+constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = the object's body, or -1
 constexpr u32 kCreateObject = 0x80031B34u;  // object creation
 constexpr u32 kFindByKey = 0x800B7398u;     // object-list search by key
 constexpr u32 kLinkQueue = 0x800A9F5Cu;     // queues a link message
 constexpr u32 kRandomByte = 0x800D0504u;    // v0 = 0..255, advances the shared seed
 constexpr u32 kRandomByteB = 0x800D0534u;   // v0 = 0..255 from the second source
+constexpr u32 kRandomRange = 0x800D0558u;   // a random value in a range
 constexpr u32 kActionHelper = 0x800C6140u;  // the object action helper
 
 }  // namespace prog

@@ -11,7 +11,7 @@
 namespace action_commands {
 
 // The object action helper: (code, repeat count, options, block), v0 = -1.
-constexpr u32 kActionHelper = 0x800C6140u;
+using prog::kActionHelper;
 constexpr u32 kActionNote = 0x802C3D7Cu;  // zero-terminated text printed for a flag word without bit 6
 
 // Object script blocks: the block of pool record k.
@@ -57,7 +57,7 @@ constexpr u32 kCodedValue = 0x800B5F0Cu;
 // The link message queue: (encoder, argument, completion, flags), v0 < 0
 // when refused. Mirrored commands send acknowledged messages of priority 0
 // with a send limit of 32 frames.
-constexpr u32 kLinkQueue = 0x800A9F5Cu;
+using prog::kLinkQueue;
 constexpr u32 kAcknowledged = 0x01000020u;
 
 // A point carried into the frame of a pool object: (&point, index, &out).

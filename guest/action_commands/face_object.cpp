@@ -2,12 +2,13 @@
 // its key: yaw and pitch from the other object's position in this object's
 // reference frame, roll 0.
 #include "guest/action_commands/action_commands.h"
+#include "guest/program_addresses.h"
 
 using namespace action_commands;
 
 namespace {
 
-constexpr u32 kFindByKey = 0x800B7398u;    // (key): v0 = pool index, or negative
+using prog::kFindByKey;
 constexpr u32 kRelativePlace = 0x80033878u; // (block, reference index, &three words, &three halfwords)
 
 s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }

@@ -1,11 +1,12 @@
 // Further one-word register commands of the object script: complement a
 // register, load a random value, and the no-op.
 #include "guest/object_scripts/object_scripts.h"
+#include "guest/program_addresses.h"
 
 using namespace object_scripts;
 
 namespace {
-constexpr u32 kRandomRange = 0x800D0558u;  // (low, high): v0 = a value from low to high
+using prog::kRandomRange;
 }
 
 // Complement.

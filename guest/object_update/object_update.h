@@ -79,11 +79,11 @@ constexpr u32 P_FLAGS880 = 880;
 
 // ---- routines ---------------------------------------------------------------------------------
 constexpr u32 kBracket = 0x8000A2A0u;       // empty: returns -1
-constexpr u32 kQueueMessage = 0x800A9F5Cu;  // (encoder, argument, completion, flags): v0 < 0 not queued
+constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 not queued
 constexpr u32 kEncode1C = 0x800ACAA4u;
 constexpr u32 kEncode1D = 0x800AC9ACu;
 constexpr u32 kEncode20 = 0x800ACD20u;
-constexpr u32 kFindBody = 0x8010FE84u;      // (id): v0 = body address, or -1
+using prog::kFindBody;
 constexpr u32 kCopyService = 0x800B6A50u;   // (body): per-frame service of a copy
 constexpr u32 kActivation = 0x800BA278u;    // (body): activation test
 constexpr u32 kRemove = 0x800B5BC8u;        // (body): removes the object
@@ -93,7 +93,7 @@ constexpr u32 kPrintText = 0x800CFDFCu;     // (text address)
 constexpr u32 kPush = 0x800B7340u;          // (word, body): return-stack push
 constexpr u32 kPop = 0x800B736Cu;           // (body): v0 = popped word or 0
 constexpr u32 kCondition = 0x800B7214u;     // (code, body): v0 = 1 when it holds
-constexpr u32 kKeySearch = 0x800B7398u;     // (key): v0 = pool index, or -1
+constexpr u32 kKeySearch = prog::kFindByKey;     // (key): v0 = pool index, or -1
 
 }  // namespace object_update
 

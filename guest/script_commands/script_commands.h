@@ -71,7 +71,7 @@ using prog::kFindByKey;
 constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of its halfword +890
 constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
-constexpr u32 kRandomRange = 0x800D0558u;   // (lower, upper): v0 = a value from lower to upper
+using prog::kRandomRange;
 constexpr u32 kStartAction = prog::kActionHelper;   // (action, state, options, block)
 
 constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event

@@ -2,14 +2,15 @@
 // whole byte, high nibble) and print such fields, the high nibble with the
 // colour word it selects.
 #include "guest/swing_handlers/swing_handlers.h"
+#include "guest/text_layer/text_layer.h"
 
 using namespace swing_handlers;
 
 namespace {
 
-constexpr u32 kPrintString = 0x800016BCu;  // (column, row, string, attribute)
-constexpr u32 kPrintDecimal = 0x8000173Cu; // (column, row, value, width), fifth: attribute
-constexpr u32 kPrintHex = 0x8000191Cu;     // (column, row, value, digits), fifth: attribute
+constexpr u32 kPrintString = text_layer::kPrint;  // (column, row, string, attribute)
+constexpr u32 kPrintDecimal = text_layer::kPrintDec; // (column, row, value, width), fifth: attribute
+using text_layer::kPrintHex;
 constexpr u32 kColourWords = 0x80240CA4u;
 constexpr u32 kSuffix = 0x802C415Cu, kSeparator = 0x802C4164u;
 
