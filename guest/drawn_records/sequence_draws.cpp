@@ -219,21 +219,25 @@ GUEST_ROUTINE(80085930, 80085A4C) {
   g::ret();
 }
 
-// Sequence draw through the angle builder with the second angles.
-GUEST_ROUTINE(80085A50, 80085B30) {
+// The body both angle-builder sequence draws share: the step's model drawn
+// with the angles at `angles` of the record, the call at `site`, the return
+// at `ret_pc`.
+static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
   g::charge(3);
   const s32 n = sequence_step(rec);
-  if (n >= 0 &&
-      !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_ANGLES2, 0x80085B18u))
+  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + angles, site))
     return;
-  g::pc(0x80085B20u);
+  g::pc(ret_pc);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
+
+// Sequence draw through the angle builder with the second angles.
+GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(DR_ANGLES2, 0x80085B18u, 0x80085B20u); }
 
 // Blended sequence draw: a step's model alone at its start frame, between
 // two steps both models with a weight that grows toward the next step.
@@ -298,20 +302,7 @@ GUEST_ROUTINE(80086F70, 800870B8) {
 }
 
 // Sequence draw through the angle builder with the record's angles.
-GUEST_ROUTINE(800870BC, 8008719C) {
-  gx::frame fr(48, 40);
-  const u32 rec = g::r(g::A0);
-  g::r(g::A3, rec);
-  g::charge(3);
-  const s32 n = sequence_step(rec);
-  if (n >= 0 &&
-      !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_MATRIX, 0x80087184u))
-    return;
-  g::pc(0x8008718Cu);
-  g::charge(2);  // the return is charged with the call
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(DR_MATRIX, 0x80087184u, 0x8008718Cu); }
 
 // As above, drawn only when the counted frame leaves 2 when divided by 3.
 GUEST_ROUTINE(80087424, 80087548) {
