@@ -1,11 +1,15 @@
-// The online layer's clocks, from SDL's tick and performance counters.
+// The online layer's clocks, from SDL's tick and performance counters and
+// the system's wall clock.
 #include <SDL.h>
+
+#include <ctime>
 
 #include "online/online_clock.h"
 
 namespace {
 const u32* fake_ms;
 const s64* fake_t48;
+const s64* fake_wall;
 }  // namespace
 
 u32 online_ms() { return fake_ms ? *fake_ms : u32(SDL_GetTicks()); }
@@ -24,3 +28,7 @@ void online_clock_override(const u32* ms, const s64* t48) {
   fake_ms = ms;
   fake_t48 = t48;
 }
+
+s64 online_wall_seconds() { return fake_wall ? *fake_wall : s64(std::time(nullptr)); }
+
+void online_wall_override(const s64* seconds) { fake_wall = seconds; }

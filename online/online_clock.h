@@ -12,3 +12,7 @@ u64 online_perf();
 u64 online_perf_freq();
 // Tests: read the clocks from these variables instead (null: the real clocks).
 void online_clock_override(const u32* ms, const s64* t48);
+// Seconds since 1970 (the age of a remembered room); a test may read it from
+// its own variable instead (null: the system clock).
+s64 online_wall_seconds();
+void online_wall_override(const s64* seconds);

@@ -77,7 +77,7 @@ bool parse_rejoin(const char* v) {
   char code[8] = "", partner[32] = "";
   const int n = std::sscanf(v, "%ld %7s %ld %lld %31s", &room, code, &side, &when, partner);
   if (n < 4 || room <= 0 || room > INT_MAX || !vdl_room_code_valid(code) || (side != 1 && side != 2)) return false;
-  const long long now = std::time(nullptr);
+  const long long now = online_wall_seconds();
   if (when < now - 43199) return true;  // too old: dropped silently
   online_settings& c = online_cfg;
   c.last_room_id = int(room);

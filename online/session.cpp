@@ -299,7 +299,7 @@ void remember_room() {
   online_text_filter(c.last_partner, sizeof c.last_partner, partner);
   for (char* p = c.last_partner; *p; ++p)
     if (*p == ' ') *p = '_';
-  c.last_time = s64(std::time(nullptr));
+  c.last_time = online_wall_seconds();
   c.last_seen = true;
   save_cfg();
   vdl_log("[ONLINE] left room %d (%s) as P%d: REJOIN offered while it is open\n", c.last_room_id, c.last_code,

@@ -160,9 +160,15 @@ void wav_append(int n) {
   }
 }
 
+u32 sdl_queued_bytes(u32 dev) { return SDL_GetQueuedAudioSize(dev); }
+int sdl_queue(u32 dev, const void* data, u32 bytes) { return SDL_QueueAudio(dev, data, bytes); }
+
 inline s16 clamp16(s32 v) { return s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace
+
+audio_services audio_services_default() { return {sdl_queued_bytes, sdl_queue}; }
+audio_services audio_svc = audio_services_default();
 
 void vdl_audio_open() {
   speech_setup();
@@ -211,10 +217,10 @@ void vdl_audio_push(const s16* frames, int n) {
   }
   if (wav) wav_append(n);
   if (dev) {
-    const u32 queued = SDL_GetQueuedAudioSize(dev);
+    const u32 queued = audio_svc.queued_bytes(dev);
     if (queued > kQueueCap) return;
     vdl_voice_played(stereo, n, int(queued / 4));
-    SDL_QueueAudio(dev, stereo, u32(n) * 4);
+    audio_svc.queue(dev, stereo, u32(n) * 4);
   }
 }
 

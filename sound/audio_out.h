@@ -15,6 +15,15 @@ void vdl_audio_push(const s16* frames, int n);
 // Finishes the capture file (also registered to run at exit).
 void wav_close();
 
+// The device queue the output uses: SDL's by default; tests put their own in
+// to see what is queued at a given fill.
+struct audio_services {
+  u32 (*queued_bytes)(u32 dev);
+  int (*queue)(u32 dev, const void* data, u32 bytes);
+};
+extern audio_services audio_svc;
+audio_services audio_services_default();
+
 // Returns the output to its power-on state: finishes a capture, closes the
 // device, and reads the settings again at the next use (tests).
 void vdl_audio_forget();

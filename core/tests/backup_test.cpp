@@ -125,6 +125,12 @@ TEST_F(BackupTest, SavesChangedBankAndLoadsItBack) {
   EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(5)));
   EXPECT_FALSE(fs::exists("vdl_backup.nv.tmp"));
+  // The saved copy is now the reference: a save with no change since then
+  // neither writes nor logs (the marker file stays as it is).
+  write_file("vdl_backup.nv", {1, 2, 3});
+  EXPECT_EQ(save(), "");
+  EXPECT_EQ(read_file("vdl_backup.nv"), (std::vector<u8>{1, 2, 3}));
+  write_file("vdl_backup.nv", image_of(pattern(5)));
 
   // A second save replaces the file whole.
   set_bank(pattern(6));

@@ -19,9 +19,11 @@ class OnlineSettings : public TempDirTest {
     TempDirTest::SetUp();
     online_settings_reset();
     online_clock_override(&now_ms, nullptr);
+    online_wall_override(&now_s);
   }
   void TearDown() override {
     online_clock_override(nullptr, nullptr);
+    online_wall_override(nullptr);
     TempDirTest::TearDown();
   }
   // Starts the online layer on this file content; returns the log.
@@ -33,6 +35,7 @@ class OnlineSettings : public TempDirTest {
     return ::testing::internal::GetCapturedStderr();
   }
   u32 now_ms = 1000;
+  s64 now_s = 1800000000;
 };
 
 TEST_F(OnlineSettings, NameFilter) {
@@ -96,13 +99,14 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
 }
 
 TEST_F(OnlineSettings, RejoinLine) {
-  const long long now = std::time(nullptr);
+  const long long now = now_s;
   struct Case {
     std::string line;
     int room;
   };
   const Case cases[] = {
       {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12},
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43199) + " BOB_X", 12},  // the oldest still offered
       {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0},  // too old
       {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0},          // side 3
       {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0},          // B is no code letter

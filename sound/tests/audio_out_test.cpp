@@ -30,6 +30,7 @@ class AudioOut : public TempDirTest {
     setenv("VDL_WAV", "capture.wav", 1);
   }
   void TearDown() override {
+    audio_svc = audio_services_default();
     vdl_audio_forget();
     unsetenv("VDL_WAV");
     unsetenv("SDL_AUDIODRIVER");
@@ -146,6 +147,37 @@ TEST_F(AudioOut, DeviceOnTheDummyDriverDropsButTheCaptureKeepsEverything) {
   // Two seconds pushed at once: the device's quarter-second cap drops most.
   for (int i = 0; i < 690; ++i) push(256, 1000, -1000, 0, 0);
   EXPECT_EQ(vdl_audio_wav_frames(), 690u * 256u);
+}
+
+u32 fake_queued;
+std::vector<u32> queued_blocks;
+u32 fake_queued_bytes(u32) { return fake_queued; }
+int fake_queue(u32, const void*, u32 bytes) {
+  queued_blocks.push_back(bytes);
+  return 0;
+}
+
+// A quarter of a second (88,200 bytes) may already wait: one byte more and
+// the block is dropped.
+TEST_F(AudioOut, QueueCapIsAQuarterOfASecond) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testing::internal::CaptureStderr();
+  vdl_audio_open();
+  testing::internal::GetCapturedStderr();
+  audio_svc.queued_bytes = fake_queued_bytes;
+  audio_svc.queue = fake_queue;
+  queued_blocks.clear();
+  const struct {
+    u32 queued;
+    bool kept;
+  } rows[] = {{0, true}, {88199, true}, {88200, true}, {88201, false}, {1000000, false}};
+  for (const auto& r : rows) {
+    queued_blocks.clear();
+    fake_queued = r.queued;
+    push(10, 1, 1, 1, 1);
+    EXPECT_EQ(queued_blocks, r.kept ? std::vector<u32>{40} : std::vector<u32>{}) << r.queued;
+  }
+  EXPECT_EQ(vdl_audio_wav_frames(), 5u * 10u) << "the capture keeps every block";
 }
 
 }  // namespace

@@ -124,6 +124,40 @@ TEST_F(H8Periph, EightBitTimerTicksAtHalfPeriods) {
   }
 }
 
+// The clock of each 8-bit timer by its STCR bit (TMR0 bit 0, TMR1 bit 1)
+// and TCR bits 0-2; the first tick falls at half a period.
+TEST_F(H8Periph, EightBitTimerDividers) {
+  struct row {
+    int timer;
+    u8 stcr, tcr;
+    s64 d;  // 0: does not count
+  } rows[] = {
+      {0, 0x00, 0x00, 0},    {0, 0x00, 0x01, 8},  {0, 0x00, 0x02, 64},   {0, 0x00, 0x03, 1024},
+      {0, 0x01, 0x00, 0},    {0, 0x01, 0x01, 2},  {0, 0x01, 0x02, 32},   {0, 0x01, 0x03, 256},
+      {1, 0x00, 0x01, 8},    {1, 0x00, 0x02, 64}, {1, 0x00, 0x03, 1024}, {1, 0x02, 0x00, 0},
+      {1, 0x02, 0x01, 2},    {1, 0x02, 0x02, 128}, {1, 0x02, 0x03, 2048},
+      {0, 0x02, 0x01, 8},    {1, 0x01, 0x02, 64},  // the other timer's bit does not count
+      {0, 0x01, 0x05, 0},    {1, 0x02, 0x07, 0},   // external clock: not counted
+  };
+  for (const row& r : rows) {
+    make(H8P_3334);
+    wr(0xC3, r.stcr);
+    wr(r.timer ? 0xD0 : 0xC8, r.tcr);
+    const h8_tmr& t = p.tmr[r.timer];
+    if (r.d == 0) {
+      at(3 * 2048);
+      EXPECT_EQ(t.tcnt, 0) << r.timer << " " << int(r.stcr) << " " << int(r.tcr);
+      continue;
+    }
+    at(r.d / 2 - 1);
+    EXPECT_EQ(t.tcnt, 0) << r.timer << " " << int(r.stcr) << " " << int(r.tcr);
+    at(r.d / 2);
+    EXPECT_EQ(t.tcnt, 1) << r.timer << " " << int(r.stcr) << " " << int(r.tcr);
+    at(r.d / 2 + r.d);
+    EXPECT_EQ(t.tcnt, 2) << r.timer << " " << int(r.stcr) << " " << int(r.tcr);
+  }
+}
+
 TEST_F(H8Periph, EightBitTimerCompareMatchInterrupt) {
   make(H8P_3334);
   // The I/O board's tick: compare match A interrupt, cleared on match,
@@ -233,6 +267,39 @@ TEST_F(H8Serial, QueueKeepsAtMost256) {
   at(5000);
   EXPECT_EQ(p.sci[0].rx_count, 0u);
   EXPECT_EQ(p.sci[0].ssr & 0x40, 0);
+}
+
+// The frame by SMR: 7 data bits one bit less, parity and a second stop bit
+// one more each, CKS multiplying the bit time by 4; the byte goes out in the
+// middle of the first stop bit, TEND comes at the end of the frame. With
+// CKE1 the external bit time (0: 147 states) is used.
+TEST_F(H8Periph, SerialFrameLengths) {
+  const struct {
+    u8 smr, scr;
+    s64 tx, tend;  // the frame starts at the first sampling point after 5
+  } rows[] = {
+      {0x00, 0x70, 8 + 9 * 128 + 64, 8 + 10 * 128},
+      {0x40, 0x70, 8 + 8 * 128 + 64, 8 + 9 * 128},
+      {0x20, 0x70, 8 + 10 * 128 + 64, 8 + 11 * 128},
+      {0x08, 0x70, 8 + 9 * 128 + 64, 8 + 11 * 128},
+      {0x01, 0x70, 32 + 9 * 512 + 256, 32 + 10 * 512},
+      {0x00, 0x72, 9 + 9 * 147 + 73, 9 + 10 * 147},
+  };
+  for (const auto& r : rows) {
+    make(H8P_3334);
+    wr(0xD8, r.smr);
+    wr(0xD9, 3);
+    wr(0xDA, r.scr);
+    at(5);
+    wr(0xDB, 0x3C);
+    wr(0xDC, u8(rd(0xDC) & 0x7F));
+    at(r.tend - 1);
+    ASSERT_EQ(tx_log.size(), 1u) << int(r.smr);
+    EXPECT_EQ(tx_log[0].time, r.tx) << int(r.smr);
+    EXPECT_EQ(p.sci[0].ssr & 0x04, 0) << int(r.smr);
+    at(r.tend);
+    EXPECT_EQ(p.sci[0].ssr & 0x04, 0x04) << int(r.smr) << " TEND at the end of the frame";
+  }
 }
 
 TEST_F(H8Periph, ClockedReceiveOnly) {
@@ -360,6 +427,254 @@ TEST_F(H8Periph, PortsWithFixedBits) {
   EXPECT_EQ(rd(0xB7), 0xEC) << "outputs from DR, inputs from the pins";
   EXPECT_EQ(rd(0xB5), 0xFF) << "DDR reads 1s";
   EXPECT_EQ(rd(0xBA) & 0xF8, 0xF8) << "fixed bits read 1";
+}
+
+// What the program reads back after writing 0x00 and after writing 0xFF:
+// the bits each register forces on reads and the bits a write cannot set.
+TEST_F(H8Periph, RegisterReadAndWriteMasks) {
+  const struct {
+    s32 kind;
+    u32 low;
+    u8 after0, afterFF;
+  } rows[] = {
+      {H8P_3002, 0x64, 0x80, 0xFF},  // TCR
+      {H8P_3002, 0x65, 0x88, 0xFF},  // TIOR
+      {H8P_3002, 0x66, 0xF8, 0xFF},  // TIER
+      {H8P_3002, 0x67, 0xF8, 0xF8},  // TSR: flags are never set by a write
+      {H8P_3002, 0x60, 0xE0, 0xFF},  // TSTR
+      {H8P_3002, 0x61, 0xE0, 0xFF},  // TSNC
+      {H8P_3002, 0x62, 0x80, 0xFF},  // TMDR
+      {H8P_3002, 0x63, 0xC0, 0xFF},  // TFCR
+      {H8P_3002, 0x90, 0xC0, 0xFF},  // TOER
+      {H8P_3002, 0x91, 0xEC, 0xFF},  // TOCR
+      {H8P_3002, 0xF4, 0xC0, 0xFF},  // ISCR
+      {H8P_3002, 0xF5, 0xC0, 0xFF},  // IER
+      {H8P_3002, 0xF6, 0xC0, 0xC0},  // ISR
+      {H8P_3002, 0xF8, 0x00, 0xFF},  // IPRA
+      {H8P_3002, 0xF9, 0x10, 0xFE},  // IPRB: bit 0 is not written
+      {H8P_3002, 0xF2, 0x00, 0xFF},  // SYSCR
+      {H8P_3002, 0xC5, 0xFF, 0xFF},  // a DDR
+      {H8P_3002, 0xA8, 0x18, 0x18},  // WDT TCSR: byte writes miss it
+      {H8P_3002, 0xE9, 0x00, 0x80},  // ADCR: TRGE only
+      {H8P_3002, 0xE0, 0x00, 0x00},  // ADDRA: the result, not the write
+      {H8P_3002, 0x1C, 0x00, 0xFF},  // not modelled: the raw byte
+      {H8P_3334, 0x90, 0x01, 0xFF},  // FRT TIER
+      {H8P_3334, 0x91, 0x00, 0x01},  // FRT TCSR: flags only cleared
+      {H8P_3334, 0xC9, 0x10, 0x1F},  // TMR0 TCSR
+      {H8P_3334, 0xD1, 0x10, 0x1F},  // TMR1 TCSR
+      {H8P_3334, 0xCA, 0x00, 0xFF},  // TCORA
+      {H8P_3334, 0xC3, 0x00, 0xFF},  // STCR
+      {H8P_3334, 0xC6, 0x00, 0xFF},  // ISCR: stored whole on this kind
+      {H8P_3334, 0xC7, 0x00, 0xFF},  // IER
+      {H8P_3334, 0xA8, 0x10, 0x10},  // WDT TCSR
+      {H8P_3334, 0xB0, 0xFF, 0xFF},  // P1DDR
+  };
+  for (const auto& r : rows) {
+    make(r.kind);
+    wr(r.low, 0x00);
+    EXPECT_EQ(rd(r.low), r.after0) << r.kind << " " << std::hex << r.low;
+    wr(r.low, 0xFF);
+    EXPECT_EQ(rd(r.low), r.afterFF) << r.kind << " " << std::hex << r.low;
+  }
+  make(H8P_3002);
+  EXPECT_EQ(h8p_owns(&p, 0xFFFF1B), 0);
+  EXPECT_EQ(h8p_owns(&p, 0xFFFF1C), 1);
+  EXPECT_EQ(rd(0xF2), 0x0B) << "SYSCR after reset";
+  EXPECT_EQ(rd(0x6C), 0xFF) << "GRB after reset";
+  EXPECT_EQ(rd(0xB1), 0xFF) << "BRR after reset";
+  EXPECT_EQ(rd(0xB4), 0x84) << "SSR after reset";
+  make(H8P_3334);
+  EXPECT_EQ(h8p_owns(&p, 0xFF7F), 0);
+  EXPECT_EQ(h8p_owns(&p, 0xFF80), 1);
+  EXPECT_EQ(rd(0xC4), 0x09) << "SYSCR after reset";
+  EXPECT_EQ(rd(0xD3), 0xFF) << "TMR1 TCORB after reset";
+}
+
+// Each channel at its own registers and TSTR bit, by the divider of TCR
+// bits 0-1; an external clock (TCR bit 2) does not count.
+TEST_F(H8Periph, ItuChannelsAndDividers) {
+  const u32 base[5] = {0x64, 0x6E, 0x78, 0x82, 0x92};
+  const struct {
+    int ch;
+    u8 tcr;
+    s64 d;  // 0: does not count
+  } rows[] = {{0, 0x00, 1}, {1, 0x01, 2}, {2, 0x02, 4}, {3, 0x03, 8}, {4, 0x00, 1}, {1, 0x04, 0}, {4, 0x07, 0}};
+  for (const auto& r : rows) {
+    make(H8P_3002);
+    wr(base[r.ch], r.tcr);
+    wr(0x60, u8(1 << r.ch));
+    if (r.d == 0) {
+      at(100);
+      EXPECT_EQ(p.itu[r.ch].tcnt, 0) << r.ch;
+      continue;
+    }
+    at(5 * r.d - 1);
+    EXPECT_EQ(p.itu[r.ch].tcnt, 4) << r.ch;
+    at(5 * r.d);
+    EXPECT_EQ(p.itu[r.ch].tcnt, 5) << r.ch;
+    EXPECT_EQ(rd(base[r.ch] + 5), 5) << "TCNT low byte of channel " << r.ch;
+    for (int other = 0; other < 5; ++other) {
+      if (other != r.ch) {
+        EXPECT_EQ(p.itu[other].tcnt, 0) << "channel " << other << " not started";
+      }
+    }
+  }
+  // Cleared by compare B (CCLR 2): GRB 9 gives a period of 10.
+  make(H8P_3002);
+  wr(0x64, 0x40);
+  wr(0x6C, 0x00);
+  wr(0x6D, 0x09);
+  wr(0x60, 0x01);
+  at(9);
+  EXPECT_EQ(p.itu[0].tcnt, 9);
+  EXPECT_EQ(p.itu[0].tsr & 3, 0);
+  at(10);
+  EXPECT_EQ(p.itu[0].tcnt, 0);
+  EXPECT_EQ(p.itu[0].tsr & 3, 2) << "IMFB only";
+}
+
+// How far the CPU may run: only the enabled events of a running channel
+// count, 4,096 at most, and an event due now still gives 1.
+TEST_F(H8Periph, NextEventOfTheItuAndTheQueue) {
+  const struct {
+    u8 tier;
+    s32 next;
+  } rows[] = {{0x04, 256}, {0x01, 129}, {0x02, 17}, {0x07, 17}, {0x05, 129}, {0x00, 4096}};
+  for (const auto& r : rows) {
+    make(H8P_3002);
+    wr(0x64, 0x00);
+    wr(0x68, 0xFF);  // TCNT 0xFF00
+    wr(0x69, 0x00);
+    wr(0x6A, 0xFF);  // GRA 0xFF80
+    wr(0x6B, 0x80);
+    wr(0x6C, 0xFF);  // GRB 0xFF10
+    wr(0x6D, 0x10);
+    wr(0x66, r.tier);
+    wr(0x60, 0x01);
+    EXPECT_EQ(h8p_next_event(&p), r.next) << int(r.tier);
+  }
+  const struct {
+    s64 arrival;
+    s32 next;
+  } queue[] = {{1000, 1}, {1001, 1}, {1002, 2}, {1300, 300}};
+  for (const auto& q : queue) {
+    make(H8P_3334);
+    at(1000);
+    h8p_sci_receive(&p, 1, 0x11, q.arrival);
+    EXPECT_EQ(h8p_next_event(&p), q.next) << q.arrival;
+  }
+}
+
+// Compare B clears with CCLR 2; the wrap with TCORA 0xFF sets OVF and CMFA.
+TEST_F(H8Periph, EightBitTimerClearOnBAndWrap) {
+  make(H8P_3334);
+  wr(0xC8, 0x11);  // clock / 8, cleared on compare B
+  wr(0xCB, 0x04);
+  at(35);  // ticks at 4, 12, 20, 28
+  EXPECT_EQ(p.tmr[0].tcnt, 4);
+  EXPECT_EQ(p.tmr[0].tcsr & 0xE0, 0);
+  at(36);
+  EXPECT_EQ(p.tmr[0].tcnt, 0);
+  EXPECT_EQ(p.tmr[0].tcsr & 0xE0, 0x80) << "CMFB only";
+  make(H8P_3334);
+  wr(0xD0, 0x01);  // TMR1, clock / 8, no clearing; TCORA 0xFF
+  wr(0xD3, 0x00);  // TCORB 0: matched at the first count
+  at(8 * 256 - 5);
+  EXPECT_EQ(p.tmr[1].tcnt, 0xFF);
+  EXPECT_EQ(p.tmr[1].tcsr & 0x60, 0);
+  at(8 * 256 - 4);
+  EXPECT_EQ(p.tmr[1].tcnt, 0);
+  EXPECT_EQ(p.tmr[1].tcsr & 0x60, 0x60) << "OVF and CMFA at the wrap";
+}
+
+// The vector of each request source, one source at a time.
+TEST_F(H8Periph, VectorOfEachSource) {
+  using set_fn = void (*)(h8_periph&);
+  const struct {
+    s32 kind;
+    set_fn set;
+    int vector;
+  } rows[] = {
+      {H8P_3002, [](h8_periph& q) { q.ier = q.isr = 0x20; }, 17},
+      {H8P_3002, [](h8_periph& q) { q.itu[0].tier = q.itu[0].tsr = 2; }, 25},
+      {H8P_3002, [](h8_periph& q) { q.itu[2].tier = q.itu[2].tsr = 1; }, 32},
+      {H8P_3002, [](h8_periph& q) { q.itu[4].tier = q.itu[4].tsr = 4; }, 42},
+      {H8P_3002, [](h8_periph& q) { q.sci[0].ssr = 0x10, q.sci[0].scr = 0x40; }, 52},
+      {H8P_3002, [](h8_periph& q) { q.sci[0].ssr = 0x40, q.sci[0].scr = 0x40; }, 53},
+      {H8P_3002, [](h8_periph& q) { q.sci[1].ssr = 0x80, q.sci[1].scr = 0x80; }, 58},
+      {H8P_3002, [](h8_periph& q) { q.sci[1].ssr = 0x04, q.sci[1].scr = 0x04; }, 59},
+      {H8P_3002, [](h8_periph& q) { q.adcsr = 0xC0; }, 60},
+      {H8P_3002, [](h8_periph& q) { q.adcsr = 0x80; }, -1},  // ADF without ADIE
+      {H8P_3334, [](h8_periph& q) { q.ier = q.isr = 0x80; }, 11},
+      {H8P_3334, [](h8_periph& q) { q.tmr[0].tcr = q.tmr[0].tcsr = 0x80; }, 20},
+      {H8P_3334, [](h8_periph& q) { q.tmr[0].tcr = q.tmr[0].tcsr = 0x20; }, 21},
+      {H8P_3334, [](h8_periph& q) { q.tmr[1].tcr = q.tmr[1].tcsr = 0x40; }, 22},
+      {H8P_3334, [](h8_periph& q) { q.tmr[1].tcr = q.tmr[1].tcsr = 0x20; }, 24},
+      {H8P_3334, [](h8_periph& q) { q.tmr[1].tcr = 0x40, q.tmr[1].tcsr = 0x80; }, -1},
+      {H8P_3334, [](h8_periph& q) { q.sci[0].ssr = 0x80, q.sci[0].scr = 0x80; }, 29},
+      {H8P_3334, [](h8_periph& q) { q.sci[1].ssr = 0x08, q.sci[1].scr = 0x40; }, 31},
+      {H8P_3334, [](h8_periph& q) { q.sci[1].ssr = 0x04, q.sci[1].scr = 0x04; }, 34},
+      {H8P_3334, [](h8_periph& q) { q.adcsr = 0xC0; }, 35},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    make(rows[i].kind);
+    for (h8_sci& c : p.sci) c.ssr = 0;  // no TDRE/TEND requests from the reset state
+    rows[i].set(p);
+    int ui = 0;
+    cpu.ccr = 0;
+    EXPECT_EQ(h8p_irq(&p, &ui), rows[i].vector) << "row " << i;
+  }
+}
+
+// Without UE the priority bits pick the sources that go through while I is
+// set: each bit names its own sources and no other's.
+TEST_F(H8Periph, PriorityBitsOfEachSource) {
+  using set_fn = void (*)(h8_periph&);
+  const struct {
+    u32 reg;  // IPRA 0xF8 or IPRB 0xF9
+    u8 bit;
+    set_fn set;
+    int vector;
+  } rows[] = {
+      {0xF8, 0x80, [](h8_periph& q) { q.ier = q.isr = 0x01; }, 12},
+      {0xF8, 0x40, [](h8_periph& q) { q.ier = q.isr = 0x02; }, 13},
+      {0xF8, 0x20, [](h8_periph& q) { q.ier = q.isr = 0x08; }, 15},
+      {0xF8, 0x10, [](h8_periph& q) { q.ier = q.isr = 0x10; }, 16},
+      {0xF8, 0x04, [](h8_periph& q) { q.itu[0].tier = q.itu[0].tsr = 1; }, 24},
+      {0xF8, 0x02, [](h8_periph& q) { q.itu[1].tier = q.itu[1].tsr = 4; }, 30},
+      {0xF8, 0x01, [](h8_periph& q) { q.itu[2].tier = q.itu[2].tsr = 2; }, 33},
+      {0xF9, 0x80, [](h8_periph& q) { q.itu[3].tier = q.itu[3].tsr = 1; }, 36},
+      {0xF9, 0x40, [](h8_periph& q) { q.itu[4].tier = q.itu[4].tsr = 1; }, 40},
+      {0xF9, 0x08, [](h8_periph& q) { q.sci[0].ssr = 0x40, q.sci[0].scr = 0x40; }, 53},
+      {0xF9, 0x04, [](h8_periph& q) { q.sci[1].ssr = 0x40, q.sci[1].scr = 0x40; }, 57},
+      {0xF9, 0x02, [](h8_periph& q) { q.adcsr = 0xC0; }, 60},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& r = rows[i];
+    make(H8P_3002);
+    wr(0xF2, 0x03);  // UE clear
+    for (h8_sci& c : p.sci) c.ssr = 0;
+    r.set(p);
+    int ui = 0;
+    cpu.ccr = CCR_I;
+    wr(0xF8, r.reg == 0xF8 ? u8(~r.bit) : 0xFF);  // every other bit set
+    wr(0xF9, r.reg == 0xF9 ? u8(~r.bit) : 0xFF);
+    EXPECT_EQ(h8p_irq(&p, &ui), -1) << "row " << i;
+    wr(r.reg, r.bit);
+    EXPECT_EQ(h8p_irq(&p, &ui), r.vector) << "row " << i;
+    EXPECT_EQ(ui, 1) << "row " << i;
+  }
+  // With UE set the I bit masks everything, priority or not.
+  make(H8P_3002);
+  wr(0xF5, 0x01);
+  wr(0xF8, 0x80);
+  h8p_set_irq_pin(&p, 0, 1);
+  int ui = 0;
+  cpu.ccr = CCR_I;
+  EXPECT_EQ(h8p_irq(&p, &ui), -1);
+  cpu.ccr = CCR_UI;
+  EXPECT_EQ(h8p_irq(&p, &ui), 12) << "UI alone masks nothing with UE set";
+  EXPECT_EQ(ui, 0);
 }
 
 TEST_F(H8Periph, WatchdogPasswordWords) {

@@ -89,6 +89,7 @@ TEST_F(K9t4, LoopModesPlayTheirSamplesInOrder) {
     EXPECT_EQ((chip_.voices[0].flags & K9T4_BUSY) != 0, r.busy_after) << r.name;
     if (!r.busy_after) {
       EXPECT_TRUE(chip_.voices[0].flags & K9T4_KEY_OFF) << r.name;
+      EXPECT_EQ(chip_.voices[0].flags, r.flags | K9T4_KEY_OFF) << r.name << ": only busy and key-off change";
     }
     if (r.busy_after && (r.flags & K9T4_LOOP) && !(r.flags & K9T4_REVERSE)) {
       EXPECT_TRUE(chip_.voices[0].flags & K9T4_LOOP_PASSED) << r.name;
@@ -194,6 +195,61 @@ TEST_F(K9t4, VolumesRampOneStepPerPhaseCrossing) {
   EXPECT_EQ(chip_.voices[0].cur[0], 1) << "moves down to a lower target";
 }
 
+// The ramp steps when bit 15 or bit 16 of the phase changes: at 0x8000 both
+// alternate, at 0xFFFF only bit 16 changes (the phase walks down from
+// 0xFFFF), at 0x4000 every second sample crosses one of them.
+TEST_F(K9t4, VolumeRampFollowsPhaseBits15And16) {
+  const struct {
+    u16 freq;
+    u8 cur[5];  // front-left volume after each sample, target 3
+  } rows[] = {{0x8000, {1, 2, 3, 3, 3}}, {0xFFFF, {1, 2, 3, 3, 3}}, {0x4000, {1, 1, 2, 2, 3}}};
+  for (const auto& r : rows) {
+    SetUp();
+    reg(0, 0, 0x0300);
+    reg(0, 2, r.freq);
+    reg(0, 4, 1);
+    reg(0, 6, 15);
+    reg(0, 3, K9T4_KEY_ON | K9T4_NO_INTERP | K9T4_LOOP);
+    strobe();
+    for (int i = 0; i < 5; ++i) {
+      run(1);
+      EXPECT_EQ(chip_.voices[0].cur[0], r.cur[i]) << std::hex << r.freq << " sample " << i;
+    }
+  }
+}
+
+// Negative values: each output is (v x volume) >> 8 rounded down, the bus
+// sum times the gain / 100 truncated toward zero, then >> 3 rounded down.
+// A mu-law byte 0x80 (-32) at volume 1 gives (-32 x 1) >> 8 = -1.
+TEST_F(K9t4, NegativeValuesRoundDownThenTruncateTheGain) {
+  const struct {
+    s32 gain;
+    s16 out;
+  } rows[] = {{100, -1}, {50, 0}, {300, -1}};  // -1, -0.5 -> 0, -3 -> -1
+  for (const auto& r : rows) {
+    SetUp();
+    wave_[0x10000] = 0x80;
+    key_on(0, K9T4_NO_INTERP | K9T4_MULAW | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
+    reg(0, 0, 0x0101);
+    for (u8& c : chip_.voices[0].cur) c = 1;
+    g_k9t4_gain_music = r.gain;
+    EXPECT_EQ(run(1)[0], r.out) << r.gain;
+  }
+}
+
+// The wave ROM ends at its size: the last byte plays, the next reads 0.
+TEST_F(K9t4, WaveRomEndsAtItsSize) {
+  wave_.assign(kWaveSize + 1, 0);
+  wave_[kWaveSize - 1] = 0x30;
+  wave_[kWaveSize] = 0x55;  // past the end as the chip knows it
+  k9t4_init(&chip_, wave_.data(), kWaveSize);
+  key_on(0, K9T4_NO_INTERP | K9T4_LOOP, 2, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
+  key_on(1, K9T4_NO_INTERP | K9T4_LOOP, 3, 0, 0, 0, 0xFFFF);
+  const std::vector<s32> got = fl(2);
+  EXPECT_EQ(got[0], byte_out(0x30));
+  EXPECT_EQ(got[1], byte_out(0x30));
+}
+
 TEST_F(K9t4, BusesAndGains) {
   wave_[0x10000] = 0x40;
   for (int v : {0, 16, 31}) key_on(v, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
@@ -210,6 +266,25 @@ TEST_F(K9t4, BusesAndGains) {
   key_on(2, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
   EXPECT_EQ(chip_.voices[2].speech, 1);
   EXPECT_EQ(fl(1)[0], 0);
+  // The range by the bank's low byte, both ends inside; no range while the
+  // upper bank is 0.
+  const struct {
+    u32 lo, hi;
+    u16 bank;
+    u8 speech;
+  } ranges[] = {{0, 0, 0, 0}, {2, 4, 1, 0}, {2, 4, 2, 1}, {2, 4, 4, 1}, {2, 4, 5, 0}, {2, 4, 0x0103, 1}};
+  for (const auto& r : ranges) {
+    g_k9t4_speech_bank_lo = r.lo;
+    g_k9t4_speech_bank_hi = r.hi;
+    key_on(2, K9T4_NO_INTERP | K9T4_LOOP, r.bank, 0, 0, 0, 0xFFFF);
+    EXPECT_EQ(chip_.voices[2].speech, r.speech) << r.lo << "-" << r.hi << " bank " << r.bank;
+  }
+  // The speech mask goes before the music mask.
+  SetUp();
+  g_k9t4_gain_voice = 0;
+  g_k9t4_speech_mask = 1;
+  key_on(0, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
+  EXPECT_EQ(fl(1)[0], 0) << "voice 0 is speech, though also in the music mask";
 }
 
 TEST_F(K9t4, InvertBitsPerOutput) {

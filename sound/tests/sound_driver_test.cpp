@@ -176,6 +176,68 @@ TEST_F(SoundDriver, PlaysASequenceIntoTheChip) {
   EXPECT_FALSE(h8b::sub.sleeping);
 }
 
+// Pan law B moves one position round front left, front right, rear right,
+// rear left; the two outputs outside its quarter are silent. The test ROM's
+// pan table is T[i] = i and its level table 255 - L, so a level pair reads
+// back the attenuations: level 0 is attenuation 0xFF.
+TEST_F(SoundDriver, PanLawBInEachQuarter) {
+  struct row {
+    u8 p, mask;        // pan position, high byte of the pan mask
+    u16 front, rear;   // levels L0:L1 and L2:L3
+  } rows[] = {
+      {0x00, 0xFF, 0xDFE0, 0x0000},  // u 0x20, i 32: L0 T[32], L1 T[31]
+      {0x30, 0xFF, 0x00EF, 0x00D0},  // u 0x50, i 16: L1 T[16], L3 T[47]
+      {0x75, 0xFF, 0x0000, 0xD5EA},  // u 0x95, i 21: L3 T[21], L2 T[42]
+      {0xC5, 0xFF, 0xE500, 0xDA00},  // u 0xE5, i 37: L2 T[37], L0 T[26]
+      {0xE0, 0xFF, 0xFFC0, 0x0000},  // u wraps to 0x00, i 0: L0 T[0], L1 T[63]
+      {0xC5, 0x3F, 0xDAE5, 0x0000},  // masked to 0x05: u 0x25, quarter 0
+  };
+  auto sequence = [&](u8 mode) {
+    std::vector<u8> s = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                         C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, mode};
+    for (const row& r : rows) s.insert(s.end(), {C_FIELD, 0x80, 0x03, r.p, C_NOTE, 0x80, 0x30});
+    // Mode 0x7D: the position comes from V[6] at every update.
+    s.insert(s.end(), {C_FIELD, 0x80, 0x0E, 0x7D, C_FIELD, 0x80, 0x03, 0x06, C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.le16(kSeqTable, 0x9000);
+    for (u32 i = 0; i < s.size(); ++i) rom_.b[0x9000 + i] = s[i];
+  };
+  auto play_rows = [&](const char* law) {
+    for (const row& r : rows) {
+      poke16(sd_ram::PAN_MASK, u16(r.mask << 8 | 0xFF));
+      run_driver_ticks(1);
+      EXPECT_EQ(g_k9t4.voices[5].vol_front, r.front) << law << " p " << int(r.p);
+      EXPECT_EQ(g_k9t4.voices[5].vol_rear, r.rear) << law << " p " << int(r.p);
+    }
+    poke16(sd_ram::PAN_MASK, 0xFFFF);
+  };
+
+  sequence(0x7F);
+  boot();
+  request(0, 0);
+  run_driver_ticks(1);
+  play_rows("ROM table");
+  // From the variable, its low byte only; a change shows at the next update.
+  poke16(sd_ram::VARS + 2 * 6, 0x5A30);
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[5].vol_front, 0x00EF);
+  EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x00D0);
+  poke16(sd_ram::VARS + 2 * 6, 0x0075);
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[5].vol_front, 0x0000);
+  EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0xD5EA);
+
+  // The same law on the RAM table (here 2i): p 0x30 gives L1 R[16] = 32 and
+  // L3 R[47] = 94.
+  rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 22, sd_at::PAN_LAW_B_RAM);
+  boot();
+  for (u32 i = 0; i < 64; ++i) poke8(sd_ram::PAN_RAM + i, u8(2 * i));
+  request(0, 0);
+  run_driver_ticks(2);
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[5].vol_front, 0x00DF);
+  EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x00A1);
+}
+
 TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
   rom_.sequence(0, 0x9000,
                 {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
@@ -292,6 +354,135 @@ TEST_F(SoundDriver, VariablesLoopsAndConditions) {
   EXPECT_EQ(var(4), 0x0300);
   EXPECT_EQ(var(5), 0x0055);
   EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
+}
+
+// Channel 1 follows channel 0: it plays its leader's note when only the
+// leader is selected, its own when both are, and the leader stays silent
+// when only the follower is. Note n sounds at frequency 0x400 + 0x40 n.
+TEST_F(SoundDriver, FollowerPlaysItsLeadersNote) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                 C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,  // channel 0: voice 5
+                 C_FIELD, 0x40, 0x11, 0x06, C_CLAIM, 0x40, 0x15, 0x40,  // channel 1: voice 6
+                 C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
+                 C_FIELD, 0x40, 0x14, 0x01,  // channel 1 follows channel 0
+                 C_NOTE, 0x80, 0x30,         // step 1: the leader only
+                 C_NOTE, 0xC0, 0x20, 0x24,   // step 2: both, each its own
+                 C_NOTE, 0x40, 0x28,         // step 3: the follower only
+                 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(1);
+  const struct {
+    u16 leader, follower;
+  } steps[] = {{0x1000, 0x1000}, {0x0C00, 0x0D00}, {0x0C00, 0x0E00}};
+  for (const auto& st : steps) {
+    run_driver_ticks(1);
+    EXPECT_EQ(g_k9t4.voices[5].frequency, st.leader);
+    EXPECT_EQ(g_k9t4.voices[6].frequency, st.follower);
+  }
+}
+
+// Every operation of the variable command on edges where a signed, a
+// byte-wide or a direct reading would differ; all run in the first step.
+TEST_F(SoundDriver, VariableOperations) {
+  const struct {
+    u8 dest;
+    u16 d;
+    u8 flags;              // operation and operand form
+    std::vector<u8> src;   // source operand bytes
+    u16 result;
+  } rows[] = {
+      {0x10, 0xFFF0, 0x31, {0x20, 0x00}, 0x0010},  // add, 16-bit immediate: wraps
+      {0x11, 0x0005, 0x32, {0x07, 0x00}, 0xFFFE},  // subtract
+      {0x12, 0x0100, 0x33, {0x00, 0x01}, 0x0001},  // product 0x10000: its high word
+      {0x13, 0x00FF, 0x33, {0x01, 0x01}, 0xFFFF},  // product 0xFFFF: its low word
+      {0x14, 0x8000, 0x34, {0x03, 0x00}, 0x2AAA},  // unsigned division
+      {0x15, 0x8001, 0x35, {0x10, 0x00}, 0x0001},  // unsigned modulo
+      {0x16, 0xF0F0, 0x37, {0x3C, 0x3C}, 0x3030},
+      {0x17, 0xF0F0, 0x38, {0x3C, 0x3C}, 0xFCFC},
+      {0x18, 0xF0F0, 0x39, {0x3C, 0x3C}, 0xCCCC},
+      {0x19, 0x1234, 0x21, {0xFF}, 0x1333},        // one-byte immediate
+      {0x1A, 0x000A, 0x02, {0x30}, 0x0007},        // source V[0x30] = 3
+      {0x1B, 0x000A, 0x12, {0x31}, 0x0007},        // source V[V[0x31]] = V[0x30]
+      {0x1C, 0x0035, 0x61, {0x05}, 0x0035},        // destination V[V[0x1C]] = V[0x35]
+      {0x1D, 0x0000, 0x36, {0xE8, 0x03}, 521},     // random: 0xAA01 mod 1000
+      {0x1E, 0x0000, 0x36, {0xE8, 0x03}, 506},     // then 0x5402 mod 1000
+      {0x1F, 0x1111, 0x36, {0x00, 0x00}, 0x0000},  // random mod 0
+  };
+  std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                         C_VAROP, 0x30, 0x30, 0x03, 0x00,  // V[0x30] := 3
+                         C_VAROP, 0x30, 0x31, 0x30, 0x00,  // V[0x31] := 0x30
+                         C_VAROP, 0x30, 0x35, 100, 0x00};  // V[0x35] := 100
+  for (const auto& r : rows) {
+    seq.insert(seq.end(), {C_VAROP, 0x30, r.dest, u8(r.d), u8(r.d >> 8), C_VAROP, r.flags, r.dest});
+    seq.insert(seq.end(), r.src.begin(), r.src.end());
+  }
+  // Chip control through its key (bits 12-15 cleared, 9-11 set), and a word
+  // of shared RAM through any other key.
+  seq.insert(seq.end(), {C_POKE, 0x00, 0x24, 0x34, 0xF1, C_POKE, 0x00, 0x03, 0xCD, 0xAB, C_END});
+  rom_.le16(kSeqTable, 0x9000);
+  for (u32 i = 0; i < seq.size(); ++i) rom_.b[0x9000 + i] = seq[i];
+  boot();
+  request(0, 0);
+  run_driver_ticks(3);
+  for (const auto& r : rows) EXPECT_EQ(var(r.dest), r.result) << std::hex << int(r.dest);
+  EXPECT_EQ(var(0x35), 105) << "through the indirect destination";
+  EXPECT_EQ(k9t4_read(&g_k9t4, K9T4_CONTROL), 0x0F34);
+  EXPECT_EQ(ram16(0x080300), 0xABCD);
+}
+
+// The conditional jump on unsigned operands of each form, and on the flags
+// the last variable operation saved. Each case leaves 1 (true) or 2 (false)
+// in its own variable.
+TEST_F(SoundDriver, ConditionalJumps) {
+  const struct {
+    std::vector<u8> pre;   // commands run before the condition
+    u8 flags;
+    std::vector<u8> left, right;
+    u16 taken;  // 1 true, 2 false
+  } rows[] = {
+      {{}, 0xA0, {5}, {5}, 1},                // 0: b = a
+      {{}, 0xA0, {5}, {6}, 2},
+      {{}, 0xA1, {5}, {6}, 1},                // 1: b != a
+      {{}, 0xA1, {5}, {5}, 2},
+      {{}, 0xA2, {5}, {6}, 2},                // 2: b <= a
+      {{}, 0xA2, {5}, {4}, 1},
+      {{}, 0xA3, {5}, {4}, 2},                // 3: b >= a
+      {{}, 0xA3, {5}, {5}, 1},
+      {{}, 0xA4, {5}, {5}, 2},                // 4: b < a
+      {{}, 0xE4, {0x00, 0x80}, {1}, 1},       // 1 < 0x8000 unsigned
+      {{}, 0xB5, {1}, {0x00, 0x80}, 1},       // 5: b > a, 0x8000 > 1 unsigned
+      {{}, 0xA5, {5}, {5}, 2},
+      {{C_VAROP, 0x30, 0x40, 0xFF, 0xFF, C_VAROP, 0x21, 0x40, 0x01}, 0xA7, {0}, {0}, 1},  // 7: carry set
+      {{C_VAROP, 0x30, 0x40, 0xFF, 0xFF, C_VAROP, 0x21, 0x40, 0x01}, 0xA6, {0}, {0}, 2},  // 6: carry clear
+      {{C_VAROP, 0x30, 0x40, 0x05, 0x00, C_VAROP, 0x22, 0x40, 0x05}, 0xA9, {0}, {0}, 1},  // 9: zero set
+      {{C_VAROP, 0x30, 0x40, 0x05, 0x00, C_VAROP, 0x22, 0x40, 0x04}, 0xA9, {0}, {0}, 2},
+      {{C_VAROP, 0x30, 0x40, 0x05, 0x00, C_VAROP, 0x22, 0x40, 0x04}, 0xA8, {0}, {0}, 1},  // 8: zero clear
+      {{C_VAROP, 0x30, 0x41, 0x07, 0x00}, 0x20, {0x41}, {7}, 1},        // left V[0x41] = 7
+      {{C_VAROP, 0x30, 0x42, 0x41, 0x00}, 0x60, {0x42}, {7}, 1},        // left V[V[0x42]] = V[0x41]
+      {{C_VAROP, 0x30, 0x43, 0x42, 0x00}, 0x90, {0x41}, {0x43}, 1},     // right V[V[0x43]] = V[0x42] = 0x41
+  };
+  std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
+  u32 at = 0x9000;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& r = rows[i];
+    seq.insert(seq.end(), r.pre.begin(), r.pre.end());
+    seq.insert(seq.end(), {C_COND, r.flags});
+    seq.insert(seq.end(), r.left.begin(), r.left.end());
+    seq.insert(seq.end(), r.right.begin(), r.right.end());
+    const u32 t = at + u32(seq.size()) + 6, f = t + 8, next = f + 4;
+    seq.insert(seq.end(), {u8(t), u8(t >> 8), 0x00, u8(f), u8(f >> 8), 0x00});
+    seq.insert(seq.end(), {C_VAROP, 0x20, u8(0x50 + i), 0x01, C_JUMP, u8(next), u8(next >> 8), 0x00});
+    seq.insert(seq.end(), {C_VAROP, 0x20, u8(0x50 + i), 0x02});
+  }
+  seq.push_back(C_END);
+  rom_.le16(kSeqTable, u16(at));
+  for (u32 i = 0; i < seq.size(); ++i) rom_.b[at + i] = seq[i];
+  boot();
+  request(0, 0);
+  run_driver_ticks(3);
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(var(u32(0x50 + i)), rows[i].taken) << "case " << i;
 }
 
 TEST_F(SoundDriver, OverrunsStayInsideSharedRam) {

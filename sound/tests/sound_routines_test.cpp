@@ -3,6 +3,8 @@
 // input map, credits and coin decrements, the coin mechanisms, and the JVS
 // link's frames on the wire (escapes, the reset frame, replies for another
 // address, a bus start without a node).
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "sound/tests/sound_board.h"
@@ -37,9 +39,76 @@ h8r::task driver(u32) {
   }
 }
 
+// A node on the line played by the test: it reads the master's frames and
+// answers each with what `g_answer` gives (status and reports; nothing: the
+// frame is lost).
+using request = std::vector<u8>;  // address, length, data (no sum)
+std::vector<request> g_requests;
+std::function<std::vector<u8>(const request&)> g_answer;
+std::vector<u8> g_frame;
+bool g_in_frame, g_escape;
+std::vector<u8> g_reply_wire;  // the next reply, escaped, waiting to be put on the line
+s64 g_reply_at;
+
+// A frame to the master as it goes on the wire.
+std::vector<u8> to_wire(const std::vector<u8>& payload) {
+  std::vector<u8> body = {0x00, u8(payload.size() + 1)};
+  body.insert(body.end(), payload.begin(), payload.end());
+  u8 sum = 0;
+  for (u8 b : body) sum = u8(sum + b);
+  body.push_back(sum);
+  std::vector<u8> wire = {0xE0};
+  for (u8 b : body) {
+    if (b == 0xE0 || b == 0xD0) {
+      wire.push_back(0xD0);
+      wire.push_back(u8(b - 1));
+    } else {
+      wire.push_back(b);
+    }
+  }
+  return wire;
+}
+
+void node_byte(u8 b, s64 time) {
+  if (b == 0xE0) {
+    g_frame.clear();
+    g_in_frame = true;
+    g_escape = false;
+    return;
+  }
+  if (!g_in_frame) return;
+  if (b == 0xD0) {
+    g_escape = true;
+    return;
+  }
+  if (g_escape) b = u8(b + 1);
+  g_escape = false;
+  g_frame.push_back(b);
+  if (g_frame.size() < 2 || g_frame.size() != size_t(g_frame[1]) + 2) return;
+  g_in_frame = false;
+  const request req(g_frame.begin(), g_frame.end() - 1);
+  g_requests.push_back(req);
+  if (!g_answer) return;
+  const std::vector<u8> payload = g_answer(req);
+  if (payload.empty()) return;
+  g_reply_wire = to_wire(payload);
+  g_reply_at = time + 2000;
+}
+
+// Puts a waiting reply on the line (between slices of the run).
+void feed_reply() {
+  if (g_reply_wire.empty()) return;
+  s64 t = g_reply_at > h8b::sub.states ? g_reply_at : h8b::sub.states + 10;
+  for (u8 b : g_reply_wire) h8p_sci_receive(&h8b::subp, 0, b, t += 1470);
+  g_reply_wire.clear();
+}
+
 std::vector<u8> sent0;  // bytes the sound CPU sends on channel 0
 void capture_tx(void*, int channel, u8 byte, s64 time) {
-  if (channel == 0) sent0.push_back(byte);
+  if (channel == 0) {
+    sent0.push_back(byte);
+    node_byte(byte, time);
+  }
   h8b::sub_sci_tx(nullptr, channel, byte, time);
 }
 
@@ -55,6 +124,10 @@ class SoundRoutines : public SoundBoard {
     g_interrupts = false;
     g_done = 0;
     sent0.clear();
+    g_requests.clear();
+    g_answer = nullptr;
+    g_in_frame = false;
+    g_reply_wire.clear();
     h8b::subp.sci_tx = capture_tx;
     step_ = 2000;
     start_sub();
@@ -69,7 +142,20 @@ class SoundRoutines : public SoundBoard {
     g_regs[2] = er2;
     const int done = g_done;
     g_job = at;
-    ASSERT_TRUE(run_until([&] { return g_done != done; }, 5000)) << std::hex << at;
+    ASSERT_TRUE(run_until(
+        [&] {
+          feed_reply();
+          return g_done != done;
+        },
+        5000))
+        << std::hex << at;
+  }
+  // The JVS channel and the reply time-outs set up, interrupts on.
+  void line_up() {
+    run(sp_at::ITU_SETUP);
+    run(sp_at::JVS_SETUP);
+    g_interrupts = true;
+    run_ms(1);
   }
 };
 
@@ -101,6 +187,19 @@ TEST_F(SoundRoutines, SwitchRecordEdgesAndRepeats) {
     if (m16(rec + 4)) repeats.push_back(m16(rec + 0xC));
   }
   EXPECT_EQ(repeats, (std::vector<int>{16, 24, 32, 40, 48, 52, 56, 60}));
+  // The delay, the fast start and the two masks are the main CPU's words:
+  // from 4 at every second count, from 10 at every count.
+  p16(M::REPEAT_DELAY, 4);
+  p16(M::REPEAT_FAST, 10);
+  p16(M::REPEAT_MASK, 1);
+  p16(M::REPEAT_MASK_FAST, 0);
+  step(0);
+  repeats.clear();
+  for (int n = 0; n <= 14; ++n) {
+    step(0x8001);
+    if (m16(rec + 4)) repeats.push_back(m16(rec + 0xC));
+  }
+  EXPECT_EQ(repeats, (std::vector<int>{4, 6, 8, 10, 11, 12, 13, 14}));
 }
 
 TEST_F(SoundRoutines, TimerRecordCountsAndLocksOut) {
@@ -137,6 +236,20 @@ TEST_F(SoundRoutines, BoardSwitchesReadClosed) {
   EXPECT_EQ(m8(blk(0) + nb::PRESENT), 1);
   EXPECT_EQ(m8(blk(5) + nb::ADDR), 5);
   EXPECT_EQ(m32(blk(5) + nb::POLL), sp_at::POLL_NONE);
+  // Coin mechanism 2's new coins go to block 0's first timer count, which
+  // never goes below 0.
+  p16(M::MECH + 0x10, 0);
+  p16(M::MECH2_LAST, 0);
+  p16(blk(0) + nb::TIMERS, 0);
+  const struct {
+    u16 count, timer;
+  } coins[] = {{3, 3}, {1, 1}, {0, 0}, {0xFFFF, 0}, {2, 3}};  // 0 reached exactly; -1 refused
+  for (const auto& c : coins) {
+    p16(M::MECH + 0x10, c.count);
+    run(sp_at::INPUT_SCAN);
+    EXPECT_EQ(m16(blk(0) + nb::TIMERS), c.timer) << c.count;
+    EXPECT_EQ(m16(M::MECH2_LAST), c.count);
+  }
 }
 
 TEST_F(SoundRoutines, InputMapPointers) {
@@ -174,6 +287,112 @@ TEST_F(SoundRoutines, InputMapPointers) {
   run(sp_at::COPY_INPUTS);
   EXPECT_EQ(m16(M::PUB_SWITCH + 10), 0x5A5A);
   EXPECT_EQ(m16(M::PUB_ROTARY), 17) << "rotary movement added";
+  // Mapped words are published; the switch word is also ORed into its
+  // collector; the test word of present blocks only; rotary copied while
+  // the mode word is 0, which the publication then sets.
+  p16(blk(2) + 0x50, 0x1234);
+  p16(M::PUB_SWITCH_OR + 4, 0x0001);
+  p16(blk(1) + 0x9E, 0x0321);
+  p16(blk(4) + 0xBC, 0x0111);
+  p16(blk(4) + 0xBE, 0x0222);
+  p8(blk(3) + nb::PRESENT, 1);
+  p16(blk(3) + nb::TEST, 0x8040);
+  p8(blk(6) + nb::PRESENT, 0);
+  p16(blk(6) + nb::TEST, 0x7777);
+  p16(M::PUB_TEST + 12, 0x5555);
+  p16(M::ROTARY_MODE, 0);
+  run(sp_at::COPY_INPUTS);
+  EXPECT_EQ(m16(M::PUB_SWITCH + 4), 0x1234);
+  EXPECT_EQ(m16(M::PUB_SWITCH_OR + 4), 0x1235);
+  EXPECT_EQ(m16(M::PUB_ANALOG), 0x0321);
+  EXPECT_EQ(m16(M::PUB_SCREEN + 12), 0x0111);
+  EXPECT_EQ(m16(M::PUB_SCREEN + 14), 0x0222);
+  EXPECT_EQ(m16(M::PUB_TEST + 6), 0x8040);
+  EXPECT_EQ(m16(M::PUB_TEST + 12), 0x5555) << "block 6 is not present";
+  EXPECT_EQ(m16(M::PUB_ROTARY), 7) << "copied";
+  EXPECT_EQ(m16(M::ROTARY_MODE), 1);
+}
+
+// The output hold counts down only when armed with 0x3E, and at 0 clears
+// the sixteen output words.
+TEST_F(SoundRoutines, OutputHold) {
+  const struct {
+    u16 hold, after;
+    bool cleared;
+  } rows[] = {{0x3D05, 0x3D05, false}, {0x3E02, 0x3E01, false}, {0x3E00, 0x3E00, true}};
+  for (const auto& r : rows) {
+    for (u32 i = 0; i < 8; ++i) {
+      p16(M::OUTPUT_VALUES + 2 * i, 0x1111);         // 0x083450-0x08345E
+      p16(M::OUTPUT_VALUES + 0x20 + 2 * i, 0x1111);  // 0x083470-0x08347E
+    }
+    p16(M::OUTPUT_VALUES + 0x10, 0x0102);  // a map word between them stays
+    p16(M::OUT_HOLD, r.hold);
+    run(sp_at::OUTPUT_HOLD);
+    EXPECT_EQ(m16(M::OUT_HOLD), r.after) << std::hex << r.hold;
+    EXPECT_EQ(m16(M::OUTPUT_VALUES), r.cleared ? 0 : 0x1111) << std::hex << r.hold;
+    EXPECT_EQ(m16(M::OUTPUT_VALUES + 0x2E), r.cleared ? 0 : 0x1111) << std::hex << r.hold;
+    EXPECT_EQ(m16(M::OUTPUT_VALUES + 0x10), 0x0102);
+  }
+}
+
+// Spends at the edges of the units available, a spend smaller than one
+// coin, the units never negative, and timer count decrements.
+TEST_F(SoundRoutines, CreditAndTimerEdges) {
+  run(sp_at::MAILBOX_TABLES);  // map word 0x0000: block 0's first switch and timer records
+  p16(M::MAP_COIN, 0x0100);
+  p16(M::MAP_REQUEST, SP_REQUEST);
+  run(sp_at::MAP_REQUEST);
+  p8(M::CREDIT_COUNT, 1);
+  p16(M::UNITS_PER_COIN, 3);
+  p16(blk(1) + nb::COINS, 1);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 3);
+  // More than available: dropped.
+  p16(M::UNITS_SPEND, 4);
+  run(sp_at::CREDITS_FIRST);
+  EXPECT_EQ(m16(M::UNITS_SPEND), 0);
+  EXPECT_EQ(m16(M::COIN_DEC), 0);
+  // Less than a coin: kept as the remainder, no coin taken.
+  p16(M::UNITS_SPEND, 1);
+  run(sp_at::CREDITS_FIRST);
+  EXPECT_EQ(m16(M::UNITS_SPEND), 0);
+  EXPECT_EQ(m16(M::UNITS_REMAINDER), 1);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 1);
+  EXPECT_EQ(m16(M::COIN_DEC), 0);
+  EXPECT_EQ(m8(M::SPEND_PROGRESS), 0);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 2) << "3 x 1 coin - 1 spent";
+  // Exactly what is available: 2 + the remainder 1 take the coin.
+  p16(M::UNITS_SPEND, 2);
+  run(sp_at::CREDITS_FIRST);
+  EXPECT_EQ(m16(M::COIN_DEC), 1);
+  EXPECT_EQ(m16(M::UNITS_REMAINDER), 0);
+  EXPECT_EQ(m8(M::SPEND_PROGRESS), 1);
+  p16(blk(1) + nb::COIN_DEC, 0);
+  p16(blk(1) + nb::COINS, 0);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
+  EXPECT_EQ(m16(M::UNITS_SPEND), 0);
+  EXPECT_EQ(m8(M::SPEND_PROGRESS), 0);
+  // Units below 0 give 0 and drop the remainder.
+  p16(M::UNITS_REMAINDER, 2);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
+  EXPECT_EQ(m16(M::UNITS_REMAINDER), 0);
+
+  // Timer counts: a request up to the count is taken off it.
+  const u32 timer = blk(0) + nb::TIMERS;
+  const struct {
+    u16 count, request, after, left;
+  } timers[] = {{5, 6, 5, 6}, {5, 5, 0, 0}, {5, 4, 1, 0}, {5, 0, 5, 0}};
+  for (const auto& t : timers) {
+    p16(timer, t.count);
+    p16(M::TIMER_DEC, t.request);
+    run(sp_at::CREDITS_SECOND);
+    EXPECT_EQ(m16(timer), t.after) << t.request;
+    EXPECT_EQ(m16(M::PUB_TIMER), t.after) << t.request;
+    EXPECT_EQ(m16(M::TIMER_DEC), t.left) << t.request;
+  }
 }
 
 TEST_F(SoundRoutines, CreditsAndCoinDecrements) {
@@ -187,7 +406,8 @@ TEST_F(SoundRoutines, CreditsAndCoinDecrements) {
   run(sp_at::CREDITS_SECOND);
   EXPECT_EQ(m16(M::PUB_COIN), 5);
   EXPECT_EQ(m16(M::UNITS_AVAILABLE), 15);
-  // A spend of 4 units takes 2 coins; 2 units remain for the next spend.
+  // A spend of 4 units at 3 a coin takes 1 coin; the 1 unit over is kept
+  // as the remainder for the next spend.
   p16(M::UNITS_SPEND, 4);
   run(sp_at::CREDITS_FIRST);
   EXPECT_EQ(m16(M::COIN_DEC), 1);
@@ -206,6 +426,20 @@ TEST_F(SoundRoutines, CreditsAndCoinDecrements) {
   run(sp_at::CREDITS_FIRST);
   EXPECT_EQ(m16(M::COIN_DEC), 0);
   EXPECT_EQ(m16(blk(1) + nb::COIN_DEC), 0);
+  // One equal to the count (all 4 coins left) is handed on.
+  p16(M::COIN_DEC, 4);
+  run(sp_at::CREDITS_FIRST);
+  EXPECT_EQ(m16(M::COIN_DEC), 4);
+  EXPECT_EQ(m16(blk(1) + nb::COIN_DEC), 4);
+  EXPECT_EQ(m8(M::COIN_PROGRESS), 1);
+  p16(blk(1) + nb::COIN_DEC, 0);
+  p16(blk(1) + nb::COINS, 0);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::COIN_DEC), 0);
+  EXPECT_EQ(m8(M::COIN_PROGRESS), 0);
+  EXPECT_EQ(m16(M::PUB_COIN), 0);
+  p16(blk(1) + nb::COINS, 4);
+  run(sp_at::CREDITS_SECOND);
   // Units per coin 0: the spend is dropped; a credit count out of range
   // leaves the credit table alone.
   p16(M::UNITS_PER_COIN, 0);
@@ -308,6 +542,243 @@ TEST_F(SoundRoutines, ReceivedFrames) {
   arrive({0xE0, 0x00, 0x05, 0x01, 0xE0, 0x00, 0x03, 0x01, 0x01, 0x05});
   EXPECT_EQ(m8(M::REPLY_READY), 1);
   EXPECT_EQ(m8(M::RX + 2), 3);
+}
+
+// The function list of a node: each descriptor into its input block
+// (clamped to what the block holds) and node information record; codes
+// above 0x1F and unknown codes are skipped; the list ends at code 0.
+TEST_F(SoundRoutines, FeatureListFillsTheBlockAndTheRecord) {
+  line_up();
+  const std::vector<u8> versions = {0x01, 0x01, 0x13, 0x01, 0x30, 0x01, 0x10, 0x01};
+  auto reply_with = [&](std::vector<u8> list) {
+    std::vector<u8> r = versions;
+    r.insert(r.end(), list.begin(), list.end());
+    g_answer = [r](const request&) { return r; };
+  };
+  reply_with({0x01, 0x03, 0x14, 0x00, 0x02, 0x03, 0x00, 0x00, 0x03, 0x09, 0x00, 0x00, 0x04, 0x05, 0x00, 0x00,
+              0x05, 0x00, 0x00, 0x00, 0x06, 0x0A, 0x0B, 0x05, 0x10, 0x07, 0x00, 0x00, 0x11, 0x08, 0x00, 0x00,
+              0x12, 0x41, 0x00, 0x00, 0x13, 0x06, 0x00, 0x00, 0x14, 0x1E, 0x02, 0x00, 0x15, 0x00, 0x00, 0x00,
+              0x16, 0x01, 0x01, 0x00, 0x21, 0x01, 0x08, 0x00,  // no function; 0x21 is not 0x01
+              0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00});  // after the end mark: not read
+  const u32 b = blk(1), i = inf(1);
+  run(sp_at::FEATURES, 0, b);
+  EXPECT_EQ(h8b::sub.er[0] & 0xFF, 1u);
+  ASSERT_EQ(g_requests.size(), 1u);
+  EXPECT_EQ(g_requests[0][0], 1) << "to the block's node";
+  EXPECT_EQ(m8(b + nb::VERSIONS), 0x13);
+  EXPECT_EQ(m8(b + nb::VERSIONS + 1), 0x30);
+  EXPECT_EQ(m8(b + nb::VERSIONS + 2), 0x10);
+  const struct {
+    u32 at;
+    u8 v;
+  } bytes[] = {{b + nb::PLAYERS, 2},      {b + nb::SW_BYTES, 3},    {b + nb::SLOTS, 2},       {b + nb::ANALOG_CH, 8},
+               {b + nb::ROTARY_CH, 4},    {b + nb::KEYCODE, 1},     {b + nb::SCREEN_XBITS, 0x0A},
+               {b + nb::SCREEN_YBITS, 0x0B}, {b + nb::SCREEN_CH, 4}, {b + nb::CARD, 7},       {b + nb::HOPPER, 8},
+               {b + nb::OUT_BYTES, 8},    {b + nb::AOUT_CH, 4},     {b + nb::CHAR_W, 0x1E},   {b + nb::CHAR_H, 2},
+               {b + nb::BACKUP, 1},       {i + ni::ROTARY, 5},      {i + ni::SCREEN, 5},      {i + ni::AOUT, 6}};
+  for (const auto& x : bytes) EXPECT_EQ(m8(x.at), x.v) << std::hex << x.at;
+  EXPECT_EQ(m16(i + ni::SWITCHES), 0x0314) << "players x 256 + switches, as reported";
+  EXPECT_EQ(m16(i + ni::COINS), 3);
+  EXPECT_EQ(m16(i + ni::ANALOG), 9);
+  EXPECT_EQ(m16(i + ni::OUTPUTS), 0x41);
+  EXPECT_EQ(m16(i + ni::FEATURES), 0x000E) << "keycode, backup, character output";
+
+  // Bytes per player and output bytes round up to whole bytes.
+  const struct {
+    u8 code, p1, p2;
+    u32 at;
+    u8 v;
+  } rounding[] = {{0x01, 1, 8, nb::SW_BYTES, 1}, {0x01, 1, 9, nb::SW_BYTES, 2}, {0x01, 1, 32, nb::SW_BYTES, 4},
+                  {0x01, 1, 33, nb::SW_BYTES, 4}, {0x12, 56, 0, nb::OUT_BYTES, 7}, {0x12, 57, 0, nb::OUT_BYTES, 8}};
+  for (const auto& r : rounding) {
+    reply_with({r.code, r.p1, r.p2, 0x00, 0x00, 0x00, 0x00, 0x00});
+    run(sp_at::FEATURES, 0, b);
+    EXPECT_EQ(m8(b + r.at), r.v) << int(r.code) << " " << int(r.p1) << " " << int(r.p2);
+  }
+  // A report other than 1 fails the request.
+  const u8 failed = m8(M::FAILED);
+  g_answer = [](const request&) { return std::vector<u8>{0x01, 0x01, 0x13, 0x02, 0x30}; };
+  run(sp_at::FEATURES, 0, b);
+  EXPECT_EQ(h8b::sub.er[0] & 0xFF, 0u);
+  EXPECT_EQ(m8(M::FAILED), u8(failed + 1));
+}
+
+// The identification text against the maker's prefix ("TEST " in the test
+// ROM) and the board table (one entry, "I/O BOARD"): a match gives its flag
+// word, a maker's board without a match 0x00FF0000, another maker's 0.
+TEST_F(SoundRoutines, IdentificationMatch) {
+  const struct {
+    const char* text;
+    u8 vendor;
+    u16 flags, features;
+  } rows[] = {
+      {"TEST I/O BOARD;VER1.0", 0x41, 0x0201, 0x020F},
+      {"TEST I/O BOAR", 0xFF, 0x0000, 0x000E},
+      {"TEST ", 0xFF, 0x0000, 0x000E},
+      {"TESTI/O BOARD", 0x00, 0x0000, 0x000E},
+      {"OTHER I/O BOARD", 0x00, 0x0000, 0x000E},
+  };
+  const u32 b = blk(2), i = inf(2);
+  for (const auto& r : rows) {
+    p8(b + nb::ADDR, 2);
+    p8(b + nb::VENDOR_XFER, 7);
+    p16(i + ni::FEATURES, 0x000E);  // from the function list: kept
+    std::memcpy(&ram(i + ni::IDENT), r.text, std::strlen(r.text) + 1);
+    run(sp_at::IDENT_MATCH, 0, b);
+    EXPECT_EQ(m8(b + nb::VENDOR), r.vendor) << r.text;
+    EXPECT_EQ(m8(i + ni::VENDOR), r.vendor) << r.text;
+    EXPECT_EQ(m16(b + nb::FLAGS), r.flags) << r.text;
+    EXPECT_EQ(m16(i + ni::FEATURES), r.features) << r.text;
+    EXPECT_EQ(m8(b + nb::VENDOR_XFER), r.flags & 1) << r.text;
+  }
+}
+
+TEST_F(SoundRoutines, PollRoutineChoice) {
+  const struct {
+    u8 vendor, players, bytes, slots;
+    u32 poll;
+  } rows[] = {
+      {0x90, 0, 0, 0, sp_at::POLL_90},       {0xAF, 1, 1, 1, sp_at::POLL_SKIP}, {0x41, 1, 1, 1, sp_at::STANDARD_POLL},
+      {0x00, 1, 1, 1, sp_at::STANDARD_POLL}, {0x41, 0, 1, 1, sp_at::POLL_NONE}, {0x41, 1, 0, 1, sp_at::POLL_NONE},
+      {0x41, 1, 1, 0, sp_at::POLL_NONE},
+  };
+  const u32 b = blk(3);
+  for (const auto& r : rows) {
+    p8(b + nb::VENDOR, r.vendor);
+    p8(b + nb::PLAYERS, r.players);
+    p8(b + nb::SW_BYTES, r.bytes);
+    p8(b + nb::SLOTS, r.slots);
+    run(sp_at::CHOOSE_POLL, 0, b);
+    EXPECT_EQ(m32(b + nb::POLL), r.poll) << std::hex << int(r.vendor) << " " << int(r.players) << int(r.bytes)
+                                         << int(r.slots);
+  }
+}
+
+// The standard poll of a node with two players of three switch bytes, two
+// coin slots, analog, rotary and screen position inputs and an output byte.
+class StandardPoll : public SoundRoutines {
+ protected:
+  void SetUp() override {
+    SoundRoutines::SetUp();
+    line_up();
+    const u32 b = blk(1);
+    const struct {
+      u32 at;
+      u8 v;
+    } setup[] = {{nb::PRESENT, 1},   {nb::PLAYERS, 2},     {nb::SW_BYTES, 3}, {nb::SLOTS, 2},
+                 {nb::ANALOG_CH, 2}, {nb::ROTARY_CH, 1},   {nb::SCREEN_CH, 2}, {nb::SCREEN_NEXT, 1},
+                 {nb::VENDOR, 0x41}, {nb::OUT_BYTES, 1},   {nb::OUTPUTS, 0x80}};
+    for (const auto& x : setup) p8(b + x.at, x.v);
+    p16(b + nb::COINS, 0x0C05);
+    p16(b + nb::COINS + 2, 1);
+    p16(b + nb::COIN_DEC, 2);      // slot 1: 2 of 0x0C05, sent
+    p16(b + nb::COIN_DEC + 2, 3);  // slot 2: 3 of 1, dropped
+  }
+  void poll() { run(sp_at::STANDARD_POLL, 0, blk(1)); }
+  // Status 1, then the reports in request order.
+  const std::vector<u8> good_ = {0x01, 0x01, 0x80, 0x41, 0x02, 0x03, 0x04, 0x05, 0x06,  // test, 2 x 3 switch bytes
+                                 0x01,                                                  // the decrement
+                                 0x01, 0x40, 0x03, 0x00, 0x01,                          // coins
+                                 0x01, 0x12, 0x34, 0x56, 0x78,                          // analog
+                                 0x01, 0x0A, 0x0B,                                      // rotary
+                                 0x01, 0x01, 0x23, 0x04, 0x56,                          // screen position 2
+                                 0x01};                                                 // outputs
+};
+
+TEST_F(StandardPoll, OneFrameAsksForEverythingAndTheReplyFillsTheBlock) {
+  g_answer = [this](const request&) { return good_; };
+  poll();
+  ASSERT_EQ(g_requests.size(), 1u);
+  EXPECT_EQ(g_requests[0], (request{0x01, 19, 0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21, 0x02, 0x22, 0x02, 0x23,
+                                    0x01, 0x25, 0x02, 0x32, 0x01, 0x80}));
+  const u32 b = blk(1);
+  EXPECT_EQ(m8(b + nb::TEST), 0x80);
+  // Three bytes a player: two switch records and two timer records each.
+  EXPECT_EQ(m16(b + nb::SWITCHES), 0x4102);
+  EXPECT_EQ(m8(b + nb::SWITCHES + 0x10), 0x03);
+  EXPECT_EQ(m16(b + nb::SWITCHES + 0x20), 0x0405);
+  EXPECT_EQ(m8(b + nb::SWITCHES + 0x30), 0x06);
+  EXPECT_EQ(m8(b + nb::TIMERS + 2) & 0x80, 0x80) << "bit 6 of player 1's first byte";
+  EXPECT_EQ(m8(b + nb::TIMERS + 8 + 2) & 0x80, 0) << "player 2's first timer record";
+  EXPECT_EQ(m16(b + nb::COIN_DEC), 0) << "reported done";
+  EXPECT_EQ(m16(b + nb::COIN_DEC + 2), 0) << "more than the count: dropped, not sent";
+  EXPECT_EQ(m16(b + nb::COIN_COND), 0x4000);
+  EXPECT_EQ(m16(b + nb::COINS), 3);
+  EXPECT_EQ(m16(b + nb::COINS + 2), 1);
+  EXPECT_EQ(m16(b + nb::ANALOG), 0x1234);
+  EXPECT_EQ(m16(b + nb::ANALOG + 2), 0x5678);
+  EXPECT_EQ(m16(b + nb::ROTARY), 0x0A0B);
+  EXPECT_EQ(m16(b + nb::SCREEN + 4), 0x0123) << "the channel the cursor named";
+  EXPECT_EQ(m16(b + nb::SCREEN + 6), 0x0456);
+  EXPECT_EQ(m8(b + nb::SCREEN_NEXT), 0) << "the cursor wraps at the channel count";
+  EXPECT_EQ(m8(M::FAILED), 0);
+  // Without a vendor type the outputs are not sent.
+  p8(b + nb::VENDOR, 0);
+  g_answer = nullptr;
+  g_requests.clear();
+  poll();
+  ASSERT_GE(g_requests.size(), 1u);
+  EXPECT_EQ(std::vector<u8>(g_requests[0].end() - 2, g_requests[0].end()), (std::vector<u8>{0x25, 0x01}))
+      << "the frame ends with the screen position command, now for channel 1";
+}
+
+// A lost poll without decrements is sent once more; a second loss counts as
+// a failed request.
+TEST_F(StandardPoll, ALostPollIsSentOnceMore) {
+  p16(blk(1) + nb::COIN_DEC, 0);
+  p16(blk(1) + nb::COIN_DEC + 2, 0);
+  int n = 0;
+  std::vector<u8> reply = good_;
+  reply.erase(reply.begin() + 9);  // no decrement report
+  g_answer = [&](const request&) { return ++n == 1 ? std::vector<u8>{} : reply; };
+  poll();
+  EXPECT_EQ(g_requests.size(), 2u);
+  EXPECT_EQ(g_requests[1], g_requests[0]);
+  EXPECT_EQ(m16(M::RESENT), 1);
+  EXPECT_EQ(m16(M::RESENT_OK), 1);
+  EXPECT_EQ(m16(blk(1) + nb::ANALOG), 0x1234) << "the second reply is parsed";
+  g_answer = nullptr;
+  g_requests.clear();
+  poll();
+  EXPECT_EQ(g_requests.size(), 2u);
+  EXPECT_EQ(m16(M::RESENT), 2);
+  EXPECT_EQ(m16(M::RESENT_OK), 1);
+  EXPECT_EQ(m8(M::FAILED), 1);
+}
+
+// A lost poll that carried a decrement is not repeated: the coins are read
+// back (twice at most) to tell whether the node applied it.
+TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
+  const struct {
+    const char* name;
+    std::vector<u8> coins;  // the reply to the coin read; empty: none
+    u16 count, cond, pending;
+    u32 flag;  // the counter that moves
+  } rows[] = {
+      {"count moved: applied", {0x01, 0x01, 0x4C, 0x03, 0x00, 0x01}, 0x0C03, 0x4000, 0, M::RECOVERY_APPLIED},
+      {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x00, 0x01}, 0x0C05, 0x0000, 2,
+       M::RECOVERY_PENDING},
+      {"no coin read: dropped", {}, 0x0C05, 0x0000, 0, M::RECOVERY_FAILED},
+  };
+  for (const auto& r : rows) {
+    SetUp();
+    p16(blk(1) + nb::COIN_COND, 0x8000);
+    const std::vector<u8> coins = r.coins;
+    g_answer = [coins](const request& q) { return q[2] == 0x21 ? coins : std::vector<u8>{}; };
+    poll();
+    const size_t reads = r.coins.empty() ? 2 : 1;
+    ASSERT_EQ(g_requests.size(), 1 + reads) << r.name;
+    EXPECT_EQ(g_requests[0][2], 0x20) << r.name;
+    for (size_t k = 1; k <= reads; ++k) EXPECT_EQ(g_requests[k], (request{0x01, 0x03, 0x21, 0x02})) << r.name;
+    EXPECT_EQ(m16(M::RESENT), 0) << r.name << ": the poll is not repeated";
+    EXPECT_EQ(m16(blk(1) + nb::COINS), r.count) << r.name;
+    EXPECT_EQ(m16(blk(1) + nb::COIN_DEC), r.pending) << r.name;
+    if (!r.coins.empty()) {
+      EXPECT_EQ(m16(blk(1) + nb::COIN_COND), r.cond) << r.name;
+    }
+    for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)})
+      EXPECT_EQ(m8(f), f == r.flag ? 1 : 0) << r.name << " " << std::hex << f;
+  }
 }
 
 // Without a node on the bus every attempt of the bus start fails in the

@@ -158,6 +158,23 @@ TEST_F(Aim, WorldSizeAndDistance) {
   ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
   EXPECT_NEAR(hit[2], -5.0f, 1e-5f);  // world z = base z - distance
   EXPECT_NEAR(nx, 0.5f, 1e-6f);
+  // Off the axis the distance moves the origin in base space: scale 0.5,
+  // distance 1, origin z 0.5 give base z (0.5 + 1) / 0.5 = 3, so the ray
+  // (0.1, 0.1, -1) meets the quad at base z -4 after t = 7, at (0.7, 0.7):
+  // picture column 320 + 500 x 0.7 / 4 = 407.5, row 240 - 87.5 = 152.5.
+  // (A distance taken away would give base z -1 and column 345.)
+  Frame g;
+  const int e2 = g.entry(1, 0, 0, 500.0f);
+  g.rect(e2, 10, 220, 140, 420, 340, 4.0f);  // -0.8..0.8 at base z -4
+  prepare(g);
+  qvr_world_scale = 0.5f;
+  qvr_view_distance = 1.0f;
+  ASSERT_TRUE(aim(0, 0, 0.5f, 0.1f, 0.1f, -1));
+  EXPECT_NEAR(nx, 407.5f / 640.0f, 1e-5f);
+  EXPECT_NEAR(ny, 152.5f / 480.0f, 1e-5f);
+  EXPECT_NEAR(hit[0], 0.35f, 1e-5f);
+  EXPECT_NEAR(hit[1], 0.35f, 1e-5f);
+  EXPECT_NEAR(hit[2], -3.0f, 1e-5f);  // base z -4 x 0.5 - 1
 }
 
 TEST_F(Aim, RaysThatAreNotFiniteAimNowhere) {
