@@ -168,8 +168,10 @@ TEST_F(K9t4, KeyOnKeyOffAndTheStrobe) {
   k9t4_write(&chip_, 0, 0x0012, 0x00FF);
   k9t4_write(&chip_, 0, 0x3400, 0xFF00);
   EXPECT_EQ(k9t4_read(&chip_, 0), 0x3412);
-  k9t4_write(&chip_, 0x300, 0xFFFF, 0xFFFF);
-  EXPECT_EQ(k9t4_read(&chip_, 0x300), 0);
+  for (u32 index : {0x100u, 0x1FFu, 0x201u, 0x203u, 0x300u}) {
+    k9t4_write(&chip_, index, 0xFFFF, 0xFFFF);
+    EXPECT_EQ(k9t4_read(&chip_, index), 0) << std::hex << index;
+  }
   k9t4_write(&chip_, K9T4_CONTROL, 0x0E9F, 0xFFFF);
   EXPECT_EQ(k9t4_read(&chip_, K9T4_CONTROL), 0x0E9F);
 }

@@ -188,9 +188,10 @@ TEST_F(SoundRoutines, SwitchRecordEdgesAndRepeats) {
   }
   EXPECT_EQ(repeats, (std::vector<int>{16, 24, 32, 40, 48, 52, 56, 60}));
   // The delay, the fast start and the two masks are the main CPU's words:
-  // from 4 at every second count, from 10 at every count.
+  // from 4 at every second count, from 11 (the fast mask from there on) at
+  // every count.
   p16(M::REPEAT_DELAY, 4);
-  p16(M::REPEAT_FAST, 10);
+  p16(M::REPEAT_FAST, 11);
   p16(M::REPEAT_MASK, 1);
   p16(M::REPEAT_MASK_FAST, 0);
   step(0);
@@ -379,6 +380,24 @@ TEST_F(SoundRoutines, CreditAndTimerEdges) {
   run(sp_at::CREDITS_SECOND);
   EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
   EXPECT_EQ(m16(M::UNITS_REMAINDER), 0);
+
+  // Entries past the count are left alone; 32 entries are all used.
+  p16(M::UNITS_PER_COIN + 2, 1);
+  p16(M::PUB_COIN + 2, 5);
+  p16(M::UNITS_PER_COIN + 62, 1);
+  p16(M::PUB_COIN + 62, 6);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE + 2), 0);
+  p8(M::CREDIT_COUNT, 32);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE + 62), 6);
+  p8(M::CREDIT_COUNT, 1);
+  // Units of exactly 0 keep the remainder.
+  p16(blk(1) + nb::COINS, 1);
+  p16(M::UNITS_REMAINDER, 3);
+  run(sp_at::CREDITS_SECOND);
+  EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
+  EXPECT_EQ(m16(M::UNITS_REMAINDER), 3);
 
   // Timer counts: a request up to the count is taken off it.
   const u32 timer = blk(0) + nb::TIMERS;
@@ -755,14 +774,16 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     u16 count, cond, pending;
     u32 flag;  // the counter that moves
   } rows[] = {
-      {"count moved: applied", {0x01, 0x01, 0x4C, 0x03, 0x00, 0x01}, 0x0C03, 0x4000, 0, M::RECOVERY_APPLIED},
-      {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x00, 0x01}, 0x0C05, 0x0000, 2,
+      {"count moved: applied", {0x01, 0x01, 0x4C, 0x03, 0x0C, 0x06}, 0x0C03, 0x4000, 0, M::RECOVERY_APPLIED},
+      {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x0C, 0x07}, 0x0C05, 0x0000, 2,
        M::RECOVERY_PENDING},
       {"no coin read: dropped", {}, 0x0C05, 0x0000, 0, M::RECOVERY_FAILED},
   };
   for (const auto& r : rows) {
     SetUp();
     p16(blk(1) + nb::COIN_COND, 0x8000);
+    p16(blk(1) + nb::COINS + 2, 0x0C07);  // slot 2 sends 1 of 0x0C07
+    p16(blk(1) + nb::COIN_DEC + 2, 1);
     const std::vector<u8> coins = r.coins;
     g_answer = [coins](const request& q) { return q[2] == 0x21 ? coins : std::vector<u8>{}; };
     poll();
@@ -776,9 +797,185 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     if (!r.coins.empty()) {
       EXPECT_EQ(m16(blk(1) + nb::COIN_COND), r.cond) << r.name;
     }
+    EXPECT_EQ(m16(blk(1) + nb::COIN_DEC + 2), r.pending ? 1 : 0) << r.name << ": slot 2 alike";
+    const int slots = r.flag == M::RECOVERY_FAILED ? 1 : 2;  // a failed read counts once
     for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)})
-      EXPECT_EQ(m8(f), f == r.flag ? 1 : 0) << r.name << " " << std::hex << f;
+      EXPECT_EQ(m8(f), f == r.flag ? slots : 0) << r.name << " " << std::hex << f;
   }
+}
+
+// Clearing keeps what the list of cleared fields leaves out: the flag word,
+// the rotary words, the stamp, the unnamed bytes and word +0x6 of each
+// switch record.
+TEST_F(SoundRoutines, ClearingKeepsTheUnlistedFields) {
+  const u32 b = blk(7);
+  for (u32 i = 0; i < 0x100; ++i) p8(b + i, 0xAA);
+  run(sp_at::CLEAR_BLOCKS);
+  const struct {
+    u32 first, last;
+  } kept[] = {{0x05, 0x05}, {0x0F, 0x0F}, {0x1C, 0x25}, {0x2C, 0x2F}, {0x34, 0x37}, {0x3C, 0x3F},
+              {0x46, 0x47}, {0x56, 0x57}, {0x66, 0x67}, {0x76, 0x77}, {0xC0, 0xF7}, {0xFC, 0xFF}};
+  for (u32 i = 1; i < 0xF8; ++i) {
+    bool keep = false;
+    for (const auto& k : kept) keep = keep || (i >= k.first && i <= k.last);
+    EXPECT_EQ(m8(b + i), keep ? 0xAA : 0x00) << std::hex << i;
+  }
+  EXPECT_EQ(m8(b + nb::ADDR), 7);
+  EXPECT_EQ(m32(b + nb::POLL), sp_at::POLL_NONE);
+}
+
+// Which records of a present node the scan processes: players x ((bytes +
+// 1) / 2) switch records and one timer record a player, none without
+// players or bytes.
+TEST_F(SoundRoutines, ScanProcessesEachPlayersRecords) {
+  const struct {
+    u8 players, bytes;
+    int records, timers;
+  } rows[] = {{1, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 1, 1}, {1, 3, 2, 1}, {2, 1, 2, 2}, {2, 4, 4, 2}};
+  const u32 b = blk(2);
+  for (const auto& r : rows) {
+    run(sp_at::CLEAR_BLOCKS);
+    p8(b + nb::PRESENT, 1);
+    p8(b + nb::PLAYERS, r.players);
+    p8(b + nb::SW_BYTES, r.bytes);
+    for (u32 k = 0; k < 4; ++k) {
+      p16(b + nb::SWITCHES + 0x10 * k, u16(0x1230 + k));
+      p8(b + nb::TIMERS + 4 * k + 2, 0x80);  // input active
+    }
+    run(sp_at::INPUT_SCAN);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(m16(b + nb::SWITCHES + 0x10 * k + 0xE), k < r.records ? 0x1230 + k : 0)
+          << int(r.players) << "x" << int(r.bytes) << " switch record " << k;
+      EXPECT_EQ(m8(b + nb::TIMERS + 4 * k + 2) & 0x20, k < r.timers ? 0x20 : 0)
+          << int(r.players) << "x" << int(r.bytes) << " timer record " << k;
+    }
+  }
+}
+
+// A coin counts when the switch was closed for 2 to 0x3F samples (0xEE for
+// mechanism 2, which has no upper limit of its own below that) and then
+// open for the release and four more samples; closing again before that
+// discards it.
+TEST_F(SoundRoutines, CoinMechanismPulseLengths) {
+  const struct {
+    u32 mech;
+    int closed, open, reclosed;
+    u16 counted;
+  } rows[] = {
+      {0, 1, 5, 0, 0},    {0, 2, 5, 0, 1},    {0, 0x3F, 5, 0, 1}, {0, 0x40, 5, 0, 0}, {1, 0x40, 5, 0, 0},
+      {2, 0x40, 5, 0, 1}, {2, 0xEE, 5, 0, 1}, {2, 0xEF, 5, 0, 0}, {2, 0x100, 5, 0, 0}, {0, 2, 4, 0, 0},
+      {0, 2, 4, 1, 0},
+  };
+  for (const auto& r : rows) {
+    run(sp_at::MAILBOX_TABLES);
+    std::vector<u8> samples;
+    const u8 bit = u8(1 << r.mech);  // the test ROM numbers mechanism m's input bit m
+    samples.insert(samples.end(), size_t(r.closed), bit);
+    samples.insert(samples.end(), size_t(r.open), 0);
+    samples.insert(samples.end(), size_t(r.reclosed), bit);
+    samples.insert(samples.end(), size_t(r.reclosed ? 5 : 0), 0);
+    u32 at = m32(M::RING_READ);
+    for (size_t i = 0; i < samples.size();) {
+      for (int n = 0; n < 32 && i < samples.size(); ++n, ++i) {
+        p8(at, samples[i]);
+        at = at + 1 == M::RING_END ? u32(M::RING) : at + 1;
+      }
+      run(sp_at::COIN_MECHS, at);
+    }
+    EXPECT_EQ(m16(M::MECH + 8 * r.mech), r.counted)
+        << "mechanism " << r.mech << ": " << r.closed << " closed, " << r.open << " open";
+  }
+}
+
+// A decrement equal to the slot's count is sent; analog outputs go with a
+// node that has a vendor type.
+TEST_F(StandardPoll, EqualCountAndAnalogOutputsInTheRequest) {
+  const u32 b = blk(1);
+  p16(b + nb::COINS, 2);
+  p16(b + nb::COIN_DEC, 2);
+  p16(b + nb::COIN_DEC + 2, 0);
+  p8(b + nb::AOUT_CH, 1);
+  p16(b + nb::AOUTS, 0x1234);
+  poll();
+  ASSERT_GE(g_requests.size(), 1u);
+  EXPECT_EQ(g_requests[0], (request{0x01, 23, 0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21, 0x02, 0x22, 0x02, 0x23,
+                                    0x01, 0x25, 0x02, 0x32, 0x01, 0x80, 0x33, 0x01, 0x12, 0x34}));
+}
+
+// A node's failed polls count up to 0xFFF0 and stay there.
+TEST_F(SoundRoutines, FailedPollsStopAt0xFFF0) {
+  run(sp_at::MAILBOX_TABLES);
+  run(sp_at::CLEAR_BLOCKS);
+  const u32 b = blk(5);
+  p8(b + nb::PRESENT, 1);
+  p16(b + nb::FAILED, 0xFFEF);
+  run(sp_at::POLLING);
+  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
+  run(sp_at::POLLING);
+  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
+}
+
+// Output words to the nodes through their pointers.
+TEST_F(SoundRoutines, OutputWordsGoToTheMappedNodes) {
+  run(sp_at::MAILBOX_TABLES);
+  p16(M::MAP_OUTPUT + 4, 0x0302);
+  p16(M::MAP_AOUT + 2, 0x0201);
+  p16(M::MAP_REQUEST, SP_REQUEST);
+  run(sp_at::MAP_REQUEST);
+  p16(M::OUTPUT_VALUES + 4, 0x8001);
+  p16(M::AOUT_VALUES + 2, 0x4321);
+  run(sp_at::OUTPUTS);
+  run(sp_at::ANALOG_OUTPUTS);
+  EXPECT_EQ(m16(blk(3) + nb::OUTPUTS + 4), 0x8001);
+  EXPECT_EQ(m16(blk(2) + nb::AOUTS + 2), 0x4321);
+}
+
+// The identification text is kept to 101 bytes with its terminator.
+TEST_F(SoundRoutines, IdentificationTextIsCutAt100Characters) {
+  line_up();
+  const u32 b = blk(1), i = inf(1);
+  p8(i + ni::IDENT + 101, 0x5A);
+  std::vector<u8> reply = {0x01, 0x01};
+  reply.insert(reply.end(), 120, 'A');
+  reply.push_back(0);
+  g_answer = [reply](const request&) { return reply; };
+  run(sp_at::IDENT_REQUEST, 0, b);
+  EXPECT_EQ(h8b::sub.er[0] & 0xFF, 1u);
+  EXPECT_EQ(g_requests.at(0), (request{0x01, 0x02, 0x10}));
+  EXPECT_EQ(text(i + ni::IDENT), std::string(100, 'A'));
+  EXPECT_EQ(m8(i + ni::IDENT + 101), 0x5A) << "nothing written past the 101 bytes";
+}
+
+// The vendor status request goes only to a node with a vendor type and bit
+// 15 of its flag word; the others pass the step without a frame.
+TEST_F(SoundRoutines, VendorStatusOnlyForMarkedNodes) {
+  line_up();
+  const u32 b = blk(1);
+  const struct {
+    u8 vendor;
+    u16 flags;
+    bool asks;
+  } rows[] = {{0x00, 0x8000, false}, {0x41, 0x7FFF, false}, {0x41, 0x8000, true}};
+  for (const auto& r : rows) {
+    g_requests.clear();
+    p8(b + nb::VENDOR, r.vendor);
+    p16(b + nb::FLAGS, r.flags);
+    const u8 failed = m8(M::FAILED);
+    run(sp_at::VENDOR_STATUS, 0, b);
+    if (!r.asks) {
+      EXPECT_TRUE(g_requests.empty()) << int(r.vendor) << " " << r.flags;
+      EXPECT_EQ(h8b::sub.er[0] & 0xFF, 1u);
+      continue;
+    }
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0], (request{0x01, 0x05, 0x70, 0x04, 0x70, 0x02}));
+    EXPECT_EQ(h8b::sub.er[0] & 0xFF, 0u) << "no reply";
+    EXPECT_EQ(m8(M::FAILED), u8(failed + 1));
+  }
+  // A report other than 1 at the first command fails the request.
+  g_answer = [](const request&) { return std::vector<u8>{0x01, 0x02, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44}; };
+  run(sp_at::VENDOR_STATUS, 0, b);
+  EXPECT_EQ(h8b::sub.er[0] & 0xFF, 0u);
 }
 
 // Without a node on the bus every attempt of the bus start fails in the
