@@ -42,6 +42,7 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
   return {x, 0};
 }
 
+FS_SEQUENCED(arc_finish);
 // The end of the arctangent of u with the code's One and constant, at `at`
 // (the blez on the code), in the layout of the arctangent (its codes 1 and -1
 // share one subtraction) or of the arcsine (each code has its own). Returns

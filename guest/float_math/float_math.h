@@ -135,6 +135,7 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
   return {f0, f2, f4};
 }
 
+FS_SEQUENCED(newton_root);
 // Newton's iteration for the square root of a (loop at `head`, six
 // instructions a pass): x <- (a / x + x) / d from `start`, while the new
 // estimate is strictly below the last one. Returns the last estimate that

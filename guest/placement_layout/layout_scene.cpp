@@ -39,7 +39,8 @@ fs layout_time() {
   if (s32(e) >= 0) return fs::cvt(s32(e));
   const u32 u = (e >> 1) | (e & 1u);
   g::charge(4);
-  return fs::cvt(s32(u)) + fs::cvt(s32(u));
+  const fs t0 = fs::cvt(s32(u));
+  return t0 + fs::cvt(s32(u));
 }
 
 // A single as an unsigned count: above the threshold through the top bit.
@@ -157,12 +158,14 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
         fs c1, s1, s2, c2;
         if (!fcall(kCosine, site, angle, &c1)) return false;
         if (!fcall(kSine, site + 0x10u, angle, &s1)) return false;
-        const s32 x = fs::trunc(c1 * k1 + s1 * k2);
+        const fs t0 = c1 * k1;
+        const s32 x = fs::trunc(t0 + s1 * k2);
         if (!fcall(kSine, site + 0x20u, angle, &s2)) return false;
         if (!fcall(kCosine, site + 0x30u, angle, &c2)) return false;
         g::pc(site + 0x38u);
         const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
-        const s32 z = fs::trunc(s2 * k3 - c2 * k4);
+        const fs t1 = s2 * k3;
+        const s32 z = fs::trunc(t1 - c2 * k4);
         g::charge(10);
         if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewTurn))))) return false;
       }

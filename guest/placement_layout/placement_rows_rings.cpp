@@ -6,6 +6,7 @@
 #include "guest/placement_layout/placement_layout.h"
 
 using namespace placement_layout;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -31,7 +32,7 @@ void write_entry(u32 k, s32 x, s32 y, s32 z) {
   g::charge(6);
 }
 
-fs gap(u32 k) { return g::rdf(front(k)) + g::rdf(back(k - 1u)); }
+fr gap(u32 k) { return g::rdf(front(k)) + g::rdf(back(k - 1u)); }
 
 // Mode 0: two straight rows.
 void rows(u32 sp, fs phase) {
@@ -62,7 +63,8 @@ void rows(u32 sp, fs phase) {
     g::pc(0x80098974u);
     sway_hop(p + c(0x802C11BCu), 0x802C11C0u, hop_at, sway_at);
     g::pc(0x80098A4Cu);
-    const s32 x = fs::trunc(c(kLayoutB) * c(0x802C11C4u) + fs::cvt(10 * g::rds32(sway_at)));
+    const fs t0 = c(kLayoutB) * c(0x802C11C4u);
+    const s32 x = fs::trunc(t0 + fs::cvt(10 * g::rds32(sway_at)));
     const s32 z = fs::trunc((-d) * c(0x802C11C4u));
     write_entry(u32(k), x, g::rds32(hop_at), z);
     g::wr32(placement(u32(k)) + 12u, 0);

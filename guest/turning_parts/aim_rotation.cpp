@@ -6,7 +6,9 @@
 namespace turning_parts {
 
 fs length(fs a, fs b, fs c) {
-  const fs q = ((a * a) + (b * b)) + (c * c);
+  const fs t0 = a * a;
+  const fs t1 = t0 + (b * b);
+  const fs q = t1 + (c * c);
   const fs zero{};
   return g::lt(q, zero) ? zero : fs::sqrt(q);
 }

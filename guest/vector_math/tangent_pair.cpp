@@ -9,6 +9,7 @@ using g::fs;
 
 namespace {
 
+FS_SEQUENCED(reduce);
 // r = (x - n * H) + n * L, with n the reduction quotient as a single.
 fs reduce(fs x, fs n, const tangent_consts& k, u32 at) {
   g::pc(at);
