@@ -2,9 +2,9 @@
 // player (points from the score tables, combo runs, the status display,
 // confirmation of pending shots) and mirrors them to the other cabinet;
 // events for the other cabinet's player travel there to be applied.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 

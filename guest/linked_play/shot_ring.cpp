@@ -1,9 +1,9 @@
 // This cabinet's shot outcome ring: each shot of its player adds a miss, a
 // hit or a pending entry that a score event may confirm; once a frame the
 // oldest entry resolves, and hits in a row earn the hit chain bonus.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 
@@ -113,7 +113,7 @@ GUEST_ROUTINE(800B3368, 800B33CC) {
   give(tag);
 }
 
-void link_codecs_b::confirm_tag(u32 tag) {
+void linked_play::confirm_tag(u32 tag) {
   const u32 w = g::rd32(kRingWrite) & 31;
   g::charge(4);
   for (u32 k = g::rd32(kRingRead) & 31; k != w; k = (k + 1) & 31) {

@@ -2,9 +2,9 @@
 // play: each of this cabinet's own objects is re-created on the other
 // cabinet from the same descriptor with a few of its fields, and three
 // game-state blocks are copied across and applied.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 

@@ -1,12 +1,13 @@
-// Guest data of the second half of the link stream and of the link's
-// control: the link state, side and timeout words, the set-up blocks and
+// Guest data of linked play as the link carries it (the set-up phase, the
+// per-frame steps and the messages that mirror objects, scores and shots):
+// the link state, side and timeout words, the set-up blocks and
 // timeout, the change-tracking words of the per-frame send step, the decoder
 // tables, and the routines of other topics these steps call.
 #pragma once
 #include "guest/link_codecs/link_codecs.h"
 #include "guest/program_addresses.h"
 
-namespace link_codecs_b {
+namespace linked_play {
 
 using link_codecs::give;
 using link_codecs::reader;
@@ -94,9 +95,9 @@ constexpr u32 kGunOffsets = 0x80090C70u;
 constexpr u32 kSelectEntry0 = 0x800CF768u;
 constexpr u32 kPackRanking = 0x80024234u;  // (table, destination)
 
-}  // namespace link_codecs_b
+}  // namespace linked_play
 
-namespace link_codecs_b {
+namespace linked_play {
 
 // ---- shot outcome ring and score events ----------------------------------------------------------
 constexpr u32 kRing = 0x802D2010u;        // 32 outcome bytes
@@ -196,4 +197,4 @@ constexpr u32 kApplyViewColour = 0x800C8D10u;
 constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBlock54 = 0x8033A730u;
 constexpr u32 D_SHARED_A = 152, D_SHARED_B = 154, D_HALF256 = 256, D_MODE_BYTE = 259, D_HALF308 = 308;
 
-}  // namespace link_codecs_b
+}  // namespace linked_play

@@ -2,11 +2,11 @@
 // another object, values, part states and words of an object's parts, and
 // a second object id. The receiver finds the object by its id and the part
 // through the object's part walk.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
-s32 link_codecs_b::part_lookup(s32 i, s32 slot) {
+s32 linked_play::part_lookup(s32 i, s32 slot) {
   auto valid = [](s32 j) { return j >= 0 && j < kPoolRecords; };
   const s32 kind = g::rds16(pool_record(i) + R_KIND);
   g::charge(4);

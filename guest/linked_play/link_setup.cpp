@@ -2,9 +2,9 @@
 // stamp, side, setting and set-up block, the two set-up receive steps, the
 // decoder of set-up message 2, the decision whether to play linked and the
 // reset that starts a set-up phase.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Link messages 0x47-0x4A: the other cabinet advances one of an object's
 // two counters (the 16-bit one or the 8-bit one) by one or by a signed
 // amount, as an object script command did on this cabinet.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 

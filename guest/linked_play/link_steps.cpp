@@ -3,9 +3,9 @@
 // the player block, the play counters and the objects and closes the frame,
 // the reset of their change tracking, and an object timer that absorbs the
 // lateness of the other cabinet's frame.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 // Reset of the change tracking at the start of a game.
 GUEST_ROUTINE(800B2770, 800B27A4) {

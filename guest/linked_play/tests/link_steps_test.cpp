@@ -1,11 +1,11 @@
 #include <vector>
 
 #include "guest/link_codecs/tests/link_codec_test.h"
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
 namespace {
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 class LinkStepsTest : public LinkCodecTest {
  protected:

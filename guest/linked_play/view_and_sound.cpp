@@ -1,9 +1,9 @@
 // Two small link messages: 0x39 carries two view values to the other
 // cabinet (averaged with the old ones when the other cabinet's frames grow
 // less late), and 0x3A makes it request a positioned sound.
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 using g::fs;
 
 // Decoder of 0x39: two scaled integers back to floats.

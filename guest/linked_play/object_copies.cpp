@@ -4,9 +4,9 @@
 // cabinet run a routine of the shared routine table.
 #include "core/log.h"
 #include "core/registry.h"
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 

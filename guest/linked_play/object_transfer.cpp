@@ -3,9 +3,9 @@
 // cabinet, which takes it over into its remote copy of the object and from
 // then on treats that object as its own.
 #include "core/log.h"
-#include "guest/link_codecs_b/link_codecs_b.h"
+#include "guest/linked_play/linked_play.h"
 
-using namespace link_codecs_b;
+using namespace linked_play;
 
 namespace {
 constexpr u32 kMain = 344, kExtra = 24, kExtraAt = 580;
