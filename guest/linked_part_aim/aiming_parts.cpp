@@ -145,13 +145,13 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   if ((theta & 0xFFFF) != 0) {
     const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
     const fs a[3] = {cvt16(owner + OWN_MATRIX + 6), cvt16(owner + OWN_MATRIX + 8), cvt16(owner + OWN_MATRIX + 10)};
+    // The cross product's elements in order, each truncated before the next.
     const fs t2 = a[1] * n[2];
-    const fs t3 = t2 - n[1] * a[2];
-    const fs t4 = a[2] * n[0];
-    const fs t5 = t4 - n[2] * a[0];
-    const fs t6 = a[0] * n[1];
-    const s32 ax[3] = {fs::trunc(t3), fs::trunc(t5),
-                       fs::trunc(t6 - n[0] * a[1])};
+    const s32 ax0 = fs::trunc(t2 - n[1] * a[2]);
+    const fs t3 = a[2] * n[0];
+    const s32 ax1 = fs::trunc(t3 - n[2] * a[0]);
+    const fs t4 = a[0] * n[1];
+    const s32 ax[3] = {ax0, ax1, fs::trunc(t4 - n[0] * a[1])};
     s32 v[3];
     for (u32 i = 0; i < 3; ++i) v[i] = sub(ap[i], pos[i]);
     s16 m[9];

@@ -130,8 +130,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     if (!fcall(kSine, 0x80099868u, angle, &sn)) return false;
     g::pc(0x80099870u);
     const u32 turn = half(0x8000 - r);
-    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
-              u32(fs::trunc(sn * radius)), turn))
+    const s32 x = fs::trunc(cs * radius);
+    const s32 z = fs::trunc(sn * radius);
+    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
       return false;
     g::pc(0x800998B0u);
     g::charge(4);
@@ -139,8 +140,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       if (!fcall(kCosine, 0x800998D0u, angle, &cs)) return false;
       if (!fcall(kSine, 0x800998E0u, angle, &sn)) return false;
       g::pc(0x800998E8u);
-      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(fs::trunc(cs * radius)), 0,
-                u32(fs::trunc(sn * radius)), turn))
+      const s32 x = fs::trunc(cs * radius);
+      const s32 z = fs::trunc(sn * radius);
+      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn))
         return false;
     } else if (q == 4 || q == 1) {
       struct extra {
@@ -217,8 +219,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     if (!fcall(kSine, 0x80099CF0u, back, &sn)) return false;
     g::pc(0x80099CF8u);
     const u32 turn = half(r);
-    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
-              u32(fs::trunc(sn * radius)), turn))
+    const s32 x = fs::trunc(cs * radius);
+    const s32 z = fs::trunc(sn * radius);
+    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
       return false;
     g::pc(0x80099D38u);
     g::charge(3);
@@ -226,7 +229,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       if (!fcall(kCosine, 0x80099D50u, back, &cs)) return false;
       if (!fcall(kSine, 0x80099D60u, back, &sn)) return false;
       g::pc(0x80099D68u);
-      if (!draw(0x80099DA0u, 0x7EBu, u32(fs::trunc(cs * inner)), 0xF00u, u32(fs::trunc(sn * inner)), turn))
+      const s32 x = fs::trunc(cs * inner);
+      const s32 z = fs::trunc(sn * inner);
+      if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn))
         return false;
     }
     g::pc(0x80099DA8u);

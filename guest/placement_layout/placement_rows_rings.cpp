@@ -164,7 +164,9 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       x = cs * c(rg.x_factor);
       z = sn * c(rg.z_factor);
     }
-    write_entry(u32(k), fs::trunc(x), g::rds32(hop_at), fs::trunc(z));
+    const s32 ix = fs::trunc(x);
+    const s32 iz = fs::trunc(z);
+    write_entry(u32(k), ix, g::rds32(hop_at), iz);
     const fs qf = (g::rdf(front(u32(k))) / c(rg.h2)) / radius(pass);
     const fs h = c(rg.h1) - ((qf * qf) / c(rg.h3));
     g::charge(12);
