@@ -217,7 +217,7 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
       poke32(record(r.index) + 24, r.cls);
     }
     poke32(0x802F4020u, 0xDEADBEEFu);
-    for (u32 k = 0; k < 6; ++k) g::r(g::S0 + k, 0x5000 + k);
+    for (int k = 0; k < 6; ++k) g::r(g::S0 + k, u32(0x5000 + k));
     ASSERT_TRUE(call(0x800D0670u)) << c.what;
     std::vector<std::pair<u32, std::vector<u32>>> want;
     for (u32 k = 0; k < 6; ++k) {
@@ -233,7 +233,7 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
       got.push_back({call.addr, std::vector<u32>(call.a, call.a + n)});
     }
     EXPECT_EQ(got, want) << c.what;
-    for (u32 k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + k), 0x5000 + k) << c.what;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + k), u32(0x5000 + k)) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
