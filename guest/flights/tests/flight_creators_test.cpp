@@ -82,33 +82,6 @@ class CreatorsTest : public FlightTest {
     }
   }
   bool create_with(const creator_info& c) { return run_on(c.addr, kCaller); }
-  // The kind-5 matrix of the rows form: (c row 0 + s row 2, c row 2 - s row 0, -row 1).
-  mat9 rows_form(s32 cs, s32 sn) {
-    const mat9 m = get9(kCaller + CR_MATRIX);
-    mat9 r;
-    for (int j = 0; j < 3; ++j) {
-      r[j] = s16((m[j] * cs + m[6 + j] * sn) >> 14);
-      r[3 + j] = s16((m[6 + j] * cs - m[j] * sn) >> 14);
-      r[6 + j] = s16(-m[3 + j]);
-    }
-    return r;
-  }
-  // The kind-5 matrix of creator n for the random byte 0x90: the angle
-  // (0x90 - 128) x 64 = 0x400.
-  mat9 turned(int n) {
-    const s32 cs = sin_of(0x4400), sn = sin_of(0x400);
-    if (n == 0 || n == 1 || n == 5) return rows_form(cs, sn);
-    if (n == 2) return product({cs, -sn, 0, -sn, -cs, 0, 0, 0, -0x4000});
-    return product({cs, sn, 0, -sn, cs, 0, 0, 0, 0x4000});
-  }
-  // Local x caller matrix, as the product routine forms it.
-  mat9 product(const mat9& l) {
-    const mat9 m = get9(kCaller + CR_MATRIX);
-    mat9 r;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r[3 * i + j] = s16((l[3 * i] * m[j] + l[3 * i + 1] * m[3 + j] + l[3 * i + 2] * m[6 + j]) >> 14);
-    return r;
-  }
 };
 }  // namespace
 
@@ -172,11 +145,32 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
   }
 }
 
+// The random byte 0x90 turns by (0x90 - 128) x 64 = 0x400: cosine c =
+// entry 0x4400 (15000 here), sine s = entry 0x400 (6000). With the caller's
+// matrix M = (0x4000, 200, 300 / -400, 0x4000, -600 / 700, -800, 0x4000):
+// - the rows form (creators 0, 1, 5): row 0 = (c M0 + s M2) >> 14, row 1 =
+//   (c M2 - s M0) >> 14, row 2 = -M1; e.g. (16384 x 15000 + 700 x 6000) >> 14
+//   = 15256 and (700 x 15000 - 16384 x 6000) >> 14 = -5360;
+// - creator 2: the product of (c, -s, 0 / -s, -c, 0 / 0, 0, -0x4000) with M;
+// - creators 3 and 4: the product of (c, s, 0 / -s, c, 0 / 0, 0, 0x4000) with M;
+//   e.g. (15000 x 16384 + 6000 x -400) >> 14 = 14853.
+const mat9 kRowsForm = {15256, -110, 6274, -5360, -806, 14890, 400, -16384, 600};
+const mat9 kTurned[6] = {
+    kRowsForm,
+    kRowsForm,
+    {15146, -5817, 494, -5634, -15074, 439, -700, 800, -16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    kRowsForm,
+};
+
 TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
   for (int n = 0; n < 6; ++n) {
     SetUp();
+    set_sine(0x4400, 15000);
+    set_sine(0x0400, 6000);
     ASSERT_TRUE(create_with(kCreators[n]));
-    EXPECT_EQ(get9(kS + K5_MATRIX), turned(n)) << n;
+    EXPECT_EQ(get9(kS + K5_MATRIX), kTurned[n]) << n;
     if (n >= 2 && n <= 4) {
       const auto p = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(p.a[0], kCaller + CR_MATRIX);
@@ -187,11 +181,14 @@ TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
     }
     TearDown();
   }
-  // Random byte 0: an eighth of a turn back.
+  // Random byte 0: an eighth of a turn back (-0x2000): cosine = entry 0x2000,
+  // sine = entry 0xE000; row 0 = (16384 x 11585 + 700 x -11585) >> 14 = 11090.
   SetUp();
+  set_sine(0x2000, 11585);
+  set_sine(0xE000, -11585);
   stub_ret(prog::kRandomByte, 0);
   ASSERT_TRUE(create_with(kCreators[0]));
-  EXPECT_EQ(get9(kS + K5_MATRIX), rows_form(sin_of(0x2000), sin_of(0xE000)));
+  EXPECT_EQ(get9(kS + K5_MATRIX), (mat9{11090, 707, -11373, 12079, -425, 11797, 400, -16384, 600}));
 }
 
 TEST_F(CreatorsTest, TargetPlayerCode) {
@@ -276,6 +273,8 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
+      set_sine(0x4400, 15000);
+      set_sine(0x0400, 6000);
       stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
       set3(kViewOriginWords, {1000, 2000, 3000});
       poke32(kCaller + CR_SELECTOR, 3);
@@ -286,7 +285,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       ASSERT_TRUE(create_with(kCreators[n]));
       EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{1300, 2000, 3400}));
       EXPECT_EQ(peek16(kF + FL_MODEL), kModelScaled);
-      mat9 want = turned(n);
+      mat9 want = kTurned[n];
       if (c.scale != 0.0f)
         for (auto& e : want) e = s16(u16(u32(trunc_guest(float(e) * c.scale))));
       EXPECT_EQ(get9(kS + K5_MATRIX), want) << n << " " << c.scale;

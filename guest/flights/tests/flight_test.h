@@ -95,7 +95,6 @@ class FlightTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(a + 2 * i));
     return m;
   }
-  static s32 sin_of(u32 a) { return g::rds16(kSine + 2 * (a & 0xFFFF)); }
   // Sets a sine-table entry (angles used by a test pick their own values).
   void set_sine(u32 a, s16 v) { poke16(kSine + 2 * (a & 0xFFFF), u16(v)); }
 
