@@ -262,14 +262,39 @@ TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
 TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
   // The kind-5 record at (1300, 2000, 3400), the view at (1000, 2000, 3000):
   // 500 away. Scale = 500 x K1 + K2, limited to K0 first, then K3.
+  // Each element of the turned matrix (three forms, see kTurned) times the
+  // scale in single precision, truncated, its low 16 bits kept: 6 x 15256 =
+  // 91536 keeps 26000; 6 x -16384 = -98304 keeps -32768; 1e6 x -110 =
+  // -110000000 keeps -30592; 1e6 x 15256 is beyond 2^31 and gives
+  // 0x80000000, which keeps 0.
   struct Case {
     float k0, k1, k2, k3;
     float scale;  // 0: unscaled
+    mat9 want[3];  // rows form, creator 2, creators 3 and 4
   } cases[] = {
-      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f},   {500.0f, 0.01f, 1.0f, 0.5f, 0.0f},     {4.0f, 0.01f, 1.0f, 0.5f, 4.0f},
-      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f}, {100.0f, 0.001f, 0.0f, 0.5f, 0.5f}, {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f},
+      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f,
+       {{26000, -660, -27892, -32160, -4836, 23804, 2400, -32768, 3600},
+        {25340, 30634, 2964, 31732, -24908, 2634, -4200, 4800, -32768},
+        {23582, -28438, 324, 27334, 24020, -3960, 4200, -4800, -32768}}},
+      {500.0f, 0.01f, 1.0f, 0.5f, 0.0f, {kTurned[0], kTurned[2], kTurned[3]}},
+      {4.0f, 0.01f, 1.0f, 0.5f, 4.0f,
+       {{-4512, -440, 25096, -21440, -3224, -5976, 1600, 0, 2400},
+        {-4952, -23268, 1976, -22536, 5240, 1756, -2800, 3200, 0},
+        {-6124, 24732, 216, -25468, -5832, -2640, 2800, -3200, 0}}},
+      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f,
+       {{11442, -82, 4705, -4020, -604, 11167, 300, -12288, 450},
+        {11359, -4362, 370, -4225, -11305, 329, -525, 600, -12288},
+        {11139, 4637, 40, -4775, 11194, -495, 525, -600, 12288}}},
+      {100.0f, 0.001f, 0.0f, 0.5f, 0.5f,
+       {{7628, -55, 3137, -2680, -403, 7445, 200, -8192, 300},
+        {7573, -2908, 247, -2817, -7537, 219, -350, 400, -8192},
+        {7426, 3091, 27, -3183, 7463, -330, 350, -400, 8192}}},
+      {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f,
+       {{0, -30592, 0, 0, 27264, 0, -31744, 0, 17920},
+        {0, 0, -10368, 0, 0, -25664, -9984, 2048, 0},
+        {0, 0, -1664, 0, 0, 13056, 9984, -2048, 0}}},
   };
-  auto trunc_guest = [](float v) { return v != v || v >= 2147483648.0f || v < -2147483648.0f ? s32(0x80000000u) : s32(v); };
+  const int form[6] = {0, 0, 1, 2, 2, 0};
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
@@ -285,10 +310,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       ASSERT_TRUE(create_with(kCreators[n]));
       EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{1300, 2000, 3400}));
       EXPECT_EQ(peek16(kF + FL_MODEL), kModelScaled);
-      mat9 want = kTurned[n];
-      if (c.scale != 0.0f)
-        for (auto& e : want) e = s16(u16(u32(trunc_guest(float(e) * c.scale))));
-      EXPECT_EQ(get9(kS + K5_MATRIX), want) << n << " " << c.scale;
+      EXPECT_EQ(get9(kS + K5_MATRIX), c.want[form[n]]) << n << " " << c.scale;
       TearDown();
     }
   }
