@@ -383,9 +383,12 @@ TEST_F(Host, AnswersTowardStrangersAreBounded) {
   step();
   step();
   EXPECT_EQ(victim.take().size(), 8u);
-  // Answers no longer than their request are not limited.
-  for (int i = 0; i < 40; ++i) victim.send(host, NK_HELLO, nettest::hello("X", 99));
-  step();
+  // Answers no longer than their request are not limited (a step acts on at
+  // most 16 requests of strangers, so they come 10 to a step).
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < 10; ++i) victim.send(host, NK_HELLO, nettest::hello("X", 99));
+    step();
+  }
   EXPECT_EQ(victim.take().size(), 40u);
 }
 
