@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "net/log_text.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/nethost.h"
 
 static const net_game_info g_none = {{'z', 'z'}, 1, 2, 1, "ENG_NET", "game", 0,
@@ -613,13 +613,16 @@ static void poll_step() {
       rx[i].buf = rx_bufs[i];
       rx[i].cap = NET_MAX_DGRAM;
     }
-    const int n = sock_recv_batch(nc.sock, rx, budget);
+    const int s = nc.sock;
+    const int n = sock_recv_batch(s, rx, budget);
     if (n < 0) {
       if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail("socket error");
       break;
     }
     drained += n;
-    for (int i = 0; i < n && nc.sock != SOCK_NONE; ++i) {
+    // A datagram may end the connection or start a new one (a rejoin opens a
+    // new socket): the rest of the batch belonged to the old one.
+    for (int i = 0; i < n && nc.sock == s; ++i) {
       if (rx[i].len < 0) continue;  // longer than any message: dropped like other bad datagrams
       if (!nc.have_srv || !sock_same_addr(&rx[i].from, &nc.srv)) continue;
       --budget;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "net/log_text.h"
 #include "net/client.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/nethost.h"
 
 static void send_info_requests() {

@@ -8,9 +8,9 @@
 #include <ctime>
 
 #include "core/log.h"
-#include "net/log_text.h"
 #include "net/client.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 
 static int in_room() { return nc.st == ST_LOBBY || nc.st == ST_SESSION; }
 

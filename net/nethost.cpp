@@ -15,8 +15,8 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "net/log_text.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/net.h"
 
 namespace {
