@@ -1,6 +1,8 @@
 // The test runtime's loader interface and instance-level calls: negotiation,
-// the function lookup, extensions, instance, system, graphics requirements,
-// result names, paths and the event queue; and the control side of tests.
+// the function lookup, extensions, instance and its properties, system and
+// its properties, view configurations and blend modes, graphics
+// requirements, result and structure names, paths and the event queue; and
+// the control side of tests.
 #include <openxr/openxr_reflection.h>
 
 #include <cstdio>

@@ -1,6 +1,7 @@
-// The test runtime's session: its life cycle and states, spaces and their
-// location, the views, the frame loop with its layer checks and records,
-// and the display-rate and performance extensions.
+// The test runtime's session: its life cycle and states, the reference
+// spaces it offers and the stage's bounds, spaces and their location, the
+// views, the frame loop (paced at the display rate) with its layer checks
+// and records, and the display-rate and performance extensions.
 #include <dlfcn.h>
 
 #include <algorithm>

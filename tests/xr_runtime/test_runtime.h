@@ -1,6 +1,6 @@
 // A small OpenXR runtime for tests and benchmarks: a shared library with a
 // runtime manifest that the real OpenXR loader loads through XR_RUNTIME_JSON.
-// It implements the calls the front end makes with the runtime's own checks
+// It implements every core OpenXR 1.0 call with the runtime's own checks
 // (handles, call order, structure types, swapchain image protocol, layers),
 // backs swapchains with real GL textures of the caller's context, and is
 // steered and inspected through the functions below, which tests call
