@@ -9,7 +9,7 @@ namespace bouncing_pieces {
 namespace {
 
 // The heading of the launch in the unit of the sine routines.
-fs heading(u32 owner, u32 factor, u32 divisor) {
+fr heading(u32 owner, u32 factor, u32 divisor) {
   return (fs::cvt(g::rds16(owner + OWN_HEADING)) * g::rdf(factor)) / g::rdf(divisor);
 }
 

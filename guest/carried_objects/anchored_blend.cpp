@@ -18,7 +18,7 @@ void pose_copy(u32 rec, u32 anchor) {
 }
 
 FS_SEQUENCED(curve);
-fs curve(fs t, fs th, fs a, fs b, fs s) {
+fr curve(fs t, fs th, fs a, fs b, fs s) {
   const fs u = t + t;
   g::charge(12);
   if (g::le(th, t)) {

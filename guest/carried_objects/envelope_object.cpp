@@ -17,7 +17,7 @@ s32 rd_s16(u32 a) { return g::rds16(a); }
 
 FS_SEQUENCED(ease);
 // upper: half * (one - (off - 2t)^2) + half, when half <= t; else (2t)^2 * low.
-fs ease(fs t, fs half, fs one, fs off, fs low) {
+fr ease(fs t, fs half, fs one, fs off, fs low) {
   const fs u = t + t;
   if (g::le(half, t)) {
     fs d = off - u;

@@ -9,6 +9,7 @@
 
 namespace float_math {
 
+using g::fr;
 using g::fs;
 
 // ---- routines ----------------------------------------------------------------------------
@@ -140,7 +141,7 @@ FS_SEQUENCED(newton_root);
 // instructions a pass): x <- (a / x + x) / d from `start`, while the new
 // estimate is strictly below the last one. Returns the last estimate that
 // decreased (or the start); `last` receives the first one that did not.
-inline fs newton_root(fs a, fs start, fs d, u32 head, fs* last) {
+inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
   fs x = start, y;
   for (;;) {
     g::pc(head);
@@ -158,7 +159,7 @@ inline fs newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     g::loop(6);
   }
   *last = y;
-  return x;
+  return g::fr(x);
 }
 
 }  // namespace float_math

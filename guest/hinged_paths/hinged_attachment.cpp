@@ -27,9 +27,9 @@ constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, 
 
 s32 w(u32 s, int i, int j) { return g::rds16(s + R_WORLD_MAT + 2u * u32(3 * i + j)); }
 fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
-fs root(fs v) {
+fr root(fs v) {
   const fs zero = fs::of_bits(0);
-  return g::lt(v, zero) ? zero : fs::sqrt(v);
+  return g::fr(g::lt(v, zero) ? zero : fs::sqrt(v));
 }
 
 void turning(u32 s, s32 dir) {

@@ -32,13 +32,13 @@ vec3 tangent(u32 to, u32 from) {
   g::charge(12);
   return v;
 }
-fs length(const vec3& v) {
+fr length(const vec3& v) {
   const fs zero = fs::of_bits(0);
   const fs t0 = v.x[0] * v.x[0];
   const fs t1 = t0 + v.x[1] * v.x[1];
   const fs s = t1 + v.x[2] * v.x[2];
   g::charge(8);
-  return g::lt(s, zero) ? zero : fs::sqrt(s);
+  return g::fr(g::lt(s, zero) ? zero : fs::sqrt(s));
 }
 // The tangent scaled to `factor` times the chord's length L.
 void rescale(vec3& v, fs chord, u32 factor) {

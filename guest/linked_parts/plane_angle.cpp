@@ -8,7 +8,7 @@ using namespace linked_parts;
 namespace {
 
 // The component of v along the direction of the three halfwords at `dir`.
-fs component(u32 v, u32 dir, u32 div_at) {
+fr component(u32 v, u32 dir, u32 div_at) {
   const fs p0 = fs::cvt(g::rds16(dir)), p1 = fs::cvt(g::rds16(dir + 2)), p2 = fs::cvt(g::rds16(dir + 4));
   const fs t0 = p0 * g::rdf(v);
   const fs t1 = t0 + (p1 * g::rdf(v + 4));

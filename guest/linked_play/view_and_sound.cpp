@@ -4,6 +4,7 @@
 #include "guest/linked_play/linked_play.h"
 
 using namespace linked_play;
+using g::fr;
 using g::fs;
 
 // Decoder of 0x39: two scaled integers back to floats.

@@ -5,6 +5,7 @@
 #include "guest/object_bodies/object_bodies.h"
 
 using namespace object_bodies;
+using g::fr;
 using g::fs;
 
 // (body, &position x, y, z).

@@ -5,6 +5,7 @@
 #include "guest/object_sounds/object_sounds.h"
 
 using namespace object_sounds;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "guest/object_sounds/object_sounds.h"
 
 using namespace object_sounds;
+using g::fr;
 using g::fs;
 
 // a0 = record, a1 = new position. The value word from the movement since

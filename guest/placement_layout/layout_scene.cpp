@@ -7,6 +7,7 @@
 #include "guest/placement_layout/placement_layout.h"
 
 using namespace placement_layout;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -32,7 +33,7 @@ inline fs c(u32 addr) { return g::rdf(addr); }
 
 // Time since the mode was chosen: the later player time minus the stamp,
 // an unsigned count converted to single.
-fs layout_time() {
+fr layout_time() {
   const u32 w0 = g::rd32(kPlayerTime0), w1 = g::rd32(kPlayerTime1);
   const u32 e = (w0 > w1 ? w0 : w1) - g::rd32(kLayoutStamp);
   g::charge(8);

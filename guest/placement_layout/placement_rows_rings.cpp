@@ -108,17 +108,17 @@ const ring kRings[4] = {
 };
 
 // The ring radius; B is read afresh at each use.
-fs radius(int pass) {
+fr radius(int pass) {
   switch (pass) {
-    case 0: return c(0x802C11C8u);
+    case 0: return g::fr(c(0x802C11C8u));
     case 1: return c(0x802C11F8u) - c(kLayoutB);
-    case 2: return c(0x802C1220u);
+    case 2: return g::fr(c(0x802C1220u));
     default: return c(kLayoutB) + c(0x802C1250u);
   }
 }
 
 // The value the sway and hop step takes from the running path value.
-fs sway_value(int pass, fs p) {
+fr sway_value(int pass, fs p) {
   switch (pass) {
     case 0: return p * c(0x802C11C8u);
     case 1: return (p * c(0x802C11F8u)) + c(0x802C1204u);
@@ -167,7 +167,8 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
     const s32 ix = fs::trunc(x);
     const s32 iz = fs::trunc(z);
     write_entry(u32(k), ix, g::rds32(hop_at), iz);
-    const fs qf = (g::rdf(front(u32(k))) / c(rg.h2)) / radius(pass);
+    const fs t2 = g::rdf(front(u32(k))) / c(rg.h2);
+    const fs qf = t2 / radius(pass);
     const fs h = c(rg.h1) - ((qf * qf) / c(rg.h3));
     g::charge(12);
     fs a;
@@ -187,7 +188,8 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       g::charge(8);
     }
     if (rg.second || k != 0) {
-      const fs t = gap(u32(k)) / radius(pass);
+      const fs t3 = gap(u32(k));
+      const fs t = t3 / radius(pass);
       const fs q = c(rg.g1) - ((t * t) / c(rg.g2));
       g::charge(12);
       fs a1, a2;

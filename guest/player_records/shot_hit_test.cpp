@@ -5,6 +5,7 @@
 #include "guest/player_records/player_records.h"
 
 using namespace player_records;
+using g::fr;
 using g::fs;
 
 namespace {

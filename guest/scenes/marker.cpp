@@ -7,6 +7,7 @@ using namespace scenes;
 
 namespace {
 constexpr u32 kAnimTable = 0x80232E74u;  // 16 s32 model offsets from 0x820, one per phase
+using g::fr;
 using g::fs;
 
 // f0 := sqrt(v) through the program's square root.

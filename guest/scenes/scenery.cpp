@@ -25,6 +25,7 @@ constexpr u32 kCopyTurnDiv = 0x802C11A4u;
 bool skipped(u32 i) { return i == 28 || i == 33; }
 bool near_only(u32 i) { return i == 24 || i == 42; }
 
+using g::fr;
 using g::fs;
 
 }  // namespace

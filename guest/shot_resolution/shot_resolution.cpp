@@ -6,6 +6,7 @@
 #include "guest/shot_resolution/shot_resolution.h"
 
 using namespace shot_resolution;
+using g::fr;
 using g::fs;
 
 namespace {

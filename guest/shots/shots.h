@@ -204,7 +204,7 @@ inline u32 to_unsigned(fs v, fs threshold) {
 inline fr low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
 FS_SEQUENCED(square_sum);
 // Squared length by the guest's grouping (x·x + y·y) + z·z.
-inline fs square_sum(fs x, fs y, fs z) {
+inline fr square_sum(fs x, fs y, fs z) {
   const fs xx = x * x;
   const fs yy = y * y;
   const fs s = xx + yy;

@@ -33,9 +33,9 @@ u16 ang(fs r, u32 k) {
   return u16(u32(fs::trunc(q)));
 }
 
-fs sqrt0(fs v) {
+fr sqrt0(fs v) {
   g::charge(4);
-  if (g::lt(v, fs::of_bits(0))) return fs::of_bits(0);
+  if (g::lt(v, fs::of_bits(0))) return g::fr(fs::of_bits(0));
   return fs::sqrt(v);
 }
 

@@ -112,7 +112,7 @@ void store_angle(u32 at, fs r, u32 triple) {
 
 FS_SEQUENCED(dot3);
 // (a0 x0 + a1 x1) + a2 x2, each product formed in that order.
-fs dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
+fr dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
   const fs p0 = a0 * x0;
   const fs p1 = a1 * x1;
   const fs s = p0 + p1;

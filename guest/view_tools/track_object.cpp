@@ -30,9 +30,9 @@ constexpr u32 kPi = 0x40490FDBu;
 const fs kZero = fs::of_bits(0);
 
 // A square root of a sum that is first compared with 0: below 0 gives 0.
-fs root(fs sum) {
+fr root(fs sum) {
   g::charge(5);
-  if (g::lt(sum, kZero)) return kZero;
+  if (g::lt(sum, kZero)) return g::fr(kZero);
   return fs::sqrt(sum);
 }
 
