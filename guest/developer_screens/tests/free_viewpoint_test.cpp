@@ -139,7 +139,7 @@ TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {
   poke16(kViewRecord + 12, 0x8000);
   poke16(kViewRecord + 14, 0x1234);
   poke16(kViewRecord + 16, 0xC000);
-  poke16(kP1Held, 0x8404);
+  poke16(kP1Held, 0x8504);  // 0x100 held, not newly pressed: no leave
   poke32(kGameState, 0x2A);
   for (auto [input, state] : {std::pair{u16(0x0000), 0x2Au}, {u16(0x0100), 3u}}) {
     poke16(kP1New, input);
@@ -148,7 +148,7 @@ TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {
     EXPECT_EQ(peek32(kGameState), state);
   }
   const auto mover = calls_of(kViewMover)[0];
-  EXPECT_EQ((std::vector<u32>{mover.a[0], mover.a[1], mover.a[2]}), (std::vector<u32>{kViewRecord, 0xFFFF8404u, 0}));
+  EXPECT_EQ((std::vector<u32>{mover.a[0], mover.a[1], mover.a[2]}), (std::vector<u32>{kViewRecord, 0xFFFF8504u, 0}));
   const auto rot = calls_of(kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{rot.a[0], rot.a[1], rot.a[2], rot.a[3]}),
             (std::vector<u32>{0xFFFF8000u, 0x1234, 0xFFFFC000u, 4}));
