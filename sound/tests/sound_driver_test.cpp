@@ -356,6 +356,41 @@ TEST_F(SoundDriver, VariablesLoopsAndConditions) {
   EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
 }
 
+// At the end of its sequence a held voice is cut at once when bits 0-6 of
+// the channel's cut byte say so, released when it has a volume envelope,
+// and otherwise left to end by itself with its loop bit cleared.
+TEST_F(SoundDriver, EndOfSequenceStopsEachVoiceItsWay) {
+  const struct {
+    u8 cut, envelope;
+    const char* how;
+  } rows[] = {{0x00, 0, "loop"}, {0x80, 0, "loop"}, {0x01, 0, "cut"}, {0x00, 1, "release"}};
+  for (const auto& r : rows) {
+    rom_ = driver_rom();
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                   C_FIELD, 0x80, 0x1D, r.cut, C_FIELD, 0x80, 0x06, r.envelope, C_INSTRUMENT, 0x80, 0x00, 0x00,
+                   C_NOTE, 0x80, 0x30, C_END});
+    boot();
+    request(0, 0);
+    run_driver_ticks(2);
+    ASSERT_TRUE(g_k9t4.voices[5].flags & K9T4_LOOP) << r.how;
+    writes_.clear();
+    run_driver_ticks(1);  // the end command
+    const std::vector<u16> flags = writes_to(0x50 + sd_chip::FLAGS);
+    const std::string how = r.how;
+    if (how == "cut") {
+      EXPECT_EQ(flags, std::vector<u16>{0x0000}) << int(r.cut);
+    } else if (how == "loop") {
+      ASSERT_EQ(flags.size(), 1u) << int(r.cut);
+      EXPECT_EQ(flags[0] & (K9T4_BUSY | K9T4_LOOP), K9T4_BUSY) << int(r.cut);
+    } else {
+      EXPECT_TRUE(flags.empty());
+      EXPECT_TRUE(g_k9t4.voices[5].flags & K9T4_LOOP) << "still looping while it fades";
+      EXPECT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY);
+    }
+  }
+}
+
 // Channel 1 follows channel 0: it plays its leader's note when only the
 // leader is selected, its own when both are, and the leader stays silent
 // when only the follower is. Note n sounds at frequency 0x400 + 0x40 n.
