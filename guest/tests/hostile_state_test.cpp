@@ -37,6 +37,9 @@
 #include "video/render.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+// An undefined-behaviour report ends in abort(), whose signal names the run
+// (the undefined-behaviour runtime keeps its own death callback).
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
 
 namespace {
 
@@ -76,18 +79,29 @@ void on_death() {
   if (cur_active.load()) print_replay("sanitizer report");
 }
 
+// Prints the run, then hands the signal to the handler that was there
+// before (the sanitizers' reports): the fault happens again on return.
+struct sigaction old_actions[NSIG];
 void on_signal(int sig) {
-  if (cur_active.load()) print_replay(sig == SIGSEGV ? "host fault (SIGSEGV)" : "host fault (signal)");
-  signal(sig, SIG_DFL);
-  raise(sig);
+  if (cur_active.load()) print_replay(sig == SIGABRT ? "abort (see the report above)" : "host fault (signal)");
+  sigaction(sig, &old_actions[sig], nullptr);
+}
+void catch_signals() {
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction a {};
+    a.sa_handler = on_signal;
+    sigemptyset(&a.sa_mask);
+    sigaction(sig, &a, &old_actions[sig]);
+  }
 }
 
 // ---- the stop hook: a stop of the core throws back to the run -----------------------------
+// The reason is copied: some stops build it in a buffer of their own frame.
 struct stop_thrown {
   int code;
-  const char* reason;
+  std::string reason;
 };
-void throw_stop(int code, const char* reason) { throw stop_thrown{code, reason}; }
+void throw_stop(int code, const char* reason) { throw stop_thrown{code, reason ? reason : ""}; }
 
 // ---- random guest state ------------------------------------------------------------------
 int chip_read(u32, int, u32* value) {
@@ -133,7 +147,7 @@ void run_one(u32 entry, u32 seed, u32 limit, tally& t) {
     if (ok && sh_n == 0) ++t.returned;
     else ++t.long_jump;
   } catch (const stop_thrown& s) {
-    const std::string why = s.reason ? s.reason : "";
+    const std::string& why = s.reason;
     if (s.code == EXIT_TRAP) {
       ++t.trapped;
       if (why == "routine not written yet") ++t.unwritten;
@@ -208,7 +222,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   const ssize_t n = readlink("/proc/self/exe", exe_path, sizeof exe_path - 1);
   exe_path[n > 0 ? n : 0] = 0;
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(on_death);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_signal);
+  catch_signals();
   hostile::fill_data_rom();
   gx::io_hook = {nullptr, chip_read};
   vdl_stop_hook = throw_stop;

@@ -34,6 +34,9 @@
 #include "sound/tests/h8_test_board.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+// An undefined-behaviour report ends in abort(), whose signal names the run
+// (the undefined-behaviour runtime keeps its own death callback).
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
 
 namespace {
 
@@ -72,10 +75,20 @@ void print_replay(const char* what) {
 void on_death() {
   if (cur_active.load()) print_replay("sanitizer report");
 }
+// Prints the run, then hands the signal to the handler that was there
+// before (the sanitizers' reports): the fault happens again on return.
+struct sigaction old_actions[NSIG];
 void on_signal(int sig) {
-  if (cur_active.load()) print_replay("host fault (signal)");
-  signal(sig, SIG_DFL);
-  raise(sig);
+  if (cur_active.load()) print_replay(sig == SIGABRT ? "abort (see the report above)" : "host fault (signal)");
+  sigaction(sig, &old_actions[sig], nullptr);
+}
+void catch_signals() {
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction a {};
+    a.sa_handler = on_signal;
+    sigemptyset(&a.sa_mask);
+    sigaction(sig, &a, &old_actions[sig]);
+  }
 }
 
 // ---- random chip reads: everything but ROM and RAM answers noise --------------------------
@@ -195,7 +208,7 @@ TEST_P(H8HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   const ssize_t n = readlink("/proc/self/exe", exe_path, sizeof exe_path - 1);
   exe_path[n > 0 ? n : 0] = 0;
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(on_death);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, on_signal);
+  catch_signals();
   std::atomic<bool> done{false};
   std::thread watch([&] {
     while (!done.load()) {
