@@ -11,7 +11,7 @@
 //   VDL_HOSTILE_SEEDS    seeds per entry (default 2)
 //   VDL_HOSTILE_LIMIT    guest instructions per run (default 100000)
 //   VDL_HOSTILE_ROUTINE  hex address: only that entry (replay)
-//   VDL_HOSTILE_SEED     with it: only that seed
+//   VDL_HOSTILE_SEED     with it: only that seed; without it: the first seed
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -216,6 +216,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
     const std::vector<u32> all = all_entries();
     ASSERT_GT(all.size(), 0u);
     for (size_t i = size_t(shard); i < all.size(); i += kShards) job.entries.push_back(all[i]);
+    job.seed_first = env_u32("VDL_HOSTILE_SEED", 0);
     job.seeds = env_u32("VDL_HOSTILE_SEEDS", 2);
   }
 

@@ -11,7 +11,7 @@
 //   VDL_HOSTILE_SEEDS    seeds per entry (default 2)
 //   VDL_HOSTILE_LIMIT    states per run (default 200000)
 //   VDL_HOSTILE_ROUTINE  "sub:ADDR" or "io:ADDR" (hex): only that entry (replay)
-//   VDL_HOSTILE_SEED     with it: only that seed
+//   VDL_HOSTILE_SEED     with it: only that seed; without it: the first seed
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -203,6 +203,7 @@ TEST_P(H8HostileState, EveryEntryEndsCleanlyFromRandomStates) {
       if (++seen[h8r::find(prog, a)] <= 4) all.push_back(a);
     ASSERT_GT(all.size(), 0u) << kProgName[prog];
     for (size_t i = size_t(shard); i < all.size(); i += kShards) entries.push_back(all[i]);
+    seed_first = env_u32("VDL_HOSTILE_SEED", 0);
   }
 
   const ssize_t n = readlink("/proc/self/exe", exe_path, sizeof exe_path - 1);
