@@ -49,6 +49,29 @@ enum : u32 {
 };
 enum : s32 { KIND_DEBRIS = 12 };
 
+// Fields of a falling piece (kind 4, made when a part comes off an object).
+enum : u32 {
+  FALL_OWNER = 0x14,   // s16: id of the object the piece came from (sound owner)
+  FALL_MODEL = 0x1A,   // s16
+  FALL_ANGLES = 0x1E,  // three u16: ax, ay, az
+  FALL_POS = 0x24,     // three s32: x, y, z
+  FALL_VEL = 0x40,     // three s32: per-frame increments
+  FALL_RATES = 0x4C,   // three u16: angle rates
+};
+// The sequence record the debris ends as.
+enum : u32 {
+  SEQ_FRAME = 0x1A,  // s16: frame counter
+  SEQ_TABLE = 0x1C,  // word: address of the frame-keyed model table
+  SEQ_POS = 0x30,    // three s32
+};
+
+// Floor heights: T(z) = 4471 for z <= 0, 72311 beyond 0x40000, else
+// trunc(z x slope) + 4792.
+constexpr s32 kFloorFlat = 4471;
+constexpr s32 kFloorHigh = 72311;
+constexpr s32 kFloorSlopeBase = 4792;
+constexpr s32 kFloorSlopeEnd = 0x40000;
+
 // Spawning record fields (read only).
 enum : u32 {
   SPN_POS = 0x80,    // three s32
@@ -63,6 +86,12 @@ constexpr u32 kLaunchSpin = 0x802C1710u;     // single: initial spin rate
 constexpr u32 kPlayerTarget0 = 0x802F4088u;  // player record 0 + 0x28
 constexpr u32 kPlayerTarget1 = 0x802F44FCu;  // player record 1 + 0x28
 
+constexpr u32 kFallGravity = 0x802C1728u;    // single: taken off vy each frame
+constexpr u32 kFallSlope = 0x802C172Cu;      // single: slope of the floor height
+constexpr u32 kFallSpin = 0x802C1730u;       // single: rate to the sequence's turn
+constexpr u32 kFallSequence = 0x801501BCu;   // word: model table of the sequence it ends as
+constexpr u32 kLandSound = 0x86;
+
 // Routines of this topic and of others.
 constexpr u32 kSpinningSequence = 0x800D4E60u;
 constexpr u32 kFlyingDebris = 0x800D4F80u;
@@ -70,7 +99,14 @@ constexpr u32 kSpawnDebris = 0x800D5AECu;
 constexpr u32 kPlayerZoneTest = 0x800D5878u;
 constexpr u32 kSequencePlayer = 0x80086F70u;  // steps, draws and ends a frame-keyed model sequence
 constexpr u32 kSphereHit = 0x80080F08u;       // ray-against-sphere test of kinds 1, 2 and 12
+constexpr u32 kFallingPiece = 0x800D6574u;
 using object_pool::kAlloc;
+using prog::kModelDraw;
+using prog::kRotXYZ;
+using prog::kRotationSelect;
+using prog::kSoundCodePick;
+using prog::kSoundRequest;
+using prog::kSoundSet;
 using prog::kRandomByte;
 
 using sine_table::cosine;
