@@ -72,6 +72,45 @@ constexpr s32 kFloorHigh = 72311;
 constexpr s32 kFloorSlopeBase = 4792;
 constexpr s32 kFloorSlopeEnd = 0x40000;
 
+// Literals of the flying debris (singles of the small-data area).
+enum : u32 {
+  FLY_SPIN_STEP = 0x802C16A0u,   // spin rate to the sequence's turn
+  FLY_GRAVITY = 0x802C16A4u,
+  FLY_SLOPE = 0x802C16A8u,       // floor slope
+  FLY_LOUD = 0x802C16ACu,        // contact sound below this vertical velocity
+  FLY_BOUNCE_MUL = 0x802C16B0u,  // restitution: (r x mul) / div + base
+  FLY_BOUNCE_DIV = 0x802C16B4u,
+  FLY_BOUNCE_BASE = 0x802C16B8u,
+  FLY_KICK_UP = 0x802C16BCu,     // tilt kick offsets
+  FLY_KICK_DOWN = 0x802C16C0u,
+  FLY_SETTLE = 0x802C16C4u,      // settling threshold
+  FLY_SETTLE_W_POS = 0x802C16C8u,
+  FLY_SETTLE_V_POS = 0x802C16CCu,
+  FLY_SETTLE_TILT = 0x802C16D0u,
+  FLY_SETTLE_W_NEG = 0x802C16D4u,
+  FLY_SETTLE_V_NEG = 0x802C16D8u,
+  FLY_SETTLED_SPIN = 0x802C16DCu,
+  FLY_SPIN_X = 0x802C16E0u,      // spin rate to the angle about x
+  FLY_SPIN_DRAW = 0x802C16E4u,   // spin rate to the drawing angle
+  FLY_NEAR = 0x802C16E8u,        // approach window
+  FLY_CLOSE = 0x802C16ECu,
+  FLY_MARK_SLOPE = 0x802C16F0u,  // floor-marker slope
+  FLY_HEAD_MUL = 0x802C16F4u,    // arctangent to angle: multiply, divide
+  FLY_HEAD_DIV = 0x802C16F8u,
+  FLY_HEAD_WRAP = 0x802C16FCu,   // unsigned-conversion threshold
+};
+constexpr s32 kFarLimit = -163840;   // released when the forward coordinate drops below
+constexpr s32 kApproachShift = 6400;
+constexpr u32 kContactSound = 0xEC;
+constexpr u32 kDebrisModel = 2430;
+constexpr u32 kMarkerModel = 0x17E3;
+constexpr s32 kMarkerTilt = -2641;
+constexpr u32 kLinkReport = 0x800ADECCu;   // encoder of the 3-byte identifier report
+constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
+constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
+constexpr u32 kPlayerState = 0x370;
+constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in DEB_STATE
+
 // Spawning record fields (read only).
 enum : u32 {
   SPN_POS = 0x80,    // three s32
@@ -102,6 +141,9 @@ constexpr u32 kSphereHit = 0x80080F08u;       // ray-against-sphere test of kind
 constexpr u32 kFallingPiece = 0x800D6574u;
 using object_pool::kAlloc;
 using prog::kModelDraw;
+using prog::kModelPacket;
+using prog::kArctan;
+using prog::kLinkQueue;
 using prog::kRotXYZ;
 using prog::kRotationSelect;
 using prog::kSoundCodePick;
