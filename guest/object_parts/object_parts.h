@@ -1,0 +1,69 @@
+// Guest data of the part routines of multi-part objects: each part record
+// hangs from its object's root record (and a parent part), takes over the
+// root's flags, is posed on the root's or the parent's frame and draws its
+// model. The part and root fields, literals and routines they share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace object_parts {
+
+using g::fs;
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::REC_FLAGS;
+using object_pool::REC_HANDLER;
+using object_pool::REC_INDEX;
+using object_pool::REC_KIND;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+
+// Fields of a part record.
+enum : u32 {
+  PART_HOOK = 0x58,         // word: code address of the part's hook, 0 = none
+  PART_ROOT = 0x60,         // s16: pool index of the root record
+  PART_PARENT = 0x62,       // s16: pool index of the parent record
+  PART_MODEL = 0x64,        // s16: below 128 nothing is drawn
+  PART_REQUEST = 0x6C,      // u16: bit 0 hook request, bit 1 detach request
+  PART_ANGLES = 0x6E,       // three s16: local angles
+  PART_OFFSET = 0x74,       // three s32: local offset
+  PART_POS = 0x80,          // three s32: world position
+  PART_MATRIX = 0xBC,       // nine s16: world orientation, Q14
+  PART_TRACK = 0x120,       // s16: track entry
+  PART_TRACK_MIRROR = 0x122,  // s16: track entry while the root is mirrored
+  PART_TRACK_STATE = 0x124, // the track state; its first halfword is the format
+};
+enum : u32 {
+  REQ_HOOK = 0x0001,
+  REQ_DETACH = 0x0002,
+  PART_OWN_FLAGS = 0x4007,    // kept from the part's own flags
+  PART_ROOT_FLAGS = 0xBFF8,   // taken from the root (and parent)
+  FLAG_RELEASE = 0x8000,
+};
+constexpr s32 kFirstDrawnModel = 128;
+
+// Fields of a root record.
+enum : u32 {
+  ROOT_BLOCK = 0x18,        // the object block
+  ROOT_POS = 0xCC,          // three s32
+  ROOT_DRAW = 0x11A,        // u16: bit 0x200 second builder
+  ROOT_FRAME = 0x11E,       // s16: current track frame
+  ROOT_DRAW2 = 0x122,       // u16: bit 0x1000 third builder
+  ROOT_MATRIX = 0x248,      // nine s16
+  ROOT_BANK = 0x27C,        // word: track bank address
+  ROOT_POSE_MODE = 0x284,   // s16: 0 rest, 1 open the track, else evaluate
+  ROOT_MIRROR = 0x28C,      // u16: bit 0x2 mirrored
+};
+
+// Routines of this topic.
+constexpr u32 kRootFramePart = 0x800D729Cu;
+constexpr u32 kTrackSoundPart = 0x800D7928u;
+
+// Routines of other topics.
+using prog::kModelPacket;
+using prog::kPause;
+constexpr u32 kTrackedPartDraw = 0x80067C68u;   // drives and draws a part from its track
+constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
+
+}  // namespace object_parts
