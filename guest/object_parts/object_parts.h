@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
 
@@ -56,14 +57,68 @@ enum : u32 {
   ROOT_MIRROR = 0x28C,      // u16: bit 0x2 mirrored
 };
 
+// Fields of the root record used by the zone reports.
+enum : u32 {
+  ROOT_REPORT_WORD = 0x18,  // word: bit 16 set by a report; the report encoder's argument
+  ROOT_ID = 0x9A,           // s16: object id
+  ROOT_REPORT = 0x168,      // byte: report code
+};
+constexpr u32 ROOT_REPORTED = 0x10000;
+
+// The record a part hands over to (kind 5, a frame-keyed model sequence).
+enum : u32 {
+  SEQ_FRAME = 0x1A,   // s16: frame counter
+  SEQ_TABLE = 0x1C,   // word: model table
+  SEQ_POS = 0x30,     // three s32
+  SEQ_MATRIX = 0x4C,  // nine s16
+};
+constexpr u32 kHandOverTable = 0x801501BCu;   // word: the model table of the hand-over
+
+// Literals of the zone-reporting part.
+constexpr u32 kZonePartScale = 0x802C1714u;    // Q14 entry to a factor
+constexpr u32 kZonePartHeight = 0x802C1718u;   // z to the marker height
+constexpr u32 kZonePartHeadMul = 0x802C171Cu;  // arctangent to angle: multiply, divide
+constexpr u32 kZonePartHeadDiv = 0x802C1720u;
+constexpr u32 kZonePartHeadWrap = 0x802C1724u; // unsigned-conversion threshold
+constexpr u32 kMarkerModel = 0x17E3;
+constexpr s32 kMarkerTilt = -2641;
+constexpr u32 kHandOverSound = 0x86;
+constexpr u32 kReportEncoder = 0x800ACB70u;   // encoder of the object report
+constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
+
 // Routines of this topic.
+constexpr u32 kZonePart = 0x800D5CB8u;
 constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kTrackSoundPart = 0x800D7928u;
 
 // Routines of other topics.
 using prog::kModelPacket;
 using prog::kPause;
+using prog::kModelDraw;
+using prog::kRotationSelect;
+using prog::kArctan;
+using prog::kSoundCodePick;
+using prog::kSoundRequest;
+using prog::kSoundSet;
+using prog::kLinkQueue;
+using prog::kTrackOpen;
+using prog::kTrackEval;
+using object_pool::kAlloc;
+constexpr u32 kSequencePlayer = 0x80086F70u;    // steps, draws and ends a frame-keyed model sequence
+constexpr u32 kZoneTest = 0x800D5878u;          // (block): v0 = 0 outside a player's zone
 constexpr u32 kTrackedPartDraw = 0x80067C68u;   // drives and draws a part from its track
 constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
+
+using sine_table::cosine;
+using sine_table::sine;
+
+// The part's world orientation: the rotation of the local angles
+// (U, V, W) at +0x6E composed with the base matrix m, each column's
+// coefficients formed in Q14 from the sine table; written at +0xBC.
+void compose_orientation(u32 part, u32 m);
+// The part's world position: the local offset at +0x74 turned by the base
+// matrix m (each entry scaled by the single at `scale`) plus the base
+// position p, truncated; written at +0x80.
+void compose_position(u32 part, u32 m, u32 p, u32 scale);
 
 }  // namespace object_parts
