@@ -86,7 +86,19 @@ constexpr u32 kHandOverSound = 0x86;
 constexpr u32 kReportEncoder = 0x800ACB70u;   // encoder of the object report
 constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
 
+// Fields of a swinging part.
+enum : u32 {
+  SWING_REST = 0x0E,     // s16: rest angle
+  SWING_RATE = 0x10,     // s16: speed change (swing) or amplitude (settle)
+  SWING_SPEED = 0x12,    // s16: speed (swing) or phase (settle)
+  SWING_DRIVE = 0x14,    // s16: drive count
+  SWING_STATE = 0x1E8,   // word: 2 swing, 3 settle
+  SWING_RIPPLE = 0x208,  // u16: step ripple
+};
+constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
+
 // Routines of this topic.
+constexpr u32 kSwingingPart = 0x800D79B8u;
 constexpr u32 kZonePart = 0x800D5CB8u;
 constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kTrackSoundPart = 0x800D7928u;
@@ -106,6 +118,8 @@ using prog::kTrackEval;
 using object_pool::kAlloc;
 constexpr u32 kSequencePlayer = 0x80086F70u;    // steps, draws and ends a frame-keyed model sequence
 constexpr u32 kZoneTest = 0x800D5878u;          // (block): v0 = 0 outside a player's zone
+using prog::kModelPacketAlt;
+using prog::kModelPacketThird;
 constexpr u32 kTrackedPartDraw = 0x80067C68u;   // drives and draws a part from its track
 constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
 
@@ -120,5 +134,11 @@ void compose_orientation(u32 part, u32 m);
 // matrix m (each entry scaled by the single at `scale`) plus the base
 // position p, truncated; written at +0x80.
 void compose_position(u32 part, u32 m, u32 p, u32 scale);
+
+// The part's model (+0x64, from 128 on) at its world position and
+// orientation, through the builder the root's draw bits choose; the three
+// calls at `site`, the builder's fifth argument at sp + 16. False while an
+// unwind passes.
+bool draw_part(u32 part, u32 root, u32 sp, u32 site);
 
 }  // namespace object_parts

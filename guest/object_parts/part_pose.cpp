@@ -62,3 +62,21 @@ void compose_orientation(u32 part, u32 m) {
 }
 
 }  // namespace object_parts
+
+namespace object_parts {
+
+bool draw_part(u32 part, u32 root, u32 sp, u32 site) {
+  const s32 m = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (m < kFirstDrawnModel) return true;
+  g::charge(4);
+  if (g::rd16(root + ROOT_DRAW) & 0x200) return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
+  g::charge(4);
+  if (g::rd16(root + ROOT_DRAW2) & 0x1000) {
+    g::wr32(sp + 16, 0x060E);
+    return gx::call4(kModelPacketThird, site, u32(m), part + PART_POS, part + PART_MATRIX, 0x000F);
+  }
+  return gx::call3(kModelPacket, site, u32(m), part + PART_POS, part + PART_MATRIX);
+}
+
+}  // namespace object_parts
