@@ -97,7 +97,22 @@ enum : u32 {
 };
 constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
 
+// Fields of a detaching part.
+enum : u32 { PART_FINISHED = 0x14 };   // s16: -200 once the hook ran or the part came off
+constexpr s16 kFinished = -200;
+constexpr u32 kDetachScale = 0x802C1734u;  // single: Q14 entry to a factor
+// Angle conversions of the detach (multiplier, divisor, threshold each).
+constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTurnZ = 0x802C1750u,
+              kDetachTurnX = 0x802C175Cu;
+// The falling piece a part becomes (kind 4).
+enum : u32 {
+  FALL_OWNER = 0x14, FALL_MODEL = 0x1A, FALL_ANGLES = 0x1E, FALL_POS = 0x24, FALL_VEL = 0x40, FALL_RATES = 0x4C,
+};
+constexpr u32 kFallingPiece = 0x800D6574u;
+constexpr u32 kPieceModel = 0x097E;
+
 // Routines of this topic.
+constexpr u32 kDetachingPart = 0x800D67CCu;
 constexpr u32 kSwingingPart = 0x800D79B8u;
 constexpr u32 kZonePart = 0x800D5CB8u;
 constexpr u32 kRootFramePart = 0x800D729Cu;
