@@ -111,7 +111,38 @@ enum : u32 {
 constexpr u32 kFallingPiece = 0x800D6574u;
 constexpr u32 kPieceModel = 0x097E;
 
+// Fields of an aiming part.
+enum : u32 {
+  AIM_SETUP = 0x0E,      // s16: 0 until the aim state is set up
+  AIM_WEIGHT = 0x18,     // single
+  AIM_BLEND = 0x1C,      // single: blend factor t
+  AIM_DIR = 0x20,        // three singles: aim vector
+  AIM_START = 0x2C,      // three s32: where the blend began
+  AIM_POINT = 0x38,      // three s32: current aim point
+  AIM_TARGET = 0x44,     // three s32: target point
+  AIM_WORLD = 0xD0,      // nine s16: world orientation before the aim
+  AIM_CODE = 0x20C,      // s16: -255 none, -1 not available, 0/1 player, id + 2 object
+};
+enum : u32 {
+  ROOT_PLAYER_KEY = 0x9C,  // s16: -1 matches any player
+  ROOT_TARGET_ID = 0x15C,  // s16: negative: a player is the target
+  ROOT_AIMING = 0x0080,    // in ROOT_DRAW
+  ROOT_PLAYER_A = 0x0004,  // in ROOT_DRAW: player flag 0x01000000 counts
+  ROOT_PLAYER_B = 0x0008,  // in ROOT_DRAW: player flag 0x02000000 counts
+};
+constexpr s32 kNoTarget = -255;
+constexpr s32 kAimLift = 5120;
+// Literals of the aiming part.
+enum : u32 {
+  AIM_SCALE = 0x802C17F4u, AIM_T_SETUP = 0x802C17F8u, AIM_T_SNAP = 0x802C17FCu, AIM_T_STEP = 0x802C1800u,
+  AIM_T_MAX = 0x802C1804u, AIM_UNIT = 0x802C1808u, AIM_LENGTH = 0x802C180Cu, AIM_W_UP = 0x802C1810u,
+  AIM_W_MAX = 0x802C1814u, AIM_W_DOWN = 0x802C1818u,
+};
+constexpr u32 kTurnToward = 0x8004FB40u;  // (matrix, &vector, weight bits, out): v0 = 1 written
+using prog::kFindObject;
+
 // Routines of this topic.
+constexpr u32 kAimingPart = 0x800D9E0Cu;
 constexpr u32 kDetachingPart = 0x800D67CCu;
 constexpr u32 kSwingingPart = 0x800D79B8u;
 constexpr u32 kZonePart = 0x800D5CB8u;
@@ -144,7 +175,7 @@ using sine_table::sine;
 // The part's world orientation: the rotation of the local angles
 // (U, V, W) at +0x6E composed with the base matrix m, each column's
 // coefficients formed in Q14 from the sine table; written at +0xBC.
-void compose_orientation(u32 part, u32 m);
+void compose_orientation(u32 part, u32 m, u32 out = PART_MATRIX);
 // The part's world position: the local offset at +0x74 turned by the base
 // matrix m (each entry scaled by the single at `scale`) plus the base
 // position p, truncated; written at +0x80.

@@ -36,7 +36,7 @@ void row(u32 part, u32 m, u32 out, s32 k0, s32 k1, s32 k2) {
 }
 }  // namespace
 
-void compose_orientation(u32 part, u32 m) {
+void compose_orientation(u32 part, u32 m, u32 out) {
   const u32 U = u32(s32(g::rds16(part + PART_ANGLES)));
   const u32 V = u32(s32(g::rds16(part + PART_ANGLES + 2)));
   const u32 W = u32(s32(g::rds16(part + PART_ANGLES + 4)));
@@ -47,18 +47,18 @@ void compose_orientation(u32 part, u32 m) {
   const s32 c01 = sra14(mul(d1, cW) + mul(cV, sW));
   const s32 c02 = sra14(0u - mul(cU, sV));
   g::charge(20);
-  row(part, m, PART_MATRIX, c00, c01, c02);
+  row(part, m, out, c00, c01, c02);
   const s32 c10 = sra14(0u - mul(cU, sW));
   const s32 c11 = sra14(mul(cU, cW));
   const s32 c12 = sU;
   g::charge(12);
-  row(part, m, PART_MATRIX + 6, c10, c11, c12);
+  row(part, m, out + 6, c10, c11, c12);
   const s32 d2 = sra14(mul(sU, cV));
   const s32 c20 = sra14(mul(d2, sW) + mul(sV, cW));
   const s32 c21 = sra14(mul(sV, sW) - mul(d2, cW));
   const s32 c22 = sra14(mul(cU, cV));
   g::charge(24);
-  row(part, m, PART_MATRIX + 12, c20, c21, c22);
+  row(part, m, out + 12, c20, c21, c22);
 }
 
 }  // namespace object_parts

@@ -1,7 +1,7 @@
 // Guest data of the switched linked parts: part records that either capture
 // their pose relative to their parent or follow a key-framed track, switched
-// over by two two-bit fields of a shared state word; the setters of those
-// fields; a tracked part that aims its drawn orientation at a target.
+// over by two two-bit fields of a shared state word, and the setters of
+// those fields.
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
