@@ -23,7 +23,7 @@ u16 angle_of(fs f0, u32 lit) {
   return u16(u32(fs::trunc(v)));
 }
 
-bool atan2(fs y, fs x, u32 site) {
+bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
@@ -70,7 +70,7 @@ bool detach(u32 part, u32 root) {
       const fs y = -fs::cvt(g::rds16(w + 14));
       const fs x = -fs::cvt(g::rds16(w + 12));
       g::charge(10);
-      if (!atan2(y, x, 0x800D6ED8u)) return false;
+      if (!arctan(y, x, 0x800D6ED8u)) return false;
       g::pc(0x800D6EE0u);
       g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ0));
       general = false;
@@ -84,7 +84,7 @@ bool detach(u32 part, u32 root) {
       e = e + gg;
       const fs d = guarded_root(e);
       g::charge(14);
-      if (!atan2(-fs::cvt(w02), d, 0x800D6F88u)) return false;
+      if (!arctan(-fs::cvt(w02), d, 0x800D6F88u)) return false;
       g::pc(0x800D6F90u);
       g::wr16(n + FALL_ANGLES + 2, angle_of(g::f(0), kDetachTurnY));
       // z angle.
@@ -93,7 +93,7 @@ bool detach(u32 part, u32 root) {
         g::wr16(n + FALL_ANGLES + 4, 0);
         general = false;
       } else {
-        if (!atan2(fs::cvt(w01), fs::cvt(w00), 0x800D7024u)) return false;
+        if (!arctan(fs::cvt(w01), fs::cvt(w00), 0x800D7024u)) return false;
         g::pc(0x800D702Cu);
         g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ));
       }
@@ -135,7 +135,7 @@ bool detach(u32 part, u32 root) {
         if (go) {
           sx = sx / guarded_root(lb);
           g::charge(6);
-          if (!atan2(sx, cx, 0x800D71BCu)) return false;
+          if (!arctan(sx, cx, 0x800D71BCu)) return false;
           g::pc(0x800D71C4u);
           g::wr16(n + FALL_ANGLES, angle_of(g::f(0), kDetachTurnX));
         }

@@ -69,7 +69,7 @@ u16 angle_of(fs f0, u32 lit) {
 }
 
 // The arctangent of (x, y); false while an unwind passes.
-bool atan2(fs y, fs x, u32 site) {
+bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
@@ -93,7 +93,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   if (which == 1) {
     g::wr16(rec + PART_ANGLES, r12 < 0 ? 0xC000 : 0x4000);
     g::charge(6);
-    if (!atan2(fs::cvt(r01), fs::cvt(r00), 0x800D83A8u + off)) return false;
+    if (!arctan(fs::cvt(r01), fs::cvt(r00), 0x800D83A8u + off)) return false;
     g::pc(0x800D83B0u + off);
     g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE1));
     return true;
@@ -102,7 +102,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
     g::wr16(rec + PART_ANGLES, 0);
     const s32 r20 = g::rds16(rec + SW_RELATIVE + 12), r22 = g::rds16(rec + SW_RELATIVE + 16);
     g::charge(8);
-    if (!atan2(fs::cvt(r20), fs::cvt(r22), 0x800D843Cu + off)) return false;
+    if (!arctan(fs::cvt(r20), fs::cvt(r22), 0x800D843Cu + off)) return false;
     g::pc(0x800D8444u + off);
     g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE2));
     g::wr16(rec + PART_ANGLES + 4, 0);
@@ -110,7 +110,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   }
   // The general case.
   g::charge(6);
-  if (!atan2(-fs::cvt(r10), fs::cvt(r11), 0x800D84B8u + off)) return false;
+  if (!arctan(-fs::cvt(r10), fs::cvt(r11), 0x800D84B8u + off)) return false;
   g::pc(0x800D84C0u + off);
   g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE3_Z));
   const fs f10 = fs::cvt(r10), f11 = fs::cvt(r11);
@@ -120,7 +120,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   fs h = kZero;
   g::charge(12);
   if (!g::lt(s, kZero)) h = fs::sqrt(s);
-  if (!atan2(fs::cvt(r12), h, 0x800D8564u + off)) return false;
+  if (!arctan(fs::cvt(r12), h, 0x800D8564u + off)) return false;
   g::pc(0x800D856Cu + off);
   g::wr16(rec + PART_ANGLES, angle_of(g::f(0), k.lit + LIT_CASE3_X));
   const fs a = fs::cvt(r11);
@@ -158,7 +158,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   const fs hw = g::lt(nw, kZero) ? kZero : fs::sqrt(nw);
   dw = dw / hw;
   g::charge(8);
-  if (!atan2(-dw, du, 0x800D8700u + off)) return false;
+  if (!arctan(-dw, du, 0x800D8700u + off)) return false;
   g::pc(0x800D8708u + off);
   g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE3_Y));
   return true;
