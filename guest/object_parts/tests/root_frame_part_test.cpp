@@ -96,3 +96,17 @@ TEST_F(RootFramePartTest, Gates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RootFramePartTest, NeitherThePauseNorTheRootsPoseModeStopsIt) {
+  poke16(prog::kPause, 1);
+  poke16(kRoot + ROOT_POSE_MODE, 0);
+  poke16(kPart + PART_REQUEST, 0);
+  ASSERT_TRUE(step());
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));
+  EXPECT_EQ(peek32(kPart + PART_POS + 8), 0x300u + 0x80000000u);
+  EXPECT_EQ(peek16(kPart + PART_MATRIX + 16), 0x1008);
+}
+
+}  // namespace
