@@ -3,6 +3,8 @@
 // the record fields beyond the shared ones, and the routines they call.
 #pragma once
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_sounds/object_sounds.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -25,13 +27,12 @@ using attached_poses::KEY;
 using attached_poses::DRAW_FLAGS;
 using attached_poses::MODEL;
 using attached_poses::SKIP_UPDATE;
-enum : u32 {
-  EMIT_AMOUNT = 240,  // u32: distance moved, left by the movement sound
-  PHASE = 644,        // s16: the phase a multi-part object's parts follow
-};
-enum : u32 {
-  DF_MOVING = 0x0800,  // movement sound on; EMIT_AMOUNT feeds the particles
-};
+// u32: the distance moved that the movement sound leaves in the state block.
+constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
+// s16: the phase a multi-part object's parts follow; 2 = only evaluate their tracks.
+using linked_part_aim::OWN_POSE_MODE;
+// Movement sound on; EMIT_AMOUNT feeds the particles.
+constexpr u32 DF_MOVING = object_sounds::kSoundFlag;
 using attached_poses::DF_ALT_DRAW;
 using attached_poses::SF_NO_DRAW;
 using attached_poses::SF_ONE_FRAME;

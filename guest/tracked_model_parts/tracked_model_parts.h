@@ -3,6 +3,7 @@
 // bank and the rigid part that sits at its parent's frame. Record fields
 // keep the names of the linked-part handlers.
 #pragma once
+#include "guest/attached_objects/attached_objects.h"
 #include "guest/linked_part_aim/linked_part_aim.h"
 
 namespace tracked_model_parts {
@@ -11,17 +12,14 @@ using namespace linked_part_aim;
 
 // Root fields read beyond the linked-part ones (the root has the layout of
 // an attached object's record).
-enum : u32 {
-  ROOT_BLOCK = 24,        // the root's state block: the movement sound's argument
-  ROOT_EMIT_AMOUNT = 240, // u32: distance moved, left by the movement sound
-};
-enum : u32 { PF_MOVING = 0x0800 };  // root part flags: movement sound and particle amount
+using attached_objects::EMIT_AMOUNT;  // u32: the distance moved, left by the movement sound
+using attached_objects::DF_MOVING;    // root part flags: movement sound and particle amount
 
 constexpr u32 kTrackScale = 0x802C1918u;  // single: scale of the parent matrix's elements
 constexpr u32 kAngleK = 0x802C191Cu;      // five (multiplier, divisor, threshold) triples
 
-constexpr u32 kMovementSound = 0x800B4640u;   // (state block, &position words)
-constexpr u32 kTrailParticles = 0x800963D8u;  // (&position words, &angles, -, amount)
+using attached_objects::kMovementSound;
+using attached_objects::kTrailParticles;
 
 constexpr u32 kTrackedPart = 0x800DD828u;
 constexpr u32 kRigidPart = 0x800DE260u;

@@ -143,12 +143,12 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DDDFCu);
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return true;
-  if (!gx::call_args(kMovementSound, 0x800DDE08u, 2, root + ROOT_BLOCK, part + PART_WORLD_POS)) return false;
+  if (!gx::call_args(kMovementSound, 0x800DDE08u, 2, root + object_pool::REC_BLOCK, part + PART_WORLD_POS)) return false;
   g::r(g::S2, part + PART_WORLD_MATRIX);
   g::r(g::S1, part + PART_WORLD_MATRIX + 6);
   if (!matrix_angles(part, sp + kSlotAngles)) return false;
   g::pc(0x800DE214u);
-  const u32 amount = (g::rd16(root + OWN_PART_FLAGS) & PF_MOVING) ? g::rd32(root + ROOT_EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(root + OWN_PART_FLAGS) & DF_MOVING) ? g::rd32(root + EMIT_AMOUNT) : 0u;
   g::charge(6);
   return gx::call_args(kTrailParticles, 0x800DE230u, 3, part + PART_WORLD_POS, sp + kSlotAngles, g::r(g::A2), amount);
 }

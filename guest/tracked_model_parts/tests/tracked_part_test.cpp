@@ -238,13 +238,13 @@ TEST_F(TrackedPartTest, PauseAndAmount) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
     poke16(root + OWN_PART_FLAGS, c.flags);
-    poke32(root + ROOT_EMIT_AMOUNT, 55);
+    poke32(root + EMIT_AMOUNT, 55);
     ASSERT_TRUE(go());
     EXPECT_EQ(draws(), 1);
     ASSERT_EQ(count(kMovementSound), c.effects ? 1 : 0);
     ASSERT_EQ(count(kTrailParticles), c.effects ? 1 : 0);
     if (c.effects) {
-      EXPECT_EQ(calls_of(kMovementSound)[0].a[0], root + ROOT_BLOCK);
+      EXPECT_EQ(calls_of(kMovementSound)[0].a[0], root + object_pool::REC_BLOCK);
       EXPECT_EQ(calls_of(kMovementSound)[0].a[1], part + PART_WORLD_POS);
       const auto e = calls_of(kTrailParticles)[0];
       EXPECT_EQ(e.a[0], part + PART_WORLD_POS);
