@@ -370,6 +370,16 @@ TEST_P(AimStepsTest, KeepsCalleeSavedRegisters) {
   EXPECT_EQ(g::f(20).bits, 0x3F800000u);
   EXPECT_EQ(g::f(22).bits, 0x40000000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame's slots: s0-s3, ra, f20 (and f22 in the larger frame).
+  const u32 sp = kStackTop - m().frame;
+  const bool big = m().frame == 160;
+  const u32 s0 = big ? 128 : 88, ra = big ? 144 : 104, f20 = big ? 152 : 112;
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek32(sp + s0 + 4 * i), 0x5000u + i);
+  EXPECT_EQ(peek32(sp + ra), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + f20), 0x3F800000u);
+  if (big) {
+    EXPECT_EQ(peek32(sp + 156), 0x40000000u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, AimStepsTest, ::testing::ValuesIn(kMembers), member_name);

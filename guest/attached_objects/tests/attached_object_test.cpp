@@ -323,6 +323,12 @@ TEST_P(AttachedObjectTest, KeepsCalleeSavedRegisters) {
   EXPECT_EQ(g::f(20).bits, 0x3F800000u);
   EXPECT_EQ(g::f(22).bits, 0x40000000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame's slots: s0-s6 from sp + 16, ra at 44, f20 at 48, f22 at 52.
+  const u32 sp = kStackTop - 56;
+  for (u32 i = 0; i < 7; ++i) EXPECT_EQ(peek32(sp + 16 + 4 * i), 0x5000u + i);
+  EXPECT_EQ(peek32(sp + 44), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + 48), 0x3F800000u);
+  EXPECT_EQ(peek32(sp + 52), 0x40000000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, AttachedObjectTest, ::testing::ValuesIn(kMembers),

@@ -265,6 +265,12 @@ TEST_F(TrackedPartTest, KeepsCalleeSavedRegisters) {
   EXPECT_EQ(g::f(20).bits, 0x3F800000u);
   EXPECT_EQ(g::f(22).bits, 0x40000000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame's slots: s0-s3 from sp + 72, ra at 88, f20 at 96, f22 at 100.
+  const u32 sp = kStackTop - 104;
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek32(sp + 72 + 4 * i), 0x5000u + i);
+  EXPECT_EQ(peek32(sp + 88), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + 96), 0x3F800000u);
+  EXPECT_EQ(peek32(sp + 100), 0x40000000u);
 }
 
 }  // namespace
