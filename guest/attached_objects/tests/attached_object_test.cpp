@@ -216,6 +216,17 @@ TEST_P(AttachedObjectTest, ParentFrameTurnsTheLocalPosition) {
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], self + LOCAL_MATRIX);
 }
 
+TEST_P(AttachedObjectTest, PartFramePositionPassesThroughSinglePrecision) {
+  links(kA, kB);
+  poke16(b + object_pool::REC_KIND, 2);
+  write(b + PART_MATRIX, kIdentity);
+  put(b + PART_POS, {16777217, -16777219, 5});
+  put(self + LOCAL_POS, {1, 1, 0});
+  ASSERT_TRUE(go());
+  // 16777217 becomes 16777216 as a single before 2.0 is added; -16777219 becomes -16777220.
+  EXPECT_EQ(get(self + WORLD_POS), (std::array<s32, 3>{16777218, -16777218, 5}));
+}
+
 TEST_P(AttachedObjectTest, WorldAnglesUseEachPathsConstants) {
   struct angle_case {
     bool part;
