@@ -67,9 +67,10 @@ enum : u32 {
 };
 
 // Steps of one member up to the draw: the related records, the flag merge,
-// the reset or the track open, the gates, the evaluation and the placement.
+// the reset or the track open, the gates (an open track and a model number
+// of 128 or more; only with `gates`), the evaluation and the placement.
 // UNWIND while an unwind passes, FINISH when the run ends there.
-flow pose(const layout& L, records& rec, u32 sp);
+flow pose(const layout& L, records& rec, u32 sp, bool gates = true);
 // The layout of the member that starts at `start` and ends at `last`, with
 // its matrix scale.
 layout member_layout(u32 start, u32 last, u32 scale);

@@ -43,7 +43,7 @@ layout member_layout(u32 s, u32 last, u32 scale) {
   return L;
 }
 
-flow pose(const layout& L, records& rec, u32 sp) {
+flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   const u32 part = rec.part;
   g::pc(L.related);
   rec.root = object_pool::record(g::rds16(part + PART_ROOT));
@@ -84,10 +84,12 @@ flow pose(const layout& L, records& rec, u32 sp) {
       return UNWIND;
   }
   // Gates: an open track and a model number of 128 or more.
-  g::pc(L.eval - 0x14);
-  g::charge(8);
-  if (g::rd16(part + PART_TRACK_STATE) == 0) return FINISH;
-  if (g::rds16(part + PART_MODEL) < kFirstModel) return FINISH;
+  if (gates) {
+    g::pc(L.eval - 0x14);
+    g::charge(8);
+    if (g::rd16(part + PART_TRACK_STATE) == 0) return FINISH;
+    if (g::rds16(part + PART_MODEL) < kFirstModel) return FINISH;
+  }
   if (evaluate(L, rec) == UNWIND) return UNWIND;
   place(L, rec);
   return GO_ON;
