@@ -158,3 +158,17 @@ TEST_F(RequestPartTest, ItsOwnMatrixScale) {
 }
 
 }  // namespace
+
+namespace {
+
+using RequestPartDeathTest = RequestPartTest;
+
+TEST_F(RequestPartDeathTest, HookThatNamesNoCodeStopsAtTheCoresTrap) {
+  poke16(kPart + PART_REQUESTS, 1);
+  poke32(kPart + PART_HOOK, 0x00001231u);
+  g::r(g::A0, kPart);
+  EXPECT_EXIT(run(kRequestPart), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+              "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
+}
+
+}  // namespace
