@@ -9,6 +9,7 @@
 
 namespace aimed_track_poses {
 
+using g::fr;
 using g::fs;
 
 // ---- aim tables ----------------------------------------------------------------------------

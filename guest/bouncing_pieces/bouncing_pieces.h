@@ -10,6 +10,7 @@
 
 namespace bouncing_pieces {
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

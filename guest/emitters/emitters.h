@@ -9,6 +9,7 @@
 
 namespace emitters {
 
+using g::fr;
 using g::fs;
 using object_pool::kPool;
 using object_pool::record;

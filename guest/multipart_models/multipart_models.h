@@ -13,6 +13,7 @@
 
 namespace multipart_models {
 
+using g::fr;
 using g::fs;
 
 // ---- pool record header (every record) ----------------------------------------------------

@@ -10,6 +10,7 @@
 
 namespace multipart_placement {
 
+using g::fr;
 using g::fs;
 
 // ---- every pool record -------------------------------------------------------------------

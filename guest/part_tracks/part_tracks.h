@@ -7,6 +7,7 @@
 
 namespace part_tracks {
 
+using g::fr;
 using g::fs;
 using bouncing_pieces::pool_record;
 

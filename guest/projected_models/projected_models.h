@@ -12,6 +12,7 @@
 
 namespace projected_models {
 
+using g::fr;
 using g::fs;
 using object_pool::record;
 using object_pool::REC_FLAGS;

@@ -13,6 +13,7 @@
 
 namespace record_setters {
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 namespace spawning_attachments {
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 namespace track_followers {
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
