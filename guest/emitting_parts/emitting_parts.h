@@ -1,0 +1,83 @@
+// Guest data of the emitting parts of multi-part objects: part routines that
+// pose and draw a part on its parent, then feed the particle emitter with
+// angles recovered from the part's world matrix, with the owner's movement
+// sound or measure and, for one of them, timed bursts beside the owner.
+#pragma once
+#include "guest/gx.h"
+#include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace emitting_parts {
+
+using g::fs;
+using namespace multipart_models;
+
+// ---- routines of this topic ------------------------------------------------------------------
+constexpr u32 kSpawningPart = 0x800DF68Cu;   // sound, emitter and timed bursts
+constexpr u32 kMeasuredPart = 0x800E0144u;   // movement measure, emitter three times the distance
+constexpr u32 kLaggingPart = 0x800E0B54u;    // drawn one run late, sound by player choice
+
+// ---- owner record fields beyond multipart_models' -------------------------------------------
+enum : u32 {
+  OWNER_BLOCK = 24,          // the object block the sound routines take
+  OWNER_OBJECT_ID = 154,     // s16
+  OWNER_SOUND_POSITION = 228,
+  OWNER_MOVED = 240,         // word: distance of the last movement measure
+  OWNER_OBJECT_FLAGS = 282,  // u16: OF_*
+  OWNER_TRACK = 290,         // u16: track number in the low 10 bits
+};
+enum : u32 {
+  OF_NO_EMITTER = 0x0400,
+  OF_MOVEMENT = 0x0800,
+};
+
+// ---- fields of a lagging part --------------------------------------------------------------
+enum : u32 {
+  LAG_STARTED = 14,           // s16: a drawn pose is stored
+  LAG_DRAWN_POSITION = 140,   // three s32
+  LAG_DRAWN_MATRIX = 208,     // nine Q14 s16
+};
+
+// ---- routines of other topics ----------------------------------------------------------------
+constexpr u32 kMovementSound = 0x800B49E8u;        // (block, &point)
+constexpr u32 kMovementSoundByPlayer = 0x800B47BCu; // (block, &point)
+constexpr u32 kMovementMeasure = 0x800B3AA0u;      // (block, &point): no sound
+constexpr u32 kEmitter = 0x80097560u;              // (&point, &angles, id, strength)
+constexpr u32 kPairedSpawn = 0x800DF370u;          // (owner, local x, local z)
+using prog::kArctan;
+
+// ---- constants ---------------------------------------------------------------------------------
+// The block of sixteen singles of one routine: the matrix scale, then five
+// angle conversions (factor, divisor, threshold).
+constexpr u32 kSpawningConsts = 0x802C19D0u;
+constexpr u32 kMeasuredConsts = 0x802C1A10u;
+constexpr u32 kLaggingConsts = 0x802C1A50u;
+// Conversion k (1..5) of a block.
+constexpr u32 conversion(u32 block, int k) { return block + 4u + 12u * u32(k - 1); }
+
+// ---- the frame every member keeps ----------------------------------------------------------------
+enum : u32 {
+  FRAME_SIZE = 64,
+  SLOT_ANGLES = 16,   // emit_angles: three s16
+  SLOT_COUNT = 24,    // the halfword the track open fills
+  SLOT_S0 = 32, SLOT_S1 = 36, SLOT_S2 = 40, SLOT_S3 = 44,
+  SLOT_RA = 48,
+  SLOT_F20 = 56, SLOT_F22 = 60,
+};
+
+// Steps of one member up to the draw: the related records, the flag merge,
+// the reset or the track open, the gates (an open track and a model number
+// of 128 or more; only with `gates`), the evaluation and the placement.
+// UNWIND while an unwind passes, FINISH when the run ends there.
+flow pose(const layout& L, records& rec, u32 sp, bool gates = true);
+// The layout of the member that starts at `start` and ends at `last`, with
+// its matrix scale.
+layout member_layout(u32 start, u32 last, u32 scale);
+
+// The emitter angles from the part matrix at `m` into the three halfwords at
+// `out` (x, y, z). With `no_z` the z angle is 0 and takes no arctangent.
+// False while an unwind passes.
+[[nodiscard]] bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site);
+
+}  // namespace emitting_parts

@@ -1,0 +1,212 @@
+// The steps the emitting part routines share: posing the part (flag merge,
+// reset, track open, gates, evaluation, placement on the parent) and the
+// recovery of three angles from the part's world matrix for the emitter.
+#include "guest/emitting_parts/emitting_parts.h"
+
+namespace emitting_parts {
+
+layout member_layout(u32 s, u32 last, u32 scale) {
+  layout L{};
+  L.frame_size = FRAME_SIZE;
+  L.ra_slot = SLOT_RA;
+  L.saves[0] = {g::S0, SLOT_S0, false};
+  L.saves[1] = {g::S1, SLOT_S1, false};
+  L.saves[2] = {g::S2, SLOT_S2, false};
+  L.saves[3] = {g::S3, SLOT_S3, false};
+  L.saves[4] = {20, SLOT_F20, true};
+  L.saves[5] = {22, SLOT_F22, true};
+  L.nsaves = 6;
+  L.scratch = SLOT_COUNT;
+  L.part_reg = g::S0;
+  L.root_reg = g::S1;
+  L.parent_reg = g::S2;
+  L.scale = scale;
+  L.start = s;
+  L.related = s + 0x2C;
+  L.merge = s + 0x3C;
+  L.phase = s + 0x78;
+  L.reset = s + 0x8C;
+  L.open = s + 0xCC;
+  L.open_call = s + 0x104;
+  L.eval = s + 0x11C;
+  L.eval_call = s + 0x158;
+  L.mirror = s + 0x164;
+  L.parent = s + 0x19C;
+  L.place = s + 0x1BC;
+  L.sines = s + 0x3A4;
+  L.compose = s + 0x414;
+  L.visible = s + 0x5D4;
+  L.draw = s + 0x5D4;
+  L.ret = last - 0x30;
+  L.last = last;
+  L.draw_call = s + 0x5E8;
+  return L;
+}
+
+flow pose(const layout& L, records& rec, u32 sp, bool gates) {
+  const u32 part = rec.part;
+  g::pc(L.related);
+  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(L.root_reg, rec.root);
+  g::r(L.parent_reg, rec.parent);
+  g::charge(span(L.related, L.merge));
+
+  // The part keeps its bits 0x4007 and takes the others from owner and parent.
+  g::pc(L.merge);
+  const u32 f = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
+                ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(f));
+  g::charge(span(L.merge, L.phase));
+  if (f & kReleased) return FINISH;
+
+  g::pc(L.phase);
+  const s32 command = g::rds16(rec.root + ROOT_PHASE);
+  g::charge(5);
+  if (command == 0) {
+    // Offsets and position zero, the identity orientation.
+    g::pc(L.reset);
+    for (u32 i = 0; i < 3; ++i) {
+      g::wr32(part + PART_OFFSET + 4 * i, 0);
+      g::wr32(part + PART_POS + 4 * i, 0);
+    }
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
+    g::charge(span(L.reset, L.open));
+    return FINISH;
+  }
+  if (command == 1) {
+    g::pc(L.open);
+    const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    g::charge(span(L.open, L.open_call) - 4);
+    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + ROOT_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
+                   sp + L.scratch))
+      return UNWIND;
+  }
+  // Gates: an open track and a model number of 128 or more.
+  if (gates) {
+    g::pc(L.eval - 0x14);
+    g::charge(8);
+    if (g::rd16(part + PART_TRACK_STATE) == 0) return FINISH;
+    if (g::rds16(part + PART_MODEL) < kFirstModel) return FINISH;
+  }
+  if (evaluate(L, rec) == UNWIND) return UNWIND;
+  place(L, rec);
+  return GO_ON;
+}
+
+namespace {
+
+// Angle conversion: a x factor / divisor, to unsigned against the threshold;
+// the low 16 bits.
+u16 convert(fs a, u32 c) {
+  const fs t0 = a * g::rdf(c);
+  const fs t = t0 / g::rdf(c + 4);
+  const fs threshold = g::rdf(c + 8);
+  g::charge(8);
+  if (g::le(threshold, t)) return u16(u32(fs::trunc(t - threshold)) | 0x80000000u);
+  return u16(u32(fs::trunc(t)));
+}
+
+// atan(y, x) into *out; false while an unwind passes.
+bool arctan(fs y, fs x, u32 site, fs* out) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(3);
+  if (!g::call(kArctan, site)) return false;
+  *out = g::f(0);
+  return true;
+}
+
+fs root_or_zero(fs v, fs zero) { return g::lt(v, zero) ? zero : fs::sqrt(v); }
+
+}  // namespace
+
+bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
+  const s32 m00 = g::rds16(m), m01 = g::rds16(m + 2), m02 = g::rds16(m + 4);
+  const s32 m10 = g::rds16(m + 6), m11 = g::rds16(m + 8), m12 = g::rds16(m + 10);
+  const s32 m20 = g::rds16(m + 12), m22 = g::rds16(m + 16);
+  const fs zero = fs::cvt(0);
+  u16 x = 0, y = 0, z = 0;
+  fs at;
+  g::pc(site - 0x40);
+  g::charge(10);
+  if (m10 == 0 && m11 == 0) {
+    // Row 1 straight up or down.
+    x = m12 >= 0 ? 0x4000 : 0xC000;
+    if (!no_z) {
+      if (!arctan(fs::cvt(m01), fs::cvt(m00), site, &at)) return false;
+      z = convert(at, conversion(block, 1));
+    }
+  } else if (m10 == 0 && m11 > 0 && m12 == 0) {
+    if (!arctan(fs::cvt(m20), fs::cvt(m22), site + 0x40, &at)) return false;
+    y = convert(at, conversion(block, 2));
+  } else {
+    // (C1) heading of row 1.
+    if (!no_z) {
+      if (!arctan(-fs::cvt(m10), fs::cvt(m11), site + 0x80, &at)) return false;
+      z = convert(at, conversion(block, 3));
+    }
+    // (C2) elevation of row 1.
+    const fs f10 = fs::cvt(m10);
+    const fs f11 = fs::cvt(m11);
+    const fs h0 = f10 * f10;
+    const fs h1 = f11 * f11;
+    const fs r = root_or_zero(h0 + h1, zero);
+    g::charge(8);
+    if (!arctan(fs::cvt(m12), r, site + 0xC0, &at)) return false;
+    x = convert(at, conversion(block, 4));
+    // (C3) row 0 against u and w.
+    const fs u0 = fs::cvt(m11);
+    const fs u1 = fs::cvt(-m10);
+    const fs w0 = fs::cvt(s32(u32(m12) * u32(m10)));
+    const fs w1 = fs::cvt(s32(u32(m11) * (0u - u32(m12))));
+    const fs w2 = fs::cvt(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
+    const fs f00 = fs::cvt(m00);
+    const fs f01 = fs::cvt(m01);
+    const fs f02 = fs::cvt(m02);
+    const fs a0 = u0 * f00;
+    const fs a1 = u1 * f01;
+    const fs a01 = a0 + a1;
+    const fs a2 = zero * f02;
+    fs a = a01 + a2;
+    const fs b0 = w0 * f00;
+    const fs b1 = w1 * f01;
+    const fs b01 = b0 + b1;
+    const fs b2 = w2 * f02;
+    fs b = b01 + b2;
+    g::f(20, a);
+    g::f(22, b);
+    g::charge(40);
+    // (C4)
+    const fs uu0 = u0 * u0;
+    const fs uu1 = u1 * u1;
+    const fs uu = uu0 + uu1;
+    const fs big_u = uu + zero;
+    g::charge(6);
+    if (!g::le(big_u, zero)) {
+      a = a / root_or_zero(big_u, zero);
+      g::f(20, a);
+      // (C5)
+      const fs ww0 = w0 * w0;
+      const fs ww1 = w1 * w1;
+      const fs ww01 = ww0 + ww1;
+      const fs ww2 = w2 * w2;
+      const fs big_w = ww01 + ww2;
+      g::charge(12);
+      if (!g::le(big_w, zero)) {
+        b = b / root_or_zero(big_w, zero);
+        g::f(22, b);
+        if (!arctan(-b, a, site + 0x180, &at)) return false;
+        y = convert(at, conversion(block, 5));
+      }
+    }
+  }
+  g::wr16(out, x);
+  g::wr16(out + 2, y);
+  g::wr16(out + 4, z);
+  g::charge(4);
+  return true;
+}
+
+}  // namespace emitting_parts

@@ -1,0 +1,56 @@
+// The part routine whose model is drawn with the pose of its previous drawing
+// run, one run behind the computed pose; its movement sound picks its code by
+// the players, and the emitter gate ends the run.
+#include "guest/emitting_parts/emitting_parts.h"
+
+using namespace emitting_parts;
+
+namespace {
+
+void copy_pose(u32 part) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + LAG_DRAWN_POSITION + 4 * i, g::rd32(part + PART_POS + 4 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + LAG_DRAWN_MATRIX + 2 * i, g::rd16(part + PART_MATRIX + 2 * i));
+  g::charge(24);
+}
+
+}  // namespace
+
+// a0 = the part record.
+GUEST_ROUTINE(800E0B54, 800E163C) {
+  static const layout L = member_layout(0x800E0B54u, 0x800E163Cu, kLaggingConsts);
+  const gx::frame fr = enter(L);
+  records rec{g::r(g::A0), 0, 0};
+  const flow f = pose(L, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    const u32 part = rec.part, owner = rec.root;
+    g::pc(L.draw_call - 0x80);
+    g::charge(3);
+    if (g::rds16(part + LAG_STARTED) == 0) {
+      g::wr16(part + LAG_STARTED, 1);
+      copy_pose(part);
+    }
+    g::charge(3);
+    if (!gx::call3(kDraw, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + LAG_DRAWN_POSITION,
+                   part + LAG_DRAWN_MATRIX))
+      return;
+    copy_pose(part);
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      g::pc(0x800E1200u);
+      if (!gx::call2(kMovementSoundByPlayer, 0x800E1200u, owner + OWNER_BLOCK, part + LAG_DRAWN_POSITION)) return;
+      g::charge(4);
+      if ((g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_NO_EMITTER) == 0) {
+        const u32 angles = fr.sp() + SLOT_ANGLES;
+        if (!matrix_angles(part + PART_MATRIX, kLaggingConsts, false, angles, 0x800E1250u)) return;
+        g::pc(0x800E15E0u);
+        const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
+        g::charge(6);
+        if (!gx::call4(kEmitter, 0x800E15F8u, part + LAG_DRAWN_POSITION, angles,
+                       u32(s32(g::rds16(owner + OWNER_OBJECT_ID))), strength))
+          return;
+      }
+    }
+  }
+  leave(L, fr);
+}

@@ -1,0 +1,35 @@
+// The part routine that measures how far the part moved since the last
+// measure on its owner and feeds the particle emitter three times that
+// distance, with no z angle and no sound.
+#include "guest/emitting_parts/emitting_parts.h"
+
+using namespace emitting_parts;
+
+// a0 = the part record.
+GUEST_ROUTINE(800E0144, 800E0B50) {
+  static const layout L = member_layout(0x800E0144u, 0x800E0B50u, kMeasuredConsts);
+  const gx::frame fr = enter(L);
+  records rec{g::r(g::A0), 0, 0};
+  const flow f = pose(L, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    const u32 part = rec.part, owner = rec.root;
+    g::pc(L.draw_call - 0xC);
+    g::charge(3);
+    if (!gx::call3(kDraw, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+      return;
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      const u32 angles = fr.sp() + SLOT_ANGLES;
+      if (!matrix_angles(part + PART_MATRIX, kMeasuredConsts, true, angles, 0x800E0790u)) return;
+      g::pc(0x800E0AE0u);
+      if (!gx::call2(kMovementMeasure, 0x800E0AE0u, owner + OWNER_BLOCK, part + PART_POS)) return;
+      const u32 strength = g::rd32(owner + OWNER_MOVED) * 3u;
+      g::charge(5);
+      if (!gx::call4(kEmitter, 0x800E0B00u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
+                     strength))
+        return;
+    }
+  }
+  leave(L, fr);
+}

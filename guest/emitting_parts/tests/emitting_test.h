@@ -1,0 +1,124 @@
+// Fixture of the emitting-part tests: a part, its owner and a parent part in
+// the pool, the track routines scripted, every callee recorded with what it
+// saw (the drawn pose, the emitter's angles, the arctangent's arguments).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "guest/emitting_parts/emitting_parts.h"
+#include "guest/testing/routine_test.h"
+
+namespace emitting_test {
+
+using namespace emitting_parts;
+using vec3 = std::array<s32, 3>;
+using mat9 = std::array<s16, 9>;
+using ang3 = std::array<s16, 3>;
+
+constexpr u32 kPart = 0x802F4DB0u + 696u * 10;
+constexpr u32 kOwner = 0x802F4DB0u + 696u * 11;
+constexpr u32 kParent = 0x802F4DB0u + 696u * 12;
+constexpr mat9 kIdentity{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+
+struct drawn {
+  u32 model, pos_addr, mat_addr;
+  vec3 pos;
+  mat9 mat;
+};
+struct emitted {
+  u32 point_addr;
+  vec3 point;
+  ang3 angles;
+  u32 id, strength;
+};
+struct atan_call {
+  float y, x;
+};
+
+class EmittingTest : public GuestRoutineTest {
+ protected:
+  std::vector<drawn> draws;
+  std::vector<emitted> emits;
+  std::vector<atan_call> atans;
+  std::deque<float> atan_results;
+  vec3 track_offset{};
+  ang3 track_angles{};
+
+  static vec3 get3(u32 a) { return {g::rds32(a), g::rds32(a + 4), g::rds32(a + 8)}; }
+  static void set3(u32 a, vec3 v) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(a + 4 * i, u32(v[i]));
+  }
+  static mat9 get9(u32 a) {
+    mat9 m;
+    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(a + 2 * i);
+    return m;
+  }
+  static void set9(u32 a, mat9 m) {
+    for (u32 i = 0; i < 9; ++i) g::wr16(a + 2 * i, u16(m[i]));
+  }
+
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    draws.clear();
+    emits.clear();
+    atans.clear();
+    atan_results.clear();
+    track_offset = {};
+    track_angles = {};
+    stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 1); });  // an open track of format 1
+    stub(kTrackEval, [this](u32) {
+      set3(g::r(g::A2), track_offset);
+      for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
+    });
+    stub(kDraw, [this](u32) {
+      draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), get3(g::r(g::A1)), get9(g::r(g::A2))});
+    });
+    stub(kEmitter, [this](u32) {
+      const u32 a = g::r(g::A1);
+      emits.push_back({g::r(g::A0), get3(g::r(g::A0)), {g::rds16(a), g::rds16(a + 2), g::rds16(a + 4)}, g::r(g::A2),
+                       g::r(g::A3)});
+    });
+    stub(kArctan, [this](u32) {
+      atans.push_back({bits_f32(g::f(12).bits), bits_f32(g::f(14).bits)});
+      float r = 0;
+      if (!atan_results.empty()) {
+        r = atan_results.front();
+        atan_results.pop_front();
+      }
+      g::f(0, g::fs::of_bits(f32_bits(r)));
+    });
+    for (u32 s : {kMovementSound, kMovementSoundByPlayer, kMovementMeasure, kPairedSpawn}) stub(s);
+    // Sine table: sin 0 = 0, cos 0 = 1.
+    poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
+    // The part: owner 11, parent 12, model 200, tracks 5 and 6, an open track.
+    poke16(kPart + PART_ROOT, 11);
+    poke16(kPart + PART_PARENT, 12);
+    poke16(kPart + PART_MODEL, 200);
+    poke16(kPart + PART_TRACK, 5);
+    poke16(kPart + PART_TRACK_MIRROR, 6);
+    poke16(kPart + PART_TRACK_STATE, 1);
+    poke16(kOwner + ROOT_PHASE, 2);
+    poke32(kOwner + ROOT_TRACK_BANK, 0x80170000u);
+    poke16(kOwner + OWNER_OBJECT_ID, 0xFF85);  // -123
+    set9(kOwner + ROOT_MATRIX, kIdentity);
+    set9(kParent + PART_MATRIX, kIdentity);
+    // Every block: matrix scale 2^-14, conversions x 1 / 1 against 4096.
+    for (u32 b : {kSpawningConsts, kMeasuredConsts, kLaggingConsts}) {
+      pokef(b, 1.0f / 16384);
+      for (int k = 1; k <= 5; ++k) {
+        pokef(conversion(b, k), 1.0f);
+        pokef(conversion(b, k) + 4, 1.0f);
+        pokef(conversion(b, k) + 8, 4096.0f);
+      }
+    }
+  }
+  void run_part(u32 routine) {
+    g::r(g::A0, kPart);
+    ASSERT_TRUE(run(routine)) << std::hex << routine;
+  }
+};
+
+}  // namespace emitting_test

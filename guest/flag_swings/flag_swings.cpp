@@ -1,0 +1,81 @@
+// The flag-driven swings: each run drives the y angle up while the routine's
+// bit of the module flags is set and back down while it is clear, poses and
+// draws the record, and requests sound 74 when the bit is first seen set.
+#include "guest/flag_swings/flag_swings.h"
+
+using namespace flag_swings;
+
+namespace {
+
+struct swing {
+  u32 mask, lower, upper;
+  bool early_check;  // a sound check before the angle step as well
+  u32 base;
+};
+
+u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
+
+// Sound 74 at the record when the bit is set, was not at the end of the
+// previous run, and the sound set allows sounds.
+bool sound_check(u32 rec, u32 mask, u32 site) {
+  g::charge(6);
+  if (flag(mask) != 1 || g::rds16(rec + SW_SEEN) != 0) return true;
+  g::charge(4);
+  if (g::rds16(g::rd32(kSoundSet) + 4) == 0) return true;
+  if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
+  const s32 code = s16(g::r(g::V0));
+  return gx::call4(kSoundRequest, site + 0x18, u32(code), rec + SW_POSITION, 0, 0);
+}
+
+void run_swing(const swing& s) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 20);
+  fr.keep(g::S1, 24);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(6);
+  if (g::rds16(rec + SW_STARTED) == 0) {
+    g::wr16(rec + SW_STARTED, 1);
+    g::wr32(kModuleFlags, g::rd32(kModuleFlags) & ~s.mask);
+    g::wr16(rec + SW_ANGLE, u16(s.lower));
+    g::wr16(rec + SW_SEEN, u16(flag(s.mask)));
+    g::charge(12);
+  }
+  if (s.early_check) {
+    g::pc(s.base + 0x60);
+    if (!sound_check(rec, s.mask, s.base + 0x60)) return;
+  }
+  const u32 mode = flag(s.mask) ? 1u : 2u;
+  g::charge(4);
+  g::pc(s.base + 0xB0);
+  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + SW_ANGLE, rec + SW_RATE, s.upper, s.lower, mode)) return;
+  if (!gx::call1(kAttachedPose, s.base + 0xB8, rec)) return;
+  g::pc(s.base + 0xC0);
+  if (!sound_check(rec, s.mask, s.base + 0xC0)) return;
+  g::wr16(rec + SW_SEEN, u16(flag(s.mask)));
+  fr.restore(g::S0, 20);
+  fr.restore(g::S1, 24);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+void set_flags(u32 or_mask, u32 and_mask) {
+  const u32 v = (g::rd32(kModuleFlags) | or_mask) & and_mask;
+  g::r(g::V0, v);
+  g::wr32(kModuleFlags, v);
+  g::charge(5);
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = the swing record.
+GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u}); }
+GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u}); }
+
+// The setters and clearers of the two swing bits.
+GUEST_ROUTINE(800E4A0C, 800E4A24) { set_flags(kSwingBitA, ~0u); }
+GUEST_ROUTINE(800E4A28, 800E4A44) { set_flags(0, ~kSwingBitA); }
+GUEST_ROUTINE(800E4A48, 800E4A60) { set_flags(kSwingBitB, ~0u); }
+GUEST_ROUTINE(800E4A64, 800E4A80) { set_flags(0, ~kSwingBitB); }

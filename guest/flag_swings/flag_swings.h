@@ -1,0 +1,34 @@
+// Guest data of the flag-driven swings: records whose y angle swings between
+// two limits while a bit of the module flag word is set or clear, with sound
+// 74 when the bit comes on; and the setters of those bits.
+#pragma once
+#include "guest/gx.h"
+#include "guest/program_addresses.h"
+#include "guest/swing_handlers/swing_handlers.h"
+
+namespace flag_swings {
+
+constexpr u32 kModuleFlags = swing_handlers::kState;  // word
+constexpr u32 kSwingBitA = 0x80000000u;
+constexpr u32 kSwingBitB = 0x40000000u;
+
+constexpr u32 kSwingA = 0x800E47A4u;
+constexpr u32 kSwingB = 0x800E48F0u;
+constexpr u32 kSetA = 0x800E4A0Cu, kClearA = 0x800E4A28u, kSetB = 0x800E4A48u, kClearB = 0x800E4A64u;
+
+enum : u32 {
+  SW_STARTED = 14,     // s16
+  SW_SEEN = 16,        // s16: the flag bit at the end of the previous run
+  SW_RATE = 20,        // s16
+  SW_POSITION = 204,   // three s32
+  SW_ANGLE = 250,      // s16
+};
+constexpr u32 kSwingSound = 74;
+
+constexpr u32 kAngleStep = 0x8006ED84u;    // (&angle, &rate, upper, lower), mode at sp+16
+constexpr u32 kAttachedPose = 0x8003A9F8u; // (record): pose and draw
+using prog::kSoundCodePick;                // (code): v0 = the code to request
+using prog::kSoundRequest;                 // (code, &position, delay, owner)
+using prog::kSoundSet;
+
+}  // namespace flag_swings

@@ -1,0 +1,152 @@
+// The ground-aligned part: keeps its parent's x and z, takes its height from
+// the ground rule of the range its x lies in and lies flat (tilted in the
+// first range) or along the normal of the ground sampled at four corners.
+#include "guest/ground_aligned_parts/ground_aligned_parts.h"
+
+using namespace ground_aligned_parts;
+
+namespace {
+
+enum : u32 {
+  FRAME = 160,
+  NORMAL_ARG = 16,     // outgoing fifth argument
+  CORNERS3 = 24,       // four corners of range 3, three s32 each
+  NORMAL3 = 72,        // three s16
+  CORNERS4 = 80,
+  NORMAL4 = 128,
+  SLOT_S0 = 136, SLOT_S1 = 140, SLOT_S2 = 144, SLOT_S3 = 148, SLOT_RA = 152,
+};
+
+// Mp with column 1 cleared.
+void flatten(u32 part, u32 mp) {
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 3 == 1) ? 0 : g::rd16(mp + 2 * i));
+  g::charge(20);
+}
+
+// trunc((x * k0 + k1) [+ k2 or - k2]) as the rule gives it.
+s32 height2(s32 x, u32 k) {
+  const fs t = fs::cvt(x) * g::rdf(k);
+  return fs::trunc(t + g::rdf(k + 4));
+}
+s32 height3(s32 x, u32 k, bool subtract) {
+  const fs t = fs::cvt(x) * g::rdf(k);
+  const fs b = t + g::rdf(k + 4);
+  return fs::trunc(subtract ? b - g::rdf(k + 8) : b + g::rdf(k + 8));
+}
+
+// The sampled ground of ranges 3 and 4: corners, frame count, offsets, the
+// normal and the basis on the parent's row 2. False while an unwind passes.
+bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
+  const u32 corners = sp + (rule3 ? CORNERS3 : CORNERS4);
+  const u32 normal = sp + (rule3 ? NORMAL3 : NORMAL4);
+  static constexpr s32 kDx[4] = {kCornerHalf, kCornerHalf, -kCornerHalf, -kCornerHalf};
+  static constexpr s32 kDz[4] = {kCornerHalf, -kCornerHalf, -kCornerHalf, kCornerHalf};
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 c = corners + 12 * i;
+    const s32 xi = s32(u32(x) + u32(kDx[i]));
+    g::wr32(c, u32(xi));
+    g::wr32(c + 4, u32(rule3 ? height3(xi, kRange3Corner, true) : height2(xi, kRange4Corner)));
+    g::wr32(c + 8, u32(z) + u32(kDz[i]));
+    g::charge(14);
+  }
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(part + GP_FRAMES, g::rd32(part + GP_FRAMES) + 1);
+    g::charge(3);
+  }
+  static constexpr s32 kRaise3[4] = {0x2800, -0x2300, -0x2300, 0x2800};
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 c = corners + 12 * i;
+    g::wr32(c + 4, g::rd32(c + 4) + u32(rule3 ? kRaise3[i] : -0xA00) + g::rd32(part + kCornerOffset[i]));
+    g::charge(6);
+  }
+  g::wr32(sp + NORMAL_ARG, normal);
+  g::charge(1);
+  if (!gx::call4(kQuadNormal, rule3 ? 0x800E3844u : 0x800E39D4u, corners, corners + 12, corners + 24, corners + 36))
+    return false;
+  return gx::call3(kAxisBasis, rule3 ? 0x800E3858u : 0x800E39E8u, normal, mp + 12, part + PART_MATRIX);
+}
+
+}  // namespace
+
+// a0 = the part record.
+GUEST_ROUTINE(800E33D0, 800E3AA4) {
+  gx::frame fr(FRAME, SLOT_RA);
+  fr.keep(g::S0, SLOT_S0);
+  fr.keep(g::S1, SLOT_S1);
+  fr.keep(g::S2, SLOT_S2);
+  fr.keep(g::S3, SLOT_S3);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  const u32 owner = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(g::S1, owner);
+  g::r(g::S2, parent);
+  g::charge(16);
+
+  // The part's own bits are stored before the others' flags are read.
+  g::pc(0x800E3410u);
+  const u32 own = g::rd16(part + OBJ_FLAGS) & kOwnFlags;
+  g::wr16(part + OBJ_FLAGS, u16(own));
+  const u32 flags = own | ((g::rd16(owner + OBJ_FLAGS) | g::rd16(parent + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(flags));
+  g::charge(10);
+  bool go = (flags & kReleased) == 0;
+  if (go) {
+    g::charge(3);
+    if (g::rds16(part + GP_STARTED) == 0) {
+      g::wr16(part + GP_STARTED, 1);
+      for (u32 i = 0; i < 6; ++i) g::wr32(part + GP_FRAMES + 4 * i, 0);
+      g::charge(8);
+    }
+    g::charge(8);
+    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + ROOT_DRAW_FLAGS) & kHidden) == 0;
+  }
+  if (go) {
+    g::pc(0x800E3490u);
+    const bool on_owner = parent == owner;
+    const s32 x = g::rds32(on_owner ? owner + ROOT_POS : parent + PART_POS);
+    const s32 z = g::rds32(on_owner ? owner + ROOT_POS + 8 : parent + PART_POS + 8);
+    const u32 mp = on_owner ? owner + ROOT_MATRIX : parent + PART_MATRIX;
+    g::r(g::S3, mp);
+    g::charge(10);
+    s32 y = 0;
+    if (x < kRange1End) {
+      flatten(part, mp);
+      const s32 c = g::rds16(prog::kSineTable + 2 * kTiltCos), s = g::rds16(prog::kSineTable + 2 * kTiltSin);
+      for (u32 r = 0; r < 3; ++r) {
+        const u32 row = part + PART_MATRIX + 6 * r;
+        const s32 a = g::rds16(row), b = g::rds16(row + 2);
+        g::wr16(row, u16(u32(s32(u32(a) * u32(c) - u32(b) * u32(s)) >> 14)));
+        g::wr16(row + 2, u16(u32(s32(u32(a) * u32(s) + u32(b) * u32(c)) >> 14)));
+        g::charge(16);
+      }
+      y = height2(x, kRange1Height);
+    } else if (x <= kRange2Last) {
+      flatten(part, mp);
+      y = height3(x, kRange2Height, false);
+    } else if (x <= kRange3Last) {
+      if (!ground_basis(part, fr.sp(), x, z, mp, true)) return;
+      y = s32(u32(height3(x, kRange3Centre, true)) + g::rd32(part + kCentreOffset));
+    } else if (x <= kRange4Last) {
+      if (!ground_basis(part, fr.sp(), x, z, mp, false)) return;
+      y = s32(u32(height2(x, kRange4Centre)) + g::rd32(part + kCentreOffset));
+    } else {
+      flatten(part, mp);
+    }
+    g::wr32(part + PART_POS, u32(x));
+    g::wr32(part + PART_POS + 4, u32(y));
+    g::wr32(part + PART_POS + 8, u32(z));
+    g::charge(12);
+    if (!gx::call3(kDraw, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+      return;
+  }
+  g::pc(0x800E3A7Cu);
+  fr.restore(g::S0, SLOT_S0);
+  fr.restore(g::S1, SLOT_S1);
+  fr.restore(g::S2, SLOT_S2);
+  fr.restore(g::S3, SLOT_S3);
+  g::charge(7);
+  fr.pop();
+  g::ret();
+}

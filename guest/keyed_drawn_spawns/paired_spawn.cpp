@@ -1,0 +1,65 @@
+// The paired burst of a multi-part owner: two key-list drawn records at one
+// point given in the owner's frame, sharing position and the rotation of the
+// owner's angles; they differ only in key list and draw parameter.
+#include "guest/keyed_drawn_spawns/keyed_drawn_spawns.h"
+
+using namespace keyed_drawn_spawns;
+
+// a0 = owner record, a1 = local x, a2 = local z.
+GUEST_ROUTINE(800DF370, 800DF688) {
+  using g::fs;
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  const u32 owner = g::r(g::A0);
+  const fs lx = fs::cvt(g::rs(g::A1));
+  const fs lz = fs::cvt(g::rs(g::A2));
+  const fs zero = fs::cvt(0);
+  const fs k = g::rdf(kMatrixScale);
+  g::r(g::S0, owner);
+  g::charge(10);
+  // The local point (x, 0, z) as a row vector times the owner's matrix, plus
+  // the owner's position, left to right.
+  s32 w[3];
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x800DF3A0u + 0x40u * j);
+    const fs e0 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * j)) * k;
+    const fs t0 = lx * e0;
+    const fs e1 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * (3 + j))) * k;
+    const fs t1 = zero * e1;
+    fs sum = t0 + t1;
+    const fs e2 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * (6 + j))) * k;
+    const fs t2 = lz * e2;
+    sum = sum + t2;
+    sum = sum + fs::cvt(g::rds32(owner + OWNER_POSITION + 4 * j));
+    w[j] = fs::trunc(sum);
+    g::charge(20);
+  }
+  struct member {
+    u32 key_list_word, param, alloc_site, matrix_site;
+  };
+  static constexpr member kMembers[2] = {{kKeyListWordA, 0x1AE1, 0x800DF4ECu, 0x800DF5A8u},
+                                         {kKeyListWordB, 0x1333, 0x800DF5B0u, 0x800DF668u}};
+  for (const member& m : kMembers) {
+    s32 index;
+    u32 rec;
+    g::pc(m.alloc_site);
+    if (!allocate(m.alloc_site, &index, &rec)) return;
+    if (rec == 0) break;  // pool exhausted: what was made stays
+    g::r(g::S1, rec);
+    init_drawn(rec, index, kSequenceDrawParam, m.key_list_word, m.param);
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + DR_POS + 4 * j, u32(w[j]));
+    g::charge(6);
+    g::pc(m.matrix_site);
+    if (!gx::call4(prog::kRotYXZ, m.matrix_site, u32(s32(g::rds16(owner + OWNER_ANGLES))),
+                   u32(s32(g::rds16(owner + OWNER_ANGLES + 2))), u32(s32(g::rds16(owner + OWNER_ANGLES + 4))),
+                   rec + DR_MATRIX))
+      return;
+  }
+  g::pc(0x800DF674u);
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,80 @@
+// Bursts at the ground point under a parent record, turned about the
+// vertical axis by the view's y angle: a pair of view-scaled key-list
+// records, or one plain key-list record.
+#include "guest/keyed_drawn_spawns/keyed_drawn_spawns.h"
+
+using namespace keyed_drawn_spawns;
+
+namespace {
+
+// Position (parent x, 0, parent z) and the matrix c 0 -s / 0 1 0 / s 0 c of
+// the view's y angle.
+void place_view_turned(u32 rec, u32 parent) {
+  g::wr32(rec + DR_POS, g::rd32(parent + PART_POSITION));
+  g::wr32(rec + DR_POS + 4, 0);
+  g::wr32(rec + DR_POS + 8, g::rd32(parent + PART_POSITION + 8));
+  const u32 theta = g::rd16(kViewAngleY);
+  const s16 s = g::rds16(kSineTable + 2 * (theta & 0xFFFFu));
+  const s16 c = g::rds16(kSineTable + 2 * ((theta + 0x4000u) & 0xFFFFu));
+  const s16 m[9] = {c, 0, s16(-s), 0, 0x4000, 0, s, 0, c};
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + DR_MATRIX + 2 * i, u16(m[i]));
+  g::charge(30);
+}
+
+}  // namespace
+
+// a0 = parent record: two records with the view-scaled handler.
+GUEST_ROUTINE(800E17D0, 800E19FC) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 parent = g::r(g::A0);
+  g::r(g::S0, parent);
+  g::charge(6);
+  s32 index;
+  u32 first;
+  g::pc(0x800E17E8u);
+  if (!allocate(0x800E17E8u, &index, &first)) return;
+  if (first != 0) {
+    g::r(g::S1, first);
+    init_drawn(first, index, kViewScaledDraw, kKeyListWordB, 0x1333);
+    place_view_turned(first, parent);
+    u32 second;
+    g::pc(0x800E18E8u);
+    if (!allocate(0x800E18E8u, &index, &second)) return;
+    if (second != 0) {
+      init_drawn(second, index, kViewScaledDraw, kKeyListWordA, 0x1999);
+      for (u32 i = 0; i < 3; ++i) g::wr32(second + DR_POS + 4 * i, g::rd32(first + DR_POS + 4 * i));
+      for (u32 i = 0; i < 9; ++i) g::wr16(second + DR_MATRIX + 2 * i, g::rd16(first + DR_MATRIX + 2 * i));
+      g::charge(24);
+    }
+  }
+  g::pc(0x800E19E4u);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = parent record: one record with the plain key-list handler.
+GUEST_ROUTINE(800E1A00, 800E1B20) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 parent = g::r(g::A0);
+  g::r(g::S0, parent);
+  g::charge(5);
+  s32 index;
+  u32 rec;
+  g::pc(0x800E1A10u);
+  if (!allocate(0x800E1A10u, &index, &rec)) return;
+  if (rec != 0) {
+    init_drawn(rec, index, kSequenceDrawParam, kKeyListWordA, 0x2333);
+    place_view_turned(rec, parent);
+  }
+  g::pc(0x800E1B10u);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,110 @@
+// The steps the requested part draws share: flag merge, reset to the rest
+// pose or track open, and the draw of the part's model or its alternative
+// with the owner's packet builder.
+#include "guest/requested_part_draws/requested_part_draws.h"
+
+namespace requested_part_draws {
+
+layout member_layout(u32 s, u32 last, u32 scale) {
+  layout L{};
+  L.frame_size = FRAME_SIZE;
+  L.ra_slot = SLOT_RA;
+  L.saves[0] = {g::S0, SLOT_S0, false};
+  L.saves[1] = {g::S1, SLOT_S1, false};
+  L.saves[2] = {g::S2, SLOT_S2, false};
+  L.nsaves = 3;
+  L.scratch = SLOT_COUNT;
+  L.part_reg = g::S0;
+  L.root_reg = g::S1;
+  L.parent_reg = g::S2;
+  L.scale = scale;
+  L.start = s;
+  L.related = s + 0x20;
+  L.merge = s + 0x34;
+  L.phase = s + 0x6C;
+  L.reset = s + 0x80;
+  L.open = s + 0xC8;
+  L.open_call = s + 0x100;
+  L.eval = s + 0x108;
+  L.eval_call = s + 0x124;
+  L.mirror = s + 0x12C;
+  L.parent = s + 0x164;
+  L.place = s + 0x184;
+  L.sines = s + 0x36C;
+  L.compose = s + 0x3DC;
+  L.visible = s + 0x59C;
+  L.draw = s + 0x5B0;
+  L.alt_call = s + 0x5D0;
+  L.draw_call = s + 0x5E8;
+  L.ret = last - 0x18;
+  L.last = last;
+  return L;
+}
+
+flow begin_pose(const layout& L, records& rec, u32 sp) {
+  const u32 part = rec.part;
+  g::pc(L.related);
+  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(L.root_reg, rec.root);
+  g::r(L.parent_reg, rec.parent);
+  g::charge(span(L.related, L.merge));
+
+  g::pc(L.merge);
+  const u32 f = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
+                ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(f));
+  g::charge(span(L.merge, L.phase));
+  if (f & kReleased) return FINISH;
+
+  g::pc(L.phase);
+  const s32 command = g::rds16(rec.root + ROOT_PHASE);
+  g::charge(5);
+  if (command == 0) {
+    g::pc(L.reset);
+    for (u32 i = 0; i < 3; ++i) {
+      g::wr32(part + PART_OFFSET + 4 * i, 0);
+      g::wr32(part + PART_POS + 4 * i, 0);
+    }
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(kPartRestMatrix + 2 * i));
+    g::charge(span(L.reset, L.open));
+    return FINISH;
+  }
+  if (command == 1) {
+    g::pc(L.open);
+    const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    g::charge(span(L.open, L.open_call) - 4);
+    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + ROOT_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
+                   sp + L.scratch))
+      return UNWIND;
+  }
+  return GO_ON;
+}
+
+parent_frame base_of(const records& rec) {
+  return rec.parent == rec.root ? parent_frame{rec.root + ROOT_POS, rec.root + ROOT_MATRIX}
+                                : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
+}
+
+bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
+  const u32 part = rec.part;
+  g::pc(L.visible);
+  g::charge(4);
+  if (g::rds16(rec.root + OWNER_DISPLAY) < 0) return true;
+  s32 m = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model_test && m < kFirstModel) return true;
+  if (low) {
+    const s32 alt = g::rds16(part + PART_MODEL_ALT);
+    g::charge(3);
+    if (alt >= kFirstModel) m = alt;
+  }
+  g::pc(L.draw);
+  const bool second = (g::rd16(rec.root + OWNER_OBJECT_FLAGS) & DRAW_ALT_BUILDER) != 0;
+  g::charge(5);
+  return gx::call3(second ? kDrawAlt : kDraw, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
+                   part + PART_MATRIX);
+}
+
+}  // namespace requested_part_draws

@@ -1,0 +1,45 @@
+// The part routine that, after posing and drawing its part, serves the
+// part's one-shot requests: a call of the part's hook routine, then a piece
+// spawned at the part.
+#include "guest/requested_part_draws/requested_part_draws.h"
+
+using namespace requested_part_draws;
+
+// a0 = the part record.
+GUEST_ROUTINE(800E1B24, 800E2180) {
+  static const layout L = member_layout(0x800E1B24u, 0x800E2180u, kRequestScale);
+  const gx::frame fr = enter(L);
+  records rec{g::r(g::A0), 0, 0};
+  const flow f = begin_pose(L, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    if (evaluate(L, rec) == UNWIND) return;
+    place(L, rec);
+    const u32 part = rec.part;
+    if (!draw_part(L, rec, g::rds32(part + PART_POS + 4) < 0, true)) return;
+    // The hook request: the bit cleared before the call.
+    g::pc(0x800E2100u);
+    u32 req = g::rd16(part + PART_REQUESTS);
+    g::charge(4);
+    if (req & REQ_HOOK) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_HOOK));
+      const u32 hook = g::rd32(part + PART_HOOK);
+      g::charge(5);
+      if (hook != 0) {
+        g::r(g::A0, part);
+        g::charge(2);
+        if (!g::call_ptr(hook & ~1u)) return;
+      }
+    }
+    // The spawn request, read again: the hook may have set it.
+    g::pc(0x800E2140u);
+    req = g::rd16(part + PART_REQUESTS);
+    g::charge(4);
+    if (req & REQ_SPAWN) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_SPAWN));
+      g::charge(2);
+      if (!gx::call3(kPartSpawn, 0x800E2160u, part, rec.root, rec.parent)) return;
+    }
+  }
+  leave(L, fr);
+}

@@ -1,0 +1,64 @@
+// Guest data of the part routines that pose a part on its parent and draw one
+// of two models, then serve the part's hook and spawn requests, run a height
+// state machine that sets off bursts, or let the part follow its parent.
+#pragma once
+#include "guest/gx.h"
+#include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace requested_part_draws {
+
+using g::fs;
+using namespace multipart_models;
+
+// ---- routines of this topic ------------------------------------------------------------------
+constexpr u32 kRequestPart = 0x800E1B24u;   // hook and spawn requests after the draw
+constexpr u32 kHeightPart = 0x800E2184u;    // height state machine after the draw
+constexpr u32 kFollowPart = 0x800E2850u;    // follows its parent while hidden
+
+// ---- part record fields beyond multipart_models' ---------------------------------------------
+enum : u32 {
+  PART_HEIGHT_STATE = 14,   // s16: 0, 1, 2 or 100
+  PART_HOOK = PART_EVENT_ROUTINE,
+  PART_REQUESTS = PART_EVENTS,
+};
+enum : u32 { REQ_HOOK = EV_CALL, REQ_SPAWN = EV_SPAWN };
+enum : s32 { HEIGHT_START = 0, HEIGHT_ARMED = 1, HEIGHT_TRACKED = 2, HEIGHT_DONE = 100 };
+constexpr u32 kHeightTrack = 562;  // owner track that moves an armed part on
+constexpr s32 kPoseOnly = -2;      // owner display: posed, not drawn
+
+// ---- owner record fields -----------------------------------------------------------------------
+enum : u32 {
+  OWNER_OBJECT_FLAGS = ROOT_DRAW_FLAGS,  // u16: bit 0x0200 the second packet builder
+  OWNER_TRACK = 290,                     // u16: track number in the low 10 bits
+  OWNER_DISPLAY = ROOT_LOOK,             // s16
+};
+
+// ---- constants and routines of other topics ----------------------------------------------------
+constexpr u32 kPartRestMatrix = 0x802C41BCu;   // nine Q14 halfwords
+constexpr u32 kRequestScale = 0x802C1A94u;
+constexpr u32 kHeightScale = 0x802C1A98u;
+constexpr u32 kLowHeight = 0x802C1A9Cu;        // single: below it the alternative model
+constexpr u32 kArmHeight = 0x802C1AA0u;        // single: at or above it the machine arms
+constexpr u32 kFollowScale = 0x802C1AA4u;
+constexpr u32 kPartSpawn = 0x80046C64u;        // (part, owner, parent): a piece at the part
+constexpr u32 kBurstPair = 0x800E17D0u;        // (part): two view-turned bursts
+constexpr u32 kBurstSingle = 0x800E1A00u;      // (part): one view-turned burst
+
+// ---- the frame the members keep --------------------------------------------------------------
+enum : u32 { FRAME_SIZE = 40, SLOT_COUNT = 16, SLOT_S0 = 20, SLOT_S1 = 24, SLOT_S2 = 28, SLOT_RA = 32 };
+
+layout member_layout(u32 start, u32 last, u32 scale);
+
+// Steps up to the track evaluation: records, flag merge (FINISH when
+// released), reset (FINISH) or the track open.
+flow begin_pose(const layout& L, records& rec, u32 sp);
+// The base pose of the part: the owner's or the parent part's.
+parent_frame base_of(const records& rec);
+// The draw of one model: the alternative when `low`, the builder by the
+// owner's flag; nothing while the owner's display is negative or, with
+// `model_test`, for a model number below 128. False while an unwind passes.
+[[nodiscard]] bool draw_part(const layout& L, const records& rec, bool low, bool model_test);
+
+}  // namespace requested_part_draws

@@ -1,0 +1,82 @@
+// Fixture of the requested-part-draw tests: a part, its owner and a parent
+// part in the pool, the track routines scripted, the two packet builders and
+// the other callees recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "guest/requested_part_draws/requested_part_draws.h"
+#include "guest/testing/routine_test.h"
+
+namespace part_draw_test {
+
+using namespace requested_part_draws;
+using vec3 = std::array<s32, 3>;
+using mat9 = std::array<s16, 9>;
+
+constexpr u32 kPart = 0x802F4DB0u + 696u * 20;
+constexpr u32 kOwner = 0x802F4DB0u + 696u * 21;
+constexpr u32 kParent = 0x802F4DB0u + 696u * 22;
+constexpr mat9 kIdentity{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+
+struct drawn {
+  u32 builder, model;
+  vec3 pos;
+  u32 pos_addr, mat_addr;
+};
+
+class PartDrawTest : public GuestRoutineTest {
+ protected:
+  std::vector<drawn> draws;
+  vec3 track_offset{};
+  std::array<s16, 3> track_angles{};
+
+  static vec3 get3(u32 a) { return {g::rds32(a), g::rds32(a + 4), g::rds32(a + 8)}; }
+  static void set3(u32 a, vec3 v) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(a + 4 * i, u32(v[i]));
+  }
+  static mat9 get9(u32 a) {
+    mat9 m;
+    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(a + 2 * i);
+    return m;
+  }
+  static void set9(u32 a, mat9 m) {
+    for (u32 i = 0; i < 9; ++i) g::wr16(a + 2 * i, u16(m[i]));
+  }
+
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    draws.clear();
+    track_offset = {};
+    track_angles = {};
+    stub(kTrackOpen);
+    stub(kTrackEval, [this](u32) {
+      set3(g::r(g::A2), track_offset);
+      for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
+    });
+    for (u32 b : {kDraw, kDrawAlt})
+      stub(b, [this, b](u32) {
+        draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)});
+      });
+    for (u32 s : {kPartSpawn, kBurstPair, kBurstSingle}) stub(s);
+    poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
+    poke16(kPart + PART_ROOT, 21);
+    poke16(kPart + PART_PARENT, 22);
+    poke16(kPart + PART_MODEL, 200);
+    poke16(kPart + PART_MODEL_ALT, 300);
+    poke16(kPart + PART_TRACK, 5);
+    poke16(kPart + PART_TRACK_MIRROR, 6);
+    poke16(kOwner + ROOT_PHASE, 2);
+    set9(kOwner + ROOT_MATRIX, kIdentity);
+    set9(kParent + PART_MATRIX, kIdentity);
+    for (u32 k : {kRequestScale, kHeightScale, kFollowScale}) pokef(k, 1.0f / 16384);
+  }
+  void run_part(u32 routine) {
+    g::r(g::A0, kPart);
+    ASSERT_TRUE(run(routine)) << std::hex << routine;
+  }
+};
+
+}  // namespace part_draw_test

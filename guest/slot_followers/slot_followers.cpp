@@ -1,0 +1,94 @@
+// The slot-started followers: the first run fills the player slot's start
+// data and creates the object (hidden from the id lookup); every run then
+// follows the slot's registered record while the own frame is 0 or below and
+// runs the object routine.
+#include "guest/slot_followers/slot_followers.h"
+
+using namespace slot_followers;
+
+namespace {
+
+struct twin {
+  u32 slot_word;  // the player word whose bit 1 gives the slot
+  u32 type;       // object type created
+  u32 base;       // first instruction
+};
+
+void follower(const twin& t) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(6);
+  if ((g::rd32(rec + FL_BLOCK_FLAGS) & kActiveBits) != 0) {
+    const u32 p = (g::rd32(t.slot_word) >> 1) & 1u;
+    g::r(g::S1, p);
+    const u32 w = g::rd32(player_record::record(p) + kPlayerWord);
+    g::charge(12);
+    if (g::rds16(rec + FL_STARTED) == 0 && (w & kHoldBit) == 0) {
+      g::pc(t.base + 0x60);
+      const u32 block = (w & kStartBlockBit) ? kStartBlockA : kStartBlockB;
+      g::wr32(kSideBank + 4 * p, block + kTrackDataOffset);
+      for (u32 i = 0; i < 3; ++i) g::wr32(kSidePos + 12 * p + 4 * i, g::rd32(block + 4 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr16(kSideAngles + 6 * p + 2 * i, g::rd16(block + 12 + 4 * i + 2));
+      g::wr32(kSideHook + 4 * p, kPlaceHook);
+      g::charge(30);
+      if (!gx::call2(kCreateMultiPart, t.base + 0x100, t.type, 0)) return;
+      const s32 first = s16(g::r(g::V0));
+      g::charge(3);
+      if (first >= 0 && first < object_pool::kRecords) {
+        // Mark the object's records: bit 14 set, bit 0 cleared.
+        s32 n = g::rds16(object_pool::record(first) + FL_PART_COUNT);
+        s32 r = first;
+        for (;;) {
+          const u32 a = object_pool::record(r);
+          g::wr16(a + object_pool::REC_FLAGS, u16((g::rd16(a + object_pool::REC_FLAGS) | 0x4000u) & ~1u));
+          --n;
+          g::charge(8);
+          if (n <= 0) break;
+          r = g::rds16(a + object_pool::REC_NEXT);
+          if (r < 0 || r >= object_pool::kRecords) break;  // end of the list (or no record)
+          g::loop(4);
+        }
+        g::wr32(kSideSlot + 4 * p, u32(-1));
+        g::wr16(rec + FL_STARTED, 1);
+        g::charge(6);
+      }
+    }
+    g::charge(3);
+    if (g::rds16(rec + FL_STARTED) != 0) {
+      g::pc(t.base + 0x1E0);
+      const s32 i = g::rds16(kSideSlot + 4 * p + 2);
+      g::wr16(rec + FL_FOLLOW, u16(i));
+      g::charge(8);
+      if (i >= 0 && i < object_pool::kRecords && g::rds16(rec + FL_FRAME) <= 0) {
+        const u32 src = object_pool::record(i);
+        for (u32 k = 0; k < 3; ++k) g::wr32(rec + FL_LOCAL_POS + 4 * k, g::rd32(src + FL_LOCAL_POS + 4 * k));
+        for (u32 k = 0; k < 3; ++k) g::wr16(rec + FL_LOCAL_ANG + 2 * k, g::rd16(src + FL_LOCAL_ANG + 2 * k));
+        g::charge(16);
+      }
+      if (!gx::call1(kObjectRoutine, t.base + 0x290, rec)) return;
+    }
+  }
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = the follower record.
+GUEST_ROUTINE(800E4248, 800E44F4) { follower({0x802F43D0u, 82, 0x800E4248u}); }
+GUEST_ROUTINE(800E44F8, 800E47A0) { follower({0x802F4844u, 94, 0x800E44F8u}); }
+
+// The place hook: a2[0..2] = a1[0..2], then a2[1] = 0.
+GUEST_ROUTINE(800E5088, 800E50A4) {
+  const u32 src = g::r(g::A1), dst = g::r(g::A2);
+  for (u32 i = 0; i < 3; ++i) g::wr32(dst + 4 * i, g::rd32(src + 4 * i));
+  g::wr32(dst + 4, 0);
+  g::charge(8);
+  g::ret();
+}

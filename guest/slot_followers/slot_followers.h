@@ -1,0 +1,47 @@
+// Guest data of the slot-started followers: records that, in their first run,
+// fill a player slot of the start-slot tables from a start block, create
+// their object and then follow the record registered in that slot; with the
+// place hook they install in the slot.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/track_followers/track_followers.h"
+
+namespace slot_followers {
+
+constexpr u32 kFollowerA = 0x800E4248u;  // slot from player 0's word, object type 82
+constexpr u32 kFollowerB = 0x800E44F8u;  // slot from player 1's word, object type 94
+constexpr u32 kPlaceHook = 0x800E5088u;  // (_, &source, &destination)
+
+// Start-slot tables (entry p at + size x p).
+using track_followers::kSideSlot;    // s32: followed record, -1 none
+using track_followers::kSideAngles;  // three s16
+using track_followers::kSidePos;     // three s32
+using track_followers::kSideBank;    // address of the slot's track data
+using track_followers::kSideHook;    // place hook
+
+constexpr u32 kStartBlockA = 0x802757C4u;  // position, angle words, a word, track data from +28
+constexpr u32 kStartBlockB = 0x80275ACCu;
+constexpr u32 kTrackDataOffset = 28;
+
+// Fields of the follower record.
+enum : u32 {
+  FL_STARTED = 14,        // s16
+  FL_BLOCK_FLAGS = 24,    // word
+  FL_LOCAL_POS = 192,     // three s32
+  FL_LOCAL_ANG = 248,     // three s16
+  FL_FRAME = 286,         // s16
+  FL_PART_COUNT = 646,    // s16: of the created object's first record
+  FL_FOLLOW = 674,        // s16
+};
+constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23
+constexpr u32 kSlotBit = 0x00000002u;      // player word +880: the slot
+constexpr u32 kStartBlockBit = 0x01000000u;
+constexpr u32 kHoldBit = 0x20000000u;
+constexpr u32 kPlayerWord = 880;
+
+constexpr u32 kCreateMultiPart = 0x80031BECu;  // (type, 0): v0 = first index or negative
+constexpr u32 kObjectRoutine = track_followers::kObjectRoutine;
+
+}  // namespace slot_followers

@@ -1,0 +1,91 @@
+// The sounding part: reset, no track or model gate (posed all the same), the
+// draw only for a model of 128 or more, the mirror on every evaluating run,
+// the movement sound 0xB3 at the part outside the pause, its own scale.
+#include "guest/emitting_parts/tests/emitting_test.h"
+#include "guest/sounding_attached_parts/sounding_attached_parts.h"
+
+using namespace emitting_test;
+using namespace sounding_attached_parts;
+
+namespace {
+
+class SoundingPartTest : public EmittingTest {
+ protected:
+  void SetUp() override {
+    EmittingTest::SetUp();
+    stub(kMovementSoundB3);
+    pokef(kSoundingScale, 1.0f / 16384);
+  }
+};
+
+TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
+  struct Case {
+    const char* what;
+    s16 command;
+    u16 format;
+    s16 model;
+    bool paused, mirrored;
+    bool evaluated, drawn, sound;
+  } cases[] = {
+      {"reset", 0, 1, 200, false, false, false, false, false},
+      {"no open track", 2, 0, 200, false, false, true, true, true},
+      {"model 127", 2, 1, 127, false, false, true, false, true},
+      {"model 128", 2, 1, 128, false, false, true, true, true},
+      {"paused", 2, 1, 200, true, false, true, true, false},
+      {"mirrored play", 2, 1, 200, false, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOwner + ROOT_PHASE, u16(c.command));
+    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
+    poke16(kPart + PART_TRACK_STATE, c.format);
+    poke16(kPart + PART_MODEL, u16(c.model));
+    poke16(prog::kPause, c.paused ? 1 : 0);
+    set3(kParent + PART_POS, {100, 200, 300});
+    set3(kPart + PART_POS, {9, 9, 9});
+    track_offset = {1, 2, 3};
+    track_angles = {0, 0x10, 0x20};
+    run_part(kSoundingPart);
+    EXPECT_EQ(count(kTrackEval), c.evaluated ? 1 : 0) << c.what;
+    ASSERT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.what;
+    if (c.command == 0) {
+      EXPECT_EQ(get3(kPart + PART_POS), (vec3{0, 0, 0}));
+      EXPECT_EQ(get9(kPart + PART_MATRIX), kIdentity);
+    } else {
+      EXPECT_EQ(get3(kPart + PART_POS), (vec3{100 + (c.mirrored ? -1 : 1), 202, 303})) << c.what;
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 2)), c.mirrored ? -0x10 : 0x10);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 4)), c.mirrored ? -0x20 : 0x20);
+    }
+    const auto snd = calls_of(kMovementSoundB3);
+    ASSERT_EQ(snd.size(), c.sound ? 1u : 0u) << c.what;
+    if (c.sound) {
+      EXPECT_EQ(snd[0].a[0], kOwner + 24);
+      EXPECT_EQ(snd[0].a[1], kPart + PART_POS);
+    }
+    EXPECT_EQ(count(kMovementSound), 0);
+    EXPECT_TRUE(emits.empty());
+    TearDown();
+  }
+}
+
+TEST_F(SoundingPartTest, OpenAndScale) {
+  struct Case {
+    bool mirrored;
+    u32 track;
+  } cases[] = {{false, 5}, {true, 6}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOwner + ROOT_PHASE, 1);
+    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
+    pokef(kSoundingScale, 1.0f / 4096);
+    track_offset = {0, 5, 0};
+    run_part(kSoundingPart);
+    const auto opens = calls_of(kTrackOpen);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].a[1], c.track);
+    EXPECT_EQ(get3(kPart + PART_POS), (vec3{0, 20, 0}));
+    TearDown();
+  }
+}
+
+}  // namespace

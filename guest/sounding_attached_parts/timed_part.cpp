@@ -1,0 +1,70 @@
+// The attached part with a lifetime: it rides rigidly on its parent, is drawn
+// there and serves its hook request; its 121st run outside the pause marks it
+// for release instead.
+#include "guest/sounding_attached_parts/sounding_attached_parts.h"
+
+using namespace sounding_attached_parts;
+
+// a0 = the part record.
+GUEST_ROUTINE(800E4070, 800E421C) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  const u32 owner = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::charge(14);
+  g::pc(0x800E40A4u);
+  const u32 flags = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
+                    ((g::rd16(owner + OBJ_FLAGS) | g::rd16(parent + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(flags));
+  g::charge(10);
+  bool go = (flags & kReleased) == 0;
+  if (go) {
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      const u16 age = u16(g::rd16(part + PART_AGE) + 1);
+      g::wr16(part + PART_AGE, age);
+      g::charge(5);
+      if (s16(age) > kLifetime) {
+        g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) | kReleased));
+        g::charge(4);
+        go = false;
+      }
+    }
+  }
+  if (go) {
+    g::pc(0x800E4110u);
+    const bool on_owner = parent == owner;
+    const u32 pos = on_owner ? owner + ROOT_POS : parent + PART_POS;
+    const u32 mat = on_owner ? owner + ROOT_MATRIX : parent + PART_MATRIX;
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
+    g::charge(44);
+    const s32 model = g::rds16(part + PART_MODEL);
+    g::charge(3);
+    if (model >= kFirstModel) {
+      if (!gx::call3(kDraw, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    }
+    g::pc(0x800E41C8u);
+    const u32 req = g::rd16(part + PART_REQUESTS);
+    g::charge(4);
+    if (req & EV_CALL) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~u32(EV_CALL)));
+      const u32 hook = g::rd32(part + PART_HOOK);
+      g::charge(5);
+      if (hook != 0) {
+        g::r(g::A0, part);
+        g::charge(2);
+        if (!g::call_ptr(hook & ~1u)) return;
+      }
+    }
+  }
+  g::pc(0x800E4210u);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

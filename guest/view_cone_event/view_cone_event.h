@@ -1,0 +1,28 @@
+// Guest data of the view-cone event: this cabinet's player record fields it
+// reads, its three singles and the event it raises.
+#pragma once
+#include "guest/gx.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace view_cone_event {
+
+constexpr u32 kViewConeTest = 0x800DF0D0u;  // (&point): v0 = 2 event raised, 0 not
+
+// Player record fields.
+enum : u32 {
+  PL_POSITION = 0,   // three s32
+  PL_PITCH = 12,     // s16: facing angle above the horizontal plane
+  PL_YAW = 14,       // s16: facing angle about the vertical axis
+  PL_STATUS = 880,   // word
+};
+constexpr u32 kStatusActive = 0x40u;    // the test runs only with this bit set
+constexpr u32 kStatusBlocked = 0x800u;  // and this one clear
+
+constexpr u32 kFarthest = 0x802C19C0u;   // single: largest distance of the band
+constexpr u32 kNearest = 0x802C19C4u;    // single: smallest distance of the band
+constexpr u32 kMinCosine = 0x802C19C8u;  // single: smallest cosine to the facing direction
+
+constexpr u32 kConeEventCode = 12;
+
+}  // namespace view_cone_event
