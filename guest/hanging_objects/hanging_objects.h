@@ -1,0 +1,73 @@
+// Guest data of the objects that hang on a parent object or ride on a carrier
+// part: the record fields their frame routines use, the constants of the two
+// routines and the steps they share (update, placement, world angles).
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace hanging_objects {
+
+// ---- record fields (object layout) -------------------------------------------------------------
+enum : u32 {
+  OBJ_FLAGS = 24,         // word: first word of the update block; bit 16 cleared each frame, bit 27 = ending
+  OBJ_UPDATE_ID = 32,     // word: 0 = no common update
+  OBJ_PARENT = 160,       // s16: pool index of the parent object (or of the carrier's owner)
+  OBJ_CARRIER = 162,      // s16: pool index of a kind-2 carrier; negative or = parent: none
+  OBJ_LOCAL_POS = 192,    // three s32
+  OBJ_WORLD_POS = 204,    // three s32
+  OBJ_LOCAL_ANG = 248,    // three s16: x, y, z
+  OBJ_WORLD_ANG = 254,    // three u16: pitch, heading, roll
+  OBJ_LOCAL_MTX = 564,    // nine s16, Q14
+  OBJ_WORLD_MTX = 584,    // nine s16, Q14
+  OBJ_MODEL = 640,        // s16: drawn at 128 or more
+  OBJ_STATE = 644,        // s16: 2 on every call
+  OBJ_VISIBLE = 658,      // s16: 0 visible, -1 no reference point visible
+  OBJ_SKIP_UPDATE = 668,  // s16: non-zero = no common update this frame
+};
+// A carrier's pose (part layout).
+enum : u32 { CARRIER_POS = 128, CARRIER_MTX = 188 };
+constexpr u32 kEnding = 0x08000000u;
+constexpr u32 kNotAgain = 0xFFFEFFFFu;  // clears bit 16 of the flags word
+constexpr s32 kDrawLimit = 128;
+
+// The call sites and constants of one of the two routines. `consts` holds
+// 26 singles: the parent path's factor and four angle triples (vertical
+// heading, heading, pitch, roll), then the carrier path's.
+struct routine_data {
+  u32 consts;
+  u32 update_site, matrix_site;
+  u32 product_site[2];  // parent object, carrier
+  u32 atan_site[2][4];  // vertical heading, heading, pitch, roll
+};
+
+enum class steps_end { place, ended, unwound };
+
+// Steps 1-9 of the frame routines: bookkeeping and the common update, the
+// local matrix, the placement through a parent, a carrier or nothing (or the
+// detach), and the world angles.
+steps_end frame_steps(u32 rec, const routine_data& d);
+
+// The frame routine's registers: s0-s6 at sp + 16 .. 40, ra at 44, f20 and
+// f22 at 48 and 52 of a 56-byte frame (also the layout of the tested one,
+// with its scratch values below them).
+struct saved {
+  gx::frame fr;
+  u32 base;
+  saved(u32 size, u32 at) : fr(size, int(at + 28)), base(at) {
+    for (int i = 0; i < 7; ++i) fr.keep(g::S0 + i, base + 4u * u32(i));
+    g::wr32(fr.sp() + base + 32, g::f(20).bits);
+    g::wr32(fr.sp() + base + 36, g::f(22).bits);
+    g::charge(10);
+  }
+  void leave() {
+    for (int i = 0; i < 7; ++i) fr.restore(g::S0 + i, base + 4u * u32(i));
+    g::f(20, g::fs::of_bits(g::rd32(fr.sp() + base + 32)));
+    g::f(22, g::fs::of_bits(g::rd32(fr.sp() + base + 36)));
+    g::charge(11);
+    fr.pop();
+    g::ret();
+  }
+};
+
+}  // namespace hanging_objects

@@ -1,0 +1,116 @@
+// The per-frame routine of a hanging object that is drawn only when the view
+// can see it: after the placement it tests twelve reference points of the
+// object against the view's position and direction.
+#include "guest/hanging_objects/hanging_objects.h"
+
+using namespace hanging_objects;
+using g::fs;
+
+namespace {
+
+constexpr routine_data kData{0x802C1B68u,
+                             0x800E5DDCu,
+                             0x800E5E2Cu,
+                             {0x800E6018u, 0x800E65E8u},
+                             {{0x800E6080u, 0x800E60D4u, 0x800E61A0u, 0x800E6338u},
+                              {0x800E6650u, 0x800E66C8u, 0x800E679Cu, 0x800E6934u}}};
+
+constexpr u32 kViewFactor = 0x802C1BD0u;  // single: factor of W's elements in the view offset
+constexpr u32 kNear = 0x802C1BD4u;        // single: a point this close is seen
+constexpr u32 kFar = 0x802C1BD8u;         // single: beyond it the cosine limit applies
+constexpr u32 kCosLimit = 0x802C1BDCu;    // single
+constexpr u32 kPoints = 0x80135E00u;      // twelve points of three s32, in the object's axes
+constexpr u32 kPointCount = 12;
+// The object's box around its position, in its own axes (bounds included).
+constexpr s32 kBoxX = 33011, kBoxYLow = -12823, kBoxYHigh = 66521, kBoxZLow = -214888, kBoxZHigh = 48016;
+// Scratch of the test in the frame: the transpose of W and the product.
+constexpr u32 kTransposeSlot = 40, kProductSlot = 64;
+
+s32 sx24(u32 v) { return s32(v << 8) >> 8; }
+
+fs sqrt_or_zero(fs v) {
+  g::charge(4);
+  if (g::lt(v, fs::of_bits(0))) return fs::of_bits(0);
+  return fs::sqrt(v);
+}
+
+// Step 10: +658 := 0 when a point can be seen (or the view is inside the
+// box), -1 otherwise. False while an unwind passes.
+bool visibility(u32 rec, u32 sp) {
+  g::wr16(rec + OBJ_VISIBLE, 0);
+  const s32 d[3] = {sx24(g::rd32(prog::kCameraOrigin) - g::rd32(rec + OBJ_WORLD_POS)),
+                    sx24(g::rd32(prog::kCameraOrigin + 4) - g::rd32(rec + OBJ_WORLD_POS + 4)),
+                    sx24(g::rd32(prog::kCameraOrigin + 8) - g::rd32(rec + OBJ_WORLD_POS + 8))};
+  const u32 wm = rec + OBJ_WORLD_MTX, tm = sp + kTransposeSlot, rm = sp + kProductSlot;
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) g::wr16(tm + 6 * i + 2 * j, g::rd16(wm + 6 * j + 2 * i));
+  g::charge(30);
+  s32 e[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const fs a = fs::cvt(g::rds16(wm + 6 * i)) * g::rdf(kViewFactor);
+    const fs b = fs::cvt(g::rds16(wm + 6 * i + 2)) * g::rdf(kViewFactor);
+    const fs c = fs::cvt(g::rds16(wm + 6 * i + 4)) * g::rdf(kViewFactor);
+    const fs t0 = fs::cvt(d[0]) * a;
+    const fs t1 = t0 + fs::cvt(d[1]) * b;
+    const fs t2 = t1 + fs::cvt(d[2]) * c;
+    e[i] = fs::trunc(t2);
+    g::loop(20);
+  }
+  g::charge(12);
+  if (e[0] >= -kBoxX && e[0] <= kBoxX && e[1] >= kBoxYLow && e[1] <= kBoxYHigh && e[2] >= kBoxZLow &&
+      e[2] <= kBoxZHigh)
+    return true;
+  if (!gx::call3(prog::kMatrixProduct, 0x800E6C58u, tm, prog::kViewMatrix, rm)) return false;
+  const fs wx = fs::cvt(s32(0u - u32(g::rds16(rm + 12))));
+  const fs wy = fs::cvt(s32(0u - u32(g::rds16(rm + 14))));
+  const fs wz = fs::cvt(s32(0u - u32(g::rds16(rm + 16))));
+  const fs l0 = wx * wx;
+  const fs l1 = l0 + wy * wy;
+  const fs wlen = sqrt_or_zero(l1 + wz * wz);
+  g::charge(14);
+  for (u32 i = 0; i < kPointCount; ++i) {
+    const u32 pt = kPoints + 12 * i;
+    const fs qx = fs::cvt(sx24(g::rd32(pt) - u32(e[0])));
+    const fs qy = fs::cvt(sx24(g::rd32(pt + 4) - u32(e[1])));
+    const fs qz = fs::cvt(sx24(g::rd32(pt + 8) - u32(e[2])));
+    const fs s0 = qx * qx;
+    const fs s1 = s0 + qy * qy;
+    const fs dist = sqrt_or_zero(s1 + qz * qz);
+    g::loop(30);
+    if (g::le(dist, g::rdf(kNear))) return true;
+    const fs s = dist * wlen;
+    if (g::le(s, fs::of_bits(0))) return true;
+    const fs c0 = qx * wx;
+    const fs c1 = c0 + qy * wy;
+    const fs c2 = c1 + qz * wz;
+    const fs c = c2 / s;
+    g::charge(12);
+    if (g::lt(g::rdf(kFar), dist)) {
+      if (g::le(g::rdf(kCosLimit), c)) return true;
+    } else if (g::le(fs::of_bits(0), c)) {
+      return true;
+    }
+  }
+  g::wr16(rec + OBJ_VISIBLE, 0xFFFF);
+  g::charge(2);
+  return true;
+}
+
+}  // namespace
+
+// a0 = the object record.
+GUEST_ROUTINE(800E5D80, 800E6E78) {
+  saved sv(168, 124);
+  const u32 rec = g::r(g::A0);
+  const steps_end e = frame_steps(rec, kData);
+  if (e == steps_end::unwound) return;
+  if (e == steps_end::place) {
+    if (!visibility(rec, sv.fr.sp())) return;
+    const s32 model = g::rds16(rec + OBJ_MODEL);
+    g::charge(5);
+    if (g::rds16(rec + OBJ_VISIBLE) >= 0 && model >= kDrawLimit &&
+        !gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MTX))
+      return;
+  }
+  sv.leave();
+}

@@ -1,0 +1,134 @@
+// Guest data of the jointed parts of multi-piece objects: a part record names
+// its root (the object that owns the animation) and its parent (the root or
+// another part), ties its flags to theirs and takes its pose from the
+// parent's. The part and root fields these handlers use, and the steps that
+// the track-driven, rigid and sliding parts share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace jointed_part_poses {
+
+using g::fr;
+using g::fs;
+
+// ---- part record fields ------------------------------------------------------------------------
+enum : u32 {
+  PART_LATCH = 14,         // s16: 0x0800 while the root's trigger is being held
+  PART_HOLD = 16,          // u16: frames the root's trigger has been seen set
+  PART_CALLBACK = 88,      // word: routine called once per request, 0 = none
+  PART_ROOT = 96,          // s16: pool index of the root record
+  PART_PARENT = 98,        // s16: pool index of the parent (= root when it hangs on the root)
+  PART_MODEL = 100,        // s16: drawn at 128 or more
+  PART_REQUEST = 108,      // u16: bit 0 = callback request
+  PART_ANGLES = 110,       // three s16: local angles x, y, z
+  PART_OFFSET = 116,       // three s32: local offset x, y, z
+  PART_POS = 128,          // three s32: world position
+  PART_NEXT_POS = 140,     // three s32: world position at the next animation frame
+  PART_MATRIX = 188,       // nine s16: world orientation, Q14, row by row
+  PART_NEXT_MATRIX = 208,  // nine s16: orientation at the next animation frame
+  PART_TRACK = 288,        // s16: track index in the root's bank
+  PART_TRACK_MIRROR = 290, // s16: the same when the root is mirrored
+  PART_TRACK_STATE = 292,  // the open track; its halfword +2 is the frame count
+};
+
+// ---- root record fields (object layout) ------------------------------------------------------
+enum : u32 {
+  ROOT_BLOCK = 24,      // the update block handed to the movement sound
+  ROOT_ID = 154,        // s16: owner of the parts' sound requests
+  ROOT_POS = 204,       // three s32: world position
+  ROOT_TRIGGER = 282,   // u16: bit 0x0800 = trigger of the trigger-sound parts
+  ROOT_FRAME = 286,     // s16: current animation frame
+  ROOT_MATRIX = 584,    // nine s16: world orientation, Q14
+  ROOT_BANK = 636,      // word: address of the parts' track bank
+  ROOT_ANIM = 644,      // s16: 0 reset, 1 start, else running
+  ROOT_MIRROR = 652,    // u16: bit 0x0002 = mirrored
+};
+constexpr u32 kMirrored = 0x0002u;
+constexpr u32 kOwnFlags = 0x4007u;
+constexpr u32 kTakenFlags = 0xBFF8u;
+constexpr s32 kDrawLimit = 128;
+
+constexpr u32 kMovementSound = 0x800B4B64u;  // (update block, &position words): sound 0x9E while moving
+
+// The root and parent records of a part.
+struct links {
+  u32 root, parent;
+};
+
+// Reads the part's root and parent. A record index outside the pool names no
+// record: such a part has nothing to follow and the caller stops (false).
+inline bool part_links(u32 part, links& l) {
+  const s32 a = g::rds16(part + PART_ROOT), p = g::rds16(part + PART_PARENT);
+  g::charge(12);
+  if (a < 0 || a >= object_pool::kRecords || p < 0 || p >= object_pool::kRecords) return false;
+  l = {object_pool::record(a), object_pool::record(p)};
+  return true;
+}
+
+// Ties the part's flags to its root's and parent's: its own bits stay, the
+// others come from the OR of theirs. `own_first` stores the kept bits before
+// reading root and parent (the sliding parts' order). True when the part has
+// been released (bit 15) and does nothing more this frame.
+inline bool tie_flags(u32 part, const links& l, bool own_first) {
+  u32 own = g::rd16(part + object_pool::REC_FLAGS) & kOwnFlags;
+  if (own_first) g::wr16(part + object_pool::REC_FLAGS, u16(own));
+  own = own_first ? g::rd16(part + object_pool::REC_FLAGS) : own;
+  const u32 taken = (g::rd16(l.root + object_pool::REC_FLAGS) | g::rd16(l.parent + object_pool::REC_FLAGS)) & kTakenFlags;
+  const u32 f = own | taken;
+  g::wr16(part + object_pool::REC_FLAGS, u16(f));
+  g::charge(12);
+  return (f & object_pool::RECF_RELEASE) != 0;
+}
+
+// The parent pose: the root's world pose when the part hangs on the root,
+// else the parent part's current pose.
+struct pose {
+  u32 pos, matrix;
+};
+inline pose parent_pose(const links& l) {
+  g::charge(4);
+  if (l.parent == l.root) return {l.root + ROOT_POS, l.root + ROOT_MATRIX};
+  return {l.parent + PART_POS, l.parent + PART_MATRIX};
+}
+
+inline s32 m(u32 matrix, int r, int c) { return g::rds16(matrix + 6u * u32(r) + 2u * u32(c)); }
+
+// World position: the part's local offset as a row vector times the parent
+// matrix scaled by the single at `scale`, plus the parent position; each sum
+// in single precision in the program's order, truncated into `dest`.
+inline void place(u32 part, const pose& p, u32 scale, u32 dest) {
+  for (int c = 0; c < 3; ++c) {
+    const fs k = g::rdf(scale);
+    const fs c0 = fs::cvt(m(p.matrix, 0, c)) * k;
+    const fs c1 = fs::cvt(m(p.matrix, 1, c)) * k;
+    const fs c2 = fs::cvt(m(p.matrix, 2, c)) * k;
+    const fs t0 = fs::cvt(s32(g::rd32(part + PART_OFFSET))) * c0;
+    const fs t1 = t0 + fs::cvt(s32(g::rd32(part + PART_OFFSET + 4))) * c1;
+    const fs t2 = t1 + fs::cvt(s32(g::rd32(part + PART_OFFSET + 8))) * c2;
+    const fs s = t2 + fs::cvt(s32(g::rd32(p.pos + 4u * u32(c))));
+    g::wr32(dest + 4u * u32(c), u32(fs::trunc(s)));
+    g::loop(24);
+  }
+}
+
+// Copies the parent's nine matrix halfwords into the part's orientation.
+inline void copy_matrix(u32 from, u32 to) {
+  for (u32 i = 0; i < 9; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+  g::charge(18);
+}
+
+// World orientation: the local rotation Ry.Rx.Rz of the part's angles (Q14,
+// from the sine table) times the parent matrix, into `dest`.
+void orient(u32 part, u32 matrix, u32 dest);
+
+// Root state 0: the part's offset and position words cleared and its
+// orientation set to the identity.
+void reset_pose(u32 part);
+
+// Negates the x offset and the y and z angles of a mirrored root's part.
+void mirror(u32 part, u32 root);
+
+}  // namespace jointed_part_poses

@@ -1,0 +1,75 @@
+// The per-frame handler of a jointed part that follows its root's animation:
+// it evaluates its key-framed track at the root's frame and at the next one,
+// poses itself in its parent's frame for both, draws its model and feeds the
+// root's movement sound.
+#include "guest/jointed_part_poses/jointed_part_poses.h"
+
+using namespace jointed_part_poses;
+
+namespace {
+constexpr u32 kNextScale = 0x802C1BE0u;     // single: matrix factor of the next-frame pose
+constexpr u32 kCurrentScale = 0x802C1BE4u;  // single: matrix factor of the current pose
+}  // namespace
+
+// a0 = the part record.
+GUEST_ROUTINE(800E6E7C, 800E7898) {
+  gx::frame fr(128, 124);
+  fr.keep(g::S0, 104);
+  fr.keep(g::S1, 108);
+  fr.keep(g::S2, 112);
+  fr.keep(g::S3, 116);
+  fr.keep(g::S4, 120);
+  auto leave = [&] {
+    fr.restore(g::S0, 104);
+    fr.restore(g::S1, 108);
+    fr.restore(g::S2, 112);
+    fr.restore(g::S3, 116);
+    fr.restore(g::S4, 120);
+    g::charge(8);
+    fr.pop();
+    g::ret();
+  };
+  const u32 part = g::r(g::A0);
+  links l;
+  g::pc(0x800E6E9Cu);
+  if (!part_links(part, l) || tie_flags(part, l, false)) return leave();
+  const s32 state = g::rds16(l.root + ROOT_ANIM);
+  g::charge(4);
+  if (state == 0) {
+    reset_pose(part);
+    return leave();
+  }
+  if (state == 1) {
+    const bool mirrored = (g::rd16(l.root + ROOT_MIRROR) & kMirrored) != 0;
+    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    if (!gx::call4(prog::kTrackOpen, 0x800E6F9Cu, g::rd32(l.root + ROOT_BANK), u32(index), part + PART_TRACK_STATE,
+                   fr.sp() + 16))
+      return;
+  }
+  const pose p = parent_pose(l);
+  // Next frame, clamped to the track's last frame.
+  s32 f = g::rds16(l.root + ROOT_FRAME) + 1;
+  const s32 n = g::rds16(part + PART_TRACK_STATE + 2);
+  if (!(f < n)) f = n - 1;
+  g::charge(8);
+  if (!gx::call4(prog::kTrackEval, 0x800E6FDCu, u32(f), part + PART_TRACK_STATE, part + PART_OFFSET,
+                 part + PART_ANGLES))
+    return;
+  mirror(part, l.root);
+  g::pc(0x800E7000u);
+  place(part, p, kNextScale, part + PART_NEXT_POS);
+  orient(part, p.matrix, part + PART_NEXT_MATRIX);
+  if (!gx::call4(prog::kTrackEval, 0x800E741Cu, u32(s32(g::rds16(l.root + ROOT_FRAME))), part + PART_TRACK_STATE,
+                 part + PART_OFFSET, part + PART_ANGLES))
+    return;
+  mirror(part, l.root);
+  g::pc(0x800E7440u);
+  place(part, p, kCurrentScale, part + PART_POS);
+  orient(part, p.matrix, part + PART_MATRIX);
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model < kDrawLimit) return leave();
+  if (!gx::call3(prog::kModelPacket, 0x800E7864u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+  if (!gx::call2(kMovementSound, 0x800E7870u, l.root + ROOT_BLOCK, part + PART_POS)) return;
+  leave();
+}

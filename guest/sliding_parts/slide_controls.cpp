@@ -1,0 +1,83 @@
+// The two sliding parts' handlers, initialisers and setters: each part keeps
+// its move state in a field of the game-state word between frames, and the
+// setters start a move and ask for the start sound.
+#include "guest/sliding_parts/sliding_parts.h"
+
+using namespace sliding_parts;
+
+namespace {
+
+struct slider {
+  u32 handler, state_at, travel_at, keep, shift, field_mask, rate, sound_mode;
+};
+constexpr slider kFirst{0x800E8110u, kFirstState, kFirstTravel, kFirstKeep, 29, 7, 234, 2};
+constexpr slider kSecond{0x800E83A0u, kSecondState, kSecondTravel, kSecondKeep, 27, 3, 281, 1};
+
+// The handler's work: state field out, one step, state field back (the word
+// read again after the step). False while an unwind passes.
+bool step(const slider& p, u32 part, u32 site) {
+  g::wr16(p.state_at, u16((g::rd32(kStateWord) >> p.shift) & p.field_mask));
+  g::charge(5);
+  if (!gx::call5(kSlideStep, site, part, p.rate, p.sound_mode, p.state_at, p.travel_at)) return false;
+  const u32 st = g::rd16(p.state_at);
+  g::wr32(kStateWord, (g::rd32(kStateWord) & p.keep) | ((st & p.field_mask) << p.shift));
+  g::charge(8);
+  return true;
+}
+
+void handler(const slider& p, u32 site) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  const u32 part = g::r(g::A0);
+  if (!step(p, part, site)) return;
+  fr.restore(g::S0, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+void initialiser(const slider& p, u32 field, s32 travel, u32 site) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  const u32 part = g::r(g::A0);
+  g::wr16(kSoundTrigger, 0);
+  g::wr32(kStateWord, (g::rd32(kStateWord) & p.keep) | field);
+  g::wr16(p.travel_at, u16(travel));
+  g::wr32(part + object_pool::REC_HANDLER, p.handler);
+  g::charge(12);
+  if (!step(p, part, site)) return;
+  fr.restore(g::S0, 24);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// A setter: the start sound when the travel can still move that way, then
+// the new state.
+void setter(const slider& p, bool outward, s32 limit, u32 field) {
+  const s32 t = g::rds16(p.travel_at);
+  g::charge(4);
+  if (outward ? t < limit : t > 0) {
+    g::wr16(kSoundTrigger, 1);
+    g::charge(2);
+  }
+  g::wr32(kStateWord, (g::rd32(kStateWord) & p.keep) | field);
+  g::charge(6);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800E8110, 800E8178) { handler(kFirst, 0x800E8140u); }
+GUEST_ROUTINE(800E817C, 800E8210) { initialiser(kFirst, 0, 0, 0x800E81D8u); }
+GUEST_ROUTINE(800E8214, 800E82B4) { initialiser(kFirst, 0x40000000u, 14080, 0x800E827Cu); }
+GUEST_ROUTINE(800E82B8, 800E82F0) { setter(kFirst, true, 14080, 0x20000000u); }
+GUEST_ROUTINE(800E82F4, 800E8328) { setter(kFirst, false, 0, 0x60000000u); }
+GUEST_ROUTINE(800E832C, 800E8364) { setter(kFirst, true, 11520, 0x80000000u); }
+GUEST_ROUTINE(800E8368, 800E839C) { setter(kFirst, false, 0, 0xC0000000u); }
+GUEST_ROUTINE(800E83A0, 800E8410) { handler(kSecond, 0x800E83D4u); }
+GUEST_ROUTINE(800E8414, 800E84B0) { initialiser(kSecond, 0, 0, 0x800E8474u); }
+GUEST_ROUTINE(800E84B4, 800E855C) { initialiser(kSecond, 0x10000000u, 14080, 0x800E8520u); }
+GUEST_ROUTINE(800E8560, 800E8598) { setter(kSecond, true, 14080, 0x08000000u); }
+// Sets both bits of the field: state 3 whatever it held.
+GUEST_ROUTINE(800E859C, 800E85C4) { setter(kSecond, false, 0, 0x18000000u); }

@@ -1,0 +1,62 @@
+// Fixture of the sliding parts' tests: a root record at (1000, 2000, 3000)
+// with the identity orientation, a part hanging on it, a second part that can
+// serve as a parent, the matrix factors 1/16384 (so a Q14 element counts as
+// its value over 16384), the step's state table, a sound set with its
+// object-sound switch on, and the draw and sound routines stubbed.
+#pragma once
+#include "guest/sliding_parts/sliding_parts.h"
+#include "guest/testing/routine_test.h"
+
+namespace sliding_test {
+
+using namespace sliding_parts;
+
+constexpr s32 kRootIdx = 10, kPartIdx = 20, kParentIdx = 30;
+const u32 kRoot = object_pool::record(kRootIdx), kPart = object_pool::record(kPartIdx),
+          kParentPart = object_pool::record(kParentIdx);
+constexpr u32 kSounds = 0x80210000u;  // the current sound set
+
+class SlidingTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    for (u32 a : {prog::kModelPacket, prog::kSoundRequest}) stub(a);
+    stub_ret(prog::kSoundCodePick, 0x0001FFF0u);  // the chosen code: -16 in its low halfword
+    for (u32 k : {kSlideScale, kTwoWayScale, kTwoStageScale}) pokef(k, 1.0f / 16384);
+    const u32 table[6] = {0x800E7A90u, 0x800E7CDCu, 0x800E7B40u, 0x800E7BD0u, 0x800E7CDCu, 0x800E7C58u};
+    for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, table[i]);
+    poke32(prog::kSoundSet, kSounds);
+    poke16(kSounds + 4, 1);
+    poke32(kRoot + ROOT_POS, 1000);
+    poke32(kRoot + ROOT_POS + 4, 2000);
+    poke32(kRoot + ROOT_POS + 8, 3000);
+    matrix(kRoot + ROOT_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    poke16(kRoot + ROOT_ID, 0x0321);
+    poke16(kPart + PART_ROOT, u16(kRootIdx));
+    poke16(kPart + PART_PARENT, u16(kRootIdx));
+    poke16(kPart + PART_MODEL, 200);
+  }
+  void matrix(u32 at, std::initializer_list<s16> v) {
+    u32 i = 0;
+    for (s16 x : v) poke16(at + 2 * i++, u16(x));
+  }
+  std::vector<s32> pos() {
+    return {s32(peek32(kPart + PART_POS)), s32(peek32(kPart + PART_POS + 4)), s32(peek32(kPart + PART_POS + 8))};
+  }
+  std::vector<s16> part_matrix() {
+    std::vector<s16> v;
+    for (u32 i = 0; i < 9; ++i) v.push_back(s16(peek16(kPart + PART_MATRIX + 2 * i)));
+    return v;
+  }
+  // A part (index 30) on the root as the parent: position (10, 20, 30) and
+  // a matrix whose first row is the y axis and third row the z axis.
+  void parent_part() {
+    poke16(kPart + PART_PARENT, u16(kParentIdx));
+    poke32(kParentPart + PART_POS, 10);
+    poke32(kParentPart + PART_POS + 4, 20);
+    poke32(kParentPart + PART_POS + 8, 30);
+    matrix(kParentPart + PART_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+  }
+};
+
+}  // namespace sliding_test

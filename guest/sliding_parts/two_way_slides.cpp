@@ -1,0 +1,125 @@
+// The sliding parts with two-way travel: a step that moves a travel between
+// a start and an end value in either direction along the parent's third
+// axis, and the two mirrored instances A and B with their handlers,
+// initialisers and setters.
+#include "guest/sliding_parts/sliding_parts.h"
+
+using namespace sliding_parts;
+
+// a0 = part, a1 = start, a2 = end, a3 = rate; fifth: &state, sixth: &travel.
+GUEST_ROUTINE(800E85C8, 800E8A78) {
+  const u32 state_at = gx::arg(4), travel_at = gx::arg(5);
+  gx::frame fr(24, 20);
+  auto leave = [&] {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  const u32 part = g::r(g::A0), start = g::r(g::A1), end = g::r(g::A2), k = g::r(g::A3);
+  links l;
+  g::pc(0x800E85E8u);
+  if (!part_links(part, l) || tie_flags(part, l, true)) {
+    g::r(g::V0, 2);
+    return leave();
+  }
+  const s32 s = g::rds16(state_at);
+  const bool rising = (k & 0x8000u) == 0;
+  g::charge(8);
+  if (s == 2) {
+    g::wr16(travel_at, u16(end));
+    g::wr16(state_at, 2);
+    g::charge(4);
+  } else if (s == 1) {
+    g::charge(3);
+    if (g::rds16(prog::kPause) == 0) {
+      const s32 n = (k & 0xFFFFu) == 0 ? 0 : growth(8, g::rds16(travel_at) - s16(start), s16(k), 0x800E8680u);
+      g::wr16(travel_at, u16(g::rd16(travel_at) + (u32(n) + k)));
+      const s32 t = g::rds16(travel_at);
+      g::charge(10);
+      if (rising ? t >= s16(end) : t <= s16(end)) {
+        g::wr16(travel_at, u16(end));
+        g::wr16(state_at, 2);
+        g::charge(4);
+      }
+    }
+  } else if (s == 3) {
+    g::charge(3);
+    if (g::rds16(prog::kPause) == 0) {
+      const u32 nk = 0u - k;
+      const s32 n = (nk & 0xFFFFu) == 0 ? 0 : growth(8, g::rds16(travel_at) - s16(end), s16(nk), 0x800E8740u);
+      g::wr16(travel_at, u16(g::rd16(travel_at) + (u32(n) - k)));
+      const s32 t = g::rds16(travel_at);
+      g::charge(10);
+      if (rising ? t <= s16(start) : t >= s16(start)) {
+        g::wr16(travel_at, u16(start));
+        g::wr16(state_at, 0);
+        g::charge(4);
+      }
+    }
+  } else {
+    g::wr16(travel_at, u16(start));
+    g::wr16(state_at, 0);
+    g::charge(4);
+  }
+  g::wr32(part + PART_OFFSET, 0);
+  g::wr32(part + PART_OFFSET + 4, 0);
+  g::wr32(part + PART_OFFSET + 8, u32(s32(g::rds16(travel_at))));
+  for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+  g::charge(10);
+  if (!place_and_draw(part, l, kTwoWayScale, 0x800E8A64u)) return;
+  leave();
+}
+
+namespace {
+
+struct two_way {
+  u32 handler, travel_at, keep, shift, end, rate;
+};
+constexpr two_way kA{0x800E8A7Cu, kTravelA, kKeepA, 25, 28160, 586};
+constexpr two_way kB{0x800E8B9Cu, kTravelB, kKeepB, 23, u32(-28160), u32(-586)};
+
+// The handler's steps: the state field copied into the frame (sp + 24), one
+// step, the copy written back into the word read again.
+bool step(const two_way& p, u32 part, const gx::frame& fr, u32 site) {
+  const u32 copy = fr.sp() + 24;
+  g::wr16(copy, u16((g::rd32(kStateWord) >> p.shift) & 3u));
+  g::charge(5);
+  if (!gx::call6(kTwoWayStep, site, part, 0, p.end, p.rate, copy, p.travel_at)) return false;
+  g::wr32(kStateWord, (g::rd32(kStateWord) & p.keep) | ((g::rd16(copy) & 3u) << p.shift));
+  g::charge(8);
+  return true;
+}
+
+void run(const two_way& p, bool init, u32 site) {
+  gx::frame fr(40, 36);
+  fr.keep(g::S0, 32);
+  const u32 part = g::r(g::A0);
+  if (init) {
+    g::wr32(kStateWord, g::rd32(kStateWord) & p.keep);
+    g::wr16(p.travel_at, 0);
+    g::wr32(part + object_pool::REC_HANDLER, p.handler);
+    g::charge(10);
+  }
+  if (!step(p, part, fr, site)) return;
+  fr.restore(g::S0, 32);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+void set_state(u32 keep, u32 field) {
+  g::wr32(kStateWord, (g::rd32(kStateWord) & keep) | field);
+  g::charge(6);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800E8A7C, 800E8AF4) { run(kA, false, 0x800E8AB8u); }
+GUEST_ROUTINE(800E8AF8, 800E8B98) { run(kA, true, 0x800E8B5Cu); }
+GUEST_ROUTINE(800E8B9C, 800E8C14) { run(kB, false, 0x800E8BD8u); }
+GUEST_ROUTINE(800E8C18, 800E8CB8) { run(kB, true, 0x800E8C7Cu); }
+GUEST_ROUTINE(800E8CBC, 800E8CE0) { set_state(kKeepA, 0x02000000u); }
+GUEST_ROUTINE(800E8CE4, 800E8CFC) { set_state(0xFFFFFFFFu, 0x06000000u); }
+GUEST_ROUTINE(800E8D00, 800E8D24) { set_state(kKeepB, 0x00800000u); }
+GUEST_ROUTINE(800E8D28, 800E8D40) { set_state(0xFFFFFFFFu, 0x01800000u); }
