@@ -38,9 +38,15 @@ inline mat9 spin_matrix(u32 b) {
   const s16 s = sine_of(b), c = sine_of(b + 0x4000u);
   return {c, 0, s16(-s), 0, 0x4000, 0, s, 0, c};
 }
+// Rot(0x8000, b, 0): s_a = 0, c_a = -1.0, s_c = 0, c_c = 1.0 give rows
+// (c_b, 0, s_b), (0, -1, 0), (s_b, 0, -c_b).
+inline mat9 turned_matrix(u32 b) {
+  const s16 s = sine_of(b), c = sine_of(b + 0x4000u);
+  return {c, 0, s, 0, -0x4000, 0, s, 0, s16(-c)};
+}
 
 struct draw_rec {
-  u32 model, pos, mat;
+  u32 model, pos, mat, a3;
   mat9 m;
   vec3 p;
 };
@@ -68,7 +74,7 @@ class SpinningTest : public GuestRoutineTest {
     for (u32 a : {kDraw, kDrawScaled})
       stub(a, [this, a](u32) {
         order.push_back(a);
-        draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), get_mat(g::r(g::A2)), get_pos(g::r(g::A1))});
+        draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), get_mat(g::r(g::A2)), get_pos(g::r(g::A1))});
       });
     for (u32 a : {kCue9A, kCue9C}) stub(a, [this, a](u32) { order.push_back(a); });
   }
