@@ -147,6 +147,12 @@ void kq_report_miss(u32 target, u32 origin) {
 
 u32 kq_written_count() { return u32(routines().size()); }
 
+const kq_routine* kq_written_routine(u32 i) {
+  sort_routines();
+  const auto& v = routines();
+  return i < v.size() ? &v[i] : nullptr;
+}
+
 void kq_log_written() {
   vdl_log("[VDL] guest routines written: %u of %u known\n", kq_written_count(), kq_known_count);
 }

@@ -31,6 +31,9 @@ extern const u32 kq_known_count;
 int kq_is_known_start(u32 addr);
 
 u32 kq_written_count();  // registered routines
+// The i-th registered routine in address order (i < kq_written_count()), or
+// null.
+const kq_routine* kq_written_routine(u32 i);
 void kq_log_written();   // "[VDL] guest routines written: ..." line
 
 struct kq_registrar {

@@ -133,6 +133,7 @@ void vdl_host_step(u32 n) {
   vdl_h8_run(vdl_cycles_now());
   vdl_link_step(n);
   if (ins_total >= ins_limit) {
+    if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
     vdl_on_exit();
     vdl_exit(EXIT_OK);
   }

@@ -26,6 +26,7 @@
 u64 ins_total;
 u64 ins_limit = 3000000;
 int vdl_crashing;
+void (*vdl_stop_hook)(int code, const char* reason);
 
 namespace {
 
@@ -84,6 +85,7 @@ void vdl_on_exit() {
 }
 
 void vdl_fatal(const char* reason, int code) {
+  if (vdl_stop_hook) vdl_stop_hook(code, reason);
   vdl_log("[VDL] %s -- stopping (pc %08X, frame %u)\n", reason, kq_pc, kq_frame);
   vdl_crashing = 1;
   vdl_on_exit();

@@ -30,6 +30,12 @@ void vdl_crash_box(const char* text);
 u32 vdl_power_on();
 // Ends the process; tests may replace it to observe exits.
 [[noreturn]] void vdl_exit(int code);
+// Test-only: when set, every stop of the guest CPU (a trap report, a fatal
+// stop, the instruction limit) calls it first with the exit code it would end
+// with and its reason. A hook that does not return (it throws) hands control
+// back to the test instead of ending the process; one that returns lets the
+// stop go on as usual. Nothing outside tests sets it.
+extern void (*vdl_stop_hook)(int code, const char* reason);
 
 // "--set" pairs gathered into "ENG_SET"; removes them from the list and
 // returns the new count.

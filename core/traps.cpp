@@ -23,6 +23,7 @@ void trap_report(u32 origin, u32 target, const char* text) {
     vdl_log("[TRAP] f%u at 0x%08X -> 0x%08X: %s\n", kq_frame, origin, target, text ? text : "");
     if (n == kTrapsLogged) vdl_log("[TRAP] (further traps counted, not printed)\n");
   }
+  if (vdl_stop_hook) vdl_stop_hook(EXIT_TRAP, text ? text : "");
   vdl_on_trap();
 }
 

@@ -5,6 +5,7 @@
 // PC and stack pointer (after an interrupt handler's RTE, or in the next
 // slice), it continues. A PC that neither continues a routine nor starts one
 // stops the CPU as untranslated.
+#include <algorithm>
 #include <unordered_map>
 
 #include "sound/h8_routine.h"
@@ -189,6 +190,14 @@ routine find(int p, u32 addr) {
 }
 
 u32 count(int p) { return p >= 0 && p < H8_PROGRAMS ? u32(table(p).size()) : 0; }
+
+std::vector<u32> entries(int p) {
+  std::vector<u32> v;
+  if (p < 0 || p >= H8_PROGRAMS) return v;
+  for (const auto& e : table(p)) v.push_back(e.first);
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 void reset_program(int p) {
   if (p < 0 || p >= H8_PROGRAMS) return;

@@ -24,6 +24,7 @@
 #include <exception>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "sound/h8_cpu.h"
 
@@ -75,6 +76,8 @@ routine find(int prog, u32 addr);
 void reset_program(int prog);
 // Registered entries of a program.
 u32 count(int prog);
+// Their addresses, ascending.
+std::vector<u32> entries(int prog);
 
 struct registrar {
   registrar(int prog, u32 first, u32 last, routine fn, std::initializer_list<u32> interior);

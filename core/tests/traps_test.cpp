@@ -12,6 +12,7 @@
 #include "core/guest.h"
 #include "core/memory.h"
 #include "core/runtime.h"
+#include "core/startup.h"
 
 namespace {
 
@@ -220,6 +221,57 @@ TEST_F(StopOnTrapTest, FpExceptionExitsWithThree) {
     std::exit(0);
   };
   EXPECT_EXIT(stop_after_fpe(), ::testing::ExitedWithCode(3), "\\[FPE\\] f0 at 0x00000000 \\(/\\): divide-by-zero");
+}
+
+
+// The test-only stop hook: every stop reaches it first with its exit code and
+// reason, a hook that throws hands control back, and the process goes on;
+// FP reports, which the program continues after, do not reach it.
+struct stop_seen {
+  int code;
+  std::string reason;
+};
+void throw_stop(int code, const char* reason) { throw stop_seen{code, reason}; }
+
+TEST_F(TrapsTest, StopHookHandsEveryStopBack) {
+  struct stop_case {
+    const char* name;
+    void (*stop)();
+    int code;
+    const char* reason;
+  };
+  const stop_case cases[] = {
+      {"trap report", [] { kq_trap(0x80001000u, 0x80001002u, "routine not written yet"); }, EXIT_TRAP,
+       "routine not written yet"},
+      {"trap instruction", [] { kq_mips_trap(0x80001000u, 0x1C00u); }, EXIT_TRAP, "trap instruction"},
+      {"shadow overflow", [] { kq_shadow_overflow(); }, EXIT_SHADOW_OVERFLOW, "shadow stack overflow"},
+      {"came back", [] { kq_came_back(7); }, EXIT_CAME_BACK, "call frame 7 came back without a return"},
+      {"instruction limit",
+       [] {
+         ins_total = 0;
+         ins_limit = 10;
+         vdl_host_step(10);
+       },
+       EXIT_OK, "instruction limit"},
+  };
+  vdl_stop_hook = throw_stop;
+  for (const stop_case& c : cases) {
+    testing::internal::CaptureStderr();
+    try {
+      c.stop();
+      ADD_FAILURE() << c.name << ": the stop came back";
+    } catch (const stop_seen& s) {
+      EXPECT_EQ(s.code, c.code) << c.name;
+      EXPECT_EQ(s.reason, c.reason) << c.name;
+    }
+    (void)testing::internal::GetCapturedStderr();
+  }
+  ins_limit = ~0ull;
+  testing::internal::CaptureStderr();
+  kq_fpe(0x10u << 12, 0x10u << 7, '/');  // an enabled divide-by-zero report
+  (void)testing::internal::GetCapturedStderr();
+  vdl_stop_hook = nullptr;
+  EXPECT_EQ(kq_n_fpe, 1u);
 }
 
 }  // namespace

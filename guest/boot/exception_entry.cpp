@@ -211,7 +211,7 @@ GUEST_ROUTINE(BFC007E0, BFC00864) {
   g::wr32(HEARTBEAT_COUNTER, u32(c));
   s32 d = c - 8;
   if (d < 0) d = -d;
-  u32 lamp = 1u << d;
+  u32 lamp = 1u << (u32(d) & 31u);  // sllv: the amount's low five bits
   if ((g::rd16(state(MS_LEVEL)) & 0xFF00u) == 0) lamp = ~lamp;
   g::r(g::K0, lamp);
   g::r(g::K1, k1);

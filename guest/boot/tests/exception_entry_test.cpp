@@ -252,6 +252,9 @@ TEST_F(ExceptionEntry, HeartbeatAdvancesCompareByWholePeriodsAndRunsTheLight) {
       {"inside a handler", 100, 0x100, 8, 1, 7, 0x02},
       {"counter wraps from 1 to 14", 100, 0x100, 1, 1, 14, 0x40},
       {"counter wraps, program running", 100, 0, 1, 1, 14, 0xBF},
+      // A counter past the lamps (RAM the program overwrote): the shift takes
+      // its amount's low five bits, 40 - 8 = 32 shifts by 0.
+      {"counter 41: light 32 is light 0", 100, 0x100, 41, 1, 40, 0x01},
   };
   for (const heartbeat_case& c : cases) {
     SCOPED_TRACE(c.name);

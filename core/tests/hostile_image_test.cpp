@@ -1,0 +1,94 @@
+// The whole program on a hostile ROM set: the real executable, run headless
+// for a bounded number of frames on a synthetic set whose program image is a
+// valid ELF file with random data segments (and every other ROM random),
+// must end with its exit summary and one of its documented exit codes:
+// never a crash, a sanitizer report or a hang.
+//
+// Settings (environment): VDL_HOSTILE_IMAGE_SEED first seed (default 1),
+// VDL_HOSTILE_IMAGES seeds per case (default 1; the four cases take seeds
+// four apart), VDL_HOSTILE_FRAMES frames per run (default 60),
+// VDL_HOSTILE_INSTRUCTIONS the instruction limit of a run (default 60 million).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/startup.h"
+
+namespace {
+
+constexpr int kCases = 4;
+constexpr int kSanitizerExit = 86;  // what a sanitizer report ends the child with
+constexpr int kTimeoutSeconds = 240;
+
+u32 env_u32(const char* name, u32 def) {
+  const char* v = std::getenv(name);
+  return v && *v ? u32(std::strtoul(v, nullptr, 10)) : def;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs a shell command; its exit code, or 128 + the signal that ended it.
+int shell(const std::string& cmd) {
+  const int st = std::system(cmd.c_str());
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+}
+
+std::string with_option(const char* var, const char* option) {
+  const char* v = std::getenv(var);
+  std::string s = v && *v ? std::string(v) + ":" : std::string();
+  return std::string(var) + "='" + s + option + "'";
+}
+
+class HostileImage : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostileImage, ProgramEndsWithItsSummaryAndADocumentedCode) {
+  const u32 first = env_u32("VDL_HOSTILE_IMAGE_SEED", 1);
+  const u32 rounds = env_u32("VDL_HOSTILE_IMAGES", 1);
+  const u32 frames = env_u32("VDL_HOSTILE_FRAMES", 60);
+  const u32 limit = env_u32("VDL_HOSTILE_INSTRUCTIONS", 60000000);
+  for (u32 j = 0; j < rounds; ++j) {
+    const u32 seed = first + u32(GetParam()) + kCases * j;
+    char tmpl[] = "/tmp/vdl-hostile-image-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(shell(std::string(VDL_HOSTILE_ROMS) + " " + dir + " " + std::to_string(seed)), 0);
+    ASSERT_EQ(shell("cp " + std::string(VDL_EXE) + " " + dir + "/vdl"), 0);
+    // The boot code's RAM test and load take about 30 million instructions;
+    // the limit leaves the program as many again for its frames.
+    const std::string run = "./vdl --headless " + std::to_string(limit) + " --frames " + std::to_string(frames);
+    const std::string env = "env -u VDL_INSTANCE " + with_option("ASAN_OPTIONS", "exitcode=86") + " " +
+                            with_option("UBSAN_OPTIONS", "exitcode=86");
+    const int code = shell("cd " + dir + " && timeout " + std::to_string(kTimeoutSeconds) + " " + env + " " + run +
+                           " >stdout.txt 2>stderr.txt </dev/null");
+    const std::string log = slurp(dir + "/vdl.log");
+    const std::string err = slurp(dir + "/stderr.txt");
+    const std::string replay = "replay: " + std::string(VDL_HOSTILE_ROMS) + " DIR " + std::to_string(seed) +
+                               " && cp " + VDL_EXE + " DIR/vdl && cd DIR && " + run;
+    const bool documented = code == EXIT_OK || code == EXIT_TRAP || code == EXIT_SHADOW_OVERFLOW ||
+                            code == EXIT_CAME_BACK || code == EXIT_NO_ERET;
+    EXPECT_TRUE(documented) << "seed " << seed << ": exit code " << code << " (124: no end within "
+                            << kTimeoutSeconds << " s; " << kSanitizerExit << ": sanitizer report)\n"
+                            << replay << "\n"
+                            << err.substr(err.size() > 6000 ? err.size() - 6000 : 0) << "\n"
+                            << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find(" instructions, "), std::string::npos) << "seed " << seed << ": no exit summary\n" << replay;
+    std::printf("[HOSTILE] image seed %u: exit code %d\n", seed, code);
+    if (!HasFailure()) shell("rm -rf " + dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HostileImage, ::testing::Range(0, kCases));
+
+}  // namespace
