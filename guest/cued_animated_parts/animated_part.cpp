@@ -1,0 +1,161 @@
+// The animated part: follows its root's pose state, plays its track from the
+// root's bank (mirrored with the root), takes its pose in the mount frame,
+// draws, serves its callback and spawn requests, and gives sound 0xC2 ahead
+// of itself when the root raises its sound flag and this cabinet's player is
+// the nearer one.
+#include "guest/cued_animated_parts/cued_animated_parts.h"
+
+using namespace cued_animated_parts;
+using spinning_parts::PART_ANGLE_A;
+using spinning_parts::PART_ANGLE_C;
+using spinning_parts::PART_MATRIX;
+using spinning_parts::PART_MODEL;
+using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_OFFSET;
+using spinning_parts::PART_POS;
+using spinning_parts::PART_ROOT;
+using spinning_parts::PART_SPIN;
+using spinning_parts::ROOT_POSE;
+
+namespace {
+
+// Frame layout: the sound point, a scratch halfword for the track's frame
+// count, the callee-saved registers, ra.
+constexpr u32 kFrameSize = 56, kRaSlot = 52, kPoint = 16, kScratch = 28, kS0 = 32, kS1 = 36, kS2 = 40;
+
+// Squared distance of the point from a player record's position.
+fr distance_sq(u32 point, u32 player) {
+  fs d[3];
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(point + 4 * k) - g::rd32(player + 4 * k)));
+  const fs x2 = d[0] * d[0];
+  const fs y2 = d[1] * d[1];
+  const fs s = x2 + y2;
+  g::charge(20);
+  return s + d[2] * d[2];
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800EFFB4, 800F080C) {
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, kS0);
+  fr.keep(g::S1, kS1);
+  fr.keep(g::S2, kS2);
+  auto leave = [&] {
+    fr.restore(g::S0, kS0);
+    fr.restore(g::S1, kS1);
+    fr.restore(g::S2, kS2);
+    fr.pop();
+    g::charge(6);
+    g::ret();
+  };
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800EFFD0u);
+  g::charge(8);
+  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  if (!spinning_parts::in_pool(ri) || !spinning_parts::in_pool(mi)) return leave();
+  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  g::r(g::S1, root);
+  g::r(g::S2, mount);
+  if (spinning_parts::merge_flags(part, root, mount)) return leave();
+
+  const s32 pose = g::rds16(root + ROOT_POSE);
+  g::charge(3);
+  if (pose == POSE_REST) {
+    spinning_parts::rest_pose(part);
+    return leave();
+  }
+  auto mirrored = [&] { return (g::rd16(root + ROOT_MIRROR) & MIRRORED) != 0; };
+  if (pose == POSE_START) {
+    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_TRACK_ENTRY))));
+    g::charge(6);
+    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK,
+                   fr.sp() + kScratch))
+      return;
+  }
+
+  g::charge(3);
+  if (g::rd16(part + PART_TRACK) != 0) {
+    g::charge(5);
+    if (g::rds16(part + PART_MODEL) < 128 && (g::rd16(part + PART_REQUESTS) & REQ_SPAWN) == 0) goto sound;
+    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK,
+                   part + PART_OFFSET, part + PART_ANGLE_A))
+      return;
+    if (mirrored()) {
+      g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+      g::wr16(part + PART_SPIN, u16(0u - g::rd16(part + PART_SPIN)));
+      g::wr16(part + PART_ANGLE_C, u16(0u - g::rd16(part + PART_ANGLE_C)));
+      g::charge(9);
+    }
+    const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
+    g::pc(0x800F0180u);
+    spinning_parts::place(part, m, kOffsetScale);
+    spinning_parts::rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C),
+                                m.matrix, part + PART_MATRIX);
+    g::charge(3);
+    if (g::rds16(part + PART_MODEL) >= 128) {
+      if (!gx::call4(kDraw, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+        return;
+      const u32 req = g::rd16(part + PART_REQUESTS);
+      g::charge(4);
+      if (req & REQ_CALLBACK) {
+        g::wr16(part + PART_REQUESTS, u16(req & ~REQ_CALLBACK));
+        const u32 cb = g::rd32(part + PART_CALLBACK);
+        g::charge(5);
+        if (cb != 0) {
+          g::r(g::A0, part);
+          g::pc(0x800F0470u);
+          if (!g::call_ptr(cb)) return;
+        }
+      }
+    }
+  }
+  {
+    const u32 req = g::rd16(part + PART_REQUESTS);
+    g::charge(4);
+    if (req & REQ_SPAWN) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_SPAWN));
+      if (!gx::call4(kSpawnFollower, 0x800F04B0u, part, g::r(g::S1), g::r(g::S2))) return;
+    }
+  }
+
+sound:
+  if ((g::rd16(root + ROOT_SIGNALS) & SIGNAL_SOUND) == 0) {
+    g::wr16(part + PART_FLAG_FRAMES, 0);
+    g::wr16(part + PART_FLAG_SEEN, 0);
+    g::charge(6);
+    return leave();
+  }
+  g::charge(4);
+  if (g::rds16(part + PART_FLAG_SEEN) != s32(SIGNAL_SOUND)) {
+    // The sound point: a step ahead along the third row of the orientation.
+    const u32 point = fr.sp() + kPoint;
+    for (u32 k = 0; k < 3; ++k)
+      g::wr32(point + 4 * k, g::rd32(part + PART_POS + 4 * k) + 4u * u32(s32(g::rds16(part + PART_MATRIX + 12 + 2 * k))));
+    g::charge(15);
+    const u32 local = g::rd32(player_record::kLocalIndex);
+    g::pc(0x800F0560u);
+    const fs near = distance_sq(point, player_record::record(local));
+    const fs far = distance_sq(point, player_record::record(1u - local));
+    const bool nearer = g::le(near, far);
+    g::charge(6);
+    if (nearer && g::rd16(g::rd32(kSoundSet) + 4) != 0) {
+      if (!gx::call4(kSoundCodePick, 0x800F0680u, kSoundId)) return;
+      const u32 code = u32(s32(s16(g::r(g::V0))));
+      if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0,
+                     u32(s32(g::rds16(g::r(g::S1) + ROOT_OBJECT_ID)))))
+        return;
+    }
+  }
+  const u16 frames = u16(g::rd16(part + PART_FLAG_FRAMES) + 1);
+  g::wr16(part + PART_FLAG_FRAMES, frames);
+  if (s16(frames) < kSoundFrames) {
+    g::wr16(part + PART_FLAG_SEEN, SIGNAL_SOUND);
+  } else {
+    g::wr16(root + ROOT_SIGNALS, u16(g::rd16(root + ROOT_SIGNALS) & ~SIGNAL_SOUND));
+    g::wr16(part + PART_FLAG_SEEN, 0);
+  }
+  g::charge(10);
+  leave();
+}

@@ -1,0 +1,50 @@
+// Guest data of the animated parts that play their root record's tracks,
+// serve callback and spawn requests and give sound 0xC2 on the rising edge
+// of the root's sound flag: their fields, the root's, and the routines of
+// other topics they call.
+#pragma once
+#include "guest/player_record.h"
+#include "guest/spinning_parts/spinning_parts.h"
+
+namespace cued_animated_parts {
+
+using g::fr;
+using g::fs;
+using object_pool::REC_FLAGS;
+
+// ---- part record -----------------------------------------------------------------------------
+enum : u32 {
+  PART_FLAG_SEEN = 0x0E,    // s16: the root's sound flag as last seen, 0 or 0x800
+  PART_FLAG_FRAMES = 0x10,  // s16: frames in a row with the flag seen set
+  PART_CALLBACK = 0x58,     // word: routine to call after a draw, 0 = none
+  PART_REQUESTS = 0x6C,     // u16: REQ_*
+  PART_TRACK_ENTRY = 0x120, // s16: entry of the part's track in the root's bank
+  PART_TRACK_MIRROR = 0x122,// s16: the entry while the root is mirrored
+  PART_TRACK = 0x124,       // track state; first halfword 0 = no track open
+};
+enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
+
+// ---- root record -----------------------------------------------------------------------------
+enum : u32 {
+  ROOT_OBJECT_ID = 0x9A,    // s16: owner of the requested sound
+  ROOT_SIGNALS = 0x11A,     // u16: SIGNAL_SOUND for the parts
+  ROOT_FRAME = 0x11E,       // s16: current frame of the root's animation
+  ROOT_TRACK_BANK = 0x27C,  // word
+  ROOT_MIRROR = 0x28C,      // u16: MIRRORED
+};
+enum : u32 { SIGNAL_SOUND = 0x0800, MIRRORED = 0x0002 };
+enum : s32 { POSE_REST = 0, POSE_START = 1 };
+constexpr s32 kSoundFrames = 33;  // the part clears the root's flag after this many frames
+constexpr u32 kSoundId = 0xC2;
+
+// ---- globals, constants and routines --------------------------------------------------------
+constexpr u32 kOffsetScale = 0x802C1C78u;   // single: per Q14 unit of the mount matrix
+using prog::kSoundSet;                      // word: address of four halfword switches; +4 this sound
+constexpr u32 kTrackOpen = prog::kTrackOpen;     // (bank, entry, state, &frame count halfword)
+constexpr u32 kTrackEval = prog::kTrackEval;     // (frame, state, &offset words, &angle halfwords)
+constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
+constexpr u32 kSpawnFollower = 0x800EFE18u;      // (part, root, mount)
+constexpr u32 kSoundCodePick = prog::kSoundCodePick;  // (sound): v0 = the code to request
+constexpr u32 kSoundRequest = prog::kSoundRequest;    // (code, &position words, delay, owner)
+
+}  // namespace cued_animated_parts

@@ -1,0 +1,68 @@
+// Guest data of the track followers that parts of multi-part objects spawn:
+// a kind-3 pool record that plays a key-framed track relative to a linked
+// record and blends in from the spawning part's pose; its fields, constants
+// and the routines of other topics it uses.
+#pragma once
+#include "guest/spinning_parts/spinning_parts.h"
+
+namespace linked_track_followers {
+
+using g::fr;
+using g::fs;
+using object_pool::REC_FLAGS;
+using object_pool::REC_HANDLER;
+using object_pool::REC_INDEX;
+using object_pool::REC_KIND;
+
+// ---- follower record -----------------------------------------------------------------------
+enum : u32 {
+  FOL_FRAME = 0x0E,       // s16: track frame shown by this run
+  FOL_WORK = 0x10,        // s16 x 3 (+0x10, +0x12, +0x14): cleared by the spawner
+  FOL_LINK = 0x60,        // s16: pool index of the linked record, negative = none
+  FOL_MODEL = 0x64,       // s16: 128 or more ends with the track
+  FOL_ANGLES = 0x6E,      // three s16 from the track
+  FOL_OFFSET = 0x74,      // three s32 from the track
+  FOL_POS = 0x80,         // three s32: drawn position
+  FOL_START_POS = 0x8C,   // three s32: the spawning part's position
+  FOL_MATRIX = 0xBC,      // nine s16: track orientation
+  FOL_START_MATRIX = 0xD0,// nine s16: the spawning part's orientation
+  FOL_BLEND_MATRIX = 0xE4,// nine s16: blended orientation of frames 0-29
+  FOL_TRACK = 0x124,      // track state: format halfword, then the frame count
+  FOL_TRACK_FRAMES = 0x126,  // s16
+};
+constexpr u32 kFollowerHandler = 0x800EF4ACu;
+constexpr s32 kFollowerKind = 3;
+constexpr u16 kFollowerFlags = object_pool::RECF_DEFERRED;
+constexpr s32 kBlendFrames = 30;
+
+// ---- linked record -------------------------------------------------------------------------
+using spinning_parts::PART_MATRIX;
+using spinning_parts::PART_POS;
+using spinning_parts::ROOT_MATRIX;
+using spinning_parts::ROOT_POS;
+
+// ---- spawning part and its root ----------------------------------------------------------------
+enum : u32 {
+  PART_SPAWN_MODEL = 0x68,  // word: low half = the follower's model
+  ROOT_LINK_A = 0xA0,       // s16: first associated record, negative = none
+  ROOT_LINK_B = 0xA2,       // s16: second associated record
+  ROOT_ANGLE_Y = 0xFA,      // u16: second orientation angle, picks the track
+};
+
+// ---- constants and routines ----------------------------------------------------------------
+constexpr u32 kOffsetScale = 0x802C1C5Cu;  // Kq: per Q14 unit of the linked matrix
+constexpr u32 kBlendDivisor = 0x802C1C60u; // Kd: divides the frame number
+constexpr u32 kBlendUnit = 0x802C1C64u;    // Ke: unit of the position blend
+constexpr u32 kWeightCap = 0x802C1C68u;    // Kc: upper bound of the orientation weight
+constexpr u32 kOrientUnit = 0x802C1C6Cu;   // Ko: unit of the orientation blend
+constexpr u32 kRow3Length = 0x802C1C70u;   // Kr3
+constexpr u32 kRow2Length = 0x802C1C74u;   // Kr2
+
+using prog::kPause;
+constexpr u32 kTrackEval = prog::kTrackEval;     // (frame, state, &offset words, &angle halfwords)
+constexpr u32 kTrackById = 0x80034A8Cu;          // (id, entry, state, &frame count halfword)
+constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
+constexpr u32 kAlloc = object_pool::kAlloc;      // v0 = index or negative
+constexpr u32 kWindowHex = 0x800CFF4Cu;          // (value, digits): hex digits into the text window
+
+}  // namespace linked_track_followers

@@ -1,0 +1,99 @@
+// The follower spawner: the new record's header and start pose, the linked
+// record its root names, the printed angle and the track chosen by its
+// quarter, and nothing at all when the pool is full.
+#include "guest/linked_track_followers/linked_track_followers.h"
+#include "guest/spinning_parts/tests/spinning_test.h"
+
+using namespace spt;
+namespace ltf = linked_track_followers;
+
+namespace {
+
+constexpr u32 kSpawner = 0x800EFE18u;
+constexpr s32 kNewIndex = 33;
+const u32 kNew = object_pool::record(kNewIndex);
+
+class FollowerSpawnerTest : public SpinningTest {
+ protected:
+  void SetUp() override {
+    SpinningTest::SetUp();
+    fill(kNew, 696, 0xEE);
+    stub_ret(ltf::kAlloc, kNewIndex);
+    stub(ltf::kWindowHex);
+    stub(ltf::kTrackById);
+    poke16(kRoot + ltf::ROOT_LINK_A, 5);
+    poke16(kRoot + ltf::ROOT_LINK_B, 0xFFFF);
+  }
+  void spawn() {
+    g::r(g::A1, kRoot);
+    g::r(g::A2, kMount);
+    run_part(kSpawner);
+  }
+};
+
+TEST_F(FollowerSpawnerTest, TrackIdByTheQuarterOfTheRootAngle) {
+  struct id_case {
+    u16 h;
+    u32 id;
+  };
+  const id_case cases[] = {
+      {0x0FFF, 0x1AB}, {0x1000, 0x1AD}, {0x4FFF, 0x1AD}, {0x5000, 0x1AA}, {0x8FFF, 0x1AA},
+      {0x9000, 0x1AC}, {0xCFFF, 0x1AC}, {0xD000, 0x1AB}, {0xFFFF, 0x1AB}, {0x0000, 0x1AB},
+  };
+  for (const id_case& c : cases) {
+    SetUp();
+    poke16(kRoot + ltf::ROOT_ANGLE_Y, c.h);
+    spawn();
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc, ltf::kWindowHex, ltf::kTrackById}));
+    EXPECT_EQ(calls()[1].a[0], u32(c.h));
+    EXPECT_EQ(calls()[1].a[1], 4u);
+    const auto& t = calls()[2];
+    EXPECT_EQ(t.a[0], c.id) << std::hex << c.h;
+    EXPECT_EQ(t.a[1], 1u);
+    EXPECT_EQ(t.a[2], kNew + ltf::FOL_TRACK);
+    EXPECT_LT(t.a[3], kStackTop);  // a scratch halfword in the spawner's frame
+    EXPECT_GE(t.a[3], kStackTop - 64);
+    TearDown();
+  }
+}
+
+TEST_F(FollowerSpawnerTest, LinkedRecordFromTheRootsAssociates) {
+  struct link_case {
+    s16 a, b, link;
+  };
+  const link_case cases[] = {{5, -1, 5}, {5, 7, 7}, {5, 5, 5}, {-1, 7, -1}, {0, 7, 7}};
+  for (const link_case& c : cases) {
+    SetUp();
+    poke16(kRoot + ltf::ROOT_LINK_A, u16(c.a));
+    poke16(kRoot + ltf::ROOT_LINK_B, u16(c.b));
+    spawn();
+    EXPECT_EQ(s16(peek16(kNew + ltf::FOL_LINK)), c.link) << c.a << " " << c.b;
+    TearDown();
+  }
+}
+
+TEST_F(FollowerSpawnerTest, NewRecordStartsFromThePartsPose) {
+  poke32(kPart + ltf::PART_SPAWN_MODEL, 0x00012345u);
+  set_pos(kPart + PART_POS, {-11, 22, -33});
+  set_mat(kPart + PART_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
+  spawn();
+  EXPECT_EQ(peek32(kNew + ltf::REC_HANDLER), 0x800EF4ACu);
+  EXPECT_EQ(peek16(kNew + ltf::REC_FLAGS), 0x4000);
+  EXPECT_EQ(peek16(kNew + ltf::REC_KIND), 3);
+  EXPECT_EQ(peek16(kNew + ltf::REC_INDEX), kNewIndex);
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kNew + ltf::FOL_FRAME + 2 * k), 0) << k;
+  EXPECT_EQ(peek16(kNew + 0x16), 0xEEEE);  // past the cleared halfwords
+  EXPECT_EQ(peek16(kNew + ltf::FOL_MODEL), 0x2345);
+  EXPECT_EQ(get_pos(kNew + ltf::FOL_START_POS), (vec3{-11, 22, -33}));
+  EXPECT_EQ(get_mat(kNew + ltf::FOL_START_MATRIX), (mat9{1, -2, 3, -4, 5, -6, 7, -8, 9}));
+  EXPECT_EQ(peek32(kNew + PART_POS), 0xEEEEEEEEu);  // the pose itself is the follower's to write
+}
+
+TEST_F(FollowerSpawnerTest, FullPoolMakesNothing) {
+  stub_ret(ltf::kAlloc, 0xFFFFFFFFu);
+  spawn();
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc}));
+  EXPECT_EQ(peek32(kNew), 0xEEEEEEEEu);
+}
+
+}  // namespace

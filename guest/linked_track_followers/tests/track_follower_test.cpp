@@ -1,0 +1,212 @@
+// The track follower: the end test and its order, the track call, the pose in
+// the linked record's frame, the blend of frames 0-29 (weights, clamps, the
+// rebuilt rows and the fallbacks to the start orientation), draw and counter.
+#include "guest/linked_track_followers/linked_track_followers.h"
+#include "guest/spinning_parts/tests/spinning_test.h"
+
+using namespace spt;
+namespace ltf = linked_track_followers;
+using object_pool::REC_KIND;
+using ltf::FOL_BLEND_MATRIX;
+using ltf::FOL_FRAME;
+using ltf::FOL_LINK;
+using ltf::FOL_MODEL;
+using ltf::FOL_START_MATRIX;
+using ltf::FOL_START_POS;
+using ltf::FOL_TRACK;
+using ltf::FOL_TRACK_FRAMES;
+
+namespace {
+
+constexpr u32 kFollower = 0x800EF4ACu;
+constexpr s32 kFolIndex = 30;
+const u32 kFol = object_pool::record(kFolIndex);
+constexpr mat9 kZero = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+class TrackFollowerTest : public SpinningTest {
+ protected:
+  vec3 track_off{100, 200, -300};
+  std::array<u16, 3> track_ang{0, 0, 0};
+  void SetUp() override {
+    SpinningTest::SetUp();
+    fill(kFol, 696, 0);
+    stub(ltf::kTrackEval, [this](u32) {
+      for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
+      for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, track_ang[k]);
+    });
+    pokef(ltf::kOffsetScale, 1.0f / 16384.0f);
+    pokef(ltf::kBlendDivisor, 32.0f);
+    pokef(ltf::kBlendUnit, 1.0f);
+    pokef(ltf::kWeightCap, 1.0f);
+    pokef(ltf::kOrientUnit, 1.0f);
+    pokef(ltf::kRow3Length, 16384.0f);
+    pokef(ltf::kRow2Length, 16384.0f);
+    // Linked to the root record (kind 1) at (600, 1900, 3500), identity.
+    poke16(kRoot + REC_KIND, 1);
+    set_pos(kRoot + ROOT_POS, {600, 1900, 3500});
+    poke16(kFol + REC_FLAGS, 0x4000);
+    poke16(kFol + FOL_LINK, kRootIndex);
+    poke16(kFol + FOL_MODEL, 200);
+    poke16(kFol + FOL_TRACK_FRAMES, 100);
+    poke16(kFol + FOL_FRAME, 40);
+  }
+  void run_fol() {
+    for (int r = g::S0; r <= g::S7; ++r) g::r(r, 0x1000u * u32(r));
+    g::r(g::A0, kFol);
+    ASSERT_TRUE(run(kFollower));
+    for (int r = g::S0; r <= g::S7; ++r) EXPECT_EQ(g::r(r), 0x1000u * u32(r)) << r;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+};
+
+TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
+  struct end_case {
+    s16 frame, frames, model, link;
+    u16 link_flags;
+    s16 kind;
+    bool ends;
+  };
+  const end_case cases[] = {
+      {3, 3, 200, kRootIndex, 0, 1, true},     // track out, with a model
+      {2, 3, 200, kRootIndex, 0, 1, false},
+      {3, 3, 127, kRootIndex, 0, 1, false},    // no model: goes on past its track
+      {5, 3, 127, -1, 0, 1, true},             // ... until its link goes
+      {40, 100, 200, -1, 0, 1, true},
+      {40, 100, 200, 400, 0, 1, true},         // past the pool's last record: none
+      {40, 100, 200, kRootIndex, 0x8000, 1, true},
+      {40, 100, 200, kRootIndex, 0, 0, true},
+      {40, 100, 200, kRootIndex, 0, 3, true},
+      {40, 100, 200, kRootIndex, 0x4000, 2, false},
+  };
+  for (const end_case& c : cases) {
+    SetUp();
+    poke16(kFol + FOL_FRAME, u16(c.frame));
+    poke16(kFol + FOL_TRACK_FRAMES, u16(c.frames));
+    poke16(kFol + FOL_MODEL, u16(c.model));
+    poke16(kFol + FOL_LINK, u16(c.link));
+    poke16(kRoot + REC_FLAGS, c.link_flags);
+    poke16(kRoot + REC_KIND, u16(c.kind));
+    poke32(kFol + PART_POS, 0xCAFEF00Du);
+    run_fol();
+    SCOPED_TRACE(testing::Message() << c.frame << "/" << c.frames << " model " << c.model << " link " << c.link
+                                    << " kind " << c.kind);
+    EXPECT_EQ(peek16(kFol + REC_FLAGS), c.ends ? 0xC000 : 0x4000);
+    EXPECT_EQ(calls().empty(), c.ends);
+    EXPECT_EQ(peek16(kFol + FOL_FRAME), u16(c.frame + (c.ends ? 0 : 1)));
+    if (c.ends) {
+      EXPECT_EQ(peek32(kFol + PART_POS), 0xCAFEF00Du);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(TrackFollowerTest, FollowsTheLinkedFrameAfterTheBlend) {
+  for (s16 kind : {s16(1), s16(2)}) {
+    for (u16 pause : {u16(0), u16(1)}) {
+      SetUp();
+      poke16(kRoot + REC_KIND, u16(kind));
+      poke16(kPause, pause);
+      poke16(kFol + FOL_FRAME, 30);
+      track_ang = {0, 0x1000, 0};
+      if (kind == 1) {
+        set_mat(kRoot + ROOT_MATRIX, kCycle);
+      } else {
+        set_pos(kRoot + PART_POS, {600, 1900, 3500});
+        set_mat(kRoot + PART_MATRIX, kCycle);
+        set_mat(kRoot + ROOT_MATRIX, kIdentity);  // the kind-1 frame, not read here
+      }
+      run_fol();
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " pause " << pause);
+      // The cycle takes offset z into x, x into y, y into z.
+      EXPECT_EQ(get_pos(kFol + PART_POS), (vec3{300, 2000, 3700}));
+      const s16 s = sine_of(0x1000), c = sine_of(0x5000);
+      EXPECT_EQ(get_mat(kFol + PART_MATRIX), (mat9{s16(-s), c, 0, 0, 0, 0x4000, c, s, 0}));
+      ASSERT_EQ(count(ltf::kTrackEval), 1);
+      const auto ev = calls_of(ltf::kTrackEval)[0];
+      EXPECT_EQ(ev.a[0], 30u);
+      EXPECT_EQ(ev.a[1], kFol + FOL_TRACK);
+      EXPECT_EQ(ev.a[2], kFol + PART_OFFSET);
+      EXPECT_EQ(ev.a[3], kFol + PART_ANGLE_A);
+      ASSERT_EQ(draws.size(), 1u);
+      EXPECT_EQ(draws[0].model, 200u);
+      EXPECT_EQ(draws[0].pos, kFol + PART_POS);
+      EXPECT_EQ(draws[0].mat, kFol + PART_MATRIX);
+      EXPECT_EQ(peek16(kFol + FOL_FRAME), pause ? 30 : 31);
+      TearDown();
+    }
+  }
+}
+
+// Start orientation S: row 0 (s00, 0, 0), row 1 unused garbage, row 2
+// (0, 0, 0x4000). The track orientation O is the identity. Row 2 blends to
+// (0, 0, 0x4000) whatever the weight; row 0 to (1 - c) x s00 + c x 0x4000,
+// whose sign flips E's rows 1 and 0 (each normalised to 0x4000).
+TEST_F(TrackFollowerTest, BlendWeightsClampsAndRebuiltRows) {
+  struct blend_case {
+    s16 frame;
+    float divisor, cap;
+    s16 s00;
+    vec3 start, pos;
+    s16 sign;
+  };
+  const blend_case cases[] = {
+      {0, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {1716, 2100, 0}, 1},       // w = 0: the start pose
+      {16, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {763, 2100, 3000}, 1},    // w = 15/16
+      {16, 32.0f, 1.0f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, 1},   // row 0: 14336
+      {16, 32.0f, 0.25f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, -1}, // capped at 1/4: -8192
+      {24, 8.0f, 1.0f, 0x2000, {800, 2000, 3200}, {2300, 500, 3200}, 1},   // w = -15, c clamped to 0
+      {29, 29.0f, 1.0f, 0x2000, {1716, 2100, 0}, {700, 2100, 3200}, 1},    // the last blended frame, w = 1
+  };
+  for (const blend_case& c : cases) {
+    SetUp();
+    pokef(ltf::kBlendDivisor, c.divisor);
+    pokef(ltf::kWeightCap, c.cap);
+    poke16(kFol + FOL_FRAME, u16(c.frame));
+    set_pos(kFol + FOL_START_POS, c.start);
+    set_mat(kFol + FOL_START_MATRIX, {c.s00, 0, 0, 0x1234, 0x0567, -0x0ABC, 0, 0, 0x4000});
+    run_fol();
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame << " cap " << c.cap << " s00 " << c.s00);
+    EXPECT_EQ(get_pos(kFol + PART_POS), c.pos);
+    const s16 e = s16(c.sign * 0x4000);
+    EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), (mat9{e, 0, 0, 0, e, 0, 0, 0, 0x4000}));
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].mat, kFol + FOL_BLEND_MATRIX);
+    EXPECT_EQ(draws[0].m, get_mat(kFol + FOL_BLEND_MATRIX));
+    TearDown();
+  }
+}
+
+TEST_F(TrackFollowerTest, RowLengthsScaleTheRebuiltRows) {
+  pokef(ltf::kRow3Length, 8192.0f);
+  poke16(kFol + FOL_FRAME, 0);
+  set_mat(kFol + FOL_START_MATRIX, {0x4000, 0, 0, 7, 7, 7, 0, 0, 0x4000});
+  run_fol();
+  // Row 2 at half length; row 1 from the float rows at full length; row 0 their product.
+  EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), (mat9{0x2000, 0, 0, 0, 0x4000, 0, 0, 0, 0x2000}));
+}
+
+TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
+  const mat9 no_row2 = {0x4000, 0, 0, 0x1111, 0x2222, 0x3333, 0, 0, 0};
+  const mat9 parallel = {0, 0, 0x2000, 0x1111, 0x2222, 0x3333, 0, 0, 0x4000};
+  struct fallback_case {
+    mat9 start, link;
+  };
+  const fallback_case cases[] = {
+      {no_row2, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0}},  // both rows 2 zero
+      {parallel, kIdentity},                               // frame 0: rows 0 and 2 of S, parallel
+  };
+  for (const fallback_case& c : cases) {
+    SetUp();
+    pokef(ltf::kRow3Length, 8192.0f);  // the row 2 stored first would show
+    poke16(kFol + FOL_FRAME, 0);
+    set_mat(kFol + FOL_START_MATRIX, c.start);
+    set_mat(kRoot + ROOT_MATRIX, c.link);
+    run_fol();
+    EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), c.start);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].m, c.start);
+    TearDown();
+  }
+}
+
+}  // namespace

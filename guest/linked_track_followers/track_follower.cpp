@@ -1,0 +1,155 @@
+// The track follower: plays its key-framed track relative to the record it
+// is linked to, blends in from the spawning part's pose over its first 30
+// frames, and ends itself when its track runs out or its link goes.
+#include <initializer_list>
+
+#include "guest/linked_track_followers/linked_track_followers.h"
+
+using namespace linked_track_followers;
+
+namespace {
+
+constexpr u32 kFrameSize = 48, kRaSlot = 44, kS0 = 40;
+
+// The row of a blended matrix as floats: d x S + c x O for one element.
+fr blend_element(fs d, fs c, u32 rec, u32 k) {
+  const fs t0 = d * fs::cvt(g::rds16(rec + FOL_START_MATRIX + 2 * k));
+  const fs t1 = c * fs::cvt(g::rds16(rec + FOL_MATRIX + 2 * k));
+  return t0 + t1;
+}
+
+// A length from a sum of squares, a negative sum counting as 0.
+fs length(fs s) {
+  const fs zero = fs::of_bits(0);
+  g::charge(4);
+  if (g::lt(s, zero)) return zero;
+  return fs::sqrt(s);
+}
+
+void copy_start(u32 rec) {
+  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOL_BLEND_MATRIX + 2 * k, g::rd16(rec + FOL_START_MATRIX + 2 * k));
+  g::charge(27);
+}
+
+// The blend of frames 0-29: position and orientation weighted toward the
+// track pose as the frame number grows; E's rows 2 and 1 normalised, row 0
+// their cross product.
+void blend(u32 rec, s32 n) {
+  const fs zero = fs::of_bits(0);
+  g::pc(0x800EF900u);
+  const fs q = fs::cvt(n) / g::rdf(kBlendDivisor);
+  const fs u = g::rdf(kBlendUnit) - q;
+  const fs u2 = u * u;
+  const fs u3 = u2 * u;
+  const fs u4 = u3 * u;
+  const fs w = g::rdf(kBlendUnit) - u4;
+  const fs v = g::rdf(kBlendUnit) - w;
+  g::charge(20);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs t0 = w * fs::cvt(g::rds32(rec + FOL_POS + 4 * j));
+    const fs t1 = v * fs::cvt(g::rds32(rec + FOL_START_POS + 4 * j));
+    g::wr32(rec + FOL_POS + 4 * j, u32(fs::trunc(t0 + t1)));
+    g::charge(12);
+  }
+  fs c = w;
+  if (g::lt(w, zero)) c = zero;
+  if (g::lt(g::rdf(kWeightCap), w)) c = g::rdf(kWeightCap);
+  const fs d = g::rdf(kOrientUnit) - c;
+  g::charge(12);
+  fs b[9];
+  for (u32 k : {0u, 1u, 2u, 6u, 7u, 8u}) {
+    b[k] = blend_element(d, c, rec, k);
+    g::charge(10);
+  }
+  const fs s3a = b[6] * b[6];
+  const fs s3b = s3a + b[7] * b[7];
+  const fs s3 = s3b + b[8] * b[8];
+  const fs l3 = length(s3);
+  g::charge(10);
+  if (g::le(l3, zero)) return copy_start(rec);
+  const fs g3 = g::rdf(kRow3Length) / l3;
+  for (u32 j = 0; j < 3; ++j) g::wr16(rec + FOL_BLEND_MATRIX + 2 * (6 + j), u16(u32(fs::trunc(b[6 + j] * g3))));
+  g::charge(40);
+  const fs x0 = b[7] * b[2];
+  const fs x = x0 - b[1] * b[8];
+  const fs y0 = b[8] * b[0];
+  const fs y = y0 - b[2] * b[6];
+  const fs z0 = b[6] * b[1];
+  const fs z = z0 - b[0] * b[7];
+  const fs s2a = x * x;
+  const fs s2b = s2a + y * y;
+  const fs s2 = s2b + z * z;
+  const fs l2 = length(s2);
+  g::charge(20);
+  if (g::le(l2, zero)) return copy_start(rec);
+  const fs g2 = g::rdf(kRow2Length) / l2;
+  g::wr16(rec + FOL_BLEND_MATRIX + 6, u16(u32(fs::trunc(x * g2))));
+  g::wr16(rec + FOL_BLEND_MATRIX + 8, u16(u32(fs::trunc(y * g2))));
+  g::wr16(rec + FOL_BLEND_MATRIX + 10, u16(u32(fs::trunc(z * g2))));
+  g::charge(50);
+  auto e = [&](u32 i, u32 j) { return s32(g::rds16(rec + FOL_BLEND_MATRIX + 2 * (3 * i + j))); };
+  using spinning_parts::mul;
+  const s32 e00 = s32(u32(mul(e(1, 1), e(2, 2))) - u32(mul(e(1, 2), e(2, 1)))) >> 14;
+  const s32 e01 = s32(u32(mul(e(2, 0), e(1, 2))) - u32(mul(e(1, 0), e(2, 2)))) >> 14;
+  const s32 e02 = s32(u32(mul(e(2, 1), e(1, 0))) - u32(mul(e(1, 1), e(2, 0)))) >> 14;
+  g::wr16(rec + FOL_BLEND_MATRIX, u16(u32(e00)));
+  g::wr16(rec + FOL_BLEND_MATRIX + 2, u16(u32(e01)));
+  g::wr16(rec + FOL_BLEND_MATRIX + 4, u16(u32(e02)));
+  g::charge(40);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800EF4AC, 800EFE14) {
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, kS0);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x800EF4C0u);
+  g::charge(6);
+  auto leave = [&] {
+    fr.restore(g::S0, kS0);
+    fr.pop();
+    g::charge(4);
+    g::ret();
+  };
+  auto end = [&] {
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | object_pool::RECF_RELEASE));
+    g::charge(4);
+    leave();
+  };
+  // The end test: the track first, then the link. A link past the pool's
+  // last record counts as none.
+  if (g::rds16(rec + FOL_FRAME) >= g::rds16(rec + FOL_TRACK_FRAMES) && g::rds16(rec + FOL_MODEL) >= 128) return end();
+  const s32 li = g::rds16(rec + FOL_LINK);
+  g::charge(8);
+  if (!spinning_parts::in_pool(li)) return end();
+  const u32 link = object_pool::record(li);
+  if (g::rd16(link + REC_FLAGS) & object_pool::RECF_RELEASE) return end();
+  const s32 kind = g::rds16(link + REC_KIND);
+  g::charge(6);
+  spinning_parts::mount_frame m;
+  if (kind == object_pool::KIND_OBJECT) m = {link + ROOT_POS, link + ROOT_MATRIX};
+  else if (kind == object_pool::KIND_PART) m = {link + PART_POS, link + PART_MATRIX};
+  else return end();
+
+  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOL_FRAME))), rec + FOL_TRACK, rec + FOL_OFFSET,
+                 rec + FOL_ANGLES))
+    return;
+  g::pc(0x800EF5B0u);
+  spinning_parts::place(rec, m, kOffsetScale);
+  spinning_parts::rotate_into(g::rd16(rec + FOL_ANGLES), g::rd16(rec + FOL_ANGLES + 2), g::rd16(rec + FOL_ANGLES + 4),
+                              m.matrix, rec + FOL_MATRIX);
+
+  const s32 n = g::rds16(rec + FOL_FRAME);
+  u32 drawn = rec + FOL_MATRIX;
+  g::charge(3);
+  if (n < kBlendFrames) {
+    blend(rec, n);
+    drawn = rec + FOL_BLEND_MATRIX;
+  }
+  if (!gx::call4(kDraw, 0x800EFDC0u, u32(s32(g::rds16(rec + FOL_MODEL))), rec + FOL_POS, drawn)) return;
+  if (g::rds16(kPause) == 0) g::wr16(rec + FOL_FRAME, u16(g::rd16(rec + FOL_FRAME) + 1));
+  g::charge(6);
+  leave();
+}

@@ -1,0 +1,155 @@
+// Pulsing camera-facing models on a mount record: two or three elements at
+// fixed offsets in the mount frame, turned by the mount's heading in the view
+// plane and drawn at a size that rises and falls every 64 frames.
+#include "guest/pulsing_parts/pulsing_parts.h"
+
+using namespace pulsing_parts;
+using spinning_parts::frame_of;
+using spinning_parts::in_pool;
+using spinning_parts::mount_frame;
+using spinning_parts::place;
+using spinning_parts::rotate_into;
+
+namespace {
+
+constexpr u32 kPairModelA = 0x1437, kPairModelB = 0x1457, kTrioModel3 = 0x1497;
+
+struct element {
+  s32 x, y, z;
+  u32 scale;
+};
+constexpr element kPair[2] = {{0x4600, 0x6680, -0x12700, 0x802C1C3Cu}, {-0x4600, 0x6680, -0x12700, 0x802C1C40u}};
+constexpr element kTrio[3] = {{0x7723, -0x796F, 0x70E0, 0x802C1C50u},
+                              {-0x7723, -0x796F, 0x70E0, 0x802C1C54u},
+                              {0, -0x88D0, 0xD84C, 0x802C1C58u}};
+constexpr pulse_consts kPairConsts = {0x802C1C30u, 0x802C1C34u, 0x802C1C38u};
+constexpr pulse_consts kTrioConsts = {0x802C1C44u, 0x802C1C48u, 0x802C1C4Cu};
+
+// Frame layout: ra and the five callee-saved registers the routine uses.
+constexpr u32 kFrame = 48, kRa = 44, kSaved = 20;
+
+// One call. `models` are the element model numbers (a1..a3); `always` draws
+// every element (the pair), otherwise only model numbers of 128 or more.
+void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool always) {
+  gx::frame fr(kFrame, kRa);
+  for (int r = 0; r < 5; ++r) fr.keep(g::S0 + r, kSaved + 4 * u32(r));
+  auto leave = [&] {
+    for (int r = 0; r < 5; ++r) fr.restore(g::S0 + r, kSaved + 4 * u32(r));
+    fr.pop();
+    g::charge(8);
+    g::ret();
+  };
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::r(g::S1, g::r(g::A1));
+  g::r(g::S2, g::r(g::A2));
+  g::r(g::S3, g::r(g::A3));
+  g::pc(base + 0x30);
+  g::charge(12);
+  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  if (!in_pool(ri) || !in_pool(mi)) return leave();
+  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  // Own bits stored first, then the linked ones read.
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & spinning_parts::OWN_FLAGS));
+  const u32 linked = (g::rd16(root + REC_FLAGS) | g::rd16(mount + REC_FLAGS)) & spinning_parts::LINKED_FLAGS;
+  const u32 flags = g::rd16(part + REC_FLAGS) | linked;
+  g::wr16(part + REC_FLAGS, u16(flags));
+  g::charge(12);
+  if (flags & object_pool::RECF_RELEASE) return leave();
+
+  const mount_frame m = frame_of(root, mount);
+  u32 heading;
+  if (root == mount) {
+    heading = g::rd16(root + ROOT_HEADING);
+    g::charge(4);
+  } else {
+    g::pc(base + 0xC0);
+    g::f(12, fs::cvt(g::rds16(m.matrix)));
+    g::f(14, fs::cvt(g::rds16(m.matrix + 4)));
+    g::charge(8);
+    if (!g::call(kArctan, base + 0xD0)) return;
+    g::pc(base + 0xD8);
+    const fs p = g::f(0) * g::rdf(k.mul);
+    const fs t = p / g::rdf(k.div);
+    u32 u;
+    if (g::le(g::rdf(k.threshold), t)) {
+      u = u32(fs::trunc(t - g::rdf(k.threshold))) | 0x80000000u;
+    } else {
+      u = u32(fs::trunc(t));
+    }
+    heading = u & 0xFFFFu;
+    g::charge(60);
+  }
+  g::wr16(part + PART_ANGLE_A, 0);
+  g::wr16(part + PART_SPIN, 0);
+  g::wr16(part + PART_ANGLE_C, u16(heading));
+  rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), heading, kViewMatrix, part + PART_MATRIX);
+
+  const s32 c = g::rds16(part + PART_PULSE);
+  const s32 t = c < 32 ? c : 63 - c;
+  const s32 level = (t * 80) / 32;
+  g::r(g::S4, u32(level));
+  g::charge(44);
+
+  for (int e = 0; e < n; ++e) {
+    g::wr32(part + PART_OFFSET, u32(el[e].x));
+    g::wr32(part + PART_OFFSET + 4, u32(el[e].y));
+    g::wr32(part + PART_OFFSET + 8, u32(el[e].z));
+    g::charge(6);
+    g::pc(base + 0x300 + 0x100 * u32(e));
+    place(part, m, el[e].scale);
+    const s32 model = g::rs(g::S1 + e);
+    g::charge(2);
+    if (always || model >= 128) {
+      if (!gx::call4(kDrawSized, base + 0x3F0 + 0x100 * u32(e), u32(model), part + PART_POS, part + PART_MATRIX,
+                     g::r(g::S4)))
+        return;
+    }
+  }
+  if (g::rds16(kPause) == 0) g::wr16(part + PART_PULSE, u16(g::rd16(part + PART_PULSE) + 1));
+  if (g::rds16(part + PART_PULSE) >= kPulsePeriod) g::wr16(part + PART_PULSE, 0);
+  g::charge(10);
+  leave();
+}
+
+// An entry routine: a0 passed on, the model numbers loaded, the call.
+void entry(u32 base, u32 target, u32 a1, u32 a2, u32 a3) {
+  gx::frame fr(24, 16);
+  g::charge(4);
+  if (!gx::call_args(target, base + 0x14, 3, g::r(g::A0), a1, a2, a3)) return;
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800EE29C, 800EEA50) { pulse(0x800EE29Cu, kPair, 2, kPairConsts, true); }
+
+// The pair, pulsing for as long as the record lives (one routine at two addresses).
+GUEST_ROUTINE(800EEA54, 800EEA74) { entry(0x800EEA54u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3)); }
+GUEST_ROUTINE(800EEAD4, 800EEAF4) { entry(0x800EEAD4u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3)); }
+
+// The pair for one half pulse from counter 30, then the record's end.
+GUEST_ROUTINE(800EEA78, 800EEAD0) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::charge(5);
+  if (g::rds16(part + PART_PULSE) == 0) g::wr16(part + PART_PULSE, 30);
+  g::charge(3);
+  if (!gx::call_args(0x800EE29Cu, 0x800EEAA4u, 3, part, kPairModelA, kPairModelB, g::r(g::A3))) return;
+  if (g::rds16(g::r(g::S0) + PART_PULSE) == 0)
+    g::wr16(g::r(g::S0) + REC_FLAGS, u16(g::rd16(g::r(g::S0) + REC_FLAGS) | object_pool::RECF_RELEASE));
+  g::charge(6);
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}
+
+GUEST_ROUTINE(800EEAF8, 800EF458) { pulse(0x800EEAF8u, kTrio, 3, kTrioConsts, false); }
+
+GUEST_ROUTINE(800EF45C, 800EF480) { entry(0x800EF45Cu, 0x800EEAF8u, kPairModelA, kPairModelB, kTrioModel3); }
+GUEST_ROUTINE(800EF484, 800EF4A8) { entry(0x800EF484u, 0x800EEAF8u, 0xFFFFFFFFu, kPairModelB, kTrioModel3); }

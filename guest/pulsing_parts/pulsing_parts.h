@@ -1,0 +1,39 @@
+// Guest data of the pulsing part records: camera-facing models placed at
+// element offsets in their mount frame, turned by the mount's heading and
+// drawn at a size that pulses over 64 frames; the constants and routines
+// they use.
+#pragma once
+#include "guest/spinning_parts/spinning_parts.h"
+
+namespace pulsing_parts {
+
+using g::fr;
+using g::fs;
+using object_pool::REC_FLAGS;
+using spinning_parts::PART_ANGLE_A;
+using spinning_parts::PART_ANGLE_C;
+using spinning_parts::PART_MATRIX;
+using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_OFFSET;
+using spinning_parts::PART_POS;
+using spinning_parts::PART_ROOT;
+using spinning_parts::PART_SPIN;
+
+enum : u32 {
+  PART_PULSE = 0x0E,    // s16: pulse counter, 0..63
+  ROOT_HEADING = 0x100, // s16: the root record's heading
+};
+constexpr s32 kPulsePeriod = 64;
+
+using prog::kPause;
+using prog::kViewMatrix;
+constexpr u32 kArctan = prog::kArctan;              // f0 := angle of (f14 = x, f12 = y)
+constexpr u32 kDrawSized = prog::kModelPacketParam;  // (model, &position, &matrix, size)
+
+// The routines' own constants: heading multiplier, divisor, threshold of the
+// unsigned conversion, then one placement scale per element.
+struct pulse_consts {
+  u32 mul, div, threshold;
+};
+
+}  // namespace pulsing_parts

@@ -1,0 +1,117 @@
+// The spinning part: a part that turns about its mount's y axis at its root
+// record's spin rate, drawn alone, with three trailing ghost copies on even
+// fast-spin frames or as one cross-laid model on odd ones, with sound cue 0x9A.
+#include "guest/spinning_parts/spinning_parts.h"
+
+using namespace spinning_parts;
+
+namespace {
+constexpr u32 kMountScale = 0x802C1C00u;  // single: per Q14 unit of the mount matrix
+constexpr u32 kAxisShift = 0x802C1C04u;   // single: cross model's shift along the spin axis
+constexpr u32 kCrossScaleX = 0x802C1C08u; // single: scale of the cross model's row 0
+constexpr u32 kCrossScaleYZ = 0x802C1C0Cu;// single: scale of its rows 1 and 2
+constexpr u16 kFirstRate = 0x7AA;
+constexpr s32 kFastRate = 512;
+constexpr u32 kGhostStep = 400;
+constexpr u32 kCrossModel = 0x0A6D;
+constexpr u32 kOffset[3] = {0x1AE, 0x6500, u32(-0x22F6)};
+}  // namespace
+
+GUEST_ROUTINE(800E9FE0, 800EACDC) {
+  gx::frame fr(64, 60);
+  fr.keep(g::S0, 40);
+  fr.keep(g::S1, 44);
+  fr.keep(g::S2, 48);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800E9FF4u);
+  g::charge(8);
+  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  auto leave = [&] {
+    fr.restore(g::S0, 40);
+    fr.restore(g::S1, 44);
+    fr.restore(g::S2, 48);
+    fr.pop();
+    g::charge(6);
+    g::ret();
+  };
+  if (!in_pool(ri) || !in_pool(mi)) return leave();
+  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  g::r(g::S1, root);
+  g::r(g::S2, mount);
+  if (merge_flags(part, root, mount)) return leave();
+  if (g::rds16(root + ROOT_POSE) == 0) {
+    rest_pose(part);
+    return leave();
+  }
+  g::charge(3);
+  if (g::rds16(part + PART_FIRST) == 0) {
+    g::wr16(part + PART_FIRST, 1);
+    if (g::rds16(root + ROOT_SPIN_RATE) == 0) g::wr16(root + ROOT_SPIN_RATE, kFirstRate);
+    g::charge(6);
+  }
+  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
+  g::wr16(part + PART_ANGLE_A, 0);
+  g::wr16(part + PART_ANGLE_C, 0);
+  g::charge(9);
+
+  // Spin, and the fast-spin mode with its half turn on odd frames.
+  const bool running = g::rds16(kPause) == 0;
+  const s32 rate = g::rds16(root + ROOT_SPIN_RATE);
+  if (running) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - u32(rate)));
+  const bool fast = running && rate >= kFastRate;
+  const bool odd = (g::rd32(kFrameCounter) & 1u) != 0;
+  if (fast && odd) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+  g::charge(14);
+
+  const mount_frame m = frame_of(root, mount);
+  g::pc(0x800EA140u);
+  place(part, m, kMountScale);
+  auto rot = [&](u32 b, u32 dest) {
+    rotate_into(g::rd16(part + PART_ANGLE_A), b, g::rd16(part + PART_ANGLE_C), m.matrix, dest);
+  };
+  rot(g::rd16(part + PART_SPIN), part + PART_MATRIX);
+
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(4);
+  if (model >= 128) {
+    if (!fast) {
+      if (!gx::call4(kDraw, 0x800EA6A0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    } else if (!odd) {
+      if (!gx::call4(kDraw, 0x800EA6D0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      for (int k = 0; k < 3; ++k) {
+        g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + kGhostStep));
+        rot(g::rd16(part + PART_SPIN), part + PART_COPY_MATRIX);
+        if (!gx::call4(kDraw, 0x800EA7F8u, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
+                       part + PART_COPY_MATRIX))
+          return;
+        g::loop(6);
+      }
+      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - 3 * kGhostStep));
+      g::charge(4);
+    } else {
+      // The cross-laid model: turned a quarter about z, shifted along the spin
+      // axis, its rows scaled.
+      const u32 d = part + PART_COPY_MATRIX;
+      rotate_into(0, 0, 0xC000u, m.matrix, d);
+      const u32 q = fr.sp() + 16;
+      g::pc(0x800EA900u);
+      for (u32 j = 0; j < 3; ++j) {
+        const fs p = fs::cvt(g::rds32(part + PART_POS + 4 * j));
+        const fs s = fs::cvt(g::rds16(d + 2 * j)) * g::rdf(kAxisShift);
+        g::wr32(q + 4 * j, u32(fs::trunc(p + s)));
+        g::charge(10);
+      }
+      for (u32 k = 0; k < 9; ++k) {
+        const fs v = fs::cvt(g::rds16(d + 2 * k)) * g::rdf(k < 3 ? kCrossScaleX : kCrossScaleYZ);
+        g::wr16(d + 2 * k, u16(u32(fs::trunc(v))));
+        g::charge(7);
+      }
+      if (!gx::call4(kDraw, 0x800EAB80u, kCrossModel, q, d)) return;
+    }
+    if (!gx::call4(kCue9A, 0x800EAC40u, root + ROOT_BLOCK, part + PART_POS)) return;
+  }
+  if (fast && odd) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+  g::charge(5);
+  leave();
+}

@@ -1,0 +1,171 @@
+// The spinning twins: a pair of parts at two mirrored mounting points of
+// their root record, each drawn with two ghost copies while play runs, either
+// plainly or one and a half times their size about view-scaled positions, and
+// sharing one cue 0x9C per frame through the nearest-sound slot.
+#include "guest/spinning_parts/spinning_parts.h"
+
+using namespace spinning_parts;
+
+namespace {
+
+constexpr u16 kTwinRate = 0x438;
+constexpr u32 kDrawSize = 0x6000;  // one and a half times the model's size
+constexpr s32 kGhostStep = 400;
+
+struct twin_member {
+  u32 offset_y, offset_z, angle_a;
+  bool turned_over;  // the ghost step's sign follows the spin rate's opposite
+  u32 mount_scale, main_view_scale, ghost_view_scale;  // the view scales only for the scaled pair
+  u32 base;          // the routine's first address (call sites below are offsets from it)
+};
+
+constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u};
+constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u};
+constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u};
+constexpr twin_member kScaled2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C24u, 0x802C1C28u, 0x802C1C2Cu,
+                                  0x800ED468u};
+
+// Frame layout: the view-scaled position of the main copy and of the ghosts.
+constexpr u32 kFrameSize = 72, kRaSlot = 68, kMainPos = 16, kGhostPos = 28, kS0 = 48, kS1 = 52, kS2 = 56;
+
+// The position about the view origin with its distance multiplied by the
+// scale: O + (p - O) x scale, the difference taken in integers.
+void view_scaled(u32 part, u32 scale, u32 out) {
+  for (u32 j = 0; j < 3; ++j) {
+    const s32 o = g::rds32(kViewOrigin + 4 * j);
+    fs e = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - u32(o)));
+    e = e * g::rdf(scale);
+    g::wr32(out + 4 * j, u32(fs::trunc(fs::cvt(o) + e)));
+    g::charge(12);
+  }
+}
+
+// Squared distance of the part from the view origin.
+fr view_distance(u32 part) {
+  fs e[3];
+  for (u32 j = 0; j < 3; ++j)
+    e[j] = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - g::rd32(kViewOrigin + 4 * j)));
+  fs d = e[0] * e[0];
+  d = d + e[1] * e[1];
+  g::charge(20);
+  return d + e[2] * e[2];
+}
+
+void spin_twin(const twin_member& t) {
+  const bool scaled = t.main_view_scale != 0;
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, kS0);
+  fr.keep(g::S1, kS1);
+  fr.keep(g::S2, kS2);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(t.base + 0x14);
+  g::charge(8);
+  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  auto leave = [&] {
+    fr.restore(g::S0, kS0);
+    fr.restore(g::S1, kS1);
+    fr.restore(g::S2, kS2);
+    fr.pop();
+    g::charge(6);
+    g::ret();
+  };
+  if (!in_pool(ri) || !in_pool(mi)) return leave();
+  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  g::r(g::S1, root);
+  g::r(g::S2, mount);
+  if (merge_flags(part, root, mount)) return leave();
+  if (g::rds16(root + ROOT_POSE) == 0) {
+    rest_pose(part);
+    return leave();
+  }
+  g::charge(3);
+  if (g::rds16(part + PART_FIRST) == 0) {
+    g::wr16(part + PART_FIRST, 1);
+    g::wr16(root + ROOT_SPIN_RATE, kTwinRate);
+    g::wr32(kSlotStamp, g::rd32(kFrameCounter) - 1);
+    g::charge(8);
+  }
+  g::wr32(part + PART_OFFSET, 0);
+  g::wr32(part + PART_OFFSET + 4, t.offset_y);
+  g::wr32(part + PART_OFFSET + 8, t.offset_z);
+  g::wr16(part + PART_ANGLE_A, u16(t.angle_a));
+  g::charge(8);
+  // The half turn of odd frames is taken back at the end of the call.
+  auto half_turn = [&] {
+    if (g::rds16(kPause) == 0 && (g::rd32(kFrameCounter) & 1u) != 0)
+      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+    g::charge(8);
+  };
+  if (g::rds16(kPause) == 0) {
+    g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - g::rd16(root + ROOT_SPIN_RATE)));
+    half_turn();
+  }
+  g::wr16(part + PART_ANGLE_C, 0);
+  g::charge(6);
+
+  const mount_frame m = frame_of(root, mount);
+  g::pc(t.base + 0x140);
+  place(part, m, t.mount_scale);
+  auto rot = [&](u32 dest) {
+    rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C), m.matrix,
+                dest);
+  };
+  rot(part + PART_MATRIX);
+
+  g::charge(4);
+  if (g::rds16(part + PART_MODEL) >= 128) {
+    auto draw = [&](u32 matrix, u32 view_scale, u32 pos, u32 site) {
+      const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
+      if (!scaled) return gx::call4(kDraw, site, model, part + PART_POS, matrix);
+      view_scaled(part, view_scale, pos);
+      return gx::call4(kDrawScaled, site, model, pos, matrix, kDrawSize);
+    };
+    if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, t.base + 0x6A0)) return;
+    if (g::rds16(kPause) == 0) {
+      const s32 rate = g::rds16(root + ROOT_SPIN_RATE);
+      const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
+      g::charge(6);
+      for (int k = 0; k < 2; ++k) {
+        g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + u32(step)));
+        rot(part + PART_COPY_MATRIX);
+        if (!draw(part + PART_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
+        g::loop(6);
+      }
+      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - u32(2 * step)));
+      g::charge(4);
+    }
+
+    // The nearest-sound slot.
+    g::pc(t.base + 0xB00);
+    const fs d = view_distance(part);
+    const u32 frame = g::rd32(kFrameCounter);
+    const bool stale = g::rd32(kSlotStamp) != frame;
+    g::charge(6);
+    if (scaled) {
+      if (stale || g::lt(d, g::rdf(kSlotDistance))) {
+        if (!gx::call4(kCue9C, t.base + 0xBA0, root + ROOT_BLOCK, part + PART_POS)) return;
+        g::wr32(kSlotStamp, g::rd32(kFrameCounter));
+        g::wrf(kSlotDistance, d);
+        g::charge(4);
+      }
+    } else if (stale) {
+      g::wr32(kSlotStamp, frame);
+      g::wrf(kSlotDistance, d);
+      for (u32 j = 0; j < 3; ++j) g::wr32(kSlotPos + 4 * j, g::rd32(part + PART_POS + 4 * j));
+      g::charge(10);
+    } else {
+      const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
+      if (!gx::call4(kCue9C, t.base + 0xBA0, root + ROOT_BLOCK, at)) return;
+    }
+  }
+  half_turn();
+  leave();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800EACE0, 800EB8F4) { spin_twin(kPlain1); }
+GUEST_ROUTINE(800EB8F8, 800EC510) { spin_twin(kPlain2); }
+GUEST_ROUTINE(800EC638, 800ED464) { spin_twin(kScaled1); }
+GUEST_ROUTINE(800ED468, 800EE298) { spin_twin(kScaled2); }

@@ -1,0 +1,72 @@
+// Held parts: the two mounting points, angle a, angle b from the low half of
+// the root record's word, the local rotation request and the hand-over to the
+// placement routine, with no test of their own before it.
+#include "guest/spinning_parts/tests/spinning_test.h"
+
+using namespace spt;
+
+namespace {
+
+constexpr u32 kFirst = 0x800EC514u, kSecond = 0x800EC5A4u;
+
+class HeldPartsTest : public SpinningTest {
+ protected:
+  std::vector<u32> seen;
+  void SetUp() override {
+    SpinningTest::SetUp();
+    seen.clear();
+    stub(kRotation, [this](u32) { seen.push_back(kRotation); });
+    stub(kPlaceAndDraw, [this](u32) { seen.push_back(kPlaceAndDraw); });
+  }
+};
+
+TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
+  struct held_case {
+    u32 routine;
+    u32 word54, word58;
+    vec3 offset;
+    u16 angle_a;
+    u32 a0, a1;  // the rotation's angle arguments, sign-extended
+  };
+  const held_case cases[] = {
+      {kFirst, 0x12345678u, 0x0000ABCDu, {0, 0x6400, 0x13100}, 0, 0, 0x5678},
+      {kFirst, 0xABCD5678u, 0x0000ABCDu, {0, 0x6400, 0x13100}, 0, 0, 0x5678},  // only the low half counts
+      {kFirst, 0x00009000u, 0x00001111u, {0, 0x6400, 0x13100}, 0, 0, 0xFFFF9000u},
+      {kSecond, 0x00001111u, 0x7777ABCDu, {0, 0xA000, -0x13100}, 0x8000, 0xFFFF8000u, 0xFFFFABCDu},
+      {kSecond, 0x00001111u, 0x00000042u, {0, 0xA000, -0x13100}, 0x8000, 0xFFFF8000u, 0x42},
+  };
+  for (const held_case& c : cases) {
+    SetUp();
+    poke32(kRoot + ROOT_HOLD_ANGLE_1, c.word54);
+    poke32(kRoot + ROOT_HOLD_ANGLE_2, c.word58);
+    poke16(kPart + PART_ANGLE_C, 0x5555);
+    run_part(c.routine);
+    SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.word54 << " " << c.word58);
+    EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_A), c.angle_a);
+    EXPECT_EQ(peek16(kPart + PART_SPIN), u16(c.a1));
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0);
+    EXPECT_EQ(seen, (std::vector<u32>{kRotation, kPlaceAndDraw}));
+    const auto rot = calls_of(kRotation).at(0);
+    EXPECT_EQ(rot.a[0], c.a0);
+    EXPECT_EQ(rot.a[1], c.a1);
+    EXPECT_EQ(rot.a[2], 0u);
+    EXPECT_EQ(rot.a[3], kPart + PART_COPY_MATRIX);
+    EXPECT_EQ(calls_of(kPlaceAndDraw).at(0).a[0], kPart);
+    TearDown();
+  }
+}
+
+TEST_F(HeldPartsTest, ReleasedRootIsStillPosedAndHandedOn) {
+  for (u32 routine : {kFirst, kSecond}) {
+    SetUp();
+    poke16(kRoot + REC_FLAGS, 0x8000);
+    poke16(kRoot + ROOT_POSE, 0);
+    run_part(routine);
+    EXPECT_EQ(seen, (std::vector<u32>{kRotation, kPlaceAndDraw})) << std::hex << routine;
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0);  // the placement routine merges the flags, not these
+    TearDown();
+  }
+}
+
+}  // namespace
