@@ -49,8 +49,6 @@ void point_z(const point_limits& p, u32 rec, s32& overrun) {
   }
 }
 
-s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
-
 }  // namespace
 
 // a0 = the record, a1 = the draw word.
@@ -189,63 +187,10 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::charge(4);
   if (!g::lt(q, fs::of_bits(0))) len = fs::sqrt(q);
   u32 drawn = sp + kBase;
-  const fs t = g::rdf(kT);
   g::charge(3);
-  if (!g::le(len, t)) {
+  if (longer_than(len, g::rdf(kT))) {
     drawn = sp + kStretch;
-    const fs lu = len * g::rdf(kU);
-    const fs ratio = lu / t;
-    s32 k = fs::trunc(ratio);
-    if (k > 32767) k = 32767;
-    if (k < -32767) k = -32767;
-    const fs dx = fs::cvt(s32(g::rd32(sp + kChosen)));
-    const fs dy = fs::cvt(s32(g::rd32(sp + kChosen + 4)));
-    const fs dz = fs::cvt(s32(g::rd32(sp + kChosen + 8)));
-    const fs xx = dx * dx;
-    const fs yy = dy * dy;
-    fs l2 = xx + yy;
-    const fs zz = dz * dz;
-    l2 = l2 + zz;
-    fs l = fs::of_bits(0);
-    if (!g::lt(l2, fs::of_bits(0))) l = fs::sqrt(l2);
-    g::charge(40);
-    s32 sm[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-    if (!g::le(l, fs::of_bits(0))) {
-      const fs gn = g::rdf(kV) / l;
-      const fs ux = dx * gn;
-      const fs uy = dy * gn;
-      const fs uz = dz * gn;
-      const fs m = fs::cvt(k - 0x4000);
-      const fs w = g::rdf(kW);
-      const fs p = m * ux;
-      const fs p0 = p * ux;
-      sm[0] = fs::trunc(p0 + w);
-      sm[1] = fs::trunc(p * uy);
-      sm[2] = fs::trunc(p * uz);
-      sm[3] = sm[1];
-      const fs r = m * uy;
-      const fs r4 = r * uy;
-      sm[4] = fs::trunc(r4 + w);
-      sm[5] = fs::trunc(r * uz);
-      sm[6] = sm[2];
-      sm[7] = sm[5];
-      const fs tz = m * uz;
-      const fs t8 = tz * uz;
-      sm[8] = fs::trunc(t8 + w);
-      g::charge(60);
-    }
-    for (u32 i = 0; i < 9; ++i) g::wr16(sp + kStretch + 2 * i, u16(sm[i]));
-    // S := R x S, a column at a time.
-    for (u32 j = 0; j < 3; ++j) {
-      const s32 col[3] = {g::rds16(sp + kStretch + 2 * j), g::rds16(sp + kStretch + 6 + 2 * j),
-                          g::rds16(sp + kStretch + 12 + 2 * j)};
-      for (u32 i = 0; i < 3; ++i) {
-        u32 acc = 0;
-        for (u32 n = 0; n < 3; ++n) acc += u32(s32(g::rds16(sp + kBase + 6 * i + 2 * n))) * u32(col[n]);
-        g::wr16(sp + kStretch + 6 * i + 2 * j, u16(u32(s32(acc) >> 14)));
-      }
-      g::loop(40);
-    }
+    stretch_matrix({kT, kU, kV, kW}, len, sp + kChosen, sp + kBase, drawn);
   }
 
   g::pc(0x800F3480u);

@@ -56,6 +56,22 @@ constexpr u16 kOwnBits = 0x4007, kTakenBits = 0xBFF8;
 // A walk index outside the pool ends the walk like the list's end does.
 s32 find_by_id(s32 id, s32 start);
 
+// The stretch of a base matrix along an offset whose length `len` exceeds
+// the threshold: the stretch factor trunc(len * U / T) clamped to +-0x7FFF,
+// the offset's direction scaled by V over its length, the symmetric matrix
+// with W added on its diagonal, then base x stretch in Q14, written at `out`
+// (a column at a time). The four singles are read at the given addresses.
+struct stretch_constants {
+  u32 t, u, v, w;
+};
+void stretch_matrix(const stretch_constants& k, fs len, u32 offset, u32 base, u32 out);
+// "Longer than the threshold": not when the compare fails, a NaN included.
+inline bool longer_than(fs len, fs t) { return g::lt(t, len); }
+
+// A signed division by 3 as the compiler emits it: the high word of the
+// product with 0x55555556 minus the sign.
+inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
+
 // Point globals: three points of three words.
 constexpr u32 kPoint1 = 0x802CEF20u, kPoint2 = 0x802CEEC0u, kPoint3 = 0x802CEF00u;
 
