@@ -1,0 +1,280 @@
+// A key-framed part that aims: posed from its track on its parent's frame, it
+// picks a target (a player or an object found by id), blends an aim point
+// toward it, turns its drawn orientation toward that point by a weight that
+// rises while a target is held, draws itself and runs its callback on request.
+#include <initializer_list>
+
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+namespace {
+
+const fs kZero = fs::of_bits(0);
+
+void leave(const gx::frame& fr) {
+  g::pc(0x800DA918u);
+  fr.restore(g::S2, 96);
+  fr.restore(g::S1, 92);
+  fr.restore(g::S0, 88);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+void copy3(u32 to, u32 from) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+  g::charge(6);
+}
+
+void copy_world(u32 part) {
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + AIM_WORLD + 2 * i));
+  g::charge(18);
+}
+
+// Phase 7: the target code, the target point copied where there is one.
+// False while an unwind passes.
+bool target_code(u32 part, u32 root, s32* code) {
+  const u16 r = g::rd16(root + ROOT_DRAW);
+  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  g::charge(6);
+  if (id >= 0) {
+    if (!gx::call1(kFindObject, 0x800DA534u, u32(id))) return false;  // the object with that id
+    g::pc(0x800DA53Cu);
+    const s32 n = s16(u16(g::r(g::V0)));
+    g::charge(3);
+    // An index past the pool is no record, as a failed lookup is.
+    if (n < 0 || n >= object_pool::kRecords) {
+      *code = kNoTarget;
+      return true;
+    }
+    const u32 obj = kPool + kRecordSize * u32(n);
+    g::charge(8);
+    if (g::rd32(obj + 0x18) & 0x40) {
+      copy3(part + AIM_TARGET, obj + ROOT_POS);
+      *code = id + 2;
+    } else {
+      *code = -1;
+    }
+    return true;
+  }
+  u32 m = 0;
+  if (r & ROOT_PLAYER_A) m += 0x01000000u;
+  if (r & ROOT_PLAYER_B) m += 0x02000000u;
+  const u32 w0 = g::rd32(player_record::record(0) + 0x370);
+  const u32 w1 = g::rd32(player_record::record(1) + 0x370);
+  const s32 key = g::rds16(root + ROOT_PLAYER_KEY);
+  s32 h0 = -1, h1 = -1;
+  if (key != -1) {
+    h0 = g::rds16(player_record::record(0) + 0x368);
+    h1 = g::rds16(player_record::record(1) + 0x368);
+  }
+  s32 s = ((m & w0) != 0 && (w0 & 0x8000) != 0 && h0 == key) ? 1 : 0;
+  if ((m & w1) != 0 && (w1 & 0x8000) != 0 && h1 == key) s |= 2;
+  if (s != 1 && s != 2) s = 0;
+  *code = s - 1;
+  g::charge(40);
+  if (*code == 0 || *code == 1) copy3(part + AIM_TARGET, player_record::record(u32(*code)));
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D9E0C, 800DA930) {
+  gx::frame fr(104, 100);
+  fr.keep(g::S2, 96);
+  fr.keep(g::S1, 92);
+  fr.keep(g::S0, 88);
+  const u32 sp = fr.sp();
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800D9E20u);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  g::r(g::S2, root);
+  g::r(g::S1, parent);
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
+  const u16 flags =
+      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(36);
+  if (flags & FLAG_RELEASE) return leave(fr);
+
+  // Pose mode and track.
+  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  g::charge(3);
+  if (mode == 0) {
+    for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
+    for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+    g::charge(20);
+    return leave(fr);
+  }
+  if (mode == 1) {
+    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, 0x800D9F24u, g::rd32(root + ROOT_BANK), e, part + PART_TRACK_STATE, sp + 24))
+      return;  // open the part's track
+    g::pc(0x800D9F2Cu);
+  }
+  g::charge(6);
+  if (g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= kFirstDrawnModel) {
+    if (!gx::call4(kTrackEval, 0x800D9F4Cu, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+                   part + PART_OFFSET, part + PART_ANGLES))
+      return;  // the track at the root's frame
+    g::pc(0x800D9F54u);
+    g::charge(3);
+    if (g::rd16(root + ROOT_MIRROR) & 2) {
+      g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+      g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+      g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+      g::charge(10);
+    }
+    const bool on_root = root == parent;
+    const u32 t = on_root ? root + ROOT_POS : parent + PART_POS;
+    const u32 p = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    g::charge(6);
+    g::pc(0x800D9F88u);
+    compose_position(part, p, t, AIM_SCALE);
+    g::pc(0x800DA118u);
+    compose_orientation(part, p, AIM_WORLD);
+  }
+
+  // Set-up on first use.
+  g::pc(0x800DA398u);
+  g::charge(3);
+  if (g::rds16(part + AIM_SETUP) == 0) {
+    g::wr16(part + AIM_SETUP, 1);
+    g::wr16(part + AIM_CODE, u16(kNoTarget));
+    g::wr32(part + AIM_BLEND, g::rd32(AIM_T_SETUP));
+    for (u32 o : std::initializer_list<u32>{AIM_TARGET, AIM_START, AIM_TARGET + 4, AIM_START + 4, AIM_TARGET + 8,
+                                            AIM_START + 8, AIM_WEIGHT})
+      g::wr32(part + o, 0);
+    for (u32 i = 0; i < 3; ++i) g::wrf(part + AIM_DIR + 4 * i, fs::cvt(g::rds16(part + AIM_WORLD + 12 + 2 * i)));
+    g::charge(26);
+  }
+
+  // Target choice.
+  g::pc(0x800DA410u);
+  g::charge(4);
+  if ((g::rd16(root + ROOT_DRAW) & ROOT_AIMING) == 0) {
+    g::wr16(part + AIM_CODE, u16(kNoTarget));
+  } else {
+    s32 code;
+    if (!target_code(part, root, &code)) return;
+    g::pc(0x800DA5D0u);
+    g::charge(4);
+    if (code < 0) {
+      g::wr16(part + AIM_CODE, u16(code));
+    } else if (g::rds16(part + AIM_CODE) != code) {
+      g::charge(6);
+      if (g::eq(g::rdf(part + AIM_WEIGHT), kZero)) {
+        copy3(part + AIM_START, part + AIM_TARGET);
+        g::wr32(part + AIM_BLEND, g::rd32(AIM_T_SNAP));
+      } else {
+        copy3(part + AIM_START, part + AIM_POINT);
+        g::wr32(part + AIM_BLEND, 0);
+      }
+      g::wr16(part + AIM_CODE, u16(code));
+    }
+  }
+
+  // Aim point.
+  g::pc(0x800DA624u);
+  {
+    fs t = g::rdf(part + AIM_BLEND) + g::rdf(AIM_T_STEP);
+    const fs lim = g::rdf(AIM_T_MAX);
+    if (g::lt(lim, t)) t = lim;
+    g::wrf(part + AIM_BLEND, t);
+    const fs u = g::rdf(AIM_UNIT) - t;
+    for (u32 i = 0; i < 3; ++i) {
+      const fs a = u * fs::cvt(g::rds32(part + AIM_START + 4 * i));
+      const fs b = g::rdf(part + AIM_BLEND) * fs::cvt(g::rds32(part + AIM_TARGET + 4 * i));
+      g::wr32(part + AIM_POINT + 4 * i, u32(fs::trunc(a + b)));
+      g::charge(12);
+    }
+    g::charge(10);
+  }
+
+  // Aim vector and weight.
+  g::pc(0x800DA6C8u);
+  {
+    const fs dx = fs::cvt(s32(g::rd32(part + PART_POS) - g::rd32(part + AIM_POINT)));
+    const fs dy = fs::cvt(s32(g::rd32(part + PART_POS + 4) - (g::rd32(part + AIM_POINT + 4) - u32(kAimLift))));
+    const fs dz = fs::cvt(s32(g::rd32(part + PART_POS + 8) - g::rd32(part + AIM_POINT + 8)));
+    g::wrf(sp + 32, dx);
+    g::wrf(sp + 36, dy);
+    g::wrf(sp + 40, dz);
+    const fs xx = dx * dx;
+    const fs yy = dy * dy;
+    const fs xy = xx + yy;
+    const fs zz = dz * dz;
+    const fs q = xy + zz;
+    const fs len = g::lt(q, kZero) ? kZero : fs::sqrt(q);
+    bool ok = false;
+    g::charge(30);
+    if (!g::le(len, kZero)) {
+      const fs s = g::rdf(AIM_LENGTH) / len;
+      g::wrf(part + AIM_DIR, g::rdf(sp + 32) * s);
+      g::wrf(part + AIM_DIR + 4, g::rdf(sp + 36) * s);
+      g::wrf(part + AIM_DIR + 8, g::rdf(sp + 40) * s);
+      ok = true;
+      g::charge(16);
+    }
+    fs w;
+    if (ok && g::rds16(part + AIM_CODE) != kNoTarget) {
+      w = g::rdf(part + AIM_WEIGHT) + g::rdf(AIM_W_UP);
+      const fs lim = g::rdf(AIM_W_MAX);
+      if (g::lt(lim, w)) w = lim;
+    } else {
+      w = g::rdf(part + AIM_WEIGHT) - g::rdf(AIM_W_DOWN);
+      if (g::lt(w, kZero)) w = kZero;
+    }
+    g::wrf(part + AIM_WEIGHT, w);
+    g::charge(12);
+  }
+
+  // Drawn orientation.
+  g::pc(0x800DA810u);
+  g::charge(4);
+  if (g::eq(g::rdf(part + AIM_WEIGHT), kZero)) {
+    copy_world(part);
+  } else {
+    if (!gx::call4(kTurnToward, 0x800DA834u, part + AIM_WORLD, part + AIM_DIR, g::rd32(part + AIM_WEIGHT),
+                   part + PART_MATRIX))
+      return;  // turn toward the aim
+    g::pc(0x800DA83Cu);
+    g::charge(2);
+    if (g::r(g::V0) == 0) copy_world(part);
+  }
+
+  // Draw.
+  g::pc(0x800DA88Cu);
+  const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
+  g::charge(6);
+  if (g::rd16(root + ROOT_DRAW) & 0x200) {
+    if (!gx::call3(kModelPacketAlt, 0x800DA8A0u, model, part + PART_POS, part + PART_MATRIX)) return;
+  } else if (g::rd16(root + ROOT_DRAW2) & 0x1000) {
+    g::wr32(sp + 16, 0x060E);
+    if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
+  } else {
+    if (!gx::call3(kModelPacket, 0x800DA8E8u, model, part + PART_POS, part + PART_MATRIX)) return;
+  }
+
+  // Callback.
+  g::pc(0x800DA8F0u);
+  const u16 req = g::rd16(part + PART_REQUEST);
+  g::charge(3);
+  if (req & REQ_HOOK) {
+    g::wr16(part + PART_REQUEST, u16(req & 0xFFFEu));
+    const u32 hook = g::rd32(part + PART_HOOK);
+    g::charge(4);
+    if (hook != 0) {
+      g::r(g::A0, part);
+      g::pc(0x800DA910u);
+      if (!g::call_ptr(hook)) return;  // the part's callback
+    }
+  }
+  leave(fr);
+}

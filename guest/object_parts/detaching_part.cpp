@@ -1,0 +1,263 @@
+// A key-framed part that can run a hook once or come off its object: posed
+// from its track on its parent's frame and drawn; on a detach request a
+// falling piece takes over at the part's place with angles taken from the
+// part's world matrix, and the part hides.
+#include <initializer_list>
+
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+namespace {
+
+const fs kZero = fs::of_bits(0);
+
+// An arctangent result turned into a 16-bit angle: (f0 x K1) / K2, the
+// unsigned conversion against K3.
+u16 angle_of(fs f0, u32 lit) {
+  const fs t = f0 * g::rdf(lit);
+  const fs v = t / g::rdf(lit + 4);
+  const fs th = g::rdf(lit + 8);
+  g::charge(10);
+  if (g::le(th, v)) return u16(u32(fs::trunc(v - th)) | 0x80000000u);
+  return u16(u32(fs::trunc(v)));
+}
+
+bool arctan(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+fs guarded_root(fs v) { return g::lt(v, kZero) ? kZero : fs::sqrt(v); }
+
+// The detach: a falling piece at the part's pose. False while an unwind passes.
+bool detach(u32 part, u32 root) {
+  g::pc(0x800D6DE8u);
+  const s32 id = g::rds16(root + 0x9A);
+  g::r(g::S2, u32(id));
+  g::charge(2);
+  if (!g::call(kAlloc, 0x800D6DECu)) return false;  // a pool record from the free list
+  g::pc(0x800D6DF4u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  if (index >= 0) {
+    const u32 n = kPool + kRecordSize * u32(index);
+    g::r(g::S1, n);
+    g::wr16(n + REC_INDEX, u16(index));
+    g::wr16(n + REC_FLAGS, 0x4000);
+    g::wr16(n + REC_KIND, 4);
+    for (u32 i = 0; i < 3; ++i) g::wr16(n + 0x0E + 2 * i, 0);
+    g::wr16(n + FALL_OWNER, u16(id));
+    g::wr32(n + REC_HANDLER, kFallingPiece);
+    g::wr16(n + FALL_MODEL, u16(kPieceModel));
+    for (u32 i = 0; i < 3; ++i) g::wr32(n + FALL_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
+    g::r(g::S6, n + FALL_ANGLES);
+    g::r(g::S5, n + FALL_ANGLES + 2);
+    g::r(g::S4, n + FALL_ANGLES + 4);
+    g::r(g::S2, part + PART_MATRIX);
+    g::r(g::S3, part + PART_MATRIX + 6);
+    g::wr16(n + FALL_ANGLES, 0);
+    g::charge(46);
+    const u32 w = part + PART_MATRIX;
+    const s32 w00 = g::rds16(w), w01 = g::rds16(w + 2), w02 = g::rds16(w + 4);
+    const s32 w10 = g::rds16(w + 6), w11 = g::rds16(w + 8), w12 = g::rds16(w + 10);
+    g::charge(6);
+    bool general = true;
+    if ((w00 | w01) == 0) {
+      g::wr16(n + FALL_ANGLES + 2, w02 < 0 ? 0x4000 : 0xC000);
+      const fs y = -fs::cvt(g::rds16(w + 14));
+      const fs x = -fs::cvt(g::rds16(w + 12));
+      g::charge(10);
+      if (!arctan(y, x, 0x800D6ED8u)) return false;
+      g::pc(0x800D6EE0u);
+      g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ0));
+      general = false;
+    }
+    if (general) {
+      // y angle.
+      g::pc(0x800D6F30u);
+      const fs f01 = fs::cvt(w01), f00 = fs::cvt(w00);
+      fs e = f01 * f01;
+      const fs gg = f00 * f00;
+      e = e + gg;
+      const fs d = guarded_root(e);
+      g::charge(14);
+      if (!arctan(-fs::cvt(w02), d, 0x800D6F88u)) return false;
+      g::pc(0x800D6F90u);
+      g::wr16(n + FALL_ANGLES + 2, angle_of(g::f(0), kDetachTurnY));
+      // z angle.
+      g::charge(6);
+      if ((w10 | w12) == 0 && w11 > 0) {
+        g::wr16(n + FALL_ANGLES + 4, 0);
+        general = false;
+      } else {
+        if (!arctan(fs::cvt(w01), fs::cvt(w00), 0x800D7024u)) return false;
+        g::pc(0x800D702Cu);
+        g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ));
+      }
+    }
+    if (general) {
+      // x angle.
+      g::pc(0x800D7078u);
+      const u32 p1 = (0u - u32(w00)) * u32(w02);
+      const u32 p2 = u32(w02) * (0u - u32(w01));
+      const u32 p3 = u32(w01) * u32(w01) + u32(w00) * u32(w00);
+      const fs ea = fs::cvt(s32(0u - u32(w01))), eb = fs::cvt(w00);
+      const fs pa = fs::cvt(s32(p1)), pb = fs::cvt(s32(p2)), pc = fs::cvt(s32(p3));
+      const fs m0 = fs::cvt(w10), m1 = fs::cvt(w11), m2 = fs::cvt(w12);
+      fs cx = ea * m0;
+      const fs c1 = eb * m1;
+      cx = cx + c1;
+      const fs c2 = m2 * kZero;
+      cx = cx + c2;
+      fs sx = pa * m0;
+      const fs s1 = pb * m1;
+      sx = sx + s1;
+      const fs pm = pc * m2;
+      fs la = ea * ea;
+      const fs l1 = eb * eb;
+      la = la + l1;
+      la = la + kZero;
+      sx = sx + pm;
+      g::charge(60);
+      bool go = !g::le(la, kZero);
+      if (go) {
+        cx = cx / guarded_root(la);
+        fs lb = pa * pa;
+        const fs b1 = pb * pb;
+        lb = lb + b1;
+        const fs b2 = pc * pc;
+        lb = lb + b2;
+        g::charge(20);
+        go = !g::le(lb, kZero);
+        if (go) {
+          sx = sx / guarded_root(lb);
+          g::charge(6);
+          if (!arctan(sx, cx, 0x800D71BCu)) return false;
+          g::pc(0x800D71C4u);
+          g::wr16(n + FALL_ANGLES, angle_of(g::f(0), kDetachTurnX));
+        }
+      }
+    }
+    // Velocity and spin.
+    g::pc(0x800D7210u);
+    for (u32 i = 0; i < 3; ++i) g::wr32(n + FALL_VEL + 4 * i, 0);
+    g::wr16(n + FALL_RATES, u16(u32(g::rd8(part + PART_POS + 3)) + 512u));
+    g::wr16(n + FALL_RATES + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
+    g::wr16(n + FALL_RATES + 4, 0);
+    g::charge(12);
+  }
+  // The part is finished.
+  g::pc(0x800D7240u);
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & 0xFFF9u));
+  g::wr16(part + PART_MODEL, 0xFFFE);
+  g::wr16(part + PART_FINISHED, u16(kFinished));
+  g::charge(7);
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D67CC, 800D7298) {
+  gx::frame fr(104, 92);
+  for (int r = g::S6; r >= g::S0; --r) fr.keep(r, 64 + 4 * u32(r - g::S0));
+  g::wrf(fr.sp() + 100, g::f(22));
+  g::wrf(fr.sp() + 96, g::f(20));
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::charge(12);
+  g::pc(0x800D67FCu);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  g::r(g::S2, root);
+  g::r(g::S1, parent);
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
+  const u16 flags =
+      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(32);
+  bool requests = false;
+  if ((flags & FLAG_RELEASE) == 0) {
+    const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+    g::charge(3);
+    if (mode == 0) {
+      for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
+      for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
+      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+      g::charge(20);
+    } else {
+      if (mode == 1) {
+        const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+        const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+        g::charge(8);
+        if (!gx::call4(kTrackOpen, 0x800D68FCu, g::rd32(root + ROOT_BANK), e, part + PART_TRACK_STATE, fr.sp() + 16))
+          return;  // open the part's track
+      }
+      if (!gx::call4(kTrackEval, 0x800D6910u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+                     part + PART_OFFSET, part + PART_ANGLES))
+        return;  // the track at the root's frame
+      g::pc(0x800D6918u);
+      g::charge(3);
+      if (g::rd16(root + ROOT_MIRROR) & 2) {
+        g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+        g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+        g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+        g::charge(10);
+      }
+      const bool on_root = root == parent;
+      const u32 m = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+      const u32 o = on_root ? root + ROOT_POS : parent + PART_POS;
+      g::charge(6);
+      g::pc(0x800D6968u);
+      compose_position(part, m, o, kDetachScale);
+      g::pc(0x800D6AE0u);
+      compose_orientation(part, m);
+      g::pc(0x800D6D60u);
+      const s32 model = g::rds16(part + PART_MODEL);
+      g::charge(3);
+      if (model >= kFirstDrawnModel &&
+          !gx::call3(kModelPacket, 0x800D6D74u, u32(model), part + PART_POS, part + PART_MATRIX))
+        return;  // the part's model
+      // The hook request.
+      g::pc(0x800D6D7Cu);
+      const u16 q = g::rd16(part + PART_REQUEST);
+      g::charge(6);
+      if ((q & REQ_HOOK) != 0 && g::rds16(part + PART_FINISHED) != kFinished) {
+        g::wr16(part + PART_REQUEST, u16(q & 0xFFFEu));
+        const u32 hook = g::rd32(part + PART_HOOK);
+        g::charge(4);
+        if (hook != 0) {
+          g::r(g::A0, part);
+          g::pc(0x800D6DA8u);
+          if (!g::call_ptr(hook)) return;  // the part's hook
+          g::pc(0x800D6DB0u);
+          g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & 0xFFF9u));
+          g::wr16(part + PART_MODEL, 0xFFFE);
+          g::wr16(part + PART_FINISHED, u16(kFinished));
+          g::charge(8);
+        }
+      }
+      requests = true;
+    }
+  }
+  if (requests) {
+    // The detach request.
+    g::pc(0x800D6DCCu);
+    g::charge(7);
+    if ((g::rd16(part + PART_REQUEST) & REQ_DETACH) != 0 && g::rds16(part + PART_FINISHED) != kFinished &&
+        !detach(part, root))
+      return;
+    g::pc(0x800D725Cu);
+    g::wr16(part + PART_REQUEST, u16(g::rd16(part + PART_REQUEST) & 0xFFFDu));
+    g::charge(3);
+  }
+  g::pc(0x800D7268u);
+  for (int r = g::S6; r >= g::S0; --r) fr.restore(r, 64 + 4 * u32(r - g::S0));
+  g::f(22, g::rdf(fr.sp() + 100));
+  g::f(20, g::rdf(fr.sp() + 96));
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,190 @@
+// Guest data of the part routines of multi-part objects: each part record
+// hangs from its object's root record (and a parent part), takes over the
+// root's flags, is posed on the root's or the parent's frame and draws its
+// model. The part and root fields, literals and routines they share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace object_parts {
+
+using g::fs;
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::REC_FLAGS;
+using object_pool::REC_HANDLER;
+using object_pool::REC_INDEX;
+using object_pool::REC_KIND;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+
+// Fields of a part record.
+enum : u32 {
+  PART_HOOK = 0x58,         // word: code address of the part's hook, 0 = none
+  PART_ROOT = 0x60,         // s16: pool index of the root record
+  PART_PARENT = 0x62,       // s16: pool index of the parent record
+  PART_MODEL = 0x64,        // s16: below 128 nothing is drawn
+  PART_REQUEST = 0x6C,      // u16: bit 0 hook request, bit 1 detach request
+  PART_ANGLES = 0x6E,       // three s16: local angles
+  PART_OFFSET = 0x74,       // three s32: local offset
+  PART_POS = 0x80,          // three s32: world position
+  PART_MATRIX = 0xBC,       // nine s16: world orientation, Q14
+  PART_TRACK = 0x120,       // s16: track entry
+  PART_TRACK_MIRROR = 0x122,  // s16: track entry while the root is mirrored
+  PART_TRACK_STATE = 0x124, // the track state; its first halfword is the format
+};
+enum : u32 {
+  REQ_HOOK = 0x0001,
+  REQ_DETACH = 0x0002,
+  PART_OWN_FLAGS = 0x4007,    // kept from the part's own flags
+  PART_ROOT_FLAGS = 0xBFF8,   // taken from the root (and parent)
+  FLAG_RELEASE = 0x8000,
+};
+constexpr s32 kFirstDrawnModel = 128;
+
+// Fields of a root record.
+enum : u32 {
+  ROOT_BLOCK = 0x18,        // the object block
+  ROOT_POS = 0xCC,          // three s32
+  ROOT_DRAW = 0x11A,        // u16: bit 0x200 second builder
+  ROOT_FRAME = 0x11E,       // s16: current track frame
+  ROOT_DRAW2 = 0x122,       // u16: bit 0x1000 third builder
+  ROOT_MATRIX = 0x248,      // nine s16
+  ROOT_BANK = 0x27C,        // word: track bank address
+  ROOT_POSE_MODE = 0x284,   // s16: 0 rest, 1 open the track, else evaluate
+  ROOT_MIRROR = 0x28C,      // u16: bit 0x2 mirrored
+};
+
+// Fields of the root record used by the zone reports.
+enum : u32 {
+  ROOT_REPORT_WORD = 0x18,  // word: bit 16 set by a report; the report encoder's argument
+  ROOT_ID = 0x9A,           // s16: object id
+  ROOT_REPORT = 0x168,      // byte: report code
+};
+constexpr u32 ROOT_REPORTED = 0x10000;
+
+// The record a part hands over to (kind 5, a frame-keyed model sequence).
+enum : u32 {
+  SEQ_FRAME = 0x1A,   // s16: frame counter
+  SEQ_TABLE = 0x1C,   // word: model table
+  SEQ_POS = 0x30,     // three s32
+  SEQ_MATRIX = 0x4C,  // nine s16
+};
+constexpr u32 kHandOverTable = 0x801501BCu;   // word: the model table of the hand-over
+
+// Literals of the zone-reporting part.
+constexpr u32 kZonePartScale = 0x802C1714u;    // Q14 entry to a factor
+constexpr u32 kZonePartHeight = 0x802C1718u;   // z to the marker height
+constexpr u32 kZonePartHeadMul = 0x802C171Cu;  // arctangent to angle: multiply, divide
+constexpr u32 kZonePartHeadDiv = 0x802C1720u;
+constexpr u32 kZonePartHeadWrap = 0x802C1724u; // unsigned-conversion threshold
+constexpr u32 kMarkerModel = 0x17E3;
+constexpr s32 kMarkerTilt = -2641;
+constexpr u32 kHandOverSound = 0x86;
+constexpr u32 kReportEncoder = 0x800ACB70u;   // encoder of the object report
+constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
+
+// Fields of a swinging part.
+enum : u32 {
+  SWING_REST = 0x0E,     // s16: rest angle
+  SWING_RATE = 0x10,     // s16: speed change (swing) or amplitude (settle)
+  SWING_SPEED = 0x12,    // s16: speed (swing) or phase (settle)
+  SWING_DRIVE = 0x14,    // s16: drive count
+  SWING_STATE = 0x1E8,   // word: 2 swing, 3 settle
+  SWING_RIPPLE = 0x208,  // u16: step ripple
+};
+constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
+
+// Fields of a detaching part.
+enum : u32 { PART_FINISHED = 0x14 };   // s16: -200 once the hook ran or the part came off
+constexpr s16 kFinished = -200;
+constexpr u32 kDetachScale = 0x802C1734u;  // single: Q14 entry to a factor
+// Angle conversions of the detach (multiplier, divisor, threshold each).
+constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTurnZ = 0x802C1750u,
+              kDetachTurnX = 0x802C175Cu;
+// The falling piece a part becomes (kind 4).
+enum : u32 {
+  FALL_OWNER = 0x14, FALL_MODEL = 0x1A, FALL_ANGLES = 0x1E, FALL_POS = 0x24, FALL_VEL = 0x40, FALL_RATES = 0x4C,
+};
+constexpr u32 kFallingPiece = 0x800D6574u;
+constexpr u32 kPieceModel = 0x097E;
+
+// Fields of an aiming part.
+enum : u32 {
+  AIM_SETUP = 0x0E,      // s16: 0 until the aim state is set up
+  AIM_WEIGHT = 0x18,     // single
+  AIM_BLEND = 0x1C,      // single: blend factor t
+  AIM_DIR = 0x20,        // three singles: aim vector
+  AIM_START = 0x2C,      // three s32: where the blend began
+  AIM_POINT = 0x38,      // three s32: current aim point
+  AIM_TARGET = 0x44,     // three s32: target point
+  AIM_WORLD = 0xD0,      // nine s16: world orientation before the aim
+  AIM_CODE = 0x20C,      // s16: -255 none, -1 not available, 0/1 player, id + 2 object
+};
+enum : u32 {
+  ROOT_PLAYER_KEY = 0x9C,  // s16: -1 matches any player
+  ROOT_TARGET_ID = 0x15C,  // s16: negative: a player is the target
+  ROOT_AIMING = 0x0080,    // in ROOT_DRAW
+  ROOT_PLAYER_A = 0x0004,  // in ROOT_DRAW: player flag 0x01000000 counts
+  ROOT_PLAYER_B = 0x0008,  // in ROOT_DRAW: player flag 0x02000000 counts
+};
+constexpr s32 kNoTarget = -255;
+constexpr s32 kAimLift = 5120;
+// Literals of the aiming part.
+enum : u32 {
+  AIM_SCALE = 0x802C17F4u, AIM_T_SETUP = 0x802C17F8u, AIM_T_SNAP = 0x802C17FCu, AIM_T_STEP = 0x802C1800u,
+  AIM_T_MAX = 0x802C1804u, AIM_UNIT = 0x802C1808u, AIM_LENGTH = 0x802C180Cu, AIM_W_UP = 0x802C1810u,
+  AIM_W_MAX = 0x802C1814u, AIM_W_DOWN = 0x802C1818u,
+};
+constexpr u32 kTurnToward = 0x8004FB40u;  // (matrix, &vector, weight bits, out): v0 = 1 written
+using prog::kFindObject;
+
+// Routines of this topic.
+constexpr u32 kAimingPart = 0x800D9E0Cu;
+constexpr u32 kDetachingPart = 0x800D67CCu;
+constexpr u32 kSwingingPart = 0x800D79B8u;
+constexpr u32 kZonePart = 0x800D5CB8u;
+constexpr u32 kRootFramePart = 0x800D729Cu;
+constexpr u32 kTrackSoundPart = 0x800D7928u;
+
+// Routines of other topics.
+using prog::kModelPacket;
+using prog::kPause;
+using prog::kModelDraw;
+using prog::kRotationSelect;
+using prog::kArctan;
+using prog::kSoundCodePick;
+using prog::kSoundRequest;
+using prog::kSoundSet;
+using prog::kLinkQueue;
+using prog::kTrackOpen;
+using prog::kTrackEval;
+using object_pool::kAlloc;
+constexpr u32 kSequencePlayer = 0x80086F70u;    // steps, draws and ends a frame-keyed model sequence
+constexpr u32 kZoneTest = 0x800D5878u;          // (block): v0 = 0 outside a player's zone
+using prog::kModelPacketAlt;
+using prog::kModelPacketThird;
+constexpr u32 kTrackedPartDraw = 0x80067C68u;   // drives and draws a part from its track
+constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
+
+using sine_table::cosine;
+using sine_table::sine;
+
+// The part's world orientation: the rotation of the local angles
+// (U, V, W) at +0x6E composed with the base matrix m, each column's
+// coefficients formed in Q14 from the sine table; written at +0xBC.
+void compose_orientation(u32 part, u32 m, u32 out = PART_MATRIX);
+// The part's world position: the local offset at +0x74 turned by the base
+// matrix m (each entry scaled by the single at `scale`) plus the base
+// position p, truncated; written at +0x80.
+void compose_position(u32 part, u32 m, u32 p, u32 scale);
+
+// The part's model (+0x64, from 128 on) at its world position and
+// orientation, through the builder the root's draw bits choose; the three
+// calls at `site`, the builder's fifth argument at sp + 16. False while an
+// unwind passes.
+bool draw_part(u32 part, u32 root, u32 sp, u32 site);
+
+}  // namespace object_parts

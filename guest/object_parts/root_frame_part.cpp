@@ -1,0 +1,48 @@
+// A part that sits exactly on its object's root: it takes the root's flags,
+// position and orientation as its own, draws its model and runs its hook once
+// when asked.
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+GUEST_ROUTINE(800D729C, 800D73C8) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800D72ACu);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
+  const u16 flags = u16(g::rd16(part + REC_FLAGS) | (g::rd16(root + REC_FLAGS) & PART_ROOT_FLAGS));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(16);
+  if ((flags & FLAG_RELEASE) == 0) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(root + ROOT_POS + 4 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(root + ROOT_MATRIX + 2 * i));
+    const s32 model = g::rds16(part + PART_MODEL);
+    g::charge(36);
+    if (model >= kFirstDrawnModel &&
+        !gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
+      return;  // the part's model
+    g::pc(0x800D7390u);
+    const u16 req = g::rd16(part + PART_REQUEST);
+    g::charge(4);
+    if (req & REQ_HOOK) {
+      g::wr16(part + PART_REQUEST, u16(req & 0xFFFEu));
+      const u32 hook = g::rd32(part + PART_HOOK);
+      g::charge(5);
+      if (hook != 0) {
+        g::r(g::A0, part);
+        g::pc(0x800D73B0u);
+        if (!g::call_ptr(hook)) return;  // the part's hook
+      }
+    }
+  }
+  g::pc(0x800D73B8u);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,105 @@
+// A swinging part: it swings its second angle toward a rest angle, then
+// wobbles about it with a dying amplitude, and is posed on its parent's frame
+// and drawn each frame. The common tail of the switched part routines.
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+namespace {
+
+void swing(u32 part, s32 dir) {
+  g::charge(4);
+  if (g::rds16(part + SWING_SPEED) < 0) {
+    g::wr16(part + SWING_SPEED, 0);
+    g::charge(1);
+  }
+  s32 step;
+  g::charge(3);
+  if (g::rds16(part + SWING_DRIVE) > 0) {
+    step = g::rds16(part + SWING_SPEED);
+    g::wr16(part + SWING_SPEED, u16(u32(step + g::rds16(part + SWING_RATE))));
+    g::charge(5);
+  } else {
+    const u32 drive = u32(g::rds16(part + SWING_DRIVE)) - 1u;
+    g::wr16(part + SWING_DRIVE, u16(drive));
+    if (s16(u16(drive)) < 0) g::wr16(part + SWING_DRIVE, 0);
+    g::charge(7);
+    if (g::rds16(part + SWING_SPEED) > 0) {
+      step = g::rds16(part + SWING_SPEED);
+      g::wr16(part + SWING_SPEED, u16(u32(step - g::rds16(part + SWING_RATE))));
+      g::charge(5);
+    } else {
+      step = 1;
+      g::charge(2);
+    }
+  }
+  u32 ripple = u32(g::rd16(part + SWING_RIPPLE)) + 8u;
+  g::wr16(part + SWING_RIPPLE, u16(ripple));
+  if (u16(ripple) >= 64) g::wr16(part + SWING_RIPPLE, 0);
+  const u32 delta = (u32(s32(g::rds16(part + SWING_RIPPLE))) + u32(step)) * u32(dir);
+  const u32 b = u32(s32(g::rds16(part + PART_ANGLES + 2))) + delta;
+  g::wr16(part + PART_ANGLES + 2, u16(b));
+  const s32 d = s16(u16(u32(s32(g::rds16(part + PART_ANGLES + 2))) - u32(s32(g::rds16(part + SWING_REST)))));
+  g::charge(22);
+  if (s32(u32(d) * u32(dir)) >= 0) {
+    g::wr32(part + SWING_STATE, 3);
+    g::wr16(part + PART_ANGLES + 2, g::rd16(part + SWING_REST));
+    g::wr16(part + SWING_RATE, u16(delta));
+    g::wr16(part + SWING_SPEED, 0);
+    g::charge(6);
+  }
+}
+
+void settle(u32 part) {
+  const s32 amp = g::rds16(part + SWING_RATE);
+  const u32 phase = u32(s32(g::rds16(part + SWING_SPEED)));
+  const s32 wob = s32(u32(amp) * u32(cosine(phase))) >> 14;
+  g::wr16(part + PART_ANGLES + 2, u16(u32(s32(g::rds16(part + SWING_REST))) + u32(wob)));
+  const s16 next = s16(u16(phase + 0x400u));
+  g::wr16(part + SWING_SPEED, u16(next));
+  g::charge(18);
+  if (next == 0x4000 || next == -0x4000) {
+    g::wr16(part + SWING_RATE, u16(g::rds16(part + SWING_RATE) >> 1));
+    g::charge(3);
+  }
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D79B8, 800D804C) {
+  gx::frame fr(88, 80);
+  const s32 dir = g::rs(g::A0);
+  const u32 hold = g::r(g::A1);
+  const u32 part = g::r(g::A2);
+  g::pc(0x800D79C0u);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
+  const u16 flags =
+      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(26);
+  if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + ROOT_POSE_MODE) != 0) {
+    g::charge(4);
+    if (g::rds16(kPause) == 0) {
+      const s32 s = g::rds32(part + SWING_STATE);
+      g::charge(4);
+      if (s == 3 && hold == 0) settle(part);
+      else if (s == 2) swing(part, dir);
+    }
+    const bool on_root = root == parent;
+    const u32 t = on_root ? root + ROOT_POS : parent + PART_POS;
+    const u32 p = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    g::charge(5);
+    g::pc(0x800D7C00u);
+    compose_position(part, p, t, kSwingScale);
+    g::pc(0x800D7D80u);
+    compose_orientation(part, p);
+    g::pc(0x800D7FC0u);
+    if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
+  }
+  g::pc(0x800D8040u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

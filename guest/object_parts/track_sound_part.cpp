@@ -1,0 +1,36 @@
+// A part driven by its key-framed track that also makes its object's
+// movement sound at the part's place while the object is posed and moving.
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+GUEST_ROUTINE(800D7928, 800D79B4) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::charge(4);
+  if (!g::call(kTrackedPartDraw, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
+  g::pc(0x800D7940u);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  g::charge(8);
+  bool sound = g::rds16(root + ROOT_POSE_MODE) != 0;
+  if (sound) {
+    g::charge(3);
+    sound = g::rds16(kPause) == 0;
+  }
+  if (sound) {
+    g::charge(3);
+    sound = g::rds16(part + PART_TRACK_STATE) != 0;
+  }
+  if (sound) {
+    g::charge(3);
+    sound = g::rds16(part + PART_MODEL) >= kFirstDrawnModel;
+  }
+  if (sound && !gx::call2(kMovementSound, 0x800D79A0u, root + ROOT_BLOCK, part + PART_POS)) return;  // movement sound
+  g::pc(0x800D79A8u);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,203 @@
+// A key-framed part that reports players reaching it: posed from its track on
+// its parent's frame, drawn with a floor marker below it, and tested against
+// both players' zones; this cabinet's player is reported over the link, the
+// other's makes the part hand over to a model sequence on the next frame.
+#include <initializer_list>
+
+#include "guest/object_parts/object_parts.h"
+
+using namespace object_parts;
+
+namespace {
+
+constexpr u32 kFrame = 136;
+
+void leave(const gx::frame& fr) {
+  g::pc(0x800D6550u);
+  fr.restore(g::S4, 128);
+  fr.restore(g::S3, 124);
+  fr.restore(g::S2, 120);
+  fr.restore(g::S1, 116);
+  fr.restore(g::S0, 112);
+  g::charge(9);
+  fr.pop();
+  g::ret();
+}
+
+// The hand-over: released, a model sequence in the part's place, a sound.
+void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
+  g::wr16(part + REC_FLAGS, u16(flags | FLAG_RELEASE));
+  g::charge(3);
+  if (!g::call(kAlloc, 0x800D5D78u)) return;  // a pool record from the free list
+  g::pc(0x800D5D80u);
+  const s32 n = g::rs(g::V0);
+  g::charge(2);
+  if (n < 0) return leave(fr);
+  const u32 r = kPool + kRecordSize * u32(n);
+  g::wr16(r + REC_INDEX, u16(n));
+  g::wr16(r + REC_FLAGS, 0x4000);
+  g::wr16(r + REC_KIND, u16(object_pool::KIND_TYPED));
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + 0x0E + 2 * i, 0);
+  g::wr32(r + REC_HANDLER, kSequencePlayer);
+  g::wr16(r + SEQ_FRAME, 0);
+  g::wr32(r + SEQ_TABLE, g::rd32(kHandOverTable));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(r + SEQ_MATRIX + 2 * i, g::rd16(part + PART_MATRIX + 2 * i));
+  const u32 key = (u32(s32(g::rds16(root + ROOT_ID))) << 8) | u32(s32(g::rds16(part + PART_TRACK)));
+  g::charge(60);
+  if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
+    if (!gx::call1(kSoundCodePick, 0x800D5E58u, kHandOverSound)) return;  // the code to request
+    g::pc(0x800D5E60u);
+    const u32 code = u32(s32(s16(u16(g::r(g::V0)))));
+    g::charge(3);
+    if (!gx::call4(kSoundRequest, 0x800D5E74u, code, part + PART_POS, 0, key)) return;  // hand-over sound
+  }
+  leave(fr);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D5CB8, 800D6570) {
+  gx::frame fr(kFrame, 132);
+  fr.keep(g::S4, 128);
+  fr.keep(g::S3, 124);
+  fr.keep(g::S2, 120);
+  fr.keep(g::S1, 116);
+  fr.keep(g::S0, 112);
+  const u32 part = g::r(g::A0);
+  g::r(g::S2, part);
+  g::r(g::S3, kPool);
+  g::pc(0x800D5CD8u);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  g::r(g::S0, root);
+  g::r(g::S1, parent);
+  u16 flags = u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS);
+  g::wr16(part + REC_FLAGS, flags);
+  flags = u16(flags | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(38);
+  if (flags & FLAG_RELEASE) return leave(fr);
+
+  g::charge(6);
+  if (g::rds16(kPause) == 0 && g::rds16(part + PART_MODEL) < kFirstDrawnModel) return hand_over(fr, part, root, flags);
+
+  const u32 sp = fr.sp();
+  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  g::charge(3);
+  if (mode == 0) {
+    for (u32 off : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + off, 0);
+    for (u32 off : {8u, 4u, 0u}) g::wr32(part + PART_POS + off, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+    g::charge(20);
+    return leave(fr);
+  }
+  if (mode == 1) {
+    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const u32 entry = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, 0x800D5F04u, g::rd32(root + ROOT_BANK), entry, part + PART_TRACK_STATE, sp + 32))
+      return;  // open the part's track
+    g::pc(0x800D5F0Cu);
+  }
+  g::charge(3);
+  if (g::rds16(part + PART_TRACK_STATE) != 0) {
+    if (!gx::call4(kTrackEval, 0x800D5F24u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+                   part + PART_OFFSET, part + PART_ANGLES))
+      return;  // the track at the root's frame
+    g::pc(0x800D5F2Cu);
+    g::charge(3);
+    if (g::rd16(root + ROOT_MIRROR) & 2) {
+      g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+      g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+      g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+      g::charge(10);
+    }
+    const bool on_root = root == parent;
+    const u32 p = on_root ? root + ROOT_POS : parent + PART_POS;
+    const u32 m = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    g::charge(6);
+    g::pc(0x800D5F78u);
+    compose_position(part, m, p, kZonePartScale);
+    g::pc(0x800D60F0u);
+    compose_orientation(part, m);
+  }
+
+  // The part's model, then the floor marker under it.
+  if (!gx::call3(kModelPacket, 0x800D6378u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    return;  // the part's model
+  g::pc(0x800D6388u);
+  const s32 z = g::rds32(part + PART_POS + 8);
+  s32 h;
+  s32 tilt = kMarkerTilt;
+  g::charge(4);
+  if (z <= 0) {
+    h = -321;
+    g::charge(3);
+  } else if (0x40000 < z) {
+    h = 67519;
+    g::charge(5);
+  } else {
+    g::pc(0x800D63B8u);
+    h = fs::trunc(fs::cvt(z) * g::rdf(kZonePartHeight));
+    g::charge(6);
+  }
+  if (h < 0) {
+    h = 0;
+    tilt = 0;
+    g::charge(2);
+  }
+  g::pc(0x800D63D8u);
+  g::f(12, fs::cvt(s32(0u - u32(s32(g::rds16(part + PART_MATRIX + 4))))));
+  g::f(14, fs::cvt(g::rds16(part + PART_MATRIX)));
+  g::charge(8);
+  if (!g::call(kArctan, 0x800D63F4u)) return;  // angle of (f14, f12)
+  g::pc(0x800D63FCu);
+  const fs g0 = g::f(0) * g::rdf(kZonePartHeadMul);
+  const fs q = g0 / g::rdf(kZonePartHeadDiv);
+  const fs wrap = g::rdf(kZonePartHeadWrap);
+  u32 yaw;
+  g::charge(10);
+  if (g::le(wrap, q)) {
+    yaw = u32(fs::trunc(q - wrap)) | 0x80000000u;
+    g::charge(8);
+  } else {
+    yaw = u32(fs::trunc(q));
+    g::charge(5);
+  }
+  if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
+  g::pc(0x800D6460u);
+  g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));
+  g::wr32(sp + 20, u32(s32(s16(u16(yaw)))));
+  g::wr32(sp + 24, 0);
+  g::charge(8);
+  if (!gx::call4(kModelDraw, 0x800D6490u, kMarkerModel, g::rd32(part + PART_POS), u32(h), g::rd32(part + PART_POS + 8)))
+    return;  // the floor marker
+
+  // Both players' zones.
+  g::pc(0x800D649Cu);
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 40 + 4 * i, g::rd32(part + PART_POS + 4 * i));
+  g::wr32(sp + 68, g::rd32(player_record::kLocalIndex));
+  g::charge(10);
+  if (!gx::call1(kZoneTest, 0x800D64C0u, sp + 40)) return;  // this cabinet's player
+  g::pc(0x800D64C8u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+    g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_TRACK + 1) & 0x0Fu));
+    g::wr32(o + ROOT_REPORT_WORD, g::rd32(o + ROOT_REPORT_WORD) | ROOT_REPORTED);
+    g::charge(14);
+    if (!gx::call4(kLinkQueue, 0x800D6510u, kReportEncoder, o + ROOT_REPORT_WORD, 0, kLinkFlags)) return;  // report
+    g::pc(0x800D6518u);
+  }
+  g::wr32(sp + 68, 1u - g::rd32(player_record::kLocalIndex));
+  g::charge(5);
+  if (!gx::call1(kZoneTest, 0x800D6530u, sp + 40)) return;  // the other cabinet's player
+  g::pc(0x800D6538u);
+  g::charge(2);
+  if (g::r(g::V0) != 0) {
+    g::wr16(part + PART_MODEL, 0xFFFE);
+    g::charge(2);
+  }
+  leave(fr);
+}

@@ -1,0 +1,44 @@
+// Guest data of the player zone test: a box held in a player's own turned
+// frame, in front of the player; a point inside it fires the player's hit
+// event. The parameter block, player fields, literals and routines it uses.
+#pragma once
+#include "guest/gx.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace player_zones {
+
+using g::fs;
+
+constexpr u32 kZoneTest = 0x800D5878u;  // (block): v0 = 0 nothing, 2 the event fired
+
+// The parameter block.
+enum : u32 {
+  ZONE_POINT = 0x00,   // three s32: the point
+  ZONE_PLAYER = 0x1C,  // word: player index, 0 or 1
+};
+
+// Player record fields.
+enum : u32 {
+  PL_POS = 0x00,     // three s32
+  PL_ANGLES = 0x0C,  // three u16: about x, y, z
+  PL_STATE = 0x370,  // word: state flags
+};
+enum : u32 {
+  PLS_IN_PLAY = 0x40,     // must be set for the event
+  PLS_NO_EVENT = 0x800,   // must be clear for the event
+};
+
+// Literals: the matrix scale and the bounds of the first local coordinate.
+constexpr u32 kZoneScale = 0x802C1700u;
+constexpr u32 kZoneLow = 0x802C1704u;
+constexpr u32 kZoneHigh = 0x802C1708u;
+// Bounds of the third local coordinate.
+constexpr s32 kDepthNear = 3699;     // w must be below
+constexpr s32 kDepthFar = -11013;    // w must not be below
+constexpr u32 kZoneEvent = 0x67;     // the event value handed on
+
+using prog::kRotYXZ;
+using prog::kPlayerHitEvent;
+
+}  // namespace player_zones

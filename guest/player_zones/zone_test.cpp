@@ -1,0 +1,81 @@
+// Whether a point lies in the zone held in front of a player: the offset from
+// the player is carried into the player's turned frame and bounded along its
+// first and third axes; inside, the player's hit event fires.
+#include "guest/player_zones/player_zones.h"
+
+using namespace player_zones;
+
+namespace {
+
+// The common exit: ra and s0 back, v0 = result.
+void leave(const gx::frame& fr, u32 v0) {
+  g::r(g::V0, v0);
+  fr.restore(g::S0, 72);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D5878, 800D5AE8) {
+  gx::frame fr(80, 76);
+  fr.keep(g::S0, 72);
+  const u32 blk = g::r(g::A0);
+  g::pc(0x800D5884u);
+  const u32 n = g::rd32(blk + ZONE_PLAYER);
+  g::charge(6);
+  if (n >= 2) return leave(fr, 0);
+  const u32 pl = player_record::kRecords + player_record::kRecordSize * n;
+  g::r(g::S0, pl);
+  g::charge(12);
+  if ((g::rd32(pl + PL_STATE) & PLS_IN_PLAY) == 0) return leave(fr, 0);
+  const u32 sp = fr.sp();
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 32 + 4 * i, g::rd32(blk + ZONE_POINT + 4 * i) - g::rd32(pl + PL_POS + 4 * i));
+  g::charge(12);
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 neg = 0u - u32(g::rd16(pl + PL_ANGLES + 2 * i));
+    g::r(g::A0 + int(i), u32(s32(s16(u16(neg)))));
+  }
+  g::r(g::A3, sp + 48);
+  g::charge(10);
+  if (!g::call(kRotYXZ, 0x800D592Cu)) return;  // turned frame, Ry x Rx x Rz
+  const u32 m = g::r(g::V0);
+  g::pc(0x800D5934u);
+  const fs k = g::rdf(kZoneScale);
+  const fs X = fs::cvt(g::rds32(sp + 32));
+  const fs Y = fs::cvt(g::rds32(sp + 36));
+  const fs Z = fs::cvt(g::rds32(sp + 40));
+  // One column of the matrix: the offset projected on it, truncated.
+  auto project = [&](u32 col) {
+    const fs c0 = fs::cvt(g::rds16(m + 2 * col)) * k;
+    const fs c1 = fs::cvt(g::rds16(m + 6 + 2 * col)) * k;
+    const fs c2 = fs::cvt(g::rds16(m + 12 + 2 * col)) * k;
+    const fs p0 = X * c0;
+    const fs p1 = Y * c1;
+    const fs s01 = p0 + p1;
+    const fs p2 = Z * c2;
+    return fs::trunc(s01 + p2);
+  };
+  g::wr32(sp + 16, u32(project(0)));
+  g::wr32(sp + 20, u32(project(1)));
+  const s32 w = project(2);
+  g::wr32(sp + 24, u32(w));
+  g::r(g::V0, u32(w));
+  g::charge(60);
+  g::pc(0x800D5A58u);
+  if (w >= kDepthNear) return leave(fr, 0);
+  g::charge(4);
+  if (g::rds32(sp + 24) < kDepthFar) return leave(fr, 0);
+  g::pc(0x800D5A70u);
+  g::charge(6);
+  if (g::lt(fs::cvt(g::rds32(sp + 16)), g::rdf(kZoneLow))) return leave(fr, 0);
+  g::pc(0x800D5A88u);
+  g::charge(6);
+  if (g::lt(g::rdf(kZoneHigh), fs::cvt(g::rds32(sp + 16)))) return leave(fr, 0);
+  g::charge(5);
+  if ((g::rd32(g::r(g::S0) + PL_STATE) & PLS_NO_EVENT) != 0) return leave(fr, 0);
+  if (!gx::call2(kPlayerHitEvent, 0x800D5AC4u, g::r(g::S0), kZoneEvent)) return;  // the player's hit event
+  g::pc(0x800D5ACCu);
+  leave(fr, 2);
+}

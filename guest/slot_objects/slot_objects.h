@@ -1,0 +1,53 @@
+// Guest data of the player-slot objects: an object record that, once, fills
+// its player slot's start tables and creates the slot's multi-part object,
+// then follows the slot's current object record every frame.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+
+namespace slot_objects {
+
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::REC_FLAGS;
+using object_pool::REC_NEXT;
+
+// Fields of the following record.
+enum : u32 {
+  SLOT_READY = 0x0E,    // s16: 1 once the set-up succeeded
+  SLOT_KIND = 0x18,     // word: kind flags
+  SLOT_POS = 0xC0,      // three s32
+  SLOT_ANGLES = 0xF8,   // three u16
+  SLOT_FRAME = 0x11E,   // s16: follows only while 0 or less
+  SLOT_INDEX = 0x2A2,   // s16: the slot's object index, low half
+};
+constexpr u32 kKindActive = 0x00A00000u;
+// The first record of a created object.
+enum : u32 { OBJ_PART_COUNT = 0x286 };
+enum : u32 { MARK_SET = 0x0040, MARK_CLEAR = 0xFFFE };
+
+// Player word bits.
+constexpr u32 kPlayerState = 0x370;
+constexpr u32 kSlotBit = 0x2;             // bit 1 of the slot-giving word
+constexpr u32 kSetupBlocked = 0x20000000u;
+constexpr u32 kSecondSet = 0x01000000u;
+
+// Per-slot tables.
+constexpr u32 kSlotData = 0x802CEF10u;     // word each
+constexpr u32 kSlotStart = 0x802CEEE0u;    // three words each
+constexpr u32 kSlotAngles = 0x802CEED0u;   // three halfwords each
+constexpr u32 kSlotRoutine = 0x802CEF30u;  // word each
+constexpr u32 kSlotObject = 0x802CEEB0u;   // word each: pool index or -1
+// Guest data: the two data pointers and parameter blocks.
+constexpr u32 kDataSecond = 0x802510E0u, kBlockSecond = 0x802510C4u;
+constexpr u32 kDataFirst = 0x80251404u, kBlockFirst = 0x802513E8u;
+constexpr u32 kSlotRoutineAddr = 0x800DC9F8u;  // copies a start position, clamping a speed
+
+// Routines.
+constexpr u32 kSlotObjectA = 0x800D73CCu;
+constexpr u32 kSlotObjectB = 0x800D767Cu;
+constexpr u32 kCreateMultipart = 0x80031BECu;  // (type, word): v0 = first index or -1
+constexpr u32 kRootStep = 0x80043248u;         // the per-frame routine of a root record
+
+}  // namespace slot_objects

@@ -1,0 +1,189 @@
+// The player-slot object: the kind gate, the slot from the player word, the
+// set-up (tables, the object, its marked records) and its retries, and the
+// following of the slot's current object record.
+#include <gtest/gtest.h>
+
+#include "guest/slot_objects/slot_objects.h"
+#include "guest/testing/routine_test.h"
+
+using namespace slot_objects;
+
+namespace {
+
+const u32 kRec = object_pool::record(90);
+const u32 kPl0 = player_record::record(0), kPl1 = player_record::record(1);
+constexpr s32 kFirst = 100;
+
+class SlotObjectTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    stub_ret(kCreateMultipart, 0x7FFF0000u | kFirst);  // only the low half counts
+    stub(kRootStep);
+    fill(kRec, kRecordSize, 0xDD);
+    poke32(kRec + SLOT_KIND, 0x00200000u);
+    poke16(kRec + SLOT_READY, 0);
+    poke16(kRec + SLOT_FRAME, 0);
+    for (u32 i = 0; i < 6; ++i) {
+      poke32(kBlockFirst + 4 * i, 0x11110000u + i);
+      poke32(kBlockSecond + 4 * i, 0x22220000u + i);
+    }
+    // The object: records 100 -> 101 -> 102 -> -1, part count 3.
+    chain({100, 101, 102}, 3);
+    fill(kSlotStart, 24, 0xAB);
+    fill(kSlotAngles, 12, 0xAB);
+    poke32(kSlotObject, 0x12345678u);
+    poke32(kSlotObject + 4, 0x12345678u);
+  }
+  void chain(std::vector<s32> idx, s16 count) {
+    for (size_t i = 0; i < idx.size(); ++i) {
+      const u32 r = object_pool::record(idx[i]);
+      poke16(r + REC_FLAGS, 0x8003);
+      poke16(r + REC_NEXT, i + 1 < idx.size() ? u16(idx[i + 1]) : 0xFFFF);
+    }
+    poke16(object_pool::record(idx[0]) + OBJ_PART_COUNT, u16(count));
+  }
+  bool step(u32 routine = kSlotObjectA) {
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x10);
+    g::r(g::S1, 0x11);
+    const bool ok = run(routine);
+    EXPECT_EQ(g::r(g::S0), 0x10u);
+    EXPECT_EQ(g::r(g::S1), 0x11u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return ok;
+  }
+};
+
+TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
+  struct scase {
+    u32 routine, slot_word_addr, state, type, data;
+    u32 block;
+  };
+  // Slot 1 from bit 1 of the routine's own player word; the second set by bit 0x01000000.
+  const scase cases[] = {
+      {kSlotObjectA, kPl0 + kPlayerState, 0, 82, kDataFirst, 0x1111},
+      {kSlotObjectA, kPl0 + kPlayerState, kSecondSet, 82, kDataSecond, 0x2222},
+      {kSlotObjectB, kPl1 + kPlayerState, 0, 94, kDataFirst, 0x1111},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // Slot 1: bit 1 of the slot-giving word; the slot's record is player 1.
+    poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSlotBit | 0x5);
+    poke32(kPl1 + kPlayerState, g::rd32(kPl1 + kPlayerState) | c.state | kSlotBit);
+    ASSERT_TRUE(step(c.routine));
+    const auto cr = calls_of(kCreateMultipart);
+    ASSERT_EQ(cr.size(), 1u);
+    EXPECT_EQ(cr[0].a[0], c.type);
+    EXPECT_EQ(cr[0].a[1], 0u);
+    EXPECT_EQ(peek32(kSlotData + 4), c.data);
+    EXPECT_EQ(peek32(kSlotData), 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kSlotStart + 12 + 4 * i), (c.block << 16) + i);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kSlotAngles + 6 + 2 * i), 3 + i);
+    EXPECT_EQ(peek32(kSlotStart), 0xABABABABu);
+    EXPECT_EQ(peek32(kSlotRoutine + 4), 0x800DC9F8u);
+    EXPECT_EQ(peek32(kSlotObject + 4), 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(kSlotObject), 0x12345678u);
+    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    for (s32 r : {100, 101, 102}) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << r;
+    // Then the index word (-1) is taken and nothing followed; the step runs.
+    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xFFFF);
+    EXPECT_EQ(peek32(kRec + SLOT_POS), 0xDDDDDDDDu);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultipart, kRootStep}));
+    TearDown();
+  }
+}
+
+TEST_F(SlotObjectTest, MarkingWalksThePartCountOrTheChain) {
+  struct mcase {
+    s16 count;
+    std::vector<s32> chain;
+    std::vector<s32> marked, unmarked;
+  };
+  const mcase cases[] = {
+      {1, {100, 101, 102}, {100}, {101, 102}},
+      {0, {100, 101}, {100}, {101}},
+      {-5, {100, 101}, {100}, {101}},
+      {2, {100, 101, 102}, {100, 101}, {102}},
+      {9, {100, 101}, {100, 101}, {}},          // the chain ends first
+      {9, {100, 450}, {100}, {}},               // a link past the pool ends it too
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(object_pool::record(101) + REC_FLAGS, 0x8003);
+    poke16(object_pool::record(102) + REC_FLAGS, 0x8003);
+    chain(c.chain, c.count);
+    ASSERT_TRUE(step());
+    for (s32 r : c.marked) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << c.count << " " << r;
+    for (s32 r : c.unmarked) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8003) << c.count << " " << r;
+    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    TearDown();
+  }
+}
+
+TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
+  struct bcase {
+    const char* what;
+    u32 kind, state, created;
+    std::vector<u32> calls;
+    bool tables;
+  };
+  const bcase cases[] = {
+      {"kind bits clear", 0x005FFFFFu, 0, kFirst, {}, false},
+      {"blocked", 0x00800000u, kSetupBlocked, kFirst, {}, false},
+      {"pool full", 0x00800000u, 0, 0xFFFFFFFFu, {kCreateMultipart}, true},
+      {"low half negative", 0x00800000u, 0, 0x0001FFFEu, {kCreateMultipart}, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + SLOT_KIND, c.kind);
+    poke32(kPl0 + kPlayerState, c.state);
+    stub_ret(kCreateMultipart, c.created);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(called_addrs(), c.calls) << c.what;
+    EXPECT_EQ(peek16(kRec + SLOT_READY), 0) << c.what;
+    EXPECT_EQ(peek32(kSlotObject), 0x12345678u) << c.what;
+    EXPECT_EQ(peek32(kSlotRoutine), c.tables ? 0x800DC9F8u : 0u) << c.what;
+    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xDDDD) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
+  struct fcase {
+    u32 index;
+    s16 frame;
+    bool follows;
+    u16 index_half;
+  };
+  const fcase cases[] = {
+      {7, 0, true, 7},
+      {7, -3, true, 7},
+      {7, 1, false, 7},
+      {0xFFFFFFFFu, 0, false, 0xFFFF},
+      {0x00010007u, 0, true, 7},  // only the low half counts
+      {0x00008000u, 0, false, 0x8000},
+      {450, 0, false, 450},       // past the pool: nothing to follow
+  };
+  const u32 src = object_pool::record(7);
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + SLOT_READY, 1);
+    poke16(kRec + SLOT_FRAME, u16(c.frame));
+    poke32(kPl0 + kPlayerState, kSlotBit);  // slot 1
+    poke32(kSlotObject + 4, c.index);
+    for (u32 i = 0; i < 3; ++i) poke32(src + SLOT_POS + 4 * i, 0x100 + i);
+    for (u32 i = 0; i < 3; ++i) poke16(src + SLOT_ANGLES + 2 * i, u16(0xF000 + i));
+    ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(kRec + SLOT_INDEX), c.index_half) << c.index;
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(peek32(kRec + SLOT_POS + 4 * i), c.follows ? 0x100 + i : 0xDDDDDDDDu) << c.index;
+      EXPECT_EQ(peek16(kRec + SLOT_ANGLES + 2 * i), c.follows ? 0xF000 + i : 0xDDDD) << c.index;
+    }
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRootStep})) << c.index;
+    EXPECT_EQ(calls_of(kRootStep)[0].a[0], kRec);
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// The two switched part pairs: a part waits attached to its parent (the
+// set-up routine runs only the swinging part step) until its state-word field
+// arms it; then it follows its key-framed track on its base frame until the
+// field returns to 0, when it captures its pose relative to its parent and
+// goes back to waiting.
+#include <initializer_list>
+
+#include "guest/object_parts/object_parts.h"
+#include "guest/switched_parts/switched_parts.h"
+
+using namespace switched_parts;
+using namespace object_parts;
+
+namespace {
+
+// What tells the two pairs apart.
+struct pair_kind {
+  u32 setup, frame;    // the routines (pcs of the per-frame steps are placed from `frame`)
+  int shift;           // the field's position in the state word
+  u32 keep, one;       // first-call write: word AND keep OR one
+  u32 drive;           // drive while word AND drive
+  u16 rest;            // the swing's rest angle written on the drive path
+  s32 dir;             // the swinging part's direction
+  u32 lit;             // the literal block
+  u32 frame_site, part_site;  // the set-up routine's two calls
+};
+constexpr pair_kind kPairA = {kSetupA, kFrameA, 30, 0x3FFFFFFFu, 0x40000000u, 0xC0000000u, 0x00B6, -1, kLiteralsA, 0x800D80D8u, 0x800D80ECu};
+constexpr pair_kind kPairB = {kSetupB, kFrameB, 28, 0xCFFFFFFFu, 0x10000000u, 0x30000000u, 0xFF4A, 1, kLiteralsB, 0x800D8F70u, 0x800D8F84u};
+
+const fs kZero = fs::of_bits(0);
+
+void setup(const pair_kind& k) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::A2, rec);
+  g::pc(k.setup + 0x10);
+  const u32 field = (g::rd32(kStateWord) >> k.shift) & 3u;
+  g::charge(8);
+  if (field < 2) {
+    if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
+  } else {
+    g::wr16(rec + SW_FIRST_CALL, 0);
+    const s32 l = g::rds16(rec + PART_ROOT);
+    const u32 root = kPool + kRecordSize * u32(l);
+    const s32 kind = g::rds16(root + REC_KIND);
+    s32 q = -3;
+    if (kind == 1) q = l;
+    else if (kind == 2) q = g::rds16(root + PART_ROOT);
+    g::wr16(rec + PART_PARENT, u16(q));
+    g::wr32(rec + REC_HANDLER, k.frame);
+    g::charge(24);
+    if (!gx::call1(k.frame, k.frame_site, rec)) return;  // the per-frame routine at once
+  }
+  g::pc(k.setup + 0xA4);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// An arctangent result turned into a 16-bit angle with one conversion's
+// three literals.
+u16 angle_of(fs f0, u32 lit) {
+  const fs t = f0 * g::rdf(lit);
+  const fs v = t / g::rdf(lit + 4);
+  const fs th = g::rdf(lit + 8);
+  g::charge(10);
+  if (g::le(th, v)) return u16(u32(fs::trunc(v - th)) | 0x80000000u);
+  return u16(u32(fs::trunc(v)));
+}
+
+// The arctangent of (x, y); false while an unwind passes.
+bool arctan(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+// P4: the relative orientation turned into the three angles.
+bool relative_angles(const pair_kind& k, u32 rec) {
+  const u32 off = k.frame - kFrameA;
+  g::pc(0x800D8358u + off);
+  g::wr16(rec + PART_ANGLES + 2, 0);
+  const s32 r00 = g::rds16(rec + SW_RELATIVE), r01 = g::rds16(rec + SW_RELATIVE + 2), r02 = g::rds16(rec + SW_RELATIVE + 4);
+  const s32 r10 = g::rds16(rec + SW_RELATIVE + 6), r11 = g::rds16(rec + SW_RELATIVE + 8), r12 = g::rds16(rec + SW_RELATIVE + 10);
+  g::charge(8);
+  int which;
+  if (r10 != 0) which = 3;
+  else if (r11 == 0) which = 1;
+  else if (r12 != 0) which = 3;
+  else if (r11 < 0) which = 3;
+  else which = 2;
+  if (which == 1) {
+    g::wr16(rec + PART_ANGLES, r12 < 0 ? 0xC000 : 0x4000);
+    g::charge(6);
+    if (!arctan(fs::cvt(r01), fs::cvt(r00), 0x800D83A8u + off)) return false;
+    g::pc(0x800D83B0u + off);
+    g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE1));
+    return true;
+  }
+  if (which == 2) {
+    g::wr16(rec + PART_ANGLES, 0);
+    const s32 r20 = g::rds16(rec + SW_RELATIVE + 12), r22 = g::rds16(rec + SW_RELATIVE + 16);
+    g::charge(8);
+    if (!arctan(fs::cvt(r20), fs::cvt(r22), 0x800D843Cu + off)) return false;
+    g::pc(0x800D8444u + off);
+    g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE2));
+    g::wr16(rec + PART_ANGLES + 4, 0);
+    return true;
+  }
+  // The general case.
+  g::charge(6);
+  if (!arctan(-fs::cvt(r10), fs::cvt(r11), 0x800D84B8u + off)) return false;
+  g::pc(0x800D84C0u + off);
+  g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE3_Z));
+  const fs f10 = fs::cvt(r10), f11 = fs::cvt(r11);
+  const fs s10 = f10 * f10;
+  const fs s11 = f11 * f11;
+  const fs s = s10 + s11;
+  fs h = kZero;
+  g::charge(12);
+  if (!g::lt(s, kZero)) h = fs::sqrt(s);
+  if (!arctan(fs::cvt(r12), h, 0x800D8564u + off)) return false;
+  g::pc(0x800D856Cu + off);
+  g::wr16(rec + PART_ANGLES, angle_of(g::f(0), k.lit + LIT_CASE3_X));
+  const fs a = fs::cvt(r11);
+  const fs b = fs::cvt(s32(0u - u32(r10)));
+  const fs z = kZero;
+  const fs p = fs::cvt(s32(u32(r12) * u32(r10)));
+  const fs q = fs::cvt(s32(u32(r11) * (0u - u32(r12))));
+  const fs w = fs::cvt(s32(u32(r10) * u32(r10) + u32(r11) * u32(r11)));
+  const fs f0 = fs::cvt(r00), f1 = fs::cvt(r01), f2 = fs::cvt(r02);
+  const fs du0 = a * f0;
+  const fs du1 = b * f1;
+  const fs du2 = du0 + du1;
+  const fs du3 = f2 * z;
+  fs du = du2 + du3;
+  const fs dw0 = p * f0;
+  const fs dw1 = q * f1;
+  const fs dw2 = dw0 + dw1;
+  const fs dw3 = w * f2;
+  fs dw = dw2 + dw3;
+  const fs nu0 = a * a;
+  const fs nu1 = b * b;
+  const fs nu2 = nu0 + nu1;
+  const fs nu = nu2 + z;
+  g::charge(60);
+  if (g::le(nu, kZero)) return true;
+  const fs hu = g::lt(nu, kZero) ? kZero : fs::sqrt(nu);
+  du = du / hu;
+  const fs nw0 = p * p;
+  const fs nw1 = q * q;
+  const fs nw2 = nw0 + nw1;
+  const fs nw3 = w * w;
+  const fs nw = nw2 + nw3;
+  g::charge(20);
+  if (g::le(nw, kZero)) return true;
+  const fs hw = g::lt(nw, kZero) ? kZero : fs::sqrt(nw);
+  dw = dw / hw;
+  g::charge(8);
+  if (!arctan(-dw, du, 0x800D8700u + off)) return false;
+  g::pc(0x800D8708u + off);
+  g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE3_Y));
+  return true;
+}
+
+void leave(const gx::frame& fr, u32 frame_start) {
+  g::pc(frame_start + 0xDAC);
+  for (int r = g::S6; r >= g::S0; --r) fr.restore(r, 0x68 + 4 * u32(r - g::S0));
+  g::f(22, g::rdf(fr.sp() + 0x8C));
+  g::f(20, g::rdf(fr.sp() + 0x88));
+  g::charge(12);
+  fr.pop();
+  g::ret();
+}
+
+void per_frame(const pair_kind& k) {
+  const u32 off = k.frame - kFrameA;
+  gx::frame fr(144, 0x84);
+  for (int r = g::S6; r >= g::S0; --r) fr.keep(r, 0x68 + 4 * u32(r - g::S0));
+  g::wrf(fr.sp() + 0x8C, g::f(22));
+  g::wrf(fr.sp() + 0x88, g::f(20));
+  const u32 sp = fr.sp();
+  const u32 rec = g::r(g::A0);
+  g::r(g::S1, rec);
+  g::charge(12);
+
+  // P1: the state-word handshake.
+  g::pc(0x800D8134u + off);
+  g::charge(3);
+  if (g::rds16(rec + SW_FIRST_CALL) == 0) {
+    g::wr32(kStateWord, (g::rd32(kStateWord) & k.keep) | k.one);
+    g::charge(6);
+  }
+  g::charge(4);
+  if ((g::rd32(kStateWord) & k.drive) == 0) {
+    // P2: the parent search.
+    g::pc(0x800D81A0u + off);
+    const s32 l = g::rds16(rec + PART_ROOT);
+    const u32 root = kPool + kRecordSize * u32(l);
+    const s32 kind = g::rds16(root + REC_KIND);
+    s32 r = -3;
+    g::charge(10);
+    if (kind == 1 || kind == 2) {
+      s32 i = kind == 1 ? g::rds16(root + object_pool::REC_NEXT)
+                        : g::rds16(kPool + kRecordSize * u32(s32(g::rds16(root + PART_ROOT))) + object_pool::REC_NEXT);
+      g::charge(6);
+      for (;;) {
+        // An index past the pool ends the walk as the end of the list does.
+        if (i < 0 || i >= object_pool::kRecords) {
+          r = -2;
+          break;
+        }
+        const u32 c = kPool + kRecordSize * u32(i);
+        if (g::rd16(c + REC_FLAGS) & 1u) {
+          r = -2;
+          break;
+        }
+        const s32 ck = g::rds16(c + REC_KIND);
+        if (ck != 1) {
+          if (ck != 2) {
+            r = -3;
+            break;
+          }
+          if (g::rds16(c + PART_TRACK) == 2) {
+            r = i;
+            break;
+          }
+        }
+        i = g::rds16(c + object_pool::REC_NEXT);
+        g::loop(16);
+      }
+      g::charge(6);
+    }
+    g::wr16(rec + PART_PARENT, u16(r));
+    // P3: own orientation against the parent's.
+    g::pc(0x800D82B4u + off);
+    const u32 par = kPool + kRecordSize * u32(s32(s16(u16(r))));
+    g::r(g::S5, par + PART_POS);
+    static constexpr u32 kTransposed[9] = {0, 6, 12, 2, 8, 14, 4, 10, 16};
+    for (u32 n = 0; n < 9; ++n) g::wr16(sp + 0x20 + 2 * n, g::rd16(par + PART_MATRIX + kTransposed[n]));
+    g::charge(30);
+    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SW_RELATIVE)) return;
+    g::pc(0x800D8344u + off);
+    g::r(g::S3, rec + PART_ANGLES);
+    g::r(g::S6, rec + PART_ANGLES + 2);
+    g::r(g::S4, rec + PART_ANGLES + 4);
+    g::r(g::S2, rec + SW_RELATIVE);
+    g::r(g::S0, rec + SW_RELATIVE + 6);
+    g::charge(5);
+    // P4: the relative angles.
+    if (!relative_angles(k, rec)) return;
+    // P5: the relative position, and back to waiting.
+    g::pc(0x800D8754u + off);
+    const u32 ppos = g::r(g::S5);
+    for (u32 j = 0; j < 3; ++j) g::wr32(sp + 0x10 + 4 * j, g::rd32(rec + PART_POS + 4 * j) - g::rd32(ppos + 4 * j));
+    const fs kk = g::rdf(k.lit + LIT_CAPTURE);
+    g::charge(14);
+    for (u32 j = 0; j < 3; ++j) {
+      const fs a = fs::cvt(g::rds16(sp + 0x20 + 2 * j)) * kk;
+      const fs b = fs::cvt(g::rds16(sp + 0x26 + 2 * j)) * kk;
+      const fs c = fs::cvt(g::rds16(sp + 0x2C + 2 * j)) * kk;
+      const fs s0 = fs::cvt(g::rds32(sp + 0x10)) * a;
+      const fs s1 = fs::cvt(g::rds32(sp + 0x14)) * b;
+      const fs s01 = s0 + s1;
+      const fs s2 = fs::cvt(g::rds32(sp + 0x18)) * c;
+      g::wr32(rec + PART_OFFSET + 4 * j, u32(fs::trunc(s01 + s2)));
+      g::charge(24);
+    }
+    g::wr32(rec + REC_HANDLER, k.setup);
+    g::charge(4);
+    if (!gx::call3(kSwingingPart, 0x800D88F0u + off, u32(k.dir), 1, rec)) return;  // the part step
+    return leave(fr, k.frame);
+  }
+
+  // Drive path. P1's swing values, then P7: flags and pose mode.
+  g::wr16(rec + SWING_REST, k.rest);
+  g::wr16(rec + SWING_RATE, 0x80);
+  g::wr16(rec + SWING_SPEED, 0x10);
+  g::wr16(rec + SWING_DRIVE, 0x1E);
+  g::wr32(rec + SWING_STATE, 2);
+  g::pc(0x800D8900u + off);
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_ROOT)));
+  const u32 par = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_PARENT)));
+  g::r(g::S2, root);
+  g::r(g::S0, par);
+  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & PART_OWN_FLAGS));
+  const u16 flags =
+      u16(g::rd16(rec + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & PART_ROOT_FLAGS));
+  g::wr16(rec + REC_FLAGS, flags);
+  g::charge(36);
+  if (flags & FLAG_RELEASE) return leave(fr, k.frame);
+  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  g::charge(3);
+  if (mode == 0) {
+    for (u32 o : {8u, 4u, 0u}) g::wr32(rec + PART_OFFSET + o, 0);
+    for (u32 o : {8u, 4u, 0u}) g::wr32(rec + PART_POS + o, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+    g::charge(20);
+    return leave(fr, k.frame);
+  }
+  // P8: the track.
+  if (mode == 1) {
+    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const u32 e = u32(s32(g::rds16(rec + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, 0x800D8A00u + off, g::rd32(root + ROOT_BANK), e, rec + PART_TRACK_STATE, sp + 0x38))
+      return;  // open the part's track
+    g::pc(0x800D8A08u + off);
+  }
+  g::charge(3);
+  if (g::rds16(rec + PART_TRACK_STATE) == 0) return leave(fr, k.frame);
+  g::charge(3);
+  if (g::rds16(rec + PART_MODEL) < kFirstDrawnModel) return leave(fr, k.frame);
+  if (!gx::call4(kTrackEval, 0x800D8A28u + off, u32(s32(g::rds16(root + ROOT_FRAME))), rec + PART_TRACK_STATE,
+                 rec + PART_OFFSET, rec + PART_ANGLES))
+    return;  // the track at the root's frame
+  g::pc(0x800D8A30u + off);
+  g::charge(3);
+  if (g::rd16(root + ROOT_MIRROR) & 2) {
+    g::wr32(rec + PART_OFFSET, 0u - g::rd32(rec + PART_OFFSET));
+    g::wr16(rec + PART_ANGLES + 2, u16(0u - g::rd16(rec + PART_ANGLES + 2)));
+    g::wr16(rec + PART_ANGLES + 4, u16(0u - g::rd16(rec + PART_ANGLES + 4)));
+    g::charge(10);
+  }
+  const bool on_root = root == par;
+  const u32 bp = on_root ? root + ROOT_POS : par + PART_POS;
+  const u32 bm = on_root ? root + ROOT_MATRIX : par + PART_MATRIX;
+  g::r(g::V1, bp);
+  g::r(g::T5, bm);
+  g::r(g::T7, rec + PART_POS);
+  g::charge(8);
+  // P9, P10: the world pose on the base frame.
+  g::pc(0x800D8A80u + off);
+  compose_position(rec, bm, bp, k.lit + LIT_DRIVE);
+  g::pc(0x800D8BF8u + off);
+  compose_orientation(rec, bm);
+  // P11: the draw.
+  g::pc(0x800D8E78u + off);
+  const u32 model = u32(s32(g::rds16(rec + PART_MODEL)));
+  g::charge(4);
+  if (g::rd16(root + ROOT_DRAW) & 0x200) {
+    if (!gx::call3(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+  } else {
+    if (!gx::call3(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+  }
+  leave(fr, k.frame);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800D8050, 800D8100) { setup(kPairA); }
+GUEST_ROUTINE(800D8104, 800D8EE0) { per_frame(kPairA); }
+GUEST_ROUTINE(800D8EE4, 800D8F98) { setup(kPairB); }
+GUEST_ROUTINE(800D8F9C, 800D9D78) { per_frame(kPairB); }

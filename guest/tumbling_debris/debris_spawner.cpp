@@ -1,0 +1,100 @@
+// The spawner of flying debris: a kind-12 record at the spawning record's
+// position, launched up (at rest, or at a random odd speed) and forward with
+// a spin; in modes 3 and 4 it also carries the zone test of player 1 or 2.
+#include "guest/tumbling_debris/tumbling_debris.h"
+
+using namespace tumbling_debris;
+
+GUEST_ROUTINE(800D5AEC, 800D5C58) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  const u32 src = g::r(g::A0);
+  g::r(g::S0, src);
+  g::r(g::S1, g::r(g::A1));
+  g::charge(5);
+  if (!g::call(kAlloc, 0x800D5B00u)) return;  // a pool record from the free list
+  g::pc(0x800D5B08u);
+  const s32 index = g::rs(g::V0);
+  g::r(g::A0, u32(index));
+  g::r(g::V0, u32(index) + u32(index));
+  g::charge(3);
+  if (index >= 0) {
+    const u32 rec = kPool + kRecordSize * u32(index);
+    g::wr16(rec + REC_INDEX, u16(index));
+    g::wr16(rec + REC_FLAGS, 0x4002);
+    g::wr16(rec + REC_KIND, u16(KIND_DEBRIS));
+    for (u32 i = 0; i < 4; ++i) g::wr16(rec + DEB_WORK + 2 * i, 0);
+    g::wr32(rec + REC_HANDLER, kFlyingDebris);
+    g::wr32(rec + DEB_IDENT, g::rd32(src + SPN_IDENT));
+    g::wr32(rec + DEB_HIT_TEST, kSphereHit);
+    g::wr32(rec + DEB_SPHERE, kSphereData);
+    g::wr32(rec + DEB_STATE, 0);
+    g::wr16(rec + DEB_AA, 2);
+    g::wr32(rec + DEB_ZONE_TEST, 0);
+    g::wr32(rec + DEB_TARGET, 0);
+    g::charge(34);
+    const s32 mode = g::rds32(src + SPN_MODE);
+    if (mode == 3) {
+      g::wr32(rec + DEB_ZONE_PLAYER, 0);
+      g::wr32(rec + DEB_ZONE_TEST, kPlayerZoneTest);
+      g::wr32(rec + DEB_TARGET, kPlayerTarget0);
+      g::charge(9);
+    } else if (mode == 4) {
+      g::wr32(rec + DEB_ZONE_PLAYER, 1);
+      g::wr32(rec + DEB_ZONE_TEST, kPlayerZoneTest);
+      g::wr32(rec + DEB_TARGET, kPlayerTarget1);
+      g::charge(11);
+    } else {
+      g::charge(5);
+    }
+    for (u32 i = 0; i < 3; ++i) {
+      g::r(g::V0, g::rd32(src + SPN_POS + 4 * i));
+      g::wr32(rec + DEB_POS + 4 * i, g::r(g::V0));
+    }
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + DEB_ANGLES + 2 * i, 0);
+    g::wr32(rec + DEB_LINKS, 0);
+    g::pc(0x800D5C18u);
+    g::wrf(rec + DEB_VEL_Y, fs::cvt(g::rs(g::S1)));
+    g::wrf(rec + DEB_VEL_FWD, g::rdf(kLaunchForward));
+    g::wrf(rec + DEB_SPIN_RATE, g::rdf(kLaunchSpin));
+    g::wr32(rec + DEB_SPIN, 0);
+    g::wr32(rec + DEB_TILT_RATE, 0);
+    g::charge(22);
+  }
+  fr.restore(g::S1, 20);
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The spawner with the debris at rest.
+GUEST_ROUTINE(800D5C5C, 800D5C78) {
+  gx::frame fr(24, 16);
+  g::charge(1);
+  if (!gx::call2(kSpawnDebris, 0x800D5C64u, g::r(g::A0), 0)) return;
+  g::pc(0x800D5C6Cu);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The spawner with a random odd upward speed, 255 to 765.
+GUEST_ROUTINE(800D5C7C, 800D5CB4) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  g::charge(3);
+  if (!g::call(kRandomByte, 0x800D5C8Cu)) return;  // a random byte
+  g::pc(0x800D5C94u);
+  const u32 twice = (g::r(g::V0) & 0xFFu) * 2u;
+  g::r(g::V0, twice);
+  g::charge(3);
+  if (!gx::call2(kSpawnDebris, 0x800D5C9Cu, g::r(g::S0), twice + 255u)) return;
+  g::pc(0x800D5CA4u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

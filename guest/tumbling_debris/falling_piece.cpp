@@ -1,0 +1,104 @@
+// A piece fallen off an object: it flies and tumbles each frame until it
+// reaches the floor, where it gives way to a spinning model sequence at the
+// same place and asks for the landing sound.
+#include "guest/tumbling_debris/tumbling_debris.h"
+
+using namespace tumbling_debris;
+
+GUEST_ROUTINE(800D6574, 800D67C8) {
+  gx::frame fr(48, 40);
+  fr.keep(g::S1, 36);
+  fr.keep(g::S0, 32);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x800D6584u);
+  g::charge(7);
+  bool draw = g::rds16(prog::kPause) != 0;
+  if (!draw) {
+    for (u32 i = 0; i < 3; ++i)
+      g::wr16(rec + FALL_ANGLES + 2 * i, u16(u32(g::rd16(rec + FALL_ANGLES + 2 * i)) + g::rd16(rec + FALL_RATES + 2 * i)));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(rec + FALL_POS + 4 * i, g::rd32(rec + FALL_POS + 4 * i) + g::rd32(rec + FALL_VEL + 4 * i));
+    g::charge(24);
+    g::pc(0x800D6604u);
+    const fs vy = fs::cvt(g::rds32(rec + FALL_VEL + 4)) - g::rdf(kFallGravity);
+    g::wr32(rec + FALL_VEL + 4, u32(fs::trunc(vy)));
+    g::charge(6);
+    const s32 z = g::rds32(rec + FALL_POS + 8);
+    s32 t;
+    if (z <= 0) {
+      t = kFloorFlat;
+      g::charge(4);
+    } else if (kFloorSlopeEnd < z) {
+      t = kFloorHigh;
+      g::charge(6);
+    } else {
+      g::pc(0x800D6640u);
+      const fs h = fs::cvt(z) * g::rdf(kFallSlope);
+      t = s32(u32(fs::trunc(h)) + u32(kFloorSlopeBase));
+      g::charge(10);
+    }
+    const s32 q = s32(u32(g::rds32(rec + FALL_POS + 4)) - u32(t) + u32(kFloorFlat));
+    g::charge(4);
+    draw = q > 0;
+  }
+  if (!draw) {
+    // At the floor: released this frame, a spinning sequence in its place.
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
+    g::charge(3);
+    if (!g::call(kAlloc, 0x800D6684u)) return;  // a pool record from the free list
+    g::pc(0x800D668Cu);
+    const s32 index = g::rs(g::V0);
+    g::charge(2);
+    if (index >= 0) {
+      const u32 rep = kPool + kRecordSize * u32(index);
+      g::wr16(rep + REC_INDEX, u16(index));
+      g::wr16(rep + REC_FLAGS, 0x4000);
+      g::wr16(rep + REC_KIND, u16(object_pool::KIND_TYPED));
+      for (u32 i = 0; i < 3; ++i) g::wr16(rep + 0x0E + 2 * i, 0);
+      g::pc(0x800D66D0u);
+      const fs spin = fs::cvt(g::rds16(rec + FALL_RATES)) * g::rdf(kFallSpin);
+      g::wr16(rep + SEQ_SPIN, u16(u32(fs::trunc(spin))));
+      g::wr32(rep + REC_HANDLER, kSpinningSequence);
+      g::wr16(rep + SEQ_FRAME, 0);
+      g::wr32(rep + SEQ_TABLE, g::rd32(kFallSequence));
+      const u32 pos = rec + FALL_POS;
+      g::r(g::S1, pos);
+      for (u32 i = 0; i < 3; ++i) g::wr32(rep + SEQ_POS + 4 * i, g::rd32(pos + 4 * i));
+      g::charge(36);
+      if (!gx::call4(kRotXYZ, 0x800D6734u, u32(s32(g::rds16(rec + FALL_ANGLES))),
+                     u32(s32(g::rds16(rec + FALL_ANGLES + 2))), u32(s32(g::rds16(rec + FALL_ANGLES + 4))),
+                     rep + SEQ_MATRIX))
+        return;  // the sequence's orientation from the piece's angles
+      g::pc(0x800D673Cu);
+      g::r(g::S0, u32(s32(g::rds16(rec + FALL_OWNER))));
+      g::charge(5);
+      if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
+        if (!gx::call1(kSoundCodePick, 0x800D675Cu, kLandSound)) return;  // the code to request
+        g::pc(0x800D6764u);
+        const u32 code = u32(s32(s16(u16(g::r(g::V0)))));
+        g::charge(3);
+        if (!gx::call4(kSoundRequest, 0x800D6774u, code, g::r(g::S1), 0, g::r(g::S0))) return;  // landing sound
+        g::pc(0x800D677Cu);
+        g::charge(2);
+      }
+    }
+  } else {
+    g::pc(0x800D6784u);
+    g::charge(1);
+    if (!gx::call1(kRotationSelect, 0x800D6784u, 0)) return;  // angles to matrix: order 0
+    g::pc(0x800D678Cu);
+    const u32 sp = fr.sp();
+    for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(rec + FALL_ANGLES + 2 * i))));
+    g::charge(9);
+    if (!gx::call4(kModelDraw, 0x800D67ACu, u32(s32(g::rds16(rec + FALL_MODEL))), g::rd32(rec + FALL_POS),
+                   g::rd32(rec + FALL_POS + 4), g::rd32(rec + FALL_POS + 8)))
+      return;  // the piece's model at its place and angles
+    g::pc(0x800D67B4u);
+  }
+  fr.restore(g::S1, 36);
+  fr.restore(g::S0, 32);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,134 @@
+// The debris spawner: a full pool, the record it fills, the modes that carry
+// a player's zone test, and the two entries with their upward speeds.
+#include <gtest/gtest.h>
+
+#include "guest/testing/routine_test.h"
+#include "guest/tumbling_debris/tumbling_debris.h"
+
+using namespace tumbling_debris;
+
+namespace {
+
+constexpr s32 kNew = 23;
+const u32 kNewRec = pool_record(kNew);
+const u32 kSrc = pool_record(5);
+
+class DebrisSpawnerTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    stub_ret(kAlloc, kNew);
+    fill(kNewRec, kRecordSize, 0xEE);
+    fill(kSrc, kRecordSize, 0xCC);
+    poke32(kSrc + SPN_POS, 0xFFFFFF38u);
+    poke32(kSrc + SPN_POS + 4, 0x7FFFFFFFu);
+    poke32(kSrc + SPN_POS + 8, 0x00012345u);
+    poke32(kSrc + SPN_MODE, 0);
+    poke32(kSrc + SPN_IDENT, 0xA1B2C3D4u);
+    pokef(kLaunchForward, 12.5f);
+    pokef(kLaunchSpin, -0.75f);
+  }
+  bool spawn(u32 entry) {
+    g::r(g::A0, kSrc);
+    g::r(g::A1, 0x1234);
+    return run(entry);
+  }
+};
+
+TEST_F(DebrisSpawnerTest, FullPoolWritesNothing) {
+  stub_ret(kAlloc, 0xFFFFFFFFu);
+  fill(kPool - kRecordSize, kRecordSize, 0xEE);
+  g::r(g::S0, 0x11);
+  g::r(g::S1, 0x22);
+  ASSERT_TRUE(spawn(kSpawnDebris));
+  EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
+  EXPECT_EQ(peek32(kPool - kRecordSize + 8), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kSrc + SPN_MODE), 0u);
+  EXPECT_EQ(g::r(g::S0), 0x11u);
+  EXPECT_EQ(g::r(g::S1), 0x22u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(DebrisSpawnerTest, FillsTheNewRecord) {
+  g::r(g::A0, kSrc);
+  g::r(g::A1, u32(-300));
+  ASSERT_TRUE(run(kSpawnDebris));
+  EXPECT_EQ(peek32(kNewRec + REC_HANDLER), kFlyingDebris);
+  EXPECT_EQ(peek32(kNewRec + 4), 0xEEEEEEEEu);  // links are the allocator's
+  EXPECT_EQ(peek16(kNewRec + REC_FLAGS), 0x4002);
+  EXPECT_EQ(peek16(kNewRec + REC_KIND), 12);
+  EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNewRec + 0x0E + 2 * i), 0);
+  EXPECT_EQ(peek16(kNewRec + 0x16), 0xEEEE);
+  EXPECT_EQ(peek32(kNewRec + DEB_IDENT), 0xA1B2C3D4u);
+  EXPECT_EQ(peek32(kNewRec + DEB_HIT_TEST), 0x80080F08u);
+  EXPECT_EQ(peek32(kNewRec + DEB_SPHERE), 0x802C41ACu);
+  EXPECT_EQ(peek32(kNewRec + DEB_STATE), 0u);
+  EXPECT_EQ(peek16(kNewRec + DEB_AA), 2);
+  EXPECT_EQ(peek32(kNewRec + DEB_POS), 0xFFFFFF38u);
+  EXPECT_EQ(peek32(kNewRec + DEB_POS + 4), 0x7FFFFFFFu);
+  EXPECT_EQ(peek32(kNewRec + DEB_POS + 8), 0x00012345u);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + DEB_ANGLES + 2 * i), 0);
+  EXPECT_EQ(peek32(kNewRec + DEB_LINKS), 0u);
+  EXPECT_EQ(peekf(kNewRec + DEB_VEL_Y), -300.0f);
+  EXPECT_EQ(peekf(kNewRec + DEB_VEL_FWD), 12.5f);
+  EXPECT_EQ(peekf(kNewRec + DEB_SPIN_RATE), -0.75f);
+  EXPECT_EQ(peek32(kNewRec + DEB_SPIN), 0u);
+  EXPECT_EQ(peek32(kNewRec + DEB_TILT_RATE), 0u);
+  EXPECT_EQ(g::r(g::V0), 0x00012345u);
+  // The spawning record is only read.
+  EXPECT_EQ(peek32(kSrc), 0xCCCCCCCCu);
+  EXPECT_EQ(peek32(kSrc + SPN_MODE), 0u);
+}
+
+TEST_F(DebrisSpawnerTest, ModesThreeAndFourCarryAPlayersZoneTest) {
+  struct mcase {
+    s32 mode;
+    u32 test, target, player;
+  };
+  const mcase cases[] = {
+      {3, 0x800D5878u, 0x802F4088u, 0},
+      {4, 0x800D5878u, 0x802F44FCu, 1},
+      {0, 0, 0, 0xEEEEEEEEu},
+      {1, 0, 0, 0xEEEEEEEEu},
+      {2, 0, 0, 0xEEEEEEEEu},
+      {5, 0, 0, 0xEEEEEEEEu},
+      {-1, 0, 0, 0xEEEEEEEEu},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kSrc + SPN_MODE, u32(c.mode));
+    ASSERT_TRUE(spawn(kSpawnDebris));
+    EXPECT_EQ(peek32(kNewRec + DEB_ZONE_TEST), c.test) << c.mode;
+    EXPECT_EQ(peek32(kNewRec + DEB_TARGET), c.target) << c.mode;
+    EXPECT_EQ(peek32(kNewRec + DEB_ZONE_PLAYER), c.player) << c.mode;
+    TearDown();
+  }
+}
+
+TEST_F(DebrisSpawnerTest, EntriesGiveRestOrARandomOddSpeed) {
+  struct ecase {
+    u32 entry;
+    u32 byte;
+    float speed;
+  };
+  const ecase cases[] = {
+      {0x800D5C5Cu, 0, 0.0f},
+      {0x800D5C7Cu, 0, 255.0f},
+      {0x800D5C7Cu, 0xFF, 765.0f},
+      {0x800D5C7Cu, 0x301, 257.0f},  // only the low byte counts
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kRandomByte, c.byte);
+    g::r(g::S0, 0x77);
+    ASSERT_TRUE(spawn(c.entry));
+    EXPECT_EQ(peekf(kNewRec + DEB_VEL_Y), c.speed) << std::hex << c.entry << " " << c.byte;
+    EXPECT_EQ(peek32(kNewRec + DEB_IDENT), 0xA1B2C3D4u);  // the spawning record passed on
+    EXPECT_EQ(g::r(g::S0), 0x77u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+}  // namespace

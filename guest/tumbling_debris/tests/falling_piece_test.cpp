@@ -1,0 +1,191 @@
+// The falling piece: its move, tumble and fall each frame, the floor height
+// in its three sections, the spinning sequence and landing sound at the
+// floor, the draw while above it, and the paused frame.
+#include <gtest/gtest.h>
+
+#include "guest/testing/routine_test.h"
+#include "guest/tumbling_debris/tumbling_debris.h"
+
+using namespace tumbling_debris;
+
+namespace {
+
+const u32 kRec = pool_record(30);
+constexpr s32 kRep = 31;
+const u32 kRepRec = pool_record(kRep);
+constexpr u32 kSet = 0x80220000u;
+
+class FallingPieceTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    stub_ret(kAlloc, kRep);
+    stub(kRotXYZ);
+    stub_ret(kSoundCodePick, 0x1234FF86u);
+    stub(kSoundRequest);
+    stub(kRotationSelect);
+    stub(kModelDraw);
+    fill(kRec, kRecordSize, 0xDD);
+    fill(kRepRec, kRecordSize, 0xEE);
+    poke16(kRec + REC_FLAGS, 0x0004);
+    poke16(kRec + FALL_OWNER, 0xFFFE);
+    poke16(kRec + FALL_MODEL, 0x097E);
+    set3h(FALL_ANGLES, 0xFFF0, 0x1000, 0x0002);
+    set3h(FALL_RATES, 0x0020, 0x8000, 0xFFFF);
+    set3w(FALL_POS, 100, 5000, 0);
+    set3w(FALL_VEL, -7, 10, 0);
+    pokef(kFallGravity, 2.0f);
+    pokef(kFallSlope, 0.25f);
+    pokef(kFallSpin, 0.5f);
+    poke32(kFallSequence, 0x80123450u);
+    poke32(prog::kSoundSet, kSet);
+    poke16(kSet + 4, 1);
+  }
+  void set3h(u32 off, u16 a, u16 b, u16 c) {
+    poke16(kRec + off, a);
+    poke16(kRec + off + 2, b);
+    poke16(kRec + off + 4, c);
+  }
+  void set3w(u32 off, s32 a, s32 b, s32 c) {
+    poke32(kRec + off, u32(a));
+    poke32(kRec + off + 4, u32(b));
+    poke32(kRec + off + 8, u32(c));
+  }
+  // Places the piece so that after this frame's move (vy = 10) it is at y, z.
+  void place_after_move(s32 y, s32 z) { set3w(FALL_POS, 100, y - 10, z); }
+  bool step() {
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x1111);
+    g::r(g::S1, 0x2222);
+    const bool ok = run(kFallingPiece);
+    EXPECT_EQ(g::r(g::S0), 0x1111u);
+    EXPECT_EQ(g::r(g::S1), 0x2222u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return ok;
+  }
+};
+
+TEST_F(FallingPieceTest, FloorHeightByDepth) {
+  struct fcase {
+    s32 y, z;
+    bool lands;
+  };
+  const fcase cases[] = {
+      {1, 0, false},          // z = 0: flat, the floor at y = 0
+      {0, 0, true},
+      {0, -5, true},
+      {65858, 0x40000, false},  // sloped: trunc(0x40000 x 0.25) + 4792 - 4471 = 65857
+      {65857, 0x40000, true},
+      {67000, 0x40000, false},
+      {67841, 0x40001, false},  // beyond the slope: 72311 - 4471 = 67840
+      {67840, 0x40001, true},
+      {67000, 0x40001, true},
+      {323, 4, false},         // sloped at z = 4: trunc(1.0) + 321 = 322
+      {322, 4, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    place_after_move(c.y, c.z);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), c.y);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), c.lands ? 0x8004 : 0x0004) << c.y << " " << c.z;
+    EXPECT_EQ(count(kAlloc), c.lands ? 1 : 0) << c.y << " " << c.z;
+    EXPECT_EQ(count(kModelDraw), c.lands ? 0 : 1) << c.y << " " << c.z;
+    TearDown();
+  }
+}
+
+TEST_F(FallingPieceTest, MovesTumblesAndFallsThenDraws) {
+  ASSERT_TRUE(step());
+  // Angles wrap at 16 bits; the position moves with the old velocity.
+  EXPECT_EQ(peek16(kRec + FALL_ANGLES), 0x0010);
+  EXPECT_EQ(peek16(kRec + FALL_ANGLES + 2), 0x9000);
+  EXPECT_EQ(peek16(kRec + FALL_ANGLES + 4), 0x0001);
+  EXPECT_EQ(s32(peek32(kRec + FALL_POS)), 93);
+  EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), 5010);
+  EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), 8);  // 10.0 - 2.0
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
+  EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 0u);
+  const auto d = calls_of(kModelDraw)[0];
+  EXPECT_EQ(d.a[0], 0x097Eu);
+  EXPECT_EQ(d.a[1], 93u);
+  EXPECT_EQ(d.a[2], 5010u);
+  EXPECT_EQ(d.a[3], 0u);
+  EXPECT_EQ(peek32(d.sp + 16), 0x10u);
+  EXPECT_EQ(peek32(d.sp + 20), 0xFFFF9000u);
+  EXPECT_EQ(peek32(d.sp + 24), 1u);
+}
+
+TEST_F(FallingPieceTest, PausedOnlyDraws) {
+  poke16(prog::kPause, 1);
+  place_after_move(-100, 0);  // below the floor: not tested while paused
+  ASSERT_TRUE(step());
+  EXPECT_EQ(peek16(kRec + FALL_ANGLES), 0xFFF0);
+  EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), -110);
+  EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), 10);
+  EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x0004);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
+  const auto d = calls_of(kModelDraw)[0];
+  EXPECT_EQ(d.a[2], u32(-110));
+  EXPECT_EQ(peek32(d.sp + 16), 0xFFFFFFF0u);
+  EXPECT_EQ(peek32(d.sp + 20), 0x1000u);
+}
+
+TEST_F(FallingPieceTest, AtTheFloorASpinningSequenceAndTheLandingSound) {
+  place_after_move(0, -1);
+  ASSERT_TRUE(step());
+  EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8004);
+  EXPECT_EQ(peek16(kRepRec + REC_INDEX), kRep);
+  EXPECT_EQ(peek16(kRepRec + REC_FLAGS), 0x4000);
+  EXPECT_EQ(peek16(kRepRec + REC_KIND), 5);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRepRec + 0x0E + 2 * i), 0);
+  EXPECT_EQ(peek16(kRepRec + SEQ_SPIN), 16);  // 0x20 x 0.5
+  EXPECT_EQ(peek32(kRepRec + REC_HANDLER), 0x800D4E60u);
+  EXPECT_EQ(peek16(kRepRec + SEQ_FRAME), 0);
+  EXPECT_EQ(peek16(kRepRec + 0x18), 0xEEEE);
+  EXPECT_EQ(peek32(kRepRec + SEQ_TABLE), 0x80123450u);
+  EXPECT_EQ(peek32(kRepRec + SEQ_POS), 93u);
+  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 4), 0u);
+  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 8), 0xFFFFFFFFu);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kRotXYZ, kSoundCodePick, kSoundRequest}));
+  const auto rot = calls_of(kRotXYZ)[0];
+  EXPECT_EQ(rot.a[0], 0x10u);
+  EXPECT_EQ(rot.a[1], 0xFFFF9000u);
+  EXPECT_EQ(rot.a[2], 1u);
+  EXPECT_EQ(rot.a[3], kRepRec + SEQ_MATRIX);
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x86u);
+  const auto snd = calls_of(kSoundRequest)[0];
+  EXPECT_EQ(snd.a[0], 0xFFFFFF86u);
+  EXPECT_EQ(snd.a[1], kRec + FALL_POS);
+  EXPECT_EQ(snd.a[2], 0u);
+  EXPECT_EQ(snd.a[3], 0xFFFFFFFEu);
+}
+
+TEST_F(FallingPieceTest, LandingVariants) {
+  struct lcase {
+    const char* what;
+    u16 rx;
+    bool full_pool, sound_off;
+    std::vector<u32> calls;
+    u16 spin;
+  };
+  const lcase cases[] = {
+      {"negative rate", 0x8000, false, false, {kAlloc, kRotXYZ, kSoundCodePick, kSoundRequest}, 0xC000},
+      {"full pool", 0x0020, true, false, {kAlloc}, 0xEEEE},
+      {"sound off", 0x0020, false, true, {kAlloc, kRotXYZ}, 16},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + FALL_RATES, c.rx);
+    if (c.full_pool) stub_ret(kAlloc, 0xFFFFFFFFu);
+    if (c.sound_off) poke16(kSet + 4, 0);
+    place_after_move(0, 0);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8004) << c.what;
+    EXPECT_EQ(called_addrs(), c.calls) << c.what;
+    EXPECT_EQ(peek16(kRepRec + SEQ_SPIN), c.spin) << c.what;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Guest data of the tumbling debris: short-lived pool records that fly,
+// bounce on the floor, spin and end as a drawn model sequence; their spawner
+// and the record fields, literals and routines they share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace tumbling_debris {
+
+using g::fs;
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::REC_FLAGS;
+using object_pool::REC_HANDLER;
+using object_pool::REC_INDEX;
+using object_pool::REC_KIND;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+
+// Fields of a spinning sequence record (the kind-5 record the debris ends as).
+enum : u32 {
+  SEQ_SPIN = 0x14,    // s16: per-frame turn about the orientation's first axis
+  SEQ_MATRIX = 0x4C,  // nine s16: orientation, Q14, row-major
+};
+
+// Fields of a flying debris record (kind 12, made by the spawner).
+enum : u32 {
+  DEB_WORK = 0x0E,        // four s16 cleared by the spawner; +0x14 the drawing angle
+  DEB_DRAW_ANGLE = 0x14,  // s16: drawing angle about the first axis
+  DEB_ZONE_TEST = 0x18,   // word: code address of the zone test, 0 = none
+  DEB_HIT_TEST = 0x1C,    // word: code address of the hit test
+  DEB_SPHERE = 0x20,      // word: address of the sphere data
+  DEB_TARGET = 0x24,      // word: address of three s32 (a target point), 0 = none
+  DEB_IDENT = 0x28,       // word: identifier (sound owner, link report)
+  DEB_STATE = 0x2C,       // word: bit 16 = the zone was reached
+  DEB_ZONE_POINT = 0x30,  // three s32: the point handed to the zone test
+  DEB_ZONE_PLAYER = 0x4C, // word: player index of the zone test
+  DEB_SPIN_RATE = 0x54,   // single
+  DEB_SPIN = 0x58,        // word
+  DEB_TILT_RATE = 0x5C,   // single
+  DEB_LINKS = 0x60,       // word: the two s16 linked-record indices
+  DEB_VEL_Y = 0x64,       // single: vertical velocity
+  DEB_VEL_FWD = 0x68,     // single: forward velocity
+  DEB_POS = 0x78,         // three s32: x, y (up), z (forward)
+  DEB_ANGLES = 0x90,      // three s16: angles about x, y, z
+  DEB_AA = 0xAA,          // s16: set to 2 by the spawner
+};
+enum : s32 { KIND_DEBRIS = 12 };
+
+// Fields of a falling piece (kind 4, made when a part comes off an object).
+enum : u32 {
+  FALL_OWNER = 0x14,   // s16: id of the object the piece came from (sound owner)
+  FALL_MODEL = 0x1A,   // s16
+  FALL_ANGLES = 0x1E,  // three u16: ax, ay, az
+  FALL_POS = 0x24,     // three s32: x, y, z
+  FALL_VEL = 0x40,     // three s32: per-frame increments
+  FALL_RATES = 0x4C,   // three u16: angle rates
+};
+// The sequence record the debris ends as.
+enum : u32 {
+  SEQ_FRAME = 0x1A,  // s16: frame counter
+  SEQ_TABLE = 0x1C,  // word: address of the frame-keyed model table
+  SEQ_POS = 0x30,    // three s32
+};
+
+// Floor heights: T(z) = 4471 for z <= 0, 72311 beyond 0x40000, else
+// trunc(z x slope) + 4792.
+constexpr s32 kFloorFlat = 4471;
+constexpr s32 kFloorHigh = 72311;
+constexpr s32 kFloorSlopeBase = 4792;
+constexpr s32 kFloorSlopeEnd = 0x40000;
+
+// Literals of the flying debris (singles of the small-data area).
+enum : u32 {
+  FLY_SPIN_STEP = 0x802C16A0u,   // spin rate to the sequence's turn
+  FLY_GRAVITY = 0x802C16A4u,
+  FLY_SLOPE = 0x802C16A8u,       // floor slope
+  FLY_LOUD = 0x802C16ACu,        // contact sound below this vertical velocity
+  FLY_BOUNCE_MUL = 0x802C16B0u,  // restitution: (r x mul) / div + base
+  FLY_BOUNCE_DIV = 0x802C16B4u,
+  FLY_BOUNCE_BASE = 0x802C16B8u,
+  FLY_KICK_UP = 0x802C16BCu,     // tilt kick offsets
+  FLY_KICK_DOWN = 0x802C16C0u,
+  FLY_SETTLE = 0x802C16C4u,      // settling threshold
+  FLY_SETTLE_W_POS = 0x802C16C8u,
+  FLY_SETTLE_V_POS = 0x802C16CCu,
+  FLY_SETTLE_TILT = 0x802C16D0u,
+  FLY_SETTLE_W_NEG = 0x802C16D4u,
+  FLY_SETTLE_V_NEG = 0x802C16D8u,
+  FLY_SETTLED_SPIN = 0x802C16DCu,
+  FLY_SPIN_X = 0x802C16E0u,      // spin rate to the angle about x
+  FLY_SPIN_DRAW = 0x802C16E4u,   // spin rate to the drawing angle
+  FLY_NEAR = 0x802C16E8u,        // approach window
+  FLY_CLOSE = 0x802C16ECu,
+  FLY_MARK_SLOPE = 0x802C16F0u,  // floor-marker slope
+  FLY_HEAD_MUL = 0x802C16F4u,    // arctangent to angle: multiply, divide
+  FLY_HEAD_DIV = 0x802C16F8u,
+  FLY_HEAD_WRAP = 0x802C16FCu,   // unsigned-conversion threshold
+};
+constexpr s32 kFarLimit = -163840;   // released when the forward coordinate drops below
+constexpr s32 kApproachShift = 6400;
+constexpr u32 kContactSound = 0xEC;
+constexpr u32 kDebrisModel = 2430;
+constexpr u32 kMarkerModel = 0x17E3;
+constexpr s32 kMarkerTilt = -2641;
+constexpr u32 kLinkReport = 0x800ADECCu;   // encoder of the 3-byte identifier report
+constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
+constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
+constexpr u32 kPlayerState = 0x370;
+constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in DEB_STATE
+
+// Spawning record fields (read only).
+enum : u32 {
+  SPN_POS = 0x80,    // three s32
+  SPN_MODE = 0x1EC,  // s32: 3 or 4 attach player 0 or 1
+  SPN_IDENT = 0x1F0, // word
+};
+
+// Guest data.
+constexpr u32 kSphereData = 0x802C41ACu;     // sphere data of the debris hit test
+constexpr u32 kLaunchForward = 0x802C170Cu;  // single: initial forward velocity
+constexpr u32 kLaunchSpin = 0x802C1710u;     // single: initial spin rate
+constexpr u32 kPlayerTarget0 = 0x802F4088u;  // player record 0 + 0x28
+constexpr u32 kPlayerTarget1 = 0x802F44FCu;  // player record 1 + 0x28
+
+constexpr u32 kFallGravity = 0x802C1728u;    // single: taken off vy each frame
+constexpr u32 kFallSlope = 0x802C172Cu;      // single: slope of the floor height
+constexpr u32 kFallSpin = 0x802C1730u;       // single: rate to the sequence's turn
+constexpr u32 kFallSequence = 0x801501BCu;   // word: model table of the sequence it ends as
+constexpr u32 kLandSound = 0x86;
+
+// Routines of this topic and of others.
+constexpr u32 kSpinningSequence = 0x800D4E60u;
+constexpr u32 kFlyingDebris = 0x800D4F80u;
+constexpr u32 kSpawnDebris = 0x800D5AECu;
+constexpr u32 kPlayerZoneTest = 0x800D5878u;
+constexpr u32 kSequencePlayer = 0x80086F70u;  // steps, draws and ends a frame-keyed model sequence
+constexpr u32 kSphereHit = 0x80080F08u;       // ray-against-sphere test of kinds 1, 2 and 12
+constexpr u32 kFallingPiece = 0x800D6574u;
+using object_pool::kAlloc;
+using prog::kModelDraw;
+using prog::kModelPacket;
+using prog::kArctan;
+using prog::kLinkQueue;
+using prog::kRotXYZ;
+using prog::kRotationSelect;
+using prog::kSoundCodePick;
+using prog::kSoundRequest;
+using prog::kSoundSet;
+using prog::kRandomByte;
+
+using sine_table::cosine;
+using sine_table::sine;
+
+}  // namespace tumbling_debris
