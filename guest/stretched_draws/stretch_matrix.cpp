@@ -5,6 +5,43 @@
 
 namespace stretched_draws {
 
+fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen) {
+  const u32 pts[3] = {kPoint1, kPoint2, kPoint3};
+  s32 gc[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 sum = g::rd32(pts[0] + 4 * i) + g::rd32(pts[1] + 4 * i) + g::rd32(pts[2] + 4 * i);
+    gc[i] = div3(s32(sum));
+    g::wr32(centroid + 4 * i, u32(gc[i]));
+  }
+  g::charge(36);
+  const auto offset = [&](u32 pt, u32 slot) {
+    u32 q = 0;
+    for (u32 i = 0; i < 3; ++i) {
+      const u32 d = g::rd32(pt + 4 * i) - u32(gc[i]);
+      g::wr32(slot + 4 * i, d);
+      q += d * d;
+    }
+    g::charge(24);
+    return fs(fs::cvt(s32(q)));
+  };
+  const fs q2 = offset(kPoint2, off2);
+  const fs q3 = offset(kPoint3, off3);
+  const fs q1 = offset(kPoint1, chosen);
+  fs q = q1;
+  u32 from = 0;
+  g::charge(6);
+  if (g::le(q3, q2)) {
+    if (g::le(q1, q2)) from = off2, q = q2;
+  } else if (g::le(q1, q3)) {
+    from = off3, q = q3;
+  }
+  if (from) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(chosen + 4 * i, g::rd32(from + 4 * i));
+    g::charge(8);
+  }
+  return q;
+}
+
 void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u32 out) {
   const fs lu = len * g::rdf(c.u);
   const fs ratio = lu / g::rdf(c.t);

@@ -149,39 +149,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   // Centroid, offsets and the farthest point.
   g::pc(0x800F2E00u);
-  const u32 pts[3] = {kPoint1, kPoint2, kPoint3};
-  s32 gc[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const u32 sum = g::rd32(pts[0] + 4 * i) + g::rd32(pts[1] + 4 * i) + g::rd32(pts[2] + 4 * i);
-    gc[i] = div3(s32(sum));
-    g::wr32(sp + kCentroid + 4 * i, u32(gc[i]));
-  }
-  g::charge(36);
-  const auto offset = [&](u32 pt, u32 slot) {
-    u32 q = 0;
-    for (u32 i = 0; i < 3; ++i) {
-      const u32 d = g::rd32(pt + 4 * i) - u32(gc[i]);
-      g::wr32(sp + slot + 4 * i, d);
-      q += d * d;
-    }
-    g::charge(24);
-    return fs(fs::cvt(s32(q)));
-  };
-  const fs q2 = offset(kPoint2, kOff2);
-  const fs q3 = offset(kPoint3, kOff3);
-  const fs q1 = offset(kPoint1, kChosen);
-  fs q = q1;
-  u32 from = 0;
-  g::charge(6);
-  if (g::le(q3, q2)) {
-    if (g::le(q1, q2)) from = kOff2, q = q2;
-  } else if (g::le(q1, q3)) {
-    from = kOff3, q = q3;
-  }
-  if (from) {
-    for (u32 i = 0; i < 3; ++i) g::wr32(sp + kChosen + 4 * i, g::rd32(sp + from + 4 * i));
-    g::charge(8);
-  }
+  const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
 
   fs len = fs::of_bits(0);
   g::charge(4);

@@ -68,12 +68,19 @@ void stretch_matrix(const stretch_constants& k, fs len, u32 offset, u32 base, u3
 // "Longer than the threshold": not when the compare fails, a NaN included.
 inline bool longer_than(fs len, fs t) { return g::lt(t, len); }
 
+// Point globals: three points of three words.
+constexpr u32 kPoint1 = 0x802CEF20u, kPoint2 = 0x802CEEC0u, kPoint3 = 0x802CEF00u;
+
+// The centroid of the point globals (at `centroid`), the offsets of points
+// 2, 3 and 1 from it (at `off2`, `off3`, `chosen`) and their squared
+// lengths; the farthest offset (ties to point 2, then 3) ends up at
+// `chosen`. Returns its squared length.
+fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
+
 // A signed division by 3 as the compiler emits it: the high word of the
 // product with 0x55555556 minus the sign.
 inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
 
-// Point globals: three points of three words.
-constexpr u32 kPoint1 = 0x802CEF20u, kPoint2 = 0x802CEEC0u, kPoint3 = 0x802CEF00u;
 
 // ---- routines ---------------------------------------------------------------------------------------
 constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
