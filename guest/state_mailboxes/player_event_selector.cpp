@@ -1,0 +1,34 @@
+// The player event test applied to the player or players that a record's
+// selector word names: 3 player 0, 4 player 1, 2 both (player 0 first).
+#include "guest/state_mailboxes/state_mailboxes.h"
+
+using namespace state_mailboxes;
+
+GUEST_ROUTINE(800F4D00, 800F4D6C) {
+  gx::frame fr(24, 16);
+  g::pc(0x800F4D08u);
+  const s32 c = s32(g::rd32(g::r(g::A0) + REC_PLAYER_SELECT));
+  // The compares leave the last constant tested in v0.
+  g::r(g::V0, 3);
+  g::charge(5);
+  if (c == 3) {
+    if (!gx::call1(kPlayerEvent, 0x800F4D4Cu, 0)) return;
+  } else if (c < 4) {
+    g::r(g::V0, 2);
+    g::charge(3);
+    if (c == 2) {
+      if (!gx::call1(kPlayerEvent, 0x800F4D34u, 0)) return;
+      if (!gx::call1(kPlayerEvent, 0x800F4D3Cu, 1)) return;
+    }
+  } else {
+    g::r(g::V0, 4);
+    g::charge(3);
+    if (c == 4) {
+      if (!gx::call1(kPlayerEvent, 0x800F4D5Cu, 1)) return;
+    }
+  }
+  g::pc(0x800F4D64u);
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}

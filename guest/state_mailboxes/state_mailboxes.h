@@ -1,0 +1,39 @@
+// Guest data of the small routines that post and read the game's mailbox
+// words: the request halfword of a record, the two game-state words whose
+// bits the setters raise, the model tables of the threshold swaps and the
+// routines of other parts of the program they hand on to.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/part_tracks/part_tracks.h"
+#include "guest/program_addresses.h"
+
+namespace state_mailboxes {
+
+// ---- record fields ------------------------------------------------------------------------------
+enum : u32 {
+  REC_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the handler's first run, then 1
+  REC_MODEL = 100,                        // s16: model number of a part
+  REC_REQUEST = 108,                      // u16: bits 0-14 a value (bit 0 the part-routine request), bit 15 a flag
+  REC_PLAYER_SELECT = 492,                // s32: 2 = both players, 3 = player 0, 4 = player 1
+};
+constexpr u16 kRequestFlag = 0x8000;
+constexpr u16 kRequestValue = 0x7FFF;
+
+// ---- game-state words ----------------------------------------------------------------------------
+constexpr u32 kStateBlock = 0x802F4000u;
+constexpr u32 kStateFields = 0x802F4010u;  // word: 2-bit fields at bits 16-17 and 18-19, bit 3
+constexpr u32 kStateLevel = 0x802F4014u;   // word: its top byte a level the setters raise, bit 23 a stop
+constexpr u32 kStopBit = 0x00800000u;      // bit 23 of kStateLevel
+
+// ---- program data: the models a threshold swap puts in place ----------------------------------------
+constexpr u32 kSwapTableA = 0x80240240u;  // u16 per model 5643 .. 5660
+constexpr u32 kSwapTableB = 0x80240268u;  // u16 per model 6060 .. 6075
+constexpr u32 kSwapFirstA = 5643, kSwapCountA = 18;
+constexpr u32 kSwapFirstB = 6060, kSwapCountB = 16;
+
+// ---- routines of other parts of the program ------------------------------------------------------------
+using part_tracks::kPartRoutine;          // (part): the key-framed part step and draw
+constexpr u32 kPlayerEvent = 0x800E9EDCu;  // (player): v0 = 1 when it raised the player's event
+
+}  // namespace state_mailboxes

@@ -1,0 +1,48 @@
+// Part routines that hand their record to the key-framed part step, first
+// putting a new model in place from one of two tables once the game-state
+// level has reached the routine's own threshold (1, 2 or 3).
+#include "guest/state_mailboxes/state_mailboxes.h"
+
+using namespace state_mailboxes;
+
+namespace {
+
+void swap_and_step(u32 at, u32 threshold) {
+  gx::frame fr(24, 16);
+  const u32 part = g::r(g::A0);
+  g::pc(at + 8);
+  g::charge(5);
+  if (g::rds16(part + REC_FIRST_RUN) == 0) {
+    g::wr16(part + REC_FIRST_RUN, 1);
+    g::wr8(kStateLevel, 0);
+    g::charge(3);
+  }
+  g::pc(at + 0x20);
+  const u32 level = g::rd8(kStateLevel);
+  g::charge(3);
+  if (level >= threshold) {
+    const u32 m = g::rd16(part + REC_MODEL);
+    g::charge(4);
+    if (m - kSwapFirstA < kSwapCountA) {
+      g::wr16(part + REC_MODEL, g::rd16(kSwapTableA + 2 * (m - kSwapFirstA)));
+      g::charge(6);
+    } else {
+      g::charge(3);
+      if (m - kSwapFirstB < kSwapCountB) {
+        g::wr16(part + REC_MODEL, g::rd16(kSwapTableB + 2 * (m - kSwapFirstB)));
+        g::charge(5);
+      }
+    }
+  }
+  g::pc(at + 0x84);
+  if (!g::call(kPartRoutine)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F1B40, 800F1BD4) { swap_and_step(0x800F1B40u, 1); }
+GUEST_ROUTINE(800F1BD8, 800F1C70) { swap_and_step(0x800F1BD8u, 2); }
+GUEST_ROUTINE(800F1C74, 800F1D0C) { swap_and_step(0x800F1C74u, 3); }

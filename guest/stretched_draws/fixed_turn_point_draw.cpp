@@ -1,0 +1,107 @@
+// A record's model drawn at one point taken from a record found by id: the
+// found record's x past a mark turns into a Q14 factor that moves the
+// point's x and flattens the third row of a fixed turn.
+#include "guest/stretched_draws/stretched_draws.h"
+
+using namespace stretched_draws;
+
+namespace {
+
+constexpr u32 kFrame = 152;
+constexpr u32 kBase = 32, kCentroid = 56, kOffset = 104, kStretch = 120;
+constexpr s32 kMarkX = 147536, kPointZ = -731392;
+constexpr u32 kDrawWord = 0x3CE0;
+constexpr u32 kM = 0x802C1D40u, kN = 0x802C1D44u, kA = 0x802C1D48u;
+constexpr stretch_constants kStretchConsts = {0x802C1D4Cu, 0x802C1D50u, 0x802C1D54u, 0x802C1D58u};
+// A turn of 56.25 degrees about the second axis.
+constexpr s16 kTurn[9] = {0x238E, 0, 0x3536, 0, 0x4000, 0, -0x3536, 0, 0x238E};
+
+}  // namespace
+
+GUEST_ROUTINE(800F4458, 800F4BEC) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(kFrame, 144);
+  const u32 sp = fr.sp();
+  const auto leave = [&] {
+    fr.pop();
+    g::charge(3);
+    g::ret();
+  };
+
+  g::pc(0x800F4460u);
+  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  g::charge(24);
+  if (f & object_pool::RECF_RELEASE) return leave();
+  g::charge(3);
+  if (g::rd32(rec + SD_IDS) == 0) return leave();
+
+  g::pc(0x800F44D0u);
+  const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
+  if (i < 0 || i >= object_pool::kRecords) return leave();
+
+  g::pc(0x800F45D0u);
+  g::wr32(kPoint1, u32(kMarkX));
+  g::wr32(kPoint1 + 4, g::rd32(g::rd32(rec + SD_IDS) + IDB_Y));
+  g::wr32(kPoint1 + 8, u32(kPointZ));
+  const s32 e = s32(g::rd32(object_pool::record(i) + SD_POS) - u32(kMarkX));
+  s32 f3 = kUnitScale;
+  g::charge(14);
+  if (e > 0) {
+    f3 = s32(u32(kUnitScale) - 8u * u32(e));
+    if (f3 <= 0) f3 = 0;
+    const fs v = fs::cvt(f3);
+    const fs vm = v * g::rdf(kM);
+    const fs vn = vm / g::rdf(kN);
+    g::wr32(kPoint1, u32(fs::trunc(vn + g::rdf(kA))));
+    g::charge(14);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 w = g::rd32(kPoint1 + 4 * k);
+    g::wr32(kPoint2 + 4 * k, w);
+    g::wr32(kPoint3 + 4 * k, w);
+  }
+  g::charge(12);
+
+  g::pc(0x800F46A0u);
+  const s32 model = g::rds16(rec + SD_MODEL);
+  g::charge(6);
+  if (model < 128) return leave();
+  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+
+  for (u32 k = 0; k < 9; ++k) g::wr16(sp + kBase + 2 * k, u16(kTurn[k]));
+  s32 gc[3];
+  u32 q = 0;
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 sum = g::rd32(kPoint1 + 4 * k) + g::rd32(kPoint2 + 4 * k) + g::rd32(kPoint3 + 4 * k);
+    gc[k] = div3(s32(sum));
+    g::wr32(sp + kCentroid + 4 * k, u32(gc[k]));
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 d = g::rd32(kPoint1 + 4 * k) - u32(gc[k]);
+    g::wr32(sp + kOffset + 4 * k, d);
+    q += d * d;
+  }
+  g::charge(70);
+  const fs qs = fs::cvt(s32(q));
+  fs len = fs::of_bits(0);
+  if (!g::lt(qs, fs::of_bits(0))) len = fs::sqrt(qs);
+  u32 drawn = sp + kBase;
+  g::charge(8);
+  if (longer_than(len, g::rdf(kStretchConsts.t))) {
+    drawn = sp + kStretch;
+    stretch_matrix(kStretchConsts, len, sp + kOffset, sp + kBase, drawn);
+  }
+
+  g::pc(0x800F4BA0u);
+  g::wr32(sp + 16, u32(kUnitScale));
+  g::wr32(sp + 20, u32(f3));
+  g::wr32(sp + 24, 0);
+  g::charge(6);
+  if (!gx::call4(kScaledDraw, 0x800F4BD0u, u32(model), sp + kCentroid, drawn, kDrawWord)) return;
+  leave();
+}

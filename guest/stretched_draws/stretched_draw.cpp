@@ -1,0 +1,171 @@
+// A record's model drawn between three records found by id: their x and z
+// (held inside fixed limits, the overrun below the floors summed), one
+// common y, a base turn by the first record's angle, stretched along the
+// farthest point's offset and squashed on its first row by the overrun.
+#include <initializer_list>
+
+#include "guest/stretched_draws/stretched_draws.h"
+
+using namespace stretched_draws;
+
+namespace {
+
+constexpr u32 kFrame = 184;
+constexpr u32 kBase = 32, kCentroid = 56, kOff2 = 72, kOff3 = 88, kChosen = 104, kStretch = 120;
+constexpr s32 kZAtCeiling = -609920, kZAtFloor = -641280, kXAtCeiling = 163200;
+constexpr u32 kXCeiling3 = 0x802C1D14u;
+constexpr u32 kT = 0x802C1D20u, kU = 0x802C1D24u, kV = 0x802C1D28u, kW = 0x802C1D2Cu;
+
+struct point_limits {
+  u32 at, z_ceiling, z_floor;
+};
+constexpr point_limits kPoints[3] = {
+    {kPoint1, 0x802C1D04u, 0x802C1D08u},
+    {kPoint2, 0x802C1D0Cu, 0x802C1D10u},
+    {kPoint3, 0x802C1D18u, 0x802C1D1Cu},
+};
+
+bool found(s32 i) { return i >= 0 && i < object_pool::kRecords; }
+
+// The z of a found record into its point, held below the ceiling; a z at or
+// below the floor adds its depth there to the overrun sum.
+void point_z(const point_limits& p, u32 rec, s32& overrun) {
+  g::wr32(p.at + 8, g::rd32(rec + SD_POS + 8));
+  const fs z = fs::cvt(s32(g::rd32(p.at + 8)));
+  g::charge(8);
+  if (g::le(g::rdf(p.z_ceiling), z)) {
+    g::wr32(p.at + 8, u32(kZAtCeiling));
+    g::charge(2);
+  }
+  const fs z2 = fs::cvt(s32(g::rd32(p.at + 8)));
+  const fs floor = g::rdf(p.z_floor);
+  g::charge(6);
+  if (g::le(z2, floor)) {
+    const fs depth = floor - z2;
+    const fs sum = fs::cvt(overrun);
+    overrun = fs::trunc(sum + depth);
+    g::wr32(p.at + 8, u32(kZAtFloor));
+    g::charge(8);
+  }
+}
+
+}  // namespace
+
+// a0 = the record, a1 = the draw word.
+GUEST_ROUTINE(800F27D8, 800F34D8) {
+  const u32 rec = g::r(g::A0);
+  const u32 word = g::r(g::A1);
+  gx::frame fr(kFrame, 176);
+  fr.keep(g::S0, 160);
+  fr.keep(g::S1, 164);
+  fr.keep(g::S2, 168);
+  fr.keep(g::S3, 172);
+  const u32 sp = fr.sp();
+  const auto leave = [&] {
+    fr.restore(g::S0, 160);
+    fr.restore(g::S1, 164);
+    fr.restore(g::S2, 168);
+    fr.restore(g::S3, 172);
+    fr.pop();
+    g::charge(7);
+    g::ret();
+  };
+
+  g::pc(0x800F27F8u);
+  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  g::charge(24);
+  if (f & object_pool::RECF_RELEASE) return leave();
+  g::charge(3);
+  if (g::rd32(rec + SD_IDS) == 0) return leave();
+  s32 overrun = 0;
+
+  // First record: point 1 and the base matrix.
+  g::pc(0x800F2860u);
+  const s32 i1 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
+  if (!found(i1)) return leave();
+  const u32 r1 = object_pool::record(i1);
+  g::pc(0x800F2960u);
+  g::wr32(kPoint1, g::rd32(r1 + SD_POS));
+  point_z(kPoints[0], r1, overrun);
+  const u32 a = g::rd16(r1 + SD_ANGLE_Y);
+  const s32 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
+  const s32 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
+  const s32 base[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
+  for (u32 i = 0; i < 9; ++i) g::wr16(sp + kBase + 2 * i, u16(base[i]));
+  g::charge(24);
+
+  g::pc(0x800F2A20u);
+  const s32 i2 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
+  if (!found(i2)) return leave();
+  const u32 r2 = object_pool::record(i2);
+  g::wr32(kPoint2, g::rd32(r2 + SD_POS));
+  point_z(kPoints[1], r2, overrun);
+
+  g::pc(0x800F2BC0u);
+  const s32 i3 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
+  if (!found(i3)) return leave();
+  const u32 r3 = object_pool::record(i3);
+  g::wr32(kPoint3, g::rd32(r3 + SD_POS));
+  const fs x3 = fs::cvt(s32(g::rd32(kPoint3)));
+  g::charge(8);
+  if (g::le(g::rdf(kXCeiling3), x3)) {
+    g::wr32(kPoint3, u32(kXAtCeiling));
+    g::charge(2);
+  }
+  point_z(kPoints[2], r3, overrun);
+
+  // The common y, its source read again for each point.
+  g::pc(0x800F2D00u);
+  for (u32 at : {kPoint1, kPoint2, kPoint3}) {
+    u32 y;
+    if (g::rd16(owner + OW_DRAW_FLAGS) & kAltY) {
+      y = g::rd32(owner + OW_ALT_Y);
+    } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
+      y = w;
+    } else {
+      y = g::rd32(owner + OW_Y);
+    }
+    g::wr32(at + 4, y);
+    g::charge(10);
+  }
+
+  g::pc(0x800F2DA0u);
+  const s32 model = g::rds16(rec + SD_MODEL);
+  g::charge(6);
+  if (model < 128) return leave();
+  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+
+  s32 squash = 0x4000;
+  if (overrun > 0) {
+    squash = s32(0x4000u - 4u * u32(overrun));
+    if (squash <= 0) squash = 0;
+  }
+  g::charge(6);
+
+  // Centroid, offsets and the farthest point.
+  g::pc(0x800F2E00u);
+  const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
+
+  fs len = fs::of_bits(0);
+  g::charge(4);
+  if (!g::lt(q, fs::of_bits(0))) len = fs::sqrt(q);
+  u32 drawn = sp + kBase;
+  g::charge(3);
+  if (longer_than(len, g::rdf(kT))) {
+    drawn = sp + kStretch;
+    stretch_matrix({kT, kU, kV, kW}, len, sp + kChosen, sp + kBase, drawn);
+  }
+
+  g::pc(0x800F3480u);
+  g::wr32(sp + 16, u32(squash));
+  g::wr32(sp + 20, 0x4000);
+  g::wr32(sp + 24, 0);
+  g::charge(6);
+  if (!gx::call4(kScaledDraw, 0x800F34B0u, u32(model), sp + kCentroid, drawn, word)) return;
+  leave();
+}

@@ -1,0 +1,92 @@
+// Guest data of the models drawn between records found by id: the scaled
+// draw about the view origin that they share, the two entries of the
+// stretched draw and their suppress bits in the game-state word.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace stretched_draws {
+
+using g::fr;
+using g::fs;
+
+// ---- record fields -------------------------------------------------------------------------------
+enum : u32 {
+  SD_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the record's first run
+};
+
+// ---- game-state word and its suppress bits ---------------------------------------------------------
+constexpr u32 kStateBlock = 0x802F4000u;
+constexpr u32 kStateLevel = 0x802F4014u;
+constexpr u32 kSuppress3400 = 0x00400000u;  // holds back the entry with draw word 0x3400
+constexpr u32 kSuppress3600 = 0x00200000u;  // holds back the entry with draw word 0x3600
+
+// ---- program data -----------------------------------------------------------------------------------
+constexpr u32 kDrawDivisor = 0x802C1D00u;  // single: the draw word over it pulls the point from the view origin
+constexpr s32 kUnitScale = 0x4000;
+
+// ---- records found by id --------------------------------------------------------------------------------
+enum : u32 {
+  SD_IDS = 84,       // word: address of the id block (0 = none)
+  SD_OWNER = 96,     // s16: owner's pool index; of a kind-2 start record, the record the walk starts after
+  SD_PARENT = 98,    // s16: parent's pool index
+  SD_MODEL = 100,    // s16: drawn when 128 or more
+  SD_ANGLE_Y = 112,  // s16: of the first found record, the base matrix's angle
+  SD_POS = 128,      // three s32: a found record's world position
+  SD_TAG = 288,      // s16: of a kind-2 record, the tag the search compares
+};
+enum : u32 {
+  IDB_Y = 0,         // s32: the common y when not 0
+  IDB_FIRST = 4,     // s16 ids of the three records to find
+  IDB_SECOND = 6,
+  IDB_THIRD = 8,
+};
+enum : u32 {
+  OW_Y = 208,        // s32: the owner's y
+  OW_ALT_Y = 244,    // s32: the common y when bit 0x20 of +282 is set
+  OW_DRAW_FLAGS = 282,
+};
+constexpr u16 kAltY = 0x20, kNoDraw = 0x10;
+constexpr u16 kOwnBits = 0x4007, kTakenBits = 0xBFF8;
+
+// The search of the active list for the record whose tag is `id`, from the
+// start record `start`: its index, -2 when the walk ends, -3 at a record of
+// another kind. Id 0 names the start record (kind 1) or its +96 (kind 2).
+// A walk index outside the pool ends the walk like the list's end does.
+s32 find_by_id(s32 id, s32 start);
+
+// The stretch of a base matrix along an offset whose length `len` exceeds
+// the threshold: the stretch factor trunc(len * U / T) clamped to +-0x7FFF,
+// the offset's direction scaled by V over its length, the symmetric matrix
+// with W added on its diagonal, then base x stretch in Q14, written at `out`
+// (a column at a time). The four singles are read at the given addresses.
+struct stretch_constants {
+  u32 t, u, v, w;
+};
+void stretch_matrix(const stretch_constants& k, fs len, u32 offset, u32 base, u32 out);
+// "Longer than the threshold": not when the compare fails, a NaN included.
+inline bool longer_than(fs len, fs t) { return g::lt(t, len); }
+
+// Point globals: three points of three words.
+constexpr u32 kPoint1 = 0x802CEF20u, kPoint2 = 0x802CEEC0u, kPoint3 = 0x802CEF00u;
+
+// The centroid of the point globals (at `centroid`), the offsets of points
+// 2, 3 and 1 from it (at `off2`, `off3`, `chosen`) and their squared
+// lengths; the farthest offset (ties to point 2, then 3) ends up at
+// `chosen`. Returns its squared length.
+fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
+
+// A signed division by 3 as the compiler emits it: the high word of the
+// product with 0x55555556 minus the sign.
+inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
+
+
+// ---- routines ---------------------------------------------------------------------------------------
+constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
+constexpr u32 kStretchedDraw = 0x800F27D8u;  // (record, draw word)
+using prog::kCameraOrigin;
+using prog::kSineTable;
+using prog::kModelPacketParam;
+
+}  // namespace stretched_draws
