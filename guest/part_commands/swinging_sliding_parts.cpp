@@ -61,7 +61,7 @@ void run_moving_part(const moving_part& p) {
   g::charge(14);
   const u32 x = u32(s32(g::rds16(rec + PART_ANGLE_X)));
   const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
-  if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_MATRIX)) return;
+  if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPartStep, p.start + 0xB0, g::r(g::S0))) return;
   fr.restore(g::S0, 20);
   g::charge(3);

@@ -103,7 +103,7 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       EXPECT_EQ(rot.a[0], m.slides ? 0u : u32(end));
       EXPECT_EQ(rot.a[1], 0u);
       EXPECT_EQ(rot.a[2], 0u);
-      EXPECT_EQ(rot.a[3], kRec + PART_MATRIX);
+      EXPECT_EQ(rot.a[3], kRec + PART_LOCAL_MATRIX);
       EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
