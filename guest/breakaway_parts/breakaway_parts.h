@@ -42,3 +42,39 @@ constexpr u32 kPartStep = 0x800F593Cu;      // (record): place in the linked fra
 constexpr u32 kLoosePart = 0x80046C64u;     // (record, linked, record): v0 = new loose part or 0
 
 }  // namespace breakaway_parts
+
+namespace breakaway_parts {
+
+// The attached pieces that break off into loose pieces carrying their world pose.
+enum : u32 {
+  PIECE_MODEL = object_parts::PART_MODEL,    // s16: drawn from 128 on; negative asks for the break-off
+  PIECE_POS = object_parts::PART_POS,        // three s32: world position
+  PIECE_MATRIX = object_parts::PART_MATRIX,  // nine s16 Q14: world matrix m0..m8
+};
+// The linked record's word that the loose piece takes over.
+enum : u32 {
+  LINK_DRAW = 0x11A,       // u16: bit 0x20 picks LINK_WORD_B
+  LINK_WORD_A = 208,       // word
+  LINK_WORD_B = 244,       // word
+};
+// The loose piece's record as the break-off fills it.
+enum : u32 {
+  NEW_KIND = object_pool::REC_KIND,
+  NEW_INDEX = object_pool::REC_INDEX,
+  NEW_WORK = object_pool::REC_WORK,   // four s16 cleared
+  NEW_MODEL = 26,          // u16
+  NEW_LIFE = 28,           // u16
+  NEW_ANGLES = 30,         // three s16
+  NEW_POS = 36,            // three s32
+  NEW_LINK_WORD = 60,      // word
+  NEW_VEL = 64,            // three s32
+  NEW_RATES = 76,          // three s16
+};
+constexpr u32 kLooseHandlers = 0x802C4234u;  // word per member n: the loose piece's handler
+constexpr u32 kLooseModels = 0x802C4230u;    // halfword per member, at kLooseModels + 2(n - 2)
+constexpr u16 kLooseLife = 90;
+
+using object_pool::kAlloc;  // v0 = index or -1
+using prog::kArctan;        // f0 := atan2(f12 = y, f14 = x)
+
+}  // namespace breakaway_parts
