@@ -1,0 +1,250 @@
+// Steps both aiming parts share: the animated pose from the root's track
+// and the parent's frame, the aim state (target, aim point, direction and
+// weight), the search for the reference part, the in-place turn of the draw
+// matrix and the draw.
+#include <initializer_list>
+
+#include "guest/aim_model_parts/aim_model_parts.h"
+
+namespace aim_model_parts {
+
+namespace {
+
+// Phase 0: local offset and world position 0, identity draw matrix.
+void reset(u32 part) {
+  for (u32 a : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + a, 0);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
+  g::charge(20);
+}
+
+// The local rotation of the part's three angles times the frame matrix `pm`,
+// into the animated matrix.
+void animated_matrix(u32 part, u32 pm) {
+  const s32 x = g::rds16(part + PART_LOCAL_ANGLE), y = g::rds16(part + PART_LOCAL_ANGLE + 2),
+            z = g::rds16(part + PART_LOCAL_ANGLE + 4);
+  const s32 cx = cosine(u32(x)), cy = cosine(u32(y)), cz = cosine(u32(z));
+  const s32 sx = sine(u32(x)), sy = sine(u32(y)), sz = sine(u32(z));
+  s32 r[9];
+  const s32 u = mul(sy, sx) >> 14;
+  r[0] = sub(mul(cz, cy), mul(sz, u)) >> 14;
+  r[1] = add(mul(cz, u), mul(sz, cy)) >> 14;
+  r[2] = sub(0, mul(sy, cx)) >> 14;
+  r[3] = sub(0, mul(sz, cx)) >> 14;
+  r[4] = mul(cz, cx) >> 14;
+  r[5] = sx;
+  const s32 v = mul(cy, sx) >> 14;
+  r[6] = add(mul(sz, v), mul(cz, sy)) >> 14;
+  r[7] = sub(mul(sz, sy), mul(cz, v)) >> 14;
+  r[8] = mul(cy, cx) >> 14;
+  g::charge(80);
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      const s32 p0 = mul(r[3 * i], g::rds16(pm + 2 * j));
+      const s32 p1 = mul(r[3 * i + 1], g::rds16(pm + 6 + 2 * j));
+      const s32 p2 = mul(r[3 * i + 2], g::rds16(pm + 12 + 2 * j));
+      g::wr16(part + PART_LOOK_MATRIX + 6 * i + 2 * j, u16(add(add(p0, p1), p2) >> 14));
+      g::charge(18);
+    }
+}
+
+}  // namespace
+
+frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) {
+  if (merge_flags(part, root, parent)) return FRAME_DONE;
+  const s32 phase = g::rds16(root + OWN_POSE_MODE);
+  g::charge(4);
+  if (phase == 0) {
+    reset(part);
+    return FRAME_DONE;
+  }
+  if (phase == 1 && !open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+  g::charge(3);
+  if (g::rds16(part + PART_TRACK_STATE) == 0) return FRAME_POSED;
+  g::charge(3);
+  if (g::rds16(part + PART_MODEL) < 128) return FRAME_POSED;
+  if (!eval_track(part, root, s.eval)) return FRAME_UNWIND;
+  mirror_pose(part, root);
+  const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
+  g::charge(6);
+  world_position(part, pm, pp, s.scale);
+  animated_matrix(part, pm);
+  return FRAME_POSED;
+}
+
+namespace {
+
+// First call: the aim fields' starting values.
+void first_call(u32 part, u32 k) {
+  g::charge(2);
+  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
+  g::wr16(part + PART_SETUP_DONE, 1);
+  g::wr16(part + PART_TARGET_KEY, u16(kAimOff));
+  g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_SETUP_BLEND));
+  for (u32 i = 0; i < 3; ++i) {
+    g::wr32(part + PART_AIM_TARGET + 4 * i, 0);
+    g::wr32(part + PART_AIM_FROM + 4 * i, 0);
+  }
+  g::wr32(part + PART_AIM_WEIGHT, 0);
+  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_LOOK_MATRIX + 12 + 2 * i));
+  g::charge(28);
+}
+
+// The target's key (player index, object id + 2), with its point copied to
+// PART_AIM_TARGET; or a negative key that only is stored. False while an
+// unwind passes.
+bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
+  *found = false;
+  const u32 flags = g::rd16(root + OWN_PART_FLAGS);
+  g::charge(4);
+  if ((flags & PF_TARGET_A) == 0) {
+    *key = kAimOff;
+    return true;
+  }
+  const s32 id = g::rds16(root + OWN_TARGET_ID);
+  g::charge(2);
+  if (id < 0) {
+    const s32 p = select_player(root);
+    if (p < 0) {
+      *key = -1;
+      return true;
+    }
+    copy3(part + PART_AIM_TARGET, player_record::record(u32(p)));
+    *key = p;
+    *found = true;
+    return true;
+  }
+  if (!gx::call1(prog::kFindObject, find_site, u32(id))) return false;
+  const s32 n = s16(g::r(g::V0));
+  g::charge(4);
+  if (n < 0) {
+    *key = n;
+    return true;
+  }
+  // An index past the pool names no record.
+  const u32 t = n < object_pool::kRecords ? rec(n) : 0;
+  g::charge(8);
+  if (t == 0 || (g::rd32(t + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+    *key = -1;
+    return true;
+  }
+  copy3(part + PART_AIM_TARGET, t + OWN_POS);
+  *key = add(g::rds16(root + OWN_TARGET_ID), 2);
+  *found = true;
+  return true;
+}
+
+// A new target restarts the blend: from the target itself when the weight is
+// 0.0, else from the current aim point.
+void take_key(u32 part, s32 key, bool found, u32 k) {
+  g::charge(4);
+  if (found && key != g::rds16(part + PART_TARGET_KEY)) {
+    if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
+      copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+      g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_CHANGE_BLEND));
+    } else {
+      copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+      g::wr32(part + PART_AIM_BLEND, 0);
+    }
+    g::charge(8);
+  }
+  g::wr16(part + PART_TARGET_KEY, u16(key));
+}
+
+// The unit aim direction toward the aim point (its y lowered by kAimHeight),
+// scaled by the constant; false when the vector has no length.
+bool aim_direction(u32 part, u32 k, u32 vec) {
+  const s32 dxi = sub(g::rds32(part + PART_AIM_POINT), g::rds32(part + PART_WORLD_POS));
+  const s32 dyi = sub(sub(g::rds32(part + PART_AIM_POINT + 4), kAimHeight), g::rds32(part + PART_WORLD_POS + 4));
+  const s32 dzi = sub(g::rds32(part + PART_AIM_POINT + 8), g::rds32(part + PART_WORLD_POS + 8));
+  const fs dx = fs::cvt(dxi), dy = fs::cvt(dyi), dz = fs::cvt(dzi);
+  g::wrf(vec, dx);
+  g::wrf(vec + 4, dy);
+  g::wrf(vec + 8, dz);
+  const fs xx = dx * dx;
+  const fs yy = dy * dy;
+  fs l2 = xx + yy;
+  const fs zz = dz * dz;
+  l2 = l2 + zz;
+  const fs len = root(l2);
+  g::charge(30);
+  if (g::le(len, fzero())) return false;
+  const fs gain = g::rdf(k + K_DIR) / len;
+  for (u32 i = 0; i < 3; ++i) g::wrf(vec + 4 * i, g::rdf(vec + 4 * i) * gain);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_DIR + 4 * i, g::rd32(vec + 4 * i));
+  g::charge(24);
+  return true;
+}
+
+}  // namespace
+
+bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec) {
+  first_call(part, k);
+  s32 key = 0;
+  bool found = false;
+  if (!choose_target(part, root, find_site, &key, &found)) return false;
+  take_key(part, key, found, k);
+  blend_aim_point(part, k + K_STEP, k + K_LIMIT, k + K_ONE);
+  const bool valid = aim_direction(part, k, vec);
+  const bool up = valid && g::rds16(part + PART_TARGET_KEY) != kAimOff;
+  g::charge(4);
+  step_weight(part, up, k + K_RISE, k + K_WLIMIT, k + K_FALL);
+  return true;
+}
+
+s32 reference_part(u32 part, s32 track) {
+  const u32 root = rec(g::rds16(part + PART_OWNER));
+  const s32 kind = g::rds16(root + object_pool::REC_KIND);
+  g::charge(12);
+  s32 i;
+  if (kind == object_pool::KIND_OBJECT) {
+    i = g::rds16(root + object_pool::REC_NEXT);
+  } else if (kind == object_pool::KIND_PART) {
+    const s32 r = g::rds16(root + PART_OWNER);
+    // A root index past the pool names no record: the walk has nowhere to start.
+    i = (r >= 0 && r < object_pool::kRecords) ? g::rds16(rec(r) + object_pool::REC_NEXT) : -1;
+    g::charge(10);
+  } else {
+    return -3;
+  }
+  // Indices past the pool end the walk like the list's end.
+  for (;;) {
+    if (i < 0 || i >= object_pool::kRecords) return -2;
+    const u32 e = rec(i);
+    g::loop(12);
+    if (g::rd16(e + object_pool::REC_FLAGS) & object_pool::RECF_FINDABLE) return -2;
+    const s32 k = g::rds16(e + object_pool::REC_KIND);
+    if (k != object_pool::KIND_OBJECT) {
+      if (k != object_pool::KIND_PART) return -3;
+      if (g::rds16(e + PART_TRACK_ENTRY) == track) return i;
+    }
+    i = g::rds16(e + object_pool::REC_NEXT);
+  }
+}
+
+void turn_by(u32 part, u32 q) {
+  const u32 p = part + PART_WORLD_MATRIX;
+  for (u32 i = 0; i < 3; ++i) {
+    const s32 r0 = g::rds16(p + 6 * i), r1 = g::rds16(p + 6 * i + 2), r2 = g::rds16(p + 6 * i + 4);
+    s32 x[3];
+    for (u32 j = 0; j < 3; ++j) {
+      const s32 p0 = mul(r0, g::rds16(q + 2 * j));
+      const s32 p1 = mul(r1, g::rds16(q + 6 + 2 * j));
+      const s32 p2 = mul(r2, g::rds16(q + 12 + 2 * j));
+      x[j] = add(add(p0, p1), p2) >> 14;
+    }
+    for (u32 j = 0; j < 3; ++j) g::wr16(p + 6 * i + 2 * j, u16(x[j]));
+    g::charge(40);
+  }
+}
+
+bool draw(u32 part, u32 root, const draw_sites& s) {
+  const u32 model = u32(g::rds16(part + PART_MODEL)), pos = part + PART_WORLD_POS, mat = part + PART_WORLD_MATRIX;
+  g::charge(6);
+  if (g::rd16(root + OWN_PART_FLAGS) & PF_ALT_BUILDER) return gx::call3(kDrawAlt, s.alt, model, pos, mat);
+  g::charge(3);
+  if (g::rd16(root + OWN_DRAW_FLAGS) & DRAW_LIT)
+    return gx::call5(kDrawLit, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  return gx::call3(kDrawPlain, s.plain, model, pos, mat);
+}
+
+}  // namespace aim_model_parts

@@ -1,0 +1,387 @@
+// What both aiming parts do alike: the pose from the root's track and the
+// parent's frame into the animated matrix, the first-call set-up, the choice
+// of target, the aim point blend, the aim direction and weight, the search
+// for the reference part and the choice of draw builder.
+#include <vector>
+
+#include "guest/aim_model_parts/tests/aim_fixture.h"
+
+using namespace aim_fixture;
+
+namespace {
+
+class AimStepsTest : public AimTest, public ::testing::WithParamInterface<member> {
+ protected:
+  const member& m() const { return GetParam(); }
+  void SetUp() override {
+    AimTest::SetUp();
+    base_setup(m());
+  }
+  bool go() {
+    g::r(g::A0, part);
+    return run(m().addr);
+  }
+};
+
+TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
+  struct pose_case {
+    u16 root_flags;
+    s16 phase;
+    u16 mirror;
+    s16 model;
+    bool track_open;
+    s32 opened;  // track number opened, -1 none
+    bool evaluated, drawn;
+  };
+  const pose_case cases[] = {
+      {0x8000, 2, 0, 300, true, -1, false, false},  // released: nothing
+      {0x0000, 0, 0, 300, true, -1, false, false},  // reset, not drawn
+      {0x0000, 1, 0, 300, true, 4, true, true},
+      {0x0000, 1, 2, 300, true, 5, true, true},     // mirrored: the second track number
+      {0x0000, 2, 0, 127, true, -1, false, true},   // no evaluation, still drawn
+      {0x0000, 2, 0, 128, true, -1, true, true},
+      {0x0000, 2, 0, 300, false, -1, false, true},  // no track
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(part + object_pool::REC_FLAGS, 0x0001);
+    poke16(root + object_pool::REC_FLAGS, c.root_flags);
+    poke16(root + OWN_POSE_MODE, u16(c.phase));
+    poke16(root + OWN_POSE_FLAGS, c.mirror);
+    poke16(part + PART_MODEL, u16(c.model));
+    poke16(part + PART_TRACK_STATE, c.track_open ? 0xFFFF : 0);
+    put(part + PART_LOCAL_OFFSET, {1, 2, 3});
+    put(part + PART_WORLD_POS, {4, 5, 6});
+    write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    write(part + PART_WORLD_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
+    track_pos = {100, 20, 30};
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.root_flags | 0x0001u);
+    ASSERT_EQ(count(kTrackOpen), c.opened < 0 ? 0 : 1) << c.phase << " " << c.model;
+    if (c.opened >= 0) {
+      const auto o = calls_of(kTrackOpen)[0];
+      EXPECT_EQ(o.a[0], 0x80200000u);
+      EXPECT_EQ(o.a[1], u32(c.opened));
+      EXPECT_EQ(o.a[2], part + PART_TRACK_STATE);
+      EXPECT_EQ(o.a[3], kStackTop - m().frame + 24);
+    }
+    ASSERT_EQ(count(kTrackEval), c.evaluated ? 1 : 0);
+    EXPECT_EQ(draws(), c.drawn ? 1 : 0);
+    if (c.phase == 0) {
+      EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
+      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{0, 0, 0}));
+      EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity);
+      EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), kAimOff);
+    }
+    if (c.evaluated) {
+      EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{c.mirror ? -100 : 100, 20, 30}));
+      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{c.mirror ? 900 : 1100, -1980, 60}));
+      EXPECT_EQ(read(part + PART_LOOK_MATRIX), kIdentity);
+    } else if (c.phase != 0) {
+      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{4, 5, 6}));
+      EXPECT_EQ(read(part + PART_LOOK_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, AnimatedMatrixInTheParentsFrame) {
+  const matrix quarter = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+  struct pose_case {
+    bool parent_is_root;
+    std::array<s16, 3> angles;
+    vec pos;
+    matrix animated;
+  };
+  const pose_case cases[] = {
+      {true, {0, 0, 0}, {1010, -1980, 60}, kIdentity},
+      {false, {0, 0, 0}, {-15, 16, 37}, quarter},  // the parent's position and draw matrix
+      {false, {0x4000, 0, 0}, {-15, 16, 37}, {0, 16384, 0, 0, 0, 16384, 16384, 0, 0}},
+      // odd table entries: the negated products are shifted after the negation
+      {true, {0x100, 0x200, 0x300}, {1010, -1980, 60}, {16384, 7, -1, -1, 3, 0, 5, 0, 3}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(part + PART_TRACK_STATE, 0xFFFF);
+    sine(0x4000, 16384, 0);
+    sine(0x100, 0, 3);
+    sine(0x200, 5, 16384);
+    sine(0x300, 7, 16384);
+    if (!c.parent_is_root) {
+      poke16(part + PART_PARENT, kParent);
+      put(parent + PART_WORLD_POS, {5, 6, 7});
+      write(parent + PART_WORLD_MATRIX, quarter);
+      write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
+    }
+    track_angles = c.angles;
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(part + PART_WORLD_POS), c.pos) << c.angles[0];
+    EXPECT_EQ(read(part + PART_LOOK_MATRIX), c.animated) << c.angles[0];
+    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.animated);  // weight 0: the draw matrix is a copy
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, FirstCallSetsUpTheAimFields) {
+  poke16(part + PART_SETUP_DONE, 0);
+  poke16(part + PART_TARGET_KEY, 3);
+  write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 3, -4, 16384});
+  put(part + PART_AIM_TARGET, {7, 7, 7});
+  put(part + PART_AIM_FROM, {8, 8, 8});
+  put(part + PART_AIM_POINT, {9, 9, 9});
+  pokef(part + PART_AIM_WEIGHT, 0.5f);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek16(part + PART_SETUP_DONE), 1u);
+  EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), kAimOff);
+  EXPECT_EQ(get(part + PART_AIM_TARGET), (vec{0, 0, 0}));
+  EXPECT_EQ(get(part + PART_AIM_FROM), (vec{0, 0, 0}));
+  EXPECT_EQ(peekf(part + PART_AIM_BLEND), 0.375f);  // set-up value, then one step
+  EXPECT_EQ(get(part + PART_AIM_POINT), (vec{0, 0, 0}));
+  // The aim vector has no length: the direction stays row 2, unscaled.
+  EXPECT_EQ(getf(part + PART_AIM_DIR), (std::array<float, 3>{3.0f, -4.0f, 16384.0f}));
+  EXPECT_EQ(peekf(part + PART_AIM_WEIGHT), 0.0f);  // 0 less the fall, floored
+}
+
+TEST_P(AimStepsTest, TargetChoice) {
+  struct target_case {
+    u16 flags;    // root +282
+    s16 id;       // root +348
+    s16 match;    // root +156
+    u32 s0, s1;   // player status words
+    s16 k0, k1;   // player keys
+    s32 found;    // lookup result
+    u32 object_flags;
+    s16 key;
+    vec target;
+  };
+  const vec none = {-1, -2, -3}, pl0 = {100, 200, 300}, pl1 = {400, 500, 600}, obj = {70, 80, 90};
+  const target_case cases[] = {
+      {0x0004, -1, -1, 0x01008000u, 0, 0, 0, -1, 0, -255, none},  // aiming off
+      {0x0084, -1, -1, 0x01008000u, 0, 0, 0, -1, 0, 0, pl0},
+      {0x0088, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, 1, pl1},
+      {0x008C, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, -1, none},  // both: none
+      {0x0080, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, -1, none},  // no eligibility
+      {0x0084, -1, -1, 0x01000000u, 0, 0, 0, -1, 0, -1, none},             // not in play
+      {0x008C, -1, 7, 0x01008000u, 0x02008000u, 7, 3, -1, 0, 0, pl0},      // keys decide
+      {0x008C, -1, 7, 0x01008000u, 0x02008000u, 3, 7, -1, 0, 1, pl1},
+      {0x0084, -1, 7, 0x01008000u, 0, 3, 7, -1, 0, -1, none},
+      {0x0080, 5, -1, 0, 0, 0, 0, -1, 0, -1, none},                        // no such object
+      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x40, 7, obj},                  // id + 2
+      {0x0080, 0, -1, 0, 0, 0, 0, kTarget, 0x40, 2, obj},
+      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x08000000u, -1, none},         // not targetable
+      {0x0080, 5, -1, 0, 0, 0, 0, 450, 0x40, -1, none},                    // past the pool: none
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OWN_PART_FLAGS, c.flags);
+    poke16(root + OWN_TARGET_ID, u16(c.id));
+    poke16(root + OWN_TARGET_MATCH, u16(c.match));
+    poke32(p0 + PL_STATE, c.s0);
+    poke32(p1 + PL_STATE, c.s1);
+    poke16(p0 + PL_LINK, u16(c.k0));
+    poke16(p1 + PL_LINK, u16(c.k1));
+    put(p0, pl0);
+    put(p1, pl1);
+    lookup = c.found;
+    poke32(target + OWN_OBJECT_FLAGS, c.object_flags);
+    put(target + OWN_POS, obj);
+    put(part + PART_AIM_TARGET, none);
+    poke16(part + PART_TARGET_KEY, 0x1234);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), c.key) << std::hex << c.flags << " " << c.id << " " << c.match;
+    EXPECT_EQ(get(part + PART_AIM_TARGET), c.target);
+    const bool looked = (c.flags & 0x80) && c.id >= 0;
+    ASSERT_EQ(count(prog::kFindObject), looked ? 1 : 0);
+    if (looked) {
+      EXPECT_EQ(calls_of(prog::kFindObject)[0].a[0], u32(s32(c.id)));
+    }
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
+  struct blend_case {
+    s16 old_key;
+    float weight;
+    float limit;
+    vec from;
+    float blend;
+    vec point;
+  };
+  // Player 0 at (100, 7112, 300); the current aim point (0, 6912, 0).
+  const blend_case cases[] = {
+      {-1, 0.0f, 1.0f, {100, 7112, 300}, 0.75f, {100, 7112, 300}},  // from the target, the change value
+      {-1, 0.5f, 1.0f, {0, 6912, 0}, 0.25f, {25, 6962, 75}},         // from the point, from 0
+      {-1, 0.5f, 0.125f, {0, 6912, 0}, 0.125f, {12, 6937, 37}},      // the step capped
+      {0, 0.5f, 1.0f, {1, 2, 3}, 0.875f, {87, 6223, 262}},           // the same key: the blend goes on
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OWN_PART_FLAGS, 0x0084);
+    poke32(p0 + PL_STATE, 0x01008000u);
+    put(p0, {100, 7112, 300});
+    poke16(part + PART_TARGET_KEY, u16(c.old_key));
+    pokef(part + PART_AIM_WEIGHT, c.weight);
+    pokef(m().k + K_LIMIT, c.limit);
+    pokef(part + PART_AIM_BLEND, 0.625f);
+    put(part + PART_AIM_FROM, {1, 2, 3});
+    put(part + PART_AIM_POINT, {0, 6912, 0});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(part + PART_AIM_FROM), c.from) << c.old_key << " " << c.weight;
+    EXPECT_EQ(peekf(part + PART_AIM_BLEND), c.blend);
+    EXPECT_EQ(get(part + PART_AIM_POINT), c.point);
+    EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), 0);
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, DirectionAndWeight) {
+  struct weight_case {
+    u16 flags;    // 0x80 aiming on (no target: key -1)
+    vec target;   // where the aim point settles (blend 1)
+    float weight;
+    std::array<float, 3> dir;
+    float new_weight;
+  };
+  const std::array<float, 3> old = {0.5f, 0.25f, 0.125f};
+  const weight_case cases[] = {
+      {0x0080, {3, 4 + 6912, 0}, 0.5f, {6.0f, 8.0f, 0.0f}, 0.75f},   // valid, no target: rises
+      {0x0080, {0, 6912, -5}, 0.875f, {0.0f, 0.0f, -10.0f}, 1.0f},  // capped
+      {0x0000, {3, 4 + 6912, 0}, 0.5f, {6.0f, 8.0f, 0.0f}, 0.375f},  // aiming off: falls, direction still set
+      {0x0080, {0, 6912, 0}, 0.5f, old, 0.375f},                     // no length: falls, direction kept
+      {0x0000, {0, 6912, 0}, 0.0f, old, 0.0f},                       // floored at 0
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OWN_PART_FLAGS, c.flags);
+    put(part + PART_WORLD_POS, {0, 0, 0});
+    put(part + PART_AIM_FROM, c.target);
+    put(part + PART_AIM_TARGET, c.target);
+    pokef(part + PART_AIM_BLEND, 1.0f);
+    pokef(part + PART_AIM_WEIGHT, c.weight);
+    putf(part + PART_AIM_DIR, old);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(part + PART_AIM_POINT), c.target);
+    EXPECT_EQ(getf(part + PART_AIM_DIR), c.dir) << c.flags << " " << c.target[2];
+    EXPECT_EQ(peekf(part + PART_AIM_WEIGHT), c.new_weight) << c.flags << " " << c.target[2];
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, ReferencePartSearch) {
+  const s16 t = m().ref_track;
+  const matrix ref = {16384, 0, 0, 0, 0, 16384, 0, -16384, 0};
+  const matrix animated = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct search_case {
+    const char* what;
+    s16 root_kind;
+    std::vector<std::array<s32, 4>> chain;  // index, kind, flags, track; linked in order
+    s32 found;                             // the record whose matrix is taken, -1 none
+  };
+  const search_case cases[] = {
+      {"first", 1, {{40, 2, 0, t}}, 40},
+      {"past heads", 1, {{40, 1, 0, t}, {41, 1, 0, 0}, {42, 2, 0, t}}, 42},
+      {"past other tracks", 1, {{40, 2, 0, 3}, {41, 2, 0, t}, {42, 2, 0, t}}, 41},
+      {"flag bit 0", 1, {{40, 2, 1, t}}, -1},
+      {"flag bit 0 later", 1, {{40, 2, 0, 3}, {41, 1, 1, 0}, {42, 2, 0, t}}, -1},
+      {"kind 3", 1, {{40, 3, 0, t}, {41, 2, 0, t}}, -1},
+      {"end", 1, {{40, 2, 0, 3}}, -1},
+      {"empty", 1, {}, -1},
+      {"root of kind 5", 5, {{40, 2, 0, t}}, -1},
+      {"past the pool", 1, {{40, 2, 0, 3}, {450, 2, 0, t}}, -1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + object_pool::REC_KIND, u16(c.root_kind));
+    s32 prev = kRoot;
+    for (const auto& e : c.chain) {
+      poke16(object_pool::record(prev) + object_pool::REC_NEXT, u16(e[0]));
+      if (e[0] < 400) {
+        chain(e[0], s16(e[1]), u16(e[2]), s16(e[3]), -1);
+        write(object_pool::record(e[0]) + PART_WORLD_MATRIX, ref);
+      }
+      prev = e[0];
+    }
+    pokef(part + PART_AIM_WEIGHT, 0.5f);
+    putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
+    write(part + PART_LOOK_MATRIX, animated);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.found < 0 ? animated : ref) << c.what;
+    TearDown();
+  }
+  // A root of kind 2 starts from its own root's next record.
+  SetUp();
+  poke16(root + object_pool::REC_KIND, 2);
+  poke16(root + PART_OWNER, 25);
+  poke16(object_pool::record(25) + object_pool::REC_NEXT, 40);
+  poke16(root + object_pool::REC_NEXT, 41);
+  chain(40, 2, 0, t, -1);
+  chain(41, 2, 0, t, -1);
+  write(object_pool::record(40) + PART_WORLD_MATRIX, ref);
+  write(object_pool::record(41) + PART_WORLD_MATRIX, kIdentity);
+  pokef(part + PART_AIM_WEIGHT, 0.5f);
+  putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(go());
+  EXPECT_EQ(read(part + PART_WORLD_MATRIX), ref);
+}
+
+TEST_P(AimStepsTest, DrawBuilder) {
+  struct draw_case {
+    u16 part_flags, draw_flags;
+    u32 builder;
+  };
+  const draw_case cases[] = {
+      {0x0000, 0x0000, kDrawPlain},
+      {0x0200, 0x0000, kDrawAlt},
+      {0x0000, 0x1000, kDrawLit},
+      {0x0200, 0x1000, kDrawAlt},  // the first test wins
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OWN_PART_FLAGS, c.part_flags);
+    poke16(root + OWN_DRAW_FLAGS, c.draw_flags);
+    poke16(part + PART_MODEL, 0x8123);
+    ASSERT_TRUE(go());
+    ASSERT_EQ(count(c.builder), 1);
+    EXPECT_EQ(draws(), 1);
+    const auto d = calls_of(c.builder)[0];
+    EXPECT_EQ(d.a[0], 0xFFFF8123u);
+    EXPECT_EQ(d.a[1], part + PART_WORLD_POS);
+    EXPECT_EQ(d.a[2], part + PART_WORLD_MATRIX);
+    if (c.builder == kDrawLit) {
+      EXPECT_EQ(d.a[3], 15u);
+      EXPECT_EQ(peek32(kStackTop - m().frame + 16), 0x0000060Eu);
+    }
+    TearDown();
+  }
+}
+
+TEST_P(AimStepsTest, KeepsCalleeSavedRegisters) {
+  for (int i = 0; i < 8; ++i) g::r(g::S0 + i, 0x5000u + u32(i));
+  g::f(20, g::fs::of_bits(0x3F800000u));
+  g::f(22, g::fs::of_bits(0x40000000u));
+  pokef(part + PART_AIM_WEIGHT, 0.5f);
+  chain(40, 2, 0, m().ref_track, -1);
+  poke16(root + object_pool::REC_NEXT, 40);
+  putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
+  write(object_pool::record(40) + PART_WORLD_MATRIX, kIdentity);
+  ASSERT_TRUE(go());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i));
+  EXPECT_EQ(g::f(20).bits, 0x3F800000u);
+  EXPECT_EQ(g::f(22).bits, 0x40000000u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame's slots: s0-s3, ra, f20 (and f22 in the larger frame).
+  const u32 sp = kStackTop - m().frame;
+  const bool big = m().frame == 160;
+  const u32 s0 = big ? 128 : 88, ra = big ? 144 : 104, f20 = big ? 152 : 112;
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek32(sp + s0 + 4 * i), 0x5000u + i);
+  EXPECT_EQ(peek32(sp + ra), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + f20), 0x3F800000u);
+  if (big) {
+    EXPECT_EQ(peek32(sp + 156), 0x40000000u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, AimStepsTest, ::testing::ValuesIn(kMembers), member_name);
+
+}  // namespace

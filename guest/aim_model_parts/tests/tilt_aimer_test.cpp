@@ -1,0 +1,152 @@
+// The aiming part that tilts its reference part's matrix about the x axis
+// by the weighted angle between that matrix's row 1 and its aim direction,
+// and serves its one-shot routine.
+#include <vector>
+
+#include "guest/aim_model_parts/tests/aim_fixture.h"
+
+using namespace aim_fixture;
+
+namespace {
+
+constexpr u32 kRowMin = 0x802C1880u, kDirMin = 0x802C1884u, kThreshold = 0x802C18A4u;
+
+class TiltAimerTest : public AimTest {
+ protected:
+  static constexpr s32 kRef = 40;
+  const member& m = kMembers[1];
+  const u32 ref = object_pool::record(kRef);
+  matrix tilt_rotation = kIdentity;
+  std::vector<float> atan_args;
+
+  void SetUp() override {
+    AimTest::SetUp();
+    base_setup(m);
+    tilt_rotation = kIdentity;
+    atan_args.clear();
+    pokef(m.k + K_FALL, 0.0f);  // the weight stays as set
+    stub(prog::kRotXYZ, [this](u32) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(tilt_rotation[i]));
+    });
+    stub(kArcTan, [this](u32) {
+      atan_args.push_back(g::f(12).host());
+      g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+    });
+    chain(kRef, 2, 0, 10, -1);
+    poke16(root + object_pool::REC_NEXT, kRef);
+    write(ref + PART_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    pokef(part + PART_AIM_WEIGHT, 0.5f);
+    write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  }
+  bool go() {
+    g::r(g::A0, part);
+    return run(m.addr);
+  }
+};
+
+TEST_F(TiltAimerTest, TiltAngleFromTheCosine) {
+  struct tilt_case {
+    const char* what;
+    std::array<float, 3> dir;
+    float weight, row_min, dir_min, threshold;
+    s32 tilt;  // the rotation builder's x angle; 0x7FFFFFFF = not called
+    size_t atans;
+  };
+  const s32 none = 0x7FFFFFFF;
+  const float top = 2147483648.0f;
+  const tilt_case cases[] = {
+      // cosine -1 (the first special value): angle 0x4300 + 100, times 0.5
+      {"first special", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, 50, 0},
+      {"cosine 0", {16384.0f, 0.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, -20, 0},
+      // cosine 1: angle 0, so 0 - 0x4300 times 0.5
+      {"second special", {0.0f, 5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, -8576, 0},
+      // cosine 0.6: the arctangent (1.0) taken from 0x4300 + 201
+      {"general", {0.0f, 3.0f, 4.0f}, 0.5f, 0.0f, 0.0f, top, 100, 1},
+      {"general, full weight", {0.0f, 3.0f, 4.0f}, 1.0f, 0.0f, 0.0f, top, 200, 1},
+      // at the threshold: 17252 - 17000 = 252 with bit 31, low half 252
+      {"threshold", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, 17000.0f, -8450, 0},
+      {"row too short", {0.0f, -5.0f, 0.0f}, 0.5f, 16384.0f, 0.0f, top, none, 0},
+      {"direction too short", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 5.0f, top, none, 0},
+      {"direction just long enough", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 4.5f, top, 50, 0},
+      {"weight 0", {0.0f, -5.0f, 0.0f}, 0.0f, 0.0f, 0.0f, top, none, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    putf(part + PART_AIM_DIR, c.dir);
+    pokef(part + PART_AIM_WEIGHT, c.weight);
+    pokef(kRowMin, c.row_min);
+    pokef(kDirMin, c.dir_min);
+    pokef(kThreshold, c.threshold);
+    ASSERT_TRUE(go());
+    ASSERT_EQ(count(prog::kRotXYZ), c.tilt == none ? 0 : 1) << c.what;
+    EXPECT_EQ(atan_args.size(), c.atans) << c.what;
+    if (c.atans) {
+      EXPECT_NEAR(atan_args[0], 0.75f, 1e-6f) << c.what;
+    }
+    if (c.tilt != none) {
+      const auto r = calls_of(prog::kRotXYZ)[0];
+      EXPECT_EQ(s32(r.a[0]), c.tilt) << c.what;
+      EXPECT_EQ(r.a[1], 0u);
+      EXPECT_EQ(r.a[2], 0u);
+      EXPECT_EQ(r.a[3], part + PART_WORLD_MATRIX);
+      EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity) << c.what;  // I x the reference's identity
+    } else {
+      EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
+    }
+    EXPECT_EQ(draws(), 1);
+    TearDown();
+  }
+}
+
+TEST_F(TiltAimerTest, TiltTimesTheReferenceRowByRow) {
+  const matrix quarter = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+  putf(part + PART_AIM_DIR, {0.0f, -5.0f, 0.0f});
+  tilt_rotation = quarter;
+  // Another reference: R x Q computed from Q as it stands.
+  write(ref + PART_WORLD_MATRIX, {1, 2, 3, 0, 16384, 0, 16384, 0, 0});
+  ASSERT_TRUE(go());
+  EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{0, 16384, 0, -1, -2, -3, 16384, 0, 0}));
+  TearDown();
+  // The part is its own reference: each row reads Q after the rows above were stored.
+  SetUp();
+  putf(part + PART_AIM_DIR, {0.0f, -5.0f, 0.0f});
+  tilt_rotation = quarter;
+  chain(kPart, 2, 0, 10, -1);
+  poke16(root + object_pool::REC_NEXT, kPart);
+  write(part + PART_WORLD_MATRIX, quarter);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{-16384, 0, 0, 16384, 0, 0, 0, 0, 16384}));
+}
+
+TEST_F(TiltAimerTest, OneShotRoutine) {
+  struct shot_case {
+    u16 requests;
+    u32 routine;
+    s16 phase;
+    bool called;
+    u16 after;
+  };
+  const shot_case cases[] = {
+      {0x0003, kCallback, 2, true, 0x0002},
+      {0x0001, 0, 2, false, 0x0000},         // cleared, nothing to call
+      {0x0002, kCallback, 2, false, 0x0002},
+      {0x0001, kCallback, 0, false, 0x0001},  // a reset ends the call first
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(part + PART_REQUESTS, c.requests);
+    poke32(part + PART_KICK_ROUTINE, c.routine);
+    poke16(root + OWN_POSE_MODE, u16(c.phase));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(part + PART_REQUESTS), c.after) << c.requests;
+    ASSERT_EQ(count(kCallback), c.called ? 1 : 0) << c.requests;
+    if (c.called) {
+      EXPECT_EQ(calls_of(kCallback)[0].a[0], part);
+      EXPECT_EQ(called_addrs().back(), kCallback);  // after the draw
+      EXPECT_EQ(draws(), 1);
+    }
+    TearDown();
+  }
+}
+
+}  // namespace

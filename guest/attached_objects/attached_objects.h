@@ -1,0 +1,50 @@
+// Guest data of the handlers of objects held relative to a parent record
+// (or to a part record of a multi-part object that supplies the frame):
+// the record fields beyond the shared ones, and the routines they call.
+#pragma once
+#include "guest/attached_poses/attached_poses.h"
+#include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_sounds/object_sounds.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace attached_objects {
+
+// Record fields (offsets from the record's start); the pose fields carry the
+// names of attached_poses.
+using attached_poses::PARENT_INDEX;   // s16: negative = no parent
+using attached_poses::PARENT_PART;    // s16: the record that supplies the frame
+using attached_poses::LOCAL_POS;
+using attached_poses::WORLD_POS;
+using attached_poses::LOCAL_ANGLES;
+using attached_poses::WORLD_ANGLES;
+using attached_poses::LOCAL_MATRIX;
+using attached_poses::WORLD_MATRIX;
+using attached_poses::PART_POS;
+using attached_poses::PART_MATRIX;
+using attached_poses::STATE_FLAGS;
+using attached_poses::KEY;
+using attached_poses::DRAW_FLAGS;
+using attached_poses::MODEL;
+using attached_poses::SKIP_UPDATE;
+// u32: the distance moved that the movement sound leaves in the state block.
+constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
+// s16: the phase a multi-part object's parts follow; 2 = only evaluate their tracks.
+using linked_part_aim::OWN_POSE_MODE;
+// Movement sound on; EMIT_AMOUNT feeds the particles.
+constexpr u32 DF_MOVING = object_sounds::kSoundFlag;
+using attached_poses::DF_ALT_DRAW;
+using attached_poses::SF_NO_DRAW;
+using attached_poses::SF_ONE_FRAME;
+using attached_poses::SF_REMOVED;
+
+// ---- routines of other parts of the program -----------------------------------------------------
+constexpr u32 kMovementSound = 0x800B4640u;  // (state block, &position words)
+constexpr u32 kTrailParticles = 0x800963D8u; // (&position words, &angles, -, amount): twelve particles
+constexpr u32 kDustParticles = 0x80097560u;  // (&position words, &angles, -, amount): eight particles
+
+// ---- routines of this topic -------------------------------------------------------------------------
+constexpr u32 kAttachedObject = 0x800DCA60u;
+constexpr u32 kQuietAttachedObject = 0x800DE3C4u;
+
+}  // namespace attached_objects

@@ -1,0 +1,39 @@
+// The per-frame routine of a part with no track of its own: it follows its
+// root's and parent's flags, clears its local pose, takes its parent's world
+// position and matrix as they stand, and is drawn.
+#include "guest/tracked_model_parts/tracked_model_parts.h"
+
+using namespace tracked_model_parts;
+
+// a0 = the part record.
+GUEST_ROUTINE(800DE260, 800DE3C0) {
+  gx::frame fr(24, 16);
+  const u32 part = g::r(g::A0);
+  g::charge(3);
+  g::pc(0x800DE26Cu);
+  const u32 root = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  g::charge(20);
+  g::pc(0x800DE2BCu);
+  if (!merge_flags(part, root, parent)) {
+    g::pc(0x800DE2ECu);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_LOCAL_OFFSET + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_LOCAL_ANGLE + 2 * i, 0);
+    g::pc(0x800DE300u);
+    const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
+    g::charge(12);
+    g::pc(0x800DE320u);
+    copy3(part + PART_WORLD_POS, pp);
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(pm + 2 * i));
+    g::charge(18);
+    g::pc(0x800DE380u);
+    const bool alt = (g::rd16(root + OWN_PART_FLAGS) & PF_ALT_BUILDER) != 0;
+    g::charge(5);
+    if (!gx::call3(alt ? kDrawAlt : kDrawPlain, alt ? 0x800DE394u : 0x800DE3ACu, u32(g::rds16(part + PART_MODEL)),
+                   part + PART_WORLD_POS, part + PART_WORLD_MATRIX))
+      return;
+  }
+  g::pc(0x800DE3B4u);
+  fr.pop();
+  g::charge(3);
+  g::ret();
+}

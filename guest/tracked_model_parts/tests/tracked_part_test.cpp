@@ -1,0 +1,276 @@
+// The part that plays its own track: flags, phases, guards, mirror, the
+// pose in its parent's frame, the draw, and the movement sound, the angles
+// of its draw matrix and the particles.
+#include <vector>
+
+#include "guest/tracked_model_parts/tests/part_fixture.h"
+
+using namespace part_fixture;
+
+namespace {
+
+class TrackedPartTest : public PartTest {
+ protected:
+  std::vector<std::array<float, 2>> atans;
+  std::array<u16, 3> emitted{};  // the angles the particles got
+
+  void SetUp() override {
+    PartTest::SetUp();
+    atans.clear();
+    emitted = {0xEEEE, 0xEEEE, 0xEEEE};
+    // Five conversion triples: multipliers 100 .. 500, divisor 1, threshold 2^31.
+    for (u32 t = 0; t < 5; ++t) {
+      pokef(kAngleK + 12 * t, float(100 * (t + 1)));
+      pokef(kAngleK + 12 * t + 4, 1.0f);
+      pokef(kAngleK + 12 * t + 8, 2147483648.0f);
+    }
+    stub(kAtan2, [this](u32) {
+      atans.push_back({g::f(12).host(), g::f(14).host()});
+      g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+    });
+    stub(kMovementSound, [](u32) { g::wr32(g::r(g::A0) + 216, 77); });
+    stub(kTrailParticles, [this](u32) {
+      for (u32 i = 0; i < 3; ++i) emitted[i] = g::rd16(g::r(g::A1) + 2 * i);
+    });
+  }
+  bool go() {
+    g::r(g::A0, part);
+    return run(kTrackedPart);
+  }
+};
+
+TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
+  struct flag_case {
+    u16 own, root_flags, parent_flags;
+    u16 merged;
+    bool goes_on;
+  };
+  const flag_case cases[] = {
+      {0x4003, 0x0010, 0x0007, 0x4013, true},   // the parent's bits 0-2 are not taken
+      {0x0001, 0x0000, 0x4008, 0x0009, true},   // nor its bit 14
+      {0x0001, 0x8000, 0x0000, 0x8001, false},  // the root's release
+      {0x0002, 0x0000, 0x8100, 0x8102, false},  // the parent's release
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(part + PART_PARENT, kParent);
+    poke16(part + object_pool::REC_FLAGS, c.own);
+    poke16(root + object_pool::REC_FLAGS, c.root_flags);
+    poke16(parent + object_pool::REC_FLAGS, c.parent_flags);
+    poke16(root + OWN_POSE_MODE, 0);  // a reset would show in the position
+    put(part + PART_WORLD_POS, {1, 2, 3});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.merged) << c.own;
+    EXPECT_EQ(get(part + PART_WORLD_POS), c.goes_on ? (vec{0, 0, 0}) : (vec{1, 2, 3}));
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, PhaseZeroResets) {
+  poke16(root + OWN_POSE_MODE, 0);
+  put(part + PART_LOCAL_OFFSET, {1, 2, 3});
+  put(part + PART_WORLD_POS, {4, 5, 6});
+  write(part + PART_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  for (u32 i = 0; i < 3; ++i) poke16(part + PART_LOCAL_ANGLE + 2 * i, u16(0x111 * (i + 1)));
+  ASSERT_TRUE(go());
+  EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
+  EXPECT_EQ(get(part + PART_WORLD_POS), (vec{0, 0, 0}));
+  EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity);
+  EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE + 4), 0x333u);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
+  struct open_case {
+    s16 phase;
+    u16 mirror;
+    s16 model;
+    bool open_empty;  // the bank has no such track
+    s32 opened;       // track number opened, -1 none
+    bool evaluated;
+  };
+  const open_case cases[] = {
+      {1, 0, 300, false, 4, true},
+      {1, 2, 300, false, 5, true},   // mirrored: the second number
+      {1, 0, 127, false, 4, false},  // model below 128: opened, not evaluated
+      {2, 0, 128, false, -1, true},
+      {2, 0, -5, false, -1, false},
+      {1, 0, 300, true, 4, false},   // empty track
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OWN_POSE_MODE, u16(c.phase));
+    poke16(root + OWN_POSE_FLAGS, c.mirror);
+    poke16(part + PART_MODEL, u16(c.model));
+    if (c.open_empty) stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0); });
+    ASSERT_TRUE(go());
+    ASSERT_EQ(count(kTrackOpen), c.opened < 0 ? 0 : 1) << c.phase << " " << c.model;
+    if (c.opened >= 0) {
+      const auto o = calls_of(kTrackOpen)[0];
+      EXPECT_EQ(o.a[0], 0x80200000u);
+      EXPECT_EQ(o.a[1], u32(c.opened));
+      EXPECT_EQ(o.a[2], part + PART_TRACK_STATE);
+      EXPECT_EQ(o.a[3], kStackTop - 104 + 16);
+    }
+    ASSERT_EQ(count(kTrackEval), c.evaluated ? 1 : 0);
+    if (c.evaluated) {
+      const auto e = calls_of(kTrackEval)[0];
+      EXPECT_EQ(e.a[0], 17u);
+      EXPECT_EQ(e.a[2], part + PART_LOCAL_OFFSET);
+      EXPECT_EQ(e.a[3], part + PART_LOCAL_ANGLE);
+    }
+    EXPECT_EQ(draws(), c.evaluated ? 1 : 0);
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, MirrorNegatesXAndTheYAndZAngles) {
+  poke16(root + OWN_POSE_FLAGS, 2);
+  track_pos = {100, 20, 30};
+  track_angles = {0x10, 0x20, -0x30};
+  sine(0x10, 0, 16384);
+  sine(-0x20, 0, 16384);
+  sine(0x30, 0, 16384);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{-100, 20, 30}));
+  EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE), 0x10u);
+  EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 2)), -0x20);
+  EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 4)), 0x30);
+  EXPECT_EQ(get(part + PART_WORLD_POS), (vec{900, -1980, 60}));
+}
+
+TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
+  struct pose_case {
+    bool parent_is_root;
+    matrix frame;
+    std::array<s16, 3> angles;
+    vec pos;
+    matrix draw;
+  };
+  const pose_case cases[] = {
+      {true, kIdentity, {0, 0, 0}, {1010, -1980, 60}, kIdentity},
+      // the parent's own position and draw matrix
+      {false, kQuarter, {0, 0, 0}, {-20 + 5, 10 + 6, 30 + 7}, kQuarter},
+      // x a quarter turn: local rotation [1 0 0; 0 0 1; 0 -1 0], times the frame
+      {false, kQuarter, {0x4000, 0, 0}, {-15, 16, 37}, {0, 16384, 0, 0, 0, 16384, 16384, 0, 0}},
+      // odd table entries: the negated products are shifted after the negation
+      {true, kIdentity, {0x100, 0x200, 0x300}, {1010, -1980, 60}, {16384, 7, -1, -1, 3, 0, 5, 0, 3}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sine(0x4000, 16384, 0);
+    sine(0x100, 0, 3);
+    sine(0x200, 5, 16384);
+    sine(0x300, 7, 16384);
+    if (!c.parent_is_root) {
+      poke16(part + PART_PARENT, kParent);
+      put(parent + PART_WORLD_POS, {5, 6, 7});
+      write(parent + PART_WORLD_MATRIX, c.frame);
+      write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
+    }
+    track_angles = c.angles;
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(part + PART_WORLD_POS), c.pos) << c.angles[0];
+    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.draw) << c.angles[0];
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, DrawBuilderFollowsTheRootsFlag) {
+  for (u16 flags : {u16(0), u16(0x0200)}) {
+    SetUp();
+    poke16(root + OWN_PART_FLAGS, flags);
+    ASSERT_TRUE(go());
+    const u32 b = flags ? kDrawAlt : kDrawPlain;
+    ASSERT_EQ(count(b), 1);
+    EXPECT_EQ(draws(), 1);
+    EXPECT_EQ(calls_of(b)[0].a[0], 300u);
+    EXPECT_EQ(calls_of(b)[0].a[1], part + PART_WORLD_POS);
+    EXPECT_EQ(calls_of(b)[0].a[2], part + PART_WORLD_MATRIX);
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
+  struct angle_case {
+    matrix w;
+    std::array<u16, 3> xyz;
+    size_t atans;
+    std::array<u32, 2> first;  // bits of the first arctangent's y and x
+  };
+  const angle_case cases[] = {
+      // row 1 along -z: x = -quarter, z from row 0
+      {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, {0xC000, 0, 100}, 1, {0, f32_bits(16384.0f)}},
+      {{16384, 8, 0, 0, 0, 16384, 0, -16384, 0}, {0x4000, 0, 100}, 1, {f32_bits(8.0f), f32_bits(16384.0f)}},
+      // upright row 1: only y, from row 2
+      {{16384, 0, 0, 0, 16384, 0, 4, 0, 16384}, {0, 200, 0}, 1, {f32_bits(4.0f), f32_bits(16384.0f)}},
+      // upside down: the general case; z's y argument is -0.0
+      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {400, 500, 300}, 3, {0x80000000u, f32_bits(-16384.0f)}},
+      {{16384, 0, 0, 0, 16384, 16384, 0, 0, 16384}, {400, 500, 300}, 3, {0x80000000u, f32_bits(16384.0f)}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sine(0, 0, 16384);
+    write(root + OWN_MATRIX, c.w);
+    ASSERT_TRUE(go());
+    ASSERT_EQ(read(part + PART_WORLD_MATRIX), c.w);
+    EXPECT_EQ(emitted, c.xyz) << c.w[3] << " " << c.w[4] << " " << c.w[5];
+    ASSERT_EQ(atans.size(), c.atans);
+    EXPECT_EQ(f32_bits(atans[0][0]), c.first[0]);
+    EXPECT_EQ(f32_bits(atans[0][1]), c.first[1]);
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, PauseAndAmount) {
+  struct effect_case {
+    s16 pause;
+    u16 flags;
+    bool effects;
+    u32 amount;
+  };
+  const effect_case cases[] = {
+      {1, 0x0800, false, 0},
+      {0, 0x0000, true, 0},   // no amount without the bit, whatever +240 holds
+      {0, 0x0800, true, 77},  // the distance the sound just left
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    poke16(root + OWN_PART_FLAGS, c.flags);
+    poke32(root + EMIT_AMOUNT, 55);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(draws(), 1);
+    ASSERT_EQ(count(kMovementSound), c.effects ? 1 : 0);
+    ASSERT_EQ(count(kTrailParticles), c.effects ? 1 : 0);
+    if (c.effects) {
+      EXPECT_EQ(calls_of(kMovementSound)[0].a[0], root + object_pool::REC_BLOCK);
+      EXPECT_EQ(calls_of(kMovementSound)[0].a[1], part + PART_WORLD_POS);
+      const auto e = calls_of(kTrailParticles)[0];
+      EXPECT_EQ(e.a[0], part + PART_WORLD_POS);
+      EXPECT_EQ(e.a[1], kStackTop - 104 + 24);
+      EXPECT_EQ(e.a[3], c.amount);
+    }
+    EXPECT_TRUE(atans.empty() == !c.effects);
+    TearDown();
+  }
+}
+
+TEST_F(TrackedPartTest, KeepsCalleeSavedRegisters) {
+  for (int i = 0; i < 8; ++i) g::r(g::S0 + i, 0x5000u + u32(i));
+  g::f(20, g::fs::of_bits(0x3F800000u));
+  g::f(22, g::fs::of_bits(0x40000000u));
+  ASSERT_TRUE(go());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i));
+  EXPECT_EQ(g::f(20).bits, 0x3F800000u);
+  EXPECT_EQ(g::f(22).bits, 0x40000000u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame's slots: s0-s3 from sp + 72, ra at 88, f20 at 96, f22 at 100.
+  const u32 sp = kStackTop - 104;
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek32(sp + 72 + 4 * i), 0x5000u + i);
+  EXPECT_EQ(peek32(sp + 88), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + 96), 0x3F800000u);
+  EXPECT_EQ(peek32(sp + 100), 0x40000000u);
+}
+
+}  // namespace
