@@ -1,0 +1,329 @@
+// The aiming beam part: the part step (flags, world pose, model, one-shot),
+// a spin level that turns it while its side is active, a beam level that
+// rises while it has a target, the beam model stretched from the muzzle to
+// the target, and the target kind's fire routine on a countdown.
+#include "guest/beam_parts/beam_parts.h"
+
+using namespace beam_parts;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFireBlock = 24;  // eight words in the frame
+constexpr s32 kLevelStep = 256, kLevelMax = 4096;
+
+s32 conv(fs v, fs limit) {
+  if (g::le(limit, v)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
+  return fs::trunc(v);
+}
+fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
+fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
+
+// Target code, target point and fire kind; false while an unwind passes.
+[[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code, s32* kind) {
+  g::charge(4);
+  if ((g::rd16(root + ROOT_TARGETING) & 0x80u) == 0) {
+    *code = -1;
+    return true;
+  }
+  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  if (id >= 0) {
+    g::r(g::A0, u32(id));
+    g::charge(2);
+    if (!g::call(targeting_parts::kFindById, 0x800F7D9Cu)) return false;
+    const s32 i = s16(u16(g::r(g::V0)));
+    g::charge(3);
+    if (i < 0 || i >= object_pool::kRecords) {  // outside the pool counts as the lookup's -1
+      *code = -1;
+      return true;
+    }
+    const u32 t = object_pool::record(i);
+    g::charge(5);
+    if ((g::rd32(t + targeting_parts::TARGET_FLAGS) & 0x40u) == 0) {
+      *code = kNoUsableTarget;
+      return true;
+    }
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
+    if (g::rd32(t + object_pool::REC_HANDLER) == kFiringHandler) *kind = g::rds32(t + TARGET_FIRE_KIND);
+    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    g::charge(14);
+    return true;
+  }
+  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
+  const u32 f0 = g::rd32(targeting_parts::kPlayerFlags0), f1 = g::rd32(targeting_parts::kPlayerFlags1);
+  const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
+  s32 q0 = -1, q1 = -1;
+  if (want != -1) {
+    q0 = g::rds16(targeting_parts::kPlayerMatch0);
+    q1 = g::rds16(targeting_parts::kPlayerMatch1);
+  }
+  u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
+  if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
+  g::charge(30);
+  if (m == 1 || m == 2) {
+    const u32 pr = targeting_parts::kPlayer0 + targeting_parts::kPlayerSize * (m - 1);
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(pr + 4 * j));
+    *code = s32(m - 1);
+    g::charge(10);
+  } else {
+    *code = kNoUsableTarget;
+  }
+  return true;
+}
+
+void leave(const gx::frame& fr) {
+  fr.restore(g::S1, 84);
+  fr.restore(g::S0, 80);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F7B28, 800F852C) {
+  const s32 muzzle = g::rs(g::A1);
+  const bool active = g::r(g::A2) != 0;
+  gx::frame fr(96, 88);
+  fr.keep(g::S0, 80);
+  fr.keep(g::S1, 84);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  const fs zero = fs::of_bits(0);
+
+  // Links and flags.
+  const u32 root = object_pool::record(g::rds16(rec + PART_ROOT));
+  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
+  g::r(g::S1, root);
+  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |
+                        ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(rec + REC_FLAGS, flags);
+  g::charge(24);
+  if (flags & 0x8000u) {
+    leave(fr);
+    return;
+  }
+
+  // Spin level and the z angle.
+  if (g::rds16(kPause) == 0) {
+    s32 spin = g::rds16(rec + BEAM_SPIN);
+    if (active) {
+      spin = s16(u16(spin + kLevelStep));
+      if (spin >= kLevelMax) spin = kLevelMax;
+    } else {
+      spin = s16(u16(spin - kLevelStep));
+      if (spin <= 0) spin = 0;
+    }
+    g::wr16(rec + BEAM_SPIN, u16(spin));
+    g::wr16(rec + PART_ANGLES + 4, u16(g::rd16(rec + PART_ANGLES + 4) + g::rd16(rec + BEAM_SPIN)));
+    g::charge(14);
+  }
+
+  // Reference pose and world position.
+  const bool on_root = root == parent;
+  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  g::pc(0x800F7C40u);
+  const fs k = g::rdf(kBeamQ14);
+  const fs x = cvt_s32(rec + PART_OFFSET), y = cvt_s32(rec + PART_OFFSET + 4), z = cvt_s32(rec + PART_OFFSET + 8);
+  g::charge(16);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs e0 = cvt_s16(mat + 2 * j) * k;
+    const fs t0 = x * e0;
+    const fs e1 = cvt_s16(mat + 6 + 2 * j) * k;
+    const fs t1 = y * e1;
+    const fs s01 = t0 + t1;
+    const fs e2 = cvt_s16(mat + 12 + 2 * j) * k;
+    const fs t2 = z * e2;
+    const fs s = s01 + t2;
+    g::wr32(rec + PART_POS + 4 * j, u32(fs::trunc(s + cvt_s32(pos + 4 * j))));
+    g::charge(20);
+  }
+
+  // Local and world matrices.
+  {
+    const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES))), ay = u32(s32(g::rds16(rec + PART_ANGLES + 2))),
+              az = u32(s32(g::rds16(rec + PART_ANGLES + 4)));
+    if (!gx::call4(prog::kRotYXZ, 0x800F7D00u, ax, ay, az, rec + BEAM_LOCAL_MATRIX)) return;
+    const u32 r = g::r(g::S0);
+    if (!gx::call3(prog::kMatrixProduct, 0x800F7D14u, mat, r + BEAM_LOCAL_MATRIX, r + PART_MATRIX)) return;
+  }
+
+  // The part's own model.
+  {
+    const u32 r = g::r(g::S0);
+    const s32 model = g::rds16(r + PART_MODEL);
+    g::charge(4);
+    if (model >= object_parts::kFirstDrawnModel) {
+      g::charge(4);
+      if (g::rd16(root + ROOT_TARGETING) & 0x200u) {
+        if (!gx::call3(prog::kModelPacketAlt, 0x800F7D50u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+      } else if (g::rd16(root + ROOT_DRAW2) & 0x1000u) {
+        if (!gx::call5(prog::kModelPacketThird, 0x800F7D70u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
+          return;
+      } else {
+        if (!gx::call3(prog::kModelPacket, 0x800F7D84u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+      }
+    }
+  }
+
+  // One-shot routine.
+  {
+    const u32 r = g::r(g::S0);
+    const u16 pending = g::rd16(r + BEAM_PENDING);
+    g::charge(4);
+    if (pending & 1u) {
+      g::wr16(r + BEAM_PENDING, u16(pending & 0xFFFEu));
+      const u32 once = g::rd32(r + BEAM_ONCE);
+      g::charge(5);
+      if (once != 0) {
+        g::r(g::A0, r);
+        g::charge(1);
+        g::pc(0x800F7D90u);
+        if (!g::call_ptr(once)) return;
+      }
+    }
+  }
+
+  // Target and beam level.
+  const u32 r = g::r(g::S0);
+  s32 code = -1, kind = kNoFireKind;
+  if (!choose_target(r, root, &code, &kind)) return;
+  g::wr16(r + BEAM_TARGET_CODE, u16(code));
+  {
+    s32 level = g::rds16(r + BEAM_LEVEL);
+    const s32 c = g::rds16(r + BEAM_TARGET_CODE);
+    if (c >= 0) {
+      level = s16(u16(level + kLevelStep));
+      if (level >= kLevelMax) level = kLevelMax;
+    } else {
+      level = s16(u16(level - kLevelStep));
+      if (level <= 0 || c < -254) level = 0;
+    }
+    g::wr16(r + BEAM_LEVEL, u16(level));
+    g::charge(14);
+    if (g::rds16(r + BEAM_LEVEL) == 0) {
+      leave(fr);
+      return;
+    }
+  }
+
+  // Muzzle point and the direction to the target.
+  for (u32 j = 0; j < 3; ++j) {
+    g::mult(u32(s32(g::rds16(r + PART_MATRIX + 12 + 2 * j))), u32(muzzle));
+    g::wr32(r + BEAM_MUZZLE + 4 * j, g::rd32(r + PART_POS + 4 * j) + u32(s32(g::lo()) >> 14));
+    g::charge(9);
+  }
+  g::pc(0x800F7F60u);
+  fs dx = fs::cvt(s32(g::rd32(r + BEAM_TARGET) - g::rd32(r + BEAM_MUZZLE)));
+  fs dy = fs::cvt(s32(g::rd32(r + BEAM_TARGET + 4) - g::rd32(r + BEAM_MUZZLE + 4)));
+  fs dz = fs::cvt(s32(g::rd32(r + BEAM_TARGET + 8) - g::rd32(r + BEAM_MUZZLE + 8)));
+  g::charge(15);
+
+  // Firing.
+  const u32 block = fr.sp() + kFireBlock;
+  if (u32(kind - 1) < 46u) {
+    for (u32 j = 0; j < 3; ++j) g::wr32(block + 4 * j, g::rd32(r + BEAM_TARGET + 4 * j));
+    g::charge(8);
+    if (g::rds16(kPause) == 0) {
+      g::wr16(r + BEAM_COUNTDOWN, u16(g::rd16(r + BEAM_COUNTDOWN) - 1u));
+      g::charge(4);
+    }
+    if (kind == kGroundFireKind) {
+      const u32 ground = (g::rd16(root + ROOT_TARGETING) & 0x20u) ? root + ROOT_GROUND_B : root + ROOT_GROUND_A;
+      const s32 h = s32(g::rd32(ground) - g::rd32(r + BEAM_MUZZLE + 4));
+      g::pc(0x800F8040u);
+      const fs twice = dy + dy;
+      const fs habs = fs::cvt(h < 0 ? s32(0u - u32(h)) : h);
+      g::charge(12);
+      if (g::le(twice.abs(), habs)) {
+        dx = dx + dx;
+        dy = dy + dy;
+        dz = dz + dz;
+        g::charge(4);
+      } else {
+        const fs s = fs::cvt(h);
+        const fs xs = dx * s;
+        dx = xs / dy;
+        const fs zs = dz * s;
+        dz = zs / dy;
+        dy = s;
+        g::charge(8);
+      }
+      g::wr32(block, u32(fs::trunc(dx + cvt_s32(r + BEAM_MUZZLE))));
+      g::wr32(block + 4, u32(fs::trunc(dy + cvt_s32(r + BEAM_MUZZLE + 4))));
+      g::wr32(block + 8, u32(fs::trunc(dz + cvt_s32(r + BEAM_MUZZLE + 8))));
+      g::charge(15);
+    }
+    g::charge(3);
+    if (g::rds16(r + BEAM_COUNTDOWN) < 0) {
+      g::wr16(r + BEAM_COUNTDOWN, 1);
+      const u32 tail[5] = {0, 0, 0, 0xFFFFFFFFu, 0};
+      for (u32 i = 0; i < 5; ++i) g::wr32(block + 12 + 4 * i, tail[i]);
+      const u32 fire = g::rd32(kFireRoutines + 4u * u32(kind));
+      g::r(g::A0, block);
+      g::charge(14);
+      g::pc(0x800F8130u);
+      if (!g::call_ptr(fire)) return;
+    }
+  }
+
+  // Aim: heading, pitch and the beam length.
+  g::pc(0x800F8150u);
+  g::f(12, -dx);
+  g::f(14, -dz);
+  g::charge(3);
+  if (!g::call(prog::kArctan, 0x800F815Cu)) return;
+  g::pc(0x800F8164u);
+  s32 heading;
+  {
+    const fs a = g::f(0) * g::rdf(kBeamHeadingScale);
+    heading = conv(a / g::rdf(kBeamHeadingDiv), g::rdf(kBeamHeadingLimit)) & 0xFFFF;
+  }
+  const fs qx = dx * dx;
+  const fs qz = dz * dz;
+  const fs sh = qx + qz;
+  const fs hd = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
+  g::f(12, dy);
+  g::f(14, hd);
+  g::charge(24);
+  if (!g::call(prog::kArctan, 0x800F81E0u)) return;
+  g::pc(0x800F81E8u);
+  s32 pitch;
+  {
+    const fs a = g::f(0) * g::rdf(kBeamPitchScale);
+    pitch = conv(a / g::rdf(kBeamPitchDiv), g::rdf(kBeamPitchLimit)) & 0xFFFF;
+  }
+  const fs qy = dy * dy;
+  const fs sxy = qx + qy;
+  const fs sd = sxy + qz;
+  const fs d = g::lt(sd, zero) ? zero : fs(fs::sqrt(sd));
+  fs len = d * g::rdf(kBeamPerUnit);
+  const fs lmax = g::rdf(kBeamMax);
+  if (g::lt(lmax, len)) len = lmax;
+  g::charge(26);
+
+  // The beam matrix: row 2 stretched to the length, rows 0 and 1 as wide as the level.
+  {
+    const u32 r2 = g::r(g::S0);
+    if (!gx::call4(prog::kAngleMatrix, 0x800F8280u, u32(s32(s16(u16(pitch)))), u32(s32(s16(u16(heading)))),
+                   u32(s32(g::rds16(r2 + PART_ANGLES + 4))), r2 + BEAM_LOCAL_MATRIX))
+      return;
+  }
+  const u32 r3 = g::r(g::S0);
+  g::pc(0x800F8290u);
+  for (u32 i = 6; i < 9; ++i) {
+    const u32 at = r3 + BEAM_LOCAL_MATRIX + 2 * i;
+    g::wr16(at, u16(fs::trunc(cvt_s16(at) * len)));
+    g::charge(8);
+  }
+  for (u32 i = 0; i < 6; ++i) {
+    const u32 at = r3 + BEAM_LOCAL_MATRIX + 2 * i;
+    g::mult(u32(s32(g::rds16(at))), u32(s32(g::rds16(r3 + BEAM_LEVEL))));
+    g::wr16(at, u16(s32(g::lo()) >> 14));
+    g::charge(9);
+  }
+  if (!gx::call3(prog::kModelPacket, 0x800F8500u, kBeamModel, r3 + BEAM_MUZZLE, r3 + BEAM_LOCAL_MATRIX)) return;
+  leave(fr);
+}

@@ -1,0 +1,60 @@
+// Guest data of the beam parts: parts that spin up on command, aim at the
+// target their root names and draw a beam to it, calling a fire routine of
+// the target's kind on a countdown.
+#pragma once
+#include "guest/gx.h"
+#include "guest/matrices/matrices.h"
+#include "guest/object_parts/object_parts.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+#include "guest/targeting_parts/targeting_parts.h"
+
+namespace beam_parts {
+
+using object_parts::PART_ANGLES;
+using object_parts::PART_MATRIX;
+using object_parts::PART_MODEL;
+using object_parts::PART_OFFSET;
+using object_parts::PART_PARENT;
+using object_parts::PART_POS;
+using object_parts::PART_ROOT;
+using object_parts::ROOT_MATRIX;
+using object_parts::ROOT_POS;
+using object_pool::REC_FLAGS;
+using prog::kPause;
+constexpr u32 kGameState = 0x802F4010u;  // word of the game-state block
+
+// The beam part's own fields.
+enum : u32 {
+  BEAM_STARTED = object_pool::REC_WORK,  // s16: 0 until the handler's first call
+  BEAM_TARGET = 0x38,       // three s32: target point
+  BEAM_ONCE = 0x58,         // word: one-shot routine
+  BEAM_PENDING = 0x6C,      // u16: bit 0 one-shot pending
+  BEAM_MUZZLE = 0x8C,       // three s32
+  BEAM_LOCAL_MATRIX = 0xD0, // nine s16: local matrix, later the beam matrix
+  BEAM_SPIN = 0x10C,        // s16: 0..4096
+  BEAM_LEVEL = 0x10E,       // s16: 0..4096
+  BEAM_COUNTDOWN = 0x110,   // s16: fire countdown
+  BEAM_TARGET_CODE = 0x20C, // s16: -1 none, -255 none usable, 0/1 player, id + 2 object
+};
+using targeting_parts::ROOT_PLAYER_MATCH;
+using targeting_parts::ROOT_TARGETING;  // also 0x20 ground height, 0x200 draw builder
+using targeting_parts::ROOT_TARGET_ID;
+constexpr u32 ROOT_DRAW2 = object_parts::ROOT_DRAW2;  // u16: bit 0x1000 third builder
+constexpr u32 ROOT_GROUND_A = 0xD0, ROOT_GROUND_B = 0xF4;  // s32 ground heights of fire kind 38
+constexpr u32 TARGET_FIRE_KIND = 0x54;  // s32 of a target object
+constexpr u32 kFiringHandler = 0x8007049Cu;  // targets with this handler carry a fire kind
+constexpr u32 kFireRoutines = 0x80150E40u;   // word per fire kind 1..46
+constexpr s32 kNoFireKind = -4444;
+constexpr s32 kGroundFireKind = 38;
+constexpr s16 kNoUsableTarget = -255;
+constexpr u16 kBeamModel = 0x13D4;
+
+// Singles of the beam.
+constexpr u32 kBeamQ14 = 0x802C1DB8u, kBeamHeadingScale = 0x802C1DBCu, kBeamHeadingDiv = 0x802C1DC0u,
+              kBeamHeadingLimit = 0x802C1DC4u, kBeamPitchScale = 0x802C1DC8u, kBeamPitchDiv = 0x802C1DCCu,
+              kBeamPitchLimit = 0x802C1DD0u, kBeamPerUnit = 0x802C1DD4u, kBeamMax = 0x802C1DD8u;
+
+constexpr u32 kBeamPart = 0x800F7B28u;  // (record, muzzle distance, activation flag)
+
+}  // namespace beam_parts

@@ -1,0 +1,176 @@
+// Attached pieces that follow their linked record at a fixed offset and,
+// when their pair of the game-state word or a negative model asks for it,
+// break off into a loose piece that carries their world position and angles.
+#include "guest/breakaway_parts/breakaway_parts.h"
+
+using namespace breakaway_parts;
+using g::fs;
+
+namespace {
+
+struct breakaway_piece {
+  u32 start;
+  int n;           // the member
+  s32 x, z;        // offset (y is -1779 for all)
+  int k;           // low bit of the pair
+  u32 constants;   // the nine conversion singles
+};
+
+constexpr s32 kPieceOffsetY = -1779;
+
+// The arctangent's angle to a 16-bit angle with the triple at `at`.
+u16 to_angle(fs a, u32 at) {
+  const fs t = a * g::rdf(at);
+  const fs x = t / g::rdf(at + 4);
+  const fs limit = g::rdf(at + 8);
+  if (g::le(limit, x)) return u16(u32(fs::trunc(x - limit)) | 0x80000000u);
+  return u16(fs::trunc(x));
+}
+
+// atan2(y, x) through the guest routine; false while an unwind passes.
+[[nodiscard]] bool arctan(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+u32 game_state_pair(const breakaway_piece& p) {
+  // The member n = 3 reads its pair through the word's top byte.
+  if (p.n == 3) return u32(g::rd8(kGameState)) << 24;
+  return g::rd32(kGameState);
+}
+
+void release(const gx::frame& fr, u32 rec) {
+  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
+  fr.restore(g::S1, 28);
+  fr.restore(g::S0, 24);
+  g::charge(8);
+  fr.pop();
+  g::ret();
+}
+
+void run_breakaway_piece(const breakaway_piece& p) {
+  const u32 F = 3u << p.k, Q = 1u << p.k, D = 2u << p.k;
+  gx::frame fr(48, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(6);
+  // Here the marker is a reset mark: while non-zero, each call clears the pair.
+  if (g::rds16(rec + BREAK_STARTED) != 0) {
+    g::wr16(rec + BREAK_STARTED, 1);
+    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::charge(8);
+  }
+  g::charge(4);
+  if (game_state_pair(p) & D) {
+    release(fr, rec);
+    return;
+  }
+  g::wr32(rec + BREAK_OFFSET, u32(p.x));
+  g::wr32(rec + BREAK_OFFSET + 4, u32(kPieceOffsetY));
+  g::wr32(rec + BREAK_OFFSET + 8, u32(p.z));
+  g::wr16(rec + BREAK_ANGLES, 0);
+  g::wr16(rec + BREAK_ANGLES + 2, 0);
+  g::wr16(rec + BREAK_ANGLES + 4, 0);
+  g::charge(10);
+  const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
+  if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + BREAK_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPartStep, p.start + 0x84, g::r(g::S0))) return;
+  g::charge(6);
+  const bool requested = (game_state_pair(p) & F) == Q;
+  if (!requested && g::rds16(rec + PIECE_MODEL) >= 0) {
+    fr.restore(g::S1, 28);
+    fr.restore(g::S0, 24);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  // Break off. The linked record is taken before the allocation.
+  const u32 linked_rec = object_pool::record(g::rds16(rec + PART_ROOT));
+  g::r(g::S1, linked_rec);
+  g::charge(4);
+  if (!g::call(kAlloc, p.start + 0xC8)) return;
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  // An index outside the pool counts as none, like the allocator's -1.
+  if (index >= 0 && index < object_pool::kRecords) {
+    const u32 np = object_pool::record(index);
+    const u32 lk = g::r(g::S1);
+    g::wr16(np + NEW_INDEX, u16(index));
+    g::wr16(np + REC_FLAGS, 0x4000);
+    g::wr16(np + NEW_KIND, 4);
+    for (u32 i = 0; i < 4; ++i) g::wr16(np + NEW_WORK + 2 * i, 0);
+    g::wr32(np + object_pool::REC_HANDLER, g::rd32(kLooseHandlers + 4u * u32(p.n)));
+    g::wr16(np + NEW_MODEL, g::rd16(kLooseModels + 2u * u32(p.n - 2)));
+    g::wr16(np + NEW_LIFE, kLooseLife);
+    const bool second = (g::rd16(lk + LINK_DRAW) & 0x20u) != 0;
+    g::wr32(np + NEW_LINK_WORD, g::rd32(lk + (second ? LINK_WORD_B : LINK_WORD_A)));
+    for (u32 i = 0; i < 3; ++i) g::wr32(np + NEW_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i));
+    g::wr16(np + NEW_ANGLES + 4, 0);
+    g::charge(40);
+    auto m = [rec](u32 i) { return fs::cvt(g::rds16(rec + PIECE_MATRIX + 2 * i)); };
+    const fs zero = fs::of_bits(0);
+    const u32 c = p.constants;
+    const u32 step8 = p.start + 0x1C0;
+    g::pc(step8);
+    const fs m6 = m(6), m8 = m(8);
+    g::charge(10);
+    if (g::eq(m6, zero) && g::eq(m8, zero)) {
+      const fs m7 = m(7);
+      g::wr16(np + NEW_ANGLES, g::lt(m7, zero) ? 0xC000 : 0x4000);
+      const fs m2 = m(2), m0 = m(0);
+      g::charge(14);
+      if (!arctan(-m2, m0, step8 + 0x40)) return;
+      g::pc(step8 + 0x48);
+      g::wr16(np + NEW_ANGLES + 2, to_angle(g::f(0), c));
+      g::charge(20);
+    } else {
+      g::charge(4);
+      if (!arctan(m6, m8, step8 + 0x98)) return;
+      g::pc(step8 + 0xA0);
+      g::wr16(np + NEW_ANGLES + 2, to_angle(g::f(0), c + 12));
+      g::charge(20);
+      const fs m3 = m(3), m5 = m(5), m4 = m(4);
+      g::charge(12);
+      if (g::eq(m3, zero) && g::eq(m5, zero) && g::lt(zero, m4)) {
+        g::wr16(np + NEW_ANGLES, 0);
+        g::charge(2);
+      } else {
+        const fs a6 = m(6), a8 = m(8);
+        const fs t0 = a6 * a6;
+        const fs t1 = a8 * a8;
+        const fs h = fs::sqrt(t0 + t1);
+        const fs m7 = m(7);
+        g::charge(16);
+        if (!arctan(-m7, h, step8 + 0x140)) return;
+        g::pc(step8 + 0x148);
+        g::wr16(np + NEW_ANGLES, to_angle(g::f(0), c + 24));
+        g::charge(20);
+      }
+    }
+    const s32 i6 = g::rds16(rec + PIECE_MATRIX + 12), i8 = g::rds16(rec + PIECE_MATRIX + 16);
+    g::wr32(np + NEW_VEL, u32((-i6) >> 8));
+    g::wr32(np + NEW_VEL + 4, 0);
+    g::wr32(np + NEW_VEL + 8, u32((-i8) >> 8));
+    g::wr16(np + NEW_RATES, u16(p.n & 1 ? -768 : 768));
+    g::wr16(np + NEW_RATES + 2, u16(p.n >= 2 ? -16 : 16));
+    g::wr16(np + NEW_RATES + 4, u16(p.n >= 2 ? -256 : 256));
+    g::charge(16);
+  }
+  g::wr32(kGameState, g::rd32(kGameState) | F);
+  g::wr16(rec + PIECE_MODEL, 0xFFFF);
+  g::charge(6);
+  release(fr, rec);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F8EBC, 800F94EC) { run_breakaway_piece({0x800F8EBCu, 2, 5452, 3200, 26, 0x802C1DDCu}); }
+GUEST_ROUTINE(800F94F0, 800F9B24) { run_breakaway_piece({0x800F94F0u, 3, 5452, -3200, 24, 0x802C1E0Cu}); }
+GUEST_ROUTINE(800F9B28, 800FA160) { run_breakaway_piece({0x800F9B28u, 0, -5452, 3200, 22, 0x802C1E3Cu}); }
+GUEST_ROUTINE(800FA164, 800FA79C) { run_breakaway_piece({0x800FA164u, 1, -5452, -3200, 20, 0x802C1E6Cu}); }

@@ -1,0 +1,206 @@
+// The breakaway pieces: the reset mark and the pair, the fixed offset and
+// the calls of a normal frame, the break-off on a request or a negative
+// model (one loose piece), the loose piece's fields, its angles from the
+// world matrix on each path, and an empty pool.
+#include "guest/breakaway_parts/breakaway_parts.h"
+#include "guest/testing/routine_test.h"
+
+using namespace breakaway_parts;
+
+namespace {
+
+const u32 kRec = object_pool::record(50), kLinked = object_pool::record(6);
+constexpr s32 kNewIndex = 77;
+const u32 kNew = object_pool::record(kNewIndex);
+
+struct Member {
+  u32 routine;
+  int n;
+  s32 x, z;
+  int k;
+  u32 constants;
+  s16 rate_x, rate_y, rate_z;
+};
+const Member kMembers[] = {
+    {0x800F9B28u, 0, -5452, 3200, 22, 0x802C1E3Cu, 768, 16, 256},
+    {0x800FA164u, 1, -5452, -3200, 20, 0x802C1E6Cu, -768, 16, 256},
+    {0x800F8EBCu, 2, 5452, 3200, 26, 0x802C1DDCu, 768, -16, -256},
+    {0x800F94F0u, 3, 5452, -3200, 24, 0x802C1E0Cu, -768, -16, -256},
+};
+
+class BreakawayPiecesTest : public GuestRoutineTest {
+ protected:
+  std::vector<std::pair<float, float>> atan_args;  // (f12, f14) of each arctangent call
+  void prepare(const Member& m, u32 pair, s16 reset, s16 model, s32 alloc, std::vector<float> atans,
+               const std::array<s16, 9>& mat) {
+    atan_args.clear();
+    stub(prog::kRotYXZ);
+    stub(kPartStep);
+    stub_ret(kAlloc, u32(alloc));
+    auto at = std::make_shared<size_t>(0);
+    stub(kArctan, [this, at, atans](u32) {
+      atan_args.push_back({g::f(12).host(), g::f(14).host()});
+      g::f(0, g::fs::of_bits(f32_bits(atans[std::min(*at, atans.size() - 1)])));
+      ++*at;
+    });
+    poke32(kGameState, 0x00000005u | (pair << m.k));
+    poke16(kRec + BREAK_STARTED, u16(reset));
+    poke16(kRec + REC_FLAGS, 0x0001);
+    poke16(kRec + PART_ROOT, 6);
+    poke16(kRec + PIECE_MODEL, u16(model));
+    poke16(kRec + BREAK_ANGLES + 4, 0x1234);
+    for (u32 i = 0; i < 3; ++i) poke32(kRec + PIECE_POS + 4 * i, 1000 * (i + 1));
+    for (u32 i = 0; i < 9; ++i) poke16(kRec + PIECE_MATRIX + 2 * i, u16(mat[i]));
+    // Conversion triples: x2, x3, /4, each with the limit 32768.
+    const float k[9] = {2, 1, 32768, 3, 1, 32768, 1, 4, 32768};
+    for (u32 i = 0; i < 9; ++i) pokef(m.constants + 4 * i, k[i]);
+    poke32(kLooseHandlers + 4u * u32(m.n), 0x800F88F8u + 0x100u * u32(m.n));
+    for (u32 i = 0; i < 4; ++i) poke16(kLooseModels - 4 + 2 * i, u16(0xB00 + i));
+    poke16(kLinked + LINK_DRAW, 0x0020);
+    poke32(kLinked + LINK_WORD_A, 0xAAAA0001u);
+    poke32(kLinked + LINK_WORD_B, 0xBBBB0002u);
+    poke32(kNew + 4, 0x11112222u);  // +4, +96 and the like are not written
+    poke16(kNew + NEW_ANGLES + 4, 0x5555);
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x5050);
+    g::r(g::S1, 0x6060);
+  }
+};
+
+const std::array<s16, 9> kLevel = {16384, 0, 100, 0, 16384, 0, 100, 0, 16384};
+
+}  // namespace
+
+TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
+  struct Case {
+    u32 pair;
+    s16 reset;
+    s16 model;
+    bool drawn, breaks;
+  } cases[] = {
+      {0, 0, 200, true, false},
+      {1, 0, 200, true, true},
+      {1, 1, 200, true, false},   // the reset mark clears the request first
+      {1, -5, 200, true, false},
+      {0, 0, -1, true, true},     // a negative model breaks off
+      {1, 0, -2, true, true},     // both: one loose piece
+      {2, 0, 200, false, false},  // the broken-off bit alone: gone at once
+      {3, 0, 200, false, false},
+      {3, 1, 200, true, false},   // the reset mark clears a done pair too
+  };
+  for (const auto& m : kMembers) {
+    for (const auto& c : cases) {
+      SetUp();
+      prepare(m, c.pair, c.reset, c.model, kNewIndex, {100}, kLevel);
+      ASSERT_TRUE(run(m.routine));
+      const u32 pair_after = c.breaks ? 3 : c.reset ? 0 : c.pair;
+      EXPECT_EQ(peek32(kGameState), 0x00000005u | (pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
+      EXPECT_EQ(peek16(kRec + BREAK_STARTED), c.reset ? 1u : 0u);
+      const bool gone = c.breaks || !c.drawn;
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), gone ? 0x8001u : 0x0001u);
+      EXPECT_EQ(s16(peek16(kRec + PIECE_MODEL)), c.breaks ? -1 : c.model);
+      std::vector<u32> order;
+      if (c.drawn) order = {prog::kRotYXZ, kPartStep};
+      if (c.breaks) order.insert(order.end(), {kAlloc, kArctan});
+      EXPECT_EQ(called_addrs(), order) << std::hex << m.routine << " " << c.pair;
+      if (c.drawn) {
+        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET)), m.x);
+        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -1779);
+        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 8)), m.z);
+        EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), 0u);
+        const auto rot = calls_of(prog::kRotYXZ)[0];
+        EXPECT_EQ(rot.a[2], 0u);
+        EXPECT_EQ(rot.a[3], kRec + BREAK_LOCAL_MATRIX);
+        EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+      }
+      EXPECT_EQ(g::r(g::S0), 0x5050u);
+      EXPECT_EQ(g::r(g::S1), 0x6060u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(BreakawayPiecesTest, LoosePieceFields) {
+  for (const auto& m : kMembers) {
+    SetUp();
+    prepare(m, 1, 0, 200, kNewIndex, {100}, kLevel);
+    ASSERT_TRUE(run(m.routine));
+    EXPECT_EQ(peek32(kNew), 0x800F88F8u + 0x100u * u32(m.n));
+    EXPECT_EQ(peek16(kNew + REC_FLAGS), 0x4000u);
+    EXPECT_EQ(peek16(kNew + NEW_KIND), 4u);
+    EXPECT_EQ(peek16(kNew + NEW_INDEX), u16(kNewIndex));
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNew + NEW_WORK + 2 * i), 0u);
+    EXPECT_EQ(peek16(kNew + NEW_MODEL), u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
+    EXPECT_EQ(peek16(kNew + NEW_LIFE), 90u);
+    EXPECT_EQ(peek32(kNew + NEW_LINK_WORD), 0xBBBB0002u);   // the linked record's bit 0x20: +244
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNew + NEW_POS + 4 * i), 1000u * (i + 1));
+    EXPECT_EQ(peek16(kNew + NEW_ANGLES + 4), 0u);
+    EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), -1);   // (-100) >> 8
+    EXPECT_EQ(peek32(kNew + NEW_VEL + 4), 0u);
+    EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), -64);  // (-16384) >> 8
+    EXPECT_EQ(s16(peek16(kNew + NEW_RATES)), m.rate_x);
+    EXPECT_EQ(s16(peek16(kNew + NEW_RATES + 2)), m.rate_y);
+    EXPECT_EQ(s16(peek16(kNew + NEW_RATES + 4)), m.rate_z);
+    EXPECT_EQ(peek32(kNew + 4), 0x11112222u);
+    TearDown();
+  }
+  // Without bit 0x20 the loose piece takes +208.
+  prepare(kMembers[2], 1, 0, 200, kNewIndex, {100}, kLevel);
+  poke16(kLinked + LINK_DRAW, 0xFFDF);
+  ASSERT_TRUE(run(kMembers[2].routine));
+  EXPECT_EQ(peek32(kNew + NEW_LINK_WORD), 0xAAAA0001u);
+}
+
+// Angles from the world matrix: the vertical third row, the level second
+// row (yaw only) and the general case (yaw, then pitch against h). The
+// arctangent answers 100 (or the values given); the triples give 2a, 3a, a/4.
+TEST_F(BreakawayPiecesTest, AnglesFromTheWorldMatrix) {
+  struct Case {
+    std::array<s16, 9> mat;
+    std::vector<float> atans;
+    std::vector<std::pair<float, float>> args;
+    u16 x, y;
+    s32 vx, vz;
+  } cases[] = {
+      // Third row vertical: x from the sign of m7, y = atan2(-m2, m0) x 2.
+      {{16384, 0, 100, 0, 0, 0, 0, -16384, 0}, {100}, {{-100, 16384}}, 0xC000, 200, 0, 0},
+      {{16384, 0, 100, 0, 0, 0, 0, 0, 0}, {100}, {{-100, 16384}}, 0x4000, 200, 0, 0},
+      // The limit: 2 x 16384 = 32768 is not below it, 2 x 20000 is above it.
+      {{16384, 0, 100, 0, 0, 0, 0, 5, 0}, {16384}, {{-100, 16384}}, 0x4000, 0, 0, 0},
+      {{16384, 0, 100, 0, 0, 0, 0, 5, 0}, {20000}, {{-100, 16384}}, 0x4000, 7232, 0, 0},
+      // Second row (0, 16384, 0): x = 0, y = atan2(m6, m8) x 3.
+      {{16384, 0, 100, 0, 16384, 0, 100, 0, 16384}, {100}, {{100, 16384}}, 0, 300, -1, -64},
+      {{16384, 0, 100, 0, 16384, 0, -100, 0, 16384}, {100}, {{-100, 16384}}, 0, 300, 0, -64},
+      // Otherwise the pitch: atan2(-m7, h), h = sqrt(0 + 16384^2), then / 4.
+      {{16384, 0, 100, 5, 16384, 0, 0, 300, -16384}, {100, 100}, {{0, -16384}, {-300, 16384}}, 25, 300, 0, 64},
+      {{16384, 0, 100, 0, 0, 0, 0, 300, -16384}, {100, 100}, {{0, -16384}, {-300, 16384}}, 25, 300, 0, 64},  // m4 = 0
+      {{16384, 0, 100, 0, 16384, 7, 0, 300, -16384}, {100, 100}, {{0, -16384}, {-300, 16384}}, 25, 300, 0, 64},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    prepare(kMembers[2], 1, 0, 200, kNewIndex, c.atans, c.mat);
+    ASSERT_TRUE(run(kMembers[2].routine));
+    EXPECT_EQ(atan_args, c.args) << c.mat[3] << " " << c.mat[7];
+    EXPECT_EQ(peek16(kNew + NEW_ANGLES), c.x) << c.mat[3] << " " << c.mat[7];
+    EXPECT_EQ(peek16(kNew + NEW_ANGLES + 2), c.y) << c.mat[3] << " " << c.mat[7];
+    EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), c.vx);
+    EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), c.vz);
+    TearDown();
+  }
+}
+
+// An empty pool: no loose piece, but the pair is done, the model -1 and the
+// piece released.
+TEST_F(BreakawayPiecesTest, EmptyPool) {
+  for (s32 index : {-1, 400}) {
+    SetUp();
+    prepare(kMembers[0], 1, 0, 200, index, {100}, kLevel);
+    ASSERT_TRUE(run(kMembers[0].routine));
+    EXPECT_EQ(peek32(kGameState), 0x00000005u | (3u << 22));
+    EXPECT_EQ(peek16(kRec + PIECE_MODEL), 0xFFFFu);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8001u);
+    EXPECT_EQ(count(kArctan), 0);
+    TearDown();
+  }
+}

@@ -1,0 +1,141 @@
+// The breakaway turning parts: the first call's resets, the angle each form
+// reads, the release on the broken-off bit, and the one spawn on a request
+// with the velocity and spin each member gives the loose piece.
+#include "guest/breakaway_parts/breakaway_parts.h"
+#include "guest/testing/routine_test.h"
+
+using namespace breakaway_parts;
+
+namespace {
+
+const u32 kRec = object_pool::record(20), kLinked = object_pool::record(5), kPiece = object_pool::record(30);
+
+struct Member {
+  u32 routine;
+  int k;
+  bool packed;
+  u32 model;
+  bool negate_vel, negate_spin;
+};
+const Member kMembers[] = {
+    {0x800F6C8Cu, 10, false, 0x0AAD, false, false},
+    {0x800F6E30u, 8, true, 0x0AAE, true, false},
+    {0x800F6FF0u, 6, false, 0x0AAB, false, true},
+    {0x800F71A0u, 4, true, 0x0AAC, true, true},
+};
+
+class TurningPartsTest : public GuestRoutineTest {
+ protected:
+  void prepare(const Member& m, bool started, u32 pair, u32 piece) {
+    stub(kAngleMatrix);
+    stub(kPartStep);
+    stub_ret(kLoosePart, piece);
+    poke16(kRec + PART_ROOT, 5);
+    poke16(kRec + BREAK_STARTED, started ? 1 : 0);
+    poke16(kRec + REC_FLAGS, 0x0101);
+    poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);
+    poke32(kRec + BREAK_OFFSET + 4, 1);
+    poke16(kRec + BREAK_ANGLES, 0x1111);
+    poke16(kRec + BREAK_ANGLES + 2, 0x2222);
+    poke16(kLinked + LINK_TURN, 0x8000);           // full form: half a turn
+    poke16(kLinked + LINK_TURN_PACKED, 0xFFFF);    // packed: 0x3FF << 6 = 0xFFC0
+    poke16(kLinked + LINK_VEL_X, 0x8000);          // -32768
+    poke16(kLinked + LINK_VEL_Z, 300);
+    poke16(kPiece + LOOSE_CARRIER, 7);
+    poke16(kPiece + LOOSE_SPIN, 0x0100);
+    poke32(kPiece + LOOSE_VEL + 4, 55);
+    poke32(kGameState, 0xA5000000u | (pair << m.k));
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x5050);
+  }
+};
+
+}  // namespace
+
+TEST_F(TurningPartsTest, BreakOffPairStates) {
+  struct Case {
+    bool started;
+    u32 pair;        // before the call
+    bool released;   // bit 15 of +8 set, nothing drawn
+    bool spawns;
+    u32 pair_after;
+  } cases[] = {
+      {false, 1, false, false, 0},  // a request before the first call is cleared
+      {false, 3, false, false, 0},
+      {true, 0, false, false, 0},
+      {true, 1, false, true, 3},
+      {true, 2, true, false, 2},    // the broken-off bit alone releases
+      {true, 3, true, false, 3},
+  };
+  for (const auto& m : kMembers) {
+    for (const auto& c : cases) {
+      SetUp();
+      prepare(m, c.started, c.pair, kPiece);
+      ASSERT_TRUE(run(m.routine));
+      EXPECT_EQ(peek32(kGameState), 0xA5000000u | (c.pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8101u : 0x0101u);
+      EXPECT_EQ(peek16(kRec + BREAK_STARTED), 1u);
+      EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -5632);  // written on every call
+      EXPECT_EQ(peek16(kRec + BREAK_ANGLES), 0u);
+      // The first call resets the angle in L: packed keeps bits 10-15.
+      if (!c.started) {
+        if (m.packed) {
+          EXPECT_EQ(peek16(kLinked + LINK_TURN_PACKED), 0xFC00u);
+          EXPECT_EQ(peek16(kLinked + LINK_TURN), 0x8000u);
+        } else {
+          EXPECT_EQ(peek16(kLinked + LINK_TURN), 0u);
+          EXPECT_EQ(peek16(kLinked + LINK_TURN_PACKED), 0xFFFFu);
+        }
+      }
+      if (c.released) {
+        EXPECT_TRUE(calls().empty());
+      } else {
+        std::vector<u32> order{kAngleMatrix, kPartStep};
+        if (c.spawns) order.push_back(kLoosePart);
+        EXPECT_EQ(called_addrs(), order);
+        const auto mat = calls_of(kAngleMatrix)[0];
+        const u32 angle = !c.started ? 0u : m.packed ? 0xFFFFFFC0u : 0xFFFF8000u;
+        EXPECT_EQ(mat.a[0], 0u);
+        EXPECT_EQ(mat.a[1], 0u);
+        EXPECT_EQ(mat.a[2], angle) << std::hex << m.routine;
+        EXPECT_EQ(mat.a[3], kRec + BREAK_LOCAL_MATRIX);
+        EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), u16(angle));
+        EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+      }
+      EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
+      if (c.spawns) {
+        const auto loose = calls_of(kLoosePart)[0];
+        EXPECT_EQ(loose.a[0], kRec);
+        EXPECT_EQ(loose.a[1], kLinked);
+        EXPECT_EQ(loose.a[2], kRec);
+        EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 0xFFFFu);
+        EXPECT_EQ(s32(peek32(kPiece + LOOSE_VEL)), m.negate_vel ? 32768 : -32768);
+        EXPECT_EQ(peek32(kPiece + LOOSE_VEL + 4), 0u);
+        EXPECT_EQ(s32(peek32(kPiece + LOOSE_VEL + 8)), m.negate_vel ? -300 : 300);
+        EXPECT_EQ(peek16(kPiece + LOOSE_SPIN), m.negate_spin ? 0xFF00u : 0x0100u);
+      } else {
+        EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 7u);
+      }
+      EXPECT_EQ(g::r(g::S0), 0x5050u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
+
+// No free record: no piece written, but the pair still becomes 3 and the
+// next call releases the part.
+TEST_F(TurningPartsTest, NoFreeRecord) {
+  for (const auto& m : kMembers) {
+    SetUp();
+    prepare(m, true, 1, 0);
+    ASSERT_TRUE(run(m.routine));
+    EXPECT_EQ(peek32(kGameState), 0xA5000000u | (3u << m.k));
+    EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 7u);
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(m.routine));
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8101u);
+    EXPECT_EQ(count(kLoosePart), 1);
+    TearDown();
+  }
+}

@@ -1,0 +1,96 @@
+// Parts hung below their linked record that turn about z by an angle the
+// linked record holds, and break off as a loose, spinning piece when their
+// pair of the game-state word is requested.
+#include "guest/breakaway_parts/breakaway_parts.h"
+
+using namespace breakaway_parts;
+
+namespace {
+
+struct turning_part {
+  u32 start;        // first address (call sites follow from it)
+  int k;            // low bit of the break-off pair
+  bool packed;      // the angle in L+290's bits 0-9, else L+286
+  u32 model;        // model of the loose piece
+  bool negate_vel;  // x and z velocity negated
+  bool negate_spin;
+};
+
+u32 linked(u32 rec) { return object_pool::record(g::rds16(rec + PART_ROOT)); }
+
+void run_turning_part(const turning_part& p) {
+  const u32 F = 3u << p.k, Q = 1u << p.k, D = 2u << p.k;
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::wr32(rec + BREAK_OFFSET, 0);
+  g::wr32(rec + BREAK_OFFSET + 4, u32(kTurnOffsetY));
+  g::wr32(rec + BREAK_OFFSET + 8, 0);
+  g::wr16(rec + BREAK_ANGLES, 0);
+  g::wr16(rec + BREAK_ANGLES + 2, 0);
+  g::wr16(rec + BREAK_ANGLES + 4, 0);
+  g::charge(13);
+  if (g::rds16(rec + BREAK_STARTED) == 0) {
+    g::wr16(rec + BREAK_STARTED, 1);
+    const u32 l = linked(rec);
+    if (p.packed)
+      g::wr16(l + LINK_TURN_PACKED, u16(g::rd16(l + LINK_TURN_PACKED) & 0xFC00u));
+    else
+      g::wr16(l + LINK_TURN, 0);
+    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::charge(p.packed ? 15 : 13);
+  }
+  g::charge(4);
+  if (g::rd32(kGameState) & D) {
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
+    fr.restore(g::S0, 16);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  const u32 l = linked(rec);
+  const u16 a = p.packed ? u16((g::rd16(l + LINK_TURN_PACKED) & 0x3FFu) << 6) : g::rd16(l + LINK_TURN);
+  g::wr16(rec + BREAK_ANGLES + 4, a);
+  g::charge(p.packed ? 9 : 7);
+  const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
+  if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + BREAK_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPartStep, p.start + 0x98, g::r(g::S0))) return;
+  g::charge(5);
+  if ((g::rd32(kGameState) & F) == Q) {
+    g::wr32(rec + BREAK_SPAWN_MODEL, p.model);
+    g::charge(2);
+    if (!gx::call3(kLoosePart, p.start + 0xB8, rec, linked(rec), rec)) return;
+    const u32 piece = g::r(g::V0);
+    g::charge(2);
+    if (piece != 0) {
+      const u32 l2 = linked(rec);
+      const s32 vx = g::rds16(l2 + LINK_VEL_X);
+      const s32 vz = g::rds16(l2 + LINK_VEL_Z);
+      g::wr16(piece + LOOSE_CARRIER, 0xFFFF);
+      g::wr32(piece + LOOSE_VEL, u32(p.negate_vel ? -vx : vx));
+      g::wr32(piece + LOOSE_VEL + 4, 0);
+      g::wr32(piece + LOOSE_VEL + 8, u32(p.negate_vel ? -vz : vz));
+      g::charge(p.negate_vel ? 16 : 14);
+      if (p.negate_spin) {
+        g::wr16(piece + LOOSE_SPIN, u16(0u - g::rd16(piece + LOOSE_SPIN)));
+        g::charge(3);
+      }
+    }
+    g::wr32(kGameState, g::rd32(kGameState) | F);
+    g::charge(5);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F6C8C, 800F6E2C) { run_turning_part({0x800F6C8Cu, 10, false, 0x0AAD, false, false}); }
+GUEST_ROUTINE(800F6E30, 800F6FEC) { run_turning_part({0x800F6E30u, 8, true, 0x0AAE, true, false}); }
+GUEST_ROUTINE(800F6FF0, 800F719C) { run_turning_part({0x800F6FF0u, 6, false, 0x0AAB, false, true}); }
+GUEST_ROUTINE(800F71A0, 800F7368) { run_turning_part({0x800F71A0u, 4, true, 0x0AAC, true, true}); }

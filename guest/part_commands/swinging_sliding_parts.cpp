@@ -1,0 +1,82 @@
+// Parts that move as bit 31 or bit 30 of the game-state word commands: two
+// swing through an eighth of a turn about x, two slide 2,560 units along y.
+// Set: move to the far end; clear: come back to rest.
+#include "guest/part_commands/part_commands.h"
+
+using namespace part_commands;
+
+namespace {
+
+struct moving_part {
+  u32 start;    // the routine's first address (call sites follow from it)
+  u32 bit;      // its command bit
+  bool slides;  // moves the y offset, else swings the x angle
+  s32 far_end, rest_end;
+  s32 offset_z;
+};
+
+constexpr s32 kRestY = -9446;  // y offset at rest (the swinging parts' fixed one)
+
+u32 command_bit(u32 word, u32 bit) { return bit == kPlusSide ? word >> 31 : (word >> 30) & 1u; }
+
+void run_moving_part(const moving_part& p) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(5);
+  if (g::rds16(rec + PART_STARTED) == 0) {
+    g::wr16(rec + PART_STARTED, 1);
+    const u32 w = g::rd32(kGameState) & ~p.bit;
+    g::wr32(kGameState, w);
+    if (p.slides)
+      g::wr32(rec + PART_OFFSET_Y, u32(kRestY));
+    else
+      g::wr16(rec + PART_ANGLE_X, 0);
+    g::wr16(rec + PART_COMMAND, u16(command_bit(w, p.bit)));
+    g::charge(11);
+  }
+  u32 moved = rec + PART_ANGLE_X;
+  if (p.slides) {
+    g::wr16(rec + PART_ANGLE_Y, u16(g::rd32(rec + PART_OFFSET_Y)));
+    moved = rec + PART_ANGLE_Y;
+    g::charge(3);
+  }
+  const u32 mode = (g::rd32(kGameState) & p.bit) ? 1u : 2u;
+  g::charge(5);
+  if (!gx::call5(kRangeStep, p.start + 0x48, moved, rec + PART_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
+  g::wr16(rec + PART_COMMAND, u16(command_bit(g::rd32(kGameState), p.bit)));
+  if (p.slides) {
+    g::wr32(rec + PART_OFFSET_Y, u32(s32(g::rds16(rec + PART_ANGLE_Y))));
+    g::wr32(rec + PART_OFFSET_X, 0);
+    g::wr32(rec + PART_OFFSET_Z, u32(p.offset_z));
+    g::wr16(rec + PART_ANGLE_X, 0);
+  } else {
+    g::wr32(rec + PART_OFFSET_X, 0);
+    g::wr32(rec + PART_OFFSET_Y, u32(kRestY));
+    g::wr32(rec + PART_OFFSET_Z, u32(p.offset_z));
+  }
+  g::wr16(rec + PART_ANGLE_Y, 0);
+  g::wr16(rec + PART_ANGLE_Z, 0);
+  g::charge(14);
+  const u32 x = u32(s32(g::rds16(rec + PART_ANGLE_X)));
+  const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
+  if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPartStep, p.start + 0xB0, g::r(g::S0))) return;
+  fr.restore(g::S0, 20);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Swinging about x on the +z side, to -0x2000 (bit 31). Also run by another
+// part's handler while that handler's pairs at bits 18 and 19 are clear.
+GUEST_ROUTINE(800F7784, 800F785C) { run_moving_part({0x800F7784u, kPlusSide, false, -0x2000, 0, 9792}); }
+// Swinging about x on the -z side, to 0x2000 (bit 30).
+GUEST_ROUTINE(800F7860, 800F7948) { run_moving_part({0x800F7860u, kMinusSide, false, 0x2000, 0, -9792}); }
+// Sliding along y on the +z side, to -12006 (bit 31).
+GUEST_ROUTINE(800F794C, 800F7A30) { run_moving_part({0x800F794Cu, kPlusSide, true, -12006, kRestY, 9792}); }
+// Sliding along y on the -z side (bit 30).
+GUEST_ROUTINE(800F7A34, 800F7B24) { run_moving_part({0x800F7A34u, kMinusSide, true, -12006, kRestY, -9792}); }

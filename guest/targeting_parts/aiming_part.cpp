@@ -1,0 +1,301 @@
+// The aiming part: placed at its offset in its parent's (or root's) frame,
+// it picks the target its root names (an object by id, or the one admitted
+// player), blends an aim point toward it, turns toward that point by angles
+// scaled with a weight that rises with a target and falls without, and is
+// drawn; then its one-shot routine runs when pending.
+#include "guest/targeting_parts/targeting_parts.h"
+
+using namespace targeting_parts;
+using g::fs;
+
+namespace {
+
+// Single to unsigned word against a limit, as the compiler converts.
+s32 conv(fs v, fs limit) {
+  if (g::le(limit, v)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
+  return fs::trunc(v);
+}
+
+fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
+fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
+
+// The target code of step "choose": -1 none, 0/1 a player, id + 2 an object;
+// fills the target point. `false` while an unwind passes.
+[[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code) {
+  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  g::charge(4);
+  if (id >= 0) {
+    g::r(g::A0, u32(id));
+    g::charge(1);
+    if (!g::call(kFindById, 0x800F6270u)) return false;
+    const s32 i = s16(u16(g::r(g::V0)));
+    g::charge(3);
+    // An index outside the pool counts as none, like the lookup's -1.
+    if (i < 0 || i >= object_pool::kRecords) {
+      *code = -1;
+      return true;
+    }
+    const u32 t = object_pool::record(i);
+    g::charge(5);
+    if ((g::rd32(t + TARGET_FLAGS) & 0x40u) == 0) {
+      *code = -1;
+      return true;
+    }
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
+    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    g::charge(9);
+    return true;
+  }
+  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
+  const u32 f0 = g::rd32(kPlayerFlags0), f1 = g::rd32(kPlayerFlags1);
+  const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
+  s32 q0 = -1, q1 = -1;
+  if (want != -1) {
+    q0 = g::rds16(kPlayerMatch0);
+    q1 = g::rds16(kPlayerMatch1);
+  }
+  u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
+  if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
+  g::charge(30);
+  if (m == 1 || m == 2) {
+    const u32 p = m - 1;
+    const u32 pr = kPlayer0 + kPlayerSize * p;
+    g::wr32(rec + AIM_TARGET, g::rd32(pr));
+    g::wr32(rec + AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
+    g::wr32(rec + AIM_TARGET + 8, g::rd32(pr + 8));
+    *code = s32(p);
+    g::charge(12);
+  } else {
+    *code = -1;
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F6024, 800F6A18) {
+  gx::frame fr(64, 60);
+  fr.keep(g::S0, 56);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  const fs zero = fs::of_bits(0);
+
+  // Links and flags.
+  const s16 ia = g::rds16(rec + PART_ROOT), ib = g::rds16(rec + PART_PARENT);
+  const u32 root = object_pool::record(ia), parent = object_pool::record(ib);
+  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |
+                        ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(rec + REC_FLAGS, flags);
+  g::charge(22);
+  if (flags & 0x8000u) {
+    fr.restore(g::S0, 56);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  // Reference frame and world position.
+  const bool on_root = root == parent;
+  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  g::pc(0x800F60C0u);
+  const fs k = g::rdf(kQ14ToSingle);
+  const fs x = cvt_s32(rec + PART_OFFSET), y = cvt_s32(rec + PART_OFFSET + 4), z = cvt_s32(rec + PART_OFFSET + 8);
+  g::charge(16);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs e0 = cvt_s16(mat + 2 * j) * k;
+    const fs t0 = x * e0;
+    const fs e1 = cvt_s16(mat + 6 + 2 * j) * k;
+    const fs t1 = y * e1;
+    const fs s01 = t0 + t1;
+    const fs e2 = cvt_s16(mat + 12 + 2 * j) * k;
+    const fs t2 = z * e2;
+    const fs s = s01 + t2;
+    g::wr32(rec + PART_POS + 4 * j, u32(fs::trunc(s + cvt_s32(pos + 4 * j))));
+    g::charge(20);
+  }
+
+  // Matrix copies: the reference, its transpose, the world matrix.
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + AIM_REF_MATRIX + 2 * i, g::rd16(mat + 2 * i));
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + AIM_ROTATION + 2 * (3 * i + j), g::rd16(mat + 2 * (3 * j + i)));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, g::rd16(rec + AIM_REF_MATRIX + 2 * i));
+  g::charge(60);
+
+  // First call.
+  if (g::rds16(rec + AIM_STARTED) == 0) {
+    g::wr16(rec + AIM_STARTED, 1);
+    g::wr16(rec + AIM_TARGET_WORD, 0xFFFE);
+    g::wrf(rec + AIM_BLEND, g::rdf(kBlendFirst));
+    const u32 cleared[] = {AIM_TARGET, AIM_FROM, AIM_TARGET + 4, AIM_FROM + 4, AIM_TARGET + 8, AIM_FROM + 8, AIM_WEIGHT};
+    for (u32 off : cleared) g::wr32(rec + off, 0);
+    g::pc(0x800F6200u);
+    for (u32 j = 0; j < 3; ++j) g::wrf(rec + AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
+    g::charge(22);
+  }
+  g::wr32(rec + AIM_FLIP, g::rd32(rec + AIM_FLIP) & 1u);
+  g::charge(4);
+
+  // Target code and target point.
+  if ((g::rd16(root + ROOT_TARGETING) & 0x80u) == 0) {
+    g::wr32(rec + AIM_FLIP, g::rd16(rec + AIM_TARGET_WORD) & 1u);
+    g::wr16(rec + AIM_TARGET_WORD, u16(g::rd16(rec + AIM_TARGET_WORD) | 0xFFFEu));
+    g::charge(10);
+  } else {
+    s32 c = -1;
+    if (!choose_target(rec, root, &c)) return;
+    const s32 stored = s32(g::rds16(rec + AIM_TARGET_WORD)) >> 1;
+    g::charge(6);
+    if (c >= 0 && c != stored) {
+      g::pc(0x800F6400u);
+      if (g::eq(g::rdf(rec + AIM_WEIGHT), zero)) {
+        for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_FROM + 4 * j, g::rd32(rec + AIM_TARGET + 4 * j));
+        g::wrf(rec + AIM_BLEND, g::rdf(kBlendNewTarget));
+        g::charge(12);
+      } else {
+        if ((g::rd16(rec + AIM_TARGET_WORD) & 1u) == g::rd32(rec + AIM_FLIP)) {
+          for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_FROM + 4 * j, g::rd32(rec + AIM_POINT + 4 * j));
+        } else {
+          for (u32 j = 0; j < 3; ++j)
+            g::wr32(rec + AIM_FROM + 4 * j, 2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + AIM_POINT + 4 * j));
+        }
+        g::wr32(rec + AIM_BLEND, 0);
+        g::charge(22);
+      }
+    }
+    g::wr16(rec + AIM_TARGET_WORD, u16((u32(c) << 1) | g::rd32(rec + AIM_FLIP)));
+    g::charge(5);
+  }
+
+  // Blend value and aim point.
+  g::pc(0x800F64C0u);
+  const fs t = g::rdf(rec + AIM_BLEND) + g::rdf(kBlendStep);
+  g::wrf(rec + AIM_BLEND, t);
+  const fs tmax = g::rdf(kBlendMax);
+  if (g::lt(tmax, t)) g::wrf(rec + AIM_BLEND, tmax);
+  g::charge(10);
+  {
+    const fs tb = g::rdf(rec + AIM_BLEND);
+    const fs u = g::rdf(kBlendOne) - tb;
+    for (u32 j = 0; j < 3; ++j) {
+      const fs a = cvt_s32(rec + AIM_FROM + 4 * j) * u;
+      const fs b = tb * cvt_s32(rec + AIM_TARGET + 4 * j);
+      g::wr32(rec + AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
+      g::charge(10);
+    }
+  }
+
+  // Distance from the pivot below the part.
+  g::pc(0x800F65A0u);
+  const fs X = fs::cvt(s32(g::rd32(rec + AIM_POINT) - g::rd32(rec + PART_POS)));
+  const fs Y = fs::cvt(s32(g::rd32(rec + AIM_POINT + 4) - (g::rd32(rec + PART_POS + 4) - u32(kPivotDrop))));
+  const fs Z = fs::cvt(s32(g::rd32(rec + AIM_POINT + 8) - g::rd32(rec + PART_POS + 8)));
+  const fs xx = X * X;
+  const fs yy = Y * Y;
+  const fs sxy = xx + yy;
+  const fs zz = Z * Z;
+  const fs s = sxy + zz;
+  const fs d = g::lt(s, zero) ? zero : fs(fs::sqrt(s));
+  g::charge(26);
+  bool aimed = false;
+  if (g::lt(zero, d)) {
+    const fs q = g::rdf(kDirLength) / d;
+    g::wrf(rec + AIM_DIR, X * q);
+    g::wrf(rec + AIM_DIR + 4, Y * q);
+    g::wrf(rec + AIM_DIR + 8, Z * q);
+    g::charge(10);
+    // Weight.
+    if (g::rds16(rec + AIM_TARGET_WORD) >= 0) {
+      const fs w = g::rdf(rec + AIM_WEIGHT) + g::rdf(kWeightUp);
+      g::wrf(rec + AIM_WEIGHT, w);
+      const fs wmax = g::rdf(kWeightMax);
+      if (g::lt(wmax, w)) g::wrf(rec + AIM_WEIGHT, wmax);
+    } else {
+      const fs w = g::rdf(rec + AIM_WEIGHT) - g::rdf(kWeightDown);
+      g::wrf(rec + AIM_WEIGHT, w);
+      if (g::lt(w, zero)) g::wrf(rec + AIM_WEIGHT, zero);
+    }
+    g::charge(14);
+    aimed = g::lt(zero, g::rdf(rec + AIM_WEIGHT));
+    g::charge(3);
+  }
+
+  if (aimed) {
+    g::pc(0x800F6700u);
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + AIM_DIR + 4 * j))));
+    g::charge(9);
+    if (!gx::call3(kRowTimes, 0x800F6730u, rec + AIM_ROTATION, rec + AIM_DIR_WORDS, rec + AIM_DIR_LOCAL)) return;
+    const u32 r = g::r(g::S0);
+    const s32 lx = g::rds32(r + AIM_DIR_LOCAL), ly = g::rds32(r + AIM_DIR_LOCAL + 4),
+              lz = g::rds32(r + AIM_DIR_LOCAL + 8);
+    g::pc(0x800F6740u);
+    const fs fx = fs::cvt(lx);
+    const fs qx = fx * fx;
+    const fs fz = fs::cvt(lz);
+    const fs qz = fz * fz;
+    const fs sh = qx + qz;
+    const fs h = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
+    g::f(12, fs::cvt(s32(0u - u32(ly))));
+    g::f(14, h);
+    g::charge(16);
+    if (!g::call(kArctan, 0x800F6790u)) return;
+    g::pc(0x800F6798u);
+    s32 pitch;
+    {
+      const fs a = g::f(0) * g::rdf(kPitchScale);
+      pitch = conv(a / g::rdf(kPitchDiv), g::rdf(kPitchLimit));
+    }
+    g::f(12, fs::cvt(g::rds32(r + AIM_DIR_LOCAL)));
+    g::f(14, fs::cvt(g::rds32(r + AIM_DIR_LOCAL + 8)));
+    g::charge(20);
+    if (!g::call(kArctan, 0x800F6800u)) return;
+    g::pc(0x800F6808u);
+    s32 heading;
+    {
+      const fs a = g::f(0) * g::rdf(kHeadingScale);
+      heading = conv(a / g::rdf(kHeadingDiv), g::rdf(kHeadingLimit));
+    }
+    g::charge(16);
+    if (g::rd32(r + AIM_FLIP) != 0) {
+      pitch = s32(0u - u32(pitch));
+      heading = s32(u32(heading) - 0x8000u);
+      g::charge(4);
+    }
+    const fs w = g::rdf(r + AIM_WEIGHT);
+    const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
+    const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(heading))) * w)));
+    g::charge(14);
+    if (!gx::call4(kAngleMatrix, 0x800F68A0u, u32(ax), u32(ay), 0, r + AIM_ROTATION)) return;
+    if (!gx::call3(kMatrixProduct, 0x800F68B8u, g::r(g::S0) + AIM_REF_MATRIX, g::r(g::S0) + AIM_ROTATION,
+                   g::r(g::S0) + PART_MATRIX))
+      return;
+  }
+
+  // Drawing and the one-shot routine.
+  const u32 r = g::r(g::S0);
+  const s32 model = g::rds16(r + PART_MODEL);
+  g::charge(4);
+  if (model >= object_parts::kFirstDrawnModel) {
+    if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+  }
+  const u32 r2 = g::r(g::S0);
+  const u16 pending = g::rd16(r2 + AIM_PENDING);
+  g::charge(4);
+  if (pending & 1u) {
+    g::wr16(r2 + AIM_PENDING, u16(pending & 0xFFFEu));
+    const u32 once = g::rd32(r2 + AIM_ONCE);
+    g::charge(5);
+    if (once != 0) {
+      g::r(g::A0, r2);
+      g::charge(1);
+      g::pc(0x800F69E0u);
+      if (!g::call_ptr(once)) return;
+    }
+  }
+  fr.restore(g::S0, 56);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

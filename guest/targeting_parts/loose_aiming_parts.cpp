@@ -1,0 +1,89 @@
+// The two aiming parts hung on either side of their object: each frame they
+// take their flip bit from the game-state word and aim through the aiming
+// part routine; on request they come loose as a free part.
+#include "guest/breakaway_parts/breakaway_parts.h"
+#include "guest/targeting_parts/targeting_parts.h"
+
+using namespace targeting_parts;
+using breakaway_parts::kGameState;
+using breakaway_parts::kLoosePart;
+using breakaway_parts::LOOSE_CARRIER;
+using breakaway_parts::LOOSE_SPIN;
+using breakaway_parts::LOOSE_VEL;
+
+namespace {
+
+struct loose_aiming_part {
+  u32 start;
+  u32 field;      // F: the request bit and the done bit above it
+  s32 x;          // offset x
+  int flip_bit;
+  u32 model;
+  bool negate_spin;
+};
+
+constexpr s32 kAimOffsetY = -15103;
+constexpr u32 SPAWN_MODEL = breakaway_parts::BREAK_SPAWN_MODEL;  // word +0x68
+
+void run_loose_aiming_part(const loose_aiming_part& p) {
+  const u32 F = p.field, Q = F & (F >> 1), D = Q << 1;
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::charge(5);
+  if (g::rds16(rec + AIM_STARTED) == 0) {
+    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::charge(5);
+  }
+  g::charge(4);
+  if (g::rd32(kGameState) & D) {
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
+    fr.restore(g::S0, 16);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr32(rec + PART_OFFSET, u32(p.x));
+  g::wr32(rec + PART_OFFSET + 4, u32(kAimOffsetY));
+  g::wr32(rec + PART_OFFSET + 8, 0);
+  g::wr16(rec + PART_ANGLES, 0);
+  g::wr16(rec + PART_ANGLES + 2, 0);
+  g::wr16(rec + PART_ANGLES + 4, 0);
+  g::wr32(rec + AIM_FLIP, (g::rd32(kGameState) >> p.flip_bit) & 1u);
+  g::charge(14);
+  if (!gx::call1(kTargetingPart, p.start + 0x70, rec)) return;
+  g::charge(4);
+  if ((g::rd32(kGameState) & F) == Q) {
+    const u32 r = g::r(g::S0);
+    g::wr32(r + SPAWN_MODEL, p.model);
+    const u32 root = object_pool::record(g::rds16(r + PART_ROOT));
+    g::charge(8);
+    if (!gx::call3(kLoosePart, p.start + 0xBC, r, root, r)) return;
+    const u32 piece = g::r(g::V0);
+    g::charge(2);
+    if (piece != 0) {
+      g::wr16(piece + LOOSE_CARRIER, 0xFFFF);
+      g::wr32(piece + LOOSE_VEL, 0);
+      g::wr32(piece + LOOSE_VEL + 4, 0);
+      g::wr32(piece + LOOSE_VEL + 8, 0);
+      g::charge(5);
+      if (p.negate_spin) {
+        g::wr16(piece + LOOSE_SPIN, u16(0u - g::rd16(piece + LOOSE_SPIN)));
+        g::charge(3);
+      }
+    }
+    g::wr32(kGameState, g::rd32(kGameState) | F);
+    g::charge(5);
+  }
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F6A1C, 800F6B4C) { run_loose_aiming_part({0x800F6A1Cu, 0xC000, 5760, 29, 0x0A92, false}); }
+GUEST_ROUTINE(800F6B50, 800F6C88) { run_loose_aiming_part({0x800F6B50u, 0x3000, -5760, 28, 0x0A91, true}); }

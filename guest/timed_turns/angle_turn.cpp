@@ -1,0 +1,42 @@
+// The timed angle turn: an object's 16-bit angle turned to a target the
+// shorter way round, in equal steps over a given number of calls; the call
+// that makes the last step returns 1.
+#include "guest/timed_turns/timed_turns.h"
+
+using namespace timed_turns;
+
+GUEST_ROUTINE(800F868C, 800F8754) {
+  const u32 r = g::r(g::A0);
+  const u32 a2 = g::r(g::A2);
+  g::charge(4);
+  if ((g::rd32(r + TURN_FLAGS) & kStepping) == 0) {
+    const s32 s = g::rds16(r + TURN_ANGLE);
+    g::wr32(r + TURN_START, u32(s));
+    const s32 d = s16(u16(g::r(g::A1) - u32(s)));
+    g::wr32(r + TURN_END, u32(s + d));
+    g::wr16(r + TURN_LEFT, u16(a2));
+    g::wr32(r + TURN_FLAGS, g::rd32(r + TURN_FLAGS) | kStepping);
+    g::charge(13);
+  }
+  const s32 start = g::rds32(r + TURN_START);
+  const s32 k = s32(a2) - s32(g::rds16(r + TURN_LEFT)) + 1;
+  const s32 span = g::rds32(r + TURN_END) - start;
+  g::mult(u32(span), u32(k));
+  g::charge(10);
+  const s32 q = gx::div_checked(g::lo(), a2, 0x800F86F4u, 36 + 6, 0x800F8714u);
+  g::wr16(r + TURN_ANGLE, u16(start + q));
+  const u16 n = u16(g::rd16(r + TURN_LEFT) - 1u);
+  g::wr16(r + TURN_LEFT, n);
+  g::charge(8);
+  if (s16(n) > 0) {
+    g::r(g::V0, 0);
+    g::charge(1);
+    g::ret();
+    return;
+  }
+  g::wr16(r + TURN_ANGLE, u16(g::rd32(r + TURN_END)));
+  g::wr32(r + TURN_FLAGS, g::rd32(r + TURN_FLAGS) & 0xFFFFFEFFu);
+  g::r(g::V0, 1);
+  g::charge(6);
+  g::ret();
+}

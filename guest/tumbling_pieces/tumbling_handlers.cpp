@@ -1,0 +1,73 @@
+// Loose pieces that tumble and fall: each frame the life counts down, the
+// piece turns, moves and falls, is drawn, and shows the pieces of its four
+// piece groups, which appear one by one at random and stay.
+#include "guest/tumbling_pieces/tumbling_pieces.h"
+
+using namespace tumbling_pieces;
+
+namespace {
+
+constexpr u32 kMatrixSlot = 24;  // the 18-byte matrix in the frame
+
+void tumble(u32 start, u32 first_group) {
+  gx::frame fr(48, 44);
+  fr.keep(g::S0, 40);
+  const u32 r = g::r(g::A0);
+  g::r(g::S0, r);
+  g::charge(5);
+  if (g::rds16(kPause) == 0) {
+    const u16 life = u16(g::rd16(r + LOOSE_LIFE) - 1u);
+    g::wr16(r + LOOSE_LIFE, life);
+    g::charge(5);
+    if (s16(life) < 0) {
+      g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | 0x8000u));
+      g::charge(6);
+      fr.restore(g::S0, 40);
+      fr.pop();
+      g::ret();
+      return;
+    }
+    for (u32 i = 0; i < 3; ++i)
+      g::wr16(r + LOOSE_ANGLES + 2 * i, u16(g::rd16(r + LOOSE_ANGLES + 2 * i) + g::rd16(r + LOOSE_RATES + 2 * i)));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(r + LOOSE_POS + 4 * i, g::rd32(r + LOOSE_POS + 4 * i) + g::rd32(r + LOOSE_VEL + 4 * i));
+    g::wr32(r + LOOSE_VEL + 4, g::rd32(r + LOOSE_VEL + 4) - u32(kFall));
+    g::charge(27);
+  }
+  const u32 mat = fr.sp() + kMatrixSlot;
+  const u32 ax = u32(s32(g::rds16(r + LOOSE_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(r + LOOSE_ANGLES + 2)));
+  const u32 az = u32(s32(g::rds16(r + LOOSE_ANGLES + 4)));
+  g::charge(3);
+  if (!gx::call4(kRotXZY, start + 0xA8, ax, ay, az, mat)) return;
+  const u32 model = u32(s32(g::rds16(g::r(g::S0) + LOOSE_MODEL)));
+  if (!gx::call3(kModelPacket, start + 0xBC, model, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot)) return;
+  g::charge(3);
+  if (g::rd16(g::r(g::S0) + REC_FLAGS) & 0x8000u) {
+    fr.restore(g::S0, 40);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 group = first_group + i;
+    const u32 state = kGroupState + group;
+    if (!gx::call4(kPieceGroup, start + 0xD4 + 0x18 * i, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot,
+                   kFirstPieceModel + 8 * group, g::rd8(state)))
+      return;
+    g::wr8(state, u8(g::r(g::V0)));
+    g::charge(2);
+  }
+  fr.restore(g::S0, 40);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F88F8, 800F8A5C) { tumble(0x800F88F8u, 0); }
+GUEST_ROUTINE(800F8A60, 800F8BD0) { tumble(0x800F8A60u, 4); }
+GUEST_ROUTINE(800F8BD4, 800F8D44) { tumble(0x800F8BD4u, 8); }
+GUEST_ROUTINE(800F8D48, 800F8EB8) { tumble(0x800F8D48u, 12); }

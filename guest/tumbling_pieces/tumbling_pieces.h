@@ -1,0 +1,34 @@
+// Guest data of the loose pieces that fly off an object: the fields of a
+// loose piece's record and the piece groups whose models appear on them.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace tumbling_pieces {
+
+using object_pool::REC_FLAGS;
+using prog::kPause;
+
+// A loose piece's record.
+enum : u32 {
+  LOOSE_MODEL = 26,  // s16
+  LOOSE_LIFE = 28,   // u16: frames left
+  LOOSE_ANGLES = 30, // three u16
+  LOOSE_POS = 36,    // three s32
+  LOOSE_VEL = 64,    // three s32
+  LOOSE_RATES = 76,  // three u16: angle rates
+};
+constexpr s32 kFall = 46;  // taken off the y velocity each frame
+
+// Piece groups: group g shows models kFirstPieceModel + 8g + k for the bits
+// k of its state byte kGroupState + g.
+constexpr u32 kGroupState = 0x802F4000u;
+constexpr u32 kFirstPieceModel = 0xAAFu;
+
+// Routines of other topics.
+constexpr u32 kRotXZY = 0x8008F8F4u;     // (x, y, z, out): Q14 matrix Rx.Rz.Ry
+using prog::kModelPacket;               // (model, &position words, &Q14 matrix)
+constexpr u32 kPieceGroup = 0x800FCE30u; // (&position, &matrix, first model, state byte): v0 = new state
+
+}  // namespace tumbling_pieces
