@@ -41,4 +41,15 @@ constexpr u32 kYDamp = 0x802C1F44u, kYGain = 0x802C1F48u;
 constexpr u32 kYDrag = 0x802C1F4Cu, kYDragGain = 0x802C1F50u;
 constexpr u32 kDragHigh = 0x802C1F54u, kDragLow = 0x802C1F58u, kDragDiv = 0x802C1F5Cu;
 
+// The sway about x and z.
+constexpr u32 kAxisSway = 0x800FE8DCu;  // (record, &reference axis or 0)
+enum : u32 {
+  SW_LAST_AXIS = 14,  // three s16: the reference axis of the previous call
+  SW_Z_RATE = 188,    // single
+  SW_Z_ANGLE = 252,   // s16
+};
+constexpr u32 kSwayScale = 0x802C1F60u;  // axis halfwords and sine entries to floats
+constexpr u32 kSwayGainX = 0x802C1F64u, kSwayGainZ = 0x802C1F68u;
+constexpr u32 kSwayDamp = 0x802C1F6Cu, kSwaySpring = 0x802C1F70u;
+
 }  // namespace heading_tracking

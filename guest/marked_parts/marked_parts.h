@@ -87,4 +87,25 @@ void init_effect(u32 rec, u32 index, u16 parent, const s32 p[3], u32 matrix);
 // `matrix` (elements scaled by k) and moved by the position words at `pos`.
 s32 place_axis(const s32 p[3], u32 matrix, fs k, u32 pos, u32 j);
 
+// ---- world angles ------------------------------------------------------------------------------
+// The constants of the world angles: per angle the multiplier, divisor and
+// split point of the unsigned conversion.
+struct angle_consts {
+  u32 y_flat, y, x, z;  // addresses of the three floats of each angle
+};
+// An arctangent angle scaled to the 16-bit unit: (v * K1) / K2 converted to
+// an unsigned word through the split point; its low 16 bits.
+u16 convert_angle(fs v, u32 consts);
+// f0 = atan2(y, x) by the maths library; false while an unwind passes.
+[[nodiscard]] bool arctan(fs y, fs x, u32 site);
+// The world angles (+254/+256/+258) from the world matrix (+584) of the
+// record; `at` is the guest pc of the step. False while an unwind passes.
+[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at);
+// The world position words (+204) from the local ones (+192) under the
+// parent's Q14 matrix (elements scaled by the float at `scale`) and position.
+void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale);
+// Position words, angle halfwords and matrix of the record copied from one
+// pose to the other (standing alone: local to world; detach: back).
+void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to);
+
 }  // namespace marked_parts
