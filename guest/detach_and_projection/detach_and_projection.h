@@ -1,0 +1,33 @@
+// Guest data of two record handlers: a fragment that lets go of the record it
+// follows below a threshold, and an object that scales the frame's projection.
+#pragma once
+#include "guest/gx.h"
+#include "guest/multipart_models/multipart_models.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+
+namespace detach_and_projection {
+
+using g::fs;
+using prog::kPause;
+
+constexpr u32 kDetachHandler = 0x800FE180u;
+constexpr u32 kProjectionHandler = 0x800FE1C0u;
+
+constexpr u32 kDetachLimit = 0x802C1F1Cu;   // single: x at or below lets the fragment go
+constexpr u32 kFragmentBound = multipart_models::kDebrisBound;
+constexpr u32 FRAG_ANCHOR = multipart_models::DEBRIS_OWNER;  // s16
+constexpr u32 FRAG_POS_X = multipart_models::DEBRIS_POS;     // s32
+
+constexpr u32 kProjectionValue = 0x802CEFC8u;  // s16: the frame's projection value
+constexpr s32 kDefaultProjection = 1440;
+enum : u32 {
+  OBJ_STATE = 24,        // u32
+  OBJ_KEY = 32,          // u32: 0 = no per-frame update
+  OBJ_PROJECTION = 132,  // s16: 8192 = the default projection
+  OBJ_SKIP_UPDATE = 668, // s16
+};
+
+constexpr u32 PL_STATE = 92;        // player record word: bit 0 keeps the default projection
+
+}  // namespace detach_and_projection

@@ -1,0 +1,69 @@
+// The sway of a placed object about its x- and z-axes: the turn of a
+// reference axis since the previous call, seen from the object's heading,
+// pushes two rates; a spring-damper pulls both angles back toward 0.
+#include "guest/heading_tracking/heading_tracking.h"
+
+using namespace heading_tracking;
+
+namespace {
+
+// One spring-damper pair: rate at `rate`, angle halfword at `angle`.
+void settle(u32 rate, u32 angle) {
+  fs r = g::rdf(rate);
+  const fs a = fs::cvt(g::rds16(angle));
+  const fs spring = a * g::rdf(kSwaySpring);
+  const fs damp = r * g::rdf(kSwayDamp);
+  const fs pull = spring + damp;
+  r = r - pull;
+  g::wrf(rate, r);
+  g::wr16(angle, u16(fs::trunc(a + r)));
+  g::charge(18);
+}
+
+}  // namespace
+
+// a0 = the record, a1 = the reference axis (three s16) or 0. A leaf with a
+// 56-byte frame of locals.
+GUEST_ROUTINE(800FE8DC, 800FEB0C) {
+  const u32 rec = g::r(g::A0);
+  const u32 axis = g::r(g::A1);
+  g::frame fr(56);
+  g::pc(0x800FE8E4u);
+  g::charge(3);
+  if (axis == 0) {
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + SW_LAST_AXIS + 2 * j, 0);
+    g::charge(4);
+  } else {
+    g::pc(0x800FE8F8u);
+    const fs s = g::rdf(kSwayScale);
+    const fs ux = fs::cvt(g::rds16(rec + SW_LAST_AXIS)) * s;
+    const fs uy = fs::cvt(g::rds16(rec + SW_LAST_AXIS + 2)) * s;
+    const fs uz = fs::cvt(g::rds16(rec + SW_LAST_AXIS + 4)) * s;
+    const fs vx = fs::cvt(g::rds16(axis)) * s;
+    const fs vy = fs::cvt(g::rds16(axis + 2)) * s;
+    const fs vz = fs::cvt(g::rds16(axis + 4)) * s;
+    const fs p0 = uy * vz;
+    const fs cx = p0 - uz * vy;
+    const fs p1 = ux * vy;
+    const fs cz = p1 - uy * vx;
+    const u32 psi = g::rd16(rec + TR_Y_ANGLE);
+    const fs cos_psi = fs::cvt(g::rds16(prog::kSineTable + 2u * ((psi + 0x4000u) & 0xFFFFu))) * s;
+    const fs sin_psi = fs::cvt(g::rds16(prog::kSineTable + 2u * (psi & 0xFFFFu))) * s;
+    const fs x0 = cx * cos_psi;
+    const fs x1 = x0 + cz * sin_psi;
+    const fs xpush = x1 * g::rdf(kSwayGainX);
+    g::wrf(rec + TR_X_RATE, g::rdf(rec + TR_X_RATE) + xpush);
+    const fs z0 = -cx * sin_psi;
+    const fs z1 = z0 + cz * cos_psi;
+    const fs zpush = z1 * g::rdf(kSwayGainZ);
+    g::wrf(rec + SW_Z_RATE, g::rdf(rec + SW_Z_RATE) + zpush);
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + SW_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
+    g::charge(80);
+  }
+  g::pc(0x800FEA58u);
+  settle(rec + TR_X_RATE, rec + TR_X_ANGLE);
+  settle(rec + SW_Z_RATE, rec + SW_Z_ANGLE);
+  fr.pop();
+  g::charge(1);
+  g::ret();
+}

@@ -1,0 +1,234 @@
+// The target tracking: the hold bit, the reference and target choice (record
+// by id, players by flags and status), the heading and elevation rates with
+// their dead zones and the drag band, and the no-target heading follow.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "guest/heading_tracking/heading_tracking.h"
+#include "guest/testing/routine_test.h"
+
+using namespace heading_tracking;
+
+namespace {
+
+u32 pool(u32 i) { return 0x802F4DB0u + 696u * i; }
+const u32 kRec = pool(2), kRef = pool(3), kTarget = pool(4);
+const u32 kPlayer1 = 0x802F4060u, kPlayer2 = 0x802F44D4u;
+
+class TargetTrackingTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    atan_results.clear();
+    atan_args.clear();
+    ids.clear();
+    for (u32 e = 0; e < 9; ++e) poke16(kRec + TR_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+    pokef(kMatrixScale, 1.0f / 16384.0f);
+    for (u32 a : {kHeadingMul, kHeadingDiv, kElevMul, kElevDiv}) pokef(a, 1.0f);
+    pokef(kHeadingSplit, 100000.0f);
+    pokef(kElevSplit, 100000.0f);
+    pokef(kXDamp, 0.5f);
+    pokef(kXGain, 0.25f);
+    pokef(kYDamp, 0.0f);
+    pokef(kYGain, 0.5f);
+    pokef(kYDrag, 0.25f);
+    pokef(kYDragGain, 1.0f);
+    pokef(kDragHigh, 10.0f);
+    pokef(kDragLow, 2.0f);
+    pokef(kDragDiv, 2.0f);
+    poke16(kRec + TR_REFERENCE_ID, 0xFFFF);
+    poke16(kRec + TR_TARGET_ID, 0xFFFF);
+    poke16(kRec + TR_PARENT_OBJ, 0xFFFF);
+    poke16(kRec + TR_Y_ANGLE, 100);
+    poke16(kRec + TR_X_ANGLE, 10);
+    poke16(kRec + TR_LAST_HEADING, 0x0100);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kRec + TR_POS + 4 * j, 1000);
+      poke32(kTarget + TR_POS + 4 * j, 1000 - 10 * (j + 1));  // L = (10, 20, 30)
+      poke32(kPlayer1 + 4 * j, 1000 - (j + 1));               // L = (1, 2, 3)
+      poke32(kPlayer2 + 4 * j, 1000 - 100 * (j + 1));         // L = (100, 200, 300)
+    }
+    // The id lookup: id 0x33 is the reference record, 0x44 the target.
+    stub(kIdLookup, [this](u32) {
+      const s32 id = g::rs(g::A0);
+      ids.push_back(id);
+      g::r(g::V0, id == 0x33 ? kRef + 24 : id == 0x44 ? kTarget + 24 : 0xFFFFFFFFu);
+    });
+    stub(kArctan, [this](u32) {
+      atan_args.push_back({g::f(12).host(), g::f(14).host()});
+      const float v = atan_results.empty() ? 0.0f : atan_results.front();
+      if (!atan_results.empty()) atan_results.pop_front();
+      g::f(0, g::fs::of_bits(f32_bits(v)));
+    });
+  }
+  void track(u32 heading, u32 mode) {
+    g::r(g::A0, kRec);
+    g::r(g::A1, heading);
+    g::r(g::A2, mode);
+    g::r(g::S4, 0x44);
+    ASSERT_TRUE(run(kTrackTarget));
+    EXPECT_EQ(g::r(g::S4), 0x44u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+  std::deque<float> atan_results;
+  std::vector<std::pair<float, float>> atan_args;
+  std::vector<s32> ids;
+};
+
+TEST_F(TargetTrackingTest, HoldOnlyRemembersTheHeading) {
+  poke32(kRec + TR_STATE, kHold);
+  pokef(kRec + TR_Y_RATE, 3.0f);
+  track(0xFFFF8123u, 1);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(peek16(kRec + TR_LAST_HEADING), 0x8123u);
+  EXPECT_EQ(peekf(kRec + TR_Y_RATE), 3.0f);
+  EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), 100u);
+}
+
+TEST_F(TargetTrackingTest, TargetChoice) {
+  struct choice_case {
+    s16 ref_id;        // on the record
+    s16 target_id;     // on the reference record
+    u16 flags;         // on the reference record
+    u32 st1, st2;
+    float l0, l2;      // the target in the record's frame, 0 = no target
+    bool target;
+  };
+  const choice_case cases[] = {
+      {-1, 0x44, 0, 0, 0, 10, 30, true},
+      {-1, 0x55, 0x8C, 0x01008000u, 0, 0, 0, false},  // id not found: players not looked at
+      {-1, -1, 0x84, 0x01008000u, 0, 1, 3, true},
+      {-1, -1, 0x88, 0x02008000u, 0x02008000u, 100, 300, true},  // both: the second
+      {-1, -1, 0x88, 0x01008000u, 0x02008000u, 100, 300, true},
+      {-1, -1, 0x84, 0x01000000u, 0, 0, 0, false},    // no bit 15
+      {-1, -1, 0x0C, 0x03008000u, 0x03008000u, 0, 0, false},  // no bit 7
+      {-1, -1, 0x80, 0x03008000u, 0x03008000u, 0, 0, false},  // mask 0
+      {0x33, -1, 0x84, 0x01008000u, 0, 1, 3, true},   // the reference's settings, not the own id 0x44
+      {0x66, -1, 0x84, 0x01008000u, 0, 1, 3, true},   // not found: the record's own
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + TR_REFERENCE_ID, u16(c.ref_id));
+    const u32 ref = c.ref_id == 0x33 ? kRef : kRec;
+    poke16(ref + TR_TARGET_ID, u16(c.target_id));
+    poke16(ref + TR_TARGET_FLAGS, c.flags);
+    if (c.ref_id == 0x33) {
+      poke16(kRec + TR_TARGET_ID, 0x44);  // the record's own settings are not used
+    }
+    poke32(kPlayer1 + PL_STATUS, c.st1);
+    poke32(kPlayer2 + PL_STATUS, c.st2);
+    pokef(kRec + TR_Y_RATE, 3.0f);
+    track(0x0100, 1);
+    EXPECT_EQ(ids.front(), s32(c.ref_id));
+    if (c.target) {
+      ASSERT_EQ(atan_args.size(), 1u) << c.flags;
+      EXPECT_EQ(atan_args[0].first, c.l0);
+      EXPECT_EQ(atan_args[0].second, c.l2);
+    } else {
+      EXPECT_TRUE(atan_args.empty()) << c.flags;
+      EXPECT_EQ(peek32(kRec + TR_Y_RATE), 0u);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(TargetTrackingTest, NoTargetFollowsTheReferenceHeadingWithAParent) {
+  for (const s16 parent : {s16(-1), s16(0), s16(7)}) {
+    SetUp();
+    poke16(kRec + TR_PARENT_OBJ, u16(parent));
+    poke16(kRec + TR_Y_ANGLE, 0xFFF0);
+    track(0xFFFF8050u, 0);  // 0x8050 - 0x0100 + 0xFFF0
+    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), parent < 0 ? 0xFFF0u : 0x7F40u) << parent;
+    EXPECT_EQ(peek16(kRec + TR_LAST_HEADING), 0x8050u);
+    TearDown();
+  }
+}
+
+TEST_F(TargetTrackingTest, HeadingDeadZone) {
+  struct zone_case {
+    float theta;
+    u16 y_angle;
+  };
+  // y-rate 0, gain 0.5, no damping: a push of s16(u) / 2 outside -1791..1791.
+  const zone_case cases[] = {{1791.0f, 100}, {1792.0f, 996}, {-1791.0f, 100}, {-1792.0f, 0xFCE4}, {0.0f, 100}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + TR_TARGET_ID, 0x44);
+    atan_results = {c.theta};
+    track(0, 1);
+    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), c.y_angle) << c.theta;
+    TearDown();
+  }
+}
+
+TEST_F(TargetTrackingTest, ElevationStep) {
+  struct elevation_case {
+    float phi;
+    u16 x_angle;
+    float x_rate;
+  };
+  // x-rate 8, damping 0.5 (4), gain 0.25 on s16(p - 512); none for p in 513..1023.
+  const elevation_case cases[] = {
+      {512.0f, 14, 4.0f}, {513.0f, 14, 4.0f}, {1023.0f, 14, 4.0f}, {1024.0f, 142, 132.0f},
+      {0.0f, 0, -124.0f},  // 10 - 124 is negative: 0
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + TR_TARGET_ID, 0x44);
+    pokef(kRec + TR_X_RATE, 8.0f);
+    // L = (3, 7, 4) for the elevation's arguments.
+    poke32(kTarget + TR_POS, 997);
+    poke32(kTarget + TR_POS + 4, 993);
+    poke32(kTarget + TR_POS + 8, 996);
+    atan_results = {0.0f, c.phi};
+    track(0, 2);
+    ASSERT_EQ(atan_args.size(), 2u);
+    EXPECT_EQ(atan_args[1].first, -7.0f);
+    EXPECT_EQ(atan_args[1].second, 5.0f);
+    EXPECT_EQ(peek16(kRec + TR_X_ANGLE), c.x_angle) << c.phi;
+    EXPECT_EQ(peekf(kRec + TR_X_RATE), c.x_rate) << c.phi;
+    TearDown();
+  }
+  // Modes 0 and 1 leave the x-angle alone.
+  for (const u32 mode : {0u, 1u}) {
+    SetUp();
+    poke16(kRec + TR_TARGET_ID, 0x44);
+    pokef(kRec + TR_X_RATE, 8.0f);
+    track(0, mode);
+    EXPECT_EQ(atan_args.size(), 1u);
+    EXPECT_EQ(peek16(kRec + TR_X_ANGLE), 10u);
+    EXPECT_EQ(peekf(kRec + TR_X_RATE), 8.0f);
+    TearDown();
+  }
+}
+
+TEST_F(TargetTrackingTest, DragBandOfModeZero) {
+  struct drag_case {
+    float rate, theta, high, low;
+    float rate_end;
+  };
+  // drag = rate^2 / 4; r1 = rate + theta.
+  const drag_case cases[] = {
+      {4.0f, 0.0f, 10.0f, 2.0f, 2.0f},     // inside the band: r1 / 2
+      {4.0f, 0.0f, 4.0f, 4.0f, 2.0f},      // bounds included
+      {4.0f, 10.0f, 3.0f, 2.0f, 10.0f},    // above: 14 - 4
+      {-4.0f, 10.0f, 3.0f, 2.0f, 2.0f},    // r1 = 6 >= 0: 6 - 4
+      {-4.0f, -10.0f, 3.0f, 2.0f, -10.0f}, // r1 = -14: -14 + 4
+      {4.0f, 0.0f, 10.0f, 5.0f, 0.0f},     // below the low bound: 4 - 4
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + TR_TARGET_ID, 0x44);
+    pokef(kRec + TR_Y_RATE, c.rate);
+    pokef(kDragHigh, c.high);
+    pokef(kDragLow, c.low);
+    atan_results = {c.theta};
+    track(0, 0);
+    EXPECT_EQ(peekf(kRec + TR_Y_RATE), c.rate_end) << c.rate << " " << c.theta;
+    EXPECT_EQ(s16(peek16(kRec + TR_Y_ANGLE)), s16(100 + s32(c.rate_end)));
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Guest data of the marked-part objects: the sixteen variant bytes whose bits
+// mark the parts of a model shot so far, the module state word whose two-bit
+// fields end a whole group of four variants, and the routines around them.
+#pragma once
+#include "guest/gx.h"
+#include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
+
+namespace marked_parts {
+
+using g::fr;
+using g::fs;
+
+// ---- the module's shared state -------------------------------------------------------------
+constexpr u32 kVariantBytes = 0x802F4000u;  // sixteen u8: bit n = part n of variant k marked
+constexpr u32 kStateWord = 0x802F4010u;     // u32: group fields in bits 20-27, others' fields below
+inline u32 variant_byte(u32 k) { return kVariantBytes + k; }
+// The two-bit field of group g (variants 4g .. 4g + 3): bits 26-27, 24-25, 22-23, 20-21.
+inline u32 group_shift(u32 g) { return 26u - 2u * g; }
+inline u32 group_mask(u32 g) { return 3u << group_shift(g); }
+
+// ---- attached part-state object (an object record) ------------------------------------------
+enum : u32 {
+  ATT_COUNTER = 14,       // u16: call counter, saturates at 16
+  ATT_STATE = 24,         // u32: state word (the object block starts here)
+  ATT_KEY = 32,           // u32: 0 = no per-frame update
+  ATT_PARENT_OBJ = 160,   // s16: parent object index, negative = none
+  ATT_PARENT_PART = 162,  // s16: parent part index, negative or = +160: follow the object
+  ATT_LOCAL_POS = 192,    // three s32
+  ATT_WORLD_POS = 204,    // three s32
+  ATT_LOCAL_ANGLE = 248,  // three s16
+  ATT_WORLD_ANGLE = 254,  // three s16
+  ATT_DRAW_FLAGS = 282,   // u16: bit 9 = second packet builder
+  ATT_EVENTS = 290,       // u16: part events of this call in bits 0-7 (the byte +291)
+  ATT_OWN_MATRIX = 564,   // nine s16, Q14
+  ATT_WORLD_MATRIX = 584, // nine s16, Q14
+  ATT_HIT_CALLBACK = 628, // u32: called by the shot test
+  ATT_MODEL = 640,        // s16: base model, part n draws model + n
+  ATT_SKIP_UPDATE = 668,  // s16: non-zero skips the per-frame update once
+};
+constexpr u32 kStateGone = 0x08000000u;     // state word: being removed
+constexpr u32 kStateNoDraw = 0x04000000u;   // state word: draw nothing
+constexpr u32 kStateKeepMask = 0xFFFEFFFFu; // bit 16 cleared on every unpaused call
+constexpr u32 kAltBuilder = 0x0200u;
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kAttachedObject = 0x800FB104u;  // (record, variant byte): v0 = byte | events
+constexpr u32 kFirstVariantEntry = 0x800FC350u, kVariantEntryStep = 0x5Cu;
+constexpr u32 kFirstHitCallback = 0x800FAE44u, kHitCallbackStep = 0x2Cu;
+constexpr u32 kEventBitSetter = 0x800FAE28u;
+constexpr u32 kFieldSetters[4] = {0x800FA7A0u, 0x800FA7D4u, 0x800FA808u, 0x800FA83Cu};
+constexpr u32 kMarkCounters[4] = {0x800FAAC8u, 0x800FABA0u, 0x800FAC78u, 0x800FAD50u};
+
+// ---- part points and the effect records left at them ---------------------------------------
+constexpr u32 kPartPointTable = 0x8015BF6Cu;  // 12 bytes per model from 128; word +4: its part point list
+constexpr u32 kPointEntrySize = 28;           // key byte (0xFF ends), then triples A, B, C of 24-bit values
+constexpr u32 kUnpack = 0x8007DB24u;          // (&nine packed bytes, &three words)
+constexpr u32 kEffectHandler = 0x80085B34u;   // the attached effect record's routine
+constexpr u32 kEffectParams = 0x8014E4E8u;    // its parameter record
+constexpr u32 kEffectSound = 0xFC;
+constexpr u32 kEffectKind = 5;
+enum : u32 {
+  EFF_PARENT = 24,    // s16: the record followed, -1 = none
+  EFF_FRAME = 26,     // u16
+  EFF_PARAMS = 28,    // u32
+  EFF_POS = 48,       // three s32: world position
+  EFF_LOCAL = 60,     // three s32: the point in the parent's frame
+  EFF_MATRIX = 76,    // nine s16
+  EFF_MATRIX2 = 96,   // nine s16
+};
+constexpr u32 kAttachedPointScale = 0x802C1F0Cu;  // single: matrix element scale of the event spawn
+constexpr u32 kRandomPointScale = 0x802C1F10u;    // single: the same for the random marking
+
+// The first entry of a part point list whose key is `part`, or 0 when the
+// list ends first (one tick per entry passed over).
+u32 find_part_point(u32 list, u32 part);
+// Unpacks the entry's triples A, B and C into the three-word areas at `a`,
+// `b` and `c` (calls at `site`, `site` + 12, `site` + 24) and forms the point
+// p = A + (B + C) / 2, halved toward zero, into three s32; false while an
+// unwind passes.
+[[nodiscard]] bool unpack_point(u32 entry, u32 a, u32 b, u32 c, u32 site, s32 p[3]);
+// The fields of a new effect record at `rec` with pool index `index`,
+// following `parent`, at point `p` under `matrix`, in the program's order.
+void init_effect(u32 rec, u32 index, u16 parent, const s32 p[3], u32 matrix);
+// Word `j` of the world position of point `p` turned by the Q14 matrix at
+// `matrix` (elements scaled by k) and moved by the position words at `pos`.
+s32 place_axis(const s32 p[3], u32 matrix, fs k, u32 pos, u32 j);
+
+// ---- world angles ------------------------------------------------------------------------------
+// The constants of the world angles: per angle the multiplier, divisor and
+// split point of the unsigned conversion.
+struct angle_consts {
+  u32 y_flat, y, x, z;  // addresses of the three floats of each angle
+};
+// An arctangent angle scaled to the 16-bit unit: (v * K1) / K2 converted to
+// an unsigned word through the split point; its low 16 bits.
+u16 convert_angle(fs v, u32 consts);
+// f0 = atan2(y, x) by the maths library; false while an unwind passes.
+[[nodiscard]] bool arctan(fs y, fs x, u32 site);
+// The world angles (+254/+256/+258) from the world matrix (+584) of the
+// record; `at` is the guest pc of the step. False while an unwind passes.
+[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at);
+// The world position words (+204) from the local ones (+192) under the
+// parent's Q14 matrix (elements scaled by the float at `scale`) and position.
+void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale);
+// Position words, angle halfwords and matrix of the record copied from one
+// pose to the other (standing alone: local to world; detach: back).
+void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to);
+
+}  // namespace marked_parts

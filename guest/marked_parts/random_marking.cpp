@@ -1,0 +1,109 @@
+// The random marking of a group of eight part models: each unmarked part
+// passes six random draws to become marked and leaves an effect record at
+// its part point; every marked part is drawn at the group's pose.
+#include "guest/marked_parts/marked_parts.h"
+
+using namespace marked_parts;
+
+namespace {
+
+// Frame of 136 bytes: the point p at +16, triples A, B, C at +32, +48, +64,
+// T at +84, f20 at +88, s0-s7 at +96..+124, fp at +128, ra at +132.
+constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7, g::FP};
+
+void restore_all(const gx::frame& fr) {
+  for (u32 i = 0; i < 9; ++i) fr.restore(kSaved[i], 96 + 4 * i);
+  g::f(20, g::rdf(fr.sp() + 88));
+}
+
+}  // namespace
+
+// a0 = position words P, a1 = matrix R, a2 = base model M, a3 = state byte S;
+// v0 = S with the parts marked now.
+GUEST_ROUTINE(800FCE30, 800FD36C) {
+  const u32 pos = g::r(g::A0), mat = g::r(g::A1), base = g::r(g::A2);
+  u32 state = g::r(g::A3);
+  gx::frame fr(136, 132);
+  for (u32 i = 0; i < 9; ++i) fr.keep(kSaved[i], 96 + 4 * i);
+  g::wrf(fr.sp() + 88, g::f(20));
+  g::r(g::S0, pos);
+  g::r(g::S1, mat);
+  g::r(g::S2, base);
+  g::r(g::S3, state);
+  g::pc(0x800FCE74u);
+  const bool paused = g::rds16(prog::kPause) != 0;
+  g::charge(19);
+  auto draw = [&](u32 i, u32 site) {
+    return gx::call3(prog::kModelPacket, site, u32(s32(s16(base + i))), pos, mat);
+  };
+  auto leave = [&]() {
+    g::r(g::V0, state);
+    restore_all(fr);
+    g::charge(13);
+    fr.pop();
+    g::ret();
+  };
+  if (paused) {
+    for (u32 i = 0; i < 8; ++i) {
+      g::r(g::S4, i);
+      if ((state >> i) & 1u) {
+        if (!draw(i, 0x800FCEA0u)) return;
+      }
+      g::loop(5);
+    }
+    leave();
+    return;
+  }
+  const u32 table = kPartPointTable + 12u * (base - 128u);
+  g::pc(0x800FCEC8u);
+  g::wr32(fr.sp() + 84, table);
+  g::f(20, g::rdf(kRandomPointScale));
+  g::charge(8);
+  for (u32 i = 0; i < 8; ++i) {
+    g::r(g::S4, i);
+    if (((state >> i) & 1u) == 0) {
+      bool pass = true;
+      for (u32 k = 0; k < 6 && pass; ++k) {
+        if (!g::call(prog::kRandomByte, 0x800FCEF8u)) return;
+        pass = (g::r(g::V0) & (1u << k)) != 0;
+        g::loop(5);
+      }
+      if (!pass) {
+        g::loop(3);
+        continue;
+      }
+      state |= 1u << i;
+      g::r(g::S3, state);
+      g::pc(0x800FCF20u);
+      const u32 list = g::rd32(g::rd32(fr.sp() + 84) + 4);
+      g::charge(6);
+      const u32 entry = list ? find_part_point(list, i) : 0;
+      if (entry) {
+        const u32 sp = fr.sp();
+        s32 p[3];
+        if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, 0x800FCF74u, p)) return;
+        for (u32 j = 0; j < 3; ++j) g::wr32(sp + 16 + 4 * j, u32(p[j]));
+        if (!g::call(object_pool::kAlloc, 0x800FD034u)) return;
+        const s32 index = g::rs(g::V0);
+        g::charge(2);
+        if (index < 0) {
+          leave();
+          return;
+        }
+        const u32 rec = object_pool::record(index);
+        g::pc(0x800FD060u);
+        init_effect(rec, u32(index), 0xFFFFu, p, mat);
+        const fs k = g::f(20);
+        for (u32 j = 0; j < 3; ++j) {
+          g::pc(0x800FD100u + 0x50 * j);
+          g::wr32(rec + EFF_POS + 4 * j, u32(place_axis(p, mat, k, pos, j)));
+        }
+      }
+    }
+    if ((state >> i) & 1u) {
+      if (!draw(i, 0x800FD32Cu)) return;
+    }
+    g::loop(5);
+  }
+  leave();
+}

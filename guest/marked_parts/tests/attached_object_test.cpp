@@ -1,0 +1,381 @@
+// The attached part-state object: the update and removal, the three parent
+// cases with detach, the world position and angles, the counter and release,
+// the event effects with their sounds, and the draws of the marked parts.
+#include <gtest/gtest.h>
+
+#include "guest/marked_parts/marked_parts.h"
+#include "guest/testing/routine_test.h"
+
+using namespace marked_parts;
+
+namespace {
+
+u32 pool(u32 i) { return 0x802F4DB0u + 696u * i; }
+const u32 kRec = pool(10), kObj = pool(11), kPart = pool(12);
+constexpr u32 kAttached = 0x800FB104u;
+constexpr u32 kList = 0x80241000u;
+
+class AttachedObjectTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    update_events = 0;
+    update_state = 0;
+    atan_result = 0;
+    atan_args.clear();
+    poke16(kRec + 12, 10);
+    poke16(kRec + ATT_PARENT_OBJ, 0xFFFF);
+    poke16(kRec + ATT_PARENT_PART, 0xFFFF);
+    poke16(kRec + ATT_MODEL, 200);
+    poke32(kRec + ATT_KEY, 1);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kRec + ATT_LOCAL_POS + 4 * j, u32(100 * (j + 1)));
+      poke16(kRec + ATT_LOCAL_ANGLE + 2 * j, u16(0x100 * (j + 1)));
+      poke32(kRec + ATT_WORLD_POS + 4 * j, u32(-7 * s32(j + 1)));
+      poke16(kRec + ATT_WORLD_ANGLE + 2 * j, u16(0x700 + j));
+    }
+    for (u32 e = 0; e < 9; ++e) {
+      poke16(kRec + ATT_OWN_MATRIX + 2 * e, u16(0x10 + e));
+      poke16(kRec + ATT_WORLD_MATRIX + 2 * e, u16(0x70 + e));
+    }
+    // The parent object at (1000, 2000, 3000) with (0,1) = 1, (1,0) = 0.5, (2,2) = 1.
+    const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000};
+    for (u32 e = 0; e < 9; ++e) {
+      poke16(kObj + ATT_WORLD_MATRIX + 2 * e, u16(m[e]));
+      poke16(kPart + multipart_models::PART_MATRIX + 2 * e, u16(m[e]));
+    }
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kObj + ATT_WORLD_POS + 4 * j, 1000 * (j + 1));
+      poke32(kPart + multipart_models::PART_POS + 4 * j, u32(-1000 * s32(j + 1)));
+    }
+    poke16(kObj + ATT_MODEL, 5);
+    poke16(kPart + 10, 2);
+    poke16(kPart + multipart_models::PART_MODEL, 5);
+    pokef(0x802C1EA4u, 1.0f / 16384.0f);
+    pokef(0x802C1ED8u, 1.0f / 8192.0f);
+    // Angle constants: every set multiplies by 2, divides by 1, splits at 100.
+    for (u32 a = 0x802C1EA8u; a < 0x802C1F0Cu; a += 12) {
+      if (a == 0x802C1ED8u) a += 4;
+      pokef(a, 2.0f);
+      pokef(a + 4, 1.0f);
+      pokef(a + 8, 100.0f);
+    }
+    pokef(kAttachedPointScale, 1.0f / 16384.0f);
+    stub(prog::kObjectUpdate, [this](u32) {
+      g::wr16(kRec + ATT_EVENTS, update_events);
+      g::wr32(kRec + ATT_STATE, g::rd32(kRec + ATT_STATE) | update_state);
+    });
+    stub(prog::kAngleMatrix);
+    stub(prog::kMatrixProduct);
+    stub(prog::kArctan, [this](u32) {
+      atan_args.push_back({g::f(12).host(), g::f(14).host()});
+      g::f(0, g::fs::of_bits(f32_bits(atan_result)));
+    });
+    stub(prog::kModelPacket);
+    stub(prog::kModelPacketAlt);
+    stub_ret(object_pool::kAlloc, u32(-1));
+  }
+  u32 attach(u32 byte) {
+    g::r(g::A0, kRec);
+    g::r(g::A1, byte);
+    g::r(g::S7, 0x77);
+    EXPECT_TRUE(run(kAttached));
+    EXPECT_EQ(g::r(g::S7), 0x77u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    return g::r(g::V0);
+  }
+  std::vector<u32> drawn(u32 builder) {
+    std::vector<u32> v;
+    for (const auto& c : calls_of(builder)) {
+      EXPECT_EQ(c.a[1], kRec + ATT_WORLD_POS);
+      EXPECT_EQ(c.a[2], kRec + ATT_WORLD_MATRIX);
+      v.push_back(c.a[0]);
+    }
+    return v;
+  }
+  s32 word(u32 a) { return s32(peek32(a)); }
+  u16 update_events = 0;
+  u32 update_state = 0;
+  float atan_result = 0;
+  std::vector<std::pair<float, float>> atan_args;
+};
+
+TEST_F(AttachedObjectTest, RemovalReleasesAndReturnsTheEventsOfTheUpdate) {
+  update_events = 0x0102;
+  update_state = 0x08000000u;
+  poke32(kRec + ATT_STATE, 0x00010000u);
+  poke16(kRec + 8, 0x0004);
+  EXPECT_EQ(attach(0x40), 0x42u);
+  EXPECT_EQ(peek16(kRec + 8), 0x8004u);
+  EXPECT_EQ(peek32(kRec + ATT_STATE), 0x08000000u);
+  EXPECT_EQ(called_addrs(), std::vector<u32>{prog::kObjectUpdate});
+}
+
+TEST_F(AttachedObjectTest, UpdateGatesAndPause) {
+  struct gate_case {
+    s16 pause;
+    u32 key;
+    s16 skip;
+    bool update;
+    u16 events_end;
+    u16 counter_end;
+  };
+  const gate_case cases[] = {
+      {0, 1, 0, true, 0x0003, 4}, {0, 0, 0, false, 0x0000, 4}, {0, 1, 1, false, 0x0000, 4},
+      {1, 1, 0, false, 0x0550, 3},  // paused: old events kept, no count
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    update_events = 0x0003;
+    poke16(prog::kPause, u16(c.pause));
+    poke32(kRec + ATT_KEY, c.key);
+    poke16(kRec + ATT_SKIP_UPDATE, u16(c.skip));
+    poke16(kRec + ATT_EVENTS, 0x0550);
+    poke16(kRec + ATT_COUNTER, 3);
+    poke32(kRec + ATT_STATE, 0x04010000u);  // nothing drawn
+    const u32 v0 = attach(0x80);
+    EXPECT_EQ(count(prog::kObjectUpdate), c.update ? 1 : 0) << c.pause << c.key << c.skip;
+    EXPECT_EQ(peek16(kRec + ATT_EVENTS), c.events_end);
+    EXPECT_EQ(v0, 0x80u | (c.events_end & 0xFF));
+    EXPECT_EQ(peek16(kRec + ATT_COUNTER), c.counter_end);
+    EXPECT_EQ(peek32(kRec + ATT_STATE), c.pause ? 0x04010000u : 0x04000000u);
+    EXPECT_EQ(peek16(kRec + ATT_SKIP_UPDATE), c.pause ? u16(c.skip) : 0u);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, StandingAloneCopiesTheLocalPose) {
+  attach(0);
+  for (u32 j = 0; j < 3; ++j) {
+    EXPECT_EQ(word(kRec + ATT_WORLD_POS + 4 * j), s32(100 * (j + 1)));
+    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * j), 0x100 * (j + 1));
+  }
+  for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + ATT_WORLD_MATRIX + 2 * e), 0x10 + e);
+  const auto m = calls_of(prog::kAngleMatrix);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].a[0], 0x100u);
+  EXPECT_EQ(m[0].a[1], 0x200u);
+  EXPECT_EQ(m[0].a[2], 0x300u);
+  EXPECT_EQ(m[0].a[3], kRec + ATT_OWN_MATRIX);
+}
+
+TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
+  struct follow_case {
+    s16 obj, part;
+    u32 obj_state;
+    u16 part_flags, part_kind;
+    bool detach;
+    bool on_part;
+  };
+  const follow_case cases[] = {
+      {11, -1, 0, 0, 2, false, false},
+      {11, 11, 0, 0, 2, false, false},  // +162 = +160: the object
+      {11, 12, 0, 0, 2, false, true},
+      {11, -1, 0x08000000u, 0, 2, true, false},
+      {11, 12, 0x08000000u, 0, 2, true, true},
+      {11, 12, 0, 0x8000, 2, true, true},
+      {11, 12, 0, 0, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + ATT_PARENT_OBJ, u16(c.obj));
+    poke16(kRec + ATT_PARENT_PART, u16(c.part));
+    poke32(kObj + ATT_STATE, c.obj_state);
+    poke16(kPart + 8, c.part_flags);
+    poke16(kPart + 10, c.part_kind);
+    attach(0);
+    const auto prod = calls_of(prog::kMatrixProduct);
+    if (c.detach) {
+      EXPECT_TRUE(prod.empty());
+      EXPECT_EQ(peek16(kRec + ATT_PARENT_OBJ), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + ATT_PARENT_PART), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + ATT_MODEL), 0xFFFFu);
+      for (u32 j = 0; j < 3; ++j) {
+        EXPECT_EQ(word(kRec + ATT_LOCAL_POS + 4 * j), -7 * s32(j + 1));
+        EXPECT_EQ(peek16(kRec + ATT_LOCAL_ANGLE + 2 * j), 0x700 + j);
+      }
+      for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + ATT_OWN_MATRIX + 2 * e), 0x70 + e);
+    } else {
+      ASSERT_EQ(prod.size(), 1u);
+      const u32 m = c.on_part ? kPart + multipart_models::PART_MATRIX : kObj + ATT_WORLD_MATRIX;
+      EXPECT_EQ(prod[0].a[0], m);
+      EXPECT_EQ(prod[0].a[1], kRec + ATT_OWN_MATRIX);
+      EXPECT_EQ(prod[0].a[2], kRec + ATT_WORLD_MATRIX);
+      // Local (100, 200, 300): x = 200 * 0.5, y = 100, z = 300, scaled by 1
+      // after the object and by 2 after a part, plus the parent's position.
+      const s32 k = c.on_part ? 2 : 1, sign = c.on_part ? -1 : 1;
+      EXPECT_EQ(word(kRec + ATT_WORLD_POS), 100 * k + sign * 1000) << c.part;
+      EXPECT_EQ(word(kRec + ATT_WORLD_POS + 4), 100 * k + sign * 2000) << c.part;
+      EXPECT_EQ(word(kRec + ATT_WORLD_POS + 8), 300 * k + sign * 3000) << c.part;
+      EXPECT_EQ(peek16(kRec + ATT_MODEL), 200u);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, ParentWithoutAModelTakesTheModelAway) {
+  for (const s16 part : {s16(-1), s16(12)}) {
+    SetUp();
+    poke16(kRec + ATT_PARENT_OBJ, 11);
+    poke16(kRec + ATT_PARENT_PART, u16(part));
+    poke16(kObj + ATT_MODEL, part < 0 ? 0xFFFF : 5);
+    poke16(kPart + multipart_models::PART_MODEL, part < 0 ? 5 : 0xFFFF);
+    attach(0xFF);
+    EXPECT_EQ(peek16(kRec + ATT_MODEL), 0xFFFFu);
+    EXPECT_EQ(count(prog::kModelPacket), 0);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, WorldAngles) {
+  struct angle_case {
+    std::vector<s16> m;
+    float atan;
+    u16 x, y, z;
+    std::vector<std::pair<float, float>> args;  // (y, x) of each arctangent
+  };
+  const angle_case cases[] = {
+      // m20 = m22 = 0: x by the sign of m21, y from (-m02, m00); f = 2 * 10.
+      {{3, 0, 5, 0, 0, 0, 0, 0, 0}, 10.0f, 0x4000, 20, 0, {{-5.0f, 3.0f}}},
+      {{3, 0, 5, 0, 0, 0, 0, -1, 0}, 60.0f, 0xC000, 20, 0, {{-5.0f, 3.0f}}},  // 120 - 100
+      // The identity: m10 = m12 = 0, m11 > 0: x = z = 0, y only.
+      {{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 10.0f, 0, 20, 0, {{0.0f, 16384.0f}}},
+      // m20 = 3, m22 = 4, m21 = 0, m12 = 1: h = 5; a = (4, 0, -3), b = (0, 25, 0);
+      // ca = 4 / 5, cb = 25 * m01 / 25 = 2.
+      {{1, 2, 0, 0, 0, 1, 3, 0, 4}, 10.0f, 20, 20, 20, {{3.0f, 4.0f}, {-0.0f, 5.0f}, {2.0f, 0.8f}}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + ATT_PARENT_OBJ, 11);
+    stub(prog::kMatrixProduct, [&c](u32) {
+      for (u32 e = 0; e < 9; ++e) g::wr16(g::r(g::A2) + 2 * e, u16(c.m[e]));
+    });
+    atan_result = c.atan;
+    attach(0);
+    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE), c.x);
+    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2), c.y);
+    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 4), c.z);
+    ASSERT_EQ(atan_args.size(), c.args.size()) << c.m[0] << " " << c.m[7];
+    for (u32 i = 0; i < c.args.size(); ++i) {
+      EXPECT_FLOAT_EQ(atan_args[i].first, c.args[i].first) << i;
+      EXPECT_FLOAT_EQ(atan_args[i].second, c.args[i].second) << i;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, CounterAndRelease) {
+  struct counter_case {
+    s16 pause;
+    u16 counter;
+    s16 model;
+    u16 counter_end;
+    bool released;
+  };
+  const counter_case cases[] = {
+      {0, 14, -1, 15, false}, {0, 15, -1, 16, true}, {0, 16, -1, 16, true}, {0, 15, 127, 16, false},
+      {1, 15, -1, 15, false}, {0, 0xFFFF, -1, 0, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    poke16(kRec + ATT_COUNTER, c.counter);
+    poke16(kRec + ATT_MODEL, u16(c.model));
+    attach(0xFF);
+    EXPECT_EQ(peek16(kRec + ATT_COUNTER), c.counter_end) << c.counter;
+    EXPECT_EQ((peek16(kRec + 8) & 0x8000) != 0, c.released) << c.counter;
+    EXPECT_EQ(count(prog::kModelPacket), 0);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, DrawsTheMarkedPartsWithTheChosenBuilder) {
+  struct draw_case {
+    u32 byte;
+    u16 events;
+    u16 own_flags, parent_flags;
+    bool follow;
+    u32 state;
+    std::vector<u32> models;
+    bool alt;
+  };
+  const draw_case cases[] = {
+      {0x00, 0, 0, 0, false, 0, {}, false},
+      {0x81, 0, 0, 0, false, 0, {200, 207}, false},
+      {0x01, 0x0004, 0, 0, false, 0, {200, 202}, false},
+      {0x02, 0, 0x0200, 0, false, 0, {201}, true},
+      {0x02, 0, 0, 0x0200, true, 0, {201}, true},
+      {0xFF, 0, 0, 0, false, 0x04000000u, {}, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    update_events = c.events;
+    poke16(kRec + ATT_DRAW_FLAGS, c.own_flags);
+    poke16(kObj + ATT_DRAW_FLAGS, c.parent_flags);
+    if (c.follow) poke16(kRec + ATT_PARENT_OBJ, 11);
+    poke32(kRec + ATT_STATE, c.state);
+    const u32 v0 = attach(c.byte);
+    EXPECT_EQ(v0, c.byte | (c.events & 0xFF));
+    EXPECT_EQ(drawn(c.alt ? prog::kModelPacketAlt : prog::kModelPacket), c.models) << c.byte;
+    EXPECT_EQ(count(c.alt ? prog::kModelPacket : prog::kModelPacketAlt), 0);
+    TearDown();
+  }
+}
+
+TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
+  update_events = 0x0005;
+  poke16(kRec + ATT_MODEL, 0x130);
+  poke32(kPartPointTable + 12 * (0x130 - 128) + 4, kList);
+  // Entries for parts 2 and 0: A = (j, 0, 0), B = C = 0.
+  poke8(kList, 2);
+  for (u32 i = 1; i < 28; ++i) poke8(kList + i, 0);
+  poke8(kList + 3, 2);
+  poke8(kList + 28, 0);
+  for (u32 i = 1; i < 28; ++i) poke8(kList + 28 + i, 0);
+  poke8(kList + 28 + 3, 1);
+  poke8(kList + 56, 0xFF);
+  stub(kUnpack, [](u32) {
+    for (u32 j = 0; j < 3; ++j) {
+      const u32 at = g::r(g::A0) + 3 * j;
+      u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
+      if (v & 0x800000u) v |= 0xFF000000u;
+      g::wr32(g::r(g::A1) + 4 * j, v);
+    }
+  });
+  stub_seq(object_pool::kAlloc, {30, 31});
+  poke32(prog::kSoundSet, 0x80250000u);
+  poke16(0x80250004u, 1);
+  stub_ret(prog::kSoundCodePick, 0x1FFFF);
+  stub(prog::kSoundRequest);
+  // World matrix of the record: the identity.
+  for (u32 e = 0; e < 9; ++e) poke16(kRec + ATT_OWN_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+  EXPECT_EQ(attach(0), 0x05u);
+  ASSERT_EQ(count(object_pool::kAlloc), 2);
+  const u32 points[2] = {1, 2};  // part 0 first, then part 2
+  for (u32 n = 0; n < 2; ++n) {
+    const u32 e = pool(30 + n);
+    EXPECT_EQ(peek32(e), 0x80085B34u);
+    EXPECT_EQ(peek16(e + 24), 10u);
+    EXPECT_EQ(s32(peek32(e + 60)), s32(points[n]));
+    // At the world pose of this call: the local one, the record standing alone.
+    EXPECT_EQ(s32(peek32(e + 48)), s32(points[n]) + 100);
+    EXPECT_EQ(s32(peek32(e + 52)), 200);
+    EXPECT_EQ(s32(peek32(e + 56)), 300);
+    EXPECT_EQ(peek16(e + 76), 0x4000u);
+    EXPECT_EQ(peek16(e + 96 + 16), 0x4000u);
+  }
+  const auto picks = calls_of(prog::kSoundCodePick);
+  const auto reqs = calls_of(prog::kSoundRequest);
+  ASSERT_EQ(picks.size(), 2u);
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(picks[0].a[0], 0xFCu);
+  for (u32 n = 0; n < 2; ++n) {
+    EXPECT_EQ(reqs[n].a[0], 0xFFFFFFFFu);
+    EXPECT_EQ(reqs[n].a[1], pool(30 + n) + 48);
+    EXPECT_EQ(reqs[n].a[2], 0u);
+    EXPECT_EQ(reqs[n].a[3], 0u);
+  }
+  EXPECT_EQ(drawn(prog::kModelPacket), (std::vector<u32>{0x130, 0x132}));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The random marking of a group of parts: six draws per unmarked part, the
+// effect record at the part's point, the draws of the marked parts, the
+// paused and pool-full paths.
+#include <gtest/gtest.h>
+
+#include "guest/marked_parts/marked_parts.h"
+#include "guest/testing/routine_test.h"
+
+using namespace marked_parts;
+
+namespace {
+
+constexpr u32 kMarking = 0x800FCE30u;
+constexpr u32 kPos = 0x80240000u, kMat = 0x80240100u, kList = 0x80241000u;
+constexpr u32 kModel = 0xAB7u;
+constexpr u32 kNewIndex = 9;
+constexpr u32 kNew = 0x802F4DB0u + 696u * kNewIndex;
+
+class RandomMarkingTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    // Position (1000, 2000, -3000); matrix with (0,1) = 1.0, (1,0) = 0.5,
+    // (2,2) = -1.0, the rest 0; the scale 2^-14 turns Q14 into plain numbers.
+    poke32(kPos, 1000);
+    poke32(kPos + 4, 2000);
+    poke32(kPos + 8, u32(-3000));
+    const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, -0x4000};
+    for (u32 e = 0; e < 9; ++e) poke16(kMat + 2 * e, u16(m[e]));
+    pokef(kRandomPointScale, 1.0f / 16384.0f);
+    poke32(kPartPointTable + 12 * (kModel - 128) + 4, kList);
+    // List: part 3, part 2 (A = (10, -20, 30), B = (1, -1, 4), C = (2, -2, -7)),
+    // part 2 again (ignored), end.
+    put_entry(kList, 3, {7, 7, 7, 7, 7, 7, 7, 7, 7});
+    put_entry(kList + 28, 2, {10, -20, 30, 1, -1, 4, 2, -2, -7});
+    put_entry(kList + 56, 2, {99, 99, 99, 99, 99, 99, 99, 99, 99});
+    poke8(kList + 84, 0xFF);
+    // The unpacker: three big-endian 24-bit values to words.
+    stub(kUnpack, [](u32) {
+      for (u32 j = 0; j < 3; ++j) {
+        const u32 at = g::r(g::A0) + 3 * j;
+        u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
+        if (v & 0x800000u) v |= 0xFF000000u;
+        g::wr32(g::r(g::A1) + 4 * j, v);
+      }
+    });
+    stub(0x8000453Cu);
+    // A canary record where the new one lies.
+    for (u32 o = 0; o < 696; o += 2) poke16(kNew + o, 0xEEEE);
+  }
+  void put_entry(u32 at, u8 key, std::vector<s32> v) {
+    poke8(at, key);
+    for (u32 i = 0; i < 9; ++i) {
+      poke8(at + 1 + 3 * i, u8(u32(v[i]) >> 16));
+      poke8(at + 2 + 3 * i, u8(u32(v[i]) >> 8));
+      poke8(at + 3 + 3 * i, u8(v[i]));
+    }
+  }
+  std::vector<u32> drawn() const {
+    std::vector<u32> v;
+    for (const auto& c : calls_of(0x8000453Cu)) {
+      EXPECT_EQ(c.a[1], kPos);
+      EXPECT_EQ(c.a[2], kMat);
+      v.push_back(c.a[0] - kModel);
+    }
+    return v;
+  }
+  u32 mark(u32 state) {
+    g::r(g::A0, kPos);
+    g::r(g::A1, kMat);
+    g::r(g::A2, kModel);
+    g::r(g::A3, state);
+    EXPECT_TRUE(run(kMarking));
+    return g::r(g::V0);
+  }
+};
+
+TEST_F(RandomMarkingTest, DrawsRandomTestsAndMarks) {
+  struct mark_case {
+    s16 pause;
+    u32 state;
+    std::vector<u32> bytes;  // random answers in order (the last repeats)
+    u32 result;
+    int draws;               // random draws made
+    std::vector<u32> parts_drawn;
+  };
+  const mark_case cases[] = {
+      // Paused: the marked parts drawn, nothing drawn at random.
+      {1, 0x21, {0x3F}, 0x21, 0, {0, 5}},
+      // Everything marked: no draws, eight models.
+      {0, 0xFF, {0x3F}, 0xFF, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+      // Every byte even: one draw per part, nothing marked.
+      {0, 0x00, {0x3E}, 0x00, 8, {}},
+      // Draw k tests bit k: bytes 1, 2, 4, 8, 16, 32 pass for part 0; then
+      // each part fails at its second draw (bit 1 clear in 0x3D).
+      {0, 0x00, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x3D}, 0x01, 6 + 7 * 2, {0}},
+      // A byte with the tested bit clear ends the part's test at once.
+      {0, 0x00, {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x1F, 0x00}, 0x00, 6 + 7, {}},
+      // Part 7 marked on its sixth draw.
+      {0, 0x7F, {0x3F}, 0xFF, 6, {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    stub_seq(prog::kRandomByte, c.bytes);
+    stub_ret(object_pool::kAlloc, u32(-1));
+    EXPECT_EQ(mark(c.state), c.result) << std::hex << c.state;
+    EXPECT_EQ(count(prog::kRandomByte), c.draws) << std::hex << c.state;
+    EXPECT_EQ(drawn(), c.parts_drawn) << std::hex << c.state;
+    TearDown();
+  }
+}
+
+TEST_F(RandomMarkingTest, NewlyMarkedPartLeavesAnEffectRecordThenIsDrawn) {
+  // Part 0 fails; part 2 passes; the rest fail at their first draw.
+  stub_seq(prog::kRandomByte, {0x00, 0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00});
+  stub_ret(object_pool::kAlloc, kNewIndex);
+  EXPECT_EQ(mark(0x00), 0x04u);
+  EXPECT_EQ(drawn(), std::vector<u32>{2});
+  // The record is made before the part is drawn.
+  const auto addrs = called_addrs();
+  const auto alloc = std::find(addrs.begin(), addrs.end(), object_pool::kAlloc);
+  const auto draw = std::find(addrs.begin(), addrs.end(), 0x8000453Cu);
+  EXPECT_LT(alloc, draw);
+  ASSERT_EQ(count(kUnpack), 3);
+  EXPECT_EQ(calls_of(kUnpack)[0].a[0], kList + 28 + 1);
+  EXPECT_EQ(calls_of(kUnpack)[1].a[0], kList + 28 + 10);
+  EXPECT_EQ(calls_of(kUnpack)[2].a[0], kList + 28 + 19);
+  EXPECT_EQ(peek32(kNew + 0), 0x80085B34u);
+  EXPECT_EQ(peek16(kNew + 8), 0x4000u);
+  EXPECT_EQ(peek16(kNew + 10), 5u);
+  EXPECT_EQ(peek16(kNew + 12), kNewIndex);
+  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(kNew + o), 0u) << o;
+  EXPECT_EQ(peek16(kNew + 22), 0xEEEEu);
+  EXPECT_EQ(peek16(kNew + 24), 0xFFFFu);
+  EXPECT_EQ(peek16(kNew + 26), 0u);
+  EXPECT_EQ(peek32(kNew + 28), 0x8014E4E8u);
+  EXPECT_EQ(peek32(kNew + 32), 0xEEEEEEEEu);
+  // p = A + (B + C) / 2 = (10 + 1, -20 - 1, 30 - 1): -3 halves to -1.
+  EXPECT_EQ(s32(peek32(kNew + 60)), 11);
+  EXPECT_EQ(s32(peek32(kNew + 64)), -21);
+  EXPECT_EQ(s32(peek32(kNew + 68)), 29);
+  // World: x = p1 * 0.5 + 1000 = 989.5 -> 989; y = p0 * 1 + 2000; z = -p2 - 3000.
+  EXPECT_EQ(s32(peek32(kNew + 48)), 989);
+  EXPECT_EQ(s32(peek32(kNew + 52)), 2011);
+  EXPECT_EQ(s32(peek32(kNew + 56)), -3029);
+  for (u32 e = 0; e < 9; ++e) {
+    EXPECT_EQ(peek16(kNew + 76 + 2 * e), peek16(kMat + 2 * e)) << e;
+    EXPECT_EQ(peek16(kNew + 96 + 2 * e), peek16(kMat + 2 * e)) << e;
+  }
+  EXPECT_EQ(peek16(kNew + 114), 0xEEEEu);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(RandomMarkingTest, FullPoolEndsTheCallWithThePartMarked) {
+  // Parts 0 and 5 marked; part 1 fails; part 2 passes and has a point, the
+  // pool is full: v0 = 0x25, only part 0 drawn.
+  stub_seq(prog::kRandomByte, {0x00, 0x3F});
+  stub_ret(object_pool::kAlloc, u32(-1));
+  EXPECT_EQ(mark(0x21), 0x25u);
+  EXPECT_EQ(drawn(), std::vector<u32>{0});
+  EXPECT_EQ(count(prog::kRandomByte), 7);
+}
+
+TEST_F(RandomMarkingTest, NoPointListOrNoEntryMarksWithoutARecord) {
+  for (const u32 list : {0u, kList}) {
+    SetUp();
+    poke32(kPartPointTable + 12 * (kModel - 128) + 4, list);
+    // Part 0 (no entry in the list) passes, the rest fail.
+    stub_seq(prog::kRandomByte, {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00});
+    stub_ret(object_pool::kAlloc, kNewIndex);
+    EXPECT_EQ(mark(0x00), 0x01u);
+    EXPECT_EQ(count(object_pool::kAlloc), 0);
+    EXPECT_EQ(count(kUnpack), 0);
+    EXPECT_EQ(drawn(), std::vector<u32>{0});
+    TearDown();
+  }
+}
+
+}  // namespace

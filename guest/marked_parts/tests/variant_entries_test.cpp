@@ -1,0 +1,61 @@
+// The variant entries: first-call set-up (counter, hit callback, byte reset),
+// the shared routine run with the entry's byte, its result stored back.
+#include <gtest/gtest.h>
+
+#include "guest/marked_parts/marked_parts.h"
+#include "guest/testing/routine_test.h"
+
+using namespace marked_parts;
+
+namespace {
+
+class VariantEntriesTest : public GuestRoutineTest {};
+
+constexpr u32 kRecord = 0x802F4DB0u + 696u * 7u;
+
+TEST_F(VariantEntriesTest, FirstCallSetsUpThenEveryCallRunsTheSharedRoutine) {
+  struct entry_case {
+    u32 k;
+    s16 counter;
+    u8 byte;
+    u32 result;
+    u32 a1_seen;      // the byte the shared routine is given
+    u32 callback;     // word +628 afterwards
+    u16 counter_after;
+  };
+  const entry_case cases[] = {
+      {0, 0, 0x5A, 0x0103, 0x00, 0x800FAE44u, 1},        // first call: byte cleared, low byte stored
+      {15, 0, 0xFF, 0x0000, 0x00, 0x800FB0D8u, 1},
+      {6, 0, 0x11, 0x0080, 0x00, 0x800FAF4Cu, 1},
+      {6, 1, 0x11, 0x0091, 0x11, 0xCAFEF00Du, 1},       // run before: byte used, no callback
+      {9, -1, 0x80, 0x0081, 0x80, 0xCAFEF00Du, 0xFFFF},  // any non-zero counter
+      {3, 0x100, 0x04, 0x0004, 0x04, 0xCAFEF00Du, 0x100},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 k = 0; k < 16; ++k) poke8(variant_byte(k), u8(0xE0 + k));
+    poke8(variant_byte(c.k), c.byte);
+    poke16(kRecord + ATT_COUNTER, u16(c.counter));
+    poke32(kRecord + ATT_HIT_CALLBACK, 0xCAFEF00Du);
+    const u32 result = c.result;
+    stub(kAttachedObject, [result](u32) { g::r(g::V0, result); });
+    g::r(g::A0, kRecord);
+    g::r(g::S0, 0x5050u);
+    ASSERT_TRUE(run(kFirstVariantEntry + kVariantEntryStep * c.k));
+    ASSERT_EQ(count(kAttachedObject), 1) << c.k;
+    EXPECT_EQ(calls()[0].a[0], kRecord);
+    EXPECT_EQ(calls()[0].a[1], c.a1_seen) << c.k;
+    EXPECT_EQ(peek8(variant_byte(c.k)), u8(c.result)) << c.k;
+    EXPECT_EQ(peek32(kRecord + ATT_HIT_CALLBACK), c.callback) << c.k;
+    EXPECT_EQ(peek16(kRecord + ATT_COUNTER), c.counter_after) << c.k;
+    EXPECT_EQ(g::r(g::V0), c.result);
+    EXPECT_EQ(g::r(g::S0), 0x5050u);
+    for (u32 k = 0; k < 16; ++k)
+      if (k != c.k) {
+        EXPECT_EQ(peek8(variant_byte(k)), u8(0xE0 + k)) << k;
+      }
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The per-frame placement of a tracked object: its update, its own rotation,
+// its world position after the parent object or part it follows (its world
+// matrix stays its own), the detach from a parent that is gone, and the
+// heading and axis of the parent handed to the tracking and the sway.
+#include <initializer_list>
+
+#include "guest/marked_parts/marked_parts.h"
+#include "guest/multipart_models/multipart_models.h"
+#include "guest/placement_steps/placement_steps.h"
+
+using namespace placement_steps;
+using marked_parts::angle_consts;
+
+namespace {
+
+constexpr angle_consts kAnglesAfterObject = {0x802C1F88u, 0x802C1F94u, 0x802C1FA0u, 0x802C1FACu};
+constexpr angle_consts kAnglesAfterPart = {0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u, 0x802C1FECu};
+// Frame of 64 bytes: s0-s7 at +16..+44, ra at +48, f20 at +52, f22 at +56.
+constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7};
+constexpr u32 kOwnMatrix = 564, kWorldAngle = 254;
+
+}  // namespace
+
+// a0 = the record.
+GUEST_ROUTINE(800FED2C, 800FFBC4) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(64, 48);
+  for (u32 i = 0; i < 8; ++i) fr.keep(kSaved[i], 16 + 4 * i);
+  g::wrf(fr.sp() + 52, g::f(20));
+  g::wrf(fr.sp() + 56, g::f(22));
+  g::r(g::S0, rec);
+  g::charge(14);
+  auto leave = [&]() {
+    for (u32 i = 0; i < 8; ++i) fr.restore(kSaved[i], 16 + 4 * i);
+    g::f(20, g::rdf(fr.sp() + 52));
+    g::f(22, g::rdf(fr.sp() + 56));
+    g::charge(12);
+    fr.pop();
+    g::ret();
+  };
+
+  g::pc(0x800FED68u);
+  if (g::rds16(prog::kPause) == 0) {
+    const bool update = g::rds16(rec + PL_SKIP_UPDATE) == 0 && g::rd32(rec + PL_KEY) != 0;
+    g::charge(8);
+    if (update) {
+      if (!gx::call1(prog::kObjectUpdate, 0x800FED8Cu, rec + PL_STATE)) return;
+    }
+    g::pc(0x800FED94u);
+    g::wr32(rec + PL_STATE, g::rd32(rec + PL_STATE) & 0xFFFEFFFFu);
+    g::wr16(rec + PL_SKIP_UPDATE, 0);
+    g::charge(7);
+    if (g::rd32(rec + PL_STATE) & 0x08000000u) {
+      g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
+      g::charge(4);
+      return leave();
+    }
+  }
+
+  if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
+  g::pc(0x800FEDD0u);
+  if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + PL_ANGLE))),
+                 u32(s32(g::rds16(rec + PL_ANGLE + 2))), u32(s32(g::rds16(rec + PL_ANGLE + 4))), rec + kOwnMatrix))
+    return;
+  g::pc(0x800FEDECu);
+  u32 heading = g::rd16(rec + PL_ANGLE + 2);
+  u32 axis = 0;
+  const s32 obj_index = g::rds16(rec + PL_PARENT_OBJ);
+  const s32 part_index = g::rds16(rec + PL_PARENT_PART);
+  g::charge(8);
+  bool detach = false;
+  auto copy_own_matrix = [rec]() {
+    for (u32 e = 0; e < 9; ++e) g::wr16(rec + PL_MATRIX + 2 * e, g::rd16(rec + kOwnMatrix + 2 * e));
+    g::charge(18);
+  };
+  if (obj_index < 0) {
+    marked_parts::copy_pose(rec, 192, PL_POS, PL_ANGLE, kWorldAngle, kOwnMatrix, PL_MATRIX);
+  } else if (part_index == obj_index || part_index < 0) {
+    const u32 p = object_pool::record(obj_index);
+    g::pc(0x800FEE40u);
+    g::charge(5);
+    if (g::rd32(p + PL_STATE) & 0x08000000u) {
+      detach = true;
+    } else {
+      marked_parts::follow_position(rec, p + PL_MATRIX, p + PL_POS, kPlacedObjectScale);
+      copy_own_matrix();
+      if (!marked_parts::world_angles(rec, kAnglesAfterObject, 0x800FEFE0u)) return;
+      const fs y = fs::cvt(g::rds16(p + PL_MATRIX + 12));
+      const fs x = fs::cvt(g::rds16(p + PL_MATRIX + 16));
+      if (!marked_parts::arctan(y, x, 0x800FF358u)) return;
+      heading = marked_parts::convert_angle(g::f(0), kHeadingAfterObject);
+      axis = p + PL_MATRIX + 6;
+      g::charge(4);
+    }
+  } else {
+    const u32 a = object_pool::record(obj_index);
+    const u32 b = object_pool::record(part_index);
+    g::pc(0x800FF3A0u);
+    g::charge(8);
+    if ((g::rd32(a + PL_STATE) & 0x08000000u) || g::rds16(b + object_pool::REC_KIND) != 2) {
+      detach = true;
+    } else {
+      marked_parts::follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS,
+                                    kPlacedPartScale);
+      copy_own_matrix();
+      if (!marked_parts::world_angles(rec, kAnglesAfterPart, 0x800FF560u)) return;
+      const fs y = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 12));
+      const fs x = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 16));
+      if (!marked_parts::arctan(y, x, 0x800FF8D8u)) return;
+      heading = marked_parts::convert_angle(g::f(0), kHeadingAfterPart);
+      axis = b + multipart_models::PART_MATRIX + 6;
+      g::charge(4);
+    }
+  }
+  if (detach) {
+    g::pc(0x800FF920u);
+    g::wr16(rec + PL_PARENT_OBJ, 0xFFFFu);
+    g::wr16(rec + PL_PARENT_PART, 0xFFFFu);
+    marked_parts::copy_pose(rec, PL_POS, 192, kWorldAngle, PL_ANGLE, PL_MATRIX, kOwnMatrix);
+    g::charge(3);
+  }
+
+  // The hand-over.
+  g::pc(0x800FFB40u);
+  if ((g::rd32(rec + PL_STATE) & kLinkFed) || g::rds16(prog::kPause) != 0) {
+    g::charge(6);
+    return leave();
+  }
+  g::charge(6);
+  if (!gx::call3(kTrackTarget, 0x800FFB6Cu, rec, u32(s32(s16(u16(heading)))), 0)) return;
+  if (!gx::call2(kAxisSway, 0x800FFB78u, rec, axis)) return;
+  leave();
+}
+
+// a0 = the record: armed and placed at once.
+GUEST_ROUTINE(800FFBC8, 800FFC14) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(0x800FFBD4u);
+  for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(rec + o, 0);
+  g::wr32(rec + 128, 0);
+  g::wr16(rec + 176, 0xFFFFu);
+  for (u32 o : {180u, 184u, 188u}) g::wr32(rec + o, 0);
+  g::wr32(rec + object_pool::REC_HANDLER, kTrackedPlacement);  // in the call's delay slot
+  g::charge(13);
+  if (!g::call(kTrackedPlacement, 0x800FFC04u)) return;
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,70 @@
+// Parts that, while their field of the module state word is clear, run as
+// ordinary parts of a multi-part model and hand four groups of eight part
+// models to the random marking routine; a set field releases them.
+#include "guest/state_gated_parts/state_gated_parts.h"
+
+using namespace state_gated_parts;
+
+namespace {
+
+// Four groups from `first` on; `small` is the 32-byte frame of the first
+// routine (s0-s2), the others keep s3 as well in 40 bytes.
+void marked_groups(u32 start, u32 mask, u32 first, bool small) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(small ? 32 : 40, small ? 28 : 32);
+  if (!small) fr.keep(g::S3, 28);
+  fr.keep(g::S2, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  g::pc(start + 0x18);
+  const u32 field = g::rd32(kStateWord) & mask;
+  g::charge(small ? 9 : 10);
+  if (field != 0) {
+    g::pc(start + 0x30);
+    release(rec);
+    g::charge(4);
+  } else {
+    g::r(g::S0, rec);
+    g::charge(1);
+    if (!g::call(kPartRoutine, start + 0x3C)) return;
+    g::pc(start + 0x44);
+    const bool released = (g::rd16(rec + OBJ_FLAGS) & kReleased) != 0;
+    g::charge(4);
+    if (!released && g::rds16(rec + PART_MODEL) >= multipart_models::kFirstModel) {
+      g::r(g::S1, rec + PART_POS);
+      g::r(g::S2, rec + PART_MATRIX);
+      g::r(g::S0, kVariantBytes);
+      g::charge(5);
+      for (u32 i = 0; i < 4; ++i) {
+        const u32 k = first + i;
+        g::pc(start + 0x60 + 0x14 * i);
+        g::r(g::A3, g::rd8(kVariantBytes + k));
+        g::r(g::A0, g::r(g::S1));
+        g::r(g::A1, g::r(g::S2));
+        g::r(g::A2, kGroupBaseModel + 8 * k);
+        g::charge(4);
+        if (!g::call(kRandomMarking, start + 0x6C + 0x14 * i)) return;
+        g::pc(start + 0x74 + 0x14 * i);
+        g::wr8(kVariantBytes + k, u8(g::r(g::V0)));
+        g::charge(1);
+      }
+    } else {
+      g::charge(3);
+    }
+  }
+  g::pc(start + (small ? 0xD4 : 0xE0));
+  if (!small) fr.restore(g::S3, 28);
+  fr.restore(g::S2, 24);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S0, 16);
+  g::charge(small ? 4 : 5);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800FD370, 800FD458) { marked_groups(0x800FD370u, 0x0C000000u, 0, true); }
+GUEST_ROUTINE(800FD45C, 800FD550) { marked_groups(0x800FD45Cu, 0x03000000u, 4, false); }
+GUEST_ROUTINE(800FD554, 800FD648) { marked_groups(0x800FD554u, 0x00C00000u, 8, false); }
+GUEST_ROUTINE(800FD64C, 800FD740) { marked_groups(0x800FD64Cu, 0x00300000u, 12, false); }

@@ -1,0 +1,82 @@
+// A track-posed part that, once it has come down to the landing height,
+// switches to the second draw mode for good and leaves three effects at its
+// position, turned about y by random angles (two of them after the view).
+#include <initializer_list>
+
+#include "guest/track_posed_parts/track_posed_parts.h"
+
+using namespace track_posed_parts;
+
+namespace {
+
+constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7, g::FP};
+
+// Frame of 56 bytes: s0-s7 and fp at +16..+48, ra at +52.
+void leave(const gx::frame& fr) {
+  for (u32 i = 0; i < 9; ++i) fr.restore(kSaved[i], 16 + 4 * i);
+  g::charge(11);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = the part record.
+GUEST_ROUTINE(800FDE94, 800FE17C) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(56, 52);
+  for (u32 i = 0; i < 9; ++i) fr.keep(kSaved[i], 16 + 4 * i);
+  g::r(g::S0, part);
+  g::charge(12);
+  if (!gx::call2(kTrackPart, 0x800FDEC8u, part, 0)) return;
+
+  g::pc(0x800FDED0u);
+  const fs y = fs::cvt(g::rds32(part + PART_POS + 4));
+  g::pc(0x800FDEDCu);
+  const bool landed = g::le(y, g::rdf(kLandingHeight));
+  g::charge(8);
+  if (!landed) return leave(fr);
+
+  g::pc(0x800FDEECu);
+  g::wr32(part + OBJ_ROUTINE, kPartSecond);
+  g::charge(2);
+  for (u32 n = 0; n < 3; ++n) {
+    if (!g::call(object_pool::kAlloc, 0x800FDEF8u + 0x60 * n)) return;
+    const s32 index = g::rs(g::V0);
+    g::charge(2);
+    if (index < 0) return leave(fr);
+    const u32 e = object_pool::record(index);
+    g::pc(0x800FDF08u + 0x60 * n);
+    g::wr16(e + object_pool::REC_INDEX, u16(index));
+    g::wr16(e + object_pool::REC_FLAGS, 0x4000);
+    g::wr16(e + object_pool::REC_KIND, 5);
+    for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(e + o, 0);
+    g::wr16(e + 24, 0xFFFFu);
+    g::wr16(e + 26, 0);
+    g::wr32(e + 28, g::rd32(kLandingEffects[n].data));
+    g::wr32(e + object_pool::REC_HANDLER, kLandingEffect);
+    g::wr32(e + 32, kLandingEffects[n].key);
+    g::wr32(e + 48, g::rd32(part + PART_POS));
+    g::wr32(e + 52, g::rd32(part + PART_POS + 4));
+    g::wr32(e + 56, g::rd32(part + PART_POS + 8));
+    g::wr32(e + 136, 42);
+    g::wr32(e + 140, 0);
+    g::wr32(e + 144, 42);
+    g::wr16(e + 170, 0x4000);
+    g::charge(36);
+    if (!g::call(kRandomByte, 0x800FDF80u + 0x60 * n)) return;
+    const u32 r = g::r(g::V0) & 0xFFu;
+    u32 angle;
+    g::pc(0x800FDF88u + 0x60 * n);
+    if (n == 0) {
+      angle = u32((s32(r) - 128) * 64);
+      g::charge(3);
+    } else {
+      const u32 h = g::rd16(kViewAngleY);
+      angle = u32(s32(s16(u16(r + (n == 1 ? 0xFFFFBF80u : 0xFF80u) + h))));
+      g::charge(5);
+    }
+    if (!gx::call4(kRotXYZ, 0x800FDFA8u + 0x60 * n, 0, angle, 0, e + 76)) return;
+  }
+  leave(fr);
+}

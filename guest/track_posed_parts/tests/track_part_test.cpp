@@ -1,0 +1,250 @@
+// The track-posed part: flag merge and release, the object's track state
+// code, the mirror, the placement in the parent's frame, the rotation of the
+// track angles, and the draw mode and scale choices of the packet builder.
+#include <gtest/gtest.h>
+
+#include "guest/testing/routine_test.h"
+#include "guest/track_posed_parts/track_posed_parts.h"
+
+using namespace track_posed_parts;
+
+namespace {
+
+constexpr u32 kObj = 0x802F4DB0u + 696u * 4u;
+constexpr u32 kPar = 0x802F4DB0u + 696u * 6u;
+constexpr u32 kPart = 0x802F4DB0u + 696u * 8u;
+constexpr u32 kScales = 0x80250000u;
+
+class TrackPartTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    // Sine table: a quarter turn is 1.0.
+    poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
+    poke16(prog::kSineTable + 2 * 0xC000, u16(-0x4000));
+    pokef(kOffsetScale, 1.0f / 16384.0f);
+    poke16(kPart + PART_ROOT, 4);
+    poke16(kPart + PART_PARENT, 4);
+    poke16(kPart + PART_MODEL, 0x200);
+    poke16(kPart + PART_TRACK, 7);
+    poke16(kPart + PART_TRACK_MIRROR, 9);
+    poke16(kObj + ROOT_PHASE, 2);
+    poke16(kObj + ROOT_FRAME, 33);
+    poke32(kObj + ROOT_TRACK_BANK, 0x80260000u);
+    // Object at (1000, 2000, 3000) with (0,1) = 1.0, (1,0) = 0.5, (2,2) = 1.0.
+    put_frame(kObj + ROOT_POS, kObj + ROOT_MATRIX, {1000, 2000, 3000}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000});
+    // Parent part at (-10, -20, -30) with the identity.
+    put_frame(kPar + PART_POS, kPar + PART_MATRIX, {-10, -20, -30}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+    eval_offsets = {100, 200, -300};
+    eval_angles = {0, 0, 0};
+    stub(kTrackOpen);
+    stub(kTrackEval, [this](u32) {
+      for (u32 j = 0; j < 3; ++j) {
+        g::wr32(g::r(g::A2) + 4 * j, u32(eval_offsets[j]));
+        g::wr16(g::r(g::A3) + 2 * j, u16(eval_angles[j]));
+      }
+    });
+    for (u32 b : {kModelPacket, kPacketSecond, kModelPacketParam})
+      stub(b, [this](u32) {
+        drawn_matrix.clear();
+        for (u32 e = 0; e < 9; ++e) drawn_matrix.push_back(s16(g::rd16(g::r(g::A2) + 2 * e)));
+      });
+  }
+  void put_frame(u32 pos, u32 mat, std::vector<s32> p, std::vector<s16> m) {
+    for (u32 j = 0; j < 3; ++j) poke32(pos + 4 * j, u32(p[j]));
+    for (u32 e = 0; e < 9; ++e) poke16(mat + 2 * e, u16(m[e]));
+  }
+  std::vector<s16> matrix() {
+    std::vector<s16> v;
+    for (u32 e = 0; e < 9; ++e) v.push_back(s16(peek16(kPart + PART_MATRIX + 2 * e)));
+    return v;
+  }
+  std::vector<s32> position() {
+    return {s32(peek32(kPart + PART_POS)), s32(peek32(kPart + PART_POS + 4)), s32(peek32(kPart + PART_POS + 8))};
+  }
+  void run_part(u32 mode) {
+    g::r(g::A0, kPart);
+    g::r(g::A1, mode);
+    g::r(g::S0, 0x1000);
+    g::r(g::S3, 0x1003);
+    ASSERT_TRUE(run(kTrackPart));
+    EXPECT_EQ(g::r(g::S0), 0x1000u);
+    EXPECT_EQ(g::r(g::S3), 0x1003u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+  std::vector<s32> eval_offsets;
+  std::vector<s16> eval_angles;
+  std::vector<s16> drawn_matrix;
+};
+
+TEST_F(TrackPartTest, ReleasedByObjectOrParentKeepsOnlyItsOwnBits) {
+  struct flag_case {
+    u16 part, obj, par, after;
+  };
+  const flag_case cases[] = {
+      {0x7FFF, 0x8010, 0x0020, 0xC037},
+      {0x0000, 0x0000, 0x8000, 0x8000},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPart + PART_PARENT, 6);
+    poke16(kPart + 8, c.part);
+    poke16(kObj + 8, c.obj);
+    poke16(kPar + 8, c.par);
+    poke32(kPart + PART_POS, 0x12345678u);
+    run_part(0);
+    EXPECT_EQ(peek16(kPart + 8), c.after);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u);
+    TearDown();
+  }
+}
+
+TEST_F(TrackPartTest, TrackStateCodeZeroParksThePart) {
+  poke16(kObj + ROOT_PHASE, 0);
+  for (u32 o = 110; o < 140; o += 2) poke16(kPart + o, 0x5555);
+  run_part(0);
+  for (u32 o = 116; o < 140; o += 4) EXPECT_EQ(peek32(kPart + o), 0u) << o;
+  EXPECT_EQ(matrix(), (std::vector<s16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
+  for (u32 o = 110; o < 116; o += 2) EXPECT_EQ(peek16(kPart + o), 0x5555u) << o;
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(TrackPartTest, TrackOpenedOnCodeOneWithTheMirroredEntry) {
+  struct open_case {
+    s16 code;
+    u16 mode_flags;
+    int opens;
+    u32 entry;
+  };
+  const open_case cases[] = {{1, 0x0000, 1, 7}, {1, 0x0002, 1, 9}, {1, 0xFFFD, 1, 7}, {2, 0x0002, 0, 0}, {-1, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kObj + ROOT_PHASE, u16(c.code));
+    poke16(kObj + ROOT_MODE_FLAGS, c.mode_flags);
+    run_part(0);
+    ASSERT_EQ(count(kTrackOpen), c.opens) << c.code << " " << c.mode_flags;
+    if (c.opens) {
+      const auto o = calls_of(kTrackOpen)[0];
+      EXPECT_EQ(o.a[0], 0x80260000u);
+      EXPECT_EQ(o.a[1], c.entry);
+      EXPECT_EQ(o.a[2], kPart + 292);
+      EXPECT_EQ(o.a[3], o.sp + 16);
+      EXPECT_EQ(called_addrs()[0], kTrackOpen);
+    }
+    ASSERT_EQ(count(kTrackEval), 1);
+    const auto e = calls_of(kTrackEval)[0];
+    EXPECT_EQ(e.a[0], 33u);
+    EXPECT_EQ(e.a[1], kPart + 292);
+    EXPECT_EQ(e.a[2], kPart + 116);
+    EXPECT_EQ(e.a[3], kPart + 110);
+    TearDown();
+  }
+}
+
+TEST_F(TrackPartTest, PoseInTheParentsFrame) {
+  struct pose_case {
+    u16 parent;
+    u16 mode_flags;
+    std::vector<s16> angles;
+    std::vector<s32> pos;
+    std::vector<s16> matrix;
+    std::vector<s32> offsets_after;
+    std::vector<s16> angles_after;
+  };
+  const pose_case cases[] = {
+      // The object: x = 200 * 0.5 + 1000, y = 100 * 1 + 2000, z = -300 + 3000;
+      // zero angles give the identity, so the world matrix is the object's.
+      {4, 0, {0, 0, 0}, {1100, 2100, 2700}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000},
+       {100, 200, -300}, {0, 0, 0}},
+      // A parent part: its +128 and identity +188.
+      {6, 0, {0, 0, 0}, {90, 180, -330}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, {100, 200, -300}, {0, 0, 0}},
+      // x a quarter turn: row 1 = (0, 0, 1), row 2 = (0, -1, 0).
+      {6, 0, {0x4000, 0, 0}, {90, 180, -330}, {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0},
+       {100, 200, -300}, {0x4000, 0, 0}},
+      // y a quarter turn: row 0 = (0, 0, -1), row 2 = (1, 0, 0).
+      {6, 0, {0, 0x4000, 0}, {90, 180, -330}, {0, 0, -0x4000, 0, 0x4000, 0, 0x4000, 0, 0},
+       {100, 200, -300}, {0, 0x4000, 0}},
+      // Mirrored: offset x, angles y and z negated in the record; x and -y
+      // quarter turns: row 0 = (0, -1, 0), row 1 = (0, 0, 1), row 2 = (-1, 0, 0).
+      {6, 2, {0x4000, 0x4000, 0}, {-110, 180, -330}, {0, -0x4000, 0, 0, 0, 0x4000, -0x4000, 0, 0},
+       {-100, 200, -300}, {0x4000, -0x4000, 0}},
+      // z a quarter turn: row 0 = (0, 1, 0), row 1 = (-1, 0, 0).
+      {6, 0, {0, 0, 0x4000}, {90, 180, -330}, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000},
+       {100, 200, -300}, {0, 0, 0x4000}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPart + PART_PARENT, c.parent);
+    poke16(kObj + ROOT_MODE_FLAGS, c.mode_flags);
+    eval_angles = c.angles;
+    poke16(kPart + PART_MODEL, 5);
+    run_part(0);
+    EXPECT_EQ(position(), c.pos) << c.parent << " " << c.angles[0] << " " << c.angles[1];
+    EXPECT_EQ(matrix(), c.matrix) << c.parent << " " << c.angles[0] << " " << c.angles[1];
+    for (u32 j = 0; j < 3; ++j) {
+      EXPECT_EQ(s32(peek32(kPart + 116 + 4 * j)), c.offsets_after[j]);
+      EXPECT_EQ(s16(peek16(kPart + 110 + 2 * j)), c.angles_after[j]);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
+  struct draw_case {
+    s16 model;
+    u32 mode;
+    bool scaled;
+    std::vector<s16> q;
+    u32 builder;  // 0 = nothing drawn
+    bool own_matrix;
+    u32 a3;
+  };
+  const std::vector<s16> eq = {0x3000, 0x3000, 0x3000}, uneq = {0x2000, 0x4000, -0x4000};
+  const draw_case cases[] = {
+      {127, 0, false, {}, 0, false, 0},
+      {-1, 1, false, {}, 0, false, 0},
+      {128, 0, false, {}, kModelPacket, true, 0},
+      {128, 1, false, {}, kPacketSecond, true, 0},
+      {300, 2, false, {}, kModelPacket, true, 0},
+      {300, 3, false, {}, kPacketSecond, true, 0},
+      {300, 0, true, eq, kModelPacketParam, true, 0x3000},
+      {300, 1, true, eq, kPacketSecond, false, 0},
+      {300, 0, true, uneq, kModelPacket, false, 0},
+      {300, 1, true, uneq, kPacketSecond, false, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPart + PART_PARENT, 6);  // identity world matrix
+    poke16(kPart + PART_MODEL, u16(c.model));
+    if (c.scaled) {
+      for (u32 j = 0; j < 3; ++j) poke16(kScales + 2 * j, u16(c.q[j]));
+      poke32(kPart + PART_SCALE, kScales);
+    }
+    run_part(c.mode);
+    const auto addrs = called_addrs();
+    if (c.builder == 0) {
+      EXPECT_EQ(addrs.size(), 1u) << c.model;
+      TearDown();
+      continue;
+    }
+    ASSERT_EQ(addrs.size(), 2u) << c.model << " " << c.mode;
+    EXPECT_EQ(addrs[1], c.builder) << c.model << " " << c.mode;
+    const auto& d = calls().back();
+    EXPECT_EQ(d.a[0], u32(s32(c.model)));
+    EXPECT_EQ(d.a[1], kPart + PART_POS);
+    if (c.own_matrix) {
+      EXPECT_EQ(d.a[2], kPart + PART_MATRIX);
+    } else {
+      EXPECT_EQ(d.a[2], d.sp + 24);
+      const s16 q0 = c.q[0], q1 = c.q[1], q2 = c.q[2];
+      EXPECT_EQ(drawn_matrix, (std::vector<s16>{q0, 0, 0, 0, q1, 0, 0, 0, q2}));
+    }
+    if (c.builder == kModelPacketParam) {
+      EXPECT_EQ(d.a[3], c.a3);
+    }
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// A part posed by its object's key-framed track: flags merged from object and
+// parent, the track opened or played at the object's frame, the pose placed
+// in the parent's frame, and one model drawn, scaled when the part says so.
+#include <initializer_list>
+
+#include "guest/track_posed_parts/track_posed_parts.h"
+
+using namespace track_posed_parts;
+
+namespace {
+
+// Frame of 112 bytes: the frame count halfword at +16, the scaled matrix at
+// +24, s0-s3 at +88..+100, ra at +104.
+constexpr u32 kCountSlot = 16, kScaledSlot = 24;
+
+
+void leave(const gx::frame& fr) {
+  fr.restore(g::S3, 100);
+  fr.restore(g::S2, 96);
+  fr.restore(g::S1, 92);
+  fr.restore(g::S0, 88);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = the part record, a1 = draw mode (bit 0).
+GUEST_ROUTINE(800FD744, 800FDE50) {
+  const u32 part = g::r(g::A0);
+  const u32 mode = g::r(g::A1) & 1u;
+  gx::frame fr(112, 104);
+  fr.keep(g::S3, 100);
+  fr.keep(g::S2, 96);
+  fr.keep(g::S1, 92);
+  fr.keep(g::S0, 88);
+  g::r(g::S0, part);
+  g::r(g::S3, mode);
+  g::pc(0x800FD770u);
+  const u32 obj = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(g::S1, obj);
+  g::r(g::S2, par);
+  const u32 flags = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
+                    ((g::rd16(obj + OBJ_FLAGS) | g::rd16(par + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(flags));
+  g::charge(24);
+  if (flags & kReleased) return leave(fr);
+
+  g::pc(0x800FD7D8u);
+  const s16 code = g::rds16(obj + ROOT_PHASE);
+  g::charge(3);
+  if (code == 0) {
+    g::pc(0x800FD7E8u);
+    for (u32 o : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + o, 0);
+    for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+    g::charge(18);
+    return leave(fr);
+  }
+  if (code == 1) {
+    g::pc(0x800FD83Cu);
+    const bool mirrored = (g::rd16(obj + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const s16 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    g::charge(6);
+    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + ROOT_TRACK_BANK), u32(s32(entry)),
+                   part + PART_TRACK_STATE, fr.sp() + kCountSlot))
+      return;
+  }
+  g::pc(0x800FD868u);
+  if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + ROOT_FRAME))), part + PART_TRACK_STATE,
+                 part + PART_OFFSET, part + PART_ANGLE))
+    return;
+
+  // Mirror: offset x and angles y, z negated in the record.
+  g::pc(0x800FD880u);
+  const bool mirrored = (g::rd16(obj + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+  g::charge(4);
+  if (mirrored) {
+    g::wr32(part + PART_OFFSET, u32(0) - g::rd32(part + PART_OFFSET));
+    g::wr16(part + PART_ANGLE + 2, u16(0u - g::rd16(part + PART_ANGLE + 2)));
+    g::wr16(part + PART_ANGLE + 4, u16(0u - g::rd16(part + PART_ANGLE + 4)));
+    g::charge(9);
+  }
+
+  // The parent frame.
+  const bool on_object = obj == par;
+  const u32 base_pos = on_object ? obj + ROOT_POS : par + PART_POS;
+  const u32 base_mat = on_object ? obj + ROOT_MATRIX : par + PART_MATRIX;
+  g::charge(6);
+
+  // World position, axis by axis.
+  const fs k = g::rdf(kOffsetScale);
+  for (u32 c = 0; c < 3; ++c) {
+    g::pc(0x800FD8E0u + 0x60 * c);
+    const fs m0 = fs::cvt(g::rds16(base_mat + 2 * c)) * k;
+    const fs m1 = fs::cvt(g::rds16(base_mat + 6 + 2 * c)) * k;
+    const fs m2 = fs::cvt(g::rds16(base_mat + 12 + 2 * c)) * k;
+    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * m0;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * m1;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * m2;
+    acc = acc + fs::cvt(g::rds32(base_pos + 4 * c));
+    g::wr32(part + PART_POS + 4 * c, u32(fs::trunc(acc)));
+    g::charge(24);
+  }
+
+  // The track angles' rotation, Ry.Rx.Rz with the program's roundings.
+  g::pc(0x800FDA00u);
+  const u32 ax = g::rd16(part + PART_ANGLE), ay = g::rd16(part + PART_ANGLE + 2), az = g::rd16(part + PART_ANGLE + 4);
+  const s32 sx = sine_table::sine(ax), cx = sine_table::cosine(ax);
+  const s32 sy = sine_table::sine(ay), cy = sine_table::cosine(ay);
+  const s32 sz = sine_table::sine(az), cz = sine_table::cosine(az);
+  const s32 sxsy = q14(mul(sx, sy)), sxcy = q14(mul(sx, cy));
+  s32 r[9];
+  r[0] = q14(mul(cy, cz) - mul(sxsy, sz));
+  r[1] = q14(mul(sxsy, cz) + mul(cy, sz));
+  r[2] = q14(0u - mul(cx, sy));
+  r[3] = q14(0u - mul(cx, sz));
+  r[4] = q14(mul(cx, cz));
+  r[5] = sx;
+  r[6] = q14(mul(sxcy, sz) + mul(sy, cz));
+  r[7] = q14(mul(sy, sz) - mul(sxcy, cz));
+  r[8] = q14(mul(cx, cy));
+  g::charge(80);
+
+  // World matrix W = R x M.
+  for (u32 i = 0; i < 3; ++i) {
+    for (u32 j = 0; j < 3; ++j) {
+      const u32 sum = mul(r[3 * i], g::rds16(base_mat + 2 * j)) + mul(r[3 * i + 1], g::rds16(base_mat + 6 + 2 * j)) +
+                      mul(r[3 * i + 2], g::rds16(base_mat + 12 + 2 * j));
+      g::wr16(part + PART_MATRIX + 2 * (3 * i + j), u16(q14(sum)));
+      g::charge(20);
+    }
+  }
+
+  g::pc(0x800FDC70u);
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model < kFirstModel) return leave(fr);
+
+  g::pc(0x800FDC80u);
+  const u32 scale = g::rd32(part + PART_SCALE);
+  g::charge(3);
+  if (scale == 0) {
+    const u32 builder = mode ? kPacketSecond : kModelPacket;
+    if (!gx::call3(builder, mode ? 0x800FDCA0u : 0x800FDCB0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    return leave(fr);
+  }
+  g::pc(0x800FDCC0u);
+  const s32 qx = g::rds16(scale), qy = g::rds16(scale + 2), qz = g::rds16(scale + 4);
+  g::charge(8);
+  if (mode == 0 && qx == qy && qy == qz) {
+    if (!gx::call4(kModelPacketParam, 0x800FDCF0u, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz)))
+      return;
+    return leave(fr);
+  }
+  const s32 q[3] = {qx, qy, qz};
+  const u32 scaled = fr.sp() + kScaledSlot;
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      g::wr16(scaled + 2 * (3 * i + j), u16(q14(mul(g::rds16(part + PART_MATRIX + 2 * (3 * i + j)), q[i]))));
+      g::charge(7);
+    }
+  const u32 builder = mode ? kPacketSecond : kModelPacket;
+  if (!gx::call3(builder, mode ? 0x800FDE20u : 0x800FDE30u, u32(model), part + PART_POS, scaled)) return;
+  leave(fr);
+}
+
+namespace {
+
+void run_track_part(u32 start, u32 mode) {
+  gx::frame fr(24, 16);
+  g::r(g::A1, mode);
+  g::charge(2);
+  if (!g::call(kTrackPart, start + 8)) return;
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800FDE54, 800FDE70) { run_track_part(0x800FDE54u, 0); }
+GUEST_ROUTINE(800FDE74, 800FDE90) { run_track_part(0x800FDE74u, 1); }

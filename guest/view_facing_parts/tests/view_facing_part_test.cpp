@@ -1,0 +1,160 @@
+// The view-facing part: flag merge and release, the reference record's pose
+// taken over, the call counter, and the angle toward the viewer passed to
+// the packet builder.
+#include <gtest/gtest.h>
+
+#include "guest/testing/routine_test.h"
+#include "guest/view_facing_parts/view_facing_parts.h"
+
+using namespace view_facing_parts;
+
+namespace {
+
+u32 pool(u32 i) { return 0x802F4DB0u + 696u * i; }
+const u32 kPart = pool(3), kObj = pool(4), kPar = pool(5);
+
+class ViewFacingPartTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    poke16(kPart + PART_ROOT, 4);
+    poke16(kPart + PART_PARENT, 5);
+    poke16(kPart + PART_MODEL, 0x180);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kObj + ROOT_POS + 4 * j, 100 * (j + 1));
+      poke32(kPar + PART_POS + 4 * j, j + 1);
+      poke32(kCameraOrigin + 4 * j, 10 * (j + 1));
+    }
+    for (u32 e = 0; e < 9; ++e) {
+      poke16(kObj + ROOT_MATRIX + 2 * e, u16(0x40 + e));
+      poke16(kPar + PART_MATRIX + 2 * e, u16(0x50 + e));
+    }
+    poke16(kObj + ROOT_MODEL, 7);
+    poke16(kPar + PART_MODEL, 9);
+    pokef(kAngleScale, 100.0f);
+    pokef(kAngleDivisor, 4.0f);
+    stub(kRowAngle, [this](u32) {
+      for (u32 j = 0; j < 3; ++j) vector[j] = bits_f32(g::rd32(g::r(g::A0) + 4 * j));
+      g::f(0, g::fs::of_bits(f32_bits(theta)));
+    });
+    stub(kParamPacket, [this](u32) { fifth = g::rd32(g::r(g::SP) + 16); });
+  }
+  void run_part() {
+    g::r(g::A0, kPart);
+    g::r(g::S1, 0x11);
+    ASSERT_TRUE(run(kViewFacingPart));
+    EXPECT_EQ(g::r(g::S1), 0x11u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+  float theta = 0;
+  float vector[3] = {};
+  u32 fifth = 0xFFFFFFFFu;
+};
+
+TEST_F(ViewFacingPartTest, ReleasedWithTheRecordItHangsFrom) {
+  poke16(kPart + 8, 0x0FFF);
+  poke16(kObj + 8, 0x8000);
+  poke32(kPart + PART_POS, 0x12345678u);
+  poke16(kPart + PART_COUNTER, 5);
+  run_part();
+  EXPECT_EQ(peek16(kPart + 8), 0x8007u);
+  EXPECT_EQ(peek16(kPart + PART_MODEL), 0xFFFFu);
+  EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u);
+  EXPECT_EQ(peek16(kPart + PART_COUNTER), 5u);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(ViewFacingPartTest, SelfIndexContributesOnlyItsOwnBits) {
+  poke16(kPart + PART_ROOT, 3);
+  poke16(kPart + PART_PARENT, 3);
+  poke16(kPart + 8, 0xBFFF);
+  poke16(kPart + PART_MODEL, 5);
+  run_part();
+  EXPECT_EQ(peek16(kPart + 8), 0x0007u);
+}
+
+TEST_F(ViewFacingPartTest, PoseFromTheObjectOrTheParentPart) {
+  for (const bool on_object : {true, false}) {
+    SetUp();
+    if (on_object) poke16(kPart + PART_PARENT, 4);
+    for (u32 o = 110; o < 128; o += 2) poke16(kPart + o, 0x3333);
+    run_part();
+    for (u32 j = 0; j < 3; ++j)
+      EXPECT_EQ(peek32(kPart + PART_POS + 4 * j), on_object ? 100 * (j + 1) : j + 1) << on_object;
+    for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * e), (on_object ? 0x40 : 0x50) + e);
+    for (u32 o = 110; o < 128; o += 2) EXPECT_EQ(peek16(kPart + o), 0u) << o;
+    // The vector to the view origin (10, 20, 30).
+    EXPECT_EQ(vector[0], on_object ? -90.0f : 9.0f);
+    EXPECT_EQ(vector[1], on_object ? -180.0f : 18.0f);
+    EXPECT_EQ(vector[2], on_object ? -270.0f : 27.0f);
+    TearDown();
+  }
+}
+
+TEST_F(ViewFacingPartTest, CounterAndRelease) {
+  struct counter_case {
+    s16 pause;
+    u16 counter;
+    s16 ref_model;
+    u16 counter_end;
+    bool released;
+  };
+  const counter_case cases[] = {
+      {0, 14, -1, 15, false}, {0, 15, -1, 16, true}, {0, 16, 0, 16, false}, {0, 16, 127, 16, false},
+      {1, 15, -1, 15, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    poke16(kPart + PART_COUNTER, c.counter);
+    poke16(kPar + PART_MODEL, u16(c.ref_model));
+    run_part();
+    EXPECT_EQ(peek16(kPart + PART_COUNTER), c.counter_end) << c.counter;
+    EXPECT_EQ((peek16(kPart + 8) & 0x8000) != 0, c.released) << c.counter;
+    EXPECT_EQ(peek16(kPart + PART_MODEL), c.released ? 0xFFFFu : 0x180u);
+    EXPECT_EQ(count(kParamPacket), c.released ? 0 : 1);
+    TearDown();
+  }
+}
+
+TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
+  struct angle_case {
+    s16 model;
+    float theta;
+    u32 angle;
+  };
+  // a = ((-theta * 100) / 4) - 100.
+  const angle_case cases[] = {
+      {0x180, 0.0f, u32(-100)}, {0x180, 2.0f, u32(-150)}, {0x180, -8.0f, 100},
+      {0x180, -2621440.0f, u32(-100)},  // 65536000 - 100 = 0x3E7FF9C: its low half, sign-extended
+      {0x180, -1.0e30f, 0},                                          // out of range: 0x80000000
+      {128, 0.0f, u32(-100)},
+      {127, 0.0f, 0xDEAD},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPart + PART_MODEL, u16(c.model));
+    theta = c.theta;
+    run_part();
+    if (c.angle == 0xDEAD) {
+      EXPECT_TRUE(calls().empty());
+      TearDown();
+      continue;
+    }
+    ASSERT_EQ(count(kRowAngle), 1);
+    const auto rows = calls_of(kRowAngle)[0];
+    EXPECT_EQ(rows.a[0], rows.sp + 24);
+    EXPECT_EQ(rows.a[1], kPart + 200);
+    EXPECT_EQ(rows.a[2], kPart + 188);
+    ASSERT_EQ(count(kParamPacket), 1);
+    const auto d = calls_of(kParamPacket)[0];
+    EXPECT_EQ(d.a[0], u32(s32(c.model)));
+    EXPECT_EQ(d.a[1], kPart + 128);
+    EXPECT_EQ(d.a[2], kPart + 188);
+    EXPECT_EQ(d.a[3], c.angle) << c.theta;
+    EXPECT_EQ(fifth, 0u);
+    TearDown();
+  }
+}
+
+}  // namespace

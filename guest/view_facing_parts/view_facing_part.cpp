@@ -1,0 +1,89 @@
+// A part that takes over the pose of the record it hangs from (its parent
+// part or its object) and draws its model with an angle toward the viewer,
+// measured in the plane of its matrix's first and third rows.
+#include <initializer_list>
+
+#include "guest/view_facing_parts/view_facing_parts.h"
+
+using namespace view_facing_parts;
+
+// a0 = the part record.
+GUEST_ROUTINE(800FA870, 800FAAC4) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(56, 52);
+  fr.keep(g::S2, 48);
+  fr.keep(g::S1, 44);
+  fr.keep(g::S0, 40);
+  g::r(g::S2, part);
+  g::r(g::S1, part + PART_POS);
+  g::r(g::S0, part + PART_MATRIX);
+  auto leave = [&]() {
+    fr.restore(g::S2, 48);
+    fr.restore(g::S1, 44);
+    fr.restore(g::S0, 40);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x800FA890u);
+  const u32 obj = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
+  g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) & kOwnFlags));
+  const u32 flags = g::rd16(part + OBJ_FLAGS) | ((g::rd16(obj + OBJ_FLAGS) | g::rd16(par + OBJ_FLAGS)) & kSharedFlags);
+  g::wr16(part + OBJ_FLAGS, u16(flags));
+  g::charge(30);
+  if (flags & kReleased) {
+    g::wr16(part + PART_MODEL, 0xFFFFu);
+    g::charge(2);
+    return leave();
+  }
+  g::pc(0x800FA910u);
+  for (u32 o : {116u, 120u, 124u}) g::wr32(part + o, 0);
+  for (u32 o : {110u, 112u, 114u}) g::wr16(part + o, 0);
+  const bool on_object = obj == par;
+  const u32 pos = on_object ? obj + ROOT_POS : par + PART_POS;
+  const u32 mat = on_object ? obj + ROOT_MATRIX : par + PART_MATRIX;
+  const s16 ref_model = g::rds16(on_object ? obj + ROOT_MODEL : par + PART_MODEL);
+  for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_POS + 4 * j, g::rd32(pos + 4 * j));
+  for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, g::rd16(mat + 2 * e));
+  g::charge(40);
+
+  g::pc(0x800FA9C0u);
+  if (g::rds16(prog::kPause) == 0) {
+    const u16 count = u16(g::rd16(part + PART_COUNTER) + 1u);
+    g::wr16(part + PART_COUNTER, count);
+    g::charge(6);
+    if (s16(count) >= 16) {
+      g::wr16(part + PART_COUNTER, 16);
+      g::charge(3);
+      if (ref_model < 0) {
+        g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) | kReleased));
+        g::wr16(part + PART_MODEL, 0xFFFFu);
+        g::charge(5);
+      }
+    }
+  }
+  g::pc(0x800FAA04u);
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model < kFirstModel) return leave();
+
+  // The vector from the part to the viewer.
+  const u32 v = fr.sp() + 24;
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(0x800FAA14u + 12 * j);
+    const s32 d = s32(g::rd32(kCameraOrigin + 4 * j) - g::rd32(part + PART_POS + 4 * j));
+    g::wrf(v + 4 * j, fs::cvt(d));
+    g::charge(5);
+  }
+  if (!gx::call3(kRowAngle, 0x800FAA4Cu, v, part + PART_MATRIX + 12, part + PART_MATRIX)) return;
+  g::pc(0x800FAA54u);
+  const fs k1 = g::rdf(kAngleScale);
+  const fs t = -g::f(0) * k1;
+  const fs u = t / g::rdf(kAngleDivisor);
+  const fs a = u - k1;
+  const u32 angle = u32(s32(s16(u16(fs::trunc(a)))));
+  g::charge(10);
+  if (!gx::call5(kParamPacket, 0x800FAAA8u, u32(model), part + PART_POS, part + PART_MATRIX, angle, 0)) return;
+  leave();
+}
