@@ -134,8 +134,7 @@ constexpr u32 kPoolAlloc = object_pool::kAlloc;   // v0 = new pool index or -1
 constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
 
 // ---- arithmetic --------------------------------------------------------------------------------
-// Instructions from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 // The Q14 sine-table entry of an angle (its low 16 bits).
 using sine_table::sine;
 using sine_table::cosine;

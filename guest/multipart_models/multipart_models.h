@@ -130,8 +130,7 @@ struct layout {
   u32 open_call, eval_call, alt_call, third_call, draw_call;
 };
 
-// Instructions of the step running from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 enum flow { UNWIND, GO_ON, FINISH };
 

@@ -150,7 +150,6 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site);
 // -3 when nothing is found.
 s32 find_part(u32 at, s32 head, s32 key);
 
-// Instructions from one guest address up to another (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 }  // namespace multipart_placement

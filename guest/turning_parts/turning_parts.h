@@ -126,8 +126,7 @@ u32 mad_lo(u32 first, s32 a, s32 b);
 // The same with a second MAD.
 u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d);
 
-// Instructions of the step running from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 // ---- records and frame -----------------------------------------------------------------------
 struct saved_reg {
