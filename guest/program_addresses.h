@@ -38,7 +38,7 @@ constexpr u32 kDepthFade = 0x8009842Cu;     // (curve, entries, colour, frames):
 // ---- view, matrices and models --------------------------------------------------------------
 constexpr u32 kFrameEnd3d = 0x80003998u;    // end-of-frame 3D sequence
 constexpr u32 kViewRotation = 0x80003F04u;  // (x, y, z, selector): view angles
-constexpr u32 kViewOrigin = 0x800040C4u;    // (x, y, z)
+constexpr u32 kSetViewOrigin = 0x800040C4u; // (x, y, z): the view origin
 constexpr u32 kProjection = 0x800040D8u;    // (distance, width, height, a3), fifth and sixth words
 constexpr u32 kLightSetup = 0x80004224u;    // (power, angle x, y, z), +16 selector, +20 ambient
 constexpr u32 kModelPacket = 0x8000453Cu;   // (model, &position words, &Q14 matrix): queue a draw packet

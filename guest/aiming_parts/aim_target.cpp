@@ -29,7 +29,7 @@ bool qualifies(u32 mask, u32 flags, u32 id, s32 filter) {
 flow choose_target(const aim_layout& A, const records& rec) {
   const u32 part = rec.part, obj = rec.object;
   g::pc(A.choose);
-  const u32 aim = g::rd16(obj + OBJ_AIM_FLAGS);
+  const u32 aim = g::rd16(obj + OBJ_DRAW_FLAGS);
   if (!(aim & AIM_ON)) {
     no_target(part);
     g::charge(5);
@@ -68,12 +68,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
       return GO_ON;
     }
     const u32 t = object_pool::record(j);
-    if (!(g::rd32(t + REC_STATUS) & kStatusAimable)) {
+    if (!(g::rd32(t + OBJ_STATE_FLAGS) & kStatusAimable)) {
       no_target(part);
       g::charge(span(A.object_target, A.object_target + 0x30));
       return GO_ON;
     }
-    copy3(part + PART_TARGET, t + OBJ_POS);
+    copy3(part + PART_TARGET, t + OBJ_WORLD_POS);
     key = g::rds16(obj + OBJ_TARGET_ID) + 2;
     g::charge(span(A.object_target, A.compare));
   }

@@ -10,6 +10,8 @@
 
 namespace attached_poses {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- object pool -----------------------------------------------------------------------------
@@ -17,28 +19,6 @@ using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
-enum : u32 {
-  REC_FLAGS = 8,        // u16; bit 15 marks the record for release
-  REC_KIND = 10,        // s16; 1 head of a multi-part object, 2 part record
-  MODEL_FIRST = 20,     // s16
-  STATE_FLAGS = 24,     // u32; first word of the object block
-  KEY = 32,             // u32; 0 = no object update
-  PART_POS = 128,       // 3 x s32 (kind 2)
-  BOUND_INDEX = 156,    // s16
-  PARENT_INDEX = 160,   // s16; negative = unattached
-  PARENT_PART = 162,    // s16
-  PART_MATRIX = 188,    // 9 x s16 (kind 2)
-  LOCAL_POS = 192,      // 3 x s32
-  WORLD_POS = 204,      // 3 x s32
-  LOCAL_ANGLES = 248,   // 3 x s16
-  WORLD_ANGLES = 254,   // 3 x s16
-  DRAW_FLAGS = 282,     // u16
-  LOCAL_MATRIX = 564,   // 9 x s16
-  WORLD_MATRIX = 584,   // 9 x s16
-  MODEL = 640,          // s16
-  MODEL_LAST = 642,     // s16
-  SKIP_UPDATE = 668,    // s16
-};
 
 enum : u32 {
   RF_RELEASE = 0x8000u,

@@ -10,13 +10,14 @@
 
 namespace bouncing_pieces {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
-enum : u32 { REC_HANDLER = 0, REC_FLAGS = 8, REC_KIND = 10, REC_INDEX = 12, REC_FLAGWORD = 24 };
 constexpr u32 kReleaseAsked = 0x08000000u;
 
 // Piece record (kind 4).
@@ -40,29 +41,20 @@ constexpr s16 kPieceLife = 90;
 // heading and flags. Anchors: kind 1 objects and kind 2 part records.
 enum : u32 { SRC_MODEL = 104, SRC_POS = 128 };
 enum : u32 {
-  OWN_ANCHOR = 160,
-  OWN_ANCHOR2 = 162,
   OWN_FLOOR = 208,
   OWN_FLOOR_ALT = 244,
   OWN_HEADING = 256,
-  OWN_DRAW = 282,
 };
-enum : u32 { OBJ_WPOS = 204, PART_OWNER = 96, PART_POS = 128 };
 
 // Part record fields of the attached-part handlers.
 enum : u32 {
   PT_REQUEST = 88,    // u32: request routine
-  PT_OBJECT = 96,     // s16
-  PT_PARENT = 98,     // s16
-  PT_MODEL = 100,     // s16
   PT_MODEL2 = 102,    // s16
   PT_BITS = 108,      // u16: request bits
   PT_LANG = 110,      // three s16: local angles
   PT_LOFS = 116,      // three s32: local offset
-  PT_POS = 128,       // three s32: draw position
-  PT_MAT = 188,       // nine s16: draw matrix
 };
-enum : u32 { OB_WPOS = 204, OB_DRAW = 282, OB_BANK = 290, OB_WMAT = 584, OB_DISPLAY = 658 };
+enum : u32 { OB_BANK = 290, OB_DISPLAY = 658 };
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;

@@ -15,7 +15,7 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   if (!gx::call6(prog::kProjection, 0x8008D5A0u, 0x5A0, 0x140, 0xF0, 0, 0, 0)) return;
   if (!gx::call3(kViewOffsets, 0x8008D5B0u, 0, 0, 0)) return;
   if (!gx::call4(prog::kViewRotation, 0x8008D5C0u, 0, 0, 0, 4)) return;
-  if (!gx::call3(prog::kViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
+  if (!gx::call3(prog::kSetViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
   if (!gx::call1(prog::kRotationSelect, 0x8008D5D8u, 2)) return;
   g::pc(0x8008D5E0u);
   g::wr16(kRecord0 + REC_SHOTS, 8);

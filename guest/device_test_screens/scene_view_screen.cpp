@@ -56,7 +56,7 @@ bool table_view(u32 sp) {
   if (!gx::call4(prog::kViewRotation, 0x8008E9C4u, u32(s32(g::rds16(ang))), u32(s32(g::rds16(ang + 2))),
                  u32(s32(g::rds16(ang + 4))), 4))
     return false;
-  if (!gx::call3(prog::kViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
+  if (!gx::call3(prog::kSetViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
   for (u32 n = 1; n <= 11; ++n) {
     if (!gx::call3(kDrawEntry, 0x8008EA00u, n, pos, ang)) return false;
     g::pc(0x8008EA08u);
@@ -165,7 +165,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     if (!gx::call4(prog::kViewRotation, 0x8008EAB8u, u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
                    u32(s32(g::rds16(kSceneView + SV_HEADING))), u32(s32(g::rds16(kSceneView + SV_ANGLE_C))), 4))
       return;
-    if (!gx::call3(prog::kViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
+    if (!gx::call3(prog::kSetViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
                    g::rd32(kSceneView + SV_Z)))
       return;
   }

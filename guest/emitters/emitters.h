@@ -9,30 +9,19 @@
 
 namespace emitters {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 using object_pool::kPool;
 using object_pool::record;
 
 // ---- the emitter record -------------------------------------------------------------------------
 enum : u32 {
-  EM_FLAGS = 8,          // u16 pool flags; 0x8000 release mark
-  EM_STATE = 24,         // u32 flag word (first word of the common block)
-  EM_KEY = 32,           // u32; non-zero: the common block is updated
-  EM_PARENT = 160,       // s16 parent index, negative = none
-  EM_PART = 162,         // s16 part index, negative or = parent = none
   EM_PARAMS = 176,       // u32 parameter list address; 0 or -1 = none
-  EM_LOCAL_POS = 192,    // 3 x s32
-  EM_WORLD_POS = 204,    // 3 x s32
   EM_FLOOR = 244,        // s32 floor height of the fragments
-  EM_LOCAL_ANG = 248,    // 3 x s16
-  EM_WORLD_ANG = 254,    // 3 x s16
-  EM_FLOOR_SEL = 282,    // u16; bit 0x20: floor from EM_FLOOR
   EM_KIND = 290,         // u16; low 9 bits the kind
   EM_NEW_KEY = 332,      // u16; value of the new record's +32
-  EM_LOCAL_MAT = 564,    // 9 x s16 Q14
-  EM_WORLD_MAT = 584,    // 9 x s16 Q14
   EM_MARKER = 644,       // u16 spawn marker
-  EM_SKIP = 668,         // s16 skip flag
 };
 enum : u32 {
   SF_TRIGGER = 0x2u,
@@ -41,21 +30,9 @@ enum : u32 {
   SF_FINISHED = 0x08000000u,
 };
 
-// Fields of a followed record.
-enum : u32 {
-  FR_KIND = 10,        // s16; 2 = a part record
-  PART_POS = 128,      // 3 x s32 (kind 2)
-  PART_MAT = 188,      // 9 x s16 (kind 2)
-  REC_WORLD_POS = 204, // 3 x s32
-  REC_WORLD_MAT = 584, // 9 x s16
-};
 
 // ---- the new record ------------------------------------------------------------------------------
 enum : u32 {
-  NR_HANDLER = 0,
-  NR_FLAGS = 8,
-  NR_KIND = 10,
-  NR_INDEX = 12,
   NR_LINK = 24,      // u16 link halfword
   NR_COUNT = 26,     // u16
   NR_DATA = 28,      // u32 kind data word

@@ -11,14 +11,12 @@
 
 namespace flights {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- flight record (kinds 6-11) -------------------------------------------------------------
 enum : u32 {
-  FL_HANDLER = 0,       // word: code address the object pass calls
-  FL_FLAGS = 8,         // u16: 0x4000 from the creators, 0x8000 release
-  FL_KIND = 10,         // u16: 6..11
-  FL_INDEX = 12,        // s16: own pool index
   FL_WORK = 14,         // four s16 cleared by the creators
   FL_ARRIVAL = 24,      // word: arrival routine; 0 and 0xFFFFFFFF mean none
   FL_DRIFT = 36,        // word: address of the drift vector (three s32)
@@ -45,18 +43,12 @@ constexpr u16 kReleaseBit = 0x8000;
 
 // ---- parent frames (by the parent's kind) --------------------------------------------------
 enum : u32 {
-  PF1_MATRIX = 584,  // kind 1: nine Q14 s16, row-major
-  PF1_ORIGIN = 204,  // kind 1: three s32
-  PF2_MATRIX = 188,  // kind 2
-  PF2_ORIGIN = 128,  // kind 2
-  PR_STATE = 24,     // word: bit 0x08000000 ends the carrying
   PR_LINK = 96,      // s16: a kind-2 parent's linked record
 };
 constexpr u32 kCarryStop = 0x08000000u;
 
 // ---- caller record of the creators ---------------------------------------------------------
 enum : u32 {
-  CR_INDEX = 12,        // u16: own index
   CR_POINTS = 92,       // word: address of points of three s16
   CR_LINK = 96,         // s16: linked record index (the new record's parent)
   CR_POS = 128,         // three s32: translation
@@ -67,7 +59,7 @@ enum : u32 {
   CR_ARRIVAL = 516,     // word
 };
 // Linked record.
-enum : u32 { LR_INDEX = 12, LR_ID = 154, LR_PLAYER_REF = 156, LR_CLASS = 282 };
+enum : u32 { LR_PLAYER_REF = 156, LR_CLASS = 282 };
 // Kind-5 record beside each new flight record.
 enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
 // Player records.

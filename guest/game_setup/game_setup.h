@@ -44,7 +44,7 @@ constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
 using prog::kProjection;
 constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
 constexpr u32 kViewAngles = prog::kViewRotation;     // (x, y, z, axis order)
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 constexpr u32 kIndirectSelect = prog::kRotationSelect; // a0 = entry of the indirect-call table
 constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
 

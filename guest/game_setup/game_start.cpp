@@ -25,7 +25,7 @@ bool display_reset_calls(u32 at) {
   if (!gx::call4(kProjection, at + 0x3C, 0x5A0, 320, 240, 0)) return false;
   if (!gx::call_args(kProjection2, at + 0x4C, 3, 0, 0, 0)) return false;
   if (!gx::call4(kViewAngles, at + 0x5C, 0, 0, 0, 4)) return false;
-  if (!gx::call_args(kViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
+  if (!gx::call_args(kSetViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
   if (!gx::call_args(kIndirectSelect, at + 0x70, 1, 2)) return false;
   return gx::call_args(kColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
 }

@@ -9,32 +9,17 @@
 
 namespace hinged_paths {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 using object_pool::kPool;
 using object_pool::record;
 
 // ---- pool record fields (attached objects, hinged attachments, path followers) -------------------
 enum : u32 {
-  R_FLAGS = 8,         // u16 pool flags; 0x8000 release mark
-  R_KIND = 10,         // s16; 2 = part record
-  R_STATE = 24,        // u32 flag word (first word of the common block)
-  R_KEY = 32,          // u32; non-zero: the common block is updated
-  R_PARENT = 160,      // s16 parent index, negative = none
-  R_PART = 162,        // s16 part index, negative or = parent = none
   R_TABLE = 176,       // u32 a table of the program's data (0 or -1 = none)
-  R_LOCAL_POS = 192,   // 3 x s32
-  R_WORLD_POS = 204,   // 3 x s32
-  R_LOCAL_ANG = 248,   // 3 x s16
-  R_WORLD_ANG = 254,   // 3 x s16
-  R_FRAME = 286,       // u16 animation frame counter
-  R_LOCAL_MAT = 564,   // 9 x s16 Q14
-  R_WORLD_MAT = 584,   // 9 x s16 Q14
-  R_MODEL = 640,       // s16
   R_ANIM = 644,        // s16 animation or hinge state
-  R_SKIP = 668,        // s16 skip flag
   // Of a part record (kind 2).
-  P_WORLD_POS = 128,   // 3 x s32
-  P_WORLD_MAT = 188,   // 9 x s16 Q14
 };
 enum : u32 {
   SF_START = 0x2u,

@@ -180,10 +180,10 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::pc(0x8006D5B8u);
   const u32 o = record(g::rds16(s + Q_OWNER)), b = record(g::rds16(s + Q_CO_OWNER));
   g::r(g::S1, o);
-  const u16 f = u16(g::rd16(s + R_FLAGS) & 0x4007u);
-  g::wr16(s + R_FLAGS, f);
-  const u16 flags = u16(f | ((g::rd16(o + R_FLAGS) | g::rd16(b + R_FLAGS)) & 0xBFF8u));
-  g::wr16(s + R_FLAGS, flags);
+  const u16 f = u16(g::rd16(s + REC_FLAGS) & 0x4007u);
+  g::wr16(s + REC_FLAGS, f);
+  const u16 flags = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(s + REC_FLAGS, flags);
   g::charge(22);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
@@ -226,7 +226,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
       s32(u32(mul(sz, cysx)) + u32(mul(cz, sy))) >> 14, s32(u32(mul(sz, sy)) - u32(mul(cz, cysx))) >> 14,
       mul(cy, cx) >> 14,
   };
-  const u32 om = o + R_WORLD_MAT;
+  const u32 om = o + OBJ_WORLD_MATRIX;
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) {
       u32 sum = 0;
@@ -236,7 +236,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::charge(150);
 
   // Local position along the path, timed by the owner's frame counter.
-  const s32 t = g::rds16(o + R_FRAME);
+  const s32 t = g::rds16(o + OBJ_TRACK_FRAME);
   for (u32 k = 0; k < 3; ++k) {
     const s32 a = mul(t, mul(t, g::rds32(s + Q_ACCEL + 4 * k)));
     const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
@@ -247,7 +247,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World position in the owner's frame.
   g::pc(0x8006DA80u);
-  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + R_WORLD_POS, kScale);
+  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + OBJ_WORLD_POS, kScale);
 
   const u32 list = g::rd32(s + Q_LIST);
   g::charge(3);

@@ -15,6 +15,8 @@
 
 namespace link_codecs {
 
+using namespace object_record;  // the object record's shared layout
+
 using link_messages::kInData;
 using link_messages::kInEnd;
 using link_messages::kStreamPtr;
@@ -84,26 +86,19 @@ using object_pool::kActiveHead;
 inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
 // Record offsets.
 enum : u32 {
-  OR_NEXT = 6,          // s16
-  OR_FLAGS = 8,         // u16: bit 0 head record
-  OR_KIND = 10,         // s16
-  OR_WORD = 24,         // the object word (block +0)
   OR_KEY = 40,          // word: key of the tag-flag message
   OR_TAG_FLAGS = 44,    // word
   OR_ACTIVE = 88,       // word: a kind-2 part takes actions while non-zero
   OR_NEW_ACTION = 108,  // u16
   OR_STATE = 132,       // u16
   OR_STATE_BYTE = 134,  // byte
-  OR_ID = 154,          // u16
   OR_BOUND_ID = 164,    // u16
   OR_BINDING = 166,     // u16
   OR_REPEAT = 176,      // s16 repeat count, or the word of message 0x18
   OR_X = 192, OR_Y = 196, OR_Z = 200,
-  OR_ANGLES = 248,      // three halfwords
   OR_AGE = 266,         // byte: bits 0-4 frames since the last state message
   OR_EXTRA_A = 268, OR_EXTRA_B = 272, OR_EXTRA_BYTES = 276,
   OR_ACTION_FLAGS = 282,
-  OR_TRACK_FRAME = 286,
   OR_ACTION = 290,      // u16: the action number in bits 0-9
   OR_ACTION_CODE = 492, OR_ACTION_TAG = 496,
   OR_VALUES = 500,      // up to four words
@@ -114,7 +109,7 @@ enum : u32 {
 constexpr u32 OW_REMOTE = 0x80000000u, OW_APPLIED = 0x10000000u, OW_SEND = 0x00800000u,
               OW_WORD18 = 0x00100000u, OW_LONG = 0x40, OW_SEND2 = 0x20, OW_BODY = 0x10,
               OW_NEW_ACTION = 0x2;
-constexpr s32 KIND_OBJECT = 1, KIND_PART = 2, KIND_TAGGED = 12;
+constexpr s32 KIND_TAGGED = 12;
 // Object block offsets (record - 24).
 enum : u32 {
   D_ID = 130,

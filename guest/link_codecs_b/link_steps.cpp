@@ -43,7 +43,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   while (i != -1) {
     const u32 rec = link_codecs::record(i);
     g::r(g::S0, rec);
-    const u32 flags = g::rd16(rec + link_codecs::OR_FLAGS);
+    const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
     g::charge(5);
     if ((flags & 1) && !(flags & 0x8000)) {
       const u32 blk = rec + 24;
@@ -66,7 +66,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       }
     }
     g::pc(0x800B2868u);
-    i = g::rds16(g::r(g::S0) + link_codecs::OR_NEXT);
+    i = g::rds16(g::r(g::S0) + link_codecs::REC_NEXT);
     g::loop(4);
   }
   g::pc(0x800B2880u);

@@ -11,6 +11,8 @@
 
 namespace linked_part_aim {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- part records (kind 2) -------------------------------------------------------------------
@@ -27,21 +29,14 @@ enum : u32 {
   PART_AUX_ROUTINE = 80,    // u32
   PART_AUX_WORD = 84,       // u32
   PART_KICK_ROUTINE = 88,   // u32: called on a kick request, 0 = none
-  PART_OWNER = 96,          // s16
-  PART_PARENT = 98,         // s16
-  PART_MODEL = 100,         // s16
   PART_MODEL_ALT = 102,     // s16
   PART_FRAGMENT_MODEL = 104,  // u32: low halfword = a fragment's model
   PART_REQUESTS = 108,      // u16: REQ_*
   PART_LOCAL_ANGLE = 110,   // 3 x s16
   PART_LOCAL_OFFSET = 116,  // 3 x s32
-  PART_WORLD_POS = 128,     // 3 x s32
-  PART_WORLD_MATRIX = 188,  // 9 x s16, Q14 row-major
   PART_LOOK_MATRIX = 208,   // 9 x s16
   PART_TURN_MATRIX = 228,   // 9 x s16
-  PART_TRACK_ENTRY = 288,   // s16
   PART_TRACK_MIRROR = 290,  // s16: entry while mirrored
-  PART_TRACK_STATE = 292,   // 196 bytes
   PART_TARGET_KEY = 524,    // s16: 0/1 player, id + 2 object, -1 none
   PART_BLEND_SOURCE = 528,  // s16
   PART_TAKEN_BITS = 530,    // u16
@@ -51,21 +46,12 @@ enum : u32 { ROUTINE_BITS = 0x0006, OWN_BITS = 0x4007, INHERITED_BITS = 0xBFF8 }
 
 // ---- owner and object records (kind 1) ------------------------------------------------------------
 enum : u32 {
-  OWN_OBJECT_FLAGS = 24,   // u32: OBJ_*
-  OWN_NEXT = 6,            // s16
   OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
   OWN_TARGET_MATCH = 156,  // s16: -1 any player
-  OWN_REF_PRIMARY = 160,   // s16
-  OWN_REF_SECONDARY = 162, // s16
-  OWN_POS = 204,           // 3 x s32
   OWN_FLOOR_ALT = 244,     // s32
   OWN_THROW_ANGLE = 256,   // s16
-  OWN_PART_FLAGS = 282,    // u16: PF_*
-  OWN_TRACK_FRAME = 286,   // s16
   OWN_DRAW_FLAGS = 290,    // u16: bit 0x1000 the lit builder
   OWN_TARGET_ID = 348,     // s16: target A of the two-target parts
-  OWN_MATRIX = 584,        // 9 x s16
-  OWN_TRACK_BANK = 636,    // u32
   OWN_POSE_MODE = 644,     // s16
   OWN_POSE_FLAGS = 652,    // u16: bit 0x2 mirror
   OWN_MODEL_MODE = 658,    // s16

@@ -144,7 +144,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
   if (res == POSE_UNWIND) return;
   if (res == POSE_ON) {
     bool drawn = false;
-    if (!draw_part(m, part + REC_MATRIX, &drawn)) return;
+    if (!draw_part(m, part + PART_MATRIX, &drawn)) return;
     if (drawn) {
       const u32 owner = g::r(g::S1);
       publish(kPointG, g::r(g::S0), owner);
@@ -152,8 +152,8 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
       g::charge(3);
       if (model >= 128) {
         g::charge(3);
-        if (!(g::rd16(owner + OWN_DRAW) & DRAW_NO_SPAN)) {
-          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OWN_MATRIX, span_at, span_site)) return;
+        if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_NO_SPAN)) {
+          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
         }
       }
     }

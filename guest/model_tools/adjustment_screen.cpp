@@ -113,7 +113,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
   if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
-  if (!call4(kViewOrigin, 0x800284C8u, 0, 0, 0)) return;
+  if (!call4(kSetViewOrigin, 0x800284C8u, 0, 0, 0)) return;
   g::pc(0x800284D0u);
   g::charge(10);
   if (!call4(kBackdrop, 0x800284F8u, rgb(page1, 10))) return;

@@ -24,7 +24,7 @@ using text_layer::kPrintDec;
 using text_layer::kPrintHex;
 using prog::kBackdrop;
 using prog::kViewRotation;
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 using prog::kProjection;
 constexpr u32 kProjection2 = 0x800041A0u;   // three halfwords
 constexpr u32 kLight = prog::kLightSetup;         // power, three angles; fifth axis order, sixth ambient

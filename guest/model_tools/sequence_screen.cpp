@@ -399,7 +399,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   if (!callv(kLight, 0x8002D7B0u,
              {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightOrder), sh(kAmbient)}))
     return;
-  if (!call4(kViewOrigin, 0x8002D7C8u, g::rd32(kViewOriginW), g::rd32(kViewOriginW + 4), g::rd32(kViewOriginW + 8)))
+  if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kViewOriginW), g::rd32(kViewOriginW + 4), g::rd32(kViewOriginW + 8)))
     return;
   if (!call4(kViewRotation, 0x8002D7E4u, sh(kViewAngles), sh(kViewAngles + 2), sh(kViewAngles + 4), 4)) return;
   if (!call4(kRotationOrder, 0x8002D7ECu, 2)) return;

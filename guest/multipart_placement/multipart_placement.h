@@ -10,18 +10,11 @@
 
 namespace multipart_placement {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
-// ---- every pool record -------------------------------------------------------------------
-enum : u32 {
-  REC_HANDLER = 0,  // u32
-  REC_NEXT = 6,     // s16: next record of the chain, negative = none
-  REC_FLAGS = 8,    // u16
-  REC_KIND = 10,    // s16: 1 object, 2 part, 4 spawned
-  REC_INDEX = 12,   // s16: own pool index
-  REC_STATUS = 24,  // u32: flag word (object records)
-};
-enum : s32 { KIND_OBJECT = 1, KIND_PART = 2, KIND_SPAWNED = 4 };
+enum : s32 { KIND_SPAWNED = 4 };
 enum : u32 {
   FLAG_STOP = 0x0001,      // ends the part-id search
   FLAG_LINKED = 0x0006,    // the part's bits 1 and 2
@@ -38,35 +31,20 @@ enum : u32 {
   PART_HOLD_STEP = 18,     // u16: phase step per call
   PART_SAVED_FLAGS = 20,   // u16: 0 until the first call
   PART_ROUTINE = 88,       // u32: part routine, 0 = none
-  PART_OBJECT = 96,        // s16
-  PART_PARENT = 98,        // s16
-  PART_MODEL = 100,        // s16
   PART_MODEL_ALT = 102,    // s16
   PART_SPAWN_MODEL = 104,  // s32: low 16 bits
   PART_REQUESTS = 108,     // u16: REQ_*
   PART_ANGLES = 110,       // three s16
   PART_LOCAL = 116,        // three s32
-  PART_WORLD = 128,        // three s32
-  PART_MATRIX = 188,       // nine s16, Q14, row-major
-  PART_ID = 288,           // s16
   PART_MIRROR_ID = 290,    // s16
-  PART_TRACK_STATE = 292,  // block
   PART_LINK = 528,         // s16: linked part record, -1 = none
 };
 enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };
 
 // ---- object record -----------------------------------------------------------------------
 enum : u32 {
-  OBJ_ANCHOR = 160,        // s16
-  OBJ_ANCHOR_PART = 162,   // s16
-  OBJ_ORIGIN = 204,        // three s32
   OBJ_ALT_HEIGHT = 244,    // s32
   OBJ_SPAWN_ANGLE = 256,   // s16
-  OBJ_DRAW_FLAGS = 282,    // u16: DRAW_*
-  OBJ_FRAME = 286,         // s16
-  OBJ_MATRIX = 584,        // nine s16, Q14, row-major
-  OBJ_TRACK_BANK = 636,    // u32
-  OBJ_MODEL = 640,         // s16
   OBJ_TRACK_MODE = 644,    // s16
   OBJ_MIRROR = 652,        // u16: bit 1
   OBJ_SELECTOR = 658,      // s16

@@ -62,10 +62,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OBJECT));
-  g::wr32(kSlot2, g::rd32(part + PART_WORLD));
-  g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ORIGIN + 4));
-  g::wr32(kSlot2 + 8, g::rd32(part + PART_WORLD + 8));
+  const u32 obj = record(g::rds16(part + PART_OWNER));
+  g::wr32(kSlot2, g::rd32(part + PART_POS));
+  g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
+  g::wr32(kSlot2 + 8, g::rd32(part + PART_POS + 8));
   if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
   g::charge(24);
 
@@ -74,10 +74,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!second) {
     draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128;
   } else {
-    const s32 x = g::rds16(obj + OBJ_ANCHOR);
+    const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
     draw = x >= 0;
     if (draw) {
-      const s32 y = g::rds16(obj + OBJ_ANCHOR_PART);
+      const s32 y = g::rds16(obj + OBJ_PARENT_PART);
       draw = y == x || y < 0;
     }
     if (draw) src = record(x);
@@ -111,14 +111,14 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
     g::charge(110);
 
-    u32 matrix = obj + OBJ_MATRIX;
+    u32 matrix = obj + OBJ_WORLD_MATRIX;
     const fs limit = g::rdf(consts + C_LIMIT);
     if (g::lt(limit, dist)) {
       s32 s = fs::trunc((dist * g::rdf(consts + C_STRETCH)) / limit);
       if (s > 32767) s = 32767;
       if (s < -32767) s = -32767;
       stretch_matrix(sp, consts, s);
-      turn_stretch(sp, obj + OBJ_MATRIX);
+      turn_stretch(sp, obj + OBJ_WORLD_MATRIX);
       matrix = sp + F_MATRIX;
       g::charge(190);
     } else {

@@ -10,6 +10,8 @@
 
 namespace object_bodies {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- bodies in the pool -----------------------------------------------------------------------
 constexpr u32 kBodies = object_pool::kPool + object_pool::REC_BLOCK;  // body of index i: + 696 * i
 inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(index); }
@@ -98,12 +100,7 @@ inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 
 
 // Pool record fields the binding reads (offsets from the record).
 enum : u32 {
-  R_NEXT = object_pool::REC_NEXT,
-  R_FLAGS = object_pool::REC_FLAGS,
-  R_KIND = object_pool::REC_KIND,
   R_GROUP = 96,   // s16: in a part record, its group's first record
-  R_ID = 0x9A,    // the body's id
-  R_PART = 288,   // s16: in a part record, its part number
 };
 
 // ---- data of the program ---------------------------------------------------------------------------

@@ -69,7 +69,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     g::loop(8);
     const u32 r = object_pool::record(j);
     g::r(g::S1, u32(j));
-    if (live(g::rd16(r + R_FLAGS))) {
+    if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
       g::charge(6);
       if ((g::rd32(other + B_FLAGS) & F_ATTACHED) && g::rds16(other + B_LINK_ID) == g::rds16(b + B_ID)) {
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
         g::pc(0x800B5DA8u);
       }
     }
-    j = g::rds16(r + R_NEXT);
+    j = g::rds16(r + REC_NEXT);
   }
   leave();
 }

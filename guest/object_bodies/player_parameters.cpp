@@ -89,12 +89,12 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     while (j >= 0) {
       g::loop(8);
       const u32 r = object_pool::record(j);
-      if (live(g::rd16(r + R_FLAGS))) {
+      if (live(g::rd16(r + REC_FLAGS))) {
         const u32 b = r + object_pool::REC_BLOCK;
         g::wr16(b + B_REMOVAL, u16(g::rd16(b + B_REMOVAL) - 1));
         g::charge(4);
       }
-      j = g::rds16(r + R_NEXT);
+      j = g::rds16(r + REC_NEXT);
     }
   }
   g::pc(0x800B65B0u);

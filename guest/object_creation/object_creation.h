@@ -11,16 +11,18 @@
 
 namespace object_creation {
 
+using namespace object_record;  // the object record's shared layout
+
 using gx::call4;
 // The pool's record header and the frame fields, as the object routines name them.
 using object_math::KIND_OBJECT;
 using object_math::KIND_PART;
-using object_math::OBJ_MATRIX;
-using object_math::OBJ_POSITION;
+using object_math::OBJ_WORLD_MATRIX;
+using object_math::OBJ_WORLD_POS;
 using object_math::PART_MATRIX;
-using object_math::PART_NUMBER;
+using object_math::PART_NO;
 using object_math::PART_OWNER;
-using object_math::PART_POSITION;
+using object_math::PART_POS;
 using object_math::REC_FLAGS;
 using object_math::REC_INDEX;
 using object_math::REC_KIND;
@@ -53,30 +55,17 @@ constexpr u32 kCreateByType = 0x800333A0u;    // (type, position, angles, id or 
 
 // ---- record header (the pool's) ---------------------------------------------------------------
 enum : u32 {
-  REC_HANDLER = 0,
   REC_CLEARED = 14,  // four s16 that every creator clears
-  REC_BLOCK = 24,    // state block
-  REC_DESCRIPTOR = 32,
 };
 enum : u32 {
   RECF_CONTACT = 0x0002,     // the record's contact routine takes part in the interaction pass
   RECF_NO_CONTACT = 0x0004,  // the record is tested but has no routine to call
   RECF_WATCHED = 0x0080,     // set by the default handler for a state word with bit 27
-  RECF_DEFERRED = 0x4000,
 };
 
 // ---- objects with a state block ---------------------------------------------------------------
 enum : u32 {
-  OBJ_STATE = 24,           // u32: state-block word
-  OBJ_BOUND = 160,          // s16: object whose frame this one follows; negative = none
-  OBJ_REFERENCE = 162,      // s16: part record whose frame is used instead
-  OBJ_LOCAL = 192,          // three s32: local position
-  OBJ_LOCAL_ANGLES = 248,   // three 16-bit angles
-  OBJ_ANGLES = 254,         // three 16-bit angles (world)
   OBJ_PART_TYPE = 280,      // u16: multi-part type of the activation
-  OBJ_TRACK = 368,          // s16: first halfword of the object's track state
-  OBJ_LOCAL_MATRIX = 564,   // nine Q14 s16
-  OBJ_668 = 668,            // s16 cleared by the creators
 };
 enum : u32 {
   STATE_ACTIVATE = 0x00000001u,
@@ -106,15 +95,15 @@ enum : u32 {
 };
 // Head fields.
 enum : u32 {
-  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_MODEL = 640, HEAD_MODEL2 = 642, HEAD_644 = 644,
+  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_644 = 644,
   HEAD_COUNT = 646, HEAD_648 = 648, HEAD_650 = 650, HEAD_652 = 652, HEAD_654 = 654,
   HEAD_658 = 658, HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
 };
 // Part fields.
 enum : u32 {
-  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92, PART_PARENT = 98,
-  PART_MODEL = 100, PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
-  PART_TRACK = 292, PART_488 = 488, PART_526 = 526,
+  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92,
+  PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
+  PART_488 = 488, PART_526 = 526,
 };
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 

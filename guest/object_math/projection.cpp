@@ -81,7 +81,7 @@ selection resolve_selectors(s32 object, s32 part) {
     g::charge(10);
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return kNone;
-      if (g::rds16(r + PART_NUMBER) == part) return {true, i};
+      if (g::rds16(r + PART_NO) == part) return {true, i};
     }
     i = g::rds16(r + REC_NEXT);
     g::loop(5);

@@ -18,8 +18,8 @@ bool parent_frame(s32 index, u32* position, u32* matrix) {
   const s32 kind = g::rds16(rec + REC_KIND);
   g::charge(3);
   if (kind == 1) {
-    *position = rec + OBJ_POSITION;
-    *matrix = rec + OBJ_MATRIX;
+    *position = rec + OBJ_WORLD_POS;
+    *matrix = rec + OBJ_WORLD_MATRIX;
     return true;
   }
   g::charge(2);
@@ -29,7 +29,7 @@ bool parent_frame(s32 index, u32* position, u32* matrix) {
     *position = rec + ALT_POSITION;
     *matrix = rec + ALT_MATRIX;
   } else {
-    *position = rec + PART_POSITION;
+    *position = rec + PART_POS;
     *matrix = rec + PART_MATRIX;
   }
   return true;

@@ -10,6 +10,8 @@
 
 namespace record_behaviours {
 
+using namespace object_record;  // the object record's shared layout
+
 using namespace record_control;
 
 // ---- behaviour work area layouts ----------------------------------------------------------------
@@ -50,8 +52,8 @@ constexpr u32 kCueSize = 20;
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_KIND = 10, POOL_LINKED = 96, POOL_LINK = 132,
-             POOL_WANTED = 134, POOL_NUMBER = 288 };
+enum : u32 { POOL_LINKED = 96, POOL_LINK = 132,
+             POOL_WANTED = 134, };
 constexpr u32 kPoolRecords = 400;
 
 // ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------

@@ -151,7 +151,7 @@ constexpr u32 kSwitchBits = prog::kDisplayBits;    // (a, b): K5M1 switch regist
 constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
 using prog::kLightSetup;
 constexpr u32 kViewAngles = prog::kViewRotation;    // (x, y, z, selector)
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
 constexpr u32 kDrawModel = prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
 constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1

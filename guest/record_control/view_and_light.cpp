@@ -58,7 +58,7 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
                  u32(s32(g::rds16(rec + 16))), 4))
     return;
   g::pc(0x800A1610u);
-  if (!gx::call_args(kViewOrigin, 0x800A161Cu, 3, g::rd32(rec + 0), g::rd32(rec + 4), g::rd32(rec + 8))) return;
+  if (!gx::call_args(kSetViewOrigin, 0x800A161Cu, 3, g::rd32(rec + 0), g::rd32(rec + 4), g::rd32(rec + 8))) return;
   g::pc(0x800A1624u);
   if (!gx::call_args(kProjection, 0x800A1628u, 1, u32(s32(g::rds16(kViewParam))))) return;
   g::pc(0x800A1630u);

@@ -13,14 +13,14 @@ parent_frame find_parent(u32 parent, bool parts) {
   g::charge(4);
   if (kind == kKindObject) {
     g::charge(3);
-    if (g::rd32(parent + PA_STATE) & kDetachBit) return {false, 0, 0};
-    return {true, parent + PA_OBJECT_POS, parent + PA_OBJECT_MATRIX};
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
+    return {true, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX};
   }
   if (kind == kKindPart && parts) {
-    const u32 owner = record(g::rds16(parent + PA_OWNER));
+    const u32 owner = record(g::rds16(parent + PART_OWNER));
     g::charge(8);
-    if (g::rd32(owner + PA_STATE) & kDetachBit) return {false, 0, 0};
-    return {true, parent + PA_PART_POS, parent + PA_PART_MATRIX};
+    if (g::rd32(owner + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
+    return {true, parent + PART_POS, parent + PART_MATRIX};
   }
   return {false, 0, 0};
 }

@@ -13,6 +13,8 @@
 
 namespace record_setters {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
@@ -45,14 +47,6 @@ inline s32 entry_model(u32 e) { return g::rds16(e + 2); }
 // ---- parent records ---------------------------------------------------------------------------------
 constexpr s32 kKindObject = object_pool::KIND_OBJECT;  // position +204, matrix +584
 constexpr s32 kKindPart = object_pool::KIND_PART;      // position +128, matrix +188
-enum : u32 {
-  PA_STATE = 24,           // word: bit 27 asks the record's followers to let go
-  PA_OWNER = 96,           // s16 (part): the pool index whose state word counts
-  PA_OBJECT_POS = 204,
-  PA_OBJECT_MATRIX = 584,
-  PA_PART_POS = 128,
-  PA_PART_MATRIX = 188,
-};
 constexpr u32 kDetachBit = 0x08000000u;
 
 // What following a parent found: the parent's position and matrix, or that

@@ -69,7 +69,7 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     if (!gx::call4(kPanel, 0x80018850u, 13, 14, 0x1B)) return;
     if (!gx::call4(kStateMachine, 0x80018858u, 0)) return;
   }
-  if (!gx::call4(kViewOrigin, 0x80018868u, 0, 0, 0)) return;
+  if (!gx::call4(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
   if (!gx::call4(kRotationEntry, 0x80018880u, 4)) return;
   if (!call_stack(kModel, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;

@@ -110,7 +110,7 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
   return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) &&
          gx::call4(kProjectionMore, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
-         gx::call4(kViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationEntry, at + 56, 2) &&
+         gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationEntry, at + 56, 2) &&
          gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLight, at + 80, l0, l1, l2, l3, {l4, l5});
 }
 

@@ -14,7 +14,7 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return gx::call4(kViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
+  return gx::call4(kSetViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
          gx::call4(kRotationEntry, at + 24, 4) &&
          call_stack(kModel, at + 56, kTitleModel, 0, 0, 0x00FF1000u, {0, 0, 0});
 }

@@ -100,7 +100,7 @@ GUEST_ROUTINE(80009F20, 80009F74) {
   if (!call4(kBackdrop, 0x80009F30u, 0)) return;
   if (!call0(kFadeStop, 0x80009F38u)) return;
   if (!call4(kViewRotation, 0x80009F4Cu, 0, 0, 0, 4)) return;
-  if (!call4(kViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
+  if (!call4(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
   g::pc(0x80009F64u);
   g::wr32(kSceneFrame, 0);
   g::charge(4);

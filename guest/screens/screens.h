@@ -29,7 +29,7 @@ constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
 using prog::kBackdrop;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;     // (a0 != 0, a1 != 0)
 using prog::kViewRotation;
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 constexpr u32 kModelDraw = prog::kModelDrawPrefixed;    // model-draw packet builder
 using prog::kFadeDown;
 using prog::kFadeUp;

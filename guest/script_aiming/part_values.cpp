@@ -23,7 +23,7 @@ s32 find_part(s16 part) {
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return -3;
       g::charge(3);
-      if (g::rds16(r + PR_NUMBER) == part) return i;
+      if (g::rds16(r + PART_NO) == part) return i;
     }
     i = g::rds16(r + REC_NEXT);
     g::loop(4);

@@ -10,6 +10,8 @@
 
 namespace script_aiming {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- script block (offsets from the block, the record's +24) ------------------------------
 enum : u32 {
   SB_FLAGS = 0,         // word: script flags
@@ -61,7 +63,6 @@ enum : u32 {
   PR_VALUE_A1 = 102,   // u16
   PR_VALUE_B = 104,    // s32
   PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
-  PR_NUMBER = 288,     // s16: part number
   PR_PRESET_88 = 88,   // word: preset entry's word +16; a part takes requests while non-zero
   PR_REQUEST = 108,    // u16: request flag (same halfword as PR_VALUE_B_SET)
   PR_REQ_EVENT = 492,  // word: the request's event word

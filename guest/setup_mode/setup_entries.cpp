@@ -17,7 +17,7 @@ GUEST_ROUTINE(80017664, 8001785C) {
   if (!call_stack(kProjection, 0x800176A4u, 1440, 320, 240, u32(-700), {0, 0})) return;
   if (!gx::call4(kProjectionMore, 0x800176B4u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x800176C4u, 0, 0, 0, 4)) return;
-  if (!gx::call4(kViewOrigin, 0x800176D4u, 0, 0, 0)) return;
+  if (!gx::call4(kSetViewOrigin, 0x800176D4u, 0, 0, 0)) return;
   if (!gx::call4(kRotationEntry, 0x800176DCu, 2)) return;
   if (!gx::call4(kLightColour, 0x800176E8u, 0x00FFFFFFu)) return;
   if (!call_stack(kLight, 0x80017708u, 0x1000, 0x1000, 0, 0, {0, 0x300})) return;

@@ -89,7 +89,7 @@ constexpr u32 kRasterLine = prog::kRasterSplit;    // (line, scroll); -1: no ras
 using prog::kBackdrop;
 constexpr u32 kK5m1Bits = prog::kDisplayBits;      // two switches
 using prog::kViewRotation;
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 using prog::kProjection;
 constexpr u32 kProjectionMore = 0x800041A0u;
 constexpr u32 kLight = prog::kLightSetup;         // intensity, three angles, selector, intensity

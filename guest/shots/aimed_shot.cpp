@@ -79,8 +79,8 @@ GUEST_ROUTINE(80077908, 8007823C) {
   const u32 vec = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::charge(30);
-  if (!gx::call4(kTransform, 0x80077AF0u, par + PAR_MATRIX, vec, par + PAR_POS, a + SHOT_POS)) return;
-  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  if (!gx::call4(kTransform, 0x80077AF0u, par + PART_MATRIX, vec, par + PART_POS, a + SHOT_POS)) return;
+  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
   g::charge(6);
   if (sound_on() && !positioned_sound(0x2F, a + SHOT_POS, id, 0x80077B10u, 0x80077B28u)) return;
   g::wr16(a + SHOT_WAIT, 0);
@@ -126,11 +126,11 @@ GUEST_ROUTINE(80077908, 8007823C) {
   if (!allocate(0x80077E3Cu, &ix)) return;
   if (ix < 0) return done();
   const u32 b = pool_record(ix);
-  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_INDEX), 0x8014E0E4u);
+  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), 0x8014E0E4u);
   for (u32 k = 0; k < 3; ++k) g::wr32(b + FX_POS + 4 * k, g::rd32(a + SHOT_POS + 4 * k));
   g::charge(9);
   if (!g::call(kRandomByte, 0x80077EB4u)) return;
-  rolled_matrix(par + PAR_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
+  rolled_matrix(par + PART_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
   if (target_is_local(g::rds32(par + PAR_TARGET))) {
     g::wr32(b + FX_SEQ, 0x8014E0B0u);
     g::charge(2);

@@ -95,7 +95,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
       return;
   }
   g::wr32(p + SHOT_PLAYER, u32(sel));
-  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PAR_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
   g::wr16(p + SHOT_LIFE, 0);
   g::charge(16);

@@ -112,7 +112,7 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
   g::wr32(n + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
   g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
-  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + PAR_INDEX));
+  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + REC_INDEX));
   g::charge(16);
   if (!vec) vec = n + SHOT_OFFSET;
   if (sp.entries > 0) {
@@ -122,9 +122,9 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
     g::charge(8);
   }
-  if (!gx::call4(kTransform, sp.transform_site, par + PAR_MATRIX, vec, par + PAR_POS, n + SHOT_POS)) return SHOT_UNWIND;
+  if (!gx::call4(kTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + SHOT_POS)) return SHOT_UNWIND;
   u32 owner = 0x10000;
-  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
   g::charge(5);
   if (sound_on() && !positioned_sound(sp.sound, n + SHOT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;

@@ -11,6 +11,8 @@
 
 namespace shots {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- records ----------------------------------------------------------------------------------
@@ -22,11 +24,8 @@ constexpr u32 kFlagRelease = object_pool::RECF_RELEASE;
 
 // Parent record (the object that spawns).
 enum : u32 {
-  PAR_INDEX = 12,     // u16: own pool index
   PAR_OFFSETS = 92,   // word: address of the offset table (6-byte entries of three s16)
   PAR_LINKED = 96,    // s16: pool index of the linked record
-  PAR_POS = 128,      // three s32
-  PAR_MATRIX = 188,   // nine s16, Q14, row-major
   PAR_COUNTER = 488,  // s32: next offset entry
   PAR_TARGET = 492,   // s32: target code
   PAR_OWNER = 496,    // word: handed on as a sound owner
@@ -39,8 +38,6 @@ enum : u32 {
 
 // Linked record.
 enum : u32 {
-  LNK_INDEX = 12,   // u16
-  LNK_ID = 154,     // s16: owner of sounds
   LNK_KEY = 156,    // s16: compared with the players' keys; -1 matches all
   LNK_PLAYERS = 282,  // u16: bit 0x4 player flag 0x01000000, bit 0x8 0x02000000
 };

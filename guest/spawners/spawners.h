@@ -12,6 +12,8 @@
 
 namespace spawners {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 
 // ---- routines ---------------------------------------------------------------------------------
@@ -55,11 +57,7 @@ enum : u32 {
   REC_MATRIX = 76,        // nine Q14 s16
   REC_LOCAL_MATRIX = 96,  // nine Q14 s16: orientation in the parent's frame
   REC_TAG = 154,          // u16
-  P1_POSITION = 204,
-  P1_MATRIX = 584,
   P2_TAG_RECORD = 96,     // s16: index of the record holding a kind-2 parent's tag
-  P2_POSITION = 128,
-  P2_MATRIX = 188,
 };
 
 // Angle constants: multiplier, divisor and threshold of one conversion.

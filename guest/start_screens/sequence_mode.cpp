@@ -25,10 +25,8 @@ using prog::kFadeDown;
 constexpr u32 kMusic = 0x800A0140u;          // (track)
 constexpr u32 kAimReset = 0x800911B8u;
 constexpr u32 kPoolInit = object_pool::kInit;
-constexpr u32 kLinkReceive = 0x800B2E48u;
 constexpr u32 kSecondRotation = prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
 constexpr u32 kFrameEnd = prog::kFrameEnd3d;
-constexpr u32 kLinkSend = 0x800B2BBCu;
 
 constexpr u32 kHeldInputs = 0x802CED98u;     // halfword
 constexpr u32 kLinkCounter = 0x802CEDD8u;    // halfword
@@ -60,7 +58,7 @@ GUEST_ROUTINE(800210D0, 80021278) {
   if (!gx::call5(kProjection, 0x8002110Cu, 1440, 320, 240, u32(-700), 0)) return;
   if (!gx::call_args(kProjectionB, 0x8002111Cu, 3, 0, 0, 0)) return;
   if (!gx::call4(kViewAngles, 0x8002112Cu, 0, 0, 0, 4)) return;
-  if (!gx::call_args(kViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
+  if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
   if (!gx::call_args(kMatrixSelect, 0x80021144u, 1, 2)) return;
   if (!gx::call_args(kLightColour, 0x80021150u, 2, 0x00FFFFFFu)) return;
   if (!gx::call4(kDepthFade, 0x80021164u, 3, 0, 0x00FFFFFFu, 0)) return;

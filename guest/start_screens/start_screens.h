@@ -51,7 +51,7 @@ constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
 // ---- routines of other topics -------------------------------------------------------------
 using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 constexpr u32 kViewAngles = prog::kViewRotation;     // (a, b, c, axis order)
 constexpr u32 kMatrixSelect = prog::kRotationSelect;   // (matrix routine entry)
 constexpr u32 kModelPacket = prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
@@ -59,6 +59,8 @@ constexpr u32 kPeerCountdown = 0x80017448u;  // v0 = the other cabinet's countdo
 constexpr u32 kTextSetup = prog::kSetTextMode;      // (text-layer mode)
 constexpr u32 kTextReg = 0x800030C8u;        // (value) the K5M1 register 0xA6A0802A
 constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
+constexpr u32 kLinkReceive = 0x800B2E48u;    // takes in the other cabinet's link frame
+constexpr u32 kLinkSend = 0x800B2BBCu;       // sends this cabinet's link frame
 using prog::kFadeUp;
 constexpr u32 kAdjustSetup = 0x80091A00u;    // gun-adjustment text screen
 constexpr u32 kAdjustStep = 0x80091ADCu;     // v0 = remaining time, -1 ended
@@ -133,7 +135,7 @@ inline bool side1() {
 
 // View origin and angles at zero with axis order 4, matrix routine 4.
 [[nodiscard]] inline bool view(sites& s) {
-  if (!gx::call_args(kViewOrigin, s.next(), 3, 0, 0, 0)) return false;
+  if (!gx::call_args(kSetViewOrigin, s.next(), 3, 0, 0, 0)) return false;
   if (!gx::call4(kViewAngles, s.next(), 0, 0, 0, 4)) return false;
   return gx::call_args(kMatrixSelect, s.next(), 1, 4);
 }

@@ -18,7 +18,7 @@ bool swing_sound(u32 rec, u32 site) {
   if (g::rd16(g::rd32(prog::kSoundSet) + 4) == 0) return true;
   if (!gx::call1(prog::kSoundCodePick, site, kSwingSound)) return false;  // a code for a free voice
   const u32 code = u32(s32(s16(g::r(g::V0))));
-  return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + REC_WORLD_POS, 0, 0);
+  return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + OBJ_WORLD_POS, 0, 0);
 }
 
 struct member {

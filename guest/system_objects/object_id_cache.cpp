@@ -40,7 +40,7 @@ void lookup(bool block_form, u32 at) {
     g::pc(at + 0x48);
     const u16 flags = g::rd16(rec + REC_FLAGS);
     g::charge(8);
-    if ((flags & RECF_IN_USE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
+    if ((flags & RECF_FINDABLE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
       g::pc(at + 0xC0);
       g::charge(4);
       if ((g::rd32(rec + REC_BLOCK) & OBJ_ENDED) == 0) {

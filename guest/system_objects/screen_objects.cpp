@@ -41,13 +41,13 @@ enum class update { go_on, ended, unwound };
 update object_update(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
-  if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+  if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
     if (!call4(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
   }
   g::pc(at + 0x1C);
   const u32 blk = rec + REC_BLOCK;
   g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
-  g::wr16(rec + REC_SKIP, 0);
+  g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(8);
   if ((g::rd32(blk) & OBJ_ENDED) == 0) return update::go_on;
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
@@ -155,13 +155,13 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   }
   g::pc(0x8010F0A8u);
   g::charge(3);
-  if (g::rds16(rec + REC_MODEL) < 0) {
+  if (g::rds16(rec + OBJ_MODEL) < 0) {
     leave(fr, 0x8010F184u);
     return;
   }
 
   g::pc(0x8010F0B4u);
-  s32 model = g::rds16(rec + REC_MODEL);
+  s32 model = g::rds16(rec + OBJ_MODEL);
   s32 c = g::rds16(rec + REC_COUNT);
   s32 n = g::rds16(rec + REC_PARAM);
   g::charge(8);
@@ -169,7 +169,7 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   if (!draw(0x8010F114u, model, 0, u32(upper), kScreenDepth)) return;
 
   g::pc(0x8010F11Cu);
-  model = g::rds16(rec + REC_MODEL);
+  model = g::rds16(rec + OBJ_MODEL);
   c = g::rds16(rec + REC_COUNT);
   n = g::rds16(rec + REC_PARAM);
   g::charge(8);

@@ -10,6 +10,8 @@
 
 namespace system_objects {
 
+using namespace object_record;  // the object record's shared layout
+
 using gx::call4;
 using gx::call5;
 
@@ -24,21 +26,9 @@ inline u32 block_of(s32 index) { return record(index) + object_pool::REC_BLOCK; 
 
 // Record fields (offsets from the record start).
 enum : u32 {
-  REC_HANDLER = object_pool::REC_HANDLER,  // word: handler address
-  REC_NEXT = object_pool::REC_NEXT,        // s16: next index of the active list
-  REC_FLAGS = object_pool::REC_FLAGS,      // u16: bit 0 in use, bit 15 free or marked for release
   REC_SETUP = 14,       // s16: set-up flag of the handlers
   REC_COUNT = 16,       // s16: frames left (bar pair, sliding model)
-  REC_BLOCK = object_pool::REC_BLOCK,      // the object block; its word +0 is the object flag word
-  REC_KEY = object_pool::REC_DESCRIPTOR,   // word: 0 = the object update is not run
-  REC_ID = object_pool::REC_ID,            // u16: the object's id (object block +130)
   REC_PARAM = 0x84,     // s16: speed or duration of the screen objects
-  REC_MODEL = 0x280,    // s16: bar-pair model
-  REC_SKIP = 0x29C,     // u16: skip the object update for one frame
-};
-enum : u32 {
-  RECF_IN_USE = object_pool::RECF_FINDABLE,
-  RECF_RELEASE = object_pool::RECF_RELEASE,
 };
 // Object flag word bits.
 enum : u32 {
@@ -62,16 +52,8 @@ enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
 
 // ---- part records ----------------------------------------------------------------------------------
 enum : u32 {
-  PART_ROOT = 96,        // s16: pool index of the root record
-  PART_PARENT = 98,      // s16: pool index of the parent record
-  PART_MODEL = 100,      // s16: negative = nothing drawn
   PART_ANGLES = 110,     // three s16 angles x, y, z
   PART_OFFSET = 116,     // three s32 words x, y, z in the parent's axes
-  PART_WORLD = 128,      // three s32 words: world position
-  PART_MATRIX = 188,     // nine Q14 halfwords: world matrix
-  ROOT_WORLD = 204,      // three s32 words: the root's world position
-  ROOT_ANGLES = 248,     // three s16 angles
-  ROOT_MATRIX = 584,     // nine Q14 halfwords
   ROOT_TIME = 132,       // s16: the time display's frame count
   ROOT_START_X = 0xC0,   // sliding model: s32 start x, y, end x
   ROOT_Y = 0xC4,

@@ -128,12 +128,12 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   if (g::rds16(kPauseFlag) == 0) {
     g::pc(0x8010E300u);
     g::charge(5);
-    if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+    if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!call4(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
     }
     g::pc(0x8010E320u);
     g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
-    g::wr16(rec + REC_SKIP, 0);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
     if (g::rd32(blk) & OBJ_ENDED) {
       g::pc(0x8010E344u);

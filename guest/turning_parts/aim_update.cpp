@@ -252,7 +252,7 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
 
   g::pc(A.draw);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OWN_CONTROL) & CTL_ALT_BUILDER) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & CTL_ALT_BUILDER) {
     g::charge(span(A.draw, A.alt_call + 8) - 5);
     if (!gx::call3(kDrawAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);

@@ -106,7 +106,7 @@ void view_to(u32 pos, u32 ang) {
 
   g::pc(0x8002EC44u);
   g::charge(6);
-  if (!gx::call_args(kViewOrigin, 0x8002EC60u, 3, g::rd32(kPosition), g::rd32(kPosition + 4), g::rd32(kPosition + 8)))
+  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kPosition), g::rd32(kPosition + 4), g::rd32(kPosition + 8)))
     return false;
   g::charge(6);
   if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kAngles)), u32(half(kAngles + 2)), u32(half(kAngles + 4)), 4))

@@ -74,7 +74,7 @@ constexpr u32 kTail = 0x8002F510u;
 
 // ---- routines of other topics ----------------------------------------------------------------------
 constexpr u32 kShading = prog::kLightSetup;      // (level, angle x, y, z), stack: selector, level 2
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 using prog::kViewRotation;
 constexpr u32 kSelectMatrix = prog::kRotationSelect; // (entry of the model draws' matrix routine)
 constexpr u32 kViewValues = 0x8002BB58u;   // (column, row, position, angles), stack: caption

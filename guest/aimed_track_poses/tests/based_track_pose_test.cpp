@@ -101,7 +101,7 @@ TEST_F(BasedTrackPoseTest, SeesTheTargetInTheBasesFrame) {
   put(kBasePos, vec{100, 200, 300});
   const u32 t = rec(5);
   poke16(t + attached_poses::REC_KIND, 1);
-  put(t + attached_poses::WORLD_POS, vec{400, -200, 1300});  // d = (300, -400, 1000)
+  put(t + attached_poses::OBJ_WORLD_POS, vec{400, -200, 1300});  // d = (300, -400, 1000)
   put(pivot_entry(kAimPivotA, 1), vec{-10, 20, -30});
   const u32 e = state_entry(kAimStateA, 1);
   put_state(e, {{0x100, 0x200, 0x300}, {0, 0, 0x0444}, {0, 0, 0x0555}});

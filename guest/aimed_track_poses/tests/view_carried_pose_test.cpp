@@ -52,8 +52,8 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + DRAW_FLAGS, c.draw_flags);
-    poke16(self + BOUND_INDEX, u16(c.bound));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
+    poke16(self + OBJ_BOUND_INDEX, u16(c.bound));
     poke32(player(0) + PL_FLAGS, c.flags0);
     poke32(player(1) + PL_FLAGS, c.flags1);
     poke16(player(0) + PL_OBJECT, u16(c.object0));
@@ -79,11 +79,11 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
       o = get(p + PL_VIEW_POS);
       EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kSp + 16);
     }
-    EXPECT_EQ(get(self + WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
         << c.carrier;
     const matrix w = product(rotation(la[0], la[1], la[2]), f);
-    EXPECT_EQ(read(self + WORLD_MATRIX), w);
-    const angles wa = get_angles(self + WORLD_ANGLES);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const angles wa = get_angles(self + OBJ_WORLD_ANGLES);
     const matrix back = rotation(wa[0], wa[1], wa[2]);
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], w[i], 40) << i;
     EXPECT_EQ(count(kDraw), 1);
@@ -107,23 +107,23 @@ TEST_F(ViewCarriedPoseTest, EntryAndDrawFollowTheFamily) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke32(self + KEY, 1);
-    poke16(self + SKIP_UPDATE, 1);
-    poke32(self + STATE_FLAGS, c.flags | SF_ONE_FRAME);
-    poke16(self + MODEL, u16(c.model));
-    poke16(self + DRAW_FLAGS, c.draw_flags);
+    poke32(self + REC_DESCRIPTOR, 1);
+    poke16(self + OBJ_SKIP_UPDATE, 1);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), 0);  // skipped once
-    EXPECT_EQ(s16(peek16(self + SKIP_UPDATE)), c.pause ? 1 : 0);
+    EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.pause ? 1 : 0);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
     EXPECT_EQ(count(kRotation), c.released ? 0 : 1);
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
     EXPECT_EQ(count(kDraw) + count(kDrawAlt), c.builder ? 1 : 0);
     if (c.builder) {
       const auto d = calls_of(c.builder)[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
-      EXPECT_EQ(d.a[1], self + WORLD_POS);
-      EXPECT_EQ(d.a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(d.a[1], self + OBJ_WORLD_POS);
+      EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -137,12 +137,12 @@ TEST_F(ViewCarriedPoseTest, ConvertsWithItsOwnConstants) {
   const matrix w = {11585, 0, -11585, 0, 0, 0, 0, -16384, 0};
   stub(kMatProduct, [w](u32) { write(g::r(g::A2), w); });
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(self + WORLD_ANGLES), 0xC000u);
-  EXPECT_EQ(peek16(self + WORLD_ANGLES + 4), 0u);
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES), 0xC000u);
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), 0u);
   ASSERT_EQ(atans.size(), 1u);
   volatile float t = std::atan2(11585.0f, 11585.0f) * 32768.0f;
   t = t / float(M_PI);
-  EXPECT_EQ(peek16(self + WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
 }
 
 }  // namespace

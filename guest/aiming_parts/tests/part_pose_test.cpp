@@ -94,7 +94,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       use(v);
       poke16(kObject + OBJ_STATE, u16(c.state));
       poke16(kObject + OBJ_MODE, c.mode);
-      poke16(kObject + OBJ_AIM_FLAGS, c.aim_flags);
+      poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
       pokef(kPart + PART_BLEND, 9.0f);
       track_off = {5, 6, 7};
       track_ang = {0x0100, 0x1000, -0x8000};

@@ -91,7 +91,7 @@ class TiltingAimersTest : public AimTest {
   // The aim point at `d` from the part; a player target (key 0) or none.
   void aim_at(vec3 d, bool target) {
     const vec3 p = {kPos[0] + d[0], kPos[1] + d[1], kPos[2] + d[2]};
-    if (target) poke16(kObject + OBJ_AIM_FLAGS, AIM_ON | AIM_PLAYER0);
+    if (target) poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
     set_pos(kPlayer0, p);
     poke16(kPart + PART_TARGET_KEY, target ? 0 : 0xFFFF);
     set_pos(kPart + PART_START, p);
@@ -109,8 +109,8 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     pokef(kPart + PART_WEIGHT, 3.0f);
     set_pos(kPart + PART_START, {7, 7, 7});
     set_pos(kPart + PART_TARGET, {8, 8, 8});
-    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
-    set_pos(kObject + OBJ_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
+    set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
+    set_pos(kObject + OBJ_WORLD_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
     tilt(v);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
@@ -187,7 +187,7 @@ TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
     use(v);
     tilt(v);
     // The object's second and third rows both along y.
-    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
+    set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
     aim_at({0, 100, 0}, true);
     run_part(v.routine);
     EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{0.0f, 100.0f, 0.0f}));
@@ -212,7 +212,7 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
       use(v);
       aim_at({0, 0, 0}, false);  // the weight falls by 0.125
       set_vec(kPart + PART_AIM_VEC, {1.0f, -2.0f, 0.0f});
-      set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
+      set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
       pokef(kPart + PART_WEIGHT, c.weight);
       blend_result = c.result;
       run_part(v.routine);

@@ -66,7 +66,7 @@ class TwoTurnAimerTest : public AimTest {
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {
-    poke16(kObject + OBJ_AIM_FLAGS, AIM_ON | AIM_PLAYER0);
+    poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
     set_pos(kPlayer0, p);
     poke16(kPart + PART_TARGET_KEY, 0);
     set_pos(kPart + PART_START, p);
@@ -81,7 +81,7 @@ TEST_F(TwoTurnAimerTest, FirstCallSetsTheAimUp) {
   set_pos(kPart + PART_TARGET, {8, 8, 8});
   set_vec(kPart + PART_AIM_VEC, {1.0f, 1.0f, 1.0f});
   pokef(0x802C03C8u, 1e30f);  // the cone test fails: the aim vector stays
-  set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0x0123, -0x0456, 0x0789});
+  set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0x0123, -0x0456, 0x0789});
   run_part(kRoutine);
   EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
   EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), -1);
@@ -115,7 +115,7 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     SetUp();
     pokef(0x802C03C8u, c.threshold);
     aim_at({1000, 2001, 3000 + c.dz});
-    if (!c.aiming) poke16(kObject + OBJ_AIM_FLAGS, 0);
+    if (!c.aiming) poke16(kObject + OBJ_DRAW_FLAGS, 0);
     pokef(kPart + PART_WEIGHT, c.weight);
     set_vec(kPart + PART_AIM_VEC, {7.0f, 8.0f, 9.0f});
     set_mat(kPart + PART_TURN1, kTurnZ);

@@ -126,11 +126,11 @@ class PoseTest : public GuestRoutineTest {
     using namespace attached_poses;
     const u32 r = rec(i);
     poke16(r + REC_KIND, u16(kind));
-    put(r + LOCAL_POS, local_pos);
-    put(r + LOCAL_ANGLES, local_angles);
-    poke16(r + PARENT_INDEX, u16(parent));
-    poke16(r + PARENT_PART, u16(part));
-    poke16(r + MODEL, 300);
+    put(r + OBJ_LOCAL_POS, local_pos);
+    put(r + OBJ_LOCAL_ANGLES, local_angles);
+    poke16(r + OBJ_PARENT_INDEX, u16(parent));
+    poke16(r + OBJ_PARENT_PART, u16(part));
+    poke16(r + OBJ_MODEL, 300);
   }
   int atan_count() const { return count(attached_poses::kAtan2); }
 };

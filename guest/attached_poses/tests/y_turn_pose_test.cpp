@@ -27,9 +27,9 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
   for (const angles pa : {angles{0, 0x2400, 0}, angles{0x0700, 0x2400, -0x1300}}) {
     SetUp();
     record(kSelf, 0, local, la, kParent, kParent);
-    put(rec(kParent) + WORLD_ANGLES, pa);
-    put(rec(kParent) + WORLD_POS, origin);
-    write(rec(kParent) + WORLD_MATRIX, rotation(0x3000, 0, 0x3000));  // not used
+    put(rec(kParent) + OBJ_WORLD_ANGLES, pa);
+    put(rec(kParent) + OBJ_WORLD_POS, origin);
+    write(rec(kParent) + OBJ_WORLD_MATRIX, rotation(0x3000, 0, 0x3000));  // not used
     ASSERT_TRUE(go());
     const auto turn = calls_of(kRotationYX);
     ASSERT_EQ(turn.size(), 1u);
@@ -38,14 +38,14 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     EXPECT_EQ(turn[0].a[2], 0u);
     EXPECT_EQ(turn[0].a[3], kSp + 16);
     const matrix y = rotation_yx(0, 0x2400, 0);
-    EXPECT_EQ(get(self + WORLD_POS),
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
               (vec{carry(y, 0, local, origin[0]), carry(y, 1, local, origin[1]), carry(y, 2, local, origin[2])}));
     const auto prod = calls_of(kMatProduct);
     ASSERT_EQ(prod.size(), 1u);
     EXPECT_EQ(prod[0].a[0], kSp + 16);
     const matrix w = product(rotation(la[0], la[1], la[2]), y);
-    EXPECT_EQ(read(self + WORLD_MATRIX), w);
-    const angles wa = get_angles(self + WORLD_ANGLES);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const angles wa = get_angles(self + OBJ_WORLD_ANGLES);
     EXPECT_LE(adiff(wa[0], la[0]), 3);
     EXPECT_LE(adiff(wa[1], la[1] + 0x2400), 3);
     EXPECT_LE(adiff(wa[2], la[2]), 3);
@@ -92,7 +92,7 @@ TEST_F(YTurnPoseTest, PartRecordTurnsByTheYAngleOfItsMatrix) {
     EXPECT_EQ(turn[0].a[3], kSp + 40);
     const matrix r = rotation_yx(0, y, 0);
     const vec origin = {s32(peek32(rec(kPart) + 204)), -7000, 123};
-    EXPECT_EQ(get(self + WORLD_POS),
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
               (vec{carry(r, 0, local, origin[0]), carry(r, 1, local, origin[1]), carry(r, 2, local, origin[2])}));
     EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kSp + 40);
     EXPECT_EQ(read(rec(kPart) + PART_MATRIX), q0);
@@ -129,23 +129,23 @@ TEST_F(YTurnPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {4, 5, 6}, kParent, c.part);
-    put(self + WORLD_POS, vec{-70, 80, 900});
-    put(self + WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
+    put(self + OBJ_WORLD_POS, vec{-70, 80, 900});
+    put(self + OBJ_WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
     const matrix old = rotation(0x0111, -0x0222, 0x0333);
-    write(self + WORLD_MATRIX, old);
-    poke32(rec(kParent) + STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
+    write(self + OBJ_WORLD_MATRIX, old);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     ASSERT_TRUE(go());
-    EXPECT_EQ(s16(peek16(self + PARENT_INDEX)), -1);
-    EXPECT_EQ(s16(peek16(self + PARENT_PART)), -1);
-    EXPECT_EQ(get(self + LOCAL_POS), (vec{-70, 80, 900}));
-    EXPECT_EQ(get_angles(self + LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
-    EXPECT_EQ(read(self + LOCAL_MATRIX), old);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1);
+    EXPECT_EQ(get(self + OBJ_LOCAL_POS), (vec{-70, 80, 900}));
+    EXPECT_EQ(get_angles(self + OBJ_LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
+    EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old);
     EXPECT_EQ(count(kRotationYX), 0);
     EXPECT_EQ(count(kMatProduct), 0);
     EXPECT_EQ(atan_count(), 0);
     ASSERT_EQ(count(kDraw), 1);
-    EXPECT_EQ(calls_of(kDraw)[0].a[1], self + WORLD_POS);
+    EXPECT_EQ(calls_of(kDraw)[0].a[1], self + OBJ_WORLD_POS);
     TearDown();
   }
 }
@@ -168,15 +168,15 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     SetUp();
     record(kSelf, 0, {5, 6, 7}, {0x0100, 0, 0}, -1, kPart);
     poke16(kPause, u16(c.pause));
-    poke32(self + KEY, 1);
-    poke32(self + STATE_FLAGS, c.flags | SF_ONE_FRAME);
-    poke16(self + MODEL, u16(c.model));
-    poke16(self + DRAW_FLAGS, c.draw_flags);
+    poke32(self + REC_DESCRIPTOR, 1);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), c.pause ? 0 : 1);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
-    EXPECT_EQ(get(self + WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
     EXPECT_EQ(count(kDraw) + count(kDrawAlt), c.builder ? 1 : 0);
     if (c.builder) {
       EXPECT_EQ(calls_of(c.builder)[0].a[0], u32(s32(c.model)));

@@ -22,19 +22,19 @@ class PartTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (u32 b : {kDrawModel, kDrawFlat, kDrawLit, kRequest}) stub(b);
-    poke16(kRec + PT_OBJECT, kObject);
-    poke16(kRec + PT_PARENT, kParent);
-    poke16(kRec + PT_MODEL, 300);
+    poke16(kRec + PART_OWNER, kObject);
+    poke16(kRec + PART_PARENT, kParent);
+    poke16(kRec + PART_MODEL, 300);
     poke16(kRec + PT_MODEL2, 0xFFFF);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kObj + OB_WPOS + 4 * i, 100 + i);
-      poke32(kPar + PT_POS + 4 * i, 200 + i);
+      poke32(kObj + OBJ_WORLD_POS + 4 * i, 100 + i);
+      poke32(kPar + PART_POS + 4 * i, 200 + i);
       poke32(kRec + PT_LOFS + 4 * i, 0x77);
       poke16(kRec + PT_LANG + 2 * i, 0x77);
     }
     for (u32 i = 0; i < 9; ++i) {
-      poke16(kObj + OB_WMAT + 2 * i, u16(1000 + i));
-      poke16(kPar + PT_MAT + 2 * i, u16(2000 + i));
+      poke16(kObj + OBJ_WORLD_MATRIX + 2 * i, u16(1000 + i));
+      poke16(kPar + PART_MATRIX + 2 * i, u16(2000 + i));
     }
   }
   bool call(u32 routine) {
@@ -66,7 +66,7 @@ TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
       const bool released = c.after & 0x8000;
       EXPECT_EQ(peek32(kRec + PT_LOFS) == 0x77, released);
       EXPECT_EQ(peek16(kRec + PT_LANG) == 0x77, released);
-      EXPECT_EQ(peek32(kRec + PT_POS) == 0, released);
+      EXPECT_EQ(peek32(kRec + PART_POS) == 0, released);
       EXPECT_EQ(peek16(kRec + PT_BITS), released ? 1 : 0);
       EXPECT_EQ(calls().empty(), released);
       TearDown();
@@ -77,19 +77,19 @@ TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
 TEST_F(PartTest, PoseComesFromTheObjectOrFromTheParentPart) {
   for (bool on_object : {true, false}) {
     SetUp();
-    if (on_object) poke16(kRec + PT_PARENT, kObject);
+    if (on_object) poke16(kRec + PART_PARENT, kObject);
     ASSERT_TRUE(call(kPlain));
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(peek32(kRec + PT_POS + 4 * i), (on_object ? 100u : 200u) + i);
+      EXPECT_EQ(peek32(kRec + PART_POS + 4 * i), (on_object ? 100u : 200u) + i);
       EXPECT_EQ(peek32(kRec + PT_LOFS + 4 * i), 0u);
       EXPECT_EQ(peek16(kRec + PT_LANG + 2 * i), 0u);
     }
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PT_MAT + 2 * i), (on_object ? 1000u : 2000u) + i);
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PART_MATRIX + 2 * i), (on_object ? 1000u : 2000u) + i);
     auto d = calls_of(kDrawModel);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], 300u);
-    EXPECT_EQ(d[0].a[1], kRec + PT_POS);
-    EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
+    EXPECT_EQ(d[0].a[1], kRec + PART_POS);
+    EXPECT_EQ(d[0].a[2], kRec + PART_MATRIX);
     TearDown();
   }
 }
@@ -117,9 +117,9 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + OB_DISPLAY, u16(c.display));
-    poke16(kRec + PT_MODEL, u16(c.model));
+    poke16(kRec + PART_MODEL, u16(c.model));
     poke16(kRec + PT_MODEL2, u16(c.model2));
-    poke16(kObj + OB_DRAW, c.draw_flags);
+    poke16(kObj + OBJ_DRAW_FLAGS, c.draw_flags);
     poke16(kObj + OB_BANK, c.bank_flags);
     poke16(kRec + PT_BITS, 1);
     ASSERT_TRUE(call(c.routine));
@@ -130,8 +130,8 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
       auto d = calls_of(c.builder);
       ASSERT_EQ(d.size(), 1u) << std::hex << c.routine << " " << c.model;
       EXPECT_EQ(d[0].a[0], u32(c.drawn));
-      EXPECT_EQ(d[0].a[1], kRec + PT_POS);
-      EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
+      EXPECT_EQ(d[0].a[1], kRec + PART_POS);
+      EXPECT_EQ(d[0].a[2], kRec + PART_MATRIX);
       if (c.builder == kDrawLit) {
         EXPECT_EQ(d[0].a[3], 15u);
         EXPECT_EQ(peek32(d[0].sp + 16), 1550u);

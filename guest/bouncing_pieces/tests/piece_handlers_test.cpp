@@ -192,10 +192,10 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
     poke16(kRec + PC_ANCHOR, u16(c.anchor));
     poke16(kAnchorRec + REC_FLAGS, c.flags);
     poke16(kAnchorRec + REC_KIND, u16(c.kind));
-    poke32(kAnchorRec + REC_FLAGWORD, c.word24);
+    poke32(kAnchorRec + OBJ_STATE_FLAGS, c.word24);
     poke16(kAnchorRec + PART_OWNER, kOwner);
-    poke32(pool_record(kOwner) + REC_FLAGWORD, c.owner_word24);
-    set3(kAnchorRec + OBJ_WPOS, 1000, 2000, 3000);
+    poke32(pool_record(kOwner) + OBJ_STATE_FLAGS, c.owner_word24);
+    set3(kAnchorRec + OBJ_WORLD_POS, 1000, 2000, 3000);
     set3(kAnchorRec + PART_POS, 5000, 6000, 7000);
     set3(kRec + PC_OFFSET, 10, 20, 30);
     set3(kRec + PC_VEL, 1, 2, 3);
@@ -227,7 +227,7 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
 TEST_F(PieceTest, AttachedPieceLandsOnTheFloorWhileFollowingItsAnchor) {
   poke16(kRec + PC_ANCHOR, kAnchor);
   poke16(kAnchorRec + REC_KIND, 1);
-  set3(kAnchorRec + OBJ_WPOS, 0, 1000, 0);
+  set3(kAnchorRec + OBJ_WORLD_POS, 0, 1000, 0);
   set3(kRec + PC_OFFSET, 0, -150, 0);
   set3(kRec + PC_VEL, 0, 0, 0);
   poke32(kRec + PC_FLOOR, 900);

@@ -39,8 +39,8 @@ class SpawnerTest : public GuestRoutineTest {
     poke32(kSource + SRC_POS + 4, 0x25);
     poke32(kSource + SRC_POS + 8, 0x3FF);
     poke32(kSeed + SRC_POS, 0x1234);
-    poke16(kOwnerRec + OWN_ANCHOR, 0xFFFF);
-    poke16(kOwnerRec + OWN_ANCHOR2, 0xFFFF);
+    poke16(kOwnerRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kOwnerRec + OBJ_PARENT_PART, 0xFFFF);
     poke32(kOwnerRec + OWN_FLOOR, 208);
     poke32(kOwnerRec + OWN_FLOOR_ALT, 244);
     poke16(kOwnerRec + OWN_HEADING, 0x2000);
@@ -97,7 +97,7 @@ TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
   EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu);
 
   SetUp();
-  poke16(kOwnerRec + OWN_DRAW, 0x20);
+  poke16(kOwnerRec + OBJ_DRAW_FLAGS, 0x20);
   ASSERT_TRUE(spawn());
   EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 244u);
 }
@@ -122,17 +122,17 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwnerRec + OWN_ANCHOR, u16(c.primary));
-    poke16(kOwnerRec + OWN_ANCHOR2, u16(c.secondary));
+    poke16(kOwnerRec + OBJ_PARENT_INDEX, u16(c.primary));
+    poke16(kOwnerRec + OBJ_PARENT_PART, u16(c.secondary));
     const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
     poke16(p + REC_KIND, u16(c.primary_kind));
-    poke32(p + REC_FLAGWORD, c.primary_flags);
+    poke32(p + OBJ_STATE_FLAGS, c.primary_flags);
     poke32(p + REC_HANDLER, c.primary_handler);
-    poke32(p + OBJ_WPOS, 0x100);
-    poke32(p + OBJ_WPOS + 4, 0x5);
-    poke32(p + OBJ_WPOS + 8, 0x400);
+    poke32(p + OBJ_WORLD_POS, 0x100);
+    poke32(p + OBJ_WORLD_POS + 4, 0x5);
+    poke32(p + OBJ_WORLD_POS + 8, 0x400);
     poke16(s + REC_KIND, u16(c.secondary_kind));
-    poke32(s + REC_FLAGWORD, c.secondary_flags);
+    poke32(s + OBJ_STATE_FLAGS, c.secondary_flags);
     poke32(s + PART_POS, 0x23);
     poke32(s + PART_POS + 4, 0x30);
     poke32(s + PART_POS + 8, 0);

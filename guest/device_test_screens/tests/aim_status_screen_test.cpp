@@ -21,7 +21,7 @@ class AimStatusScreenTest : public ScreenTest {
 
 TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode) {
   for (u32 a : {prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset, prog::kProjection, kViewOffsets,
-                prog::kViewRotation, prog::kViewOrigin, prog::kRotationSelect})
+                prog::kViewRotation, prog::kSetViewOrigin, prog::kRotationSelect})
     stub(a);
   fill(kStackTop - 32, 32, 0xAA);
   u32 sixth = 0;
@@ -32,7 +32,7 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   ASSERT_TRUE(run(kSetUp));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset,
                                               prog::kProjection, kViewOffsets, prog::kViewRotation,
-                                              prog::kViewOrigin, prog::kRotationSelect}));
+                                              prog::kSetViewOrigin, prog::kRotationSelect}));
   EXPECT_EQ(calls()[0].a[0], 0x00C0C0C0u);
   EXPECT_EQ(calls()[1].a[0], 0x106u);
   const auto& p = calls()[4];

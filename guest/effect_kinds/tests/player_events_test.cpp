@@ -23,7 +23,7 @@ class PlayerEventsTest : public GuestRoutineTest {
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);
     poke16(obj() + PAR_LINKED, kLinkedIx);
-    poke16(linked() + LNK_ID, 0xFF00);
+    poke16(linked() + REC_ID, 0xFF00);
   }
   static u32 obj() { return pool_record(kObjIx); }
   static u32 linked() { return pool_record(kLinkedIx); }
@@ -78,7 +78,7 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
     ASSERT_EQ(snd.size(), 1u);
     EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 50u);
     EXPECT_EQ(snd[0].a[0], 0x22u);
-    EXPECT_EQ(snd[0].a[1], obj() + PAR_POS);
+    EXPECT_EQ(snd[0].a[1], obj() + PART_POS);
     EXPECT_EQ(snd[0].a[2], 0u);
     EXPECT_EQ(snd[0].a[3], 0xFFFFFF00u);
     EXPECT_EQ(g::r(g::S4), 0x4444u);

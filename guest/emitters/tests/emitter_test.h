@@ -74,10 +74,10 @@ class EmitterTest : public GuestRoutineTest {
     stub(emitters::kFollowUp, [](u32) { g::r(g::V0, g::r(g::A0) + 0x100u); });
     stub_seq(emitters::kRandom, {0});
     // The emitter: triggered, kind 20 (no table), a parameter list.
-    poke32(em + emitters::EM_STATE, emitters::SF_TRIGGER);
-    poke32(em + emitters::EM_KEY, 1);
-    poke16(em + emitters::EM_PARENT, 0xFFFFu);
-    poke16(em + emitters::EM_PART, 0xFFFFu);
+    poke32(em + emitters::OBJ_STATE_FLAGS, emitters::SF_TRIGGER);
+    poke32(em + emitters::REC_DESCRIPTOR, 1);
+    poke16(em + emitters::OBJ_PARENT_INDEX, 0xFFFFu);
+    poke16(em + emitters::OBJ_PARENT_PART, 0xFFFFu);
     poke32(em + emitters::EM_PARAMS, kParams);
     kind(20);
     script_read(emitters::kDip, {0x00FFu});

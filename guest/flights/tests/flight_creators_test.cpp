@@ -57,7 +57,7 @@ class CreatorsTest : public FlightTest {
     });
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke16(kCaller + CR_INDEX, u16(kCallerIndex));
+    poke16(kCaller + REC_INDEX, u16(kCallerIndex));
     poke16(kCaller + CR_LINK, u16(kLinkIndex));
     poke32(kCaller + CR_POINTS, kPoints);
     for (u32 n = 0; n < 6; ++n)
@@ -67,8 +67,8 @@ class CreatorsTest : public FlightTest {
     poke32(kCaller + CR_SELECTOR, 0);
     set3(kCaller + CR_DEST, {11, 22, 33});
     poke32(kCaller + CR_ARRIVAL, kArrivalWord);
-    poke16(kLinked + LR_INDEX, u16(kLinkIndex));
-    poke16(kLinked + LR_ID, 0xFFF0);
+    poke16(kLinked + REC_INDEX, u16(kLinkIndex));
+    poke16(kLinked + REC_ID, 0xFFF0);
     poke16(kLinked + LR_PLAYER_REF, 0xFFFF);
     poke16(kLinked + LR_CLASS, 0x000C);
     poke32(kP1 + PL_FLAGS, kClassA | kPlayerEnable);
@@ -137,10 +137,10 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(calls_of(kParentFrame)[0].a[0], kLinked);
     EXPECT_EQ(calls_of(kParentFrame)[0].a[1], kF);
     // The flight record.
-    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + FL_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kF + FL_KIND), c.kind);
-    EXPECT_EQ(peek16(kF + FL_INDEX), kFirst);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek16(kF + REC_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kF + REC_KIND), c.kind);
+    EXPECT_EQ(peek16(kF + REC_INDEX), kFirst);
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + FL_WORK + 2 * k), 0);
     EXPECT_EQ(peek32(kF + FL_ARRIVAL), kArrivalWord);
     EXPECT_EQ(peek32(kF + FL_DRIFT), kStillDrift);
@@ -157,10 +157,10 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(peek32(kF + FL_SPEED), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
     // The kind-5 record at the world point.
-    EXPECT_EQ(peek32(kS + FL_HANDLER), kKind5Handler);
-    EXPECT_EQ(peek16(kS + FL_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kS + FL_KIND), 5);
-    EXPECT_EQ(peek16(kS + FL_INDEX), kSecond);
+    EXPECT_EQ(peek32(kS + REC_HANDLER), kKind5Handler);
+    EXPECT_EQ(peek16(kS + REC_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kS + REC_KIND), 5);
+    EXPECT_EQ(peek16(kS + REC_INDEX), kSecond);
     EXPECT_EQ(peek16(kS + K5_LINK), c.linked_first ? kLinkIndex : kCallerIndex);
     EXPECT_EQ(peek16(kS + K5_ONE), 1);
     EXPECT_EQ(peek32(kS + K5_DESCRIPTOR), kDescriptorPlain);
@@ -312,16 +312,16 @@ TEST_F(CreatorsTest, FailedAllocations) {
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
-    EXPECT_EQ(peek32(kF + FL_HANDLER), 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 4u);
     SetUp();
     stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(count(prog::kRandomByte), 0);
-    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
     EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
-    EXPECT_EQ(peek32(kS + FL_HANDLER), 0xBBBBBBBBu);
+    EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
     TearDown();
   }
 }

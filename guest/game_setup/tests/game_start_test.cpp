@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const call6& c) {
 const std::vector<call6> kResetCalls = {
     {kTextWindow, 20, 2, 19, 8, 0, 0},  {kTextAttr, 0xF000, 0, 0, 0, 0, 0}, {kClearWindow2, 0, 0, 0, 0, 0, 0},
     {kTextWindow2, 17, 12, 16, 12, 0, 0}, {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
-    {kViewAngles, 0, 0, 0, 4, 0, 0},    {kViewOrigin, 0, 0, 0, 0, 0, 0},     {kIndirectSelect, 2, 0, 0, 0, 0, 0},
+    {kViewAngles, 0, 0, 0, 4, 0, 0},    {kSetViewOrigin, 0, 0, 0, 0, 0, 0},     {kIndirectSelect, 2, 0, 0, 0, 0, 0},
     {kColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
 
 class GameStartTest : public GuestRoutineTest {

@@ -23,7 +23,7 @@ class PartRecordTest : public HingedTest {
     poke16(s + 288, 2);
     poke32(o + R_TABLE, kDefs);
     poke16(o + R_ANIM, 2);
-    write(o + R_WORLD_MAT, kIdentity);
+    write(o + OBJ_WORLD_MATRIX, kIdentity);
     poke32(s + 184, 1);
     stub_seq(kRandom, {0});
     script_read(kDip, {0x00FFu});
@@ -51,13 +51,13 @@ class PartRecordTest : public HingedTest {
 };
 
 TEST_F(PartRecordTest, OwnersReleaseMarkEndsTheRun) {
-  poke16(s + R_FLAGS, 0x4006);
-  poke16(o + R_FLAGS, 0x8001);
-  poke16(b + R_FLAGS, 0x0010);
+  poke16(s + REC_FLAGS, 0x4006);
+  poke16(o + REC_FLAGS, 0x8001);
+  poke16(b + REC_FLAGS, 0x0010);
   poke16(s + 100, 200);
   put(s + 128, {1, 2, 3});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(s + R_FLAGS), 0xC016u);
+  EXPECT_EQ(peek16(s + REC_FLAGS), 0xC016u);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(get(s + 128), (vec{1, 2, 3}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -124,9 +124,9 @@ TEST_F(PartRecordTest, InitialisationFromTheDefinition) {
 
 TEST_F(PartRecordTest, PathAndWorldPoseInTheOwnersFrame) {
   const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
-  write(o + R_WORLD_MAT, turn);
-  put(o + R_WORLD_POS, {1000, 2000, 3000});
-  poke16(o + R_FRAME, 3);
+  write(o + OBJ_WORLD_MATRIX, turn);
+  put(o + OBJ_WORLD_POS, {1000, 2000, 3000});
+  poke16(o + OBJ_TRACK_FRAME, 3);
   put(s + 140, {100, 0, -100});
   put(s + 152, {10, 0, 1});
   put(s + 164, {-5, 2, 0});

@@ -203,9 +203,9 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
     SetUp();
     stub(kMarkLight);
     poke16(kPauseFlag, u16(c.pause));
-    poke16(rec + LO_SKIP_UPDATE, u16(c.skip));
-    poke32(rec + LO_UPDATE, c.want_update);
-    poke32(rec + LO_OBJECT, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(rec + REC_DESCRIPTOR, c.want_update);
+    poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
     poke32(rec + LO_COLOUR, 0x99A1B2C3u);
     end_on_update = c.ends;
     g::r(g::A0, rec);
@@ -221,10 +221,10 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
       EXPECT_EQ(peek8(p + PR_LIGHT_RGB + 2), 0xC3);
     } else {
       EXPECT_EQ(peek8(p + PR_LIGHT_RGB), 0x10) << c.what;  // as the fixture left it
-      EXPECT_EQ(peek16(rec + LO_POOL_FLAGS), 0x8000) << c.what;
+      EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000) << c.what;
     }
     for (u32 i = 0; i < kRecordSize; ++i) ASSERT_EQ(peek8(kRecords + i), 0xEE) << i;
-    EXPECT_EQ(peek32(rec + LO_OBJECT) & kObjectSeen, kObjectSeen);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & kObjectSeen, kObjectSeen);
     TearDown();
   }
 }

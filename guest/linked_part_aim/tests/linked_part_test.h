@@ -46,22 +46,22 @@ class LinkedPartTest : public GuestRoutineTest {
     // posing its parts by their tracks; the part hangs from the owner.
     poke16(owner + object_pool::REC_KIND, 1);
     poke16(owner + object_pool::REC_FLAGS, 0x0001);
-    poke32(owner + lpa::OWN_TRACK_BANK, kBank);
+    poke32(owner + lpa::OBJ_TRACK_BANK, kBank);
     poke16(owner + lpa::OWN_POSE_MODE, 1);
-    poke16(owner + lpa::OWN_TRACK_FRAME, 7);
+    poke16(owner + lpa::OBJ_TRACK_FRAME, 7);
     poke16(owner + lpa::OWN_MODEL_MODE, 0);
     poke16(owner + lpa::OWN_TARGET_MATCH, 0xFFFF);  // any player may qualify
-    put_mat(owner + lpa::OWN_MATRIX, kIdent);
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, kIdent);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(parent + lpa::PART_OWNER, kOwnerIx);
     poke16(parent + lpa::PART_PARENT, kOwnerIx);
-    put_mat(parent + lpa::PART_WORLD_MATRIX, kIdent);
+    put_mat(parent + lpa::PART_MATRIX, kIdent);
     poke16(part + object_pool::REC_KIND, 2);
     poke16(part + lpa::PART_OWNER, kOwnerIx);
     poke16(part + lpa::PART_PARENT, kOwnerIx);
     poke16(part + lpa::PART_MODEL, 200);
     poke16(part + lpa::PART_MODEL_ALT, 300);
-    poke16(part + lpa::PART_TRACK_ENTRY, 4);
+    poke16(part + lpa::PART_NO, 4);
     poke16(part + lpa::PART_TRACK_MIRROR, 5);
   }
 
@@ -94,8 +94,8 @@ class LinkedPartTest : public GuestRoutineTest {
   u32 object(s32 ix, u32 object_flags, s32 x, s32 y, s32 z) {
     const u32 r = lpa::rec(ix);
     poke16(r + object_pool::REC_KIND, 1);
-    poke32(r + lpa::OWN_OBJECT_FLAGS, object_flags);
-    put3(r + lpa::OWN_POS, x, y, z);
+    poke32(r + lpa::OBJ_STATE_FLAGS, object_flags);
+    put3(r + lpa::OBJ_WORLD_POS, x, y, z);
     found_index = ix;
     return r;
   }

@@ -19,15 +19,15 @@ class AnchorSpanTest : public LinkedPartsTest {
  protected:
   void SetUp() override {
     LinkedPartsTest::SetUp();
-    poke16(part() + REC_OWNER, u16(kOwnerIx));
-    poke16(part() + REC_PARENT, u16(kParentIx));
+    poke16(part() + PART_OWNER, u16(kOwnerIx));
+    poke16(part() + PART_PARENT, u16(kParentIx));
     poke16(part() + REC_FLAGS, 0x0005u);
     poke16(owner() + REC_FLAGS, 0x0100u);
     poke16(parent() + REC_FLAGS, 0x0020u);
     poke16(part() + PART_SEARCH, u16(kBase));
     poke32(part() + PART_ANCHORS, kBlock);
     poke16(part() + PART_MODEL, 200);
-    poke32(owner() + OWN_POS + 4, 777);
+    poke32(owner() + OBJ_WORLD_POS + 4, 777);
     poke32(owner() + OWN_ALT_Y, 0x5555);
     block(0, 11, 12, 13);
     pokef(kSpanAnchors.limit, kL);
@@ -42,9 +42,9 @@ class AnchorSpanTest : public LinkedPartsTest {
     pool(24, 0, 2, 25, 12);
     pool(25, 0, 2, -1, 13);
     for (s32 i = 20; i < 32; ++i) {
-      poke32(rec(i) + REC_POS, u32(1000 * i));
-      poke32(rec(i) + REC_POS + 4, 0xDEADu);
-      poke32(rec(i) + REC_POS + 8, u32(-1000 * i + 7));
+      poke32(rec(i) + PART_POS, u32(1000 * i));
+      poke32(rec(i) + PART_POS + 4, 0xDEADu);
+      poke32(rec(i) + PART_POS + 8, u32(-1000 * i + 7));
     }
     poke16(rec(21) + PART_ANGLES + 2, 0x2345);
     for (u32 p : {kPointA, kPointB, kPointG}) fill(p, 12, 0xEE);
@@ -61,8 +61,8 @@ class AnchorSpanTest : public LinkedPartsTest {
     poke16(rec(i) + REC_FLAGS, flags);
     poke16(rec(i) + REC_KIND, u16(kind));
     poke16(rec(i) + REC_NEXT, u16(next));
-    poke16(rec(i) + PART_TRACK, u16(track));
-    poke16(rec(i) + REC_OWNER, u16(own));
+    poke16(rec(i) + PART_NO, u16(track));
+    poke16(rec(i) + PART_OWNER, u16(own));
   }
 
  protected:
@@ -164,7 +164,7 @@ TEST_F(AnchorSpanTest, CommonHeight) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke32(kBlock, u32(c.override_y));
     go(kAnchorSpan);
     EXPECT_EQ(get3(kPointB), ground(21, c.y));
@@ -196,7 +196,7 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
     poke16(owner() + REC_FLAGS, c.owner_flags);
     poke32(part() + PART_ANCHORS, c.block_at);
     poke16(part() + PART_MODEL, u16(c.model));
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     const auto before = bytes(part(), kRecordSize);
     go(kAnchorSpan);
     EXPECT_TRUE(calls().empty());
@@ -215,8 +215,8 @@ TEST_F(AnchorSpanTest, CloseAnchorsDrawTheYRotationAlone) {
     SetUp();
     poke16(rec(21) + PART_ANGLES + 2, u16(angle));
     for (s32 i : {21, 24, 25}) {
-      poke32(rec(i) + REC_POS, 5000);
-      poke32(rec(i) + REC_POS + 8, u32(-6000 + i));  // spans of a few units
+      poke32(rec(i) + PART_POS, 5000);
+      poke32(rec(i) + PART_POS + 8, u32(-6000 + i));  // spans of a few units
     }
     go(kAnchorSpan);
     ASSERT_EQ(draws.size(), 1u);

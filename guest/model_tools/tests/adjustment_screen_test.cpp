@@ -24,7 +24,7 @@ class AdjustmentScreenTest : public ToolTest {
     page(1, 13);
     poke32(kAdjSelectorNames + 8, 0x80530000u);
     poke32(kAdjSelectorNames + 12, 0x80530100u);
-    for (const u32 a : {kPrint, kClearText, kViewRotation, kViewOrigin, kBackdrop, kColour, kRotationOrder, kAction})
+    for (const u32 a : {kPrint, kClearText, kViewRotation, kSetViewOrigin, kBackdrop, kColour, kRotationOrder, kAction})
       record(a);
     record(kPrintHex, 1);
     record(kPrintDec, 1);
@@ -145,7 +145,7 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   ASSERT_TRUE(frame());
   EXPECT_EQ(log[0], (tool_call{kProjection, {0x2345, 320, 240, 0, 0, 0}}));
   EXPECT_EQ(log[1], (tool_call{kViewRotation, {0, 0, 0, 0}}));
-  EXPECT_EQ(log[2].addr, kViewOrigin);
+  EXPECT_EQ(log[2].addr, kSetViewOrigin);
   EXPECT_EQ(log[2].args[0], 0u);
   EXPECT_EQ(log[2].args[1], 0u);
   EXPECT_EQ(log[2].args[2], 0u);
@@ -161,7 +161,7 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   std::vector<u32> order;
   for (const u32 a : routines())
     if (a != kPrintHex && (order.empty() || order.back() != a)) order.push_back(a);
-  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kViewOrigin, kBackdrop, kPrint, kColour, kLight,
+  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kColour, kLight,
                                      kRotationOrder, kModelDraw}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

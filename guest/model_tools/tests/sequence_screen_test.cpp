@@ -22,7 +22,7 @@ class SequenceScreenTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     next_leader = 20;
-    for (const u32 a : {kViewOrigin, kViewRotation, kRotationOrder, kPrint, kModelGroupDraw, kMenuBlank, kPutTile,
+    for (const u32 a : {kSetViewOrigin, kViewRotation, kRotationOrder, kPrint, kModelGroupDraw, kMenuBlank, kPutTile,
                         kPoolPass})
       record(a);
     record(kLight, 2);
@@ -100,7 +100,7 @@ TEST_F(SequenceScreenTest, TheFrameStepMakesItsCallsInOrder) {
   poke32(kSelectedSlot, 1);
   poke32(kRepeat, u32(-1));
   ASSERT_TRUE(frame());
-  EXPECT_EQ(routines(), (std::vector<u32>{kLight, kViewOrigin, kViewRotation, kRotationOrder, kModelDraw, kModelDraw,
+  EXPECT_EQ(routines(), (std::vector<u32>{kLight, kSetViewOrigin, kViewRotation, kRotationOrder, kModelDraw, kModelDraw,
                                           kModelGroupDraw, kRotationOrder, kPrintDec, kPrintDec, kPrint, kPrint,
                                           kViewStep, kReadout, kPoolPass}));
   EXPECT_EQ(log[0].args, (std::vector<u32>{0x2000, 0xFFFF8000u, 0x100, 0x200, 4, 0x1000}));
@@ -151,7 +151,7 @@ TEST_F(SequenceScreenTest, TheMessageScreenShowsAloneAndLeavesOnANewPress) {
     poke32(kFrameCounter, c.counter);
     inputs(c.newly, c.held);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(routines(), (std::vector<u32>{kLight, kViewOrigin, kViewRotation, kRotationOrder, kPrint, kPrint}));
+    EXPECT_EQ(routines(), (std::vector<u32>{kLight, kSetViewOrigin, kViewRotation, kRotationOrder, kPrint, kPrint}));
     EXPECT_EQ(log[4].args, (std::vector<u32>{14, 14, 0x8011B398u, 0xD000}));
     EXPECT_EQ(log[5].args, (std::vector<u32>{14, 20, c.second, 0xF000}));
     EXPECT_EQ(peek32(kModeWord), c.mode);

@@ -37,16 +37,16 @@ class EventPartsTest : public PartTest {
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
     poke32(kRoot + PART_POS, 0x12345);  // the parent's word +128: the root's
     poke16(kRoot + ROOT_HEADING, 0x100);
-    poke16(kRoot + ROOT_BIND_OBJ, 0xFFFF);
-    poke16(kRoot + ROOT_BIND_PART, 0xFFFF);
+    poke16(kRoot + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRoot + OBJ_PARENT_PART, 0xFFFF);
     poke32(kPart + PART_EVENT_ROUTINE, kEventRoutine);
     poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kDebris, 96, 0xEE);
     for (u32 r : {kObj, kOwnerPart}) fill(r, 696, 0);
-    poke16(kObj + OBJ_KIND, 1);
-    poke32(kObj + OBJ_ROUTINE, 0x80099990u);
-    set_pos(kObj + ROOT_POS, {100, 200, 300});
-    poke16(kOwnerPart + OBJ_KIND, 2);
+    poke16(kObj + REC_KIND, 1);
+    poke32(kObj + REC_HANDLER, 0x80099990u);
+    set_pos(kObj + OBJ_WORLD_POS, {100, 200, 300});
+    poke16(kOwnerPart + REC_KIND, 2);
     set_pos(kOwnerPart + PART_POS, {10, 20, 30});
     stub(kEventRoutine, [this](u32) {
       const u32 e = g::rd16(g::r(g::A0) + PART_EVENTS);
@@ -109,7 +109,7 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0003);
-      if (released) poke16(kRoot + OBJ_FLAGS, 0x8000);
+      if (released) poke16(kRoot + REC_FLAGS, 0x8000);
       else poke16(kRoot + ROOT_PHASE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
@@ -124,13 +124,13 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
     for (u16 flags : {u16(0), u16(DRAW_ANCHOR_Y)}) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0002);
-      poke16(kRoot + ROOT_DRAW_FLAGS, flags);
+      poke16(kRoot + OBJ_DRAW_FLAGS, flags);
       run_part(v.routine);
       ASSERT_EQ(part_pos(), kPos);
-      EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
-      EXPECT_EQ(peek16(kDebris + OBJ_FLAGS), 0x4000);
-      EXPECT_EQ(peek16(kDebris + OBJ_KIND), 4);
-      EXPECT_EQ(peek16(kDebris + OBJ_INDEX), kDebrisIndex);
+      EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
+      EXPECT_EQ(peek16(kDebris + REC_FLAGS), 0x4000);
+      EXPECT_EQ(peek16(kDebris + REC_KIND), 4);
+      EXPECT_EQ(peek16(kDebris + REC_INDEX), kDebrisIndex);
       for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kDebris + 14 + 2 * k), 0);
       EXPECT_EQ(peek16(kDebris + 22), 0xEEEE);  // not written
       EXPECT_EQ(peek16(kDebris + DEBRIS_OWNER), 0xFFFF);
@@ -192,19 +192,19 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
     for (const bind_case& k : cases) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0002);
-      poke16(kRoot + ROOT_BIND_OBJ, u16(k.obj));
-      poke16(kRoot + ROOT_BIND_PART, u16(k.part));
-      poke32(kObj + OBJ_STATUS, k.obj_status);
-      poke32(kObj + OBJ_ROUTINE, k.obj_routine);
-      poke16(kObj + OBJ_KIND, u16(k.obj_kind));
-      poke16(kOwnerPart + OBJ_KIND, u16(k.part_kind));
+      poke16(kRoot + OBJ_PARENT_INDEX, u16(k.obj));
+      poke16(kRoot + OBJ_PARENT_PART, u16(k.part));
+      poke32(kObj + OBJ_STATE_FLAGS, k.obj_status);
+      poke32(kObj + REC_HANDLER, k.obj_routine);
+      poke16(kObj + REC_KIND, u16(k.obj_kind));
+      poke16(kOwnerPart + REC_KIND, u16(k.part_kind));
       run_part(v.routine);
       EXPECT_EQ(s16(peek16(kDebris + DEBRIS_OWNER)), k.owner) << k.obj << " " << k.part;
       if (k.owner < 0) {
-        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
         EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET + 8), 0xEEEEEEEEu);
       } else {
-        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisBound);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisBound);
         const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
         EXPECT_EQ(get_pos(kDebris + DEBRIS_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
       }

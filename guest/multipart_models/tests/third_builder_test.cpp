@@ -39,7 +39,7 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
       SetUp();
       const u32 sp = kStackTop - v.frame;
       fill(sp, 32, 0xCC);
-      poke16(kRoot + ROOT_DRAW_FLAGS, k.flags);
+      poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
       poke16(kRoot + ROOT_DRAW_FLAGS2, k.flags2);
       poke16(kPart + PART_TRACK_MIRROR, k.own290);
       poke16(kRoot + ROOT_LOOK, u16(k.look));

@@ -15,11 +15,11 @@ class PartWrappersTest : public PlacementTest {
     for (u32 step : {kPartStep, kPartStep42})
       stub(step, [](u32) {
         const u32 part = g::r(g::A0);
-        g::wr32(part + PART_WORLD, 123);
-        g::wr32(part + PART_WORLD + 4, 999);
-        g::wr32(part + PART_WORLD + 8, u32(-456));
+        g::wr32(part + PART_POS, 123);
+        g::wr32(part + PART_POS + 4, 999);
+        g::wr32(part + PART_POS + 8, u32(-456));
       });
-    poke32(kObj + OBJ_ORIGIN + 4, 2000);
+    poke32(kObj + OBJ_WORLD_POS + 4, 2000);
     poke32(kObj + OBJ_ALT_HEIGHT, u32(-777));
     fill(kSlot1, 12, 0xA1);
     fill(kSlot2, 12, 0xA2);
@@ -90,10 +90,10 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
       pokef(d.scale, k.scale);
       pokef(d.other_scale, 1000.0f);
       poke16(kObj + OBJ_MODEL, 640);
-      poke16(kObj + OBJ_ANCHOR, kObjIndex);  // the second object is the object itself
-      poke16(kObj + OBJ_ANCHOR_PART, 0xFFFF);
-      set_pos(kObj + OBJ_ORIGIN, k.origin);
-      set_mat(kObj + OBJ_MATRIX, k.m);
+      poke16(kObj + OBJ_PARENT_INDEX, kObjIndex);  // the second object is the object itself
+      poke16(kObj + OBJ_PARENT_PART, 0xFFFF);
+      set_pos(kObj + OBJ_WORLD_POS, k.origin);
+      set_mat(kObj + OBJ_WORLD_MATRIX, k.m);
       const bool halves = k.scale < 1.0f / 20000;
       set_pos(kPart + PART_LOCAL, {halves ? -3 : 10, 31337, halves ? 3 : -3});
       poke16(kPart + PART_ANGLES + 2, u16(k.angle));
@@ -129,7 +129,7 @@ TEST_F(PartWrappersTest, OwnModelTests) {
     poke16(kPart + PART_MODEL, u16(k.part_model));
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
-    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 2000, 0});
     run_part(kOwn.routine);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.selector << " " << k.part_model << " " << k.model;
     if (k.drawn) {
@@ -163,14 +163,14 @@ TEST_F(PartWrappersTest, SecondObjectModelTests) {
     fill(second, 696, 0);
     poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
     poke16(kPart + PART_MODEL, 0);
-    poke16(kObj + OBJ_ANCHOR, u16(k.anchor));
-    poke16(kObj + OBJ_ANCHOR_PART, u16(k.anchor_part));
+    poke16(kObj + OBJ_PARENT_INDEX, u16(k.anchor));
+    poke16(kObj + OBJ_PARENT_PART, u16(k.anchor_part));
     poke16(kObj + OBJ_DRAW_FLAGS, k.own_flags);
     poke16(kObj + OBJ_MODEL, 999);
     poke16(second + OBJ_MODEL, u16(k.model));
     poke16(second + OBJ_DRAW_FLAGS, k.flags);
     poke32(second + OBJ_ALT_HEIGHT, 5555);
-    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 2000, 0});
     run_part(kSecond.routine);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
     if (k.drawn) {

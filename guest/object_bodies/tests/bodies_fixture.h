@@ -51,8 +51,8 @@ class BodiesTest : public GuestRoutineTest {
     std::vector<s32> v(idx);
     g::wr16(object_pool::kActiveHead, v.empty() ? 0xFFFF : u16(v[0]));
     for (size_t n = 0; n < v.size(); ++n) {
-      g::wr16(rec(v[n]) + R_NEXT, n + 1 < v.size() ? u16(v[n + 1]) : 0xFFFF);
-      g::wr16(rec(v[n]) + R_FLAGS, flags);
+      g::wr16(rec(v[n]) + REC_NEXT, n + 1 < v.size() ? u16(v[n + 1]) : 0xFFFF);
+      g::wr16(rec(v[n]) + REC_FLAGS, flags);
     }
   }
   u32 arg(u32 addr, int call, int n) const { return calls_of(addr).at(size_t(call)).a[n]; }

@@ -70,12 +70,12 @@ class BindingTest : public BodiesTest {
         {22, 3, 1, -1, 0, 0, 0x2222},   {23, 1, 1, 16, 0, 0, 0x8023},
     };
     for (const r& x : recs) {
-      poke16(rec(x.i) + R_KIND, u16(x.kind));
-      poke16(rec(x.i) + R_FLAGS, x.flags);
-      poke16(rec(x.i) + R_NEXT, u16(x.next));
+      poke16(rec(x.i) + REC_KIND, u16(x.kind));
+      poke16(rec(x.i) + REC_FLAGS, x.flags);
+      poke16(rec(x.i) + REC_NEXT, u16(x.next));
       poke16(rec(x.i) + R_GROUP, u16(x.group));
-      poke16(rec(x.i) + R_PART, u16(x.part));
-      poke16(rec(x.i) + R_ID, x.id);
+      poke16(rec(x.i) + PART_NO, u16(x.part));
+      poke16(rec(x.i) + REC_ID, x.id);
     }
     fill(body(3), 344, 0x5A);
   }

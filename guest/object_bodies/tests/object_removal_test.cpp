@@ -69,7 +69,7 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   object(7, 0x20, 0x0707, 0x80600070u, 0x8051);      // attached to another id
   object(8, 0x20, 0x0808, k8, 0x0404);               // attached to 4
   active({8, 3, 4, 5, 6, 7});
-  poke16(rec(6) + R_FLAGS, 0x8001);
+  poke16(rec(6) + REC_FLAGS, 0x8001);
   const u32 keys[4] = {k3, k3, 0x80600099u, k8};
   for (u32 n = 0; n < 4; ++n) {
     poke32(ring_entry(n), keys[n]);

@@ -109,7 +109,7 @@ class BlockTest : public ParametersTest {
     poke16(kSet, 1);
     poke8(prog::kGameFlags, 0x40);
     active({3, 4, 5});
-    poke16(rec(4) + R_FLAGS, 0x8001);
+    poke16(rec(4) + REC_FLAGS, 0x8001);
     poke16(body(3) + B_REMOVAL, 0);
     poke16(body(4) + B_REMOVAL, 4);
     poke16(body(5) + B_REMOVAL, 5);

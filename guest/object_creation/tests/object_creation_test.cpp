@@ -55,8 +55,8 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   EXPECT_EQ(peek16(r + REC_INDEX), 7u);
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u) << i;
   EXPECT_EQ(peek32(r + REC_DESCRIPTOR), kDescriptor);
-  EXPECT_EQ(peek16(r + OBJ_668), 0u);
-  EXPECT_EQ(peek16(r + OBJ_TRACK), 0u);
+  EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), 0u);
+  EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
   EXPECT_EQ(peek16(r + 154), 0x0042u);  // the defaults' own fields stay
   // The links and everything else keep what the record held.
   EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);

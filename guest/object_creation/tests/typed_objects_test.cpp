@@ -173,10 +173,10 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     poke16(q + REC_INDEX, 0x0123);  // the index the record itself names
     // The frame of the record's kind over other values in the other frame.
     const bool part = c.kind == 2;
-    put3(q + (part ? OBJ_POSITION : PART_POSITION), {777, 777, 777});
-    put_matrix(q + (part ? OBJ_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    put3(q + (part ? PART_POSITION : OBJ_POSITION), c.position);
-    put_matrix(q + (part ? PART_MATRIX : OBJ_MATRIX), c.t);
+    put3(q + (part ? OBJ_WORLD_POS : PART_POS), {777, 777, 777});
+    put_matrix(q + (part ? OBJ_WORLD_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    put3(q + (part ? PART_POS : OBJ_WORLD_POS), c.position);
+    put_matrix(q + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), c.t);
     poke32(type_entry(12) + 4, c.handler);
     lookup = 0x00AB0000u | kOther;
     EXPECT_EQ(create(12, 0x1234ABCDu), kNew) << c.what;

@@ -59,11 +59,11 @@ TEST_F(LightTest, ViewSetupHandsLightCameraAndProjectionOver) {
     sixth = stack_arg(5);
   });
   stub(kViewAngles);
-  stub(kViewOrigin);
+  stub(kSetViewOrigin);
   stub(kProjection);
   g::r(g::A0, 0xBAD);
   ASSERT_TRUE(run(kViewSetup));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLightColour, kLightSetup, kViewAngles, kViewOrigin, kProjection}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLightColour, kLightSetup, kViewAngles, kSetViewOrigin, kProjection}));
   const auto& c = calls();
   EXPECT_EQ(c[0].a[0], 0x00ABCDEFu);
   EXPECT_EQ(c[1].a[0], 0xFFFFFFFBu);

@@ -256,11 +256,11 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
     poke16(self + SR_PARENT, 20);
     poke16(parent + REC_FLAGS, c.flags);
     poke16(parent + REC_KIND, u16(c.kind));
-    poke32(parent + PA_STATE, c.state);
-    poke16(parent + PA_OWNER, 21);
-    poke32(owner + PA_STATE, c.owner_state);
-    const u32 pos = c.kind == 2 ? PA_PART_POS : PA_OBJECT_POS;
-    const u32 mat = c.kind == 2 ? PA_PART_MATRIX : PA_OBJECT_MATRIX;
+    poke32(parent + OBJ_STATE_FLAGS, c.state);
+    poke16(parent + PART_OWNER, 21);
+    poke32(owner + OBJ_STATE_FLAGS, c.owner_state);
+    const u32 pos = c.kind == 2 ? PART_POS : OBJ_WORLD_POS;
+    const u32 mat = c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX;
     put(parent + pos, where);
     put(parent + mat, kOdd);
     ASSERT_TRUE(go(kOneShotSprite));
@@ -279,8 +279,8 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
 TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
   poke16(self + SR_PARENT, 20);
   poke16(parent + REC_KIND, 1);
-  put(parent + PA_OBJECT_POS, vec{0, 0, 0});
-  put(parent + PA_OBJECT_MATRIX, kTurn);
+  put(parent + OBJ_WORLD_POS, vec{0, 0, 0});
+  put(parent + OBJ_WORLD_MATRIX, kTurn);
   put(self + SR_OFFSET, vec{50, 0, 0});
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));
@@ -288,7 +288,7 @@ TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
   poke16(parent + REC_FLAGS, kRelease);
   ASSERT_TRUE(go(kOneShotSprite));
   poke16(parent + REC_FLAGS, 0);
-  put(parent + PA_OBJECT_POS, vec{9, 9, 9});
+  put(parent + OBJ_WORLD_POS, vec{9, 9, 9});
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(s16(peek16(self + SR_PARENT)), -1);
   EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));

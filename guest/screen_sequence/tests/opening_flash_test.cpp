@@ -12,7 +12,7 @@ class OpeningFlashTest : public SequenceTest {};
 std::vector<arg_call> view_and_light(u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
   return {{kK5m1Reg, {0xFF}},          {kBackdrop, {0}},
           {kProjection, {1440, 320, 240, 0, 0, 0}}, {kProjectionMore, {0, 0, 0}},
-          {kViewRotation, {0, 0, 0, 4}}, {kViewOrigin, {0, 0, 0}},
+          {kViewRotation, {0, 0, 0, 4}}, {kSetViewOrigin, {0, 0, 0}},
           {kRotationEntry, {2}},         {kLightColour, {0x00FFFFFFu}},
           {kLight, {l0, l1, l2, l3, l4, l5}}};
 }
@@ -81,7 +81,7 @@ TEST_F(OpeningFlashTest, OpeningStepDrawsPublishesAndSteps) {
   ASSERT_TRUE(step(kOpeningStep));
   EXPECT_EQ(log, (std::vector<arg_call>{{kPanel, {13, 14, 0x1B}},
                                         {kStateMachine, {0}},
-                                        {kViewOrigin, {0, 0, 0}},
+                                        {kSetViewOrigin, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
                                         {kRotationEntry, {4}},
                                         {kModel, {0xD97, 0, 0, u32(-4096), 0, 0, 0}},

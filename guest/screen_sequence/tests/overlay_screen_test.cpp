@@ -27,7 +27,7 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
                                         {kProjection, {1440, 320, 240, 0, 0, 0}},
                                         {kProjectionMore, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
-                                        {kViewOrigin, {0, 0, 0}},
+                                        {kSetViewOrigin, {0, 0, 0}},
                                         {kRotationEntry, {2}},
                                         {kLightColour, {0x00FFFFFFu}},
                                         {kLight, {0x2000, 0, 0, 0, 4, 0x2000}},

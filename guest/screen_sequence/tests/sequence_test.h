@@ -24,7 +24,7 @@ class SequenceTest : public SetupTest {
     idle = 1;
     frame_results.clear();
     rec_all({kEndActivities, kClearPage,  kSetTextMode, kStatusBands, kFixedScreen, kK5m1Reg,   kBackdrop,
-             kProjection,    kProjectionMore, kViewRotation, kViewOrigin, kRotationEntry, kLightColour, kLight,
+             kProjection,    kProjectionMore, kViewRotation, kSetViewOrigin, kRotationEntry, kLightColour, kLight,
              kColourCurve,   kRasterLine, kK5m1Bits,    kFadeDown,    kFadeUp,      kFadeOver,  kFadeStop,
              kSaveBooks,     kMusic,      kSoundsOff,   kDemoSoundRule, kStateMachine, kPanel,   kModel,
              kLeaveWishInput, kFlashReset, kFlashEnd,   kOneShot,     kSelectSoundSet, kLatchInputs, kTextWindow,

@@ -54,7 +54,7 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
                                   {kProjection, {1440, 320, 240, 0, 0, 0}},
                                   {kProjectionMore, {0, 0, 0}},
                                   {kViewRotation, {0, 0, 0, 4}},
-                                  {kViewOrigin, {0, 0, 0}},
+                                  {kSetViewOrigin, {0, 0, 0}},
                                   {kRotationEntry, {2}},
                                   {kLightColour, {0x00FFFFFFu}},
                                   {kLight, {0x2000, 0, 0, 0, 4, 0x2000}},
@@ -84,7 +84,7 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
 
 TEST_F(TitleTest, BackgroundBlockDrawsModel9E8FarBehind) {
   ASSERT_TRUE(step(kBackground));
-  EXPECT_EQ(log, (std::vector<arg_call>{{kViewOrigin, {0, 0, 0}},
+  EXPECT_EQ(log, (std::vector<arg_call>{{kSetViewOrigin, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
                                         {kRotationEntry, {4}},
                                         {kModel, {0x9E8, 0, 0, 0x00FF1000u, 0, 0, 0}}}));
@@ -108,7 +108,7 @@ TEST_F(TitleTest, StepPublishesDrawsAndCentresThePanel) {
   EXPECT_EQ(flags() & 0x1FFFFFFFu, 0x1FFFFFFFu & ~kFadeOutBit & ~kSoundBit);
   const std::vector<u32> o = order();
   EXPECT_EQ(std::vector<u32>(o.begin(), o.begin() + 9),
-            (std::vector<u32>{kViewOrigin, kViewRotation, kRotationEntry, kModel, kStateMachine, kPanelWidth, kPanel,
+            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationEntry, kModel, kStateMachine, kPanelWidth, kPanel,
                               kPanel, kAim}));
   EXPECT_EQ(of(kStateMachine)[0].args[0], 1u);
   EXPECT_EQ(of(kPanel)[0], (arg_call{kPanel, {20 - 4, 22, 0x15}}));

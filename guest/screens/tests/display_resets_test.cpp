@@ -120,7 +120,7 @@ TEST_F(DisplayResetsTest, TheFixedTextScreenIsDrawnForSettingOneOnly) {
 }
 
 TEST_F(DisplayResetsTest, DisplayResetBlanksInTheModesPatternAndNeutralisesTheView) {
-  for (u32 r : {kBackdrop, kFadeStop, kViewRotation, kViewOrigin}) record(r);
+  for (u32 r : {kBackdrop, kFadeStop, kViewRotation, kSetViewOrigin}) record(r);
   poke32(kSceneFrame, 77);
   text_mode(12);
   canary_rows(0, 31);
@@ -136,7 +136,7 @@ TEST_F(DisplayResetsTest, DisplayResetBlanksInTheModesPatternAndNeutralisesTheVi
   EXPECT_EQ(recorded[2].addr, kViewRotation);
   EXPECT_EQ(recorded[2].a0 | recorded[2].a1 | recorded[2].a2, 0u);
   EXPECT_EQ(recorded[2].a3, 4u);
-  EXPECT_EQ(recorded[3].addr, kViewOrigin);
+  EXPECT_EQ(recorded[3].addr, kSetViewOrigin);
   EXPECT_EQ(recorded[3].a0 | recorded[3].a1 | recorded[3].a2, 0u);
   EXPECT_EQ(peek32(kSceneFrame), 0u);
 

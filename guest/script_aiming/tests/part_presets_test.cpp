@@ -31,7 +31,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke16(record(21) + REC_KIND, KIND_OBJECT);
     poke16(record(21) + REC_NEXT, kPart);
     poke16(record(kPart) + REC_KIND, KIND_PART);
-    poke16(record(kPart) + PR_NUMBER, 6);
+    poke16(record(kPart) + PART_NO, 6);
     poke16(record(kPart) + REC_NEXT, 0xFFFF);
     poke32(record(kPart) + PR_VALUE_A0, 0xAAAAAAAAu);
     poke32(record(kPart) + PR_PRESET_88, 0x88888888u);

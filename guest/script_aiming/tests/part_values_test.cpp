@@ -37,7 +37,7 @@ class PartValuesTest : public GuestRoutineTest {
     for (s32 k = 0; k < 4; ++k) {
       const u32 r = record(11 + k);
       poke16(r + REC_KIND, u16(kinds[k]));
-      poke16(r + PR_NUMBER, u16(numbers[k]));
+      poke16(r + PART_NO, u16(numbers[k]));
       poke16(r + REC_NEXT, u16(k == 3 || (k == 2 && tail_kind < 0) ? 0xFFFF : 12 + k));
       poke32(r + PR_VALUE_A0, 0xAAAAAAAAu);
       poke32(r + PR_VALUE_B, 0xBBBBBBBBu);

@@ -12,7 +12,7 @@ class SetupEntriesTest : public SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     canary_records();
-    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjectionMore, kViewRotation, kViewOrigin,
+    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjectionMore, kViewRotation, kSetViewOrigin,
              kRotationEntry, kLightColour, kLight,     kLinkReset,   kSoundInit,      kSoundsOff,    kMusic,
              kLatchInputs, kSetTextMode, kRasterLine, kStatusBands, kEndState8,      kEndState4,    kEndState0,
              kEndStateF8,  kRecountCredits, kStartSequence});
@@ -47,7 +47,7 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
                      {kProjection, {1440, 320, 240, u32(-700), 0, 0}},
                      {kProjectionMore, {0, 0, 0}},
                      {kViewRotation, {0, 0, 0, 4}},
-                     {kViewOrigin, {0, 0, 0}},
+                     {kSetViewOrigin, {0, 0, 0}},
                      {kRotationEntry, {2}},
                      {kLightColour, {0x00FFFFFFu}},
                      {kLight, {0x1000, 0x1000, 0, 0, 0, 0x300}},

@@ -22,8 +22,8 @@ class AimedShotTest : public ShotsTest {
   void SetUp() override {
     ShotsTest::SetUp();
     lay_parent(kTable, 2);
-    put_m(parent() + PAR_MATRIX, kIdentity);
-    put3(parent() + PAR_POS, {1000, 2000, 3000});
+    put_m(parent() + PART_MATRIX, kIdentity);
+    put3(parent() + PART_POS, {1000, 2000, 3000});
     poke16(kTable, 10), poke16(kTable + 2, 20), poke16(kTable + 4, 30);
     poke16(kTable + 6, u16(-10)), poke16(kTable + 8, 20), poke16(kTable + 10, 30);
     put3(parent() + PAR_POINT, {1010 + 300, 2020 - 400, 3030});
@@ -126,7 +126,7 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
   struct c { s32 before; u32 r; };
   for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}}) {
     SetUp();
-    put_m(parent() + PAR_MATRIX, kParentM);
+    put_m(parent() + PART_MATRIX, kParentM);
     poke32(parent() + PAR_COUNTER, u32(t.before));
     randoms = {t.r};
     g::r(g::A0, parent());

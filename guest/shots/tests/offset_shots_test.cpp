@@ -51,7 +51,7 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(rot.a[2], u32(-8192));
   EXPECT_EQ(rot.a[3], kStackTop - 80 + 32);
   const auto mm = calls_of(kMatMul)[0];
-  EXPECT_EQ(mm.a[0], parent() + PAR_MATRIX);
+  EXPECT_EQ(mm.a[0], parent() + PART_MATRIX);
   EXPECT_EQ(mm.a[1], kStackTop - 80 + 32);
   EXPECT_EQ(mm.a[2], e + FX_MATRIX);
   EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
@@ -67,7 +67,7 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
     SetUp();
     poke32(parent() + PAR_TARGET, u32(t.target));
     poke32(kLocalIndex, t.local);
-    poke16(linked() + LNK_ID, 0xFFF0);
+    poke16(linked() + REC_ID, 0xFFF0);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k11));
     const u32 n = rec(kN), e = rec(kE);

@@ -23,7 +23,7 @@ class ProjectileLauncherTest : public ShotsTest {
     for (u32 k = 0; k < 9; ++k) pokef(0x802C0E24u + 4 * k, lits[k]);
     const int order[9] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
     for (u32 k = 0; k < 9; ++k) poke32(0x8011B678u + 4 * k, kBlocks[order[k]]);
-    put3(parent() + PAR_POS, {1000, 0, 2000});
+    put3(parent() + PART_POS, {1000, 0, 2000});
     put3(parent() + PAR_POINT, {1100, -200, 1950});
     poke32(parent() + PAR_LIFT, 50);
     poke32(parent() + PAR_OWNER, 0x77);

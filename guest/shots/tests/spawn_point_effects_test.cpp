@@ -61,7 +61,7 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
 TEST_F(SpawnPointEffectsTest, NegatedRowWrapsInSixteenBits) {
   mat3 m = kParentM;
   m[3] = -32768;
-  put_m(parent() + PAR_MATRIX, m);
+  put_m(parent() + PART_MATRIX, m);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSix));
   EXPECT_EQ(peek16(rec(kE) + FX_MATRIX + 12), 0x8000u);

@@ -9,7 +9,7 @@ namespace {
 constexpr u32 kSine = 0xA02D3090u;
 constexpr u32 kDivisor = 0x802BF890u;
 constexpr u32 kHeld = 0x802CED98u, kLinkCounter = 0x802CEDD8u, kSoundEnable = 0x802CEFC4u;
-constexpr u32 kLinkReceive = 0x800B2E48u, kRotation = 0x80004224u, kFrameEnd = 0x80003998u, kLinkSend = 0x800B2BBCu;
+constexpr u32 kRotation = 0x80004224u, kFrameEnd = 0x80003998u;
 constexpr u32 kRandom = 0x800D0504u;
 
 constexpr u32 kStepRoutines[13] = {0x8001F31Cu, kChoiceFrame, kSingleEntry,  kSingleFrame,   kLinkedEntry,
@@ -54,7 +54,7 @@ TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
                             {0x800040D8u, 1440, 320, 240, u32(-700), 0, 0},
                             {0x800041A0u, 0, 0, 0},
                             {kViewAngles, 0, 0, 0, 4},
-                            {kViewOrigin, 0, 0, 0},
+                            {kSetViewOrigin, 0, 0, 0},
                             {kMatrixSelect, 2},
                             {0x800042E0u, 0x00FFFFFFu},
                             {0x8009842Cu, 3, 0, 0x00FFFFFFu, 0},

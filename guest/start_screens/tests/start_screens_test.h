@@ -30,7 +30,7 @@ class StartScreensTest : public GuestRoutineTest {
 
   // Arguments each stubbed routine takes.
   const std::map<u32, int> arity{
-      {kAimStep, 1},       {kShotSound, 0},      {kViewOrigin, 3},      {kViewAngles, 4},
+      {kAimStep, 1},       {kShotSound, 0},      {kSetViewOrigin, 3},      {kViewAngles, 4},
       {kMatrixSelect, 1},  {kModelPacket, 7},    {kLinkCode, 0},        {kPanel, 3},
       {kFillTile, 5},      {kTileBlock, 5},      {kTileBlockMirror, 5}, {kModelGroup, 4},
       {kShotTest, 0},      {kPeerCountdown, 0},  {kTextSetup, 1},       {kTextReg, 1},
@@ -71,7 +71,7 @@ class StartScreensTest : public GuestRoutineTest {
   call_list screen() const {
     call_list v;
     for (const auto& c : log)
-      if (c[0] != kViewOrigin && c[0] != kViewAngles && c[0] != kMatrixSelect && c[0] != kModelPacket)
+      if (c[0] != kSetViewOrigin && c[0] != kViewAngles && c[0] != kMatrixSelect && c[0] != kModelPacket)
         v.push_back(c);
     return v;
   }
@@ -79,7 +79,7 @@ class StartScreensTest : public GuestRoutineTest {
   // The backdrop's calls: the view and the back models, then (front) the
   // view again and the front model.
   static call_list backdrop(bool adjust, bool front) {
-    const call_list view{{kViewOrigin, 0, 0, 0}, {kViewAngles, 0, 0, 0, 4}, {kMatrixSelect, 4}};
+    const call_list view{{kSetViewOrigin, 0, 0, 0}, {kViewAngles, 0, 0, 0, 4}, {kMatrixSelect, 4}};
     call_list v = view;
     v.push_back({kModelPacket, 3486, 0, 0, 0xFFFFF000u, 0, 0, 0});
     v.push_back({kModelPacket, 3010, 0, 704, 0x00FF8400u, 0, 0, 0});
@@ -93,7 +93,7 @@ class StartScreensTest : public GuestRoutineTest {
   call_list backdrop_calls() const {
     call_list v;
     for (const auto& c : log)
-      if (c[0] == kViewOrigin || c[0] == kViewAngles || c[0] == kMatrixSelect || c[0] == kModelPacket)
+      if (c[0] == kSetViewOrigin || c[0] == kViewAngles || c[0] == kMatrixSelect || c[0] == kModelPacket)
         v.push_back(c);
     return v;
   }

@@ -38,7 +38,7 @@ class SwingingObjectsTest : public GuestRoutineTest {
     EXPECT_EQ(calls_of(prog::kSoundCodePick).back().a[0], 0x4Au);
     const auto r = calls_of(prog::kSoundRequest).back();
     EXPECT_EQ(r.a[0], 0xFFFFFF80u);
-    EXPECT_EQ(r.a[1], kRec + REC_WORLD_POS);
+    EXPECT_EQ(r.a[1], kRec + OBJ_WORLD_POS);
     EXPECT_EQ(r.a[2], 0u);
     EXPECT_EQ(r.a[3], 0u);
   }

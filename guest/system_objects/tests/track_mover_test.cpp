@@ -26,8 +26,8 @@ class TrackMoverTest : public ObjectsTest {
     poke32(r + REC_HANDLER, kMoverHandler);
     poke16(r + REC_FLAGS, 0x0001);
     poke32(b, 0);
-    poke32(r + REC_KEY, 0);
-    poke16(r + REC_SKIP, 0);
+    poke32(r + REC_DESCRIPTOR, 0);
+    poke16(r + OBJ_SKIP_UPDATE, 0);
     poke8(r + MOVER_START, 0);
     poke16(r + MOVER_STATE, 0);
     poke16(r + MOVER_COUNTER, 0);
@@ -157,15 +157,15 @@ TEST_F(TrackMoverTest, HandlerUpdatesPublishesAndEnds) {
     SetUp();
     poke16(kPauseFlag, c.paused ? 1 : 0);
     poke32(b, c.flags);
-    poke32(r + REC_KEY, c.key);
-    poke16(r + REC_SKIP, u16(c.skip));
+    poke32(r + REC_DESCRIPTOR, c.key);
+    poke16(r + OBJ_SKIP_UPDATE, u16(c.skip));
     mover(0, 0, 0x12345678, s32(0xFFABCDEFu), 0);
     ASSERT_TRUE(run_with(kMoverHandler, r)) << c.what;
     std::vector<obj_call> want;
     if (c.update_called) want.push_back(call_of(kObjectUpdate, b));
     EXPECT_EQ(made, want) << c.what;
     EXPECT_EQ(peek32(b), c.want_flags) << c.what;
-    EXPECT_EQ(peek16(r + REC_SKIP), c.want_skip) << c.what;
+    EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), c.want_skip) << c.what;
     EXPECT_EQ(peek32(kMoverPosition), c.want_position) << c.what;
     EXPECT_EQ(peek16(r + REC_FLAGS), c.released ? 0x8001u : 0x0001u) << c.what;
     EXPECT_EQ(peek32(r + MOVER_POSITION), 0x12345678u) << c.what;  // speed 0
@@ -257,7 +257,7 @@ TEST_F(TrackMoverTest, PausedMoverStillPublishesAndCues) {
   poke16(kPauseFlag, 1);
   poke16(kSet + 4, 1);
   poke32(b, 0x00010000u);
-  poke32(r + REC_KEY, 1);
+  poke32(r + REC_DESCRIPTOR, 1);
   mover(2, 121, 500, 100000, 50);
   ASSERT_TRUE(run_with(kMoverHandler, r));
   EXPECT_EQ(position(), 500);  // the step does not advance while paused

@@ -38,7 +38,7 @@ class FollowerTest : public GuestRoutineTest {
     stub(track_followers::kTrackEval, [this](u32) {
       const s32 f = g::rs(g::A0);
       eval_frames.push_back(f);
-      eval_y.push_back(s32(peek32(g::r(g::A1) - track_followers::OB_TRACK + track_followers::OB_POS + 4)));
+      eval_y.push_back(s32(peek32(g::r(g::A1) - track_followers::OBJ_TRACK_STATE + track_followers::OBJ_LOCAL_POS + 4)));
       const track_values v = track(f);
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(v.w[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(v.h[i]));

@@ -129,11 +129,11 @@ class TrackTest : public GuestRoutineTest {
     // Track bank 7 and the object: identity matrices, a parked parent.
     poke32(kTrackBanks + 8 * 7, 0x80200000u);
     poke16(rec + OR_TRACK_SELECT, 7);
-    poke16(rec + OR_PARENT, 0xFFFF);
-    poke16(rec + OR_PART, 0xFFFF);
+    poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(rec + OBJ_PARENT_PART, 0xFFFF);
     poke16(rec + OR_COMPANION, 0xFFFF);
     poke16(rec + OR_ANCHOR_ID, 0xFFFF);
-    put_matrix(rec + OR_LOCAL_MATRIX, kIdentity);
+    put_matrix(rec + OBJ_LOCAL_MATRIX, kIdentity);
     for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, f32(1.0f));
     // The view: at the origin, looking down -z (row 2 = (0, 0, 0x4000)).
     put_matrix(kViewMatrix, kIdentity);
@@ -162,8 +162,8 @@ class TrackTest : public GuestRoutineTest {
   s16 h(u32 off) { return s16(peek16(rec + off)); }
   // An open track of `count` frames.
   void open_track(s16 count) {
-    poke16(rec + OR_TRACK_STATE, 0xFFFF);
-    poke16(rec + OR_FRAME_COUNT, u16(count));
+    poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
+    poke16(rec + OBJ_FRAME_COUNT, u16(count));
   }
   void run_track() {
     g::r(g::A0, rec);

@@ -65,9 +65,9 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
 
     // The target is lost: no code, the weight falls, the target position stays.
-    poke16(kOwner + OWN_CONTROL, 0);
+    poke16(kOwner + OBJ_DRAW_FLAGS, 0);
     poke16(kOwner + OWN_SELECT, 0);
-    set_pos(kObject + REC_POSITION, {7, 7, 7});
+    set_pos(kObject + OBJ_WORLD_POS, {7, 7, 7});
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
@@ -75,7 +75,7 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
 
     // Found again while aiming: the approach starts at the aim point, progress 0.
-    poke16(kOwner + OWN_CONTROL, CTL_AIMS);
+    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
     poke16(kOwner + OWN_SELECT, 5);
     set_pos(kPart + PART_AIM_POINT, {10, 20, 30});
     run_part(m.routine);
@@ -98,7 +98,7 @@ TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTh
     // Aim point on the world position: no direction, the weight stays at 0.
     SetUp();
     first_frame(m);
-    set_pos(kObject + REC_POSITION, {1000, 2000, 3000});
+    set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000});
     run_part(m.routine);
     EXPECT_TRUE(turns.empty());
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
@@ -167,7 +167,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
   for (const member& m : {kMembers[0], kMembers[1]}) {
     for (const player_case& c : cases) {
       SetUp();
-      poke16(kOwner + OWN_CONTROL, u16(CTL_AIMS | c.ctl));
+      poke16(kOwner + OBJ_DRAW_FLAGS, u16(CTL_AIMS | c.ctl));
       poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
       poke16(kOwner + OWN_KEY, u16(c.key));
       poke16(kOwner + OWN_SELECT, c.select);
@@ -203,7 +203,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
   };
   for (const selector_case& c : cases) {
     SetUp();
-    poke16(kOwner + OWN_CONTROL, CTL_PLAYER_A);  // bit 0x0080 plays no part
+    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_PLAYER_A);  // bit 0x0080 plays no part
     poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
     poke16(kOwner + OWN_SELECT, c.select);
     poke32(player_record::record(0) + PLAYER_STATUS, 0x01008000u);
@@ -217,7 +217,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
 TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
   for (const member& m : kMembers) {
     SetUp();
-    poke32(kObject + REC_STATUS, ~STATUS_HAS_POSITION);
+    poke32(kObject + OBJ_STATE_FLAGS, ~STATUS_HAS_POSITION);
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), (vec3{0, 0, 0}));
@@ -246,7 +246,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
   for (const member& m : kMembers) {
     for (const draw_case& c : cases) {
       SetUp();
-      poke16(kOwner + OWN_CONTROL, c.ctl);  // no aim
+      poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);  // no aim
       poke16(kOwner + OWN_SELECT, 0);
       poke16(kOwner + OWN_DRAW2, c.draw2);
       poke16(kOwner + OWN_DRAW_SELECT, u16(c.select));
@@ -295,7 +295,7 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
   for (const site_case& c : cases) {
     SetUp();
     poke16(kOwner + OWN_DRIVE, 1);
-    poke16(kOwner + OWN_CONTROL, c.ctl);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);
     poke16(kOwner + OWN_DRAW2, c.draw2);
     if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
     if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);

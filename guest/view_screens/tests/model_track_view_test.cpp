@@ -29,7 +29,7 @@ class ViewTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    for (u32 r : {kShading, kViewOrigin, kViewRotation, kSelectMatrix, kViewValues, kPrintDec, kPrint, kDrawModel,
+    for (u32 r : {kShading, kSetViewOrigin, kViewRotation, kSelectMatrix, kViewValues, kPrintDec, kPrint, kDrawModel,
                   kDrawGroup, kMoveView, kTrackEval, kTrackOpen, kObjectPass, kMenuClear, kMenuDraw, kMenuUpdate})
       stub(r, [this](u32 pc) {
         vcall c{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, {}};
@@ -109,7 +109,7 @@ TEST_F(ViewTest, TheHeadCallsEverythingInOrderWithItsArguments) {
   poke32(kBank, 6);
   input(0);
   frame(3, 2);
-  EXPECT_EQ(addrs(), (std::vector<u32>{kShading, kTrackEval, kViewOrigin, kViewRotation, kSelectMatrix, kViewValues,
+  EXPECT_EQ(addrs(), (std::vector<u32>{kShading, kTrackEval, kSetViewOrigin, kViewRotation, kSelectMatrix, kViewValues,
                                        kPrintDec, kDrawGroup, kSelectMatrix, kPrintDec, kPrint, kPrint, kObjectPass}));
   const auto& sh = log[0];
   EXPECT_EQ(std::vector<u32>(sh.a, sh.a + 4), (std::vector<u32>{0xFFFF8123u, 0xFFFFFFFEu, 4, 0xFFFF9000u}));
