@@ -86,7 +86,7 @@ enum : u32 {
 constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
 constexpr u32 kPieceFree = 0x80046754u;      // free pieces of the aiming handlers
 constexpr u32 kPieceAttached = 0x80046938u;  // attached pieces
-constexpr u32 kNewObjectRoutine = prog::kDefaultHandler;
+using prog::kDefaultHandler;
 
 // ---- player records ---------------------------------------------------------------------------
 enum : u32 { PLAYER_ID = 872, PLAYER_FLAGS = 880 };
@@ -101,16 +101,16 @@ using prog::kSineTable;
 // ---- routines of other topics -----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kFindId = prog::kFindObject;      // (id): v0 = pool index or -1
+using prog::kFindObject;      // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, x row, y row): f0 = angle
 constexpr u32 kArcTan = 0x80028C9Cu;      // f0 = atan f12
-constexpr u32 kSine = prog::kFloatSine;        // f0 = sin f12
+using prog::kFloatSine;        // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
 constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
-constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
-constexpr u32 kPoolAlloc = object_pool::kAlloc;   // v0 = new pool index or -1
+using prog::kModelPacket;        // model packet (model, position, matrix)
+using prog::kModelPacketAlt;     // second packet kind
+using prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
+using object_pool::kAlloc;   // v0 = new pool index or -1
 constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
 
 // ---- arithmetic --------------------------------------------------------------------------------

@@ -50,7 +50,7 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   g::pc(D.pc);
   if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & AIM_ALT_BUILDER) {
     g::charge(3);
-    if (!gx::call3(kDrawAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
+    if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
@@ -59,12 +59,12 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(6);
-    if (!gx::call3(kDrawThird, D.third_call, u32(m), pos, mat)) return false;  // model packet, third kind
+    if (!gx::call3(kModelPacketThird, D.third_call, u32(m), pos, mat)) return false;  // model packet, third kind
     g::charge(2);
     return true;
   }
   g::charge(D.third_call ? 7 : 3);
-  return gx::call3(kDraw, D.draw_call, u32(m), pos, mat);  // model packet
+  return gx::call3(kModelPacket, D.draw_call, u32(m), pos, mat);  // model packet
 }
 
 flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
@@ -72,7 +72,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::pc(S.take);
   g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFDu));
   g::charge(span(S.take, S.alloc_call));
-  if (!g::call(kPoolAlloc, S.alloc_call)) return UNWIND;  // pool allocation
+  if (!g::call(kAlloc, S.alloc_call)) return UNWIND;  // pool allocation
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
   if (i < 0) {
@@ -112,7 +112,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr32(d + PIECE_VEL, u32(fs::trunc(c * g::f(20))));
   g::f(12, throw_angle(obj, g::f(24), g::f(22)));
   g::charge(span(S.cos_call + 8, S.sin_call));
-  if (!g::call(kSine, S.sin_call)) return UNWIND;  // sine
+  if (!g::call(kFloatSine, S.sin_call)) return UNWIND;  // sine
   g::pc(S.sin_call + 8);
   g::wr32(d + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
   g::wr32(d + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
@@ -136,7 +136,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
     g::charge(10);
     if (g::rd32(p + OBJ_STATE_FLAGS) & kStatusNoAnchor) return GO_ON;
     g::charge(4);
-    if (g::rd32(p + REC_HANDLER) == kNewObjectRoutine) return GO_ON;
+    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return GO_ON;
     g::charge(3);
     if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return GO_ON;
     attach(S, d, j, part, p + OBJ_WORLD_POS);

@@ -41,7 +41,7 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, parent + OBJ_WORLD_MATRIX, j, k, parent + OBJ_WORLD_POS + 4 * j)));
   g::pc(0x8003AC78u + c);
-  if (!gx::call_args(kMatProduct, 0x8003AC84u + c, 3, parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
+  if (!gx::call_args(kMatrixProduct, 0x8003AC84u + c, 3, parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDB4u + v.k;
@@ -75,7 +75,7 @@ bool part_half(u32 rec, const member& v, bool* detached) {
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
   g::pc(0x8003B248u + c);
-  if (!gx::call_args(kMatProduct, 0x8003B254u + c, 3, part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
+  if (!gx::call_args(kMatrixProduct, 0x8003B254u + c, 3, part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDE8u + v.k;

@@ -32,12 +32,12 @@ using prog::kPause;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kRotation = prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
-constexpr u32 kRotationYX = prog::kRotYXZ;    // Q14 rotation of three angles, other order
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // D = L x R in Q14
-constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(f12, f14)
-constexpr u32 kDraw = prog::kModelPacket;          // queue a model-draw packet
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;       // the same, other packet form
+using prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
+using prog::kRotYXZ;    // Q14 rotation of three angles, other order
+using prog::kMatrixProduct;    // D = L x R in Q14
+using prog::kArctan;         // f0 = atan2(f12, f14)
+using prog::kModelPacket;          // queue a model-draw packet
+using prog::kModelPacketAlt;       // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
 constexpr u32 kAttachedPose = 0x8003A9F8u;

@@ -24,7 +24,7 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, site)) return false;
+  if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
   *out = angle_of(g::f(0), k);
   return true;
@@ -115,7 +115,7 @@ entry_result entry_phase(u32 rec, u32 start) {
     }
   }
   g::pc(start + 0x94);
-  if (!gx::call_args(kRotation, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call_args(kAngleMatrix, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
                      u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
                      rec + OBJ_LOCAL_MATRIX))
     return ENTRY_UNWOUND;
@@ -161,7 +161,7 @@ bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
   g::r(g::A0, u32(model));
   g::r(g::A1, rec + OBJ_WORLD_POS);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
-  return g::call(alt ? kDrawAlt : kDraw, alt ? alt_site : site);
+  return g::call(alt ? kModelPacketAlt : kModelPacket, alt ? alt_site : site);
 }
 
 void keep_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot) {

@@ -18,12 +18,12 @@ fs fl(s32 v) { return fs::cvt(v); }
 // The local pose turned by the y rotation built at `turn` for `y`, placed at
 // the three words at `origin`, then the world angles worked out.
 bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u32 at_product, const angle_steps& s) {
-  if (!gx::call4(kRotationYX, at_turn, 0, u32(y), 0, turn)) return false;
+  if (!gx::call4(kRotYXZ, at_turn, 0, u32(y), 0, turn)) return false;
   g::pc(at_turn + 8);
   const fs k = g::rdf(k_pos);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, turn, j, k, origin + 4 * j)));
-  if (!gx::call_args(kMatProduct, at_product, 3, turn, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
+  if (!gx::call_args(kMatrixProduct, at_product, 3, turn, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, s);
 }
 

@@ -67,14 +67,14 @@ constexpr u32 kStretchScale = 0x802C027Cu;
 constexpr u32 kStretchDiagonal = 0x802C0280u;
 
 // ---- routines ------------------------------------------------------------------------------------
-constexpr u32 kAllocate = object_pool::kAlloc;       // pool index or -1
-constexpr u32 kSine = prog::kFloatSine;           // f0 := sin f12
+using object_pool::kAlloc;       // pool index or -1
+using prog::kFloatSine;           // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
-constexpr u32 kRotationOrder = prog::kRotationSelect;  // selects the draw builder's rotation routine
-constexpr u32 kDrawAngles = prog::kModelDraw;     // model, x, y, z, three angles on the stack
-constexpr u32 kDrawModel = prog::kModelPacket;      // model, position, matrix
-constexpr u32 kDrawLit = prog::kModelPacketThird;        // model, position, matrix, two operands
-constexpr u32 kDrawFlat = prog::kModelPacketAlt;       // model, position, matrix
+using prog::kRotationSelect;  // selects the draw builder's rotation routine
+using prog::kModelDraw;     // model, x, y, z, three angles on the stack
+using prog::kModelPacket;      // model, position, matrix
+using prog::kModelPacketThird;        // model, position, matrix, two operands
+using prog::kModelPacketAlt;       // model, position, matrix
 using prog::kDefaultHandler;
 constexpr u32 kFreePiece = 0x80046754u;
 constexpr u32 kAttachedPiece = 0x80046938u;

@@ -52,12 +52,12 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       g::charge(4);
       bool ok;
       if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
-        ok = gx::call_args(kDrawFlat, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacketAlt, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
       } else if (kind == THREE_BUILDERS && (g::rd16(o + OB_BANK) & 0x1000)) {
         g::charge(3);
-        ok = gx::call5(kDrawLit, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
+        ok = gx::call5(kModelPacketThird, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
       } else {
-        ok = gx::call_args(kDrawModel, site + 0x20, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacket, site + 0x20, 3, u32(m), p + PART_POS, p + PART_MATRIX);
       }
       if (!ok) return;
     }

@@ -48,7 +48,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr32(r + PC_VEL, u32(fs::trunc(-g::f(0) * speed)));
   g::f(12, heading(owner, factor, divisor));
   g::charge(12);
-  if (!g::call(kSine, sin_site)) return false;
+  if (!g::call(kFloatSine, sin_site)) return false;
   g::pc(sin_site + 8);
   g::wr32(r + PC_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
   g::wr32(r + PC_VEL + 4, (g::rd32(src + SRC_POS + 8) & 0x1FF) + 256);
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
   const u32 src = g::r(g::A0), owner = g::r(g::A1), seed = g::r(g::A2);
   gx::frame fr(56, 0x24);
   g::charge(14);
-  if (!g::call(kAllocate, 0x80046C9Cu)) return;
+  if (!g::call(kAlloc, 0x80046C9Cu)) return;
   g::pc(0x80046CA4u);
   const s32 index = g::rs(g::V0);
   g::charge(3);

@@ -117,7 +117,7 @@ GUEST_ROUTINE(80041480, 80042300) {
     }
   }
   // Local matrix.
-  if (!gx::call4(kRotationZXY, 0x80041518u, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call4(kAngleMatrix, 0x80041518u, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
                  half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)),
                  rec + OBJ_LOCAL_MATRIX))
     return;  // Rz.Rx.Ry of the local angles
@@ -167,11 +167,11 @@ GUEST_ROUTINE(80041480, 80042300) {
   const u32 a0 = u32(s32(model)), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
   g::charge(3);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) {
-    if (!gx::call_args(kDrawModelPrefixed, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
+    if (!gx::call_args(kModelPacketAlt, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
   } else if (g::rd16(rec + OR_TRACK_SELECT) & kBlinkPhase) {
-    if (!gx::call5(kDrawModelParams, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
+    if (!gx::call5(kModelPacketThird, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
   } else {
-    if (!gx::call_args(kDrawModel, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw
+    if (!gx::call_args(kModelPacket, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw
   }
   leave();
 }

@@ -44,7 +44,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   if (g::rds16(b + BT_COUNT) < -1) g::wr16(b + BT_COUNT, g::rd16(b + BT_PERIOD));
   g::charge(12);
   if (g::rds16(b + BT_COUNT) < 0) {
-    if (!gx::call_args(kDrawModel, draw_site, 3, kBlinkModel, kViewOrigin, kViewMatrix)) return false;  // view model
+    if (!gx::call_args(kModelPacket, draw_site, 3, kBlinkModel, kCameraOrigin, kViewMatrix)) return false;  // view model
     g::wr16(ts, u16(g::rd16(ts) | kBlinkPhase));
     g::charge(4);
   } else {
@@ -119,7 +119,7 @@ GUEST_ROUTINE(80042BFC, 80042C44) {
   const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(4);
   if (g::rds16(rec + OR_TRACK_STATUS) != 0 && model >= kFirstModel) {
-    if (!gx::call_args(kDrawModel, 0x80042C30u, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
+    if (!gx::call_args(kModelPacket, 0x80042C30u, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;  // model draw packet
   }
   f.leave();

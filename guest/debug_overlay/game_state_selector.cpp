@@ -22,12 +22,12 @@ GUEST_ROUTINE(800CF700, 800CF708) {
 // only shown).
 GUEST_ROUTINE(800CF70C, 800CF764) {
   const u32 e = kEntries + kEntrySize * g::r(g::A0);
-  g::wr32(kStateBlock + 0x0C, g::rd32(e + 0) + 1);
-  g::wr32(kStateBlock + 0x10, g::rd32(e + 4) + 1);
-  g::wr32(kStateBlock + 0x1C, g::rd32(e + 12));
-  g::wr32(kStateBlock + 0x20, g::rd32(e + 16));
-  g::wr32(kStateBlock + 0x24, g::rd32(e + 20));
-  g::wr32(kStateBlock + 0x28, g::rd32(e + 24));
+  g::wr32(kLinkMode + 0x0C, g::rd32(e + 0) + 1);
+  g::wr32(kLinkMode + 0x10, g::rd32(e + 4) + 1);
+  g::wr32(kLinkMode + 0x1C, g::rd32(e + 12));
+  g::wr32(kLinkMode + 0x20, g::rd32(e + 16));
+  g::wr32(kLinkMode + 0x24, g::rd32(e + 20));
+  g::wr32(kLinkMode + 0x28, g::rd32(e + 24));
   g::charge(22);
   g::ret();
 }
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   g::r(g::S0, u32(col));
   g::r(g::S1, u32(row));
   g::charge(8);
-  if ((g::rd16(kNew1) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
+  if ((g::rd16(kP1New) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
     u32 sel = g::rd32(kSelection) + 1;
     if (sel >= 21) sel = 0;
     g::wr32(kSelection, sel);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
     if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
   }
   g::charge(6);
-  if ((g::rd16(kNew1) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
+  if ((g::rd16(kP1New) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
     s32 sel = g::rds32(kSelection) - 1;
     if (sel < 0) sel = 20;
     g::wr32(kSelection, u32(sel));

@@ -167,13 +167,13 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   if (!g::call(kViewerPage, 0x800D2248u)) return;
   const s32 old = g::rds32(kViewPos);
   g::charge(4);
-  if (g::rd16(kNew2) & 0x0002) {
+  if (g::rd16(kP2New) & 0x0002) {
     g::wr32(kViewPos, u32(old + 1));
     if (!(g::rds32(kViewPos) < g::rds32(kViewCount))) g::wr32(kViewPos, 0);
     g::charge(8);
   }
   g::charge(3);
-  if (g::rd16(kNew2) & 0x0001) {
+  if (g::rd16(kP2New) & 0x0001) {
     g::wr32(kViewPos, g::rd32(kViewPos) - 1);
     if (g::rds32(kViewPos) < 0) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
     g::charge(8);
@@ -190,7 +190,7 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   g::wr32(r + 24, g::rd32(r + 24) | kViewMark);
   g::wr16(kSelectedId, g::rd16(r + 154));
   g::charge(14);
-  if (g::rd32(kFlags) & FL_PANEL) {
+  if (g::rd32(kFlowFlags) & FL_PANEL) {
     g::charge(3);
     if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return;
   }
@@ -203,14 +203,14 @@ GUEST_ROUTINE(800D2208, 800D2578) {
     sin_step = 0;
     cos_step = 1;
   } else {
-    const u32 a = g::rd16(kViewAngle);
-    sin_step = q14(g::rds16(kSine + 2 * a), s);
-    cos_step = q14(g::rds16(kSine + 2 * ((a + 0x4000) & 0xFFFF)), s);
+    const u32 a = g::rd16(kViewAngleY);
+    sin_step = q14(g::rds16(kSineTable + 2 * a), s);
+    cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
     g::charge(24);
   }
   auto add32 = [](u32 addr, s32 d) { g::wr32(addr, g::rd32(addr) + u32(d)); g::charge(5); };
   auto add16 = [](u32 addr, u32 d) { g::wr16(addr, u16(g::rd16(addr) + d)); g::charge(5); };
-  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kHeld2) & bit) != 0; };
+  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kP2Held) & bit) != 0; };
   if (held(0x0004)) {
     if (held(0x0020)) add16(R + 250, 0u - t);
     if (held(0x0010)) add16(R + 250, t);
@@ -223,9 +223,9 @@ GUEST_ROUTINE(800D2208, 800D2578) {
     if (held(0x0040)) { add32(R + 192, sin_step); add32(R + 200, cos_step); }
   }
   g::charge(3);
-  if ((g::rd16(kNew2) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
+  if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
   g::charge(3);
-  if (g::rd16(kNew2) & 0x0004) {
+  if (g::rd16(kP2New) & 0x0004) {
     if (g::rds32(kViewWindow) > 0) {
       g::wr32(kViewMode, (g::rd32(kViewMode) + 1) & 3);
       g::wr32(kViewWindow, 0);

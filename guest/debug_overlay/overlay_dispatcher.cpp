@@ -102,7 +102,7 @@ GUEST_ROUTINE(800D0670, 800D089C) {
 GUEST_ROUTINE(800D08A0, 800D09FC) {
   gx::frame fr(32, 24);
   flags_clear(FL_ONE_RUN_A | FL_ONE_RUN_B);
-  const u32 flags = g::rd32(kFlags);
+  const u32 flags = g::rd32(kFlowFlags);
   g::charge(3);
   if (flags & FL_INSTALLED) {
     if (!call_installed(0x800D08D0u)) return;
@@ -115,20 +115,20 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
     }
   } else {
     g::charge(3);
-    if (g::rd16(kNew2) & BTN_MENU) {
-      const u32 now = g::rd32(kFlags);
+    if (g::rd16(kP2New) & BTN_MENU) {
+      const u32 now = g::rd32(kFlowFlags);
       g::charge(3);
       if (now & FL_DEBUG_MENU) {
-        g::wr32(kFlags, now & ~FL_DEBUG_MENU);
+        g::wr32(kFlowFlags, now & ~FL_DEBUG_MENU);
         if (!blank_panel_and_menu(0x800D0948u)) return;
       } else {
-        g::wr32(kFlags, now | FL_DEBUG_MENU);
+        g::wr32(kFlowFlags, now | FL_DEBUG_MENU);
         if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
           return;
       }
     }
     g::charge(3);
-    if (g::rd32(kFlags) & FL_DEBUG_MENU) {
+    if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
       if (!gx::call4(kPlayerPanel, 0x800D09A8u, 1, kPanelRow)) return;
       if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
         return;

@@ -117,9 +117,9 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     }
   }
   if (bit(kP1Now, 0x0004)) {
-    g::wr32(kRecord0 + REC_WORD_1A8, g::rd32(kRecord0 + REC_WORD_1A8) + 832);
-    g::wr32(kRecord0 + REC_WORD_1A4, g::rd32(kRecord0 + REC_WORD_1A4) + 256);
-    g::wr32(kSceneDrift, g::rd32(kSceneDrift) + 256);
+    g::wr32(kRecords + REC_WORD_1A8, g::rd32(kRecords + REC_WORD_1A8) + 832);
+    g::wr32(kRecords + REC_WORD_1A4, g::rd32(kRecords + REC_WORD_1A4) + 256);
+    g::wr32(kMoverPosition, g::rd32(kMoverPosition) + 256);
     g::charge(9);
   }
   if (bit(kP1Now, 0x0020)) {
@@ -197,13 +197,13 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   g::pc(0x8008EC74u);
   g::charge(2);
   if (g::r(g::V0) == 1)
-    if (!gx::call3(kHitSearch, 0x8008EC88u, kAimOrigin, kAimDirection, kHitResult)) return;
+    if (!gx::call3(kHitSearch, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
   struct field {
     u32 addr, size, col, row, digits;
   };
   static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4}, {kSceneView + SV_X, 4, 2, 25, 8},
                                       {kSceneView + SV_Y, 4, 2, 26, 8},       {kSceneView + SV_Z, 4, 2, 27, 8},
-                                      {kRecord0 + REC_WORD_1A8, 4, 2, 28, 8}};
+                                      {kRecords + REC_WORD_1A8, 4, 2, 28, 8}};
   u32 site = 0x8008ECACu;
   for (const field& f : kFields) {
     g::pc(site - 12);

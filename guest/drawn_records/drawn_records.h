@@ -84,11 +84,11 @@ using prog::kPause;
 using prog::kSineTable;
 using prog::kCameraOrigin;                       // three s32
 using prog::kViewMatrix;
-constexpr u32 kInverseViewMatrix = prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
-constexpr u32 kViewAngleY = 0x802CED5Au;         // s16: the second view angle
+using prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
+using prog::kViewAngleY;         // s16: the second view angle
 constexpr u32 kFixedMatrix = 0x802C2F58u;        // nine Q14 s16 in program data
 constexpr u32 kReference = 0x802C2F4Cu;          // three singles: the facing reference vector
-constexpr u32 kSequenceChoice = prog::kSideTag;     // u16: 2222 or 7777
+using prog::kSideTag;     // u16: 2222 or 7777
 constexpr u32 kDipSeqDefault = 0x8014CD88u;      // model sequence chosen by DIP bit 0x0040 set
 constexpr u32 kDipSeqAlternate = 0x8014CDE0u;    // and by the bit clear
 using prog::kDipSwitches;

@@ -76,7 +76,7 @@ void spawn() {
   g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) & ~SF_TRIGGER);
   g::wr16(r + EM_MARKER, 2);
   g::charge(6);
-  if (!g::call(kPoolAlloc, 0x8006A9B0u)) return;
+  if (!g::call(kAlloc, 0x8006A9B0u)) return;
   g::pc(0x8006A9B8u);
   const s32 n = g::rs(g::V0);
   g::charge(2);

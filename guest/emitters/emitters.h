@@ -85,22 +85,22 @@ constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
 // ---- program data --------------------------------------------------------------------------------
 using prog::kKindTable;
 constexpr s32 kKinds = 461;
-constexpr u32 kSine = prog::kSineTable;         // Q14 sine table through the uncached alias
-constexpr u32 kViewAngleY = 0x802CED5Au;   // s16
-constexpr u32 kViewOrigin = prog::kCameraOrigin;   // 3 x s32
-constexpr u32 kDip = prog::kDipSwitches;          // u16 DIP switch word
+using prog::kSineTable;         // Q14 sine table through the uncached alias
+using prog::kViewAngleY;   // s16
+using prog::kCameraOrigin;   // 3 x s32
+using prog::kDipSwitches;          // u16 DIP switch word
 constexpr u32 kDipKinds = 0x0040u;         // clear: kind 11 -> 13, 403 -> 405
 constexpr u32 kParentLits = 0x802C0A18u;   // K, then four triples
 constexpr u32 kPartLits = 0x802C0A4Cu;
 
 // ---- routines called ----------------------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kPoolAlloc = object_pool::kAlloc;
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;
-constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
+using object_pool::kAlloc;
+using prog::kAngleMatrix;
+using prog::kMatrixProduct;     // (B, A, out): out = A x B
 constexpr u32 kVecMatrix = 0x8008F23Cu;      // (m, v, out): out = v x m >> 14
 using prog::kArctan;
-constexpr u32 kRandom = prog::kRandomByte;
+using prog::kRandomByte;
 constexpr u32 kFollowUp = 0x8006A6E4u;       // (handler): v0 = its follow-up handler
 constexpr u32 kFragmentHandler = 0x8006A0A8u;
 constexpr u32 kBillboardHandler = 0x8006A3D4u;
@@ -113,7 +113,7 @@ constexpr u32 kScratch = 16;   // three words at sp + 16..24
 
 inline u32 kind_entry(s32 k) { return kKindTable + 8u * u32(k); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < u32(kKinds); }
-inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 

@@ -12,7 +12,7 @@ s32 P(u32 s, u32 n) { return g::rds32(g::rd32(s + NR_PARAMS) + 4u * n); }
 
 // A random byte, drawn by the call before `ret`; false while an unwind passes.
 bool draw(u32 ret, u32& v) {
-  if (!g::call(kRandom, ret - 8)) return false;
+  if (!g::call(kRandomByte, ret - 8)) return false;
   g::pc(ret);
   v = g::r(g::V0) & 0xFFu;
   return true;

@@ -21,7 +21,7 @@ void distance_kind() {
   g::pc(kByDistance);
   fs d2[3];
   for (u32 i = 0; i < 3; ++i) {
-    const u32 diff = g::rd32(s + NR_POS + 4 * i) - g::rd32(kViewOrigin + 4 * i);
+    const u32 diff = g::rd32(s + NR_POS + 4 * i) - g::rd32(kCameraOrigin + 4 * i);
     const s32 d = s32(diff << 8) >> 8;
     const fs f = fs::cvt(d);
     d2[i] = f * f;
@@ -58,7 +58,7 @@ void kind_finish(s32 k) {
     return;
   }
   g::pc(0x8006C85Cu);
-  const u32 dip = gx::io_rd16(kDip);
+  const u32 dip = gx::io_rd16(kDipSwitches);
   if ((dip & kDipKinds) == 0) {
     if (k == 11) k = 13;
     else if (k == 403) k = 405;

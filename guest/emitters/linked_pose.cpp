@@ -62,7 +62,7 @@ bool linked_pose(u32 r, u32 s, bool part) {
   }
 
   // B: the world matrix.
-  if (!gx::call3(kMatProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
+  if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
 
   // C: the world angles.
   g::pc(v.product_ret);

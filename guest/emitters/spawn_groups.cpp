@@ -65,7 +65,7 @@ void spawn_group(u32 level) {
     const s32 ck = g::rds32(q);
     g::charge(4);
     if (!valid_kind(ck)) break;
-    if (!g::call(kPoolAlloc, base + 0xC0u)) return;
+    if (!g::call(kAlloc, base + 0xC0u)) return;
     g::pc(base + 0xC8u);
     const s32 n = g::rs(g::V0);
     g::charge(2);

@@ -84,12 +84,12 @@ bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
 // The scaling block: the matrix scaled by the distance from the view, when
 // far enough, between the two bounds.
 void scale_matrix(const creator& c, u32 b, u32 k) {
-  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kViewOriginWords)));
+  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kCameraOrigin)));
   fs p = dx * dx;
-  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kViewOriginWords + 4)));
+  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kCameraOrigin + 4)));
   fs q = dy * dy;
   p = p + q;
-  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kViewOriginWords + 8)));
+  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kCameraOrigin + 8)));
   q = dz * dz;
   p = p + q;
   const fs d = c.sqrt_guard ? sqrt0(p) : fs::sqrt(p);
@@ -177,7 +177,7 @@ void create(const creator& c) {
   const u32 set = g::rd32(prog::kSoundSet);
   g::charge(12);
   if (g::rds16(set + 4) != 0) {
-    if (!gx::call1(kVoiceChoice, c.voice_site, c.cue)) return;  // the cue's sound code
+    if (!gx::call1(kSoundCodePick, c.voice_site, c.cue)) return;  // the cue's sound code
     if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FL_IPOS, 0, owner))
       return;  // the positioned sound
   }

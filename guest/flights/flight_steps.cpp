@@ -53,7 +53,7 @@ void draw_matrix(u32 rec, u32 at) {
 }
 
 bool draw_model(u32 rec, u32 mat, u32 site) {
-  return gx::call3(kDrawModel, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
+  return gx::call3(kModelPacket, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
 }
 
 namespace {

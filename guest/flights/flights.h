@@ -68,9 +68,9 @@ constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 
 // ---- globals and data of the program ---------------------------------------------------------
-constexpr u32 kViewOriginWords = prog::kCameraOrigin; // three s32: the view origin
-constexpr u32 kSine = prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
-constexpr u32 kStillDrift = 0x802C2EF4u;     // drift vector of the program's data
+using prog::kCameraOrigin; // three s32: the view origin
+using prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
+using prog::kStillDrift;     // drift vector of the program's data
 constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
 constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
 constexpr u32 kDescriptorPlain = 0x8014E01Cu;
@@ -96,11 +96,11 @@ constexpr u32 kParentFrame = 0x80072794u;
 constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
 constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
 constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 records
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position words, &Q14 matrix)
+using prog::kModelPacket;      // (model, &position words, &Q14 matrix)
 using prog::kArctan;
 using prog::kMatrixProduct;
 using prog::kPointTransform;
-constexpr u32 kVoiceChoice = prog::kSoundCodePick;    // (cue): v0 = sound code
+using prog::kSoundCodePick;    // (cue): v0 = sound code
 
 // ---- small steps -------------------------------------------------------------------------------
 inline bool paused() { return g::rds16(prog::kPause) != 0; }
@@ -109,7 +109,7 @@ inline fs cvt(s32 v) { return fs::cvt(v); }
 // Square root, 0 for a sum below 0 (ordered compare first).
 inline fs sqrt0(fs v) { return g::lt(v, zero()) ? zero() : fs::sqrt(v); }
 // Sine and cosine of a 16-bit angle from the table.
-inline s32 sine(u32 a) { return g::rds16(kSine + 2 * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 // 32-bit product and the arithmetic shift by 14 of a 32-bit sum.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }

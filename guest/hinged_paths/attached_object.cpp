@@ -169,7 +169,7 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
     } else {
       g::pc(site - 0x1A0u);
       frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatProduct, site - 0x30u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return;
+      if (!gx::call3(kMatrixProduct, site - 0x30u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return;
       if (!world_angles(s, lits, site)) return;
     }
   }
@@ -179,7 +179,7 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   const s32 model = g::rds16(s + OBJ_MODEL);
   g::charge(4);
   if (model >= 128) {
-    if (!gx::call3(kDrawModel, 0x8006D56Cu, u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
+    if (!gx::call3(kModelPacket, 0x8006D56Cu, u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
   }
   leave();
 }

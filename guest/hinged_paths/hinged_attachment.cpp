@@ -140,7 +140,7 @@ void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang, u32 to
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
-  if (!gx::call4(kRotationYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
+  if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
                  u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))), s + OBJ_LOCAL_MATRIX))
     return false;
   g::pc(0x8006E0B0u);
@@ -169,11 +169,11 @@ bool pose_and_draw(u32 s) {
     } else {
       g::pc(site - 0x1C0u);
       frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatProduct, site - 0x50u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
+      if (!gx::call3(kMatrixProduct, site - 0x50u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
       if (!world_angles(s, lits, site)) return false;
     }
   }
-  return gx::call3(kDrawModel, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
+  return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
 }
 
 }  // namespace

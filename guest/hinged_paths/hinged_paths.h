@@ -31,23 +31,23 @@ enum : u32 {
 
 // ---- routines called -------------------------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
+using prog::kMatrixProduct;     // (B, A, out): out = A x B
 using prog::kArctan;
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position, &matrix)
-constexpr u32 kDrawFrame = prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
-constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
-constexpr u32 kRandom = prog::kRandomByte;
+using prog::kModelPacket;      // (model, &position, &matrix)
+using prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
+using prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
+using prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
+using prog::kRandomByte;
 constexpr u32 kKeyEval = 0x8006EF9Cu;        // (kind, &key, owner, &out): v0 0, 1, 2
 constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3 stack words
 
 // ---- program data and globals ----------------------------------------------------------------------
-constexpr u32 kSine = prog::kSineTable;           // Q14 sine table through the uncached alias
+using prog::kSineTable;           // Q14 sine table through the uncached alias
 using prog::kKindTable;
 using prog::kViewMatrix;
-constexpr u32 kDip = prog::kDipSwitches;            // u16 DIP switch word
+using prog::kDipSwitches;            // u16 DIP switch word
 
-inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }

@@ -31,7 +31,7 @@ enum : u32 {
   Q_COUNTER = 212,     // s16
   Q_DEFINITION = 288,  // s16, 1-based
 };
-constexpr u32 kResetMatrix = prog::kRestMatrix;
+using prog::kRestMatrix;
 constexpr u32 kScale = 0x802C0AE8u;
 constexpr u32 kDefinitionSize = 68;
 
@@ -52,7 +52,7 @@ u32 initialise(u32 s, u32 o) {
   s32 k = g::rds32(d + 48);
   u32 list = 0;
   if (valid_kind(k)) {
-    if (k == 11 && (gx::io_rd16(kDip) & 0x40u) == 0) k = 13;
+    if (k == 11 && (gx::io_rd16(kDipSwitches) & 0x40u) == 0) k = 13;
     list = g::rd32(kKindTable + 8u * u32(k));
     g::charge(10);
   }
@@ -89,7 +89,7 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   } else {
     return true;
   }
-  return gx::call4(kDrawFrame, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
+  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
@@ -193,7 +193,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
     for (u32 off : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(s + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kResetMatrix + 2 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::wr32(s + Q_LIST, 0);
     g::charge(30);
     return leave();
@@ -204,7 +204,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     g::charge(2);
     if ((m & 0xFFFFu) >= 3u) {
       g::wr16(s + Q_MODE, 2);
-      if (!g::call(kRandom, 0x8006D7D0u)) return;
+      if (!g::call(kRandomByte, 0x8006D7D0u)) return;
       g::pc(0x8006D7D8u);
       if (g::r(g::V0) & 4u) g::wr16(s + Q_MODE, 1);
       g::charge(4);
@@ -259,7 +259,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   const s32 model = g::rds16(s + Q_MODEL);
   g::charge(4);
   if (model >= 128) {
-    if (!gx::call3(kDrawModel, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
+    if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
   }
   leave();
 }

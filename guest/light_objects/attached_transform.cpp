@@ -112,7 +112,7 @@ placement attached_transform(u32 rec, bool part) {
   g::r(g::A1, rec + OBJ_LOCAL_MATRIX);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
   g::charge(4);
-  if (!g::call(kMatMul, v.site_multiply)) return PLACEMENT_UNWOUND;
+  if (!g::call(kMatrixProduct, v.site_multiply)) return PLACEMENT_UNWOUND;
   g::pc(v.site_multiply + 8);
   s32 w[9];
   for (u32 i = 0; i < 9; ++i) w[i] = g::rds16(rec + OBJ_WORLD_MATRIX + 2 * i);

@@ -42,7 +42,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
-constexpr u32 kPauseFlag = prog::kPause;   // s16
+using prog::kPause;   // s16
 
 enum : u32 {
   PR_LIGHT1 = 0x34A,      // s16: first intensity
@@ -54,7 +54,7 @@ enum : u32 {
 };
 constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
 
-constexpr u32 kMarkPosition = 0x802CEF8Cu;  // s32 T, read only
+using prog::kMoverPosition;  // s32 T, read only
 
 // ---- routines ----------------------------------------------------------------------------------
 constexpr u32 kLightBody = 0x800A88A0u;     // (pool record)
@@ -65,7 +65,7 @@ constexpr u32 kMarkLightHandler = 0x800A9C28u;
 using prog::kObjectUpdate;
 constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
 using prog::kAngleMatrix;
-constexpr u32 kMatMul = prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
+using prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
 using prog::kArctan;
 
 // ---- float literals of the mark light ---------------------------------------------------------------

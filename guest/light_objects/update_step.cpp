@@ -8,7 +8,7 @@ namespace light_objects {
 update_result update_and_end_test(u32 rec, const update_costs& c) {
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kObjectSeen);
   g::charge(c.entry);
-  if (g::rds16(kPauseFlag) != 0) return UPDATE_PAUSED;
+  if (g::rds16(kPause) != 0) return UPDATE_PAUSED;
   g::charge(c.skip_test);
   if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0) {
     g::charge(c.want_test);

@@ -32,7 +32,7 @@ void take(bool from_opcode, u32 base, u32 site) {
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
   g::charge(14);
-  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return;
+  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(3);
   if (i != -1) {

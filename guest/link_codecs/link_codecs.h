@@ -32,7 +32,7 @@ enum : u32 {
 constexpr u32 kShortHeader = 3, kLongHeader = 8;
 
 constexpr u32 kStatus = prog::kGameFlags;       // byte: this cabinet's link status
-constexpr u32 kPeerStatus = 0x802F3FFDu;   // byte: the other's, last frame read
+using prog::kPeerStatus;   // byte: the other's, last frame read
 constexpr u32 kPeerStatus2 = 0x802F3FFEu;  // byte: the other's, the frame before
 constexpr u32 kEcho = 0x802F3FFFu;         // byte: our status as the other last saw it
 constexpr u32 kStampWanted = 0x802CEBD4u;  // s32: 8 while the other asks for our stamp
@@ -45,17 +45,17 @@ constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
 constexpr u32 kLinkSetting = cabinet_link::kLinkSetting;  // settings byte 5
 
 using prog::kPause;
-constexpr u32 kGameFlags = 0x802CEE18u;  // word: bit 8 asks the pause switch to end the pause
+using prog::kFlowFlags;  // word: bit 8 asks the pause switch to end the pause
 constexpr u32 kEndPause = 0x100;
-constexpr u32 kP2New = 0x802CED9Cu;      // u16: second input, new presses
-constexpr u32 kP2Repeat = 0x802CED96u;   // u16: second input, auto-repeat
-constexpr u32 kSysNew = prog::kSwitchNew;     // u16: system switches newly set
-constexpr u32 kDip = prog::kDipSwitches;        // u16: DIP switches
+using prog::kP2New;      // u16: second input, new presses
+using prog::kP2Repeat;   // u16: second input, auto-repeat
+using prog::kSwitchNew;     // u16: system switches newly set
+using prog::kDipSwitches;        // u16: DIP switches
 constexpr u32 kDipNoPauseSwitch = 0x0080;
 
 // ---- player records --------------------------------------------------------------------------
-constexpr u32 kPlayer1 = player_record::kRecords;
-constexpr u32 kPlayer2 = 0x802F44D4u;
+using player_record::kRecords;
+using player_record::kRecord1;
 constexpr u32 kPlayerSize = player_record::kRecordSize;
 enum : u32 {
   PL_ITEM_REQUEST = 92,  // word: bits 24-26 ask for one optional item
@@ -71,8 +71,8 @@ enum : u32 {
   PL_MARKS = 890,        // halfword
 };
 constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
-constexpr u32 kMusicState = 0x802CEFB8u;      // u16: ours
-constexpr u32 kPeerMusicState = 0x802CEFBCu;  // u16: the other cabinet's
+using prog::kMusicState;      // u16: ours
+using prog::kPeerMusicState;  // u16: the other cabinet's
 constexpr u32 kNotice0D = 0x802CEBC4u;        // s16: value of item 0x0D
 constexpr u32 kNotice0F = 0x802CEBC6u;        // s16: value of item 0x0F
 constexpr u32 kCount0D = 0x802CEBC8u;         // s32: frames 0x0D is still sent
@@ -131,9 +131,9 @@ constexpr u32 kViewScale = 0x802C14C0u;      // float
 constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kQueue = link_messages::kQueue;   // (encoder, argument, completion, request)
-constexpr u32 kFindBlock = prog::kFindBody;         // (id): v0 = object block or -1
-constexpr u32 kFindIndex = prog::kFindObject;         // (id): v0 = pool index or -1
+constexpr u32 kQueue = link_messages::kLinkQueue;   // (encoder, argument, completion, request)
+using prog::kFindBody;         // (id): v0 = object block or -1
+using prog::kFindObject;         // (id): v0 = pool index or -1
 constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
 constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)
 constexpr u32 kCreateForEntry = 0x800B5858u;    // (value, entry, selector, remote)

@@ -58,7 +58,7 @@ body read_body(reader& in) {
 // when the id names no object here or this cabinet drives it.
 u32 remote_copy(u32 id, u32 site, bool* ok) {
   *ok = false;
-  if (!gx::call_args(kFindBlock, site, 1, u32(s32(s16(u16(id)))))) return 0;
+  if (!gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))))) return 0;
   *ok = true;
   const u32 d = g::r(g::V0);
   g::charge(3);

@@ -36,7 +36,7 @@ namespace {
 bool remote_head(u32 id, u32 site, s32* head) {
   *head = -1;
   g::charge(2);
-  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return false;
+  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
   if (i == -1) return true;

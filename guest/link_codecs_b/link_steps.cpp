@@ -70,7 +70,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
     g::loop(4);
   }
   g::pc(0x800B2880u);
-  const u32 type = g::rds32(kLinkState) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
+  const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
   g::charge(4);
   if (!gx::call_args(kCloseFrame, 0x800B2890u, 1, type)) return;
   g::pc(0x800B2898u);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   g::pc(0x800B2984u);
   u32 table = 0;
   g::charge(4);
-  if (g::rds32(kLinkState) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+  if (g::rds32(kLinkMode) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
     g::wr32(kLinkTimeout, 0);
     g::charge(3);
   } else if (g::rd8(kPeerType) != TYPE_PLAY) {

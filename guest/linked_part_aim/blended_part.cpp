@@ -149,7 +149,7 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
     for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
     g::charge(20);
   }
-  return gx::call3(kMatMul, 0x8005FF60u, pm, mb, part + PART_MATRIX);
+  return gx::call3(kMatrixProduct, 0x8005FF60u, pm, mb, part + PART_MATRIX);
 }
 
 // The fragment request: one new fragment record; false while an unwind passes.
@@ -189,7 +189,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr32(fr + FR_VEL, u32(fs::trunc(r * -g::f(0))));
   g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(14);
-  if (!g::call(kSin, 0x800603A0u)) return false;
+  if (!g::call(kFloatSine, 0x800603A0u)) return false;
   g::wr32(fr + FR_VEL + 8, u32(fs::trunc(r * g::f(0))));
   g::wr32(fr + FR_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
   g::wr16(fr + FR_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
@@ -273,10 +273,10 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   world_position(part, pm, pp, kScale);
   if (blend != 0) {
     g::pc(0x8005FBF0u);
-    if (!gx::call4(kAngleMatrix, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
+    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
                    u32(g::rds16(part + PART_LOCAL_ANGLE + 2)), u32(g::rds16(part + PART_LOCAL_ANGLE + 4)), sp + SLOT_O))
       return false;
-    if (!gx::call4(kAngleMatrix, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
+    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
                    u32(g::rds16(b + PART_LOCAL_ANGLE + 2)), u32(g::rds16(b + PART_LOCAL_ANGLE + 4)), sp + SLOT_S))
       return false;
     if (!blend_orientation(part, owner, pm, sp)) return false;

@@ -73,22 +73,22 @@ enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x0200000
 
 // ---- guest data -----------------------------------------------------------------------------------
 using prog::kRestMatrix;
-constexpr u32 kSine = prog::kSineTable;        // Q14 sine, read through the uncached alias
+using prog::kSineTable;        // Q14 sine, read through the uncached alias
 constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
 
 // ---- routines of other parts of the program ------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
 constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
-constexpr u32 kDrawPlain = prog::kModelPacket;    // (model, &pos, &matrix)
-constexpr u32 kDrawLit = prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // (model, &pos, &matrix)
+using prog::kModelPacket;    // (model, &pos, &matrix)
+using prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
+using prog::kModelPacketAlt;      // (model, &pos, &matrix)
 constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
 constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
-constexpr u32 kSin = prog::kFloatSine;          // f12 -> f0
+using prog::kFloatSine;          // f12 -> f0
 constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
-constexpr u32 kAngleMatrix = prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
-constexpr u32 kMatMul = prog::kMatrixProduct;       // (P, B, D): D = B x P
+using prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
+using prog::kMatrixProduct;       // (P, B, D): D = B x P
 using prog::kDefaultHandler;
 constexpr u32 kFreeFragment = 0x80046754u;
 constexpr u32 kAttachedFragment = 0x80046938u;

@@ -181,10 +181,10 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
   g::charge(6);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kDrawAlt, s.alt, u32(m), pos, mat);
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
   if (s.lit && (g::rd16(owner + OWN_DRAW_FLAGS) & DRAW_LIT))
-    return gx::call5(kDrawLit, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
-  return gx::call3(kDrawPlain, s.plain, u32(m), pos, mat);
+    return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }
 
 void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {

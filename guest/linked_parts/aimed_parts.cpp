@@ -76,7 +76,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   if (f & DRAW_PLAYER_B) mask |= 0x02000000u;
   const s16 key = g::rds16(owner + OWN_PLAYER_KEY);
   g::charge(10);
-  const u32 players[2] = {kPlayer0, kPlayer1};
+  const u32 players[2] = {kRecords, kRecord1};
   int found = -1, qualified = 0;
   for (int p = 0; p < 2; ++p) {
     const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PL_KEY);

@@ -86,7 +86,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
     u32 number, point, loop_at;
   };
   static constexpr anchor kAnchors[3] = {
-      {4, kPointB, 0x8004F224u}, {6, kPointA, 0x8004F3DCu}, {8, kPointG, 0x8004F538u}};
+      {4, kPointSlot3, 0x8004F224u}, {6, kPointSlot1, 0x8004F3DCu}, {8, kPointSlot2, 0x8004F538u}};
   for (u32 a = 0; go && a < 3; ++a) {
     const s32 found = find_anchor(g::rds16(part + PART_SEARCH), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at);
     g::charge(2);
@@ -121,9 +121,9 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
       g::charge(3);
       if (y == 0) y = g::rd32(owner + OBJ_WORLD_POS + 4);
     }
-    g::wr32(kPointB + 4, y);
-    g::wr32(kPointA + 4, y);
-    g::wr32(kPointG + 4, y);
+    g::wr32(kPointSlot3 + 4, y);
+    g::wr32(kPointSlot1 + 4, y);
+    g::wr32(kPointSlot2 + 4, y);
     g::charge(5);
 
     const s32 model = g::rds16(part + PART_MODEL);

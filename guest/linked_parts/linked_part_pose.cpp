@@ -58,7 +58,7 @@ pose_result pose(const member& m, u32 sp) {
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
     for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(6 + 18 + 2);
     return POSE_DONE;
   }
@@ -190,11 +190,11 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
     if (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD_FORM) {
       // The third form draws the world orientation, with two fixed values.
       g::charge(1);
-      return gx::call5(kDrawThird, m.draw_site + 0x18u, u32(s32(model)), part + PART_POS, part + PART_MATRIX, 15,
+      return gx::call5(kModelPacketThird, m.draw_site + 0x18u, u32(s32(model)), part + PART_POS, part + PART_MATRIX, 15,
                        0x0000060Eu);
     }
   }
-  return gx::call3(second ? kDrawSecond : kDraw, m.draw_site, u32(s32(model)), part + PART_POS, orient);
+  return gx::call3(second ? kModelPacketAlt : kModelPacket, m.draw_site, u32(s32(model)), part + PART_POS, orient);
 }
 
 void publish(u32 point, u32 part, u32 owner) {
@@ -241,7 +241,7 @@ GUEST_ROUTINE(8004DCB0, 8004E3EC) {
   if (res == POSE_ON) {
     bool drawn = false;
     if (!draw_part(kPlain, part + PART_MATRIX, &drawn)) return;
-    if (drawn) publish(kPointA, g::r(g::S0), g::r(g::S1));
+    if (drawn) publish(kPointSlot1, g::r(g::S0), g::r(g::S1));
   }
   finish(kPlain, fr);
 }

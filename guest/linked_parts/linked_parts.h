@@ -9,6 +9,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
+#include "guest/player_record.h"
 
 namespace linked_parts {
 
@@ -66,16 +67,16 @@ enum : u32 {
 };
 
 // Player records.
-constexpr u32 kPlayer0 = 0x802F4060u;
-constexpr u32 kPlayer1 = 0x802F44D4u;
+using player_record::kRecords;
+using player_record::kRecord1;
 enum : u32 { PL_KEY = 0x368, PL_STATE = 0x370 };
 
 // ---- globals and guest data -------------------------------------------------------------------
-constexpr u32 kPointA = 0x802CEEC0u;  // three s32 each
-constexpr u32 kPointB = 0x802CEF20u;
-constexpr u32 kPointG = 0x802CEF00u;
-constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
-constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
+using prog::kPointSlot1;  // three s32 each
+using prog::kPointSlot3;
+using prog::kPointSlot2;
+using prog::kRestMatrix;  // nine s16
+using prog::kSineTable;         // Q14 sine table, uncached alias
 
 // Scale literals of the pose.
 constexpr u32 kScaleGSpan = 0x802C02D4u;
@@ -114,11 +115,11 @@ constexpr u32 kPlaneAngle = 0x800519E8u;
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kDraw = prog::kModelPacket;       // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawSecond = prog::kModelPacketAlt; // the same, second packet form
-constexpr u32 kDrawThird = prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
+using prog::kModelPacket;       // (model, &position words, &Q14 matrix)
+using prog::kModelPacketAlt; // the same, second packet form
+using prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
 using prog::kFindObject;
-constexpr u32 kArcTan2 = prog::kArctan;    // f12 = y, f14 = x: f0 = angle
+using prog::kArctan;    // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register

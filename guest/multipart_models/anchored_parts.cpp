@@ -3,6 +3,7 @@
 // part is placed in its parent's frame, drawn, and its position (with the
 // root's height) becomes the anchor that effect routines draw between.
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/program_addresses.h"
 
 using namespace multipart_models;
 
@@ -23,8 +24,8 @@ constexpr layout kSecond = {
     0x8004CC74u, 0x8004CC8Cu, 0x8004CE04u, 0x8004CE94u, 0x8004D084u, 0x8004D0B8u, 0x8004D110u, 0x8004D128u,
     0x8004CC24u, 0x8004CC38u, 0x8004D0C8u, 0, 0x8004D0D8u};
 
-constexpr u32 kFirstAnchor = 0x802CEF20u;   // x, y, z words
-constexpr u32 kSecondAnchor = 0x802CEEC0u;
+using prog::kPointSlot3;   // x, y, z words
+using prog::kPointSlot1;
 
 void run(const layout& L, u32 anchor) {
   records rec{g::r(g::A0), 0, 0};
@@ -54,7 +55,7 @@ void run(const layout& L, u32 anchor) {
 }  // namespace
 
 // a0 = part record.
-GUEST_ROUTINE(8004C4AC, 8004CAE8) { run(kFirst, kFirstAnchor); }
+GUEST_ROUTINE(8004C4AC, 8004CAE8) { run(kFirst, kPointSlot3); }
 
 // a0 = part record.
-GUEST_ROUTINE(8004CAEC, 8004D128) { run(kSecond, kSecondAnchor); }
+GUEST_ROUTINE(8004CAEC, 8004D128) { run(kSecond, kPointSlot1); }

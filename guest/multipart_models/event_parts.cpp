@@ -83,7 +83,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   }
   g::wr16(part + PART_EVENTS, u16(e & ~EV_SPAWN));
   g::charge(1);
-  if (!g::call(kPoolAlloc, E.alloc_call)) return UNWIND;  // pool allocation
+  if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
   if (n < 0) return FINISH;
@@ -119,7 +119,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr32(d + DEBRIS_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
   g::f(12, throw_angle(root, g::f(22), g::f(24)));
   g::charge(span(E.cos_call + 8, E.sin_call));
-  if (!g::call(kSine, E.sin_call)) return UNWIND;  // sine
+  if (!g::call(kFloatSine, E.sin_call)) return UNWIND;  // sine
   g::pc(E.sin_call + 8);
   g::wr32(d + DEBRIS_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
   g::wr32(d + DEBRIS_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
@@ -148,7 +148,7 @@ void bind(const event_layout& E, const records& rec, u32 d) {
     g::charge(10);
     if (g::rd32(obj + OBJ_STATE_FLAGS) & kStatusNoDebris) return;
     g::charge(4);
-    if (g::rd32(obj + REC_HANDLER) == kDefaultRoutine) return;
+    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return;
     g::charge(3);
     if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return;
     owner = i;

@@ -69,7 +69,7 @@ enum : u32 {
 };
 constexpr u32 kDebrisFree = 0x80046754u;   // routine of a free debris piece
 constexpr u32 kDebrisBound = 0x80046938u;  // routine of a bound one
-constexpr u32 kDefaultRoutine = prog::kDefaultHandler;
+using prog::kDefaultHandler;
 
 // ---- guest data -------------------------------------------------------------------------------
 using prog::kRestMatrix;
@@ -79,11 +79,11 @@ using prog::kPause;
 // ---- routines of other topics ----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kDraw = prog::kModelPacket;         // model packet: (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
-constexpr u32 kPoolAlloc = object_pool::kAlloc;    // v0 = new pool index or -1
-constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
+using prog::kModelPacket;         // model packet: (model, position, matrix)
+using prog::kModelPacketAlt;      // the same, second packet kind
+using prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
+using object_pool::kAlloc;    // v0 = new pool index or -1
+using prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 

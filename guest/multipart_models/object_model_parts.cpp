@@ -78,7 +78,7 @@ bool object_model(const records& rec, u32 sp) {
   g::r(g::A1, sp + kPosSlot);
   g::r(g::A2, sp + kMatrixSlot);
   g::charge(2);
-  return g::call(kDraw, kSecondDrawCall);  // model packet: the object's own model
+  return g::call(kModelPacket, kSecondDrawCall);  // model packet: the object's own model
 }
 
 }  // namespace

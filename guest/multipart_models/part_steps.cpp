@@ -205,17 +205,17 @@ bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
   g::pc(L.draw);
   if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
     g::charge(3);
-    return call3(kDrawAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
+    return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
   if (L.third_call && (g::rd16(rec.root + ROOT_DRAW_FLAGS2) & DRAW2_THIRD)) {
     g::pc(L.third_call - 0x14);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(9);
-    return call3(kDrawThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
+    return call3(kModelPacketThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
   }
   g::charge(L.third_call ? 10 : 5);
-  return call3(kDraw, L.draw_call, u32(m), pos, mat);  // model packet
+  return call3(kModelPacket, L.draw_call, u32(m), pos, mat);  // model packet
 }
 
 }  // namespace multipart_models

@@ -76,10 +76,10 @@ constexpr u32 kSpawnAnchored = 0x80046938u;  // handler of an anchored one
 using prog::kDefaultHandler;
 
 // ---- globals and guest data --------------------------------------------------------------
-constexpr u32 kSlot1 = 0x802CEEC0u;  // point slots: three s32 each
-constexpr u32 kSlot2 = 0x802CEF00u;
-constexpr u32 kSlot3 = 0x802CEF20u;
-constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
+using prog::kPointSlot1;  // point slots: three s32 each
+using prog::kPointSlot2;
+using prog::kPointSlot3;
+using prog::kRestMatrix;  // nine s16
 using prog::kSineTable;
 using prog::kPause;
 
@@ -87,12 +87,12 @@ using prog::kPause;
 constexpr u32 kPartStep42 = 0x8005F45Cu;   // multi-part model step of the neighbouring family
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotation = prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
-constexpr u32 kMatProduct = prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
-constexpr u32 kDraw = prog::kModelPacket;         // (model, &position, &matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet variant
-constexpr u32 kAlloc = object_pool::kAlloc;
-constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
+using prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
+using prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
+using prog::kModelPacket;         // (model, &position, &matrix)
+using prog::kModelPacketAlt;      // the same, second packet variant
+using object_pool::kAlloc;
+using prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 

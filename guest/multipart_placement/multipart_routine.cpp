@@ -134,7 +134,7 @@ flow set_up(step& s, entry& e) {
     for (u32 w : kCleared) g::wr32(s.part + w, 0);
     u32 last = 0;
     for (u32 k = 0; k < 9; ++k) {
-      last = g::rd16(kResetMatrix + 2 * k);
+      last = g::rd16(kRestMatrix + 2 * k);
       g::wr16(s.part + PART_MATRIX + 2 * k, u16(last));
     }
     g::r(g::V0, last);
@@ -248,10 +248,10 @@ flow track_phase(step& s, entry e) {
 flow blend(step& s) {
   const u32 part = s.part, sp = s.sp;
   g::charge(2);
-  if (!gx::call4(kRotation, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
+  if (!gx::call4(kRotYXZ, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
                  u32(g::rds16(part + PART_ANGLES + 4)), sp + F_A))
     return UNWIND;  // rotation of the part's own angles
-  if (!gx::call4(kRotation, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
+  if (!gx::call4(kRotYXZ, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
                  u32(g::rds16(s.linked + PART_ANGLES + 2)), u32(g::rds16(s.linked + PART_ANGLES + 4)), sp + F_B))
     return UNWIND;  // rotation of the linked part's angles
 
@@ -303,7 +303,7 @@ flow blend(step& s) {
   }
   g::pc(s.p3(0x80061CE0u));
   g::charge(1);
-  if (!gx::call3(kMatProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
+  if (!gx::call3(kMatrixProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
     return UNWIND;  // local matrix times the parent matrix
   g::charge(2);
   return GO_ON;
@@ -425,7 +425,7 @@ bool spawn(const step& s, u32 f) {
   g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
   g::charge(span(0x8006210Cu, 0x8006213Cu));
-  if (!g::call(kSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
+  if (!g::call(kFloatSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
   g::pc(s.p3(0x80062144u));
   g::wr32(n + SPAWN_STEP + 8, u32(fs::trunc(g::f(0) * speed)));
 
@@ -455,12 +455,12 @@ flow finish(step& s) {
     g::charge(span(0x80061F78u, 0x80061FB0u));
     if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
       g::charge(1);
-      if (!gx::call3(kDrawAlt, s.p3(0x80061FBCu), u32(m), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call3(kModelPacketAlt, s.p3(0x80061FBCu), u32(m), part + PART_POS, part + PART_MATRIX))
         return UNWIND;  // model packet, second variant
       g::charge(2);
     } else {
       g::charge(3);
-      if (!gx::call3(kDraw, s.p3(0x80061FCCu), u32(m), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call3(kModelPacket, s.p3(0x80061FCCu), u32(m), part + PART_POS, part + PART_MATRIX))
         return UNWIND;  // model packet
     }
   }

@@ -89,7 +89,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
     }
     g::charge(span(start, last) - 60);
-    if (!gx::call3(kDraw, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
+    if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, 80);
@@ -106,9 +106,9 @@ GUEST_ROUTINE(80062334, 80062674) { draw_extra(0x80062334u, 0x80062674u, kPartSt
 GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kPartStep42, 0x802C0764u, true); }
 
 // Publishing wrappers: slot 3 and slot 1, after either step.
-GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kSlot3); }
-GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kSlot1); }
-GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kSlot3); }
-GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kSlot1); }
+GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kPointSlot3); }
+GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kPointSlot1); }
+GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kPointSlot3); }
+GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kPointSlot1); }
 
 }  // namespace multipart_placement

@@ -63,10 +63,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
   const u32 obj = record(g::rds16(part + PART_OWNER));
-  g::wr32(kSlot2, g::rd32(part + PART_POS));
-  g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
-  g::wr32(kSlot2 + 8, g::rd32(part + PART_POS + 8));
-  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+  g::wr32(kPointSlot2, g::rd32(part + PART_POS));
+  g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
+  g::wr32(kPointSlot2 + 8, g::rd32(part + PART_POS + 8));
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
   g::charge(24);
 
   u32 src = obj;  // gives the model number and the flag that suppresses it
@@ -88,10 +88,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
 
   if (draw) {
     // Centroid of the three points and the offsets from it.
-    static constexpr u32 kSlots[3] = {kSlot1, kSlot2, kSlot3};
+    static constexpr u32 kSlots[3] = {kPointSlot1, kPointSlot2, kPointSlot3};
     fs q[3];
     for (u32 a = 0; a < 3; ++a) {
-      const u32 sum = g::rd32(kSlot1 + 4 * a) + g::rd32(kSlot2 + 4 * a) + g::rd32(kSlot3 + 4 * a);
+      const u32 sum = g::rd32(kPointSlot1 + 4 * a) + g::rd32(kPointSlot2 + 4 * a) + g::rd32(kPointSlot3 + 4 * a);
       g::wr32(sp + F_CENTRE + 4 * a, u32(s32(sum) / 3));
     }
     for (u32 p = 0; p < 3; ++p) {
@@ -124,7 +124,7 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     } else {
       g::charge(6);
     }
-    if (!gx::call3(kDraw, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
+    if (!gx::call3(kModelPacket, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, F_S0);

@@ -49,7 +49,7 @@ bool place(const track_routine& t, u32 sp) {
     g::pc(p1(0x800641A0u));
     static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(part + w, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(30);
     return true;
   }

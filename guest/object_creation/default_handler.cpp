@@ -48,7 +48,7 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
     g::wr32(obj + OBJ_WORLD_POS + 4 * j, u32(g::fs::trunc(s)));
     g::charge(30);
   }
-  if (!call4(object_math::kMatMul, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
+  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
   g::pc(src.matmul_site + 8);
   return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES, obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);
 }
@@ -77,12 +77,12 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
 
   g::pc(0x80030DD4u);
   g::charge(3);
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     g::r(g::A0, obj + REC_BLOCK);
     g::charge(1);
-    if (!g::call(kStateUpdate, 0x80030DE8u)) return;
+    if (!g::call(kObjectUpdate, 0x80030DE8u)) return;
     g::pc(0x80030DF0u);
-    if (!call4(object_math::kRotation, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
+    if (!call4(object_math::kRotYXZ, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
                u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 4))),
                obj + OBJ_LOCAL_MATRIX))
       return;

@@ -144,7 +144,7 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
   if (!layout_of(type, &layout, &n)) return finish(fr, -1);
   g::r(g::A0, u32(n));
   g::charge(1);
-  if (!g::call(kAllocateChain, 0x80031C3Cu)) return;
+  if (!g::call(kAllocChain, 0x80031C3Cu)) return;
   g::pc(0x80031C44u);
   const s32 h = g::rs(g::V0);
   g::charge(2);

@@ -14,7 +14,7 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
   fr.keep(g::S0, 16);
   g::r(g::S0, descriptor);
   g::charge(3);
-  if (!g::call(kAllocate, 0x80031B44u)) return;
+  if (!g::call(kAlloc, 0x80031B44u)) return;
   g::pc(0x80031B4Cu);
   const s32 index = g::rs(g::V0);
   s32 result = -1;

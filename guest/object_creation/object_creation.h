@@ -32,22 +32,22 @@ using object_math::kCurrentObject;
 using object_math::record;
 
 // ---- the object pool's routines (taken by address) ------------------------------------------
-constexpr u32 kAllocate = object_pool::kAlloc;       // v0 = a record at the active list's tail, or -1
-constexpr u32 kAllocateChain = object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
+using object_pool::kAlloc;       // v0 = a record at the active list's tail, or -1
+using object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
 using object_pool::kInsertChain;
 
 // ---- routines of other topics ------------------------------------------------------------------
 constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
-constexpr u32 kStateUpdate = prog::kObjectUpdate;    // (state block): the per-frame update
-constexpr u32 kLookupById = prog::kFindObject;     // (id): v0 = index or -1
-constexpr u32 kRotationXYZ = prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
+using prog::kObjectUpdate;    // (state block): the per-frame update
+using prog::kFindObject;     // (id): v0 = index or -1
+using prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
 constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
 constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached object, then plays
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kDefaultHandler;
-constexpr u32 kCreate = prog::kCreateObject;          // (descriptor): v0 = index or -1
+using prog::kCreateObject;          // (descriptor): v0 = index or -1
 constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
@@ -73,7 +73,7 @@ enum : u32 {
   STATE_ATTACH_FAILED = 0x01000000u,
   STATE_ENDED = 0x08000000u,
 };
-constexpr u32 kPauseFlag = prog::kPause;  // s16: non-zero while paused
+using prog::kPause;  // s16: non-zero while paused
 
 // Constants of the default handler, one set per frame source: K, then
 // the five conversions (case 1 z, case 2 y, general z, x, y).
@@ -108,13 +108,13 @@ enum : u32 {
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 
 // ---- objects by type ---------------------------------------------------------------------------
-constexpr u32 kTypeTable = prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
+using prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
 constexpr u32 kTypes = 461;
 constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points
 constexpr u32 kMarker7777 = 0x8003342Cu;
 constexpr u32 kMarkerNone = 0x80033434u;
-constexpr u32 kCreationMarker = prog::kSideTag;  // s16
+using prog::kSideTag;  // s16
 constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
 using prog::kDipSwitches;
 constexpr u32 kAttachScale = 0x802BFB14u;

@@ -36,10 +36,10 @@ inline record_frame frame_of(u32 rec) {
 }
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kRotation = prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
-constexpr u32 kMatMul = prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
+using prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
+using prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
 using prog::kArctan;
-constexpr u32 kSine = prog::kFloatSine;          // f0 := sin f12
+using prog::kFloatSine;          // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;        // f0 := cos f12
 constexpr u32 kCameraProject = 0x80064FACu; // (point, projection record): the current camera
 

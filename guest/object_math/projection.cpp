@@ -15,7 +15,7 @@ bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool sig
     a[k] = signed_angles ? u32(s32(s16(negated))) : (negated & 0xFFFFu);
   }
   g::charge(24);
-  if (!call4(kRotation, site, a[0], a[1], a[2], matrix)) return false;
+  if (!call4(kRotYXZ, site, a[0], a[1], a[2], matrix)) return false;
   g::pc(site + 8);
   const g::fs scale = g::rdf(scale_at);
   g::fs c[9];

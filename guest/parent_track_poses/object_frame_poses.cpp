@@ -46,7 +46,7 @@ struct object_sites {
 bool place_in_parent(s32 index, u32 pos, u32 ang, u32 m_at, u32 copy, const object_sites& s) {
   u32 ppos = 0, pm = 0;
   if (!parent_frame(index, &ppos, &pm)) return true;
-  if (!rotation(kRotationZXY, ang, m_at, s.rotation)) return false;
+  if (!rotation(kAngleMatrix, ang, m_at, s.rotation)) return false;
   g::pc(s.place);
   for (u32 i = 0; i < 3; ++i) g::wr32(copy + 4 * i, g::rd32(pos + 4 * i));
   g::charge(6);

@@ -13,7 +13,7 @@ using namespace object_record;  // the object record's shared layout
 
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kTrackEval;
-constexpr u32 kRotationZXY = prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
+using prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
 constexpr u32 kRotationYXZ = 0x800343E0u;   // (angle x, y, z, &nine Q14 halfwords): Ry.Rx.Rz, in floats
 using prog::kArctan;
 

@@ -31,7 +31,7 @@ enum : u32 {
 };
 
 using prog::kPause;
-constexpr u32 kSine = prog::kSineTable;          // 65,537 s16, read uncached
+using prog::kSineTable;          // 65,537 s16, read uncached
 using prog::kRestMatrix;
 constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
 constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;

@@ -20,7 +20,7 @@ struct variant {
   bool builders;   // the object's flags choose among three draw builders
 };
 
-s32 sine(s32 a) { return g::rds16(kSine + 2 * (u32(a) & 0xFFFFu)); }
+s32 sine(s32 a) { return g::rds16(kSineTable + 2 * (u32(a) & 0xFFFFu)); }
 s32 cosine(s32 a) { return sine(s32(u32(a) + 0x4000u)); }
 s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 
@@ -120,13 +120,13 @@ void run_part(const variant& v) {
     bool ok;
     if (v.builders && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
       g::charge(3);
-      ok = gx::call_args(bouncing_pieces::kDrawFlat, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
+      ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     } else if (v.builders && (g::rd16(o + OB_BANK) & 0x1000)) {
       g::charge(6);
-      ok = gx::call5(bouncing_pieces::kDrawLit, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15, 1550);
+      ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15, 1550);
     } else {
       g::charge(v.builders ? 6 : 0);
-      ok = gx::call_args(bouncing_pieces::kDrawModel, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
+      ok = gx::call_args(bouncing_pieces::kModelPacket, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     }
     if (!ok) return;
   }
@@ -152,7 +152,7 @@ void run_part(const variant& v) {
   if (!(bits & 2)) return leave();
   g::wr16(p + PT_BITS, bits & 0xFFFD);
   g::charge(2);
-  if (!g::call(bouncing_pieces::kAllocate, v.base + 0x640)) return;
+  if (!g::call(bouncing_pieces::kAlloc, v.base + 0x640)) return;
   g::pc(v.base + 0x648);
   const s32 index = g::rs(g::V0);
   g::charge(2);

@@ -108,7 +108,7 @@ bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(w)));
     g::charge(30);
   }
-  return gx::call_args(kMatProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
+  return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
 bool world_angles(u32 rec, u32 k, u32 at) {

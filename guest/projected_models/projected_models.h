@@ -84,11 +84,11 @@ constexpr u32 kPlayerFlags = 880;  // word of a player record; its top two bits 
 
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
+using prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+using prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
 using prog::kArctan;
-constexpr u32 kDrawModel = prog::kModelPacket;     // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawViewModel = prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
+using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
+using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
 constexpr u32 kSharedPart = 0x80061008u;    // (part record): the shared part routine
 constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines

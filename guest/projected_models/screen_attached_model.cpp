@@ -23,7 +23,7 @@ bool screen_draw(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
   g::charge(6);
-  return gx::call4(kDrawViewModel, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
+  return gx::call4(kModelDrawPrefixed, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
 }
 }  // namespace
 

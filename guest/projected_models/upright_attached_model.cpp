@@ -90,7 +90,7 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
   g::charge(2);
-  return gx::call_args(kDrawModel, 0x80067640u, 3, u32(model), pos, d);
+  return gx::call_args(kModelPacket, 0x80067640u, 3, u32(model), pos, d);
 }
 }  // namespace
 

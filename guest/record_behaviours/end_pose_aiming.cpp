@@ -11,7 +11,7 @@ namespace record_behaviours {
 bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   *target = -1;
   g::charge(2);
-  if (!gx::call_args(kFindBlock, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
+  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
   const u32 block = g::r(g::V0);
   g::pc(site_block + 8);
   g::charge(3);
@@ -19,7 +19,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   const s16 link = g::rds16(block + (POOL_LINK - 24));
   g::charge(3);
   if (link == -1) return true;
-  if (!gx::call_args(kFindIndex, site_index, 1, u32(s32(link)))) return false;
+  if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
   g::pc(site_index + 8);
   const s16 i = s16(g::r(g::V0));
   g::charge(3);

@@ -32,8 +32,8 @@ enum : u32 {
 };
 
 using prog::kGameFlags;
-constexpr u32 kRayLength = 0x802CE9E0u;  // single: length of the shot's direction
-constexpr u32 kDepthKey = 0x802CE9E4u;   // single: depth key of the record under test
+using prog::kRayLength;  // single: length of the shot's direction
+using prog::kDepthKey;   // single: depth key of the record under test
 
 // ---- routines ---------------------------------------------------------------------------------
 constexpr u32 kCylinder = 0x8007FBA0u;
@@ -47,7 +47,7 @@ constexpr u32 kFaces1 = 0x80082384u;
 constexpr u32 kFaces2 = 0x80082808u;
 constexpr u32 kFaces8 = 0x80082CCCu;
 // Q14 transforms of the matrices topic.
-constexpr u32 kTransformPoint = matrices::kTransform;   // (m, v, t, out): out = v x m >> 14 + t
+constexpr u32 kTransformPoint = matrices::kPointTransform;   // (m, v, t, out): out = v x m >> 14 + t
 constexpr u32 kTransformVector = matrices::kRowTimes;  // (m, v, out): out = v x m >> 14
 
 // ---- constants of the cylinder tests ----------------------------------------------------------

@@ -2,13 +2,14 @@
 // the two per-side flag bytes, the switch words of later game states and of
 // the player-hit handling, and the cap of a count that starts a fade.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/program_addresses.h"
 
 using namespace record_predicates;
 
 namespace {
 
-constexpr u32 kSideFlags1 = 0x802F404Fu;
-constexpr u32 kSideFlags2 = 0x802F4050u;
+using prog::kSideFlags1;
+using prog::kSideFlags2;
 
 // Read-modify-write of a side byte; answers the new byte.
 void side_bit(u32 addr, bool set) {

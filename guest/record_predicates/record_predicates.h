@@ -10,7 +10,7 @@
 
 namespace record_predicates {
 
-constexpr u32 kRec0 = player_record::kRecords;                              // 0x802F4060
+using player_record::kRecords;                              // 0x802F4060
 constexpr u32 kRec1 = player_record::kRecords + player_record::kRecordSize; // 0x802F44D4
 using player_record::kLocalIndex;
 using prog::kLinkMode;

@@ -152,7 +152,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   }
   g::pc(0x8008A688u);
   g::charge(2);
-  if (!gx::call4(kDrawParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
+  if (!gx::call4(kModelPacketParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
                  u32(s32(g::rds16(rec + SR_PARAM)))))
     return;
   g::pc(0x8008A6A8u);
@@ -232,7 +232,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   }
 
   g::pc(0x8008A5A8u);
-  if (!gx::call4(kDrawParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
+  if (!gx::call4(kModelPacketParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
                  u32(s32(g::rds16(rec + SR_PARAM)))))
     return;
   g::pc(0x8008A5C0u);

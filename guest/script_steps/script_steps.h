@@ -21,7 +21,7 @@ constexpr u32 kAction = 0x10A;        // u16: bits 0-9 the action code
 constexpr u32 kActionKeep = 0xFC00;   // bits an action-code write keeps
 
 // ---- other globals and routines -----------------------------------------------------------
-constexpr u32 kRunningRecord = object_pool::kCurrentObject;  // word: the pool record whose handler runs
+using object_pool::kCurrentObject;  // word: the pool record whose handler runs
 constexpr u32 kDecideMain = 0x800C474Cu;     // (record): the largest decision routine
 constexpr u32 kDecideMode = 0x800C3F68u;     // (record, mode 1 or 2): a decision routine
 constexpr u32 kViewSound = 0x800B4CDCu;      // sound 0x9F at the view position

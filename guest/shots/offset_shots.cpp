@@ -59,7 +59,7 @@ void spawn(const member& m) {
     const s32 angle = (s32(g::r(g::V0) & 0xFFu) - 128) * 64;
     g::charge(4);
     if (!gx::call4(kAngleMatrix, m.alloc_site + 0xC0, 0, 0, u32(angle), fr.sp() + 32)) return;
-    if (!gx::call3(kMatMul, m.alloc_site + 0xD4, par + PART_MATRIX, fr.sp() + 32, e + FX_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, m.alloc_site + 0xD4, par + PART_MATRIX, fr.sp() + 32, e + FX_MATRIX)) return;
   } else {
     for (u32 k = 0; k < 9; ++k) g::wr16(e + FX_MATRIX + 2 * k, g::rd16(kViewMatrix + 2 * k));
     g::charge(18);

@@ -64,7 +64,7 @@ void spawn(const member& m) {
   g::wr32(e + FX_SEQ, m.owner_seq);
   // Distance of the effect to the camera decides its scale.
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + FX_POS + 4 * k) - g::rd32(kCamera + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + FX_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist = root_or_zero(square_sum(d[0], d[1], d[2]));
   const fs limit = g::rdf(m.lit);
   g::charge(30);

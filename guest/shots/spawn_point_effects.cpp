@@ -23,7 +23,7 @@ void spawn(const member& m) {
   g::charge(4);
   const u32 point = fr.sp() + 32, w = fr.sp() + 16;
   next_offset(par, m.entries, point);
-  if (!gx::call4(kTransform, m.entry + 0x70, par + PART_MATRIX, point, par + PART_POS, w)) return;
+  if (!gx::call4(kPointTransform, m.entry + 0x70, par + PART_MATRIX, point, par + PART_POS, w)) return;
   g::charge(3);
   if (sound_on() && !positioned_sound(m.sound, w, 0x10000, m.entry + 0x88, m.entry + 0xA0)) return;
   s32 ix;

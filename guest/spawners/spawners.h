@@ -32,7 +32,7 @@ constexpr u32 kDirectedSlot0 = 0x80085324u;
 constexpr u32 kSpawnKinds36 = 0x800853C0u;
 // Other topics.
 constexpr u32 kSoundChoose = sound_interface::kVariant;  // (code): v0 = the code or a free alternate
-constexpr u32 kQueueMessage = link_messages::kQueue;  // (encoder, argument, completion, flags)
+constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeNewObject = 0x800ADFDCu;    // encoder of link command 0x35
 constexpr u32 kNewObjectFlags = 0x00030003u;     // priority 3, 3 frames, not acknowledged
 constexpr u32 kHandlerWithParent = 0x80085B34u;  // default handler of an oriented object with a parent
@@ -45,8 +45,8 @@ using prog::kKindTable;
 constexpr u32 kSlots = 0x802CE9E8u;        // two s16: last record of each replacement slot
 using prog::kSideTag;
 constexpr u16 kSideTag0 = 0x08AE, kSideTag1 = 0x1E61;
-constexpr u32 kGameFlags = prog::kGameFlags;  // bit 0x08: held, nothing is made
-constexpr u32 kSide = prog::kSide;
+using prog::kGameFlags;  // bit 0x08: held, nothing is made
+using prog::kSide;
 
 // Fields of a spawned record and of its parent.
 enum : u32 {

@@ -82,7 +82,7 @@ GUEST_ROUTINE(80068310, 80068504) {
     g::wr32(part + PART_POS + 4, g::rd32(owner + OW_HEIGHT_ALT));
     g::charge(2);
   }
-  if (!gx::call3(kDraw, 0x800684ECu, u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
+  if (!gx::call3(kModelPacket, 0x800684ECu, u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
     return;
   g::pc(0x800684F4u);
   g::charge(2);

@@ -14,7 +14,7 @@ void reset_part(u32 part) {
   static constexpr u32 kZeroed[] = {PT_LOCAL_POS + 8, PT_LOCAL_POS + 4, PT_LOCAL_POS,
                                     PART_POS + 8, PART_POS + 4, PART_POS};
   for (u32 off : kZeroed) g::wr32(part + off, 0);
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kPartResetMatrix + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
   g::charge(30);
 }
 
@@ -138,16 +138,16 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   if (v.chooses) {
     g::charge(6);
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_ALT_PACKET)
-      return gx::call3(kDrawPrefixed, at + 0x5C0, model, part + PART_POS, part + PART_MATRIX);
+      return gx::call3(kModelPacketAlt, at + 0x5C0, model, part + PART_POS, part + PART_MATRIX);
     g::charge(4);
     if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
       g::wr32(sp + 16, 0x0000060Eu);
       g::charge(2);
-      return gx::call4(kDrawParams, at + 0x5F0, model, part + PART_POS, part + PART_MATRIX, 15);
+      return gx::call4(kModelPacketThird, at + 0x5F0, model, part + PART_POS, part + PART_MATRIX, 15);
     }
-    return gx::call3(kDraw, at + 0x610, model, part + PART_POS, part + PART_MATRIX);
+    return gx::call3(kModelPacket, at + 0x610, model, part + PART_POS, part + PART_MATRIX);
   }
-  return gx::call3(kDraw, at + 0x5B8, model, part + PART_POS, part + PART_MATRIX);
+  return gx::call3(kModelPacket, at + 0x5B8, model, part + PART_POS, part + PART_MATRIX);
 }
 
 void run_member(const member& v) {
@@ -182,7 +182,7 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   const u32 owner = record(g::rds16(part + PART_OWNER));
   g::charge(14);
   if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
-    if (!gx::call3(kDraw, 0x800682E4u, kViewpointModel, kViewOrigin, kViewMatrix)) return;
+    if (!gx::call3(kModelPacket, 0x800682E4u, kViewpointModel, kCameraOrigin, kViewMatrix)) return;
   }
   g::pc(0x800682ECu);
   if (!gx::call1(kPartPoseChosen, 0x800682F0u, g::r(g::S0))) return;

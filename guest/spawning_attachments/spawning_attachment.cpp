@@ -80,7 +80,7 @@ bool atan_angle(const pose_copy& c, int i, fs y, fs x, u16* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, c.atan_at[i])) return false;
+  if (!g::call(kArctan, c.atan_at[i])) return false;
   g::pc(c.atan_at[i] + 8);
   *out = angle_of(g::f(0), c.k1[i]);
   return true;
@@ -96,7 +96,7 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, k0, pos + 4 * j)));
   g::pc(c.product_at - 12);
-  if (!gx::call_args(kMatProduct, c.product_at, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
+  if (!gx::call_args(kMatrixProduct, c.product_at, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return false;
 
   const u32 m = rec + OBJ_WORLD_MATRIX;
@@ -189,7 +189,7 @@ void local_to_world(u32 rec) {
 
 // The local rotation matrix of the local angles. False while an unwind passes.
 bool local_matrix(u32 rec, u32 site) {
-  return gx::call_args(kRotationYX, site, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+  return gx::call_args(kRotYXZ, site, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
                        u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
                        rec + OBJ_LOCAL_MATRIX);
 }
@@ -391,7 +391,7 @@ int entry_and_spawn(u32 rec) {
   g::pc(0x80069354u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rn + SP_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
   g::charge(6);
-  if (!gx::call_args(kRotationXY, 0x80069378u, 4, u32(g::rds16(rec + OBJ_WORLD_ANGLES)),
+  if (!gx::call_args(kRotXYZ, 0x80069378u, 4, u32(g::rds16(rec + OBJ_WORLD_ANGLES)),
                      u32(g::rds16(rec + OBJ_WORLD_ANGLES + 2)), u32(g::rds16(rec + OBJ_WORLD_ANGLES + 4)),
                      rn + SP_MATRIX))
     return -1;
@@ -432,7 +432,7 @@ GUEST_ROUTINE(80068508, 8006A0A4) {
     const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(3);
     if (model >= 128) {
-      if (!gx::call3(kDraw, 0x8006A06Cu, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x8006A06Cu, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
     }
   }
 

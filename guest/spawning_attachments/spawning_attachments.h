@@ -82,23 +82,23 @@ enum : u16 {
   OWM_VIEW_MODEL = 0x1000,  // +290: parameter packet, and the viewpoint model
   OWR_MIRROR = 0x0002,      // +652
 };
-constexpr u32 kPartResetMatrix = prog::kRestMatrix;  // nine s16 in guest data
+using prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;       // three s32
+using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
 constexpr u32 kViewpointModel = 0x14F0;
 constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kAlloc = object_pool::kAlloc;  // v0 = new pool index, negative when full
-constexpr u32 kRotationYX = prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
-constexpr u32 kRotationXY = prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest = left x right
-constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(y = f12, x = f14)
-constexpr u32 kDraw = prog::kModelPacket;          // (model, &position, &matrix)
-constexpr u32 kDrawPrefixed = prog::kModelPacketAlt;  // the same with a prefixed packet
-constexpr u32 kDrawParams = prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
+using object_pool::kAlloc;  // v0 = new pool index, negative when full
+using prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
+using prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
+using prog::kMatrixProduct;    // (right, left, dest): dest = left x right
+using prog::kArctan;         // f0 = atan2(y = f12, x = f14)
+using prog::kModelPacket;          // (model, &position, &matrix)
+using prog::kModelPacketAlt;  // the same with a prefixed packet
+using prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24

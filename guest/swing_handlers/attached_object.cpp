@@ -114,7 +114,7 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     }
     if (g::rds16(rec + REC_FIRST) == 0) {
       g::wr16(rec + REC_FIRST, 1);
-      g::wr32(kState, g::rd32(kState) & ~kSubModelBits);
+      g::wr32(kGameState, g::rd32(kGameState) & ~kSubModelBits);
       g::charge(6);
     }
   }
@@ -166,7 +166,7 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     return;
   for (u32 n = 0; n < 4; ++n) {
     g::loop(4);
-    if (g::rd32(kState) & (0x00100000u << n)) continue;
+    if (g::rd32(kGameState) & (0x00100000u << n)) continue;
     if (!gx::call3(prog::kModelPacket, 0x800D4120u + 0x14u * n, kSubModel + n, rec + OBJ_WORLD_POS,
                    rec + OBJ_WORLD_MATRIX))
       return;

@@ -11,7 +11,7 @@ namespace swing_handlers {
 using namespace object_record;  // the object record's shared layout
 
 // ---- the module state word ------------------------------------------------------------------
-constexpr u32 kState = 0x802F4000u;        // word; its byte 0x802F4000 is bits 24-31
+using prog::kGameState;        // word; its byte 0x802F4000 is bits 24-31
 constexpr u32 kSubModelBits = 0x00F00000u; // bit 20 + n set: sub-model 0x900 + n is not drawn
 constexpr u32 kSwingTriggered = 0x00080000u;
 

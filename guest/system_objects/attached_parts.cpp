@@ -60,10 +60,10 @@ void place(u32 k_at, u32 at) {
   // World matrix := local rotation x parent's matrix.
   const u32 local = sp + 16;
   g::pc(at + 0x150);
-  if (!call4(kRotation, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
              u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
-  if (!call4(kMatMul, at + 0x170, m, local, part + PART_MATRIX)) return;
+  if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX)) return;
   g::pc(at + 0x178);
   g::charge(8);
   fr.pop();
@@ -126,13 +126,13 @@ void part_handler(const member& h, u32 at) {
     g::wr32(part + PART_POS, h.after == post::fixed_x ? u32(kFixedX) : 0u);
     g::wr32(part + PART_POS + 8, g::rd32(refs.root + OBJ_WORLD_POS + 8));
     g::charge(5);
-    if (!call4(kRotation, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
+    if (!call4(kRotYXZ, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
   }
   g::pc(at + 0xD4);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= 0) {
-    if (!call4(kDrawModel, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   }
   g::pc(at + 0xEC);
   g::charge(3);

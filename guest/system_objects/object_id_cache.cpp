@@ -33,7 +33,7 @@ void lookup(bool block_form, u32 at) {
 
   // Miss: the first live record of the active list that carries the id.
   g::pc(at + 0x34);
-  s32 index = g::rds16(kPoolHead);
+  s32 index = g::rds16(kActiveHead);
   g::charge(4);
   while (index >= 0) {
     const u32 rec = record(index);

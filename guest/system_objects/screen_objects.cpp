@@ -25,7 +25,7 @@ bool draw(u32 site, s32 model, u32 x, u32 y, s32 z) {
   g::wr32(sp + 24, 0);
   g::wr32(sp + 28, kDrawExtra);
   g::charge(5);
-  return call4(kDrawModelAngles, site, u32(model), x, y, u32(z));
+  return call4(kModelDrawPrefixed, site, u32(model), x, y, u32(z));
 }
 
 // Signed and unsigned divisions by a value of the record, with the checks
@@ -72,7 +72,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
   const u32 rec = g::r(g::A0);
   g::pc(0x8010EE9Cu);
   g::charge(4);
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     const update u = object_update(rec, 0x8010EEA8u);
     if (u == update::unwound) return;
     if (u == update::ended) {
@@ -99,8 +99,8 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
 
   g::pc(0x8010EF34u);
   g::charge(4);
-  if (g::rds16(kPauseFlag) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
-      g::rd32(kGameState) != kGameStateNoScroll) {
+  if (g::rds16(kPause) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
+      g::rd32(kTopMode) != kGameStateNoScroll) {
     g::charge(8);
     if (!g::call(kScrollStep, 0x8010EF68u)) return;
   }

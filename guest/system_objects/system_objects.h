@@ -16,9 +16,9 @@ using gx::call4;
 using gx::call5;
 
 // ---- the object pool --------------------------------------------------------------------------
-constexpr u32 kPool = object_pool::kPool;            // 400 records
-constexpr u32 kRecordSize = object_pool::kRecordSize;
-constexpr u32 kPoolHead = object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
+using object_pool::kPool;            // 400 records
+using object_pool::kRecordSize;
+using object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
 // Record i and its object block (the record from +24 on). The index is a
 // signed 16-bit value; the arithmetic wraps like the guest's.
 inline u32 record(s32 index) { return object_pool::record(index); }
@@ -67,14 +67,14 @@ constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
 constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
 
 // ---- shared words ---------------------------------------------------------------------------------
-constexpr u32 kPauseFlag = prog::kPause;     // s16: non-zero while paused
-constexpr u32 kPauseCopy = 0x802CEE54u;     // word: copy of the pause halfword
-constexpr u32 kGameState = prog::kTopMode;     // word
+using prog::kPause;     // s16: non-zero while paused
+using prog::kPauseCopy;     // word: copy of the pause halfword
+using prog::kTopMode;     // word
 using prog::kFrameCounter;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;    // three words x, y, z
+using prog::kCameraOrigin;    // three words x, y, z
 using prog::kSoundSet;
 constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
-constexpr u32 kMoverPosition = 0x802CEF8Cu; // word published by the track mover
+using prog::kMoverPosition; // word published by the track mover
 
 // ---- object-id cache and id tables ----------------------------------------------------------------
 constexpr u32 kIdCache = 0x8033B500u;  // 256 entries {u16 id, s16 index}; id 0xFFFF = empty
@@ -93,8 +93,8 @@ constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's sca
 constexpr u32 kCacheEmpty = 0x8010FCA0u;
 constexpr u32 kCacheEnter = 0x8010FCC8u;
 constexpr u32 kCacheRemove = 0x8010FCE8u;
-constexpr u32 kLookupIndex = prog::kFindObject;
-constexpr u32 kLookupBlock = prog::kFindBody;
+using prog::kFindObject;
+using prog::kFindBody;
 
 // ---- routines of other topics --------------------------------------------------------------------------
 using prog::kObjectUpdate;
@@ -104,12 +104,12 @@ constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame valu
 constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record view callback
 constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
 constexpr u32 kViewSway = 0x800A8618u;
-constexpr u32 kVoiceVariant = prog::kSoundCodePick;   // (code): v0 = the variant to request
+using prog::kSoundCodePick;   // (code): v0 = the variant to request
 using prog::kSoundRequest;
-constexpr u32 kRotation = prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
-constexpr u32 kMatMul = prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, position, matrix)
-constexpr u32 kDrawModelAngles = prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
+using prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
+using prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
+using prog::kModelPacket;      // (model, position, matrix)
+using prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
 constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
 constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
 constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls

@@ -46,7 +46,7 @@ bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_si
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(s)));
     g::charge(30);
   }
-  if (!gx::call_args(kMatMul, site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
+  if (!gx::call_args(kMatrixProduct, site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   g::pc(site + 8);
   return read_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, consts, angle_site);
 }

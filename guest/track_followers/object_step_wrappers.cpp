@@ -214,7 +214,7 @@ GUEST_ROUTINE(80043A64, 80043AE0) {
   g::pc(0x80043A74u);
   g::charge(6);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
-    if (!gx::call_args(kIdLookup, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + OB_LINK_ID))))) return;
+    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + OB_LINK_ID))))) return;
     g::pc(0x80043A94u);
     g::wr16(rec + OB_LINK, u16(g::r(g::V0)));
     g::charge(1);

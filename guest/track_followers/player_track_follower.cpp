@@ -38,7 +38,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSidePos, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(24);
-    if (!gx::call4(kRotation, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))),
+    if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))),
                    u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))), rec + OBJ_LOCAL_MATRIX))
       return;
     g::pc(0x80043BB0u);
@@ -87,7 +87,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     g::ret();
     return;
   }
-  const u32 player = kPlayers + kPlayerSize * p;
+  const u32 player = kRecords + kPlayerSize * p;
   g::charge(6);
   if (g::rd32(player + PL_FLAGS) & kDriven) {
     g::wr16(rec + OB_TIMER, 200);
@@ -140,7 +140,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
 GUEST_ROUTINE(80044B28, 80044B50) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B30u);
-  g::r(g::A1, (g::rd32(kPlayers + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + PL_SIDE_WORD) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B40u)) return;
   g::pc(0x80044B48u);
@@ -153,7 +153,7 @@ GUEST_ROUTINE(80044B28, 80044B50) {
 GUEST_ROUTINE(80044B54, 80044B7C) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B5Cu);
-  g::r(g::A1, (g::rd32(kPlayers + kPlayerSize + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + kPlayerSize + PL_SIDE_WORD) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B6Cu)) return;
   g::pc(0x80044B74u);

@@ -8,6 +8,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace track_followers {
 
@@ -69,7 +70,7 @@ constexpr u32 kSideAngles = 0x802CEED0u;  // + 6p: three s16
 constexpr u32 kSidePos = 0x802CEEE0u;     // + 12p: three s32
 constexpr u32 kSideBank = 0x802CEF10u;    // + 4p: address of the bank-number word
 constexpr u32 kSideHook = 0x802CEF30u;    // + 4p: routine address or 0
-constexpr u32 kPlayers = 0x802F4060u;     // + 1140p
+using player_record::kRecords;     // + 1140p
 constexpr u32 kPlayerSize = 1140;
 enum : u32 { PL_FLAGS = 92, PL_HOOK_ARG = 40, PL_STEPS = 440, PL_SIDE_WORD = 880 };
 constexpr u32 kDriven = 0x01000000u;
@@ -90,14 +91,14 @@ constexpr u32 kRatioDefault = 0x802C01E0u;
 // ---- routines of other parts of the program --------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotation = prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
-constexpr u32 kMatMul = prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
-constexpr u32 kAtan2 = prog::kArctan;          // f0 := angle of (f14, f12)
+using prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
+using prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
+using prog::kArctan;          // f0 := angle of (f14, f12)
 constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
 using prog::kObjectUpdate;
 constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
 constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
-constexpr u32 kIdLookup = prog::kFindObject;       // object id -> pool index or -1
+using prog::kFindObject;       // object id -> pool index or -1
 
 // ---- routines of this topic ---------------------------------------------------------------------
 constexpr u32 kFollower = 0x80043AE4u;

@@ -57,7 +57,7 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
   }
 
   // The turn, multiplied into the matrix: M := D x M.
-  if (!gx::call4(kRotation, s.rotation, u32(s32(h[0])), u32(s32(h[1])), u32(s32(h[2])), l.turn)) return false;
+  if (!gx::call4(kRotYXZ, s.rotation, u32(s32(h[0])), u32(s32(h[1])), u32(s32(h[2])), l.turn)) return false;
   g::pc(s.rotation + 8);
   s32 d[9];
   for (u32 i = 0; i < 9; ++i) d[i] = g::rds16(l.turn + 2 * i);
@@ -124,7 +124,7 @@ bool atan2(fs y, fs x, u32 site, fs* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, site)) return false;
+  if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
   *out = g::f(0);
   return true;

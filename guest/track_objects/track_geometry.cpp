@@ -132,7 +132,7 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
     g::charge(24);
   }
   const u32 fm = sp + FR_STEP_MATRIX;
-  if (!gx::call4(kRotationYXZ, site + 0x1A0, half(ang[0]), half(ang[1]), half(ang[2]), fm)) return false;
+  if (!gx::call4(kRotYXZ, site + 0x1A0, half(ang[0]), half(ang[1]), half(ang[2]), fm)) return false;
   // m := link rotation x m, column by column in place.
   s32 f[9];
   read_matrix(fm, f);
@@ -160,7 +160,7 @@ bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(s)));
     g::charge(30);
   }
-  return gx::call_args(kMatMul, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
+  return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
 }
 
 void free_copy(u32 rec) {

@@ -11,7 +11,7 @@ namespace {
 // the other cabinet's value, in the direction of the previous step.
 void peer_step(u32 rec, u32 mode) {
   g::pc(0x8003DD90u);
-  const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kPeerValue) : u16(0);
+  const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kLinkFrameAt) : u16(0);
   g::charge(8);
   if (mode & MW_START) {
     g::wr16(rec + OR_PEER_LAST, p);

@@ -86,14 +86,14 @@ constexpr u16 kReleaseFlag = 0x8000;
 
 // ---- globals -----------------------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
+using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
 constexpr u32 kScreenMode = text_layer::kModeWord;  // s32
 using prog::kSineTable;
 constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
 constexpr s32 kTrackNumbers = 825;        // 1..824 valid
 using prog::kLinkTimeout;
-constexpr u32 kPeerValue = 0x802F3504u;   // u16
+using prog::kLinkFrameAt;   // u16
 
 // Float literals of the core routine.
 constexpr u32 kDefaultScale = 0x802BFF58u;
@@ -119,11 +119,11 @@ constexpr u32 kTrackObject = 0x8003DC9Cu;    // a0 = record
 using prog::kObjectUpdate;
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
-constexpr u32 kRotationZXY = prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
-constexpr u32 kMatMul = prog::kMatrixProduct;         // (B, A, D): D = A x B
+using prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
+using prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
+using prog::kMatrixProduct;         // (B, A, D): D = A x B
 using prog::kArctan;
-constexpr u32 kPoolTake = object_pool::kAlloc;       // v0 = index or -1
+using object_pool::kAlloc;       // v0 = index or -1
 using prog::kFindObject;
 
 // ---- the core routine's frame ---------------------------------------------------------------------

@@ -9,7 +9,7 @@ namespace track_objects {
 namespace {
 
 bool rebuild(u32 rec, u32 site) {
-  return gx::call4(kRotationYXZ, site, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
+  return gx::call4(kRotYXZ, site, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
                    half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), rec + OBJ_LOCAL_MATRIX);  // local matrix of the angles
 }
 

@@ -127,7 +127,7 @@ bool bend_run(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(8);
-  if (!gx::call4(kRotationYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call4(kRotYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
                  half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   const s32 n = link_count(rec);
@@ -158,7 +158,7 @@ bool bend_run(u32 rec, u32 sp) {
 // Companion record: taken from the pool and the trail baked into it.
 bool bake_trail(u32 rec, u32 sp) {
   g::pc(0x8003EB4Cu);
-  if (!g::call(kPoolTake, 0x8003EB4Cu)) return false;  // a free pool record
+  if (!g::call(kAlloc, 0x8003EB4Cu)) return false;  // a free pool record
   const u32 v0 = g::r(g::V0);
   g::wr16(rec + OR_COMPANION, u16(v0));
   g::charge(4);
@@ -182,7 +182,7 @@ bool bake_trail(u32 rec, u32 sp) {
   const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(40);
-  if (!gx::call4(kRotationYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
+  if (!gx::call4(kRotYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
                  half(g::rd16(trail_angles(b, 0) + 4)), m))
     return false;
   g::charge(2);

@@ -49,7 +49,7 @@ bool view_class(u32 rec) {
   g::wr16(rec + OR_VISIBILITY, 0);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
-    const u32 e = u32(g::rds32(rec + OBJ_WORLD_POS + 4 * j)) - u32(g::rds32(kViewOrigin + 4 * j));
+    const u32 e = u32(g::rds32(rec + OBJ_WORLD_POS + 4 * j)) - u32(g::rds32(kCameraOrigin + 4 * j));
     d[j] = cvt(s32(e << 8) >> 8);
   }
   fs s = d[0] * d[0];

@@ -46,7 +46,7 @@ s32 choose_player(u32 owner, u32 ctl, u32 pc) {
 bool find_object(u32 id, u32 site, s32& idx) {
   g::r(g::A0, id);
   g::charge(1);
-  if (!g::call(kFindById, site)) return false;  // object lookup by id
+  if (!g::call(kFindObject, site)) return false;  // object lookup by id
   g::pc(site + 8);
   idx = s16(g::r(g::V0));
   g::r(g::A0, u32(idx));

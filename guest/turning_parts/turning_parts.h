@@ -90,13 +90,13 @@ using prog::kPause;
 // ---- routines of other topics --------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kFindById = prog::kFindObject;    // (id): v0 = pool index or -1
+using prog::kFindObject;    // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
 constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
 constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
-constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // the same, second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;   // the same with a3 and the word at sp+16
+using prog::kModelPacket;        // model packet (model, position, matrix)
+using prog::kModelPacketAlt;     // the same, second packet kind
+using prog::kModelPacketThird;   // the same with a3 and the word at sp+16
 
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).

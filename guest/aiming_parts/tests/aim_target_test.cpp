@@ -97,8 +97,8 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       poke16(kObject + OBJ_PLAYER_FILTER, u16(c.filter));
       players(c.f0, c.id0, c.f1, c.id1);
       poke32(kTargetRec + OBJ_STATE_FLAGS, c.status);
-      stub(kFindId, [this, &c](u32) {
-        note(kFindId);
+      stub(kFindObject, [this, &c](u32) {
+        note(kFindObject);
         g::r(g::V0, u32(c.found));
       });
       set_pos(kPart + PART_TARGET, kOld);
@@ -107,11 +107,11 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
                                std::to_string(c.key);
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.key) << what;
       EXPECT_EQ(get_pos(kPart + PART_TARGET), c.target) << what;
-      const auto looks = calls_of(kFindId);
+      const auto looks = calls_of(kFindObject);
       if (c.id >= 0 && (c.aim & AIM_ON)) {
         ASSERT_EQ(looks.size(), 1u) << what;
         EXPECT_EQ(looks[0].a[0], u32(c.id));
-        EXPECT_EQ(ras_of(kFindId), std::vector<u32>{v.lookup_site + 8});
+        EXPECT_EQ(ras_of(kFindObject), std::vector<u32>{v.lookup_site + 8});
       } else {
         EXPECT_TRUE(looks.empty()) << what;
       }
@@ -145,7 +145,7 @@ TEST_F(AimTargetTest, BlendRestartsOnANewKey) {
       poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
       poke32(kTargetRec + OBJ_STATE_FLAGS, 0x40);
-      stub_ret(kFindId, kTargetIndex);
+      stub_ret(kFindObject, kTargetIndex);
       poke16(kPart + PART_TARGET_KEY, u16(c.stored_key));
       pokef(kPart + PART_WEIGHT, c.weight);
       pokef(kPart + PART_BLEND, c.blend);

@@ -107,7 +107,7 @@ class AimTest : public GuestRoutineTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    for (u32 b : {kDraw, kDrawAlt, kDrawThird}) stub(b, [this, b](u32) { record_packet(b); });
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) stub(b, [this, b](u32) { record_packet(b); });
   }
 
   void record_packet(u32 routine) {

@@ -50,8 +50,8 @@ class PieceSpawnTest : public AimTest {
     set_pos(kObj + OBJ_WORLD_POS, {100, 200, 300});
     poke16(kPartRec + REC_KIND, 2);
     set_pos(kPartRec + PART_POS, {10, 20, 30});
-    stub(kPoolAlloc, [this](u32) {
-      note(kPoolAlloc);
+    stub(kAlloc, [this](u32) {
+      note(kAlloc);
       g::r(g::V0, kPieceIndex);
     });
     stub(kCosine, [this](u32) {
@@ -59,8 +59,8 @@ class PieceSpawnTest : public AimTest {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.5f)));
     });
-    stub(kSine, [this](u32) {
-      note(kSine);
+    stub(kFloatSine, [this](u32) {
+      note(kFloatSine);
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.25f)));
     });
@@ -109,9 +109,9 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
       poke16(kPart + PART_REQUESTS, c.requests);
       poke16(kObject + REC_FLAGS, c.object_flags);
       poke16(kObject + OBJ_STATE, u16(c.state));
-      stub_ret(kPoolAlloc, u32(c.alloc));
+      stub_ret(kAlloc, u32(c.alloc));
       run_part(v.routine);
-      EXPECT_EQ(count(kPoolAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;
+      EXPECT_EQ(count(kAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
       const bool spawned = c.allocates && c.alloc >= 0;
       EXPECT_EQ(peek16(kPiece + REC_KIND), spawned ? 4u : 0xEEEEu);
@@ -128,7 +128,7 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
       if (high) poke16(kObject + OBJ_DRAW_FLAGS, AIM_BOUNCE_HIGH);
       run_part(v.routine);
-      const auto alloc = calls_of(kPoolAlloc);
+      const auto alloc = calls_of(kAlloc);
       ASSERT_EQ(alloc.size(), 1u);
       EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
       EXPECT_EQ(peek16(kPiece + REC_FLAGS), 0x4000u);
@@ -150,12 +150,12 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 2), 256u - 11u);
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
       EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
-      EXPECT_EQ(ras_of(kPoolAlloc), std::vector<u32>{v.alloc_site + 8});
+      EXPECT_EQ(ras_of(kAlloc), std::vector<u32>{v.alloc_site + 8});
       EXPECT_EQ(ras_of(kCosine), std::vector<u32>{v.cos_site + 8});
       if (v.routine == 0x800539F4u) {
         EXPECT_EQ(ras_of(kPartCommon), std::vector<u32>{0x80053A20u});
       }
-      EXPECT_EQ(ras_of(kSine), std::vector<u32>{v.sin_site + 8});
+      EXPECT_EQ(ras_of(kFloatSine), std::vector<u32>{v.sin_site + 8});
     }
   }
 }

@@ -3,13 +3,14 @@
 // about the parent's second row (with its offset), the second turn from the
 // angles to the part's second row, the skip with the identity, and the draw.
 #include "guest/aiming_parts/tests/aim_test.h"
+#include "guest/player_record.h"
 
 using namespace aim_test;
 
 namespace {
 
 constexpr u32 kRoutine = 0x80051B34u;
-constexpr u32 kPlayer0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kSp = 0x803F0000u - 176;  // the routine's frame under the fixture's stack top
 
 class TwoTurnAimerTest : public AimTest {
@@ -61,13 +62,13 @@ class TwoTurnAimerTest : public AimTest {
                                     {0.99f, 3000.0f, -0.99f, 5000.0f, 1.0f, 7100.0f}};
     for (u32 i = 0; i < 2; ++i)
       for (u32 k = 0; k < 6; ++k) pokef(0x802C03FCu + 24 * i + 4 * k, row_consts[i][k]);
-    fill(kPlayer0, 1140, 0);
-    poke32(kPlayer0 + PLAYER_FLAGS, 0x01008000u);
+    fill(kRecords, 1140, 0);
+    poke32(kRecords + PLAYER_FLAGS, 0x01008000u);
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {
     poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
-    set_pos(kPlayer0, p);
+    set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, 0);
     set_pos(kPart + PART_START, p);
     set_pos(kPart + PART_TARGET, p);

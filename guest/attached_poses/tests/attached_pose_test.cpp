@@ -26,7 +26,7 @@ class AttachedPoseTest : public PoseTest, public ::testing::WithParamInterface<m
     g::r(g::A0, self);
     return run(m().addr);
   }
-  int draws() const { return count(kDraw) + count(kDrawAlt); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt); }
   // The draws this member makes when the test expects one.
   int drawn(int n) const { return m().draws ? n : 0; }
 };
@@ -65,7 +65,7 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8041u : 0x0041u);
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & 0x00030000u, c.pause ? 0x00030000u : 0x00020000u);
     EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.pause ? c.skip : 0);
-    EXPECT_EQ(count(kRotation), c.released ? 0 : 1);
+    EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{10, 20, 30}));
     EXPECT_EQ(draws(), c.released ? 0 : drawn(1));
     TearDown();
@@ -75,7 +75,7 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
 TEST_P(AttachedPoseTest, UnattachedRecordTakesItsLocalPose) {
   record(kSelf, 0, {-5, 70000, 12}, {0x1234, -0x2000, 0x0800}, -1, 4);
   ASSERT_TRUE(go());
-  const auto& rot = calls_of(kRotation);
+  const auto& rot = calls_of(kAngleMatrix);
   ASSERT_EQ(rot.size(), 1u);
   EXPECT_EQ(rot[0].a[0], 0x1234u);
   EXPECT_EQ(rot[0].a[1], 0xFFFFE000u);  // sign-extended
@@ -83,7 +83,7 @@ TEST_P(AttachedPoseTest, UnattachedRecordTakesItsLocalPose) {
   EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-5, 70000, 12}));
   EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
   EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation(0x1234, -0x2000, 0x0800));
-  EXPECT_EQ(count(kMatProduct), 0);
+  EXPECT_EQ(count(kMatrixProduct), 0);
   EXPECT_EQ(atan_count(), 0);
   EXPECT_EQ(draws(), drawn(1));
 }
@@ -106,10 +106,10 @@ TEST_P(AttachedPoseTest, ChoosesTheCarrierFromParentAndPart) {
     write(rec(kPart) + PART_MATRIX, kIdentity);
     ASSERT_TRUE(go());
     if (c.carrier == 0) {
-      EXPECT_EQ(count(kMatProduct), 0);
+      EXPECT_EQ(count(kMatrixProduct), 0);
     } else {
-      ASSERT_EQ(count(kMatProduct), 1);
-      const auto call = calls_of(kMatProduct)[0];
+      ASSERT_EQ(count(kMatrixProduct), 1);
+      const auto call = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(call.a[0], c.carrier);
       EXPECT_EQ(call.a[1], self + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(call.a[2], self + OBJ_WORLD_MATRIX);
@@ -150,7 +150,7 @@ TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
     EXPECT_EQ(atan_count(), 3);
     EXPECT_EQ(draws(), drawn(1));
     if (m().draws) {
-      const auto d = calls_of(kDraw)[0];
+      const auto d = calls_of(kModelPacket)[0];
       EXPECT_EQ(d.a[0], 300u);
       EXPECT_EQ(d.a[1], self + OBJ_WORLD_POS);
       EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
@@ -181,7 +181,7 @@ TEST_P(AttachedPoseTest, ConvertsDegenerateMatrices) {
       poke16(rec(kPart) + REC_KIND, 2);
       put(self + OBJ_WORLD_ANGLES, angles{0x1111, 0x2222, 0x3333});
       const matrix w = c.w;
-      stub(kMatProduct, [w](u32) { write(g::r(g::A2), w); });
+      stub(kMatrixProduct, [w](u32) { write(g::r(g::A2), w); });
       ASSERT_TRUE(go());
       EXPECT_EQ(atan_count(), c.atans);
       const angles a = get_angles(self + OBJ_WORLD_ANGLES);
@@ -247,7 +247,7 @@ TEST_P(AttachedPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
     EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old);
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-700, 800, 90000}));
     EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), old);
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(count(kMatrixProduct), 0);
     EXPECT_EQ(atan_count(), 0);
     EXPECT_EQ(draws(), drawn(1));
     TearDown();
@@ -262,9 +262,9 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
     u32 builder;  // 0 for none
   };
   const draw_case cases[] = {
-      {127, false, 0, 0},          {128, false, 0, kDraw},        {-1, false, 0, 0},
-      {500, true, 0x0200, 0},      {500, false, 0x0200, kDrawAlt}, {500, false, 0x0100, kDraw},
-      {500, false, 0x0400, kDraw},
+      {127, false, 0, 0},          {128, false, 0, kModelPacket},        {-1, false, 0, 0},
+      {500, true, 0x0200, 0},      {500, false, 0x0200, kModelPacketAlt}, {500, false, 0x0100, kModelPacket},
+      {500, false, 0x0400, kModelPacket},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -328,7 +328,7 @@ TEST_F(PoseTest, UndrawnTwinMatchesTheDrawnRoutineOnItsOwnConstants) {
     EXPECT_TRUE(run(addr));
     outcome o{get(self + attached_poses::OBJ_WORLD_POS), read(self + attached_poses::OBJ_WORLD_MATRIX),
               get_angles(self + attached_poses::OBJ_WORLD_ANGLES)};
-    EXPECT_EQ(count(attached_poses::kDraw), addr == 0x8003A9F8u ? 1 : 0);
+    EXPECT_EQ(count(attached_poses::kModelPacket), addr == 0x8003A9F8u ? 1 : 0);
     TearDown();
     return o;
   };

@@ -31,7 +31,7 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     put(rec(kParent) + OBJ_WORLD_POS, origin);
     write(rec(kParent) + OBJ_WORLD_MATRIX, rotation(0x3000, 0, 0x3000));  // not used
     ASSERT_TRUE(go());
-    const auto turn = calls_of(kRotationYX);
+    const auto turn = calls_of(kRotYXZ);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].a[0], 0u);
     EXPECT_EQ(turn[0].a[1], 0x2400u);
@@ -40,7 +40,7 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     const matrix y = rotation_yx(0, 0x2400, 0);
     EXPECT_EQ(get(self + OBJ_WORLD_POS),
               (vec{carry(y, 0, local, origin[0]), carry(y, 1, local, origin[1]), carry(y, 2, local, origin[2])}));
-    const auto prod = calls_of(kMatProduct);
+    const auto prod = calls_of(kMatrixProduct);
     ASSERT_EQ(prod.size(), 1u);
     EXPECT_EQ(prod[0].a[0], kSp + 16);
     const matrix w = product(rotation(la[0], la[1], la[2]), y);
@@ -49,7 +49,7 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     EXPECT_LE(adiff(wa[0], la[0]), 3);
     EXPECT_LE(adiff(wa[1], la[1] + 0x2400), 3);
     EXPECT_LE(adiff(wa[2], la[2]), 3);
-    EXPECT_EQ(count(kDraw), 1);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -86,7 +86,7 @@ TEST_F(YTurnPoseTest, PartRecordTurnsByTheYAngleOfItsMatrix) {
     EXPECT_LE(adiff(y, c.y), 3) << y;
     EXPECT_LE(adiff(s16(peek16(kSp + 64)), c.xz_of_part[0]), 3);
     EXPECT_LE(adiff(s16(peek16(kSp + 68)), c.xz_of_part[2]), 3);
-    const auto turn = calls_of(kRotationYX);
+    const auto turn = calls_of(kRotYXZ);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].a[1], u32(y));
     EXPECT_EQ(turn[0].a[3], kSp + 40);
@@ -94,7 +94,7 @@ TEST_F(YTurnPoseTest, PartRecordTurnsByTheYAngleOfItsMatrix) {
     const vec origin = {s32(peek32(rec(kPart) + 204)), -7000, 123};
     EXPECT_EQ(get(self + OBJ_WORLD_POS),
               (vec{carry(r, 0, local, origin[0]), carry(r, 1, local, origin[1]), carry(r, 2, local, origin[2])}));
-    EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kSp + 40);
+    EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kSp + 40);
     EXPECT_EQ(read(rec(kPart) + PART_MATRIX), q0);
     EXPECT_EQ(atan_count(), c.atans + 1);
     TearDown();
@@ -114,7 +114,7 @@ TEST_F(YTurnPoseTest, VerticalPartMiddleRowKeepsYZero) {
     ASSERT_GE(atans.size(), 1u);
     EXPECT_EQ(atans[0].y, 9000.0f);
     EXPECT_EQ(atans[0].x, 3000.0f);
-    EXPECT_EQ(calls_of(kRotationYX)[0].a[1], 0u);
+    EXPECT_EQ(calls_of(kRotYXZ)[0].a[1], 0u);
     TearDown();
   }
 }
@@ -141,11 +141,11 @@ TEST_F(YTurnPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
     EXPECT_EQ(get(self + OBJ_LOCAL_POS), (vec{-70, 80, 900}));
     EXPECT_EQ(get_angles(self + OBJ_LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
     EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old);
-    EXPECT_EQ(count(kRotationYX), 0);
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(count(kRotYXZ), 0);
+    EXPECT_EQ(count(kMatrixProduct), 0);
     EXPECT_EQ(atan_count(), 0);
-    ASSERT_EQ(count(kDraw), 1);
-    EXPECT_EQ(calls_of(kDraw)[0].a[1], self + OBJ_WORLD_POS);
+    ASSERT_EQ(count(kModelPacket), 1);
+    EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS);
     TearDown();
   }
 }
@@ -160,8 +160,8 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, SF_REMOVED, 500, 0, true, 0},           {1, SF_REMOVED, 500, 0, false, kDraw},
-      {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kDrawAlt},
+      {0, SF_REMOVED, 500, 0, true, 0},           {1, SF_REMOVED, 500, 0, false, kModelPacket},
+      {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kModelPacketAlt},
       {0, SF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
@@ -177,7 +177,7 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
-    EXPECT_EQ(count(kDraw) + count(kDrawAlt), c.builder ? 1 : 0);
+    EXPECT_EQ(count(kModelPacket) + count(kModelPacketAlt), c.builder ? 1 : 0);
     if (c.builder) {
       EXPECT_EQ(calls_of(c.builder)[0].a[0], u32(s32(c.model)));
     }

@@ -21,7 +21,7 @@ class PartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit, kRequest}) stub(b);
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird, kRequest}) stub(b);
     poke16(kRec + PART_OWNER, kObject);
     poke16(kRec + PART_PARENT, kParent);
     poke16(kRec + PART_MODEL, 300);
@@ -85,7 +85,7 @@ TEST_F(PartTest, PoseComesFromTheObjectOrFromTheParentPart) {
       EXPECT_EQ(peek16(kRec + PT_LANG + 2 * i), 0u);
     }
     for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PART_MATRIX + 2 * i), (on_object ? 1000u : 2000u) + i);
-    auto d = calls_of(kDrawModel);
+    auto d = calls_of(kModelPacket);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], 300u);
     EXPECT_EQ(d[0].a[1], kRec + PART_POS);
@@ -102,16 +102,16 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
     u32 builder;  // 0 = nothing drawn
     s32 drawn;
   } cases[] = {
-      {kPlain, -1, 300, 400, 0x200, 0x1000, kDrawModel, 300},
+      {kPlain, -1, 300, 400, 0x200, 0x1000, kModelPacket, 300},
       {kPlain, 1, 127, 400, 0, 0, 0, 0},
       {kTwo, -1, 300, 400, 0, 0, 0, 0},
-      {kTwo, 0, 300, 400, 0, 0, kDrawModel, 300},
-      {kTwo, 1, 300, 400, 0, 0x1000, kDrawModel, 400},
-      {kTwo, 1, 300, 127, 0x200, 0, kDrawFlat, 300},
+      {kTwo, 0, 300, 400, 0, 0, kModelPacket, 300},
+      {kTwo, 1, 300, 400, 0, 0x1000, kModelPacket, 400},
+      {kTwo, 1, 300, 127, 0x200, 0, kModelPacketAlt, 300},
       {kTwo, 1, -1, 400, 0, 0, 0, 0},
-      {kThree, 2, 300, 128, 0, 0x1000, kDrawLit, 128},
-      {kThree, 0, 300, 400, 0x200, 0x1000, kDrawFlat, 300},
-      {kThree, 0, 300, 400, 0, 0xEFFF, kDrawModel, 300},
+      {kThree, 2, 300, 128, 0, 0x1000, kModelPacketThird, 128},
+      {kThree, 0, 300, 400, 0x200, 0x1000, kModelPacketAlt, 300},
+      {kThree, 0, 300, 400, 0, 0xEFFF, kModelPacket, 300},
       {kThree, -5, 300, 400, 0, 0x1000, 0, 0},
   };
   for (const auto& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
     poke16(kRec + PT_BITS, 1);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
-    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit}) drawn += count(b);
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) drawn += count(b);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
     if (c.builder) {
       auto d = calls_of(c.builder);
@@ -132,7 +132,7 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
       EXPECT_EQ(d[0].a[0], u32(c.drawn));
       EXPECT_EQ(d[0].a[1], kRec + PART_POS);
       EXPECT_EQ(d[0].a[2], kRec + PART_MATRIX);
-      if (c.builder == kDrawLit) {
+      if (c.builder == kModelPacketThird) {
         EXPECT_EQ(d[0].a[3], 15u);
         EXPECT_EQ(peek32(d[0].sp + 16), 1550u);
       }

@@ -23,12 +23,12 @@ class SpawnerTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     cos_args.clear();
     sin_args.clear();
-    stub_ret(kAllocate, kPiece);
+    stub_ret(kAlloc, kPiece);
     stub(kCosine, [this](u32) {
       cos_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(0.5f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       sin_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(-0.25f)));
     });
@@ -55,13 +55,13 @@ class SpawnerTest : public GuestRoutineTest {
 };
 
 TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
-  stub_ret(kAllocate, 0xFFFFFFFFu);
+  stub_ret(kAlloc, 0xFFFFFFFFu);
   fill(kPool - kRecordSize, kRecordSize, 0xEE);
   ASSERT_TRUE(spawn());
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(peek32(kPool - kRecordSize + 12), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kPieceRec), 0xEEEEEEEEu);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAllocate}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
 }
 
 TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {

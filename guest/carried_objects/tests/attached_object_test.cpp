@@ -69,7 +69,7 @@ TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0);
     EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & MW_FRESH) != 0, c.fresh);
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
-    EXPECT_EQ(count(kRotationZXY), c.transformed ? 1 : 0);
+    EXPECT_EQ(count(kAngleMatrix), c.transformed ? 1 : 0);
     EXPECT_EQ(draws.size(), c.transformed ? 1u : 0u);
     EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (c.transformed ? vec3{5, 6, 7} : vec3{71, 72, 73}));
     TearDown();
@@ -81,7 +81,7 @@ TEST_F(AttachedObjectTest, UpdateThatAsksForReleaseEndsTheCall) {
   on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_RELEASE); };
   run_attached();
   EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000);
-  EXPECT_EQ(count(kRotationZXY), 0);
+  EXPECT_EQ(count(kAngleMatrix), 0);
 }
 
 TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
@@ -104,7 +104,7 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
     set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     run_attached();
     const mat3 local = rot_zxy(0x4000, 0, 0);
-    EXPECT_EQ(calls_of(kRotationZXY)[0].a[3], rec + OBJ_LOCAL_MATRIX);
+    EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], rec + OBJ_LOCAL_MATRIX);
     switch (c.way) {
       case FREE:
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{5, 6, 7}));
@@ -114,11 +114,11 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
       case PARENT:
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{1007, 2006, 2995}));
         EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], parent + OBJ_WORLD_MATRIX);
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], parent + OBJ_WORLD_MATRIX);
         break;
       case PART:
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-1005, -1994, -3007}));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], part + PART_MATRIX);
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], part + PART_MATRIX);
         break;
       case DETACH:
         EXPECT_EQ(h(OBJ_PARENT_INDEX), -1);
@@ -126,7 +126,7 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
         EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{71, 72, 73}));
         EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 3}));
         EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
-        EXPECT_EQ(count(kMatMul), 0);
+        EXPECT_EQ(count(kMatrixProduct), 0);
         EXPECT_TRUE(arctan_args.empty());
         break;
     }
@@ -180,12 +180,12 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
   } cases[] = {
       {127, 0, 0, 0, 0},
       {-1, 0, 0, 0, 0},
-      {128, 0, 0, 0, kDrawModel},
+      {128, 0, 0, 0, kModelPacket},
       {300, MW_HIDDEN, 0, 0, 0},
-      {300, 0, 0x200, kBlinkPhase, kDrawModelPrefixed},
+      {300, 0, 0x200, kBlinkPhase, kModelPacketAlt},
       // The blink step clears a stale phase bit; skipped (peer-driven), it keeps it.
-      {300, 0, 0, kBlinkPhase, kDrawModel},
-      {300, MW_PEER, 0, kBlinkPhase, kDrawModelParams},
+      {300, 0, 0, kBlinkPhase, kModelPacket},
+      {300, MW_PEER, 0, kBlinkPhase, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -198,7 +198,7 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
       EXPECT_TRUE(draws.empty()) << c.model;
     } else {
       ASSERT_EQ(draws.size(), 1u);
-      const bool params = c.routine == kDrawModelParams;
+      const bool params = c.routine == kModelPacketThird;
       EXPECT_EQ(draws[0], (draw_call{c.routine, u32(s32(c.model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX,
                                      params ? 15u : 0u, params ? 0x060Eu : 0u}));
     }

@@ -29,7 +29,7 @@ class BlinkTest : public CarriedTest {
   }
   timer get_timer(u32 at) { return {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4)), s16(peek16(at + 6))}; }
   bool phase() { return (peek16(rec + OR_TRACK_SELECT) & kBlinkPhase) != 0; }
-  const draw_call kView{kDrawModel, kBlinkModel, kViewOrigin, kViewMatrix, 0, 0};
+  const draw_call kView{kModelPacket, kBlinkModel, kCameraOrigin, kViewMatrix, 0, 0};
 };
 
 }  // namespace
@@ -140,7 +140,7 @@ TEST_F(BlinkTest, ModelObjectDrawsWhileItsTrackShows) {
     ASSERT_TRUE(run_handler(kModelObject));
     EXPECT_EQ(core_calls, 1);
     const std::vector<draw_call> want = {
-        {kDrawModel, u32(s32(c.model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX, 0, 0}};
+        {kModelPacket, u32(s32(c.model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX, 0, 0}};
     EXPECT_EQ(draws, c.drawn ? want : std::vector<draw_call>{}) << c.status << " " << c.model;
     TearDown();
   }

@@ -114,14 +114,14 @@ TEST_F(SceneViewScreenTest, HeadingHeightAndCountersFromHeldBits) {
     TearDown();
   }
   SetUp();
-  poke32(kRecord0 + REC_WORD_1A8, 1);
-  poke32(kRecord0 + REC_WORD_1A4, 2);
-  poke32(kSceneDrift, 3);
+  poke32(kRecords + REC_WORD_1A8, 1);
+  poke32(kRecords + REC_WORD_1A4, 2);
+  poke32(kMoverPosition, 3);
   poke16(kP1Now, 0x0404);
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(peek32(kRecord0 + REC_WORD_1A8), 833u);
-  EXPECT_EQ(peek32(kRecord0 + REC_WORD_1A4), 258u);
-  EXPECT_EQ(peek32(kSceneDrift), 259u);
+  EXPECT_EQ(peek32(kRecords + REC_WORD_1A8), 833u);
+  EXPECT_EQ(peek32(kRecords + REC_WORD_1A4), 258u);
+  EXPECT_EQ(peek32(kMoverPosition), 259u);
 }
 
 TEST_F(SceneViewScreenTest, PresetStepLoadsAndSetsTheDepthCue) {
@@ -155,7 +155,7 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   poke32(kSceneView + SV_X, 0xFFFFFFFFu);
   poke32(kSceneView + SV_Y, 0x12345678u);
   poke32(kSceneView + SV_Z, 7);
-  poke32(kRecord0 + REC_WORD_1A8, 0xCAFEBABEu);
+  poke32(kRecords + REC_WORD_1A8, 0xCAFEBABEu);
   poke16(kP1New, kLeaveBit | 0x0002);
   poke32(kSceneParamIndex, 1);
   stub_ret(prog::kAimStep, 1);
@@ -174,7 +174,7 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   EXPECT_EQ(calls_of(kDrawPass)[0].a[0], kSceneView);
   EXPECT_EQ(calls_of(prog::kAimStep)[0].a[0], 1u);
   const auto h = calls_of(kHitSearch)[0];
-  EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2]}), (std::vector<u32>{kAimOrigin, kAimDirection, kHitResult}));
+  EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2]}), (std::vector<u32>{kRayOrigin, kRayDirection, kHitResult}));
   EXPECT_EQ(peek32(kSceneParamIndex), 1u);  // 0x0002 only counts in preset 4
   EXPECT_EQ(prints, (std::vector<printed>{hex(6, 24, 0xC000, 4, kValue), hex(2, 25, 0xFFFFFFFFu, 8, kValue),
                                           hex(2, 26, 0x12345678u, 8, kValue), hex(2, 27, 7, 8, kValue),

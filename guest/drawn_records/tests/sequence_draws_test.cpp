@@ -239,7 +239,7 @@ TEST_F(SequenceDrawsTest, EffectSpawnPicksItsCodeBySideAndRandomBit) {
     g::r(g::A2, 0xDEAD);
     g::r(g::A3, kRec);
     ASSERT_TRUE(run(kEffectSpawn));
-    EXPECT_EQ(peek16(kSequenceChoice), c.choice);
+    EXPECT_EQ(peek16(kSideTag), c.choice);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kEffectStart}));
     const auto e = calls_of(kEffectStart).at(0);
     EXPECT_EQ(e.a[0], c.code);

@@ -51,7 +51,7 @@ TEST_F(EmitterHandlerTest, GatesStopBeforeTheSpawn) {
     if (c.updated) {
       EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], em + OBJ_STATE_FLAGS) << c.name;
     }
-    EXPECT_EQ(count(kPoolAlloc), c.spawned ? 1 : 0) << c.name;
+    EXPECT_EQ(count(kAlloc), c.spawned ? 1 : 0) << c.name;
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(peek16(em + REC_FLAGS), c.flags_after) << c.name;
     EXPECT_EQ(s16(peek16(em + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
@@ -105,7 +105,7 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
 }
 
 TEST_F(EmitterHandlerTest, FullPoolLosesTheSpawn) {
-  stub_seq(kPoolAlloc, {0xFFFFFFFFu});
+  stub_seq(kAlloc, {0xFFFFFFFFu});
   put(em + OBJ_LOCAL_POS, {1, 2, 3});
   put(em + OBJ_WORLD_POS, {7, 8, 9});
   ASSERT_TRUE(go());
@@ -136,7 +136,7 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     EXPECT_EQ(peek16(nr + NR_LINK), c.link);
     // With a link index the local pose is copied (no linked pose).
     EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{5, 6, 7}));
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(count(kMatrixProduct), 0);
     TearDown();
   }
   for (u32 list : {0u, 0xFFFFFFFFu}) {
@@ -145,7 +145,7 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     kind(1);
     poke32(em + EM_PARAMS, list);
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kPoolAlloc), 0);
+    EXPECT_EQ(count(kAlloc), 0);
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), SF_TRIGGER | SF_RUN);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -177,7 +177,7 @@ TEST_F(EmitterHandlerTest, BrokenLinkKeepsTheLastWorldPose) {
     EXPECT_EQ(get_angles(em + OBJ_LOCAL_ANGLES), (std::array<u16, 3>{0x1000, 0x2000, 0x3000})) << c.name;
     // The local matrix was built from the old local angles; no linked pose.
     EXPECT_EQ(read(em + OBJ_LOCAL_MATRIX)[0], 10) << c.name;
-    EXPECT_EQ(count(kMatProduct), 0) << c.name;
+    EXPECT_EQ(count(kMatrixProduct), 0) << c.name;
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300})) << c.name;
     TearDown();
   }
@@ -207,7 +207,7 @@ TEST_F(EmitterHandlerTest, LinkedPoseFollowsTheParentOrItsPart) {
     atan_results = {1234.0f};
     ASSERT_TRUE(go());
     EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{1000 - 30, 2020, 3010}));
-    const auto& p = calls_of(kMatProduct);
+    const auto& p = calls_of(kMatrixProduct);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].a[0], followed + (part ? PART_MATRIX : OBJ_WORLD_MATRIX));
     EXPECT_EQ(p[0].a[1], em + OBJ_LOCAL_MATRIX);

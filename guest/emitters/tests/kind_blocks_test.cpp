@@ -27,7 +27,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     poke32(em + EM_FLOOR, u32(-77));
     poke16(em + OBJ_DRAW_FLAGS, high_floor ? 0x0020 : 0xFFDF);
     params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
-    stub_seq(kRandom, {0x1FF, 7, 201});
+    stub_seq(kRandomByte, {0x1FF, 7, 201});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), kFragmentHandler);
     EXPECT_EQ(s32(peek32(nr + NR_FLOOR)), high_floor ? -77 : 200);
@@ -44,7 +44,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     EXPECT_EQ(peek16(nr + NR_LIFE), 4u);
     EXPECT_EQ(peek32(nr + NR_TRAIL), 461u);
     EXPECT_EQ(peek32(nr + NR_GRAVITY), 2u);
-    EXPECT_EQ(count(kRandom), 3);
+    EXPECT_EQ(count(kRandomByte), 3);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -66,7 +66,7 @@ TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
     SetUp();
     block(kLevelScatter);
     params({0, 0, 0, 3000, 0, 500, c.from, c.to, 1, 1, 1, 0});
-    stub_seq(kRandom, {c.r1, 0, 0});
+    stub_seq(kRandomByte, {c.r1, 0, 0});
     ASSERT_TRUE(go());
     const s32 co = cosine(s32(c.heading)), si = sine(s32(c.heading));
     EXPECT_EQ(get(nr + NR_VEL), (vec{(3000 * co + 500 * si) >> 14, 0, (500 * co - 3000 * si) >> 14})) << c.heading;
@@ -113,7 +113,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     stub(kAngleMatrix, [m](u32) { write(g::r(g::A3), m); });
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
-    stub_seq(kRandom, {100, 7, 201});
+    stub_seq(kRandomByte, {100, 7, 201});
     ASSERT_TRUE(go());
     const vec pos = get(nr + NR_POS), vel = get(nr + NR_VEL);
     if (pass == 0) {
@@ -184,12 +184,12 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
             31, 10, 0, 0, 0, 4, 5, 6, 1,             //
             32, -10, 0, 0, 0x4000, 7, 8, 9, 2,       //
             462});
-    stub_seq(kPoolAlloc, {u32(kNew), 21, 22});
+    stub_seq(kAlloc, {u32(kNew), 21, 22});
     const u32 c1 = record(21), c2 = record(22);
     fill(c1, 696, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kPoolAlloc, kAngleMatrix, kFollowUp, kPoolAlloc,
-                                                kFollowUp, kPoolAlloc, kFollowUp}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kFollowUp, kAlloc,
+                                                kFollowUp, kAlloc, kFollowUp}));
     EXPECT_EQ(calls_of(kFollowUp)[1].a[0], kDefaultHandler);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 30 + 0x100);
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 30);
@@ -230,9 +230,9 @@ TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
           32, 20, 0, 0, 0, 0, 0, 0, 0,            //
           33, 30, 0, 0, 0, 0, 0, 0, 0,            //
           0});
-  stub_seq(kPoolAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
+  stub_seq(kAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
   ASSERT_TRUE(go());
-  EXPECT_EQ(count(kPoolAlloc), 4);
+  EXPECT_EQ(count(kAlloc), 4);
   EXPECT_EQ(count(kFollowUp), 3);
   EXPECT_EQ(peek32(nr + NR_SCALE), 0x4000u);  // the doubled word wraps negative
   EXPECT_EQ(get(nr + NR_POS), (vec{101, 201, 301}));
@@ -252,7 +252,7 @@ TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
     EXPECT_EQ(peek32(nr + NR_DATA), 0xEEEEEEEEu);
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300}));
     EXPECT_EQ(count(kFollowUp), 0);
-    EXPECT_EQ(count(kPoolAlloc), 1);
+    EXPECT_EQ(count(kAlloc), 1);
     TearDown();
   }
 }
@@ -302,7 +302,7 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
   for (const auto& c : cases) {
     SetUp();
     block(kByDistance);
-    put(kViewOrigin, {0, 0, 0});
+    put(kCameraOrigin, {0, 0, 0});
     put(em + OBJ_LOCAL_POS, c.pos);
     params(c.bands);
     ASSERT_TRUE(go()) << c.name;
@@ -312,7 +312,7 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
   // Measured from the view origin, each axis wrapped to 24 bits.
   SetUp();
   block(kByDistance);
-  put(kViewOrigin, {-1, 0, 0});
+  put(kCameraOrigin, {-1, 0, 0});
   put(em + OBJ_LOCAL_POS, {0x7FFFFF, 0, 0});
   params({8388608, 43, -1});
   ASSERT_TRUE(go());
@@ -329,11 +329,11 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
   for (const auto& c : cases) {
     SetUp();
     kind(c.kind);
-    script_read(kDip, {c.dip});
+    script_read(kDipSwitches, {c.dip});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + c.taken) << c.kind;
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + c.taken) << c.kind;
-    EXPECT_EQ(reads_of(kDip), 1);
+    EXPECT_EQ(reads_of(kDipSwitches), 1);
     TearDown();
   }
   // A kind without a handler gets the default one, not mapped; kind 0 is released.
@@ -346,7 +346,7 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(nr + REC_HANDLER), kIdleHandler);
   EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
-  EXPECT_EQ(reads_of(kDip), 0);
+  EXPECT_EQ(reads_of(kDipSwitches), 0);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class CreatorsTest : public FlightTest {
     fill(kF, object_pool::kRecordSize, 0xAA);
     fill(kS, object_pool::kRecordSize, 0xBB);
     stub_seq(object_pool::kAlloc, {u32(kFirst), u32(kSecond)});
-    stub_ret(kVoiceChoice, 0x18001);
+    stub_ret(kSoundCodePick, 0x18001);
     stub(prog::kSoundRequest);
     stub_ret(prog::kRandomByte, 0x100 + 0x90);
     // The parent-frame conversion: the world position as floats (plus a
@@ -117,7 +117,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     const creator_info& c = kCreators[n];
     SetUp();
     ASSERT_TRUE(create_with(c)) << n;
-    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kVoiceChoice, prog::kSoundRequest,
+    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kSoundCodePick, prog::kSoundRequest,
                               kParentFrame,        object_pool::kAlloc, prog::kRandomByte};
     if (n >= 2 && n <= 4) order.push_back(kMatrixProduct);
     EXPECT_EQ(called_addrs(), order) << n;
@@ -128,7 +128,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{1, 2, -3}));
     EXPECT_EQ(t.a[2], kCaller + CR_POS);
     EXPECT_EQ(t.a[3], kF + FL_IPOS);
-    EXPECT_EQ(calls_of(kVoiceChoice)[0].a[0], c.cue);
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], c.cue);
     const auto snd = calls_of(prog::kSoundRequest)[0];
     EXPECT_EQ(snd.a[0], 0xFFFF8001u);
     EXPECT_EQ(snd.a[1], kF + FL_IPOS);
@@ -277,7 +277,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
     for (const auto& c : cases) {
       SetUp();
       stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
-      set3(kViewOriginWords, {1000, 2000, 3000});
+      set3(kCameraOrigin, {1000, 2000, 3000});
       poke32(kCaller + CR_SELECTOR, 3);
       poke32(player_record::kLocalIndex, 0);
       const u32 k = kCreators[n].consts + (n >= 4 ? 0 : 16);
@@ -298,7 +298,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
 TEST_F(CreatorsTest, SoundSwitchedOff) {
   poke16(kSet + 4, 0);
   ASSERT_TRUE(create_with(kCreators[1]));
-  EXPECT_EQ(count(kVoiceChoice), 0);
+  EXPECT_EQ(count(kSoundCodePick), 0);
   EXPECT_EQ(count(prog::kSoundRequest), 0);
   EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
   EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);

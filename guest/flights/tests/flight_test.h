@@ -42,8 +42,8 @@ class FlightTest : public GuestRoutineTest {
     poke32(kRec + FL_DRIFT, kDriftVec);
     set3(kDriftVec, {0, 0, 0});
     // Sine table: scattered signed Q14 values, so that a wrong index shows.
-    for (u32 i = 0; i < 0x10000; ++i) poke16(kSine + 2 * i, u16(s16(s32((i * 40503u) % 32769u) - 16384)));
-    stub(kDrawModel, [this](u32) {
+    for (u32 i = 0; i < 0x10000; ++i) poke16(kSineTable + 2 * i, u16(s16(s32((i * 40503u) % 32769u) - 16384)));
+    stub(kModelPacket, [this](u32) {
       mat9 m;
       for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(g::r(g::A2) + 2 * i);
       draws.push_back({g::r(g::A0), g::r(g::A1), m});
@@ -95,9 +95,9 @@ class FlightTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(a + 2 * i));
     return m;
   }
-  static s32 sin_of(u32 a) { return g::rds16(kSine + 2 * (a & 0xFFFF)); }
+  static s32 sin_of(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFF)); }
   // Sets a sine-table entry (angles used by a test pick their own values).
-  void set_sine(u32 a, s16 v) { poke16(kSine + 2 * (a & 0xFFFF), u16(v)); }
+  void set_sine(u32 a, s16 v) { poke16(kSineTable + 2 * (a & 0xFFFF), u16(v)); }
 
   // The draw matrix of three angles, written as the rotation product with
   // the elevation x, heading y and spin z.

@@ -67,7 +67,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     g::r(g::S3, 0x33333333u);
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
-    EXPECT_EQ(count(kDrawModel), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.name;
     EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(peek16(s + REC_FLAGS), c.flags_after) << c.name;
     EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
@@ -88,7 +88,7 @@ TEST_F(AttachedObjectTest, AloneTheLocalPoseIsTheWorldPose) {
   EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0x10, 0x8000, 0xFFFF}));
   EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_TRUE(atans.empty());
-  const auto& d = calls_of(kDrawModel);
+  const auto& d = calls_of(kModelPacket);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].a[0], 200u);
   EXPECT_EQ(d[0].a[1], s + OBJ_WORLD_POS);
@@ -100,7 +100,7 @@ TEST_F(AttachedObjectTest, ModelsBelow128AreNotDrawn) {
     SetUp();
     poke16(s + OBJ_MODEL, u16(m));
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kDrawModel), m >= 128 ? 1 : 0) << m;
+    EXPECT_EQ(count(kModelPacket), m >= 128 ? 1 : 0) << m;
     TearDown();
   }
 }
@@ -120,7 +120,7 @@ TEST_F(AttachedObjectTest, FollowsTheParentOrThePartRecord) {
     atan_results = {1234.0f};
     ASSERT_TRUE(go());
     EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{970, 2020, 3010}));
-    const auto& p = calls_of(kMatProduct);
+    const auto& p = calls_of(kMatrixProduct);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].a[0], frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX));
     EXPECT_EQ(p[0].a[1], s + OBJ_LOCAL_MATRIX);
@@ -128,7 +128,7 @@ TEST_F(AttachedObjectTest, FollowsTheParentOrThePartRecord) {
     ASSERT_EQ(atans.size(), 1u);
     EXPECT_EQ(atans[0].y, -16384.0f);
     EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0, 2468, 0}));
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -154,8 +154,8 @@ TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
     EXPECT_EQ(s16(peek16(s + OBJ_PARENT_PART)), -1);
     EXPECT_EQ(get(s + OBJ_LOCAL_POS), (vec{100, 200, 300}));
     EXPECT_EQ(get_angles(s + OBJ_LOCAL_ANGLES), (angles{1, 2, 3}));
-    EXPECT_EQ(count(kMatProduct), 0);
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(count(kMatrixProduct), 0);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }

@@ -23,7 +23,7 @@ class HingedAttachmentTest : public HingedTest {
     poke16(s + OBJ_PARENT_PART, 0xFFFFu);
     poke16(s + OBJ_MODEL, 5);
     poke32(s + REC_DESCRIPTOR, 1);
-    stub(kRotationYXZ, [](u32) {
+    stub(kRotYXZ, [](u32) {
       write(g::r(g::A3), {s16(g::r(g::A0)), s16(g::r(g::A1)), s16(g::r(g::A2)), 4, 5, 6, 7, 8, 9});
     });
   }
@@ -72,7 +72,7 @@ TEST_F(HingedAttachmentTest, GatesOfTheFrame) {
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
     EXPECT_EQ(peek16(s + 250), c.moved ? 180u : 0u) << c.name;
-    EXPECT_EQ(count(kDrawModel), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.name;
     EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
     EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(peek16(s + REC_FLAGS), c.flags_after) << c.name;
@@ -141,7 +141,7 @@ TEST_F(HingedAttachmentTest, AloneTheLocalPoseIsTheWorldPoseAndIsDrawn) {
   put(s + OBJ_LOCAL_POS, {1, -2, 3});
   put_angles(s + OBJ_LOCAL_ANGLES, {0x10, 0x8000, 0xFFFF});
   ASSERT_TRUE(go());
-  const auto& r = calls_of(kRotationYXZ);
+  const auto& r = calls_of(kRotYXZ);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].a[1], 0xFFFF8000u);
   EXPECT_EQ(r[0].a[3], s + OBJ_LOCAL_MATRIX);
@@ -149,7 +149,7 @@ TEST_F(HingedAttachmentTest, AloneTheLocalPoseIsTheWorldPoseAndIsDrawn) {
   EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0x10, 0x8000, 0xFFFF}));
   EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), (matrix{0x10, -0x8000, -1, 4, 5, 6, 7, 8, 9}));
   EXPECT_TRUE(atans.empty());
-  const auto& d = calls_of(kDrawModel);
+  const auto& d = calls_of(kModelPacket);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].a[0], 5u);
   EXPECT_EQ(d[0].a[1], s + OBJ_WORLD_POS);
@@ -179,8 +179,8 @@ TEST_F(HingedAttachmentTest, LetsGoAndKeepsThePreviousWorldPose) {
     EXPECT_EQ(get(s + OBJ_LOCAL_POS), (vec{100, 200, 300}));
     EXPECT_EQ(get_angles(s + OBJ_LOCAL_ANGLES), (angles{1, 2, 3}));
     EXPECT_EQ(read(s + OBJ_LOCAL_MATRIX), (matrix{9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(count(kMatProduct), 0);
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(count(kMatrixProduct), 0);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -210,18 +210,18 @@ TEST_F(HingedAttachmentTest, AttachedPoseAndWorldAngles) {
     write(frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX), c.w);
     put(frame + (c.part ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
     put(s + OBJ_LOCAL_POS, {16, 0, 0});
-    stub(kRotationYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
+    stub(kRotYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
     atan_results.assign(c.results.begin(), c.results.end());
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1000 + c.w[0] / 1024, 2000 + c.w[1] / 1024, 3000 + c.w[2] / 1024})) << c.name;
-    EXPECT_EQ(calls_of(kMatProduct).at(0).a[0], frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << c.name;
+    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << c.name;
     ASSERT_EQ(atans.size(), c.expect.size()) << c.name;
     for (size_t i = 0; i < atans.size(); ++i) {
       EXPECT_EQ(atans[i].y, c.expect[i].y) << c.name;
       EXPECT_EQ(atans[i].x, c.expect[i].x) << c.name;
     }
     EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), c.want) << c.name;
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }

@@ -44,7 +44,7 @@ class AttachedTransformTest : public LightTest {
   }
   void ride_on_part() { poke16(rec + OBJ_PARENT_PART, 7); }
   u32 matmul_a0() {
-    const auto c = calls_of(kMatMul);
+    const auto c = calls_of(kMatrixProduct);
     return c.size() == 1 ? c[0].a[0] : 0;
   }
 };
@@ -68,7 +68,7 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
     run_body();
     EXPECT_EQ(matmul_a0(), c.matrix) << c.p << " " << c.j;
     if (c.matrix) {
-      const auto m = calls_of(kMatMul)[0];
+      const auto m = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(m.a[1], rec + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(m.a[2], rec + OBJ_WORLD_MATRIX);
     }
@@ -207,10 +207,10 @@ TEST_F(AttachedTransformTest, AGoneCarrierLeavesTheObjectWhereItWas) {
       EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), last);
       EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{100, 200, 300}));
       EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), last);
-      EXPECT_EQ(count(kMatMul), 0);
+      EXPECT_EQ(count(kMatrixProduct), 0);
       EXPECT_TRUE(arctan_args.empty());
     } else {
-      EXPECT_EQ(count(kMatMul), 1) << c.what;
+      EXPECT_EQ(count(kMatrixProduct), 1) << c.what;
     }
     TearDown();
   }

@@ -63,7 +63,7 @@ TEST_F(LightBodyTest, UpdateAndEndTest) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, u16(c.pause));
+    poke16(kPause, u16(c.pause));
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(rec + REC_DESCRIPTOR, c.want_update);
     poke32(rec + OBJ_STATE_FLAGS, c.flags);
@@ -101,7 +101,7 @@ TEST_F(LightBodyTest, RidingOnNothingTheWorldPlacementIsTheLocalOne) {
   EXPECT_EQ(get_angles(rec + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x8123, 0x0456, 0xF789}));
   EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local_matrix);
   EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_PART)), 3);
-  EXPECT_EQ(count(kMatMul), 0);
+  EXPECT_EQ(count(kMatrixProduct), 0);
 }
 
 TEST_F(LightBodyTest, TheLightGoesToTheRecordsOfTheObjectsGroups) {

@@ -34,7 +34,7 @@ TEST_F(LightHandlerTest, MarksRunsTheBodyThenSounds) {
 TEST_F(LightHandlerTest, SoundsAlsoOnTheFrameTheObjectEndsAndWhilePaused) {
   for (const bool paused : {false, true}) {
     SetUp();
-    poke16(kPauseFlag, paused ? 1 : 0);
+    poke16(kPause, paused ? 1 : 0);
     poke32(rec + REC_DESCRIPTOR, 1);
     poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     end_on_update = true;

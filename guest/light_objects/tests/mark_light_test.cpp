@@ -39,7 +39,7 @@ class MarkLightTest : public LightTest {
   // Runs the light computation at T with arctangent answers (heading,
   // elevation) and the object's angles; returns the budget spent.
   s32 light(s32 t, float heading, float elevation, u16 turn_x, u16 turn_y) {
-    poke32(kMarkPosition, u32(t));
+    poke32(kMoverPosition, u32(t));
     arctan_answers = {heading, elevation};
     poke16(rec + LO_TURN_X, turn_x);
     poke16(rec + LO_TURN_Y, turn_y);
@@ -88,7 +88,7 @@ TEST_F(MarkLightTest, NearestMarkOffsetAndOvershoot) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, 1);  // the object's angles stay
+    poke16(kPause, 1);  // the object's angles stay
     light(c.t, 0, 0, 0x1000, 0);
     ASSERT_EQ(arctan_args.size(), 2u);
     EXPECT_EQ(arctan_args[0], (std::array<float, 2>{-3, -4}));
@@ -175,7 +175,7 @@ TEST_F(MarkLightTest, CostOfEachPath) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBrightCutOff, f32(c.cut_off));
-    poke16(kPauseFlag, c.paused ? 1 : 0);
+    poke16(kPause, c.paused ? 1 : 0);
     const s32 spent_ = light(c.t, c.heading, c.elevation, c.turn_x, c.turn_y);
     EXPECT_EQ(spent_, cost(c.exec + 3 * (c.paused ? 7 : 8), 2)) << c.what;
     TearDown();
@@ -202,7 +202,7 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
   for (const auto& c : cases) {
     SetUp();
     stub(kMarkLight);
-    poke16(kPauseFlag, u16(c.pause));
+    poke16(kPause, u16(c.pause));
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(rec + REC_DESCRIPTOR, c.want_update);
     poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? kObjectEnded : 0));

@@ -65,8 +65,8 @@ class LinkCodecTest : public GuestRoutineTest {
         if (u32(s32(s16(k))) == id) return i;
       return -1;
     };
-    stub(link_codecs::kFindIndex, [find](u32 pc) { g::r(g::V0, u32(find(pc))); });
-    stub(link_codecs::kFindBlock, [find](u32 pc) {
+    stub(link_codecs::kFindObject, [find](u32 pc) { g::r(g::V0, u32(find(pc))); });
+    stub(link_codecs::kFindBody, [find](u32 pc) {
       const s32 i = find(pc);
       g::r(g::V0, i < 0 ? 0xFFFFFFFFu : block(i));
     });

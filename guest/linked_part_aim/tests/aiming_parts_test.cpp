@@ -133,9 +133,9 @@ TEST_F(AimingPartsTest, RotationShiftsNegatedProductsDown) {
   // sin y = 1 and cos x = 1 in a doctored table: -(1 x 1) >> 14 is -1;
   // the x sine enters the matrix unshifted.
   poke16(owner + lpa::OWN_POSE_MODE, 2);
-  poke16(lpa::kSine + 2 * 0x0010, 1);
-  poke16(lpa::kSine + 2 * 0x4020, 1);
-  poke16(lpa::kSine + 2 * 0x0020, 7);
+  poke16(lpa::kSineTable + 2 * 0x0010, 1);
+  poke16(lpa::kSineTable + 2 * 0x4020, 1);
+  poke16(lpa::kSineTable + 2 * 0x0020, 7);
   track_angle = {0x0020, 0x0010, 0};
   run_checked(kAim);
   EXPECT_EQ(s16(peek16(part + lpa::PART_MATRIX + 4)), -1);
@@ -341,8 +341,8 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     }
     EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), c.turned ? look : kIdent);
     // The drawing uses the matrix as it stands.
-    ASSERT_EQ(count(lpa::kDrawPlain), 1);
-    EXPECT_EQ(calls_of(lpa::kDrawPlain)[0].a[2], part + lpa::PART_MATRIX);
+    ASSERT_EQ(count(lpa::kModelPacket), 1);
+    EXPECT_EQ(calls_of(lpa::kModelPacket)[0].a[2], part + lpa::PART_MATRIX);
     TearDown();
   }
 }
@@ -356,13 +356,13 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
   };
   const tc cases[] = {
       {-1, 200, 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0, lpa::kDrawPlain, 200},
-      {1, 200, 300, 0, 0, lpa::kDrawPlain, 300},
-      {1, 300, 127, 0, 0, lpa::kDrawPlain, 300},
+      {0, 200, 300, 0, 0, lpa::kModelPacket, 200},
+      {1, 200, 300, 0, 0, lpa::kModelPacket, 300},
+      {1, 300, 127, 0, 0, lpa::kModelPacket, 300},
       {1, 127, 300, 0, 0, 0, 0},
       {0, s16(0x8100), 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0x1000, lpa::kDrawLit, 200},
-      {0, 200, 300, 0x0200, 0x1000, lpa::kDrawAlt, 200},
+      {0, 200, 300, 0, 0x1000, lpa::kModelPacketThird, 200},
+      {0, 200, 300, 0x0200, 0x1000, lpa::kModelPacketAlt, 200},
   };
   for (u32 routine : {kAim, kKickAim})
     for (const tc& c : cases) {
@@ -374,7 +374,7 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
       poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
       poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
       u32 fifth = 0;
-      stub(lpa::kDrawLit, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
+      stub(lpa::kModelPacketThird, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
       run_checked(routine);
       const auto d = draws();
       if (c.builder == 0) {
@@ -387,7 +387,7 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
       const auto call = calls_of(c.builder)[0];
       EXPECT_EQ(call.a[1], part + lpa::PART_POS);
       EXPECT_EQ(call.a[2], part + lpa::PART_MATRIX);
-      if (c.builder == lpa::kDrawLit) {
+      if (c.builder == lpa::kModelPacketThird) {
         EXPECT_EQ(call.a[3], 15u);
         EXPECT_EQ(fifth, 1550u);
       }

@@ -27,14 +27,14 @@ class BlendedPartTest : public LinkedPartTest {
     poke16(src + lpa::PART_MODEL_ALT, 500);
     angle_mats.clear();
     auto n = std::make_shared<size_t>(0);
-    stub(lpa::kAngleMatrix, [this, n](u32) {
+    stub(lpa::kRotYXZ, [this, n](u32) {
       if (*n < angle_mats.size()) put_mat(g::r(g::A3), angle_mats[*n]);
       ++*n;
     });
-    stub(lpa::kMatMul);
+    stub(lpa::kMatrixProduct);
     stub_ret(object_pool::kAlloc, u32(-1));
     stub(lpa::kCos);
-    stub(lpa::kSin);
+    stub(lpa::kFloatSine);
   }
   void chain(s32 ix, s16 kind, u16 flags, s16 entry, s16 next) {
     const u32 r = lpa::rec(ix);
@@ -159,8 +159,8 @@ TEST_F(BlendedPartTest, TakeOverAndRelease) {
     EXPECT_EQ(peek16(part + lpa::PART_TAKEN_BITS), c.want_taken) << c.name;
     EXPECT_EQ(peek32(part + lpa::PART_AUX_ROUTINE), c.words_taken ? 0x80123456u : 0x11111111u) << c.name;
     EXPECT_EQ(peek32(part + lpa::PART_AUX_WORD), c.words_taken ? 0x33333333u : 0x22222222u) << c.name;
-    EXPECT_EQ(count(lpa::kAngleMatrix), c.blended ? 2 : 0) << c.name;
-    EXPECT_EQ(count(lpa::kMatMul), c.blended ? 1 : 0) << c.name;
+    EXPECT_EQ(count(lpa::kRotYXZ), c.blended ? 2 : 0) << c.name;
+    EXPECT_EQ(count(lpa::kMatrixProduct), c.blended ? 1 : 0) << c.name;
     TearDown();
   }
 }
@@ -196,7 +196,7 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
   EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003}));
   EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), quarter_z);
-  EXPECT_EQ(count(lpa::kAngleMatrix), 0);
+  EXPECT_EQ(count(lpa::kRotYXZ), 0);
 }
 
 TEST_F(BlendedPartTest, BlendedPose) {
@@ -227,17 +227,17 @@ TEST_F(BlendedPartTest, BlendedPose) {
     for (u32 i = 0; i < 3; ++i) poke16(src + lpa::PART_LOCAL_ANGLE + 2 * i, u16(0x1000 * (i + 1)));
     angle_mats = {kIdent, c.s};
     mat seen{};
-    stub(lpa::kMatMul, [&](u32) { seen = get_mat(g::r(g::A1)); });
+    stub(lpa::kMatrixProduct, [&](u32) { seen = get_mat(g::r(g::A1)); });
     run_checked(kRoutine);
     EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), c.want_offset) << c.name;
     EXPECT_EQ(get3(part + lpa::PART_POS), c.want_offset) << c.name;
-    ASSERT_EQ(count(lpa::kAngleMatrix), 2);
-    const auto o = calls_of(lpa::kAngleMatrix)[0], s = calls_of(lpa::kAngleMatrix)[1];
+    ASSERT_EQ(count(lpa::kRotYXZ), 2);
+    const auto o = calls_of(lpa::kRotYXZ)[0], s = calls_of(lpa::kRotYXZ)[1];
     EXPECT_EQ((std::array<u32, 4>{o.a[0], o.a[1], o.a[2], o.a[3]}),
               (std::array<u32, 4>{0x100u, 0xFFFFFF00u, 0x300u, kFrameSp + 24}));
     EXPECT_EQ((std::array<u32, 4>{s.a[0], s.a[1], s.a[2], s.a[3]}),
               (std::array<u32, 4>{0x1000u, 0x2000u, 0x3000u, kFrameSp + 48}));
-    const auto mm = calls_of(lpa::kMatMul)[0];
+    const auto mm = calls_of(lpa::kMatrixProduct)[0];
     EXPECT_EQ((std::array<u32, 3>{mm.a[0], mm.a[1], mm.a[2]}),
               (std::array<u32, 3>{owner + lpa::OBJ_WORLD_MATRIX, kFrameSp + 72, part + lpa::PART_MATRIX}));
     EXPECT_EQ(seen, c.want_b) << c.name;
@@ -255,9 +255,9 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
   const tc cases[] = {
       {-1, 400, 500, 0, 0, 0},
       {1, 127, 200, 0, 0, 0},
-      {1, 300, 127, 0, lpa::kDrawPlain, 300},
-      {1, 300, 128, 0, lpa::kDrawPlain, 128},
-      {0, 300, 128, 0x0200, lpa::kDrawAlt, 300},
+      {1, 300, 127, 0, lpa::kModelPacket, 300},
+      {1, 300, 128, 0, lpa::kModelPacket, 128},
+      {0, 300, 128, 0x0200, lpa::kModelPacketAlt, 300},
   };
   for (const tc& c : cases) {
     SetUp();
@@ -311,7 +311,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
       args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(0x3F000000u));  // 0.5
     });
-    stub(lpa::kSin, [&](u32) {
+    stub(lpa::kFloatSine, [&](u32) {
       args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(0x3E800000u));  // 0.25
     });

@@ -27,7 +27,7 @@ class LinkedPartTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (u32 i = 0; i <= 0x10000; ++i)
-      poke16(lpa::kSine + 2 * i, u16(s16(std::lround(16384.0 * std::sin(6.283185307179586 * i / 65536.0)))));
+      poke16(lpa::kSineTable + 2 * i, u16(s16(std::lround(16384.0 * std::sin(6.283185307179586 * i / 65536.0)))));
     const mat rest{11, 12, 13, 14, 15, 16, 17, 18, 19};
     put_mat(lpa::kRestMatrix, rest);
     track_offset = {0, 0, 0};
@@ -39,9 +39,9 @@ class LinkedPartTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(track_angle[i]));
     });
     stub(prog::kFindObject, [this](u32) { g::r(g::V0, u32(found_index)); });
-    stub(lpa::kDrawPlain);
-    stub(lpa::kDrawAlt);
-    stub(lpa::kDrawLit);
+    stub(lpa::kModelPacket);
+    stub(lpa::kModelPacketAlt);
+    stub(lpa::kModelPacketThird);
     // Owner: a root at the origin with the identity orientation, pose mode 1,
     // posing its parts by their tracks; the part hangs from the owner.
     poke16(owner + object_pool::REC_KIND, 1);
@@ -104,7 +104,7 @@ class LinkedPartTest : public GuestRoutineTest {
   std::vector<std::pair<u32, s32>> draws() const {
     std::vector<std::pair<u32, s32>> v;
     for (const auto& c : calls())
-      if (c.addr == lpa::kDrawPlain || c.addr == lpa::kDrawAlt || c.addr == lpa::kDrawLit)
+      if (c.addr == lpa::kModelPacket || c.addr == lpa::kModelPacketAlt || c.addr == lpa::kModelPacketThird)
         v.push_back({c.addr, s32(c.a[0])});
     return v;
   }

@@ -80,7 +80,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), kIdent);
   EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), (mat{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(count(lpa::kPlaneAngle), 0);
-  EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kDrawPlain, 200}}));
+  EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kModelPacket, 200}}));
 }
 
 TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
@@ -253,11 +253,11 @@ TEST_F(TwoTargetPartTest, DrawingHasTwoBuilders) {
   };
   const tc cases[] = {
       {-1, 200, 300, 0, 0, 0, 0},
-      {1, 300, 127, 0, 0, lpa::kDrawPlain, 300},
-      {1, 300, 128, 0, 0, lpa::kDrawPlain, 128},
+      {1, 300, 127, 0, 0, lpa::kModelPacket, 300},
+      {1, 300, 128, 0, 0, lpa::kModelPacket, 128},
       {1, 127, 200, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0x1000, lpa::kDrawPlain, 200},
-      {0, 200, 300, 0x0200, 0x1000, lpa::kDrawAlt, 200},
+      {0, 200, 300, 0, 0x1000, lpa::kModelPacket, 200},
+      {0, 200, 300, 0x0200, 0x1000, lpa::kModelPacketAlt, 200},
   };
   for (const tc& c : cases) {
     SetUp();

@@ -49,7 +49,7 @@ class AimedPartsTest : public LinkedPartsTest {
     for (u32 k = 0; k < 16; ++k) pokef(at + 4 * k, f[k]);
   }
   void player(int p, const vec3& pos, u32 state, s16 key) {
-    const u32 r = p ? kPlayer1 : kPlayer0;
+    const u32 r = p ? kRecord1 : kRecords;
     put3(r, pos);
     poke32(r + PL_STATE, state);
     poke16(r + PL_KEY, u16(key));
@@ -75,7 +75,7 @@ class AimedPartsTest : public LinkedPartsTest {
 
 TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
   go(kAimedPart);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kModelPacket}));
   EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], 0x803F0000u - 112 + 16);
   EXPECT_EQ(get3(part() + PART_POS), kPos);
   EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
@@ -93,7 +93,7 @@ TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
   EXPECT_EQ(turn.a[2], B(0.25f));
   EXPECT_EQ(turn.a[3], part() + PART_AIMED);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].addr, kDraw);
+  EXPECT_EQ(draws[0].addr, kModelPacket);
   EXPECT_EQ(draws[0].model, 200);
   EXPECT_EQ(draws[0].pos_at, part() + PART_POS);
   EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
@@ -280,8 +280,8 @@ TEST_F(AimedPartsTest, DrawGates) {
   } cases[] = {
       {"negative display", -1, 200, 300, 0, 0, 0},
       {"model 127 with an alternate", 1, 127, 300, 0, 0, 0},
-      {"alternate model", 1, 200, 300, 0, kDraw, 300},
-      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kDrawSecond, 200},
+      {"alternate model", 1, 200, 300, 0, kModelPacket, 300},
+      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kModelPacketAlt, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,9 +309,9 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     u16 draw, draw2;
     u32 builder;
   } cases[] = {
-      {0, 0, kDraw},
-      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kDrawSecond},
-      {0, DRAW2_THIRD_FORM, kDrawThird},
+      {0, 0, kModelPacket},
+      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kModelPacketAlt},
+      {0, DRAW2_THIRD_FORM, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -331,7 +331,7 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     EXPECT_EQ(weight(), 0.5f);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].addr, c.builder);
-    if (c.builder == kDrawThird) {
+    if (c.builder == kModelPacketThird) {
       EXPECT_EQ(draws[0].m_at, part() + PART_MATRIX);
       EXPECT_EQ(draws[0].a3, 15u);
       EXPECT_EQ(draws[0].arg5, 0x0000060Eu);
@@ -351,7 +351,7 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
   go(kAimedPart);
   EXPECT_EQ(turn_ra, 0x80050B4Cu);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].addr, kDraw);
+  EXPECT_EQ(draws[0].addr, kModelPacket);
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ class LinkedPartPoseTest : public LinkedPartsTest {
     LinkedPartsTest::SetUp();
     lay_out();
     pokef(kScalePointA, kScale);
-    fill(kPointA - 4, 20, 0xEE);
+    fill(kPointSlot1 - 4, 20, 0xEE);
   }
-  vec3 point_a() { return get3(kPointA); }
+  vec3 point_a() { return get3(kPointSlot1); }
   static constexpr vec3 kUntouched = {s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)};
 };
 
 TEST_F(LinkedPartPoseTest, PosesUnderTheParentDrawsAndPublishesA) {
   go(kPointAPart);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kModelPacket}));
   const auto open = calls_of(kTrackOpen).at(0);
   EXPECT_EQ(open.a[0], 0x80400000u);
   EXPECT_EQ(open.a[1], 5u);
@@ -49,8 +49,8 @@ TEST_F(LinkedPartPoseTest, PosesUnderTheParentDrawsAndPublishesA) {
   EXPECT_EQ(draws[0].m, get_matrix(part() + PART_MATRIX));
   const vec3 pos = get3(part() + PART_POS);
   EXPECT_EQ(point_a(), (vec3{pos[0], 800, pos[2]}));
-  EXPECT_EQ(peek32(kPointA - 4), 0xEEEEEEEEu);
-  EXPECT_EQ(peek32(kPointA + 12), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kPointSlot1 - 4), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kPointSlot1 + 12), 0xEEEEEEEEu);
   // The part keeps bits 0-2 and 14; the rest comes from owner and parent.
   EXPECT_EQ(peek16(part() + REC_FLAGS), 0x4007u | 0x0110u | 0x0040u);
 }
@@ -87,17 +87,17 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
     s32 drawn;
   } cases[] = {
       {"reset pose", 0, 0, 200, 300, 0, {}, RESET, 0},
-      {"held track", 2, 0, 200, 300, 0, {kTrackEval, kDraw}, DRAWN, 200},
+      {"held track", 2, 0, 200, 300, 0, {kTrackEval, kModelPacket}, DRAWN, 200},
       {"display -2 evaluates only", 1, -2, 200, 300, 0, {kTrackOpen, kTrackEval}, POSED, 0},
       {"display -2 with a small model", 1, -2, 100, 300, 0, {kTrackOpen, kTrackEval}, POSED, 0},
       {"display -1 rests", 1, -1, 200, 300, 0, {kTrackOpen}, REST, 0},
       {"display -5 rests, held track", 7, -5, 200, 300, 0, {}, REST, 0},
       {"model 127 rests", 1, 0, 127, 300, 0, {kTrackOpen}, REST, 0},
       {"negative model rests", 1, 1, -200, 300, 0, {kTrackOpen}, REST, 0},
-      {"alternate model", 1, 1, 200, 300, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 300},
-      {"alternate model below 128", 1, 3, 200, 127, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 200},
-      {"alternate model 128", 1, 3, 200, 128, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 128},
-      {"second builder", 1, 0, 200, 300, DRAW_SECOND_BUILDER, {kTrackOpen, kTrackEval, kDrawSecond}, DRAWN, 200},
+      {"alternate model", 1, 1, 200, 300, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 300},
+      {"alternate model below 128", 1, 3, 200, 127, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 200},
+      {"alternate model 128", 1, 3, 200, 128, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 128},
+      {"second builder", 1, 0, 200, 300, DRAW_SECOND_BUILDER, {kTrackOpen, kTrackEval, kModelPacketAlt}, DRAWN, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

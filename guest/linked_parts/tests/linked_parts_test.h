@@ -175,15 +175,15 @@ class LinkedPartsTest : public GuestRoutineTest {
     draws.clear();
     track_move = {};
     track_angles = {};
-    for (u32 i = 0; i <= 0x10000u; ++i) poke16(kSine + 2 * i, u16(sin_q14(i)));
-    for (u32 addr : {kDraw, kDrawSecond, kDrawThird})
+    for (u32 i = 0; i <= 0x10000u; ++i) poke16(kSineTable + 2 * i, u16(sin_q14(i)));
+    for (u32 addr : {kModelPacket, kModelPacketAlt, kModelPacketThird})
       stub(addr, [this, addr](u32) { record_draw(addr); });
     stub(kTrackOpen);
     stub(kTrackEval, [this](u32) {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_move[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_angles[k]));
     });
-    put_matrix(kResetMatrix, kResetM);
+    put_matrix(kRestMatrix, kResetM);
   }
 
   void record_draw(u32 addr) {

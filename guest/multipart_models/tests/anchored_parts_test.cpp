@@ -197,12 +197,12 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
     s32 drawn, anchor_y;
   };
   const draw_case cases[] = {
-      {0, 200, 300, 0, kDraw, 200, 2000},
-      {1, 200, 300, 0, kDraw, 300, 2000},
-      {1, 200, 127, 0, kDraw, 200, 2000},
-      {1, 128, -300, 0x0200, kDrawAlt, 128, 2000},
-      {0, 200, 300, 0x0020, kDraw, 200, -777},
-      {2, 200, 300, 0x0220, kDrawAlt, 300, -777},
+      {0, 200, 300, 0, kModelPacket, 200, 2000},
+      {1, 200, 300, 0, kModelPacket, 300, 2000},
+      {1, 200, 127, 0, kModelPacket, 200, 2000},
+      {1, 128, -300, 0x0200, kModelPacketAlt, 128, 2000},
+      {0, 200, 300, 0x0020, kModelPacket, 200, -777},
+      {2, 200, 300, 0x0220, kModelPacketAlt, 300, -777},
       {-1, 200, 300, 0, 0, 0, 0},
       {0, 127, 300, 0, 0, 0, 0},
       {1, -5, 300, 0, 0, 0, 0},
@@ -230,7 +230,7 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
         EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
         EXPECT_EQ(p.pos, pos);
         EXPECT_EQ(p.mat, kTurnZ);
-        EXPECT_EQ(p.ra, (k.builder == kDraw ? c.draw_site : c.alt_site) + 8);
+        EXPECT_EQ(p.ra, (k.builder == kModelPacket ? c.draw_site : c.alt_site) + 8);
         EXPECT_EQ(anchor(c), (vec3{-70, k.anchor_y, 67}));
       }
       // The other copy's anchor is left alone.

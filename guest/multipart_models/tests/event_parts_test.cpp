@@ -52,12 +52,12 @@ class EventPartsTest : public PartTest {
       const u32 e = g::rd16(g::r(g::A0) + PART_EVENTS);
       g::wr16(g::r(g::A0) + PART_EVENTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
     });
-    stub_ret(kPoolAlloc, kDebrisIndex);
+    stub_ret(kAlloc, kDebrisIndex);
     stub(kCosine, [this](u32) {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.5f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.25f)));
     });
@@ -65,7 +65,7 @@ class EventPartsTest : public PartTest {
   std::vector<u32> served() {
     std::vector<u32> v;
     for (u32 a : called_addrs())
-      if (a == kEventRoutine || a == kPoolAlloc || a == kDraw) v.push_back(a);
+      if (a == kEventRoutine || a == kAlloc || a == kModelPacket) v.push_back(a);
     return v;
   }
 };
@@ -80,12 +80,12 @@ TEST_F(EventPartsTest, EventCallAndSpawnRequests) {
     u16 after;
   };
   const request_case cases[] = {
-      {0x0001, false, 0, 0, 0, {kDraw}, 0x0000},
-      {0x0101, true, 0, 0, 0, {kDraw, kEventRoutine}, 0x0100},
-      {0x0003, true, 0, 0x0002, 0, {kDraw, kEventRoutine}, 0x0000},
-      {0x0001, true, 0x0002, 0, 0, {kDraw, kEventRoutine, kPoolAlloc}, 0x0000},
-      {0x8002, true, 0, 0, 0, {kDraw, kPoolAlloc}, 0x8000},
-      {0x0003, true, 0, 0, -1, {kEventRoutine, kPoolAlloc}, 0x0000},  // nothing drawn
+      {0x0001, false, 0, 0, 0, {kModelPacket}, 0x0000},
+      {0x0101, true, 0, 0, 0, {kModelPacket, kEventRoutine}, 0x0100},
+      {0x0003, true, 0, 0x0002, 0, {kModelPacket, kEventRoutine}, 0x0000},
+      {0x0001, true, 0x0002, 0, 0, {kModelPacket, kEventRoutine, kAlloc}, 0x0000},
+      {0x8002, true, 0, 0, 0, {kModelPacket, kAlloc}, 0x8000},
+      {0x0003, true, 0, 0, -1, {kEventRoutine, kAlloc}, 0x0000},  // nothing drawn
   };
   for (const variant& v : kVariants) {
     for (const request_case& k : cases) {
@@ -150,7 +150,7 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
       // The throw angle (0x100 * 2) / 4, formed for both calls.
       EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kDraw, kPoolAlloc, kCosine, kSine}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc, kCosine, kFloatSine}));
       TearDown();
     }
   }
@@ -159,11 +159,11 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
 TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
   for (const variant& v : kVariants) {
     SetUp();
-    stub_ret(kPoolAlloc, 0xFFFFFFFFu);
+    stub_ret(kAlloc, 0xFFFFFFFFu);
     poke16(kPart + PART_EVENTS, 0x0042);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0040);
-    EXPECT_EQ(count(kCosine) + count(kSine), 0);
+    EXPECT_EQ(count(kCosine) + count(kFloatSine), 0);
     EXPECT_EQ(peek32(kDebris), 0xEEEEEEEEu);
     TearDown();
   }
@@ -183,10 +183,10 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
       {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 2, kOwnerPartIndex},
       {kObjIndex, -1, 0x08000000u, 0x80099990u, 1, 2, -1},
       {kObjIndex, kOwnerPartIndex, 0x08000000u, 0x80099990u, 1, 2, -1},
-      {kObjIndex, -1, 0xF7FFFFFFu, kDefaultRoutine, 1, 2, -1},
+      {kObjIndex, -1, 0xF7FFFFFFu, kDefaultHandler, 1, 2, -1},
       {kObjIndex, -1, 0, 0x80099990u, 2, 2, -1},
       {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 1, -1},  // the object path is not tried
-      {kObjIndex, kOwnerPartIndex, 0, kDefaultRoutine, 2, 2, kOwnerPartIndex},
+      {kObjIndex, kOwnerPartIndex, 0, kDefaultHandler, 2, 2, kOwnerPartIndex},
   };
   for (const variant& v : kVariants) {
     for (const bind_case& k : cases) {
@@ -218,10 +218,10 @@ TEST_F(EventPartsTest, CallsComeFromTheirSites) {
     SetUp();
     poke16(kPart + PART_EVENTS, 0x0003);
     std::vector<u32> ras;
-    for (u32 a : {kEventRoutine, kPoolAlloc, kCosine, kSine}) {
+    for (u32 a : {kEventRoutine, kAlloc, kCosine, kFloatSine}) {
       stub(a, [&ras, a](u32) {
         ras.push_back(g::r(g::RA));
-        if (a == kPoolAlloc) g::r(g::V0, kDebrisIndex);
+        if (a == kAlloc) g::r(g::V0, kDebrisIndex);
       });
     }
     run_part(v.routine);

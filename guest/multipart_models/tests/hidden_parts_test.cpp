@@ -46,7 +46,7 @@ TEST_F(HiddenPartsTest, GateHidesPlacesOrDraws) {
       EXPECT_EQ(part_mat(), kTurnZ);
       ASSERT_EQ(packets.size(), k.out == DRAWN ? 1u : 0u);
       if (k.out == DRAWN) {
-        EXPECT_EQ(packets[0].routine, kDraw);
+        EXPECT_EQ(packets[0].routine, kModelPacket);
         EXPECT_EQ(packets[0].a[0], u32(k.drawn));
       }
       TearDown();

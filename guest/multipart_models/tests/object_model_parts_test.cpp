@@ -25,11 +25,11 @@ class ObjectModelPartsTest : public PartTest {
 TEST_F(ObjectModelPartsTest, DrawsTheObjectModelInTheRootsFrame) {
   run_part(kRoutine);
   ASSERT_EQ(packets.size(), 2u);
-  EXPECT_EQ(packets[0].routine, kDraw);
+  EXPECT_EQ(packets[0].routine, kModelPacket);
   EXPECT_EQ(packets[0].a[0], 200u);
   EXPECT_EQ(packets[0].a[1], kPart + PART_POS);
   const packet& p = packets[1];
-  EXPECT_EQ(p.routine, kDraw);
+  EXPECT_EQ(p.routine, kModelPacket);
   EXPECT_EQ(p.a[0], 400u);
   EXPECT_EQ(p.a[1], kSp + 40);
   EXPECT_EQ(p.a[2], kSp + 56);
@@ -80,10 +80,10 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
     s32 second_y;
   };
   const draw_case cases[] = {
-      {0x0020, 400, 0, 2, 200, {kDraw, kDraw}, -777},
-      {0x0200, 400, 0, 2, 200, {kDrawAlt, kDraw}, 2200},
-      {0x0010, 400, 0, 2, 200, {kDraw}, 0},
-      {0x0000, 127, 0, 2, 200, {kDraw}, 0},
+      {0x0020, 400, 0, 2, 200, {kModelPacket, kModelPacket}, -777},
+      {0x0200, 400, 0, 2, 200, {kModelPacketAlt, kModelPacket}, 2200},
+      {0x0010, 400, 0, 2, 200, {kModelPacket}, 0},
+      {0x0000, 127, 0, 2, 200, {kModelPacket}, 0},
       {0x0000, 400, -1, 2, 200, {}, 0},
       {0x0000, 400, 0, 2, 127, {}, 0},
       {0x0000, 400, 0, 0, 200, {}, 0},

@@ -73,7 +73,7 @@ TEST_F(SwingingPartsTest, MovedFrameDrawsANewStep) {
       EXPECT_EQ(peek16(kPart + PART_OSC_STEP), k.step);
       EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 12);
       EXPECT_EQ(part_off()[1], 20);
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRandomByte, kDraw}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRandomByte, kModelPacket}));
       TearDown();
     }
   }

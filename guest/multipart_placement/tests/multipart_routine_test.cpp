@@ -315,8 +315,8 @@ TEST_F(MultipartRoutineTest, DirectPathTurnsTheOwnRotationIntoTheParent) {
   poke16(kPart + PART_LINK, kLinkedIndex);
   track_ang = {0, 0x4000, 0};  // a quarter turn about y
   run_part(kPartStep);
-  EXPECT_EQ(count(kRotation), 0);
-  EXPECT_EQ(count(kMatProduct), 0);
+  EXPECT_EQ(count(kRotYXZ), 0);
+  EXPECT_EQ(count(kMatrixProduct), 0);
   // R = rows (0, 0, -1), (0, 1, 0), (1, 0, 0) times the parent's quarter turn.
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}));
 }
@@ -352,7 +352,7 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
       poke16(kLinked + PART_ANGLES + 4, u16(-66));
       rotations = {k.a, k.b};
       run_part(kTwins[t]);
-      const auto rot = calls_of(kRotation);
+      const auto rot = calls_of(kRotYXZ);
       ASSERT_EQ(rot.size(), 2u) << k.what;
       EXPECT_EQ(rot[0].a[0], 11u);
       EXPECT_EQ(rot[0].a[3], kStackTop - 200 + 24);
@@ -360,7 +360,7 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
       EXPECT_EQ(rot[1].a[3], kStackTop - 200 + 48);
       ASSERT_EQ(locals.size(), 1u) << k.what;
       EXPECT_EQ(locals[0], k.want_local) << k.what;
-      const auto prod = calls_of(kMatProduct)[0];
+      const auto prod = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(prod.a[0], kParent + PART_MATRIX);
       EXPECT_EQ(prod.a[1], kStackTop - 200 + 72);
       EXPECT_EQ(prod.a[2], kPart + PART_MATRIX);
@@ -378,9 +378,9 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   };
   const draw_case cases[] = {
       {-1, 200, 300, 0, 0, 0},          {1, 127, 300, 0, 0, 0},
-      {1, 200, 100, 0, kDraw, 200},     {0, 200, 300, 0, kDraw, 200},
-      {2, 200, 128, 0, kDraw, 128},     {0, 200, 300, 0x0200, kDrawAlt, 200},
-      {0, 200, 300, 0x0020, kDraw, 200}, {0, -200, 300, 0, 0, 0},
+      {1, 200, 100, 0, kModelPacket, 200},     {0, 200, 300, 0, kModelPacket, 200},
+      {2, 200, 128, 0, kModelPacket, 128},     {0, 200, 300, 0x0200, kModelPacketAlt, 200},
+      {0, 200, 300, 0x0020, kModelPacket, 200}, {0, -200, 300, 0, 0, 0},
   };
   for (int t = 0; t < 2; ++t) {
     for (const draw_case& k : cases) {
@@ -399,7 +399,7 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
         EXPECT_EQ(packets[0].model, k.want_model);
         EXPECT_EQ(packets[0].pos_addr, kPart + PART_POS);
         EXPECT_EQ(packets[0].mat_addr, kPart + PART_MATRIX);
-        EXPECT_EQ(packets[0].ra, (k.routine == kDraw ? 0x80061FD4u : 0x80061FC4u) + kShift[t]);
+        EXPECT_EQ(packets[0].ra, (k.routine == kModelPacket ? 0x80061FD4u : 0x80061FC4u) + kShift[t]);
       }
       TearDown();
     }
@@ -421,7 +421,7 @@ class SpawnTest : public MultipartRoutineTest {
       angles_given.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(1.0f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       angles_given.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.5f)));
     });
@@ -484,7 +484,7 @@ TEST_F(SpawnTest, RequestsAreOneShot) {
   pokef(kHeldConsts + 32, 2.0f);
   pokef(kHeldConsts + 36, 4.0f);
   run_part(kPartStepHold);
-  EXPECT_EQ(called_addrs().back(), kSine);
+  EXPECT_EQ(called_addrs().back(), kFloatSine);
   EXPECT_EQ(calls_of(kRoutine).at(0).a[0], kPart);
   EXPECT_EQ(count(kAlloc), 1);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0001);  // set again by the routine: next call

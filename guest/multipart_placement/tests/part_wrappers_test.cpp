@@ -21,9 +21,9 @@ class PartWrappersTest : public PlacementTest {
       });
     poke32(kObj + OBJ_WORLD_POS + 4, 2000);
     poke32(kObj + OBJ_ALT_HEIGHT, u32(-777));
-    fill(kSlot1, 12, 0xA1);
-    fill(kSlot2, 12, 0xA2);
-    fill(kSlot3, 12, 0xA3);
+    fill(kPointSlot1, 12, 0xA1);
+    fill(kPointSlot2, 12, 0xA2);
+    fill(kPointSlot3, 12, 0xA3);
   }
 };
 
@@ -32,10 +32,10 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
     u32 routine, step, slot;
   };
   const wrapper wrappers[] = {
-      {0x80062678u, kPartStep, kSlot3},
-      {0x800626FCu, kPartStep, kSlot1},
-      {0x800608ECu, kPartStep42, kSlot3},
-      {0x80060970u, kPartStep42, kSlot1},
+      {0x80062678u, kPartStep, kPointSlot3},
+      {0x800626FCu, kPartStep, kPointSlot1},
+      {0x800608ECu, kPartStep42, kPointSlot3},
+      {0x80060970u, kPartStep42, kPointSlot1},
   };
   struct flag_case {
     u16 flags;
@@ -50,8 +50,8 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{w.step}));
       EXPECT_EQ(calls()[0].a[0], kPart);
       EXPECT_EQ(get_pos(w.slot), (vec3{123, k.want_y, -456}));
-      EXPECT_EQ(peek32(w.slot == kSlot1 ? kSlot3 : kSlot1), w.slot == kSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
-      EXPECT_EQ(peek32(kSlot2), 0xA2A2A2A2u);
+      EXPECT_EQ(peek32(w.slot == kPointSlot1 ? kPointSlot3 : kPointSlot1), w.slot == kPointSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
+      EXPECT_EQ(peek32(kPointSlot2), 0xA2A2A2A2u);
       TearDown();
     }
   }
@@ -99,7 +99,7 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
       poke16(kPart + PART_ANGLES + 2, u16(k.angle));
       run_part(d.routine);
       ASSERT_EQ(packets.size(), 1u);
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kDraw}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kModelPacket}));
       EXPECT_EQ(packets[0].model, 640u);
       EXPECT_EQ(packets[0].pos_addr, kStackTop - 88 + 32);
       EXPECT_EQ(packets[0].mat_addr, kStackTop - 88 + 48);

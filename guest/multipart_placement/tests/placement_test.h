@@ -59,7 +59,7 @@ class PlacementTest : public GuestRoutineTest {
     }
     poke16(kSineTable + 2 * 0x4000, 0x4000);
     poke16(kSineTable + 2 * 0xC000, 0xC000);
-    for (u32 k = 0; k < 9; ++k) poke16(kResetMatrix + 2 * k, u16(0x1110 + 0x101 * k));
+    for (u32 k = 0; k < 9; ++k) poke16(kRestMatrix + 2 * k, u16(0x1110 + 0x101 * k));
     poke16(kPause, 0);
     for (u32 r : {kObj, kParent, kPart, kObj2, kLinked}) fill(r, 696, 0);
 
@@ -105,13 +105,13 @@ class PlacementTest : public GuestRoutineTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_pos[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    stub(kRotation, [this](u32) {
-      const size_t n = count(kRotation) - 1;
+    stub(kRotYXZ, [this](u32) {
+      const size_t n = count(kRotYXZ) - 1;
       set_mat(g::r(g::A3), n < rotations.size() ? rotations[n] : kIdentity);
       g::r(g::V0, g::r(g::A3));
     });
     // The product D = L x P, as the guest's routine forms it.
-    stub(kMatProduct, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       const u32 p = g::r(g::A0), l = g::r(g::A1), d = g::r(g::A2);
       locals.push_back(get_mat(l));
       for (u32 i = 0; i < 3; ++i)
@@ -121,7 +121,7 @@ class PlacementTest : public GuestRoutineTest {
           g::wr16(d + 6 * i + 2 * j, u16(s32(s) >> 14));
         }
     });
-    for (u32 b : {kDraw, kDrawAlt})
+    for (u32 b : {kModelPacket, kModelPacketAlt})
       stub(b, [this, b](u32) {
         packets.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::RA), get_pos(g::r(g::A1)), get_mat(g::r(g::A2))});
       });

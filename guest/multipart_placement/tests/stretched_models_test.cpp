@@ -40,8 +40,8 @@ class StretchedModelsTest : public PlacementTest {
   }
   // Slots 1 and 3; slot 2 comes from the part (30, height, -30).
   void points(vec3 p1, vec3 p3) {
-    set_pos(kSlot1, p1);
-    set_pos(kSlot3, p3);
+    set_pos(kPointSlot1, p1);
+    set_pos(kPointSlot3, p3);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
     run_part(kOwn.routine);
-    EXPECT_EQ(get_pos(kSlot2), (vec3{30, k.want_y, -30}));
+    EXPECT_EQ(get_pos(kPointSlot2), (vec3{30, k.want_y, -30}));
     EXPECT_EQ(calls()[0].addr, kOwn.step);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u);
     if (k.drawn) {
@@ -92,7 +92,7 @@ TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
     poke16(rec(kSecondIndex) + OBJ_MODEL, u16(k.model));
     poke16(rec(kSecondIndex) + OBJ_DRAW_FLAGS, k.flags);
     run_part(kSecond.routine);
-    EXPECT_EQ(get_pos(kSlot2), (vec3{30, 0, -30}));
+    EXPECT_EQ(get_pos(kPointSlot2), (vec3{30, 0, -30}));
     EXPECT_EQ(calls()[0].addr, kSecond.step);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
     if (k.drawn) {

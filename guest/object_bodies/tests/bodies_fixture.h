@@ -29,7 +29,7 @@ class BodiesTest : public GuestRoutineTest {
   // The pool's creation: the next chosen index, its body with key word a0,
   // id and word +4 from the entry, flag words cleared.
   void fake_create() {
-    stub(kCreate, [this](u32) {
+    stub(kCreateObject, [this](u32) {
       s32 i = -1;
       if (!next_index.empty()) {
         i = next_index.front();

@@ -209,7 +209,7 @@ TEST_F(SetupTest, LocalSetupAndRefusals) {
       EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     }
   }
-  EXPECT_EQ(count(kCreate), 1);
+  EXPECT_EQ(count(kCreateObject), 1);
   // A full pool.
   stub_ret(kFindByKey, 0xFFFF8000u);
   g::r(g::A1, kEntry);
@@ -281,7 +281,7 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
     ASSERT_TRUE(run(kKeyedCreate));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   }
-  EXPECT_EQ(count(kCreate), 6);
+  EXPECT_EQ(count(kCreateObject), 6);
   // A new key with bit 7 of the link flags clear: a copy, recorded in the freed entry.
   poke16(0x80700050u, 0x200);
   g::r(g::A0, 0x80700050u);
@@ -318,22 +318,22 @@ TEST_F(ObjectBodiesTest, ResetWritesTheBlockRingAndCacheInOrder) {
   std::vector<u8> expect(0x51, 0);
   expect[0x4C] = expect[0x4D] = 0xFF;
   expect[0x4F] = expect[0x50] = 1;
-  for (u32 n = 0; n < 0x51; ++n) EXPECT_EQ(peek8(kStateBlock + n), expect[n]) << n;
-  EXPECT_EQ(peek8(kStateBlock + 0x51), 0xA5u);
-  EXPECT_EQ(peek8(kStateBlock - 1), 0xA5u);
+  for (u32 n = 0; n < 0x51; ++n) EXPECT_EQ(peek8(kGameState + n), expect[n]) << n;
+  EXPECT_EQ(peek8(kGameState + 0x51), 0xA5u);
+  EXPECT_EQ(peek8(kGameState - 1), 0xA5u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // The two parts on their own.
   fill(0x802F3FF0u, 0x80, 0xA5);
   ASSERT_TRUE(run(kClearBlockStart));
-  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kStateBlock + n), 0u);
-  EXPECT_EQ(peek8(kStateBlock + 0x20), 0xA5u);
-  EXPECT_EQ(peek8(kStateBlock - 1), 0xA5u);
+  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kGameState + n), 0u);
+  EXPECT_EQ(peek8(kGameState + 0x20), 0xA5u);
+  EXPECT_EQ(peek8(kGameState - 1), 0xA5u);
   fill(0x802F3FF0u, 0x80, 0xA5);
   ASSERT_TRUE(run(kSetBlockFields));
-  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kStateBlock + n), 0xA5u);
-  for (u32 n = 0x20; n < 0x51; ++n) EXPECT_EQ(peek8(kStateBlock + n), expect[n]) << n;
-  EXPECT_EQ(peek8(kStateBlock + 0x51), 0xA5u);
+  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kGameState + n), 0xA5u);
+  for (u32 n = 0x20; n < 0x51; ++n) EXPECT_EQ(peek8(kGameState + n), expect[n]) << n;
+  EXPECT_EQ(peek8(kGameState + 0x51), 0xA5u);
   EXPECT_EQ(count(kCacheClear), 1);
 }
 

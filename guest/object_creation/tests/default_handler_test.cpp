@@ -55,9 +55,9 @@ class DefaultHandlerTest : public CreationTest {
     put3(bound + OBJ_WORLD_POS, {1000, 2000, 3000});
     poke16(ref + REC_KIND, 2);
     put3(ref + PART_POS, {-5, -6, -7});
-    poke16(kPauseFlag, 0);
-    keep(kStateUpdate);
-    keep(object_math::kRotation, [this] {
+    poke16(kPause, 0);
+    keep(kObjectUpdate);
+    keep(object_math::kRotYXZ, [this] {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(local_matrix[i]));
     });
     real_matmul();
@@ -93,7 +93,7 @@ class DefaultHandlerTest : public CreationTest {
 }  // namespace
 
 TEST_F(DefaultHandlerTest, PausedItDoesNothing) {
-  poke16(kPauseFlag, 1);
+  poke16(kPause, 1);
   poke32(obj + OBJ_STATE_FLAGS, STATE_ACTIVATE | STATE_ENDED);
   const std::vector<u8> before = bytes(obj, 696);
   handle();
@@ -106,8 +106,8 @@ TEST_F(DefaultHandlerTest, UnboundTheWorldFrameIsTheLocalFrame) {
   bind(-1, 3);
   handle();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (call_rec{kStateUpdate, obj + REC_BLOCK, made[0].a1, made[0].a2, made[0].a3}));
-  EXPECT_EQ(made[1], (call_rec{object_math::kRotation, 0x100, 0xFFFF8000u, 0xFFFFFF00u, obj + OBJ_LOCAL_MATRIX}));
+  EXPECT_EQ(made[0], (call_rec{kObjectUpdate, obj + REC_BLOCK, made[0].a1, made[0].a2, made[0].a3}));
+  EXPECT_EQ(made[1], (call_rec{object_math::kRotYXZ, 0x100, 0xFFFF8000u, 0xFFFFFF00u, obj + OBJ_LOCAL_MATRIX}));
   EXPECT_EQ(get3(obj + OBJ_WORLD_POS), (vec3{10, 20, 30}));
   EXPECT_EQ(angles(obj + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x0100, 0x8000, 0xFF00}));
   EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), local_matrix);
@@ -156,8 +156,8 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
         product[3 * i + j] = s16(sum >> 14);
       }
     EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), product) << c.what;
-    EXPECT_EQ(called(), (std::vector<u32>{kStateUpdate, object_math::kRotation, object_math::kMatMul})) << c.what;
-    EXPECT_EQ(made[2], (call_rec{object_math::kMatMul, c.frame_matrix, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0}))
+    EXPECT_EQ(called(), (std::vector<u32>{kObjectUpdate, object_math::kRotYXZ, object_math::kMatrixProduct})) << c.what;
+    EXPECT_EQ(made[2], (call_rec{object_math::kMatrixProduct, c.frame_matrix, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0}))
         << c.what;
     EXPECT_EQ(peek16(obj + OBJ_PARENT_INDEX), u16(c.b)) << c.what;
     EXPECT_EQ(get3(obj + OBJ_LOCAL_POS), (vec3{10, 20, 30})) << c.what;
@@ -192,7 +192,7 @@ TEST_F(DefaultHandlerTest, AGoneBindingDetachesKeepingTheLastWorldFrame) {
     EXPECT_EQ(get3(obj + OBJ_WORLD_POS), (vec3{7, 8, 9})) << c.what;
     EXPECT_EQ(angles(obj + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x1111, 0x2222, 0x3333})) << c.what;
     EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
-    EXPECT_EQ(called(), (std::vector<u32>{kStateUpdate, object_math::kRotation})) << c.what;
+    EXPECT_EQ(called(), (std::vector<u32>{kObjectUpdate, object_math::kRotYXZ})) << c.what;
     TearDown();
   }
 }

@@ -64,7 +64,7 @@ class MultiPartTest : public CreationTest {
     for (size_t i = 0; i + 1 < chain.size(); ++i) poke16(rec(chain[i]) + REC_NEXT, u16(chain[i + 1]));
   }
   s32 create(u32 type, s32 allocated) {
-    keep(kAllocateChain, [allocated] { g::r(g::V0, u32(allocated)); });
+    keep(kAllocChain, [allocated] { g::r(g::V0, u32(allocated)); });
     g::r(g::A0, type);
     g::r(g::A1, kDescriptor);
     EXPECT_TRUE(run(kCreateMultiPart));
@@ -140,7 +140,7 @@ TEST_F(MultiPartTest, CreationInitialisesTheHeadAndThePartsInChainOrder) {
   link({40, 7, 3});
   EXPECT_EQ(create(0xABCD0000u | kType, 40), 40);
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (call_rec{kAllocateChain, 3, kDescriptor, 0, 0}));
+  EXPECT_EQ(made[0], (call_rec{kAllocChain, 3, kDescriptor, 0, 0}));
   EXPECT_EQ(made[1].addr, kStateDefaults);
   EXPECT_EQ(made[1].a0, rec(40) + REC_BLOCK);
   // Creation tests the first model number: 5 is not negative, so the
@@ -195,9 +195,9 @@ TEST_F(MultiPartTest, RefusalsWriteNothing) {
       {"type 0", 0x10000, 3, true, 40, {}},
       {"type 585", 585, 3, true, 40, {}},
       {"type 585 attached", 585, 3, false, 50, {}},
-      {"pool too short", kType, 3, true, -1, {kAllocateChain}},
-      {"count 0", kType, 0, true, -1, {kAllocateChain}},
-      {"negative count", kType, -32768, true, -1, {kAllocateChain}},
+      {"pool too short", kType, 3, true, -1, {kAllocChain}},
+      {"count 0", kType, 0, true, -1, {kAllocChain}},
+      {"negative count", kType, -32768, true, -1, {kAllocChain}},
       {"insertion refused", kType, 3, false, -1, {kInsertChain}},
       {"count 0 attached", kType, 0, false, 50, {}},
       {"negative count attached", kType, -1, false, 50, {}},

@@ -96,7 +96,7 @@ class ObjectMathTest : public GuestRoutineTest {
 
   // The rotation routine writes `m` whatever its angles, and keeps them.
   void rotation_writes(const mat3& m) {
-    stub(kRotation, [this, m](u32) {
+    stub(kRotYXZ, [this, m](u32) {
       rotations.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)});
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(m[i]));
     });

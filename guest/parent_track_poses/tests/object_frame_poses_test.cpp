@@ -195,7 +195,7 @@ TEST_F(ObjectFramePosesTest, EasedPoseIsPlacedBeforeTheBlend) {
   eased(4);
   EXPECT_EQ(get3(kPos), (vec3{4000 - 20, 5000 + 10, 6030}));
   EXPECT_EQ(get_ang(kAng), (ang3{5, 5, 5}));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationZXY, kArctan, kArctan, kArctan}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kAngleMatrix, kArctan, kArctan, kArctan}));
   EXPECT_EQ(zxy_calls_.at(0)[3], kStackTop - 112 + 16);
 }
 

@@ -34,10 +34,10 @@ class PartTrackTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(offset[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(angles[i]));
     });
-    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit, kRequest}) stub(b);
-    stub_ret(bp::kAllocate, kPiece);
+    for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird, kRequest}) stub(b);
+    stub_ret(bp::kAlloc, kPiece);
     stub(bp::kCosine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
-    stub(bp::kSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
+    stub(bp::kFloatSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
     sine(0, 0);
     sine(0x4000, 16384);
     pokef(kScaleK, 1.0f / 16384);
@@ -55,7 +55,7 @@ class PartTrackTest : public GuestRoutineTest {
     poke16(O + 162, 0xFFFF);
     base(Q + PART_POS, Q + PART_MATRIX, {1000, 2000, 3000}, kBase);
   }
-  void sine(u32 angle, s16 v) { poke16(kSine + 2 * angle, u16(v)); }
+  void sine(u32 angle, s16 v) { poke16(kSineTable + 2 * angle, u16(v)); }
   void base(u32 pos, u32 mat, std::array<s32, 3> p, const matrix& m) {
     for (u32 i = 0; i < 3; ++i) poke32(pos + 4 * i, u32(p[i]));
     for (u32 i = 0; i < 9; ++i) poke16(mat + 2 * i, u16(m[i]));
@@ -213,9 +213,9 @@ TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
     u16 draw_flags, bank_flags;
     u32 builder;
   } cases[] = {
-      {kPart, 200, 0x200, 0x1000, bp::kDrawModel}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
-      {kVariant, 200, 0x200, 0x1000, bp::kDrawFlat}, {kVariant, 200, 0, 0x1000, bp::kDrawLit},
-      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kDrawModel}, {kVariant, 127, 0x200, 0, 0},
+      {kPart, 200, 0x200, 0x1000, bp::kModelPacket}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
+      {kVariant, 200, 0x200, 0x1000, bp::kModelPacketAlt}, {kVariant, 200, 0, 0x1000, bp::kModelPacketThird},
+      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kModelPacket}, {kVariant, 127, 0x200, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -226,14 +226,14 @@ TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
     poke32(P + PT_REQUEST, kRequest);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
-    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit}) drawn += count(b);
+    for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird}) drawn += count(b);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
     if (c.builder) {
       auto d = calls_of(c.builder).at(0);
       EXPECT_EQ(d.a[0], u32(c.model));
       EXPECT_EQ(d.a[1], P + PART_POS);
       EXPECT_EQ(d.a[2], P + PART_MATRIX);
-      if (c.builder == bp::kDrawLit) {
+      if (c.builder == bp::kModelPacketThird) {
         EXPECT_EQ(d.a[3], 15u);
         EXPECT_EQ(peek32(d.sp + 16), 1550u);
       }
@@ -262,7 +262,7 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     SetUp();
     poke16(P + PT_BITS, c.bits);
     poke32(P + PT_REQUEST, c.routine);
-    stub_ret(bp::kAllocate, u32(c.allocated));
+    stub_ret(bp::kAlloc, u32(c.allocated));
     stub(kRequest, [c](u32) {
       if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PT_BITS, g::rd16(g::r(g::A0) + PT_BITS) | 2);
     });
@@ -273,7 +273,7 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     ASSERT_TRUE(call());
     EXPECT_EQ(peek16(P + PT_BITS), 0);
     EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
-    EXPECT_EQ(count(bp::kAllocate), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
+    EXPECT_EQ(count(bp::kAlloc), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
     if (c.thrown) {
       EXPECT_EQ(peek32(S + bp::REC_HANDLER), bp::kFreePiece);
       EXPECT_EQ(peek16(S + bp::REC_KIND), 4);
@@ -283,7 +283,7 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
       EXPECT_EQ(s32(peek32(S + bp::PC_VEL)), -133);
       const auto all = called_addrs();
       EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
-                (std::vector<u32>{kRequest, bp::kAllocate, bp::kCosine, bp::kSine}));
+                (std::vector<u32>{kRequest, bp::kAlloc, bp::kCosine, bp::kFloatSine}));
     } else {
       EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
     }

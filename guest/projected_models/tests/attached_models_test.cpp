@@ -48,7 +48,7 @@ class AttachedModelsTest : public ProjectedTest {
       angle_args.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)});
       put_matrix(g::r(g::A3), local);
     });
-    stub(kMatProduct, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       products.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)});
       put_matrix(g::r(g::A2), product);
     });

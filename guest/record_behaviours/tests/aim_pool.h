@@ -57,8 +57,8 @@ class AimTest : public RecordTest {
       poke16(a + POOL_LINKED, u16(p.linked));
       poke16(a + PART_NO, u16(p.number));
     }
-    stub_ret(kFindBlock, c.block);
-    stub_ret(kFindIndex, u32(c.index));
+    stub_ret(kFindBody, c.block);
+    stub_ret(kFindObject, u32(c.index));
   }
 
   static std::vector<search_case> search_cases() {

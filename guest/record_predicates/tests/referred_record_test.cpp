@@ -138,11 +138,11 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + kObSelect, c.select);
-    poke32(kRec0 + kPrFlags, c.s0);
+    poke32(kRecords + kPrFlags, c.s0);
     poke32(kRec1 + kPrFlags, c.s1);
-    poke32(kRec0 + kPrMode, c.m0);
+    poke32(kRecords + kPrMode, c.m0);
     poke32(kRec1 + kPrMode, c.m1);
-    poke16(kRec0 + kPrValue, u16(-5));
+    poke16(kRecords + kPrValue, u16(-5));
     poke16(kRec1 + kPrValue, 9);
     EXPECT_EQ(call(0x800CA1C0u), 1u);
     EXPECT_EQ(s32(peek32(kObj + kObValue58)), c.want) << c.select << " " << std::hex << c.s0;

@@ -60,7 +60,7 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
   const matrix built = {-16384, 1, 2, 3, 4, 5, 6, 7, 16383};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kVariant, c.variant);
+    poke16(kSideTag, c.variant);
     poke16(kCreationCounter, 0xFFFF);
     poke32(kGameState, c.state);
     poke16(self + SR_RELOAD, 0x5555);
@@ -223,7 +223,7 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   constexpr u32 kTable = 0x80150000u;
   put_table(kTable, {{0, 0x55}, {2, 0x66}, {4, -1}});
   poke32(self + SR_TABLE, kTable);
-  stub(kDrawParam);
+  stub(kModelPacketParam);
   put(self + SR_MATRIX, kOdd);
   poke16(parent + REC_KIND, 1);
   poke16(parent + REC_FLAGS, kRelease);
@@ -236,7 +236,7 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   EXPECT_EQ(get_vec(self + SR_POS), (vec{11, 22, 33}));
   EXPECT_EQ(get_matrix(self + SR_MATRIX), kOdd);
   std::vector<u32> models;
-  for (const auto& d : calls_of(kDrawParam)) models.push_back(d.a[0]);
+  for (const auto& d : calls_of(kModelPacketParam)) models.push_back(d.a[0]);
   EXPECT_EQ(models, (std::vector<u32>{0x55, 0x55, 0x66}));
   poke16(kCreationCounter, 49);
   g::r(g::A0, self);

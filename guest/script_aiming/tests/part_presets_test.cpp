@@ -45,7 +45,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke32(kBlock + SB_FLAGS, 0x20);
     poke16(kBlock + SB_ID, 0x0ABC);
     poke32(kBlock + SB_PRESET_MASK, 0x40000000u);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
       messages.push_back({g::r(g::A0), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
       EXPECT_EQ(g::r(g::A3), kAcked);

@@ -52,7 +52,7 @@ class ShotsTest : public GuestRoutineTest {
       if (randoms.size() > 1) randoms.pop_front();
     });
     // M as in the program: result[j] = ((v0 M0j + v1 M1j + v2 M2j) >> 14) + t[j].
-    stub(kTransform, [](u32) {
+    stub(kPointTransform, [](u32) {
       const u32 m = g::r(g::A0), v = g::r(g::A1), t = g::r(g::A2), out = g::r(g::A3);
       for (u32 j = 0; j < 3; ++j) {
         u32 acc = 0;
@@ -65,7 +65,7 @@ class ShotsTest : public GuestRoutineTest {
       const u32 n = g::r(g::A1);
       for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_FPOS + 4 * k, f32_bits(float(g::rds32(n + SHOT_POS + 4 * k))));
     });
-    stub_ret(kSoundPick, 0x12345);
+    stub_ret(kSoundCodePick, 0x12345);
     stub(kSoundRequest);
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);

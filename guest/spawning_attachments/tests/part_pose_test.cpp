@@ -29,7 +29,7 @@ class PartPoseTest : public AttachmentTest {
     format = -1;
     pokef(0x802C0908u, 1.0f / 16384.0f);
     pokef(0x802C090Cu, 3.0f / 16384.0f);
-    write(kPartResetMatrix, kReset);
+    write(kRestMatrix, kReset);
     stub(kTrackOpen, [this](u32) {
       g::wr16(g::r(g::A2), u16(format));
       g::wr16(g::r(g::A3), format ? 12 : 0);
@@ -40,9 +40,9 @@ class PartPoseTest : public AttachmentTest {
         g::wr16(g::r(g::A3) + 2 * i, u16(eval_angles[i]));
       }
     });
-    stub(kDraw);
-    stub(kDrawPrefixed);
-    stub(kDrawParams);
+    stub(kModelPacket);
+    stub(kModelPacketAlt);
+    stub(kModelPacketThird);
     // A part hanging from its owner, whose track is open.
     poke16(part + PART_OWNER, kOwner);
     poke16(part + PART_PARENT, kOwner);
@@ -62,7 +62,7 @@ class PartPoseTest : public AttachmentTest {
     g::r(g::A0, part);
     return run(routine);
   }
-  int draws() const { return count(kDraw) + count(kDrawPrefixed) + count(kDrawParams); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird); }
   void expect_reset(const char* name) {
     EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{0, 0, 0})) << name;
     EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0})) << name;
@@ -210,8 +210,8 @@ TEST_F(PartPoseTest, OwnerBitsChooseThePacketForm) {
     u32 routine;
   };
   const form_case cases[] = {
-      {0x0000, 0x0000, kDraw}, {0x0200, 0x0000, kDrawPrefixed}, {0x0000, 0x1000, kDrawParams},
-      {0x0200, 0x1000, kDrawPrefixed}, {0xFDFF, 0xEFFF, kDraw},
+      {0x0000, 0x0000, kModelPacket}, {0x0200, 0x0000, kModelPacketAlt}, {0x0000, 0x1000, kModelPacketThird},
+      {0x0200, 0x1000, kModelPacketAlt}, {0xFDFF, 0xEFFF, kModelPacket},
   };
   for (const auto& c : cases) {
     for (const auto& m : kMembers) {
@@ -219,14 +219,14 @@ TEST_F(PartPoseTest, OwnerBitsChooseThePacketForm) {
       poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);
       poke16(owner + OW_MODE_BITS, c.mode_bits);
       ASSERT_TRUE(go(m.addr));
-      const u32 expected = m.addr == kPartPose ? kDraw : c.routine;
+      const u32 expected = m.addr == kPartPose ? kModelPacket : c.routine;
       ASSERT_EQ(count(expected), 1) << m.name << " " << c.draw_bits << " " << c.mode_bits;
       EXPECT_EQ(draws(), 1);
       const auto d = calls_of(expected)[0];
       EXPECT_EQ(d.a[0], 200u);
       EXPECT_EQ(d.a[1], part + PART_POS);
       EXPECT_EQ(d.a[2], part + PART_MATRIX);
-      if (expected == kDrawParams) {
+      if (expected == kModelPacketThird) {
         EXPECT_EQ(d.a[3], 15u);
         EXPECT_EQ(peek32(d.sp + 16), 0x0000060Eu);
       }
@@ -248,15 +248,15 @@ TEST_F(PartPoseTest, ViewpointModelComesFirstEvenForAHiddenPart) {
     g::r(g::S0, 0xABCD);
     ASSERT_TRUE(go(kPartPoseViewpoint));
     std::vector<u32> expected;
-    if (c.mode_bits) expected.push_back(kDraw);  // then the part pose runs (not a stub)
+    if (c.mode_bits) expected.push_back(kModelPacket);  // then the part pose runs (not a stub)
     if (c.part_draws) {
       expected.push_back(kTrackOpen);
       expected.push_back(kTrackEval);
-      expected.push_back(c.mode_bits ? kDrawParams : kDraw);
+      expected.push_back(c.mode_bits ? kModelPacketThird : kModelPacket);
     }
     EXPECT_EQ(called_addrs(), expected);
     if (c.mode_bits) {
-      const auto v = calls_of(kDraw)[0];
+      const auto v = calls_of(kModelPacket)[0];
       EXPECT_EQ(v.a[0], 0x14F0u);
       EXPECT_EQ(v.a[1], 0x802CED80u);
       EXPECT_EQ(v.a[2], 0x802CED60u);
@@ -315,10 +315,10 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
         const s32 height = c.draw_bits & 0x20 ? 0x5555 : 600;
         EXPECT_EQ(get(part + PART_POS), (vec{p[0], height, p[2]})) << c.name;
         EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{9, 9, 9})) << c.name;
-        ASSERT_EQ(count(kDraw), 1) << c.name;
-        EXPECT_EQ(calls_of(kDraw)[0].a[0], 200u);
-        EXPECT_EQ(calls_of(kDraw)[0].a[1], part + PART_POS);
-        EXPECT_EQ(calls_of(kDraw)[0].a[2], part + PART_MATRIX);
+        ASSERT_EQ(count(kModelPacket), 1) << c.name;
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 200u);
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[1], part + PART_POS);
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[2], part + PART_MATRIX);
         break;
       }
       case flat_case::RESET:

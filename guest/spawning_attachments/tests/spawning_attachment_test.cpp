@@ -37,17 +37,17 @@ class SpawningAttachmentTest : public AttachmentTest {
       pokef(k0_of(c), float(c + 1) / 16384.0f);
       for (int i = 0; i < 5; ++i) triple(triple_of(c, i), 1.0f + float(5 * c + i) / 1024.0f);
     }
-    stub(kRotationYX, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
-    stub(kRotationXY);
-    stub(kMatProduct, [this](u32) {
+    stub(kRotYXZ, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
+    stub(kRotXYZ);
+    stub(kMatrixProduct, [this](u32) {
       write(g::r(g::A2), override_world ? world : product(read(g::r(g::A1)), read(g::r(g::A0))));
     });
-    stub(kAtan2, [this](u32) {
+    stub(kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atans.push_back({y, x});
       g::f(0, g::fs::of_bits(f32_bits(std::atan2(y, x))));
     });
-    stub(kDraw);
+    stub(kModelPacket);
     stub(kObjectUpdate);
     stub_ret(kAlloc, u32(kNew));
     poke16(self + OBJ_PARENT_INDEX, 0xFFFF);
@@ -94,7 +94,7 @@ class SpawningAttachmentTest : public AttachmentTest {
     put(self + OBJ_WORLD_ANGLES, old_a);
     write(self + OBJ_WORLD_MATRIX, old_m);
   }
-  int draws() const { return count(kDraw); }
+  int draws() const { return count(kModelPacket); }
 };
 
 TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
@@ -176,13 +176,13 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
     EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
     // The stored pose is handed over unchanged and the record not drawn.
     EXPECT_EQ(get(fresh + SP_POS), old_pos);
-    ASSERT_EQ(count(kRotationXY), 1);
-    const auto xy = calls_of(kRotationXY)[0];
+    ASSERT_EQ(count(kRotXYZ), 1);
+    const auto xy = calls_of(kRotXYZ)[0];
     EXPECT_EQ(xy.a[0], 0x1111u);
     EXPECT_EQ(xy.a[1], 0xFFFFDDDEu);
     EXPECT_EQ(xy.a[2], 0x3333u);
     EXPECT_EQ(xy.a[3], fresh + SP_MATRIX);
-    EXPECT_EQ(count(kRotationYX), 0);
+    EXPECT_EQ(count(kRotYXZ), 0);
     EXPECT_EQ(draws(), 0);
     EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au) << "canary after the new record";
     TearDown();
@@ -197,9 +197,9 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
   EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
-  EXPECT_EQ(count(kRotationYX), 0);
+  EXPECT_EQ(count(kRotYXZ), 0);
   ASSERT_EQ(draws(), 1);
-  EXPECT_EQ(calls_of(kDraw)[0].a[1], self + OBJ_WORLD_POS);
+  EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS);
   EXPECT_EQ(peek16(self + AT_VALID), 0u);
   TearDown();
 
@@ -212,7 +212,7 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
   EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
   EXPECT_EQ(peek32(fresh), 0x5A5A5A5Au);
-  EXPECT_EQ(count(kRotationYX) + count(kRotationXY) + draws(), 0);
+  EXPECT_EQ(count(kRotYXZ) + count(kRotXYZ) + draws(), 0);
   TearDown();
 
   // An entry without a handler: the default one, the data word still copied.
@@ -236,14 +236,14 @@ TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {
   g::f(22, g::fs::of_bits(0x40000000u));
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(self + AT_VALID), 1u);
-  ASSERT_EQ(count(kRotationYX), 1);
-  EXPECT_EQ(calls_of(kRotationYX)[0].a[1], 0xFFFFE000u);
-  EXPECT_EQ(calls_of(kRotationYX)[0].a[3], self + OBJ_LOCAL_MATRIX);
+  ASSERT_EQ(count(kRotYXZ), 1);
+  EXPECT_EQ(calls_of(kRotYXZ)[0].a[1], 0xFFFFE000u);
+  EXPECT_EQ(calls_of(kRotYXZ)[0].a[3], self + OBJ_LOCAL_MATRIX);
   EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-5, 70000, 12}));
   EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
   EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation_yx(0x1234, -0x2000, 0x0800));
   EXPECT_EQ(get(fresh + SP_POS), (vec{-5, 70000, 12}));
-  EXPECT_EQ(calls_of(kRotationXY)[0].a[0], 0x1234u);
+  EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], 0x1234u);
   EXPECT_EQ(draws(), 0);
   EXPECT_EQ(g::r(g::S0), 0x1010u);
   EXPECT_EQ(g::r(g::S6), 0x6060u);
@@ -277,8 +277,8 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
                                              carry(carrier_m, 1, local, carrier_pos[1], k0),
                                              carry(carrier_m, 2, local, carrier_pos[2], k0)}))
         << c.copy;
-    ASSERT_EQ(count(kMatProduct), 1);
-    const auto p = calls_of(kMatProduct)[0];
+    ASSERT_EQ(count(kMatrixProduct), 1);
+    const auto p = calls_of(kMatrixProduct)[0];
     EXPECT_EQ(p.a[0], c.part ? rec(kPart) + PART_MATRIX : rec(kParent) + OBJ_WORLD_MATRIX);
     EXPECT_EQ(p.a[1], self + OBJ_LOCAL_MATRIX);
     EXPECT_EQ(p.a[2], self + OBJ_WORLD_MATRIX);
@@ -300,12 +300,12 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     EXPECT_NEAR(a[1] / deg, 40.6, 1.0);
     if (c.spawn) {
       EXPECT_EQ(get(fresh + SP_POS), get(self + OBJ_WORLD_POS));
-      EXPECT_EQ(calls_of(kRotationXY)[0].a[0], u32(s32(a[0])));
+      EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], u32(s32(a[0])));
       EXPECT_EQ(draws(), 0);
     } else {
       ASSERT_EQ(draws(), 1);
-      EXPECT_EQ(calls_of(kDraw)[0].a[0], 300u);
-      EXPECT_EQ(calls_of(kDraw)[0].a[2], self + OBJ_WORLD_MATRIX);
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 300u);
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(peek16(self + AT_VALID), 1u);
     TearDown();
@@ -327,9 +327,9 @@ TEST_F(SpawningAttachmentTest, ParentAndPartIndicesChooseTheCarrier) {
     poke16(self + OBJ_PARENT_INDEX, u16(c.parent));
     poke16(self + OBJ_PARENT_PART, u16(c.part));
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kMatProduct), c.carrier ? 1 : 0) << c.parent << " " << c.part;
+    EXPECT_EQ(count(kMatrixProduct), c.carrier ? 1 : 0) << c.parent << " " << c.part;
     if (c.carrier) {
-      EXPECT_EQ(calls_of(kMatProduct)[0].a[0], c.carrier) << c.parent << " " << c.part;
+      EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], c.carrier) << c.parent << " " << c.part;
     }
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), c.parent);
     TearDown();
@@ -418,7 +418,7 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1) << c.name;
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1) << c.name;
-    EXPECT_EQ(count(kMatProduct) + int(atans.size()), 0) << c.name;
+    EXPECT_EQ(count(kMatrixProduct) + int(atans.size()), 0) << c.name;
     EXPECT_EQ(peek16(self + AT_VALID), 1u) << c.name;
     if (c.valid || c.spawn) {
       // The stored world pose stays and becomes the local pose.
@@ -437,7 +437,7 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
       EXPECT_EQ(draws(), 0) << c.name;
     } else {
       ASSERT_EQ(draws(), 1) << c.name;
-      EXPECT_EQ(calls_of(kDraw)[0].a[1], self + OBJ_WORLD_POS) << c.name;
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS) << c.name;
     }
     TearDown();
   }
@@ -448,7 +448,7 @@ TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
   carried_by(false);
   stored_pose();
   ASSERT_TRUE(go());
-  EXPECT_EQ(count(kRotationYX) + count(kMatProduct), 0);
+  EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0);
   EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos);
   EXPECT_EQ(peek16(self + AT_VALID), 0u);
   ASSERT_EQ(draws(), 1);
@@ -460,7 +460,7 @@ TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(self + AT_VALID), 1u);
     EXPECT_EQ(draws(), model >= 128 ? 1 : 0) << model;
-    if (model >= 128) { EXPECT_EQ(calls_of(kDraw)[0].a[0], u32(s32(model))); }
+    if (model >= 128) { EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(s32(model))); }
     TearDown();
   }
 }

@@ -40,7 +40,7 @@ class AttachedObjectTest : public GuestRoutineTest {
         pokef(t + 4, k == &kParentAngles ? 1.0f : 2.0f);
         pokef(t + 8, 2500.0f);
       }
-    poke32(kState, 0x12345678u);
+    poke32(kGameState, 0x12345678u);
     poke32(kRec + REC_DESCRIPTOR, 1);
     poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
@@ -98,7 +98,7 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
     }
     EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.word_after);
     EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), c.pause ? c.skip : 0);
-    EXPECT_EQ(peek32(kState), c.state_after);
+    EXPECT_EQ(peek32(kGameState), c.state_after);
     EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), c.flags_after);
     EXPECT_EQ(peek16(kRec + REC_FIRST), c.pause ? c.first : 1);
     const auto draws = calls_of(prog::kModelPacket);

@@ -81,13 +81,13 @@ TEST_F(AttachedPartsTest, PlacementScalesTheOffsetThroughTheParentsMatrix) {
     poke16(part + PART_ANGLES, 0x8000);
     poke16(part + PART_ANGLES + 2, 0x1234);
     poke16(part + PART_ANGLES + 4, 0xFFFF);
-    keep(kRotation);
-    keep(kMatMul);
+    keep(kRotYXZ);
+    keep(kMatrixProduct);
     ASSERT_TRUE(place(c.routine, with_parent)) << c.what;
     EXPECT_EQ(get3(part + PART_POS), c.want) << c.what;
     const u32 local = kStackTop - 56 + 16;
-    EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRotation, 0xFFFF8000u, 0x1234, 0xFFFFFFFFu, local),
-                                           call_of(kMatMul, m_at, local, part + PART_MATRIX)}))
+    EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRotYXZ, 0xFFFF8000u, 0x1234, 0xFFFFFFFFu, local),
+                                           call_of(kMatrixProduct, m_at, local, part + PART_MATRIX)}))
         << c.what;
     EXPECT_EQ(peek32(part + PART_POS + 12), 0xCCCCCCCCu) << c.what;
     EXPECT_EQ(get3(part + PART_OFFSET), c.offset) << c.what;
@@ -113,8 +113,8 @@ class PartHandlerTest : public AttachedPartsTest {
     poke16(root + OBJ_LOCAL_ANGLES + 2, 0x8000);
     poke16(root + OBJ_LOCAL_ANGLES + 4, 0xFFFF);
     keep(kPlace, false, [this](u32) { put3(part + PART_POS, {111, 222, 333}); });
-    keep(kRotation);
-    keep(kDrawModel);
+    keep(kRotYXZ);
+    keep(kModelPacket);
   }
   std::array<u16, 3> angles() {
     return {peek16(part + PART_ANGLES), peek16(part + PART_ANGLES + 2), peek16(part + PART_ANGLES + 4)};
@@ -123,8 +123,8 @@ class PartHandlerTest : public AttachedPartsTest {
 
 TEST_F(PartHandlerTest, EachMemberSetsUpPlacesAdjustsAndDraws) {
   const obj_call placed = call_of(kPlace, part, root, parent);
-  const obj_call drawn = call_of(kDrawModel, 0x123, part + PART_POS, part + PART_MATRIX);
-  const obj_call identity = call_of(kRotation, 0, 0, 0, part + PART_MATRIX);
+  const obj_call drawn = call_of(kModelPacket, 0x123, part + PART_POS, part + PART_MATRIX);
+  const obj_call identity = call_of(kRotYXZ, 0, 0, 0, part + PART_MATRIX);
   struct Case {
     u32 routine;
     vec3 offset;

@@ -29,7 +29,7 @@ class CompanionTest : public FollowerTest {
     // The object defaults overwrite the first creation parameter.
     stub(kObjectDefaults, [](u32) { g::wr32(g::r(g::A0) + 56, 0xFFFFFFFFu); });
     // W = M x A, as the matrix product routine forms it.
-    stub(kMatMul, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       put_matrix(g::r(g::A2), product(get_matrix(g::r(g::A1)), get_matrix(g::r(g::A0))));
     });
   }
@@ -256,7 +256,7 @@ TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
       const s32 base = c.placed_on_primary ? 100 : 1000;
       // The local position (10, 20, 30) turned by the anchor: (-20, 10, 30).
       EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{base - 20, 2 * base + 10, 3 * base + 30})) << c.what;
-      auto mm = calls_of(kMatMul);
+      auto mm = calls_of(kMatrixProduct);
       ASSERT_EQ(mm.size(), 1u) << c.what;
       EXPECT_EQ(mm[0].a[0], a);
       EXPECT_EQ(mm[0].a[1], kRec + OBJ_LOCAL_MATRIX);
@@ -269,7 +269,7 @@ TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
       EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{-1, -2, -3})) << c.what;
       EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{-4, -5, -6})) << c.what;
       EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), kIdentity) << c.what;
-      EXPECT_EQ(count(kMatMul), 0) << c.what;
+      EXPECT_EQ(count(kMatrixProduct), 0) << c.what;
       EXPECT_TRUE(atan_args.empty()) << c.what;
     }
     TearDown();

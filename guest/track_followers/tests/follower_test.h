@@ -43,13 +43,13 @@ class FollowerTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(v.w[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(v.h[i]));
     });
-    stub(track_followers::kRotation, [this](u32) {
+    stub(track_followers::kRotYXZ, [this](u32) {
       rotations.push_back({g::rs(g::A0), g::rs(g::A1), g::rs(g::A2)});
       put_matrix(g::r(g::A3), turn);
       g::r(g::V0, g::r(g::A3));
     });
     // The angle: 1000 y + x.
-    stub(track_followers::kAtan2, [this](u32) {
+    stub(track_followers::kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atan_args.push_back({y, x});
       volatile float r = y * 1000.0f;

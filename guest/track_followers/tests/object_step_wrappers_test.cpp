@@ -301,14 +301,14 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
     poke16(kRec + OB_DISPLAY, 0x55);
     poke16(kRec + OB_CALL_STATE, u16(c.state));
     s16 seen_link = 0;
-    stub_ret(kIdLookup, c.found);
+    stub_ret(kFindObject, c.found);
     stub(kObjectRoutine, [&, c](u32) {
       seen_link = s16(peek16(kRec + OB_LINK));
       if (c.sets_bit26) poke32(kRec + OBJ_STATE_FLAGS, peek32(kRec + OBJ_STATE_FLAGS) | 0x4000000u);
     });
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kIdWrapper));
-    auto lookups = calls_of(kIdLookup);
+    auto lookups = calls_of(kFindObject);
     ASSERT_EQ(lookups.size(), c.looked_up ? 1u : 0u);
     if (c.looked_up) {
       EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);

@@ -15,7 +15,7 @@ namespace {
 constexpr s32 kIndex = 3;
 const u32 kRec = pool_record(kIndex);
 constexpr u32 kSide = 1;
-const u32 kPlayer = kPlayers + kPlayerSize * kSide;
+const u32 kPlayer = kRecords + kPlayerSize * kSide;
 constexpr u32 kBankWord = 0x80200000u;
 constexpr u32 kBank = 0x80210000u;
 constexpr u32 kHook = 0x80120000u;
@@ -131,7 +131,7 @@ TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
   EXPECT_EQ(hooks[0].a[0], kPlayer);
   EXPECT_EQ(hooks[0].a[1], kPlayer + 40);
   EXPECT_EQ(hooks[0].a[2], kRec + OBJ_LOCAL_POS);
-  EXPECT_EQ(called_addrs().back(), kAtan2);  // the read-back comes after the hook
+  EXPECT_EQ(called_addrs().back(), kArctan);  // the read-back comes after the hook
   EXPECT_EQ(eval_y, (std::vector<s32>{200, 200, 200}));
 
   // Not behind: no step, but the hook and the read-back run.

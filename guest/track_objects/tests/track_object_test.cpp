@@ -93,7 +93,7 @@ TEST_F(TrackObjectTest, PausedOrdinaryObjectReturnsBeforeTheStart) {
   run_track();
   EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_START);
   EXPECT_EQ(count(kTrackOpen), 0);
-  EXPECT_EQ(count(kRotationYXZ), 0);
+  EXPECT_EQ(count(kRotYXZ), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 4);
 }
 
@@ -121,7 +121,7 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     SetUp();
     poke16(kPause, 1);  // runs while paused too
     poke32(kLinkTimeout, u32(c.timeout));
-    poke16(kPeerValue, c.peer);
+    poke16(kLinkFrameAt, c.peer);
     poke32(rec + OBJ_STATE_FLAGS, MW_PEER | (c.start ? u32(MW_START) : 0u));
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OR_FRAME_LAST, u16(c.last));
@@ -225,7 +225,7 @@ TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
   run_track();
   EXPECT_EQ(peek32(rec + OR_TRACK_SCALE), f32(1.0f));  // no scale
   EXPECT_TRUE(evals.empty());                            // no heading alignment
-  EXPECT_EQ(count(kPoolTake), 0);
+  EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 6);
   EXPECT_EQ(h(OR_TRACK_STATUS), 1);

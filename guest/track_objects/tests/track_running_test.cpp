@@ -47,7 +47,7 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
     EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame_after);
     EXPECT_EQ(s32(peek32(rec + OBJ_LOCAL_POS)), c.x);
     // Without an evaluation the matrix is rebuilt from the angles.
-    EXPECT_EQ(count(kRotationYXZ) > int(c.evals.size()), c.evals.empty());
+    EXPECT_EQ(count(kRotYXZ) > int(c.evals.size()), c.evals.empty());
     TearDown();
   }
 }

@@ -201,7 +201,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kPoolTake, c.take);
+    stub_ret(kAlloc, c.take);
     frame_count = c.count;
     start(MW_TRAIL);
     poke16(rec + OR_COMPANION, u16(c.companion));
@@ -209,7 +209,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     run_track();
     EXPECT_EQ(int(evals.size()), c.links) << c.count;
     EXPECT_EQ(h(OR_COMPANION), c.companion_after);
-    EXPECT_EQ(count(kPoolTake), c.companion >= 0 ? 0 : 1);
+    EXPECT_EQ(count(kAlloc), c.companion >= 0 ? 0 : 1);
     EXPECT_EQ(peek32(pool_record(12)), 0x5A5A5A5Au);  // an existing companion is not touched
     if (c.companion_after == 11) {
       EXPECT_EQ(s16(peek16(pool_record(11) + REC_KIND)), 15);

@@ -91,12 +91,12 @@ class TrackTest : public GuestRoutineTest {
       }
     });
     evals.clear();
-    stub(kRotationYXZ, [this](u32) {
+    stub(kRotYXZ, [this](u32) {
       const ang3 a = {u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))};
       rotations.push_back({a, g::r(g::A3)});
       put_matrix(g::r(g::A3), rot_yxz(a[0], a[1], a[2]));
     });
-    stub(kMatMul, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       const mat3 b = get_matrix(g::r(g::A0)), a = get_matrix(g::r(g::A1));
       put_matrix(g::r(g::A2), mat_mul(a, b));
     });
@@ -109,7 +109,7 @@ class TrackTest : public GuestRoutineTest {
       }
       g::f(0, g::fs::of_bits(f32_bits(v)));
     });
-    stub_ret(kPoolTake, 11);
+    stub_ret(kAlloc, 11);
     stub_ret(kFindObject, 0xFFFFFFFFu);
     // Literals: unit conversions S = 1, D = 1, T = 32768 (bit 31 path at or
     // above half a turn); matrix factors 2^-14; default scale 1.

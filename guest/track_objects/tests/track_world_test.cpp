@@ -67,12 +67,12 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
         // (5, 6, 7) through rows (0,0,-1) (0,1,0) (1,0,0): (7, 6, -5).
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{1007, 2006, 2995}));
         EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], parent + OBJ_WORLD_MATRIX);
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], parent + OBJ_WORLD_MATRIX);
         break;
       case PART:
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-1005, -1994, -3007}));
         EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x8000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], part + PART_MATRIX);
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], part + PART_MATRIX);
         break;
       case DETACH:
         EXPECT_EQ(h(OBJ_PARENT_INDEX), -1);
@@ -81,11 +81,11 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
         EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 0x0003}));
         EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
         EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{71, 72, 73}));
-        EXPECT_EQ(count(kMatMul), 0);
+        EXPECT_EQ(count(kMatrixProduct), 0);
         break;
     }
     if (c.way == PARENT || c.way == PART) {
-      const auto m = calls_of(kMatMul);
+      const auto m = calls_of(kMatrixProduct);
       ASSERT_EQ(m.size(), 1u);
       EXPECT_EQ(m[0].a[1], rec + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(m[0].a[2], rec + OBJ_WORLD_MATRIX);
@@ -134,7 +134,7 @@ TEST_F(TrackWorldTest, ViewClassFollowsDistanceAndCone) {
   };
   for (const auto& c : cases) {
     SetUp();
-    set3(kViewOrigin, {100, 200, 300});
+    set3(kCameraOrigin, {100, 200, 300});
     set3(rec + OBJ_LOCAL_POS, {c.pos[0] + 100, c.pos[1] + 200, c.pos[2] + 300});
     set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
     run_track();

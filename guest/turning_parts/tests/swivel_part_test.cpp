@@ -59,7 +59,7 @@ TEST_F(SwivelPartTest, FirstFrameAcceptsTheTargetInsideTheConeAndMeasuresThePlan
   EXPECT_EQ(plane_refs[0], (std::array<float, 3>{-12288.0f, 0.0f, 8192.0f}));
   EXPECT_TRUE(atan_args.empty());  // both rows at right angles: K_mid
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].routine, kDraw);
+  EXPECT_EQ(draws[0].routine, kModelPacket);
 }
 
 // The first turn: (aim plane angle - reference plane angle) x weight, an angle

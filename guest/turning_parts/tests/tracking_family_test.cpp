@@ -28,7 +28,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     const u32 sp = frame_of(m);
     EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 7u) << std::hex << m.routine;
-    EXPECT_EQ(calls_of(kFindById).at(0).a[0], 5u);
+    EXPECT_EQ(calls_of(kFindObject).at(0).a[0], 5u);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
     EXPECT_EQ(get_pos(kPart + PART_AIM_START), kTargetPos);  // at rest: the approach starts at the target
     EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
@@ -45,7 +45,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     EXPECT_EQ(turns[0].vbits, (std::array<u32, 3>{0x80000000u, 0x80000000u, f32_bits(-1.0f)}));
     EXPECT_EQ(turns[0].ubits, (std::array<u32, 3>{0, f32_bits(16384.0f), 0}));
     EXPECT_EQ(part_mat(), turned);
-    EXPECT_EQ(draws, (std::vector<draw_call>{{kDraw, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
+    EXPECT_EQ(draws, (std::vector<draw_call>{{kModelPacket, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
     TearDown();
   }
 }
@@ -183,7 +183,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
       const vec3 expected = code < 0 ? vec3{0, 0, 0} : code == 0 ? vec3{111, 222, 333} : vec3{444, 555, 666};
       EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), expected);
-      EXPECT_EQ(count(kFindById), 0);
+      EXPECT_EQ(count(kFindObject), 0);
       TearDown();
     }
   }
@@ -236,12 +236,12 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       {-1, 200, 300, 0, 0, 0, 0},
       {0, 127, 300, 0, 0, 0, 0},
       {0, -5, 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0, kDraw, 200},
-      {1, 200, 50, 0, 0, kDraw, 200},
-      {1, 200, 300, 0, 0, kDraw, 300},
+      {0, 200, 300, 0, 0, kModelPacket, 200},
+      {1, 200, 50, 0, 0, kModelPacket, 200},
+      {1, 200, 300, 0, 0, kModelPacket, 300},
       {1, 100, 300, 0, 0, 0, 0},
-      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kDrawAlt, 200},
-      {0, 200, 300, 0, DRAW2_THIRD, kDrawThird, 200},
+      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kModelPacketAlt, 200},
+      {0, 200, 300, 0, DRAW2_THIRD, kModelPacketThird, 200},
   };
   for (const member& m : kMembers) {
     for (const draw_case& c : cases) {
@@ -254,7 +254,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
       run_part(m.routine);
       // The swivel part has no third builder.
-      const u32 builder = m.routine == kSwivel && c.builder == kDrawThird ? kDraw : c.builder;
+      const u32 builder = m.routine == kSwivel && c.builder == kModelPacketThird ? kModelPacket : c.builder;
       if (!builder) {
         EXPECT_TRUE(draws.empty()) << std::hex << m.routine << " " << c.select << " " << c.model;
       } else {
@@ -263,7 +263,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
         EXPECT_EQ(draws[0].model, c.drawn);
         EXPECT_EQ(draws[0].pos, kPart + PART_POS);
         EXPECT_EQ(draws[0].mat, kPart + PART_MATRIX);
-        if (builder == kDrawThird) {
+        if (builder == kModelPacketThird) {
           EXPECT_EQ(draws[0].a3, 15u);
           EXPECT_EQ(draws[0].arg5, 0x60Eu);
         }

@@ -110,7 +110,7 @@ class TurningTest : public GuestRoutineTest {
     // The target object, 16384 ahead of the owner along z.
     poke32(kObject + OBJ_STATE_FLAGS, STATUS_HAS_POSITION);
     set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000 + 16384});
-    stub(kFindById, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
+    stub(kFindObject, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
     stub(kTrackOpen, [this](u32) { ras.push_back(g::r(g::RA)); g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
     stub(kTrackEval, [this](u32) {
       ras.push_back(g::r(g::RA));
@@ -140,7 +140,7 @@ class TurningTest : public GuestRoutineTest {
       atan_args.push_back(g::f(12).host());
       g::f(0, fs::of_bits(f32_bits(atan_results[std::min<size_t>(atan_args.size() - 1, 1)])));
     });
-    for (u32 b : {kDraw, kDrawAlt, kDrawThird})
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird})
       stub(b, [this, b](u32) {
         ras.push_back(g::r(g::RA));
         draws.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
