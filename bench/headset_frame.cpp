@@ -114,6 +114,7 @@ struct headset {
     build(frame.get());
     qvr_scene_prepare(frame.get());
     txr_reset();
+    txr_settings().pace_frames = false;  // the frame's own cost, not the display's period
     txr_settings().eye_width = txr_settings().eye_height = eye_size;
     txr_settings().refresh_rates = {90.0f};
     fe_state_reset();

@@ -10,6 +10,8 @@
 // when it is false (an unwind passes through); charge the budget on every
 // loop pass with g::loop.
 #pragma once
+#include <type_traits>
+
 #include "core/memory.h"
 #include "core/registry.h"
 #include "core/runtime.h"
@@ -24,24 +26,67 @@ enum : int {
 // ---- the guest's single-precision type ------------------------------------
 // Arithmetic goes through the core's FP operation (cause and flag bits,
 // FP-exception reports); never host float arithmetic on guest values.
+//
+// The guest computes in its instruction order, and the cause bits, the FP
+// reports and a stop on trap follow that order. C++ leaves the order of an
+// operator's operands open (g++ computes `c*d` first in `a*b + c*d`), so two
+// operations must never meet unsequenced in one expression. Every operation
+// returns an `fr` (an fs that is the fresh result of an operation); the
+// overloads that take two `fr` prvalues are deleted, so the compiler refuses
+// `a*b + c*d`, `(a+b)*(c-d)` and `lt(a*b, c*d)`. An operation meets a plain
+// value or a named intermediate (an lvalue, converted to its fs base):
+//   const fs t0 = a * b;  // first in the program
+//   const fs t1 = c * d;
+//   t0 + t1
+struct fr;
 struct fs {
   u32 bits = 0;
   static fs of_bits(u32 b) { fs v; v.bits = b; return v; }
-  static fs cvt(s32 w) { return of_bits(kq_fp_cvt_s_w(u32(w))); }  // CVT.S.W
+  static fr cvt(s32 w);                                               // CVT.S.W
   static s32 trunc(fs x) { return s32(kq_fp_trunc_w_s(x.bits)); }   // to word, truncating
-  static fs sqrt(fs x) { return of_bits(kq_fp_sqrt(x.bits)); }
+  static fr sqrt(fs x);
   float host() const { return bits_f32(bits); }  // for tests and logs only
-  friend fs operator+(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '+')); }
-  friend fs operator-(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '-')); }
-  friend fs operator*(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '*')); }
-  friend fs operator/(fs a, fs b) { return of_bits(FOP2(a.bits, b.bits, '/')); }
-  fs operator-() const { return of_bits(bits ^ 0x80000000u); }  // NEG.S: no exception
-  fs abs() const { return of_bits(bits & 0x7FFFFFFFu); }
+  fs abs() const { return of_bits(bits & 0x7FFFFFFFu); }  // ABS.S: no exception
 };
+// The result of one operation, not yet named. NEG.S and ABS.S raise nothing
+// but keep an operation's result unnamed: `-(a*b) + -(c*d)` stays refused.
+struct fr : fs {
+  fr() = default;
+  explicit fr(fs v) : fs(v) {}  // a helper's result that an operation made
+  static fr of(u32 b) { fr v; v.bits = b; return v; }
+  fs abs() const& { return fs::abs(); }
+  fr abs() && { return of(bits & 0x7FFFFFFFu); }
+};
+inline fr fs::cvt(s32 w) { return fr::of(kq_fp_cvt_s_w(u32(w))); }
+inline fr fs::sqrt(fs x) { return fr::of(kq_fp_sqrt(x.bits)); }
+inline fr operator+(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '+')); }
+inline fr operator-(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '-')); }
+inline fr operator*(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '*')); }
+inline fr operator/(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '/')); }
+inline fs operator-(fs a) { return fs::of_bits(a.bits ^ 0x80000000u); }  // NEG.S: no exception
+inline fr operator-(fr&& a) { return fr::of(a.bits ^ 0x80000000u); }
+// Two unnamed results side by side: which runs first is open. Name them.
+void operator+(fr&&, fr&&) = delete;
+void operator-(fr&&, fr&&) = delete;
+void operator*(fr&&, fr&&) = delete;
+void operator/(fr&&, fr&&) = delete;
 // Compares set the FCSR condition bit like C.EQ.S / C.LT.S / C.LE.S.
 inline bool eq(fs a, fs b) { return kq_fp_c_eq(a.bits, b.bits) != 0; }
 inline bool lt(fs a, fs b) { return kq_fp_c_lt(a.bits, b.bits) != 0; }
 inline bool le(fs a, fs b) { return kq_fp_c_le(a.bits, b.bits) != 0; }
+bool eq(fr&&, fr&&) = delete;
+bool lt(fr&&, fr&&) = delete;
+bool le(fr&&, fr&&) = delete;
+
+// A helper that takes several fs: `FS_SEQUENCED(name)` beside it refuses a
+// call with two or more unnamed results among its arguments, whose order
+// would be open the same way.
+template <class... A>
+inline constexpr bool kq_two_fresh_fs = (0 + ... + int(std::is_same_v<A, fr>)) >= 2;
+#define FS_SEQUENCED(name)                                 \
+  template <class... A>                                    \
+    requires ::g::kq_two_fresh_fs<A...>                    \
+  void name(A&&...) = delete
 
 // ---- registers ------------------------------------------------------------------
 inline u32 r(int n) { return kq_gpr(n); }

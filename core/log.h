@@ -3,4 +3,6 @@
 #pragma once
 #include <cstdio>
 
-#define vdl_log(...) std::fprintf(stderr, __VA_ARGS__)
+#include "core/log_cap.h"
+
+#define vdl_log(...) vdl_log_count(std::fprintf(stderr, __VA_ARGS__))

@@ -160,7 +160,10 @@ int vd_game_main(int argc, char** argv) {
 
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
-  if (std::freopen(logname, "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+  if (std::freopen(logname, "w", stderr)) {
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vdl_log_cap_open(logname);
+  }
 
   const char* mode = argc > 1 ? argv[1] : "--window";
   const bool window = std::strcmp(mode, "--window") == 0;

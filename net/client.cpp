@@ -11,10 +11,16 @@
 
 #include "core/log.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/nethost.h"
 
 static const net_game_info g_none = {{'z', 'z'}, 1, 2, 1, "ENG_NET", "game", 0,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// The client's receive buffer, like the LAN host's, holds a few frames of a
+// 50 Mbit/s flood; a poll reads at most this many datagrams that are not the
+// server's before it stops.
+enum { NET_CLIENT_RECV_BUFFER = 1 << 20, NET_CLIENT_DRAIN_MAX = 8192 };
 
 static const char* const st_name[] = {"OFFLINE", "CONNECTING", "LOBBY", "SESSION"};
 
@@ -261,6 +267,29 @@ int eng_net_preset_server(const char* text) {
 
 const char* eng_net_server() { return nc.srv_text; }
 
+// The socket to the server: connected to it, so that the kernel passes on
+// datagrams from the server only and anyone else's cost nothing here; bound
+// to the loopback address when the server is on this machine (the hosting
+// copy joining its own LAN host), so that it cannot be reached from the
+// network at all.
+static int open_server_socket() {
+  const int s = sock_open_udp(sock_family(&nc.srv));
+  if (s == SOCK_NONE) return s;
+  if (sock_is_loopback(&nc.srv)) {
+    net_addr local;
+    if (!sock_resolve("127.0.0.1", "0", &local) || !sock_bind(s, &local)) {
+      sock_close(s);
+      return SOCK_NONE;
+    }
+  }
+  if (!sock_connect(s, &nc.srv)) {
+    sock_close(s);
+    return SOCK_NONE;
+  }
+  sock_set_recv_buffer(s, NET_CLIENT_RECV_BUFFER);
+  return s;
+}
+
 int eng_net_connect() {
   const net_game_info* g = net_g();
   if (g->frame_size < 1 || g->frame_size > NET_MAX_FRAME) {
@@ -289,7 +318,7 @@ int eng_net_connect() {
   hello_room_switch();
   net_sim_empty();
 
-  nc.sock = sock_open_udp(sock_family(&nc.srv));
+  nc.sock = open_server_socket();
   if (nc.sock == SOCK_NONE) {
     std::strcpy(nc.note, "socket failed");
     return 0;
@@ -332,11 +361,14 @@ int net_take_members(const net_msg* m, int off) {
   for (int i = 0; i < k && nc.pend_ready; ++i)
     if (int(tmp[i].slot) == nc.my_slot && (tmp[i].ready != 0) == (nc.ready_val != 0)) nc.pend_ready = 0;
   if (net_debug_on()) {
-    char line[16 * 32 + 32];
+    // Room for every entry with its name fully escaped.
+    char line[NET_SLOTS * (net_log_text_room(NET_NAME_MAX) + 8) + 32];
     int pos = std::snprintf(line, sizeof line, "[NET] roster %d:", k);
-    for (int i = 0; i < k; ++i)
-      pos += std::snprintf(line + pos, sizeof line - size_t(pos), "  %d:%s%s", tmp[i].slot, tmp[i].name,
-                           tmp[i].ready ? "*" : "");
+    for (int i = 0; i < k && pos < int(sizeof line); ++i) {
+      char shown[net_log_text_room(NET_NAME_MAX)];
+      pos += std::snprintf(line + pos, sizeof line - size_t(pos), "  %d:%s%s", tmp[i].slot,
+                           net_log_text(tmp[i].name, shown, sizeof shown), tmp[i].ready ? "*" : "");
+    }
     vdl_log("%s\n", line);
   }
   return 1;
@@ -434,10 +466,27 @@ static void on_go(const net_msg& m) {
   nc.frame_seq = 0;
   nc.have_last_frame = 0;
   for (u32& f : nc.last_fseq) f = NET_NO_FRAME;
+  for (int& r : nc.run_n) r = 0;
   net_clear_pending();
   if (nc.st != ST_SESSION) net_enter(ST_SESSION);
   if (g->session_begin) g->session_begin(nc.my_slot, nc.roster_n);
   vdl_log("[NET] GO: session %08X, slot %d, %d players\n", unsigned(sid), nc.my_slot, nc.roster_n);
+}
+
+// Whether a FRAME numbered f is taken from a slot that already delivered
+// one (see NET_FRAME_WINDOW). Numbers wrap: "ahead" is the difference modulo
+// 2^32, so old and repeated numbers lie far ahead and are dropped as well.
+static int frame_number_taken(int slot, u32 f) {
+  const u32 ahead = f - nc.last_fseq[slot];
+  if (ahead >= 1 && ahead <= NET_FRAME_WINDOW) return 1;
+  const u32 step = f - nc.run_fseq[slot];
+  if (nc.run_n[slot] > 0 && step >= 1 && step <= NET_FRAME_RUN_STEP) {
+    nc.run_fseq[slot] = f;
+    return ++nc.run_n[slot] >= NET_FRAME_RUN;
+  }
+  nc.run_fseq[slot] = f;
+  nc.run_n[slot] = 1;
+  return 0;
 }
 
 static void on_frame(const net_msg& m) {
@@ -446,8 +495,9 @@ static void on_frame(const net_msg& m) {
   const u32 sid = le32_load(p), fnum = le32_load(p + 4);
   const int slot = p[8];
   if (sid != nc.session_id || slot >= NET_SLOTS || slot == nc.my_slot) return;
-  if (nc.last_fseq[slot] != NET_NO_FRAME && fnum <= nc.last_fseq[slot]) return;
+  if (nc.last_fseq[slot] != NET_NO_FRAME && !frame_number_taken(slot, fnum)) return;
   nc.last_fseq[slot] = fnum;
+  nc.run_n[slot] = 0;
   if (g->frame_in) g->frame_in(slot, p + 9, fnum);
   ++nc.n_frx;
 }
@@ -541,6 +591,10 @@ static void read_first_switches() {
   }
 }
 
+enum { NET_CLIENT_STEP_BUDGET = 32 };
+static u8 rx_bufs[NET_CLIENT_STEP_BUDGET][NET_MAX_DGRAM];
+static sock_dgram rx[NET_CLIENT_STEP_BUDGET];
+
 static void poll_step() {
   const net_game_info* g = net_g();
   read_first_switches();
@@ -550,16 +604,30 @@ static void poll_step() {
   const u32 now = net_ticks();
   net_lobby_switches(now);
 
-  u8 buf[NET_MAX_DGRAM];
-  for (int i = 0; i < 32 && nc.sock != SOCK_NONE; ++i) {
-    net_addr from;
-    const int n = sock_recv(nc.sock, buf, sizeof buf, &from);
-    if (n == SOCK_OVERSIZE) continue;  // longer than any message: dropped like other bad datagrams
+  // At most 32 datagrams of the server are acted on per poll, read in
+  // batches no larger than what is left of that bound (the rest waits in the
+  // kernel); anything from another source costs none of it.
+  int budget = NET_CLIENT_STEP_BUDGET, drained = 0;
+  while (budget > 0 && drained < NET_CLIENT_DRAIN_MAX && nc.sock != SOCK_NONE) {
+    for (int i = 0; i < budget; ++i) {
+      rx[i].buf = rx_bufs[i];
+      rx[i].cap = NET_MAX_DGRAM;
+    }
+    const int s = nc.sock;
+    const int n = sock_recv_batch(s, rx, budget);
     if (n < 0) {
       if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail("socket error");
       break;
     }
-    eng_net_rx(buf, n, &from, now);
+    drained += n;
+    // A datagram may end the connection or start a new one (a rejoin opens a
+    // new socket): the rest of the batch belonged to the old one.
+    for (int i = 0; i < n && nc.sock == s; ++i) {
+      if (rx[i].len < 0) continue;  // longer than any message: dropped like other bad datagrams
+      if (!nc.have_srv || !sock_same_addr(&rx[i].from, &nc.srv)) continue;
+      --budget;
+      eng_net_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+    }
   }
   net_sim_release(now);
 

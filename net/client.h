@@ -16,6 +16,13 @@ enum {
   NET_DISCOVERY_DGRAM = 512
 };
 enum { NET_NO_FRAME = 0xFFFFFFFFu };
+// A FRAME is taken when its number lies at most NET_FRAME_WINDOW ahead of
+// the newest one taken from that slot; one further away is dropped, unless
+// NET_FRAME_RUN frames in a row each come at most NET_FRAME_RUN_STEP above
+// the one before (the partner's real count after a long gap, or after a
+// forged number was taken): then the last of them is taken and the count
+// goes on from it.
+enum { NET_FRAME_WINDOW = 600, NET_FRAME_RUN = 8, NET_FRAME_RUN_STEP = 8 };
 
 struct net_room_entry {
   u16 number;
@@ -69,6 +76,10 @@ struct net_client {
   u32 session_id;
   u32 frame_seq;
   u32 last_fseq[NET_SLOTS];
+  // Per slot, frames numbered outside the window around last_fseq: the
+  // newest of a run rising in small steps and the run's length.
+  u32 run_fseq[NET_SLOTS];
+  int run_n[NET_SLOTS];
   u8 last_frame[NET_MAX_FRAME + 9];
   int have_last_frame;
   u32 last_ping_tx, rooms_tx;

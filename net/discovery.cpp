@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "net/client.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/nethost.h"
 
 static void send_info_requests() {
@@ -96,7 +97,10 @@ void eng_net_discovery_rx(const u8* d, int n, const net_addr* from, u32 now) {
     h.rooms = 0;
     h.busy = p[0] != 0;
   }
-  if (net_debug_on()) vdl_log("[NET] found %s '%s' %d player(s)\n", h.text, h.name, h.players);
+  if (net_debug_on()) {
+    char shown[net_log_text_room(NET_NAME_MAX)];
+    vdl_log("[NET] found %s '%s' %d player(s)\n", h.text, net_log_text(h.name, shown, sizeof shown), h.players);
+  }
 }
 
 void net_discovery_service() {

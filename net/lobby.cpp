@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "net/client.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 
 static int in_room() { return nc.st == ST_LOBBY || nc.st == ST_SESSION; }
 
@@ -157,12 +158,15 @@ void net_on_rooms(const net_msg* m) {
     pos = next;
   }
   if (net_debug_on()) {
-    char line[NET_ROOMS_MAX * 60 + 16];
+    // Room for every entry with its name fully escaped.
+    char line[NET_ROOMS_MAX * (net_log_text_room(31) + 40) + 16];
     int at = std::snprintf(line, sizeof line, "[NET] rooms:");
-    for (int i = 0; i < nc.rooms_n; ++i) {
+    for (int i = 0; i < nc.rooms_n && at < int(sizeof line); ++i) {
       const net_room_entry& e = nc.rooms[i];
-      at += std::snprintf(line + at, sizeof line - size_t(at), "  #%d '%s' %d/%d %s%s", e.number, e.name, e.players,
-                          e.max_players, e.started ? "racing" : "lobby", e.mine ? " (mine)" : "");
+      char shown[net_log_text_room(31)];
+      at += std::snprintf(line + at, sizeof line - size_t(at), "  #%d '%s' %d/%d %s%s", e.number,
+                          net_log_text(e.name, shown, sizeof shown), e.players, e.max_players,
+                          e.started ? "racing" : "lobby", e.mine ? " (mine)" : "");
     }
     vdl_log("%s\n", line);
   }
@@ -326,7 +330,10 @@ void net_on_chat(const net_msg* m) {
   else
     std::snprintf(line, sizeof line, "%s: %s", name, text);
   add_line(line, net_wall_seconds(), 0, 0);
-  if (net_debug_on()) vdl_log("[NET] chat: %s\n", line);
+  if (net_debug_on()) {
+    char shown[net_log_text_room(sizeof line)];
+    vdl_log("[NET] chat: %s\n", net_log_text(line, shown, sizeof shown));
+  }
 }
 
 void net_on_history(const net_msg* m) {
@@ -340,7 +347,10 @@ void net_on_history(const net_msg* m) {
   char line[123];
   std::snprintf(line, sizeof line, "%s: %s", name[0] ? name : "?", text);
   add_line(line, net_wall_seconds() - s64(age), 1, age);
-  if (net_debug_on()) vdl_log("[NET] chat history (%u s ago): %s\n", unsigned(age), line);
+  if (net_debug_on()) {
+    char shown[net_log_text_room(sizeof line)];
+    vdl_log("[NET] chat history (%u s ago): %s\n", unsigned(age), net_log_text(line, shown, sizeof shown));
+  }
 }
 
 int eng_net_chat_count() { return nc.chat_n; }

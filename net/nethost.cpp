@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "net/clock.h"
+#include "net/log_text.h"
 #include "net/net.h"
 
 namespace {
@@ -43,6 +44,18 @@ enum {
   CREDIT_PER_SECOND = 512,
   CREDIT_CAP = 128 * 1024
 };
+
+// What one service step takes from the socket. Everything waiting is read
+// in batches, but at most 64 datagrams are acted on, so that a flood cannot
+// hold up the emulated frame; datagrams that no member sent and that ask for
+// no lobby feature are dropped by a look at a few bytes and cost nothing of
+// that bound, and lobby requests of strangers use at most 16 of it (their
+// senders repeat them). A batch is never larger than what is left of the
+// bound, so a member's datagram is never read and then dropped: past the
+// bound it waits in the kernel for the next step. The receive buffer holds a
+// few frames of a 50 Mbit/s flood, kernel overhead per datagram included
+// (the system may grant less).
+enum { HOST_STEP_BUDGET = 64, HOST_STRANGER_BUDGET = 16, HOST_DRAIN_MAX = 8192, HOST_RECV_BUFFER = 1 << 20 };
 
 int sk = SOCK_NONE;
 const net_game_info* G;
@@ -376,6 +389,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
     sock_close(s);
     return 0;
   }
+  sock_set_recv_buffer(s, HOST_RECV_BUFFER);
   sk = s;
   bound_port = sock_local_port(s);
   for (int i = 0; i < NET_SLOTS; ++i) free_slot_at(i);
@@ -495,7 +509,8 @@ void eng_nethost_tick(u32 now) {
   int changed = 0;
   for (int i = 0; i < nslots; ++i) {
     if (!sl[i].used || now - sl[i].last_heard <= 5000) continue;
-    vdl_log("[NETD] timeout slot %d '%s'\n", i, sl[i].name);
+    char shown[net_log_text_room(NET_NAME_MAX)];
+    vdl_log("[NETD] timeout slot %d '%s'\n", i, net_log_text(sl[i].name, shown, sizeof shown));
     free_slot_at(i);
     changed = 1;
   }
@@ -524,16 +539,44 @@ void eng_nethost_tick(u32 now) {
     if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= 500) send_go(i, now);
 }
 
+namespace {
+
+// 0 drop, 1 from a member, 2 a stranger's lobby request (HELLO, INFO_REQ, PING).
+int host_admits(const u8* d, int n, const net_addr* from) {
+  if (n < NET_HDR_V1) return 0;
+  const int v2 = d[0] == 'W' && d[1] == 'J' && d[2] == 'T' && d[3] == '2';
+  const int v1 = G->accept_v1 && d[0] == 'K' && d[1] == 'Q' && d[2] == 'N' && d[3] == '1';
+  if (!v2 && !v1) return 0;
+  if (find_member(from) >= 0) return 1;
+  const int kind = d[4];
+  return kind == NK_HELLO || kind == NK_INFO_REQ || kind == NK_PING ? 2 : 0;
+}
+
+u8 rx_bufs[HOST_STEP_BUDGET][NET_MAX_DGRAM];
+sock_dgram rx[HOST_STEP_BUDGET];
+
+}  // namespace
+
 void eng_nethost_poll() {
   if (sk == SOCK_NONE) return;
   const u32 now = net_ticks();
-  u8 buf[NET_MAX_DGRAM];
-  for (int i = 0; i < 64; ++i) {
-    net_addr from;
-    const int n = sock_recv(sk, buf, sizeof buf, &from);
-    if (n == SOCK_OVERSIZE) continue;
-    if (n < 0) break;
-    eng_nethost_rx(buf, n, &from, now);
+  int budget = HOST_STEP_BUDGET, strangers = HOST_STRANGER_BUDGET, drained = 0;
+  while (budget > 0 && drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
+    for (int i = 0; i < budget; ++i) {
+      rx[i].buf = rx_bufs[i];
+      rx[i].cap = NET_MAX_DGRAM;
+    }
+    const int n = sock_recv_batch(sk, rx, budget);
+    if (n <= 0) break;
+    drained += n;
+    for (int i = 0; i < n && sk != SOCK_NONE; ++i) {
+      if (rx[i].len < 0) continue;
+      const int who = host_admits(rx[i].buf, rx[i].len, &rx[i].from);
+      if (who == 0 || (who == 2 && strangers == 0)) continue;
+      if (who == 2) --strangers;
+      --budget;
+      eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+    }
   }
   eng_nethost_tick(now);
 }

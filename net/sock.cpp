@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -68,6 +69,70 @@ int sock_recv(int s, void* buf, int cap, net_addr* from) {
   std::memcpy(from->bytes, &ss, sl);
   from->len = int(sl);
   return int(n);
+}
+
+int sock_recv_batch(int s, sock_dgram* d, int count) {
+  if (count <= 0) return SOCK_AGAIN;
+  if (count > 64) count = 64;
+#if defined(__linux__)
+  // One system call for the whole batch; the source addresses land straight
+  // in the records.
+  mmsghdr mh[64];
+  iovec iov[64];
+  for (int i = 0; i < count; ++i) {
+    iov[i].iov_base = d[i].buf;
+    iov[i].iov_len = size_t(d[i].cap);
+    std::memset(&mh[i], 0, sizeof mh[i]);
+    mh[i].msg_hdr.msg_name = d[i].from.bytes;
+    mh[i].msg_hdr.msg_namelen = sizeof d[i].from.bytes;
+    mh[i].msg_hdr.msg_iov = &iov[i];
+    mh[i].msg_hdr.msg_iovlen = 1;
+  }
+  const int n = recvmmsg(s, mh, unsigned(count), MSG_DONTWAIT, nullptr);
+  if (n <= 0) {
+    if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return SOCK_AGAIN;
+    if (errno == ECONNRESET || errno == ECONNREFUSED) return SOCK_RESET;
+    return SOCK_ERROR;
+  }
+  for (int i = 0; i < n; ++i) {
+    d[i].from.len = int(mh[i].msg_hdr.msg_namelen);
+    d[i].len = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) ? int(SOCK_OVERSIZE) : int(mh[i].msg_len);
+  }
+  return n;
+#else
+  int n = 0;
+  for (; n < count; ++n) {
+    const int r = sock_recv(s, d[n].buf, d[n].cap, &d[n].from);
+    if (r == SOCK_OVERSIZE) {
+      d[n].len = r;
+      continue;
+    }
+    if (r < 0) return n > 0 ? n : r;
+    d[n].len = r;
+  }
+  return n;
+#endif
+}
+
+int sock_connect(int s, const net_addr* peer) {
+  if (s < 0 || peer->len <= 0) return 0;
+  return connect(s, reinterpret_cast<const sockaddr*>(peer->bytes), socklen_t(peer->len)) == 0;
+}
+
+int sock_set_recv_buffer(int s, int bytes) {
+  if (s < 0 || bytes <= 0) return 0;
+  (void)setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  int got = 0;
+  socklen_t gl = sizeof got;
+  if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, &got, &gl) != 0) return 0;
+  return got;
+}
+
+int sock_is_loopback(const net_addr* a) {
+  if (sock_family(a) != SOCK_IPV4) return 0;
+  sockaddr_in in;
+  std::memcpy(&in, a->bytes, sizeof in);
+  return (ntohl(in.sin_addr.s_addr) >> 24) == 127;
 }
 
 int sock_resolve(const char* host, const char* port, net_addr* out) {

@@ -39,6 +39,27 @@ void sock_send(int s, const void* data, int len, const net_addr* to);
 // Receives one datagram of at most cap bytes: its length, or a SOCK_* code.
 int sock_recv(int s, void* buf, int cap, net_addr* from);
 
+// One datagram of a batch: the caller's buffer and its size; the receive
+// fills in the length (SOCK_OVERSIZE for a longer datagram, which is
+// dropped) and the source.
+struct sock_dgram {
+  u8* buf;
+  int cap;
+  int len;
+  net_addr from;
+};
+// Receives up to count waiting datagrams in as few system calls as the
+// system allows: the number received (1 or more), or a SOCK_* code when not
+// even the first could be had.
+int sock_recv_batch(int s, sock_dgram* d, int count);
+// Takes datagrams from this peer only and sends to it by default; 1 on success.
+int sock_connect(int s, const net_addr* peer);
+// Asks for a kernel receive buffer of the size in bytes; the system may
+// grant less. Returns the size granted as the system reports it, 0 on failure.
+int sock_set_recv_buffer(int s, int bytes);
+// The address is an IPv4 loopback address (127.0.0.0/8).
+int sock_is_loopback(const net_addr* a);
+
 // Resolves host and port for IPv4 datagram sockets, first result only.
 int sock_resolve(const char* host, const char* port, net_addr* out);
 // The numeric host text of an address; 0 when it cannot be had.

@@ -70,6 +70,9 @@ int vdl_rooms_query(const char* server, int game_version) {
     sock = sock_open_udp(SOCK_IPV4);
     if (sock == SOCK_NONE) return 0;
   }
+  // Connected to the server asked, so that the kernel passes on its answers
+  // only (the source check below stays for systems where this fails).
+  sock_connect(sock, &addr);
   answered = 0;
   sent_ms = net_ticks();
   send_requests();

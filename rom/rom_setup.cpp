@@ -70,10 +70,22 @@ int vdl_rom_setup(const char* folder, const char* base) {
     return 1;
   }
   vdl_log("[ROM] %s\n[ROM] Put %s in the roms/ folder beside the game.\n", msg, g.set_description);
-  std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
-                "%s needs its ROM file (no game data is included).\n\nPut %s in the \"roms\" folder next to the game, "
-                "then start it again.\n\n(%s)",
-                g.title, g.set_description, msg);
+  const int n = std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
+                              "%s needs its ROM file (no game data is included).\n\nPut %s in the \"roms\" folder "
+                              "next to the game, then start it again.\n\n(%s)",
+                              g.title, g.set_description, msg);
+  // Every other way in: the set's second archive, the unpacked files
+  // themselves, and where the list of files is.
+  if (n > 0 && size_t(n) < sizeof vdl_rom_error) {
+    char other[160] = "";
+    if (g.zip_count > 1)
+      std::snprintf(other, sizeof other, "The I/O board's program comes in %s: put it in the \"roms\" folder too. ",
+                    g.zips[1]);
+    std::snprintf(vdl_rom_error + n, sizeof vdl_rom_error - size_t(n),
+                  "\n\n%sOr put the %u files themselves into the \"%s\" folder next to the game. "
+                  "docs/ROM_CHECKSUMS.md lists them.",
+                  other, unsigned(g.chip_count), folder);
+  }
   return 0;
 }
 

@@ -179,6 +179,7 @@ struct extraction {
   u8* written;
   u8* overlap;  // per central-directory entry: its bytes overlap another member's
   u64 overlap_count;
+  u64 files;    // members that are not folders
   char* msg;
   size_t msg_size;
   candidate* seg;
@@ -205,7 +206,10 @@ int mark_overlaps(extraction* x, u64 cd_off, u64 entries) {
   // the count that the end record claims.
   u64 real = 0, wanted = 0, off = cd_off;
   zip_entry e;
-  for (; real < entries && cd_read(x->arc, x->size, &off, &e); real++) wanted += may_unpack(x, &e);
+  for (; real < entries && cd_read(x->arc, x->size, &off, &e); real++) {
+    wanted += may_unpack(x, &e);
+    x->files += !is_folder(&e);
+  }
   x->overlap_count = real;
   x->overlap = static_cast<u8*>(std::calloc(size_t(real ? real : 1), 1));
   span* spans = static_cast<span*>(std::malloc(size_t(wanted ? wanted : 1) * sizeof(span)));
@@ -309,7 +313,11 @@ int run_segment(extraction* x) {
       continue;
     }
     if (j.result == UNPACK_REASON) {
-      if (c.row < 256) std::snprintf(g_why[c.row], sizeof g_why[c.row], "%s", j.reason);
+      if (c.row < 256) {
+        std::snprintf(g_why[c.row], sizeof g_why[c.row], "%s", j.reason);
+        g_why_name_len[c.row] = u16(j.name_len);
+        g_why_files[c.row] = x->files;
+      }
       continue;
     }
     if (j.result == UNPACK_SKIP) continue;
@@ -436,6 +444,16 @@ int walk(extraction* x, u64 cd_off, u64 entries) {
   return run_segment(x);
 }
 
+// A file that begins like a zip archive but holds no end record anywhere: the
+// end of the archive is missing. (An end record further back than a comment
+// can reach is no cut: data was added behind the archive.)
+int cut_short(const u8* data, u64 size) {
+  if (size < 4 || le32(data) != 0x04034b50u) return 0;
+  for (u64 p = size - 4; p > 0; p--)
+    if (le32(data + p) == 0x06054b50u) return 0;
+  return 1;
+}
+
 // Size of an open regular file.
 int stream_size(FILE* f, u64* size) {
   struct stat st;
@@ -499,7 +517,9 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
         if (p == lowest) break;
       }
     }
-    if (end == ~0ull) {
+    if (end == ~0ull && cut_short(data, size)) {
+      put_msg(msg, msg_size, "%s is damaged: the file is cut short (an incomplete download or copy?)", label);
+    } else if (end == ~0ull) {
       put_msg(msg, msg_size, "%s is not a zip file (or is damaged)", label);
     } else {
       u64 entries = le16(data + end + 10);
@@ -536,13 +556,13 @@ int eng_romzip_extract(const char* path, const char* folder, const rom_file* row
   u64 size = 0;
   const int sized = stream_size(f, &size);
   u8* buf = nullptr;
-  int ok = sized && size >= 22;
+  int ok = sized;
   if (ok && size > romzip_archive_cap(rows, count)) {
     vdl_log("[ROM] %s: %llu bytes is more than this ROM set can need; not read\n", path, (unsigned long long)size);
     ok = 0;
   }
   if (ok && size > SIZE_MAX) ok = 0;
-  if (ok) buf = static_cast<u8*>(std::malloc(size_t(size)));
+  if (ok) buf = static_cast<u8*>(std::malloc(size_t(size ? size : 1)));
   if (ok) ok = buf && std::fread(buf, 1, size_t(size), f) == size;
   std::fclose(f);
   if (!ok) {

@@ -10,6 +10,12 @@
 // Entry i: the last reason why a member that matched row i could not be used
 // ("" when none). Cleared at the start of every search.
 extern char g_why[256][240];
+// For each entry of g_why: the length of the member name that the reason
+// begins with (in double quotes), and the number of files (members that are
+// not folders) of the archive it was read from. Together they let the final
+// message group the members that failed for the same reason.
+extern u16 g_why_name_len[256];
+extern u64 g_why_files[256];
 
 // Reads the archive at the path whole and unpacks it into the folder: the
 // number of rows written, or -1 with a message.
@@ -75,6 +81,7 @@ struct unpack_job {
   char temp_path[1100];
   int result;
   char reason[240];
+  int name_len;           // length of the member name the reason begins with
   int converted;          // 1: the alternative dump was converted
   u32 old_crc, new_crc;
 };

@@ -179,6 +179,7 @@ void romzip_unpack(unpack_job* j) {
   const rom_file* row = j->row;
   char nm[512];
   const int nl = romzip_clean_name(e->name, e->name_len, nm, sizeof nm);
+  j->name_len = nl;
   j->result = UNPACK_OK;
   j->reason[0] = 0;
   j->converted = 0;

@@ -4,8 +4,14 @@
 // two passes over them (the set's own archive names, then any archive whose
 // name begins like them), and the one message that tells the user what is
 // still missing and why.
+//
+// An archive is tried once however many paths lead to it (the working
+// directory is usually the program's folder too): files are told apart by
+// device and inode. Each archive tried and each archive skipped as damaged
+// gets a line in the log.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,14 +22,20 @@
 #include "rom/romzip_internal.h"
 
 char g_why[256][240];
+u16 g_why_name_len[256];
+u64 g_why_files[256];
 
 namespace {
 
 constexpr int MAX_FOLDERS = 6;
 constexpr int MAX_CANDIDATES = 64;
 constexpr int MAX_TRIED = 24;
+constexpr int MAX_EMPTY = 8;
 
-struct tried_archive {
+// Which file a path leads to. Where the system reports no inode numbers the
+// path string, size and modification time stand in for them.
+struct file_id {
+  u64 dev, ino;
   char path[1300];
   u64 size;
   s64 mtime;
@@ -32,9 +44,16 @@ struct tried_archive {
 struct search {
   char folders[MAX_FOLDERS][1024];
   int nfolders;
-  tried_archive tried[MAX_TRIED];
+  file_id tried[MAX_TRIED];
   int ntried;
-  char tried_list[600];
+  char tried_list[600];  // every archive tried, ", " between
+  char read_list[600];   // those of them that could be read as zip archives
+  char skipped[600];     // why the others were skipped, "; " between
+  size_t skipped_end[MAX_TRIED + MAX_EMPTY];  // where each entry of it ends
+  int nskipped;          // entries in the text
+  int skipped_total;     // archives skipped, also those left out of the text
+  file_id empty[MAX_EMPTY];  // empty files met (no archive, never tried)
+  int nempty;
 };
 
 int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
@@ -68,6 +87,46 @@ void put_msg(char* msg, size_t msg_size, const char* fmt, ...) {
 }
 
 int starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+int same_file(const file_id& a, const file_id& b) {
+  if (a.ino || b.ino) return a.dev == b.dev && a.ino == b.ino;
+  return !std::strcmp(a.path, b.path) && a.size == b.size && a.mtime == b.mtime;
+}
+
+// Appends the text to the list with the separator before it unless the list
+// is empty; an entry that does not fit whole is left out. 1 when appended.
+int append(char* list, size_t size, const char* sep, const char* text) {
+  const size_t have = std::strlen(list), s = have ? std::strlen(sep) : 0, len = std::strlen(text);
+  if (have + s + len >= size) return 0;
+  std::memcpy(list + have, sep, s);
+  std::memcpy(list + have + s, text, len + 1);
+  return 1;
+}
+
+void add_skipped(search* s, const char* why) {
+  s->skipped_total++;
+  if (s->nskipped < MAX_TRIED + MAX_EMPTY && append(s->skipped, sizeof s->skipped, "; ", why))
+    s->skipped_end[s->nskipped++] = std::strlen(s->skipped);
+}
+
+// The reasons why archives were skipped: all of them when they fit in `size`
+// bytes, else as many whole entries as fit with the count of the others.
+void skipped_text(const search* s, char* out, size_t size) {
+  if (!size) return;
+  out[0] = 0;
+  if (!s->skipped_total) return;
+  if (s->nskipped == s->skipped_total && s->skipped_end[s->nskipped - 1] < size) {
+    std::memcpy(out, s->skipped, s->skipped_end[s->nskipped - 1] + 1);
+    return;
+  }
+  const size_t spare = 40;
+  int n = 0;
+  while (n < s->nskipped && s->skipped_end[n] + spare < size) n++;
+  const size_t len = n ? s->skipped_end[n - 1] : 0;
+  std::memcpy(out, s->skipped, len);
+  const int more = s->skipped_total - n;
+  std::snprintf(out + len, size - len, "%s%d more %s skipped", n ? "; " : "", more, more == 1 ? "archive" : "archives");
+}
 
 // Candidate archive names of one folder for the pass.
 int candidates(const char* folder, int pass, const char* const* zips, u64 zip_count, char (*out)[256]) {
@@ -109,37 +168,131 @@ int candidates(const char* folder, int pass, const char* const* zips, u64 zip_co
 int try_archive(search* s, const char* where, const char* name, const char* folder, const rom_file* chips, u32 count,
                 char* msg, size_t msg_size) {
   if (s->ntried >= MAX_TRIED) return 1;
-  char path[1300];
-  const int n = std::snprintf(path, sizeof path, "%s/%s", where, name);
-  if (n < 0 || size_t(n) >= sizeof path) return 1;
+  file_id id{};
+  const int n = std::snprintf(id.path, sizeof id.path, "%s/%s", where, name);
+  if (n < 0 || size_t(n) >= sizeof id.path) return 1;
   struct stat st;
-  u64 size = 0;
-  if (!romzip_file_size(path, &size) || size == 0 || stat(path, &st) != 0) return 1;
-  const s64 mtime = s64(st.st_mtime);
+  if (stat(id.path, &st) != 0) return 1;
+  id.dev = u64(st.st_dev);
+  id.ino = u64(st.st_ino);
+  id.mtime = s64(st.st_mtime);
+  id.size = S_ISREG(st.st_mode) ? u64(st.st_size) : 0;
   for (int i = 0; i < s->ntried; i++)
-    if (!std::strcmp(s->tried[i].path, path) && s->tried[i].size == size && s->tried[i].mtime == mtime) return 1;
-  tried_archive& t = s->tried[s->ntried++];
-  std::strcpy(t.path, path);
-  t.size = size;
-  t.mtime = mtime;
-  // An entry that does not fit whole is left out of the list.
-  const size_t have = std::strlen(s->tried_list), sep = have ? 2 : 0, len = size_t(n);
-  if (have + sep + len < sizeof s->tried_list) {
-    std::memcpy(s->tried_list + have, ", ", sep);
-    std::memcpy(s->tried_list + have + sep, path, len + 1);
+    if (same_file(s->tried[i], id)) return 1;
+  for (int i = 0; i < s->nempty; i++)
+    if (same_file(s->empty[i], id)) return 1;
+  u64 size = 0;
+  if (!romzip_file_size(id.path, &size)) return 1;
+  if (size == 0) {
+    // Not an archive to try, but most likely one whose download or copy
+    // failed: the user hears of it if files stay missing.
+    if (s->nempty < MAX_EMPTY) s->empty[s->nempty++] = id;
+    char why[1400];
+    std::snprintf(why, sizeof why, "%s is empty (an incomplete download or copy?)", id.path);
+    vdl_log("[ROM] %s -- skipped\n", why);
+    add_skipped(s, why);
+    return 1;
   }
+  s->tried[s->ntried++] = id;
+  append(s->tried_list, sizeof s->tried_list, ", ", id.path);
 
-  std::printf("Unpacking ROMs from %s into %s ...\n", path, folder);
+  std::printf("Unpacking ROMs from %s into %s ...\n", id.path, folder);
   char emsg[512];
   emsg[0] = 0;
-  if (eng_romzip_extract(path, folder, chips, count, emsg, sizeof emsg) < 0) {
+  const int r = eng_romzip_extract(id.path, folder, chips, count, emsg, sizeof emsg);
+  if (r < 0) {
     if (starts_with(emsg, "cannot write") || starts_with(emsg, "out of memory")) {
       put_msg(msg, msg_size, "%s", emsg);
       return 0;
     }
     std::printf("  (%s -- skipped)\n", emsg);
+    vdl_log("[ROM] %s -- skipped\n", emsg);
+    add_skipped(s, emsg);
+    return 1;
   }
+  vdl_log("[ROM] unpacked %d file%s from %s into %s/\n", r, r == 1 ? "" : "s", id.path, folder);
+  append(s->read_list, sizeof s->read_list, ", ", id.path);
   return 1;
+}
+
+// The row's file is absent from the folder or has another size.
+int row_missing(const char* folder, const rom_file* row) {
+  char path[1100];
+  const int n = std::snprintf(path, sizeof path, "%s/%s", folder, row->name);
+  u64 size = 0;
+  return n < 0 || size_t(n) >= sizeof path || !romzip_file_size(path, &size) || size != row->size;
+}
+
+// A row's reason after the quoted member name it begins with ("" when it
+// does not begin so).
+const char* why_tail(u32 row) {
+  const char* w = g_why[row];
+  const size_t n = g_why_name_len[row];
+  if (w[0] != '"' || std::strlen(w) < n + 2 || w[n + 1] != '"') return "";
+  return w + n + 2;
+}
+
+// Appends an entry to the message when it fits with room to spare for the
+// closing count; 1 when appended.
+int add_entry(char* msg, size_t msg_size, const char* text, size_t spare) {
+  const size_t have = std::strlen(msg), len = std::strlen(text);
+  if (have + len + spare >= msg_size) return 0;
+  std::memcpy(msg + have, text, len + 1);
+  return 1;
+}
+
+void add_more(char* msg, size_t msg_size, const char* fmt, u32 more) __attribute__((format(printf, 3, 0)));
+void add_more(char* msg, size_t msg_size, const char* fmt, u32 more) {
+  const size_t have = std::strlen(msg);
+  std::snprintf(msg + have, msg_size - have, fmt, more);
+}
+
+// The message for a row that has a reason. Every other row that is still
+// missing and has a reason is named too: those whose member failed the same
+// way in the same archive as one list ("all N members" when that is every
+// member of the archive), the others with their own reasons.
+void reasons_message(char* msg, size_t msg_size, const char* folder, const rom_file* chips, u32 count, u32 row) {
+  put_msg(msg, msg_size, "%s cannot be used: %s", chips[row].name, g_why[row]);
+  const char* tail = why_tail(row);
+  const u32 rows = count < 256 ? count : 256;
+  u32 same = 0, other = 0;
+  int same_archive = 1;
+  for (u32 i = 0; i < rows; i++) {
+    if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i])) continue;
+    if (tail[0] && !std::strcmp(why_tail(i), tail)) {
+      same++;
+      same_archive &= g_why_files[i] == g_why_files[row];
+    } else {
+      other++;
+    }
+  }
+  if (same && same_archive && same + 1 == g_why_files[row]) {
+    const size_t have = std::strlen(msg);
+    std::snprintf(msg + have, msg_size - have, "; the same holds for all %u members", unsigned(same + 1));
+  } else if (same) {
+    u32 named = 0;
+    for (u32 i = 0; i < rows && named < same; i++) {
+      if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i]) || std::strcmp(why_tail(i), tail)) continue;
+      char entry[300];
+      std::snprintf(entry, sizeof entry, "%s\"%.*s\"", named ? ", " : "; the same holds for ", int(g_why_name_len[i]),
+                    g_why[i] + 1);
+      if (!add_entry(msg, msg_size, entry, 24)) break;
+      named++;
+    }
+    if (named < same) add_more(msg, msg_size, named ? " and %u more" : "; the same holds for %u more members",
+                               same - named);
+  }
+  if (!other) return;
+  u32 named = 0;
+  for (u32 i = 0; i < rows; i++) {
+    if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i])) continue;
+    if (tail[0] && !std::strcmp(why_tail(i), tail)) continue;
+    char entry[260];
+    std::snprintf(entry, sizeof entry, "; %s", g_why[i]);
+    if (!add_entry(msg, msg_size, entry, 48)) break;
+    named++;
+  }
+  if (named < other) add_more(msg, msg_size, "; %u more members cannot be used either", other - named);
 }
 
 }  // namespace
@@ -189,6 +342,8 @@ int eng_romzip_autosetup(const char* folder, const char* base, const char* const
   }
 
   std::memset(g_why, 0, sizeof g_why);
+  std::memset(g_why_name_len, 0, sizeof g_why_name_len);
+  std::memset(g_why_files, 0, sizeof g_why_files);
   static char names[MAX_CANDIDATES][256];
   for (int pass = 1; pass <= 2; pass++) {
     for (int fi = 0; fi < s.nfolders; fi++) {
@@ -209,18 +364,31 @@ done:
   const char* first = zip_count && zips[0] ? zips[0] : "";
   const size_t row = size_t(m - chips);
   if (s.ntried > 0 && row < 256 && g_why[row][0]) {
-    put_msg(msg, msg_size, "%s cannot be used: %s", m->name, g_why[row]);
+    reasons_message(msg, msg_size, folder, chips, count, u32(row));
+  } else if (s.skipped_total && !s.read_list[0]) {
+    // Every archive found was damaged or no archive at all: that is what
+    // the user must mend, not where a file stands inside the zip.
+    char damaged[600];
+    const size_t head = std::strlen("still missing  -- ") + std::strlen(m->name);
+    skipped_text(&s, damaged, msg_size > head ? std::min(msg_size - head, sizeof damaged) : 0);
+    put_msg(msg, msg_size, "still missing %s -- %s", m->name, damaged);
   } else if (s.ntried > 0) {
     char where[300];
     if (m->alt_name)
       std::snprintf(where, sizeof where, "at %s, or anywhere else in the zip", m->alt_name);
     else
       std::snprintf(where, sizeof where, "at the top level of the zip");
+    // The damaged archives come first: the file may well stand in one of them.
+    char damaged[600] = "";
+    if (s.skipped_total) {
+      skipped_text(&s, damaged, std::min(msg_size / 2, sizeof damaged - 2));
+      std::strcat(damaged, "; ");
+    }
     put_msg(msg, msg_size,
-            "still missing %s -- no file of that name%s in %s (it belongs %s); if your ROM set keeps it in a "
+            "still missing %s -- %sno file of that name%s in %s (it belongs %s); if your ROM set keeps it in a "
             "separate zip (a split or non-merged set without devices), put that zip in the roms folder too "
             "(docs/ROM_CHECKSUMS.md lists the files this game uses)",
-            m->name, m->crc ? " or checksum" : "", s.tried_list, where);
+            m->name, damaged, m->crc ? " or checksum" : "", s.skipped_total ? s.read_list : s.tried_list, where);
   } else {
     char looked[401] = "";
     for (int i = 0; i < s.nfolders; i++) {

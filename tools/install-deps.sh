@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 PKGS=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev
+  libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev openxr-layer-corevalidation
   libgl-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth unzip

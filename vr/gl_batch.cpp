@@ -201,12 +201,14 @@ void line(const float from[3], const float to[3], const float colour[4], bool bl
 }  // namespace
 
 void vdvr_log(const char* format, ...) {
-  std::fprintf(stderr, "[%s] ", "VDVR");
+  int n = std::fprintf(stderr, "[%s] ", "VDVR");
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  const int body = std::vfprintf(stderr, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
+  if (body > 0) n += body;
+  if (std::fputc('\n', stderr) != EOF) ++n;
+  vdl_log_count(n);  // counted toward the log's size cap like every vdl_log line
 }
 
 GLuint link_program(const char* vertex, const char* fragment) {

@@ -47,7 +47,8 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
     if (!g::call(prog::kArctan, 0x800C8460u)) return;
     g::pc(0x800C8468u);
     g::wr16(blk + 0xE2, scaled(g::f(0), 0x802C15C0u));
-    const g::fs s = (dx * dx) + (dz * dz);
+    const g::fs t0 = dx * dx;
+    const g::fs s = t0 + (dz * dz);
     const g::fs r = g::lt(s, g::fs::of_bits(0)) ? g::fs::of_bits(0) : g::fs::sqrt(s);
     g::f(12, r);
     g::f(14, -dy);

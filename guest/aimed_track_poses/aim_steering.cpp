@@ -33,11 +33,13 @@ bool target_position(s16 target, u32* pos) {
 
 bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty) {
   const fs fx = fs::cvt(vx), fz = fs::cvt(vz);
-  const fs sum = fx * fx + fz * fz;
+  const fs t0 = fx * fx;
+  const fs sum = t0 + fz * fz;
   const fs h = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
   g::charge(12);
   if (!atan_angle(s.at_tx, fs::cvt(vy), h, s.k_tx, tx)) return false;
-  return atan_angle(s.at_ty, -fs::cvt(vx), -fs::cvt(vz), s.k_ty, ty);
+  const fs t1 = -fs::cvt(vx);
+  return atan_angle(s.at_ty, t1, -fs::cvt(vz), s.k_ty, ty);
 }
 
 void steer(u32 e, u16 tx, u16 ty, const aim_steps& s) {
@@ -47,13 +49,16 @@ void steer(u32 e, u16 tx, u16 ty, const aim_steps& s) {
   const s32 ex = s16(u16(tx - g::rd16(e + AIM_AIM)));
   const s32 ey = s16(u16(ty - g::rd16(e + AIM_AIM + 2)));
   const fs fx = fs::cvt(ex), fy = fs::cvt(ey);
-  const fs sum = fx * fx + fy * fy;
+  const fs t0 = fx * fx;
+  const fs sum = t0 + fy * fy;
   const fs r = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
   g::charge(30);
   if (!g::le(r, g::rdf(s.k_dead_zone))) {
     const fs kr = g::rdf(s.k_radius), kg = g::rdf(s.k_gain);
-    g::wr16(e + AIM_RATE, u16(fs::trunc(fs::cvt(g::rds16(e + AIM_RATE)) + (fx - (fx * kr) / r) * kg)));
-    g::wr16(e + AIM_RATE + 2, u16(fs::trunc(fs::cvt(g::rds16(e + AIM_RATE + 2)) + (fy - (fy * kr) / r) * kg)));
+    const fs t1 = fs::cvt(g::rds16(e + AIM_RATE));
+    g::wr16(e + AIM_RATE, u16(fs::trunc(t1 + (fx - (fx * kr) / r) * kg)));
+    const fs t2 = fs::cvt(g::rds16(e + AIM_RATE + 2));
+    g::wr16(e + AIM_RATE + 2, u16(fs::trunc(t2 + (fy - (fy * kr) / r) * kg)));
     g::charge(24);
   }
   g::wr16(e + AIM_AIM, u16(g::rd16(e + AIM_AIM) + g::rd16(e + AIM_RATE)));
@@ -67,11 +72,15 @@ void ease(u32 e, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s) {
   fs d[3];
   for (u32 i = 0; i < 3; ++i)
     d[i] = fs::cvt(s32(u32(s32(g::rds16(e + AIM_AIM + 2 * i))) - u32(s32(g::rds16(e + AIM_REST + 2 * i)))));
-  const fs t = fs::cvt(s32(u32(frame) - u32(start))) / fs::cvt(s32(u32(count) - (u32(start) + 1u)));
+  const fs t0 = fs::cvt(s32(u32(frame) - u32(start)));
+  const fs t = t0 / fs::cvt(s32(u32(count) - (u32(start) + 1u)));
   const fs k1 = g::rdf(s.k_unit);
   const fs u = k1 - t;
   const fs w = k1 - u * u;
-  for (u32 i = 0; i < 3; ++i) g::wr16(out + 2 * i, u16(fs::trunc(fs::cvt(g::rds16(out + 2 * i)) + d[i] * w)));
+  for (u32 i = 0; i < 3; ++i) {
+    const fs t1 = fs::cvt(g::rds16(out + 2 * i));
+    g::wr16(out + 2 * i, u16(fs::trunc(t1 + d[i] * w)));
+  }
   g::charge(45);
 }
 

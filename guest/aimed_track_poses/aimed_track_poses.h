@@ -10,6 +10,7 @@
 
 namespace aimed_track_poses {
 
+using g::fr;
 using g::fs;
 
 // ---- aim tables ----------------------------------------------------------------------------

@@ -25,7 +25,9 @@ bool target_aim(u32 tp, u32 base_pos, u32 m, u32 pivot, u16* tx, u16* ty) {
   s32 v[3];
   for (u32 i = 0; i < 3; ++i) {
     const fs a = fs::cvt(el(m, 3 * i)) * k, b = fs::cvt(el(m, 3 * i + 1)) * k, c = fs::cvt(el(m, 3 * i + 2)) * k;
-    const s32 l = fs::trunc((fs::cvt(d[0]) * a + fs::cvt(d[1]) * b) + fs::cvt(d[2]) * c);
+    const fs t0 = fs::cvt(d[0]) * a;
+    const fs t1 = t0 + fs::cvt(d[1]) * b;
+    const s32 l = fs::trunc(t1 + fs::cvt(d[2]) * c);
     v[i] = s32(u32(l) - g::rd32(pivot + 4 * i));
   }
   g::charge(90);

@@ -107,7 +107,8 @@ void blend_aim_point(const aim_layout& A, u32 part) {
   const fs w = g::rdf(A.one) - g::rdf(part + PART_BLEND);
   for (u32 k = 0; k < 3; ++k) {
     const fs t = g::rdf(part + PART_BLEND);
-    const fs v = (w * fs::cvt(g::rds32(part + PART_START + 4 * k))) + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
+    const fs t1 = w * fs::cvt(g::rds32(part + PART_START + 4 * k));
+    const fs v = t1 + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
     g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(v)));
   }
   g::charge(span(A.blend, A.end));

@@ -17,6 +17,7 @@ namespace aiming_parts {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 constexpr u32 kStatusAimable = 0x40;          // may be aimed at
@@ -124,7 +125,7 @@ inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 inline s32 q14(u32 x) { return s32(x) >> 14; }
 inline fs zero() { return fs::of_bits(0); }
 // A vector length: 0 when the sum of squares is below 0.
-inline fs length(fs sq) { return g::lt(sq, zero()) ? zero() : fs::sqrt(sq); }
+inline fr length(fs sq) { return fr(g::lt(sq, zero()) ? zero() : fs::sqrt(sq)); }
 // Element (r, c) of a record matrix.
 inline s32 elem(u32 m, u32 r, u32 c) { return g::rds16(m + 2 * (3 * r + c)); }
 inline void store_identity(u32 m) {

@@ -12,8 +12,9 @@ namespace {
 constexpr s16 kPieceLife = 90;
 constexpr u16 kPieceTilt = 0xC000;
 
+FS_SEQUENCED(throw_angle);
 // The throw angle: (object angle * factor) / divisor.
-fs throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + OBJ_PIECE_ANGLE)) * factor) / divisor; }
+fr throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + OBJ_PIECE_ANGLE)) * factor) / divisor; }
 
 // The piece at `d` hangs from `anchor` (index i) with its offset from `pos`.
 void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {

@@ -47,9 +47,14 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
 
   // Row 1 toward the first target, normalised into output row 1.
   g::pc(0x80053E28u);
-  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, (m * fs::cvt(elem(src, 1, k))) + (w * g::rdf(p + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) {
+    const fs t0 = m * fs::cvt(elem(src, 1, k));
+    g::wrf(sp + 4 * k, t0 + (w * g::rdf(p + 4 * k)));
+  }
   fs u0 = g::rdf(sp), u1 = g::rdf(sp + 4), u2 = g::rdf(sp + 8);
-  const fs len = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  const fs t1 = u0 * u0;
+  const fs t2 = t1 + (u1 * u1);
+  const fs len = length(t2 + (u2 * u2));
   g::charge(span(0x80053E28u, 0x80053EC4u));
   g::pc(0x80053EC4u);
   if (g::le(len, zero())) {
@@ -66,16 +71,24 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   // Row 2 toward the second target; row 0 from the cross product of the
   // new row 1 (as stored) with it.
   g::pc(0x80053F2Cu);
-  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 12 + 4 * k, (m * fs::cvt(elem(src, 2, k))) + (w * g::rdf(q + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) {
+    const fs t3 = m * fs::cvt(elem(src, 2, k));
+    g::wrf(sp + 12 + 4 * k, t3 + (w * g::rdf(q + 4 * k)));
+  }
   const fs v0 = g::rdf(sp + 12), v1 = g::rdf(sp + 16), v2 = g::rdf(sp + 20);
   const fs n0 = fs::cvt(elem(out, 1, 0)), n1 = fs::cvt(elem(out, 1, 1)), n2 = fs::cvt(elem(out, 1, 2));
-  g::wrf(sp, (n1 * v2) - (v1 * n2));
-  g::wrf(sp + 4, (n2 * v0) - (v2 * n0));
-  g::wrf(sp + 8, (n0 * v1) - (v0 * n1));
+  const fs t4 = n1 * v2;
+  g::wrf(sp, t4 - (v1 * n2));
+  const fs t5 = n2 * v0;
+  g::wrf(sp + 4, t5 - (v2 * n0));
+  const fs t6 = n0 * v1;
+  g::wrf(sp + 8, t6 - (v0 * n1));
   u0 = g::rdf(sp);
   u1 = g::rdf(sp + 4);
   u2 = g::rdf(sp + 8);
-  const fs len2 = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  const fs t7 = u0 * u0;
+  const fs t8 = t7 + (u1 * u1);
+  const fs len2 = length(t8 + (u2 * u2));
   g::charge(span(0x80053F2Cu, 0x80054058u));
   g::pc(0x80054058u);
   if (g::le(len2, zero())) {

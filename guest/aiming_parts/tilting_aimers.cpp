@@ -106,7 +106,9 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   for (u32 k = 0; k < 3; ++k)
     g::wrf(sp + kDir + 4 * k, fs::cvt(s32(g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(part + PART_POS + 4 * k))));
   const fs dx = g::rdf(sp + kDir), dy = g::rdf(sp + kDir + 4), dz = g::rdf(sp + kDir + 8);
-  const fs len = length(((dx * dx) + (dy * dy)) + (dz * dz));
+  const fs t3 = dx * dx;
+  const fs t4 = t3 + (dy * dy);
+  const fs len = length(t4 + (dz * dz));
   g::f(24, len);
   g::charge(span(0x80054A34u, 0x80054AD4u));
   g::pc(A.at(0x80054AD4u));
@@ -131,11 +133,14 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   g::pc(A.at(0x80054B24u));
   const fs ux = g::rdf(sp + kDir), uy = g::rdf(sp + kDir + 4), uz = g::rdf(sp + kDir + 8);
   const fs r0 = fs::cvt(elem(om, 1, 0)), r1 = fs::cvt(elem(om, 1, 1)), r2 = fs::cvt(elem(om, 1, 2));
-  const s32 cx = fs::trunc((r1 * uz) - (uy * r2));
+  const fs t3 = r1 * uz;
+  const s32 cx = fs::trunc(t3 - (uy * r2));
   g::wr32(sp + kCross, u32(cx));
-  const s32 cy = fs::trunc((r2 * ux) - (uz * r0));
+  const fs t4 = r2 * ux;
+  const s32 cy = fs::trunc(t4 - (uz * r0));
   g::wr32(sp + kCross + 4, u32(cy));
-  const s32 cz = fs::trunc((r0 * uy) - (ux * r1));
+  const fs t5 = r0 * uy;
+  const s32 cz = fs::trunc(t5 - (ux * r1));
   g::wr32(sp + kCross + 8, u32(cz));
   g::charge(span(0x80054B24u, 0x80054BCCu));
 
@@ -143,7 +148,9 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   for (u32 k = 0; k < 3; ++k)
     g::wr32(sp + kDiff + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + kPosCopy + 4 * k));
   const fs fcx = fs::cvt(cx), fcy = fs::cvt(cy), fcz = fs::cvt(cz);
-  const fs m = fs::sqrt(((fcx * fcx) + (fcy * fcy)) + (fcz * fcz));
+  const fs t6 = fcx * fcx;
+  const fs t7 = t6 + (fcy * fcy);
+  const fs m = fs::sqrt(t7 + (fcz * fcz));
   g::charge(span(0x80054BCCu, 0x80054C50u));
 
   // The tilt: a fixed angle about the unit axis k = c / |c| (Rodrigues).
@@ -185,7 +192,9 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   for (u32 j = 0; j < 3; ++j) {
     const fs t0 = fs::cvt(elem(t, 0, j)) * scale, t1 = fs::cvt(elem(t, 1, j)) * scale,
              t2 = fs::cvt(elem(t, 2, j)) * scale;
-    g::wr32(sp + kTurned + 4 * j, u32(fs::trunc(((fdx * t0) + (fdy * t1)) + (fdz * t2))));
+    const fs t8 = fdx * t0;
+    const fs t9 = t8 + (fdy * t1);
+    g::wr32(sp + kTurned + 4 * j, u32(fs::trunc(t9 + (fdz * t2))));
   }
   g::charge(span(0x80054DD8u, 0x80054F14u));
 
@@ -194,9 +203,9 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, fs::cvt(g::rds32(sp + kTurned + 4 * k)));
   const fs w0 = g::rdf(sp + kDir), w1 = g::rdf(sp + kDir + 4), w2 = g::rdf(sp + kDir + 8);
   const fs s = g::f(24);
-  const fs p = ((((fs::cvt(elem(om, 2, 0)) * w0) + (fs::cvt(elem(om, 2, 1)) * w1)) + (fs::cvt(elem(om, 2, 2)) * w2)) *
-                s) *
-               g::rdf(A.front_scale);
+  const fs t10 = fs::cvt(elem(om, 2, 0)) * w0;
+  const fs t11 = t10 + (fs::cvt(elem(om, 2, 1)) * w1);
+  const fs p = ((t11 + (fs::cvt(elem(om, 2, 2)) * w2)) * s) * g::rdf(A.front_scale);
   g::wrf(sp + kDir, w0 * s);
   g::wrf(sp + kDir + 4, w1 * s);
   g::wrf(sp + kDir + 8, w2 * s);

@@ -66,13 +66,16 @@ bool aim_vector(const records& rec, u32 sp) {
   const u32 part = rec.part, obj = rec.object;
   g::pc(0x80052414u);
   s32 pivot[3];
-  for (u32 k = 0; k < 3; ++k)
-    pivot[k] = fs::trunc(fs::cvt(g::rds32(part + PART_POS + 4 * k)) +
-                         (fs::cvt(g::rds16(part + PART_MATRIX + 6 + 2 * k)) * g::rdf(0x802C03B8u)));
+  for (u32 k = 0; k < 3; ++k) {
+    const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * k));
+    pivot[k] = fs::trunc(t0 + (fs::cvt(g::rds16(part + PART_MATRIX + 6 + 2 * k)) * g::rdf(0x802C03B8u)));
+  }
   for (u32 k = 0; k < 3; ++k)
     g::wrf(sp + kVec + 4 * k, fs::cvt(g::rds32(part + PART_AIM_POINT + 4 * k) - pivot[k]));
   const fs dx = g::rdf(sp + kVec), dy = g::rdf(sp + kVec + 4), dz = g::rdf(sp + kVec + 8);
-  const fs len = length(((dx * dx) + (dy * dy)) + (dz * dz));
+  const fs t1 = dx * dx;
+  const fs t2 = t1 + (dy * dy);
+  const fs len = length(t2 + (dz * dz));
   g::charge(span(0x80052414u, 0x800524E0u));
   if (g::le(len, zero())) {
     g::charge(2);
@@ -80,10 +83,9 @@ bool aim_vector(const records& rec, u32 sp) {
   }
   g::pc(0x800524E8u);
   const fs inv = g::rdf(0x802C03BCu) / len;
-  const fs e = ((((fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 0)) * dx) + (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 1)) * dy)) +
-                 (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 2)) * dz)) *
-                inv) *
-               g::rdf(0x802C03C0u);
+  const fs t3 = fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 0)) * dx;
+  const fs t4 = t3 + (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 1)) * dy);
+  const fs e = ((t4 + (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 2)) * dz)) * inv) * g::rdf(0x802C03C0u);
   const fs s = inv * g::rdf(0x802C03C4u);
   g::wrf(sp + kVec, dx * s);
   g::wrf(sp + kVec + 4, dy * s);
@@ -133,7 +135,9 @@ u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
 // `out`: the identity for an axis without length.
 void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc) {
   const fs X = fs::cvt(g::rds32(axis)), Y = fs::cvt(g::rds32(axis + 4)), Z = fs::cvt(g::rds32(axis + 8));
-  const fs len = length(((X * X) + (Y * Y)) + (Z * Z));
+  const fs t0 = X * X;
+  const fs t1 = t0 + (Y * Y);
+  const fs len = length(t1 + (Z * Z));
   if (g::le(len, zero())) {
     store_identity(out);
     return;
@@ -163,7 +167,9 @@ void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc) {
 bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
   g::pc(C.pc);
   const fs u0 = g::rdf(u), u1 = g::rdf(u + 4), u2 = g::rdf(u + 8);
-  const fs lu = length(((u0 * u0) + (u1 * u1)) + (u2 * u2));
+  const fs t0 = u0 * u0;
+  const fs t1 = t0 + (u1 * u1);
+  const fs lu = length(t1 + (u2 * u2));
   g::charge(16);
   if (g::le(lu, zero())) {
     out = g::rdf(C.kdeg);
@@ -172,14 +178,19 @@ bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
   }
   const u32 row = part + PART_MATRIX + 6;
   const fs r0 = fs::cvt(g::rds16(row)), r1 = fs::cvt(g::rds16(row + 2)), r2 = fs::cvt(g::rds16(row + 4));
-  const fs lr = length(((r0 * r0) + (r1 * r1)) + (r2 * r2));
+  const fs t2 = r0 * r0;
+  const fs t3 = t2 + (r1 * r1);
+  const fs lr = length(t3 + (r2 * r2));
   g::charge(24);
   if (g::le(lr, zero())) {
     out = g::rdf(C.kdeg);
     g::charge(span(C.pc, C.atan_call) / 2);
     return true;
   }
-  const fs cs = (((u0 * r0) + (u1 * r1)) + (u2 * r2)) / (lu * lr);
+  const fs t4 = u0 * r0;
+  const fs t5 = t4 + (u1 * r1);
+  const fs t6 = t5 + (u2 * r2);
+  const fs cs = t6 / (lu * lr);
   g::charge(16);
   if (g::le(g::rdf(C.khi), cs)) {
     out = zero();

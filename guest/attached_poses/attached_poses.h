@@ -12,6 +12,7 @@ namespace attached_poses {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -----------------------------------------------------------------------------
@@ -48,6 +49,7 @@ constexpr u32 kYTurnPose = 0x8003C398u;
 // An arctangent result r turned into a 16-bit angle with the constants
 // (multiplier, divisor, threshold) at k, k + 4, k + 8.
 u16 angle_of(fs r, u32 k);
+FS_SEQUENCED(atan_angle);
 // atan2(y, x) through the arctangent routine called at `site`, converted with
 // the triple at k. False while an unwind passes.
 [[nodiscard]] bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out);

@@ -9,7 +9,7 @@ namespace attached_poses {
 namespace {
 const fs kZero = fs::of_bits(0);
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
-fs fl(s32 v) { return fs::cvt(v); }
+fr fl(s32 v) { return fs::cvt(v); }
 }  // namespace
 
 u16 angle_of(fs r, u32 k) {
@@ -37,12 +37,14 @@ bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
     g::wr16(out, el(m, 7) < 0 ? 0xC000u : 0x4000u);
     g::charge(8);
     u16 a;
-    if (!atan_angle(s.at_vertical_y, -fl(el(m, 2)), fl(el(m, 0)), s.k_vertical_y, &a)) return false;
+    const fs t0 = -fl(el(m, 2));
+    if (!atan_angle(s.at_vertical_y, t0, fl(el(m, 0)), s.k_vertical_y, &a)) return false;
     g::wr16(out + 2, a);
     return true;
   }
   u16 a;
-  if (!atan_angle(s.at_y, fl(el(m, 6)), fl(el(m, 8)), s.k_y, &a)) return false;
+  const fs t1 = fl(el(m, 6));
+  if (!atan_angle(s.at_y, t1, fl(el(m, 8)), s.k_y, &a)) return false;
   g::wr16(out + 2, a);
   g::charge(6);
   if ((el(m, 3) | el(m, 5)) == 0 && el(m, 4) > 0) {
@@ -51,7 +53,8 @@ bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
   }
   {
     const fs f6 = fl(el(m, 6)), f8 = fl(el(m, 8));
-    const fs sum = f6 * f6 + f8 * f8;
+    const fs t2 = f6 * f6;
+    const fs sum = t2 + f8 * f8;
     const fs h = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
     g::charge(12);
     if (!atan_angle(s.at_x, -fl(el(m, 7)), h, s.k_x, &a)) return false;
@@ -66,13 +69,20 @@ bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
   const fs ax = fl(m8), az = fl(s32(0u - u32(m6)));
   const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
   const fs f0 = fl(el(m, 0)), f1 = fl(el(m, 1)), f2 = fl(el(m, 2));
-  fs dx = (ax * f0 + f1 * kZero) + az * f2;
-  fs dy = (bx * f0 + by * f1) + bz * f2;
-  const fs na = (ax * ax + kZero) + az * az;
+  const fs t3 = ax * f0;
+  const fs t4 = t3 + f1 * kZero;
+  fs dx = t4 + az * f2;
+  const fs t5 = bx * f0;
+  const fs t6 = t5 + by * f1;
+  fs dy = t6 + bz * f2;
+  const fs t7 = ax * ax + kZero;
+  const fs na = t7 + az * az;
   g::charge(40);
   if (g::le(na, kZero)) return true;
   dx = dx / fs::sqrt(na);
-  const fs nb = (bx * bx + by * by) + bz * bz;
+  const fs t8 = bx * bx;
+  const fs t9 = t8 + by * by;
+  const fs nb = t9 + bz * bz;
   g::charge(10);
   if (g::le(nb, kZero)) return true;
   dy = dy / fs::sqrt(nb);
@@ -86,8 +96,10 @@ s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
   const fs a = fl(el(mat, j)) * k;
   const fs b = fl(el(mat, 3 + j)) * k;
   const fs c = fl(el(mat, 6 + j)) * k;
-  const fs s = ((fl(g::rds32(pos)) * a + fl(g::rds32(pos + 4)) * b) + fl(g::rds32(pos + 8)) * c) +
-               fl(g::rds32(origin));
+  const fs t0 = fl(g::rds32(pos)) * a;
+  const fs t1 = t0 + fl(g::rds32(pos + 4)) * b;
+  const fs t2 = t1 + fl(g::rds32(pos + 8)) * c;
+  const fs s = t2 + fl(g::rds32(origin));
   g::charge(30);
   return fs::trunc(s);
 }

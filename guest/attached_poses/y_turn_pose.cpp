@@ -13,7 +13,7 @@ constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame loca
 
 const fs kZero = fs::of_bits(0);
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
-fs fl(s32 v) { return fs::cvt(v); }
+fr fl(s32 v) { return fs::cvt(v); }
 
 // The local pose turned by the y rotation built at `turn` for `y`, placed at
 // the three words at `origin`, then the world angles worked out.
@@ -44,22 +44,26 @@ bool part_angles(u32 q, u32 out) {
   u16 a;
   if (kase == 1) {
     g::wr16(out, el(q, 5) < 0 ? 0xC000u : 0x4000u);
-    if (!atan_angle(0x8003CADCu, fl(el(q, 1)), fl(el(q, 0)), 0x802BFEB4u, &a)) return false;
+    const fs t0 = fl(el(q, 1));
+    if (!atan_angle(0x8003CADCu, t0, fl(el(q, 0)), 0x802BFEB4u, &a)) return false;
     g::wr16(out + 4, a);
     return true;
   }
   if (kase == 2) {
     g::wr16(out, 0);
-    if (!atan_angle(0x8003CB70u, fl(el(q, 6)), fl(el(q, 8)), 0x802BFEC0u, &a)) return false;
+    const fs t1 = fl(el(q, 6));
+    if (!atan_angle(0x8003CB70u, t1, fl(el(q, 8)), 0x802BFEC0u, &a)) return false;
     g::wr16(out + 2, a);
     g::wr16(out + 4, 0);
     return true;
   }
-  if (!atan_angle(0x8003CBECu, -fl(el(q, 3)), fl(el(q, 4)), 0x802BFECCu, &a)) return false;
+  const fs t2 = -fl(el(q, 3));
+  if (!atan_angle(0x8003CBECu, t2, fl(el(q, 4)), 0x802BFECCu, &a)) return false;
   g::wr16(out + 4, a);
   {
     const fs f3 = fl(el(q, 3)), f4 = fl(el(q, 4));
-    const fs h = fs::sqrt(f3 * f3 + f4 * f4);
+    const fs t3 = f3 * f3;
+    const fs h = fs::sqrt(t3 + f4 * f4);
     g::charge(10);
     if (!atan_angle(0x8003CC98u, fl(el(q, 5)), h, 0x802BFED8u, &a)) return false;
     g::wr16(out, a);
@@ -71,8 +75,17 @@ bool part_angles(u32 q, u32 out) {
   const fs ax = fl(r4), ay = fl(s32(0u - u32(r3)));
   const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
   const fs f0 = fl(el(q, 0)), f1 = fl(el(q, 1)), f2 = fl(el(q, 2));
-  const fs dx = ((ax * f0 + ay * f1) + f2 * kZero) / fs::sqrt((ax * ax + ay * ay) + kZero);
-  const fs dy = ((bx * f0 + by * f1) + bz * f2) / fs::sqrt((bx * bx + by * by) + bz * bz);
+  const fs t4 = ax * f0;
+  const fs t5 = t4 + ay * f1;
+  const fs t6 = t5 + f2 * kZero;
+  const fs t7 = ax * ax;
+  const fs dx = t6 / fs::sqrt((t7 + ay * ay) + kZero);
+  const fs t8 = bx * f0;
+  const fs t9 = t8 + by * f1;
+  const fs t10 = t9 + bz * f2;
+  const fs t11 = bx * bx;
+  const fs t12 = t11 + by * by;
+  const fs dy = t10 / fs::sqrt(t12 + bz * bz);
   g::charge(50);
   if (!atan_angle(0x8003CE34u, -dy, dx, 0x802BFEE4u, &a)) return false;
   g::wr16(out + 2, a);

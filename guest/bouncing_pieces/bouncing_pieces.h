@@ -12,6 +12,7 @@ namespace bouncing_pieces {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

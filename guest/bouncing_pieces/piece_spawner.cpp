@@ -9,7 +9,7 @@ namespace bouncing_pieces {
 namespace {
 
 // The heading of the launch in the unit of the sine routines.
-fs heading(u32 owner, u32 factor, u32 divisor) {
+fr heading(u32 owner, u32 factor, u32 divisor) {
   return (fs::cvt(g::rds16(owner + OWN_HEADING)) * g::rdf(factor)) / g::rdf(divisor);
 }
 
@@ -95,6 +95,9 @@ using namespace bouncing_pieces;
 GUEST_ROUTINE(80046C64, 80046FC0) {
   const u32 src = g::r(g::A0), owner = g::r(g::A1), seed = g::r(g::A2);
   gx::frame fr(56, 0x24);
+  // s0-s3 below ra, the singles f20, f22, f24 above it.
+  for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, 0x14 + 4 * u32(i));
+  for (int i = 0; i < 3; ++i) g::wrf(fr.sp() + 0x28 + 4 * u32(i), g::f(20 + 2 * i));
   g::charge(14);
   if (!g::call(kAlloc, 0x80046C9Cu)) return;
   g::pc(0x80046CA4u);
@@ -110,6 +113,8 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
     g::charge(2);
   }
   g::pc(0x80046F98u);
+  for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, 0x14 + 4 * u32(i));
+  for (int i = 0; i < 3; ++i) g::f(20 + 2 * i, g::rdf(fr.sp() + 0x28 + 4 * u32(i)));
   g::charge(10);
   fr.pop();
   g::ret();

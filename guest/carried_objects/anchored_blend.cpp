@@ -17,7 +17,8 @@ void pose_copy(u32 rec, u32 anchor) {
   g::charge(14);
 }
 
-fs curve(fs t, fs th, fs a, fs b, fs s) {
+FS_SEQUENCED(curve);
+fr curve(fs t, fs th, fs a, fs b, fs s) {
   const fs u = t + t;
   g::charge(12);
   if (g::le(th, t)) {
@@ -33,7 +34,8 @@ fs curve(fs t, fs th, fs a, fs b, fs s) {
 // Row 1 or the third row of the blended matrix scaled to `len` over its own
 // length n; false when n is not positive.
 bool scaled_row(const fs v[3], fs len, u32 out) {
-  fs q = v[0] * v[0] + v[1] * v[1];
+  const fs t0 = v[0] * v[0];
+  fs q = t0 + v[1] * v[1];
   q = q + v[2] * v[2];
   const fs n = sqrt0(q);
   g::charge(14);
@@ -123,7 +125,8 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::charge(4);
   if ((g::rd16(rec + OR_TRACK_SELECT) & 0x8000) && f <= ramp) {
     if (f < 2) pose_copy(rec, anchor);
-    const fs t = cvt(f) / cvt(ramp);
+    const fs t0 = cvt(f);
+    const fs t = t0 / cvt(ramp);
     g::wrf(rec + OR_ANCHOR_WEIGHT, curve(t, kb(0x04), kb(0x08), kb(0x0C), kb(0x10)));
     g::charge(6);
   }
@@ -135,7 +138,8 @@ GUEST_ROUTINE(80043248, 80043A60) {
     g::charge(4);
     if (rem <= ramp) {
       if (f >= count - 1 && (sel & 0x8000)) pose_copy(rec, anchor);
-      const fs t = cvt(rem) / cvt(ramp);
+      const fs t1 = cvt(rem);
+      const fs t = t1 / cvt(ramp);
       g::wrf(rec + OR_ANCHOR_WEIGHT, curve(t, kb(0x14), kb(0x18), kb(0x1C), kb(0x20)));
       g::charge(6);
     }
@@ -151,7 +155,8 @@ GUEST_ROUTINE(80043248, 80043A60) {
   for (u32 i = 0; i < 3; ++i) {
     const u32 at = rec + OBJ_WORLD_POS + 4 * i;
     const fs own = w * cvt(g::rds32(at));
-    const fs other = (full - w) * cvt(g::rds32(a + OBJ_WORLD_POS + 4 * i));
+    const fs t2 = full - w;
+    const fs other = t2 * cvt(g::rds32(a + OBJ_WORLD_POS + 4 * i));
     g::wr32(at, u32(fs::trunc(own + other)));
     g::charge(14);
   }
@@ -165,8 +170,10 @@ GUEST_ROUTINE(80043248, 80043A60) {
   else if (g::lt(kb(0x28), w)) wl = kb(0x28);
   const fs wa = kb(0x2C) - wl;
   fs bl[6];
-  for (u32 i = 0; i < 6; ++i)
-    bl[i] = wa * cvt(g::rds16(a + OBJ_WORLD_MATRIX + 2 * i)) + wl * cvt(g::rds16(saved + 2 * i));
+  for (u32 i = 0; i < 6; ++i) {
+    const fs t3 = wa * cvt(g::rds16(a + OBJ_WORLD_MATRIX + 2 * i));
+    bl[i] = t3 + wl * cvt(g::rds16(saved + 2 * i));
+  }
   g::charge(60);
   auto anchor_matrix = [&] {
     copy_halves(a + OBJ_WORLD_MATRIX, wm, 9);
@@ -174,7 +181,12 @@ GUEST_ROUTINE(80043248, 80043A60) {
     leave();
   };
   if (!scaled_row(bl + 3, kb(0x30), wm + 6)) return anchor_matrix();
-  const fs c[3] = {bl[1] * bl[5] - bl[4] * bl[2], bl[2] * bl[3] - bl[5] * bl[0], bl[0] * bl[4] - bl[3] * bl[1]};
+  const fs t4 = bl[1] * bl[5];
+  const fs t5 = t4 - bl[4] * bl[2];
+  const fs t6 = bl[2] * bl[3];
+  const fs t7 = t6 - bl[5] * bl[0];
+  const fs t8 = bl[0] * bl[4];
+  const fs c[3] = {t5, t7, t8 - bl[3] * bl[1]};
   g::charge(20);
   if (!scaled_row(c, kb(0x34), wm + 12)) return anchor_matrix();
   s32 r1[3], r2[3];

@@ -23,12 +23,14 @@ bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
     // Row 2 vertical: heading from row 0.
     g::wr16(wa, e[7] < 0 ? 0xC000 : 0x4000);
     g::charge(8);
-    if (!arctan(-cvt(e[2]), cvt(e[0]), calls[0])) return false;
+    const fs t0 = -cvt(e[2]);
+    if (!arctan(t0, cvt(e[0]), calls[0])) return false;
     g::wr16(wa + 2, site_angle(lit));
     return true;
   }
   g::charge(6);
-  if (!arctan(cvt(e[6]), cvt(e[8]), calls[1])) return false;
+  const fs t1 = cvt(e[6]);
+  if (!arctan(t1, cvt(e[8]), calls[1])) return false;
   g::wr16(wa + 2, site_angle(lit + 12));
   read_matrix(m, e);
   g::charge(8);
@@ -37,8 +39,10 @@ bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
     g::charge(2);
     return true;
   }
-  fs h = cvt(e[6]) * cvt(e[6]);
-  h = h + cvt(e[8]) * cvt(e[8]);
+  const fs t2 = cvt(e[6]);
+  fs h = t2 * cvt(e[6]);
+  const fs t3 = cvt(e[8]);
+  h = h + t3 * cvt(e[8]);
   const fs q = sqrt0(h);
   g::charge(12);
   if (!arctan(-cvt(e[7]), q, calls[2])) return false;
@@ -61,7 +65,8 @@ bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
   g::charge(50);
   if (g::le(vv, zero())) return true;
   pv = pv / sqrt0(vv);
-  fs uu = ux * ux + uy * uy;
+  const fs t4 = ux * ux;
+  fs uu = t4 + uy * uy;
   uu = uu + uz * uz;
   g::charge(12);
   if (g::le(uu, zero())) return true;

@@ -15,8 +15,9 @@ u32 stamp(u32 msg, u32 seq) { return (msg & 0x03FFFFFFu) | ((seq & 63u) << 26); 
 void wr_s16(u32 a, s32 v) { g::wr16(a, u16(v)); }
 s32 rd_s16(u32 a) { return g::rds16(a); }
 
+FS_SEQUENCED(ease);
 // upper: half * (one - (off - 2t)^2) + half, when half <= t; else (2t)^2 * low.
-fs ease(fs t, fs half, fs one, fs off, fs low) {
+fr ease(fs t, fs half, fs one, fs off, fs low) {
   const fs u = t + t;
   if (g::le(half, t)) {
     fs d = off - u;
@@ -144,7 +145,8 @@ GUEST_ROUTINE(80042C48, 80043244) {
       if (len < 2) {
         g::wrf(rec + EN_LEVEL, k(0));
       } else {
-        const fs r = cvt(left - 1) / cvt(len - 1);
+        const fs t0 = cvt(left - 1);
+        const fs r = t0 / cvt(len - 1);
         g::wrf(rec + EN_LEVEL, ease(k(1) - r, k(2), k(1), k(3), k(4)));
         g::charge(24);
       }
@@ -168,7 +170,8 @@ GUEST_ROUTINE(80042C48, 80043244) {
       if (len <= 0) {
         g::wr32(rec + EN_LEVEL, 0);
       } else {
-        const fs r = cvt(rd_s16(rec + EN_OUT_LEFT)) / cvt(len);
+        const fs t1 = cvt(rd_s16(rec + EN_OUT_LEFT));
+        const fs r = t1 / cvt(len);
         g::wrf(rec + EN_LEVEL, ease(r, k(5), k(7), k(6), k(8)));
         g::charge(24);
       }

@@ -12,6 +12,8 @@
 
 namespace debug_overlay {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- flags word and inputs ------------------------------------------------------------------
 using prog::kFlowFlags;
 enum : u32 {
@@ -65,6 +67,7 @@ constexpr u32 kNameLead = 0x802C4064u;
 using prog::kViewAngleY;  // the second view angle
 using prog::kSineTable;       // Q14 sine table, uncached alias
 constexpr u32 kPanelBlank = 0x802C410Cu;
+constexpr u32 kPanelTitle = 0x802C4078u;  // the object panel's title; its field labels follow to 0x802C410B
 inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
 
 // ---- player records and the editing pages -------------------------------------------------------
@@ -88,6 +91,15 @@ constexpr u32 kEntries = 0x8023FD84u;  // 21 entries of 28 bytes
 constexpr u32 kEntrySize = 28;
 using prog::kLinkMode;
 constexpr u32 kNames1 = 0x8023FD50u, kNames2 = 0x8023FD68u, kNames3 = 0x8023FD78u;
+constexpr u32 kSelectorLabel1 = 0x802C3E7Cu;  // before the first name (7 characters)
+constexpr u32 kSelectorLabel2 = 0x802C3E84u;  // before the second name (7 characters)
+constexpr u32 kSelectorLabel = 0x802C3E8Cu;   // the selector's own label
+
+// ---- pool tally line ------------------------------------------------------------------------------
+// The labels after the six counts (the fifth repeats the third), the label of the flags word.
+constexpr u32 kTallyLabels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
+constexpr u32 kTallyFlagsLabel = 0x802C3F10u;
+constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
 
 // ---- routines -------------------------------------------------------------------------------------
 using text_layer::kPutTile;

@@ -72,10 +72,10 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   g::charge(6);
   const s32 c = g::rs(g::S0), r = g::rs(g::S1);
   auto entry = [] { return kEntries + kEntrySize * g::rd32(kSelection); };
-  if (!print(0x800CF85Cu, c, r, 0x802C3E7Cu, ATTR_TEXT)) return;
+  if (!print(0x800CF85Cu, c, r, kSelectorLabel1, ATTR_TEXT)) return;
   g::charge(8);
   if (!print(0x800CF88Cu, c + 6, r, g::rd32(kNames1 + 4 * g::rd32(entry() + 0)), attr)) return;
-  if (!print(0x800CF8A4u, c + 9, r, 0x802C3E84u, ATTR_TEXT)) return;
+  if (!print(0x800CF8A4u, c + 9, r, kSelectorLabel2, ATTR_TEXT)) return;
   g::charge(8);
   if (!print(0x800CF8D4u, c + 14, r, g::rd32(kNames2 + 4 * g::rd32(entry() + 4)), attr)) return;
   g::charge(8);
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
 GUEST_ROUTINE(800CF93C, 800CF95C) {
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), 0x802C3E8Cu, ATTR_TEXT)) return;
+  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), kSelectorLabel, ATTR_TEXT)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -81,14 +81,13 @@ GUEST_ROUTINE(800D0670, 800D089C) {
     g::loop(8);
   }
   for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
-  const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
   for (int k = 0; k < 6; ++k) {
     const u32 site = 0x800D07C8u + 16u * u32(k);
     if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
-    if (!gx::call_args(text_window::kPrint, site + 8, 1, labels[k])) return;
+    if (!gx::call_args(text_window::kPrint, site + 8, 1, kTallyLabels[k])) return;
   }
-  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, 0x802C3F10u)) return;
-  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(0x802F4020u), 8)) return;
+  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
+  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
   if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
   g::charge(8);

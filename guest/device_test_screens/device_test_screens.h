@@ -108,6 +108,8 @@ constexpr u32 kFloatCosine = 0x80028BA8u;
 constexpr u32 kColourValue = 0x802CEA48u;    // colour_edit_value
 constexpr u32 kColourSelect = 0x802CEA4Cu;   // colour_edit_select, s32
 constexpr s32 kModeColour = 74;
+// The colour value screen's three labels, printed at (15, 2), (2, 4) and (22, 4).
+constexpr u32 kColourLabels[3] = {0x802C3280u, 0x802C328Cu, 0x802C32A0u};
 
 // A player-1 bit of the halfword at `input`, read afresh.
 inline bool bit(u32 input, u32 mask) {

@@ -10,6 +10,7 @@
 
 namespace effect_spawns {
 
+using g::fr;
 using g::fs;
 
 // ---- the event record (read only) ---------------------------------------------------------------

@@ -11,6 +11,7 @@ namespace emitters {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 using object_pool::kPool;
 using object_pool::record;

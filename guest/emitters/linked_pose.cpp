@@ -21,8 +21,9 @@ constexpr variant kPartRec = {PART_MATRIX, PART_POS, kPartLits, 0x8006B1F4u, 0x8
                               0x8006B2D4u, 0x8006B3A8u, 0x8006B540u, 44};
 
 s32 w(u32 r, int i, int j) { return g::rds16(r + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
-fs fw(u32 r, int i, int j) { return fs::cvt(w(r, i, j)); }
+fr fw(u32 r, int i, int j) { return fs::cvt(w(r, i, j)); }
 
+FS_SEQUENCED(arctan);
 // The arctangent of (x, y), called from the step before `ret`.
 bool arctan(fs y, fs x, u32 ret) {
   g::f(12, y);
@@ -56,7 +57,10 @@ bool linked_pose(u32 r, u32 s, bool part) {
     const fs c = fs::cvt(g::rds16(m + 2u * (6 + j))) * K;
     const fs lx = fs::cvt(g::rds32(r + OBJ_LOCAL_POS)), ly = fs::cvt(g::rds32(r + OBJ_LOCAL_POS + 4)),
              lz = fs::cvt(g::rds32(r + OBJ_LOCAL_POS + 8));
-    const fs sum = ((lx * a + ly * b) + lz * c) + fs::cvt(g::rds32(s + v.position + 4u * j));
+    const fs t0 = lx * a;
+    const fs t1 = t0 + ly * b;
+    const fs t2 = t1 + lz * c;
+    const fs sum = t2 + fs::cvt(g::rds32(s + v.position + 4u * j));
     g::wr32(r + OBJ_WORLD_POS + 4u * j, u32(fs::trunc(sum)));
     g::charge(30);
   }
@@ -71,13 +75,15 @@ bool linked_pose(u32 r, u32 s, bool part) {
   if (w(r, 2, 0) == 0 && w(r, 2, 2) == 0) {
     g::wr16(r + OBJ_WORLD_ANGLES, w(r, 2, 1) >= 0 ? 0x4000u : 0xC000u);
     g::charge(8);
-    if (!arctan(-fw(r, 0, 2), fw(r, 0, 0), v.atan_degenerate_ret)) return false;
+    const fs t3 = -fw(r, 0, 2);
+    if (!arctan(t3, fw(r, 0, 0), v.atan_degenerate_ret)) return false;
     g::pc(v.atan_degenerate_ret);
     g::wr16(r + OBJ_WORLD_ANGLES + 2, to_angle(t_deg));
     return true;
   }
   g::charge(6);
-  if (!arctan(fw(r, 2, 0), fw(r, 2, 2), v.atan_y_ret)) return false;
+  const fs t4 = fw(r, 2, 0);
+  if (!arctan(t4, fw(r, 2, 2), v.atan_y_ret)) return false;
   g::pc(v.atan_y_ret);
   g::wr16(r + OBJ_WORLD_ANGLES + 2, to_angle(t_y));
   g::charge(8);
@@ -88,7 +94,8 @@ bool linked_pose(u32 r, u32 s, bool part) {
   }
   {
     const fs a = fw(r, 2, 0), c = fw(r, 2, 2);
-    const fs h = a * a + c * c;
+    const fs t5 = a * a;
+    const fs h = t5 + c * c;
     const fs e = fs::sqrt(h);
     g::charge(12);
     if (!arctan(-fw(r, 2, 1), e, v.atan_x_ret)) return false;
@@ -101,15 +108,26 @@ bool linked_pose(u32 r, u32 s, bool part) {
   const s32 w00 = w(r, 0, 0), w01 = w(r, 0, 1), w02 = w(r, 0, 2);
   const s32 w20 = w(r, 2, 0), w21 = w(r, 2, 1), w22 = w(r, 2, 2);
   const fs zero = fs::of_bits(0);
-  fs c = (fs::cvt(w22) * fs::cvt(w00) + fs::cvt(w01) * zero) + fs::cvt(-w20) * fs::cvt(w02);
+  const fs t6 = fs::cvt(w22);
+  const fs t7 = t6 * fs::cvt(w00);
+  const fs t8 = t7 + fs::cvt(w01) * zero;
+  const fs t9 = fs::cvt(-w20);
+  fs c = t8 + t9 * fs::cvt(w02);
   const s32 p = mul(-w20, w21), q = s32(u32(mul(w20, w20)) + u32(mul(w22, w22))), t = mul(-w21, w22);
   const fs fp = fs::cvt(p), fq = fs::cvt(q), ft = fs::cvt(t);
-  const fs sn = (fp * fs::cvt(w00) + fq * fs::cvt(w01)) + ft * fs::cvt(w02);
-  const fs g1 = (fs::cvt(w22) * fs::cvt(w22) + zero) + fs::cvt(-w20) * fs::cvt(-w20);
+  const fs t10 = fp * fs::cvt(w00);
+  const fs t11 = t10 + fq * fs::cvt(w01);
+  const fs sn = t11 + ft * fs::cvt(w02);
+  const fs t12 = fs::cvt(w22);
+  const fs t13 = t12 * fs::cvt(w22) + zero;
+  const fs t14 = fs::cvt(-w20);
+  const fs g1 = t13 + t14 * fs::cvt(-w20);
   g::charge(48);
   if (g::le(g1, zero)) return true;
   c = c / fs::sqrt(g1);
-  const fs g2 = (fp * fp + fq * fq) + ft * ft;
+  const fs t15 = fp * fp;
+  const fs t16 = t15 + fq * fq;
+  const fs g2 = t16 + ft * ft;
   g::charge(14);
   if (g::le(g2, zero)) return true;
   const fs y = sn / fs::sqrt(g2);

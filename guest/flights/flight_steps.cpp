@@ -57,7 +57,7 @@ bool draw_model(u32 rec, u32 mat, u32 site) {
 }
 
 namespace {
-fs length2(u32 v) {
+fr length2(u32 v) {
   fs r = g::rdf(v) * g::rdf(v);
   r = r + g::rdf(v + 4) * g::rdf(v + 4);
   return r + g::rdf(v + 8) * g::rdf(v + 8);

@@ -13,6 +13,7 @@ namespace flights {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- flight record (kinds 6-11) -------------------------------------------------------------
@@ -105,9 +106,9 @@ using prog::kSoundCodePick;    // (cue): v0 = sound code
 // ---- small steps -------------------------------------------------------------------------------
 inline bool paused() { return g::rds16(prog::kPause) != 0; }
 inline fs zero() { return fs::of_bits(0); }
-inline fs cvt(s32 v) { return fs::cvt(v); }
+inline fr cvt(s32 v) { return fs::cvt(v); }
 // Square root, 0 for a sum below 0 (ordered compare first).
-inline fs sqrt0(fs v) { return g::lt(v, zero()) ? zero() : fs::sqrt(v); }
+inline fr sqrt0(fs v) { return fr(g::lt(v, zero()) ? zero() : fs::sqrt(v)); }
 // Sine and cosine of a 16-bit angle from the table.
 inline s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
@@ -122,6 +123,7 @@ inline void set_bits16(u32 a, u16 bits) { g::wr16(a, u16(g::rd16(a) | bits)); }
 // Float to an angle word: at or above the threshold the excess truncated with
 // bit 31 set, below it the value truncated; the low 16 bits.
 u16 angle_word(fs v, u32 threshold);
+FS_SEQUENCED(arctan_angle);
 // The angle of (x, y) through the arctangent (call at `site`), scaled by the
 // multiplier and divisor at `k` and converted with the threshold at k + 8.
 // False while an unwind passes.

@@ -42,11 +42,12 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
   return {x, 0};
 }
 
+FS_SEQUENCED(arc_finish);
 // The end of the arctangent of u with the code's One and constant, at `at`
 // (the blez on the code), in the layout of the arctangent (its codes 1 and -1
 // share one subtraction) or of the arcsine (each code has its own). Returns
 // f0; f2 as the path leaves it.
-fs arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layout, fs* f2) {
+fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layout, fs* f2) {
   if (code > 0) {
     g::pc(at + 12);
     fs f0 = f4 + g::rdf(c.one_up);
@@ -56,7 +57,7 @@ fs arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     g::pc(asin_layout ? at + 28 : at + 68);
     f0 = *f2 - f0;
     g::charge(8);
-    return f0;
+    return g::fr(f0);
   }
   if (code == 0) {
     const u32 base = asin_layout ? at + 64 : at + 36;
@@ -65,7 +66,7 @@ fs arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     g::pc(base + (asin_layout ? 8 : 12));
     f0 = u / f0;
     g::charge(asin_layout ? 7 : 8);
-    return f0;
+    return g::fr(f0);
   }
   const u32 base = asin_layout ? at + 40 : at + 52;
   g::pc(base + 4);
@@ -76,7 +77,7 @@ fs arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
   g::pc(asin_layout ? base + 20 : base + 16);
   f0 = *f2 - f0;
   g::charge(asin_layout ? 10 : 9);
-  return f0;
+  return g::fr(f0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace float_math {
 
+using g::fr;
 using g::fs;
 
 // ---- routines ----------------------------------------------------------------------------
@@ -135,11 +136,12 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
   return {f0, f2, f4};
 }
 
+FS_SEQUENCED(newton_root);
 // Newton's iteration for the square root of a (loop at `head`, six
 // instructions a pass): x <- (a / x + x) / d from `start`, while the new
 // estimate is strictly below the last one. Returns the last estimate that
 // decreased (or the start); `last` receives the first one that did not.
-inline fs newton_root(fs a, fs start, fs d, u32 head, fs* last) {
+inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
   fs x = start, y;
   for (;;) {
     g::pc(head);
@@ -157,7 +159,7 @@ inline fs newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     g::loop(6);
   }
   *last = y;
-  return x;
+  return g::fr(x);
 }
 
 }  // namespace float_math

@@ -20,6 +20,7 @@ const fs kZero = fs::of_bits(0);
 struct reduced {
   fs r, f0, f2;
 };
+FS_SEQUENCED(reduce);
 reduced reduce(fs q, bool nonneg, fs v, const reduction& c, u32 pos_at, u32 slot) {
   const u32 at = nonneg ? pos_at : pos_at + 0x18;
   const u32 tail = pos_at + 0x28;

@@ -4,6 +4,7 @@
 #include "guest/gun_aim/gun_aim.h"
 
 using namespace gun_aim;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -13,7 +14,7 @@ constexpr u32 kFrame = 40;
 constexpr u32 kPointSlot = 24;
 
 // View-matrix element (i, j) as a plain integer converted to single.
-fs element(u32 i, u32 j) { return fs::cvt(g::rds16(kViewMatrix + 6u * i + 2u * j)); }
+fr element(u32 i, u32 j) { return fs::cvt(g::rds16(kViewMatrix + 6u * i + 2u * j)); }
 
 }  // namespace
 

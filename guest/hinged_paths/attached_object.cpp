@@ -18,10 +18,10 @@ struct saved {
 constexpr saved kSaved[] = {{g::S0, 16}, {g::S1, 20}, {g::S2, 24}, {g::S3, 28}, {g::S4, 32}, {g::S5, 36}, {g::S6, 40}};
 
 s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
-fs fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
-fs root(fs v) {
+fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
+fr root(fs v) {
   const fs zero = fs::of_bits(0);
-  return g::lt(v, zero) ? zero : fs::sqrt(v);
+  return g::fr(g::lt(v, zero) ? zero : fs::sqrt(v));
 }
 
 // World angles from the world matrix; false while an unwind passes.
@@ -31,12 +31,15 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   g::charge(8);
   if (w(s, 2, 0) == 0 && w(s, 2, 2) == 0) {
     g::wr16(s + OBJ_WORLD_ANGLES, w(s, 2, 1) >= 0 ? 0x4000u : 0xC000u);
-    if (!arctan(-fw(s, 0, 2), fw(s, 0, 0), site)) return false;
+    const fs t0 = -fw(s, 0, 2);
+    if (!arctan(t0, fw(s, 0, 0), site)) return false;
     g::pc(site + 8);
     g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 4));
     return true;
   }
-  if (!arctan(fw(s, 2, 0), fw(s, 2, 2), site + 0x50u)) return false;
+  const fs t1 = fw(s, 2, 0);
+  const fs t2 = fw(s, 2, 2);
+  if (!arctan(t1, t2, site + 0x50u)) return false;
   g::pc(site + 0x58u);
   g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
   g::charge(8);
@@ -46,7 +49,8 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   }
   {
     const fs a = fw(s, 2, 0), c = fw(s, 2, 2);
-    const fs r = root(a * a + c * c);
+    const fs t3 = a * a;
+    const fs r = root(t3 + c * c);
     g::charge(12);
     if (!arctan(-fw(s, 2, 1), r, site + 0x110u)) return false;
   }
@@ -58,13 +62,20 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   const fs R0 = fs::cvt(w22), R2 = fs::cvt(-w20);
   const fs U0 = fs::cvt(mul(-w20, w21)), U1 = fs::cvt(s32(u32(mul(w22, w22)) + u32(mul(w20, w20)))),
            U2 = fs::cvt(mul(-w22, w21));
-  fs rc = (R0 * fs::cvt(w00) + fs::cvt(w01) * zero) + R2 * fs::cvt(w02);
-  fs rs = (U0 * fs::cvt(w00) + U1 * fs::cvt(w01)) + U2 * fs::cvt(w02);
-  const fs L = (R0 * R0 + zero) + R2 * R2;
+  const fs t4 = R0 * fs::cvt(w00);
+  const fs t5 = t4 + fs::cvt(w01) * zero;
+  fs rc = t5 + R2 * fs::cvt(w02);
+  const fs t6 = U0 * fs::cvt(w00);
+  const fs t7 = t6 + U1 * fs::cvt(w01);
+  fs rs = t7 + U2 * fs::cvt(w02);
+  const fs t8 = R0 * R0 + zero;
+  const fs L = t8 + R2 * R2;
   g::charge(50);
   if (g::le(L, zero)) return true;
   rc = rc / root(L);
-  const fs M = (U0 * U0 + U1 * U1) + U2 * U2;
+  const fs t9 = U0 * U0;
+  const fs t10 = t9 + U1 * U1;
+  const fs M = t10 + U2 * U2;
   g::charge(12);
   if (g::le(M, zero)) return true;
   rs = rs / root(M);

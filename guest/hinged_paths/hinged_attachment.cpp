@@ -26,10 +26,10 @@ struct saved {
 constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, {g::S4, 48}, {g::S5, 52}};
 
 s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
-fs fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
-fs root(fs v) {
+fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
+fr root(fs v) {
   const fs zero = fs::of_bits(0);
-  return g::lt(v, zero) ? zero : fs::sqrt(v);
+  return g::fr(g::lt(v, zero) ? zero : fs::sqrt(v));
 }
 
 void turning(u32 s, s32 dir) {
@@ -82,7 +82,8 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   if (w(s, 1, 0) == 0) {
     if (w(s, 1, 1) == 0) {
       g::wr16(s + OBJ_WORLD_ANGLES, w(s, 1, 2) < 0 ? 0xC000u : 0x4000u);
-      if (!arctan(fw(s, 0, 1), fw(s, 0, 0), site)) return false;
+      const fs t0 = fw(s, 0, 1);
+      if (!arctan(t0, fw(s, 0, 0), site)) return false;
       g::pc(site + 8);
       g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 4));
       return true;
@@ -90,7 +91,9 @@ bool world_angles(u32 s, u32 lits, u32 site) {
     g::charge(4);
     if (w(s, 1, 1) > 0 && w(s, 1, 2) == 0) {
       g::wr16(s + OBJ_WORLD_ANGLES, 0);
-      if (!arctan(fw(s, 2, 0), fw(s, 2, 2), site + 0x60u)) return false;
+      const fs t1 = fw(s, 2, 0);
+      const fs t2 = fw(s, 2, 2);
+      if (!arctan(t1, t2, site + 0x60u)) return false;
       g::pc(site + 0x68u);
       g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
       g::wr16(s + OBJ_WORLD_ANGLES + 4, 0);
@@ -98,12 +101,15 @@ bool world_angles(u32 s, u32 lits, u32 site) {
     }
   }
   // The general case: z, then x, then y.
-  if (!arctan(-fw(s, 1, 0), fw(s, 1, 1), site + 0xC0u)) return false;
+  const fs t3 = -fw(s, 1, 0);
+  const fs t4 = fw(s, 1, 1);
+  if (!arctan(t3, t4, site + 0xC0u)) return false;
   g::pc(site + 0xC8u);
   g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 28));
   {
     const fs a = fw(s, 1, 0), b = fw(s, 1, 1);
-    const fs r = root(a * a + b * b);
+    const fs t5 = a * a;
+    const fs r = root(t5 + b * b);
     g::charge(12);
     if (!arctan(fw(s, 1, 2), r, site + 0x120u)) return false;
   }
@@ -115,13 +121,21 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   const fs u0 = fs::cvt(w11), u1 = fs::cvt(-w10);
   const fs W0 = fs::cvt(mul(w10, w12)), W1 = fs::cvt(mul(-w12, w11)),
            W2 = fs::cvt(s32(u32(mul(w10, w10)) + u32(mul(w11, w11))));
-  fs yc = (u0 * fs::cvt(w00) + u1 * fs::cvt(w01)) + fs::cvt(w02) * zero;
-  fs ys = (W0 * fs::cvt(w00) + W1 * fs::cvt(w01)) + W2 * fs::cvt(w02);
-  const fs uu = (u0 * u0 + fs::cvt(w10) * fs::cvt(w10)) + zero;
+  const fs t6 = u0 * fs::cvt(w00);
+  const fs t7 = t6 + u1 * fs::cvt(w01);
+  fs yc = t7 + fs::cvt(w02) * zero;
+  const fs t8 = W0 * fs::cvt(w00);
+  const fs t9 = t8 + W1 * fs::cvt(w01);
+  fs ys = t9 + W2 * fs::cvt(w02);
+  const fs t10 = u0 * u0;
+  const fs t11 = fs::cvt(w10);
+  const fs uu = (t10 + t11 * fs::cvt(w10)) + zero;
   g::charge(50);
   if (g::le(uu, zero)) return true;
   yc = yc / root(uu);
-  const fs ww = (W0 * W0 + W1 * W1) + W2 * W2;
+  const fs t12 = W0 * W0;
+  const fs t13 = t12 + W1 * W1;
+  const fs ww = t13 + W2 * W2;
   g::charge(12);
   if (g::le(ww, zero)) return true;
   ys = ys / root(ww);

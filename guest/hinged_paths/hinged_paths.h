@@ -11,6 +11,7 @@ namespace hinged_paths {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 using object_pool::kPool;
 using object_pool::record;
@@ -52,6 +53,7 @@ inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }
 
+FS_SEQUENCED(arctan);
 // ---- shared steps ----------------------------------------------------------------------------------
 // The arctangent of (x, y), called at `site`; false while an unwind passes.
 [[nodiscard]] bool arctan(fs y, fs x, u32 site);

@@ -32,11 +32,13 @@ vec3 tangent(u32 to, u32 from) {
   g::charge(12);
   return v;
 }
-fs length(const vec3& v) {
+fr length(const vec3& v) {
   const fs zero = fs::of_bits(0);
-  const fs s = (v.x[0] * v.x[0] + v.x[1] * v.x[1]) + v.x[2] * v.x[2];
+  const fs t0 = v.x[0] * v.x[0];
+  const fs t1 = t0 + v.x[1] * v.x[1];
+  const fs s = t1 + v.x[2] * v.x[2];
   g::charge(8);
-  return g::lt(s, zero) ? zero : fs::sqrt(s);
+  return g::fr(g::lt(s, zero) ? zero : fs::sqrt(s));
 }
 // The tangent scaled to `factor` times the chord's length L.
 void rescale(vec3& v, fs chord, u32 factor) {
@@ -174,7 +176,8 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     g::pc(0x8006FE60u);
     const fs w = g::rdf(kWhole) - t;
     for (u32 j = 0; j < 3; ++j) {
-      const fs v = w * fa(j) + t * fb(j);
+      const fs t0 = w * fa(j);
+      const fs v = t0 + t * fb(j);
       g::wr32(out + 4 * j, u32(fs::trunc(v)));
       g::charge(12);
     }
@@ -202,13 +205,18 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   g::pc(0x800703A0u);
   const fs sq = t * t;
   const fs cu = sq * t;
-  const fs h1 = ((cu + cu) - sq * g::rdf(kSquare)) + g::rdf(kConstant);
-  const fs h2 = cu * g::rdf(kCube) + sq * g::rdf(kSquare);
+  const fs t1 = cu + cu;
+  const fs h1 = (t1 - sq * g::rdf(kSquare)) + g::rdf(kConstant);
+  const fs t2 = cu * g::rdf(kCube);
+  const fs h2 = t2 + sq * g::rdf(kSquare);
   const fs h3 = (cu - (sq + sq)) + t;
   const fs h4 = cu - sq;
   g::charge(20);
   for (u32 j = 0; j < 3; ++j) {
-    const fs v = (((fa(j) * h1) + (fb(j) * h2)) + ta.x[j] * h3) + tb.x[j] * h4;
+    const fs t3 = fa(j) * h1;
+    const fs t4 = t3 + (fb(j) * h2);
+    const fs t5 = t4 + ta.x[j] * h3;
+    const fs v = t5 + tb.x[j] * h4;
     g::wr32(out + 4 * j, u32(fs::trunc(v)));
     g::charge(16);
   }

@@ -27,7 +27,10 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
     const fs b = fs::cvt(g::rds16(m + 2u * (3 + j))) * K;
     const fs c = fs::cvt(g::rds16(m + 2u * (6 + j))) * K;
     const fs x = fs::cvt(g::rds32(local)), y = fs::cvt(g::rds32(local + 4)), z = fs::cvt(g::rds32(local + 8));
-    const fs v = ((x * a + y * b) + z * c) + fs::cvt(g::rds32(t + 4u * j));
+    const fs t0 = x * a;
+    const fs t1 = t0 + y * b;
+    const fs t2 = t1 + z * c;
+    const fs v = t2 + fs::cvt(g::rds32(t + 4u * j));
     g::wr32(out + 4u * j, u32(fs::trunc(v)));
     g::charge(30);
   }

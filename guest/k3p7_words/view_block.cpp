@@ -7,6 +7,7 @@
 #include "guest/k3p7_words/k3p7_words.h"
 
 using namespace k3p7_words;
+using g::fr;
 using g::fs;
 
 namespace {

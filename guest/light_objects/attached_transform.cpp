@@ -57,8 +57,9 @@ constexpr variant kPart = {kPartPos,
 // are charged by the calls).
 constexpr int kConvCost = 12, kConvBoundExtra = 3;
 
-g::fs cvt(s32 v) { return g::fs::cvt(v); }
+g::fr cvt(s32 v) { return g::fs::cvt(v); }
 
+FS_SEQUENCED(arctan);
 // atan2(y, x) through the arctangent routine; false while an unwind passes.
 bool arctan(g::fs y, g::fs x, u32 site) {
   g::f(12, y);
@@ -100,9 +101,10 @@ placement attached_transform(u32 rec, bool part) {
     const g::fs a = cvt(g::rds16(m + 2 * r)) * s;
     const g::fs b = cvt(g::rds16(m + 2 * (3 + r))) * s;
     const g::fs c = cvt(g::rds16(m + 2 * (6 + r))) * s;
-    const g::fs t = ((cvt(g::rds32(rec + OBJ_LOCAL_POS)) * a + cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * b) +
-                     cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c) +
-                    cvt(g::rds32(carrier + v.pos + 4 * r));
+    const g::fs t0 = cvt(g::rds32(rec + OBJ_LOCAL_POS)) * a;
+    const g::fs t1 = t0 + cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * b;
+    const g::fs t2 = t1 + cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c;
+    const g::fs t = t2 + cvt(g::rds32(carrier + v.pos + 4 * r));
     g::wr32(rec + OBJ_WORLD_POS + 4 * r, u32(g::fs::trunc(t)));
     g::charge(38);
   }
@@ -126,12 +128,14 @@ placement attached_transform(u32 rec, bool part) {
     // The forward axis stands vertical: pitch a quarter turn up or down.
     g::wr16(ax, w[7] < 0 ? 0xC000 : 0x4000);
     g::charge(11);
-    if (!arctan(-cvt(w[2]), cvt(w[0]), v.site_vertical)) return PLACEMENT_UNWOUND;
+    const g::fs t3 = -cvt(w[2]);
+    if (!arctan(t3, cvt(w[0]), v.site_vertical)) return PLACEMENT_UNWOUND;
     g::wr16(ay, angle(v.vertical));
     return PLACED;
   }
   g::charge(5);
-  if (!arctan(cvt(w[6]), cvt(w[8]), v.site_yaw)) return PLACEMENT_UNWOUND;
+  const g::fs t4 = cvt(w[6]);
+  if (!arctan(t4, cvt(w[8]), v.site_yaw)) return PLACEMENT_UNWOUND;
   g::wr16(ay, angle(v.yaw));
   g::charge(6);
   if (w[3] == 0 && w[5] == 0 && w[4] > 0) {
@@ -141,7 +145,10 @@ placement attached_transform(u32 rec, bool part) {
   }
 
   // Pitch: the forward axis against its horizontal length.
-  const g::fs q = cvt(w[6]) * cvt(w[6]) + cvt(w[8]) * cvt(w[8]);
+  const g::fs t5 = cvt(w[6]);
+  const g::fs t6 = t5 * cvt(w[6]);
+  const g::fs t7 = cvt(w[8]);
+  const g::fs q = t6 + t7 * cvt(w[8]);
   const g::fs h = g::lt(q, zero) ? zero : g::fs::sqrt(q);
   g::charge(16);
   if (!arctan(-cvt(w[7]), h, v.site_pitch)) return PLACEMENT_UNWOUND;
@@ -153,13 +160,22 @@ placement attached_transform(u32 rec, bool part) {
   const u32 yb = u32(w[6]) * u32(w[6]) + u32(w[8]) * u32(w[8]);
   const u32 yc = u32(w[7]) * (0u - u32(w[8]));
   const g::fs fya = cvt(s32(ya)), fyb = cvt(s32(yb)), fyc = cvt(s32(yc)), nw6 = cvt(-w[6]);
-  const g::fs cosn = (cvt(w[8]) * cvt(w[0]) + cvt(w[1]) * zero) + nw6 * cvt(w[2]);
-  const g::fs sinn = (fya * cvt(w[0]) + fyb * cvt(w[1])) + fyc * cvt(w[2]);
-  const g::fs qa = (cvt(w[8]) * cvt(w[8]) + zero) + nw6 * nw6;
+  const g::fs t8 = cvt(w[8]);
+  const g::fs t9 = t8 * cvt(w[0]);
+  const g::fs t10 = t9 + cvt(w[1]) * zero;
+  const g::fs cosn = t10 + nw6 * cvt(w[2]);
+  const g::fs t11 = fya * cvt(w[0]);
+  const g::fs t12 = t11 + fyb * cvt(w[1]);
+  const g::fs sinn = t12 + fyc * cvt(w[2]);
+  const g::fs t13 = cvt(w[8]);
+  const g::fs t14 = t13 * cvt(w[8]) + zero;
+  const g::fs qa = t14 + nw6 * nw6;
   g::charge(40 + 4 * 3);  // four integer multiplies among them
   if (g::le(qa, zero)) return PLACED;
   const g::fs cosv = cosn / (g::lt(qa, zero) ? zero : g::fs::sqrt(qa));
-  const g::fs qb = (fya * fya + fyb * fyb) + fyc * fyc;
+  const g::fs t15 = fya * fya;
+  const g::fs t16 = t15 + fyb * fyb;
+  const g::fs qb = t16 + fyc * fyc;
   g::charge(16);
   if (g::le(qb, zero)) return PLACED;
   const g::fs sinv = sinn / (g::lt(qb, zero) ? zero : g::fs::sqrt(qb));

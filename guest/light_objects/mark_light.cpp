@@ -67,7 +67,8 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   const u16 heading = u16(to_unsigned((g::f(0) * lit(kHeadingK1)) / lit(kHeadingK2), lit(kHeadingBound), &bound));
   g::wr16(sp + 0x22, heading);
   const g::fs dx = g::rdf(sp + 0x10), dz = g::rdf(sp + 0x18);
-  const g::fs q = dx * dx + dz * dz;
+  const g::fs t0 = dx * dx;
+  const g::fs q = t0 + dz * dz;
   const bool q_negative = g::lt(q, zero);
   const g::fs len = q_negative ? zero : g::fs::sqrt(q);
   g::f(12, g::rdf(sp + 0x14));
@@ -95,7 +96,8 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
     g::fs term = s;
     g::charge(5);
     for (s32 k = 1; k <= 6; ++k) {
-      term = (term * w) / g::fs::cvt(k);
+      const g::fs t1 = term * w;
+      term = t1 / g::fs::cvt(k);
       s = s + term;
       g::loop(8);
     }
@@ -147,7 +149,8 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       g::charge(1);
     }
     const s32 own = g::rds16(rec + LO_TURN_X);
-    const g::fs blended = g::fs::cvt(g::rds16(b + 4) - own) * over + g::fs::cvt(own);
+    const g::fs t2 = g::fs::cvt(g::rds16(b + 4) - own) * over;
+    const g::fs blended = t2 + g::fs::cvt(own);
     g::wr16(b + 4, u16(u32(g::fs::trunc(blended))));
   }
 

@@ -31,7 +31,9 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
     const g::fs dz = g::fs::cvt(diff24(g::rd32(pos + 8), z0));
     g::charge(24);
     g::pc(0x800B3B20u);
-    const g::fs s = (dx * dx + dy * dy) + dz * dz;
+    const g::fs t0 = dx * dx;
+    const g::fs t1 = t0 + dy * dy;
+    const g::fs s = t1 + dz * dz;
     g::charge(6);
     g::pc(0x800B3B38u);
     g::fs dist = g::fs::of_bits(0);

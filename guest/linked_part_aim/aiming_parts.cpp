@@ -136,15 +136,22 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   for (u32 i = 0; i < 3; ++i) ap[i] = g::rds32(part + PART_AIM_POINT + 4 * i);
   fs d[3];
   for (u32 i = 0; i < 3; ++i) d[i] = fs::cvt(sub(ap[i], pos[i]));
-  const fs dist = root((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+  const fs t0 = d[0] * d[0];
+  const fs t1 = t0 + d[1] * d[1];
+  const fs dist = root(t1 + d[2] * d[2]);
   g::charge(24);
   if (g::le(dist, fzero())) return false;
   const fs f = g::rdf(L + L_DIR) / dist;
   if ((theta & 0xFFFF) != 0) {
     const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
     const fs a[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 6), cvt16(owner + OBJ_WORLD_MATRIX + 8), cvt16(owner + OBJ_WORLD_MATRIX + 10)};
-    const s32 ax[3] = {fs::trunc(a[1] * n[2] - n[1] * a[2]), fs::trunc(a[2] * n[0] - n[2] * a[0]),
-                       fs::trunc(a[0] * n[1] - n[0] * a[1])};
+    // The cross product's elements in order, each truncated before the next.
+    const fs t2 = a[1] * n[2];
+    const s32 ax0 = fs::trunc(t2 - n[1] * a[2]);
+    const fs t3 = a[2] * n[0];
+    const s32 ax1 = fs::trunc(t3 - n[2] * a[0]);
+    const fs t4 = a[0] * n[1];
+    const s32 ax[3] = {ax0, ax1, fs::trunc(t4 - n[0] * a[1])};
     s32 v[3];
     for (u32 i = 0; i < 3; ++i) v[i] = sub(ap[i], pos[i]);
     s16 m[9];
@@ -152,13 +159,17 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
     for (u32 j = 0; j < 3; ++j) {
       const fs k = g::rdf(L + L_MAT);
       const fs c0 = fs::cvt(m[j]) * k, c1 = fs::cvt(m[3 + j]) * k, c2 = fs::cvt(m[6 + j]) * k;
-      const s32 rj = fs::trunc((fs::cvt(v[0]) * c0 + fs::cvt(v[1]) * c1) + fs::cvt(v[2]) * c2);
+      const fs t7 = fs::cvt(v[0]) * c0;
+      const fs t8 = t7 + fs::cvt(v[1]) * c1;
+      const s32 rj = fs::trunc(t8 + fs::cvt(v[2]) * c2);
       d[j] = fs::cvt(rj);
     }
     g::charge(110);
   }
   const fs b[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
-  const fs q = (((b[0] * d[0] + b[1] * d[1]) + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
+  const fs t9 = b[0] * d[0];
+  const fs t10 = t9 + b[1] * d[1];
+  const fs q = ((t10 + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
   const fs dn[3] = {d[0] * f, d[1] * f, d[2] * f};
   g::charge(26);
   if (!g::lt(fzero(), q)) return false;

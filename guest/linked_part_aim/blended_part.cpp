@@ -120,16 +120,28 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   else if (g::lt(g::rdf(kWeightBound), w)) w = g::rdf(kWeightBound);
   const fs u = g::rdf(kMixWhole) - w;
   fs b[6];
-  for (u32 k = 0; k < 6; ++k) b[k] = u * cvt16(sp + SLOT_S + 2 * k) + w * cvt16(sp + SLOT_O + 2 * k);
+  for (u32 k = 0; k < 6; ++k) {
+    const fs t0 = u * cvt16(sp + SLOT_S + 2 * k);
+    b[k] = t0 + w * cvt16(sp + SLOT_O + 2 * k);
+  }
   const u32 mb = sp + SLOT_B;
-  const fs l1 = root((b[3] * b[3] + b[4] * b[4]) + b[5] * b[5]);
+  const fs t1 = b[3] * b[3];
+  const fs t2 = t1 + b[4] * b[4];
+  const fs l1 = root(t2 + b[5] * b[5]);
   g::charge(60);
   bool copy_s = g::le(l1, fzero());
   if (!copy_s) {
     const fs k1 = g::rdf(kRow1Length) / l1;
     for (u32 i = 0; i < 3; ++i) g::wr16(mb + 6 + 2 * i, u16(fs::trunc(b[3 + i] * k1)));
-    const fs cx = b[1] * b[5] - b[4] * b[2], cy = b[2] * b[3] - b[5] * b[0], cz = b[0] * b[4] - b[3] * b[1];
-    const fs l2 = root((cx * cx + cy * cy) + cz * cz);
+    const fs t3 = b[1] * b[5];
+    const fs cx = t3 - b[4] * b[2];
+    const fs t4 = b[2] * b[3];
+    const fs cy = t4 - b[5] * b[0];
+    const fs t5 = b[0] * b[4];
+    const fs cz = t5 - b[3] * b[1];
+    const fs t6 = cx * cx;
+    const fs t7 = t6 + cy * cy;
+    const fs l2 = root(t7 + cz * cz);
     g::charge(50);
     copy_s = g::le(l2, fzero());
     if (!copy_s) {
@@ -263,7 +275,8 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   if (blend != 0) {
     for (u32 i = 0; i < 3; ++i) {
       const u32 at = PART_LOCAL_OFFSET + 4 * i;
-      g::wr32(part + at, u32(fs::trunc(t * fs::cvt(g::rds32(part + at)) + u * fs::cvt(g::rds32(b + at)))));
+      const fs t0 = t * fs::cvt(g::rds32(part + at));
+      g::wr32(part + at, u32(fs::trunc(t0 + u * fs::cvt(g::rds32(b + at)))));
     }
     g::charge(30);
   }

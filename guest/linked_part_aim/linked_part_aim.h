@@ -13,6 +13,7 @@ namespace linked_part_aim {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- part records (kind 2) -------------------------------------------------------------------
@@ -110,8 +111,8 @@ inline s32 sub(s32 a, s32 b) { return s32(u32(a) - u32(b)); }
 using sine_table::sine;
 using sine_table::cosine;
 // The square root of a sum, 0 when it is below 0.
-inline fs root(fs v) { return g::lt(v, fzero()) ? fzero() : fs::sqrt(v); }
-inline fs cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
+inline fr root(fs v) { return fr(g::lt(v, fzero()) ? fzero() : fs::sqrt(v)); }
+inline fr cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
 
 // Registers a routine's layout keeps in its frame: general ones with
 // gx::keep_at, single-precision ones here.

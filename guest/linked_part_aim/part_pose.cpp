@@ -152,7 +152,8 @@ void blend_aim_point(u32 part, u32 step, u32 limit, u32 one) {
   const fs t = g::rdf(part + PART_AIM_BLEND);
   const fs u = g::rdf(one) - t;
   for (u32 i = 0; i < 3; ++i) {
-    const fs v = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * i)) + t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
+    const fs t1 = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * i));
+    const fs v = t1 + t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
     g::wr32(part + PART_AIM_POINT + 4 * i, u32(fs::trunc(v)));
   }
   g::charge(40);
@@ -189,7 +190,9 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
 
 void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
   const fs fx = fs::cvt(v[0]), fy = fs::cvt(v[1]), fz = fs::cvt(v[2]);
-  const fs len = root((fx * fx + fy * fy) + fz * fz);
+  const fs t1 = fx * fx;
+  const fs t2 = t1 + fy * fy;
+  const fs len = root(t2 + fz * fz);
   g::charge(14);
   if (g::le(len, fzero())) {
     for (int i = 0; i < 9; ++i) m[i] = s16(i % 4 == 0 ? 0x4000 : 0);

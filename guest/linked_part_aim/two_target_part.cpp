@@ -157,20 +157,24 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   // Aim origin: a point on the part's own row-1 axis.
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
-    const fs v = fs::cvt(g::rds32(part + PART_POS + 4 * i)) +
-                 cvt16(part + PART_MATRIX + 6 + 2 * i) * g::rdf(kOriginOffset);
+    const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * i));
+    const fs v = t0 + cvt16(part + PART_MATRIX + 6 + 2 * i) * g::rdf(kOriginOffset);
     o[i] = fs::trunc(v);
     g::wr32(sp + 24 + 4 * i, u32(o[i]));
   }
   fs d[3];
   for (u32 i = 0; i < 3; ++i) d[i] = fs::cvt(sub(g::rds32(part + PART_AIM_POINT + 4 * i), o[i]));
-  const fs dist = root((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+  const fs t1 = d[0] * d[0];
+  const fs t2 = t1 + d[1] * d[1];
+  const fs dist = root(t2 + d[2] * d[2]);
   g::charge(50);
   bool aimed = false;
   if (!g::le(dist, fzero())) {
     const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
     const fs f = g::rdf(kDirScale) / dist;
-    const fs q = (((m[0] * d[0] + m[1] * d[1]) + m[2] * d[2]) * f) * g::rdf(kFacing);
+    const fs t3 = m[0] * d[0];
+    const fs t4 = t3 + m[1] * d[1];
+    const fs q = ((t4 + m[2] * d[2]) * f) * g::rdf(kFacing);
     const fs gg = f * g::rdf(kAimScale);
     const fs n[3] = {d[0] * gg, d[1] * gg, d[2] * gg};
     g::charge(40);
@@ -179,9 +183,21 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       aimed = true;
       g::charge(4);
     } else {
-      const fs w[3] = {m[1] * n[2] - n[1] * m[2], m[2] * n[0] - n[2] * m[0], m[0] * n[1] - n[0] * m[1]};
-      const fs e[3] = {w[1] * m[2] - m[1] * w[2], w[2] * m[0] - m[2] * w[0], w[0] * m[1] - m[0] * w[1]};
-      const fs h = root((e[0] * e[0] + e[1] * e[1]) + e[2] * e[2]) * g::rdf(kEdgeLength);
+      const fs t5 = m[1] * n[2];
+      const fs t6 = t5 - n[1] * m[2];
+      const fs t7 = m[2] * n[0];
+      const fs t8 = t7 - n[2] * m[0];
+      const fs t9 = m[0] * n[1];
+      const fs w[3] = {t6, t8, t9 - n[0] * m[1]};
+      const fs t10 = w[1] * m[2];
+      const fs t11 = t10 - m[1] * w[2];
+      const fs t12 = w[2] * m[0];
+      const fs t13 = t12 - m[2] * w[0];
+      const fs t14 = w[0] * m[1];
+      const fs e[3] = {t11, t13, t14 - m[0] * w[1]};
+      const fs t15 = e[0] * e[0];
+      const fs t16 = t15 + e[1] * e[1];
+      const fs h = root(t16 + e[2] * e[2]) * g::rdf(kEdgeLength);
       g::charge(50);
       if (!g::le(h, fzero())) {
         const fs k = g::rdf(kEdgeNum) / h;
@@ -209,20 +225,27 @@ s32 angle16(fs v, u32 wrap) {
 // The angle between the float vector p and the halfword vector at q, from
 // six literals at `lit`; false while an unwind passes.
 bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
-  const fs lp = root((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]);
+  const fs t0 = p[0] * p[0];
+  const fs t1 = t0 + p[1] * p[1];
+  const fs lp = root(t1 + p[2] * p[2]);
   g::charge(12);
   if (g::le(lp, fzero())) {
     *out = g::rdf(lit + 4);
     return true;
   }
   const fs qx = cvt16(q), qy = cvt16(q + 2), qz = cvt16(q + 4);
-  const fs lq = root((qx * qx + qy * qy) + qz * qz);
+  const fs t2 = qx * qx;
+  const fs t3 = t2 + qy * qy;
+  const fs lq = root(t3 + qz * qz);
   g::charge(14);
   if (g::le(lq, fzero())) {
     *out = g::rdf(lit + 4);
     return true;
   }
-  const fs c = ((p[0] * qx + p[1] * qy) + p[2] * qz) / (lp * lq);
+  const fs t4 = p[0] * qx;
+  const fs t5 = t4 + p[1] * qy;
+  const fs t6 = t5 + p[2] * qz;
+  const fs c = t6 / (lp * lq);
   g::charge(12);
   if (g::le(g::rdf(lit), c)) {
     *out = fzero();

@@ -156,7 +156,8 @@ bool aim(const aim_member& a, u32 sp) {
   g::wrf(part + PART_BLEND, t);
   const fs u = lit(a, AIM_T_BASE) - t;
   for (u32 k = 0; k < 3; ++k) {
-    const fs p = (u * fs::cvt(g::rds32(part + PART_START + 4 * k))) + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
+    const fs t0 = u * fs::cvt(g::rds32(part + PART_START + 4 * k));
+    const fs p = t0 + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
     g::wr32(part + PART_AIM + 4 * k, u32(fs::trunc(p)));
   }
   g::charge(4 + 3 * 12);
@@ -171,13 +172,17 @@ bool aim(const aim_member& a, u32 sp) {
     g::wrf(sp + a.dir_slot + 4 * k, d[k]);
   }
   g::charge(9 + 3 * 7);
-  const fs len = guarded_root(((d[0] * d[0]) + (d[1] * d[1])) + (d[2] * d[2]));
+  const fs t1 = d[0] * d[0];
+  const fs t2 = t1 + (d[1] * d[1]);
+  const fs len = guarded_root(t2 + (d[2] * d[2]));
   g::charge(8);
   bool ahead = false;
   if (!g::le(len, kZero)) {
     g::pc(at + 0x900u);
     const fs r = lit(a, AIM_INV) / len;
-    const fs cg = ((((f0 * d[0]) + (f1 * d[1])) + (f2 * d[2])) * r) * lit(a, AIM_COS);
+    const fs t3 = f0 * d[0];
+    const fs t4 = t3 + (f1 * d[1]);
+    const fs cg = ((t4 + (f2 * d[2])) * r) * lit(a, AIM_COS);
     const fs rd = r * lit(a, AIM_DIR);
     const fs e[3] = {d[0] * rd, d[1] * rd, d[2] * rd};
     g::charge(24);
@@ -189,12 +194,24 @@ bool aim(const aim_member& a, u32 sp) {
       // Turn the forward axis toward the aim point: the part of the
       // direction square to it, added to it.
       g::pc(at + 0x9A0u);
-      const fs c[3] = {(f1 * e[2]) - (e[1] * f2), (f2 * e[0]) - (e[2] * f0), (f0 * e[1]) - (e[0] * f1)};
+      const fs t5 = f1 * e[2];
+      const fs t6 = t5 - (e[1] * f2);
+      const fs t7 = f2 * e[0];
+      const fs t8 = t7 - (e[2] * f0);
+      const fs t9 = f0 * e[1];
+      const fs c[3] = {t6, t8, t9 - (e[0] * f1)};
       for (u32 k = 0; k < 3; ++k) g::wrf(sp + a.c_slot + 4 * k, c[k]);
-      fs pv[3] = {(c[1] * f2) - (f1 * c[2]), (c[2] * f0) - (f2 * c[0]), (c[0] * f1) - (f0 * c[1])};
+      const fs t10 = c[1] * f2;
+      const fs t11 = t10 - (f1 * c[2]);
+      const fs t12 = c[2] * f0;
+      const fs t13 = t12 - (f2 * c[0]);
+      const fs t14 = c[0] * f1;
+      fs pv[3] = {t11, t13, t14 - (f0 * c[1])};
       for (u32 k = 0; k < 3; ++k) g::wrf(sp + a.dir_slot + 4 * k, pv[k]);
       g::charge(40);
-      const fs m = guarded_root(((pv[0] * pv[0]) + (pv[1] * pv[1])) + (pv[2] * pv[2])) * lit(a, AIM_PERP);
+      const fs t15 = pv[0] * pv[0];
+      const fs t16 = t15 + (pv[1] * pv[1]);
+      const fs m = guarded_root(t16 + (pv[2] * pv[2])) * lit(a, AIM_PERP);
       g::charge(10);
       if (!g::le(m, kZero)) {
         const fs s = lit(a, AIM_PERP_INV) / m;

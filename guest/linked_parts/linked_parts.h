@@ -15,6 +15,7 @@ namespace linked_parts {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
@@ -127,9 +128,9 @@ using sine_table::sine;
 using sine_table::cosine;
 inline s32 sra14(u32 v) { return s32(v) >> 14; }
 // Length of a sum of squares: 0.0 for a negative sum (a NaN is rooted).
-inline fs guarded_root(fs sum) {
+inline fr guarded_root(fs sum) {
   g::charge(4);
-  if (g::lt(sum, fs::of_bits(0))) return fs::of_bits(0);
+  if (g::lt(sum, fs::of_bits(0))) return g::fr(fs::of_bits(0));
   return fs::sqrt(sum);
 }
 

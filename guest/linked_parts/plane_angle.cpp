@@ -8,10 +8,14 @@ using namespace linked_parts;
 namespace {
 
 // The component of v along the direction of the three halfwords at `dir`.
-fs component(u32 v, u32 dir, u32 div_at) {
+fr component(u32 v, u32 dir, u32 div_at) {
   const fs p0 = fs::cvt(g::rds16(dir)), p1 = fs::cvt(g::rds16(dir + 2)), p2 = fs::cvt(g::rds16(dir + 4));
-  const fs dot = ((p0 * g::rdf(v)) + (p1 * g::rdf(v + 4))) + (p2 * g::rdf(v + 8));
-  const fs norm = ((p0 * p0) + (p1 * p1)) + (p2 * p2);
+  const fs t0 = p0 * g::rdf(v);
+  const fs t1 = t0 + (p1 * g::rdf(v + 4));
+  const fs dot = t1 + (p2 * g::rdf(v + 8));
+  const fs t2 = p0 * p0;
+  const fs t3 = t2 + (p1 * p1);
+  const fs norm = t3 + (p2 * p2);
   g::charge(26);
   const fs len = guarded_root(norm);
   g::charge(2);

@@ -11,7 +11,9 @@ namespace {
 // The Q14 stretch matrix along the span d with the stretch value t.
 void stretch_matrix(u32 q, const s32 d[3], s32 t, const span_literals& lit) {
   const fs dx = fs::cvt(d[0]), dy = fs::cvt(d[1]), dz = fs::cvt(d[2]);
-  const fs len2 = guarded_root(((dx * dx) + (dy * dy)) + (dz * dz));
+  const fs t0 = dx * dx;
+  const fs t1 = t0 + (dy * dy);
+  const fs len2 = guarded_root(t1 + (dz * dz));
   g::charge(12);
   if (g::le(len2, fs::of_bits(0))) {
     for (u32 k = 0; k < 9; ++k) g::wr16(q + 2 * k, (k % 4 == 0) ? 0x4000u : 0u);

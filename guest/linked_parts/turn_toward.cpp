@@ -36,12 +36,15 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   const fs u = g::rdf(kTurnBase) - t;
   fs v[3];
   for (u32 k = 0; k < 3; ++k) {
-    v[k] = (u * fs::cvt(g::rds16(src + 12 + 2 * k))) + (t * g::rdf(dir + 4 * k));
+    const fs t0 = u * fs::cvt(g::rds16(src + 12 + 2 * k));
+    v[k] = t0 + (t * g::rdf(dir + 4 * k));
     g::wrf(sp + 4 * k, v[k]);
   }
   g::charge(4 + 3 * 12);
   g::pc(0x8004FBF0u);
-  const fs len = guarded_root(((v[0] * v[0]) + (v[1] * v[1])) + (v[2] * v[2]));
+  const fs t1 = v[0] * v[0];
+  const fs t2 = t1 + (v[1] * v[1]);
+  const fs len = guarded_root(t2 + (v[2] * v[2]));
   g::charge(8);
   if (g::le(len, zero)) {
     g::r(g::V0, 0);
@@ -62,13 +65,21 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   const s32 d6 = g::rds16(dst + 12), d7 = g::rds16(dst + 14), d8 = g::rds16(dst + 16);
   const s32 s0 = g::rds16(src), s1 = g::rds16(src + 2), s2 = g::rds16(src + 4);
   fs c[3];
-  c[0] = fs::cvt(d7) * fs::cvt(s2) - fs::cvt(s32(u32(s1) * u32(d8)));
-  c[1] = fs::cvt(d8) * fs::cvt(s0) - fs::cvt(s32(u32(s2) * u32(d6)));
-  c[2] = fs::cvt(d6) * fs::cvt(s1) - fs::cvt(s32(u32(s0) * u32(d7)));
+  const fs t3 = fs::cvt(d7);
+  const fs t4 = t3 * fs::cvt(s2);
+  c[0] = t4 - fs::cvt(s32(u32(s1) * u32(d8)));
+  const fs t5 = fs::cvt(d8);
+  const fs t6 = t5 * fs::cvt(s0);
+  c[1] = t6 - fs::cvt(s32(u32(s2) * u32(d6)));
+  const fs t7 = fs::cvt(d6);
+  const fs t8 = t7 * fs::cvt(s1);
+  c[2] = t8 - fs::cvt(s32(u32(s0) * u32(d7)));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, c[k]);
   g::charge(7 + 3 * (11 + 4) + 4);
   g::pc(0x8004FD00u);
-  const fs m = guarded_root(((c[0] * c[0]) + (c[1] * c[1])) + (c[2] * c[2]));
+  const fs t9 = c[0] * c[0];
+  const fs t10 = t9 + (c[1] * c[1]);
+  const fs m = guarded_root(t10 + (c[2] * c[2]));
   g::charge(8);
   if (g::le(m, zero)) {
     g::r(g::V0, 0);

@@ -16,6 +16,7 @@ enum : u32 {
   PAGE2 = 400,     // 17 text records
   ROWS = 672,      // copy of the row table
   MARKS = 744,     // copy of the data-bit marks
+  SAVED_S0 = FRAME - 28,  // s0-s5, then ra at FRAME - 4
   RECORD = 16,
 };
 enum : u32 { LIST_PAGE1 = 0xFFFFFFFFu, LIST_END = 17 };
@@ -118,6 +119,10 @@ GUEST_ROUTINE(801146D0, 80114748) {
 // 17 or more ends the list.
 GUEST_ROUTINE(8011474C, 80115378) {
   gx::frame fr(FRAME, FRAME - 4);
+  for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, SAVED_S0 + 4 * u32(i));
+  auto restore_saved = [&] {
+    for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, SAVED_S0 + 4 * u32(i));
+  };
   const s32 a = g::rs(g::A0);
   const u32 sp = fr.sp();
   g::pc(0x80114770u);
@@ -131,6 +136,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     g::charge(4);
     if (!print(0x80114F20u, 2, g::rds32(sp + ROWS), ATTR_MARK, kTestingMark)) return;
     g::charge(10);
+    restore_saved();
     fr.pop();
     g::ret();
     return;
@@ -142,6 +148,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
       if (!wait_key(0x80114F50u)) return;
     }
     g::charge(10);
+    restore_saved();
     fr.pop();
     g::ret();
     return;
@@ -198,6 +205,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     if (!print(0x801151C0u, 2, g::rds32(sp + ROWS + 4 * (i + 1)), ATTR_MARK, kTestingMark)) return;
   }
   g::charge(10);
+  restore_saved();
   fr.pop();
   g::ret();
 }

@@ -10,6 +10,7 @@
 
 namespace model_ray_tests {
 
+using g::fr;
 using g::fs;
 
 // ---- routines -----------------------------------------------------------------------------
@@ -84,7 +85,7 @@ inline fs fb(u32 block, u32 off) { return g::rdf(block + off); }
 
 // The dot product of a three-single vector with a face-block vector, in the
 // guest's order: first product, second product, add, third product, add.
-inline fs dot(const fs w[3], u32 block, u32 off) {
+inline fr dot(const fs w[3], u32 block, u32 off) {
   fs s = w[0] * fb(block, off);
   fs q = w[1] * fb(block, off + 4);
   s = s + q;
@@ -92,7 +93,7 @@ inline fs dot(const fs w[3], u32 block, u32 off) {
   return s + q;
 }
 // The squared length of a face-block vector, in the same order.
-inline fs length2(u32 block, u32 off) {
+inline fr length2(u32 block, u32 off) {
   fs s = fb(block, off) * fb(block, off);
   fs q = fb(block, off + 4) * fb(block, off + 4);
   s = s + q;

@@ -15,6 +15,7 @@ namespace multipart_models {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 constexpr u32 kStatusNoDebris = 0x08000000u;  // obj_status: no debris piece binds to the record

@@ -12,6 +12,7 @@ namespace multipart_placement {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 enum : s32 { KIND_SPAWNED = 4 };

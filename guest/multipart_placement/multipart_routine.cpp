@@ -261,21 +261,31 @@ flow blend(step& s) {
   else if (g::lt(s.k(C_CLAMP), u)) u = s.k(C_CLAMP);
   const fs w = s.k(C_WBASE) - u;
   fs b[6];
-  for (u32 i = 0; i < 6; ++i) b[i] = (w * fs::cvt(g::rds16(sp + F_B + 2 * i))) + (u * fs::cvt(g::rds16(sp + F_A + 2 * i)));
+  for (u32 i = 0; i < 6; ++i) {
+    const fs t0 = w * fs::cvt(g::rds16(sp + F_B + 2 * i));
+    b[i] = t0 + (u * fs::cvt(g::rds16(sp + F_A + 2 * i)));
+  }
   g::charge(span(0x800619A8u, 0x80061A60u));
 
   // Row 1 normalised; row 2 along the cross product of the blended rows.
   g::pc(s.p3(0x80061A60u));
-  const fs q1 = ((b[3] * b[3]) + (b[4] * b[4])) + (b[5] * b[5]);
+  const fs t1 = b[3] * b[3];
+  const fs t2 = t1 + (b[4] * b[4]);
+  const fs q1 = t2 + (b[5] * b[5]);
   const fs l1 = g::lt(q1, zero()) ? zero() : fs::sqrt(q1);
   bool degenerate = g::le(l1, zero());
   if (!degenerate) {
     const fs k1 = s.k(C_ROW1) / l1;
     for (u32 i = 0; i < 3; ++i) g::wr16(sp + F_R + 6 + 2 * i, u16(fs::trunc(b[3 + i] * k1)));
-    const fs cx = (b[1] * b[5]) - (b[4] * b[2]);
-    const fs cy = (b[2] * b[3]) - (b[5] * b[0]);
-    const fs cz = (b[0] * b[4]) - (b[3] * b[1]);
-    const fs q2 = ((cx * cx) + (cy * cy)) + (cz * cz);
+    const fs t3 = b[1] * b[5];
+    const fs cx = t3 - (b[4] * b[2]);
+    const fs t4 = b[2] * b[3];
+    const fs cy = t4 - (b[5] * b[0]);
+    const fs t5 = b[0] * b[4];
+    const fs cz = t5 - (b[3] * b[1]);
+    const fs t6 = cx * cx;
+    const fs t7 = t6 + (cy * cy);
+    const fs q2 = t7 + (cz * cz);
     const fs l2 = g::lt(q2, zero()) ? zero() : fs::sqrt(q2);
     degenerate = g::le(l2, zero());
     g::charge(span(0x80061A60u, 0x80061BF0u));

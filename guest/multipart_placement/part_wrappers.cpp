@@ -73,7 +73,10 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       const fs a = fs::cvt(g::rds16(m + 2 * j)) * k;
       const fs b = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
       const fs c = fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
-      const fs p = (((x * a) + (zero() * b)) + (z * c)) + fs::cvt(g::rds32(obj + OBJ_WORLD_POS + 4 * j));
+      const fs t0 = x * a;
+      const fs t1 = t0 + (zero() * b);
+      const fs t2 = t1 + (z * c);
+      const fs p = t2 + fs::cvt(g::rds32(obj + OBJ_WORLD_POS + 4 * j));
       g::wr32(sp + 32 + 4 * j, u32(fs::trunc(p)));
     }
     if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));

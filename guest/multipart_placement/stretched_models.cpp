@@ -18,7 +18,9 @@ enum : u32 { C_LIMIT = 0, C_STRETCH = 4, C_NUM = 8, C_DIAG = 12 };
 void stretch_matrix(u32 sp, u32 consts, s32 s) {
   const s32 dx = g::rds32(sp + F_CHOSEN), dy = g::rds32(sp + F_CHOSEN + 4), dz = g::rds32(sp + F_CHOSEN + 8);
   const fs fx = fs::cvt(dx), fy = fs::cvt(dy), fz = fs::cvt(dz);
-  const fs w = ((fx * fx) + (fy * fy)) + (fz * fz);
+  const fs t0 = fx * fx;
+  const fs t1 = t0 + (fy * fy);
+  const fs w = t1 + (fz * fz);
   const fs len = g::lt(w, zero()) ? zero() : fs::sqrt(w);
   s32 m[6];  // (0,0), (0,1), (0,2), (1,1), (1,2), (2,2)
   if (g::le(len, zero())) {

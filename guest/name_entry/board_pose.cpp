@@ -4,6 +4,7 @@
 #include "guest/name_entry/name_entry.h"
 
 using namespace name_entry;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -5,6 +5,7 @@
 #include "guest/object_bodies/object_bodies.h"
 
 using namespace object_bodies;
+using g::fr;
 using g::fs;
 
 // (body, &position x, y, z).
@@ -23,7 +24,8 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     auto diff = [](u32 a, u32 c) { return fs::cvt(s32((a - c) << 8) >> 8); };
     g::pc(0x800B5000u);
     const fs dx = diff(x, px), dy = diff(y, py), dz = diff(z, pz);
-    fs s = dx * dx + dy * dy;
+    const fs t0 = dx * dx;
+    fs s = t0 + dy * dy;
     s = s + dz * dz;
     const fs zero = fs::of_bits(0);
     const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);

@@ -120,7 +120,9 @@ GUEST_ROUTINE(800333A0, 80033874) {
         const g::fs t0 = g::fs::cvt(t(3 * i)) * c;
         const g::fs t1 = g::fs::cvt(t(3 * i + 1)) * c;
         const g::fs t2 = g::fs::cvt(t(3 * i + 2)) * c;
-        const g::fs s = (g::fs::cvt(d[0]) * t0 + g::fs::cvt(d[1]) * t1) + g::fs::cvt(d[2]) * t2;
+        const g::fs t3 = g::fs::cvt(d[0]) * t0;
+        const g::fs t4 = t3 + g::fs::cvt(d[1]) * t1;
+        const g::fs s = t4 + g::fs::cvt(d[2]) * t2;
         g::wr32(r + TYPED_OFFSET + 4 * i, u32(g::fs::trunc(s)));
         g::charge(26);
       }

@@ -50,10 +50,22 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   c1 = g::rdf(sp + F_C1);
   const g::fs scale = g::rdf(kRotationScale);
   const g::fs s0s1 = s0 * s1, s0c1 = s0 * c1;
+  // The nine elements in order, each sum's products left to right.
+  const g::fs p00 = -(s0s1 * s2);
+  const g::fs e00 = p00 + c1 * c2;
+  const g::fs p01 = s0s1 * c2;
+  const g::fs e01 = p01 + c1 * s2;
+  const g::fs e02 = (-c0) * s1;
+  const g::fs e10 = (-c0) * s2;
+  const g::fs e11 = c0 * c2;
+  const g::fs p20 = s0c1 * s2;
+  const g::fs e20 = p20 + s1 * c2;
+  const g::fs p21 = -(s0c1 * c2);
+  const g::fs e21 = p21 + s1 * s2;
   const g::fs e[9] = {
-      -(s0s1 * s2) + c1 * c2, s0s1 * c2 + c1 * s2, (-c0) * s1,
-      (-c0) * s2,             c0 * c2,             s0,
-      s0c1 * s2 + s1 * c2,    -(s0c1 * c2) + s1 * s2, c0 * c1,
+      e00, e01, e02,
+      e10, e11, s0,
+      e20, e21, c0 * c1,
   };
   for (u32 i = 0; i < 9; ++i) {
     g::wr16(out + 2 * i, u16(u32(g::fs::trunc(e[i] * scale))));

@@ -12,7 +12,8 @@ GUEST_ROUTINE(80034620, 80034718) {
   g::pc(0x80034620u);
   // January and February count as months 13 and 14 of the year before.
   const s32 q = g::fs::trunc((g::fs::cvt(s32(month)) - k[1]) / k[2]);
-  const s32 a = g::fs::trunc((((g::fs::cvt(s32(year)) + k[0]) + g::fs::cvt(q)) * k[3]) / k[4]);
+  const g::fs t0 = g::fs::cvt(s32(year)) + k[0];
+  const s32 a = g::fs::trunc(((t0 + g::fs::cvt(q)) * k[3]) / k[4]);
   u32 r = (u32(a) - 32075u) + day;
   const s32 b = g::fs::trunc((g::fs::cvt(s32(month - (12u * u32(q) + 2u))) * k[5]) / k[2]);
   r += u32(b);

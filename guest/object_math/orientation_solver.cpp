@@ -10,8 +10,9 @@ namespace object_math {
 namespace {
 
 s32 el(u32 p, u32 r, u32 c) { return g::rds16(p + 2 * (3 * r + c)); }
-g::fs fl(u32 p, u32 r, u32 c) { return g::fs::cvt(el(p, r, c)); }
+g::fr fl(u32 p, u32 r, u32 c) { return g::fs::cvt(el(p, r, c)); }
 
+FS_SEQUENCED(arctan);
 // arctan(y, x): y in f12, x in f14, the angle in f0.
 bool arctan(g::fs y, g::fs x, u32 site) {
   g::f(12, y);
@@ -42,7 +43,8 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
     g::wr16(x_at, p12 < 0 ? 0xC000 : 0x4000);
     if (!s.y_zero_first) g::wr16(y_at, 0);
     g::charge(6);
-    if (!arctan(fl(p, 0, 1), fl(p, 0, 0), s.site_case1)) return false;
+    const g::fs t0 = fl(p, 0, 1);
+    if (!arctan(t0, fl(p, 0, 0), s.site_case1)) return false;
     g::pc(s.site_case1 + 8);
     g::wr16(z_at, convert_angle(g::f(0), s.case1_z, s.difference_always));
     return true;
@@ -50,7 +52,8 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   if (p10 == 0 && p12 == 0 && p11 > 0) {
     g::wr16(x_at, 0);
     g::charge(6);
-    if (!arctan(fl(p, 2, 0), fl(p, 2, 2), s.site_case2)) return false;
+    const g::fs t1 = fl(p, 2, 0);
+    if (!arctan(t1, fl(p, 2, 2), s.site_case2)) return false;
     g::pc(s.site_case2 + 8);
     g::wr16(y_at, convert_angle(g::f(0), s.case2_y, s.difference_always));
     g::wr16(z_at, 0);
@@ -59,25 +62,31 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
 
   // z from row 1.
   g::charge(8);
-  if (!arctan(-fl(p, 1, 0), fl(p, 1, 1), s.site_z)) return false;
+  const g::fs t2 = -fl(p, 1, 0);
+  if (!arctan(t2, fl(p, 1, 1), s.site_z)) return false;
   g::pc(s.site_z + 8);
   g::wr16(z_at, convert_angle(g::f(0), s.z, s.difference_always));
 
   // x from row 1: sin x against the length of (P10, P11).
-  g::fs q = fl(p, 1, 0) * fl(p, 1, 0);
-  q = q + fl(p, 1, 1) * fl(p, 1, 1);
+  const g::fs t3 = fl(p, 1, 0);
+  g::fs q = t3 * fl(p, 1, 0);
+  const g::fs t4 = fl(p, 1, 1);
+  q = q + t4 * fl(p, 1, 1);
   g::charge(12);
-  if (!arctan(fl(p, 1, 2), g::fs::sqrt(q), s.site_x)) return false;
+  const g::fs t5 = fl(p, 1, 2);
+  if (!arctan(t5, g::fs::sqrt(q), s.site_x)) return false;
   g::pc(s.site_x + 8);
   g::wr16(x_at, convert_angle(g::f(0), s.x, s.difference_always));
 
   // y from rows 0 and 1: c along (P11, -P10, 0), s along w.
   const g::fs zero = g::fs::of_bits(0);
   const g::fs n10 = g::fs::cvt(-el(p, 1, 0));
-  g::fs c = fl(p, 1, 1) * fl(p, 0, 0);
+  const g::fs t6 = fl(p, 1, 1);
+  g::fs c = t6 * fl(p, 0, 0);
   c = c + n10 * fl(p, 0, 1);
   c = c + fl(p, 0, 2) * zero;
-  g::fs d = fl(p, 1, 1) * fl(p, 1, 1);
+  const g::fs t7 = fl(p, 1, 1);
+  g::fs d = t7 * fl(p, 1, 1);
   d = d + n10 * n10;
   d = d + zero;
   c = c / g::fs::sqrt(d);

@@ -21,8 +21,9 @@ void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 differ
     const g::fs t0 = g::fs::cvt(g::rds16(transposed + 2 * j)) * k;
     const g::fs t1 = g::fs::cvt(g::rds16(transposed + 2 * (3 + j))) * k;
     const g::fs t2 = g::fs::cvt(g::rds16(transposed + 2 * (6 + j))) * k;
-    const g::fs s = (g::fs::cvt(g::rds32(difference)) * t0 + g::fs::cvt(g::rds32(difference + 4)) * t1) +
-                    g::fs::cvt(g::rds32(difference + 8)) * t2;
+    const g::fs t3 = g::fs::cvt(g::rds32(difference)) * t0;
+    const g::fs t4 = t3 + g::fs::cvt(g::rds32(difference + 4)) * t1;
+    const g::fs s = t4 + g::fs::cvt(g::rds32(difference + 8)) * t2;
     g::wr32(out + 4 * j, u32(g::fs::trunc(s)));
     g::charge(26);
   }

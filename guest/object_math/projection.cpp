@@ -22,7 +22,9 @@ bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool sig
   for (u32 i = 0; i < 9; ++i) c[i] = g::fs::cvt(g::rds16(matrix + 2 * i)) * scale;
   g::charge(30);
   for (u32 j = 0; j < 3; ++j) {
-    const g::fs v = (g::fs::cvt(d[0]) * c[j] + g::fs::cvt(d[1]) * c[3 + j]) + g::fs::cvt(d[2]) * c[6 + j];
+    const g::fs t0 = g::fs::cvt(d[0]) * c[j];
+    const g::fs t1 = t0 + g::fs::cvt(d[1]) * c[3 + j];
+    const g::fs v = t1 + g::fs::cvt(d[2]) * c[6 + j];
     view[j] = g::fs::trunc(v);
     g::charge(12);
   }

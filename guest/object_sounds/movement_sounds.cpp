@@ -5,6 +5,7 @@
 #include "guest/object_sounds/object_sounds.h"
 
 using namespace object_sounds;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -34,7 +35,9 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     const fs dx = diff24(g::rd32(pos), g::rd32(rec + kObjStored));
     const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u));
     const fs dz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u));
-    const fs s = ((dx * dx) + (dy * dy)) + (dz * dz);
+    const fs t0 = dx * dx;
+    const fs t1 = t0 + (dy * dy);
+    const fs s = t1 + (dz * dz);
     const fs zero = fs::of_bits(0);
     const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);
     g::charge(36);

@@ -70,7 +70,7 @@ inline s16 sound_switch(u32 offset) {
 
 // A coordinate difference as the sound code measures it: low 24 bits,
 // signed, converted to single.
-inline g::fs diff24(u32 a, u32 b) { return g::fs::cvt(s32((a - b) << 8) >> 8); }
+inline g::fr diff24(u32 a, u32 b) { return g::fs::cvt(s32((a - b) << 8) >> 8); }
 
 inline s32 half(u32 v) { return s32(s16(v)); }
 

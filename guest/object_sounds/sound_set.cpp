@@ -4,6 +4,7 @@
 #include "guest/object_sounds/object_sounds.h"
 
 using namespace object_sounds;
+using g::fr;
 using g::fs;
 
 // a0 = record, a1 = new position. The value word from the movement since
@@ -25,7 +26,9 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs my = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts);
     const fs mz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts);
     const fs zero = fs::of_bits(0);
-    const fs s = ((mx * mx) + (my * my)) + (mz * mz);
+    const fs t0 = mx * mx;
+    const fs t1 = t0 + (my * my);
+    const fs s = t1 + (mz * mz);
     const fs length = g::lt(s, zero) ? zero : fs::sqrt(s);
     s32 k = fs::trunc(length * g::rdf(kParamConsts + 4u));
     if (k >= 0x4001) k = 0x4000;
@@ -36,9 +39,13 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs qx = diff24(g::rd32(player), g::rd32(rec + kObjStored)) * c2;
     const fs qy = diff24(g::rd32(player + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts + 8u);
     const fs qz = diff24(g::rd32(player + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts + 8u);
-    const fs t = ((qx * qx) + (qy * qy)) + (qz * qz);
+    const fs t2 = qx * qx;
+    const fs t3 = t2 + (qy * qy);
+    const fs t = t3 + (qz * qz);
     const fs distance = g::lt(t, zero) ? zero : fs::sqrt(t);
-    const fs dot = ((mx * qx) + (my * qy)) + (mz * qz);
+    const fs t4 = mx * qx;
+    const fs t5 = t4 + (my * qy);
+    const fs dot = t5 + (mz * qz);
     g::charge(45);
     g::pc(0x800B3D88u);
     u32 value;

@@ -172,7 +172,8 @@ void nearest_pass(u32 b) {
       const s32 dz = s32(g::rd32(b + B_Z) - g::rd32(rec + ref + 8));
       g::pc(0x800B6F80u);
       const g::fs fx = g::fs::cvt(dx), fz = g::fs::cvt(dz);
-      const g::fs q = fx * fx + fz * fz;
+      const g::fs t0 = fx * fx;
+      const g::fs q = t0 + fz * fz;
       g::fs d = g::fs::sqrt(q);
       if (g::lt(q, g::fs::cvt(0))) d = g::fs::cvt(0);
       const g::fs t = g::rdf(kNearLimit);

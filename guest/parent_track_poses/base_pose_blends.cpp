@@ -5,6 +5,7 @@
 #include "guest/parent_track_poses/parent_track_poses.h"
 
 using namespace parent_track_poses;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -37,6 +38,7 @@ bool pose1(const blend_args& x, u32 p, u32 r, u32 m1, u32 m2, const pose1_sites&
   return guest_matrix_to_angles(m2, x.out_ang, s.angles, s.first_arctan);
 }
 
+FS_SEQUENCED(blend);
 // The blend: output position word j := trunc((w * cvt(P2_j)) + (u * cvt(out_j)));
 // the angle differences (pose 2 - pose 1, 16 bits) at `diffs`, then output
 // angle j := low16(trunc(cvt(out_j) + (w * cvt(d_j)))).

@@ -8,11 +8,13 @@ namespace parent_track_poses {
 
 namespace {
 
+using g::fr;
 using g::fs;
 
 s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
-fs fel(u32 p, u32 k) { return fs::cvt(el(p, k)); }
+fr fel(u32 p, u32 k) { return fs::cvt(el(p, k)); }
 
+FS_SEQUENCED(arctan);
 // arctan(y, x) with y in f12 and x in f14; the angle comes back in f0.
 bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);

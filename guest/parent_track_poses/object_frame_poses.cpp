@@ -6,6 +6,7 @@
 #include "guest/parent_track_poses/parent_track_poses.h"
 
 using namespace parent_track_poses;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -5,6 +5,7 @@
 #include "guest/parent_track_poses/parent_track_poses.h"
 
 using namespace parent_track_poses;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -23,7 +24,7 @@ void short_track(const gx::frame& fr, u32 track, u32 pos, u32 ang, u32 site) {
 // Position words P_i := trunc(cvt(P_i) + ((r_i * F) - cvt(d_i))), with F = cvt(f)
 // converted after P_x and before its multiplication, rates r_i at `rates`
 // and differences d_i at `diffs`.
-fs correct_positions(u32 pos, u32 rates, u32 diffs, s32 f) {
+fr correct_positions(u32 pos, u32 rates, u32 diffs, s32 f) {
   fs ff;
   for (u32 i = 0; i < 3; ++i) {
     const fs p = fs::cvt(g::rds32(pos + 4 * i));
@@ -35,7 +36,7 @@ fs correct_positions(u32 pos, u32 rates, u32 diffs, s32 f) {
     g::wr32(pos + 4 * i, u32(fs::trunc(s)));
     g::charge(12);
   }
-  return ff;
+  return g::fr(ff);
 }
 
 }  // namespace

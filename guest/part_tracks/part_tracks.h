@@ -10,6 +10,7 @@ namespace part_tracks {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 using bouncing_pieces::pool_record;
 

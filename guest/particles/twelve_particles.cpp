@@ -16,6 +16,7 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   const u32 pos = g::r(g::A0), ang = g::r(g::A1);
   const s32 a3 = g::rs(g::A3);
   gx::frame fr(224, 220);
+  for (int i = 0; i < 3; ++i) fr.keep(g::S0 + i, 208 + 4 * u32(i));  // s0-s2
   g::pc(0x800963F0u);
   s32 strength = 2048;
   if (g::rds32(kEffectHeightWord) != 0) strength = a3 >= 2049 ? 2048 : a3;
@@ -55,6 +56,7 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x80097280u);
   write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x800974A0u);
   g::pc(0x80097540u);
+  for (int i = 0; i < 3; ++i) fr.restore(g::S0 + i, 208 + 4 * u32(i));
   g::charge(6);
   fr.pop();
   g::ret();

@@ -4,6 +4,7 @@
 #include "guest/placement_layout/placement_layout.h"
 
 using namespace placement_layout;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "guest/placement_layout/placement_layout.h"
 
 using namespace placement_layout;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -32,14 +33,15 @@ inline fs c(u32 addr) { return g::rdf(addr); }
 
 // Time since the mode was chosen: the later player time minus the stamp,
 // an unsigned count converted to single.
-fs layout_time() {
+fr layout_time() {
   const u32 w0 = g::rd32(kPlayerTime0), w1 = g::rd32(kPlayerTime1);
   const u32 e = (w0 > w1 ? w0 : w1) - g::rd32(kLayoutStamp);
   g::charge(8);
   if (s32(e) >= 0) return fs::cvt(s32(e));
   const u32 u = (e >> 1) | (e & 1u);
   g::charge(4);
-  return fs::cvt(s32(u)) + fs::cvt(s32(u));
+  const fs t0 = fs::cvt(s32(u));
+  return t0 + fs::cvt(s32(u));
 }
 
 // A single as an unsigned count: above the threshold through the top bit.
@@ -129,8 +131,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     if (!fcall(kFloatSine, 0x80099868u, angle, &sn)) return false;
     g::pc(0x80099870u);
     const u32 turn = half(0x8000 - r);
-    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
-              u32(fs::trunc(sn * radius)), turn))
+    const s32 x = fs::trunc(cs * radius);
+    const s32 z = fs::trunc(sn * radius);
+    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
       return false;
     g::pc(0x800998B0u);
     g::charge(4);
@@ -138,8 +141,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       if (!fcall(kCosine, 0x800998D0u, angle, &cs)) return false;
       if (!fcall(kFloatSine, 0x800998E0u, angle, &sn)) return false;
       g::pc(0x800998E8u);
-      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(fs::trunc(cs * radius)), 0,
-                u32(fs::trunc(sn * radius)), turn))
+      const s32 x = fs::trunc(cs * radius);
+      const s32 z = fs::trunc(sn * radius);
+      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn))
         return false;
     } else if (q == 4 || q == 1) {
       struct extra {
@@ -157,12 +161,14 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
         fs c1, s1, s2, c2;
         if (!fcall(kCosine, site, angle, &c1)) return false;
         if (!fcall(kFloatSine, site + 0x10u, angle, &s1)) return false;
-        const s32 x = fs::trunc(c1 * k1 + s1 * k2);
+        const fs t0 = c1 * k1;
+        const s32 x = fs::trunc(t0 + s1 * k2);
         if (!fcall(kFloatSine, site + 0x20u, angle, &s2)) return false;
         if (!fcall(kCosine, site + 0x30u, angle, &c2)) return false;
         g::pc(site + 0x38u);
         const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
-        const s32 z = fs::trunc(s2 * k3 - c2 * k4);
+        const fs t1 = s2 * k3;
+        const s32 z = fs::trunc(t1 - c2 * k4);
         g::charge(10);
         if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewAngleY))))) return false;
       }
@@ -214,8 +220,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     if (!fcall(kFloatSine, 0x80099CF0u, back, &sn)) return false;
     g::pc(0x80099CF8u);
     const u32 turn = half(r);
-    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(fs::trunc(cs * radius)), 0,
-              u32(fs::trunc(sn * radius)), turn))
+    const s32 x = fs::trunc(cs * radius);
+    const s32 z = fs::trunc(sn * radius);
+    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
       return false;
     g::pc(0x80099D38u);
     g::charge(3);
@@ -223,7 +230,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       if (!fcall(kCosine, 0x80099D50u, back, &cs)) return false;
       if (!fcall(kFloatSine, 0x80099D60u, back, &sn)) return false;
       g::pc(0x80099D68u);
-      if (!draw(0x80099DA0u, 0x7EBu, u32(fs::trunc(cs * inner)), 0xF00u, u32(fs::trunc(sn * inner)), turn))
+      const s32 x = fs::trunc(cs * inner);
+      const s32 z = fs::trunc(sn * inner);
+      if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn))
         return false;
     }
     g::pc(0x80099DA8u);

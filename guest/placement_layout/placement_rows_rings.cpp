@@ -6,6 +6,7 @@
 #include "guest/placement_layout/placement_layout.h"
 
 using namespace placement_layout;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -31,7 +32,7 @@ void write_entry(u32 k, s32 x, s32 y, s32 z) {
   g::charge(6);
 }
 
-fs gap(u32 k) { return g::rdf(front(k)) + g::rdf(back(k - 1u)); }
+fr gap(u32 k) { return g::rdf(front(k)) + g::rdf(back(k - 1u)); }
 
 // Mode 0: two straight rows.
 void rows(u32 sp, fs phase) {
@@ -62,7 +63,8 @@ void rows(u32 sp, fs phase) {
     g::pc(0x80098974u);
     sway_hop(p + c(0x802C11BCu), 0x802C11C0u, hop_at, sway_at);
     g::pc(0x80098A4Cu);
-    const s32 x = fs::trunc(c(kLayoutB) * c(0x802C11C4u) + fs::cvt(10 * g::rds32(sway_at)));
+    const fs t0 = c(kLayoutB) * c(0x802C11C4u);
+    const s32 x = fs::trunc(t0 + fs::cvt(10 * g::rds32(sway_at)));
     const s32 z = fs::trunc((-d) * c(0x802C11C4u));
     write_entry(u32(k), x, g::rds32(hop_at), z);
     g::wr32(placement(u32(k)) + 12u, 0);
@@ -106,17 +108,17 @@ const ring kRings[4] = {
 };
 
 // The ring radius; B is read afresh at each use.
-fs radius(int pass) {
+fr radius(int pass) {
   switch (pass) {
-    case 0: return c(0x802C11C8u);
+    case 0: return g::fr(c(0x802C11C8u));
     case 1: return c(0x802C11F8u) - c(kLayoutB);
-    case 2: return c(0x802C1220u);
+    case 2: return g::fr(c(0x802C1220u));
     default: return c(kLayoutB) + c(0x802C1250u);
   }
 }
 
 // The value the sway and hop step takes from the running path value.
-fs sway_value(int pass, fs p) {
+fr sway_value(int pass, fs p) {
   switch (pass) {
     case 0: return p * c(0x802C11C8u);
     case 1: return (p * c(0x802C11F8u)) + c(0x802C1204u);
@@ -162,8 +164,11 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       x = cs * c(rg.x_factor);
       z = sn * c(rg.z_factor);
     }
-    write_entry(u32(k), fs::trunc(x), g::rds32(hop_at), fs::trunc(z));
-    const fs qf = (g::rdf(front(u32(k))) / c(rg.h2)) / radius(pass);
+    const s32 ix = fs::trunc(x);
+    const s32 iz = fs::trunc(z);
+    write_entry(u32(k), ix, g::rds32(hop_at), iz);
+    const fs t2 = g::rdf(front(u32(k))) / c(rg.h2);
+    const fs qf = t2 / radius(pass);
     const fs h = c(rg.h1) - ((qf * qf) / c(rg.h3));
     g::charge(12);
     fs a;
@@ -183,7 +188,8 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       g::charge(8);
     }
     if (rg.second || k != 0) {
-      const fs t = gap(u32(k)) / radius(pass);
+      const fs t3 = gap(u32(k));
+      const fs t = t3 / radius(pass);
       const fs q = c(rg.g1) - ((t * t) / c(rg.g2));
       g::charge(12);
       fs a1, a2;

@@ -208,7 +208,9 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::charge(10);
   for (u32 j = 0; j < 3; ++j) {
     auto m = [&](u32 row) { return g::fs::cvt(g::rds16(sp + kMatrix + 2 * (3 * row + j))); };
-    const g::fs d = ((m(0) * fx) + (m(1) * fy)) + (m(2) * fz);
+    const g::fs t0 = m(0) * fx;
+    const g::fs t1 = t0 + (m(1) * fy);
+    const g::fs d = t1 + (m(2) * fz);
     g::wrf(kRayDirection + 4 * j, d * g::rdf(kDirScale));
     g::loop(16);
   }

@@ -5,6 +5,7 @@
 #include "guest/player_records/player_records.h"
 
 using namespace player_records;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -26,7 +27,9 @@ bool view_matrix(u32 rec, u32 buffer, u32 site, u32* m) {
 s32 turned(u32 m, fs k, const s32 d[3], u32 j) {
   fs e[3];
   for (u32 i = 0; i < 3; ++i) e[i] = fs::cvt(g::rds16(m + 2 * (3 * i + j))) * k;
-  const fs sum = (fs::cvt(d[0]) * e[0] + fs::cvt(d[1]) * e[1]) + fs::cvt(d[2]) * e[2];
+  const fs t0 = fs::cvt(d[0]) * e[0];
+  const fs t1 = t0 + fs::cvt(d[1]) * e[1];
+  const fs sum = t1 + fs::cvt(d[2]) * e[2];
   g::charge(20);
   return fs::trunc(sum);
 }

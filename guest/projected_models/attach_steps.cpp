@@ -9,8 +9,8 @@ namespace projected_models {
 namespace {
 const fs kZero = fs::of_bits(0);
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
-fs fl(s32 v) { return fs::cvt(v); }
-fs sqrtg(fs s) { return g::lt(s, kZero) ? kZero : fs::sqrt(s); }
+fr fl(s32 v) { return fs::cvt(v); }
+fr sqrtg(fs s) { return fr(g::lt(s, kZero) ? kZero : fs::sqrt(s)); }
 
 // An arctangent result turned into a 16-bit angle with the multiplier,
 // divisor and threshold at k, k + 4, k + 8.
@@ -25,6 +25,7 @@ u16 angle_of(fs r, u32 k) {
   return u16(fs::trunc(v));
 }
 
+FS_SEQUENCED(atan_to);
 // atan2(y, x) called at `site`, converted with the triple at k into the
 // halfword at `dest`.
 bool atan_to(u32 site, fs y, fs x, u32 k, u32 dest) {
@@ -120,10 +121,12 @@ bool world_angles(u32 rec, u32 k, u32 at) {
   if ((el(m, 6) | el(m, 8)) == 0) {
     g::wr16(ax, el(m, 7) < 0 ? 0xC000u : 0x4000u);
     g::charge(8);
-    return atan_to(at + 0x40, -fl(el(m, 2)), fl(el(m, 0)), k, ay);
+    const fs t0 = -fl(el(m, 2));
+    return atan_to(at + 0x40, t0, fl(el(m, 0)), k, ay);
   }
   g::charge(6);
-  if (!atan_to(at + 0xA8, fl(el(m, 6)), fl(el(m, 8)), k + 12, ay)) return false;
+  const fs t1 = fl(el(m, 6));
+  if (!atan_to(at + 0xA8, t1, fl(el(m, 8)), k + 12, ay)) return false;
   g::pc(at + 0xF0);
   g::charge(6);
   if ((el(m, 3) | el(m, 5)) == 0) {

@@ -13,7 +13,7 @@ s32 wrap24(u32 d) { return s32(d << 8) >> 8; }
 
 // View component c of the differences: the column c of the camera matrix,
 // each element times S, then the products summed left to right.
-fs view_component(const s32 d[3], u32 c, u32 k) {
+fr view_component(const s32 d[3], u32 c, u32 k) {
   const fs e0 = fs::cvt(g::rds16(kCameraMatrix + 2 * c)) * g::rdf(k);
   const fs e1 = fs::cvt(g::rds16(kCameraMatrix + 2 * (3 + c))) * g::rdf(k);
   const fs e2 = fs::cvt(g::rds16(kCameraMatrix + 2 * (6 + c))) * g::rdf(k);

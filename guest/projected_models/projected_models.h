@@ -14,6 +14,7 @@ namespace projected_models {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 using object_pool::record;
 using object_pool::REC_FLAGS;

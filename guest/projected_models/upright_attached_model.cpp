@@ -9,7 +9,7 @@ using namespace projected_models;
 
 namespace {
 const fs kZero = fs::of_bits(0);
-fs sqrtg(fs s) { return g::lt(s, kZero) ? kZero : fs::sqrt(s); }
+fr sqrtg(fs s) { return fr(g::lt(s, kZero) ? kZero : fs::sqrt(s)); }
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
 s32 abs32(s32 v) { return v < 0 ? -v : v; }
 // (a x b) >> 14 of two Q14 rows of halfwords at a and b, component i.

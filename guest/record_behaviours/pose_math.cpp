@@ -8,7 +8,8 @@ namespace record_behaviours {
 void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride) {
   const s32 frame = g::rds16(rec + PR_FRAME);
   const s32 last = s32(g::rds16(rec + PR_FRAME_LIMIT)) - 1;
-  const g::fs t = g::fs::cvt(frame) / g::fs::cvt(last);
+  const g::fs t0 = g::fs::cvt(frame);
+  const g::fs t = t0 / g::fs::cvt(last);
   g::charge(8);
   for (u32 k = 0; k < 3; ++k) {
     const u32 start = g::rd32(rec + WK_START_POS + 4 * k);

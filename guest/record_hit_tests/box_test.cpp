@@ -22,7 +22,7 @@ constexpr face_def kFaces[6] = {
     {F_P1, F_E1, F_E2, true},  {F_P1, F_E3, F_E2, true},  {F_P1, F_E3, F_E1, true},
 };
 
-fs edge(u32 at, bool negate) { return fs::cvt(negate ? s32(0u - g::rd32(at)) : g::rds32(at)); }
+fr edge(u32 at, bool negate) { return fr(fs::cvt(negate ? s32(0u - g::rd32(at)) : g::rds32(at))); }
 
 }  // namespace
 
@@ -82,23 +82,43 @@ GUEST_ROUTINE(800810F4, 80082380) {
       for (u32 i = 0; i < 3; ++i) v[i] = edge(sp + f.v + 4 * i, f.negate);
       fs face_limit = best;
       const u32 consts = kBoxFaceConsts + 12u * u32(k);
-      const fs nx = u[1] * v[2] - u[2] * v[1];
-      const fs ny = u[2] * v[0] - u[0] * v[2];
-      const fs nz = u[0] * v[1] - u[1] * v[0];
-      const fs den = (nx * d.x() + ny * d.y()) + nz * d.z();
+      const fs t0 = u[1] * v[2];
+      const fs nx = t0 - u[2] * v[1];
+      const fs t1 = u[2] * v[0];
+      const fs ny = t1 - u[0] * v[2];
+      const fs t2 = u[0] * v[1];
+      const fs nz = t2 - u[1] * v[0];
+      const fs t3 = nx * d.x();
+      const fs t4 = t3 + ny * d.y();
+      const fs den = t4 + nz * d.z();
       g::charge(40);
       if (lt(g::rdf(consts), den) && lt(den, g::rdf(consts + 4))) continue;
-      const fs t = (((-nx) * fs::cvt(dd[0]) - ny * fs::cvt(dd[1])) - nz * fs::cvt(dd[2])) / den;
+      const fs t5 = (-nx) * fs::cvt(dd[0]);
+      const fs t6 = t5 - ny * fs::cvt(dd[1]);
+      const fs t = (t6 - nz * fs::cvt(dd[2])) / den;
       g::charge(14);
       if (lt(t, zero())) continue;
       if (lt(face_limit, t)) continue;
-      const fs h[3] = {t * d.x() + fs::cvt(dd[0]), t * d.y() + fs::cvt(dd[1]), t * d.z() + fs::cvt(dd[2])};
-      const fs su = (h[0] * u[0] + h[1] * u[1]) + h[2] * u[2];
-      const fs qu = (u[0] * u[0] + u[1] * u[1]) + u[2] * u[2];
+      const fs t7 = t * d.x();
+      const fs t8 = t7 + fs::cvt(dd[0]);
+      const fs t9 = t * d.y();
+      const fs t10 = t9 + fs::cvt(dd[1]);
+      const fs t11 = t * d.z();
+      const fs h[3] = {t8, t10, t11 + fs::cvt(dd[2])};
+      const fs t12 = h[0] * u[0];
+      const fs t13 = t12 + h[1] * u[1];
+      const fs su = t13 + h[2] * u[2];
+      const fs t14 = u[0] * u[0];
+      const fs t15 = t14 + u[1] * u[1];
+      const fs qu = t15 + u[2] * u[2];
       g::charge(24);
       if (lt(su, lower * qu) || lt(qu, su)) continue;
-      const fs sv = (h[0] * v[0] + h[1] * v[1]) + h[2] * v[2];
-      const fs qv = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+      const fs t16 = h[0] * v[0];
+      const fs t17 = t16 + h[1] * v[1];
+      const fs sv = t17 + h[2] * v[2];
+      const fs t18 = v[0] * v[0];
+      const fs t19 = t18 + v[1] * v[1];
+      const fs qv = t19 + v[2] * v[2];
       g::charge(20);
       if (lt(sv, lower * qv) || lt(qv, sv)) continue;
       const fs add = g::rdf(consts + 8);

@@ -12,6 +12,7 @@ namespace record_hit_tests {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- record fields ----------------------------------------------------------------------------
@@ -106,9 +107,9 @@ struct ray_dir {
 
 inline fs zero() { return fs::of_bits(0); }
 // 0 for a negative sum, its square root otherwise.
-inline fs guarded_root(fs sum) { return g::lt(sum, zero()) ? zero() : fs::sqrt(sum); }
-inline fs word_f(u32 a) { return fs::cvt(g::rds32(a)); }
-inline fs half_f(u32 a) { return fs::cvt(g::rds16(a)); }
+inline fr guarded_root(fs sum) { return fr(g::lt(sum, zero()) ? zero() : fs::sqrt(sum)); }
+inline fr word_f(u32 a) { return fs::cvt(g::rds32(a)); }
+inline fr half_f(u32 a) { return fs::cvt(g::rds16(a)); }
 // A hit code as the tests return it: sign-extended, bit 15 set.
 inline u32 hit_code(s16 code) { return u32(s32(code)) | 0x8000u; }
 inline void clear3(u32 a) {

@@ -16,14 +16,23 @@ struct line_fit {
   fs d2, w;
 };
 line_fit fit(const ray_dir& d, const fs e[3], fs rad) {
-  const fs a = e[1] * d.z() - e[2] * d.y();
-  const fs b = e[2] * d.x() - e[0] * d.z();
-  const fs c = e[0] * d.y() - e[1] * d.x();
-  const fs s = (a * a + b * b) + c * c;
-  const fs d2 = (d.x() * d.x() + d.y() * d.y()) + d.z() * d.z();
+  const fs t0 = e[1] * d.z();
+  const fs a = t0 - e[2] * d.y();
+  const fs t1 = e[2] * d.x();
+  const fs b = t1 - e[0] * d.z();
+  const fs t2 = e[0] * d.y();
+  const fs c = t2 - e[1] * d.x();
+  const fs t3 = a * a;
+  const fs t4 = t3 + b * b;
+  const fs s = t4 + c * c;
+  const fs t5 = d.x() * d.x();
+  const fs t6 = t5 + d.y() * d.y();
+  const fs d2 = t6 + d.z() * d.z();
   g::charge(40);
   if (!le(s, d2 * (rad * rad))) return {false, d2, zero()};
-  const fs w = (d.x() * e[0] + d.y() * e[1]) + d.z() * e[2];
+  const fs t7 = d.x() * e[0];
+  const fs t8 = t7 + d.y() * e[1];
+  const fs w = t8 + d.z() * e[2];
   g::charge(8);
   if (le(d2, zero())) return {false, d2, w};
   return {true, d2, w};
@@ -68,9 +77,12 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
     if (lf.hit) {
       const fs t = lf.w / lf.d2;
       const u32 hit = g::r(g::S3);
-      g::wr32(hit, u32(fs::trunc((d.x() * t) + word_f(o))));
-      g::wr32(hit + 4, u32(fs::trunc((d.y() * t) + word_f(o + 4))));
-      g::wr32(hit + 8, u32(fs::trunc((d.z() * t) + word_f(o + 8))));
+      const fs t0 = d.x() * t;
+      g::wr32(hit, u32(fs::trunc(t0 + word_f(o))));
+      const fs t1 = d.y() * t;
+      g::wr32(hit + 4, u32(fs::trunc(t1 + word_f(o + 4))));
+      const fs t2 = d.z() * t;
+      g::wr32(hit + 8, u32(fs::trunc(t2 + word_f(o + 8))));
       g::charge(24);
       v0 = hit_code(code);
     }
@@ -122,9 +134,12 @@ GUEST_ROUTINE(80080F08, 800810F0) {
     g::charge(16);
     const line_fit lf = fit(d, e, rad);
     if (lf.hit) {
-      g::wr32(q, u32(fs::trunc((d.x() * lf.w) / lf.d2 + word_f(o))));
-      g::wr32(q + 4, u32(fs::trunc((d.y() * lf.w) / lf.d2 + word_f(o + 4))));
-      g::wr32(q + 8, u32(fs::trunc((d.z() * lf.w) / lf.d2 + word_f(o + 8))));
+      const fs t0 = (d.x() * lf.w) / lf.d2;
+      g::wr32(q, u32(fs::trunc(t0 + word_f(o))));
+      const fs t1 = (d.y() * lf.w) / lf.d2;
+      g::wr32(q + 4, u32(fs::trunc(t1 + word_f(o + 4))));
+      const fs t2 = (d.z() * lf.w) / lf.d2;
+      g::wr32(q + 8, u32(fs::trunc(t2 + word_f(o + 8))));
       g::charge(24);
       v0 = hit_code(code);
     }

@@ -12,6 +12,7 @@
 
 namespace record_poses {
 
+using g::fr;
 using g::fs;
 
 // ---- player records ------------------------------------------------------------------------------

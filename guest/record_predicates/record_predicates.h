@@ -7,20 +7,39 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/game_states/game_states.h"
+#include "guest/player_records/player_records.h"
 
 namespace record_predicates {
 
 using player_record::kRecords;                              // 0x802F4060
-constexpr u32 kRec1 = player_record::kRecords + player_record::kRecordSize; // 0x802F44D4
+using player_record::kRecord1;                              // 0x802F44D4
 using player_record::kLocalIndex;
 using prog::kLinkMode;
 constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
+constexpr u32 kLeads = 0x802F4048u;        // s16 lead halfwords of the game-state block (two set here)
+// The shot callback's words and the stand input (the player records' update reads them).
+using player_records::kShotRequest;
+using player_records::kShotX;
+using player_records::kShotY;
+using player_records::kStandInput;
+// The freeze words of the game states and the count that starts a fade.
+using game_states::kPlayAFreeze;
+using game_states::kPlayBFreeze;
+using game_states::kPlayBTimer;
 
 // Player record fields.
 constexpr u32 kPrMode = 0x5C;       // word
 constexpr u32 kPrTarget = 0x68;     // halfword
 constexpr u32 kPrTargetEnd = 0x6A;  // halfword
 constexpr u32 kPrValue = 0x1B8;     // s16
+constexpr u32 kPrStepIndex = 0x1BC; // s16: step index into an object's step table
+constexpr u32 kPrPick = 0x1AC;      // word: the value the pickers compare
+constexpr u32 kPrPickGate = 0x02000000u;  // bit of +0x5C that lets +0x1AC count
+constexpr u32 kPrChanges = 0x3A8;   // u16: changes of +0x1B8 counted
+constexpr u32 kPrLastSeen = 0x3AA;  // u16: +0x1B8 as last seen
+constexpr u32 kPrTrack = 0x3AC;     // track state of the following object
+constexpr u32 kPrHeightLift = 0x2C; // word: copied less 0x3000 into a following object
 constexpr u32 kPrParams = 0x358;    // word: parameter block address
 constexpr u32 kPrFlags = 0x370;     // word
 constexpr u32 kPrMark = 0x378;      // byte
@@ -30,7 +49,26 @@ constexpr u32 kPr398 = 0x398;       // s32
 
 // Object script block fields.
 constexpr u32 kObFlags = 0x000;     // word; bit 31 held out, bit 8 two-phase marker
+constexpr u32 kObPhase = 0x04C;     // word: phase of the sine step; the pickers' result
+constexpr u32 kObSteps = 0x050;     // word: address of the step table; the pickers' base
 constexpr u32 kObValue58 = 0x058;   // s32
+constexpr u32 kObTurnStart = 0x05C; // word: eased turn's start angle
+constexpr u32 kObTurnEnd = 0x060;   // word: eased turn's target, within 0x8000 of the start
+constexpr u32 kObTurnLeft = 0x092;  // s16: eased turn's steps left
+constexpr u32 kObClear98 = 0x098;   // word
+constexpr u32 kObTurnRate = 0x09C;  // s32: added to +0xE4 and decayed
+constexpr u32 kObClearA0 = 0x0A0;   // word
+constexpr u32 kObPose = 0x0A8;      // three words
+constexpr u32 kObDrift = 0x0AC;     // word: receives the sine step
+constexpr u32 kObPosition = 0x0B4;  // three s32: the object's position
+constexpr u32 kObAngles = 0x0E0;    // three u16
+constexpr u32 kObHeading = 0x0E2;   // u16: turned by the homing and eased turns
+constexpr u32 kObRoll = 0x0E4;      // u16: driven by the turn rate
+constexpr u32 kObTurnAngles = 0x0E6; // three u16: the homing turn's matrix angles
+constexpr u32 kObEntryWords = 0x138; // three words copied from a step-table entry
+constexpr u32 kObEntryHalf = 0x132; // u16
+constexpr u32 kObTargetId = 0x144;  // s16: the homing turn's target object, -1 a player
+constexpr u32 kObAction = 0x10A;    // u16: bits 0-9 the action code
 constexpr u32 kObByte81 = 0x081;
 constexpr u32 kObTracked = 0x09A;   // halfword
 constexpr u32 kObSelect = 0x102;    // halfword: bits 2-3 player selection, bit 8 referred record
@@ -41,6 +79,16 @@ constexpr u32 kReferredRecord = 0x800B5480u;  // (block): v0 = the player record
 constexpr u32 kCodedMessage = 0x800B5E6Cu;    // (block, code): v0 < 0 when the link queue refused
 constexpr u32 kCodedValue = 0x800B5F0Cu;      // (block, code, value): likewise
 using prog::kFindObject;                      // (id): v0 = pool index or -1
+using prog::kFindBody;                        // (id): v0 = the object's script block or -1
+using prog::kActionHelper;                    // (code, repeats, flags, block)
+using prog::kAngleMatrix;                     // (x, y, z, nine halfwords): Q14 matrix
+using prog::kArctan;                          // f0 := atan2(f12, f14)
+using prog::kSineTable;                       // Q14 sine halfwords, read uncached
+constexpr u32 kTrackById = 0x80034A8Cu;       // (id, entry or -1, state, &frame count halfword)
+constexpr u32 kWindowHex = 0x800CFF4Cu;       // (value, digits): hex digits into the text window
+
+// The sine-table entry of a 16-bit angle (the low 16 bits of `a`).
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 
 // The answer of a predicate.
 inline void answer(bool v) { g::r(g::V0, v ? 1u : 0u); }

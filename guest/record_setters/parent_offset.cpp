@@ -58,7 +58,9 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
     const fs a = fs::cvt(m[3 * i]) * s;
     const fs b = fs::cvt(m[3 * i + 1]) * s;
     const fs c = fs::cvt(m[3 * i + 2]) * s;
-    const fs v = (fs::cvt(d[0]) * a + fs::cvt(d[1]) * b) + fs::cvt(d[2]) * c;
+    const fs t0 = fs::cvt(d[0]) * a;
+    const fs t1 = t0 + fs::cvt(d[1]) * b;
+    const fs v = t1 + fs::cvt(d[2]) * c;
     g::wr32(rec + SR_OFFSET + 4 * i, u32(fs::trunc(v)));
     g::charge(24);
   }

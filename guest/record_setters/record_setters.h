@@ -15,6 +15,7 @@ namespace record_setters {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ u16 angle(u32 k) {
   return u16(u32(fs::trunc(w)));
 }
 
+FS_SEQUENCED(arctan);
 // The arctangent of (y, x) into f0. False while an unwind passes.
 bool arctan(u32 site, fs y, fs x) {
   g::f(12, y);
@@ -57,18 +58,21 @@ void setup(const form& v) {
 
   if (kind == flat) {
     g::pc(v.at + 0x60);
-    if (!arctan(v.at + 0x70, fs::cvt(el(rec, 0, 1)), fs::cvt(el(rec, 0, 0)))) return;
+    const fs t0 = fs::cvt(el(rec, 0, 1));
+    if (!arctan(v.at + 0x70, t0, fs::cvt(el(rec, 0, 0)))) return;
     g::pc(v.at + 0x78);
     g::wr16(rec + TC_HEADING, angle(v.constants));
   } else if (kind == upright) {
     g::pc(v.at + 0xD0);
-    if (!arctan(v.at + 0xE0, fs::cvt(el(rec, 2, 0)), fs::cvt(el(rec, 2, 2)))) return;
+    const fs t1 = fs::cvt(el(rec, 2, 0));
+    if (!arctan(v.at + 0xE0, t1, fs::cvt(el(rec, 2, 2)))) return;
     g::pc(v.at + 0xE8);
     g::wr16(rec + TC_TILT, angle(v.constants + 12));
     g::wr16(rec + TC_HEADING, 0);
   } else {
     g::pc(v.at + 0x140);
-    if (!arctan(v.at + 0x150, -fs::cvt(m10), fs::cvt(m11))) return;
+    const fs t2 = -fs::cvt(m10);
+    if (!arctan(v.at + 0x150, t2, fs::cvt(m11))) return;
     g::pc(v.at + 0x158);
     g::wr16(rec + TC_HEADING, angle(v.constants + 24));
 
@@ -83,11 +87,18 @@ void setup(const form& v) {
     const fs m00 = fs::cvt(el(rec, 0, 0)), m01 = fs::cvt(el(rec, 0, 1)), m02 = fs::cvt(el(rec, 0, 2));
     g::charge(40);
     g::pc(v.at + 0x220);
-    const fs pa = (m00 * a0 + m01 * a1) + m02 * a2;
-    const fs pb = (m00 * fb0 + m01 * fb1) + m02 * fb2;
-    const fs na = (a0 * a0 + a1 * a1) + a2;
+    const fs t3 = m00 * a0;
+    const fs t4 = t3 + m01 * a1;
+    const fs pa = t4 + m02 * a2;
+    const fs t5 = m00 * fb0;
+    const fs t6 = t5 + m01 * fb1;
+    const fs pb = t6 + m02 * fb2;
+    const fs t7 = a0 * a0;
+    const fs na = (t7 + a1 * a1) + a2;
     const fs p = pa / fs::sqrt(na);
-    const fs nb = (fb0 * fb0 + fb1 * fb1) + fb2 * fb2;
+    const fs t8 = fb0 * fb0;
+    const fs t9 = t8 + fb1 * fb1;
+    const fs nb = t9 + fb2 * fb2;
     const fs q = pb / fs::sqrt(nb);
     g::charge(40);
     if (!arctan(v.at + 0x3F0, -q, p)) return;

@@ -29,12 +29,12 @@ bool build_matrix(u32 table, s16 sel, u32 x, u32 y, u32 z, u32 out, u32 site) {
 }
 
 // The projection scale from an integer: ((f / c0) * c1) / c2.
-g::fs scale_of(s16 v, u32 consts) {
+g::fr scale_of(s16 v, u32 consts) {
   g::fs f = g::fs::cvt(v);
   f = f / g::rdf(consts);
   f = f * g::rdf(consts + 4);
   f = f / g::rdf(consts + 8);
-  return f;
+  return g::fr(f);
 }
 
 // The light matrix: builder `sel` of table B with the negated angles.

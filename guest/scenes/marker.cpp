@@ -7,6 +7,7 @@ using namespace scenes;
 
 namespace {
 constexpr u32 kAnimTable = 0x80232E74u;  // 16 s32 model offsets from 0x820, one per phase
+using g::fr;
 using g::fs;
 
 // f0 := sqrt(v) through the program's square root.
@@ -31,7 +32,9 @@ GUEST_ROUTINE(80093164, 8009330C) {
   const fs dx = fs::cvt(s32(g::rd32(rec) - g::rd32(kViewX)));
   const fs dy = fs::cvt(s32(g::rd32(rec + 4) - g::rd32(kViewY)));
   const fs dz = fs::cvt(s32(g::rd32(rec + 8) - g::rd32(kViewZ)));
-  const fs d2 = (dx * dx + dy * dy) + dz * dz;
+  const fs t0 = dx * dx;
+  const fs t1 = t0 + dy * dy;
+  const fs d2 = t1 + dz * dz;
   g::charge(18);
   fs d, r;
   if (!square_root(d2, 0x80093208u, &d)) return;

@@ -25,6 +25,7 @@ constexpr u32 kCopyTurnDiv = 0x802C11A4u;
 bool skipped(u32 i) { return i == 28 || i == 33; }
 bool near_only(u32 i) { return i == 24 || i == 42; }
 
+using g::fr;
 using g::fs;
 
 }  // namespace
@@ -61,7 +62,8 @@ GUEST_ROUTINE(800923E4, 8009270C) {
     if (!skipped(i)) {
       const fs dx = fs::cvt(s32(u32(px) << 7) - g::rds32(kViewX));
       const fs dz = fs::cvt(s32(g::rd32(e + 4) << 7) - zs);
-      const fs d = dx * dx + dz * dz;
+      const fs t0 = dx * dx;
+      const fs d = t0 + dz * dz;
       g::charge(16);
       u32 model = 0;
       if (g::lt(d, g::rdf(kNearLimit))) model = kNearModel + i;
@@ -83,7 +85,8 @@ GUEST_ROUTINE(800923E4, 8009270C) {
     const fs z = g::rdf(e + 12) * s;
     const fs dx = x - fs::cvt(g::rds32(kViewX));
     const fs dz = z - fs::cvt(g::rds32(kViewZ));
-    const fs d = dx * dx + dz * dz;
+    const fs t1 = dx * dx;
+    const fs d = t1 + dz * dz;
     g::charge(20);
     // Records past the list's room are not drawn: the list ends where the
     // hit-id list begins.
@@ -142,9 +145,12 @@ GUEST_ROUTINE(80092710, 80092940) {
     const fs s = g::rdf(kCopyScale);
     const fs x = (-g::rdf(e + 4)) * s;
     const fs z = (-g::rdf(e + 12)) * s;
-    const fs dx = (x + fs::cvt(px)) - fs::cvt(g::rds32(kViewX));
-    const fs dz = (z + fs::cvt(pz)) - fs::cvt(g::rds32(kViewZ));
-    const fs d = dx * dx + dz * dz;
+    const fs t0 = x + fs::cvt(px);
+    const fs dx = t0 - fs::cvt(g::rds32(kViewX));
+    const fs t1 = z + fs::cvt(pz);
+    const fs dz = t1 - fs::cvt(g::rds32(kViewZ));
+    const fs t2 = dx * dx;
+    const fs d = t2 + dz * dz;
     g::charge(24);
     if (g::lt(d, g::rdf(kCopyReach))) {
       g::wr32(pos, u32(px) + u32(fs::trunc(x)));

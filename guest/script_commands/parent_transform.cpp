@@ -81,6 +81,7 @@ void store_angle(u32 dest, u32 k_at) {
   g::charge(14);
 }
 
+FS_SEQUENCED(arctan);
 // atan(y, x) into f0; false while an unwind passes.
 bool arctan(g::fs y, g::fs x, u32 site) {
   g::f(12, y);
@@ -123,20 +124,24 @@ bool top(u32 sp, u32 n, u32 s) {
   if (m10 == 0 && m11 == 0) {
     g::wr16(ax, m12 < 0 ? 0xC000 : 0x4000);
     g::charge(6);
-    if (!arctan(g::fs::cvt(el(m, 0, 1)), g::fs::cvt(el(m, 0, 0)), 0x800BC440u)) return false;
+    const g::fs t0 = g::fs::cvt(el(m, 0, 1));
+    if (!arctan(t0, g::fs::cvt(el(m, 0, 0)), 0x800BC440u)) return false;
     store_angle(az, kStoreA);
   } else if (m10 == 0 && m12 == 0 && m11 > 0) {
     g::wr16(ax, 0);
     g::charge(6);
-    if (!arctan(g::fs::cvt(el(m, 2, 0)), g::fs::cvt(el(m, 2, 2)), 0x800BC4B8u)) return false;
+    const g::fs t1 = g::fs::cvt(el(m, 2, 0));
+    if (!arctan(t1, g::fs::cvt(el(m, 2, 2)), 0x800BC4B8u)) return false;
     store_angle(ay, kStoreB);
     g::wr16(az, 0);
   } else {
     g::charge(6);
-    if (!arctan(-g::fs::cvt(m10), g::fs::cvt(m11), 0x800BC518u)) return false;
+    const g::fs t2 = -g::fs::cvt(m10);
+    if (!arctan(t2, g::fs::cvt(m11), 0x800BC518u)) return false;
     store_angle(az, kStoreZ);
     const g::fs f10 = g::fs::cvt(m10), f11 = g::fs::cvt(m11);
-    const g::fs len = g::fs::sqrt(f10 * f10 + f11 * f11);
+    const g::fs t3 = f10 * f10;
+    const g::fs len = g::fs::sqrt(t3 + f11 * f11);
     g::charge(8);
     if (!arctan(g::fs::cvt(m12), len, 0x800BC590u)) return false;
     store_angle(ax, kStoreX);
@@ -150,10 +155,17 @@ bool top(u32 sp, u32 n, u32 s) {
     const g::fs a = g::fs::cvt(m11), b = g::fs::cvt(-m10);
     const g::fs u = g::fs::cvt(s32(p)), w = g::fs::cvt(s32(q)), v = g::fs::cvt(s32(r));
     const g::fs e0 = g::fs::cvt(el(m, 0, 0)), e1 = g::fs::cvt(el(m, 0, 1)), e2 = g::fs::cvt(el(m, 0, 2));
-    g::fs yc = ((a * e0) + (b * e1)) + (e2 * zero);
-    g::fs ys = ((u * e0) + (w * e1)) + (v * e2);
-    yc = yc / g::fs::sqrt((a * a + b * b) + zero);
-    ys = ys / g::fs::sqrt((u * u + w * w) + v * v);
+    const g::fs t4 = a * e0;
+    const g::fs t5 = t4 + (b * e1);
+    g::fs yc = t5 + (e2 * zero);
+    const g::fs t6 = u * e0;
+    const g::fs t7 = t6 + (w * e1);
+    g::fs ys = t7 + (v * e2);
+    const g::fs t8 = a * a;
+    yc = yc / g::fs::sqrt((t8 + b * b) + zero);
+    const g::fs t9 = u * u;
+    const g::fs t10 = t9 + w * w;
+    ys = ys / g::fs::sqrt(t10 + v * v);
     g::charge(60);
     if (!arctan(-ys, yc, 0x800BC790u)) return false;
     store_angle(ay, kStoreY);

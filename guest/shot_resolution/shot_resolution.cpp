@@ -6,6 +6,7 @@
 #include "guest/shot_resolution/shot_resolution.h"
 
 using namespace shot_resolution;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -62,7 +63,9 @@ bool queue_object_hit(u32 anchor, u32 site) {
 
 // First phase: ray length, world models, model-tested records, candidates.
 next first_phase(u32 sp, bool* to_outcome) {
-  const fs len2 = ((dir(0) * dir(0)) + (dir(1) * dir(1))) + (dir(2) * dir(2));
+  const fs t0 = dir(0) * dir(0);
+  const fs t1 = t0 + (dir(1) * dir(1));
+  const fs len2 = t1 + (dir(2) * dir(2));
   g::wrf(kRayLength, g::lt(len2, zero()) ? zero() : fs::sqrt(len2));
   g::r(g::S0, u32(kNoHit));
   g::wr32(sp + F_NEAREST + 12, u32(kNoHit));

@@ -67,7 +67,8 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   }
   // The effect shrinks when its projected radius reaches the reference point
   // of the screen quadrant it lies in.
-  const fs r = (fs::cvt(g::rds32(e + FX_SIZE)) * g::rdf(L.factor)) / fs::cvt(g::rds32(res + 8));
+  const fs t0 = fs::cvt(g::rds32(e + FX_SIZE)) * g::rdf(L.factor);
+  const fs r = t0 / fs::cvt(g::rds32(res + 8));
   const s32 x = g::rds32(res), y = g::rds32(res + 4);
   const fs ex = g::rdf(x >= 0 ? L.ref_xp : L.ref_xn) - fs::cvt(x);
   const fs ey = g::rdf(y >= 0 ? L.ref_yp : L.ref_yn) - fs::cvt(y);

@@ -13,6 +13,7 @@ namespace shots {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- records ----------------------------------------------------------------------------------
@@ -197,9 +198,10 @@ inline u32 to_unsigned(fs v, fs threshold) {
   return u32(fs::trunc(v));
 }
 // A word's low 24 bits as a signed number, converted to a single.
-inline fs low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
+inline fr low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
+FS_SEQUENCED(square_sum);
 // Squared length by the guest's grouping (x·x + y·y) + z·z.
-inline fs square_sum(fs x, fs y, fs z) {
+inline fr square_sum(fs x, fs y, fs z) {
   const fs xx = x * x;
   const fs yy = y * y;
   const fs s = xx + yy;
@@ -207,6 +209,6 @@ inline fs square_sum(fs x, fs y, fs z) {
   return s + zz;
 }
 // Square root of a sum that may be negative: 0.0 then.
-inline fs root_or_zero(fs s) { return g::lt(s, fs::of_bits(0)) ? fs::of_bits(0) : fs::sqrt(s); }
+inline fr root_or_zero(fs s) { return fr(g::lt(s, fs::of_bits(0)) ? fs::of_bits(0) : fs::sqrt(s)); }
 
 }  // namespace shots

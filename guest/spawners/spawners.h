@@ -14,6 +14,7 @@ namespace spawners {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- routines ---------------------------------------------------------------------------------
@@ -74,6 +75,7 @@ inline u32 to_angle(fs t, const angle_consts& k) {
   if (g::le(thr, u)) return u32(fs::trunc(u - thr)) | 0x80000000u;
   return u32(fs::trunc(u));
 }
+FS_SEQUENCED(arctan);
 // The arctangent call with f12 and f14 set; false while an unwind passes.
 [[nodiscard]] inline bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);
@@ -84,7 +86,8 @@ inline u32 to_angle(fs t, const angle_consts& k) {
 // Elevation: atan2(y, the horizontal length); heading: atan2(-x, -z).
 [[nodiscard]] inline bool elevation(u32 dir, u32 site) {
   const fs x = g::rdf(dir), z = g::rdf(dir + 8);
-  const fs s = x * x + z * z;
+  const fs t0 = x * x;
+  const fs s = t0 + z * z;
   fs h = fs::of_bits(0);
   if (!g::lt(s, fs::of_bits(0))) h = fs::sqrt(s);
   g::charge(10);

@@ -139,10 +139,10 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
       for (u32 i = 0; i < 3; ++i)
         g::wr32(rec + FO_POS + 4 * i, g::rd32(rec + FO_POS + 4 * i) + g::rd32(rec + FO_VEL + 4 * i));
       g::charge(12);
-      g::wr32(rec + FO_SCALE1, u32(fs::trunc((fs::cvt(g::rds32(rec + FO_SCALE1)) * fs::cvt(g::rds32(rec + FO_GROW1))) *
-                                             g::rdf(kGrowth))));
-      g::wr32(rec + FO_SCALE0, u32(fs::trunc((fs::cvt(g::rds32(rec + FO_SCALE0)) * fs::cvt(g::rds32(rec + FO_GROW0))) *
-                                             g::rdf(kGrowth))));
+      const g::fs t0 = fs::cvt(g::rds32(rec + FO_SCALE1));
+      g::wr32(rec + FO_SCALE1, u32(fs::trunc((t0 * fs::cvt(g::rds32(rec + FO_GROW1))) * g::rdf(kGrowth))));
+      const g::fs t1 = fs::cvt(g::rds32(rec + FO_SCALE0));
+      g::wr32(rec + FO_SCALE0, u32(fs::trunc((t1 * fs::cvt(g::rds32(rec + FO_GROW0))) * g::rdf(kGrowth))));
       g::charge(20);
       g::wr16(rec + FO_COUNT, u16(g::rd16(rec + FO_COUNT) + 1u));
       g::wr16(rec + FO_SWAY, u16(g::rd16(rec + FO_SWAY) + 1u));

@@ -61,8 +61,8 @@ constexpr pose_copy kFramePart{0x80069A3Cu, 0x802C09D0u,
                                0x80069BC0u};
 
 s32 el(u32 m, u32 k) { return g::rds16(m + 2 * k); }
-fs fl(s32 v) { return fs::cvt(v); }
-fs sqrt_guarded(fs v) { return g::lt(v, kZero) ? kZero : fs::sqrt(v); }
+fr fl(s32 v) { return fs::cvt(v); }
+fr sqrt_guarded(fs v) { return fr(g::lt(v, kZero) ? kZero : fs::sqrt(v)); }
 
 // An arctangent result turned into a 16-bit angle with the triple at k:
 // (r x K1) / K2, less K3 with bit 31 set from K3 up, truncated.
@@ -74,6 +74,7 @@ u16 angle_of(fs r, u32 k) {
   return u16(fs::trunc(q));
 }
 
+FS_SEQUENCED(atan_angle);
 // atan2(y, x) through the arctangent routine, then the conversion i of the
 // copy. False while an unwind passes.
 bool atan_angle(const pose_copy& c, int i, fs y, fs x, u16* out) {
@@ -109,7 +110,8 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
     // Row 1 along the third axis: the x angle a quarter turn either way.
     g::wr16(rec + OBJ_WORLD_ANGLES, el(m, 5) >= 0 ? 0x4000u : 0xC000u);
     g::charge(6);
-    if (!atan_angle(c, 0, fl(el(m, 1)), fl(el(m, 0)), &a)) return false;
+    const fs t0 = fl(el(m, 1));
+    if (!atan_angle(c, 0, t0, fl(el(m, 0)), &a)) return false;
     g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
     g::charge(3);
     return true;
@@ -118,7 +120,8 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
     // Row 1 along the second axis: only a turn about it.
     g::wr16(rec + OBJ_WORLD_ANGLES, 0);
     g::charge(6);
-    if (!atan_angle(c, 1, fl(el(m, 6)), fl(el(m, 8)), &a)) return false;
+    const fs t1 = fl(el(m, 6));
+    if (!atan_angle(c, 1, t1, fl(el(m, 8)), &a)) return false;
     g::wr16(rec + OBJ_WORLD_ANGLES + 2, a);
     g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
     g::charge(3);
@@ -128,11 +131,13 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   // its length in the first two, then the y angle from row 0 measured in
   // the plane square to row 1.
   g::charge(4);
-  if (!atan_angle(c, 2, -fl(el(m, 3)), fl(el(m, 4)), &a)) return false;
+  const fs t2 = -fl(el(m, 3));
+  if (!atan_angle(c, 2, t2, fl(el(m, 4)), &a)) return false;
   g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
   {
     const fs f10 = fl(el(m, 3)), f11 = fl(el(m, 4));
-    const fs t = f10 * f10 + f11 * f11;
+    const fs t3 = f10 * f10;
+    const fs t = t3 + f11 * f11;
     const fs r = sqrt_guarded(t);
     g::charge(12);
     if (!atan_angle(c, 3, fl(el(m, 5)), r, &a)) return false;
@@ -151,11 +156,14 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   fs B = w0 * r00;
   B = B + w1 * r01;
   B = B + w2 * r02;
-  const fs U = (u0 * u0 + u1 * u1) + u2;
+  const fs t4 = u0 * u0;
+  const fs U = (t4 + u1 * u1) + u2;
   g::charge(40);
   if (g::le(U, kZero)) return true;
   A = A / sqrt_guarded(U);
-  const fs V = (w0 * w0 + w1 * w1) + w2 * w2;
+  const fs t5 = w0 * w0;
+  const fs t6 = t5 + w1 * w1;
+  const fs V = t6 + w2 * w2;
   g::charge(12);
   if (g::le(V, kZero)) return true;
   B = B / sqrt_guarded(V);

@@ -126,7 +126,8 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   const s32 low = g::rds32(kSweepLow);
   g::charge(14);
   g::pc(0x800212C8u);
-  g::fs x = g::fs::cvt(sine + 0x4000) * g::fs::cvt(s32(u32(high) - u32(low)));
+  const g::fs t0 = g::fs::cvt(sine + 0x4000);
+  g::fs x = t0 * g::fs::cvt(s32(u32(high) - u32(low)));
   x = x / g::rdf(kSweepDivisor);
   x = x + g::fs::cvt(low);
   const s16 angle = s16(g::fs::trunc(x));

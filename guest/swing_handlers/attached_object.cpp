@@ -4,6 +4,7 @@
 #include "guest/swing_handlers/swing_handlers.h"
 
 using namespace swing_handlers;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -11,8 +12,9 @@ namespace {
 constexpr u32 kSubModel = 0x900u;
 
 s32 m(u32 mtx, int r, int c) { return g::rds16(mtx + 6u * u32(r) + 2u * u32(c)); }
-fs fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
+fr fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
 
+FS_SEQUENCED(atan2);
 // The arctangent of (x, y), f0 on return; false while an unwind passes.
 bool atan2(fs y, fs x, u32 site) {
   g::f(12, y);
@@ -31,9 +33,9 @@ u16 ang(fs r, u32 k) {
   return u16(u32(fs::trunc(q)));
 }
 
-fs sqrt0(fs v) {
+fr sqrt0(fs v) {
   g::charge(4);
-  if (g::lt(v, fs::of_bits(0))) return fs::of_bits(0);
+  if (g::lt(v, fs::of_bits(0))) return g::fr(fs::of_bits(0));
   return fs::sqrt(v);
 }
 
@@ -57,32 +59,45 @@ bool world_angles(u32 rec, const angle_consts& k, u32 site) {
   g::charge(6);
   if (m(w, 2, 0) == 0 && m(w, 2, 2) == 0) {
     g::wr16(rec + 0xFE, m(w, 2, 1) >= 0 ? 0x4000 : 0xC000);
-    if (!atan2(-fm(w, 0, 2), fm(w, 0, 0), site)) return false;
+    const fs t0 = -fm(w, 0, 2);
+    if (!atan2(t0, fm(w, 0, 0), site)) return false;
     g::wr16(rec + 0x100, ang(g::f(0), k.y_upright));
     return true;
   }
-  if (!atan2(fm(w, 2, 0), fm(w, 2, 2), site + 0x40)) return false;
+  const fs t1 = fm(w, 2, 0);
+  const fs t2 = fm(w, 2, 2);
+  if (!atan2(t1, t2, site + 0x40)) return false;
   g::wr16(rec + 0x100, ang(g::f(0), k.y_general));
   g::charge(8);
   if (m(w, 1, 0) == 0 && m(w, 1, 2) == 0 && m(w, 1, 1) > 0) {
     g::wr16(rec + 0xFE, 0);
     return true;
   }
-  const fs h = sqrt0(fm(w, 2, 0) * fm(w, 2, 0) + fm(w, 2, 2) * fm(w, 2, 2));
+  const fs t3 = fm(w, 2, 0);
+  const fs t4 = t3 * fm(w, 2, 0);
+  const fs t5 = fm(w, 2, 2);
+  const fs h = sqrt0(t4 + t5 * fm(w, 2, 2));
   if (!atan2(-fm(w, 2, 1), h, site + 0x80)) return false;
   g::wr16(rec + 0xFE, ang(g::f(0), k.x));
   const fs rx = fm(w, 2, 2), rz = fs::cvt(-m(w, 2, 0));
-  fs cz = (rx * fm(w, 0, 0) + fm(w, 0, 1) * zero) + rz * fm(w, 0, 2);
-  const fs l = (rx * rx + zero) + rz * rz;
+  const fs t6 = rx * fm(w, 0, 0);
+  const fs t7 = t6 + fm(w, 0, 1) * zero;
+  fs cz = t7 + rz * fm(w, 0, 2);
+  const fs t8 = rx * rx + zero;
+  const fs l = t8 + rz * rz;
   const s32 m20 = m(w, 2, 0), m21 = m(w, 2, 1), m22 = m(w, 2, 2);
   const fs ux = fs::cvt(s32(u32(m21) * u32(-m20)));
   const fs uy = fs::cvt(s32(u32(m20) * u32(m20) + u32(m22) * u32(m22)));
   const fs uz = fs::cvt(s32(u32(-m22) * u32(m21)));
-  fs sz = (ux * fm(w, 0, 0) + uy * fm(w, 0, 1)) + uz * fm(w, 0, 2);
+  const fs t9 = ux * fm(w, 0, 0);
+  const fs t10 = t9 + uy * fm(w, 0, 1);
+  fs sz = t10 + uz * fm(w, 0, 2);
   g::charge(40);
   if (g::le(l, zero)) return true;
   cz = cz / sqrt0(l);
-  const fs u = (ux * ux + uy * uy) + uz * uz;
+  const fs t11 = ux * ux;
+  const fs t12 = t11 + uy * uy;
+  const fs u = t12 + uz * uz;
   if (g::le(u, zero)) return true;
   sz = sz / sqrt0(u);
   if (!atan2(sz, cz, site + 0xC0)) return false;
@@ -152,7 +167,10 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
       const fs e0 = fm(tm, 0, c) * s, e1 = fm(tm, 1, c) * s, e2 = fm(tm, 2, c) * s;
       const fs lx = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS))), ly = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))),
                lz = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 8)));
-      const fs w = ((lx * e0 + ly * e1) + lz * e2) + fs::cvt(s32(g::rd32(tp + 4u * u32(c))));
+      const fs t0 = lx * e0;
+      const fs t1 = t0 + ly * e1;
+      const fs t2 = t1 + lz * e2;
+      const fs w = t2 + fs::cvt(s32(g::rd32(tp + 4u * u32(c))));
       g::wr32(rec + OBJ_WORLD_POS + 4u * u32(c), u32(fs::trunc(w)));
       g::loop(30);
     }

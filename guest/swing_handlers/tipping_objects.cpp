@@ -5,6 +5,7 @@
 #include "guest/swing_handlers/swing_handlers.h"
 
 using namespace swing_handlers;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -13,7 +13,7 @@ namespace {
 void busy_wait(u32 at) {
   g::pc(at);
   g::charge(1);
-  for (s32 i = 0; i < kBusyPasses; ++i) g::loop(kBusyPassCost);
+  gx::delay_loop(u32(kBusyPasses), kBusyPassCost);
 }
 
 // Reads the K2R8 line register until it reaches line 260.

@@ -190,7 +190,8 @@ GUEST_ROUTINE(80044B80, 800450D4) {
         g::wr16(rec + OB_SPAN, u16(-2));
         g::charge(4);
       } else {
-        g::wrf(rec + OB_RATIO, fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME)) / fs::cvt(g::rds16(rec + OB_SPAN)));
+        const fs t0 = fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME));
+        g::wrf(rec + OB_RATIO, t0 / fs::cvt(g::rds16(rec + OB_SPAN)));
         g::charge(10);
         if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) g::wr16(rec + OB_SWITCH, 0);
       }

@@ -14,6 +14,7 @@ namespace track_followers {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------

@@ -8,7 +8,7 @@ namespace track_followers {
 
 namespace {
 
-fs cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
+fr cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
 
 }  // namespace
 
@@ -110,8 +110,9 @@ void store_angle(u32 at, fs r, u32 triple) {
   g::charge(12);
 }
 
+FS_SEQUENCED(dot3);
 // (a0 x0 + a1 x1) + a2 x2, each product formed in that order.
-fs dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
+fr dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
   const fs p0 = a0 * x0;
   const fs p1 = a1 * x1;
   const fs s = p0 + p1;
@@ -119,6 +120,7 @@ fs dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
   return s + p2;
 }
 
+FS_SEQUENCED(atan2);
 // The arctangent of (x, y) with f12 = y, f14 = x.
 bool atan2(fs y, fs x, u32 site, fs* out) {
   g::f(12, y);
@@ -146,7 +148,8 @@ bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
       // cos x = 0: x from the sign of m12, z from row 0.
       g::wr16(ang, m(1, 2) < 0 ? u16(0xC000) : u16(0x4000));
       g::charge(6);
-      if (!atan2(fm(0, 1), fm(0, 0), site, &r)) return false;
+      const fs t0 = fm(0, 1);
+      if (!atan2(t0, fm(0, 0), site, &r)) return false;
       store_angle(ang + 4, r, consts);
       return true;
     }
@@ -157,17 +160,21 @@ bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
     // A pure yaw: y from m20 and m22.
     g::wr16(ang, 0);
     g::charge(6);
-    if (!atan2(fm(2, 0), fm(2, 2), site + 0x60, &r)) return false;
+    const fs t1 = fm(2, 0);
+    if (!atan2(t1, fm(2, 2), site + 0x60, &r)) return false;
     store_angle(ang + 2, r, consts + 12);
     g::wr16(ang + 4, 0);
     return true;
   }
 
   g::charge(4);
-  if (!atan2(-fm(1, 0), fm(1, 1), site + 0xC0, &r)) return false;
+  const fs t2 = -fm(1, 0);
+  if (!atan2(t2, fm(1, 1), site + 0xC0, &r)) return false;
   store_angle(ang + 4, r, consts + 24);
-  const fs sx = fm(1, 0) * fm(1, 0);
-  const fs sy = fm(1, 1) * fm(1, 1);
+  const fs t3 = fm(1, 0);
+  const fs sx = t3 * fm(1, 0);
+  const fs t4 = fm(1, 1);
+  const fs sy = t4 * fm(1, 1);
   const fs s = sx + sy;
   const fs len = g::lt(s, zero) ? zero : fs::sqrt(s);
   g::charge(12);
@@ -179,8 +186,12 @@ bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
   const fs b0 = fs::cvt(s32(u32(m10) * u32(m12)));
   const fs b1 = fs::cvt(s32(u32(-m12) * u32(m11)));
   const fs b2 = fs::cvt(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
-  fs da = dot3(a0, a1, fm(0, 2), fm(0, 0), fm(0, 1), zero);
-  fs db = dot3(b0, b1, b2, fm(0, 0), fm(0, 1), fm(0, 2));
+  const fs t5 = fm(0, 2);
+  const fs t6 = fm(0, 0);
+  fs da = dot3(a0, a1, t5, t6, fm(0, 1), zero);
+  const fs t7 = fm(0, 0);
+  const fs t8 = fm(0, 1);
+  fs db = dot3(b0, b1, b2, t7, t8, fm(0, 2));
   const fs q0 = a0 * a0;
   const fs q1 = a1 * a1;
   fs na = (q0 + q1) + zero;

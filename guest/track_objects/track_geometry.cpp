@@ -51,7 +51,8 @@ bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
     // Pole: row 1 lies along z.
     g::wr16(x, m12 < 0 ? 0xC000 : 0x4000);
     g::charge(8);
-    if (!arctan(cvt(e[1]), cvt(e[0]), c.pole.call)) return false;
+    const fs t0 = cvt(e[1]);
+    if (!arctan(t0, cvt(e[0]), c.pole.call)) return false;
     g::wr16(z, site_angle(c.pole));
     g::charge(2);
     return true;
@@ -60,7 +61,8 @@ bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
     // Pure yaw.
     g::wr16(x, 0);
     g::charge(10);
-    if (!arctan(cvt(e[6]), cvt(e[8]), c.yaw.call)) return false;
+    const fs t1 = cvt(e[6]);
+    if (!arctan(t1, cvt(e[8]), c.yaw.call)) return false;
     g::wr16(y, site_angle(c.yaw));
     g::wr16(z, 0);
     g::charge(3);
@@ -68,10 +70,13 @@ bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
   }
   // General case: z and x from row 1, y from row 0 about row 1.
   g::charge(10);
-  if (!arctan(-cvt(m10), cvt(m11), c.gz.call)) return false;
+  const fs t2 = -cvt(m10);
+  if (!arctan(t2, cvt(m11), c.gz.call)) return false;
   g::wr16(z, site_angle(c.gz));
-  fs h = cvt(m10) * cvt(m10);
-  h = h + cvt(m11) * cvt(m11);
+  const fs t3 = cvt(m10);
+  fs h = t3 * cvt(m10);
+  const fs t4 = cvt(m11);
+  h = h + t4 * cvt(m11);
   const fs s = sqrt0(h);
   g::charge(12);
   if (!arctan(cvt(m12), s, c.gx.call)) return false;
@@ -128,7 +133,10 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
   read_matrix(m, mm);
   for (u32 j = 0; j < 3; ++j) {
     const fs a = cvt(mm[j]) * q, b = cvt(mm[3 + j]) * q, c = cvt(mm[6 + j]) * q;
-    out[j] = fs::trunc((((cvt(d[0]) * a) + (cvt(d[1]) * b)) + (cvt(d[2]) * c)) + cvt(p[j]));
+    const fs t0 = cvt(d[0]) * a;
+    const fs t1 = t0 + (cvt(d[1]) * b);
+    const fs t2 = t1 + (cvt(d[2]) * c);
+    out[j] = fs::trunc(t2 + cvt(p[j]));
     g::charge(24);
   }
   const u32 fm = sp + FR_STEP_MATRIX;

@@ -13,6 +13,7 @@ namespace track_objects {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
@@ -141,9 +142,9 @@ enum : u32 {
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // sign-extended into a register
 inline bool paused() { return g::rds16(kPause) != 0; }
 inline fs zero() { return fs::of_bits(0); }
-inline fs cvt(s32 v) { return fs::cvt(v); }
+inline fr cvt(s32 v) { return fs::cvt(v); }
 // sqrt of a sum guarded against a negative value (which gives 0.0).
-inline fs sqrt0(fs v) { return g::lt(v, zero()) ? zero() : fs::sqrt(v); }
+inline fr sqrt0(fs v) { return fr(g::lt(v, zero()) ? zero() : fs::sqrt(v)); }
 // The nine signed halfwords of a Q14 matrix in guest memory.
 inline void read_matrix(u32 at, s32 m[9]) {
   for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(at + 2 * i);
@@ -159,6 +160,7 @@ inline void release_record(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec +
 u16 angle_of(fs r, fs s, fs d, fs t);
 // The same with S, D and T read from guest memory.
 inline u16 angle_at(fs r, u32 s, u32 d, u32 t) { return angle_of(r, g::rdf(s), g::rdf(d), g::rdf(t)); }
+FS_SEQUENCED(arctan);
 // atan2(y, x) through the arctangent routine called at `site`; f0 holds the
 // result. False while an unwind passes.
 bool arctan(fs y, fs x, u32 site);

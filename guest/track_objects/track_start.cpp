@@ -79,7 +79,8 @@ bool prepare_run(u32 rec, u32 sp) {
     if (x != 0 || z != 0) {
       if (!(g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR)) x = s32(0u - u32(x));
       g::charge(6);
-      if (!arctan(cvt(x), cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
+      const fs t0 = cvt(x);
+      if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
       const u16 a = angle_at(g::f(0), kHeadingS, kHeadingD, kHeadingT);
       const u16 yaw = u16(g::rd16(rec + OBJ_LOCAL_ANGLES + 2) + u32(g::rd8(rec + OR_HEADING)) * 256u - a -
                           g::rd16(rec + OBJ_WORLD_ANGLES + 2));
@@ -108,7 +109,8 @@ bool prepare_run(u32 rec, u32 sp) {
     s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     if (n <= 0) n = 1;
     const s16 d = s16(g::rd16(rec + OR_TARGET_YAW) - g::rd16(rec + OBJ_LOCAL_ANGLES + 2));
-    g::wr16(rec + OR_TURN_STEP, u16(fs::trunc(cvt(d) / cvt(n))));
+    const fs t1 = cvt(d);
+    g::wr16(rec + OR_TURN_STEP, u16(fs::trunc(t1 / cvt(n))));
     g::charge(16);
   }
   return true;

@@ -5,13 +5,15 @@
 
 namespace turning_parts {
 
-fs length(fs a, fs b, fs c) {
-  const fs q = ((a * a) + (b * b)) + (c * c);
+fr length(fs a, fs b, fs c) {
+  const fs t0 = a * a;
+  const fs t1 = t0 + (b * b);
+  const fs q = t1 + (c * c);
   const fs zero{};
-  return g::lt(q, zero) ? zero : fs::sqrt(q);
+  return g::fr(g::lt(q, zero) ? zero : fs::sqrt(q));
 }
 
-fs length_of_words(u32 at) {
+fr length_of_words(u32 at) {
   const fs a = fs::cvt(g::rds32(at)), b = fs::cvt(g::rds32(at + 4)), c = fs::cvt(g::rds32(at + 8));
   return length(a, b, c);
 }

@@ -55,9 +55,12 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   g::wrf(sp + 56, nz);
   const fs ux = fs::cvt(g::rds16(owner + OWN_ROW1)), uy = fs::cvt(g::rds16(owner + OWN_ROW1 + 2)),
            uz = fs::cvt(g::rds16(owner + OWN_ROW1 + 4));
-  g::wr32(sp + 64, u32(fs::trunc((uy * nz) - (ny * uz))));
-  g::wr32(sp + 68, u32(fs::trunc((uz * nx) - (nz * ux))));
-  g::wr32(sp + 72, u32(fs::trunc((ux * ny) - (nx * uy))));
+  const fs t0 = uy * nz;
+  g::wr32(sp + 64, u32(fs::trunc(t0 - (ny * uz))));
+  const fs t1 = uz * nx;
+  g::wr32(sp + 68, u32(fs::trunc(t1 - (nz * ux))));
+  const fs t2 = ux * ny;
+  g::wr32(sp + 72, u32(fs::trunc(t2 - (nx * uy))));
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + 80 + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k));
 
   g::pc(A.tilt_step + 0xE0);
@@ -175,7 +178,9 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     const fs wx = fs::cvt(g::rds16(owner + OWN_ROW2)), wy = fs::cvt(g::rds16(owner + OWN_ROW2 + 2)),
              wz = fs::cvt(g::rds16(owner + OWN_ROW2 + 4));
     const fs f = g::f(24);
-    const fs facing = ((((wx * vx) + (wy * vy)) + (wz * vz)) * f) * c(8);
+    const fs t0 = wx * vx;
+    const fs t1 = t0 + (wy * vy);
+    const fs facing = ((t1 + (wz * vz)) * f) * c(8);
     g::wrf(sp + 48, vx * f);
     g::wrf(sp + 52, vy * f);
     g::wrf(sp + 56, vz * f);

@@ -131,8 +131,9 @@ bool cone_test(const records& rec, u32 sp) {
     return false;
   }
   const fs inv = k(0x802C04FCu) / len;
-  const fs dot = ((fs::cvt(g::rds16(owner + OWN_ROW2)) * d[0]) + (fs::cvt(g::rds16(owner + OWN_ROW2 + 2)) * d[1])) +
-                 (fs::cvt(g::rds16(owner + OWN_ROW2 + 4)) * d[2]);
+  const fs t0 = fs::cvt(g::rds16(owner + OWN_ROW2)) * d[0];
+  const fs t1 = t0 + (fs::cvt(g::rds16(owner + OWN_ROW2 + 2)) * d[1]);
+  const fs dot = t1 + (fs::cvt(g::rds16(owner + OWN_ROW2 + 4)) * d[2]);
   const fs cosv = (dot * inv) * k(0x802C0500u);
   const fs f = inv * k(0x802C0504u);
   const fs dx = d[0] * f;
@@ -180,14 +181,17 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
     g::charge(12);
     return true;
   }
-  const fs lr = length(fs::cvt(g::rds16(row)), fs::cvt(g::rds16(row + 2)), fs::cvt(g::rds16(row + 4)));
+  const fs t0 = fs::cvt(g::rds16(row));
+  const fs t1 = fs::cvt(g::rds16(row + 2));
+  const fs lr = length(t0, t1, fs::cvt(g::rds16(row + 4)));
   if (g::le(lr, zero)) {
     out = k(c + 4);
     g::charge(30);
     return true;
   }
-  const fs dot = ((g::rdf(v) * fs::cvt(g::rds16(row))) + (g::rdf(v + 4) * fs::cvt(g::rds16(row + 2)))) +
-                 (g::rdf(v + 8) * fs::cvt(g::rds16(row + 4)));
+  const fs t2 = g::rdf(v) * fs::cvt(g::rds16(row));
+  const fs t3 = t2 + (g::rdf(v + 4) * fs::cvt(g::rds16(row + 2)));
+  const fs dot = t3 + (g::rdf(v + 8) * fs::cvt(g::rds16(row + 4)));
   const fs cosv = dot / (lv * lr);
   g::f(12, cosv);
   g::charge(span(pc, site) - 20);

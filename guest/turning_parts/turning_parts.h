@@ -18,6 +18,7 @@ namespace turning_parts {
 
 using namespace object_record;  // the object record's shared layout
 
+using g::fr;
 using g::fs;
 
 // ---- pool record header (every record) -----------------------------------------------------
@@ -183,13 +184,15 @@ struct target {
 };
 bool family_target(const target_layout& T, const records& rec, target& out);
 
+FS_SEQUENCED(length);
 // ---- aim rotations -------------------------------------------------------------------------------
 // Guarded length of three singles: +0.0 when the squared sum is below zero.
-fs length(fs a, fs b, fs c);
+fr length(fs a, fs b, fs c);
 // The same of three words, each converted first.
-fs length_of_words(u32 at);
+fr length_of_words(u32 at);
 // Angle word of a single against a threshold.
 u32 angle_word(fs v, fs t);
+FS_SEQUENCED(axis_rotation);
 // The Q14 rotation by the 16-bit angle (its low 16 bits) about the axis of
 // three words at `axis` of length `len`, each scaled by norm / len; truncated
 // into nine halfwords at `dest`. `unit` - cos weighs the axis products;

@@ -5,6 +5,7 @@
 #include "guest/vector_math/vector_math.h"
 
 using namespace vector_math;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "guest/vector_math/vector_math.h"
 
 using namespace vector_math;
+using g::fr;
 using g::fs;
 
 // f12 = x, f14 = y, a2 = the bits of z, a3 = where the three singles go.

@@ -5,23 +5,25 @@
 #include "guest/vector_math/vector_math.h"
 
 using namespace vector_math;
+using g::fr;
 using g::fs;
 
 namespace {
 
+FS_SEQUENCED(reduce);
 // r = (x - n * H) + n * L, with n the reduction quotient as a single.
-fs reduce(fs x, fs n, const tangent_consts& k, u32 at) {
+fr reduce(fs x, fs n, const tangent_consts& k, u32 at) {
   g::pc(at);
   fs r = x - n * g::rdf(k.high);
   g::pc(at + 16);
   r = r + n * g::rdf(k.low);
   g::charge(6);
-  return r;
+  return g::fr(r);
 }
 
 // Nine passes c = r² / (k - c), k = 19, 17, ..., 3; f4 = r², v1 and v0 as
 // the loop leaves them.
-fs fraction(fs r, u32 head) {
+fr fraction(fs r, u32 head) {
   g::pc(head - 12);
   const fs sq = r * r;
   g::f(4, sq);
@@ -37,7 +39,7 @@ fs fraction(fs r, u32 head) {
   g::f(2, c);
   g::r(g::V1, 1);
   g::r(g::V0, 1);
-  return c;
+  return g::fr(c);
 }
 
 }  // namespace

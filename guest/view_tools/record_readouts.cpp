@@ -5,6 +5,7 @@
 #include "guest/view_tools/view_tools.h"
 
 using namespace view_tools;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -13,7 +14,7 @@ constexpr u32 kPositionUnit = 0x46480000u;  // 12800.0
 constexpr u32 kDegree = 0x43360B44u;        // 65536 / 360
 constexpr u32 kPercent = 0x4323D70Au;       // 0x4000 / 100
 
-fs per(s32 v, u32 unit) {
+fr per(s32 v, u32 unit) {
   g::charge(4);
   return fs::cvt(v) / fs::of_bits(unit);
 }

@@ -5,6 +5,7 @@
 #include "guest/view_tools/view_tools.h"
 
 using namespace view_tools;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -38,7 +39,7 @@ s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {
 }
 
 // The heading in radians: single(H) * pi / 32768.
-fs heading(u32 h_addr) {
+fr heading(u32 h_addr) {
   g::charge(6);
   return (fs::cvt(g::rds16(h_addr)) * fs::of_bits(kPi)) / fs::of_bits(kHalfTurn);
 }

@@ -7,6 +7,7 @@
 #include "guest/view_tools/view_tools.h"
 
 using namespace view_tools;
+using g::fr;
 using g::fs;
 
 namespace {
@@ -29,12 +30,13 @@ constexpr u32 kPi = 0x40490FDBu;
 const fs kZero = fs::of_bits(0);
 
 // A square root of a sum that is first compared with 0: below 0 gives 0.
-fs root(fs sum) {
+fr root(fs sum) {
   g::charge(5);
-  if (g::lt(sum, kZero)) return kZero;
+  if (g::lt(sum, kZero)) return g::fr(kZero);
   return fs::sqrt(sum);
 }
 
+FS_SEQUENCED(angle_of);
 // The 16-bit angle of atan2(y, x): radians * 32768 / pi, truncated.
 bool angle_of(fs y, fs x, u32 site, u16* out) {
   g::f(12, y);
@@ -54,7 +56,7 @@ void matrix_of(u32 rec, s32 m[9]) {
   g::charge(9);
 }
 
-fs cvt(s32 v) { return fs::cvt(v); }
+fr cvt(s32 v) { return fs::cvt(v); }
 
 }  // namespace
 
@@ -188,17 +190,20 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if (m[3] == 0 && m[4] == 0) {
     g::wr16(rec + kAngles, m[5] >= 0 ? 0x4000 : 0xC000);
     g::charge(4);
-    if (!angle_of(cvt(m[1]), cvt(m[0]), 0x8002C1A8u, &angle)) return;
+    const fs t0 = cvt(m[1]);
+    if (!angle_of(t0, cvt(m[0]), 0x8002C1A8u, &angle)) return;
     g::wr16(rec + kAngles + 4, angle);
   } else if (m[3] == 0 && m[5] == 0 && m[4] > 0) {
     g::wr16(rec + kAngles, 0);
     g::charge(6);
-    if (!angle_of(cvt(m[6]), cvt(m[8]), 0x8002C200u, &angle)) return;
+    const fs t1 = cvt(m[6]);
+    if (!angle_of(t1, cvt(m[8]), 0x8002C200u, &angle)) return;
     g::wr16(rec + kAngles + 2, angle);
     g::wr16(rec + kAngles + 4, 0);
   } else {
     g::charge(6);
-    if (!angle_of(-cvt(m[3]), cvt(m[4]), 0x8002C25Cu, &angle)) return;
+    const fs t2 = -cvt(m[3]);
+    if (!angle_of(t2, cvt(m[4]), 0x8002C25Cu, &angle)) return;
     g::wr16(rec + kAngles + 4, angle);
     g::pc(0x8002C270u);
     matrix_of(rec, m);
@@ -252,7 +257,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     u32 x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
     u32 vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
     g::charge(10);
-    if (!angle_of(cvt(s32(vx - x)), cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
+    const fs t3 = cvt(s32(vx - x));
+    if (!angle_of(t3, cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
     g::wr16(kToolViewAngles + 2, angle);
     g::pc(0x8002C4B0u);
     x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);

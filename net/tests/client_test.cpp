@@ -1,6 +1,10 @@
 // The online client's connection states against a scripted lobby server on
 // 127.0.0.1: joining, refusals, timers, sessions, frames, being dropped and
 // rejoining, and the status line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "net/tests/client_fixture.h"
 
 using namespace nettest;
@@ -317,6 +321,68 @@ TEST_F(Client, DroppedByTheServerRejoinsWithinThePoll) {
   eng_net_poll();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NET] the server dropped us (in the lobby): rejoining\n");
   EXPECT_EQ(calls.events.back(), "hint Online: server restarted - rejoining 240");
+}
+
+TEST_F(Client, FrameNumbersFarFromTheLastTakenWaitForARunOfThem) {
+  join();
+  start_session(0xABCD);
+  auto feed = [&](const std::vector<u32>& numbers) {
+    calls.frames_in.clear();
+    for (u32 n : numbers) send(NK_FRAME, frame(0xABCD, n, 1, 32));
+    for (int i = 0; i < 3; ++i) eng_net_poll_paused();
+    std::vector<u32> got;
+    for (const auto& f : calls.frames_in) got.push_back(f.second);
+    return got;
+  };
+  EXPECT_EQ(feed({100}), (std::vector<u32>{100}));
+  // 600 ahead is inside the window, 601 is not.
+  EXPECT_EQ(feed({700, 1301}), (std::vector<u32>{700}));
+  // 1301 began a run: the eighth number rising by 1 is taken, and the count
+  // goes on from it.
+  EXPECT_EQ(feed({1302, 1303, 1304, 1305, 1306, 1307}), (std::vector<u32>{}));
+  EXPECT_EQ(feed({1308, 1309}), (std::vector<u32>{1308, 1309}));
+  // Thirty forged numbers far ahead change nothing.
+  std::vector<u32> forged(30, 0x7FFFFFF0u);
+  forged.push_back(1310);
+  EXPECT_EQ(feed(forged), (std::vector<u32>{1310}));
+  // A run may rise by up to 8 a frame; by 9 it never builds.
+  EXPECT_EQ(feed({5000, 5008, 5016, 5024, 5032, 5040, 5048, 5056}), (std::vector<u32>{5056}));
+  EXPECT_EQ(feed({9000, 9009, 9018, 9027, 9036, 9045, 9054, 9063, 9072}), (std::vector<u32>{}));
+  // Old and repeated numbers stay dropped.
+  EXPECT_EQ(feed({5050, 5056, 5057}), (std::vector<u32>{5057}));
+
+  // A forged number taken as a slot's first frame after a GO: the partner's
+  // real count takes over after eight frames.
+  send(NK_GO, go(0x5555, two), 10);
+  eng_net_poll_paused();
+  calls.frames_in.clear();
+  for (u32 n : {0x7FFFFFF0u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) send(NK_FRAME, frame(0x5555, n, 1, 32));
+  eng_net_poll_paused();
+  EXPECT_EQ(calls.frames_in, (std::vector<std::pair<int, u32>>{{1, 0x7FFFFFF0u}, {1, 7}, {1, 8}}));
+}
+
+TEST_F(Client, TheSocketTakesDatagramsFromItsServerOnly) {
+  join();
+  Peer stranger;
+  stranger.send(client, NK_ROSTER, roster(0, 0, {{0, 1, "ME"}}));
+  u8 buf[64];
+  net_addr from;
+  EXPECT_EQ(sock_recv(nc.sock, buf, sizeof buf, &from), int(SOCK_AGAIN));
+  send(NK_ROSTER, roster(0, 0, {{0, 1, "ME"}}));
+  eng_net_poll();
+  EXPECT_EQ(eng_net_roster_count(), 1);
+}
+
+TEST_F(Client, TheHostingCopyJoinsFromTheLoopbackAddress) {
+  eng_net_settings()->port = free_port();
+  ASSERT_TRUE(eng_net_host_start());
+  sockaddr_in local;
+  socklen_t len = sizeof local;
+  ASSERT_EQ(getsockname(nc.sock, reinterpret_cast<sockaddr*>(&local), &len), 0);
+  EXPECT_EQ(ntohl(local.sin_addr.s_addr), 0x7F000001u);
+  for (int i = 0; i < 5 && !eng_net_connected(); ++i) eng_net_poll();
+  EXPECT_TRUE(eng_net_connected()) << status();
+  eng_net_host_stop();
 }
 
 TEST_F(Client, DebugLinesFollowTheStates) {

@@ -275,6 +275,69 @@ TEST_F(Host, SilentMembersAreFreedAfterFiveSeconds) {
   EXPECT_EQ(r[0].payload(), (std::vector<u8>{0, 0, 0, 0, 0, 1, 0, 0, 4, 'A', 'N', 'N', 'A'}));
 }
 
+TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
+  Peer a, b;
+  hello(a, "ANNA");
+  // A right-to-left override and a C1 control (raw and UTF-8 encoded) in a name.
+  hello(b, "B\xE2\x80\xAE" "x\x9B" "y\xC2\x9B");
+  const u32 t0 = g_now;
+  a.send(host, NK_PING, {1, 2, 3, 4});
+  tick(t0 + 4000);
+  testing::internal::CaptureStderr();
+  tick(t0 + 5001);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] timeout slot 1 'B\\xE2\\x80\\xAEx\\x9By\\xC2\\x9B'\n");
+  // The wire keeps the name as it came.
+  b.take();
+}
+
+TEST_F(Host, JunkIsDrainedWithoutUsingTheStepBound) {
+  Peer a, b, stranger;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  a.take();
+  b.take();
+  // Bytes that are no message, and messages that a stranger has no business
+  // sending, ahead of a member's PING.
+  const std::vector<u8> junk(64, 0x5A);
+  for (int i = 0; i < 200; ++i) stranger.send_raw(host, junk);
+  for (int i = 0; i < 100; ++i) stranger.send(host, NK_READY, {1}, 1);
+  a.send(host, NK_PING, {1, 2, 3, 4});
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 1u);
+  EXPECT_TRUE(stranger.take().empty());
+}
+
+TEST_F(Host, AStepActsOnAtMost64DatagramsAndLeavesTheRestWaiting) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  a.take();
+  for (int i = 0; i < 70; ++i) a.send(host, NK_PING, {u8(i), 0, 0, 0});
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 64u);
+  step();
+  std::vector<Dgram> rest = a.take_kind(NK_PONG);
+  ASSERT_EQ(rest.size(), 6u);
+  EXPECT_EQ(rest[0].payload()[0], 64);
+  EXPECT_EQ(rest[5].payload()[0], 69);
+}
+
+TEST_F(Host, AStepActsOnAtMost16RequestsOfStrangers) {
+  Peer a, stranger;
+  hello(a, "ANNA");
+  a.take();
+  for (int i = 0; i < 17; ++i) stranger.send(host, NK_HELLO, nettest::hello("X", 99), u16(i + 1));
+  for (int i = 0; i < 3; ++i) a.send(host, NK_PING, {1, 2, 3, 4});
+  step();
+  std::vector<Dgram> refused = stranger.take_kind(NK_WELCOME);
+  ASSERT_EQ(refused.size(), 16u);
+  EXPECT_EQ(refused[15].m.seq, 16);
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 3u);
+  // The seventeenth was read and dropped: its sender asks again.
+  step();
+  EXPECT_TRUE(stranger.take().empty());
+}
+
 TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
   struct Case {
     const char* why;
@@ -383,9 +446,12 @@ TEST_F(Host, AnswersTowardStrangersAreBounded) {
   step();
   step();
   EXPECT_EQ(victim.take().size(), 8u);
-  // Answers no longer than their request are not limited.
-  for (int i = 0; i < 40; ++i) victim.send(host, NK_HELLO, nettest::hello("X", 99));
-  step();
+  // Answers no longer than their request are not limited (a step acts on at
+  // most 16 requests of strangers, so they come 10 to a step).
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < 10; ++i) victim.send(host, NK_HELLO, nettest::hello("X", 99));
+    step();
+  }
   EXPECT_EQ(victim.take().size(), 40u);
 }
 

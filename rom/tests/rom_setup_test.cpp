@@ -14,6 +14,7 @@
 #include "core/descriptor.h"
 #include "core/memory.h"
 #include "rom/romzip.h"
+#include "rom/tests/zip_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,11 @@ void make_file(const fs::path& p, u64 size, u32 file, std::initializer_list<std:
 }
 
 void make_full(const fs::path& p, u64 size, u32 file) { make_file(p, size, file, {{0, size}}); }
+
+void write_whole(const fs::path& p, const zw::bytes& b) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
 
 const rom_file& row(int n) { return vdl_game.chips[n - 1]; }  // rows count from 1
 
@@ -94,7 +100,38 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
             0u)
       << box;
   EXPECT_NE(box.find("(no vandrel2.zip found (looked in: "), std::string::npos) << box;
-  EXPECT_EQ(box.back(), ')');
+  // After the reason, every other way in.
+  const std::string ways = ")\n\nThe I/O board's program comes in orsek_zqlio.zip: put it in the \"roms\" folder too. "
+                           "Or put the 22 files themselves into the \"extracted\" folder next to the game. "
+                           "docs/ROM_CHECKSUMS.md lists them.";
+  ASSERT_GT(box.size(), ways.size());
+  EXPECT_EQ(box.substr(box.size() - ways.size()), ways) << box;
+}
+
+TEST_F(RomTest, LogNamesEveryArchiveUnpacked) {
+  {
+    // Zero-filled stand-ins at the real sizes; the I/O-board program comes in
+    // the set's second archive.
+    zw::writer set, io;
+    for (u32 i = 0; i < vdl_game.chip_count; ++i) {
+      zw::member m = zw::deflated(row(i + 1).name, zw::bytes(size_t(row(i + 1).size), 0));
+      m.level = 1;
+      (i == 3 ? io : set).add(m);
+    }
+    fs::create_directory("roms");
+    write_whole("roms/vandrel2.zip", set.finish());
+    write_whole("roms/orsek_zqlio.zip", io.finish());
+  }
+  int ok = -1;
+  ::testing::internal::CaptureStdout();
+  const std::string log = setup(&ok);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(log,
+            "[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n"
+            "[ROM] unpacked 21 files from roms/vandrel2.zip into extracted/\n"
+            "[ROM] unpacked 1 file from roms/orsek_zqlio.zip into extracted/\n"
+            "[ROM] unpacked vandrel2.zip into extracted/\n");
 }
 
 TEST_F(RomTest, FilesOfAnotherSizeCountAsMissing) {

@@ -647,6 +647,136 @@ TEST_P(RomzipSearchTest, RowWithoutAReasonIsStillMissing) {
             "files this game uses)");
 }
 
+// What the user reads when archives are found but cannot be used: the final
+// message, the console and the log, for damaged archives, one archive reached
+// by several paths, and archives whose members cannot be read.
+struct message_case {
+  const char* what;
+  std::function<void()> place;  // puts the archives into roms/
+  bool base_here;               // the program's folder is the working directory
+  std::string msg, out, log;
+};
+
+const std::string NOT_ZIP = "roms/vandrel2.zip is not a zip file (or is damaged)";
+const std::string CUT = "roms/vandrel2.zip is damaged: the file is cut short (an incomplete download or copy?)";
+const std::string UNPACKING = "Unpacking ROMs from roms/vandrel2.zip into out ...\n";
+const std::string SPLIT_HINT = "; if your ROM set keeps it in a separate zip (a split or non-merged set without "
+                               "devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the files "
+                               "this game uses)";
+const std::string ENCRYPTED = " in vandrel2.zip is encrypted (password-protected zip)";
+
+// A member for every row of the private table, each changed as asked.
+bytes every_row(const std::function<void(int, zw::member&)>& change, std::vector<zw::member> more = {}) {
+  std::vector<zw::member> ms = {zw::stored("alpha.bin", A),   zw::deflated("beta.bin", B),
+                                zw::deflated("gamma.bin", C), zw::deflated("delta.bin", D),
+                                zw::deflated("epsilon.bin", E), zw::stored("zeta.bin", F),
+                                zw::stored("eta.bin", G)};
+  for (int i = 0; i < ROWS; i++) change(i, ms[i]);
+  ms.insert(ms.end(), more.begin(), more.end());
+  return zw::archive(ms);
+}
+
+void put_vandrel(const bytes& b) {
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", b);
+}
+
+std::vector<message_case> message_cases() {
+  const auto lock_all = [](int, zw::member& m) { m.flags = 1; };
+  return {
+      {"an archive cut short",
+       [] {
+         const bytes whole = every_row([](int, zw::member&) {});
+         put_vandrel(bytes(whole.begin(), whole.begin() + whole.size() * 3 / 5));
+       },
+       false, "still missing alpha.bin -- " + CUT, UNPACKING + "  (" + CUT + " -- skipped)\n",
+       "[ROM] " + CUT + " -- skipped\n"},
+      {"the first bytes of an archive only, fewer than an end record",
+       [] { put_vandrel({'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0}); }, false, "still missing alpha.bin -- " + CUT,
+       UNPACKING + "  (" + CUT + " -- skipped)\n", "[ROM] " + CUT + " -- skipped\n"},
+      {"a file that is no zip",
+       [] {
+         const std::string page = "<html>not found</html>\n";
+         put_vandrel(bytes(page.begin(), page.end()));
+       },
+       false, "still missing alpha.bin -- " + NOT_ZIP, UNPACKING + "  (" + NOT_ZIP + " -- skipped)\n",
+       "[ROM] " + NOT_ZIP + " -- skipped\n"},
+      {"an empty file is named once, never opened as an archive", [] { put_vandrel({}); }, false,
+       "still missing alpha.bin -- roms/vandrel2.zip is empty (an incomplete download or copy?)", "",
+       "[ROM] roms/vandrel2.zip is empty (an incomplete download or copy?) -- skipped\n"},
+      {"a damaged archive beside a sound one",
+       [] {
+         put_vandrel(pattern(400, 1));
+         write_file("roms/orsek_zqlio.zip", zw::archive({zw::deflated("zeta.bin", F)}));
+       },
+       false,
+       "still missing alpha.bin -- " + NOT_ZIP +
+           "; no file of that name in roms/orsek_zqlio.zip (it belongs at the top level of the zip)" + SPLIT_HINT,
+       UNPACKING + "  (" + NOT_ZIP + " -- skipped)\nUnpacking ROMs from roms/orsek_zqlio.zip into out ...\n",
+       "[ROM] " + NOT_ZIP + " -- skipped\n[ROM] unpacked 1 file from roms/orsek_zqlio.zip into out/\n"},
+      {"one archive reached by two paths and under a second name",
+       [] {
+         put_vandrel(zw::archive({zw::stored("alpha.bin", A)}));
+         fs::create_hard_link("roms/vandrel2.zip", "roms/vandrel2-copy.zip");
+       },
+       true, "still missing beta.bin -- no file of that name in roms/vandrel2.zip (it belongs at the top level of "
+             "the zip)" + SPLIT_HINT,
+       UNPACKING, "[ROM] unpacked 1 file from roms/vandrel2.zip into out/\n"},
+      {"every member encrypted", [=] { put_vandrel(every_row(lock_all)); }, false,
+       "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for all 7 members", UNPACKING,
+       "[ROM] unpacked 0 files from roms/vandrel2.zip into out/\n"},
+      {"every member packed with LZMA", [] { put_vandrel(every_row([](int, zw::member& m) { m.method = 14; })); },
+       false,
+       "alpha.bin cannot be used: \"alpha.bin\" in vandrel2.zip is compressed with method 14 (LZMA)" + UNSUPPORTED +
+           "; the same holds for all 7 members",
+       UNPACKING, "[ROM] unpacked 0 files from roms/vandrel2.zip into out/\n"},
+      {"every row's member encrypted, but not every member",
+       [=] { put_vandrel(every_row(lock_all, {zw::stored("readme.txt", bytes(20, 'r'))})); }, false,
+       "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED +
+           "; the same holds for \"beta.bin\", \"gamma.bin\", \"delta.bin\", \"epsilon.bin\", \"zeta.bin\", "
+           "\"eta.bin\"",
+       UNPACKING, "[ROM] unpacked 0 files from roms/vandrel2.zip into out/\n"},
+      {"some members encrypted, named as the archive names them",
+       [] {
+         put_vandrel(every_row([](int row, zw::member& m) {
+           if (row == BETA) m.name = "set/beta.bin";
+           if (row == ALPHA || row == BETA) m.flags = 1;
+         }));
+       },
+       false, "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"set/beta.bin\"",
+       UNPACKING, "[ROM] unpacked 5 files from roms/vandrel2.zip into out/\n"},
+      {"members failing in different ways",
+       [] {
+         put_vandrel(every_row([](int row, zw::member& m) {
+           if (row == ALPHA || row == GAMMA) m.flags = 1;
+           if (row == BETA) m.method = 12;
+         }));
+       },
+       false,
+       "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"gamma.bin\"; \"beta.bin\" in "
+       "vandrel2.zip is compressed with method 12 (BZip2)" + UNSUPPORTED,
+       UNPACKING, "[ROM] unpacked 4 files from roms/vandrel2.zip into out/\n"},
+  };
+}
+
+TEST_P(RomzipSearchTest, WhatTheUserReadsAboutUnusableArchives) {
+  for (const message_case& c : message_cases()) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all("roms", ec);
+    fs::remove_all("out", ec);
+    c.place();
+    char msg[512] = "";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg, sizeof msg, c.base_here ? root.c_str() : ""), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(std::string(msg), c.msg);
+  }
+}
+
 TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
   put_set("roms", "vandrel2-b.zip", "orsek_zqlio.zip");
   write_file("roms/vandrel2.zip", pattern(100, 1));
@@ -672,8 +802,21 @@ TEST_P(RomzipSearchTest, AtMost24ArchivesAreTried) {
   size_t n = 0;
   for (size_t at = 0; (at = out.find("Unpacking ROMs", at)) != std::string::npos; at++) n++;
   EXPECT_EQ(n, 24u);
-  // The list in the message holds whole entries only.
-  EXPECT_EQ(std::string(msg).rfind("still missing alpha.bin -- no file of that name in roms/", 0), 0u);
+  // The message names the damaged archives in whole entries only, and counts
+  // those it has no room for.
+  std::string rest = msg;
+  const std::string head = "still missing alpha.bin -- ";
+  ASSERT_EQ(rest.rfind(head, 0), 0u) << rest;
+  rest.erase(0, head.size());
+  size_t named = 0;
+  for (size_t cut; (cut = rest.find("; ")) != std::string::npos; named++) {
+    const std::string entry = rest.substr(0, cut);
+    EXPECT_EQ(entry.rfind("roms/vandrel2-", 0), 0u) << entry;
+    EXPECT_EQ(entry.substr(entry.find(".zip")), ".zip is not a zip file (or is damaged)") << entry;
+    rest.erase(0, cut + 2);
+  }
+  EXPECT_GT(named, 5u);
+  EXPECT_EQ(rest, std::to_string(24 - named) + " more archives skipped");
   EXPECT_LT(std::string(msg).size(), 512u);
 }
 

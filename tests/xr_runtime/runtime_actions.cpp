@@ -1,13 +1,30 @@
-// The test runtime's input: action sets, actions, the suggested bindings of
-// the touch-controller profile (checked against the profile's paths), action
-// spaces, the action sync that turns the scripted input sources into action
-// states, the state reads, and haptic output.
+// The test runtime's input: the controllers' default sources, action sets,
+// actions, the suggested bindings of the touch-controller profile (checked
+// against the profile's paths), the bound profile and sources with their
+// names, action spaces, the action sync that turns the scripted input
+// sources into action states, the state reads, and haptic output.
 #include <cmath>
 #include <cstring>
 
 #include "tests/xr_runtime/runtime_state.h"
 
 using namespace txr;
+
+std::map<std::string, source> txr::default_sources() {
+  std::map<std::string, source> sources;
+  for (const bool right : {false, true}) {
+    XrPosef held = identity_pose();
+    held.position = {right ? 0.2f : -0.2f, 1.1f, -0.3f};
+    for (const char* pose : {"/input/aim/pose", "/input/grip/pose"}) {
+      source& s = sources[std::string(right ? "/user/hand/right" : "/user/hand/left") + pose];
+      s = source{};
+      s.pose = held;
+      s.flags = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
+                XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
+    }
+  }
+  return sources;
+}
 
 namespace {
 
@@ -111,6 +128,12 @@ XRAPI_ATTR XrResult XRAPI_CALL create_action(XrActionSet set, const XrActionCrea
   return XR_SUCCESS;
 }
 
+XRAPI_ATTR XrResult XRAPI_CALL destroy_action(XrAction action) {
+  if (XrResult r = enter("xrDestroyAction", false)) return r;
+  if (!rt.actions.erase(id(action))) return refuse("xrDestroyAction", XR_ERROR_HANDLE_INVALID, "unknown action");
+  return XR_SUCCESS;
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL suggest_bindings(XrInstance instance, const XrInteractionProfileSuggestedBinding* s) {
   if (XrResult r = enter("xrSuggestInteractionProfileBindings")) return r;
   if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
@@ -160,6 +183,78 @@ XRAPI_ATTR XrResult XRAPI_CALL attach_sets(XrSession session, const XrSessionAct
   for (uint32_t i = 0; i < ai->countActionSets; ++i) rt.action_sets[id(ai->actionSets[i])].attached = true;
   rt.sets_attached = true;
   return XR_SUCCESS;
+}
+
+// The checks of the binding queries, which need the action sets attached;
+// 0 when the call may go on.
+XrResult binding_query(const char* function, XrSession session) {
+  if (XrResult r = enter(function)) return r;
+  if (!valid_session(session)) return refuse(function, XR_ERROR_HANDLE_INVALID, "unknown session");
+  if (!rt.sets_attached) return refuse(function, XR_ERROR_ACTIONSET_NOT_ATTACHED, "no action sets attached");
+  return XR_SUCCESS;
+}
+
+bool profile_bound() {
+  for (const std::string& p : rt.suggested_profiles)
+    if (p == PROFILE) return true;
+  return false;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL current_profile(XrSession session, XrPath user, XrInteractionProfileState* out) {
+  if (XrResult r = binding_query("xrGetCurrentInteractionProfile", session)) return r;
+  const std::string* t = path_text(user);
+  if (!t) return refuse("xrGetCurrentInteractionProfile", XR_ERROR_PATH_INVALID, "unknown path");
+  if (!top_level_user_path(user))
+    return refuse("xrGetCurrentInteractionProfile", XR_ERROR_PATH_UNSUPPORTED, t->c_str());
+  if (!out || out->type != XR_TYPE_INTERACTION_PROFILE_STATE)
+    return refuse("xrGetCurrentInteractionProfile", XR_ERROR_VALIDATION_FAILURE, "bad state record");
+  // The controllers take the touch-controller bindings when the application
+  // suggested them; the head and a gamepad have no profile here.
+  const bool hand = *t == "/user/hand/left" || *t == "/user/hand/right";
+  out->interactionProfile = hand && profile_bound() ? intern_path(PROFILE) : XR_NULL_PATH;
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL bound_sources(XrSession session, const XrBoundSourcesForActionEnumerateInfo* info,
+                                             uint32_t capacity, uint32_t* count, XrPath* out) {
+  if (XrResult r = binding_query("xrEnumerateBoundSourcesForAction", session)) return r;
+  if (!info || info->type != XR_TYPE_BOUND_SOURCES_FOR_ACTION_ENUMERATE_INFO)
+    return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_VALIDATION_FAILURE, "bad enumerate info");
+  auto a = rt.actions.find(id(info->action));
+  if (a == rt.actions.end()) return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_HANDLE_INVALID, "unknown action");
+  if (!rt.action_sets[a->second.set].attached)
+    return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_ACTIONSET_NOT_ATTACHED, "set not attached");
+  std::vector<XrPath> paths;
+  for (const std::string& b : a->second.bindings) paths.push_back(intern_path(b));
+  return fill("xrEnumerateBoundSourcesForAction", paths, capacity, count, out);
+}
+
+// "left" -> "Left": the words of the names below.
+std::string capitalised(std::string word) {
+  if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = char(word[0] - 'a' + 'A');
+  return word;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL source_name(XrSession session, const XrInputSourceLocalizedNameGetInfo* info,
+                                           uint32_t capacity, uint32_t* count, char* out) {
+  if (XrResult r = binding_query("xrGetInputSourceLocalizedName", session)) return r;
+  if (!info || info->type != XR_TYPE_INPUT_SOURCE_LOCALIZED_NAME_GET_INFO || info->whichComponents == 0)
+    return refuse("xrGetInputSourceLocalizedName", XR_ERROR_VALIDATION_FAILURE, "bad get info");
+  const std::string* t = path_text(info->sourcePath);
+  if (!t) return refuse("xrGetInputSourceLocalizedName", XR_ERROR_PATH_INVALID, "unknown path");
+  if (!profile_path(*t)) return refuse("xrGetInputSourceLocalizedName", XR_ERROR_PATH_UNSUPPORTED, t->c_str());
+  // "/user/hand/right/input/trigger/value": "Right Hand", "Touch
+  // Controller", "Trigger".
+  const bool right = t->rfind("/user/hand/right/", 0) == 0;
+  const size_t kind = t->find('/', right ? 17 : 16);  // after "input" or "output"
+  const std::string component = t->substr(kind + 1, t->find('/', kind + 1) - kind - 1);
+  std::string name;
+  auto add = [&name](const std::string& part) { name += (name.empty() ? "" : " ") + part; };
+  if (info->whichComponents & XR_INPUT_SOURCE_LOCALIZED_NAME_USER_PATH_BIT) add(right ? "Right Hand" : "Left Hand");
+  if (info->whichComponents & XR_INPUT_SOURCE_LOCALIZED_NAME_INTERACTION_PROFILE_BIT) add("Touch Controller");
+  if (info->whichComponents & XR_INPUT_SOURCE_LOCALIZED_NAME_COMPONENT_BIT) add(capitalised(component));
+  return fill("xrGetInputSourceLocalizedName", std::vector<char>(name.c_str(), name.c_str() + name.size() + 1),
+              capacity, count, out);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL create_action_space(XrSession session, const XrActionSpaceCreateInfo* ci,
@@ -364,6 +459,10 @@ PFN_xrVoidFunction txr::action_function(const char* name) {
       {"xrCreateActionSet", fn(create_action_set)},
       {"xrDestroyActionSet", fn(destroy_action_set)},
       {"xrCreateAction", fn(create_action)},
+      {"xrDestroyAction", fn(destroy_action)},
+      {"xrGetCurrentInteractionProfile", fn(current_profile)},
+      {"xrEnumerateBoundSourcesForAction", fn(bound_sources)},
+      {"xrGetInputSourceLocalizedName", fn(source_name)},
       {"xrSuggestInteractionProfileBindings", fn(suggest_bindings)},
       {"xrAttachSessionActionSets", fn(attach_sets)},
       {"xrCreateActionSpace", fn(create_action_space)},

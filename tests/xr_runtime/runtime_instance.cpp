@@ -1,6 +1,8 @@
 // The test runtime's loader interface and instance-level calls: negotiation,
-// the function lookup, extensions, instance, system, graphics requirements,
-// result names, paths and the event queue; and the control side of tests.
+// the function lookup, extensions, instance and its properties, system and
+// its properties, view configurations and blend modes, graphics
+// requirements, result and structure names, paths and the event queue; and
+// the control side of tests.
 #include <openxr/openxr_reflection.h>
 
 #include <cstdio>
@@ -92,12 +94,20 @@ void queue_state(XrSessionState state) {
   queue_event(e);
 }
 
+XrPath intern_path(const std::string& text) {
+  for (size_t i = 1; i < rt.paths.size(); ++i)
+    if (rt.paths[i] == text) return XrPath(i);
+  rt.paths.push_back(text);
+  return XrPath(rt.paths.size() - 1);
+}
+
 XrTime frame_period() { return rt.rate > 0 ? XrTime(1e9 / double(rt.rate) + 0.5) : 11111111; }
 
 }  // namespace txr
 
 namespace {
 
+const char* const RUNTIME_NAME = "vdl test runtime";
 const char* const PERF_EXTENSION = XR_EXT_PERFORMANCE_SETTINGS_EXTENSION_NAME;
 const char* const RATE_EXTENSION = XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME;
 
@@ -241,14 +251,7 @@ XRAPI_ATTR XrResult XRAPI_CALL string_to_path(XrInstance instance, const char* t
   if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
   if (!text || !out) return refuse("xrStringToPath", XR_ERROR_VALIDATION_FAILURE, "null argument");
   if (!well_formed_path(text)) return refuse("xrStringToPath", XR_ERROR_PATH_FORMAT_INVALID, text);
-  for (size_t i = 1; i < rt.paths.size(); ++i) {
-    if (rt.paths[i] == text) {
-      *out = XrPath(i);
-      return XR_SUCCESS;
-    }
-  }
-  rt.paths.emplace_back(text);
-  *out = XrPath(rt.paths.size() - 1);
+  *out = intern_path(text);
   return XR_SUCCESS;
 }
 
@@ -264,6 +267,88 @@ XRAPI_ATTR XrResult XRAPI_CALL path_to_string(XrInstance instance, XrPath path, 
   if (capacity < *count || !buffer) return XR_ERROR_SIZE_INSUFFICIENT;
   std::memcpy(buffer, text->c_str(), *count);
   return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL instance_properties(XrInstance instance, XrInstanceProperties* out) {
+  if (XrResult r = enter("xrGetInstanceProperties")) return r;
+  if (!valid_instance(instance)) return refuse("xrGetInstanceProperties", XR_ERROR_HANDLE_INVALID, "unknown instance");
+  if (!out || out->type != XR_TYPE_INSTANCE_PROPERTIES)
+    return refuse("xrGetInstanceProperties", XR_ERROR_VALIDATION_FAILURE, "bad properties record");
+  out->runtimeVersion = XR_MAKE_VERSION(1, 0, 0);
+  std::snprintf(out->runtimeName, sizeof out->runtimeName, "%s", RUNTIME_NAME);
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL structure_type_to_string(XrInstance instance, XrStructureType value, char* buffer) {
+  if (XrResult r = enter("xrStructureTypeToString")) return r;
+  if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
+  if (!buffer) return refuse("xrStructureTypeToString", XR_ERROR_VALIDATION_FAILURE, "no buffer");
+  const char* name = nullptr;
+  switch (value) {
+#define TXR_TYPE_NAME(n, v) \
+  case n: name = #n; break;
+    XR_LIST_ENUM_XrStructureType(TXR_TYPE_NAME)
+#undef TXR_TYPE_NAME
+    default: break;
+  }
+  if (name)
+    std::snprintf(buffer, XR_MAX_STRUCTURE_NAME_SIZE, "%s", name);
+  else
+    std::snprintf(buffer, XR_MAX_STRUCTURE_NAME_SIZE, "XR_UNKNOWN_STRUCTURE_TYPE_%d", int(value));
+  return XR_SUCCESS;
+}
+
+// The checks every system query makes; 0 when the instance and system are
+// good.
+XrResult system_call(const char* function, XrInstance instance, XrSystemId system) {
+  if (XrResult r = enter(function)) return r;
+  if (!valid_instance(instance)) return refuse(function, XR_ERROR_HANDLE_INVALID, "unknown instance");
+  if (system != 1) return refuse(function, XR_ERROR_SYSTEM_INVALID, "unknown system");
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL system_properties(XrInstance instance, XrSystemId system, XrSystemProperties* out) {
+  if (XrResult r = system_call("xrGetSystemProperties", instance, system)) return r;
+  if (!out || out->type != XR_TYPE_SYSTEM_PROPERTIES)
+    return refuse("xrGetSystemProperties", XR_ERROR_VALIDATION_FAILURE, "bad properties record");
+  out->systemId = system;
+  out->vendorId = 0;
+  std::snprintf(out->systemName, sizeof out->systemName, "%s", "vdl test headset");
+  out->graphicsProperties.maxSwapchainImageWidth = rt.config.eye_max;
+  out->graphicsProperties.maxSwapchainImageHeight = rt.config.eye_max;
+  out->graphicsProperties.maxLayerCount = MAX_LAYERS;
+  out->trackingProperties.orientationTracking = XR_TRUE;
+  out->trackingProperties.positionTracking = XR_TRUE;
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL enumerate_view_configurations(XrInstance instance, XrSystemId system,
+                                                              uint32_t capacity, uint32_t* count,
+                                                              XrViewConfigurationType* out) {
+  if (XrResult r = system_call("xrEnumerateViewConfigurations", instance, system)) return r;
+  return fill("xrEnumerateViewConfigurations", std::vector<XrViewConfigurationType>{XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO},
+              capacity, count, out);
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL view_configuration_properties(XrInstance instance, XrSystemId system,
+                                                              XrViewConfigurationType type,
+                                                              XrViewConfigurationProperties* out) {
+  if (XrResult r = system_call("xrGetViewConfigurationProperties", instance, system)) return r;
+  if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
+  if (!out || out->type != XR_TYPE_VIEW_CONFIGURATION_PROPERTIES)
+    return refuse("xrGetViewConfigurationProperties", XR_ERROR_VALIDATION_FAILURE, "bad properties record");
+  out->viewConfigurationType = type;
+  out->fovMutable = XR_TRUE;  // a submitted view may carry any field of view
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL enumerate_blend_modes(XrInstance instance, XrSystemId system,
+                                                      XrViewConfigurationType type, uint32_t capacity,
+                                                      uint32_t* count, XrEnvironmentBlendMode* out) {
+  if (XrResult r = system_call("xrEnumerateEnvironmentBlendModes", instance, system)) return r;
+  if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
+  return fill("xrEnumerateEnvironmentBlendModes", std::vector<XrEnvironmentBlendMode>{XR_ENVIRONMENT_BLEND_MODE_OPAQUE},
+              capacity, count, out);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL poll_event(XrInstance instance, XrEventDataBuffer* out) {
@@ -291,6 +376,12 @@ PFN_xrVoidFunction instance_function(const char* name) {
       {"xrStringToPath", fn(string_to_path)},
       {"xrPathToString", fn(path_to_string)},
       {"xrPollEvent", fn(poll_event)},
+      {"xrGetInstanceProperties", fn(instance_properties)},
+      {"xrStructureTypeToString", fn(structure_type_to_string)},
+      {"xrGetSystemProperties", fn(system_properties)},
+      {"xrEnumerateViewConfigurations", fn(enumerate_view_configurations)},
+      {"xrGetViewConfigurationProperties", fn(view_configuration_properties)},
+      {"xrEnumerateEnvironmentBlendModes", fn(enumerate_blend_modes)},
   };
   return find_function(table, name);
 }
@@ -326,11 +417,6 @@ XRAPI_ATTR XrResult XRAPI_CALL get_instance_proc_addr(XrInstance instance, const
 void txr_reset() {
   txr::swapchains_clear(false);
   rt = txr::runtime{};
-  txr_set_views(txr::identity_pose(), txr::identity_pose(),
-                XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
-                    XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT);
-  rt.views[0].position = {-0.032f, 1.6f, 0.0f};
-  rt.views[1].position = {0.032f, 1.6f, 0.0f};
 }
 
 txr_config& txr_settings() { return rt.config; }

@@ -1,10 +1,13 @@
-// The test runtime's session: its life cycle and states, spaces and their
-// location, the views, the frame loop with its layer checks and records,
-// and the display-rate and performance extensions.
+// The test runtime's session: its life cycle and states, the reference
+// spaces it offers and the stage's bounds, spaces and their location, the
+// views, the frame loop (paced at the display rate) with its layer checks
+// and records, and the display-rate and performance extensions.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "tests/xr_runtime/runtime_state.h"
 
@@ -16,6 +19,12 @@ XrPosef identity_pose() {
   XrPosef p{};
   p.orientation.w = 1;
   return p;
+}
+
+void default_views(XrPosef views[2]) {
+  views[0] = views[1] = identity_pose();
+  views[0].position = {-0.032f, 1.6f, 0.0f};
+  views[1].position = {0.032f, 1.6f, 0.0f};
 }
 
 namespace {
@@ -98,6 +107,7 @@ XRAPI_ATTR XrResult XRAPI_CALL create_session(XrInstance instance, const XrSessi
   rt.rate = rt.config.refresh_rate;
   rt.display_time = rt.config.first_display_time;
   rt.last_waited = 0;
+  rt.next_frame = {};
   rt.sets_attached = rt.synced = false;
   *out = handle<XrSession>(rt.session);
   queue_state(XR_SESSION_STATE_IDLE);
@@ -165,6 +175,34 @@ XRAPI_ATTR XrResult XRAPI_CALL create_reference_space(XrSession session, const X
   const uint64_t space = rt.next_id++;
   rt.spaces[space] = space_obj{false, ci->referenceSpaceType, 0, XR_NULL_PATH, ci->poseInReferenceSpace};
   *out = handle<XrSpace>(space);
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL enumerate_reference_spaces(XrSession session, uint32_t capacity, uint32_t* count,
+                                                           XrReferenceSpaceType* out) {
+  if (XrResult r = session_call("xrEnumerateReferenceSpaces", session)) return r;
+  return fill("xrEnumerateReferenceSpaces",
+              std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
+                                                XR_REFERENCE_SPACE_TYPE_STAGE},
+              capacity, count, out);
+}
+
+// The play area: a square of STAGE_SIDE metres around the stage origin.
+constexpr float STAGE_SIDE = 2.0f;
+
+XRAPI_ATTR XrResult XRAPI_CALL reference_space_bounds(XrSession session, XrReferenceSpaceType type,
+                                                      XrExtent2Df* out) {
+  if (XrResult r = session_call("xrGetReferenceSpaceBoundsRect", session)) return r;
+  if (type != XR_REFERENCE_SPACE_TYPE_LOCAL && type != XR_REFERENCE_SPACE_TYPE_VIEW &&
+      type != XR_REFERENCE_SPACE_TYPE_STAGE)
+    return refuse("xrGetReferenceSpaceBoundsRect", XR_ERROR_REFERENCE_SPACE_UNSUPPORTED, "unknown type");
+  if (!out) return refuse("xrGetReferenceSpaceBoundsRect", XR_ERROR_VALIDATION_FAILURE, "no extent");
+  // Only the stage has bounds; the others report none.
+  if (type != XR_REFERENCE_SPACE_TYPE_STAGE) {
+    *out = {0.0f, 0.0f};
+    return XR_SPACE_BOUNDS_UNAVAILABLE;
+  }
+  *out = {STAGE_SIDE, STAGE_SIDE};
   return XR_SUCCESS;
 }
 
@@ -281,6 +319,14 @@ XRAPI_ATTR XrResult XRAPI_CALL wait_frame(XrSession session, const XrFrameWaitIn
   }
   rt.last_waited = rt.display_time;
   rt.frames_waited = 1;
+  if (rt.config.pace_frames) {
+    // One frame per display period: wait out the rest of the period the
+    // last frame started, as a headset's compositor does. A late caller is
+    // not made to catch up.
+    const auto now = std::chrono::steady_clock::now();
+    if (rt.next_frame > now) std::this_thread::sleep_until(rt.next_frame);
+    rt.next_frame = std::max(rt.next_frame, now) + std::chrono::nanoseconds(frame_period());
+  }
   rt.frame_begun = false;
   fs->predictedDisplayTime = rt.display_time;
   fs->predictedDisplayPeriod = frame_period();
@@ -377,7 +423,7 @@ XRAPI_ATTR XrResult XRAPI_CALL end_frame(XrSession session, const XrFrameEndInfo
   if (ei->displayTime != rt.last_waited) return refuse("xrEndFrame", XR_ERROR_TIME_INVALID, "not the waited time");
   if (ei->environmentBlendMode != XR_ENVIRONMENT_BLEND_MODE_OPAQUE)
     return refuse("xrEndFrame", XR_ERROR_ENVIRONMENT_BLEND_MODE_UNSUPPORTED, "blend mode");
-  if (ei->layerCount > 16) return refuse("xrEndFrame", XR_ERROR_LAYER_LIMIT_EXCEEDED, "too many layers");
+  if (ei->layerCount > MAX_LAYERS) return refuse("xrEndFrame", XR_ERROR_LAYER_LIMIT_EXCEEDED, "too many layers");
   if (ei->layerCount && !ei->layers) return refuse("xrEndFrame", XR_ERROR_VALIDATION_FAILURE, "null layer list");
   txr_frame_record f{ei->displayTime, {}};
   for (uint32_t i = 0; i < ei->layerCount; ++i) {
@@ -444,6 +490,8 @@ PFN_xrVoidFunction txr::session_function(const char* name) {
       {"xrBeginSession", fn(begin_session)},
       {"xrEndSession", fn(end_session)},
       {"xrRequestExitSession", fn(request_exit)},
+      {"xrEnumerateReferenceSpaces", fn(enumerate_reference_spaces)},
+      {"xrGetReferenceSpaceBoundsRect", fn(reference_space_bounds)},
       {"xrCreateReferenceSpace", fn(create_reference_space)},
       {"xrDestroySpace", fn(destroy_space)},
       {"xrLocateSpace", fn(locate_space)},

@@ -7,6 +7,7 @@
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -18,6 +19,9 @@
 #define XRT_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace txr {
+
+// Composition layers one frame may carry.
+constexpr uint32_t MAX_LAYERS = 16;
 
 struct space_obj {
   bool action;                   // an action space, else a reference space
@@ -69,6 +73,12 @@ struct source {
   XrSpaceLocationFlags flags;
 };
 
+// The input sources a headset with two controllers reports before anything
+// is scripted: both hands held out in front at waist height, tracked.
+std::map<std::string, source> default_sources();
+// Both eyes of a standing player, 64 mm apart, looking ahead; tracked.
+void default_views(XrPosef views[2]);
+
 struct failure {
   std::string function;
   XrResult result;
@@ -95,6 +105,8 @@ struct runtime {
   bool frame_begun = false;
   XrTime display_time = 0, last_waited = 0;
   std::deque<XrTime> scripted_times;
+  // When xrWaitFrame lets the next frame start (paced frames).
+  std::chrono::steady_clock::time_point next_frame{};
   float rate = 90.0f;
 
   std::map<uint64_t, space_obj> spaces;
@@ -106,8 +118,11 @@ struct runtime {
   bool synced = false;
 
   XrPosef views[2];
-  XrViewStateFlags view_flags;
-  std::map<std::string, source> sources;
+  XrViewStateFlags view_flags = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
+                                XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT;
+  std::map<std::string, source> sources = default_sources();
+
+  runtime() { default_views(views); }
 
   std::deque<XrEventDataBuffer> events;
   std::vector<failure> failures;
@@ -136,6 +151,21 @@ uint64_t id(H handle) {
 template <typename H>
 H handle(uint64_t object) {
   return reinterpret_cast<H>(uintptr_t(object));
+}
+
+// The n-th path of the instance for a path text, made when new.
+XrPath intern_path(const std::string& text);
+
+// The two-call idiom of the enumerations: the count always, the items when
+// the caller's array holds them all.
+template <typename T>
+XrResult fill(const char* function, const std::vector<T>& items, uint32_t capacity, uint32_t* count, T* out) {
+  if (!count) return refuse(function, XR_ERROR_VALIDATION_FAILURE, "no count");
+  *count = uint32_t(items.size());
+  if (capacity == 0) return XR_SUCCESS;
+  if (capacity < items.size() || !out) return XR_ERROR_SIZE_INSUFFICIENT;
+  for (size_t i = 0; i < items.size(); ++i) out[i] = items[i];
+  return XR_SUCCESS;
 }
 
 bool valid_instance(XrInstance instance);

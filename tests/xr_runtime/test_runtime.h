@@ -1,6 +1,6 @@
 // A small OpenXR runtime for tests and benchmarks: a shared library with a
 // runtime manifest that the real OpenXR loader loads through XR_RUNTIME_JSON.
-// It implements the calls the front end makes with the runtime's own checks
+// It implements every core OpenXR 1.0 call with the runtime's own checks
 // (handles, call order, structure types, swapchain image protocol, layers),
 // backs swapchains with real GL textures of the caller's context, and is
 // steered and inspected through the functions below, which tests call
@@ -31,6 +31,9 @@ struct txr_config {
   bool performance_extension = true;
   std::vector<float> refresh_rates{72.0f, 90.0f, 120.0f};
   float refresh_rate = 90.0f;        // current rate; the frame period follows it
+  // xrWaitFrame blocks until the next display period begins, as a headset
+  // does; tests and benchmarks turn this off to run frames at full speed.
+  bool pace_frames = true;
   bool accept_rate_requests = true;  // false: requests succeed but change nothing
   XrTime first_display_time = 1000000000;
   uint32_t eye_width = 64, eye_height = 64;  // recommended per-eye image size
@@ -73,8 +76,15 @@ struct txr_performance_record {
   XrPerfSettingsLevelEXT level;
 };
 
-// Back to a fresh runtime with the default configuration: no objects, empty
-// logs, no script. Objects still alive from a previous run are forgotten.
+// Without any of the calls below the runtime is a headset of its own: a
+// standing player's tracked head (eyes 1.6 m up, 64 mm apart, looking down
+// -Z), both controllers tracked and held out in front, frames paced at the
+// display rate. A program that only loads it through the OpenXR loader gets
+// exactly that.
+//
+// Back to that fresh runtime with the default configuration: no objects,
+// empty logs, no script. Objects still alive from a previous run are
+// forgotten.
 void txr_reset();
 txr_config& txr_settings();
 

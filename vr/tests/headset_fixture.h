@@ -82,6 +82,7 @@ class HeadsetTest : public TempDirTest {
     scene::shared_roms().reset();
     qvr_scene_prepare(nullptr);
     txr_reset();
+    txr_settings().pace_frames = false;  // frames as fast as the tests run them
     fe_state_reset();
     xr_state_reset();
     host_state_reset();

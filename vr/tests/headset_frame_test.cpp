@@ -106,7 +106,9 @@ TEST_F(HeadsetFrame, TheGunIsDrawnIntoTheEyesOverThePicture) {
     EXPECT_TRUE(txr_read_image(v.swapchain, v.image, &rgba, &w, &h));
     return rgba;
   };
-  ASSERT_TRUE(frame()) << log;  // no gun pose: nothing but the picture
+  // Neither controller tracked: nothing but the picture.
+  for (const char* aim : {"/user/hand/left/input/aim/pose", RIGHT_AIM}) txr_set_pose(aim, pose(0, 0, 0), 0);
+  ASSERT_TRUE(frame()) << log;
   const std::vector<uint8_t> without = left_eye();
   hold_right(0.0f);
   ASSERT_TRUE(frame()) << log;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "vr/tests/headset_fixture.h"
+#include "vr/tests/validation_layer.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ struct failing_step {
   const char* function;
   XrResult result;
   const char* line;
+  const char* layer_line = nullptr;  // the line under the core validation layer, where it differs
 };
 
 void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
@@ -139,7 +141,8 @@ class FailingStep : public HeadsetTest, public testing::WithParamInterface<faili
 TEST_P(FailingStep, TearsEverythingDown) {
   txr_fail(GetParam().function, GetParam().result);
   EXPECT_FALSE(open());
-  EXPECT_TRUE(logs(GetParam().line)) << log;
+  const char* layer_line = GetParam().layer_line;
+  EXPECT_TRUE(logs(GetParam().line) || (layer_line && validation_layer::enabled() && logs(layer_line))) << log;
   EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
   EXPECT_EQ(xr.window, nullptr);
@@ -149,7 +152,12 @@ TEST_P(FailingStep, TearsEverythingDown) {
 INSTANTIATE_TEST_SUITE_P(
     StartUp, FailingStep,
     testing::Values(
-        failing_step{"xrCreateInstance", XR_ERROR_RUNTIME_FAILURE, "[XR] xrCreateInstance(&ci,&instance): -2\n"},
+        // The core validation layer misbehaves here: when the runtime's
+        // xrCreateInstance fails it prints an internal error of its own and
+        // hands back XR_ERROR_INITIALIZATION_FAILED (-6) in place of the
+        // runtime's result. Either result is the front end's right answer.
+        failing_step{"xrCreateInstance", XR_ERROR_RUNTIME_FAILURE, "[XR] xrCreateInstance(&ci,&instance): -2\n",
+                     "[XR] xrCreateInstance(&ci,&instance): -6\n"},
         failing_step{"xrGetSystem", XR_ERROR_FORM_FACTOR_UNAVAILABLE,
                      "[XR] xrGetSystem(xr.instance, &si, &xr.system): XR_ERROR_FORM_FACTOR_UNAVAILABLE\n"},
         failing_step{"xrCreateSession", XR_ERROR_RUNTIME_FAILURE,

@@ -60,6 +60,36 @@ TEST_F(MatrixBlendTest, WeightClampAndNewRows) {
   }
 }
 
+// The blended row 2 stays unnormalised in the frame (sp+12..20, below the
+// caller's sp after the return): with source row 2 along x and the second
+// target along z it reads (16384 m, 0, 16384 w), so the weight and its
+// complement show one by one (max 1, whole after a clamp 2).
+TEST_F(MatrixBlendTest, ComplementShowsInTheBlendedRowTwo) {
+  struct complement_case {
+    float t;
+    float v0, v2;  // 16384 m, 16384 w
+  };
+  const complement_case cases[] = {
+      {-0.5f, 32768.0f, 0.0f},      // clamped at 0: m = 2 - 0
+      {-0.0f, 16384.0f, 0.0f},      // -0 is not below 0: m = 1 - (-0)
+      {0.25f, 12288.0f, 4096.0f},   // unclamped: m = 1 - 0.25, not 2 - 0.25
+      {1.0f, 0.0f, 16384.0f},       // the maximum is not clamped: m = 1 - 1
+      {1.5f, 16384.0f, 16384.0f},   // clamped at 1: m = 2 - 1, not 1 - 1
+  };
+  const u32 v = kStackTop - 24 + 12;
+  for (const complement_case& c : cases) {
+    SetUp();
+    set_mat(kSrc, {0x1234, -0x777, 0x0555, 0, 0x4000, 0, 0x4000, 0, 0});
+    set_vec(kP, {0.0f, 16384.0f, 0.0f});
+    set_vec(kQ, {0.0f, 0.0f, 16384.0f});
+    EXPECT_EQ(blend(kSrc, c.t, kOut), 1u) << c.t;
+    EXPECT_EQ(peek32(v), fbits(c.v0)) << c.t;
+    EXPECT_EQ(peek32(v + 4), 0u) << c.t;
+    EXPECT_EQ(peek32(v + 8), fbits(c.v2)) << c.t;
+    EXPECT_EQ(get_mat(kOut)[4], 0x4000) << c.t;  // row 1 along y in every case
+  }
+}
+
 TEST_F(MatrixBlendTest, ZeroLengthsStopTheBlend) {
   // Row 1 without length: nothing is written.
   set_mat(kSrc, {0, 0, 0, 0, 0, 0, 0, 0, 0x4000});

@@ -124,7 +124,7 @@ TEST_P(AttachedPoseTest, ChoosesTheCarrierFromParentAndPart) {
 TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
   for (bool on_part : {false, true}) {
     SetUp();
-    const matrix carrier = rotation(0x0900, -0x3100, 0x0500);
+    const matrix carrier = {5442, 1957, 15330, -4047, 15865, -590, -14915, -3590, 5753};  // the turn (0x0900, -0x3100, 0x0500)
     const vec origin = {100000, -2000, 333};
     const vec local = {1500, -270, 9001};
     const angles la = {0x0400, 0x1800, -0x0300};
@@ -139,9 +139,10 @@ TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
       put(rec(kParent) + OBJ_WORLD_POS, origin);
     }
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(self + OBJ_WORLD_POS),
-              (vec{carry(carrier, 0, local, origin[0]), carry(carrier, 1, local, origin[1]),
-                   carry(carrier, 2, local, origin[2])}));
+    // Column j of the carrier over 16384, e.g. x = ((1500 x 0.33215332 + -270 x
+    // -0.24700928) + 9001 x -0.91033936) + 100000 = -7629.0425 + 100000 = 92370.96;
+    // y = -2054.5435 - 2000; z = 4573.795 + 333.
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{92370, -4054, 4906}));
     const matrix w = product(rotation(la[0], la[1], la[2]), carrier);
     EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
     const angles wa = get_angles(self + OBJ_WORLD_ANGLES);

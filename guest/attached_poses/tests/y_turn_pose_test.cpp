@@ -37,9 +37,11 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     EXPECT_EQ(turn[0].a[1], 0x2400u);
     EXPECT_EQ(turn[0].a[2], 0u);
     EXPECT_EQ(turn[0].a[3], kSp + 16);
-    const matrix y = rotation_yx(0, 0x2400, 0);
-    EXPECT_EQ(get(self + OBJ_WORLD_POS),
-              (vec{carry(y, 0, local, origin[0]), carry(y, 1, local, origin[1]), carry(y, 2, local, origin[2])}));
+    // The y turn 0x2400 (sine 12665, cosine 10394) as the builder writes it:
+    // x = ((2000 x 0.63439941 + -300 x 0) + 40000 x 0.77301025) - 123456 =
+    // 32189.209 - 123456; y = -300 + 789; z = (-1546.0205 + 25375.977) + 5000.
+    const matrix y = {10394, 0, -12665, 0, 16384, 0, 12665, 0, 10394};
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-91266, 489, 28829}));
     const auto prod = calls_of(kMatrixProduct);
     ASSERT_EQ(prod.size(), 1u);
     EXPECT_EQ(prod[0].a[0], kSp + 16);

@@ -64,6 +64,30 @@ TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
 }
 
+// The 56-byte frame keeps s0-s3 at sp+0x14..0x20, below ra at +0x24, and
+// the singles f20, f22, f24 at sp+0x28..0x30; all come back from there.
+TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
+  const u32 kept[4] = {0x80111110u, 0x00002222u, 0x7FFF3333u, 0x80004444u};
+  for (int i = 0; i < 4; ++i) g::r(g::S0 + i, kept[i]);
+  const float kept_f[3] = {1.5f, -2.25f, 1024.0f};
+  for (int i = 0; i < 3; ++i) g::f(20 + 2 * i, g::fs::of_bits(f32_bits(kept_f[i])));
+  std::vector<u32> frame;
+  stub(kAlloc, [&](u32) {
+    const u32 sp = g::r(g::SP);
+    for (u32 k = 0; k < 8; ++k) frame.push_back(peek32(sp + 0x14 + 4 * k));
+    for (u32 k = 0; k < 4; ++k) poke32(sp + 0x14 + 4 * k, 0x52000000u + k);  // changed in the frame
+    for (u32 k = 0; k < 3; ++k) poke32(sp + 0x28 + 4 * k, f32_bits(float(k + 1)));
+    g::r(g::V0, u32(kPiece));
+  });
+  ASSERT_TRUE(spawn());
+  ASSERT_EQ(frame.size(), 8u);
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(frame[k], kept[k]) << k;
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(frame[5 + k], f32_bits(kept_f[k])) << k;
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x52000000u + k);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(g::f(20 + 2 * int(k)).bits, f32_bits(float(k + 1)));
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
 TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
   ASSERT_TRUE(spawn());
   EXPECT_EQ(g::r(g::V0), kPieceRec);

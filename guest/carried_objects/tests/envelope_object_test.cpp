@@ -241,3 +241,51 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
     TearDown();
   }
 }
+
+TEST_F(EnvelopeObjectTest, CarrierWithoutRunningTrackClearsTheOwnStatus) {
+  // The own status (1, so that the envelope's off state leaves it alone) is
+  // cleared when the carrier's status or its track state reads 0.
+  struct Case {
+    u16 carrier_status, carrier_state;
+    s16 own_after;
+  } cases[] = {
+      {2, 0xFFFF, 1},
+      {2, 0x0000, 0},  // no track open on the carrier
+      {1, 0x0100, 1},
+      {0, 0xFFFF, 0},  // the carrier's core did nothing
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(parent + OR_TRACK_STATUS, c.carrier_status);
+    poke16(parent + OBJ_TRACK_STATE, c.carrier_state);
+    on_core = [this] { poke16(rec + OR_TRACK_STATUS, 1); };
+    step();
+    EXPECT_EQ(hw(OR_TRACK_STATUS), c.own_after) << c.carrier_status << " " << c.carrier_state;
+    EXPECT_EQ(hw(OR_VISIBILITY), -1);
+    TearDown();
+  }
+}
+
+TEST_F(EnvelopeObjectTest, HoldWaitsWhileNoTrackIsOpen) {
+  // In hold with 2 fall frames asked and 2 track frames left: the fall starts
+  // only while the own track state is not 0.
+  struct Case {
+    u16 state;
+    s16 in_left, out_left;
+  } cases[] = {{0xFFFF, 0, 1}, {0x0001, 0, 1}, {0x0000, 1, 2}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(rec + OBJ_TRACK_STATE, c.state);
+    poke16(rec + EN_ACTIVE, 1);
+    poke16(rec + EN_IN_LEFT, 1);
+    poke16(rec + EN_IN_LEN, 3);
+    poke16(rec + EN_OUT_LEFT, 2);
+    poke16(rec + EN_OUT_LEN, 2);
+    poke16(rec + OBJ_TRACK_FRAME, 97);  // 100 - 97 - 1 = 2 frames left
+    step();
+    EXPECT_EQ(hw(EN_IN_LEFT), c.in_left) << c.state;
+    EXPECT_EQ(hw(EN_OUT_LEFT), c.out_left) << c.state;
+    EXPECT_EQ(hw(EN_ACTIVE), 1);
+    TearDown();
+  }
+}

@@ -2,6 +2,8 @@
 // with its unmark and blank spans, the step's selection wrap and marks,
 // view-relative moves with truncation, and the mode's double-press window;
 // and the game-state selector's steps.
+#include <array>
+
 #include "guest/debug_overlay/tests/overlay_test.h"
 
 using namespace debug_overlay;
@@ -150,4 +152,105 @@ TEST_F(ObjectViewerTest, SelectorStepsWrapAndApplyEntries) {
   EXPECT_EQ(peek32(kLinkMode + 0x0C), 1u);
   EXPECT_EQ(peek32(kLinkMode + 0x10), 2u);
   EXPECT_EQ(peek32(kLinkMode + 0x28), 6u);
+}
+
+TEST_F(ObjectViewerTest, ApplyEntryFillsSixBlockWords) {
+  // Entry words +0 and +4 go in plus one, +12 .. +24 unchanged, +8 nowhere;
+  // the block words between and around keep their canaries.
+  struct Case {
+    u32 n;
+    std::array<u32, 7> entry;
+    std::array<u32, 6> block;  // +0x0C, +0x10, +0x1C, +0x20, +0x24, +0x28
+  } cases[] = {
+      {0, {2, 0, 0x77, 0xA, 0xB, 0xC, 0xD}, {3, 1, 0xA, 0xB, 0xC, 0xD}},
+      {1, {0xFFFFFFFFu, 0x7FFFFFFFu, 5, 0x80000000u, 1, 2, 3}, {0, 0x80000000u, 0x80000000u, 1, 2, 3}},
+      {20, {5, 3, 2, 0x1234, 0x5678, 0x9ABC, 0xDEF0}, {6, 4, 0x1234, 0x5678, 0x9ABC, 0xDEF0}},
+  };
+  const u32 written[] = {0x0C, 0x10, 0x1C, 0x20, 0x24, 0x28};
+  for (const auto& c : cases) {
+    SetUp();
+    fill(kEntries, 21 * kEntrySize, 0xEE);
+    for (u32 w = 0; w < 7; ++w) poke32(kEntries + kEntrySize * c.n + 4 * w, c.entry[w]);
+    fill(kLinkMode, 0x30, 0xCC);
+    ASSERT_TRUE(call(kApplyEntry, c.n));
+    for (u32 k = 0; k < 6; ++k) EXPECT_EQ(peek32(kLinkMode + written[k]), c.block[k]) << c.n << " " << k;
+    for (u32 off : {0x00u, 0x04u, 0x08u, 0x14u, 0x18u, 0x2Cu}) EXPECT_EQ(peek32(kLinkMode + off), 0xCCCCCCCCu) << off;
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+TEST_F(ObjectViewerTest, ObjectPanelShowsTheNameAndSeventeenFields) {
+  // Each field's neighbours hold other bytes, so a wrong width or offset
+  // shows; the halfwords go to the print sign-extended.
+  const u32 r = record(11);
+  fill(r, 696, 0x99);
+  poke32(r + 24, 0x02000001u);
+  poke32(r + 28, 0x80360000u);
+  poke32(r + 36, 0x12345678u);
+  poke32(r + 192, 0xFFFFFF38u);
+  poke32(r + 196, 0x00000007u);
+  poke32(r + 200, 0x80000000u);
+  poke16(r + 154, 0x8001);
+  poke16(r + 248, 0x7FFF);
+  poke16(r + 250, 0xFFFE);
+  poke16(r + 252, 0x0102);
+  poke16(r + 152, 0xA55A);  // byte +152 is 0xA5
+  poke16(r + 158, 0x9ABC);
+  poke16(r + 164, 0x0001);
+  poke16(r + 282, 0xC000);
+  poke16(r + 168, 0x1234);
+  poke16(r + 132, 0xFEDC);
+  poke16(r + 134, 0x807F);  // byte +134 is 0x80
+  poke16(r + 286, 0x8000);
+  std::vector<u32> attrs;
+  stub(kPrintHex, [&](u32) { attrs.push_back(peek32(g::r(g::SP) + 16)); });
+  g::r(g::S0, 0x5151);
+  ASSERT_TRUE(call(kObjectPanel, r + 24));
+  struct line {
+    u32 addr, a0, a1, a2, a3;
+  };
+  const line want[] = {
+      {kPrint, 17, 1, 0x802C4078u, 0xF000},       {kPrint, 17, 1, 0x80360000u, 0xF000},
+      {kPrint, 17, 2, 0x802C4090u, 0xE000},       {kPrintHex, 23, 2, 0xFFFF8001u, 4},
+      {kPrint, 17, 3, 0x802C4098u, 0xE000},       {kPrintHex, 19, 3, 0x12345678u, 8},
+      {kPrint, 17, 4, 0x802C409Cu, 0xE000},       {kPrintHex, 19, 4, 0xFFFFFF38u, 8},
+      {kPrint, 17, 5, 0x802C40A0u, 0xE000},       {kPrintHex, 19, 5, 0x00000007u, 8},
+      {kPrint, 17, 6, 0x802C40A4u, 0xE000},       {kPrintHex, 19, 6, 0x80000000u, 8},
+      {kPrint, 17, 7, 0x802C40A8u, 0xE000},       {kPrintHex, 23, 7, 0x00007FFFu, 4},
+      {kPrint, 17, 8, 0x802C40B0u, 0xE000},       {kPrintHex, 23, 8, 0xFFFFFFFEu, 4},
+      {kPrint, 17, 9, 0x802C40B8u, 0xE000},       {kPrintHex, 23, 9, 0x00000102u, 4},
+      {kPrint, 17, 10, 0x802C40C0u, 0xE000},      {kPrintHex, 19, 10, 0x02000001u, 8},
+      {kPrint, 28, 2, 0x802C40C4u, 0xE000},       {kPrintHex, 36, 2, 0x000000A5u, 2},
+      {kPrint, 28, 3, 0x802C40D0u, 0xE000},       {kPrintHex, 34, 3, 0xFFFF9ABCu, 4},
+      {kPrint, 28, 4, 0x802C40D8u, 0xE000},       {kPrintHex, 34, 4, 0x00000001u, 4},
+      {kPrint, 28, 6, 0x802C40E0u, 0xE000},       {kPrintHex, 34, 6, 0xFFFFC000u, 4},
+      {kPrint, 28, 7, 0x802C40E8u, 0xE000},       {kPrintHex, 34, 7, 0x00001234u, 4},
+      {kPrint, 28, 8, 0x802C40F0u, 0xE000},       {kPrintHex, 34, 8, 0xFFFFFEDCu, 4},
+      {kPrint, 28, 9, 0x802C40F8u, 0xE000},       {kPrintHex, 36, 9, 0x00000080u, 2},
+      {kPrint, 28, 10, 0x802C4104u, 0xE000},      {kPrintHex, 34, 10, 0xFFFF8000u, 4},
+  };
+  const auto& got = calls();
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t k = 0; k < got.size(); ++k) {
+    EXPECT_EQ(got[k].addr, want[k].addr) << k;
+    EXPECT_EQ((std::array<u32, 4>{got[k].a[0], got[k].a[1], got[k].a[2], got[k].a[3]}),
+              (std::array<u32, 4>{want[k].a0, want[k].a1, want[k].a2, want[k].a3}))
+        << k;
+  }
+  EXPECT_EQ(attrs, std::vector<u32>(17, 0xC000));
+  EXPECT_EQ(g::r(g::S0), 0x5151u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(ObjectViewerTest, PanelEraseBlanksRowsTenDownToOne) {
+  g::r(g::S0, 0x5151);
+  ASSERT_TRUE(call(kPanelErase));
+  std::vector<std::vector<u32>> want;
+  for (u32 row = 10; row >= 1; --row) want.push_back({17, row, 0x802C410Cu, 0xF000});
+  EXPECT_EQ(args_of(kPrint), want);
+  EXPECT_EQ(calls().size(), 10u);
+  EXPECT_EQ(g::r(g::S0), 0x5151u);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
 }

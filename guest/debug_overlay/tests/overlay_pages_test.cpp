@@ -1,6 +1,12 @@
 // The dispatcher's branches and the installed slot, the debug menu items'
-// bit steps, and the editing pages' value steps and leave.
+// bit steps, the editing pages' value steps and leave, and the tally line of
+// the active objects.
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "guest/debug_overlay/tests/overlay_test.h"
+#include "guest/text_window/text_window.h"
 
 using namespace debug_overlay;
 
@@ -164,4 +170,71 @@ TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
   EXPECT_EQ(pv[0].a[0], u32(-180));
   EXPECT_EQ(pv[0].a[2], u32(s32(s16(0xA0A1))));
   EXPECT_EQ(peek32(pv[0].sp + 24), 4u);
+}
+
+TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
+  using object_pool::record;
+  struct rec_setup {
+    s32 index;
+    s16 next;
+    u16 flags;
+    u32 cls;  // word +24
+  };
+  struct Case {
+    const char* what;
+    u16 head;
+    std::vector<rec_setup> recs;
+    std::array<u32, 6> counts;
+  } cases[] = {
+      {"empty list", 0xFFFF, {{6, -1, 0x0001, 0}}, {0, 0, 0, 0, 0, 0}},
+      {"mixed list",
+       5,
+       {
+           {5, 9, 0x8001, 0x0070},          // released: not counted
+           {9, 2, 0x0001, 0x00800070},      // count 6 only
+           {2, 12, 0x0001, 0x0070},         // counts 2 and 3
+           {12, 30, 0x0003, 0x0050},        // counts 4 and 5
+           {30, 7, 0x0001, 0x0030},         // count 2 only
+           {7, 3, 0x0001, 0x0000},          // count 1
+           {3, 40, 0x0000, 0x00800000},     // not active: not counted
+           {40, 41, 0x0001, 0xFF7FFF4Fu},   // 0x10 clear: count 1, whatever 0x20 and 0x40
+           {41, 0, 0x7FFF, 0x0010},         // count 4 only
+           {0, 1, 0x0001, 0x00800010},      // count 6
+           {1, -2, 0x0001, 0x0060},         // count 1; -2 ends the list too
+           {6, 8, 0x0001, 0x0000},          // not on the list
+       },
+       {3, 2, 1, 2, 1, 2}},
+  };
+  namespace tw = text_window;
+  const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 a : {tw::kPrintDec, tw::kPrint, tw::kPrintHex, tw::kPutChar}) stub(a);
+    poke16(object_pool::kActiveHead, c.head);
+    for (const auto& r : c.recs) {
+      poke16(record(r.index) + object_pool::REC_NEXT, u16(r.next));
+      poke16(record(r.index) + object_pool::REC_FLAGS, r.flags);
+      poke32(record(r.index) + 24, r.cls);
+    }
+    poke32(0x802F4020u, 0xDEADBEEFu);
+    for (int k = 0; k < 6; ++k) g::r(g::S0 + k, u32(0x5000 + k));
+    ASSERT_TRUE(call(0x800D0670u)) << c.what;
+    std::vector<std::pair<u32, std::vector<u32>>> want;
+    for (u32 k = 0; k < 6; ++k) {
+      want.push_back({tw::kPrintDec, {c.counts[k], 2}});
+      want.push_back({tw::kPrint, {labels[k]}});
+    }
+    want.push_back({tw::kPrint, {0x802C3F10u}});
+    want.push_back({tw::kPrintHex, {0xDEADBEEFu, 8}});
+    want.push_back({tw::kPutChar, {10}});
+    std::vector<std::pair<u32, std::vector<u32>>> got;
+    for (const auto& call : calls()) {
+      const size_t n = call.addr == tw::kPrintDec || call.addr == tw::kPrintHex ? 2 : 1;
+      got.push_back({call.addr, std::vector<u32>(call.a, call.a + n)});
+    }
+    EXPECT_EQ(got, want) << c.what;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + k), u32(0x5000 + k)) << c.what;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
 }

@@ -82,33 +82,6 @@ class CreatorsTest : public FlightTest {
     }
   }
   bool create_with(const creator_info& c) { return run_on(c.addr, kCaller); }
-  // The kind-5 matrix of the rows form: (c row 0 + s row 2, c row 2 - s row 0, -row 1).
-  mat9 rows_form(s32 cs, s32 sn) {
-    const mat9 m = get9(kCaller + CR_MATRIX);
-    mat9 r;
-    for (int j = 0; j < 3; ++j) {
-      r[j] = s16((m[j] * cs + m[6 + j] * sn) >> 14);
-      r[3 + j] = s16((m[6 + j] * cs - m[j] * sn) >> 14);
-      r[6 + j] = s16(-m[3 + j]);
-    }
-    return r;
-  }
-  // The kind-5 matrix of creator n for the random byte 0x90: the angle
-  // (0x90 - 128) x 64 = 0x400.
-  mat9 turned(int n) {
-    const s32 cs = sin_of(0x4400), sn = sin_of(0x400);
-    if (n == 0 || n == 1 || n == 5) return rows_form(cs, sn);
-    if (n == 2) return product({cs, -sn, 0, -sn, -cs, 0, 0, 0, -0x4000});
-    return product({cs, sn, 0, -sn, cs, 0, 0, 0, 0x4000});
-  }
-  // Local x caller matrix, as the product routine forms it.
-  mat9 product(const mat9& l) {
-    const mat9 m = get9(kCaller + CR_MATRIX);
-    mat9 r;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r[3 * i + j] = s16((l[3 * i] * m[j] + l[3 * i + 1] * m[3 + j] + l[3 * i + 2] * m[6 + j]) >> 14);
-    return r;
-  }
 };
 }  // namespace
 
@@ -172,11 +145,32 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
   }
 }
 
+// The random byte 0x90 turns by (0x90 - 128) x 64 = 0x400: cosine c =
+// entry 0x4400 (15000 here), sine s = entry 0x400 (6000). With the caller's
+// matrix M = (0x4000, 200, 300 / -400, 0x4000, -600 / 700, -800, 0x4000):
+// - the rows form (creators 0, 1, 5): row 0 = (c M0 + s M2) >> 14, row 1 =
+//   (c M2 - s M0) >> 14, row 2 = -M1; e.g. (16384 x 15000 + 700 x 6000) >> 14
+//   = 15256 and (700 x 15000 - 16384 x 6000) >> 14 = -5360;
+// - creator 2: the product of (c, -s, 0 / -s, -c, 0 / 0, 0, -0x4000) with M;
+// - creators 3 and 4: the product of (c, s, 0 / -s, c, 0 / 0, 0, 0x4000) with M;
+//   e.g. (15000 x 16384 + 6000 x -400) >> 14 = 14853.
+const mat9 kRowsForm = {15256, -110, 6274, -5360, -806, 14890, 400, -16384, 600};
+const mat9 kTurned[6] = {
+    kRowsForm,
+    kRowsForm,
+    {15146, -5817, 494, -5634, -15074, 439, -700, 800, -16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    kRowsForm,
+};
+
 TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
   for (int n = 0; n < 6; ++n) {
     SetUp();
+    set_sine(0x4400, 15000);
+    set_sine(0x0400, 6000);
     ASSERT_TRUE(create_with(kCreators[n]));
-    EXPECT_EQ(get9(kS + K5_MATRIX), turned(n)) << n;
+    EXPECT_EQ(get9(kS + K5_MATRIX), kTurned[n]) << n;
     if (n >= 2 && n <= 4) {
       const auto p = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(p.a[0], kCaller + CR_MATRIX);
@@ -187,11 +181,14 @@ TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
     }
     TearDown();
   }
-  // Random byte 0: an eighth of a turn back.
+  // Random byte 0: an eighth of a turn back (-0x2000): cosine = entry 0x2000,
+  // sine = entry 0xE000; row 0 = (16384 x 11585 + 700 x -11585) >> 14 = 11090.
   SetUp();
+  set_sine(0x2000, 11585);
+  set_sine(0xE000, -11585);
   stub_ret(prog::kRandomByte, 0);
   ASSERT_TRUE(create_with(kCreators[0]));
-  EXPECT_EQ(get9(kS + K5_MATRIX), rows_form(sin_of(0x2000), sin_of(0xE000)));
+  EXPECT_EQ(get9(kS + K5_MATRIX), (mat9{11090, 707, -11373, 12079, -425, 11797, 400, -16384, 600}));
 }
 
 TEST_F(CreatorsTest, TargetPlayerCode) {
@@ -265,17 +262,44 @@ TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
 TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
   // The kind-5 record at (1300, 2000, 3400), the view at (1000, 2000, 3000):
   // 500 away. Scale = 500 x K1 + K2, limited to K0 first, then K3.
+  // Each element of the turned matrix (three forms, see kTurned) times the
+  // scale in single precision, truncated, its low 16 bits kept: 6 x 15256 =
+  // 91536 keeps 26000; 6 x -16384 = -98304 keeps -32768; 1e6 x -110 =
+  // -110000000 keeps -30592; 1e6 x 15256 is beyond 2^31 and gives
+  // 0x80000000, which keeps 0.
   struct Case {
     float k0, k1, k2, k3;
     float scale;  // 0: unscaled
+    mat9 want[3];  // rows form, creator 2, creators 3 and 4
   } cases[] = {
-      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f},   {500.0f, 0.01f, 1.0f, 0.5f, 0.0f},     {4.0f, 0.01f, 1.0f, 0.5f, 4.0f},
-      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f}, {100.0f, 0.001f, 0.0f, 0.5f, 0.5f}, {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f},
+      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f,
+       {{26000, -660, -27892, -32160, -4836, 23804, 2400, -32768, 3600},
+        {25340, 30634, 2964, 31732, -24908, 2634, -4200, 4800, -32768},
+        {23582, -28438, 324, 27334, 24020, -3960, 4200, -4800, -32768}}},
+      {500.0f, 0.01f, 1.0f, 0.5f, 0.0f, {kTurned[0], kTurned[2], kTurned[3]}},
+      {4.0f, 0.01f, 1.0f, 0.5f, 4.0f,
+       {{-4512, -440, 25096, -21440, -3224, -5976, 1600, 0, 2400},
+        {-4952, -23268, 1976, -22536, 5240, 1756, -2800, 3200, 0},
+        {-6124, 24732, 216, -25468, -5832, -2640, 2800, -3200, 0}}},
+      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f,
+       {{11442, -82, 4705, -4020, -604, 11167, 300, -12288, 450},
+        {11359, -4362, 370, -4225, -11305, 329, -525, 600, -12288},
+        {11139, 4637, 40, -4775, 11194, -495, 525, -600, 12288}}},
+      {100.0f, 0.001f, 0.0f, 0.5f, 0.5f,
+       {{7628, -55, 3137, -2680, -403, 7445, 200, -8192, 300},
+        {7573, -2908, 247, -2817, -7537, 219, -350, 400, -8192},
+        {7426, 3091, 27, -3183, 7463, -330, 350, -400, 8192}}},
+      {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f,
+       {{0, -30592, 0, 0, 27264, 0, -31744, 0, 17920},
+        {0, 0, -10368, 0, 0, -25664, -9984, 2048, 0},
+        {0, 0, -1664, 0, 0, 13056, 9984, -2048, 0}}},
   };
-  auto trunc_guest = [](float v) { return v != v || v >= 2147483648.0f || v < -2147483648.0f ? s32(0x80000000u) : s32(v); };
+  const int form[6] = {0, 0, 1, 2, 2, 0};
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
+      set_sine(0x4400, 15000);
+      set_sine(0x0400, 6000);
       stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
       set3(kCameraOrigin, {1000, 2000, 3000});
       poke32(kCaller + CR_SELECTOR, 3);
@@ -286,10 +310,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       ASSERT_TRUE(create_with(kCreators[n]));
       EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{1300, 2000, 3400}));
       EXPECT_EQ(peek16(kF + FL_MODEL), kModelScaled);
-      mat9 want = turned(n);
-      if (c.scale != 0.0f)
-        for (auto& e : want) e = s16(u16(u32(trunc_guest(float(e) * c.scale))));
-      EXPECT_EQ(get9(kS + K5_MATRIX), want) << n << " " << c.scale;
+      EXPECT_EQ(get9(kS + K5_MATRIX), c.want[form[n]]) << n << " " << c.scale;
       TearDown();
     }
   }

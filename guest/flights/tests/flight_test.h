@@ -95,20 +95,8 @@ class FlightTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(a + 2 * i));
     return m;
   }
-  static s32 sin_of(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFF)); }
   // Sets a sine-table entry (angles used by a test pick their own values).
   void set_sine(u32 a, s16 v) { poke16(kSineTable + 2 * (a & 0xFFFF), u16(v)); }
-
-  // The draw matrix of three angles, written as the rotation product with
-  // the elevation x, heading y and spin z.
-  static mat9 draw_matrix_of(u16 x, u16 y, u16 z) {
-    const s32 sx = sin_of(x), cx = sin_of(x + 0x4000u), sy = sin_of(y), cy = sin_of(y + 0x4000u);
-    const s32 sz = sin_of(z), cz = sin_of(z + 0x4000u);
-    const s32 a = (sx * sz) >> 14, b = (sx * cz) >> 14;
-    return {s16((sy * a + cy * cz) >> 14), s16((cx * sz) >> 14), s16((cy * a - sy * cz) >> 14),
-            s16((sy * b - cy * sz) >> 14), s16((cx * cz) >> 14), s16((cy * b + sy * sz) >> 14),
-            s16((cx * sy) >> 14),          s16(-sx),             s16((cx * cy) >> 14)};
-  }
 
   bool run_on(u32 addr, u32 a0) {
     g::r(g::A0, a0);

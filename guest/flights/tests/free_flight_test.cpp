@@ -6,6 +6,14 @@
 using namespace flight_test;
 
 namespace {
+// t = (3000 x 6000) >> 14 = 1098, u = (12000 x 6000) >> 14 = 4394;
+// m0 = (12000 x 3000 + -16000 x 1098) >> 14 = 18432000 >> 14 = 1125,
+// m1 = (3000 x 15000) >> 14 = 2746, m2 = (3000 x 1098 + 192000000) >> 14 = 11919,
+// m3 = (-16000 x 4394 - 9000000) >> 14 = -79304000 >> 14 = -4841,
+// m4 = (12000 x 15000) >> 14 = 10986, m5 = (-48000000 + 3000 x 4394) >> 14 = -2126,
+// m6 = (-16000 x 15000) >> 14 = -14649, m7 = -6000, m8 = (3000 x 15000) >> 14 = 2746.
+const mat9 kFreeDraw = {1125, 2746, 11919, -4841, 10986, -2126, -14649, -6000, 2746};
+
 constexpr u32 kArrival = 0x80250000u;
 
 class FreeFlightTest : public FlightTest {
@@ -36,6 +44,13 @@ class FreeFlightTest : public FlightTest {
 }  // namespace
 
 TEST_F(FreeFlightTest, FlightStepMovesSpinsDragsAndDraws) {
+  // Angles drawn: x 0x1234, y 0xC000, z 0 (the spin after its step). The
+  // heading's cosine and the spin's sine are the same entry 0.
+  set_sine(0x1234, 6000);    // s1
+  set_sine(0x5234, 15000);   // c1
+  set_sine(0xC000, -16000);  // s2
+  set_sine(0x0000, 3000);    // c2 = s3
+  set_sine(0x4000, 12000);   // c3
   run_flight();
   EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{1001, s32(0x80000001u), 2997}));
   EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{103.5f, 198.0f, -295.0f}));
@@ -46,7 +61,7 @@ TEST_F(FreeFlightTest, FlightStepMovesSpinsDragsAndDraws) {
   EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FL_IPOS, draw_matrix_of(0x1234, 0xC000, 0x0000)}));
+  EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FL_IPOS, kFreeDraw}));
   EXPECT_EQ(draw_a2, draw_sp + 16);
 }
 

@@ -6,6 +6,14 @@
 using namespace flight_test;
 
 namespace {
+// t = (6270 x -800) >> 14 = -307, u = (15137 x -800) >> 14 = -740;
+// m0 = (15137 x 16300 + 150 x -307) >> 14 = 246687050 >> 14 = 15056,
+// m1 = (6270 x 16000) >> 14 = 6123, m2 = (16300 x -307 - 15137 x 150) >> 14 = -445,
+// m3 = (150 x -740 - 6270 x 16300) >> 14 = -6245, m4 = (15137 x 16000) >> 14 = 14782,
+// m5 = (6270 x 150 + 16300 x -740) >> 14 = -679, m6 = (150 x 16000) >> 14 = 146,
+// m7 = 800, m8 = (16300 x 16000) >> 14 = 15917.
+const mat9 kTimedDraw = {15056, 6123, -445, -6245, 14782, -679, 146, 800, 15917};
+
 constexpr u32 kArrival = 0x80250000u;
 constexpr s16 kLauncherIndex = 20;
 constexpr u32 kLauncher = object_pool::kPool + object_pool::kRecordSize * 20;
@@ -39,6 +47,13 @@ class TimedFlightTest : public FlightTest {
 }  // namespace
 
 TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
+  // Angles drawn: x 0xFF38, y 150, z 0x1800.
+  set_sine(0xFF38, -800);   // s1
+  set_sine(0x3F38, 16000);  // c1
+  set_sine(0x0096, 150);    // s2
+  set_sine(0x4096, 16300);  // c2
+  set_sine(0x1800, 6270);   // s3
+  set_sine(0x5800, 15137);  // c3
   run_flight();
   ASSERT_EQ(count(kPointTransform), 1);
   const auto t = calls_of(kPointTransform)[0];
@@ -64,7 +79,7 @@ TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
   EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
   EXPECT_EQ(get3f(kRec + FL_VEL)[1], -0.0f);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0], (draw_call{0x0E1E, kRec + FL_IPOS, draw_matrix_of(0xFF38, 150, 0x1800)}));
+  EXPECT_EQ(draws[0], (draw_call{0x0E1E, kRec + FL_IPOS, kTimedDraw}));
 }
 
 TEST_F(TimedFlightTest, AngleWords) {

@@ -63,7 +63,8 @@ s32 weight_of(s32 y, float cut_off, float factor, float sum_factor) {
     s = fs::of_bits(f32(factor));
     fs t = s;
     for (s32 k = 1; k <= 6; ++k) {
-      t = (t * w) / fs::cvt(k);
+      const fs t0 = t * w;
+      t = t0 / fs::cvt(k);
       s = s + t;
     }
   }

@@ -17,6 +17,7 @@ namespace lp_test {
 using namespace linked_parts;
 using vec3 = std::array<s32, 3>;
 using mat3 = std::array<s16, 9>;
+using g::fr;
 using g::fs;
 
 constexpr mat3 kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};

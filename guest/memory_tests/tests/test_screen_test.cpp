@@ -97,6 +97,22 @@ TEST_F(TestScreenTest, PageOneComesFromTheRecordsAndNameWords) {
   }
 }
 
+// The list display's 1,200-byte frame keeps s0-s5 at sp+1172..1192, right
+// below ra at sp+1196, and reloads them from there.
+TEST_F(TestScreenTest, TheFrameKeepsS0ToS5BelowRa) {
+  for (int i = 0; i < 6; ++i) g::r(g::S0 + i, 0x80700000u + u32(i));
+  std::vector<u32> frame;
+  stub(kPrintRecords, [&](u32) {
+    const u32 sp = g::r(g::SP);
+    for (u32 k = 0; k < 6; ++k) frame.push_back(peek32(sp + 1172 + 4 * k));
+    for (u32 k = 0; k < 6; ++k) poke32(sp + 1172 + 4 * k, 0x53000000u + k);  // changed in the frame
+  });
+  list(-1);
+  ASSERT_EQ(frame.size(), 6u);
+  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(frame[k], 0x80700000u + k) << k;
+  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x53000000u + k) << k;
+}
+
 TEST_F(TestScreenTest, AnItemsLineMarksEveryDataAndAddressBit) {
   set_item(3, 0, 0, 8, 2);
   set_result(3, 0x0004, 0x0404, (1u << 5) | (1u << 1) | 1u);

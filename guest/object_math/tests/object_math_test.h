@@ -14,6 +14,7 @@ namespace object_math_test {
 using namespace object_math;
 using vec3 = std::array<s32, 3>;
 using mat3 = std::array<s16, 9>;
+using g::fr;
 using g::fs;
 
 constexpr mat3 kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};

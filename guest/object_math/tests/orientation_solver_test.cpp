@@ -82,7 +82,15 @@ TEST_F(OrientationSolverTest, WithoutAFrameThePoseIsTheBlocksOwn) {
 TEST_F(OrientationSolverTest, TheThreeCasesOfTheRelativeMatrix) {
   const mat3 general1 = {100, 0, 7, 0, -0x4000, 0, 1, 2, 3};
   // s of the last case: w = (3 x 5, -5 x 4, 4 x 4 + 3 x 3) = (15, -20, 25).
-  const fs s2 = ((I(15) * I(4) + I(-20) * I(-3)) + I(25) * I(0)) / fs::sqrt((I(225) + I(400)) + I(625));
+  const fs t0 = I(15);
+  const fs t1 = t0 * I(4);
+  const fs t2 = I(-20);
+  const fs t3 = t1 + t2 * I(-3);
+  const fs t4 = I(25);
+  const fs t5 = t3 + t4 * I(0);
+  const fs t6 = I(225);
+  const fs t7 = t6 + I(400);
+  const fs s2 = t5 / fs::sqrt(t7 + I(625));
   struct Case {
     const char* what;
     mat3 p;
@@ -113,8 +121,12 @@ TEST_F(OrientationSolverTest, TheThreeCasesOfTheRelativeMatrix) {
     const vec3 d = {9, 18, 27};
     vec3 want;
     for (u32 j = 0; j < 3; ++j) {
-      const fs sum = (I(d[0]) * (I(c.p[j]) * F(kQ14)) + I(d[1]) * (I(c.p[3 + j]) * F(kQ14))) +
-                     I(d[2]) * (I(c.p[6 + j]) * F(kQ14));
+      const fs t8 = I(d[0]);
+      const fs t9 = t8 * (I(c.p[j]) * F(kQ14));
+      const fs t10 = I(d[1]);
+      const fs t11 = t9 + t10 * (I(c.p[3 + j]) * F(kQ14));
+      const fs t12 = I(d[2]);
+      const fs sum = t11 + t12 * (I(c.p[6 + j]) * F(kQ14));
       want[j] = fs::trunc(sum);
     }
     EXPECT_EQ(get3(kPos), want) << c.what;

@@ -95,14 +95,16 @@ TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
     u32 arg, dc, e0;
     u8 b379;
     u32 mode;
+    u16 half_39c;
     u32 want_flags;
     u16 want_39c, want_68;
   } cases[] = {
-      {0, 1, 1, 0, 0x11, 0xFFFFFFFFu, 0x5A5A, 0x1234},
-      {1, 1, 1, 5, 0x11, 0xBFFFEFFFu, 0x5A5A & 0xDFFF, 0},
-      {1, 1, 1, 6, 0x09, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0x1234},
-      {1, 0, 1, 0, 0x01, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0},
-      {1, 1, 2, 0, 0x00, 0xBFFFEFFFu, 0x5A5A | 0x2000, 0x1234},
+      {0, 1, 1, 0, 0x11, 0x7A5A, 0xFFFFFFFFu, 0x7A5A, 0x1234},
+      {1, 1, 1, 5, 0x11, 0x7A5A, 0xBFFFEFFFu, 0x5A5A, 0},  // bit 13 cleared
+      {1, 1, 1, 5, 0x11, 0x5A5A, 0xBFFFEFFFu, 0x5A5A, 0},  // and stays clear
+      {1, 1, 1, 6, 0x09, 0x5A5A, 0xBFFFEFFFu, 0x7A5A, 0x1234},
+      {1, 0, 1, 0, 0x01, 0x7A5A, 0xBFFFEFFFu, 0x7A5A, 0},  // set stays set
+      {1, 1, 2, 0, 0x00, 0x5A5A, 0xBFFFEFFFu, 0x7A5A, 0x1234},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -112,7 +114,7 @@ TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
     poke32(kStagePoint, c.e0);
     poke32(rec + kRecFlags, 0xFFFFFFFFu);
     poke8(rec + kRecByte379, c.b379);
-    poke16(rec + kRecHalf39C, 0x5A5A);
+    poke16(rec + kRecHalf39C, c.half_39c);
     poke32(rec + kRecMode, c.mode);
     poke16(rec + kRecTarget, 0x1234);
     for (int n = 0; n < 2; ++n) EXPECT_EQ(step(), 1);

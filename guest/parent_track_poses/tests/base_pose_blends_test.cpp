@@ -120,6 +120,8 @@ TEST_F(BasePoseBlendsTest, EasedBlendWeighsByItsTwoHalves) {
   const tc cases[] = {
       {"frame 0: pose 2 alone", 9, 100.0f, 0, {26112, -512, -1536}, {0, 0xF000, 0}},
       {"first half, u = 0.5", 9, 100.0f, 2, {14464, 2560, 2688}, {0, 0, 0}},
+      {"just below the mid-point: first half, u = 1.125", 9, 100.0f, 3, {-384, 5824, 8832}, {0, 0x1400, 0}},
+      {"t = m takes the second half, u = 0.5", 9, 100.0f, 4, {14848, 2304, 3200}, {0, 0, 0}},
       {"second half, u = 0.875", 9, 100.0f, 6, {5504, 4416, 6528}, {0, 0x0C00, 0}},
       {"span capped at 8", 100, 8.0f, 6, {5504, 4416, 6528}, {0, 0x0C00, 0}},
       {"frame 80: pose 1 times the late weight", 9, 100.0f, 80, {1280, 2560, 3840}, {0, 0x1000, 0}},

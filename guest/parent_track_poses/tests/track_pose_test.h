@@ -16,6 +16,7 @@
 namespace track_pose_test {
 
 using namespace parent_track_poses;
+using g::fr;
 using g::fs;
 using vec3 = std::array<s32, 3>;
 using ang3 = std::array<u16, 3>;

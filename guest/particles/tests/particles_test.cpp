@@ -256,6 +256,29 @@ TEST_F(ParticlesTest, TwelveParticleScaleKeepsSixteenBits) {
   EXPECT_EQ(at(0).stage, 8);
 }
 
+// The frame keeps s0, s1 and s2 at sp+208, +212 and +216 while the figure
+// is built, and the routine reloads them from there.
+TEST_F(ParticlesTest, TwelveParticleFrameKeepsS0ToS2) {
+  poke32(kEffectHeightWord, 0);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  const u32 kept[3] = {0x80123450u, 0x0000BEEFu, 0x7FFF0001u};
+  for (int i = 0; i < 3; ++i) g::r(g::S0 + i, kept[i]);
+  std::vector<u32> frame;
+  stub(kRandomByte, [&](u32) {
+    const u32 sp = g::r(g::SP);
+    if (frame.empty()) {
+      for (u32 k = 0; k < 3; ++k) frame.push_back(peek32(sp + 208 + 4 * k));
+      for (u32 k = 0; k < 3; ++k) poke32(sp + 208 + 4 * k, 0x51000000u + k);  // changed in the frame
+    }
+    g::r(g::V0, 0);
+  });
+  ASSERT_TRUE(run(0x800963D8u));
+  EXPECT_EQ(frame, (std::vector<u32>{kept[0], kept[1], kept[2]}));
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x51000000u + k);
+  EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
 TEST_F(ParticlesTest, EffectHeightSetter) {
   g::r(g::A0, u32(-80000));
   ASSERT_TRUE(run(0x80098244u));

@@ -104,3 +104,40 @@ TEST_F(RankingMergeTest, SearchStartsWhereTheLastMatchStood) {
   ASSERT_EQ(log_of(kInsert).size(), 1u);
   EXPECT_EQ(log_of(kInsert)[0].a[0], kReceived + 20 * 5);
 }
+
+TEST_F(RankingMergeTest, EachComparedByteAloneMakesARowNew) {
+  // One byte of received row 7 changed: time, score, name bytes 0-2 and 4-6
+  // and the flags count, the name ends (bytes 3 and 7) and the carried bytes
+  // 17-19 do not.
+  struct byte_case {
+    u32 offset;
+    bool inserted;
+  };
+  const byte_case cases[] = {
+      {0, true},   {1, true},   {2, true},   {3, false},  {4, true},   {5, true},   {6, true},
+      {7, false},  {8, true},   {11, true},  {12, true},  {15, true},  {16, true},  {17, false},
+      {18, false}, {19, false},
+  };
+  const u32 row7 = kReceived + 20 * 7;
+  for (const byte_case& c : cases) {
+    SetUp();
+    put_table(kRankingTable, 900, 4);
+    put_table(kReceived, 900, 4);
+    poke8(row7 + c.offset, u8(peek8(row7 + c.offset) ^ 0x40));
+    poke32(kReceivedFlag, 1);
+    logged(kInsert);
+    ASSERT_TRUE(run(kMerge));
+    EXPECT_EQ(g::r(g::V0), 1u);
+    if (c.inserted) {
+      ASSERT_EQ(log_of(kInsert).size(), 1u) << c.offset;
+      EXPECT_EQ(log_of(kInsert)[0].a[0], row7) << c.offset;
+      EXPECT_EQ(log_of(kBlockWrite).size(), 1u) << c.offset;
+    } else {
+      EXPECT_TRUE(log_of(kInsert).empty()) << c.offset;
+      EXPECT_TRUE(log_of(kBlockWrite).empty()) << c.offset;
+    }
+    // Rows 6 .. 0 are found again from index 19 down, the last at 0.
+    EXPECT_EQ(peek32(kSearchIndex), 0u) << c.offset;
+    TearDown();
+  }
+}

@@ -25,63 +25,11 @@ struct motion {
   float phase_rate, travel_rate, bob, bob_rate;
   s32 end_y;
 };
-
-u32 to_unsigned(float x, float t) {
-  if (t <= x) {
-    volatile float y = x - t;
-    return u32(s32(y)) | 0x80000000u;
-  }
-  return u32(s32(x));
-}
-
-// The step in host single precision, in the order the routine keeps.
-motion model(motion m, const literals& l, float drive, s16 lead, s16 (*sine)(u32)) {
-  const s32 e = s32((u32(s32(lead)) << 8) - (m.phase - m.travel));
-  volatile float d = m.phase_rate - m.travel_rate;
-  volatile float a = float(e) / l.s;
-  a = a * l.k;
-  a = a * l.k;
-  volatile float dd = d * l.d;
-  a = a - dd;
-  volatile float sum = d + a;
-  volatile float v = m.travel_rate + sum;
-  m.phase_rate = v;
-  volatile float vs = v * l.s;
-  m.phase += to_unsigned(vs, l.tp);
-  const float t = m.travel_rate;
-  volatile float q = t * l.q;
-  q = q * t;
-  volatile float dq = drive - q;
-  volatile float t2 = t + dq;
-  m.travel_rate = t2;
-  volatile float tr = t2 * l.r;
-  m.travel += to_unsigned(tr, l.tt);
-  volatile float curve = float(sine((m.phase << 3) & 0xFFFFu)) / l.c1;
-  curve = curve * l.c2;
-  volatile float p = curve - m.bob;
-  if (p < 0.0f) p = 0.0f;
-  volatile float f = p * l.e1;
-  f = f * l.e2;
-  f = f * l.e3;
-  f = f / l.e4;
-  f = f / l.e5;
-  f = f - l.g;
-  volatile float w2;
-  if (0.0f < p) {
-    volatile float damped = m.bob_rate * l.b;
-    volatile float fd = f - damped;
-    w2 = m.bob_rate + fd;
-  } else {
-    volatile float fd = f - 0.0f;
-    w2 = m.bob_rate + fd;
-  }
-  m.bob_rate = w2;
-  volatile float b = m.bob + w2;
-  m.bob = b;
-  volatile float y = float(m.end_y) + b;
-  m.end_y = s32(y) + 0x3000;
-  return m;
-}
+// The state after a step; the singles as bit patterns.
+struct after {
+  u32 phase, travel, phase_rate, travel_rate, bob, bob_rate;
+  s32 end_y;
+};
 
 s16 test_sine(u32 k) { return s16((k * 7) ^ 0x1234); }
 
@@ -104,13 +52,13 @@ class MotionStepTest : public PoseTest {
     pokef(kRec + 0x1C8, m.bob_rate);
     poke32(kRec + PR_END_POS + 4, u32(m.end_y));
   }
-  void expect_state(const motion& m, const char* what) {
+  void expect_state(const after& m, const char* what) {
     EXPECT_EQ(peek32(kRec + 0x1AC), m.phase) << what;
     EXPECT_EQ(peek32(kRec + 0x1B4), m.travel) << what;
-    EXPECT_EQ(peek32(kRec + 0x1BC), f32_bits(m.phase_rate)) << what;
-    EXPECT_EQ(peek32(kRec + 0x1C0), f32_bits(m.travel_rate)) << what;
-    EXPECT_EQ(peek32(kRec + 0x1C4), f32_bits(m.bob)) << what;
-    EXPECT_EQ(peek32(kRec + 0x1C8), f32_bits(m.bob_rate)) << what;
+    EXPECT_EQ(peek32(kRec + 0x1BC), m.phase_rate) << what;
+    EXPECT_EQ(peek32(kRec + 0x1C0), m.travel_rate) << what;
+    EXPECT_EQ(peek32(kRec + 0x1C4), m.bob) << what;
+    EXPECT_EQ(peek32(kRec + 0x1C8), m.bob_rate) << what;
     EXPECT_EQ(s32(peek32(kRec + PR_END_POS + 4)), m.end_y) << what;
   }
   void run_step() {
@@ -129,25 +77,55 @@ TEST_F(MotionStepTest, FromTheResetStateTheTravelRateBecomesTheDrive) {
   EXPECT_EQ(peek32(kRec + 0x1BC), 0u);
   EXPECT_EQ(peekf(kRec + 0x1C0), bits_f32(kDrive));
   EXPECT_EQ(peek32(kRec + 0x1AC), 0u);
-  EXPECT_EQ(peek32(kRec + 0x1B4), u32(s32(bits_f32(kDrive) * 1000.0f)));
+  EXPECT_EQ(peek32(kRec + 0x1B4), 40u);  // 0.04 x 1000 rounds to 40.0
   EXPECT_EQ(peekf(kRec + 0x1C8), -1.5f);
   EXPECT_EQ(peekf(kRec + 0x1C4), -1.5f);
   EXPECT_EQ(s32(peek32(kRec + PR_END_POS + 4)), 0x100 - 2 + 0x3000);  // trunc(256 - 1.5)
 }
 
-TEST_F(MotionStepTest, StepsFollowTheModel) {
+// Literals S 256, K 0.5, D 0.25, Q 2, R 1000, C1 16384, C2 300, E1..E5 2, 3,
+// 0.5, 4, 2, G 1.5, B 0.125; drive 0.04 (0x3D23D70A); sine entry k of the
+// test table = (7k) ^ 0x1234. Each row's single-precision steps:
+//
+// bob below the curve: e = (0x40 << 8) - (0x1000 - 0x800) = 14336; d = 2.5;
+//   a = ((14336 / 256) x 0.5) x 0.5 - 0.625 = 13.375; v = 0.5 + 15.875 = 16.375;
+//   phase += 4192 (0x1060). t' = 0.5 + (0.04 - 0.5) = 0.039999992 (0x3D23D708);
+//   x 1000 = 39.999992: travel += 39. k = 0x2060 << 3 & 0xFFFF = 0x300,
+//   s = 1844; g = 0.1125488 x 300 = 33.76465; p = 53.76465;
+//   F = ((((p x 2) x 3) x 0.5) / 4) / 2 - 1.5 = 18.661743;
+//   w' = 1 + (F - 0.125) = 19.536743; b = -0.46325684; y = trunc(-16384.463) + 0x3000.
+// bob above the curve: e = -12288 + 512 = -11776; d = -2.25; a = -11.5 + 0.5625
+//   = -10.9375; v = -12.9375; x 256 = -3312 (0xFFFFF310). t' = 0.25 + (0.04 -
+//   0.125) = 0.165 (0x3E28F5C2), x 1000 = 164.99998: travel += 164. k = 0x9080,
+//   s = -7756, g = -142.0166 below the bob 400: p = 0, F = -1.5, w' = -4.5,
+//   b = 395.5; y = trunc(1193046 + 395.5) + 0x3000 = 1205729.
+// lead index 2 reads the halfword after the two leads (0x7FFF): e = 0x7FFF00 -
+//   0x2000 = 8380160; a = 8183.75 + 0.025 = 8183.7749; v = 0.1 + 8183.6748 =
+//   8183.7749 (0x45FFBE33); x 256 = 2095046.4: phase += 0x1FF7C6. t' = 0.1 +
+//   (0.04 - 0.02) = 0.12 (0x3DF5C28F): travel += 120. k = 0xBE30, s = 8548,
+//   g = 156.51855 = p; F = 57.194458 = w' = b; end y 57 + 0x3000.
+// travel step at the threshold 30: e = -16, d = -0.5, a = -0.015625 + 0.125,
+//   v = 0.5 + -0.390625 = 0.109375; phase += 28. t' x 1000 = 39.999992 >= 30:
+//   trunc(9.999992) | 0x80000000 wraps the travel to 0x7FFFFFF9. k = 0xE0,
+//   s = 5140, g = 94.11621 = p; F = 33.79358 = w' = b; end y 7 + 33 + 0x3000.
+TEST_F(MotionStepTest, StepsTakeTheSinglePrecisionStepsInOrder) {
   struct row {
     const char* what;
     motion in;
     u16 index;
     s16 lead;
     float tt;
+    after out;
   };
   const row rows[] = {
-      {"bob below the curve", {0x1000, 0x800, 3.0f, 0.5f, -20.0f, 1.0f, -0x4000}, 0, 0x40, 2147483648.0f},
-      {"bob above the curve", {0xFFFFFF00u, 0x100, -2.0f, 0.25f, 400.0f, -3.0f, 0x123456}, 1, -0x30, 2147483648.0f},
-      {"lead index past the two leads", {0x2000, 0, 0.0f, 0.1f, 0.0f, 0.0f, 0}, 2, 0x7FFF, 2147483648.0f},
-      {"travel step at the threshold wraps", {0, 0xFFFFFFF0u, 0.0f, 0.5f, 0.0f, 0.0f, 7}, 0, 0, 30.0f},
+      {"bob below the curve", {0x1000, 0x800, 3.0f, 0.5f, -20.0f, 1.0f, -0x4000}, 0, 0x40, 2147483648.0f,
+       {0x2060, 0x827, 0x41830000u, 0x3D23D708u, 0xBEED3000u, 0x419C4B40u, -4096}},
+      {"bob above the curve", {0xFFFFFF00u, 0x100, -2.0f, 0.25f, 400.0f, -3.0f, 0x123456}, 1, -0x30, 2147483648.0f,
+       {0xFFFFF210u, 0x1A4, 0xC14F0000u, 0x3E28F5C2u, 0x43C5C000u, 0xC0900000u, 1205729}},
+      {"lead index past the two leads", {0x2000, 0, 0.0f, 0.1f, 0.0f, 0.0f, 0}, 2, 0x7FFF, 2147483648.0f,
+       {0x2017C6, 0x78, 0x45FFBE33u, 0x3DF5C28Fu, 0x4264C720u, 0x4264C720u, 12345}},
+      {"travel step at the threshold wraps", {0, 0xFFFFFFF0u, 0.0f, 0.5f, 0.0f, 0.0f, 7}, 0, 0, 30.0f,
+       {0x1C, 0x7FFFFFF9u, 0x3DE00000u, 0x3D23D708u, 0x42072CA0u, 0x42072CA0u, 12328}},
   };
   for (const row& r : rows) {
     SetUp();
@@ -155,10 +133,8 @@ TEST_F(MotionStepTest, StepsFollowTheModel) {
     for (u32 k = 0; k < 0x10000; ++k) poke16(kSine + 2 * k, u16(test_sine(k)));
     poke16(0x802F4048u + 2 * r.index, u16(r.lead));
     state(r.in, r.index);
-    literals l = kLits;
-    l.tt = r.tt;
     run_step();
-    expect_state(model(r.in, l, bits_f32(kDrive), r.lead, test_sine), r.what);
+    expect_state(r.out, r.what);
     TearDown();
   }
 }
@@ -179,12 +155,16 @@ TEST_F(MotionStepTest, EndPointWrapsTo24BitsAndItsChangeIsTakenAfter) {
   EXPECT_EQ(r[0].a[3], kStackTop - 0x30 + 0x10);
   const s32 y = s32(peek32(kRec + PR_END_POS + 4));
   EXPECT_EQ(y, -1 + 0x3000);
-  const auto raw = offset_point(kM, 1.0f / 16384.0f, {100, -50, 25}, {0x7FFFF0, y, -0x7FFFFF});
-  std::array<s32, 3> point;
-  for (int i = 0; i < 3; ++i) point[i] = s32(u32(raw[i]) << 8) >> 8;
-  EXPECT_NE(point, raw) << "the fixture crosses the 24-bit range";
+  // (100, -50, 25) times kM / 16384 plus the end pose:
+  //   x = ((100 - 7.6293945) - 4.4250488) + 8388592 = 8388679.9 -> 8388680
+  //       (0x800048), which wraps to -8388536;
+  //   y = ((-7.3242188 - 45.776367) + 7.7819824) + 12287 = 12241.682 -> 12241;
+  //   z = ((18.310547 + 12.512207) + 21.362305) - 8388607 = -8388554.8, rounded
+  //       to the half units there: -8388555.
+  const std::array<s32, 3> point = {-8388536, 12241, -8388555};
   EXPECT_EQ(words(kRec + PR_END_POINT), point);
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{point[0] - 0x7FFFFF, point[1] - 5, point[2] + 0x800000}));
+  // The change from the old point (0x7FFFFF, 5, -0x800000), after the wrap.
+  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-16777143, 12236, 53}));
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{0x1234, -0x4000, 7}));
   EXPECT_EQ(g::r(g::S0), 0xC0FFEEu);
   EXPECT_EQ(g::r(g::SP), kStackTop);

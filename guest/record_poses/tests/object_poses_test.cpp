@@ -194,7 +194,9 @@ TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinate
       const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
       EXPECT_EQ(words(kRec + PR_END_POS), end);
       EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{5, 10, 7}));
-      EXPECT_EQ(words(kRec + PR_END_POINT), offset_point(kM, s_target, {300, -40, 5000}, end));
+      // (300, -40, 5000) by kM x 0.5 onto the end pose: x = ((2457600 + -50000) +
+      // -7250000) + 1290; z = 35532000 - 5 rounds to 35531996 (steps of 4).
+      EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{-4841110, 12270010, 35531996}));
       EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
       EXPECT_EQ(calls_of(kPoseOnObject)[0].a[0], 5u);
     } else {
@@ -208,7 +210,9 @@ TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinate
     EXPECT_EQ(eval[0].a[0], 5u);
     EXPECT_EQ(eval[0].a[2], kRec + 0x1AC);
     EXPECT_EQ(eval[0].a[3], kRec + 0x1B8);
-    EXPECT_EQ(words(kRec + 0x1C0), offset_point(kM, s_own, {300, -40, 5000}, {5, 10, 15}));
+    // The same offset by kM x 2 onto (5, 10, 15): -19369600 + 5 and 142128000 + 15
+    // round to steps of 2 and 16.
+    EXPECT_EQ(words(kRec + 0x1C0), (std::array<s32, 3>{-19369596, 49080008, 142128016}));
     EXPECT_EQ(halves(kRec + 0x1CC), (std::array<s16, 3>{6, 7, 8}));
     EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{11, 12, 13}));
     EXPECT_EQ(peek32(kRec + 0x20), 0x000E000Fu);
@@ -238,11 +242,12 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
   EXPECT_EQ(words(kRec + PR_END_POS), end);
-  const auto point = offset_point(kM, s_frame, {-64, 1000, 70}, end);
+  // (-64, 1000, 70) by kM x -0.25: x = ((262144 + -625000) + 50750) + 1290.
+  const std::array<s32, 3> point = {-310816, -3858440, 827995};
   EXPECT_EQ(words(kRec + PR_END_POINT), point);
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
-  EXPECT_EQ(words(kRec + PR_MOTION),
-            (std::array<s32, 3>{point[0] - 100, s32(u32(point[1]) - 0x7FFFFFFFu), point[2] + 3}));
+  // New minus old (100, 0x7FFFFFFF, -3), wrapping.
+  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-310916, 2143625209, 827998}));
   EXPECT_EQ(peek32(kRec + PR_COUNTER), 0u);
 
   // Target lost: pose, end pose, end point and motion keep their values; the

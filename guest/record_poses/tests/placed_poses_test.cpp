@@ -190,7 +190,9 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   EXPECT_EQ(poses[0].frame, 8);
   EXPECT_EQ(words(kRec + PR_END_POS), end0);
   EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{0x4008, 2, -2}));
-  const auto point0 = offset_point(kM, s_start, {100, -200, 3000}, end0);
+  // (100, -200, 3000) by kM x 0.75: x = ((1228800 + -375000) + -6525000) + 4104;
+  // y = 9135000 - 1048569 = 8086431; z = 32340000 + 249 rounds to 32340248.
+  const std::array<s32, 3> point0 = {-5667096, 8086431, 32340248};
   EXPECT_EQ(words(kRec + PR_END_POINT), point0);
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{0x4008, 2, -2}));
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], 0x4008u);
@@ -212,10 +214,12 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   EXPECT_EQ(poses[2].frame, 8);
   EXPECT_EQ(poses[2].out_pos, kRec + PR_END_POS);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{0x1000 + 2, -0x100000 + 7, 0x100 - 7}));
-  const auto point1 = offset_point(kM, s_frame, {-7, 11, 4000}, end0);
+  // (-7, 11, 4000) by kM x -1.5: x = ((172032 + -41250) + 17400000) + 4104 =
+  // 17534886; y = -30860100 - 1048569 = -31908669, in steps of 2: -31908668;
+  // z = -83900848 (the sum, in steps of 8) + 249 = -83900599 -> -83900600.
+  const std::array<s32, 3> point1 = {17534886, -31908668, -83900600};
   EXPECT_EQ(words(kRec + PR_END_POINT), point1);
-  EXPECT_EQ(words(kRec + PR_MOTION),
-            (std::array<s32, 3>{point1[0] - point0[0], point1[1] - point0[1], point1[2] - point0[2]}));
+  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{23201982, -39995099, -116240848}));
   EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x100u);
   // A still entry: no motion on the next call.
   g::r(g::A0, kRec);

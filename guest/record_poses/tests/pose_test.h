@@ -1,6 +1,6 @@
 // What the pose-command tests share: this cabinet's record, a stubbed matrix
-// builder that writes a chosen matrix, pool records and placement entries
-// laid out in guest memory, and host single-precision models of the carries.
+// builder that writes a chosen matrix, and pool records and placement
+// entries laid out in guest memory.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -45,22 +45,5 @@ class PoseTest : public GuestRoutineTest {
     poke16(r + record_poses::POOL_NEXT, u16(next));
     poke16(r + record_poses::POOL_BASE, u16(base));
     poke16(r + record_poses::POOL_MEMBER, u16(member));
-  }
-
-  // Host model of one carried coordinate, in the routines' association.
-  static s32 carry(const matrix& m, int i, float s, std::array<s32, 3> v, s32 b) {
-    volatile float c0 = float(m[i]) * s;
-    volatile float c1 = float(m[3 + i]) * s;
-    volatile float c2 = float(m[6 + i]) * s;
-    volatile float t = float(v[0]) * c0;
-    volatile float t1 = float(v[1]) * c1;
-    t = t + t1;
-    volatile float t2 = float(v[2]) * c2;
-    t = t + t2;
-    t = t + float(b);
-    return s32(t);
-  }
-  static std::array<s32, 3> offset_point(const matrix& m, float s, std::array<s32, 3> o, std::array<s32, 3> b) {
-    return {carry(m, 0, s, o, b[0]), carry(m, 1, s, o, b[1]), carry(m, 2, s, o, b[2])};
   }
 };

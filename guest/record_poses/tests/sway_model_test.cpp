@@ -129,17 +129,21 @@ TEST_F(SwayModelTest, RampCasesPlaceTheModel) {
     s32 y, z;
     float s;
     s32 own;
+    std::array<s32, 3> p;  // the offset (0, y, z) carried by kM x s onto the pose
   };
-  // bob 1000: end case / 2, start case / 4, steady case / 8.
+  // bob 1000: end case / 2, start case / 4, steady case / 8. The carried
+  // point in single precision, e.g. "start": x = ((0 x 8192 + -12538 x 1250)
+  // + -1638 x -1450) + -16384 = (-15672500 + 2375100) - 16384 = -13313784.
   const row rows[] = {
-      {"start, first frame", 0, 20, 5, true, -0x3000 - 250, 0, 0.5f, 245},
-      {"start", 2, 20, 5, true, -0x3000 - 250, -8192 / 5, 0.5f, 245},
-      {"steady", 5, 20, 5, false, -0x3000 - 125, -0x1000, 0.25f, 199},
-      {"n = L is steady", 14, 20, 5, false, -0x3000 - 125, -0x1000, 0.25f, 199},
-      {"end, first frame", 15, 20, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242},
-      {"end, last frame", 19, 20, 5, false, -0x1800 - 500, -0x1000, 0.25f, 242},
-      {"short count: end before steady", 3, 8, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242},
-      {"short count: start", 2, 8, 5, true, -0x3000 - 250, -8192 / 5, 0.5f, 245},
+      {"start, first frame", 0, 20, 5, true, -0x3000 - 250, 0, 0.5f, 245, {-15688884, -94014520, 25727476}},
+      {"start", 2, 20, 5, true, -0x3000 - 250, -8192 / 5, 0.5f, 245, {-13313784, -98191424, 14261476}},
+      {"steady", 5, 20, 5, false, -0x3000 - 125, -0x1000, 0.25f, 199, {-4788493, -51779344, -1612579}},
+      {"n = L is steady", 14, 20, 5, false, -0x3000 - 125, -0x1000, 0.25f, 199, {-4788493, -51779344, -1612579}},
+      {"end, first frame", 15, 20, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242, {-5022868, -53185592, -1228204}},
+      {"end, last frame", 19, 20, 5, false, -0x1800 - 500, -0x1000, 0.25f, 242, {-1182868, -30145592, -7525804}},
+      {"short count: end before steady", 3, 8, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242,
+       {-5022868, -53185592, -1228204}},
+      {"short count: start", 2, 8, 5, true, -0x3000 - 250, -8192 / 5, 0.5f, 245, {-13313784, -98191424, 14261476}},
   };
   for (const row& r : rows) {
     SetUp();
@@ -154,9 +158,7 @@ TEST_F(SwayModelTest, RampCasesPlaceTheModel) {
     EXPECT_EQ(rot[0].a[0], r.end_pose ? 0x1400u : 0x100u) << r.what;
     EXPECT_EQ(rot[0].a[1], r.end_pose ? 0xFFFFEB00u : 0xFFFFFE00u) << r.what;
     EXPECT_EQ(rot[0].a[3], kSp + 0x40);
-    const std::array<s32, 3> base = r.end_pose ? std::array<s32, 3>{-0x4000, 0x5000, 0x6000}
-                                               : std::array<s32, 3>{0x20, -0x2000, 0x60};
-    const auto p = offset_point(kM, r.s, {0, r.y, r.z}, base);
+    const std::array<s32, 3>& p = r.p;
     EXPECT_EQ(words(kSp + 0x30), p) << r.what;
     ASSERT_EQ(draws.size(), 1u);
     const draw_call& d = draws[0];
@@ -187,13 +189,14 @@ TEST_F(SwayModelTest, RiseGoesFromHalfToFullDepth) {
     s16 c, n;
     s32 y;
     s32 own;
+    std::array<s32, 3> p;  // (0, y, -0x1000) carried by kM x 0.125 onto (0x1000, -0x2000, 0x3000)
   };
   // bob 1000 / -16 = -62.5: Y = trunc(q - 0x3000 + 62.5).
   const row rows[] = {
-      {0, 11, -0x1800 + 63, 239},
-      {10, 11, -0x3000 + 63, 239},
-      {5, 11, -0x2400 + 63, 239},
-      {0, 1, -0x1800 + 63, 240},  // one frame: the divisor becomes 1
+      {0, 11, -0x1800 + 63, 239, {-411416, -14021267, -4039199}},
+      {10, 11, -0x3000 + 63, 239, {-2331416, -25541268, -890399}},
+      {5, 11, -0x2400 + 63, 239, {-1371416, -19781268, -2464799}},
+      {0, 1, -0x1800 + 63, 240, {-411416, -14021267, -4039199}},  // one frame: the divisor becomes 1
   };
   for (const row& r : rows) {
     SetUp();
@@ -205,7 +208,7 @@ TEST_F(SwayModelTest, RiseGoesFromHalfToFullDepth) {
     const auto rot = calls_of(kAngleMatrix);
     ASSERT_EQ(rot.size(), 1u);
     EXPECT_EQ(rot[0].a[0], 0x100u);
-    const auto p = offset_point(kM, 0.125f, {0, r.y, -0x1000}, {0x1000, -0x2000, 0x3000});
+    const std::array<s32, 3>& p = r.p;
     EXPECT_EQ(words(kSp + 0x30), p);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(s32(draws[0].a[1]), 0x80 + p[0]);  // the sway of this frame: 0x1000 / 32

@@ -96,7 +96,8 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   const std::array<s32, 3> end = {0x100 + 11, -0x100 + 1, 0x30 + 2};
   EXPECT_EQ(words(kRec + PR_END_POS), end);
   EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{11, 0x4000, 9}));
-  EXPECT_EQ(words(kRec + PR_END_POINT), offset_point(kM, 1.25f, {10, 20, -30}, end));
+  // (10, 20, -30) by kM x 1.25: x = ((204800 + 62500) + 108750) + 267.
+  EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{376317, 168495, -589950}));
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{11, 0x4000, 9}));
   const auto aim = calls_of(kAimInit);
   ASSERT_EQ(aim.size(), 1u);
@@ -198,10 +199,11 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     EXPECT_EQ(halves(kRec + PR_END_ANGLES), r.end_angles);
     EXPECT_EQ(halves(kRec + PR_END_COPY), r.end_angles);
     EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], u32(s32(r.end_angles[0])));
-    const auto point = offset_point(kM, -0.5f, {-1000, 4, 900}, end);
+    // (-1000, 4, 900) by kM x -0.5: x = ((8192000 + -5000) + 1305000) + 267.
+    const std::array<s32, 3> point = {9492267, -2925255, -4791750};
     EXPECT_EQ(words(kRec + PR_END_POINT), point);
-    EXPECT_EQ(words(kRec + PR_MOTION),
-              (std::array<s32, 3>{point[0] - 1000, point[1] + 2000, s32(u32(point[2]) - 0x7FFFFFFFu)}));
+    // New minus old (1000, -2000, 0x7FFFFFFF), wrapping.
+    EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{9491267, -2923255, 2142691899}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -18,7 +18,7 @@ class RecordConditionsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 r : {kRecords, kRec1}) poke32(r + kPrParams, kParams);
+    for (u32 r : {kRecords, kRecord1}) poke32(r + kPrParams, kParams);
     poke32(kParams + 0x40, kList);
     poke32(kParams + 0x50, kLimits);
   }
@@ -71,15 +71,15 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
 
 TEST_F(RecordConditionsTest, OrderAndThresholds) {
   poke32(kRecords + kPrOrder, u32(-3));
-  poke32(kRec1 + kPrOrder, u32(-3));
+  poke32(kRecord1 + kPrOrder, u32(-3));
   poke32(kRecords + kPrFlags, 0);
-  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRec1), 1u);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
   poke32(kRecords + kPrFlags, 0x01000000u);
-  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRec1), 1u);
-  poke32(kRec1 + kPrOrder, 5);
-  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRec1), 0u);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
+  poke32(kRecord1 + kPrOrder, 5);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 0u);
   poke32(kRecords + kPrFlags, 0);
-  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRec1), 1u);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
 
   poke32(kLimits + 8, u32(-4));
   struct Case {
@@ -91,8 +91,8 @@ TEST_F(RecordConditionsTest, OrderAndThresholds) {
                {0x800C9FDCu, kPr398, 1, -3, 0},   {0x800C9FDCu, kPr398, 1, -9, 1}};
   for (const auto& c : cases) {
     poke32(kLinkMode, c.mode);
-    poke32(kRec1 + c.field, u32(c.value));
-    EXPECT_EQ(ask(c.routine, kRec1), c.want) << std::hex << c.routine << " " << std::dec << c.value;
+    poke32(kRecord1 + c.field, u32(c.value));
+    EXPECT_EQ(ask(c.routine, kRecord1), c.want) << std::hex << c.routine << " " << std::dec << c.value;
   }
 }
 

@@ -27,7 +27,7 @@ class SmallSettersTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(SmallSettersTest, FlagWordAndMarkChangeOnlyInModeOne) {
-  const u32 r1 = kRec1;
+  const u32 r1 = kRecord1;
   for (u32 mode : {0u, 1u, 2u}) {
     SetUp();
     poke32(kLocalIndex, 1);

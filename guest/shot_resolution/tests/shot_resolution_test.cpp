@@ -14,6 +14,7 @@
 #include "guest/testing/routine_test.h"
 
 using namespace shot_resolution;
+using g::fr;
 using g::fs;
 
 namespace {

@@ -394,8 +394,12 @@ TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
     s16 blink;
     bool drawn;
   };
-  const blink_case cases[] = {{0, 9, 8, true}, {0, 8, 8, false}, {0, 7, 8, true}, {0, 0, 0, false},
-                              {1, 8, 8, false}, {1, 7, 8, true}};
+  // At or below the threshold only odd lives draw: 7, 5, 3, 1 do, 6 and 2
+  // (bit 1 set, bit 0 clear) do not.
+  const blink_case cases[] = {{0, 9, 8, true},  {0, 8, 8, false}, {0, 7, 8, true}, {0, 6, 8, false},
+                              {0, 5, 8, true},  {0, 3, 8, true},  {0, 2, 8, false}, {0, 1, 8, true},
+                              {0, 0, 0, false}, {1, 8, 8, false}, {1, 7, 8, true},  {1, 5, 8, true},
+                              {1, 6, 8, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));

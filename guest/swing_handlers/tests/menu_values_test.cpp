@@ -73,9 +73,14 @@ TEST_F(MenuValuesTest, Displays) {
   g::r(g::A2, kByte);
   ASSERT_TRUE(run(0x800D2FE4u));
   ASSERT_EQ(calls().size(), 2u);
-  EXPECT_EQ((std::vector<u32>{calls()[0].a[0], calls()[0].a[2], calls()[0].a[3]}), (std::vector<u32>{3, 0xF7, 3}));
+  EXPECT_EQ(calls()[0].addr, 0x8000173Cu);
+  EXPECT_EQ((std::vector<u32>{calls()[0].a[0], calls()[0].a[1], calls()[0].a[2], calls()[0].a[3]}),
+            (std::vector<u32>{3, 9, 0xF7, 3}));
+  EXPECT_EQ(calls()[1].addr, 0x800016BCu);
   EXPECT_EQ((std::vector<u32>{calls()[1].a[0], calls()[1].a[1], calls()[1].a[2], calls()[1].a[3]}),
             (std::vector<u32>{6, 9, 0x802C415Cu, 0xE000}));
+  EXPECT_EQ(fifth, (std::vector<u32>{0xC000}));  // the decimal field's attribute
+  EXPECT_EQ(g::r(g::SP), kStackTop);
 
   SetUp();
   poke8(kByte, 0xF7);

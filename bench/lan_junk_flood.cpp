@@ -1,0 +1,215 @@
+// Two members of a LAN session on loopback while a stranger floods the LAN
+// host's port with junk datagrams. The hosting copy (this process: the LAN
+// host and its own client on one thread) and the joined partner (a forked
+// copy of the same client) each run the online frame loop as the game does:
+// at most 60 frames a second, each frame first waiting at the frame gate
+// (1 ms steps of a paused poll, lead from the measured ping, stall of at
+// most 1000 ms), then one poll that sends the frame. A third thread sends
+// 64-byte junk datagrams from four ports at the given rate.
+//
+// Counters: the frames each member ran per second (60 when the flood costs
+// nothing) and the CPU the hosting copy's thread used, in percent of one
+// core.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "core/platform.h"
+#include "net/client.h"
+#include "net/clock.h"
+#include "net/net.h"
+#include "net/nethost.h"
+#include "net/sock.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+u32 bench_ticks() {
+  static const steady::time_point t0 = steady::now();
+  return u32(std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - t0).count()) + 1;
+}
+s64 bench_wall() { return s64(std::time(nullptr)); }
+void bench_sleep(u32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+u32 frames_in;
+int cb_out(u8* buf) {
+  std::memset(buf, 0x5A, 1024);
+  return 1;
+}
+void cb_in(int, const u8*, u32) { ++frames_in; }
+
+const net_game_info game = {{'q', '7'}, 1, 2, 1024, "VDL_BENCH_NET", "game", 0,
+                            nullptr, nullptr, cb_out, cb_in, nullptr, nullptr};
+
+const double kFrame = 1.0 / 60.0;
+const double kMeasure = 4.0;
+
+// Runs the frame loop until the session is on, then for kMeasure seconds;
+// returns the frames run per second, or -1 when no session came about.
+double run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr) {
+  const steady::time_point give_up = steady::now() + std::chrono::seconds(10);
+  while (!eng_net_session_active()) {
+    eng_net_poll_paused();
+    if (eng_net_connected() && eng_net_roster_count() == 2 && !eng_net_self_ready()) eng_net_set_ready(1);
+    if (hosting && eng_net_all_ready()) eng_net_request_start();
+    if (steady::now() > give_up) return -1;
+    bench_sleep(2);
+  }
+  if (on_session) on_session();
+  const double c0 = plat_thread_cpu_seconds();
+  const steady::time_point start = steady::now();
+  steady::time_point next = start;
+  u32 frames = 0;
+  for (;;) {
+    const double elapsed = std::chrono::duration<double>(steady::now() - start).count();
+    if (elapsed >= kMeasure) break;
+    while (!eng_net_may_advance(eng_net_auto_lead(), 1000)) {
+      eng_net_poll_paused();
+      bench_sleep(1);
+    }
+    eng_net_poll();
+    ++frames;
+    next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
+    const steady::time_point now = steady::now();
+    if (next > now)
+      std::this_thread::sleep_until(next);
+    else
+      next = now;
+  }
+  const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+  if (cpu_percent) *cpu_percent = (plat_thread_cpu_seconds() - c0) / seconds * 100.0;
+  return frames / seconds;
+}
+
+std::atomic<bool> flood_go;
+void start_flood() { flood_go.store(true); }
+
+// Sends junk datagrams from one port at the rate (per second) until told
+// to stop; four of these run at a quarter of the rate each.
+void flood(int port, int rate, const std::atomic<bool>* stop, std::atomic<u64>* sent) {
+  char ps[12];
+  std::snprintf(ps, sizeof ps, "%d", port);
+  net_addr to;
+  sock_resolve("127.0.0.1", ps, &to);
+  const int s = sock_open_udp(SOCK_IPV4);
+  net_addr any;
+  sock_resolve("127.0.0.1", "0", &any);
+  sock_bind(s, &any);
+  u8 junk[64];
+  for (int i = 0; i < 64; ++i) junk[i] = u8(i * 37 + 11);
+  while (!flood_go.load() && !stop->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const steady::time_point start = steady::now();
+  u64 n = 0;
+  while (!stop->load()) {
+    const double t = std::chrono::duration<double>(steady::now() - start).count();
+    const u64 due = u64(t * rate);
+    while (n < due) {
+      junk[0] = u8(n);
+      sock_send(s, junk, sizeof junk, &to);
+      ++n;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  *sent += n;
+  sock_close(s);
+}
+
+// A UDP port on 127.0.0.1 that was free a moment ago.
+int free_port() {
+  const int s = sock_open_udp(SOCK_IPV4);
+  net_addr a;
+  sock_resolve("127.0.0.1", "0", &a);
+  sock_bind(s, &a);
+  const int port = sock_local_port(s);
+  sock_close(s);
+  return port;
+}
+
+void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
+  const int rate = int(state.range(0));
+  static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
+  net_set_clock(&clock);
+  for (auto _ : state) {
+    eng_net_reset();
+    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}};
+    eng_net_init(&game);
+    eng_net_set_name("HOST");
+    if (!eng_net_host_start()) {
+      state.SkipWithError("cannot host");
+      return;
+    }
+    const int port = eng_nethost_port();
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      // The partner: a fresh client of its own joining the host.
+      close(pipe_fd[0]);
+      eng_nethost_stop();
+      eng_net_reset();
+      eng_net_init(&game);
+      eng_net_set_name("PARTNER");
+      char server[32];
+      std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
+      eng_net_set_server(server);
+      eng_net_connect();
+      double fps = run_member(false, nullptr);
+      if (write(pipe_fd[1], &fps, sizeof fps) != sizeof fps) _exit(2);
+      // Stay in the session until the host is done measuring.
+      const steady::time_point end = steady::now() + std::chrono::seconds(3);
+      while (steady::now() < end) {
+        eng_net_poll();
+        bench_sleep(16);
+      }
+      _exit(0);
+    }
+    close(pipe_fd[1]);
+    std::atomic<bool> stop{false};
+    std::atomic<u64> sent{0};
+    flood_go.store(false);
+    std::thread junk[4];
+    for (std::thread& t : junk) t = std::thread(flood, port, rate / 4, &stop, &sent);
+    double cpu = 0;
+    frames_in = 0;
+    const double host_fps = run_member(true, &cpu, start_flood);
+    double partner_fps = -1;
+    if (read(pipe_fd[0], &partner_fps, sizeof partner_fps) != sizeof partner_fps) partner_fps = -1;
+    stop.store(true);
+    for (std::thread& t : junk) t.join();
+    close(pipe_fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    eng_net_host_stop();
+    if (host_fps < 0 || partner_fps < 0) {
+      state.SkipWithError("no session");
+      return;
+    }
+    state.counters["host_fps"] = host_fps;
+    state.counters["partner_fps"] = partner_fps;
+    state.counters["host_thread_cpu_percent"] = cpu;
+    state.counters["junk_sent_per_second"] = double(sent.load()) / kMeasure;
+  }
+  net_set_clock(nullptr);
+}
+BENCHMARK(BM_LanSessionUnderJunkFlood)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+// The size cap of the log file. Every line written through vdl_log is
+// counted; once the log file holds VDL_LOG_CAP bytes it is rolled: a last
+// line says so, the file becomes the one old file "<name>-rolled.log" (an
+// earlier one is replaced) and the log goes on in a fresh file of its own
+// name, whose first line says where the earlier lines are. So a long run
+// keeps at most two files of about the cap each, and never fills the disk.
+// Until start-up names the log file (the error stream is then still the
+// console), nothing rolls.
+#pragma once
+
+enum { VDL_LOG_CAP = 16 * 1024 * 1024 };
+
+// Start-up re-opened the error stream on this file (written from its start).
+void vdl_log_cap_open(const char* name);
+// Counts bytes written to the log (a negative count, an output error, is
+// ignored) and rolls the file when it reached the cap; returns the count.
+int vdl_log_count(int written);
+// The rolling with another cap, and the number of rolls so far (tests).
+void vdl_log_cap_set(long bytes);
+int vdl_log_rolls();

@@ -1,0 +1,107 @@
+// The log's size cap: lines written through vdl_log are counted, and at the
+// cap the file rolls into one old file with a line on each side saying so.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/log.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Runs in a folder of its own with the error stream on "t.log" there, as
+// start-up leaves it; the test's own error stream comes back afterwards.
+class LogCap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vdl-logcap-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    std::fflush(stderr);
+    saved_fd_ = dup(2);
+    ASSERT_NE(std::freopen("t.log", "w", stderr), nullptr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vdl_log_cap_open("t.log");
+  }
+  void TearDown() override {
+    vdl_log_cap_set(VDL_LOG_CAP);
+    vdl_log_cap_open("");
+    std::fflush(stderr);
+    dup2(saved_fd_, 2);
+    close(saved_fd_);
+    std::clearerr(stderr);
+    ASSERT_EQ(chdir(old_cwd_), 0);
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  std::string dir_;
+  char old_cwd_[4096];
+  int saved_fd_ = -1;
+};
+
+TEST_F(LogCap, RollsIntoOneOldFileAtTheCapAndSaysSo) {
+  vdl_log_cap_set(200);
+  const int rolls = vdl_log_rolls();
+  // Nineteen lines of 10 bytes: 190, under the cap; the twentieth reaches 200.
+  for (int i = 0; i < 19; ++i) vdl_log("[T] line%d\n", i % 10);
+  EXPECT_EQ(vdl_log_rolls(), rolls);
+  EXPECT_FALSE(exists("t-rolled.log"));
+  vdl_log("[T] line%d\n", 9);
+  EXPECT_EQ(vdl_log_rolls(), rolls + 1);
+  const std::string old = slurp("t-rolled.log");
+  EXPECT_EQ(old.substr(0, 20), "[T] line0\n[T] line1\n");
+  EXPECT_NE(old.find("[T] line9\n[VDL] the log reached its cap of 0 MB (200 bytes): the lines after this one are in "
+                     "a new t.log, these stay in t-rolled.log\n"),
+            std::string::npos)
+      << old;
+  vdl_log("[T] after\n");
+  EXPECT_EQ(slurp("t.log"),
+            "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in t-rolled.log\n[T] after\n");
+}
+
+TEST_F(LogCap, KeepsOneOldFileOnly) {
+  // The line that says where the earlier lines are already passes this cap:
+  // after the first roll every line rolls the file again.
+  vdl_log_cap_set(50);
+  vdl_log("[T] first %040d\n", 0);
+  vdl_log("[T] second\n");
+  vdl_log("[T] third\n");
+  const std::string old = slurp("t-rolled.log");
+  EXPECT_EQ(old.find("[T] first"), std::string::npos) << old;
+  EXPECT_EQ(old.find("[T] second"), std::string::npos) << old;
+  EXPECT_EQ(old.find("[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in t-rolled.log\n"
+                     "[T] third\n[VDL] the log reached"),
+            0u)
+      << old;
+  EXPECT_EQ(slurp("t.log"),
+            "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in t-rolled.log\n");
+}
+
+TEST_F(LogCap, NothingRollsBeforeStartUpNamesTheLogFile) {
+  vdl_log_cap_open("");
+  vdl_log_cap_set(10);
+  const int rolls = vdl_log_rolls();
+  vdl_log("[T] a line longer than the cap\n");
+  EXPECT_EQ(vdl_log_rolls(), rolls);
+  EXPECT_FALSE(exists("-rolled.log"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The link message test screen: a numbered stream of acknowledged messages
+// to the other cabinet, bursts of unacknowledged ones with random priorities,
+// a stall of more than a frame, and counters of repeated and skipped numbers
+// received, with the queue monitor drawn every frame.
+#include "guest/developer_screens/developer_screens.h"
+
+using namespace developer_screens;
+
+namespace {
+
+void ret_v0(u32 v0) {
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+}  // namespace
+
+// Code-1 encoder: 0x01 and the four bytes of the word at a1; v0 = a0 + 5.
+GUEST_ROUTINE(800CC95C, 800CC990) {
+  const u32 out = g::r(g::A0), arg = g::r(g::A1);
+  g::wr8(out, 0x01);
+  for (u32 k = 0; k < 4; ++k) g::wr8(out + 1 + k, g::rd8(arg + k));
+  g::charge(14);
+  ret_v0(out + 5);
+}
+
+// Code-2 encoder: 0x02; v0 = a0 + 1.
+GUEST_ROUTINE(800CC994, 800CC9A0) {
+  const u32 out = g::r(g::A0);
+  g::wr8(out, 0x02);
+  g::charge(4);
+  ret_v0(out + 1);
+}
+
+// Code-1 decoder: counts a repeat of the last accepted number, accepts the
+// next one, counts a gap as skipped; logs the number. v0 = a0 + 4.
+GUEST_ROUTINE(800CC9A4, 800CCA78) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 in = g::r(g::A0);
+  g::r(g::S0, in);
+  u32 v = 0;
+  for (u32 k = 0; k < 4; ++k) v = (v << 8) | g::rd8(in + k);
+  g::charge(16);
+  if (v == g::rd32(kLastSeq)) {
+    g::wr32(kRepeats, g::rd32(kRepeats) + 1);
+    g::charge(4);
+  }
+  if (v == g::rd32(kLastSeq) + 1) {
+    g::wr32(kLastSeq, v);
+    g::charge(2);
+  }
+  const s32 last = g::rds32(kLastSeq);
+  g::charge(6);
+  if (last + 1 < s32(v)) {
+    g::wr32(kSkipped, g::rd32(kSkipped) + v - 1 - u32(last));
+    g::wr32(kLastSeq, v);
+    g::charge(6);
+  }
+  if (!gx::call2(kWindowHex, 0x800CCA50u, v, 8)) return;
+  if (!gx::call1(kWindowChar, 0x800CCA58u, 10)) return;
+  g::r(g::V0, in + 4);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Code-2 decoder: logs the arrival; v0 = a0.
+GUEST_ROUTINE(800CCA7C, 800CCAB0) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 in = g::r(g::A0);
+  g::r(g::S0, in);
+  if (!gx::call1(kWindowPrint, 0x800CCA90u, kLogCode2)) return;
+  g::r(g::V0, in);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Start: page, text window, queue, counters, labels; state 0x34 and its first step.
+GUEST_ROUTINE(800CCAB4, 800CCB80) {
+  gx::frame fr(24, 16);
+  if (!g::call(kClearPage, 0x800CCABCu)) return;
+  if (!gx::call4(kWindowSet, 0x800CCAD0u, 22, 0, 17, 16)) return;
+  if (!g::call(kQueueInit, 0x800CCAD8u)) return;
+  g::wr32(kNextSeq, 0);
+  g::wr32(kRepeats, 0);
+  g::wr32(kSkipped, 0);
+  g::wr32(kLastSeq, 0);
+  g::charge(6);
+  for (u32 k = 0; k < 4; ++k)
+    if (!gx::call4(kPrintAt, 0x800CCB04u + 0x14 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
+  g::wr32(kGameState, 0x34);
+  g::charge(3);
+  if (!g::call(kLinkTestStep, 0x800CCB70u)) return;
+  fr.pop();
+  g::ret();
+}
+
+// Completion of a code-2 message: logs one that reached its send limit.
+GUEST_ROUTINE(800CCB84, 800CCBB0) {
+  gx::frame fr(24, 16);
+  g::charge(2);
+  if (g::r(g::A1) & 2) {
+    if (!gx::call1(kWindowPrint, 0x800CCB98u, kLogLimit)) return;
+  }
+  fr.pop();
+  g::ret();
+}
+
+// One frame of the screen.
+GUEST_ROUTINE(800CCBB4, 800CCDFC) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  g::charge(4);
+  const u32 table = g::rd8(kPeerFrameType) == 5 ? kDecoders : 0;
+  if (!gx::call1(kFrameRead, 0x800CCBD4u, table)) return;
+  if (g::rd32(kNextSeq) == 0 && (g::rd16(kP1New) & 0x0008)) g::wr32(kNextSeq, 1);
+  g::charge(8);
+  if (g::rds32(kNextSeq) > 0) {
+    if (!g::call(kRandomByte, 0x800CCC14u)) return;
+    const u32 n = (g::r(g::V0) & 0x1F) + 1;
+    g::r(g::S0, n);
+    for (u32 i = 0; i < n; ++i) {
+      if (!gx::call4(kQueue, 0x800CCC34u, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
+      if (g::r(g::V0) != 0xFFFFFFFFu) g::wr32(kNextSeq, g::rd32(kNextSeq) + 1);
+      g::loop(8);
+    }
+  }
+  if (g::rd16(kP1New) & 0x0400) {
+    for (u32 i = 0; i < 10; ++i) {
+      g::r(g::S1, i);
+      if (!g::call(kRandomByte, 0x800CCC84u)) return;
+      const u32 flags = ((g::r(g::V0) & 0x0F) << 16) | 0xC8;
+      if (!gx::call4(kQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
+      g::loop(8);
+    }
+  }
+  g::charge(3);
+  if (g::rd16(kP1New) & 0x0800) {
+    g::pc(0x800CCCC4u);
+    gx::delay_loop(2000000, 2);
+  }
+  if (!gx::call1(kFrameClose, 0x800CCCD0u, 5)) return;
+  if (!g::call(kQueueMonitor, 0x800CCCD8u)) return;
+  if (!gx::call5(kPrintDec, 0x800CCCF4u, 31, 20, g::rd32(kRepeats), 4, 0xD000)) return;
+  if (!gx::call5(kPrintDec, 0x800CCD14u, 31, 21, g::rd32(kSkipped), 4, 0xD000)) return;
+  if (!gx::call5(kPrintDec, 0x800CCD34u, 31, 22, g::rd32(kLastSeq), 8, 0xE000)) return;
+  const s32 last = g::rds32(kLastSeq);
+  g::charge(3);
+  if (last > 0) {
+    const u32 product = g::rd32(kSkipped) * 10000u;
+    g::charge(4);
+    const s32 ratio = gx::div_checked(product, u32(last), 0x800CCD58u, 38);
+    if (!gx::call5(kPrintDec, 0x800CCD80u, 31, 23, u32(ratio), 5, 0xD000)) return;
+  }
+  g::charge(3);
+  if (g::rd16(kP1New) & kLeaveBit) {
+    g::wr32(kGameState, kStateBack);
+    g::charge(2);
+  }
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 28);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,182 @@
+// The set-up phase before linked play: the frames that carry this cabinet's
+// stamp, side, setting and set-up block, the two set-up receive steps, the
+// decoder of set-up message 2, the decision whether to play linked and the
+// reset that starts a set-up phase.
+#include "guest/linked_play/linked_play.h"
+
+using namespace linked_play;
+
+namespace {
+
+// Builds the set-up message `op` at the set-up frame pointer, ends the
+// stream and closes the frame as type `op`.
+void build_setup(u32 op, u32 base) {
+  gx::frame fr(24, 16);
+  g::pc(base + 8);
+  writer out{g::rd32(kSetupPtr)};
+  out.b(op);
+  out.w(g::rd32(kOwnStamp));
+  out.b(u32(g::rd8(kLinkSetting) & 7) << 1 | (g::rd32(kSide) & 1));
+  g::charge(24);
+  if (op == 2) {
+    out.h(g::rd16(kMusicState));
+    g::charge(6);
+  }
+  for (u32 k = 0; k < kBlockSize; ++k) {
+    out.b(g::rd8(kOwnBlock + k));
+    g::loop(6);
+  }
+  out.b(0);
+  g::wr32(kStreamPtr, out.p);
+  g::charge(5);
+  if (!gx::call_args(kCloseFrame, base + (op == 2 ? 0xB4u : 0xA0u), 1, op)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// The set-up receive step of stage `stage` (1 or 2).
+void receive_setup(u32 stage, u32 base) {
+  gx::frame fr(24, 16);
+  g::pc(base + 8);
+  const s32 t = g::rds32(kSetupTimeout);
+  const u32 type = g::rd8(kPeerType);
+  u32 table = 0;
+  g::charge(8);
+  if (t > 0) {
+    if (type == TYPE_SETUP1 || type == TYPE_SETUP2) {
+      table = kSetupTable;
+    } else if (type == TYPE_PLAY && stage == 1) {
+      if (g::rd32(kLinkedLatch) != 0) table = kPlayTable;
+      g::charge(3);
+    } else if (type == TYPE_NONE) {
+      g::wr32(kSetupTimeout, u32(t - 1));
+      g::charge(2);
+    }
+    g::charge(8);
+  } else if (stage == 1 && type != TYPE_NONE) {
+    g::wr32(kSetupTimeout, u32(kTimeoutFrames));
+    g::charge(4);
+  }
+  if (!gx::call_args(kInterpret, base + 0x84u, 1, table)) return;
+  g::pc(base + 0x8Cu);
+  g::wr32(kSetupPtr, g::rd32(kStreamPtr));
+  g::wr8(kOwnBlock, u8(stage));
+  u32 peer = g::rd8(kPeerType);
+  g::charge(8);
+  if (peer == TYPE_PLAY) {
+    peer = (g::rd8(kPeerFlags) & FLAG_BUSY) ? 3 : 4;
+    g::charge(5);
+  }
+  g::wr8(kPeerBlock, u8(peer));
+  g::wr8(kOwnFlags, u8(g::rd8(kOwnFlags) & ~FLAG_BUSY));
+  g::charge(6);
+  if (!g::call(kPauseStep, base + 0xF8u)) return;  // pause switch step
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Set-up frame with message 1, closed as type 1.
+GUEST_ROUTINE(800B2B10, 800B2BB8) { build_setup(1, 0x800B2B10u); }
+
+// Set-up frame with message 2, closed as type 2.
+GUEST_ROUTINE(800B2BBC, 800B2C7C) { build_setup(2, 0x800B2BBCu); }
+
+namespace {
+
+// Decodes a set-up message (n operand bytes; message 2 also carries the
+// music state): the other cabinet's stamp, side, setting and set-up block.
+// A message cut off by the end of the incoming stream is not applied.
+void take_setup(u32 n) {
+  g::pc(n == kSetup2Size ? 0x800B2C80u : 0x800B307Cu);
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, n)) return give(kInEnd);
+  reader in{a0};
+  g::wr32(kPeerStamp, in.w());
+  const u32 sb = in.b();
+  g::wr32(kPeerSide, sb & 1);
+  g::wr32(kPeerSetting, (sb >> 1) & 7);
+  g::charge(24);
+  if (n == kSetup2Size) {
+    g::wr16(kPeerMusicState, u16(in.h()));
+    g::charge(6);
+  }
+  for (u32 k = 0; k < kBlockSize; ++k) {
+    g::wr8(kPeerBlock + k, u8(in.b()));
+    g::loop(5);
+  }
+  g::charge(1);
+  give(in.p);
+}
+
+}  // namespace
+
+// Decoder of set-up message 2.
+GUEST_ROUTINE(800B2C80, 800B2D1C) { take_setup(kSetup2Size); }
+
+// Set-up receive step of the first stage.
+GUEST_ROUTINE(800B2D20, 800B2E44) { receive_setup(1, 0x800B2D20u); }
+
+// Set-up receive step of the second stage.
+GUEST_ROUTINE(800B2E48, 800B2F1C) { receive_setup(2, 0x800B2E48u); }
+
+// Link decision: a0 = requested mode (0 alone, 1 linked without reception
+// yet, 2 linked); the link needs equal stamps and different sides.
+GUEST_ROUTINE(800B2F20, 800B2FF0) {
+  g::pc(0x800B2F20u);
+  u32 mode = g::r(g::A0);
+  g::charge(4);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) mode = 0;
+  g::charge(4);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1) mode = 0;
+  g::pc(0x800B2F48u);
+  g::charge(4);
+  const u32 own = g::rd8(kOwnFlags);
+  if (mode == 0 || mode == 1) {
+    g::wr32(kLinkMode, mode == 0 ? u32(LINK_ALONE) : u32(LINK_PLAY));
+    g::wr32(kLinkTimeout, 0);
+    g::wr8(kOwnFlags, u8(own | FLAG_STARTED));
+    g::charge(8);
+  } else if (mode == 2) {
+    g::wr32(kLinkMode, u32(LINK_PLAY));
+    g::wr32(kLinkTimeout, u32(kTimeoutFrames));
+    g::wr8(kOwnFlags, u8(own & ~FLAG_STARTED));
+    g::charge(8);
+  }
+  g::pc(0x800B2FDCu);
+  g::wr8(kOwnFlags, u8(g::rd8(kOwnFlags) & ~FLAG_BUSY));
+  g::charge(4);
+  g::ret();
+}
+
+// Reset of the link and set-up state at the start of a set-up phase.
+GUEST_ROUTINE(800B2FF4, 800B3078) {
+  gx::frame fr(24, 16);
+  g::pc(0x800B2FFCu);
+  g::wr32(kLinkMode, 0);
+  g::wr32(kSide, u32(g::rd8(kSideSetting)));
+  g::wr32(kLinkTimeout, 0);
+  g::wr8(kOwnFlags, 0);
+  g::wr8(kPeerFlags, 0);
+  g::wr8(kEcho, 0);
+  g::charge(10);
+  if (!g::call(kGunOffsets, 0x800B301Cu)) return;  // copies the gun offsets
+  g::pc(0x800B3024u);
+  g::wr32(kGameFlags, 0);
+  g::wr32(kSetupTimeout, 0);
+  for (u32 a : kStateFlags) g::wr32(a, 0);
+  g::charge(7);
+  if (!g::call(kInitQueue, 0x800B3040u)) return;  // empty queue, fresh received-id table
+  if (!gx::call_args(kSetSendSwitch, 0x800B3048u, 1, 0)) return;  // queue off
+  if (!g::call(kSelectEntry0, 0x800B3050u)) return;  // selection entry 0 to the game state
+  if (!gx::call_args(kPackRanking, 0x800B3060u, 3, kRankingTable, kOwnRanking)) return;
+  g::charge(2);
+  fr.pop();
+  g::ret();
+}
+
+// Decoder of set-up message 1.
+GUEST_ROUTINE(800B307C, 800B30FC) { take_setup(kSetup1Size); }

@@ -1,0 +1,156 @@
+// The per-frame link steps of linked play: the receive step that interprets
+// the other cabinet's frame and opens this one's, the send step that appends
+// the player block, the play counters and the objects and closes the frame,
+// the reset of their change tracking, and an object timer that absorbs the
+// lateness of the other cabinet's frame.
+#include "guest/linked_play/linked_play.h"
+
+using namespace linked_play;
+
+// Reset of the change tracking at the start of a game.
+GUEST_ROUTINE(800B2770, 800B27A4) {
+  gx::frame fr(24, 16);
+  g::pc(0x800B2778u);
+  g::wr32(kCount0D, 0);
+  g::wr32(kCount0F, 0);
+  g::wr16(kNotice0D, 0xFFFF);
+  g::wr16(kNotice0F, 0xFFFF);
+  g::wr32(kAgeMark, 0);
+  g::charge(9);
+  if (!g::call(kTransferStart, 0x800B2794u)) return;  // restarts the state transfer
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Send step: player block, play counters, the objects of the active list
+// until the frame holds 896 bytes, then the frame close.
+GUEST_ROUTINE(800B27A8, 800B2964) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 16);
+  if (!gx::call_args(kHook, 0x800B27C0u, 1, 0x80)) return;
+  const u32 kept = g::r(g::V0);
+  g::r(g::S2, kept);
+  g::charge(2);
+  if (!g::call(kPlayerBlock, 0x800B27C8u)) return;  // message 0x02
+  g::charge(1);
+  if (!g::call(kEncode0x6F, 0x800B27D0u)) return;   // message 0x6F when due
+  g::pc(0x800B27D8u);
+  s32 i = g::rds16(kActiveHead);
+  g::charge(4);
+  while (i != -1) {
+    const u32 rec = link_codecs::record(i);
+    g::r(g::S0, rec);
+    const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
+    g::charge(5);
+    if ((flags & 1) && !(flags & 0x8000)) {
+      const u32 blk = rec + 24;
+      g::r(g::S1, blk);
+      g::pc(0x800B2800u);
+      if (g::rd32(blk) & 0x80000000u) {
+        writer out{g::rd32(kStreamPtr)};
+        out.b(0x1A);
+        out.h(g::rd16(blk + D_ID));
+        g::wr32(kStreamPtr, out.p);
+        g::charge(12);
+      } else {
+        if (!gx::call_args(kObjectState, 0x800B2840u, 1, blk)) return;  // changed state
+      }
+      g::pc(0x800B2848u);
+      g::charge(4);
+      if (g::rd32(kStreamPtr) > kWalkLimit) {
+        if (!gx::call_args(kNote, 0x800B2858u, 2, kWalkFullText)) return;  // empty
+        break;
+      }
+    }
+    g::pc(0x800B2868u);
+    i = g::rds16(g::r(g::S0) + link_codecs::REC_NEXT);
+    g::loop(4);
+  }
+  g::pc(0x800B2880u);
+  const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
+  g::charge(4);
+  if (!gx::call_args(kCloseFrame, 0x800B2890u, 1, type)) return;
+  g::pc(0x800B2898u);
+  g::wr32(kAgeMark, g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0);
+  g::charge(7);
+  if (!gx::call_args(kHook, 0x800B28B4u, 1, g::r(g::S2))) return;
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S2, 16);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Receive step: picks the decoder table and keeps the link timeout, runs
+// the frame interpreter, drops the other player's link bits while timed
+// out and steps the state transfer.
+GUEST_ROUTINE(800B2968, 800B2AC0) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  fr.keep(g::S1, 16);
+  if (!gx::call_args(kHook, 0x800B297Cu, 2, 0x008000FFu)) return;
+  g::r(g::S1, g::r(g::V0));
+  g::pc(0x800B2984u);
+  u32 table = 0;
+  g::charge(4);
+  if (g::rds32(kLinkMode) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+    g::wr32(kLinkTimeout, 0);
+    g::charge(3);
+  } else if (g::rd8(kPeerType) != TYPE_PLAY) {
+    const s32 t = g::rds32(kLinkTimeout);
+    if (t > 0) g::wr32(kLinkTimeout, u32(t - 1));
+    g::charge(6);
+  } else if (g::rds32(kLinkTimeout) > 0) {
+    g::wr32(kLinkTimeout, u32(kTimeoutFrames));
+    table = kPlayTable;
+    g::charge(6);
+  } else {
+    if (g::rd8(kPeerFlags) & FLAG_FORCE) table = kPlayTable;
+    g::charge(6);
+  }
+  g::r(g::S0, table);
+  if (!gx::call_args(kInterpret, 0x800B2A30u, 1, table)) return;
+  g::pc(0x800B2A38u);
+  g::charge(3);
+  if (g::r(g::S0) != 0 && (g::rd8(kPeerFlags) & FLAG_FORCE)) {
+    g::wr32(kLinkTimeout, 0);
+    g::charge(3);
+  }
+  g::pc(0x800B2A50u);
+  g::charge(3);
+  if (g::rds32(kLinkTimeout) == 0) {
+    const u32 pl = other_player();
+    g::wr32(pl + PL_FLAGS, g::rd32(pl + PL_FLAGS) & ~PLF_LINK_BITS);
+    g::charge(10);
+  }
+  if (!g::call(kTransferStep, 0x800B2A90u)) return;  // one step of the state transfer
+  if (!gx::call_args(kHook, 0x800B2A98u, 1, g::r(g::S1))) return;
+  fr.restore(g::S0, 20);
+  fr.restore(g::S1, 16);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+// Object timer step: the timer at block +262 counts down by one and up by
+// the lateness of the other cabinet's frame, never below 1; v0 = lateness.
+GUEST_ROUTINE(800B2AC4, 800B2B0C) {
+  g::pc(0x800B2AC4u);
+  const u32 a0 = g::r(g::A0);
+  const u32 age = g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0;
+  g::charge(6);
+  const u32 t = g::rd16(a0 + D_TIMER) - 1 + age;
+  g::wr16(a0 + D_TIMER, u16(t));
+  g::charge(5);
+  if (s16(u16(t)) <= 0) {
+    g::wr16(a0 + D_TIMER, 1);
+    g::charge(2);
+  }
+  g::r(g::V0, age);
+  g::charge(2);
+  g::ret();
+}

@@ -1,0 +1,116 @@
+// Link messages 0x4B and 0x4C: the whole state of one object (its first 344
+// block bytes, with 0x4C also the 24 bytes from +580) handed to the other
+// cabinet, which takes it over into its remote copy of the object and from
+// then on treats that object as its own.
+#include "core/log.h"
+#include "guest/linked_play/linked_play.h"
+
+using namespace linked_play;
+
+namespace {
+constexpr u32 kMain = 344, kExtra = 24, kExtraAt = 580;
+constexpr u32 kWideBits = 0xE00;  // state bits that send the extra bytes too
+constexpr u32 kFlagsHalf = 258;
+}  // namespace
+
+// Streamed encoder: a0 = the 344 bytes, a1 = the 24 extra bytes. A message
+// that would run past the end of the outgoing link buffer is not written.
+GUEST_ROUTINE(800AF84C, 800AF8DC) {
+  g::pc(0x800AF84Cu);
+  const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  const u32 p = g::rd32(kStreamPtr);
+  const bool wide = (g::rd32(a0) & kWideBits) != 0;
+  const u32 len = 1 + kMain + (wide ? kExtra : 0);
+  g::charge(8);
+  if (p >= kOutData && p <= link_messages::kOutLast + 1 && p + len > link_messages::kOutLast + 1) {
+    vdl_log("[LINK] no room for object state message 0x%02X, not sent\n", wide ? 0x4C : 0x4B);
+    return g::ret();
+  }
+  writer out{p};
+  out.b(wide ? 0x4C : 0x4B);
+  for (u32 k = 0; k < kMain; ++k) {
+    out.b(g::rd8(a0 + k));
+    g::loop(5);
+  }
+  if (wide) {
+    for (u32 k = 0; k < kExtra; ++k) {
+      out.b(g::rd8(a1 + k));
+      g::loop(5);
+    }
+  }
+  g::wr32(kStreamPtr, out.p);
+  g::charge(2);
+  g::ret();
+}
+
+// Decoder: applies the state to this cabinet's remote copy of the object,
+// merging a few of its own state bits. Operands cut off by the end of the
+// incoming stream are not applied.
+GUEST_ROUTINE(800AF8E0, 800AFAD4) {
+  g::pc(0x800AF8E0u);
+  const u32 a0 = g::r(g::A0);
+  const bool wide = g::rd8(a0 - 1) != 0x4B;
+  const u32 n = kMain + (wide ? kExtra : 0);
+  if (cut_off(a0, n)) return give(kInEnd);
+  gx::frame fr(416, 412);
+  fr.keep(g::S0, 408);
+  fr.keep(g::S1, 404);
+  fr.keep(g::S2, 400);
+  const u32 buf = fr.sp() + 24;
+  for (u32 k = 0; k < n; ++k) {
+    g::wr8(buf + k, g::rd8(a0 + k));
+    g::loop(6);
+  }
+  g::r(g::S0, a0 + n);  // the read pointer
+  g::r(g::S2, wide ? 1 : 0);
+  g::charge(4);
+  auto done = [&fr] {
+    g::r(g::V0, g::r(g::S0));
+    fr.restore(g::S0, 408);
+    fr.restore(g::S1, 404);
+    fr.restore(g::S2, 400);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+  };
+  if (!gx::call_args(kFindBlock, 0x800AF960u, 2, u32(s32(g::rds16(buf + D_ID))))) return;
+  const u32 blk = g::r(g::V0);
+  g::r(g::S1, blk);
+  g::charge(3);
+  if (blk == 0xFFFFFFFFu) return done();
+  g::pc(0x800AF970u);
+  const u32 old = g::rd32(blk);
+  g::charge(3);
+  if (!(old & 0x80000000u)) return done();
+  const u32 old_flags = g::rd16(blk + kFlagsHalf);
+  g::wr32(fr.sp() + 392, old);
+  g::wr32(fr.sp() + 396, old_flags);
+  for (u32 k = 0; k < kMain; k += 4) {
+    g::wr32(blk + k, g::rd32(buf + k));
+    if ((k & 15) == 12) g::loop(9);
+  }
+  g::charge(6);
+  if (!gx::call_args(kFindIndex, 0x800AFA00u, 2, u32(g::rds16(g::r(g::S1) + D_LINKED_ID)))) return;
+  g::wr16(g::r(g::S1) + D_LINKED_INDEX, u16(g::r(g::V0)));
+  g::charge(2);
+  {
+    const u32 b = g::r(g::S1);
+    if (!gx::call_args(kBind, 0x800AFA20u, 4, b, u32(g::rds16(b + D_BOUND_ID)), u32(g::rds16(b + D_BINDING)))) return;
+  }
+  g::pc(0x800AFA28u);
+  const u32 b = g::r(g::S1);
+  const u32 was = g::rd32(fr.sp() + 392), was_flags = g::rd32(fr.sp() + 396);
+  const u32 changed = g::rd32(b) ^ was;
+  if (changed & 0x08000000u) g::wr32(b, g::rd32(b) | 0x08000000u);
+  if (changed & 0x00080000u) g::wr32(b, g::rd32(b) | 0x00080000u);
+  if (changed & 0x04000000u) g::wr32(b, g::rd32(b) ^ 0x04000000u);
+  if (changed & 0x40u) g::wr32(b, g::rd32(b) ^ 0x40u);
+  if ((g::rd16(b + kFlagsHalf) ^ was_flags) & 0x400) g::wr16(b + kFlagsHalf, u16(g::rd16(b + kFlagsHalf) | 0x400));
+  g::wr32(b, g::rd32(b) & 0x3FFFFFFFu);
+  g::charge(30);
+  if (g::r(g::S2) != 0) {
+    for (u32 k = 0; k < kExtra; k += 4) g::wr32(b + kExtraAt + k, g::rd32(buf + kMain + k));
+    g::charge(14);
+  }
+  done();
+}

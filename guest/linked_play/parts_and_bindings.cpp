@@ -1,0 +1,198 @@
+// Link messages 0x3C-0x40 that object scripts queue: an object's binding to
+// another object, values, part states and words of an object's parts, and
+// a second object id. The receiver finds the object by its id and the part
+// through the object's part walk.
+#include "guest/linked_play/linked_play.h"
+
+using namespace linked_play;
+
+s32 linked_play::part_lookup(s32 i, s32 slot) {
+  auto valid = [](s32 j) { return j >= 0 && j < kPoolRecords; };
+  const s32 kind = g::rds16(pool_record(i) + R_KIND);
+  g::charge(4);
+  s32 j;
+  if (kind == 1) {
+    if (slot == 0) return i;
+    j = g::rds16(pool_record(i) + R_NEXT);
+  } else if (kind == 2) {
+    const s32 first = g::rds16(pool_record(i) + R_FIRST_PART);
+    g::charge(3);
+    if (slot == 0) return first;
+    if (!valid(first)) return PART_NONE;
+    j = g::rds16(pool_record(first) + R_NEXT);
+  } else {
+    return PART_KIND;
+  }
+  g::charge(3);
+  for (;;) {
+    if (!valid(j)) return PART_NONE;
+    const u32 rec = pool_record(j);
+    if (g::rd16(rec + R_FLAGS) & 1) return PART_NONE;
+    const s32 k = g::rds16(rec + R_KIND);
+    g::charge(6);
+    if (k != 1) {
+      if (k != 2) return PART_KIND;
+      if (g::rds16(rec + R_SLOT) == slot) return j;
+    }
+    j = g::rds16(rec + R_NEXT);
+    g::loop(6);
+  }
+}
+
+namespace {
+
+// The common start of the decoders: id lookup; -1 when no object has the id.
+bool lookup(u32 id, u32 site, s32& i) {
+  if (!gx::call_args(kFindIndex, site, 2, u32(s32(s16(u16(id)))))) return false;
+  i = found_index();
+  g::charge(3);
+  return true;
+}
+
+// Encoder of 0x3D-0x3F: object id, part slot, value from the argument block.
+void encode_part(u32 op) {
+  const u32 a1 = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(op);
+  out.h(g::rd16(a1));
+  out.b(g::rd8(a1 + 2));
+  out.h(g::rd16(a1 + 4));
+  g::charge(17);
+  give(out.p);
+}
+
+// Decoder frame of 0x3C-0x40: the operands are read, the object found, and
+// `apply` runs on its pool index; v0 = the end of the operands.
+template <class F>
+void decode_object(u32 n, u32 at, F apply) {
+  g::pc(at);
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, n)) return give(kInEnd);
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 20);
+  fr.keep(g::S1, 16);
+  g::r(g::S0, a0);
+  s32 i;
+  if (!lookup(reader{a0}.h(), at + 0x20u, i)) return;
+  if (i >= 0 && !apply(i, g::r(g::S0))) return;
+  g::r(g::V0, g::r(g::S0) + n);
+  fr.restore(g::S0, 20);
+  fr.restore(g::S1, 16);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}
+
+bool remote(s32 i) { return (g::rd32(pool_record(i) + 24) & 0x80000000u) != 0; }
+
+}  // namespace
+
+// Queued encoder of 0x3C: object id, bound id, binding value of the block a1.
+GUEST_ROUTINE(800AE678, 800AE6C0) {
+  g::pc(0x800AE678u);
+  const u32 blk = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(0x3C);
+  out.h(g::rd16(blk + D_ID));
+  out.h(g::rd16(blk + D_BOUND_ID));
+  out.b(g::rd8(blk + D_BINDING + 1));
+  g::charge(17);
+  give(out.p);
+}
+
+// Decoder of 0x3C: binds a remote object.
+GUEST_ROUTINE(800AE6C4, 800AE788) {
+  decode_object(5, 0x800AE6C4u, [](s32 i, u32 a0) {
+    g::charge(4);
+    if (!remote(i)) return true;
+    reader in{a0 + 2};
+    const u32 bound = u32(in.sh()), value = in.b();
+    return gx::call_args(kBind, 0x800AE760u, 3, pool_record(i) + 24, bound, value);  // binds the object
+  });
+}
+
+// Queued encoders of 0x3D, 0x3E and 0x3F.
+GUEST_ROUTINE(800AE78C, 800AE7D4) { encode_part(0x3D); }
+GUEST_ROUTINE(800AEA10, 800AEA58) { encode_part(0x3E); }
+GUEST_ROUTINE(800AEC90, 800AECD8) { encode_part(0x3F); }
+
+// Decoder of 0x3D: the value pair of a part (slot 0: the object's own pair
+// at +640).
+GUEST_ROUTINE(800AE7D8, 800AEA0C) {
+  decode_object(5, 0x800AE7D8u, [](s32 i, u32 a0) {
+    reader in{a0 + 2};
+    const s32 slot = s32(in.b());
+    const u32 v = in.h();
+    const s32 r = part_lookup(i, slot);
+    g::charge(4);
+    if (r >= 0) {
+      const u32 at = pool_record(r) + (slot == 0 ? R_PAIR0 : R_PAIR);
+      g::wr16(at, u16(v));
+      g::wr16(at + 2, u16(v));
+      g::charge(4);
+    }
+    return true;
+  });
+}
+
+// Decoder of 0x3E: a part takes part state 1-15 from the part state table.
+GUEST_ROUTINE(800AEA5C, 800AEC8C) {
+  decode_object(5, 0x800AEA5Cu, [](s32 i, u32 a0) {
+    reader in{a0 + 2};
+    const s32 slot = s32(in.b());
+    const u32 v = in.h();
+    g::charge(6);
+    if (slot == 0 || u32(s32(s16(u16(v))) - 1) >= 15) return true;
+    const s32 r = part_lookup(i, slot);
+    if (r < 0) return true;
+    const u32 rec = pool_record(r);
+    const u32 e = g::rd32(kPartStates + 4 * v);
+    g::wr16(rec + R_PAIR, g::rd16(e));
+    g::wr16(rec + R_PAIR + 2, g::rd16(e));
+    if (g::rds16(e + 2) >= 0) g::wr16(rec + R_PAIR + 2, g::rd16(e + 2));
+    g::wr32(rec + R_STATE_A, g::rd32(e + 16));
+    g::wr32(rec + R_STATE_B, g::rd32(e + 20));
+    g::wr16(rec + R_PART_STATE, u16(v));
+    g::charge(20);
+    return true;
+  });
+}
+
+// Decoder of 0x3F: a part of a remote object takes a word and the mark 2.
+GUEST_ROUTINE(800AECDC, 800AEED0) {
+  decode_object(5, 0x800AECDCu, [](s32 i, u32 a0) {
+    reader in{a0 + 2};
+    const s32 slot = s32(in.b());
+    const s32 v = in.sh();
+    g::charge(6);
+    if (!remote(i) || slot == 0) return true;
+    const s32 r = part_lookup(i, slot);
+    if (r >= 0) {
+      g::wr16(pool_record(r) + R_MARK, 2);
+      g::wr32(pool_record(r) + R_WORD, u32(v));
+      g::charge(4);
+    }
+    return true;
+  });
+}
+
+// Queued encoder of 0x40: object id and second id.
+GUEST_ROUTINE(800AEED4, 800AEF10) {
+  g::pc(0x800AEED4u);
+  const u32 a1 = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(0x40);
+  out.h(g::rd16(a1));
+  out.h(g::rd16(a1 + 2));
+  g::charge(14);
+  give(out.p);
+}
+
+// Decoder of 0x40: a remote object's second id.
+GUEST_ROUTINE(800AEF14, 800AEFB8) {
+  decode_object(4, 0x800AEF14u, [](s32 i, u32 a0) {
+    g::charge(4);
+    if (remote(i)) g::wr16(pool_record(i) + 24 + D_SECOND_ID, u16(reader{a0 + 2}.h()));
+    return true;
+  });
+}

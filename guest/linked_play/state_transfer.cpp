@@ -1,0 +1,237 @@
+// Link messages 0x4D-0x54 of the state transfer at the start of linked
+// play: each of this cabinet's own objects is re-created on the other
+// cabinet from the same descriptor with a few of its fields, and three
+// game-state blocks are copied across and applied.
+#include "guest/linked_play/linked_play.h"
+
+using namespace linked_play;
+
+namespace {
+
+void put24(writer& out, u32 blk) {
+  out.b(g::rd16(blk + D_VALUE24));  // bits 23-16: low byte of the halfword
+  out.b(g::rd32(blk + D_VALUE24) >> 8);
+  out.b(g::rd32(blk + D_VALUE24));
+}
+
+// Encoder of a fixed block: opcode and `n` bytes from `from`.
+void encode_block(u32 op, u32 from, u32 n) {
+  writer out{g::r(g::A0)};
+  out.b(op);
+  for (u32 k = 0; k < n; ++k) {
+    out.b(g::rd8(from + k));
+    g::loop(5);
+  }
+  give(out.p);
+}
+
+// Decoder of a fixed block; then `apply` (0 for none). Operands cut off by
+// the end of the incoming stream are not applied.
+void decode_block(u32 to, u32 n, u32 apply, u32 at) {
+  g::pc(at);
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, n)) return give(kInEnd);
+  for (u32 k = 0; k < n; ++k) {
+    g::wr8(to + k, g::rd8(a0 + k));
+    g::loop(5);
+  }
+  if (apply == 0) return give(a0 + n);
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, a0 + n);
+  if (!g::call(apply, at + 0x40u)) return;  // applies the block's fields
+  g::r(g::V0, g::r(g::S0));
+  fr.restore(g::S0, 16);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+// The object decoders' frame: `read` takes the operands and makes the
+// creation call (returning false on an unwind), `write` fills the new
+// object's block; v0 = the end of the `n` operands.
+template <class Create, class Write>
+void decode_object(u32 n, u32 at, Create create, Write write) {
+  g::pc(at);
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, n)) return give(kInEnd);
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::r(g::S0, a0);
+  g::charge(4);
+  if (!gx::call_args(kDescriptorOf, at + 0x20u, 2, u32(reader{a0}.sh()))) return;  // descriptor
+  const u32 desc = g::r(g::V0);
+  if (!create(desc, g::r(g::S0))) return;
+  const s32 i = s16(u16(g::r(g::V0)));
+  g::charge(4);
+  if (i >= 0 && i < kPoolRecords) {
+    if (!write(pool_block(i), g::r(g::S0))) return;
+  }
+  g::r(g::V0, g::r(g::S0) + n);
+  fr.restore(g::S0, 24);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Encoder of 0x4D: id, state words +244 and +248, bytes +252-+255.
+GUEST_ROUTINE(800AFAD8, 800AFB74) {
+  g::pc(0x800AFAD8u);
+  const u32 blk = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(0x4D);
+  out.h(g::rd16(blk + D_ID));
+  out.w(g::rd32(blk + D_STATE_W1));
+  out.w(g::rd32(blk + D_STATE_W2));
+  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + D_STATE_BYTES + k));
+  g::charge(40);
+  give(out.p);
+}
+
+// Decoder of 0x4D: creates the object unless recently created.
+GUEST_ROUTINE(800AFB78, 800AFCD8) {
+  decode_object(
+      14, 0x800AFB78u,
+      [](u32 desc, u32) { return gx::call_args(kCreateRecent, 0x800AFC00u, 1, desc); },
+      [](u32 blk, u32 a0) {
+        reader in{a0 + 2};
+        g::wr32(blk + D_STATE_W1, in.w());
+        g::wr32(blk + D_STATE_W2, in.w());
+        for (u32 k = 0; k < 4; ++k) g::wr8(blk + D_STATE_BYTES + k, u8(in.b()));
+        g::charge(30);
+        return true;
+      });
+}
+
+// Encoder of 0x4E.
+GUEST_ROUTINE(800AFCDC, 800AFDB4) {
+  g::pc(0x800AFCDCu);
+  const u32 blk = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(0x4E);
+  out.h(g::rd16(blk + D_ID));
+  out.h(g::rd16(blk + D_LINKED_ID));
+  out.h(g::rd16(blk + D_HALF256));
+  out.h(g::rd16(blk + D_BOUND_ID));
+  out.b(g::rd8(blk + D_BINDING + 1));
+  out.b(g::rd8(blk + D_MODE_BYTE) & 3);
+  put24(out, blk);
+  out.h(g::rd16(blk + D_HALF308));
+  out.h(g::rd16(blk + D_SECOND_ID));
+  g::charge(52);
+  give(out.p);
+}
+
+// Decoder of 0x4E: creates a linked object unless one has the descriptor.
+GUEST_ROUTINE(800AFDB8, 800AFF5C) {
+  decode_object(
+      17, 0x800AFDB8u,
+      [](u32 desc, u32 a0) {
+        reader in{a0 + 2};
+        const u32 linked = u32(in.sh());
+        const u32 mode = g::rd8(a0 + 9);
+        return gx::call_args(kCreateLinked, 0x800AFE60u, 4, linked, desc, mode, 1);
+      },
+      [](u32 blk, u32 a0) {
+        reader in{a0 + 4};
+        g::wr16(blk + D_HALF256, u16(in.h()));
+        const u32 bound = u32(in.sh()), binding = in.b();
+        g::charge(8);
+        if (!gx::call_args(kBind, 0x800AFEB0u, 3, blk, bound, binding)) return false;
+        reader rest{g::r(g::S0) + 10};
+        g::wr32(blk + D_VALUE24, u32(rest.s24()));
+        g::wr16(blk + D_HALF308, u16(rest.h()));
+        g::wr16(blk + D_SECOND_ID, u16(rest.h()));
+        g::charge(16);
+        return true;
+      });
+}
+
+// Encoder of 0x4F/0x50, bytes 0-12; runs on into the last three bytes.
+namespace {
+void encode_tail(u32 a0, u32 blk) {
+  writer out{a0 + 13};
+  out.b(g::rd32(blk + D_VALUE24));
+  out.h(g::rd16(blk + D_SECOND_ID));
+  g::charge(10);
+  give(a0 + 16);
+}
+}  // namespace
+
+GUEST_ROUTINE(800AFF60, 800B0004) {
+  g::pc(0x800AFF60u);
+  const u32 a0 = g::r(g::A0), blk = g::r(g::A1);
+  writer out{a0};
+  out.b((g::rd32(blk) & 0x00200000u) ? 0x50 : 0x4F);
+  out.h(g::rd16(blk + D_ID));
+  out.h(g::rd16(blk + D_SHARED_A));
+  out.h(g::rd16(blk + D_HALF256));
+  out.h(g::rd16(blk + D_BOUND_ID));
+  out.b(g::rd8(blk + D_BINDING + 1));
+  out.b(0);
+  out.b(g::rd16(blk + D_VALUE24));
+  out.b(g::rd32(blk + D_VALUE24) >> 8);
+  g::charge(42);
+  encode_tail(a0, blk);
+}
+
+// The last three bytes of 0x4F/0x50 (a0 = the message's start).
+GUEST_ROUTINE(800B0008, 800B002C) {
+  g::pc(0x800B0008u);
+  encode_tail(g::r(g::A0), g::r(g::A1));
+}
+
+// Decoder of 0x4F/0x50: always creates a new object.
+GUEST_ROUTINE(800B0030, 800B01C8) {
+  decode_object(
+      15, 0x800B0030u,
+      [](u32 desc, u32 a0) {
+        const u32 which = (g::rd8(a0 - 1) - 0x4F) & 0xFF;
+        return gx::call_args(kCreateShared, 0x800B00D0u, 3, desc, g::rd8(a0 + 9), which);
+      },
+      [](u32 blk, u32 a0) {
+        reader in{a0 + 2};
+        g::wr16(blk + D_SHARED_A, u16(in.h()));
+        g::wr16(blk + D_SHARED_B, 0);
+        g::wr16(blk + D_HALF256, u16(in.h()));
+        const u32 bound = u32(in.sh()), binding = in.b();
+        g::charge(10);
+        if (!gx::call_args(kBind, 0x800B0130u, 3, blk, bound, binding)) return false;
+        reader rest{g::r(g::S0) + 10};
+        g::wr32(blk + D_VALUE24, u32(rest.s24()));
+        g::wr16(blk + D_SECOND_ID, u16(rest.h()));
+        g::charge(12);
+        return true;
+      });
+}
+
+// Encoder of 0x51: the object id.
+GUEST_ROUTINE(800B01CC, 800B01F0) {
+  g::pc(0x800B01CCu);
+  writer out{g::r(g::A0)};
+  out.b(0x51);
+  out.h(g::rd16(g::r(g::A1) + D_ID));
+  g::charge(8);
+  give(out.p);
+}
+
+// Decoder of 0x51: creates a plain object unless one has the descriptor.
+GUEST_ROUTINE(800B01F4, 800B0244) {
+  decode_object(
+      2, 0x800B01F4u,
+      [](u32 desc, u32) {
+        if (!gx::call_args(kCreatePlain, 0x800B0228u, 2, 0xFFFFFFFFu, desc)) return false;
+        g::r(g::V0, 0xFFFFFFFFu);  // its result is not used
+        return true;
+      },
+      [](u32, u32) { return true; });
+}
+
+GUEST_ROUTINE(800B0248, 800B027C) { encode_block(0x52, kStateBlock52, 32); }
+GUEST_ROUTINE(800B0280, 800B02A8) { decode_block(kStateBlock52, 32, 0, 0x800B0280u); }
+GUEST_ROUTINE(800B02AC, 800B02E0) { encode_block(0x53, kStateBlock53, 52); }
+GUEST_ROUTINE(800B02E4, 800B0334) { decode_block(kStateBlock53, 52, kApplyMusicGauge, 0x800B02E4u); }
+GUEST_ROUTINE(800B0338, 800B036C) { encode_block(0x54, kStateBlock54, 60); }
+GUEST_ROUTINE(800B0370, 800B03C0) { decode_block(kStateBlock54, 60, kApplyViewColour, 0x800B0370u); }

@@ -1,0 +1,110 @@
+// The homing turn: an object turns its heading by an eighth of the angle
+// toward a chosen player or another object, measured in the frame of its own
+// three turn angles.
+#include "guest/record_predicates/record_predicates.h"
+
+using namespace record_predicates;
+using g::fs;
+
+namespace {
+
+// Frame: the target point at +16, the matrix at +32.
+constexpr u32 kT = 16, kM = 32;
+
+void done(const gx::frame& fr) {
+  g::r(g::V0, 1);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800CAF9C, 800CB2DC) {
+  gx::frame fr(64, 56);
+  fr.keep(g::S0, 52);
+  const u32 o = g::r(g::A0), sp = fr.sp();
+  g::r(g::S0, o);
+  const s32 id = g::rds16(o + kObTargetId);
+  g::charge(8);
+  u32 src = 0;  // the three words of the target point
+  if (id != -1) {
+    if (!gx::call1(kFindBody, 0x800CAFC4u, u32(id))) return;
+    const u32 b = g::r(g::V0);
+    g::charge(3);
+    if (b == 0xFFFFFFFFu) {
+      fr.restore(g::S0, 52);
+      done(fr);
+      return;
+    }
+    src = b + kObPosition;
+  } else {
+    const u32 h = g::rd16(o + kObSelect);
+    g::charge(4);
+    if (!(h & 0x80)) {
+      fr.restore(g::S0, 52);
+      done(fr);
+      return;
+    }
+    const u32 m = ((h & 4) ? 0x01000000u : 0) | ((h & 8) ? 0x02000000u : 0);
+    const u32 w0 = g::rd32(kRecords + kPrFlags), w1 = g::rd32(kRecord1 + kPrFlags);
+    u32 s = 0;
+    if ((m & w0) && (w0 & 0x8000)) s = 1;
+    if ((m & w1) && (w1 & 0x8000)) s |= 2;
+    g::charge(20);
+    if (s == 0) {
+      fr.restore(g::S0, 52);
+      done(fr);
+      return;
+    }
+    src = s == 1 ? kRecords : kRecord1;
+  }
+  for (u32 k = 0; k < 3; ++k) g::wr32(sp + kT + 4 * k, g::rd32(src + 4 * k));
+  // The matrix of the negated angles.
+  u32 ang[3];
+  for (u32 k = 0; k < 3; ++k) ang[k] = u32(s32(s16(u16(0u - g::rd16(o + kObTurnAngles + 2 * k)))));
+  g::charge(16);
+  if (!gx::call4(prog::kAngleMatrix, 0x800CB0D0u, ang[0], ang[1], ang[2], sp + kM)) return;
+  const s32 dx = s32(g::rd32(sp + kT) - g::rd32(o + kObPosition));
+  const s32 dy = s32(g::rd32(sp + kT + 4) - g::rd32(o + kObPosition + 4));
+  const s32 dz = s32(g::rd32(sp + kT + 8) - g::rd32(o + kObPosition + 8));
+  g::pc(0x800CB100u);
+  const fs k1 = g::rdf(0x802C15E0u);
+  auto e = [&](u32 i) {
+    const fs m = fs::cvt(g::rds16(sp + kM + 2 * i));
+    return m * k1;
+  };
+  const fs fdx = fs::cvt(dx), fdy = fs::cvt(dy), fdz = fs::cvt(dz);
+  const fs e0 = e(0), e3 = e(3), e6 = e(6);
+  const fs x0 = fdx * e0;
+  const fs x1 = fdy * e3;
+  const fs x01 = x0 + x1;
+  const fs x2 = fdz * e6;
+  const fs x = x01 + x2;
+  const fs e2 = e(2), e5 = e(5), e8 = e(8);
+  const fs z0 = fdx * e2;
+  const fs z1 = fdy * e5;
+  const fs z01 = z0 + z1;
+  const fs z2 = fdz * e8;
+  const fs z = z01 + z2;
+  g::f(12, fs::cvt(fs::trunc(x)));
+  g::f(14, fs::cvt(fs::trunc(z)));
+  g::charge(60);
+  if (!g::call(prog::kArctan, 0x800CB1F0u)) return;
+  g::pc(0x800CB1F8u);
+  const fs a = g::f(0);
+  const fs scaled = a * g::rdf(0x802C15E4u);
+  const fs s = scaled / g::rdf(0x802C15E8u);
+  const fs k4 = g::rdf(0x802C15ECu);
+  u32 n;
+  if (g::le(k4, s)) {
+    n = u32(fs::trunc(s - k4)) | 0x80000000u;
+  } else {
+    n = u32(fs::trunc(s));
+  }
+  const s32 step = s32(s16(u16(n))) >> 3;
+  const u32 o2 = g::r(g::S0);
+  g::wr16(o2 + kObHeading, u16(g::rd16(o2 + kObHeading) + u32(step)));
+  g::charge(24);
+  fr.restore(g::S0, 52);
+  done(fr);
+}

@@ -1,0 +1,136 @@
+// Objects that follow the player record they refer to: opening their track
+// into the record, an alternating step that restarts their action when the
+// record's step or mode asks for another one and walks a counter toward the
+// record's target, and a copy of the record's pose.
+#include "guest/record_predicates/record_predicates.h"
+
+using namespace record_predicates;
+
+namespace {
+
+void answer_ret(u32 v0) {
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+}  // namespace
+
+// Resets the record's change count and last value, opens the object's track
+// (id at step table +6, its first entry) into the record's track state.
+GUEST_ROUTINE(800CA310, 800CA370) {
+  gx::frame fr(32, 24);
+  const u32 o = g::r(g::A0);
+  g::charge(4);
+  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+    if (!gx::call1(kReferredRecord, 0x800CA330u, o)) return;
+    const u32 p = g::r(g::V0);
+    g::wr16(p + kPrChanges, 0);
+    g::wr16(p + kPrLastSeen, 0);
+    const u32 id = g::rd16(g::rd32(o + kObSteps) + 6);
+    g::charge(6);
+    if (!gx::call4(kTrackById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + kPrTrack, fr.sp() + 16)) return;
+  }
+  fr.pop();
+  answer_ret(1);
+}
+
+// One call of the alternating follow step: a call that finds the marker
+// only clears it (1); a working call answers 0 and sets it.
+GUEST_ROUTINE(800CA374, 800CA570) {
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 24);
+  const u32 o = g::r(g::A0);
+  const u32 w = g::rd32(o + kObFlags);
+  g::charge(8);
+  auto finish = [&](u32 v0) {
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    fr.restore(g::S2, 24);
+    fr.pop();
+    answer_ret(v0);
+  };
+  if (w & 0x100) {
+    g::wr32(o + kObFlags, w & ~0x100u);
+    g::charge(3);
+    finish(1);
+    return;
+  }
+  if (w & 0x80000000u) {
+    g::wr32(o + kObFlags, w | 0x100);
+    g::charge(3);
+    finish(0);
+    return;
+  }
+  g::r(g::S0, o);
+  if (!gx::call1(kReferredRecord, 0x800CA3C0u, o)) return;
+  const u32 p = g::r(g::V0);
+  g::r(g::S1, p);
+  const u32 t = g::rd32(o + kObSteps);
+  g::r(g::S2, t);
+  g::wr32(o + kObFlags, g::rd32(o + kObFlags) & ~0x600u);
+  const u32 mode = g::rd32(p + kPrMode);
+  g::charge(10);
+  if (mode & 2) {
+    const u32 code = g::rd16(t + 2);
+    g::charge(5);
+    if ((g::rd16(o + kObAction) & 0x3FF) != code) {
+      if (!gx::call4(kActionHelper, 0x800CA420u, code, 1, 0x800, o)) return;
+    }
+    g::wr16(o + kObCopy106, 0xFFFF);
+    g::charge(6);
+    if (g::rds16(p + kPrValue) != g::rds16(p + kPrLastSeen)) {
+      g::wr16(p + kPrChanges, u16(g::rd16(p + kPrChanges) + 1));
+      g::charge(3);
+    }
+  } else if (mode & 1) {
+    const u32 e = t + 28u * u32(s32(g::rds16(p + kPrStepIndex)));
+    const u32 code = g::rd16(e + 10);
+    g::charge(10);
+    if ((g::rd16(o + kObAction) & 0x3FF) != code) {
+      g::wr32(o + kObEntryWords, g::rd32(e + 12));
+      g::wr32(o + kObEntryWords + 4, g::rd32(e + 16));
+      g::wr32(o + kObEntryWords + 8, g::rd32(e + 20));
+      g::wr16(o + kObEntryHalf, u16(g::rd32(e + 28)));
+      g::charge(10);
+      if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
+      g::wr32(o + kObFlags, (g::rd32(o + kObFlags) | 0x680) & ~0x800u);
+      g::charge(5);
+    }
+    // The counter walks toward the record's target: by one when within 3,
+    // else by a quarter of the distance (rounded toward zero).
+    const u32 cur = g::rd16(o + kObTracked);
+    const s32 diff = s16(u16(g::rd16(p + kPrTargetEnd) - (g::rd16(p + kPrTarget) + 1u) - cur));
+    if (diff != 0) {
+      s32 move;
+      if (diff >= -3 && diff <= 3) move = diff > 0 ? 1 : -1;
+      else move = (diff < 0 ? diff + 3 : diff) >> 2;
+      g::wr16(o + kObTracked, u16(cur + u32(move)));
+    }
+    g::wr16(o + kObCopy106, g::rd16(o + kObTracked));
+    g::charge(22);
+  }
+  g::wr16(p + kPrLastSeen, g::rd16(p + kPrValue));
+  g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x100);
+  g::charge(7);
+  finish(0);
+}
+
+// Copies the referred record's position (its height less 0x3000) and angles.
+GUEST_ROUTINE(800CADE4, 800CAE58) {
+  gx::frame fr(24, 16);
+  const u32 o = g::r(g::A0);
+  g::charge(4);
+  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+    if (!gx::call1(kReferredRecord, 0x800CAE00u, o)) return;
+    const u32 p = g::r(g::V0);
+    g::wr32(o + kObPose, g::rd32(p + 0));
+    g::wr32(o + kObPose + 4, g::rd32(p + kPrHeightLift) - 0x3000u);
+    g::wr32(o + kObPose + 8, g::rd32(p + 8));
+    for (u32 k = 0; k < 3; ++k) g::wr16(o + kObAngles + 2 * k, g::rd16(p + 0xC + 2 * k));
+    g::charge(18);
+  }
+  fr.pop();
+  answer_ret(1);
+}

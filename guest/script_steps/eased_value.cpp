@@ -1,0 +1,70 @@
+// An eased 24-bit value on the object record: it follows its target by a
+// sixteenth of the distance per pass; once caught up the target sinks by a
+// step to a floor; a raise lifts the target up to a cap.
+#include "guest/script_steps/script_steps.h"
+
+using namespace script_steps;
+
+namespace {
+
+s32 low24(u32 w) { return s32(w << 8) >> 8; }
+
+}  // namespace
+
+// One easing pass (a1 = sink step, a2 = floor); never completes.
+GUEST_ROUTINE(800CC5F0, 800CC6C4) {
+  const u32 rec = g::r(g::A0);
+  const u32 flags = g::rd32(rec + kFlags);
+  g::charge(4);
+  if (!(flags & kStepStarted)) {
+    g::wr32(rec + kEaseTarget, (g::rd32(rec + kPosition) & 0x00FFFFFFu) | kEaseReached);
+    g::wr32(rec + kFlags, flags | kStepStarted);
+    g::charge(9);
+    g::r(g::V0, 0);
+    g::ret();
+    return;
+  }
+  const u32 tw = g::rd32(rec + kEaseTarget);
+  s32 t = low24(tw);
+  g::charge(5);
+  if (tw & kEaseReached) {
+    t -= g::rs(g::A1);
+    if (t < g::rs(g::A2)) t = g::rs(g::A2);
+    g::wr32(rec + kEaseTarget, (u32(t) & 0x00FFFFFFu) | kEaseReached);
+    g::charge(9);
+  }
+  const u32 v = g::rd32(rec + kPosition);
+  const s32 diff = t - low24(v);
+  const s32 d = (diff < 0 ? diff + 15 : diff) >> 4;
+  g::charge(9);
+  if (d != 0) {
+    g::wr32(rec + kPosition, v + u32(d));
+    g::charge(3);
+  } else {
+    g::wr32(rec + kPosition, u32(t));
+    g::wr32(rec + kEaseTarget, g::rd32(rec + kEaseTarget) | kEaseReached);
+    g::charge(6);
+  }
+  g::r(g::V0, 0);
+  g::ret();
+}
+
+// Raises the target by a1, capped at a2; clears the reached bit.
+GUEST_ROUTINE(800CC6C8, 800CC6F8) {
+  const u32 rec = g::r(g::A0);
+  s32 t = low24(g::rd32(rec + kEaseTarget)) + g::rs(g::A1);
+  if (t > g::rs(g::A2)) t = g::rs(g::A2);
+  g::wr32(rec + kEaseTarget, u32(t) & 0x00FFFFFFu);
+  g::charge(12);
+  g::r(g::V0, 1);
+  g::ret();
+}
+
+// +0x58 := +0xA8.
+GUEST_ROUTINE(800CC6FC, 800CC708) {
+  const u32 rec = g::r(g::A0);
+  g::wr32(rec + kEaseCopy, g::rd32(rec + kPosition));
+  g::charge(3);
+  g::r(g::V0, 1);
+  g::ret();
+}

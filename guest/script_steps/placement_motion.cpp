@@ -1,0 +1,151 @@
+// Script steps that place an object on an entry of the point table and move
+// its fields over several passes along curves of the sine table: an eased
+// fall of y to 0 with two overshoots, an eased turn of the heading, and a
+// damped spring on a 16-bit field with its two setters.
+#include "guest/script_steps/script_steps.h"
+
+using namespace script_steps;
+
+namespace {
+
+void done(u32 v0) {
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+// Copies point-table entry i into the position and angles, then keeps 24
+// bits of each coordinate, sign-extended from bit 23.
+void place(u32 site, int extra) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  const u32 i = g::rd32(rec + kPlacementIndex) + u32(extra);
+  g::charge(3);
+  if (!gx::call3(kEntryCopy, site, i, rec + kPosition, rec + kAngles)) return;
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 at = rec + kPosition + 4 * k;
+    g::wr32(at, u32(s32(g::rd32(at) << 8) >> 8));
+  }
+  g::charge(13);
+  fr.pop();
+  done(1);
+}
+
+}  // namespace
+
+// Placement on point-table entry +0x50 + 12.
+GUEST_ROUTINE(800CB390, 800CB3F8) { place(0x800CB3A0u, 12); }
+
+// Placement on point-table entry +0x50.
+GUEST_ROUTINE(800CB3FC, 800CB460) { place(0x800CB40Cu, 0); }
+
+// y (+0xAC) from a2 to 0 over a1 passes along the sine, then two overshoots
+// past 0 of eight passes each; N + 18 passes in all.
+GUEST_ROUTINE(800CB85C, 800CB9AC) {
+  const u32 rec = g::r(g::A0), n = g::r(g::A1), h = g::r(g::A2);
+  const u32 flags = g::rd32(rec + kFlags);
+  g::charge(5);
+  if (!(flags & kStepStarted)) {
+    g::wr16(rec + kStepCount, u16(n));
+    g::wr32(rec + kPositionY, h);
+    g::wr32(rec + kFlags, flags | kStepStarted);
+    g::charge(6);
+    done(0);
+    return;
+  }
+  const s32 c = s16(u16(g::rd16(rec + kStepCount) - 1));
+  g::wr16(rec + kStepCount, u16(c));
+  g::charge(6);
+  if (c >= 0) {
+    const s32 p = gx::div_checked(u32(c) << 14, n - 1, 0x800CB8B0u, 38);
+    const u32 k = u32(0x4000 - sine(u32(p)));
+    g::wr32(rec + kPositionY, h + u32(s32((0u - h) * k) >> 14));
+    g::charge(16);
+    done(0);
+    return;
+  }
+  if (c >= -8) {
+    g::wr32(rec + kPositionY, u32(s32(25u * u32(sine(u32(c) << 12))) >> 10));
+    g::charge(14);
+    done(0);
+    return;
+  }
+  if (c >= -16) {
+    g::wr32(rec + kPositionY, u32(s32(0u - 200u * u32(sine(u32(c) << 12))) >> 14));
+    g::charge(16);
+    done(0);
+    return;
+  }
+  g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+  g::wr32(rec + kPositionY, 0);
+  g::charge(8);
+  done(1);
+}
+
+// One update of the spring: +0x6C toward the low 16 bits of +0x54 the short
+// way round, velocity +0x50 damped by an eighth.
+GUEST_ROUTINE(800CBA40, 800CBA78) {
+  const u32 rec = g::r(g::A0);
+  const u32 pos = g::rd16(rec + kSpringPosition);
+  const s32 e = s16(u16(g::rd32(rec + kSpringTarget) - pos));
+  const s32 v0 = g::rds32(rec + kSpringVelocity);
+  const u32 v = u32(v0 + (e >> 6) - (v0 >> 3));
+  g::wr32(rec + kSpringVelocity, v);
+  g::wr16(rec + kSpringPosition, u16(v + pos));
+  g::charge(15);
+  done(1);
+}
+
+// The heading +0xE2 to a1 (s16) over a2 passes, eased along half a cosine
+// period; exactly on the target at the last pass.
+GUEST_ROUTINE(800CBB24, 800CBC0C) {
+  const u32 rec = g::r(g::A0), n = g::r(g::A2);
+  g::charge(4);
+  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
+    g::wr32(rec + kStepWord, u32(s32(g::rds16(rec + kHeading))));
+    g::wr32(rec + kStepWord2, u32(s32(s16(u16(g::r(g::A1))))));
+    g::wr16(rec + kStepCount, u16(n));
+    g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+    g::charge(10);
+  }
+  const u32 start = g::rd32(rec + kStepWord);
+  const u32 d = g::rd32(rec + kStepWord2) - start;
+  const u32 k = n - u32(s32(g::rds16(rec + kStepCount))) + 1;
+  const s32 p = gx::div_checked(k << 15, n, 0x800CBB84u, 40);
+  const u32 f = u32(0x4000 - sine(u32(p) + 0x4000));
+  g::wr16(rec + kHeading, u16(start + u32(s32(d * f) >> 15)));
+  const s16 left = s16(u16(g::rd16(rec + kStepCount) - 1));
+  g::wr16(rec + kStepCount, u16(left));
+  g::charge(20);
+  if (left > 0) {
+    done(0);
+    return;
+  }
+  g::wr16(rec + kHeading, u16(g::rd32(rec + kStepWord2)));
+  g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+  g::charge(7);
+  done(1);
+}
+
+// +0x6C := the halfword at a1 and +0x6E := a2's low byte (0 for a2 = -1);
+// a1 = -1 gives 0xFFFF and 0.
+GUEST_ROUTINE(800CBC10, 800CBC44) {
+  const u32 rec = g::r(g::A0), a1 = g::r(g::A1), a2 = g::r(g::A2);
+  g::charge(4);
+  if (a1 == 0xFFFFFFFFu) {
+    g::wr16(rec + kSpringPosition, 0xFFFF);
+    g::wr8(rec + kSpringByte, 0);
+  } else {
+    g::wr16(rec + kSpringPosition, g::rd16(a1));
+    g::wr8(rec + kSpringByte, a2 == 0xFFFFFFFFu ? 0 : u8(a2));
+  }
+  g::charge(6);
+  done(1);
+}
+
+// +0x6C := +0x90.
+GUEST_ROUTINE(800CBC48, 800CBC54) {
+  const u32 rec = g::r(g::A0);
+  g::wr16(rec + kSpringPosition, g::rd16(rec + kSpringSource));
+  g::charge(3);
+  done(1);
+}

@@ -1,0 +1,161 @@
+// Script steps that move the two view parameters A and B toward goals kept in
+// the object record: single set-ups, a hold, one step of both, a list of
+// timed segments, and a resend of the values to the other cabinet.
+#include "guest/script_steps/script_steps.h"
+
+using namespace script_steps;
+using g::fs;
+
+namespace {
+
+void done(u32 v0) {
+  g::r(g::V0, v0);
+  g::ret();
+}
+
+// Goal := float(value) / divisor; rate := (goal - current) / float(steps).
+void set_goal(u32 rec, u32 goal_at, u32 rate_at, u32 value_at, s32 value, u32 divisor, s32 steps, u32 pc) {
+  g::pc(pc);
+  const fs goal = fs::cvt(value) / g::rdf(divisor);
+  g::wrf(rec + goal_at, goal);
+  const fs dist = goal - g::rdf(value_at);
+  const fs rate = dist / fs::cvt(steps);
+  g::wrf(rec + rate_at, rate);
+}
+
+// Set-up of one parameter from (a1 = goal as an integer, a2 = steps; 0 is one step).
+void single_setup(u32 goal_at, u32 rate_at, u32 value_at, u32 divisor, u32 pc) {
+  const u32 rec = g::r(g::A0);
+  s32 n = g::rs(g::A2);
+  if (n == 0) n = 1;
+  set_goal(rec, goal_at, rate_at, value_at, g::rs(g::A1), divisor, n, pc);
+  g::charge(17);
+  done(1);
+}
+
+// One axis of a step: true when its rate was 0 (settled).
+bool step_axis(u32 rec, u32 value_at, u32 goal_at, u32 rate_at) {
+  const fs zero = fs::of_bits(0);
+  const fs r = g::rdf(rec + rate_at);
+  g::charge(4);
+  if (g::eq(r, zero)) {
+    g::wrf(value_at, g::rdf(rec + goal_at));
+    g::charge(4);
+    return true;
+  }
+  const fs v = g::rdf(value_at) + r;
+  g::wrf(value_at, v);
+  const fs goal = g::rdf(rec + goal_at);
+  g::charge(8);
+  if (g::lt(zero, r) ? g::lt(goal, v) : g::lt(v, goal)) {
+    g::wrf(value_at, goal);
+    g::wr32(rec + rate_at, 0);
+    g::charge(4);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Hold: both goals := the current values, both rates := 0.
+GUEST_ROUTINE(800CB51C, 800CB538) {
+  const u32 rec = g::r(g::A0);
+  g::wr32(rec + kGoalA, g::rd32(kLayoutA));
+  g::wr32(rec + kGoalB, g::rd32(kLayoutB));
+  g::wr32(rec + kRateA, 0);
+  g::wr32(rec + kRateB, 0);
+  g::charge(8);
+  done(1);
+}
+
+// One step of B, then A, toward their goals; sends both values; 1 when both
+// rates were 0 on entry.
+GUEST_ROUTINE(800CB544, 800CB620) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x800CB550u);
+  int settled = 0;
+  if (step_axis(rec, kLayoutB, kGoalB, kRateB)) ++settled;
+  g::pc(0x800CB5A0u);
+  if (step_axis(rec, kLayoutA, kGoalA, kRateA)) ++settled;
+  if (!g::call(kSendView, 0x800CB600u)) return;
+  g::charge(4);
+  fr.pop();
+  done(settled == 2 ? 1 : 0);
+}
+
+// Plays a list of segments {steps, B value, A value}, -1 ending it: one step
+// of both parameters per pass.
+GUEST_ROUTINE(800CB624, 800CB754) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0), list = g::r(g::A1);
+  g::charge(4);
+  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
+    g::wr32(rec + kStepWord, 0);
+    g::wr32(rec + kStepWord2, 0);
+    g::charge(3);
+  }
+  g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+  g::charge(4);
+  if (g::rd32(rec + kStepWord2) == 0) {
+    u32 i = g::rd32(rec + kStepWord);
+    const s32 w = g::rds32(list + 4u * i);
+    g::wr32(rec + kStepWord, ++i);
+    g::wr32(rec + kStepWord2, u32(w));
+    g::charge(8);
+    if (w == -1) {
+      g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+      g::charge(4);
+      fr.pop();
+      done(1);
+      return;
+    }
+    if (w == 0) g::wr32(rec + kStepWord2, 1);
+    const s32 vb = g::rds32(list + 4u * i);
+    g::wr32(rec + kStepWord, ++i);
+    set_goal(rec, kGoalB, kRateB, kLayoutB, vb, kListDivisor, g::rds32(rec + kStepWord2), 0x800CB6A0u);
+    const s32 va = g::rds32(list + 4u * i);
+    g::wr32(rec + kStepWord, ++i);
+    set_goal(rec, kGoalA, kRateA, kLayoutA, va, kListDivisor, g::rds32(rec + kStepWord2), 0x800CB6F0u);
+    g::charge(34);
+  }
+  g::r(g::A0, rec);
+  if (!g::call(kViewStep, 0x800CB730u)) return;
+  g::wr32(rec + kStepWord2, g::rd32(rec + kStepWord2) - 1);
+  g::charge(5);
+  fr.pop();
+  done(0);
+}
+
+// Stops both rates and sends the current values on 32 passes.
+GUEST_ROUTINE(800CB758, 800CB7D0) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::charge(4);
+  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
+    g::wr32(rec + kRateA, 0);
+    g::wr32(rec + kRateB, 0);
+    g::wr32(rec + kStepWord, 0x20);
+    g::charge(4);
+  }
+  g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+  g::charge(3);
+  if (!g::call(kSendView, 0x800CB788u)) return;
+  const s32 left = g::rds32(rec + kStepWord) - 1;
+  g::wr32(rec + kStepWord, u32(left));
+  g::charge(6);
+  u32 v0 = 0;
+  if (left <= 0) {
+    g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+    g::charge(4);
+    v0 = 1;
+  }
+  fr.pop();
+  done(v0);
+}
+
+// Goal and rate of A from (a1, a2).
+GUEST_ROUTINE(800CB7D4, 800CB814) { single_setup(kGoalA, kRateA, kLayoutA, kDivisorA, 0x800CB7E0u); }
+
+// Goal and rate of B from (a1, a2).
+GUEST_ROUTINE(800CB818, 800CB858) { single_setup(kGoalB, kRateB, kLayoutB, kDivisorB, 0x800CB824u); }
