@@ -102,6 +102,11 @@ inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 
+// ---- instruction counts -------------------------------------------------------------------
+// Instructions from one guest address up to another (exclusive): the charge
+// of a straight stretch of code.
+constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`
 // instructions, a taken branch back after every pass but the last. Charged

@@ -38,12 +38,12 @@ constexpr u32 kPlayerPointB = 0x28;
 constexpr u32 kPlayerMode = 0x5C;    // word
 constexpr u32 kPlayerId = 0x368;     // s16
 constexpr u32 kPlayerFlags = 0x370;  // word: bit 1 the side, bit 15 takes part, bits 24-25 selection
-constexpr u32 kPlayerFlags0 = 0x802F43D0u;
-constexpr u32 kPlayerFlags1 = 0x802F4844u;
+using player_record::kFlags0;
+using player_record::kFlags1;
 
 // Per-side flag bytes of the game-state block.
-constexpr u32 kSideFlags1 = 0x802F404Fu;
-constexpr u32 kSideFlags2 = 0x802F4050u;
+using prog::kSideFlags1;
+using prog::kSideFlags2;
 
 // Starts a change of the status display's gauge: (signed frames).
 constexpr u32 kGaugeChange = 0x800CF588u;
@@ -84,9 +84,9 @@ inline u32 side_of(u32 flags) { return (flags & 2u) ? 2u : 1u; }
 inline u32 side_set(u32 w) {
   const u32 mask = selection_mask(w);
   u32 s = 0;
-  const u32 x0 = g::rd32(kPlayerFlags0);
+  const u32 x0 = g::rd32(kFlags0);
   if (x0 & mask) s = side_of(x0);
-  const u32 x1 = g::rd32(kPlayerFlags1);
+  const u32 x1 = g::rd32(kFlags1);
   if (x1 & mask) s |= side_of(x1);
   g::charge(16);
   return s;

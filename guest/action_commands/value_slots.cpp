@@ -118,10 +118,10 @@ GUEST_ROUTINE(800C8318, 800C83B4) {
   const u32 blk = g::r(g::A0);
   const u32 w0 = g::rd32(g::rd32(blk + kScript));
   const u32 m = (w0 & 0x100u) ? 0x01000000u : 0x02000000u;
-  u32 x = g::rd32(kPlayerFlags0);
+  u32 x = g::rd32(kFlags0);
   g::charge(10);
   if ((x & m) == 0) {
-    x = g::rd32(kPlayerFlags1);
+    x = g::rd32(kFlags1);
     g::charge(2);
   }
   const u32 slot = (x & 2u) ? kSlot2 : kSlot1;

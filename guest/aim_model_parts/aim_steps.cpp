@@ -13,7 +13,7 @@ namespace {
 // Phase 0: local offset and world position 0, identity draw matrix.
 void reset(u32 part) {
   for (u32 a : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + a, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
   g::charge(20);
 }
 
@@ -94,7 +94,7 @@ void first_call(u32 part, u32 k) {
 // unwind passes.
 bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
   *found = false;
-  const u32 flags = g::rd16(root + OWN_PART_FLAGS);
+  const u32 flags = g::rd16(root + OBJ_DRAW_FLAGS);
   g::charge(4);
   if ((flags & PF_TARGET_A) == 0) {
     *key = kAimOff;
@@ -123,11 +123,11 @@ bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
   // An index past the pool names no record.
   const u32 t = n < object_pool::kRecords ? rec(n) : 0;
   g::charge(8);
-  if (t == 0 || (g::rd32(t + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+  if (t == 0 || (g::rd32(t + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
     *key = -1;
     return true;
   }
-  copy3(part + PART_AIM_TARGET, t + OWN_POS);
+  copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
   *key = add(g::rds16(root + OWN_TARGET_ID), 2);
   *found = true;
   return true;
@@ -153,9 +153,9 @@ void take_key(u32 part, s32 key, bool found, u32 k) {
 // The unit aim direction toward the aim point (its y lowered by kAimHeight),
 // scaled by the constant; false when the vector has no length.
 bool aim_direction(u32 part, u32 k, u32 vec) {
-  const s32 dxi = sub(g::rds32(part + PART_AIM_POINT), g::rds32(part + PART_WORLD_POS));
-  const s32 dyi = sub(sub(g::rds32(part + PART_AIM_POINT + 4), kAimHeight), g::rds32(part + PART_WORLD_POS + 4));
-  const s32 dzi = sub(g::rds32(part + PART_AIM_POINT + 8), g::rds32(part + PART_WORLD_POS + 8));
+  const s32 dxi = sub(g::rds32(part + PART_AIM_POINT), g::rds32(part + PART_POS));
+  const s32 dyi = sub(sub(g::rds32(part + PART_AIM_POINT + 4), kAimHeight), g::rds32(part + PART_POS + 4));
+  const s32 dzi = sub(g::rds32(part + PART_AIM_POINT + 8), g::rds32(part + PART_POS + 8));
   const fs dx = fs::cvt(dxi), dy = fs::cvt(dyi), dz = fs::cvt(dzi);
   g::wrf(vec, dx);
   g::wrf(vec + 4, dy);
@@ -215,14 +215,14 @@ s32 reference_part(u32 part, s32 track) {
     const s32 k = g::rds16(e + object_pool::REC_KIND);
     if (k != object_pool::KIND_OBJECT) {
       if (k != object_pool::KIND_PART) return -3;
-      if (g::rds16(e + PART_TRACK_ENTRY) == track) return i;
+      if (g::rds16(e + PART_NO) == track) return i;
     }
     i = g::rds16(e + object_pool::REC_NEXT);
   }
 }
 
 void turn_by(u32 part, u32 q) {
-  const u32 p = part + PART_WORLD_MATRIX;
+  const u32 p = part + PART_MATRIX;
   for (u32 i = 0; i < 3; ++i) {
     const s32 r0 = g::rds16(p + 6 * i), r1 = g::rds16(p + 6 * i + 2), r2 = g::rds16(p + 6 * i + 4);
     s32 x[3];
@@ -238,13 +238,13 @@ void turn_by(u32 part, u32 q) {
 }
 
 bool draw(u32 part, u32 root, const draw_sites& s) {
-  const u32 model = u32(g::rds16(part + PART_MODEL)), pos = part + PART_WORLD_POS, mat = part + PART_WORLD_MATRIX;
+  const u32 model = u32(g::rds16(part + PART_MODEL)), pos = part + PART_POS, mat = part + PART_MATRIX;
   g::charge(6);
-  if (g::rd16(root + OWN_PART_FLAGS) & PF_ALT_BUILDER) return gx::call3(kDrawAlt, s.alt, model, pos, mat);
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, model, pos, mat);
   g::charge(3);
   if (g::rd16(root + OWN_DRAW_FLAGS) & DRAW_LIT)
-    return gx::call5(kDrawLit, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
-  return gx::call3(kDrawPlain, s.plain, model, pos, mat);
+    return gx::call5(kModelPacketThird, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  return gx::call3(kModelPacket, s.plain, model, pos, mat);
 }
 
 }  // namespace aim_model_parts

@@ -29,14 +29,14 @@ bool draw_matrix(u32 part, u32 sp) {
   g::charge(5);
   if (g::eq(w, fzero()) || ref < 0) {
     g::pc(0x800DB8CCu);
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
     g::charge(20);
     return true;
   }
   g::pc(0x800DB470u);
-  const u32 s = rec(ref) + PART_WORLD_MATRIX;
+  const u32 s = rec(ref) + PART_MATRIX;
   g::r(g::S2, s);
-  g::r(g::S1, part + PART_WORLD_MATRIX);
+  g::r(g::S1, part + PART_MATRIX);
   g::f(20, w);
   if (!gx::call3(linked_part_aim::kPlaneAngle, 0x800DB4A0u, part + PART_AIM_DIR, s + 12, s)) return false;
   const fs phi = g::f(0);
@@ -47,7 +47,7 @@ bool draw_matrix(u32 part, u32 sp) {
   const s32 axis[3] = {g::rds32(sp + kSlotAxis), g::rds32(sp + kSlotAxis + 4), g::rds32(sp + kSlotAxis + 8)};
   s16 m[9];
   axis_matrix(m, axis, theta, kAxisK, kTurnOne);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, u16(m[i]));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, u16(m[i]));
   g::pc(0x800DB700u);
   turn_by(part, s);
   return true;

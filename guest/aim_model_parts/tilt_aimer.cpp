@@ -67,9 +67,9 @@ bool draw_matrix(u32 part) {
   u32 q = 0;
   if (aimed) {
     g::pc(0x800DC4DCu);
-    q = rec(ref) + PART_WORLD_MATRIX;
+    q = rec(ref) + PART_MATRIX;
     g::r(g::S1, q);
-    g::r(g::S2, part + PART_WORLD_MATRIX);
+    g::r(g::S2, part + PART_MATRIX);
     g::f(20, g::rdf(part + PART_AIM_WEIGHT));
     const s32 q0 = g::rds16(q + 6), q1 = g::rds16(q + 8), q2 = g::rds16(q + 10);
     const fs rl = root(fs::cvt(add(add(mul(q0, q0), mul(q1, q1)), mul(q2, q2))));
@@ -103,14 +103,14 @@ bool draw_matrix(u32 part) {
         const s32 tilt = s16(fs::trunc(tw));
         g::charge(8);
         g::pc(0x800DC71Cu);
-        if (!gx::call4(prog::kRotXYZ, 0x800DC724u, u32(tilt), 0, 0, part + PART_WORLD_MATRIX)) return false;
+        if (!gx::call4(prog::kRotXYZ, 0x800DC724u, u32(tilt), 0, 0, part + PART_MATRIX)) return false;
         turn_by(part, q);
         return true;
       }
     }
   }
   g::pc(0x800DC900u);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
   g::charge(20);
   return true;
 }

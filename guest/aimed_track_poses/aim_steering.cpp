@@ -21,7 +21,7 @@ bool target_position(s16 target, u32* pos) {
   const s16 kind = g::rds16(r + attached_poses::REC_KIND);
   g::charge(4);
   if (kind == 1) {
-    *pos = r + attached_poses::WORLD_POS;
+    *pos = r + attached_poses::OBJ_WORLD_POS;
     return true;
   }
   if (kind == 2) {

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/attached_poses/attached_poses.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace aimed_track_poses {
 
@@ -26,9 +27,9 @@ inline u32 state_entry(u32 table, u32 slot) { return table + kStateSize * slot; 
 enum : u32 { TRACK_COUNT = 2 };  // s16: number of frames
 
 // ---- player records -------------------------------------------------------------------------------
-constexpr u32 kPlayers = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kPlayerSize = 1140;
-inline u32 player(u32 i) { return kPlayers + kPlayerSize * i; }
+inline u32 player(u32 i) { return kRecords + kPlayerSize * i; }
 enum : u32 {
   PL_VIEW_POS = 0,       // 3 x s32
   PL_VIEW_ANGLES = 12,   // 3 x s16
@@ -40,7 +41,7 @@ enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 
 // ---- the camera ---------------------------------------------------------------------------------
 using prog::kViewMatrix;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // 3 x s32
+using prog::kCameraOrigin;  // 3 x s32
 
 // ---- routines of other parts of the program -------------------------------------------------------
 using prog::kTrackEval;

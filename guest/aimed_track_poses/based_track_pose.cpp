@@ -70,7 +70,7 @@ bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s1
 
   // Placement, composition with the base rotation, and back to angles.
   g::pc(0x80039D0Cu);
-  if (!gx::call4(attached_poses::kRotation, 0x80039D1Cu, u32(g::rds16(out_ang)), u32(g::rds16(out_ang + 2)),
+  if (!gx::call4(attached_poses::kAngleMatrix, 0x80039D1Cu, u32(g::rds16(out_ang)), u32(g::rds16(out_ang + 2)),
                  u32(g::rds16(out_ang + 4)), r))
     return false;
   g::pc(0x80039D24u);

@@ -15,20 +15,20 @@ GUEST_ROUTINE(8003DC10, 8003DC98) {
   g::r(g::S0, rec);
   g::pc(0x8003DC24u);
   g::charge(4);
-  if (g::rds16(rec + MODEL_FIRST) == 0) {
-    g::wr16(rec + MODEL_FIRST, g::rd16(rec + MODEL));
+  if (g::rds16(rec + REC_MODEL_FIRST) == 0) {
+    g::wr16(rec + REC_MODEL_FIRST, g::rd16(rec + OBJ_MODEL));
     g::charge(2);
   }
   g::r(g::A0, rec);
   if (!g::call(kAttachedPose, 0x8003DC3Cu)) return;
   g::pc(0x8003DC44u);
-  const s16 first = g::rds16(rec + MODEL_FIRST), last = g::rds16(rec + MODEL_LAST);
+  const s16 first = g::rds16(rec + REC_MODEL_FIRST), last = g::rds16(rec + OBJ_MODEL_LAST);
   g::charge(6);
   if (first < last && g::rds16(kPause) == 0) {
-    const s16 m = s16(g::rd16(rec + MODEL) + 1);
-    g::wr16(rec + MODEL, u16(m));
+    const s16 m = s16(g::rd16(rec + OBJ_MODEL) + 1);
+    g::wr16(rec + OBJ_MODEL, u16(m));
     g::charge(6);
-    if (last < m) g::wr16(rec + MODEL, u16(first));
+    if (last < m) g::wr16(rec + OBJ_MODEL, u16(first));
   }
   g::pc(0x8003DC88u);
   fr.restore(g::S0, 16);

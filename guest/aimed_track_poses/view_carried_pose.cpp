@@ -25,27 +25,27 @@ bool pose(u32 rec, u32 sp) {
   if (e == ENTRY_UNWOUND) return false;
   if (e == ENTRY_RELEASED) return true;
   g::pc(0x8003D564u);
-  const u16 df = g::rd16(rec + DRAW_FLAGS);
+  const u16 df = g::rd16(rec + OBJ_DRAW_FLAGS);
   const u32 mask = ((df & DF_TARGET1) ? PF_PLAYER1 : 0u) | ((df & DF_TARGET2) ? PF_PLAYER2 : 0u);
-  const s32 bound = g::rds16(rec + BOUND_INDEX);
+  const s32 bound = g::rds16(rec + OBJ_BOUND_INDEX);
   u32 sel = 0;
   if (qualifies(player(0), mask, bound)) sel += 1;
   if (qualifies(player(1), mask, bound)) sel += 2;
   g::charge(12);
-  u32 f = kViewMatrix, o = kViewOrigin;
+  u32 f = kViewMatrix, o = kCameraOrigin;
   if (sel == 1 || sel == 2) {
     const u32 p = player(sel - 1);
     f = sp + kViewRotation;
     o = p + PL_VIEW_POS;
-    if (!gx::call4(kRotation, 0x8003D63Cu, u32(g::rds16(p + PL_VIEW_ANGLES)), u32(g::rds16(p + PL_VIEW_ANGLES + 2)),
+    if (!gx::call4(kAngleMatrix, 0x8003D63Cu, u32(g::rds16(p + PL_VIEW_ANGLES)), u32(g::rds16(p + PL_VIEW_ANGLES + 2)),
                    u32(g::rds16(p + PL_VIEW_ANGLES + 4)), f))
       return false;
   }
   g::pc(0x8003D650u);
   const fs k = g::rdf(0x802BFF24u);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + WORLD_POS + 4 * j, u32(carried(rec + LOCAL_POS, f, j, k, o + 4 * j)));
-  if (!gx::call_args(kMatProduct, 0x8003D7A4u, 3, f, rec + LOCAL_MATRIX, rec + WORLD_MATRIX)) return false;
-  if (!matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, f, j, k, o + 4 * j)));
+  if (!gx::call_args(kMatrixProduct, 0x8003D7A4u, 3, f, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
+  if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
                      {0x802BFF28u, 0x802BFF34u, 0x802BFF40u, 0x802BFF4Cu, 0x8003D80Cu, 0x8003D860u, 0x8003D92Cu,
                       0x8003DAC4u}))
     return false;

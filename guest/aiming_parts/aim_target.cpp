@@ -9,7 +9,7 @@ namespace aiming_parts {
 
 namespace {
 
-constexpr u32 kPlayer0 = player_record::kRecords;
+using player_record::kRecords;
 constexpr u32 kPlayer1 = player_record::kRecords + player_record::kRecordSize;
 
 void no_target(u32 part) { g::wr16(part + PART_TARGET_KEY, 0xFFFF); }
@@ -29,7 +29,7 @@ bool qualifies(u32 mask, u32 flags, u32 id, s32 filter) {
 flow choose_target(const aim_layout& A, const records& rec) {
   const u32 part = rec.part, obj = rec.object;
   g::pc(A.choose);
-  const u32 aim = g::rd16(obj + OBJ_AIM_FLAGS);
+  const u32 aim = g::rd16(obj + OBJ_DRAW_FLAGS);
   if (!(aim & AIM_ON)) {
     no_target(part);
     g::charge(5);
@@ -40,11 +40,11 @@ flow choose_target(const aim_layout& A, const records& rec) {
   if (id < 0) {
     g::pc(A.players);
     const u32 mask = ((aim & AIM_PLAYER0) ? kPlayerSide0 : 0u) | ((aim & AIM_PLAYER1) ? kPlayerSide1 : 0u);
-    const u32 w0 = g::rd32(kPlayer0 + PLAYER_FLAGS), w1 = g::rd32(kPlayer1 + PLAYER_FLAGS);
+    const u32 w0 = g::rd32(kRecords + PLAYER_FLAGS), w1 = g::rd32(kPlayer1 + PLAYER_FLAGS);
     const s32 filter = g::rds16(obj + OBJ_PLAYER_FILTER);
     u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
     if (filter != -1) {
-      h0 = g::rd16(kPlayer0 + PLAYER_ID);
+      h0 = g::rd16(kRecords + PLAYER_ID);
       h1 = g::rd16(kPlayer1 + PLAYER_ID);
     }
     const u32 a = (qualifies(mask, w0, h0, filter) ? 1u : 0u) | (qualifies(mask, w1, h1, filter) ? 2u : 0u);
@@ -59,7 +59,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
     g::charge(9);
   } else {
     g::charge(4);
-    if (!gx::call1(kFindId, A.lookup_call, u32(id))) return UNWIND;  // object lookup by id
+    if (!gx::call1(kFindObject, A.lookup_call, u32(id))) return UNWIND;  // object lookup by id
     g::pc(A.object_target);
     const s32 j = s16(g::r(g::V0));
     if (j < 0) {
@@ -68,12 +68,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
       return GO_ON;
     }
     const u32 t = object_pool::record(j);
-    if (!(g::rd32(t + REC_STATUS) & kStatusAimable)) {
+    if (!(g::rd32(t + OBJ_STATE_FLAGS) & kStatusAimable)) {
       no_target(part);
       g::charge(span(A.object_target, A.object_target + 0x30));
       return GO_ON;
     }
-    copy3(part + PART_TARGET, t + OBJ_POS);
+    copy3(part + PART_TARGET, t + OBJ_WORLD_POS);
     key = g::rds16(obj + OBJ_TARGET_ID) + 2;
     g::charge(span(A.object_target, A.compare));
   }

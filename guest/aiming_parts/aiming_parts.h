@@ -15,17 +15,11 @@
 
 namespace aiming_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
-// ---- every pool record ------------------------------------------------------------------------
-enum : u32 {
-  REC_ROUTINE = 0,  // word: routine of the pool pass
-  REC_FLAGS = 8,    // u16
-  REC_KIND = 10,    // s16: 1 object, 2 part, 4 piece
-  REC_INDEX = 12,   // s16: own pool index
-  REC_STATUS = 24,  // word flags of a target object or anchor candidate
-};
 constexpr u32 kStatusAimable = 0x40;          // may be aimed at
 constexpr u32 kStatusNoAnchor = 0x08000000u;  // no piece attaches to it
 
@@ -40,21 +34,14 @@ enum : u32 {
   PART_AIM_POINT = 56,    // three words
   PART_TARGET = 68,       // three words: target point
   PART_CALLBACK = 88,     // word: routine, 0 = none
-  PART_OBJECT = 96,       // s16: pool index of the object record
-  PART_PARENT = 98,       // s16: pool index of the parent record
-  PART_MODEL = 100,       // s16
   PART_MODEL_ALT = 102,   // s16
   PART_PIECE_MODEL = 104, // word: low half = model of a spawned piece
   PART_REQUESTS = 108,    // u16: REQ_*
   PART_ANGLES = 110,      // three s16
   PART_OFFSET = 116,      // three words
-  PART_POS = 128,         // three words: world position
-  PART_MATRIX = 188,      // nine s16, Q14, row-major
   PART_TURN = 208,        // nine s16: output of a turn step
   PART_TURN1 = 228,       // nine s16: first turn matrix of the two-turn handler
-  PART_TRACK = 288,       // s16
   PART_TRACK_MIRROR = 290,
-  PART_TRACK_STATE = 292, // 196 bytes
   PART_TARGET_KEY = 524,  // s16: -1 none, 0/1 player, id + 2 object
 };
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
@@ -62,17 +49,10 @@ enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 // ---- object record ----------------------------------------------------------------------------
 enum : u32 {
   OBJ_PLAYER_FILTER = 156,  // s16: -1 any player
-  OBJ_ANCHOR = 160,         // s16: first anchor candidate of pieces
-  OBJ_ANCHOR2 = 162,        // s16: second
-  OBJ_POS = 204,            // three words
   OBJ_BOUNCE_HIGH = 244,    // word
   OBJ_PIECE_ANGLE = 256,    // s16
-  OBJ_AIM_FLAGS = 282,      // u16: AIM_*
-  OBJ_FRAME = 286,          // s16
-  OBJ_DRAW_FLAGS = 290,     // u16: DRAW_THIRD
+  OBJ_BUILDER_FLAGS = 290, // u16: DRAW_THIRD
   OBJ_TARGET_ID = 348,      // s16: negative = aim at a player
-  OBJ_MATRIX = 584,         // nine s16, Q14, row-major
-  OBJ_TRACK_BANK = 636,     // word
   OBJ_STATE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
   OBJ_MODE = 652,           // u16: MODE_MIRRORED
   OBJ_DRAW = 658,           // s16: <0 no draw, >0 second model allowed
@@ -107,7 +87,7 @@ enum : u32 {
 constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
 constexpr u32 kPieceFree = 0x80046754u;      // free pieces of the aiming handlers
 constexpr u32 kPieceAttached = 0x80046938u;  // attached pieces
-constexpr u32 kNewObjectRoutine = prog::kDefaultHandler;
+using prog::kDefaultHandler;
 
 // ---- player records ---------------------------------------------------------------------------
 enum : u32 { PLAYER_ID = 872, PLAYER_FLAGS = 880 };
@@ -122,21 +102,20 @@ using prog::kSineTable;
 // ---- routines of other topics -----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kFindId = prog::kFindObject;      // (id): v0 = pool index or -1
+using prog::kFindObject;      // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, x row, y row): f0 = angle
 constexpr u32 kArcTan = 0x80028C9Cu;      // f0 = atan f12
-constexpr u32 kSine = prog::kFloatSine;        // f0 = sin f12
+using prog::kFloatSine;        // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
 constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
-constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
-constexpr u32 kPoolAlloc = object_pool::kAlloc;   // v0 = new pool index or -1
+using prog::kModelPacket;        // model packet (model, position, matrix)
+using prog::kModelPacketAlt;     // second packet kind
+using prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
+using object_pool::kAlloc;   // v0 = new pool index or -1
 constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
 
 // ---- arithmetic --------------------------------------------------------------------------------
-// Instructions from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 // The Q14 sine-table entry of an angle (its low 16 bits).
 using sine_table::sine;
 using sine_table::cosine;

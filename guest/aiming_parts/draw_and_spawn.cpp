@@ -19,7 +19,7 @@ fr throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + 
 // The piece at `d` hangs from `anchor` (index i) with its offset from `pos`.
 void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
   g::wr16(d + PIECE_ANCHOR, u16(i));
-  if (S.attached_routine) g::wr32(d + REC_ROUTINE, S.attached_routine);
+  if (S.attached_routine) g::wr32(d + REC_HANDLER, S.attached_routine);
   for (u32 k = 0; k < 3; ++k) g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(part + PART_POS + 4 * k) - g::rd32(pos + 4 * k));
 }
 
@@ -49,23 +49,23 @@ s32 choose_model(const records& rec, u32 pc) {
 bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(D.pc);
-  if (g::rd16(rec.object + OBJ_AIM_FLAGS) & AIM_ALT_BUILDER) {
+  if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & AIM_ALT_BUILDER) {
     g::charge(3);
-    if (!gx::call3(kDrawAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
+    if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
-  if (D.third_call && (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAW_THIRD)) {
+  if (D.third_call && (g::rd16(rec.object + OBJ_BUILDER_FLAGS) & DRAW_THIRD)) {
     g::pc(D.third_call - 0x0C);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(6);
-    if (!gx::call3(kDrawThird, D.third_call, u32(m), pos, mat)) return false;  // model packet, third kind
+    if (!gx::call3(kModelPacketThird, D.third_call, u32(m), pos, mat)) return false;  // model packet, third kind
     g::charge(2);
     return true;
   }
   g::charge(D.third_call ? 7 : 3);
-  return gx::call3(kDraw, D.draw_call, u32(m), pos, mat);  // model packet
+  return gx::call3(kModelPacket, D.draw_call, u32(m), pos, mat);  // model packet
 }
 
 flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
@@ -73,7 +73,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::pc(S.take);
   g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFDu));
   g::charge(span(S.take, S.alloc_call));
-  if (!g::call(kPoolAlloc, S.alloc_call)) return UNWIND;  // pool allocation
+  if (!g::call(kAlloc, S.alloc_call)) return UNWIND;  // pool allocation
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
   if (i < 0) {
@@ -89,11 +89,11 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr16(d + REC_FLAGS, 0x4000);
   g::wr16(d + REC_KIND, 4);
   for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
-  if (S.free_routine) g::wr32(d + REC_ROUTINE, S.free_routine);
+  if (S.free_routine) g::wr32(d + REC_HANDLER, S.free_routine);
   g::wr16(d + PIECE_MODEL, u16(g::rd32(part + PART_PIECE_MODEL)));
   g::wr16(d + PIECE_LIFE, u16(kPieceLife));
-  const bool high = (g::rd16(obj + OBJ_AIM_FLAGS) & AIM_BOUNCE_HIGH) != 0;
-  g::wr32(d + PIECE_BOUNCE, g::rd32(obj + (high ? OBJ_BOUNCE_HIGH : OBJ_POS + 4)));
+  const bool high = (g::rd16(obj + OBJ_DRAW_FLAGS) & AIM_BOUNCE_HIGH) != 0;
+  g::wr32(d + PIECE_BOUNCE, g::rd32(obj + (high ? OBJ_BOUNCE_HIGH : OBJ_WORLD_POS + 4)));
   for (u32 k = 0; k < 3; ++k) g::wr32(d + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(d + PIECE_ANGLES, kPieceTilt);
   g::wr16(d + PIECE_ANGLES + 2, 0);
@@ -113,7 +113,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr32(d + PIECE_VEL, u32(fs::trunc(c * g::f(20))));
   g::f(12, throw_angle(obj, g::f(24), g::f(22)));
   g::charge(span(S.cos_call + 8, S.sin_call));
-  if (!g::call(kSine, S.sin_call)) return UNWIND;  // sine
+  if (!g::call(kFloatSine, S.sin_call)) return UNWIND;  // sine
   g::pc(S.sin_call + 8);
   g::wr32(d + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
   g::wr32(d + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
@@ -126,26 +126,26 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   // Attachment: to the first candidate when it is a live object record, or
   // to the second when it is a part record (the first's flag still counts).
   g::pc(S.attach);
-  const s32 j = g::rds16(obj + OBJ_ANCHOR);
+  const s32 j = g::rds16(obj + OBJ_PARENT_INDEX);
   if (j < 0) {
     g::charge(3);
     return GO_ON;
   }
-  const s32 k = g::rds16(obj + OBJ_ANCHOR2);
+  const s32 k = g::rds16(obj + OBJ_PARENT_PART);
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
     g::charge(10);
-    if (g::rd32(p + REC_STATUS) & kStatusNoAnchor) return GO_ON;
+    if (g::rd32(p + OBJ_STATE_FLAGS) & kStatusNoAnchor) return GO_ON;
     g::charge(4);
-    if (g::rd32(p + REC_ROUTINE) == kNewObjectRoutine) return GO_ON;
+    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return GO_ON;
     g::charge(3);
     if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return GO_ON;
-    attach(S, d, j, part, p + OBJ_POS);
+    attach(S, d, j, part, p + OBJ_WORLD_POS);
     g::charge(span(S.attach, S.end) / 3);
     return GO_ON;
   }
   g::charge(12);
-  if (g::rd32(p + REC_STATUS) & kStatusNoAnchor) return GO_ON;
+  if (g::rd32(p + OBJ_STATE_FLAGS) & kStatusNoAnchor) return GO_ON;
   const u32 q = object_pool::record(k);
   g::charge(8);
   if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return GO_ON;

@@ -70,7 +70,7 @@ void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last) {
 flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.records);
-  rec.object = object_pool::record(g::rds16(part + PART_OBJECT));
+  rec.object = object_pool::record(g::rds16(part + PART_OWNER));
   rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
@@ -103,7 +103,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::charge(5);
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.object + OBJ_MODE) & MODE_MIRRORED) != 0;
-    const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::r(g::A0, g::rd32(rec.object + OBJ_TRACK_BANK));
     g::r(g::A1, u32(track));
     g::r(g::A2, part + PART_TRACK_STATE);
@@ -112,7 +112,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // open the part's track
     if (L.clears_aim_ready) {
       g::pc(L.clear);
-      if (g::rd16(rec.object + OBJ_AIM_FLAGS) & AIM_CLEAR_READY) g::wr16(part + PART_AIM_READY, 0);
+      if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & AIM_CLEAR_READY) g::wr16(part + PART_AIM_READY, 0);
       g::charge(span(L.clear, L.eval));
     }
   } else {
@@ -120,7 +120,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   }
 
   g::pc(L.eval);
-  g::r(g::A0, u32(g::rds16(rec.object + OBJ_FRAME)));
+  g::r(g::A0, u32(g::rds16(rec.object + OBJ_TRACK_FRAME)));
   g::r(g::A1, part + PART_TRACK_STATE);
   g::r(g::A2, part + PART_OFFSET);
   g::r(g::A3, part + PART_ANGLES);
@@ -143,8 +143,8 @@ void world_transform(const pose_layout& L, const records& rec) {
   const u32 part = rec.part;
   g::pc(L.parent);
   const bool on_object = rec.parent == rec.object;
-  const u32 p = on_object ? rec.object + OBJ_POS : rec.parent + PART_POS;
-  const u32 m = on_object ? rec.object + OBJ_MATRIX : rec.parent + PART_MATRIX;
+  const u32 p = on_object ? rec.object + OBJ_WORLD_POS : rec.parent + PART_POS;
+  const u32 m = on_object ? rec.object + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   g::charge(span(L.parent, L.position));
 
   const fs k = g::rdf(L.scale);

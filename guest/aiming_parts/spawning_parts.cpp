@@ -32,7 +32,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   if (!gx::call1(kPartCommon, 0x80053A18u, part)) return;  // the common per-frame part routine
 
   g::pc(0x80053A20u);
-  records rec{part, object_pool::record(g::rds16(part + PART_OBJECT)), object_pool::record(g::rds16(part + PART_PARENT))};
+  records rec{part, object_pool::record(g::rds16(part + PART_OWNER)), object_pool::record(g::rds16(part + PART_PARENT))};
   g::r(g::S3, rec.object);
   g::r(g::S0, rec.parent);
   g::charge(span(0x80053A20u, 0x80053A70u));
@@ -56,7 +56,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
     if (f == UNWIND) return;
     if (f == GO_ON) {
       g::pc(0x80053DA0u);
-      g::wr32(g::r(g::S1) + REC_ROUTINE, kPieceRoutine);
+      g::wr32(g::r(g::S1) + REC_HANDLER, kPieceRoutine);
       g::charge(span(0x80053DA0u, 0x80053DB8u));
     }
   }

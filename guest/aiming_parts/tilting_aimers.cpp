@@ -120,7 +120,7 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   if (!A.twin) g::r(g::V0, 0);
   g::f(24, g::rdf(A.length) / len);
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, g::rdf(sp + kDir + 4 * k) * g::f(24));
-  g::r(g::V0, u32(elem(rec.object + OBJ_MATRIX, 1, 1)));
+  g::r(g::V0, u32(elem(rec.object + OBJ_WORLD_MATRIX, 1, 1)));
   g::charge(span(0x80054AD4u, 0x80054B24u));
   return true;
 }
@@ -129,7 +129,7 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
 // about the axis across the object's up row; it becomes the aim vector when
 // it faces the object's front. True when it did.
 bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
-  const u32 part = rec.part, om = rec.object + OBJ_MATRIX;
+  const u32 part = rec.part, om = rec.object + OBJ_WORLD_MATRIX;
   g::pc(A.at(0x80054B24u));
   const fs ux = g::rdf(sp + kDir), uy = g::rdf(sp + kDir + 4), uz = g::rdf(sp + kDir + 8);
   const fs r0 = fs::cvt(elem(om, 1, 0)), r1 = fs::cvt(elem(om, 1, 1)), r2 = fs::cvt(elem(om, 1, 2));
@@ -275,7 +275,7 @@ void aim_weight(const aimer_layout& A, u32 part, bool rise) {
 // While the weight is above 0, the part matrix turns toward the negated aim
 // vector and the object's up row; kept when the blend succeeds.
 bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
-  const u32 part = rec.part, om = rec.object + OBJ_MATRIX;
+  const u32 part = rec.part, om = rec.object + OBJ_WORLD_MATRIX;
   g::pc(A.at(0x8005503Cu));
   g::r(g::A0, part + PART_MATRIX);
   const bool on = g::lt(zero(), g::rdf(part + PART_WEIGHT));

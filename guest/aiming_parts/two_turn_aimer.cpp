@@ -83,9 +83,9 @@ bool aim_vector(const records& rec, u32 sp) {
   }
   g::pc(0x800524E8u);
   const fs inv = g::rdf(0x802C03BCu) / len;
-  const fs t3 = fs::cvt(elem(obj + OBJ_MATRIX, 2, 0)) * dx;
-  const fs t4 = t3 + (fs::cvt(elem(obj + OBJ_MATRIX, 2, 1)) * dy);
-  const fs e = ((t4 + (fs::cvt(elem(obj + OBJ_MATRIX, 2, 2)) * dz)) * inv) * g::rdf(0x802C03C0u);
+  const fs t3 = fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 0)) * dx;
+  const fs t4 = t3 + (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 1)) * dy);
+  const fs e = ((t4 + (fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, 2)) * dz)) * inv) * g::rdf(0x802C03C0u);
   const fs s = inv * g::rdf(0x802C03C4u);
   g::wrf(sp + kVec, dx * s);
   g::wrf(sp + kVec + 4, dy * s);
@@ -222,7 +222,7 @@ bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
 bool first_turn(const records& rec, u32 sp) {
   const u32 part = rec.part, obj = rec.object, par = rec.parent;
   g::pc(0x80052670u);
-  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kVec + 4 * k, fs::cvt(elem(obj + OBJ_MATRIX, 2, k)));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kVec + 4 * k, fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, k)));
   g::r(g::S1, par + PART_MATRIX);
   g::charge(span(0x80052670u, 0x800526B8u) - 3);
   if (!gx::call3(kPlaneAngle, 0x800526B8u, sp + kVec, g::r(g::S0), g::r(g::S1))) return false;  // plane angle

@@ -40,13 +40,13 @@ enum class path { detach, posed, unwound };
 path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_k, const u32 sites[4],
              const member& v) {
   const fs s = g::rdf(scale + v.k);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + WORLD_POS + 4 * j, u32(carried(rec + LOCAL_POS, mat, j, s, pos + 4 * j)));
-  g::r(g::S0, rec + WORLD_MATRIX);
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, s, pos + 4 * j)));
+  g::r(g::S0, rec + OBJ_WORLD_MATRIX);
   g::charge(2);
-  if (!gx::call_args(prog::kMatrixProduct, product_site + v.code, 3, mat, rec + LOCAL_MATRIX, rec + WORLD_MATRIX))
+  if (!gx::call_args(prog::kMatrixProduct, product_site + v.code, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return path::unwound;
   const u32 k = angles_k + v.k;
-  if (!matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+  if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
                      {k, k + 12, k + 24, k + 36, sites[0] + v.code, sites[1] + v.code, sites[2] + v.code,
                       sites[3] + v.code}))
     return path::unwound;
@@ -56,37 +56,37 @@ path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_
 // Steps 6 to 14: the local matrix and the world pose. False while an unwind passes.
 bool pose(u32 rec, const member& v) {
   g::pc(0x800DCB00u + v.code);
-  if (!gx::call_args(prog::kAngleMatrix, 0x800DCB0Cu + v.code, 5, u32(g::rds16(rec + LOCAL_ANGLES)),
-                     u32(g::rds16(rec + LOCAL_ANGLES + 2)), u32(g::rds16(rec + LOCAL_ANGLES + 4)),
-                     rec + LOCAL_MATRIX))
+  if (!gx::call_args(prog::kAngleMatrix, 0x800DCB0Cu + v.code, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+                     u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
+                     rec + OBJ_LOCAL_MATRIX))
     return false;
   g::pc(0x800DCB14u + v.code);
-  const s32 p = link(rec, PARENT_INDEX);
+  const s32 p = link(rec, OBJ_PARENT_INDEX);
   g::charge(3);
   if (p < 0) {
     g::pc(0x800DD66Cu + v.code);
     attached_poses::unattached_pose(rec);
     return true;
   }
-  const s32 q = link(rec, PARENT_PART);
+  const s32 q = link(rec, OBJ_PARENT_PART);
   g::charge(4);
   path r;
   if (q == p || q < 0) {
     g::pc(0x800DCB34u + v.code);
     const u32 a = object_pool::record(p);
     g::charge(14);
-    if (g::rd32(a + STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(a + OBJ_STATE_FLAGS) & SF_REMOVED) {
       r = path::detach;
     } else {
       static constexpr u32 sites[4] = {0x800DCD60u, 0x800DCDB4u, 0x800DCE80u, 0x800DD018u};
       g::pc(0x800DCB74u + v.code);
-      r = compose(rec, a + WORLD_MATRIX, a + WORLD_POS, kParentScale, 0x800DCCF8u, 0x802C18B4u, sites, v);
+      r = compose(rec, a + OBJ_WORLD_MATRIX, a + OBJ_WORLD_POS, kParentScale, 0x800DCCF8u, 0x802C18B4u, sites, v);
     }
   } else {
     g::pc(0x800DD04Cu + v.code);
     const u32 b = object_pool::record(q), a = object_pool::record(p);
     g::charge(22);
-    const bool removed = (g::rd32(a + STATE_FLAGS) & SF_REMOVED) != 0;
+    const bool removed = (g::rd32(a + OBJ_STATE_FLAGS) & SF_REMOVED) != 0;
     g::charge(3);
     if (removed || g::rds16(b + object_pool::REC_KIND) != object_pool::KIND_PART) {
       r = path::detach;
@@ -108,44 +108,44 @@ bool pose(u32 rec, const member& v) {
 // and the trail particles.
 bool draw_and_effects(u32 rec) {
   g::pc(0x800DD6E4u);
-  const s32 model = g::rds16(rec + MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < 128) return true;
-  const bool alt = (g::rd16(rec + DRAW_FLAGS) & DF_ALT_DRAW) != 0;
+  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_DRAW) != 0;
   g::charge(4);
   if (!gx::call_args(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u, 3,
-                     u32(model), rec + WORLD_POS, rec + WORLD_MATRIX))
+                     u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
     return false;
   g::pc(0x800DD71Cu);
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return true;
-  if (!gx::call_args(kMovementSound, 0x800DD728u, 2, rec + STATE_FLAGS, rec + WORLD_POS)) return false;
+  if (!gx::call_args(kMovementSound, 0x800DD728u, 2, rec + OBJ_STATE_FLAGS, rec + OBJ_WORLD_POS)) return false;
   g::pc(0x800DD730u);
-  const u32 amount = (g::rd16(rec + DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
   g::charge(5);
-  return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + WORLD_POS, rec + WORLD_ANGLES, g::r(g::A2), amount);
+  return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
 }
 
 // Step 15 of the quiet twin: no draw and no particles under the no-draw
 // bit; no movement sound.
 bool quiet_draw_and_effects(u32 rec) {
   g::pc(0x800DF03Cu);
-  const s32 model = g::rds16(rec + MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::r(g::V1, SF_NO_DRAW);
   g::charge(4);
   if (model < 128) return true;
   g::pc(0x800DF04Cu);
   g::charge(4);
-  if (g::rd32(rec + STATE_FLAGS) & SF_NO_DRAW) return true;
-  if (!gx::call_args(prog::kModelPacket, 0x800DF05Cu, 3, u32(model), rec + WORLD_POS, rec + WORLD_MATRIX))
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_NO_DRAW) return true;
+  if (!gx::call_args(prog::kModelPacket, 0x800DF05Cu, 3, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
     return false;
   g::pc(0x800DF064u);
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return true;
   g::pc(0x800DF070u);
-  const u32 amount = (g::rd16(rec + DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
   g::charge(5);
-  return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + WORLD_POS, rec + WORLD_ANGLES, g::r(g::A2), amount);
+  return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
 }
 
 // Steps 2 to 15; false while an unwind passes.
@@ -160,15 +160,15 @@ bool body(u32 rec, const member& v) {
   if (g::rds16(prog::kPause) == 0) {
     g::pc(0x800DCAA4u + v.code);
     g::charge(6);
-    if (g::rds16(rec + SKIP_UPDATE) == 0 && g::rd32(rec + KEY) != 0) {
-      if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 1, rec + STATE_FLAGS)) return false;
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 1, rec + OBJ_STATE_FLAGS)) return false;
     }
-    g::wr32(rec + STATE_FLAGS, g::rd32(rec + STATE_FLAGS) & ~SF_ONE_FRAME);
-    g::wr16(rec + SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::pc(0x800DCADCu + v.code);
     g::charge(4);
-    if (g::rd32(rec + STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       return true;

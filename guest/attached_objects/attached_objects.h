@@ -10,23 +10,8 @@
 
 namespace attached_objects {
 
-// Record fields (offsets from the record's start); the pose fields carry the
-// names of attached_poses.
-using attached_poses::PARENT_INDEX;   // s16: negative = no parent
-using attached_poses::PARENT_PART;    // s16: the record that supplies the frame
-using attached_poses::LOCAL_POS;
-using attached_poses::WORLD_POS;
-using attached_poses::LOCAL_ANGLES;
-using attached_poses::WORLD_ANGLES;
-using attached_poses::LOCAL_MATRIX;
-using attached_poses::WORLD_MATRIX;
-using attached_poses::PART_POS;
-using attached_poses::PART_MATRIX;
-using attached_poses::STATE_FLAGS;
-using attached_poses::KEY;
-using attached_poses::DRAW_FLAGS;
-using attached_poses::MODEL;
-using attached_poses::SKIP_UPDATE;
+using namespace object_record;  // the object record's shared layout
+
 // u32: the distance moved that the movement sound leaves in the state block.
 constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
 // s16: the phase a multi-part object's parts follow; 2 = only evaluate their tracks.

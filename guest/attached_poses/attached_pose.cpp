@@ -28,24 +28,24 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AAC0u + c);
-  const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(11);
   g::pc(0x8003AAECu + c);
-  if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
     *detached = true;
     return true;
   }
   g::pc(0x8003AB00u + c);
   const fs k = g::rdf(0x802BFDB0u + v.k);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + WORLD_POS + 4 * j,
-            u32(carried(rec + LOCAL_POS, parent + WORLD_MATRIX, j, k, parent + WORLD_POS + 4 * j)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j,
+            u32(carried(rec + OBJ_LOCAL_POS, parent + OBJ_WORLD_MATRIX, j, k, parent + OBJ_WORLD_POS + 4 * j)));
   g::pc(0x8003AC78u + c);
-  if (!gx::call_args(kMatProduct, 0x8003AC84u + c, 3, parent + WORLD_MATRIX, rec + LOCAL_MATRIX,
-                     rec + WORLD_MATRIX))
+  if (!gx::call_args(kMatrixProduct, 0x8003AC84u + c, 3, parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
+                     rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDB4u + v.k;
-  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
                        {kk, kk + 12, kk + 24, kk + 36, 0x8003ACECu + c, 0x8003AD40u + c, 0x8003AE0Cu + c,
                         0x8003AFA4u + c});
 }
@@ -55,11 +55,11 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
 bool part_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AFD8u + c);
-  const u32 part = pool_record(g::rds16(rec + PARENT_PART));
-  const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+  const u32 part = pool_record(g::rds16(rec + OBJ_PARENT_PART));
+  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(20);
   g::pc(0x8003B028u + c);
-  if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
     *detached = true;
     return true;
   }
@@ -72,14 +72,14 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   g::pc(0x8003B0D0u + c);
   const fs k = g::rdf(0x802BFDE4u + v.k);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + WORLD_POS + 4 * j,
-            u32(carried(rec + LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j,
+            u32(carried(rec + OBJ_LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
   g::pc(0x8003B248u + c);
-  if (!gx::call_args(kMatProduct, 0x8003B254u + c, 3, part + PART_MATRIX, rec + LOCAL_MATRIX,
-                     rec + WORLD_MATRIX))
+  if (!gx::call_args(kMatrixProduct, 0x8003B254u + c, 3, part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
+                     rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDE8u + v.k;
-  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES,
+  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
                        {kk, kk + 12, kk + 24, kk + 36, 0x8003B2BCu + c, 0x8003B334u + c, 0x8003B408u + c,
                         0x8003B5A0u + c});
 }

@@ -10,6 +10,8 @@
 
 namespace attached_poses {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -18,28 +20,6 @@ using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
-enum : u32 {
-  REC_FLAGS = 8,        // u16; bit 15 marks the record for release
-  REC_KIND = 10,        // s16; 1 head of a multi-part object, 2 part record
-  MODEL_FIRST = 20,     // s16
-  STATE_FLAGS = 24,     // u32; first word of the object block
-  KEY = 32,             // u32; 0 = no object update
-  PART_POS = 128,       // 3 x s32 (kind 2)
-  BOUND_INDEX = 156,    // s16
-  PARENT_INDEX = 160,   // s16; negative = unattached
-  PARENT_PART = 162,    // s16
-  PART_MATRIX = 188,    // 9 x s16 (kind 2)
-  LOCAL_POS = 192,      // 3 x s32
-  WORLD_POS = 204,      // 3 x s32
-  LOCAL_ANGLES = 248,   // 3 x s16
-  WORLD_ANGLES = 254,   // 3 x s16
-  DRAW_FLAGS = 282,     // u16
-  LOCAL_MATRIX = 564,   // 9 x s16
-  WORLD_MATRIX = 584,   // 9 x s16
-  MODEL = 640,          // s16
-  MODEL_LAST = 642,     // s16
-  SKIP_UPDATE = 668,    // s16
-};
 
 enum : u32 {
   RF_RELEASE = 0x8000u,
@@ -53,12 +33,12 @@ using prog::kPause;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kRotation = prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
-constexpr u32 kRotationYX = prog::kRotYXZ;    // Q14 rotation of three angles, other order
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // D = L x R in Q14
-constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(f12, f14)
-constexpr u32 kDraw = prog::kModelPacket;          // queue a model-draw packet
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;       // the same, other packet form
+using prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
+using prog::kRotYXZ;    // Q14 rotation of three angles, other order
+using prog::kMatrixProduct;    // D = L x R in Q14
+using prog::kArctan;         // f0 = atan2(f12, f14)
+using prog::kModelPacket;          // queue a model-draw packet
+using prog::kModelPacketAlt;       // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
 constexpr u32 kAttachedPose = 0x8003A9F8u;

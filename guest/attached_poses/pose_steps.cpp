@@ -24,7 +24,7 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, site)) return false;
+  if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
   *out = angle_of(g::f(0), k);
   return true;
@@ -110,35 +110,35 @@ entry_result entry_phase(u32 rec, u32 start) {
   if (g::rds16(kPause) == 0) {
     g::pc(start + 0x38);
     g::charge(6);
-    if (g::rds16(rec + SKIP_UPDATE) == 0 && g::rd32(rec + KEY) != 0) {
-      g::r(g::A0, rec + STATE_FLAGS);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
     }
     g::pc(start + 0x58);
-    g::wr32(rec + STATE_FLAGS, g::rd32(rec + STATE_FLAGS) & ~SF_ONE_FRAME);
-    g::wr16(rec + SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::pc(start + 0x70);
     g::charge(5);
-    if (g::rd32(rec + STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RF_RELEASE));
       g::charge(3);
       return ENTRY_RELEASED;
     }
   }
   g::pc(start + 0x94);
-  if (!gx::call_args(kRotation, start + 0xA0, 5, u32(g::rds16(rec + LOCAL_ANGLES)),
-                     u32(g::rds16(rec + LOCAL_ANGLES + 2)), u32(g::rds16(rec + LOCAL_ANGLES + 4)),
-                     rec + LOCAL_MATRIX))
+  if (!gx::call_args(kAngleMatrix, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+                     u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
+                     rec + OBJ_LOCAL_MATRIX))
     return ENTRY_UNWOUND;
   return ENTRY_POSE;
 }
 
 carrier_path choose_path(u32 rec) {
-  const s32 p = g::rds16(rec + PARENT_INDEX);
+  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
   g::charge(3);
   if (p < 0) return PATH_UNATTACHED;
-  const s32 q = g::rds16(rec + PARENT_PART);
+  const s32 q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(4);
   if (q == p || q < 0) return PATH_PARENT;
   return PATH_PART;
@@ -146,34 +146,34 @@ carrier_path choose_path(u32 rec) {
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);
-  g::wr16(rec + PARENT_INDEX, 0xFFFF);
-  g::wr16(rec + PARENT_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + LOCAL_POS + 4 * i, g::rd32(rec + WORLD_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + LOCAL_ANGLES + 2 * i, g::rd16(rec + WORLD_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + LOCAL_MATRIX + 2 * i, g::rd16(rec + WORLD_MATRIX + 2 * i));
+  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(rec + OBJ_WORLD_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * i, g::rd16(rec + OBJ_WORLD_MATRIX + 2 * i));
   g::charge(33);
 }
 
 void unattached_pose(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + WORLD_POS + 4 * i, g::rd32(rec + LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + WORLD_ANGLES + 2 * i, g::rd16(rec + LOCAL_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + WORLD_MATRIX + 2 * i, g::rd16(rec + LOCAL_MATRIX + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(30);
 }
 
 bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
   g::pc(at);
-  const s32 model = g::rds16(rec + MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < 128) return true;
   g::charge(4);
-  if (g::rd32(rec + STATE_FLAGS) & SF_NO_DRAW) return true;
-  const bool alt = (g::rd16(rec + DRAW_FLAGS) & DF_ALT_DRAW) != 0;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_NO_DRAW) return true;
+  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_DRAW) != 0;
   g::charge(5);
   g::r(g::A0, u32(model));
-  g::r(g::A1, rec + WORLD_POS);
-  g::r(g::A2, rec + WORLD_MATRIX);
-  return g::call(alt ? kDrawAlt : kDraw, alt ? alt_site : site);
+  g::r(g::A1, rec + OBJ_WORLD_POS);
+  g::r(g::A2, rec + OBJ_WORLD_MATRIX);
+  return g::call(alt ? kModelPacketAlt : kModelPacket, alt ? alt_site : site);
 }
 
 void keep_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot) {

@@ -18,13 +18,13 @@ fr fl(s32 v) { return fs::cvt(v); }
 // The local pose turned by the y rotation built at `turn` for `y`, placed at
 // the three words at `origin`, then the world angles worked out.
 bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u32 at_product, const angle_steps& s) {
-  if (!gx::call4(kRotationYX, at_turn, 0, u32(y), 0, turn)) return false;
+  if (!gx::call4(kRotYXZ, at_turn, 0, u32(y), 0, turn)) return false;
   g::pc(at_turn + 8);
   const fs k = g::rdf(k_pos);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + WORLD_POS + 4 * j, u32(carried(rec + LOCAL_POS, turn, j, k, origin + 4 * j)));
-  if (!gx::call_args(kMatProduct, at_product, 3, turn, rec + LOCAL_MATRIX, rec + WORLD_MATRIX)) return false;
-  return matrix_angles(rec + WORLD_MATRIX, rec + WORLD_ANGLES, s);
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, turn, j, k, origin + 4 * j)));
+  if (!gx::call_args(kMatrixProduct, at_product, 3, turn, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
+  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, s);
 }
 
 // The angles of a part record's matrix, read as the rotation the other
@@ -105,13 +105,13 @@ bool pose(u32 rec, u32 sp) {
       break;
     case PATH_PARENT: {
       g::pc(0x8003C460u);
-      const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+      const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
       g::charge(12);
-      if (g::rd32(parent + STATE_FLAGS) & SF_REMOVED) {
+      if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
         detached = true;
         break;
       }
-      if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + WORLD_ANGLES + 2), parent + WORLD_POS, 0x8003C4ACu,
+      if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + OBJ_WORLD_ANGLES + 2), parent + OBJ_WORLD_POS, 0x8003C4ACu,
                        0x802BFE80u, 0x8003C638u,
                        {0x802BFE84u, 0x802BFE90u, 0x802BFE9Cu, 0x802BFEA8u, 0x8003C6A0u, 0x8003C6F4u, 0x8003C7C0u,
                         0x8003C958u}))
@@ -120,10 +120,10 @@ bool pose(u32 rec, u32 sp) {
     }
     case PATH_PART: {
       g::pc(0x8003C98Cu);
-      const u32 part = pool_record(g::rds16(rec + PARENT_PART));
-      const u32 parent = pool_record(g::rds16(rec + PARENT_INDEX));
+      const u32 part = pool_record(g::rds16(rec + OBJ_PARENT_PART));
+      const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
       g::charge(20);
-      if ((g::rd32(parent + STATE_FLAGS) & SF_REMOVED) || g::rds16(part + REC_KIND) != 2) {
+      if ((g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) || g::rds16(part + REC_KIND) != 2) {
         detached = true;
         break;
       }
@@ -131,7 +131,7 @@ bool pose(u32 rec, u32 sp) {
       g::pc(0x8003CE88u);
       // The carrier's position is taken from the words at +204 of the part
       // record, as the game does, not from its part_pos.
-      if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + WORLD_POS, 0x8003CE98u,
+      if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + OBJ_WORLD_POS, 0x8003CE98u,
                        0x802BFEF0u, 0x8003D024u,
                        {0x802BFEF4u, 0x802BFF00u, 0x802BFF0Cu, 0x802BFF18u, 0x8003D08Cu, 0x8003D104u, 0x8003D1D8u,
                         0x8003D370u}))

@@ -12,8 +12,8 @@ namespace backup_ram {
 constexpr u32 kCompare = 0x800905F0u;    // (cells, bytes, count) -> 1 when equal
 constexpr u32 kClearAll = 0x80090628u;   // clears slots 1-120
 constexpr u32 kSignature = 0x8009066Cu;  // -> 1 when a signature copy was intact
-constexpr u32 kWrite = prog::kBlockWrite;      // (block, source) -> byte sum
-constexpr u32 kRead = prog::kBlockRead;       // (block, destination, count, defaults) -> 0 read, 1 both bad
+using prog::kBlockWrite;      // (block, source) -> byte sum
+using prog::kBlockRead;       // (block, destination, count, defaults) -> 0 read, 1 both bad
 constexpr u32 kFrameHook = 0x80090990u;  // does nothing
 
 // ---- layout --------------------------------------------------------------------------------
@@ -29,7 +29,7 @@ constexpr u32 kClearedCheck = 0x00AA;    // a cleared slot: zeros, check 0xAA (b
 constexpr u32 kSignatureText = 0x802C32D0u;  // 10 bytes of program data
 constexpr u32 kSignatureLength = 10;
 constexpr u32 kSignatureCopies = 10;
-constexpr u32 kCleared = 0x802CEF40u;    // s32: 1 after the store was formatted
+using prog::kGameStateAux;    // s32: 1 after the store was formatted
 
 inline u32 slot(u32 k) { return kBase + kSlotBytes * k; }
 inline u32 cell(u32 slot_addr, u32 i) { return slot_addr + 2u * i; }

@@ -120,7 +120,7 @@ GUEST_ROUTINE(8009066C, 8009073C) {
     return;
   }
   g::pc(0x800906F8u);
-  g::wr32(kCleared, 1);
+  g::wr32(kGameStateAux, 1);
   g::charge(3);
   clear_slots();
   g::r(g::V0, 0);

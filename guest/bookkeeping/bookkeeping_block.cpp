@@ -9,7 +9,7 @@ using namespace bookkeeping;
 
 namespace {
 
-constexpr u32 kReadBlock = prog::kBlockRead;   // (block, destination, bytes, defaults)
+using prog::kBlockRead;   // (block, destination, bytes, defaults)
 constexpr u32 kSize = 644;
 constexpr u32 kPart = 200;                // bytes of the block per backup block
 constexpr u16 kMarker = 2000;
@@ -29,7 +29,7 @@ bool bookkeeping::save_all(u32 site) {
   u32 left = kSize;
   for (u32 n = kFirstBackupBlock;; ++n) {
     g::charge(4);
-    if (!gx::call4(kWriteBlock, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
+    if (!gx::call4(kBlockWrite, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
     g::pc(site + 8);
     if (left <= kPart) break;
     left -= kPart;
@@ -59,7 +59,7 @@ GUEST_ROUTINE(80012420, 800124F0) {
   for (u32 n = kFirstBackupBlock;; ++n) {
     g::charge(4);
     const u32 bytes = left <= kPart ? left : kPart;
-    if (!gx::call4(kReadBlock, 0x80012478u, n, dest, bytes, 0)) return;
+    if (!gx::call4(kBlockRead, 0x80012478u, n, dest, bytes, 0)) return;
     g::pc(0x80012480u);
     if (left <= kPart) break;
     dest += kPart;
@@ -82,7 +82,7 @@ GUEST_ROUTINE(800124F4, 80012578) { save_all_routine(0x800124F4u); }
 // Save the first backup block.
 GUEST_ROUTINE(8001257C, 800125A0) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kWriteBlock, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
+  if (!gx::call4(kBlockWrite, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -112,7 +112,7 @@ GUEST_ROUTINE(80012AAC, 80012AEC) {
   g::wr32(word(0x14), n);
   g::charge(6);
   if ((n & 0x1000u) == 0) {
-    if (!gx::call4(kWriteBlock, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
+    if (!gx::call4(kBlockWrite, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
   }
   g::charge(3);
   fr.pop();

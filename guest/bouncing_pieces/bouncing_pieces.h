@@ -10,6 +10,8 @@
 
 namespace bouncing_pieces {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -17,7 +19,6 @@ using g::fs;
 using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
-enum : u32 { REC_HANDLER = 0, REC_FLAGS = 8, REC_KIND = 10, REC_INDEX = 12, REC_FLAGWORD = 24 };
 constexpr u32 kReleaseAsked = 0x08000000u;
 
 // Piece record (kind 4).
@@ -41,29 +42,20 @@ constexpr s16 kPieceLife = 90;
 // heading and flags. Anchors: kind 1 objects and kind 2 part records.
 enum : u32 { SRC_MODEL = 104, SRC_POS = 128 };
 enum : u32 {
-  OWN_ANCHOR = 160,
-  OWN_ANCHOR2 = 162,
   OWN_FLOOR = 208,
   OWN_FLOOR_ALT = 244,
   OWN_HEADING = 256,
-  OWN_DRAW = 282,
 };
-enum : u32 { OBJ_WPOS = 204, PART_OWNER = 96, PART_POS = 128 };
 
 // Part record fields of the attached-part handlers.
 enum : u32 {
   PT_REQUEST = 88,    // u32: request routine
-  PT_OBJECT = 96,     // s16
-  PT_PARENT = 98,     // s16
-  PT_MODEL = 100,     // s16
   PT_MODEL2 = 102,    // s16
   PT_BITS = 108,      // u16: request bits
   PT_LANG = 110,      // three s16: local angles
   PT_LOFS = 116,      // three s32: local offset
-  PT_POS = 128,       // three s32: draw position
-  PT_MAT = 188,       // nine s16: draw matrix
 };
-enum : u32 { OB_WPOS = 204, OB_DRAW = 282, OB_BANK = 290, OB_WMAT = 584, OB_DISPLAY = 658 };
+enum : u32 { OB_BANK = 290, OB_DISPLAY = 658 };
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;
@@ -76,14 +68,14 @@ constexpr u32 kStretchScale = 0x802C027Cu;
 constexpr u32 kStretchDiagonal = 0x802C0280u;
 
 // ---- routines ------------------------------------------------------------------------------------
-constexpr u32 kAllocate = object_pool::kAlloc;       // pool index or -1
-constexpr u32 kSine = prog::kFloatSine;           // f0 := sin f12
+using object_pool::kAlloc;       // pool index or -1
+using prog::kFloatSine;           // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
-constexpr u32 kRotationOrder = prog::kRotationSelect;  // selects the draw builder's rotation routine
-constexpr u32 kDrawAngles = prog::kModelDraw;     // model, x, y, z, three angles on the stack
-constexpr u32 kDrawModel = prog::kModelPacket;      // model, position, matrix
-constexpr u32 kDrawLit = prog::kModelPacketThird;        // model, position, matrix, two operands
-constexpr u32 kDrawFlat = prog::kModelPacketAlt;       // model, position, matrix
+using prog::kRotationSelect;  // selects the draw builder's rotation routine
+using prog::kModelDraw;     // model, x, y, z, three angles on the stack
+using prog::kModelPacket;      // model, position, matrix
+using prog::kModelPacketThird;        // model, position, matrix, two operands
+using prog::kModelPacketAlt;       // model, position, matrix
 using prog::kDefaultHandler;
 constexpr u32 kFreePiece = 0x80046754u;
 constexpr u32 kAttachedPiece = 0x80046938u;

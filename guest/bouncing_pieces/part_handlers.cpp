@@ -13,8 +13,8 @@ enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
 void part_handler(builders kind, u32 base, u32 frame_size) {
   const u32 p = g::r(g::A0);
   gx::frame fr(frame_size, int(frame_size) - 4);
-  const u32 o = pool_record(g::rds16(p + PT_OBJECT));
-  const u32 q = pool_record(g::rds16(p + PT_PARENT));
+  const u32 o = pool_record(g::rds16(p + PART_OWNER));
+  const u32 q = pool_record(g::rds16(p + PART_PARENT));
   g::pc(base + 0x10);
   u16 f = g::rd16(p + REC_FLAGS) & 0x4007;
   g::wr16(p + REC_FLAGS, f);
@@ -24,10 +24,10 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   if (!(f & 0x8000)) {
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_LOFS + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(p + PT_LANG + 2 * i, 0);
-    const u32 pos = q == o ? o + OB_WPOS : q + PT_POS;
-    const u32 mat = q == o ? o + OB_WMAT : q + PT_MAT;
-    for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_POS + 4 * i, g::rd32(pos + 4 * i));
-    for (u32 i = 0; i < 9; ++i) g::wr16(p + PT_MAT + 2 * i, g::rd16(mat + 2 * i));
+    const u32 pos = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
+    const u32 mat = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
+    for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_POS + 4 * i, g::rd32(pos + 4 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(p + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
     g::charge(50);
 
     // The model: none while the display state is negative, the alternative
@@ -39,7 +39,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       shown = g::rds16(o + OB_DISPLAY) >= 0;
     }
     if (shown) {
-      m = g::rds16(p + PT_MODEL);
+      m = g::rds16(p + PART_MODEL);
       g::charge(3);
       shown = m >= 128;
     }
@@ -51,13 +51,13 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       const u32 site = base + 0x100;
       g::charge(4);
       bool ok;
-      if (kind != ONE_BUILDER && (g::rd16(o + OB_DRAW) & 0x200)) {
-        ok = gx::call_args(kDrawFlat, site, 3, u32(m), p + PT_POS, p + PT_MAT);
+      if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
+        ok = gx::call_args(kModelPacketAlt, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
       } else if (kind == THREE_BUILDERS && (g::rd16(o + OB_BANK) & 0x1000)) {
         g::charge(3);
-        ok = gx::call5(kDrawLit, site + 0x10, u32(m), p + PT_POS, p + PT_MAT, 15, 1550);
+        ok = gx::call5(kModelPacketThird, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
       } else {
-        ok = gx::call_args(kDrawModel, site + 0x20, 3, u32(m), p + PT_POS, p + PT_MAT);
+        ok = gx::call_args(kModelPacket, site + 0x20, 3, u32(m), p + PART_POS, p + PART_MATRIX);
       }
       if (!ok) return;
     }

@@ -50,11 +50,11 @@ void bounce(u32 r) {
 // The model at the piece's position and angles, with rotation order 1.
 bool draw(u32 r, u32 sp, u32 site) {
   g::charge(1);
-  if (!gx::call_args(kRotationOrder, site, 1, 1)) return false;
+  if (!gx::call_args(kRotationSelect, site, 1, 1)) return false;
   g::pc(site + 8);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(r + PC_ANG + 2 * i))));
   g::charge(9);
-  return gx::call4(kDrawAngles, site + 0x2C, u32(s32(g::rds16(r + PC_MODEL))), g::rd32(r + PC_POS),
+  return gx::call4(kModelDraw, site + 0x2C, u32(s32(g::rds16(r + PC_MODEL))), g::rd32(r + PC_POS),
                    g::rd32(r + PC_POS + 4), g::rd32(r + PC_POS + 8));
 }
 
@@ -94,11 +94,11 @@ u32 anchor_point(u32 a) {
   g::charge(10);
   if (g::rd16(a + REC_FLAGS) & 0x8000) return 0;
   const s32 kind = g::rds16(a + REC_KIND);
-  if (kind == 1) return (g::rd32(a + REC_FLAGWORD) & kReleaseAsked) ? 0 : a + OBJ_WPOS;
+  if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) ? 0 : a + OBJ_WORLD_POS;
   if (kind != 2) return 0;
   g::charge(6);
   const u32 o = pool_record(g::rds16(a + PART_OWNER));
-  return (g::rd32(o + REC_FLAGWORD) & kReleaseAsked) ? 0 : a + PART_POS;
+  return (g::rd32(o + OBJ_STATE_FLAGS) & kReleaseAsked) ? 0 : a + PART_POS;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + PC_LIFE, u16(kPieceLife));
   g::charge(22);
 
-  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OWN_DRAW) & 0x20) ? OWN_FLOOR_ALT : OWN_FLOOR)));
+  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OWN_FLOOR_ALT : OWN_FLOOR)));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
   g::wr16(r + PC_ANG, 0xC000);
   g::wr16(r + PC_ANG + 2, 0);
@@ -48,7 +48,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr32(r + PC_VEL, u32(fs::trunc(-g::f(0) * speed)));
   g::f(12, heading(owner, factor, divisor));
   g::charge(12);
-  if (!g::call(kSine, sin_site)) return false;
+  if (!g::call(kFloatSine, sin_site)) return false;
   g::pc(sin_site + 8);
   g::wr32(r + PC_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
   g::wr32(r + PC_VEL + 4, (g::rd32(src + SRC_POS + 8) & 0x1FF) + 256);
@@ -60,25 +60,25 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
 
   // Attachment to the owner's anchor: a live kind-1 object (primary) or a
   // part record (secondary) whose primary object is not being released.
-  const s32 p = g::rds16(owner + OWN_ANCHOR);
-  const s32 q = g::rds16(owner + OWN_ANCHOR2);
+  const s32 p = g::rds16(owner + OBJ_PARENT_INDEX);
+  const s32 q = g::rds16(owner + OBJ_PARENT_PART);
   g::charge(6);
   if (p < 0) return true;
   const u32 a = pool_record(p);
   if (q == p || q < 0) {
     g::charge(12);
-    if ((g::rd32(a + REC_FLAGWORD) & kReleaseAsked) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
+    if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
         g::rds16(a + REC_KIND) != 1)
       return true;
     g::wr16(r + PC_ANCHOR, u16(p));
     g::wr32(r + REC_HANDLER, kAttachedPiece);
     g::charge(4);
-    offset_from(r, src, a + OBJ_WPOS);
+    offset_from(r, src, a + OBJ_WORLD_POS);
     return true;
   }
   const u32 b = pool_record(q);
   g::charge(10);
-  if ((g::rd32(a + REC_FLAGWORD) & kReleaseAsked) || g::rds16(b + REC_KIND) != 2) return true;
+  if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rds16(b + REC_KIND) != 2) return true;
   g::wr16(r + PC_ANCHOR, u16(q));
   g::wr32(r + REC_HANDLER, kAttachedPiece);
   g::charge(4);
@@ -99,7 +99,7 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, 0x14 + 4 * u32(i));
   for (int i = 0; i < 3; ++i) g::wrf(fr.sp() + 0x28 + 4 * u32(i), g::f(20 + 2 * i));
   g::charge(14);
-  if (!g::call(kAllocate, 0x80046C9Cu)) return;
+  if (!g::call(kAlloc, 0x80046C9Cu)) return;
   g::pc(0x80046CA4u);
   const s32 index = g::rs(g::V0);
   g::charge(3);

@@ -107,7 +107,7 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
   g::r(g::A0, u32(model));
   g::r(g::A1, centre);
   g::r(g::A2, drawn);
-  if (!g::call(kDrawModel, 0x80047A00u)) return;
+  if (!g::call(kModelPacket, 0x80047A00u)) return;
   g::pc(0x80047A08u);
   g::charge(3);
   fr.pop();

@@ -4,6 +4,7 @@
 // sequence, state, lag, frame buffers and identity words.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace cabinet_link {
 
@@ -41,23 +42,23 @@ constexpr u32 kReceive = 0x8000BD24u;
 constexpr u32 kHook = 0x8000A2A0u;       // the empty hook around the service
 
 // ---- the packet layer -----------------------------------------------------------------------
-constexpr u32 kSeq = 0x802CEDD8u;        // u16
+using prog::kLinkFrameCounter;        // u16
 constexpr u32 kState = 0x802CEDDCu;      // u16: 0 up, 1 checksum failure, 2 lost
-constexpr u32 kLag = 0x802F3504u;        // u16
-constexpr u32 kPeerType = 0x802F3502u;   // byte
+using prog::kLinkFrameAt;        // u16
+using prog::kPeerFrameType;   // byte
 constexpr u32 kPeerField = 0x802F3503u;  // byte
-constexpr u32 kInLength = 0x802F3100u;   // u16
-constexpr u32 kInData = 0x802F3102u;     // 1024 bytes
+using prog::kLinkInLength;   // u16
+using prog::kLinkInData;     // 1024 bytes
 constexpr u32 kRxCopy = 0x802F3510u;     // bytes 1 .. N-3 of the packet taken in
-constexpr u32 kOutLength = 0x802F3910u;  // u16
-constexpr u32 kOutData = 0x802F3912u;    // 1024 bytes
-constexpr u32 kOutType = 0x802F3D12u;    // byte
-constexpr u32 kOwnStamp = 0x802CEFECu;
-constexpr u32 kPeerStamp = 0x802CEFE8u;
-constexpr u32 kPeerSide = 0x802CEFF4u;
+using prog::kLinkOutLength;  // u16
+using prog::kLinkOutData;    // 1024 bytes
+using prog::kLinkOutType;    // byte
+using prog::kOwnStamp;
+using prog::kPeerStamp;
+using prog::kPeerSide;
 constexpr u32 kPeerSetting = 0x802CEFF0u;
-constexpr u32 kSideSetting = 0x802CEE03u;  // settings byte 3
-constexpr u32 kLinkSetting = 0x802CEE05u;  // settings byte 5
+using prog::kSideSetting;  // settings byte 3
+using prog::kLinkSetting;  // settings byte 5
 constexpr u32 kLostLag = 17;
 
 constexpr u32 kPacketService = 0x8000BF38u;

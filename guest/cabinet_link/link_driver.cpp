@@ -62,7 +62,7 @@ GUEST_ROUTINE(8000C30C, 8000C398) {
   }
   g::pc(0x8000C350u);
   g::wr16(0x802F3100u, 0);  // incoming frame length
-  g::wr16(kOutLength, 0);
+  g::wr16(kLinkOutLength, 0);
   for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum}) {
     g::wr16(w, 0);
     g::charge(1);

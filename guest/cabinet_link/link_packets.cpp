@@ -18,12 +18,12 @@ void count_up(u32 addr) {
 // A frame without a valid packet: the lag grows up to 17; past that the
 // link is lost.
 void no_reception() {
-  const u32 lag = g::rd16(kLag);
+  const u32 lag = g::rd16(kLinkFrameAt);
   g::charge(4);
   if (lag < kLostLag) {
-    g::wr16(kLag, u16(lag + 1));
+    g::wr16(kLinkFrameAt, u16(lag + 1));
   } else {
-    g::wr8(kPeerType, 0);
+    g::wr8(kPeerFrameType, 0);
     g::wr16(kState, 2);
   }
   g::charge(3);
@@ -102,7 +102,7 @@ bool field_byte(u32 seq, u32* byte) {
 bool build_and_send() {
   g::pc(0x8000C048u);
   const u32 b = u32(g::rds16(kTxBuf) + 0x400) & 0xC00u;
-  u32 length = g::rd16(kOutLength);
+  u32 length = g::rd16(kLinkOutLength);
   g::charge(6);
   if (length > kMaxFrame) {
     // A frame longer than a transmit buffer holds is not carried: the
@@ -119,7 +119,7 @@ bool build_and_send() {
   const u32 total = length + 8;
   g::wr16(link_word(b), u16((total >> 8) & 0xFFu));
   g::wr16(link_word(b + 1), u16(total & 0xFFu));
-  const u32 seq = g::rd16(kSeq);
+  const u32 seq = g::rd16(kLinkFrameCounter);
   u32 at = b + 2;
   u32 check = 0;
   auto put = [&](u32 byte, bool summed) {
@@ -129,14 +129,14 @@ bool build_and_send() {
   put(kMarker, false);
   put(seq >> 8, true);
   put(seq & 0xFFu, true);
-  put(g::rd8(kOutType) & 0x7Fu, true);
+  put(g::rd8(kLinkOutType) & 0x7Fu, true);
   g::charge(16);
   u32 field = 0;
   if (!field_byte(seq, &field)) return false;
   g::pc(0x8000C238u);
   put(field, true);
   for (u32 i = 0; i < length; ++i) {
-    put(g::rd8(kOutData + i), true);
+    put(g::rd8(kLinkOutData + i), true);
     g::loop(8);
   }
   g::pc(0x8000C270u);
@@ -144,7 +144,7 @@ bool build_and_send() {
   put((total >> 8) & 0xFFu, false);
   put((total & 0xFFu) + kEndMark, false);
   g::wr16(kTxBuf, u16(b));
-  g::wr16(kSeq, u16(seq + 1));
+  g::wr16(kLinkFrameCounter, u16(seq + 1));
   g::wr16(kTxSends, length != 0 ? 3 : 0);
   g::charge(14);
   g::pc(0x8000C2C8u);
@@ -162,12 +162,12 @@ bool build_and_send() {
 GUEST_ROUTINE(8000B8F0, 8000BB24) {
   g::pc(0x8000B8F0u);
   const s32 m = g::rs(g::A0);
-  g::wr16(kInLength, u16(m - 4));
+  g::wr16(kLinkInLength, u16(m - 4));
   const u32 t = (u32(g::rd8(kRxCopy)) << 8) + g::rd8(kRxCopy + 1);
   g::charge(8);
-  if (((g::rd16(kSeq) - t) & 0xFFFFu) >= 3) g::wr16(kSeq, u16(t + 1));
+  if (((g::rd16(kLinkFrameCounter) - t) & 0xFFFFu) >= 3) g::wr16(kLinkFrameCounter, u16(t + 1));
   g::pc(0x8000B944u);
-  g::wr8(kPeerType, g::rd8(kRxCopy + 2));
+  g::wr8(kPeerFrameType, g::rd8(kRxCopy + 2));
   const u32 f = g::rd8(kRxCopy + 3);
   g::wr8(kPeerField, u8(f));
   const u32 h = f >> 4, d = f & 0xFu;
@@ -183,11 +183,11 @@ GUEST_ROUTINE(8000B8F0, 8000BB24) {
   }
   g::pc(0x8000BAC0u);
   for (s32 c = s16(m - 5); c >= 0; --c) {
-    g::wr8(kInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
+    g::wr8(kLinkInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
     g::loop(6);
   }
   g::pc(0x8000BB08u);
-  g::wr16(kLag, u16(g::rd16(kSeq) - t));
+  g::wr16(kLinkFrameAt, u16(g::rd16(kLinkFrameCounter) - t));
   g::charge(5);
   g::ret();
 }

@@ -12,8 +12,8 @@ fs kb(u32 off) { return g::rdf(kBlendK + off); }  // off from 0x802C015C
 
 // The anchor's local position and angles into the record.
 void pose_copy(u32 rec, u32 anchor) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_LOCAL_POS + 4 * i, g::rd32(anchor + OR_LOCAL_POS + 4 * i));
-  copy_halves(anchor + OR_LOCAL_ANGLES, rec + OR_LOCAL_ANGLES, 3);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(anchor + OBJ_LOCAL_POS + 4 * i));
+  copy_halves(anchor + OBJ_LOCAL_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
   g::charge(14);
 }
 
@@ -70,7 +70,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::charge(3);
   if (!paused()) {
     g::charge(4);
-    if (g::rd32(rec + OR_MODE) & MW_RELEASE) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
       const s16 comp = g::rds16(rec + OR_COMPANION);
       if (comp >= 0) release_record(pool_record(comp));
       release_record(rec);
@@ -78,17 +78,17 @@ GUEST_ROUTINE(80043248, 80043A60) {
       return leave();
     }
     g::charge(3);
-    if (g::rds16(rec + OR_SKIP_ONCE) != 0) {
-      g::wr16(rec + OR_SKIP_ONCE, 0);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+      g::wr16(rec + OBJ_SKIP_UPDATE, 0);
       g::charge(2);
       return leave();
     }
     g::charge(3);
-    if (g::rd32(rec + OR_BEHAVIOUR) != 0) {
-      if (!gx::call_args(kObjectUpdate, 0x800432D4u, 1, rec + OR_MODE)) return;  // the generic object update
+    if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      if (!gx::call_args(kObjectUpdate, 0x800432D4u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
     }
     g::pc(0x800432DCu);
-    const u32 mode = g::rd32(rec + OR_MODE);
+    const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);
     g::charge(12);
     if (!(mode & MW_PEER) && ai >= 0 && (mode & MW_START) && (g::rd16(rec + OR_TRACK_SELECT) & 0x8000))
@@ -97,31 +97,31 @@ GUEST_ROUTINE(80043248, 80043A60) {
 
   // The track object with the update held off.
   g::pc(0x80043340u);
-  const u32 behaviour = g::rd32(rec + OR_BEHAVIOUR);
+  const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
   g::r(g::S0, behaviour);
-  g::wr32(rec + OR_BEHAVIOUR, 0);
+  g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
   if (!gx::call_args(kTrackObject, 0x8004334Cu, 1, rec)) return;  // the track object
   g::pc(0x80043354u);
-  g::wr32(rec + OR_BEHAVIOUR, g::r(g::S0));
+  g::wr32(rec + REC_DESCRIPTOR, g::r(g::S0));
   g::wrf(rec + OR_ANCHOR_WEIGHT, kb(0x00));
   g::charge(5);
 
   // Preconditions and the ramp length.
   const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);
   g::charge(4);
-  if (ai < 0 || g::rds16(rec + OR_TRACK_STATE) == 0) return leave();
+  if (ai < 0 || g::rds16(rec + OBJ_TRACK_STATE) == 0) return leave();
   const u32 anchor = pool_record(ai);
   g::charge(4);
-  if (g::rds16(anchor + OR_TRACK_STATE) == 0) return leave();
-  const s32 count = g::rds16(rec + OR_FRAME_COUNT);
+  if (g::rds16(anchor + OBJ_TRACK_STATE) == 0) return leave();
+  const s32 count = g::rds16(rec + OBJ_FRAME_COUNT);
   s32 ramp = count / 2;
   if (ramp >= 31) ramp = 30;
   g::charge(8);
   if (ramp <= 0) return leave();
 
   // Blend-in over the first frames.
-  const s32 f = g::rds16(rec + OR_FRAME);
+  const s32 f = g::rds16(rec + OBJ_TRACK_FRAME);
   g::charge(4);
   if ((g::rd16(rec + OR_TRACK_SELECT) & 0x8000) && f <= ramp) {
     if (f < 2) pose_copy(rec, anchor);
@@ -153,17 +153,17 @@ GUEST_ROUTINE(80043248, 80043A60) {
   if (!g::lt(w, full)) return leave();
   const u32 a = pool_record(g::rds16(rec + OR_ANCHOR_INDEX));
   for (u32 i = 0; i < 3; ++i) {
-    const u32 at = rec + OR_WORLD_POS + 4 * i;
+    const u32 at = rec + OBJ_WORLD_POS + 4 * i;
     const fs own = w * cvt(g::rds32(at));
     const fs t2 = full - w;
-    const fs other = t2 * cvt(g::rds32(a + OR_WORLD_POS + 4 * i));
+    const fs other = t2 * cvt(g::rds32(a + OBJ_WORLD_POS + 4 * i));
     g::wr32(at, u32(fs::trunc(own + other)));
     g::charge(14);
   }
 
   // Matrix blend: rows 0 and 1 blended, row 1 and the third row rebuilt
   // from them at fixed lengths, row 0 their integer cross product.
-  const u32 wm = rec + OR_WORLD_MATRIX, saved = fr.sp() + 16;
+  const u32 wm = rec + OBJ_WORLD_MATRIX, saved = fr.sp() + 16;
   copy_halves(wm, saved, 9);
   fs wl = w;
   if (g::lt(w, zero())) wl = zero();
@@ -171,12 +171,12 @@ GUEST_ROUTINE(80043248, 80043A60) {
   const fs wa = kb(0x2C) - wl;
   fs bl[6];
   for (u32 i = 0; i < 6; ++i) {
-    const fs t3 = wa * cvt(g::rds16(a + OR_WORLD_MATRIX + 2 * i));
+    const fs t3 = wa * cvt(g::rds16(a + OBJ_WORLD_MATRIX + 2 * i));
     bl[i] = t3 + wl * cvt(g::rds16(saved + 2 * i));
   }
   g::charge(60);
   auto anchor_matrix = [&] {
-    copy_halves(a + OR_WORLD_MATRIX, wm, 9);
+    copy_halves(a + OBJ_WORLD_MATRIX, wm, 9);
     g::charge(30);
     leave();
   };

@@ -14,7 +14,7 @@ u16 site_angle(u32 at) { return angle_at(g::f(0), at, at + 4, at + 8); }
 // D, T start at `lit`, the arctangent calls at `calls`. False while an
 // unwind passes.
 bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
-  const u32 m = rec + OR_WORLD_MATRIX, wa = rec + OR_WORLD_ANGLES;
+  const u32 m = rec + OBJ_WORLD_MATRIX, wa = rec + OBJ_WORLD_ANGLES;
   s32 e[9];
   read_matrix(m, e);
   g::wr16(wa + 4, 0);
@@ -108,27 +108,27 @@ GUEST_ROUTINE(80041480, 80042300) {
   g::charge(3);
   if (!paused()) {
     g::charge(6);
-    if (g::rds16(rec + OR_SKIP_ONCE) == 0 && g::rd32(rec + OR_BEHAVIOUR) != 0) {
-      if (!gx::call_args(kObjectUpdate, 0x800414D0u, 1, rec + OR_MODE)) return;  // the generic object update
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      if (!gx::call_args(kObjectUpdate, 0x800414D0u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
     }
     g::pc(0x800414D8u);
-    g::wr32(rec + OR_MODE, g::rd32(rec + OR_MODE) & ~MW_FRESH);
-    g::wr16(rec + OR_SKIP_ONCE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + OR_MODE) & MW_RELEASE) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
       release_record(rec);
       g::charge(5);
       return leave();
     }
   }
   // Local matrix.
-  if (!gx::call4(kRotationZXY, 0x80041518u, half(g::rd16(rec + OR_LOCAL_ANGLES)),
-                 half(g::rd16(rec + OR_LOCAL_ANGLES + 2)), half(g::rd16(rec + OR_LOCAL_ANGLES + 4)),
-                 rec + OR_LOCAL_MATRIX))
+  if (!gx::call4(kAngleMatrix, 0x80041518u, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
+                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)),
+                 rec + OBJ_LOCAL_MATRIX))
     return;  // Rz.Rx.Ry of the local angles
   // Dispatch.
   g::pc(0x80041528u);
-  const s16 p = g::rds16(rec + OR_PARENT), q = g::rds16(rec + OR_PART);
+  const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(8);
   if (p < 0) {
     g::pc(0x80042080u);
@@ -137,10 +137,10 @@ GUEST_ROUTINE(80041480, 80042300) {
     const bool on_parent = q == p || q < 0;
     // A carrier index past the pool names no record: the carrier counts as gone.
     bool gone = p >= kPoolRecords || (!on_parent && q >= kPoolRecords);
-    if (!gone) gone = (g::rd32(pool_record(p) + OR_MODE) & MW_RELEASE) != 0;
+    if (!gone) gone = (g::rd32(pool_record(p) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
     g::charge(8);
     if (!gone && !on_parent) {
-      gone = g::rds16(pool_record(q) + OR_KIND) != 2;
+      gone = g::rds16(pool_record(q) + REC_KIND) != 2;
       g::charge(4);
     }
     if (gone) {
@@ -150,12 +150,12 @@ GUEST_ROUTINE(80041480, 80042300) {
     } else if (on_parent) {
       const u32 c = pool_record(p);
       g::pc(0x80041588u);
-      if (!carrier_transform(rec, c + OR_WORLD_MATRIX, c + OR_WORLD_POS, kAttachedParentK, 0x80041708u)) return;
+      if (!carrier_transform(rec, c + OBJ_WORLD_MATRIX, c + OBJ_WORLD_POS, kAttachedParentK, 0x80041708u)) return;
       if (!world_angles(rec, kAttachedParentConv, kParentCalls)) return;
     } else {
       const u32 c = pool_record(q);
       g::pc(0x80041B58u);
-      if (!carrier_transform(rec, c + OR_PART_MATRIX, c + OR_PART_POS, kAttachedPartK, 0x80041CD8u)) return;
+      if (!carrier_transform(rec, c + PART_MATRIX, c + PART_POS, kAttachedPartK, 0x80041CD8u)) return;
       if (!world_angles(rec, kAttachedPartConv, kPartCalls)) return;
     }
   }
@@ -164,19 +164,19 @@ GUEST_ROUTINE(80041480, 80042300) {
   g::pc(0x800420F8u);
   if (!blink_step(rec, rec + OR_BLINK, 0x80042190u, 0x80042230u)) return;
   g::pc(0x80042250u);
-  const s16 model = g::rds16(rec + OR_MODEL);
+  const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < kFirstModel) return leave();
   g::charge(3);
-  if (g::rd32(rec + OR_MODE) & MW_HIDDEN) return leave();
-  const u32 a0 = u32(s32(model)), pos = rec + OR_WORLD_POS, mat = rec + OR_WORLD_MATRIX;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_HIDDEN) return leave();
+  const u32 a0 = u32(s32(model)), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
   g::charge(3);
-  if (g::rd16(rec + OR_FLAGS2) & kFlags2Pinned) {
-    if (!gx::call_args(kDrawModelPrefixed, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) {
+    if (!gx::call_args(kModelPacketAlt, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
   } else if (g::rd16(rec + OR_TRACK_SELECT) & kBlinkPhase) {
-    if (!gx::call5(kDrawModelParams, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
+    if (!gx::call5(kModelPacketThird, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
   } else {
-    if (!gx::call_args(kDrawModel, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw
+    if (!gx::call_args(kModelPacket, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw
   }
   leave();
 }

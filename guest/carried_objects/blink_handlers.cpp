@@ -11,7 +11,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   g::r(g::A0, b);
   if (g::rds16(b + BT_PERIOD) <= 0) g::wr16(b + BT_PERIOD, u16(kBlinkDefaultPeriod));
   g::charge(5);
-  if (g::rd32(rec + OR_MODE) & MW_PEER) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) {
     g::charge(3);
     return true;
   }
@@ -33,7 +33,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
     g::charge(10);
   }
   g::charge(4);
-  if (g::rd16(rec + OR_FLAGS2) & kFlags2Pinned) g::wr16(b + BT_COUNT, 0xFFFF);
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) g::wr16(b + BT_COUNT, 0xFFFF);
   const u32 ts = rec + OR_TRACK_SELECT;
   if (g::rds16(b + BT_ON) == 0) {
     g::wr16(ts, u16(g::rd16(ts) & ~kBlinkPhase));
@@ -44,7 +44,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   if (g::rds16(b + BT_COUNT) < -1) g::wr16(b + BT_COUNT, g::rd16(b + BT_PERIOD));
   g::charge(12);
   if (g::rds16(b + BT_COUNT) < 0) {
-    if (!gx::call_args(kDrawModel, draw_site, 3, kBlinkModel, kViewOrigin, kViewMatrix)) return false;  // view model
+    if (!gx::call_args(kModelPacket, draw_site, 3, kBlinkModel, kCameraOrigin, kViewMatrix)) return false;  // view model
     g::wr16(ts, u16(g::rd16(ts) | kBlinkPhase));
     g::charge(4);
   } else {
@@ -116,10 +116,10 @@ GUEST_ROUTINE(80042BFC, 80042C44) {
   g::r(g::S0, rec);
   if (!g::call(kTrackObject, 0x80042C0Cu)) return;  // the track object
   g::pc(0x80042C14u);
-  const s16 model = g::rds16(rec + OR_MODEL);
+  const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(4);
   if (g::rds16(rec + OR_TRACK_STATUS) != 0 && model >= kFirstModel) {
-    if (!gx::call_args(kDrawModel, 0x80042C30u, 3, u32(s32(model)), rec + OR_WORLD_POS, rec + OR_WORLD_MATRIX))
+    if (!gx::call_args(kModelPacket, 0x80042C30u, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;  // model draw packet
   }
   f.leave();

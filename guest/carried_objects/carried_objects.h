@@ -22,9 +22,9 @@ constexpr u32 kEnvelopeObject = 0x80042C48u;  // handler
 constexpr u32 kAnchoredBlend = 0x80043248u;   // (record)
 
 // Model-draw packet builders of other parts of the program.
-constexpr u32 kDrawModel = prog::kModelPacket;         // (model, &position, &matrix)
-constexpr u32 kDrawModelParams = prog::kModelPacketThird;   // the same, a3 and the fifth argument as parameters
-constexpr u32 kDrawModelPrefixed = prog::kModelPacketAlt; // the same with its own prefix
+using prog::kModelPacket;         // (model, &position, &matrix)
+using prog::kModelPacketThird;   // the same, a3 and the fifth argument as parameters
+using prog::kModelPacketAlt; // the same with its own prefix
 
 // ---- blink timer (four halfwords) ------------------------------------------------------------------
 enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };

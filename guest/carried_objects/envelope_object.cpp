@@ -53,16 +53,16 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Prepare and run the track object.
   g::pc(0x80042C58u);
-  g::wr32(rec + OR_MODE, g::rd32(rec + OR_MODE) | MW_LINKED);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | MW_LINKED);
   g::wr16(rec + EN_ACTIVE_PREV, g::rd16(rec + EN_ACTIVE));
-  if (rd_s16(rec + OR_PARENT) < 0) wr_s16(rec + OR_PARENT, kNoCarrier);
-  if (rd_s16(rec + OR_PART) < 0) wr_s16(rec + OR_PART, kNoCarrier);
+  if (rd_s16(rec + OBJ_PARENT_INDEX) < 0) wr_s16(rec + OBJ_PARENT_INDEX, kNoCarrier);
+  if (rd_s16(rec + OBJ_PARENT_PART) < 0) wr_s16(rec + OBJ_PARENT_PART, kNoCarrier);
   g::charge(16);
   if (!gx::call_args(kTrackObject, 0x80042CA0u, 1, rec)) return;  // the track object
 
   // Request exchange.
   g::pc(0x80042CA8u);
-  const bool peer = (g::rd32(rec + OR_MODE) & MW_PEER) != 0;
+  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) != 0;
   g::charge(4);
   if (!peer) {
     g::wr32(rec + EN_MSG, stamp(g::rd32(rec + EN_MSG), u32(rd_s16(rec + EN_SEQ))));
@@ -153,8 +153,8 @@ GUEST_ROUTINE(80042C48, 80043244) {
     } else if (il == 1) {
       const s32 ol = rd_s16(rec + EN_OUT_LEFT);
       g::charge(8);
-      if (g::rds16(rec + OR_TRACK_STATE) != 0 && ol != 0 &&
-          ol >= s32(g::rds16(rec + OR_FRAME_COUNT)) - s32(g::rds16(rec + OR_FRAME)) - 1)
+      if (g::rds16(rec + OBJ_TRACK_STATE) != 0 && ol != 0 &&
+          ol >= s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + OBJ_TRACK_FRAME)) - 1)
         g::wr16(rec + EN_IN_LEFT, 0);
     }
     // Fall.
@@ -180,12 +180,12 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Release state.
   g::pc(0x80043080u);
-  if ((g::rd32(rec + OR_MODE) & MW_RELEASE) || (g::rd16(rec + OR_POOL_FLAGS) & kReleaseFlag))
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(rec + REC_FLAGS) & kReleaseFlag))
     g::wr16(rec + EN_ACTIVE, 0);
   g::charge(8);
 
   // Carrier.
-  const s16 p = g::rds16(rec + OR_PARENT), q = g::rds16(rec + OR_PART);
+  const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(4);
   if (p < 0 || (q >= 0 && q != p)) {
     g::wr16(rec + OR_TRACK_STATUS, 0);
@@ -194,8 +194,8 @@ GUEST_ROUTINE(80042C48, 80043244) {
   } else {
     const u32 c = pool_record(p);
     g::charge(6);
-    if ((g::rd32(c + OR_MODE) & MW_RELEASE) || (g::rd16(c + OR_POOL_FLAGS) & kReleaseFlag)) return release();
-    if (g::rds16(c + OR_TRACK_STATUS) == 0 || g::rds16(c + OR_TRACK_STATE) == 0) g::wr16(rec + OR_TRACK_STATUS, 0);
+    if ((g::rd32(c + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(c + REC_FLAGS) & kReleaseFlag)) return release();
+    if (g::rds16(c + OR_TRACK_STATUS) == 0 || g::rds16(c + OBJ_TRACK_STATE) == 0) g::wr16(rec + OR_TRACK_STATUS, 0);
     const s16 act = g::rds16(rec + EN_ACTIVE), prev = g::rds16(rec + EN_ACTIVE_PREV);
     g::charge(10);
     if (act != prev) {
@@ -212,7 +212,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
     const u16 mf = g::rd16(c + OR_MODE_FLAGS);
     g::wr16(c + OR_MODE_FLAGS, (act == 1 && !negative) ? u16(mf | RF_HOLD) : u16(mf & ~RF_HOLD));
     g::charge(10);
-    if (!(g::rd32(c + OR_MODE) & MW_PEER)) {
+    if (!(g::rd32(c + OBJ_STATE_FLAGS) & MW_PEER)) {
       const u8 b = g::rd8(c + EN_CARRIER_BYTE);
       g::wr8(c + EN_CARRIER_BYTE, act ? u8(b | 0x80) : u8(b & 0x7F));
       g::charge(6);

@@ -30,7 +30,7 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   g::charge(3);
   if (!paused()) {
     g::charge(4);
-    if (g::rd32(rec + OR_MODE) & MW_RELEASE) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
       const s16 comp = g::rds16(rec + OR_COMPANION);
       if (comp >= 0) release_record(pool_record(comp));
       release_record(rec);
@@ -38,25 +38,25 @@ GUEST_ROUTINE(80042618, 80042BF8) {
       return leave();
     }
     g::charge(3);
-    if (g::rds16(rec + OR_SKIP_ONCE) != 0) {
-      g::wr16(rec + OR_SKIP_ONCE, 0);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+      g::wr16(rec + OBJ_SKIP_UPDATE, 0);
       g::charge(2);
       return leave();
     }
     g::charge(3);
-    if (g::rd32(rec + OR_BEHAVIOUR) != 0) {
-      if (!gx::call_args(kObjectUpdate, 0x800426D0u, 1, rec + OR_MODE)) return;  // the generic object update
+    if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      if (!gx::call_args(kObjectUpdate, 0x800426D0u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
     }
   }
 
   // The carrier matrix.
   g::pc(0x800426D8u);
-  const s16 p = g::rds16(rec + OR_PARENT);
+  const s16 p = g::rds16(rec + OBJ_PARENT_INDEX);
   u32 m = 0;
   g::charge(4);
   if (p >= 0) {
-    const s16 q = g::rds16(rec + OR_PART);
-    m = (q == p || q < 0) ? pool_record(p) + OR_WORLD_MATRIX : pool_record(q) + OR_PART_MATRIX;
+    const s16 q = g::rds16(rec + OBJ_PARENT_PART);
+    m = (q == p || q < 0) ? pool_record(p) + OBJ_WORLD_MATRIX : pool_record(q) + PART_MATRIX;
     g::charge(10);
   }
   const u32 saved = fr.sp() + 16;
@@ -87,12 +87,12 @@ GUEST_ROUTINE(80042618, 80042BF8) {
 
   // The track object with the update held off.
   g::pc(0x80042B40u);
-  const u32 behaviour = g::rd32(rec + OR_BEHAVIOUR);
-  g::wr32(rec + OR_BEHAVIOUR, 0);
+  const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
+  g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
   if (!gx::call_args(kTrackObject, 0x80042B4Cu, 1, rec)) return;  // the track object
   g::pc(0x80042B54u);
-  g::wr32(rec + OR_BEHAVIOUR, behaviour);
+  g::wr32(rec + REC_DESCRIPTOR, behaviour);
   g::charge(2);
   if (m) {
     copy_halves(saved, m, 9);

@@ -110,17 +110,17 @@ constexpr u16 kHoldFrames = 240;
 
 using prog::kLinkMode;
 using prog::kLinkTimeout;
-constexpr u32 kGamePart = 0x802F3FDCu;       // 1-based part of the game
+using prog::kGamePart;       // 1-based part of the game
 using prog::kGameFlags;
 constexpr u8 kEndFlowBit = 0x02;
-constexpr u32 kStartLives = 0x802CEE04u;     // settings byte
-constexpr u32 kPrice = 0x802CEE3Cu;          // s32: credits a continue costs
-constexpr u32 kCredits = 0x802CEE40u;        // s32
-constexpr u32 kCreditAdded = 0x802CEE44u;
-constexpr u32 kShotX = 0x802CEF52u;          // u16, 0-639
-constexpr u32 kShotY = 0x802CEF84u;          // u16, 0-479
+using prog::kStartLives;     // settings byte
+using prog::kContinuePrice;          // s32: credits a continue costs
+using prog::kCredits;        // s32
+using prog::kCreditAdded;
+using prog::kShotX;          // u16, 0-639
+using prog::kShotY;          // u16, 0-479
 using prog::kSoundSet;
-constexpr u32 kProjection = 0x802CEFC8u;     // s16
+using prog::kProjectionParam;     // s16
 constexpr u32 kDepthC0 = 0x802BF880u, kDepthC1 = 0x802BF884u, kDepthC2 = 0x802BF888u, kDepthC3 = 0x802BF88Cu;
 
 // Shot boxes: (value - low) below the width, unsigned.
@@ -159,13 +159,13 @@ constexpr u32 kState5 = 0x800170BCu;
 // ---- routines of other parts ---------------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kBlock = prog::kTileBlock;          // (column, row, entry, width), fifth: height
+using prog::kTileBlock;          // (column, row, entry, width), fifth: height
 using prog::kFillTile;
 constexpr u32 kFillEntry = 0x800028FCu;      // (column, row, entry, width), fifth: height
 constexpr u32 kPaletteEntry = 0x80002E4Cu;   // (bank, entry, colour)
 constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
 constexpr u32 kColourRing = 0x80003108u;     // (first, last, rotation)
-constexpr u32 kModelDraw = prog::kModelDrawPrefixed;      // model, x, y, z; angles, extra on the stack
+using prog::kModelDrawPrefixed;      // model, x, y, z; angles, extra on the stack
 using prog::kPanelDraw;
 constexpr u32 kPanelWidth = 0x800098D0u;     // a0 = panel: v0 = width
 constexpr u32 kPlayAdd = 0x80012808u;        // add the play record to the bookkeeping
@@ -181,7 +181,7 @@ constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
 constexpr u32 kCoinsReread = 0x8001DF48u;
 constexpr u32 kTangent = 0x800289ECu;        // f12 -> f0
 using prog::kAimStep;
-constexpr u32 kFadeToColour = prog::kFadeUp;   // (colour, frames)
+using prog::kFadeUp;   // (colour, frames)
 constexpr u32 kStatsLeave = 0x8009BF34u;
 using prog::kSoundRequest;
 constexpr u32 kCountdownSend = 0x800B2514u;  // a0 = value: link command 0x70
@@ -193,7 +193,7 @@ constexpr u32 kStatusFrame = 0x800CDF00u;
 // A tile block and a one-tile fill with the height as the fifth argument
 // (in the caller's frame at sp + 16).
 [[nodiscard]] inline bool block(u32 site, s32 col, s32 row, u32 entry, s32 w, s32 h) {
-  return call5(kBlock, site, u32(col), u32(row), entry, u32(w), u32(h));
+  return call5(kTileBlock, site, u32(col), u32(row), entry, u32(w), u32(h));
 }
 [[nodiscard]] inline bool fill_tile(u32 site, s32 col, s32 row, u32 tile, s32 w, s32 h) {
   return call5(kFillTile, site, u32(col), u32(row), tile, u32(w), u32(h));

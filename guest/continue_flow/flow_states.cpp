@@ -96,7 +96,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
   if (!credits_step(0x80016868u)) return;
   g::pc(0x80016888u);
   g::charge(4);
-  if (g::rds32(kCredits) >= g::rds32(kPrice)) {
+  if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
     g::charge(3);
   }
@@ -139,7 +139,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
-        if (!gx::call_args(kPay, 0x80016A04u, 2, g::rd32(kPrice), 1)) return;
+        if (!gx::call_args(kPay, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
         g::pc(0x80016A0Cu);
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
@@ -207,7 +207,7 @@ GUEST_ROUTINE(800170BC, 80017108) {
     g::wr32(kEndTimer, u32(t));
     g::charge(4);
     if (t == 20) {
-      if (!gx::call_args(kFadeToColour, 0x800170ECu, 2, 0x02000000u, 18)) return;
+      if (!gx::call_args(kFadeUp, 0x800170ECu, 2, 0x02000000u, 18)) return;
     }
   }
   g::pc(0x800170F4u);

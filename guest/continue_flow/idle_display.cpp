@@ -60,7 +60,7 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   } else {
     // Depth of the model from the projection setting, through a tangent.
     g::pc(0x80015E60u);
-    g::fs f = g::fs::cvt(g::rds16(kProjection));
+    g::fs f = g::fs::cvt(g::rds16(kProjectionParam));
     f = f * g::rdf(kDepthC0);
     f = f / g::rdf(kDepthC1);
     f = f / g::rdf(kDepthC2);
@@ -78,7 +78,7 @@ GUEST_ROUTINE(80015D24, 80015F84) {
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 0x4000);
     g::charge(5);
-    if (!call4(kModelDraw, 0x80015F14u, kIdleModel, u32(-31199), 1356, u32(z))) return;
+    if (!call4(kModelDrawPrefixed, 0x80015F14u, kIdleModel, u32(-31199), 1356, u32(z))) return;
   }
   g::pc(0x80015F1Cu);
   const bool changed = g::rds32(kLowerMarker) != v;

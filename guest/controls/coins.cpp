@@ -10,7 +10,7 @@ using namespace controls;
 namespace {
 
 void toggle_pause() {
-  g::wr16(kPauseFlag, g::rds16(kPauseFlag) == 0 ? 1 : 0);
+  g::wr16(kPause, g::rds16(kPause) == 0 ? 1 : 0);
   g::charge(4);
 }
 
@@ -38,12 +38,12 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   if (!g::call(kBookkeepingFrame, 0x8000AB18u)) return;
 
   g::pc(0x8000AB20u);
-  const u32 prev = g::rd16(kSwitchNow);
+  const u32 prev = g::rd16(kSwitchHeld);
   u32 now = g::rd16(kSwitchReport);
   g::charge(6);
   if (g::rds16(kTestSwitchReport) != 0) now |= SW_TEST;
-  g::wr16(kSwitchNow, u16(now));
-  now = g::rd16(kSwitchNow);
+  g::wr16(kSwitchHeld, u16(now));
+  now = g::rd16(kSwitchHeld);
   const u32 fresh = now & (prev ^ now);
   g::wr16(kSwitchNew, u16(fresh));
   g::charge(8);
@@ -61,9 +61,9 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   if (g::rd16(kSwitchNew) & SW_PAUSE) {
     g::pc(0x8000ABA8u);
     g::charge(3);
-    if ((gx::io_rd16(kDip) & kDipPauseOff) == 0) {
+    if ((gx::io_rd16(kDipSwitches) & kDipPauseOff) == 0) {
       g::charge(2);
-      if (g::rds16(kSoundRestart) != 0) {
+      if (g::rds16(kSoundInit) != 0) {
         if (!g::call(kSoundSetup, 0x8000ABC4u)) return;
       }
       g::pc(0x8000ABCCu);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   }
 
   g::pc(0x8000ABE4u);
-  now = g::rd16(kSwitchNow);
+  now = g::rd16(kSwitchHeld);
   g::wr16(kSwitchRepeat, auto_repeat(now, g::rd16(kSwitchNew), kSwitchHold));
 
   // The service switch: one free credit a press.
@@ -94,7 +94,7 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
     g::wr32(kCoinSeen, u32(seen));
     g::charge(6);
     if (old < seen) {
-      g::wr32(kCoinCount, g::rd32(kCoinCount) + 1u);
+      g::wr32(kPendingCoins, g::rd32(kPendingCoins) + 1u);
       g::charge(3);
       if (!coin_event(kBookCoins, 0x8000ACF0u)) return;
     }
@@ -120,7 +120,7 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
 
 // v0 = coin_count.
 GUEST_ROUTINE(8000AD34, 8000AD3C) {
-  g::r(g::V0, g::rd32(kCoinCount));
+  g::r(g::V0, g::rd32(kPendingCoins));
   g::charge(3);
   g::ret();
 }
@@ -145,8 +145,8 @@ GUEST_ROUTINE(8000AD4C, 8000AD90) {
   if (!g::call(kCoinMailbox, 0x8000AD68u)) return;
   g::pc(0x8000AD70u);
   g::wr32(kCoinSpendPending, g::r(g::V0));
-  g::wr32(kCoinCount, g::rd32(kCoinCount) - coins);
-  g::r(g::V0, g::rd32(kCoinCount));
+  g::wr32(kPendingCoins, g::rd32(kPendingCoins) - coins);
+  g::r(g::V0, g::rd32(kPendingCoins));
   g::r(g::S0, g::rd32(fr.sp() + 16));
   g::charge(8);
   fr.pop();

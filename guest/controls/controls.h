@@ -9,7 +9,7 @@
 namespace controls {
 
 // ---- board control registers ------------------------------------------------------------------
-constexpr u32 kDip = prog::kDipSwitches;
+using prog::kDipSwitches;
 constexpr u32 kP1Serial = 0xAD000004u;  // write: latch; 12 reads: bit 11 first, 1 = released
 constexpr u32 kP2Serial = 0xAD000006u;
 
@@ -18,23 +18,23 @@ constexpr u32 kP1Now = 0x802CEDA0u, kP1New = 0x802CED9Eu, kP1Repeat = 0x802CED92
 constexpr u32 kP2Now = 0x802CED9Au, kP2New = 0x802CED9Cu, kP2Repeat = 0x802CED96u, kP2Hold = 0x802CE7ACu;
 
 // ---- switches, coins and credits -------------------------------------------------------------
-constexpr u32 kSwitchNow = 0x802CED98u;
+using prog::kSwitchHeld;
 using prog::kSwitchNew;
 constexpr u32 kSwitchRepeat = 0x802CEDA2u;
 constexpr u32 kSwitchHold = 0x802CE7B0u;
-constexpr u32 kCoinCount = 0x802CE7B4u;
+using prog::kPendingCoins;
 constexpr u32 kCoinSeen = 0x802CE7B8u;
 constexpr u32 kCoinSpendPending = 0x802CE7BCu;
-constexpr u32 kServiceCredits = 0x802CE7C0u;
-constexpr u32 kPauseFlag = prog::kPause;  // s16
+using prog::kServiceCredits;
+using prog::kPause;  // s16
 using prog::kTopMode;
 constexpr s32 kTestMode = 0x40;
 
 // What the sound supervisor copies from the sound CPU's reports each frame.
-constexpr u32 kSwitchReport = 0x802CEFAAu;      // u16
-constexpr u32 kTestSwitchReport = 0x802CEFAEu;  // s16: non-zero forces switch bit 0x0004
-constexpr u32 kCoinReport = 0x802CEFB2u;        // s16: the coin count, -1 while the mailbox is busy
-constexpr u32 kSoundRestart = 0x802CEFBAu;      // s16: set by the sound system set-up
+using prog::kSwitchReport;      // u16
+using prog::kTestSwitchReport;  // s16: non-zero forces switch bit 0x0004
+using prog::kCoinReport;        // s16: the coin count, -1 while the mailbox is busy
+using prog::kSoundInit;      // s16: set by the sound system set-up
 
 // Bookkeeping words (in the bookkeeping block at 0x802F3D20).
 constexpr u32 kBookCoins = 0x802F3D24u;

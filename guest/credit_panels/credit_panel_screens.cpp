@@ -61,12 +61,12 @@ void screen_routine(u32 at, const panel_screen& s) {
   } else {
     g::pc(at + 0xF0);
     g::charge(6);
-    if (g::rd32(kCoinFlag) != 0 || g::rds16(kPause) != 0) {
+    if (g::rd32(kCreditAdded) != 0 || g::rds16(kPause) != 0) {
       if (!blank_panel_area(at + 0x20, s.row, 0, false)) return;
     }
     g::pc(at + 0x110);
     g::charge(3);
-    if (!call5(kDigitLine, at + 0x124, u32(kLineAnchor), u32(s.row), g::rd32(kCoinCount), g::rd32(kCoinSetting), 1))
+    if (!call5(kDigitLine, at + 0x124, u32(kLineAnchor), u32(s.row), g::rd32(kCredits), g::rd32(kStartPrice), 1))
       return;
   }
   if (!fraction_display(at + 0x130, kFractionRow, s.anchor, s.a, s.attr)) return;

@@ -13,10 +13,10 @@ using gx::call4;
 using gx::call5;
 
 // ---- coin state (kept by the credit code) ------------------------------------------------
-constexpr u32 kCoinCount = 0x802CEE40u;    // s32: coins in
-constexpr u32 kCoinFlag = 0x802CEE44u;     // non-zero: a coin has just come in
-constexpr u32 kCoinSetting = 0x802CEE48u;  // s32: coins a credit takes
-constexpr u32 kStepCounter = 0x802CE910u;  // 0x20 blinks the panel line, 0x40 switches the message form
+using prog::kCredits;    // s32: coins in
+using prog::kCreditAdded;     // non-zero: a coin has just come in
+using prog::kStartPrice;  // s32: coins a credit takes
+using prog::kStepCounter;  // 0x20 blinks the panel line, 0x40 switches the message form
 using prog::kPause;
 constexpr u32 kTextAttr = text_layer::kSmallFontBase;     // attribute word of the current text mode
 
@@ -55,7 +55,7 @@ constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
 // ---- other topics' routines ------------------------------------------------------------------
 using text_layer::kPutTile;
 using text_layer::kPrint;
-constexpr u32 kDrawPanel = prog::kPanelDraw;   // (column, row, panel kind)
+using prog::kPanelDraw;   // (column, row, panel kind)
 constexpr u32 kPanelWidth = 0x800098D0u;  // (panel kind) -> columns
 constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit
 constexpr u32 kSequenceRow = 0x80024840u; // -> text row of the screen sequence's credit line, or -1
@@ -84,7 +84,7 @@ struct coins {
   s32 low, high;
 };
 inline coins shown_coins() {
-  coins c{g::rds32(kCoinCount), g::rds32(kCoinSetting)};
+  coins c{g::rds32(kCredits), g::rds32(kStartPrice)};
   if (c.high >= 10) c.high = 9;
   if (c.low >= 10) c.low = 9;
   if (c.low < 0) c.low = 0;

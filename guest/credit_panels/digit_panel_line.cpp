@@ -93,7 +93,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
     const s32 x = place(anchor, w0, a, 0x8001AEC4u);
     g::pc(0x8001AEF0u);
     g::charge(2);
-    if (!call4(kDrawPanel, 0x8001AEFCu, u32(x), u32(row), u32(k0))) return;
+    if (!call4(kPanelDraw, 0x8001AEFCu, u32(x), u32(row), u32(k0))) return;
     g::pc(0x8001AF04u);
     g::r(g::V0, 0xFFFFFFFFu);
     g::charge(2);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
   x += lead(l.e[0]);
   const s32 k1 = kind(l.e[0]);
   g::charge(6);
-  if (!call4(kDrawPanel, 0x8001B004u, u32(x), u32(row), u32(k1))) return;
+  if (!call4(kPanelDraw, 0x8001B004u, u32(x), u32(row), u32(k1))) return;
   s32 pw = 0;
   if (!panel_width(0x8001B010u, k1, pw)) return;
   g::pc(0x8001B018u);
@@ -129,7 +129,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
     x += lead(l.e[i]);
     const s32 k = kind(l.e[i]);
     g::charge(6);
-    if (!call4(kDrawPanel, at + 0x18, u32(x), u32(row), u32(k))) return;
+    if (!call4(kPanelDraw, at + 0x18, u32(x), u32(row), u32(k))) return;
     if (!panel_width(at + 0x24, k, pw)) return;
     g::pc(at + 0x2C);
     x += pw + trail(l.e[i]);
@@ -139,7 +139,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
   g::charge(2);
   if (l.e[3] >= 0) {
     g::charge(7);
-    if (!call4(kDrawPanel, 0x8001B1A4u, u32(x + lead(l.e[3])), u32(row), u32(kind(l.e[3])))) return;
+    if (!call4(kPanelDraw, 0x8001B1A4u, u32(x + lead(l.e[3])), u32(row), u32(kind(l.e[3])))) return;
   }
   g::pc(0x8001B1ACu);
   g::r(g::V0, u32(digit_col));

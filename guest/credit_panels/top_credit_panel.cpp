@@ -15,12 +15,12 @@ GUEST_ROUTINE(8001C028, 8001C34C) {
   } else {
     g::pc(0x8001C118u);
     g::charge(6);
-    if (g::rd32(kCoinFlag) != 0 || g::rds16(kPause) != 0) {
+    if (g::rd32(kCreditAdded) != 0 || g::rds16(kPause) != 0) {
       if (!blank_panel_area(0x8001C048u, kRow, 0, true)) return;
     }
     g::pc(0x8001C138u);
     g::charge(3);
-    if (!call5(kDigitLine, 0x8001C14Cu, 20, u32(kRow), g::rd32(kCoinCount), g::rd32(kCoinSetting), 1)) return;
+    if (!call5(kDigitLine, 0x8001C14Cu, 20, u32(kRow), g::rd32(kCredits), g::rd32(kStartPrice), 1)) return;
   }
   // The message row is cleared in both phases, then the fraction display.
   g::pc(0x8001C154u);

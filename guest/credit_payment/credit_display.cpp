@@ -29,7 +29,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   g::wr32(sp + 16, sp + 24);
   g::wr32(sp + 20, sp + 28);
   g::charge(6);
-  if (!gx::call4(kPanelLayout, 0x8001D900u, 20, g::rd32(kCreditTotal), g::rd32(kContinuePrice), 1)) return;
+  if (!gx::call4(kPanelLayout, 0x8001D900u, 20, g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
   g::pc(0x8001D908u);
   const u32 col = g::rd32(sp + 24);
   const u32 width = g::rd32(sp + 28);
@@ -37,7 +37,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   if (!gx::call5(kFillEntry, 0x8001D91Cu, col, u32(row - 2), kBoxTile, width, 3)) return;
   g::pc(0x8001D924u);
   g::charge(2);
-  if (!gx::call5(kCreditPanel, 0x8001D940u, 20, u32(row - 1), g::rd32(kCreditTotal), g::rd32(kContinuePrice), 1))
+  if (!gx::call5(kCreditPanel, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1))
     return;
   g::charge(2);
   fr.pop();
@@ -52,7 +52,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   g::charge(3);
   if (!blank_run(9, 30, s32(kLineRow), 0x8001D97Cu)) return;
   g::pc(0x8001D99Cu);
-  s32 c = g::rds32(kCreditTotal);
+  s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
   g::charge(6);
   if (p >= 10) p = 9;

@@ -20,21 +20,21 @@ constexpr u32 kForcedRefresh = 0x8001DF48u;
 constexpr u32 kEmpty = 0x8001DF7Cu;
 
 // ---- the pools (kept by the coin handler) --------------------------------------------------
-constexpr u32 kPendingCoins = 0x802CE7B4u;  // s32
-constexpr u32 kCredits = 0x802CE7C0u;       // s32
+using prog::kPendingCoins;  // s32
+using prog::kServiceCredits;       // s32
 constexpr u32 kReadCoins = 0x8000AD34u;     // v0 = pending coins
 constexpr u32 kReadCredits = 0x8000AD40u;   // v0 = credits
 constexpr u32 kUseCoins = 0x8000AD4Cu;      // a0 = coins used (reported to the sound CPU's mailbox)
 constexpr u32 kUseCredits = 0x8000AD94u;    // a0 = credits used (count held at 0 and above)
 
 // ---- settings and derived words --------------------------------------------------------------
-constexpr u32 kSetStartPrice = 0x802CEE00u;     // byte, valid 1-9
+using prog::kSettings;     // byte, valid 1-9
 constexpr u32 kSetContinuePrice = 0x802CEE01u;  // byte, valid 1-9
 constexpr u32 kSetFreePlay = 0x802CEE02u;       // byte, non-zero: free play
-constexpr u32 kStartPrice = 0x802CEE48u;        // s32, 0 in free play
-constexpr u32 kContinuePrice = 0x802CEE3Cu;     // s32, 0 in free play
-constexpr u32 kCreditTotal = 0x802CEE40u;       // s32, 0-255
-constexpr u32 kCreditsRose = 0x802CEE44u;       // 1 in a frame whose refresh saw the total go up
+using prog::kStartPrice;        // s32, 0 in free play
+using prog::kContinuePrice;     // s32, 0 in free play
+using prog::kCredits;       // s32, 0-255
+using prog::kCreditAdded;       // 1 in a frame whose refresh saw the total go up
 using prog::kFrameCounter;
 constexpr u32 kRefreshFrame = 0x802CE918u;      // frame of the last refresh
 constexpr s32 kTotalLimit = 255;

@@ -99,7 +99,7 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
     g::charge(3);
   } else {
     g::pc(0x8001DE80u);
-    const u32 start = g::rd8(kSetStartPrice);
+    const u32 start = g::rd8(kSettings);
     g::wr32(kStartPrice, start);
     const u32 cont = g::rd8(kSetContinuePrice);
     g::wr32(kContinuePrice, cont);
@@ -108,31 +108,31 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
     if (cont - 1 >= 9) g::wr32(kContinuePrice, kDefaultContinuePrice);
   }
   g::pc(0x8001DEB0u);
-  const u32 old = g::rd32(kCreditTotal);
+  const u32 old = g::rd32(kCredits);
   g::charge(2);
   if (!g::call(kReadCoins, 0x8001DEB4u)) return;
   const u32 pend = g::r(g::V0);
   if (!g::call(kReadCredits, 0x8001DEBCu)) return;
   const s32 total = s32(pend + g::r(g::V0));
   g::pc(0x8001DEC4u);
-  g::wr32(kCreditTotal, u32(total));
-  g::wr32(kCreditsRose, 0);
+  g::wr32(kCredits, u32(total));
+  g::wr32(kCreditAdded, 0);
   g::charge(6);
   if (old < 256 && s32(old) < total) {
-    g::wr32(kCreditsRose, 1);
+    g::wr32(kCreditAdded, 1);
     g::charge(2);
   }
   g::charge(2);
   if (total > kTotalLimit) {
     if (!call2(kPay, 0x8001DF04u, u32(total - kTotalLimit), 2)) return;
     g::pc(0x8001DF0Cu);
-    g::wr32(kCreditTotal, u32(kTotalLimit));
+    g::wr32(kCredits, u32(kTotalLimit));
     g::charge(2);
   }
   g::pc(0x8001DF14u);
   g::charge(3);
-  if (g::rds32(kCreditTotal) < 0) {
-    g::wr32(kCreditTotal, 0);
+  if (g::rds32(kCredits) < 0) {
+    g::wr32(kCredits, 0);
     g::charge(1);
   }
   g::charge(3);
@@ -146,7 +146,7 @@ GUEST_ROUTINE(8001DF48, 8001DF78) {
   gx::frame fr(24, 16);
   g::pc(0x8001DF50u);
   g::wr32(kRefreshFrame, g::rd32(kFrameCounter) - 1);
-  g::wr32(kCreditTotal, 0xFFFFFFFFu);
+  g::wr32(kCredits, 0xFFFFFFFFu);
   g::charge(7);
   if (!g::call(kRefresh, 0x8001DF64u)) return;
   g::charge(2);

@@ -12,8 +12,10 @@
 
 namespace debug_overlay {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- flags word and inputs ------------------------------------------------------------------
-constexpr u32 kFlags = 0x802CEE18u;
+using prog::kFlowFlags;
 enum : u32 {
   FL_COUNTDOWN_STOP = 0x0004,
   FL_DEBUG_MENU = 0x0020,
@@ -26,10 +28,10 @@ enum : u32 {
   FL_THREE_STATE_2 = 0x02000000,
 };
 using prog::kPause;
-constexpr u32 kRepeat2 = 0x802CED96u;   // second serial input: auto-repeated buttons
-constexpr u32 kHeld2 = 0x802CED9Au;     // held buttons
-constexpr u32 kNew2 = 0x802CED9Cu;      // newly pressed buttons
-constexpr u32 kNew1 = 0x802CED9Eu;      // first input: newly pressed buttons
+using prog::kP2Repeat;   // second serial input: auto-repeated buttons
+using prog::kP2Held;     // held buttons
+using prog::kP2New;      // newly pressed buttons
+using prog::kP1New;      // first input: newly pressed buttons
 using prog::kSwitchNew;
 using prog::kFrameCounter;
 enum : u32 { BTN_MENU = 0x0002, BTN_ACTION = 0x0008, BTN_B = 0x0010, BTN_A = 0x0020, BTN_DOWN = 0x0040, BTN_UP = 0x0080 };
@@ -62,22 +64,23 @@ constexpr u32 kSelectedId = 0x802CF070u; // s16: halfword +154 of the selected r
 constexpr u32 kViewMark = 0x02000000u;   // bit of record word +24
 constexpr u32 kPosScale = 0x802C1620u, kAngleScale = 0x802C1624u;  // floats
 constexpr u32 kNameLead = 0x802C4064u;
-constexpr u32 kViewAngle = 0x802CED5Au;  // the second view angle
-constexpr u32 kSine = prog::kSineTable;       // Q14 sine table, uncached alias
+using prog::kViewAngleY;  // the second view angle
+using prog::kSineTable;       // Q14 sine table, uncached alias
 constexpr u32 kPanelBlank = 0x802C410Cu;
+constexpr u32 kPanelTitle = 0x802C4078u;  // the object panel's title; its field labels follow to 0x802C410B
 inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
 
 // ---- player records and the editing pages -------------------------------------------------------
-constexpr u32 kPlayerRecords = player_record::kRecords;
-constexpr u32 kPlayerSize = player_record::kRecordSize;
-constexpr u32 kPlayerIndex = player_record::kLocalIndex;
-inline u32 own_record() { return kPlayerRecords + kPlayerSize * g::rd32(kPlayerIndex); }
+using player_record::kRecords;
+using player_record::kRecordSize;
+using player_record::kLocalIndex;
+inline u32 own_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
 constexpr u32 kParamCopy = 0x802CECB8u;  // 12 bytes
 constexpr u32 kLevel1 = 0x802CECB8u, kLevel2 = 0x802CECBAu;
 constexpr u32 kDepthCopy = 0x802CECC4u;  // 2 bytes
 constexpr u32 kStoredParam0 = 0x8033A750u, kStoredParam1 = 0x8033A75Cu;
 constexpr u32 kStoredDepth0 = 0x8033A768u, kStoredDepth1 = 0x8033A76Au;
-constexpr u32 kLiveParam = 0x802CEFD4u;  // word: address of the live block
+using prog::kLightInUse;  // word: address of the live block
 constexpr u32 kDepthColours = 0x80240CA4u;
 constexpr u32 kPageAItems = 0x80240170u, kPageBItems = 0x802401FCu;
 constexpr u32 kPageATitle = 0x802C4154u, kPageBTitle = 0x802C4188u;
@@ -86,8 +89,17 @@ constexpr u32 kPageATitle = 0x802C4154u, kPageBTitle = 0x802C4188u;
 constexpr u32 kSelection = 0x802CEC50u;
 constexpr u32 kEntries = 0x8023FD84u;  // 21 entries of 28 bytes
 constexpr u32 kEntrySize = 28;
-constexpr u32 kStateBlock = prog::kLinkMode;
+using prog::kLinkMode;
 constexpr u32 kNames1 = 0x8023FD50u, kNames2 = 0x8023FD68u, kNames3 = 0x8023FD78u;
+constexpr u32 kSelectorLabel1 = 0x802C3E7Cu;  // before the first name (7 characters)
+constexpr u32 kSelectorLabel2 = 0x802C3E84u;  // before the second name (7 characters)
+constexpr u32 kSelectorLabel = 0x802C3E8Cu;   // the selector's own label
+
+// ---- pool tally line ------------------------------------------------------------------------------
+// The labels after the six counts (the fifth repeats the third), the label of the flags word.
+constexpr u32 kTallyLabels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
+constexpr u32 kTallyFlagsLabel = 0x802C3F10u;
+constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
 
 // ---- routines -------------------------------------------------------------------------------------
 using text_layer::kPutTile;
@@ -109,9 +121,9 @@ constexpr u32 kApplyEntry = 0x800CF70Cu;
 
 using gx::call6;
 // Read-modify-write of the flags word.
-inline void flags_set(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) | bits); g::charge(4); }
-inline void flags_clear(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) & ~bits); g::charge(4); }
-inline void flags_flip(u32 bits) { g::wr32(kFlags, g::rd32(kFlags) ^ bits); g::charge(4); }
+inline void flags_set(u32 bits) { g::wr32(kFlowFlags, g::rd32(kFlowFlags) | bits); g::charge(4); }
+inline void flags_clear(u32 bits) { g::wr32(kFlowFlags, g::rd32(kFlowFlags) & ~bits); g::charge(4); }
+inline void flags_flip(u32 bits) { g::wr32(kFlowFlags, g::rd32(kFlowFlags) ^ bits); g::charge(4); }
 inline bool paused() { g::charge(3); return g::rds16(kPause) != 0; }
 
 }  // namespace debug_overlay

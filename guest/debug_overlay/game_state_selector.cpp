@@ -22,12 +22,12 @@ GUEST_ROUTINE(800CF700, 800CF708) {
 // only shown).
 GUEST_ROUTINE(800CF70C, 800CF764) {
   const u32 e = kEntries + kEntrySize * g::r(g::A0);
-  g::wr32(kStateBlock + 0x0C, g::rd32(e + 0) + 1);
-  g::wr32(kStateBlock + 0x10, g::rd32(e + 4) + 1);
-  g::wr32(kStateBlock + 0x1C, g::rd32(e + 12));
-  g::wr32(kStateBlock + 0x20, g::rd32(e + 16));
-  g::wr32(kStateBlock + 0x24, g::rd32(e + 20));
-  g::wr32(kStateBlock + 0x28, g::rd32(e + 24));
+  g::wr32(kLinkMode + 0x0C, g::rd32(e + 0) + 1);
+  g::wr32(kLinkMode + 0x10, g::rd32(e + 4) + 1);
+  g::wr32(kLinkMode + 0x1C, g::rd32(e + 12));
+  g::wr32(kLinkMode + 0x20, g::rd32(e + 16));
+  g::wr32(kLinkMode + 0x24, g::rd32(e + 20));
+  g::wr32(kLinkMode + 0x28, g::rd32(e + 24));
   g::charge(22);
   g::ret();
 }
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   g::r(g::S0, u32(col));
   g::r(g::S1, u32(row));
   g::charge(8);
-  if ((g::rd16(kNew1) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
+  if ((g::rd16(kP1New) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
     u32 sel = g::rd32(kSelection) + 1;
     if (sel >= 21) sel = 0;
     g::wr32(kSelection, sel);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
     if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
   }
   g::charge(6);
-  if ((g::rd16(kNew1) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
+  if ((g::rd16(kP1New) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
     s32 sel = g::rds32(kSelection) - 1;
     if (sel < 0) sel = 20;
     g::wr32(kSelection, u32(sel));
@@ -72,10 +72,10 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   g::charge(6);
   const s32 c = g::rs(g::S0), r = g::rs(g::S1);
   auto entry = [] { return kEntries + kEntrySize * g::rd32(kSelection); };
-  if (!print(0x800CF85Cu, c, r, 0x802C3E7Cu, ATTR_TEXT)) return;
+  if (!print(0x800CF85Cu, c, r, kSelectorLabel1, ATTR_TEXT)) return;
   g::charge(8);
   if (!print(0x800CF88Cu, c + 6, r, g::rd32(kNames1 + 4 * g::rd32(entry() + 0)), attr)) return;
-  if (!print(0x800CF8A4u, c + 9, r, 0x802C3E84u, ATTR_TEXT)) return;
+  if (!print(0x800CF8A4u, c + 9, r, kSelectorLabel2, ATTR_TEXT)) return;
   g::charge(8);
   if (!print(0x800CF8D4u, c + 14, r, g::rd32(kNames2 + 4 * g::rd32(entry() + 4)), attr)) return;
   g::charge(8);
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
 GUEST_ROUTINE(800CF93C, 800CF95C) {
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), 0x802C3E8Cu, ATTR_TEXT)) return;
+  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), kSelectorLabel, ATTR_TEXT)) return;
   g::charge(2);
   fr.pop();
   g::ret();

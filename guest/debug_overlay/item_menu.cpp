@@ -92,7 +92,7 @@ void step(const variant& v, u32 site) {
   if (!blank_block(left, top, width, rows, site)) return;
   if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
   g::charge(3);
-  if (g::rd16(kRepeat2) & BTN_UP) {
+  if (g::rd16(kP2Repeat) & BTN_UP) {
     const s32 sel = g::rds32(v.sel);
     if (sel == g::rds32(v.first)) {
       s32 f = sel - 1;
@@ -105,7 +105,7 @@ void step(const variant& v, u32 site) {
     g::charge(14);
   }
   g::charge(3);
-  if (g::rd16(kRepeat2) & BTN_DOWN) {
+  if (g::rd16(kP2Repeat) & BTN_DOWN) {
     s32 last = g::rds32(v.first) + rows - 1;
     if (last >= count) last -= count;
     if (g::rds32(v.sel) == last) {
@@ -121,13 +121,13 @@ void step(const variant& v, u32 site) {
   auto item = [&] { return table + kItemSize * g::rd32(v.sel); };
   g::charge(3);
   if (!v.b) {
-    if (g::rd16(kNew2) & BTN_ACTION) {
+    if (g::rd16(kP2New) & BTN_ACTION) {
       g::pc(site + 0x80);
       g::charge(4);
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     }
   } else {
-    if (g::rd16(kRepeat2) & BTN_B) {
+    if (g::rd16(kP2Repeat) & BTN_B) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 1);
       g::pc(site + 0x80);
@@ -135,14 +135,14 @@ void step(const variant& v, u32 site) {
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     }
     g::charge(3);
-    if (g::rd16(kRepeat2) & BTN_A) {
+    if (g::rd16(kP2Repeat) & BTN_A) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 0);
       g::pc(site + 0x90);
       g::charge(6);
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     }
-    g::r(g::V0, (g::rd16(kRepeat2) & BTN_ACTION) ? 1 : 0);
+    g::r(g::V0, (g::rd16(kP2Repeat) & BTN_ACTION) ? 1 : 0);
     g::charge(4);
   }
   g::charge(2);

@@ -10,7 +10,7 @@ using namespace debug_overlay;
 
 namespace {
 
-constexpr u32 kRecordEvent = prog::kPlayerHitEvent;   // (record, value): player-record event (player records)
+using prog::kPlayerHitEvent;   // (record, value): player-record event (player records)
 constexpr u32 kNoEffect = 0x800850DCu;      // empty routine (spawners)
 constexpr u32 kNoEffectArg = 0x800850E4u;   // empty routine taking a0 (spawners)
 constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;
@@ -70,7 +70,7 @@ void record_event(bool preset, u32 site) {
     g::wr16(rec + 928, 1);
     g::charge(2);
   }
-  if (!gx::call_args(kRecordEvent, site, 2, own_record(), 0)) return;
+  if (!gx::call_args(kPlayerHitEvent, site, 2, own_record(), 0)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -82,7 +82,7 @@ bool show(bool set, u32 on, u32 off, u32 site) {
 }
 void value(u32 bit, u32 on, u32 off, u32 site) {
   gx::frame fr(24, 16);
-  const bool set = (g::rd32(kFlags) & bit) != 0;
+  const bool set = (g::rd32(kFlowFlags) & bit) != 0;
   g::charge(5);
   if (!show(set, on, off, site)) return;
   g::charge(2);
@@ -98,7 +98,7 @@ GUEST_ROUTINE(800D1520, 800D1530) { flip(0x4); }
 
 // Flip bit 3 and set bit 16.
 GUEST_ROUTINE(800D1534, 800D154C) {
-  g::wr32(kFlags, (g::rd32(kFlags) ^ 0x8) | 0x10000);
+  g::wr32(kFlowFlags, (g::rd32(kFlowFlags) ^ 0x8) | 0x10000);
   g::charge(6);
   g::ret();
 }
@@ -107,11 +107,11 @@ GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 1); }
 
 // The three-state setting of bits 24-25: off, first, second, off.
 GUEST_ROUTINE(800D1568, 800D15C0) {
-  u32 f = g::rd32(kFlags);
+  u32 f = g::rd32(kFlowFlags);
   if (!(f & FL_THREE_STATE_1)) f = (f | FL_THREE_STATE_1) & ~FL_THREE_STATE_2;
   else if (!(f & FL_THREE_STATE_2)) f |= FL_THREE_STATE_2;
   else f &= ~(FL_THREE_STATE_1 | FL_THREE_STATE_2);
-  g::wr32(kFlags, f);
+  g::wr32(kFlowFlags, f);
   g::charge(14);
   g::ret();
 }
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800D172C, 800D176C) {
   flags_flip(FL_PANEL);
   if (!g::call(kPanelErase, 0x800D174Cu)) return;
   g::charge(3);
-  if (!(g::rd32(kFlags) & FL_PANEL) && !g::call(text_window::kBufHide, 0x800D175Cu)) return;
+  if (!(g::rd32(kFlowFlags) & FL_PANEL) && !g::call(text_window::kBufHide, 0x800D175Cu)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -164,7 +164,7 @@ GUEST_ROUTINE(800D18EC, 800D1930) { value(0x100000, 0x802C3F34u, 0x802C3F3Cu, 0x
 // The three-state setting's string.
 GUEST_ROUTINE(800D1934, 800D1990) {
   gx::frame fr(24, 16);
-  const u32 f = g::rd32(kFlags);
+  const u32 f = g::rd32(kFlowFlags);
   u32 text = 0x802C3F74u, attr = ATTR_TEXT;
   if (f & FL_THREE_STATE_1) {
     attr = ATTR_LABEL;
@@ -184,7 +184,7 @@ GUEST_ROUTINE(800D1994, 800D1A0C) {
   fr.keep(g::S1, 24);
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
-  const bool set = (g::rd32(kFlags) & FL_PANEL) != 0;
+  const bool set = (g::rd32(kFlowFlags) & FL_PANEL) != 0;
   g::charge(7);
   if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19C8u)) return;
   if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4,

@@ -167,13 +167,13 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   if (!g::call(kViewerPage, 0x800D2248u)) return;
   const s32 old = g::rds32(kViewPos);
   g::charge(4);
-  if (g::rd16(kNew2) & 0x0002) {
+  if (g::rd16(kP2New) & 0x0002) {
     g::wr32(kViewPos, u32(old + 1));
     if (!(g::rds32(kViewPos) < g::rds32(kViewCount))) g::wr32(kViewPos, 0);
     g::charge(8);
   }
   g::charge(3);
-  if (g::rd16(kNew2) & 0x0001) {
+  if (g::rd16(kP2New) & 0x0001) {
     g::wr32(kViewPos, g::rd32(kViewPos) - 1);
     if (g::rds32(kViewPos) < 0) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
     g::charge(8);
@@ -190,7 +190,7 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   g::wr32(r + 24, g::rd32(r + 24) | kViewMark);
   g::wr16(kSelectedId, g::rd16(r + 154));
   g::charge(14);
-  if (g::rd32(kFlags) & FL_PANEL) {
+  if (g::rd32(kFlowFlags) & FL_PANEL) {
     g::charge(3);
     if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return;
   }
@@ -203,14 +203,14 @@ GUEST_ROUTINE(800D2208, 800D2578) {
     sin_step = 0;
     cos_step = 1;
   } else {
-    const u32 a = g::rd16(kViewAngle);
-    sin_step = q14(g::rds16(kSine + 2 * a), s);
-    cos_step = q14(g::rds16(kSine + 2 * ((a + 0x4000) & 0xFFFF)), s);
+    const u32 a = g::rd16(kViewAngleY);
+    sin_step = q14(g::rds16(kSineTable + 2 * a), s);
+    cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
     g::charge(24);
   }
   auto add32 = [](u32 addr, s32 d) { g::wr32(addr, g::rd32(addr) + u32(d)); g::charge(5); };
   auto add16 = [](u32 addr, u32 d) { g::wr16(addr, u16(g::rd16(addr) + d)); g::charge(5); };
-  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kHeld2) & bit) != 0; };
+  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kP2Held) & bit) != 0; };
   if (held(0x0004)) {
     if (held(0x0020)) add16(R + 250, 0u - t);
     if (held(0x0010)) add16(R + 250, t);
@@ -223,9 +223,9 @@ GUEST_ROUTINE(800D2208, 800D2578) {
     if (held(0x0040)) { add32(R + 192, sin_step); add32(R + 200, cos_step); }
   }
   g::charge(3);
-  if ((g::rd16(kNew2) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
+  if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
   g::charge(3);
-  if (g::rd16(kNew2) & 0x0004) {
+  if (g::rd16(kP2New) & 0x0004) {
     if (g::rds32(kViewWindow) > 0) {
       g::wr32(kViewMode, (g::rd32(kViewMode) + 1) & 3);
       g::wr32(kViewWindow, 0);
@@ -251,8 +251,8 @@ GUEST_ROUTINE(800D257C, 800D2908) {
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0) - 24);
   g::charge(4);
-  if (!print(0x800D25A0u, 17, 1, 0x802C4078u, ATTR_TEXT)) return;
-  if (!print(0x800D25B8u, 17, 1, g::rd32(g::r(g::S0) + 28), ATTR_TEXT)) return;
+  if (!print(0x800D25A0u, 17, 1, kPanelTitle, ATTR_TEXT)) return;
+  if (!print(0x800D25B8u, 17, 1, g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT)) return;
   enum kind { H16, W32, B8 };
   struct field {
     s32 row, label_col;
@@ -260,12 +260,12 @@ GUEST_ROUTINE(800D257C, 800D2908) {
     kind k;
     s32 value_col;
   } fields[] = {
-      {2, 17, 0x802C4090u, 154, H16, 23},  {3, 17, 0x802C4098u, 36, W32, 19},   {4, 17, 0x802C409Cu, 192, W32, 19},
-      {5, 17, 0x802C40A0u, 196, W32, 19},  {6, 17, 0x802C40A4u, 200, W32, 19},  {7, 17, 0x802C40A8u, 248, H16, 23},
-      {8, 17, 0x802C40B0u, 250, H16, 23},  {9, 17, 0x802C40B8u, 252, H16, 23},  {10, 17, 0x802C40C0u, 24, W32, 19},
-      {2, 28, 0x802C40C4u, 152, B8, 36},   {3, 28, 0x802C40D0u, 158, H16, 34},  {4, 28, 0x802C40D8u, 164, H16, 34},
-      {6, 28, 0x802C40E0u, 282, H16, 34},  {7, 28, 0x802C40E8u, 168, H16, 34},  {8, 28, 0x802C40F0u, 132, H16, 34},
-      {9, 28, 0x802C40F8u, 134, B8, 36},   {10, 28, 0x802C4104u, 286, H16, 34},
+      {2, 17, 0x802C4090u, REC_ID, H16, 23},  {3, 17, 0x802C4098u, 36, W32, 19},   {4, 17, 0x802C409Cu, OBJ_LOCAL_POS, W32, 19},
+      {5, 17, 0x802C40A0u, OBJ_LOCAL_POS + 4, W32, 19},  {6, 17, 0x802C40A4u, OBJ_LOCAL_POS + 8, W32, 19},  {7, 17, 0x802C40A8u, OBJ_LOCAL_ANGLES, H16, 23},
+      {8, 17, 0x802C40B0u, OBJ_LOCAL_ANGLES + 2, H16, 23},  {9, 17, 0x802C40B8u, OBJ_LOCAL_ANGLES + 4, H16, 23},  {10, 17, 0x802C40C0u, OBJ_STATE_FLAGS, W32, 19},
+      {2, 28, 0x802C40C4u, 152, B8, 36},   {3, 28, 0x802C40D0u, OBJ_BOUND_ID, H16, 34},  {4, 28, 0x802C40D8u, 164, H16, 34},
+      {6, 28, 0x802C40E0u, OBJ_DRAW_FLAGS, H16, 34},  {7, 28, 0x802C40E8u, 168, H16, 34},  {8, 28, 0x802C40F0u, 132, H16, 34},
+      {9, 28, 0x802C40F8u, 134, B8, 36},   {10, 28, 0x802C4104u, OBJ_TRACK_FRAME, H16, 34},
   };
   u32 site = 0x800D25D0u;
   for (const auto& f : fields) {

@@ -81,14 +81,13 @@ GUEST_ROUTINE(800D0670, 800D089C) {
     g::loop(8);
   }
   for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
-  const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
   for (int k = 0; k < 6; ++k) {
     const u32 site = 0x800D07C8u + 16u * u32(k);
     if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
-    if (!gx::call_args(text_window::kPrint, site + 8, 1, labels[k])) return;
+    if (!gx::call_args(text_window::kPrint, site + 8, 1, kTallyLabels[k])) return;
   }
-  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, 0x802C3F10u)) return;
-  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(0x802F4020u), 8)) return;
+  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
+  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
   if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
   g::charge(8);
@@ -102,7 +101,7 @@ GUEST_ROUTINE(800D0670, 800D089C) {
 GUEST_ROUTINE(800D08A0, 800D09FC) {
   gx::frame fr(32, 24);
   flags_clear(FL_ONE_RUN_A | FL_ONE_RUN_B);
-  const u32 flags = g::rd32(kFlags);
+  const u32 flags = g::rd32(kFlowFlags);
   g::charge(3);
   if (flags & FL_INSTALLED) {
     if (!call_installed(0x800D08D0u)) return;
@@ -115,20 +114,20 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
     }
   } else {
     g::charge(3);
-    if (g::rd16(kNew2) & BTN_MENU) {
-      const u32 now = g::rd32(kFlags);
+    if (g::rd16(kP2New) & BTN_MENU) {
+      const u32 now = g::rd32(kFlowFlags);
       g::charge(3);
       if (now & FL_DEBUG_MENU) {
-        g::wr32(kFlags, now & ~FL_DEBUG_MENU);
+        g::wr32(kFlowFlags, now & ~FL_DEBUG_MENU);
         if (!blank_panel_and_menu(0x800D0948u)) return;
       } else {
-        g::wr32(kFlags, now | FL_DEBUG_MENU);
+        g::wr32(kFlowFlags, now | FL_DEBUG_MENU);
         if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
           return;
       }
     }
     g::charge(3);
-    if (g::rd32(kFlags) & FL_DEBUG_MENU) {
+    if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
       if (!gx::call4(kPlayerPanel, 0x800D09A8u, 1, kPanelRow)) return;
       if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
         return;

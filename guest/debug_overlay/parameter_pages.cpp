@@ -11,7 +11,7 @@ using namespace debug_overlay;
 namespace {
 
 constexpr u32 kPreview = 0x8008BFA0u;     // preview model (record handlers)
-constexpr u32 kDepthApply = prog::kDepthFade;  // (curve, entries, colour, frames): depth-table transition
+using prog::kDepthFade;  // (curve, entries, colour, frames): depth-table transition
 constexpr u32 kPageAStep = 0x800D2950u, kPageBStep = 0x800D2B40u;
 constexpr s32 kPageCol = 1, kPageRow = 11, kPageWidth = 16;
 
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
     if (!g::call(kEndInstalled, 0x800D2998u)) return;
     if (!gx::call4(kBlankBlock, 0x800D29ACu, 1, 10, 16, 5)) return;
   } else {
-    copy12(g::rd32(kLiveParam), kParamCopy);
+    copy12(g::rd32(kLightInUse), kParamCopy);
     const u32 sp = fr.sp();
     g::wr32(sp + 16, u32(s32(g::rds16(kParamCopy + 6))));
     g::wr32(sp + 20, 0);
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
   }
   const u32 b0 = g::rd8(g::r(g::S0)), b1 = g::rd8(g::r(g::S0) + 1);
   g::charge(8);
-  if (!gx::call4(kDepthApply, 0x800D2C0Cu, b0 & 0xF, b1, g::rd32(kDepthColours + 4 * (b0 >> 4)), 0)) return;
+  if (!gx::call4(kDepthFade, 0x800D2C0Cu, b0 & 0xF, b1, g::rd32(kDepthColours + 4 * (b0 >> 4)), 0)) return;
   fr.restore(g::S0, 24);
   g::charge(3);
   fr.pop();

@@ -89,7 +89,7 @@ constexpr u32 kObjectPass = 0x80030C4Cu;
 constexpr u32 kFirstBlock = 0x802F4DC8u;     // pool record 0 + 24
 constexpr u32 kBlockStride = 696;
 using prog::kViewRotation;                   // (x, y, z, axis order)
-using prog::kViewOrigin;                     // (x, y, z)
+using prog::kSetViewOrigin;                     // (x, y, z)
 using prog::kModelDraw;                      // (model, x, y, z), three angles at sp + 16..24
 
 }  // namespace developer_screens

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800CD0B8, 800CD16C) {
   if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))),
                  u32(s32(g::rds16(kViewRecord + 14))), u32(s32(g::rds16(kViewRecord + 16))), 4))
     return;
-  if (!gx::call3(kViewOrigin, 0x800CD100u, g::rd32(kViewRecord), g::rd32(kViewRecord + 4),
+  if (!gx::call3(kSetViewOrigin, 0x800CD100u, g::rd32(kViewRecord), g::rd32(kViewRecord + 4),
                  g::rd32(kViewRecord + 8)))
     return;
   if (!g::call(kRunInstalled, 0x800CD108u)) return;

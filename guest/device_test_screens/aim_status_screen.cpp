@@ -15,14 +15,14 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   if (!gx::call6(prog::kProjection, 0x8008D5A0u, 0x5A0, 0x140, 0xF0, 0, 0, 0)) return;
   if (!gx::call3(kViewOffsets, 0x8008D5B0u, 0, 0, 0)) return;
   if (!gx::call4(prog::kViewRotation, 0x8008D5C0u, 0, 0, 0, 4)) return;
-  if (!gx::call3(prog::kViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
+  if (!gx::call3(prog::kSetViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
   if (!gx::call1(prog::kRotationSelect, 0x8008D5D8u, 2)) return;
   g::pc(0x8008D5E0u);
-  g::wr16(kRecord0 + REC_SHOTS, 8);
+  g::wr16(kRecords + REC_SHOTS, 8);
   g::wr16(kAimAngles + 4, 0);
   g::wr16(kAimAngles + 2, 0);
   g::wr16(kAimAngles + 0, 0);
-  g::wr32(kRecord0 + REC_FLAGS, g::rd32(kRecord0 + REC_FLAGS) | 8);
+  g::wr32(kRecords + REC_FLAGS, g::rd32(kRecords + REC_FLAGS) | 8);
   g::wr32(kTopMode, u32(kModeAimStatus));
   g::charge(14);
   fr.pop();
@@ -45,13 +45,13 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   g::charge(3);
   if (!gx::call4(prog::kViewRotation, 0x8008D644u, a0, a1, a2, 4)) return;
   g::pc(0x8008D64Cu);
-  const u32 shots = u32(s32(g::rds16(kRecord0 + REC_SHOTS)));
+  const u32 shots = u32(s32(g::rds16(kRecords + REC_SHOTS)));
   g::charge(2);
   if (!gx::call1(prog::kAimStep, 0x8008D654u, shots)) return;
   g::pc(0x8008D65Cu);
   g::charge(2);
-  if (g::r(g::V0) != 0 && (g::rd32(kRecord0 + REC_FLAGS) & 8) == 0) {
-    g::wr16(kRecord0 + REC_SHOTS, u16(g::rd16(kRecord0 + REC_SHOTS) - 1));
+  if (g::r(g::V0) != 0 && (g::rd32(kRecords + REC_FLAGS) & 8) == 0) {
+    g::wr16(kRecords + REC_SHOTS, u16(g::rd16(kRecords + REC_SHOTS) - 1));
     g::charge(4);
   }
   // The pass counter as a countdown of 6,000 frames (the division by the
@@ -61,28 +61,28 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   g::mult(u32(n), 0x057619F1u);
   const s32 q = (s32(g::hi()) >> 7) + (n < 0 ? 1 : 0);
   const s32 r = n - 6000 * q;
-  g::wr16(kRecord0 + REC_COUNTDOWN, u16(5999 - r));
-  g::wr32(kRecord0 + REC_PASS_A, u32(n));
-  g::wr32(kRecord0 + REC_PASS_B, u32(n));
+  g::wr16(kRecords + REC_COUNTDOWN, u16(5999 - r));
+  g::wr32(kRecords + REC_PASS_A, u32(n));
+  g::wr32(kRecords + REC_PASS_B, u32(n));
   g::charge(18);
   if (bit(kP2New, 0x0002)) {
-    const u16 c = u16(g::rd16(kRecord0 + REC_COUNTER) - 1);
-    g::wr16(kRecord0 + REC_COUNTER, s16(c) < 0 ? 4 : c);
+    const u16 c = u16(g::rd16(kRecords + REC_COUNTER) - 1);
+    g::wr16(kRecords + REC_COUNTER, s16(c) < 0 ? 4 : c);
     g::charge(5);
   }
   if (bit(kSwitchNew, 0x0080)) {
-    g::wr16(kRecord0 + REC_SHOTS, 8);
+    g::wr16(kRecords + REC_SHOTS, 8);
     g::charge(2);
   }
   if (bit(kP1New, kLeaveBit)) {
-    g::wr32(kRecord0 + REC_FLAGS, g::rd32(kRecord0 + REC_FLAGS) & 0xFFFFFFF7u);
+    g::wr32(kRecords + REC_FLAGS, g::rd32(kRecords + REC_FLAGS) & 0xFFFFFFF7u);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(6);
   }
   if (!g::call(kStatusDisplay, 0x8008D758u)) return;
   if (bit(kP1New, 0x0004)) {
     const u32 s = g::rd32(kStepCounter);
-    g::wr16(kStatusState, u16(s));
+    g::wr16(kStatusMessage, u16(s));
     g::wr32(kStepCounter, s32(s + 1) < 5 ? s + 1 : 0u);
     g::charge(7);
   }

@@ -9,9 +9,9 @@ GUEST_ROUTINE(8008EDC0, 8008EE30) {
   gx::frame fr(24, 16);
   g::charge(1);
   if (!g::call(prog::kClearPage, 0x8008EDC8u)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008EDDCu, 15, 2, 0x802C3280u, kLabel)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008EDF0u, 2, 4, 0x802C328Cu, kLabel)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008EE04u, 22, 4, 0x802C32A0u, kLabel)) return;
+  if (!gx::call4(text_layer::kPrint, 0x8008EDDCu, 15, 2, kColourLabels[0], kLabel)) return;
+  if (!gx::call4(text_layer::kPrint, 0x8008EDF0u, 2, 4, kColourLabels[1], kLabel)) return;
+  if (!gx::call4(text_layer::kPrint, 0x8008EE04u, 22, 4, kColourLabels[2], kLabel)) return;
   g::pc(0x8008EE0Cu);
   g::wr32(kColourValue, 0x00FFFFFFu);
   g::wr32(kColourSelect, 0);

@@ -25,7 +25,7 @@ constexpr u32 kLeaveBit = 0x0100;  // player 1, new: back to mode 3
 constexpr s32 kModeMenu = 3;
 
 // Player record 0, addressed directly.
-constexpr u32 kRecord0 = player_record::kRecords;
+using player_record::kRecords;
 constexpr u32 kRecord1 = player_record::kRecords + player_record::kRecordSize;
 enum : u32 {
   REC_FLAGS = 0x370, REC_WORD_1A4 = 0x1A4, REC_WORD_1A8 = 0x1A8, REC_PASS_A = 0x38C, REC_PASS_B = 0x390,
@@ -35,7 +35,7 @@ enum : u32 {
 // ---- aim and status display ---------------------------------------------------------------
 constexpr u32 kAimAngles = 0x802CE9F4u;    // three s16 view angles
 constexpr u32 kStepCounter = 0x802CE9FCu;  // s32, 0..4
-constexpr u32 kStatusState = 0x802CF064u;  // s16 of the status display
+using prog::kStatusMessage;  // s16 of the status display
 constexpr s32 kModeAimStatus = 0x20;
 constexpr u32 kMusicRequest = 0x800A0140u;   // (track)
 constexpr u32 kStatusReset = 0x800CF46Cu;
@@ -53,14 +53,14 @@ constexpr u32 kBackupTitle = 0x802C316Cu, kBackupPrompt1 = 0x80134120u, kBackupR
 
 // ---- cabinet-link test --------------------------------------------------------------------
 constexpr u32 kLinkSeed = 0x802CEA44u;     // link_test_seed
-constexpr u32 kOutLength = 0x802F3910u;    // u16
-constexpr u32 kOutData = 0x802F3912u;
-constexpr u32 kOutType = 0x802F3D12u;      // u8
-constexpr u32 kInLength = 0x802F3100u;     // u16
-constexpr u32 kInData = 0x802F3102u;
-constexpr u32 kInType = 0x802F3502u;       // u8
-constexpr u32 kInWord = 0x802F3504u;       // u16
-constexpr u32 kLinkFrameCounter = 0x802CEDD8u;
+using prog::kLinkOutLength;    // u16
+using prog::kLinkOutData;
+using prog::kLinkOutType;      // u8
+using prog::kLinkInLength;     // u16
+using prog::kLinkInData;
+using prog::kPeerFrameType;       // u8
+using prog::kLinkFrameAt;       // u16
+using prog::kLinkFrameCounter;
 constexpr u32 kLinkChip = 0xA6400000u;     // register n at + 2n
 constexpr s32 kModeLinkTest = 0x3B;
 
@@ -85,10 +85,10 @@ constexpr u32 kScenePresets = 0x80230D40u;   // scene_preset_table, 8 entries of
 constexpr u32 kScenePreset = 0x802CEA30u;    // scene_preset
 constexpr u32 kSceneParamIndex = 0x802CEA34u;
 constexpr u32 kSceneParamValue = 0x802CEA38u;  // single
-constexpr u32 kSceneDrift = 0x802CEF8Cu;
+using prog::kMoverPosition;
 constexpr u32 kSceneModels = 0x80230D84u;    // 8-byte records, model number at +2
-constexpr u32 kAimOrigin = 0x802CEF70u;
-constexpr u32 kAimDirection = 0x802CEF60u;
+using prog::kRayOrigin;
+using prog::kRayDirection;
 constexpr u32 kHitResult = 0x802CEA20u;
 constexpr u32 kParamUp = 0x802C1150u, kParamDown = 0x802C1154u, kParamSpeed = 0x802C1158u,
               kAngleScale = 0x802C115Cu, kAngleDivisor = 0x802C1160u;
@@ -108,6 +108,8 @@ constexpr u32 kFloatCosine = 0x80028BA8u;
 constexpr u32 kColourValue = 0x802CEA48u;    // colour_edit_value
 constexpr u32 kColourSelect = 0x802CEA4Cu;   // colour_edit_select, s32
 constexpr s32 kModeColour = 74;
+// The colour value screen's three labels, printed at (15, 2), (2, 4) and (22, 4).
+constexpr u32 kColourLabels[3] = {0x802C3280u, 0x802C328Cu, 0x802C32A0u};
 
 // A player-1 bit of the halfword at `input`, read afresh.
 inline bool bit(u32 input, u32 mask) {

@@ -25,7 +25,7 @@ GUEST_ROUTINE(8008DB78, 8008DCAC) {
     site += 0x18;
   }
   g::pc(0x8008DC8Cu);
-  g::wr8(kOutType, 5);
+  g::wr8(kLinkOutType, 5);
   g::wr32(kLinkSeed, 99);
   g::wr32(kTopMode, u32(kModeLinkTest));
   g::charge(8);
@@ -67,32 +67,32 @@ GUEST_ROUTINE(8008DCB0, 8008DFBC) {
   const u32 x = g::rd32(kLinkSeed);
   const u32 length = ((x / 13) & 0x1FF) + 64;
   g::wr32(kLinkSeed, 5 * x + 1);
-  g::wr16(kOutLength, u16(length));
+  g::wr16(kLinkOutLength, u16(length));
   g::charge(48);
   for (u32 i = 0; i < length; ++i) {
     const u32 s = g::rd32(kLinkSeed);
-    g::wr8(kOutData + i, u8(s));
+    g::wr8(kLinkOutData + i, u8(s));
     g::wr32(kLinkSeed, 5 * s + 1);
     g::loop(9);
   }
-  if (!dec(0x8008DE10u, 10, 9, g::rd16(kOutLength), 4)) return;
-  if (!dec(0x8008DE2Cu, 10, 10, g::rd8(kOutType), 4)) return;
-  if (!dec(0x8008DE48u, 10, 11, g::rd8(kOutType + 1), 4)) return;
-  if (!dec(0x8008DE64u, 10, 14, g::rd16(kInLength), 4)) return;
-  if (!dec(0x8008DE80u, 10, 15, g::rd8(kInType), 4)) return;
-  if (!dec(0x8008DE9Cu, 10, 16, g::rd8(kInType + 1), 4)) return;
+  if (!dec(0x8008DE10u, 10, 9, g::rd16(kLinkOutLength), 4)) return;
+  if (!dec(0x8008DE2Cu, 10, 10, g::rd8(kLinkOutType), 4)) return;
+  if (!dec(0x8008DE48u, 10, 11, g::rd8(kLinkOutType + 1), 4)) return;
+  if (!dec(0x8008DE64u, 10, 14, g::rd16(kLinkInLength), 4)) return;
+  if (!dec(0x8008DE80u, 10, 15, g::rd8(kPeerFrameType), 4)) return;
+  if (!dec(0x8008DE9Cu, 10, 16, g::rd8(kPeerFrameType + 1), 4)) return;
   if (!dec(0x8008DEB8u, 32, 2, g::rd16(kLinkFrameCounter), 6)) return;
   g::pc(0x8008DEC0u);
   const u32 colour = (g::rd16(kLinkFrameCounter) & 0x7E) != 0 ? 0x000080u : 0xFF00FFu;
   g::charge(5);
   if (!gx::call1(prog::kBackdrop, 0x8008DED4u, colour)) return;
-  if (!hex(0x8008DEF0u, 2, 19, g::rd16(kInWord), 2, kValue)) return;
+  if (!hex(0x8008DEF0u, 2, 19, g::rd16(kLinkFrameAt), 2, kValue)) return;
   for (u32 i = 0; i < 12; ++i) {
-    if (!hex(0x8008DF24u, 5 + 3 * i, 19, g::rd8(kInData + i), 2, kLabel)) return;
+    if (!hex(0x8008DF24u, 5 + 3 * i, 19, g::rd8(kLinkInData + i), 2, kLabel)) return;
     g::loop(4);
   }
   if (bit(kP1Now, 0x0800)) {
-    g::wr16(kOutLength, 0);
+    g::wr16(kLinkOutLength, 0);
     g::charge(2);
   }
   if (bit(kP1New, kLeaveBit)) {

@@ -49,7 +49,7 @@ GUEST_ROUTINE(8008E508, 8008E654) {
       break;
   }
   g::pc(0x8008E638u);
-  g::wr32(kSceneDrift, 0);
+  g::wr32(kMoverPosition, 0);
   g::wr16(kSceneView + SV_INDEX, 3);
   g::charge(4);
   fr.pop();
@@ -68,8 +68,8 @@ GUEST_ROUTINE(8008E658, 8008E6B0) {
   if (!gx::call1(kLoadPreset, 0x8008E680u, 0)) return;
   g::pc(0x8008E688u);
   g::wr32(kTopMode, u32(kModeSceneView));
-  g::wr32(kRecord0 + REC_WORD_1A8, 0);
-  g::wr32(kRecord0 + REC_WORD_1A4, 0);
+  g::wr32(kRecords + REC_WORD_1A8, 0);
+  g::wr32(kRecords + REC_WORD_1A4, 0);
   g::wr32(kRecord1 + REC_WORD_1A8, 0);
   g::wr32(kRecord1 + REC_WORD_1A4, 0);
   g::charge(9);

@@ -60,7 +60,7 @@ bool table_view(u32 sp) {
   if (!gx::call4(prog::kViewRotation, 0x8008E9C4u, u32(s32(g::rds16(ang))), u32(s32(g::rds16(ang + 2))),
                  u32(s32(g::rds16(ang + 4))), 4))
     return false;
-  if (!gx::call3(prog::kViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
+  if (!gx::call3(prog::kSetViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
   for (u32 n = 1; n <= 11; ++n) {
     if (!gx::call3(kDrawEntry, 0x8008EA00u, n, pos, ang)) return false;
     g::pc(0x8008EA08u);
@@ -121,9 +121,9 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     }
   }
   if (bit(kP1Now, 0x0004)) {
-    g::wr32(kRecord0 + REC_WORD_1A8, g::rd32(kRecord0 + REC_WORD_1A8) + 832);
-    g::wr32(kRecord0 + REC_WORD_1A4, g::rd32(kRecord0 + REC_WORD_1A4) + 256);
-    g::wr32(kSceneDrift, g::rd32(kSceneDrift) + 256);
+    g::wr32(kRecords + REC_WORD_1A8, g::rd32(kRecords + REC_WORD_1A8) + 832);
+    g::wr32(kRecords + REC_WORD_1A4, g::rd32(kRecords + REC_WORD_1A4) + 256);
+    g::wr32(kMoverPosition, g::rd32(kMoverPosition) + 256);
     g::charge(9);
   }
   if (bit(kP1Now, 0x0020)) {
@@ -169,7 +169,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     if (!gx::call4(prog::kViewRotation, 0x8008EAB8u, u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
                    u32(s32(g::rds16(kSceneView + SV_HEADING))), u32(s32(g::rds16(kSceneView + SV_ANGLE_C))), 4))
       return;
-    if (!gx::call3(prog::kViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
+    if (!gx::call3(prog::kSetViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
                    g::rd32(kSceneView + SV_Z)))
       return;
   }
@@ -201,13 +201,13 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   g::pc(0x8008EC74u);
   g::charge(2);
   if (g::r(g::V0) == 1)
-    if (!gx::call3(kHitSearch, 0x8008EC88u, kAimOrigin, kAimDirection, kHitResult)) return;
+    if (!gx::call3(kHitSearch, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
   struct field {
     u32 addr, size, col, row, digits;
   };
   static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4}, {kSceneView + SV_X, 4, 2, 25, 8},
                                       {kSceneView + SV_Y, 4, 2, 26, 8},       {kSceneView + SV_Z, 4, 2, 27, 8},
-                                      {kRecord0 + REC_WORD_1A8, 4, 2, 28, 8}};
+                                      {kRecords + REC_WORD_1A8, 4, 2, 28, 8}};
   u32 site = 0x8008ECACu;
   for (const field& f : kFields) {
     g::pc(site - 12);

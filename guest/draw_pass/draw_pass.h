@@ -21,8 +21,8 @@ constexpr u32 kRecCentred = 156;   // s16: index into the model choice block
 constexpr u32 kRecCentredY = 160;  // s32: Y offset of the viewer-centred model
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kModelChoice = 0x802C32FCu;  // five s16 model numbers
-constexpr u32 kViewMarker = 0x802CEF98u;   // s16: 2 once the view routine ran in the pass
-constexpr u32 kLinkFrameCounter = 0x802CEDD8u;  // u16
+using prog::kViewMarker;   // s16: 2 once the view routine ran in the pass
+using prog::kLinkFrameCounter;  // u16
 constexpr u32 kClearOverlay = 0x800094E8u;      // clears the halfword 0x802CED30
 constexpr u32 kDrawBracket = 0x8000A2A0u;       // v0 = -1; around a stretch of drawing
 
@@ -39,7 +39,7 @@ constexpr u32 kParticleSize = 28;
 constexpr u32 kParticleCount = 64;
 // Entry fields.
 constexpr u32 kStage = 0, kScale = 2, kKind = 4, kX = 8, kY = 12, kZ = 16, kTurn = 20, kHeading = 22, kThird = 24;
-constexpr u32 kStepTables = prog::kKindTable;  // 8-byte records, word +0 = step table address
+using prog::kKindTable;  // 8-byte records, word +0 = step table address
 constexpr u32 kStepFirst = 107, kStepSecond = 108, kStepThird = 109;
 
 // ---- effect words and flip panels --------------------------------------------------------------
@@ -55,7 +55,7 @@ constexpr u32 kParticlePass = 0x800953C0u;
 // The model of step table `table` for value v: the first pair whose limit
 // is above v, -1 when the table ends first.
 inline s32 step_model(u32 table, s32 v) {
-  const u32 t = g::rd32(kStepTables + 8 * table);
+  const u32 t = g::rd32(kKindTable + 8 * table);
   for (u32 e = t + 2;; e += 4) {
     const s32 model = g::rds16(e);
     g::charge(4);

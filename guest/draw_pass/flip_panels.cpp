@@ -20,7 +20,7 @@ GUEST_ROUTINE(800957D4, 80095944) {
   const s32 z0 = g::rds32(kViewZ), w = g::rds32(kEffectRefZ);
   const u32 base = (u32(z0) - (u32(z0) & 0x7FFF)) - (u32(w) & 0x7FFF);
   u32 r = u32((~z0 >> 15) + (~w >> 15)) & 7;
-  const u32 heading = g::rd16(kViewHeading);
+  const u32 heading = g::rd16(kViewAngleY);
   g::charge(16);
   if (((heading + 0x3FFF) & 0xFFFF) < 0x7FFF) {
     u32 z = base - 0x10000;
@@ -76,7 +76,7 @@ GUEST_ROUTINE(80095174, 800953BC) {
       const u32 angle = p < 64 ? 0x4000u - (p << 8) : (p << 8) - 0x4000u;
       g::charge(8);
       if (!scaled_draw(0x80095320u, kPanelModel, u32(x) - g::rd32(kEffectRefX), g::rd32(kEffectHeightWord), z,
-                       sx16(angle), sx16(g::rd16(kViewHeading)), 0, kPanelScale))
+                       sx16(angle), sx16(g::rd16(kViewAngleY)), 0, kPanelScale))
         return;
     }
     g::pc(0x80095330u);

@@ -91,7 +91,7 @@ GUEST_ROUTINE(80095110, 80095170) {
   const s32 v = g::rs(g::A1);
   g::frame fr(8);
   g::charge(6);
-  const u32 t = g::rd32(kStepTables + 8 * n);
+  const u32 t = g::rd32(kKindTable + 8 * n);
   s32 model = -1;
   for (u32 e = t + 2;; e += 4) {
     const s32 m = g::rds16(e);

@@ -14,7 +14,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   g::wr32(sp + 36, g::rd32(kModelChoice + 4));
   g::wr16(sp + 40, g::rd16(kModelChoice + 8));
   g::wr16(kViewMarker, 0);
-  g::wr32(kCentredModel, 1);
+  g::wr32(kDrawPassWord, 1);
   g::charge(16);
   if (!g::call(kClearOverlay, 0x80094D94u)) return;  // clears the overlay halfword
   g::pc(0x80094D9Cu);
@@ -60,7 +60,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   g::pc(0x80094E60u);
   g::wr16(g::rd32(kHitIdPtr), 0xFFFFu);
   g::charge(5);
-  if (g::rd32(kCentredModel) != 0) {
+  if (g::rd32(kDrawPassWord) != 0) {
     const s32 idx = g::rds16(rec + kRecCentred);
     const s32 model = g::rds16(sp + 32 + 2u * u32(idx));
     g::charge(8);

@@ -106,7 +106,7 @@ GUEST_ROUTINE(80095958, 80096178) {
     }
   }
   g::pc(0x80095C40u);
-  const u32 h = g::rd16(kViewHeading);
+  const u32 h = g::rd16(kViewAngleY);
   g::charge(5);
   if (((h + 0x3FFF) & 0xFFFF) < 0x7FFF) {
     w.g -= 4;

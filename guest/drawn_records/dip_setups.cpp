@@ -50,7 +50,7 @@ void run_setup(const dip_setup& s) {
   // Install the steady handler (the store sits in the call's delay slot) and
   // run it at once.
   g::r(g::V0, s.handler);
-  g::wr32(rec + DR_HANDLER, s.handler);
+  g::wr32(rec + REC_HANDLER, s.handler);
   g::charge(2);
   if (!g::call(s.handler, s.dip_at + 60)) return;
   g::pc(s.dip_at + 68);

@@ -10,13 +10,12 @@
 
 namespace drawn_records {
 
+using namespace object_record;  // the object record's shared layout
+
 using object_pool::record;
 
 // ---- drawn record fields (offsets from the record) ----------------------------------------
 enum : u32 {
-  DR_HANDLER = 0,         // word: the routine the pool pass calls
-  DR_FLAGS = 8,           // u16: bit 15 the release mark
-  DR_KIND = 10,           // s16
   DR_COUNTDOWN = 14,      // u16: step countdown (the parent watch's wait count)
   DR_PERIOD = 16,         // u16: step period, the countdown's reload value
   DR_PARENT = 24,         // s16: pool index of the parent, negative: none
@@ -41,12 +40,7 @@ constexpr u32 kSignalDetach = 0x0400u;    // signal halfword: the second followe
 
 // Parent record fields, by kind.
 enum : u32 {
-  PAR_FLAGWORD = 24,   // word
   PAR_LINK = 96,       // s16: kind 2: index of the record whose flag word counts
-  PAR1_POS = 204,      // kind 1: three s32
-  PAR1_MATRIX = 584,   // kind 1: nine Q14 s16
-  PAR2_POS = 128,      // kind 2: three s32
-  PAR2_MATRIX = 188,   // kind 2: nine Q14 s16
 };
 
 // ---- routines of this topic ------------------------------------------------------------------
@@ -90,11 +84,11 @@ using prog::kPause;
 using prog::kSineTable;
 using prog::kCameraOrigin;                       // three s32
 using prog::kViewMatrix;
-constexpr u32 kInverseViewMatrix = prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
-constexpr u32 kViewAngleY = 0x802CED5Au;         // s16: the second view angle
+using prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
+using prog::kViewAngleY;         // s16: the second view angle
 constexpr u32 kFixedMatrix = 0x802C2F58u;        // nine Q14 s16 in program data
 constexpr u32 kReference = 0x802C2F4Cu;          // three singles: the facing reference vector
-constexpr u32 kSequenceChoice = prog::kSideTag;     // u16: 2222 or 7777
+using prog::kSideTag;     // u16: 2222 or 7777
 constexpr u32 kDipSeqDefault = 0x8014CD88u;      // model sequence chosen by DIP bit 0x0040 set
 constexpr u32 kDipSeqAlternate = 0x8014CDE0u;    // and by the bit clear
 using prog::kDipSwitches;
@@ -114,7 +108,7 @@ constexpr u32 kFixedSequenceScale = 0x802C1088u;
 inline s16 step_start(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n)); }
 inline s16 step_model(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n) + 2u); }
 inline bool paused() { return g::rds16(kPause) != 0; }
-inline void mark_release(u32 rec) { g::wr16(rec + DR_FLAGS, u16(g::rd16(rec + DR_FLAGS) | kReleaseMark)); }
+inline void mark_release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleaseMark)); }
 inline void count_frame(u32 rec) { g::wr16(rec + DR_FRAME, u16(g::rd16(rec + DR_FRAME) + 1)); }
 
 // The step search from step 0: the first step whose successor starts above
@@ -161,20 +155,20 @@ inline parent_state test_parent(u32 rec, parent_frame* pf) {
   if (l < 0) return PARENT_NONE;
   const u32 par = record(l);
   g::charge(13);
-  if (g::rd16(par + DR_FLAGS) & kReleaseMark) return PARENT_LOST;
-  const s16 kind = g::rds16(par + DR_KIND);
+  if (g::rd16(par + REC_FLAGS) & kReleaseMark) return PARENT_LOST;
+  const s16 kind = g::rds16(par + REC_KIND);
   g::charge(6);
   if (kind == 1) {
     g::charge(6);
-    if (g::rd32(par + PAR_FLAGWORD) & kParentGone) return PARENT_LOST;
-    *pf = {par + PAR1_MATRIX, par + PAR1_POS};
+    if (g::rd32(par + OBJ_STATE_FLAGS) & kParentGone) return PARENT_LOST;
+    *pf = {par + OBJ_WORLD_MATRIX, par + OBJ_WORLD_POS};
     return PARENT_OK;
   }
   if (kind == 2) {
     const u32 lnk = record(g::rds16(par + PAR_LINK));
     g::charge(16);
-    if (g::rd32(lnk + PAR_FLAGWORD) & kParentGone) return PARENT_LOST;
-    *pf = {par + PAR2_MATRIX, par + PAR2_POS};
+    if (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) return PARENT_LOST;
+    *pf = {par + PART_MATRIX, par + PART_POS};
     return PARENT_OK;
   }
   return PARENT_LOST;

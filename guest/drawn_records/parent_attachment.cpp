@@ -30,7 +30,7 @@ void run_attachment(const attachment& at) {
   g::charge(3);
   if (p < 0) {
     g::r(g::V0, kSequenceDraw);
-    g::wr32(rec + DR_HANDLER, kSequenceDraw);
+    g::wr32(rec + REC_HANDLER, kSequenceDraw);
     g::charge(3);
     if (!gx::call1(kSequenceDraw, 0x80086928u + off, rec)) return;
     g::charge(2);
@@ -40,19 +40,19 @@ void run_attachment(const attachment& at) {
     g::charge(2);
   } else {
     const u32 par = record(g::rds16(rec + DR_PARENT));
-    const s16 kind = g::rds16(par + DR_KIND);
+    const s16 kind = g::rds16(par + REC_KIND);
     g::charge(17);
     u32 pp = sp + 16;
     if (kind == 1 || kind == 2) {
-      const u32 m = par + (kind == 1 ? PAR1_MATRIX : PAR2_MATRIX);
-      pp = par + (kind == 1 ? PAR1_POS : PAR2_POS);
-      g::wr32(rec + DR_HANDLER, kFollower);
+      const u32 m = par + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
+      pp = par + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
+      g::wr32(rec + REC_HANDLER, kFollower);
       // The working copy is the transpose: W[c][r] = m(3r + c).
       for (u32 c = 0; c < 3; ++c)
         for (u32 r = 0; r < 3; ++r) g::wr16(sp + 32 + 6 * c + 2 * r, g::rd16(m + 2 * (3 * r + c)));
       g::charge(22);
     } else {
-      g::wr32(rec + DR_HANDLER, kSequenceDraw);
+      g::wr32(rec + REC_HANDLER, kSequenceDraw);
       g::wr32(sp + 24, 0);
       g::wr32(sp + 20, 0);
       g::wr32(sp + 16, 0);
@@ -91,8 +91,8 @@ void run_attachment(const attachment& at) {
     // The follower stays the second one unless the hand-over detached.
     g::pc(0x80086F3Cu);
     g::charge(5);
-    if (g::rd32(rec + DR_HANDLER) == kFollower) {
-      g::wr32(rec + DR_HANDLER, kFollower2);
+    if (g::rd32(rec + REC_HANDLER) == kFollower) {
+      g::wr32(rec + REC_HANDLER, kFollower2);
       g::charge(2);
     }
     fr.restore(g::S0, 56);

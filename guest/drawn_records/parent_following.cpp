@@ -21,35 +21,35 @@ void run_follower(const follower& fw) {
   if (g::rds16(rec + DR_PARENT) < 0) {
     // No parent: from now on the in-place draw.
     g::r(g::V0, kSequenceDraw);
-    g::wr32(rec + DR_HANDLER, kSequenceDraw);
+    g::wr32(rec + REC_HANDLER, kSequenceDraw);
     g::charge(4);
   } else {
     const u32 par = record(g::rds16(rec + DR_PARENT));
     g::charge(11 + 4);
     bool keep = false;
     u32 m = 0, p = 0;
-    if ((g::rd16(par + DR_FLAGS) & kReleaseMark) == 0) {
-      const s16 kind = g::rds16(par + DR_KIND);
+    if ((g::rd16(par + REC_FLAGS) & kReleaseMark) == 0) {
+      const s16 kind = g::rds16(par + REC_KIND);
       g::charge(6);
       if (kind == 1) {
         g::charge(6);
-        keep = (g::rd32(par + PAR_FLAGWORD) & kParentGone) == 0;
+        keep = (g::rd32(par + OBJ_STATE_FLAGS) & kParentGone) == 0;
         if (keep && fw.signal_detaches) {
           keep = (g::rd16(par + DR_SIGNAL) & kSignalDetach) == 0;
           g::charge(4);
         }
-        m = par + PAR1_MATRIX;
-        p = par + PAR1_POS;
+        m = par + OBJ_WORLD_MATRIX;
+        p = par + OBJ_WORLD_POS;
       } else if (kind == 2) {
         const u32 lnk = record(g::rds16(par + PAR_LINK));
         g::charge(16);
-        keep = (g::rd32(lnk + PAR_FLAGWORD) & kParentGone) == 0;
+        keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) == 0;
         if (keep && fw.signal_detaches) {
           keep = (g::rd16(lnk + DR_SIGNAL) & kSignalDetach) == 0;
           g::charge(4);
         }
-        m = par + PAR2_MATRIX;
-        p = par + PAR2_POS;
+        m = par + PART_MATRIX;
+        p = par + PART_POS;
       }
     }
     if (keep) {
@@ -59,7 +59,7 @@ void run_follower(const follower& fw) {
       // Detach: no parent from now on, the in-place draw.
       g::wr16(rec + DR_PARENT, 0xFFFFu);
       g::r(g::V0, kSequenceDraw);
-      g::wr32(rec + DR_HANDLER, kSequenceDraw);
+      g::wr32(rec + REC_HANDLER, kSequenceDraw);
       g::charge(5);
     }
   }
@@ -96,8 +96,8 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   if (l >= 0) {
     const u32 par = record(g::rds16(rec + DR_PARENT));
     g::charge(14);
-    if ((g::rd16(par + DR_FLAGS) & kReleaseMark) == 0) {
-      const s16 kind = g::rds16(par + DR_KIND);
+    if ((g::rd16(par + REC_FLAGS) & kReleaseMark) == 0) {
+      const s16 kind = g::rds16(par + REC_KIND);
       g::charge(6);
       bool known = true;
       u32 b = 0;
@@ -115,7 +115,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
         g::charge(2);
         if (b != 0) {
           g::r(g::V0, kFollower);
-          g::wr32(rec + DR_HANDLER, kFollower);
+          g::wr32(rec + REC_HANDLER, kFollower);
           g::charge(3);
           if (!gx::call1(kFollower, 0x80085EC4u, rec)) return;
         } else {

@@ -69,7 +69,7 @@ GUEST_ROUTINE(80085460, 800854FC) {
   g::pc(0x80085478u);
   g::charge(10);
   const bool side = g::rd32(kSide) != 0;
-  g::wr16(kSequenceChoice, side ? 7777 : 2222);
+  g::wr16(kSideTag, side ? 7777 : 2222);
   if (!g::call(kRandomByte, side ? 0x800854C0u : 0x80085494u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);

@@ -32,16 +32,16 @@ GUEST_ROUTINE(80079C14, 80079E54) {
   const u32 vec = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::charge(14);
-  if (!gx::call4(kTransform, 0x80079CA0u, par + PAR_MATRIX, vec, par + PAR_POS, e + FX_POS)) return;
+  if (!gx::call4(kPointTransform, 0x80079CA0u, par + PART_MATRIX, vec, par + PART_POS, e + FX_POS)) return;
   g::wr16(e + object_pool::REC_FLAGS, u16(kFlagMark));
   g::wr16(e + object_pool::REC_KIND, 5);
   for (u32 k = 0; k < 4; ++k) g::wr16(e + object_pool::REC_WORK + 2 * k, 0);
   g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
-  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + shots::LNK_INDEX));
+  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + shots::REC_INDEX));
   g::wr16(e + FX_FRAME, 1);
   g::wr32(e + FX_SEQ, 0x8014E118u);
   g::charge(20);
   if (!g::call(kRandomByte, 0x80079D04u)) return;
-  turned_matrix(par + PAR_MATRIX, e + FX_MATRIX, g::r(g::V0));
+  turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
   done();
 }

@@ -27,7 +27,7 @@ GUEST_ROUTINE(80079A4C, 80079AD4) {
     const u32 p = player_record::record(index);
     g::charge(4);
     if (can_take_event(p)) {
-      if (!gx::call2(kHitEvent, 0x80079AB8u, p, sel == 0 ? kHitEventCodeA : kHitEventCodeB)) return;
+      if (!gx::call2(kPlayerHitEvent, 0x80079AB8u, p, sel == 0 ? kHitEventCodeA : kHitEventCodeB)) return;
       raised = 1;
     }
   }
@@ -60,25 +60,25 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     g::ret();
   };
   const u32 linked = pool_record(g::rds16(obj + PAR_LINKED));
-  const u32 owner = u32(s32(g::rds16(linked + LNK_ID)));
+  const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
   g::charge(10);
-  if (sound_on() && !positioned_sound(50, obj + PAR_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
+  if (sound_on() && !positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
   const u32 f = g::rd16(linked + LNK_FRAME) & 0x3FFu;
   const bool late = f < 291 && f >= 287;
   const s32 code = g::rds32(obj + PAR_TARGET);
   g::charge(12);
   u32 p;
-  if (code == 3) p = kPlayer0;
-  else if (code == 4) p = kPlayer1;
+  if (code == 3) p = kRecords;
+  else if (code == 4) p = kRecord1;
   else return done();
   if (!can_take_event(p)) return done();
-  if (!gx::call2(kHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
+  if (!gx::call2(kPlayerHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
   done();
 }
 
 // v0 = 1 when the other cabinet's player has bit 0x40 in its state.
 GUEST_ROUTINE(80079E58, 80079E78) {
-  const u32 p = g::rd32(kLocalIndex) == 0 ? kPlayer1 : kPlayer0;
+  const u32 p = g::rd32(kLocalIndex) == 0 ? kRecord1 : kRecords;
   g::r(g::V0, (g::rd32(p + PL_STATE) & 0x40u) ? 1u : 0u);
   g::charge(7);
   g::ret();

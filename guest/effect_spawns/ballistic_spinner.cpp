@@ -137,7 +137,7 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   const u32 mat = fr.sp() + 16;
   for (u32 i = 0; i < 9; ++i) g::wr16(mat + 2 * i, u16(m[i]));
   g::charge(80);
-  if (!gx::call4(kModelDraw, 0x8007CA24u, u32(s32(g::rds16(r + BS_MODEL))), r + BS_POS, mat, 0x2000)) return;
+  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + BS_MODEL))), r + BS_POS, mat, 0x2000)) return;
   g::pc(0x8007CA2Cu);
   g::charge(3);
   fr.pop();

@@ -46,17 +46,17 @@ constexpr u32 kBallisticAtanX[3] = {0x802C0E84u, 0x802C0E88u, 0x802C0E8Cu};  // 
 constexpr u32 kBallisticAtanY[3] = {0x802C0E90u, 0x802C0E94u, 0x802C0E98u};
 
 // ---- routines of other parts of the program ------------------------------------------------------
-constexpr u32 kRandomByte = prog::kRandomByte;      // v0 = 0..255
-constexpr u32 kSoundChoose = prog::kSoundCodePick;           // (code): v0 = the variant to request
-constexpr u32 kSoundRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
-constexpr u32 kAlloc = object_pool::kAlloc;         // v0 = index or -1
+using prog::kRandomByte;      // v0 = 0..255
+using prog::kSoundCodePick;           // (code): v0 = the variant to request
+using prog::kSoundRequest;  // (code, &position, delay, owner)
+using object_pool::kAlloc;         // v0 = index or -1
 constexpr u32 kSetCallback = 0x800A7840u;           // (routine, frames): this cabinet's player callback
 constexpr u32 kNudgeCallback = 0x800A817Cu;         // displaces the player for six frames
 constexpr u32 kSequenceHandler = 0x80085500u;       // draws a model sequence
-constexpr u32 kArctan = prog::kArctan;              // f0 := atan2(f12, f14)
-constexpr u32 kModelDraw = prog::kModelPacketParam;             // (model, &position, &matrix, parameter)
-constexpr u32 kFadeDown = prog::kFadeDown;          // (colour, frames)
-constexpr u32 kFlash = prog::kTimedFlash;                 // (colour, frames)
+using prog::kArctan;              // f0 := atan2(f12, f14)
+using prog::kModelPacketParam;             // (model, &position, &matrix, parameter)
+using prog::kFadeDown;          // (colour, frames)
+using prog::kTimedFlash;                 // (colour, frames)
 constexpr u32 kEventHandler = 0x800871A0u;
 constexpr u32 kEvent9Handler = 0x8008754Cu;
 constexpr u32 kScreenPointHandler = 0x80085A50u;
@@ -65,7 +65,7 @@ constexpr u32 kScreenPointHandler = 0x80085A50u;
 constexpr u32 kSeqTableClear = 0x802302F0u;  // event sequence table, DIP bit 0x40 clear
 constexpr u32 kSeqTableSet = 0x802302E0u;    // the same, bit set
 constexpr u32 kScreenPointSeq[2] = {0x801501F4u, 0x801501FCu};  // by the side byte
-constexpr u32 kSideByte = 0x802CEE03u;
+using prog::kSideSetting;
 constexpr u32 kEventParams[2][3] = {{0x802C0EA0u, 0x802C0EA4u, 0x802C0EA8u},   // codes 11, 101
                                     {0x802C0EACu, 0x802C0EB0u, 0x802C0EB4u}};  // code 100
 

@@ -80,7 +80,7 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
       a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
       a80 = s32(r) * 16 - 2048;
       g::charge(10);
-      if (!gx::call2(kFlash, 0x8007CE90u, 0x00FFFFFFu, 6)) return;
+      if (!gx::call2(kTimedFlash, 0x8007CE90u, 0x00FFFFFFu, 6)) return;
       if (!gx::call2(kFadeDown, 0x8007CEA0u, 0x00FF0000u, 40)) return;
       g::pc(0x8007CEA8u);
       break;
@@ -154,7 +154,7 @@ GUEST_ROUTINE(8007D118, 8007D200) {
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, kScreenPointHandler);
     g::wr16(r + EF_FRAME, 0);
-    g::wr32(r + EF_SEQ, g::rd32(kScreenPointSeq[g::rd8(kSideByte) != 0 ? 1 : 0]));
+    g::wr32(r + EF_SEQ, g::rd32(kScreenPointSeq[g::rd8(kSideSetting) != 0 ? 1 : 0]));
     g::wr32(r + EF_POS, x - 320u);
     g::wr32(r + EF_POS + 4, 240u - y);
     g::wr32(r + EF_POS + 8, u32(-772));

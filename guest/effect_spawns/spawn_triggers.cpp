@@ -47,7 +47,7 @@ void spawn(const spawn_member& m) {
     const u32 set = g::rd32(prog::kSoundSet);
     g::charge(10);
     if (g::rds16(set + 4) != 0) {
-      if (!gx::call1(kSoundChoose, m.start + SP_CHOOSE, code)) return;
+      if (!gx::call1(kSoundCodePick, m.start + SP_CHOOSE, code)) return;
       g::pc(m.start + SP_CHOOSE + 8);
       const u32 v = u32(s32(s16(g::r(g::V0))));
       g::charge(2);

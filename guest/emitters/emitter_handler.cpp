@@ -31,21 +31,21 @@ void world_pose() {
   const u32 r = g::r(g::S1);
   g::pc(0x8006AA40u);
   g::charge(4);
-  if (g::rds16(r + EM_PARENT) < 0 || g::rs(g::FP) >= 0) {
-    copy_words(r + EM_WORLD_POS, r + EM_LOCAL_POS, 3);
-    copy_halves(r + EM_WORLD_ANG, r + EM_LOCAL_ANG, 3);
+  if (g::rds16(r + OBJ_PARENT_INDEX) < 0 || g::rs(g::FP) >= 0) {
+    copy_words(r + OBJ_WORLD_POS, r + OBJ_LOCAL_POS, 3);
+    copy_halves(r + OBJ_WORLD_ANGLES, r + OBJ_LOCAL_ANGLES, 3);
     g::charge(14);
     placement();
     return;
   }
   // Linked: the local matrix from the local angles first.
-  if (!gx::call4(kAngleMatrix, 0x8006AA9Cu, u32(s32(g::rds16(r + EM_LOCAL_ANG))), u32(s32(g::rds16(r + EM_LOCAL_ANG + 2))),
-                 u32(s32(g::rds16(r + EM_LOCAL_ANG + 4))), r + EM_LOCAL_MAT))
+  if (!gx::call4(kAngleMatrix, 0x8006AA9Cu, u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 2))),
+                 u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 4))), r + OBJ_LOCAL_MATRIX))
     return;
   g::pc(0x8006AAA4u);
-  const s32 p = g::rds16(r + EM_PARENT), q = g::rds16(r + EM_PART);
+  const s32 p = g::rds16(r + OBJ_PARENT_INDEX), q = g::rds16(r + OBJ_PARENT_PART);
   const u32 parent = record(p);
-  const bool finished = (g::rd32(parent + EM_STATE) & SF_FINISHED) != 0;
+  const bool finished = (g::rd32(parent + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
   g::charge(12);
   bool broken;
   if (q == p || q < 0) {
@@ -53,17 +53,17 @@ void world_pose() {
     if (!broken && !linked_pose(r, parent, false)) return;
   } else {
     const u32 part = record(q);
-    broken = finished || g::rds16(part + FR_KIND) != object_pool::KIND_PART;
+    broken = finished || g::rds16(part + REC_KIND) != object_pool::KIND_PART;
     g::charge(4);
     if (!broken && !linked_pose(r, part, true)) return;
   }
   if (broken) {
     // The link is broken: the object stays where it was.
     g::pc(0x8006B594u);
-    g::wr16(r + EM_PARENT, 0xFFFFu);
-    g::wr16(r + EM_PART, 0xFFFFu);
-    copy_words(r + EM_LOCAL_POS, r + EM_WORLD_POS, 3);
-    copy_halves(r + EM_LOCAL_ANG, r + EM_WORLD_ANG, 3);
+    g::wr16(r + OBJ_PARENT_INDEX, 0xFFFFu);
+    g::wr16(r + OBJ_PARENT_PART, 0xFFFFu);
+    copy_words(r + OBJ_LOCAL_POS, r + OBJ_WORLD_POS, 3);
+    copy_halves(r + OBJ_LOCAL_ANGLES, r + OBJ_WORLD_ANGLES, 3);
     g::charge(16);
   }
   placement();
@@ -73,10 +73,10 @@ void world_pose() {
 void spawn() {
   const u32 r = g::r(g::S1);
   g::pc(kSpawn);
-  g::wr32(r + EM_STATE, g::rd32(r + EM_STATE) & ~SF_TRIGGER);
+  g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) & ~SF_TRIGGER);
   g::wr16(r + EM_MARKER, 2);
   g::charge(6);
-  if (!g::call(kPoolAlloc, 0x8006A9B0u)) return;
+  if (!g::call(kAlloc, 0x8006A9B0u)) return;
   g::pc(0x8006A9B8u);
   const s32 n = g::rs(g::V0);
   g::charge(2);
@@ -86,9 +86,9 @@ void spawn() {
   }
   const u32 s = record(n);
   g::r(g::S7, s);
-  g::wr16(s + NR_INDEX, u16(n));
-  g::wr16(s + NR_FLAGS, object_pool::RECF_DEFERRED);
-  g::wr16(s + NR_KIND, u16(object_pool::KIND_TYPED));
+  g::wr16(s + REC_INDEX, u16(n));
+  g::wr16(s + REC_FLAGS, object_pool::RECF_DEFERRED);
+  g::wr16(s + REC_KIND, u16(object_pool::KIND_TYPED));
   for (u32 o = 14; o <= 20; o += 2) g::wr16(s + o, 0);
   g::wr16(s + NR_COUNT, 0);
   const u32 v = g::rd16(r + EM_NEW_KEY);
@@ -104,10 +104,10 @@ void spawn() {
 void link_select() {
   const u32 r = g::r(g::S1);
   g::pc(kLinkSelect);
-  const s32 p = g::rds16(r + EM_PARENT);
+  const s32 p = g::rds16(r + OBJ_PARENT_INDEX);
   s32 link = -1;
   if (p >= 0) {
-    const s32 q = g::rds16(r + EM_PART);
+    const s32 q = g::rds16(r + OBJ_PARENT_PART);
     link = (q >= 0 && q != p) ? q : p;
   }
   g::r(g::FP, u32(link));
@@ -125,10 +125,10 @@ void link_select() {
 void placement() {
   const u32 r = g::r(g::S1), s = g::r(g::S7);
   g::pc(kPlacement);
-  copy_words(s + NR_POS, r + EM_WORLD_POS, 3);
+  copy_words(s + NR_POS, r + OBJ_WORLD_POS, 3);
   g::charge(6);
-  if (!gx::call4(kAngleMatrix, 0x8006B5E8u, u32(s32(g::rds16(r + EM_WORLD_ANG))), u32(s32(g::rds16(r + EM_WORLD_ANG + 2))),
-                 u32(s32(g::rds16(r + EM_WORLD_ANG + 4))), s + NR_MATRIX))
+  if (!gx::call4(kAngleMatrix, 0x8006B5E8u, u32(s32(g::rds16(r + OBJ_WORLD_ANGLES))), u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 2))),
+                 u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))), s + NR_MATRIX))
     return;
   g::pc(0x8006B5F0u);
   g::wr32(s + NR_PARAMS, g::rd32(r + EM_PARAMS));
@@ -166,33 +166,33 @@ void gates() {
   g::wr32(sp + 116, g::f(22).bits);
   const u32 r = g::r(g::A0);
   g::r(g::S1, r);
-  g::wr32(r + EM_STATE, g::rd32(r + EM_STATE) | SF_RUN);
+  g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | SF_RUN);
   g::charge(18);
-  const u32 state = g::rd32(r + EM_STATE);
+  const u32 state = g::rd32(r + OBJ_STATE_FLAGS);
   if (g::rds16(prog::kPause) != 0) {
     g::charge(3);
     emitter_exit();
     return;
   }
   if (state & SF_FINISHED) {
-    g::wr16(r + EM_FLAGS, u16(g::rd16(r + EM_FLAGS) | object_pool::RECF_RELEASE));
+    g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | object_pool::RECF_RELEASE));
     g::charge(8);
     emitter_exit();
     return;
   }
-  if (g::rds16(r + EM_SKIP) != 0) {
-    g::wr16(r + EM_SKIP, 0);
+  if (g::rds16(r + OBJ_SKIP_UPDATE) != 0) {
+    g::wr16(r + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
     emitter_exit();
     return;
   }
   g::charge(8);
-  if (g::rd32(r + EM_KEY) != 0) {
-    if (!gx::call1(kObjectUpdate, 0x8006A8F8u, r + EM_STATE)) return;
+  if (g::rd32(r + REC_DESCRIPTOR) != 0) {
+    if (!gx::call1(kObjectUpdate, 0x8006A8F8u, r + OBJ_STATE_FLAGS)) return;
   }
   g::pc(0x8006A900u);
-  const u32 f = g::rd32(r + EM_STATE);
-  g::wr32(r + EM_STATE, f & ~SF_FRAME);
+  const u32 f = g::rd32(r + OBJ_STATE_FLAGS);
+  g::wr32(r + OBJ_STATE_FLAGS, f & ~SF_FRAME);
   g::charge(6);
   if ((f & SF_TRIGGER) == 0) {
     emitter_exit();

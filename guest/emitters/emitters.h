@@ -9,6 +9,8 @@
 
 namespace emitters {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::kPool;
@@ -16,24 +18,11 @@ using object_pool::record;
 
 // ---- the emitter record -------------------------------------------------------------------------
 enum : u32 {
-  EM_FLAGS = 8,          // u16 pool flags; 0x8000 release mark
-  EM_STATE = 24,         // u32 flag word (first word of the common block)
-  EM_KEY = 32,           // u32; non-zero: the common block is updated
-  EM_PARENT = 160,       // s16 parent index, negative = none
-  EM_PART = 162,         // s16 part index, negative or = parent = none
   EM_PARAMS = 176,       // u32 parameter list address; 0 or -1 = none
-  EM_LOCAL_POS = 192,    // 3 x s32
-  EM_WORLD_POS = 204,    // 3 x s32
   EM_FLOOR = 244,        // s32 floor height of the fragments
-  EM_LOCAL_ANG = 248,    // 3 x s16
-  EM_WORLD_ANG = 254,    // 3 x s16
-  EM_FLOOR_SEL = 282,    // u16; bit 0x20: floor from EM_FLOOR
   EM_KIND = 290,         // u16; low 9 bits the kind
   EM_NEW_KEY = 332,      // u16; value of the new record's +32
-  EM_LOCAL_MAT = 564,    // 9 x s16 Q14
-  EM_WORLD_MAT = 584,    // 9 x s16 Q14
   EM_MARKER = 644,       // u16 spawn marker
-  EM_SKIP = 668,         // s16 skip flag
 };
 enum : u32 {
   SF_TRIGGER = 0x2u,
@@ -42,21 +31,9 @@ enum : u32 {
   SF_FINISHED = 0x08000000u,
 };
 
-// Fields of a followed record.
-enum : u32 {
-  FR_KIND = 10,        // s16; 2 = a part record
-  PART_POS = 128,      // 3 x s32 (kind 2)
-  PART_MAT = 188,      // 9 x s16 (kind 2)
-  REC_WORLD_POS = 204, // 3 x s32
-  REC_WORLD_MAT = 584, // 9 x s16
-};
 
 // ---- the new record ------------------------------------------------------------------------------
 enum : u32 {
-  NR_HANDLER = 0,
-  NR_FLAGS = 8,
-  NR_KIND = 10,
-  NR_INDEX = 12,
   NR_LINK = 24,      // u16 link halfword
   NR_COUNT = 26,     // u16
   NR_DATA = 28,      // u32 kind data word
@@ -109,22 +86,22 @@ constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
 // ---- program data --------------------------------------------------------------------------------
 using prog::kKindTable;
 constexpr s32 kKinds = 461;
-constexpr u32 kSine = prog::kSineTable;         // Q14 sine table through the uncached alias
-constexpr u32 kViewAngleY = 0x802CED5Au;   // s16
-constexpr u32 kViewOrigin = prog::kCameraOrigin;   // 3 x s32
-constexpr u32 kDip = prog::kDipSwitches;          // u16 DIP switch word
+using prog::kSineTable;         // Q14 sine table through the uncached alias
+using prog::kViewAngleY;   // s16
+using prog::kCameraOrigin;   // 3 x s32
+using prog::kDipSwitches;          // u16 DIP switch word
 constexpr u32 kDipKinds = 0x0040u;         // clear: kind 11 -> 13, 403 -> 405
 constexpr u32 kParentLits = 0x802C0A18u;   // K, then four triples
 constexpr u32 kPartLits = 0x802C0A4Cu;
 
 // ---- routines called ----------------------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kPoolAlloc = object_pool::kAlloc;
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;
-constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
+using object_pool::kAlloc;
+using prog::kAngleMatrix;
+using prog::kMatrixProduct;     // (B, A, out): out = A x B
 constexpr u32 kVecMatrix = 0x8008F23Cu;      // (m, v, out): out = v x m >> 14
 using prog::kArctan;
-constexpr u32 kRandom = prog::kRandomByte;
+using prog::kRandomByte;
 constexpr u32 kFollowUp = 0x8006A6E4u;       // (handler): v0 = its follow-up handler
 constexpr u32 kFragmentHandler = 0x8006A0A8u;
 constexpr u32 kBillboardHandler = 0x8006A3D4u;
@@ -137,7 +114,7 @@ constexpr u32 kScratch = 16;   // three words at sp + 16..24
 
 inline u32 kind_entry(s32 k) { return kKindTable + 8u * u32(k); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < u32(kKinds); }
-inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 

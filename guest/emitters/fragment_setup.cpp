@@ -12,7 +12,7 @@ s32 P(u32 s, u32 n) { return g::rds32(g::rd32(s + NR_PARAMS) + 4u * n); }
 
 // A random byte, drawn by the call before `ret`; false while an unwind passes.
 bool draw(u32 ret, u32& v) {
-  if (!g::call(kRandom, ret - 8)) return false;
+  if (!g::call(kRandomByte, ret - 8)) return false;
   g::pc(ret);
   v = g::r(g::V0) & 0xFFu;
   return true;
@@ -36,9 +36,9 @@ void fragment_setup(bool oriented) {
   const u32 r = g::r(g::S1), s = g::r(g::S7);
   const u32 base = oriented ? kOriented : kLevelScatter;
   g::pc(base);
-  const u32 floor = (g::rd16(r + EM_FLOOR_SEL) & 0x20u) ? g::rd32(r + EM_FLOOR) : g::rd32(r + EM_WORLD_POS + 4);
+  const u32 floor = (g::rd16(r + OBJ_DRAW_FLAGS) & 0x20u) ? g::rd32(r + EM_FLOOR) : g::rd32(r + OBJ_WORLD_POS + 4);
   g::wr32(s + NR_FLOOR, floor);
-  g::wr32(s + NR_HANDLER, kFragmentHandler);
+  g::wr32(s + REC_HANDLER, kFragmentHandler);
   g::wr32(s + NR_TRAIL, 0xFFFFFFFFu);
   g::charge(14);
 

@@ -21,7 +21,7 @@ void distance_kind() {
   g::pc(kByDistance);
   fs d2[3];
   for (u32 i = 0; i < 3; ++i) {
-    const u32 diff = g::rd32(s + NR_POS + 4 * i) - g::rd32(kViewOrigin + 4 * i);
+    const u32 diff = g::rd32(s + NR_POS + 4 * i) - g::rd32(kCameraOrigin + 4 * i);
     const s32 d = s32(diff << 8) >> 8;
     const fs f = fs::cvt(d);
     d2[i] = f * f;
@@ -51,14 +51,14 @@ void kind_finish(s32 k) {
   g::pc(kKindFinish);
   g::charge(4);
   if (!valid_kind(k)) {
-    g::wr16(s + NR_FLAGS, u16(g::rd16(s + NR_FLAGS) | object_pool::RECF_RELEASE));
-    g::wr32(s + NR_HANDLER, kIdleHandler);
+    g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
+    g::wr32(s + REC_HANDLER, kIdleHandler);
     g::charge(6);
     emitter_exit();
     return;
   }
   g::pc(0x8006C85Cu);
-  const u32 dip = gx::io_rd16(kDip);
+  const u32 dip = gx::io_rd16(kDipSwitches);
   if ((dip & kDipKinds) == 0) {
     if (k == 11) k = 13;
     else if (k == 403) k = 405;
@@ -66,7 +66,7 @@ void kind_finish(s32 k) {
   const u32 e = kind_entry(k);
   g::wr32(s + NR_DATA, g::rd32(e));
   const u32 h = g::rd32(e + 4);
-  g::wr32(s + NR_HANDLER, h != 0 ? h : kDefaultHandler);
+  g::wr32(s + REC_HANDLER, h != 0 ? h : kDefaultHandler);
   g::charge(20);
   emitter_exit();
 }

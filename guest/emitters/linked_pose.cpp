@@ -15,12 +15,12 @@ struct variant {
   u32 product_ret, atan_degenerate_ret, atan_y_ret, atan_x_ret, atan_z_ret;
   u32 slot;              // stack word holding r + 258 across the last arctangent
 };
-constexpr variant kParent = {REC_WORLD_MAT, REC_WORLD_POS, kParentLits, 0x8006AC4Cu, 0x8006ACB4u,
+constexpr variant kParent = {OBJ_WORLD_MATRIX, OBJ_WORLD_POS, kParentLits, 0x8006AC4Cu, 0x8006ACB4u,
                              0x8006AD08u,   0x8006ADD4u,   0x8006AF6Cu, 36};
-constexpr variant kPartRec = {PART_MAT, PART_POS, kPartLits, 0x8006B1F4u, 0x8006B25Cu,
+constexpr variant kPartRec = {PART_MATRIX, PART_POS, kPartLits, 0x8006B1F4u, 0x8006B25Cu,
                               0x8006B2D4u, 0x8006B3A8u, 0x8006B540u, 44};
 
-s32 w(u32 r, int i, int j) { return g::rds16(r + EM_WORLD_MAT + 2u * u32(3 * i + j)); }
+s32 w(u32 r, int i, int j) { return g::rds16(r + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
 fr fw(u32 r, int i, int j) { return fs::cvt(w(r, i, j)); }
 
 FS_SEQUENCED(arctan);
@@ -55,40 +55,40 @@ bool linked_pose(u32 r, u32 s, bool part) {
     const fs a = fs::cvt(g::rds16(m + 2u * j)) * K;
     const fs b = fs::cvt(g::rds16(m + 2u * (3 + j))) * K;
     const fs c = fs::cvt(g::rds16(m + 2u * (6 + j))) * K;
-    const fs lx = fs::cvt(g::rds32(r + EM_LOCAL_POS)), ly = fs::cvt(g::rds32(r + EM_LOCAL_POS + 4)),
-             lz = fs::cvt(g::rds32(r + EM_LOCAL_POS + 8));
+    const fs lx = fs::cvt(g::rds32(r + OBJ_LOCAL_POS)), ly = fs::cvt(g::rds32(r + OBJ_LOCAL_POS + 4)),
+             lz = fs::cvt(g::rds32(r + OBJ_LOCAL_POS + 8));
     const fs t0 = lx * a;
     const fs t1 = t0 + ly * b;
     const fs t2 = t1 + lz * c;
     const fs sum = t2 + fs::cvt(g::rds32(s + v.position + 4u * j));
-    g::wr32(r + EM_WORLD_POS + 4u * j, u32(fs::trunc(sum)));
+    g::wr32(r + OBJ_WORLD_POS + 4u * j, u32(fs::trunc(sum)));
     g::charge(30);
   }
 
   // B: the world matrix.
-  if (!gx::call3(kMatProduct, v.product_ret - 8, s + v.matrix, r + EM_LOCAL_MAT, r + EM_WORLD_MAT)) return false;
+  if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
 
   // C: the world angles.
   g::pc(v.product_ret);
-  g::wr16(r + EM_WORLD_ANG + 4, 0);
+  g::wr16(r + OBJ_WORLD_ANGLES + 4, 0);
   g::charge(6);
   if (w(r, 2, 0) == 0 && w(r, 2, 2) == 0) {
-    g::wr16(r + EM_WORLD_ANG, w(r, 2, 1) >= 0 ? 0x4000u : 0xC000u);
+    g::wr16(r + OBJ_WORLD_ANGLES, w(r, 2, 1) >= 0 ? 0x4000u : 0xC000u);
     g::charge(8);
     const fs t3 = -fw(r, 0, 2);
     if (!arctan(t3, fw(r, 0, 0), v.atan_degenerate_ret)) return false;
     g::pc(v.atan_degenerate_ret);
-    g::wr16(r + EM_WORLD_ANG + 2, to_angle(t_deg));
+    g::wr16(r + OBJ_WORLD_ANGLES + 2, to_angle(t_deg));
     return true;
   }
   g::charge(6);
   const fs t4 = fw(r, 2, 0);
   if (!arctan(t4, fw(r, 2, 2), v.atan_y_ret)) return false;
   g::pc(v.atan_y_ret);
-  g::wr16(r + EM_WORLD_ANG + 2, to_angle(t_y));
+  g::wr16(r + OBJ_WORLD_ANGLES + 2, to_angle(t_y));
   g::charge(8);
   if (w(r, 1, 0) == 0 && w(r, 1, 2) == 0 && w(r, 1, 1) > 0) {
-    g::wr16(r + EM_WORLD_ANG, 0);
+    g::wr16(r + OBJ_WORLD_ANGLES, 0);
     g::charge(2);
     return true;
   }
@@ -101,7 +101,7 @@ bool linked_pose(u32 r, u32 s, bool part) {
     if (!arctan(-fw(r, 2, 1), e, v.atan_x_ret)) return false;
   }
   g::pc(v.atan_x_ret);
-  g::wr16(r + EM_WORLD_ANG, to_angle(t_x));
+  g::wr16(r + OBJ_WORLD_ANGLES, to_angle(t_x));
   g::charge(2);
 
   // The z angle: the first row against the level right and up rows.
@@ -131,7 +131,7 @@ bool linked_pose(u32 r, u32 s, bool part) {
   g::charge(14);
   if (g::le(g2, zero)) return true;
   const fs y = sn / fs::sqrt(g2);
-  g::wr32(g::r(g::SP) + v.slot, r + EM_WORLD_ANG + 4);
+  g::wr32(g::r(g::SP) + v.slot, r + OBJ_WORLD_ANGLES + 4);
   g::charge(6);
   if (!arctan(y, c, v.atan_z_ret)) return false;
   g::pc(v.atan_z_ret);

@@ -16,11 +16,11 @@ bool take_kind(u32 c, s32 k, u32 at) {
   const u32 e = kind_entry(k);
   g::wr32(c + NR_DATA, g::rd32(e));
   const u32 h = g::rd32(e + 4);
-  g::wr32(c + NR_HANDLER, h != 0 ? h : kDefaultHandler);
+  g::wr32(c + REC_HANDLER, h != 0 ? h : kDefaultHandler);
   g::charge(10);
-  if (!gx::call1(kFollowUp, at, g::rd32(c + NR_HANDLER))) return false;
+  if (!gx::call1(kFollowUp, at, g::rd32(c + REC_HANDLER))) return false;
   g::pc(at + 8);
-  g::wr32(c + NR_HANDLER, g::r(g::V0));
+  g::wr32(c + REC_HANDLER, g::r(g::V0));
   g::charge(1);
   return true;
 }
@@ -47,8 +47,8 @@ void spawn_group(u32 level) {
   const s32 k = g::rds32(g::rd32(r + NR_PARAMS));
   g::charge(6);
   if (!valid_kind(k)) {
-    g::wr16(r + NR_FLAGS, u16(g::rd16(r + NR_FLAGS) | object_pool::RECF_RELEASE));
-    g::wr32(r + NR_HANDLER, kIdleHandler);
+    g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | object_pool::RECF_RELEASE));
+    g::wr32(r + REC_HANDLER, kIdleHandler);
     g::charge(6);
     emitter_exit();
     return;
@@ -65,15 +65,15 @@ void spawn_group(u32 level) {
     const s32 ck = g::rds32(q);
     g::charge(4);
     if (!valid_kind(ck)) break;
-    if (!g::call(kPoolAlloc, base + 0xC0u)) return;
+    if (!g::call(kAlloc, base + 0xC0u)) return;
     g::pc(base + 0xC8u);
     const s32 n = g::rs(g::V0);
     g::charge(2);
     if (n < 0) break;
     const u32 c = record(n);
-    g::wr16(c + NR_INDEX, u16(n));
-    g::wr16(c + NR_FLAGS, object_pool::RECF_DEFERRED);
-    g::wr16(c + NR_KIND, u16(object_pool::KIND_TYPED));
+    g::wr16(c + REC_INDEX, u16(n));
+    g::wr16(c + REC_FLAGS, object_pool::RECF_DEFERRED);
+    g::wr16(c + REC_KIND, u16(object_pool::KIND_TYPED));
     for (u32 o = 14; o <= 20; o += 2) g::wr16(c + o, 0);
     for (u32 o = 24; o < 176; o += 4) g::wr32(c + o, g::rd32(r + o));
     g::charge(12 + 38 * 4);

@@ -20,11 +20,11 @@ constexpr u32 kLaggingPart = 0x800E0B54u;    // drawn one run late, sound by pla
 
 // ---- owner record fields beyond multipart_models' -------------------------------------------
 enum : u32 {
-  OWNER_BLOCK = 24,          // the object block the sound routines take
-  OWNER_OBJECT_ID = 154,     // s16
+  OWNER_BLOCK = REC_BLOCK,   // the object block the sound routines take
+  OWNER_OBJECT_ID = REC_ID,  // s16
   OWNER_SOUND_POSITION = 228,
   OWNER_MOVED = 240,         // word: distance of the last movement measure
-  OWNER_OBJECT_FLAGS = 282,  // u16: OF_*
+  OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: OF_*
   OWNER_TRACK = 290,         // u16: track number in the low 10 bits
 };
 enum : u32 {

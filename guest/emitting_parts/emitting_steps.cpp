@@ -46,7 +46,7 @@ layout member_layout(u32 s, u32 last, u32 scale) {
 flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   const u32 part = rec.part;
   g::pc(L.related);
-  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.root = object_pool::record(g::rds16(part + PART_OWNER));
   rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(L.root_reg, rec.root);
   g::r(L.parent_reg, rec.parent);
@@ -54,9 +54,9 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
 
   // The part keeps its bits 0x4007 and takes the others from owner and parent.
   g::pc(L.merge);
-  const u32 f = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
-                ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(f));
+  const u32 f = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
+                ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(f));
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 
@@ -77,9 +77,9 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   if (command == 1) {
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(L.open, L.open_call) - 4);
-    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + ROOT_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
                    sp + L.scratch))
       return UNWIND;
   }

@@ -31,7 +31,7 @@ GUEST_ROUTINE(800E0B54, 800E163C) {
       copy_pose(part);
     }
     g::charge(3);
-    if (!gx::call3(kDraw, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + LAG_DRAWN_POSITION,
+    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + LAG_DRAWN_POSITION,
                    part + LAG_DRAWN_MATRIX))
       return;
     copy_pose(part);

@@ -27,7 +27,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
     const u32 part = rec.part, owner = rec.root;
     g::pc(L.draw_call - 0xC);
     g::charge(3);
-    if (!gx::call3(kDraw, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
       return;
     g::charge(3);
     if (g::rds16(kPause) == 0) {
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
       }
       g::pc(0x800E0080u);
       const u32 t = g::rd16(owner + OWNER_TRACK) & 0x3FFu;
-      const s32 n = g::rds16(owner + ROOT_FRAME);
+      const s32 n = g::rds16(owner + OBJ_TRACK_FRAME);
       g::charge(8);
       for (const burst& b : kBursts) {
         g::charge(4);

@@ -8,7 +8,7 @@
 
 namespace flag_swings {
 
-constexpr u32 kModuleFlags = swing_handlers::kState;  // word
+constexpr u32 kModuleFlags = swing_handlers::kGameState;  // word
 constexpr u32 kSwingBitA = 0x80000000u;
 constexpr u32 kSwingBitB = 0x40000000u;
 

@@ -50,7 +50,7 @@ void run_block(int b, u32 rec, u32 sp) {
 
 void release(u32 rec, u32 sp) {
   g::pc(0x80072720u);
-  set_bits16(rec + FL_FLAGS, kReleaseBit);
+  set_bits16(rec + REC_FLAGS, kReleaseBit);
   g::charge(4);
   leave(sp);
 }
@@ -59,20 +59,20 @@ void release(u32 rec, u32 sp) {
 // and without the stop bit (a kind-2 parent's: its linked record's).
 bool carries(u32 p) {
   g::charge(4);
-  if (g::rd16(p + FL_FLAGS) & kReleaseBit) return false;
-  const s16 kind = g::rds16(p + FL_KIND);
+  if (g::rd16(p + REC_FLAGS) & kReleaseBit) return false;
+  const s16 kind = g::rds16(p + REC_KIND);
   g::charge(6);
-  if (kind == 1) return (g::rd32(p + PR_STATE) & kCarryStop) == 0;
+  if (kind == 1) return (g::rd32(p + OBJ_STATE_FLAGS) & kCarryStop) == 0;
   if (kind != 2) return false;
   g::charge(6);
-  return (g::rd32(object_pool::record(g::rds16(p + PR_LINK)) + PR_STATE) & kCarryStop) == 0;
+  return (g::rd32(object_pool::record(g::rds16(p + PR_LINK)) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
 }
 
 // The carried position: the offset as a row vector times the parent's
 // scaled matrix plus its origin, through whole numbers.
 void carry(u32 rec, u32 p, u32 sp) {
-  const bool one = g::rds16(p + FL_KIND) == 1;
-  const u32 m = p + (one ? PF1_MATRIX : PF2_MATRIX), o = p + (one ? PF1_ORIGIN : PF2_ORIGIN);
+  const bool one = g::rds16(p + REC_KIND) == 1;
+  const u32 m = p + (one ? OBJ_WORLD_MATRIX : PART_MATRIX), o = p + (one ? OBJ_WORLD_POS : PART_POS);
   const u32 scale = one ? kCarryScale1 : kCarryScale2;
   const fs ox = cvt(g::rds32(rec + FL_IPOS)), oy = cvt(g::rds32(rec + FL_IPOS + 4)),
            oz = cvt(g::rds32(rec + FL_IPOS + 8));
@@ -150,7 +150,7 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
     g::wr32(rec + FL_IPOS + 4 * k, u32(fs::trunc(g::rdf(rec + FL_FPOS + 4 * k))));
     g::charge(4);
   }
-  const u32 k = u32(s32(s16(u16(g::rd16(rec + FL_KIND) - 6))));
+  const u32 k = u32(s32(s16(u16(g::rd16(rec + REC_KIND) - 6))));
   g::charge(4);
   if (k >= 6) return release(rec, sp);
   g::pc(0x8007185Cu);

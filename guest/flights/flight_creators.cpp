@@ -34,9 +34,9 @@ s32 target_code(u32 l) {
 
 // Own index, flags, kind and the cleared work halfwords of a new record.
 void record_head(u32 rec, s32 index, u16 kind) {
-  g::wr16(rec + FL_INDEX, u16(index));
-  g::wr16(rec + FL_FLAGS, 0x4000);
-  g::wr16(rec + FL_KIND, kind);
+  g::wr16(rec + REC_INDEX, u16(index));
+  g::wr16(rec + REC_FLAGS, 0x4000);
+  g::wr16(rec + REC_KIND, kind);
   for (u32 k = 0; k < 4; ++k) g::wr16(rec + FL_WORK + 2 * k, 0);
   g::charge(12);
 }
@@ -84,12 +84,12 @@ bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
 // The scaling block: the matrix scaled by the distance from the view, when
 // far enough, between the two bounds.
 void scale_matrix(const creator& c, u32 b, u32 k) {
-  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kViewOriginWords)));
+  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kCameraOrigin)));
   fs p = dx * dx;
-  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kViewOriginWords + 4)));
+  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kCameraOrigin + 4)));
   fs q = dy * dy;
   p = p + q;
-  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kViewOriginWords + 8)));
+  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kCameraOrigin + 8)));
   q = dz * dz;
   p = p + q;
   const fs d = c.sqrt_guard ? sqrt0(p) : fs::sqrt(p);
@@ -163,7 +163,7 @@ void create(const creator& c) {
   g::wr32(f + FL_ARRIVAL, g::rd32(caller + CR_ARRIVAL));
   g::charge(3);
   if (c.launcher) {
-    g::wr16(f + FL_LAUNCHER, g::rd16(caller + CR_INDEX));
+    g::wr16(f + FL_LAUNCHER, g::rd16(caller + REC_INDEX));
     g::charge(2);
   }
 
@@ -173,11 +173,11 @@ void create(const creator& c) {
   if (!gx::call4(kPointTransform, c.transform_site, caller + CR_MATRIX, point, caller + CR_POS, f + FL_IPOS))
     return;  // the point through the caller's pose
   g::pc(c.transform_site + 8);
-  const u32 owner = c.owner_linked ? u32(s32(g::rds16(linked() + LR_ID))) : 0x00010000u;
+  const u32 owner = c.owner_linked ? u32(s32(g::rds16(linked() + REC_ID))) : 0x00010000u;
   const u32 set = g::rd32(prog::kSoundSet);
   g::charge(12);
   if (g::rds16(set + 4) != 0) {
-    if (!gx::call1(kVoiceChoice, c.voice_site, c.cue)) return;  // the cue's sound code
+    if (!gx::call1(kSoundCodePick, c.voice_site, c.cue)) return;  // the cue's sound code
     if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FL_IPOS, 0, owner))
       return;  // the positioned sound
   }
@@ -188,7 +188,7 @@ void create(const creator& c) {
   g::charge(6);
   if (!gx::call2(kParentFrame, c.parent_site, object_pool::record(g::rds16(f + FL_PARENT)), f))
     return;  // the position into the parent's frame
-  g::wr32(f + FL_HANDLER, kCarriedLaunch);
+  g::wr32(f + REC_HANDLER, kCarriedLaunch);
   g::charge(2);
   if (!g::call(object_pool::kAlloc, c.alloc2_site)) return;  // the kind-5 record
   g::pc(c.alloc2_site + 8);
@@ -201,8 +201,8 @@ void create(const creator& c) {
 
   const u32 b = object_pool::record(j);
   record_head(b, j, 5);
-  g::wr32(b + FL_HANDLER, kKind5Handler);
-  g::wr16(b + K5_LINK, g::rd16(c.link_first ? linked() + LR_INDEX : caller + CR_INDEX));
+  g::wr32(b + REC_HANDLER, kKind5Handler);
+  g::wr16(b + K5_LINK, g::rd16(c.link_first ? linked() + REC_INDEX : caller + REC_INDEX));
   g::wr16(b + K5_ONE, 1);
   g::wr32(b + K5_DESCRIPTOR, kDescriptorPlain);
   for (u32 k = 0; k < 3; ++k) g::wr32(b + K5_POS + 4 * k, u32(fs::trunc(g::rdf(f + FL_FPOS + 4 * k))));
@@ -231,7 +231,7 @@ void create(const creator& c) {
   g::pc(c.exit_at - 0x40);  // the scaling blocks lie just before the exit
   scale_matrix(c, b, c.consts[w - 2]);
   if (c.link_at_end) {
-    const u16 li = g::rd16(linked() + LR_INDEX);
+    const u16 li = g::rd16(linked() + REC_INDEX);
     g::wr16(b + K5_LINK, li);
     g::r(g::V0, li);
     g::charge(10);
@@ -246,35 +246,65 @@ using namespace flights;
 namespace {
 
 constexpr creator kCreatorA = {
-    0x80072A38u, 64, 56, {40, 44, 48, 52}, 6, 0x8011B558u, 0x80072AF0u, 0x80072B00u, 0x80072B0Cu, 0x16, true,
-    POINT_STACK, false, TURN_ROWS, 0, true, false, false, {0x802C0C98u, 0x802C0CA8u, 0x802C0CB8u},
-    kDescriptorScaled, RESULT_LEFT, 0x80073248u, 0x80072A50u, 0x80072C38u, 0x80072C7Cu, 0x80072C94u, 0x80072CE0u,
-    0x80072CF0u, 0x80072DB4u, 0};
+    .start = 0x80072A38u, .frame = 64, .ra_slot = 56, .s_slots = {40, 44, 48, 52}, .kind = 6,
+    .table = 0x8011B558u, .first_player = 0x80072AF0u, .second_player = 0x80072B00u, .join = 0x80072B0Cu,
+    .cue = 0x16, .owner_linked = true, .point = POINT_STACK, .launcher = false, .turn = TURN_ROWS, .turn_at = 0,
+    .link_first = true, .link_at_end = false, .sqrt_guard = false,
+    .consts = {0x802C0C98u, 0x802C0CA8u, 0x802C0CB8u}, .scaled_descriptor = kDescriptorScaled,
+    .result = RESULT_LEFT, .exit_at = 0x80073248u, .alloc_site = 0x80072A50u, .transform_site = 0x80072C38u,
+    .voice_site = 0x80072C7Cu, .request_site = 0x80072C94u, .parent_site = 0x80072CE0u,
+    .alloc2_site = 0x80072CF0u, .random_site = 0x80072DB4u, .product_site = 0,
+};
 constexpr creator kCreatorB = {
-    0x80073268u, 64, 56, {40, 44, 48, 52}, 7, 0x8011B570u, 0x80073320u, 0x80073330u, 0x8007333Cu, 0x30, true,
-    POINT_STACK, false, TURN_ROWS, 0, false, true, false, {0x802C0CC8u, 0x802C0CD8u, 0x802C0CE8u},
-    kDescriptorScaled, RESULT_LEFT, 0x80073A84u, 0x80073280u, 0x80073468u, 0x800734ACu, 0x800734C4u, 0x80073510u,
-    0x80073520u, 0x800735C0u, 0};
+    .start = 0x80073268u, .frame = 64, .ra_slot = 56, .s_slots = {40, 44, 48, 52}, .kind = 7,
+    .table = 0x8011B570u, .first_player = 0x80073320u, .second_player = 0x80073330u, .join = 0x8007333Cu,
+    .cue = 0x30, .owner_linked = true, .point = POINT_STACK, .launcher = false, .turn = TURN_ROWS, .turn_at = 0,
+    .link_first = false, .link_at_end = true, .sqrt_guard = false,
+    .consts = {0x802C0CC8u, 0x802C0CD8u, 0x802C0CE8u}, .scaled_descriptor = kDescriptorScaled,
+    .result = RESULT_LEFT, .exit_at = 0x80073A84u, .alloc_site = 0x80073280u, .transform_site = 0x80073468u,
+    .voice_site = 0x800734ACu, .request_site = 0x800734C4u, .parent_site = 0x80073510u,
+    .alloc2_site = 0x80073520u, .random_site = 0x800735C0u, .product_site = 0,
+};
 constexpr creator kCreatorC = {
-    0x80073AA4u, 88, 80, {64, 68, 72, 76}, 7, 0x8011B588u, 0x80073B5Cu, 0x80073B6Cu, 0x80073B78u, 0x30, true,
-    POINT_STACK, false, TURN_PRODUCT_MIRRORED, 32, false, true, true, {0x802C0CF8u, 0x802C0D08u, 0x802C0D18u},
-    kDescriptorScaled, RESULT_SELECTOR, 0x80074234u, 0x80073ABCu, 0x80073CA4u, 0x80073CE8u, 0x80073D00u,
-    0x80073D4Cu, 0x80073D5Cu, 0x80073DFCu, 0x80073E74u};
+    .start = 0x80073AA4u, .frame = 88, .ra_slot = 80, .s_slots = {64, 68, 72, 76}, .kind = 7,
+    .table = 0x8011B588u, .first_player = 0x80073B5Cu, .second_player = 0x80073B6Cu, .join = 0x80073B78u,
+    .cue = 0x30, .owner_linked = true, .point = POINT_STACK, .launcher = false, .turn = TURN_PRODUCT_MIRRORED,
+    .turn_at = 32, .link_first = false, .link_at_end = true, .sqrt_guard = true,
+    .consts = {0x802C0CF8u, 0x802C0D08u, 0x802C0D18u}, .scaled_descriptor = kDescriptorScaled,
+    .result = RESULT_SELECTOR, .exit_at = 0x80074234u, .alloc_site = 0x80073ABCu, .transform_site = 0x80073CA4u,
+    .voice_site = 0x80073CE8u, .request_site = 0x80073D00u, .parent_site = 0x80073D4Cu,
+    .alloc2_site = 0x80073D5Cu, .random_site = 0x80073DFCu, .product_site = 0x80073E74u,
+};
 constexpr creator kCreatorD = {
-    0x80074254u, 88, 80, {64, 68, 72, 76}, 7, 0x8011B5A0u, 0x8007430Cu, 0x8007431Cu, 0x80074328u, 0x30, true,
-    POINT_STACK, false, TURN_PRODUCT, 32, false, true, true, {0x802C0D28u, 0x802C0D38u, 0x802C0D48u},
-    kDescriptorScaled, RESULT_SELECTOR, 0x800749DCu, 0x8007426Cu, 0x80074454u, 0x80074498u, 0x800744B0u,
-    0x800744FCu, 0x8007450Cu, 0x800745ACu, 0x8007461Cu};
+    .start = 0x80074254u, .frame = 88, .ra_slot = 80, .s_slots = {64, 68, 72, 76}, .kind = 7,
+    .table = 0x8011B5A0u, .first_player = 0x8007430Cu, .second_player = 0x8007431Cu, .join = 0x80074328u,
+    .cue = 0x30, .owner_linked = true, .point = POINT_STACK, .launcher = false, .turn = TURN_PRODUCT,
+    .turn_at = 32, .link_first = false, .link_at_end = true, .sqrt_guard = true,
+    .consts = {0x802C0D28u, 0x802C0D38u, 0x802C0D48u}, .scaled_descriptor = kDescriptorScaled,
+    .result = RESULT_SELECTOR, .exit_at = 0x800749DCu, .alloc_site = 0x8007426Cu, .transform_site = 0x80074454u,
+    .voice_site = 0x80074498u, .request_site = 0x800744B0u, .parent_site = 0x800744FCu,
+    .alloc2_site = 0x8007450Cu, .random_site = 0x800745ACu, .product_site = 0x8007461Cu,
+};
 constexpr creator kCreatorE = {
-    0x800749FCu, 72, 64, {48, 52, 56, 60}, 8, 0x8011B5B8u, 0x80074AB4u, 0x80074AC4u, 0x80074AD0u, 0x30, true,
-    POINT_RECORD, true, TURN_PRODUCT, 16, false, true, true, {0x802C0D58u, 0x802C0D58u, 0x802C0D58u},
-    kDescriptorScaled, RESULT_ONE, 0x80074F4Cu, 0x80074A14u, 0x80074C04u, 0x80074C48u, 0x80074C60u, 0x80074CACu,
-    0x80074CBCu, 0x80074D5Cu, 0x80074DCCu};
+    .start = 0x800749FCu, .frame = 72, .ra_slot = 64, .s_slots = {48, 52, 56, 60}, .kind = 8,
+    .table = 0x8011B5B8u, .first_player = 0x80074AB4u, .second_player = 0x80074AC4u, .join = 0x80074AD0u,
+    .cue = 0x30, .owner_linked = true, .point = POINT_RECORD, .launcher = true, .turn = TURN_PRODUCT,
+    .turn_at = 16, .link_first = false, .link_at_end = true, .sqrt_guard = true,
+    .consts = {0x802C0D58u, 0x802C0D58u, 0x802C0D58u}, .scaled_descriptor = kDescriptorScaled,
+    .result = RESULT_ONE, .exit_at = 0x80074F4Cu, .alloc_site = 0x80074A14u, .transform_site = 0x80074C04u,
+    .voice_site = 0x80074C48u, .request_site = 0x80074C60u, .parent_site = 0x80074CACu,
+    .alloc2_site = 0x80074CBCu, .random_site = 0x80074D5Cu, .product_site = 0x80074DCCu,
+};
 constexpr creator kCreatorF = {
-    0x80074F6Cu, 56, 52, {40, 44, 48, 0}, 7, 0x8011B5D0u, 0x80075020u, 0x80075030u, 0x8007503Cu, 0x30, false,
-    POINT_CYCLE, false, TURN_ROWS, 0, false, true, true, {0x802C0D68u, 0x802C0D68u, 0x802C0D68u},
-    kDescriptorScaledB, RESULT_ONE, 0x8007557Cu, 0x80074F80u, 0x800751CCu, 0x800751E4u, 0x800751FCu, 0x80075248u,
-    0x80075258u, 0x800752F8u, 0};
+    .start = 0x80074F6Cu, .frame = 56, .ra_slot = 52, .s_slots = {40, 44, 48, 0}, .kind = 7,
+    .table = 0x8011B5D0u, .first_player = 0x80075020u, .second_player = 0x80075030u, .join = 0x8007503Cu,
+    .cue = 0x30, .owner_linked = false, .point = POINT_CYCLE, .launcher = false, .turn = TURN_ROWS,
+    .turn_at = 0, .link_first = false, .link_at_end = true, .sqrt_guard = true,
+    .consts = {0x802C0D68u, 0x802C0D68u, 0x802C0D68u}, .scaled_descriptor = kDescriptorScaledB,
+    .result = RESULT_ONE, .exit_at = 0x8007557Cu, .alloc_site = 0x80074F80u, .transform_site = 0x800751CCu,
+    .voice_site = 0x800751E4u, .request_site = 0x800751FCu, .parent_site = 0x80075248u,
+    .alloc2_site = 0x80075258u, .random_site = 0x800752F8u, .product_site = 0,
+};
 
 }  // namespace
 

@@ -53,7 +53,7 @@ void draw_matrix(u32 rec, u32 at) {
 }
 
 bool draw_model(u32 rec, u32 mat, u32 site) {
-  return gx::call3(kDrawModel, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
+  return gx::call3(kModelPacket, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
 }
 
 namespace {
@@ -117,7 +117,7 @@ bool launch(u32 rec, const launch_block& b) {
     g::wrf(rec + FL_SPEED, sqrt0(length2(rec + FL_VEL)));
     g::charge(14);
   }
-  g::wr32(rec + FL_HANDLER, b.handler);
+  g::wr32(rec + REC_HANDLER, b.handler);
   g::r(g::A0, rec);
   g::charge(3);
   return g::call(b.handler, b.handler_site);  // the flight handler's first step

@@ -11,15 +11,13 @@
 
 namespace flights {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
 // ---- flight record (kinds 6-11) -------------------------------------------------------------
 enum : u32 {
-  FL_HANDLER = 0,       // word: code address the object pass calls
-  FL_FLAGS = 8,         // u16: 0x4000 from the creators, 0x8000 release
-  FL_KIND = 10,         // u16: 6..11
-  FL_INDEX = 12,        // s16: own pool index
   FL_WORK = 14,         // four s16 cleared by the creators
   FL_ARRIVAL = 24,      // word: arrival routine; 0 and 0xFFFFFFFF mean none
   FL_DRIFT = 36,        // word: address of the drift vector (three s32)
@@ -46,18 +44,12 @@ constexpr u16 kReleaseBit = 0x8000;
 
 // ---- parent frames (by the parent's kind) --------------------------------------------------
 enum : u32 {
-  PF1_MATRIX = 584,  // kind 1: nine Q14 s16, row-major
-  PF1_ORIGIN = 204,  // kind 1: three s32
-  PF2_MATRIX = 188,  // kind 2
-  PF2_ORIGIN = 128,  // kind 2
-  PR_STATE = 24,     // word: bit 0x08000000 ends the carrying
   PR_LINK = 96,      // s16: a kind-2 parent's linked record
 };
 constexpr u32 kCarryStop = 0x08000000u;
 
 // ---- caller record of the creators ---------------------------------------------------------
 enum : u32 {
-  CR_INDEX = 12,        // u16: own index
   CR_POINTS = 92,       // word: address of points of three s16
   CR_LINK = 96,         // s16: linked record index (the new record's parent)
   CR_POS = 128,         // three s32: translation
@@ -68,7 +60,7 @@ enum : u32 {
   CR_ARRIVAL = 516,     // word
 };
 // Linked record.
-enum : u32 { LR_INDEX = 12, LR_ID = 154, LR_PLAYER_REF = 156, LR_CLASS = 282 };
+enum : u32 { LR_PLAYER_REF = 156, LR_CLASS = 282 };
 // Kind-5 record beside each new flight record.
 enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
 // Player records.
@@ -77,9 +69,9 @@ constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 
 // ---- globals and data of the program ---------------------------------------------------------
-constexpr u32 kViewOriginWords = prog::kCameraOrigin; // three s32: the view origin
-constexpr u32 kSine = prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
-constexpr u32 kStillDrift = 0x802C2EF4u;     // drift vector of the program's data
+using prog::kCameraOrigin; // three s32: the view origin
+using prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
+using prog::kStillDrift;     // drift vector of the program's data
 constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
 constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
 constexpr u32 kDescriptorPlain = 0x8014E01Cu;
@@ -105,11 +97,11 @@ constexpr u32 kParentFrame = 0x80072794u;
 constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
 constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
 constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 records
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position words, &Q14 matrix)
+using prog::kModelPacket;      // (model, &position words, &Q14 matrix)
 using prog::kArctan;
 using prog::kMatrixProduct;
 using prog::kPointTransform;
-constexpr u32 kVoiceChoice = prog::kSoundCodePick;    // (cue): v0 = sound code
+using prog::kSoundCodePick;    // (cue): v0 = sound code
 
 // ---- small steps -------------------------------------------------------------------------------
 inline bool paused() { return g::rds16(prog::kPause) != 0; }
@@ -118,7 +110,7 @@ inline fr cvt(s32 v) { return fs::cvt(v); }
 // Square root, 0 for a sum below 0 (ordered compare first).
 inline fr sqrt0(fs v) { return fr(g::lt(v, zero()) ? zero() : fs::sqrt(v)); }
 // Sine and cosine of a 16-bit angle from the table.
-inline s32 sine(u32 a) { return g::rds16(kSine + 2 * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 // 32-bit product and the arithmetic shift by 14 of a 32-bit sum.
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }

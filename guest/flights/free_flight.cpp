@@ -43,13 +43,13 @@ GUEST_ROUTINE(80070820, 80070CB8) {
     g::charge(8);
     if (g::rds16(rec + FL_FRAMES) < 0) {
       // Arrival: released unless the arrival routine keeps the record.
-      set_bits16(rec + FL_FLAGS, kReleaseBit);
+      set_bits16(rec + REC_FLAGS, kReleaseBit);
       const u32 w = g::rd32(rec + FL_ARRIVAL);
       g::charge(6);
       if (w + 1 < 2) return leave();
       for (u32 k = 0; k < 3; ++k)
         g::wr32(rec + FL_ARRIVAL_VEL + 4 * k, u32(saturate(g::rdf(rec + FL_VEL + 4 * k), kFreeLimits + 8 * k)));
-      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + FL_KIND))));
+      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
       g::r(g::A0, rec + FL_DEST);
       g::charge(6);
       g::pc(0x8007096Cu);
@@ -57,7 +57,7 @@ GUEST_ROUTINE(80070820, 80070CB8) {
       g::pc(0x80070974u);
       g::charge(2);
       if (g::r(g::V0) == 0) {
-        g::wr16(rec + FL_FLAGS, u16(g::rd16(rec + FL_FLAGS) & 0x7FFF));
+        g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
         g::wr16(rec + FL_FRAMES, 240);
         g::wr32(rec + FL_ARRIVAL, 0);
         g::charge(8);

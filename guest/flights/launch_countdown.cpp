@@ -21,7 +21,7 @@ void leave(u32 sp) {
 // frame; a0 = the record.
 void launch_block_at(u32 h, u32 site) {
   const u32 rec = g::r(g::A0), sp = g::r(g::SP);
-  g::wr32(rec + FL_HANDLER, h);
+  g::wr32(rec + REC_HANDLER, h);
   g::charge(3);
   if (!g::call(h, site)) return;  // the flight handler's first step
   leave(sp);
@@ -41,7 +41,7 @@ bool block_of(u32 word, u32* h, u32* site) {
 
 void release(u32 rec, u32 sp) {
   g::pc(0x80071354u);
-  set_bits16(rec + FL_FLAGS, kReleaseBit);
+  set_bits16(rec + REC_FLAGS, kReleaseBit);
   g::charge(4);
   leave(sp);
 }
@@ -83,7 +83,7 @@ GUEST_ROUTINE(80071298, 80071400, 0x800712F0u, 0x800712F4u, 0x80071308u, 0x80071
   }
   // Kind dispatch.
   g::pc(0x800712C0u);
-  const s32 i = s16(u16(g::rd16(rec + FL_KIND) - 6));
+  const s32 i = s16(u16(g::rd16(rec + REC_KIND) - 6));
   g::charge(5);
   if (u32(i) >= 6) return release(rec, sp);
   const u32 word = g::rd32(kCountdownTable + 4 * u32(i));

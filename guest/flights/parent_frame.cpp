@@ -19,12 +19,12 @@ GUEST_ROUTINE(80072794, 80072A34) {
   }
   // The frame by the parent's kind: the matrix stored transposed.
   g::pc(0x800727C8u);
-  const s16 kind = g::rds16(parent + FL_KIND);
+  const s16 kind = g::rds16(parent + REC_KIND);
   u32 origin = sp;
   g::charge(4);
   if (kind == 1 || kind == 2) {
-    const u32 m = parent + (kind == 1 ? PF1_MATRIX : PF2_MATRIX);
-    origin = parent + (kind == 1 ? PF1_ORIGIN : PF2_ORIGIN);
+    const u32 m = parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
+    origin = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
     for (u32 i = 0; i < 9; ++i) g::wr16(sp + 16 + 2 * i, g::rd16(m + 2 * (3 * (i % 3) + i / 3)));
     g::charge(20);
   } else {

@@ -31,13 +31,13 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     g::charge(8);
     if (g::rd16(rec + FL_FRAMES) & 0x8000) {
       // Arrival: released unless the arrival routine keeps the record.
-      set_bits16(rec + FL_FLAGS, kReleaseBit);
+      set_bits16(rec + REC_FLAGS, kReleaseBit);
       const u32 w = g::rd32(rec + FL_ARRIVAL);
       g::charge(6);
       if (w + 1 < 2) return leave();
       for (u32 k = 0; k < 3; ++k)
         g::wr32(rec + FL_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FL_VEL + 4 * k))));
-      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + FL_KIND))));
+      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
       g::r(g::A0, rec + FL_DEST);
       g::charge(12);
       g::pc(0x80070D48u);
@@ -45,7 +45,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       g::pc(0x80070D50u);
       g::charge(2);
       if (g::r(g::V0) == 0) {
-        g::wr16(rec + FL_FLAGS, u16(g::rd16(rec + FL_FLAGS) & 0x7FFF));
+        g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
         g::wr16(rec + FL_LAUNCHER, 0xFFFF);
         g::wr16(rec + FL_FRAMES, 240);
         g::wr32(rec + FL_ARRIVAL, 0);
@@ -88,11 +88,11 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   if (li >= 0 && g::rds16(rec + FL_FRAMES) >= 0) {
     const u32 l = object_pool::record(li);
     g::charge(8);
-    if (g::rd16(l + FL_FLAGS) & kReleaseBit) {
+    if (g::rd16(l + REC_FLAGS) & kReleaseBit) {
       g::wr16(rec + FL_LAUNCHER, 0xFFFF);
       g::charge(3);
     } else {
-      if (!gx::call4(kPointTransform, 0x80070EE8u, l + PF2_MATRIX, rec + FL_LAUNCH_POINT, l + PF2_ORIGIN, sp + 16))
+      if (!gx::call4(kPointTransform, 0x80070EE8u, l + PART_MATRIX, rec + FL_LAUNCH_POINT, l + PART_POS, sp + 16))
         return;  // the launch point into the world
       g::pc(0x80070EF0u);
       for (u32 k = 0; k < 3; ++k) {

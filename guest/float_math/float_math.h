@@ -17,7 +17,7 @@ constexpr u32 kSqrt = 0x800288E0u;         // f12 = a: f0 = square root, 0 when 
 constexpr u32 kAbs = 0x8002893Cu;          // f12 = x: f0 = |x|
 constexpr u32 kTanReduced = 0x80028960u;   // f12 = x, a1 = word for n: f0 = tan of the reduced x
 constexpr u32 kTan = 0x800289ECu;          // f12 = x: f0 = tangent
-constexpr u32 kSin = prog::kFloatSine;          // f12 = x: f0 = sine
+using prog::kFloatSine;          // f12 = x: f0 = sine
 constexpr u32 kCos = 0x80028BA8u;          // f12 = x: f0 = cosine
 constexpr u32 kAtan = 0x80028C9Cu;         // f12 = x: f0 = arctangent
 constexpr u32 kAsin = 0x80028D70u;         // f12 = x: f0 = arcsine

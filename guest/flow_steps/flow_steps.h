@@ -12,7 +12,7 @@ using gx::call4;
 using gx::call5;
 
 // ---- flow record (sent to the other cabinet while the cabinets link) ------------------------
-constexpr u32 kFlowRecord = 0x8033B1F0u;
+using prog::kOwnBlock;
 constexpr u32 kFlowStep = 0x8033B1F4u;     // byte: the current step number
 constexpr u32 kFlowByte5 = 0x8033B1F5u;    // byte: cleared when a step starts
 constexpr u32 kFlowHalf6 = 0x8033B1F6u;    // halfword: 4 while a sequence wait step runs
@@ -25,36 +25,36 @@ constexpr s32 kLastStep = 41;   // the step after it is the cycle's first
 constexpr u8 kCycleStart = 20;
 
 // ---- the dispatcher's flags ----------------------------------------------------------------
-constexpr u32 kTextReset = 0x802CEE2Cu;  // s16: text layer already cleared and set up this frame
-constexpr u32 kEndRequest = 0x802CEE30u; // s16: 1 ends the step, 2 also goes back to the cycle's first
+using prog::kTextReset;  // s16: text layer already cleared and set up this frame
+using prog::kEndRequest; // s16: 1 ends the step, 2 also goes back to the cycle's first
 
 // ---- game-state steps ---------------------------------------------------------------------
 constexpr u32 kStepFrames = 0x802CE8F4u;  // s32: frames of the current step (one of the steps)
 constexpr u32 kStateResult = 0x802CE8F8u; // s32: -1 state not active, 0 running, 1 ended
 constexpr u32 kPrevResult = 0x802CE8FCu;  // s32: the state result of the frame before
 constexpr u32 kStepStarted = 0x802CE904u; // s32: 1 once a step has started
-constexpr u32 kGameCycle = 0x802CEE34u;   // s32: 0, 1, 2, 0, ...
+using prog::kGameCycle;   // s32: 0, 1, 2, 0, ...
 constexpr u32 kPanelList = 0x8022A860u;   // panel list of the scrolling panel band
 
 // ---- screen-sequence steps ----------------------------------------------------------------
 constexpr u32 kSequenceParity = 0x802CE90Cu;  // u16: runs of the sequence at step 16
-constexpr u32 kSequenceAlternate = 0x802CEE38u;  // s16: 0 or 1, flipped at each other run
+using prog::kCycleBit;  // s16: 0 or 1, flipped at each other run
 
 // ---- other globals -------------------------------------------------------------------------
 using text_layer::kModeWord;
 constexpr u32 kTileBase = text_layer::kSmallFontBase;    // tile base of the text screen mode
-constexpr u32 kSoundEnable = 0x802CEFC4u; // s16
+using prog::kSoundEnable; // s16
 using prog::kPause;
 using prog::kSide;
 
 // ---- other topics' routines ------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = prog::kRasterSplit;     // (position, value); negative: no raster line
+using prog::kRasterSplit;     // (position, value); negative: no raster line
 using prog::kFillTile;
 using prog::kBackdrop;
 constexpr u32 kLayerReg = 0x800030C8u;       // K5M1 register 0xA6A0802A := a0
-constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
 constexpr u32 kSequenceParams = 0x80025434u; // (a0, a1)
 constexpr u32 kSequenceStart = 0x80025444u;
 constexpr u32 kSequenceFrame = 0x800255CCu;  // -> -1 none running, 1 last phase, else 0

@@ -59,7 +59,7 @@ void start_step(const pair& p) {
   if (!call1(kBackdrop, c(2), 0)) return;
   if (!gx::call_args(kFadeDown, c(3), 2, p.fade, p.fade_frames)) return;
   if (!call1(kStatusBands, c(2), p.bands)) return;
-  if (!gx::call_args(kK5m1Bits, c(2), 2, p.switches, p.switches)) return;
+  if (!gx::call_args(kDisplayBits, c(2), 2, p.switches, p.switches)) return;
   if (p.panel_band) {
     g::pc(c(2));
     const s32 offset = g::rd32(kSide) != 0 ? p.band_linked : p.band_alone;

@@ -45,7 +45,7 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
   if (g::rds16(kTextReset) == 0) {
     if (!call0(kClearPage, 0x8001ABD0u)) return;
   }
-  if (!gx::call_args(kRasterLine, 0x8001ABE0u, 2, 0xFFFFFFFFu, 0)) return;
+  if (!gx::call_args(kRasterSplit, 0x8001ABE0u, 2, 0xFFFFFFFFu, 0)) return;
   if (!call1(kStatusBands, 0x8001ABE8u, 0)) return;
   if (!call0(kStopSounds, 0x8001ABF0u)) return;
   if (!call1(kMusic, 0x8001ABF8u, 0xFFFFFFFFu)) return;
@@ -61,8 +61,8 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
     g::charge(5);
   } else {
     g::pc(0x8001AC30u);
-    const s16 n = s16((g::rds16(kSequenceAlternate) + 1) & 1);
-    g::wr16(kSequenceAlternate, u16(n));
+    const s16 n = s16((g::rds16(kCycleBit) + 1) & 1);
+    g::wr16(kCycleBit, u16(n));
     p = g::rd32(kSide) != 0 ? u32(s32(n)) : u32(1 - s32(n));
     g::charge(10);
   }

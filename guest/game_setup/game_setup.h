@@ -9,21 +9,21 @@
 namespace game_setup {
 
 // ---- play record (eight words) -----------------------------------------------------------------
-constexpr u32 kRecFrames = 0x802F3FB0u;
+using prog::kRecFrames;
 constexpr u32 kRecKind = 0x802F3FB4u;
 constexpr u32 kRecLinkKind = 0x802F3FB8u;
-constexpr u32 kRecGameFrames = 0x802F3FBCu;
+using prog::kRecGameFrames;
 constexpr u32 kRecContinues = 0x802F3FC0u;
 constexpr u32 kRecRatioCount = 0x802F3FC4u;
-constexpr u32 kRecRatioBase = 0x802F3FC8u;
+using prog::kRecRatioBase;
 constexpr u32 kRecEndPos = 0x802F3FCCu;
 
 // ---- link words of the game-state block -------------------------------------------------------
-constexpr u32 kLinkState = prog::kLinkMode;    // 2 while linked
-constexpr u32 kPlayerRoute = prog::kSide;  // 0 or 1
+using prog::kLinkMode;    // 2 while linked
+using prog::kSide;  // 0 or 1
 using prog::kLinkTimeout;
 using prog::kGameFlags;
-constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
+using prog::kPeerFrameType;  // byte
 constexpr u8 kCoordinatorBit = 0x80;
 using prog::kTopMode;
 constexpr u32 kPlayMode = 6;
@@ -43,21 +43,21 @@ constexpr u32 kClearWindow2 = 0x800D0190u;   // clears the second text window's 
 constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
 using prog::kProjection;
 constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
-constexpr u32 kViewAngles = prog::kViewRotation;     // (x, y, z, axis order)
-using prog::kViewOrigin;
-constexpr u32 kIndirectSelect = prog::kRotationSelect; // a0 = entry of the indirect-call table
+using prog::kViewRotation;     // (x, y, z, axis order)
+using prog::kSetViewOrigin;
+using prog::kRotationSelect; // a0 = entry of the indirect-call table
 constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
 
 // ---- routines the set-up calls ---------------------------------------------------------------------
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0 = 1 sends queued link messages, 0 drops them
 constexpr u32 kSeedRandom = 0x800D04F0u;
 using prog::kDisplayBits;
-constexpr u32 kRasterLine = prog::kRasterSplit;     // (line, a1)
+using prog::kRasterSplit;     // (line, a1)
 using prog::kBackdrop;
-constexpr u32 kFade = prog::kFadeDown;           // (colour | flag, frames)
+using prog::kFadeDown;           // (colour | flag, frames)
 using prog::kClearPage;
-constexpr u32 kTextMode = prog::kSetTextMode;       // a0 = screen mode
-constexpr u32 kPoolInit = object_pool::kInit;
+using prog::kSetTextMode;       // a0 = screen mode
+using object_pool::kInit;
 constexpr u32 kGameStateClear = 0x800B5590u;
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kPlayerInit = 0x80013058u;     // a0 = player/route word

@@ -24,9 +24,9 @@ bool display_reset_calls(u32 at) {
   g::charge(2);
   if (!gx::call4(kProjection, at + 0x3C, 0x5A0, 320, 240, 0)) return false;
   if (!gx::call_args(kProjection2, at + 0x4C, 3, 0, 0, 0)) return false;
-  if (!gx::call4(kViewAngles, at + 0x5C, 0, 0, 0, 4)) return false;
-  if (!gx::call_args(kViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
-  if (!gx::call_args(kIndirectSelect, at + 0x70, 1, 2)) return false;
+  if (!gx::call4(kViewRotation, at + 0x5C, 0, 0, 0, 4)) return false;
+  if (!gx::call_args(kSetViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
+  if (!gx::call_args(kRotationSelect, at + 0x70, 1, 2)) return false;
   return gx::call_args(kColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
 }
 
@@ -36,7 +36,7 @@ void new_game_record(bool forced, u32 at) {
   g::pc(at);
   g::wr32(kRecFrames, 0);
   u32 kind = 3;
-  if (!forced) kind = g::rd32(kLinkState) == 2 ? 2u : 1u;
+  if (!forced) kind = g::rd32(kLinkMode) == 2 ? 2u : 1u;
   g::wr32(kRecKind, kind);
   const u32 link = g::rds32(kLinkTimeout) > 0 ? 2u : peer_link_kind(g::rd8(kPeerFrameType));
   g::wr32(kRecLinkKind, link);
@@ -92,7 +92,7 @@ GUEST_ROUTINE(80012C1C, 80012CAC) {
 GUEST_ROUTINE(80012CB0, 80012EE0) {
   gx::frame fr(32, 24);
   g::pc(0x80012CB8u);
-  const u32 on = g::rd32(kLinkState) == 2 ? 1u : 0u;
+  const u32 on = g::rd32(kLinkMode) == 2 ? 1u : 0u;
   g::charge(4);
   if (!gx::call_args(kLinkMessages, 0x80012CD0u, 1, on)) return;  // link message switch
 
@@ -100,7 +100,7 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   g::charge(3);
   if (g::rds32(kLinkTimeout) > 0) {
     const u8 flags = g::rd8(kGameFlags);
-    const bool side0 = g::rd32(kPlayerRoute) == 0;
+    const bool side0 = g::rd32(kSide) == 0;
     g::wr8(kGameFlags, side0 ? u8(flags | kCoordinatorBit) : u8(flags & ~kCoordinatorBit));
     g::charge(6);
   }
@@ -108,13 +108,13 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
 
   if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                     // random seeds
   if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;    // K5M1 on/off bits
-  if (!gx::call_args(kRasterLine, 0x80012D70u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
+  if (!gx::call_args(kRasterSplit, 0x80012D70u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
   if (!gx::call_args(kBackdrop, 0x80012D78u, 1, 0)) return;          // colour black
-  if (!gx::call_args(kFade, 0x80012D84u, 2, 0x2000000u, 30)) return;  // 30-frame fade
+  if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;  // 30-frame fade
   if (!g::call(kClearPage, 0x80012D8Cu)) return;                      // text page cleared
-  if (!gx::call_args(kTextMode, 0x80012D94u, 1, 2)) return;          // text mode 2
+  if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;          // text mode 2
   if (!display_reset_calls(0x80012D9Cu)) return;
-  if (!g::call(kPoolInit, 0x80012E64u)) return;                       // object pool
+  if (!g::call(kInit, 0x80012E64u)) return;                       // object pool
   if (!g::call(kGameStateClear, 0x80012E6Cu)) return;                 // game-state block
   if (!g::call(kLinkTrackReset, 0x80012E74u)) return;                 // link change tracking
 
@@ -122,7 +122,7 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   g::pc(0x80012E8Cu);
   g::charge(2);
   qvdl_cabinet_prepare_player();
-  const u32 route = g::rd32(kPlayerRoute);
+  const u32 route = g::rd32(kSide);
   if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;     // both player records
 
   if (!g::call(kCountersReset, 0x80012E98u)) return;  // five game words

@@ -19,7 +19,7 @@ using credit_payment::call3;
 constexpr u32 kStateStep = 0x8001DC68u;     // a0 = requested state
 constexpr u32 kState11Step = 0x8001DB08u;
 constexpr u32 kPromptState = 0x802CE914u;   // s32, 0-13
-constexpr u32 kStepCounter = 0x802CE910u;   // s32, frames in the current state
+using prog::kStepCounter;   // s32, frames in the current state
 constexpr u32 kStateTable = 0x8022A880u;    // 14 routine addresses
 constexpr u32 kStateCount = 14;
 constexpr u32 kFallbackState = 13;
@@ -31,26 +31,26 @@ constexpr u32 kPlayAStart = 0x8001E100u, kPlayAFrame = 0x8001E228u, kPlayAEnd = 
 constexpr u32 kPlayBStart = 0x8001E340u, kPlayBFrame = 0x8001E4B0u, kPlayBEnd = 0x8001E660u;
 constexpr u32 kPlayCStart = 0x8001E66Cu, kPlayCFrame = 0x8001E82Cu, kPlayCEnd = 0x8001E97Cu;
 
-constexpr u32 kLinkedLatch = 0x802CF008u;
+using prog::kLinkedLatch;
 constexpr u32 kPlayALatch = 0x802CF004u;
 constexpr u32 kPlayBLatch = 0x802CF000u;
-constexpr u32 kPlayCLatch = 0x802CEFF8u;
+using prog::kStateLatch;
 
-constexpr u32 kPlayATimer = 0x802CEE60u;     // s32, 7,200 at the start
+using prog::kStateTimer;     // s32, 7,200 at the start
 constexpr u32 kPlayAFreeze = 0x802CEE4Cu;    // merged into the pause halfword for the frame
-constexpr u32 kPlayASavedPause = 0x802CEE54u;
+using prog::kPauseCopy;
 constexpr u32 kPlayBTimer = 0x802CEE58u;
 constexpr u32 kPlayBFreeze = 0x802CEE50u;
 constexpr u32 kPlayBSavedPause = 0x802CEE5Cu;
 constexpr u32 kPlayCTimer = 0x802CE91Cu;     // s32, 3,600 at the start
-constexpr u32 kStatusWord = 0x802CF064u;     // halfword cleared by the start of play B
+using prog::kStatusMessage;     // halfword cleared by the start of play B
 constexpr s32 kPlayFrames = 7200, kPlayCFrames = 3600;
 constexpr s32 kPlayABitsAt = 7198;           // timer value that switches the K5M1 bits to (1, 1)
 constexpr s32 kPlayCFadeAt = 31;             // timer value that starts the fade to black
 constexpr s32 kFullCountdown = 2400;
 
 // ---- shared words --------------------------------------------------------------------------------
-constexpr u32 kPlayerIndex = player_record::kLocalIndex;    // own record index, 0 or 1
+using player_record::kLocalIndex;    // own record index, 0 or 1
 using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::record;
@@ -58,16 +58,16 @@ constexpr u32 kRecFlags = 0x370;             // play flags
 constexpr u32 kRecSetting = 0x3A0;           // s16
 constexpr u32 kRecCountdown = 0x3A2;         // s16
 constexpr u32 kSuspendBit = 0x20000000u;
-constexpr u32 kLinkState = prog::kLinkMode;
+using prog::kLinkMode;
 using prog::kSide;
 using prog::kLinkTimeout;
-constexpr u32 kPlayFlags = prog::kGameFlags;      // byte; bit 7
+using prog::kGameFlags;      // byte; bit 7
 constexpr u8 kCoordinatorBit = 0x80;
 constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
-constexpr u32 kPeerFrameType = 0x802F3502u;  // byte
-constexpr u32 kSoundSet = 0x802CF01Cu;
-constexpr u32 kPairSelector = 0x802CEE34u;   // s32, 0-2
-constexpr u32 kSettingTiles = 0x802CEE05u;   // byte; low three bits pick play B's tile block
+using prog::kPeerFrameType;  // byte
+using prog::kSoundSetNumber;
+using prog::kGameCycle;   // s32, 0-2
+using prog::kLinkSetting;   // byte; low three bits pick play B's tile block
 
 // ---- data of the program -------------------------------------------------------------------------
 constexpr u32 kPlayAOwnData = 0x80149BA0u, kPlayAOtherData = 0x80149BFCu;
@@ -77,9 +77,9 @@ constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine'
 
 // ---- routines of other parts ----------------------------------------------------------------------
 constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kK5m1Bits = prog::kDisplayBits;       // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
 using prog::kTileBlock;
-constexpr u32 kFrameEnd = prog::kFrameEnd3d;       // end-of-frame 3D sequence
+using prog::kFrameEnd3d;       // end-of-frame 3D sequence
 constexpr u32 kLinkMessages = 0x800A9E00u;   // a0: queue on (1) or off (0)
 using prog::kFadeDown;
 constexpr u32 kFadeDownLater = 0x80091674u;  // (colour, frames, delay)
@@ -92,8 +92,8 @@ constexpr u32 kViewVectorsC = 0x80027BE0u;
 constexpr u32 kRecordUpdateB = 0x80027C2Cu;  // a0 = record
 constexpr u32 kViewVectorsB = 0x80027D24u;
 constexpr u32 kRecordUpdateB2 = 0x80027D80u; // a0 = record
-constexpr u32 kPoolInit = object_pool::kInit;
-constexpr u32 kPoolPass = object_pool::kObjectPass;
+using object_pool::kInit;
+using object_pool::kObjectPass;
 constexpr u32 kPrintWindow = 0x800CFDFCu;    // a0 = string
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kRecordInit = 0x80013D44u;     // (index, data, flags, variant)

@@ -23,16 +23,16 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
     const u32 flags = record(n) + kRecFlags;
     g::wr32(flags, g::rd32(flags) | kSuspendBit);
   }
-  g::wr32(kPlayerIndex, 0);
-  g::wr32(kLinkState, 0);
+  g::wr32(kLocalIndex, 0);
+  g::wr32(kLinkMode, 0);
   g::wr32(kLinkTimeout, 0);
-  g::wr8(kPlayFlags, u8(g::rd8(kPlayFlags) & ~kCoordinatorBit));
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~kCoordinatorBit));
   g::wr32(kLinkedLatch, 1);
   g::charge(16);
   if (!call1(kSelectSound, 0x8001DFF0u, 1)) return;
   if (!call1(kLinkMessages, 0x8001DFF8u, 1)) return;
   if (!g::call(kPlayGlobals, 0x8001E000u)) return;
-  if (!g::call(kPoolInit, 0x8001E008u)) return;
+  if (!g::call(kInit, 0x8001E008u)) return;
   if (!g::call(kGameBlockClear, 0x8001E010u)) return;
   if (!g::call(kLinkTrackReset, 0x8001E018u)) return;
   if (!call1(kMachineStart, 0x8001E020u, 0)) return;
@@ -71,8 +71,8 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
   if (!g::call(kOwnDriver, 0x8001E090u)) return;
   if (!g::call(kOwnHooks, 0x8001E098u)) return;
   if (!g::call(kRecordsUpdate, 0x8001E0A0u)) return;
-  if (!g::call(kPoolPass, 0x8001E0A8u)) return;
-  if (!g::call(kFrameEnd, 0x8001E0B0u)) return;
+  if (!g::call(kObjectPass, 0x8001E0A8u)) return;
+  if (!g::call(kFrameEnd3d, 0x8001E0B0u)) return;
   g::pc(0x8001E0B8u);
   g::r(g::V0, u32(result));
   g::charge(4);

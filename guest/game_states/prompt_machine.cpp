@@ -18,7 +18,7 @@ void enter_state(u32 s) {
   g::charge(3);
 }
 void restart_on_credits() {
-  if (g::rd32(credit_payment::kCreditsRose) != 0) {
+  if (g::rd32(credit_payment::kCreditAdded) != 0) {
     g::wr32(kStepCounter, 0);
     g::charge(1);
   }

@@ -12,8 +12,8 @@ namespace {
 constexpr u32 kOwnFlagsSide1 = 0x00008002u, kOwnFlagsSide0 = 0x00008000u;
 constexpr u32 kOtherFlagsSide1 = 0x80008000u, kOtherFlagsSide0 = 0x80008002u;
 
-u32 own_record() { return record(g::rd32(kPlayerIndex)); }
-u32 other_record() { return record(1 - g::rd32(kPlayerIndex)); }
+u32 own_record() { return record(g::rd32(kLocalIndex)); }
+u32 other_record() { return record(1 - g::rd32(kLocalIndex)); }
 
 // Steps shared by the three starts after the state's own words: inputs
 // cleared, display reset, link words cleared with the coordinator bit set,
@@ -23,15 +23,15 @@ bool common_setup(u32 site) {
   if (!g::call(kClearInputs, site)) return false;
   if (!g::call(kDisplayReset, site + 8)) return false;
   g::pc(site + 16);
-  g::wr32(kPlayerIndex, 0);
-  g::wr32(kLinkState, 0);
+  g::wr32(kLocalIndex, 0);
+  g::wr32(kLinkMode, 0);
   g::wr32(kLinkTimeout, 0);
-  g::wr8(kPlayFlags, u8(g::rd8(kPlayFlags) | kCoordinatorBit));
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
   g::charge(8);
   if (!call1(kLinkMessages, site + 40, 0)) return false;
   if (!g::call(kSoundOn, site + 48)) return false;
   if (!g::call(kPlayGlobals, site + 56)) return false;
-  if (!g::call(kPoolInit, site + 64)) return false;
+  if (!g::call(kInit, site + 64)) return false;
   if (!g::call(kGameBlockClear, site + 72)) return false;
   return g::call(kLinkTrackReset, site + 80);
 }
@@ -42,12 +42,12 @@ bool init_records(u32 own_data, u32 other_data, u32 site) {
   g::pc(site - 16);
   u32 side = g::rd32(kSide);
   g::charge(6);
-  if (!gx::call4(kRecordInit, site, g::rd32(kPlayerIndex), own_data, side ? kOwnFlagsSide1 : kOwnFlagsSide0, 0))
+  if (!gx::call4(kRecordInit, site, g::rd32(kLocalIndex), own_data, side ? kOwnFlagsSide1 : kOwnFlagsSide0, 0))
     return false;
   g::pc(site + 8);
   side = g::rd32(kSide);
   g::charge(7);
-  return gx::call4(kRecordInit, site + 36, 1 - g::rd32(kPlayerIndex), other_data,
+  return gx::call4(kRecordInit, site + 36, 1 - g::rd32(kLocalIndex), other_data,
                    side ? kOtherFlagsSide1 : kOtherFlagsSide0, 0);
 }
 
@@ -57,7 +57,7 @@ bool follow_sound_set(u32 site) {
   g::pc(site - 20);
   const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
   g::charge(8);
-  if (g::rd32(kSoundSet) == want) return true;
+  if (g::rd32(kSoundSetNumber) == want) return true;
   return call1(kSelectSound, site, want);
 }
 
@@ -67,8 +67,8 @@ bool play_frame(u32 site) {
   if (!g::call(kOwnDriver, site)) return false;
   if (!g::call(kOwnHooks, site + 8)) return false;
   if (!g::call(kRecordsUpdate, site + 16)) return false;
-  if (!g::call(kPoolPass, site + 24)) return false;
-  return g::call(kFrameEnd, site + 32);
+  if (!g::call(kObjectPass, site + 24)) return false;
+  return g::call(kFrameEnd3d, site + 32);
 }
 
 // Merges the freeze request into the pause halfword, keeping the pause in
@@ -110,12 +110,12 @@ GUEST_ROUTINE(8001E100, 8001E224) {
     return;
   }
   gx::frame fr(24, 16);
-  if (!call2(kK5m1Bits, 0x8001E11Cu, 0, 1)) return;
+  if (!call2(kDisplayBits, 0x8001E11Cu, 0, 1)) return;
   if (!call3(kFadeDownLater, 0x8001E130u, kFadeColour, 30, 3)) return;
   g::pc(0x8001E138u);
-  g::wr32(kPlayATimer, u32(kPlayFrames));
+  g::wr32(kStateTimer, u32(kPlayFrames));
   g::wr32(kPlayAFreeze, 0);
-  g::wr32(kPlayASavedPause, u32(s32(g::rds16(kPause))));
+  g::wr32(kPauseCopy, u32(s32(g::rds16(kPause))));
   g::charge(6);
   if (!common_setup(0x8001E150u)) return;
   if (!call1(kSelectSound, 0x8001E1B0u, 0)) return;
@@ -134,23 +134,23 @@ GUEST_ROUTINE(8001E228, 8001E330) {
   gx::frame fr(24, 20);
   g::pc(0x8001E240u);
   g::charge(3);
-  if (g::rds32(kPlayATimer) == kPlayABitsAt) {
-    if (!call2(kK5m1Bits, 0x8001E254u, 1, 1)) return;
+  if (g::rds32(kStateTimer) == kPlayABitsAt) {
+    if (!call2(kDisplayBits, 0x8001E254u, 1, 1)) return;
   }
   g::pc(0x8001E25Cu);
-  merge_freeze(kPlayASavedPause, kPlayAFreeze);
+  merge_freeze(kPauseCopy, kPlayAFreeze);
   if (!call1(kRecordUpdate, 0x8001E29Cu, own_record())) return;
   if (!call1(kRecordUpdate, 0x8001E2C0u, other_record())) return;
   if (!play_frame(0x8001E2C8u)) return;
   g::pc(0x8001E2F0u);
-  const u16 p = u16(g::rd32(kPlayASavedPause));
+  const u16 p = u16(g::rd32(kPauseCopy));
   g::wr16(kPause, p);
   g::charge(4);
   if (p != 0) {
     g::r(g::V0, 0);
   } else {
     g::pc(0x8001E30Cu);
-    count_down(kPlayATimer);
+    count_down(kStateTimer);
   }
   g::charge(2);
   fr.pop();
@@ -184,7 +184,7 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   if (!g::call(kEmptyRoutine, 0x8001E3DCu)) return;
   if (!g::call(kStatusReset, 0x8001E3E4u)) return;
   g::pc(0x8001E3ECu);
-  g::wr16(kStatusWord, 0);
+  g::wr16(kStatusMessage, 0);
   g::charge(1);
   if (!call1(kSelectSound, 0x8001E3F4u, 2)) return;
   if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E418u)) return;
@@ -219,7 +219,7 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
     g::pc(0x8001E580u);
     g::charge(8);
     if (g::rds16(own_record() + kRecCountdown) < kFullCountdown) {
-      const u32 entry = 1020 + 4 * (g::rd8(kSettingTiles) & 7u);
+      const u32 entry = 1020 + 4 * (g::rd8(kLinkSetting) & 7u);
       g::charge(4);
       if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;
     }
@@ -254,7 +254,7 @@ GUEST_ROUTINE(8001E660, 8001E668) {
 GUEST_ROUTINE(8001E66C, 8001E828) {
   g::pc(0x8001E66Cu);
   g::charge(3);
-  if (g::rd32(kPlayCLatch) != 0) {
+  if (g::rd32(kStateLatch) != 0) {
     g::ret();
     return;
   }
@@ -268,7 +268,7 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   // The pair entry by the selector, one further on side 1 (signed remainder,
   // then held to 0-2). Word 0 goes to the record that plays side 1.
   g::pc(0x8001E700u);
-  const s32 sel = g::rds32(kPairSelector);
+  const s32 sel = g::rds32(kGameCycle);
   u32 side = g::rd32(kSide);
   s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
   g::charge(side == 0 ? 44 : 45);
@@ -278,20 +278,20 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   g::charge(4);
   if (side == 0) {
     g::pc(0x8001E760u);
-    if (!gx::call4(kRecordInit, 0x8001E778u, g::rd32(kPlayerIndex), g::rd32(entry + 4), kOwnFlagsSide0, 0)) return;
+    if (!gx::call4(kRecordInit, 0x8001E778u, g::rd32(kLocalIndex), g::rd32(entry + 4), kOwnFlagsSide0, 0)) return;
     g::pc(0x8001E780u);
     g::charge(6);
-    if (!gx::call4(kRecordInit, 0x8001E79Cu, 1 - g::rd32(kPlayerIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
+    if (!gx::call4(kRecordInit, 0x8001E79Cu, 1 - g::rd32(kLocalIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
   } else {
     g::pc(0x8001E7A8u);
-    if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kPlayerIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
+    if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kLocalIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
     g::pc(0x8001E7C8u);
     g::charge(6);
-    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kPlayerIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0))
+    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kLocalIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0))
       return;
   }
   g::pc(0x8001E80Cu);
-  g::wr32(kPlayCLatch, 1);
+  g::wr32(kStateLatch, 1);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -299,7 +299,7 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
 
 GUEST_ROUTINE(8001E82C, 8001E978) {
   g::pc(0x8001E82Cu);
-  if (not_running(kPlayCLatch)) return;
+  if (not_running(kStateLatch)) return;
   gx::frame fr(24, 20);
   if (!follow_sound_set(0x8001E868u)) return;
   g::pc(0x8001E870u);
@@ -329,7 +329,7 @@ GUEST_ROUTINE(8001E82C, 8001E978) {
 
 GUEST_ROUTINE(8001E97C, 8001E98C) {
   g::pc(0x8001E97Cu);
-  g::wr32(kPlayCLatch, 0);
+  g::wr32(kStateLatch, 0);
   g::charge(1);
   g::ret();
 }

@@ -78,7 +78,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   fr.keep(g::S3, SLOT_S3);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  const u32 owner = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, owner);
   g::r(g::S2, parent);
@@ -86,10 +86,10 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 own = g::rd16(part + OBJ_FLAGS) & kOwnFlags;
-  g::wr16(part + OBJ_FLAGS, u16(own));
-  const u32 flags = own | ((g::rd16(owner + OBJ_FLAGS) | g::rd16(parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(flags));
+  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
+  g::wr16(part + REC_FLAGS, u16(own));
+  const u32 flags = own | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(flags));
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {
@@ -100,14 +100,14 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
       g::charge(8);
     }
     g::charge(8);
-    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + ROOT_DRAW_FLAGS) & kHidden) == 0;
+    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & kHidden) == 0;
   }
   if (go) {
     g::pc(0x800E3490u);
     const bool on_owner = parent == owner;
-    const s32 x = g::rds32(on_owner ? owner + ROOT_POS : parent + PART_POS);
-    const s32 z = g::rds32(on_owner ? owner + ROOT_POS + 8 : parent + PART_POS + 8);
-    const u32 mp = on_owner ? owner + ROOT_MATRIX : parent + PART_MATRIX;
+    const s32 x = g::rds32(on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS);
+    const s32 z = g::rds32(on_owner ? owner + OBJ_WORLD_POS + 8 : parent + PART_POS + 8);
+    const u32 mp = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::r(g::S3, mp);
     g::charge(10);
     s32 y = 0;
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     g::wr32(part + PART_POS + 4, u32(y));
     g::wr32(part + PART_POS + 8, u32(z));
     g::charge(12);
-    if (!gx::call3(kDraw, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(kModelPacket, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
       return;
   }
   g::pc(0x800E3A7Cu);

@@ -16,7 +16,7 @@ constexpr u32 kS0 = 24, kS1 = 28, kS2 = 32, kS3 = 36, kRa = 40;
   const u32 col = g::rd32(block), row = g::rd32(block + 4), entry = g::rd32(block + 8);
   const u32 w = g::rd32(block + 12), h = g::rd32(block + 16);
   g::charge(5);
-  return call5(kBlock, site, col, row, entry, w, h);
+  return call5(kTileBlock, site, col, row, entry, w, h);
 }
 // Its rectangle filled with the blank tile.
 [[nodiscard]] bool blank_block(u32 block, u32 site) {
@@ -33,7 +33,7 @@ constexpr u32 kS0 = 24, kS1 = 28, kS2 = 32, kS3 = 36, kRa = 40;
 
 bool paused() {
   g::charge(2);
-  return g::rds16(kPauseFlag) != 0;
+  return g::rds16(kPause) != 0;
 }
 
 // Quotient of a division by a constant, truncated toward zero.
@@ -52,7 +52,7 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   gx::frame fr(kFrameA, kRaA);
   fr.keep(g::S0, kS0A);
   g::pc(0x80091A0Cu);
-  const u32 setting = g::rd8(kAdjustSetting);
+  const u32 setting = g::rd8(kScreenSetting);
   g::charge(5);
   if (!call4(kSetTextMode, 0x80091A24u, g::rd32(kAdjustModes + 4u * setting))) return;
   if (!call4(kBackdrop, 0x80091A2Cu, 0)) return;
@@ -60,7 +60,7 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   if (!draw_block(kAdjustFixedA + kBlockSize * setting, 0x80091A5Cu)) return;
   g::charge(2);
   if (!draw_block(kAdjustFixedB + kBlockSize * setting, 0x80091A8Cu)) return;
-  if (!call5(kBlock, 0x80091AA8u, 12, 9, kTargetEntry, 16, 12)) return;
+  if (!call5(kTileBlock, 0x80091AA8u, 12, 9, kTargetEntry, 16, 12)) return;
   g::pc(0x80091AB0u);
   g::wr32(kAdjustPhase, 0);
   g::wr32(kAdjustFrame, 0);
@@ -82,7 +82,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   fr.keep(g::S1, kS1);
   fr.keep(g::S0, kS0);
   g::pc(0x80091AF0u);
-  const u32 setting = g::rd8(kAdjustSetting);
+  const u32 setting = g::rd8(kScreenSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
   const u32 b = kAdjustPromptB + kBlockSize * setting;
   g::charge(12);
@@ -122,16 +122,16 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     if (!call4(kAimStep, 0x80091C14u, u32(-1))) return;
     g::pc(0x80091C1Cu);
     g::charge(4);
-    if (g::r(g::V0) != 0 && g::rd16(kRawX) >= 2) {
+    if (g::r(g::V0) != 0 && g::rd16(kRawGunX) >= 2) {
       g::pc(0x80091C34u);
-      const s32 ry = s32(g::rd16(kRawY) & 0x3FFFu);
-      g::wr16(kRawY, u16(ry));
-      const s32 dx = s32(g::rds16(kRawX)) - g::rds16(kRefXSetting);
+      const s32 ry = s32(g::rd16(kRawGunY) & 0x3FFFu);
+      g::wr16(kRawGunY, u16(ry));
+      const s32 dx = s32(g::rds16(kRawGunX)) - g::rds16(kRefXSetting);
       const s32 dy = 2 * ry - g::rds16(kRefYSetting);
       g::charge(22);
       if (6 * abs32(dx) + 8 * abs32(dy) < 768) {
         g::pc(0x80091C90u);
-        g::wr16(kRefX, g::rd16(kRawX));
+        g::wr16(kRefX, g::rd16(kRawGunX));
         g::wr16(kRefY, u16(2 * ry));
         g::charge(6);
         if (!blank_block(a, 0x80091CB4u)) return;
@@ -139,7 +139,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::wr32(kAdjustPhase, 1);
         g::wr32(kAdjustFrame, 0);
         g::charge(3);
-        if (!call5(kBlock, 0x80091CE0u, 33, 8, kExitEntry, 5, 5)) return;
+        if (!call5(kTileBlock, 0x80091CE0u, 33, 8, kExitEntry, 5, 5)) return;
       }
     }
   } else if (phase == 1) {
@@ -204,11 +204,11 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   // Timer digits: whole 10-second spans, then whole seconds.
   g::pc(0x80091E70u);
   const s32 tens = quotient(g::rds32(kAdjustTimer), 600, 36 + 8);
-  if (!call5(kBlock, 0x80091EB0u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091EB0u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
   g::pc(0x80091EB8u);
   const s32 s = quotient(g::rds32(kAdjustTimer), 60, 36 + 4);
   const s32 u = s - 10 * quotient(s, 10, 36 + 6);
-  if (!call5(kBlock, 0x80091F30u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091F30u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
 
   // Colour cycling.
   g::pc(0x80091F38u);

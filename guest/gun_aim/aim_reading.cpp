@@ -31,7 +31,7 @@ void cursor(u32 out_x, u32 out_y) {
   g::pc(0x80090D00u);
   g::wr32(out_x, g::rd32(kCursorX));
   g::wr32(out_y, g::rd32(kCursorY));
-  const u32 b = g::rd16(kInputHeldP2);
+  const u32 b = g::rd16(kP2Held);
   g::charge(9);
   if (b & 0x80) {
     s32 v = g::rds32(kCursorY) - kCursorStep;
@@ -66,7 +66,7 @@ void cursor(u32 out_x, u32 out_y) {
 // False when it is unusable.
 bool gun(u32 out_x, u32 out_y) {
   g::pc(0x80090DB0u);
-  s32 rx = g::rds16(kRawX), ry = g::rds16(kRawY);
+  s32 rx = g::rds16(kRawGunX), ry = g::rds16(kRawGunY);
   g::charge(8);
   if (!usable(rx, ry)) {
     rx = g::rds16(kPrevRawX);

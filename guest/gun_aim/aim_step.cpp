@@ -15,8 +15,8 @@ void latch_switches() {
 }
 
 void start_mark(u32 x, u32 y) {
-  g::wr16(kLastShotX, u16(x));
-  g::wr16(kLastShotY, u16(y));
+  g::wr16(kShotX, u16(x));
+  g::wr16(kShotY, u16(y));
   g::charge(5);
   for (u32 i = 0; i < kMarkSlots; ++i) {
     const u32 m = mark(i);
@@ -68,7 +68,7 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
     g::charge(3);
     if (left > 0) {
       g::pc(0x80090B90u);
-      const u32 rec = g::rd32(g::rd8(kMarkSetting) == 0 ? kMarkAnimA : kMarkAnimB);
+      const u32 rec = g::rd32(g::rd8(kSideSetting) == 0 ? kMarkAnimA : kMarkAnimB);
       const s32 age = kMarkFrames - left;
       g::charge(9);
       s32 model = 0;
@@ -92,7 +92,7 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         g::wr32(sp + 24, 0);
         g::wr32(sp + 28, 16);
         g::charge(10);
-        if (!call4(kModelDraw, 0x80090C14u, u32(model), u32(x - 320), u32(240 - y), u32(kMarkDepth))) return;
+        if (!call4(kModelDrawPrefixed, 0x80090C14u, u32(model), u32(x - 320), u32(240 - y), u32(kMarkDepth))) return;
       }
       g::pc(0x80090C1Cu);
       g::wr16(m, u16(g::rds16(m) - 1));

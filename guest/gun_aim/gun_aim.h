@@ -14,7 +14,7 @@ using gx::call5;
 
 // ---- view ray ---------------------------------------------------------------------------------
 using prog::kViewMatrix;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // x, y, z words
+using prog::kCameraOrigin;  // x, y, z words
 constexpr u32 kScreenDepth = 0x802C1170u; // float: depth of the screen plane
 constexpr u32 kRayScale = 0x802C1174u;    // float: scale of the direction
 
@@ -25,8 +25,8 @@ constexpr u32 kScaleUpper = 0x802CEE12u;     // y scale (percent) above the refe
 constexpr u32 kScaleLower = 0x802CEE14u;     // y scale on or below it
 constexpr u32 kRefX = 0x802CEF56u;           // working references
 constexpr u32 kRefY = 0x802CEF50u;
-constexpr u32 kRawX = 0x802CEF5Eu;           // 0: no reading
-constexpr u32 kRawY = 0x802CEF5Cu;           // 1: no reading
+using prog::kRawGunX;           // 0: no reading
+using prog::kRawGunY;           // 1: no reading
 constexpr u32 kPrevRawX = 0x802CEF7Cu;
 constexpr u32 kPrevRawY = 0x802CEF54u;
 
@@ -37,7 +37,7 @@ constexpr u32 kCursorY = 0x802CEA78u;        // 0..415
 constexpr u32 kAutofirePhase = 0x802CEA7Cu;
 constexpr u32 kAimCopyX = 0x802CEA68u;
 constexpr u32 kAimCopyY = 0x802CEA6Cu;
-constexpr u32 kInputHeldP2 = 0x802CED9Au;    // u16: 0x80 up, 0x40 down, 0x20 left, 0x10 right
+using prog::kP2Held;    // u16: 0x80 up, 0x40 down, 0x20 left, 0x10 right
 constexpr s32 kCursorStep = 6;
 constexpr s32 kCursorMaxX = 639, kCursorMaxY = 415;
 constexpr s32 kLowestUsableY = 400;          // a converted y above this is unusable
@@ -48,25 +48,25 @@ constexpr u32 kFlashAuto = 0x00FFFF80u;
 enum : u32 { SHOT_NONE = 0, SHOT_USABLE = 1, SHOT_UNUSABLE = 2 };
 
 // ---- aim step, output pulse, shot marks ----------------------------------------------------------
-constexpr u32 kSwitchHeld = 0x802CED98u;     // s16: bit 0x0100 the trigger
+using prog::kSwitchHeld;     // s16: bit 0x0100 the trigger
 using prog::kSwitchNew;
-constexpr u32 kInputNewP1 = 0x802CED9Eu;     // u16
+using prog::kP1New;     // u16
 constexpr u32 kAimInputHeld = 0x802CEA80u;   // s32
 constexpr u32 kAimInputPressed = 0x802CEA84u;
 constexpr u32 kTrigger = 0x0100;
 constexpr u32 kAimX = 0x802CEF58u;           // s32, -1 when unusable
 constexpr u32 kAimY = 0x802CEF80u;
-constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
-constexpr u32 kRayDirection = 0x802CEF60u;   // three floats
-constexpr u32 kLastShotX = 0x802CEF52u;      // s16
-constexpr u32 kLastShotY = 0x802CEF84u;
+using prog::kRayOrigin;      // three words
+using prog::kRayDirection;   // three floats
+using prog::kShotX;      // s16
+using prog::kShotY;
 constexpr u32 kMarks = 0x80338D30u;          // 8 slots of 6 bytes: frames left, x, y
 constexpr u32 kMarkSlots = 8, kMarkSize = 6;
 constexpr s32 kMarkFrames = 12;
 constexpr u32 kPulseCountdown = 0x802CEA88u; // s16
 constexpr u32 kPulseLevel = 0x802CEA8Au;     // s16: output on while level < countdown
 constexpr u32 kShotCount = 0x802F3D38u;      // bookkeeping word
-constexpr u32 kMarkSetting = 0x802CEE03u;    // byte: 0 first animation, else the second
+using prog::kSideSetting;    // byte: 0 first animation, else the second
 constexpr u32 kMarkAnimA = 0x801501F4u;      // words: addresses of the animation records
 constexpr u32 kMarkAnimB = 0x801501FCu;
 constexpr u32 kOutputBit = 0x8000;
@@ -85,8 +85,8 @@ constexpr u32 kCursorModel = 0x0DC8;
 constexpr u32 kAdjustPhase = 0x802CEAB4u;    // s32: 0 centre, 1 exit box, 2.. closing
 constexpr u32 kAdjustFrame = 0x802CEAB0u;
 constexpr u32 kAdjustTimer = 0x802CEAB8u;
-constexpr u32 kAdjustSetting = 0x802CEE10u;  // byte: selects a record of each table
-constexpr u32 kPauseFlag = prog::kPause;      // s16
+using prog::kScreenSetting;  // byte: selects a record of each table
+using prog::kPause;      // s16
 constexpr u32 kAdjustModes = 0x80230F10u;    // word per setting
 constexpr u32 kAdjustFixedA = 0x80230F2Cu;   // tile blocks of 5 words per setting
 constexpr u32 kAdjustFixedB = 0x802310D0u;
@@ -121,13 +121,13 @@ using prog::kSetTextMode;
 using text_layer::kPutTile;
 constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
 constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
-constexpr u32 kBlock = prog::kTileBlock;        // (column, row, entry, width), fifth: height
+using prog::kTileBlock;        // (column, row, entry, width), fifth: height
 using prog::kFillTile;
 constexpr u32 kColourToEntry = 0x80002F30u;// (palette index, colour number)
 using prog::kBackdrop;
 constexpr u32 kRotateColours = 0x80003108u;// (first, last, rotation)
-constexpr u32 kModelDraw = prog::kModelDrawPrefixed;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
-constexpr u32 kPanel = prog::kPanelDraw;        // (column, row, panel kind)
+using prog::kModelDrawPrefixed;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
+using prog::kPanelDraw;        // (column, row, panel kind)
 constexpr u32 kSaveSettings = 0x8000C3A0u; // settings copy -> backup-RAM block 2
 using prog::kFadeUp;
 using prog::kFadeStop;

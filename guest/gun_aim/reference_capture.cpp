@@ -23,8 +23,8 @@ bool capture_screen(u32 base) {
   if (!call4(kScrollX, base + 0x18u, 0)) return false;
   if (!call4(kScrollY, base + 0x20u, 0)) return false;
   if (!call4(kSetTextMode, base + 0x28u, 22)) return false;
-  if (!call4(kPanel, base + 0x3Cu, 3, 6, 29)) return false;
-  if (!call4(kPanel, base + 0x50u, 2, 23, 30)) return false;
+  if (!call4(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
+  if (!call4(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
   g::charge(2);
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
@@ -74,9 +74,9 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     g::charge(2);
     if (g::r(g::V0) != 0) {
       g::pc(0x8009130Cu);
-      const u32 y = g::rd16(kRawY) & 0x3FFFu;
-      g::wr16(kRawY, u16(y));
-      const u32 x = g::rd16(kRawX);
+      const u32 y = g::rd16(kRawGunY) & 0x3FFFu;
+      g::wr16(kRawGunY, u16(y));
+      const u32 x = g::rd16(kRawGunX);
       g::charge(9);
       if (x >= 2) {
         g::pc(0x80091330u);
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 96);
     g::charge(10);
-    if (!call4(kModelDraw, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
+    if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
     g::pc(0x800913A0u);
     g::charge(2);
     if (restart != 0) {
@@ -136,7 +136,7 @@ GUEST_ROUTINE(80091484, 800914CC) {
   if (!call4(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
   g::pc(0x800914A0u);
   g::charge(3);
-  if (g::rd16(kInputNewP1) & 0x100u) {
+  if (g::rd16(kP1New) & 0x100u) {
     if (!call4(kScrollX, 0x800914ACu, 0)) return;
     if (!call4(kScrollY, 0x800914B4u, 0)) return;
     g::pc(0x800914BCu);

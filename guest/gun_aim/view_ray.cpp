@@ -27,7 +27,7 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   const u32 origin = g::r(g::A2), dir = g::r(g::A3);
 
   g::pc(0x800909A4u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(origin + 4u * k, g::rd32(kViewOrigin + 4u * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(origin + 4u * k, g::rd32(kCameraOrigin + 4u * k));
   g::charge(8);
 
   g::pc(0x800909C4u);

@@ -9,6 +9,7 @@
 #include "guest/gx.h"
 #include "guest/render3d/render3d.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace hardware_test_pages {
 
@@ -23,8 +24,8 @@ constexpr u32 kDirectQuad = 0x80113F90u;     // a0 = 28-halfword entry; v0 = 0 s
 constexpr u32 kWaitDma = 0x80114590u;        // until the K3P7 DMA reports done
 
 // Inputs as the system layer's reader leaves them.
-constexpr u32 kP1Input = 0x802CF08Cu;  // player 1's bits, 1 = active
-constexpr u32 kP1New = 0x802CF0E0u;    // player 1's bits that became 1 at the last reading
+using prog::kP1Held;  // player 1's bits, 1 = active
+using prog::kP1Pressed;    // player 1's bits that became 1 at the last reading
 
 // ---- K7B3 and K2R8 drivers, cache, parameter words ---------------------------------------
 constexpr u32 kK7b3BankClear = 0x800256A0u;  // bank register: keep bit 2 only
@@ -41,9 +42,9 @@ constexpr u32 kViewWords = 0x80029370u;      // (view record, buffer); v0 = bloc
 // ---- chip registers ---------------------------------------------------------------------
 constexpr u32 kRasterPort = text_layer::kK2r8Beam;  // K2R8 position: (line << 1) | vblank
 constexpr u32 kDmaUnused = text_layer::kSplitFlag;              // claimed by no device
-constexpr u32 kDmaSource = render3d::kDmaSource;
-constexpr u32 kDmaLength = render3d::kDmaLength;
-constexpr u32 kDmaStart = render3d::kDmaStart;
+using render3d::kDmaSource;
+using render3d::kDmaLength;
+using render3d::kDmaStart;
 
 // ---- K3P7 view of the test pages ---------------------------------------------------------
 constexpr u32 kViewFrame = 264;

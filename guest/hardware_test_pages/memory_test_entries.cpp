@@ -75,7 +75,7 @@ void group_step(u32 start, u32 pos, s32 last, u32 group_start_routine) {
   g::charge(4);
   bool next = g::rd32(kPageRunning) == 0;
   if (!next) {
-    next = (g::rd32(kP1New) & kSkipItem) != 0;
+    next = (g::rd32(kP1Pressed) & kSkipItem) != 0;
     g::charge(5);
   }
   if (next) {

@@ -108,7 +108,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   g::charge(3);
   if (g::rds32(kPageRow) >= kRowsFull) {
     g::charge(5);
-    if (g::rd32(kP1New) == 0 && (g::rd32(kP1Input) & kHoldOn) == 0) {
+    if (g::rd32(kP1Pressed) == 0 && (g::rd32(kP1Held) & kHoldOn) == 0) {
       g::r(g::V0, 7);
       for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
       g::charge(9);
@@ -216,7 +216,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
     g::charge(2);
     if (failed) {
       g::charge(5);
-      if ((g::rd32(kP1Input) & kHoldOn) == 0) {
+      if ((g::rd32(kP1Held) & kHoldOn) == 0) {
         g::charge(8);  // the slice ends at the mismatch
         break;
       }

@@ -17,7 +17,7 @@ struct saved {
 };
 constexpr saved kSaved[] = {{g::S0, 16}, {g::S1, 20}, {g::S2, 24}, {g::S3, 28}, {g::S4, 32}, {g::S5, 36}, {g::S6, 40}};
 
-s32 w(u32 s, int i, int j) { return g::rds16(s + R_WORLD_MAT + 2u * u32(3 * i + j)); }
+s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
 fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
 fr root(fs v) {
   const fs zero = fs::of_bits(0);
@@ -27,24 +27,24 @@ fr root(fs v) {
 // World angles from the world matrix; false while an unwind passes.
 bool world_angles(u32 s, u32 lits, u32 site) {
   g::pc(site - 0x20u);
-  g::wr16(s + R_WORLD_ANG + 4, 0);
+  g::wr16(s + OBJ_WORLD_ANGLES + 4, 0);
   g::charge(8);
   if (w(s, 2, 0) == 0 && w(s, 2, 2) == 0) {
-    g::wr16(s + R_WORLD_ANG, w(s, 2, 1) >= 0 ? 0x4000u : 0xC000u);
+    g::wr16(s + OBJ_WORLD_ANGLES, w(s, 2, 1) >= 0 ? 0x4000u : 0xC000u);
     const fs t0 = -fw(s, 0, 2);
     if (!arctan(t0, fw(s, 0, 0), site)) return false;
     g::pc(site + 8);
-    g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 4));
+    g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 4));
     return true;
   }
   const fs t1 = fw(s, 2, 0);
   const fs t2 = fw(s, 2, 2);
   if (!arctan(t1, t2, site + 0x50u)) return false;
   g::pc(site + 0x58u);
-  g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 16));
+  g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
   g::charge(8);
   if (w(s, 1, 0) == 0 && w(s, 1, 2) == 0 && w(s, 1, 1) > 0) {
-    g::wr16(s + R_WORLD_ANG, 0);
+    g::wr16(s + OBJ_WORLD_ANGLES, 0);
     return true;
   }
   {
@@ -55,7 +55,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
     if (!arctan(-fw(s, 2, 1), r, site + 0x110u)) return false;
   }
   g::pc(site + 0x118u);
-  g::wr16(s + R_WORLD_ANG, to_angle(lits + 28));
+  g::wr16(s + OBJ_WORLD_ANGLES, to_angle(lits + 28));
   const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
   const s32 w20 = w(s, 2, 0), w21 = w(s, 2, 1), w22 = w(s, 2, 2);
   const fs zero = fs::of_bits(0);
@@ -81,7 +81,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   rs = rs / root(M);
   if (!arctan(rs, rc, site + 0x2A0u)) return false;
   g::pc(site + 0x2A8u);
-  g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 40));
+  g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 40));
   return true;
 }
 
@@ -117,80 +117,80 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
 
   // Gates.
   g::pc(0x8006C930u);
-  g::wr32(s + R_STATE, g::rd32(s + R_STATE) | SF_RUN);
+  g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | SF_RUN);
   g::charge(12);
   if (g::rds16(prog::kPause) != 0) return leave();
-  if (g::rd32(s + R_STATE) & SF_FINISHED) {
-    g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) | object_pool::RECF_RELEASE));
+  if (g::rd32(s + OBJ_STATE_FLAGS) & SF_FINISHED) {
+    g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
     g::charge(5);
     return leave();
   }
-  if (g::rds16(s + R_SKIP) != 0) {
-    g::wr16(s + R_SKIP, 0);
+  if (g::rds16(s + OBJ_SKIP_UPDATE) != 0) {
+    g::wr16(s + OBJ_SKIP_UPDATE, 0);
     g::charge(3);
     return leave();
   }
   g::charge(4);
-  if (g::rd32(s + R_KEY) != 0) {
-    if (!gx::call1(kObjectUpdate, 0x8006C988u, s + R_STATE)) return;
+  if (g::rd32(s + REC_DESCRIPTOR) != 0) {
+    if (!gx::call1(kObjectUpdate, 0x8006C988u, s + OBJ_STATE_FLAGS)) return;
   }
   // Animation state.
   g::pc(0x8006C990u);
-  const u32 f = g::rd32(s + R_STATE);
-  g::wr32(s + R_STATE, f & ~SF_FRAME);
+  const u32 f = g::rd32(s + OBJ_STATE_FLAGS);
+  g::wr32(s + OBJ_STATE_FLAGS, f & ~SF_FRAME);
   g::charge(6);
   if (f & SF_START) {
     g::charge(4);
     if (((g::rd32(s + R_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
-    g::wr32(s + R_STATE, f & 0xFFFEFFFDu);
+    g::wr32(s + OBJ_STATE_FLAGS, f & 0xFFFEFFFDu);
     g::wr16(s + R_ANIM, 1);
-    if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) g::wr16(s + R_FRAME, 0);
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
     g::charge(10);
   } else if (g::rds16(s + R_ANIM) != 0) {
     g::wr16(s + R_ANIM, 2);
-    if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) g::wr16(s + R_FRAME, u16(g::rd16(s + R_FRAME) + 1));
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
     g::charge(10);
   }
 
   // Pose.
   g::pc(0x8006CA10u);
-  const s32 i = g::rds16(s + R_PARENT), j = g::rds16(s + R_PART);
+  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
   g::charge(6);
   if (i < 0) {
-    copy_pose(s, R_WORLD_POS, R_LOCAL_POS, R_WORLD_ANG, R_LOCAL_ANG);
+    copy_pose(s, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES);
   } else {
     const u32 p = record(i);
     const bool on_parent = j == i || j < 0;
-    bool let_go = (g::rd32(p + R_STATE) & SF_FINISHED) != 0;
-    u32 frame = p, m = p + R_WORLD_MAT, t = p + R_WORLD_POS, lits = kParentLits, site = 0x8006CB10u;
+    bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
+    u32 frame = p, m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = kParentLits, site = 0x8006CB10u;
     if (!on_parent) {
       frame = record(j);
-      let_go = let_go || g::rds16(frame + R_KIND) != object_pool::KIND_PART;
-      m = frame + P_WORLD_MAT;
-      t = frame + P_WORLD_POS;
+      let_go = let_go || g::rds16(frame + REC_KIND) != object_pool::KIND_PART;
+      m = frame + PART_MATRIX;
+      t = frame + PART_POS;
       lits = kPartLits;
       site = 0x8006D030u;
       g::charge(4);
     }
     g::charge(6);
     if (let_go) {
-      g::wr16(s + R_PARENT, 0xFFFFu);
-      g::wr16(s + R_PART, 0xFFFFu);
-      copy_pose(s, R_LOCAL_POS, R_WORLD_POS, R_LOCAL_ANG, R_WORLD_ANG);
+      g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
+      g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
+      copy_pose(s, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES);
     } else {
       g::pc(site - 0x1A0u);
-      frame_position(s + R_WORLD_POS, s + R_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatProduct, site - 0x30u, m, s + R_LOCAL_MAT, s + R_WORLD_MAT)) return;
+      frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
+      if (!gx::call3(kMatrixProduct, site - 0x30u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return;
       if (!world_angles(s, lits, site)) return;
     }
   }
 
   // Draw.
   g::pc(0x8006D550u);
-  const s32 model = g::rds16(s + R_MODEL);
+  const s32 model = g::rds16(s + OBJ_MODEL);
   g::charge(4);
   if (model >= 128) {
-    if (!gx::call3(kDrawModel, 0x8006D56Cu, u32(model), s + R_WORLD_POS, s + R_WORLD_MAT)) return;
+    if (!gx::call3(kModelPacket, 0x8006D56Cu, u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
   }
   leave();
 }

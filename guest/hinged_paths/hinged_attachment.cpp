@@ -25,7 +25,7 @@ struct saved {
 };
 constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, {g::S4, 48}, {g::S5, 52}};
 
-s32 w(u32 s, int i, int j) { return g::rds16(s + R_WORLD_MAT + 2u * u32(3 * i + j)); }
+s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
 fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
 fr root(fs v) {
   const fs zero = fs::of_bits(0);
@@ -77,26 +77,26 @@ void swing(u32 s) {
 // World angles read back from the world matrix; false while an unwind passes.
 bool world_angles(u32 s, u32 lits, u32 site) {
   g::pc(site - 0x40u);
-  g::wr16(s + R_WORLD_ANG + 2, 0);
+  g::wr16(s + OBJ_WORLD_ANGLES + 2, 0);
   g::charge(8);
   if (w(s, 1, 0) == 0) {
     if (w(s, 1, 1) == 0) {
-      g::wr16(s + R_WORLD_ANG, w(s, 1, 2) < 0 ? 0xC000u : 0x4000u);
+      g::wr16(s + OBJ_WORLD_ANGLES, w(s, 1, 2) < 0 ? 0xC000u : 0x4000u);
       const fs t0 = fw(s, 0, 1);
       if (!arctan(t0, fw(s, 0, 0), site)) return false;
       g::pc(site + 8);
-      g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 4));
+      g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 4));
       return true;
     }
     g::charge(4);
     if (w(s, 1, 1) > 0 && w(s, 1, 2) == 0) {
-      g::wr16(s + R_WORLD_ANG, 0);
+      g::wr16(s + OBJ_WORLD_ANGLES, 0);
       const fs t1 = fw(s, 2, 0);
       const fs t2 = fw(s, 2, 2);
       if (!arctan(t1, t2, site + 0x60u)) return false;
       g::pc(site + 0x68u);
-      g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 16));
-      g::wr16(s + R_WORLD_ANG + 4, 0);
+      g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
+      g::wr16(s + OBJ_WORLD_ANGLES + 4, 0);
       return true;
     }
   }
@@ -105,7 +105,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   const fs t4 = fw(s, 1, 1);
   if (!arctan(t3, t4, site + 0xC0u)) return false;
   g::pc(site + 0xC8u);
-  g::wr16(s + R_WORLD_ANG + 4, to_angle(lits + 28));
+  g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 28));
   {
     const fs a = fw(s, 1, 0), b = fw(s, 1, 1);
     const fs t5 = a * a;
@@ -114,7 +114,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
     if (!arctan(fw(s, 1, 2), r, site + 0x120u)) return false;
   }
   g::pc(site + 0x128u);
-  g::wr16(s + R_WORLD_ANG, to_angle(lits + 40));
+  g::wr16(s + OBJ_WORLD_ANGLES, to_angle(lits + 40));
   const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
   const s32 w10 = w(s, 1, 0), w11 = w(s, 1, 1), w12 = w(s, 1, 2);
   const fs zero = fs::of_bits(0);
@@ -141,7 +141,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   ys = ys / root(ww);
   if (!arctan(-ys, yc, site + 0x2B0u)) return false;
   g::pc(site + 0x2B8u);
-  g::wr16(s + R_WORLD_ANG + 2, to_angle(lits + 52));
+  g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 52));
   return true;
 }
 
@@ -154,40 +154,40 @@ void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang, u32 to
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
-  if (!gx::call4(kRotationYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + R_LOCAL_ANG))), u32(s32(g::rds16(s + R_LOCAL_ANG + 2))),
-                 u32(s32(g::rds16(s + R_LOCAL_ANG + 4))), s + R_LOCAL_MAT))
+  if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
+                 u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))), s + OBJ_LOCAL_MATRIX))
     return false;
   g::pc(0x8006E0B0u);
-  const s32 i = g::rds16(s + R_PARENT), j = g::rds16(s + R_PART);
+  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
   g::charge(6);
   if (i < 0) {
-    copy_pose(s, R_WORLD_POS, R_LOCAL_POS, R_WORLD_ANG, R_LOCAL_ANG, R_WORLD_MAT, R_LOCAL_MAT);
+    copy_pose(s, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
   } else {
     const u32 p = record(i);
-    bool let_go = (g::rd32(p + R_STATE) & SF_FINISHED) != 0;
-    u32 m = p + R_WORLD_MAT, t = p + R_WORLD_POS, lits = kParentLits, site = 0x8006E300u;
+    bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
+    u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = kParentLits, site = 0x8006E300u;
     if (!(j == i || j < 0)) {
       const u32 q = record(j);
-      let_go = let_go || g::rds16(q + R_KIND) != object_pool::KIND_PART;
-      m = q + P_WORLD_MAT;
-      t = q + P_WORLD_POS;
+      let_go = let_go || g::rds16(q + REC_KIND) != object_pool::KIND_PART;
+      m = q + PART_MATRIX;
+      t = q + PART_POS;
       lits = kPartLits;
       site = 0x8006E900u;
       g::charge(4);
     }
     g::charge(6);
     if (let_go) {
-      g::wr16(s + R_PARENT, 0xFFFFu);
-      g::wr16(s + R_PART, 0xFFFFu);
-      copy_pose(s, R_LOCAL_POS, R_WORLD_POS, R_LOCAL_ANG, R_WORLD_ANG, R_LOCAL_MAT, R_WORLD_MAT);
+      g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
+      g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
+      copy_pose(s, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
     } else {
       g::pc(site - 0x1C0u);
-      frame_position(s + R_WORLD_POS, s + R_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatProduct, site - 0x50u, m, s + R_LOCAL_MAT, s + R_WORLD_MAT)) return false;
+      frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
+      if (!gx::call3(kMatrixProduct, site - 0x50u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
       if (!world_angles(s, lits, site)) return false;
     }
   }
-  return gx::call3(kDrawModel, 0x8006ED5Cu, u32(s32(g::rds16(s + R_MODEL))), s + R_WORLD_POS, s + R_WORLD_MAT);
+  return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
 }
 
 }  // namespace
@@ -219,21 +219,21 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
   g::pc(0x8006DED0u);
   g::charge(16);
   if (g::rds16(prog::kPause) == 0) {
-    if (g::rds16(s + R_SKIP) != 0) {
-      g::wr16(s + R_SKIP, 0);
+    if (g::rds16(s + OBJ_SKIP_UPDATE) != 0) {
+      g::wr16(s + OBJ_SKIP_UPDATE, 0);
       g::charge(3);
       return leave();
     }
     g::charge(4);
-    if (g::rd32(s + R_KEY) != 0) {
-      if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + R_STATE)) return;
+    if (g::rd32(s + REC_DESCRIPTOR) != 0) {
+      if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x8006DF08u);
-    const u32 f = g::rd32(s + R_STATE) & ~SF_FRAME;
-    g::wr32(s + R_STATE, f);
+    const u32 f = g::rd32(s + OBJ_STATE_FLAGS) & ~SF_FRAME;
+    g::wr32(s + OBJ_STATE_FLAGS, f);
     g::charge(6);
     if (f & SF_FINISHED) {
-      g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) | object_pool::RECF_RELEASE));
+      g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(5);
       return leave();
     }

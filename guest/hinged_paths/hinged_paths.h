@@ -9,6 +9,8 @@
 
 namespace hinged_paths {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::kPool;
@@ -16,26 +18,9 @@ using object_pool::record;
 
 // ---- pool record fields (attached objects, hinged attachments, path followers) -------------------
 enum : u32 {
-  R_FLAGS = 8,         // u16 pool flags; 0x8000 release mark
-  R_KIND = 10,         // s16; 2 = part record
-  R_STATE = 24,        // u32 flag word (first word of the common block)
-  R_KEY = 32,          // u32; non-zero: the common block is updated
-  R_PARENT = 160,      // s16 parent index, negative = none
-  R_PART = 162,        // s16 part index, negative or = parent = none
   R_TABLE = 176,       // u32 a table of the program's data (0 or -1 = none)
-  R_LOCAL_POS = 192,   // 3 x s32
-  R_WORLD_POS = 204,   // 3 x s32
-  R_LOCAL_ANG = 248,   // 3 x s16
-  R_WORLD_ANG = 254,   // 3 x s16
-  R_FRAME = 286,       // u16 animation frame counter
-  R_LOCAL_MAT = 564,   // 9 x s16 Q14
-  R_WORLD_MAT = 584,   // 9 x s16 Q14
-  R_MODEL = 640,       // s16
   R_ANIM = 644,        // s16 animation or hinge state
-  R_SKIP = 668,        // s16 skip flag
   // Of a part record (kind 2).
-  P_WORLD_POS = 128,   // 3 x s32
-  P_WORLD_MAT = 188,   // 9 x s16 Q14
 };
 enum : u32 {
   SF_START = 0x2u,
@@ -47,23 +32,23 @@ enum : u32 {
 
 // ---- routines called -------------------------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kMatProduct = prog::kMatrixProduct;     // (B, A, out): out = A x B
+using prog::kMatrixProduct;     // (B, A, out): out = A x B
 using prog::kArctan;
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, &position, &matrix)
-constexpr u32 kDrawFrame = prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
-constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
-constexpr u32 kRandom = prog::kRandomByte;
+using prog::kModelPacket;      // (model, &position, &matrix)
+using prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
+using prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
+using prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
+using prog::kRandomByte;
 constexpr u32 kKeyEval = 0x8006EF9Cu;        // (kind, &key, owner, &out): v0 0, 1, 2
 constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3 stack words
 
 // ---- program data and globals ----------------------------------------------------------------------
-constexpr u32 kSine = prog::kSineTable;           // Q14 sine table through the uncached alias
+using prog::kSineTable;           // Q14 sine table through the uncached alias
 using prog::kKindTable;
 using prog::kViewMatrix;
-constexpr u32 kDip = prog::kDipSwitches;            // u16 DIP switch word
+using prog::kDipSwitches;            // u16 DIP switch word
 
-inline s32 sine(u32 a) { return g::rds16(kSine + 2u * (a & 0xFFFFu)); }
+inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }

@@ -31,7 +31,7 @@ enum : u32 {
   Q_COUNTER = 212,     // s16
   Q_DEFINITION = 288,  // s16, 1-based
 };
-constexpr u32 kResetMatrix = prog::kRestMatrix;
+using prog::kRestMatrix;
 constexpr u32 kScale = 0x802C0AE8u;
 constexpr u32 kDefinitionSize = 68;
 
@@ -52,7 +52,7 @@ u32 initialise(u32 s, u32 o) {
   s32 k = g::rds32(d + 48);
   u32 list = 0;
   if (valid_kind(k)) {
-    if (k == 11 && (gx::io_rd16(kDip) & 0x40u) == 0) k = 13;
+    if (k == 11 && (gx::io_rd16(kDipSwitches) & 0x40u) == 0) k = 13;
     list = g::rd32(kKindTable + 8u * u32(k));
     g::charge(10);
   }
@@ -89,7 +89,7 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   } else {
     return true;
   }
-  return gx::call4(kDrawFrame, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
+  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
@@ -180,10 +180,10 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::pc(0x8006D5B8u);
   const u32 o = record(g::rds16(s + Q_OWNER)), b = record(g::rds16(s + Q_CO_OWNER));
   g::r(g::S1, o);
-  const u16 f = u16(g::rd16(s + R_FLAGS) & 0x4007u);
-  g::wr16(s + R_FLAGS, f);
-  const u16 flags = u16(f | ((g::rd16(o + R_FLAGS) | g::rd16(b + R_FLAGS)) & 0xBFF8u));
-  g::wr16(s + R_FLAGS, flags);
+  const u16 f = u16(g::rd16(s + REC_FLAGS) & 0x4007u);
+  g::wr16(s + REC_FLAGS, f);
+  const u16 flags = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & 0xBFF8u));
+  g::wr16(s + REC_FLAGS, flags);
   g::charge(22);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
@@ -193,7 +193,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
     for (u32 off : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(s + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kResetMatrix + 2 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::wr32(s + Q_LIST, 0);
     g::charge(30);
     return leave();
@@ -204,7 +204,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     g::charge(2);
     if ((m & 0xFFFFu) >= 3u) {
       g::wr16(s + Q_MODE, 2);
-      if (!g::call(kRandom, 0x8006D7D0u)) return;
+      if (!g::call(kRandomByte, 0x8006D7D0u)) return;
       g::pc(0x8006D7D8u);
       if (g::r(g::V0) & 4u) g::wr16(s + Q_MODE, 1);
       g::charge(4);
@@ -226,7 +226,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
       s32(u32(mul(sz, cysx)) + u32(mul(cz, sy))) >> 14, s32(u32(mul(sz, sy)) - u32(mul(cz, cysx))) >> 14,
       mul(cy, cx) >> 14,
   };
-  const u32 om = o + R_WORLD_MAT;
+  const u32 om = o + OBJ_WORLD_MATRIX;
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) {
       u32 sum = 0;
@@ -236,7 +236,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::charge(150);
 
   // Local position along the path, timed by the owner's frame counter.
-  const s32 t = g::rds16(o + R_FRAME);
+  const s32 t = g::rds16(o + OBJ_TRACK_FRAME);
   for (u32 k = 0; k < 3; ++k) {
     const s32 a = mul(t, mul(t, g::rds32(s + Q_ACCEL + 4 * k)));
     const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
@@ -247,7 +247,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World position in the owner's frame.
   g::pc(0x8006DA80u);
-  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + R_WORLD_POS, kScale);
+  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + OBJ_WORLD_POS, kScale);
 
   const u32 list = g::rd32(s + Q_LIST);
   g::charge(3);
@@ -259,7 +259,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   const s32 model = g::rds16(s + Q_MODEL);
   g::charge(4);
   if (model >= 128) {
-    if (!gx::call3(kDrawModel, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
+    if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
   }
   leave();
 }

@@ -80,7 +80,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::charge(4);
   if (g::rds16(s + F_STARTED) == 0) {
     g::wr16(s + F_STARTED, 1);
-    g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) & 0xFFF9u));
+    g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) & 0xFFF9u));
     g::wr16(s + F_LENGTH, 1);
     g::wr16(s + F_TIME, 0);
     g::wr16(s + F_OPTIONS, 0x3FF);
@@ -92,21 +92,21 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     g::charge(6);
-    if (g::rds16(s + R_SKIP) == 0 && g::rd32(s + R_KEY) != 0) {
-      if (!gx::call1(kObjectUpdate, 0x80070504u, s + R_STATE)) return;
+    if (g::rds16(s + OBJ_SKIP_UPDATE) == 0 && g::rd32(s + REC_DESCRIPTOR) != 0) {
+      if (!gx::call1(kObjectUpdate, 0x80070504u, s + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x8007050Cu);
-    g::wr32(s + R_STATE, g::rd32(s + R_STATE) & ~SF_FRAME);
-    g::wr16(s + R_SKIP, 0);
+    g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) & ~SF_FRAME);
+    g::wr16(s + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(s + R_STATE) & SF_FINISHED) {
+    if (g::rd32(s + OBJ_STATE_FLAGS) & SF_FINISHED) {
       g::wr32(s + F_CODE, 0);
-      g::wr16(s + R_FLAGS, u16(g::rd16(s + R_FLAGS) | object_pool::RECF_RELEASE));
+      g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(6);
       return leave();
     }
     // Time step.
-    if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) {
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) {
       const s16 delay = s16(g::rd16(s + F_DELAY) - 1);
       g::wr16(s + F_DELAY, u16(delay));
       if (delay <= 0) {
@@ -120,7 +120,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   // Table address.
   g::pc(0x800705A0u);
   g::charge(4);
-  if ((g::rd32(s + R_STATE) & SF_HOLD) == 0) {
+  if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) {
     const u32 t = g::rd32(s + F_TABLE);
     g::wr16(s + F_TABLE_HI, u16(t >> 16));
     g::wr16(s + F_TABLE_LO, u16(t));
@@ -136,10 +136,10 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::charge(12);
 
   // Load request.
-  const u32 state = g::rd32(s + R_STATE);
+  const u32 state = g::rd32(s + OBJ_STATE_FLAGS);
   g::charge(3);
   if (state & SF_START) {
-    g::wr32(s + R_STATE, state & ~SF_START);
+    g::wr32(s + OBJ_STATE_FLAGS, state & ~SF_START);
     const s32 result = load(s);
     g::pc(0x800706E0u);
     g::wr16(s + F_KIND, u16(result));
@@ -162,15 +162,15 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::charge(3);
   if (g::rds16(s + R_ANIM) == 0) {
     g::wr16(s + F_KIND, 0);
-    g::wr32(s + R_LOCAL_POS + 8, 0);
-    g::wr32(s + R_LOCAL_POS + 4, 0);
-    g::wr32(s + R_LOCAL_POS, 0);
+    g::wr32(s + OBJ_LOCAL_POS + 8, 0);
+    g::wr32(s + OBJ_LOCAL_POS + 4, 0);
+    g::wr32(s + OBJ_LOCAL_POS, 0);
     g::charge(5);
   } else {
     const u32 sp = fr.sp();
     g::wr32(sp + 16, s + F_CURRENT);
     g::wr32(sp + 20, s + F_START);
-    g::wr32(sp + 24, s + R_LOCAL_POS);
+    g::wr32(sp + 24, s + OBJ_LOCAL_POS);
     g::charge(6);
     if (!gx::call4(kPathEval, 0x80070760u, u32(s32(g::rds16(s + F_KIND))), u32(s32(g::rds16(s + F_LENGTH))),
                    u32(s32(g::rds16(s + F_TIME))), s))
@@ -187,10 +187,10 @@ GUEST_ROUTINE(8007049C, 80070810) {
 
   // Pose: the path position with the identity orientation.
   g::pc(0x80070790u);
-  for (u32 i = 0; i < 9; ++i) g::wr16(s + R_LOCAL_MAT + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(s + R_WORLD_POS + 4 * i, g::rd32(s + R_LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(s + R_WORLD_ANG + 2 * i, g::rd16(s + R_LOCAL_MAT + 2 + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(s + R_WORLD_MAT + 2 * i, g::rd16(s + R_LOCAL_MAT + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(s + OBJ_LOCAL_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(s + OBJ_WORLD_POS + 4 * i, g::rd32(s + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(s + OBJ_WORLD_ANGLES + 2 * i, g::rd16(s + OBJ_LOCAL_MATRIX + 2 + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(s + OBJ_WORLD_MATRIX + 2 * i, g::rd16(s + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(50);
 
   // The key code published.

@@ -107,33 +107,33 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
 
   // The link of the owner.
   g::pc(0x8006F600u);
-  const s32 p = g::rds16(owner + R_PARENT), q = g::rds16(owner + R_PART);
+  const s32 p = g::rds16(owner + OBJ_PARENT_INDEX), q = g::rds16(owner + OBJ_PARENT_PART);
   g::charge(6);
   if (p < 0) {
     copy_key(out, key);
     return finish(0);
   }
   const u32 parent = record(p);
-  bool broken = (g::rd32(parent + R_STATE) & SF_FINISHED) != 0;
+  bool broken = (g::rd32(parent + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
   g::charge(6);
   if (q == p || q < 0) {
     if (!broken) {
-      frame_position(out, key, parent + R_WORLD_MAT, parent + R_WORLD_POS, scale);
+      frame_position(out, key, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, scale);
       return finish(0);
     }
   } else {
     const u32 part = record(q);
-    broken = broken || g::rds16(part + R_KIND) != object_pool::KIND_PART;
+    broken = broken || g::rds16(part + REC_KIND) != object_pool::KIND_PART;
     g::charge(4);
     if (!broken) {
-      frame_position(out, key, part + P_WORLD_MAT, part + P_WORLD_POS, kPartScale);
+      frame_position(out, key, part + PART_MATRIX, part + PART_POS, kPartScale);
       return finish(0);
     }
   }
   g::pc(0x8006FB60u);
   g::loop(2);
-  g::wr16(owner + R_PARENT, 0xFFFFu);
-  g::wr16(owner + R_PART, 0xFFFFu);
+  g::wr16(owner + OBJ_PARENT_INDEX, 0xFFFFu);
+  g::wr16(owner + OBJ_PARENT_PART, 0xFFFFu);
   copy_key(out, key);
   finish(0);
 }

@@ -75,7 +75,7 @@ GUEST_ROUTINE(800007B8, 80000820) {
   g::charge(2);
   g::pc(0x800007D4u);
   g::wr32(kVblankCounter, g::rd32(kVblankCounter) + 1);
-  g::wr32(kVblankTotal, g::rd32(kVblankTotal) + 1);
+  g::wr32(kVblankCount, g::rd32(kVblankCount) + 1);
   g::wr32(kVblankTotal2, g::rd32(kVblankTotal2) + 1);
   g::charge(11);
   if (!g::call(0x8000A2A8u, 0x80000800u)) return;  // empty routine (control I/O)

@@ -3,12 +3,13 @@
 // the vertical-blank routine raises.
 #pragma once
 #include "core/types.h"
+#include "guest/program_addresses.h"
 
 namespace interrupts {
 
 // Nine code addresses: entry 0 for "no enabled source", entries 1-8 for the
 // Cause bits IP0-IP7.
-constexpr u32 kHandlerTable = 0x802D3060u;
+using prog::kHandlerTable;
 constexpr u32 kHandlerCount = 9;
 
 // The boot ROM's exception vector: everything the game does not serve.
@@ -25,7 +26,7 @@ enum : u32 {
 
 // +1 at every vertical blank; main clears the first at the top of each pass.
 constexpr u32 kVblankCounter = 0x802CED14u;
-constexpr u32 kVblankTotal = 0x802CED18u;
+using prog::kVblankCount;
 constexpr u32 kVblankTotal2 = 0x802CED1Cu;
 
 }  // namespace interrupts

@@ -41,9 +41,9 @@ enum : u32 {
 // the cleared halfwords and words, the key list and the draw parameter.
 // Position and matrix are the caller's.
 inline void init_drawn(u32 rec, s32 index, u32 handler, u32 key_list_word, u32 param) {
-  g::wr32(rec + DR_HANDLER, handler);
-  g::wr16(rec + DR_FLAGS, 0x4000);
-  g::wr16(rec + DR_KIND, object_pool::KIND_TYPED);
+  g::wr32(rec + REC_HANDLER, handler);
+  g::wr16(rec + REC_FLAGS, 0x4000);
+  g::wr16(rec + REC_KIND, object_pool::KIND_TYPED);
   g::wr16(rec + object_pool::REC_INDEX, u16(index));
   for (u32 i = 0; i < 4; ++i) g::wr16(rec + object_pool::REC_WORK + 2 * i, 0);
   g::wr16(rec + DR_PARENT, 0xFFFF);

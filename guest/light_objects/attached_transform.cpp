@@ -82,14 +82,14 @@ u16 angle(const conv_literals& k) {
 
 placement attached_transform(u32 rec, bool part) {
   const variant& v = part ? kPart : kParent;
-  const u32 parent = pool_record(g::rds16(rec + LO_CARRIER));
+  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::pc(v.pc_test);
   g::charge(v.test_cost);
-  if (g::rd32(parent + LO_OBJECT) & kObjectEnded) return CARRIER_GONE;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & kObjectEnded) return CARRIER_GONE;
   u32 carrier = parent;
   if (part) {
-    carrier = pool_record(g::rds16(rec + LO_PART));
-    if (g::rds16(carrier + LO_KIND) != 2) return CARRIER_GONE;
+    carrier = pool_record(g::rds16(rec + OBJ_PARENT_PART));
+    if (g::rds16(carrier + REC_KIND) != 2) return CARRIER_GONE;
   }
 
   // World position: the local position as a row vector times the carrier's
@@ -101,26 +101,26 @@ placement attached_transform(u32 rec, bool part) {
     const g::fs a = cvt(g::rds16(m + 2 * r)) * s;
     const g::fs b = cvt(g::rds16(m + 2 * (3 + r))) * s;
     const g::fs c = cvt(g::rds16(m + 2 * (6 + r))) * s;
-    const g::fs t0 = cvt(g::rds32(rec + LO_LOCAL_POS)) * a;
-    const g::fs t1 = t0 + cvt(g::rds32(rec + LO_LOCAL_POS + 4)) * b;
-    const g::fs t2 = t1 + cvt(g::rds32(rec + LO_LOCAL_POS + 8)) * c;
+    const g::fs t0 = cvt(g::rds32(rec + OBJ_LOCAL_POS)) * a;
+    const g::fs t1 = t0 + cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * b;
+    const g::fs t2 = t1 + cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c;
     const g::fs t = t2 + cvt(g::rds32(carrier + v.pos + 4 * r));
-    g::wr32(rec + LO_WORLD_POS + 4 * r, u32(g::fs::trunc(t)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * r, u32(g::fs::trunc(t)));
     g::charge(38);
   }
 
   // World matrix W = L x M.
   g::r(g::A0, m);
-  g::r(g::A1, rec + LO_LOCAL_MATRIX);
-  g::r(g::A2, rec + LO_WORLD_MATRIX);
+  g::r(g::A1, rec + OBJ_LOCAL_MATRIX);
+  g::r(g::A2, rec + OBJ_WORLD_MATRIX);
   g::charge(4);
-  if (!g::call(kMatMul, v.site_multiply)) return PLACEMENT_UNWOUND;
+  if (!g::call(kMatrixProduct, v.site_multiply)) return PLACEMENT_UNWOUND;
   g::pc(v.site_multiply + 8);
   s32 w[9];
-  for (u32 i = 0; i < 9; ++i) w[i] = g::rds16(rec + LO_WORLD_MATRIX + 2 * i);
+  for (u32 i = 0; i < 9; ++i) w[i] = g::rds16(rec + OBJ_WORLD_MATRIX + 2 * i);
 
   // World angles.
-  const u32 ax = rec + LO_WORLD_ANGLES, ay = ax + 2, az = ax + 4;
+  const u32 ax = rec + OBJ_WORLD_ANGLES, ay = ax + 2, az = ax + 4;
   const g::fs zero = g::fs::of_bits(0);
   g::wr16(az, 0);
   g::charge(8);

@@ -31,8 +31,8 @@ void publish(u32 rec, u32 b) {
   put_intensity(b + PR_LIGHT2, g::rd16(rec + LO_INTENSITY2));
   const s32 first = g::rds16(b + PR_LIGHT1);
   if (first + g::rds16(b + PR_LIGHT2) >= 0x4001) g::wr16(b + PR_LIGHT2, u16(0x4000 - first));
-  g::wr16(b + PR_LIGHT_X, g::rd16(rec + LO_WORLD_ANGLES));
-  g::wr16(b + PR_LIGHT_Y, g::rd16(rec + LO_WORLD_ANGLES + 2));
+  g::wr16(b + PR_LIGHT_X, g::rd16(rec + OBJ_WORLD_ANGLES));
+  g::wr16(b + PR_LIGHT_Y, g::rd16(rec + OBJ_WORLD_ANGLES + 2));
   copy_colour(rec, b + PR_LIGHT_RGB);
   g::charge(50);
 }
@@ -58,22 +58,22 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
   if (u == UPDATE_ENDED) return leave();
 
   // The local matrix from the local angles.
-  g::r(g::A0, u32(g::rds16(rec + LO_LOCAL_ANGLES)));
-  g::r(g::A1, u32(g::rds16(rec + LO_LOCAL_ANGLES + 2)));
-  g::r(g::A2, u32(g::rds16(rec + LO_LOCAL_ANGLES + 4)));
-  g::r(g::A3, rec + LO_LOCAL_MATRIX);
+  g::r(g::A0, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)));
+  g::r(g::A1, u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)));
+  g::r(g::A2, u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)));
+  g::r(g::A3, rec + OBJ_LOCAL_MATRIX);
   g::charge(3);
   if (!g::call(kAngleMatrix, 0x800A8954u)) return;
 
   // The world placement.
   g::pc(0x800A895Cu);
-  const s32 p = g::rds16(rec + LO_CARRIER), j = g::rds16(rec + LO_PART);
+  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX), j = g::rds16(rec + OBJ_PARENT_PART);
   if (p < 0) {
     g::charge(4);
     g::pc(0x800A94B4u);
-    copy_words(rec + LO_WORLD_POS, rec + LO_LOCAL_POS, 3);
-    copy_halves(rec + LO_WORLD_ANGLES, rec + LO_LOCAL_ANGLES, 3);
-    copy_halves(rec + LO_WORLD_MATRIX, rec + LO_LOCAL_MATRIX, 9);
+    copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS, 3);
+    copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
+    copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
     g::charge(30);
   } else {
     g::charge(8);
@@ -83,18 +83,18 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
       // The carrier is gone: the object stays where its last attached run
       // placed it, and rides on nothing from now on.
       g::pc(0x800A8F08u);
-      g::wr16(rec + LO_CARRIER, 0xFFFF);
-      g::wr16(rec + LO_PART, 0xFFFF);
-      copy_words(rec + LO_LOCAL_POS, rec + LO_WORLD_POS, 3);
-      copy_halves(rec + LO_LOCAL_ANGLES, rec + LO_WORLD_ANGLES, 3);
-      copy_halves(rec + LO_LOCAL_MATRIX, rec + LO_WORLD_MATRIX, 9);
+      g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+      g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+      copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS, 3);
+      copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
+      copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
       g::charge(33);
     }
   }
 
   // The light, to each player record of one of the object's groups.
   g::pc(0x800A952Cu);
-  const u16 groups = g::rd16(rec + LO_OBJECT_FLAGS);
+  const u16 groups = g::rd16(rec + OBJ_DRAW_FLAGS);
   const u32 mask = ((groups & 4) ? kLightGroup1 : 0u) | ((groups & 8) ? kLightGroup2 : 0u);
   const u32 f0 = g::rd32(kRecords + PR_GAME_FLAGS), f1 = g::rd32(kRecords + kRecordSize + PR_GAME_FLAGS);
   g::charge(24);

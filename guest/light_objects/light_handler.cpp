@@ -13,11 +13,11 @@ GUEST_ROUTINE(800A97A8, 800A97F0) {
   g::pc(0x800A97B8u);
   g::charge(13);
   // The store is in the call's delay slot: the body sees the bit.
-  g::wr32(rec + LO_OBJECT, g::rd32(rec + LO_OBJECT) | kObjectSounds);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kObjectSounds);
   g::r(g::A0, rec);
   if (!g::call(kLightBody, 0x800A97C8u)) return;
-  g::r(g::A0, rec + LO_OBJECT);
-  g::r(g::A1, rec + LO_WORLD_POS);
+  g::r(g::A0, rec + OBJ_STATE_FLAGS);
+  g::r(g::A1, rec + OBJ_WORLD_POS);
   if (!g::call(kObjectSound, 0x800A97D4u)) return;
   g::pc(0x800A97DCu);
   fr.restore(g::S1, 0x14);

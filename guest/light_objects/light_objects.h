@@ -12,31 +12,19 @@
 
 namespace light_objects {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- object pool ------------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
 enum : u32 {
-  LO_POOL_FLAGS = 0x08,     // u16; bit 0x8000: release after this pass
-  LO_KIND = 0x0A,           // s16; a part record has kind 2
   LO_TURN_X = 0x0E,         // u16: follows the elevation plus a quarter turn (mark light)
   LO_TURN_Y = 0x10,         // u16: follows the heading (mark light)
-  LO_OBJECT = 0x18,         // word: the object's flag word, first word of the object data
-  LO_UPDATE = 0x20,         // word: 0 = no object update
-  LO_CARRIER = 0xA0,        // s16: pool index of the carrier, -1 none
-  LO_PART = 0xA2,           // s16: pool index of the part record ridden on
   LO_COLOUR = 0xB0,         // word: bytes +0xB1 red, +0xB2 green, +0xB3 blue
-  LO_LOCAL_POS = 0xC0,      // three s32
-  LO_WORLD_POS = 0xCC,      // three s32
-  LO_LOCAL_ANGLES = 0xF8,   // three s16
-  LO_WORLD_ANGLES = 0xFE,   // three u16: about x, y, z
-  LO_OBJECT_FLAGS = 0x11A,  // u16; bit 0x4 light group 1, bit 0x8 light group 2
   LO_INTENSITY2 = 0x11E,    // s16, Q14
   LO_INTENSITY1 = 0x122,    // s16, Q14
-  LO_LOCAL_MATRIX = 0x234,  // nine s16, Q14
-  LO_WORLD_MATRIX = 0x248,  // nine s16, Q14
-  LO_SKIP_UPDATE = 0x29C,   // s16: non-zero = leave the object update out once
 };
 // Carrier fields: an ordinary pool object, and a part record (kind 2).
 constexpr u32 kCarrierPos = 0xCC, kCarrierMatrix = 0x248;
@@ -54,7 +42,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
-constexpr u32 kPauseFlag = prog::kPause;   // s16
+using prog::kPause;   // s16
 
 enum : u32 {
   PR_LIGHT1 = 0x34A,      // s16: first intensity
@@ -66,7 +54,7 @@ enum : u32 {
 };
 constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
 
-constexpr u32 kMarkPosition = 0x802CEF8Cu;  // s32 T, read only
+using prog::kMoverPosition;  // s32 T, read only
 
 // ---- routines ----------------------------------------------------------------------------------
 constexpr u32 kLightBody = 0x800A88A0u;     // (pool record)
@@ -77,7 +65,7 @@ constexpr u32 kMarkLightHandler = 0x800A9C28u;
 using prog::kObjectUpdate;
 constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
 using prog::kAngleMatrix;
-constexpr u32 kMatMul = prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
+using prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
 using prog::kArctan;
 
 // ---- float literals of the mark light ---------------------------------------------------------------

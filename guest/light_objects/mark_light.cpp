@@ -36,7 +36,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   // The nearest mark, held within the first and the last; beyond them the
   // overshoot factor g.
   g::pc(0x800A9810u);
-  const s32 t = g::rds32(kMarkPosition);
+  const s32 t = g::rds32(kMoverPosition);
   g::fs over = zero;
   const u32 x = u32(t) + 25600u;
   g::mult(x, 0x51EB851Fu);
@@ -115,7 +115,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   }
 
   // The object's angles turn a step toward the elevation and the heading.
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     g::pc(0x800A9AA0u);
     const u32 tx = g::rd16(rec + LO_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));

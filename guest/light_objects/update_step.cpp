@@ -6,25 +6,25 @@
 namespace light_objects {
 
 update_result update_and_end_test(u32 rec, const update_costs& c) {
-  g::wr32(rec + LO_OBJECT, g::rd32(rec + LO_OBJECT) | kObjectSeen);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kObjectSeen);
   g::charge(c.entry);
-  if (g::rds16(kPauseFlag) != 0) return UPDATE_PAUSED;
+  if (g::rds16(kPause) != 0) return UPDATE_PAUSED;
   g::charge(c.skip_test);
-  if (g::rd16(rec + LO_SKIP_UPDATE) == 0) {
+  if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0) {
     g::charge(c.want_test);
-    if (g::rd32(rec + LO_UPDATE) != 0) {
-      g::r(g::A0, rec + LO_OBJECT);
+    if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, c.site)) return UPDATE_UNWOUND;
       g::pc(c.site + 8);
     }
   }
-  g::wr32(rec + LO_OBJECT, g::rd32(rec + LO_OBJECT) & 0xFFFEFFFFu);
-  g::wr16(rec + LO_SKIP_UPDATE, 0);
-  if ((g::rd32(rec + LO_OBJECT) & kObjectEnded) == 0) {
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+  g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & kObjectEnded) == 0) {
     g::charge(c.goes_on);
     return UPDATE_GOES_ON;
   }
-  g::wr16(rec + LO_POOL_FLAGS, g::rd16(rec + LO_POOL_FLAGS) | kRelease);
+  g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | kRelease);
   g::charge(c.ended);
   return UPDATE_ENDED;
 }

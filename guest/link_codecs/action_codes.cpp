@@ -32,12 +32,12 @@ void take(bool from_opcode, u32 base, u32 site) {
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
   g::charge(14);
-  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return;
+  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(3);
   if (i != -1) {
     g::charge(4);
-    if (g::rd32(record(i) + OR_WORD) & OW_REMOTE) {
+    if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OW_REMOTE) {
       const u32 r = action_record(i);
       if (r) {
         g::wr16(r + OR_NEW_ACTION, 1);

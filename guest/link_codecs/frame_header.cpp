@@ -16,9 +16,9 @@ GUEST_ROUTINE(800AAE48, 800AAF38) {
   // switch while the DIP switch allows it.
   bool toggle = (g::rd16(kP2New) & 0x100) != 0;
   g::charge(4);
-  if (!toggle && (g::rd16(kSysNew) & 0x200) != 0) {
+  if (!toggle && (g::rd16(kSwitchNew) & 0x200) != 0) {
     g::pc(0x800AAE6Cu);
-    toggle = (gx::io_rd16(kDip) & kDipNoPauseSwitch) == 0;
+    toggle = (gx::io_rd16(kDipSwitches) & kDipNoPauseSwitch) == 0;
     g::charge(5);
   }
   u32 flags = 0;
@@ -68,7 +68,7 @@ GUEST_ROUTINE(800AAF3C, 800AB014) {
     }
     g::charge(3);
     if (g::rds16(kPause) != 0 && (f & HDR_RESUME)) {
-      g::wr32(kGameFlags, g::rd32(kGameFlags) | kEndPause);
+      g::wr32(kFlowFlags, g::rd32(kFlowFlags) | kEndPause);
       g::charge(4);
     }
   }

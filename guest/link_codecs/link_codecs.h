@@ -15,6 +15,8 @@
 
 namespace link_codecs {
 
+using namespace object_record;  // the object record's shared layout
+
 using link_messages::kInData;
 using link_messages::kInEnd;
 using link_messages::kStreamPtr;
@@ -30,7 +32,7 @@ enum : u32 {
 constexpr u32 kShortHeader = 3, kLongHeader = 8;
 
 constexpr u32 kStatus = prog::kGameFlags;       // byte: this cabinet's link status
-constexpr u32 kPeerStatus = 0x802F3FFDu;   // byte: the other's, last frame read
+using prog::kPeerStatus;   // byte: the other's, last frame read
 constexpr u32 kPeerStatus2 = 0x802F3FFEu;  // byte: the other's, the frame before
 constexpr u32 kEcho = 0x802F3FFFu;         // byte: our status as the other last saw it
 constexpr u32 kStampWanted = 0x802CEBD4u;  // s32: 8 while the other asks for our stamp
@@ -43,17 +45,17 @@ constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
 constexpr u32 kLinkSetting = cabinet_link::kLinkSetting;  // settings byte 5
 
 using prog::kPause;
-constexpr u32 kGameFlags = 0x802CEE18u;  // word: bit 8 asks the pause switch to end the pause
+using prog::kFlowFlags;  // word: bit 8 asks the pause switch to end the pause
 constexpr u32 kEndPause = 0x100;
-constexpr u32 kP2New = 0x802CED9Cu;      // u16: second input, new presses
-constexpr u32 kP2Repeat = 0x802CED96u;   // u16: second input, auto-repeat
-constexpr u32 kSysNew = prog::kSwitchNew;     // u16: system switches newly set
-constexpr u32 kDip = prog::kDipSwitches;        // u16: DIP switches
+using prog::kP2New;      // u16: second input, new presses
+using prog::kP2Repeat;   // u16: second input, auto-repeat
+using prog::kSwitchNew;     // u16: system switches newly set
+using prog::kDipSwitches;        // u16: DIP switches
 constexpr u32 kDipNoPauseSwitch = 0x0080;
 
 // ---- player records --------------------------------------------------------------------------
-constexpr u32 kPlayer1 = player_record::kRecords;
-constexpr u32 kPlayer2 = 0x802F44D4u;
+using player_record::kRecords;
+using player_record::kRecord1;
 constexpr u32 kPlayerSize = player_record::kRecordSize;
 enum : u32 {
   PL_ITEM_REQUEST = 92,  // word: bits 24-26 ask for one optional item
@@ -69,8 +71,8 @@ enum : u32 {
   PL_MARKS = 890,        // halfword
 };
 constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
-constexpr u32 kMusicState = 0x802CEFB8u;      // u16: ours
-constexpr u32 kPeerMusicState = 0x802CEFBCu;  // u16: the other cabinet's
+using prog::kMusicState;      // u16: ours
+using prog::kPeerMusicState;  // u16: the other cabinet's
 constexpr u32 kNotice0D = 0x802CEBC4u;        // s16: value of item 0x0D
 constexpr u32 kNotice0F = 0x802CEBC6u;        // s16: value of item 0x0F
 constexpr u32 kCount0D = 0x802CEBC8u;         // s32: frames 0x0D is still sent
@@ -84,26 +86,19 @@ using object_pool::kActiveHead;
 inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
 // Record offsets.
 enum : u32 {
-  OR_NEXT = 6,          // s16
-  OR_FLAGS = 8,         // u16: bit 0 head record
-  OR_KIND = 10,         // s16
-  OR_WORD = 24,         // the object word (block +0)
   OR_KEY = 40,          // word: key of the tag-flag message
   OR_TAG_FLAGS = 44,    // word
   OR_ACTIVE = 88,       // word: a kind-2 part takes actions while non-zero
   OR_NEW_ACTION = 108,  // u16
   OR_STATE = 132,       // u16
   OR_STATE_BYTE = 134,  // byte
-  OR_ID = 154,          // u16
   OR_BOUND_ID = 164,    // u16
   OR_BINDING = 166,     // u16
   OR_REPEAT = 176,      // s16 repeat count, or the word of message 0x18
   OR_X = 192, OR_Y = 196, OR_Z = 200,
-  OR_ANGLES = 248,      // three halfwords
   OR_AGE = 266,         // byte: bits 0-4 frames since the last state message
   OR_EXTRA_A = 268, OR_EXTRA_B = 272, OR_EXTRA_BYTES = 276,
   OR_ACTION_FLAGS = 282,
-  OR_TRACK_FRAME = 286,
   OR_ACTION = 290,      // u16: the action number in bits 0-9
   OR_ACTION_CODE = 492, OR_ACTION_TAG = 496,
   OR_VALUES = 500,      // up to four words
@@ -114,7 +109,7 @@ enum : u32 {
 constexpr u32 OW_REMOTE = 0x80000000u, OW_APPLIED = 0x10000000u, OW_SEND = 0x00800000u,
               OW_WORD18 = 0x00100000u, OW_LONG = 0x40, OW_SEND2 = 0x20, OW_BODY = 0x10,
               OW_NEW_ACTION = 0x2;
-constexpr s32 KIND_OBJECT = 1, KIND_PART = 2, KIND_TAGGED = 12;
+constexpr s32 KIND_TAGGED = 12;
 // Object block offsets (record - 24).
 enum : u32 {
   D_ID = 130,
@@ -136,9 +131,9 @@ constexpr u32 kViewScale = 0x802C14C0u;      // float
 constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kQueue = link_messages::kQueue;   // (encoder, argument, completion, request)
-constexpr u32 kFindBlock = prog::kFindBody;         // (id): v0 = object block or -1
-constexpr u32 kFindIndex = prog::kFindObject;         // (id): v0 = pool index or -1
+constexpr u32 kQueue = link_messages::kLinkQueue;   // (encoder, argument, completion, request)
+using prog::kFindBody;         // (id): v0 = object block or -1
+using prog::kFindObject;         // (id): v0 = pool index or -1
 constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
 constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)
 constexpr u32 kCreateForEntry = 0x800B5858u;    // (value, entry, selector, remote)

@@ -23,7 +23,7 @@ void encode(u32 op, std::initializer_list<u32> halves, std::initializer_list<u32
 // The decoders' lookup: v0 = the object block of the id or -1.
 bool find(u32 id, u32 site) {
   g::charge(2);
-  return gx::call_args(kFindBlock, site, 1, u32(s32(s16(u16(id)))));
+  return gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))));
 }
 void done(const gx::frame& fr, u32 v0) {
   g::r(g::V0, v0);

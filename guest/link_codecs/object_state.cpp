@@ -10,13 +10,13 @@ namespace {
 
 // The 26-byte object body of 0x17-0x19, from record `rec`.
 void put_body(writer& out, u32 rec) {
-  out.h(g::rd16(rec + OR_ID));
+  out.h(g::rd16(rec + REC_ID));
   out.h(g::rd16(rec + OR_ACTION));
-  out.h(g::rd16(rec + OR_TRACK_FRAME));
+  out.h(g::rd16(rec + OBJ_TRACK_FRAME));
   out.w24(g::rd32(rec + OR_X));
   out.w24(g::rd32(rec + OR_Y));
   out.w24(g::rd32(rec + OR_Z));
-  for (u32 k = 0; k < 3; ++k) out.h(g::rd16(rec + OR_ANGLES + 2 * k));
+  for (u32 k = 0; k < 3; ++k) out.h(g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * k));
   out.h(g::rd16(rec + OR_STATE));
   out.b(g::rd8(rec + OR_STATE_BYTE));
   out.h(g::rd16(rec + OR_ACTION_FLAGS));
@@ -26,7 +26,7 @@ void put_body(writer& out, u32 rec) {
 // The short form 0x14/0x16: id, state halfword, state byte.
 void put_short(writer& out, u32 op, u32 rec) {
   out.b(op);
-  out.h(g::rd16(rec + OR_ID));
+  out.h(g::rd16(rec + REC_ID));
   out.h(g::rd16(rec + OR_STATE));
   out.b(g::rd8(rec + OR_STATE_BYTE));
   g::charge(18);
@@ -58,14 +58,14 @@ body read_body(reader& in) {
 // when the id names no object here or this cabinet drives it.
 u32 remote_copy(u32 id, u32 site, bool* ok) {
   *ok = false;
-  if (!gx::call_args(kFindBlock, site, 1, u32(s32(s16(u16(id)))))) return 0;
+  if (!gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))))) return 0;
   *ok = true;
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d == 0xFFFFFFFFu) return 0;
   g::charge(3);
   if (!(g::rd32(d) & OW_REMOTE)) return 0;
-  const u32 rec = d - OR_WORD;
+  const u32 rec = d - OBJ_STATE_FLAGS;
   g::wr8(rec + OR_AGE, u8(g::rd8(rec + OR_AGE) & 0xE0));
   g::charge(4);
   return rec;
@@ -73,12 +73,12 @@ u32 remote_copy(u32 id, u32 site, bool* ok) {
 
 // The action of a body and the word's bits (0x17-0x19, first steps).
 void take_action(u32 rec, const body& v) {
-  const u32 w1 = g::rd32(rec + OR_WORD) | OW_APPLIED;
-  g::wr32(rec + OR_WORD, w1);
+  const u32 w1 = g::rd32(rec + OBJ_STATE_FLAGS) | OW_APPLIED;
+  g::wr32(rec + OBJ_STATE_FLAGS, w1);
   g::charge(5);
   if (w1 & OW_LONG) {
     if ((g::rd16(rec + OR_ACTION) & 0x3FF) != (v.action & 0x3FF)) {
-      g::wr32(rec + OR_WORD, w1 | OW_NEW_ACTION);
+      g::wr32(rec + OBJ_STATE_FLAGS, w1 | OW_NEW_ACTION);
       g::charge(2);
     }
     g::wr16(rec + OR_ACTION, u16(v.action));
@@ -87,11 +87,11 @@ void take_action(u32 rec, const body& v) {
 }
 // The rest of a body (0x17-0x19, last step).
 void take_body(u32 rec, const body& v) {
-  g::wr16(rec + OR_TRACK_FRAME, u16(v.frame));
+  g::wr16(rec + OBJ_TRACK_FRAME, u16(v.frame));
   g::wr32(rec + OR_X, u32(v.x));
   g::wr32(rec + OR_Y, u32(v.y));
   g::wr32(rec + OR_Z, u32(v.z));
-  for (u32 k = 0; k < 3; ++k) g::wr16(rec + OR_ANGLES + 2 * k, u16(v.angle[k]));
+  for (u32 k = 0; k < 3; ++k) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * k, u16(v.angle[k]));
   g::wr16(rec + OR_STATE, u16(v.state));
   g::wr8(rec + OR_STATE_BYTE, u8(v.state_byte));
   g::wr16(rec + OR_ACTION_FLAGS, u16(v.flags));
@@ -131,7 +131,7 @@ void take_short(u32 site) {
 // the stream pointer, chosen from the object word.
 GUEST_ROUTINE(800ABB10, 800ABDEC) {
   g::pc(0x800ABB10u);
-  const u32 d = g::r(g::A0), rec = d - OR_WORD;
+  const u32 d = g::r(g::A0), rec = d - OBJ_STATE_FLAGS;
   const u32 w = g::rd32(d);
   writer out{g::rd32(kStreamPtr)};
   g::charge(6);
@@ -144,7 +144,7 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
       out.w(g::rd32(rec + OR_EXTRA_A));
       out.w(g::rd32(rec + OR_EXTRA_B));
       for (u32 k = 0; k < 4; ++k) out.b(g::rd8(rec + OR_EXTRA_BYTES + k));
-      out.h(g::rd16(rec + OR_ID));
+      out.h(g::rd16(rec + REC_ID));
       out.h(g::rd16(rec + OR_STATE));
       out.b(g::rd8(rec + OR_STATE_BYTE));
       g::charge(50);
@@ -251,7 +251,7 @@ GUEST_ROUTINE(800AC360, 800AC61C) {
   if (rec) {
     take_action(rec, v);
     g::charge(3);
-    if (g::rd32(rec + OR_WORD) & OW_WORD18) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OW_WORD18) {
       g::wr32(rec + OR_REPEAT, word);
       g::charge(1);
     }

@@ -6,20 +6,20 @@
 namespace link_codecs {
 
 u32 action_record(s32 head) {
-  s32 j = g::rds16(record(head) + OR_NEXT);
+  s32 j = g::rds16(record(head) + REC_NEXT);
   g::charge(3);
   while (j >= 0) {
     const u32 r = record(j);
     g::charge(4);
-    if (g::rd16(r + OR_FLAGS) & 1) return 0;  // the next object's head
-    const s32 kind = g::rds16(r + OR_KIND);
+    if (g::rd16(r + REC_FLAGS) & 1) return 0;  // the next object's head
+    const s32 kind = g::rds16(r + REC_KIND);
     g::charge(3);
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return 0;
       g::charge(2);
       if (g::rd32(r + OR_ACTIVE) != 0) return r;
     }
-    j = g::rds16(r + OR_NEXT);
+    j = g::rds16(r + REC_NEXT);
     g::loop(3);
   }
   return 0;
@@ -36,12 +36,12 @@ namespace {
 bool remote_head(u32 id, u32 site, s32* head) {
   *head = -1;
   g::charge(2);
-  if (!gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))))) return false;
+  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
   if (i == -1) return true;
   g::charge(4);
-  if (g::rd32(record(i) + OR_WORD) & OW_REMOTE) *head = i;
+  if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OW_REMOTE) *head = i;
   return true;
 }
 

@@ -65,21 +65,21 @@ GUEST_ROUTINE(800AB018, 800AB2E4) {
   g::pc(0x800AB018u);
   writer out{g::rd32(kStreamPtr)};
   out.b(0x02);
-  for (u32 rec : {kPlayer1, kPlayer2}) {
+  for (u32 rec : {kRecords, kRecord1}) {
     out.b(g::rd8(rec + PL_FLAGS + 1));
     out.b(g::rd8(rec + PL_FLAGS + 2));
     out.b(g::rd8(rec + PL_FLAGS + 3));
   }
   g::charge(16);
-  for (u32 rec : {kPlayer1, kPlayer2}) {
+  for (u32 rec : {kRecords, kRecord1}) {
     out.h((g::rd32(rec + PL_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PL_VALUE));
     g::charge(8);
   }
   out.h(g::rd16(kMusicState));
   g::charge(5);
   g::pc(0x800AB100u);
-  put_item(out, kPlayer1, 0x04, 0x06, 0x08);
-  put_item(out, kPlayer2, 0x03, 0x05, 0x07);
+  put_item(out, kRecords, 0x04, 0x06, 0x08);
+  put_item(out, kRecord1, 0x03, 0x05, 0x07);
   g::pc(0x800AB240u);
   const s32 n0f = g::rds32(kCount0F);
   g::charge(3);
@@ -118,8 +118,8 @@ GUEST_ROUTINE(800AB2E8, 800AB440) {
   g::wr16(kPeerMusicState, u16(s));
   g::charge(2);
   if (g::rd32(kLinkTimeout) == 0) return give(a0 + 12);
-  take_record(kPlayer1, b, hb);
-  take_record(kPlayer2, a, ha);
+  take_record(kRecords, b, hb);
+  take_record(kRecord1, a, ha);
   give(a0 + 12);
 }
 

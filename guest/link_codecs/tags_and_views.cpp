@@ -33,12 +33,12 @@ GUEST_ROUTINE(800ADF00, 800ADFD8) {
     for (;;) {
       const u32 r = record(i);
       g::charge(6);
-      if (g::rds16(r + OR_KIND) == KIND_TAGGED && g::rd32(r + OR_KEY) == key) {
+      if (g::rds16(r + REC_KIND) == KIND_TAGGED && g::rd32(r + OR_KEY) == key) {
         g::wr32(r + OR_TAG_FLAGS, g::rd32(r + OR_TAG_FLAGS) | 0x10000u);
         g::charge(4);
         break;
       }
-      i = g::rds16(r + OR_NEXT);
+      i = g::rds16(r + REC_NEXT);
       if (i < 0) break;
       g::loop(3);
     }

@@ -15,7 +15,7 @@ using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeDownTo = 0x800917E0u;       // (colour, frames, limit)
 constexpr u32 kFadeUpTo = 0x8009186Cu;         // (colour, frames, limit)
-constexpr u32 kTableTransition = prog::kDepthFade;  // (curve, entries, colour, frames)
+using prog::kDepthFade;  // (curve, entries, colour, frames)
 
 void finish(const gx::frame& fr, u32 v0) {
   g::r(g::V0, v0);
@@ -122,7 +122,7 @@ GUEST_ROUTINE(800B2100, 800B224C) {
     if (second != (set == 1)) continue;
     const u32 colour = g::rd32(kTableColours + 4 * (p0 >> 4));
     g::charge(5);
-    if (!gx::call4(kTableTransition, 0x800B2180u + 0x60 * set, p0 & 0x0F, p1, colour, p2)) return;
+    if (!gx::call4(kDepthFade, 0x800B2180u + 0x60 * set, p0 & 0x0F, p1, colour, p2)) return;
   }
   finish(fr, a0 + 3);
 }

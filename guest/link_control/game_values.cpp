@@ -13,7 +13,7 @@ using link_codecs::kStreamPtr;
 
 using prog::kSoundSet;
 constexpr u32 kFrameLow = 0x802CED13u;    // byte: low byte of the frame counter
-constexpr u32 kOwnFlags = prog::kGameFlags;    // byte: bit 7 = this cabinet sends the play counters
+using prog::kGameFlags;    // byte: bit 7 = this cabinet sends the play counters
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;
 constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;          // ours
 constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;       // the other's
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B22CC, 800B2444) {
   g::charge(3);
   if (s32(g::rd32(kLinkTimeout)) <= 0) return g::ret();
   g::charge(3);
-  if (!(g::rd8(kOwnFlags) & 0x80)) return g::ret();
+  if (!(g::rd8(kGameFlags) & 0x80)) return g::ret();
   const u32 me = own_player();
   writer out = at_stream();
   out.b(0x6F);
@@ -93,7 +93,7 @@ GUEST_ROUTINE(800B2448, 800B2510) {
   reader in{a0};
   const s32 a = in.s24(), b = in.s24();
   g::charge(20);
-  if (!(g::rd8(kOwnFlags) & 0x80)) {
+  if (!(g::rd8(kGameFlags) & 0x80)) {
     const u32 me = own_player();
     g::wr32(me + PR_TIME_A, u32(a));
     g::wr32(me + PR_TIME_B, u32(b));

@@ -4,6 +4,7 @@
 // finds the record of a part slot.
 #pragma once
 #include "guest/link_codecs/link_codecs.h"
+#include "guest/program_addresses.h"
 
 namespace link_control {
 
@@ -14,10 +15,10 @@ using link_codecs::reader;
 using link_codecs::writer;
 
 // ---- player records ---------------------------------------------------------------------------
-constexpr u32 kPlayer0 = link_codecs::kPlayer1;  // player index 0
-constexpr u32 kPlayer1 = link_codecs::kPlayer2;  // player index 1
+constexpr u32 kPlayer0 = link_codecs::kRecords;  // player index 0
+constexpr u32 kPlayer1 = link_codecs::kRecord1;  // player index 1
 constexpr u32 kPlayerSize = link_codecs::kPlayerSize;
-constexpr u32 kOwnPlayerIndex = player_record::kLocalIndex;     // word: this cabinet's player record
+using player_record::kLocalIndex;     // word: this cabinet's player record
 enum : u32 {
   PR_STEP_FLAGS = 92,  // word: bit 0 = the record follows its track
   PR_TRACK_POS = 104,  // halfword
@@ -26,7 +27,7 @@ enum : u32 {
   PR_TIME_A = 912, PR_TIME_B = 916,  // words
   PR_CODE = 920,                     // word
 };
-constexpr u32 kStartKeys = 0x802CEC24u;  // two halfwords: the records' keys at the transfer start
+using prog::kStartKeys;  // two halfwords: the records' keys at the transfer start
 
 // ---- object records -----------------------------------------------------------------------------
 using link_codecs::kPool;
@@ -53,7 +54,7 @@ enum : u32 {
 constexpr u32 kPartStates = 0x80230320u;  // words: record address per part state 1-15
 
 // ---- routines of other topics ----------------------------------------------------------------------
-constexpr u32 kFindIndex = link_codecs::kFindIndex;  // (id): v0 = pool index or -1
+constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index or -1
 constexpr u32 kKeyEntry = 0x8010FC48u;    // (key): v0 = table word for the key, or 0
 constexpr u32 kSetUpPlayer = 0x80013D44u; // (index, word +856, state word, follow-up flag)
 constexpr u32 kStepPlayer = 0x800A0E5Cu;  // (player record)
@@ -82,7 +83,7 @@ constexpr copies kCopies[2] = {
 };
 constexpr u32 PR_STATE = 880;     // word: bit 1 = the record's set
 constexpr u32 PRS_SECOND_SET = 2;
-inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kOwnPlayerIndex); }
+inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kLocalIndex); }
 
 // ---- value records of the two sets ---------------------------------------------------------------
 constexpr u32 kValueRecords[2] = {0x8033A750u, 0x8033A75Cu};

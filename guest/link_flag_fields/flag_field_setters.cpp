@@ -10,7 +10,7 @@ namespace {
 // AND-ed, in that order; `n` instructions with the return and its delay slot. No tick point lies between the
 // load and the store.
 void rewrite(bool set, u32 m1, u32 m2, int n) {
-  const u32 w = swing_handlers::kState;
+  const u32 w = swing_handlers::kGameState;
   g::r(g::A0, w);
   u32 v = g::rd32(w);
   v = set ? (v | m1) : (v & m1);

@@ -63,14 +63,14 @@ constexpr u32 kAgedOut = 0x1F;            // age bits of a seen byte that no lon
 
 // ---- the link frame --------------------------------------------------------------------------------
 constexpr u32 kStreamPtr = 0x802CEFDCu;  // address of the next byte of the outgoing stream
-constexpr u32 kOutLength = cabinet_link::kOutLength;
-constexpr u32 kOutData = cabinet_link::kOutData;
+constexpr u32 kOutLength = cabinet_link::kLinkOutLength;
+constexpr u32 kOutData = cabinet_link::kLinkOutData;
 constexpr u32 kOutLast = kOutData + 1023;  // the last byte of the outgoing stream
-constexpr u32 kOutType = cabinet_link::kOutType;
-constexpr u32 kInData = cabinet_link::kInData;
+constexpr u32 kOutType = cabinet_link::kLinkOutType;
+constexpr u32 kInData = cabinet_link::kLinkInData;
 constexpr u32 kInEnd = kInData + 1024;  // the first byte past the incoming stream
-constexpr u32 kInType = cabinet_link::kPeerType;
-constexpr u32 kInAge = cabinet_link::kLag;  // u16
+constexpr u32 kInType = cabinet_link::kPeerFrameType;
+constexpr u32 kInAge = cabinet_link::kLinkFrameAt;  // u16
 constexpr u32 kMinFrame = 100, kFrameRoom = 1024;
 // Item codes of the command stream (0x01-0xFC are link commands).
 enum : u32 { CODE_END = 0x00, CODE_ACK = 0xFD, CODE_ACKED_MESSAGE = 0xFE, CODE_MESSAGE = 0xFF };
@@ -78,7 +78,7 @@ enum : u32 { CODE_END = 0x00, CODE_ACK = 0xFD, CODE_ACKED_MESSAGE = 0xFE, CODE_M
 constexpr u32 kNoFrame = 0, kTestFrame = 5;
 
 // ---- stamp and link state ----------------------------------------------------------------------------
-constexpr u32 kStampText = 0x802CE710u;  // "YY?MM?DD??????hh?mm?ss"
+using prog::kDateText;  // "YY?MM?DD??????hh?mm?ss"
 constexpr u32 kLinkStamp = cabinet_link::kOwnStamp;
 constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
 constexpr u32 kPeerSide = cabinet_link::kPeerSide;
@@ -96,7 +96,7 @@ constexpr u32 kLateAckText = 0x802C35F4u;
 constexpr u32 kInitQueue = 0x800A9D20u;
 constexpr u32 kSetSendSwitch = 0x800A9E00u;
 constexpr u32 kRemove = 0x800A9E10u;      // (index, reasons)
-constexpr u32 kQueue = prog::kLinkQueue;       // (encoder, argument, completion, request word)
+using prog::kLinkQueue;       // (encoder, argument, completion, request word)
 constexpr u32 kSendPass = 0x800AA330u;
 constexpr u32 kMonitor = 0x800AA59Cu;
 constexpr u32 kCloseFrame = 0x800AA76Cu;  // (frame type)

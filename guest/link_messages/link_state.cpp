@@ -53,7 +53,7 @@ GUEST_ROUTINE(800AAB70, 800AADE8) {
   bool first = true;
   for (const stamp_field& f : kFields) {
     g::pc(f.pc);
-    const s32 v = two_digits(kStampText + f.offset);
+    const s32 v = two_digits(kDateText + f.offset);
     const u32 term = u32(v - f.bias) * f.scale;
     g::charge(f.scale == 1 ? 2 : 6);
     g::wr32(kLinkStamp, first ? term : g::rd32(kLinkStamp) + term);

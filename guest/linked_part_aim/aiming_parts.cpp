@@ -58,7 +58,7 @@ void setup(u32 part, const twin& t) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i)
-    g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(sub(0, g::rds16(part + PART_WORLD_MATRIX + 6 + 2 * i))));
+    g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(sub(0, g::rds16(part + PART_MATRIX + 6 + 2 * i))));
   g::charge(30);
 }
 
@@ -92,11 +92,11 @@ bool acquire(u32 part, u32 owner, const twin& t) {
     }
     const u32 r = rec(n);
     g::charge(6);
-    if ((g::rd32(r + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+    if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       return true;
     }
-    copy3(part + PART_AIM_TARGET, r + OWN_POS);
+    copy3(part + PART_AIM_TARGET, r + OBJ_WORLD_POS);
     key = s32(id) + 2;
   }
   g::charge(4);
@@ -131,7 +131,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const u32 L = t.lit;
   blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE);
   s32 pos[3], ap[3];
-  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(part + PART_WORLD_POS + 4 * i);
+  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(part + PART_POS + 4 * i);
   const s32 theta = kick_angle(kick, t);
   for (u32 i = 0; i < 3; ++i) ap[i] = g::rds32(part + PART_AIM_POINT + 4 * i);
   fs d[3];
@@ -144,7 +144,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs f = g::rdf(L + L_DIR) / dist;
   if ((theta & 0xFFFF) != 0) {
     const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
-    const fs a[3] = {cvt16(owner + OWN_MATRIX + 6), cvt16(owner + OWN_MATRIX + 8), cvt16(owner + OWN_MATRIX + 10)};
+    const fs a[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 6), cvt16(owner + OBJ_WORLD_MATRIX + 8), cvt16(owner + OBJ_WORLD_MATRIX + 10)};
     // The cross product's elements in order, each truncated before the next.
     const fs t2 = a[1] * n[2];
     const s32 ax0 = fs::trunc(t2 - n[1] * a[2]);
@@ -166,7 +166,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
     }
     g::charge(110);
   }
-  const fs b[3] = {cvt16(owner + OWN_MATRIX + 12), cvt16(owner + OWN_MATRIX + 14), cvt16(owner + OWN_MATRIX + 16)};
+  const fs b[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
   const fs t9 = b[0] * d[0];
   const fs t10 = t9 + b[1] * d[1];
   const fs q = ((t10 + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
@@ -188,14 +188,14 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
   g::charge(3);
   if (g::lt(fzero(), w)) {
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_F + 4 * i, -g::rdf(part + PART_AIM_DIR + 4 * i));
-    for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OWN_MATRIX + 6 + 2 * i));
+    for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OBJ_WORLD_MATRIX + 6 + 2 * i));
     g::charge(20);
-    if (!gx::call5(kLookAt, t.look_site, part + PART_WORLD_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
+    if (!gx::call5(kLookAt, t.look_site, part + PART_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
                    part + PART_LOOK_MATRIX))
       return false;
     g::charge(2);
     if (g::r(g::V0) != 0) {
-      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
       g::charge(18);
     }
   }

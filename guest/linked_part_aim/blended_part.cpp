@@ -37,8 +37,8 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 // stored as the blend source when found.
 void search(u32 part, u32 owner) {
   g::pc(0x8005F5F0u);
-  const s32 key = g::rds16(part + PART_TRACK_ENTRY);
-  const s32 ref = g::rds16(owner + OWN_REF_PRIMARY);
+  const s32 key = g::rds16(part + PART_NO);
+  const s32 ref = g::rds16(owner + OBJ_PARENT_INDEX);
   const u32 r = rec(ref);
   const s32 kind = g::rds16(r + object_pool::REC_KIND);
   g::charge(10);
@@ -67,7 +67,7 @@ void search(u32 part, u32 owner) {
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
     if (ck != object_pool::KIND_OBJECT) {
       if (ck != object_pool::KIND_PART) return;
-      if (g::rds16(cr + PART_TRACK_ENTRY) == key) {
+      if (g::rds16(cr + PART_NO) == key) {
         g::wr16(part + PART_BLEND_SOURCE, u16(c));
         g::charge(3);
         return;
@@ -161,7 +161,7 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
     for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
     g::charge(20);
   }
-  return gx::call3(kMatMul, 0x8005FF60u, pm, mb, part + PART_WORLD_MATRIX);
+  return gx::call3(kMatrixProduct, 0x8005FF60u, pm, mb, part + PART_MATRIX);
 }
 
 // The fragment request: one new fragment record; false while an unwind passes.
@@ -183,58 +183,58 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr32(fr + object_pool::REC_HANDLER, kFreeFragment);
   g::wr16(fr + FR_MODEL, g::rd16(part + PART_FRAGMENT_MODEL + 2));
   g::wr16(fr + FR_LIFE, u16(kFragmentLife));
-  const u32 floor = (g::rd16(owner + OWN_PART_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
-                                                                      : g::rd32(owner + OWN_POS + 4);
+  const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
+                                                                      : g::rd32(owner + OBJ_WORLD_POS + 4);
   g::wr32(fr + FR_FLOOR, floor);
-  for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_WORLD_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(fr + FR_ANGLES, 0xC000);
   g::wr16(fr + FR_ANGLES + 2, 0);
-  g::wr16(fr + FR_ANGLES + 4, u16((g::rd32(parent + PART_WORLD_POS) & 0xFFFu) + 2432u));
+  g::wr16(fr + FR_ANGLES + 4, u16((g::rd32(parent + PART_POS) & 0xFFFu) + 2432u));
   g::charge(50);
   // Throw: sideways along the owner's throw angle, at a speed from the
   // position's low bits.
   g::pc(0x80060330u);
-  const fs r = fs::cvt(s32((g::rd32(part + PART_WORLD_POS + 4) & 0x1Fu) + 128u));
+  const fs r = fs::cvt(s32((g::rd32(part + PART_POS + 4) & 0x1Fu) + 128u));
   g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(12);
   if (!g::call(kCos, 0x80060350u)) return false;
   g::wr32(fr + FR_VEL, u32(fs::trunc(r * -g::f(0))));
   g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(14);
-  if (!g::call(kSin, 0x800603A0u)) return false;
+  if (!g::call(kFloatSine, 0x800603A0u)) return false;
   g::wr32(fr + FR_VEL + 8, u32(fs::trunc(r * g::f(0))));
-  g::wr32(fr + FR_VEL + 4, (g::rd32(part + PART_WORLD_POS + 8) & 0x1FFu) + 256u);
-  g::wr16(fr + FR_SPIN, u16(g::rd8(part + PART_WORLD_POS + 3) + 512u));
-  g::wr16(fr + FR_SPIN + 2, u16(256u - (g::rd32(part + PART_WORLD_POS) & 0x1Fu)));
+  g::wr32(fr + FR_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(fr + FR_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(fr + FR_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
   g::wr16(fr + FR_SPIN + 4, 0);
   g::wr16(fr + FR_ANCHOR, 0xFFFF);
   g::charge(24);
   // Anchor: the owner's reference record, or its second one.
-  const s32 a = g::rds16(owner + OWN_REF_PRIMARY);
+  const s32 a = g::rds16(owner + OBJ_PARENT_INDEX);
   g::charge(3);
   if (a < 0) return true;
-  const s32 b = g::rds16(owner + OWN_REF_SECONDARY);
+  const s32 b = g::rds16(owner + OBJ_PARENT_PART);
   const u32 ra = rec(a);
   s32 anchor;
   u32 from;
   g::charge(6);
   if (b == a || b < 0) {
-    if ((g::rd32(ra + OWN_OBJECT_FLAGS) & OBJ_NO_ATTACH) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
+    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJ_NO_ATTACH) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
         g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT)
       return true;
     anchor = a;
-    from = ra + OWN_POS;
+    from = ra + OBJ_WORLD_POS;
   } else {
     const u32 rb = rec(b);
-    if ((g::rd32(ra + OWN_OBJECT_FLAGS) & OBJ_NO_ATTACH) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
+    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJ_NO_ATTACH) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
       return true;
     anchor = b;
-    from = rb + PART_WORLD_POS;
+    from = rb + PART_POS;
   }
   g::wr16(fr + FR_ANCHOR, u16(anchor));
   g::wr32(fr + object_pool::REC_HANDLER, kAttachedFragment);
   for (u32 k = 0; k < 3; ++k)
-    g::wr32(fr + FR_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_WORLD_POS + 4 * k), g::rds32(from + 4 * k))));
+    g::wr32(fr + FR_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_POS + 4 * k), g::rds32(from + 4 * k))));
   g::charge(24);
   return true;
 }
@@ -286,10 +286,10 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   world_position(part, pm, pp, kScale);
   if (blend != 0) {
     g::pc(0x8005FBF0u);
-    if (!gx::call4(kAngleMatrix, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
+    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
                    u32(g::rds16(part + PART_LOCAL_ANGLE + 2)), u32(g::rds16(part + PART_LOCAL_ANGLE + 4)), sp + SLOT_O))
       return false;
-    if (!gx::call4(kAngleMatrix, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
+    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
                    u32(g::rds16(b + PART_LOCAL_ANGLE + 2)), u32(g::rds16(b + PART_LOCAL_ANGLE + 4)), sp + SLOT_S))
       return false;
     if (!blend_orientation(part, owner, pm, sp)) return false;

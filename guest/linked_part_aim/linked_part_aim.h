@@ -11,6 +11,8 @@
 
 namespace linked_part_aim {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -28,21 +30,14 @@ enum : u32 {
   PART_AUX_ROUTINE = 80,    // u32
   PART_AUX_WORD = 84,       // u32
   PART_KICK_ROUTINE = 88,   // u32: called on a kick request, 0 = none
-  PART_OWNER = 96,          // s16
-  PART_PARENT = 98,         // s16
-  PART_MODEL = 100,         // s16
   PART_MODEL_ALT = 102,     // s16
   PART_FRAGMENT_MODEL = 104,  // u32: low halfword = a fragment's model
   PART_REQUESTS = 108,      // u16: REQ_*
   PART_LOCAL_ANGLE = 110,   // 3 x s16
   PART_LOCAL_OFFSET = 116,  // 3 x s32
-  PART_WORLD_POS = 128,     // 3 x s32
-  PART_WORLD_MATRIX = 188,  // 9 x s16, Q14 row-major
   PART_LOOK_MATRIX = 208,   // 9 x s16
   PART_TURN_MATRIX = 228,   // 9 x s16
-  PART_TRACK_ENTRY = 288,   // s16
   PART_TRACK_MIRROR = 290,  // s16: entry while mirrored
-  PART_TRACK_STATE = 292,   // 196 bytes
   PART_TARGET_KEY = 524,    // s16: 0/1 player, id + 2 object, -1 none
   PART_BLEND_SOURCE = 528,  // s16
   PART_TAKEN_BITS = 530,    // u16
@@ -52,21 +47,12 @@ enum : u32 { ROUTINE_BITS = 0x0006, OWN_BITS = 0x4007, INHERITED_BITS = 0xBFF8 }
 
 // ---- owner and object records (kind 1) ------------------------------------------------------------
 enum : u32 {
-  OWN_OBJECT_FLAGS = 24,   // u32: OBJ_*
-  OWN_NEXT = 6,            // s16
   OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
   OWN_TARGET_MATCH = 156,  // s16: -1 any player
-  OWN_REF_PRIMARY = 160,   // s16
-  OWN_REF_SECONDARY = 162, // s16
-  OWN_POS = 204,           // 3 x s32
   OWN_FLOOR_ALT = 244,     // s32
   OWN_THROW_ANGLE = 256,   // s16
-  OWN_PART_FLAGS = 282,    // u16: PF_*
-  OWN_TRACK_FRAME = 286,   // s16
   OWN_DRAW_FLAGS = 290,    // u16: bit 0x1000 the lit builder
   OWN_TARGET_ID = 348,     // s16: target A of the two-target parts
-  OWN_MATRIX = 584,        // 9 x s16
-  OWN_TRACK_BANK = 636,    // u32
   OWN_POSE_MODE = 644,     // s16
   OWN_POSE_FLAGS = 652,    // u16: bit 0x2 mirror
   OWN_MODEL_MODE = 658,    // s16
@@ -88,22 +74,22 @@ enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x0200000
 
 // ---- guest data -----------------------------------------------------------------------------------
 using prog::kRestMatrix;
-constexpr u32 kSine = prog::kSineTable;        // Q14 sine, read through the uncached alias
+using prog::kSineTable;        // Q14 sine, read through the uncached alias
 constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
 
 // ---- routines of other parts of the program ------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
 constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
-constexpr u32 kDrawPlain = prog::kModelPacket;    // (model, &pos, &matrix)
-constexpr u32 kDrawLit = prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // (model, &pos, &matrix)
+using prog::kModelPacket;    // (model, &pos, &matrix)
+using prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
+using prog::kModelPacketAlt;      // (model, &pos, &matrix)
 constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
 constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
-constexpr u32 kSin = prog::kFloatSine;          // f12 -> f0
+using prog::kFloatSine;          // f12 -> f0
 constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
-constexpr u32 kAngleMatrix = prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
-constexpr u32 kMatMul = prog::kMatrixProduct;       // (P, B, D): D = B x P
+using prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
+using prog::kMatrixProduct;       // (P, B, D): D = B x P
 using prog::kDefaultHandler;
 constexpr u32 kFreeFragment = 0x80046754u;
 constexpr u32 kAttachedFragment = 0x80046938u;

@@ -19,20 +19,20 @@ bool merge_flags(u32 part, u32 owner, u32 parent) {
 
 void rest_pose(u32 part) {
   for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_LOCAL_OFFSET + 4 * i, 0);
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_WORLD_POS + 4 * i, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, 0);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
   g::charge(26);
 }
 
 bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
   const bool mirrored = (g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) != 0;
-  const s32 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK_ENTRY));
+  const s32 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
   g::charge(5);
-  return gx::call4(kTrackOpen, site, g::rd32(owner + OWN_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
+  return gx::call4(kTrackOpen, site, g::rd32(owner + OBJ_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
 }
 
 bool eval_track(u32 part, u32 owner, u32 site) {
-  const s32 frame = g::rds16(owner + OWN_TRACK_FRAME);
+  const s32 frame = g::rds16(owner + OBJ_TRACK_FRAME);
   g::charge(1);
   return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_LOCAL_OFFSET,
                    part + PART_LOCAL_ANGLE);
@@ -51,10 +51,10 @@ static bool parent_is_owner(u32 part) {
   return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER);
 }
 u32 parent_matrix(u32 part, u32 owner, u32 parent) {
-  return parent_is_owner(part) ? owner + OWN_MATRIX : parent + PART_WORLD_MATRIX;
+  return parent_is_owner(part) ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
 }
 u32 parent_position(u32 part, u32 owner, u32 parent) {
-  return parent_is_owner(part) ? owner + OWN_POS : parent + PART_WORLD_POS;
+  return parent_is_owner(part) ? owner + OBJ_WORLD_POS : parent + PART_POS;
 }
 
 void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
@@ -67,7 +67,7 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
     w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 4)) * b;
     w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 8)) * c;
     w = w + fs::cvt(g::rds32(pp + 4 * j));
-    g::wr32(part + PART_WORLD_POS + 4 * j, u32(fs::trunc(w)));
+    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(w)));
     g::charge(30);
   }
 }
@@ -94,7 +94,7 @@ void world_matrix(u32 part, u32 pm) {
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) {
       const s32 e = add(add(mul(r[3 * i], p[j]), mul(r[3 * i + 1], p[3 + j])), mul(r[3 * i + 2], p[6 + j])) >> 14;
-      g::wr16(part + PART_WORLD_MATRIX + 6 * i + 2 * j, u16(e));
+      g::wr16(part + PART_MATRIX + 6 * i + 2 * j, u16(e));
     }
   g::charge(9 * 18);
 }
@@ -110,7 +110,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   if (mode == 1) {
     if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
     g::charge(4);
-    if (g::rd16(owner + OWN_PART_FLAGS) & PF_RESETUP) g::wr16(part + PART_SETUP_DONE, 0);
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_RESETUP) g::wr16(part + PART_SETUP_DONE, 0);
   }
   if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
   mirror_pose(part, owner);
@@ -122,7 +122,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
 }
 
 s32 select_player(u32 owner) {
-  const u32 pf = g::rd16(owner + OWN_PART_FLAGS);
+  const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 mask = ((pf & PF_PLAYER_A) ? PL_QUAL_A : 0u) | ((pf & PF_PLAYER_B) ? PL_QUAL_B : 0u);
   const s32 match = g::rds16(owner + OWN_TARGET_MATCH);
   s32 found = -1, n_found = 0;
@@ -181,11 +181,11 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   if (m < kNoDrawBelow) return true;
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
   g::charge(6);
-  const u32 pos = part + PART_WORLD_POS, mat = part + PART_WORLD_MATRIX;
-  if (g::rd16(owner + OWN_PART_FLAGS) & PF_ALT_BUILDER) return gx::call3(kDrawAlt, s.alt, u32(m), pos, mat);
+  const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
   if (s.lit && (g::rd16(owner + OWN_DRAW_FLAGS) & DRAW_LIT))
-    return gx::call5(kDrawLit, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
-  return gx::call3(kDrawPlain, s.plain, u32(m), pos, mat);
+    return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }
 
 void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {

@@ -49,7 +49,7 @@ void setup(u32 part) {
     g::wr32(part + PART_AIM_FROM + 4 * i, 0);
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
-  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_WORLD_MATRIX + 12 + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_MATRIX + 12 + 2 * i));
   g::charge(30);
 }
 
@@ -64,11 +64,11 @@ bool object_target(u32 id, s32 key, u32 site, target* t) {
   }
   const u32 r = rec(n);
   g::charge(6);
-  if ((g::rd32(r + OWN_OBJECT_FLAGS) & OBJ_TARGETABLE) == 0) {
+  if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
     t->key = -1;
     return true;
   }
-  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OWN_POS + 4 * i);
+  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OBJ_WORLD_POS + 4 * i);
   t->key = key;
   g::charge(8);
   return true;
@@ -84,7 +84,7 @@ void player_target(s32 p, target* t) {
 // neither is asked for.
 bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::pc(0x8005DF14u);
-  const u32 pf = g::rd16(owner + OWN_PART_FLAGS);
+  const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 sel = g::rd16(owner + OWN_TARGET_SELECT);
   g::charge(6);
   *asked = (pf & PF_TARGET_A) != 0 || (sel & 1) != 0;
@@ -157,8 +157,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   // Aim origin: a point on the part's own row-1 axis.
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
-    const fs t0 = fs::cvt(g::rds32(part + PART_WORLD_POS + 4 * i));
-    const fs v = t0 + cvt16(part + PART_WORLD_MATRIX + 6 + 2 * i) * g::rdf(kOriginOffset);
+    const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * i));
+    const fs v = t0 + cvt16(part + PART_MATRIX + 6 + 2 * i) * g::rdf(kOriginOffset);
     o[i] = fs::trunc(v);
     g::wr32(sp + 24 + 4 * i, u32(o[i]));
   }
@@ -170,7 +170,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   g::charge(50);
   bool aimed = false;
   if (!g::le(dist, fzero())) {
-    const fs m[3] = {cvt16(owner + OWN_MATRIX + 12), cvt16(owner + OWN_MATRIX + 14), cvt16(owner + OWN_MATRIX + 16)};
+    const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
     const fs f = g::rdf(kDirScale) / dist;
     const fs t3 = m[0] * d[0];
     const fs t4 = t3 + m[1] * d[1];
@@ -285,17 +285,17 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   }
   fs o[3];
   for (u32 i = 0; i < 3; ++i) {
-    o[i] = cvt16(owner + OWN_MATRIX + 12 + 2 * i);
+    o[i] = cvt16(owner + OBJ_WORLD_MATRIX + 12 + 2 * i);
     g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
   }
   g::charge(12);
-  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_WORLD_MATRIX + 12,
-                 parent + PART_WORLD_MATRIX))
+  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12,
+                 parent + PART_MATRIX))
     return false;
   const fs a_owner = g::f(0);
   g::f(20, a_owner);
-  if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_WORLD_MATRIX + 12,
-                 parent + PART_WORLD_MATRIX))
+  if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_MATRIX + 12,
+                 parent + PART_MATRIX))
     return false;
   g::pc(0x8005E940u);
   fs a_aim = g::f(0);
@@ -304,8 +304,8 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   h = g::rdf(kBiasBase) - h;
   h = h * g::rdf((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) ? kBiasMirror : kBias);
   a_aim = a_aim + h;
-  const s32 a1[3] = {g::rds16(parent + PART_WORLD_MATRIX + 6), g::rds16(parent + PART_WORLD_MATRIX + 8),
-                     g::rds16(parent + PART_WORLD_MATRIX + 10)};
+  const s32 a1[3] = {g::rds16(parent + PART_MATRIX + 6), g::rds16(parent + PART_MATRIX + 8),
+                     g::rds16(parent + PART_MATRIX + 10)};
   fs g1 = ((a_aim - a_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn1Factor);
   g1 = g1 / g::rdf(kTurn1Div);
   g::charge(30);
@@ -315,7 +315,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   s32 m[9];
   for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(part + PART_TURN_MATRIX + 2 * k);
   for (u32 i = 0; i < 3; ++i) {
-    const u32 row = part + PART_WORLD_MATRIX + 6 * i;
+    const u32 row = part + PART_MATRIX + 6 * i;
     const s32 r0 = g::rds16(row), r1 = g::rds16(row + 2), r2 = g::rds16(row + 4);
     const s32 e0 = add(add(mul(r0, m[0]), mul(r1, m[3])), mul(r2, m[6])) >> 14;
     const s32 e1 = add(add(mul(r0, m[1]), mul(r1, m[4])), mul(r2, m[7])) >> 14;
@@ -327,14 +327,14 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   }
   g::pc(0x8005F0A0u);
   fs b_owner, b_aim;
-  if (!angle_between(o, part + PART_WORLD_MATRIX + 6, kAngleOwner, 0x8005F160u, &b_owner)) return false;
+  if (!angle_between(o, part + PART_MATRIX + 6, kAngleOwner, 0x8005F160u, &b_owner)) return false;
   g::f(22, b_owner);
   const fs ad[3] = {g::rdf(part + PART_AIM_DIR), g::rdf(part + PART_AIM_DIR + 4), g::rdf(part + PART_AIM_DIR + 8)};
   g::pc(0x8005F170u);
-  if (!angle_between(ad, part + PART_WORLD_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
+  if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
   g::pc(0x8005F250u);
-  const s32 a2[3] = {g::rds16(part + PART_WORLD_MATRIX), g::rds16(part + PART_WORLD_MATRIX + 2),
-                     g::rds16(part + PART_WORLD_MATRIX + 4)};
+  const s32 a2[3] = {g::rds16(part + PART_MATRIX), g::rds16(part + PART_MATRIX + 2),
+                     g::rds16(part + PART_MATRIX + 4)};
   fs g2 = ((b_aim - b_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn2Factor);
   g2 = g2 / g::rdf(kTurn2Div);
   g::charge(14);

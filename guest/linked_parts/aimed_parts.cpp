@@ -31,7 +31,7 @@ constexpr aim_member kAimed3 = {
 fs lit(const aim_member& a, u32 role) { return g::rdf(a.lit + role); }
 
 void copy_world_to_aimed(u32 part) {
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIMED + 2 * k, g::rd16(part + REC_MATRIX + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIMED + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
   g::charge(20);
 }
 
@@ -40,7 +40,7 @@ void copy_world_to_aimed(u32 part) {
 // passes.
 bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   *code = -1;
-  const u16 f = g::rd16(owner + OWN_DRAW);
+  const u16 f = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::charge(4);
   if (!(f & DRAW_TARGETING)) {
     g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
@@ -60,12 +60,12 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     }
     const u32 obj = pool_record(n);
     g::charge(6);
-    if (!(g::rd32(obj + REC_WORD24) & 0x40u)) {
+    if (!(g::rd32(obj + OBJ_STATE_FLAGS) & 0x40u)) {
       g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
       g::charge(2);
       return true;
     }
-    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET + 4 * k, g::rd32(obj + OWN_POS + 4 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET + 4 * k, g::rd32(obj + OBJ_WORLD_POS + 4 * k));
     *code = s32(g::rds16(owner + OWN_TARGET_ID)) + 2;
     g::charge(9);
     return true;
@@ -76,7 +76,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   if (f & DRAW_PLAYER_B) mask |= 0x02000000u;
   const s16 key = g::rds16(owner + OWN_PLAYER_KEY);
   g::charge(10);
-  const u32 players[2] = {kPlayer0, kPlayer1};
+  const u32 players[2] = {kRecords, kRecord1};
   int found = -1, qualified = 0;
   for (int p = 0; p < 2; ++p) {
     const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PL_KEY);
@@ -120,7 +120,7 @@ bool aim(const aim_member& a, u32 sp) {
     }
     g::wr32(part + PART_WEIGHT, 0);
     g::pc(at + 0x640u);
-    for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + REC_MATRIX + 12 + 2 * k)));
+    for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
     g::charge(30);
   }
 
@@ -164,11 +164,11 @@ bool aim(const aim_member& a, u32 sp) {
 
   // Aim direction and whether the aim point lies ahead.
   g::pc(at + 0x880u);
-  const fs f0 = fs::cvt(g::rds16(part + REC_MATRIX + 12)), f1 = fs::cvt(g::rds16(part + REC_MATRIX + 14)),
-           f2 = fs::cvt(g::rds16(part + REC_MATRIX + 16));
+  const fs f0 = fs::cvt(g::rds16(part + PART_MATRIX + 12)), f1 = fs::cvt(g::rds16(part + PART_MATRIX + 14)),
+           f2 = fs::cvt(g::rds16(part + PART_MATRIX + 16));
   fs d[3];
   for (u32 k = 0; k < 3; ++k) {
-    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM + 4 * k) - g::rd32(part + REC_POS + 4 * k)));
+    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM + 4 * k) - g::rd32(part + PART_POS + 4 * k)));
     g::wrf(sp + a.dir_slot + 4 * k, d[k]);
   }
   g::charge(9 + 3 * 7);
@@ -247,7 +247,7 @@ bool aim(const aim_member& a, u32 sp) {
     copy_world_to_aimed(part);
     return true;
   }
-  if (!gx::call4(kTurnToward, a.turn_site, part + REC_MATRIX, part + PART_AIM_DIR, w.bits, part + PART_AIMED))
+  if (!gx::call4(kTurnToward, a.turn_site, part + PART_MATRIX, part + PART_AIM_DIR, w.bits, part + PART_AIMED))
     return false;
   const u32 p2 = g::r(g::S0);
   g::charge(2);

@@ -26,7 +26,7 @@ s32 find_anchor(s32 b, s16 n, u32 loop_at) {
     if (n == 0) return b;
     i = g::rds16(base + REC_NEXT);
   } else if (kind == 2) {
-    const s32 own = g::rds16(base + REC_OWNER);
+    const s32 own = g::rds16(base + PART_OWNER);
     g::charge(4);
     if (n == 0) return own;
     if (own < 0) return -2;
@@ -48,7 +48,7 @@ s32 find_anchor(s32 b, s16 n, u32 loop_at) {
       g::charge(2);
       if (k != 2) return -3;
       g::charge(3);
-      if (g::rds16(r + PART_TRACK) == n) return i;
+      if (g::rds16(r + PART_NO) == n) return i;
     }
     i = g::rds16(r + REC_NEXT);
     g::charge(2);
@@ -67,8 +67,8 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   fr.keep(g::S0, kS0Slot);
   const u32 sp = fr.sp();
   g::charge(3);
-  const u32 owner = pool_record(g::rds16(part + REC_OWNER));
-  const u32 parent = pool_record(g::rds16(part + REC_PARENT));
+  const u32 owner = pool_record(g::rds16(part + PART_OWNER));
+  const u32 parent = pool_record(g::rds16(part + PART_PARENT));
   g::charge(10);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
@@ -86,7 +86,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
     u32 number, point, loop_at;
   };
   static constexpr anchor kAnchors[3] = {
-      {4, kPointB, 0x8004F224u}, {6, kPointA, 0x8004F3DCu}, {8, kPointG, 0x8004F538u}};
+      {4, kPointSlot3, 0x8004F224u}, {6, kPointSlot1, 0x8004F3DCu}, {8, kPointSlot2, 0x8004F538u}};
   for (u32 a = 0; go && a < 3; ++a) {
     const s32 found = find_anchor(g::rds16(part + PART_SEARCH), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at);
     g::charge(2);
@@ -95,8 +95,8 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
       break;
     }
     const u32 rec = pool_record(found);
-    g::wr32(kAnchors[a].point, g::rd32(rec + REC_POS));
-    g::wr32(kAnchors[a].point + 8, g::rd32(rec + REC_POS + 8));
+    g::wr32(kAnchors[a].point, g::rd32(rec + PART_POS));
+    g::wr32(kAnchors[a].point + 8, g::rd32(rec + PART_POS + 8));
     g::charge(8);
     if (a == 0) {
       // The Y rotation by anchor B's heading.
@@ -111,7 +111,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
 
   if (go) {
     // One height for all three points.
-    const bool alt = (g::rd16(owner + OWN_DRAW) & DRAW_ALT_Y) != 0;
+    const bool alt = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_ALT_Y) != 0;
     u32 y;
     g::charge(4);
     if (alt) {
@@ -119,18 +119,18 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
     } else {
       y = g::rd32(blk);
       g::charge(3);
-      if (y == 0) y = g::rd32(owner + OWN_POS + 4);
+      if (y == 0) y = g::rd32(owner + OBJ_WORLD_POS + 4);
     }
-    g::wr32(kPointB + 4, y);
-    g::wr32(kPointA + 4, y);
-    g::wr32(kPointG + 4, y);
+    g::wr32(kPointSlot3 + 4, y);
+    g::wr32(kPointSlot1 + 4, y);
+    g::wr32(kPointSlot2 + 4, y);
     g::charge(5);
 
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(3);
     if (model >= 128) {
       g::charge(3);
-      if (!(g::rd16(owner + OWN_DRAW) & DRAW_NO_SPAN)) {
+      if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_NO_SPAN)) {
         if (!span_stage(sp, kLayout, kSpanAnchors, model, sp + kRotation, 0x8004F6A0u, 0x8004FAE0u)) return;
       }
     }

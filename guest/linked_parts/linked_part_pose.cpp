@@ -38,8 +38,8 @@ pose_result pose(const member& m, u32 sp) {
   const u32 part = g::r(g::S0);
   // Links.
   g::pc(m.start + 0x18u);
-  const u32 owner = pool_record(g::rds16(part + REC_OWNER));
-  const u32 parent = pool_record(g::rds16(part + REC_PARENT));
+  const u32 owner = pool_record(g::rds16(part + PART_OWNER));
+  const u32 parent = pool_record(g::rds16(part + PART_PARENT));
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(12);
@@ -58,20 +58,20 @@ pose_result pose(const member& m, u32 sp) {
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
     for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + REC_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(6 + 18 + 2);
     return POSE_DONE;
   }
   if (mode == 1) {
     const bool mirrored = (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) != 0;
-    const u32 track = half(g::rd16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK)));
+    const u32 track = half(g::rd16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO)));
     g::charge(7);
-    if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OWN_BANK), track, part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OBJ_TRACK_BANK), track, part + PART_TRACK_STATE,
                    sp + m.count_slot))
       return POSE_UNWIND;
     if (m.aim) {
       g::charge(4);
-      if (g::rd16(owner + OWN_DRAW) & DRAW_RESET_AIM) {
+      if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_RESET_AIM) {
         g::wr16(part + PART_SETUP, 0);
         g::charge(1);
       }
@@ -93,22 +93,22 @@ pose_result pose(const member& m, u32 sp) {
     }
   }
   const bool same = owner == parent;
-  const u32 t = same ? owner + OWN_POS : parent + REC_POS;
-  const u32 p = same ? owner + OWN_MATRIX : parent + REC_MATRIX;
+  const u32 t = same ? owner + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 p = same ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   if (rest) {
     // Rest pose: the parent's own pose, no track.
     for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
     for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLES + 2 * k, 0);
     g::charge(8);
-    for (u32 k = 0; k < 3; ++k) g::wr32(part + REC_POS + 4 * k, g::rd32(t + 4 * k));
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + REC_MATRIX + 2 * k, g::rd16(p + 2 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, g::rd32(t + 4 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(p + 2 * k));
     g::charge(6 + 18 + 2);
     return POSE_DONE;
   }
 
   // Evaluate the track at the owner's frame.
   g::charge(2);
-  if (!gx::call4(kTrackEval, m.eval_site, half(g::rd16(owner + OWN_FRAME)), part + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, m.eval_site, half(g::rd16(owner + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
                  part + PART_MOVE, part + PART_ANGLES))
     return POSE_UNWIND;
 
@@ -127,7 +127,7 @@ pose_result pose(const member& m, u32 sp) {
   const fs scale = g::rdf(m.scale);
   for (u32 j = 0; j < 3; ++j) {
     g::pc(m.start + 0x100u + 0x60u * j);
-    g::wr32(part + REC_POS + 4 * j, u32(world_coordinate(part, t, p, j, scale)));
+    g::wr32(part + PART_POS + 4 * j, u32(world_coordinate(part, t, p, j, scale)));
     g::charge(30);
   }
 
@@ -159,7 +159,7 @@ pose_result pose(const member& m, u32 sp) {
       for (u32 k = 0; k < 3; ++k) sum += u32(r[3 * i + k]) * u32(s32(g::rds16(p + 6 * k + 2 * j)));
       w[j] = sra14(sum);
     }
-    for (u32 j = 0; j < 3; ++j) g::wr16(part + REC_MATRIX + 6 * i + 2 * j, u16(w[j]));
+    for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_MATRIX + 6 * i + 2 * j, u16(w[j]));
     g::charge(3 * (3 + 3 * 4 + 4));
   }
   return POSE_ON;
@@ -182,7 +182,7 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
     g::charge(3);
     if (alt >= 128) model = alt;
   }
-  const bool second = (g::rd16(owner + OWN_DRAW) & DRAW_SECOND_BUILDER) != 0;
+  const bool second = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_SECOND_BUILDER) != 0;
   g::charge(4);
   *drawn = true;
   if (!second && m.third) {
@@ -190,19 +190,19 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
     if (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD_FORM) {
       // The third form draws the world orientation, with two fixed values.
       g::charge(1);
-      return gx::call5(kDrawThird, m.draw_site + 0x18u, u32(s32(model)), part + REC_POS, part + REC_MATRIX, 15,
+      return gx::call5(kModelPacketThird, m.draw_site + 0x18u, u32(s32(model)), part + PART_POS, part + PART_MATRIX, 15,
                        0x0000060Eu);
     }
   }
-  return gx::call3(second ? kDrawSecond : kDraw, m.draw_site, u32(s32(model)), part + REC_POS, orient);
+  return gx::call3(second ? kModelPacketAlt : kModelPacket, m.draw_site, u32(s32(model)), part + PART_POS, orient);
 }
 
 void publish(u32 point, u32 part, u32 owner) {
-  g::wr32(point, g::rd32(part + REC_POS));
-  g::wr32(point + 4, g::rd32(owner + OWN_POS + 4));
-  g::wr32(point + 8, g::rd32(part + REC_POS + 8));
+  g::wr32(point, g::rd32(part + PART_POS));
+  g::wr32(point + 4, g::rd32(owner + OBJ_WORLD_POS + 4));
+  g::wr32(point + 8, g::rd32(part + PART_POS + 8));
   g::charge(10);
-  if (g::rd16(owner + OWN_DRAW) & DRAW_ALT_Y) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_ALT_Y) {
     g::wr32(point + 4, g::rd32(owner + OWN_ALT_Y));
     g::charge(2);
   }
@@ -240,8 +240,8 @@ GUEST_ROUTINE(8004DCB0, 8004E3EC) {
   if (res == POSE_UNWIND) return;
   if (res == POSE_ON) {
     bool drawn = false;
-    if (!draw_part(kPlain, part + REC_MATRIX, &drawn)) return;
-    if (drawn) publish(kPointA, g::r(g::S0), g::r(g::S1));
+    if (!draw_part(kPlain, part + PART_MATRIX, &drawn)) return;
+    if (drawn) publish(kPointSlot1, g::r(g::S0), g::r(g::S1));
   }
   finish(kPlain, fr);
 }

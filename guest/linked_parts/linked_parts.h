@@ -9,8 +9,11 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
+#include "guest/player_record.h"
 
 namespace linked_parts {
+
+using namespace object_record;  // the object record's shared layout
 
 using g::fr;
 using g::fs;
@@ -22,12 +25,8 @@ inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 
 // Fields of a part record (and of any pool record where the name says so).
 enum : u32 {
-  REC_NEXT = 0x06,        // s16: next record of the object list
-  REC_FLAGS = 0x08,       // u16
-  REC_KIND = 0x0A,        // s16
   PART_SEARCH = 0x0C,     // s16: search base of the anchor search
   PART_SETUP = 0x0E,      // s16: 0 = the aim state is set up on the next call
-  REC_WORD24 = 0x18,      // u32 flag word of a target object
   PART_WEIGHT = 0x18,     // single: aim weight
   PART_BLEND = 0x1C,      // single: blend fraction of the aim point
   PART_AIM_DIR = 0x20,    // three singles: aim direction
@@ -35,33 +34,21 @@ enum : u32 {
   PART_AIM = 0x38,        // three s32: aim point
   PART_TARGET = 0x44,     // three s32: target point
   PART_ANCHORS = 0x54,    // u32: address of the anchor block
-  REC_OWNER = 0x60,       // s16
-  REC_PARENT = 0x62,      // s16
-  PART_MODEL = 0x64,      // s16
   PART_ALT_MODEL = 0x66,  // s16
   PART_ANGLES = 0x6E,     // three s16: ax, ay, az
   PART_MOVE = 0x74,       // three s32: track translation
-  REC_POS = 0x80,         // three s32: world position
-  REC_MATRIX = 0xBC,      // nine s16: world orientation, Q14
   PART_AIMED = 0xD0,      // nine s16: aimed orientation, Q14
-  PART_TRACK = 0x120,     // s16: track number (also the number the anchor walk compares)
   PART_TRACK_MIRROR = 0x122,  // s16
-  PART_TRACK_STATE = 0x124,   // track state block
   PART_TARGET_CODE = 0x20C,   // s16: -1 none, 0/1 player, id + 2 object
 };
 
 // Fields of an owner record (and of a parent that is the owner).
 enum : u32 {
   OWN_PLAYER_KEY = 0x9C,  // s16
-  OWN_POS = 0xCC,         // three s32: the owner's own position
   OWN_ALT_Y = 0xF4,       // s32: published y under DRAW_ALT_Y
-  OWN_DRAW = 0x11A,       // u16: draw flags
-  OWN_FRAME = 0x11E,      // s16: track frame
   OWN_DRAW2 = 0x122,      // u16: further draw bits
   OWN_TARGET_ID = 0x15C,  // s16
-  OWN_MATRIX = 0x248,     // nine s16: the owner's own orientation
   OWN_SPAN_MODEL = 0x280, // s16
-  OWN_BANK = 0x27C,       // u32: track bank address
   OWN_POSE_MODE = 0x284,  // s16: 0 reset, 1 reopen, else keep
   OWN_MIRROR = 0x28C,     // u16: bit 0x0002
   OWN_DISPLAY = 0x292,    // s16: display state
@@ -81,16 +68,16 @@ enum : u32 {
 };
 
 // Player records.
-constexpr u32 kPlayer0 = 0x802F4060u;
-constexpr u32 kPlayer1 = 0x802F44D4u;
+using player_record::kRecords;
+using player_record::kRecord1;
 enum : u32 { PL_KEY = 0x368, PL_STATE = 0x370 };
 
 // ---- globals and guest data -------------------------------------------------------------------
-constexpr u32 kPointA = 0x802CEEC0u;  // three s32 each
-constexpr u32 kPointB = 0x802CEF20u;
-constexpr u32 kPointG = 0x802CEF00u;
-constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
-constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
+using prog::kPointSlot1;  // three s32 each
+using prog::kPointSlot3;
+using prog::kPointSlot2;
+using prog::kRestMatrix;  // nine s16
+using prog::kSineTable;         // Q14 sine table, uncached alias
 
 // Scale literals of the pose.
 constexpr u32 kScaleGSpan = 0x802C02D4u;
@@ -129,11 +116,11 @@ constexpr u32 kPlaneAngle = 0x800519E8u;
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kDraw = prog::kModelPacket;       // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawSecond = prog::kModelPacketAlt; // the same, second packet form
-constexpr u32 kDrawThird = prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
+using prog::kModelPacket;       // (model, &position words, &Q14 matrix)
+using prog::kModelPacketAlt; // the same, second packet form
+using prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
 using prog::kFindObject;
-constexpr u32 kArcTan2 = prog::kArctan;    // f12 = y, f14 = x: f0 = angle
+using prog::kArctan;    // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register

@@ -37,7 +37,7 @@ GUEST_ROUTINE(800519E8, 80051B30) {
   const fs y = component(v, q, 0x80051B20u);  // the division is the call's delay slot
   g::f(12, y);
   g::charge(12);
-  if (!g::call(kArcTan2, 0x80051B1Cu)) return;
+  if (!g::call(kArctan, 0x80051B1Cu)) return;
   g::pc(0x80051B24u);
   g::charge(1);
   fr.pop();

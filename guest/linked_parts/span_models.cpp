@@ -43,14 +43,14 @@ namespace linked_parts {
 bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site) {
   // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
   for (u32 c = 0; c < 3; ++c) {
-    const u32 sum = g::rd32(kPointA + 4 * c) + g::rd32(kPointB + 4 * c) + g::rd32(kPointG + 4 * c);
+    const u32 sum = g::rd32(kPointSlot1 + 4 * c) + g::rd32(kPointSlot3 + 4 * c) + g::rd32(kPointSlot2 + 4 * c);
     g::mult(sum, 0x55555556u);
     g::wr32(sp + lay.centre + 4 * c, g::hi() - u32(s32(sum) >> 31));
     g::charge(12);
   }
   // Spans from the centroid, and their squared lengths.
   const u32 spans[3] = {lay.span_a, lay.span_g, lay.span_b};
-  const u32 points[3] = {kPointA, kPointG, kPointB};
+  const u32 points[3] = {kPointSlot1, kPointSlot2, kPointSlot3};
   fs n[3];
   for (u32 s = 0; s < 3; ++s) {
     u32 sq = 0;
@@ -92,7 +92,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   g::charge(3);
   if (!g::lt(limit, len)) {
     g::charge(2);
-    return gx::call3(kDraw, site, u32(model), sp + lay.centre, base);
+    return gx::call3(kModelPacket, site, u32(model), sp + lay.centre, base);
   }
   // Stretch value, clamped to +/-32767.
   g::pc(at + 0x20u);
@@ -117,7 +117,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
     g::charge(3 + 3 * (3 + 3 * 4 + 4));
   }
   g::charge(2);
-  return gx::call3(kDraw, site + 0x10u, u32(model), sp + lay.centre, q);
+  return gx::call3(kModelPacket, site + 0x10u, u32(model), sp + lay.centre, q);
 }
 
 }  // namespace linked_parts
@@ -146,16 +146,16 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
   if (res == POSE_UNWIND) return;
   if (res == POSE_ON) {
     bool drawn = false;
-    if (!draw_part(m, part + REC_MATRIX, &drawn)) return;
+    if (!draw_part(m, part + PART_MATRIX, &drawn)) return;
     if (drawn) {
       const u32 owner = g::r(g::S1);
-      publish(kPointG, g::r(g::S0), owner);
+      publish(kPointSlot2, g::r(g::S0), owner);
       const s32 model = g::rds16(owner + OWN_SPAN_MODEL);
       g::charge(3);
       if (model >= 128) {
         g::charge(3);
-        if (!(g::rd16(owner + OWN_DRAW) & DRAW_NO_SPAN)) {
-          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OWN_MATRIX, span_at, span_site)) return;
+        if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_NO_SPAN)) {
+          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
         }
       }
     }

@@ -47,7 +47,7 @@ void receive_setup(u32 stage, u32 base) {
     if (type == TYPE_SETUP1 || type == TYPE_SETUP2) {
       table = kSetupTable;
     } else if (type == TYPE_PLAY && stage == 1) {
-      if (g::rd32(kPlayTableFlag) != 0) table = kPlayTable;
+      if (g::rd32(kLinkedLatch) != 0) table = kPlayTable;
       g::charge(3);
     } else if (type == TYPE_NONE) {
       g::wr32(kSetupTimeout, u32(t - 1));
@@ -136,12 +136,12 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
   g::charge(4);
   const u32 own = g::rd8(kOwnFlags);
   if (mode == 0 || mode == 1) {
-    g::wr32(kLinkState, mode == 0 ? u32(LINK_ALONE) : u32(LINK_PLAY));
+    g::wr32(kLinkMode, mode == 0 ? u32(LINK_ALONE) : u32(LINK_PLAY));
     g::wr32(kLinkTimeout, 0);
     g::wr8(kOwnFlags, u8(own | FLAG_STARTED));
     g::charge(8);
   } else if (mode == 2) {
-    g::wr32(kLinkState, u32(LINK_PLAY));
+    g::wr32(kLinkMode, u32(LINK_PLAY));
     g::wr32(kLinkTimeout, u32(kTimeoutFrames));
     g::wr8(kOwnFlags, u8(own & ~FLAG_STARTED));
     g::charge(8);
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
 GUEST_ROUTINE(800B2FF4, 800B3078) {
   gx::frame fr(24, 16);
   g::pc(0x800B2FFCu);
-  g::wr32(kLinkState, 0);
+  g::wr32(kLinkMode, 0);
   g::wr32(kSide, u32(g::rd8(kSideSetting)));
   g::wr32(kLinkTimeout, 0);
   g::wr8(kOwnFlags, 0);

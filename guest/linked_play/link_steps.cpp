@@ -43,7 +43,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   while (i != -1) {
     const u32 rec = link_codecs::record(i);
     g::r(g::S0, rec);
-    const u32 flags = g::rd16(rec + link_codecs::OR_FLAGS);
+    const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
     g::charge(5);
     if ((flags & 1) && !(flags & 0x8000)) {
       const u32 blk = rec + 24;
@@ -66,11 +66,11 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       }
     }
     g::pc(0x800B2868u);
-    i = g::rds16(g::r(g::S0) + link_codecs::OR_NEXT);
+    i = g::rds16(g::r(g::S0) + link_codecs::REC_NEXT);
     g::loop(4);
   }
   g::pc(0x800B2880u);
-  const u32 type = g::rds32(kLinkState) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
+  const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
   g::charge(4);
   if (!gx::call_args(kCloseFrame, 0x800B2890u, 1, type)) return;
   g::pc(0x800B2898u);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   g::pc(0x800B2984u);
   u32 table = 0;
   g::charge(4);
-  if (g::rds32(kLinkState) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+  if (g::rds32(kLinkMode) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
     g::wr32(kLinkTimeout, 0);
     g::charge(3);
   } else if (g::rd8(kPeerType) != TYPE_PLAY) {

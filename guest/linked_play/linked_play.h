@@ -18,7 +18,7 @@ using link_messages::kInEnd;
 using link_messages::kStreamPtr;
 
 // ---- link state (the game-state block) ---------------------------------------------------------
-constexpr u32 kLinkState = prog::kLinkMode;  // s32: 0 after the reset, 1 unlinked, 2 linked play
+using prog::kLinkMode;  // s32: 0 after the reset, 1 unlinked, 2 linked play
 constexpr s32 LINK_RESET = 0, LINK_ALONE = 1, LINK_PLAY = 2;
 constexpr u32 kSide = link_codecs::kSide;              // s32: bit 0 = this cabinet's side
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;  // s32: frames until the link times out
@@ -52,27 +52,27 @@ constexpr u32 kNotice0D = link_codecs::kNotice0D, kNotice0F = link_codecs::kNoti
 constexpr u32 kCount0D = link_codecs::kCount0D, kCount0F = link_codecs::kCount0F;
 
 // ---- set-up ----------------------------------------------------------------------------------------
-constexpr u32 kOwnBlock = 0x8033B1F0u;   // 228 bytes; byte 0 = set-up stage
-constexpr u32 kPeerBlock = 0x8033B2D4u;  // 228 bytes; byte 0 = peer state
+using prog::kOwnBlock;   // 228 bytes; byte 0 = set-up stage
+using prog::kPeerBlock;  // 228 bytes; byte 0 = peer state
 constexpr u32 kBlockSize = 228;
 constexpr u32 kOwnRanking = kOwnBlock + 36;  // packed first ranking table
 constexpr u32 kSetupTimeout = 0x802CEBD8u;   // s32
 constexpr u32 kSetupPtr = 0x802CEBDCu;       // word: where the set-up message goes
 constexpr u32 kMusicState = link_codecs::kMusicState;          // u16
 constexpr u32 kPeerMusicState = link_codecs::kPeerMusicState;  // u16
-constexpr u32 kPlayTableFlag = 0x802CF008u;  // s32: a game state that takes play frames in set-up
+using prog::kLinkedLatch;  // s32: a game state that takes play frames in set-up
 constexpr u32 kStateFlags[4] = {0x802CF008u, 0x802CF004u, 0x802CF000u, 0x802CEFF8u};
-constexpr u32 kGameFlags = link_codecs::kGameFlags;
-constexpr u32 kRankingTable = 0x802F4990u;
+constexpr u32 kGameFlags = link_codecs::kFlowFlags;
+using prog::kRankingTable;
 constexpr u32 kSetup1Size = 233, kSetup2Size = 235;
 
 // ---- pool and player records ------------------------------------------------------------------------
 constexpr u32 kActiveHead = link_codecs::kActiveHead;
-constexpr u32 kPlayer1 = link_codecs::kPlayer1, kPlayerSize = link_codecs::kPlayerSize;
-constexpr u32 kPlayerIndex = player_record::kLocalIndex;  // s32: this cabinet's player record
+constexpr u32 kPlayer1 = link_codecs::kRecords, kPlayerSize = link_codecs::kPlayerSize;
+using player_record::kLocalIndex;  // s32: this cabinet's player record
 constexpr u32 PL_FLAGS = link_codecs::PL_FLAGS;
 constexpr u32 PLF_LINK_BITS = 0x40002000u;  // cleared on the other record while timed out
-inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kPlayerIndex)); }
+inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kLocalIndex)); }
 constexpr u32 D_ID = 130, D_TIMER = 262;
 
 // ---- routines of other topics ------------------------------------------------------------------------
@@ -115,7 +115,7 @@ constexpr u32 kOwnEvents = 0x802F3FE4u, kPeerEvents = 0x802F3FE6u;  // u16
 constexpr u32 kOwnShots = 0x802F3FE8u, kPeerShots = 0x802F3FEAu;    // u16
 constexpr u32 FLAG_NO_SCORE = 0x08;       // own flags: no outcomes, no score events
 constexpr u32 kPause = link_codecs::kPause;
-inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kPlayerIndex); }
+inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kLocalIndex); }
 constexpr u32 kAddScore = 0x80014B48u;    // (player record, amount)
 constexpr u32 kShowBonus = 0x800CF458u;   // (amount)
 
@@ -134,7 +134,7 @@ constexpr u32 kApply = 0x800B3540u;
 constexpr u32 kDisplay = 0x800B34E4u;
 constexpr u32 kQueueOutcome = 0x800B331Cu;
 constexpr u32 kEncode57 = 0x800B128Cu, kEncode58 = 0x800B1344u;
-constexpr u32 kQueue = link_messages::kQueue;
+constexpr u32 kQueue = link_messages::kLinkQueue;
 constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
 
 // Confirms as hits the outstanding pending ring entries of shot tag `tag`.
@@ -147,14 +147,14 @@ constexpr u32 kViewUnscale = 0x802C14C4u;   // float: the decoder's divisor
 constexpr u32 kViewMeanDiv = 0x802C14C8u;   // float: divisor of the mean
 using prog::kSoundSet;
 constexpr u32 kStopAllSounds = 0x800A009Cu;
-constexpr u32 kSoundChoice = prog::kSoundCodePick;   // (code): v0 = the code to request
+using prog::kSoundCodePick;   // (code): v0 = the code to request
 using prog::kSoundRequest;
 
 
 // Objects named by id, their parts and bindings.
 constexpr s32 kPoolRecords = 400;
-constexpr u32 kFindIndex = link_codecs::kFindIndex;  // (id): v0 = pool index or -1
-constexpr u32 kFindBlock = link_codecs::kFindBlock;  // (id): v0 = data block or -1
+constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index or -1
+constexpr u32 kFindBlock = link_codecs::kFindBody;  // (id): v0 = data block or -1
 constexpr u32 kBind = 0x800B5138u;                   // (block, bound id, binding value)
 constexpr u32 kPartStates = 0x80230320u;             // word per part state: its record
 enum : u32 {

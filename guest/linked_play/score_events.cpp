@@ -170,7 +170,7 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   const u32 flags = g::r(g::A0) & 0xFF;
   const s32 value = s16(u16(g::r(g::A1)));
   g::charge(6);
-  if (g::rds32(kLinkState) == 0 || (g::rd8(kOwnFlags) & FLAG_NO_SCORE)) {
+  if (g::rds32(kLinkMode) == 0 || (g::rd8(kOwnFlags) & FLAG_NO_SCORE)) {
     fr.restore(g::S0, 36);
     fr.restore(g::S1, 32);
     fr.restore(g::S2, 28);

@@ -76,7 +76,7 @@ GUEST_ROUTINE(800AE50C, 800AE674) {
   g::pc(0x800AE5E0u);
   g::charge(6);
   if (g::rd16(g::rd32(kSoundSet) + 4) != 0 && s16(u16(g::r(g::S1))) >= 0) {
-    if (!gx::call_args(kSoundChoice, 0x800AE604u, 1, u32(s32(s16(u16(g::r(g::S1))))))) return;
+    if (!gx::call_args(kSoundCodePick, 0x800AE604u, 1, u32(s32(s16(u16(g::r(g::S1))))))) return;
     const u32 c = u32(s32(s16(u16(g::r(g::V0)))));
     if (!gx::call4(kSoundRequest, 0x800AE620u, c, fr.sp() + 24, g::r(g::S2), 0)) return;
   }

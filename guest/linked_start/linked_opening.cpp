@@ -32,8 +32,8 @@ GUEST_ROUTINE(80017110, 8001724C) {
   }
   if (!gx::call_args(kPlayRecordStart, 0x8001712Cu, 1, 1)) return;  // play record of kind 3
   if (!call0(kSeedRandom, 0x80017134u)) return;
-  if (!gx::call_args(kK5m1Bits, 0x80017140u, 2, 0, 1)) return;
-  if (!gx::call_args(kRasterLine, 0x8001714Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kDisplayBits, 0x80017140u, 2, 0, 1)) return;
+  if (!gx::call_args(kRasterSplit, 0x8001714Cu, 2, u32(-1), 0)) return;
   if (!gx::call_args(kBackdrop, 0x80017154u, 1, 0)) return;
   if (!gx::call_args(kFadeDown, 0x80017160u, 2, 0, 0x2000)) return;  // black, held: the step is 0
   if (!call0(kClearPage, 0x80017168u)) return;
@@ -55,7 +55,7 @@ GUEST_ROUTINE(80017110, 8001724C) {
   if (!call0(kEmptyStart, 0x800171D8u)) return;
   if (!call0(kStatusReset, 0x800171E0u)) return;
   if (!call0(kPlayGlobals, 0x800171E8u)) return;
-  if (!call0(kPoolInit, 0x800171F0u)) return;
+  if (!call0(kInit, 0x800171F0u)) return;
   if (!call0(kGameStateClear, 0x800171F8u)) return;
   if (!call0(kLinkTrackReset, 0x80017200u)) return;
   if (!call0(kShotWordsClear, 0x80017208u)) return;
@@ -98,13 +98,13 @@ GUEST_ROUTINE(80017250, 80017344) {
     g::wr32(kTopMode, u32(kModePlay));
     g::charge(2);
     if (!gx::call_args(kFadeDown, 0x800172E0u, 2, 0x02000000u, 10)) return;
-    if (!gx::call_args(kK5m1Bits, 0x800172ECu, 2, 1, 1)) return;
+    if (!gx::call_args(kDisplayBits, 0x800172ECu, 2, 1, 1)) return;
   }
   if (!call0(kPlayerCounters, 0x800172F4u)) return;
   if (!call0(kRecordDriver, 0x800172FCu)) return;
   if (!call0(kRecordHooks, 0x80017304u)) return;
   if (!call0(kRecordsUpdate, 0x8001730Cu)) return;
-  if (!call0(kPoolPass, 0x80017314u)) return;
+  if (!call0(kObjectPass, 0x80017314u)) return;
   if (!call0(kFrameEnd3d, 0x8001731Cu)) return;
   if (!call0(kLinkSend, 0x80017324u)) return;
   g::pc(0x8001732Cu);

@@ -38,8 +38,8 @@ constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 // ---- routines of other parts ------------------------------------------------------------------------
 constexpr u32 kPlayRecordStart = 0x80012C1Cu;  // a0 = flag
 constexpr u32 kSeedRandom = 0x800D04F0u;
-constexpr u32 kK5m1Bits = prog::kDisplayBits;         // (a0 != 0, a1 != 0)
-constexpr u32 kRasterLine = prog::kRasterSplit;       // (line, split scroll)
+using prog::kDisplayBits;         // (a0 != 0, a1 != 0)
+using prog::kRasterSplit;       // (line, split scroll)
 using prog::kBackdrop;
 using prog::kFadeDown;
 using prog::kClearPage;
@@ -53,7 +53,7 @@ constexpr u32 kMessageSwitch = 0x800A9E00u;    // a0 = switch
 constexpr u32 kEmptyStart = 0x80014B90u;
 constexpr u32 kStatusReset = 0x800CF46Cu;
 constexpr u32 kPlayGlobals = 0x800A1914u;
-constexpr u32 kPoolInit = object_pool::kInit;
+using object_pool::kInit;
 constexpr u32 kGameStateClear = 0x800B5590u;
 constexpr u32 kLinkTrackReset = 0x800B2770u;
 constexpr u32 kShotWordsClear = 0x80027640u;
@@ -67,7 +67,7 @@ constexpr u32 kPlayerCounters = 0x80014CC0u;
 constexpr u32 kRecordDriver = 0x800A1AA8u;
 constexpr u32 kRecordHooks = 0x800A1CC8u;
 constexpr u32 kRecordsUpdate = 0x80014994u;
-constexpr u32 kPoolPass = object_pool::kObjectPass;
+using object_pool::kObjectPass;
 using prog::kFrameEnd3d;
 
 // ---- routines of this topic ----------------------------------------------------------------------------

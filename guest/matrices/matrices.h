@@ -10,26 +10,26 @@
 namespace matrices {
 
 // ---- routines ------------------------------------------------------------------------------
-constexpr u32 kMatMul = prog::kMatrixProduct;          // (B, A, P): P := A x B
+using prog::kMatrixProduct;          // (B, A, P): P := A x B
 constexpr u32 kRowTimes = 0x8008F23Cu;        // (M, v, w): w := v x M, 32-bit sums
 constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full precision
-constexpr u32 kTransform = prog::kPointTransform;       // (M, v, t, w): w := v x M + t
+using prog::kPointTransform;       // (M, v, t, w): w := v x M + t
 constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
 constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
 using prog::kRotXYZ;
 constexpr u32 kRotXZY = 0x8008F8F4u;
 using prog::kRotYXZ;
 constexpr u32 kRotYZX = 0x8008FBECu;
-constexpr u32 kRotZXY = prog::kAngleMatrix;
+using prog::kAngleMatrix;
 constexpr u32 kRotZYX = 0x8008FEDCu;
 constexpr u32 kSelectedRotation = 0x80090058u;  // the builder that kBuilderIndex picks
-constexpr u32 kSelectBuilder = prog::kRotationSelect;     // a0 -> kBuilderIndex
+using prog::kRotationSelect;     // a0 -> kBuilderIndex
 
 // ---- data ----------------------------------------------------------------------------------
 constexpr u32 kBuilderTable = 0x80230DB0u;  // code addresses, one word per entry
 constexpr u32 kBuilderIndex = 0x802CEF3Cu;  // s32: the selected entry
 // The builders read the sine table through its uncached alias.
-constexpr u32 kSine = sine_table::kTableUncached;
+constexpr u32 kSine = sine_table::kSineTable;
 
 // ---- Q14 arithmetic --------------------------------------------------------------------------
 // The 32-bit product (wrapping), shifted arithmetically right by 14.

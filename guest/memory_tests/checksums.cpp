@@ -129,7 +129,7 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
 
   g::pc(0x80116B88u);
   g::charge(4);
-  if (g::rd32(kNewPressed) & KEY_LEFT) {
+  if (g::rd32(kP1Pressed) & KEY_LEFT) {
     s32 c = g::rds32(kDigitCursor) + 1;
     g::wr32(kDigitCursor, u32(c));
     if (g::rds32(kDigitCursor) >= 15) g::wr32(kDigitCursor, 0);
@@ -137,7 +137,7 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
   }
   g::pc(0x80116BC0u);
   g::charge(4);
-  if (g::rd32(kNewPressed) & KEY_RIGHT) {
+  if (g::rd32(kP1Pressed) & KEY_RIGHT) {
     s32 c = g::rds32(kDigitCursor) - 1;
     g::wr32(kDigitCursor, u32(c));
     if (g::rds32(kDigitCursor) < 0) g::wr32(kDigitCursor, u32(kLastDigit));
@@ -145,19 +145,19 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
   }
   g::pc(0x80116BF8u);
   g::charge(4);
-  if (g::rd32(kNewPressed) & KEY_UP) {
+  if (g::rd32(kP1Pressed) & KEY_UP) {
     g::pc(0x80116C08u);
     step_digit(true);
   }
   g::pc(0x80116C90u);
   g::charge(4);
-  if (g::rd32(kNewPressed) & KEY_DOWN) {
+  if (g::rd32(kP1Pressed) & KEY_DOWN) {
     g::pc(0x80116CA0u);
     step_digit(false);
   }
   g::pc(0x80116D28u);
   g::charge(4);
-  if (g::rd32(kNewPressed) & KEY_SUM) {
+  if (g::rd32(kP1Pressed) & KEY_SUM) {
     g::pc(0x80116D38u);
     const u32 length = g::rd32(kAreaLength);
     g::charge(3);

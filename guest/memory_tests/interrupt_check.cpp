@@ -354,7 +354,7 @@ GUEST_ROUTINE(80119754, 80119808) {
         return;
       }
       g::pc(target + 4);
-      const u32 status = gx::io_rd16(kDipStatus);
+      const u32 status = gx::io_rd16(kDipSwitches);
       if ((status & bit) == 0) break;
       ++count;
       g::charge(target == kWaitStatusA ? 8 : 9);

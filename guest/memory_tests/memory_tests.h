@@ -83,7 +83,7 @@ constexpr u32 kSourceCount = 9;      // sources the switches know
 constexpr s32 kCheckBound = 0x7FFFF; // last iteration of the verify and wait loops
 
 // ---- inputs and the text page --------------------------------------------------------------------
-constexpr u32 kNewPressed = 0x802CF0E0u;  // word: player-1 bits newly set at the last input read
+using prog::kP1Pressed;  // word: player-1 bits newly set at the last input read
 constexpr u32 kTextPage = text_layer::kPage;    // 128 bytes a row
 enum : u32 { ATTR_PASS = 0x4000, ATTR_FAIL = 0x2000, ATTR_MARK = 0x8000 };
 
@@ -100,7 +100,7 @@ constexpr u32 kK8w2Data = 0xAC400000u;
 constexpr u32 kK8w2Control = 0xAC400002u;
 constexpr u32 kK8w2High = 0xAC400004u;
 constexpr u32 kK8w2Low = 0xAC400006u;
-constexpr u32 kDipStatus = prog::kDipSwitches;
+using prog::kDipSwitches;
 
 // ---- routines of this topic -------------------------------------------------------------------------
 constexpr u32 kScreen = 0x801146D0u;      // the memory-test screen

@@ -143,7 +143,7 @@ GUEST_ROUTINE(80115978, 80115E08) {
         g::pc(0x80115C58u);
         g::wr32(sp + ERROR_WORD, 1);
         g::charge(4);
-        if (g::rd32(kNewPressed) & kAbortBit) {
+        if (g::rd32(kP1Pressed) & kAbortBit) {
           g::charge(3);
           if (!print(0x80115C78u, 1, r, ATTR_PASS, kAborted)) return;
           g::pc(0x80115C80u);
@@ -207,7 +207,7 @@ GUEST_ROUTINE(80115E50, 80115F24) {
     if (!g::call(kReadInputs, 0x80115EF0u)) return;
     g::pc(0x80115EF8u);
     g::charge(4);
-    if (g::rd32(kNewPressed) != 0) break;
+    if (g::rd32(kP1Pressed) != 0) break;
     g::tick();
   }
   g::r(g::V0, 9999);

@@ -82,7 +82,7 @@ void build_tables(u32 sp) {
     if (!g::call(kReadInputs, site)) return false;
     g::pc(site + 8);
     g::charge(4);
-    if (g::rd32(kNewPressed) != 0) return true;
+    if (g::rd32(kP1Pressed) != 0) return true;
     g::tick();
   }
 }

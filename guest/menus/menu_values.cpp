@@ -44,7 +44,7 @@ void ring(u32 array, s32 max, u32 after_text, u32 site_dec, u32 site_after, u32 
 // Counter -1..5 of the array at 0x802D05D0; fifth argument the entry.
 GUEST_ROUTINE(8002F6D8, 8002F7B0) {
   g::pc(0x8002F6D8u);
-  ring(kRingsA, 5, kTextAfterA, 0x8002F74Cu, 0x8002F764u, 0x8002F780u);
+  ring(kSlotTableA, 5, kTextAfterA, 0x8002F74Cu, 0x8002F764u, 0x8002F780u);
 }
 
 // Toggle 0..1 of the array at 0x802D05E0; fifth argument the entry.
@@ -54,7 +54,7 @@ GUEST_ROUTINE(8002F7B4, 8002F840) {
   g::pc(0x8002F7B8u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
-  const u32 at = kToggles + 2u * n;
+  const u32 at = kSlotTableB + 2u * n;
   s32 v = g::rds16(at) + g::rs(g::A2);
   g::charge(8);
   if (v < 0) v = 1;
@@ -70,7 +70,7 @@ GUEST_ROUTINE(8002F7B4, 8002F840) {
 // Counter -1..10 of the array at 0x802D05F0; fifth argument the entry.
 GUEST_ROUTINE(8002F844, 8002F91C) {
   g::pc(0x8002F844u);
-  ring(kRingsB, 10, kTextAfterB, 0x8002F8B8u, 0x8002F8D0u, 0x8002F8ECu);
+  ring(kSlotTableC, 10, kTextAfterB, 0x8002F8B8u, 0x8002F8D0u, 0x8002F8ECu);
 }
 
 // Power-of-two step word: shifted by the step, kept within 1..0x8000, shown
@@ -80,33 +80,33 @@ GUEST_ROUTINE(8002F920, 8002FA20) {
   g::pc(0x8002F924u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1), step = g::rs(g::A2);
   const u32 attr = attribute();
-  s32 w = g::rds32(kStepWord);
+  s32 w = g::rds32(kStepSize);
   g::charge(8);
   if (w <= 0) {
     w = 0x400;
-    g::wr32(kStepWord, u32(w));
+    g::wr32(kStepSize, u32(w));
     g::charge(2);
   }
   g::charge(2);
   if (step > 0) {
     w = s32(u32(w) << (u32(step) & 31));
-    g::wr32(kStepWord, u32(w));
+    g::wr32(kStepSize, u32(w));
     g::charge(4);
   } else if (step < 0) {
     w = w >> (u32(-step) & 31);
-    g::wr32(kStepWord, u32(w));
+    g::wr32(kStepSize, u32(w));
     g::charge(5);
   }
   g::charge(3);
   if (w < 2) {
     w = 1;
-    g::wr32(kStepWord, 1);
+    g::wr32(kStepSize, 1);
     g::charge(2);
   }
   g::charge(3);
   if (w > 0x7FFF) {
     w = 0x8000;
-    g::wr32(kStepWord, 0x8000);
+    g::wr32(kStepSize, 0x8000);
     g::charge(2);
   }
   if (!call5(kPrintHex, 0x8002F9E8u, u32(col), u32(r), u32(w), 4, attr)) return;
@@ -126,7 +126,7 @@ GUEST_ROUTINE(8002FA24, 8002FB28) {
   g::pc(0x8002FA28u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
-  u32 c = (g::rd32(kColour) >> shift) & 0xFFu;
+  u32 c = (g::rd32(kSceneColour) >> shift) & 0xFFu;
   s32 step = g::rs(g::A2);
   g::charge(10);
   if (g::rd16(kHeld) & kFastColour) {
@@ -139,15 +139,15 @@ GUEST_ROUTINE(8002FA24, 8002FB28) {
   if (!call4(kPutTile, 0x8002FAA0u, u32(col + 2), u32(r), 'H', attr)) return;
   g::pc(0x8002FAA8u);
   const u32 keep = (0xFFu << shift) ^ 0x00FFFFFFu;
-  const u32 colour = (g::rd32(kColour) & keep) | ((c & 0xFFu) << shift);
-  g::wr32(kColour, colour);
+  const u32 colour = (g::rd32(kSceneColour) & keep) | ((c & 0xFFu) << shift);
+  g::wr32(kSceneColour, colour);
   g::charge(10);
   if (!gx::call_args(kBackdrop, 0x8002FAD4u, 1, colour)) return;
   g::pc(0x8002FADCu);
-  const u32 curve = g::rd8(kCurve);
-  const u32 entries = u32(s32(g::rds16(kCurveEntries)));
+  const u32 curve = g::rd8(kDepthCurve);
+  const u32 entries = u32(s32(g::rds16(kDepthLength)));
   g::charge(3);
-  if (!call4(kColourFade, 0x8002FAF4u, curve, entries, colour, 1)) return;
+  if (!call4(kDepthFade, 0x8002FAF4u, curve, entries, colour, 1)) return;
   g::pc(0x8002FAFCu);
   g::charge(4);
   fr.pop();
@@ -161,21 +161,21 @@ GUEST_ROUTINE(8002FB2C, 8002FC4C) {
   g::pc(0x8002FB30u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
-  s32 s = g::rds32(kSelection) + g::rs(g::A2);
-  g::wr32(kSelection, u32(s));
+  s32 s = g::rds32(kModelGroup) + g::rs(g::A2);
+  g::wr32(kModelGroup, u32(s));
   g::charge(8);
-  const bool held = g::rds32(kHoldNone) != 0;
+  const bool held = g::rds32(kGroupResult) != 0;
   g::charge(3);
   if (s < 0 || held) {
     s = -1;
-    g::wr32(kSelection, u32(s));
+    g::wr32(kModelGroup, u32(s));
     g::charge(2);
   }
-  const s32 last = g::rds32(kChoices) - 1;
+  const s32 last = g::rds32(kGroupCount) - 1;
   g::charge(4);
   if (s >= last) {
     s = last;
-    g::wr32(kSelection, u32(s));
+    g::wr32(kModelGroup, u32(s));
     g::charge(1);
   }
   g::charge(2);

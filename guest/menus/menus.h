@@ -38,16 +38,16 @@ constexpr u32 kBlankChar = 0x20;
 constexpr u32 kBlankAttr = 0xF000;
 
 // ---- settings of the value routines ---------------------------------------------------------------
-constexpr u32 kRingsA = 0x802D05D0u;      // s16 x 8: -1..5
-constexpr u32 kToggles = 0x802D05E0u;     // s16 x 8: 0..1
-constexpr u32 kRingsB = 0x802D05F0u;      // s16 x 8: -1..10
-constexpr u32 kStepWord = 0x802D0798u;    // s32: 1..0x8000
-constexpr u32 kColour = 0x802D0794u;      // 0x00RRGGBB
-constexpr u32 kSelection = 0x802D05C8u;   // s32: -1..count - 1
-constexpr u32 kChoices = 0x802D057Cu;     // s32: number of choices of the selection
-constexpr u32 kHoldNone = 0x802D0514u;    // s32: while non-zero the selection stays -1
-constexpr u32 kCurve = 0x802D07A8u;       // u8: curve of the colour transition
-constexpr u32 kCurveEntries = 0x802D07AAu; // s16: its entry count
+using prog::kSlotTableA;      // s16 x 8: -1..5
+using prog::kSlotTableB;     // s16 x 8: 0..1
+using prog::kSlotTableC;      // s16 x 8: -1..10
+using prog::kStepSize;    // s32: 1..0x8000
+using prog::kSceneColour;      // 0x00RRGGBB
+using prog::kModelGroup;   // s32: -1..count - 1
+using prog::kGroupCount;     // s32: number of choices of the selection
+using prog::kGroupResult;    // s32: while non-zero the selection stays -1
+using prog::kDepthCurve;       // u8: curve of the colour transition
+using prog::kDepthLength; // s16: its entry count
 constexpr u32 kHeld = controls::kP1Now;   // u16: bit 0x0008 makes colour steps 16 times larger
 constexpr u32 kFastColour = 0x0008;
 
@@ -91,6 +91,6 @@ using text_layer::kPrintHex;
 using prog::kBackdrop;
 constexpr u32 kSaveRecord = 0x8002AF54u;   // the persistent record to backup RAM
 using object_pool::kAlloc;
-constexpr u32 kColourFade = prog::kDepthFade;   // (curve, entries, colour, frames)
+using prog::kDepthFade;   // (curve, entries, colour, frames)
 
 }  // namespace menus

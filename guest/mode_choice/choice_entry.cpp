@@ -56,11 +56,11 @@ GUEST_ROUTINE(8001F31C, 8001F380) {
   gx::frame fr(24, 16);
   g::charge(1);
   if (!g::call(kClearPage, 0x8001F324u)) return;
-  if (!call3(kPanel, 0x8001F338u, 7, 25, 12)) return;
+  if (!call3(kPanelDraw, 0x8001F338u, 7, 25, 12)) return;
   g::pc(0x8001F340u);
   const u32 col = g::rd32(kSide) != 0 ? 18u : 3u;
   g::charge(4);
-  if (!call3(kPanel, 0x8001F354u, col, 21, 14)) return;
+  if (!call3(kPanelDraw, 0x8001F354u, col, 21, 14)) return;
   g::pc(0x8001F35Cu);
   g::wr32(kSyncFlag, 0);
   g::wr32(kStepWord, 1);

@@ -10,7 +10,7 @@ namespace {
 
 // The countdown's value on a link-state code 11: the last few frames.
 void last_frames() {
-  g::wr32(kCountdown, g::rd32(kSide) != 0 ? 2u : 4u);
+  g::wr32(kClosingCount, g::rd32(kSide) != 0 ? 2u : 4u);
   g::charge(5);
 }
 
@@ -53,16 +53,16 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
   const s32 code = g::rs(g::V0);
   g::charge(4);
   if (g::rds16(kPause) == 0) {
-    g::wr32(kCountdown, g::rd32(kCountdown) - 1);
+    g::wr32(kClosingCount, g::rd32(kClosingCount) - 1);
     g::charge(3);
   }
   g::pc(0x8001F204u);
   g::charge(3);
-  if (g::rds32(kCountdown) == kMusicStopAt) {
+  if (g::rds32(kClosingCount) == kMusicStopAt) {
     if (!g::call(kMusicStop, 0x8001F214u)) return;
   }
   g::pc(0x8001F21Cu);
-  const s32 c = g::rds32(kCountdown);
+  const s32 c = g::rds32(kClosingCount);
   u32 result;
   g::charge(10);
   if (c < -17013 || u32(c) + 16379u < 15952u || u32(c) + 119u < 120u) {
@@ -77,7 +77,7 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
       last_frames();
       result = 0;
     } else {
-      g::wr32(kCountdown, u32(-128));
+      g::wr32(kClosingCount, u32(-128));
       g::charge(2);
       result = 1;
     }

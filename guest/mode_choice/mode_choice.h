@@ -32,20 +32,20 @@ constexpr u32 kEditGlyphs = 0x802C2DDCu;    // 16 character codes
 constexpr u32 kPickedAttr = 0xD000, kDigitAttr = 0xE000, kIndexAttr = 0xF000;
 
 // ---- choice screen -------------------------------------------------------------------------
-constexpr u32 kShotX = 0x802CEF52u;         // halfword, 0-639
-constexpr u32 kShotY = 0x802CEF84u;         // halfword, 0-479
+using prog::kShotX;         // halfword, 0-639
+using prog::kShotY;         // halfword, 0-479
 constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
-constexpr u32 kPeerSide = 0x802CEFF4u;
+using prog::kPeerSide;
 using prog::kSide;
 constexpr u32 kSyncFlag = 0x802CE950u;
 constexpr u32 kStepWord = 0x8033B200u;      // screen_sync_block + 16
 constexpr u32 kSubMode = 0x8033B20Cu;       // screen_sync_block + 28
 constexpr u32 kLinkCode = 0x80017350u;      // v0 = link-state code, 1 = not linked
 using prog::kClearPage;
-constexpr u32 kPanel = prog::kPanelDraw;         // (column, row, kind)
+using prog::kPanelDraw;         // (column, row, kind)
 
 // ---- model group -----------------------------------------------------------------------------
-constexpr u32 kModelPacket = prog::kModelDraw;      // (model, x, y, z), +16..+24 angles
+using prog::kModelDraw;      // (model, x, y, z), +16..+24 angles
 constexpr u32 kModelPacketPre = 0x80004F28u;   // the same, +28/+32 prefix parameters
 constexpr u32 kUpperY = 704, kLowerY = 160;
 constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
@@ -53,7 +53,7 @@ constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
 // ---- closing stretch ----------------------------------------------------------------------------
 constexpr u32 kSequenceFrame = 0x802CE93Cu;  // s32
 constexpr u32 kTextMode = text_layer::kModeWord;
-constexpr u32 kCountdown = 0x802CE94Cu;      // s32
+using prog::kClosingCount;      // s32
 using prog::kPause;
 constexpr u32 kMusicStop = 0x800A027Cu;
 constexpr s32 kMusicStopAt = -188;

@@ -23,7 +23,7 @@ bool queue(u32 model, u32 y, u32 z, bool prefixed, u32 site) {
     g::wr32(sp + 32, 1);
     g::charge(3);
   }
-  return gx::call4(prefixed ? kModelPacketPre : kModelPacket, site, model, 0, y, z);
+  return gx::call4(prefixed ? kModelPacketPre : kModelDraw, site, model, 0, y, z);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
 
   g::r(g::A0, 0);
   g::charge(1);
-  if (!g::call(kSelectAxes, 0x800085DCu)) return;
+  if (!g::call(kRotationSelect, 0x800085DCu)) return;
 
   // Projection parameters, converted by the frame start in the next two frames.
   g::pc(0x800085E4u);
@@ -117,9 +117,9 @@ GUEST_ROUTINE(80008488, 800086CC) {
   if (!g::call(kViewRotation, 0x80008664u)) return;
 
   g::pc(0x8000866Cu);
-  g::wr32(kViewOrigin + 0, 0);
-  g::wr32(kViewOrigin + 4, 0);
-  g::wr32(kViewOrigin + 8, 0);
+  g::wr32(kCameraOrigin + 0, 0);
+  g::wr32(kCameraOrigin + 4, 0);
+  g::wr32(kCameraOrigin + 8, 0);
   g::wr16(render3d::kQueueMode, 0);
   g::charge(6);
   fr.pop();

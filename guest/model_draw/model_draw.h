@@ -9,10 +9,10 @@
 namespace model_draw {
 
 // ---- draw queue and packet cells ---------------------------------------------------------
-constexpr u32 kSlotCounter = render3d::kMatrixSlot;  // 16-bit: matrix and vector slot S of the next packet
-constexpr u32 kCostTotal = render3d::kModelSum;      // 16-bit per-frame model cost total
-constexpr u32 kCostTable = render3d::kModelValues;   // data ROM: 16-bit cost per model
-constexpr u32 kViewOrigin = render3d::kViewOrigin;   // x, y, z words, subtracted from positions
+using render3d::kMatrixSlot;  // 16-bit: matrix and vector slot S of the next packet
+using render3d::kModelSum;      // 16-bit per-frame model cost total
+using render3d::kModelValues;   // data ROM: 16-bit cost per model
+using render3d::kCameraOrigin;   // x, y, z words, subtracted from positions
 
 // Geometry-chip slots every packet names.
 constexpr u16 kModelMatrix = 83;     // the model's rotation, per packet
@@ -24,7 +24,7 @@ constexpr u16 kLightRegister = 0x8000;
 // ---- routines of other libraries -----------------------------------------------------------
 constexpr u32 kCommit = 0x8000327Cu;          // queue commit: a0 = the packet's end
 constexpr u32 kAngleMatrix = 0x80090058u;     // nine Q14 halfwords at a3 from angles a0-a2
-constexpr u32 kSelectAxes = prog::kRotationSelect;      // axis order of kAngleMatrix
+using prog::kRotationSelect;      // axis order of kAngleMatrix
 constexpr u32 kRowTimesMatrix = 0x8008F23Cu;  // a2 := vector a1 times matrix a0
 using prog::kViewRotation;
 constexpr u32 kDirectDraw = 0x8000871Cu;      // four direct entries from three points

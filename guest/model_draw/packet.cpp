@@ -139,13 +139,13 @@ u16 put_head(packet& p, const builder& b, const call_args& a, u32 matrix, const 
   p.put(kRelativeVector);
   for (u32 k = 0; k < 3; ++k) {
     if (b.form == placement::pointers) {
-      p.put(u16((g::rd32(a.pos_ptr + 4 * k) - g::rd32(kViewOrigin + 4 * k)) >> 16));
-      p.put(u16(g::rd32(a.pos_ptr + 4 * k) - g::rd32(kViewOrigin + 4 * k)));
+      p.put(u16((g::rd32(a.pos_ptr + 4 * k) - g::rd32(kCameraOrigin + 4 * k)) >> 16));
+      p.put(u16(g::rd32(a.pos_ptr + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
     } else {
       p.put_word(d[k]);
     }
   }
-  const u16 s = g::rd16(kSlotCounter);
+  const u16 s = g::rd16(kMatrixSlot);
   for (u16 w : {kMatrixVector, kLightRegister, kModelMatrix, kNone, kLightVector,  //
                 kViewVector, s, kViewMatrix, kNone, kRelativeVector,               //
                 kMatrixMatrix, s, kModelMatrix, kNone, kViewMatrix})
@@ -158,7 +158,7 @@ u16 put_head(packet& p, const builder& b, const call_args& a, u32 matrix, const 
 // matrix S times vector 63.
 void put_short(packet& p, const builder& b, const call_args& a, u32 matrix) {
   put_prefix(p, b, a);
-  const u16 s = g::rd16(kSlotCounter);
+  const u16 s = g::rd16(kMatrixSlot);
   p.put(kLoadMatrix);
   p.put(s);
   for (u32 i = 0; i < 6; ++i) p.put(g::rd16(matrix + 2 * i));
@@ -174,15 +174,15 @@ void put_short(packet& p, const builder& b, const call_args& a, u32 matrix) {
 // S + 1, back to 2 once it reaches 61 (60 for the builders with register words).
 void advance_slot(const builder& b) {
   const s16 wrap = b.pre == prefix::none ? 61 : 60;
-  u16 n = u16(g::rd16(kSlotCounter) + 1);
+  u16 n = u16(g::rd16(kMatrixSlot) + 1);
   if (s16(n) >= wrap) n = 2;
-  g::wr16(kSlotCounter, n);
+  g::wr16(kMatrixSlot, n);
 }
 
 // The model's entry of the cost table (indexed signed) into the frame's total.
 void add_cost(u16 model) {
-  const u16 cost = g::rd16(kCostTable + 2u * u32(s32(s16(model))));
-  g::wr16(kCostTotal, u16(cost + g::rd16(kCostTotal)));
+  const u16 cost = g::rd16(kModelValues + 2u * u32(s32(s16(model))));
+  g::wr16(kModelSum, u16(cost + g::rd16(kModelSum)));
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void build(const builder& b) {
   } else {
     u32 d[3] = {};
     if (b.form != placement::pointers)
-      for (u32 k = 0; k < 3; ++k) d[k] = a.pos[k] - g::rd32(kViewOrigin + 4 * k);
+      for (u32 k = 0; k < 3; ++k) d[k] = a.pos[k] - g::rd32(kCameraOrigin + 4 * k);
     p.at = destination();
     put_prefix(p, b, a);
     const u16 s = put_head(p, b, a, matrix, d);

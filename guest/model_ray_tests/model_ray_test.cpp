@@ -38,7 +38,7 @@ bool place(const ray_call& c, u32 vec, bool base, u32 site, fs scale, bool float
   const u32 wide = unpack24(vec, in);
   g::charge(38);
   if (wide == 0 && !float_always) {
-    if (base) return gx::call4(kTransformPoint, site, c.matrix, in, c.translation, out);
+    if (base) return gx::call4(kPointTransform, site, c.matrix, in, c.translation, out);
     return gx::call3(kRowTimesMatrix, site, c.matrix, in, out);
   }
   fs v[3];

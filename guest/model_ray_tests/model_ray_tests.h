@@ -20,7 +20,7 @@ constexpr u32 kModelRayTest = 0x8007DBBCu;     // (model, &translation, &matrix,
 constexpr u32 kObjectRayTest = 0x8007FAB0u;    // (&origin, &direction, record, &hit point): v0 = surface code
 constexpr u32 kNoHitHandler = 0x8007FB98u;     // v0 = 0
 constexpr u32 kRowTimesMatrix = 0x8008F23Cu;   // (&Q14 matrix, &three words, &out)
-constexpr u32 kTransformPoint = prog::kPointTransform;   // (&Q14 matrix, &three words, &translation, &out)
+using prog::kPointTransform;   // (&Q14 matrix, &three words, &translation, &out)
 
 // ---- the model face table -------------------------------------------------------------------
 constexpr u32 kMeshTable = 0x8015BF6Cu;  // 12-byte entries, model index = model number - 128

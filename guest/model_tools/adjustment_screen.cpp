@@ -36,8 +36,8 @@ GUEST_ROUTINE(80028188, 80028464) {
   const u32 sp = fr.sp();
   g::pc(0x8002818Cu);
   for (int i = 0; i < 6; ++i) g::wr32(sp + 24 + 4 * u32(i), g::r(g::S0 + i));
-  const s32 p = g::rds32(kAdjPage);
-  const s32 r = g::rds32(kAdjRow);
+  const s32 p = g::rds32(kToolState2);
+  const s32 r = g::rds32(kToolState0);
   const u32 desc = page_desc(p);
   const s32 count = g::rds16(desc + 8);
   const u32 items = g::rd32(desc);
@@ -113,23 +113,23 @@ GUEST_ROUTINE(80028468, 800288DC) {
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
   if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
-  if (!call4(kViewOrigin, 0x800284C8u, 0, 0, 0)) return;
+  if (!call4(kSetViewOrigin, 0x800284C8u, 0, 0, 0)) return;
   g::pc(0x800284D0u);
   g::charge(10);
   if (!call4(kBackdrop, 0x800284F8u, rgb(page1, 10))) return;
   g::pc(0x80028500u);
   g::charge(3);
-  if (g::rd32(kAdjDisplayOff) == 0) {
+  if (g::rd32(kToolState1) == 0) {
     if (!g::call(kPrintPage, 0x80028510u)) return;
   }
   g::pc(0x80028518u);
   g::charge(10);
   if (!call4(kColour, 0x80028540u, rgb(page1, 7))) return;
-  if (!callv(kLight, 0x80028578u,
+  if (!callv(kLightSetup, 0x80028578u,
              {half_of(page1, 1), half_of(page1, 3), half_of(page1, 4), half_of(page1, 5), half_of(page1, 6),
               half_of(page1, 2)}))
     return;
-  if (!call4(kRotationOrder, 0x80028588u, word_of(page0, 7))) return;
+  if (!call4(kRotationSelect, 0x80028588u, word_of(page0, 7))) return;
   g::pc(0x80028590u);
   g::charge(3);
   if (input(kHeld, 0x400)) {
@@ -147,33 +147,33 @@ GUEST_ROUTINE(80028468, 800288DC) {
   // 1: page switch.
   g::pc(0x8002862Cu);
   g::charge(4);
-  if (input(kNewlyPressed, 0x200)) {
-    if (!g::call(kClearText, 0x8002863Cu)) return;
+  if (input(kP1New, 0x200)) {
+    if (!g::call(kClearPage, 0x8002863Cu)) return;
     g::pc(0x80028644u);
-    g::wr32(kAdjPage, 1u - g::rd32(kAdjPage));
-    g::wr32(kAdjRow, 0);
+    g::wr32(kToolState2, 1u - g::rd32(kToolState2));
+    g::wr32(kToolState0, 0);
     g::charge(6);
   }
-  const s32 page = g::rds32(kAdjPage);
+  const s32 page = g::rds32(kToolState2);
   const u32 desc = page_desc(page);
   const s32 count = g::rds16(desc + 8);
   g::charge(8);
   // 2, 3: row up and down with wrap-around.
   g::charge(3);
   if (input(kAutoRepeat, 0x80)) {
-    s32 row = g::rds32(kAdjRow) - 1;
+    s32 row = g::rds32(kToolState0) - 1;
     if (row < 0) row = count - 1;
-    g::wr32(kAdjRow, u32(row));
+    g::wr32(kToolState0, u32(row));
     g::charge(6);
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x40)) {
-    s32 row = g::rds32(kAdjRow) + 1;
+    s32 row = g::rds32(kToolState0) + 1;
     if (row >= count) row = 0;
-    g::wr32(kAdjRow, u32(row));
+    g::wr32(kToolState0, u32(row));
     g::charge(6);
   }
-  const s32 row = g::rds32(kAdjRow);
+  const s32 row = g::rds32(kToolState0);
   const u32 item = item_at(desc, row);
   const u32 value = value_at(desc, row);
   g::charge(10);
@@ -198,7 +198,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
   // 6: the model number of page 0 stays at 128 or above while it is selected.
   g::pc(0x80028790u);
   g::charge(6);
-  if (g::rds32(kAdjPage) == 0 && g::rds32(kAdjRow) == 0 && g::rds32(value) < 128) {
+  if (g::rds32(kToolState2) == 0 && g::rds32(kToolState0) == 0 && g::rds32(value) < 128) {
     g::wr32(value, 128);
     g::charge(2);
   }
@@ -226,7 +226,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
   // 9: the item's action routine.
   g::pc(0x80028820u);
   g::charge(3);
-  if (input(kNewlyPressed, 0x08)) {
+  if (input(kP1New, 0x08)) {
     const u32 action = g::rd32(item + ITEM_ACTION);
     g::charge(3);
     if (action != 0) {
@@ -237,26 +237,26 @@ GUEST_ROUTINE(80028468, 800288DC) {
   // 10: back to the item's defaults.
   g::pc(0x8002883Cu);
   g::charge(3);
-  if (input(kNewlyPressed, 0x800)) {
+  if (input(kP1New, 0x800)) {
     g::wr32(value, g::rd32(item + ITEM_DEFAULT));
     g::wr32(value + 4, g::rd32(item + ITEM_DEFAULT_STEP));
     g::charge(4);
   }
   // 11: text display on or off; off clears the page once.
   g::charge(3);
-  if (input(kNewlyPressed, 0x04)) {
-    const u32 d = g::rd32(kAdjDisplayOff) ^ 1u;
-    g::wr32(kAdjDisplayOff, d);
+  if (input(kP1New, 0x04)) {
+    const u32 d = g::rd32(kToolState1) ^ 1u;
+    g::wr32(kToolState1, d);
     g::charge(5);
     if (d == 1) {
-      if (!g::call(kClearText, 0x80028894u)) return;
+      if (!g::call(kClearPage, 0x80028894u)) return;
     }
   }
   // 12: leave the screen.
   g::pc(0x8002889Cu);
   g::charge(3);
-  if (input(kNewlyPressed, 0x100)) {
-    g::wr32(kModeWord, 3);
+  if (input(kP1New, 0x100)) {
+    g::wr32(kTopMode, 3);
     g::charge(2);
   }
   g::pc(0x800288C8u);

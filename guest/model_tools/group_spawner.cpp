@@ -71,7 +71,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     if (n >= 256) return fail();
   }
 
-  if (!call4(kPoolChain, 0x8002C844u, n)) return;
+  if (!call4(kAllocChain, 0x8002C844u, n)) return;
   g::pc(0x8002C84Cu);
   const s32 first = g::rs(g::V0);
   g::charge(2);

@@ -116,30 +116,30 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
   const u32 attr = line_attr(g::r(g::A3));
   g::charge(14);
   if (k == 0) {
-    u8 b = u8(g::rd8(kCurveNumber) + u32(s));
-    g::wr8(kCurveNumber, b);
+    u8 b = u8(g::rd8(kDepthCurve) + u32(s));
+    g::wr8(kDepthCurve, b);
     g::charge(6);
     if (b >= 12) {
       b = s < 0 ? 11 : 0;
-      g::wr8(kCurveNumber, b);
+      g::wr8(kDepthCurve, b);
       g::charge(4);
     }
     if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
     if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
   } else if (k == 1) {
-    step_half(kCurveLength, s, 1);
-    s32 v = g::rds16(kCurveLength);
+    step_half(kDepthLength, s, 1);
+    s32 v = g::rds16(kDepthLength);
     if (v < 0) v = 0;
     if (v > 256) v = 256;
-    g::wr16(kCurveLength, u16(v));
+    g::wr16(kDepthLength, u16(v));
     g::charge(8);
-    if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kCurveLength)), 3, attr)) return;
+    if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
     if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
   g::pc(0x8002D134u);
   g::charge(2);
   if (s != 0) {
-    if (!call4(kDepthCurve, 0x8002D154u, g::rd8(kCurveNumber), sh(kCurveLength), g::rd32(kSceneColour), 1)) return;
+    if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
   }
   g::pc(0x8002D15Cu);
   g::charge(8);
@@ -180,7 +180,7 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
   }
   g::pc(0x8002D390u);
   g::wr16(kLightAngle2, 0);
-  g::wr16(kLightOrder, 4);
+  g::wr16(kLightAxes, 4);
   g::charge(4);
   if (!print_hex(0x8002D3A8u, s32(a0), s32(a1), shown, 4, attr)) return;
   if (!put_tile(0x8002D3BCu, s32(a0 + 4), s32(a1), kLetterH, attr)) return;

@@ -24,7 +24,7 @@ constexpr u32 kSettingsMenu = 0x8023014Cu;
 constexpr u32 kState0 = 0x8002DA98u, kState1 = 0x8002DAD0u, kState2 = 0x8002DD2Cu, kState3 = 0x8002DD58u;
 constexpr u32 kState4 = 0x8002DF68u, kState5 = 0x8002DF9Cu, kState6 = 0x8002E3B8u, kState7 = 0x8002E40Cu;
 
-u16 newly() { return g::rd16(kNewlyPressed); }
+u16 newly() { return g::rd16(kP1New); }
 u16 held() { return g::rd16(kHeld); }
 u16 repeat() { return g::rd16(kAutoRepeat); }
 
@@ -130,9 +130,9 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
 }
 
 bool state_view() {
-  recall(kViewRecall, {kViewOriginW, kViewAngles}, {kViewKeep, kViewAnglesKeep}, {kViewLoaded, kViewAnglesLoaded},
+  recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep}, {kViewLoaded, kViewAnglesLoaded},
          4800, 64000, 0x8002DAD4u);
-  return move_and_show(0x8002DC70u, 1, {kViewOriginW, kViewAngles}, 3, 0x8002DD20u);
+  return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u);
 }
 
 bool state_point() {
@@ -147,7 +147,7 @@ void edit_key() {
   if (newly() & 0x800) {
     g::wr32(kPlayControl, 1);
     g::wr32(kTimerState, 2);
-    g::wr32(kRedraw, 1);
+    g::wr32(kBankRequest, 1);
     g::charge(6);
   }
 }
@@ -213,7 +213,7 @@ bool state_slots() {
   // Editing.
   g::pc(0x8002E12Cu);
   g::charge(3);
-  if (g::rd32(kRedraw) != 0) {
+  if (g::rd32(kBankRequest) != 0) {
     for (s32 i = 0; i < g::rds32(kSlotCount); ++i) {
       if (!put_tile(0x8002E158u, 1, 1 + 3 * i, 0x30u + u32(i), kAttrC)) return false;
       g::pc(0x8002E160u);
@@ -221,7 +221,7 @@ bool state_slots() {
     }
     if (!draw_slot_menu(0x8002E190u)) return false;
     g::pc(0x8002E198u);
-    g::wr32(kRedraw, 0);
+    g::wr32(kBankRequest, 0);
     g::charge(2);
   }
   const s32 count = g::rds32(kSlotCount);
@@ -235,8 +235,8 @@ bool state_slots() {
     g::wr32(kTimerState, 0);
     const u32 s = g::rd32(kSelectedSlot);
     g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA + 2 * s))));
-    g::wr32(kReload, sh(kSlotB + 2 * s));
-    g::wr32(kRepeat, sh(kSlotC + 2 * s));
+    g::wr32(kSlotReload, sh(kSlotB + 2 * s));
+    g::wr32(kRepeatCountdown, sh(kSlotC + 2 * s));
     g::charge(20);
   }
   g::pc(0x8002E27Cu);
@@ -312,7 +312,7 @@ bool dispatch(u32 target) {
       g::pc(kState4);
       g::wr32(kPlayControl, 1);
       g::wr32(kTimerState, 2);
-      g::wr32(kRedraw, 1);
+      g::wr32(kBankRequest, 1);
       g::charge(6);
       next_state();
       [[fallthrough]];
@@ -335,22 +335,22 @@ bool dispatch(u32 target) {
 bool slot_advance() {
   g::pc(0x8002E470u);
   const u32 sel = g::rd32(kSelectedSlot);
-  g::wr32(kReload, sh(kSlotB + 2 * sel));
+  g::wr32(kSlotReload, sh(kSlotB + 2 * sel));
   g::charge(8);
   if (g::rd32(kLastFrame) == 0) return true;
   g::charge(4);
   if (!(g::rd32(kTimerState) == 0 || (g::rd32(kPlayControl) & 4) != 0)) return true;
   g::charge(6);
   if (g::rds16(kSlotC + 2 * sel) < 0) return true;
-  const s32 left = g::rds32(kRepeat) - 1;
-  g::wr32(kRepeat, u32(left));
+  const s32 left = g::rds32(kRepeatCountdown) - 1;
+  g::wr32(kRepeatCountdown, u32(left));
   g::charge(5);
   if (left >= 0) return true;
 
   s32 next = g::rds32(kSelectedSlot) + 1;
   if (next >= g::rds32(kSlotCount)) next = 0;
   g::wr32(kSelectedSlot, u32(next));
-  g::wr32(kRepeat, sh(kSlotC + 2 * u32(next)));
+  g::wr32(kRepeatCountdown, sh(kSlotC + 2 * u32(next)));
   const s32 old = g::rds16(kLeader);
   g::charge(16);
   if (!call4(kSpawnGroup, 0x8002E568u, g::rd32(kSpawnLists + 4 * u32(next)))) return false;
@@ -396,18 +396,18 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   };
 
   // 1: light and view.
-  if (!callv(kLight, 0x8002D7B0u,
-             {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightOrder), sh(kAmbient)}))
+  if (!callv(kLightSetup, 0x8002D7B0u,
+             {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightAxes), sh(kAmbient)}))
     return;
-  if (!call4(kViewOrigin, 0x8002D7C8u, g::rd32(kViewOriginW), g::rd32(kViewOriginW + 4), g::rd32(kViewOriginW + 8)))
+  if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4), g::rd32(kToolViewOrigin + 8)))
     return;
-  if (!call4(kViewRotation, 0x8002D7E4u, sh(kViewAngles), sh(kViewAngles + 2), sh(kViewAngles + 4), 4)) return;
-  if (!call4(kRotationOrder, 0x8002D7ECu, 2)) return;
+  if (!call4(kViewRotation, 0x8002D7E4u, sh(kToolViewAngles), sh(kToolViewAngles + 2), sh(kToolViewAngles + 4), 4)) return;
+  if (!call4(kRotationSelect, 0x8002D7ECu, 2)) return;
   // 2: no model group without its block.
   g::pc(0x8002D7F4u);
   g::charge(3);
   if (g::rd32(kGroupResult) != 0) {
-    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+    g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::charge(2);
   }
   // 3: the message screen while the spawn-list data is missing.
@@ -421,7 +421,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     g::pc(0x8002D864u);
     g::charge(3);
     if (newly() & 0x100) {
-      g::wr32(kModeWord, 3);
+      g::wr32(kTopMode, 3);
       g::charge(2);
     }
     return leave();
@@ -441,11 +441,11 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     }
   }
   // 5, 6: the model group, then rotation routine 2 again.
-  if (!call4(kModelGroupDraw, 0x8002D8E8u, g::rd32(kDrawnGroup))) return;
-  if (!call4(kRotationOrder, 0x8002D8F0u, 2)) return;
+  if (!call4(kModelGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup))) return;
+  if (!call4(kRotationSelect, 0x8002D8F0u, 2)) return;
   // 7: selected slot and repeat countdown, before this frame's changes.
   if (!print_dec(0x8002D914u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;
-  if (!print_dec(0x8002D934u, 33, 28, g::rds32(kRepeat), 2, kAttrSelected)) return;
+  if (!print_dec(0x8002D934u, 33, 28, g::rds32(kRepeatCountdown), 2, kAttrSelected)) return;
   // 8: the timer.
   g::pc(0x8002D93Cu);
   const s32 t = g::rds32(kTimerState);
@@ -496,7 +496,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   }
   // 12, 13: the slot sequence and the object pass.
   if (!slot_advance()) return;
-  if (!g::call(kPoolPass, 0x8002E604u)) return;
+  if (!g::call(kObjectPass, 0x8002E604u)) return;
   // 14: the page key; 15: the exit key.
   g::pc(0x8002E60Cu);
   g::charge(4);
@@ -508,7 +508,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   }
   g::charge(4);
   if ((held() & 0x300) == 0x300) {
-    g::wr32(kModeWord, 3);
+    g::wr32(kTopMode, 3);
     g::charge(2);
   }
   leave();

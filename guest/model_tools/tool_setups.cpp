@@ -44,7 +44,7 @@ u32 entry_table(u32 block, u32 table_word, u32 count_word, u32 addr_words, s16 m
 }
 
 bool open_track(u32 site, u32 bank) {
-  if (!call4(kTrackOpen, site, bank, 0, kTrackState, kTrackFrames)) return false;
+  if (!call4(kTrackOpen, site, bank, 0, kToolTrack, kTrackFrames)) return false;
   g::pc(site + 8);
   g::wr16(kTrackFrame, 0);
   g::charge(2);
@@ -59,17 +59,17 @@ void tool_setup(bool first, u32 s) {
   for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
   g::charge(6);
 
-  if (!g::call(kClearText, s + 0x18)) return;
+  if (!g::call(kClearPage, s + 0x18)) return;
   if (!callv(kProjection, s + 0x34, {1440, 320, 240, 0, 0, 0})) return;
   if (!call4(kProjection2, s + 0x44, 0, 0, 0)) return;
-  if (!callv(kLight, s + 0x64, {0x2000, 0, 0, 0, 4, 0x2000})) return;
+  if (!callv(kLightSetup, s + 0x64, {0x2000, 0, 0, 0, 4, 0x2000})) return;
 
   g::pc(s + 0x6C);
   g::wr32(kStepSize, 1024);
-  g::wr32(kViewOriginW, 0);
-  g::wr32(kViewOriginW + 4, first ? 4800 : 0);
-  g::wr32(kViewOriginW + 8, first ? 64000 : 0);
-  for (u32 i = 0; i < 3; ++i) g::wr16(kViewAngles + 2 * i, 0);
+  g::wr32(kToolViewOrigin, 0);
+  g::wr32(kToolViewOrigin + 4, first ? 4800 : 0);
+  g::wr32(kToolViewOrigin + 8, first ? 64000 : 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
   g::wr32(kViewRecall, 0);
   g::charge(14);
   if (first) {
@@ -91,21 +91,21 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kPointRecall, 0);
     g::wr32(kSelectedSlot, 0);
     g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA))));
-    g::wr32(kReload, sh(kSlotB));
-    g::wr32(kRepeat, sh(kSlotC));
+    g::wr32(kSlotReload, sh(kSlotB));
+    g::wr32(kRepeatCountdown, sh(kSlotC));
     g::charge(22);
   } else {
     g::wr32(kTrackBankIndex, 0);
     g::wr32(kToolPage, 4);
     g::wr32(kTimerState, 2);
-    g::wr32(kRedraw, 1);
+    g::wr32(kBankRequest, 1);
     g::charge(8);
   }
   g::pc(s + 0x140);
   g::wr32(kSceneColour, 64);
   g::wr32(kFirstModel, 0xFFFFFFFFu);
   g::wr32(kLastModel, 0xFFFFFFFFu);
-  g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+  g::wr32(kModelGroup, 0xFFFFFFFFu);
   g::charge(7);
   if (!g::call(kRecordLoad, s + 0x15C)) return;  // the persistent record over the start values
 
@@ -115,29 +115,29 @@ void tool_setup(bool first, u32 s) {
   if ((g::rd16(kHeld) & 3) == 3) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
-    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
-    g::wr8(kCurveNumber, 3);
-    g::wr16(kCurveLength, 0);
+    g::wr32(kModelGroup, 0xFFFFFFFFu);
+    g::wr8(kDepthCurve, 3);
+    g::wr16(kDepthLength, 0);
     g::charge(7);
   }
   if (!call4(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
-  if (!call4(kDepthCurve, s + 0x1B4, g::rd8(kCurveNumber), sh(kCurveLength), g::rd32(kSceneColour), 1)) return;
+  if (!call4(kDepthFade, s + 0x1B4, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
   g::pc(s + 0x1BC);
   for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
   g::charge(6);
-  if (!g::call(kPoolEmpty, s + 0x1D0)) return;
+  if (!g::call(kInit, s + 0x1D0)) return;
 
   // The model-group block.
   if (!g::call(kModelGroupSearch, s + 0x1D8)) return;
   g::pc(s + 0x1E0);
   g::charge(2);
   if (g::r(g::V0) == 0) {
-    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroups, kGroupMarker, kGroupResult, s + 0x1E8);
+    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, s + 0x1E8);
   }
   g::pc(s + 0x260);
   g::charge(3);
   if (g::rd32(kGroupResult) != 0) {
-    g::wr32(kDrawnGroup, 0xFFFFFFFFu);
+    g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::charge(2);
   }
 
@@ -176,9 +176,9 @@ void tool_setup(bool first, u32 s) {
   }
 
   const u32 pass_site = first ? 0x8002CFBCu : s + 0x340;
-  if (!g::call(kPoolPass, pass_site)) return;
+  if (!g::call(kObjectPass, pass_site)) return;
   g::pc(pass_site + 8);
-  g::wr32(kModeWord, g::rd32(kModeWord) + 1);
+  g::wr32(kTopMode, g::rd32(kTopMode) + 1);
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS0 + 4 * u32(i)));
   g::charge(10);
   fr.pop();

@@ -28,9 +28,9 @@ u32 current_menu() {
 bool screen_setup(u32 site) {
   if (!call0(screens::kClearPage, site)) return false;
   if (!call4(screens::kBackdrop, site + 0x0C, 0x00400080u)) return false;
-  if (!call4(screens::kK5m1Bits, site + 0x18, 1, 1)) return false;
+  if (!call4(screens::kDisplayBits, site + 0x18, 1, 1)) return false;
   if (!call4(screens::kFadeDown, site + 0x24, 0x02000000u, 1)) return false;
-  return call4(screens::kRasterLine, site + 0x30, 0xFFFFFFFFu, 0);
+  return call4(screens::kRasterSplit, site + 0x30, 0xFFFFFFFFu, 0);
 }
 
 // The items of the current menu, last first; the selected one blinks.

@@ -8,7 +8,7 @@
 
 namespace modes {
 
-constexpr u32 kTopMode = startup::kGameState;     // s32: the current top-level mode
+constexpr u32 kTopMode = startup::kTopMode;     // s32: the current top-level mode
 constexpr u32 kModeTable = startup::kGameStateTable;  // routine address of each mode
 constexpr u32 kFrameCounter = startup::kFrameCounter;
 constexpr u32 kDispatchReturn = 0x8000A394u;      // where the mode routine returns to
@@ -24,14 +24,14 @@ constexpr u32 kMenuStack = 0x802CFA90u;   // s16 per depth: menu number shown
 constexpr u32 kMenuLevel = 0x802CFA9Au;   // s16
 enum : u32 { ITEM_TEXT = 0, ITEM_ROW = 4, ITEM_VALUE = 6, ITEM_SIZE = 8 };
 constexpr u32 kFooterLabels = 0x8011A90Cu;  // three labels, 8 bytes apart
-constexpr u32 kDateText = 0x802CE710u;
+using prog::kDateText;
 constexpr u32 kRomText1 = 0x8003471Cu;      // prints the data-ROM text at 0x080E0000
 constexpr u32 kRomText2 = 0x800347C8u;      // prints the data-ROM text at 0x087F0000
 constexpr u32 kSendSoundSettings = 0x8001033Cu;
 using prog::kSoundSetup;
 
 // Outgoing link frame: its byte count and frame type.
-constexpr u32 kLinkOutLength = 0x802F3910u;
-constexpr u32 kLinkOutType = 0x802F3D12u;
+using prog::kLinkOutLength;
+using prog::kLinkOutType;
 
 }  // namespace modes

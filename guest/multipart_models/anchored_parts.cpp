@@ -3,6 +3,7 @@
 // part is placed in its parent's frame, drawn, and its position (with the
 // root's height) becomes the anchor that effect routines draw between.
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/program_addresses.h"
 
 using namespace multipart_models;
 
@@ -23,8 +24,8 @@ constexpr layout kSecond = {
     0x8004CC74u, 0x8004CC8Cu, 0x8004CE04u, 0x8004CE94u, 0x8004D084u, 0x8004D0B8u, 0x8004D110u, 0x8004D128u,
     0x8004CC24u, 0x8004CC38u, 0x8004D0C8u, 0, 0x8004D0D8u};
 
-constexpr u32 kFirstAnchor = 0x802CEF20u;   // x, y, z words
-constexpr u32 kSecondAnchor = 0x802CEEC0u;
+using prog::kPointSlot3;   // x, y, z words
+using prog::kPointSlot1;
 
 void run(const layout& L, u32 anchor) {
   records rec{g::r(g::A0), 0, 0};
@@ -41,9 +42,9 @@ void run(const layout& L, u32 anchor) {
       // anchor height).
       g::pc(L.draw_call + 8);
       g::wr32(anchor, g::rd32(rec.part + PART_POS));
-      g::wr32(anchor + 4, g::rd32(rec.root + ROOT_POS + 4));
+      g::wr32(anchor + 4, g::rd32(rec.root + OBJ_WORLD_POS + 4));
       g::wr32(anchor + 8, g::rd32(rec.part + PART_POS + 8));
-      const bool high = (g::rd16(rec.root + ROOT_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
+      const bool high = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
       if (high) g::wr32(anchor + 4, g::rd32(rec.root + ROOT_ANCHOR_Y));
       g::charge(high ? span(L.draw_call + 8, L.ret) : span(L.draw_call + 8, L.ret) - 2);
     }
@@ -54,7 +55,7 @@ void run(const layout& L, u32 anchor) {
 }  // namespace
 
 // a0 = part record.
-GUEST_ROUTINE(8004C4AC, 8004CAE8) { run(kFirst, kFirstAnchor); }
+GUEST_ROUTINE(8004C4AC, 8004CAE8) { run(kFirst, kPointSlot3); }
 
 // a0 = part record.
-GUEST_ROUTINE(8004CAEC, 8004D128) { run(kSecond, kSecondAnchor); }
+GUEST_ROUTINE(8004CAEC, 8004D128) { run(kSecond, kPointSlot1); }

@@ -84,22 +84,22 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   }
   g::wr16(part + PART_EVENTS, u16(e & ~EV_SPAWN));
   g::charge(1);
-  if (!g::call(kPoolAlloc, E.alloc_call)) return UNWIND;  // pool allocation
+  if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
   if (n < 0) return FINISH;
 
   const u32 d = object_pool::record(n);
   g::r(g::S1, d);
-  g::wr16(d + OBJ_INDEX, u16(n));
-  g::wr16(d + OBJ_FLAGS, 0x4000);
-  g::wr16(d + OBJ_KIND, 4);
+  g::wr16(d + REC_INDEX, u16(n));
+  g::wr16(d + REC_FLAGS, 0x4000);
+  g::wr16(d + REC_KIND, 4);
   for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
-  g::wr32(d + OBJ_ROUTINE, kDebrisFree);
+  g::wr32(d + REC_HANDLER, kDebrisFree);
   g::wr16(d + DEBRIS_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(d + DEBRIS_LIFE, u16(kDebrisLife));
-  const bool high = (g::rd16(root + ROOT_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
-  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? ROOT_ANCHOR_Y : ROOT_POS + 4)));
+  const bool high = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
+  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? ROOT_ANCHOR_Y : OBJ_WORLD_POS + 4)));
   for (u32 k = 0; k < 3; ++k) g::wr32(d + DEBRIS_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(d + DEBRIS_ANGLE, kDebrisPitch);
   g::wr16(d + DEBRIS_ANGLE + 2, 0);
@@ -120,7 +120,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr32(d + DEBRIS_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
   g::f(12, throw_angle(root, g::f(22), g::f(24)));
   g::charge(span(E.cos_call + 8, E.sin_call));
-  if (!g::call(kSine, E.sin_call)) return UNWIND;  // sine
+  if (!g::call(kFloatSine, E.sin_call)) return UNWIND;  // sine
   g::pc(E.sin_call + 8);
   g::wr32(d + DEBRIS_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
   g::wr32(d + DEBRIS_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
@@ -136,36 +136,36 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
 // The debris binding: to the object the root names, or to its part.
 void bind(const event_layout& E, const records& rec, u32 d) {
   g::pc(E.bind);
-  const s32 i = g::rds16(rec.root + ROOT_BIND_OBJ);
+  const s32 i = g::rds16(rec.root + OBJ_PARENT_INDEX);
   if (i < 0) {
     g::charge(3);
     return;
   }
-  const s32 j = g::rds16(rec.root + ROOT_BIND_PART);
+  const s32 j = g::rds16(rec.root + OBJ_PARENT_PART);
   const u32 obj = object_pool::record(i);
   s32 owner;
   u32 owner_pos;
   if (j == i || j < 0) {
     g::charge(10);
-    if (g::rd32(obj + OBJ_STATUS) & kStatusNoDebris) return;
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & kStatusNoDebris) return;
     g::charge(4);
-    if (g::rd32(obj + OBJ_ROUTINE) == kDefaultRoutine) return;
+    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return;
     g::charge(3);
-    if (g::rds16(obj + OBJ_KIND) != object_pool::KIND_OBJECT) return;
+    if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return;
     owner = i;
-    owner_pos = obj + ROOT_POS;
+    owner_pos = obj + OBJ_WORLD_POS;
   } else {
     g::pc(E.bind + 0xC0);
     g::charge(10);
-    if (g::rd32(obj + OBJ_STATUS) & kStatusNoDebris) return;
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & kStatusNoDebris) return;
     const u32 q = object_pool::record(j);
     g::charge(6);
-    if (g::rds16(q + OBJ_KIND) != object_pool::KIND_PART) return;
+    if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return;
     owner = j;
     owner_pos = q + PART_POS;
   }
   g::wr16(d + DEBRIS_OWNER, u16(owner));
-  g::wr32(d + OBJ_ROUTINE, kDebrisBound);
+  g::wr32(d + REC_HANDLER, kDebrisBound);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(d + DEBRIS_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
   g::charge(22);

@@ -56,8 +56,8 @@ void hide_step(const hide_layout& H, const records& rec) {
   g::wr32(part + PART_OFFSET + 8, 0);
   for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLE + 2 * k, 0);
   const bool on_root = rec.parent == rec.root;
-  const u32 pos = on_root ? rec.root + ROOT_POS : rec.parent + PART_POS;
-  const u32 mat = on_root ? rec.root + ROOT_MATRIX : rec.parent + PART_MATRIX;
+  const u32 pos = on_root ? rec.root + OBJ_WORLD_POS : rec.parent + PART_POS;
+  const u32 mat = on_root ? rec.root + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, g::rd32(pos + 4 * k));
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(mat + 2 * k));
   g::charge(span(H.hide, H.base.ret) / 2 + 6);

@@ -13,17 +13,11 @@
 
 namespace multipart_models {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
-// ---- pool record header (every record) ----------------------------------------------------
-enum : u32 {
-  OBJ_ROUTINE = 0,   // u32: routine of the pool pass
-  OBJ_FLAGS = 8,     // u16
-  OBJ_KIND = 10,     // s16: 1 object, 2 part, 4 debris piece
-  OBJ_INDEX = 12,    // s16: own pool index
-  OBJ_STATUS = 24,   // u32 (object and part records)
-};
 constexpr u32 kStatusNoDebris = 0x08000000u;  // obj_status: no debris piece binds to the record
 
 // ---- part record -----------------------------------------------------------------------------
@@ -32,35 +26,20 @@ enum : u32 {
   PART_OSC_PHASE = 16,       // u16: oscillation phase, an angle
   PART_OSC_STEP = 18,        // u16: phase step per held call
   PART_EVENT_ROUTINE = 88,   // u32: event routine, 0 = none
-  PART_ROOT = 96,            // s16: pool index of the root object
-  PART_PARENT = 98,          // s16: pool index of the parent
-  PART_MODEL = 100,          // s16
   PART_MODEL_ALT = 102,      // s16
   PART_SPAWN_MODEL = 104,    // word: low 16 bits = model of a spawned debris piece
   PART_EVENTS = 108,         // u16: request bits EV_*
   PART_ANGLE = 110,          // three s16: x, y, z
   PART_OFFSET = 116,         // three s32: x, y, z
-  PART_POS = 128,            // three s32: world position
-  PART_MATRIX = 188,         // nine s16, Q14, column-major
-  PART_TRACK = 288,          // s16
   PART_TRACK_MIRROR = 290,   // s16
-  PART_TRACK_STATE = 292,    // 196 bytes
 };
 enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
 
 // ---- root object record ------------------------------------------------------------------------
 enum : u32 {
-  ROOT_BIND_OBJ = 160,       // s16
-  ROOT_BIND_PART = 162,      // s16
-  ROOT_POS = 204,            // three s32
   ROOT_ANCHOR_Y = 244,       // s32
   ROOT_HEADING = 256,        // s16
-  ROOT_DRAW_FLAGS = 282,     // u16: DRAW_*
-  ROOT_FRAME = 286,          // s16
   ROOT_DRAW_FLAGS2 = 290,    // u16: DRAW2_THIRD
-  ROOT_MATRIX = 584,         // nine s16, Q14, column-major
-  ROOT_TRACK_BANK = 636,     // u32
-  ROOT_MODEL = 640,          // s16
   ROOT_PHASE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
   ROOT_MODE_FLAGS = 652,     // u16: MODE_MIRRORED
   ROOT_LOOK = 658,           // s16: <0 not drawn, >0 alternate models
@@ -91,7 +70,7 @@ enum : u32 {
 };
 constexpr u32 kDebrisFree = 0x80046754u;   // routine of a free debris piece
 constexpr u32 kDebrisBound = 0x80046938u;  // routine of a bound one
-constexpr u32 kDefaultRoutine = prog::kDefaultHandler;
+using prog::kDefaultHandler;
 
 // ---- guest data -------------------------------------------------------------------------------
 using prog::kRestMatrix;
@@ -101,11 +80,11 @@ using prog::kPause;
 // ---- routines of other topics ----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kDraw = prog::kModelPacket;         // model packet: (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
-constexpr u32 kPoolAlloc = object_pool::kAlloc;    // v0 = new pool index or -1
-constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
+using prog::kModelPacket;         // model packet: (model, position, matrix)
+using prog::kModelPacketAlt;      // the same, second packet kind
+using prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
+using object_pool::kAlloc;    // v0 = new pool index or -1
+using prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 
@@ -131,8 +110,7 @@ struct layout {
   u32 open_call, eval_call, alt_call, third_call, draw_call;
 };
 
-// Instructions of the step running from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 enum flow { UNWIND, GO_ON, FINISH };
 

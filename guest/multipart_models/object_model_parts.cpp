@@ -27,13 +27,13 @@ bool object_model(const records& rec, u32 sp) {
   const u32 root = rec.root, part = rec.part;
   g::pc(kModelTest);
   g::charge(4);
-  if (g::rds16(root + ROOT_MODEL) < kFirstModel) return true;
+  if (g::rds16(root + OBJ_MODEL) < kFirstModel) return true;
   g::charge(4);
-  if (g::rd16(root + ROOT_DRAW_FLAGS) & DRAW_NO_OBJECT_MODEL) return true;
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_NO_OBJECT_MODEL) return true;
 
   // Position: M x (X, 0, Z) + P with the root's matrix and position.
   g::pc(kSecondPlace);
-  const u32 m = root + ROOT_MATRIX;
+  const u32 m = root + OBJ_WORLD_MATRIX;
   const fs k = g::rdf(kSecondScale);
   const fs x = fs::cvt(g::rds32(part + PART_OFFSET));
   const fs z = fs::cvt(g::rds32(part + PART_OFFSET + 8));
@@ -46,7 +46,7 @@ bool object_model(const records& rec, u32 sp) {
     fs s = x * a;
     s = s + b * zero;
     s = s + z * c;
-    s = s + fs::cvt(g::rds32(root + ROOT_POS + 4 * i));
+    s = s + fs::cvt(g::rds32(root + OBJ_WORLD_POS + 4 * i));
     g::wr32(sp + kPosSlot + 4 * i, u32(fs::trunc(s)));
   }
   g::charge(span(kSecondPlace, kSecondMatrix));
@@ -66,7 +66,7 @@ bool object_model(const records& rec, u32 sp) {
   g::charge(span(kSecondMatrix, kSecondAnchor));
 
   g::pc(kSecondAnchor);
-  if (g::rd16(root + ROOT_DRAW_FLAGS) & DRAW_ANCHOR_Y) {
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) {
     g::wr32(sp + kPosSlot + 4, g::rd32(root + ROOT_ANCHOR_Y));
     g::charge(span(kSecondAnchor, kSecondDraw));
   } else {
@@ -74,11 +74,11 @@ bool object_model(const records& rec, u32 sp) {
   }
 
   g::pc(kSecondDraw);
-  g::r(g::A0, u32(g::rds16(root + ROOT_MODEL)));
+  g::r(g::A0, u32(g::rds16(root + OBJ_MODEL)));
   g::r(g::A1, sp + kPosSlot);
   g::r(g::A2, sp + kMatrixSlot);
   g::charge(2);
-  return g::call(kDraw, kSecondDrawCall);  // model packet: the object's own model
+  return g::call(kModelPacket, kSecondDrawCall);  // model packet: the object's own model
 }
 
 }  // namespace

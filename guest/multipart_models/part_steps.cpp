@@ -100,7 +100,7 @@ void leave(const layout& L, const gx::frame& fr) {
 flow begin(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.related);
-  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.root = object_pool::record(g::rds16(part + PART_OWNER));
   rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(L.root_reg, rec.root);
   g::r(L.parent_reg, rec.parent);
@@ -108,10 +108,10 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
   // The part keeps its bits 0x4007 and takes the others from root and parent.
   g::pc(L.merge);
-  const u32 own = g::rd16(part + OBJ_FLAGS) & kOwnFlags;
-  g::wr16(part + OBJ_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(f));
+  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
+  g::wr16(part + REC_FLAGS, u16(own));
+  const u32 f = own | ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(f));
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 
@@ -131,8 +131,8 @@ flow begin(const layout& L, records& rec, u32 sp) {
   // Phase 1: open the part's track (the mirrored one under a mirrored root).
   g::pc(L.open);
   const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
-  const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
-  g::r(g::A0, g::rd32(rec.root + ROOT_TRACK_BANK));
+  const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+  g::r(g::A0, g::rd32(rec.root + OBJ_TRACK_BANK));
   g::r(g::A1, u32(t));
   g::r(g::A2, part + PART_TRACK_STATE);
   g::r(g::A3, sp + L.scratch);
@@ -143,7 +143,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
 flow evaluate(const layout& L, const records& rec) {
   g::pc(L.eval);
-  g::r(g::A0, u32(g::rds16(rec.root + ROOT_FRAME)));
+  g::r(g::A0, u32(g::rds16(rec.root + OBJ_TRACK_FRAME)));
   g::r(g::A1, rec.part + PART_TRACK_STATE);
   g::r(g::A2, rec.part + PART_OFFSET);
   g::r(g::A3, rec.part + PART_ANGLE);
@@ -165,7 +165,7 @@ void place(const layout& L, const records& rec) {
   }
 
   g::pc(L.parent);
-  const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + ROOT_POS, rec.root + ROOT_MATRIX}
+  const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + OBJ_WORLD_POS, rec.root + OBJ_WORLD_MATRIX}
                                                   : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
   g::charge(span(L.parent, L.place));
 
@@ -203,19 +203,19 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
 bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(L.draw);
-  if (g::rd16(rec.root + ROOT_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
+  if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
     g::charge(3);
-    return call3(kDrawAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
+    return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
   if (L.third_call && (g::rd16(rec.root + ROOT_DRAW_FLAGS2) & DRAW2_THIRD)) {
     g::pc(L.third_call - 0x14);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(9);
-    return call3(kDrawThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
+    return call3(kModelPacketThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
   }
   g::charge(L.third_call ? 10 : 5);
-  return call3(kDraw, L.draw_call, u32(m), pos, mat);  // model packet
+  return call3(kModelPacket, L.draw_call, u32(m), pos, mat);  // model packet
 }
 
 }  // namespace multipart_models

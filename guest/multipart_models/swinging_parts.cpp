@@ -39,7 +39,7 @@ bool swing(const swing_layout& S, const records& rec) {
     g::charge(4);
     return true;
   }
-  const s32 f = g::rds16(rec.root + ROOT_FRAME);
+  const s32 f = g::rds16(rec.root + OBJ_TRACK_FRAME);
   if (g::rds16(part + PART_OSC_FRAME) == f) {
     // Held: the phase advances and the y offset swings by the entry's high byte.
     const u32 ph = (u32(g::rd16(part + PART_OSC_PHASE)) + g::rd16(part + PART_OSC_STEP)) & 0xFFFFu;
@@ -57,7 +57,7 @@ bool swing(const swing_layout& S, const records& rec) {
     g::charge(5);
   }
   g::pc(S.base.mirror - 8);
-  g::wr16(part + PART_OSC_FRAME, g::rd16(rec.root + ROOT_FRAME));
+  g::wr16(part + PART_OSC_FRAME, g::rd16(rec.root + OBJ_TRACK_FRAME));
   g::charge(3);
   return true;
 }

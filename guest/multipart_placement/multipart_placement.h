@@ -10,19 +10,12 @@
 
 namespace multipart_placement {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
-// ---- every pool record -------------------------------------------------------------------
-enum : u32 {
-  REC_HANDLER = 0,  // u32
-  REC_NEXT = 6,     // s16: next record of the chain, negative = none
-  REC_FLAGS = 8,    // u16
-  REC_KIND = 10,    // s16: 1 object, 2 part, 4 spawned
-  REC_INDEX = 12,   // s16: own pool index
-  REC_STATUS = 24,  // u32: flag word (object records)
-};
-enum : s32 { KIND_OBJECT = 1, KIND_PART = 2, KIND_SPAWNED = 4 };
+enum : s32 { KIND_SPAWNED = 4 };
 enum : u32 {
   FLAG_STOP = 0x0001,      // ends the part-id search
   FLAG_LINKED = 0x0006,    // the part's bits 1 and 2
@@ -39,35 +32,20 @@ enum : u32 {
   PART_HOLD_STEP = 18,     // u16: phase step per call
   PART_SAVED_FLAGS = 20,   // u16: 0 until the first call
   PART_ROUTINE = 88,       // u32: part routine, 0 = none
-  PART_OBJECT = 96,        // s16
-  PART_PARENT = 98,        // s16
-  PART_MODEL = 100,        // s16
   PART_MODEL_ALT = 102,    // s16
   PART_SPAWN_MODEL = 104,  // s32: low 16 bits
   PART_REQUESTS = 108,     // u16: REQ_*
   PART_ANGLES = 110,       // three s16
   PART_LOCAL = 116,        // three s32
-  PART_WORLD = 128,        // three s32
-  PART_MATRIX = 188,       // nine s16, Q14, row-major
-  PART_ID = 288,           // s16
   PART_MIRROR_ID = 290,    // s16
-  PART_TRACK_STATE = 292,  // block
   PART_LINK = 528,         // s16: linked part record, -1 = none
 };
 enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };
 
 // ---- object record -----------------------------------------------------------------------
 enum : u32 {
-  OBJ_ANCHOR = 160,        // s16
-  OBJ_ANCHOR_PART = 162,   // s16
-  OBJ_ORIGIN = 204,        // three s32
   OBJ_ALT_HEIGHT = 244,    // s32
   OBJ_SPAWN_ANGLE = 256,   // s16
-  OBJ_DRAW_FLAGS = 282,    // u16: DRAW_*
-  OBJ_FRAME = 286,         // s16
-  OBJ_MATRIX = 584,        // nine s16, Q14, row-major
-  OBJ_TRACK_BANK = 636,    // u32
-  OBJ_MODEL = 640,         // s16
   OBJ_TRACK_MODE = 644,    // s16
   OBJ_MIRROR = 652,        // u16: bit 1
   OBJ_SELECTOR = 658,      // s16
@@ -99,10 +77,10 @@ constexpr u32 kSpawnAnchored = 0x80046938u;  // handler of an anchored one
 using prog::kDefaultHandler;
 
 // ---- globals and guest data --------------------------------------------------------------
-constexpr u32 kSlot1 = 0x802CEEC0u;  // point slots: three s32 each
-constexpr u32 kSlot2 = 0x802CEF00u;
-constexpr u32 kSlot3 = 0x802CEF20u;
-constexpr u32 kResetMatrix = prog::kRestMatrix;  // nine s16
+using prog::kPointSlot1;  // point slots: three s32 each
+using prog::kPointSlot2;
+using prog::kPointSlot3;
+using prog::kRestMatrix;  // nine s16
 using prog::kSineTable;
 using prog::kPause;
 
@@ -110,12 +88,12 @@ using prog::kPause;
 constexpr u32 kPartStep42 = 0x8005F45Cu;   // multi-part model step of the neighbouring family
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotation = prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
-constexpr u32 kMatProduct = prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
-constexpr u32 kDraw = prog::kModelPacket;         // (model, &position, &matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;      // the same, second packet variant
-constexpr u32 kAlloc = object_pool::kAlloc;
-constexpr u32 kSine = prog::kFloatSine;         // f0 = sin f12
+using prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
+using prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
+using prog::kModelPacket;         // (model, &position, &matrix)
+using prog::kModelPacketAlt;      // the same, second packet variant
+using object_pool::kAlloc;
+using prog::kFloatSine;         // f0 = sin f12
 constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
 using prog::kRandomByte;
 
@@ -151,7 +129,6 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site);
 // -3 when nothing is found.
 s32 find_part(u32 at, s32 head, s32 key);
 
-// Instructions from one guest address up to another (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 }  // namespace multipart_placement

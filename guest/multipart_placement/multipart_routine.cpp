@@ -65,7 +65,7 @@ struct step {
 // Link choice: the part id, or when that finds nothing usable, the id + 128.
 void choose_link(const step& s, u32 first, u32 second) {
   const s32 head = g::rds16(s.obj + OBJ_LINK_HEAD);
-  const s32 id = g::rds16(s.part + PART_ID);
+  const s32 id = g::rds16(s.part + PART_NO);
   const s32 r = find_part(first, head, id);
   g::pc(first + 0x100);
   if (r >= 0 && r != g::rds16(s.part + REC_INDEX)) {
@@ -74,7 +74,7 @@ void choose_link(const step& s, u32 first, u32 second) {
     return;
   }
   g::charge(5);
-  const s32 r2 = find_part(second, g::rds16(s.obj + OBJ_LINK_HEAD), g::rds16(s.part + PART_ID) + 128);
+  const s32 r2 = find_part(second, g::rds16(s.obj + OBJ_LINK_HEAD), g::rds16(s.part + PART_NO) + 128);
   g::pc(second + 0x100);
   g::charge(3);
   if (r2 >= 0) {
@@ -90,7 +90,7 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x80061030u));
   s.part = g::r(g::A0);
   g::r(g::S2, s.part);
-  s.obj = record(g::rds16(s.part + PART_OBJECT));
+  s.obj = record(g::rds16(s.part + PART_OWNER));
   s.parent = record(g::rds16(s.part + PART_PARENT));
   g::r(g::S3, s.obj);
   g::r(g::S4, s.parent);
@@ -130,11 +130,11 @@ flow set_up(step& s, entry& e) {
     g::pc(s.p1(0x80061110u));
     g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
     g::wr16(s.part + PART_LINK, 0xFFFF);
-    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_WORLD + 8, PART_WORLD + 4, PART_WORLD};
+    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(s.part + w, 0);
     u32 last = 0;
     for (u32 k = 0; k < 9; ++k) {
-      last = g::rd16(kResetMatrix + 2 * k);
+      last = g::rd16(kRestMatrix + 2 * k);
       g::wr16(s.part + PART_MATRIX + 2 * k, u16(last));
     }
     g::r(g::V0, last);
@@ -157,7 +157,7 @@ flow track_phase(step& s, entry e) {
   if (e == OPEN) {
     g::pc(s.p1(0x80061400u));
     const bool mirrored = (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
-    const s32 id = g::rds16(s.part + (mirrored ? PART_MIRROR_ID : PART_ID));
+    const s32 id = g::rds16(s.part + (mirrored ? PART_MIRROR_ID : PART_NO));
     g::charge(span(0x80061400u, 0x80061420u) - 4);
     if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
                    s.part + PART_TRACK_STATE, s.sp + F_COUNT))
@@ -192,7 +192,7 @@ flow track_phase(step& s, entry e) {
   g::f(s.t.wreg, s.weight);
   g::f(s.t.creg, s.rest);
   g::charge(span(0x800616E4u, 0x80061720u) - 4);
-  if (!gx::call4(kTrackEval, s.p1(0x80061720u), u32(g::rds16(s.obj + OBJ_FRAME)), s.part + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, s.p1(0x80061720u), u32(g::rds16(s.obj + OBJ_TRACK_FRAME)), s.part + PART_TRACK_STATE,
                  s.part + PART_LOCAL, s.part + PART_ANGLES))
     return UNWIND;  // the track's three words and three halfwords
 
@@ -226,10 +226,10 @@ flow track_phase(step& s, entry e) {
   // Parent choice: the object's transform, or the parent part's world pose.
   g::pc(s.p3(0x800617DCu));
   if (s.obj == s.parent) {
-    s.porg = s.obj + OBJ_ORIGIN;
-    s.pmat = s.obj + OBJ_MATRIX;
+    s.porg = s.obj + OBJ_WORLD_POS;
+    s.pmat = s.obj + OBJ_WORLD_MATRIX;
   } else {
-    s.porg = s.parent + PART_WORLD;
+    s.porg = s.parent + PART_POS;
     s.pmat = s.parent + PART_MATRIX;
   }
   g::r(g::S0, s.pmat);
@@ -248,10 +248,10 @@ flow track_phase(step& s, entry e) {
 flow blend(step& s) {
   const u32 part = s.part, sp = s.sp;
   g::charge(2);
-  if (!gx::call4(kRotation, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
+  if (!gx::call4(kRotYXZ, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
                  u32(g::rds16(part + PART_ANGLES + 4)), sp + F_A))
     return UNWIND;  // rotation of the part's own angles
-  if (!gx::call4(kRotation, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
+  if (!gx::call4(kRotYXZ, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
                  u32(g::rds16(s.linked + PART_ANGLES + 2)), u32(g::rds16(s.linked + PART_ANGLES + 4)), sp + F_B))
     return UNWIND;  // rotation of the linked part's angles
 
@@ -313,7 +313,7 @@ flow blend(step& s) {
   }
   g::pc(s.p3(0x80061CE0u));
   g::charge(1);
-  if (!gx::call3(kMatProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
+  if (!gx::call3(kMatrixProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
     return UNWIND;  // local matrix times the parent matrix
   g::charge(2);
   return GO_ON;
@@ -333,7 +333,7 @@ flow place(step& s) {
     acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * m1;
     acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * m2;
     acc = acc + fs::cvt(g::rds32(s.porg + 4 * j));
-    g::wr32(part + PART_WORLD + 4 * j, u32(fs::trunc(acc)));
+    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
   }
   g::charge(span(0x80061804u, 0x80061970u));
 
@@ -354,12 +354,12 @@ flow place(step& s) {
 // the part record that +162 names when it differs.
 void attach(const step& s, u32 rec) {
   g::pc(s.p3(0x8006218Cu));
-  const s32 a = g::rds16(s.obj + OBJ_ANCHOR);
+  const s32 a = g::rds16(s.obj + OBJ_PARENT_INDEX);
   if (a < 0) {
     g::charge(3);
     return;
   }
-  const s32 b = g::rds16(s.obj + OBJ_ANCHOR_PART);
+  const s32 b = g::rds16(s.obj + OBJ_PARENT_PART);
   u32 anchor;
   s32 index;
   u32 from;
@@ -367,27 +367,27 @@ void attach(const step& s, u32 rec) {
     g::pc(s.p3(0x800621ACu));
     const u32 r = record(a);
     g::charge(12);
-    if (g::rd32(r + REC_STATUS) & kNoSpawnAnchor) return;
+    if (g::rd32(r + OBJ_STATE_FLAGS) & kNoSpawnAnchor) return;
     if (g::rd32(r + REC_HANDLER) == kDefaultHandler) return;
     if (g::rds16(r + REC_KIND) != KIND_OBJECT) return;
     anchor = r;
     index = a;
-    from = OBJ_ORIGIN;
+    from = OBJ_WORLD_POS;
   } else {
     g::pc(s.p3(0x80062250u));
     const u32 r2 = record(b), r1 = record(a);
     g::charge(14);
     // The flag word tested is that of the first anchor's record.
-    if (g::rd32(r1 + REC_STATUS) & kNoSpawnAnchor) return;
+    if (g::rd32(r1 + OBJ_STATE_FLAGS) & kNoSpawnAnchor) return;
     if (g::rds16(r2 + REC_KIND) != KIND_PART) return;
     anchor = r2;
     index = b;
-    from = PART_WORLD;
+    from = PART_POS;
   }
   g::wr16(rec + SPAWN_ANCHOR, u16(index));
   g::wr32(rec + REC_HANDLER, kSpawnAnchored);
   for (u32 k = 0; k < 12; k += 4)
-    g::wr32(rec + SPAWN_OFFSET + k, g::rd32(s.part + PART_WORLD + k) - g::rd32(anchor + from + k));
+    g::wr32(rec + SPAWN_OFFSET + k, g::rd32(s.part + PART_POS + k) - g::rd32(anchor + from + k));
   g::charge(20);
 }
 
@@ -412,16 +412,16 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + SPAWN_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(n + SPAWN_LIFE, 90);
   const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) != 0;
-  g::wr32(n + SPAWN_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_ORIGIN + 4)));
-  for (u32 k = 0; k < 12; k += 4) g::wr32(n + SPAWN_POS + k, g::rd32(part + PART_WORLD + k));
+  g::wr32(n + SPAWN_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(n + SPAWN_POS + k, g::rd32(part + PART_POS + k));
   g::wr16(n + SPAWN_ANGLES, 0xC000);
   g::wr16(n + SPAWN_ANGLES + 2, 0);
-  g::wr16(n + SPAWN_ANGLES + 4, u16((g::rd32(s.parent + PART_WORLD) & 0xFFFu) + 0x980u));
+  g::wr16(n + SPAWN_ANGLES + 4, u16((g::rd32(s.parent + PART_POS) & 0xFFFu) + 0x980u));
   g::charge(span(0x80062044u, 0x800620DCu));
 
   // Horizontal step of length r along (-cos a, sin a).
   g::pc(s.p3(0x800620DCu));
-  const s32 r = s32(g::rd32(part + PART_WORLD + 4) & 31u) + 128;
+  const s32 r = s32(g::rd32(part + PART_POS + 4) & 31u) + 128;
   g::r(g::S0, u32(r));
   const fs speed = fs::cvt(r);
   const fs k1 = s.k(C_ANGLE), k2 = s.k(C_ANGLE_DIV);
@@ -435,13 +435,13 @@ bool spawn(const step& s, u32 f) {
   g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
   g::charge(span(0x8006210Cu, 0x8006213Cu));
-  if (!g::call(kSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
+  if (!g::call(kFloatSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
   g::pc(s.p3(0x80062144u));
   g::wr32(n + SPAWN_STEP + 8, u32(fs::trunc(g::f(0) * speed)));
 
-  g::wr32(n + SPAWN_STEP + 4, (g::rd32(part + PART_WORLD + 8) & 0x1FFu) + 256u);
-  g::wr16(n + SPAWN_SPIN, u16(g::rd8(part + PART_WORLD + 3) + 512u));
-  g::wr16(n + SPAWN_SPIN + 2, u16(256u - (g::rd32(part + PART_WORLD) & 31u)));
+  g::wr32(n + SPAWN_STEP + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(n + SPAWN_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(n + SPAWN_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 31u)));
   g::wr16(n + SPAWN_SPIN + 4, 0);
   g::wr16(n + SPAWN_ANCHOR, 0xFFFF);
   g::charge(span(0x80062144u, 0x8006218Cu));
@@ -465,12 +465,12 @@ flow finish(step& s) {
     g::charge(span(0x80061F78u, 0x80061FB0u));
     if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
       g::charge(1);
-      if (!gx::call3(kDrawAlt, s.p3(0x80061FBCu), u32(m), part + PART_WORLD, part + PART_MATRIX))
+      if (!gx::call3(kModelPacketAlt, s.p3(0x80061FBCu), u32(m), part + PART_POS, part + PART_MATRIX))
         return UNWIND;  // model packet, second variant
       g::charge(2);
     } else {
       g::charge(3);
-      if (!gx::call3(kDraw, s.p3(0x80061FCCu), u32(m), part + PART_WORLD, part + PART_MATRIX))
+      if (!gx::call3(kModelPacket, s.p3(0x80061FCCu), u32(m), part + PART_POS, part + PART_MATRIX))
         return UNWIND;  // model packet
     }
   }
@@ -550,7 +550,7 @@ s32 find_part(u32 at, s32 head, s32 key) {
     if (key == 0) return head;
     i = g::rds16(r + REC_NEXT);
   } else if (kind == KIND_PART) {
-    const s32 obj = g::rds16(r + PART_OBJECT);
+    const s32 obj = g::rds16(r + PART_OWNER);
     g::charge(16);
     if (key == 0) return obj;
     i = g::rds16(record(obj) + REC_NEXT);
@@ -568,7 +568,7 @@ s32 find_part(u32 at, s32 head, s32 key) {
     }
     kind = g::rds16(r + REC_KIND);
     if (kind == KIND_PART) {
-      if (g::rds16(r + PART_ID) == key) {
+      if (g::rds16(r + PART_NO) == key) {
         g::charge(18);
         return i;
       }

@@ -17,10 +17,10 @@ void publish(u32 start, u32 step_routine, u32 slot) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OBJECT));
-  g::wr32(slot, g::rd32(part + PART_WORLD));
-  g::wr32(slot + 4, g::rd32(obj + OBJ_ORIGIN + 4));
-  g::wr32(slot + 8, g::rd32(part + PART_WORLD + 8));
+  const u32 obj = record(g::rds16(part + PART_OWNER));
+  g::wr32(slot, g::rd32(part + PART_POS));
+  g::wr32(slot + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
+  g::wr32(slot + 8, g::rd32(part + PART_POS + 8));
   g::charge(22);
   if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) {
     g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
@@ -45,17 +45,17 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  const u32 obj = record(g::rds16(part + PART_OWNER));
   u32 src = obj;  // gives the model number and the two flag bits
   bool draw;
   if (!second) {
     draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
            !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
   } else {
-    const s32 x = g::rds16(obj + OBJ_ANCHOR);
+    const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
     draw = x >= 0;
     if (draw) {
-      const s32 y = g::rds16(obj + OBJ_ANCHOR_PART);
+      const s32 y = g::rds16(obj + OBJ_PARENT_PART);
       draw = y == x || y < 0;
     }
     if (draw) {
@@ -68,7 +68,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   if (draw) {
     const fs x = fs::cvt(g::rds32(part + PART_LOCAL)), z = fs::cvt(g::rds32(part + PART_LOCAL + 8));
     const fs k = g::rdf(scale);
-    const u32 m = obj + OBJ_MATRIX;
+    const u32 m = obj + OBJ_WORLD_MATRIX;
     for (u32 j = 0; j < 3; ++j) {
       const fs a = fs::cvt(g::rds16(m + 2 * j)) * k;
       const fs b = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
@@ -76,7 +76,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       const fs t0 = x * a;
       const fs t1 = t0 + (zero() * b);
       const fs t2 = t1 + (z * c);
-      const fs p = t2 + fs::cvt(g::rds32(obj + OBJ_ORIGIN + 4 * j));
+      const fs p = t2 + fs::cvt(g::rds32(obj + OBJ_WORLD_POS + 4 * j));
       g::wr32(sp + 32 + 4 * j, u32(fs::trunc(p)));
     }
     if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
@@ -92,7 +92,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
     }
     g::charge(span(start, last) - 60);
-    if (!gx::call3(kDraw, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
+    if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, 80);
@@ -109,9 +109,9 @@ GUEST_ROUTINE(80062334, 80062674) { draw_extra(0x80062334u, 0x80062674u, kPartSt
 GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kPartStep42, 0x802C0764u, true); }
 
 // Publishing wrappers: slot 3 and slot 1, after either step.
-GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kSlot3); }
-GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kSlot1); }
-GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kSlot3); }
-GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kSlot1); }
+GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kPointSlot3); }
+GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kPointSlot1); }
+GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kPointSlot3); }
+GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kPointSlot1); }
 
 }  // namespace multipart_placement

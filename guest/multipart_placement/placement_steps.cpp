@@ -39,7 +39,7 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site) {
     g::charge(4);
     return true;
   }
-  if (g::rds16(part + PART_HOLD_FRAME) == g::rds16(obj + OBJ_FRAME)) {
+  if (g::rds16(part + PART_HOLD_FRAME) == g::rds16(obj + OBJ_TRACK_FRAME)) {
     const u32 p = u32(g::rd16(part + PART_HOLD_PHASE)) + g::rd16(part + PART_HOLD_STEP);
     g::wr16(part + PART_HOLD_PHASE, u16(p));
     const s32 d = sine(s32(p)) >> 8;  // the entry's high byte, signed
@@ -54,7 +54,7 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site) {
     g::wr16(part + PART_HOLD_STEP, u16(896 + (g::r(g::V0) & 63)));
     g::charge(4);
   }
-  g::wr16(part + PART_HOLD_FRAME, g::rd16(obj + OBJ_FRAME));
+  g::wr16(part + PART_HOLD_FRAME, g::rd16(obj + OBJ_TRACK_FRAME));
   g::charge(3);
   return true;
 }

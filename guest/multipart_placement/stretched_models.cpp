@@ -64,11 +64,11 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OBJECT));
-  g::wr32(kSlot2, g::rd32(part + PART_WORLD));
-  g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ORIGIN + 4));
-  g::wr32(kSlot2 + 8, g::rd32(part + PART_WORLD + 8));
-  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+  const u32 obj = record(g::rds16(part + PART_OWNER));
+  g::wr32(kPointSlot2, g::rd32(part + PART_POS));
+  g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
+  g::wr32(kPointSlot2 + 8, g::rd32(part + PART_POS + 8));
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
   g::charge(24);
 
   u32 src = obj;  // gives the model number and the flag that suppresses it
@@ -76,10 +76,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!second) {
     draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128;
   } else {
-    const s32 x = g::rds16(obj + OBJ_ANCHOR);
+    const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
     draw = x >= 0;
     if (draw) {
-      const s32 y = g::rds16(obj + OBJ_ANCHOR_PART);
+      const s32 y = g::rds16(obj + OBJ_PARENT_PART);
       draw = y == x || y < 0;
     }
     if (draw) src = record(x);
@@ -90,10 +90,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
 
   if (draw) {
     // Centroid of the three points and the offsets from it.
-    static constexpr u32 kSlots[3] = {kSlot1, kSlot2, kSlot3};
+    static constexpr u32 kSlots[3] = {kPointSlot1, kPointSlot2, kPointSlot3};
     fs q[3];
     for (u32 a = 0; a < 3; ++a) {
-      const u32 sum = g::rd32(kSlot1 + 4 * a) + g::rd32(kSlot2 + 4 * a) + g::rd32(kSlot3 + 4 * a);
+      const u32 sum = g::rd32(kPointSlot1 + 4 * a) + g::rd32(kPointSlot2 + 4 * a) + g::rd32(kPointSlot3 + 4 * a);
       g::wr32(sp + F_CENTRE + 4 * a, u32(s32(sum) / 3));
     }
     for (u32 p = 0; p < 3; ++p) {
@@ -113,20 +113,20 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
     g::charge(110);
 
-    u32 matrix = obj + OBJ_MATRIX;
+    u32 matrix = obj + OBJ_WORLD_MATRIX;
     const fs limit = g::rdf(consts + C_LIMIT);
     if (g::lt(limit, dist)) {
       s32 s = fs::trunc((dist * g::rdf(consts + C_STRETCH)) / limit);
       if (s > 32767) s = 32767;
       if (s < -32767) s = -32767;
       stretch_matrix(sp, consts, s);
-      turn_stretch(sp, obj + OBJ_MATRIX);
+      turn_stretch(sp, obj + OBJ_WORLD_MATRIX);
       matrix = sp + F_MATRIX;
       g::charge(190);
     } else {
       g::charge(6);
     }
-    if (!gx::call3(kDraw, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
+    if (!gx::call3(kModelPacket, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, F_S0);

@@ -27,7 +27,7 @@ bool place(const track_routine& t, u32 sp) {
   const auto p2 = [&t](u32 a) { return a + t.d2; };
   g::pc(p1(0x8006411Cu));
   const u32 part = g::r(g::A0);
-  const u32 obj = record(g::rds16(part + PART_OBJECT));
+  const u32 obj = record(g::rds16(part + PART_OWNER));
   const u32 parent = record(g::rds16(part + PART_PARENT));
   g::r(g::S0, part);
   g::r(g::S1, obj);
@@ -47,9 +47,9 @@ bool place(const track_routine& t, u32 sp) {
   const s32 mode = g::rds16(obj + OBJ_TRACK_MODE);
   if (mode == 0) {
     g::pc(p1(0x800641A0u));
-    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_WORLD + 8, PART_WORLD + 4, PART_WORLD};
+    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(part + w, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kResetMatrix + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(30);
     return true;
   }
@@ -57,7 +57,7 @@ bool place(const track_routine& t, u32 sp) {
   if (mode == 1) {
     g::pc(p1(0x80064208u));
     const bool mirrored = (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
-    const s32 id = g::rds16(part + (mirrored ? PART_MIRROR_ID : PART_ID));
+    const s32 id = g::rds16(part + (mirrored ? PART_MIRROR_ID : PART_NO));
     g::charge(8);
     if (!gx::call4(kTrackOpen, p1(0x80064234u), g::rd32(obj + OBJ_TRACK_BANK), u32(id), part + PART_TRACK_STATE,
                    sp + F_COUNT))
@@ -65,7 +65,7 @@ bool place(const track_routine& t, u32 sp) {
   }
   g::pc(p1(0x8006423Cu));
   g::charge(3);
-  if (!gx::call4(kTrackEval, p1(0x80064258u), u32(g::rds16(obj + OBJ_FRAME)), part + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, p1(0x80064258u), u32(g::rds16(obj + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
                  part + PART_LOCAL, part + PART_ANGLES))
     return false;  // the track's three words and three halfwords
   if (t.hold && !hold_oscillation(part, obj, 0x80064814u, 0x8006486Cu)) return false;
@@ -83,8 +83,8 @@ bool place(const track_routine& t, u32 sp) {
 
   // Parent transform: the object's, or the parent part's world pose.
   g::pc(p2(0x800642A0u));
-  const u32 origin = obj == parent ? obj + OBJ_ORIGIN : parent + PART_WORLD;
-  const u32 m = obj == parent ? obj + OBJ_MATRIX : parent + PART_MATRIX;
+  const u32 origin = obj == parent ? obj + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 m = obj == parent ? obj + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(10);
 
   g::pc(p2(0x800642C8u));
@@ -97,7 +97,7 @@ bool place(const track_routine& t, u32 sp) {
     acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * w1;
     acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * w2;
     acc = acc + fs::cvt(g::rds32(origin + 4 * j));
-    g::wr32(part + PART_WORLD + 4 * j, u32(fs::trunc(acc)));
+    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
   }
   g::charge(span(0x800642C8u, 0x800643F0u));
 

@@ -97,7 +97,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   }
   if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + F_MATRIX, a, rec + F_MATRIX)) return;
   g::pc(0x80021CF0u);
-  if (!gx::call4(kDrawAt, 0x80021D10u, u32(s32(g::rds16(rec + F_MODEL))), rec + F_POS, rec + F_MATRIX,
+  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + F_MODEL))), rec + F_POS, rec + F_MATRIX,
                  u32(s32(g::rds16(rec + F_FADE)))))
     return;
   g::pc(0x80021D48u);
@@ -155,17 +155,17 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
   }
 
   g::pc(0x80021FB0u);
-  if (!gx::call4(kMatrixOfAngles, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
+  if (!gx::call4(kAngleMatrix, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
                  u32(s32(g::rds16(kViewAngles + 4))), rec + F_MATRIX))
     return;
   g::pc(0x80021FD8u);
   const u32 b = g::r(g::V0);
   for (u32 i = 0; i < 3; ++i) o[i] = g::rds32(ov + 4u * i);
-  place(rec + F_POS, o, b, g::rdf(kBoardMatrixScale), kViewOrigin);
+  place(rec + F_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin);
 
   g::pc(0x800220F0u);
   const u32 local = sp + 16;
-  if (!gx::call4(kMatrixOfAngles, 0x80022110u, u32(s32(g::rds16(rec + F_ANGLES))),
+  if (!gx::call4(kAngleMatrix, 0x80022110u, u32(s32(g::rds16(rec + F_ANGLES))),
                  u32(s32(g::rds16(rec + F_ANGLES + 2))), u32(s32(g::rds16(rec + F_ANGLES + 4))), local))
     return;
   g::pc(0x80022118u);

@@ -111,7 +111,7 @@ GUEST_ROUTINE(800230C0, 800237F0) {
         g::charge(6);
         if (g::rds16(kOtherTaken) != 0 && g::rds16(kOtherState) >= 3) {
           g::wr16(kState, 4);
-        } else if (g::rd32(kTimeout) == 0) {
+        } else if (g::rd32(kLinkTimeout) == 0) {
           g::wr16(kState, 4);
         }
         break;
@@ -128,7 +128,7 @@ GUEST_ROUTINE(800230C0, 800237F0) {
           put_name(0x802F4B0Cu + 20u * u32(p), kOwnName);
         } else {
           const u32 row = 0x802F497Cu + 20u * u32(p);
-          const bool side1 = g::rd8(kSideByte) != 0;
+          const bool side1 = g::rd8(kSideSetting) != 0;
           put_name(row, side1 ? kOtherName : kOwnName);
           put_name(row + 4, side1 ? kOwnName : kOtherName);
         }

@@ -32,15 +32,15 @@ constexpr u32 kBlankCode = 30, kDeleteCell = 31, kEndCell = 100;
 using prog::kPause;
 constexpr u32 kMode = prog::kTopMode;       // top-level mode word
 constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
-constexpr u32 kViewAngles = 0x802CED58u; // three halfwords
-constexpr u32 kViewOrigin = prog::kCameraOrigin; // three words
-constexpr u32 kSine = prog::kSineTable;       // Q14 halfwords, uncached alias
-constexpr u32 kSideByte = 0x802CEE03u;
-constexpr u32 kScreenFlags = prog::kGameFlags;
-constexpr u32 kLinkFlags = 0x802F3FFDu;
-constexpr u32 kTimeout = prog::kLinkTimeout;
+using prog::kViewAngles; // three halfwords
+using prog::kCameraOrigin; // three words
+using prog::kSineTable;       // Q14 halfwords, uncached alias
+using prog::kSideSetting;
+using prog::kGameFlags;
+using prog::kPeerStatus;
+using prog::kLinkTimeout;
 constexpr u32 kOwnStamp = 0x802CEFECu, kOtherStamp = 0x802CEFE8u;
-constexpr u32 kPeerFrameType = 0x802F3502u;
+using prog::kPeerFrameType;
 constexpr u32 kLinkHandlers = 0x8023F4D0u;
 constexpr u32 kCellModels = 0x8022A930u;  // 32 halfwords
 constexpr u32 kStepTable = 0x8011AF20u;   // five code addresses by state
@@ -74,13 +74,13 @@ constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 
               kStepStore = 0x8002362Cu, kStepNone = 0x800237CCu;
 
 // ---- routines of other subsystems ---------------------------------------------------------------
-constexpr u32 kMatrixOfAngles = prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
+using prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
 using prog::kMatrixProduct;
-constexpr u32 kDrawAt = prog::kModelPacketParam;          // (model, position, matrix, parameter)
-constexpr u32 kDrawModel = prog::kModelDrawPrefixed;       // (model, x, y, z), +16..+24 angles, +28 parameter
-constexpr u32 kDrawPlain = prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
-constexpr u32 kPanelText = prog::kPanelDraw;       // (column, row, kind)
-constexpr u32 kViewRotation = prog::kLightSetup;    // (a0, x, y, z), +16 selector, +20 word
+using prog::kModelPacketParam;          // (model, position, matrix, parameter)
+using prog::kModelDrawPrefixed;       // (model, x, y, z), +16..+24 angles, +28 parameter
+using prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
+using prog::kPanelDraw;       // (column, row, kind)
+using prog::kLightSetup;    // (a0, x, y, z), +16 selector, +20 word
 using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
@@ -101,7 +101,7 @@ using prog::kFadeStop;
   g::wr32(sp + 24, az);
   g::wr32(sp + 28, param);
   g::charge(4);
-  return gx::call4(kDrawModel, site, model, x, y, z);
+  return gx::call4(kModelDrawPrefixed, site, model, x, y, z);
 }
 
 // The basic fields of a screen object: own index, cleared halfwords, handler.

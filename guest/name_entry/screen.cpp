@@ -44,19 +44,19 @@ GUEST_ROUTINE(800237F4, 800238F8) {
   u32 table = 0;
   g::charge(4);
   if (g::rds16(kTableFlag) == 0) {
-    g::wr32(kTimeout, 0);
+    g::wr32(kLinkTimeout, 0);
     g::charge(2);
   } else {
     const bool same = g::rd32(kOwnStamp) == g::rd32(kOtherStamp);
     g::charge(6);
-    if (same && g::rd8(kPeerFrameType) == 4 && (g::rd8(kLinkFlags) & 4u) && g::rds32(kTimeout) > 0) {
-      g::wr32(kTimeout, 16);
+    if (same && g::rd8(kPeerFrameType) == 4 && (g::rd8(kPeerStatus) & 4u) && g::rds32(kLinkTimeout) > 0) {
+      g::wr32(kLinkTimeout, 16);
       table = kLinkHandlers;
       g::charge(10);
     } else if (!same) {
-      g::wr32(kTimeout, 0);
-    } else if (g::rds32(kTimeout) > 0) {
-      g::wr32(kTimeout, g::rd32(kTimeout) - 1u);
+      g::wr32(kLinkTimeout, 0);
+    } else if (g::rds32(kLinkTimeout) > 0) {
+      g::wr32(kLinkTimeout, g::rd32(kLinkTimeout) - 1u);
       g::charge(4);
     }
   }
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800237F4, 800238F8) {
   if (g::rd32(kMode) == 24) {
     if (g::rds16(kTableFlag) != 0) type = 4;
   } else {
-    g::wr8(kScreenFlags, g::rd8(kScreenFlags) & ~4u);
+    g::wr8(kGameFlags, g::rd8(kGameFlags) & ~4u);
     g::charge(4);
   }
   if (!gx::call_args(kLinkClose, 0x800238D4u, 1, type)) return;
@@ -86,7 +86,7 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   gx::frame fr(24, 16);
   if (!g::call(kPoolReset, 0x80023904u)) return;
   g::pc(0x8002390Cu);
-  g::wr8(kScreenFlags, g::rd8(kScreenFlags) | 0x06u);
+  g::wr8(kGameFlags, g::rd8(kGameFlags) | 0x06u);
   g::charge(4);
   if (!gx::call_args(kK5m1Bits, 0x80023920u, 2, 0, 0)) return;
   if (!gx::call_args(kRasterLine, 0x8002392Cu, 2, u32(-1), 0)) return;
@@ -98,7 +98,7 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   if (!gx::call_args(kK5m1Bits, 0x80023960u, 2, 1, 1)) return;
 
   g::pc(0x80023968u);
-  const u32 table = g::rds16(kTableFlag) != 0 ? rankings::kTable1 : rankings::kTable0;
+  const u32 table = g::rds16(kTableFlag) != 0 ? rankings::kRankingTable : rankings::kTable0;
   const u32 row = table + u32(g::rds32(kPlace) - 1) * rankings::ROW_SIZE;
   g::wr32(kKey, g::rd32(row + rankings::ROW_SCORE));
   for (u32 i = 0; i < 3; ++i) {

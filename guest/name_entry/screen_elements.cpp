@@ -40,7 +40,7 @@ bool plain_model(u32 site, u32 model, u32 x, u32 y, u32 z) {
   g::wr32(sp + 20, 0);
   g::wr32(sp + 24, 0);
   g::charge(3);
-  return gx::call4(kDrawPlain, site, model, x, y, z);
+  return gx::call4(kModelDraw, site, model, x, y, z);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ GUEST_ROUTINE(80022BE8, 80022CF8) {
         if (!tiles(0x80022C64u, col, 24, 0x4359, 1, 4)) return;
         g::loop(3);
       }
-      if (!gx::call_args(kPanelText, 0x80022C84u, 3, 7, 25, 12)) return;
+      if (!gx::call_args(kPanelDraw, 0x80022C84u, 3, 7, 25, 12)) return;
     } else {
       if (!fill(0x80022CA4u, 5, 24, kBlank, 27, 4)) return;
     }
@@ -212,7 +212,7 @@ GUEST_ROUTINE(80022E54, 800230BC) {
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, 512);
   g::charge(4);
-  if (!gx::call4(kViewRotation, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + F_CODE))), 0, 0)) return;
+  if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + F_CODE))), 0, 0)) return;
   g::pc(0x80023028u);
   if (!paused()) {
     g::wr16(rec + F_CODE, u16(g::rd16(rec + F_CODE) + 128u));

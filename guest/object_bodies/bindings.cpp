@@ -19,7 +19,7 @@ void resolve(u32 b, s32 p) {
     return;
   }
   const u32 r = rec(i);
-  const s32 kind = g::rds16(r + R_KIND);
+  const s32 kind = g::rds16(r + REC_KIND);
   s32 j;
   if (kind == object_pool::KIND_OBJECT) {
     g::charge(4);
@@ -27,7 +27,7 @@ void resolve(u32 b, s32 p) {
       g::wr16(b + B_BIND_RESULT, u16(i));
       return;
     }
-    j = g::rds16(r + R_NEXT);
+    j = g::rds16(r + REC_NEXT);
   } else if (kind == object_pool::KIND_PART) {
     const s32 group = g::rds16(r + R_GROUP);
     g::charge(6);
@@ -35,7 +35,7 @@ void resolve(u32 b, s32 p) {
       g::wr16(b + B_BIND_RESULT, u16(group));
       return;
     }
-    j = g::rds16(rec(group) + R_NEXT);
+    j = g::rds16(rec(group) + REC_NEXT);
   } else {
     g::charge(4);
     g::wr16(b + B_BIND_RESULT, u16(-3));
@@ -48,24 +48,24 @@ void resolve(u32 b, s32 p) {
       return;
     }
     const u32 s = rec(j);
-    if (g::rd16(s + R_FLAGS) & 1u) {
+    if (g::rd16(s + REC_FLAGS) & 1u) {
       g::wr16(b + B_BIND_RESULT, u16(-2));
       return;
     }
-    const s32 k = g::rds16(s + R_KIND);
+    const s32 k = g::rds16(s + REC_KIND);
     if (k == object_pool::KIND_OBJECT) {
-      j = g::rds16(s + R_NEXT);
+      j = g::rds16(s + REC_NEXT);
       continue;
     }
     if (k != object_pool::KIND_PART) {
       g::wr16(b + B_BIND_RESULT, u16(-3));
       return;
     }
-    if (g::rds16(s + R_PART) == p) {
+    if (g::rds16(s + PART_NO) == p) {
       g::wr16(b + B_BIND_RESULT, u16(j));
       return;
     }
-    j = g::rds16(s + R_NEXT);
+    j = g::rds16(s + REC_NEXT);
   }
 }
 
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800B52D4, 800B547C) {
   g::wr16(b + B_BIND_INDEX, u16(n));
   g::charge(4);
   if (s16(n) < 0) g::wr16(b + B_BIND_ID, 0xFFFF);
-  else g::wr16(b + B_BIND_ID, g::rd16(rec(s16(n)) + R_ID));
+  else g::wr16(b + B_BIND_ID, g::rd16(rec(s16(n)) + REC_ID));
   g::wr16(b + B_BIND_PART, u16(p));
   g::charge(4);
   resolve(b, s16(p));

@@ -12,7 +12,7 @@ namespace {
 bool draw_step(s32 c, u32 pt, u32 base) {
   g::pc(base);
   g::charge(6);
-  if (g::rd32(prog::kLinkMode) == 0 && g::rd32(kStateFlag) != 0) return true;
+  if (g::rd32(prog::kLinkMode) == 0 && g::rd32(kStateLatch) != 0) return true;
   const s32 x = g::rds32(pt) - 320;
   g::wr32(pt, u32(x));
   const s32 d = 30 - c;

@@ -8,10 +8,10 @@ using namespace object_bodies;
 namespace {
 
 void clear_block_start() {
-  for (u32 a = kStateBlock + 31;; --a) {
+  for (u32 a = kGameState + 31;; --a) {
     g::loop(3);
     g::wr8(a, 0);
-    if (a == kStateBlock) break;
+    if (a == kGameState) break;
   }
 }
 
@@ -19,8 +19,8 @@ void set_block_fields() {
   for (u32 a = 0x802F4020u; a <= 0x802F4040u; a += 4) g::wr32(a, 0);
   g::wr16(0x802F4044u, 0);
   g::wr16(0x802F4046u, 0);
-  g::wr8(kStatus1, 1);
-  g::wr8(kStatus2, 1);
+  g::wr8(kSideFlags1, 1);
+  g::wr8(kSideFlags2, 1);
   g::wr16(0x802F4048u, 0);
   g::wr16(0x802F404Au, 0);
   g::wr16(kMusicTrack, 0xFFFF);

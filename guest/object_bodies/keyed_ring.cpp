@@ -56,7 +56,7 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
   if (k == 0xFFFFFFFFu) return leave(0xFFFFFFFFu);
   if (ring_find(k) >= -1) return leave(0xFFFFFFFFu);
   g::r(g::S0, k);
-  if (!gx::call1(kCreate, 0x800B5774u, k)) return;  // new record, body initialised
+  if (!gx::call1(kCreateObject, 0x800B5774u, k)) return;  // new record, body initialised
   g::pc(0x800B577Cu);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);

@@ -10,6 +10,8 @@
 
 namespace object_bodies {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- bodies in the pool -----------------------------------------------------------------------
 constexpr u32 kBodies = object_pool::kPool + object_pool::REC_BLOCK;  // body of index i: + 696 * i
 inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(index); }
@@ -98,12 +100,7 @@ inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 
 
 // Pool record fields the binding reads (offsets from the record).
 enum : u32 {
-  R_NEXT = object_pool::REC_NEXT,
-  R_FLAGS = object_pool::REC_FLAGS,
-  R_KIND = object_pool::REC_KIND,
   R_GROUP = 96,   // s16: in a part record, its group's first record
-  R_ID = 0x9A,    // the body's id
-  R_PART = 288,   // s16: in a part record, its part number
 };
 
 // ---- data of the program ---------------------------------------------------------------------------
@@ -118,17 +115,17 @@ constexpr u32 kRingStart = 0x802CEC00u;  // word: entry tried first
 inline u32 ring_entry(u32 n) { return kRing + 8u * (n & 3u); }
 
 // ---- game-state globals ------------------------------------------------------------------------------
-constexpr u32 kStateBlock = 0x802F4000u;
-constexpr u32 kMusicTrack = 0x802F404Cu;    // s16: current track, -1 = none
-constexpr u32 kStatus1 = 0x802F404Fu;       // bytes: per-player status
-constexpr u32 kStatus2 = 0x802F4050u;
+using prog::kGameState;
+using prog::kMusicTrack;    // s16: current track, -1 = none
+using prog::kSideFlags1;       // bytes: per-player status
+using prog::kSideFlags2;
 constexpr u32 kUnused38 = 0x802CF038u;
 constexpr u32 kUnused3C = 0x802CF03Cu;
 constexpr u32 kMarkerCount = 0x802CF030u;   // s32: frames of the count-down marker left
 constexpr u32 kMarkerPoint = 0x802CF028u;   // two s32: its screen point
-constexpr u32 kGameWordDC = 0x802F3FDCu;
-constexpr u32 kGameWordE0 = 0x802F3FE0u;
-constexpr u32 kStateFlag = 0x802CEFF8u;     // word: flag of one game state
+using prog::kGamePart;
+using prog::kStagePoint;
+using prog::kStateLatch;     // word: flag of one game state
 constexpr u32 kFirstRecordFlags = player_record::kRecords + 880;
 constexpr u32 kValueSlot1Bytes = 0x8033A758u;
 constexpr u32 kValueSlot2Bytes = 0x8033A764u;
@@ -151,7 +148,7 @@ enum : u32 {
 };
 
 // ---- link messages ------------------------------------------------------------------------------------
-constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
+using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kEncodeRemove = 0x800ACD20u;  // 0x20: remove the object with the body's id
 constexpr u32 kEncodeRun = 0x800AF0D4u;     // 0x42: run routine n
 constexpr u32 kEncodeRunArg = 0x800AF150u;  // 0x43: run routine n with a value
@@ -160,7 +157,7 @@ constexpr u32 kRemoveFlags = 4;             // not acknowledged, four frames
 constexpr u32 kAckFlags = 0x01000020u;      // acknowledged, 32 frames
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kCreate = prog::kCreateObject;        // (key): v0 = new pool index or -1
+using prog::kCreateObject;        // (key): v0 = new pool index or -1
 constexpr u32 kProject = 0x800326D4u;       // (object, part, &two words): v0 < 0 not stored
 using prog::kFindObject;                    // (id): v0 = pool index or -1
 using prog::kFindBody;

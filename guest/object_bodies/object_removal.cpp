@@ -11,7 +11,7 @@ namespace {
 
 // Queues the removal message 0x20 for a body; the queue's answer is not used.
 bool queue_remove(u32 b, u32 site) {
-  return gx::call4(kQueueMessage, site, kEncodeRemove, b, 0, kRemoveFlags);
+  return gx::call4(kLinkQueue, site, kEncodeRemove, b, 0, kRemoveFlags);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     g::loop(8);
     const u32 r = object_pool::record(j);
     g::r(g::S1, u32(j));
-    if (live(g::rd16(r + R_FLAGS))) {
+    if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
       g::charge(6);
       if ((g::rd32(other + B_FLAGS) & F_ATTACHED) && g::rds16(other + B_LINK_ID) == g::rds16(b + B_ID)) {
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
         g::pc(0x800B5DA8u);
       }
     }
-    j = g::rds16(r + R_NEXT);
+    j = g::rds16(r + REC_NEXT);
   }
   leave();
 }
@@ -132,7 +132,7 @@ void run_both(u32 base, u32 encoder, bool with_value) {
     g::wr16(arg, u16(n));
     if (with_value) g::wr16(arg + 2, u16(v));
     g::charge(4);
-    if (!gx::call4(kQueueMessage, base + 0x40, encoder, arg, 0, kAckFlags)) return;
+    if (!gx::call4(kLinkQueue, base + 0x40, encoder, arg, 0, kAckFlags)) return;
     g::pc(base + 0x48);
     g::charge(2);
     if (g::rs(g::V0) < 0) {
@@ -191,7 +191,7 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
         g::charge(2);
       }
       if (c == 0) {
-        if (!gx::call4(kQueueMessage, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
+        if (!gx::call4(kLinkQueue, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
         g::pc(0x800B6AF8u);
         g::charge(2);
         if (g::rs(g::V0) >= 0) g::wr8(b + B_ASK_AGAIN, 8);

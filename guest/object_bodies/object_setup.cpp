@@ -28,7 +28,7 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::pc(0x800B5898u);
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) return leave(0xFFFFFFFFu);
-  if (!gx::call1(kCreate, 0x800B58A4u, k)) return;  // new record, body initialised
+  if (!gx::call1(kCreateObject, 0x800B58A4u, k)) return;  // new record, body initialised
   g::pc(0x800B58ACu);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800B59C0, 800B5A74) {
   g::pc(0x800B59E0u);
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) return leave();
-  if (!gx::call1(kCreate, 0x800B59ECu, k)) return;
+  if (!gx::call1(kCreateObject, 0x800B59ECu, k)) return;
   g::pc(0x800B59F4u);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);

@@ -73,7 +73,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::wr16(rec + P_860, g::rd16(p));
   g::charge(8);
   if (player_record::is_local(g::rd32(rec + P_FLAGS), g::rd32(player_record::kLocalIndex))) {
-    if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGameWordDC, kGameWordE0)) return;
+    if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
     g::pc(0x800B6480u);
     if (!select_music(g::rds16(p + 68), 0x800B6490u)) return;
     g::pc(0x800B6520u);
@@ -89,12 +89,12 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     while (j >= 0) {
       g::loop(8);
       const u32 r = object_pool::record(j);
-      if (live(g::rd16(r + R_FLAGS))) {
+      if (live(g::rd16(r + REC_FLAGS))) {
         const u32 b = r + object_pool::REC_BLOCK;
         g::wr16(b + B_REMOVAL, u16(g::rd16(b + B_REMOVAL) - 1));
         g::charge(4);
       }
-      j = g::rds16(r + R_NEXT);
+      j = g::rds16(r + REC_NEXT);
     }
   }
   g::pc(0x800B65B0u);

@@ -14,7 +14,7 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
   g::r(g::S0, player);
   g::r(g::S1, bit21);
   g::charge(6);
-  if (!g::call(kCreate, 0x800B5FD8u)) return;  // new record, body initialised
+  if (!g::call(kCreateObject, 0x800B5FD8u)) return;  // new record, body initialised
   g::pc(0x800B5FE0u);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
@@ -53,7 +53,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
     g::charge(3);
     if (found != 0xFFFFFFFFu) {
       if (g::rd32(found + B_FLAGS) & F_COPY) {
-        if (!gx::call4(kQueueMessage, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
+        if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
       } else {
         if (!gx::call1(kRemove, site + 0x30, found)) return STEP_UNWIND;
       }
@@ -63,7 +63,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   g::pc(site + 0x48);
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) return STEP_NONE;
-  if (!gx::call1(kCreate, site + 0x54, key)) return STEP_UNWIND;
+  if (!gx::call1(kCreateObject, site + 0x54, key)) return STEP_UNWIND;
   g::pc(site + 0x5C);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);

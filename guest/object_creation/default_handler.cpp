@@ -41,16 +41,16 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
     const g::fs m0 = g::fs::cvt(g::rds16(f + 2 * j)) * k;
     const g::fs m1 = g::fs::cvt(g::rds16(f + 2 * (3 + j))) * k;
     const g::fs m2 = g::fs::cvt(g::rds16(f + 2 * (6 + j))) * k;
-    g::fs s = g::fs::cvt(g::rds32(obj + OBJ_LOCAL)) * m0;
-    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL + 4)) * m1;
-    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL + 8)) * m2;
+    g::fs s = g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS)) * m0;
+    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS + 4)) * m1;
+    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS + 8)) * m2;
     s = s + g::fs::cvt(g::rds32(p + 4 * j));
-    g::wr32(obj + OBJ_POSITION + 4 * j, u32(g::fs::trunc(s)));
+    g::wr32(obj + OBJ_WORLD_POS + 4 * j, u32(g::fs::trunc(s)));
     g::charge(30);
   }
-  if (!call4(object_math::kMatMul, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_MATRIX)) return false;
+  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
   g::pc(src.matmul_site + 8);
-  return object_math::matrix_angles(obj + OBJ_MATRIX, src.angles, obj + OBJ_ANGLES, obj + OBJ_ANGLES + 2, obj + OBJ_ANGLES + 4);
+  return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES, obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);
 }
 
 // Copies three words, three halfwords and nine halfwords (position, angles,
@@ -77,12 +77,12 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
 
   g::pc(0x80030DD4u);
   g::charge(3);
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     g::r(g::A0, obj + REC_BLOCK);
     g::charge(1);
-    if (!g::call(kStateUpdate, 0x80030DE8u)) return;
+    if (!g::call(kObjectUpdate, 0x80030DE8u)) return;
     g::pc(0x80030DF0u);
-    if (!call4(object_math::kRotation, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
+    if (!call4(object_math::kRotYXZ, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
                u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 4))),
                obj + OBJ_LOCAL_MATRIX))
       return;
@@ -90,47 +90,47 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     // The mode: unbound, through the bound object's frame, through the
     // reference part's frame, or detach.
     g::pc(0x80030E10u);
-    const s32 b = g::rds16(obj + OBJ_BOUND);
+    const s32 b = g::rds16(obj + OBJ_PARENT_INDEX);
     g::charge(3);
     if (b < 0) {
-      copy_frame(obj, OBJ_LOCAL, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX, OBJ_POSITION, OBJ_ANGLES, OBJ_MATRIX);
+      copy_frame(obj, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_POS, OBJ_WORLD_ANGLES, OBJ_WORLD_MATRIX);
     } else {
-      const s32 ref = g::rds16(obj + OBJ_REFERENCE);
-      const bool ended = (g::rd32(record(b) + OBJ_STATE) & STATE_ENDED) != 0;
+      const s32 ref = g::rds16(obj + OBJ_PARENT_PART);
+      const bool ended = (g::rd32(record(b) + OBJ_STATE_FLAGS) & STATE_ENDED) != 0;
       g::charge(10);
       bool detach = ended;
       if (!ended) {
         if (ref < 0 || ref == b) {
-          if (!follow(obj, record(b) + OBJ_POSITION, record(b) + OBJ_MATRIX, kBound))
+          if (!follow(obj, record(b) + OBJ_WORLD_POS, record(b) + OBJ_WORLD_MATRIX, kBound))
             return;
         } else if (g::rds16(record(ref) + REC_KIND) == KIND_PART) {
           g::charge(4);
-          if (!follow(obj, record(ref) + PART_POSITION, record(ref) + PART_MATRIX, kReference)) return;
+          if (!follow(obj, record(ref) + PART_POS, record(ref) + PART_MATRIX, kReference)) return;
         } else {
           detach = true;
         }
       }
       if (detach) {
         g::pc(0x80031900u);
-        g::wr16(obj + OBJ_BOUND, 0xFFFF);
-        g::wr16(obj + OBJ_REFERENCE, 0xFFFF);
+        g::wr16(obj + OBJ_PARENT_INDEX, 0xFFFF);
+        g::wr16(obj + OBJ_PARENT_PART, 0xFFFF);
         g::charge(3);
-        copy_frame(obj, OBJ_POSITION, OBJ_ANGLES, OBJ_MATRIX, OBJ_LOCAL, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX);
+        copy_frame(obj, OBJ_WORLD_POS, OBJ_WORLD_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX);
       }
     }
 
     // Activation: grow into the multi-part object of the type at +280.
     g::pc(0x80031A9Cu);
-    const u32 state = g::rd32(obj + OBJ_STATE);
+    const u32 state = g::rd32(obj + OBJ_STATE_FLAGS);
     g::charge(3);
     if (state & STATE_ACTIVATE) {
       if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_PART_TYPE)))
         return;
       g::pc(0x80031ABCu);
       const u32 v = g::r(g::V0);
-      u32 w = g::rd32(obj + OBJ_STATE);
+      u32 w = g::rd32(obj + OBJ_STATE_FLAGS);
       w = (v & 0x8000u) ? (w | STATE_ATTACH_FAILED) : ((w & ~STATE_ATTACH_FAILED) | STATE_ATTACHED);
-      g::wr32(obj + OBJ_STATE, w);
+      g::wr32(obj + OBJ_STATE_FLAGS, w);
       g::charge(9);
     } else if (state & STATE_ENDED) {
       g::wr16(obj + REC_FLAGS, u16(g::rd16(obj + REC_FLAGS) | RECF_WATCHED));

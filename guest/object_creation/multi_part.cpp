@@ -64,17 +64,17 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
   contact_rule(r, entry, HEAD_CONTACT);
   g::wr32(r + HEAD_632, g::rd32(entry + ENTRY_12));
-  g::wr16(r + HEAD_MODEL, g::rd16(entry + ENTRY_MODEL));
-  g::wr16(r + HEAD_MODEL2, g::rd16(entry + ENTRY_MODEL));
+  g::wr16(r + OBJ_MODEL, g::rd16(entry + ENTRY_MODEL));
+  g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL));
   const s32 tested = g::rds16(entry + (creation ? ENTRY_MODEL : ENTRY_MODEL2));
-  if (tested >= 0) g::wr16(r + HEAD_MODEL2, g::rd16(entry + ENTRY_MODEL2));
+  if (tested >= 0) g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
   g::wr16(r + HEAD_COUNT, u16(n));
   g::wr16(r + HEAD_648, g::rd16(layout + ITEM_NUMBER));
   g::wr16(r + HEAD_650, g::rd16(layout + ITEM_SECOND));
-  g::wr16(r + OBJ_668, 0);
+  g::wr16(r + OBJ_SKIP_UPDATE, 0);
   g::charge(24);
   if (creation) {
-    g::wr16(r + OBJ_BOUND, 0xFFFF);
+    g::wr16(r + OBJ_PARENT_INDEX, 0xFFFF);
     g::wr32(r + REC_DESCRIPTOR, descriptor);
     g::r(g::A0, r + REC_BLOCK);
     g::charge(4);
@@ -85,7 +85,7 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   g::wr16(r + HEAD_670, 0);
   g::wr16(r + HEAD_654, 0xFFFF);
   g::wr16(r + HEAD_644, 0);
-  g::wr16(r + OBJ_TRACK, 0);
+  g::wr16(r + OBJ_TRACK_STATE, 0);
   for (u32 i = 0; i < 5; ++i) g::wr16(r + HEAD_658 + 2 * i, 0);
   g::wr16(r + HEAD_672, 0);
   g::wr16(r + HEAD_676, 0);
@@ -114,9 +114,9 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   g::wr16(r + PART_MODEL, g::rd16(entry + ENTRY_MODEL));
   g::wr16(r + PART_MODEL2, g::rd16(entry + (g::rds16(entry + ENTRY_MODEL2) >= 0 ? ENTRY_MODEL2 : ENTRY_MODEL)));
   g::wr16(r + PART_108, 0);
-  g::wr16(r + PART_NUMBER, g::rd16(item + ITEM_NUMBER));
+  g::wr16(r + PART_NO, g::rd16(item + ITEM_NUMBER));
   g::wr16(r + PART_SECOND, g::rd16(item + ITEM_SECOND));
-  g::wr16(r + PART_TRACK, 0);
+  g::wr16(r + PART_TRACK_STATE, 0);
   g::wr32(r + PART_488, 0);
   g::wr16(r + PART_526, 0xFFFF);
   g::loop(48);
@@ -144,7 +144,7 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
   if (!layout_of(type, &layout, &n)) return finish(fr, -1);
   g::r(g::A0, u32(n));
   g::charge(1);
-  if (!g::call(kAllocateChain, 0x80031C3Cu)) return;
+  if (!g::call(kAllocChain, 0x80031C3Cu)) return;
   g::pc(0x80031C44u);
   const s32 h = g::rs(g::V0);
   g::charge(2);

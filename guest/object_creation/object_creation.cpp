@@ -14,7 +14,7 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
   fr.keep(g::S0, 16);
   g::r(g::S0, descriptor);
   g::charge(3);
-  if (!g::call(kAllocate, 0x80031B44u)) return;
+  if (!g::call(kAlloc, 0x80031B44u)) return;
   g::pc(0x80031B4Cu);
   const s32 index = g::rs(g::V0);
   s32 result = -1;
@@ -26,13 +26,13 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
     g::wr16(r + REC_KIND, 1);
     for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
     g::wr32(r + REC_HANDLER, kDefaultHandler);
-    g::wr16(r + OBJ_668, 0);
+    g::wr16(r + OBJ_SKIP_UPDATE, 0);
     g::wr32(r + REC_DESCRIPTOR, descriptor);
     g::r(g::A0, r + REC_BLOCK);
     g::charge(22);
     if (!g::call(kStateDefaults, 0x80031BC0u)) return;
     g::pc(0x80031BC8u);
-    g::wr16(r + OBJ_TRACK, 0);
+    g::wr16(r + OBJ_TRACK_STATE, 0);
     result = s16(index);
     g::charge(3);
   }

@@ -11,16 +11,18 @@
 
 namespace object_creation {
 
+using namespace object_record;  // the object record's shared layout
+
 using gx::call4;
 // The pool's record header and the frame fields, as the object routines name them.
 using object_math::KIND_OBJECT;
 using object_math::KIND_PART;
-using object_math::OBJ_MATRIX;
-using object_math::OBJ_POSITION;
+using object_math::OBJ_WORLD_MATRIX;
+using object_math::OBJ_WORLD_POS;
 using object_math::PART_MATRIX;
-using object_math::PART_NUMBER;
+using object_math::PART_NO;
 using object_math::PART_OWNER;
-using object_math::PART_POSITION;
+using object_math::PART_POS;
 using object_math::REC_FLAGS;
 using object_math::REC_INDEX;
 using object_math::REC_KIND;
@@ -30,22 +32,22 @@ using object_math::kCurrentObject;
 using object_math::record;
 
 // ---- the object pool's routines (taken by address) ------------------------------------------
-constexpr u32 kAllocate = object_pool::kAlloc;       // v0 = a record at the active list's tail, or -1
-constexpr u32 kAllocateChain = object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
+using object_pool::kAlloc;       // v0 = a record at the active list's tail, or -1
+using object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
 using object_pool::kInsertChain;
 
 // ---- routines of other topics ------------------------------------------------------------------
 constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
-constexpr u32 kStateUpdate = prog::kObjectUpdate;    // (state block): the per-frame update
-constexpr u32 kLookupById = prog::kFindObject;     // (id): v0 = index or -1
-constexpr u32 kRotationXYZ = prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
+using prog::kObjectUpdate;    // (state block): the per-frame update
+using prog::kFindObject;     // (id): v0 = index or -1
+using prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
 constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
 constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached object, then plays
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kDefaultHandler;
-constexpr u32 kCreate = prog::kCreateObject;          // (descriptor): v0 = index or -1
+using prog::kCreateObject;          // (descriptor): v0 = index or -1
 constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
@@ -53,30 +55,17 @@ constexpr u32 kCreateByType = 0x800333A0u;    // (type, position, angles, id or 
 
 // ---- record header (the pool's) ---------------------------------------------------------------
 enum : u32 {
-  REC_HANDLER = 0,
   REC_CLEARED = 14,  // four s16 that every creator clears
-  REC_BLOCK = 24,    // state block
-  REC_DESCRIPTOR = 32,
 };
 enum : u32 {
   RECF_CONTACT = 0x0002,     // the record's contact routine takes part in the interaction pass
   RECF_NO_CONTACT = 0x0004,  // the record is tested but has no routine to call
   RECF_WATCHED = 0x0080,     // set by the default handler for a state word with bit 27
-  RECF_DEFERRED = 0x4000,
 };
 
 // ---- objects with a state block ---------------------------------------------------------------
 enum : u32 {
-  OBJ_STATE = 24,           // u32: state-block word
-  OBJ_BOUND = 160,          // s16: object whose frame this one follows; negative = none
-  OBJ_REFERENCE = 162,      // s16: part record whose frame is used instead
-  OBJ_LOCAL = 192,          // three s32: local position
-  OBJ_LOCAL_ANGLES = 248,   // three 16-bit angles
-  OBJ_ANGLES = 254,         // three 16-bit angles (world)
   OBJ_PART_TYPE = 280,      // u16: multi-part type of the activation
-  OBJ_TRACK = 368,          // s16: first halfword of the object's track state
-  OBJ_LOCAL_MATRIX = 564,   // nine Q14 s16
-  OBJ_668 = 668,            // s16 cleared by the creators
 };
 enum : u32 {
   STATE_ACTIVATE = 0x00000001u,
@@ -84,7 +73,7 @@ enum : u32 {
   STATE_ATTACH_FAILED = 0x01000000u,
   STATE_ENDED = 0x08000000u,
 };
-constexpr u32 kPauseFlag = prog::kPause;  // s16: non-zero while paused
+using prog::kPause;  // s16: non-zero while paused
 
 // Constants of the default handler, one set per frame source: K, then
 // the five conversions (case 1 z, case 2 y, general z, x, y).
@@ -106,26 +95,26 @@ enum : u32 {
 };
 // Head fields.
 enum : u32 {
-  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_MODEL = 640, HEAD_MODEL2 = 642, HEAD_644 = 644,
+  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_644 = 644,
   HEAD_COUNT = 646, HEAD_648 = 648, HEAD_650 = 650, HEAD_652 = 652, HEAD_654 = 654,
   HEAD_658 = 658, HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
 };
 // Part fields.
 enum : u32 {
-  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92, PART_PARENT = 98,
-  PART_MODEL = 100, PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
-  PART_TRACK = 292, PART_488 = 488, PART_526 = 526,
+  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92,
+  PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
+  PART_488 = 488, PART_526 = 526,
 };
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 
 // ---- objects by type ---------------------------------------------------------------------------
-constexpr u32 kTypeTable = prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
+using prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
 constexpr u32 kTypes = 461;
 constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points
 constexpr u32 kMarker7777 = 0x8003342Cu;
 constexpr u32 kMarkerNone = 0x80033434u;
-constexpr u32 kCreationMarker = prog::kSideTag;  // s16
+using prog::kSideTag;  // s16
 constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
 using prog::kDipSwitches;
 constexpr u32 kAttachScale = 0x802BFB14u;

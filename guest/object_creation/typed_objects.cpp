@@ -49,7 +49,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
     g::charge(5);
     if (target == kMarker2222 || target == kMarker7777) {
       g::pc(target);
-      g::wr16(kCreationMarker, target == kMarker2222 ? 2222 : 7777);
+      g::wr16(kSideTag, target == kMarker2222 ? 2222 : 7777);
       g::charge(3);
     } else if (target != kMarkerNone) {
       g::jump(target);
@@ -57,7 +57,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
     }
   }
 
-  if (!g::call(kAllocate, 0x80033438u)) return;
+  if (!g::call(kAlloc, 0x80033438u)) return;
   g::pc(0x80033440u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
@@ -67,20 +67,20 @@ GUEST_ROUTINE(800333A0, 80033874) {
   g::wr16(r + REC_FLAGS, RECF_DEFERRED);
   g::wr16(r + REC_KIND, 5);
   for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
-  const u32 entry = kTypeTable + 8 * type;
+  const u32 entry = kKindTable + 8 * type;
   g::wr32(r + REC_HANDLER, g::rd32(entry + 4));
   g::wr16(r + TYPED_FRAME, 0);
   const u32 data = g::rd32(entry);
   g::wr32(r + TYPED_DATA, data);
   g::charge(24);
   if (data == kDataMarkA || data == kDataMarkC) {
-    g::wr16(kCreationMarker, 2222);
+    g::wr16(kSideTag, 2222);
   } else if (data == kDataMarkB) {
-    g::wr16(kCreationMarker, 7777);
+    g::wr16(kSideTag, 7777);
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(r + TYPED_POSITION + 4 * k, g::rd32(position + 4 * k));
   g::charge(16);
-  if (!call4(kRotationXYZ, 0x80033504u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
+  if (!call4(kRotXYZ, 0x80033504u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
              u32(s32(g::rds16(angles + 4))), r + TYPED_MATRIX))
     return;
   g::pc(0x8003350Cu);
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
   if (id != 0xFFFFFFFFu) {
     g::r(g::A0, u32(s32(s16(id))));
     g::charge(2);
-    if (!g::call(kLookupById, 0x80033524u)) return;
+    if (!g::call(kFindObject, 0x80033524u)) return;
     g::pc(0x8003352Cu);
     const s32 j = s16(g::r(g::V0));
     g::charge(3);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
       for (u32 i = 0; i < 3; ++i)
         for (u32 k = 0; k < 3; ++k) g::wr16(sp + F_S + 2 * (3 * i + k), u16(t(3 * k + i)));
       g::charge(30);
-      if (!call4(object_math::kMatMul, 0x80033660u, sp + F_S, r + TYPED_MATRIX, r + TYPED_RELATIVE)) return;
+      if (!call4(object_math::kMatrixProduct, 0x80033660u, sp + F_S, r + TYPED_MATRIX, r + TYPED_RELATIVE)) return;
       g::pc(0x80033668u);
       s32 d[3];
       for (u32 k = 0; k < 3; ++k) d[k] = s32(g::rd32(r + TYPED_POSITION + 4 * k) - p(k));

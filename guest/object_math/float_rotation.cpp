@@ -42,9 +42,9 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   g::pc(0x80034474u);
   g::wr32(sp + F_C1, c1.bits);
   if (!trig(kCosine, theta[2], 0x8003447Cu, &c2)) return;
-  if (!trig(kSine, theta[0], 0x8003448Cu, &s0)) return;
-  if (!trig(kSine, theta[1], 0x80034498u, &s1)) return;
-  if (!trig(kSine, theta[2], 0x800344A4u, &s2)) return;
+  if (!trig(kFloatSine, theta[0], 0x8003448Cu, &s0)) return;
+  if (!trig(kFloatSine, theta[1], 0x80034498u, &s1)) return;
+  if (!trig(kFloatSine, theta[2], 0x800344A4u, &s2)) return;
 
   g::pc(0x800344ACu);
   c1 = g::rdf(sp + F_C1);

@@ -10,6 +10,8 @@
 
 namespace object_math {
 
+using namespace object_record;  // the object record's shared layout
+
 using gx::call4;
 using gx::call5;
 
@@ -19,20 +21,6 @@ using object_pool::kPool;
 using object_pool::kRecordSize;
 using object_pool::record;
 
-enum : u32 {
-  REC_NEXT = 6,          // s16
-  REC_FLAGS = 8,         // u16: bit 0 findable by id (a whole object or a head)
-  REC_KIND = 10,         // s16: 1 object, 2 part of a multi-part object, 5 object by type
-  REC_INDEX = 12,        // s16
-  PART_OWNER = 96,       // s16: index of the part's head
-  PART_POSITION = 128,   // three s32: a part's position
-  PART_MATRIX = 188,     // nine Q14 s16: a part's orientation matrix
-  OBJ_POSITION = 204,    // three s32: an object's position
-  OBJ_MATRIX = 584,      // nine Q14 s16: an object's orientation matrix
-  PART_NUMBER = 288,     // s16
-};
-constexpr u32 RECF_FINDABLE = 0x0001;
-enum : s32 { KIND_OBJECT = 1, KIND_PART = 2 };
 
 // The frame of a record of kind 1 or 2 (position and orientation matrix);
 // none for any other kind.
@@ -42,16 +30,16 @@ struct record_frame {
 };
 inline record_frame frame_of(u32 rec) {
   const s32 kind = g::rds16(rec + REC_KIND);
-  if (kind == KIND_OBJECT) return {true, rec + OBJ_POSITION, rec + OBJ_MATRIX};
-  if (kind == KIND_PART) return {true, rec + PART_POSITION, rec + PART_MATRIX};
+  if (kind == KIND_OBJECT) return {true, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX};
+  if (kind == KIND_PART) return {true, rec + PART_POS, rec + PART_MATRIX};
   return {false, 0, 0};
 }
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kRotation = prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
-constexpr u32 kMatMul = prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
+using prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
+using prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
 using prog::kArctan;
-constexpr u32 kSine = prog::kFloatSine;          // f0 := sin f12
+using prog::kFloatSine;          // f0 := sin f12
 constexpr u32 kCosine = 0x80028BA8u;        // f0 := cos f12
 constexpr u32 kCameraProject = 0x80064FACu; // (point, projection record): the current camera
 
@@ -109,7 +97,7 @@ struct selection {
 selection resolve_selectors(s32 object, s32 part);
 // The position that the part selector picks in the resolved record.
 inline u32 selected_position(s32 index, s32 part) {
-  return record(index) + (part == 0 ? OBJ_POSITION : PART_POSITION);
+  return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS);
 }
 
 // ---- a point in an object's frame -------------------------------------------------------------

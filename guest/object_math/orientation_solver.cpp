@@ -147,7 +147,7 @@ GUEST_ROUTINE(80033878, 80034138) {
   const record_frame f = ref >= 0 ? frame_of(record(ref)) : record_frame{false, 0, 0};
   g::charge(ref >= 0 ? 9 : 2);
   if (f.has) {
-    if (!call4(kRotation, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
+    if (!call4(kRotYXZ, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
                u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))
       return;
     g::pc(0x80033980u);

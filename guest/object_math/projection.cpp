@@ -15,7 +15,7 @@ bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool sig
     a[k] = signed_angles ? u32(s32(s16(negated))) : (negated & 0xFFFFu);
   }
   g::charge(24);
-  if (!call4(kRotation, site, a[0], a[1], a[2], matrix)) return false;
+  if (!call4(kRotYXZ, site, a[0], a[1], a[2], matrix)) return false;
   g::pc(site + 8);
   const g::fs scale = g::rdf(scale_at);
   g::fs c[9];
@@ -83,7 +83,7 @@ selection resolve_selectors(s32 object, s32 part) {
     g::charge(10);
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return kNone;
-      if (g::rds16(r + PART_NUMBER) == part) return {true, i};
+      if (g::rds16(r + PART_NO) == part) return {true, i};
     }
     i = g::rds16(r + REC_NEXT);
     g::loop(5);

@@ -4,6 +4,7 @@
 // current-object word, and the pool's own routines.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace object_pool {
 
@@ -17,31 +18,8 @@ constexpr s32 kNone = -1;            // "no record" in every index field and glo
 // arithmetic wraps like the guest's.
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
 
-// Record header (offsets from the record's start).
-enum : u32 {
-  REC_HANDLER = 0,      // word: code address the object pass calls, a0 = the record
-  REC_PREV = 4,         // s16: previous index on the record's list, -1 at the head
-  REC_NEXT = 6,         // s16: next index on the record's list, -1 at the tail
-  REC_FLAGS = 8,        // u16: RECF_* bits; the others belong to creators and handlers
-  REC_KIND = 10,        // s16: KIND_*
-  REC_INDEX = 12,       // s16: the record's own index
-  REC_WORK = 14,        // four s16 (+14, +16, +18, +20) cleared by the creators
-  REC_BLOCK = 24,       // the state block of the objects that have one
-  REC_DESCRIPTOR = 32,  // word: descriptor address (state block +8)
-  REC_ID = 154,         // s16: id of the lookup by id (state block +130)
-};
-// Flag bits that the pool, the pass and the lookup by id test.
-enum : u32 {
-  RECF_FINDABLE = 0x0001,  // the lookup by id may find it
-  RECF_DEFERRED = 0x4000,  // turned into RECF_RELEASE by the deferred-release marking
-  RECF_RELEASE = 0x8000,   // on every free record; on an active one: released by the pass
-};
-// Record kinds.
-enum : s32 {
-  KIND_OBJECT = 1,  // an object with a state block (or the head of a multi-part object)
-  KIND_PART = 2,    // a further record of a multi-part object
-  KIND_TYPED = 5,   // an object created by type
-};
+// The record's fields: the header and the shared layout (record_layout.h).
+using namespace object_record;
 
 // ---- list globals (halfwords) and the current-object word ------------------------------------
 constexpr u32 kActiveHead = 0x802CEEACu;

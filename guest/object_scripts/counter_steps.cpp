@@ -32,7 +32,7 @@ void counter_step(u32 start, bool by_amount) {
       if (by_amount) g::wr8(arg + 2, u8(amount));
       const u32 enc = by_amount ? (select ? kEncode4A : kEncode49) : (select ? kEncode48 : kEncode47);
       g::charge(8);
-      if (!gx::call4(kQueueMessage, start + 0x80, enc, arg, 0, 0x01000020u)) return;
+      if (!gx::call4(kLinkQueue, start + 0x80, enc, arg, 0, 0x01000020u)) return;
       g::charge(2);
       if (g::rs(g::V0) < 0) {
         if (!by_amount) {
@@ -44,7 +44,7 @@ void counter_step(u32 start, bool by_amount) {
         if (!gx::call2(kReport, start + 0xA0, u32(s32(g::rds16(b + B_ID))), kRefusedText)) return;
       }
     }
-    if (!gx::call1(kKeySearch, start + 0xC0, key)) return;
+    if (!gx::call1(kFindByKey, start + 0xC0, key)) return;
     const s16 i = s16(g::r(g::V0));
     g::charge(3);
     if (i >= 0) step_counter(body_of(i), select, amount);

@@ -24,7 +24,7 @@ GUEST_ROUTINE(800B8130, 800B8270) {
   g::charge(8);
   u32 src = b;
   if (key != 0xFFFFFFFFu) {
-    if (!gx::call1(kKeySearch, 0x800B8160u, key)) return;
+    if (!gx::call1(kFindByKey, 0x800B8160u, key)) return;
     const s16 i = s16(g::r(g::V0));
     src = i < 0 ? 0u : body_of(i);
     g::charge(6);

@@ -55,7 +55,7 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B7F74u);
   const u32 at = cmd(b);
-  if (!gx::call1(kKeySearch, 0x800B7F84u, g::rd32(at + 8))) return;
+  if (!gx::call1(kFindByKey, 0x800B7F84u, g::rd32(at + 8))) return;
   const s16 index = s16(g::r(g::V0));
   g::charge(5);
   if (index < 0) {
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   g::wr8(rec + 2, u8(s32(w0) >> 12));
   g::wr32(rec + 4, value);
   g::charge(6);
-  if (!gx::call4(kQueueMessage, 0x800B8060u, kEncode46, rec, 0, 0x01000020u)) return;
+  if (!gx::call4(kLinkQueue, 0x800B8060u, kEncode46, rec, 0, 0x01000020u)) return;
   g::charge(2);
   if (g::rs(g::V0) >= 0) {
     set_nz(b, g::rd32(cmd(b) + 4));

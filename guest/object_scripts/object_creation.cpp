@@ -20,7 +20,7 @@ bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + B_AGE) < s16(u16(w0 >>
   g::wr16(block, g::rd16(b + B_LINK_ID));
   g::wr32(block + 4, key);
   g::charge(5);
-  if (!gx::call4(kQueueMessage, site, kEncode13, block, 0, 0x01000020u)) return false;
+  if (!gx::call4(kLinkQueue, site, kEncode13, block, 0, 0x01000020u)) return false;
   refused = g::rs(g::V0) < 0;
   g::charge(2);
   return true;
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   g::wr32(block + 4, w1);
   g::wr32(block + 8, p);
   g::charge(18);
-  if (!gx::call4(kQueueMessage, 0x800B9B18u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
+  if (!gx::call4(kLinkQueue, 0x800B9B18u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
   g::charge(2);
   if (g::rs(g::V0) < 0) {
     fr.pop();
@@ -171,7 +171,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
       const u32 k = g::rd32(list + 4u * g::rd32(b + 92));
       g::charge(6);
       if (k == 0xFFFFFFFFu) break;
-      if (!gx::call1(kKeySearch, 0x800B9DF0u, k)) return;
+      if (!gx::call1(kFindByKey, 0x800B9DF0u, k)) return;
       const s16 i = s16(g::r(g::V0));
       g::charge(3);
       if (i >= 0) {
@@ -180,7 +180,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
         if (g::rd32(f + B_FLAGS) & 0x10u) {
           g::charge(6);
           if (is_shared(g::rd32(b + B_FLAGS)) && !is_shared(g::rd32(f + B_FLAGS))) {
-            if (!gx::call4(kQueueMessage, 0x800B9E80u, kEncode20, f, 0, 4)) return;
+            if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncode20, f, 0, 4)) return;
             g::charge(2);
             if (g::rs(g::V0) < 0) {
               fr.pop();

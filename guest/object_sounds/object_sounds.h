@@ -11,12 +11,12 @@
 namespace object_sounds {
 
 // ---- sound set ------------------------------------------------------------------------------
-constexpr u32 kSetNumber = 0x802CF01Cu;     // word: the last set selected
-constexpr u32 kSwitches = prog::kSoundSet;  // word: address of the set's four s16 switches
-constexpr u32 kSoundEnable = 0x802CEFC4u;   // s16: 0 = only code 0xAF accepted
+using prog::kSoundSetNumber;     // word: the last set selected
+using prog::kSoundSet;  // word: address of the set's four s16 switches
+using prog::kSoundEnable;   // s16: 0 = only code 0xAF accepted
 constexpr u32 kSetTable = 0x8023F6C0u;      // four sets of four s16 switches
 constexpr u32 kSubstituteSet = 0x802C365Cu; // in place of sets 0-2 while the setting is 0
-constexpr u32 kSetsSetting = 0x802CEE07u;   // byte: 0 replaces sets 0-2
+using prog::kDemoSetting;   // byte: 0 replaces sets 0-2
 constexpr u32 kOnceFlag = 0x802CEBFCu;      // word: the once-only sound was requested
 constexpr u32 kMusicSwitch = 0, kRecordSwitch = 2, kObjectSwitch = 4;  // offsets in a set
 
@@ -35,9 +35,9 @@ constexpr u32 kRecFlags = 880;       // word: bit 1 character, bit 31 side
 constexpr u32 kRecCueCounter = 926;  // s16
 constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
 constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;
-constexpr u32 kSideSetting = 0x802CEE03u;  // byte
+using prog::kSideSetting;  // byte
 constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;
+using prog::kCameraOrigin;
 
 // ---- routines -------------------------------------------------------------------------------
 constexpr u32 kParams = 0x800B3BB8u;       // (record, &new position)
@@ -56,16 +56,16 @@ constexpr u32 kParamSound9A = 0x800B4D28u; // (record, &position)
 constexpr u32 kParamSound9C = 0x800B4DACu;
 
 // The sound interface (read by address only).
-constexpr u32 kRandomByte = prog::kRandomByte;
-constexpr u32 kChannelChoice = prog::kSoundCodePick;  // (code): v0 = code to request
-constexpr u32 kRequest = prog::kSoundRequest;  // (code, &position, delay, owner)
+using prog::kRandomByte;
+using prog::kSoundCodePick;  // (code): v0 = code to request
+using prog::kSoundRequest;  // (code, &position, delay, owner)
 constexpr u32 kGuardedRequest = 0x8009FE7Cu;   // the same, fifth: parameter word
 constexpr u32 kStopAll = 0x800A009Cu;
 
 // A switch of the current set, read through the switch pointer.
 inline s16 sound_switch(u32 offset) {
   g::charge(3);
-  return g::rds16(g::rd32(kSwitches) + offset);
+  return g::rds16(g::rd32(kSoundSet) + offset);
 }
 
 // A coordinate difference as the sound code measures it: low 24 bits,
@@ -78,8 +78,8 @@ inline s32 half(u32 v) { return s32(s16(v)); }
 // and no owner; nothing while the set's object switch is off.
 [[nodiscard]] inline bool common_request(u32 c, u32 p, u32 choice_site, u32 request_site) {
   if (sound_switch(kObjectSwitch) == 0) return true;
-  if (!gx::call1(kChannelChoice, choice_site, u32(half(c)))) return false;
-  return gx::call4(kRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
+  if (!gx::call1(kSoundCodePick, choice_site, u32(half(c)))) return false;
+  return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
 }
 
 // The last delay slot of a routine whose successor in memory follows on.

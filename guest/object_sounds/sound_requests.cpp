@@ -49,7 +49,7 @@ GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
   fr.keep(g::S0, 32);
   g::pc(0x800B41E0u);
   const u32 at = fr.sp() + 16u;
-  for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kViewOrigin + w));
+  for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
   g::r(g::S0, at);
   g::charge(9);
   if (!common_request(0xD2, at, 0x800B4214u, 0x800B4224u)) return;
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + kRecPosition + w));
         g::charge(6);
-        if (!gx::call4(kRequest, 0x800B4288u, 0xA6, at, 0, 0)) return;
+        if (!gx::call4(kSoundRequest, 0x800B4288u, 0xA6, at, 0, 0)) return;
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
@@ -134,8 +134,8 @@ GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
   gx::frame fr(24, 16);
   g::pc(0x800B4CE4u);
   if (sound_switch(kObjectSwitch) != 0) {
-    if (!gx::call1(kChannelChoice, 0x800B4CF4u, 0x9F)) return;
-    if (!gx::call4(kRequest, 0x800B4D10u, u32(half(g::r(g::V0))), kViewOrigin, 0, 0)) return;
+    if (!gx::call1(kSoundCodePick, 0x800B4CF4u, 0x9F)) return;
+    if (!gx::call4(kSoundRequest, 0x800B4D10u, u32(half(g::r(g::V0))), kCameraOrigin, 0, 0)) return;
   }
   g::pc(0x800B4D18u);
   g::charge(3);

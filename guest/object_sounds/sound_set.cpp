@@ -84,13 +84,13 @@ GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
   if (run_on(pc, 0x800B3E9Cu, kSoundOn)) return;
   g::pc(0x800B3E60u);
   const u32 set = g::r(g::A0);
-  g::wr32(kSetNumber, set);
-  g::wr32(kSwitches, kSetTable + 8u * set);
+  g::wr32(kSoundSetNumber, set);
+  g::wr32(kSoundSet, kSetTable + 8u * set);
   g::charge(8);
   if (set != 3u) {
     g::charge(3);
-    if (g::rd8(kSetsSetting) == 0) {
-      g::wr32(kSwitches, kSubstituteSet);
+    if (g::rd8(kDemoSetting) == 0) {
+      g::wr32(kSoundSet, kSubstituteSet);
       g::charge(2);
     }
   }
@@ -103,8 +103,8 @@ GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
   if (run_on(pc, 0x800B3EC4u, kVoiceCue)) return;
   g::pc(0x800B3EA0u);
   g::wr32(kOnceFlag, 0);
-  g::wr32(kSetNumber, 3);
-  g::wr32(kSwitches, kSetTable + 24u);
+  g::wr32(kSoundSetNumber, 3);
+  g::wr32(kSoundSet, kSetTable + 24u);
   g::wr16(kSoundEnable, 1);
   g::charge(10);
   g::ret();

@@ -53,7 +53,7 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + kRecPosition + w));
         g::charge(6);
-        if (!gx::call4(kRequest, 0x800B3F8Cu, 3, at, delay, 0)) return;
+        if (!gx::call4(kSoundRequest, 0x800B3F8Cu, 3, at, delay, 0)) return;
       }
     }
   }
@@ -108,9 +108,9 @@ GUEST_ROUTINE(800B40C4, 800B4134, 0x800B4134u) {
   g::pc(0x800B40CCu);
   const u32 c = g::rd16(g::rd8(kSideSetting) != 0 ? kVoices1 + 2u : kVoices0 + 2u);
   const u32 at = fr.sp() + 16u;
-  for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kViewOrigin + w));
+  for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
   g::charge(16);
-  if (!gx::call4(kRequest, 0x800B411Cu, u32(half(c)), at, 0, 0)) return;
+  if (!gx::call4(kSoundRequest, 0x800B411Cu, u32(half(c)), at, 0, 0)) return;
   g::pc(0x800B4128u);
   g::charge(3);
   fr.pop();

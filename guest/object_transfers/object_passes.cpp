@@ -35,7 +35,7 @@ void finish_if_done(bool reset_pos) {
 // order, at most 128 (more prints the overflow message).
 GUEST_ROUTINE(800C8DA8, 800C8F0C) {
   gx::frame fr(32, 24);
-  g::wr16(kSaved35C0, g::rd16(player_record::kRecords + 0x35C));
+  g::wr16(kStartKeys, g::rd16(player_record::kRecords + 0x35C));
   g::wr16(kSaved35C1, g::rd16(player_record::kRecords + player_record::kRecordSize + 0x35C));
   g::wr32(kIdCount, 0);
   g::wr32(kIdPos, 0);
@@ -133,7 +133,7 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
     const u32 r = player_record::kRecords + player_record::kRecordSize * u32(k);
     const u32 e = block + 28 * u32(k);
     g::wr16(e + 0, g::rd16(r + 0x35C));
-    g::wr16(e + 2, g::rd16(k ? kSaved35C1 : kSaved35C0));
+    g::wr16(e + 2, g::rd16(k ? kSaved35C1 : kStartKeys));
     g::wr32(e + 4, g::rd32(r + 0x370));
     g::wr16(e + 8, (g::rd32(r + 0x5C) & 1) ? u16(0xFFFE) : g::rd16(r + 0x68));
     g::wr16(e + 10, g::rd16(r + 0x37C));

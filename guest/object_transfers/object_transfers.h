@@ -13,7 +13,7 @@ constexpr u32 kReqState = 0x802CEC04u;     // s32: state 0-3
 constexpr u32 kReqCounter = 0x802CEC08u;   // s32: frames left of the current wait
 constexpr u32 kReqArgument = 0x802CEC0Cu;  // word: non-zero selects the variant with bit 6
 constexpr u32 kReqHandlers = 0x8023FC90u;  // four handler addresses in the program's data
-constexpr u32 kHoldFlag = 0x802CF034u;     // word: the local player record's driver pauses while set
+using prog::kHoldFlag;     // word: the local player record's driver pauses while set
 
 constexpr u32 kReqStart = 0x800C8C30u;     // (argument)
 constexpr u32 kReqStep = 0x800C8C40u;      // v0: 0 running, -1 a wait ran out, 1 done
@@ -27,11 +27,11 @@ constexpr u32 kReqState3 = 0x800C9444u;
 // frame, 0-7 the other cabinet's copy of this cabinet's byte.
 using prog::kGameFlags;  // 0x802F3FFC
 using prog::kLinkTimeout;
-constexpr u32 kLinkWordDC = 0x802F3FDCu;  // s32: tested for 1 by the last request state
-constexpr u32 kLinkWordE0 = 0x802F3FE0u;  // s32: likewise
+using prog::kGamePart;  // s32: tested for 1 by the last request state
+using prog::kStagePoint;  // s32: likewise
 
 // Player record 0 fields adjusted when a request of the variant ends.
-constexpr u32 kRec0 = player_record::kRecords;
+using player_record::kRecords;
 constexpr u32 kRecFlags = 0x370;   // word
 constexpr u32 kRecByte379 = 0x379; // byte
 constexpr u32 kRecHalf39C = 0x39C; // halfword
@@ -44,7 +44,7 @@ constexpr u32 kIdCapacity = 128;
 constexpr u32 kIdCount = 0x802CEC14u;   // s32
 constexpr u32 kIdPos = 0x802CEC18u;     // s32: next id a pass sends
 constexpr u32 kPassPause = 0x802CEC1Cu; // s32: calls the state pass skips
-constexpr u32 kSaved35C0 = 0x802CEC24u; // halfword: record 0 +0x35C at the table's filling
+using prog::kStartKeys; // halfword: record 0 +0x35C at the table's filling
 constexpr u32 kSaved35C1 = 0x802CEC26u; // halfword: record 1 +0x35C
 constexpr u32 kSendState = 0x802CEC10u; // s32: state of the transfer send machine
 constexpr u32 kOverflowText = 0x802C3DCCu;  // message string in the program's data
@@ -83,16 +83,16 @@ constexpr u32 kSendGame53 = 0x800C95E8u;
 constexpr u32 kSendSaveView = 0x800C9630u;
 constexpr u32 kSendView54 = 0x800C9664u;
 constexpr u32 kSendEnd = 0x800C96ACu;
-constexpr u32 kViewBlock = 0x8033A730u;     // 60 bytes: view parameters, value slots, colour pairs
+using prog::kViewBlock;     // 60 bytes: view parameters, value slots, colour pairs
 constexpr u32 kSaveView = 0x800950A8u;      // (block): view parameters into it
 constexpr u32 kRestoreView = 0x800950D8u;   // (block): view parameters from it
 
 // Applying received blocks.
 constexpr u32 kAfterGameBlock = 0x800C8C74u;
 constexpr u32 kAfterViewBlock = 0x800C8D10u;
-constexpr u32 kSideFlags1 = 0x802F404Fu;    // byte: flags of side 1; bit 1 the last gauge change climbed
-constexpr u32 kSideFlags2 = 0x802F4050u;    // byte: flags of side 2
-constexpr u32 kMusicTrack = 0x802F404Cu;    // halfword: current track, 0xFFFF none
+using prog::kSideFlags1;    // byte: flags of side 1; bit 1 the last gauge change climbed
+using prog::kSideFlags2;    // byte: flags of side 2
+using prog::kMusicTrack;    // halfword: current track, 0xFFFF none
 constexpr u32 kColourPair1 = 0x8033A768u;   // curve | colour index << 4, entry count
 constexpr u32 kColourPair2 = 0x8033A76Au;
 constexpr u32 kColourTable = 0x80240CA4u;   // 16 colour words in the program's data

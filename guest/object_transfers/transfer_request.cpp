@@ -101,13 +101,13 @@ GUEST_ROUTINE(800C9444, 800C94E0) {
     g::ret();
     return;
   }
-  g::wr32(kRec0 + kRecFlags, g::rd32(kRec0 + kRecFlags) & 0xBFFFEFFFu);
-  if (g::rd32(kLinkWordDC) == 1 && g::rd32(kLinkWordE0) == 1 && g::rd8(kRec0 + kRecByte379) < 6) {
-    g::wr16(kRec0 + kRecHalf39C, u16(g::rd16(kRec0 + kRecHalf39C) & 0xDFFF));
+  g::wr32(kRecords + kRecFlags, g::rd32(kRecords + kRecFlags) & 0xBFFFEFFFu);
+  if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1 && g::rd8(kRecords + kRecByte379) < 6) {
+    g::wr16(kRecords + kRecHalf39C, u16(g::rd16(kRecords + kRecHalf39C) & 0xDFFF));
   } else {
-    g::wr16(kRec0 + kRecHalf39C, u16(g::rd16(kRec0 + kRecHalf39C) | 0x2000));
+    g::wr16(kRecords + kRecHalf39C, u16(g::rd16(kRecords + kRecHalf39C) | 0x2000));
   }
-  if ((g::rd32(kRec0 + kRecMode) & 9) == 1) g::wr16(kRec0 + kRecTarget, 0);
+  if ((g::rd32(kRecords + kRecMode) & 9) == 1) g::wr16(kRecords + kRecTarget, 0);
   g::r(g::V0, 1);
   g::charge(34);
   g::ret();

@@ -66,7 +66,7 @@ bool script_pass(u32 b) {
       } else if (flags(b) & W_COPY) {
         // The owner removes the object; the copy asks for it.
         g::pc(0x800B6D80u);
-        if (!gx::call4(kQueueMessage, 0x800B6D80u, kEncode20, b, 0, 4)) return false;
+        if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncode20, b, 0, 4)) return false;
         return true;
       } else {
         g::pc(0x800B6D90u);
@@ -144,7 +144,7 @@ bool pair_side(u32 b) {
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));
   g::charge(14);
   bool set;
-  if (own && (g::rd8((pf & 2u) ? kStatusByte1 : kStatusByte0) & 1u)) {
+  if (own && (g::rd8((pf & 2u) ? kSideFlags2 : kSideFlags1) & 1u)) {
     set = true;
     g::charge(5);
   } else {
@@ -230,7 +230,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
         if (is_shared(w) && !(w & W_ANNOUNCED)) {
           const u32 enc = g::rds16(b + B_ANNOUNCE2) == -1 ? kEncode1C : kEncode1D;
           g::charge(3);
-          if (!gx::call4(kQueueMessage, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
+          if (!gx::call4(kLinkQueue, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
           g::charge(2);
           if (g::rs(g::V0) >= 0) {
             g::wr32(b + B_FLAGS, flags(b) | W_ANNOUNCED);

@@ -67,8 +67,8 @@ constexpr u32 kHandlerTable = 0x8023F6F0u;  // 256 handler addresses by command 
 constexpr u32 kFrameScript = 0x8023FC40u;   // the common frame script
 constexpr u32 kNearLimit = 0x802C1520u;     // float: distance threshold T
 constexpr u32 kStaleText = 0x802C3CA8u;     // text after a stale copy's id
-constexpr u32 kStatusByte0 = 0x802F404Fu;   // bit 0 read by the pair-side choice
-constexpr u32 kStatusByte1 = 0x802F4050u;
+using prog::kSideFlags1;   // bit 0 read by the pair-side choice
+using prog::kSideFlags2;
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;
 
 // Player-record fields.
@@ -79,7 +79,7 @@ constexpr u32 P_FLAGS880 = 880;
 
 // ---- routines ---------------------------------------------------------------------------------
 constexpr u32 kBracket = 0x8000A2A0u;       // empty: returns -1
-constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 not queued
+using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 not queued
 constexpr u32 kEncode1C = 0x800ACAA4u;
 constexpr u32 kEncode1D = 0x800AC9ACu;
 constexpr u32 kEncode20 = 0x800ACD20u;
@@ -93,7 +93,7 @@ constexpr u32 kPrintText = 0x800CFDFCu;     // (text address)
 constexpr u32 kPush = 0x800B7340u;          // (word, body): return-stack push
 constexpr u32 kPop = 0x800B736Cu;           // (body): v0 = popped word or 0
 constexpr u32 kCondition = 0x800B7214u;     // (code, body): v0 = 1 when it holds
-constexpr u32 kKeySearch = prog::kFindByKey;     // (key): v0 = pool index, or -1
+using prog::kFindByKey;     // (key): v0 = pool index, or -1
 
 }  // namespace object_update
 

@@ -19,8 +19,8 @@ bool parent_frame(s32 index, u32* position, u32* matrix) {
   const s32 kind = g::rds16(rec + REC_KIND);
   g::charge(3);
   if (kind == 1) {
-    *position = rec + OBJ_POSITION;
-    *matrix = rec + OBJ_MATRIX;
+    *position = rec + OBJ_WORLD_POS;
+    *matrix = rec + OBJ_WORLD_MATRIX;
     return true;
   }
   g::charge(2);
@@ -30,7 +30,7 @@ bool parent_frame(s32 index, u32* position, u32* matrix) {
     *position = rec + ALT_POSITION;
     *matrix = rec + ALT_MATRIX;
   } else {
-    *position = rec + PART_POSITION;
+    *position = rec + PART_POS;
     *matrix = rec + PART_MATRIX;
   }
   return true;
@@ -47,7 +47,7 @@ struct object_sites {
 bool place_in_parent(s32 index, u32 pos, u32 ang, u32 m_at, u32 copy, const object_sites& s) {
   u32 ppos = 0, pm = 0;
   if (!parent_frame(index, &ppos, &pm)) return true;
-  if (!rotation(kRotationZXY, ang, m_at, s.rotation)) return false;
+  if (!rotation(kAngleMatrix, ang, m_at, s.rotation)) return false;
   g::pc(s.place);
   for (u32 i = 0; i < 3; ++i) g::wr32(copy + 4 * i, g::rd32(pos + 4 * i));
   g::charge(6);

@@ -9,9 +9,11 @@
 
 namespace parent_track_poses {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kTrackEval;
-constexpr u32 kRotationZXY = prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
+using prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
 constexpr u32 kRotationYXZ = 0x800343E0u;   // (angle x, y, z, &nine Q14 halfwords): Ry.Rx.Rz, in floats
 using prog::kArctan;
 
@@ -39,11 +41,6 @@ constexpr u32 kEndAngleSize = 18;
 using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 enum : u32 {
-  REC_HANDLER = 0,   // word: handler routine address
-  REC_FLAGS = 8,     // u16: bit 15 free or released
-  REC_KIND = 10,     // s16
-  OBJ_POSITION = 204, OBJ_MATRIX = 584,    // kind 1
-  PART_POSITION = 128, PART_MATRIX = 188,  // kind 2
   ALT_POSITION = 140, ALT_MATRIX = 208,    // kind 2 run by the alternative handler
 };
 constexpr u16 RECF_FREE = 0x8000;

@@ -4,8 +4,11 @@
 #pragma once
 #include "guest/bouncing_pieces/bouncing_pieces.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace part_tracks {
+
+using namespace object_record;  // the object record's shared layout
 
 using g::fr;
 using g::fs;
@@ -13,37 +16,23 @@ using bouncing_pieces::pool_record;
 
 // Part record fields.
 enum : u32 {
-  PT_FLAGS = 8,
   PT_FIRST_MODEL = 20,  // s16: first model of the model cycle, 0 = not captured
   PT_REQUEST = 88,      // u32: request routine
-  PT_OBJECT = 96,       // s16
-  PT_PARENT = 98,       // s16
-  PT_MODEL = 100,       // s16
   PT_LAST_MODEL = 102,  // s16
   PT_BITS = 108,        // u16: bit 0 request routine, bit 1 thrown piece
   PT_LANG = 110,        // three s16: local angles
   PT_LOFS = 116,        // three s32: local offset
-  PT_POS = 128,         // three s32: draw position
-  PT_MAT = 188,         // nine s16: draw matrix
-  PT_TRACK_NO = 288,    // s16
   PT_TRACK_MIRRORED = 290,  // s16
-  PT_TRACK = 292,       // track state
 };
 // Object record fields.
 enum : u32 {
-  OB_FLAGS = 8,
-  OB_WPOS = 204,
-  OB_DRAW = 282,
-  OB_FRAME = 286,
   OB_BANK = 290,
-  OB_WMAT = 584,
-  OB_BANK_ADDR = 636,
   OB_CALL_STATE = 644,
   OB_MIRROR = 652,
 };
 
 using prog::kPause;
-constexpr u32 kSine = prog::kSineTable;          // 65,537 s16, read uncached
+using prog::kSineTable;          // 65,537 s16, read uncached
 using prog::kRestMatrix;
 constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
 constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;

@@ -20,7 +20,7 @@ struct variant {
   bool builders;   // the object's flags choose among three draw builders
 };
 
-s32 sine(s32 a) { return g::rds16(kSine + 2 * (u32(a) & 0xFFFFu)); }
+s32 sine(s32 a) { return g::rds16(kSineTable + 2 * (u32(a) & 0xFFFFu)); }
 s32 cosine(s32 a) { return sine(s32(u32(a) + 0x4000u)); }
 s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 
@@ -29,12 +29,12 @@ void run_part(const variant& v) {
   gx::frame fr(v.frame, int(v.frame) - 0x1C);
   const u32 sp = fr.sp();
   g::pc(v.base + 0x24);
-  const u32 o = pool_record(g::rds16(p + PT_OBJECT));
-  const u32 q = pool_record(g::rds16(p + PT_PARENT));
-  u16 f = g::rd16(p + PT_FLAGS) & 0x4007;
-  g::wr16(p + PT_FLAGS, f);
-  f = u16(f | ((g::rd16(o + OB_FLAGS) | g::rd16(q + OB_FLAGS)) & 0xBFF8));
-  g::wr16(p + PT_FLAGS, f);
+  const u32 o = pool_record(g::rds16(p + PART_OWNER));
+  const u32 q = pool_record(g::rds16(p + PART_PARENT));
+  u16 f = g::rd16(p + REC_FLAGS) & 0x4007;
+  g::wr16(p + REC_FLAGS, f);
+  f = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(q + REC_FLAGS)) & 0xBFF8));
+  g::wr16(p + REC_FLAGS, f);
   g::charge(30);
   auto leave = [&] {
     g::charge(12);
@@ -47,20 +47,20 @@ void run_part(const variant& v) {
   const s16 state = g::rds16(o + OB_CALL_STATE);
   g::charge(3);
   if (state == 0) {
-    for (u32 off : {u32(PT_LOFS + 8), u32(PT_LOFS + 4), u32(PT_LOFS), u32(PT_POS + 8), u32(PT_POS + 4), u32(PT_POS)}) g::wr32(p + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(p + PT_MAT + 2 * i, g::rd16(kRestMatrix + 2 * i));
+    for (u32 off : {u32(PT_LOFS + 8), u32(PT_LOFS + 4), u32(PT_LOFS), u32(PART_POS + 8), u32(PART_POS + 4), u32(PART_POS)}) g::wr32(p + off, 0);
+    for (u32 i = 0; i < 9; ++i) g::wr16(p + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::charge(30);
     return leave();
   }
   if (state == 1) {
-    const u32 field = (g::rd16(o + OB_MIRROR) & 2) ? PT_TRACK_MIRRORED : PT_TRACK_NO;
+    const u32 field = (g::rd16(o + OB_MIRROR) & 2) ? PT_TRACK_MIRRORED : PART_NO;
     g::charge(8);
-    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OB_BANK_ADDR), u32(s32(g::rds16(p + field))),
-                   p + PT_TRACK, sp + v.scratch))
+    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), u32(s32(g::rds16(p + field))),
+                   p + PART_TRACK_STATE, sp + v.scratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OB_FRAME))), p + PT_TRACK, p + PT_LOFS,
+  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE, p + PT_LOFS,
                  p + PT_LANG))
     return;
   g::pc(v.base + 0xD8);
@@ -73,8 +73,8 @@ void run_part(const variant& v) {
   }
 
   // The pose of the record the part hangs on.
-  const u32 base = q == o ? o + OB_WPOS : q + PT_POS;
-  const u32 m = q == o ? o + OB_WMAT : q + PT_MAT;
+  const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
+  const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
   auto mm = [m](u32 r, u32 c) { return s32(g::rds16(m + 6 * r + 2 * c)); };
   g::charge(6);
   for (u32 c = 0; c < 3; ++c) {
@@ -88,7 +88,7 @@ void run_part(const variant& v) {
     const fs w2 = fs::cvt(g::rds32(p + PT_LOFS + 8)) * e2;
     w = w + w2;
     w = w + fs::cvt(g::rds32(base + 4 * c));
-    g::wr32(p + PT_POS + 4 * c, u32(fs::trunc(w)));
+    g::wr32(p + PART_POS + 4 * c, u32(fs::trunc(w)));
     g::charge(32);
   }
 
@@ -107,26 +107,26 @@ void run_part(const variant& v) {
   for (u32 r = 0; r < 3; ++r)
     for (u32 c = 0; c < 3; ++c) {
       const u32 sum = u32(mul(rot[r][0], mm(0, c))) + u32(mul(rot[r][1], mm(1, c))) + u32(mul(rot[r][2], mm(2, c)));
-      g::wr16(p + PT_MAT + 6 * r + 2 * c, u16(s32(sum) >> 14));
+      g::wr16(p + PART_MATRIX + 6 * r + 2 * c, u16(s32(sum) >> 14));
       g::charge(16);
     }
 
   // The model.
   g::pc(v.base + 0x5C0);
-  const s32 model = g::rds16(p + PT_MODEL);
+  const s32 model = g::rds16(p + PART_MODEL);
   g::charge(3);
   if (model >= 128) {
     const u32 site = v.base + 0x5D0;
     bool ok;
-    if (v.builders && (g::rd16(o + OB_DRAW) & 0x200)) {
+    if (v.builders && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
       g::charge(3);
-      ok = gx::call_args(bouncing_pieces::kDrawFlat, site, 3, u32(model), p + PT_POS, p + PT_MAT);
+      ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     } else if (v.builders && (g::rd16(o + OB_BANK) & 0x1000)) {
       g::charge(6);
-      ok = gx::call5(bouncing_pieces::kDrawLit, site + 0x10, u32(model), p + PT_POS, p + PT_MAT, 15, 1550);
+      ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15, 1550);
     } else {
       g::charge(v.builders ? 6 : 0);
-      ok = gx::call_args(bouncing_pieces::kDrawModel, site + 0x20, 3, u32(model), p + PT_POS, p + PT_MAT);
+      ok = gx::call_args(bouncing_pieces::kModelPacket, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     }
     if (!ok) return;
   }
@@ -152,7 +152,7 @@ void run_part(const variant& v) {
   if (!(bits & 2)) return leave();
   g::wr16(p + PT_BITS, bits & 0xFFFD);
   g::charge(2);
-  if (!g::call(bouncing_pieces::kAllocate, v.base + 0x640)) return;
+  if (!g::call(bouncing_pieces::kAlloc, v.base + 0x640)) return;
   g::pc(v.base + 0x648);
   const s32 index = g::rs(g::V0);
   g::charge(2);
@@ -176,7 +176,7 @@ GUEST_ROUTINE(80048344, 800483CC) {
   g::pc(0x80048350u);
   g::charge(6);
   if (g::rds16(p + PT_FIRST_MODEL) == 0) {
-    g::wr16(p + PT_FIRST_MODEL, g::rd16(p + PT_MODEL));
+    g::wr16(p + PT_FIRST_MODEL, g::rd16(p + PART_MODEL));
     g::charge(2);
   }
   g::charge(1);
@@ -184,10 +184,10 @@ GUEST_ROUTINE(80048344, 800483CC) {
   g::pc(0x80048370u);
   g::charge(6);
   if (g::rds16(p + PT_FIRST_MODEL) < g::rds16(p + PT_LAST_MODEL) && g::rds16(kPause) == 0) {
-    g::wr16(p + PT_MODEL, u16(g::rd16(p + PT_MODEL) + 1));
+    g::wr16(p + PART_MODEL, u16(g::rd16(p + PART_MODEL) + 1));
     g::charge(6);
-    if (g::rds16(p + PT_LAST_MODEL) < g::rds16(p + PT_MODEL)) {
-      g::wr16(p + PT_MODEL, g::rd16(p + PT_FIRST_MODEL));
+    if (g::rds16(p + PT_LAST_MODEL) < g::rds16(p + PART_MODEL)) {
+      g::wr16(p + PART_MODEL, g::rd16(p + PT_FIRST_MODEL));
       g::charge(2);
     }
   }

@@ -6,18 +6,19 @@
 #include "core/types.h"
 #include "guest/draw_pass/draw_pass.h"
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace particles {
 
 using namespace draw_pass;
 
-constexpr u32 kRandom = prog::kRandomByte;  // v0 = 0..255
+using prog::kRandomByte;  // v0 = 0..255
 
 // ---- fog and depth-cue transition ---------------------------------------------------------
-constexpr u32 kFogTarget = 0x8033A210u;   // red, green, blue (8.8), then 256 table entries
-constexpr u32 kFogCurrent = 0x8033A420u;
+using prog::kFogTarget;   // red, green, blue (8.8), then 256 table entries
+using prog::kFogCurrent;
 constexpr u32 kFogTable = 6;              // offset of the table in a fog record
-constexpr u32 kFogFrames = 0x802CEF9Cu;   // s32: steps left
+using prog::kFogFrames;   // s32: steps left
 constexpr u32 kFogRed = 0xA6A0800Au;      // K5M1 fog colour registers
 constexpr u32 kFogGreen = 0xA6A0800Cu;
 constexpr u32 kFogBlue = 0xA6A0800Eu;
@@ -64,7 +65,7 @@ inline void write_particle(const particle_fields& p, u32 at) {
 
 // The shared random byte, masked; false while an unwind passes.
 inline bool random_byte(u32 site, u32* out) {
-  if (!g::call(kRandom, site)) return false;
+  if (!g::call(kRandomByte, site)) return false;
   *out = g::r(g::V0) & 0xFF;
   return true;
 }

@@ -24,9 +24,9 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
   if (n >= 257u) n = 256u;
   const u32 colour = g::r(g::A2);
   g::pc(0x80098448u);
-  g::wr16(kFogTargetRed, u16((colour >> 8) & 0xFF00u));
-  g::wr16(kFogTargetRed + 2, u16(colour & 0xFF00u));
-  g::wr16(kFogTargetRed + 4, u16((colour << 8) & 0xFF00u));
+  g::wr16(kFogTarget, u16((colour >> 8) & 0xFF00u));
+  g::wr16(kFogTarget + 2, u16(colour & 0xFF00u));
+  g::wr16(kFogTarget + 4, u16((colour << 8) & 0xFF00u));
   g::charge(12);
   const s32 curve = g::rs(g::A0);
   if (curve < 0) {
@@ -74,7 +74,7 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
 GUEST_ROUTINE(8009858C, 800985B8) {
   gx::frame fr(24, 16);
   g::charge(6);
-  if (!gx::call4(kFogTransition, 0x800985A8u, 3, 0, 0x00FFFFFFu, 0)) return;
+  if (!gx::call4(kDepthFade, 0x800985A8u, 3, 0, 0x00FFFFFFu, 0)) return;
   g::pc(0x800985B0u);
   g::charge(2);
   fr.pop();

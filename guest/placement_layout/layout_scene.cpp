@@ -52,12 +52,12 @@ s32 unsigned_of(fs x, fs threshold) {
 }
 
 // The view looks across the strip: the second view angle in 0x4001..0xBFFF.
-bool view_across() { return u32(g::rd16(kViewTurn)) - 0x4001u < 0x7FFFu; }
+bool view_across() { return u32(g::rd16(kViewAngleY)) - 0x4001u < 0x7FFFu; }
 
 inline u32 half(s32 v) { return u32(s32(s16(v))); }
 
 [[nodiscard]] bool centre_model(u32 site, u32 turn) {
-  return draw(site, 0x7E9u, g::rd32(kViewOrigin), g::rd32(kViewOrigin + 4u) + 0x1DC00u, g::rd32(kViewOrigin + 8u), turn);
+  return draw(site, 0x7E9u, g::rd32(kCameraOrigin), g::rd32(kCameraOrigin + 4u) + 0x1DC00u, g::rd32(kCameraOrigin + 8u), turn);
 }
 
 // Mode 0: 24 models along z following the layout time.
@@ -128,7 +128,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   for (int seg = 0; seg < 18; ++seg) {
     fs cs, sn;
     if (!fcall(kCosine, 0x80099858u, angle, &cs)) return false;
-    if (!fcall(kSine, 0x80099868u, angle, &sn)) return false;
+    if (!fcall(kFloatSine, 0x80099868u, angle, &sn)) return false;
     g::pc(0x80099870u);
     const u32 turn = half(0x8000 - r);
     const s32 x = fs::trunc(cs * radius);
@@ -139,7 +139,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     g::charge(4);
     if (q == 2 || q == 7) {
       if (!fcall(kCosine, 0x800998D0u, angle, &cs)) return false;
-      if (!fcall(kSine, 0x800998E0u, angle, &sn)) return false;
+      if (!fcall(kFloatSine, 0x800998E0u, angle, &sn)) return false;
       g::pc(0x800998E8u);
       const s32 x = fs::trunc(cs * radius);
       const s32 z = fs::trunc(sn * radius);
@@ -160,17 +160,17 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
         const fs k1 = ex[i].held ? far : c(ex[i].c1), k2 = ex[i].held ? near : c(ex[i].c2);
         fs c1, s1, s2, c2;
         if (!fcall(kCosine, site, angle, &c1)) return false;
-        if (!fcall(kSine, site + 0x10u, angle, &s1)) return false;
+        if (!fcall(kFloatSine, site + 0x10u, angle, &s1)) return false;
         const fs t0 = c1 * k1;
         const s32 x = fs::trunc(t0 + s1 * k2);
-        if (!fcall(kSine, site + 0x20u, angle, &s2)) return false;
+        if (!fcall(kFloatSine, site + 0x20u, angle, &s2)) return false;
         if (!fcall(kCosine, site + 0x30u, angle, &c2)) return false;
         g::pc(site + 0x38u);
         const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
         const fs t1 = s2 * k3;
         const s32 z = fs::trunc(t1 - c2 * k4);
         g::charge(10);
-        if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewTurn))))) return false;
+        if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewAngleY))))) return false;
       }
     }
     g::pc(0x80099B80u);
@@ -217,7 +217,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     const fs back = -angle;
     fs cs, sn;
     if (!fcall(kCosine, 0x80099CE0u, back, &cs)) return false;
-    if (!fcall(kSine, 0x80099CF0u, back, &sn)) return false;
+    if (!fcall(kFloatSine, 0x80099CF0u, back, &sn)) return false;
     g::pc(0x80099CF8u);
     const u32 turn = half(r);
     const s32 x = fs::trunc(cs * radius);
@@ -228,7 +228,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     g::charge(3);
     if ((q & 3) == 3) {
       if (!fcall(kCosine, 0x80099D50u, back, &cs)) return false;
-      if (!fcall(kSine, 0x80099D60u, back, &sn)) return false;
+      if (!fcall(kFloatSine, 0x80099D60u, back, &sn)) return false;
       g::pc(0x80099D68u);
       const s32 x = fs::trunc(cs * inner);
       const s32 z = fs::trunc(sn * inner);
@@ -293,7 +293,7 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
   g::charge(15);
   g::pc(0x8009956Cu);
   g::wr32(kDrawPassWord, 0);
-  g::wr16(kDrawPassMark, 2);
+  g::wr16(kViewMarker, 2);
   g::charge(5);
   fs phase = g::f(24);
   const s16 mode = g::rds16(kLayoutMode);

@@ -9,18 +9,18 @@
 namespace placement_layout {
 
 // ---- fog colour and depth-table transition ----------------------------------------------
-constexpr u32 kFogFrames = 0x802CEF9Cu;      // s32: frames left in the transition
-constexpr u32 kFogTargetRed = 0x8033A210u;   // u16 x3: target red, green, blue (8.8)
+using prog::kFogFrames;      // s32: frames left in the transition
+using prog::kFogTarget;   // u16 x3: target red, green, blue (8.8)
 constexpr u32 kFogTargetTable = 0x8033A216u; // 256 u16: target depth table
-constexpr u32 kFogCurrentRed = 0x8033A420u;  // u16 x3: current colour (8.8)
+using prog::kFogCurrent;  // u16 x3: current colour (8.8)
 constexpr u32 kFogCurrentTable = 0x8033A426u; // 256 u16: current depth table
 constexpr u32 kCurves = 0x80134250u;         // curves of 257 u16, 514 bytes each
 constexpr u32 kCurveBytes = 514u;
-constexpr u32 kFogTransition = prog::kDepthFade;  // (curve, entries, colour, frames)
+using prog::kDepthFade;  // (curve, entries, colour, frames)
 constexpr u32 kFogReset = 0x8009858Cu;
 
 // ---- placement table --------------------------------------------------------------------
-constexpr u32 kPlacements = 0x802D1990u;     // 25 entries of 16 bytes: x, y, z, turn angle
+using prog::kPlacements;     // 25 entries of 16 bytes: x, y, z, turn angle
 constexpr u32 kPlacementBytes = 16u;
 constexpr u32 kSpacing = 0x8023E000u;        // 12 entries: single front, single back
 constexpr u32 kLayoutMode = 0x802CEAECu;     // s16: 0 rows, 1 and 2 rings
@@ -50,21 +50,21 @@ constexpr u32 kStatusSetMode = 0x800CB464u;
 constexpr u32 kStatusNothing = 0x800CB53Cu;
 
 // Float routines of the maths library: argument f12, result f0.
-constexpr u32 kSine = prog::kFloatSine;
+using prog::kFloatSine;
 constexpr u32 kCosine = 0x80028BA8u;
 constexpr u32 kArc = 0x80028EDCu;
 
 // Scene data: player times, view angle and origin, model tables.
 constexpr u32 kPlayerTime0 = 0x802F4204u;    // word +420 of player record 0
 constexpr u32 kPlayerTime1 = 0x802F4678u;    // word +420 of player record 1
-constexpr u32 kViewTurn = 0x802CED5Au;       // u16: second view rotation angle
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
+using prog::kViewAngleY;       // u16: second view rotation angle
+using prog::kCameraOrigin;  // three s32
 constexpr u32 kStripModels = 0x8023E060u;    // 10 s16 model numbers
 constexpr u32 kRing1Models = 0x8023E074u;    // 8 s16
 constexpr u32 kRing2Models = 0x8023E084u;    // 16 s16
-constexpr u32 kDrawPassWord = 0x802CEF90u;   // word: 0 at each scene run
-constexpr u32 kDrawPassMark = 0x802CEF98u;   // u16: 2 at each scene run
-constexpr u32 kModelDraw = prog::kModelDraw; // (model, x, y, z), three angles at sp + 16..24
+using prog::kDrawPassWord;   // word: 0 at each scene run
+using prog::kViewMarker;   // u16: 2 at each scene run
+using prog::kModelDraw; // (model, x, y, z), three angles at sp + 16..24
 
 inline u32 placement(u32 k) { return kPlacements + kPlacementBytes * k; }
 inline u32 front(u32 k) { return kSpacing + 8u * k; }

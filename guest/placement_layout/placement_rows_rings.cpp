@@ -154,7 +154,7 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
     sway_hop(sway_value(pass, p), rg.threshold, hop_at, sway_at);
     fs cs, sn;
     if (!fcall(kCosine, rg.sites[0], theta, &cs)) return false;
-    if (!fcall(kSine, rg.sites[1], theta, &sn)) return false;
+    if (!fcall(kFloatSine, rg.sites[1], theta, &sn)) return false;
     g::pc(rg.sites[1] + 8u);
     fs x, z;
     if (rg.second) {

@@ -34,7 +34,7 @@ bool letter_row(u32 text, u32 x0, u32 y, u32 z, u32 param, s32 s, u32 sp, u32 si
       g::wr32(sp + 24, 0);
       g::wr32(sp + 28, param);
       g::charge(4);
-      if (!gx::call4(kDrawModel, site, kLetterModels + c, x, y, z)) return false;  // one letter model
+      if (!gx::call4(kModelDrawPrefixed, site, kLetterModels + c, x, y, z)) return false;  // one letter model
       x += u32(s);
       g::loop(6);
     } else {
@@ -85,10 +85,10 @@ GUEST_ROUTINE(80015AE8, 80015B70) {
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kScreenBit));
   g::wr32(kLinkTimeout, 0);
   g::charge(6);
-  if (!g::call(kSoundInit, at())) return;                            // sound system
+  if (!g::call(kSoundSetup, at())) return;                            // sound system
   if (!g::call(kGunOffsets, at())) return;                           // gun offsets
   if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return;
-  if (!gx::call_args(kFadeIn, at(), 2, kFadeBlack, 20)) return;      // from black over 20 frames
+  if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return;      // from black over 20 frames
   if (!g::call(kClearPage, at())) return;                            // text tilemap
   if (!g::call(kPlayFiling, at())) return;                           // play record to the bookkeeping
   if (!gx::call_args(kGameEnd, at(), 1, 9)) return;                  // end-point 9

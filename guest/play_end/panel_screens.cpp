@@ -22,30 +22,30 @@ bool handover_state(sites& at) {
 // The set-up of both screens (`credit` for mode 22), up to the call of its
 // step.
 bool panel_setup(bool credit, u32 sp, sites& at) {
-  if (!g::call(kSoundInit, at())) return false;                    // sound system
+  if (!g::call(kSoundSetup, at())) return false;                    // sound system
   if (!g::call(kGunOffsets, at())) return false;                   // gun offsets
   if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return false;
   if (!g::call(kStatsReset, at())) return false;                   // statistics-screen state
   if (credit && !g::call(kTextClear, at())) return false;          // text layer and scroll
-  if (!gx::call_args(kFadeIn, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
+  if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
   if (!g::call(kClearPage, at())) return false;                    // text tilemap
   if (!g::call(kPlayFiling, at())) return false;                   // play record to the bookkeeping
   g::pc(at.next);
   u32 end_point = 9;
   if (!credit) {
-    end_point = 3u * (g::rd32(kPart) - 1u) - 1u + g::rd32(kStagePoint);
+    end_point = 3u * (g::rd32(kGamePart) - 1u) - 1u + g::rd32(kStagePoint);
     g::charge(6);
   }
   if (!gx::call_args(kGameEnd, at(), 1, end_point)) return false;  // end-point and histograms
   if (!gx::call_args(kBackdrop, at(), 1, 0)) return false;         // colour black
-  if (!gx::call_args(kTextMode, at(), 1, 6)) return false;
-  if (!gx::call_args(kPanel, at(), 3, 4, 13, 9)) return false;     // panel 9 at column 4, row 13
+  if (!gx::call_args(kSetTextMode, at(), 1, 6)) return false;
+  if (!gx::call_args(kPanelDraw, at(), 3, 4, 13, 9)) return false;     // panel 9 at column 4, row 13
   if (!gx::call_args(kDisplayBits, at(), 2, 0, 1)) return false;
 
   // Sound 21 for this cabinet's own record, when the current set lets it.
   g::pc(at.next);
   const u32 p = g::rd32(kLocalIndex);
-  const u32 w = g::rd32(kRecord0Flags + kRecordSize * p);
+  const u32 w = g::rd32(kFlags0 + kRecordSize * p);
   g::charge(12);
   if (is_local(w, p)) {
     g::charge(4);

@@ -44,22 +44,22 @@ constexpr u32 kWarnSound = 0x111;
 
 // ---- globals --------------------------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kFlowFlags = 0x802CEE18u;   // word; bit 2 holds the time limit
+using prog::kFlowFlags;   // word; bit 2 holds the time limit
 using prog::kSoundSet;
 using prog::kTopMode;
 constexpr u32 kScreenCount = 0x802CE84Cu; // s32: screen countdown
 constexpr u32 kNameEntry = 0x802CE850u;   // word: 1 when the ranking started a name entry
 constexpr u32 kCoinArmed = 0x802CE854u;   // u16
 constexpr u32 kCoinLink = 0x802CE856u;    // u16: link flag of the mode-21 screen
-constexpr u32 kCreditAdded = 0x802CEE44u;
-constexpr u32 kStateCounter = 0x802CEE60u;
+using prog::kCreditAdded;
+using prog::kStateTimer;
 constexpr s32 kScreenFrames = 240;
 
 // ---- link/play and game-state blocks ------------------------------------------------------------
 using prog::kLinkMode;
 using prog::kLinkTimeout;
-constexpr u32 kPart = 0x802F3FDCu;        // 1-based part of the game
-constexpr u32 kStagePoint = 0x802F3FE0u;
+using prog::kGamePart;        // 1-based part of the game
+using prog::kStagePoint;
 using prog::kGameFlags;
 constexpr u8 kScreenBit = 0x02;
 constexpr u32 kSlotTime0 = 0x802F4024u;
@@ -68,8 +68,8 @@ constexpr u32 kSlotScore0 = 0x802F4034u;
 constexpr u32 kSlotScore1 = 0x802F403Cu;
 constexpr u32 kSlotResult0 = 0x802F4044u;  // u16
 constexpr u32 kSlotResult1 = 0x802F4046u;  // u16
-constexpr u32 kRecord0Flags = 0x802F43D0u;
-constexpr u32 kRecord1Flags = 0x802F4844u;
+using player_record::kFlags0;
+using player_record::kFlags1;
 
 // ---- the hand-over the panel screens run -----------------------------------------------------------
 using link_handover::kCounter;
@@ -114,30 +114,30 @@ constexpr u32 kCoinDisarm = 0x80015B74u;
 constexpr u32 kCoinStep = 0x80015B80u;       // a0 = link flag
 
 // ---- routines of other parts ------------------------------------------------------------------------
-constexpr u32 kLifeEvent = prog::kPlayerHitEvent;      // (record, value)
+using prog::kPlayerHitEvent;      // (record, value)
 using prog::kSoundRequest;
 constexpr u32 kRankInsert = 0x80024128u;     // (&entry, table): v0 = place 1-20, 21 none
 constexpr u32 kNameEntrySet = 0x80023A74u;   // (table, place)
 constexpr u32 kNameScreenSet = 0x80025434u;  // (table, place)
 constexpr u32 kCoinsConvert = 0x8001DE4Cu;
 constexpr u32 kCoinsReread = 0x8001DF48u;
-constexpr u32 kSoundInit = prog::kSoundSetup;
+using prog::kSoundSetup;
 constexpr u32 kGunOffsets = 0x80090C70u;
 using prog::kDisplayBits;
 constexpr u32 kStatsReset = 0x8009BF0Cu;
 constexpr u32 kTextClear = 0x8009CB8Cu;
-constexpr u32 kFadeIn = prog::kFadeDown;         // (colour | mode bits, frames)
-constexpr u32 kFadeOut = prog::kFadeUp;        // (colour | mode bits, frames)
+using prog::kFadeDown;         // (colour | mode bits, frames)
+using prog::kFadeUp;        // (colour | mode bits, frames)
 using prog::kClearPage;
 constexpr u32 kPlayFiling = 0x80012808u;
 constexpr u32 kGameEnd = 0x80012BF4u;        // a0 = end-point
 using prog::kBackdrop;
-constexpr u32 kTextMode = prog::kSetTextMode;       // a0 = text screen mode
-constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, panel)
+using prog::kSetTextMode;       // a0 = text screen mode
+using prog::kPanelDraw;          // (column, row, panel)
 constexpr u32 kSoundSetSelect = 0x800B3E60u; // a0 = set
 constexpr u32 kLinkReceive = 0x800B2968u;
 constexpr u32 kLinkSend = 0x800B27A8u;
-constexpr u32 kDrawModel = prog::kModelDrawPrefixed;      // (model, x, y, z), stack: three angles, parameter
+using prog::kModelDrawPrefixed;      // (model, x, y, z), stack: three angles, parameter
 
 constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
 
@@ -164,7 +164,7 @@ struct sites {
   g::wr32(kScreenCount, u32(left));
   g::charge(6);
   if (left == 41) {
-    if (!gx::call_args(kFadeOut, at(), 2, kFadeBlack, 40)) return false;  // fade to black
+    if (!gx::call_args(kFadeUp, at(), 2, kFadeBlack, 40)) return false;  // fade to black
   }
   g::charge(3);
   if (g::rds32(kScreenCount) == 1) {

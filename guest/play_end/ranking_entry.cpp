@@ -45,7 +45,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
   g::r(g::S1, m);
   g::charge(3);
   if (m == 0) {
-    g::wr32(kStateCounter, 0);
+    g::wr32(kStateTimer, 0);
     g::charge(1);
     return leave();
   }

@@ -62,7 +62,7 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
     g::wr16(rec + PR_TIME_LIMIT, u16(t));
     g::charge(6);
     if (t == 0 && !(g::rd16(rec + PR_REQUESTS) & kReloadBit)) {
-      if (!gx::call_args(kLifeEvent, 0x80014C08u, 2, rec, 0)) return;  // a life lost
+      if (!gx::call_args(kPlayerHitEvent, 0x80014C08u, 2, rec, 0)) return;  // a life lost
     }
   }
   g::pc(0x80014C10u);

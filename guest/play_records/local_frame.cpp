@@ -25,9 +25,9 @@ void pause_switch(u32 at) {
   }
   bool step = (g::rd16(kP2Repeat) & 0x200u) != 0;
   g::charge(4);
-  if (!step && (g::rd16(kSysNew) & 0x1000u) != 0) {
+  if (!step && (g::rd16(kSwitchNew) & 0x1000u) != 0) {
     g::pc(at + 0x30);
-    step = (gx::io_rd16(kDip) & 0x80u) == 0;
+    step = (gx::io_rd16(kDipSwitches) & 0x80u) == 0;
     g::charge(5);
   }
   if (step) {
@@ -65,7 +65,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
     g::charge(4);
   }
   g::charge(4);
-  if (g::rd16(kSysHeld) & 0x80u) {
+  if (g::rd16(kSwitchHeld) & 0x80u) {
     or_bits(fa, PF_STAND);
     g::wr32(kHint7Timer, 0);
     g::charge(5);
@@ -91,7 +91,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
     return;
   }
   g::charge(3);
-  if (g::rd32(kProgressHi) != 1) {
+  if (g::rd32(kGamePart) != 1) {
     g::ret();
     return;
   }
@@ -101,7 +101,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
     g::charge(2);
   }
   g::charge(3);
-  if (g::rd32(kProgressLo) != 1) {
+  if (g::rd32(kStagePoint) != 1) {
     g::ret();
     return;
   }

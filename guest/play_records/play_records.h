@@ -8,6 +8,7 @@
 #include "guest/player_records/player_records.h"
 #include "guest/program_addresses.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/player_record.h"
 
 namespace play_records {
 
@@ -23,29 +24,29 @@ constexpr u32 kHint7Timer = 0x802CE808u;     // s32
 constexpr u32 kHint8Count = 0x802CE80Cu;     // s32
 constexpr u32 kHint8Latch = 0x802CE810u;     // 1: the second hint was given
 constexpr u32 kPanelOn = 0x802CEE1Cu;        // 1: the blinking panel is on the text layer
-constexpr u32 kJumpCount = 0x802CEE24u;      // s32: jump-ready countdown
+using prog::kJumpCount;      // s32: jump-ready countdown
 using prog::kGameFlags;
 constexpr u8 kAutoFireBit = 0x08;
 constexpr s32 kAutoFireFrames = 100;
 
 // ---- pause and frame step ----------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kFlowFlags = 0x802CEE18u;      // word; bit 0x100: frame step requested
+using prog::kFlowFlags;      // word; bit 0x100: frame step requested
 constexpr u32 kStepBit = 0x100;
-constexpr u32 kSysNew = prog::kSwitchNew;         // new presses of the system switch word
-constexpr u32 kSysHeld = 0x802CED98u;        // held system switches
-constexpr u32 kP2Repeat = 0x802CED96u;       // player-2 auto-repeat bits
-constexpr u32 kDip = prog::kDipSwitches;            // DIP switches (16-bit chip read)
+using prog::kSwitchNew;         // new presses of the system switch word
+using prog::kSwitchHeld;        // held system switches
+using prog::kP2Repeat;       // player-2 auto-repeat bits
+using prog::kDipSwitches;            // DIP switches (16-bit chip read)
 
 // ---- link and route words ---------------------------------------------------------------------
-constexpr u32 kLinkState = prog::kLinkMode;
+using prog::kLinkMode;
 using prog::kLinkTimeout;
 constexpr u32 kRouteTable = 0x802F3FECu;     // four first route nodes
-constexpr u32 kProgressHi = 0x802F3FDCu;     // game-progress words
-constexpr u32 kProgressLo = 0x802F3FE0u;
-constexpr u32 kRecFrames = 0x802F3FB0u;      // play record: record frames, game frames
-constexpr u32 kRecGameFrames = 0x802F3FBCu;
-constexpr u32 kStatusMessage = 0x802CF064u;  // u16: hint shown by the status display
+using prog::kGamePart;     // game-progress words
+using prog::kStagePoint;
+using prog::kRecFrames;      // play record: record frames, game frames
+using prog::kRecGameFrames;
+using prog::kStatusMessage;  // u16: hint shown by the status display
 using prog::kSoundSet;
 
 // ---- player-record fields ------------------------------------------------------------------------
@@ -108,15 +109,15 @@ constexpr u32 kShotCode = 0x802CE7FFu;       // its low byte
 constexpr u32 kEmptyReset = 0x802CE7F4u;
 constexpr u32 kEmptyFrames = 0x802CE7F8u;
 constexpr u32 kBlink = 0x802CEE20u;          // blink counter of the jump prompt panel
-constexpr u32 kRayOrigin = 0x802CEF70u;      // three words
-constexpr u32 kRayDir = 0x802CEF60u;         // three single floats
+using prog::kRayOrigin;      // three words
+using prog::kRayDirection;         // three single floats
 constexpr u32 kScreenDepth = 0x802BF870u;    // single float
 constexpr u32 kDirScale = 0x802BF874u;       // single float
 constexpr u32 kScreenMode = text_layer::kModeWord;
-constexpr u32 kRatioBase = 0x802F3FC8u;
+using prog::kRecRatioBase;
 constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
-constexpr u32 kRecord0Flags = 0x802F43D0u;
-constexpr u32 kRecord1Flags = 0x802F4844u;
+using player_record::kFlags0;
+using player_record::kFlags1;
 enum : u32 {
   PR_VIEW_POS = 0x28,    // three words
   PR_VIEW_ANGLES = 0x34, // three s16
@@ -130,11 +131,11 @@ constexpr u32 kShots = 0x80013644u;
 constexpr u32 kShotHit = 0x80013BB4u;
 constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
 using prog::kAimStep;
-constexpr u32 kPanel = prog::kPanelDraw;          // (column, row, kind)
-constexpr u32 kFillTiles = prog::kFillTile;      // (column, row, tile, width), fifth: height
+using prog::kPanelDraw;          // (column, row, kind)
+using prog::kFillTile;      // (column, row, tile, width), fifth: height
 constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
 constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
-constexpr u32 kRotZXY = prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)
+using prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)
 constexpr u32 kHitPass = 0x80084598u;        // (&origin, &direction): v0 non-zero = hit
 constexpr u32 kQueueEvent = 0x800B331Cu;     // a0 = event byte
 constexpr u32 kLinkEventsStep = 0x800B3490u;

@@ -14,7 +14,7 @@ GUEST_ROUTINE(80013058, 8001316C) {
   g::pc(0x80013064u);
   g::wr32(kLocalIndex, 0);
   u32 local_ix = arg, other_ix = 1u - arg;
-  if (g::rd32(kLinkState) == 2) local_ix = arg + 2u, other_ix = 3u - arg;
+  if (g::rd32(kLinkMode) == 2) local_ix = arg + 2u, other_ix = 3u - arg;
   g::charge(10);
   if (!g::call(kLinkEventsClear, 0x80013094u)) return;  // link event state cleared
 

@@ -12,14 +12,14 @@ namespace {
 // point (x, y) and the rotation matrix (nine halfwords).
 constexpr u32 kFrame = 64, kRaSlot = 60, kXY = 24, kMatrix = 32;
 
-bool blank_panel(u32 site) { return gx::call5(kFillTiles, site, 6, 1, 0x20, 33, 2); }
+bool blank_panel(u32 site) { return gx::call5(kFillTile, site, 6, 1, 0x20, 33, 2); }
 
 // The aim and trigger step with a new trigger press added as bit 0x100.
 bool aim(u32 mode, u32 site, u32* r) {
   if (!gx::call_args(kAimStep, site, 1, mode)) return false;
   g::pc(site + 8);
   u32 v = g::r(g::V0);
-  if (g::rd16(kSysNew) & 0x100u) v |= 0x100u;
+  if (g::rd16(kSwitchNew) & 0x100u) v |= 0x100u;
   g::charge(5);
   *r = v;
   return true;
@@ -49,7 +49,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     shooting = true;
   } else {
     g::pc(0x800136B0u);
-    const u32 marks = g::rd32(kRecord0Flags) | g::rd32(kRecord1Flags);
+    const u32 marks = g::rd32(kFlags0) | g::rd32(kFlags1);
     g::charge(6);
     if ((marks & PF_JUMP_PROMPT) && g::rds32(g::rd32(rec + PR_NODE) + kNodeJump) != -1) {
       // The jump prompt: a panel blinking 8 frames on, 8 off, until the
@@ -63,7 +63,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
           g::pc(0x80013728u);
           g::wr32(kPanelOn, 0);
         } else {
-          if (!gx::call_args(kPanel, 0x8001373Cu, 3, 6, 1, 0x1C)) return;  // the prompt panel
+          if (!gx::call_args(kPanelDraw, 0x8001373Cu, 3, 6, 1, 0x1C)) return;  // the prompt panel
           g::pc(0x80013744u);
           g::wr32(kPanelOn, 1);
         }
@@ -154,8 +154,8 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     if (g::rd8(kShotCode) != 0) {
       g::wr32(fa, g::rd32(fa) | PF_SHOT);
       g::charge(7);
-      if (g::rd32(kProgressHi) == 1 && g::rd32(kProgressLo) == 1) {
-        g::wr32(kRatioBase, g::rd32(kRatioBase) + 1u);
+      if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1) {
+        g::wr32(kRecRatioBase, g::rd32(kRecRatioBase) + 1u);
         g::charge(3);
       }
       g::wr16(kLinkShots, u16(g::rd16(kLinkShots) + 1u));
@@ -200,7 +200,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::pc(0x80013A78u);
   const u32 ax = u32(s32(g::rds16(rec + PR_VIEW_ANGLES))), ay = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 2))),
             az = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 4)));
-  if (!gx::call4(kRotZXY, 0x80013A88u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
+  if (!gx::call4(kAngleMatrix, 0x80013A88u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
   g::pc(0x80013A90u);
   const g::fs fx = g::fs::cvt(g::rds32(sp + kXY) - 320);
   const g::fs fy = g::fs::cvt(240 - g::rds32(sp + kXY + 4));
@@ -211,7 +211,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     const g::fs t0 = m(0) * fx;
     const g::fs t1 = t0 + (m(1) * fy);
     const g::fs d = t1 + (m(2) * fz);
-    g::wrf(kRayDir + 4 * j, d * g::rdf(kDirScale));
+    g::wrf(kRayDirection + 4 * j, d * g::rdf(kDirScale));
     g::loop(16);
   }
   g::charge(3);
@@ -227,7 +227,7 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   u32 hit = 0;
   g::charge(4);
   if (g::rd32(kShotWord) & 1u) {
-    if (!gx::call_args(kHitPass, 0x80013BD4u, 2, kRayOrigin, kRayDir)) return;  // hit test of the ray
+    if (!gx::call_args(kHitPass, 0x80013BD4u, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
     hit = g::r(g::V0);
   }
   g::r(g::S0, hit);

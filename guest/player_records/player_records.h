@@ -56,7 +56,7 @@ constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x4001080
 constexpr s16 kFullMagazine = 9;
 
 // ---- per-frame words -------------------------------------------------------------------------
-constexpr u32 kPauseFlag = prog::kPause;       // s16
+using prog::kPause;       // s16
 constexpr u32 kStageCodeHi = 0x802CE9B8u;     // bits 10-11 of the stage code plus 1
 constexpr u32 kStageCodeLo = 0x802CE9BCu;     // bits 8-9 of the stage code
 constexpr u32 kAutoStandDelay = 0x802CE9C0u;  // s32
@@ -70,8 +70,8 @@ constexpr u32 kShotRequest = 0x802CEE68u;
 constexpr u32 kShotY = 0x802CEE6Cu;
 constexpr u32 kShotX = 0x802CEE70u;
 constexpr u32 kStandInput = 0x802CEE74u;
-constexpr u32 kLinkState = prog::kLinkMode;       // the object report runs while it is 1
-constexpr u32 kGameState = 0x802F4000u;
+using prog::kLinkMode;       // the object report runs while it is 1
+using prog::kGameState;
 constexpr u32 kHoldOffRestart = 0x80000;      // bit of the game-state word
 constexpr s32 kHoldOffFrames = 300;
 using prog::kSoundSet;
@@ -91,7 +91,7 @@ constexpr s32 kFocal = 773;
 enum : u32 { SHOT_POS = 0, SHOT_DIR = 12, SHOT_CODE = 24 };  // shot_block words
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kHitEvent = prog::kPlayerHitEvent;
+using prog::kPlayerHitEvent;
 constexpr u32 kCountersReset = 0x80027640u;
 constexpr u32 kLocalViewPoint = 0x80026EE0u;
 constexpr u32 kShotHitTest = 0x800270DCu;
@@ -109,14 +109,14 @@ constexpr u32 kPartnerUpdate = 0x80027D80u;
 constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
 using prog::kSoundRequest;
 constexpr u32 kPlayerOut = 0x80016698u;     // a0 = record: the player-out step
-constexpr u32 kRotation = prog::kRotYXZ;      // (angle x, angle y, angle z, buffer): v0 = buffer
+using prog::kRotYXZ;      // (angle x, angle y, angle z, buffer): v0 = buffer
 constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
 constexpr u32 kStageUnpack = 0x8010FC80u;   // (value, &hi, &lo)
 constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bits
 using prog::kRandomByte;
 constexpr u32 kShotSoundIfLoaded = 0x800B3FF4u;  // a0 = record
 constexpr u32 kShotSound = 0x800B3EC8u;          // a0 = record
-constexpr u32 kFindObject = prog::kFindByKey;    // a0 = key: v0 = pool index or -1
+using prog::kFindByKey;    // a0 = key: v0 = pool index or -1
 constexpr u32 kObjectReport = 0x800B5DD4u;  // a0 = object block
 constexpr u32 kViewRay = 0x800909A0u;       // (x, y, &origin, &direction)
 constexpr u32 kShotEffect = 0x8007D118u;    // (picture x, picture y)

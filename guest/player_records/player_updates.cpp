@@ -13,7 +13,7 @@ namespace {
 
 u32 flags_of(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 void set_flags(u32 rec, u32 v) { g::wr32(rec + PR_FLAGS, v); }
-bool paused() { return g::rds16(kPauseFlag) != 0; }
+bool paused() { return g::rds16(kPause) != 0; }
 
 // A call with the record in a0; false while an unwind passes.
 bool call_rec(u32 routine, u32 site, u32 rec) {
@@ -118,14 +118,14 @@ bool counted_shot(u32 rec, u32 at) {
 bool object_report(u32 rec, u32 at) {
   g::pc(at);
   g::charge(4);
-  if (g::rd32(kLinkState) != 1) return true;
+  if (g::rd32(kLinkMode) != 1) return true;
   g::charge(3);
   if (!(g::rd32(rec + PR_STATE) & 1u)) return true;
   g::charge(4);
   if (g::rd32(g::rd32(rec + PR_LINKED) + kLinkedOff) == 0xFFFFFFFFu) return true;
   g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));
   g::charge(1);
-  if (!g::call(kFindObject, at + 0x30)) return false;
+  if (!g::call(kFindByKey, at + 0x30)) return false;
   g::pc(at + 0x38);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);

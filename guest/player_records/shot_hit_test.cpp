@@ -17,7 +17,7 @@ bool view_matrix(u32 rec, u32 buffer, u32 site, u32* m) {
   auto negated = [](u32 a) { return u32(s32(s16(u16(0u - g::rd16(a))))); };
   const u32 ax = negated(rec + PR_ANGLES), ay = negated(rec + PR_ANGLES + 2), az = negated(rec + PR_ANGLES + 4);
   g::charge(6);
-  if (!call4(kRotation, site, ax, ay, az, buffer)) return false;
+  if (!call4(kRotYXZ, site, ax, ay, az, buffer)) return false;
   *m = g::r(g::V0);
   return true;
 }
@@ -135,7 +135,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   g::charge(2);
   g::r(g::A0, rec);
   g::r(g::A1, code);
-  if (!g::call(kHitEvent, 0x80027558u)) return;
+  if (!g::call(kPlayerHitEvent, 0x80027558u)) return;
   answer(1);
 }
 

@@ -53,7 +53,7 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
     if (owned(g::rd32(fa))) {
       g::wr16(kSoundStop, 2);
       g::charge(2);
-      if (!g::call(kSoundReset, 0x80013F08u)) return;  // sound system re-initialised
+      if (!g::call(kSoundSetup, 0x80013F08u)) return;  // sound system re-initialised
       if (!g::call(kFadeStop, 0x80013F10u)) return;    // screen fade stopped
       g::pc(0x80013F18u);
       g::wr16(kMusicTrack, 0xFFFF);

@@ -38,11 +38,11 @@ enum : u32 {
 constexpr u32 kState2StandBit = 0x10000;
 
 constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
-constexpr u32 kJumpCount = 0x802CEE24u;
+using prog::kJumpCount;
 using prog::kSoundSet;
-constexpr u32 kCharByte1 = 0x802F404Fu;     // character with flag bit 1 clear
-constexpr u32 kCharByte2 = 0x802F4050u;     // character with flag bit 1 set
-constexpr u32 kSettingCount = 0x802CEE04u;  // settings byte
+using prog::kSideFlags1;     // character with flag bit 1 clear
+using prog::kSideFlags2;     // character with flag bit 1 set
+using prog::kStartLives;  // settings byte
 
 // ---- routines of this topic ----------------------------------------------------------------------
 constexpr u32 kStandRoutine = 0x80013C20u;
@@ -88,13 +88,13 @@ enum : u32 {
   PF_MAY_LEAVE = 0x800000,
   PF_JUMP = 0x8000000,
 };
-constexpr u32 kMusicTrack = 0x802F404Cu;    // s16: music track playing now
+using prog::kMusicTrack;    // s16: music track playing now
 constexpr u32 kAdvance = 0x80013E9Cu;
 constexpr u32 kMarkDone = 0x80013FA8u;
 constexpr u32 kNodeCheck = 0x80014074u;
 constexpr u32 kFindObjectKey = 0x800B5690u;  // a0 = key: v0 (s16) negative = gone
 constexpr u32 kNodeById = 0x8010FC48u;       // a0 = node id: v0 = node address
-constexpr u32 kSoundReset = prog::kSoundSetup;
+using prog::kSoundSetup;
 using prog::kFadeStop;
 constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
 }  // namespace player_routes
@@ -141,5 +141,5 @@ constexpr s32 kMaxSegFrames = 17999;
 constexpr u32 kRecordStep = 0x80014794u;
 constexpr u32 kRecordsUpdate = 0x80014994u;
 constexpr u32 kStopSounds = 0x800A009Cu;
-constexpr u32 kFindObject = prog::kFindByKey;  // a0 = key: v0 = pool index or -1
+using prog::kFindByKey;  // a0 = key: v0 = pool index or -1
 }  // namespace player_routes

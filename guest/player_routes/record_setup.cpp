@@ -41,7 +41,7 @@ GUEST_ROUTINE(80013D44, 80013E98) {
     else if (f.size == 2) g::wr16(rec + f.off, u16(f.value));
     else g::wr8(rec + f.off, u8(f.value));
   }
-  g::wr16(rec + PR_COUNTDOWN, g::rd8(kSettingCount));
+  g::wr16(rec + PR_COUNTDOWN, g::rd8(kStartLives));
   const field rest[] = {{0x3A2, 2, 2400}, {0x3A4, 2, 0}, {0x3A6, 2, 0}, {0x3AA, 2, 0},
                         {0x3A8, 2, 0},    {0x470, 4, 0}, {PR_NODE, 4, node}};
   for (const field& f : rest) {
@@ -94,7 +94,7 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   }
   if (!gx::call_args(kSegmentHook, 0x80013CD0u, 1, rec)) return;
   g::pc(0x80013CD8u);
-  const u32 cb = (g::rd32(rec + PR_FLAGS) & PF_CHARACTER2) ? kCharByte2 : kCharByte1;
+  const u32 cb = (g::rd32(rec + PR_FLAGS) & PF_CHARACTER2) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
   g::charge(9);
   if (!gx::call_args(kStatusFlag, 0x80013D00u, 1, 1)) return;

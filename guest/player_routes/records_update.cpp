@@ -63,7 +63,7 @@ GUEST_ROUTINE(80014794, 80014990) {
   // with the character's voice when it comes on.
   g::pc(0x80014880u);
   const u32 f = flags(rec);
-  const u32 cb = (f & PF_CHARACTER2) ? kCharByte2 : kCharByte1;
+  const u32 cb = (f & PF_CHARACTER2) ? kSideFlags2 : kSideFlags1;
   g::charge(7);
   if (g::rd8(cb) & 0x04u) {
     g::charge(3);
@@ -135,7 +135,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   if (!gx::call_args(kRecordStep, 0x800149F4u, 1, r1)) return;
   for (u32 rec : {r0, r1}) {
     g::pc(rec == r0 ? 0x800149FCu : 0x80014A14u);
-    if (!gx::call_args(kFindObject, rec == r0 ? 0x80014A00u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
+    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A00u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
     g::pc(rec == r0 ? 0x80014A08u : 0x80014A20u);
     g::wr16(rec + PR_POOL_INDEX, u16(g::r(g::V0)));
     g::charge(1);

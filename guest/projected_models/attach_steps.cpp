@@ -45,46 +45,46 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(6);
-    if (g::rds16(rec + SKIP_UPDATE) == 0 && g::rd32(rec + KEY) != 0) {
-      g::r(g::A0, rec + STATE);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      g::r(g::A0, rec + OBJ_STATE_FLAGS);
       g::charge(1);
       if (!g::call(kObjectUpdate, s.update)) return ENTRY_UNWOUND;  // the object update
     }
     g::pc(s.update + 8);
-    g::wr32(rec + STATE, g::rd32(rec + STATE) & ~SF_ONE_FRAME);
-    g::wr16(rec + SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::charge(4);
-    if (g::rd32(rec + STATE) & SF_REMOVED) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(3);
       return ENTRY_RELEASED;
     }
   }
   g::pc(s.local_matrix - 0x10);
-  if (!gx::call4(kAngleMatrix, s.local_matrix, u32(g::rds16(rec + LOCAL_ANGLES)),
-                 u32(g::rds16(rec + LOCAL_ANGLES + 2)), u32(g::rds16(rec + LOCAL_ANGLES + 4)),
-                 rec + LOCAL_MATRIX))
+  if (!gx::call4(kAngleMatrix, s.local_matrix, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+                 u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
+                 rec + OBJ_LOCAL_MATRIX))
     return ENTRY_UNWOUND;
   return ENTRY_ON;
 }
 
 carrier_kind choose_carrier(u32 rec, u32* carrier) {
-  const s32 p = g::rds16(rec + ATT_PARENT);
+  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
   g::charge(3);
   if (p < 0) return CARRIER_NONE;
-  const s32 q = g::rds16(rec + ATT_PART);
+  const s32 q = g::rds16(rec + OBJ_PARENT_PART);
   const u32 parent = record(p);
   g::charge(10);
   if (q == p || q < 0) {
     g::charge(4);
-    if (g::rd32(parent + STATE) & SF_REMOVED) return CARRIER_LOST;
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) return CARRIER_LOST;
     *carrier = parent;
     return CARRIER_PARENT;
   }
   const u32 part = record(q);
   g::charge(12);
-  if (g::rd32(parent + STATE) & SF_REMOVED) return CARRIER_LOST;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) return CARRIER_LOST;
   g::charge(3);
   if (g::rds16(part + REC_KIND) != KIND_PART) return CARRIER_LOST;
   *carrier = part;
@@ -97,24 +97,24 @@ bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
     const fs m0 = fl(el(mat, j)) * g::rdf(scale);
     const fs m1 = fl(el(mat, 3 + j)) * g::rdf(scale);
     const fs m2 = fl(el(mat, 6 + j)) * g::rdf(scale);
-    const fs x = fl(g::rds32(rec + LOCAL_POS));
-    const fs y = fl(g::rds32(rec + LOCAL_POS + 4));
-    const fs z = fl(g::rds32(rec + LOCAL_POS + 8));
+    const fs x = fl(g::rds32(rec + OBJ_LOCAL_POS));
+    const fs y = fl(g::rds32(rec + OBJ_LOCAL_POS + 4));
+    const fs z = fl(g::rds32(rec + OBJ_LOCAL_POS + 8));
     const fs p0 = x * m0;
     const fs p1 = y * m1;
     const fs s01 = p0 + p1;
     const fs p2 = z * m2;
     const fs s = s01 + p2;
     const fs w = s + fl(g::rds32(pos + 4 * j));
-    g::wr32(rec + WORLD_POS + 4 * j, u32(fs::trunc(w)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(w)));
     g::charge(30);
   }
-  return gx::call_args(kMatProduct, product_site, 3, mat, rec + LOCAL_MATRIX, rec + WORLD_MATRIX);
+  return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
 bool world_angles(u32 rec, u32 k, u32 at) {
-  const u32 m = rec + WORLD_MATRIX;
-  const u32 ax = rec + WORLD_ANGLES, ay = ax + 2, az = ax + 4;
+  const u32 m = rec + OBJ_WORLD_MATRIX;
+  const u32 ax = rec + OBJ_WORLD_ANGLES, ay = ax + 2, az = ax + 4;
   g::pc(at);
   g::wr16(az, 0);
   g::charge(6);
@@ -177,18 +177,18 @@ bool world_angles(u32 rec, u32 k, u32 at) {
 }
 
 void copy_local_to_world(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + WORLD_POS + 4 * i, g::rd32(rec + LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + WORLD_ANGLES + 2 * i, g::rd16(rec + LOCAL_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + WORLD_MATRIX + 2 * i, g::rd16(rec + LOCAL_MATRIX + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(30);
 }
 
 void detach(u32 rec) {
-  g::wr16(rec + ATT_PARENT, 0xFFFF);
-  g::wr16(rec + ATT_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + LOCAL_POS + 4 * i, g::rd32(rec + WORLD_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + LOCAL_ANGLES + 2 * i, g::rd16(rec + WORLD_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + LOCAL_MATRIX + 2 * i, g::rd16(rec + WORLD_MATRIX + 2 * i));
+  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(rec + OBJ_WORLD_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * i, g::rd16(rec + OBJ_WORLD_MATRIX + 2 * i));
   g::charge(33);
 }
 

@@ -55,7 +55,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
   g::pc(0x80065258u);
   g::charge(3);
   if (g::rds16(a + OWNER_ACTIVE) == 0) return leave();
-  const u32 p = a == b ? a + WORLD_POS : b + PART_POS;
+  const u32 p = a == b ? a + OBJ_WORLD_POS : b + PART_POS;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(p + 4 * i) + g::rd32(kFollowOffset + 4 * i));
   g::charge(18);
 
@@ -78,7 +78,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
   for (u32 i = 0; i < 3; ++i) g::wr32(fr.sp() + 16 + 4 * i, 0);
   g::wr32(fr.sp() + 28, u32(s32(s16(gv))));
   g::charge(6);
-  if (!gx::call4(kDrawViewModel, 0x80065660u, u32(m), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12))) return;
+  if (!gx::call4(kModelDrawPrefixed, 0x80065660u, u32(m), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12))) return;
   g::charge(1);
   leave();
 }

@@ -12,6 +12,8 @@
 
 namespace projected_models {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::record;
@@ -25,12 +27,7 @@ enum : u32 {
   // Part records of multi-part models.
   PART_DONE = 14,          // s16: cleared after the shared part routine
   PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
-  PART_OWNER = 96,         // s16: pool index of the record the part belongs to
   PART_OTHER = 98,         // s16: pool index of a second related record
-  PART_MODEL = 100,        // s16: model number
-  PART_POS = 128,          // 3 x s32: world position
-  PART_MATRIX = 188,       // 9 x s16 Q14: world matrix (kind 2)
-  PART_TRACK = 288,        // s16: track entry number
   PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
   // Owners of part records.
   OWNER_DRAW_GATE = 368,   // s16: non-zero to draw the linked model
@@ -38,20 +35,7 @@ enum : u32 {
   OWNER_VISIBLE = 658,     // s16: negative = the linked model is not drawn
   OWNER_VALUE = 688,       // float compared with a part handler's threshold
   // Attached objects.
-  STATE = 24,              // u32: state word, start of the block of the object update
-  KEY = 32,                // u32: 0 = no object update
-  ATT_PARENT = 160,        // s16: parent pool index; negative = none
-  ATT_PART = 162,          // s16: part pool index; negative or equal to ATT_PARENT = the parent carries
-  LOCAL_POS = 192,         // 3 x s32
-  WORLD_POS = 204,         // 3 x s32
   ALT_HEIGHT = 244,        // s32: height drawn at when DF_ALT_HEIGHT is set
-  LOCAL_ANGLES = 248,      // 3 x s16: about x, y, z
-  WORLD_ANGLES = 254,      // 3 x s16
-  DRAW_FLAGS = 282,        // u16: DF_*
-  LOCAL_MATRIX = 564,      // 9 x s16 Q14
-  WORLD_MATRIX = 584,      // 9 x s16 Q14
-  MODEL = 640,             // s16: drawn from kFirstModel up
-  SKIP_UPDATE = 668,       // s16: non-zero = the next object update is skipped
 };
 enum : u32 {
   SF_ONE_FRAME = 0x00010000u,  // cleared on every frame that is not paused
@@ -101,11 +85,11 @@ constexpr u32 kPlayerFlags = 880;  // word of a player record; its top two bits 
 
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kAngleMatrix = prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
+using prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+using prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
 using prog::kArctan;
-constexpr u32 kDrawModel = prog::kModelPacket;     // (model, &position words, &Q14 matrix)
-constexpr u32 kDrawViewModel = prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
+using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
+using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
 constexpr u32 kSharedPart = 0x80061008u;    // (part record): the shared part routine
 constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
@@ -156,7 +140,7 @@ carrier_kind choose_carrier(u32 rec, u32* carrier);
 // at `pos`, scale constant at `scale`, matrix product called at `product_site`.
 // False while an unwind passes.
 [[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site);
-// The rider's world matrix turned into the angles WORLD_ANGLES with the four
+// The rider's world matrix turned into the angles OBJ_WORLD_ANGLES with the four
 // triples from `k` on (vertical y, y, x, z), arctangents called from `at` on.
 [[nodiscard]] bool world_angles(u32 rec, u32 k, u32 at);
 

@@ -12,18 +12,18 @@ namespace {
 // unrotated, at the screen plane's view depth.
 bool screen_draw(u32 rec, u32 sp) {
   g::pc(0x8006631Cu);
-  const s32 model = g::rds16(rec + MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < kFirstModel) return true;
   const u32 res = sp + 32;
   g::charge(2);
-  if (project(rec + WORLD_POS, res, 0, kScreenProjK, 0x80066330u) >= 0) return true;
+  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0x80066330u) >= 0) return true;
   g::pc(0x80066540u);
   const s32 gv = depth_grade(g::rds32(res + 8), kScreenGradeK);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
   g::charge(6);
-  return gx::call4(kDrawViewModel, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
+  return gx::call4(kModelDrawPrefixed, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
 }
 }  // namespace
 
@@ -51,7 +51,7 @@ GUEST_ROUTINE(80065674, 800665F0) {
     case CARRIER_NONE: copy_local_to_world(rec); break;
     case CARRIER_LOST: detach(rec); break;
     case CARRIER_PARENT:
-      if (!place(rec, carrier + WORLD_MATRIX, carrier + WORLD_POS, kScreenParentScale, 0x8006577Cu, 0x800658F4u))
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu, 0x800658F4u))
         return;
       if (!world_angles(rec, kScreenParentAngles, 0x80065908u)) return;
       break;
@@ -64,7 +64,7 @@ GUEST_ROUTINE(80065674, 800665F0) {
   // The fixed world offset, added on every path.
   g::pc(0x800662F0u);
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + WORLD_POS + 4 * i, g::rd32(rec + WORLD_POS + 4 * i) + g::rd32(kFollowOffset + 4 * i));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i) + g::rd32(kFollowOffset + 4 * i));
   g::charge(12);
   if (!screen_draw(rec, fr.sp())) return;
   leave();

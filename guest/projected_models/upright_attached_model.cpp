@@ -22,24 +22,24 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 // The height a carrier gives its riders.
 s32 carrier_height(u32 r) {
   g::charge(5);
-  if (g::rd16(r + DRAW_FLAGS) & DF_ALT_HEIGHT) return g::rds32(r + ALT_HEIGHT);
-  return g::rds32(r + WORLD_POS + 4);
+  if (g::rd16(r + OBJ_DRAW_FLAGS) & DF_ALT_HEIGHT) return g::rds32(r + ALT_HEIGHT);
+  return g::rds32(r + OBJ_WORLD_POS + 4);
 }
 
 // The draw: the model upright at the world x, z and the given height, its
 // heading taken from the world row with the smaller vertical component.
 bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::pc(0x80067328u);
-  const s32 model = g::rds16(rec + MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < kFirstModel) return true;
   g::charge(4);
-  if (g::rd16(rec + DRAW_FLAGS) & DF_HIDDEN) return true;
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_HIDDEN) return true;
   const u32 d = sp + 32, r0 = d, r1 = d + 6, r2 = d + 12;
   g::wr16(r1, 0);
   g::wr16(r1 + 2, 0x4000);
   g::wr16(r1 + 4, 0);
-  const u32 m = rec + WORLD_MATRIX;
+  const u32 m = rec + OBJ_WORLD_MATRIX;
   g::charge(12);
   if (abs32(el(m, 7)) < abs32(el(m, 1))) {
     // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
@@ -81,16 +81,16 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   }
   g::pc(0x80067610u);
   const u32 pos = sp + 16;
-  g::wr32(pos, g::rd32(rec + WORLD_POS));
+  g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
   g::wr32(pos + 4, u32(height));
   g::charge(7);
-  if (g::rd16(rec + DRAW_FLAGS) & DF_ALT_HEIGHT) {
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_HEIGHT) {
     g::wr32(pos + 4, g::rd32(rec + ALT_HEIGHT));
     g::charge(2);
   }
-  g::wr32(pos + 8, g::rd32(rec + WORLD_POS + 8));
+  g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
   g::charge(2);
-  return gx::call_args(kDrawModel, 0x80067640u, 3, u32(model), pos, d);
+  return gx::call_args(kModelPacket, 0x80067640u, 3, u32(model), pos, d);
 }
 }  // namespace
 
@@ -118,16 +118,16 @@ GUEST_ROUTINE(800665F4, 8006768C) {
   switch (choose_carrier(rec, &carrier)) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
-      height = g::rds32(rec + WORLD_POS + 4);
+      height = g::rds32(rec + OBJ_WORLD_POS + 4);
       g::charge(2);
       break;
     case CARRIER_LOST:
       detach(rec);
-      height = g::rds32(rec + WORLD_POS + 4);
+      height = g::rds32(rec + OBJ_WORLD_POS + 4);
       g::charge(2);
       break;
     case CARRIER_PARENT:
-      if (!place(rec, carrier + WORLD_MATRIX, carrier + WORLD_POS, kUprightParentScale, 0x80066700u, 0x80066878u))
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u, 0x80066878u))
         return;
       if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu)) return;
       g::pc(0x80066C20u);

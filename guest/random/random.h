@@ -14,8 +14,8 @@ constexpr u32 kTableMask = 0x1FF;
 using prog::kFrameCounter;
 
 constexpr u32 kReseed = 0x800D04F0u;       // both states := the frame counter
-constexpr u32 kSeededByte = prog::kRandomByte;   // v0 = 0..255
-constexpr u32 kCounterByte = prog::kRandomByteB;  // v0 = 0..255
-constexpr u32 kRange = prog::kRandomRange;        // (low, high): v0 = a 16-bit value from low to high
+using prog::kRandomByte;   // v0 = 0..255
+using prog::kRandomByteB;  // v0 = 0..255
+using prog::kRandomRange;        // (low, high): v0 = a 16-bit value from low to high
 
 }  // namespace random_gen

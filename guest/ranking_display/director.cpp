@@ -18,8 +18,8 @@ bool create(u32 site, u32 handler, s32* index) {
 }
 
 bool fade_in(u32 site, u32 frames) {
-  if (!gx::call_args(kFadeIn, site, 2, 0x02000000u, frames)) return false;
-  return gx::call_args(kK5m1Bits, site + 0x10u, 2, 1, 1);
+  if (!gx::call_args(kFadeDown, site, 2, 0x02000000u, frames)) return false;
+  return gx::call_args(kDisplayBits, site + 0x10u, 2, 1, 1);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ GUEST_ROUTINE(80025144, 80025430) {
     g::charge(3);
     if (g::rd32(kHighlight) == 0) {
       g::charge(4);
-      if (u32(g::rd8(kPeerState)) - 1u < 2u) {
+      if (u32(g::rd8(kPeerBlock)) - 1u < 2u) {
         if (!gx::call_args(rankings::kTakeOnce, 0x800252ECu, 1, kPeerPacked)) return;
         if (!g::call(rankings::kMerge, 0x800252F4u)) return;
       }
@@ -97,7 +97,7 @@ GUEST_ROUTINE(80025144, 80025430) {
       g::wr32(kTimer, u32(t));
       g::charge(4);
       if (t == 61) {
-        if (!gx::call_args(kFadeOut, 0x800253C0u, 2, 0x02000000u, 60)) return;
+        if (!gx::call_args(kFadeUp, 0x800253C0u, 2, 0x02000000u, 60)) return;
       }
       g::pc(0x800253C8u);
       g::charge(3);

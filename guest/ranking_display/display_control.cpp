@@ -30,8 +30,8 @@ GUEST_ROUTINE(80025444, 8002559C) {
   g::wr32(kRunning, 1);
   g::charge(2);
   if (!g::call(rankings::kClearReceived, 0x80025464u)) return;
-  if (!gx::call_args(kK5m1Bits, 0x80025470u, 2, 0, 0)) return;
-  if (!gx::call_args(kRasterLine, 0x8002547Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kDisplayBits, 0x80025470u, 2, 0, 0)) return;
+  if (!gx::call_args(kRasterSplit, 0x8002547Cu, 2, u32(-1), 0)) return;
   if (!gx::call_args(kBackdrop, 0x80025484u, 1, 0)) return;
   if (!gx::call_args(kXScrollWord, 0x8002548Cu, 1, 0)) return;
   if (!gx::call_args(kYScrollWord, 0x80025494u, 1, 0)) return;
@@ -40,7 +40,7 @@ GUEST_ROUTINE(80025444, 8002559C) {
     g::pc(0x800254B8u);
     g::loop(3);
   }
-  if (!gx::call_args(kTextMode, 0x800254C4u, 1, 0x17)) return;
+  if (!gx::call_args(kSetTextMode, 0x800254C4u, 1, 0x17)) return;
   if (!g::call(kDisplayReset, 0x800254CCu)) return;
   g::pc(0x800254D4u);
   if (!view_rotation(0x800254ECu)) return;

@@ -73,7 +73,7 @@ GUEST_ROUTINE(80024AC0, 80024C30) {
   gx::frame fr(40, 32);
   g::pc(0x80024AC4u);
   const s32 x = g::rs(g::A0), r = g::rs(g::A1), p = g::rs(g::A2);
-  const u32 e = rankings::kTable1 + rankings::ROW_SIZE * u32(p - 1);
+  const u32 e = rankings::kRankingTable + rankings::ROW_SIZE * u32(p - 1);
   g::charge(10);
   if (!blank_fifth_row(0x80024AF4u, r)) return;
   if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B08u, u32(x), u32(r), u32(p))) return;

@@ -20,9 +20,9 @@ constexpr u32 kCounter = 0x802CE994u;    // s32: unpaused frames since the direc
 constexpr u32 kScroll = 0x802CE998u;     // s32: the table's pixel line at the window's top
 constexpr u32 kTimer = 0x802CE99Cu;      // s32: frames left of phase 2
 using prog::kPause;
-constexpr u32 kPeerState = 0x8033B2D4u;  // byte: the merge runs while it is 1 or 2
+using prog::kPeerBlock;  // byte: the merge runs while it is 1 or 2
 constexpr u32 kPeerPacked = 0x8033B2F8u; // the linked cabinet's packed table
-constexpr u32 kSideByte = 0x802CEE03u;
+using prog::kSideSetting;
 
 // ---- objects ---------------------------------------------------------------------------------
 constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
@@ -44,18 +44,18 @@ constexpr s32 kTimeLimit = 599999;
 
 // ---- routines of other subsystems -------------------------------------------------------------
 using text_layer::kPutTile;
-constexpr u32 kTextMode = prog::kSetTextMode;
-constexpr u32 kRasterLine = prog::kRasterSplit;
+using prog::kSetTextMode;
+using prog::kRasterSplit;
 constexpr u32 kXScrollWord = 0x80002700u;
 constexpr u32 kYScrollWord = 0x800026F4u;
 using prog::kBackdrop;
-constexpr u32 kK5m1Bits = prog::kDisplayBits;
+using prog::kDisplayBits;
 constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kViewRotation = prog::kLightSetup;  // (a0, x, y, z), +16 selector, +20 word
-constexpr u32 kDrawModel = prog::kModelDrawPrefixed;     // (model, x, y, z), +16..+24 angles, +28 parameter
+using prog::kLightSetup;  // (a0, x, y, z), +16 selector, +20 word
+using prog::kModelDrawPrefixed;     // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
-constexpr u32 kFadeIn = prog::kFadeDown;        // (colour, frames): from the colour to the picture
-constexpr u32 kFadeOut = prog::kFadeUp;       // (colour, frames): from the picture to the colour
+using prog::kFadeDown;        // (colour, frames): from the colour to the picture
+using prog::kFadeUp;       // (colour, frames): from the picture to the colour
 
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
 
@@ -79,7 +79,7 @@ inline u32 init_object(s32 index, u32 handler) {
   g::wr32(sp + 16, 4);
   g::wr32(sp + 20, 0x300);
   g::charge(4);
-  return gx::call4(kViewRotation, site, 0, 0x4000, 0, 0);
+  return gx::call4(kLightSetup, site, 0, 0x4000, 0, 0);
 }
 
 // One model draw with angles 0, 0, 0 and the parameter 0x4000.
@@ -90,7 +90,7 @@ inline u32 init_object(s32 index, u32 handler) {
   g::wr32(sp + 24, 0);
   g::wr32(sp + 28, 0x4000);
   g::charge(4);
-  return gx::call4(kDrawModel, site, model, x, y, z);
+  return gx::call4(kModelDrawPrefixed, site, model, x, y, z);
 }
 
 }  // namespace ranking_display

@@ -92,7 +92,7 @@ GUEST_ROUTINE(80024C34, 80024D40) {
   if (g::rd32(kShown) != 0) {
     if (!draw_model(0x80024C90u, 0x0A0A, 0, 0x00FFB500u, 0x00FF0F00u)) return;
   } else {
-    const u32 model = g::rd8(kSideByte) != 0 ? 0x0A09u : 0x0A08u;
+    const u32 model = g::rd8(kSideSetting) != 0 ? 0x0A09u : 0x0A08u;
     g::charge(4);
     if (!draw_model(0x80024CC8u, model, 0, 0x00FF8100u, 0x00FF0F00u)) return;
   }

@@ -69,7 +69,7 @@ GUEST_ROUTINE(80024650, 80024834) {
     g::pc(0x8002468Cu);
     bool found = false;
     for (s32 i = g::rds32(kSearchIndex); i >= 0; --i) {
-      if (same_row(rx, kTable1 + u32(i) * ROW_SIZE)) {
+      if (same_row(rx, kRankingTable + u32(i) * ROW_SIZE)) {
         g::wr32(kSearchIndex, u32(i));
         found = true;
         break;
@@ -90,7 +90,7 @@ GUEST_ROUTINE(80024650, 80024834) {
     g::pc(0x800247B0u);
     for (u32 i = 0; i < 4; ++i) g::wr8(kImage + i, g::rd8(kTagString1 + i));
     for (u32 w = 0; w < kSavedRows * ROW_SIZE; w += 4) {
-      g::wr32(kImageRows + w, g::rd32(kTable1 + w));
+      g::wr32(kImageRows + w, g::rd32(kRankingTable + w));
       g::loop(5);
     }
     g::charge(12);

@@ -86,7 +86,7 @@ GUEST_ROUTINE(80023BA0, 80023D54) {
   copy_rows_down(kImageRows, kDefaults1, kSavedRows);
   if (!gx::call4(kBlockWrite, 0x80023CDCu, kBlock1, kImage)) return;
   g::pc(0x80023CE4u);
-  copy_rows_down(kTable1, kDefaults1, kRows);
+  copy_rows_down(kRankingTable, kDefaults1, kRows);
   g::pc(0x80023D44u);
   g::charge(3);
   fr.pop();
@@ -99,7 +99,7 @@ GUEST_ROUTINE(80023D58, 80023FC4) {
   bool ok = false;
   if (!load_one(kBlock0, "vdS0", kTable0, kDefaults0, 0x80023D7Cu, &ok)) return;
   if (ok) {
-    if (!load_one(kBlock1, "vdL0", kTable1, kDefaults1, 0x80023E8Cu, &ok)) return;
+    if (!load_one(kBlock1, "vdL0", kRankingTable, kDefaults1, 0x80023E8Cu, &ok)) return;
   }
   g::pc(0x80023FB4u);
   g::charge(3);
@@ -112,7 +112,7 @@ GUEST_ROUTINE(80023FC8, 80024088) {
   gx::frame fr(24, 16);
   g::pc(0x80023FCCu);
   const bool first = g::r(g::A0) == 0;
-  const u32 table = first ? kTable0 : kTable1;
+  const u32 table = first ? kTable0 : kRankingTable;
   const u32 tag = first ? kTagString0 : kTagString1;
   const u32 block = first ? kBlock0 : kBlock1;
   g::charge(8);

@@ -22,7 +22,7 @@ constexpr u32 kTableSize = kRows * ROW_SIZE;
 
 // ---- the two tables ------------------------------------------------------------------------
 constexpr u32 kTable0 = 0x802F4B20u;     // one-name rows (selector 0)
-constexpr u32 kTable1 = 0x802F4990u;     // two-name rows (selector non-zero), exchanged when linked
+using prog::kRankingTable;     // two-name rows (selector non-zero), exchanged when linked
 constexpr u32 kDefaults0 = 0x801510E0u;  // program data, 20 rows each
 constexpr u32 kDefaults1 = 0x80151270u;
 constexpr u32 kTagString0 = 0x802C2E00u; // "vdS0" in program data
@@ -70,10 +70,10 @@ constexpr u32 kMerge = 0x80024650u;
 // Other subsystems.
 using prog::kBlockWrite;
 using prog::kBlockRead;
-constexpr u32 kTiles = prog::kTileBlock;       // (column, row, first entry, width), fifth: height
-constexpr u32 kFill = prog::kFillTile;        // (column, row, tile, width), fifth: height
+using prog::kTileBlock;       // (column, row, first entry, width), fifth: height
+using prog::kFillTile;        // (column, row, tile, width), fifth: height
 
-inline u32 table_of(u32 selector) { return selector == 0 ? kTable0 : kTable1; }
+inline u32 table_of(u32 selector) { return selector == 0 ? kTable0 : kRankingTable; }
 
 // One whole row as five words, from `src` to `dst`.
 inline void copy_row(u32 dst, u32 src) {
@@ -97,10 +97,10 @@ inline bool ranks_above(u32 n, u32 e) {
 // A tile block through the tile-block routine: the height goes in the stack
 // word at sp + 16 of the caller's frame.
 [[nodiscard]] inline bool tiles(u32 site, s32 col, s32 row, u32 entry, s32 w, s32 h) {
-  return gx::call5(kTiles, site, u32(col), u32(row), entry, u32(w), u32(h));
+  return gx::call5(kTileBlock, site, u32(col), u32(row), entry, u32(w), u32(h));
 }
 [[nodiscard]] inline bool fill(u32 site, s32 col, s32 row, u32 tile, s32 w, s32 h) {
-  return gx::call5(kFill, site, u32(col), u32(row), tile, u32(w), u32(h));
+  return gx::call5(kFillTile, site, u32(col), u32(row), tile, u32(w), u32(h));
 }
 
 }  // namespace rankings

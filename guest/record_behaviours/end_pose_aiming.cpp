@@ -11,7 +11,7 @@ namespace record_behaviours {
 bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   *target = -1;
   g::charge(2);
-  if (!gx::call_args(kFindBlock, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
+  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
   const u32 block = g::r(g::V0);
   g::pc(site_block + 8);
   g::charge(3);
@@ -19,14 +19,14 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   const s16 link = g::rds16(block + (POOL_LINK - 24));
   g::charge(3);
   if (link == -1) return true;
-  if (!gx::call_args(kFindIndex, site_index, 1, u32(s32(link)))) return false;
+  if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
   g::pc(site_index + 8);
   const s16 i = s16(g::r(g::V0));
   g::charge(3);
   if (i == -1) return true;
   const u32 wanted = g::rd8(block + (POOL_WANTED - 24));
   const u32 linked = pool_record(i);
-  const s16 kind = g::rds16(linked + POOL_KIND);
+  const s16 kind = g::rds16(linked + REC_KIND);
   g::charge(8);
   s32 c;
   if (kind == 1) {
@@ -34,7 +34,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
       *target = i;
       return true;
     }
-    c = g::rds16(linked + POOL_NEXT);
+    c = g::rds16(linked + REC_NEXT);
   } else if (kind == 2) {
     const s16 named = g::rds16(linked + POOL_LINKED);
     g::charge(3);
@@ -47,7 +47,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
       *target = -2;
       return true;
     }
-    c = g::rds16(pool_record(named) + POOL_NEXT);
+    c = g::rds16(pool_record(named) + REC_NEXT);
   } else {
     *target = -3;
     return true;
@@ -60,11 +60,11 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
     }
     const u32 q = pool_record(c);
     g::charge(6);
-    if ((g::rd16(q + POOL_FLAGS) & 1u) != 0) {
+    if ((g::rd16(q + REC_FLAGS) & 1u) != 0) {
       *target = -2;
       return true;
     }
-    const s16 kind_q = g::rds16(q + POOL_KIND);
+    const s16 kind_q = g::rds16(q + REC_KIND);
     if (kind_q != 1) {
       g::charge(2);
       if (kind_q != 2) {
@@ -72,12 +72,12 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
         return true;
       }
       g::charge(3);
-      if (g::rds16(q + POOL_NUMBER) == s32(wanted)) {
+      if (g::rds16(q + PART_NO) == s32(wanted)) {
         *target = c;
         return true;
       }
     }
-    c = g::rds16(q + POOL_NEXT);
+    c = g::rds16(q + REC_NEXT);
     g::loop(4);
   }
 }

@@ -92,7 +92,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   u32 state = rec + WK_PATH_TRACK;
   if (layout_b) {
     g::pc(base + 0x90);
-    if (!gx::call_args(kFindBlock, base + 0x9C, 1, u32(s32(g::rds16(rec + WK_WATCHED))))) return;
+    if (!gx::call_args(kFindBody, base + 0x9C, 1, u32(s32(g::rds16(rec + WK_WATCHED))))) return;
     g::pc(base + 0xA4);
     const u32 block = g::r(g::V0);
     const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + (POOL_LINK - 24));

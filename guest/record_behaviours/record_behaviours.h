@@ -10,6 +10,8 @@
 
 namespace record_behaviours {
 
+using namespace object_record;  // the object record's shared layout
+
 using namespace record_control;
 
 // ---- behaviour work area layouts ----------------------------------------------------------------
@@ -50,8 +52,8 @@ constexpr u32 kCueSize = 20;
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_KIND = 10, POOL_LINKED = 96, POOL_LINK = 132,
-             POOL_WANTED = 134, POOL_NUMBER = 288 };
+enum : u32 { POOL_LINKED = 96, POOL_LINK = 132,
+             POOL_WANTED = 134, };
 constexpr u32 kPoolRecords = 400;
 
 // ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------
@@ -86,12 +88,12 @@ constexpr u32 kInstallCountIdle = 0x800A4044u, kInstallCountSegment = 0x800A4070
 constexpr u32 kEmptyRoutine = 0x800A409Cu;
 
 // ---- routines of other parts of the program ------------------------------------------------------------
-constexpr u32 kRotation = prog::kAngleMatrix;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
+using prog::kAngleMatrix;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
 constexpr u32 kShiftedEval = 0x80035950u;    // (frame, state, &start, &angles), fifth/sixth: outputs
 constexpr u32 kBentEval = 0x800352C8u;       // (frame, state, &start, &end), then &angles, &out, &out angles
 using prog::kFindByKey;
-constexpr u32 kFindBlock = prog::kFindBody;      // a0 = id: v0 = record + 24, or -1
-constexpr u32 kFindIndex = prog::kFindObject;      // a0 = id: v0 = pool index, or -1
+using prog::kFindBody;      // a0 = id: v0 = record + 24, or -1
+using prog::kFindObject;      // a0 = id: v0 = pool index, or -1
 constexpr u32 kKeepEndPose = 0x8003A3F8u;    // (state, slot)
 constexpr u32 kAimedEval = 0x8003A494u;      // (frame, state, slot, target), then aim frame, &out, &out angles
 constexpr u32 kLinkLag = 0x800AAE04u;        // v0 = frames of link lag

@@ -15,7 +15,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
-constexpr u32 kPauseFlag = prog::kPause;   // s16: non-zero while paused
+using prog::kPause;   // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
 

@@ -95,25 +95,25 @@ inline void end_mirror(u32 rec) {
 }
 
 // ---- play globals ------------------------------------------------------------------------------
-constexpr u32 kLocalRecord = 0x802CEFD0u;  // word: this cabinet's record
-constexpr u32 kLocalLight = 0x802CEFD4u;   // word: its light setting (+842)
-constexpr u32 kViewParam = 0x802CEFC8u;    // s16: projection value, 1440 by default
+using prog::kViewInUse;  // word: this cabinet's record
+using prog::kLightInUse;   // word: its light setting (+842)
+using prog::kProjectionParam;    // s16: projection value, 1440 by default
 constexpr s16 kViewDefault = 1440;
 constexpr u32 kSeenA = 0x802CEFD8u;        // word: start routine A last seen
 constexpr u32 kSeenB = 0x802CEFCCu;        // word: start routine B last seen
 constexpr u32 kFadeStop = 0x802CEB74u;     // word: a segment opened this frame
-constexpr u32 kGameState = prog::kTopMode;    // word
+using prog::kTopMode;    // word
 using prog::kPause;
-constexpr u32 kSuspended = 0x802CF034u;    // word
-constexpr u32 kHoldWord = 0x802F43D0u;     // record 0's +880
+using prog::kHoldFlag;    // word
+using player_record::kFlags0;     // record 0's +880
 
 // Light slots: target, previous target, transition length, frames left.
-constexpr u32 kLightBlock = 0x8033A730u;
+using prog::kViewBlock;
 constexpr u32 kSlot1Target = 0x8033A750u, kSlot2Target = 0x8033A75Cu;
 constexpr u32 kSlot1Prev = 0x802CEB78u, kSlot2Prev = 0x802CEB88u;
 constexpr u32 kSlot1Length = 0x802CEB94u, kSlot2Length = 0x802CEB98u;
 constexpr u32 kSlot1Left = 0x802CEB9Cu, kSlot2Left = 0x802CEBA0u;
-constexpr u32 kPairA = kLightBlock + 56, kPairB = kLightBlock + 58;  // depth/colour pairs
+constexpr u32 kPairA = kViewBlock + 56, kPairB = kViewBlock + 58;  // depth/colour pairs
 
 // Guest data of the ROM set.
 constexpr u32 kDefaultLight = 0x802C34ACu;  // 12 bytes
@@ -147,13 +147,13 @@ using text_layer::kPutTile;
 constexpr u32 kPutString = text_layer::kPrint;     // (column, row, string, attribute)
 constexpr u32 kPutDecimal = text_layer::kPrintDec;    // (column, row, value, width), fifth: attribute
 constexpr u32 kPutHex = text_layer::kPrintHex;        // (column, row, value, digits), fifth: attribute
-constexpr u32 kSwitchBits = prog::kDisplayBits;    // (a, b): K5M1 switch register
+using prog::kDisplayBits;    // (a, b): K5M1 switch register
 constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
 using prog::kLightSetup;
-constexpr u32 kViewAngles = prog::kViewRotation;    // (x, y, z, selector)
-using prog::kViewOrigin;
+using prog::kViewRotation;    // (x, y, z, selector)
+using prog::kSetViewOrigin;
 constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
-constexpr u32 kDrawModel = prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
+using prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
 constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1
 constexpr u32 kRecordTurn = 0x80013C20u;    // a0 = record: default counting direction
 constexpr u32 kTrackOpen = 0x80034A8Cu;     // (id, bank, state, &count)
@@ -162,7 +162,7 @@ using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeStopNow = prog::kFadeStop;   // ends the screen fade
 constexpr u32 kDrawPass = 0x80094D58u;      // a0 = record
-constexpr u32 kDepthColour = prog::kDepthFade;   // (curve, entries, colour, frames)
+using prog::kDepthFade;   // (curve, entries, colour, frames)
 constexpr u32 kSegmentOpen = 0x800A0E5Cu;   // a0 = record
 constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
 using prog::kRandomByte;

@@ -27,9 +27,9 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   gx::frame fr(24, 16);
   g::pc(0x800A191Cu);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::wr32(kLocalRecord, rec);
-  g::wr32(kLocalLight, rec + PR_LIGHT);
-  g::wr16(kViewParam, u16(kViewDefault));
+  g::wr32(kViewInUse, rec);
+  g::wr32(kLightInUse, rec + PR_LIGHT);
+  g::wr16(kProjectionParam, u16(kViewDefault));
   g::wr32(kSeenA, 0);
   g::wr32(kSeenB, 0);
   g::wr32(kSlot2Left, 0);
@@ -49,7 +49,7 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   const u32 b2 = g::rd8(kDefaultPair + 1);
   const u32 colour = g::rd32(kColours + 4 * (b1 >> 4));
   g::charge(8);
-  if (!gx::call4(kDepthColour, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
+  if (!gx::call4(kDepthFade, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -62,7 +62,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   if (!g::call(kGauge, 0x800A1AB4u)) return;  // in-game band and gauge
   g::pc(0x800A1ABCu);
   g::charge(6);
-  if ((g::rd32(kHoldWord) & CT_HOLD) != 0 || g::rd32(kSuspended) != 0) {
+  if ((g::rd32(kFlags0) & CT_HOLD) != 0 || g::rd32(kHoldFlag) != 0) {
     fr.pop();
     g::ret();
     return;
@@ -78,10 +78,10 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
 
   g::pc(0x800A1B08u);
   const u32 block = g::rd32(rec + PR_BLOCK);
-  const u32 state = g::rd32(kGameState);
+  const u32 state = g::rd32(kTopMode);
   g::charge(6);
   if (state != 20 && state != 22) {
-    if (!gx::call_args(kSwitchBits, 0x800A1B24u, 2, 1, 1)) return;  // both switch bits on
+    if (!gx::call_args(kDisplayBits, 0x800A1B24u, 2, 1, 1)) return;  // both switch bits on
   }
   g::pc(0x800A1B2Cu);
   const u32 mode = g::rd8(block + BLOCK_FADE_MODE);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     if (frame == limit - 2) {
       if (!gx::call_args(kFadeDown, 0x800A1B5Cu, 2, 0, 60)) return;  // fade out of black, 60 frames
     }
-    if (!gx::call_args(kSwitchBits, 0x800A1B6Cu, 2, 0, 1)) return;
+    if (!gx::call_args(kDisplayBits, 0x800A1B6Cu, 2, 0, 1)) return;
   } else if (mode >= 101 && mode <= 254) {
     g::pc(0x800A1B80u);
     const s32 frame = g::rds16(rec + PR_FRAME);
@@ -107,7 +107,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::pc(0x800A1BA4u);
   g::charge(4);
   if (g::rd32(kFadeStop) != 0) {
-    const u32 again = g::rd32(kGameState);
+    const u32 again = g::rd32(kTopMode);
     g::charge(4);
     if (again != 20 && again != 22) {
       if (!g::call(kFadeStopNow, 0x800A1BC8u)) return;  // the screen fade ends
@@ -180,7 +180,7 @@ GUEST_ROUTINE(800A1CC8, 800A1DA8) {
   g::wr32(kSeenA, g::rd32(rec + PR_START_A));
   g::wr32(kSeenB, g::rd32(rec + PR_START_B));
   g::charge(6);
-  if (g::rd32(kSuspended) == 0) {
+  if (g::rd32(kHoldFlag) == 0) {
     if (!gx::call_args(kDrawPass, 0x800A1D88u, 1, rec)) return;  // the record's draw pass
   }
   g::pc(0x800A1D94u);

@@ -85,7 +85,7 @@ GUEST_ROUTINE(800A1FA4, 800A200C) {
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 0x4000);
     g::charge(5);
-    if (!gx::call4(kDrawModel, 0x800A1FF8u, kDelayedModel, 0, 0, 0x00FFFF00u)) return;
+    if (!gx::call4(kModelDrawPrefixed, 0x800A1FF8u, kDelayedModel, 0, 0, 0x00FFFF00u)) return;
   }
   g::pc(0x800A2000u);
   g::charge(3);

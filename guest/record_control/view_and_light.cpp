@@ -40,7 +40,7 @@ void set_slot(u32 target, u32 prev, u32 left, u32 length) {
 GUEST_ROUTINE(800A15A0, 800A1644) {
   gx::frame fr(32, 24);
   g::pc(0x800A15A8u);
-  const u32 s = g::rd32(kLocalLight);
+  const u32 s = g::rd32(kLightInUse);
   const u32 colour = (u32(g::rd8(s + 8)) << 16) | (u32(g::rd8(s + 9)) << 8) | g::rd8(s + 10);
   g::charge(9);
   if (!gx::call_args(kLightColour, 0x800A15C8u, 1, colour)) return;
@@ -52,17 +52,17 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
                  u32(s32(g::rds16(s + 6))), 0))
     return;
   g::pc(0x800A15F4u);
-  const u32 rec = g::rd32(kLocalRecord);
+  const u32 rec = g::rd32(kViewInUse);
   g::charge(1);
-  if (!gx::call4(kViewAngles, 0x800A1608u, u32(s32(g::rds16(rec + 12))), u32(s32(g::rds16(rec + 14))),
+  if (!gx::call4(kViewRotation, 0x800A1608u, u32(s32(g::rds16(rec + 12))), u32(s32(g::rds16(rec + 14))),
                  u32(s32(g::rds16(rec + 16))), 4))
     return;
   g::pc(0x800A1610u);
-  if (!gx::call_args(kViewOrigin, 0x800A161Cu, 3, g::rd32(rec + 0), g::rd32(rec + 4), g::rd32(rec + 8))) return;
+  if (!gx::call_args(kSetViewOrigin, 0x800A161Cu, 3, g::rd32(rec + 0), g::rd32(rec + 4), g::rd32(rec + 8))) return;
   g::pc(0x800A1624u);
-  if (!gx::call_args(kProjection, 0x800A1628u, 1, u32(s32(g::rds16(kViewParam))))) return;
+  if (!gx::call_args(kProjection, 0x800A1628u, 1, u32(s32(g::rds16(kProjectionParam))))) return;
   g::pc(0x800A1630u);
-  g::wr16(kViewParam, u16(kViewDefault));
+  g::wr16(kProjectionParam, u16(kViewDefault));
   g::charge(4);
   fr.pop();
   g::ret();

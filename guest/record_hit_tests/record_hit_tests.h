@@ -10,22 +10,20 @@
 
 namespace record_hit_tests {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
 // ---- record fields ----------------------------------------------------------------------------
 enum : u32 {
   // kind 1
-  K1_POSITION = 204,  // three s32
-  K1_MATRIX = 584,    // nine Q14 s16, row-major
   K1_HIT_TEST = 628,  // word: hit-test routine
   K1_HIT_DATA = 632,  // word: the test's descriptor or face list
   // kind 2
   K2_HIT_TEST = 80,
   K2_HIT_DATA = 84,
   K2_PARENT = 96,     // s16: pool index of the record that takes the hits
-  K2_POSITION = 128,
-  K2_MATRIX = 188,
   // kind 12
   K12_HIT_TEST = 28,
   K12_HIT_DATA = 32,
@@ -35,8 +33,8 @@ enum : u32 {
 };
 
 using prog::kGameFlags;
-constexpr u32 kRayLength = 0x802CE9E0u;  // single: length of the shot's direction
-constexpr u32 kDepthKey = 0x802CE9E4u;   // single: depth key of the record under test
+using prog::kRayLength;  // single: length of the shot's direction
+using prog::kDepthKey;   // single: depth key of the record under test
 
 // ---- routines ---------------------------------------------------------------------------------
 constexpr u32 kCylinder = 0x8007FBA0u;
@@ -50,7 +48,7 @@ constexpr u32 kFaces1 = 0x80082384u;
 constexpr u32 kFaces2 = 0x80082808u;
 constexpr u32 kFaces8 = 0x80082CCCu;
 // Q14 transforms of the matrices topic.
-constexpr u32 kTransformPoint = matrices::kTransform;   // (m, v, t, out): out = v x m >> 14 + t
+constexpr u32 kTransformPoint = matrices::kPointTransform;   // (m, v, t, out): out = v x m >> 14 + t
 constexpr u32 kTransformVector = matrices::kRowTimes;  // (m, v, out): out = v x m >> 14
 
 // ---- constants of the cylinder tests ----------------------------------------------------------
@@ -89,11 +87,11 @@ struct record_volume {
 };
 inline bool volume_of(u32 rec, s16 kind, record_volume* v) {
   if (kind == object_pool::KIND_OBJECT) {
-    *v = {g::rd32(rec + K1_HIT_DATA), rec + K1_POSITION, rec + K1_MATRIX};
+    *v = {g::rd32(rec + K1_HIT_DATA), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX};
     return true;
   }
   if (kind == object_pool::KIND_PART) {
-    *v = {g::rd32(rec + K2_HIT_DATA), rec + K2_POSITION, rec + K2_MATRIX};
+    *v = {g::rd32(rec + K2_HIT_DATA), rec + PART_POS, rec + PART_MATRIX};
     return true;
   }
   return false;

@@ -113,11 +113,11 @@ GUEST_ROUTINE(80080F08, 800810F0) {
   g::charge(8);
   if (kind == object_pool::KIND_PART) {
     desc = g::rd32(rec + K2_HIT_DATA);
-    pos = rec + K2_POSITION;
+    pos = rec + PART_POS;
   } else if (kind < 3) {
     if (kind == object_pool::KIND_OBJECT) {
       desc = g::rd32(rec + K1_HIT_DATA);
-      pos = rec + K1_POSITION;
+      pos = rec + OBJ_WORLD_POS;
     }
   } else if (kind == 12) {
     desc = g::rd32(rec + K12_HIT_DATA);

@@ -19,7 +19,7 @@ constexpr u32 kLastPos = 0x1CC;
 
 constexpr u32 kLeads = 0x802F4048u;      // s16 halfwords of the game-state block
 constexpr u32 kOffset = 0x80135A90u;     // three s32: the end point's offset
-constexpr u32 kSine = prog::kSineTable;       // Q14 sine table, uncached
+using prog::kSineTable;       // Q14 sine table, uncached
 
 // Single-precision literals.
 constexpr u32 kScale = 0x802C137Cu, kSpring = 0x802C1380u, kDamp = 0x802C1384u, kPhaseLimit = 0x802C1388u;
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   // Bob.
   g::pc(0x800A4AD0u);
   const u32 phase_index = (g::rd32(rec + kPhase) << 3) & 0xFFFFu;
-  const s32 sine = g::rds16(kSine + 2 * phase_index);
+  const s32 sine = g::rds16(kSineTable + 2 * phase_index);
   fs curve = fs::cvt(sine) / g::rdf(kSineDiv);
   curve = curve * g::rdf(kAmplitude);
   fs p = curve - g::rdf(rec + kBob);
@@ -136,7 +136,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(18);
 
   // End point.
-  if (!gx::call4(kRotation, 0x800A4BC0u, half(g::rd16(rec + PR_END_ANGLES)), half(g::rd16(rec + PR_END_ANGLES + 2)),
+  if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_END_ANGLES)), half(g::rd16(rec + PR_END_ANGLES + 2)),
                  half(g::rd16(rec + PR_END_ANGLES + 4)), sp + kMatrix))
     return;
   s32 m[9];

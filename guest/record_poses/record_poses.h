@@ -77,7 +77,7 @@ enum : u32 {
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
 // ---- placement table -------------------------------------------------------------------------------
-constexpr u32 kPlacements = 0x802D1990u;  // 16-byte entries
+using prog::kPlacements;  // 16-byte entries
 
 // ---- routines of this topic --------------------------------------------------------------------
 constexpr u32 kSwayDrawRamp = 0x800A40A4u;
@@ -109,10 +109,10 @@ constexpr u32 kTurnPose = 0x800A72E0u;
 
 // ---- routines of other parts of the program ----------------------------------------------------
 using prog::kFindObject;
-constexpr u32 kFindObjectData = prog::kFindBody;  // a0 = id: v0 = record + 0x18 or -1
+using prog::kFindBody;  // a0 = id: v0 = record + 0x18 or -1
 constexpr u32 kLinkFrames = 0x800AAE04u;      // v0 = link frame counter, 0 while the link is down
-constexpr u32 kRotation = prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
-constexpr u32 kDrawModel = prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
+using prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
+using prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
 using prog::kSoundRequest;
 constexpr u32 kSoundRequestParam = 0x8009FE7Cu;  // the same, stack: parameter offset
 using prog::kTrackEval;

@@ -60,7 +60,7 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
   g::wr32(sp + kLocal, u32(x));
   g::wr32(sp + kLocal + 4, u32(y));
   g::wr32(sp + kLocal + 8, u32(z));
-  if (!gx::call4(kRotation, site, half(g::rd16(angles)), half(g::rd16(angles + 2)), half(g::rd16(angles + 4)),
+  if (!gx::call4(kAngleMatrix, site, half(g::rd16(angles)), half(g::rd16(angles + 2)), half(g::rd16(angles + 4)),
                  sp + kMatrix))
     return false;
   s32 m[9];
@@ -78,7 +78,7 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
 // 0x3000, shifted by the sway offsets, turned by the end pose's angles.
 bool draw(u32 rec, u32 sp, u32 site) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_END_ANGLES + 2 * i)));
-  return gx::call4(kDrawModel, site, kModel, g::rd32(rec + 0x1D8) + g::rd32(sp + kCarried),
+  return gx::call4(kModelDraw, site, kModel, g::rd32(rec + 0x1D8) + g::rd32(sp + kCarried),
                    g::rd32(rec + PR_END_POS + 4) - 0x3000u, g::rd32(rec + 0x1E0) + g::rd32(sp + kCarried + 8));
 }
 

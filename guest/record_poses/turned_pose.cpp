@@ -36,7 +36,7 @@ bool designated_target(u32 rec, s32* target) {
   g::pc(0x800A7380u);
   g::r(g::A0, half(g::rd16(rec + kDesignator)));
   g::charge(2);
-  if (!g::call(kFindObjectData, 0x800A7390u)) return false;
+  if (!g::call(kFindBody, 0x800A7390u)) return false;
   g::pc(0x800A7398u);
   const u32 p = g::r(g::V0);
   g::charge(3);

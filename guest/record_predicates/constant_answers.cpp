@@ -57,12 +57,12 @@ GUEST_ROUTINE(800CAD2C, 800CAD68) {
 
 // Game-state halfwords; v0 is left as it was.
 GUEST_ROUTINE(800CAD6C, 800CAD78) {
-  g::wr16(0x802F4048u, u16(g::r(g::A0)));
+  g::wr16(kLeads, u16(g::r(g::A0)));
   g::charge(4);
   g::ret();
 }
 GUEST_ROUTINE(800CADA8, 800CADB4) {
-  g::wr16(0x802F404Au, u16(g::r(g::A0)));
+  g::wr16(kLeads + 2, u16(g::r(g::A0)));
   g::charge(4);
   g::ret();
 }

@@ -7,7 +7,7 @@ using namespace record_predicates;
 
 namespace {
 
-u32 local_record() { return kRec0 + player_record::kRecordSize * g::rd32(kLocalIndex); }
+u32 local_record() { return kRecords + player_record::kRecordSize * g::rd32(kLocalIndex); }
 bool mode1() { return g::rd32(kLinkMode) == 1; }
 
 void done(bool v, int n) {

@@ -2,13 +2,14 @@
 // the two per-side flag bytes, the switch words of later game states and of
 // the player-hit handling, and the cap of a count that starts a fade.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/program_addresses.h"
 
 using namespace record_predicates;
 
 namespace {
 
-constexpr u32 kSideFlags1 = 0x802F404Fu;
-constexpr u32 kSideFlags2 = 0x802F4050u;
+using prog::kSideFlags1;
+using prog::kSideFlags2;
 
 // Read-modify-write of a side byte; answers the new byte.
 void side_bit(u32 addr, bool set) {
@@ -33,31 +34,31 @@ GUEST_ROUTINE(800C9A98, 800C9AAC) { side_bit(kSideFlags1, false); }
 GUEST_ROUTINE(800C9AB0, 800C9AC4) { side_bit(kSideFlags2, false); }
 
 GUEST_ROUTINE(800C9B30, 800C9B44) {
-  g::wr32(0x802CEE68u, 1);
-  g::wr32(0x802CEE70u, g::r(g::A1));
-  g::wr32(0x802CEE6Cu, g::r(g::A2));
+  g::wr32(kShotRequest, 1);
+  g::wr32(kShotX, g::r(g::A1));
+  g::wr32(kShotY, g::r(g::A2));
   one(6);
 }
 
 GUEST_ROUTINE(800C9B48, 800C9B54) {
-  g::wr32(0x802CEE74u, 1);
+  g::wr32(kStandInput, 1);
   one(4);
 }
 
 GUEST_ROUTINE(800C9B58, 800C9B60) {
-  g::wr32(0x802CEE74u, 0);
+  g::wr32(kStandInput, 0);
   one(3);
 }
 
 GUEST_ROUTINE(800C9B64, 800C9B74) {
-  g::wr32(0x802CEE4Cu, 1);
-  g::wr32(0x802CEE50u, 1);
+  g::wr32(kPlayAFreeze, 1);
+  g::wr32(kPlayBFreeze, 1);
   one(5);
 }
 
 GUEST_ROUTINE(800C9B78, 800C9B84) {
-  g::wr32(0x802CEE4Cu, 0);
-  g::wr32(0x802CEE50u, 0);
+  g::wr32(kPlayAFreeze, 0);
+  g::wr32(kPlayBFreeze, 0);
   one(4);
 }
 
@@ -65,8 +66,8 @@ GUEST_ROUTINE(800C9B78, 800C9B84) {
 GUEST_ROUTINE(800C9B88, 800C9BBC) {
   gx::frame fr(24, 16);
   g::charge(5);
-  if (s32(g::rd32(0x802CEE58u)) >= 31) {
-    g::wr32(0x802CEE58u, 30);
+  if (s32(g::rd32(kPlayBTimer)) >= 31) {
+    g::wr32(kPlayBTimer, 30);
     if (!gx::call_args(prog::kFadeUp, 0x800C9BA8u, 2, 0x02000000u, 29)) return;
   }
   g::r(g::V0, 0);

@@ -46,7 +46,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
       return;
     }
     const u32 m = ((h & 4) ? 0x01000000u : 0) | ((h & 8) ? 0x02000000u : 0);
-    const u32 w0 = g::rd32(kRec0 + kPrFlags), w1 = g::rd32(kRec1 + kPrFlags);
+    const u32 w0 = g::rd32(kRecords + kPrFlags), w1 = g::rd32(kRecord1 + kPrFlags);
     u32 s = 0;
     if ((m & w0) && (w0 & 0x8000)) s = 1;
     if ((m & w1) && (w1 & 0x8000)) s |= 2;
@@ -56,7 +56,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
       done(fr);
       return;
     }
-    src = s == 1 ? kRec0 : kRec1;
+    src = s == 1 ? kRecords : kRecord1;
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kT + 4 * k, g::rd32(src + 4 * k));
   // The matrix of the negated angles.

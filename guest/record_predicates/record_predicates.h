@@ -7,14 +7,26 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/game_states/game_states.h"
+#include "guest/player_records/player_records.h"
 
 namespace record_predicates {
 
-constexpr u32 kRec0 = player_record::kRecords;                              // 0x802F4060
-constexpr u32 kRec1 = player_record::kRecords + player_record::kRecordSize; // 0x802F44D4
+using player_record::kRecords;                              // 0x802F4060
+using player_record::kRecord1;                              // 0x802F44D4
 using player_record::kLocalIndex;
 using prog::kLinkMode;
 constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
+constexpr u32 kLeads = 0x802F4048u;        // s16 lead halfwords of the game-state block (two set here)
+// The shot callback's words and the stand input (the player records' update reads them).
+using player_records::kShotRequest;
+using player_records::kShotX;
+using player_records::kShotY;
+using player_records::kStandInput;
+// The freeze words of the game states and the count that starts a fade.
+using game_states::kPlayAFreeze;
+using game_states::kPlayBFreeze;
+using game_states::kPlayBTimer;
 
 // Player record fields.
 constexpr u32 kPrMode = 0x5C;       // word

@@ -121,12 +121,12 @@ GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
   const u32 m = ((h & 4) ? 0x01000000u : 0u) | ((h & 8) ? 0x02000000u : 0u);
-  const u32 s0 = g::rd32(kRec0 + kPrFlags), s1 = g::rd32(kRec1 + kPrFlags);
+  const u32 s0 = g::rd32(kRecords + kPrFlags), s1 = g::rd32(kRecord1 + kPrFlags);
   u32 k = 0;
   if (m & s0) k = (s0 & 0x8000) ? 1 : 0;
   if ((m & s1) && (s1 & 0x8000)) k |= 2;
-  const s32 c0 = (g::rd32(kRec0 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRec0 + kPrValue))) : -1;
-  const s32 c1 = (g::rd32(kRec1 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRec1 + kPrValue))) : -1;
+  const s32 c0 = (g::rd32(kRecords + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRecords + kPrValue))) : -1;
+  const s32 c1 = (g::rd32(kRecord1 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + kPrValue))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;
   g::wr32(o + kObValue58, u32(v));
   g::r(g::V0, 1);

@@ -33,8 +33,8 @@ void write_side(u32 o, u32 rec) {
 GUEST_ROUTINE(800CA740, 800CA854) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
-  const u32 p0 = pick(kRec0, 0), p1 = pick(kRec1, 0);
-  const u32 rec = s32(p1) < s32(p0) ? kRec1 : kRec0;
+  const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
+  const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
   const u32 v = (g::rd32(o + kObSteps) << 8) + g::rd32(rec + kPrPick);
   g::wr32(o + kObPhase, v);
   g::charge(40);
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800CA740, 800CA854) {
 // +0x58 := the larger value, unsigned (record 0's on a tie).
 GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 o = g::r(g::A0);
-  const u32 p0 = pick(kRec0, 0), p1 = pick(kRec1, 0);
+  const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
   g::wr32(o + kObValue58, p0 < p1 ? p1 : p0);
   g::charge(30);
   answer_one();
@@ -58,17 +58,17 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
   const u32 m = ((h & 4) ? 0x01000000u : 0) | ((h & 8) ? 0x02000000u : 0);
-  const u32 w0 = flags(kRec0), w1 = flags(kRec1);
+  const u32 w0 = flags(kRecords), w1 = flags(kRecord1);
   u32 s = 0;
   if ((m & w0) && (w0 & 0x8000)) s = 1;
   if ((m & w1) && (w1 & 0x8000)) s |= 2;
   u32 v = 0;
   if (s == 1) {
-    v = gated(kRec0);
+    v = gated(kRecords);
   } else if (s == 2) {
-    v = gated(kRec1);
+    v = gated(kRecord1);
   } else if (s == 3) {
-    const u32 g0 = gated(kRec0), g1 = gated(kRec1);
+    const u32 g0 = gated(kRecords), g1 = gated(kRecord1);
     v = s32(g0) < s32(g1) ? g1 : g0;
   }
   g::wr32(o + kObValue58, v);
@@ -81,8 +81,8 @@ GUEST_ROUTINE(800CAA24, 800CABA4) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
-    const u32 p0 = pick(kRec0, 0), p1 = pick(kRec1, 0);
-    write_side(o, p0 < p1 ? kRec1 : kRec0);
+    const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
+    write_side(o, p0 < p1 ? kRecord1 : kRecords);
     g::charge(40);
   }
   answer_one();
@@ -94,8 +94,8 @@ GUEST_ROUTINE(800CABA8, 800CAD28) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
-    const u32 p0 = pick(kRec0, 0xFFFFFFFFu), p1 = pick(kRec1, 0xFFFFFFFFu);
-    write_side(o, p1 < p0 ? kRec1 : kRec0);
+    const u32 p0 = pick(kRecords, 0xFFFFFFFFu), p1 = pick(kRecord1, 0xFFFFFFFFu);
+    write_side(o, p1 < p0 ? kRecord1 : kRecords);
     g::charge(40);
   }
   answer_one();

@@ -61,7 +61,7 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
   }
 
   g::pc(0x8008C150u);
-  if (!gx::call3(kMatrixProduct, 0x8008C160u, kInverseView, sp + kScaled, sp + kTurn)) return;
+  if (!gx::call3(kMatrixProduct, 0x8008C160u, kCameraMatrix, sp + kScaled, sp + kTurn)) return;
   g::pc(0x8008C168u);
   g::charge(4);
   if (g::rds16(sp + kTurn + 2 * (3 * 1 + 2)) < 0) {
@@ -78,9 +78,9 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
   g::wr32(sp + kPoint + 4, u32(y));
   g::wr32(sp + kPoint + 8, u32(kDepth));
   g::charge(5);
-  if (!gx::call4(kTransform, 0x8008C1C0u, kViewMatrix, sp + kPoint, kViewOrigin, sp + kWorld)) return;
+  if (!gx::call4(kTransform, 0x8008C1C0u, kViewMatrix, sp + kPoint, kCameraOrigin, sp + kWorld)) return;
   g::pc(0x8008C1C8u);
-  if (!gx::call3(kDraw, 0x8008C1D8u, kModel, sp + kWorld, sp + kScaled)) return;
+  if (!gx::call3(kModelPacket, 0x8008C1D8u, kModel, sp + kWorld, sp + kScaled)) return;
   g::pc(0x8008C1E0u);
   g::charge(2);
   fr.pop();

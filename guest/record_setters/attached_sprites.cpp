@@ -32,7 +32,7 @@ void setup(u32 at, bool stamp, u32 follow) {
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
   g::pc(at + 0x10);
-  const u32 kind = g::rds16(kVariant) == s16(kVariantB) ? kKindCompanionB : kKindCompanion;
+  const u32 kind = g::rds16(kSideTag) == s16(kVariantB) ? kKindCompanionB : kKindCompanion;
   g::charge(7);
 
   // A companion object at the sprite, turned as the sprite is now.

@@ -13,14 +13,14 @@ parent_frame find_parent(u32 parent, bool parts) {
   g::charge(4);
   if (kind == kKindObject) {
     g::charge(3);
-    if (g::rd32(parent + PA_STATE) & kDetachBit) return {false, 0, 0};
-    return {true, parent + PA_OBJECT_POS, parent + PA_OBJECT_MATRIX};
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
+    return {true, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX};
   }
   if (kind == kKindPart && parts) {
-    const u32 owner = record(g::rds16(parent + PA_OWNER));
+    const u32 owner = record(g::rds16(parent + PART_OWNER));
     g::charge(8);
-    if (g::rd32(owner + PA_STATE) & kDetachBit) return {false, 0, 0};
-    return {true, parent + PA_PART_POS, parent + PA_PART_MATRIX};
+    if (g::rd32(owner + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
+    return {true, parent + PART_POS, parent + PART_MATRIX};
   }
   return {false, 0, 0};
 }
@@ -152,7 +152,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   }
   g::pc(0x8008A688u);
   g::charge(2);
-  if (!gx::call4(kDrawParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
+  if (!gx::call4(kModelPacketParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
                  u32(s32(g::rds16(rec + SR_PARAM)))))
     return;
   g::pc(0x8008A6A8u);
@@ -232,7 +232,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   }
 
   g::pc(0x8008A5A8u);
-  if (!gx::call4(kDrawParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
+  if (!gx::call4(kModelPacketParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
                  u32(s32(g::rds16(rec + SR_PARAM)))))
     return;
   g::pc(0x8008A5C0u);

@@ -21,7 +21,7 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
   const u32 rec = g::r(g::A0);
   g::pc(0x8008AFB0u);
   g::wr32(rec + REC_HANDLER, kVariantHandler);
-  const s32 v = g::rds16(kVariant);
+  const s32 v = g::rds16(kSideTag);
   const u32 table = g::rd32(rec + SR_TABLE);
   g::charge(8);
   if (v == s16(kVariantA)) {

@@ -30,11 +30,11 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
     const s32 kind = g::rds16(parent + REC_KIND);
     g::charge(8);
     if (kind == kKindObject) {
-      pos = parent + PA_OBJECT_POS;
-      mat = parent + PA_OBJECT_MATRIX;
+      pos = parent + OBJ_WORLD_POS;
+      mat = parent + OBJ_WORLD_MATRIX;
     } else if (kind == kKindPart) {
-      pos = parent + PA_PART_POS;
-      mat = parent + PA_PART_MATRIX;
+      pos = parent + PART_POS;
+      mat = parent + PART_MATRIX;
     }
   }
   g::pc(0x8008A02Cu);

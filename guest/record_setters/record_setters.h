@@ -13,6 +13,8 @@
 
 namespace record_setters {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -46,14 +48,6 @@ inline s32 entry_model(u32 e) { return g::rds16(e + 2); }
 // ---- parent records ---------------------------------------------------------------------------------
 constexpr s32 kKindObject = object_pool::KIND_OBJECT;  // position +204, matrix +584
 constexpr s32 kKindPart = object_pool::KIND_PART;      // position +128, matrix +188
-enum : u32 {
-  PA_STATE = 24,           // word: bit 27 asks the record's followers to let go
-  PA_OWNER = 96,           // s16 (part): the pool index whose state word counts
-  PA_OBJECT_POS = 204,
-  PA_OBJECT_MATRIX = 584,
-  PA_PART_POS = 128,
-  PA_PART_MATRIX = 188,
-};
 constexpr u32 kDetachBit = 0x08000000u;
 
 // What following a parent found: the parent's position and matrix, or that
@@ -76,7 +70,7 @@ s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos);
 // ---- globals --------------------------------------------------------------------------------------
 constexpr u32 kCreationCounter = 0x802CEF3Au;  // u16: +1 for every sprite set up
 constexpr s32 kMaxAge = 49;                    // a looping sprite this far behind releases itself
-constexpr u32 kVariant = prog::kSideTag;          // s16: frame-table variant
+using prog::kSideTag;          // s16: frame-table variant
 constexpr u16 kVariantA = 0x08AE;
 constexpr u16 kVariantB = 0x1E61;
 using prog::kPause;
@@ -84,8 +78,8 @@ using prog::kFrameCounter;
 using prog::kTopMode;
 using prog::kDipSwitches;
 using prog::kViewMatrix;
-constexpr u32 kInverseView = prog::kCameraMatrix;    // nine s16 Q14: the matrix of the negated view angles
-constexpr u32 kViewOrigin = prog::kCameraOrigin;
+using prog::kCameraMatrix;    // nine s16 Q14: the matrix of the negated view angles
+using prog::kCameraOrigin;
 constexpr u32 kGameState = 0x802F4010u;      // word of the game-state block
 
 // ---- program data -----------------------------------------------------------------------------------
@@ -96,10 +90,10 @@ constexpr u32 kFollowScale = 0x802C10C0u;    // float: the same for the first fo
 constexpr u32 kStateFollowScale = 0x802C10C4u;  // float: the same for the second
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
-constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
-constexpr u32 kDrawParam = prog::kModelPacketParam;          // (model, &position, &matrix, parameter)
+using prog::kModelPacket;        // (model, &position, &matrix)
+using prog::kModelPacketParam;          // (model, &position, &matrix, parameter)
 using prog::kMatrixProduct;                      // (right, left, dest): dest := left x right
-constexpr u32 kTransform = matrices::kTransform; // (M, v, t, w): w := v x M + t
+constexpr u32 kTransform = matrices::kPointTransform; // (M, v, t, w): w := v x M + t
 constexpr u32 kRotXYZ = matrices::kRotXYZ;       // (x, y, z, out)
 using prog::kAngleMatrix;                        // (x, y, z, out)
 using prog::kRandomByte;

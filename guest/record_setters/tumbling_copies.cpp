@@ -101,9 +101,9 @@ void step(const form& v) {
   g::pc(v.at + 0xF8);
   const u32 model = u32(entry_model(e));
   if (!v.param) {
-    if (!gx::call3(kDraw, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix)) return;
+    if (!gx::call3(kModelPacket, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix)) return;
   } else {
-    if (!gx::call4(kDrawParam, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix,
+    if (!gx::call4(kModelPacketParam, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix,
                    u32(s32(g::rds16(rec + SR_PARAM)))))
       return;
   }

@@ -32,10 +32,10 @@ constexpr u32 kLightMatrix = 0x802CE778u;   // nine Q14 halfwords
 constexpr u32 kEndBlockSwitch = 0x802CED30u;  // 16-bit: frame end sends the end block
 
 // ---- view ------------------------------------------------------------------------------------
-constexpr u32 kViewAngles = 0x802CED58u;      // x, y, z, then the axis-order selector
+using prog::kViewAngles;      // x, y, z, then the axis-order selector
 using prog::kViewMatrix;
-constexpr u32 kViewMatrixNeg = prog::kCameraMatrix;   // of the negated angles
-constexpr u32 kViewOrigin = prog::kCameraOrigin;      // x, y, z words
+using prog::kCameraMatrix;   // of the negated angles
+using prog::kCameraOrigin;      // x, y, z words
 constexpr u32 kBuildersA = 0x8020317Cu;       // six rotation-matrix builders
 constexpr u32 kBuildersB = 0x80203194u;
 

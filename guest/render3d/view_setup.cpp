@@ -58,7 +58,7 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   g::wr16(kViewAngles + 6, u16(sel));
   g::charge(10);
   if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F48u)) return;
-  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kViewMatrixNeg, 0x80003F80u)) return;
+  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003F80u)) return;
   if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FB8u)) return;
   // Its third column negated: the view matrix with its third row negated.
   g::pc(0x80003FC0u);
@@ -81,9 +81,9 @@ GUEST_ROUTINE(80003F04, 800040C0) {
 // View origin := (a0, a1, a2).
 GUEST_ROUTINE(800040C4, 800040D4) {
   g::pc(0x800040C4u);
-  g::wr32(kViewOrigin + 0, g::r(g::A0));
-  g::wr32(kViewOrigin + 4, g::r(g::A1));
-  g::wr32(kViewOrigin + 8, g::r(g::A2));
+  g::wr32(kCameraOrigin + 0, g::r(g::A0));
+  g::wr32(kCameraOrigin + 4, g::r(g::A1));
+  g::wr32(kCameraOrigin + 8, g::r(g::A2));
   g::charge(4);
   g::ret();
 }

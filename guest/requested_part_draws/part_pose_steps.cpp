@@ -44,16 +44,16 @@ layout member_layout(u32 s, u32 last, u32 scale) {
 flow begin_pose(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.related);
-  rec.root = object_pool::record(g::rds16(part + PART_ROOT));
+  rec.root = object_pool::record(g::rds16(part + PART_OWNER));
   rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(L.root_reg, rec.root);
   g::r(L.parent_reg, rec.parent);
   g::charge(span(L.related, L.merge));
 
   g::pc(L.merge);
-  const u32 f = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
-                ((g::rd16(rec.root + OBJ_FLAGS) | g::rd16(rec.parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(f));
+  const u32 f = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
+                ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(f));
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 
@@ -73,9 +73,9 @@ flow begin_pose(const layout& L, records& rec, u32 sp) {
   if (command == 1) {
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(L.open, L.open_call) - 4);
-    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + ROOT_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
                    sp + L.scratch))
       return UNWIND;
   }
@@ -83,7 +83,7 @@ flow begin_pose(const layout& L, records& rec, u32 sp) {
 }
 
 parent_frame base_of(const records& rec) {
-  return rec.parent == rec.root ? parent_frame{rec.root + ROOT_POS, rec.root + ROOT_MATRIX}
+  return rec.parent == rec.root ? parent_frame{rec.root + OBJ_WORLD_POS, rec.root + OBJ_WORLD_MATRIX}
                                 : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
 }
 
@@ -103,7 +103,7 @@ bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
   g::pc(L.draw);
   const bool second = (g::rd16(rec.root + OWNER_OBJECT_FLAGS) & DRAW_ALT_BUILDER) != 0;
   g::charge(5);
-  return gx::call3(second ? kDrawAlt : kDraw, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
+  return gx::call3(second ? kModelPacketAlt : kModelPacket, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
                    part + PART_MATRIX);
 }
 

@@ -55,7 +55,7 @@ GUEST_ROUTINE(80093164, 8009330C) {
     }
     g::charge(14);
     if (!scaled_draw(0x800932E8u, sx16(model), g::rd32(rec), g::rd32(rec + 4), g::rd32(rec + 8),
-                     sx16(g::rd16(kViewAngleX)), sx16(g::rd16(kViewHeading)), sx16(spin), scale))
+                     sx16(g::rd16(kViewAngles)), sx16(g::rd16(kViewAngleY)), sx16(spin), scale))
       return;
   }
   g::pc(0x800932F4u);

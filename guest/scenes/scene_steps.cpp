@@ -33,7 +33,7 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
     const s32 div = i == 0 ? d0 : d;
     const s32 ax = sine_table::sine(t + 0x4000u) / div;
     const s32 az = sine_table::sine(t) / div;
-    const u32 ay = sx16(g::rd16(kViewHeading));
+    const u32 ay = sx16(g::rd16(kViewAngleY));
     g::charge(30);
     const bool ok = scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay,
                                         u32(az), scale)

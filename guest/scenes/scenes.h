@@ -17,14 +17,14 @@ namespace scenes {
 using namespace prog;
 
 // ---- view and clocks --------------------------------------------------------------------
-constexpr u32 kViewAngleX = 0x802CED58u;   // s16: first view angle
-constexpr u32 kViewHeading = 0x802CED5Au;  // s16: second view angle, the heading
+using prog::kViewAngles;   // s16: first view angle
+using prog::kViewAngleY;  // s16: second view angle, the heading
 constexpr u32 kViewX = kCameraOrigin;      // s32 view origin X
 constexpr u32 kViewY = kCameraOrigin + 4;  // s32
 constexpr u32 kViewZ = kCameraOrigin + 8;  // s32
 constexpr u32 kFrameClock = 0x802CEF88u;   // s32: frame counter latched by the record draw pass
-constexpr u32 kSceneHeight = 0x802CEF8Cu;  // s32: height of the segment column scene
-constexpr u32 kCentredModel = 0x802CEF90u; // s32: non-zero = draw the viewer-centred model
+using prog::kMoverPosition;  // s32: height of the segment column scene
+using prog::kDrawPassWord; // s32: non-zero = draw the viewer-centred model
 
 // ---- lists built during a draw pass -------------------------------------------------------
 constexpr u32 kHitIds = 0x803399E0u;       // s16 model numbers, ended by a negative one

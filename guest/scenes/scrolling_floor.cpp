@@ -40,7 +40,7 @@ GUEST_ROUTINE(800949E4, 80094BF0) {
       }
       const u32 ax = sx16((a & 0x7F) * 0x200u);
       g::charge(16);
-      if (!scaled_draw(0x80094B80u, model, x, u32(kFloorY), z, ax, sx16(g::rd16(kViewHeading)), 0, 0x2000)) return;
+      if (!scaled_draw(0x80094B80u, model, x, u32(kFloorY), z, ax, sx16(g::rd16(kViewAngleY)), 0, 0x2000)) return;
       g::pc(0x80094B88u);
       g::loop(4);
     }

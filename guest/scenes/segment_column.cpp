@@ -16,13 +16,13 @@ GUEST_ROUTINE(80094BF4, 80094D54) {
   g::charge(8);
   if (!gx::call3(kPacketDraw, 0x80094C1Cu, 0x79F, kFixedPos, kFixedMatrix)) return;
   g::pc(0x80094C24u);
-  const s32 n = gx::div_checked(g::rd32(kSceneHeight), u32(kSegmentHeight), 0x80094C2Cu, 38);
+  const s32 n = gx::div_checked(g::rd32(kMoverPosition), u32(kSegmentHeight), 0x80094C2Cu, 38);
   const s32 hi = n + 3 >= 12 ? 11 : n + 3;
   const s32 lo = n - 1 < 0 ? 0 : n - 1;
   g::charge(8);
   for (s32 k = lo; k < hi; ++k) {
     g::pc(0x80094C60u);
-    const u32 h = g::rd32(kSceneHeight);
+    const u32 h = g::rd32(kMoverPosition);
     g::charge(3);
     if (!gx::call5(kValueDraw, 0x80094C78u, kSegments + u32(k), 0, 0u - h, 0, kFixedMatrix)) return;
     g::pc(0x80094C80u);
@@ -30,12 +30,12 @@ GUEST_ROUTINE(80094BF4, 80094D54) {
   }
   g::pc(0x80094C90u);
   append_hit_id(0x79F);
-  const s32 h = g::rds32(kSceneHeight);
+  const s32 h = g::rds32(kMoverPosition);
   const u32 y = g::rd32(rec + 160) + g::rd32(kViewY) - u32(h / 2);
   g::charge(8);
   if (!angle_draw(0x80094CD0u, 0x801, g::rd32(kViewX), y, g::rd32(kViewZ), 0, 0, 0)) return;
   g::pc(0x80094CD8u);
-  g::wr32(kCentredModel, 0);
+  g::wr32(kDrawPassWord, 0);
   u32 m = 0x795;
   if (g::rds16(kPause) == 0 && (g::rd32(kFrameClock) & 0x40) == 0) m = 0x796;
   g::charge(10);

@@ -9,7 +9,7 @@ grid_walk grid_probe(u32 grid, u32 at) {
   grid_walk w{};
   w.grid = grid;
   g::pc(at - 0x30);
-  const u32 heading = g::rd16(kViewHeading);
+  const u32 heading = g::rd16(kViewAngleY);
   const u32 k = heading >> 12;
   w.list = g::rd32(kSectorTable + 8 * k);
   w.flags = g::rd16(kSectorTable + 8 * k + 4);

@@ -111,7 +111,7 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   g::pc(0x80091578u);
   s32 now = g::rds32(kLevel);
   g::charge(3);
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     now = s32(u32(now) + g::rd32(kStep));
     g::wr32(kLevel, u32(now));
     g::charge(4);

@@ -10,17 +10,17 @@ namespace screen_fades {
 
 // ---- routines ------------------------------------------------------------------------------
 constexpr u32 kController = 0x800914D0u;    // once a frame, before the mode handler
-constexpr u32 kFallFade = prog::kFadeDown;      // (colour, frames): full strength down to none
+using prog::kFadeDown;      // (colour, frames): full strength down to none
 constexpr u32 kFallDelayed = 0x80091674u;   // (colour, frames, delay)
-constexpr u32 kRiseFade = prog::kFadeUp;      // (colour, frames): none up to full
+using prog::kFadeUp;      // (colour, frames): none up to full
 constexpr u32 kRiseDelayed = 0x80091764u;   // (colour, frames, delay)
 constexpr u32 kFallLimited = 0x800917E0u;   // (colour, frames, limit)
 constexpr u32 kRiseLimited = 0x8009186Cu;   // (colour, frames, limit)
-constexpr u32 kStop = prog::kFadeStop;
+using prog::kFadeStop;
 constexpr u32 kOverride = 0x8009192Cu;      // (colour): full strength for one frame
 constexpr u32 kReset = 0x80091958u;
-constexpr u32 kFallFadeTwin = 0x80091970u;  // the same as kFallFade
-constexpr u32 kFlash = prog::kTimedFlash;         // (colour, frames)
+constexpr u32 kFallFadeTwin = 0x80091970u;  // the same as kFadeDown
+using prog::kTimedFlash;         // (colour, frames)
 constexpr u32 kSetFade = 0x80003024u;       // palette library: (colour word, strength)
 
 // ---- state -------------------------------------------------------------------------------------
@@ -32,7 +32,7 @@ constexpr u32 kFlashColour = 0x802CEAA0u;
 constexpr u32 kFlashFrames = 0x802CEAA4u;  // s32
 constexpr u32 kLimit = 0x802CEAA8u;        // s32: strength limit 1-255, 0 none
 constexpr u32 kDelay = 0x802CEAACu;        // s32: frames before the level moves
-constexpr u32 kPauseFlag = prog::kPause;    // s16: non-zero freezes the level
+using prog::kPause;    // s16: non-zero freezes the level
 
 constexpr s32 kFull = 0x1000;
 constexpr u32 kMode3 = 0x02000000u;        // colour-word bit: fade mode 3

@@ -13,15 +13,15 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
   if (!gx::call4(kBackdrop, 0x8001A2DCu, 0)) return;
   if (!gx::call4(kFadeDown, 0x8001A2ECu, kFadeBlack, 0x2000)) return;
   if (!gx::call4(kStatusBands, 0x8001A2F4u, 1)) return;
-  if (!gx::call4(kRasterLine, 0x8001A300u, u32(-1), 0)) return;
-  if (!gx::call4(kK5m1Bits, 0x8001A30Cu, 1, 1)) return;
+  if (!gx::call4(kRasterSplit, 0x8001A300u, u32(-1), 0)) return;
+  if (!gx::call4(kDisplayBits, 0x8001A30Cu, 1, 1)) return;
   if (!family_sound(0x8001A314u)) return;
   if (!g::call(kStateStart, 0x8001A32Cu)) return;
   if (!gx::call4(kTextWindow, 0x8001A340u, 20, 6, 19, 8)) return;
   g::pc(0x8001A348u);
   g::wr32(kStateResult, 0);
   g::wr32(kStateBefore, 0);
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(13);
   g::charge(5);
   if (!g::call(kGameStateStep, 0x8001A364u)) return;

@@ -40,7 +40,7 @@ GUEST_ROUTINE(80019930, 80019A54) {
   } else if (x < -16383) {
     // The late window.
     g::pc(0x800199A0u);
-    g::wr8(kLocal + REC_PRIVATE, 16);
+    g::wr8(kOwnBlock + REC_PRIVATE, 16);
     g::charge(12);
     if (r < 9 || r > 11) {
       g::wr32(kWindowCountdown, u32(-128));
@@ -53,7 +53,7 @@ GUEST_ROUTINE(80019930, 80019A54) {
   } else {
     // The early window.
     g::pc(0x800199F8u);
-    g::wr8(kLocal + REC_PRIVATE, 32);
+    g::wr8(kOwnBlock + REC_PRIVATE, 32);
     g::charge(14);
     if (r == 11) {
       restart_course();

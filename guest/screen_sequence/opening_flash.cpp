@@ -18,12 +18,12 @@ GUEST_ROUTINE(80018660, 8001881C) {
   if (!gx::call4(kEndActivities, 0x8001866Cu, 0)) return;
   g::pc(0x80018674u);
   g::charge(3);
-  if (g::rd16(kTextPageFlag) == 0)
+  if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, 0x80018680u)) return;
   if (!gx::call4(kStatusBands, 0x80018688u, 0)) return;
   g::pc(0x80018690u);
   g::charge(3);
-  if (g::rd8(kAltScreens) == 1) {
+  if (g::rd8(kScreenSetting) == 1) {
     if (!g::call(kFixedScreen, 0x800186A0u)) return;
   } else {
     g::pc(0x800186A8u);
@@ -33,9 +33,9 @@ GUEST_ROUTINE(80018660, 8001881C) {
   }
   if (!colours(0x800186C0u)) return;
   if (!view_and_light(0x800186E0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!gx::call4(kColourCurve, 0x80018748u, 3, 0, 0x00FFFFFFu, 0)) return;
-  if (!gx::call4(kRasterLine, 0x80018754u, u32(-1), 0)) return;
-  if (!gx::call4(kK5m1Bits, 0x80018760u, 0, 1)) return;
+  if (!gx::call4(kDepthFade, 0x80018748u, 3, 0, 0x00FFFFFFu, 0)) return;
+  if (!gx::call4(kRasterSplit, 0x80018754u, u32(-1), 0)) return;
+  if (!gx::call4(kDisplayBits, 0x80018760u, 0, 1)) return;
   if (!gx::call4(kFadeDown, 0x8001876Cu, kFadeBlackMode, 30)) return;
   g::pc(0x80018774u);
   clear_flags(kFadeOutBit);
@@ -46,10 +46,10 @@ GUEST_ROUTINE(80018660, 8001881C) {
   g::charge(1);
   if (!family_sound(0x80018794u)) return;
   g::pc(0x800187ACu);
-  g::wr16(kMainTimer, g::rd8(kAltScreens) == 1 ? 240 : 120);
+  g::wr16(kMainTimer, g::rd8(kScreenSetting) == 1 ? 240 : 120);
   g::wr16(kLimitTimer, 1200);
   g::wr8(kAligned, 0);
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(21);
   g::charge(12);
   if (!g::call(kOpeningStep, 0x80018800u)) return;
@@ -63,16 +63,16 @@ GUEST_ROUTINE(80018660, 8001881C) {
 GUEST_ROUTINE(80018820, 80018A5C) {
   gx::frame fr(40, 32);
   g::pc(0x8001882Cu);
-  g::wr16(kLocal + REC_TIMER, g::rd16(kMainTimer));
+  g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   g::charge(5);
-  if (g::rd8(kAltScreens) != 1) {
-    if (!gx::call4(kPanel, 0x80018850u, 13, 14, 0x1B)) return;
+  if (g::rd8(kScreenSetting) != 1) {
+    if (!gx::call4(kPanelDraw, 0x80018850u, 13, 14, 0x1B)) return;
     if (!gx::call4(kStateMachine, 0x80018858u, 0)) return;
   }
-  if (!gx::call4(kViewOrigin, 0x80018868u, 0, 0, 0)) return;
+  if (!gx::call4(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
-  if (!gx::call4(kRotationEntry, 0x80018880u, 4)) return;
-  if (!call_stack(kModel, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
+  if (!gx::call4(kRotationSelect, 0x80018880u, 4)) return;
+  if (!call_stack(kModelDraw, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
 
   // Link alignment: once a sequence, and only upwards.
   if (!g::call(kAgreement, 0x800188ACu)) return;
@@ -84,13 +84,13 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   } else {
     g::charge(12);
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
-        g::rd8(kLocal + REC_SCENE) == g::rd8(kPeer + REC_SCENE) && !(g::rd32(kPeer + REC_FLAGS) & kFadeOutBit)) {
+        g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) && !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
       g::pc(0x80018914u);
       g::wr8(kAligned, 1);
-      const u32 d = g::rd16(kLinkDelay);
+      const u32 d = g::rd16(kLinkFrameAt);
       g::charge(4);
       if (d < 5) {
-        const s32 n = s32(g::rds16(kPeer + REC_TIMER)) - s32(d);
+        const s32 n = s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d);
         g::charge(6);
         if (s32(g::rds16(kMainTimer)) < n) g::wr16(kMainTimer, u16(n));
       }
@@ -108,7 +108,7 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   }
   g::pc(0x8001898Cu);
   g::charge(6);
-  if (g::rds16(kMainTimer) < 31 && !(g::rd32(kLocal + REC_FLAGS) & kFadeOutBit)) {
+  if (g::rds16(kMainTimer) < 31 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
     if (!gx::call4(kFadeUp, 0x800189ACu, kFadeBlackMode, 30)) return;
     g::pc(0x800189B4u);
     set_flags(kFadeOutBit);
@@ -116,18 +116,18 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   }
   g::pc(0x800189C4u);
   g::charge(3);
-  if (g::rd8(kAltScreens) == 1) {
-    g::wr16(kLeaveRequest, 0);
+  if (g::rd8(kScreenSetting) == 1) {
+    g::wr16(kEndRequest, 0);
     g::charge(1);
   } else if (!g::call(kLeaveWishInput, 0x800189DCu)) {
     return;
   }
   g::pc(0x800189E4u);
   g::charge(8);
-  if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kLeaveRequest) != 0) {
+  if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
     set_scene(22);
     g::charge(3);
-    if (g::rd16(kLeaveRequest) == 2) {
+    if (g::rd16(kEndRequest) == 2) {
       set_scene(20);
     } else {
       g::charge(3);
@@ -151,18 +151,18 @@ GUEST_ROUTINE(80018A60, 80018B74) {
   if (!gx::call4(kEndActivities, 0x80018A6Cu, 0)) return;
   g::pc(0x80018A74u);
   g::charge(3);
-  if (g::rd16(kTextPageFlag) == 0)
+  if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, 0x80018A80u)) return;
   if (!gx::call4(kStatusBands, 0x80018A88u, 0)) return;
   if (!gx::call4(kSetTextMode, 0x80018A90u, 8)) return;
   if (!colours(0x80018A98u)) return;
   if (!view_and_light(0x80018AA8u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!gx::call4(kRasterLine, 0x80018B10u, u32(-1), 0)) return;
-  if (!gx::call4(kK5m1Bits, 0x80018B1Cu, 1, 1)) return;
+  if (!gx::call4(kRasterSplit, 0x80018B10u, u32(-1), 0)) return;
+  if (!gx::call4(kDisplayBits, 0x80018B1Cu, 1, 1)) return;
   if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
   if (!g::call(kFlashReset, 0x80018B2Cu)) return;
   g::pc(0x80018B34u);
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(23);
   g::charge(3);
   if (!g::call(kFlashStep, 0x80018B5Cu)) return;
@@ -177,8 +177,8 @@ GUEST_ROUTINE(80018B78, 80018C44) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   g::pc(0x80018B84u);
-  const u32 flags = g::rd32(kLocal + REC_FLAGS) & ~kSoundBit;
-  g::wr32(kLocal + REC_FLAGS, flags | (g::rd16(kSoundEnable) != 0 ? kSoundBit : 0u));
+  const u32 flags = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
+  g::wr32(kOwnBlock + REC_FLAGS, flags | (g::rd16(kSoundEnable) != 0 ? kSoundBit : 0u));
   g::charge(9);
   if (!g::call(kFlashFrame, 0x80018BA8u)) return;
   g::pc(0x80018BB0u);
@@ -188,14 +188,14 @@ GUEST_ROUTINE(80018B78, 80018C44) {
   if (!g::call(kLeaveWishInput, 0x80018BC0u)) return;
   g::pc(0x80018BC8u);
   g::charge(5);
-  if (g::r(g::S0) == 1 || g::rd16(kLeaveRequest) != 0) {
+  if (g::r(g::S0) == 1 || g::rd16(kEndRequest) != 0) {
     if (!g::call(kFlashEnd, 0x80018BE0u)) return;
     g::pc(0x80018BE8u);
-    const u32 leave = g::rd16(kLeaveRequest);
-    const u8 next = u8(g::rd8(kLocal + REC_SCENE) + (leave != 0 ? 3 : 1));
-    g::wr8(kLocal + REC_SCENE, next);
+    const u32 leave = g::rd16(kEndRequest);
+    const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + (leave != 0 ? 3 : 1));
+    g::wr8(kOwnBlock + REC_SCENE, next);
     g::charge(9);
-    if (s8(next) >= 42 || g::rd16(kLeaveRequest) == 2) set_scene(20);
+    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2) set_scene(20);
   }
   g::pc(0x80018C30u);
   fr.restore(g::S0, 20);

@@ -37,8 +37,8 @@ constexpr u32 kStripEntries = 16;
 constexpr u32 kTextAttr = text_layer::kSmallFontBase;    // added to the blank tile 0x20
 
 // ---- other words read by the screens ---------------------------------------------------------------
-constexpr u32 kCycleCounter = 0x802CEE34u;  // s32: cycle counter of the panel screens
-constexpr u32 kCycleBit = 0x802CEE38u;      // u16
+using prog::kGameCycle;  // s32: cycle counter of the panel screens
+using prog::kCycleBit;      // u16
 constexpr u32 kSoundSetPtr = prog::kSoundSet;   // address of the sound set's halfword switches
 using object_pool::kPool;
 constexpr u32 kPoolStride = 696;
@@ -63,8 +63,8 @@ constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58C
 using text_layer::kPutTile;
 using prog::kFillTile;
 constexpr u32 kK5m1Reg = 0x800030C8u;       // a0 to the K5M1 register 0xA6A0802A
-constexpr u32 kModel = prog::kModelDraw;         // (model, x, y, z), three angles on the stack
-constexpr u32 kPanel = prog::kPanelDraw;         // (column, row, panel)
+using prog::kModelDraw;         // (model, x, y, z), three angles on the stack
+using prog::kPanelDraw;         // (column, row, panel)
 constexpr u32 kPanelWidth = 0x800098D0u;    // v0 = width of panel a0
 constexpr u32 kPanelColumns = 0x80009974u;  // (column, row, panel, first), fifth: columns
 constexpr u32 kFixedScreen = 0x80009B58u;   // the fixed text screen of the alternative set
@@ -73,12 +73,12 @@ constexpr u32 kSaveBooks = 0x800125A4u;
 constexpr u32 kBlankRows = 0x8001DBBCu;     // blanks runs of text rows 18-20
 constexpr u32 kStateStart = 0x8001DF90u, kStateFrame = 0x8001E040u;
 constexpr u32 kCreateObject = 0x80031BECu;  // (type, key): v0 = first part or -1
-constexpr u32 kAim = prog::kAimStep;           // v0: 1 a shot on the screen, 2 off it
+using prog::kAimStep;           // v0: 1 a shot on the screen, 2 off it
 using prog::kFadeDown;
 using prog::kFadeUp;
 constexpr u32 kFadeOver = 0x800917E0u;      // (colour, frames, strength)
 using prog::kFadeStop;
-constexpr u32 kColourCurve = prog::kDepthFade;
+using prog::kDepthFade;
 constexpr u32 kOneShot = 0x800A01A8u;       // a0 = sound code
 constexpr u32 kSelectSoundSet = 0x800B3E60u;
 constexpr u32 kTextWindow = 0x800CFAB0u;    // (left, top, width, height)
@@ -92,7 +92,7 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 [[nodiscard]] inline bool text_page(u32 at) {
   g::pc(at);
   g::charge(3);
-  if (g::rd16(kTextPageFlag) == 0)
+  if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, at + 8)) return false;
   g::pc(at + 16);
   g::charge(3);
@@ -110,8 +110,8 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
   return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) &&
          gx::call4(kProjectionMore, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
-         gx::call4(kViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationEntry, at + 56, 2) &&
-         gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLight, at + 80, l0, l1, l2, l3, {l4, l5});
+         gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationSelect, at + 56, 2) &&
+         gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.
@@ -129,11 +129,11 @@ inline bool start_wanted() {
   g::charge(3);
   if (g::rd32(kCreditAdded) != 0) return true;
   g::charge(3);
-  return (g::rd16(kInputNew) & kStartInput) != 0;
+  return (g::rd16(kSwitchNew) & kStartInput) != 0;
 }
 
 inline void set_scene(s32 n) {
-  g::wr8(kLocal + REC_SCENE, u8(n));
+  g::wr8(kOwnBlock + REC_SCENE, u8(n));
   g::charge(2);
 }
 inline bool paused() { return g::rds16(kPause) != 0; }

@@ -33,15 +33,15 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   if (!text_page(at)) return;
   if (!colours(at + 0x20)) return;
   if (!view_and_light(at + 0x30, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call4(kRasterLine, at + 0x90, u32(-1), 0)) return;
+  if (!gx::call4(kRasterSplit, at + 0x90, u32(-1), 0)) return;
   if (!gx::call4(kStatusBands, at + 0x98, 0)) return;
-  if (!gx::call4(kK5m1Bits, at + 0xA4, 1, 1)) return;
+  if (!gx::call4(kDisplayBits, at + 0xA4, 1, 1)) return;
   if (!family_sound(at + 0xAC)) return;
   if (end_state)
     if (!g::call(kEndState8, at + 0xC4)) return;
   g::pc(at + 0xCC);
   g::wr32(kScreenTimer, u32(frames));
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(step_scene);
   g::charge(4);
   g::pc(at + 0xE0);
@@ -102,11 +102,11 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   if (!gx::call4(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
   if (!gx::call4(kTextWindow, 0x80019E88u, 20, 6, 19, 8)) return;
   if (!gx::call4(kStatusBands, 0x80019E90u, 0)) return;
-  if (!gx::call4(kRasterLine, 0x80019E9Cu, u32(-1), 0)) return;
-  if (!gx::call4(kK5m1Bits, 0x80019EA8u, 1, 1)) return;
+  if (!gx::call4(kRasterSplit, 0x80019E9Cu, u32(-1), 0)) return;
+  if (!gx::call4(kDisplayBits, 0x80019EA8u, 1, 1)) return;
   g::pc(0x80019EB0u);
   g::wr32(kScreenTimer, 180);
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(9);
   g::charge(4);
   if (!g::call(kWindowStep, 0x80019ECCu)) return;
@@ -125,8 +125,8 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
   g::pc(0x80019F08u);
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call4(kPanel, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call4(kPanel, 0x80019F30u, 13, 25, 0x1B)) return;
+  if (!gx::call4(kPanelDraw, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call4(kPanelDraw, 0x80019F30u, 13, 25, 0x1B)) return;
   g::pc(0x80019F38u);
   g::charge(3);
   if (paused()) {

@@ -14,9 +14,9 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return gx::call4(kViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
-         gx::call4(kRotationEntry, at + 24, 4) &&
-         call_stack(kModel, at + 56, kTitleModel, 0, 0, 0x00FF1000u, {0, 0, 0});
+  return gx::call4(kSetViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
+         gx::call4(kRotationSelect, at + 24, 4) &&
+         call_stack(kModelDraw, at + 56, kTitleModel, 0, 0, 0x00FF1000u, {0, 0, 0});
 }
 
 // Plays a voice cue when the current sound set switches the cues on.
@@ -40,9 +40,9 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   if (!text_page(0x80018C54u)) return;
   if (!colours(0x80018C74u)) return;
   if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call4(kRasterLine, 0x80018CE4u, u32(-1), 0)) return;
+  if (!gx::call4(kRasterSplit, 0x80018CE4u, u32(-1), 0)) return;
   if (!gx::call4(kStatusBands, 0x80018CECu, 0)) return;
-  if (!gx::call4(kK5m1Bits, 0x80018CF8u, 1, 1)) return;
+  if (!gx::call4(kDisplayBits, 0x80018CF8u, 1, 1)) return;
   if (!gx::call4(kFadeDown, 0x80018D04u, kFadeBlackMode, 30)) return;
   g::pc(0x80018D0Cu);
   clear_flags(kFadeOutBit);
@@ -57,14 +57,14 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
   g::charge(8);
-  if (g::rds8(kLocal + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
+  if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
   if (!gx::call4(kSelectSoundSet, 0x80018D98u, 0)) return;
   if (!g::call(kLatchInputs, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
-  g::wr8(kLocal + REC_PRIVATE, 0);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
   clear_flags(kSoundBit);
-  const u8 next = u8(g::rd8(kLocal + REC_SCENE) + 1);
-  g::wr8(kLocal + REC_SCENE, next);
+  const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
+  g::wr8(kOwnBlock + REC_SCENE, next);
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(s8(next))));
   g::charge(14);
   g::pc(0x80018E18u);
@@ -90,13 +90,13 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   gx::frame fr(40, 32);
   // Publish this cabinet's state for the other one.
   g::pc(0x80018EACu);
-  g::wr8(kLocal + REC_KIND, 1);
-  g::wr16(kLocal + REC_TIMER, g::rd16(kMainTimer));
+  g::wr8(kOwnBlock + REC_KIND, 1);
+  g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   {
-    u32 f = g::rd32(kLocal + REC_FLAGS) & 0x1FFFFFFFu;
-    f |= (g::rd32(kCycleCounter) & 3u) << 30;
+    u32 f = g::rd32(kOwnBlock + REC_FLAGS) & 0x1FFFFFFFu;
+    f |= (g::rd32(kGameCycle) & 3u) << 30;
     f |= (g::rd16(kCycleBit) & 1u) << 29;
-    g::wr32(kLocal + REC_FLAGS, f);
+    g::wr32(kOwnBlock + REC_FLAGS, f);
   }
   g::charge(20);
 
@@ -107,11 +107,11 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::pc(0x80018F58u);
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call4(kPanel, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call4(kPanel, 0x80018F80u, 13, 25, 0x1B)) return;
+  if (!gx::call4(kPanelDraw, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call4(kPanelDraw, 0x80018F80u, 13, 25, 0x1B)) return;
 
   // The light gun.
-  if (!gx::call4(kAim, 0x80018F88u, u32(-2))) return;
+  if (!gx::call4(kAimStep, 0x80018F88u, u32(-2))) return;
   g::pc(0x80018F90u);
   const u32 shot = g::r(g::V0);
   g::charge(4);
@@ -145,11 +145,11 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::pc(0x80019038u);
   g::charge(3);
   if (g::r(g::V0) == 3) {
-    const u8 peer_kind = g::rd8(kPeer + REC_KIND);
+    const u8 peer_kind = g::rd8(kPeerBlock + REC_KIND);
     g::charge(4);
     if (peer_kind == 0 || peer_kind == 2) {
       g::charge(4);
-      if (!(g::rd32(kLocal + REC_FLAGS) & kFadeOutBit)) {
+      if (!(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
         g::wr16(kMainTimer, 240);
         if (peer_kind == 2) g::wr16(kSecondTimer, 1024);
         g::charge(3);
@@ -158,9 +158,9 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
       g::pc(0x800190A0u);
       g::wr16(kSecondTimer, 1024);
       g::charge(6);
-      if (g::rds16(kMainTimer) >= 32 && !(g::rd32(kLocal + REC_FLAGS) & kFadeOutBit)) {
+      if (g::rds16(kMainTimer) >= 32 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
         g::charge(6);
-        if (g::rd8(kReaction) == 0 && (g::rd32(kPeer + REC_FLAGS) & kShotBit)) {
+        if (g::rd8(kReaction) == 0 && (g::rd32(kPeerBlock + REC_FLAGS) & kShotBit)) {
           add16(kMainTimer, 600);
           g::wr16(kSecondTimer, 1624);
           g::wr8(kReaction, 1);
@@ -168,21 +168,21 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
         }
         g::pc(0x80019110u);
         g::charge(5);
-        if (g::rd8(kLocal + REC_SCENE) != g::rd8(kPeer + REC_SCENE)) {
+        if (g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
           g::charge(5);
-          if (g::rds16(kMainTimer) < g::rds16(kPeer + REC_TIMER)) g::wr16(kMainTimer, g::rd16(kPeer + REC_TIMER));
+          if (g::rds16(kMainTimer) < g::rds16(kPeerBlock + REC_TIMER)) g::wr16(kMainTimer, g::rd16(kPeerBlock + REC_TIMER));
           set_scene(19);
         } else {
           g::charge(3);
           if (g::rd32(kSide) != 0) {
-            const u32 d = g::rd16(kLinkDelay);
+            const u32 d = g::rd16(kLinkFrameAt);
             g::charge(3);
             if (d < 5) {
-              g::wr16(kMainTimer, u16(s32(g::rds16(kPeer + REC_TIMER)) - s32(d)));
+              g::wr16(kMainTimer, u16(s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d)));
               g::charge(4);
             }
-            const u32 pf = g::rd32(kPeer + REC_FLAGS);
-            g::wr32(kCycleCounter, pf >> 30);
+            const u32 pf = g::rd32(kPeerBlock + REC_FLAGS);
+            g::wr32(kGameCycle, pf >> 30);
             g::wr16(kCycleBit, u16((pf >> 29) & 1u));
             g::charge(8);
           }
@@ -194,7 +194,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   // The other cabinet sounding first silences this one.
   g::pc(0x800191E0u);
   g::charge(6);
-  if ((g::rd32(kPeer + REC_FLAGS) & kSoundBit) && g::rds16(kCueState) == 0) g::wr16(kCueState, 100);
+  if ((g::rd32(kPeerBlock + REC_FLAGS) & kSoundBit) && g::rds16(kCueState) == 0) g::wr16(kCueState, 100);
 
   // Count.
   g::pc(0x80019210u);
@@ -226,15 +226,15 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   {
     const s16 c = g::rds16(kCueState);
     const bool sounding = c == 2 || (c == 1 && g::rds16(kElapsed) >= 34);
-    const u32 f = g::rd32(kLocal + REC_FLAGS) & ~kSoundBit;
-    g::wr32(kLocal + REC_FLAGS, f | (sounding ? kSoundBit : 0u));
+    const u32 f = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
+    g::wr32(kOwnBlock + REC_FLAGS, f | (sounding ? kSoundBit : 0u));
     g::charge(12);
   }
 
   // Fade-out.
   g::pc(0x80019340u);
   g::charge(8);
-  if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kLocal + REC_FLAGS) & kFadeOutBit)) {
+  if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
     if (!gx::call4(kFadeUp, 0x80019370u, kFadeBlackMode, 30)) return;
     g::pc(0x80019378u);
     set_flags(kFadeOutBit);
@@ -245,11 +245,11 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   // End.
   g::pc(0x80019390u);
   g::charge(8);
-  if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kLeaveRequest) != 0) {
-    const u8 next = u8(g::rd8(kLocal + REC_SCENE) + 1);
-    g::wr8(kLocal + REC_SCENE, next);
+  if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
+    const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
+    g::wr8(kOwnBlock + REC_SCENE, next);
     g::charge(6);
-    if (s8(next) >= 42 || g::rd16(kLeaveRequest) == 2) set_scene(20);
+    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2) set_scene(20);
   }
   g::pc(0x800193D4u);
   g::charge(3);

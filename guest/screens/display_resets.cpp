@@ -10,7 +10,7 @@ using namespace screens;
 // Frame-end flag := 0 (a0 is ignored).
 GUEST_ROUTINE(800094E8, 800094F0) {
   g::pc(0x800094E8u);
-  g::wr16(kFrameEndFlag, 0);
+  g::wr16(kEndBlockSwitch, 0);
   g::charge(3);
   g::ret();
 }
@@ -19,7 +19,7 @@ GUEST_ROUTINE(800094E8, 800094F0) {
 GUEST_ROUTINE(800094F4, 80009500) {
   g::pc(0x800094F4u);
   g::r(g::V0, 1);
-  g::wr16(kFrameEndFlag, 1);
+  g::wr16(kEndBlockSwitch, 1);
   g::charge(4);
   g::ret();
 }
@@ -74,7 +74,7 @@ GUEST_ROUTINE(80009B58, 80009BF8) {
   gx::frame fr(32, 28);
   g::pc(0x80009B5Cu);
   g::charge(5);
-  if (g::rd8(kSettingScreen) != 1) {
+  if (g::rd8(kScreenSetting) != 1) {
     g::r(g::V0, 0);
     fr.pop();
     g::ret();
@@ -100,7 +100,7 @@ GUEST_ROUTINE(80009F20, 80009F74) {
   if (!call4(kBackdrop, 0x80009F30u, 0)) return;
   if (!call0(kFadeStop, 0x80009F38u)) return;
   if (!call4(kViewRotation, 0x80009F4Cu, 0, 0, 0, 4)) return;
-  if (!call4(kViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
+  if (!call4(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
   g::pc(0x80009F64u);
   g::wr32(kSceneFrame, 0);
   g::charge(4);

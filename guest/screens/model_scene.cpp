@@ -20,7 +20,7 @@ bool draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 extra) {
   g::wr32(sp + 24, 0);
   g::wr32(sp + 28, extra);
   g::charge(4);
-  return call4(kModelDraw, site, model, x, y, z);
+  return call4(kModelDrawPrefixed, site, model, x, y, z);
 }
 
 // Entries [from, to) of the scene's table, the first position value moved
@@ -108,7 +108,7 @@ GUEST_ROUTINE(80009F78, 8000A274) {
   g::pc(0x8000A200u);
   f = g::rds32(kSceneFrame);
   g::charge(4);
-  if (g::rds16(kPauseFlag) == 0) g::wr32(kSceneFrame, u32(f) + 1u);
+  if (g::rds16(kPause) == 0) g::wr32(kSceneFrame, u32(f) + 1u);
   g::r(g::V0, 0);
   g::pc(0x8000A254u);
   g::r(g::S1, g::rd32(sp + 44));

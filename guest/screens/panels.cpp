@@ -106,7 +106,7 @@ GUEST_ROUTINE(80009530, 800098CC) {
   g::charge(10);
   if (routine == 0) {
     if (!draw_striped(n, col, row, first, width, height)) return;
-  } else if (routine == kBlock) {
+  } else if (routine == kTileBlock) {
     if (!draw_whole(n, col, row, first, width, height)) return;
   } else {
     // The entry draws itself: an indirect call, a3 as it stands.
@@ -164,7 +164,7 @@ GUEST_ROUTINE(80009974, 80009A80) {
   const u32 e = panel_entry(g::r(g::A2));
   const u32 routine = g::rd32(e + PANEL_ROUTINE);
   g::charge(12);
-  if (routine == kPanelNone1 || routine == kPanelNone0 || routine != kBlock) {
+  if (routine == kPanelNone1 || routine == kPanelNone0 || routine != kTileBlock) {
     g::charge(2);
     fr.pop();
     g::ret();

@@ -16,21 +16,21 @@ using gx::call5;
 // ---- text and display library routines ---------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = prog::kRasterSplit;   // a0 = line (negative: none), a1 = split word
+using prog::kRasterSplit;   // a0 = line (negative: none), a1 = split word
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintDigits;
-constexpr u32 kBlock = prog::kTileBlock;        // (column, row, entry, width), fifth: height
-constexpr u32 kWindow = 0x8000280Cu;       // as kBlock, sixth: source row length
+using prog::kTileBlock;        // (column, row, entry, width), fifth: height
+constexpr u32 kWindow = 0x8000280Cu;       // as kTileBlock, sixth: source row length
 using prog::kFillTile;
 constexpr u32 kFillEntry = 0x800028FCu;    // (column, row, entry, width), fifth: height
 constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
 using prog::kBackdrop;
-constexpr u32 kK5m1Bits = prog::kDisplayBits;     // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;     // (a0 != 0, a1 != 0)
 using prog::kViewRotation;
-using prog::kViewOrigin;
-constexpr u32 kModelDraw = prog::kModelDrawPrefixed;    // model-draw packet builder
+using prog::kSetViewOrigin;
+using prog::kModelDrawPrefixed;    // model-draw packet builder
 using prog::kFadeDown;
 using prog::kFadeUp;
 using prog::kFadeStop;
@@ -58,14 +58,14 @@ constexpr u32 kMessageBank = 0x7F, kMessageColourEntry = 0xE1;
 
 // ---- countdown, fixed text screen, display reset ---------------------------------------------
 constexpr u32 kWaitCountdown = 0x802CE798u;  // 16-bit
-constexpr u32 kSoundRunning = 0x802CEFB0u;   // s16: non-zero while the sound CPU runs
-constexpr u32 kSettingScreen = 0x802CEE10u;  // settings byte: 1 shows the fixed text screen
-constexpr u32 kFrameEndFlag = render3d::kEndBlockSwitch;
+using prog::kSoundRunning;   // s16: non-zero while the sound CPU runs
+using prog::kScreenSetting;  // settings byte: 1 shows the fixed text screen
+using render3d::kEndBlockSwitch;
 
 // ---- timed model scene --------------------------------------------------------------------------
 constexpr u32 kSceneFrame = 0x802CE7A0u;   // s32
 constexpr u32 kSceneModels = 0x80229EB0u;  // 16-byte entries
-constexpr u32 kPauseFlag = prog::kPause;    // s16: 1 = paused
+using prog::kPause;    // s16: 1 = paused
 constexpr s32 kSceneEnd = 216;
 
 // A call without arguments.
@@ -80,7 +80,7 @@ constexpr s32 kSceneEnd = 216;
 }
 // A block of tiles from the tile-entry table.
 [[nodiscard]] inline bool block(u32 site, s32 col, s32 row, u32 entry, s32 width, s32 height) {
-  return call5(kBlock, site, u32(col), u32(row), entry, u32(width), u32(height));
+  return call5(kTileBlock, site, u32(col), u32(row), entry, u32(width), u32(height));
 }
 
 }  // namespace screens

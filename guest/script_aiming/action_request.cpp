@@ -55,7 +55,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
   g::wr16(args + 16, u16(y));
   g::wr16(args + 18, g::rd16(b + SB_ID));
   g::charge(12);
-  return gx::call4(kQueueMessage, site, kEncodeAction, args, 0, kActionFlags);
+  return gx::call4(kLinkQueue, site, kEncodeAction, args, 0, kActionFlags);
 }
 
 }  // namespace script_aiming

@@ -41,7 +41,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     g::pc(0x800BCCDCu);
     g::charge(5);
     if (sends(g::rd32(b + SB_FLAGS))) {
-      if (!gx::call4(kQueueMessage, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame
         fr.restore(g::S0, 16);

@@ -23,7 +23,7 @@ s32 find_part(s16 part) {
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return -3;
       g::charge(3);
-      if (g::rds16(r + PR_NUMBER) == part) return i;
+      if (g::rds16(r + PART_NO) == part) return i;
     }
     i = g::rds16(r + REC_NEXT);
     g::loop(4);
@@ -78,7 +78,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     g::charge(4);
     if (sends(g::rd32(b + SB_FLAGS))) {
       message_block(fr.sp(), b, s2, a);
-      if (!gx::call4(kQueueMessage, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // refused before any write: the command waits
         leave(fr);
@@ -113,7 +113,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   if (v != -1) {
     g::r(g::S0, u32(s32(v)));
     message_block(fr.sp(), b, s2, v);
-    if (!gx::call4(kQueueMessage, 0x800BCF70u, kEncodePartB, fr.sp() + 16, 0, kUnackedPrio3)) return;
+    if (!gx::call4(kLinkQueue, 0x800BCF70u, kEncodePartB, fr.sp() + 16, 0, kUnackedPrio3)) return;
     g::pc(0x800BCF78u);
     g::charge(2);
     if (p != 0) {

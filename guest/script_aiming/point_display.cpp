@@ -54,7 +54,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       g::wr8(sp + 34, u8(part));
       g::wr8(sp + 35, u8(q));
       g::charge(14);
-      if (!gx::call4(kQueueMessage, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
     }
   }
   g::pc(0x800BE128u);

@@ -10,6 +10,8 @@
 
 namespace script_aiming {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- script block (offsets from the block, the record's +24) ------------------------------
 enum : u32 {
   SB_FLAGS = 0,         // word: script flags
@@ -61,7 +63,6 @@ enum : u32 {
   PR_VALUE_A1 = 102,   // u16
   PR_VALUE_B = 104,    // s32
   PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
-  PR_NUMBER = 288,     // s16: part number
   PR_PRESET_88 = 88,   // word: preset entry's word +16; a part takes requests while non-zero
   PR_REQUEST = 108,    // u16: request flag (same halfword as PR_VALUE_B_SET)
   PR_REQ_EVENT = 492,  // word: the request's event word
@@ -74,13 +75,13 @@ enum : u32 {
 };
 
 // ---- routines of other topics ----------------------------------------------------------------
-constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
+using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kBindParent = 0x800B52D4u;    // (block, parent index, part number): v0 = parent index
 constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &angles)
 constexpr u32 kRunShared = 0x800B5E6Cu;    // (block, code): tells the other cabinet, runs the routine; v0 < 0 wait
 constexpr u32 kOwnPlayer = 0x800B5480u;    // (block): v0 = the object's player record
 constexpr u32 kPlayerEntry = 0x800B54D8u;  // (player record, entry or -1): v0 = the entry's halfword
-constexpr u32 kStartAction = prog::kActionHelper;  // (action, state, options, block)
+using prog::kActionHelper;  // (action, state, options, block)
 constexpr u32 kAwardValue = 0x800B3894u;   // (player, option bit, value, set-up bits): points awarded
 constexpr u32 kAwardStep = 0x800B37C8u;    // (player, option bit, step, set-up bits): table amount awarded
 constexpr u32 kPrint = 0x800CFDFCu;        // (string): prints a zero-terminated string
@@ -133,7 +134,7 @@ s32 request_part();
 // Queues a link message with no completion routine; false when an unwind
 // passes through. `refused` tells whether the queue answered negative.
 [[nodiscard]] inline bool queue(u32 site, u32 encoder, u32 arg, u32 flags, bool& refused) {
-  if (!gx::call4(kQueueMessage, site, encoder, arg, 0, flags)) return false;
+  if (!gx::call4(kLinkQueue, site, encoder, arg, 0, flags)) return false;
   g::charge(2);
   refused = s32(g::r(g::V0)) < 0;
   return true;

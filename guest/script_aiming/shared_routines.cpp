@@ -108,7 +108,7 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
     const u32 n = g::rd32(g::rd32(b + SB_COMMAND) + 8);
     g::charge(4);
     if (n != 0xFFFFFFFFu) {
-      if (!gx::call4(kStartAction, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
+      if (!gx::call4(kActionHelper, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
     }
   }
   g::pc(0x800BD850u);

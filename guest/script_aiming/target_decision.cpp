@@ -11,10 +11,10 @@ namespace {
 
 constexpr u32 kSlotA = 0x01000000u;
 constexpr u32 kSlotB = 0x02000000u;
-constexpr u32 kFactorSetting = 0x802CEE05u;  // low three bits choose the factor
+using prog::kLinkSetting;  // low three bits choose the factor
 constexpr u32 kFactors = 0x8023FC70u;        // eight single-precision factors
 constexpr u32 kNoSlotText = 0x802C3D50u;
-constexpr u32 kCounterByte = prog::kRandomByteB;    // v0 = 0..255 from the counter source
+using prog::kRandomByteB;    // v0 = 0..255 from the counter source
 constexpr u32 kFrame = 104;
 
 // Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.
@@ -135,13 +135,13 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   }
 
   // The outcome draw.
-  if (!g::call(kCounterByte, 0x800BF290u)) return;
+  if (!g::call(kRandomByteB, 0x800BF290u)) return;
   g::pc(0x800BF298u);
   const s32 a = s32(~g::r(g::V0) & 0x7Fu);
   s32 h = s32((code >> 8) & 0x7Fu);
   g::charge(6);
   if (h < 127) {
-    const u32 k = g::rd8(kFactorSetting) & 7u;
+    const u32 k = g::rd8(kLinkSetting) & 7u;
     g::pc(0x800BF2C8u);
     const g::fs f = g::fs::cvt(h) * g::rdf(kFactors + 4u * k);
     h = g::fs::trunc(f);

@@ -104,7 +104,7 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     g::wr16(b + 316, u16(s));
     g::charge(10);
     const u32 opts = (g::rd32(b + SB_FLAGS) << 9) & 0x1000;
-    if (!gx::call4(kStartAction, 0x800BB9D0u, g::rd16(b + SB_SELECTED), 1, opts, b)) return;  // start the action
+    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + SB_SELECTED), 1, opts, b)) return;  // start the action
     g::pc(0x800BB9D8u);
     g::charge(3);
     if (s16(s) != s16(kNoAction)) set_flag_bits(b, kActionRuns, kActionHeld);

@@ -74,7 +74,7 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
     const u32 x = g::rd32(g::rd32(b + SB_CMD) + 4);
     g::charge(4);
     if (x != 0xFFFFFFFFu) {
-      if (!gx::call4(kStartAction, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
+      if (!gx::call4(kActionHelper, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
     }
     g::pc(0x800BA3A4u);
     g::wr16(b + SB_ACT_STATE, 0);

@@ -105,7 +105,7 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   g::wr8(msg + 4, u8(number));
   g::wr8(msg + 5, u8(kind));
   g::charge(6);
-  if (!gx::call4(kQueueMessage, 0x800BB878u, kEncodeEvent, msg, 0, kFlagsAcked32)) return;
+  if (!gx::call4(kLinkQueue, 0x800BB878u, kEncodeEvent, msg, 0, kFlagsAcked32)) return;
   g::pc(0x800BB880u);
   g::charge(2);
   if (g::rs(g::V0) < 0) return leave();
@@ -148,7 +148,7 @@ GUEST_ROUTINE(800BBF6C, 800BC000) {
     g::charge(4);
   }
   bool sent = true;
-  if (!gx::call4(kQueueMessage, 0x800BBFD0u, kEncodeLink, b, 0, kFlagsAcked32)) return;
+  if (!gx::call4(kLinkQueue, 0x800BBFD0u, kEncodeLink, b, 0, kFlagsAcked32)) return;
   g::pc(0x800BBFD8u);
   sent = g::rs(g::V0) >= 0;
   g::charge(2);

@@ -62,7 +62,7 @@ enum : u32 {
 };
 
 // ---- routines of the object system and the link ------------------------------------------
-constexpr u32 kQueueMessage = prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
+using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
 constexpr u32 kEncodeEnd = 0x800ACD20u;     // encoder of the end-of-object message (0x20)
 constexpr u32 kEncodeSignal = 0x800AB874u;  // encoder of the one-byte message 0x10
 constexpr u32 kEndObject = 0x800B5DD4u;     // (block): ends one object
@@ -72,7 +72,7 @@ constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of it
 constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
 using prog::kRandomRange;
-constexpr u32 kStartAction = prog::kActionHelper;   // (action, state, options, block)
+using prog::kActionHelper;   // (action, state, options, block)
 
 constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event
 constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F
@@ -120,7 +120,7 @@ inline u8 condition(u32 d, u32 s) {
 // Queues the end-of-object message 0x20 for `block` (unacknowledged,
 // priority 0, four frames); false while an unwind passes. v0 < 0: refused.
 [[nodiscard]] inline bool queue_end_message(u32 block, u32 site) {
-  return gx::call4(kQueueMessage, site, kEncodeEnd, block, 0, kFlagsUnacked4);
+  return gx::call4(kLinkQueue, site, kEncodeEnd, block, 0, kFlagsUnacked4);
 }
 
 }  // namespace script_commands

@@ -127,7 +127,7 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   g::wr32(b + SB_CONT, g::rd32(b + SB_CMD));
   g::charge(7);
   if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0) {
-    if (!gx::call4(kQueueMessage, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
+    if (!gx::call4(kLinkQueue, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
     g::pc(0x800BA228u);
     g::charge(2);
     if (g::rs(g::V0) < 0) {

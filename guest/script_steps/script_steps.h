@@ -45,7 +45,7 @@ constexpr u32 kPrPointFirst = 0x1C0;   // s16: first point-table index of mode 2
 constexpr u32 kPrPointSecond = 0x1C2;  // s16: second
 
 // ---- other globals and routines -----------------------------------------------------------
-constexpr u32 kRunningRecord = object_pool::kCurrentObject;  // word: the pool record whose handler runs
+using object_pool::kCurrentObject;  // word: the pool record whose handler runs
 constexpr u32 kDecideMain = 0x800C474Cu;     // (record): the largest decision routine
 constexpr u32 kDecideMode = 0x800C3F68u;     // (record, mode 1 or 2): a decision routine
 constexpr u32 kViewSound = 0x800B4CDCu;      // sound 0x9F at the view position

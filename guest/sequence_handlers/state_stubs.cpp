@@ -20,7 +20,7 @@ void run_stub(u32 pc, u32 start, u16 period, u32 target) {
   g::r(g::V0, period);
   g::wr16(rec + DR_PERIOD, period);
   g::r(g::V0, target);
-  g::wr32(rec + DR_HANDLER, target);  // in the call's delay slot: before the target runs
+  g::wr32(rec + REC_HANDLER, target);  // in the call's delay slot: before the target runs
   g::charge(6);
   g::pc(start + 24);
   if (!g::call_ptr(target)) return;
@@ -50,7 +50,7 @@ void run_picker(u32 pc, u32 start, u32 first, u32 second) {
   const bool bit = (g::r(g::V0) & 4u) != 0;
   const u32 h = bit ? first : second;
   g::r(g::V0, h);
-  g::wr32(g::r(g::S0) + DR_HANDLER, h);
+  g::wr32(g::r(g::S0) + REC_HANDLER, h);
   g::charge(bit ? 7 : 6);
   g::r(g::A0, g::r(g::S0));
   g::pc(start + 60);

@@ -37,10 +37,10 @@ GUEST_ROUTINE(80027FDC, 80028050) {
   if (!g::call(kClearPage, 0x80028010u)) return;
   if (!g::call(kLoad, 0x80028018u)) return;
   g::pc(0x80028020u);
-  g::wr32(kScreenState0, 0);
-  g::wr32(kScreenState1, 0);
-  g::wr32(kScreenState2, 0);
-  g::wr32(kModeWord, kSettingsMode);
+  g::wr32(kToolState0, 0);
+  g::wr32(kToolState1, 0);
+  g::wr32(kToolState2, 0);
+  g::wr32(kTopMode, kSettingsMode);
   g::charge(7);
   fr.pop();
   g::ret();

@@ -29,10 +29,10 @@ constexpr u32 kImageA = 40;          // value words 0 and 1 of table A entries 0
 constexpr u32 kBlock = 0;
 
 // ---- screen ------------------------------------------------------------------------------------
-constexpr u32 kScreenState0 = 0x802D0058u;
-constexpr u32 kScreenState1 = 0x802D005Cu;
-constexpr u32 kScreenState2 = 0x802D0060u;
-constexpr u32 kModeWord = prog::kTopMode;
+using prog::kToolState0;
+using prog::kToolState1;
+using prog::kToolState2;
+using prog::kTopMode;
 constexpr u32 kSettingsMode = 26;
 
 // ---- routines ------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ GUEST_ROUTINE(80017350, 80017444) {
   g::charge(5);
   if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return result(0x8001743Cu, 1, 2);
   g::pc(0x8001737Cu);
-  const u32 s = g::rd8(kPeer + REC_LINK);
+  const u32 s = g::rd8(kPeerBlock + REC_LINK);
   g::charge(4);
   if (s >= 6) return result(0x8001743Cu, 1, 2);
   const u32 status_case = g::rd32(kStatusCases + 4 * s);
@@ -35,7 +35,7 @@ GUEST_ROUTINE(80017350, 80017444) {
   switch (status_case) {
     case 0x800173A4u: {
       g::pc(0x800173A4u);
-      const u32 idx = g::rd32(kPeer + REC_PHASE) - 1u;
+      const u32 idx = g::rd32(kPeerBlock + REC_PHASE) - 1u;
       g::charge(4);
       if (idx >= 6) return result(0x80017408u, 9, 2);
       const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
@@ -48,7 +48,7 @@ GUEST_ROUTINE(80017350, 80017444) {
         case 0x80017408u: return result(0x80017408u, 9, 2);
         case 0x80017410u: {
           g::pc(0x80017410u);
-          const s8 peer_scene = g::rds8(kPeer + REC_SCENE);
+          const s8 peer_scene = g::rds8(kPeerBlock + REC_SCENE);
           g::charge(3);
           return result(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 2);
         }
@@ -72,18 +72,18 @@ GUEST_ROUTINE(80017350, 80017444) {
 // delay of 5 or more, -15 when the other cabinet runs no counting task.
 GUEST_ROUTINE(80017448, 800174C0) {
   g::pc(0x80017448u);
-  const u32 d = g::rd16(kLinkDelay);
+  const u32 d = g::rd16(kLinkFrameAt);
   g::charge(4);
   if (d >= 5) return result(0x800174B8u, -16, 2);
   g::pc(0x8001745Cu);
   g::charge(4);
-  if (g::rd8(kPeer + REC_LINK) != 2) return result(0x800174B0u, -15, 2);
+  if (g::rd8(kPeerBlock + REC_LINK) != 2) return result(0x800174B0u, -15, 2);
   g::pc(0x8001746Cu);
-  const u32 phase = g::rd32(kPeer + REC_PHASE);
+  const u32 phase = g::rd32(kPeerBlock + REC_PHASE);
   g::charge(5);
   if (phase != 0 && phase != 5) return result(0x800174B0u, -15, 2);
   g::pc(0x80017488u);
-  const u32 count = g::rd32(kPeer + REC_COUNT);
+  const u32 count = g::rd32(kPeerBlock + REC_COUNT);
   return result(0x800174A4u, s32(count - d), 5);
 }
 
@@ -169,7 +169,7 @@ GUEST_ROUTINE(8001761C, 80017654) {
   if (g::rds16(kCountdown) < kIdleBelow) {
     g::pc(0x8001762Cu);
     g::charge(4);
-    if (g::rd16(kInputNew) & kLeaveInput) {
+    if (g::rd16(kSwitchNew) & kLeaveInput) {
       g::pc(0x8001763Cu);
       set_flags(kLeaveWish);
       g::charge(5);

@@ -17,15 +17,15 @@ GUEST_ROUTINE(80017664, 8001785C) {
   if (!call_stack(kProjection, 0x800176A4u, 1440, 320, 240, u32(-700), {0, 0})) return;
   if (!gx::call4(kProjectionMore, 0x800176B4u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x800176C4u, 0, 0, 0, 4)) return;
-  if (!gx::call4(kViewOrigin, 0x800176D4u, 0, 0, 0)) return;
-  if (!gx::call4(kRotationEntry, 0x800176DCu, 2)) return;
+  if (!gx::call4(kSetViewOrigin, 0x800176D4u, 0, 0, 0)) return;
+  if (!gx::call4(kRotationSelect, 0x800176DCu, 2)) return;
   if (!gx::call4(kLightColour, 0x800176E8u, 0x00FFFFFFu)) return;
-  if (!call_stack(kLight, 0x80017708u, 0x1000, 0x1000, 0, 0, {0, 0x300})) return;
+  if (!call_stack(kLightSetup, 0x80017708u, 0x1000, 0x1000, 0, 0, {0, 0x300})) return;
 
   if (!g::call(kLinkReset, 0x80017710u)) return;
 
   // Sound.
-  if (!g::call(kSoundInit, 0x80017718u)) return;
+  if (!g::call(kSoundSetup, 0x80017718u)) return;
   if (!g::call(kSoundsOff, 0x80017720u)) return;
   if (!gx::call4(kMusic, 0x80017728u, u32(-1))) return;
   g::pc(0x80017730u);
@@ -38,7 +38,7 @@ GUEST_ROUTINE(80017664, 8001785C) {
   g::pc(0x8001774Cu);
   g::wr32(kWantedTextMode, 8);
   g::charge(2);
-  if (!gx::call4(kRasterLine, 0x80017758u, u32(-1), 0)) return;
+  if (!gx::call4(kRasterSplit, 0x80017758u, u32(-1), 0)) return;
   if (!gx::call4(kStatusBands, 0x80017760u, 0)) return;
 
   for (u32 i = 0; i < 5; ++i)
@@ -48,9 +48,9 @@ GUEST_ROUTINE(80017664, 8001785C) {
   g::pc(0x80017798u);
   g::wr32(kStartRequest, 0);
   g::wr32(kTopMode, 11);
-  g::wr8(kLocal + REC_SCENE, 20);
-  g::wr8(kLocal + REC_PRIVATE, 0);
-  g::wr16(kLocal + REC_TIMER, 0);
+  g::wr8(kOwnBlock + REC_SCENE, 20);
+  g::wr8(kOwnBlock + REC_PRIVATE, 0);
+  g::wr16(kOwnBlock + REC_TIMER, 0);
   clear_flags(kLeaveWish);
   g::wr16(kCountdown, u16(-1));
   g::wr16(kResync, 0);
@@ -60,7 +60,7 @@ GUEST_ROUTINE(80017664, 8001785C) {
   g::charge(4);
   if (g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0) {
     g::wr32(kCreditAdded, 0);
-    g::wr8(kLocal + REC_SCENE, 0);
+    g::wr8(kOwnBlock + REC_SCENE, 0);
     g::charge(4);
   }
   if (!g::call(kSetupFrame, 0x80017840u)) return;
@@ -75,14 +75,14 @@ GUEST_ROUTINE(80017664, 8001785C) {
 GUEST_ROUTINE(80017860, 800178CC) {
   gx::frame fr(24, 16);
   if (!g::call(kLinkReset, 0x80017868u)) return;
-  if (!g::call(kSoundInit, 0x80017870u)) return;
+  if (!g::call(kSoundSetup, 0x80017870u)) return;
   if (!g::call(kSoundsOff, 0x80017878u)) return;
   if (!gx::call4(kMusic, 0x80017880u, u32(-1))) return;
   g::pc(0x80017888u);
   g::wr16(kSoundEnable, 0);
   g::charge(2);
   if (!g::call(kLatchInputs, 0x80017890u)) return;
-  if (!gx::call4(kRasterLine, 0x8001789Cu, u32(-1), 0)) return;
+  if (!gx::call4(kRasterSplit, 0x8001789Cu, u32(-1), 0)) return;
   if (!gx::call4(kStatusBands, 0x800178A4u, 0)) return;
   if (!g::call(kRecountCredits, 0x800178ACu)) return;
   if (!g::call(kStartSequence, 0x800178B4u)) return;

@@ -24,30 +24,30 @@ void request_countdown(u32 at) {
     clear_flags(kLeaveWish);
     g::charge(6);
   } else if (t == 0) {
-    g::wr16(kLeaveRequest, g::rd16(kResync) == 1 ? 2 : 1);
+    g::wr16(kEndRequest, g::rd16(kResync) == 1 ? 2 : 1);
     clear_flags(kLeaveWish);
     g::charge(10);
   }
   g::charge(3);
-  if (t < kIdleBelow && (g::rd32(kLocal + REC_FLAGS) & kLeaveWish)) {
+  if (t < kIdleBelow && (g::rd32(kOwnBlock + REC_FLAGS) & kLeaveWish)) {
     t = 4;
     g::wr16(kCountdown, u16(t));
     g::charge(4);
   }
   g::pc(at + 0x80);
   g::charge(4);
-  if (g::rd8(kPeer + REC_LINK) != 1) return;
+  if (g::rd8(kPeerBlock + REC_LINK) != 1) return;
   g::charge(8);
   if (!linked()) return;
   g::charge(4);
-  if (t < kIdleBelow && (g::rd32(kPeer + REC_FLAGS) & kLeaveWish)) {
-    t = 4 - s32(g::rd16(kLinkDelay));
+  if (t < kIdleBelow && (g::rd32(kPeerBlock + REC_FLAGS) & kLeaveWish)) {
+    t = 4 - s32(g::rd16(kLinkFrameAt));
     g::wr16(kCountdown, u16(t));
     g::charge(5);
   }
   g::charge(4);
-  if (t > 0 && g::rd16(kResync) == 0 && g::rds8(kPeer + REC_SCENE) >= 16 &&
-      g::rd8(kLocal + REC_SCENE) != g::rd8(kPeer + REC_SCENE)) {
+  if (t > 0 && g::rd16(kResync) == 0 && g::rds8(kPeerBlock + REC_SCENE) >= 16 &&
+      g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
     g::wr16(kResync, 1);
     g::charge(8);
   }
@@ -71,13 +71,13 @@ bool coin_or_start() {
   g::charge(3);
   if (g::rd32(kCreditAdded) != 0) return true;
   g::charge(6);
-  return g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kInputNew) & kStartInput);
+  return g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kSwitchNew) & kStartInput);
 }
 
 bool price_and_credits() { return g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0; }
 
 void scene(u32 n) {
-  g::wr8(kLocal + REC_SCENE, u8(n));
+  g::wr8(kOwnBlock + REC_SCENE, u8(n));
   g::charge(2);
 }
 
@@ -204,7 +204,7 @@ flow scene_case(u32 entry, s32 code) {
     case 0x800181A0u:
       g::pc(0x800181A0u);
       g::charge(3);
-      wanted(g::rd8(kAltScreens) == 1 ? 24 : 8);
+      wanted(g::rd8(kScreenSetting) == 1 ? 24 : 8);
       if (!end_all(0, 0x80018150u)) return flow::unwind;
       common_tail(code);
       return flow::on;
@@ -255,18 +255,18 @@ GUEST_ROUTINE(800178D0, 800183DC) {
 
   // Frame resets.
   g::wr32(kWantedTextMode, 8);
-  g::wr16(kTextPageFlag, 0);
-  g::wr8(kLocal + REC_KIND, 0);
+  g::wr16(kTextReset, 0);
+  g::wr8(kOwnBlock + REC_KIND, 0);
   clear_flags(kSoundBit);
-  g::wr16(kLeaveRequest, 0);
+  g::wr16(kEndRequest, 0);
   g::charge(10);
 
   request_countdown(0x80017990u);
 
   g::pc(0x80017AE0u);
   g::charge(4);
-  if (g::rd8(kLocal + REC_SCENE) >= kSceneCount) scene(20);
-  const s32 sc = g::rds8(kLocal + REC_SCENE);
+  if (g::rd8(kOwnBlock + REC_SCENE) >= kSceneCount) scene(20);
+  const s32 sc = g::rds8(kOwnBlock + REC_SCENE);
   const u32 entry = g::rd32(kSceneCases + 4 * u32(sc));
   g::charge(5);
   switch (scene_case(entry, code)) {
@@ -280,7 +280,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   const s32 w = g::rds32(kWantedTextMode);
   g::charge(4);
   if (w >= 0 && w != g::rds32(kTextMode)) {
-    g::wr16(kTextPageFlag, 1);
+    g::wr16(kTextReset, 1);
     g::charge(4);
     if (!g::call(kClearPage, 0x80018220u)) return;
     g::pc(0x80018228u);
@@ -289,7 +289,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
 
   // The scene.
   g::pc(0x80018238u);
-  const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(g::rds8(kLocal + REC_SCENE))));
+  const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(g::rds8(kOwnBlock + REC_SCENE))));
   g::charge(6);
   g::pc(0x80018250u);
   if (!g::call_ptr(routine)) return;
@@ -300,7 +300,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   if (g::rd32(kStartRequest) != 0) {
     if (!gx::call4(kPay, 0x80018270u, g::rd32(kStartPrice), 0)) return;
     if (!end_all(0, 0x80018278u)) return;
-    if (!gx::call4(kRasterLine, 0x800182A8u, u32(-1), 0)) return;
+    if (!gx::call4(kRasterSplit, 0x800182A8u, u32(-1), 0)) return;
     if (!gx::call4(kStatusBands, 0x800182B0u, 0)) return;
     g::pc(0x800182B8u);
     g::wr32(kTopMode, 14);
@@ -320,14 +320,14 @@ GUEST_ROUTINE(800183E0, 80018650) {
   if (!g::call(kLinkReceive, 0x800183ECu)) return;
   if (!g::call(kCoinsToCredits, 0x800183F4u)) return;
   g::pc(0x800183FCu);
-  g::wr16(kLeaveRequest, 0);
+  g::wr16(kEndRequest, 0);
   g::charge(2);
   request_countdown(0x80018400u);
 
   // The leave input, as the scenes take it.
   g::pc(0x80018540u);
   g::charge(4);
-  if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kInputNew) & kLeaveInput)) {
+  if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kSwitchNew) & kLeaveInput)) {
     set_flags(kLeaveWish);
     g::charge(7);
   }
@@ -347,7 +347,7 @@ GUEST_ROUTINE(800183E0, 80018650) {
     bool coin = g::rd32(kCreditAdded) != 0;
     if (!coin) {
       g::charge(6);
-      coin = g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kInputNew) & kStartInput);
+      coin = g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kSwitchNew) & kStartInput);
     }
     if (coin) {
       g::pc(0x800185C8u);
@@ -357,10 +357,10 @@ GUEST_ROUTINE(800183E0, 80018650) {
       g::pc(0x800185D8u);
       g::charge(4);
       if (g::rds32(kCredits) >= g::rds32(kStartPrice)) {
-        if (!gx::call4(kK5m1Bits, 0x800185F0u, 0, 0)) return;
+        if (!gx::call4(kDisplayBits, 0x800185F0u, 0, 0)) return;
         if (!gx::call4(kPay, 0x800185FCu, g::rd32(kStartPrice), 0)) return;
         if (!g::call(kEndSequence, 0x80018604u)) return;
-        if (!gx::call4(kRasterLine, 0x80018610u, u32(-1), 0)) return;
+        if (!gx::call4(kRasterSplit, 0x80018610u, u32(-1), 0)) return;
         if (!gx::call4(kStatusBands, 0x80018618u, 0)) return;
         g::pc(0x80018620u);
         g::wr32(kTopMode, 14);

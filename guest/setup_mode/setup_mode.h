@@ -13,8 +13,8 @@
 namespace setup_mode {
 
 // ---- the set-up record pair -----------------------------------------------------------------
-constexpr u32 kLocal = 0x8033B1F0u;  // this cabinet's record, sent every frame
-constexpr u32 kPeer = 0x8033B2D4u;   // the other cabinet's last record
+using prog::kOwnBlock;  // this cabinet's record, sent every frame
+using prog::kPeerBlock;   // the other cabinet's last record
 constexpr u32 kRecordSize = 228;
 enum : u32 {
   REC_LINK = 0,      // u8: local 1; peer: the other cabinet's frame type (peer link status)
@@ -42,23 +42,23 @@ constexpr s32 kIdleBelow = -32;
 constexpr s16 kParked = -256;
 
 // ---- words of other topics ------------------------------------------------------------------------
-constexpr u32 kOwnStamp = 0x802CEFECu;    // this cabinet's date-time stamp
-constexpr u32 kPeerStamp = 0x802CEFE8u;   // the other cabinet's, as last received
+using prog::kOwnStamp;    // this cabinet's date-time stamp
+using prog::kPeerStamp;   // the other cabinet's, as last received
 using prog::kSide;
-constexpr u32 kPeerSide = 0x802CEFF4u;    // s32: the other cabinet's side bit
-constexpr u32 kLinkDelay = 0x802F3504u;   // u16: frames the peer record lags
-constexpr u32 kDemoSetting = 0x802CEE07u; // u8: demo-sound setting
-constexpr u32 kInputNew = prog::kSwitchNew;    // u16: inputs pressed this frame
+using prog::kPeerSide;    // s32: the other cabinet's side bit
+using prog::kLinkFrameAt;   // u16: frames the peer record lags
+using prog::kDemoSetting; // u8: demo-sound setting
+using prog::kSwitchNew;    // u16: inputs pressed this frame
 constexpr u32 kStartInput = 0x80, kLeaveInput = 0x100;
-constexpr u32 kSoundEnable = 0x802CEFC4u; // u16
-constexpr u32 kLeaveRequest = 0x802CEE30u;  // u16: 0, 1 leave, 2 leave to scene 20
-constexpr u32 kTextPageFlag = 0x802CEE2Cu;  // u16: the handler changed the text mode
-constexpr u32 kCredits = 0x802CEE40u;       // s32
-constexpr u32 kCreditAdded = 0x802CEE44u;   // u32
-constexpr u32 kStartPrice = 0x802CEE48u;    // s32
+using prog::kSoundEnable; // u16
+using prog::kEndRequest;  // u16: 0, 1 leave, 2 leave to scene 20
+using prog::kTextReset;  // u16: the handler changed the text mode
+using prog::kCredits;       // s32
+using prog::kCreditAdded;   // u32
+using prog::kStartPrice;    // s32
 using prog::kPause;
 constexpr u32 kTextMode = text_layer::kModeWord;      // s32
-constexpr u32 kAltScreens = 0x802CEE10u;    // u8: 1 selects the alternative screen set
+using prog::kScreenSetting;    // u8: 1 selects the alternative screen set
 using prog::kTopMode;
 
 // ---- tables in the program's data -------------------------------------------------------------
@@ -85,18 +85,18 @@ constexpr u32 kSequenceFrame = 0x800183E0u;
 // ---- routines of other topics --------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kRasterLine = prog::kRasterSplit;    // (line, scroll); -1: no raster line
+using prog::kRasterSplit;    // (line, scroll); -1: no raster line
 using prog::kBackdrop;
-constexpr u32 kK5m1Bits = prog::kDisplayBits;      // two switches
+using prog::kDisplayBits;      // two switches
 using prog::kViewRotation;
-using prog::kViewOrigin;
+using prog::kSetViewOrigin;
 using prog::kProjection;
 constexpr u32 kProjectionMore = 0x800041A0u;
-constexpr u32 kLight = prog::kLightSetup;         // intensity, three angles, selector, intensity
+using prog::kLightSetup;         // intensity, three angles, selector, intensity
 constexpr u32 kLightColour = 0x800042E0u;
-constexpr u32 kRotationEntry = prog::kRotationSelect;
+using prog::kRotationSelect;
 constexpr u32 kLatchInputs = 0x800911B8u;
-constexpr u32 kSoundInit = prog::kSoundSetup;
+using prog::kSoundSetup;
 constexpr u32 kSoundsOff = 0x8009FF68u;     // every sound but the switch-on sound stopped
 constexpr u32 kMusic = 0x800A0140u;         // a0 = track, -1 none
 constexpr u32 kLinkReset = 0x800B2FF4u;     // link/play block and message queue reset
@@ -131,14 +131,14 @@ constexpr u32 kEndRoutines[5] = {kEndState8, kEndState4, kEndState0, kEndStateF8
 }
 
 // Peer link status 2, 3 or 4: the other cabinet runs a screen task or plays.
-inline bool peer_busy() { return u32(g::rd8(kPeer + REC_LINK)) - 2u < 3u; }
+inline bool peer_busy() { return u32(g::rd8(kPeerBlock + REC_LINK)) - 2u < 3u; }
 
 // The two cabinets are linked in step: equal stamps, opposite sides.
 inline bool linked() {
   return g::rd32(kOwnStamp) == g::rd32(kPeerStamp) && g::rd32(kSide) + g::rd32(kPeerSide) == 1u;
 }
 
-inline void set_flags(u32 bits) { g::wr32(kLocal + REC_FLAGS, g::rd32(kLocal + REC_FLAGS) | bits); }
-inline void clear_flags(u32 bits) { g::wr32(kLocal + REC_FLAGS, g::rd32(kLocal + REC_FLAGS) & ~bits); }
+inline void set_flags(u32 bits) { g::wr32(kOwnBlock + REC_FLAGS, g::rd32(kOwnBlock + REC_FLAGS) | bits); }
+inline void clear_flags(u32 bits) { g::wr32(kOwnBlock + REC_FLAGS, g::rd32(kOwnBlock + REC_FLAGS) & ~bits); }
 
 }  // namespace setup_mode

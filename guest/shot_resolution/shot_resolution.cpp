@@ -56,9 +56,9 @@ bool respond(u32 j, u32 point, u32 rec, u32 anchor, u32 site) {
 }
 
 bool queue_object_hit(u32 anchor, u32 site) {
-  g::wr32(anchor + REC_HIT_FLAGS, g::rd32(anchor + REC_HIT_FLAGS) | 0x00010000u);
+  g::wr32(anchor + OBJ_STATE_FLAGS, g::rd32(anchor + OBJ_STATE_FLAGS) | 0x00010000u);
   g::charge(4);
-  return gx::call4(kQueueMessage, site, kEncodeObjectHit, anchor + REC_HIT_FLAGS, 0, kHitMessageFlags);
+  return gx::call4(kQueueMessage, site, kEncodeObjectHit, anchor + OBJ_STATE_FLAGS, 0, kHitMessageFlags);
 }
 
 // First phase: ray length, world models, model-tested records, candidates.
@@ -94,12 +94,12 @@ next first_phase(u32 sp, bool* to_outcome) {
       u32 model = 0, pos = 0, mat = 0, cb_word = 0, site = 0;
       if (kind == 1) {
         test = !(g::rd16(rec + REC_SHOT_BITS) & SHOT_NONE);
-        model = u32(s32(g::rds16(rec + K1_MODEL))), pos = rec + K1_POSITION, mat = rec + K1_MATRIX;
+        model = u32(s32(g::rds16(rec + OBJ_MODEL))), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
         cb_word = rec + K1_HIT_TEST, site = 0x80084738u;
       } else if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
         test = !(g::rd16(p + REC_SHOT_BITS) & SHOT_NONE);
-        model = u32(s32(g::rds16(rec + K2_MODEL))), pos = rec + K2_POSITION, mat = rec + K2_MATRIX;
+        model = u32(s32(g::rds16(rec + PART_MODEL))), pos = rec + PART_POS, mat = rec + PART_MATRIX;
         cb_word = rec + K2_HIT_TEST, site = 0x800846F4u;
       } else {
         test = false;
@@ -137,9 +137,9 @@ next first_phase(u32 sp, bool* to_outcome) {
       u32 pos = 0;
       if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
-        if (!(g::rd16(p + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + K2_POSITION;
+        if (!(g::rd16(p + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + PART_POS;
       } else if (kind == 1) {
-        if (!(g::rd16(rec + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + K1_POSITION;
+        if (!(g::rd16(rec + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + OBJ_WORLD_POS;
       } else if (kind == 12) {
         pos = rec + K12_POSITION;
       }

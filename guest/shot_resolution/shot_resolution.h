@@ -10,16 +10,18 @@
 
 namespace shot_resolution {
 
+using namespace object_record;  // the object record's shared layout
+
 constexpr u32 kResolveShot = 0x80084598u;
 constexpr u32 kHookA = 0x800850DCu, kHookB = 0x800850E4u, kHookC = 0x800850ECu;
 
 // ---- globals and data ---------------------------------------------------------------------------
-constexpr u32 kRayLength = 0x802CE9E0u;   // single: length of the shot's direction
-constexpr u32 kDepthKey = 0x802CE9E4u;    // single: depth key of the candidate under test
+using prog::kRayLength;   // single: length of the shot's direction
+using prog::kDepthKey;    // single: depth key of the candidate under test
 constexpr u32 kCandidates = 0x802D09B0u;  // 8-byte entries: depth key (single), pool index
 constexpr u32 kResponses = 0x8011B6A0u;   // words: response routine of entry 2n (+1 odd)
 constexpr u32 kEffectDirection = 0x802C1030u;  // single: each component of the world-hit effect's direction
-constexpr u32 kGameFlags = prog::kGameFlags;   // bit 0x08: held
+using prog::kGameFlags;   // bit 0x08: held
 constexpr s32 kNoHit = 0x7FFFFFFF;
 
 // ---- the routine's frame --------------------------------------------------------------------------
@@ -38,28 +40,21 @@ enum : u32 {
 
 // ---- record fields ---------------------------------------------------------------------------------
 enum : u32 {
-  REC_HIT_FLAGS = 24,   // word of an anchor: bit 0x00010000 while message 0x1E is queued
   K12_HIT_TEST = 28,
   K12_PAYLOAD = 40,     // word: low 24 bits go in message 0x34
   K12_QUEUED = 44,      // word: bit 0x00010000 while message 0x34 is queued
   K2_HIT_TEST = 80,
   K2_HIT_DATA = 84,
   K2_PARENT = 96,       // s16
-  K2_MODEL = 100,       // s16
   K12_POSITION = 120,
-  K2_POSITION = 128,
   REC_TAG = 154,
   K12_ACTION = 170,     // s16: player action of a shot kind-12 record
-  K2_MATRIX = 188,
-  K1_POSITION = 204,
   REC_HEADING = 256,    // s16
   REC_SHOT_BITS = 282,  // u16: 0x1000 takes no shots, 0x8000 the odd response entry
   REC_HIT_BYTE = 360,
   REC_HIT_HIGH = 361,
-  K1_MATRIX = 584,
   K1_HIT_TEST = 628,
   K1_HIT_DATA = 632,
-  K1_MODEL = 640,       // s16
   REC_RESPONSE = 656,   // u16
 };
 enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004, SHOT_NONE = 0x1000, SHOT_ODD = 0x8000 };
@@ -71,7 +66,7 @@ constexpr u32 kModelTest = 0x8007DBBCu;    // (model, &pos, &matrix, origin), +1
 constexpr u32 kSortKeys = 0x8007D210u;     // (count, entries): ascending by the single key
 constexpr u32 kHitSequence = 0x800B3368u;  // v0 = next hit sequence value, queues a link event
 constexpr u32 kPlayerAction = 0x800B3960u; // (action)
-constexpr u32 kQueueMessage = link_messages::kQueue;  // (encoder, argument, completion, flags)
+constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeObjectHit = 0x800ACB70u;  // link command 0x1E, argument anchor + 24
 constexpr u32 kEncodeTargetHit = 0x800ADECCu;  // link command 0x34, argument three bytes
 constexpr u32 kHitMessageFlags = 0x00020004u;  // priority 2, 4 frames, not acknowledged

@@ -63,7 +63,7 @@ GUEST_ROUTINE(80077908, 8007823C) {
   const u32 a = pool_record(ix);
   record_header(a, ix, 10);
   g::wr32(a + object_pool::REC_HANDLER, kAimedShot);
-  g::wr32(a + SHOT_DRIFT, kDefaultDrift);
+  g::wr32(a + SHOT_DRIFT, kStillDrift);
   g::wr16(a + SHOT_MODEL, 601);
   g::wr16(a + SHOT_FRAMES, 4);
   g::wr16(a + SHOT_FRAME, 0);
@@ -79,8 +79,8 @@ GUEST_ROUTINE(80077908, 8007823C) {
   const u32 vec = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::charge(30);
-  if (!gx::call4(kTransform, 0x80077AF0u, par + PAR_MATRIX, vec, par + PAR_POS, a + SHOT_POS)) return;
-  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  if (!gx::call4(kPointTransform, 0x80077AF0u, par + PART_MATRIX, vec, par + PART_POS, a + SHOT_POS)) return;
+  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
   g::charge(6);
   if (sound_on() && !positioned_sound(0x2F, a + SHOT_POS, id, 0x80077B10u, 0x80077B28u)) return;
   g::wr16(a + SHOT_WAIT, 0);
@@ -99,13 +99,13 @@ GUEST_ROUTINE(80077908, 8007823C) {
   g::f(12, -v[1]);
   g::f(14, h);
   g::charge(40);
-  if (!g::call(kAtan2, 0x80077C5Cu)) return;
+  if (!g::call(kArctan, 0x80077C5Cu)) return;
   const fs pitch = (g::f(0) * g::rdf(kPitchMul)) / g::rdf(kPitchDiv);
   g::wr16(a + SHOT_ANGLES, u16(to_unsigned(pitch, g::rdf(kPitchTop))));
   g::f(12, v[0]);
   g::f(14, v[2]);
   g::charge(16);
-  if (!g::call(kAtan2, 0x80077CDCu)) return;
+  if (!g::call(kArctan, 0x80077CDCu)) return;
   const fs head = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
   g::wr16(a + SHOT_ANGLES + 2, u16(to_unsigned(head, g::rdf(kHeadTop))));
   g::wr16(a + SHOT_ANGLES + 4, 0);
@@ -126,11 +126,11 @@ GUEST_ROUTINE(80077908, 8007823C) {
   if (!allocate(0x80077E3Cu, &ix)) return;
   if (ix < 0) return done();
   const u32 b = pool_record(ix);
-  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_INDEX), 0x8014E0E4u);
+  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), 0x8014E0E4u);
   for (u32 k = 0; k < 3; ++k) g::wr32(b + FX_POS + 4 * k, g::rd32(a + SHOT_POS + 4 * k));
   g::charge(9);
   if (!g::call(kRandomByte, 0x80077EB4u)) return;
-  rolled_matrix(par + PAR_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
+  rolled_matrix(par + PART_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
   if (target_is_local(g::rds32(par + PAR_TARGET))) {
     g::wr32(b + FX_SEQ, 0x8014E0B0u);
     g::charge(2);

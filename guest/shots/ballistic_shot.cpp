@@ -16,9 +16,9 @@ constexpr u32 kFinished = 0x10000u;
 bool target_ready(u32 rec) {
   const s32 sel = g::rds32(rec + SHOT_PLAYER);
   g::charge(8);
-  if (sel == 0) return g::rd32(kPlayer0 + PL_STATE) & 0x40u;
-  if (sel == 1) return g::rd32(kPlayer1 + PL_STATE) & 0x40u;
-  if (sel == 2) return (g::rd32(kPlayer0 + PL_STATE) & 0x40u) || (g::rd32(kPlayer1 + PL_STATE) & 0x40u);
+  if (sel == 0) return g::rd32(kRecords + PL_STATE) & 0x40u;
+  if (sel == 1) return g::rd32(kRecord1 + PL_STATE) & 0x40u;
+  if (sel == 2) return (g::rd32(kRecords + PL_STATE) & 0x40u) || (g::rd32(kRecord1 + PL_STATE) & 0x40u);
   return false;
 }
 
@@ -32,7 +32,7 @@ bool hit_player(u32 index, u32 site) {
   const u32 p = player_record::record(index);
   g::charge(6);
   if ((g::rd32(p + PL_STATE) & 0x840u) != 0x40u) return true;
-  return gx::call2(kHitEvent, site, p, 12);
+  return gx::call2(kPlayerHitEvent, site, p, 12);
 }
 
 // pos word := trunc(float(pos) + (velocity + float(drift))).
@@ -141,6 +141,6 @@ GUEST_ROUTINE(80079154, 80079664) {
   if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + SHOT_ANGLES))),
                  u32(s32(g::rds16(rec + SHOT_ANGLES + 2))), u32(s32(g::rds16(rec + SHOT_ANGLES + 4))), fr.sp() + 16))
     return;
-  if (!gx::call3(kDrawPacket, 0x80079648u, u32(s32(g::rds16(rec + SHOT_MODEL))), rec + SHOT_POS, fr.sp() + 16)) return;
+  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + SHOT_MODEL))), rec + SHOT_POS, fr.sp() + 16)) return;
   done();
 }

@@ -154,7 +154,7 @@ void run(const member& m) {
   if (m.frames) model = u16(model + g::rd16(rec + SHOT_FRAME));
   g::pc(m.pc[P_DRAW]);
   g::charge(4);
-  if (!gx::call3(kDrawPacket, m.draw_site, u32(s32(s16(model))), rec + SHOT_POS, fr.sp() + 16)) return;
+  if (!gx::call3(kModelPacket, m.draw_site, u32(s32(s16(model))), rec + SHOT_POS, fr.sp() + 16)) return;
   done();
 }
 

@@ -41,7 +41,7 @@ void complete(u32 e, u32 owner) {
 // projection lie at `res`. False while an unwind passes.
 bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + SHOT_POS + 4 * k) - g::rd32(kCamera + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + SHOT_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist2 = square_sum(d[0], d[1], d[2]);
   const u32 p = player_record::local_record();
   g::charge(24);
@@ -81,14 +81,14 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
     g::wr32(e + FX_SIZE, u32(fs::trunc(size * (q / r))));
     g::charge(8);
   }
-  if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kFlash, s.flash4, kWhite, 4);
+  if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
   if (g::lt(dist2, g::rdf(L.middle))) {
     if (!gx::call2(kFrameCallback, s.shake30, kShake, 30)) return false;
-    return gx::call2(kFlash, s.flash4, kWhite, 4);
+    return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
   }
   if (g::lt(dist2, g::rdf(L.far))) {
     if (!gx::call2(kFrameCallback, s.shake15, kShake, 15)) return false;
-    return gx::call2(kFlash, s.flash2, kWhite, 2);
+    return gx::call2(kTimedFlash, s.flash2, kWhite, 2);
   }
   return true;
 }

@@ -51,7 +51,7 @@ void spawn(const member& m) {
   if (!allocate(m.alloc_site, &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_INDEX), m.seq);
+  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), m.seq);
   effect_at_shot(e, n);
   if (m.rolled) {
     // The parent's matrix rolled about its z axis: Rz(angle) x P.
@@ -59,7 +59,7 @@ void spawn(const member& m) {
     const s32 angle = (s32(g::r(g::V0) & 0xFFu) - 128) * 64;
     g::charge(4);
     if (!gx::call4(kAngleMatrix, m.alloc_site + 0xC0, 0, 0, u32(angle), fr.sp() + 32)) return;
-    if (!gx::call3(kMatMul, m.alloc_site + 0xD4, par + PAR_MATRIX, fr.sp() + 32, e + FX_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, m.alloc_site + 0xD4, par + PART_MATRIX, fr.sp() + 32, e + FX_MATRIX)) return;
   } else {
     for (u32 k = 0; k < 9; ++k) g::wr16(e + FX_MATRIX + 2 * k, g::rd16(kViewMatrix + 2 * k));
     g::charge(18);

@@ -55,16 +55,16 @@ void spawn(const member& m) {
   if (!allocate(m.sites[5], &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  follow_effect(e, ix, g::rd16(par + PAR_INDEX), kSeq);
+  follow_effect(e, ix, g::rd16(par + REC_INDEX), kSeq);
   effect_at_shot(e, n);
   if (!g::call(kRandomByte, m.sites[6])) return;
-  turned_matrix(par + PAR_MATRIX, e + FX_MATRIX, g::r(g::V0));
+  turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
   if (!target_is_local(g::rds32(par + PAR_TARGET))) return done();
   g::wr16(n + SHOT_MODEL, 0x11E0);
   g::wr32(e + FX_SEQ, m.owner_seq);
   // Distance of the effect to the camera decides its scale.
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + FX_POS + 4 * k) - g::rd32(kCamera + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + FX_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist = root_or_zero(square_sum(d[0], d[1], d[2]));
   const fs limit = g::rdf(m.lit);
   g::charge(30);
@@ -79,7 +79,7 @@ void spawn(const member& m) {
     }
     g::charge(60);
   }
-  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_INDEX));
+  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX));
   g::charge(4);
   done();
 }

@@ -66,7 +66,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::wr32(p + SHOT_STATE, 0);
   g::wr16(p + SHOT_SPARE, 0);
   g::wr32(p + SHOT_TEST, 0);
-  g::wr32(p + SHOT_DRIFT, kDefaultDrift);
+  g::wr32(p + SHOT_DRIFT, kStillDrift);
   g::charge(24);
   // The target code chooses the target player and, for some codes, a drift.
   const u32 t = u32(g::rds32(par + PAR_TARGET) - 2);
@@ -83,11 +83,11 @@ GUEST_ROUTINE(80079668, 800799CC) {
     case BLK_P1: sel = 1; break;
     case BLK_P0_DRIFT:
       sel = 0;
-      g::wr32(p + SHOT_DRIFT, kPlayer0 + PL_DRIFT);
+      g::wr32(p + SHOT_DRIFT, kRecords + PL_DRIFT);
       break;
     case BLK_P1_DRIFT:
       sel = 1;
-      g::wr32(p + SHOT_DRIFT, kPlayer1 + PL_DRIFT);
+      g::wr32(p + SHOT_DRIFT, kRecord1 + PL_DRIFT);
       break;
     case BLK_NONE: sel = -1; break;
     default:
@@ -95,7 +95,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
       return;
   }
   g::wr32(p + SHOT_PLAYER, u32(sel));
-  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PAR_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
   g::wr16(p + SHOT_LIFE, 0);
   g::charge(16);
@@ -136,7 +136,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::f(12, g::rdf(p + SHOT_VEL));
   g::f(14, g::rdf(p + SHOT_VEL + 8));
   g::charge(24);
-  if (!g::call(kAtan2, 0x80079968u)) return;
+  if (!g::call(kArctan, 0x80079968u)) return;
   const fs h = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
   g::wr16(p + SHOT_ANGLES + 2, u16(to_unsigned(h, g::rdf(kHeadTop))));
   g::wr16(p + SHOT_ANGLES + 4, 0);

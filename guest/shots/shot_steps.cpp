@@ -22,7 +22,7 @@ bool allocate(u32 site, s32* index) {
 }
 
 bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site) {
-  if (!gx::call1(kSoundPick, pick_site, sound)) return false;
+  if (!gx::call1(kSoundCodePick, pick_site, sound)) return false;
   const u32 code = u32(s32(s16(g::r(g::V0))));
   g::charge(2);
   return gx::call4(kSoundRequest, request_site, code, pos, 0, owner);
@@ -34,12 +34,12 @@ s32 player_match(u32 linked) {
   if (bits & 0x4u) mask = 0x01000000u;
   if (bits & 0x8u) mask |= 0x02000000u;
   const s16 key = g::rds16(linked + LNK_KEY);
-  const u32 f0 = g::rd32(kPlayer0 + PL_STATE);
-  const u32 f1 = g::rd32(kPlayer1 + PL_STATE);
+  const u32 f0 = g::rd32(kRecords + PL_STATE);
+  const u32 f1 = g::rd32(kRecord1 + PL_STATE);
   s16 k0 = -1, k1 = -1;
   if (key != -1) {
-    k0 = g::rds16(kPlayer0 + PL_KEY);
-    k1 = g::rds16(kPlayer1 + PL_KEY);
+    k0 = g::rds16(kRecords + PL_KEY);
+    k1 = g::rds16(kRecord1 + PL_KEY);
   }
   s32 code = 0;
   if ((f0 & mask) && (f0 & 0x8000u) && k0 == key) code = 1;
@@ -86,10 +86,10 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
   const u32 to = g::rd32(sw.table + 4 * k);
   g::charge(5);
   if (to == sw.to_p0) {
-    g::wr32(shot + SHOT_DRIFT, kPlayer0 + PL_DRIFT);
+    g::wr32(shot + SHOT_DRIFT, kRecords + PL_DRIFT);
     g::charge(3);
   } else if (to == sw.to_p1) {
-    g::wr32(shot + SHOT_DRIFT, kPlayer1 + PL_DRIFT);
+    g::wr32(shot + SHOT_DRIFT, kRecord1 + PL_DRIFT);
     g::charge(3);
   } else if (to != sw.join) {
     g::jump(to);
@@ -105,14 +105,14 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   const u32 n = pool_record(ix);
   *shot = n;
   record_header(n, ix, sp.kind);
-  g::wr32(n + SHOT_DRIFT, kDefaultDrift);
+  g::wr32(n + SHOT_DRIFT, kStillDrift);
   g::wr16(n + SHOT_MODEL, sp.model);
   g::charge(6);
   if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
   for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
   g::wr32(n + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
   g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
-  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + PAR_INDEX));
+  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + REC_INDEX));
   g::charge(16);
   if (!vec) vec = n + SHOT_OFFSET;
   if (sp.entries > 0) {
@@ -122,9 +122,9 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
     g::charge(8);
   }
-  if (!gx::call4(kTransform, sp.transform_site, par + PAR_MATRIX, vec, par + PAR_POS, n + SHOT_POS)) return SHOT_UNWIND;
+  if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + SHOT_POS)) return SHOT_UNWIND;
   u32 owner = 0x10000;
-  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_ID)));
+  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
   g::charge(5);
   if (sound_on() && !positioned_sound(sp.sound, n + SHOT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;

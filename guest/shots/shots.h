@@ -11,6 +11,8 @@
 
 namespace shots {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -23,11 +25,8 @@ constexpr u32 kFlagRelease = object_pool::RECF_RELEASE;
 
 // Parent record (the object that spawns).
 enum : u32 {
-  PAR_INDEX = 12,     // u16: own pool index
   PAR_OFFSETS = 92,   // word: address of the offset table (6-byte entries of three s16)
   PAR_LINKED = 96,    // s16: pool index of the linked record
-  PAR_POS = 128,      // three s32
-  PAR_MATRIX = 188,   // nine s16, Q14, row-major
   PAR_COUNTER = 488,  // s32: next offset entry
   PAR_TARGET = 492,   // s32: target code
   PAR_OWNER = 496,    // word: handed on as a sound owner
@@ -40,8 +39,6 @@ enum : u32 {
 
 // Linked record.
 enum : u32 {
-  LNK_INDEX = 12,   // u16
-  LNK_ID = 154,     // s16: owner of sounds
   LNK_KEY = 156,    // s16: compared with the players' keys; -1 matches all
   LNK_PLAYERS = 282,  // u16: bit 0x4 player flag 0x01000000, bit 0x8 0x02000000
 };
@@ -92,37 +89,37 @@ enum : u32 {
   PL_KEY = 872,     // u16
   PL_STATE = 880,   // word
 };
-constexpr u32 kPlayer0 = 0x802F4060u;
-constexpr u32 kPlayer1 = 0x802F44D4u;
+using player_record::kRecords;
+using player_record::kRecord1;
 
 // ---- globals and data ------------------------------------------------------------------------
 using prog::kPause;
 using prog::kSoundSet;
 using player_record::kLocalIndex;
-constexpr u32 kCamera = prog::kCameraOrigin;       // three s32
+using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
-constexpr u32 kSine = prog::kSineTable;         // Q14 sine table, uncached alias
-constexpr u32 kDefaultDrift = 0x802C2EF4u; // three words
+using prog::kSineTable;         // Q14 sine table, uncached alias
+using prog::kStillDrift; // three words
 
 // ---- routines ---------------------------------------------------------------------------------
 using object_pool::kAlloc;
-constexpr u32 kTransform = prog::kPointTransform;     // (matrix, vector, translation, result)
-constexpr u32 kMatMul = prog::kMatrixProduct;        // (B, A, P): P = A x B
+using prog::kPointTransform;     // (matrix, vector, translation, result)
+using prog::kMatrixProduct;        // (B, A, P): P = A x B
 using prog::kRotXYZ;
 using prog::kAngleMatrix;                   // (x, y, z, nine halfwords), Rz.Rx.Ry
-constexpr u32 kSoundPick = prog::kSoundCodePick;     // (code): v0 = the code to request
+using prog::kSoundCodePick;     // (code): v0 = the code to request
 using prog::kSoundRequest;                  // (code, position, delay, owner)
 using prog::kRandomByte;
 constexpr u32 kPlaceInFrame = 0x80072794u;  // (linked, record)
-constexpr u32 kDrawPacket = prog::kModelPacket;    // (model, position, matrix)
-constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(f12, f14)
+using prog::kModelPacket;    // (model, position, matrix)
+using prog::kArctan;         // f0 = atan2(f12, f14)
 constexpr u32 kEyeProject = 0x80032460u;    // (eye, angles, point, four results)
 constexpr u32 kCamProject = 0x80064FACu;    // (point, four results)
 constexpr u32 kFrameCallback = 0x800A7840u; // (callback, frames) on this cabinet's player
 constexpr u32 kShake = 0x800A7E34u;         // random view shake callback
-constexpr u32 kFlash = prog::kTimedFlash;         // (colour, frames)
+using prog::kTimedFlash;         // (colour, frames)
 using prog::kFadeDown;                      // (colour, frames)
-constexpr u32 kHitEvent = prog::kPlayerHitEvent;      // (player record, event code)
+using prog::kPlayerHitEvent;      // (player record, event code)
 constexpr u32 kPlayerTest = 0x8002759Cu;    // the player test routine of the test words
 
 // Handlers stored in new records.
@@ -137,7 +134,7 @@ constexpr u32 kBallistic = 0x80079154u;     // kind-12 handler
 constexpr u32 kLauncher = 0x80079668u;      // (parent, model)
 
 // ---- shared steps ------------------------------------------------------------------------------
-inline s16 sine(s32 angle) { return g::rds16(kSine + 2u * (u32(angle) & 0xFFFFu)); }
+inline s16 sine(s32 angle) { return g::rds16(kSineTable + 2u * (u32(angle) & 0xFFFFu)); }
 inline s16 cosine(s32 angle) { return sine(angle + 0x4000); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline s32 sra14(s32 v) { return v >> 14; }

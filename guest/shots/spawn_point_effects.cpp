@@ -23,7 +23,7 @@ void spawn(const member& m) {
   g::charge(4);
   const u32 point = fr.sp() + 32, w = fr.sp() + 16;
   next_offset(par, m.entries, point);
-  if (!gx::call4(kTransform, m.entry + 0x70, par + PAR_MATRIX, point, par + PAR_POS, w)) return;
+  if (!gx::call4(kPointTransform, m.entry + 0x70, par + PART_MATRIX, point, par + PART_POS, w)) return;
   g::charge(3);
   if (sound_on() && !positioned_sound(m.sound, w, 0x10000, m.entry + 0x88, m.entry + 0xA0)) return;
   s32 ix;
@@ -32,13 +32,13 @@ void spawn(const member& m) {
     const u32 e = pool_record(ix);
     record_header(e, ix, 5);
     g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
-    g::wr16(e + FX_FOLLOW, g::rd16(par + PAR_INDEX));
+    g::wr16(e + FX_FOLLOW, g::rd16(par + REC_INDEX));
     g::wr16(e + FX_FRAME, 1);
     g::wr32(e + FX_SEQ, kSeq);
     for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(w + 4 * k));
     g::charge(16);
     if (!g::call(kRandomByte, m.entry + 0x104)) return;
-    turned_matrix(par + PAR_MATRIX, e + FX_MATRIX, g::r(g::V0));
+    turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
   }
   fr.restore(g::S1, 60);
   fr.restore(g::S0, 56);

@@ -15,7 +15,7 @@ GUEST_ROUTINE(8000A2B0, 8000A34C) {
   const g::fs scale = g::rdf(kScale);
   const g::fs divisor = g::rdf(kDivisor);
   const g::fs amplitude = g::rdf(kAmplitude);
-  u32 out = kTableUncached;
+  u32 out = kSineTable;
   for (s32 n = 0; n <= 0x10000; ++n) {
     g::pc(0x8000A2E8u);
     g::fs x = g::fs::cvt(n);
@@ -26,7 +26,7 @@ GUEST_ROUTINE(8000A2B0, 8000A34C) {
     g::pc(0x8000A2F4u);  // the divide in the call's delay slot
     x = x / divisor;
     g::f(12, x);
-    if (!g::call(kSine, 0x8000A2F0u)) return;
+    if (!g::call(kFloatSine, 0x8000A2F0u)) return;
     g::pc(0x8000A2F8u);
     const g::fs y = g::f(0) * amplitude;
     g::f(0, y);

@@ -9,18 +9,18 @@
 namespace sine_table {
 
 constexpr u32 kTable = 0x802D3090u;          // 65,537 s16 entries
-constexpr u32 kTableUncached = prog::kSineTable;  // the alias the build writes through
+using prog::kSineTable;  // the alias the build writes through
 constexpr u32 kEntries = 0x10001;
 constexpr u32 kScale = 0x802BF860u;          // single: angle scale
 constexpr u32 kDivisor = 0x802BF864u;        // single: angle divisor
 constexpr u32 kAmplitude = 0x802BF868u;      // single: amplitude
-constexpr u32 kSine = prog::kFloatSine;           // single-precision sine: f12 in, f0 out
+using prog::kFloatSine;           // single-precision sine: f12 in, f0 out
 
 inline u32 entry(u32 i) { return kTable + 2u * i; }
 
 // Q14 sine and cosine of a 16-bit angle, read through the alias the
 // rotation code reads.
-inline s32 sine(u32 angle) { return g::rds16(kTableUncached + 2u * (angle & 0xFFFFu)); }
+inline s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
 inline s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
 
 }  // namespace sine_table

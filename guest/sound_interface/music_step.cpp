@@ -38,8 +38,8 @@ bool stop_music(u32 site) {
   if (!param(kPosition, 0, site + 12)) return false;
   g::pc(site + 20);
   g::wr32(kMusicPosition, 0);
-  g::wr32(kMusicLength, 0);
-  g::wr32(kMusicFrames, 0xFFFFFFFFu);
+  g::wr32(kPositionInterval, 0);
+  g::wr32(kPositionFrames, 0xFFFFFFFFu);
   g::charge(4);
   return true;
 }
@@ -55,8 +55,8 @@ bool resync(s16 w, s32 p) {
   if (!param(kStartValue, u32(s32(g::rds16(code_record(w) + REC_BASE))), 0x8009DED8u)) return false;
   if (!start(w, 0x8009DEF0u)) return false;
   g::pc(0x8009DEF8u);
-  g::wr32(kMusicLength, 0);
-  g::wr32(kMusicFrames, 0xFFFFFFFFu);
+  g::wr32(kPositionInterval, 0);
+  g::wr32(kPositionFrames, 0xFFFFFFFFu);
   g::charge(3);
   return true;
 }
@@ -69,23 +69,23 @@ bool soon(u32 r) { return (r & 0xFu) == 2 || (r & 0xFu) == 3; }
 // The step itself; false on an unwind.
 bool step() {
   g::pc(0x8009DBC8u);
-  g::wr16(kSyncOut, 0);
+  g::wr16(kMusicState, 0);
   g::charge(4);
-  if (g::rd16(kMusicSwitch) == 0) return true;
+  if (g::rd16(kSoundInit) == 0) return true;
   bool b0 = false;
   if (!busy(0, 0x8009DBE0u, &b0)) return false;
   g::pc(0x8009DBE8u);
   g::charge(4);
-  if (!b0 && g::rds16(kMusicWanted) == kCodeSecondForm) {
-    g::wr16(kMusicWanted, 0xFFFFu);
+  if (!b0 && g::rds16(kRequestedTrack) == kCodeSecondForm) {
+    g::wr16(kRequestedTrack, 0xFFFFu);
     g::charge(2);
   }
   g::pc(0x8009DC00u);
   g::charge(3);
-  if (g::rd32(kFadeOut) != 0) return true;
-  s16 w = g::rds16(kMusicWanted);
-  if (g::rds16(kSoundMode) == 0) w = -1;
-  const u32 r = g::rd16(kSyncIn);
+  if (g::rd32(kMusicStop) != 0) return true;
+  s16 w = g::rds16(kRequestedTrack);
+  if (g::rds16(kSoundEnable) == 0) w = -1;
+  const u32 r = g::rd16(kPeerMusicState);
   g::charge(7);
 
   // Channels 0, 1, 2 in this order, stopping at the first busy one.
@@ -112,14 +112,14 @@ bool step() {
   } else if (any) {
     g::pc(0x8009DD10u);
     g::charge(4);
-    if (g::rds16(kMusicSeen) != w) {
+    if (g::rds16(kCurrentTrack) != w) {
       if (!stop_music(0x8009DD20u)) return false;
     } else if (acts_on(r, w) && soon(r)) {
       const s32 p = s32((r >> 4) & 0xFFu);
       if (!gx::call4(kParamRead, 0x8009DD80u, kPosition)) return false;
       g::pc(0x8009DD88u);
       const bool here = g::r(g::V0) == u32(p);
-      const bool near = g::rds32(kMusicLength) - g::rds32(kMusicFrames) < 6;
+      const bool near = g::rds32(kPositionInterval) - g::rds32(kPositionFrames) < 6;
       g::charge(8);
       if (!(here && near) && !resync(w, p)) return false;
     }
@@ -141,37 +141,37 @@ bool step() {
   const u32 q = g::r(g::V0);
   g::charge(4);
   if (q != g::rd32(kMusicPosition)) {
-    const s32 frames = g::rds32(kMusicFrames);
+    const s32 frames = g::rds32(kPositionFrames);
     if (frames >= 21) {
-      g::wr32(kMusicLength, u32(frames));
+      g::wr32(kPositionInterval, u32(frames));
       g::charge(1);
     }
-    g::wr32(kMusicFrames, 0);
+    g::wr32(kPositionFrames, 0);
     g::wr32(kMusicPosition, q);
     g::charge(6);
   } else {
-    const s32 frames = g::rds32(kMusicFrames);
+    const s32 frames = g::rds32(kPositionFrames);
     g::charge(3);
     if (frames >= 0) {
-      g::wr32(kMusicFrames, u32(frames + 1));
+      g::wr32(kPositionFrames, u32(frames + 1));
       g::charge(2);
     }
   }
   g::pc(0x8009DF70u);
-  g::wr16(kMusicSeen, u16(w));
+  g::wr16(kCurrentTrack, u16(w));
   const u32 pos = g::rd32(kMusicPosition);
-  const s32 len = g::rds32(kMusicLength);
+  const s32 len = g::rds32(kPositionInterval);
   g::charge(6);
   u32 out = 0;
   if (pos != 0 && w > 0 && g::rds16(code_record(w) + REC_VALUE) < 257 && len >= 5) {
-    s32 d = len - g::rds32(kMusicFrames);
+    s32 d = len - g::rds32(kPositionFrames);
     if (d < 2 || d > 15) d = 15;
     out = (u32(s32(w)) << 12) + ((pos << 4) & 0xFF0u) + u32(d);
     g::charge(14);
   }
   g::pc(0x8009E080u);
-  g::wr16(kSyncOut, u16(out));
-  g::wr16(kSyncIn, 0);
+  g::wr16(kMusicState, u16(out));
+  g::wr16(kPeerMusicState, 0);
   g::charge(4);
   return true;
 }

@@ -19,7 +19,7 @@ s16 code_of(int i) { return g::rds16(request(i) + RQ_CODE); }
 s32 distance(u32 e) {
   s32 sum = 0;
   for (u32 k = 0; k < 3; ++k) {
-    const s32 d = div_pow2(s32(g::rd32(e + RQ_X + 4 * k) - g::rd32(kViewOrigin + 4 * k)), 8);
+    const s32 d = div_pow2(s32(g::rd32(e + RQ_X + 4 * k) - g::rd32(kCameraOrigin + 4 * k)), 8);
     sum = s32(u32(sum) + u32(d) * u32(d));
   }
   g::charge(3 * 12);
@@ -164,7 +164,7 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
   const u32 buffer = fr.sp() + 16;
   for (u32 i = 0; i < 4; ++i) {
     g::pc(0x8009F1E0u);
-    const u32 b = g::rd8(kSettingBytes + i);
+    const u32 b = g::rd8(kSoundSettings + i);
     g::wr8(buffer + i, u8((6 * b) / 10));
     g::charge(40);
   }

@@ -21,7 +21,7 @@ constexpr u16 kRestartButtons = 0x0100;
 // asks for it with bit 6 of +0x3380, else 1 and the control mark.
 void control_step(u32 at) {
   g::pc(at);
-  const s16 state = g::rds16(kState);
+  const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state == 0) {
     g::pc(at + 12);
@@ -136,11 +136,11 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
   g::charge(3);
   control_step(0x8009CF10u);
   g::pc(0x8009CF68u);
-  const s16 state = g::rds16(kState);
+  const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state != 0) {
     if (state < kStateMax) {
-      g::wr16(kState, u16(state + 1));
+      g::wr16(kSoundRunning, u16(state + 1));
       g::charge(3);
     }
     // Until the sound program has cleared its busy word.
@@ -160,7 +160,7 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
       g::wr16(kStallCount, n);
       g::charge(5);
       if (s16(n) >= kStallLimit) {
-        g::wr16(kState, 0);
+        g::wr16(kSoundRunning, 0);
         g::wr32(kCycleFrame, 0);
         g::charge(3);
       }
@@ -172,17 +172,17 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     }
     // Copies of the relayed words.
     g::pc(0x8009CFE0u);
-    g::wr16(kInputCopy, gx::io_rd16(shared(SH_INPUT)));
+    g::wr16(kSwitchReport, gx::io_rd16(shared(SH_INPUT)));
     g::pc(0x8009CFECu);
-    g::wr16(kInput2Copy, gx::io_rd16(shared(SH_INPUT_2)));
+    g::wr16(kTestSwitchReport, gx::io_rd16(shared(SH_INPUT_2)));
     g::pc(0x8009CFF8u);
     g::charge(6);
     if (gx::io_rd16(shared(SH_COMMAND)) != 0) {
-      g::wr16(kAnswerCopy, 0xFFFFu);
+      g::wr16(kCoinReport, 0xFFFFu);
       g::charge(3);
     } else {
       g::pc(0x8009D010u);
-      g::wr16(kAnswerCopy, gx::io_rd16(shared(SH_COMMAND_ANSWER)));
+      g::wr16(kCoinReport, gx::io_rd16(shared(SH_COMMAND_ANSWER)));
       g::charge(3);
     }
     g::pc(0x8009D020u);
@@ -202,14 +202,14 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     g::pc(0x8009D068u);
     g::charge(6);
     if ((g::rd16(kHeld1) & kRestartButtons) && (g::rd16(kHeld2) & kRestartButtons)) {
-      g::wr16(kState, 0);
+      g::wr16(kSoundRunning, 0);
       g::wr32(kCycleFrame, 0);
       g::charge(3);
     }
   } else {
     g::pc(0x8009D090u);
-    g::wr16(kInputCopy, 0);
-    g::wr16(kInput2Copy, 0);
+    g::wr16(kSwitchReport, 0);
+    g::wr16(kTestSwitchReport, 0);
     g::wr16(kGun1, 0);
     g::wr16(kGun2, 0);
     const s32 n = g::rds32(kCycleFrame);
@@ -232,7 +232,7 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
       if (answer == kAnswer) {
         if (!g::call(kSetup, 0x8009D108u)) return;
         g::pc(0x8009D110u);
-        g::wr16(kState, 1);
+        g::wr16(kSoundRunning, 1);
         g::charge(2);
         // The handshake message (text-layer print library).
         if (!gx::call4(kPrintString, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
@@ -263,7 +263,7 @@ GUEST_ROUTINE(8009D184, 8009D1E0) {
   g::charge(4);
   clear_shared(0x8009D1A0u);
   g::pc(0x8009D1B0u);
-  g::wr16(kState, 0);
+  g::wr16(kSoundRunning, 0);
   g::pc(0x8009D1B8u);
   gx::io_wr16(kRunRegister, 1);
   g::pc(0x8009D1C4u);
@@ -282,7 +282,7 @@ GUEST_ROUTINE(8009D1E4, 8009D21C) {
   g::charge(4);
   clear_shared(0x8009D200u);
   g::pc(0x8009D210u);
-  g::wr16(kState, 0);
+  g::wr16(kSoundRunning, 0);
   g::wr32(kCycleFrame, 0);
   g::charge(5);
   g::ret();

@@ -12,7 +12,7 @@ namespace {
 // point on every poll, no limit) until the sound program has cleared it.
 void strobe_and_wait(u32 value, u32 at) {
   g::pc(at);
-  const s16 state = g::rds16(kState);
+  const s16 state = g::rds16(kSoundRunning);
   g::charge(4);
   if (state == 0) {
     g::charge(2);

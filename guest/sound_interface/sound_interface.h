@@ -58,24 +58,24 @@ inline u32 channel_word(u32 ch) { return shared(SH_CHANNEL) + 2u * ch; }
 inline u32 parameter_word(u32 n) { return shared(SH_PARAMETER) + 2u * n; }
 
 // Guest RAM words.
-constexpr u32 kState = 0x802CEFB0u;          // s16: 0 not running, 1-10 running
+using prog::kSoundRunning;          // s16: 0 not running, 1-10 running
 constexpr u32 kCycleFrame = 0x802CEB18u;     // s32: restart-cycle frame 0-720
 constexpr u32 kCycleCount = 0x802CEB1Cu;     // restart cycles begun
 constexpr u32 kHeartbeatSeen = 0x802CEFA8u;  // u16
 constexpr u32 kStallCount = 0x802CEFACu;     // s16
-constexpr u32 kInputCopy = 0x802CEFAAu;      // copy of +0x3140
-constexpr u32 kInput2Copy = 0x802CEFAEu;     // copy of +0x3382
-constexpr u32 kAnswerCopy = 0x802CEFB2u;     // 0xFFFF or the command answer
+using prog::kSwitchReport;      // copy of +0x3140
+using prog::kTestSwitchReport;     // copy of +0x3382
+using prog::kCoinReport;     // 0xFFFF or the command answer
 constexpr u32 kGun1 = 0x802CEF5Eu, kGun2 = 0x802CEF5Cu;
 constexpr u32 kGun1Before = 0x802CEF7Cu, kGun2Before = 0x802CEF54u;
 constexpr u32 kSoundFlags = 0x802CEFB4u;     // mirrored into +0x3450
 constexpr u32 kHeld1 = 0x802CEDA0u, kHeld2 = 0x802CED9Au;  // players' held inputs
 constexpr u32 kLineBuffer = 0x8033A630u;     // 256 bytes: status, error, clock line
 
-constexpr u32 kSoundMode = 0x802CEFC4u;      // s16: 0 off, 1 on, 2 reduced settings
-constexpr u32 kSettingBytes = 0x802CEE08u;   // the four saved setting bytes
+using prog::kSoundEnable;      // s16: 0 off, 1 on, 2 reduced settings
+using prog::kSoundSettings;   // the four saved setting bytes
 using prog::kPause;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;     // three s32
+using prog::kCameraOrigin;     // three s32
 using prog::kViewMatrix;
 
 constexpr u32 kNearestA = 0x802CEB28u;       // squared distance, code 0x9A
@@ -84,15 +84,15 @@ constexpr u32 kNearestB = 0x802CEB30u;       // code 0x9C
 constexpr u32 kNearestOwnerB = 0x802CEB34u;
 
 // Music.
-constexpr u32 kSyncOut = 0x802CEFB8u;        // u16
-constexpr u32 kMusicSwitch = 0x802CEFBAu;    // u16
-constexpr u32 kSyncIn = 0x802CEFBCu;         // u16
-constexpr u32 kMusicSeen = 0x802CEB38u;      // u16: the wanted code of the last step
-constexpr u32 kMusicWanted = 0x802CEB3Au;    // s16
-constexpr u32 kFadeOut = 0x802CEB44u;        // word
-constexpr u32 kMusicPosition = 0x802CEB48u;  // word
-constexpr u32 kMusicFrames = 0x802CEB4Cu;    // s32, -1 not counting
-constexpr u32 kMusicLength = 0x802CEB50u;    // s32
+using prog::kMusicState;        // u16
+using prog::kSoundInit;    // u16
+using prog::kPeerMusicState;         // u16
+using prog::kCurrentTrack;      // u16: the wanted code of the last step
+using prog::kRequestedTrack;    // s16
+using prog::kMusicStop;        // word
+using prog::kMusicPosition;  // word
+using prog::kPositionFrames;    // s32, -1 not counting
+using prog::kPositionInterval;    // s32
 
 // Program data.
 constexpr u32 kSetupHalfwords = 0x8023E720u;  // 38 bytes to +0x2010-+0x2034
@@ -113,10 +113,10 @@ constexpr u32 kVariantLists = 0x8023F2CCu;    // 16 bytes a list
 constexpr u32 kKindTable = 0x8023F38Cu;       // 12 bytes a kind: start, update
 
 // The sound request table.
-constexpr u32 kRequests = 0x802D1B20u;
+using prog::kSoundRequests;
 constexpr int kRequestCount = 30;
 constexpr u32 kRequestSize = 40;
-inline u32 request(int i) { return kRequests + kRequestSize * u32(i); }
+inline u32 request(int i) { return kSoundRequests + kRequestSize * u32(i); }
 enum : u32 {
   RQ_STATE = 0, RQ_CODE = 2, RQ_CHANNEL = 4, RQ_SOUND = 6, RQ_BASE = 8, RQ_DELAY = 12,
   RQ_LIFE = 16, RQ_OWNER = 20, RQ_EXTRA = 24, RQ_X = 28, RQ_Y = 32, RQ_Z = 36,

@@ -24,7 +24,7 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   const u32 sp = fr.sp();
   for (u32 k = 0; k < 3; ++k) {
     g::pc(0x8009E40Cu + 16 * k);
-    g::wr32(sp + kDiff + 4 * k, g::rd32(entry + RQ_X + 4 * k) - g::rd32(kViewOrigin + 4 * k));
+    g::wr32(sp + kDiff + 4 * k, g::rd32(entry + RQ_X + 4 * k) - g::rd32(kCameraOrigin + 4 * k));
     g::charge(4);
   }
   // The view matrix's adjugate, then the difference in view space (matrix library).

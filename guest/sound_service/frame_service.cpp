@@ -44,7 +44,7 @@ bool cut(u32 site) {
   if (!call1(kChannelStop, site, 0)) return false;
   if (!param(site + 12, P_POSITION, 0)) return false;
   g::pc(site + 20);
-  g::wr32(kLastPosition, 0);
+  g::wr32(kMusicPosition, 0);
   g::charge(1);
   reset_measure();
   return true;
@@ -81,7 +81,7 @@ bool peer_ok(s32 t, u32 peer) {
 
 bool music_step() {
   g::pc(0x8009F2F0u);
-  const s32 t = g::rds16(kEnable) == 0 ? -1 : g::rds16(kRequestedTrack);
+  const s32 t = g::rds16(kSoundEnable) == 0 ? -1 : g::rds16(kRequestedTrack);
   const u32 peer = g::rd16(kPeerMusicState);
   g::charge(8);
   bool idle = true;
@@ -134,11 +134,11 @@ bool music_step() {
   g::pc(0x8009F5D8u);
   const u32 q = g::r(g::V0);
   g::charge(4);
-  if (q != g::rd32(kLastPosition)) {
+  if (q != g::rd32(kMusicPosition)) {
     const s32 n = g::rds32(kPositionFrames);
     if (n >= 21) g::wr32(kPositionInterval, u32(n));
     g::wr32(kPositionFrames, 0);
-    g::wr32(kLastPosition, q);
+    g::wr32(kMusicPosition, q);
     g::charge(5);
   } else if (g::rds32(kPositionFrames) >= 0) {
     g::wr32(kPositionFrames, g::rd32(kPositionFrames) + 1);
@@ -146,7 +146,7 @@ bool music_step() {
   }
   g::wr16(kCurrentTrack, u16(t));
   u32 state = 0;
-  const u32 last = g::rd32(kLastPosition);
+  const u32 last = g::rd32(kMusicPosition);
   g::charge(6);
   if (last != 0 && t > 0 && g::rds16(sound_record(t) + SR_LIMIT) < 257 && g::rds32(kPositionInterval) >= 5) {
     s32 r = g::rds32(kPositionInterval) - g::rds32(kPositionFrames);
@@ -257,7 +257,7 @@ bool serve(u32 e, u32* marks) {
     const s32 code = g::rds16(e + RQ_CODE);
     const s32 ch = g::rds16(e + RQ_CHANNEL);
     g::charge(6);
-    if (!(g::rds16(kEnable) == 0 && code != CODE_COIN) && ch >= 3) {
+    if (!(g::rds16(kSoundEnable) == 0 && code != CODE_COIN) && ch >= 3) {
       if (!call2(kChannelStart, 0x8009F900u, u32(ch), g::rd16(e + RQ_SOUND))) return false;
       g::pc(0x8009F908u);
     }
@@ -286,7 +286,7 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
   g::pc(0x8009F280u);
   g::wr16(kMusicState, 0);
   g::charge(6);
-  if (g::rds16(kInitFlag) != 0) {
+  if (g::rds16(kSoundInit) != 0) {
     bool b = false;
     if (!busy(0x8009F2A0u, 0, b)) return;
     g::pc(0x8009F2A8u);
@@ -300,7 +300,7 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
   }
   if (!call0(kNearest, 0x8009F600u)) return;
   g::pc(0x8009F608u);
-  const s32 enable = g::rds16(kEnable);
+  const s32 enable = g::rds16(kSoundEnable);
   g::charge(4);
   if (enable == 2) {
     if (!call0(kScaledSettings, 0x8009F618u)) return;

@@ -10,13 +10,13 @@ using namespace sound_service;
 namespace {
 
 constexpr u32 kTrackBanks = 0x80152DD0u;  // 8 bytes per track id; +4 frame count
-constexpr u32 kDerivedCount = 0x802F3FDCu;
+using prog::kGamePart;
 constexpr u32 kEndFactor = 0x802C1330u;  // float applied to each Q14 element
 constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C34A8u;
 constexpr u32 kSegmentEnded = 0x802CEB74u;
 constexpr u32 kOpenTrack = 0x80034A8Cu;   // (id, -1, track state, frame count halfword)
-constexpr u32 kEvalTrack = prog::kTrackEval;   // (frame, track state, three words, three halfwords)
-constexpr u32 kRotation = prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
+using prog::kTrackEval;   // (frame, track state, three words, three halfwords)
+using prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
 constexpr u32 kRestart = 0x80013C54u;     // restarts player record a0
 constexpr u32 kChainCue = 0x800B4244u;    // sound cue for this cabinet's record
 constexpr s16 kNoLength = -30;
@@ -140,7 +140,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   if (w56 != kNone) {
     g::wr16(rec + PR_DERIVED, u16(w56));
   } else {
-    const s32 d = g::rds32(kDerivedCount);
+    const s32 d = g::rds32(kGamePart);
     g::wr16(rec + PR_DERIVED, d < 4 ? u16(d) : 1);
   }
   const u32 w60 = g::rd32(p + PB_60);
@@ -177,11 +177,11 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
       return;
     g::pc(0x800A0EB4u);
     g::wr16(rec + PR_LENGTH, 0xFFFFu);  // length unknown while the follow-on track runs
-    if (!gx::call4(kEvalTrack, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_COUNT)) - 1), rec + PR_TRACK_STATE,
+    if (!gx::call4(kTrackEval, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_COUNT)) - 1), rec + PR_TRACK_STATE,
                    rec + PR_POSE, rec + PR_ANGLES))
       return;
     const u32 buf = fr.sp() + kMatrix;
-    if (!gx::call4(kRotation, 0x800A0EECu, u32(s32(g::rds16(rec + PR_ANGLES))),
+    if (!gx::call4(kAngleMatrix, 0x800A0EECu, u32(s32(g::rds16(rec + PR_ANGLES))),
                    u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), buf))
       return;
     g::pc(0x800A0EF4u);

@@ -41,11 +41,11 @@ GUEST_ROUTINE(8009FB1C, 8009FE78) {
   if (code < 0) return g::ret();
   g::pc(0x8009FB2Cu);
   g::charge(4);
-  if (g::rds16(kEnable) == 0 && code != CODE_COIN) return g::ret();
+  if (g::rds16(kSoundEnable) == 0 && code != CODE_COIN) return g::ret();
   if (code == CODE_ONCE_A || code == CODE_ONCE_B) {
     if (find_active(code)) return g::ret();
   } else if (code == CODE_COIN) {
-    g::wr16(kEnable, 1);
+    g::wr16(kSoundEnable, 1);
     g::charge(2);
   } else if (code == CODE_END_30 || code == CODE_END_31) {
     if (const u32 e = find_active(code == CODE_END_30 ? CODE_LOOP_30 : CODE_LOOP_31)) {
@@ -105,12 +105,12 @@ GUEST_ROUTINE(8009FE7C, 8009FED0) {
   const s32 code = s16(g::r(g::A0));
   g::pc(0x8009FE8Cu);
   g::charge(6);
-  if (g::rds16(kEnable) == 0 && code != CODE_COIN) {
+  if (g::rds16(kSoundEnable) == 0 && code != CODE_COIN) {
     fr.pop();
     return g::ret();
   }
   g::r(g::A0, u32(code));
-  if (!g::call(kRequest, 0x8009FEB0u)) return;
+  if (!g::call(kSoundRequest, 0x8009FEB0u)) return;
   g::pc(0x8009FEB8u);
   const u32 e = g::r(g::V0);
   g::charge(3);

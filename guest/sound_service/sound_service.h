@@ -9,10 +9,10 @@
 namespace sound_service {
 
 // ---- request table ------------------------------------------------------------------------
-constexpr u32 kRequests = 0x802D1B20u;  // 30 entries of 40 bytes
+using prog::kSoundRequests;  // 30 entries of 40 bytes
 constexpr u32 kRequestCount = 30;
 constexpr u32 kRequestSize = 40;
-inline u32 request(u32 i) { return kRequests + kRequestSize * i; }
+inline u32 request(u32 i) { return kSoundRequests + kRequestSize * i; }
 
 enum : u32 {
   RQ_STATE = 0,    // s16: 0 free, 1 requested, 2 starting, 3 playing
@@ -32,20 +32,20 @@ enum : s32 { RS_FREE = 0, RS_REQUESTED = 1, RS_STARTING = 2, RS_PLAYING = 3 };
 constexpr s32 kKeepAlive = 15;
 
 // ---- flags and pointers ----------------------------------------------------------------------
-constexpr u32 kEnable = 0x802CEFC4u;     // s16: 0 sound off, 1 and 2 on
-constexpr u32 kInitFlag = 0x802CEFBAu;   // s16: 1 once the sound system is set up
+using prog::kSoundEnable;     // s16: 0 sound off, 1 and 2 on
+using prog::kSoundInit;   // s16: 1 once the sound system is set up
 constexpr u32 kLastEntry = 0x802CEB20u;  // word: entry stored or refreshed last
 using prog::kPause;
 
 // ---- music variables --------------------------------------------------------------------------
-constexpr u32 kCurrentTrack = 0x802CEB38u;    // s16
-constexpr u32 kRequestedTrack = 0x802CEB3Au;  // s16, -1 none
-constexpr u32 kMusicStop = 0x802CEB44u;       // word
-constexpr u32 kLastPosition = 0x802CEB48u;    // word
-constexpr u32 kPositionFrames = 0x802CEB4Cu;  // s32, -1 not counting
-constexpr u32 kPositionInterval = 0x802CEB50u;  // s32
-constexpr u32 kMusicState = 0x802CEFB8u;      // u16: this cabinet's music state word
-constexpr u32 kPeerMusicState = 0x802CEFBCu;  // u16: the other cabinet's
+using prog::kCurrentTrack;    // s16
+using prog::kRequestedTrack;  // s16, -1 none
+using prog::kMusicStop;       // word
+using prog::kMusicPosition;    // word
+using prog::kPositionFrames;  // s32, -1 not counting
+using prog::kPositionInterval;  // s32
+using prog::kMusicState;      // u16: this cabinet's music state word
+using prog::kPeerMusicState;  // u16: the other cabinet's
 constexpr s32 kFadingTrack = 0x110;           // commanded with bit 0x2000, dropped once idle
 constexpr s32 kFirstTrack = 0x101;            // freshly started at position 0
 constexpr s32 kWindowTrack = 0x10A;           // resynchronised only in two position windows
@@ -59,7 +59,7 @@ enum : u32 { SR_CHANNEL = 0, SR_SOUND = 2, SR_VALUE = 4, SR_KIND = 6, SR_LIMIT =
 inline u32 sound_record(s32 code) { return kSoundRecords + 10u * u32(code); }
 constexpr u32 kKinds = 0x8023F38Cu;  // 12 bytes per kind: start, step routine
 inline u32 kind_entry(s32 kind) { return kKinds + 12u * u32(kind); }
-constexpr u32 kSettingBytes = 0x802CEE08u;  // four sound setting bytes of the settings copy
+using prog::kSoundSettings;  // four sound setting bytes of the settings copy
 
 // Special codes.
 enum : s32 {
@@ -99,7 +99,7 @@ constexpr u32 kPlainSettings = 0x8001033Cu;  // setting bytes unchanged
 
 // The routines of this topic.
 constexpr u32 kService = 0x8009F268u;
-constexpr u32 kRequest = prog::kSoundRequest;
+using prog::kSoundRequest;
 constexpr u32 kRequestMod = 0x8009FE7Cu;
 constexpr u32 kSetUp = prog::kSoundSetup;
 constexpr u32 kStopAllButCoin = 0x8009FF68u;

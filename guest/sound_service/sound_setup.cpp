@@ -31,7 +31,7 @@ void clear_music() {
 GUEST_ROUTINE(8009FED4, 8009FF64) {
   gx::frame fr(24, 16);
   g::pc(0x8009FEE0u);
-  g::wr16(kInitFlag, 1);
+  g::wr16(kSoundInit, 1);
   g::charge(3);
   for (s32 i = s32(kRequestCount) - 1; i >= 0; --i) {
     g::wr16(request(u32(i)), 0);
@@ -40,9 +40,9 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
   if (!call0(kDefaults, 0x8009FF08u)) return;
   g::pc(0x8009FF10u);
   clear_music();
-  if (!call1(kSettingsSend, 0x8009FF20u, kSettingBytes)) return;
+  if (!call1(kSettingsSend, 0x8009FF20u, kSoundSettings)) return;
   g::pc(0x8009FF28u);
-  g::wr16(kEnable, 1);
+  g::wr16(kSoundEnable, 1);
   g::charge(2);
   if (!reset_channels(0x8009FF30u)) return;
   fr.pop();
@@ -55,7 +55,7 @@ GUEST_ROUTINE(8009FF68, 800A0098) {
   gx::frame fr(32, 24);
   if (!reset_channels(0x8009FF74u)) return;
   g::pc(0x8009FFA8u);
-  g::wr16(kInitFlag, 1);
+  g::wr16(kSoundInit, 1);
   g::charge(2);
   s32 kept = -1;
   for (u32 i = 0; i < kRequestCount; ++i) {
@@ -86,7 +86,7 @@ GUEST_ROUTINE(8009FF68, 800A0098) {
   }
   g::pc(0x800A0050u);
   clear_music();
-  g::wr16(kEnable, 1);
+  g::wr16(kSoundEnable, 1);
   g::charge(2);
   if (!call2(kChannelStart, 0x800A0074u, 0, 0)) return;
   fr.pop();
@@ -123,7 +123,7 @@ GUEST_ROUTINE(800A01A8, 800A0278) {
   const u32 n = g::r(g::A0);
   g::pc(0x800A01B8u);
   g::charge(4);
-  if (g::rds16(kEnable) == 0) {
+  if (g::rds16(kSoundEnable) == 0) {
     fr.pop();
     return g::ret();
   }

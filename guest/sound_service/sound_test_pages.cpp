@@ -14,7 +14,7 @@ constexpr u32 kCursor = 0x802CEB58u;     // s32
 constexpr u32 kTestValue = 0x802CEB5Cu;  // s32
 constexpr u32 kSlotNumber = 0x802CEB60u; // word, 0-255
 constexpr u32 kSlotValue = 0x802CEB64u;  // word, 0-0xFFFF
-constexpr u32 kModeWord = prog::kTopMode;
+using prog::kTopMode;
 constexpr u32 kHeld = 0x802CEDA0u, kNew = 0x802CED9Eu, kRepeat = 0x802CED92u;  // u16 switch words
 constexpr u32 kSoundText = 0xA4400400u;  // 15 halfwords, high byte first
 constexpr u32 kTextHalfwords = 15;
@@ -76,13 +76,13 @@ bool set_up(bool a, sites s) {
     g::charge(3);
   }
   if (!call0(kDefaults, s.next())) return false;
-  if (!call1(kSettingsSend, s.next(), kSettingBytes)) return false;
+  if (!call1(kSettingsSend, s.next(), kSoundSettings)) return false;
   g::pc(s.at + 8);
   if (a) {
-    g::wr16(kInitFlag, 0);
+    g::wr16(kSoundInit, 0);
     g::charge(1);
   }
-  g::wr32(kModeWord, a ? MODE_PAGE_A : MODE_PAGE_B);
+  g::wr32(kTopMode, a ? MODE_PAGE_A : MODE_PAGE_B);
   g::charge(2);
   return true;
 }
@@ -100,7 +100,7 @@ bool page_frame(bool a, u32 sp, sites s) {
   for (u32 k = 0; k < 4; ++k) {
     g::pc(s.at + 8);
     g::charge(2);
-    if (!number(s, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSettingBytes + k), 2, ATTR_NORMAL)) return false;
+    if (!number(s, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSoundSettings + k), 2, ATTR_NORMAL)) return false;
   }
   u32 attr = 0;
   if (a) {
@@ -154,12 +154,12 @@ bool page_frame(bool a, u32 sp, sites s) {
   g::charge(6);
   if (raise || lower) {
     if (item >= 0 && item <= 3) {
-      const u32 b = kSettingBytes + u32(item);
+      const u32 b = kSoundSettings + u32(item);
       const u8 v = g::rd8(b);
       if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
       if (lower && v != 0) g::wr8(b, u8(v - 1));
       g::charge(5);
-      if (!call1(kSettingsSend, s.next(), kSettingBytes)) return false;
+      if (!call1(kSettingsSend, s.next(), kSoundSettings)) return false;
       if (!call0(kSaveSettings, s.next())) return false;
     } else if (item == 4) {
       const s32 t = g::rds32(kTestValue);
@@ -203,8 +203,8 @@ bool page_frame(bool a, u32 sp, sites s) {
   g::pc(s.at + 8);
   g::charge(3);
   if (g::rd16(kNew) & 0x100) {
-    if (!a) g::wr16(kInitFlag, 1);
-    g::wr32(kModeWord, MODE_TEST_MENU);
+    if (!a) g::wr16(kSoundInit, 1);
+    g::wr32(kTopMode, MODE_TEST_MENU);
     g::charge(a ? 2 : 4);
   }
   return true;

@@ -14,12 +14,12 @@ constexpr u32 OWNER_MARK = 104;           // word of the owner set to -1 in scre
 // a0 = the part record.
 GUEST_ROUTINE(800E4A84, 800E4BC4) {
   const u32 part = g::r(g::A0);
-  const u32 owner = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::charge(14);
-  const u32 flags = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
-                    ((g::rd16(owner + OBJ_FLAGS) | g::rd16(parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(flags));
+  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
+                    ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(flags));
   g::charge(10);
   if ((flags & kReleased) == 0) {
     g::charge(4);
@@ -32,8 +32,8 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
     g::wr32(part + PART_OFFSET + 8, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
     const bool on_owner = parent == owner;
-    const u32 pos = on_owner ? owner + ROOT_POS : parent + PART_POS;
-    const u32 mat = on_owner ? owner + ROOT_MATRIX : parent + PART_MATRIX;
+    const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+    const u32 mat = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
     g::wr32(part + PART_POS + 4, g::rd32(part + PART_POS + 4) + g::rd32(part + PART_OFFSET + 4));
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));

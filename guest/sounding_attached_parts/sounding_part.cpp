@@ -30,7 +30,7 @@ GUEST_ROUTINE(800E3AA8, 800E406C) {
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(4);
     if (model >= kFirstModel) {
-      if (!gx::call3(kDraw, L.draw_call, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      if (!gx::call3(kModelPacket, L.draw_call, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     }
     g::charge(3);
     if (g::rds16(kPause) == 0) {

@@ -11,13 +11,13 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  const u32 owner = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::charge(14);
   g::pc(0x800E40A4u);
-  const u32 flags = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
-                    ((g::rd16(owner + OBJ_FLAGS) | g::rd16(parent + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(flags));
+  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
+                    ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(flags));
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {
@@ -27,7 +27,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
       g::wr16(part + PART_AGE, age);
       g::charge(5);
       if (s16(age) > kLifetime) {
-        g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) | kReleased));
+        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));
         g::charge(4);
         go = false;
       }
@@ -36,8 +36,8 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   if (go) {
     g::pc(0x800E4110u);
     const bool on_owner = parent == owner;
-    const u32 pos = on_owner ? owner + ROOT_POS : parent + PART_POS;
-    const u32 mat = on_owner ? owner + ROOT_MATRIX : parent + PART_MATRIX;
+    const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+    const u32 mat = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(3);
     if (model >= kFirstModel) {
-      if (!gx::call3(kDraw, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     }
     g::pc(0x800E41C8u);
     const u32 req = g::rd16(part + PART_REQUESTS);

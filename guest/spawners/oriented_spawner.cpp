@@ -111,8 +111,8 @@ GUEST_ROUTINE(80083298, 800838B4) {
       const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
       tag = g::rd16(tag_rec + REC_TAG);
       g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
-      transposed(sp + F_MATRIX, parent + (kind == 1 ? P1_MATRIX : P2_MATRIX));
-      base = parent + (kind == 1 ? P1_POSITION : P2_POSITION);
+      transposed(sp + F_MATRIX, parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX));
+      base = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
       g::charge(12);
     } else {
       for (u32 off : {8u, 4u, 0u}) g::wr32(sp + F_OFFSET + off, 0);

@@ -96,8 +96,8 @@ GUEST_ROUTINE(80084020, 80084594) {
       if (g::rds16(parent + object_pool::REC_KIND) == 1) {
         tag = g::rd16(parent + REC_TAG);
         g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
-        transposed(local, parent + P1_MATRIX);
-        copy3(o, parent + P1_POSITION);
+        transposed(local, parent + OBJ_WORLD_MATRIX);
+        copy3(o, parent + OBJ_WORLD_POS);
       } else {
         identity(local);
         for (u32 i = 0; i < 3; ++i) g::wr32(o + 4 * i, 0);

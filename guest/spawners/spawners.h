@@ -12,6 +12,8 @@
 
 namespace spawners {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -31,7 +33,7 @@ constexpr u32 kDirectedSlot0 = 0x80085324u;
 constexpr u32 kSpawnKinds36 = 0x800853C0u;
 // Other topics.
 constexpr u32 kSoundChoose = sound_interface::kVariant;  // (code): v0 = the code or a free alternate
-constexpr u32 kQueueMessage = link_messages::kQueue;  // (encoder, argument, completion, flags)
+constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeNewObject = 0x800ADFDCu;    // encoder of link command 0x35
 constexpr u32 kNewObjectFlags = 0x00030003u;     // priority 3, 3 frames, not acknowledged
 constexpr u32 kHandlerWithParent = 0x80085B34u;  // default handler of an oriented object with a parent
@@ -44,8 +46,8 @@ using prog::kKindTable;
 constexpr u32 kSlots = 0x802CE9E8u;        // two s16: last record of each replacement slot
 using prog::kSideTag;
 constexpr u16 kSideTag0 = 0x08AE, kSideTag1 = 0x1E61;
-constexpr u32 kGameFlags = prog::kGameFlags;  // bit 0x08: held, nothing is made
-constexpr u32 kSide = prog::kSide;
+using prog::kGameFlags;  // bit 0x08: held, nothing is made
+using prog::kSide;
 
 // Fields of a spawned record and of its parent.
 enum : u32 {
@@ -56,11 +58,7 @@ enum : u32 {
   REC_MATRIX = 76,        // nine Q14 s16
   REC_LOCAL_MATRIX = 96,  // nine Q14 s16: orientation in the parent's frame
   REC_TAG = 154,          // u16
-  P1_POSITION = 204,
-  P1_MATRIX = 584,
   P2_TAG_RECORD = 96,     // s16: index of the record holding a kind-2 parent's tag
-  P2_POSITION = 128,
-  P2_MATRIX = 188,
 };
 
 // Angle constants: multiplier, divisor and threshold of one conversion.

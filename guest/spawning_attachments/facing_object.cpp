@@ -48,7 +48,7 @@ bool draw(u32 rec, u32 sp, s32 model) {
   g::wr32(sp + kPosSlot + 4, g::rd32(rec + FO_POS + 4));
   g::wr32(sp + kPosSlot + 8, u32(g::rds32(rec + FO_POS + 8) + q14_toward_zero(s, g::rds32(rec + FO_SWAY_Z))));
   g::charge(30);
-  return gx::call3(kDraw, 0x8006A600u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
+  return gx::call3(kModelPacket, 0x8006A600u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
 }
 
 }  // namespace

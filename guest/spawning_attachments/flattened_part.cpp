@@ -12,8 +12,8 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::charge(3);
 
   g::pc(0x8006831Cu);
-  const u32 owner = record(g::rds16(part + PT_OWNER));
-  const u32 parent = record(g::rds16(part + PT_PARENT));
+  const u32 owner = record(g::rds16(part + PART_OWNER));
+  const u32 parent = record(g::rds16(part + PART_PARENT));
   const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
   g::wr16(part + REC_FLAGS, own);
   const u16 flags = u16(own | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags));
@@ -38,13 +38,13 @@ GUEST_ROUTINE(80068310, 80068504) {
   }
   g::pc(0x80068404u);
   g::charge(3);
-  if (g::rds16(part + PT_MODEL) < 128) {
+  if (g::rds16(part + PART_MODEL) < 128) {
     fr.pop();
     g::ret();
     return;
   }
   g::charge(4);
-  if (g::rd16(owner + OW_DRAW_BITS) & OWD_NO_FLAT) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_NO_FLAT) {
     fr.pop();
     g::ret();
     return;
@@ -52,11 +52,11 @@ GUEST_ROUTINE(80068310, 80068504) {
 
   g::pc(0x80068424u);
   const bool from_owner = parent == owner;
-  const u32 pos = from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
-  const u32 m = from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX;
+  const u32 pos = from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 m = from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(6);
   // The middle column (the height each axis gives) taken out.
-  const u32 d = part + PT_WORLD_MATRIX;
+  const u32 d = part + PART_MATRIX;
   g::wr16(d, g::rd16(m));
   g::wr16(d + 2, 0);
   g::wr16(d + 4, g::rd16(m + 4));
@@ -74,15 +74,15 @@ GUEST_ROUTINE(80068310, 80068504) {
     g::charge(6);
   }
   g::pc(0x800684A8u);
-  g::wr32(part + PT_WORLD_POS, g::rd32(pos));
-  g::wr32(part + PT_WORLD_POS + 4, g::rd32(owner + OW_WORLD_POS + 4));
-  g::wr32(part + PT_WORLD_POS + 8, g::rd32(pos + 8));
+  g::wr32(part + PART_POS, g::rd32(pos));
+  g::wr32(part + PART_POS + 4, g::rd32(owner + OBJ_WORLD_POS + 4));
+  g::wr32(part + PART_POS + 8, g::rd32(pos + 8));
   g::charge(9);
-  if (g::rd16(owner + OW_DRAW_BITS) & OWD_ALT_HEIGHT) {
-    g::wr32(part + PT_WORLD_POS + 4, g::rd32(owner + OW_HEIGHT_ALT));
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_ALT_HEIGHT) {
+    g::wr32(part + PART_POS + 4, g::rd32(owner + OW_HEIGHT_ALT));
     g::charge(2);
   }
-  if (!gx::call3(kDraw, 0x800684ECu, u32(g::rds16(part + PT_MODEL)), part + PT_WORLD_POS, part + PT_WORLD_MATRIX))
+  if (!gx::call3(kModelPacket, 0x800684ECu, u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
     return;
   g::pc(0x800684F4u);
   g::charge(2);

@@ -12,9 +12,9 @@ namespace spawning_attachments {
 
 void reset_part(u32 part) {
   static constexpr u32 kZeroed[] = {PT_LOCAL_POS + 8, PT_LOCAL_POS + 4, PT_LOCAL_POS,
-                                    PT_WORLD_POS + 8, PT_WORLD_POS + 4, PT_WORLD_POS};
+                                    PART_POS + 8, PART_POS + 4, PART_POS};
   for (u32 off : kZeroed) g::wr32(part + off, 0);
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PT_WORLD_MATRIX + 2 * k, g::rd16(kPartResetMatrix + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
   g::charge(30);
 }
 
@@ -40,8 +40,8 @@ s32 q14(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
 // The owner and parent of a part, and the part's flags rebuilt from theirs.
 // Returns false when the part is hidden (bit 0x8000).
 bool take_flags(u32 part, u32* owner, u32* parent) {
-  *owner = record(g::rds16(part + PT_OWNER));
-  *parent = record(g::rds16(part + PT_PARENT));
+  *owner = record(g::rds16(part + PART_OWNER));
+  *parent = record(g::rds16(part + PART_PARENT));
   const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
   g::wr16(part + REC_FLAGS, own);
   const u16 taken = u16((g::rd16(*owner + REC_FLAGS) | g::rd16(*parent + REC_FLAGS)) & kPartTakenFlags);
@@ -68,24 +68,24 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   }
   if (state == 1) {
     const bool mirror = (g::rd16(owner + OW_MIRROR_BITS) & OWR_MIRROR) != 0;
-    const s32 n = g::rds16(part + (mirror ? PT_TRACK_MIRROR : PT_TRACK));
+    const s32 n = g::rds16(part + (mirror ? PT_TRACK_MIRROR : PART_NO));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, at + 0xC0, g::rd32(owner + OW_TRACK_BANK), u32(n), part + PT_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, at + 0xC0, g::rd32(owner + OBJ_TRACK_BANK), u32(n), part + PART_TRACK_STATE,
                    sp + v.count_slot))
       return false;
   }
   g::pc(at + 0xC8);
   g::charge(3);
-  if (g::rds16(part + PT_TRACK_STATE) == 0) {
+  if (g::rds16(part + PART_TRACK_STATE) == 0) {
     reset_part(part);
     return true;
   }
   g::charge(3);
-  if (g::rds16(part + PT_MODEL) < 128) {
+  if (g::rds16(part + PART_MODEL) < 128) {
     reset_part(part);
     return true;
   }
-  if (!gx::call4(kTrackEval, at + 0xF0, u32(g::rds16(owner + OW_FRAME)), part + PT_TRACK_STATE,
+  if (!gx::call4(kTrackEval, at + 0xF0, u32(g::rds16(owner + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
                  part + PT_LOCAL_POS, part + PT_ANGLES))
     return false;
 
@@ -100,12 +100,12 @@ bool pose_part(u32 part, const member& v, u32 sp) {
 
   g::pc(at + 0x130);
   const bool from_owner = parent == owner;
-  const u32 pos = from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
-  const u32 mat = from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX;
+  const u32 pos = from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 mat = from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(6);
   const fs c = g::rdf(v.scale);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(part + PT_WORLD_POS + 4 * j, u32(carried(part + PT_LOCAL_POS, mat, j, c, pos + 4 * j)));
+    g::wr32(part + PART_POS + 4 * j, u32(carried(part + PT_LOCAL_POS, mat, j, c, pos + 4 * j)));
 
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.
@@ -129,25 +129,25 @@ bool pose_part(u32 part, const member& v, u32 sp) {
     for (u32 j = 0; j < 3; ++j) {
       const u32 s = u32(rm[3 * i]) * u32(g::rds16(mat + 2 * j)) + u32(rm[3 * i + 1]) * u32(g::rds16(mat + 6 + 2 * j)) +
                     u32(rm[3 * i + 2]) * u32(g::rds16(mat + 12 + 2 * j));
-      g::wr16(part + PT_WORLD_MATRIX + 2 * (3 * i + j), u16(s32(s) >> 14));
+      g::wr16(part + PART_MATRIX + 2 * (3 * i + j), u16(s32(s) >> 14));
       g::charge(20);
     }
 
   g::pc(at + 0x5A0);
-  const u32 model = u32(g::rds16(part + PT_MODEL));
+  const u32 model = u32(g::rds16(part + PART_MODEL));
   if (v.chooses) {
     g::charge(6);
-    if (g::rd16(owner + OW_DRAW_BITS) & OWD_ALT_PACKET)
-      return gx::call3(kDrawPrefixed, at + 0x5C0, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_ALT_PACKET)
+      return gx::call3(kModelPacketAlt, at + 0x5C0, model, part + PART_POS, part + PART_MATRIX);
     g::charge(4);
     if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
       g::wr32(sp + 16, 0x0000060Eu);
       g::charge(2);
-      return gx::call4(kDrawParams, at + 0x5F0, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX, 15);
+      return gx::call4(kModelPacketThird, at + 0x5F0, model, part + PART_POS, part + PART_MATRIX, 15);
     }
-    return gx::call3(kDraw, at + 0x610, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+    return gx::call3(kModelPacket, at + 0x610, model, part + PART_POS, part + PART_MATRIX);
   }
-  return gx::call3(kDraw, at + 0x5B8, model, part + PT_WORLD_POS, part + PT_WORLD_MATRIX);
+  return gx::call3(kModelPacket, at + 0x5B8, model, part + PART_POS, part + PART_MATRIX);
 }
 
 void run_member(const member& v) {
@@ -179,10 +179,10 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800682A8u);
-  const u32 owner = record(g::rds16(part + PT_OWNER));
+  const u32 owner = record(g::rds16(part + PART_OWNER));
   g::charge(14);
   if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
-    if (!gx::call3(kDraw, 0x800682E4u, kViewpointModel, kViewOrigin, kViewMatrix)) return;
+    if (!gx::call3(kModelPacket, 0x800682E4u, kViewpointModel, kCameraOrigin, kViewMatrix)) return;
   }
   g::pc(0x800682ECu);
   if (!gx::call1(kPartPoseChosen, 0x800682F0u, g::r(g::S0))) return;

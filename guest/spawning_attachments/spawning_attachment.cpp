@@ -81,7 +81,7 @@ bool atan_angle(const pose_copy& c, int i, fs y, fs x, u16* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, c.atan_at[i])) return false;
+  if (!g::call(kArctan, c.atan_at[i])) return false;
   g::pc(c.atan_at[i] + 8);
   *out = angle_of(g::f(0), c.k1[i]);
   return true;
@@ -95,35 +95,35 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   g::pc(c.position_at);
   const fs k0 = g::rdf(c.k0);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + AT_WORLD_POS + 4 * j, u32(carried(rec + AT_LOCAL_POS, mat, j, k0, pos + 4 * j)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, k0, pos + 4 * j)));
   g::pc(c.product_at - 12);
-  if (!gx::call_args(kMatProduct, c.product_at, 3, mat, rec + AT_LOCAL_MATRIX, rec + AT_WORLD_MATRIX))
+  if (!gx::call_args(kMatrixProduct, c.product_at, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return false;
 
-  const u32 m = rec + AT_WORLD_MATRIX;
+  const u32 m = rec + OBJ_WORLD_MATRIX;
   g::pc(c.product_at + 8);
-  g::wr16(rec + AT_WORLD_ANGLES + 2, 0);
+  g::wr16(rec + OBJ_WORLD_ANGLES + 2, 0);
   g::charge(8);
   u16 a;
   const bool general = el(m, 3) != 0 || (el(m, 4) != 0 && (el(m, 5) != 0 || el(m, 4) <= 0));
   if (!general && el(m, 4) == 0) {
     // Row 1 along the third axis: the x angle a quarter turn either way.
-    g::wr16(rec + AT_WORLD_ANGLES, el(m, 5) >= 0 ? 0x4000u : 0xC000u);
+    g::wr16(rec + OBJ_WORLD_ANGLES, el(m, 5) >= 0 ? 0x4000u : 0xC000u);
     g::charge(6);
     const fs t0 = fl(el(m, 1));
     if (!atan_angle(c, 0, t0, fl(el(m, 0)), &a)) return false;
-    g::wr16(rec + AT_WORLD_ANGLES + 4, a);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
     g::charge(3);
     return true;
   }
   if (!general) {
     // Row 1 along the second axis: only a turn about it.
-    g::wr16(rec + AT_WORLD_ANGLES, 0);
+    g::wr16(rec + OBJ_WORLD_ANGLES, 0);
     g::charge(6);
     const fs t1 = fl(el(m, 6));
     if (!atan_angle(c, 1, t1, fl(el(m, 8)), &a)) return false;
-    g::wr16(rec + AT_WORLD_ANGLES + 2, a);
-    g::wr16(rec + AT_WORLD_ANGLES + 4, 0);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 2, a);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
     g::charge(3);
     return true;
   }
@@ -133,7 +133,7 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   g::charge(4);
   const fs t2 = -fl(el(m, 3));
   if (!atan_angle(c, 2, t2, fl(el(m, 4)), &a)) return false;
-  g::wr16(rec + AT_WORLD_ANGLES + 4, a);
+  g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
   {
     const fs f10 = fl(el(m, 3)), f11 = fl(el(m, 4));
     const fs t3 = f10 * f10;
@@ -141,7 +141,7 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
     const fs r = sqrt_guarded(t);
     g::charge(12);
     if (!atan_angle(c, 3, fl(el(m, 5)), r, &a)) return false;
-    g::wr16(rec + AT_WORLD_ANGLES, a);
+    g::wr16(rec + OBJ_WORLD_ANGLES, a);
   }
   const s32 m10 = el(m, 3), m11 = el(m, 4), m12 = el(m, 5);
   const s32 p = s32(u32(m10) * u32(m12));
@@ -169,47 +169,47 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   B = B / sqrt_guarded(V);
   g::charge(4);
   if (!atan_angle(c, 4, -B, A, &a)) return false;
-  g::wr16(rec + AT_WORLD_ANGLES + 2, a);
+  g::wr16(rec + OBJ_WORLD_ANGLES + 2, a);
   g::charge(3);
   return true;
 }
 
 // The record lets go of its carrier for good.
 void let_go(u32 rec) {
-  g::wr16(rec + AT_PARENT, 0xFFFF);
-  g::wr16(rec + AT_PART, 0xFFFF);
+  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
   g::charge(3);
 }
 // The world pose kept as the local pose.
 void world_to_local(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + AT_LOCAL_POS + 4 * i, g::rd32(rec + AT_WORLD_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + AT_LOCAL_ANGLES + 2 * i, g::rd16(rec + AT_WORLD_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + AT_LOCAL_MATRIX + 2 * i, g::rd16(rec + AT_WORLD_MATRIX + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(rec + OBJ_WORLD_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * i, g::rd16(rec + OBJ_WORLD_MATRIX + 2 * i));
   g::charge(31);
 }
 // The local pose taken as the world pose.
 void local_to_world(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + AT_WORLD_POS + 4 * i, g::rd32(rec + AT_LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + AT_WORLD_ANGLES + 2 * i, g::rd16(rec + AT_LOCAL_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + AT_WORLD_MATRIX + 2 * i, g::rd16(rec + AT_LOCAL_MATRIX + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(30);
 }
 
 // The local rotation matrix of the local angles. False while an unwind passes.
 bool local_matrix(u32 rec, u32 site) {
-  return gx::call_args(kRotationYX, site, 5, u32(g::rds16(rec + AT_LOCAL_ANGLES)),
-                       u32(g::rds16(rec + AT_LOCAL_ANGLES + 2)), u32(g::rds16(rec + AT_LOCAL_ANGLES + 4)),
-                       rec + AT_LOCAL_MATRIX);
+  return gx::call_args(kRotYXZ, site, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+                       u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
+                       rec + OBJ_LOCAL_MATRIX);
 }
 
 // What carries the record: nothing, the parent object, or a model part.
 enum carrier { CARRIER_NONE, CARRIER_PARENT, CARRIER_PART };
 carrier choose(u32 rec, u32 at) {
   g::pc(at);
-  const s32 a = g::rds16(rec + AT_PARENT);
+  const s32 a = g::rds16(rec + OBJ_PARENT_INDEX);
   g::charge(3);
   if (a < 0) return CARRIER_NONE;
-  const s32 b = g::rds16(rec + AT_PART);
+  const s32 b = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(5);
   if (b == a || b < 0) return CARRIER_PARENT;
   return CARRIER_PART;
@@ -219,16 +219,16 @@ carrier choose(u32 rec, u32 at) {
 // record still follows its carrier.
 bool parent_stays(u32 rec, u32 at) {
   g::pc(at);
-  const u32 parent = record(g::rds16(rec + AT_PARENT));
+  const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(12);
-  return (g::rd32(parent + AT_STATE) & ST_RELEASE) == 0;
+  return (g::rd32(parent + OBJ_STATE_FLAGS) & ST_RELEASE) == 0;
 }
 bool part_stays(u32 rec, u32 at) {
   g::pc(at);
-  const u32 part = record(g::rds16(rec + AT_PART));
-  const u32 parent = record(g::rds16(rec + AT_PARENT));
+  const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
+  const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(22);
-  if (g::rd32(parent + AT_STATE) & ST_RELEASE) return false;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & ST_RELEASE) return false;
   g::charge(4);
   return g::rds16(part + REC_KIND) == kPartKind;
 }
@@ -242,14 +242,14 @@ bool spawn_pose(u32 rec) {
       return true;
     case CARRIER_PARENT:
       if (parent_stays(rec, 0x800686D4u)) {
-        const u32 parent = record(g::rds16(rec + AT_PARENT));
-        return world_pose(rec, parent + AT_WORLD_POS, parent + AT_WORLD_MATRIX, kSpawnParent);
+        const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
+        return world_pose(rec, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, kSpawnParent);
       }
       break;
     case CARRIER_PART:
       if (part_stays(rec, 0x80068C44u)) {
-        const u32 part = record(g::rds16(rec + AT_PART));
-        return world_pose(rec, part + PT_WORLD_POS, part + PT_WORLD_MATRIX, kSpawnPart);
+        const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
+        return world_pose(rec, part + PART_POS, part + PART_MATRIX, kSpawnPart);
       }
       break;
   }
@@ -271,16 +271,16 @@ bool frame_pose(u32 rec) {
       break;
     case CARRIER_PARENT:
       if (parent_stays(rec, 0x800693C8u)) {
-        const u32 parent = record(g::rds16(rec + AT_PARENT));
-        if (!world_pose(rec, parent + AT_WORLD_POS, parent + AT_WORLD_MATRIX, kFrameParent)) return false;
+        const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
+        if (!world_pose(rec, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, kFrameParent)) return false;
       } else {
         detach = true;
       }
       break;
     case CARRIER_PART:
       if (part_stays(rec, 0x80069938u)) {
-        const u32 part = record(g::rds16(rec + AT_PART));
-        if (!world_pose(rec, part + PT_WORLD_POS, part + PT_WORLD_MATRIX, kFramePart)) return false;
+        const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
+        if (!world_pose(rec, part + PART_POS, part + PART_MATRIX, kFramePart)) return false;
       } else {
         detach = true;
       }
@@ -348,33 +348,33 @@ u32 spawn_record(u32 rec, u32 kind) {
 int entry_and_spawn(u32 rec) {
   g::pc(0x80068540u);
   g::charge(5);
-  if (g::rd32(rec + AT_STATE) & ST_RELEASE) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & ST_RELEASE) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
     g::charge(4);
     return 1;
   }
   g::pc(0x80068564u);
   g::charge(3);
-  if (g::rds16(rec + AT_SKIP) != 0) {
-    g::wr16(rec + AT_SKIP, 0);
+  if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(2);
     return 1;
   }
   g::pc(0x80068578u);
   g::charge(3);
-  if (g::rd32(rec + AT_KEY) != 0) {
-    g::r(g::A0, rec + AT_STATE);
+  if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+    g::r(g::A0, rec + OBJ_STATE_FLAGS);
     g::charge(1);
     if (!g::call(kObjectUpdate, 0x80068584u)) return -1;
   }
   g::pc(0x8006858Cu);
-  const u32 w = g::rd32(rec + AT_STATE);
-  g::wr32(rec + AT_STATE, w & ~ST_ONE_FRAME);
+  const u32 w = g::rd32(rec + OBJ_STATE_FLAGS);
+  g::wr32(rec + OBJ_STATE_FLAGS, w & ~ST_ONE_FRAME);
   g::charge(7);
   if ((w & ST_SPAWN) == 0) return 0;
 
   g::pc(0x800685A8u);
-  g::wr32(rec + AT_STATE, w & ~ST_ONE_FRAME & ~ST_SPAWN);
+  g::wr32(rec + OBJ_STATE_FLAGS, w & ~ST_ONE_FRAME & ~ST_SPAWN);
   g::wr16(rec + AT_HOLD, 2);
   g::charge(5);
   g::pc(0x800685BCu);
@@ -397,10 +397,10 @@ int entry_and_spawn(u32 rec) {
   // Hand-over: the new record takes the world position and the matrix of
   // the world angles; the handled record is not drawn in this call.
   g::pc(0x80069354u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SP_POS + 4 * i, g::rd32(rec + AT_WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SP_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
   g::charge(6);
-  if (!gx::call_args(kRotationXY, 0x80069378u, 4, u32(g::rds16(rec + AT_WORLD_ANGLES)),
-                     u32(g::rds16(rec + AT_WORLD_ANGLES + 2)), u32(g::rds16(rec + AT_WORLD_ANGLES + 4)),
+  if (!gx::call_args(kRotXYZ, 0x80069378u, 4, u32(g::rds16(rec + OBJ_WORLD_ANGLES)),
+                     u32(g::rds16(rec + OBJ_WORLD_ANGLES + 2)), u32(g::rds16(rec + OBJ_WORLD_ANGLES + 4)),
                      rn + SP_MATRIX))
     return -1;
   g::pc(0x80069380u);
@@ -437,10 +437,10 @@ GUEST_ROUTINE(80068508, 8006A0A4) {
       if (!frame_pose(rec)) return;
     }
     g::pc(0x8006A05Cu);
-    const s32 model = g::rds16(rec + AT_MODEL);
+    const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(3);
     if (model >= 128) {
-      if (!gx::call3(kDraw, 0x8006A06Cu, u32(model), rec + AT_WORLD_POS, rec + AT_WORLD_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x8006A06Cu, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
     }
   }
 

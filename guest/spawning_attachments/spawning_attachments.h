@@ -10,6 +10,8 @@
 
 namespace spawning_attachments {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -43,21 +45,9 @@ enum : u32 {
 // ---- attached record (the spawning attachment) -----------------------------------------------------
 enum : u32 {
   AT_VALID = 14,          // s16: world pose computed or copied at least once
-  AT_STATE = 24,          // u32 flag word
-  AT_KEY = 32,            // u32: 0 = no object update
-  AT_PARENT = 160,        // s16: parent object, negative = none
-  AT_PART = 162,          // s16: model part, used when not negative and not the parent
-  AT_LOCAL_POS = 192,     // three s32
-  AT_WORLD_POS = 204,     // three s32
-  AT_LOCAL_ANGLES = 248,  // three 16-bit angles
-  AT_WORLD_ANGLES = 254,  // three 16-bit angles
   AT_SPAWN_KIND = 290,    // u16: bits 0-8 the kind to spawn
   AT_SPAWN_KEY = 332,     // u16: key of the spawned record
-  AT_LOCAL_MATRIX = 564,  // nine s16 Q14
-  AT_WORLD_MATRIX = 584,  // nine s16 Q14
-  AT_MODEL = 640,         // s16: drawn from 128 up
   AT_HOLD = 644,          // s16: non-zero keeps the stored pose
-  AT_SKIP = 668,          // s16: one call returns at once
 };
 enum : u32 {
   ST_RELEASE = 0x08000000u,  // release request (also read in the parent)
@@ -73,28 +63,16 @@ constexpr u32 kSpawnDefault = 0x80086F70u;  // handler of a spawned record whose
 
 // ---- part records (of multi-part models) --------------------------------------------------------------
 enum : u32 {
-  PT_OWNER = 96,          // s16 pool index
-  PT_PARENT = 98,         // s16 pool index (the owner or another part)
-  PT_MODEL = 100,         // s16: drawn from 128 up
   PT_ANGLES = 110,        // three s16
   PT_LOCAL_POS = 116,     // three s32
-  PT_WORLD_POS = 128,     // three s32
-  PT_WORLD_MATRIX = 188,  // nine s16 Q14
-  PT_TRACK = 288,         // s16 track number
   PT_TRACK_MIRROR = 290,  // s16 track number while the owner mirrors
-  PT_TRACK_STATE = 292,   // 196 bytes; +0 s16 format (0 = no track)
 };
 constexpr u16 kPartOwnFlags = 0x4007;  // flag bits a part keeps; the rest come from owner and parent
 constexpr u16 kPartTakenFlags = 0xBFF8;
 // Owner record of parts.
 enum : u32 {
-  OW_WORLD_POS = 204,     // three s32 (+208 the height)
   OW_HEIGHT_ALT = 244,    // s32
-  OW_DRAW_BITS = 282,     // u16
-  OW_FRAME = 286,         // s16
   OW_MODE_BITS = 290,     // u16
-  OW_WORLD_MATRIX = 584,  // nine s16 Q14
-  OW_TRACK_BANK = 636,    // u32
   OW_ANIMATION = 644,     // s16: 0 reset, 1 open tracks
   OW_MIRROR_BITS = 652,   // u16
 };
@@ -105,23 +83,23 @@ enum : u16 {
   OWM_VIEW_MODEL = 0x1000,  // +290: parameter packet, and the viewpoint model
   OWR_MIRROR = 0x0002,      // +652
 };
-constexpr u32 kPartResetMatrix = prog::kRestMatrix;  // nine s16 in guest data
+using prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;       // three s32
+using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
 constexpr u32 kViewpointModel = 0x14F0;
 constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kAlloc = object_pool::kAlloc;  // v0 = new pool index, negative when full
-constexpr u32 kRotationYX = prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
-constexpr u32 kRotationXY = prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
-constexpr u32 kMatProduct = prog::kMatrixProduct;    // (right, left, dest): dest = left x right
-constexpr u32 kAtan2 = prog::kArctan;         // f0 = atan2(y = f12, x = f14)
-constexpr u32 kDraw = prog::kModelPacket;          // (model, &position, &matrix)
-constexpr u32 kDrawPrefixed = prog::kModelPacketAlt;  // the same with a prefixed packet
-constexpr u32 kDrawParams = prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
+using object_pool::kAlloc;  // v0 = new pool index, negative when full
+using prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
+using prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
+using prog::kMatrixProduct;    // (right, left, dest): dest = left x right
+using prog::kArctan;         // f0 = atan2(y = f12, x = f14)
+using prog::kModelPacket;          // (model, &position, &matrix)
+using prog::kModelPacketAlt;  // the same with a prefixed packet
+using prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24

@@ -55,7 +55,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
   sites s{0x800200ACu};
   if (!backdrop_back(s)) return;
   g::pc(0x80020150u);
-  if (!mode_choice::call3(kPanel, 0x80020168u, side1() ? 18u : 3u, 21, 0x1000E)) return;
+  if (!mode_choice::call3(kPanelDraw, 0x80020168u, side1() ? 18u : 3u, 21, 0x1000E)) return;
   if (!g::call(kLinkCode, 0x80020170u)) return;
   g::pc(0x80020178u);
   const u32 code = g::r(g::V0);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
     g::pc(0x8002060Cu);
     g::charge(3);
     if (g::rd32(kAdjustFlag) != 0) {
-      g::wr32(kModeWord, 16);
+      g::wr32(kTopMode, 16);
       g::wr32(kStepWord, 10);
       g::charge(5);
     } else {

@@ -12,33 +12,31 @@ using namespace start_screens;
 namespace {
 
 constexpr u32 kStopSounds = 0x8009FF68u;
-constexpr u32 kBackColour = prog::kBackdrop;     // (colour)
+using prog::kBackdrop;     // (colour)
 using prog::kProjection;
 constexpr u32 kProjectionB = 0x800041A0u;    // (a, b, c)
 constexpr u32 kLightColour = 0x800042E0u;    // (colour)
 using prog::kDepthFade;
-constexpr u32 kRandom = prog::kRandomByte;         // v0 = random byte
-constexpr u32 kRasterLine = prog::kRasterSplit;     // (line, word)
+using prog::kRandomByte;         // v0 = random byte
+using prog::kRasterSplit;     // (line, word)
 constexpr u32 kStatusBands = 0x800CF618u;    // (0 blanks)
-constexpr u32 kLayerSwitch = prog::kDisplayBits;    // (a, b)
+using prog::kDisplayBits;    // (a, b)
 using prog::kFadeDown;
 constexpr u32 kMusic = 0x800A0140u;          // (track)
 constexpr u32 kAimReset = 0x800911B8u;
-constexpr u32 kPoolInit = object_pool::kInit;
-constexpr u32 kLinkReceive = 0x800B2E48u;
-constexpr u32 kSecondRotation = prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
-constexpr u32 kFrameEnd = prog::kFrameEnd3d;
-constexpr u32 kLinkSend = 0x800B2BBCu;
+using object_pool::kInit;
+using prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
+using prog::kFrameEnd3d;
 
-constexpr u32 kHeldInputs = 0x802CED98u;     // halfword
-constexpr u32 kLinkCounter = 0x802CEDD8u;    // halfword
-constexpr u32 kSoundEnable = 0x802CEFC4u;    // halfword
+using prog::kSwitchHeld;     // halfword
+using prog::kLinkFrameCounter;    // halfword
+using prog::kSoundEnable;    // halfword
 constexpr u32 kSweepDivisor = 0x802BF890u;   // single
-constexpr u32 kSine = prog::kSineTable;           // Q14 halfwords, uncached view
+using prog::kSineTable;           // Q14 halfwords, uncached view
 
 // v0's low byte after a random draw.
 bool random_byte(u32 site, u32* byte) {
-  if (!g::call(kRandom, site)) return false;
+  if (!g::call(kRandomByte, site)) return false;
   g::pc(site + 8);
   *byte = g::r(g::V0) & 0xFFu;
   g::charge(1);
@@ -53,15 +51,15 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::charge(2);
   if (!g::call(kStopSounds, 0x800210D8u)) return;
   if (!g::call(kClearPage, 0x800210E0u)) return;
-  if (!gx::call_args(kBackColour, 0x800210E8u, 1, 0)) return;
+  if (!gx::call_args(kBackdrop, 0x800210E8u, 1, 0)) return;
   // 2. The 3D set-up.
   g::pc(0x800210F0u);
   g::wr32(g::r(g::SP) + 20, 0);
   if (!gx::call5(kProjection, 0x8002110Cu, 1440, 320, 240, u32(-700), 0)) return;
   if (!gx::call_args(kProjectionB, 0x8002111Cu, 3, 0, 0, 0)) return;
-  if (!gx::call4(kViewAngles, 0x8002112Cu, 0, 0, 0, 4)) return;
-  if (!gx::call_args(kViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
-  if (!gx::call_args(kMatrixSelect, 0x80021144u, 1, 2)) return;
+  if (!gx::call4(kViewRotation, 0x8002112Cu, 0, 0, 0, 4)) return;
+  if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
+  if (!gx::call_args(kRotationSelect, 0x80021144u, 1, 2)) return;
   if (!gx::call_args(kLightColour, 0x80021150u, 2, 0x00FFFFFFu)) return;
   if (!gx::call4(kDepthFade, 0x80021164u, 3, 0, 0x00FFFFFFu, 0)) return;
   // 3. The swept angle's range.
@@ -74,11 +72,11 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::wr16(kSweepPhase, 0);
   g::charge(4);
   // 4. The display.
-  if (!gx::call_args(kTextSetup, 0x80021198u, 1, 4)) return;
+  if (!gx::call_args(kSetTextMode, 0x80021198u, 1, 4)) return;
   if (!gx::call_args(kTextReg, 0x800211A0u, 1, 255)) return;
-  if (!gx::call_args(kRasterLine, 0x800211ACu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kRasterSplit, 0x800211ACu, 2, u32(-1), 0)) return;
   if (!gx::call_args(kStatusBands, 0x800211B4u, 1, 0)) return;
-  if (!gx::call_args(kLayerSwitch, 0x800211C0u, 2, 1, 1)) return;
+  if (!gx::call_args(kDisplayBits, 0x800211C0u, 2, 1, 1)) return;
   if (!gx::call_args(kFadeDown, 0x800211CCu, 2, kFadeColour, 2)) return;
   // 5. The sound.
   if (!g::call(kStopSounds, 0x800211D4u)) return;
@@ -91,7 +89,7 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::charge(6);
   if (!g::call(kAimReset, 0x800211F8u)) return;
   if (!gx::call_args(kAimStep, 0x80021200u, 1, 0)) return;
-  if (!g::call(kPoolInit, 0x80021208u)) return;
+  if (!g::call(kInit, 0x80021208u)) return;
   g::pc(0x80021210u);
   g::wr32(kCountdown, 900);
   g::wr32(kStepWord, 0);
@@ -100,12 +98,12 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::wr32(kClosingCount, u32(kClosingStart));
   g::wr32(kAdjustFlag, 0);
   g::charge(14);
-  if ((g::rd16(kHeldInputs) & 0x0180u) == 0x0180u) {
+  if ((g::rd16(kSwitchHeld) & 0x0180u) == 0x0180u) {
     g::wr32(kAdjustFlag, 1);
     g::charge(2);
   }
-  g::wr32(kSequenceFrame, g::rd16(kLinkCounter));
-  g::wr32(kModeWord, 15);
+  g::wr32(kSequenceFrame, g::rd16(kLinkFrameCounter));
+  g::wr32(kTopMode, 15);
   g::charge(6);
   // 7. The first frame.
   if (!g::call(kModeFrame, 0x80021264u)) return;
@@ -123,7 +121,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   g::pc(0x80021290u);
   const u32 f = g::rd32(kSequenceFrame);
   g::wr16(kSweepPhase, u16(f * 128u));
-  const s32 sine = g::rds16(kSine + (f & 0x1FFu) * 256u);
+  const s32 sine = g::rds16(kSineTable + (f & 0x1FFu) * 256u);
   const s32 high = g::rds32(kSweepHigh);
   const s32 low = g::rds32(kSweepLow);
   g::charge(14);
@@ -141,7 +139,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   g::pc(0x80021308u);
   g::wr32(g::r(g::SP) + 20, 192);
   g::charge(3);
-  if (!gx::call5(kSecondRotation, 0x80021320u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
+  if (!gx::call5(kLightSetup, 0x80021320u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
   // The step routine.
   g::pc(0x80021328u);
   u32 step = g::rd32(kStepWord);
@@ -155,7 +153,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   g::charge(4);
   g::pc(0x8002134Cu);
   if (!g::call_ptr(routine)) return;
-  if (!g::call(kFrameEnd, 0x80021354u)) return;
+  if (!g::call(kFrameEnd3d, 0x80021354u)) return;
   // The frame counter's copy for the other cabinet; the counter holds while
   // paused.
   g::pc(0x8002135Cu);
@@ -170,10 +168,10 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   const u32 code = g::rd32(kExitCode);
   g::charge(4);
   if (code == 3) {
-    g::wr32(kModeWord, 7);
+    g::wr32(kTopMode, 7);
     g::charge(2);
   } else if (code != 0) {
-    g::wr32(kModeWord, 5);
+    g::wr32(kTopMode, 5);
     g::charge(2);
   }
   if (!g::call(kLinkSend, 0x800213B0u)) return;

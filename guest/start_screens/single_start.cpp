@@ -15,9 +15,9 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
   g::pc(0x8001FDB8u);
   if (!gx::call5(kFillTile, 0x8001FDD8u, side1() ? 2u : 30u, 7, kBlankTile, 8, 6)) return;
   g::pc(0x8001FDE0u);
-  if (!mode_choice::call3(kPanel, 0x8001FDF4u, side1() ? 9u : 3u, 13, 0x1000F)) return;
+  if (!mode_choice::call3(kPanelDraw, 0x8001FDF4u, side1() ? 9u : 3u, 13, 0x1000F)) return;
   g::pc(0x8001FDFCu);
-  if (!mode_choice::call3(kPanel, 0x8001FE10u, side1() ? 4u : 3u, 13, 0x1000D)) return;
+  if (!mode_choice::call3(kPanelDraw, 0x8001FE10u, side1() ? 4u : 3u, 13, 0x1000D)) return;
   // The headline by the link-state code.
   if (!g::call(kLinkCode, 0x8001FE18u)) return;
   g::pc(0x8001FE20u);
@@ -38,7 +38,7 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
     g::pc(0x8001FE84u);
     g::charge(3);
     if (g::rd32(kAdjustFlag) != 0) {
-      g::wr32(kModeWord, 16);
+      g::wr32(kTopMode, 16);
       g::wr32(kStepWord, 8);
       g::charge(5);
     } else {

@@ -18,7 +18,7 @@ using mode_choice::kLinkCode;
 using mode_choice::kModelGroup;
 using mode_choice::kMusicStop;
 using mode_choice::kOwnStamp;
-using mode_choice::kPanel;
+using mode_choice::kPanelDraw;
 using mode_choice::kPause;
 using mode_choice::kPeerSide;
 using mode_choice::kPeerStamp;
@@ -51,14 +51,16 @@ constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
 // ---- routines of other topics -------------------------------------------------------------
 using prog::kAimStep;
 constexpr u32 kShotSound = 0x800B40C4u;
-using prog::kViewOrigin;
-constexpr u32 kViewAngles = prog::kViewRotation;     // (a, b, c, axis order)
-constexpr u32 kMatrixSelect = prog::kRotationSelect;   // (matrix routine entry)
-constexpr u32 kModelPacket = prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
+using prog::kSetViewOrigin;
+using prog::kViewRotation;     // (a, b, c, axis order)
+using prog::kRotationSelect;   // (matrix routine entry)
+using prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
 constexpr u32 kPeerCountdown = 0x80017448u;  // v0 = the other cabinet's countdown
-constexpr u32 kTextSetup = prog::kSetTextMode;      // (text-layer mode)
+using prog::kSetTextMode;      // (text-layer mode)
 constexpr u32 kTextReg = 0x800030C8u;        // (value) the K5M1 register 0xA6A0802A
 constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
+constexpr u32 kLinkReceive = 0x800B2E48u;    // takes in the other cabinet's link frame
+constexpr u32 kLinkSend = 0x800B2BBCu;       // sends this cabinet's link frame
 using prog::kFadeUp;
 constexpr u32 kAdjustSetup = 0x80091A00u;    // gun-adjustment text screen
 constexpr u32 kAdjustStep = 0x80091ADCu;     // v0 = remaining time, -1 ended
@@ -69,7 +71,7 @@ constexpr u32 kExitCode = 0x802CE92Cu;
 constexpr u32 kTimer = 0x802CE930u;          // s32, frames
 constexpr u32 kAdjustFlag = 0x802CE934u;
 constexpr u32 kClosingFlag = 0x802CE938u;
-constexpr u32 kClosingCount = 0x802CE94Cu;   // s32
+using prog::kClosingCount;   // s32
 constexpr u32 kSweepPhase = 0x802CE940u;     // halfword
 constexpr u32 kSweepHigh = 0x802CE944u;      // s32
 constexpr u32 kSweepLow = 0x802CE948u;       // s32
@@ -77,10 +79,10 @@ constexpr u32 kStallTimer = 0x802CE954u;     // s16
 constexpr u32 kWaitPhase = 0x802CE956u;      // s16
 constexpr u32 kPanelSet = 0x802CE958u;       // s16
 constexpr u32 kMusicFlag = 0x802CE95Au;      // halfword
-constexpr u32 kModeWord = prog::kTopMode;
-constexpr u32 kSideMarker = prog::kSideTag;     // halfword
+using prog::kTopMode;
+using prog::kSideTag;     // halfword
 constexpr u16 kMarkerSide0 = 2222, kMarkerSide1 = 7777;
-constexpr u32 kLinkFrameAt = 0x802F3504u;    // halfword of the incoming link frame
+using prog::kLinkFrameAt;    // halfword of the incoming link frame
 constexpr u32 kCountdown = 0x8033B204u;      // s32, screen_sync_block + 20
 constexpr u32 kFrameCopy = 0x8033B208u;      // screen_sync_block + 24
 constexpr u32 kStepTable = 0x8022A8F0u;      // 13 routine addresses
@@ -128,14 +130,14 @@ inline bool side1() {
   g::wr32(sp + 20, 0);
   g::wr32(sp + 24, 0);
   g::charge(3);
-  return gx::call4(kModelPacket, s.next(), number, x, y, z);
+  return gx::call4(kModelDraw, s.next(), number, x, y, z);
 }
 
 // View origin and angles at zero with axis order 4, matrix routine 4.
 [[nodiscard]] inline bool view(sites& s) {
-  if (!gx::call_args(kViewOrigin, s.next(), 3, 0, 0, 0)) return false;
-  if (!gx::call4(kViewAngles, s.next(), 0, 0, 0, 4)) return false;
-  return gx::call_args(kMatrixSelect, s.next(), 1, 4);
+  if (!gx::call_args(kSetViewOrigin, s.next(), 3, 0, 0, 0)) return false;
+  if (!gx::call4(kViewRotation, s.next(), 0, 0, 0, 4)) return false;
+  return gx::call_args(kRotationSelect, s.next(), 1, 4);
 }
 
 // The backdrop's first part: the view, the floor, the upper panel and, while
@@ -160,7 +162,7 @@ inline bool side1() {
 
 // A panel (column, row, kind).
 [[nodiscard]] inline bool panel(sites& s, u32 col, u32 row, u32 kind) {
-  return mode_choice::call3(kPanel, s.next(), col, row, kind);
+  return mode_choice::call3(kPanelDraw, s.next(), col, row, kind);
 }
 
 // Text mode m, set up only when the text layer is not in it already.
@@ -168,7 +170,7 @@ inline bool side1() {
   g::pc(s.at + 8);
   g::charge(4);
   if (g::rd32(kTextMode) == m) return true;
-  if (!gx::call_args(kTextSetup, s.next(), 1, m)) return false;
+  if (!gx::call_args(kSetTextMode, s.next(), 1, m)) return false;
   return gx::call_args(kTextReg, s.next(), 1, 255);
 }
 
@@ -219,11 +221,11 @@ inline u32 blink() {
   if (!gx::call_args(kLinkDecision, s.next(), 1, m)) return false;
   g::pc(s.at + 8);
   if (twice) {
-    g::wr16(kSideMarker, kMarkerSide0);
+    g::wr16(kSideTag, kMarkerSide0);
     g::charge(3);
-    if (side1()) g::wr16(kSideMarker, kMarkerSide1);
+    if (side1()) g::wr16(kSideTag, kMarkerSide1);
   } else {
-    g::wr16(kSideMarker, side1() ? kMarkerSide1 : kMarkerSide0);
+    g::wr16(kSideTag, side1() ? kMarkerSide1 : kMarkerSide0);
   }
   g::wr32(kExitCode, x);
   g::charge(6);

@@ -15,7 +15,7 @@ bool leave_choice(u32 at) {
   g::wr32(kAimMode, 0);
   g::charge(2);
   if (!gx::call5(kFillTile, at + 0x1C, 30, 25, kBlankTile, 6, 4)) return false;
-  return mode_choice::call3(kPanel, at + 0x30, 7, 25, 0x1000C);
+  return mode_choice::call3(kPanelDraw, at + 0x30, 7, 25, 0x1000C);
 }
 
 }  // namespace
@@ -140,10 +140,10 @@ GUEST_ROUTINE(80020800, 80020888) {
     g::wr32(kClosingFlag, 0);
     g::charge(3);
     if (!g::call(kClearPage, 0x80020844u)) return;
-    if (!gx::call_args(kTextSetup, 0x8002084Cu, 1, 5)) return;
+    if (!gx::call_args(kSetTextMode, 0x8002084Cu, 1, 5)) return;
     if (!gx::call_args(kTextReg, 0x80020854u, 1, 255)) return;
     g::pc(0x8002085Cu);
-    g::wr32(kModeWord, 15);
+    g::wr32(kTopMode, 15);
     g::wr32(kStepWord, 12);
     g::charge(5);
   }

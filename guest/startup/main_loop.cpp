@@ -110,7 +110,7 @@ GUEST_ROUTINE(80000508, 80000694) {
   }
   if (!call_all(std::begin(kStartup), std::end(kStartup))) return;
   g::pc(0x80000590u);
-  g::wr32(kGameState, 0);
+  g::wr32(kTopMode, 0);
   g::wr32(kGameStateAux, 0);
   g::charge(2);
   if (!call_all(std::begin(kStartupLate), std::end(kStartupLate))) return;

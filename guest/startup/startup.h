@@ -18,9 +18,9 @@ constexpr u32 kBootImmHigh = 0xBFC00002u;
 constexpr u32 kBootImmLow = 0xBFC00006u;
 
 using prog::kFrameCounter;
-constexpr u32 kGameState = prog::kTopMode;     // index into the game-state handler table
+using prog::kTopMode;     // index into the game-state handler table
 constexpr u32 kGameStateTable = 0x8022A170u;
-constexpr u32 kGameStateAux = 0x802CEF40u;  // cleared with the game-state word
+using prog::kGameStateAux;  // cleared with the game-state word
 using prog::kDipSwitches;
 constexpr u16 kDipSystemLayer = 0x0002u;    // run the system layer's start-up
 

@@ -11,7 +11,7 @@ namespace state_gated_parts {
 
 using marked_parts::kStateWord;
 using marked_parts::kVariantBytes;
-using multipart_models::OBJ_FLAGS;
+using multipart_models::REC_FLAGS;
 using multipart_models::PART_MATRIX;
 using multipart_models::PART_MODEL;
 using multipart_models::PART_POS;
@@ -20,7 +20,7 @@ using multipart_models::kFirstModel;
 
 constexpr u32 kPartRoutine = part_tracks::kPartRoutine;  // the multi-part model routine
 constexpr u32 kModuleObject = 0x800F7784u;                // an object routine of the neighbouring module
-constexpr u32 kDraw = prog::kModelPacket;
+using prog::kModelPacket;
 constexpr u32 kRandomMarking = 0x800FCE30u;  // (&position, &matrix, base model, byte): v0 = new byte
 constexpr u32 kGroupBaseModel = 0xAAFu;      // group k draws models 0xAAF + 8k .. + 7
 
@@ -30,6 +30,6 @@ constexpr u32 kFurtherModelParts[4] = {0x800FC910u, 0x800FC9BCu, 0x800FCA68u, 0x
 constexpr u32 kMarkedGroupParts[4] = {0x800FD370u, 0x800FD45Cu, 0x800FD554u, 0x800FD64Cu};
 
 // The record's release bit, set by read, OR and write back.
-inline void release(u32 rec) { g::wr16(rec + OBJ_FLAGS, u16(g::rd16(rec + OBJ_FLAGS) | kReleased)); }
+inline void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleased)); }
 
 }  // namespace state_gated_parts

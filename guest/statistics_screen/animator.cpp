@@ -37,7 +37,7 @@ namespace {
       g::wr32(sp + 24u, 0);
       g::wr32(sp + 28u, 0x4000u);
       g::charge(5);
-      if (!gx::call4(kModelDrawParam, 0x8009C47Cu, model, 0, 0x00FFB500u, 0x00FF0E40u)) return false;
+      if (!gx::call4(kModelDrawPrefixed, 0x8009C47Cu, model, 0, 0x00FFB500u, 0x00FF0E40u)) return false;
     } else if (i == 9) {
       if (!g::call(kBackdrop, 0x8009C49Cu)) return false;
     }

@@ -13,7 +13,7 @@ static bool draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 param) {
   g::wr32(sp + 24u, 0);
   g::wr32(sp + 28u, param);
   g::charge(4);
-  return gx::call4(kModelDrawParam, site, model, x, y, z);
+  return gx::call4(kModelDrawPrefixed, site, model, x, y, z);
 }
 
 // Backdrop: in phase 2 model 0xD96 alone, otherwise a 5 x 5 chequer of the

@@ -78,7 +78,7 @@ void place_special(s32 col, s32 row, u32 s, s32 width, s32 height) {
 }
 
 [[nodiscard]] bool blank_rows(u32 site, u32 row, u32 height) {
-  return gx::call5(kFillCells, site, 0, row, 0x0020u, 40, height);
+  return gx::call5(kFillTile, site, 0, row, 0x0020u, 40, height);
 }
 
 bool run_on(u32 pc, u32 slot, u32 next) {

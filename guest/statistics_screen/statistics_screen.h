@@ -21,14 +21,14 @@ constexpr u32 kFlash = 0x802CEB04u;      // s32: flash counter, 0 none
 
 // ---- other subsystems' words and routines --------------------------------------------------
 constexpr u32 kScreenMode = text_layer::kModeWord;   // the text layer's screen mode; 3 for this screen
-constexpr u32 kPause = prog::kPause;
-constexpr u32 kClearPage = prog::kClearPage;
-constexpr u32 kSetTextMode = prog::kSetTextMode;
-constexpr u32 kTileBlock = prog::kTileBlock;     // (column, row, entry, width), fifth: height
+using prog::kPause;
+using prog::kClearPage;
+using prog::kSetTextMode;
+using prog::kTileBlock;     // (column, row, entry, width), fifth: height
 constexpr u32 kTileBlockMirrored = 0x8000278Cu;  // the same, each row mirrored
 constexpr u32 kTileFill = 0x800028FCu;           // one entry over the block
 constexpr u32 kFadeLimited = 0x8009186Cu;        // (colour, frames, strength limit): towards the colour
-constexpr u32 kModelDrawParam = prog::kModelDrawPrefixed;  // (model, x, y, z), angles +16..24, +28 parameter
+using prog::kModelDrawPrefixed;  // (model, x, y, z), angles +16..24, +28 parameter
 
 // ---- the screen's routines ------------------------------------------------------------------
 constexpr u32 kBackdrop = 0x8009A4FCu;
@@ -54,10 +54,10 @@ constexpr u32 kAnimator = 0x8009BF84u;
 // ---- palette, fades and the status display ------------------------------------------------
 constexpr u32 kPaletteSlot = 0x80002F30u;    // (slot, colour)
 constexpr u32 kPaletteRotate = 0x80003108u;  // (first slot, last slot, rotation)
-constexpr u32 kFadeDown = prog::kFadeDown;   // (colour, frames): from the colour to the picture
-constexpr u32 kFadeUp = prog::kFadeUp;       // (colour, frames): from the picture to the colour
+using prog::kFadeDown;   // (colour, frames): from the colour to the picture
+using prog::kFadeUp;       // (colour, frames): from the picture to the colour
 constexpr u32 kFadeDownLimited = 0x800917E0u; // (colour, frames, strength limit)
-constexpr u32 kFadeStop = prog::kFadeStop;
+using prog::kFadeStop;
 constexpr u32 kHideStatus = 0x800CDBC4u;     // hides the in-game status display
 
 // ---- tile-table entries ---------------------------------------------------------------------
@@ -86,7 +86,7 @@ constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
 constexpr u32 kPlainTiles = text_layer::kTileTableMain;      // the text library's main tile table
 constexpr u32 kTilemap = text_layer::kPage;
 constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
-constexpr u32 kFillCells = prog::kFillTile;   // (column, row, cell, width), fifth: height
+using prog::kFillTile;   // (column, row, cell, width), fifth: height
 constexpr u32 kSetVScroll = 0x800026F4u;
 constexpr u32 kSetHScroll = 0x80002700u;
 constexpr u32 kPaletteSet = 0x80002B30u;

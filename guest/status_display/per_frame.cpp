@@ -72,7 +72,7 @@ bool transition_model(u32 site, s32 t) {
 // Steps of the message, count models, timer and state panel.
 bool message_step(u32 rec) {
   g::pc(0x800CE9A0u);
-  const s32 m = g::rds16(kPanelState);
+  const s32 m = g::rds16(kStatusMessage);
   const bool x = (g::rd32(rec + 0x370) & 0x80) != 0 && g::rds16(rec + 0x39E) == 0;
   g::charge(10);
   if (m <= 0 && x) {
@@ -86,7 +86,7 @@ bool message_step(u32 rec) {
       g::charge(4);
     } else if (e >= 181) {
       if (!blank_message(0x800CEAB0u)) return false;
-      g::wr16(kPanelState, 5);
+      g::wr16(kStatusMessage, 5);
       g::charge(2);
     }
     g::pc(0x800CEAC0u);
@@ -98,7 +98,7 @@ bool message_step(u32 rec) {
       if (b >= 2) {
         if (b == 11) {
           if (!blank_message(0x800CEB00u)) return false;
-          g::wr16(kPanelState, 5);
+          g::wr16(kStatusMessage, 5);
         }
         if (!message_sound(0x800CEB20u, rec)) return false;
         if (g::rds16(kPressCounter) == 2) {
@@ -128,7 +128,7 @@ bool message_step(u32 rec) {
     const bool still = (g::rd32(rec + 0x370) & 0x80) != 0 && g::rds16(rec + 0x39E) == 0;
     g::charge(6);
     if (!still) {
-      g::wr16(kPanelState, 0);
+      g::wr16(kStatusMessage, 0);
       g::wr16(kMessageCounter, 0);
       g::wr16(kPressCounter, 0);
     }
@@ -175,7 +175,7 @@ bool timer(u32 rec) {
 
 bool state_panel() {
   g::pc(0x800CEF70u);
-  const s32 m = g::rds16(kPanelState);
+  const s32 m = g::rds16(kStatusMessage);
   g::charge(4);
   if (m == 0) {
     if (g::rds16(kPanelFrames) != 0) {

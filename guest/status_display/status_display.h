@@ -29,7 +29,7 @@ constexpr u32 kBandFlag = 0x802CEC48u;      // s16
 constexpr u32 kSelector = 0x802CEC4Au;      // s16: centre-panel selector
 constexpr u32 kNumberB = 0x802CEC4Cu;       // s16
 constexpr u32 kNumberBCountdown = 0x802CEC4Eu;
-constexpr u32 kPanelState = 0x802CF064u;    // s16
+using prog::kStatusMessage;    // s16
 constexpr u32 kEnable = 0x802CF066u;        // s16
 
 constexpr s32 kGaugeFull = 0x2C00;
@@ -43,24 +43,24 @@ constexpr u32 kBandModel = 0xD96;
 
 // ---- shared values and library routines ---------------------------------------------
 constexpr u32 kScreenMode = text_layer::kModeWord;  // u32: 2 = the status display's mode
-constexpr u32 kPause = prog::kPause;
-constexpr u32 kTileBlock = prog::kTileBlock;        // (column, row, first entry, width), +16 height
-constexpr u32 kFillTile = prog::kFillTile;          // (column, row, tile, width), +16 height
+using prog::kPause;
+using prog::kTileBlock;        // (column, row, first entry, width), +16 height
+using prog::kFillTile;          // (column, row, tile, width), +16 height
 constexpr u32 kMirrorBlock = 0x8000278Cu;             // as kTileBlock, mirrored and flipped
 constexpr u32 kFillEntry = 0x800028FCu;               // as kFillTile with a tile-table entry
-constexpr u32 kSetTextMode = prog::kSetTextMode;    // (mode)
-constexpr u32 kModelDraw = prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
+using prog::kSetTextMode;    // (mode)
+using prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
 constexpr u32 kViewValue = 0x80004174u;             // v0 = the view value
 constexpr u32 kStatistics = 0x8009BF84u;            // one step of the statistics screen sequence
 constexpr u32 kMessagePanels = 0x800CD4E4u;         // the per-frame message panels
 constexpr u32 kSoundActive = 0x8009EFB0u;           // (code): v0 = state of its first active request
-constexpr u32 kSoundRequest = prog::kSoundRequest;  // (code, &position words, delay, owner)
+using prog::kSoundRequest;  // (code, &position words, delay, owner)
 constexpr u32 kPanelWidth = 0x800098D0u;            // (panel kind): v0 = its width
 constexpr u32 kPanelHeight = 0x800098F0u;           // (panel kind): v0 = its height
-constexpr u32 kPanelDraw = prog::kPanelDraw;        // (column, row, panel kind)
+using prog::kPanelDraw;        // (column, row, panel kind)
 constexpr u32 kPaletteEntry = 0x80002E4Cu;          // (bank, entry, colour 0x00RRGGBB)
-constexpr u32 kSwitchNew = prog::kSwitchNew;        // u16: bit 0x100 the press of the message
-constexpr u32 kSoundSet = prog::kSoundSet;          // word: sound set; its halfword +2 the message sound
+using prog::kSwitchNew;        // u16: bit 0x100 the press of the message
+using prog::kSoundSet;          // word: sound set; its halfword +2 the message sound
 constexpr u32 kStatePanels = 0x8023FD2Eu;           // s16 per panel state: panel kind, negative none
 constexpr u32 kBlankTile = text_layer::kBlank;
 constexpr u32 kBandTile = 0xA01B;
@@ -81,7 +81,7 @@ inline bool model(u32 site, u32 number, s32 x, s32 y, s32 z, u32 ax, u32 ay, u32
   g::wr32(sp + 24, az);
   g::wr32(sp + 28, word);
   g::charge(4);
-  return gx::call4(kModelDraw, site, number, u32(x), u32(y), u32(z));
+  return gx::call4(kModelDrawPrefixed, site, number, u32(x), u32(y), u32(z));
 }
 
 // The fixed panels, drawn by the show routine and the per-frame routine.
@@ -95,8 +95,8 @@ bool draw_centre_panel(u32 site);
 
 // Particles: a launch into the first free record (false while an unwind
 // passes), one frame of motion of a record, and its draw as model 0xD95.
-constexpr u32 kRandomByte = prog::kRandomByte;
-constexpr u32 kRotationSelect = prog::kRotationSelect;
+using prog::kRandomByte;
+using prog::kRotationSelect;
 bool particle_launch(u32 site);
 void particle_move(u32 rec);
 bool particle_draw(u32 site, u32 rec);

@@ -46,14 +46,14 @@ void copy_transform(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from,
   g::charge(48);
 }
 
-bool finished(s32 index) { return (g::rd32(object_pool::record(index) + REC_BLOCK_WORD) & kFinished) != 0; }
+bool finished(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kFinished) != 0; }
 
 }  // namespace
 
 namespace swing_handlers {
 
 bool world_angles(u32 rec, const angle_consts& k, u32 site) {
-  const u32 w = rec + REC_WORLD_MTX;
+  const u32 w = rec + OBJ_WORLD_MATRIX;
   const fs zero = fs::of_bits(0);
   g::wr16(rec + 0x102, 0);
   g::charge(6);
@@ -114,13 +114,13 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   g::pc(0x800D3440u);
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
-    if (g::rds16(rec + REC_SKIP_UPDATE) == 0 && g::rd32(rec + REC_BLOCK_ON) != 0) {
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!gx::call1(prog::kObjectUpdate, 0x800D3470u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
     }
-    g::wr32(rec + REC_BLOCK_WORD, g::rd32(rec + REC_BLOCK_WORD) & 0xFFFEFFFFu);
-    g::wr16(rec + REC_SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + REC_BLOCK_WORD) & kFinished) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & kFinished) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       fr.pop();
@@ -129,15 +129,15 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     }
     if (g::rds16(rec + REC_FIRST) == 0) {
       g::wr16(rec + REC_FIRST, 1);
-      g::wr32(kState, g::rd32(kState) & ~kSubModelBits);
+      g::wr32(kGameState, g::rd32(kGameState) & ~kSubModelBits);
       g::charge(6);
     }
   }
   // Local matrix from the local angles.
   if (!gx::call4(prog::kAngleMatrix, 0x800D3520u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
-                 u32(s32(g::rds16(rec + 0xFC))), rec + REC_LOCAL_MTX))
+                 u32(s32(g::rds16(rec + 0xFC))), rec + OBJ_LOCAL_MATRIX))
     return;
-  s32 a = g::rds16(rec + REC_PARENT), b = g::rds16(rec + REC_CARRIER);
+  s32 a = g::rds16(rec + OBJ_PARENT_INDEX), b = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(6);
   // A link past the pool's end names no record: it counts as no link.
   if (a >= object_pool::kRecords) a = -1;
@@ -150,43 +150,43 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   else mode = DETACH;
 
   if (mode == FREE) {
-    copy_transform(rec, REC_WORLD_POS, REC_LOCAL_POS, REC_WORLD_ANG, REC_LOCAL_ANG, REC_WORLD_MTX, REC_LOCAL_MTX);
+    copy_transform(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
   } else if (mode == DETACH) {
-    g::wr16(rec + REC_PARENT, 0xFFFF);
-    g::wr16(rec + REC_CARRIER, 0xFFFF);
-    copy_transform(rec, REC_LOCAL_POS, REC_WORLD_POS, REC_LOCAL_ANG, REC_WORLD_ANG, REC_LOCAL_MTX, REC_WORLD_MTX);
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+    copy_transform(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
   } else {
     const bool parent = mode == PARENT;
     const u32 t = object_pool::record(parent ? a : b);
-    const u32 tm = t + (parent ? REC_WORLD_MTX : 0xBCu);
-    const u32 tp = t + (parent ? REC_WORLD_POS : 0x80u);
+    const u32 tm = t + (parent ? OBJ_WORLD_MATRIX : 0xBCu);
+    const u32 tp = t + (parent ? OBJ_WORLD_POS : 0x80u);
     const u32 scale = parent ? kParentScale : kCarrierScale;
     g::pc(parent ? 0x800D3600u : 0x800D3B00u);
     for (int c = 0; c < 3; ++c) {
       const fs s = g::rdf(scale);
       const fs e0 = fm(tm, 0, c) * s, e1 = fm(tm, 1, c) * s, e2 = fm(tm, 2, c) * s;
-      const fs lx = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS))), ly = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 4))),
-               lz = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 8)));
+      const fs lx = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS))), ly = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))),
+               lz = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 8)));
       const fs t0 = lx * e0;
       const fs t1 = t0 + ly * e1;
       const fs t2 = t1 + lz * e2;
       const fs w = t2 + fs::cvt(s32(g::rd32(tp + 4u * u32(c))));
-      g::wr32(rec + REC_WORLD_POS + 4u * u32(c), u32(fs::trunc(w)));
+      g::wr32(rec + OBJ_WORLD_POS + 4u * u32(c), u32(fs::trunc(w)));
       g::loop(30);
     }
-    if (!gx::call3(prog::kMatrixProduct, parent ? 0x800D3700u : 0x800D3C00u, tm, rec + REC_LOCAL_MTX,
-                   rec + REC_WORLD_MTX))
+    if (!gx::call3(prog::kMatrixProduct, parent ? 0x800D3700u : 0x800D3C00u, tm, rec + OBJ_LOCAL_MATRIX,
+                   rec + OBJ_WORLD_MATRIX))
       return;
     if (!world_angles(rec, parent ? kParentAngles : kCarrierAngles, parent ? 0x800D3720u : 0x800D3C20u)) return;
   }
-  if (!gx::call3(prog::kModelPacket, 0x800D4100u, u32(s32(g::rds16(rec + REC_MODEL))), rec + REC_WORLD_POS,
-                 rec + REC_WORLD_MTX))
+  if (!gx::call3(prog::kModelPacket, 0x800D4100u, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS,
+                 rec + OBJ_WORLD_MATRIX))
     return;
   for (u32 n = 0; n < 4; ++n) {
     g::loop(4);
-    if (g::rd32(kState) & (0x00100000u << n)) continue;
-    if (!gx::call3(prog::kModelPacket, 0x800D4120u + 0x14u * n, kSubModel + n, rec + REC_WORLD_POS,
-                   rec + REC_WORLD_MTX))
+    if (g::rd32(kGameState) & (0x00100000u << n)) continue;
+    if (!gx::call3(prog::kModelPacket, 0x800D4120u + 0x14u * n, kSubModel + n, rec + OBJ_WORLD_POS,
+                   rec + OBJ_WORLD_MATRIX))
       return;
   }
   fr.pop();

@@ -55,7 +55,7 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   }
   if (!gx::call1(kObjectRoutine, 0x800D4D9Cu, rec)) return;  // the object's large routine
   g::charge(4);
-  if ((g::rd32(rec + REC_BLOCK_WORD) & 0x80000000u) == 0) g::wr16(rec + 0x84, g::rd16(kCounter));
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & 0x80000000u) == 0) g::wr16(rec + 0x84, g::rd16(kCounter));
   fr.pop();
   g::ret();
 }

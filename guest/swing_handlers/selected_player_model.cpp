@@ -37,13 +37,13 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     g::charge(5);
-    if (g::rds16(rec + REC_SKIP_UPDATE) == 0 && g::rd32(rec + REC_BLOCK_ON) != 0) {
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
     }
-    g::wr32(rec + REC_BLOCK_WORD, g::rd32(rec + REC_BLOCK_WORD) & 0xFFFEFFFFu);
-    g::wr16(rec + REC_SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + REC_BLOCK_WORD) & kFinished) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & kFinished) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       fr.pop();

@@ -11,9 +11,9 @@ void spawn_sequence(u32 base, u32 mark) {
   gx::frame fr(32, 24);
   const u32 point = g::r(g::A0);
   g::pc(base + 0x10u);
-  const u32 w = g::rd32(kState);
+  const u32 w = g::rd32(kGameState);
   const u32 f = ((w >> 20) & 0xFu) | mark;
-  g::wr32(kState, (w & 0xFF0FFFFFu) | (f << 20));
+  g::wr32(kGameState, (w & 0xFF0FFFFFu) | (f << 20));
   g::charge(12);
   if (!g::call(object_pool::kAlloc, base + 0x30u)) return;  // one free pool record
   const s32 index = s32(g::r(g::V0));

@@ -8,8 +8,10 @@
 
 namespace swing_handlers {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- the module state word ------------------------------------------------------------------
-constexpr u32 kState = 0x802F4000u;        // word; its byte 0x802F4000 is bits 24-31
+using prog::kGameState;        // word; its byte 0x802F4000 is bits 24-31
 constexpr u32 kSubModelBits = 0x00F00000u; // bit 20 + n set: sub-model 0x900 + n is not drawn
 constexpr u32 kSwingTriggered = 0x00080000u;
 
@@ -19,20 +21,8 @@ enum : u32 {
   REC_W10 = 0x10,
   REC_W12 = 0x12,
   REC_W14 = 0x14,
-  REC_BLOCK_WORD = 0x18,  // word: first word of the object record; bit 27 = finished
-  REC_BLOCK_ON = 0x20,    // word: non-zero = the object record is updated
-  REC_PARENT = 0xA0,      // s16: pool index of the parent, negative = none
-  REC_CARRIER = 0xA2,     // s16: pool index of a kind-2 carrier
-  REC_LOCAL_POS = 0xC0,   // three s32
-  REC_WORLD_POS = 0xCC,   // three s32
-  REC_LOCAL_ANG = 0xF8,   // three 16-bit angles
-  REC_WORLD_ANG = 0xFE,   // three 16-bit angles
   REC_ANGLE_Y = 0xFA,
-  REC_LOCAL_MTX = 0x234,  // nine Q14 halfwords
-  REC_WORLD_MTX = 0x248,  // nine Q14 halfwords
-  REC_MODEL = 0x280,      // s16
   REC_OBJ_STATE = 0x284,  // s16
-  REC_SKIP_UPDATE = 0x29C,  // s16
 };
 constexpr u32 kFinished = 0x08000000u;
 

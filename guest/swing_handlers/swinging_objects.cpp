@@ -18,7 +18,7 @@ bool swing_sound(u32 rec, u32 site) {
   if (g::rd16(g::rd32(prog::kSoundSet) + 4) == 0) return true;
   if (!gx::call1(prog::kSoundCodePick, site, kSwingSound)) return false;  // a code for a free voice
   const u32 code = u32(s32(s16(g::r(g::V0))));
-  return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + REC_WORLD_POS, 0, 0);
+  return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + OBJ_WORLD_POS, 0, 0);
 }
 
 struct member {
@@ -35,7 +35,7 @@ void event_swing(const member& k) {
   g::charge(5);
   if (g::rds16(rec + REC_FIRST) == 0) {
     g::wr16(rec + REC_FIRST, 1);
-    g::wr32(kState, g::rd32(kState) & ~k.bit);
+    g::wr32(kGameState, g::rd32(kGameState) & ~k.bit);
     g::charge(6);
   }
   g::charge(3);
@@ -46,7 +46,7 @@ void event_swing(const member& k) {
     g::wr16(rec + REC_W12, k.speed);
     g::wr16(rec + REC_W14, k.frames);
     g::charge(12);
-    if (g::rd32(kState) & k.bit) {
+    if (g::rd32(kGameState) & k.bit) {
       g::wr16(rec + REC_OBJ_STATE, 2);
       if (!swing_sound(rec, k.base + 0x90u)) return;
     }
@@ -66,7 +66,7 @@ constexpr member kMembers[] = {
 
 void set_bit(u32 base, u32 bit) {
   g::pc(base);
-  g::wr32(kState, g::rd32(kState) | bit);
+  g::wr32(kGameState, g::rd32(kGameState) | bit);
   g::charge(6);
   g::ret();
 }
@@ -86,13 +86,13 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800D3288u);
   g::charge(5);
-  if (g::rds16(rec + 14) == 0) g::wr32(kState, g::rd32(kState) & ~kSwingTriggered);
+  if (g::rds16(rec + 14) == 0) g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
   g::charge(4);
-  if (g::rd32(kState) & kSwingTriggered) {
+  if (g::rd32(kGameState) & kSwingTriggered) {
     if (g::rds16(rec + REC_OBJ_STATE) == 0) {
       // Another record of this kind started the swing: follow its angle.
       g::wr16(rec + REC_OBJ_STATE, 2);
-      g::wr8(rec + REC_ANGLE_Y, g::rd8(kState));
+      g::wr8(rec + REC_ANGLE_Y, g::rd8(kGameState));
       g::charge(6);
     }
   } else if (g::rds16(rec + REC_OBJ_STATE) == 0) {
@@ -107,12 +107,12 @@ GUEST_ROUTINE(800D327C, 800D3428) {
     g::charge(6);
     if (!blocked && (reached(p0) || reached(p1))) {
       g::wr16(rec + REC_OBJ_STATE, 2);
-      g::wr32(kState, g::rd32(kState) | kSwingTriggered);
+      g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
       if (!swing_sound(rec, 0x800D33A0u)) return;
     }
   }
   if (!gx::call3(kSwingObject, 0x800D33F0u, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
-  g::wr8(kState, g::rd8(rec + REC_ANGLE_Y));
+  g::wr8(kGameState, g::rd8(rec + REC_ANGLE_Y));
   g::charge(4);
   fr.pop();
   g::ret();

@@ -26,8 +26,8 @@ void tipping(u32 base, bool lowered) {
     g::wr16(rec + REC_W10, 1);
     if (lowered) {
       g::pc(base + 0x40u);
-      const fs y = fs::cvt(s32(g::rd32(rec + REC_LOCAL_POS + 4))) - g::rdf(kLowering);
-      g::wr32(rec + REC_LOCAL_POS + 4, u32(fs::trunc(y)));
+      const fs y = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))) - g::rdf(kLowering);
+      g::wr32(rec + OBJ_LOCAL_POS + 4, u32(fs::trunc(y)));
       g::charge(8);
     }
     g::wr16(rec + REC_W12, 0x444);
@@ -46,11 +46,11 @@ void tipping(u32 base, bool lowered) {
     }
   }
   if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
-                 u32(s32(g::rds16(rec + 0xFC))), rec + REC_LOCAL_MTX))
+                 u32(s32(g::rds16(rec + 0xFC))), rec + OBJ_LOCAL_MATRIX))
     return;
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + REC_WORLD_POS + 4 * i, g::rd32(rec + REC_LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + REC_WORLD_ANG + 2 * i, g::rd16(rec + REC_LOCAL_ANG + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + REC_WORLD_MTX + 2 * i, g::rd16(rec + REC_LOCAL_MTX + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(48);
   fr.pop();
   g::ret();

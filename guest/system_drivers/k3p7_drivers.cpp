@@ -267,7 +267,7 @@ GUEST_ROUTINE(80114490, 801144C8) {
 // one-word packet 0xC000; register 0 follows DIP bit 3.
 GUEST_ROUTINE(801144CC, 80114548) {
   g::pc(0x801144CCu);
-  const u32 x = (gx::io_rd16(kDipPort) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
+  const u32 x = (gx::io_rd16(kDipSwitches) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
   g::charge(7);
   g::pc(0x801144ECu);
   for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u,
@@ -295,6 +295,6 @@ GUEST_ROUTINE(80114590, 801145C4) {
 // Wait for DIP bit 8 to read 0.
 GUEST_ROUTINE(801145C8, 80114604) {
   g::pc(0x801145C8u);
-  wait_for([] { return gx::io_rd16(kDipPort); }, [](u16 v) { return (v & 0x0100u) == 0; }, 0x801145ECu);
+  wait_for([] { return gx::io_rd16(kDipSwitches); }, [](u16 v) { return (v & 0x0100u) == 0; }, 0x801145ECu);
   g::ret();
 }

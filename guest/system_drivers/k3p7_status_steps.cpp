@@ -89,7 +89,7 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   g::charge(2);
   if (!block_and_status(kSteps[4], 0x80112FDCu)) return;
   g::pc(0x80113028u);
-  const u32 b = (u32(gx::io_rd16(kDipPort)) >> 6) & 4u;
+  const u32 b = (u32(gx::io_rd16(kDipSwitches)) >> 6) & 4u;
   g::charge(4);
   g::pc(0x80113040u);
   const u32 attr = g::rd32(kGoodAttr + b);

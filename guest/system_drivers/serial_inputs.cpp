@@ -106,7 +106,7 @@ GUEST_ROUTINE(8011363C, 8011367C) {
   const u32 prev = g::rd16(kDipWord + 2);
   g::charge(3);
   g::pc(0x80113648u);
-  const u32 dip = ~u32(gx::io_rd16(kDipPort)) & 0xFFu;
+  const u32 dip = ~u32(gx::io_rd16(kDipSwitches)) & 0xFFu;
   g::charge(4);
   g::pc(0x8011365Cu);
   g::wr32(kDipWord, dip);

@@ -88,7 +88,7 @@ constexpr u32 kK2r8X = 0xA6820000u, kK2r8Y = 0xA6820002u, kK2r8Reg4 = 0xA6820004
 constexpr u32 kK2r8Reg6 = 0xA6820006u, kK2r8Raster = 0xA6820008u;
 
 // ---- player inputs and DIP switches ------------------------------------------------------
-constexpr u32 kDipPort = prog::kDipSwitches;
+using prog::kDipSwitches;
 constexpr u32 kP1Port = 0xAD000004u;  // write: latch; each read: the next bit in bit 0
 constexpr u32 kP2Port = 0xAD000006u;
 // Words (32-bit): non-zero probe word = the port gives the full 12-bit layout.
@@ -113,7 +113,7 @@ constexpr u32 kSoundSeq = 0xA440300Eu, kSoundBusy = 0xA4403006u, kSoundAck = 0xA
 constexpr u32 kSound3144 = 0xA4403144u, kSound3380 = 0xA4403380u, kSound3382 = 0xA4403382u;
 constexpr u32 kSound32C0 = 0xA44032C0u, kSound32C2 = 0xA44032C2u;
 constexpr u32 kSeqSeen = 0x802BDD90u;   // halfword: the sequence halfword last taken
-constexpr u32 kBusyEscape = 0x802CF0C4u;
+using prog::kBusyEscape;
 constexpr u32 kMerged = 0x802CF0D0u, kMergedEdges = 0x802CF084u, kStatus080 = 0x802CF080u;
 constexpr u32 kStatusBit3144 = 0x802CF0ACu, kStatusBit3380 = 0x802CF0F4u, kRise3380 = 0x802CF0B8u;
 constexpr u32 kCopy32C0 = 0x802CF0F0u, kCopy32C2 = 0x802CF088u;
@@ -121,7 +121,7 @@ constexpr u32 kCopySoundEight = 0x8011347Cu;
 constexpr u32 kCopySoundStatus = 0x801134B4u;
 
 // The test pages' frame counter (kept by the test-page loop).
-constexpr u32 kTestTick = 0x802CF0B4u;
+using prog::kTestTick;
 
 // ---- K5M1 ----------------------------------------------------------------------------------
 constexpr u32 kK5m1 = 0xA6A08000u;  // register r at + 2 r
@@ -166,7 +166,7 @@ constexpr u32 kK8w2Data = 0xAC400000u;     // bit 15: busy; bit 14: no direct en
 constexpr u32 kK8w2Control = 0xAC400002u;
 constexpr u32 kStreamControl = 0xAC800010u, kStreamData = 0xAC800012u, kStreamCommand = 0xAC800016u;
 constexpr u32 kDirectData = 0xACC00000u, kDirectOpen = 0xACC00002u;
-constexpr u32 kVblankCount = 0x802CED18u;  // non-zero once a vblank was counted: waits end
+using prog::kVblankCount;  // non-zero once a vblank was counted: waits end
 constexpr u32 kOwnDirectEntry = 0x802BE000u;  // 28 halfwords
 constexpr u32 kCloseBlock = 0x802BE038u;      // 88 bytes sent at each frame end
 constexpr u32 kCloseBlockBytes = 0x58;
@@ -203,9 +203,9 @@ constexpr u32 kPatternStart = 0x801174A0u;    // palette pattern pages: start
 constexpr u32 kPatternDraw = 0x8011754Cu;     // (value, step first)
 
 // ---- the device-test page's words and data ---------------------------------------------------
-constexpr u32 kDeviceStep = 0x802D2934u;      // step word of the device-test page
+using prog::kDeviceStep;      // step word of the device-test page
 constexpr u32 kDeviceHeader = 0x802BD8A4u;    // 2 records
-constexpr u32 kPaletteSave = 0x802D2940u;     // red, green, blue: 256 halfwords each
+using prog::kPaletteSave;     // red, green, blue: 256 halfwords each
 constexpr u32 kLineSettled = 520;             // position word at which a frame closes
 
 // ---- host helpers shared by the drivers' routines -------------------------------------------

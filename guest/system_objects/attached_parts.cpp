@@ -9,7 +9,7 @@ using namespace system_objects;
 namespace system_objects {
 
 part_refs part_inherit(u32 part) {
-  const u32 root = record(g::rds16(part + PART_ROOT));
+  const u32 root = record(g::rds16(part + PART_OWNER));
   const u32 parent = record(g::rds16(part + PART_PARENT));
   const u32 taken = (g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags;
   const u32 flags = (g::rd16(part + REC_FLAGS) & kPartOwnFlags) | taken;
@@ -32,10 +32,10 @@ void place(u32 k_at, u32 at) {
   g::charge(12);
   u32 p, m;
   if (parent == root) {
-    p = parent + ROOT_WORLD;
-    m = parent + ROOT_MATRIX;
+    p = parent + OBJ_WORLD_POS;
+    m = parent + OBJ_WORLD_MATRIX;
   } else {
-    p = parent + PART_WORLD;
+    p = parent + PART_POS;
     m = parent + PART_MATRIX;
   }
   g::pc(at + 0x3C);
@@ -53,17 +53,17 @@ void place(u32 k_at, u32 at) {
     s = s + g::fs::cvt(g::rds32(part + PART_OFFSET + 4)) * c1;
     s = s + g::fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c2;
     s = s + g::fs::cvt(g::rds32(p + 4 * j));
-    g::wr32(part + PART_WORLD + 4 * j, u32(g::fs::trunc(s)));
+    g::wr32(part + PART_POS + 4 * j, u32(g::fs::trunc(s)));
     g::loop(34);
   }
 
   // World matrix := local rotation x parent's matrix.
   const u32 local = sp + 16;
   g::pc(at + 0x150);
-  if (!call4(kRotation, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
              u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
-  if (!call4(kMatMul, at + 0x170, m, local, part + PART_MATRIX)) return;
+  if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX)) return;
   g::pc(at + 0x178);
   g::charge(8);
   fr.pop();
@@ -108,31 +108,31 @@ void part_handler(const member& h, u32 at) {
     case pre::none:
       break;
     case pre::root_x_less:
-      g::wr32(part + PART_OFFSET, g::rd32(refs.root + ROOT_WORLD) + 0xFFFD7600u);
+      g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS) + 0xFFFD7600u);
       g::charge(4);
       break;
     case pre::root_x:
-      g::wr32(part + PART_OFFSET, g::rd32(refs.root + ROOT_WORLD));
+      g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS));
       g::charge(2);
       break;
     case pre::root_angles:
-      for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, g::rd16(refs.root + ROOT_ANGLES + 2 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, g::rd16(refs.root + OBJ_LOCAL_ANGLES + 2 * i));
       g::charge(6);
       break;
   }
   if (!call4(kPlace, at + 0xA8, part, refs.root, refs.parent)) return;
   g::pc(at + 0xB0);
   if (h.after != post::none) {
-    g::wr32(part + PART_WORLD, h.after == post::fixed_x ? u32(kFixedX) : 0u);
-    g::wr32(part + PART_WORLD + 8, g::rd32(refs.root + ROOT_WORLD + 8));
+    g::wr32(part + PART_POS, h.after == post::fixed_x ? u32(kFixedX) : 0u);
+    g::wr32(part + PART_POS + 8, g::rd32(refs.root + OBJ_WORLD_POS + 8));
     g::charge(5);
-    if (!call4(kRotation, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
+    if (!call4(kRotYXZ, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
   }
   g::pc(at + 0xD4);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= 0) {
-    if (!call4(kDrawModel, at + 0xE4, u32(model), part + PART_WORLD, part + PART_MATRIX)) return;
+    if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   }
   g::pc(at + 0xEC);
   g::charge(3);

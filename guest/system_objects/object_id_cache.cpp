@@ -33,14 +33,14 @@ void lookup(bool block_form, u32 at) {
 
   // Miss: the first live record of the active list that carries the id.
   g::pc(at + 0x34);
-  s32 index = g::rds16(kPoolHead);
+  s32 index = g::rds16(kActiveHead);
   g::charge(4);
   while (index >= 0) {
     const u32 rec = record(index);
     g::pc(at + 0x48);
     const u16 flags = g::rd16(rec + REC_FLAGS);
     g::charge(8);
-    if ((flags & RECF_IN_USE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
+    if ((flags & RECF_FINDABLE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
       g::pc(at + 0xC0);
       g::charge(4);
       if ((g::rd32(rec + REC_BLOCK) & OBJ_ENDED) == 0) {

@@ -25,7 +25,7 @@ bool draw(u32 site, s32 model, u32 x, u32 y, s32 z) {
   g::wr32(sp + 24, 0);
   g::wr32(sp + 28, kDrawExtra);
   g::charge(5);
-  return call4(kDrawModelAngles, site, u32(model), x, y, u32(z));
+  return call4(kModelDrawPrefixed, site, u32(model), x, y, u32(z));
 }
 
 // Signed and unsigned divisions by a value of the record, with the checks
@@ -41,13 +41,13 @@ enum class update { go_on, ended, unwound };
 update object_update(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
-  if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+  if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
     if (!call4(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
   }
   g::pc(at + 0x1C);
   const u32 blk = rec + REC_BLOCK;
   g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
-  g::wr16(rec + REC_SKIP, 0);
+  g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(8);
   if ((g::rd32(blk) & OBJ_ENDED) == 0) return update::go_on;
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
@@ -72,7 +72,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
   const u32 rec = g::r(g::A0);
   g::pc(0x8010EE9Cu);
   g::charge(4);
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     const update u = object_update(rec, 0x8010EEA8u);
     if (u == update::unwound) return;
     if (u == update::ended) {
@@ -99,8 +99,8 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
 
   g::pc(0x8010EF34u);
   g::charge(4);
-  if (g::rds16(kPauseFlag) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
-      g::rd32(kGameState) != kGameStateNoScroll) {
+  if (g::rds16(kPause) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
+      g::rd32(kTopMode) != kGameStateNoScroll) {
     g::charge(8);
     if (!g::call(kScrollStep, 0x8010EF68u)) return;
   }
@@ -155,13 +155,13 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   }
   g::pc(0x8010F0A8u);
   g::charge(3);
-  if (g::rds16(rec + REC_MODEL) < 0) {
+  if (g::rds16(rec + OBJ_MODEL) < 0) {
     leave(fr, 0x8010F184u);
     return;
   }
 
   g::pc(0x8010F0B4u);
-  s32 model = g::rds16(rec + REC_MODEL);
+  s32 model = g::rds16(rec + OBJ_MODEL);
   s32 c = g::rds16(rec + REC_COUNT);
   s32 n = g::rds16(rec + REC_PARAM);
   g::charge(8);
@@ -169,7 +169,7 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   if (!draw(0x8010F114u, model, 0, u32(upper), kScreenDepth)) return;
 
   g::pc(0x8010F11Cu);
-  model = g::rds16(rec + REC_MODEL);
+  model = g::rds16(rec + OBJ_MODEL);
   c = g::rds16(rec + REC_COUNT);
   n = g::rds16(rec + REC_PARAM);
   g::charge(8);

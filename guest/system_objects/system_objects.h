@@ -10,13 +10,15 @@
 
 namespace system_objects {
 
+using namespace object_record;  // the object record's shared layout
+
 using gx::call4;
 using gx::call5;
 
 // ---- the object pool --------------------------------------------------------------------------
-constexpr u32 kPool = object_pool::kPool;            // 400 records
-constexpr u32 kRecordSize = object_pool::kRecordSize;
-constexpr u32 kPoolHead = object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
+using object_pool::kPool;            // 400 records
+using object_pool::kRecordSize;
+using object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
 // Record i and its object block (the record from +24 on). The index is a
 // signed 16-bit value; the arithmetic wraps like the guest's.
 inline u32 record(s32 index) { return object_pool::record(index); }
@@ -24,21 +26,9 @@ inline u32 block_of(s32 index) { return record(index) + object_pool::REC_BLOCK; 
 
 // Record fields (offsets from the record start).
 enum : u32 {
-  REC_HANDLER = object_pool::REC_HANDLER,  // word: handler address
-  REC_NEXT = object_pool::REC_NEXT,        // s16: next index of the active list
-  REC_FLAGS = object_pool::REC_FLAGS,      // u16: bit 0 in use, bit 15 free or marked for release
   REC_SETUP = 14,       // s16: set-up flag of the handlers
   REC_COUNT = 16,       // s16: frames left (bar pair, sliding model)
-  REC_BLOCK = object_pool::REC_BLOCK,      // the object block; its word +0 is the object flag word
-  REC_KEY = object_pool::REC_DESCRIPTOR,   // word: 0 = the object update is not run
-  REC_ID = object_pool::REC_ID,            // u16: the object's id (object block +130)
   REC_PARAM = 0x84,     // s16: speed or duration of the screen objects
-  REC_MODEL = 0x280,    // s16: bar-pair model
-  REC_SKIP = 0x29C,     // u16: skip the object update for one frame
-};
-enum : u32 {
-  RECF_IN_USE = object_pool::RECF_FINDABLE,
-  RECF_RELEASE = object_pool::RECF_RELEASE,
 };
 // Object flag word bits.
 enum : u32 {
@@ -62,16 +52,8 @@ enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
 
 // ---- part records ----------------------------------------------------------------------------------
 enum : u32 {
-  PART_ROOT = 96,        // s16: pool index of the root record
-  PART_PARENT = 98,      // s16: pool index of the parent record
-  PART_MODEL = 100,      // s16: negative = nothing drawn
   PART_ANGLES = 110,     // three s16 angles x, y, z
   PART_OFFSET = 116,     // three s32 words x, y, z in the parent's axes
-  PART_WORLD = 128,      // three s32 words: world position
-  PART_MATRIX = 188,     // nine Q14 halfwords: world matrix
-  ROOT_WORLD = 204,      // three s32 words: the root's world position
-  ROOT_ANGLES = 248,     // three s16 angles
-  ROOT_MATRIX = 584,     // nine Q14 halfwords
   ROOT_TIME = 132,       // s16: the time display's frame count
   ROOT_START_X = 0xC0,   // sliding model: s32 start x, y, end x
   ROOT_Y = 0xC4,
@@ -85,14 +67,14 @@ constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
 constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
 
 // ---- shared words ---------------------------------------------------------------------------------
-constexpr u32 kPauseFlag = prog::kPause;     // s16: non-zero while paused
-constexpr u32 kPauseCopy = 0x802CEE54u;     // word: copy of the pause halfword
-constexpr u32 kGameState = prog::kTopMode;     // word
+using prog::kPause;     // s16: non-zero while paused
+using prog::kPauseCopy;     // word: copy of the pause halfword
+using prog::kTopMode;     // word
 using prog::kFrameCounter;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;    // three words x, y, z
+using prog::kCameraOrigin;    // three words x, y, z
 using prog::kSoundSet;
 constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
-constexpr u32 kMoverPosition = 0x802CEF8Cu; // word published by the track mover
+using prog::kMoverPosition; // word published by the track mover
 
 // ---- object-id cache and id tables ----------------------------------------------------------------
 constexpr u32 kIdCache = 0x8033B500u;  // 256 entries {u16 id, s16 index}; id 0xFFFF = empty
@@ -111,8 +93,8 @@ constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's sca
 constexpr u32 kCacheEmpty = 0x8010FCA0u;
 constexpr u32 kCacheEnter = 0x8010FCC8u;
 constexpr u32 kCacheRemove = 0x8010FCE8u;
-constexpr u32 kLookupIndex = prog::kFindObject;
-constexpr u32 kLookupBlock = prog::kFindBody;
+using prog::kFindObject;
+using prog::kFindBody;
 
 // ---- routines of other topics --------------------------------------------------------------------------
 using prog::kObjectUpdate;
@@ -122,12 +104,12 @@ constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame valu
 constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record view callback
 constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
 constexpr u32 kViewSway = 0x800A8618u;
-constexpr u32 kVoiceVariant = prog::kSoundCodePick;   // (code): v0 = the variant to request
+using prog::kSoundCodePick;   // (code): v0 = the variant to request
 using prog::kSoundRequest;
-constexpr u32 kRotation = prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
-constexpr u32 kMatMul = prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
-constexpr u32 kDrawModel = prog::kModelPacket;      // (model, position, matrix)
-constexpr u32 kDrawModelAngles = prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
+using prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
+using prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
+using prog::kModelPacket;      // (model, position, matrix)
+using prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
 constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
 constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
 constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls

@@ -52,7 +52,7 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
   const s32 t = g::rds16(refs.root + ROOT_TIME);
   const s32 model = s16(u16(base + u32(work_out(which, t))));
   g::charge(which == digit::hundredths ? 40 : 28);
-  if (!call4(kDrawModel, at + 0x130, u32(model), part + PART_WORLD, part + PART_MATRIX)) return;
+  if (!call4(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   g::pc(at + 0x138);
   g::charge(3);
   fr.pop();

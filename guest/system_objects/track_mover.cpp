@@ -18,7 +18,7 @@ bool sound_on() {
 
 // The voice variant of `code`, requested at the position record `at`.
 bool request_sound(u32 code, u32 site, u32 at) {
-  if (!call4(kVoiceVariant, site, code)) return false;
+  if (!call4(kSoundCodePick, site, code)) return false;
   const s32 variant = s32(s16(g::r(g::V0)));
   g::pc(site + 8);
   g::charge(1);
@@ -39,7 +39,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
 
   g::pc(0x8010E144u);
   g::charge(3);
-  if (g::rds16(kPauseFlag) != 0) {
+  if (g::rds16(kPause) != 0) {
     g::pc(0x8010E2D8u);
     g::ret();
     return;
@@ -125,15 +125,15 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   g::pc(0x8010E2F0u);
   g::charge(5);
 
-  if (g::rds16(kPauseFlag) == 0) {
+  if (g::rds16(kPause) == 0) {
     g::pc(0x8010E300u);
     g::charge(5);
-    if (g::rd16(rec + REC_SKIP) == 0 && g::rd32(rec + REC_KEY) != 0) {
+    if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!call4(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
     }
     g::pc(0x8010E320u);
     g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
-    g::wr16(rec + REC_SKIP, 0);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
     if (g::rd32(blk) & OBJ_ENDED) {
       g::pc(0x8010E344u);
@@ -170,7 +170,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   // Every sound of the mover is requested at the view origin.
   g::pc(0x8010E3C8u);
   const u32 at = sp + 16;
-  for (u32 i = 0; i < 3; ++i) g::wr32(at + 4 * i, g::rd32(kViewOrigin + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(at + 4 * i, g::rd32(kCameraOrigin + 4 * i));
   g::charge(9);
 
   const auto state = [rec]() { return g::rd16(rec + MOVER_STATE); };

@@ -12,14 +12,14 @@ using gx::call4;
 using gx::call5;
 
 // ---- words of the start-up and the timer ---------------------------------------------------
-constexpr u32 kHandlerTable = 0x802D3060u;  // 9 handler addresses, entry 8 = IP7 (timer)
+using prog::kHandlerTable;  // 9 handler addresses, entry 8 = IP7 (timer)
 constexpr u32 kHandlerCount = 9;
 constexpr u32 kTimerEntry = kHandlerTable + 4 * 8;
 constexpr u32 kTickCount = 0x802CF0E4u;   // timer interrupts taken so far
 constexpr u32 kLampWord = 0x802C2E4Cu;    // lamp image, inverted every 16th tick
 constexpr u32 kBannerFlag = 0x802BD1B0u;  // 1 = the timer prints the banner on row 1
-constexpr u32 kP1Pressed = 0x802CF0E0u;   // player-1 inputs newly pressed at the last read
-constexpr u32 kStatusCopyDone = 0x802CF0C4u;  // ends the sound status copy's busy wait early
+using prog::kP1Pressed;   // player-1 inputs newly pressed at the last read
+using prog::kBusyEscape;  // ends the sound status copy's busy wait early
 constexpr u32 kBanner = 0x801DE020u;      // banner string
 
 constexpr u32 kTimerHandler = 0x8011099Cu;

@@ -20,7 +20,7 @@ GUEST_ROUTINE(801100EC, 80110110) {
 // (and only it of IM0-IM5 and IM7) with interrupts on.
 GUEST_ROUTINE(80110114, 80110174) {
   g::pc(0x80110114u);
-  g::wr32(kStatusCopyDone, 0);
+  g::wr32(kBusyEscape, 0);
   g::charge(2);
   g::pc(0x8011011Cu);
   gx::io_wr16(kVblankAck, 0);

@@ -47,7 +47,7 @@ GUEST_ROUTINE(80112604, 80112750) {
     return;
   }
   g::pc(0x80112640u);
-  u32 b = g::rd32(kNew1);
+  u32 b = g::rd32(kP1Pressed);
   g::charge(3);
   if (b & 0x2u) {
     g::pc(0x8011264Cu);
@@ -64,7 +64,7 @@ GUEST_ROUTINE(80112604, 80112750) {
     g::charge(7);
   }
   g::pc(0x80112690u);
-  b = g::rd32(kNew1);
+  b = g::rd32(kP1Pressed);
   g::charge(3);
   if (b & 0x80u) {
     g::pc(0x8011269Cu);

@@ -11,9 +11,9 @@ GUEST_ROUTINE(801112C4, 801112EC) {
   g::pc(0x801112C4u);
   u32 v = 0;
   g::charge(5);
-  if (g::rd32(kNew1) & KEY_SELECT) {
+  if (g::rd32(kP1Pressed) & KEY_SELECT) {
     g::pc(0x801112D8u);
-    v = (g::rd32(kHeld1) & KEY_MODIFIER) != 0 ? 1 : 0;
+    v = (g::rd32(kP1Held) & KEY_MODIFIER) != 0 ? 1 : 0;
     g::charge(4);
   }
   g::pc(0x801112E8u);
@@ -29,7 +29,7 @@ GUEST_ROUTINE(801112F0, 80111374) {
   const u32 cursor = g::r(g::A0);
   const s32 count = g::rs(g::A1);
   g::pc(0x801112F0u);
-  const u32 fresh = g::rd32(kNew1);
+  const u32 fresh = g::rd32(kP1Pressed);
   g::charge(5);
   if (fresh & KEY_NEXT) {
     g::pc(0x80111304u);
@@ -48,7 +48,7 @@ GUEST_ROUTINE(801112F0, 80111374) {
     }
   }
   g::pc(0x80111344u);
-  const bool chosen = (g::rd32(kNew1) & KEY_SELECT) != 0 && (g::rd32(kHeld1) & KEY_MODIFIER) == 0;
+  const bool chosen = (g::rd32(kP1Pressed) & KEY_SELECT) != 0 && (g::rd32(kP1Held) & KEY_MODIFIER) == 0;
   g::r(g::V0, chosen ? 1 : 0);
   g::charge(10);
   g::ret();

@@ -136,7 +136,7 @@ GUEST_ROUTINE(80111378, 801113B0) {
 GUEST_ROUTINE(801113B4, 801114E8) {
   gx::frame fr(24, 16);
   g::pc(0x801113BCu);
-  const u32 fresh = g::rd32(kNew1);
+  const u32 fresh = g::rd32(kP1Pressed);
   g::charge(4);
   if (fresh & KEY_NEXT) {
     g::pc(0x801113CCu);

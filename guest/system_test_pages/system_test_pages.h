@@ -6,13 +6,14 @@
 // that the pages share, and the two ways back to a menu.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace system_test_pages {
 
 // ---- the page machine ----------------------------------------------------------------------------
 constexpr u32 kPageState = 0x802D2900u;    // s32: state 1-9, index into kPageTable
 constexpr u32 kPageTable = 0x802BD208u;    // 10 handler words (program data)
-constexpr u32 kTestTick = 0x802CF0B4u;     // frames since the entry
+using prog::kTestTick;     // frames since the entry
 constexpr u32 kMenuCursor = 0x802D2904u;   // s32: highlighted test-menu item, 0-3
 constexpr u32 kTitleRecords = 0x802BD230u; // 3 text records
 constexpr u32 kMenuRecords = 0x802BD260u;  // 4 text records, one per item
@@ -31,8 +32,8 @@ constexpr int kBusyPassCost = 5;
 constexpr u32 kLineWaitEnd = 520;
 
 // ---- player-1 input words and the roles of their bits ------------------------------------------
-constexpr u32 kHeld1 = 0x802CF08Cu;  // held word
-constexpr u32 kNew1 = 0x802CF0E0u;   // newly-pressed word
+using prog::kP1Held;  // held word
+using prog::kP1Pressed;   // newly-pressed word
 enum : u32 {
   KEY_SELECT = 0x0008,    // newly pressed
   KEY_NEXT = 0x0040,      // newly pressed
@@ -41,11 +42,11 @@ enum : u32 {
 };
 // Select newly pressed with the modifier held.
 inline bool leave_pressed() {
-  return (g::rd32(kNew1) & KEY_SELECT) != 0 && (g::rd32(kHeld1) & KEY_MODIFIER) != 0;
+  return (g::rd32(kP1Pressed) & KEY_SELECT) != 0 && (g::rd32(kP1Held) & KEY_MODIFIER) != 0;
 }
 // Select newly pressed with the modifier not held.
 inline bool choose_pressed() {
-  return (g::rd32(kNew1) & KEY_SELECT) != 0 && (g::rd32(kHeld1) & KEY_MODIFIER) == 0;
+  return (g::rd32(kP1Pressed) & KEY_SELECT) != 0 && (g::rd32(kP1Held) & KEY_MODIFIER) == 0;
 }
 
 // Text attributes of the pages.
@@ -73,7 +74,7 @@ constexpr u32 kDataRom0 = 0xA8000000u;
 constexpr u32 kDataRom1 = 0xAA000000u;
 
 // ---- device-test page ------------------------------------------------------------------------------
-constexpr u32 kStep = 0x802D2934u;        // s32: 1 menu, 2k+2 / 2k+3 test k, 15 K4F6 RAM view
+constexpr u32 kStep = prog::kDeviceStep;        // s32: 1 menu, 2k+2 / 2k+3 test k, 15 K4F6 RAM view
 constexpr u32 kSelection = 0x802D2930u;   // s32: device-test menu selection, 0-5
 constexpr u32 kStepTable = 0x802BD86Cu;   // routine words indexed by the step word
 constexpr u32 kItemTable = 0x802BD874u;   // 8-byte entries {set-up, run}
@@ -109,7 +110,7 @@ constexpr u32 kCursorMark = 0x801DEA84u;   // string
 // Test-colour palette set-up.
 constexpr u32 kTest4Records = 0x802BDA54u;  // 2 text records
 constexpr u32 kTestColours = 0x801DE784u;   // 256 {red, green, blue} bytes
-constexpr u32 kSavedRed = 0x802D2940u;      // 256 halfwords each
+using prog::kPaletteSave;      // 256 halfwords each
 constexpr u32 kSavedGreen = 0x802D2B40u;
 constexpr u32 kSavedBlue = 0x802D2D40u;
 constexpr u32 kRedTop = 0xA6A1FE00u;        // palette entries 0x7F00-0x7FFF of each plane

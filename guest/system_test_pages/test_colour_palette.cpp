@@ -14,7 +14,7 @@ GUEST_ROUTINE(801129E4, 80112ABC) {
   g::charge(4);
   for (u32 i = 0; i < 256; ++i) {
     g::pc(0x80112A20u);
-    g::wr16(kSavedRed + 2u * i, g::rd16(kRedTop + 2u * i));
+    g::wr16(kPaletteSave + 2u * i, g::rd16(kRedTop + 2u * i));
     g::wr16(kSavedGreen + 2u * i, g::rd16(kGreenTop + 2u * i));
     g::wr16(kSavedBlue + 2u * i, g::rd16(kBlueTop + 2u * i));
     g::pc(0x80112A54u);

@@ -102,7 +102,7 @@ void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq)
 }
 
 bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
-  return gx::call4(kQueue, site, encoder, block, 0, flags);
+  return gx::call4(kLinkQueue, site, encoder, block, 0, flags);
 }
 
 void next_sequence(u32 obj) {
@@ -167,7 +167,7 @@ gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
 }
 
 s32 toss(u32 site) {
-  if (!g::call(kSeededByte, site)) return -1;
+  if (!g::call(kRandomByte, site)) return -1;
   g::charge(2);
   return (g::r(g::V0) & 1u) ? 0 : 1;
 }
@@ -181,12 +181,12 @@ s32 preferred_or_toss(u32 site) {
 }
 
 s32 draw_variant(u32 chance_word, u32 site) {
-  if (!g::call(kCounterByte, site)) return -1;
+  if (!g::call(kRandomByteB, site)) return -1;
   const s32 threshold = 127 - s32(g::r(g::V0) & 127u);
   s32 high = s32((chance_word >> 8) & 127u);
   g::charge(6);
   if (high < 127) {
-    const g::fs scale = g::rdf(kChanceScales + 4u * (g::rd8(kSettingByte) & 7u));
+    const g::fs scale = g::rdf(kChanceScales + 4u * (g::rd8(kLinkSetting) & 7u));
     high = g::fs::trunc(g::fs::cvt(high) * scale);
     g::charge(8);
   }
@@ -282,7 +282,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
 }
 
 keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
-  if (!gx::call1(kKeySearch, s.search, key)) return KEYED_UNWIND;
+  if (!gx::call1(kFindByKey, s.search, key)) return KEYED_UNWIND;
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
   if (i < 0) return KEYED_NONE;

@@ -77,8 +77,8 @@ GUEST_ROUTINE(8000F94C, 8000FA74) {
     g::pc(0x8000FA00u);
     g::charge(2);
     if (g::r(g::V0) == 1) {
-      g::wr16(kHRef, g::rd16(kRawHorizontal));
-      g::wr16(kVRef, u16(2u * g::rd16(kRawVertical)));
+      g::wr16(kHRef, g::rd16(kRawGunX));
+      g::wr16(kVRef, u16(2u * g::rd16(kRawGunY)));
       g::wr16(kScaleUp, g::rd16(kScaleUpDefault));
       g::wr16(kScaleDown, g::rd16(kScaleDownDefault));
       g::charge(12);
@@ -110,8 +110,8 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     g::pc(0x8000FBD0u);
     g::charge(2);
     if (g::r(g::V0) == 1) {
-      g::wr32(kCentreH, u32(s32(g::rds16(kRawHorizontal))));
-      g::wr32(kCentreV, 2u * g::rd16(kRawVertical));
+      g::wr32(kCentreH, u32(s32(g::rds16(kRawGunX))));
+      g::wr32(kCentreV, 2u * g::rd16(kRawGunY));
       g::charge(8);
       if (!clear_page(0x8000FC00u)) return;
       g::pc(0x8000FC08u);

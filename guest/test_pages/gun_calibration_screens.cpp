@@ -34,9 +34,9 @@ bool gun_target(u32 site, s32 top, u32 attr) {
 }
 
 bool gun_reading_usable() {
-  g::wr16(kRawVertical, u16(g::rd16(kRawVertical) & 0x3FFFu));
+  g::wr16(kRawGunY, u16(g::rd16(kRawGunY) & 0x3FFFu));
   g::charge(8);
-  return g::rd16(kRawHorizontal) >= 2;
+  return g::rd16(kRawGunX) >= 2;
 }
 
 }  // namespace test_pages

@@ -92,7 +92,7 @@ bool footer(u32 site, s32 row) {
 
 bool clear_page(u32 site) { return screens::call0(screens::kClearPage, site); }
 
-bool save_settings(u32 site) { return screens::call4(kWriteBlock, site, kSettingsBlock, kSettings); }
+bool save_settings(u32 site) { return screens::call4(kBlockWrite, site, kSettingsBlock, kSettings); }
 
 }  // namespace test_pages
 

@@ -8,7 +8,7 @@ using namespace test_pages;
 
 namespace {
 
-constexpr u32 kReadBlock = prog::kBlockRead;   // (block, destination, bytes, defaults)
+using prog::kBlockRead;   // (block, destination, bytes, defaults)
 constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes
 constexpr u32 kSettingsSize = 22;
 
@@ -56,7 +56,7 @@ GUEST_ROUTINE(8000FEB4, 8000FFD8) {
 // Load the settings block from backup block 2, then check it.
 GUEST_ROUTINE(80010308, 80010338) {
   gx::frame fr(24, 16);
-  if (!screens::call4(kReadBlock, 0x80010320u, kSettingsBlock, kSettings, kSettingsSize, kDefaults)) return;
+  if (!screens::call4(kBlockRead, 0x80010320u, kSettingsBlock, kSettings, kSettingsSize, kDefaults)) return;
   if (!g::call(0x8000FEB4u, 0x80010328u)) return;
   g::charge(3);
   fr.pop();

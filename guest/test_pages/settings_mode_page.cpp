@@ -8,7 +8,7 @@ using namespace test_pages;
 
 namespace {
 
-constexpr u32 kModeWord = prog::kTopMode;
+using prog::kTopMode;
 constexpr u32 MODE_SETTINGS = 0x42, MODE_AFTER_SETTINGS = 3;
 constexpr u32 kTestEntry = 0x8000FFDCu;
 constexpr u32 kLabels = 0x8022A708u;  // text address per item
@@ -87,7 +87,7 @@ GUEST_ROUTINE(80010360, 80010384) {
   gx::frame fr(24, 16);
   if (!screens::call0(kTestEntry, 0x80010368u)) return;
   g::pc(0x80010370u);
-  g::wr32(kModeWord, MODE_SETTINGS);
+  g::wr32(kTopMode, MODE_SETTINGS);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -149,7 +149,7 @@ GUEST_ROUTINE(80010388, 80010A64) {
     if (!screens::call4(screens::kSetTextMode, 0x80010A20u, 2)) return;
     if (!save_settings(0x80010A2Cu)) return;
     g::pc(0x80010A34u);
-    g::wr32(kModeWord, MODE_AFTER_SETTINGS);
+    g::wr32(kTopMode, MODE_AFTER_SETTINGS);
     g::charge(2);
   }
   g::charge(3);

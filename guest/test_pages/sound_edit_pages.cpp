@@ -2,12 +2,13 @@
 // the sound CPU at every change, saved when left) and the three digits of the
 // code to play (0..338, clamped then wrapped); all run the sound check.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
-constexpr u32 kLevels = 0x802CEE08u;      // the four sound levels, sent together
+using prog::kSoundSettings;      // the four sound levels, sent together
 constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes: to the sound CPU
 constexpr u32 kCode = 0x802CE7CCu;        // s32: the code to play
 constexpr s32 kLevelMax = 64;
@@ -49,7 +50,7 @@ void level_page(u32 base, u32 label, s32 row, u32 byte) {
     }
   }
   if (changed) {
-    if (!screens::call4(kSendLevels, base + 0xC0u, kLevels)) return;
+    if (!screens::call4(kSendLevels, base + 0xC0u, kSoundSettings)) return;
   }
   if (!screens::call0(kSoundCheck, base + 0xC8u)) return;
   g::pc(base + 0xD0u);

@@ -18,7 +18,7 @@ GUEST_ROUTINE(8000D630, 8000D77C) {
   if (!print(0x8000D664u, 16, 2, 0x802C25CCu, ATTR_NORMAL)) return;
   if (!print(0x8000D67Cu, 10, 5, 0x802C26CCu, ATTR_NORMAL)) return;
   g::pc(0x8000D684u);
-  u32 dip = gx::io_rd16(controls::kDip);
+  u32 dip = gx::io_rd16(controls::kDipSwitches);
   g::charge(3);
   for (s32 n = 0; n < 8; ++n) {
     const u32 attr = (dip & 1) ? ATTR_DEFAULT : ATTR_SELECTED;

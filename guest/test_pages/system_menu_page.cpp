@@ -3,6 +3,7 @@
 // system layer's own test pages (first player's button 3 on line 1); and the
 // in-place editor of that setting, which cycles it through 1..6.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -12,7 +13,7 @@ constexpr u32 kLines = 0x8022A640u;
 constexpr s32 kLineCount = 4;
 constexpr u32 kChoiceByte = 0x10;              // settings byte shown as a word
 constexpr u32 kChoiceTexts = 0x8022A424u;      // text address per value
-constexpr u32 kDateTime = 0x802CE710u;         // the date and time as text
+using prog::kDateText;         // the date and time as text
 constexpr u32 kSystemPagesEnter = 0x80111130u;  // system layer's test pages: entry
 constexpr u32 kSystemPagesRun = 0x80111170u;    // ... and their loop until left
 constexpr u32 kSoundColdStart = 0x8009D184u;    // restart the sound CPU from scratch
@@ -35,7 +36,7 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
   if (!print(0x8000EBA0u, 5, 5, 0x802C28ECu, ATTR_NORMAL)) return;
   if (!print(0x8000EBB4u, 5, 7, 0x802C28F8u, ATTR_NORMAL)) return;
   if (!print(0x8000EBC8u, 5, 10, 0x802C2904u, ATTR_NORMAL)) return;
-  if (!print(0x8000EBDCu, 16, 5, kDateTime, ATTR_NORMAL)) return;
+  if (!print(0x8000EBDCu, 16, 5, kDateText, ATTR_NORMAL)) return;
   if (!print(0x8000EBF0u, 16, 7, 0x802C290Cu, ATTR_NORMAL)) return;
   if (!screens::call4(screens::kPutTile, 0x8000EC04u, 24, 5, 0x20, ATTR_NORMAL)) return;
   if (!screens::call4(screens::kPutTile, 0x8000EC18u, 28, 5, 0x20, ATTR_NORMAL)) return;

@@ -9,16 +9,16 @@ using namespace test_pages;
 
 namespace {
 
-constexpr u32 kModeWord = prog::kTopMode;
+using prog::kTopMode;
 constexpr u32 MODE_TEST = 0x40, MODE_AFTER_TEST = 2;
 constexpr u32 SW_TEST = 0x0004, SW_SIDE = 0x0040, SW_DIRECT = 0x4000;  // in switch_now
 constexpr u32 DIP_TEST_OFF = 0x0001, DIP_BYTE6_OFF = 0x0040;
-constexpr u32 kSubRunning = 0x802CEFB0u;   // s16: frames the sound CPU has run, up to 10
-constexpr u32 kSoundService = 0x802CEFBAu;
+using prog::kSoundRunning;   // s16: frames the sound CPU has run, up to 10
+using prog::kSoundInit;
 using prog::kPause;
 constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
 constexpr u32 kLinkType = 0x802F3D12u, kLinkLength = 0x802F3910u, kLinkData = 0x802F3912u;
-constexpr u32 kLinkStamp = 0x802CEFECu;
+using prog::kOwnStamp;
 
 constexpr u32 kSettingsCheck = 0x8000FEB4u;
 constexpr u32 kPendingCoins = 0x8000AD34u;  // v0 = coins not yet passed on
@@ -26,12 +26,12 @@ constexpr u32 kPassCoins = 0x8000AD4Cu;     // a0 = coins to pass on
 constexpr u32 kCredits = 0x8000AD40u;       // v0 = credits
 constexpr u32 kTakeCredits = 0x8000AD94u;   // a0 = credits to take
 constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
-constexpr u32 kLayerSwitches = prog::kDisplayBits;  // (a0, a1): K5M1 control switches
+using prog::kDisplayBits;  // (a0, a1): K5M1 control switches
 using prog::kFadeStop;
-constexpr u32 kDepthTransition = prog::kDepthFade;  // (curve, entries, colour, frames)
-constexpr u32 kRasterLine = prog::kRasterSplit;       // (line request, word)
-constexpr u32 kFadeStart = prog::kFadeDown;        // (colour, frames)
-constexpr u32 kSoundStart = prog::kSoundSetup;
+using prog::kDepthFade;  // (curve, entries, colour, frames)
+using prog::kRasterSplit;       // (line request, word)
+using prog::kFadeDown;        // (colour, frames)
+using prog::kSoundSetup;
 constexpr u32 kChannelStop = 0x8009D9F0u;      // a0 = channel
 constexpr u32 kAimOffsets = 0x80090C70u;
 
@@ -70,7 +70,7 @@ bool exit_sequence(u32 at) {
   g::charge(1);
   if (!screens::call4(kChannelStop, at + 0x58u, 0)) return false;
   g::pc(at + 0x60u);
-  g::wr16(kSoundService, 1);
+  g::wr16(kSoundInit, 1);
   g::charge(2);
   return screens::call0(kAimOffsets, at + 0x68u);
 }
@@ -85,18 +85,18 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
   if (!screens::call4(kWord730, 0x80010000u, 0)) return;
   if (!screens::call4(kWord734, 0x80010008u, 0)) return;
   if (!clear_page(0x80010010u)) return;
-  if (!screens::call4(kLayerSwitches, 0x8001001Cu, 1, 1)) return;
+  if (!screens::call4(kDisplayBits, 0x8001001Cu, 1, 1)) return;
   if (!screens::call4(screens::kSetTextMode, 0x80010024u, 1)) return;
   if (!screens::call0(kFadeStop, 0x8001002Cu)) return;
-  if (!screens::call4(kDepthTransition, 0x8001003Cu, 0, 0, 0, 0)) return;
+  if (!screens::call4(kDepthFade, 0x8001003Cu, 0, 0, 0, 0)) return;
   if (!screens::call4(screens::kBackdrop, 0x80010044u, 0)) return;
-  if (!screens::call4(kRasterLine, 0x80010050u, 0xFFFFFFFFu, 0)) return;
-  if (!screens::call4(kFadeStart, 0x8001005Cu, 0, 1)) return;
+  if (!screens::call4(kRasterSplit, 0x80010050u, 0xFFFFFFFFu, 0)) return;
+  if (!screens::call4(kFadeDown, 0x8001005Cu, 0, 1)) return;
   g::pc(0x80010064u);
   g::wr16(kCursor, 0);
   g::wr16(kIdle, 0);
   g::wr16(kBookkeepingSubpage, 0);
-  const u32 stamp = g::rd32(kLinkStamp);
+  const u32 stamp = g::rd32(kOwnStamp);
   g::wr8(kLinkType, 5);
   g::wr16(kLinkLength, 4);
   g::wr8(kLinkData + 0, u8(stamp >> 24));
@@ -104,14 +104,14 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
   g::wr8(kLinkData + 2, u8(stamp >> 8));
   g::wr8(kLinkData + 3, u8(stamp));
   g::charge(18);
-  if (!screens::call0(kSoundStart, 0x800100A8u)) return;
+  if (!screens::call0(kSoundSetup, 0x800100A8u)) return;
   g::pc(0x800100B0u);
-  g::wr16(kSoundService, 0);
+  g::wr16(kSoundInit, 0);
   g::wr16(kPause, 0);
   g::charge(2);
   if (!screens::call0(kAimOffsets, 0x800100B8u)) return;
   g::pc(0x800100C0u);
-  g::wr32(kModeWord, MODE_TEST);
+  g::wr32(kTopMode, MODE_TEST);
   g::wr16(kTestPage, 0);
   g::charge(4);
   fr.pop();
@@ -142,13 +142,13 @@ GUEST_ROUTINE(80010198, 80010304) {
   g::charge(4);
   if (!wanted) {
     g::pc(0x800101B0u);
-    wanted = (gx::io_rd16(controls::kDip) & DIP_TEST_OFF) == 0;
+    wanted = (gx::io_rd16(controls::kDipSwitches) & DIP_TEST_OFF) == 0;
     g::charge(3);
   }
   if (wanted) {
     g::pc(0x800101C0u);
     g::charge(3);
-    if (g::rd32(kModeWord) != MODE_TEST) {
+    if (g::rd32(kTopMode) != MODE_TEST) {
       if (!screens::call0(0x8000FFDCu, 0x800101D0u)) return;
       g::pc(0x800101D8u);
       g::charge(3);
@@ -157,7 +157,7 @@ GUEST_ROUTINE(80010198, 80010304) {
   } else {
     g::pc(0x80010220u);
     g::charge(3);
-    if (g::rds16(kSubRunning) < 3) {
+    if (g::rds16(kSoundRunning) < 3) {
       g::charge(2);
       fr.pop();
       g::ret();
@@ -165,10 +165,10 @@ GUEST_ROUTINE(80010198, 80010304) {
     }
     g::pc(0x8001022Cu);
     g::charge(3);
-    if (g::rd32(kModeWord) == MODE_TEST) {
+    if (g::rd32(kTopMode) == MODE_TEST) {
       if (!exit_sequence(0x8001023Cu)) return;
       g::pc(0x800102ACu);
-      g::wr32(kModeWord, MODE_AFTER_TEST);
+      g::wr32(kTopMode, MODE_AFTER_TEST);
       g::charge(2);
     }
   }
@@ -176,7 +176,7 @@ GUEST_ROUTINE(80010198, 80010304) {
   g::wr8(setting(0x03), u8((g::rd16(kSwitchNow) & SW_SIDE) ? 1 : 0));
   g::charge(4);
   g::pc(0x800102C8u);
-  const u32 dip = gx::io_rd16(controls::kDip);
+  const u32 dip = gx::io_rd16(controls::kDipSwitches);
   g::wr8(setting(0x06), u8(1u - ((dip & DIP_BYTE6_OFF) ? 1u : 0u)));
   g::charge(5);
   fr.pop();

@@ -22,16 +22,16 @@ constexpr u32 kFrameCounter = startup::kFrameCounter;
 constexpr u32 kFooterWord = 0x802C2550u;  // address of the footer text
 
 // ---- settings -------------------------------------------------------------------------------------
-constexpr u32 kSettings = 0x802CEE00u;   // 22 bytes, backup block 2
+using prog::kSettings;   // 22 bytes, backup block 2
 constexpr u32 kDefaults = 0x802C24CCu;   // default of settings byte i at + i
 constexpr u32 kSettingsBlock = 2;
-constexpr u32 kWriteBlock = prog::kBlockWrite;  // (block, address): writes a backup-RAM block
+using prog::kBlockWrite;  // (block, address): writes a backup-RAM block
 inline u32 setting(u32 i) { return kSettings + i; }
 inline u32 default_of(u32 i) { return kDefaults + i; }
 
 // ---- switches and attributes ---------------------------------------------------------------------
 constexpr u32 kSwitchNew = controls::kSwitchNew;
-constexpr u32 kSwitchNow = controls::kSwitchNow;
+constexpr u32 kSwitchNow = controls::kSwitchHeld;
 constexpr u32 kSwitchRepeat = controls::kSwitchRepeat;
 enum : u32 {
   SW_CONFIRM = 0x0200,  // in switch_new
@@ -79,8 +79,8 @@ u32 value_attr(u32 byte, u32 default_byte);
 // ---- the gun calibration screens (gun_calibration_screens.cpp) ------------------------------------
 constexpr u32 kGunStep = prog::kAimStep;  // a0 = mode; v0 = 1 shot on screen, 2 off it, 0 none
 enum : s32 { GUN_MARKING = -2, GUN_PLAIN = -1 };
-constexpr u32 kRawHorizontal = 0x802CEF5Eu;  // u16: 0 = no reading
-constexpr u32 kRawVertical = 0x802CEF5Cu;    // u16: bits 14-15 flags
+using prog::kRawGunX;  // u16: 0 = no reading
+using prog::kRawGunY;    // u16: bits 14-15 flags
 // The 4 x 4 target with its top row at `top`, columns 18-21.
 [[nodiscard]] bool gun_target(u32 site, s32 top, u32 attr);
 // After a gun step that reported a shot: clears the vertical reading's flag

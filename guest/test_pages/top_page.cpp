@@ -4,6 +4,7 @@
 // other cabinet's and for backup RAM that was re-initialised.
 #include "guest/cabinet_link/cabinet_link.h"
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr u32 kLines = 0x8022A46Cu;
 constexpr s32 kLineCount = 7;
-constexpr u32 kBackupRenewed = 0x802CEF40u;  // set when backup RAM was re-initialised
+using prog::kGameStateAux;  // set when backup RAM was re-initialised
 constexpr u32 kSoundTestCode = 0x802CE7CCu;
 constexpr u32 kSoundTestKeyed = 0x802CE7C8u;
 
@@ -64,7 +65,7 @@ GUEST_ROUTINE(8000C52C, 8000C7E4) {
   g::charge(10);
   if (!print(0x8000C6C0u, 4, 22, differs ? 0x8011A9C4u : 0x8011A9E8u, ATTR_SELECTED)) return;
   g::pc(0x8000C6C8u);
-  const bool renewed = g::rd32(kBackupRenewed) != 0 && ((g::rd32(kFrameCounter) + 20) & 0x30) != 0;
+  const bool renewed = g::rd32(kGameStateAux) != 0 && ((g::rd32(kFrameCounter) + 20) & 0x30) != 0;
   g::charge(10);
   if (!print(0x8000C708u, 7, 24, renewed ? 0x8011AA0Cu : 0x8011AA2Cu, ATTR_SELECTED)) return;
   if (!footer(0x8000C720u)) return;

@@ -18,15 +18,15 @@ void copy_halves(u32 from, u32 to, u32 n) {
 
 // World placement := local placement, or the other way round.
 void world_from_local(u32 rec) {
-  copy_words(rec + OB_POS, rec + OB_WPOS, 3);
-  copy_halves(rec + OB_ANG, rec + OB_WANG, 3);
-  copy_halves(rec + OB_MAT, rec + OB_WMAT, 9);
+  copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS, 3);
+  copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
+  copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
   g::charge(32);
 }
 void local_from_world(u32 rec) {
-  copy_words(rec + OB_WPOS, rec + OB_POS, 3);
-  copy_halves(rec + OB_WANG, rec + OB_ANG, 3);
-  copy_halves(rec + OB_WMAT, rec + OB_MAT, 9);
+  copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS, 3);
+  copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
+  copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
   g::charge(32);
 }
 
@@ -37,50 +37,50 @@ bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_si
     const fs c0 = fs::cvt(g::rds16(mat + 2 * j)) * k;
     const fs c1 = fs::cvt(g::rds16(mat + 6 + 2 * j)) * k;
     const fs c2 = fs::cvt(g::rds16(mat + 12 + 2 * j)) * k;
-    fs s = fs::cvt(g::rds32(rec + OB_POS)) * c0;
-    const fs py = fs::cvt(g::rds32(rec + OB_POS + 4)) * c1;
+    fs s = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS)) * c0;
+    const fs py = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * c1;
     s = s + py;
-    const fs pz = fs::cvt(g::rds32(rec + OB_POS + 8)) * c2;
+    const fs pz = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c2;
     s = s + pz;
     s = s + fs::cvt(g::rds32(point + 4 * j));
-    g::wr32(rec + OB_WPOS + 4 * j, u32(fs::trunc(s)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(s)));
     g::charge(30);
   }
-  if (!gx::call_args(kMatMul, site, 3, mat, rec + OB_MAT, rec + OB_WMAT)) return false;
+  if (!gx::call_args(kMatrixProduct, site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   g::pc(site + 8);
-  return read_angles(rec + OB_WMAT, rec + OB_WANG, consts, angle_site);
+  return read_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, consts, angle_site);
 }
 
 // Placement through the linked record's anchors.
 bool placement(u32 rec, u32 link) {
   g::pc(0x800458C0u);
-  const s32 p = g::rds16(link + OB_ANCHOR);
+  const s32 p = g::rds16(link + OBJ_PARENT_INDEX);
   g::charge(4);
   if (p < 0) {
     world_from_local(rec);
     return true;
   }
-  const s32 q = g::rds16(link + OB_ANCHOR2);
+  const s32 q = g::rds16(link + OBJ_PARENT_PART);
   const u32 primary = pool_record(p);
   g::charge(6);
   if (q == p || q < 0) {
     g::pc(0x800458E4u);
     g::charge(4);
-    if (g::rd32(primary + OB_FLAGWORD) & kReleaseAsked) {
+    if (g::rd32(primary + OBJ_STATE_FLAGS) & kReleaseAsked) {
       local_from_world(rec);
       return true;
     }
-    return place(rec, primary + OB_WMAT, primary + OB_WPOS, g::rdf(kPrimaryK), 0x80045A90u, kPrimaryAngles,
+    return place(rec, primary + OBJ_WORLD_MATRIX, primary + OBJ_WORLD_POS, g::rdf(kPrimaryK), 0x80045A90u, kPrimaryAngles,
                  0x80045AB0u);
   }
   g::pc(0x80045E48u);
   const u32 second = pool_record(q);
   g::charge(8);
-  if ((g::rd32(primary + OB_FLAGWORD) & kReleaseAsked) || g::rds16(second + OB_KIND) != 2) {
+  if ((g::rd32(primary + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rds16(second + REC_KIND) != 2) {
     local_from_world(rec);
     return true;
   }
-  return place(rec, second + PT_DRAW_MAT, second + PT_DRAW_POS, g::rdf(kSecondaryK), 0x800460A4u, kSecondaryAngles,
+  return place(rec, second + PART_MATRIX, second + PART_POS, g::rdf(kSecondaryK), 0x800460A4u, kSecondaryAngles,
                0x800460C4u);
 }
 
@@ -88,7 +88,7 @@ bool placement(u32 rec, u32 link) {
 // both ways and the part records of the linked record's chain taken over.
 bool set_up(u32 rec) {
   g::pc(0x80045110u);
-  g::wr16(rec + OB_KIND, 1);
+  g::wr16(rec + REC_KIND, 1);
   g::wr32(rec + OB_SAVED0, g::rd32(rec + OB_PARAM0));
   g::wr32(rec + OB_SAVED1, g::rd32(rec + OB_PARAM1));
   g::wr16(rec + OB_SAVED2, g::rd16(rec + OB_PARAM2));
@@ -99,39 +99,39 @@ bool set_up(u32 rec) {
   g::wr16(rec + OB_TAKEOVER, 17);
   g::wr16(rec + OB_ENTRY, 128);
   g::wr16(rec + OB_650, 0);
-  g::wr16(rec + OB_SKIP, 0);
-  g::wr16(rec + OB_ANCHOR, 0xFFFF);
-  g::wr32(rec + OB_DUE, 0);
+  g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(34);
-  if (!gx::call_args(kObjectDefaults, 0x8004516Cu, 1, rec + OB_FLAGWORD)) return false;
+  if (!gx::call_args(kObjectDefaults, 0x8004516Cu, 1, rec + OBJ_STATE_FLAGS)) return false;
   g::pc(0x80045174u);
   g::wr16(rec + OB_MIRROR, 0);
   g::wr16(rec + OB_670, 0);
   g::wr16(rec + OB_PARTNER, 0xFFFF);
   g::wr16(rec + OB_CALL_STATE, 0);
-  g::wr16(rec + OB_TRACK, 0);
+  g::wr16(rec + OBJ_TRACK_STATE, 0);
   g::wr16(rec + OB_DISPLAY, 0);
   g::wr16(rec + OB_672, 0);
   g::wr16(rec + OB_676, 0);
   g::wr16(rec + OB_LINK, u16(n));
-  g::wr16(rec + OB_FRAME, u16(-100));
-  g::wr16(rec + OB_FRAMES, u16(-200));
-  g::wr16(link + OB_LINK, g::rd16(rec + OB_INDEX));
+  g::wr16(rec + OBJ_TRACK_FRAME, u16(-100));
+  g::wr16(rec + OBJ_FRAME_COUNT, u16(-200));
+  g::wr16(link + OB_LINK, g::rd16(rec + REC_INDEX));
   g::charge(26);
 
   // Part take-over along the pool's next links, the linked record first.
   g::pc(0x800451CCu);
-  const u16 own = g::rd16(rec + OB_INDEX);
+  const u16 own = g::rd16(rec + REC_INDEX);
   s32 i = n;
   for (;;) {
     const u32 r = pool_record(i);
-    if (g::rds16(r + OB_KIND) == 2) {
-      if (17 < g::rds16(r + PT_TRACK)) {
-        g::wr16(r + PT_TRACK, u16(g::rd16(r + PT_TRACK) - 17));
+    if (g::rds16(r + REC_KIND) == 2) {
+      if (17 < g::rds16(r + PART_NO)) {
+        g::wr16(r + PART_NO, u16(g::rd16(r + PART_NO) - 17));
         g::wr16(r + PT_TRACK2, u16(g::rd16(r + PT_TRACK2) - 17));
       } else {
-        g::wr16(r + PT_TRACK, u16(g::rd16(r + PT_TRACK) + 127));
-        g::wr16(r + PT_OWNER, own);
+        g::wr16(r + PART_NO, u16(g::rd16(r + PART_NO) + 127));
+        g::wr16(r + PART_OWNER, own);
       }
       g::charge(10);
     }
@@ -152,51 +152,51 @@ bool set_up(u32 rec) {
 // hand-over answered, at most one track step.
 bool control(u32 rec, u32 sp) {
   g::pc(0x8004529Cu);
-  g::wr16(rec + OB_DRAW, g::rd16(rec + OB_DRAW) | 0x1000);
+  g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   const u32 link = pool_record(g::rds16(rec + OB_LINK));
-  const u16 flags = u16((g::rd16(rec + OB_FLAGS) & 0x4001) | (g::rd16(link + OB_FLAGS) & 0xBFF8));
-  g::wr16(rec + OB_FLAGS, flags);
+  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4001) | (g::rd16(link + REC_FLAGS) & 0xBFF8));
+  g::wr16(rec + REC_FLAGS, flags);
   g::charge(18);
   if (flags & 0x8000) return true;
   g::wr16(rec + OB_CALL_STATE, 0);
   g::charge(4);
-  if (g::rds16(rec + OB_FRAME) < 0 || g::rd16(rec + OB_TRACK) == 0) return true;
+  if (g::rds16(rec + OBJ_TRACK_FRAME) < 0 || g::rd16(rec + OBJ_TRACK_STATE) == 0) return true;
   const fs scale = g::rdf(kCompanionScale);
   for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
   for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
   g::wr32(rec + OB_DESCENT, 0);
   g::wr16(rec + OB_MIRROR, 0);
-  if (g::rd16(rec + OB_DRAW) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
   g::wr16(rec + OB_CALL_STATE, 2);
   g::charge(26);
-  if (g::rds16(rec + OB_TIMER) < 0 && (g::rd32(rec + OB_FLAGWORD) & 2u)) {
-    g::wr32(rec + OB_FLAGWORD, g::rd32(rec + OB_FLAGWORD) & 0xFFFFFFFDu);
+  if (g::rds16(rec + OB_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & 2u)) {
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFFFFFDu);
     g::wr16(rec + OB_CALL_STATE, 1);
-    g::wr16(rec + OB_TIMER, u16(g::rd16(link + OB_FRAME) - 1));
+    g::wr16(rec + OB_TIMER, u16(g::rd16(link + OBJ_TRACK_FRAME) - 1));
     g::charge(10);
   }
   g::charge(4);
   if (g::rds16(link + OB_SPAN) <= 0) {
     g::wr16(rec + OB_CALL_STATE, 0);
-    g::wr16(rec + OB_FRAME, u16(-101));
+    g::wr16(rec + OBJ_TRACK_FRAME, u16(-101));
     g::wr16(rec + OB_TIMER, 1);
     g::charge(4);
     return true;
   }
   g::charge(6);
-  if (g::rds16(kPause) == 0 && g::rds16(rec + OB_TIMER) < g::rds16(link + OB_FRAME)) {
+  if (g::rds16(kPause) == 0 && g::rds16(rec + OB_TIMER) < g::rds16(link + OBJ_TRACK_FRAME)) {
     g::pc(0x80045404u);
     const fs k = g::rdf(kCompanionK);
-    g::wr16(rec + OB_FRAME, u16(g::rd16(rec + OB_FRAME) + 1));
-    g::wr16(rec + OB_TIMER, g::rd16(link + OB_FRAME));
+    g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
+    g::wr16(rec + OB_TIMER, g::rd16(link + OBJ_TRACK_FRAME));
     const bool mirror = (g::rd16(rec + OB_MIRROR) & 2) != 0;
     g::charge(14);
-    if (s32(g::rds16(rec + OB_FRAMES)) - 1 < g::rds16(rec + OB_FRAME)) {
-      g::wr16(rec + OB_FRAME, u16(g::rds16(rec + OB_FRAMES) - 1));
+    if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) {
+      g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rds16(rec + OBJ_FRAME_COUNT) - 1));
       g::charge(4);
     } else {
       const step_locals loc{sp + 0x10, sp + 0x1C, sp + 0x24};
-      if (!track_step(rec, g::rds16(rec + OB_FRAME), k, mirror, loc, {0x80045464u, 0x80045700u})) return false;
+      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, mirror, loc, {0x80045464u, 0x80045700u})) return false;
     }
   }
   g::pc(0x800458ACu);

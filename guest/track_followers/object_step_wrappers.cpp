@@ -25,38 +25,38 @@ void copy_halves(u32 from, u32 to, u32 n) {
 bool hand_over(u32 rec, u32 link) {
   g::pc(0x80044E18u);
   g::wr16(link + OB_TIMER, u16(-2));
-  g::wr32(link + OB_FLAGWORD, g::rd32(link + OB_FLAGWORD) | 2u);
-  copy_halves(rec + OB_DRAW, link + OB_DRAW, 1);
+  g::wr32(link + OBJ_STATE_FLAGS, g::rd32(link + OBJ_STATE_FLAGS) | 2u);
+  copy_halves(rec + OBJ_DRAW_FLAGS, link + OBJ_DRAW_FLAGS, 1);
   copy_halves(rec + OB_BANK, link + OB_BANK, 1);
-  copy_halves(rec + OB_FRAME, link + OB_FRAME, 1);
-  copy_words(rec + OB_POS, link + OB_POS, 3);
-  copy_halves(rec + OB_ANG, link + OB_ANG, 3);
-  copy_halves(rec + OB_MAT, link + OB_MAT, 9);
-  copy_words(rec + OB_WPOS, link + OB_WPOS, 3);
-  copy_halves(rec + OB_WANG, link + OB_WANG, 3);
-  copy_halves(rec + OB_WMAT, link + OB_WMAT, 9);
+  copy_halves(rec + OBJ_TRACK_FRAME, link + OBJ_TRACK_FRAME, 1);
+  copy_words(rec + OBJ_LOCAL_POS, link + OBJ_LOCAL_POS, 3);
+  copy_halves(rec + OBJ_LOCAL_ANGLES, link + OBJ_LOCAL_ANGLES, 3);
+  copy_halves(rec + OBJ_LOCAL_MATRIX, link + OBJ_LOCAL_MATRIX, 9);
+  copy_words(rec + OBJ_WORLD_POS, link + OBJ_WORLD_POS, 3);
+  copy_halves(rec + OBJ_WORLD_ANGLES, link + OBJ_WORLD_ANGLES, 3);
+  copy_halves(rec + OBJ_WORLD_MATRIX, link + OBJ_WORLD_MATRIX, 9);
   g::charge(80);
   const u32 id = g::rd16(link + OB_BANK) & 0x3FFu;
   g::charge(4);
   if (id < u32(kBanks)) {
     const u32 bank = g::rd32(kBankTable + 8 * id);
-    g::wr32(link + OB_BANK_ADDR, bank);
+    g::wr32(link + OBJ_TRACK_BANK, bank);
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OB_ENTRY)) - 128), link + OB_TRACK,
-                   link + OB_FRAMES))
+    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OB_ENTRY)) - 128), link + OBJ_TRACK_STATE,
+                   link + OBJ_FRAME_COUNT))
       return false;
     g::pc(0x80044FB8u);
   } else {
-    g::wr16(link + OB_TRACK, 0);
-    g::wr16(link + OB_TRACK + 2, 0);
-    g::wr16(link + OB_FRAMES, u16(-100));
+    g::wr16(link + OBJ_TRACK_STATE, 0);
+    g::wr16(link + OBJ_TRACK_STATE + 2, 0);
+    g::wr16(link + OBJ_FRAME_COUNT, u16(-100));
     g::wr16(link + OB_CALL_STATE, 0);
     g::charge(6);
   }
-  g::wr32(rec + OB_FLAGWORD, g::rd32(rec + OB_FLAGWORD) | 2u);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | 2u);
   const u16 bank = u16((g::rd16(rec + OB_BANK) & 0xFC00) | (g::rd16(rec + OB_SWITCH) & 0x3FFF));
   g::wr16(rec + OB_BANK, bank);
-  g::wr16(rec + OB_FRAME, 1);
+  g::wr16(rec + OBJ_TRACK_FRAME, 1);
   g::wr16(rec + OB_SWITCH, u16(0x4000 | (g::rd16(rec + OB_BANK) & 0x3FF)));
   g::charge(18);
   return true;
@@ -71,35 +71,35 @@ bool before_step(u32 rec, bool* done) {
 
   g::pc(0x80044C00u);
   g::charge(4);
-  if (g::rd32(rec + OB_FLAGWORD) & kReleaseAsked) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & kReleaseAsked) {
     const s32 partner = g::rds16(rec + OB_PARTNER);
-    if (partner >= 0) g::wr16(pool_record(partner) + OB_FLAGS, g::rd16(pool_record(partner) + OB_FLAGS) | 0x8000);
-    g::wr16(rec + OB_FLAGS, g::rd16(rec + OB_FLAGS) | 0x8000);
+    if (partner >= 0) g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
+    g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(14);
     *done = true;
     return true;
   }
   g::pc(0x80044C60u);
   g::charge(3);
-  if (g::rds16(rec + OB_SKIP) != 0) {
-    g::wr16(rec + OB_SKIP, 0);
+  if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(2);
     *done = true;
     return true;
   }
   g::pc(0x80044C74u);
   g::charge(3);
-  if (g::rd32(rec + OB_DUE) != 0) {
-    if (!gx::call_args(kObjectUpdate, 0x80044C80u, 1, rec + OB_FLAGWORD)) return false;
+  if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+    if (!gx::call_args(kObjectUpdate, 0x80044C80u, 1, rec + OBJ_STATE_FLAGS)) return false;
     g::pc(0x80044C88u);
   }
-  g::wr16(rec + OB_FRAME, u16(abs16(g::rds16(rec + OB_FRAME))));
+  g::wr16(rec + OBJ_TRACK_FRAME, u16(abs16(g::rds16(rec + OBJ_TRACK_FRAME))));
   g::charge(5);
 
   // Bank swap: the two bank ids change places and the switch is pending.
   g::pc(0x80044C9Cu);
   {
-    const u32 fw = g::rd32(rec + OB_FLAGWORD);
+    const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
     const u16 w = g::rd16(rec + OB_SWITCH);
     g::charge(10);
     if ((fw & 0x80000002u) == 2u && (w & 0xC000) == 0 && (w & 0x3FFF) != 0) {
@@ -111,7 +111,7 @@ bool before_step(u32 rec, bool* done) {
   }
 
   g::pc(0x80044CF4u);
-  const u32 fw = g::rd32(rec + OB_FLAGWORD);
+  const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
   const u16 w = g::rd16(rec + OB_SWITCH);
   g::charge(6);
   bool handover = false;
@@ -137,11 +137,11 @@ bool before_step(u32 rec, bool* done) {
     // A record without a linked record has nobody to hand over to.
     const s32 li = g::rds16(rec + OB_LINK);
     g::charge(6);
-    handover = li >= 0 && g::rds16(pool_record(li) + OB_FRAME) < 0;
+    handover = li >= 0 && g::rds16(pool_record(li) + OBJ_TRACK_FRAME) < 0;
   } else {
-    const s32 lim = s32(g::rds16(rec + OB_FRAMES)) - s32(g::rds16(rec + OB_SPAN));
+    const s32 lim = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + OB_SPAN));
     g::charge(10);
-    handover = !(g::rds16(rec + OB_FRAME) < lim) && (w & 0x8000) && g::rds16(rec + OB_LINK) >= 0;
+    handover = !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && g::rds16(rec + OB_LINK) >= 0;
   }
   if (handover) return hand_over(rec, pool_record(g::rds16(rec + OB_LINK)));
   return true;
@@ -154,14 +154,14 @@ GUEST_ROUTINE(80044B80, 800450D4) {
   gx::frame fr(64, 0x18);
   g::pc(0x80044B94u);
   g::charge(8);
-  if ((g::rd16(rec + OB_SWITCH) & 0x8000) && g::rds16(rec + OB_FRAME) > 0) {
-    g::wr16(rec + OB_FRAME, u16(-g::rds16(rec + OB_FRAME)));
+  if ((g::rd16(rec + OB_SWITCH) & 0x8000) && g::rds16(rec + OBJ_TRACK_FRAME) > 0) {
+    g::wr16(rec + OBJ_TRACK_FRAME, u16(-g::rds16(rec + OBJ_TRACK_FRAME)));
     const fs scale = g::rdf(kSwitchScale);
     for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
     for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
     g::wr32(rec + OB_DESCENT, 0);
     g::wr16(rec + OB_MIRROR, 0);
-    if (g::rd16(rec + OB_DRAW) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
     g::charge(24);
   }
   bool done = false;
@@ -169,13 +169,13 @@ GUEST_ROUTINE(80044B80, 800450D4) {
   if (!done) {
     // The large routine, with the update word hidden from it.
     g::pc(0x80044FF8u);
-    g::wr16(rec + OB_FRAME, u16(abs16(g::rds16(rec + OB_FRAME))));
-    const u32 due = g::rd32(rec + OB_DUE);
-    g::wr32(rec + OB_DUE, 0);
+    g::wr16(rec + OBJ_TRACK_FRAME, u16(abs16(g::rds16(rec + OBJ_TRACK_FRAME))));
+    const u32 due = g::rd32(rec + REC_DESCRIPTOR);
+    g::wr32(rec + REC_DESCRIPTOR, 0);
     g::charge(7);
     if (!gx::call_args(kObjectStep, 0x80045014u, 1, rec)) return;
     g::pc(0x8004501Cu);
-    g::wr32(rec + OB_DUE, due);
+    g::wr32(rec + REC_DESCRIPTOR, due);
     g::wrf(rec + OB_RATIO, g::rdf(kRatioDefault));
     g::charge(3);
 
@@ -185,15 +185,15 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     g::charge(6);
     if ((w & 0x4000) || (w == 0 && g::rds16(rec + OB_SPAN) > 0)) {
       g::charge(6);
-      if (g::rd16(rec + OB_TRACK) == 0 || g::rds16(rec + OB_FRAME) >= g::rds16(rec + OB_SPAN)) {
+      if (g::rd16(rec + OBJ_TRACK_STATE) == 0 || g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + OB_SPAN)) {
         g::wr16(rec + OB_SWITCH, 0);
         g::wr16(rec + OB_SPAN, u16(-2));
         g::charge(4);
       } else {
-        const fs t0 = fs::cvt(g::rds16(rec + OB_FRAME));
+        const fs t0 = fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME));
         g::wrf(rec + OB_RATIO, t0 / fs::cvt(g::rds16(rec + OB_SPAN)));
         g::charge(10);
-        if (g::rds16(rec + OB_FRAME) >= 5) g::wr16(rec + OB_SWITCH, 0);
+        if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) g::wr16(rec + OB_SWITCH, 0);
       }
     } else if (!(g::rd16(rec + OB_SWITCH) & 0x8000)) {
       g::wr16(rec + OB_SWITCH, 0);
@@ -214,8 +214,8 @@ GUEST_ROUTINE(80043A64, 80043AE0) {
   gx::frame fr(24, 0x14);
   g::pc(0x80043A74u);
   g::charge(6);
-  if (g::rd32(rec + OB_FLAGWORD) & 0xA00000u) {
-    if (!gx::call_args(kIdLookup, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + OB_LINK_ID))))) return;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
+    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + OB_LINK_ID))))) return;
     g::pc(0x80043A94u);
     g::wr16(rec + OB_LINK, u16(g::r(g::V0)));
     g::charge(1);
@@ -226,7 +226,7 @@ GUEST_ROUTINE(80043A64, 80043AE0) {
   if (!gx::call_args(kObjectRoutine, 0x80043AA0u, 1, rec)) return;
   g::pc(0x80043AA8u);
   g::charge(4);
-  if (g::rd32(rec + OB_FLAGWORD) & 0x4000000u) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {
     g::wr16(rec + OB_DISPLAY, u16(-2));
     if (g::rds16(rec + OB_CALL_STATE) == 2) g::wr16(rec + OB_CALL_STATE, 0);
     g::charge(6);

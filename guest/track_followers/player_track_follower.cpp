@@ -27,46 +27,46 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   gx::frame fr(128, 0x60);
   const step_locals loc{fr.sp() + 0x10, fr.sp() + 0x1C, fr.sp() + 0x24};
   g::pc(0x80043B14u);
-  g::wr16(rec + OB_DRAW, g::rd16(rec + OB_DRAW) | 0x1000);
-  g::wr16(rec + OB_FLAGS, g::rd16(rec + OB_FLAGS) & 0xFFF9);
+  g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
+  g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) & 0xFFF9);
   g::wr16(rec + OB_CALL_STATE, 2);
   g::charge(22);
   const u32 slot = side(kSideSlot, p, 4);
 
   if (g::rds16(rec + OB_READY) == 0) {
     g::wr16(rec + OB_READY, 1);
-    for (u32 i = 0; i < 3; ++i) g::wr32(rec + OB_POS + 4 * i, g::rd32(side(kSidePos, p, 12) + 4 * i));
-    for (u32 i = 0; i < 3; ++i) g::wr16(rec + OB_ANG + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSidePos, p, 12) + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(24);
-    if (!gx::call4(kRotation, 0x80043BA8u, u32(s32(g::rds16(rec + OB_ANG))), u32(s32(g::rds16(rec + OB_ANG + 2))),
-                   u32(s32(g::rds16(rec + OB_ANG + 4))), rec + OB_MAT))
+    if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))),
+                   u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))), rec + OBJ_LOCAL_MATRIX))
       return;
     g::pc(0x80043BB0u);
-    g::wr16(rec + OB_FRAME, 0);
+    g::wr16(rec + OBJ_TRACK_FRAME, 0);
     const u32 n = g::rd32(g::rd32(side(kSideBank, p, 4))) & 0x3FFu;
     g::charge(8);
     if (n >= u32(kBanks)) {
-      g::wr16(rec + OB_TRACK, 0);
-      g::wr16(rec + OB_TRACK + 2, 0);
-      g::wr16(rec + OB_FRAMES, 0);
+      g::wr16(rec + OBJ_TRACK_STATE, 0);
+      g::wr16(rec + OBJ_TRACK_STATE + 2, 0);
+      g::wr16(rec + OBJ_FRAME_COUNT, 0);
       g::wr32(slot, 0xFFFFFFFFu);
       g::wr16(rec + OB_CALL_STATE, 0);
       g::charge(8);
     } else {
       const u32 bank = g::rd32(kBankTable + 8 * n);
-      g::wr32(rec + OB_BANK_ADDR, bank);
+      g::wr32(rec + OBJ_TRACK_BANK, bank);
       g::charge(6);
-      if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OB_ENTRY))), rec + OB_TRACK,
-                     rec + OB_FRAMES))
+      if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OB_ENTRY))), rec + OBJ_TRACK_STATE,
+                     rec + OBJ_FRAME_COUNT))
         return;
       g::pc(0x80043BFCu);
       const fs scale = g::rdf(kFollowerScale);
       for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
       for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
       g::wr32(rec + OB_DESCENT, 0);
-      g::wr32(slot, u32(s32(g::rds16(rec + OB_INDEX))));
+      g::wr32(slot, u32(s32(g::rds16(rec + REC_INDEX))));
       g::wr16(rec + OB_MIRROR, 0);
-      g::wr16(rec + OB_FRAME, 1);
+      g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(24);
       if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, {0x80043C64u, 0x80043EE0u})) return;
       g::pc(0x80044088u);
@@ -81,13 +81,13 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   if (g::rds32(slot) < 0) {
     g::wr16(rec + OB_CALL_STATE, 0);
     count_life(rec);
-    if (g::rds16(rec + OB_TIMER) >= 201) g::wr16(rec + OB_FLAGS, g::rd16(rec + OB_FLAGS) | 0x8000);
+    if (g::rds16(rec + OB_TIMER) >= 201) g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(6);
     fr.pop();
     g::ret();
     return;
   }
-  const u32 player = kPlayers + kPlayerSize * p;
+  const u32 player = kRecords + kPlayerSize * p;
   g::charge(6);
   if (g::rd32(player + PL_FLAGS) & kDriven) {
     g::wr16(rec + OB_TIMER, 200);
@@ -95,10 +95,10 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     g::charge(6);
     while (g::rds16(rec + OB_STEPS) < g::rds16(player + PL_STEPS)) {
       g::wr16(rec + OB_STEPS, u16(g::rd16(rec + OB_STEPS) + 1));
-      g::wr16(rec + OB_FRAME, u16(g::rd16(rec + OB_FRAME) + 1));
-      if (s32(g::rds16(rec + OB_FRAMES)) - 1 < g::rds16(rec + OB_FRAME)) g::wr16(rec + OB_FRAME, 1);
+      g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
+      if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(16);
-      if (!track_step(rec, g::rds16(rec + OB_FRAME), k, false, loc, {0x80044140u, 0x800443C0u})) return;
+      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, false, loc, {0x80044140u, 0x800443C0u})) return;
       g::pc(0x80044568u);
       g::loop(8);
     }
@@ -108,7 +108,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     if (hook != 0) {
       g::r(g::A0, player);
       g::r(g::A1, player + PL_HOOK_ARG);
-      g::r(g::A2, rec + OB_POS);
+      g::r(g::A2, rec + OBJ_LOCAL_POS);
       g::charge(3);
       g::pc(0x80044620u);
       if (!g::call_ptr(hook)) return;
@@ -117,7 +117,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     count_life(rec);
     if (g::rds16(rec + OB_TIMER) >= 201) {
       g::wr32(slot, 0xFFFFFFFFu);
-      g::wr16(rec + OB_FLAGS, g::rd16(rec + OB_FLAGS) | 0x8000);
+      g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
       g::charge(6);
     }
   }
@@ -125,12 +125,12 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   // Orientation read-back: copies of the position and matrix, the angles
   // derived from the matrix, and their copies.
   g::pc(0x80044634u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OB_WPOS + 4 * i, g::rd32(rec + OB_POS + 4 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OB_WMAT + 2 * i, g::rd16(rec + OB_MAT + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(24);
-  if (!read_angles(rec + OB_MAT, rec + OB_ANG, kFollowerAngles, 0x800446A0u)) return;
+  if (!read_angles(rec + OBJ_LOCAL_MATRIX, rec + OBJ_LOCAL_ANGLES, kFollowerAngles, 0x800446A0u)) return;
   g::pc(0x80044AC0u);
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OB_WANG + 2 * i, g::rd16(rec + OB_ANG + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
   g::charge(8);
   fr.pop();
   g::ret();
@@ -140,7 +140,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
 GUEST_ROUTINE(80044B28, 80044B50) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B30u);
-  g::r(g::A1, (g::rd32(kPlayers + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + PL_SIDE_WORD) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B40u)) return;
   g::pc(0x80044B48u);
@@ -153,7 +153,7 @@ GUEST_ROUTINE(80044B28, 80044B50) {
 GUEST_ROUTINE(80044B54, 80044B7C) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B5Cu);
-  g::r(g::A1, (g::rd32(kPlayers + kPlayerSize + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + kPlayerSize + PL_SIDE_WORD) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B6Cu)) return;
   g::pc(0x80044B74u);

@@ -8,8 +8,11 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace track_followers {
+
+using namespace object_record;  // the object record's shared layout
 
 using g::fr;
 using g::fs;
@@ -21,41 +24,23 @@ inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 
 // Pool record fields (bytes from the record's start).
 enum : u32 {
-  OB_FLAGS = 8,          // u16; 0x8000 released at the end of the pass
-  OB_KIND = 10,          // s16
-  OB_INDEX = 12,         // s16: own pool index
   OB_READY = 14,         // s16: set-up done
   OB_TIMER = 16,         // s16: life timer / sync counter
   OB_STEPS = 18,         // s16: step counter
-  OB_FLAGWORD = 24,      // u32: object flag word
-  OB_DUE = 32,           // u32: update due
   OB_PARAM0 = 80,        // u32: creation parameters
   OB_PARAM1 = 84,
   OB_LINK_PARAM = 96,    // s16: creation parameter, linked record index
   OB_PARAM2 = 100,       // s16
   OB_PARAM3 = 102,       // s16
   OB_SWITCH = 132,       // u16: transition word
-  OB_ANCHOR = 160,       // s16: primary anchor index
-  OB_ANCHOR2 = 162,      // s16: secondary anchor index
   OB_LINK_ID = 176,      // s16: id of the object to link
-  OB_POS = 192,          // three s32: local position
-  OB_WPOS = 204,         // three s32: world position
-  OB_ANG = 248,          // three s16: local angles
-  OB_WANG = 254,         // three s16: world angles
-  OB_DRAW = 282,         // u16 flags: 0x1000 handled, 0x2000 mirrored
-  OB_FRAME = 286,        // s16: track frame
-  OB_FRAMES = 288,       // s16: frame count
   OB_BANK = 290,         // u16: bank word
-  OB_TRACK = 368,        // track state (format halfword first)
-  OB_MAT = 564,          // nine s16: local matrix
-  OB_WMAT = 584,         // nine s16: world matrix
   OB_SCALE = 604,        // three floats: displacement scales
   OB_TURN = 616,         // s16: turn offset
   OB_DRIFT = 618,        // three s16: per-step drift
   OB_DESCENT = 624,      // s32: descent stop level
   OB_SAVED0 = 628,       // u32
   OB_SAVED1 = 632,       // u32
-  OB_BANK_ADDR = 636,    // u32: open track bank
   OB_SAVED2 = 640,       // s16
   OB_SAVED3 = 642,       // s16
   OB_CALL_STATE = 644,   // s16
@@ -65,7 +50,6 @@ enum : u32 {
   OB_MIRROR = 652,       // s16: 2 = mirrored
   OB_PARTNER = 654,      // s16: record released together with this one
   OB_DISPLAY = 658,      // s16: part display state
-  OB_SKIP = 668,         // s16: skip-once flag
   OB_670 = 670,
   OB_672 = 672,
   OB_LINK = 674,         // s16: linked record index
@@ -74,7 +58,7 @@ enum : u32 {
   OB_RATIO = 688,        // float: transition ratio
 };
 // Part record fields read by the companion's take-over and placement.
-enum : u32 { PT_OWNER = 96, PT_DRAW_POS = 128, PT_DRAW_MAT = 188, PT_TRACK = 288, PT_TRACK2 = 290 };
+enum : u32 { PT_TRACK2 = 290 };
 
 constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
 
@@ -87,7 +71,7 @@ constexpr u32 kSideAngles = 0x802CEED0u;  // + 6p: three s16
 constexpr u32 kSidePos = 0x802CEEE0u;     // + 12p: three s32
 constexpr u32 kSideBank = 0x802CEF10u;    // + 4p: address of the bank-number word
 constexpr u32 kSideHook = 0x802CEF30u;    // + 4p: routine address or 0
-constexpr u32 kPlayers = 0x802F4060u;     // + 1140p
+using player_record::kRecords;     // + 1140p
 constexpr u32 kPlayerSize = 1140;
 enum : u32 { PL_FLAGS = 92, PL_HOOK_ARG = 40, PL_STEPS = 440, PL_SIDE_WORD = 880 };
 constexpr u32 kDriven = 0x01000000u;
@@ -108,14 +92,14 @@ constexpr u32 kRatioDefault = 0x802C01E0u;
 // ---- routines of other parts of the program --------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotation = prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
-constexpr u32 kMatMul = prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
-constexpr u32 kAtan2 = prog::kArctan;          // f0 := angle of (f14, f12)
+using prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
+using prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
+using prog::kArctan;          // f0 := angle of (f14, f12)
 constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
 using prog::kObjectUpdate;
 constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
 constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
-constexpr u32 kIdLookup = prog::kFindObject;       // object id -> pool index or -1
+using prog::kFindObject;       // object id -> pool index or -1
 
 // ---- routines of this topic ---------------------------------------------------------------------
 constexpr u32 kFollower = 0x80043AE4u;

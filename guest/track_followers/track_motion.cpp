@@ -14,7 +14,7 @@ fr cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
 
 bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, const step_sites& s) {
   g::charge(6);
-  if (!gx::call4(kTrackEval, s.eval, u32(frame), rec + OB_TRACK, l.words, l.halves)) return false;
+  if (!gx::call4(kTrackEval, s.eval, u32(frame), rec + OBJ_TRACK_STATE, l.words, l.halves)) return false;
   g::pc(s.eval + 8);
   s32 w[3];
   for (u32 i = 0; i < 3; ++i) w[i] = g::rds32(l.words + 4 * i);
@@ -43,54 +43,54 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
   // Turned into world axes through the matrix and added to the position.
   s32 X[3];
   for (u32 j = 0; j < 3; ++j) {
-    const fs c0 = cvt16(rec + OB_MAT + 2 * j) * k;
-    const fs c1 = cvt16(rec + OB_MAT + 6 + 2 * j) * k;
-    const fs c2 = cvt16(rec + OB_MAT + 12 + 2 * j) * k;
+    const fs c0 = cvt16(rec + OBJ_LOCAL_MATRIX + 2 * j) * k;
+    const fs c1 = cvt16(rec + OBJ_LOCAL_MATRIX + 6 + 2 * j) * k;
+    const fs c2 = cvt16(rec + OBJ_LOCAL_MATRIX + 12 + 2 * j) * k;
     const fs p0 = fs::cvt(w[0]) * c0;
     const fs p1 = fs::cvt(w[1]) * c1;
     fs t = p0 + p1;
     const fs p2 = fs::cvt(w[2]) * c2;
     t = t + p2;
-    t = t + fs::cvt(g::rds32(rec + OB_POS + 4 * j));
+    t = t + fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 4 * j));
     X[j] = fs::trunc(t);
     g::charge(30);
   }
 
   // The turn, multiplied into the matrix: M := D x M.
-  if (!gx::call4(kRotation, s.rotation, u32(s32(h[0])), u32(s32(h[1])), u32(s32(h[2])), l.turn)) return false;
+  if (!gx::call4(kRotYXZ, s.rotation, u32(s32(h[0])), u32(s32(h[1])), u32(s32(h[2])), l.turn)) return false;
   g::pc(s.rotation + 8);
   s32 d[9];
   for (u32 i = 0; i < 9; ++i) d[i] = g::rds16(l.turn + 2 * i);
   for (u32 j = 0; j < 3; ++j) {
-    const s32 m0 = g::rds16(rec + OB_MAT + 2 * j);
-    const s32 m1 = g::rds16(rec + OB_MAT + 6 + 2 * j);
-    const s32 m2 = g::rds16(rec + OB_MAT + 12 + 2 * j);
+    const s32 m0 = g::rds16(rec + OBJ_LOCAL_MATRIX + 2 * j);
+    const s32 m1 = g::rds16(rec + OBJ_LOCAL_MATRIX + 6 + 2 * j);
+    const s32 m2 = g::rds16(rec + OBJ_LOCAL_MATRIX + 12 + 2 * j);
     auto row = [&](int r) { return s32(u32(d[3 * r] * m0) + u32(d[3 * r + 1] * m1) + u32(d[3 * r + 2] * m2)) >> 14; };
     const s32 e0 = row(0), e1 = row(1), e2 = row(2);
-    g::wr16(rec + OB_MAT + 12 + 2 * j, u16(e2));
-    g::wr16(rec + OB_MAT + 2 * j, u16(e0));
-    g::wr16(rec + OB_MAT + 6 + 2 * j, u16(e1));
+    g::wr16(rec + OBJ_LOCAL_MATRIX + 12 + 2 * j, u16(e2));
+    g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * j, u16(e0));
+    g::wr16(rec + OBJ_LOCAL_MATRIX + 6 + 2 * j, u16(e1));
     g::charge(34);
   }
 
   // Drift, and the descent while a stop level is set.
-  g::wr32(rec + OB_POS, u32(X[0]) + u32(s32(g::rds16(rec + OB_DRIFT))));
+  g::wr32(rec + OBJ_LOCAL_POS, u32(X[0]) + u32(s32(g::rds16(rec + OB_DRIFT))));
   g::charge(8);
   if (g::rd32(rec + OB_DESCENT) == 0) {
-    g::wr32(rec + OB_POS + 4, u32(X[1]) + u32(s32(g::rds16(rec + OB_DRIFT + 2))));
-    g::wr32(rec + OB_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
+    g::wr32(rec + OBJ_LOCAL_POS + 4, u32(X[1]) + u32(s32(g::rds16(rec + OB_DRIFT + 2))));
+    g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
     g::charge(8);
     return true;
   }
-  g::wr32(rec + OB_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
+  g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
   const s16 vy = s16(g::rds16(rec + OB_DRIFT + 2) - 34);
   g::wr16(rec + OB_DRIFT + 2, u16(vy));
   const s32 y = s32(u32(X[1]) + u32(s32(vy)));
-  g::wr32(rec + OB_POS + 4, u32(y));
+  g::wr32(rec + OBJ_LOCAL_POS + 4, u32(y));
   g::charge(12);
   const s32 level = g::rds32(rec + OB_DESCENT);
   if (level < y) return true;
-  g::wr32(rec + OB_POS + 4, u32(level));
+  g::wr32(rec + OBJ_LOCAL_POS + 4, u32(level));
   g::wr16(rec + OB_DRIFT + 2, 0);
   g::wr32(rec + OB_DESCENT, 0);
   g::charge(5);
@@ -126,7 +126,7 @@ bool atan2(fs y, fs x, u32 site, fs* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, site)) return false;
+  if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
   *out = g::f(0);
   return true;

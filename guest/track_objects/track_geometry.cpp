@@ -116,7 +116,7 @@ bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
 
 bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], u32 site) {
   const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
-  if (!gx::call4(kTrackEval, site, u32(k), rec + OR_TRACK_STATE, tp, ta)) return false;  // track frame k
+  if (!gx::call4(kTrackEval, site, u32(k), rec + OBJ_TRACK_STATE, tp, ta)) return false;  // track frame k
   s32 d[3] = {g::rds32(tp), g::rds32(tp + 4), g::rds32(tp + 8)};
   u16 ang[3] = {g::rd16(ta), g::rd16(ta + 2), g::rd16(ta + 4)};
   g::charge(10);
@@ -140,7 +140,7 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
     g::charge(24);
   }
   const u32 fm = sp + FR_STEP_MATRIX;
-  if (!gx::call4(kRotationYXZ, site + 0x1A0, half(ang[0]), half(ang[1]), half(ang[2]), fm)) return false;
+  if (!gx::call4(kRotYXZ, site + 0x1A0, half(ang[0]), half(ang[1]), half(ang[2]), fm)) return false;
   // m := link rotation x m, column by column in place.
   s32 f[9];
   read_matrix(fm, f);
@@ -161,29 +161,29 @@ bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
   const fs kk = g::rdf(k);
   for (u32 j = 0; j < 3; ++j) {
     const fs c0 = cvt(m[j]) * kk, c1 = cvt(m[3 + j]) * kk, c2 = cvt(m[6 + j]) * kk;
-    fs s = cvt(g::rds32(rec + OR_LOCAL_POS)) * c0;
-    s = s + cvt(g::rds32(rec + OR_LOCAL_POS + 4)) * c1;
-    s = s + cvt(g::rds32(rec + OR_LOCAL_POS + 8)) * c2;
+    fs s = cvt(g::rds32(rec + OBJ_LOCAL_POS)) * c0;
+    s = s + cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * c1;
+    s = s + cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c2;
     s = s + cvt(g::rds32(origin + 4 * j));
-    g::wr32(rec + OR_WORLD_POS + 4 * j, u32(fs::trunc(s)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(s)));
     g::charge(30);
   }
-  return gx::call_args(kMatMul, site, 3, cm, rec + OR_LOCAL_MATRIX, rec + OR_WORLD_MATRIX);  // world := local x carrier
+  return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
 }
 
 void free_copy(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_WORLD_POS + 4 * i, g::rd32(rec + OR_LOCAL_POS + 4 * i));
-  copy_halves(rec + OR_LOCAL_ANGLES, rec + OR_WORLD_ANGLES, 3);
-  copy_halves(rec + OR_LOCAL_MATRIX, rec + OR_WORLD_MATRIX, 9);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
+  copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
   g::charge(30);
 }
 
 void detach_copy(u32 rec) {
-  g::wr16(rec + OR_PARENT, 0xFFFF);
-  g::wr16(rec + OR_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_LOCAL_POS + 4 * i, g::rd32(rec + OR_WORLD_POS + 4 * i));
-  copy_halves(rec + OR_WORLD_ANGLES, rec + OR_LOCAL_ANGLES, 3);
-  copy_halves(rec + OR_WORLD_MATRIX, rec + OR_LOCAL_MATRIX, 9);
+  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+  copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
+  copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
   g::charge(32);
 }
 

@@ -11,13 +11,13 @@ namespace {
 // the other cabinet's value, in the direction of the previous step.
 void peer_step(u32 rec, u32 mode) {
   g::pc(0x8003DD90u);
-  const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kPeerValue) : u16(0);
+  const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kLinkFrameAt) : u16(0);
   g::charge(8);
   if (mode & MW_START) {
     g::wr16(rec + OR_PEER_LAST, p);
     g::wr16(rec + OR_FRAME_SPEED, 0);
-    g::wr16(rec + OR_FRAME_PREV, g::rd16(rec + OR_FRAME));
-    g::wr16(rec + OR_FRAME_LAST, g::rd16(rec + OR_FRAME));
+    g::wr16(rec + OR_FRAME_PREV, g::rd16(rec + OBJ_TRACK_FRAME));
+    g::wr16(rec + OR_FRAME_LAST, g::rd16(rec + OBJ_TRACK_FRAME));
     g::charge(8);
   }
   const s32 d = s32(g::rds16(rec + OR_FRAME_LAST)) - s32(g::rds16(rec + OR_FRAME_PREV));
@@ -26,11 +26,11 @@ void peer_step(u32 rec, u32 mode) {
   if (d > 0) speed = u16(speed + delta);
   else if (d < 0) speed = u16(speed - delta);
   g::wr16(rec + OR_FRAME_SPEED, speed);
-  const u16 frame = u16(g::rd16(rec + OR_FRAME) + speed);
-  g::wr16(rec + OR_FRAME, frame);
+  const u16 frame = u16(g::rd16(rec + OBJ_TRACK_FRAME) + speed);
+  g::wr16(rec + OBJ_TRACK_FRAME, frame);
   g::wr16(rec + OR_FRAME_PREV, g::rd16(rec + OR_FRAME_LAST));
   g::wr16(rec + OR_FRAME_LAST, frame);
-  if (s16(frame) <= 0) g::wr16(rec + OR_FRAME, 1);
+  if (s16(frame) <= 0) g::wr16(rec + OBJ_TRACK_FRAME, 1);
   g::wr16(rec + OR_PEER_LAST, p);
   g::charge(30);
 }
@@ -60,7 +60,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   g::charge(3);
   if (!paused()) {
     g::pc(0x8003DCE8u);
-    const u32 mode = g::rd32(rec + OR_MODE);
+    const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     g::charge(4);
     if (mode & MW_RELEASE) {
       const s16 comp = g::rds16(rec + OR_COMPANION);
@@ -69,24 +69,24 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
       g::charge(14);
       return leave();
     }
-    if (g::rds16(rec + OR_SKIP_ONCE) != 0) {
-      g::wr16(rec + OR_SKIP_ONCE, 0);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+      g::wr16(rec + OBJ_SKIP_UPDATE, 0);
       g::charge(5);
       return leave();
     }
     g::charge(3);
-    if (g::rd32(rec + OR_BEHAVIOUR) != 0) {
-      g::r(g::A0, rec + OR_MODE);
+    if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      g::r(g::A0, rec + OBJ_STATE_FLAGS);
       g::charge(3);
       if (!g::call(kObjectUpdate, 0x8003DD7Cu)) return;  // the generic object update
     }
   }
   g::pc(0x8003DD84u);
-  if (g::rds16(rec + OR_TRACK_STATE) != 0) g::wr16(rec + OR_TRACK_STATUS, 2);
+  if (g::rds16(rec + OBJ_TRACK_STATE) != 0) g::wr16(rec + OR_TRACK_STATUS, 2);
   g::charge(4);
 
   // Frame step.
-  const u32 mode = g::rd32(rec + OR_MODE);
+  const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(3);
   if (mode & MW_PEER) {
     peer_step(rec, mode);
@@ -95,13 +95,13 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     g::charge(4);
     if (paused()) return leave();
     if (!(g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD) && !(mode & MW_TRAIL))
-      g::wr16(rec + OR_FRAME, u16(g::rd16(rec + OR_FRAME) + 1));
+      g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::charge(9);
   }
 
   // Start request, then the running pass.
   g::pc(0x8003DE8Cu);
-  const bool start = (g::rd32(rec + OR_MODE) & MW_START) != 0;
+  const bool start = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_START) != 0;
   g::charge(3);
   const u32 sp = fr.sp();
   if (start && !start_pass(rec, sp)) return;

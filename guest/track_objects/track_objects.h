@@ -11,6 +11,8 @@
 
 namespace track_objects {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -21,41 +23,19 @@ constexpr s32 kPoolRecords = 400;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
 enum : u32 {
-  OR_HANDLER = 0x000,         // u32: routine the pool pass calls
-  OR_POOL_FLAGS = 0x008,      // u16; bit 0x8000: release
-  OR_KIND = 0x00A,            // s16; 15 companion, 2 part record
-  OR_OWN_INDEX = 0x00C,       // s16
   OR_BLINK = 0x00E,           // four s16: the embedded blink timer
-  OR_MODE = 0x018,            // u32 mode word, first word of the object block
-  OR_BEHAVIOUR = 0x020,       // u32: non-zero runs the object update
   OR_BLINK_THRESHOLD = 0x054, // s32
   OR_BLINK_LEVEL = 0x068,     // s32 (blink records)
-  OR_PART_POS = 0x080,        // three s32 (part record)
-  OR_PARENT = 0x0A0,          // s16 pool index of the parent
-  OR_PART = 0x0A2,            // s16 pool index of the part record
   OR_ANCHOR_ID = 0x0B0,       // s16 object id of the anchor
-  OR_PART_MATRIX = 0x0BC,     // nine s16 (part record)
-  OR_LOCAL_POS = 0x0C0,       // three s32
-  OR_WORLD_POS = 0x0CC,       // three s32
   OR_LANDING_REF = 0x0F4,     // s32
-  OR_LOCAL_ANGLES = 0x0F8,    // three s16
-  OR_WORLD_ANGLES = 0x0FE,    // three s16
-  OR_FLAGS2 = 0x11A,          // u16
-  OR_FRAME = 0x11E,           // s16
-  OR_FRAME_COUNT = 0x120,     // s16
   OR_TRACK_SELECT = 0x122,    // u16
   OR_TARGET_YAW = 0x14A,      // s16
   OR_TARGET = 0x150,          // three s16 scale_q, or three s32 target_pos
   OR_HEADING = 0x169,         // u8, 1/256 turns
-  OR_TRACK_STATE = 0x170,     // track state; first halfword the format
-  OR_LOCAL_MATRIX = 0x234,    // nine s16
-  OR_WORLD_MATRIX = 0x248,    // nine s16
   OR_TRACK_SCALE = 0x25C,     // three f32
   OR_TURN_STEP = 0x268,       // s16
   OR_POS_STEP = 0x26A,        // three s16
   OR_HEIGHT_OFFSET = 0x270,   // s32
-  OR_TRACK_BANK = 0x27C,      // u32
-  OR_MODEL = 0x280,           // s16
   OR_TRACK_STATUS = 0x284,    // s16: 0 none, 1 started, 2 running
   OR_TRACK_ENTRY = 0x288,     // s16
   OR_MODE_FLAGS = 0x28C,      // u16 run flags
@@ -65,7 +45,6 @@ enum : u32 {
   OR_FRAME_SPEED = 0x296,     // s16
   OR_FRAME_LAST = 0x298,      // s16
   OR_FRAME_PREV = 0x29A,      // s16
-  OR_SKIP_ONCE = 0x29C,       // s16
   OR_EXTRA_MODE = 0x29E,      // u16
   OR_HIDE_REQUEST = 0x2A0,    // s16
   OR_ANCHOR_INDEX = 0x2A2,    // s16 (anchored records)
@@ -108,14 +87,14 @@ constexpr u16 kReleaseFlag = 0x8000;
 
 // ---- globals -----------------------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
+using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
 constexpr u32 kScreenMode = text_layer::kModeWord;  // s32
 using prog::kSineTable;
 constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
 constexpr s32 kTrackNumbers = 825;        // 1..824 valid
 using prog::kLinkTimeout;
-constexpr u32 kPeerValue = 0x802F3504u;   // u16
+using prog::kLinkFrameAt;   // u16
 
 // Float literals of the core routine.
 constexpr u32 kDefaultScale = 0x802BFF58u;
@@ -141,11 +120,11 @@ constexpr u32 kTrackObject = 0x8003DC9Cu;    // a0 = record
 using prog::kObjectUpdate;
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kRotationYXZ = prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
-constexpr u32 kRotationZXY = prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
-constexpr u32 kMatMul = prog::kMatrixProduct;         // (B, A, D): D = A x B
+using prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
+using prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
+using prog::kMatrixProduct;         // (B, A, D): D = A x B
 using prog::kArctan;
-constexpr u32 kPoolTake = object_pool::kAlloc;       // v0 = index or -1
+using object_pool::kAlloc;       // v0 = index or -1
 using prog::kFindObject;
 
 // ---- the core routine's frame ---------------------------------------------------------------------
@@ -174,7 +153,7 @@ inline void copy_halves(u32 from, u32 to, u32 n) {
   for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
 }
 // Bit 0x8000 into a pool record's flags: the pool pass frees it.
-inline void release_record(u32 rec) { g::wr16(rec + OR_POOL_FLAGS, u16(g::rd16(rec + OR_POOL_FLAGS) | kReleaseFlag)); }
+inline void release_record(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleaseFlag)); }
 
 // An arctangent result to a 16-bit angle: r x S / D, then the conversion to
 // an unsigned word against the threshold T; the low 16 bits.

@@ -11,22 +11,22 @@ namespace {
 // Run flags, track opening and defaults. False while an unwind passes.
 bool open_run(u32 rec) {
   g::pc(0x8003DE98u);
-  u32 mode = g::rd32(rec + OR_MODE) & ~MW_START;
-  g::wr32(rec + OR_MODE, mode);
+  u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_START;
+  g::wr32(rec + OBJ_STATE_FLAGS, mode);
   u16 mf = u16(g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD);
   if (mode & MW_TWO_FRAMES) mf |= RF_TWO_FRAMES;
   if (mode & MW_TURN) mf |= RF_TURN;
   if (mode & MW_END_POINT) mf |= RF_END_POINT;
   if (mode & MW_SCALE) mf |= RF_SCALE;
-  u16 f2 = g::rd16(rec + OR_FLAGS2);
+  u16 f2 = g::rd16(rec + OBJ_DRAW_FLAGS);
   if (f2 & 0x2000) mf |= RF_MIRROR;
   if (f2 & 0x400) {
     f2 &= 0xFF3F;
-    g::wr16(rec + OR_FLAGS2, f2);
+    g::wr16(rec + OBJ_DRAW_FLAGS, f2);
   }
   mf |= g::rd16(rec + OR_EXTRA_MODE);
   g::wr16(rec + OR_MODE_FLAGS, mf);
-  if (mf & RF_MIRROR) g::wr16(rec + OR_FLAGS2, u16(g::rd16(rec + OR_FLAGS2) | 0x2000));
+  if (mf & RF_MIRROR) g::wr16(rec + OBJ_DRAW_FLAGS, u16(g::rd16(rec + OBJ_DRAW_FLAGS) | 0x2000));
   g::wr16(rec + OR_EXTRA_MODE, 0);
   g::wr16(rec + OR_TRACK_STATUS, 1);
   g::charge(48);
@@ -34,17 +34,17 @@ bool open_run(u32 rec) {
   const u32 n = g::rd16(rec + OR_TRACK_SELECT) & 0x3FFu;
   g::charge(4);
   if (n == 0 || n >= u32(kTrackNumbers)) {
-    g::wr16(rec + OR_TRACK_STATE, 0);
-    g::wr16(rec + OR_TRACK_STATE + 2, 0);
-    g::wr16(rec + OR_FRAME_COUNT, 0);
+    g::wr16(rec + OBJ_TRACK_STATE, 0);
+    g::wr16(rec + OBJ_TRACK_STATE + 2, 0);
+    g::wr16(rec + OBJ_FRAME_COUNT, 0);
     g::wr16(rec + OR_TRACK_STATUS, 0);
     g::charge(6);
   } else {
     const u32 bank = g::rd32(kTrackBanks + 8 * n);
-    g::wr32(rec + OR_TRACK_BANK, bank);
+    g::wr32(rec + OBJ_TRACK_BANK, bank);
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OR_TRACK_ENTRY)), rec + OR_TRACK_STATE,
-                   rec + OR_FRAME_COUNT))
+    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OR_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
+                   rec + OBJ_FRAME_COUNT))
       return false;  // opens the track entry into the track state
   }
   g::pc(0x8003DFB8u);
@@ -68,11 +68,11 @@ bool prepare_run(u32 rec, u32 sp) {
       g::wrf(rec + OR_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + OR_TARGET + 2 * i)) * k);
     g::charge(16);
   }
-  const bool heading = (g::rd32(rec + OR_MODE) & MW_HEADING) != 0;
+  const bool heading = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_HEADING) != 0;
   g::charge(4);
   if (heading) {
     const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
-    if (!gx::call4(kTrackEval, 0x8003E064u, 1, rec + OR_TRACK_STATE, tp, ta)) return false;  // track frame 1
+    if (!gx::call4(kTrackEval, 0x8003E064u, 1, rec + OBJ_TRACK_STATE, tp, ta)) return false;  // track frame 1
     s32 x = g::rds32(tp);
     const s32 z = g::rds32(tp + 8);
     g::charge(5);
@@ -82,9 +82,9 @@ bool prepare_run(u32 rec, u32 sp) {
       const fs t0 = cvt(x);
       if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
       const u16 a = angle_at(g::f(0), kHeadingS, kHeadingD, kHeadingT);
-      const u16 yaw = u16(g::rd16(rec + OR_LOCAL_ANGLES + 2) + u32(g::rd8(rec + OR_HEADING)) * 256u - a -
-                          g::rd16(rec + OR_WORLD_ANGLES + 2));
-      g::wr16(rec + OR_LOCAL_ANGLES + 2, yaw);
+      const u16 yaw = u16(g::rd16(rec + OBJ_LOCAL_ANGLES + 2) + u32(g::rd8(rec + OR_HEADING)) * 256u - a -
+                          g::rd16(rec + OBJ_WORLD_ANGLES + 2));
+      g::wr16(rec + OBJ_LOCAL_ANGLES + 2, yaw);
       g::charge(10);
     }
   }
@@ -95,9 +95,9 @@ bool prepare_run(u32 rec, u32 sp) {
     mf = u16(mf & ~RF_LANDING);
     g::wr16(rec + OR_MODE_FLAGS, mf);
     g::charge(4);
-    if (g::rd16(rec + OR_FLAGS2) & 0x20) {
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x20) {
       const s32 h = s32(u32(g::rds32(rec + OR_LANDING_REF)) -
-                        (u32(g::rds32(rec + OR_WORLD_POS + 4)) - u32(g::rds32(rec + OR_LOCAL_POS + 4))));
+                        (u32(g::rds32(rec + OBJ_WORLD_POS + 4)) - u32(g::rds32(rec + OBJ_LOCAL_POS + 4))));
       g::wr32(rec + OR_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
       mf |= RF_LANDING;
       g::wr16(rec + OR_MODE_FLAGS, mf);
@@ -106,9 +106,9 @@ bool prepare_run(u32 rec, u32 sp) {
   }
   // Turn step.
   if (mf & RF_TURN) {
-    s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+    s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     if (n <= 0) n = 1;
-    const s16 d = s16(g::rd16(rec + OR_TARGET_YAW) - g::rd16(rec + OR_LOCAL_ANGLES + 2));
+    const s16 d = s16(g::rd16(rec + OR_TARGET_YAW) - g::rd16(rec + OBJ_LOCAL_ANGLES + 2));
     const fs t1 = cvt(d);
     g::wr16(rec + OR_TURN_STEP, u16(fs::trunc(t1 / cvt(n))));
     g::charge(16);
@@ -118,7 +118,7 @@ bool prepare_run(u32 rec, u32 sp) {
 
 // Links of a walk: max(frame_count - 1, 1).
 s32 link_count(u32 rec) {
-  const s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+  const s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   return n <= 0 ? 1 : n;
 }
 
@@ -126,11 +126,11 @@ s32 link_count(u32 rec) {
 bool bend_run(u32 rec, u32 sp) {
   g::pc(0x8003E214u);
   s32 acc[3];
-  for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OR_LOCAL_POS + 4 * i);
+  for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(8);
-  if (!gx::call4(kRotationYXZ, 0x8003E24Cu, half(g::rd16(rec + OR_LOCAL_ANGLES)),
-                 half(g::rd16(rec + OR_LOCAL_ANGLES + 2)), half(g::rd16(rec + OR_LOCAL_ANGLES + 4)), m))
+  if (!gx::call4(kRotYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
+                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   const s32 n = link_count(rec);
   const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
@@ -160,7 +160,7 @@ bool bend_run(u32 rec, u32 sp) {
 // Companion record: taken from the pool and the trail baked into it.
 bool bake_trail(u32 rec, u32 sp) {
   g::pc(0x8003EB4Cu);
-  if (!g::call(kPoolTake, 0x8003EB4Cu)) return false;  // a free pool record
+  if (!g::call(kAlloc, 0x8003EB4Cu)) return false;  // a free pool record
   const u32 v0 = g::r(g::V0);
   g::wr16(rec + OR_COMPANION, u16(v0));
   g::charge(4);
@@ -172,19 +172,19 @@ bool bake_trail(u32 rec, u32 sp) {
   }
   const s16 idx = s16(v0);
   const u32 b = pool_record(idx);
-  g::wr16(b + OR_OWN_INDEX, u16(idx));
-  g::wr16(b + OR_POOL_FLAGS, 0);
-  g::wr16(b + OR_KIND, u16(kCompanionKind));
+  g::wr16(b + REC_INDEX, u16(idx));
+  g::wr16(b + REC_FLAGS, 0);
+  g::wr16(b + REC_KIND, u16(kCompanionKind));
   for (u32 i = 0; i < 4; ++i) g::wr16(b + OR_BLINK + 2 * i, 0);
-  g::wr32(b + OR_HANDLER, kCompanionHandler);
-  for (u32 i = 0; i < 3; ++i) g::wr32(trail_pos(b, 0) + 4 * i, g::rd32(rec + OR_LOCAL_POS + 4 * i));
-  copy_halves(rec + OR_LOCAL_ANGLES, trail_angles(b, 0), 3);
-  s32 n = s32(g::rds16(rec + OR_FRAME_COUNT)) - 1;
+  g::wr32(b + REC_HANDLER, kCompanionHandler);
+  for (u32 i = 0; i < 3; ++i) g::wr32(trail_pos(b, 0) + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
+  copy_halves(rec + OBJ_LOCAL_ANGLES, trail_angles(b, 0), 3);
+  s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   if (n >= 20) n = 20;
   const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(40);
-  if (!gx::call4(kRotationYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
+  if (!gx::call4(kRotYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
                  half(g::rd16(trail_angles(b, 0) + 4)), m))
     return false;
   g::charge(2);
@@ -214,7 +214,7 @@ bool bake_trail(u32 rec, u32 sp) {
 bool start_pass(u32 rec, u32 sp) {
   if (!open_run(rec)) return false;
   g::pc(0x8003DFF0u);
-  const bool peer = (g::rd32(rec + OR_MODE) & MW_PEER) != 0;
+  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) != 0;
   g::charge(3);
   if (peer) return true;
   if (!prepare_run(rec, sp)) return false;
@@ -224,7 +224,7 @@ bool start_pass(u32 rec, u32 sp) {
   if (bend && !bend_run(rec, sp)) return false;
   // Companion decision.
   g::pc(0x8003EB34u);
-  const bool trail = (g::rd32(rec + OR_MODE) & MW_TRAIL) != 0;
+  const bool trail = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_TRAIL) != 0;
   g::charge(4);
   if (trail) {
     g::charge(3);
@@ -239,8 +239,8 @@ bool start_pass(u32 rec, u32 sp) {
     g::wr16(rec + OR_COMPANION, 0xFFFF);
     g::charge(8);
   }
-  g::wr16(rec + OR_FRAME, 1);
-  if (g::rds16(rec + OR_SKIP_ONCE) != 0) g::wr16(rec + OR_FRAME, 0);
+  g::wr16(rec + OBJ_TRACK_FRAME, 1);
+  if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) g::wr16(rec + OBJ_TRACK_FRAME, 0);
   g::charge(9);
   return true;
 }

@@ -8,8 +8,8 @@ namespace track_objects {
 
 bool world_pose(u32 rec) {
   g::pc(0x8004039Cu);
-  const s16 a = g::rds16(rec + OR_PARENT);
-  const s16 b = g::rds16(rec + OR_PART);
+  const s16 a = g::rds16(rec + OBJ_PARENT_INDEX);
+  const s16 b = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(6);
   if (a < 0) {
     g::pc(0x80040FBCu);
@@ -19,10 +19,10 @@ bool world_pose(u32 rec) {
   // A carrier index past the pool names no record: the carrier counts as gone.
   const bool on_parent = b == a || b < 0;
   bool gone = a >= kPoolRecords || (!on_parent && b >= kPoolRecords);
-  if (!gone) gone = (g::rd32(pool_record(a) + OR_MODE) & MW_RELEASE) != 0;
+  if (!gone) gone = (g::rd32(pool_record(a) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
   g::charge(8);
   if (!gone && !on_parent) {
-    gone = g::rds16(pool_record(b) + OR_KIND) != 2;
+    gone = g::rds16(pool_record(b) + REC_KIND) != 2;
     g::charge(4);
   }
   if (gone) {
@@ -31,17 +31,17 @@ bool world_pose(u32 rec) {
     detach_copy(rec);
     return true;
   }
-  const u32 wa = rec + OR_WORLD_ANGLES;
+  const u32 wa = rec + OBJ_WORLD_ANGLES;
   if (on_parent) {
     const u32 p = pool_record(a);
     g::pc(0x800403BCu);
-    if (!carrier_transform(rec, p + OR_WORLD_MATRIX, p + OR_WORLD_POS, kParentK, 0x80040578u)) return false;
-    return angles_yxz(rec + OR_WORLD_MATRIX, wa, wa + 2, wa + 4, conv_copy_at(kParentConv, 0x800405E0u, 0x50u));
+    if (!carrier_transform(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentK, 0x80040578u)) return false;
+    return angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4, conv_copy_at(kParentConv, 0x800405E0u, 0x50u));
   }
   const u32 q = pool_record(b);
   g::pc(0x80040A20u);
-  if (!carrier_transform(rec, q + OR_PART_MATRIX, q + OR_PART_POS, kPartK, 0x80040B9Cu)) return false;
-  return angles_yxz(rec + OR_WORLD_MATRIX, wa, wa + 2, wa + 4, conv_copy_at(kPartConv, 0x80040C00u, 0x60u));
+  if (!carrier_transform(rec, q + PART_MATRIX, q + PART_POS, kPartK, 0x80040B9Cu)) return false;
+  return angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4, conv_copy_at(kPartConv, 0x80040C00u, 0x60u));
 }
 
 bool view_class(u32 rec) {
@@ -49,7 +49,7 @@ bool view_class(u32 rec) {
   g::wr16(rec + OR_VISIBILITY, 0);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
-    const u32 e = u32(g::rds32(rec + OR_WORLD_POS + 4 * j)) - u32(g::rds32(kViewOrigin + 4 * j));
+    const u32 e = u32(g::rds32(rec + OBJ_WORLD_POS + 4 * j)) - u32(g::rds32(kCameraOrigin + 4 * j));
     d[j] = cvt(s32(e << 8) >> 8);
   }
   fs s = d[0] * d[0];
@@ -85,7 +85,7 @@ bool view_class(u32 rec) {
     }
   }
   g::pc(0x800411E0u);
-  const u32 mode = g::rd32(rec + OR_MODE);
+  const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(4);
   if (mode & MW_HIDDEN) {
     g::wr16(rec + OR_VISIBILITY, 0xFFFE);
@@ -98,7 +98,7 @@ bool view_class(u32 rec) {
         if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
         const s16 i = s16(g::r(g::V0));
         // An anchor that is not found counts as no anchor.
-        if (i >= 0 && i < kPoolRecords) drop = (g::rd32(pool_record(i) + OR_MODE) & MW_HIDDEN) != 0;
+        if (i >= 0 && i < kPoolRecords) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & MW_HIDDEN) != 0;
         g::charge(8);
       }
       if (drop && g::rds16(rec + OR_TRACK_STATUS) == 2) g::wr16(rec + OR_TRACK_STATUS, 0);
@@ -109,8 +109,8 @@ bool view_class(u32 rec) {
   if (g::rds16(rec + OR_HIDE_REQUEST) != 0) g::wr16(rec + OR_VISIBILITY, 0xFFFE);
   g::charge(4);
   if (!paused()) {
-    g::wr32(rec + OR_MODE, g::rd32(rec + OR_MODE) & ~MW_FRESH);
-    g::wr16(rec + OR_SKIP_ONCE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
   }
   g::charge(3);

@@ -38,7 +38,7 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
   if (!landed) return leave(fr);
 
   g::pc(0x800FDEECu);
-  g::wr32(part + OBJ_ROUTINE, kPartSecond);
+  g::wr32(part + REC_HANDLER, kPartSecond);
   g::charge(2);
   for (u32 n = 0; n < 3; ++n) {
     if (!g::call(object_pool::kAlloc, 0x800FDEF8u + 0x60 * n)) return;

@@ -38,13 +38,13 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::r(g::S0, part);
   g::r(g::S3, mode);
   g::pc(0x800FD770u);
-  const u32 obj = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, obj);
   g::r(g::S2, par);
-  const u32 flags = (g::rd16(part + OBJ_FLAGS) & kOwnFlags) |
-                    ((g::rd16(obj + OBJ_FLAGS) | g::rd16(par + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(flags));
+  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
+                    ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(flags));
   g::charge(24);
   if (flags & kReleased) return leave(fr);
 
@@ -61,14 +61,14 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   if (code == 1) {
     g::pc(0x800FD83Cu);
     const bool mirrored = (g::rd16(obj + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
-    const s16 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s16 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + ROOT_TRACK_BANK), u32(s32(entry)),
+    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)),
                    part + PART_TRACK_STATE, fr.sp() + kCountSlot))
       return;
   }
   g::pc(0x800FD868u);
-  if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + ROOT_FRAME))), part + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLE))
     return;
 
@@ -85,8 +85,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
 
   // The parent frame.
   const bool on_object = obj == par;
-  const u32 base_pos = on_object ? obj + ROOT_POS : par + PART_POS;
-  const u32 base_mat = on_object ? obj + ROOT_MATRIX : par + PART_MATRIX;
+  const u32 base_pos = on_object ? obj + OBJ_WORLD_POS : par + PART_POS;
+  const u32 base_mat = on_object ? obj + OBJ_WORLD_MATRIX : par + PART_MATRIX;
   g::charge(6);
 
   // World position, axis by axis.

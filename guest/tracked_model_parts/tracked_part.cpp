@@ -17,7 +17,7 @@ constexpr u32 kSlotS0 = 72, kSlotRa = 88, kSlotF20 = 96, kSlotF22 = 100;
 // The reset of phase 0: local offset and world position 0, identity draw matrix.
 void reset(u32 part) {
   for (u32 a : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + a, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_WORLD_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
   g::charge(20);
 }
 
@@ -29,7 +29,7 @@ bool angle(u32 site, fs y, fs x, u32 n, u16* out) {
 // The three angles of the draw matrix W into X, Y, Z at `out`. False while
 // an unwind passes.
 bool matrix_angles(u32 part, u32 out) {
-  const u32 w = part + PART_WORLD_MATRIX;
+  const u32 w = part + PART_MATRIX;
   auto el = [w](u32 i) { return g::rds16(w + 2 * i); };
   g::pc(0x800DDE10u);
   g::wr16(out + 2, 0);
@@ -135,22 +135,22 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DDB44u);
   world_matrix(part, pm);
   g::pc(0x800DDDC4u);
-  const bool alt = (g::rd16(root + OWN_PART_FLAGS) & PF_ALT_BUILDER) != 0;
+  const bool alt = (g::rd16(root + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) != 0;
   g::charge(5);
-  if (!gx::call3(alt ? kDrawAlt : kDrawPlain, alt ? 0x800DDDDCu : 0x800DDDF4u, u32(g::rds16(part + PART_MODEL)),
-                 part + PART_WORLD_POS, part + PART_WORLD_MATRIX))
+  if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DDDDCu : 0x800DDDF4u, u32(g::rds16(part + PART_MODEL)),
+                 part + PART_POS, part + PART_MATRIX))
     return false;
   g::pc(0x800DDDFCu);
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return true;
-  if (!gx::call_args(kMovementSound, 0x800DDE08u, 2, root + object_pool::REC_BLOCK, part + PART_WORLD_POS)) return false;
-  g::r(g::S2, part + PART_WORLD_MATRIX);
-  g::r(g::S1, part + PART_WORLD_MATRIX + 6);
+  if (!gx::call_args(kMovementSound, 0x800DDE08u, 2, root + object_pool::REC_BLOCK, part + PART_POS)) return false;
+  g::r(g::S2, part + PART_MATRIX);
+  g::r(g::S1, part + PART_MATRIX + 6);
   if (!matrix_angles(part, sp + kSlotAngles)) return false;
   g::pc(0x800DE214u);
-  const u32 amount = (g::rd16(root + OWN_PART_FLAGS) & DF_MOVING) ? g::rd32(root + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(root + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(root + EMIT_AMOUNT) : 0u;
   g::charge(6);
-  return gx::call_args(kTrailParticles, 0x800DE230u, 3, part + PART_WORLD_POS, sp + kSlotAngles, g::r(g::A2), amount);
+  return gx::call_args(kTrailParticles, 0x800DE230u, 3, part + PART_POS, sp + kSlotAngles, g::r(g::A2), amount);
 }
 
 }  // namespace

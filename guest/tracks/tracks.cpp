@@ -259,7 +259,7 @@ GUEST_ROUTINE(80034A8C, 80034B28) {
     g::pc(0x80034AF8u);
     open_empty(state, count_at);
   } else {
-    if (!gx::call4(kOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
+    if (!gx::call4(kTrackOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
   }
   g::pc(0x80034B1Cu);
   g::charge(2);

@@ -8,11 +8,11 @@
 namespace tracks {
 
 // ---- routines ---------------------------------------------------------------------------------
-constexpr u32 kOpen = prog::kTrackOpen;        // (bank, track index, state, count halfword)
+using prog::kTrackOpen;        // (bank, track index, state, count halfword)
 constexpr u32 kOpenById = 0x80034A8Cu;    // (bank id, track index or negative, state, count halfword)
 constexpr u32 kCountA = 0x80034B2Cu;      // (bank id): frame count of track 0, first table
 constexpr u32 kCountB = 0x80034B58u;      // (bank id): the same, second table
-constexpr u32 kEvaluate = prog::kTrackEval;    // (frame, state, three words, three halfwords)
+using prog::kTrackEval;    // (frame, state, three words, three halfwords)
 
 // ---- bank tables (8-byte entries, word +0 = bank address; id 0 = no track) --------------------
 constexpr u32 kBankTableA = 0x80151400u;  // ids 1..824, used for a track index >= 0

@@ -46,7 +46,7 @@ s32 choose_player(u32 owner, u32 ctl, u32 pc) {
 bool find_object(u32 id, u32 site, s32& idx) {
   g::r(g::A0, id);
   g::charge(1);
-  if (!g::call(kFindById, site)) return false;  // object lookup by id
+  if (!g::call(kFindObject, site)) return false;  // object lookup by id
   g::pc(site + 8);
   idx = s16(g::r(g::V0));
   g::r(g::A0, u32(idx));
@@ -77,7 +77,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     aims = (sel & 1) != 0;
     player = id - 0x7FFEu < 2;
   } else {
-    const u32 ctl = g::rd16(owner + OWN_CONTROL);
+    const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
     g::r(g::A0, ctl);
     aims = (ctl & CTL_AIMS) != 0;
     id = u32(s32(g::rds16(owner + OWN_TARGET_ID)));
@@ -97,7 +97,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
 
   s32 code;
   if (player) {
-    const s32 n = choose_player(owner, g::rd16(owner + OWN_CONTROL), T.player);
+    const s32 n = choose_player(owner, g::rd16(owner + OBJ_DRAW_FLAGS), T.player);
     if (n < 0) {
       g::r(g::A0, 0xFFFFFFFFu);
       g::wr16(part + PART_TARGET, 0xFFFF);
@@ -120,8 +120,8 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
       return true;
     }
     const u32 r = object_pool::record(idx);
-    if (g::rd32(r + REC_STATUS) & STATUS_HAS_POSITION) {
-      take_target(part, r + REC_POSITION);
+    if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
+      take_target(part, r + OBJ_WORLD_POS);
       code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OWN_TARGET_ID)))) + 2;
     } else {
       code = -1;

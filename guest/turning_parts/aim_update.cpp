@@ -257,9 +257,9 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
 
   g::pc(A.draw);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OWN_CONTROL) & CTL_ALT_BUILDER) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & CTL_ALT_BUILDER) {
     g::charge(span(A.draw, A.alt_call + 8) - 5);
-    if (!gx::call3(kDrawAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
+    if (!gx::call3(kModelPacketAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
@@ -268,12 +268,12 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(span(A.draw, A.third_call + 8) - 9);
-    if (!gx::call3(kDrawThird, A.third_call, u32(m), pos, mat)) return false;  // model packet with two prefix values
+    if (!gx::call3(kModelPacketThird, A.third_call, u32(m), pos, mat)) return false;  // model packet with two prefix values
     g::charge(2);
     return true;
   }
   g::charge(A.third_call ? span(A.draw, A.draw_call + 8) - 17 : span(A.draw, A.draw_call + 8) - 9);
-  return gx::call3(kDraw, A.draw_call, u32(m), pos, mat);  // model packet
+  return gx::call3(kModelPacket, A.draw_call, u32(m), pos, mat);  // model packet
 }
 
 }  // namespace turning_parts

@@ -132,8 +132,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::charge(6);
     g::pc(L.open);
     const bool mirrored = (g::rd16(owner + OWN_MODE) & MODE_MIRROR) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
-    g::r(g::A0, g::rd32(owner + OWN_TRACK_BANK));
+    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
     g::r(g::A1, u32(t));
     g::r(g::A2, part + PART_TRACK_STATE);
     g::r(g::A3, sp + L.count_slot);
@@ -142,7 +142,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
 
     // A restart makes the aim state start afresh in this same pass.
     g::pc(L.restart);
-    if (g::rd16(owner + OWN_CONTROL) & CTL_RESTART) {
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & CTL_RESTART) {
       g::wr16(part + PART_FIRST, 0);
       if (L.clears_selector) g::wr16(owner + OWN_SELECT, u16(g::rd16(owner + OWN_SELECT) & SELECT_OTHER));
       g::charge(span(L.restart, L.eval));
@@ -154,7 +154,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   }
 
   g::pc(L.eval);
-  g::r(g::A0, u32(g::rds16(owner + OWN_FRAME)));
+  g::r(g::A0, u32(g::rds16(owner + OBJ_TRACK_FRAME)));
   g::r(g::A1, part + PART_TRACK_STATE);
   g::r(g::A2, part + PART_LOCAL);
   g::r(g::A3, part + PART_ANGLES);
@@ -174,8 +174,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   // The base transform: the parent's, or the owner's own when it is the parent.
   g::pc(L.base);
   const bool same = rec.owner == rec.parent;
-  const u32 base_pos = same ? owner + OWN_POS : rec.parent + PART_POS;
-  const u32 base_mat = same ? owner + OWN_MATRIX : rec.parent + PART_MATRIX;
+  const u32 base_pos = same ? owner + OBJ_WORLD_POS : rec.parent + PART_POS;
+  const u32 base_mat = same ? owner + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   g::charge(span(L.base, L.position));
 
   place(L, part, base_pos, base_mat);

@@ -33,7 +33,7 @@ fs k(u32 a) { return g::rdf(a); }
 bool choose_target(const records& rec) {
   const u32 part = rec.part, owner = rec.owner;
   g::pc(0x80056F08u);
-  const u32 ctl = g::rd16(owner + OWN_CONTROL);
+  const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::r(g::A0, ctl);
   if (!(ctl & CTL_AIMS)) {
     g::r(g::V0, 0xFFFFFFFFu);
@@ -67,8 +67,8 @@ bool choose_target(const records& rec) {
       return true;
     }
     const u32 r = object_pool::record(idx);
-    if (g::rd32(r + REC_STATUS) & STATUS_HAS_POSITION) {
-      take_target(part, r + REC_POSITION);
+    if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
+      take_target(part, r + OBJ_WORLD_POS);
       code = s32(g::rds16(owner + OWN_TARGET_ID)) + 2;
     } else {
       code = -1;
@@ -115,7 +115,7 @@ bool cone_test(const records& rec, u32 sp) {
   g::charge(span(0x800571B8u, 0x800572ECu));
 
   g::pc(0x800572ECu);
-  g::r(g::A3, owner + OWN_MATRIX);
+  g::r(g::A3, owner + OBJ_WORLD_MATRIX);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
     d[j] = fs::cvt(s32(g::rd32(part + PART_AIM_POINT + 4 * j) - u32(pivot[j])));

@@ -16,17 +16,14 @@
 
 namespace turning_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
 // ---- pool record header (every record) -----------------------------------------------------
 enum : u32 {
-  REC_NEXT = 6,       // s16: next index on the active list, -1 at the tail
-  REC_FLAGS = 8,      // u16
-  REC_KIND = 10,      // s16: 1 passed over by the event relay, 2 may take an event
   REC_ANCHOR = 12,    // s16: pool index the event relay starts after; < 0: the running record
-  REC_STATUS = 24,    // u32: STATUS_HAS_POSITION
-  REC_POSITION = 204  // three s32: the position an aim target offers
 };
 constexpr u32 STATUS_HAS_POSITION = 0x40;
 constexpr u32 FLAG_FINDABLE = 0x0001;
@@ -46,20 +43,13 @@ enum : u32 {
   PART_AIM_POINT = 56,     // three s32
   PART_TARGET_POS = 68,    // three s32
   PART_EVENT_HANDLER = 88, // u32: event handler, 0 = none
-  PART_OWNER = 96,         // s16: pool index of the owner record
-  PART_PARENT = 98,        // s16: pool index of the parent record
-  PART_MODEL = 100,        // s16
   PART_MODEL_ALT = 102,    // s16
   PART_EVENT = 108,        // u16: bit 0 = an event is pending
   PART_ANGLES = 110,       // three s16: track angles
   PART_LOCAL = 116,        // three s32: local position
-  PART_POS = 128,          // three s32: world position
-  PART_MATRIX = 188,       // nine s16, Q14, row-major: the world matrix
   PART_AIMED = 208,        // nine s16: second aim rotation / aimed matrix
   PART_TURN = 228,         // nine s16: first aim rotation
-  PART_TRACK = 288,        // s16
   PART_TRACK_MIRROR = 290, // s16
-  PART_TRACK_STATE = 292,  // 196 bytes
   PART_EVENT_DATA = 492,   // words +492, +500, +504, +508, +516 go with an event
   PART_TARGET = 524,       // s16: -1 none, 0/1 player record, id + 2 an object
 };
@@ -68,15 +58,10 @@ enum : u32 {
 enum : u32 {
   OWN_SELECT = 132,       // u16: bit 15 = the other player / relay events; aim selector
   OWN_KEY = 156,          // s16: player key, -1 = any
-  OWN_POS = 204,          // three s32
-  OWN_CONTROL = 282,      // u16: CTL_*
-  OWN_FRAME = 286,        // s16: frame of the track
   OWN_DRAW2 = 290,        // u16: DRAW2_THIRD
   OWN_TARGET_ID = 348,    // s16: object id, < 0 = a player
-  OWN_MATRIX = 584,       // nine s16, Q14, row-major
   OWN_ROW1 = 590,
   OWN_ROW2 = 596,
-  OWN_TRACK_BANK = 636,   // u32
   OWN_DRIVE = 644,        // s16: 0 park, 1 open the track, other run it
   OWN_MODE = 652,         // u16: MODE_MIRROR
   OWN_DRAW_SELECT = 658,  // s16: < 0 no draw, 0 primary, > 0 alternative
@@ -106,13 +91,13 @@ using prog::kPause;
 // ---- routines of other topics --------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kFindById = prog::kFindObject;    // (id): v0 = pool index or -1
+using prog::kFindObject;    // (id): v0 = pool index or -1
 constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
 constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
 constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
-constexpr u32 kDraw = prog::kModelPacket;        // model packet (model, position, matrix)
-constexpr u32 kDrawAlt = prog::kModelPacketAlt;     // the same, second packet kind
-constexpr u32 kDrawThird = prog::kModelPacketThird;   // the same with a3 and the word at sp+16
+using prog::kModelPacket;        // model packet (model, position, matrix)
+using prog::kModelPacketAlt;     // the same, second packet kind
+using prog::kModelPacketThird;   // the same with a3 and the word at sp+16
 
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).
@@ -127,8 +112,7 @@ u32 mad_lo(u32 first, s32 a, s32 b);
 // The same with a second MAD.
 u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d);
 
-// Instructions of the step running from `from` up to `to` (exclusive).
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+using gx::span;  // instructions from one guest address up to another
 
 // ---- records and frame -----------------------------------------------------------------------
 struct saved_reg {

@@ -9,7 +9,7 @@
 namespace vector_math {
 
 // ---- routines ------------------------------------------------------------------------------
-constexpr u32 kAtan2 = prog::kArctan;          // f12 = y, f14 = x; f0 = angle in radians
+using prog::kArctan;          // f12 = y, f14 = x; f0 = angle in radians
 constexpr u32 kNormalisedCopy = 0x80028FCCu;  // f12, f14, a2 = bits of z; a3 = output
 constexpr u32 kTanReduced = 0x80029200u;     // f12 = x, a1 = word for n; f0 = reduced tangent
 constexpr u32 kTan = 0x8002928Cu;            // f12 = x; f0 = tangent

@@ -26,11 +26,11 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     g::ret();
   };
   g::pc(0x800FA890u);
-  const u32 obj = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
-  g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) & kOwnFlags));
-  const u32 flags = g::rd16(part + OBJ_FLAGS) | ((g::rd16(obj + OBJ_FLAGS) | g::rd16(par + OBJ_FLAGS)) & kSharedFlags);
-  g::wr16(part + OBJ_FLAGS, u16(flags));
+  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & kOwnFlags));
+  const u32 flags = g::rd16(part + REC_FLAGS) | ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & kSharedFlags);
+  g::wr16(part + REC_FLAGS, u16(flags));
   g::charge(30);
   if (flags & kReleased) {
     g::wr16(part + PART_MODEL, 0xFFFFu);
@@ -41,9 +41,9 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   for (u32 o : {116u, 120u, 124u}) g::wr32(part + o, 0);
   for (u32 o : {110u, 112u, 114u}) g::wr16(part + o, 0);
   const bool on_object = obj == par;
-  const u32 pos = on_object ? obj + ROOT_POS : par + PART_POS;
-  const u32 mat = on_object ? obj + ROOT_MATRIX : par + PART_MATRIX;
-  const s16 ref_model = g::rds16(on_object ? obj + ROOT_MODEL : par + PART_MODEL);
+  const u32 pos = on_object ? obj + OBJ_WORLD_POS : par + PART_POS;
+  const u32 mat = on_object ? obj + OBJ_WORLD_MATRIX : par + PART_MATRIX;
+  const s16 ref_model = g::rds16(on_object ? obj + OBJ_MODEL : par + PART_MODEL);
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_POS + 4 * j, g::rd32(pos + 4 * j));
   for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, g::rd16(mat + 2 * e));
   g::charge(40);
@@ -57,7 +57,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
       g::wr16(part + PART_COUNTER, 16);
       g::charge(3);
       if (ref_model < 0) {
-        g::wr16(part + OBJ_FLAGS, u16(g::rd16(part + OBJ_FLAGS) | kReleased));
+        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));
         g::wr16(part + PART_MODEL, 0xFFFFu);
         g::charge(5);
       }

@@ -49,14 +49,14 @@ bool repeat(u32 bits) { return (g::rd16(kRepeat) & bits) != 0; }
 
 // The view (three position words, three angle halfwords) from a slot.
 void view_from(u32 pos, u32 ang) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(kPosition + 4 * i, g::rd32(pos + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(kAngles + 2 * i, g::rd16(ang + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(kToolViewOrigin + 4 * i, g::rd32(pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, g::rd16(ang + 2 * i));
   g::charge(18);
 }
 // A slot from the view.
 void view_to(u32 pos, u32 ang) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, g::rd32(kPosition + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(ang + 2 * i, g::rd16(kAngles + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, g::rd32(kToolViewOrigin + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(ang + 2 * i, g::rd16(kToolViewAngles + 2 * i));
   g::charge(18);
 }
 
@@ -65,7 +65,7 @@ void view_to(u32 pos, u32 ang) {
 }
 // x, y, z, the three angles, separators, labels and caption 3 from column 30, row 1.
 [[nodiscard]] bool view_values(u32 site) {
-  return gx::call5(kViewValues, site, 30, 1, kPosition, kAngles, 3);
+  return gx::call5(kViewValues, site, 30, 1, kToolViewOrigin, kToolViewAngles, 3);
 }
 
 // Frame step: shading, notices, the track, the view, the values, the models,
@@ -73,49 +73,49 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool head() {
   const u32 sp = g::r(g::SP);
   g::pc(0x8002EB78u);
-  g::wr32(sp + 16, u32(half(kShadeSelect)));
-  g::wr32(sp + 20, u32(half(kShadeLevel2)));
+  g::wr32(sp + 16, u32(half(kLightAxes)));
+  g::wr32(sp + 20, u32(half(kAmbient)));
   g::charge(6);
-  if (!gx::call4(kShading, 0x8002EBA4u, u32(half(kShadeLevel)), u32(half(kShadeAngles)), u32(half(kShadeAngles + 2)),
-                 u32(half(kShadeAngles + 4))))
+  if (!gx::call4(kLightSetup, 0x8002EBA4u, u32(half(kLightPower)), u32(half(kLightAngles)), u32(half(kLightAngles + 2)),
+                 u32(half(kLightAngles + 4))))
     return false;
 
   g::pc(0x8002EBACu);
   g::charge(4);
-  if (word(kNoModelList) != 0) {
-    set(kGroup, -1);
+  if (word(kGroupResult) != 0) {
+    set(kModelGroup, -1);
     g::charge(2);
   }
   g::charge(4);
-  if (word(kNoTracks) != 0) {
+  if (word(kSearchResult) != 0) {
     if (!print(0x8002EBE4u, 14, 0, kNotice, 0xD000)) return false;
   }
 
   g::pc(0x8002EBECu);
-  const s32 state = word(kState), sub = word(kSubstate);
+  const s32 state = word(kToolPage), sub = word(kTimerState);
   g::charge(8);
   if (state != 1 && state != 7 && sub != 1) {
-    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kFrame)), kTrack, kPosition, kAngles)) return false;
+    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles)) return false;
   }
   g::pc(0x8002EC2Cu);
   g::charge(4);
-  if (word(kSubstate) == 6) {
-    set(kSubstate, 1);
+  if (word(kTimerState) == 6) {
+    set(kTimerState, 1);
     g::charge(2);
   }
 
   g::pc(0x8002EC44u);
   g::charge(6);
-  if (!gx::call_args(kViewOrigin, 0x8002EC60u, 3, g::rd32(kPosition), g::rd32(kPosition + 4), g::rd32(kPosition + 8)))
+  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4), g::rd32(kToolViewOrigin + 8)))
     return false;
   g::charge(6);
-  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kAngles)), u32(half(kAngles + 2)), u32(half(kAngles + 4)), 4))
+  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)), u32(half(kToolViewAngles + 4)), 4))
     return false;
-  if (!gx::call_args(kSelectMatrix, 0x8002EC8Cu, 1, 2)) return false;
+  if (!gx::call_args(kRotationSelect, 0x8002EC8Cu, 1, 2)) return false;
   if (!view_values(0x8002ECB0u)) return false;
   g::pc(0x8002ECB8u);
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ECD4u, 35, 28, u32(half(kFrame)), 4, 0xE000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ECD4u, 35, 28, u32(half(kTrackFrame)), 4, 0xE000)) return false;
 
   // Models from the first number on, never below 128, up to the last.
   g::pc(0x8002ECDCu);
@@ -129,7 +129,7 @@ void view_to(u32 pos, u32 ang) {
       g::wr32(g::r(g::SP) + 20, 0);
       g::wr32(g::r(g::SP) + 24, 0);
       g::charge(3);
-      if (!gx::call4(kDrawModel, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
+      if (!gx::call4(kModelDraw, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
       model = s32(u32(model) + 1);
       g::pc(0x8002ED2Cu);
       g::loop(6);
@@ -137,17 +137,17 @@ void view_to(u32 pos, u32 ang) {
   }
   g::pc(0x8002ED40u);
   g::charge(2);
-  if (!gx::call_args(kDrawGroup, 0x8002ED48u, 1, u32(word(kGroup)))) return false;
-  if (!gx::call_args(kSelectMatrix, 0x8002ED50u, 1, 2)) return false;
+  if (!gx::call_args(kDrawGroup, 0x8002ED48u, 1, u32(word(kModelGroup)))) return false;
+  if (!gx::call_args(kRotationSelect, 0x8002ED50u, 1, 2)) return false;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kBank)), 1, 0xC000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
 
   g::pc(0x8002ED78u);
-  const s32 k = word(kState) / 2;
+  const s32 k = word(kToolPage) / 2;
   g::charge(12);
   if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
   g::pc(0x8002EDB0u);
-  const s32 s = word(kSubstate);
+  const s32 s = word(kTimerState);
   g::charge(10);
   return print(0x8002EDDCu, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
 }
@@ -160,65 +160,65 @@ void view_to(u32 pos, u32 ang) {
     g::pc(0x8002EE00u);
     if (!gx::call_args(kMenuClear, 0x8002EE08u, 4, 1, 1, 20, 14)) return false;
     g::pc(0x8002EE14u);
-    set(kSubstate, 1);
-    set(kState, word(kState) + 1);
+    set(kTimerState, 1);
+    set(kToolPage, word(kToolPage) + 1);
     g::charge(8);
   }
 
   g::pc(0x8002EE34u);
   g::charge(5);
   if (pressed(0x100)) {
-    const s32 phase = word(kRecallPhase);
+    const s32 phase = word(kViewRecall);
     g::charge(6);
     if (phase == 1) {
-      for (u32 i = 0; i < 3; ++i) g::wr32(kPosition + 4 * i, 0);
-      for (u32 i = 0; i < 3; ++i) g::wr16(kAngles + 2 * i, 0);
-      set(kRecallPhase, 2);
+      for (u32 i = 0; i < 3; ++i) g::wr32(kToolViewOrigin + 4 * i, 0);
+      for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
+      set(kViewRecall, 2);
       g::charge(10);
     } else if (phase == 2) {
       view_from(kBackupPosition, kBackupAngles);
-      set(kRecallPhase, 0);
+      set(kViewRecall, 0);
       g::charge(2);
     } else {
       for (u32 i = 0; i < 3; ++i) {
-        g::wr32(kBackupPosition + 4 * i, g::rd32(kPosition + 4 * i));
-        g::wr16(kBackupAngles + 2 * i, g::rd16(kAngles + 2 * i));
-        g::wr32(kPosition + 4 * i, g::rd32(kStoredPosition + 4 * i));
-        g::wr16(kAngles + 2 * i, g::rd16(kStoredAngles + 2 * i));
+        g::wr32(kBackupPosition + 4 * i, g::rd32(kToolViewOrigin + 4 * i));
+        g::wr16(kBackupAngles + 2 * i, g::rd16(kToolViewAngles + 2 * i));
+        g::wr32(kToolViewOrigin + 4 * i, g::rd32(kStoredViewOrigin + 4 * i));
+        g::wr16(kToolViewAngles + 2 * i, g::rd16(kStoredViewAngles + 2 * i));
         g::loop(12);
       }
-      set(kRecallPhase, 1);
+      set(kViewRecall, 1);
       g::charge(2);
     }
   } else if (pressed(0x200)) {
-    set(kRecallPhase, 0);
+    set(kViewRecall, 0);
     g::charge(4);
   } else if (pressed(0xCFF)) {
-    set_half(kAngles, half(kAngles) & 0xFF80);
-    set_half(kAngles + 2, half(kAngles + 2) & 0xFF00);
-    set_half(kAngles + 4, 0);
-    set(kRecallPhase, 0);
+    set_half(kToolViewAngles, half(kToolViewAngles) & 0xFF80);
+    set_half(kToolViewAngles + 2, half(kToolViewAngles + 2) & 0xFF00);
+    set_half(kToolViewAngles + 4, 0);
+    set(kViewRecall, 0);
     g::charge(14);
   }
 
   // Movement: the vertical step is half the speed, 1 for a speed of 1.
   g::pc(0x8002EFD0u);
-  const s32 speed = word(kSpeed);
+  const s32 speed = word(kStepSize);
   const s32 vertical = speed == 1 ? 1 : speed / 2;
   const u32 sp = g::r(g::SP);
   g::wr32(sp + 16, 0x80);
   g::wr32(sp + 20, 0x100);
-  g::wr32(sp + 24, kPosition);
-  g::wr32(sp + 28, kPosition + 4);
-  g::wr32(sp + 32, kPosition + 8);
-  g::wr32(sp + 36, kAngles);
-  g::wr32(sp + 40, kAngles + 2);
+  g::wr32(sp + 24, kToolViewOrigin);
+  g::wr32(sp + 28, kToolViewOrigin + 4);
+  g::wr32(sp + 32, kToolViewOrigin + 8);
+  g::wr32(sp + 36, kToolViewAngles);
+  g::wr32(sp + 40, kToolViewAngles + 2);
   g::charge(24);
   if (!gx::call4(kMoveView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
   if (!view_values(0x8002F078u)) return false;
   g::pc(0x8002F080u);
   g::charge(4);
-  if (pressed(0x200)) view_to(kStoredPosition, kStoredAngles);
+  if (pressed(0x200)) view_to(kStoredViewOrigin, kStoredViewAngles);
   return true;
 }
 
@@ -226,19 +226,19 @@ void view_to(u32 pos, u32 ang) {
 // of bit 0x2 asks for the next bank, otherwise the substate's entry.
 [[nodiscard]] bool playback(step* at) {
   g::pc(0x8002F0D8u);
-  set(kState, 4);
-  set(kState, word(kState) + 1);
+  set(kToolPage, 4);
+  set(kToolPage, word(kToolPage) + 1);
   g::charge(8);
   if (pressed(0x2)) {
-    set(kSubstate, 2);
+    set(kTimerState, 2);
     set(kBankRequest, 1);
-    set_half(kFrame, half(kFrameCount));
+    set_half(kTrackFrame, half(kTrackFrames));
     g::charge(8);
     *at = step::tail;
     return true;
   }
   g::pc(0x8002F11Cu);
-  const s32 sub = word(kSubstate);
+  const s32 sub = word(kTimerState);
   g::charge(5);
   if (u32(sub) >= 6) {
     *at = step::tail;
@@ -258,11 +258,11 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool bank_list() {
   g::pc(0x8002F160u);
   g::charge(2);
-  if (!gx::call4(kMenuClear, 0x8002F178u, 1, 1, 21, u32(word(kBankCount)))) return false;
+  if (!gx::call4(kMenuClear, 0x8002F178u, 1, 1, 21, u32(word(kTrackBankCount)))) return false;
   g::pc(0x8002F180u);
   g::charge(4);
   if (pressed(0x4)) {
-    set(kSubstate, 1);
+    set(kTimerState, 1);
     g::charge(2);
   }
   return true;
@@ -273,33 +273,33 @@ void view_to(u32 pos, u32 ang) {
 step stepping() {
   g::pc(0x8002F19Cu);
   g::charge(10);
-  if (pressed(0x1) && half(kFrame) == half(kFrameCount) - 1) {
-    set(kSubstate, 2);
+  if (pressed(0x1) && half(kTrackFrame) == half(kTrackFrames) - 1) {
+    set(kTimerState, 2);
     set(kBankRequest, 0);
-    set_half(kFrame, half(kFrameCount));
+    set_half(kTrackFrame, half(kTrackFrames));
     g::charge(8);
     return step::tail;
   }
   g::pc(0x8002F1F0u);
   g::charge(4);
   if (repeat(0x8)) {
-    set(kSubstate, 6);
-    set_half(kFrame, half(kFrame) + 1);
+    set(kTimerState, 6);
+    set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(7);
   }
   g::charge(4);
   if (repeat(0x400)) {
-    set(kSubstate, 6);
-    set_half(kFrame, half(kFrame) - 1);
+    set(kTimerState, 6);
+    set_half(kTrackFrame, half(kTrackFrame) - 1);
     g::charge(7);
-    if (half(kFrame) < 0) {
-      set_half(kFrame, 0);
+    if (half(kTrackFrame) < 0) {
+      set_half(kTrackFrame, 0);
       g::charge(3);
     }
   }
   g::charge(4);
   if (pressed(0x4)) {
-    set(kSubstate, 0);
+    set(kTimerState, 0);
     g::charge(2);
   }
   return step::bank_choice;
@@ -314,9 +314,9 @@ step stepping() {
     g::charge(3);
     if (!gx::call5(kMenuDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kMenuTable)) return false;
     g::pc(0x8002F36Cu);
-    set(kSubstate, 1);
-    set(kRecallPhase, 0);
-    set(kState, word(kState) + 1);
+    set(kTimerState, 1);
+    set(kViewRecall, 0);
+    set(kToolPage, word(kToolPage) + 1);
     g::charge(9);
   }
   g::pc(0x8002F390u);
@@ -333,13 +333,13 @@ step stepping() {
   g::charge(4);
   if (pressed(0x100)) {
     g::charge(4);
-    if (word(kRecallPhase) == 1) {
+    if (word(kViewRecall) == 1) {
       view_from(kBackupPosition, kBackupAngles);
-      set(kRecallPhase, 0);
+      set(kViewRecall, 0);
     } else {
       view_to(kBackupPosition, kBackupAngles);
-      view_from(kStoredPosition, kStoredAngles);
-      set(kRecallPhase, 1);
+      view_from(kStoredViewOrigin, kStoredViewAngles);
+      set(kViewRecall, 1);
     }
     g::charge(2);
   }
@@ -351,58 +351,58 @@ step stepping() {
 [[nodiscard]] bool tail() {
   if (!g::call(kObjectPass, 0x8002F510u)) return false;
   g::pc(0x8002F518u);
-  const s32 sub = word(kSubstate);
+  const s32 sub = word(kTimerState);
   g::charge(6);
   if (sub == 0) {
-    set_half(kFrame, half(kFrame) + 1);
+    set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(6);
-    if (half(kFrame) == half(kFrameCount) - 1) {
-      set(kSubstate, 6);
+    if (half(kTrackFrame) == half(kTrackFrames) - 1) {
+      set(kTimerState, 6);
       g::charge(2);
     }
   } else if (sub == 4) {
-    set_half(kFrame, half(kFrame) + 1);
+    set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(6);
-    if (half(kFrame) >= half(kFrameCount) - 1) {
-      set_half(kFrame, half(kFrameCount) - 1);
+    if (half(kTrackFrame) >= half(kTrackFrames) - 1) {
+      set_half(kTrackFrame, half(kTrackFrames) - 1);
       g::charge(3);
     }
   } else if (sub == 5) {
-    set_half(kFrame, half(kFrame) - 1);
+    set_half(kTrackFrame, half(kTrackFrame) - 1);
     g::charge(6);
-    if (half(kFrame) <= 0) {
-      set_half(kFrame, 0);
-      set(kSubstate, 2);
+    if (half(kTrackFrame) <= 0) {
+      set_half(kTrackFrame, 0);
+      set(kTimerState, 2);
       g::charge(4);
     }
   }
 
   g::pc(0x8002F5F8u);
   g::charge(6);
-  if (half(kFrame) >= half(kFrameCount)) {
-    s32 bank = word(kBank) + 1;
-    set(kBank, bank);
+  if (half(kTrackFrame) >= half(kTrackFrames)) {
+    s32 bank = word(kTrackBankIndex) + 1;
+    set(kTrackBankIndex, bank);
     g::charge(5);
-    if (bank >= word(kBankCount)) {
+    if (bank >= word(kTrackBankCount)) {
       bank = 0;
-      set(kBank, 0);
+      set(kTrackBankIndex, 0);
       g::charge(2);
     }
     g::charge(4);
-    if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kBanks + 4u * u32(bank)), 0, kTrack, kFrameCount)) return false;
+    if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames)) return false;
     g::pc(0x8002F64Cu);
-    set_half(kFrame, 0);
+    set_half(kTrackFrame, 0);
     g::charge(2);
   }
 
   g::pc(0x8002F654u);
   g::charge(4);
   if (pressed(0x200)) {
-    s32 state = word(kState) + 1;
-    set(kState, state);
+    s32 state = word(kToolPage) + 1;
+    set(kToolPage, state);
     g::charge(5);
     if (state >= 8) {
-      set(kState, 0);
+      set(kToolPage, 0);
       g::charge(1);
     }
   }
@@ -425,7 +425,7 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   // The state's entry.
   g::pc(0x8002EDE4u);
   step at = step::tail;
-  const s32 state = word(kState);
+  const s32 state = word(kToolPage);
   g::charge(4);
   if (u32(state) < 8) {
     const u32 target = g::rd32(kStateEntries + 4u * u32(state));
@@ -459,7 +459,7 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
         g::pc(0x8002F274u);
         g::charge(4);
         if (pressed(0x800)) {
-          set(kSubstate, 2);
+          set(kTimerState, 2);
           set(kBankRequest, 1);
           g::charge(5);
         }
@@ -468,23 +468,23 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
       case step::rewind:
         g::pc(0x8002F2A4u);
         set(kBankRequest, 0);
-        set_half(kFrame, 0);
+        set_half(kTrackFrame, 0);
         g::charge(8);
-        if (held(0x1)) set(kSubstate, 4);
-        if (pressed(0x4)) set(kSubstate, 0);
+        if (held(0x1)) set(kTimerState, 4);
+        if (pressed(0x4)) set(kTimerState, 0);
         g::charge(8);
         at = step::tail;
         break;
       case step::wait_release:
         g::pc(0x8002F300u);
         g::charge(5);
-        if (!held(0x1)) set(kSubstate, 5);
+        if (!held(0x1)) set(kTimerState, 5);
         at = step::tail;
         break;
       case step::wait_press:
         g::pc(0x8002F324u);
         g::charge(5);
-        if (held(0x1)) set(kSubstate, 4);
+        if (held(0x1)) set(kTimerState, 4);
         at = step::tail;
         break;
       case step::settings:

@@ -13,39 +13,39 @@
 namespace view_screens {
 
 // ---- input and the top-level mode word -------------------------------------------------------
-constexpr u32 kModeWord = startup::kGameState;  // 3 leaves the viewer
+constexpr u32 kModeWord = startup::kTopMode;  // 3 leaves the viewer
 constexpr u32 kLeaveMode = 3;
 constexpr u32 kHeld = controls::kP1Now;      // u16
 constexpr u32 kPressed = controls::kP1New;   // u16
 constexpr u32 kRepeat = controls::kP1Repeat; // u16
 
 // ---- the viewer's words --------------------------------------------------------------------------
-constexpr u32 kNoTracks = 0x802D0510u;     // s32: the track data was not found
-constexpr u32 kNoModelList = 0x802D0514u;  // s32: the model list was not found
-constexpr u32 kState = 0x802D0518u;        // s32: 0-7; state / 2 picks the mode label
-constexpr u32 kSubstate = 0x802D051Cu;     // s32: 0-6, playback control
-constexpr u32 kBankRequest = 0x802D0520u;  // s32
-constexpr u32 kBankCount = 0x802D0554u;    // s32: at most 8
-constexpr u32 kBanks = 0x802D0558u;        // 8 words: bank addresses
-constexpr u32 kFirstModel = 0x802D05C0u;   // s32: negative = no models
-constexpr u32 kLastModel = 0x802D05C4u;    // s32
-constexpr u32 kGroup = 0x802D05C8u;        // s32: group of the model list
-constexpr u32 kTrack = 0x802D0680u;        // track state of the open track
-constexpr u32 kFrameCount = 0x802D0744u;   // s16
-constexpr u32 kFrame = 0x802D0746u;        // s16
-constexpr u32 kBank = 0x802D0748u;         // s32: index of the open bank
-constexpr u32 kPosition = 0x802D0750u;     // three s32: x, y, z
-constexpr u32 kAngles = 0x802D075Cu;       // three s16
-constexpr u32 kStoredPosition = 0x802D0768u;  // slot S
-constexpr u32 kStoredAngles = 0x802D0774u;
-constexpr u32 kRecallPhase = 0x802D077Cu;     // s32: 0-2
+using prog::kSearchResult;     // s32: the track data was not found
+using prog::kGroupResult;  // s32: the model list was not found
+using prog::kToolPage;        // s32: 0-7; state / 2 picks the mode label
+using prog::kTimerState;     // s32: 0-6, playback control
+using prog::kBankRequest;  // s32
+using prog::kTrackBankCount;    // s32: at most 8
+using prog::kTrackBanks;        // 8 words: bank addresses
+using prog::kFirstModel;   // s32: negative = no models
+using prog::kLastModel;    // s32
+using prog::kModelGroup;        // s32: group of the model list
+using prog::kToolTrack;        // track state of the open track
+using prog::kTrackFrames;   // s16
+using prog::kTrackFrame;        // s16
+using prog::kTrackBankIndex;         // s32: index of the open bank
+using prog::kToolViewOrigin;     // three s32: x, y, z
+using prog::kToolViewAngles;       // three s16
+using prog::kStoredViewOrigin;  // slot S
+using prog::kStoredViewAngles;
+using prog::kViewRecall;     // s32: 0-2
 constexpr u32 kBackupPosition = 0x802D0780u;  // slot K
 constexpr u32 kBackupAngles = 0x802D078Cu;
-constexpr u32 kSpeed = 0x802D0798u;           // s32: free-view movement speed
-constexpr u32 kShadeLevel = 0x802D079Cu;      // s16: first argument of kShading
-constexpr u32 kShadeLevel2 = 0x802D079Eu;     // s16: its sixth argument
-constexpr u32 kShadeAngles = 0x802D07A0u;     // three s16: its second to fourth argument
-constexpr u32 kShadeSelect = 0x802D07A6u;     // s16: its fifth argument
+using prog::kStepSize;           // s32: free-view movement speed
+using prog::kLightPower;      // s16: first argument of kLightSetup
+using prog::kAmbient;     // s16: its sixth argument
+using prog::kLightAngles;     // three s16: its second to fourth argument
+using prog::kLightAxes;     // s16: its fifth argument
 
 // ---- program data ------------------------------------------------------------------------------
 constexpr u32 kNotice = 0x8011B398u;
@@ -73,19 +73,19 @@ constexpr u32 kSettingsRun = 0x8002F390u;    // the settings menu without its fi
 constexpr u32 kTail = 0x8002F510u;
 
 // ---- routines of other topics ----------------------------------------------------------------------
-constexpr u32 kShading = prog::kLightSetup;      // (level, angle x, y, z), stack: selector, level 2
-using prog::kViewOrigin;
+using prog::kLightSetup;      // (level, angle x, y, z), stack: selector, level 2
+using prog::kSetViewOrigin;
 using prog::kViewRotation;
-constexpr u32 kSelectMatrix = prog::kRotationSelect; // (entry of the model draws' matrix routine)
+using prog::kRotationSelect; // (entry of the model draws' matrix routine)
 constexpr u32 kViewValues = 0x8002BB58u;   // (column, row, position, angles), stack: caption
 constexpr u32 kPrintDec = menus::kPrintDec;  // (column, row, value, width), stack: attribute
 constexpr u32 kPrint = menus::kPrint;        // (column, row, string, attribute)
-constexpr u32 kDrawModel = prog::kModelDraw;    // (model, x, y, z), stack: three angles
+using prog::kModelDraw;    // (model, x, y, z), stack: three angles
 constexpr u32 kDrawGroup = 0x8002AD74u;    // (group of the model list)
 constexpr u32 kMoveView = 0x8002B6ECu;     // (held bits, steps...), stack: steps and addresses
 using prog::kTrackEval;
 using prog::kTrackOpen;
-constexpr u32 kObjectPass = object_pool::kObjectPass;
+using object_pool::kObjectPass;
 constexpr u32 kMenuClear = menus::kClearRect;      // (column, row, width, height)
 constexpr u32 kMenuDraw = menus::kFullDraw;        // (column, row, width, rows), stack: table
 constexpr u32 kMenuUpdate = menus::kCursorUpdate;  // (column, row, width, rows), stack: table, step, activate, value step

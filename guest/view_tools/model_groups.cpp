@@ -47,7 +47,7 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       const u16 ax = g::rd16(rec + 12), ay = g::rd16(rec + 14), az = g::rd16(rec + 16);
       rec += 18;
       g::charge(40);
-      if (!gx::call_args(kSelectAxes, 0x8002AE9Cu, 1, sel)) return;
+      if (!gx::call_args(kRotationSelect, 0x8002AE9Cu, 1, sel)) return;
       g::pc(0x8002AEA4u);
       ++count;
       g::charge(5);

@@ -9,7 +9,7 @@ using namespace view_tools;
 GUEST_ROUTINE(800299C0, 800299F4) {
   const u32 flags = g::r(g::A0) + 92;
   g::pc(0x800299C0u);
-  const bool held = (g::rd16(controls::kSwitchNow) & 0x80u) != 0;
+  const bool held = (g::rd16(controls::kSwitchHeld) & 0x80u) != 0;
   g::charge(6);
   if (held) g::wr32(flags, g::rd32(flags) & 0xFFFEFFFFu);
   else g::wr32(flags, g::rd32(flags) | 0x00010000u);

@@ -41,16 +41,16 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
   gx::frame fr(24, 16);
   g::pc(0x8002AF5Cu);
   g::wr32(img(0), g::rd32(kSceneColour));
-  g::wr32(img(4), g::rd32(kModelFirst));
-  g::wr32(img(8), g::rd32(kModelLast));
+  g::wr32(img(4), g::rd32(kFirstModel));
+  g::wr32(img(8), g::rd32(kLastModel));
   g::wr32(img(72), g::rd32(kModelGroup));
   g::wr32(img(76), g::rd32(kStepSize));
   g::charge(16);
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(img(12 + 4 * i), g::rd32(kPointP + 4 * i));
     g::wr16(img(36 + 2 * i), g::rd16(kPointAngles + 2 * i));
-    g::wr32(img(24 + 4 * i), g::rd32(kViewOrigin + 4 * i));
-    g::wr16(img(42 + 2 * i), g::rd16(kViewAngles + 2 * i));
+    g::wr32(img(24 + 4 * i), g::rd32(kToolViewOrigin + 4 * i));
+    g::wr16(img(42 + 2 * i), g::rd16(kToolViewAngles + 2 * i));
     g::loop(14);
   }
   for (u32 i = 0; i < 8; ++i) {
@@ -109,11 +109,11 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
   g::pc(0x8002B204u);
   g::wr32(kSceneColour, g::rd32(img(0)) & 0x00FFFFFFu);
   g::charge(5);
-  for (const u32 field : {kModelFirst, kModelLast}) {
-    g::wr32(field, g::rd32(img(field == kModelFirst ? 4 : 8)));
+  for (const u32 field : {kFirstModel, kLastModel}) {
+    g::wr32(field, g::rd32(img(field == kFirstModel ? 4 : 8)));
     g::charge(5);
   }
-  for (const u32 field : {kModelFirst, kModelLast}) {
+  for (const u32 field : {kFirstModel, kLastModel}) {
     g::charge(5);
     if (g::rd32(field) - 128u >= 3968u) g::wr32(field, 0xFFFFFFFFu);
   }
@@ -134,11 +134,11 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     g::wr16(kPointAngles + 2 * i, pa);
     g::wr16(kPointAnglesLoaded + 2 * i, pa);
     const u32 v = g::rd32(img(24 + 4 * i));
-    g::wr32(kViewOrigin + 4 * i, v);
-    g::wr32(kViewOriginLoaded + 4 * i, v);
+    g::wr32(kToolViewOrigin + 4 * i, v);
+    g::wr32(kStoredViewOrigin + 4 * i, v);
     const u16 va = g::rd16(img(42 + 2 * i));
-    g::wr16(kViewAngles + 2 * i, va);
-    g::wr16(kViewAnglesLoaded + 2 * i, va);
+    g::wr16(kToolViewAngles + 2 * i, va);
+    g::wr16(kStoredViewAngles + 2 * i, va);
     g::loop(22);
   }
   for (u32 i = 0; i < 8; ++i) {

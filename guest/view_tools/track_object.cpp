@@ -42,7 +42,7 @@ bool angle_of(fs y, fs x, u32 site, u16* out) {
   g::f(12, y);
   g::f(14, x);
   g::charge(2);
-  if (!g::call(kAtan2, site)) return false;
+  if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
   fs a = g::f(0) * fs::of_bits(kHalfTurn);
   a = a / fs::of_bits(kPi);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     g::ret();
     return;
   }
-  if (!gx::call_args(kSelectAxes, 0x8002BD94u, 1, 2)) return;
+  if (!gx::call_args(kRotationSelect, 0x8002BD94u, 1, 2)) return;
 
   // The frame counter.
   g::pc(0x8002BD9Cu);
@@ -255,22 +255,22 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::charge(3);
   if (f & 0x100u) {
     u32 x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
-    u32 vx = g::rd32(kViewOrigin), vz = g::rd32(kViewOrigin + 8);
+    u32 vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
     g::charge(10);
     const fs t3 = cvt(s32(vx - x));
     if (!angle_of(t3, cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
-    g::wr16(kViewAngles + 2, angle);
+    g::wr16(kToolViewAngles + 2, angle);
     g::pc(0x8002C4B0u);
     x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
-    vx = g::rd32(kViewOrigin), vz = g::rd32(kViewOrigin + 8);
-    const u32 y = g::rd32(rec + kPos + 4), vy = g::rd32(kViewOrigin + 4);
+    vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
+    const u32 y = g::rd32(rec + kPos + 4), vy = g::rd32(kToolViewOrigin + 4);
     const fs dx = cvt(s32(x - vx)), dz = cvt(s32(z - vz));
     const fs dx2 = dx * dx;
     const fs dz2 = dz * dz;
     const fs dist = root(dx2 + dz2);
     g::charge(20);
     if (!angle_of(cvt(s32(y - vy)), dist, 0x8002C55Cu, &angle)) return;
-    g::wr16(kViewAngles, angle);
+    g::wr16(kToolViewAngles, angle);
   }
 
   // The read-out and the counter; single step done.

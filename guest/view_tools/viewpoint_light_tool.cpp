@@ -19,11 +19,11 @@ constexpr u32 kCol = 1, kRow = 17;
 
 u32 record() {
   g::charge(5);
-  return kPlayerRecords + kPlayerRecordSize * g::rd32(kPlayerIndex);
+  return kRecords + kRecordSize * g::rd32(kLocalIndex);
 }
 u32 flags() {
   g::charge(2);
-  return g::rd32(kGameFlags);
+  return g::rd32(kFlowFlags);
 }
 bool pressed(u32 bit) {
   g::charge(3);
@@ -59,8 +59,8 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
 
   // Player 2 switches the player record while the link state allows it.
   g::charge(4);
-  if (g::rd32(kLinkState) == 0 && (g::rd16(controls::kP2New) & 0x400) != 0) {
-    g::wr32(kPlayerIndex, 1u - g::rd32(kPlayerIndex));
+  if (g::rd32(kLinkTimeout) == 0 && (g::rd16(controls::kP2New) & 0x400) != 0) {
+    g::wr32(kLocalIndex, 1u - g::rd32(kLocalIndex));
     g::charge(5);
   }
 
@@ -69,18 +69,18 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   if (pressed(0x200)) {
     const u32 old = flags();
     const u32 kept = old & ~kFlagLightPage;
-    g::wr32(kGameFlags, kept);
+    g::wr32(kFlowFlags, kept);
     g::charge(4);
     if ((old & kFlagTool) == 0) {
-      g::wr32(kGameFlags, (flags() | kFlagTool) & ~kFlagEditing);
+      g::wr32(kFlowFlags, (flags() | kFlagTool) & ~kFlagEditing);
       g::charge(4);
     } else if (old & kFlagEditing) {
-      g::wr32(kGameFlags, kept & ~(kFlagTool | kFlagEditing));
+      g::wr32(kFlowFlags, kept & ~(kFlagTool | kFlagEditing));
       g::charge(3);
       copy_words(record() + kLightOffset, kLightCopy, 3);
       if (!clear_area(0x8002A79Cu)) return;
     } else {
-      g::wr32(kGameFlags, flags() | kFlagTool | kFlagEditing);
+      g::wr32(kFlowFlags, flags() | kFlagTool | kFlagEditing);
       g::charge(3);
       copy_words(kViewCopy, record(), 5);
       copy_words(kLightCopy, record() + kLightOffset, 3);
@@ -92,7 +92,7 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   g::charge(2);
   if (on & kFlagTool) {
     if (pressed(0x008)) {
-      g::wr32(kGameFlags, on ^ kFlagLightPage);
+      g::wr32(kFlowFlags, on ^ kFlagLightPage);
       g::charge(2);
       if (!clear_area(0x8002A8D0u)) return;
     }

@@ -53,8 +53,8 @@ TEST_F(ValueCommandsTest, CodeBySideSet) {
            c{0x00070217u, 0x01000000u, 0x00000002u, -1},
        }) {
     SetUp();
-    poke32(kPlayerFlags0, k.f0);
-    poke32(kPlayerFlags1, k.f1);
+    poke32(kFlags0, k.f0);
+    poke32(kFlags1, k.f1);
     ASSERT_TRUE(go(0x800C7518u, k.w));
     if (k.code < 0) {
       EXPECT_EQ(count(kCodedValue), 0);
@@ -72,7 +72,7 @@ TEST_F(ValueCommandsTest, CodeBySideSet) {
 TEST_F(ValueCommandsTest, RefusedMessageKeepsTheCommand) {
   for (u32 routine : {0x800C7070u, 0x800C7518u}) {
     SetUp();
-    poke32(kPlayerFlags0, 0x01000000u);
+    poke32(kFlags0, 0x01000000u);
     ASSERT_TRUE(go(routine, 0x00010117u, 0xFFFFFFFFu));
     EXPECT_EQ(count(kCodedValue), 1);
     EXPECT_EQ(g::rd32(blk + kScript), kCmd);

@@ -42,8 +42,8 @@ class ValueSlotsTest : public GuestRoutineTest {
   }
   bool go(u32 routine, std::vector<u32> words, u32 f0, u32 f1) {
     for (u32 i = 0; i < words.size(); ++i) poke32(kCmd + 4 * i, words[i]);
-    poke32(kPlayerFlags0, f0);
-    poke32(kPlayerFlags1, f1);
+    poke32(kFlags0, f0);
+    poke32(kFlags1, f1);
     g::r(g::A0, blk);
     return run(routine);
   }

@@ -77,29 +77,29 @@ class AimTest : public GuestRoutineTest {
     stub(prog::kRotXYZ, [](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kIdentity[i]));
     });
-    stub(kDrawPlain);
-    stub(kDrawAlt);
-    stub(kDrawLit);
+    stub(kModelPacket);
+    stub(kModelPacketAlt);
+    stub(kModelPacketThird);
     stub(kCallback);
     poke16(root + object_pool::REC_KIND, 1);
     poke16(root + object_pool::REC_NEXT, 0xFFFF);
     poke16(root + OWN_POSE_MODE, 2);
-    poke32(root + OWN_TRACK_BANK, 0x80200000u);
-    poke16(root + OWN_TRACK_FRAME, 17);
+    poke32(root + OBJ_TRACK_BANK, 0x80200000u);
+    poke16(root + OBJ_TRACK_FRAME, 17);
     poke16(root + OWN_TARGET_ID, 0xFFFF);
     poke16(root + OWN_TARGET_MATCH, 0xFFFF);
-    put(root + OWN_POS, {1000, -2000, 30});
-    write(root + OWN_MATRIX, kIdentity);
+    put(root + OBJ_WORLD_POS, {1000, -2000, 30});
+    write(root + OBJ_WORLD_MATRIX, kIdentity);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(part + object_pool::REC_KIND, 2);
     poke16(part + PART_OWNER, kRoot);
     poke16(part + PART_PARENT, kRoot);
     poke16(part + PART_MODEL, 300);
-    poke16(part + PART_TRACK_ENTRY, 4);
+    poke16(part + PART_NO, 4);
     poke16(part + PART_TRACK_MIRROR, 5);
     poke16(part + PART_SETUP_DONE, 1);
     poke16(part + PART_TARGET_KEY, u16(kAimOff));
-    put(part + PART_WORLD_POS, {0, -kAimHeight, 0});
+    put(part + PART_POS, {0, -kAimHeight, 0});
   }
   // Sine table: sin(a) and cos(a) = the entry a quarter turn on.
   void sine(u32 a, s16 s, s16 c) {
@@ -127,10 +127,10 @@ class AimTest : public GuestRoutineTest {
     const u32 r = object_pool::record(i);
     poke16(r + object_pool::REC_KIND, u16(kind));
     poke16(r + object_pool::REC_FLAGS, flags);
-    poke16(r + PART_TRACK_ENTRY, u16(track));
+    poke16(r + PART_NO, u16(track));
     poke16(r + object_pool::REC_NEXT, u16(next));
   }
-  int draws() const { return count(kDrawPlain) + count(kDrawAlt) + count(kDrawLit); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird); }
 };
 
 }  // namespace aim_fixture

@@ -51,9 +51,9 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     poke16(part + PART_MODEL, u16(c.model));
     poke16(part + PART_TRACK_STATE, c.track_open ? 0xFFFF : 0);
     put(part + PART_LOCAL_OFFSET, {1, 2, 3});
-    put(part + PART_WORLD_POS, {4, 5, 6});
+    put(part + PART_POS, {4, 5, 6});
     write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    write(part + PART_WORLD_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
+    write(part + PART_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
     track_pos = {100, 20, 30};
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.root_flags | 0x0001u);
@@ -69,16 +69,16 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     EXPECT_EQ(draws(), c.drawn ? 1 : 0);
     if (c.phase == 0) {
       EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
-      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{0, 0, 0}));
-      EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity);
+      EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0}));
+      EXPECT_EQ(read(part + PART_MATRIX), kIdentity);
       EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), kAimOff);
     }
     if (c.evaluated) {
       EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{c.mirror ? -100 : 100, 20, 30}));
-      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{c.mirror ? 900 : 1100, -1980, 60}));
+      EXPECT_EQ(get(part + PART_POS), (vec{c.mirror ? 900 : 1100, -1980, 60}));
       EXPECT_EQ(read(part + PART_LOOK_MATRIX), kIdentity);
     } else if (c.phase != 0) {
-      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{4, 5, 6}));
+      EXPECT_EQ(get(part + PART_POS), (vec{4, 5, 6}));
       EXPECT_EQ(read(part + PART_LOOK_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
     TearDown();
@@ -109,15 +109,15 @@ TEST_P(AimStepsTest, AnimatedMatrixInTheParentsFrame) {
     sine(0x300, 7, 16384);
     if (!c.parent_is_root) {
       poke16(part + PART_PARENT, kParent);
-      put(parent + PART_WORLD_POS, {5, 6, 7});
-      write(parent + PART_WORLD_MATRIX, quarter);
+      put(parent + PART_POS, {5, 6, 7});
+      write(parent + PART_MATRIX, quarter);
       write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
     }
     track_angles = c.angles;
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(part + PART_WORLD_POS), c.pos) << c.angles[0];
+    EXPECT_EQ(get(part + PART_POS), c.pos) << c.angles[0];
     EXPECT_EQ(read(part + PART_LOOK_MATRIX), c.animated) << c.angles[0];
-    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.animated);  // weight 0: the draw matrix is a copy
+    EXPECT_EQ(read(part + PART_MATRIX), c.animated);  // weight 0: the draw matrix is a copy
     TearDown();
   }
 }
@@ -173,7 +173,7 @@ TEST_P(AimStepsTest, TargetChoice) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + OWN_PART_FLAGS, c.flags);
+    poke16(root + OBJ_DRAW_FLAGS, c.flags);
     poke16(root + OWN_TARGET_ID, u16(c.id));
     poke16(root + OWN_TARGET_MATCH, u16(c.match));
     poke32(p0 + PL_STATE, c.s0);
@@ -183,8 +183,8 @@ TEST_P(AimStepsTest, TargetChoice) {
     put(p0, pl0);
     put(p1, pl1);
     lookup = c.found;
-    poke32(target + OWN_OBJECT_FLAGS, c.object_flags);
-    put(target + OWN_POS, obj);
+    poke32(target + OBJ_STATE_FLAGS, c.object_flags);
+    put(target + OBJ_WORLD_POS, obj);
     put(part + PART_AIM_TARGET, none);
     poke16(part + PART_TARGET_KEY, 0x1234);
     ASSERT_TRUE(go());
@@ -217,7 +217,7 @@ TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + OWN_PART_FLAGS, 0x0084);
+    poke16(root + OBJ_DRAW_FLAGS, 0x0084);
     poke32(p0 + PL_STATE, 0x01008000u);
     put(p0, {100, 7112, 300});
     poke16(part + PART_TARGET_KEY, u16(c.old_key));
@@ -253,8 +253,8 @@ TEST_P(AimStepsTest, DirectionAndWeight) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + OWN_PART_FLAGS, c.flags);
-    put(part + PART_WORLD_POS, {0, 0, 0});
+    poke16(root + OBJ_DRAW_FLAGS, c.flags);
+    put(part + PART_POS, {0, 0, 0});
     put(part + PART_AIM_FROM, c.target);
     put(part + PART_AIM_TARGET, c.target);
     pokef(part + PART_AIM_BLEND, 1.0f);
@@ -298,7 +298,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
       poke16(object_pool::record(prev) + object_pool::REC_NEXT, u16(e[0]));
       if (e[0] < 400) {
         chain(e[0], s16(e[1]), u16(e[2]), s16(e[3]), -1);
-        write(object_pool::record(e[0]) + PART_WORLD_MATRIX, ref);
+        write(object_pool::record(e[0]) + PART_MATRIX, ref);
       }
       prev = e[0];
     }
@@ -306,7 +306,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
     putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
     write(part + PART_LOOK_MATRIX, animated);
     ASSERT_TRUE(go());
-    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.found < 0 ? animated : ref) << c.what;
+    EXPECT_EQ(read(part + PART_MATRIX), c.found < 0 ? animated : ref) << c.what;
     TearDown();
   }
   // A root of kind 2 starts from its own root's next record.
@@ -317,12 +317,12 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
   poke16(root + object_pool::REC_NEXT, 41);
   chain(40, 2, 0, t, -1);
   chain(41, 2, 0, t, -1);
-  write(object_pool::record(40) + PART_WORLD_MATRIX, ref);
-  write(object_pool::record(41) + PART_WORLD_MATRIX, kIdentity);
+  write(object_pool::record(40) + PART_MATRIX, ref);
+  write(object_pool::record(41) + PART_MATRIX, kIdentity);
   pokef(part + PART_AIM_WEIGHT, 0.5f);
   putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
   ASSERT_TRUE(go());
-  EXPECT_EQ(read(part + PART_WORLD_MATRIX), ref);
+  EXPECT_EQ(read(part + PART_MATRIX), ref);
 }
 
 TEST_P(AimStepsTest, DrawBuilder) {
@@ -331,14 +331,14 @@ TEST_P(AimStepsTest, DrawBuilder) {
     u32 builder;
   };
   const draw_case cases[] = {
-      {0x0000, 0x0000, kDrawPlain},
-      {0x0200, 0x0000, kDrawAlt},
-      {0x0000, 0x1000, kDrawLit},
-      {0x0200, 0x1000, kDrawAlt},  // the first test wins
+      {0x0000, 0x0000, kModelPacket},
+      {0x0200, 0x0000, kModelPacketAlt},
+      {0x0000, 0x1000, kModelPacketThird},
+      {0x0200, 0x1000, kModelPacketAlt},  // the first test wins
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + OWN_PART_FLAGS, c.part_flags);
+    poke16(root + OBJ_DRAW_FLAGS, c.part_flags);
     poke16(root + OWN_DRAW_FLAGS, c.draw_flags);
     poke16(part + PART_MODEL, 0x8123);
     ASSERT_TRUE(go());
@@ -346,9 +346,9 @@ TEST_P(AimStepsTest, DrawBuilder) {
     EXPECT_EQ(draws(), 1);
     const auto d = calls_of(c.builder)[0];
     EXPECT_EQ(d.a[0], 0xFFFF8123u);
-    EXPECT_EQ(d.a[1], part + PART_WORLD_POS);
-    EXPECT_EQ(d.a[2], part + PART_WORLD_MATRIX);
-    if (c.builder == kDrawLit) {
+    EXPECT_EQ(d.a[1], part + PART_POS);
+    EXPECT_EQ(d.a[2], part + PART_MATRIX);
+    if (c.builder == kModelPacketThird) {
       EXPECT_EQ(d.a[3], 15u);
       EXPECT_EQ(peek32(kStackTop - m().frame + 16), 0x0000060Eu);
     }
@@ -364,7 +364,7 @@ TEST_P(AimStepsTest, KeepsCalleeSavedRegisters) {
   chain(40, 2, 0, m().ref_track, -1);
   poke16(root + object_pool::REC_NEXT, 40);
   putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
-  write(object_pool::record(40) + PART_WORLD_MATRIX, kIdentity);
+  write(object_pool::record(40) + PART_MATRIX, kIdentity);
   ASSERT_TRUE(go());
   for (int i = 0; i < 8; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i));
   EXPECT_EQ(g::f(20).bits, 0x3F800000u);

@@ -68,16 +68,16 @@ TEST_F(AxisTurnAimerTest, TurnsTheReferenceMatrix) {
     pokef(part + PART_AIM_WEIGHT, c.weight);
     pokef(kAngleThreshold, c.threshold);
     pokef(kAxisK, c.axis_k);
-    write(ref + PART_WORLD_MATRIX, c.s);
+    write(ref + PART_MATRIX, c.s);
     ASSERT_TRUE(go());
-    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.drawn) << c.what;
-    EXPECT_EQ(read(ref + PART_WORLD_MATRIX), c.s) << c.what;
+    EXPECT_EQ(read(part + PART_MATRIX), c.drawn) << c.what;
+    EXPECT_EQ(read(ref + PART_MATRIX), c.s) << c.what;
     ASSERT_EQ(count(kPlaneAngle), c.weight == 0.0f ? 0 : 1) << c.what;
     if (c.weight != 0.0f) {
       const auto p = calls_of(kPlaneAngle)[0];
       EXPECT_EQ(p.a[0], part + PART_AIM_DIR);
-      EXPECT_EQ(p.a[1], ref + PART_WORLD_MATRIX + 12);
-      EXPECT_EQ(p.a[2], ref + PART_WORLD_MATRIX);
+      EXPECT_EQ(p.a[1], ref + PART_MATRIX + 12);
+      EXPECT_EQ(p.a[2], ref + PART_MATRIX);
       // row 1 of S as words in the frame
       const u32 slots = kStackTop - m.frame + 64;
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(s32(peek32(slots + 4 * i)), s32(c.s[3 + i])) << c.what;

@@ -34,7 +34,7 @@ class TiltAimerTest : public AimTest {
     });
     chain(kRef, 2, 0, 10, -1);
     poke16(root + object_pool::REC_NEXT, kRef);
-    write(ref + PART_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    write(ref + PART_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
     pokef(part + PART_AIM_WEIGHT, 0.5f);
     write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   }
@@ -88,10 +88,10 @@ TEST_F(TiltAimerTest, TiltAngleFromTheCosine) {
       EXPECT_EQ(s32(r.a[0]), c.tilt) << c.what;
       EXPECT_EQ(r.a[1], 0u);
       EXPECT_EQ(r.a[2], 0u);
-      EXPECT_EQ(r.a[3], part + PART_WORLD_MATRIX);
-      EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity) << c.what;  // I x the reference's identity
+      EXPECT_EQ(r.a[3], part + PART_MATRIX);
+      EXPECT_EQ(read(part + PART_MATRIX), kIdentity) << c.what;  // I x the reference's identity
     } else {
-      EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
+      EXPECT_EQ(read(part + PART_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
     }
     EXPECT_EQ(draws(), 1);
     TearDown();
@@ -103,9 +103,9 @@ TEST_F(TiltAimerTest, TiltTimesTheReferenceRowByRow) {
   putf(part + PART_AIM_DIR, {0.0f, -5.0f, 0.0f});
   tilt_rotation = quarter;
   // Another reference: R x Q computed from Q as it stands.
-  write(ref + PART_WORLD_MATRIX, {1, 2, 3, 0, 16384, 0, 16384, 0, 0});
+  write(ref + PART_MATRIX, {1, 2, 3, 0, 16384, 0, 16384, 0, 0});
   ASSERT_TRUE(go());
-  EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{0, 16384, 0, -1, -2, -3, 16384, 0, 0}));
+  EXPECT_EQ(read(part + PART_MATRIX), (matrix{0, 16384, 0, -1, -2, -3, 16384, 0, 0}));
   TearDown();
   // The part is its own reference: each row reads Q after the rows above were stored.
   SetUp();
@@ -113,9 +113,9 @@ TEST_F(TiltAimerTest, TiltTimesTheReferenceRowByRow) {
   tilt_rotation = quarter;
   chain(kPart, 2, 0, 10, -1);
   poke16(root + object_pool::REC_NEXT, kPart);
-  write(part + PART_WORLD_MATRIX, quarter);
+  write(part + PART_MATRIX, quarter);
   ASSERT_TRUE(go());
-  EXPECT_EQ(read(part + PART_WORLD_MATRIX), (matrix{-16384, 0, 0, 16384, 0, 0, 0, 0, 16384}));
+  EXPECT_EQ(read(part + PART_MATRIX), (matrix{-16384, 0, 0, 16384, 0, 0, 0, 0, 16384}));
 }
 
 TEST_F(TiltAimerTest, OneShotRoutine) {

@@ -59,7 +59,7 @@ TEST_F(BasedTrackPoseTest, ZeroPoseLandsOnTheBasePosition) {
   put(kBasePos, vec{-12345, 678, 90000});
   put(kOutAng, angles{0x11, 0x22, 0x33});
   ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 1));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFloatRotation, kTrackEval, attached_poses::kRotation, attached_poses::kAtan2}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFloatRotation, kTrackEval, attached_poses::kAngleMatrix, attached_poses::kArctan}));
   EXPECT_EQ(get(kOutPos), (vec{-12345, 678, 90000}));
   EXPECT_EQ(get_angles(kOutAng), (angles{0, 0, 0}));
   EXPECT_EQ(calls_of(kTrackEval)[0].a[3], kOutAng);
@@ -80,7 +80,7 @@ TEST_F(BasedTrackPoseTest, PlacesAndComposesWithTheBase) {
   const matrix m = rotation_yx(base[0], base[1], base[2]);
   EXPECT_EQ(get(kOutPos), (vec{carry(m, 0, track_pos, 1000), carry(m, 1, track_pos, -2000),
                                carry(m, 2, track_pos, 300000)}));
-  const auto tr = calls_of(attached_poses::kRotation);
+  const auto tr = calls_of(attached_poses::kAngleMatrix);
   ASSERT_EQ(tr.size(), 1u);
   EXPECT_EQ(tr[0].a[1], 0xFFFFF800u);
   const matrix w = product(rotation(track_ang[0], track_ang[1], track_ang[2]), m);
@@ -101,7 +101,7 @@ TEST_F(BasedTrackPoseTest, SeesTheTargetInTheBasesFrame) {
   put(kBasePos, vec{100, 200, 300});
   const u32 t = rec(5);
   poke16(t + attached_poses::REC_KIND, 1);
-  put(t + attached_poses::WORLD_POS, vec{400, -200, 1300});  // d = (300, -400, 1000)
+  put(t + attached_poses::OBJ_WORLD_POS, vec{400, -200, 1300});  // d = (300, -400, 1000)
   put(pivot_entry(kAimPivotA, 1), vec{-10, 20, -30});
   const u32 e = state_entry(kAimStateA, 1);
   put_state(e, {{0x100, 0x200, 0x300}, {0, 0, 0x0444}, {0, 0, 0x0555}});

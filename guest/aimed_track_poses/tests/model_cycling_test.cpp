@@ -22,7 +22,7 @@ class ModelCyclingTest : public GuestRoutineTest {
     drawn.clear();
     stub(kAttachedPose, [this](u32) {
       EXPECT_EQ(g::r(g::A0), self);
-      drawn.push_back(g::rds16(self + MODEL));
+      drawn.push_back(g::rds16(self + OBJ_MODEL));
       g::r(g::S0, 0xBAD0BAD0u);  // clobbered, so that the handler's own restore of s0 shows
     });
   }
@@ -35,9 +35,9 @@ class ModelCyclingTest : public GuestRoutineTest {
     }
   }
   void models(s16 first, s16 model, s16 last) {
-    poke16(self + MODEL_FIRST, u16(first));
-    poke16(self + MODEL, u16(model));
-    poke16(self + MODEL_LAST, u16(last));
+    poke16(self + REC_MODEL_FIRST, u16(first));
+    poke16(self + OBJ_MODEL, u16(model));
+    poke16(self + OBJ_MODEL_LAST, u16(last));
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(ModelCyclingTest, StepsThroughTheRunAFrameAtATime) {
     models(c.first, c.model, c.last);
     frames(int(c.drawn.size()), c.paused_from);
     EXPECT_EQ(drawn, c.drawn);
-    EXPECT_EQ(s16(peek16(self + MODEL_FIRST)), c.first_after);
+    EXPECT_EQ(s16(peek16(self + REC_MODEL_FIRST)), c.first_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -25,7 +25,7 @@ class ViewCarriedPoseTest : public AimedTest {
     put(player(1) + PL_VIEW_POS, vec{-1000, 2000, 3000});
     put(player(1) + PL_VIEW_ANGLES, angles{-0x0400, 0x0500, 0x0600});
     write(kViewMatrix, rotation(0x0700, -0x0800, 0x0900));
-    put(kViewOrigin, vec{111, 222, 333});
+    put(kCameraOrigin, vec{111, 222, 333});
   }
   bool go() {
     g::r(g::A0, self);
@@ -52,21 +52,21 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + DRAW_FLAGS, c.draw_flags);
-    poke16(self + BOUND_INDEX, u16(c.bound));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
+    poke16(self + OBJ_BOUND_INDEX, u16(c.bound));
     poke32(player(0) + PL_FLAGS, c.flags0);
     poke32(player(1) + PL_FLAGS, c.flags1);
     poke16(player(0) + PL_OBJECT, u16(c.object0));
     poke16(player(1) + PL_OBJECT, u16(c.object0));
     ASSERT_TRUE(go());
-    const auto rot = calls_of(kRotation);
+    const auto rot = calls_of(kAngleMatrix);
     matrix f;
     vec o;
     if (c.carrier < 0) {
       EXPECT_EQ(rot.size(), 1u);
       f = read(kViewMatrix);
-      o = get(kViewOrigin);
-      EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kViewMatrix);
+      o = get(kCameraOrigin);
+      EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kViewMatrix);
     } else {
       ASSERT_EQ(rot.size(), 2u);
       const u32 p = player(u32(c.carrier));
@@ -77,16 +77,16 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
       EXPECT_EQ(rot[1].a[3], kSp + 16);
       f = rotation(va[0], va[1], va[2]);
       o = get(p + PL_VIEW_POS);
-      EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kSp + 16);
+      EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kSp + 16);
     }
-    EXPECT_EQ(get(self + WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
         << c.carrier;
     const matrix w = product(rotation(la[0], la[1], la[2]), f);
-    EXPECT_EQ(read(self + WORLD_MATRIX), w);
-    const angles wa = get_angles(self + WORLD_ANGLES);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const angles wa = get_angles(self + OBJ_WORLD_ANGLES);
     const matrix back = rotation(wa[0], wa[1], wa[2]);
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], w[i], 40) << i;
-    EXPECT_EQ(count(kDraw), 1);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -101,29 +101,29 @@ TEST_F(ViewCarriedPoseTest, EntryAndDrawFollowTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, SF_REMOVED, 500, 0, true, 0},    {1, SF_REMOVED, 500, 0, false, kDraw}, {0, 0, 127, 0, false, 0},
-      {0, 0, 128, 0x0200, false, kDrawAlt}, {0, SF_NO_DRAW, 900, 0, false, 0},
+      {0, SF_REMOVED, 500, 0, true, 0},    {1, SF_REMOVED, 500, 0, false, kModelPacket}, {0, 0, 127, 0, false, 0},
+      {0, 0, 128, 0x0200, false, kModelPacketAlt}, {0, SF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke32(self + KEY, 1);
-    poke16(self + SKIP_UPDATE, 1);
-    poke32(self + STATE_FLAGS, c.flags | SF_ONE_FRAME);
-    poke16(self + MODEL, u16(c.model));
-    poke16(self + DRAW_FLAGS, c.draw_flags);
+    poke32(self + REC_DESCRIPTOR, 1);
+    poke16(self + OBJ_SKIP_UPDATE, 1);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), 0);  // skipped once
-    EXPECT_EQ(s16(peek16(self + SKIP_UPDATE)), c.pause ? 1 : 0);
+    EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.pause ? 1 : 0);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
-    EXPECT_EQ(count(kRotation), c.released ? 0 : 1);
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
-    EXPECT_EQ(count(kDraw) + count(kDrawAlt), c.builder ? 1 : 0);
+    EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(count(kModelPacket) + count(kModelPacketAlt), c.builder ? 1 : 0);
     if (c.builder) {
       const auto d = calls_of(c.builder)[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
-      EXPECT_EQ(d.a[1], self + WORLD_POS);
-      EXPECT_EQ(d.a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(d.a[1], self + OBJ_WORLD_POS);
+      EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -135,14 +135,14 @@ TEST_F(ViewCarriedPoseTest, ConvertsWithItsOwnConstants) {
   // takes the split branch.
   triple(0x802BFF28u, 1000.0f);
   const matrix w = {11585, 0, -11585, 0, 0, 0, 0, -16384, 0};
-  stub(kMatProduct, [w](u32) { write(g::r(g::A2), w); });
+  stub(kMatrixProduct, [w](u32) { write(g::r(g::A2), w); });
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(self + WORLD_ANGLES), 0xC000u);
-  EXPECT_EQ(peek16(self + WORLD_ANGLES + 4), 0u);
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES), 0xC000u);
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), 0u);
   ASSERT_EQ(atans.size(), 1u);
   volatile float t = std::atan2(11585.0f, 11585.0f) * 32768.0f;
   t = t / float(M_PI);
-  EXPECT_EQ(peek16(self + WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
 }
 
 }  // namespace

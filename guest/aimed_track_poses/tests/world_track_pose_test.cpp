@@ -102,7 +102,7 @@ TEST_F(WorldTrackPoseTest, AimsAtLivePartsAndHeadsOnly) {
     const u32 t = rec(5);
     poke16(t + attached_poses::REC_KIND, u16(c.kind));
     poke16(t + attached_poses::REC_FLAGS, c.flags);
-    put(t + attached_poses::WORLD_POS, vec{1300, -1400, 1400});  // a kind 1 record's position
+    put(t + attached_poses::OBJ_WORLD_POS, vec{1300, -1400, 1400});  // a kind 1 record's position
     put(t + attached_poses::PART_POS, vec{-500, 600, 1600});      // a kind 2 record's position
     put(pivot_entry(kAimPivotB, 3), vec{1000, -1000, 1000});
     const u32 e = state_entry(kAimStateB, 3);

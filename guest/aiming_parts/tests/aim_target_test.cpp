@@ -37,7 +37,7 @@ class AimTargetTest : public AimTest {
     set_pos(kPlayer0, {11, 12, 13});
     set_pos(kPlayer1, {21, 22, 23});
     fill(kTargetRec, 696, 0);
-    set_pos(kTargetRec + OBJ_POS, {31, 32, 33});
+    set_pos(kTargetRec + OBJ_WORLD_POS, {31, 32, 33});
     for (u32 d : {0x802C03ECu, 0x802C0430u}) pokef(d, 1.0f);  // the two-turn aimer's angle divisors
     stub(kPlaneAngle, [](u32) { g::f(0, fs::of_bits(0)); });
     stub(kArcTan, [](u32) { g::f(0, fs::of_bits(0)); });
@@ -92,13 +92,13 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       SetUp();
       use(v);
       on_object();
-      poke16(kObject + OBJ_AIM_FLAGS, c.aim);
+      poke16(kObject + OBJ_DRAW_FLAGS, c.aim);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
       poke16(kObject + OBJ_PLAYER_FILTER, u16(c.filter));
       players(c.f0, c.id0, c.f1, c.id1);
-      poke32(kTargetRec + REC_STATUS, c.status);
-      stub(kFindId, [this, &c](u32) {
-        note(kFindId);
+      poke32(kTargetRec + OBJ_STATE_FLAGS, c.status);
+      stub(kFindObject, [this, &c](u32) {
+        note(kFindObject);
         g::r(g::V0, u32(c.found));
       });
       set_pos(kPart + PART_TARGET, kOld);
@@ -107,11 +107,11 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
                                std::to_string(c.key);
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.key) << what;
       EXPECT_EQ(get_pos(kPart + PART_TARGET), c.target) << what;
-      const auto looks = calls_of(kFindId);
+      const auto looks = calls_of(kFindObject);
       if (c.id >= 0 && (c.aim & AIM_ON)) {
         ASSERT_EQ(looks.size(), 1u) << what;
         EXPECT_EQ(looks[0].a[0], u32(c.id));
-        EXPECT_EQ(ras_of(kFindId), std::vector<u32>{v.lookup_site + 8});
+        EXPECT_EQ(ras_of(kFindObject), std::vector<u32>{v.lookup_site + 8});
       } else {
         EXPECT_TRUE(looks.empty()) << what;
       }
@@ -142,10 +142,10 @@ TEST_F(AimTargetTest, BlendRestartsOnANewKey) {
       SetUp();
       use(v);
       on_object();
-      poke16(kObject + OBJ_AIM_FLAGS, AIM_ON);
+      poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
-      poke32(kTargetRec + REC_STATUS, 0x40);
-      stub_ret(kFindId, kTargetIndex);
+      poke32(kTargetRec + OBJ_STATE_FLAGS, 0x40);
+      stub_ret(kFindObject, kTargetIndex);
       poke16(kPart + PART_TARGET_KEY, u16(c.stored_key));
       pokef(kPart + PART_WEIGHT, c.weight);
       pokef(kPart + PART_BLEND, c.blend);

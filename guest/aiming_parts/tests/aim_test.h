@@ -74,26 +74,26 @@ class AimTest : public GuestRoutineTest {
     for (u32 r : {kObject, kParent, kPart}) fill(r, 696, 0);
     // Object: kind 1 at (1000, 2000, 3000), identity, state 2, drawn.
     poke16(kObject + REC_KIND, 1);
-    set_pos(kObject + OBJ_POS, {1000, 2000, 3000});
-    set_mat(kObject + OBJ_MATRIX, kIdentity);
+    set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000});
+    set_mat(kObject + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kObject + OBJ_TRACK_BANK, kBank);
     poke16(kObject + OBJ_STATE, 2);
-    poke16(kObject + OBJ_FRAME, 33);
+    poke16(kObject + OBJ_TRACK_FRAME, 33);
     poke16(kObject + OBJ_TARGET_ID, 0xFFFF);
     poke16(kObject + OBJ_PLAYER_FILTER, 0xFFFF);
-    poke16(kObject + OBJ_ANCHOR, 0xFFFF);
-    poke16(kObject + OBJ_ANCHOR2, 0xFFFF);
+    poke16(kObject + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kObject + OBJ_PARENT_PART, 0xFFFF);
     // Parent part at (-50, 60, 70), turned a quarter about z.
     poke16(kParent + REC_KIND, 2);
     set_pos(kParent + PART_POS, {-50, 60, 70});
     set_mat(kParent + PART_MATRIX, kTurnZ);
     // The part on the parent, model 200, tracks 3 and 4, aim set up.
     poke16(kPart + REC_KIND, 2);
-    poke16(kPart + PART_OBJECT, kObjectIndex);
+    poke16(kPart + PART_OWNER, kObjectIndex);
     poke16(kPart + PART_PARENT, kParentIndex);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
-    poke16(kPart + PART_TRACK, 3);
+    poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
     poke16(kPart + PART_AIM_READY, 1);
     poke16(kPart + PART_TARGET_KEY, 0xFFFF);
@@ -107,7 +107,7 @@ class AimTest : public GuestRoutineTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    for (u32 b : {kDraw, kDrawAlt, kDrawThird}) stub(b, [this, b](u32) { record_packet(b); });
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) stub(b, [this, b](u32) { record_packet(b); });
   }
 
   void record_packet(u32 routine) {

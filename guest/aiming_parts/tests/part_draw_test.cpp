@@ -49,8 +49,8 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
       poke16(kObject + OBJ_DRAW, u16(c.look));
       poke16(kPart + PART_MODEL, u16(c.model));
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
-      poke16(kObject + OBJ_AIM_FLAGS, c.aim_flags);
-      poke16(kObject + OBJ_DRAW_FLAGS, c.draw_flags);
+      poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
+      poke16(kObject + OBJ_BUILDER_FLAGS, c.draw_flags);
       run_part(v.routine);
       if (c.drawn < 0) {
         EXPECT_TRUE(packets.empty());
@@ -58,13 +58,13 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
       }
       ASSERT_EQ(packets.size(), 1u) << std::hex << v.routine;
       const packet& p = packets[0];
-      const u32 want = c.builder == 1 ? kDrawAlt : (c.builder == 2 && v.third) ? kDrawThird : kDraw;
+      const u32 want = c.builder == 1 ? kModelPacketAlt : (c.builder == 2 && v.third) ? kModelPacketThird : kModelPacket;
       EXPECT_EQ(p.routine, want) << std::hex << v.routine << " " << c.draw_flags;
       EXPECT_EQ(p.a[0], u32(c.drawn));
       EXPECT_EQ(p.a[1], kPart + PART_POS);
       EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
-      EXPECT_EQ(ras_of(want), std::vector<u32>{want == kDraw ? v.draw_ra : want == kDrawAlt ? v.alt_ra : v.third_ra});
-      if (want == kDrawThird) {
+      EXPECT_EQ(ras_of(want), std::vector<u32>{want == kModelPacket ? v.draw_ra : want == kModelPacketAlt ? v.alt_ra : v.third_ra});
+      if (want == kModelPacketThird) {
         EXPECT_EQ(p.a[3], 15u);
         EXPECT_EQ(p.arg5, 0x060Eu);
       }

@@ -94,7 +94,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       use(v);
       poke16(kObject + OBJ_STATE, u16(c.state));
       poke16(kObject + OBJ_MODE, c.mode);
-      poke16(kObject + OBJ_AIM_FLAGS, c.aim_flags);
+      poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
       pokef(kPart + PART_BLEND, 9.0f);
       track_off = {5, 6, 7};
       track_ang = {0x0100, 0x1000, -0x8000};
@@ -151,7 +151,7 @@ TEST_F(PartPoseTest, WorldTransformFromParentOrObject) {
       EXPECT_EQ(part_pos(), object ? (vec3{1100, 2020, 3003}) : (vec3{-70, 160, 73})) << std::hex << v.routine;
       EXPECT_EQ(part_mat(), object ? kIdentity : kTurnZ);
       ASSERT_EQ(packets.size(), 1u);
-      EXPECT_EQ(packets[0].routine, kDraw);
+      EXPECT_EQ(packets[0].routine, kModelPacket);
       EXPECT_EQ(packets[0].a[0], 200u);
       EXPECT_EQ(packets[0].a[1], kPart + PART_POS);
       EXPECT_EQ(packets[0].a[2], kPart + PART_MATRIX);

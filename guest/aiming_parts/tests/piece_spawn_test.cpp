@@ -46,12 +46,12 @@ class PieceSpawnTest : public AimTest {
     fill(kPiece, 96, 0xEE);
     for (u32 r : {kObj, kPartRec}) fill(r, 696, 0);
     poke16(kObj + REC_KIND, 1);
-    poke32(kObj + REC_ROUTINE, 0x80099990u);
-    set_pos(kObj + OBJ_POS, {100, 200, 300});
+    poke32(kObj + REC_HANDLER, 0x80099990u);
+    set_pos(kObj + OBJ_WORLD_POS, {100, 200, 300});
     poke16(kPartRec + REC_KIND, 2);
     set_pos(kPartRec + PART_POS, {10, 20, 30});
-    stub(kPoolAlloc, [this](u32) {
-      note(kPoolAlloc);
+    stub(kAlloc, [this](u32) {
+      note(kAlloc);
       g::r(g::V0, kPieceIndex);
     });
     stub(kCosine, [this](u32) {
@@ -59,8 +59,8 @@ class PieceSpawnTest : public AimTest {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.5f)));
     });
-    stub(kSine, [this](u32) {
-      note(kSine);
+    stub(kFloatSine, [this](u32) {
+      note(kFloatSine);
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.25f)));
     });
@@ -69,7 +69,7 @@ class PieceSpawnTest : public AimTest {
     stub(kPartCommon, [this](u32) {
       note(kPartCommon);
       const u32 part = g::r(g::A0);
-      const u32 obj = object_pool::record(g::rds16(part + PART_OBJECT));
+      const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
       const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
       g::wr16(part + REC_FLAGS, u16((g::rd16(part + REC_FLAGS) & 0x4007) |
                                     ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & 0xBFF8)));
@@ -109,9 +109,9 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
       poke16(kPart + PART_REQUESTS, c.requests);
       poke16(kObject + REC_FLAGS, c.object_flags);
       poke16(kObject + OBJ_STATE, u16(c.state));
-      stub_ret(kPoolAlloc, u32(c.alloc));
+      stub_ret(kAlloc, u32(c.alloc));
       run_part(v.routine);
-      EXPECT_EQ(count(kPoolAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;
+      EXPECT_EQ(count(kAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
       const bool spawned = c.allocates && c.alloc >= 0;
       EXPECT_EQ(peek16(kPiece + REC_KIND), spawned ? 4u : 0xEEEEu);
@@ -126,11 +126,11 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       SetUp();
       use(v);
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
-      if (high) poke16(kObject + OBJ_AIM_FLAGS, AIM_BOUNCE_HIGH);
+      if (high) poke16(kObject + OBJ_DRAW_FLAGS, AIM_BOUNCE_HIGH);
       run_part(v.routine);
-      const auto alloc = calls_of(kPoolAlloc);
+      const auto alloc = calls_of(kAlloc);
       ASSERT_EQ(alloc.size(), 1u);
-      EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.free_routine);
+      EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
       EXPECT_EQ(peek16(kPiece + REC_FLAGS), 0x4000u);
       EXPECT_EQ(peek16(kPiece + REC_KIND), 4u);
       EXPECT_EQ(peek16(kPiece + REC_INDEX), u32(kPieceIndex));
@@ -150,12 +150,12 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 2), 256u - 11u);
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
       EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
-      EXPECT_EQ(ras_of(kPoolAlloc), std::vector<u32>{v.alloc_site + 8});
+      EXPECT_EQ(ras_of(kAlloc), std::vector<u32>{v.alloc_site + 8});
       EXPECT_EQ(ras_of(kCosine), std::vector<u32>{v.cos_site + 8});
       if (v.routine == 0x800539F4u) {
         EXPECT_EQ(ras_of(kPartCommon), std::vector<u32>{0x80053A20u});
       }
-      EXPECT_EQ(ras_of(kSine), std::vector<u32>{v.sin_site + 8});
+      EXPECT_EQ(ras_of(kFloatSine), std::vector<u32>{v.sin_site + 8});
     }
   }
 }
@@ -185,20 +185,20 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
       SetUp();
       use(v);
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
-      poke16(kObject + OBJ_ANCHOR, u16(c.j));
-      poke16(kObject + OBJ_ANCHOR2, u16(c.k));
-      poke32(kObj + REC_STATUS, c.status);
-      poke32(kObj + REC_ROUTINE, c.routine);
+      poke16(kObject + OBJ_PARENT_INDEX, u16(c.j));
+      poke16(kObject + OBJ_PARENT_PART, u16(c.k));
+      poke32(kObj + OBJ_STATE_FLAGS, c.status);
+      poke32(kObj + REC_HANDLER, c.routine);
       poke16(kObj + REC_KIND, u16(c.kind_j));
       poke16(kPartRec + REC_KIND, u16(c.kind_k));
       run_part(v.routine);
       EXPECT_EQ(s16(peek16(kPiece + PIECE_ANCHOR)), c.anchor) << c.j << " " << c.k << " " << c.status;
       if (c.anchor >= 0) {
-        EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.attached_routine);
+        EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.attached_routine);
         EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET),
                   (vec3{kPos[0] - c.offset_from[0], kPos[1] - c.offset_from[1], kPos[2] - c.offset_from[2]}));
       } else {
-        EXPECT_EQ(peek32(kPiece + REC_ROUTINE), v.free_routine);
+        EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
         EXPECT_EQ(peek32(kPiece + PIECE_OFFSET), 0xEEEEEEEEu);
       }
     }

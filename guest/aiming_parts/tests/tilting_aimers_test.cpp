@@ -3,6 +3,7 @@
 // its parent's state), the matrix turn through the blend, and the callback
 // with its request bits.
 #include "guest/aiming_parts/tests/aim_test.h"
+#include "guest/player_record.h"
 
 using namespace aim_test;
 
@@ -20,7 +21,7 @@ constexpr variant kVariants[] = {
     {0x8005550Cu, true, 0x40, 0xA02DAD90u, 0xA02F2D90u, 0x80056494u, 0x80056598u},
 };
 constexpr u32 kSp = 0x803F0000u - 224;  // the handlers' frame under the fixture's stack top
-constexpr u32 kPlayer0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kCallback = 0x80700000u;
 // The part's world position (the object's) and the aim points around it.
 constexpr vec3 kPos = {1000, 2000, 3000};
@@ -57,8 +58,8 @@ class TiltingAimersTest : public AimTest {
       pokef(0x802C0490u + c, 0.125f);         // weight down
       pokef(0x802C0460u + c, 0.5f);           // blend after the set-up
     }
-    fill(kPlayer0, 1140, 0);
-    poke32(kPlayer0 + PLAYER_FLAGS, 0x01008000u);
+    fill(kRecords, 1140, 0);
+    poke32(kRecords + PLAYER_FLAGS, 0x01008000u);
     stub(kMatrixBlend, [this](u32) {
       note(kMatrixBlend);
       const u32 sp = g::r(g::SP);
@@ -72,7 +73,7 @@ class TiltingAimersTest : public AimTest {
       const u32 part = g::r(g::A0);
       g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) | callback_sets));
     });
-    stub_ret(kPoolAlloc, 0xFFFFFFFFu);
+    stub_ret(kAlloc, 0xFFFFFFFFu);
   }
   // The constants of the other handler hold other values.
   void use(const variant& v) {
@@ -91,8 +92,8 @@ class TiltingAimersTest : public AimTest {
   // The aim point at `d` from the part; a player target (key 0) or none.
   void aim_at(vec3 d, bool target) {
     const vec3 p = {kPos[0] + d[0], kPos[1] + d[1], kPos[2] + d[2]};
-    if (target) poke16(kObject + OBJ_AIM_FLAGS, AIM_ON | AIM_PLAYER0);
-    set_pos(kPlayer0, p);
+    if (target) poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
+    set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, target ? 0 : 0xFFFF);
     set_pos(kPart + PART_START, p);
     set_pos(kPart + PART_TARGET, p);
@@ -109,8 +110,8 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     pokef(kPart + PART_WEIGHT, 3.0f);
     set_pos(kPart + PART_START, {7, 7, 7});
     set_pos(kPart + PART_TARGET, {8, 8, 8});
-    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
-    set_pos(kObject + OBJ_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
+    set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
+    set_pos(kObject + OBJ_WORLD_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
     tilt(v);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
@@ -187,7 +188,7 @@ TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
     use(v);
     tilt(v);
     // The object's second and third rows both along y.
-    set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
+    set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
     aim_at({0, 100, 0}, true);
     run_part(v.routine);
     EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{0.0f, 100.0f, 0.0f}));
@@ -212,7 +213,7 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
       use(v);
       aim_at({0, 0, 0}, false);  // the weight falls by 0.125
       set_vec(kPart + PART_AIM_VEC, {1.0f, -2.0f, 0.0f});
-      set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
+      set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
       pokef(kPart + PART_WEIGHT, c.weight);
       blend_result = c.result;
       run_part(v.routine);
@@ -267,7 +268,7 @@ TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
         EXPECT_EQ(cb[0].a[0], kPart);
         EXPECT_EQ(ras_of(kCallback), std::vector<u32>{v.callback_site + 8});
       }
-      EXPECT_EQ(count(kPoolAlloc), c.spawns ? 1 : 0) << c.requests;
+      EXPECT_EQ(count(kAlloc), c.spawns ? 1 : 0) << c.requests;
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     }
   }

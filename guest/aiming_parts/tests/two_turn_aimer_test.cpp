@@ -3,13 +3,14 @@
 // about the parent's second row (with its offset), the second turn from the
 // angles to the part's second row, the skip with the identity, and the draw.
 #include "guest/aiming_parts/tests/aim_test.h"
+#include "guest/player_record.h"
 
 using namespace aim_test;
 
 namespace {
 
 constexpr u32 kRoutine = 0x80051B34u;
-constexpr u32 kPlayer0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kSp = 0x803F0000u - 176;  // the routine's frame under the fixture's stack top
 
 class TwoTurnAimerTest : public AimTest {
@@ -61,13 +62,13 @@ class TwoTurnAimerTest : public AimTest {
                                     {0.99f, 3000.0f, -0.99f, 5000.0f, 1.0f, 7100.0f}};
     for (u32 i = 0; i < 2; ++i)
       for (u32 k = 0; k < 6; ++k) pokef(0x802C03FCu + 24 * i + 4 * k, row_consts[i][k]);
-    fill(kPlayer0, 1140, 0);
-    poke32(kPlayer0 + PLAYER_FLAGS, 0x01008000u);
+    fill(kRecords, 1140, 0);
+    poke32(kRecords + PLAYER_FLAGS, 0x01008000u);
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {
-    poke16(kObject + OBJ_AIM_FLAGS, AIM_ON | AIM_PLAYER0);
-    set_pos(kPlayer0, p);
+    poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
+    set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, 0);
     set_pos(kPart + PART_START, p);
     set_pos(kPart + PART_TARGET, p);
@@ -81,7 +82,7 @@ TEST_F(TwoTurnAimerTest, FirstCallSetsTheAimUp) {
   set_pos(kPart + PART_TARGET, {8, 8, 8});
   set_vec(kPart + PART_AIM_VEC, {1.0f, 1.0f, 1.0f});
   pokef(0x802C03C8u, 1e30f);  // the cone test fails: the aim vector stays
-  set_mat(kObject + OBJ_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0x0123, -0x0456, 0x0789});
+  set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0x0123, -0x0456, 0x0789});
   run_part(kRoutine);
   EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
   EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), -1);
@@ -115,7 +116,7 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     SetUp();
     pokef(0x802C03C8u, c.threshold);
     aim_at({1000, 2001, 3000 + c.dz});
-    if (!c.aiming) poke16(kObject + OBJ_AIM_FLAGS, 0);
+    if (!c.aiming) poke16(kObject + OBJ_DRAW_FLAGS, 0);
     pokef(kPart + PART_WEIGHT, c.weight);
     set_vec(kPart + PART_AIM_VEC, {7.0f, 8.0f, 9.0f});
     set_mat(kPart + PART_TURN1, kTurnZ);

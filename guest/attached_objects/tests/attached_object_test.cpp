@@ -62,11 +62,11 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     stub(kMovementSound, [](u32) { g::wr32(g::r(g::A0) + 216, 77); });
     stub(kTrailParticles);
     stub(kDustParticles);
-    poke16(self + LOCAL_ANGLES, 0x0100);
-    poke16(self + LOCAL_ANGLES + 2, 0x0200);
-    poke16(self + LOCAL_ANGLES + 4, 0x0300);
-    put(self + LOCAL_POS, {10, 20, 30});
-    poke16(self + MODEL, 300);
+    poke16(self + OBJ_LOCAL_ANGLES, 0x0100);
+    poke16(self + OBJ_LOCAL_ANGLES + 2, 0x0200);
+    poke16(self + OBJ_LOCAL_ANGLES + 4, 0x0300);
+    put(self + OBJ_LOCAL_POS, {10, 20, 30});
+    poke16(self + OBJ_MODEL, 300);
     poke16(self + OWN_POSE_MODE, 7);
     links(-1, -1);
   }
@@ -76,8 +76,8 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     pokef(at + 8, 2147483648.0f);
   }
   void links(s16 p, s16 q) {
-    poke16(self + PARENT_INDEX, u16(p));
-    poke16(self + PARENT_PART, u16(q));
+    poke16(self + OBJ_PARENT_INDEX, u16(p));
+    poke16(self + OBJ_PARENT_PART, u16(q));
   }
   void put(u32 at, std::array<s32, 3> v) {
     for (u32 i = 0; i < 3; ++i) poke32(at + 4 * i, u32(v[i]));
@@ -116,9 +116,9 @@ TEST_P(AttachedObjectTest, EntryUpdatesAndReleases) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(self + SKIP_UPDATE, u16(c.skip));
-    poke32(self + KEY, c.key);
-    poke32(self + STATE_FLAGS, 0x00030000u | (c.removed ? u32(SF_REMOVED) : 0u));
+    poke16(self + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(self + REC_DESCRIPTOR, c.key);
+    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed ? u32(SF_REMOVED) : 0u));
     poke16(self + object_pool::REC_FLAGS, 0x0041);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kUpdate), c.updated ? 1 : 0) << c.pause << c.skip << c.key;
@@ -126,8 +126,8 @@ TEST_P(AttachedObjectTest, EntryUpdatesAndReleases) {
       EXPECT_EQ(calls_of(kUpdate)[0].a[0], self + 24);
     }
     const bool cleared = c.pause == 0;
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & 0x00030000u, cleared ? 0x00020000u : 0x00030000u);
-    EXPECT_EQ(peek16(self + SKIP_UPDATE), cleared ? 0u : u16(c.skip));
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & 0x00030000u, cleared ? 0x00020000u : 0x00030000u);
+    EXPECT_EQ(peek16(self + OBJ_SKIP_UPDATE), cleared ? 0u : u16(c.skip));
     EXPECT_EQ(peek16(self + object_pool::REC_FLAGS), c.released ? 0x8041u : 0x0041u);
     EXPECT_EQ(peek16(self + OWN_POSE_MODE), m().quiet ? 7u : 2u);
     EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
@@ -154,24 +154,24 @@ TEST_P(AttachedObjectTest, LinksChooseTheFrame) {
   for (const auto& c : cases) {
     SetUp();
     links(c.p, c.q);
-    put(a + WORLD_POS, {1000, -2000, 30});
-    write(a + WORLD_MATRIX, kIdentity);
-    poke32(a + STATE_FLAGS, c.a_removed ? SF_REMOVED : 0u);
+    put(a + OBJ_WORLD_POS, {1000, -2000, 30});
+    write(a + OBJ_WORLD_MATRIX, kIdentity);
+    poke32(a + OBJ_STATE_FLAGS, c.a_removed ? SF_REMOVED : 0u);
     poke16(b + object_pool::REC_KIND, u16(c.b_kind));
     put(b + PART_POS, {100, 200, 300});
     write(b + PART_MATRIX, kIdentity);
     // Last frame's world pose, which a detach keeps.
-    put(self + WORLD_POS, {-7, -8, -9});
-    for (u32 i = 0; i < 3; ++i) poke16(self + WORLD_ANGLES + 2 * i, u16(0x4000 + i));
+    put(self + OBJ_WORLD_POS, {-7, -8, -9});
+    for (u32 i = 0; i < 3; ++i) poke16(self + OBJ_WORLD_ANGLES + 2 * i, u16(0x4000 + i));
     const matrix last = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    write(self + WORLD_MATRIX, last);
+    write(self + OBJ_WORLD_MATRIX, last);
     ASSERT_TRUE(go());
-    const std::array<s32, 3> pos = get(self + WORLD_POS);
+    const std::array<s32, 3> pos = get(self + OBJ_WORLD_POS);
     switch (c.e) {
       case PARENT:
         EXPECT_EQ(pos, (std::array<s32, 3>{1010, -1980, 60})) << c.p << " " << c.q;
         ASSERT_EQ(count(kProduct), 1);
-        EXPECT_EQ(calls_of(kProduct)[0].a[0], a + WORLD_MATRIX);
+        EXPECT_EQ(calls_of(kProduct)[0].a[0], a + OBJ_WORLD_MATRIX);
         break;
       case PART:
         EXPECT_EQ(pos, (std::array<s32, 3>{120, 240, 360}));  // the part scale is 1/8192
@@ -180,40 +180,40 @@ TEST_P(AttachedObjectTest, LinksChooseTheFrame) {
         break;
       case ALONE:
         EXPECT_EQ(pos, (std::array<s32, 3>{10, 20, 30})) << c.p;
-        EXPECT_EQ(angles(self + WORLD_ANGLES), (std::array<u16, 3>{0x100, 0x200, 0x300}));
-        EXPECT_EQ(read(self + WORLD_MATRIX)[0], 0x1000);
-        EXPECT_EQ(read(self + WORLD_MATRIX)[8], 0x1008);
+        EXPECT_EQ(angles(self + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x100, 0x200, 0x300}));
+        EXPECT_EQ(read(self + OBJ_WORLD_MATRIX)[0], 0x1000);
+        EXPECT_EQ(read(self + OBJ_WORLD_MATRIX)[8], 0x1008);
         EXPECT_EQ(count(kProduct), 0);
         break;
       case DETACH:
         EXPECT_EQ(pos, (std::array<s32, 3>{-7, -8, -9}));
-        EXPECT_EQ(get(self + LOCAL_POS), (std::array<s32, 3>{-7, -8, -9}));
-        EXPECT_EQ(angles(self + LOCAL_ANGLES), (std::array<u16, 3>{0x4000, 0x4001, 0x4002}));
-        EXPECT_EQ(read(self + LOCAL_MATRIX), last);
-        EXPECT_EQ(s16(peek16(self + PARENT_INDEX)), -1);
-        EXPECT_EQ(s16(peek16(self + PARENT_PART)), -1);
+        EXPECT_EQ(get(self + OBJ_LOCAL_POS), (std::array<s32, 3>{-7, -8, -9}));
+        EXPECT_EQ(angles(self + OBJ_LOCAL_ANGLES), (std::array<u16, 3>{0x4000, 0x4001, 0x4002}));
+        EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), last);
+        EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
+        EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1);
         EXPECT_EQ(count(kProduct), 0);
         EXPECT_EQ(count(kAtan2), 0);
         break;
     }
     if (c.e == PARENT || c.e == PART) {
-      EXPECT_EQ(calls_of(kProduct)[0].a[1], self + LOCAL_MATRIX);
-      EXPECT_EQ(calls_of(kProduct)[0].a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(calls_of(kProduct)[0].a[1], self + OBJ_LOCAL_MATRIX);
+      EXPECT_EQ(calls_of(kProduct)[0].a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(count(kPlain), 1);
-    EXPECT_EQ(calls_of(kPlain)[0].a[1], self + WORLD_POS);
+    EXPECT_EQ(calls_of(kPlain)[0].a[1], self + OBJ_WORLD_POS);
     TearDown();
   }
 }
 
 TEST_P(AttachedObjectTest, ParentFrameTurnsTheLocalPosition) {
   links(kA, -1);
-  put(a + WORLD_POS, {0, 0, 0});
-  write(a + WORLD_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+  put(a + OBJ_WORLD_POS, {0, 0, 0});
+  write(a + OBJ_WORLD_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
   ASSERT_TRUE(go());
-  EXPECT_EQ(get(self + WORLD_POS), (std::array<s32, 3>{-20, 10, 30}));
+  EXPECT_EQ(get(self + OBJ_WORLD_POS), (std::array<s32, 3>{-20, 10, 30}));
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], 0x100u);
-  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], self + LOCAL_MATRIX);
+  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], self + OBJ_LOCAL_MATRIX);
 }
 
 TEST_P(AttachedObjectTest, PartFramePositionPassesThroughSinglePrecision) {
@@ -221,10 +221,10 @@ TEST_P(AttachedObjectTest, PartFramePositionPassesThroughSinglePrecision) {
   poke16(b + object_pool::REC_KIND, 2);
   write(b + PART_MATRIX, kIdentity);
   put(b + PART_POS, {16777217, -16777219, 5});
-  put(self + LOCAL_POS, {1, 1, 0});
+  put(self + OBJ_LOCAL_POS, {1, 1, 0});
   ASSERT_TRUE(go());
   // 16777217 becomes 16777216 as a single before 2.0 is added; -16777219 becomes -16777220.
-  EXPECT_EQ(get(self + WORLD_POS), (std::array<s32, 3>{16777218, -16777218, 5}));
+  EXPECT_EQ(get(self + OBJ_WORLD_POS), (std::array<s32, 3>{16777218, -16777218, 5}));
 }
 
 TEST_P(AttachedObjectTest, WorldAnglesUseEachPathsConstants) {
@@ -252,9 +252,9 @@ TEST_P(AttachedObjectTest, WorldAnglesUseEachPathsConstants) {
     links(kA, c.part ? kB : -1);
     poke16(b + object_pool::REC_KIND, 2);
     world = c.w;
-    poke16(self + WORLD_ANGLES + 4, 0x7777);
+    poke16(self + OBJ_WORLD_ANGLES + 4, 0x7777);
     ASSERT_TRUE(go());
-    EXPECT_EQ(angles(self + WORLD_ANGLES), c.out) << c.part << " " << c.w[7];
+    EXPECT_EQ(angles(self + OBJ_WORLD_ANGLES), c.out) << c.part << " " << c.w[7];
     EXPECT_EQ(atans.size(), c.atans);
     TearDown();
   }
@@ -294,9 +294,9 @@ TEST_P(AttachedObjectTest, DrawSoundAndParticles) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + MODEL, u16(c.model));
-    poke16(self + DRAW_FLAGS, c.draw_flags);
-    poke32(self + STATE_FLAGS, c.state);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
+    poke32(self + OBJ_STATE_FLAGS, c.state);
     poke16(prog::kPause, u16(c.pause));
     poke32(self + EMIT_AMOUNT, 55);
     ASSERT_TRUE(go());
@@ -305,19 +305,19 @@ TEST_P(AttachedObjectTest, DrawSoundAndParticles) {
       ASSERT_EQ(count(c.draw), 1);
       const auto d = calls_of(c.draw)[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
-      EXPECT_EQ(d.a[1], self + WORLD_POS);
-      EXPECT_EQ(d.a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(d.a[1], self + OBJ_WORLD_POS);
+      EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(count(kMovementSound), c.sound ? 1 : 0);
     if (c.sound) {
-      EXPECT_EQ(calls_of(kMovementSound)[0].a[1], self + WORLD_POS);
+      EXPECT_EQ(calls_of(kMovementSound)[0].a[1], self + OBJ_WORLD_POS);
     }
     EXPECT_EQ(count(kTrailParticles) + count(kDustParticles), c.emits ? 1 : 0);
     if (c.emits) {
       ASSERT_EQ(count(particles()), 1);
       const auto e = calls_of(particles())[0];
-      EXPECT_EQ(e.a[0], self + WORLD_POS);
-      EXPECT_EQ(e.a[1], self + WORLD_ANGLES);
+      EXPECT_EQ(e.a[0], self + OBJ_WORLD_POS);
+      EXPECT_EQ(e.a[1], self + OBJ_WORLD_ANGLES);
       EXPECT_EQ(e.a[3], c.amount);
     }
     TearDown();

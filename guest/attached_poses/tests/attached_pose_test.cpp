@@ -26,7 +26,7 @@ class AttachedPoseTest : public PoseTest, public ::testing::WithParamInterface<m
     g::r(g::A0, self);
     return run(m().addr);
   }
-  int draws() const { return count(kDraw) + count(kDrawAlt); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt); }
   // The draws this member makes when the test expects one.
   int drawn(int n) const { return m().draws ? n : 0; }
 };
@@ -49,9 +49,9 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
     SetUp();
     record(kSelf, 0, {10, 20, 30}, {0x100, 0x200, 0x300});
     poke16(kPause, u16(c.pause));
-    poke16(self + SKIP_UPDATE, u16(c.skip));
-    poke32(self + KEY, c.key);
-    poke32(self + STATE_FLAGS, 0x00030000u | (c.removed_before ? u32(SF_REMOVED) : 0u));
+    poke16(self + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(self + REC_DESCRIPTOR, c.key);
+    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed_before ? u32(SF_REMOVED) : 0u));
     poke16(self + REC_FLAGS, 0x0041);
     const bool removes = c.update_removes;
     stub(kObjectUpdate, [removes](u32) {
@@ -60,13 +60,13 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0);
     if (c.updated) {
-      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + STATE_FLAGS);
+      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + OBJ_STATE_FLAGS);
     }
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8041u : 0x0041u);
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & 0x00030000u, c.pause ? 0x00030000u : 0x00020000u);
-    EXPECT_EQ(s16(peek16(self + SKIP_UPDATE)), c.pause ? c.skip : 0);
-    EXPECT_EQ(count(kRotation), c.released ? 0 : 1);
-    EXPECT_EQ(get(self + WORLD_POS), (c.released ? vec{0, 0, 0} : vec{10, 20, 30}));
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & 0x00030000u, c.pause ? 0x00030000u : 0x00020000u);
+    EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.pause ? c.skip : 0);
+    EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{10, 20, 30}));
     EXPECT_EQ(draws(), c.released ? 0 : drawn(1));
     TearDown();
   }
@@ -75,15 +75,15 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
 TEST_P(AttachedPoseTest, UnattachedRecordTakesItsLocalPose) {
   record(kSelf, 0, {-5, 70000, 12}, {0x1234, -0x2000, 0x0800}, -1, 4);
   ASSERT_TRUE(go());
-  const auto& rot = calls_of(kRotation);
+  const auto& rot = calls_of(kAngleMatrix);
   ASSERT_EQ(rot.size(), 1u);
   EXPECT_EQ(rot[0].a[0], 0x1234u);
   EXPECT_EQ(rot[0].a[1], 0xFFFFE000u);  // sign-extended
-  EXPECT_EQ(rot[0].a[3], self + LOCAL_MATRIX);
-  EXPECT_EQ(get(self + WORLD_POS), (vec{-5, 70000, 12}));
-  EXPECT_EQ(get_angles(self + WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
-  EXPECT_EQ(read(self + WORLD_MATRIX), rotation(0x1234, -0x2000, 0x0800));
-  EXPECT_EQ(count(kMatProduct), 0);
+  EXPECT_EQ(rot[0].a[3], self + OBJ_LOCAL_MATRIX);
+  EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-5, 70000, 12}));
+  EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
+  EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation(0x1234, -0x2000, 0x0800));
+  EXPECT_EQ(count(kMatrixProduct), 0);
   EXPECT_EQ(atan_count(), 0);
   EXPECT_EQ(draws(), drawn(1));
 }
@@ -94,27 +94,27 @@ TEST_P(AttachedPoseTest, ChoosesTheCarrierFromParentAndPart) {
     u32 carrier;  // a0 of the product; 0 for none
   };
   const path_case cases[] = {
-      {kParent, kParent, rec(kParent) + WORLD_MATRIX}, {kParent, -1, rec(kParent) + WORLD_MATRIX},
-      {kParent, -3, rec(kParent) + WORLD_MATRIX},      {kParent, kPart, rec(kPart) + PART_MATRIX},
+      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX}, {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, -3, rec(kParent) + OBJ_WORLD_MATRIX},      {kParent, kPart, rec(kPart) + PART_MATRIX},
       {-1, kPart, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {0, 0, 0}, c.parent, c.part);
     poke16(rec(kPart) + REC_KIND, 2);
-    write(rec(kParent) + WORLD_MATRIX, kIdentity);
+    write(rec(kParent) + OBJ_WORLD_MATRIX, kIdentity);
     write(rec(kPart) + PART_MATRIX, kIdentity);
     ASSERT_TRUE(go());
     if (c.carrier == 0) {
-      EXPECT_EQ(count(kMatProduct), 0);
+      EXPECT_EQ(count(kMatrixProduct), 0);
     } else {
-      ASSERT_EQ(count(kMatProduct), 1);
-      const auto call = calls_of(kMatProduct)[0];
+      ASSERT_EQ(count(kMatrixProduct), 1);
+      const auto call = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(call.a[0], c.carrier);
-      EXPECT_EQ(call.a[1], self + LOCAL_MATRIX);
-      EXPECT_EQ(call.a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(call.a[1], self + OBJ_LOCAL_MATRIX);
+      EXPECT_EQ(call.a[2], self + OBJ_WORLD_MATRIX);
     }
-    EXPECT_EQ(s16(peek16(self + PARENT_INDEX)), c.parent);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), c.parent);
     TearDown();
   }
 }
@@ -133,28 +133,28 @@ TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
       poke16(rec(kPart) + REC_KIND, 2);
       write(rec(kPart) + PART_MATRIX, carrier);
       put(rec(kPart) + PART_POS, origin);
-      write(rec(kParent) + WORLD_MATRIX, kIdentity);  // not used
+      write(rec(kParent) + OBJ_WORLD_MATRIX, kIdentity);  // not used
     } else {
-      write(rec(kParent) + WORLD_MATRIX, carrier);
-      put(rec(kParent) + WORLD_POS, origin);
+      write(rec(kParent) + OBJ_WORLD_MATRIX, carrier);
+      put(rec(kParent) + OBJ_WORLD_POS, origin);
     }
     ASSERT_TRUE(go());
     // Column j of the carrier over 16384, e.g. x = ((1500 x 0.33215332 + -270 x
     // -0.24700928) + 9001 x -0.91033936) + 100000 = -7629.0425 + 100000 = 92370.96;
     // y = -2054.5435 - 2000; z = 4573.795 + 333.
-    EXPECT_EQ(get(self + WORLD_POS), (vec{92370, -4054, 4906}));
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{92370, -4054, 4906}));
     const matrix w = product(rotation(la[0], la[1], la[2]), carrier);
-    EXPECT_EQ(read(self + WORLD_MATRIX), w);
-    const angles wa = get_angles(self + WORLD_ANGLES);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const angles wa = get_angles(self + OBJ_WORLD_ANGLES);
     const matrix back = rotation(wa[0], wa[1], wa[2]);
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(back[i], w[i], 40) << "element " << i << " on part " << on_part;
     EXPECT_EQ(atan_count(), 3);
     EXPECT_EQ(draws(), drawn(1));
     if (m().draws) {
-      const auto d = calls_of(kDraw)[0];
+      const auto d = calls_of(kModelPacket)[0];
       EXPECT_EQ(d.a[0], 300u);
-      EXPECT_EQ(d.a[1], self + WORLD_POS);
-      EXPECT_EQ(d.a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(d.a[1], self + OBJ_WORLD_POS);
+      EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
     }
     TearDown();
   }
@@ -180,12 +180,12 @@ TEST_P(AttachedPoseTest, ConvertsDegenerateMatrices) {
       SetUp();
       record(kSelf, 0, {0, 0, 0}, {0, 0, 0}, kParent, on_part ? kPart : kParent);
       poke16(rec(kPart) + REC_KIND, 2);
-      put(self + WORLD_ANGLES, angles{0x1111, 0x2222, 0x3333});
+      put(self + OBJ_WORLD_ANGLES, angles{0x1111, 0x2222, 0x3333});
       const matrix w = c.w;
-      stub(kMatProduct, [w](u32) { write(g::r(g::A2), w); });
+      stub(kMatrixProduct, [w](u32) { write(g::r(g::A2), w); });
       ASSERT_TRUE(go());
       EXPECT_EQ(atan_count(), c.atans);
-      const angles a = get_angles(self + WORLD_ANGLES);
+      const angles a = get_angles(self + OBJ_WORLD_ANGLES);
       if (c.x != 1) {
         EXPECT_EQ(a[0], c.x);
       }
@@ -211,14 +211,14 @@ TEST_P(AttachedPoseTest, ThresholdTakesTheSplitBranch) {
     triple(y_triple, 1000.0f);
     record(kSelf, 0, {0, 0, 0}, {0, 0x2000, 0}, kParent, on_part ? kPart : kParent);
     poke16(rec(kPart) + REC_KIND, 2);
-    write(rec(kParent) + WORLD_MATRIX, kIdentity);
+    write(rec(kParent) + OBJ_WORLD_MATRIX, kIdentity);
     write(rec(kPart) + PART_MATRIX, kIdentity);
     ASSERT_TRUE(go());
     ASSERT_GE(atans.size(), 1u);
     volatile float t = std::atan2(atans[0].y, atans[0].x) * 32768.0f;
     t = t / float(M_PI);
     EXPECT_GT(t, 1000.0f);
-    EXPECT_EQ(peek16(self + WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
+    EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), u16(s32(t - 1000.0f)));
     TearDown();
   }
 }
@@ -233,22 +233,22 @@ TEST_P(AttachedPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {4, 5, 6}, kParent, c.part);
-    put(self + WORLD_POS, vec{-700, 800, 90000});
-    put(self + WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
+    put(self + OBJ_WORLD_POS, vec{-700, 800, 90000});
+    put(self + OBJ_WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
     const matrix old = rotation(0x0111, -0x0222, 0x0333);
-    write(self + WORLD_MATRIX, old);
-    poke32(rec(kParent) + STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
+    write(self + OBJ_WORLD_MATRIX, old);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     ASSERT_TRUE(go());
-    EXPECT_EQ(s16(peek16(self + PARENT_INDEX)), -1);
-    EXPECT_EQ(s16(peek16(self + PARENT_PART)), -1);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
-    EXPECT_EQ(get(self + LOCAL_POS), (vec{-700, 800, 90000}));
-    EXPECT_EQ(get_angles(self + LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
-    EXPECT_EQ(read(self + LOCAL_MATRIX), old);
-    EXPECT_EQ(get(self + WORLD_POS), (vec{-700, 800, 90000}));
-    EXPECT_EQ(read(self + WORLD_MATRIX), old);
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(get(self + OBJ_LOCAL_POS), (vec{-700, 800, 90000}));
+    EXPECT_EQ(get_angles(self + OBJ_LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
+    EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-700, 800, 90000}));
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), old);
+    EXPECT_EQ(count(kMatrixProduct), 0);
     EXPECT_EQ(atan_count(), 0);
     EXPECT_EQ(draws(), drawn(1));
     TearDown();
@@ -263,18 +263,18 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
     u32 builder;  // 0 for none
   };
   const draw_case cases[] = {
-      {127, false, 0, 0},          {128, false, 0, kDraw},        {-1, false, 0, 0},
-      {500, true, 0x0200, 0},      {500, false, 0x0200, kDrawAlt}, {500, false, 0x0100, kDraw},
-      {500, false, 0x0400, kDraw},
+      {127, false, 0, 0},          {128, false, 0, kModelPacket},        {-1, false, 0, 0},
+      {500, true, 0x0200, 0},      {500, false, 0x0200, kModelPacketAlt}, {500, false, 0x0100, kModelPacket},
+      {500, false, 0x0400, kModelPacket},
   };
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {0, 0, 0});
-    poke16(self + MODEL, u16(c.model));
-    poke32(self + STATE_FLAGS, c.no_draw ? u32(SF_NO_DRAW) : 0u);
-    poke16(self + DRAW_FLAGS, c.flags);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke32(self + OBJ_STATE_FLAGS, c.no_draw ? u32(SF_NO_DRAW) : 0u);
+    poke16(self + OBJ_DRAW_FLAGS, c.flags);
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(self + WORLD_POS), (vec{1, 2, 3}));
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{1, 2, 3}));
     if (!m().draws || c.builder == 0) {
       EXPECT_EQ(draws(), 0);
     } else {
@@ -282,8 +282,8 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
       const auto d = calls_of(c.builder);
       ASSERT_EQ(d.size(), 1u);
       EXPECT_EQ(d[0].a[0], u32(s32(c.model)));
-      EXPECT_EQ(d[0].a[1], self + WORLD_POS);
-      EXPECT_EQ(d[0].a[2], self + WORLD_MATRIX);
+      EXPECT_EQ(d[0].a[1], self + OBJ_WORLD_POS);
+      EXPECT_EQ(d[0].a[2], self + OBJ_WORLD_MATRIX);
     }
     TearDown();
   }
@@ -291,7 +291,7 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
 
 TEST_P(AttachedPoseTest, KeepsCalleeSavedRegisters) {
   record(kSelf, 0, {1, 2, 3}, {0x100, 0x200, 0x300}, kParent, -1);
-  write(rec(kParent) + WORLD_MATRIX, rotation(0x1000, 0x2000, 0x0300));
+  write(rec(kParent) + OBJ_WORLD_MATRIX, rotation(0x1000, 0x2000, 0x0300));
   for (int i = 0; i < 8; ++i) g::r(g::S0 + i, 0x51000000u + u32(i));
   g::f(20, g::fs::of_bits(0x3F800001u));
   g::f(22, g::fs::of_bits(0xC0000003u));
@@ -327,9 +327,9 @@ TEST_F(PoseTest, UndrawnTwinMatchesTheDrawnRoutineOnItsOwnConstants) {
     put(rec(9) + attached_poses::PART_POS, vec{-3, 44, 555});
     g::r(g::A0, self);
     EXPECT_TRUE(run(addr));
-    outcome o{get(self + attached_poses::WORLD_POS), read(self + attached_poses::WORLD_MATRIX),
-              get_angles(self + attached_poses::WORLD_ANGLES)};
-    EXPECT_EQ(count(attached_poses::kDraw), addr == 0x8003A9F8u ? 1 : 0);
+    outcome o{get(self + attached_poses::OBJ_WORLD_POS), read(self + attached_poses::OBJ_WORLD_MATRIX),
+              get_angles(self + attached_poses::OBJ_WORLD_ANGLES)};
+    EXPECT_EQ(count(attached_poses::kModelPacket), addr == 0x8003A9F8u ? 1 : 0);
     TearDown();
     return o;
   };

@@ -34,20 +34,20 @@ class PoseTest : public GuestRoutineTest {
     for (u32 first : {0x802BFDB4u, 0x802BFDE8u, 0x802BFE1Cu, 0x802BFE50u, 0x802BFE84u, 0x802BFEF4u, 0x802BFF28u})
       for (u32 t = 0; t < 4; ++t) triple(first + 12 * t);
     for (u32 t = 0; t < 5; ++t) triple(0x802BFEB4u + 12 * t);
-    stub(attached_poses::kRotation, [](u32) { write(g::r(g::A3), rotation(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
-    stub(attached_poses::kRotationYX,
+    stub(attached_poses::kAngleMatrix, [](u32) { write(g::r(g::A3), rotation(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
+    stub(attached_poses::kRotYXZ,
          [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
-    stub(attached_poses::kMatProduct, [](u32) {
+    stub(attached_poses::kMatrixProduct, [](u32) {
       write(g::r(g::A2), product(read(g::r(g::A1)), read(g::r(g::A0))));
       g::r(g::V0, g::r(g::A2));
     });
-    stub(attached_poses::kAtan2, [this](u32) {
+    stub(attached_poses::kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atans.push_back({y, x});
       g::f(0, g::fs::of_bits(f32_bits(std::atan2(y, x))));
     });
-    stub(attached_poses::kDraw);
-    stub(attached_poses::kDrawAlt);
+    stub(attached_poses::kModelPacket);
+    stub(attached_poses::kModelPacketAlt);
     stub(attached_poses::kObjectUpdate);
   }
 
@@ -126,11 +126,11 @@ class PoseTest : public GuestRoutineTest {
     using namespace attached_poses;
     const u32 r = rec(i);
     poke16(r + REC_KIND, u16(kind));
-    put(r + LOCAL_POS, local_pos);
-    put(r + LOCAL_ANGLES, local_angles);
-    poke16(r + PARENT_INDEX, u16(parent));
-    poke16(r + PARENT_PART, u16(part));
-    poke16(r + MODEL, 300);
+    put(r + OBJ_LOCAL_POS, local_pos);
+    put(r + OBJ_LOCAL_ANGLES, local_angles);
+    poke16(r + OBJ_PARENT_INDEX, u16(parent));
+    poke16(r + OBJ_PARENT_PART, u16(part));
+    poke16(r + OBJ_MODEL, 300);
   }
-  int atan_count() const { return count(attached_poses::kAtan2); }
+  int atan_count() const { return count(attached_poses::kArctan); }
 };

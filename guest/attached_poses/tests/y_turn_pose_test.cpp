@@ -27,11 +27,11 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
   for (const angles pa : {angles{0, 0x2400, 0}, angles{0x0700, 0x2400, -0x1300}}) {
     SetUp();
     record(kSelf, 0, local, la, kParent, kParent);
-    put(rec(kParent) + WORLD_ANGLES, pa);
-    put(rec(kParent) + WORLD_POS, origin);
-    write(rec(kParent) + WORLD_MATRIX, rotation(0x3000, 0, 0x3000));  // not used
+    put(rec(kParent) + OBJ_WORLD_ANGLES, pa);
+    put(rec(kParent) + OBJ_WORLD_POS, origin);
+    write(rec(kParent) + OBJ_WORLD_MATRIX, rotation(0x3000, 0, 0x3000));  // not used
     ASSERT_TRUE(go());
-    const auto turn = calls_of(kRotationYX);
+    const auto turn = calls_of(kRotYXZ);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].a[0], 0u);
     EXPECT_EQ(turn[0].a[1], 0x2400u);
@@ -41,17 +41,17 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
     // x = ((2000 x 0.63439941 + -300 x 0) + 40000 x 0.77301025) - 123456 =
     // 32189.209 - 123456; y = -300 + 789; z = (-1546.0205 + 25375.977) + 5000.
     const matrix y = {10394, 0, -12665, 0, 16384, 0, 12665, 0, 10394};
-    EXPECT_EQ(get(self + WORLD_POS), (vec{-91266, 489, 28829}));
-    const auto prod = calls_of(kMatProduct);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-91266, 489, 28829}));
+    const auto prod = calls_of(kMatrixProduct);
     ASSERT_EQ(prod.size(), 1u);
     EXPECT_EQ(prod[0].a[0], kSp + 16);
     const matrix w = product(rotation(la[0], la[1], la[2]), y);
-    EXPECT_EQ(read(self + WORLD_MATRIX), w);
-    const angles wa = get_angles(self + WORLD_ANGLES);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const angles wa = get_angles(self + OBJ_WORLD_ANGLES);
     EXPECT_LE(adiff(wa[0], la[0]), 3);
     EXPECT_LE(adiff(wa[1], la[1] + 0x2400), 3);
     EXPECT_LE(adiff(wa[2], la[2]), 3);
-    EXPECT_EQ(count(kDraw), 1);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -88,15 +88,15 @@ TEST_F(YTurnPoseTest, PartRecordTurnsByTheYAngleOfItsMatrix) {
     EXPECT_LE(adiff(y, c.y), 3) << y;
     EXPECT_LE(adiff(s16(peek16(kSp + 64)), c.xz_of_part[0]), 3);
     EXPECT_LE(adiff(s16(peek16(kSp + 68)), c.xz_of_part[2]), 3);
-    const auto turn = calls_of(kRotationYX);
+    const auto turn = calls_of(kRotYXZ);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].a[1], u32(y));
     EXPECT_EQ(turn[0].a[3], kSp + 40);
     const matrix r = rotation_yx(0, y, 0);
     const vec origin = {s32(peek32(rec(kPart) + 204)), -7000, 123};
-    EXPECT_EQ(get(self + WORLD_POS),
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
               (vec{carry(r, 0, local, origin[0]), carry(r, 1, local, origin[1]), carry(r, 2, local, origin[2])}));
-    EXPECT_EQ(calls_of(kMatProduct)[0].a[0], kSp + 40);
+    EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kSp + 40);
     EXPECT_EQ(read(rec(kPart) + PART_MATRIX), q0);
     EXPECT_EQ(atan_count(), c.atans + 1);
     TearDown();
@@ -116,7 +116,7 @@ TEST_F(YTurnPoseTest, VerticalPartMiddleRowKeepsYZero) {
     ASSERT_GE(atans.size(), 1u);
     EXPECT_EQ(atans[0].y, 9000.0f);
     EXPECT_EQ(atans[0].x, 3000.0f);
-    EXPECT_EQ(calls_of(kRotationYX)[0].a[1], 0u);
+    EXPECT_EQ(calls_of(kRotYXZ)[0].a[1], 0u);
     TearDown();
   }
 }
@@ -131,23 +131,23 @@ TEST_F(YTurnPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {4, 5, 6}, kParent, c.part);
-    put(self + WORLD_POS, vec{-70, 80, 900});
-    put(self + WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
+    put(self + OBJ_WORLD_POS, vec{-70, 80, 900});
+    put(self + OBJ_WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
     const matrix old = rotation(0x0111, -0x0222, 0x0333);
-    write(self + WORLD_MATRIX, old);
-    poke32(rec(kParent) + STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
+    write(self + OBJ_WORLD_MATRIX, old);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     ASSERT_TRUE(go());
-    EXPECT_EQ(s16(peek16(self + PARENT_INDEX)), -1);
-    EXPECT_EQ(s16(peek16(self + PARENT_PART)), -1);
-    EXPECT_EQ(get(self + LOCAL_POS), (vec{-70, 80, 900}));
-    EXPECT_EQ(get_angles(self + LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
-    EXPECT_EQ(read(self + LOCAL_MATRIX), old);
-    EXPECT_EQ(count(kRotationYX), 0);
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1);
+    EXPECT_EQ(get(self + OBJ_LOCAL_POS), (vec{-70, 80, 900}));
+    EXPECT_EQ(get_angles(self + OBJ_LOCAL_ANGLES), (angles{0x0111, -0x0222, 0x0333}));
+    EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old);
+    EXPECT_EQ(count(kRotYXZ), 0);
+    EXPECT_EQ(count(kMatrixProduct), 0);
     EXPECT_EQ(atan_count(), 0);
-    ASSERT_EQ(count(kDraw), 1);
-    EXPECT_EQ(calls_of(kDraw)[0].a[1], self + WORLD_POS);
+    ASSERT_EQ(count(kModelPacket), 1);
+    EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS);
     TearDown();
   }
 }
@@ -162,24 +162,24 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, SF_REMOVED, 500, 0, true, 0},           {1, SF_REMOVED, 500, 0, false, kDraw},
-      {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kDrawAlt},
+      {0, SF_REMOVED, 500, 0, true, 0},           {1, SF_REMOVED, 500, 0, false, kModelPacket},
+      {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kModelPacketAlt},
       {0, SF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {5, 6, 7}, {0x0100, 0, 0}, -1, kPart);
     poke16(kPause, u16(c.pause));
-    poke32(self + KEY, 1);
-    poke32(self + STATE_FLAGS, c.flags | SF_ONE_FRAME);
-    poke16(self + MODEL, u16(c.model));
-    poke16(self + DRAW_FLAGS, c.draw_flags);
+    poke32(self + REC_DESCRIPTOR, 1);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke16(self + OBJ_MODEL, u16(c.model));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), c.pause ? 0 : 1);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
-    EXPECT_EQ(get(self + WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
-    EXPECT_EQ(peek32(self + STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
-    EXPECT_EQ(count(kDraw) + count(kDrawAlt), c.builder ? 1 : 0);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(count(kModelPacket) + count(kModelPacketAlt), c.builder ? 1 : 0);
     if (c.builder) {
       EXPECT_EQ(calls_of(c.builder)[0].a[0], u32(s32(c.model)));
     }

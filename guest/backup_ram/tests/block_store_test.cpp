@@ -24,7 +24,7 @@ class BlockStoreTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     poke_bytes(kSignatureText, kSig);
-    poke32(kCleared, 0x77);
+    poke32(kGameStateAux, 0x77);
   }
   void format() {
     for (u32 j = 0; j < kSignatureCopies; ++j)
@@ -42,7 +42,7 @@ class BlockStoreTest : public GuestRoutineTest {
   u32 write(u32 n, u32 src) {
     g::r(g::A0, n);
     g::r(g::A1, src);
-    EXPECT_TRUE(run(kWrite));
+    EXPECT_TRUE(run(kBlockWrite));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::r(g::V0);
   }
@@ -51,7 +51,7 @@ class BlockStoreTest : public GuestRoutineTest {
     g::r(g::A1, dst);
     g::r(g::A2, u32(count));
     g::r(g::A3, defaults);
-    EXPECT_TRUE(run(kRead));
+    EXPECT_TRUE(run(kBlockRead));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::r(g::V0);
   }
@@ -94,7 +94,7 @@ TEST_F(BlockStoreTest, TheFirstReadOfAnUnformattedRamFormatsItAndRestoresTheDefa
   fill(kDst, 300, 0xEE);
   EXPECT_EQ(read(3, kDst, 22, kDefaults), 1u);
   EXPECT_TRUE(signature_intact());
-  EXPECT_EQ(peek32(kCleared), 1u);
+  EXPECT_EQ(peek32(kGameStateAux), 1u);
   for (u32 k = kFirstSlot; k <= kLastSlot; ++k) {
     if (k == 4 || k == 64) EXPECT_TRUE(slot_holds(slot(k), kDefaults)) << k;
     else EXPECT_TRUE(slot_cleared(slot(k))) << k;
@@ -107,21 +107,21 @@ TEST_F(BlockStoreTest, TheFirstReadOfAnUnformattedRamFormatsItAndRestoresTheDefa
 TEST_F(BlockStoreTest, WithoutDefaultsABadBlockLeavesTheDestinationAlone) {
   fill(kDst, 300, 0xEE);
   EXPECT_EQ(read(0, kDst, 255, 0), 1u);
-  EXPECT_EQ(peek32(kCleared), 1u);
+  EXPECT_EQ(peek32(kGameStateAux), 1u);
   EXPECT_TRUE(slot_cleared(primary(0)));
   EXPECT_TRUE(slot_cleared(copy(0)));
   for (u32 i = 0; i < 300; ++i) ASSERT_EQ(peek8(kDst + i), 0xEEu) << i;
   // Now formatted: a second read does not clear again.
-  poke32(kCleared, 0);
+  poke32(kGameStateAux, 0);
   EXPECT_EQ(read(0, kDst, 255, 0), 1u);
-  EXPECT_EQ(peek32(kCleared), 0u);
+  EXPECT_EQ(peek32(kGameStateAux), 0u);
 }
 
 TEST_F(BlockStoreTest, TheFirstWriteOfAnUnformattedRamFormatsItThenStoresItsBlock) {
   source(kSrc, 9);
   EXPECT_EQ(write(7, kSrc), sum_of(kSrc));
   EXPECT_TRUE(signature_intact());
-  EXPECT_EQ(peek32(kCleared), 1u);
+  EXPECT_EQ(peek32(kGameStateAux), 1u);
   EXPECT_TRUE(slot_holds(primary(7), kSrc));
   EXPECT_TRUE(slot_holds(copy(7), kSrc));
   EXPECT_TRUE(slot_cleared(primary(6)));
@@ -132,7 +132,7 @@ TEST_F(BlockStoreTest, DamagedSignatureCopiesAreRewrittenAndTheDataStays) {
   format();
   source(kSrc, 1);
   write(2, kSrc);
-  poke32(kCleared, 0x77);
+  poke32(kGameStateAux, 0x77);
   poke16(cell(kBase, 10 * 4 + 9), kSig[9] ^ 1);   // copy 4, last character
   poke16(cell(kBase, 10 * 7 + 0), 0x0100 | kSig[0]);  // copy 7: a high byte alone is no damage
   poke16(cell(kBase, 10 * 9 + 3), 0x7F);            // copy 9, 0xFF read as 0x7F
@@ -140,7 +140,7 @@ TEST_F(BlockStoreTest, DamagedSignatureCopiesAreRewrittenAndTheDataStays) {
   EXPECT_EQ(peek16(cell(kBase, 49)), kSig[9]);
   EXPECT_EQ(peek16(cell(kBase, 93)), kSig[3]);
   EXPECT_EQ(peek16(cell(kBase, 70)), 0x0100u | kSig[0]);
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
   EXPECT_TRUE(slot_holds(primary(2), kSrc));
   for (u32 i = 0; i < 255; ++i) ASSERT_EQ(peek8(kDst + i), peek8(kSrc + i)) << i;
 }
@@ -162,7 +162,7 @@ TEST_F(BlockStoreTest, BlocksLieInSlotsNPlusOneAndNPlusSixtyOne) {
   EXPECT_EQ(write(1, kSrc), 65025u);
   EXPECT_EQ(peek16(cell(primary(1), kCheckCell)), 65025u);
   EXPECT_EQ(peek16(cell(copy(1), kCheckCell)), 65025u);
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
 }
 
 TEST_F(BlockStoreTest, ReadCounts) {
@@ -241,7 +241,7 @@ TEST_F(BlockStoreTest, BothSlotsBadWithDefaultsRestoresTheBlock) {
     // Restored: the next read is good.
     EXPECT_EQ(read(8, kDst, 255, 0), 0u) << count;
   }
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
 }
 
 TEST_F(BlockStoreTest, ClearingLosesEveryBlockAndKeepsTheSignature) {
@@ -253,9 +253,9 @@ TEST_F(BlockStoreTest, ClearingLosesEveryBlockAndKeepsTheSignature) {
   for (u32 k = kFirstSlot; k <= kLastSlot; ++k) EXPECT_TRUE(slot_cleared(slot(k))) << k;
   EXPECT_TRUE(signature_intact());
   EXPECT_TRUE(canary_intact());
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
   for (u32 n : {0u, 31u, 59u}) EXPECT_EQ(read(n, kDst, 255, 0), 1u) << n;
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
 }
 
 TEST_F(BlockStoreTest, SignatureCheckResult) {
@@ -265,13 +265,13 @@ TEST_F(BlockStoreTest, SignatureCheckResult) {
   // Nine damaged copies and one intact: repaired, result 1, nothing cleared.
   source(kSrc, 2);
   write(0, kSrc);
-  poke32(kCleared, 0);
+  poke32(kGameStateAux, 0);
   for (u32 j = 0; j < kSignatureCopies; ++j)
     if (j != 6) poke16(cell(kBase, 10 * j + j), 0x99);
   EXPECT_TRUE(run(kSignature));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_TRUE(signature_intact());
-  EXPECT_EQ(peek32(kCleared), 0u);
+  EXPECT_EQ(peek32(kGameStateAux), 0u);
   EXPECT_TRUE(slot_holds(primary(0), kSrc));
 }
 
@@ -301,7 +301,7 @@ TEST_F(BlockStoreTest, TheFrameHookDoesNothing) {
   ASSERT_TRUE(run(kFrameHook));
   EXPECT_EQ(g::r(g::V0), 0x1234u);
   EXPECT_TRUE(signature_intact());
-  EXPECT_EQ(peek32(kCleared), 0x77u);
+  EXPECT_EQ(peek32(kGameStateAux), 0x77u);
 }
 
 }  // namespace

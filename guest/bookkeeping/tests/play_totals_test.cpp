@@ -5,13 +5,14 @@
 
 #include "guest/bookkeeping/bookkeeping.h"
 #include "guest/testing/routine_test.h"
+#include "guest/program_addresses.h"
 
 using namespace bookkeeping;
 
 namespace {
 
 constexpr u32 kClose = 0x80012808u, kFile = 0x8001262Cu, kPrev = 0x802CE7F0u;
-constexpr u32 kRecord = 0x802F3FB0u;
+using prog::kRecFrames;
 
 class PlayTotalsTest : public GuestRoutineTest {
  protected:
@@ -19,19 +20,19 @@ class PlayTotalsTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     writes.clear();
-    stub(kWriteBlock, [this](u32) { writes.push_back({g::r(g::A0), g::r(g::A1)}); });
+    stub(kBlockWrite, [this](u32) { writes.push_back({g::r(g::A0), g::r(g::A1)}); });
   }
   void record(u32 frames, u32 kind, u32 link) {
-    poke32(kRecord + 0, frames);
-    poke32(kRecord + 4, kind);
-    poke32(kRecord + 8, link);
+    poke32(kRecFrames + 0, frames);
+    poke32(kRecFrames + 4, kind);
+    poke32(kRecFrames + 8, link);
   }
   void game(u32 frames, u32 continuations, u32 count, u32 base, u32 end) {
-    poke32(kRecord + 0x0C, frames);
-    poke32(kRecord + 0x10, continuations);
-    poke32(kRecord + 0x14, count);
-    poke32(kRecord + 0x18, base);
-    poke32(kRecord + 0x1C, end);
+    poke32(kRecFrames + 0x0C, frames);
+    poke32(kRecFrames + 0x10, continuations);
+    poke32(kRecFrames + 0x14, count);
+    poke32(kRecFrames + 0x18, base);
+    poke32(kRecFrames + 0x1C, end);
   }
   // The block's words that differ from zero, by offset.
   std::vector<std::pair<u32, u32>> changed_words() {
@@ -77,7 +78,7 @@ TEST_F(PlayTotalsTest, ClosingRecordsFilesTimesCountsAndLinks) {
     EXPECT_EQ(changed_words(), c.words) << c.prev << " " << c.kind << " " << c.link;
     EXPECT_EQ(peek32(kPrev), c.prev_after);
     EXPECT_EQ(writes, (PV{{3, kBlock}}));
-    EXPECT_EQ(peek32(kRecord), 1000u);  // the record is only read
+    EXPECT_EQ(peek32(kRecFrames), 1000u);  // the record is only read
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

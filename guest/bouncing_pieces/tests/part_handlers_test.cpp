@@ -21,20 +21,20 @@ class PartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit, kRequest}) stub(b);
-    poke16(kRec + PT_OBJECT, kObject);
-    poke16(kRec + PT_PARENT, kParent);
-    poke16(kRec + PT_MODEL, 300);
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird, kRequest}) stub(b);
+    poke16(kRec + PART_OWNER, kObject);
+    poke16(kRec + PART_PARENT, kParent);
+    poke16(kRec + PART_MODEL, 300);
     poke16(kRec + PT_MODEL2, 0xFFFF);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kObj + OB_WPOS + 4 * i, 100 + i);
-      poke32(kPar + PT_POS + 4 * i, 200 + i);
+      poke32(kObj + OBJ_WORLD_POS + 4 * i, 100 + i);
+      poke32(kPar + PART_POS + 4 * i, 200 + i);
       poke32(kRec + PT_LOFS + 4 * i, 0x77);
       poke16(kRec + PT_LANG + 2 * i, 0x77);
     }
     for (u32 i = 0; i < 9; ++i) {
-      poke16(kObj + OB_WMAT + 2 * i, u16(1000 + i));
-      poke16(kPar + PT_MAT + 2 * i, u16(2000 + i));
+      poke16(kObj + OBJ_WORLD_MATRIX + 2 * i, u16(1000 + i));
+      poke16(kPar + PART_MATRIX + 2 * i, u16(2000 + i));
     }
   }
   bool call(u32 routine) {
@@ -66,7 +66,7 @@ TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
       const bool released = c.after & 0x8000;
       EXPECT_EQ(peek32(kRec + PT_LOFS) == 0x77, released);
       EXPECT_EQ(peek16(kRec + PT_LANG) == 0x77, released);
-      EXPECT_EQ(peek32(kRec + PT_POS) == 0, released);
+      EXPECT_EQ(peek32(kRec + PART_POS) == 0, released);
       EXPECT_EQ(peek16(kRec + PT_BITS), released ? 1 : 0);
       EXPECT_EQ(calls().empty(), released);
       TearDown();
@@ -77,19 +77,19 @@ TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
 TEST_F(PartTest, PoseComesFromTheObjectOrFromTheParentPart) {
   for (bool on_object : {true, false}) {
     SetUp();
-    if (on_object) poke16(kRec + PT_PARENT, kObject);
+    if (on_object) poke16(kRec + PART_PARENT, kObject);
     ASSERT_TRUE(call(kPlain));
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(peek32(kRec + PT_POS + 4 * i), (on_object ? 100u : 200u) + i);
+      EXPECT_EQ(peek32(kRec + PART_POS + 4 * i), (on_object ? 100u : 200u) + i);
       EXPECT_EQ(peek32(kRec + PT_LOFS + 4 * i), 0u);
       EXPECT_EQ(peek16(kRec + PT_LANG + 2 * i), 0u);
     }
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PT_MAT + 2 * i), (on_object ? 1000u : 2000u) + i);
-    auto d = calls_of(kDrawModel);
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PART_MATRIX + 2 * i), (on_object ? 1000u : 2000u) + i);
+    auto d = calls_of(kModelPacket);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], 300u);
-    EXPECT_EQ(d[0].a[1], kRec + PT_POS);
-    EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
+    EXPECT_EQ(d[0].a[1], kRec + PART_POS);
+    EXPECT_EQ(d[0].a[2], kRec + PART_MATRIX);
     TearDown();
   }
 }
@@ -102,37 +102,37 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
     u32 builder;  // 0 = nothing drawn
     s32 drawn;
   } cases[] = {
-      {kPlain, -1, 300, 400, 0x200, 0x1000, kDrawModel, 300},
+      {kPlain, -1, 300, 400, 0x200, 0x1000, kModelPacket, 300},
       {kPlain, 1, 127, 400, 0, 0, 0, 0},
       {kTwo, -1, 300, 400, 0, 0, 0, 0},
-      {kTwo, 0, 300, 400, 0, 0, kDrawModel, 300},
-      {kTwo, 1, 300, 400, 0, 0x1000, kDrawModel, 400},
-      {kTwo, 1, 300, 127, 0x200, 0, kDrawFlat, 300},
+      {kTwo, 0, 300, 400, 0, 0, kModelPacket, 300},
+      {kTwo, 1, 300, 400, 0, 0x1000, kModelPacket, 400},
+      {kTwo, 1, 300, 127, 0x200, 0, kModelPacketAlt, 300},
       {kTwo, 1, -1, 400, 0, 0, 0, 0},
-      {kThree, 2, 300, 128, 0, 0x1000, kDrawLit, 128},
-      {kThree, 0, 300, 400, 0x200, 0x1000, kDrawFlat, 300},
-      {kThree, 0, 300, 400, 0, 0xEFFF, kDrawModel, 300},
+      {kThree, 2, 300, 128, 0, 0x1000, kModelPacketThird, 128},
+      {kThree, 0, 300, 400, 0x200, 0x1000, kModelPacketAlt, 300},
+      {kThree, 0, 300, 400, 0, 0xEFFF, kModelPacket, 300},
       {kThree, -5, 300, 400, 0, 0x1000, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + OB_DISPLAY, u16(c.display));
-    poke16(kRec + PT_MODEL, u16(c.model));
+    poke16(kRec + PART_MODEL, u16(c.model));
     poke16(kRec + PT_MODEL2, u16(c.model2));
-    poke16(kObj + OB_DRAW, c.draw_flags);
+    poke16(kObj + OBJ_DRAW_FLAGS, c.draw_flags);
     poke16(kObj + OB_BANK, c.bank_flags);
     poke16(kRec + PT_BITS, 1);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
-    for (u32 b : {kDrawModel, kDrawFlat, kDrawLit}) drawn += count(b);
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) drawn += count(b);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
     if (c.builder) {
       auto d = calls_of(c.builder);
       ASSERT_EQ(d.size(), 1u) << std::hex << c.routine << " " << c.model;
       EXPECT_EQ(d[0].a[0], u32(c.drawn));
-      EXPECT_EQ(d[0].a[1], kRec + PT_POS);
-      EXPECT_EQ(d[0].a[2], kRec + PT_MAT);
-      if (c.builder == kDrawLit) {
+      EXPECT_EQ(d[0].a[1], kRec + PART_POS);
+      EXPECT_EQ(d[0].a[2], kRec + PART_MATRIX);
+      if (c.builder == kModelPacketThird) {
         EXPECT_EQ(d[0].a[3], 15u);
         EXPECT_EQ(peek32(d[0].sp + 16), 1550u);
       }

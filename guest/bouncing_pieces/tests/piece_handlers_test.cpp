@@ -25,8 +25,8 @@ class PieceTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     draws.clear();
-    stub(kRotationOrder);
-    stub(kDrawAngles, [this](u32) {
+    stub(kRotationSelect);
+    stub(kModelDraw, [this](u32) {
       draw d;
       for (int i = 0; i < 4; ++i) d.a[i] = g::r(g::A0 + i);
       for (u32 i = 0; i < 3; ++i) d.ang[i] = s32(peek32(g::r(g::SP) + 16 + 4 * i));
@@ -70,7 +70,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   EXPECT_EQ(h(PC_ANG), 0x10);
   EXPECT_EQ(h(PC_ANG + 2), 4);
   EXPECT_EQ(h(PC_LIFE), 89);
-  EXPECT_EQ(calls_of(kRotationOrder).at(0).a[0], 1u);
+  EXPECT_EQ(calls_of(kRotationSelect).at(0).a[0], 1u);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].a[0], 0x0A91u);
   EXPECT_EQ(draws[0].a[1], u32(-90));
@@ -161,7 +161,7 @@ TEST_F(PieceTest, PausedPiecesHoldStillAndAreDrawn) {
     EXPECT_EQ(w(PC_POS + 4), 2);
     EXPECT_EQ(w(PC_VEL), 100);
     EXPECT_EQ(h(PC_ANCHOR), kAnchor);
-    EXPECT_EQ(count(kRotationOrder), 1);
+    EXPECT_EQ(count(kRotationSelect), 1);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].a[2], 2u);
     TearDown();
@@ -192,10 +192,10 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
     poke16(kRec + PC_ANCHOR, u16(c.anchor));
     poke16(kAnchorRec + REC_FLAGS, c.flags);
     poke16(kAnchorRec + REC_KIND, u16(c.kind));
-    poke32(kAnchorRec + REC_FLAGWORD, c.word24);
+    poke32(kAnchorRec + OBJ_STATE_FLAGS, c.word24);
     poke16(kAnchorRec + PART_OWNER, kOwner);
-    poke32(pool_record(kOwner) + REC_FLAGWORD, c.owner_word24);
-    set3(kAnchorRec + OBJ_WPOS, 1000, 2000, 3000);
+    poke32(pool_record(kOwner) + OBJ_STATE_FLAGS, c.owner_word24);
+    set3(kAnchorRec + OBJ_WORLD_POS, 1000, 2000, 3000);
     set3(kAnchorRec + PART_POS, 5000, 6000, 7000);
     set3(kRec + PC_OFFSET, 10, 20, 30);
     set3(kRec + PC_VEL, 1, 2, 3);
@@ -227,7 +227,7 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
 TEST_F(PieceTest, AttachedPieceLandsOnTheFloorWhileFollowingItsAnchor) {
   poke16(kRec + PC_ANCHOR, kAnchor);
   poke16(kAnchorRec + REC_KIND, 1);
-  set3(kAnchorRec + OBJ_WPOS, 0, 1000, 0);
+  set3(kAnchorRec + OBJ_WORLD_POS, 0, 1000, 0);
   set3(kRec + PC_OFFSET, 0, -150, 0);
   set3(kRec + PC_VEL, 0, 0, 0);
   poke32(kRec + PC_FLOOR, 900);

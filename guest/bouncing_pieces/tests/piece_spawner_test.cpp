@@ -23,12 +23,12 @@ class SpawnerTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     cos_args.clear();
     sin_args.clear();
-    stub_ret(kAllocate, kPiece);
+    stub_ret(kAlloc, kPiece);
     stub(kCosine, [this](u32) {
       cos_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(0.5f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       sin_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(-0.25f)));
     });
@@ -39,8 +39,8 @@ class SpawnerTest : public GuestRoutineTest {
     poke32(kSource + SRC_POS + 4, 0x25);
     poke32(kSource + SRC_POS + 8, 0x3FF);
     poke32(kSeed + SRC_POS, 0x1234);
-    poke16(kOwnerRec + OWN_ANCHOR, 0xFFFF);
-    poke16(kOwnerRec + OWN_ANCHOR2, 0xFFFF);
+    poke16(kOwnerRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kOwnerRec + OBJ_PARENT_PART, 0xFFFF);
     poke32(kOwnerRec + OWN_FLOOR, 208);
     poke32(kOwnerRec + OWN_FLOOR_ALT, 244);
     poke16(kOwnerRec + OWN_HEADING, 0x2000);
@@ -55,13 +55,13 @@ class SpawnerTest : public GuestRoutineTest {
 };
 
 TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
-  stub_ret(kAllocate, 0xFFFFFFFFu);
+  stub_ret(kAlloc, 0xFFFFFFFFu);
   fill(kPool - kRecordSize, kRecordSize, 0xEE);
   ASSERT_TRUE(spawn());
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(peek32(kPool - kRecordSize + 12), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kPieceRec), 0xEEEEEEEEu);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAllocate}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
 }
 
 // The 56-byte frame keeps s0-s3 at sp+0x14..0x20, below ra at +0x24, and
@@ -72,7 +72,7 @@ TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
   const float kept_f[3] = {1.5f, -2.25f, 1024.0f};
   for (int i = 0; i < 3; ++i) g::f(20 + 2 * i, g::fs::of_bits(f32_bits(kept_f[i])));
   std::vector<u32> frame;
-  stub(kAllocate, [&](u32) {
+  stub(kAlloc, [&](u32) {
     const u32 sp = g::r(g::SP);
     for (u32 k = 0; k < 8; ++k) frame.push_back(peek32(sp + 0x14 + 4 * k));
     for (u32 k = 0; k < 4; ++k) poke32(sp + 0x14 + 4 * k, 0x52000000u + k);  // changed in the frame
@@ -121,7 +121,7 @@ TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
   EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu);
 
   SetUp();
-  poke16(kOwnerRec + OWN_DRAW, 0x20);
+  poke16(kOwnerRec + OBJ_DRAW_FLAGS, 0x20);
   ASSERT_TRUE(spawn());
   EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 244u);
 }
@@ -146,17 +146,17 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwnerRec + OWN_ANCHOR, u16(c.primary));
-    poke16(kOwnerRec + OWN_ANCHOR2, u16(c.secondary));
+    poke16(kOwnerRec + OBJ_PARENT_INDEX, u16(c.primary));
+    poke16(kOwnerRec + OBJ_PARENT_PART, u16(c.secondary));
     const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
     poke16(p + REC_KIND, u16(c.primary_kind));
-    poke32(p + REC_FLAGWORD, c.primary_flags);
+    poke32(p + OBJ_STATE_FLAGS, c.primary_flags);
     poke32(p + REC_HANDLER, c.primary_handler);
-    poke32(p + OBJ_WPOS, 0x100);
-    poke32(p + OBJ_WPOS + 4, 0x5);
-    poke32(p + OBJ_WPOS + 8, 0x400);
+    poke32(p + OBJ_WORLD_POS, 0x100);
+    poke32(p + OBJ_WORLD_POS + 4, 0x5);
+    poke32(p + OBJ_WORLD_POS + 8, 0x400);
     poke16(s + REC_KIND, u16(c.secondary_kind));
-    poke32(s + REC_FLAGWORD, c.secondary_flags);
+    poke32(s + OBJ_STATE_FLAGS, c.secondary_flags);
     poke32(s + PART_POS, 0x23);
     poke32(s + PART_POS + 4, 0x30);
     poke32(s + PART_POS + 8, 0);

@@ -25,7 +25,7 @@ class StretchTest : public GuestRoutineTest {
   u32 drawn_at = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kDrawModel, [this](u32) {
+    stub(kModelPacket, [this](u32) {
       drawn_at = g::r(g::A2);
       for (u32 i = 0; i < 9; ++i) drawn[i] = s16(peek16(drawn_at + 2 * i));
       for (u32 i = 0; i < 3; ++i) centre[i] = s32(peek32(g::r(g::A1) + 4 * i));
@@ -77,7 +77,7 @@ TEST_F(StretchTest, NearPointsDrawTheCallersMatrixAtTheCentre) {
     EXPECT_EQ(centre, c.centre);
     EXPECT_EQ(drawn_at, kMatrix);
     EXPECT_EQ(drawn, kA);
-    EXPECT_EQ(calls_of(kDrawModel).at(0).a[0], 0xFFFFFFFDu);
+    EXPECT_EQ(calls_of(kModelPacket).at(0).a[0], 0xFFFFFFFDu);
     TearDown();
   }
 }

@@ -50,9 +50,9 @@ class LinkChipTest : public LinkTest {
     }
   }
   void outgoing(u8 type, const std::vector<u8>& frame) {
-    poke8(kOutType, type);
-    poke16(kOutLength, u16(frame.size()));
-    for (size_t i = 0; i < frame.size(); ++i) poke8(kOutData + u32(i), frame[i]);
+    poke8(kLinkOutType, type);
+    poke16(kLinkOutLength, u16(frame.size()));
+    for (size_t i = 0; i < frame.size(); ++i) poke8(kLinkOutData + u32(i), frame[i]);
   }
   static std::vector<u16> words_of(const std::vector<u8>& bytes) {
     std::vector<u16> w(bytes.begin(), bytes.end());
@@ -67,7 +67,7 @@ TEST_F(LinkChipTest, TheGuestsPacketComesOutOfTheChipThreeTimes) {
   std::vector<u8> frame;
   for (u32 i = 0; i < 600; ++i) frame.push_back(u8(i * 13 + 1));
   outgoing(0x84, frame);
-  poke16(kSeq, 0x0102);
+  poke16(kLinkFrameCounter, 0x0102);
   ASSERT_TRUE(run(kPacketService));
   for (int i = 0; i < 20; ++i) link_step();
 
@@ -98,7 +98,7 @@ TEST_F(LinkChipTest, TheGuestsPacketComesOutOfTheChipThreeTimes) {
 TEST_F(LinkChipTest, PacketsFromTheOtherCabinetReachTheIncomingFrame) {
   // The receiver is armed by the guest's first transmission.
   outgoing(0x04, {7});
-  poke16(kSeq, 41);
+  poke16(kLinkFrameCounter, 41);
   ASSERT_TRUE(run(kPacketService));
   for (int i = 0; i < 3; ++i) link_step();
 
@@ -114,22 +114,22 @@ TEST_F(LinkChipTest, PacketsFromTheOtherCabinetReachTheIncomingFrame) {
   EXPECT_EQ(chip->st.rx - before.rx, 2u);
   EXPECT_EQ(peek16(kRxHead), 2u);
 
-  poke16(kLag, 9);
-  poke8(kOutType, 0x04);
-  poke16(kOutLength, 0);
+  poke16(kLinkFrameAt, 9);
+  poke8(kLinkOutType, 0x04);
+  poke16(kLinkOutLength, 0);
   ASSERT_TRUE(run(kPacketService));
   EXPECT_EQ(peek16(kState), 0u);
-  EXPECT_EQ(peek8(kPeerType), 4u);
+  EXPECT_EQ(peek8(kPeerFrameType), 4u);
   EXPECT_EQ(peek32(kPeerSetting), 5u);  // field 9 of the newer packet
-  ASSERT_EQ(peek16(kInLength), newer.size() + 1);
-  for (u32 i = 0; i < newer.size(); ++i) ASSERT_EQ(peek8(kInData + i), newer[i]) << i;
-  EXPECT_EQ(peek16(kLag), 1u);  // own 42 after the first frame, peer 41
+  ASSERT_EQ(peek16(kLinkInLength), newer.size() + 1);
+  for (u32 i = 0; i < newer.size(); ++i) ASSERT_EQ(peek8(kLinkInData + i), newer[i]) << i;
+  EXPECT_EQ(peek16(kLinkFrameAt), 1u);  // own 42 after the first frame, peer 41
   EXPECT_EQ(peek16(kRxDone), 1u);
   EXPECT_EQ(peek16(kBadMarker) + peek16(kNoEnd) + peek16(kBadSum), 0u);
 
   // A frame without a new packet counts towards a lost link.
   ASSERT_TRUE(run(kPacketService));
-  EXPECT_EQ(peek16(kLag), 2u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 2u);
 }
 
 TEST_F(LinkChipTest, TheChipsInterruptIsServedThroughTheExceptionHandler) {

@@ -27,17 +27,17 @@ class LinkDriverTest : public LinkTest {
 }  // namespace
 
 TEST_F(LinkDriverTest, TheResetPutsTheChipAndTheCountersIntoAKnownState) {
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kInLength, kOutLength})
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kLinkInLength, kLinkOutLength})
     poke16(w, 0x1111);
   poke16(kTxLeft, 77);
-  poke16(kSeq, 5);
+  poke16(kLinkFrameCounter, 5);
   ASSERT_TRUE(run(kReset));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{reg(1), 2, 0x00FF}, {reg(2), 2, 0}, {reg(3), 2, 3},
                                                      {reg(4), 2, 0}, {reg(5), 2, 0}, {reg(6), 2, 0}, {reg(7), 2, 0}}));
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kInLength, kOutLength})
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kLinkInLength, kLinkOutLength})
     EXPECT_EQ(peek16(w), 0u) << std::hex << w;
   EXPECT_EQ(peek16(kTxLeft), 77u);
-  EXPECT_EQ(peek16(kSeq), 5u);
+  EXPECT_EQ(peek16(kLinkFrameCounter), 5u);
 }
 
 TEST_F(LinkDriverTest, ALongPacketGoesOutIn255WordPieces) {

@@ -27,7 +27,7 @@ class LinkPacketsTest : public LinkTest {
   bool service() { return run(kPacketService); }
   std::vector<u8> in_frame() {
     std::vector<u8> v;
-    for (u32 i = 0; i < peek16(kInLength); ++i) v.push_back(peek8(kInData + i));
+    for (u32 i = 0; i < peek16(kLinkInLength); ++i) v.push_back(peek8(kLinkInData + i));
     return v;
   }
 };
@@ -42,18 +42,18 @@ TEST_F(LinkPacketsTest, TheNewestValidPacketIsTakenIn) {
   received(4, 0x100, bad);
   poke16(kRxDone, 2);
   poke16(kRxHead, 5);
-  poke16(kSeq, 100);
+  poke16(kLinkFrameCounter, 100);
   poke16(kState, 2);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kBadSum), 1u);
   EXPECT_EQ(peek16(kState), 0u);
-  EXPECT_EQ(peek8(kPeerType), 4u);
+  EXPECT_EQ(peek8(kPeerFrameType), 4u);
   EXPECT_EQ(peek8(kPeerField), 0x83u);
   EXPECT_EQ(peek32(kPeerSide), 3u);
   // The peer's frame and the packet's checksum byte.
   EXPECT_EQ(in_frame(), (std::vector<u8>{10, 20, 30, valid[8]}));
   EXPECT_EQ(peek16(kRxDone), 4u);
-  EXPECT_EQ(peek16(kLag), 0u);  // own 100, received 100
+  EXPECT_EQ(peek16(kLinkFrameAt), 0u);  // own 100, received 100
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -69,10 +69,10 @@ TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
     received(0, 0xE00, p);
     poke16(kRxHead, 1);
     poke16(kRxDone, 15);
-    poke16(kLag, 3);
+    poke16(kLinkFrameAt, 3);
     ASSERT_TRUE(service());
-    EXPECT_EQ(peek16(kLag), c.taken ? 0u : 4u) << c.frame_bytes;
-    EXPECT_EQ(peek16(kInLength), c.taken ? c.frame_bytes + 1 : 0u);
+    EXPECT_EQ(peek16(kLinkFrameAt), c.taken ? 0u : 4u) << c.frame_bytes;
+    EXPECT_EQ(peek16(kLinkInLength), c.taken ? c.frame_bytes + 1 : 0u);
     EXPECT_EQ(peek16(kBadSum), 0u);
     TearDown();
   }
@@ -83,27 +83,27 @@ TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
   poke16(kRxHead, 1);
   poke16(kRxDone, 15);
   ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kLag), 1u);
-  EXPECT_EQ(peek16(kInLength), 0u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 1u);
+  EXPECT_EQ(peek16(kLinkInLength), 0u);
 }
 
 TEST_F(LinkPacketsTest, FramesWithoutReceptionRaiseTheLagUntilTheLinkIsLost) {
   poke16(kRxHead, 7);
   poke16(kRxDone, 6);
-  poke16(kLag, 16);
-  poke8(kPeerType, 4);
+  poke16(kLinkFrameAt, 16);
+  poke8(kPeerFrameType, 4);
   ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kLag), 17u);
-  EXPECT_EQ(peek8(kPeerType), 4u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 17u);
+  EXPECT_EQ(peek8(kPeerFrameType), 4u);
   EXPECT_EQ(peek16(kState), 0u);
   ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kLag), 17u);
-  EXPECT_EQ(peek8(kPeerType), 0u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 17u);
+  EXPECT_EQ(peek8(kPeerFrameType), 0u);
   EXPECT_EQ(peek16(kState), 2u);
   // The routine of its own does the same.
-  poke16(kLag, 3);
+  poke16(kLinkFrameAt, 3);
   ASSERT_TRUE(run(kNoReception));
-  EXPECT_EQ(peek16(kLag), 4u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 4u);
   // A checksum failure alone leaves state 1.
   auto bad = link_packet(1, 4, 0, {1});
   bad[5] ^= 0x80;
@@ -112,15 +112,15 @@ TEST_F(LinkPacketsTest, FramesWithoutReceptionRaiseTheLagUntilTheLinkIsLost) {
   poke16(kState, 0);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kState), 1u);
-  EXPECT_EQ(peek16(kLag), 5u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 5u);
   EXPECT_EQ(peek16(kRxDone), 7u);
 }
 
 TEST_F(LinkPacketsTest, TheFirstIntakeAfterTheResetSkipsTheEmptyRing) {
-  poke16(kLag, 0);
+  poke16(kLinkFrameAt, 0);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kRxDone), 15u);
-  EXPECT_EQ(peek16(kLag), 1u);
+  EXPECT_EQ(peek16(kLinkFrameAt), 1u);
 }
 
 TEST_F(LinkPacketsTest, TheSequenceFollowsThePeers) {
@@ -129,15 +129,15 @@ TEST_F(LinkPacketsTest, TheSequenceFollowsThePeers) {
   } cases[] = {{100, 99, 100, 1}, {100, 97, 98, 1}, {100, 101, 102, 1}, {1, 65535, 1, 2}, {100, 100, 100, 0}, {0, 0xFFFC, 0xFFFD, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kSeq, c.own);
+    poke16(kLinkFrameCounter, c.own);
     received(0, 0x50, link_packet(c.received, 2, 0xB0, {9}));
     poke16(kRxHead, 1);
     g::r(g::A0, 6);  // count 9 - 3
     for (u32 i = 0; i < 6; ++i) poke8(kRxCopy + i, link_packet(c.received, 2, 0xB0, {9})[1 + i]);
     ASSERT_TRUE(run(kTakeIn));
-    EXPECT_EQ(peek16(kSeq), c.own_after) << c.own << " " << c.received;
-    EXPECT_EQ(peek16(kLag), c.lag) << c.own << " " << c.received;
-    EXPECT_EQ(peek16(kInLength), 2u);
+    EXPECT_EQ(peek16(kLinkFrameCounter), c.own_after) << c.own << " " << c.received;
+    EXPECT_EQ(peek16(kLinkFrameAt), c.lag) << c.own << " " << c.received;
+    EXPECT_EQ(peek16(kLinkInLength), 2u);
     TearDown();
   }
 }
@@ -168,13 +168,13 @@ TEST_F(LinkPacketsTest, FieldBytesRebuildThePeersIdentity) {
 
 TEST_F(LinkPacketsTest, TheOutgoingFrameBecomesThePacketInTheNextBuffer) {
   poke16(kTxBuf, 0xC00);
-  poke16(kSeq, 0x1234);
-  poke8(kOutType, 0x85);
-  poke16(kOutLength, 100);
+  poke16(kLinkFrameCounter, 0x1234);
+  poke8(kLinkOutType, 0x85);
+  poke16(kLinkOutLength, 100);
   std::vector<u8> frame;
   for (u32 i = 0; i < 100; ++i) {
     frame.push_back(u8(i * 7 + 3));
-    poke8(kOutData + i, frame.back());
+    poke8(kLinkOutData + i, frame.back());
   }
   poke16(link_word(0x400), 0xEEEE);
   ASSERT_TRUE(service());
@@ -187,7 +187,7 @@ TEST_F(LinkPacketsTest, TheOutgoingFrameBecomesThePacketInTheNextBuffer) {
   EXPECT_EQ(peek16(link_word(110)), 0u);
   EXPECT_EQ(peek16(link_word(0x400)), 0xEEEEu);
   EXPECT_EQ(peek16(kTxBuf), 0u);
-  EXPECT_EQ(peek16(kSeq), 0x1235u);
+  EXPECT_EQ(peek16(kLinkFrameCounter), 0x1235u);
   EXPECT_EQ(peek16(kTxSends), 3u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kTransmit}));
 }
@@ -195,8 +195,8 @@ TEST_F(LinkPacketsTest, TheOutgoingFrameBecomesThePacketInTheNextBuffer) {
 TEST_F(LinkPacketsTest, EachSequencePairSendsOneIdentityField) {
   const u8 want[10] = {0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x8F, 0x94};
   for (u32 seq = 0; seq < 20; ++seq) {
-    poke16(kSeq, u16(seq + 40));  // 40 >> 1 = 20: fields from 0
-    poke16(kOutLength, 0);
+    poke16(kLinkFrameCounter, u16(seq + 40));  // 40 >> 1 = 20: fields from 0
+    poke16(kLinkOutLength, 0);
     ASSERT_TRUE(service());
     const u32 b = peek16(kTxBuf);
     EXPECT_EQ(peek16(link_word(b + 6)), want[seq / 2]) << seq;
@@ -207,14 +207,14 @@ TEST_F(LinkPacketsTest, EachSequencePairSendsOneIdentityField) {
   // A table that names the cases in another order still forms the field of
   // the case named.
   poke32(kFieldTable, kFieldCases[9]);
-  poke16(kSeq, 0);
+  poke16(kLinkFrameCounter, 0);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(link_word(peek16(kTxBuf) + 6)), 0x94u);
 }
 
 TEST_F(LinkPacketsTest, AFrameTooLongForABufferIsNotCarried) {
   poke16(kTxBuf, 0x400);
-  poke16(kOutLength, 1015);
+  poke16(kLinkOutLength, 1015);
   poke16(kTxSends, 2);
   fill(link_word(0xC00), 2048, 0xEE);
   testing::internal::CaptureStderr();
@@ -227,7 +227,7 @@ TEST_F(LinkPacketsTest, AFrameTooLongForABufferIsNotCarried) {
   EXPECT_EQ(peek16(link_word(0xC00)), 0xEEEEu);
   EXPECT_EQ(peek16(kTxSends), 0u);
   // The longest frame that fits fills its buffer to the last word.
-  poke16(kOutLength, 1014);
+  poke16(kLinkOutLength, 1014);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kTxBuf), 0xC00u);
   EXPECT_EQ(peek16(link_word(0xFFF)), 0x100u + ((1022 + 0) & 0xFF));
@@ -238,7 +238,7 @@ using LinkPacketsDeathTest = LinkPacketsTest;
 
 TEST_F(LinkPacketsDeathTest, AFieldTableEntryThatNamesNoCaseStopsAtTheCoresTrap) {
   poke32(kFieldTable + 4 * 3, 0x8000C190u);  // inside the routine, no case
-  poke16(kSeq, 6);
+  poke16(kLinkFrameCounter, 6);
   EXPECT_EXIT(service(), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "-> 0x8000C190: entry inside a routine at an address that is no named entry");
 }

@@ -23,23 +23,23 @@ class AnchoredBlendTest : public CarriedTest {
     const float k[] = {1, 0.5f, 2, 1, 0.5f, 0.5f, 2, 1, 0.25f, 1, 1, 1, 16384, 16384};
     for (u32 i = 0; i < 14; ++i) poke32(kBlendK + 4 * i, f32(k[i]));
     poke16(rec + OR_ANCHOR_INDEX, u16(kAnchor));
-    poke16(rec + OR_TRACK_STATE, 0xFFFF);
-    poke16(anchor + OR_TRACK_STATE, 0xFFFF);
-    set3(anchor + OR_LOCAL_POS, {-1, -2, -3});
-    set_ang3(anchor + OR_LOCAL_ANGLES, {0x0101, 0x0202, 0x0303});
-    set3(rec + OR_LOCAL_POS, {1, 2, 3});
-    set_ang3(rec + OR_LOCAL_ANGLES, {0x0A0A, 0x0B0B, 0x0C0C});
-    set3(rec + OR_WORLD_POS, {100, 200, 300});
-    set3(anchor + OR_WORLD_POS, {300, 400, 500});
-    put_matrix(rec + OR_WORLD_MATRIX, kIdentity);
-    put_matrix(anchor + OR_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
+    poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
+    poke16(anchor + OBJ_TRACK_STATE, 0xFFFF);
+    set3(anchor + OBJ_LOCAL_POS, {-1, -2, -3});
+    set_ang3(anchor + OBJ_LOCAL_ANGLES, {0x0101, 0x0202, 0x0303});
+    set3(rec + OBJ_LOCAL_POS, {1, 2, 3});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x0A0A, 0x0B0B, 0x0C0C});
+    set3(rec + OBJ_WORLD_POS, {100, 200, 300});
+    set3(anchor + OBJ_WORLD_POS, {300, 400, 500});
+    put_matrix(rec + OBJ_WORLD_MATRIX, kIdentity);
+    put_matrix(anchor + OBJ_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
   }
   void track(s16 count, s16 frame, u16 select) {
-    poke16(rec + OR_FRAME_COUNT, u16(count));
-    poke16(rec + OR_FRAME, u16(frame));
+    poke16(rec + OBJ_FRAME_COUNT, u16(count));
+    poke16(rec + OBJ_TRACK_FRAME, u16(frame));
     poke16(rec + OR_TRACK_SELECT, select);
   }
-  bool copied() { return get3(rec + OR_LOCAL_POS) == vec3{-1, -2, -3}; }
+  bool copied() { return get3(rec + OBJ_LOCAL_POS) == vec3{-1, -2, -3}; }
   float weight() { return peekf(rec + OR_ANCHOR_WEIGHT); }
   u32 anchor = 0;
 };
@@ -63,21 +63,21 @@ TEST_F(AnchoredBlendTest, GatesAndTheHeldUpdate) {
   for (const auto& c : cases) {
     SetUp();
     u32 seen = 1;
-    on_core = [this, &seen] { seen = peek32(rec + OR_BEHAVIOUR); };
+    on_core = [this, &seen] { seen = peek32(rec + REC_DESCRIPTOR); };
     poke16(kPause, c.paused);
-    poke32(rec + OR_MODE, c.mode);
-    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(rec + OR_COMPANION, u16(c.companion));
-    poke32(rec + OR_BEHAVIOUR, 0x33);
+    poke32(rec + REC_DESCRIPTOR, 0x33);
     poke32(rec + OR_ANCHOR_WEIGHT, 0xDEADBEEFu);
     track(0, 0, 0);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
-    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.own);
-    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.comp);
-    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.own);
+    EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.comp);
+    EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
     EXPECT_EQ(core_calls, c.core);
     EXPECT_EQ(count(kObjectUpdate), c.updates);
-    EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x33u);
+    EXPECT_EQ(peek32(rec + REC_DESCRIPTOR), 0x33u);
     if (c.core) {
       EXPECT_EQ(seen, 0u);
       EXPECT_EQ(weight(), 1.0f);
@@ -104,13 +104,13 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     bool at_core = false;
     on_core = [this, &at_core] { at_core = copied(); };
     poke16(kPause, c.paused);
-    poke32(rec + OR_MODE, c.mode);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
     track(0, 0, c.select);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
     EXPECT_EQ(at_core, c.copied) << c.mode << " " << c.anchor_index;
     if (c.copied) {
-      EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0x0101, 0x0202, 0x0303}));
+      EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0x0101, 0x0202, 0x0303}));
     }
     TearDown();
   }
@@ -148,13 +148,13 @@ TEST_F(AnchoredBlendTest, NoBlendWithoutAnAnchorOrItsTrack) {
   for (const auto& c : cases) {
     SetUp();
     poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
-    poke16(rec + OR_TRACK_STATE, c.own_state);
-    poke16(anchor + OR_TRACK_STATE, c.anchor_state);
+    poke16(rec + OBJ_TRACK_STATE, c.own_state);
+    poke16(anchor + OBJ_TRACK_STATE, c.anchor_state);
     track(8, 1, 0x8000);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
     EXPECT_EQ(weight(), 1.0f);
     EXPECT_FALSE(copied());
-    EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{100, 200, 300}));
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{100, 200, 300}));
     TearDown();
   }
 }
@@ -162,10 +162,10 @@ TEST_F(AnchoredBlendTest, NoBlendWithoutAnAnchorOrItsTrack) {
 TEST_F(AnchoredBlendTest, PoseIsBlendedAndTheMatrixRebuilt) {
   track(8, 2, 0x8000);  // weight 0.5
   ASSERT_TRUE(run_handler(kAnchoredBlend));
-  EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{200, 300, 400}));
+  EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{200, 300, 400}));
   // Row 1 scaled to 16384, row 2 along the cross product of the blended
   // rows, row 0 the integer cross product of rows 1 and 2.
-  EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), (mat3{11585, 0, -11585, 0, 16384, 0, 11585, 0, 11585}));
+  EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), (mat3{11585, 0, -11585, 0, 16384, 0, 11585, 0, 11585}));
 }
 
 TEST_F(AnchoredBlendTest, DegenerateRowsTakeTheAnchorsMatrix) {
@@ -179,11 +179,11 @@ TEST_F(AnchoredBlendTest, DegenerateRowsTakeTheAnchorsMatrix) {
   };
   for (const auto& c : cases) {
     SetUp();
-    put_matrix(rec + OR_WORLD_MATRIX, c.own);
-    put_matrix(anchor + OR_WORLD_MATRIX, c.other);
+    put_matrix(rec + OBJ_WORLD_MATRIX, c.own);
+    put_matrix(anchor + OBJ_WORLD_MATRIX, c.other);
     track(8, 2, 0x8000);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
-    EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), c.other);
+    EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), c.other);
     TearDown();
   }
 }

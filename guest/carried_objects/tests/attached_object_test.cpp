@@ -22,21 +22,21 @@ class AttachedObjectTest : public CarriedTest {
     }
     poke32(kAttachedParentK, f32(1.0f / 16384));
     poke32(kAttachedPartK, f32(1.0f / 16384));
-    set3(parent + OR_WORLD_POS, {1000, 2000, 3000});
-    put_matrix(parent + OR_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
-    set3(part + OR_PART_POS, {-1000, -2000, -3000});
-    put_matrix(part + OR_PART_MATRIX, rot_yxz(0, 0x8000, 0));
-    poke16(part + OR_KIND, 2);
-    set3(rec + OR_LOCAL_POS, {5, 6, 7});
-    set3(rec + OR_WORLD_POS, {71, 72, 73});
-    set_ang3(rec + OR_WORLD_ANGLES, {0xC000, 0x8001, 3});
-    put_matrix(rec + OR_WORLD_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
+    set3(parent + OBJ_WORLD_POS, {1000, 2000, 3000});
+    put_matrix(parent + OBJ_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
+    set3(part + PART_POS, {-1000, -2000, -3000});
+    put_matrix(part + PART_MATRIX, rot_yxz(0, 0x8000, 0));
+    poke16(part + REC_KIND, 2);
+    set3(rec + OBJ_LOCAL_POS, {5, 6, 7});
+    set3(rec + OBJ_WORLD_POS, {71, 72, 73});
+    set_ang3(rec + OBJ_WORLD_ANGLES, {0xC000, 0x8001, 3});
+    put_matrix(rec + OBJ_WORLD_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
     arctan_answers = {1, 1, 1, 1};
   }
   void run_attached() { ASSERT_TRUE(run_handler(kAttachedObject)); }
   void carried(s16 p, s16 q) {
-    poke16(rec + OR_PARENT, u16(p));
-    poke16(rec + OR_PART, u16(q));
+    poke16(rec + OBJ_PARENT_INDEX, u16(p));
+    poke16(rec + OBJ_PARENT_PART, u16(q));
   }
 };
 }  // namespace
@@ -60,28 +60,28 @@ TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, c.paused);
-    poke32(rec + OR_MODE, c.mode | MW_FRESH);
-    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
-    poke32(rec + OR_BEHAVIOUR, c.behaviour);
-    poke16(rec + OR_MODEL, 200);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | MW_FRESH);
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(rec + REC_DESCRIPTOR, c.behaviour);
+    poke16(rec + OBJ_MODEL, 200);
     run_attached();
     EXPECT_EQ(count(kObjectUpdate), c.updates);
-    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.released ? 0x8000 : 0);
-    EXPECT_EQ((peek32(rec + OR_MODE) & MW_FRESH) != 0, c.fresh);
-    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
-    EXPECT_EQ(count(kRotationZXY), c.transformed ? 1 : 0);
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0);
+    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & MW_FRESH) != 0, c.fresh);
+    EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
+    EXPECT_EQ(count(kAngleMatrix), c.transformed ? 1 : 0);
     EXPECT_EQ(draws.size(), c.transformed ? 1u : 0u);
-    EXPECT_EQ(get3(rec + OR_WORLD_POS), (c.transformed ? vec3{5, 6, 7} : vec3{71, 72, 73}));
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (c.transformed ? vec3{5, 6, 7} : vec3{71, 72, 73}));
     TearDown();
   }
 }
 
 TEST_F(AttachedObjectTest, UpdateThatAsksForReleaseEndsTheCall) {
-  poke32(rec + OR_BEHAVIOUR, 1);
-  on_update = [this] { poke32(rec + OR_MODE, peek32(rec + OR_MODE) | MW_RELEASE); };
+  poke32(rec + REC_DESCRIPTOR, 1);
+  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_RELEASE); };
   run_attached();
-  EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), 0x8000);
-  EXPECT_EQ(count(kRotationZXY), 0);
+  EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000);
+  EXPECT_EQ(count(kAngleMatrix), 0);
 }
 
 TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
@@ -99,34 +99,34 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
   for (const auto& c : cases) {
     SetUp();
     carried(c.p, c.q);
-    poke32(parent + OR_MODE, c.parent_mode);
-    poke16(part + OR_KIND, u16(c.kind));
-    set_ang3(rec + OR_LOCAL_ANGLES, {0x4000, 0, 0});
+    poke32(parent + OBJ_STATE_FLAGS, c.parent_mode);
+    poke16(part + REC_KIND, u16(c.kind));
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     run_attached();
     const mat3 local = rot_zxy(0x4000, 0, 0);
-    EXPECT_EQ(calls_of(kRotationZXY)[0].a[3], rec + OR_LOCAL_MATRIX);
+    EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], rec + OBJ_LOCAL_MATRIX);
     switch (c.way) {
       case FREE:
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{5, 6, 7}));
-        EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), (ang3{0x4000, 0, 0}));
-        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), local);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{5, 6, 7}));
+        EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), (ang3{0x4000, 0, 0}));
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local);
         break;
       case PARENT:
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{1007, 2006, 2995}));
-        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], parent + OR_WORLD_MATRIX);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{1007, 2006, 2995}));
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], parent + OBJ_WORLD_MATRIX);
         break;
       case PART:
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{-1005, -1994, -3007}));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], part + OR_PART_MATRIX);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-1005, -1994, -3007}));
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], part + PART_MATRIX);
         break;
       case DETACH:
-        EXPECT_EQ(h(OR_PARENT), -1);
-        EXPECT_EQ(h(OR_PART), -1);
-        EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{71, 72, 73}));
-        EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 3}));
-        EXPECT_EQ(get_matrix(rec + OR_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
-        EXPECT_EQ(count(kMatMul), 0);
+        EXPECT_EQ(h(OBJ_PARENT_INDEX), -1);
+        EXPECT_EQ(h(OBJ_PARENT_PART), -1);
+        EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{71, 72, 73}));
+        EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 3}));
+        EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
+        EXPECT_EQ(count(kMatrixProduct), 0);
         EXPECT_TRUE(arctan_args.empty());
         break;
     }
@@ -156,17 +156,17 @@ TEST_F(AttachedObjectTest, WorldAnglesFromRowTwo) {
   for (const auto& c : cases) {
     SetUp();
     carried(3, c.q);
-    put_matrix(parent + OR_WORLD_MATRIX, c.m);
-    put_matrix(part + OR_PART_MATRIX, c.m);
-    set3(part + OR_PART_POS, {0, 0, 0});
-    set_ang3(rec + OR_LOCAL_ANGLES, {0, 0, 0});
+    put_matrix(parent + OBJ_WORLD_MATRIX, c.m);
+    put_matrix(part + PART_MATRIX, c.m);
+    set3(part + PART_POS, {0, 0, 0});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
     run_attached();
     ASSERT_EQ(arctan_args.size(), c.args.size());
     for (size_t i = 0; i < c.args.size(); ++i) {
       EXPECT_FLOAT_EQ(arctan_args[i].first, c.args[i].first) << i;
       EXPECT_FLOAT_EQ(arctan_args[i].second, c.args[i].second) << i;
     }
-    EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), c.angles);
+    EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), c.angles);
     TearDown();
   }
 }
@@ -180,26 +180,26 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
   } cases[] = {
       {127, 0, 0, 0, 0},
       {-1, 0, 0, 0, 0},
-      {128, 0, 0, 0, kDrawModel},
+      {128, 0, 0, 0, kModelPacket},
       {300, MW_HIDDEN, 0, 0, 0},
-      {300, 0, 0x200, kBlinkPhase, kDrawModelPrefixed},
+      {300, 0, 0x200, kBlinkPhase, kModelPacketAlt},
       // The blink step clears a stale phase bit; skipped (peer-driven), it keeps it.
-      {300, 0, 0, kBlinkPhase, kDrawModel},
-      {300, MW_PEER, 0, kBlinkPhase, kDrawModelParams},
+      {300, 0, 0, kBlinkPhase, kModelPacket},
+      {300, MW_PEER, 0, kBlinkPhase, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_MODEL, u16(c.model));
-    poke32(rec + OR_MODE, c.mode);
-    poke16(rec + OR_FLAGS2, c.flags2);
+    poke16(rec + OBJ_MODEL, u16(c.model));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
+    poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OR_TRACK_SELECT, c.select);
     run_attached();
     if (c.routine == 0) {
       EXPECT_TRUE(draws.empty()) << c.model;
     } else {
       ASSERT_EQ(draws.size(), 1u);
-      const bool params = c.routine == kDrawModelParams;
-      EXPECT_EQ(draws[0], (draw_call{c.routine, u32(s32(c.model)), rec + OR_WORLD_POS, rec + OR_WORLD_MATRIX,
+      const bool params = c.routine == kModelPacketThird;
+      EXPECT_EQ(draws[0], (draw_call{c.routine, u32(s32(c.model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX,
                                      params ? 15u : 0u, params ? 0x060Eu : 0u}));
     }
     TearDown();

@@ -29,7 +29,7 @@ class BlinkTest : public CarriedTest {
   }
   timer get_timer(u32 at) { return {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4)), s16(peek16(at + 6))}; }
   bool phase() { return (peek16(rec + OR_TRACK_SELECT) & kBlinkPhase) != 0; }
-  const draw_call kView{kDrawModel, kBlinkModel, kViewOrigin, kViewMatrix, 0, 0};
+  const draw_call kView{kModelPacket, kBlinkModel, kCameraOrigin, kViewMatrix, 0, 0};
 };
 
 }  // namespace
@@ -70,8 +70,8 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
     set_timer(rec + OR_BLINK, {11, 12, 13, 14});
     poke32(rec + OR_BLINK_LEVEL, u32(c.level));
     poke32(rec + OR_BLINK_THRESHOLD, u32(c.threshold));
-    poke32(rec + OR_MODE, c.mode);
-    poke16(rec + OR_FLAGS2, c.flags2);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
+    poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OR_TRACK_SELECT, 0x2000 | kBlinkPhase);
     poke16(kPause, c.paused);
     ASSERT_TRUE(run_handler(kBlinkTimer, kTimer));
@@ -136,11 +136,11 @@ TEST_F(BlinkTest, ModelObjectDrawsWhileItsTrackShows) {
     SetUp();
     stub_core();
     on_core = [this, c] { poke16(rec + OR_TRACK_STATUS, u16(c.status)); };
-    poke16(rec + OR_MODEL, u16(c.model));
+    poke16(rec + OBJ_MODEL, u16(c.model));
     ASSERT_TRUE(run_handler(kModelObject));
     EXPECT_EQ(core_calls, 1);
     const std::vector<draw_call> want = {
-        {kDrawModel, u32(s32(c.model)), rec + OR_WORLD_POS, rec + OR_WORLD_MATRIX, 0, 0}};
+        {kModelPacket, u32(s32(c.model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX, 0, 0}};
     EXPECT_EQ(draws, c.drawn ? want : std::vector<draw_call>{}) << c.status << " " << c.model;
     TearDown();
   }

@@ -37,13 +37,13 @@ class CarriedTest : public TrackTest {
     draws.clear();
     core_calls = 0;
     on_core = nullptr;
-    stub(kRotationZXY, [](u32) {
+    stub(kAngleMatrix, [](u32) {
       put_matrix(g::r(g::A3), rot_zxy(u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))));
     });
-    for (u32 r : {kDrawModel, kDrawModelParams, kDrawModelPrefixed})
+    for (u32 r : {kModelPacket, kModelPacketThird, kModelPacketAlt})
       stub(r, [this, r](u32) {
-        draws.push_back({r, g::r(g::A0), g::r(g::A1), g::r(g::A2), r == kDrawModelParams ? g::r(g::A3) : 0,
-                         r == kDrawModelParams ? g::rd32(g::r(g::SP) + 16) : 0});
+        draws.push_back({r, g::r(g::A0), g::r(g::A1), g::r(g::A2), r == kModelPacketThird ? g::r(g::A3) : 0,
+                         r == kModelPacketThird ? g::rd32(g::r(g::SP) + 16) : 0});
       });
   }
   // The track object replaced by a stub that records its calls.

@@ -17,13 +17,13 @@ class EnvelopeObjectTest : public CarriedTest {
     // Rise: K0 0.75, K1 1, K2 0.5, K3 2, K4 0.5; fall: K5 0.5, K6 2, K7 1, K8 0.25.
     const float k[] = {0.75f, 1, 0.5f, 2, 0.5f, 0.5f, 2, 1, 0.25f};
     for (u32 i = 0; i < 9; ++i) poke32(kEnvelopeK + 4 * i, f32(k[i]));
-    poke16(rec + OR_PARENT, 3);
-    poke16(rec + OR_PART, 0xFFFF);
+    poke16(rec + OBJ_PARENT_INDEX, 3);
+    poke16(rec + OBJ_PARENT_PART, 0xFFFF);
     poke16(parent + OR_TRACK_STATUS, 2);
-    poke16(parent + OR_TRACK_STATE, 0xFFFF);
-    poke16(rec + OR_TRACK_STATE, 0xFFFF);
-    poke16(rec + OR_FRAME_COUNT, 100);
-    poke16(rec + OR_FRAME, 5);
+    poke16(parent + OBJ_TRACK_STATE, 0xFFFF);
+    poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
+    poke16(rec + OBJ_FRAME_COUNT, 100);
+    poke16(rec + OBJ_TRACK_FRAME, 5);
     poke32(rec + EN_MSG, 0);  // the word overlays the anchor id
   }
   void request(s32 in, s32 out) {
@@ -58,7 +58,7 @@ TEST_F(EnvelopeObjectTest, OwnRecordNumbersItsRequests) {
     step();
     EXPECT_EQ(peek32(rec + EN_MSG), c.msg) << c.seq << " " << c.in;
     EXPECT_EQ(hw(EN_SEQ), c.seq_after);
-    EXPECT_EQ(peek32(rec + OR_MODE) & MW_LINKED, MW_LINKED);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_LINKED, MW_LINKED);
     EXPECT_EQ(peek32(rec + EN_IN_REQ), 0u);
     EXPECT_EQ(peek32(rec + EN_OUT_REQ), 0u);
     TearDown();
@@ -79,7 +79,7 @@ TEST_F(EnvelopeObjectTest, PeerCopyTakesEachRequestOnce) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OR_MODE, MW_PEER);
+    poke32(rec + OBJ_STATE_FLAGS, MW_PEER);
     poke16(rec + EN_SEQ, u16(c.seq));
     poke32(rec + EN_MSG, c.msg);
     request(7, 7);  // a stale request is dropped by 0/63, kept otherwise
@@ -113,9 +113,9 @@ TEST_F(EnvelopeObjectTest, RiseHoldAndFall) {
       {97, 0, 0, 0, 0.0f},  // off
   };
   request(3, 2);
-  poke16(rec + OR_FRAME_COUNT, 100);
+  poke16(rec + OBJ_FRAME_COUNT, 100);
   for (const auto& s : steps) {
-    poke16(rec + OR_FRAME, u16(s.frame));
+    poke16(rec + OBJ_TRACK_FRAME, u16(s.frame));
     step();
     EXPECT_EQ(hw(EN_IN_LEFT), s.in_left) << s.frame;
     EXPECT_EQ(hw(EN_OUT_LEFT), s.out_left);
@@ -184,7 +184,7 @@ TEST_F(EnvelopeObjectTest, CarrierIsToldWhileTheEnvelopeRuns) {
 }
 
 TEST_F(EnvelopeObjectTest, NegativeRequestKeepsItsCountersNegative) {
-  poke32(parent + OR_MODE, MW_PEER);  // its byte is left alone
+  poke32(parent + OBJ_STATE_FLAGS, MW_PEER);  // its byte is left alone
   poke8(parent + EN_CARRIER_BYTE, 0x11);
   request(-3, 4);
   step();
@@ -217,21 +217,21 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_PARENT, u16(c.p));
-    poke16(rec + OR_PART, u16(c.q));
-    poke32(parent + OR_MODE, c.parent_mode);
-    poke16(parent + OR_POOL_FLAGS, c.parent_flags);
+    poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
+    poke16(rec + OBJ_PARENT_PART, u16(c.q));
+    poke32(parent + OBJ_STATE_FLAGS, c.parent_mode);
+    poke16(parent + REC_FLAGS, c.parent_flags);
     if (c.detach) {
       on_core = [this] {
-        poke16(rec + OR_PARENT, 0xFFFF);
-        poke16(rec + OR_PART, 0xFFFF);
+        poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+        poke16(rec + OBJ_PARENT_PART, 0xFFFF);
       };
     }
     poke16(rec + OR_TRACK_STATUS, 2);
     request(-2, 0);
     step();
-    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.released ? 0x8000 : 0) << c.p << " " << c.q;
-    EXPECT_EQ(hw(OR_PARENT), c.p_after);
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0) << c.p << " " << c.q;
+    EXPECT_EQ(hw(OBJ_PARENT_INDEX), c.p_after);
     // A release returns before the counters are made negative again.
     EXPECT_EQ(hw(EN_IN_LEFT), c.released ? 1 : -1);
     if (c.q == 7) {
@@ -257,7 +257,7 @@ TEST_F(EnvelopeObjectTest, CarrierWithoutRunningTrackClearsTheOwnStatus) {
   for (const auto& c : cases) {
     SetUp();
     poke16(parent + OR_TRACK_STATUS, c.carrier_status);
-    poke16(parent + OR_TRACK_STATE, c.carrier_state);
+    poke16(parent + OBJ_TRACK_STATE, c.carrier_state);
     on_core = [this] { poke16(rec + OR_TRACK_STATUS, 1); };
     step();
     EXPECT_EQ(hw(OR_TRACK_STATUS), c.own_after) << c.carrier_status << " " << c.carrier_state;
@@ -275,13 +275,13 @@ TEST_F(EnvelopeObjectTest, HoldWaitsWhileNoTrackIsOpen) {
   } cases[] = {{0xFFFF, 0, 1}, {0x0001, 0, 1}, {0x0000, 1, 2}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_TRACK_STATE, c.state);
+    poke16(rec + OBJ_TRACK_STATE, c.state);
     poke16(rec + EN_ACTIVE, 1);
     poke16(rec + EN_IN_LEFT, 1);
     poke16(rec + EN_IN_LEN, 3);
     poke16(rec + EN_OUT_LEFT, 2);
     poke16(rec + EN_OUT_LEN, 2);
-    poke16(rec + OR_FRAME, 97);  // 100 - 97 - 1 = 2 frames left
+    poke16(rec + OBJ_TRACK_FRAME, 97);  // 100 - 97 - 1 = 2 frames left
     step();
     EXPECT_EQ(hw(EN_IN_LEFT), c.in_left) << c.state;
     EXPECT_EQ(hw(EN_OUT_LEFT), c.out_left) << c.state;

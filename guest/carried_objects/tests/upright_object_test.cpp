@@ -20,10 +20,10 @@ class UprightObjectTest : public CarriedTest {
     poke16(kSineTable + 2 * 200, 300);
     poke16(kSineTable + 2 * (200 + 0x4000), 400);
     on_core = [this] {
-      seen_behaviour = peek32(rec + OR_BEHAVIOUR);
-      seen_parent = get_matrix(parent + OR_WORLD_MATRIX);
-      seen_part = get_matrix(part + OR_PART_MATRIX);
-      put_matrix(parent + OR_WORLD_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});  // restored whatever is written
+      seen_behaviour = peek32(rec + REC_DESCRIPTOR);
+      seen_parent = get_matrix(parent + OBJ_WORLD_MATRIX);
+      seen_part = get_matrix(part + PART_MATRIX);
+      put_matrix(parent + OBJ_WORLD_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});  // restored whatever is written
     };
   }
   u32 seen_behaviour = 0;
@@ -50,23 +50,23 @@ TEST_F(UprightObjectTest, GatesComeFirst) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, c.paused);
-    poke32(rec + OR_MODE, c.mode);
-    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(rec + OR_COMPANION, u16(c.companion));
-    poke32(rec + OR_BEHAVIOUR, 0x77);
+    poke32(rec + REC_DESCRIPTOR, 0x77);
     poke16(rec + OR_TRACK_STATUS, 2);
-    poke16(rec + OR_PARENT, 3);
-    put_matrix(parent + OR_WORLD_MATRIX, kTilted);
+    poke16(rec + OBJ_PARENT_INDEX, 3);
+    put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
     arctan_answers = {4660};
     ASSERT_TRUE(run_handler(kUprightObject));
-    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.own);
-    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.comp);
-    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.own);
+    EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.comp);
+    EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
     EXPECT_EQ(core_calls, c.core);
     EXPECT_EQ(count(kObjectUpdate), c.updates);
     EXPECT_EQ(h(OR_TRACK_STATUS), 2);
-    EXPECT_EQ(get_matrix(parent + OR_WORLD_MATRIX), kTilted);
-    EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x77u);
+    EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), kTilted);
+    EXPECT_EQ(peek32(rec + REC_DESCRIPTOR), 0x77u);
     if (c.core) {
       EXPECT_EQ(seen_behaviour, 0u);
     }
@@ -92,29 +92,29 @@ TEST_F(UprightObjectTest, CarrierKeepsOnlyItsHeadingDuringTheCall) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_PARENT, u16(c.p));
-    poke16(rec + OR_PART, u16(c.q));
-    put_matrix(parent + OR_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
-    put_matrix(part + OR_PART_MATRIX, c.on_part ? c.m : kIdentity);
+    poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
+    poke16(rec + OBJ_PARENT_PART, u16(c.q));
+    put_matrix(parent + OBJ_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
+    put_matrix(part + PART_MATRIX, c.on_part ? c.m : kIdentity);
     arctan_answers = {c.answer};
     ASSERT_TRUE(run_handler(kUprightObject));
     ASSERT_EQ(arctan_args.size(), 1u);
     EXPECT_EQ(arctan_args[0], c.args);
     EXPECT_EQ(c.on_part ? seen_part : seen_parent, c.flat);
     EXPECT_EQ(c.on_part ? seen_parent : seen_part, kIdentity);
-    EXPECT_EQ(get_matrix(c.on_part ? part + OR_PART_MATRIX : parent + OR_WORLD_MATRIX), c.m);
+    EXPECT_EQ(get_matrix(c.on_part ? part + PART_MATRIX : parent + OBJ_WORLD_MATRIX), c.m);
     TearDown();
   }
 }
 
 TEST_F(UprightObjectTest, FreeObjectRunsWithoutACarrier) {
-  put_matrix(parent + OR_WORLD_MATRIX, kTilted);
-  poke32(rec + OR_BEHAVIOUR, 0x77);
-  on_core = [this] { seen_behaviour = peek32(rec + OR_BEHAVIOUR); };
+  put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
+  poke32(rec + REC_DESCRIPTOR, 0x77);
+  on_core = [this] { seen_behaviour = peek32(rec + REC_DESCRIPTOR); };
   ASSERT_TRUE(run_handler(kUprightObject));
   EXPECT_EQ(core_calls, 1);
   EXPECT_EQ(seen_behaviour, 0u);
-  EXPECT_EQ(peek32(rec + OR_BEHAVIOUR), 0x77u);
+  EXPECT_EQ(peek32(rec + REC_DESCRIPTOR), 0x77u);
   EXPECT_TRUE(arctan_args.empty());
-  EXPECT_EQ(get_matrix(parent + OR_WORLD_MATRIX), kTilted);
+  EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), kTilted);
 }

@@ -74,7 +74,7 @@ TEST_F(CountdownTest, DisplayShowsSecondsAndTurnsTheRing) {
                       {55, 0, 0, 0},   {54, 0, 0, 1},    {0, 0, 0, 11}};
   for (const row& r : rows) {
     SetUp();
-    log_calls({kBlock, kFillTile, kColourRing});
+    log_calls({kTileBlock, kFillTile, kColourRing});
     poke32(kLinkStatus, 2);
     g::r(g::A0, u32(r.f));
     ASSERT_TRUE(run(kCountdownDisplay));
@@ -87,7 +87,7 @@ TEST_F(CountdownTest, DisplayShowsSecondsAndTurnsTheRing) {
 }
 
 TEST_F(CountdownTest, DisplayBlanksItsAreaWhileTheOtherPlayerIsOut) {
-  log_calls({kBlock, kFillTile, kColourRing});
+  log_calls({kTileBlock, kFillTile, kColourRing});
   poke32(kLinkStatus, 1);
   g::r(g::A0, 700);
   ASSERT_TRUE(run(kCountdownDisplay));

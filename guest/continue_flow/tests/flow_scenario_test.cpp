@@ -23,8 +23,8 @@ class FlowScenarioTest : public FlowTest {
     for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, states[i]);
     for (u32 i = 0; i < 8; ++i) poke32(kDisplayTable + 4 * i, steps[i]);
     for (u32 i = 0; i < 3; ++i) poke32(kSecondTable + 4 * i, seconds[i]);
-    for (u32 a : {kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kBlock, kFillTile, kFillEntry,
-                  kPaletteEntry, kColourCopy, kColourRing, kModelDraw, kPanelDraw, kPanelWidth, kCreditBox,
+    for (u32 a : {kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kTileBlock, kFillTile, kFillEntry,
+                  kPaletteEntry, kColourCopy, kColourRing, kModelDrawPrefixed, kPanelDraw, kPanelWidth, kCreditBox,
                   kSoundRequest, kShotSound, kAutoFireOpen, kCreditLine, kCountdownSend,
                   kCreditLineBlank, kPlayAdd, kPlayStart4, kTimersClear, kStatusShow, kReloadRequest})
       stub(a);
@@ -36,10 +36,10 @@ class FlowScenarioTest : public FlowTest {
       pay_frames.push_back(frame);
       credits -= s32(g::r(g::A0));
     });
-    stub(kFadeToColour, [this](u32) { fade_frames.push_back(frame); });
+    stub(kFadeUp, [this](u32) { fade_frames.push_back(frame); });
     stub(kTangent, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.5f))); });
     for (u32 c : {kDepthC0, kDepthC1, kDepthC2, kDepthC3}) pokef(c, 2.0f);
-    poke32(kPrice, 1);
+    poke32(kContinuePrice, 1);
     poke32(kCredits, 0);
     poke32(kLinkMode, 1);
     poke32(kLocalIndex, 0);

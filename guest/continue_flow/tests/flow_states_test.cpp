@@ -12,8 +12,8 @@ class FlowStatesTest : public FlowTest {
   static constexpr u32 kSet = 0x80500000u;  // the sound set's four halfwords
   void SetUp() override {
     FlowTest::SetUp();
-    log_calls({kCoinsToCredits, kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kBlock,
-               kShotSound, kPay, kAutoFireOpen, kFadeToColour});
+    log_calls({kCoinsToCredits, kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kTileBlock,
+               kShotSound, kPay, kAutoFireOpen, kFadeUp});
     stub(kSoundRequest, [this](u32) {
       log.push_back(now(kSoundRequest));
       const u32 p = g::r(g::A1);
@@ -138,7 +138,7 @@ TEST_F(FlowStatesTest, PromptVoiceByTheLocalRecordAndTheSoundSet) {
       EXPECT_EQ(req[0].a[2], 0u);
       EXPECT_EQ(req[0].a[3], 0u);
     }
-    EXPECT_EQ(count(kBlock), 3);
+    EXPECT_EQ(count(kTileBlock), 3);
     TearDown();
   }
 }
@@ -185,7 +185,7 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
     poke32(kDisplayStep, u32(r.display_in));
     poke32(kCreditAdded, u32(r.added));
     poke32(kCredits, u32(r.credits));
-    poke32(kPrice, u32(r.price));
+    poke32(kContinuePrice, u32(r.price));
     poke32(kLinkTimeout, r.timeout);
     shot(r.flag, r.x, r.y);
     ASSERT_TRUE(run(r.routine));
@@ -250,7 +250,7 @@ TEST_F(FlowStatesTest, ClosingTimersCountUnlessPaused) {
     EXPECT_EQ(s32(peek32(kEndTimer)), r.after);
     EXPECT_EQ(g::rs(g::V0), r.result);
     if (r.fade) {
-      expect_calls({{kFadeToColour, 0x02000000u, 18, 0, 0, 0}});
+      expect_calls({{kFadeUp, 0x02000000u, 18, 0, 0, 0}});
     } else {
       EXPECT_TRUE(log.empty());
     }

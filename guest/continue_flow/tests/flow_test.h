@@ -69,7 +69,7 @@ class FlowTest : public GuestRoutineTest {
   }
   // Drawing calls as they are made.
   static flow_call block(s32 col, s32 row, u32 entry, s32 w, s32 h) {
-    return {continue_flow::kBlock, u32(col), u32(row), entry, u32(w), u32(h)};
+    return {continue_flow::kTileBlock, u32(col), u32(row), entry, u32(w), u32(h)};
   }
   static flow_call fill(s32 col, s32 row, u32 tile, s32 w, s32 h) {
     return {continue_flow::kFillTile, u32(col), u32(row), tile, u32(w), u32(h)};
@@ -82,7 +82,7 @@ class FlowTest : public GuestRoutineTest {
     for (size_t i = 0; i < want.size(); ++i) {
       flow_call got = log[i];
       const u32 a = want[i].addr;
-      if (a != continue_flow::kBlock && a != continue_flow::kFillTile && a != continue_flow::kFillEntry) got.a4 = want[i].a4;
+      if (a != continue_flow::kTileBlock && a != continue_flow::kFillTile && a != continue_flow::kFillEntry) got.a4 = want[i].a4;
       EXPECT_EQ(got, want[i]) << i;
     }
   }

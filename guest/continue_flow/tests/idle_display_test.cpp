@@ -30,7 +30,7 @@ class IdleDisplayTest : public FlowTest {
     FlowTest::SetUp();
     models.clear();
     tangent_args.clear();
-    log_calls({kBlock, kFillTile, kFillEntry, kPaletteEntry, kPanelDraw});
+    log_calls({kTileBlock, kFillTile, kFillEntry, kPaletteEntry, kPanelDraw});
     stub(kPanelWidth, [this](u32) {
       log.push_back(now(kPanelWidth));
       g::r(g::V0, u32(panel_width));
@@ -43,14 +43,14 @@ class IdleDisplayTest : public FlowTest {
       tangent_args.push_back(g::f(12).bits);
       g::f(0, g::fs::of_bits(tangent_result));
     });
-    stub(kModelDraw, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
-      log.push_back(now(kModelDraw));
+      log.push_back(now(kModelDrawPrefixed));
       models.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20),
                         peek32(sp + 24), peek32(sp + 28)});
     });
     fill_block();
-    poke16(kProjection, 1440);
+    poke16(kProjectionParam, 1440);
     pokef(kDepthC0, 2.0f);
     pokef(kDepthC1, 4.0f);
     pokef(kDepthC2, 3.0f);
@@ -116,11 +116,11 @@ TEST_F(IdleDisplayTest, CreditLayoutPatchesOrDrawsTheModelAndBlanksOnAChange) {
     const u32 k = u32((r.counter / 16) % 3);
     std::vector<flow_call> want = {block(2, 10, 0x121F, 13, 9), colour(25, 0xA0A000), colour(26, 0xB0B000 + 0x10 * k),
                                    {kCreditBox, 21, 0, 0, 0, 0}};
-    if (r.model) want.push_back({kModelDraw, 0x13DA, u32(-31199), 1356, u32(-339125), 0});
+    if (r.model) want.push_back({kModelDrawPrefixed, 0x13DA, u32(-31199), 1356, u32(-339125), 0});
     else want.push_back({kFillEntry, u32(r.marker), 19, 0x14D4, 2, 3});
     if (r.blanks) want.push_back(fill(1, 19, 0x20, 38, 3));
     for (auto& c : log)
-      if (c.addr == kModelDraw) c.a4 = 0;
+      if (c.addr == kModelDrawPrefixed) c.a4 = 0;
     expect_calls(want);
     if (r.model) {
       ASSERT_EQ(models.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(IdleDisplayTest, ModelDepthFollowsTheProjectionThroughTheTangent) {
   for (const row& r : rows) {
     SetUp();
     state(0, 8, 11);
-    poke16(kProjection, u16(r.projection));
+    poke16(kProjectionParam, u16(r.projection));
     pokef(kDepthC0, r.c0);
     pokef(kDepthC1, r.c1);
     pokef(kDepthC2, r.c2);

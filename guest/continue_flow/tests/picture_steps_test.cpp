@@ -12,7 +12,7 @@ class PictureStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    log_calls({kBlock, kFillTile, kPaletteEntry});
+    log_calls({kTileBlock, kFillTile, kPaletteEntry});
     fill_block();
   }
 };

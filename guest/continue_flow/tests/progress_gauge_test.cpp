@@ -16,7 +16,7 @@ class ProgressGaugeTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    log_calls({kBlock, kPaletteEntry, kColourCopy});
+    log_calls({kTileBlock, kPaletteEntry, kColourCopy});
     fill_block();
     for (u32 i = 0; i < 6; ++i) poke32(kGaugeGroups + 4 * i, kGroups[i]);
     poke32(kGaugeGroups + 24, 0xEEEEEEEEu);

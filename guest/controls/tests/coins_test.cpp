@@ -47,7 +47,7 @@ class CoinsTest : public GuestRoutineTest {
 
 TEST_F(CoinsTest, SwitchWordsFromTheReport) {
   ASSERT_TRUE(frame(0x1003));
-  EXPECT_EQ(peek16(kSwitchNow), 0x1003u);
+  EXPECT_EQ(peek16(kSwitchHeld), 0x1003u);
   EXPECT_EQ(peek16(kSwitchNew), 0x1003u);
   EXPECT_EQ(peek16(kSwitchRepeat), 0x1003u);
   ASSERT_TRUE(frame(0x1001));
@@ -56,12 +56,12 @@ TEST_F(CoinsTest, SwitchWordsFromTheReport) {
   // The second report forces the test bit on.
   poke16(kTestSwitchReport, 1);
   ASSERT_TRUE(frame(0x1001));
-  EXPECT_EQ(peek16(kSwitchNow), 0x1005u);
+  EXPECT_EQ(peek16(kSwitchHeld), 0x1005u);
   EXPECT_EQ(peek16(kSwitchNew), 0x0004u);
   // Sound CPU not running: every word 0.
   poke16(kTestSwitchReport, 0);
   ASSERT_TRUE(frame(0));
-  EXPECT_EQ(peek16(kSwitchNow), 0u);
+  EXPECT_EQ(peek16(kSwitchHeld), 0u);
   EXPECT_EQ(peek16(kSwitchNew), 0u);
   EXPECT_EQ(peek16(kSwitchRepeat), 0u);
   // The calls of every frame: bookkeeping first, the pulse step (code 0) last.
@@ -116,7 +116,7 @@ TEST_F(CoinsTest, ACoinIsCountedWhenTheReportedCountRises) {
   };
   for (const auto& s : steps) {
     ASSERT_TRUE(frame(0, s.report));
-    EXPECT_EQ(s32(peek32(kCoinCount)), s.coins) << s.report;
+    EXPECT_EQ(s32(peek32(kPendingCoins)), s.coins) << s.report;
     EXPECT_EQ(s32(peek32(kCoinSeen)), s.seen) << s.report;
   }
   EXPECT_EQ(peek32(kBookCoins), 3u);
@@ -124,18 +124,18 @@ TEST_F(CoinsTest, ACoinIsCountedWhenTheReportedCountRises) {
   // In the test mode coins still count, silently and without bookkeeping.
   poke32(kTopMode, u32(kTestMode));
   ASSERT_TRUE(frame(0, 9));
-  EXPECT_EQ(peek32(kCoinCount), 4u);
+  EXPECT_EQ(peek32(kPendingCoins), 4u);
   EXPECT_EQ(peek32(kBookCoins), 3u);
   EXPECT_EQ(count(kSoundRequest), 3);
 }
 
 TEST_F(CoinsTest, SpentCoinsWaitForTheMailbox) {
-  poke32(kCoinCount, 5);
+  poke32(kPendingCoins, 5);
   poke32(kCoinSeen, 4);
   mailbox_free = false;
   g::r(g::A0, 2);
   ASSERT_TRUE(run(kSpendCoins));
-  EXPECT_EQ(peek32(kCoinCount), 3u);
+  EXPECT_EQ(peek32(kPendingCoins), 3u);
   EXPECT_EQ(g::r(g::V0), 3u);
   EXPECT_EQ(peek32(kCoinSpendPending), 2u);
   // Pending coins lower what the report counts as seen.
@@ -149,12 +149,12 @@ TEST_F(CoinsTest, SpentCoinsWaitForTheMailbox) {
   // The coin count may go below zero.
   g::r(g::A0, 7);
   ASSERT_TRUE(run(kSpendCoins));
-  EXPECT_EQ(s32(peek32(kCoinCount)), -4);
+  EXPECT_EQ(s32(peek32(kPendingCoins)), -4);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(CoinsTest, GettersAndTheCreditSpenderStoppingAtZero) {
-  poke32(kCoinCount, 7);
+  poke32(kPendingCoins, 7);
   poke32(kServiceCredits, 3);
   ASSERT_TRUE(run(kCoins));
   EXPECT_EQ(g::r(g::V0), 7u);
@@ -184,16 +184,16 @@ TEST_F(CoinsTest, PauseTogglesOnPlayerTwoAndOnTheSwitchWhenTheDipAllows) {
     SetUp();
     vdl_ctl_dsw = c.dsw;
     poke16(kP2New, c.p2_new);
-    poke16(kSoundRestart, c.restart);
+    poke16(kSoundInit, c.restart);
     ASSERT_TRUE(frame(c.report));
-    EXPECT_EQ(s16(peek16(kPauseFlag)), c.pause) << c.dsw << " " << c.p2_new << " " << c.report;
+    EXPECT_EQ(s16(peek16(kPause)), c.pause) << c.dsw << " " << c.p2_new << " " << c.report;
     EXPECT_EQ(count(kSoundSetup), c.setups);
     TearDown();
   }
   // The flag goes back to 0 from any value.
   SetUp();
-  poke16(kPauseFlag, 5);
+  poke16(kPause, 5);
   poke16(kP2New, 0x0100);
   ASSERT_TRUE(frame(0));
-  EXPECT_EQ(peek16(kPauseFlag), 0u);
+  EXPECT_EQ(peek16(kPause), 0u);
 }

@@ -85,7 +85,7 @@ TEST_F(CreditPanelScreensTest, InTheShownPhaseThePanelLineGetsTheValuesAsRead) {
       SetUp();
       line_row = s.row;
       coins(12, 14);
-      poke32(kCoinFlag, c.flag);
+      poke32(kCreditAdded, c.flag);
       poke16(kPause, u16(c.pause));
       poke32(kStepCounter, 0x5F);  // bit 0x20 clear; bit 0x40 does not matter here
       ASSERT_TRUE(run(s.addr));

@@ -46,8 +46,8 @@ class CreditTest : public GuestRoutineTest {
   }
 
   void coins(s32 count, s32 setting) {
-    poke32(credit_panels::kCoinCount, u32(count));
-    poke32(credit_panels::kCoinSetting, u32(setting));
+    poke32(credit_panels::kCredits, u32(count));
+    poke32(credit_panels::kStartPrice, u32(setting));
   }
   void canary_rows(s32 first, s32 last) { fill(text_layer::cell(0, first), u32(last - first + 1) * 128, kCanary); }
   // A run of the page as text: '_' a plain blank, '?' a canary or another

@@ -23,7 +23,7 @@ class DigitPanelLineTest : public CreditTest {
     for (u32 e = 0; e < 7; ++e)
       for (u32 i = 0; i < 3; ++i) poke16(kLineEntries + 6 * e + 2 * i, u16(kEntries[e][i]));
     for (u32 k = 0; k < 7; ++k) poke16(kPanelTable + 12 * (10 + k) + 8, u16(kWidths[k]));
-    record(kDrawPanel);
+    record(kPanelDraw);
     record(kDigitBlock);
   }
   bool draw(s32 anchor, s32 row, s32 low, s32 high, s32 code) {
@@ -50,7 +50,7 @@ class DigitPanelLineTest : public CreditTest {
     EXPECT_EQ(peek32(0x80400008u), 0xCCCCCCCCu);
     return {s32(peek32(kCol)), s32(peek32(kWidth))};
   }
-  static arg_record panel(s32 col, s32 row, u32 kind) { return {kDrawPanel, u32(col), u32(row), kind, 0, 0}; }
+  static arg_record panel(s32 col, s32 row, u32 kind) { return {kPanelDraw, u32(col), u32(row), kind, 0, 0}; }
   static arg_record digit(s32 col, s32 row, u32 n) { return {kDigitBlock, u32(col), u32(row), n, 0, 0}; }
   // The calls without the stack word (none of them takes a fifth argument).
   std::vector<arg_record> drawing() const {

@@ -57,7 +57,7 @@ TEST_F(TopCreditPanelTest, BlinkPhasesAndTheMessageRow) {
     SetUp();
     coins(3, 2);
     poke32(kStepCounter, c.counter);
-    poke32(kCoinFlag, c.flag);
+    poke32(kCreditAdded, c.flag);
     poke16(kPause, u16(c.pause));
     ASSERT_TRUE(run(kScreen));
     if (c.line) {

@@ -44,7 +44,7 @@ class CreditDisplayTest : public GuestRoutineTest {
     poke_str(kTexts + 0x40 * n, text);
   }
   void credits(s32 total, s32 price) {
-    poke32(kCreditTotal, u32(total));
+    poke32(kCredits, u32(total));
     poke32(kContinuePrice, u32(price));
   }
   std::string row(s32 r, s32 from, int n, u32 attr = kLineAttr) { return cells_text(from, r, n, attr); }

@@ -21,15 +21,15 @@ class PaymentTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     uses.clear();
     stub(kReadCoins, [this](u32) { g::r(g::V0, peek32(kPendingCoins)); });
-    stub(kReadCredits, [this](u32) { g::r(g::V0, peek32(kCredits)); });
+    stub(kReadCredits, [this](u32) { g::r(g::V0, peek32(kServiceCredits)); });
     stub(kUseCoins, [this](u32) {
       uses.push_back({kUseCoins, g::rs(g::A0)});
       poke32(kPendingCoins, peek32(kPendingCoins) - g::r(g::A0));
     });
     stub(kUseCredits, [this](u32) {
       uses.push_back({kUseCredits, g::rs(g::A0)});
-      const s32 left = s32(peek32(kCredits) - g::r(g::A0));
-      poke32(kCredits, u32(left < 0 ? 0 : left));
+      const s32 left = s32(peek32(kServiceCredits) - g::r(g::A0));
+      poke32(kServiceCredits, u32(left < 0 ? 0 : left));
     });
     poke32(kCoinsUsed, 1000);
     poke32(kCreditsUsed, 2000);
@@ -38,7 +38,7 @@ class PaymentTest : public GuestRoutineTest {
   }
   void pools(s32 coins, s32 credits) {
     poke32(kPendingCoins, u32(coins));
-    poke32(kCredits, u32(credits));
+    poke32(kServiceCredits, u32(credits));
   }
   bool pay(s32 n, s32 order) {
     g::r(g::A0, u32(n));
@@ -47,7 +47,7 @@ class PaymentTest : public GuestRoutineTest {
     return run(kPay);
   }
   void settings(u8 start, u8 cont, u8 free) {
-    poke8(kSetStartPrice, start);
+    poke8(kSettings, start);
     poke8(kSetContinuePrice, cont);
     poke8(kSetFreePlay, free);
   }
@@ -83,7 +83,7 @@ TEST_F(PaymentTest, PaymentTakesFromThePoolsInTheOrderAsked) {
                            std::to_string(c.n) + " order " + std::to_string(c.order);
     EXPECT_EQ(uses, c.uses) << at;
     EXPECT_EQ(s32(peek32(kPendingCoins)), c.coins_after) << at;
-    EXPECT_EQ(s32(peek32(kCredits)), c.credits_after) << at;
+    EXPECT_EQ(s32(peek32(kServiceCredits)), c.credits_after) << at;
     EXPECT_EQ(peek32(kCoinsUsed), 1000u + u32(c.booked_coins)) << at;
     EXPECT_EQ(peek32(kCreditsUsed), 2000u + u32(c.booked_credits)) << at;
     EXPECT_EQ(g::r(g::V0), c.v0) << at;
@@ -126,37 +126,37 @@ TEST_F(PaymentTest, RefreshRunsOnceAFrameAndFlagsARisingTotal) {
   settings(2, 1, 0);
   poke32(kFrameCounter, 100);
   poke32(kRefreshFrame, 99);
-  poke32(kCreditTotal, 3);
+  poke32(kCredits, 3);
   pools(2, 2);
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 4u);
-  EXPECT_EQ(peek32(kCreditsRose), 1u);
+  EXPECT_EQ(peek32(kCredits), 4u);
+  EXPECT_EQ(peek32(kCreditAdded), 1u);
 
   // A coin in the same frame: the second refresh does nothing.
   pools(3, 2);
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 4u);
-  EXPECT_EQ(peek32(kCreditsRose), 1u);
+  EXPECT_EQ(peek32(kCredits), 4u);
+  EXPECT_EQ(peek32(kCreditAdded), 1u);
 
   next_frame();
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 5u);
-  EXPECT_EQ(peek32(kCreditsRose), 1u);
+  EXPECT_EQ(peek32(kCredits), 5u);
+  EXPECT_EQ(peek32(kCreditAdded), 1u);
   next_frame();
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditsRose), 0u);
+  EXPECT_EQ(peek32(kCreditAdded), 0u);
   // A falling total raises nothing.
   pools(1, 0);
   next_frame();
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 1u);
-  EXPECT_EQ(peek32(kCreditsRose), 0u);
+  EXPECT_EQ(peek32(kCredits), 1u);
+  EXPECT_EQ(peek32(kCreditAdded), 0u);
 
   // The forced refresh runs in the same frame and raises no flag.
   pools(6, 3);
   ASSERT_TRUE(run(kForcedRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 9u);
-  EXPECT_EQ(peek32(kCreditsRose), 0u);
+  EXPECT_EQ(peek32(kCredits), 9u);
+  EXPECT_EQ(peek32(kCreditAdded), 0u);
   EXPECT_EQ(peek32(kRefreshFrame), peek32(kFrameCounter));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -164,13 +164,13 @@ TEST_F(PaymentTest, RefreshRunsOnceAFrameAndFlagsARisingTotal) {
 TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {
   settings(2, 1, 0);
   poke32(kFrameCounter, 10);
-  poke32(kCreditTotal, 255);
+  poke32(kCredits, 255);
   pools(200, 100);
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 255u);
-  EXPECT_EQ(peek32(kCreditsRose), 1u);
+  EXPECT_EQ(peek32(kCredits), 255u);
+  EXPECT_EQ(peek32(kCreditAdded), 1u);
   EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kUseCredits, 45}}));
-  EXPECT_EQ(peek32(kCredits), 55u);
+  EXPECT_EQ(peek32(kServiceCredits), 55u);
   EXPECT_EQ(peek32(kPendingCoins), 200u);
   EXPECT_EQ(peek32(kCoinsUsed), 1000u);  // unbooked
   EXPECT_EQ(peek32(kCreditsUsed), 2000u);
@@ -180,8 +180,8 @@ TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {
   pools(256, 0);
   next_frame();
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 255u);
-  EXPECT_EQ(peek32(kCreditsRose), 1u);
+  EXPECT_EQ(peek32(kCredits), 255u);
+  EXPECT_EQ(peek32(kCreditAdded), 1u);
   EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kUseCredits, 0}, {kUseCoins, 1}}));
   EXPECT_EQ(peek32(kPendingCoins), 255u);
 
@@ -189,7 +189,7 @@ TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {
   pools(-5, 2);
   next_frame();
   ASSERT_TRUE(run(kRefresh));
-  EXPECT_EQ(peek32(kCreditTotal), 0u);
+  EXPECT_EQ(peek32(kCredits), 0u);
 }
 
 TEST_F(PaymentTest, EmptyRoutineReturnsAtOnce) {

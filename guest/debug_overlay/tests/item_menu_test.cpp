@@ -29,8 +29,8 @@ class ItemMenuTest : public OverlayTest {
   bool step_a(s32 sel, s32 first, u16 repeat, u16 fresh = 0, s32 rows = 4, s32 count = 18) {
     poke32(kMenuASel, u32(sel));
     poke32(kMenuAFirst, u32(first));
-    poke16(kRepeat2, repeat);
-    poke16(kNew2, fresh);
+    poke16(kP2Repeat, repeat);
+    poke16(kP2New, fresh);
     return call(kMenuAStep, 1, 12, 16, u32(rows), u32(count), kTable);
   }
   s32 sel() { return s32(peek32(kMenuASel)); }
@@ -92,7 +92,7 @@ TEST_F(ItemMenuTest, VariantBCallsBothActionsAndAnswersTheLeaveButton) {
   poke32(kMenuBSel, 0);
   poke32(kMenuBFirst, 0);
   poke32(kMenuASel, 7);
-  poke16(kRepeat2, BTN_DOWN | BTN_A | BTN_B | BTN_ACTION);
+  poke16(kP2Repeat, BTN_DOWN | BTN_A | BTN_B | BTN_ACTION);
   ASSERT_TRUE(call(kMenuBStep, 1, 11, 16, 3, 7, kTable));
   EXPECT_EQ(g::r(g::V0), 1u);
   ASSERT_EQ(count(kAction), 2);
@@ -102,7 +102,7 @@ TEST_F(ItemMenuTest, VariantBCallsBothActionsAndAnswersTheLeaveButton) {
   EXPECT_EQ(calls_of(kAction)[1].a[1], 0u);
   EXPECT_EQ(calls_of(kValue)[0].a[2], 0x55u);
   EXPECT_EQ(peek32(kMenuASel), 7u) << "variant A's state untouched";
-  poke16(kRepeat2, 0);
+  poke16(kP2Repeat, 0);
   ASSERT_TRUE(call(kMenuBStep, 1, 11, 16, 3, 7, kTable));
   EXPECT_EQ(g::r(g::V0), 0u);
 }
@@ -141,9 +141,9 @@ TEST_F(ItemMenuTest, ViewerOpenersSetTheBitBlankAndBuildTheirList) {
     stub(kBlankBlock);
     stub(kListKindA);
     stub(kListKindB);
-    poke32(kFlags, 0x20);
+    poke32(kFlowFlags, 0x20);
     ASSERT_TRUE(run(opener));
-    EXPECT_EQ(peek32(kFlags), 0x1020u);
+    EXPECT_EQ(peek32(kFlowFlags), 0x1020u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kBlankRows, kBlankBlock, builder}));
     EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 12, 16, 4}));
     TearDown();

@@ -50,11 +50,11 @@ TEST_F(ObjectViewerTest, CloseUnmarksTheSelectedRecordAndBlanksItsSpans) {
   for (s16 i = 10; i < 13; ++i) poke32(record(i) + 24, 0x02000001);
   poke32(kViewCount, 3);
   poke32(kViewPos, 2);
-  poke32(kFlags, 0x3000);
+  poke32(kFlowFlags, 0x3000);
   ASSERT_TRUE(run(kViewerClose));
   EXPECT_EQ(peek32(record(12) + 24), 0x1u);
   EXPECT_EQ(peek32(record(11) + 24), 0x02000001u);
-  EXPECT_EQ(peek32(kFlags), 0x2000u);
+  EXPECT_EQ(peek32(kFlowFlags), 0x2000u);
   EXPECT_EQ(count(kPutTile), 15 + 19 + 3 * 15 + 3 * 10 + 8);
   EXPECT_EQ(args_of(kPutTile)[15 + 19 + 45], (std::vector<u32>{5, 14, 0x20, ATTR_TEXT}));
 }
@@ -76,9 +76,9 @@ TEST_F(ObjectViewerTest, StepWrapsTheSelectionMovesTheMarkAndMovesTheRecord) {
   poke16(record(40) + 154, 0x1234);
   poke32(record(40) + 192, 100);
   poke32(record(40) + 200, 200);
-  poke16(kNew2, 0x0002);
-  poke16(kHeld2, 0x0020);
-  poke32(kFlags, FL_PANEL);
+  poke16(kP2New, 0x0002);
+  poke16(kP2Held, 0x0020);
+  poke32(kFlowFlags, FL_PANEL);
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek32(kViewMode), 1u);
   EXPECT_EQ(peek32(kViewPos), 0u);
@@ -89,8 +89,8 @@ TEST_F(ObjectViewerTest, StepWrapsTheSelectionMovesTheMarkAndMovesTheRecord) {
   EXPECT_EQ(s32(peek32(record(40) + 192)), 97);
   EXPECT_EQ(s32(peek32(record(40) + 200)), 200);
   // Lift and turn with button 0x0004 held.
-  poke16(kNew2, 0);
-  poke16(kHeld2, 0x0004 | 0x0010 | 0x0080);
+  poke16(kP2New, 0);
+  poke16(kP2Held, 0x0004 | 0x0010 | 0x0080);
   poke16(record(40) + 250, 0xFF80);
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek16(record(40) + 250), 0x0080);
@@ -103,14 +103,14 @@ TEST_F(ObjectViewerTest, DoublePressWindowAdvancesTheMode) {
   poke16(kViewList, 5);
   poke32(kViewCount, 1);
   poke32(kViewMode, 3);
-  poke16(kNew2, 0x0004 | 0x0008);
+  poke16(kP2New, 0x0004 | 0x0008);
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek32(kViewWindow), 29u);
   EXPECT_EQ(count(kViewerClose), 1);
-  poke16(kNew2, 0);
+  poke16(kP2New, 0);
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek32(kViewWindow), 28u);
-  poke16(kNew2, 0x0004);
+  poke16(kP2New, 0x0004);
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek32(kViewMode), 0u);
   EXPECT_EQ(peek32(kViewWindow), 0u);
@@ -131,7 +131,7 @@ TEST_F(ObjectViewerTest, SelectorStepsWrapAndApplyEntries) {
     SetUp();
     stub(kApplyEntry);
     poke32(kSelection, c.sel);
-    poke16(kNew1, c.p1);
+    poke16(kP1New, c.p1);
     poke16(kSwitchNew, c.sw);
     poke32(kFrameCounter, 6);
     ASSERT_TRUE(call(0x800CF78Cu, 2, 4));
@@ -149,9 +149,9 @@ TEST_F(ObjectViewerTest, SelectorStepsWrapAndApplyEntries) {
   poke32(kSelection, 9);
   ASSERT_TRUE(run(0x800CF768u));
   EXPECT_EQ(peek32(kSelection), 0u);
-  EXPECT_EQ(peek32(kStateBlock + 0x0C), 1u);
-  EXPECT_EQ(peek32(kStateBlock + 0x10), 2u);
-  EXPECT_EQ(peek32(kStateBlock + 0x28), 6u);
+  EXPECT_EQ(peek32(kLinkMode + 0x0C), 1u);
+  EXPECT_EQ(peek32(kLinkMode + 0x10), 2u);
+  EXPECT_EQ(peek32(kLinkMode + 0x28), 6u);
 }
 
 TEST_F(ObjectViewerTest, ApplyEntryFillsSixBlockWords) {
@@ -171,10 +171,10 @@ TEST_F(ObjectViewerTest, ApplyEntryFillsSixBlockWords) {
     SetUp();
     fill(kEntries, 21 * kEntrySize, 0xEE);
     for (u32 w = 0; w < 7; ++w) poke32(kEntries + kEntrySize * c.n + 4 * w, c.entry[w]);
-    fill(kStateBlock, 0x30, 0xCC);
+    fill(kLinkMode, 0x30, 0xCC);
     ASSERT_TRUE(call(kApplyEntry, c.n));
-    for (u32 k = 0; k < 6; ++k) EXPECT_EQ(peek32(kStateBlock + written[k]), c.block[k]) << c.n << " " << k;
-    for (u32 off : {0x00u, 0x04u, 0x08u, 0x14u, 0x18u, 0x2Cu}) EXPECT_EQ(peek32(kStateBlock + off), 0xCCCCCCCCu) << off;
+    for (u32 k = 0; k < 6; ++k) EXPECT_EQ(peek32(kLinkMode + written[k]), c.block[k]) << c.n << " " << k;
+    for (u32 off : {0x00u, 0x04u, 0x08u, 0x14u, 0x18u, 0x2Cu}) EXPECT_EQ(peek32(kLinkMode + off), 0xCCCCCCCCu) << off;
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

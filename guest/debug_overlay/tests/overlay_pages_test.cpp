@@ -41,12 +41,12 @@ TEST_F(OverlayPagesTest, DispatcherRunsInstalledRoutineViewerOrDebugMenu) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kInstalled, kPage);
-    poke32(kFlags, c.flags);
+    poke32(kFlowFlags, c.flags);
     poke16(kPause, u16(c.pause));
-    poke16(kNew2, c.fresh);
+    poke16(kP2New, c.fresh);
     ASSERT_TRUE(run(0x800D08A0u));
     EXPECT_EQ(called_addrs(), c.calls) << std::hex << c.flags;
-    EXPECT_EQ(peek32(kFlags), c.flags_after) << std::hex << c.flags;
+    EXPECT_EQ(peek32(kFlowFlags), c.flags_after) << std::hex << c.flags;
     TearDown();
   }
   SetUp();
@@ -56,11 +56,11 @@ TEST_F(OverlayPagesTest, InstallEndAndSlotCall) {
   stub(kBlankBlock);
   ASSERT_TRUE(call(0x800D05E0u, kPage));
   EXPECT_EQ(peek32(kInstalled), kPage);
-  EXPECT_EQ(peek32(kFlags), u32(FL_INSTALLED));
+  EXPECT_EQ(peek32(kFlowFlags), u32(FL_INSTALLED));
   EXPECT_EQ(calls_of(kBlankRows)[0].a[1], 9u);
   EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 12, 16, 4}));
   ASSERT_TRUE(run(0x800D0634u));
-  EXPECT_EQ(peek32(kFlags), 0u);
+  EXPECT_EQ(peek32(kFlowFlags), 0u);
   ASSERT_TRUE(run(0x800D064Cu));
   EXPECT_EQ(count(kPage), 1) << "the slot call does not test the bit";
   poke32(kInstalled, 0);
@@ -75,16 +75,16 @@ TEST_F(OverlayPagesTest, FlagItemsChangeOnlyTheirBits) {
                {0x800D1568u, 0x01000000, 0x03000000}, {0x800D1568u, 0x03000005, 0x5}, {0x800D1568u, 0x02000000, 0x01000000},
                {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201}};
   for (const auto& c : cases) {
-    poke32(kFlags, c.before);
+    poke32(kFlowFlags, c.before);
     ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(peek32(kFlags), c.after) << std::hex << c.routine << " " << c.before;
+    EXPECT_EQ(peek32(kFlowFlags), c.after) << std::hex << c.routine << " " << c.before;
   }
 }
 
 TEST_F(OverlayPagesTest, ValueItemsShowTheirSetting) {
-  poke32(kFlags, 0x1);
+  poke32(kFlowFlags, 0x1);
   ASSERT_TRUE(call(0x800D17DCu, 20, 14));
-  poke32(kFlags, 0x0);
+  poke32(kFlowFlags, 0x0);
   ASSERT_TRUE(call(0x800D17DCu, 20, 14));
   poke16(kSelectedId, 0x00AB);
   ASSERT_TRUE(call(0x800D1994u, 10, 3));
@@ -97,12 +97,12 @@ TEST_F(OverlayPagesTest, ValueItemsShowTheirSetting) {
 TEST_F(OverlayPagesTest, PanelItemErasesAndHidesTheBufferedWindowWhenSwitchedOff) {
   stub(kPanelErase);
   stub(0x800D0124u);
-  poke32(kFlags, FL_PANEL);
+  poke32(kFlowFlags, FL_PANEL);
   ASSERT_TRUE(run(0x800D172Cu));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPanelErase, 0x800D0124u}));
   ASSERT_TRUE(run(0x800D172Cu));
   EXPECT_EQ(count(0x800D0124u), 1);
-  EXPECT_EQ(peek32(kFlags), u32(FL_PANEL));
+  EXPECT_EQ(peek32(kFlowFlags), u32(FL_PANEL));
 }
 
 TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
@@ -138,8 +138,8 @@ TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
 }
 
 TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
-  poke32(kPlayerIndex, 1);
-  poke32(kPlayerRecords + kPlayerSize + 880, 0x2);
+  poke32(kLocalIndex, 1);
+  poke32(kRecords + kRecordSize + 880, 0x2);
   poke8(kDepthCopy, 0x35);
   poke8(kDepthCopy + 1, 0x40);
   poke8(kStoredDepth1, 0x72);
@@ -155,13 +155,13 @@ TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
 }
 
 TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
-  poke32(kPlayerIndex, 0);
+  poke32(kLocalIndex, 0);
   stub(kInstall);
   for (u32 k = 0; k < 12; ++k) poke8(kStoredParam0 + k, u8(0xA0 + k));
   ASSERT_TRUE(run(0x800D2A38u));
   EXPECT_EQ(peek32(kParamCopy), 0xA0A1A2A3u);
   EXPECT_EQ(calls_of(kInstall)[0].a[0], 0x800D2950u);
-  poke32(kLiveParam, 0x802F4060u + 842);
+  poke32(kLightInUse, 0x802F4060u + 842);
   stub_ret(kMenuBStep, 0);
   ASSERT_TRUE(run(0x800D2950u));
   EXPECT_EQ(peek32(0x802F4060u + 842 + 8), 0xA8A9AAABu);

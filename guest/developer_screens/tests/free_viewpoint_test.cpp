@@ -131,7 +131,7 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
 }
 
 TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {
-  for (u32 a : {kViewMover, kViewRotation, kViewOrigin, kRunInstalled, kObjectPass}) stub(a);
+  for (u32 a : {kViewMover, kViewRotation, kSetViewOrigin, kRunInstalled, kObjectPass}) stub(a);
   record(kModelDraw);
   poke32(kViewRecord, 0x100);
   poke32(kViewRecord + 4, 0x5000);
@@ -152,10 +152,10 @@ TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {
   const auto rot = calls_of(kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{rot.a[0], rot.a[1], rot.a[2], rot.a[3]}),
             (std::vector<u32>{0xFFFF8000u, 0x1234, 0xFFFFC000u, 4}));
-  const auto org = calls_of(kViewOrigin)[0];
+  const auto org = calls_of(kSetViewOrigin)[0];
   EXPECT_EQ((std::vector<u32>{org.a[0], org.a[1], org.a[2]}), (std::vector<u32>{0x100, 0x5000, 0xFFFFFF00u}));
   EXPECT_EQ(stacked[0], (std::vector<u32>{0x90A, 0x100, 0xFFFF5000u, 0xFFFFFF00u, 0, 0, 0}));
   const auto order = called_addrs();
   EXPECT_EQ(std::vector<u32>(order.begin(), order.begin() + 6),
-            (std::vector<u32>{kViewMover, kViewRotation, kViewOrigin, kRunInstalled, kModelDraw, kObjectPass}));
+            (std::vector<u32>{kViewMover, kViewRotation, kSetViewOrigin, kRunInstalled, kModelDraw, kObjectPass}));
 }

@@ -21,18 +21,18 @@ class AimStatusScreenTest : public ScreenTest {
 
 TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode) {
   for (u32 a : {prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset, prog::kProjection, kViewOffsets,
-                prog::kViewRotation, prog::kViewOrigin, prog::kRotationSelect})
+                prog::kViewRotation, prog::kSetViewOrigin, prog::kRotationSelect})
     stub(a);
   fill(kStackTop - 32, 32, 0xAA);
   u32 sixth = 0;
   stub(prog::kProjection, [&](u32) { sixth = g::rd32(g::r(g::SP) + 20); });
-  poke32(kRecord0 + REC_FLAGS, 0x40000001u);
+  poke32(kRecords + REC_FLAGS, 0x40000001u);
   poke32(kAimAngles, 0x11112222u);
   poke16(kAimAngles + 4, 0x3333);
   ASSERT_TRUE(run(kSetUp));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset,
                                               prog::kProjection, kViewOffsets, prog::kViewRotation,
-                                              prog::kViewOrigin, prog::kRotationSelect}));
+                                              prog::kSetViewOrigin, prog::kRotationSelect}));
   EXPECT_EQ(calls()[0].a[0], 0x00C0C0C0u);
   EXPECT_EQ(calls()[1].a[0], 0x106u);
   const auto& p = calls()[4];
@@ -43,10 +43,10 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   EXPECT_EQ((std::vector<u32>{calls()[6].a[0], calls()[6].a[1], calls()[6].a[2], calls()[6].a[3]}),
             (std::vector<u32>{0, 0, 0, 4}));
   EXPECT_EQ(calls()[8].a[0], 2u);
-  EXPECT_EQ(peek16(kRecord0 + REC_SHOTS), 8u);
+  EXPECT_EQ(peek16(kRecords + REC_SHOTS), 8u);
   EXPECT_EQ(peek32(kAimAngles), 0u);
   EXPECT_EQ(peek16(kAimAngles + 4), 0u);
-  EXPECT_EQ(peek32(kRecord0 + REC_FLAGS), 0x40000009u);
+  EXPECT_EQ(peek32(kRecords + REC_FLAGS), 0x40000009u);
   EXPECT_EQ(peek32(kTopMode), 0x20u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -62,9 +62,9 @@ TEST_F(AimStatusScreenTest, CountdownFollowsThePassCounter) {
     stub_pass();
     poke32(kFrameCounter, u32(c.n));
     ASSERT_TRUE(run(kPass));
-    EXPECT_EQ(peek16(kRecord0 + REC_COUNTDOWN), c.countdown) << c.n;
-    EXPECT_EQ(peek32(kRecord0 + REC_PASS_A), u32(c.n));
-    EXPECT_EQ(peek32(kRecord0 + REC_PASS_B), u32(c.n));
+    EXPECT_EQ(peek16(kRecords + REC_COUNTDOWN), c.countdown) << c.n;
+    EXPECT_EQ(peek32(kRecords + REC_PASS_A), u32(c.n));
+    EXPECT_EQ(peek32(kRecords + REC_PASS_B), u32(c.n));
     TearDown();
   }
 }
@@ -88,12 +88,12 @@ TEST_F(AimStatusScreenTest, ShotCounterCountsRegisteredShotsOnlyWithTheFlagClear
   for (const auto& c : cases) {
     SetUp();
     stub_pass(c.aim);
-    poke32(kRecord0 + REC_FLAGS, c.flags);
-    poke16(kRecord0 + REC_SHOTS, c.shots);
+    poke32(kRecords + REC_FLAGS, c.flags);
+    poke16(kRecords + REC_SHOTS, c.shots);
     poke16(kSwitchNew, c.switch_new);
     ASSERT_TRUE(run(kPass));
     EXPECT_EQ(calls_of(prog::kAimStep)[0].a[0], c.passed);
-    EXPECT_EQ(peek16(kRecord0 + REC_SHOTS), c.after) << c.shots;
+    EXPECT_EQ(peek16(kRecords + REC_SHOTS), c.after) << c.shots;
     TearDown();
   }
 }
@@ -112,15 +112,15 @@ TEST_F(AimStatusScreenTest, CountersStepAndWrap) {
   for (const auto& c : cases) {
     SetUp();
     stub_pass();
-    poke16(kRecord0 + REC_COUNTER, c.counter);
+    poke16(kRecords + REC_COUNTER, c.counter);
     poke32(kStepCounter, c.step);
-    poke16(kStatusState, 0x5555);
+    poke16(kStatusMessage, 0x5555);
     poke16(kP2New, 0x0002);
     poke16(kP1New, 0x0004);
     ASSERT_TRUE(run(kPass));
-    EXPECT_EQ(peek16(kRecord0 + REC_COUNTER), c.counter_after);
+    EXPECT_EQ(peek16(kRecords + REC_COUNTER), c.counter_after);
     EXPECT_EQ(peek32(kStepCounter), c.step_after);
-    EXPECT_EQ(peek16(kStatusState), c.state_after);
+    EXPECT_EQ(peek16(kStatusMessage), c.state_after);
     TearDown();
   }
 }
@@ -159,14 +159,14 @@ TEST_F(AimStatusScreenTest, LeaveClearsTheFlagSelectsModeThreeAndTheRestOfThePas
   u32 mode_at_display = 0;
   stub(kStatusDisplay, [&](u32) { mode_at_display = peek32(kTopMode); });
   poke32(kTopMode, 0x20);
-  poke32(kRecord0 + REC_FLAGS, 0x8000000Fu);
+  poke32(kRecords + REC_FLAGS, 0x8000000Fu);
   poke16(kP1New, kLeaveBit | 0x0004);
   poke32(kStepCounter, 2);
   poke16(kP1Now, 0x0080);
   ASSERT_TRUE(run(kPass));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kViewRotation, prog::kAimStep, kStatusDisplay}));
   EXPECT_EQ(mode_at_display, 3u);
-  EXPECT_EQ(peek32(kRecord0 + REC_FLAGS), 0x80000007u);
+  EXPECT_EQ(peek32(kRecords + REC_FLAGS), 0x80000007u);
   EXPECT_EQ(peek32(kStepCounter), 3u);
   EXPECT_EQ(peek16(kAimAngles), 0x0100u);
   EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -20,7 +20,7 @@ class LinkTestScreenTest : public ScreenTest {
 
 TEST_F(LinkTestScreenTest, SetUpPrintsTheLabelsAndSeedsTheFrames) {
   stub(prog::kClearPage);
-  poke8(kOutType + 1, 0x77);
+  poke8(kLinkOutType + 1, 0x77);
   ASSERT_TRUE(run(kSetUp));
   EXPECT_EQ(called_addrs().front(), prog::kClearPage);
   EXPECT_EQ(prints, (std::vector<printed>{
@@ -30,8 +30,8 @@ TEST_F(LinkTestScreenTest, SetUpPrintsTheLabelsAndSeedsTheFrames) {
                         str(5, 10, 0x802C3204u, kLabel), str(5, 11, 0x802C320Cu, kLabel),
                         str(5, 14, 0x802C31FCu, kLabel), str(5, 15, 0x802C3204u, kLabel),
                         str(5, 16, 0x802C320Cu, kLabel)}));
-  EXPECT_EQ(peek8(kOutType), 5u);
-  EXPECT_EQ(peek8(kOutType + 1), 0x77u);
+  EXPECT_EQ(peek8(kLinkOutType), 5u);
+  EXPECT_EQ(peek8(kLinkOutType + 1), 0x77u);
   EXPECT_EQ(peek32(kLinkSeed), 99u);
   EXPECT_EQ(peek32(kTopMode), 0x3Bu);
 }
@@ -44,23 +44,23 @@ TEST_F(LinkTestScreenTest, FramesFollowTheGeneratorFromTheSeed) {
   } frames[] = {{71, {0xF0, 0xB1, 0x76, 0x4F, 0x8C, 0xBD}}, {107, {0x28, 0xC9, 0xEE, 0xA7, 0x44, 0x55}}, {465, {}}};
   u32 x = 99;
   for (const auto& f : frames) {
-    fill(kOutData, 1024, 0xCC);
+    fill(kLinkOutData, 1024, 0xCC);
     ASSERT_TRUE(run(kFrame));
-    EXPECT_EQ(peek16(kOutLength), f.length);
-    for (size_t i = 0; i < f.start.size(); ++i) EXPECT_EQ(peek8(kOutData + u32(i)), f.start[i]);
+    EXPECT_EQ(peek16(kLinkOutLength), f.length);
+    for (size_t i = 0; i < f.start.size(); ++i) EXPECT_EQ(peek8(kLinkOutData + u32(i)), f.start[i]);
     x = 5 * x + 1;
     for (u32 i = 0; i < f.length; ++i) {
-      ASSERT_EQ(peek8(kOutData + i), u8(x));
+      ASSERT_EQ(peek8(kLinkOutData + i), u8(x));
       x = 5 * x + 1;
     }
-    EXPECT_EQ(peek8(kOutData + f.length), 0xCCu);  // nothing past the frame
+    EXPECT_EQ(peek8(kLinkOutData + f.length), 0xCCu);  // nothing past the frame
     EXPECT_EQ(peek32(kLinkSeed), x);
   }
   // Over many seeds the length stays within the data area.
   for (u32 seed : {0u, 0xFFFFFFFFu, 13u * 511u, 13u * 512u - 1u}) {
     poke32(kLinkSeed, seed);
     ASSERT_TRUE(run(kFrame));
-    EXPECT_EQ(peek16(kOutLength), ((seed / 13) % 512) + 64);
+    EXPECT_EQ(peek16(kLinkOutLength), ((seed / 13) % 512) + 64);
   }
 }
 
@@ -71,14 +71,14 @@ TEST_F(LinkTestScreenTest, ReadOutShowsBuffersRegistersAndCounters) {
   poke16(0x802CEDE8u, 0x1E8);
   const u32 regs[8] = {0x1234, 0, 0, 0, 0x4444, 0x5555, 0x6666, 0x7777};
   for (u32 n : {0u, 4u, 5u, 6u, 7u}) script_read(kLinkChip + 2 * n, {regs[n]});
-  poke8(kOutType, 5);
-  poke8(kOutType + 1, 200);
-  poke16(kInLength, 300);
-  poke8(kInType, 6);
-  poke8(kInType + 1, 255);
+  poke8(kLinkOutType, 5);
+  poke8(kLinkOutType + 1, 200);
+  poke16(kLinkInLength, 300);
+  poke8(kPeerFrameType, 6);
+  poke8(kPeerFrameType + 1, 255);
   poke16(kLinkFrameCounter, 0xFFFF);
-  poke16(kInWord, 0xABCD);
-  for (u32 i = 0; i < 13; ++i) poke8(kInData + i, u8(0x10 * i + 1));
+  poke16(kLinkFrameAt, 0xABCD);
+  for (u32 i = 0; i < 13; ++i) poke8(kLinkInData + i, u8(0x10 * i + 1));
   poke16(kP1Now, 0x0800);
   poke16(kP1New, kLeaveBit);
   ASSERT_TRUE(run(kFrame));
@@ -91,7 +91,7 @@ TEST_F(LinkTestScreenTest, ReadOutShowsBuffersRegistersAndCounters) {
       hex(2, 19, 0xABCD, 2, kValue)};
   for (u32 i = 0; i < 12; ++i) expect.push_back(hex(5 + 3 * i, 19, 0x10 * i + 1, 2, kLabel));
   EXPECT_EQ(prints, expect);
-  EXPECT_EQ(peek16(kOutLength), 0u);  // held 0x800: nothing to send
+  EXPECT_EQ(peek16(kLinkOutLength), 0u);  // held 0x800: nothing to send
   EXPECT_EQ(peek32(kTopMode), 3u);
   EXPECT_TRUE(writes_to(kLinkChip).empty());
 }

@@ -23,7 +23,7 @@ class SceneViewPresetsTest : public ScreenTest {
     }
     poke32(kSceneView + SV_ROUTINE2, 0x22222222u);
     poke32(kSceneView + SV_LIST2, 0x33333333u);
-    poke32(kSceneDrift, 0x4444);
+    poke32(kMoverPosition, 0x4444);
     poke32(kSceneParamIndex, 2);
     poke32(kSceneParamValue, 0x3F800000u);
     poke16(kSceneView + SV_ANGLE_A, 0x5151);
@@ -70,7 +70,7 @@ TEST_F(SceneViewPresetsTest, EachPresetSetsHooksViewpointAndHeading) {
     EXPECT_EQ(peek32(kSceneView + SV_ROUTINE2), 0x22222222u);
     EXPECT_EQ(peek32(kSceneView + SV_LIST2), 0x33333333u);
     EXPECT_EQ(peek16(kSceneView + SV_ANGLE_A), 0x5151u);
-    EXPECT_EQ(peek32(kSceneDrift), 0u);
+    EXPECT_EQ(peek32(kMoverPosition), 0u);
     EXPECT_EQ(peek16(kSceneView + SV_INDEX), 3u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -80,7 +80,7 @@ TEST_F(SceneViewPresetsTest, EachPresetSetsHooksViewpointAndHeading) {
 TEST_F(SceneViewPresetsTest, EntryClearsSecondHooksLoadsPresetZeroAndSelectsTheScreen) {
   stub(prog::kClearPage);
   poke32(kScenePreset, 5);
-  for (u32 r : {kRecord0, kRecord1}) {
+  for (u32 r : {kRecords, kRecord1}) {
     poke32(r + REC_WORD_1A4 - 4, 0xCAFE);
     poke32(r + REC_WORD_1A4, 0x1A4);
     poke32(r + REC_WORD_1A8, 0x1A8);
@@ -94,7 +94,7 @@ TEST_F(SceneViewPresetsTest, EntryClearsSecondHooksLoadsPresetZeroAndSelectsTheS
   EXPECT_EQ(peek32(kSceneView + SV_X), 0x11110000u);
   EXPECT_EQ(peek16(kSceneView + SV_HEADING), 0xA000u);
   EXPECT_EQ(peek32(kTopMode), 63u);
-  for (u32 r : {kRecord0, kRecord1}) {
+  for (u32 r : {kRecords, kRecord1}) {
     EXPECT_EQ(peek32(r + REC_WORD_1A4), 0u);
     EXPECT_EQ(peek32(r + REC_WORD_1A8), 0u);
     EXPECT_EQ(peek32(r + REC_WORD_1A4 - 4), 0xCAFEu);

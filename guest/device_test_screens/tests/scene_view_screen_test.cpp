@@ -15,7 +15,7 @@ class SceneViewScreenTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     for (u32 a : {kViewParamTo, kViewParamIndex, kLoadPreset, prog::kDepthFade, kMenuReset, prog::kViewRotation,
-                  prog::kViewOrigin, kDrawPass, kHitSearch, prog::kModelDraw, kDrawEntry, kFloatCosine, prog::kFloatSine})
+                  prog::kSetViewOrigin, kDrawPass, kHitSearch, prog::kModelDraw, kDrawEntry, kFloatCosine, prog::kFloatSine})
       stub(a);
     stub_ret(prog::kAimStep, 0);
     poke32(kScenePreset, 1);
@@ -114,14 +114,14 @@ TEST_F(SceneViewScreenTest, HeadingHeightAndCountersFromHeldBits) {
     TearDown();
   }
   SetUp();
-  poke32(kRecord0 + REC_WORD_1A8, 1);
-  poke32(kRecord0 + REC_WORD_1A4, 2);
-  poke32(kSceneDrift, 3);
+  poke32(kRecords + REC_WORD_1A8, 1);
+  poke32(kRecords + REC_WORD_1A4, 2);
+  poke32(kMoverPosition, 3);
   poke16(kP1Now, 0x0404);
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(peek32(kRecord0 + REC_WORD_1A8), 833u);
-  EXPECT_EQ(peek32(kRecord0 + REC_WORD_1A4), 258u);
-  EXPECT_EQ(peek32(kSceneDrift), 259u);
+  EXPECT_EQ(peek32(kRecords + REC_WORD_1A8), 833u);
+  EXPECT_EQ(peek32(kRecords + REC_WORD_1A4), 258u);
+  EXPECT_EQ(peek32(kMoverPosition), 259u);
 }
 
 TEST_F(SceneViewScreenTest, PresetStepLoadsAndSetsTheDepthCue) {
@@ -155,26 +155,26 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   poke32(kSceneView + SV_X, 0xFFFFFFFFu);
   poke32(kSceneView + SV_Y, 0x12345678u);
   poke32(kSceneView + SV_Z, 7);
-  poke32(kRecord0 + REC_WORD_1A8, 0xCAFEBABEu);
+  poke32(kRecords + REC_WORD_1A8, 0xCAFEBABEu);
   poke16(kP1New, kLeaveBit | 0x0002);
   poke32(kSceneParamIndex, 1);
   stub_ret(prog::kAimStep, 1);
   u32 mode_at_draw = 0;
   stub(kDrawPass, [&](u32) { mode_at_draw = peek32(kTopMode); });
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(only({kMenuReset, prog::kViewRotation, prog::kViewOrigin, kDrawPass, prog::kAimStep, kHitSearch,
+  EXPECT_EQ(only({kMenuReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kHitSearch,
                   kViewParamIndex, prog::kModelDraw}),
-            (std::vector<u32>{kMenuReset, prog::kViewRotation, prog::kViewOrigin, kDrawPass, prog::kAimStep,
+            (std::vector<u32>{kMenuReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep,
                               kHitSearch}));
   EXPECT_EQ(mode_at_draw, 3u);
   const auto r = calls_of(prog::kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{r.a[0], r.a[1], r.a[2], r.a[3]}), (std::vector<u32>{0xFFFF8001u, 0xFFFFC000u, 3, 4}));
-  const auto o = calls_of(prog::kViewOrigin)[0];
+  const auto o = calls_of(prog::kSetViewOrigin)[0];
   EXPECT_EQ((std::vector<u32>{o.a[0], o.a[1], o.a[2]}), (std::vector<u32>{0xFFFFFFFFu, 0x12345678u, 7}));
   EXPECT_EQ(calls_of(kDrawPass)[0].a[0], kSceneView);
   EXPECT_EQ(calls_of(prog::kAimStep)[0].a[0], 1u);
   const auto h = calls_of(kHitSearch)[0];
-  EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2]}), (std::vector<u32>{kAimOrigin, kAimDirection, kHitResult}));
+  EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2]}), (std::vector<u32>{kRayOrigin, kRayDirection, kHitResult}));
   EXPECT_EQ(peek32(kSceneParamIndex), 1u);  // 0x0002 only counts in preset 4
   EXPECT_EQ(prints, (std::vector<printed>{hex(6, 24, 0xC000, 4, kValue), hex(2, 25, 0xFFFFFFFFu, 8, kValue),
                                           hex(2, 26, 0x12345678u, 8, kValue), hex(2, 27, 7, 8, kValue),
@@ -258,7 +258,7 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
   EXPECT_EQ(trig_args, (std::vector<float>{128.0f, 128.0f, 128.0f, 128.0f}));
   const auto r = calls_of(prog::kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{r.a[0], r.a[1], r.a[2], r.a[3]}), (std::vector<u32>{0x10, 0, 0xFFFF8000u, 4}));
-  const auto o = calls_of(prog::kViewOrigin)[0];
+  const auto o = calls_of(prog::kSetViewOrigin)[0];
   // 5000 + (1000 x 0.5 + 2000 x 0.25); 500 + 0x40; 50 + (2000 x 0.5 - 1000 x 0.25).
   EXPECT_EQ((std::vector<u32>{o.a[0], o.a[1], o.a[2]}), (std::vector<u32>{6000, 564, 800}));
   ASSERT_EQ(draws.size(), 11u);

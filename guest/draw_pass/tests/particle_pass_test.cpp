@@ -17,9 +17,9 @@ class ParticlePassTest : public SceneTest {
   bool stubbed(u32 a) const override { return a != kParticlePass; }
   void SetUp() override {
     SceneTest::SetUp();
-    poke32(kStepTables + 8 * 107, kT1);
-    poke32(kStepTables + 8 * 108, kT2);
-    poke32(kStepTables + 8 * 109, kT3);
+    poke32(kKindTable + 8 * 107, kT1);
+    poke32(kKindTable + 8 * 108, kT2);
+    poke32(kKindTable + 8 * 109, kT3);
     pairs(kT1, {{0x500, 5}, {0x501, 10}});
     pairs(kT2, {{0x600, 3}});
     pairs(kT3, {{0x700, 100}});
@@ -183,7 +183,7 @@ TEST_F(FlipPanelTest, RowScrollsAndFlipsItsPanels) {
     poke32(kEffectCounter, c.counter);
     poke32(kEffectRefX, 100);
     poke32(kEffectHeightWord, u32(-777));
-    poke16(kViewHeading, 0x9000);
+    poke16(kViewAngleY, 0x9000);
     g::r(g::A0, 0x44444);
     g::r(g::A1, c.row);
     ASSERT_TRUE(run(kPanelRow));

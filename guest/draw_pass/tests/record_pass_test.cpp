@@ -39,7 +39,7 @@ class RecordPassTest : public SceneTest {
     poke32(kFrameClock, 7);
     poke16(kDrawnModelEnd, 0x1234);
     poke16(kViewMarker, 2);
-    poke32(kCentredModel, 0);
+    poke32(kDrawPassWord, 0);
   }
   void slots(u32 r1, u32 r2, u32 g1, u32 g2) {
     poke32(kRec + kRecRoutine1, r1);
@@ -95,7 +95,7 @@ TEST_F(RecordPassTest, SceneRoutinesShapeTheListsAndTheCentredModel) {
   slots(kSceneA, kNone, kNone, kNone);
   stub(kSceneA, [](u32) {
     scenes::append_hit_id(0x321);
-    g::wr32(kCentredModel, 0);
+    g::wr32(kDrawPassWord, 0);
     g::wr16(kViewMarker, 2);
   });
   poke16(kPause, 1);

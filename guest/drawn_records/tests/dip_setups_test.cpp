@@ -30,7 +30,7 @@ TEST_F(DipSetupsTest, RescaleInstallAndRunTheSteadyHandler) {
     u32 handler_at_call = 0;
     mat9 seen{};
     stub(mb.handler, [&](u32) {
-      handler_at_call = g::rd32(g::r(g::A0) + DR_HANDLER);
+      handler_at_call = g::rd32(g::r(g::A0) + REC_HANDLER);
       for (u32 i = 0; i < 9; ++i) seen[i] = g::rds16(g::r(g::A0) + DR_MATRIX + 2 * i);
     });
     put_matrix(kRec + DR_MATRIX, m);
@@ -44,7 +44,7 @@ TEST_F(DipSetupsTest, RescaleInstallAndRunTheSteadyHandler) {
     EXPECT_EQ(called_addrs(), (std::vector<u32>{mb.handler}));
     EXPECT_EQ(calls().at(0).a[0], kRec);
     EXPECT_EQ(handler_at_call, mb.handler);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), mb.handler);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), mb.handler);
     EXPECT_EQ(peek16(kRec + DR_MATRIX - 2), 0x7777u);
     EXPECT_EQ(peek16(kRec + DR_MATRIX + 18), 0x8888u);
     EXPECT_EQ(peek32(kRec + DR_SEQUENCE), 0x80123456u);

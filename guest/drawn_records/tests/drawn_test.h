@@ -47,7 +47,7 @@ class DrawnTest : public GuestRoutineTest {
       });
     }
     poke32(kRec + DR_SEQUENCE, kSeq);
-    poke16(kRec + DR_KIND, 5);
+    poke16(kRec + REC_KIND, 5);
   }
 
   // Steps {start frame, model}; the last should have a negative model.
@@ -60,7 +60,7 @@ class DrawnTest : public GuestRoutineTest {
   void frame(s16 f) { poke16(kRec + DR_FRAME, u16(f)); }
   s16 frame() { return s16(peek16(kRec + DR_FRAME)); }
   void pause(bool p) { poke16(kPause, p ? 1 : 0); }
-  bool released() { return (peek16(kRec + DR_FLAGS) & 0x8000u) != 0; }
+  bool released() { return (peek16(kRec + REC_FLAGS) & 0x8000u) != 0; }
   void set3(u32 a, vec3 v) {
     for (u32 i = 0; i < 3; ++i) poke32(a + 4 * i, u32(v[i]));
   }
@@ -76,7 +76,7 @@ class DrawnTest : public GuestRoutineTest {
   // A parent of `kind` at index 20 (kind 2 names the record at index 30).
   void parent(s16 kind) {
     poke16(kRec + DR_PARENT, 20);
-    poke16(kPar + DR_KIND, u16(kind));
+    poke16(kPar + REC_KIND, u16(kind));
     poke16(kPar + PAR_LINK, 30);
   }
   // Runs a handler with a0 = the record.

@@ -71,7 +71,7 @@ TEST_F(FacingSequenceTest, FrameMovesOnEveryUnpausedCall) {
   EXPECT_EQ(shown, (std::vector<s32>{-1, 60, 60, 61, 61, -1, -1}));
   EXPECT_EQ(frame(), 4);
   EXPECT_TRUE(released());
-  poke16(kRec + DR_FLAGS, 0);
+  poke16(kRec + REC_FLAGS, 0);
   frame(2);
   pause(true);
   handle(kFacingSequence);

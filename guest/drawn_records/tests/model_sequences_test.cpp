@@ -68,7 +68,7 @@ TEST_F(ModelSequencesTest, EachHandlerDrawsWithItsMatrix) {
   for (const auto& c : cases) {
     draws.clear();
     const int before = count(kMatrixProduct);
-    poke16(kRec + DR_FLAGS, 0);
+    poke16(kRec + REC_FLAGS, 0);
     frame(c.frame);
     handle(c.routine);
     EXPECT_EQ(count(kMatrixProduct) - before, c.products) << std::hex << c.routine << " " << c.frame;
@@ -118,13 +118,13 @@ TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
     sequence({{0, 40}, {100, -1}});
     frame(0);
     poke16(kRec + DR_PARENT, u16(c.parent));
-    poke16(kPar + DR_KIND, u16(c.kind));
+    poke16(kPar + REC_KIND, u16(c.kind));
     poke16(kPar + PAR_LINK, 30);
-    poke16(kPar + DR_FLAGS, c.par_flags);
-    poke32(kPar + PAR_FLAGWORD, c.par_word);
-    poke32(kLnk + PAR_FLAGWORD, c.lnk_word);
-    put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kIdentity);
-    set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+    poke16(kPar + REC_FLAGS, c.par_flags);
+    poke32(kPar + OBJ_STATE_FLAGS, c.par_word);
+    poke32(kLnk + OBJ_STATE_FLAGS, c.lnk_word);
+    put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
+    set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
     set3(kRec + DR_OFFSET, {10, -20, 30});
     set3(kRec + DR_POS, {-1, -2, -3});
     handle(c.routine);

@@ -50,8 +50,8 @@ TEST_F(ParentAttachmentTest, ParentFrameGivesTheLocalOffsetAndTheFollower) {
     SetUp();
     follower_detaches = c.detaches;
     parent(c.kind);
-    put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kTurn);
-    set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+    put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kTurn);
+    set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
     g::r(g::S0, 0x5050);
     poke32(kStackTop - 64 + 16, 0x11111111);
     handle(c.routine);
@@ -59,7 +59,7 @@ TEST_F(ParentAttachmentTest, ParentFrameGivesTheLocalOffsetAndTheFollower) {
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kFollower}));
     EXPECT_EQ(calls().at(0).a[0], kRec);
     EXPECT_EQ(handler_at_follow, c.at_follow);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.after);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.after);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -80,14 +80,14 @@ TEST_F(ParentAttachmentTest, NoParentOrNoPositiveFrameDrawsInPlace) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + DR_HANDLER, c.handler);
+    poke32(kRec + REC_HANDLER, c.handler);
     poke16(kRec + DR_PARENT, u16(c.parent));
-    poke16(kPar + DR_KIND, 1);
+    poke16(kPar + REC_KIND, 1);
     frame(c.frame);
     handle(c.routine);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw})) << std::hex << c.routine << " " << c.parent;
     EXPECT_EQ(handler_at_draw, c.at_draw);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.after);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.after);
     EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{-9, -9, -9}));
     TearDown();
   }

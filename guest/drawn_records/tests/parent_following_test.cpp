@@ -14,15 +14,15 @@ class ParentFollowingTest : public DrawnTest {
     stub(kSequenceDraw);
     pokef(kFollowerScale, 1.0f / 16384);
     pokef(kFollower2Scale, 1.0f / 16384);
-    poke32(kRec + DR_HANDLER, kFollower);
+    poke32(kRec + REC_HANDLER, kFollower);
     set3(kRec + DR_OFFSET, {10, -20, 30});
     set3(kRec + DR_POS, {-1, -2, -3});
   }
   // The parent's frame: kind 1 at +584/+204, kind 2 at +188/+128 (the
   // kind-1 position word +204 overlaps the kind-2 matrix).
   void frames(s16 kind, mat9 m, vec3 p) {
-    put_matrix(kPar + (kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), m);
-    set3(kPar + (kind == 2 ? PAR2_POS : PAR1_POS), p);
+    put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), m);
+    set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), p);
   }
 };
 }  // namespace
@@ -45,7 +45,7 @@ TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
     frames(c.kind, c.m, c.p);
     handle(c.routine);
     EXPECT_EQ(get3(kRec + DR_POS), c.want) << std::hex << c.routine << " " << c.kind;
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), kFollower);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), kFollower);
     EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), 20);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw}));
     EXPECT_EQ(calls().at(0).a[0], kRec);
@@ -54,8 +54,8 @@ TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
   // Sums truncate toward zero.
   parent(1);
   pokef(kFollowerScale, 1.0f / 65536);
-  put_matrix(kPar + PAR1_MATRIX, {-16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
-  set3(kPar + PAR1_POS, {0, 0, 0});
+  put_matrix(kPar + OBJ_WORLD_MATRIX, {-16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+  set3(kPar + OBJ_WORLD_POS, {0, 0, 0});
   set3(kRec + DR_OFFSET, {11, 11, 0});
   handle(kFollower);
   EXPECT_EQ(get3(kRec + DR_POS), (vec3{-2, 2, 0}));
@@ -85,13 +85,13 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
     SetUp();
     parent(c.kind);
     frames(c.kind, kIdentity, {100, 100, 100});
-    poke16(kPar + DR_FLAGS, c.par_flags);
-    poke32(kPar + PAR_FLAGWORD, c.par_word);
-    poke32(kLnk + PAR_FLAGWORD, c.lnk_word);
+    poke16(kPar + REC_FLAGS, c.par_flags);
+    poke32(kPar + OBJ_STATE_FLAGS, c.par_word);
+    poke32(kLnk + OBJ_STATE_FLAGS, c.lnk_word);
     poke16(kPar + DR_SIGNAL, c.par_signal);
     poke16(kLnk + DR_SIGNAL, c.lnk_signal);
     handle(c.routine);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
                                                                                  << c.kind;
     EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.detached ? -1 : 20);
     EXPECT_EQ(get3(kRec + DR_POS), (c.detached ? vec3{-1, -2, -3} : vec3{110, 80, 130}));
@@ -101,7 +101,7 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
   // No parent: only the handler word changes.
   poke16(kRec + DR_PARENT, u16(-5));
   handle(kFollower);
-  EXPECT_EQ(peek32(kRec + DR_HANDLER), kSequenceDraw);
+  EXPECT_EQ(peek32(kRec + REC_HANDLER), kSequenceDraw);
   EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), -5);
   EXPECT_EQ(get3(kRec + DR_POS), (vec3{-1, -2, -3}));
   EXPECT_EQ(count(kSequenceDraw), 1);
@@ -130,17 +130,17 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
   for (const auto& c : cases) {
     SetUp();
     stub(kFollower);
-    poke32(kRec + DR_HANDLER, kParentWatch);
+    poke32(kRec + REC_HANDLER, kParentWatch);
     poke16(kRec + DR_PARENT, u16(c.parent));
-    poke16(kPar + DR_KIND, u16(c.kind));
+    poke16(kPar + REC_KIND, u16(c.kind));
     poke16(kPar + PAR_LINK, 30);
-    poke16(kPar + DR_FLAGS, c.par_flags);
+    poke16(kPar + REC_FLAGS, c.par_flags);
     poke16(kPar + DR_SIGNAL, c.par_signal);
     poke16(kLnk + DR_SIGNAL, c.lnk_signal);
     poke16(kRec + DR_COUNTDOWN, c.wait);
     pause(c.paused);
     handle(kParentWatch);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), c.handed_over ? kFollower : kParentWatch) << c.parent << " " << c.wait;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.handed_over ? kFollower : kParentWatch) << c.parent << " " << c.wait;
     EXPECT_EQ(count(kFollower), c.handed_over ? 1 : 0);
     EXPECT_EQ(released(), c.released);
     EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.wait_after);

@@ -50,7 +50,7 @@ TEST_F(PlayerOffsetDrawsTest, PlayerVectorMovesTheDrawnPoint) {
     const vec3 want{12800 / c.divisor, -254 / c.divisor, -1 / c.divisor};
     ASSERT_EQ(vectors.size(), 1u);
     EXPECT_EQ(vectors[0], want);
-    EXPECT_EQ(calls_of(kRowTimesMatrix).at(0).a[0], kInverseViewMatrix);
+    EXPECT_EQ(calls_of(kRowTimesMatrix).at(0).a[0], kCameraMatrix);
     ASSERT_EQ(draws.size(), 1u);
     const draw& d = draws[0];
     EXPECT_EQ(d.builder, kModelDrawPrefixed);

@@ -21,7 +21,7 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
     SetUp();
     // Steps 1 and 2 start together: step 1 is never shown.
     sequence({{0, 100}, {10, 200}, {10, 300}, {20, -1}});
-    poke16(kRec + DR_FLAGS, 0x4001);
+    poke16(kRec + REC_FLAGS, 0x4001);
     poke32(kRec + DR_SCALE, 0x0001FFFB);  // draw parameter -5
     set3(kRec + DR_POS, {-7, 8, 9});
     put_matrix(kRec + DR_MATRIX, {0x1234, -2, 3, 4, 5, 6, 7, 8, 9});
@@ -39,7 +39,7 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
     want.push_back(-1);
     EXPECT_EQ(shown, want) << std::hex << m.routine;
     EXPECT_EQ(frame(), 20);
-    EXPECT_EQ(peek16(kRec + DR_FLAGS), 0xC001u);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC001u);
     for (const auto& d : draws) EXPECT_EQ(d.builder, m.builder);
     const draw& d = draws.front();
     if (m.builder == kModelDrawPrefixed) {
@@ -56,7 +56,7 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
         EXPECT_EQ(s32(d.a[3]), -5);
       }
     }
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), 0u);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), 0u);
     TearDown();
   }
 }
@@ -239,7 +239,7 @@ TEST_F(SequenceDrawsTest, EffectSpawnPicksItsCodeBySideAndRandomBit) {
     g::r(g::A2, 0xDEAD);
     g::r(g::A3, kRec);
     ASSERT_TRUE(run(kEffectSpawn));
-    EXPECT_EQ(peek16(kSequenceChoice), c.choice);
+    EXPECT_EQ(peek16(kSideTag), c.choice);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kEffectStart}));
     const auto e = calls_of(kEffectStart).at(0);
     EXPECT_EQ(e.a[0], c.code);

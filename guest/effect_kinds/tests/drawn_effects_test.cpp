@@ -43,9 +43,9 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(kSrc + effect_kinds::REQ_CLASS, 0);
     poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
     for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);
-    put3(kPlayer0, {1000, -2000, 3009});
-    poke32(kPlayer0 + PL_FLAGS, 1);
-    poke32(kPlayer0 + PL_STATE, 0);
+    put3(kRecords, {1000, -2000, 3009});
+    poke32(kRecords + PL_FLAGS, 1);
+    poke32(kRecords + PL_STATE, 0);
   }
 };
 
@@ -65,8 +65,8 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
       EXPECT_EQ(count(kRandomByte), two ? 2 : 1) << std::hex << p.init << std::dec << " " << t.cls;
       const u32 sound = t.sound == 0 ? 0 : (!p.second && t.sound != 0x30) ? 0x41 : t.sound;
       if (sound) {
-        ASSERT_EQ(count(kSoundPick), 1);
-        EXPECT_EQ(calls_of(kSoundPick)[0].a[0], sound) << std::hex << p.init << std::dec << " " << t.cls;
+        ASSERT_EQ(count(kSoundCodePick), 1);
+        EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], sound) << std::hex << p.init << std::dec << " " << t.cls;
         const auto snd = calls_of(kSoundRequest)[0];
         EXPECT_EQ(snd.a[1], kSrc);
         EXPECT_EQ(snd.a[2], 0u);
@@ -106,7 +106,7 @@ TEST_F(DrawnEffectsTest, ClassNineAndEmptyPool) {
   g::r(g::A0, kSrc);
   ASSERT_TRUE(run(0x8007AD08u));
   EXPECT_EQ(g::r(g::V0), 0u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundPick, kSoundRequest, kAlloc}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundCodePick, kSoundRequest, kAlloc}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -139,8 +139,8 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
     for (const c& t : cases) {
       SetUp();
       stub_ret(p.init, 0x77);
-      put3(kPlayer1, {1000, -2012, 3000});
-      poke32(kPlayer1 + PL_FLAGS, 1);
+      put3(kRecord1, {1000, -2012, 3000});
+      poke32(kRecord1 + PL_FLAGS, 1);
       poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
       poke32(kSrc + effect_kinds::REQ_PLAYER, t.player);
       poke32(kLocalIndex, t.local);

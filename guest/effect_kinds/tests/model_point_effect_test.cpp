@@ -40,9 +40,9 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
     EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E118u);
     EXPECT_EQ(get3(e + FX_POS), world(0));
     EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, r)) << r;
-    EXPECT_EQ(calls_of(kTransform)[0].a[1], kStackTop - 64 + 16);
-    EXPECT_EQ(calls_of(kTransform)[0].a[3], e + FX_POS);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kRandomByte}));
+    EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
+    EXPECT_EQ(calls_of(kPointTransform)[0].a[3], e + FX_POS);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kRandomByte}));
     EXPECT_EQ(g::r(g::S2), 0x2222u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

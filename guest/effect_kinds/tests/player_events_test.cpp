@@ -17,13 +17,13 @@ class PlayerEventsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kHitEvent);
-    stub_ret(kSoundPick, 0x10022);
+    stub(kPlayerHitEvent);
+    stub_ret(kSoundCodePick, 0x10022);
     stub(kSoundRequest);
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);
     poke16(obj() + PAR_LINKED, kLinkedIx);
-    poke16(linked() + LNK_ID, 0xFF00);
+    poke16(linked() + REC_ID, 0xFF00);
   }
   static u32 obj() { return pool_record(kObjIx); }
   static u32 linked() { return pool_record(kLinkedIx); }
@@ -37,13 +37,13 @@ TEST_F(PlayerEventsTest, EventByPlayerIndex) {
   };
   for (const c& t : cases) {
     SetUp();
-    poke32(kPlayer0 + PL_STATE, t.state);
-    poke32(kPlayer1 + PL_STATE, t.state);
+    poke32(kRecords + PL_STATE, t.state);
+    poke32(kRecord1 + PL_STATE, t.state);
     g::r(g::A0, t.index);
     g::r(g::A1, t.sel);
     ASSERT_TRUE(run(kByIndex));
     EXPECT_EQ(g::r(g::V0), t.v0) << t.index << " " << t.sel;
-    ASSERT_EQ(count(kHitEvent), t.v0 ? 1 : 0);
+    ASSERT_EQ(count(kPlayerHitEvent), t.v0 ? 1 : 0);
     if (t.v0) {
       EXPECT_EQ(calls()[0].a[0], player_record::record(t.index));
       EXPECT_EQ(calls()[0].a[1], t.code);
@@ -56,9 +56,9 @@ TEST_F(PlayerEventsTest, EventByPlayerIndex) {
 TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
   struct c { s32 target; u16 frame; u32 s0, s1; std::vector<u32> hit; };
   const c cases[] = {
-      {3, 286, 0x40, 0x40, {kPlayer0, 100}}, {3, 287, 0x40, 0x40, {kPlayer0, 101}},
-      {4, 290, 0x40, 0x40, {kPlayer1, 101}}, {4, 291, 0x40, 0x40, {kPlayer1, 100}},
-      {4, 0xFD20, 0x40, 0x40, {kPlayer1, 101}}, {3, 288, 0x840, 0x40, {}},
+      {3, 286, 0x40, 0x40, {kRecords, 100}}, {3, 287, 0x40, 0x40, {kRecords, 101}},
+      {4, 290, 0x40, 0x40, {kRecord1, 101}}, {4, 291, 0x40, 0x40, {kRecord1, 100}},
+      {4, 0xFD20, 0x40, 0x40, {kRecord1, 101}}, {3, 288, 0x840, 0x40, {}},
       {4, 288, 0x40, 0, {}},                 {2, 288, 0x40, 0x40, {}},
       {5, 288, 0x40, 0x40, {}},
   };
@@ -66,19 +66,19 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
     SetUp();
     poke32(obj() + PAR_TARGET, u32(t.target));
     poke16(linked() + LNK_FRAME, t.frame);
-    poke32(kPlayer0 + PL_STATE, t.s0);
-    poke32(kPlayer1 + PL_STATE, t.s1);
+    poke32(kRecords + PL_STATE, t.s0);
+    poke32(kRecord1 + PL_STATE, t.s1);
     g::r(g::A0, obj());
     g::r(g::S4, 0x4444);
     ASSERT_TRUE(run(kByObject));
     std::vector<u32> hit;
-    for (const auto& h : calls_of(kHitEvent)) hit = {h.a[0], h.a[1]};
+    for (const auto& h : calls_of(kPlayerHitEvent)) hit = {h.a[0], h.a[1]};
     EXPECT_EQ(hit, t.hit) << t.target << " " << t.frame;
     const auto snd = calls_of(kSoundRequest);
     ASSERT_EQ(snd.size(), 1u);
-    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 50u);
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 50u);
     EXPECT_EQ(snd[0].a[0], 0x22u);
-    EXPECT_EQ(snd[0].a[1], obj() + PAR_POS);
+    EXPECT_EQ(snd[0].a[1], obj() + PART_POS);
     EXPECT_EQ(snd[0].a[2], 0u);
     EXPECT_EQ(snd[0].a[3], 0xFFFFFF00u);
     EXPECT_EQ(g::r(g::S4), 0x4444u);
@@ -90,10 +90,10 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
 TEST_F(PlayerEventsTest, SoundOffKeepsTheEvent) {
   poke16(0x802C3600u + 4, 0);
   poke32(obj() + PAR_TARGET, 3);
-  poke32(kPlayer0 + PL_STATE, 0x40);
+  poke32(kRecords + PL_STATE, 0x40);
   g::r(g::A0, obj());
   ASSERT_TRUE(run(kByObject));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kHitEvent}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kPlayerHitEvent}));
 }
 
 TEST_F(PlayerEventsTest, Queries) {
@@ -106,8 +106,8 @@ TEST_F(PlayerEventsTest, Queries) {
   for (const c& t : cases) {
     SetUp();
     poke32(kLocalIndex, t.local);
-    poke32(kPlayer0 + PL_STATE, t.s0);
-    poke32(kPlayer1 + PL_STATE, t.s1);
+    poke32(kRecords + PL_STATE, t.s0);
+    poke32(kRecord1 + PL_STATE, t.s1);
     g::r(g::V0, 0x5555);
     ASSERT_TRUE(run(t.routine));
     EXPECT_EQ(g::r(g::V0), t.v0) << std::hex << t.routine << " " << t.local;

@@ -120,7 +120,7 @@ class BallisticHandlerTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     matrices.clear();
-    stub(kModelDraw, [this](u32) {
+    stub(kModelPacketParam, [this](u32) {
       std::vector<u16> m;
       for (u32 i = 0; i < 9; ++i) m.push_back(g::rd16(g::r(g::A2) + 2 * i));
       matrices.push_back(m);
@@ -149,7 +149,7 @@ class BallisticHandlerTest : public GuestRoutineTest {
 
 TEST_F(BallisticHandlerTest, FliesThirtyFourFramesThenEnds) {
   for (int n = 1; n <= 34; ++n) ASSERT_TRUE(frame());
-  EXPECT_EQ(count(kModelDraw), 34);
+  EXPECT_EQ(count(kModelPacketParam), 34);
   EXPECT_EQ(peek16(kRec + 28), 0);
   EXPECT_EQ(s32(peek32(kRec + 40)), 1000 - 4046);
   EXPECT_EQ(s32(peek32(kRec + 68)), -924);
@@ -159,13 +159,13 @@ TEST_F(BallisticHandlerTest, FliesThirtyFourFramesThenEnds) {
   EXPECT_EQ(peek16(kRec + 32), 0x2000);
   EXPECT_EQ(peek16(kRec + 34), 0x6000);
   EXPECT_EQ(peek16(kRec + 8), 0x4000);
-  const auto d = calls_of(kModelDraw)[0];
+  const auto d = calls_of(kModelPacketParam)[0];
   EXPECT_EQ(d.a[0], 0x17C1u);
   EXPECT_EQ(d.a[1], kRec + 36);
   EXPECT_EQ(d.a[3], 0x2000u);
 
   ASSERT_TRUE(frame());
-  EXPECT_EQ(count(kModelDraw), 34);
+  EXPECT_EQ(count(kModelPacketParam), 34);
   EXPECT_EQ(peek16(kRec + 28), 0xFFFF);
   EXPECT_EQ(peek16(kRec + 8), 0xC000);
   EXPECT_EQ(g::r(g::SP), kStackTop);

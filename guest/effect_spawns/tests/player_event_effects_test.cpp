@@ -19,7 +19,7 @@ class PlayerEventTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kFadeDown);
-    stub(kFlash);
+    stub(kTimedFlash);
     stub_seq(kRandomByte, {0x1FF, 0x80});  // masked to 0xFF, then 0x80
     stub_ret(kAlloc, kIndex);
     script_read(prog::kDipSwitches, {0x00BF});  // bit 0x40 clear
@@ -40,7 +40,7 @@ class PlayerEventTest : public GuestRoutineTest {
   std::vector<std::pair<u32, u32>> fades() const {
     std::vector<std::pair<u32, u32>> v;
     for (const auto& c : calls())
-      if (c.addr == kFadeDown || c.addr == kFlash) v.push_back({c.a[0], c.a[1]});
+      if (c.addr == kFadeDown || c.addr == kTimedFlash) v.push_back({c.a[0], c.a[1]});
     return v;
   }
 };
@@ -130,7 +130,7 @@ TEST_F(PlayerEventTest, ScreenPointRecordSitsAtTheCentredPoint) {
   } cases[] = {{0, 0, 0, -320, 240, 0x80260000u}, {639, 479, 1, 319, -239, 0x80270000u}};
   for (const auto& c : cases) {
     fill(kRec, object_pool::kRecordSize, 0xEE);
-    poke8(kSideByte, c.side);
+    poke8(kSideSetting, c.side);
     g::r(g::A0, u32(c.x));
     g::r(g::A1, u32(c.y));
     ASSERT_TRUE(run(kScreenPoint));

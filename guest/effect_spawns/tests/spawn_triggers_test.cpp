@@ -39,7 +39,7 @@ class SpawnTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub_ret(kRandomByte, 0x80);
-    stub_ret(kSoundChoose, 0x1234FFF0u);
+    stub_ret(kSoundCodePick, 0x1234FFF0u);
     stub(kSoundRequest);
     stub_ret(kAlloc, kIndex);
     for (u32 i = 0; i < 3; ++i) {
@@ -66,8 +66,8 @@ TEST_F(SpawnTest, EachMemberMakesItsRecord) {
     SetUp();
     ASSERT_TRUE(spawn(m.spawn));
     EXPECT_EQ(g::r(g::V0), 1u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundChoose, kSoundRequest, kAlloc, kBuilders[m.builder]}));
-    EXPECT_EQ(calls_of(kSoundChoose)[0].a[0], m.sound);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundCodePick, kSoundRequest, kAlloc, kBuilders[m.builder]}));
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], m.sound);
     const auto req = calls_of(kSoundRequest)[0];
     EXPECT_EQ(req.a[0], 0xFFFFFFF0u);  // the variant, sign-extended from 16 bits
     EXPECT_EQ(req.a[1], kSrc);
@@ -115,7 +115,7 @@ TEST_F(SpawnTest, EventKindAndSoundSetChooseTheSound) {
     EXPECT_EQ(count(kRandomByte), 1) << c.kind;
     EXPECT_EQ(count(kSoundRequest), c.sound < 0 ? 0 : 1) << c.kind;
     if (c.sound >= 0) {
-      EXPECT_EQ(calls_of(kSoundChoose)[0].a[0], u32(c.sound));
+      EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], u32(c.sound));
     }
     EXPECT_EQ(count(kAlloc), c.kind == 9 ? 0 : 1) << c.kind;
   }

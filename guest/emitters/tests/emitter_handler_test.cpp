@@ -36,10 +36,10 @@ TEST_F(EmitterHandlerTest, GatesStopBeforeTheSpawn) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(em + EM_SKIP, u16(c.skip));
-    poke32(em + EM_KEY, c.key);
-    poke32(em + EM_STATE, c.state);
-    poke16(em + EM_FLAGS, 0x0001);
+    poke16(em + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(em + REC_DESCRIPTOR, c.key);
+    poke32(em + OBJ_STATE_FLAGS, c.state);
+    poke16(em + REC_FLAGS, 0x0001);
     kind(c.kind);
     g::r(g::S1, 0x11111111u);
     g::r(g::S5, 0x55555555u);
@@ -49,12 +49,12 @@ TEST_F(EmitterHandlerTest, GatesStopBeforeTheSpawn) {
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
     if (c.updated) {
-      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], em + EM_STATE) << c.name;
+      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], em + OBJ_STATE_FLAGS) << c.name;
     }
-    EXPECT_EQ(count(kPoolAlloc), c.spawned ? 1 : 0) << c.name;
-    EXPECT_EQ(peek32(em + EM_STATE), c.state_after) << c.name;
-    EXPECT_EQ(peek16(em + EM_FLAGS), c.flags_after) << c.name;
-    EXPECT_EQ(s16(peek16(em + EM_SKIP)), c.skip_after) << c.name;
+    EXPECT_EQ(count(kAlloc), c.spawned ? 1 : 0) << c.name;
+    EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), c.state_after) << c.name;
+    EXPECT_EQ(peek16(em + REC_FLAGS), c.flags_after) << c.name;
+    EXPECT_EQ(s16(peek16(em + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
     EXPECT_EQ(peek16(em + EM_MARKER), c.spawned ? 2u : 0u) << c.name;
     EXPECT_EQ(g::r(g::S1), 0x11111111u);
     EXPECT_EQ(g::r(g::S5), 0x55555555u);
@@ -75,19 +75,19 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     SetUp();
     fill(nr, 696, 0xEE);
     poke16(em + EM_NEW_KEY, c.key);
-    put(em + EM_LOCAL_POS, {1, -2, 3});
-    put_angles(em + EM_LOCAL_ANG, 0x100, -0x200, 0x7FFF);
+    put(em + OBJ_LOCAL_POS, {1, -2, 3});
+    put_angles(em + OBJ_LOCAL_ANGLES, 0x100, -0x200, 0x7FFF);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(nr + NR_INDEX), u16(kNew));
-    EXPECT_EQ(peek16(nr + NR_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(nr + NR_KIND), 5u);
+    EXPECT_EQ(peek16(nr + REC_INDEX), u16(kNew));
+    EXPECT_EQ(peek16(nr + REC_FLAGS), 0x4000u);
+    EXPECT_EQ(peek16(nr + REC_KIND), 5u);
     for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(nr + o), 0u);
     EXPECT_EQ(peek16(nr + NR_LINK), 0xFFFFu);
     EXPECT_EQ(peek16(nr + NR_COUNT), 0u);
     EXPECT_EQ(peek32(nr + NR_SCALE), c.expect);
     EXPECT_EQ(peek16(nr + 22), 0xEEEEu);
     // Not linked: the world pose is the local pose, and the new record stands there.
-    EXPECT_EQ(get(em + EM_WORLD_POS), (vec{1, -2, 3}));
+    EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{1, -2, 3}));
     EXPECT_EQ(get(nr + NR_POS), (vec{1, -2, 3}));
     const auto& m = calls_of(kAngleMatrix);
     ASSERT_EQ(m.size(), 1u);
@@ -98,20 +98,20 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     EXPECT_EQ(peek32(nr + NR_PARAMS), kParams);
     // Kind 20 goes straight to the kind finish.
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 20);
-    EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + 20);
-    EXPECT_EQ(peek32(em + EM_STATE) & SF_TRIGGER, 0u);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 20);
+    EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
     TearDown();
   }
 }
 
 TEST_F(EmitterHandlerTest, FullPoolLosesTheSpawn) {
-  stub_seq(kPoolAlloc, {0xFFFFFFFFu});
-  put(em + EM_LOCAL_POS, {1, 2, 3});
-  put(em + EM_WORLD_POS, {7, 8, 9});
+  stub_seq(kAlloc, {0xFFFFFFFFu});
+  put(em + OBJ_LOCAL_POS, {1, 2, 3});
+  put(em + OBJ_WORLD_POS, {7, 8, 9});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(em + EM_STATE) & SF_TRIGGER, 0u);
+  EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
   EXPECT_EQ(peek16(em + EM_MARKER), 2u);
-  EXPECT_EQ(get(em + EM_WORLD_POS), (vec{7, 8, 9}));
+  EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{7, 8, 9}));
   EXPECT_EQ(count(kAngleMatrix), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -129,14 +129,14 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     poke32(kSecondTable, kFirstWord);
     kind(1);
     params({20});
-    poke16(em + EM_PARENT, u16(c.parent));
-    poke16(em + EM_PART, u16(c.part));
-    put(em + EM_LOCAL_POS, {5, 6, 7});
+    poke16(em + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(em + OBJ_PARENT_PART, u16(c.part));
+    put(em + OBJ_LOCAL_POS, {5, 6, 7});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + NR_LINK), c.link);
     // With a link index the local pose is copied (no linked pose).
-    EXPECT_EQ(get(em + EM_WORLD_POS), (vec{5, 6, 7}));
-    EXPECT_EQ(count(kMatProduct), 0);
+    EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{5, 6, 7}));
+    EXPECT_EQ(count(kMatrixProduct), 0);
     TearDown();
   }
   for (u32 list : {0u, 0xFFFFFFFFu}) {
@@ -145,8 +145,8 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     kind(1);
     poke32(em + EM_PARAMS, list);
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kPoolAlloc), 0);
-    EXPECT_EQ(peek32(em + EM_STATE), SF_TRIGGER | SF_RUN);
+    EXPECT_EQ(count(kAlloc), 0);
+    EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), SF_TRIGGER | SF_RUN);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -162,22 +162,22 @@ TEST_F(EmitterHandlerTest, BrokenLinkKeepsTheLastWorldPose) {
   for (const break_case c : {break_case{"parent finished", -1, true, 2}, {"part finished parent", kPart, true, 2},
                              {"part of kind 3", kPart, false, 3}}) {
     SetUp();
-    poke16(em + EM_PARENT, kParent);
-    poke16(em + EM_PART, u16(c.part));
-    poke32(record(kParent) + EM_STATE, c.parent_finished ? u32(SF_FINISHED) : 0u);
-    poke16(record(kPart) + FR_KIND, u16(c.part_kind));
-    put(em + EM_LOCAL_POS, {1, 2, 3});
-    put(em + EM_WORLD_POS, {100, 200, 300});
-    put_angles(em + EM_LOCAL_ANG, 10, 20, 30);
-    put_angles(em + EM_WORLD_ANG, 0x1000, 0x2000, 0x3000);
+    poke16(em + OBJ_PARENT_INDEX, kParent);
+    poke16(em + OBJ_PARENT_PART, u16(c.part));
+    poke32(record(kParent) + OBJ_STATE_FLAGS, c.parent_finished ? u32(SF_FINISHED) : 0u);
+    poke16(record(kPart) + REC_KIND, u16(c.part_kind));
+    put(em + OBJ_LOCAL_POS, {1, 2, 3});
+    put(em + OBJ_WORLD_POS, {100, 200, 300});
+    put_angles(em + OBJ_LOCAL_ANGLES, 10, 20, 30);
+    put_angles(em + OBJ_WORLD_ANGLES, 0x1000, 0x2000, 0x3000);
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(s16(peek16(em + EM_PARENT)), -1) << c.name;
-    EXPECT_EQ(s16(peek16(em + EM_PART)), -1) << c.name;
-    EXPECT_EQ(get(em + EM_LOCAL_POS), (vec{100, 200, 300})) << c.name;
-    EXPECT_EQ(get_angles(em + EM_LOCAL_ANG), (std::array<u16, 3>{0x1000, 0x2000, 0x3000})) << c.name;
+    EXPECT_EQ(s16(peek16(em + OBJ_PARENT_INDEX)), -1) << c.name;
+    EXPECT_EQ(s16(peek16(em + OBJ_PARENT_PART)), -1) << c.name;
+    EXPECT_EQ(get(em + OBJ_LOCAL_POS), (vec{100, 200, 300})) << c.name;
+    EXPECT_EQ(get_angles(em + OBJ_LOCAL_ANGLES), (std::array<u16, 3>{0x1000, 0x2000, 0x3000})) << c.name;
     // The local matrix was built from the old local angles; no linked pose.
-    EXPECT_EQ(read(em + EM_LOCAL_MAT)[0], 10) << c.name;
-    EXPECT_EQ(count(kMatProduct), 0) << c.name;
+    EXPECT_EQ(read(em + OBJ_LOCAL_MATRIX)[0], 10) << c.name;
+    EXPECT_EQ(count(kMatrixProduct), 0) << c.name;
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300})) << c.name;
     TearDown();
   }
@@ -194,30 +194,30 @@ TEST_F(EmitterHandlerTest, LinkedPoseFollowsTheParentOrItsPart) {
       pokef(lits + 12 + 12 * t, 2147483648.0f);
     }
     const u32 followed = record(part ? kPart : kParent);
-    poke16(em + EM_PARENT, kParent);
-    poke16(em + EM_PART, part ? u16(kPart) : u16(kParent));
-    poke16(record(kPart) + FR_KIND, 2);
+    poke16(em + OBJ_PARENT_INDEX, kParent);
+    poke16(em + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + REC_KIND, 2);
     // A quarter turn: (x, y, z) -> (-z, y, x) as row vectors.
     const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
-    write(followed + (part ? PART_MAT : REC_WORLD_MAT), turn);
-    put(followed + (part ? PART_POS : REC_WORLD_POS), {1000, 2000, 3000});
-    put(em + EM_LOCAL_POS, {10, 20, 30});
-    put_angles(em + EM_LOCAL_ANG, 0, 0, 0);
+    write(followed + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), turn);
+    put(followed + (part ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
+    put(em + OBJ_LOCAL_POS, {10, 20, 30});
+    put_angles(em + OBJ_LOCAL_ANGLES, 0, 0, 0);
     stub(kAngleMatrix, [](u32) { write(g::r(g::A3), kIdentity); });
     atan_results = {1234.0f};
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(em + EM_WORLD_POS), (vec{1000 - 30, 2020, 3010}));
-    const auto& p = calls_of(kMatProduct);
+    EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{1000 - 30, 2020, 3010}));
+    const auto& p = calls_of(kMatrixProduct);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].a[0], followed + (part ? PART_MAT : REC_WORLD_MAT));
-    EXPECT_EQ(p[0].a[1], em + EM_LOCAL_MAT);
-    EXPECT_EQ(p[0].a[2], em + EM_WORLD_MAT);
-    EXPECT_EQ(read(em + EM_WORLD_MAT), turn);
+    EXPECT_EQ(p[0].a[0], followed + (part ? PART_MATRIX : OBJ_WORLD_MATRIX));
+    EXPECT_EQ(p[0].a[1], em + OBJ_LOCAL_MATRIX);
+    EXPECT_EQ(p[0].a[2], em + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(read(em + OBJ_WORLD_MATRIX), turn);
     // Row 1 is level: the y angle alone, from (w20, w22).
     ASSERT_EQ(atans.size(), 1u);
     EXPECT_EQ(atans[0].y, -16384.0f);
     EXPECT_EQ(atans[0].x, 0.0f);
-    EXPECT_EQ(get_angles(em + EM_WORLD_ANG), (std::array<u16, 3>{0, 1234, 0}));
+    EXPECT_EQ(get_angles(em + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0, 1234, 0}));
     EXPECT_EQ(get(nr + NR_POS), (vec{970, 2020, 3010}));
     TearDown();
   }
@@ -226,8 +226,8 @@ TEST_F(EmitterHandlerTest, LinkedPoseFollowsTheParentOrItsPart) {
 TEST_F(EmitterHandlerTest, FirstTableLeadsToTheSpawnOrTheCoresJump) {
   kind(9);
   poke32(kFirstTable + 4 * 8, kSpawn);
-  poke16(em + EM_PARENT, 2);  // the link selection is skipped: no link index
-  poke16(record(2) + EM_STATE, 0);
+  poke16(em + OBJ_PARENT_INDEX, 2);  // the link selection is skipped: no link index
+  poke16(record(2) + OBJ_STATE_FLAGS, 0);
   poke32(kSecondTable + 4 * 8, kFirstWord);
   params({33});
   ASSERT_TRUE(go());

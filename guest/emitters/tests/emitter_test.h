@@ -31,7 +31,7 @@ class EmitterTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     atans.clear();
     atan_results.clear();
-    for (u32 i = 0; i < 0x10000u; ++i) poke16(emitters::kSine + 2 * i, u16(sine(s32(i))));
+    for (u32 i = 0; i < 0x10000u; ++i) poke16(emitters::kSineTable + 2 * i, u16(sine(s32(i))));
     // Both dispatch tables: kind k leads to the block chosen by the test.
     for (u32 i = 0; i < 9; ++i) {
       poke32(emitters::kFirstTable + 4 * i, emitters::kSpawn);
@@ -42,13 +42,13 @@ class EmitterTest : public GuestRoutineTest {
       poke32(emitters::kind_entry(k) + 4, 0xC0000000u + u32(k));
     }
     stub(emitters::kObjectUpdate);
-    stub_seq(emitters::kPoolAlloc, {u32(kNew)});
+    stub_seq(emitters::kAlloc, {u32(kNew)});
     stub(emitters::kAngleMatrix, [](u32) {
       const matrix m = {s16(g::r(g::A0)), s16(g::r(g::A1)), s16(g::r(g::A2)), 4, 5, 6, 7, 8, 9};
       write(g::r(g::A3), m);
       g::r(g::V0, g::r(g::A3));
     });
-    stub(emitters::kMatProduct, [](u32) {
+    stub(emitters::kMatrixProduct, [](u32) {
       write(g::r(g::A2), product(read(g::r(g::A1)), read(g::r(g::A0))));
       g::r(g::V0, g::r(g::A2));
     });
@@ -72,15 +72,15 @@ class EmitterTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(v)));
     });
     stub(emitters::kFollowUp, [](u32) { g::r(g::V0, g::r(g::A0) + 0x100u); });
-    stub_seq(emitters::kRandom, {0});
+    stub_seq(emitters::kRandomByte, {0});
     // The emitter: triggered, kind 20 (no table), a parameter list.
-    poke32(em + emitters::EM_STATE, emitters::SF_TRIGGER);
-    poke32(em + emitters::EM_KEY, 1);
-    poke16(em + emitters::EM_PARENT, 0xFFFFu);
-    poke16(em + emitters::EM_PART, 0xFFFFu);
+    poke32(em + emitters::OBJ_STATE_FLAGS, emitters::SF_TRIGGER);
+    poke32(em + emitters::REC_DESCRIPTOR, 1);
+    poke16(em + emitters::OBJ_PARENT_INDEX, 0xFFFFu);
+    poke16(em + emitters::OBJ_PARENT_PART, 0xFFFFu);
     poke32(em + emitters::EM_PARAMS, kParams);
     kind(20);
-    script_read(emitters::kDip, {0x00FFu});
+    script_read(emitters::kDipSwitches, {0x00FFu});
   }
 
   void kind(u32 k) { poke16(em + emitters::EM_KIND, u16(0xFE00u | k)); }

@@ -23,13 +23,13 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
   for (bool high_floor : {false, true}) {
     SetUp();
     block(kLevelScatter);
-    put(em + EM_LOCAL_POS, {100, 200, 300});
+    put(em + OBJ_LOCAL_POS, {100, 200, 300});
     poke32(em + EM_FLOOR, u32(-77));
-    poke16(em + EM_FLOOR_SEL, high_floor ? 0x0020 : 0xFFDF);
+    poke16(em + OBJ_DRAW_FLAGS, high_floor ? 0x0020 : 0xFFDF);
     params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
-    stub_seq(kRandom, {0x1FF, 7, 201});
+    stub_seq(kRandomByte, {0x1FF, 7, 201});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(nr + NR_HANDLER), kFragmentHandler);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), kFragmentHandler);
     EXPECT_EQ(s32(peek32(nr + NR_FLOOR)), high_floor ? -77 : 200);
     EXPECT_EQ(get(nr + NR_POS), (vec{110, 220, 330}));
     // r1 = 255 gives the end of the range, 0x3000.
@@ -44,7 +44,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     EXPECT_EQ(peek16(nr + NR_LIFE), 4u);
     EXPECT_EQ(peek32(nr + NR_TRAIL), 461u);
     EXPECT_EQ(peek32(nr + NR_GRAVITY), 2u);
-    EXPECT_EQ(count(kRandom), 3);
+    EXPECT_EQ(count(kRandomByte), 3);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -66,7 +66,7 @@ TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
     SetUp();
     block(kLevelScatter);
     params({0, 0, 0, 3000, 0, 500, c.from, c.to, 1, 1, 1, 0});
-    stub_seq(kRandom, {c.r1, 0, 0});
+    stub_seq(kRandomByte, {c.r1, 0, 0});
     ASSERT_TRUE(go());
     const s32 co = cosine(s32(c.heading)), si = sine(s32(c.heading));
     EXPECT_EQ(get(nr + NR_VEL), (vec{(3000 * co + 500 * si) >> 14, 0, (500 * co - 3000 * si) >> 14})) << c.heading;
@@ -111,9 +111,9 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     block(pass == 0 ? kLevelScatter : kOriented);
     const matrix m = pass == 2 ? turn : kIdentity;
     stub(kAngleMatrix, [m](u32) { write(g::r(g::A3), m); });
-    put(em + EM_LOCAL_POS, {100, 200, 300});
+    put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
-    stub_seq(kRandom, {100, 7, 201});
+    stub_seq(kRandomByte, {100, 7, 201});
     ASSERT_TRUE(go());
     const vec pos = get(nr + NR_POS), vel = get(nr + NR_VEL);
     if (pass == 0) {
@@ -153,8 +153,8 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
     fill(nr + NR_DATA, 4, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kept ? kBillboardHandler : kIdleHandler);
-    EXPECT_EQ(peek16(nr + NR_FLAGS), c.kept ? 0x4000u : 0xC000u);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kBillboardHandler : kIdleHandler);
+    EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
     EXPECT_EQ(peek32(nr + NR_DATA), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
     EXPECT_EQ(peek16(nr + NR_LIFE), 300u);
     EXPECT_EQ(peek16(nr + NR_BLINK), 40u);
@@ -178,20 +178,20 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
   for (u32 level = 1; level <= 4; ++level) {
     SetUp();
     block(kGroup1 + kGroupStride * (level - 1));
-    put(em + EM_LOCAL_POS, {100, 200, 300});
+    put(em + OBJ_LOCAL_POS, {100, 200, 300});
     poke32(kind_entry(31) + 4, 0);  // no handler: the default one, mapped
     params({30, 0, 5, 0, 0x3FFF, 1, 2, 3, 0x9000,  //
             31, 10, 0, 0, 0, 4, 5, 6, 1,             //
             32, -10, 0, 0, 0x4000, 7, 8, 9, 2,       //
             462});
-    stub_seq(kPoolAlloc, {u32(kNew), 21, 22});
+    stub_seq(kAlloc, {u32(kNew), 21, 22});
     const u32 c1 = record(21), c2 = record(22);
     fill(c1, 696, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kPoolAlloc, kAngleMatrix, kFollowUp, kPoolAlloc,
-                                                kFollowUp, kPoolAlloc, kFollowUp}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kFollowUp, kAlloc,
+                                                kFollowUp, kAlloc, kFollowUp}));
     EXPECT_EQ(calls_of(kFollowUp)[1].a[0], kDefaultHandler);
-    EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + 30 + 0x100);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 30 + 0x100);
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 30);
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 205, 300}));
     EXPECT_EQ(peek32(nr + NR_SCALE), 0x7FFEu);
@@ -200,15 +200,15 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(peek16(nr + NR_GROUP_A), level);
     EXPECT_EQ(peek16(nr + NR_GROUP_B), level);
     // Children: header, copy, own kind and values.
-    EXPECT_EQ(peek16(c1 + NR_INDEX), 21u);
-    EXPECT_EQ(peek16(c1 + NR_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(c1 + NR_KIND), 5u);
+    EXPECT_EQ(peek16(c1 + REC_INDEX), 21u);
+    EXPECT_EQ(peek16(c1 + REC_FLAGS), 0x4000u);
+    EXPECT_EQ(peek16(c1 + REC_KIND), 5u);
     EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
     EXPECT_EQ(peek16(c1 + NR_LINK), 0xFFFFu);
     EXPECT_EQ(read(c1 + NR_MATRIX), read(nr + NR_MATRIX));
     EXPECT_EQ(peek32(c1 + NR_PARAMS), kParams);
     EXPECT_EQ(peek32(c1 + 176), 0xEEEEEEEEu);
-    EXPECT_EQ(peek32(c1 + NR_HANDLER), kDefaultHandler + 0x100);
+    EXPECT_EQ(peek32(c1 + REC_HANDLER), kDefaultHandler + 0x100);
     EXPECT_EQ(peek32(c1 + NR_DATA), 0xDA000000u + 31);
     EXPECT_EQ(get(c1 + NR_POS), (vec{110, 200, 300}));
     EXPECT_EQ(get(c2 + NR_POS), (vec{90, 200, 300}));
@@ -224,15 +224,15 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
 
 TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
   block(kGroup1);
-  put(em + EM_LOCAL_POS, {100, 200, 300});
+  put(em + OBJ_LOCAL_POS, {100, 200, 300});
   params({30, 1, 1, 1, 0x40000000, 0, 0, 0, 0,  //
           31, 10, 0, 0, 0, 0, 0, 0, 0,            //
           32, 20, 0, 0, 0, 0, 0, 0, 0,            //
           33, 30, 0, 0, 0, 0, 0, 0, 0,            //
           0});
-  stub_seq(kPoolAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
+  stub_seq(kAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
   ASSERT_TRUE(go());
-  EXPECT_EQ(count(kPoolAlloc), 4);
+  EXPECT_EQ(count(kAlloc), 4);
   EXPECT_EQ(count(kFollowUp), 3);
   EXPECT_EQ(peek32(nr + NR_SCALE), 0x4000u);  // the doubled word wraps negative
   EXPECT_EQ(get(nr + NR_POS), (vec{101, 201, 301}));
@@ -243,16 +243,16 @@ TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
   for (s32 k : {0, -1, 462}) {
     SetUp();
     block(kGroup1 + kGroupStride);
-    put(em + EM_LOCAL_POS, {100, 200, 300});
+    put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({k, 1, 1, 1, 5, 0, 0, 0, 0, 31});
     fill(nr + NR_DATA, 8, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(nr + NR_FLAGS), 0xC000u);
-    EXPECT_EQ(peek32(nr + NR_HANDLER), kIdleHandler);
+    EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), kIdleHandler);
     EXPECT_EQ(peek32(nr + NR_DATA), 0xEEEEEEEEu);
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300}));
     EXPECT_EQ(count(kFollowUp), 0);
-    EXPECT_EQ(count(kPoolAlloc), 1);
+    EXPECT_EQ(count(kAlloc), 1);
     TearDown();
   }
 }
@@ -271,14 +271,14 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     SetUp();
     block(kFirstWord);
     poke32(kFirstTable, kLinkSelect);
-    poke16(em + EM_PARENT, u16(c.parent));
-    put(em + EM_LOCAL_POS, {-4, 5, 6});
+    poke16(em + OBJ_PARENT_INDEX, u16(c.parent));
+    put(em + OBJ_LOCAL_POS, {-4, 5, 6});
     params({c.word});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + NR_LINK), c.link);
     EXPECT_EQ(get(nr + NR_POS_COPY), (vec{-4, 5, 6}));
-    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kIdleHandler);
-    EXPECT_EQ(peek16(nr + NR_FLAGS), c.kept ? 0x4000u : 0xC000u);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kIdleHandler);
+    EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
     TearDown();
   }
 }
@@ -302,21 +302,21 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
   for (const auto& c : cases) {
     SetUp();
     block(kByDistance);
-    put(kViewOrigin, {0, 0, 0});
-    put(em + EM_LOCAL_POS, c.pos);
+    put(kCameraOrigin, {0, 0, 0});
+    put(em + OBJ_LOCAL_POS, c.pos);
     params(c.bands);
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(peek32(nr + NR_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kIdleHandler) << c.name;
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kIdleHandler) << c.name;
     TearDown();
   }
   // Measured from the view origin, each axis wrapped to 24 bits.
   SetUp();
   block(kByDistance);
-  put(kViewOrigin, {-1, 0, 0});
-  put(em + EM_LOCAL_POS, {0x7FFFFF, 0, 0});
+  put(kCameraOrigin, {-1, 0, 0});
+  put(em + OBJ_LOCAL_POS, {0x7FFFFF, 0, 0});
   params({8388608, 43, -1});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + 43);
+  EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 43);
 }
 
 TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
@@ -329,24 +329,24 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
   for (const auto& c : cases) {
     SetUp();
     kind(c.kind);
-    script_read(kDip, {c.dip});
+    script_read(kDipSwitches, {c.dip});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + c.taken) << c.kind;
-    EXPECT_EQ(peek32(nr + NR_HANDLER), 0xC0000000u + c.taken) << c.kind;
-    EXPECT_EQ(reads_of(kDip), 1);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + c.taken) << c.kind;
+    EXPECT_EQ(reads_of(kDipSwitches), 1);
     TearDown();
   }
   // A kind without a handler gets the default one, not mapped; kind 0 is released.
   SetUp();
   poke32(kind_entry(20) + 4, 0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(nr + NR_HANDLER), kDefaultHandler);
+  EXPECT_EQ(peek32(nr + REC_HANDLER), kDefaultHandler);
   SetUp();
   kind(0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(nr + NR_HANDLER), kIdleHandler);
-  EXPECT_EQ(peek16(nr + NR_FLAGS), 0xC000u);
-  EXPECT_EQ(reads_of(kDip), 0);
+  EXPECT_EQ(peek32(nr + REC_HANDLER), kIdleHandler);
+  EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
+  EXPECT_EQ(reads_of(kDipSwitches), 0);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ class LinkedPoseTest : public EmitterTest {
   // Follows the parent (or its part) whose matrix makes the world matrix `w`.
   void follow(bool part, const matrix& w) {
     constants(part ? kPartLits : kParentLits);
-    poke16(em + EM_PARENT, kParent);
-    poke16(em + EM_PART, part ? u16(kPart) : 0xFFFFu);
-    poke16(record(kPart) + FR_KIND, 2);
-    write(record(part ? kPart : kParent) + (part ? PART_MAT : REC_WORLD_MAT), w);
+    poke16(em + OBJ_PARENT_INDEX, kParent);
+    poke16(em + OBJ_PARENT_PART, part ? u16(kPart) : 0xFFFFu);
+    poke16(record(kPart) + REC_KIND, 2);
+    write(record(part ? kPart : kParent) + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), w);
     stub(kAngleMatrix, [](u32) { write(g::r(g::A3), kIdentity); });
   }
 };
@@ -50,7 +50,7 @@ TEST_F(LinkedPoseTest, AnglesOfTheWorldMatrix) {
     for (const auto& c : cases) {
       SetUp();
       follow(part, c.w);
-      put_angles(em + EM_WORLD_ANG, 0x1111, 0x2222, 0x3333);
+      put_angles(em + OBJ_WORLD_ANGLES, 0x1111, 0x2222, 0x3333);
       atan_results.assign(c.results.begin(), c.results.end());
       ASSERT_TRUE(go()) << c.name;
       ASSERT_EQ(atans.size(), c.expect_atans.size()) << c.name;
@@ -60,9 +60,9 @@ TEST_F(LinkedPoseTest, AnglesOfTheWorldMatrix) {
       }
       // The angles are read back in the order y, x, z of the calls.
       std::array<u16, 3> want = c.angles;
-      EXPECT_EQ(get_angles(em + EM_WORLD_ANG), want) << c.name;
+      EXPECT_EQ(get_angles(em + OBJ_WORLD_ANGLES), want) << c.name;
       if (c.results.size() == 3) {
-        EXPECT_EQ(peek32(kStackTop - kFrame + (part ? 44u : 36u)), em + EM_WORLD_ANG + 4) << c.name;
+        EXPECT_EQ(peek32(kStackTop - kFrame + (part ? 44u : 36u)), em + OBJ_WORLD_ANGLES + 4) << c.name;
       }
       TearDown();
     }
@@ -71,11 +71,11 @@ TEST_F(LinkedPoseTest, AnglesOfTheWorldMatrix) {
 
 TEST_F(LinkedPoseTest, PositionThroughTheFollowedMatrixIsTruncated) {
   follow(false, {8192, 0, 0, 0, 8192, 0, 0, 0, -8192});
-  put(record(kParent) + REC_WORLD_POS, {-1000, 5, 0});
-  put(em + EM_LOCAL_POS, {-3, 7, 9});
+  put(record(kParent) + OBJ_WORLD_POS, {-1000, 5, 0});
+  put(em + OBJ_LOCAL_POS, {-3, 7, 9});
   ASSERT_TRUE(go());
   // (-1.5, 3.5, -4.5) plus the parent's position, truncated toward zero.
-  EXPECT_EQ(get(em + EM_WORLD_POS), (vec{-1001, 8, -4}));
+  EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{-1001, 8, -4}));
 }
 
 }  // namespace

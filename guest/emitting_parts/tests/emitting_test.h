@@ -73,7 +73,7 @@ class EmittingTest : public GuestRoutineTest {
       set3(g::r(g::A2), track_offset);
       for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
     });
-    stub(kDraw, [this](u32) {
+    stub(kModelPacket, [this](u32) {
       draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), get3(g::r(g::A1)), get9(g::r(g::A2))});
     });
     stub(kEmitter, [this](u32) {
@@ -94,16 +94,16 @@ class EmittingTest : public GuestRoutineTest {
     // Sine table: sin 0 = 0, cos 0 = 1.
     poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
     // The part: owner 11, parent 12, model 200, tracks 5 and 6, an open track.
-    poke16(kPart + PART_ROOT, 11);
+    poke16(kPart + PART_OWNER, 11);
     poke16(kPart + PART_PARENT, 12);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kPart + PART_TRACK, 5);
+    poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     poke16(kPart + PART_TRACK_STATE, 1);
     poke16(kOwner + ROOT_PHASE, 2);
-    poke32(kOwner + ROOT_TRACK_BANK, 0x80170000u);
+    poke32(kOwner + OBJ_TRACK_BANK, 0x80170000u);
     poke16(kOwner + OWNER_OBJECT_ID, 0xFF85);  // -123
-    set9(kOwner + ROOT_MATRIX, kIdentity);
+    set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     set9(kParent + PART_MATRIX, kIdentity);
     // Every block: matrix scale 2^-14, conversions x 1 / 1 against 4096.
     for (u32 b : {kSpawningConsts, kMeasuredConsts, kLaggingConsts}) {

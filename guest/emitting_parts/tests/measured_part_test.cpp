@@ -18,7 +18,7 @@ TEST_F(MeasuredPartTest, MeasureThenEmitThreeTimesTheDistance) {
     SetUp();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
     poke16(kOwner + OWNER_TRACK, 258);
-    poke16(kOwner + ROOT_FRAME, 20);
+    poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {103, 204, 300});
     stub(kMovementMeasure, [&](u32) { g::wr32(g::r(g::A0) + 216, c.moved); });
     run_part(kMeasuredPart);

@@ -22,12 +22,12 @@ TEST_F(SpawningPartTest, FlagMergeAndRelease) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + OBJ_FLAGS, c.part);
-    poke16(kOwner + OBJ_FLAGS, c.owner);
-    poke16(kParent + OBJ_FLAGS, c.parent);
+    poke16(kPart + REC_FLAGS, c.part);
+    poke16(kOwner + REC_FLAGS, c.owner);
+    poke16(kParent + REC_FLAGS, c.parent);
     set3(kPart + PART_POS, {1, 2, 3});
     run_part(kSpawningPart);
-    EXPECT_EQ(peek16(kPart + OBJ_FLAGS), c.want);
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), c.want);
     const bool released = (c.want & 0x8000) != 0;
     EXPECT_EQ(calls().empty(), released);
     if (released) {
@@ -61,7 +61,7 @@ TEST_F(SpawningPartTest, ResetOpenMirrorAndGates) {
     poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 0xFFFF : 0xFFFD);
     poke16(kPart + PART_TRACK_STATE, c.format);
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kOwner + ROOT_FRAME, 0xFFF0);
+    poke16(kOwner + OBJ_TRACK_FRAME, 0xFFF0);
     track_offset = {10, 20, 30};
     track_angles = {0, 0x100, -0x200};
     poke16(prog::kPause, 1);
@@ -112,9 +112,9 @@ TEST_F(SpawningPartTest, PlacementOnOwnerOrParentPart) {
   for (const auto& c : cases) {
     SetUp();
     if (c.parent_is_owner) poke16(kPart + PART_PARENT, 11);
-    set3(kOwner + ROOT_POS, {1000, 2000, 3000});
+    set3(kOwner + OBJ_WORLD_POS, {1000, 2000, 3000});
     set3(kParent + PART_POS, {-100, -200, -300});
-    set9(c.parent_is_owner ? kOwner + ROOT_MATRIX : kParent + PART_MATRIX, turned);
+    set9(c.parent_is_owner ? kOwner + OBJ_WORLD_MATRIX : kParent + PART_MATRIX, turned);
     track_offset = {3, 5, 7};
     poke16(prog::kPause, 1);
     run_part(kSpawningPart);
@@ -152,7 +152,7 @@ TEST_F(SpawningPartTest, SoundEmitterGateAndStrength) {
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
     poke32(kOwner + OWNER_MOVED, 0x87654321u);
     poke16(kOwner + OWNER_TRACK, 258);
-    poke16(kOwner + ROOT_FRAME, 20);
+    poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {7, 8, 9});
     run_part(kSpawningPart);
     const auto snd = calls_of(kMovementSound);
@@ -248,7 +248,7 @@ TEST_F(SpawningPartTest, TimedBursts) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kOwner + OWNER_TRACK, c.track);
-    poke16(kOwner + ROOT_FRAME, u16(c.frame));
+    poke16(kOwner + OBJ_TRACK_FRAME, u16(c.frame));
     run_part(kSpawningPart);
     const auto sp = calls_of(kPairedSpawn);
     ASSERT_EQ(sp.size(), c.spawns ? 1u : 0u) << c.track << " " << c.frame;
@@ -264,7 +264,7 @@ TEST_F(SpawningPartTest, TimedBursts) {
 TEST_F(SpawningPartTest, PausedPoseAndDrawOnly) {
   poke16(prog::kPause, 0x8000);
   poke16(kOwner + OWNER_TRACK, 258);
-  poke16(kOwner + ROOT_FRAME, 20);
+  poke16(kOwner + OBJ_TRACK_FRAME, 20);
   run_part(kSpawningPart);
   EXPECT_EQ(draws.size(), 1u);
   EXPECT_EQ(count(kMovementSound), 0);

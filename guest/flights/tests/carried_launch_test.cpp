@@ -24,15 +24,15 @@ class CarriedLaunchTest : public FlightTest {
       stub(h, [this](u32) { EXPECT_EQ(g::r(g::A0), kRec); });
     pokef(kCarryScale1, 1.0f / 16384);
     pokef(kCarryScale2, 1.0f / 16384);
-    poke16(kParent + FL_KIND, 1);
-    put9(kParent + PF1_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
-    set3(kParent + PF1_ORIGIN, {1000, 2000, 3000});
+    poke16(kParent + REC_KIND, 1);
+    put9(kParent + OBJ_WORLD_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
+    set3(kParent + OBJ_WORLD_POS, {1000, 2000, 3000});
     poke16(kParent + PR_LINK, 4);
     poke16(kRec + FL_PARENT, u16(kParentIndex));
-    poke16(kRec + FL_KIND, 6);
+    poke16(kRec + REC_KIND, 6);
     poke16(kRec + FL_COUNTDOWN, 5);
     poke16(kRec + FL_DRAW_DELAY, 2);
-    poke32(kRec + FL_HANDLER, kCarriedLaunch);
+    poke32(kRec + REC_HANDLER, kCarriedLaunch);
     set3(kRec + FL_IPOS, {100, 200, 300});
     set3f(kRec + FL_FPOS, {-1.0f, -2.0f, -3.0f});
     set3(kRec + FL_DEST, {7, 8, 9});
@@ -77,13 +77,13 @@ TEST_F(CarriedLaunchTest, ParentValidity) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kParent + FL_FLAGS, c.flags);
-    poke16(kParent + FL_KIND, u16(c.kind));
-    poke32(kParent + PR_STATE, c.state);
-    poke32(kPartner + PR_STATE, c.partner_state);
+    poke16(kParent + REC_FLAGS, c.flags);
+    poke16(kParent + REC_KIND, u16(c.kind));
+    poke32(kParent + OBJ_STATE_FLAGS, c.state);
+    poke32(kPartner + OBJ_STATE_FLAGS, c.partner_state);
     if (c.kind == 2) {
-      put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-      set3(kParent + PF2_ORIGIN, {5, 6, 7});
+      put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+      set3(kParent + PART_POS, {5, 6, 7});
     }
     run_carried();
     EXPECT_EQ(get3f(kRec + FL_FPOS), c.pos) << c.kind << " " << c.flags;
@@ -111,7 +111,7 @@ TEST_F(CarriedLaunchTest, LaunchBlocks) {
   for (int b = 0; b < 5; ++b) {
     SetUp();
     poke16(kRec + FL_PARENT, 0xFFFF);
-    poke16(kRec + FL_KIND, u16(6 + b));
+    poke16(kRec + REC_KIND, u16(6 + b));
     poke16(kRec + FL_COUNTDOWN, 1);
     poke16(kRec + FL_FRAMES, 3);
     poke16(kRec + FL_SPIN, 0x7777);
@@ -123,7 +123,7 @@ TEST_F(CarriedLaunchTest, LaunchBlocks) {
     run_carried();
     const s16 n = cases[b].frames;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kArctan, kArctan, kBlockHandler[b]})) << b;
-    EXPECT_EQ(peek32(kRec + FL_HANDLER), kBlockHandler[b]);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), kBlockHandler[b]);
     EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{10, 20, 30}));
     ASSERT_EQ(atans.size(), 2u);
     EXPECT_EQ(f32(atans[0].y), 0x80000000u);  // -(+100): minus zero
@@ -139,14 +139,14 @@ TEST_F(CarriedLaunchTest, LaunchBlocks) {
     EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{309, 18, 427}));
     EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f}));
     EXPECT_EQ(peekf(kRec + FL_SPEED), b == 2 ? 500.0f : 99.0f);
-    EXPECT_EQ(peek16(kRec + FL_FLAGS), 0);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
     TearDown();
   }
 }
 
 TEST_F(CarriedLaunchTest, LaunchReducesTo24Bits) {
   poke16(kRec + FL_PARENT, 0xFFFF);
-  poke16(kRec + FL_KIND, 10);
+  poke16(kRec + REC_KIND, 10);
   poke16(kRec + FL_COUNTDOWN, 0);
   set3f(kRec + FL_FPOS, {16777215.0f, 0.0f, 0.0f});
   set3(kRec + FL_DEST, {0x017FFFFF, 0x01000005, 0});
@@ -162,11 +162,11 @@ TEST_F(CarriedLaunchTest, LaunchReducesTo24Bits) {
 TEST_F(CarriedLaunchTest, OtherKindsAreReleased) {
   for (u16 kind : {u16(5), u16(11), u16(12)}) {
     SetUp();
-    poke16(kRec + FL_KIND, kind);
+    poke16(kRec + REC_KIND, kind);
     poke16(kRec + FL_COUNTDOWN, 1);
     run_carried();
-    EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8000) << kind;
-    EXPECT_EQ(peek32(kRec + FL_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8000) << kind;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), kCarriedLaunch);
     EXPECT_TRUE(calls().empty());
     TearDown();
   }
@@ -193,7 +193,7 @@ TEST_F(CarriedLaunchTest, LaunchBlockEnteredDirectlyOnTheOpenFrame) {
   ASSERT_TRUE(run(0x80071D84u));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
-  EXPECT_EQ(peek32(kRec + FL_HANDLER), kTimedFlight);
+  EXPECT_EQ(peek32(kRec + REC_HANDLER), kTimedFlight);
   EXPECT_EQ(peek16(kRec + FL_FRAMES), 5);
   EXPECT_EQ(peekf(kRec + FL_SPEED), 100.0f);
 }

@@ -43,7 +43,7 @@ class CreatorsTest : public FlightTest {
     fill(kF, object_pool::kRecordSize, 0xAA);
     fill(kS, object_pool::kRecordSize, 0xBB);
     stub_seq(object_pool::kAlloc, {u32(kFirst), u32(kSecond)});
-    stub_ret(kVoiceChoice, 0x18001);
+    stub_ret(kSoundCodePick, 0x18001);
     stub(prog::kSoundRequest);
     stub_ret(prog::kRandomByte, 0x100 + 0x90);
     // The parent-frame conversion: the world position as floats (plus a
@@ -57,7 +57,7 @@ class CreatorsTest : public FlightTest {
     });
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke16(kCaller + CR_INDEX, u16(kCallerIndex));
+    poke16(kCaller + REC_INDEX, u16(kCallerIndex));
     poke16(kCaller + CR_LINK, u16(kLinkIndex));
     poke32(kCaller + CR_POINTS, kPoints);
     for (u32 n = 0; n < 6; ++n)
@@ -67,8 +67,8 @@ class CreatorsTest : public FlightTest {
     poke32(kCaller + CR_SELECTOR, 0);
     set3(kCaller + CR_DEST, {11, 22, 33});
     poke32(kCaller + CR_ARRIVAL, kArrivalWord);
-    poke16(kLinked + LR_INDEX, u16(kLinkIndex));
-    poke16(kLinked + LR_ID, 0xFFF0);
+    poke16(kLinked + REC_INDEX, u16(kLinkIndex));
+    poke16(kLinked + REC_ID, 0xFFF0);
     poke16(kLinked + LR_PLAYER_REF, 0xFFFF);
     poke16(kLinked + LR_CLASS, 0x000C);
     poke32(kP1 + PL_FLAGS, kClassA | kPlayerEnable);
@@ -90,7 +90,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     const creator_info& c = kCreators[n];
     SetUp();
     ASSERT_TRUE(create_with(c)) << n;
-    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kVoiceChoice, prog::kSoundRequest,
+    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kSoundCodePick, prog::kSoundRequest,
                               kParentFrame,        object_pool::kAlloc, prog::kRandomByte};
     if (n >= 2 && n <= 4) order.push_back(kMatrixProduct);
     EXPECT_EQ(called_addrs(), order) << n;
@@ -101,7 +101,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{1, 2, -3}));
     EXPECT_EQ(t.a[2], kCaller + CR_POS);
     EXPECT_EQ(t.a[3], kF + FL_IPOS);
-    EXPECT_EQ(calls_of(kVoiceChoice)[0].a[0], c.cue);
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], c.cue);
     const auto snd = calls_of(prog::kSoundRequest)[0];
     EXPECT_EQ(snd.a[0], 0xFFFF8001u);
     EXPECT_EQ(snd.a[1], kF + FL_IPOS);
@@ -110,10 +110,10 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(calls_of(kParentFrame)[0].a[0], kLinked);
     EXPECT_EQ(calls_of(kParentFrame)[0].a[1], kF);
     // The flight record.
-    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + FL_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kF + FL_KIND), c.kind);
-    EXPECT_EQ(peek16(kF + FL_INDEX), kFirst);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek16(kF + REC_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kF + REC_KIND), c.kind);
+    EXPECT_EQ(peek16(kF + REC_INDEX), kFirst);
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + FL_WORK + 2 * k), 0);
     EXPECT_EQ(peek32(kF + FL_ARRIVAL), kArrivalWord);
     EXPECT_EQ(peek32(kF + FL_DRIFT), kStillDrift);
@@ -130,10 +130,10 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(peek32(kF + FL_SPEED), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
     // The kind-5 record at the world point.
-    EXPECT_EQ(peek32(kS + FL_HANDLER), kKind5Handler);
-    EXPECT_EQ(peek16(kS + FL_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kS + FL_KIND), 5);
-    EXPECT_EQ(peek16(kS + FL_INDEX), kSecond);
+    EXPECT_EQ(peek32(kS + REC_HANDLER), kKind5Handler);
+    EXPECT_EQ(peek16(kS + REC_FLAGS), 0x4000);
+    EXPECT_EQ(peek16(kS + REC_KIND), 5);
+    EXPECT_EQ(peek16(kS + REC_INDEX), kSecond);
     EXPECT_EQ(peek16(kS + K5_LINK), c.linked_first ? kLinkIndex : kCallerIndex);
     EXPECT_EQ(peek16(kS + K5_ONE), 1);
     EXPECT_EQ(peek32(kS + K5_DESCRIPTOR), kDescriptorPlain);
@@ -301,7 +301,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       set_sine(0x4400, 15000);
       set_sine(0x0400, 6000);
       stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
-      set3(kViewOriginWords, {1000, 2000, 3000});
+      set3(kCameraOrigin, {1000, 2000, 3000});
       poke32(kCaller + CR_SELECTOR, 3);
       poke32(player_record::kLocalIndex, 0);
       const u32 k = kCreators[n].consts + (n >= 4 ? 0 : 16);
@@ -319,7 +319,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
 TEST_F(CreatorsTest, SoundSwitchedOff) {
   poke16(kSet + 4, 0);
   ASSERT_TRUE(create_with(kCreators[1]));
-  EXPECT_EQ(count(kVoiceChoice), 0);
+  EXPECT_EQ(count(kSoundCodePick), 0);
   EXPECT_EQ(count(prog::kSoundRequest), 0);
   EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
   EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);
@@ -333,16 +333,16 @@ TEST_F(CreatorsTest, FailedAllocations) {
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
-    EXPECT_EQ(peek32(kF + FL_HANDLER), 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 4u);
     SetUp();
     stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(count(prog::kRandomByte), 0);
-    EXPECT_EQ(peek32(kF + FL_HANDLER), kCarriedLaunch);
+    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
     EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
-    EXPECT_EQ(peek32(kS + FL_HANDLER), 0xBBBBBBBBu);
+    EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
     TearDown();
   }
 }

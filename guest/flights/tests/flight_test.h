@@ -42,8 +42,8 @@ class FlightTest : public GuestRoutineTest {
     poke32(kRec + FL_DRIFT, kDriftVec);
     set3(kDriftVec, {0, 0, 0});
     // Sine table: scattered signed Q14 values, so that a wrong index shows.
-    for (u32 i = 0; i < 0x10000; ++i) poke16(kSine + 2 * i, u16(s16(s32((i * 40503u) % 32769u) - 16384)));
-    stub(kDrawModel, [this](u32) {
+    for (u32 i = 0; i < 0x10000; ++i) poke16(kSineTable + 2 * i, u16(s16(s32((i * 40503u) % 32769u) - 16384)));
+    stub(kModelPacket, [this](u32) {
       mat9 m;
       for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(g::r(g::A2) + 2 * i);
       draws.push_back({g::r(g::A0), g::r(g::A1), m});
@@ -96,7 +96,7 @@ class FlightTest : public GuestRoutineTest {
     return m;
   }
   // Sets a sine-table entry (angles used by a test pick their own values).
-  void set_sine(u32 a, s16 v) { poke16(kSine + 2 * (a & 0xFFFF), u16(v)); }
+  void set_sine(u32 a, s16 v) { poke16(kSineTable + 2 * (a & 0xFFFF), u16(v)); }
 
   bool run_on(u32 addr, u32 a0) {
     g::r(g::A0, a0);

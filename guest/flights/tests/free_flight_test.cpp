@@ -25,7 +25,7 @@ class FreeFlightTest : public FlightTest {
       pokef(kFreeLimits + 8 * k + 4, -1.0e6f);
     }
     pokef(kFreeDrag, 0.5f);
-    poke16(kRec + FL_KIND, 0x8009);
+    poke16(kRec + REC_KIND, 0x8009);
     poke16(kRec + FL_FRAMES, 10);
     poke16(kRec + FL_DRAW_DELAY, 1);
     poke16(kRec + FL_MODEL, 0x8001);
@@ -59,7 +59,7 @@ TEST_F(FreeFlightTest, FlightStepMovesSpinsDragsAndDraws) {
   EXPECT_EQ(peek16(kRec + FL_SPIN), 0x0000);
   EXPECT_EQ(peek16(kRec + FL_FRAMES), 9);
   EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
-  EXPECT_EQ(peek16(kRec + FL_FLAGS), 0);
+  EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FL_IPOS, kFreeDraw}));
   EXPECT_EQ(draw_a2, draw_sp + 16);
@@ -107,17 +107,17 @@ TEST_F(FreeFlightTest, ArrivalTable) {
       EXPECT_EQ(g::r(g::A0), kRec + FL_DEST);
       EXPECT_EQ(get3(kRec + FL_ARRIVAL_VEL), (std::array<s32, 3>{0x007FFFFF, s32(0xFF800001u), -3}));
       EXPECT_EQ(peek32(kRec + FL_ARRIVAL_KIND), 0xFFFF8009u);
-      EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8040);
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8040);
       g::r(g::V0, c.answer);
     });
-    poke16(kRec + FL_FLAGS, 0x0040);
+    poke16(kRec + REC_FLAGS, 0x0040);
     poke16(kRec + FL_FRAMES, 0);
     poke16(kRec + FL_DRAW_DELAY, 0);
     poke32(kRec + FL_ARRIVAL, c.routine);
     set3f(kRec + FL_VEL, {3.0e6f, -3.0e6f, -3.9f});
     run_flight();
     EXPECT_EQ(count(kArrival), c.routine == kArrival ? 1 : 0);
-    EXPECT_EQ(peek16(kRec + FL_FLAGS), c.flags);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), c.flags);
     EXPECT_EQ(peek16(kRec + FL_FRAMES), c.frames);
     EXPECT_EQ(peek32(kRec + FL_ARRIVAL), c.arrival_after);
     EXPECT_TRUE(draws.empty());

@@ -18,10 +18,10 @@ class CountdownTest : public FlightTest {
     // second block, and the release path.
     const u32 table[6] = {0x800712F4u, 0x8007130Cu, 0x80071324u, 0x8007133Cu, 0x80071308u, 0x80071354u};
     for (u32 i = 0; i < 6; ++i) poke32(kCountdownTable + 4 * i, table[i]);
-    poke16(kRec + FL_KIND, 6);
+    poke16(kRec + REC_KIND, 6);
     poke16(kRec + FL_COUNTDOWN, 5);
     poke16(kRec + FL_DRAW_DELAY, 0);
-    poke32(kRec + FL_HANDLER, kCountdown);
+    poke32(kRec + REC_HANDLER, kCountdown);
     set3(kDriftVec, {16777217, -3, 1});
     set3f(kRec + FL_FPOS, {0.0f, 10.5f, -1.0f});
     set3(kRec + FL_DEST, {0x7FFFFFFF, 100, 200});
@@ -46,7 +46,7 @@ TEST_F(CountdownTest, WaitingFramesDrift) {
   EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{16777216.0f, 7.5f, 0.0f}));
   EXPECT_NE(g::cfc1() & (1u << 2), 0u);  // the rounded conversion is inexact
   EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{s32(0x81000000u), 97, 201}));
-  EXPECT_EQ(peek32(kRec + FL_HANDLER), kCountdown);
+  EXPECT_EQ(peek32(kRec + REC_HANDLER), kCountdown);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -76,16 +76,16 @@ TEST_F(CountdownTest, KindDispatch) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + FL_COUNTDOWN, 1);
-    poke16(kRec + FL_KIND, c.kind);
+    poke16(kRec + REC_KIND, c.kind);
     run_countdown();
     if (c.handler) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{c.handler})) << c.kind;
-      EXPECT_EQ(peek32(kRec + FL_HANDLER), c.handler);
-      EXPECT_EQ(peek16(kRec + FL_FLAGS), 0);
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), c.handler);
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
     } else {
       EXPECT_TRUE(calls().empty()) << c.kind;
-      EXPECT_EQ(peek32(kRec + FL_HANDLER), kCountdown);
-      EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8000);
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), kCountdown);
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8000);
     }
     EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 0);
     TearDown();
@@ -93,11 +93,11 @@ TEST_F(CountdownTest, KindDispatch) {
 }
 
 TEST_F(CountdownTest, HandlerWordHoldsTheFlightHandlerEvenWhenItReleases) {
-  stub(kFreeFlight, [](u32) { g::wr16(kRec + FL_FLAGS, 0x8000); });
+  stub(kFreeFlight, [](u32) { g::wr16(kRec + REC_FLAGS, 0x8000); });
   poke16(kRec + FL_COUNTDOWN, 1);
   run_countdown();
-  EXPECT_EQ(peek32(kRec + FL_HANDLER), kFreeFlight);
-  EXPECT_EQ(peek16(kRec + FL_FLAGS), 0x8000);
+  EXPECT_EQ(peek32(kRec + REC_HANDLER), kFreeFlight);
+  EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8000);
 }
 
 TEST_F(CountdownTest, TableWordOfNoInstructionTraps) {

@@ -15,10 +15,10 @@ class ParentFrameTest : public FlightTest {
     pokef(kLocalScale, 1.0f / 16384);
     // Kind-1 frame: a quarter turn; kind-2 frame: canaries unless a case sets it
     // (The kind-1 origin overlaps the last kind-2 element.)
-    put9(kParent + PF2_MATRIX, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x1234, 0x4321});
-    put9(kParent + PF1_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
-    set3(kParent + PF1_ORIGIN, {10, 20, 30});
-    set3(kParent + PF2_ORIGIN, {-77, -88, -99});
+    put9(kParent + PART_MATRIX, {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x1234, 0x4321});
+    put9(kParent + OBJ_WORLD_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
+    set3(kParent + OBJ_WORLD_POS, {10, 20, 30});
+    set3(kParent + PART_POS, {-77, -88, -99});
   }
   void attach() {
     g::r(g::A1, kRec);
@@ -28,9 +28,9 @@ class ParentFrameTest : public FlightTest {
 }  // namespace
 
 TEST_F(ParentFrameTest, KindTwoIdentityExample) {
-  poke16(kParent + FL_KIND, 2);
-  put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-  set3(kParent + PF2_ORIGIN, {1000, 2000, 3000});
+  poke16(kParent + REC_KIND, 2);
+  put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+  set3(kParent + PART_POS, {1000, 2000, 3000});
   set3(kRec + FL_IPOS, {1500, 2000, 2000});
   attach();
   EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{500, 0, -1000}));
@@ -52,7 +52,7 @@ TEST_F(ParentFrameTest, FrameByKind) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kParent + FL_KIND, u16(c.kind));
+    poke16(kParent + REC_KIND, u16(c.kind));
     pokef(kLocalScale, c.scale);
     set3(kRec + FL_IPOS, {110, 220, 330});
     attach();
@@ -63,9 +63,9 @@ TEST_F(ParentFrameTest, FrameByKind) {
 }
 
 TEST_F(ParentFrameTest, RelativePositionWraps) {
-  poke16(kParent + FL_KIND, 2);
-  put9(kParent + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-  set3(kParent + PF2_ORIGIN, {0x7FFFFFF0, 0, 0});
+  poke16(kParent + REC_KIND, 2);
+  put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+  set3(kParent + PART_POS, {0x7FFFFFF0, 0, 0});
   set3(kRec + FL_IPOS, {s32(0x80000010u), 5, 6});
   attach();
   EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{32, 5, 6}));

@@ -25,7 +25,7 @@ class TimedFlightTest : public FlightTest {
     pokef(kTimedDrag, 0.5f);
     set3f(kTimedElevation, {2.0f, 4.0f, 30000.0f});
     set3f(kTimedHeading, {3.0f, 1.0f, 30000.0f});
-    poke16(kRec + FL_KIND, 9);
+    poke16(kRec + REC_KIND, 9);
     poke16(kRec + FL_FRAMES, 6);
     poke16(kRec + FL_DRAW_DELAY, 0);
     poke16(kRec + FL_MODEL, 0x0E1E);
@@ -37,9 +37,9 @@ class TimedFlightTest : public FlightTest {
     set3f(kRec + FL_VEL, {1.0f, 1.0f, 1.0f});
     set3f(kRec + FL_FPOS, {5.0f, 5.0f, 5.0f});
     // Launcher at the destination, its matrix the Q14 identity.
-    poke16(kLauncher + FL_FLAGS, 0);
-    put9(kLauncher + PF2_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-    set3(kLauncher + PF2_ORIGIN, {1000, 2000, 3000});
+    poke16(kLauncher + REC_FLAGS, 0);
+    put9(kLauncher + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+    set3(kLauncher + PART_POS, {1000, 2000, 3000});
     atan_answers = {-400.0f, 50.0f};
   }
   void run_flight() { ASSERT_TRUE(run_on(kTimedFlight, kRec)); }
@@ -57,9 +57,9 @@ TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
   run_flight();
   ASSERT_EQ(count(kPointTransform), 1);
   const auto t = calls_of(kPointTransform)[0];
-  EXPECT_EQ(t.a[0], kLauncher + PF2_MATRIX);
+  EXPECT_EQ(t.a[0], kLauncher + PART_MATRIX);
   EXPECT_EQ(t.a[1], kRec + FL_LAUNCH_POINT);
-  EXPECT_EQ(t.a[2], kLauncher + PF2_ORIGIN);
+  EXPECT_EQ(t.a[2], kLauncher + PART_POS);
   EXPECT_EQ(t.a[3], t.sp + 16);
   // Distance 500, 5 frames left at speed 10: a tenth of the way back.
   const float k = (10.0f * 5.0f) / 500.0f, m = -10.0f / 500.0f;
@@ -100,7 +100,7 @@ TEST_F(TimedFlightTest, AngleWords) {
 
 TEST_F(TimedFlightTest, DifferencesKeepTheirLow24Bits) {
   set3(kRec + FL_DEST, {0, 0, 0});
-  set3(kLauncher + PF2_ORIGIN, {0x01000005, s32(0x00800000), 0});
+  set3(kLauncher + PART_POS, {0x01000005, s32(0x00800000), 0});
   set3(kRec + FL_LAUNCH_POINT, {0, 0, 0});
   run_flight();
   EXPECT_EQ(atans[1].y, -5.0f);
@@ -108,7 +108,7 @@ TEST_F(TimedFlightTest, DifferencesKeepTheirLow24Bits) {
 }
 
 TEST_F(TimedFlightTest, ReleasedLauncherDropsTheLink) {
-  poke16(kLauncher + FL_FLAGS, 0x8000);
+  poke16(kLauncher + REC_FLAGS, 0x8000);
   run_flight();
   EXPECT_EQ(peek16(kRec + FL_LAUNCHER), 0xFFFF);
   EXPECT_EQ(count(kPointTransform), 0);
@@ -148,7 +148,7 @@ TEST_F(TimedFlightTest, ArrivalTable) {
     poke32(kRec + FL_ARRIVAL, c.routine);
     run_flight();
     EXPECT_EQ(count(kArrival), c.routine == kArrival ? 1 : 0);
-    EXPECT_EQ(peek16(kRec + FL_FLAGS), c.flags);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), c.flags);
     EXPECT_EQ(peek16(kRec + FL_FRAMES), c.frames);
     EXPECT_EQ(peek16(kRec + FL_LAUNCHER), c.launcher);
     EXPECT_EQ(peek32(kRec + FL_ARRIVAL), c.arrival_after);

@@ -59,7 +59,7 @@ TEST_F(TangentSineTest, SineAndCosineMatchTheirStepsBitForBit) {
   for (const float x : kArgs) {
     g::r(g::S0, 0x5150);
     const result s = ref_sin(x);
-    EXPECT_EQ(call_f(kSin, x), bits(s.f0)) << x;
+    EXPECT_EQ(call_f(kFloatSine, x), bits(s.f0)) << x;
     EXPECT_EQ(g::f(12).bits, bits(s.r)) << x;
     EXPECT_EQ(n_word(), u32(s.n)) << x;
     EXPECT_EQ(g::r(g::V0), u32(s.n & 1)) << x;
@@ -135,7 +135,7 @@ TEST_F(TangentSineTest, TheSignTestIsMadeOnTheValueReduced) {
     s32 n;
   } cases[] = {{-0.0f, 0}, {0.0f, 0}, {-0.001f, -1}};
   for (const auto& c : cases) {
-    call_f(kSin, c.x);
+    call_f(kFloatSine, c.x);
     EXPECT_EQ(s32(n_word()), c.n) << c.x;
     EXPECT_EQ(g::f(0).bits, bits(ref_sin(c.x).f0)) << c.x;
     call_f(kTan, c.x);
@@ -152,7 +152,7 @@ TEST_F(TangentSineTest, TheSignTestIsMadeOnTheValueReduced) {
 TEST_F(TangentSineTest, AZeroAfterAnOddReductionIsMinusZeroForTheSineAndZeroForTheTangent) {
   pokef(kSinConst.low, 0.0f);
   pokef(kTanConst.low, 0.0f);
-  EXPECT_EQ(call_f(kSin, 2.0f * kHigh), 0x80000000u);
+  EXPECT_EQ(call_f(kFloatSine, 2.0f * kHigh), 0x80000000u);
   EXPECT_EQ(n_word(), 1u);
   EXPECT_EQ(call_f(kTan, kHigh), 0u);
   EXPECT_EQ(n_word(), 1u);
@@ -175,7 +175,7 @@ TEST_F(TangentSineTest, TheCosineOfXAndMinusXAreTheSame) {
 // 0x80000000 (even) and comes out as a NaN; the compare raised invalid.
 TEST_F(TangentSineTest, ANaNRunsThroughAsANaN) {
   testing::internal::CaptureStderr();
-  for (const u32 routine : {kSin, kTan, kCos}) {
+  for (const u32 routine : {kFloatSine, kTan, kCos}) {
     g::ctc1(0);
     EXPECT_TRUE(std::isnan(fl(call_f(routine, kNaN)))) << std::hex << routine;
     EXPECT_EQ(n_word(), 0x80000000u) << std::hex << routine;
@@ -196,7 +196,7 @@ TEST_F(TangentSineTest, EachPathCostsItsInstructions) {
     float x;
     s32 cost;
   } cases[] = {
-      {kSin, 1.0f, 115},  {kSin, -1.0f, 113}, {kSin, 4.0f, 116},          {kCos, 1.0f, 121},
+      {kFloatSine, 1.0f, 115},  {kFloatSine, -1.0f, 113}, {kFloatSine, 4.0f, 116},          {kCos, 1.0f, 121},
       {kCos, -1.0f, 122}, {kCos, 4.0f, 120},  {kTan, 0.5f, 111},          {kTan, -0.5f, 109},
       {kTan, 1.0f, 117},  {kTan, -1.0f, 115}, {kTanReduced, 1.0f, 101},   {kTanReduced, -1.0f, 99},
   };

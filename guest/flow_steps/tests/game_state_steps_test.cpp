@@ -26,7 +26,7 @@ class GameStateStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    for (u32 a : {kClearPage, kSetTextMode, kLayerReg, kBackdrop, kFadeDown, kStatusBands, kK5m1Bits, kPanelBand,
+    for (u32 a : {kClearPage, kSetTextMode, kLayerReg, kBackdrop, kFadeDown, kStatusBands, kDisplayBits, kPanelBand,
                   kMusic, kStopSounds, kTextWindow, kSoundFromSettings, kPanelBandFrame, kStateMachine, kFlowInput,
                   kFillTile})
       record(a);
@@ -34,7 +34,7 @@ class GameStateStepsTest : public FlowTest {
       record(p.state_start);
       record(p.state_end);
     }
-    fill(kFlowRecord, 228, 0xEE);
+    fill(kOwnBlock, 228, 0xEE);
     poke32(kModeWord, 99);
     poke32(kSide, 1);
     poke32(kStepFrames, 0x5555);
@@ -48,14 +48,14 @@ class GameStateStepsTest : public FlowTest {
 TEST_F(GameStateStepsTest, StartRoutinesSetTheScreenUpStartTheStateAndRunTheFirstFrame) {
   const std::vector<flow_call> want[3] = {
       {{kClearPage, {}}, {kSetTextMode, {2}}, {kLayerReg, {0x60}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {0}}, {kK5m1Bits, {1, 1}}, {kMusic, {kNone}}, {kStopSounds, {}}, {0x8001E340u, {}},
+       {kStatusBands, {0}}, {kDisplayBits, {1, 1}}, {kMusic, {kNone}}, {kStopSounds, {}}, {0x8001E340u, {}},
        {kSoundFromSettings, {}}, {0x8001A740u, {}}},
       {{kClearPage, {}}, {kSetTextMode, {8}}, {kLayerReg, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {1}}, {kK5m1Bits, {1, 1}}, {kPanelBand, {kPanelList, u32(-64), 1}}, {kMusic, {kNone}},
+       {kStatusBands, {1}}, {kDisplayBits, {1, 1}}, {kPanelBand, {kPanelList, u32(-64), 1}}, {kMusic, {kNone}},
        {kStopSounds, {}}, {0x8001E66Cu, {}}, {kTextWindow, {20, 6, 19, 8}}, {kSoundFromSettings, {}},
        {0x8001A8F0u, {}}},
       {{kClearPage, {}}, {kSetTextMode, {0}}, {kLayerReg, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x02000000, 30}},
-       {kStatusBands, {1}}, {kK5m1Bits, {0, 0}}, {kPanelBand, {kPanelList, 0, 1}}, {kMusic, {kNone}},
+       {kStatusBands, {1}}, {kDisplayBits, {0, 0}}, {kPanelBand, {kPanelList, 0, 1}}, {kMusic, {kNone}},
        {kStopSounds, {}}, {0x8001E100u, {}}, {kTextWindow, {20, 6, 19, 8}}, {kSoundFromSettings, {}},
        {0x8001AA80u, {}}},
   };
@@ -69,7 +69,7 @@ TEST_F(GameStateStepsTest, StartRoutinesSetTheScreenUpStartTheStateAndRunTheFirs
     EXPECT_EQ(step_at_first_frame, p.number);
     EXPECT_EQ(peek8(kFlowStep), p.number);
     EXPECT_EQ(peek8(kFlowByte5), 0);
-    EXPECT_EQ(peek8(kFlowRecord + 6), 0xEE);
+    EXPECT_EQ(peek8(kOwnBlock + 6), 0xEE);
     EXPECT_EQ(peek32(kFlowFlags), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(kStepStarted), 1u);
     EXPECT_EQ(peek32(kStateResult), 0u);

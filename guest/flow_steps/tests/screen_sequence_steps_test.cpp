@@ -17,12 +17,12 @@ class ScreenSequenceStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    for (u32 a : {kClearPage, kRasterLine, kStatusBands, kStopSounds, kMusic, kSoundFromSettings, kSequenceParams,
+    for (u32 a : {kClearPage, kRasterSplit, kStatusBands, kStopSounds, kMusic, kSoundFromSettings, kSequenceParams,
                   kSequenceStart, kFadeStop, kFlowInput, kStateMachine})
       record(a);
     record(kNextRoutine, [this] { step_in_next = peek8(kFlowStep); });
     record_ret(kSequenceFrame, 0);
-    fill(kFlowRecord, 228, 0xEE);
+    fill(kOwnBlock, 228, 0xEE);
     poke32(kSide, 1);
   }
   u8 step_in_next = 0;
@@ -44,7 +44,7 @@ TEST_F(ScreenSequenceStepsTest, AdvanceStartsTheSequenceAndRunsTheNextStepAtOnce
   poke32(kFlowFlags, 0xFFFFFFFFu);
   advance(22);
   const std::vector<flow_call> want{
-      {kClearPage, {}},       {kRasterLine, {kNone, 0}}, {kStatusBands, {0}}, {kStopSounds, {}},
+      {kClearPage, {}},       {kRasterSplit, {kNone, 0}}, {kStatusBands, {0}}, {kStopSounds, {}},
       {kMusic, {kNone}},      {kSoundFromSettings, {}},  {kSequenceParams, {1, 0}}, {kSequenceStart, {}},
       {kNextRoutine, {}},
   };
@@ -53,7 +53,7 @@ TEST_F(ScreenSequenceStepsTest, AdvanceStartsTheSequenceAndRunsTheNextStepAtOnce
   EXPECT_EQ(peek8(kFlowStep), 23);
   EXPECT_EQ(peek8(kFlowByte5), 0);
   EXPECT_EQ(peek32(kFlowFlags), 0xF7FFFFFFu);
-  EXPECT_EQ(peek8(kFlowRecord + 6), 0xEE);
+  EXPECT_EQ(peek8(kOwnBlock + 6), 0xEE);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // With the text layer already reset it is not cleared; from step 41 the
@@ -73,7 +73,7 @@ TEST_F(ScreenSequenceStepsTest, TheSequenceParameterAlternatesFromRunToRun) {
   for (int i = 0; i < 3; ++i) ps.push_back(advance(16));
   EXPECT_EQ(ps, (std::vector<u32>{1, 0, 1}));
   EXPECT_EQ(peek16(kSequenceParity), 3);
-  EXPECT_EQ(peek16(kSequenceAlternate), 0);
+  EXPECT_EQ(peek16(kCycleBit), 0);
   poke16(kSequenceParity, 0xFFFF);
   EXPECT_EQ(advance(16), 0u);
   EXPECT_EQ(peek16(kSequenceParity), 0);
@@ -82,12 +82,12 @@ TEST_F(ScreenSequenceStepsTest, TheSequenceParameterAlternatesFromRunToRun) {
   for (u32 side : {1u, 0u}) {
     SetUp();
     poke32(kSide, side);
-    poke16(kSequenceAlternate, 0);
+    poke16(kCycleBit, 0);
     poke16(kSequenceParity, 7);
     std::vector<u32> got, halves;
     for (int i = 0; i < 3; ++i) {
       got.push_back(advance(30));
-      halves.push_back(peek16(kSequenceAlternate));
+      halves.push_back(peek16(kCycleBit));
     }
     EXPECT_EQ(halves, (std::vector<u32>{1, 0, 1}));
     EXPECT_EQ(got, side ? (std::vector<u32>{1, 0, 1}) : (std::vector<u32>{0, 1, 0}));
@@ -96,9 +96,9 @@ TEST_F(ScreenSequenceStepsTest, TheSequenceParameterAlternatesFromRunToRun) {
   }
   // An odd halfword (3) flips to 0.
   SetUp();
-  poke16(kSequenceAlternate, 3);
+  poke16(kCycleBit, 3);
   EXPECT_EQ(advance(17), 0u);
-  EXPECT_EQ(peek16(kSequenceAlternate), 0);
+  EXPECT_EQ(peek16(kCycleBit), 0);
 }
 
 TEST_F(ScreenSequenceStepsTest, WaitStepsMoveOnWhenTheSequenceEndsOrTheFlowAsks) {

@@ -25,7 +25,7 @@ std::ostream& operator<<(std::ostream& os, const call6& c) {
 const std::vector<call6> kResetCalls = {
     {kTextWindow, 20, 2, 19, 8, 0, 0},  {kTextAttr, 0xF000, 0, 0, 0, 0, 0}, {kClearWindow2, 0, 0, 0, 0, 0, 0},
     {kTextWindow2, 17, 12, 16, 12, 0, 0}, {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
-    {kViewAngles, 0, 0, 0, 4, 0, 0},    {kViewOrigin, 0, 0, 0, 0, 0, 0},     {kIndirectSelect, 2, 0, 0, 0, 0, 0},
+    {kViewRotation, 0, 0, 0, 4, 0, 0},    {kSetViewOrigin, 0, 0, 0, 0, 0, 0},     {kRotationSelect, 2, 0, 0, 0, 0, 0},
     {kColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
 
 class GameStartTest : public GuestRoutineTest {
@@ -63,7 +63,7 @@ class GameStartTest : public GuestRoutineTest {
     GuestRoutineTest::TearDown();
   }
   void link(u32 state, s32 timeout, u8 peer) {
-    poke32(kLinkState, state);
+    poke32(kLinkMode, state);
     poke32(kLinkTimeout, u32(timeout));
     poke8(kPeerFrameType, peer);
   }
@@ -110,7 +110,7 @@ TEST_F(GameStartTest, RecordStartsSetKindAndLinkKind) {
       EXPECT_EQ(peek32(kRecRatioCount), 0x1124u);
       EXPECT_EQ(peek32(kRecEndPos), 0x112Cu);
     }
-    EXPECT_EQ(peek32(kLinkState), r.state);
+    EXPECT_EQ(peek32(kLinkMode), r.state);
     TearDown();
   }
 }
@@ -177,11 +177,11 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     SetUp();
     qvdl_cabinet_side = r.side;
     link(r.state, r.timeout, r.peer);
-    poke32(kPlayerRoute, r.route);
+    poke32(kSide, r.route);
     poke8(kGameFlags, 0x45);
     const std::pair<u32, int> callees[] = {
-        {kLinkMessages, 1}, {kSeedRandom, 0}, {kDisplayBits, 2}, {kRasterLine, 2}, {kBackdrop, 1}, {kFade, 2},
-        {kClearPage, 0},    {kTextMode, 1},   {kPoolInit, 0},    {kGameStateClear, 0}, {kLinkTrackReset, 0},
+        {kLinkMessages, 1}, {kSeedRandom, 0}, {kDisplayBits, 2}, {kRasterSplit, 2}, {kBackdrop, 1}, {kFadeDown, 2},
+        {kClearPage, 0},    {kSetTextMode, 1},   {kInit, 0},    {kGameStateClear, 0}, {kLinkTrackReset, 0},
         {kPlayerInit, 1},   {kCountersReset, 0}, {kEmpty, 0},    {kStatusReset, 0}, {kPlayGlobals, 0},
         {kFlowClear, 0}};
     for (auto [a, n] : callees) record(a, n);
@@ -204,13 +204,13 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     std::vector<call6> want = {{kLinkMessages, r.messages, 0, 0, 0, 0, 0},
                                {kSeedRandom, 0, 0, 0, 0, 0, 0},
                                {kDisplayBits, 1, 1, 0, 0, 0, 0},
-                               {kRasterLine, 0xFFFFFFFFu, 0, 0, 0, 0, 0},
+                               {kRasterSplit, 0xFFFFFFFFu, 0, 0, 0, 0, 0},
                                {kBackdrop, 0, 0, 0, 0, 0, 0},
-                               {kFade, 0x2000000u, 30, 0, 0, 0, 0},
+                               {kFadeDown, 0x2000000u, 30, 0, 0, 0, 0},
                                {kClearPage, 0, 0, 0, 0, 0, 0},
-                               {kTextMode, 2, 0, 0, 0, 0, 0}};
+                               {kSetTextMode, 2, 0, 0, 0, 0, 0}};
     want.insert(want.end(), kResetCalls.begin(), kResetCalls.end());
-    for (u32 a : {kPoolInit, kGameStateClear, kLinkTrackReset}) want.push_back({a, 0, 0, 0, 0, 0, 0});
+    for (u32 a : {kInit, kGameStateClear, kLinkTrackReset}) want.push_back({a, 0, 0, 0, 0, 0, 0});
     want.push_back({kPlayerInit, r.route_seen, 0, 0, 0, 0, 0});
     for (u32 a : {kCountersReset, kEmpty, kStatusReset, kPlayGlobals, kFlowClear, kGameStep})
       want.push_back({a, 0, 0, 0, 0, 0, 0});
@@ -229,17 +229,17 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
 }
 
 TEST_F(GameStartTest, SetUpClearsTheCoordinationBitOnSideOneOfALiveLink) {
-  for (u32 a : {kLinkMessages, kSeedRandom, kDisplayBits, kRasterLine, kBackdrop, kFade, kClearPage, kTextMode,
-                kPoolInit, kGameStateClear, kLinkTrackReset, kPlayerInit, kCountersReset, kEmpty, kStatusReset,
+  for (u32 a : {kLinkMessages, kSeedRandom, kDisplayBits, kRasterSplit, kBackdrop, kFadeDown, kClearPage, kSetTextMode,
+                kInit, kGameStateClear, kLinkTrackReset, kPlayerInit, kCountersReset, kEmpty, kStatusReset,
                 kPlayGlobals, kFlowClear, kGameStep})
     stub(a);
   record_display();
   link(2, 16, 0);
-  poke32(kPlayerRoute, 1);
+  poke32(kSide, 1);
   poke8(kGameFlags, 0xFF);
   ASSERT_TRUE(run(kGameSetUp));
   EXPECT_EQ(peek8(kGameFlags), 0x7F);
-  poke32(kPlayerRoute, 0);
+  poke32(kSide, 0);
   poke8(kGameFlags, 0x00);
   ASSERT_TRUE(run(kGameSetUp));
   EXPECT_EQ(peek8(kGameFlags), 0x80);

@@ -26,10 +26,10 @@ std::ostream& operator<<(std::ostream& os, const callv& c) {
 
 // Every callee and how many of a0-a3 (then +16) it reads.
 const std::map<u32, int> kCallees = {
-    {kDisplayReset, 0}, {kK5m1Bits, 2},      {kTileBlock, 5},      {kFrameEnd, 0},       {kLinkMessages, 1},
+    {kDisplayReset, 0}, {kDisplayBits, 2},      {kTileBlock, 5},      {kFrameEnd3d, 0},       {kLinkMessages, 1},
     {kFadeDown, 2},     {kFadeDownLater, 3}, {kFadeUp, 2},         {kClearInputs, 0},    {kRecordUpdate, 1},
     {kRecordUpdateC, 1}, {kViewVectorsC, 0}, {kRecordUpdateB, 1},  {kViewVectorsB, 0},   {kRecordUpdateB2, 1},
-    {kPoolInit, 0},     {kPoolPass, 0},      {kPrintWindow, 1},    {kLinkTrackReset, 0}, {kRecordInit, 4},
+    {kInit, 0},     {kObjectPass, 0},      {kPrintWindow, 1},    {kLinkTrackReset, 0}, {kRecordInit, 4},
     {kRecordsUpdate, 0}, {kEmptyRoutine, 0}, {kOwnCounters, 0},    {kPlayGlobals, 0},    {kOwnDriver, 0},
     {kOwnHooks, 0},     {kStatsReset, 0},    {kStatsFrame, 0},     {kSelectSound, 1},    {kSoundOn, 0},
     {kGameBlockClear, 0}, {kMachineStart, 1}, {kMachineStep, 0},   {kStatusDisplay, 0},  {kStatusReset, 0},
@@ -61,9 +61,9 @@ class GameStatesTest : public GuestRoutineTest {
         if (a == kMachineStep) g::r(g::V0, u32(machine_result));
         // The play frame's routines may change the pause halfword; plays A
         // and B put it back.
-        if (a == kPoolPass) poke16(kPause, u16(peek16(kPause) ^ 0x4000));
-        if (a == kSoundOn) poke32(kSoundSet, 3);
-        if (a == kSelectSound) poke32(kSoundSet, g::r(g::A0));
+        if (a == kObjectPass) poke16(kPause, u16(peek16(kPause) ^ 0x4000));
+        if (a == kSoundOn) poke32(kSoundSetNumber, 3);
+        if (a == kSelectSound) poke32(kSoundSetNumber, g::r(g::A0));
         if (a == kRecordInit) {
           const u32 rec = record(g::r(g::A0));
           poke32(rec + 0x358, g::r(g::A1));
@@ -75,11 +75,11 @@ class GameStatesTest : public GuestRoutineTest {
     }
     poke32(kOwnStamp, 0x20261217u);
     poke32(kPeerStamp, 0x20261217u);
-    poke32(kPlayerIndex, 1);
-    poke32(kLinkState, 2);
+    poke32(kLocalIndex, 1);
+    poke32(kLinkMode, 2);
     poke32(kLinkTimeout, 16);
     poke32(kSide, 0);
-    poke8(kPlayFlags, 0x43);
+    poke8(kGameFlags, 0x43);
     poke32(kRec0 + kRecFlags, 0x00000101u);
     poke32(kRec1 + kRecFlags, 0x80000001u);
   }
@@ -104,7 +104,7 @@ class GameStatesTest : public GuestRoutineTest {
   }
 };
 
-const std::vector<u32> kPlayFrameTail = {kOwnDriver, kOwnHooks, kRecordsUpdate, kPoolPass, kFrameEnd};
+const std::vector<u32> kPlayFrameTail = {kOwnDriver, kOwnHooks, kRecordsUpdate, kObjectPass, kFrameEnd3d};
 
 std::vector<u32> cat(std::vector<u32> a, const std::vector<u32>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -119,7 +119,7 @@ TEST_F(GameStatesTest, StartsRunOncePerEntryAndFramesAnswerMinusOneWhenNotRunnin
   } states[] = {{kLinkedStart, kLinkedFrame, kLinkedEnd, kLinkedLatch},
                 {kPlayAStart, kPlayAFrame, kPlayAEnd, kPlayALatch},
                 {kPlayBStart, kPlayBFrame, kPlayBEnd, kPlayBLatch},
-                {kPlayCStart, kPlayCFrame, kPlayCEnd, kPlayCLatch}};
+                {kPlayCStart, kPlayCFrame, kPlayCEnd, kStateLatch}};
   for (const auto& s : states) {
     SetUp();
     ASSERT_TRUE(run(s.start));
@@ -127,12 +127,12 @@ TEST_F(GameStatesTest, StartsRunOncePerEntryAndFramesAnswerMinusOneWhenNotRunnin
     EXPECT_FALSE(seen.empty());
     // Twice: nothing.
     seen.clear();
-    poke32(kPlayATimer, 5);
+    poke32(kStateTimer, 5);
     poke32(kPlayBTimer, 5);
     poke32(kPlayCTimer, 5);
     ASSERT_TRUE(run(s.start));
     EXPECT_TRUE(seen.empty()) << std::hex << s.start;
-    EXPECT_EQ(peek32(kPlayATimer) + peek32(kPlayBTimer) + peek32(kPlayCTimer), 15u);
+    EXPECT_EQ(peek32(kStateTimer) + peek32(kPlayBTimer) + peek32(kPlayCTimer), 15u);
 
     ASSERT_TRUE(run(s.end));
     EXPECT_EQ(peek32(s.latch), 0u);
@@ -156,24 +156,24 @@ TEST_F(GameStatesTest, LinkedStateStartSuspendsBothRecordsAndOpensTheLink) {
                                       {kSelectSound, {1}},
                                       {kLinkMessages, {1}},
                                       {kPlayGlobals, {}},
-                                      {kPoolInit, {}},
+                                      {kInit, {}},
                                       {kGameBlockClear, {}},
                                       {kLinkTrackReset, {}},
                                       {kMachineStart, {0}}}));
   EXPECT_EQ(peek32(kRec0 + kRecFlags), 0x20000101u);
   EXPECT_EQ(peek32(kRec1 + kRecFlags), 0xA0000001u);
-  EXPECT_EQ(peek32(kPlayerIndex), 0u);
-  EXPECT_EQ(peek32(kLinkState), 0u);
+  EXPECT_EQ(peek32(kLocalIndex), 0u);
+  EXPECT_EQ(peek32(kLinkMode), 0u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
-  EXPECT_EQ(peek8(kPlayFlags), 0x43u);
-  poke8(kPlayFlags, 0xC3);
+  EXPECT_EQ(peek8(kGameFlags), 0x43u);
+  poke8(kGameFlags, 0xC3);
   poke32(kLinkedLatch, 0);
   ASSERT_TRUE(run(kLinkedStart));
-  EXPECT_EQ(peek8(kPlayFlags), 0x43u);
+  EXPECT_EQ(peek8(kGameFlags), 0x43u);
 }
 
 TEST_F(GameStatesTest, LinkedStateFrameStepsItsMachineWhileTheStampsMatch) {
-  const std::vector<u32> sequence = {kStatsFrame, kOwnDriver, kOwnHooks, kRecordsUpdate, kPoolPass, kFrameEnd};
+  const std::vector<u32> sequence = {kStatsFrame, kOwnDriver, kOwnHooks, kRecordsUpdate, kObjectPass, kFrameEnd3d};
   poke32(kLinkedLatch, 1);
   for (s32 result : {0, 3, -2}) {
     machine_result = result;
@@ -200,40 +200,40 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
       {kPlayBStart, 7, kPlayBOwnData, 0x8002, kPlayBOtherData, 0x80008000u},
   };
   const std::vector<u32> common = {kClearInputs, kDisplayReset, kLinkMessages, kSoundOn, kPlayGlobals,
-                                   kPoolInit,    kGameBlockClear, kLinkTrackReset};
+                                   kInit,    kGameBlockClear, kLinkTrackReset};
   for (const auto& c : cases) {
     SetUp();
     poke32(kSide, c.side);
     poke16(kPause, 0xFFFE);
     poke32(kPlayAFreeze, 9);
     poke32(kPlayBFreeze, 9);
-    poke16(kStatusWord, 0x7777);
+    poke16(kStatusMessage, 0x7777);
     ASSERT_TRUE(run(c.start));
     const bool a = c.start == kPlayAStart;
-    std::vector<u32> order = a ? std::vector<u32>{kK5m1Bits, kFadeDownLater} : std::vector<u32>{kFadeDown};
+    std::vector<u32> order = a ? std::vector<u32>{kDisplayBits, kFadeDownLater} : std::vector<u32>{kFadeDown};
     order = cat(order, common);
     if (!a) order = cat(order, {kEmptyRoutine, kStatusReset});
     order = cat(order, {kSelectSound, kRecordInit, kRecordInit});
     EXPECT_EQ(addrs(), order) << std::hex << c.start;
     if (a) {
-      EXPECT_EQ(calls_to(kK5m1Bits)[0].args, (std::vector<u32>{0, 1}));
+      EXPECT_EQ(calls_to(kDisplayBits)[0].args, (std::vector<u32>{0, 1}));
       EXPECT_EQ(calls_to(kFadeDownLater)[0].args, (std::vector<u32>{0x02000000u, 30, 3}));
     } else {
       EXPECT_EQ(calls_to(kFadeDown)[0].args, (std::vector<u32>{0x02000000u, 30}));
-      EXPECT_EQ(peek16(kStatusWord), 0u);
+      EXPECT_EQ(peek16(kStatusMessage), 0u);
     }
     EXPECT_EQ(calls_to(kLinkMessages)[0].args, std::vector<u32>{0});
     EXPECT_EQ(calls_to(kSelectSound)[0].args, std::vector<u32>{a ? 0u : 2u});
     EXPECT_EQ(calls_to(kRecordInit),
               (std::vector<callv>{{kRecordInit, {0, c.own_data, c.own_flags, 0}},
                                   {kRecordInit, {1, c.other_data, c.other_flags, 0}}}));
-    EXPECT_EQ(peek32(a ? kPlayATimer : kPlayBTimer), 7200u);
+    EXPECT_EQ(peek32(a ? kStateTimer : kPlayBTimer), 7200u);
     EXPECT_EQ(peek32(a ? kPlayAFreeze : kPlayBFreeze), 0u);
-    EXPECT_EQ(peek32(a ? kPlayASavedPause : kPlayBSavedPause), 0xFFFFFFFEu);
-    EXPECT_EQ(peek32(kPlayerIndex), 0u);
-    EXPECT_EQ(peek32(kLinkState), 0u);
+    EXPECT_EQ(peek32(a ? kPauseCopy : kPlayBSavedPause), 0xFFFFFFFEu);
+    EXPECT_EQ(peek32(kLocalIndex), 0u);
+    EXPECT_EQ(peek32(kLinkMode), 0u);
     EXPECT_EQ(peek32(kLinkTimeout), 0u);
-    EXPECT_EQ(peek8(kPlayFlags), 0xC3u);
+    EXPECT_EQ(peek8(kGameFlags), 0xC3u);
     // Play B turns the own record's setting 1 into 2.
     EXPECT_EQ(peek16(kRec0 + kRecSetting), a ? 1u : 2u);
     EXPECT_EQ(peek16(kRec1 + kRecSetting), 1u);
@@ -256,7 +256,7 @@ TEST_F(GameStatesTest, PlayCPicksItsDataPairBySelectorAndSide) {
       poke32(kPlayCPairs + 8 * k, 0x1000u + k);
       poke32(kPlayCPairs + 8 * k + 4, 0x2000u + k);
     }
-    poke32(kPairSelector, u32(c.selector));
+    poke32(kGameCycle, u32(c.selector));
     poke32(kSide, c.side);
     ASSERT_TRUE(run(kPlayCStart));
     const std::vector<callv> expect =
@@ -268,7 +268,7 @@ TEST_F(GameStatesTest, PlayCPicksItsDataPairBySelectorAndSide) {
     EXPECT_EQ(peek32(kPlayCTimer), 3600u);
     EXPECT_EQ(calls_to(kFadeDown)[0].args, (std::vector<u32>{0x02000000u, 30}));
     EXPECT_EQ(calls_to(kSelectSound)[0].args, std::vector<u32>{2});
-    EXPECT_EQ(peek32(kPlayCLatch), 1u);
+    EXPECT_EQ(peek32(kStateLatch), 1u);
     TearDown();
   }
 }
@@ -281,10 +281,10 @@ TEST_F(GameStatesTest, PlayAFrameCountsUnpausedFramesWithTheFreezeMerged) {
   EXPECT_EQ(calls_to(kRecordUpdate),
             (std::vector<callv>{{kRecordUpdate, {kRec0}}, {kRecordUpdate, {kRec1}}}));
   EXPECT_EQ(frame(kPlayAFrame), 0);
-  EXPECT_EQ(peek32(kPlayATimer), 7198u);
+  EXPECT_EQ(peek32(kStateTimer), 7198u);
   EXPECT_EQ(frame(kPlayAFrame), 0);
-  EXPECT_EQ(calls_to(kK5m1Bits), (std::vector<callv>{{kK5m1Bits, {1, 1}}}));
-  EXPECT_EQ(peek32(kPlayATimer), 7197u);
+  EXPECT_EQ(calls_to(kDisplayBits), (std::vector<callv>{{kDisplayBits, {1, 1}}}));
+  EXPECT_EQ(peek32(kStateTimer), 7197u);
 
   // The freeze request: the frame runs paused, the pause comes back as it
   // was (the pool pass's change undone) and the frame still counts.
@@ -292,36 +292,36 @@ TEST_F(GameStatesTest, PlayAFrameCountsUnpausedFramesWithTheFreezeMerged) {
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(pause_seen, (std::vector<s16>{1, 1, 1}));
   EXPECT_EQ(peek16(kPause), 0u);
-  EXPECT_EQ(peek32(kPlayATimer), 7196u);
+  EXPECT_EQ(peek32(kStateTimer), 7196u);
 
   // Paused: the timer holds.
   poke32(kPlayAFreeze, 0);
   poke16(kPause, 0x0100);
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(peek16(kPause), 0x0100u);
-  EXPECT_EQ(peek32(kPlayASavedPause), 0x100u);
-  EXPECT_EQ(peek32(kPlayATimer), 7196u);
+  EXPECT_EQ(peek32(kPauseCopy), 0x100u);
+  EXPECT_EQ(peek32(kStateTimer), 7196u);
 
   // Running out: 1 from 0 or less, and on every counted frame after.
   poke16(kPause, 0);
-  poke32(kPlayATimer, 2);
+  poke32(kStateTimer, 2);
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(frame(kPlayAFrame), 1);
   EXPECT_EQ(frame(kPlayAFrame), 1);
-  EXPECT_EQ(s32(peek32(kPlayATimer)), -1);
+  EXPECT_EQ(s32(peek32(kStateTimer)), -1);
 }
 
 TEST_F(GameStatesTest, PlayAPausedFromTheStartNeverSwitchesTheBits) {
   ASSERT_TRUE(run(kPlayAStart));
   poke16(kPause, 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(frame(kPlayAFrame), 0);
-  EXPECT_EQ(peek32(kPlayATimer), 7200u);
-  EXPECT_TRUE(calls_to(kK5m1Bits).empty());
+  EXPECT_EQ(peek32(kStateTimer), 7200u);
+  EXPECT_TRUE(calls_to(kDisplayBits).empty());
 }
 
 TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
   ASSERT_TRUE(run(kPlayBStart));  // sound set 2
-  poke8(kSettingTiles, 0xFD);      // low bits 5: entry 1040
+  poke8(kLinkSetting, 0xFD);      // low bits 5: entry 1040
   struct Case {
     u8 peer_type;
     u32 freeze;
@@ -351,7 +351,7 @@ TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
     EXPECT_EQ(peek16(kPause), 0u);
     EXPECT_EQ(peek32(kPlayBTimer), before - 1);
   }
-  EXPECT_EQ(peek32(kSoundSet), 2u);
+  EXPECT_EQ(peek32(kSoundSetNumber), 2u);
   poke16(kPause, 0xFFFF);
   EXPECT_EQ(frame(kPlayBFrame), 0);
   EXPECT_EQ(peek32(kPlayBTimer), 7195u);
@@ -362,7 +362,7 @@ TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
 }
 
 TEST_F(GameStatesTest, PlayCFrameFadesToBlack31FramesBeforeItsEnd) {
-  poke32(kPlayerIndex, 0);
+  poke32(kLocalIndex, 0);
   ASSERT_TRUE(run(kPlayCStart));
   poke8(kPeerFrameType, 2);
   // The pool pass's stub flips bit 14 of the pause halfword, and play C does

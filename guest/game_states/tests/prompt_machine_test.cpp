@@ -38,7 +38,7 @@ class PromptMachineTest : public GuestRoutineTest {
   }
   s32 counter() { return s32(peek32(kStepCounter)); }
   void pause(s16 p) { poke16(kPause, u16(p)); }
-  void rose(u32 f) { poke32(credit_payment::kCreditsRose, f); }
+  void rose(u32 f) { poke32(credit_payment::kCreditAdded, f); }
 };
 
 }  // namespace

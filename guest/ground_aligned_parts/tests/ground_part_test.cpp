@@ -49,8 +49,8 @@ class GroundPartTest : public GuestRoutineTest {
       normals.push_back(s);
     });
     stub(kAxisBasis, [this](u32) { bases.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)}); });
-    stub(kDraw, [this](u32) { draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)}); });
-    poke16(kPart + PART_ROOT, 31);
+    stub(kModelPacket, [this](u32) { draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)}); });
+    poke16(kPart + PART_OWNER, 31);
     poke16(kPart + PART_PARENT, 32);
     poke16(kPart + PART_MODEL, 150);
     poke16(kPart + GP_STARTED, 1);
@@ -176,15 +176,15 @@ TEST_F(GroundPartTest, GatesSetUpAndFlags) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + OBJ_FLAGS, c.part_flags);
-    poke16(kOwner + OBJ_FLAGS, c.owner_flags);
+    poke16(kPart + REC_FLAGS, c.part_flags);
+    poke16(kOwner + REC_FLAGS, c.owner_flags);
     poke16(kPart + GP_STARTED, u16(c.started));
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kOwner + ROOT_DRAW_FLAGS, c.object_flags);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.object_flags);
     for (u32 i = 0; i < 6; ++i) poke32(kPart + GP_FRAMES + 4 * i, 0x55);
     set_pos_canary();
     place(-700000, 5);
-    EXPECT_EQ(peek16(kPart + OBJ_FLAGS), c.flags_after) << c.what;
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), c.flags_after) << c.what;
     EXPECT_EQ(s16(peek16(kPart + GP_STARTED)), c.set_up ? 1 : c.started) << c.what;
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(peek32(kPart + GP_FRAMES + 4 * i), c.set_up ? 0u : 0x55u) << c.what;
     EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.what;
@@ -198,19 +198,19 @@ TEST_F(GroundPartTest, GatesSetUpAndFlags) {
 TEST_F(GroundPartTest, OwnBitsStoredBeforeTheOthersAreRead) {
   // The part is its own parent: its release mark is dropped by the first store.
   poke16(kPart + PART_PARENT, 30);
-  poke16(kPart + OBJ_FLAGS, 0xC001);
+  poke16(kPart + REC_FLAGS, 0xC001);
   for (u32 i = 0; i < 9; ++i) poke16(kPart + PART_MATRIX + 2 * i, u16(kMp[i]));
   place(-700000, 5);
-  EXPECT_EQ(peek16(kPart + OBJ_FLAGS), 0x4001u);
+  EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4001u);
   EXPECT_EQ(draws.size(), 1u);
 }
 
 TEST_F(GroundPartTest, PoseFromTheOwner) {
   poke16(kPart + PART_PARENT, 31);
-  poke32(kOwner + ROOT_POS, u32(600000));
-  poke32(kOwner + ROOT_POS + 8, u32(-4));
+  poke32(kOwner + OBJ_WORLD_POS, u32(600000));
+  poke32(kOwner + OBJ_WORLD_POS + 8, u32(-4));
   const mat9 mo{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (u32 i = 0; i < 9; ++i) poke16(kOwner + ROOT_MATRIX + 2 * i, u16(mo[i]));
+  for (u32 i = 0; i < 9; ++i) poke16(kOwner + OBJ_WORLD_MATRIX + 2 * i, u16(mo[i]));
   place(0, 0);  // the parent part's pose is not used
   EXPECT_EQ(get3(kPart + PART_POS), (vec3{600000, 0, -4}));
   EXPECT_EQ(get9(kPart + PART_MATRIX), (mat9{1, 0, 3, 4, 0, 6, 7, 0, 9}));

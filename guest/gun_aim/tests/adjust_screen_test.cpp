@@ -27,7 +27,7 @@ class AdjustScreenTest : public GunTest {
     shot_x = shot_y = 0;
     stub_args(kSetTextMode, 1);
     stub_args(kBackdrop, 1);
-    stub_args(kBlock, 4, 1);
+    stub_args(kTileBlock, 4, 1);
     stub_args(kFillTile, 4, 1);
     stub_args(kFadeUp, 2);
     stub_args(kFadeStop, 0);
@@ -39,7 +39,7 @@ class AdjustScreenTest : public GunTest {
       poke32(kAimX, u32(shot_x));
       poke32(kAimY, u32(shot_y));
     });
-    poke8(kAdjustSetting, 1);
+    poke8(kScreenSetting, 1);
     put_block(kAdjustPromptA, {1, 1, 1, 1, 1});
     put_block(kAdjustPromptA + kBlockSize, a);
     put_block(kAdjustPromptB, {2, 2, 2, 2, 2});
@@ -54,7 +54,7 @@ class AdjustScreenTest : public GunTest {
     poke32(kAdjustPhase, u32(phase));
     poke32(kAdjustFrame, u32(frame));
     poke32(kAdjustTimer, u32(timer));
-    poke16(kPauseFlag, paused ? 1 : 0);
+    poke16(kPause, paused ? 1 : 0);
   }
   s32 step() {
     records.clear();
@@ -63,16 +63,16 @@ class AdjustScreenTest : public GunTest {
     expect_saved();
     return s32(g::r(g::V0));
   }
-  static arg_record draw(const block& v) { return rec(kBlock, v[0], v[1], v[2], v[3], v[4]); }
+  static arg_record draw(const block& v) { return rec(kTileBlock, v[0], v[1], v[2], v[3], v[4]); }
   static arg_record blank(const block& v) { return rec(kFillTile, v[0], v[1], 32, v[3], v[4]); }
   static arg_record blank_timer() { return rec(kFillTile, 32, 17, 32, 6, 4); }
   static arg_record blank_exit() { return rec(kFillTile, 33, 8, 32, 5, 5); }
-  static arg_record exit_box() { return rec(kBlock, 33, 8, 0x2F3F, 5, 5); }
+  static arg_record exit_box() { return rec(kTileBlock, 33, 8, 0x2F3F, 5, 5); }
   // The calls up to (not including) the timer digits.
   std::vector<arg_record> before_digits() const {
     std::vector<arg_record> v;
     for (const auto& r : records) {
-      if (r.addr == kBlock && r.a[0] == 32 && r.a[1] == 17) break;
+      if (r.addr == kTileBlock && r.a[0] == 32 && r.a[1] == 17) break;
       v.push_back(r);
     }
     return v;
@@ -102,7 +102,7 @@ TEST_F(AdjustScreenTest, TimerCountsDownUnlessPaused) {
   state(0, 0, 1800);
   EXPECT_EQ(step(), 1799);
   EXPECT_EQ(step(), 1798);
-  poke16(kPauseFlag, 1);
+  poke16(kPause, 1);
   EXPECT_EQ(step(), 1798);
   EXPECT_EQ(word(kAdjustFrame), 2);
   EXPECT_EQ(word(kAdjustPhase), 0);
@@ -168,7 +168,7 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
     EXPECT_EQ(before_digits(), want) << std::hex << c.rx << " " << c.ry;
     EXPECT_EQ(word(kAdjustPhase), c.taken ? 1 : 0);
     const u16 clean = (c.result != 0 && c.rx >= 2) ? u16(c.ry & 0x3FFF) : c.ry;
-    EXPECT_EQ(peek16(kRawY), clean);
+    EXPECT_EQ(peek16(kRawGunY), clean);
     EXPECT_EQ(half(kRefX), c.taken ? s16(c.rx) : 7);
     EXPECT_EQ(half(kRefY), c.taken ? s16(2 * (c.ry & 0x3FFF)) : 9);
     EXPECT_EQ(half(kRefXSetting), 0x300);  // the stored reference stays
@@ -261,11 +261,11 @@ TEST_F(AdjustScreenTest, DigitsAndColoursFollowTimerAndFrame) {
     std::vector<arg_record> tail;
     bool in_tail = false;
     for (const auto& r : records) {
-      if (r.addr == kBlock && r.a[0] == 32 && r.a[1] == 17) in_tail = true;
+      if (r.addr == kTileBlock && r.a[0] == 32 && r.a[1] == 17) in_tail = true;
       if (in_tail) tail.push_back(r);
     }
-    std::vector<arg_record> want = {rec(kBlock, 32, 17, 0x3031 + 12 * c.tens, 3, 4),
-                                    rec(kBlock, 35, 17, 0x3031 + 12 * c.units, 3, 4),
+    std::vector<arg_record> want = {rec(kTileBlock, 32, 17, 0x3031 + 12 * c.tens, 3, 4),
+                                    rec(kTileBlock, 35, 17, 0x3031 + 12 * c.units, 3, 4),
                                     rec(kRotateColours, 2, 5, c.f8),
                                     rec(kRotateColours, 6, 11, c.f8),
                                     rec(kRotateColours, 18, 21, c.f8),

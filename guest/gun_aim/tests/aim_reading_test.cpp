@@ -117,7 +117,7 @@ TEST_F(AimReadingTest, CursorMovesAfterItIsReported) {
     raw(0x200, 0x8100, 0x200, 0x8100);  // gun readings arrive: not used
     poke32(kCursorX, u32(c.x));
     poke32(kCursorY, u32(c.y));
-    poke16(kInputHeldP2, c.bits);
+    poke16(kP2Held, c.bits);
     poke32(kShotCountdown, 1);
     EXPECT_EQ(read(0), 1u) << c.bits;
     EXPECT_EQ(out_x(), c.x);

@@ -25,7 +25,7 @@ class AimStepTest : public GunTest {
     });
     stub_args(kViewRay);
     stub_args(kSoundFlags);
-    stub_args(kModelDraw, 4, 4);
+    stub_args(kModelDrawPrefixed, 4, 4);
   }
   // The aim step's own callees of this family, stubbed to see its requests.
   void isolate() {
@@ -100,7 +100,7 @@ TEST_F(AimStepTest, ModesChooseFireModePulseRayAndMark) {
     if (c.ray) want.push_back(rec(kViewRay, 0x1234, 0xFFFF0077u, kRayOrigin, kRayDirection));
     want.push_back(rec(kMarksDraw));
     EXPECT_EQ(records, want) << c.mode;
-    EXPECT_EQ(half(kLastShotX), c.mark ? 0x1234 : 0) << c.mode;
+    EXPECT_EQ(half(kShotX), c.mark ? 0x1234 : 0) << c.mode;
     EXPECT_EQ(peek16(mark(0)), c.mark ? 12 : 0) << c.mode;
     EXPECT_EQ(peek32(kAimInputHeld), u32(s32(s16(c.now))));
     TearDown();
@@ -158,8 +158,8 @@ TEST_F(AimStepTest, MarksStartInTheFirstFreeSlot) {
     for (u32 i = 0; i < c.left.size(); ++i) poke16(mark(i), u16(c.left[i]));
     args(0x12345u, 0xFFFFFFFFu);
     ASSERT_TRUE(run(kMarkStart));
-    EXPECT_EQ(peek16(kLastShotX), 0x2345u);
-    EXPECT_EQ(peek16(kLastShotY), 0xFFFFu);
+    EXPECT_EQ(peek16(kShotX), 0x2345u);
+    EXPECT_EQ(peek16(kShotY), 0xFFFFu);
     for (u32 i = 0; i < kMarkSlots; ++i) {
       if (s32(i) == c.slot) {
         EXPECT_EQ(peek16(mark(i)), 12u);
@@ -184,7 +184,7 @@ TEST_F(AimStepTest, MarksDrawTheModelOfTheirAgeAndCountDown) {
   ASSERT_TRUE(run(kMarksDraw));
   expect_saved();
   auto draw = [](u32 model, u32 i) {
-    return rec(kModelDraw, model, 100 + i - 320, 240 - (200 + i), u32(-772), 0, 0, 0, 16);
+    return rec(kModelDrawPrefixed, model, 100 + i - 320, 240 - (200 + i), u32(-772), 0, 0, 0, 16);
   };
   EXPECT_EQ(records, (std::vector<arg_record>{draw(0x100, 0), draw(0x100, 1), draw(0x200, 2), draw(0x300, 6),
                                                draw(0x300, 7)}));
@@ -193,7 +193,7 @@ TEST_F(AimStepTest, MarksDrawTheModelOfTheirAgeAndCountDown) {
 
   // The second record, chosen by the setting byte.
   records.clear();
-  poke8(kMarkSetting, 2);
+  poke8(kSideSetting, 2);
   marks({1, 0, 0, 0, 0, 0, 0, 0});
   ASSERT_TRUE(run(kMarksDraw));
   EXPECT_EQ(records, (std::vector<arg_record>{draw(0x400, 0)}));

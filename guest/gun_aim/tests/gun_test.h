@@ -87,8 +87,8 @@ class GunTest : public GuestRoutineTest {
     poke16(gun_aim::kRefY, u16(ref_y));
   }
   void raw(u16 x, u16 y, u16 prev_x = 0, u16 prev_y = 1) {
-    poke16(gun_aim::kRawX, x);
-    poke16(gun_aim::kRawY, y);
+    poke16(gun_aim::kRawGunX, x);
+    poke16(gun_aim::kRawGunY, y);
     poke16(gun_aim::kPrevRawX, prev_x);
     poke16(gun_aim::kPrevRawY, prev_y);
   }

@@ -20,11 +20,11 @@ class ReferenceCaptureTest : public GunTest {
     stub_args(kScrollX, 1);
     stub_args(kScrollY, 1);
     stub_args(kSetTextMode, 1);
-    stub_args(kPanel, 3);
+    stub_args(kPanelDraw, 3);
     stub_args(kPutTile);
     stub_args(kBackdrop, 1);
     stub_args(kSaveSettings, 0);
-    stub_args(kModelDraw, 4, 4);
+    stub_args(kModelDrawPrefixed, 4, 4);
   }
   void stub_aim_step() {
     stub_args(kAimStep, 1, 0, [this] { g::r(g::V0, step_result); });
@@ -51,7 +51,7 @@ TEST_F(ReferenceCaptureTest, ScreenDrawsTheTargetAroundTheCentre) {
     ASSERT_TRUE(run(routine));
     expect_saved();
     std::vector<arg_record> want = {rec(kClearPage),          rec(kScrollX, 0),          rec(kScrollY, 0),
-                                    rec(kSetTextMode, 22),    rec(kPanel, 3, 6, 29),     rec(kPanel, 2, 23, 30)};
+                                    rec(kSetTextMode, 22),    rec(kPanelDraw, 3, 6, 29),     rec(kPanelDraw, 2, 23, 30)};
     for (u32 r = 0; r < 8; ++r)
       for (u32 c = 0; c < 10; ++c)
         want.push_back(rec(kPutTile, 15 + c, 11 + r, r == 7 && c == 9 ? 0xFFFF8001u : 100 * r + c, 0xD000));
@@ -86,7 +86,7 @@ TEST_F(ReferenceCaptureTest, WaitingStateCapturesTheRawReadingOfAShot) {
     std::vector<arg_record> want = {rec(kBackdrop, 0), rec(kAimStep, u32(-1))};
     if (c.captured) want.push_back(rec(kSaveSettings));
     EXPECT_EQ(records, want) << c.what;
-    EXPECT_EQ(peek16(kRawY), c.ry_after) << c.what;
+    EXPECT_EQ(peek16(kRawGunY), c.ry_after) << c.what;
     EXPECT_EQ(half(kCaptureState), c.captured ? 1 : 0) << c.what;
     if (c.captured) {
       EXPECT_EQ(peek16(kRefXSetting), c.rx) << c.what;
@@ -112,7 +112,7 @@ TEST_F(ReferenceCaptureTest, ShowingStateDrawsTheCursorThenRestarts) {
     poke32(kAimY, 500);
     ASSERT_TRUE(capture_step(restart));
     EXPECT_EQ(records, (std::vector<arg_record>{rec(kBackdrop, 0x00D0D0D0u), rec(kAimStep, 1),
-                                                rec(kModelDraw, 0x0DC8, u32(-321), u32(-260), u32(-772), 0, 0, 0,
+                                                rec(kModelDrawPrefixed, 0x0DC8, u32(-321), u32(-260), u32(-772), 0, 0, 0,
                                                     96)}));
     EXPECT_EQ(half(kCaptureState), restart ? 0 : 3);
     TearDown();
@@ -129,7 +129,7 @@ TEST_F(ReferenceCaptureTest, ModeRoutineRunsTheStepAndLeavesOnPlayerOnesButton) 
     SetUp();
     stub_args(kCaptureStep, 1);
     poke16(kSwitchNew, c.sw);
-    poke16(kInputNewP1, c.p1);
+    poke16(kP1New, c.p1);
     poke32(kTopMode, 72);
     mark_saved();
     ASSERT_TRUE(run(kCaptureFrame));
@@ -170,7 +170,7 @@ TEST_F(ReferenceCaptureTest, CaptureSwitchesTheAimToTheGunWithTheOldWorkingRefer
   records.clear();
   raw(0x0200, 0x8000 | 0x0070);
   ASSERT_TRUE(capture_step(0));
-  const auto draws = records_of(kModelDraw);
+  const auto draws = records_of(kModelDrawPrefixed);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(s32(draws[0].a[1]), (88 * (0x200 - 100)) / 100);
   EXPECT_EQ(s32(draws[0].a[2]), -((0xE0 - 200) * 98) / 100);

@@ -20,9 +20,9 @@ class ViewRayTest : public GunTest {
  protected:
   void SetUp() override {
     GunTest::SetUp();
-    poke32(kViewOrigin + 0, 0x12345678u);
-    poke32(kViewOrigin + 4, 0xFFFFFC18u);  // -1000
-    poke32(kViewOrigin + 8, 0x80000001u);
+    poke32(kCameraOrigin + 0, 0x12345678u);
+    poke32(kCameraOrigin + 4, 0xFFFFFC18u);  // -1000
+    poke32(kCameraOrigin + 8, 0x80000001u);
     fill(kOrigin - 4, 20, 0xCC);
     fill(kDir - 4, 20, 0xCC);
   }

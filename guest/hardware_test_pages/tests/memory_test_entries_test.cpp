@@ -17,7 +17,7 @@ class MemoryTestEntriesTest : public HardwareTest {
     stub(kMemoryPageSetup, [](u32) { g::r(g::V0, 0x5E7); });
     stub(kMemoryPageStep, [](u32) { g::r(g::V0, 0x57E9); });
     stub(kReadInputs, [this](u32) {
-      poke32(kP1New, fresh);
+      poke32(kP1Pressed, fresh);
       g::r(g::V0, 0x1AB);
     });
     fresh = 0;
@@ -129,7 +129,7 @@ TEST_F(MemoryTestEntriesTest, AGroupStepSeesOnlyThePressesOfItsOwnInputReading) 
   const group& gr = kGroups[1];
   poke_words(gr.list, {1, 2, 3, 4});
   poke32(kPageRunning, 1);
-  poke32(kP1New, 0x0200);
+  poke32(kP1Pressed, 0x0200);
   fresh = 0;
   ASSERT_TRUE(run(gr.step));
   EXPECT_EQ(count(kMemoryPageSetup), 0);

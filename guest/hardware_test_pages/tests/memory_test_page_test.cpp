@@ -168,8 +168,8 @@ TEST_F(MemoryTestPageTest, AStoppedOrPausedPageDoesNothing) {
     SetUp();
     page(kArea, kArea + 16, 0xFFFF, 0, c.row);
     poke32(kPageRunning, c.running);
-    poke32(kP1New, c.fresh);
-    poke32(kP1Input, c.held);
+    poke32(kP1Pressed, c.fresh);
+    poke32(kP1Held, c.held);
     script_read(kRasterPort, {600});
     g::r(g::V0, 0x1234);
     ASSERT_TRUE(run(kMemoryPageStep));
@@ -231,7 +231,7 @@ TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
     page(kArea, kArea + 16, c.mask, 0, 12);
     mem[kArea] = 0x0042;
     flip = [](u32, u16 v) { return u16(v & 0x0100 ? 0 : 0x0100); };
-    poke32(kP1Input, 0x0EFF);  // every input but bit 8 held
+    poke32(kP1Held, 0x0EFF);  // every input but bit 8 held
     script_read(kRasterPort, {100, 100, 600});
     ASSERT_TRUE(run(kMemoryPageStep));
     const u16 p0 = pattern(0);
@@ -271,7 +271,7 @@ TEST_F(MemoryTestPageTest, FullRowsPauseUntilAnInputAndHoldingBit8WrapsThem) {
   SetUp();
   flip = [](u32, u16) { return u16(0x0001); };
   page(kArea, kArea + 16, 0xFFFF, 0, 23);
-  poke32(kP1Input, 0x0100);
+  poke32(kP1Held, 0x0100);
   script_read(kRasterPort, {100, 100, 100, 600});
   ASSERT_TRUE(run(kMemoryPageStep));
   std::vector<u32> rows;
@@ -295,7 +295,7 @@ TEST_F(MemoryTestPageTest, TheAreaClosesAfterItsLastUnitWithTheLastComparisonsCo
     page(kArea, kArea, 0xFFFF, 0, 7, 4);
     const u16 bad = pattern(c.failing_pattern);
     flip = [bad, c](u32, u16 v) { return u16(c.failing_pattern < 32 && v == bad ? 0x8000 : 0); };
-    poke32(kP1Input, 0x0100);
+    poke32(kP1Held, 0x0100);
     script_read(kRasterPort, {100});
     ASSERT_TRUE(run(kMemoryPageStep));
     EXPECT_EQ(ops.size(), 128u);
@@ -339,7 +339,7 @@ TEST_F(MemoryTestPageTest, TestIterationsCostTheirInstructions) {
       const u16 last = pattern(c.first_pattern + 1u);
       const u32 bits = c.flip_bits;
       flip = [last, bits](u32, u16 v) { return u16(v == last ? bits : 0); };
-      poke32(kP1Input, c.held);
+      poke32(kP1Held, c.held);
       script_read(kRasterPort, n == 1 ? std::vector<u32>{600} : std::vector<u32>{100, 600});
       (n == 1 ? one : two) = spent(kMemoryPageStep);
       TearDown();

@@ -20,10 +20,10 @@ class AttachedObjectTest : public HingedTest {
     HingedTest::SetUp();
     constants(kParentLits, 4);
     constants(kPartLits, 4);
-    poke16(s + R_PARENT, 0xFFFFu);
-    poke16(s + R_PART, 0xFFFFu);
-    poke16(s + R_MODEL, 200);
-    poke32(s + R_KEY, 1);
+    poke16(s + OBJ_PARENT_INDEX, 0xFFFFu);
+    poke16(s + OBJ_PARENT_PART, 0xFFFFu);
+    poke16(s + OBJ_MODEL, 200);
+    poke32(s + REC_DESCRIPTOR, 1);
   }
   bool go() {
     g::r(g::A0, s);
@@ -58,21 +58,21 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(s + R_SKIP, u16(c.skip));
-    poke32(s + R_STATE, c.state);
+    poke16(s + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(s + OBJ_STATE_FLAGS, c.state);
     poke32(s + R_TABLE, c.table);
     poke16(s + R_ANIM, u16(c.anim));
-    poke16(s + R_FRAME, c.frame);
-    poke16(s + R_FLAGS, 1);
+    poke16(s + OBJ_TRACK_FRAME, c.frame);
+    poke16(s + REC_FLAGS, 1);
     g::r(g::S3, 0x33333333u);
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
-    EXPECT_EQ(count(kDrawModel), c.drawn ? 1 : 0) << c.name;
-    EXPECT_EQ(peek32(s + R_STATE), c.state_after) << c.name;
-    EXPECT_EQ(peek16(s + R_FLAGS), c.flags_after) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_SKIP)), c.skip_after) << c.name;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), c.state_after) << c.name;
+    EXPECT_EQ(peek16(s + REC_FLAGS), c.flags_after) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
     EXPECT_EQ(s16(peek16(s + R_ANIM)), c.anim_after) << c.name;
-    EXPECT_EQ(peek16(s + R_FRAME), c.frame_after) << c.name;
+    EXPECT_EQ(peek16(s + OBJ_TRACK_FRAME), c.frame_after) << c.name;
     EXPECT_EQ(g::r(g::S3), 0x33333333u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -80,27 +80,27 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
 }
 
 TEST_F(AttachedObjectTest, AloneTheLocalPoseIsTheWorldPose) {
-  put(s + R_LOCAL_POS, {1, -2, 3});
-  put_angles(s + R_LOCAL_ANG, {0x10, 0x8000, 0xFFFF});
-  write(s + R_WORLD_MAT, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  put(s + OBJ_LOCAL_POS, {1, -2, 3});
+  put_angles(s + OBJ_LOCAL_ANGLES, {0x10, 0x8000, 0xFFFF});
+  write(s + OBJ_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   ASSERT_TRUE(go());
-  EXPECT_EQ(get(s + R_WORLD_POS), (vec{1, -2, 3}));
-  EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0x10, 0x8000, 0xFFFF}));
-  EXPECT_EQ(read(s + R_WORLD_MAT), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1, -2, 3}));
+  EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0x10, 0x8000, 0xFFFF}));
+  EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_TRUE(atans.empty());
-  const auto& d = calls_of(kDrawModel);
+  const auto& d = calls_of(kModelPacket);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].a[0], 200u);
-  EXPECT_EQ(d[0].a[1], s + R_WORLD_POS);
-  EXPECT_EQ(d[0].a[2], s + R_WORLD_MAT);
+  EXPECT_EQ(d[0].a[1], s + OBJ_WORLD_POS);
+  EXPECT_EQ(d[0].a[2], s + OBJ_WORLD_MATRIX);
 }
 
 TEST_F(AttachedObjectTest, ModelsBelow128AreNotDrawn) {
   for (s16 m : {s16(127), s16(-1), s16(128)}) {
     SetUp();
-    poke16(s + R_MODEL, u16(m));
+    poke16(s + OBJ_MODEL, u16(m));
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kDrawModel), m >= 128 ? 1 : 0) << m;
+    EXPECT_EQ(count(kModelPacket), m >= 128 ? 1 : 0) << m;
     TearDown();
   }
 }
@@ -110,25 +110,25 @@ TEST_F(AttachedObjectTest, FollowsTheParentOrThePartRecord) {
   for (bool part : {false, true}) {
     SetUp();
     const u32 frame = record(part ? kPart : kParent);
-    poke16(s + R_PARENT, kParent);
-    poke16(s + R_PART, part ? u16(kPart) : u16(kParent));
-    poke16(record(kPart) + R_KIND, 2);
-    write(frame + (part ? P_WORLD_MAT : R_WORLD_MAT), turn);
-    put(frame + (part ? P_WORLD_POS : R_WORLD_POS), {1000, 2000, 3000});
-    put(s + R_LOCAL_POS, {10, 20, 30});
-    write(s + R_LOCAL_MAT, kIdentity);
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + REC_KIND, 2);
+    write(frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), turn);
+    put(frame + (part ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
+    put(s + OBJ_LOCAL_POS, {10, 20, 30});
+    write(s + OBJ_LOCAL_MATRIX, kIdentity);
     atan_results = {1234.0f};
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(s + R_WORLD_POS), (vec{970, 2020, 3010}));
-    const auto& p = calls_of(kMatProduct);
+    EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{970, 2020, 3010}));
+    const auto& p = calls_of(kMatrixProduct);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].a[0], frame + (part ? P_WORLD_MAT : R_WORLD_MAT));
-    EXPECT_EQ(p[0].a[1], s + R_LOCAL_MAT);
-    EXPECT_EQ(read(s + R_WORLD_MAT), turn);
+    EXPECT_EQ(p[0].a[0], frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX));
+    EXPECT_EQ(p[0].a[1], s + OBJ_LOCAL_MATRIX);
+    EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), turn);
     ASSERT_EQ(atans.size(), 1u);
     EXPECT_EQ(atans[0].y, -16384.0f);
-    EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0, 2468, 0}));
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0, 2468, 0}));
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -143,19 +143,19 @@ TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
   for (const let_go_case c : {let_go_case{"finished parent", -1, true, 2}, {"part of kind 1", kPart, false, 1},
                               {"finished parent, good part", kPart, true, 2}}) {
     SetUp();
-    poke16(s + R_PARENT, kParent);
-    poke16(s + R_PART, u16(c.part));
-    poke32(record(kParent) + R_STATE, c.finished ? SF_FINISHED : 0u);
-    poke16(record(kPart) + R_KIND, u16(c.kind));
-    put(s + R_WORLD_POS, {100, 200, 300});
-    put_angles(s + R_WORLD_ANG, {1, 2, 3});
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, u16(c.part));
+    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? SF_FINISHED : 0u);
+    poke16(record(kPart) + REC_KIND, u16(c.kind));
+    put(s + OBJ_WORLD_POS, {100, 200, 300});
+    put_angles(s + OBJ_WORLD_ANGLES, {1, 2, 3});
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_PARENT)), -1);
-    EXPECT_EQ(s16(peek16(s + R_PART)), -1);
-    EXPECT_EQ(get(s + R_LOCAL_POS), (vec{100, 200, 300}));
-    EXPECT_EQ(get_angles(s + R_LOCAL_ANG), (angles{1, 2, 3}));
-    EXPECT_EQ(count(kMatProduct), 0);
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(s16(peek16(s + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(s + OBJ_PARENT_PART)), -1);
+    EXPECT_EQ(get(s + OBJ_LOCAL_POS), (vec{100, 200, 300}));
+    EXPECT_EQ(get_angles(s + OBJ_LOCAL_ANGLES), (angles{1, 2, 3}));
+    EXPECT_EQ(count(kMatrixProduct), 0);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -177,9 +177,9 @@ TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(s + R_PARENT, kParent);
-    write(record(kParent) + R_WORLD_MAT, c.w);
-    write(s + R_LOCAL_MAT, kIdentity);
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    write(record(kParent) + OBJ_WORLD_MATRIX, c.w);
+    write(s + OBJ_LOCAL_MATRIX, kIdentity);
     atan_results.assign(c.results.begin(), c.results.end());
     ASSERT_TRUE(go()) << c.name;
     ASSERT_EQ(atans.size(), c.expect.size()) << c.name;
@@ -187,7 +187,7 @@ TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
       EXPECT_EQ(atans[i].y, c.expect[i].y) << c.name;
       EXPECT_EQ(atans[i].x, c.expect[i].x) << c.name;
     }
-    EXPECT_EQ(get_angles(s + R_WORLD_ANG), c.want) << c.name;
+    EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), c.want) << c.name;
     TearDown();
   }
 }

@@ -19,11 +19,11 @@ class HingedAttachmentTest : public HingedTest {
     HingedTest::SetUp();
     constants(kParentLits, 5);
     constants(kPartLits, 5);
-    poke16(s + R_PARENT, 0xFFFFu);
-    poke16(s + R_PART, 0xFFFFu);
-    poke16(s + R_MODEL, 5);
-    poke32(s + R_KEY, 1);
-    stub(kRotationYXZ, [](u32) {
+    poke16(s + OBJ_PARENT_INDEX, 0xFFFFu);
+    poke16(s + OBJ_PARENT_PART, 0xFFFFu);
+    poke16(s + OBJ_MODEL, 5);
+    poke32(s + REC_DESCRIPTOR, 1);
+    stub(kRotYXZ, [](u32) {
       write(g::r(g::A3), {s16(g::r(g::A0)), s16(g::r(g::A1)), s16(g::r(g::A2)), 4, 5, 6, 7, 8, 9});
     });
   }
@@ -64,18 +64,18 @@ TEST_F(HingedAttachmentTest, GatesOfTheFrame) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(s + R_SKIP, u16(c.skip));
-    poke32(s + R_STATE, c.state);
-    poke16(s + R_FLAGS, 1);
+    poke16(s + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(s + OBJ_STATE_FLAGS, c.state);
+    poke16(s + REC_FLAGS, 1);
     hinge(0x1000, 0, 100, 5, 0, 2);
     g::r(g::S1, 0x11111111u);
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
     EXPECT_EQ(peek16(s + 250), c.moved ? 180u : 0u) << c.name;
-    EXPECT_EQ(count(kDrawModel), c.drawn ? 1 : 0) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_SKIP)), c.skip_after) << c.name;
-    EXPECT_EQ(peek32(s + R_STATE), c.state_after) << c.name;
-    EXPECT_EQ(peek16(s + R_FLAGS), c.flags_after) << c.name;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
+    EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), c.state_after) << c.name;
+    EXPECT_EQ(peek16(s + REC_FLAGS), c.flags_after) << c.name;
     EXPECT_EQ(g::r(g::S1), 0x11111111u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -138,22 +138,22 @@ TEST_F(HingedAttachmentTest, SettleSwingHalvesAtTheTarget) {
 }
 
 TEST_F(HingedAttachmentTest, AloneTheLocalPoseIsTheWorldPoseAndIsDrawn) {
-  put(s + R_LOCAL_POS, {1, -2, 3});
-  put_angles(s + R_LOCAL_ANG, {0x10, 0x8000, 0xFFFF});
+  put(s + OBJ_LOCAL_POS, {1, -2, 3});
+  put_angles(s + OBJ_LOCAL_ANGLES, {0x10, 0x8000, 0xFFFF});
   ASSERT_TRUE(go());
-  const auto& r = calls_of(kRotationYXZ);
+  const auto& r = calls_of(kRotYXZ);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].a[1], 0xFFFF8000u);
-  EXPECT_EQ(r[0].a[3], s + R_LOCAL_MAT);
-  EXPECT_EQ(get(s + R_WORLD_POS), (vec{1, -2, 3}));
-  EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0x10, 0x8000, 0xFFFF}));
-  EXPECT_EQ(read(s + R_WORLD_MAT), (matrix{0x10, -0x8000, -1, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(r[0].a[3], s + OBJ_LOCAL_MATRIX);
+  EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1, -2, 3}));
+  EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0x10, 0x8000, 0xFFFF}));
+  EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), (matrix{0x10, -0x8000, -1, 4, 5, 6, 7, 8, 9}));
   EXPECT_TRUE(atans.empty());
-  const auto& d = calls_of(kDrawModel);
+  const auto& d = calls_of(kModelPacket);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].a[0], 5u);
-  EXPECT_EQ(d[0].a[1], s + R_WORLD_POS);
-  EXPECT_EQ(d[0].a[2], s + R_WORLD_MAT);
+  EXPECT_EQ(d[0].a[1], s + OBJ_WORLD_POS);
+  EXPECT_EQ(d[0].a[2], s + OBJ_WORLD_MATRIX);
 }
 
 TEST_F(HingedAttachmentTest, LetsGoAndKeepsThePreviousWorldPose) {
@@ -166,21 +166,21 @@ TEST_F(HingedAttachmentTest, LetsGoAndKeepsThePreviousWorldPose) {
   for (const let_go_case c : {let_go_case{"finished parent", 7, true, 2}, {"part of kind 3", kPart, false, 3},
                               {"finished parent, good part", kPart, true, 2}}) {
     SetUp();
-    poke16(s + R_PARENT, kParent);
-    poke16(s + R_PART, u16(c.part));
-    poke32(record(kParent) + R_STATE, c.finished ? SF_FINISHED : 0u);
-    poke16(record(kPart) + R_KIND, u16(c.kind));
-    put(s + R_WORLD_POS, {100, 200, 300});
-    put_angles(s + R_WORLD_ANG, {1, 2, 3});
-    write(s + R_WORLD_MAT, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, u16(c.part));
+    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? SF_FINISHED : 0u);
+    poke16(record(kPart) + REC_KIND, u16(c.kind));
+    put(s + OBJ_WORLD_POS, {100, 200, 300});
+    put_angles(s + OBJ_WORLD_ANGLES, {1, 2, 3});
+    write(s + OBJ_WORLD_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_PARENT)), -1);
-    EXPECT_EQ(s16(peek16(s + R_PART)), -1);
-    EXPECT_EQ(get(s + R_LOCAL_POS), (vec{100, 200, 300}));
-    EXPECT_EQ(get_angles(s + R_LOCAL_ANG), (angles{1, 2, 3}));
-    EXPECT_EQ(read(s + R_LOCAL_MAT), (matrix{9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(count(kMatProduct), 0);
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(s16(peek16(s + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(s + OBJ_PARENT_PART)), -1);
+    EXPECT_EQ(get(s + OBJ_LOCAL_POS), (vec{100, 200, 300}));
+    EXPECT_EQ(get_angles(s + OBJ_LOCAL_ANGLES), (angles{1, 2, 3}));
+    EXPECT_EQ(read(s + OBJ_LOCAL_MATRIX), (matrix{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(count(kMatrixProduct), 0);
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }
@@ -204,24 +204,24 @@ TEST_F(HingedAttachmentTest, AttachedPoseAndWorldAngles) {
   for (const auto& c : cases) {
     SetUp();
     const u32 frame = record(c.part ? kPart : kParent);
-    poke16(s + R_PARENT, kParent);
-    poke16(s + R_PART, c.part ? u16(kPart) : u16(kParent));
-    poke16(record(kPart) + R_KIND, 2);
-    write(frame + (c.part ? P_WORLD_MAT : R_WORLD_MAT), c.w);
-    put(frame + (c.part ? P_WORLD_POS : R_WORLD_POS), {1000, 2000, 3000});
-    put(s + R_LOCAL_POS, {16, 0, 0});
-    stub(kRotationYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, c.part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + REC_KIND, 2);
+    write(frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX), c.w);
+    put(frame + (c.part ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
+    put(s + OBJ_LOCAL_POS, {16, 0, 0});
+    stub(kRotYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
     atan_results.assign(c.results.begin(), c.results.end());
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(get(s + R_WORLD_POS), (vec{1000 + c.w[0] / 1024, 2000 + c.w[1] / 1024, 3000 + c.w[2] / 1024})) << c.name;
-    EXPECT_EQ(calls_of(kMatProduct).at(0).a[0], frame + (c.part ? P_WORLD_MAT : R_WORLD_MAT)) << c.name;
+    EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1000 + c.w[0] / 1024, 2000 + c.w[1] / 1024, 3000 + c.w[2] / 1024})) << c.name;
+    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << c.name;
     ASSERT_EQ(atans.size(), c.expect.size()) << c.name;
     for (size_t i = 0; i < atans.size(); ++i) {
       EXPECT_EQ(atans[i].y, c.expect[i].y) << c.name;
       EXPECT_EQ(atans[i].x, c.expect[i].x) << c.name;
     }
-    EXPECT_EQ(get_angles(s + R_WORLD_ANG), c.want) << c.name;
-    EXPECT_EQ(count(kDrawModel), 1);
+    EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), c.want) << c.name;
+    EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
   }
 }

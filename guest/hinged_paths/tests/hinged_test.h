@@ -27,11 +27,11 @@ class HingedTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     atans.clear();
     atan_results.clear();
-    for (u32 i = 0; i < 0x10000u; ++i) poke16(hinged_paths::kSine + 2 * i, u16(sine(s32(i))));
+    for (u32 i = 0; i < 0x10000u; ++i) poke16(hinged_paths::kSineTable + 2 * i, u16(sine(s32(i))));
     stub(hinged_paths::kObjectUpdate);
-    stub(hinged_paths::kDrawModel);
-    stub(hinged_paths::kDrawFrame);
-    stub(hinged_paths::kMatProduct, [](u32) {
+    stub(hinged_paths::kModelPacket);
+    stub(hinged_paths::kModelPacketParam);
+    stub(hinged_paths::kMatrixProduct, [](u32) {
       write(g::r(g::A2), product(read(g::r(g::A1)), read(g::r(g::A0))));
       g::r(g::V0, g::r(g::A2));
     });

@@ -23,10 +23,10 @@ class PartRecordTest : public HingedTest {
     poke16(s + 288, 2);
     poke32(o + R_TABLE, kDefs);
     poke16(o + R_ANIM, 2);
-    write(o + R_WORLD_MAT, kIdentity);
+    write(o + OBJ_WORLD_MATRIX, kIdentity);
     poke32(s + 184, 1);
-    stub_seq(kRandom, {0});
-    script_read(kDip, {0x00FFu});
+    stub_seq(kRandomByte, {0});
+    script_read(kDipSwitches, {0x00FFu});
     for (s32 k = 1; k <= 461; ++k) poke32(kKindTable + 8 * u32(k), 0xDA000000u + u32(k));
   }
   bool go() {
@@ -45,19 +45,19 @@ class PartRecordTest : public HingedTest {
     poke32(s + 176, kList);
   }
   s32 drawn_frame() {
-    const auto& d = calls_of(kDrawFrame);
+    const auto& d = calls_of(kModelPacketParam);
     return d.empty() ? -1 : s32(d.back().a[0]);
   }
 };
 
 TEST_F(PartRecordTest, OwnersReleaseMarkEndsTheRun) {
-  poke16(s + R_FLAGS, 0x4006);
-  poke16(o + R_FLAGS, 0x8001);
-  poke16(b + R_FLAGS, 0x0010);
+  poke16(s + REC_FLAGS, 0x4006);
+  poke16(o + REC_FLAGS, 0x8001);
+  poke16(b + REC_FLAGS, 0x0010);
   poke16(s + 100, 200);
   put(s + 128, {1, 2, 3});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(s + R_FLAGS), 0xC016u);
+  EXPECT_EQ(peek16(s + REC_FLAGS), 0xC016u);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(get(s + 128), (vec{1, 2, 3}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -102,8 +102,8 @@ TEST_F(PartRecordTest, InitialisationFromTheDefinition) {
   for (const auto& c : cases) {
     SetUp();
     poke16(o + R_ANIM, 1);
-    script_read(kDip, {c.dip});
-    stub_seq(kRandom, {c.random});
+    script_read(kDipSwitches, {c.dip});
+    stub_seq(kRandomByte, {c.random});
     definition({1, 2, 3, 0x10010, 0x20, -0x30, 4, 5, 6, 7, 8, 9, c.kind, 0x8001, -2, c.divisor, c.mode});
     poke16(s + 212, 9);
     ASSERT_TRUE(go()) << c.kind;
@@ -116,17 +116,17 @@ TEST_F(PartRecordTest, InitialisationFromTheDefinition) {
     EXPECT_EQ(s32(peek32(s + 180)), -2);
     EXPECT_EQ(peek32(s + 184), c.divisor_after) << c.kind;
     EXPECT_EQ(peek16(s + 210), c.mode_after) << c.kind;
-    EXPECT_EQ(reads_of(kDip), c.dip_reads) << c.kind;
-    EXPECT_EQ(count(kRandom), c.draws_random) << c.kind;
+    EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << c.kind;
+    EXPECT_EQ(count(kRandomByte), c.draws_random) << c.kind;
     TearDown();
   }
 }
 
 TEST_F(PartRecordTest, PathAndWorldPoseInTheOwnersFrame) {
   const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
-  write(o + R_WORLD_MAT, turn);
-  put(o + R_WORLD_POS, {1000, 2000, 3000});
-  poke16(o + R_FRAME, 3);
+  write(o + OBJ_WORLD_MATRIX, turn);
+  put(o + OBJ_WORLD_POS, {1000, 2000, 3000});
+  poke16(o + OBJ_TRACK_FRAME, 3);
   put(s + 140, {100, 0, -100});
   put(s + 152, {10, 0, 1});
   put(s + 164, {-5, 2, 0});
@@ -136,7 +136,7 @@ TEST_F(PartRecordTest, PathAndWorldPoseInTheOwnersFrame) {
   EXPECT_EQ(get(s + 116), (vec{108, 9, -97}));
   EXPECT_EQ(read(s + 188), turn);
   EXPECT_EQ(get(s + 128), (vec{1097, 2009, 3108}));
-  const auto& d = calls_of(kDrawModel);
+  const auto& d = calls_of(kModelPacket);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].a[0], 300u);
   EXPECT_EQ(d[0].a[1], s + 128);
@@ -174,7 +174,7 @@ TEST_F(PartRecordTest, FrameListPlaysRepeatsHoldsOrDrops) {
     EXPECT_EQ(peek16(s + 212), c.counter_after) << c.repeat << " " << c.counter;
     EXPECT_EQ(peek32(s + 176), c.list_after) << c.repeat << " " << c.counter;
     EXPECT_EQ(s32(peek32(s + 180)), c.repeat_after) << c.repeat << " " << c.counter;
-    EXPECT_EQ(count(kDrawModel), 0);
+    EXPECT_EQ(count(kModelPacket), 0);
     TearDown();
   }
 }
@@ -211,7 +211,7 @@ TEST_F(PartRecordTest, DrawModesPassTheirMatrix) {
     poke16(s + 210, u16(mode));
     poke16(s + 208, 0xFFFE);
     ASSERT_TRUE(go());
-    const auto& d = calls_of(kDrawFrame);
+    const auto& d = calls_of(kModelPacketParam);
     if (mode == 3) {
       EXPECT_TRUE(d.empty());
       EXPECT_EQ(peek16(s + 212), 1u);
@@ -236,7 +236,7 @@ TEST_F(PartRecordTest, SingleModelFrom128) {
     SetUp();
     poke16(s + 100, u16(m));
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kDrawModel), m >= 128 ? 1 : 0);
+    EXPECT_EQ(count(kModelPacket), m >= 128 ? 1 : 0);
     TearDown();
   }
 }

@@ -36,7 +36,7 @@ class PathFollowerTest : public HingedTest {
     poke16(s + R_ANIM, 2);
     poke16(s + 18, 3);
     poke32(s + 108, 3);
-    poke32(s + R_KEY, 1);
+    poke32(s + REC_DESCRIPTOR, 1);
   }
   struct key_row {
     s32 duration, curve, code;
@@ -61,15 +61,15 @@ class PathFollowerTest : public HingedTest {
 
 TEST_F(PathFollowerTest, FirstRunLoadsAndEvaluatesInOneFrame) {
   poke16(s + 14, 0);
-  poke16(s + R_FLAGS, 0x4007);
-  poke32(s + R_STATE, SF_START | SF_FRAME);
+  poke16(s + REC_FLAGS, 0x4007);
+  poke32(s + OBJ_STATE_FLAGS, SF_START | SF_FRAME);
   poke16(s + 286, 9);
   poke32(s + 84, 33);
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(s + 14), 1u);
-  EXPECT_EQ(peek16(s + R_FLAGS), 0x4001u);
+  EXPECT_EQ(peek16(s + REC_FLAGS), 0x4001u);
   EXPECT_EQ(peek16(s + 290), 0x3FFu);
-  EXPECT_EQ(peek32(s + R_STATE), 0u);
+  EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), 0u);
   EXPECT_EQ(peek16(s + 288), 31u);
   EXPECT_EQ(peek32(s + 108), 3u);
   EXPECT_EQ(peek16(s + 18), 3u);
@@ -84,22 +84,22 @@ TEST_F(PathFollowerTest, FirstRunLoadsAndEvaluatesInOneFrame) {
   EXPECT_EQ(peek32(kStackTop - 48 + 16), s + 636);
   EXPECT_EQ(peek32(kStackTop - 48 + 20), s + 20);
   EXPECT_EQ(peek32(kStackTop - 48 + 24), s + 192);
-  EXPECT_EQ(get(s + R_WORLD_POS), (vec{0x100, 0x200, 0x300}));
-  EXPECT_EQ(read(s + R_WORLD_MAT), (matrix{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
-  EXPECT_EQ(read(s + R_LOCAL_MAT), (matrix{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
-  EXPECT_EQ(get_angles(s + R_WORLD_ANG), (angles{0, 0, 0}));
+  EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{0x100, 0x200, 0x300}));
+  EXPECT_EQ(read(s + OBJ_WORLD_MATRIX), (matrix{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
+  EXPECT_EQ(read(s + OBJ_LOCAL_MATRIX), (matrix{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
+  EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), (angles{0, 0, 0}));
   EXPECT_EQ(peek32(s + 84), 5u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(PathFollowerTest, FinishedFollowerIsReleased) {
   stub(kObjectUpdate, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | SF_FINISHED); });
-  poke32(s + R_STATE, SF_FRAME);
-  poke16(s + R_FLAGS, 1);
+  poke32(s + OBJ_STATE_FLAGS, SF_FRAME);
+  poke16(s + REC_FLAGS, 1);
   poke32(s + 84, 9);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(s + R_STATE), SF_FINISHED);
-  EXPECT_EQ(peek16(s + R_FLAGS), 0x8001u);
+  EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), SF_FINISHED);
+  EXPECT_EQ(peek16(s + REC_FLAGS), 0x8001u);
   EXPECT_EQ(peek32(s + 84), 0u);
   EXPECT_EQ(count(kPathEval), 0);
 }
@@ -131,8 +131,8 @@ TEST_F(PathFollowerTest, TimeStepsHoldsAndLimits) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(s + R_SKIP, u16(c.skip));
-    poke32(s + R_STATE, c.state);
+    poke16(s + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(s + OBJ_STATE_FLAGS, c.state);
     poke16(s + 16, u16(c.delay));
     poke16(s + 286, u16(c.time));
     poke16(s + 288, u16(c.length));
@@ -143,7 +143,7 @@ TEST_F(PathFollowerTest, TimeStepsHoldsAndLimits) {
     EXPECT_EQ(s16(peek16(s + 16)), c.delay_after) << c.name;
     EXPECT_EQ(s16(peek16(s + 286)), c.time_after) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_SKIP)), c.pause ? c.skip : 0) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.pause ? c.skip : 0) << c.name;
     EXPECT_EQ(u32(s32(peek32(s + 84))), u32(c.answer)) << c.name;
     TearDown();
   }
@@ -157,7 +157,7 @@ TEST_F(PathFollowerTest, TableAddressFromEitherPlace) {
   EXPECT_EQ(peek16(s + 250), 0x5678u);
   EXPECT_EQ(peek16(s + 252), 0u);
   SetUp();
-  poke32(s + R_STATE, SF_HOLD | SF_START);
+  poke32(s + OBJ_STATE_FLAGS, SF_HOLD | SF_START);
   poke32(s + 112, 0x12345678u);
   poke16(s + 248, 0x8026);
   poke16(s + 250, 0x0000);
@@ -189,10 +189,10 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
   for (const auto& c : cases) {
     SetUp();
     table(c.kind, c.hold, c.keys);
-    poke32(s + R_STATE, SF_START);
+    poke32(s + OBJ_STATE_FLAGS, SF_START);
     poke32(s + 108, 77);
     poke32(s + 84, 9);
-    put(s + R_LOCAL_POS, {1, 2, 3});
+    put(s + OBJ_LOCAL_POS, {1, 2, 3});
     poke16(s + 20, 5);
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(peek16(s + 288), c.length) << c.name;
@@ -203,7 +203,7 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
     EXPECT_EQ(peek16(s + 20), 0u) << c.name;
     EXPECT_EQ(count(kPathEval), c.ok ? 1 : 0) << c.name;
     if (!c.ok) {
-      EXPECT_EQ(get(s + R_WORLD_POS), (vec{0, 0, 0})) << c.name;
+      EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{0, 0, 0})) << c.name;
       EXPECT_EQ(peek32(s + 84), 0u) << c.name;
     }
     TearDown();
@@ -211,7 +211,7 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
   // No options at load time: the length is 1.
   SetUp();
   poke16(s + 290, 0);
-  poke32(s + R_STATE, SF_START);
+  poke32(s + OBJ_STATE_FLAGS, SF_START);
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(s + 288), 1u);
 }
@@ -229,10 +229,10 @@ TEST_F(PathFollowerTest, PublishedKeyCodes) {
   SetUp();
   poke16(s + R_ANIM, 0);
   poke32(s + 84, 12);
-  put(s + R_LOCAL_POS, {1, 2, 3});
+  put(s + OBJ_LOCAL_POS, {1, 2, 3});
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(s + 18), 0u);
-  EXPECT_EQ(get(s + R_WORLD_POS), (vec{0, 0, 0}));
+  EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{0, 0, 0}));
   EXPECT_EQ(peek32(s + 84), 12u);
   EXPECT_EQ(count(kPathEval), 0);
 }

@@ -21,13 +21,13 @@ class PathKeysTest : public HingedTest {
     HingedTest::SetUp();
     // Each scale constant its own factor: 1..5 times 1/16384.
     for (u32 i = 0; i < 5; ++i) pokef(0x802C0B6Cu + 4 * i, float(i + 1) / 16384.0f);
-    poke16(owner + R_PARENT, 0xFFFFu);
-    poke16(owner + R_PART, 0xFFFFu);
-    write(record(kParent) + R_WORLD_MAT, kIdentity);
-    put(record(kParent) + R_WORLD_POS, {1000, 2000, 3000});
-    write(record(kPart) + P_WORLD_MAT, kIdentity);
-    put(record(kPart) + P_WORLD_POS, {-500, -600, -700});
-    poke16(record(kPart) + R_KIND, 2);
+    poke16(owner + OBJ_PARENT_INDEX, 0xFFFFu);
+    poke16(owner + OBJ_PARENT_PART, 0xFFFFu);
+    write(record(kParent) + OBJ_WORLD_MATRIX, kIdentity);
+    put(record(kParent) + OBJ_WORLD_POS, {1000, 2000, 3000});
+    write(record(kPart) + PART_MATRIX, kIdentity);
+    put(record(kPart) + PART_POS, {-500, -600, -700});
+    poke16(record(kPart) + REC_KIND, 2);
     put(p0, {100, 200, 300});
     put(p1, {0x7FFFFFFF, -5, 6});
     put(p0 + 60, {11, 12, 13});
@@ -115,11 +115,11 @@ TEST_F(PathKeysTest, LinkFramesAndTheirScales) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(owner + R_PARENT, u16(c.parent));
-    poke16(owner + R_PART, u16(c.part));
+    poke16(owner + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(owner + OBJ_PARENT_PART, u16(c.part));
     EXPECT_EQ(eval(c.kind, {10, 20, 30}), 0u) << c.name;
     EXPECT_EQ(get(kOut), c.out) << c.name;
-    EXPECT_EQ(s16(peek16(owner + R_PARENT)), c.parent) << c.name;
+    EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_INDEX)), c.parent) << c.name;
     EXPECT_EQ(count(kAngleMatrix), 0) << c.name;
     TearDown();
   }
@@ -128,17 +128,17 @@ TEST_F(PathKeysTest, LinkFramesAndTheirScales) {
 TEST_F(PathKeysTest, FinishedParentOrWrongPartBreaksTheLink) {
   for (int which = 0; which < 2; ++which) {
     SetUp();
-    poke16(owner + R_PARENT, kParent);
-    poke16(owner + R_PART, which == 0 ? u16(kParent) : u16(kPart));
+    poke16(owner + OBJ_PARENT_INDEX, kParent);
+    poke16(owner + OBJ_PARENT_PART, which == 0 ? u16(kParent) : u16(kPart));
     if (which == 0) {
-      poke32(record(kParent) + R_STATE, SF_FINISHED);
+      poke32(record(kParent) + OBJ_STATE_FLAGS, SF_FINISHED);
     } else {
-      poke16(record(kPart) + R_KIND, 1);
+      poke16(record(kPart) + REC_KIND, 1);
     }
     EXPECT_EQ(eval(0, {10, -20, 30}), 0u);
     EXPECT_EQ(get(kOut), (vec{10, -20, 30}));
-    EXPECT_EQ(s16(peek16(owner + R_PARENT)), -1);
-    EXPECT_EQ(s16(peek16(owner + R_PART)), -1);
+    EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_INDEX)), -1);
+    EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_PART)), -1);
     TearDown();
   }
 }

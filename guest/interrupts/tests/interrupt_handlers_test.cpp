@@ -51,12 +51,12 @@ TEST_F(InterruptHandlersTest, VerticalBlankRaisesItsThreeCountersThatWrap) {
   stub(0x8000A2A8u);
   stub(0x80002A08u);
   poke32(kVblankCounter, 0);
-  poke32(kVblankTotal, 0xFFFFFFFFu);
+  poke32(kVblankCount, 0xFFFFFFFFu);
   poke32(kVblankTotal2, 41);
   ASSERT_TRUE(run(0x800007B8u));
   ASSERT_TRUE(run(0x800007B8u));  // two blanks during one pass of main's work
   EXPECT_EQ(peek32(kVblankCounter), 2u);
-  EXPECT_EQ(peek32(kVblankTotal), 1u);
+  EXPECT_EQ(peek32(kVblankCount), 1u);
   EXPECT_EQ(peek32(kVblankTotal2), 43u);
   // Its frame kept ra at +16 below the caller's stack pointer.
   EXPECT_EQ(peek32(kStackTop - 24 + 16), kHostSite + 8);

@@ -58,7 +58,7 @@ TEST_F(ViewScaledDrawTest, WalkOfTheKeyList) {
   for (const auto& c : cases) {
     SetUp();
     list({{3, 100}, {7, 200}, {7, 300}, {11, -1}});
-    poke16(kRec + DR_FLAGS, 0x4001);
+    poke16(kRec + REC_FLAGS, 0x4001);
     poke16(kRec + DR_FRAME, u16(c.frame));
     poke16(prog::kPause, c.paused ? 1 : 0);
     handle();
@@ -68,7 +68,7 @@ TEST_F(ViewScaledDrawTest, WalkOfTheKeyList) {
       EXPECT_EQ(draws[0].matrix, kRec + DR_MATRIX);
     }
     EXPECT_EQ(s16(peek16(kRec + DR_FRAME)), c.frame_after) << c.frame;
-    EXPECT_EQ(peek16(kRec + DR_FLAGS), c.released ? 0xC001u : 0x4001u) << c.frame;
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0xC001u : 0x4001u) << c.frame;
     TearDown();
   }
 }

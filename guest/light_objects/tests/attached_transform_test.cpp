@@ -33,18 +33,18 @@ class AttachedTransformTest : public LightTest {
         poke32(rows[r] + 8, f32(32768));
       }
     }
-    poke16(rec + LO_CARRIER, 3);
-    poke16(rec + LO_PART, 0xFFFF);
-    poke16(part + LO_KIND, 2);
+    poke16(rec + OBJ_PARENT_INDEX, 3);
+    poke16(rec + OBJ_PARENT_PART, 0xFFFF);
+    poke16(part + REC_KIND, 2);
   }
   void run_body() {
     g::r(g::A0, rec);
     ASSERT_TRUE(run(kLightBody));
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
-  void ride_on_part() { poke16(rec + LO_PART, 7); }
+  void ride_on_part() { poke16(rec + OBJ_PARENT_PART, 7); }
   u32 matmul_a0() {
-    const auto c = calls_of(kMatMul);
+    const auto c = calls_of(kMatrixProduct);
     return c.size() == 1 ? c[0].a[0] : 0;
   }
 };
@@ -62,15 +62,15 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(pool_record(3) + LO_KIND, 2);
-    poke16(rec + LO_CARRIER, u16(c.p));
-    poke16(rec + LO_PART, u16(c.j));
+    poke16(pool_record(3) + REC_KIND, 2);
+    poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
+    poke16(rec + OBJ_PARENT_PART, u16(c.j));
     run_body();
     EXPECT_EQ(matmul_a0(), c.matrix) << c.p << " " << c.j;
     if (c.matrix) {
-      const auto m = calls_of(kMatMul)[0];
-      EXPECT_EQ(m.a[1], rec + LO_LOCAL_MATRIX);
-      EXPECT_EQ(m.a[2], rec + LO_WORLD_MATRIX);
+      const auto m = calls_of(kMatrixProduct)[0];
+      EXPECT_EQ(m.a[1], rec + OBJ_LOCAL_MATRIX);
+      EXPECT_EQ(m.a[2], rec + OBJ_WORLD_MATRIX);
     }
     TearDown();
   }
@@ -100,10 +100,10 @@ TEST_F(AttachedTransformTest, WorldPositionIsTheLocalOneThroughTheCarriersMatrix
     set3(pool_record(3) + kCarrierPos, c.on_part ? vec3{999, 999, 999} : c.at);
     put_matrix(part + kPartMatrix, c.on_part ? c.m : kIdentity);
     set3(part + kPartPos, c.on_part ? c.at : vec3{777, 777, 777});
-    set3(rec + LO_LOCAL_POS, c.local);
+    set3(rec + OBJ_LOCAL_POS, c.local);
     run_body();
-    EXPECT_EQ(get3(rec + LO_WORLD_POS), c.want) << c.what;
-    EXPECT_EQ(get3(rec + LO_LOCAL_POS), c.local);
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), c.want) << c.what;
+    EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), c.local);
     TearDown();
   }
 }
@@ -137,9 +137,9 @@ TEST_F(AttachedTransformTest, WorldAnglesFromTheWorldMatrix) {
     if (c.on_part) ride_on_part();
     world_matrix = c.w;
     arctan_answers.assign(c.answers.begin(), c.answers.end());
-    set_angles(rec + LO_WORLD_ANGLES, 0x1111, 0x2222, 0x3333);
+    set_angles(rec + OBJ_WORLD_ANGLES, 0x1111, 0x2222, 0x3333);
     run_body();
-    EXPECT_EQ(get_angles(rec + LO_WORLD_ANGLES), c.want) << c.what;
+    EXPECT_EQ(get_angles(rec + OBJ_WORLD_ANGLES), c.want) << c.what;
     ASSERT_EQ(int(arctan_args.size()), c.arctans) << c.what;
     const auto f = [&](int i) { return float(c.w[size_t(i)]); };
     if (c.arctans == 1 && c.want[0] != 0) {
@@ -208,47 +208,47 @@ TEST_F(AttachedTransformTest, AGoneCarrierLeavesTheObjectWhereItWas) {
   for (const auto& c : cases) {
     SetUp();
     if (c.on_part) ride_on_part();
-    poke32(carrier + LO_OBJECT, c.parent_ended ? kObjectEnded : 0x07FFFFFFu);
-    poke32(part + LO_OBJECT, c.part_ended ? kObjectEnded : 0);
-    poke16(part + LO_KIND, u16(c.part_kind));
-    set3(rec + LO_LOCAL_POS, {1, 2, 3});
-    set_angles(rec + LO_LOCAL_ANGLES, 4, 5, 6);
-    set3(rec + LO_WORLD_POS, {100, 200, 300});
-    set_angles(rec + LO_WORLD_ANGLES, 0x400, 0x500, 0x600);
+    poke32(carrier + OBJ_STATE_FLAGS, c.parent_ended ? kObjectEnded : 0x07FFFFFFu);
+    poke32(part + OBJ_STATE_FLAGS, c.part_ended ? kObjectEnded : 0);
+    poke16(part + REC_KIND, u16(c.part_kind));
+    set3(rec + OBJ_LOCAL_POS, {1, 2, 3});
+    set_angles(rec + OBJ_LOCAL_ANGLES, 4, 5, 6);
+    set3(rec + OBJ_WORLD_POS, {100, 200, 300});
+    set_angles(rec + OBJ_WORLD_ANGLES, 0x400, 0x500, 0x600);
     const mat3 last = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    put_matrix(rec + LO_WORLD_MATRIX, last);
+    put_matrix(rec + OBJ_WORLD_MATRIX, last);
     local_matrix = {9, 8, 7, 6, 5, 4, 3, 2, 1};
     run_body();
     if (c.detaches) {
-      EXPECT_EQ(s16(peek16(rec + LO_CARRIER)), -1) << c.what;
-      EXPECT_EQ(s16(peek16(rec + LO_PART)), -1);
-      EXPECT_EQ(get3(rec + LO_LOCAL_POS), (vec3{100, 200, 300}));
-      EXPECT_EQ(get_angles(rec + LO_LOCAL_ANGLES), (std::array<u16, 3>{0x400, 0x500, 0x600}));
-      EXPECT_EQ(get_matrix(rec + LO_LOCAL_MATRIX), last);
-      EXPECT_EQ(get3(rec + LO_WORLD_POS), (vec3{100, 200, 300}));
-      EXPECT_EQ(get_matrix(rec + LO_WORLD_MATRIX), last);
-      EXPECT_EQ(count(kMatMul), 0);
+      EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_INDEX)), -1) << c.what;
+      EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_PART)), -1);
+      EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{100, 200, 300}));
+      EXPECT_EQ(get_angles(rec + OBJ_LOCAL_ANGLES), (std::array<u16, 3>{0x400, 0x500, 0x600}));
+      EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), last);
+      EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{100, 200, 300}));
+      EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), last);
+      EXPECT_EQ(count(kMatrixProduct), 0);
       EXPECT_TRUE(arctan_args.empty());
     } else {
-      EXPECT_EQ(count(kMatMul), 1) << c.what;
+      EXPECT_EQ(count(kMatrixProduct), 1) << c.what;
     }
     TearDown();
   }
 }
 
 TEST_F(AttachedTransformTest, AfterADetachmentTheObjectStaysAndItsMatrixIsRebuilt) {
-  poke32(carrier + LO_OBJECT, kObjectEnded);
-  set3(rec + LO_WORLD_POS, {100, 200, 300});
-  set_angles(rec + LO_WORLD_ANGLES, 0x400, 0x500, 0x600);
-  put_matrix(rec + LO_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  poke32(carrier + OBJ_STATE_FLAGS, kObjectEnded);
+  set3(rec + OBJ_WORLD_POS, {100, 200, 300});
+  set_angles(rec + OBJ_WORLD_ANGLES, 0x400, 0x500, 0x600);
+  put_matrix(rec + OBJ_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   run_body();
   local_matrix = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};
   run_body();
-  EXPECT_EQ(get3(rec + LO_WORLD_POS), (vec3{100, 200, 300}));
-  EXPECT_EQ(get_angles(rec + LO_WORLD_ANGLES), (std::array<u16, 3>{0x400, 0x500, 0x600}));
-  EXPECT_EQ(get_matrix(rec + LO_WORLD_MATRIX), local_matrix);
+  EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{100, 200, 300}));
+  EXPECT_EQ(get_angles(rec + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x400, 0x500, 0x600}));
+  EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local_matrix);
   const auto m = calls_of(kAngleMatrix);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ((std::array<u32, 4>{m[1].a[0], m[1].a[1], m[1].a[2], m[1].a[3]}),
-            (std::array<u32, 4>{0x400, 0x500, 0x600, rec + LO_LOCAL_MATRIX}));
+            (std::array<u32, 4>{0x400, 0x500, 0x600, rec + OBJ_LOCAL_MATRIX}));
 }

@@ -16,15 +16,15 @@ class LightBodyTest : public LightTest {
  protected:
   void SetUp() override {
     LightTest::SetUp();
-    poke16(rec + LO_CARRIER, 0xFFFF);
-    poke16(rec + LO_PART, 0x0003);
-    set3(rec + LO_LOCAL_POS, {-7, 8, -9});
-    set_angles(rec + LO_LOCAL_ANGLES, 0x8123, 0x0456, 0xF789);
-    set3(rec + LO_WORLD_POS, {0x5555, 0x5555, 0x5555});
+    poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(rec + OBJ_PARENT_PART, 0x0003);
+    set3(rec + OBJ_LOCAL_POS, {-7, 8, -9});
+    set_angles(rec + OBJ_LOCAL_ANGLES, 0x8123, 0x0456, 0xF789);
+    set3(rec + OBJ_WORLD_POS, {0x5555, 0x5555, 0x5555});
     poke32(rec + LO_COLOUR, 0x77A1B2C3u);
     poke16(rec + LO_INTENSITY1, 0x1000);
     poke16(rec + LO_INTENSITY2, 0x0800);
-    poke16(rec + LO_OBJECT_FLAGS, 0x4);
+    poke16(rec + OBJ_DRAW_FLAGS, 0x4);
     poke32(kRec0 + PR_GAME_FLAGS, kLightGroup1 | kRecordInPlay);
     fill(kRec0 + 0x348, 0x10, 0xEE);
     fill(kRec1 + 0x348, 0x10, 0xEE);
@@ -63,27 +63,27 @@ TEST_F(LightBodyTest, UpdateAndEndTest) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, u16(c.pause));
-    poke16(rec + LO_SKIP_UPDATE, u16(c.skip));
-    poke32(rec + LO_UPDATE, c.want_update);
-    poke32(rec + LO_OBJECT, c.flags);
-    poke16(rec + LO_POOL_FLAGS, 0x0101);
+    poke16(kPause, u16(c.pause));
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(rec + REC_DESCRIPTOR, c.want_update);
+    poke32(rec + OBJ_STATE_FLAGS, c.flags);
+    poke16(rec + REC_FLAGS, 0x0101);
     end_on_update = c.ends;
     run_body();
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.what;
     if (c.updated) {
-      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], rec + LO_OBJECT);
+      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], rec + OBJ_STATE_FLAGS);
     }
-    EXPECT_EQ(peek32(rec + LO_OBJECT), c.flags_after) << c.what;
-    EXPECT_EQ(s16(peek16(rec + LO_SKIP_UPDATE)), c.skip_after) << c.what;
-    EXPECT_EQ(peek16(rec + LO_POOL_FLAGS), c.marked ? 0x8101 : 0x0101) << c.what;
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), c.flags_after) << c.what;
+    EXPECT_EQ(s16(peek16(rec + OBJ_SKIP_UPDATE)), c.skip_after) << c.what;
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.marked ? 0x8101 : 0x0101) << c.what;
     if (c.marked) {
       // Nothing placed, nothing published.
       EXPECT_EQ(count(kAngleMatrix), 0) << c.what;
-      EXPECT_EQ(get3(rec + LO_WORLD_POS), (vec3{0x5555, 0x5555, 0x5555}));
+      EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{0x5555, 0x5555, 0x5555}));
       EXPECT_TRUE(block_untouched(kRec0));
     } else {
-      EXPECT_EQ(get3(rec + LO_WORLD_POS), (vec3{-7, 8, -9})) << c.what;
+      EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-7, 8, -9})) << c.what;
       EXPECT_FALSE(block_untouched(kRec0)) << c.what;
     }
     TearDown();
@@ -96,12 +96,12 @@ TEST_F(LightBodyTest, RidingOnNothingTheWorldPlacementIsTheLocalOne) {
   const auto m = calls_of(kAngleMatrix);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ((std::array<u32, 4>{m[0].a[0], m[0].a[1], m[0].a[2], m[0].a[3]}),
-            (std::array<u32, 4>{0xFFFF8123u, 0x456, 0xFFFFF789u, rec + LO_LOCAL_MATRIX}));
-  EXPECT_EQ(get3(rec + LO_WORLD_POS), (vec3{-7, 8, -9}));
-  EXPECT_EQ(get_angles(rec + LO_WORLD_ANGLES), (std::array<u16, 3>{0x8123, 0x0456, 0xF789}));
-  EXPECT_EQ(get_matrix(rec + LO_WORLD_MATRIX), local_matrix);
-  EXPECT_EQ(s16(peek16(rec + LO_PART)), 3);
-  EXPECT_EQ(count(kMatMul), 0);
+            (std::array<u32, 4>{0xFFFF8123u, 0x456, 0xFFFFF789u, rec + OBJ_LOCAL_MATRIX}));
+  EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-7, 8, -9}));
+  EXPECT_EQ(get_angles(rec + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x8123, 0x0456, 0xF789}));
+  EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local_matrix);
+  EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_PART)), 3);
+  EXPECT_EQ(count(kMatrixProduct), 0);
 }
 
 TEST_F(LightBodyTest, TheLightGoesToTheRecordsOfTheObjectsGroups) {
@@ -120,7 +120,7 @@ TEST_F(LightBodyTest, TheLightGoesToTheRecordsOfTheObjectsGroups) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + LO_OBJECT_FLAGS, c.groups);
+    poke16(rec + OBJ_DRAW_FLAGS, c.groups);
     poke32(kRec0 + PR_GAME_FLAGS, c.f0);
     poke32(kRec1 + PR_GAME_FLAGS, c.f1);
     run_body();

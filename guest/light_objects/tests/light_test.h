@@ -35,7 +35,7 @@ class LightTest : public GuestRoutineTest {
       if (end_on_update) g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | kObjectEnded);
     });
     stub(kAngleMatrix, [this](u32) { put_matrix(g::r(g::A3), local_matrix); });
-    stub(kMatMul, [this](u32) { put_matrix(g::r(g::A2), world_matrix); });
+    stub(kMatrixProduct, [this](u32) { put_matrix(g::r(g::A2), world_matrix); });
     stub(kObjectSound);
     stub(kArctan, [this](u32) {
       arctan_args.push_back({g::f(12).host(), g::f(14).host()});

@@ -39,7 +39,7 @@ class MarkLightTest : public LightTest {
   // Runs the light computation at T with arctangent answers (heading,
   // elevation) and the object's angles; returns the budget spent.
   s32 light(s32 t, float heading, float elevation, u16 turn_x, u16 turn_y) {
-    poke32(kMarkPosition, u32(t));
+    poke32(kMoverPosition, u32(t));
     arctan_answers = {heading, elevation};
     poke16(rec + LO_TURN_X, turn_x);
     poke16(rec + LO_TURN_Y, turn_y);
@@ -89,7 +89,7 @@ TEST_F(MarkLightTest, NearestMarkOffsetAndOvershoot) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, 1);  // the object's angles stay
+    poke16(kPause, 1);  // the object's angles stay
     light(c.t, 0, 0, 0x1000, 0);
     ASSERT_EQ(arctan_args.size(), 2u);
     EXPECT_EQ(arctan_args[0], (std::array<float, 2>{-3, -4}));
@@ -176,7 +176,7 @@ TEST_F(MarkLightTest, CostOfEachPath) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBrightCutOff, f32(c.cut_off));
-    poke16(kPauseFlag, c.paused ? 1 : 0);
+    poke16(kPause, c.paused ? 1 : 0);
     const s32 spent_ = light(c.t, c.heading, c.elevation, c.turn_x, c.turn_y);
     EXPECT_EQ(spent_, cost(c.exec + 3 * (c.paused ? 7 : 8), 2)) << c.what;
     TearDown();
@@ -203,10 +203,10 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
   for (const auto& c : cases) {
     SetUp();
     stub(kMarkLight);
-    poke16(kPauseFlag, u16(c.pause));
-    poke16(rec + LO_SKIP_UPDATE, u16(c.skip));
-    poke32(rec + LO_UPDATE, c.want_update);
-    poke32(rec + LO_OBJECT, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
+    poke16(kPause, u16(c.pause));
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(rec + REC_DESCRIPTOR, c.want_update);
+    poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
     poke32(rec + LO_COLOUR, 0x99A1B2C3u);
     end_on_update = c.ends;
     g::r(g::A0, rec);
@@ -222,10 +222,10 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
       EXPECT_EQ(peek8(p + PR_LIGHT_RGB + 2), 0xC3);
     } else {
       EXPECT_EQ(peek8(p + PR_LIGHT_RGB), 0x10) << c.what;  // as the fixture left it
-      EXPECT_EQ(peek16(rec + LO_POOL_FLAGS), 0x8000) << c.what;
+      EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000) << c.what;
     }
     for (u32 i = 0; i < kRecordSize; ++i) ASSERT_EQ(peek8(kRecords + i), 0xEE) << i;
-    EXPECT_EQ(peek32(rec + LO_OBJECT) & kObjectSeen, kObjectSeen);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & kObjectSeen, kObjectSeen);
     TearDown();
   }
 }

@@ -10,7 +10,7 @@ class ActionMessagesTest : public LinkCodecTest {
   void SetUp() override {
     LinkCodecTest::SetUp();
     object(10, 0x8001, 0x80000000u);
-    poke16(rec(10) + OR_FLAGS, 1);
+    poke16(rec(10) + REC_FLAGS, 1);
     lookups({{0x8001, 10}});
   }
   // Parts after the head: kinds and +88 words; the last one links to `end`.
@@ -19,13 +19,13 @@ class ActionMessagesTest : public LinkCodecTest {
     for (size_t k = 0; k < ps.size(); ++k) {
       const s32 i = 20 + s32(k);
       fill(rec(i), kRecordSize, 0x5C);
-      poke16(rec(i) + OR_FLAGS, ps[k].first == 99 ? 1 : 0);
-      poke16(rec(i) + OR_KIND, u16(ps[k].first));
+      poke16(rec(i) + REC_FLAGS, ps[k].first == 99 ? 1 : 0);
+      poke16(rec(i) + REC_KIND, u16(ps[k].first));
       poke32(rec(i) + OR_ACTIVE, ps[k].second);
-      poke16(rec(prev) + OR_NEXT, u16(i));
+      poke16(rec(prev) + REC_NEXT, u16(i));
       prev = i;
     }
-    poke16(rec(prev) + OR_NEXT, u16(end));
+    poke16(rec(prev) + REC_NEXT, u16(end));
   }
   bool untouched(s32 i) { return peek16(rec(i) + OR_NEW_ACTION) == 0x5C5C; }
 };
@@ -61,7 +61,7 @@ TEST_F(ActionMessagesTest, TheFirstSuitablePartTakesTheAction) {
 
 TEST_F(ActionMessagesTest, LocalOrUnknownObjectsTakeNothing) {
   parts({{2, 5}});
-  poke32(rec(10) + OR_WORD, 0x7FFFFFFFu);
+  poke32(rec(10) + OBJ_STATE_FLAGS, 0x7FFFFFFFu);
   EXPECT_EQ(decode(0x800ADAD0u, 0x2F, {0x80, 0x01, 0x05}), 3);
   EXPECT_EQ(decode(0x800AD8BCu, 0x2F, {0x12, 0x34, 0x05}), 3);
   EXPECT_TRUE(untouched(20));

@@ -34,8 +34,8 @@ TEST_F(FrameHeaderTest, WriterFlagsFollowPressesPauseAndStampState) {
   for (const C& c : cases) {
     SetUp();
     poke16(kP2New, c.p2new);
-    poke16(kSysNew, c.sysnew);
-    script_read(kDip, {c.dip});
+    poke16(kSwitchNew, c.sysnew);
+    script_read(kDipSwitches, {c.dip});
     poke16(kPause, c.pause);
     poke16(kP2Repeat, c.repeat);
     poke32(kPeerStamp, c.peer_stamp);
@@ -69,7 +69,7 @@ TEST_F(FrameHeaderTest, ReaderTakesStatusPauseAndStamp) {
     SetUp();
     poke32(kLinkTimeout, u32(c.timeout));
     poke16(kPause, c.pause);
-    poke32(kGameFlags, 1);
+    poke32(kFlowFlags, 1);
     poke32(kStampWanted, 0x55);
     poke32(kPeerStamp, 0);
     poke32(kPeerSide, 0xFFFFFFFFu);
@@ -79,7 +79,7 @@ TEST_F(FrameHeaderTest, ReaderTakesStatusPauseAndStamp) {
     ASSERT_TRUE(run(kReadHeader));
     EXPECT_EQ(g::r(g::V0), kInData + u32(c.length)) << int(c.flags);
     EXPECT_EQ(peek16(kPause), c.pause_after) << int(c.flags);
-    EXPECT_EQ(peek32(kGameFlags), c.game_flags_after) << int(c.flags);
+    EXPECT_EQ(peek32(kFlowFlags), c.game_flags_after) << int(c.flags);
     EXPECT_EQ(peek32(kStampWanted), c.wanted_after) << int(c.flags);
     EXPECT_EQ(peek8(kPeerStatus2), 0xB2);
     EXPECT_EQ(peek8(kPeerStatus), 0x31);

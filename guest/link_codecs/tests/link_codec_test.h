@@ -54,8 +54,8 @@ class LinkCodecTest : public GuestRoutineTest {
   static u32 block(s32 i) { return rec(i) + 24; }
   void object(s32 i, u16 id, u32 word) {
     fill(rec(i), link_codecs::kRecordSize, 0x5C);
-    poke16(rec(i) + link_codecs::OR_ID, id);
-    poke32(rec(i) + link_codecs::OR_WORD, word);
+    poke16(rec(i) + link_codecs::REC_ID, id);
+    poke32(rec(i) + link_codecs::OBJ_STATE_FLAGS, word);
   }
   // The id lookups find the ids given; any other id gives -1.
   void lookups(std::vector<std::pair<u16, s32>> known) {
@@ -65,8 +65,8 @@ class LinkCodecTest : public GuestRoutineTest {
         if (u32(s32(s16(k))) == id) return i;
       return -1;
     };
-    stub(link_codecs::kFindIndex, [find](u32 pc) { g::r(g::V0, u32(find(pc))); });
-    stub(link_codecs::kFindBlock, [find](u32 pc) {
+    stub(link_codecs::kFindObject, [find](u32 pc) { g::r(g::V0, u32(find(pc))); });
+    stub(link_codecs::kFindBody, [find](u32 pc) {
       const s32 i = find(pc);
       g::r(g::V0, i < 0 ? 0xFFFFFFFFu : block(i));
     });

@@ -92,7 +92,7 @@ TEST_F(ObjectFieldsTest, ResetAndRetireCallTheObjectRoutines) {
   EXPECT_EQ(r.a[2], 0x20u);
   ASSERT_EQ(count(kRetire), 1);
   EXPECT_EQ(calls_of(kRetire)[0].a[0], block(4));
-  EXPECT_EQ(calls_of(kFindBlock)[0].a[0], 0xFFFF8002u);
+  EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFF8002u);
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ class ObjectStateTest : public LinkCodecTest {
     poke32(r + OR_REPEAT, 0xD0D1D2D3u);
     poke16(r + OR_BOUND_ID, 0xE0E1);
     poke16(r + OR_BINDING, 0x1234);
-    poke16(r + OR_ID, 0x0123);
+    poke16(r + REC_ID, 0x0123);
     poke16(r + OR_ACTION, 0x0F01);
-    poke16(r + OR_TRACK_FRAME, 0x0F02);
+    poke16(r + OBJ_TRACK_FRAME, 0x0F02);
     poke32(r + OR_X, 0x01234567u);
     poke32(r + OR_Y, 0x00876543u);
     poke32(r + OR_Z, 0xFFFFFFFFu);
-    poke16(r + OR_ANGLES, 0x1A1B);
-    poke16(r + OR_ANGLES + 2, 0x2A2B);
-    poke16(r + OR_ANGLES + 4, 0x3A3B);
+    poke16(r + OBJ_LOCAL_ANGLES, 0x1A1B);
+    poke16(r + OBJ_LOCAL_ANGLES + 2, 0x2A2B);
+    poke16(r + OBJ_LOCAL_ANGLES + 4, 0x3A3B);
     poke16(r + OR_ACTION_FLAGS, 0x4A4B);
   }
   static std::vector<u8> body() {
@@ -97,16 +97,16 @@ TEST_F(ObjectStateTest, LongFormsArriveInTheRemoteCopy) {
     poke8(r + OR_AGE, 0xE7);
     lookups({{0x0123, 7}});
     EXPECT_EQ(decode(c.decoder, msg[0], std::vector<u8>(msg.begin() + 1, msg.end())), c.length);
-    EXPECT_EQ(peek32(r + OR_WORD), c.word_after) << std::hex << c.word << " " << c.copy_word;
+    EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), c.word_after) << std::hex << c.word << " " << c.copy_word;
     EXPECT_EQ(peek16(r + OR_ACTION), c.action_after);
     EXPECT_EQ(peek32(r + OR_REPEAT), c.repeat_after);
     EXPECT_EQ(peek16(r + OR_BINDING), c.binding_after);
     EXPECT_EQ(peek8(r + OR_AGE), 0xE0);
-    EXPECT_EQ(peek16(r + OR_TRACK_FRAME), 0x0F02);
+    EXPECT_EQ(peek16(r + OBJ_TRACK_FRAME), 0x0F02);
     EXPECT_EQ(peek32(r + OR_X), 0x00234567u);
     EXPECT_EQ(peek32(r + OR_Y), 0xFF876543u);
     EXPECT_EQ(peek32(r + OR_Z), 0xFFFFFFFFu);
-    EXPECT_EQ(peek16(r + OR_ANGLES + 4), 0x3A3B);
+    EXPECT_EQ(peek16(r + OBJ_LOCAL_ANGLES + 4), 0x3A3B);
     EXPECT_EQ(peek16(r + OR_STATE), 0x4567);
     EXPECT_EQ(peek8(r + OR_STATE_BYTE), 0x89);
     EXPECT_EQ(peek8(r + OR_STATE_BYTE + 1), 0x5C);
@@ -123,7 +123,7 @@ TEST_F(ObjectStateTest, ActionBitOnlyForAChangeInTheLowTenBits) {
   poke16(rec(7) + OR_ACTION, 0xFF01);  // same action number, other flags
   lookups({{0x0123, 7}});
   decode(0x800AC0E8u, 0x17, std::vector<u8>(msg.begin() + 1, msg.end()));
-  EXPECT_EQ(peek32(rec(7) + OR_WORD), 0x90000040u);
+  EXPECT_EQ(peek32(rec(7) + OBJ_STATE_FLAGS), 0x90000040u);
   EXPECT_EQ(peek16(rec(7) + OR_ACTION), 0x0F01);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ObjectStateTest, ShortFormsApplyOnlyToRemoteCopies) {
     poke8(rec(7) + OR_AGE, 0xE7);
     lookups({{c.id, 7}});
     EXPECT_EQ(decode(c.decoder, 0x14, c.ops), c.length);
-    EXPECT_EQ(peek32(rec(7) + OR_WORD), c.word);
+    EXPECT_EQ(peek32(rec(7) + OBJ_STATE_FLAGS), c.word);
     EXPECT_EQ(peek16(rec(7) + OR_STATE), c.applied ? 0x4567 : 0x5C5C);
     EXPECT_EQ(peek8(rec(7) + OR_STATE_BYTE), c.applied ? 0x89 : 0x5C);
     EXPECT_EQ(peek8(rec(7) + OR_AGE), c.applied ? 0xE0 : 0xE7);

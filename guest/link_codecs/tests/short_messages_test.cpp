@@ -26,11 +26,11 @@ TEST_F(ShortMessagesTest, PlayerStateDecodersChangeTheFirstRecordUnlessRemote) {
       {0x800AB754u, 0x40301001u, 0x40301001u},
   };
   for (const C& c : cases) {
-    poke32(kPlayer1 + PL_FLAGS, c.in);
-    poke32(kPlayer2 + PL_FLAGS, 0x12345678u);
+    poke32(kRecords + PL_FLAGS, c.in);
+    poke32(kRecord1 + PL_FLAGS, 0x12345678u);
     EXPECT_EQ(decode(c.addr, 0, {}), 0);
-    EXPECT_EQ(peek32(kPlayer1 + PL_FLAGS), c.out) << std::hex << c.addr << " " << c.in;
-    EXPECT_EQ(peek32(kPlayer2 + PL_FLAGS), 0x12345678u);
+    EXPECT_EQ(peek32(kRecords + PL_FLAGS), c.out) << std::hex << c.addr << " " << c.in;
+    EXPECT_EQ(peek32(kRecord1 + PL_FLAGS), 0x12345678u);
   }
 }
 
@@ -45,28 +45,28 @@ TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
       {0x800AB7E8u, 0x40000000u, 5, {0x80, 0x01}, 0x40000000u, 0x7777},
   };
   for (const C& c : cases) {
-    poke32(kPlayer1 + PL_FLAGS, c.flags);
-    poke16(kPlayer1 + PL_VALUE, u16(c.value));
-    poke16(kPlayer1 + PL_NOTICE, 0x7777);
+    poke32(kRecords + PL_FLAGS, c.flags);
+    poke16(kRecords + PL_VALUE, u16(c.value));
+    poke16(kRecords + PL_NOTICE, 0x7777);
     EXPECT_EQ(decode(c.addr, 0x0D, c.ops), 2);
-    EXPECT_EQ(peek32(kPlayer1 + PL_FLAGS), c.flags_after) << std::hex << c.addr;
-    EXPECT_EQ(peek16(kPlayer1 + PL_NOTICE), c.notice_after);
+    EXPECT_EQ(peek32(kRecords + PL_FLAGS), c.flags_after) << std::hex << c.addr;
+    EXPECT_EQ(peek16(kRecords + PL_NOTICE), c.notice_after);
   }
 }
 
 TEST_F(ShortMessagesTest, Decoder0ENeedsBothBitsOfTheSecondRecord) {
   for (const auto& [in, out] : std::vector<std::pair<u32, u32>>{
            {0x04010000u, 0x04090000u}, {0x00010000u, 0x00010000u}, {0x44000000u, 0x44000000u}, {0x44010000u, 0x44090000u}}) {
-    poke32(kPlayer2 + PL_FLAGS, in);
+    poke32(kRecord1 + PL_FLAGS, in);
     EXPECT_EQ(decode(0x800AB844u, 0x0E, {}), 0);
-    EXPECT_EQ(peek32(kPlayer2 + PL_FLAGS), out) << std::hex << in;
+    EXPECT_EQ(peek32(kRecord1 + PL_FLAGS), out) << std::hex << in;
   }
 }
 
 TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
   // 0x0D watcher: differs -> copies the pointed halfword and arms 32.
-  poke16(kPlayer2 + PL_VALUE, 0x0010);
-  poke32(kPlayer2 + PL_VALUE_PTR, 0x80620000u);
+  poke16(kRecord1 + PL_VALUE, 0x0010);
+  poke32(kRecord1 + PL_VALUE_PTR, 0x80620000u);
   poke16(0x80620000u, 0xBEEF);
   poke16(kNotice0D, 0x0011);
   poke32(kCount0D, 3);
@@ -78,13 +78,13 @@ TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
   ASSERT_TRUE(run(0x800AB61Cu));
   EXPECT_EQ(peek32(kCount0D), 3u);
   // 0x0F watcher: +860 differs from +864 -> notice, 32 frames, 0x0D stops.
-  poke16(kPlayer2 + PL_NOTICE, 0xFFF0);
+  poke16(kRecord1 + PL_NOTICE, 0xFFF0);
   poke32(kCount0D, 9);
   ASSERT_TRUE(run(0x800AB650u));
   EXPECT_EQ(peek16(kNotice0F), 0xFFF0);
   EXPECT_EQ(peek32(kCount0F), 32u);
   EXPECT_EQ(peek32(kCount0D), 0u);
-  poke16(kPlayer2 + PL_NOTICE, 0x0010);
+  poke16(kRecord1 + PL_NOTICE, 0x0010);
   poke32(kCount0F, 4);
   poke32(kCount0D, 9);
   ASSERT_TRUE(run(0x800AB650u));
@@ -97,8 +97,8 @@ TEST_F(ShortMessagesTest, Message10MarksBothPlayers) {
   EXPECT_EQ(encode(0x800AB874u, 0), std::vector<u8>{0x10});
   EXPECT_EQ(decode(0x800AB884u, 0x10, {}), 0);
   ASSERT_EQ(calls().size(), 2u);
-  EXPECT_EQ(calls()[0].a[0], kPlayer1);
-  EXPECT_EQ(calls()[1].a[0], kPlayer2);
+  EXPECT_EQ(calls()[0].a[0], kRecords);
+  EXPECT_EQ(calls()[1].a[0], kRecord1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -145,15 +145,15 @@ TEST_F(ShortMessagesTest, EntryDecodersCreateTheOtherCopy) {
 TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
   stub(kEntryOfId);
   stub(kCreateForEntry);
-  poke32(kPlayer1 + PL_FLAGS, 1);
-  poke16(kPlayer1 + PL_VALUE, 0);
+  poke32(kRecords + PL_FLAGS, 1);
+  poke16(kRecords + PL_VALUE, 0);
   for (u32 addr : {0x800AB790u, 0x800AB7E8u, 0x800AB974u, 0x800ABABCu}) {
     g::r(g::A0, kInEnd - 1);
     ASSERT_TRUE(run(addr));
     EXPECT_EQ(g::r(g::V0), kInEnd) << std::hex << addr;
   }
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek32(kPlayer1 + PL_FLAGS), 1u);
+  EXPECT_EQ(peek32(kRecords + PL_FLAGS), 1u);
 }
 
 }  // namespace

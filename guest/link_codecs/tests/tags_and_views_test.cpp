@@ -12,10 +12,10 @@ TEST_F(TagsAndViewsTest, TagFlagGoesToTheFirstMatchingKind12Record) {
   for (size_t k = 0; k < recs.size(); ++k) {
     const s32 i = 5 + s32(k);
     fill(rec(i), kRecordSize, 0);
-    poke16(rec(i) + OR_KIND, u16(recs[k].first));
+    poke16(rec(i) + REC_KIND, u16(recs[k].first));
     poke32(rec(i) + OR_KEY, recs[k].second);
     poke32(rec(i) + OR_TAG_FLAGS, 0x0000000Fu);
-    poke16(rec(i) + OR_NEXT, u16(k + 1 < recs.size() ? i + 1 : -1));
+    poke16(rec(i) + REC_NEXT, u16(k + 1 < recs.size() ? i + 1 : -1));
   }
   poke16(kActiveHead, 5);
   EXPECT_EQ(decode(0x800ADF00u, 0x34, {0x80, 0x01, 0x05}), 3);

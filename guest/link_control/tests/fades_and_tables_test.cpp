@@ -12,7 +12,7 @@ class FadesAndTablesTest : public LinkCodecTest {
     fill(0x8033A764u, 12, 0xB9);
     for (u32 k = 0; k < 3; ++k) poke8(0x80135AC0u + k, u8(0x6C + k));
     for (u32 k = 0; k < 16; ++k) poke32(0x80240CA4u + 4 * k, 0x00100000u * k + 0x77);
-    poke32(kOwnPlayerIndex, 1);
+    poke32(kLocalIndex, 1);
   }
 };
 

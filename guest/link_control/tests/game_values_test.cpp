@@ -9,7 +9,7 @@ class GameValuesTest : public LinkCodecTest {
  protected:
   void SetUp() override {
     LinkCodecTest::SetUp();
-    poke32(kOwnPlayerIndex, 1);
+    poke32(kLocalIndex, 1);
     fill(0x802F3FE0u, 16, 0x4C);
     poke32(0x802CF020u, 0x80630000u);
     fill(0x80630000u, 8, 0);

@@ -24,7 +24,7 @@ TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
   };
   for (const C& c : cases) {
     SetUp();
-    poke32(kOwnPlayerIndex, 1);
+    poke32(kLocalIndex, 1);
     std::vector<s32> seen;
     stub(kPartPoint, [](u32) {
       const u32 xy = g::rd32(g::r(g::SP) + 16);

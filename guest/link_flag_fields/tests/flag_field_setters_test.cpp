@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kWord = swing_handlers::kState;
+constexpr u32 kWord = swing_handlers::kGameState;
 
 class FlagFieldSettersTest : public GuestRoutineTest {};
 

@@ -52,7 +52,7 @@ class LinkMessageTest : public GuestRoutineTest {
     g::r(g::A1, length);
     g::r(g::A2, completion);
     g::r(g::A3, req);
-    EXPECT_TRUE(run(link_messages::kQueue));
+    EXPECT_TRUE(run(link_messages::kLinkQueue));
     return g::rs(g::V0);
   }
 

@@ -13,7 +13,7 @@ namespace {
 class LinkStateTest : public LinkMessageTest {
  protected:
   u32 stamp(const std::string& text) {
-    poke_str(kStampText, text.c_str());
+    poke_str(kDateText, text.c_str());
     poke32(kPeerStamp, 0x12345678u);
     poke32(kPeerSide, 5);
     poke32(kPeerSetting, 6);

@@ -268,6 +268,6 @@ TEST_F(MessageQueueDeathTest, AnEncoderAddressThatNamesNoCodeStopsAtTheCoresTrap
   g::r(g::A1, 1);
   g::r(g::A2, 0);
   g::r(g::A3, request(1, 1));
-  EXPECT_EXIT(run(kQueue), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+  EXPECT_EXIT(run(kLinkQueue), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }

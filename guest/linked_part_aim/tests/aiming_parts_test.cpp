@@ -54,7 +54,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     poke16(part + object_pool::REC_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
     put3(part + lpa::PART_LOCAL_OFFSET, 1, 2, 3);
-    put3(part + lpa::PART_WORLD_POS, 4, 5, 6);
+    put3(part + lpa::PART_POS, 4, 5, 6);
     poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
     poke16(owner + lpa::PART_KICK, 700);
     run_checked(c.routine);
@@ -65,10 +65,10 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     EXPECT_EQ(peek16(owner + lpa::PART_KICK), 700);
     if (c.rest) {
       EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{0, 0, 0}));
-      EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{0, 0, 0}));
-      EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+      EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{0, 0, 0}));
+      EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
     } else {
-      EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{4, 5, 6}));
+      EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{4, 5, 6}));
     }
     TearDown();
   }
@@ -76,7 +76,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
 
 TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
   poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
-  poke16(owner + lpa::OWN_PART_FLAGS, lpa::PF_RESETUP);
+  poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_RESETUP);
   poke16(part + lpa::PART_SETUP_DONE, 1);
   poke16(part + lpa::PART_TARGET_KEY, 3);
   track_offset = {100, 20, 3};
@@ -108,22 +108,22 @@ TEST_F(AimingPartsTest, WorldPoseFromTheParentFrame) {
     if (from_owner) {
       // The part layout's frame fields are not the owner's frame (its +204
       // is both the last matrix entry and the position's x).
-      put3(owner + lpa::PART_WORLD_POS, 9, 9, 9);
-      put_mat(owner + lpa::PART_WORLD_MATRIX, kIdent);
-      put_mat(owner + lpa::OWN_MATRIX, quarter_z);
-      put3(owner + lpa::OWN_POS, 1000, 2000, 3000);
+      put3(owner + lpa::PART_POS, 9, 9, 9);
+      put_mat(owner + lpa::PART_MATRIX, kIdent);
+      put_mat(owner + lpa::OBJ_WORLD_MATRIX, quarter_z);
+      put3(owner + lpa::OBJ_WORLD_POS, 1000, 2000, 3000);
     } else {
       hang_from_parent();
-      put_mat(parent + lpa::PART_WORLD_MATRIX, quarter_z);
-      put3(parent + lpa::PART_WORLD_POS, 1000, 2000, 3000);
+      put_mat(parent + lpa::PART_MATRIX, quarter_z);
+      put3(parent + lpa::PART_POS, 1000, 2000, 3000);
     }
     track_offset = {-100, 20, 3};
     track_angle = {0, 0x4000, 0};
     run_checked(kAim);
     EXPECT_EQ(count(lpa::kTrackOpen), 0);
-    EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{980, 1900, 3003})) << from_owner;
+    EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003})) << from_owner;
     // A quarter turn about y, then the parent's quarter turn about z.
-    EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), (mat{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}))
+    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}))
         << from_owner;
     TearDown();
   }
@@ -133,13 +133,13 @@ TEST_F(AimingPartsTest, RotationShiftsNegatedProductsDown) {
   // sin y = 1 and cos x = 1 in a doctored table: -(1 x 1) >> 14 is -1;
   // the x sine enters the matrix unshifted.
   poke16(owner + lpa::OWN_POSE_MODE, 2);
-  poke16(lpa::kSine + 2 * 0x0010, 1);
-  poke16(lpa::kSine + 2 * 0x4020, 1);
-  poke16(lpa::kSine + 2 * 0x0020, 7);
+  poke16(lpa::kSineTable + 2 * 0x0010, 1);
+  poke16(lpa::kSineTable + 2 * 0x4020, 1);
+  poke16(lpa::kSineTable + 2 * 0x0020, 7);
   track_angle = {0x0020, 0x0010, 0};
   run_checked(kAim);
-  EXPECT_EQ(s16(peek16(part + lpa::PART_WORLD_MATRIX + 4)), -1);
-  EXPECT_EQ(s16(peek16(part + lpa::PART_WORLD_MATRIX + 10)), 7);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_MATRIX + 4)), -1);
+  EXPECT_EQ(s16(peek16(part + lpa::PART_MATRIX + 10)), 7);
 }
 
 TEST_F(AimingPartsTest, FirstCallSetsUpTheAim) {
@@ -189,7 +189,7 @@ TEST_F(AimingPartsTest, TargetAcquisition) {
     put3(part + lpa::PART_AIM_FROM, 1, 2, 3);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
-    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_TARGET_MATCH, u16(c.match));
     player(0, p0[0], p0[1], p0[2], c.state0, c.link0);
     player(1, p1[0], p1[1], p1[2], c.state1, c.link1);
@@ -287,7 +287,7 @@ TEST_F(AimingPartsTest, RefusedDirectionKeepsTheLastOne) {
   for (const tc& c : cases) {
     SetUp();
     poke16(owner + lpa::OWN_POSE_MODE, 2);
-    put_mat(owner + lpa::OWN_MATRIX, c.owner_m);
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, c.owner_m);
     holding_object(c.target[0], c.target[1], c.target[2]);
     put3(part + lpa::PART_AIM_DIR, 0x11111111, 0x22222222, 0x33333333);
     pokef(part + lpa::PART_AIM_WEIGHT, 0.75f);
@@ -319,7 +319,7 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     poke16(owner + lpa::PART_KICK, u16(s16(-128)));  // no kick at all
     poke16(owner + lpa::PART_ON_TARGET, u16(c.on_target));
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
-    put_mat(owner + lpa::OWN_MATRIX, mat{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, mat{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     std::array<float, 6> seen{};
     stub(lpa::kLookAt, [&](u32) {
       for (u32 i = 0; i < 3; ++i) seen[i] = peekf(g::r(g::A1) + 4 * i);
@@ -333,16 +333,16 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     if (c.want_weight > 0) {
       ASSERT_EQ(count(lpa::kLookAt), 1);
       const auto call = calls_of(lpa::kLookAt)[0];
-      EXPECT_EQ(call.a[0], part + lpa::PART_WORLD_MATRIX);
+      EXPECT_EQ(call.a[0], part + lpa::PART_MATRIX);
       EXPECT_EQ(call.a[3], 0x3F400000u);  // the weight's bits
       EXPECT_EQ(seen, (std::array<float, 6>{-0.0f, -0.0f, -1.0f, 0.0f, 16384.0f, 0.0f}));
     } else {
       EXPECT_EQ(count(lpa::kLookAt), 0);
     }
-    EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), c.turned ? look : kIdent);
+    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), c.turned ? look : kIdent);
     // The drawing uses the matrix as it stands.
-    ASSERT_EQ(count(lpa::kDrawPlain), 1);
-    EXPECT_EQ(calls_of(lpa::kDrawPlain)[0].a[2], part + lpa::PART_WORLD_MATRIX);
+    ASSERT_EQ(count(lpa::kModelPacket), 1);
+    EXPECT_EQ(calls_of(lpa::kModelPacket)[0].a[2], part + lpa::PART_MATRIX);
     TearDown();
   }
 }
@@ -356,13 +356,13 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
   };
   const tc cases[] = {
       {-1, 200, 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0, lpa::kDrawPlain, 200},
-      {1, 200, 300, 0, 0, lpa::kDrawPlain, 300},
-      {1, 300, 127, 0, 0, lpa::kDrawPlain, 300},
+      {0, 200, 300, 0, 0, lpa::kModelPacket, 200},
+      {1, 200, 300, 0, 0, lpa::kModelPacket, 300},
+      {1, 300, 127, 0, 0, lpa::kModelPacket, 300},
       {1, 127, 300, 0, 0, 0, 0},
       {0, s16(0x8100), 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0x1000, lpa::kDrawLit, 200},
-      {0, 200, 300, 0x0200, 0x1000, lpa::kDrawAlt, 200},
+      {0, 200, 300, 0, 0x1000, lpa::kModelPacketThird, 200},
+      {0, 200, 300, 0x0200, 0x1000, lpa::kModelPacketAlt, 200},
   };
   for (u32 routine : {kAim, kKickAim})
     for (const tc& c : cases) {
@@ -371,10 +371,10 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
       poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
       poke16(part + lpa::PART_MODEL, u16(c.model));
       poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
-      poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+      poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
       poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
       u32 fifth = 0;
-      stub(lpa::kDrawLit, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
+      stub(lpa::kModelPacketThird, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
       run_checked(routine);
       const auto d = draws();
       if (c.builder == 0) {
@@ -385,9 +385,9 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
       ASSERT_EQ(d.size(), 1u) << c.model;
       EXPECT_EQ(d[0], (std::pair<u32, s32>{c.builder, c.drawn}));
       const auto call = calls_of(c.builder)[0];
-      EXPECT_EQ(call.a[1], part + lpa::PART_WORLD_POS);
-      EXPECT_EQ(call.a[2], part + lpa::PART_WORLD_MATRIX);
-      if (c.builder == lpa::kDrawLit) {
+      EXPECT_EQ(call.a[1], part + lpa::PART_POS);
+      EXPECT_EQ(call.a[2], part + lpa::PART_MATRIX);
+      if (c.builder == lpa::kModelPacketThird) {
         EXPECT_EQ(call.a[3], 15u);
         EXPECT_EQ(fifth, 1550u);
       }

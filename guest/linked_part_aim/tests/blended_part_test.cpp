@@ -21,26 +21,26 @@ class BlendedPartTest : public LinkedPartTest {
     chain(31, 2, 0x0000, 3, 32);
     chain(32, 1, 0x0000, 0, 33);
     chain(33, 2, 0x0000, 4, -1);
-    poke16(owner + lpa::OWN_REF_PRIMARY, kRef);
-    poke16(owner + lpa::OWN_REF_SECONDARY, u16(s16(-1)));
+    poke16(owner + lpa::OBJ_PARENT_INDEX, kRef);
+    poke16(owner + lpa::OBJ_PARENT_PART, u16(s16(-1)));
     poke16(src + lpa::PART_MODEL, 400);
     poke16(src + lpa::PART_MODEL_ALT, 500);
     angle_mats.clear();
     auto n = std::make_shared<size_t>(0);
-    stub(lpa::kAngleMatrix, [this, n](u32) {
+    stub(lpa::kRotYXZ, [this, n](u32) {
       if (*n < angle_mats.size()) put_mat(g::r(g::A3), angle_mats[*n]);
       ++*n;
     });
-    stub(lpa::kMatMul);
+    stub(lpa::kMatrixProduct);
     stub_ret(object_pool::kAlloc, u32(-1));
     stub(lpa::kCos);
-    stub(lpa::kSin);
+    stub(lpa::kFloatSine);
   }
   void chain(s32 ix, s16 kind, u16 flags, s16 entry, s16 next) {
     const u32 r = lpa::rec(ix);
     poke16(r + object_pool::REC_KIND, u16(kind));
     poke16(r + object_pool::REC_FLAGS, flags);
-    poke16(r + lpa::PART_TRACK_ENTRY, u16(entry));
+    poke16(r + lpa::PART_NO, u16(entry));
     poke16(r + object_pool::REC_NEXT, u16(next));
     poke16(r + lpa::PART_OWNER, kind == 2 ? 30 : 0);
   }
@@ -71,8 +71,8 @@ TEST_F(BlendedPartTest, BlendSourceSearch) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(part + lpa::PART_TRACK_ENTRY, u16(c.key));
-    poke16(owner + lpa::OWN_REF_PRIMARY, u16(c.ref));
+    poke16(part + lpa::PART_NO, u16(c.key));
+    poke16(owner + lpa::OBJ_PARENT_INDEX, u16(c.ref));
     poke16(lpa::rec(32) + object_pool::REC_FLAGS, c.flags32);
     poke16(lpa::rec(c.ref) + object_pool::REC_KIND, u16(c.kind_ref));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
@@ -109,15 +109,15 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
     poke16(part + lpa::PART_BLEND_SOURCE, u16(c.preset));
     poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
-    put3(part + lpa::PART_WORLD_POS, 1, 2, 3);
+    put3(part + lpa::PART_POS, 1, 2, 3);
     poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
     run_checked(kRoutine);
     EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.mode;
     if (c.rest) {
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000);
-      EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{0, 0, 0}));
-      EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+      EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{0, 0, 0}));
+      EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
     }
     // A call that ends early leaves the fragment request for later.
     if (c.rest || c.want < 0) {
@@ -159,8 +159,8 @@ TEST_F(BlendedPartTest, TakeOverAndRelease) {
     EXPECT_EQ(peek16(part + lpa::PART_TAKEN_BITS), c.want_taken) << c.name;
     EXPECT_EQ(peek32(part + lpa::PART_AUX_ROUTINE), c.words_taken ? 0x80123456u : 0x11111111u) << c.name;
     EXPECT_EQ(peek32(part + lpa::PART_AUX_WORD), c.words_taken ? 0x33333333u : 0x22222222u) << c.name;
-    EXPECT_EQ(count(lpa::kAngleMatrix), c.blended ? 2 : 0) << c.name;
-    EXPECT_EQ(count(lpa::kMatMul), c.blended ? 1 : 0) << c.name;
+    EXPECT_EQ(count(lpa::kRotYXZ), c.blended ? 2 : 0) << c.name;
+    EXPECT_EQ(count(lpa::kMatrixProduct), c.blended ? 1 : 0) << c.name;
     TearDown();
   }
 }
@@ -186,17 +186,17 @@ TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
 TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   linked();
   const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
-  put_mat(owner + lpa::OWN_MATRIX, quarter_z);
-  put3(owner + lpa::OWN_POS, 1000, 2000, 3000);
+  put_mat(owner + lpa::OBJ_WORLD_MATRIX, quarter_z);
+  put3(owner + lpa::OBJ_WORLD_POS, 1000, 2000, 3000);
   poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
   track_offset = {100, 20, 3};
   track_angle = {0, 0, 0};
   put3(src + lpa::PART_LOCAL_OFFSET, 7, 7, 7);
   run_checked(kRoutine);
   EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
-  EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), (std::array<s32, 3>{980, 1900, 3003}));
-  EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), quarter_z);
-  EXPECT_EQ(count(lpa::kAngleMatrix), 0);
+  EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003}));
+  EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), quarter_z);
+  EXPECT_EQ(count(lpa::kRotYXZ), 0);
 }
 
 TEST_F(BlendedPartTest, BlendedPose) {
@@ -227,19 +227,19 @@ TEST_F(BlendedPartTest, BlendedPose) {
     for (u32 i = 0; i < 3; ++i) poke16(src + lpa::PART_LOCAL_ANGLE + 2 * i, u16(0x1000 * (i + 1)));
     angle_mats = {kIdent, c.s};
     mat seen{};
-    stub(lpa::kMatMul, [&](u32) { seen = get_mat(g::r(g::A1)); });
+    stub(lpa::kMatrixProduct, [&](u32) { seen = get_mat(g::r(g::A1)); });
     run_checked(kRoutine);
     EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), c.want_offset) << c.name;
-    EXPECT_EQ(get3(part + lpa::PART_WORLD_POS), c.want_offset) << c.name;
-    ASSERT_EQ(count(lpa::kAngleMatrix), 2);
-    const auto o = calls_of(lpa::kAngleMatrix)[0], s = calls_of(lpa::kAngleMatrix)[1];
+    EXPECT_EQ(get3(part + lpa::PART_POS), c.want_offset) << c.name;
+    ASSERT_EQ(count(lpa::kRotYXZ), 2);
+    const auto o = calls_of(lpa::kRotYXZ)[0], s = calls_of(lpa::kRotYXZ)[1];
     EXPECT_EQ((std::array<u32, 4>{o.a[0], o.a[1], o.a[2], o.a[3]}),
               (std::array<u32, 4>{0x100u, 0xFFFFFF00u, 0x300u, kFrameSp + 24}));
     EXPECT_EQ((std::array<u32, 4>{s.a[0], s.a[1], s.a[2], s.a[3]}),
               (std::array<u32, 4>{0x1000u, 0x2000u, 0x3000u, kFrameSp + 48}));
-    const auto mm = calls_of(lpa::kMatMul)[0];
+    const auto mm = calls_of(lpa::kMatrixProduct)[0];
     EXPECT_EQ((std::array<u32, 3>{mm.a[0], mm.a[1], mm.a[2]}),
-              (std::array<u32, 3>{owner + lpa::OWN_MATRIX, kFrameSp + 72, part + lpa::PART_WORLD_MATRIX}));
+              (std::array<u32, 3>{owner + lpa::OBJ_WORLD_MATRIX, kFrameSp + 72, part + lpa::PART_MATRIX}));
     EXPECT_EQ(seen, c.want_b) << c.name;
     TearDown();
   }
@@ -255,15 +255,15 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
   const tc cases[] = {
       {-1, 400, 500, 0, 0, 0},
       {1, 127, 200, 0, 0, 0},
-      {1, 300, 127, 0, lpa::kDrawPlain, 300},
-      {1, 300, 128, 0, lpa::kDrawPlain, 128},
-      {0, 300, 128, 0x0200, lpa::kDrawAlt, 300},
+      {1, 300, 127, 0, lpa::kModelPacket, 300},
+      {1, 300, 128, 0, lpa::kModelPacket, 128},
+      {0, 300, 128, 0x0200, lpa::kModelPacketAlt, 300},
   };
   for (const tc& c : cases) {
     SetUp();
     linked();
     poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
-    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_DRAW_FLAGS, 0x1000);  // no lit builder here
     poke16(src + lpa::PART_MODEL, u16(c.model));
     poke16(src + lpa::PART_MODEL_ALT, u16(c.alt));
@@ -272,7 +272,7 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
       EXPECT_TRUE(draws().empty()) << c.model;
     } else {
       EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{c.builder, c.drawn}})) << c.model;
-      EXPECT_EQ(calls_of(c.builder)[0].a[1], part + lpa::PART_WORLD_POS);
+      EXPECT_EQ(calls_of(c.builder)[0].a[1], part + lpa::PART_POS);
     }
     TearDown();
   }
@@ -311,26 +311,26 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
       args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(0x3F000000u));  // 0.5
     });
-    stub(lpa::kSin, [&](u32) {
+    stub(lpa::kFloatSine, [&](u32) {
       args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(0x3E800000u));  // 0.25
     });
     put3(fr + 48, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A);
     poke16(part + lpa::PART_REQUESTS, 0x0003);
     poke32(part + lpa::PART_FRAGMENT_MODEL, 0xABCD1234u);
-    poke32(owner + lpa::PART_WORLD_POS, 0x12345678u);  // the parent (the owner) word +128
+    poke32(owner + lpa::PART_POS, 0x12345678u);  // the parent (the owner) word +128
     track_offset = {0x12345, 0x21, 0x3FF};             // the world position, from the origin
     poke16(owner + lpa::OWN_THROW_ANGLE, 100);
-    poke16(owner + lpa::OWN_PART_FLAGS, 0x0020);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, 0x0020);
     poke32(owner + lpa::OWN_FLOOR_ALT, u32(-77));
-    poke16(owner + lpa::OWN_REF_PRIMARY, u16(c.a));
-    poke16(owner + lpa::OWN_REF_SECONDARY, u16(c.b));
+    poke16(owner + lpa::OBJ_PARENT_INDEX, u16(c.a));
+    poke16(owner + lpa::OBJ_PARENT_PART, u16(c.b));
     const u32 ra = lpa::rec(30);
     poke32(ra + object_pool::REC_HANDLER, c.a_handler);
-    poke32(ra + lpa::OWN_OBJECT_FLAGS, c.a_flags);
-    put3(ra + lpa::OWN_POS, 10, 20, 30);
+    poke32(ra + lpa::OBJ_STATE_FLAGS, c.a_flags);
+    put3(ra + lpa::OBJ_WORLD_POS, 10, 20, 30);
     poke16(src + object_pool::REC_KIND, u16(c.b_kind));
-    put3(src + lpa::PART_WORLD_POS, 100, 200, 300);
+    put3(src + lpa::PART_POS, 100, 200, 300);
     run_checked(kRoutine);
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001) << c.name;
     EXPECT_EQ(peek32(fr + object_pool::REC_HANDLER), c.want_handler) << c.name;

@@ -27,7 +27,7 @@ class LinkedPartTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (u32 i = 0; i <= 0x10000; ++i)
-      poke16(lpa::kSine + 2 * i, u16(s16(std::lround(16384.0 * std::sin(6.283185307179586 * i / 65536.0)))));
+      poke16(lpa::kSineTable + 2 * i, u16(s16(std::lround(16384.0 * std::sin(6.283185307179586 * i / 65536.0)))));
     const mat rest{11, 12, 13, 14, 15, 16, 17, 18, 19};
     put_mat(lpa::kRestMatrix, rest);
     track_offset = {0, 0, 0};
@@ -39,29 +39,29 @@ class LinkedPartTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(track_angle[i]));
     });
     stub(prog::kFindObject, [this](u32) { g::r(g::V0, u32(found_index)); });
-    stub(lpa::kDrawPlain);
-    stub(lpa::kDrawAlt);
-    stub(lpa::kDrawLit);
+    stub(lpa::kModelPacket);
+    stub(lpa::kModelPacketAlt);
+    stub(lpa::kModelPacketThird);
     // Owner: a root at the origin with the identity orientation, pose mode 1,
     // posing its parts by their tracks; the part hangs from the owner.
     poke16(owner + object_pool::REC_KIND, 1);
     poke16(owner + object_pool::REC_FLAGS, 0x0001);
-    poke32(owner + lpa::OWN_TRACK_BANK, kBank);
+    poke32(owner + lpa::OBJ_TRACK_BANK, kBank);
     poke16(owner + lpa::OWN_POSE_MODE, 1);
-    poke16(owner + lpa::OWN_TRACK_FRAME, 7);
+    poke16(owner + lpa::OBJ_TRACK_FRAME, 7);
     poke16(owner + lpa::OWN_MODEL_MODE, 0);
     poke16(owner + lpa::OWN_TARGET_MATCH, 0xFFFF);  // any player may qualify
-    put_mat(owner + lpa::OWN_MATRIX, kIdent);
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, kIdent);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(parent + lpa::PART_OWNER, kOwnerIx);
     poke16(parent + lpa::PART_PARENT, kOwnerIx);
-    put_mat(parent + lpa::PART_WORLD_MATRIX, kIdent);
+    put_mat(parent + lpa::PART_MATRIX, kIdent);
     poke16(part + object_pool::REC_KIND, 2);
     poke16(part + lpa::PART_OWNER, kOwnerIx);
     poke16(part + lpa::PART_PARENT, kOwnerIx);
     poke16(part + lpa::PART_MODEL, 200);
     poke16(part + lpa::PART_MODEL_ALT, 300);
-    poke16(part + lpa::PART_TRACK_ENTRY, 4);
+    poke16(part + lpa::PART_NO, 4);
     poke16(part + lpa::PART_TRACK_MIRROR, 5);
   }
 
@@ -94,8 +94,8 @@ class LinkedPartTest : public GuestRoutineTest {
   u32 object(s32 ix, u32 object_flags, s32 x, s32 y, s32 z) {
     const u32 r = lpa::rec(ix);
     poke16(r + object_pool::REC_KIND, 1);
-    poke32(r + lpa::OWN_OBJECT_FLAGS, object_flags);
-    put3(r + lpa::OWN_POS, x, y, z);
+    poke32(r + lpa::OBJ_STATE_FLAGS, object_flags);
+    put3(r + lpa::OBJ_WORLD_POS, x, y, z);
     found_index = ix;
     return r;
   }
@@ -104,7 +104,7 @@ class LinkedPartTest : public GuestRoutineTest {
   std::vector<std::pair<u32, s32>> draws() const {
     std::vector<std::pair<u32, s32>> v;
     for (const auto& c : calls())
-      if (c.addr == lpa::kDrawPlain || c.addr == lpa::kDrawAlt || c.addr == lpa::kDrawLit)
+      if (c.addr == lpa::kModelPacket || c.addr == lpa::kModelPacketAlt || c.addr == lpa::kModelPacketThird)
         v.push_back({c.addr, s32(c.a[0])});
     return v;
   }

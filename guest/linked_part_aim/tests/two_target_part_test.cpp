@@ -37,7 +37,7 @@ class TwoTargetPartTest : public LinkedPartTest {
       g::f(0, g::fs::of_bits(0x3E000000u));  // 0.125
     });
     poke16(owner + lpa::OWN_POSE_MODE, 2);
-    poke16(owner + lpa::OWN_PART_FLAGS, lpa::PF_PLAYER_A);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A);
   }
   // A part already set up that holds player 0 as target A (key 0) at `at`,
   // with the aim blend started there.
@@ -45,7 +45,7 @@ class TwoTargetPartTest : public LinkedPartTest {
     poke16(part + lpa::PART_SETUP_DONE, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0);
     poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
-    poke16(owner + lpa::OWN_PART_FLAGS, lpa::PF_PLAYER_A | lpa::PF_TARGET_A);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A | lpa::PF_TARGET_A);
     poke16(owner + lpa::OWN_TARGET_ID, u16(s16(-1)));
     player(0, x, y, z, 0x01008000u);
     put3(part + lpa::PART_AIM_FROM, x, y, z);
@@ -80,7 +80,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), kIdent);
   EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), (mat{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(count(lpa::kPlaneAngle), 0);
-  EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kDrawPlain, 200}}));
+  EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kModelPacket, 200}}));
 }
 
 TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
@@ -115,7 +115,7 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
     poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
     poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
-    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
     poke16(owner + lpa::OWN_TARGET_ID, u16(c.target_id));
     player(0, -1, 1, 0, c.state0);
@@ -228,11 +228,11 @@ TEST_F(TwoTargetPartTest, AimTurns) {
     EXPECT_EQ(first.a[0], kStackTop - kStackFrame + 40) << c.name;
     EXPECT_EQ(second.a[0], part + lpa::PART_AIM_DIR) << c.name;
     for (const auto& call : {first, second}) {
-      EXPECT_EQ(call.a[1], parent + lpa::PART_WORLD_MATRIX + 12) << c.name;
-      EXPECT_EQ(call.a[2], parent + lpa::PART_WORLD_MATRIX) << c.name;
+      EXPECT_EQ(call.a[1], parent + lpa::PART_MATRIX + 12) << c.name;
+      EXPECT_EQ(call.a[2], parent + lpa::PART_MATRIX) << c.name;
     }
     EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), c.want_turn) << c.name;
-    EXPECT_EQ(get_mat(part + lpa::PART_WORLD_MATRIX), c.want_turn) << c.name;  // identity x turn
+    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), c.want_turn) << c.name;  // identity x turn
     EXPECT_EQ(count(lpa::kArcTan), c.arctans) << c.name;
     if (c.arctans) {
       EXPECT_NEAR(atan_arg, 1.0f, 1e-3) << c.name;
@@ -253,18 +253,18 @@ TEST_F(TwoTargetPartTest, DrawingHasTwoBuilders) {
   };
   const tc cases[] = {
       {-1, 200, 300, 0, 0, 0, 0},
-      {1, 300, 127, 0, 0, lpa::kDrawPlain, 300},
-      {1, 300, 128, 0, 0, lpa::kDrawPlain, 128},
+      {1, 300, 127, 0, 0, lpa::kModelPacket, 300},
+      {1, 300, 128, 0, 0, lpa::kModelPacket, 128},
       {1, 127, 200, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0x1000, lpa::kDrawPlain, 200},
-      {0, 200, 300, 0x0200, 0x1000, lpa::kDrawAlt, 200},
+      {0, 200, 300, 0, 0x1000, lpa::kModelPacket, 200},
+      {0, 200, 300, 0x0200, 0x1000, lpa::kModelPacketAlt, 200},
   };
   for (const tc& c : cases) {
     SetUp();
     poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
     poke16(part + lpa::PART_MODEL, u16(c.model));
     poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
-    poke16(owner + lpa::OWN_PART_FLAGS, c.part_flags);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
     run_checked(kRoutine);
     if (c.builder == 0) {

@@ -28,11 +28,11 @@ class AimedPartsTest : public LinkedPartsTest {
     lay_out();
     track_move = {0, 0, 0};
     track_angles = {0, 0, 0};
-    put_matrix(parent() + REC_MATRIX, kIdentity);
-    put3(parent() + REC_POS, kPos);
+    put_matrix(parent() + PART_MATRIX, kIdentity);
+    put3(parent() + PART_POS, kPos);
     literals(kAimLiterals, kValues);
     literals(kAimLiterals3, kValues);
-    poke16(owner() + OWN_DRAW, DRAW_TARGETING | DRAW_PLAYER_A);
+    poke16(owner() + OBJ_DRAW_FLAGS, DRAW_TARGETING | DRAW_PLAYER_A);
     poke16(owner() + OWN_TARGET_ID, 0xFFFFu);
     poke16(owner() + OWN_PLAYER_KEY, 0xFFFFu);
     player(0, {1000, 2000 + 5120, 3000 + 4096}, 0x01008000u, 1);
@@ -49,7 +49,7 @@ class AimedPartsTest : public LinkedPartsTest {
     for (u32 k = 0; k < 16; ++k) pokef(at + 4 * k, f[k]);
   }
   void player(int p, const vec3& pos, u32 state, s16 key) {
-    const u32 r = p ? kPlayer1 : kPlayer0;
+    const u32 r = p ? kRecord1 : kRecords;
     put3(r, pos);
     poke32(r + PL_STATE, state);
     poke16(r + PL_KEY, u16(key));
@@ -75,9 +75,9 @@ class AimedPartsTest : public LinkedPartsTest {
 
 TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
   go(kAimedPart);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kModelPacket}));
   EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], 0x803F0000u - 112 + 16);
-  EXPECT_EQ(get3(part() + REC_POS), kPos);
+  EXPECT_EQ(get3(part() + PART_POS), kPos);
   EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
   EXPECT_EQ(code(), 0);
   const vec3 target = {1000, 2000, 7096};  // the player's y less 5120
@@ -88,14 +88,14 @@ TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
   EXPECT_EQ(dir(), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));
   EXPECT_EQ(weight(), 0.25f);
   const auto turn = calls_of(kTurnToward).at(0);
-  EXPECT_EQ(turn.a[0], part() + REC_MATRIX);
+  EXPECT_EQ(turn.a[0], part() + PART_MATRIX);
   EXPECT_EQ(turn.a[1], part() + PART_AIM_DIR);
   EXPECT_EQ(turn.a[2], B(0.25f));
   EXPECT_EQ(turn.a[3], part() + PART_AIMED);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].addr, kDraw);
+  EXPECT_EQ(draws[0].addr, kModelPacket);
   EXPECT_EQ(draws[0].model, 200);
-  EXPECT_EQ(draws[0].pos_at, part() + REC_POS);
+  EXPECT_EQ(draws[0].pos_at, part() + PART_POS);
   EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
   EXPECT_EQ(draws[0].m, kResetM);
 
@@ -131,7 +131,7 @@ TEST_F(AimedPartsTest, PlayerChoice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke16(owner() + OWN_PLAYER_KEY, u16(c.key));
     player(0, {100, 5220, 300}, c.state0, c.key0);
     player(1, {400, 5520, 600}, c.state1, c.key1);
@@ -163,8 +163,8 @@ TEST_F(AimedPartsTest, ObjectChoice) {
     SetUp();
     stub_ret(kFindObject, c.v0);
     poke16(owner() + OWN_TARGET_ID, 7);
-    poke32(kObj + REC_WORD24, c.word24);
-    put3(kObj + OWN_POS, {-5000, 6000, -7000});
+    poke32(kObj + OBJ_STATE_FLAGS, c.word24);
+    put3(kObj + OBJ_WORLD_POS, {-5000, 6000, -7000});
     aim_state(-1, 0.0f, 0.0f, {1, 2, 3}, {4, 5, 6}, {0, 0, 16384});
     go(kAimedPart);
     ASSERT_EQ(calls_of(kFindObject).size(), 1u);
@@ -177,8 +177,8 @@ TEST_F(AimedPartsTest, ObjectChoice) {
 
 TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   stub_ret(kFindObject, 20);
-  poke32(kObj + REC_WORD24, 0x40);
-  put3(kObj + OWN_POS, {1000, 2000, 7096});
+  poke32(kObj + OBJ_STATE_FLAGS, 0x40);
+  put3(kObj + OBJ_WORLD_POS, {1000, 2000, 7096});
   poke16(owner() + OWN_TARGET_ID, 32766);
   for (int call = 0; call < 2; ++call) {
     go(kAimedPart);
@@ -224,22 +224,22 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
 }
 
 TEST_F(AimedPartsTest, WeightZeroOrAFailedTurnDrawsTheWorldOrientation) {
-  put_matrix(parent() + REC_MATRIX, kOwnerM);
-  poke16(owner() + OWN_DRAW, DRAW_PLAYER_A);  // no target: the weight falls
+  put_matrix(parent() + PART_MATRIX, kOwnerM);
+  poke16(owner() + OBJ_DRAW_FLAGS, DRAW_PLAYER_A);  // no target: the weight falls
   aim_state(-1, 0.1f, 1.0f, kPos, kPos, {0, 0, 16384});
   go(kAimedPart);
   EXPECT_EQ(weight(), 0.0f);
   EXPECT_EQ(count(kTurnToward), 0);
-  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + REC_MATRIX));
+  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + PART_MATRIX));
 
   SetUp();
-  put_matrix(parent() + REC_MATRIX, kOwnerM);
+  put_matrix(parent() + PART_MATRIX, kOwnerM);
   turn_v0 = 0;
   go(kAimedPart);
   EXPECT_EQ(count(kTurnToward), 1);
-  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + REC_MATRIX));
+  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + PART_MATRIX));
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].m, get_matrix(part() + REC_MATRIX));
+  EXPECT_EQ(draws[0].m, get_matrix(part() + PART_MATRIX));
 }
 
 TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
@@ -260,7 +260,7 @@ TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
   }
   // Reopen with draw flag 0x0400: set up again on this call.
   SetUp();
-  poke16(owner() + OWN_DRAW, DRAW_TARGETING | DRAW_PLAYER_A | DRAW_RESET_AIM);
+  poke16(owner() + OBJ_DRAW_FLAGS, DRAW_TARGETING | DRAW_PLAYER_A | DRAW_RESET_AIM);
   aim_state(0, 0.5f, 1.0f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
   go(kAimedPart);
   EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
@@ -280,8 +280,8 @@ TEST_F(AimedPartsTest, DrawGates) {
   } cases[] = {
       {"negative display", -1, 200, 300, 0, 0, 0},
       {"model 127 with an alternate", 1, 127, 300, 0, 0, 0},
-      {"alternate model", 1, 200, 300, 0, kDraw, 300},
-      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kDrawSecond, 200},
+      {"alternate model", 1, 200, 300, 0, kModelPacket, 300},
+      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kModelPacketAlt, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(AimedPartsTest, DrawGates) {
     poke16(owner() + OWN_DISPLAY, u16(c.display));
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(part() + PART_ALT_MODEL, u16(c.alt));
-    poke16(owner() + OWN_DRAW, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
+    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
     go(kAimedPart);
     EXPECT_EQ(weight(), 0.25f);  // the aim runs all the same
     if (c.builder == 0) {
@@ -309,16 +309,16 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     u16 draw, draw2;
     u32 builder;
   } cases[] = {
-      {0, 0, kDraw},
-      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kDrawSecond},
-      {0, DRAW2_THIRD_FORM, kDrawThird},
+      {0, 0, kModelPacket},
+      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kModelPacketAlt},
+      {0, DRAW2_THIRD_FORM, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
     aim_values v = kValues;
     v.w_up = 0.5f;
     literals(kAimLiterals3, v);
-    poke16(owner() + OWN_DRAW, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
+    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
     poke16(owner() + OWN_DRAW2, c.draw2);
     u32 turn_ra = 0;
     stub(kTurnToward, [&turn_ra](u32) {
@@ -331,8 +331,8 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     EXPECT_EQ(weight(), 0.5f);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].addr, c.builder);
-    if (c.builder == kDrawThird) {
-      EXPECT_EQ(draws[0].m_at, part() + REC_MATRIX);
+    if (c.builder == kModelPacketThird) {
+      EXPECT_EQ(draws[0].m_at, part() + PART_MATRIX);
       EXPECT_EQ(draws[0].a3, 15u);
       EXPECT_EQ(draws[0].arg5, 0x0000060Eu);
     } else {
@@ -351,7 +351,7 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
   go(kAimedPart);
   EXPECT_EQ(turn_ra, 0x80050B4Cu);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].addr, kDraw);
+  EXPECT_EQ(draws[0].addr, kModelPacket);
 }
 
 }  // namespace

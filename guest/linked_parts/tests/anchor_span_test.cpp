@@ -19,15 +19,15 @@ class AnchorSpanTest : public LinkedPartsTest {
  protected:
   void SetUp() override {
     LinkedPartsTest::SetUp();
-    poke16(part() + REC_OWNER, u16(kOwnerIx));
-    poke16(part() + REC_PARENT, u16(kParentIx));
+    poke16(part() + PART_OWNER, u16(kOwnerIx));
+    poke16(part() + PART_PARENT, u16(kParentIx));
     poke16(part() + REC_FLAGS, 0x0005u);
     poke16(owner() + REC_FLAGS, 0x0100u);
     poke16(parent() + REC_FLAGS, 0x0020u);
     poke16(part() + PART_SEARCH, u16(kBase));
     poke32(part() + PART_ANCHORS, kBlock);
     poke16(part() + PART_MODEL, 200);
-    poke32(owner() + OWN_POS + 4, 777);
+    poke32(owner() + OBJ_WORLD_POS + 4, 777);
     poke32(owner() + OWN_ALT_Y, 0x5555);
     block(0, 11, 12, 13);
     pokef(kSpanAnchors.limit, kL);
@@ -42,12 +42,12 @@ class AnchorSpanTest : public LinkedPartsTest {
     pool(24, 0, 2, 25, 12);
     pool(25, 0, 2, -1, 13);
     for (s32 i = 20; i < 32; ++i) {
-      poke32(rec(i) + REC_POS, u32(1000 * i));
-      poke32(rec(i) + REC_POS + 4, 0xDEADu);
-      poke32(rec(i) + REC_POS + 8, u32(-1000 * i + 7));
+      poke32(rec(i) + PART_POS, u32(1000 * i));
+      poke32(rec(i) + PART_POS + 4, 0xDEADu);
+      poke32(rec(i) + PART_POS + 8, u32(-1000 * i + 7));
     }
     poke16(rec(21) + PART_ANGLES + 2, 0x2345);
-    for (u32 p : {kPointA, kPointB, kPointG}) fill(p, 12, 0xEE);
+    for (u32 p : {kPointSlot1, kPointSlot3, kPointSlot2}) fill(p, 12, 0xEE);
   }
 
  public:  // the search cases lay out the list through these
@@ -61,8 +61,8 @@ class AnchorSpanTest : public LinkedPartsTest {
     poke16(rec(i) + REC_FLAGS, flags);
     poke16(rec(i) + REC_KIND, u16(kind));
     poke16(rec(i) + REC_NEXT, u16(next));
-    poke16(rec(i) + PART_TRACK, u16(track));
-    poke16(rec(i) + REC_OWNER, u16(own));
+    poke16(rec(i) + PART_NO, u16(track));
+    poke16(rec(i) + PART_OWNER, u16(own));
   }
 
  protected:
@@ -77,14 +77,14 @@ class AnchorSpanTest : public LinkedPartsTest {
 TEST_F(AnchorSpanTest, FindsTheAnchorsPublishesThePointsAndDrawsTheSpan) {
   go(kAnchorSpan);
   EXPECT_EQ(peek16(part() + REC_FLAGS), 0x0125u);
-  EXPECT_EQ(get3(kPointB), ground(21, 777));
-  EXPECT_EQ(get3(kPointA), ground(24, 777));
-  EXPECT_EQ(get3(kPointG), ground(25, 777));
+  EXPECT_EQ(get3(kPointSlot3), ground(21, 777));
+  EXPECT_EQ(get3(kPointSlot1), ground(24, 777));
+  EXPECT_EQ(get3(kPointSlot2), ground(25, 777));
   EXPECT_EQ(get_matrix(kSp + 16), yrot(0x2345));
   const span_result want = span_model(ground(24, 777), ground(21, 777), ground(25, 777), yrot(0x2345), kL, kK, kU, kE);
   ASSERT_TRUE(want.stretched);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));
   EXPECT_EQ(draws[0].model, 200);
   EXPECT_EQ(draws[0].pos_at, kSp + 40);
   EXPECT_EQ(draws[0].pos, want.centre);
@@ -125,10 +125,10 @@ TEST_F(AnchorSpanTest, SearchForAnchorB) {
     block(0, c.number, 0, 0);
     go(kAnchorSpan);
     if (c.found < 0) {
-      EXPECT_EQ(get3(kPointB), (vec3{kE32, kE32, kE32}));
+      EXPECT_EQ(get3(kPointSlot3), (vec3{kE32, kE32, kE32}));
       EXPECT_TRUE(draws.empty());
     } else {
-      EXPECT_EQ(get3(kPointB), ground(c.found, 777));
+      EXPECT_EQ(get3(kPointSlot3), ground(c.found, 777));
     }
     TearDown();
   }
@@ -137,17 +137,17 @@ TEST_F(AnchorSpanTest, SearchForAnchorB) {
 TEST_F(AnchorSpanTest, AnAnchorNotFoundStopsWithTheEarlierPointsWritten) {
   block(0, 11, 55, 13);
   go(kAnchorSpan);
-  EXPECT_EQ(get3(kPointB), (vec3{21000, kE32, -20993}));
-  EXPECT_EQ(get3(kPointA), (vec3{kE32, kE32, kE32}));
-  EXPECT_EQ(get3(kPointG), (vec3{kE32, kE32, kE32}));
+  EXPECT_EQ(get3(kPointSlot3), (vec3{21000, kE32, -20993}));
+  EXPECT_EQ(get3(kPointSlot1), (vec3{kE32, kE32, kE32}));
+  EXPECT_EQ(get3(kPointSlot2), (vec3{kE32, kE32, kE32}));
   EXPECT_TRUE(draws.empty());
 
   SetUp();
   block(0, 11, 12, 55);
   go(kAnchorSpan);
-  EXPECT_EQ(get3(kPointB), (vec3{21000, kE32, -20993}));
-  EXPECT_EQ(get3(kPointA), (vec3{24000, kE32, -23993}));
-  EXPECT_EQ(get3(kPointG), (vec3{kE32, kE32, kE32}));
+  EXPECT_EQ(get3(kPointSlot3), (vec3{21000, kE32, -20993}));
+  EXPECT_EQ(get3(kPointSlot1), (vec3{24000, kE32, -23993}));
+  EXPECT_EQ(get3(kPointSlot2), (vec3{kE32, kE32, kE32}));
   EXPECT_TRUE(draws.empty());
 }
 
@@ -164,12 +164,12 @@ TEST_F(AnchorSpanTest, CommonHeight) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke32(kBlock, u32(c.override_y));
     go(kAnchorSpan);
-    EXPECT_EQ(get3(kPointB), ground(21, c.y));
-    EXPECT_EQ(get3(kPointA), ground(24, c.y));
-    EXPECT_EQ(get3(kPointG), ground(25, c.y));
+    EXPECT_EQ(get3(kPointSlot3), ground(21, c.y));
+    EXPECT_EQ(get3(kPointSlot1), ground(24, c.y));
+    EXPECT_EQ(get3(kPointSlot2), ground(25, c.y));
     EXPECT_EQ(draws.size(), 1u);
     TearDown();
   }
@@ -196,7 +196,7 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
     poke16(owner() + REC_FLAGS, c.owner_flags);
     poke32(part() + PART_ANCHORS, c.block_at);
     poke16(part() + PART_MODEL, u16(c.model));
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     const auto before = bytes(part(), kRecordSize);
     go(kAnchorSpan);
     EXPECT_TRUE(calls().empty());
@@ -205,7 +205,7 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
     after[REC_FLAGS] = before[REC_FLAGS];
     after[REC_FLAGS + 1] = before[REC_FLAGS + 1];
     EXPECT_EQ(after, before);
-    EXPECT_EQ(get3(kPointG), (c.points ? ground(25, 777) : vec3{kE32, kE32, kE32}));
+    EXPECT_EQ(get3(kPointSlot2), (c.points ? ground(25, 777) : vec3{kE32, kE32, kE32}));
     TearDown();
   }
 }
@@ -215,8 +215,8 @@ TEST_F(AnchorSpanTest, CloseAnchorsDrawTheYRotationAlone) {
     SetUp();
     poke16(rec(21) + PART_ANGLES + 2, u16(angle));
     for (s32 i : {21, 24, 25}) {
-      poke32(rec(i) + REC_POS, 5000);
-      poke32(rec(i) + REC_POS + 8, u32(-6000 + i));  // spans of a few units
+      poke32(rec(i) + PART_POS, 5000);
+      poke32(rec(i) + PART_POS + 8, u32(-6000 + i));  // spans of a few units
     }
     go(kAnchorSpan);
     ASSERT_EQ(draws.size(), 1u);

@@ -20,15 +20,15 @@ class LinkedPartPoseTest : public LinkedPartsTest {
     LinkedPartsTest::SetUp();
     lay_out();
     pokef(kScalePointA, kScale);
-    fill(kPointA - 4, 20, 0xEE);
+    fill(kPointSlot1 - 4, 20, 0xEE);
   }
-  vec3 point_a() { return get3(kPointA); }
+  vec3 point_a() { return get3(kPointSlot1); }
   static constexpr vec3 kUntouched = {s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)};
 };
 
 TEST_F(LinkedPartPoseTest, PosesUnderTheParentDrawsAndPublishesA) {
   go(kPointAPart);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kModelPacket}));
   const auto open = calls_of(kTrackOpen).at(0);
   EXPECT_EQ(open.a[0], 0x80400000u);
   EXPECT_EQ(open.a[1], 5u);
@@ -43,14 +43,14 @@ TEST_F(LinkedPartPoseTest, PosesUnderTheParentDrawsAndPublishesA) {
 
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].model, 200);
-  EXPECT_EQ(draws[0].pos_at, part() + REC_POS);
-  EXPECT_EQ(draws[0].m_at, part() + REC_MATRIX);
-  EXPECT_EQ(draws[0].pos, get3(part() + REC_POS));
-  EXPECT_EQ(draws[0].m, get_matrix(part() + REC_MATRIX));
-  const vec3 pos = get3(part() + REC_POS);
+  EXPECT_EQ(draws[0].pos_at, part() + PART_POS);
+  EXPECT_EQ(draws[0].m_at, part() + PART_MATRIX);
+  EXPECT_EQ(draws[0].pos, get3(part() + PART_POS));
+  EXPECT_EQ(draws[0].m, get_matrix(part() + PART_MATRIX));
+  const vec3 pos = get3(part() + PART_POS);
   EXPECT_EQ(point_a(), (vec3{pos[0], 800, pos[2]}));
-  EXPECT_EQ(peek32(kPointA - 4), 0xEEEEEEEEu);
-  EXPECT_EQ(peek32(kPointA + 12), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kPointSlot1 - 4), 0xEEEEEEEEu);
+  EXPECT_EQ(peek32(kPointSlot1 + 12), 0xEEEEEEEEu);
   // The part keeps bits 0-2 and 14; the rest comes from owner and parent.
   EXPECT_EQ(peek16(part() + REC_FLAGS), 0x4007u | 0x0110u | 0x0040u);
 }
@@ -63,13 +63,13 @@ TEST_F(LinkedPartPoseTest, MirrorOpensTheOtherTrackAndNegatesXAndTwoAngles) {
   for (const auto& c : cases) {
     SetUp();
     poke16(owner() + OWN_MIRROR, 0xFFFFu);
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     track_angles = c.angles;
     go(kPointAPart);
     EXPECT_EQ(calls_of(kTrackOpen).at(0).a[1], 6u);
     expect_pose(kParentPos, kParentM, kScale, true);
     // The alternate y replaces only the published y.
-    const vec3 pos = get3(part() + REC_POS);
+    const vec3 pos = get3(part() + PART_POS);
     EXPECT_EQ(point_a(), (vec3{pos[0], c.draw ? 0x12345 : 800, pos[2]}));
     TearDown();
   }
@@ -87,30 +87,30 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
     s32 drawn;
   } cases[] = {
       {"reset pose", 0, 0, 200, 300, 0, {}, RESET, 0},
-      {"held track", 2, 0, 200, 300, 0, {kTrackEval, kDraw}, DRAWN, 200},
+      {"held track", 2, 0, 200, 300, 0, {kTrackEval, kModelPacket}, DRAWN, 200},
       {"display -2 evaluates only", 1, -2, 200, 300, 0, {kTrackOpen, kTrackEval}, POSED, 0},
       {"display -2 with a small model", 1, -2, 100, 300, 0, {kTrackOpen, kTrackEval}, POSED, 0},
       {"display -1 rests", 1, -1, 200, 300, 0, {kTrackOpen}, REST, 0},
       {"display -5 rests, held track", 7, -5, 200, 300, 0, {}, REST, 0},
       {"model 127 rests", 1, 0, 127, 300, 0, {kTrackOpen}, REST, 0},
       {"negative model rests", 1, 1, -200, 300, 0, {kTrackOpen}, REST, 0},
-      {"alternate model", 1, 1, 200, 300, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 300},
-      {"alternate model below 128", 1, 3, 200, 127, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 200},
-      {"alternate model 128", 1, 3, 200, 128, 0, {kTrackOpen, kTrackEval, kDraw}, DRAWN, 128},
-      {"second builder", 1, 0, 200, 300, DRAW_SECOND_BUILDER, {kTrackOpen, kTrackEval, kDrawSecond}, DRAWN, 200},
+      {"alternate model", 1, 1, 200, 300, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 300},
+      {"alternate model below 128", 1, 3, 200, 127, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 200},
+      {"alternate model 128", 1, 3, 200, 128, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 128},
+      {"second builder", 1, 0, 200, 300, DRAW_SECOND_BUILDER, {kTrackOpen, kTrackEval, kModelPacketAlt}, DRAWN, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     poke16(owner() + OWN_POSE_MODE, u16(c.mode));
     poke16(owner() + OWN_DISPLAY, u16(c.display));
-    poke16(owner() + OWN_DRAW, c.draw);
+    poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(part() + PART_ALT_MODEL, u16(c.alt));
     const vec3 old_move = {7, 8, 9};
     put3(part() + PART_MOVE, old_move);
     for (u32 k = 0; k < 3; ++k) poke16(part() + PART_ANGLES + 2 * k, u16(0x111 * (k + 1)));
-    put3(part() + REC_POS, {-1, -2, -3});
+    put3(part() + PART_POS, {-1, -2, -3});
     go(kPointAPart);
     EXPECT_EQ(called_addrs(), c.calls);
     switch (c.out) {
@@ -118,7 +118,7 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
         expect_pose(kParentPos, kParentM, kScale);
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_EQ(draws[0].model, c.drawn);
-        EXPECT_EQ(draws[0].m_at, part() + REC_MATRIX);
+        EXPECT_EQ(draws[0].m_at, part() + PART_MATRIX);
         EXPECT_NE(point_a(), kUntouched);
         break;
       case POSED:
@@ -128,14 +128,14 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
       case REST:
         EXPECT_EQ(get3(part() + PART_MOVE), (vec3{0, 0, 0}));
         for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(part() + PART_ANGLES + 2 * k), 0u);
-        EXPECT_EQ(get3(part() + REC_POS), kParentPos);
-        EXPECT_EQ(get_matrix(part() + REC_MATRIX), kParentM);
+        EXPECT_EQ(get3(part() + PART_POS), kParentPos);
+        EXPECT_EQ(get_matrix(part() + PART_MATRIX), kParentM);
         EXPECT_EQ(point_a(), kUntouched);
         break;
       case RESET:
         EXPECT_EQ(get3(part() + PART_MOVE), (vec3{0, 0, 0}));
-        EXPECT_EQ(get3(part() + REC_POS), (vec3{0, 0, 0}));
-        EXPECT_EQ(get_matrix(part() + REC_MATRIX), kResetM);
+        EXPECT_EQ(get3(part() + PART_POS), (vec3{0, 0, 0}));
+        EXPECT_EQ(get_matrix(part() + PART_MATRIX), kResetM);
         for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(part() + PART_ANGLES + 2 * k), 0x111u * (k + 1));
         EXPECT_EQ(point_a(), kUntouched);
         break;
@@ -163,7 +163,7 @@ TEST_F(LinkedPartPoseTest, FlagsMergeAndBit15StopsWithOnlyTheFlagsChanged) {
     poke16(part() + REC_FLAGS, c.part_flags);
     poke16(owner() + REC_FLAGS, c.owner_flags);
     poke16(parent() + REC_FLAGS, c.parent_flags);
-    poke16(part() + REC_OWNER, u16(c.owner_ix));
+    poke16(part() + PART_OWNER, u16(c.owner_ix));
     const auto before = bytes(part(), kRecordSize);
     go(kPointAPart);
     EXPECT_EQ(peek16(part() + REC_FLAGS), c.merged);
@@ -182,28 +182,28 @@ TEST_F(LinkedPartPoseTest, FlagsMergeAndBit15StopsWithOnlyTheFlagsChanged) {
 }
 
 TEST_F(LinkedPartPoseTest, OwnerAsParentGivesItsOwnPoseAlsoAtRest) {
-  poke16(part() + REC_PARENT, u16(kOwnerIx));
+  poke16(part() + PART_PARENT, u16(kOwnerIx));
   go(kPointAPart);
   expect_pose({-700, 800, 900}, kOwnerM, kScale);
   EXPECT_EQ(draws.size(), 1u);
 
   SetUp();
-  poke16(part() + REC_PARENT, u16(kOwnerIx));
+  poke16(part() + PART_PARENT, u16(kOwnerIx));
   poke16(owner() + OWN_DISPLAY, 0xFFFFu);
   go(kPointAPart);
-  EXPECT_EQ(get3(part() + REC_POS), (vec3{-700, 800, 900}));
-  EXPECT_EQ(get_matrix(part() + REC_MATRIX), kOwnerM);
+  EXPECT_EQ(get3(part() + PART_POS), (vec3{-700, 800, 900}));
+  EXPECT_EQ(get_matrix(part() + PART_MATRIX), kOwnerM);
 }
 
 TEST_F(LinkedPartPoseTest, PartAsItsOwnParentReadsEachValueWhenUsed) {
-  poke16(part() + REC_PARENT, u16(kPartIx));
+  poke16(part() + PART_PARENT, u16(kPartIx));
   const vec3 old_pos = {5000, -6000, 7000};
-  put3(part() + REC_POS, old_pos);
-  put_matrix(part() + REC_MATRIX, kParentM);
+  put3(part() + PART_POS, old_pos);
+  put_matrix(part() + PART_MATRIX, kParentM);
   go(kPointAPart);
   // Position: every axis from the old words (x is written before y and z read theirs).
   const vec3 u = track_move;
-  EXPECT_EQ(get3(part() + REC_POS), (vec3{world_coordinate(kParentM, old_pos, u, 0, kScale),
+  EXPECT_EQ(get3(part() + PART_POS), (vec3{world_coordinate(kParentM, old_pos, u, 0, kScale),
                                           world_coordinate(kParentM, old_pos, u, 1, kScale),
                                           world_coordinate(kParentM, old_pos, u, 2, kScale)}));
   // Orientation: each row from the matrix as the rows before it left it.
@@ -213,7 +213,7 @@ TEST_F(LinkedPartPoseTest, PartAsItsOwnParentReadsEachValueWhenUsed) {
     const mat3 w = times(r, p);
     for (int j = 0; j < 3; ++j) p[3 * i + j] = w[3 * i + j];
   }
-  EXPECT_EQ(get_matrix(part() + REC_MATRIX), p);
+  EXPECT_EQ(get_matrix(part() + PART_MATRIX), p);
   EXPECT_NE(p, times(r, kParentM));
 }
 
@@ -221,13 +221,13 @@ TEST_F(LinkedPartPoseTest, ZeroAnglesGiveTheParentMatrixAfterTheShift) {
   track_angles = {0, 0, 0};
   track_move = {0, 0, 0};
   const mat3 odd = {-1, 1, -16385, 32767, -32768, 3, 0x4000, -0x4000, 5};
-  put_matrix(parent() + REC_MATRIX, odd);
-  put3(parent() + REC_POS, {16777217, -3, 0x7FFFFFFF});
+  put_matrix(parent() + PART_MATRIX, odd);
+  put3(parent() + PART_POS, {16777217, -3, 0x7FFFFFFF});
   go(kPointAPart);
-  EXPECT_EQ(get_matrix(part() + REC_MATRIX), odd);
+  EXPECT_EQ(get_matrix(part() + PART_MATRIX), odd);
   // Position words through single precision: 2^24 + 1 loses its low bit,
   // 2^31 - 1 rounds out of range.
-  EXPECT_EQ(get3(part() + REC_POS), (vec3{16777216, -3, s32(0x80000000u)}));
+  EXPECT_EQ(get3(part() + PART_POS), (vec3{16777216, -3, s32(0x80000000u)}));
 }
 
 }  // namespace

@@ -176,15 +176,15 @@ class LinkedPartsTest : public GuestRoutineTest {
     draws.clear();
     track_move = {};
     track_angles = {};
-    for (u32 i = 0; i <= 0x10000u; ++i) poke16(kSine + 2 * i, u16(sin_q14(i)));
-    for (u32 addr : {kDraw, kDrawSecond, kDrawThird})
+    for (u32 i = 0; i <= 0x10000u; ++i) poke16(kSineTable + 2 * i, u16(sin_q14(i)));
+    for (u32 addr : {kModelPacket, kModelPacketAlt, kModelPacketThird})
       stub(addr, [this, addr](u32) { record_draw(addr); });
     stub(kTrackOpen);
     stub(kTrackEval, [this](u32) {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_move[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_angles[k]));
     });
-    put_matrix(kResetMatrix, kResetM);
+    put_matrix(kRestMatrix, kResetM);
   }
 
   void record_draw(u32 addr) {
@@ -221,24 +221,24 @@ class LinkedPartsTest : public GuestRoutineTest {
   // A part hanging from a distinct parent, its owner in pose mode 1 with
   // display state 0, models of 128 and more, no draw flags.
   void lay_out() {
-    poke16(part() + REC_OWNER, u16(kOwnerIx));
-    poke16(part() + REC_PARENT, u16(kParentIx));
+    poke16(part() + PART_OWNER, u16(kOwnerIx));
+    poke16(part() + PART_PARENT, u16(kParentIx));
     poke16(part() + REC_FLAGS, 0x4007u | 0x0AA8u);
     poke16(part() + PART_MODEL, 200);
     poke16(part() + PART_ALT_MODEL, 300);
-    poke16(part() + PART_TRACK, 5);
+    poke16(part() + PART_NO, 5);
     poke16(part() + PART_TRACK_MIRROR, 6);
     poke16(owner() + REC_FLAGS, 0x0110u);
     poke16(parent() + REC_FLAGS, 0x0041u);
-    poke32(owner() + OWN_BANK, 0x80400000u);
-    poke16(owner() + OWN_FRAME, 0xFFF9u);  // -7
+    poke32(owner() + OBJ_TRACK_BANK, 0x80400000u);
+    poke16(owner() + OBJ_TRACK_FRAME, 0xFFF9u);  // -7
     poke16(owner() + OWN_POSE_MODE, 1);
     poke16(owner() + OWN_DISPLAY, 0);
-    put3(owner() + OWN_POS, {-700, 800, 900});
+    put3(owner() + OBJ_WORLD_POS, {-700, 800, 900});
     poke32(owner() + OWN_ALT_Y, 0x12345);
-    put_matrix(owner() + OWN_MATRIX, kOwnerM);
-    put3(parent() + REC_POS, {100000, -2000, 3000});
-    put_matrix(parent() + REC_MATRIX, kParentM);
+    put_matrix(owner() + OBJ_WORLD_MATRIX, kOwnerM);
+    put3(parent() + PART_POS, {100000, -2000, 3000});
+    put_matrix(parent() + PART_MATRIX, kParentM);
     track_move = {4000, -1500, 2500};
     track_angles = {0x1234, s16(-0x2345), 0x0F00};
   }
@@ -271,8 +271,8 @@ class LinkedPartsTest : public GuestRoutineTest {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(s16(peek16(part() + PART_ANGLES + 2 * k)), a[k]) << k;
     const vec3 w = {world_coordinate(p, t, u, 0, scale), world_coordinate(p, t, u, 1, scale),
                     world_coordinate(p, t, u, 2, scale)};
-    EXPECT_EQ(get3(part() + REC_POS), w);
-    EXPECT_EQ(get_matrix(part() + REC_MATRIX), times(rotation(a[0], a[1], a[2]), p));
+    EXPECT_EQ(get3(part() + PART_POS), w);
+    EXPECT_EQ(get_matrix(part() + PART_MATRIX), times(rotation(a[0], a[1], a[2]), p));
   }
 };
 

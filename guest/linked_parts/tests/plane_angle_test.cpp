@@ -19,7 +19,7 @@ class PlaneAngleTest : public LinkedPartsTest {
   u32 y_bits = 0, x_bits = 0, ra_slot = 0, ra_reg = 0;
   void SetUp() override {
     LinkedPartsTest::SetUp();
-    stub(kArcTan2, [this](u32) {
+    stub(kArctan, [this](u32) {
       y_bits = g::f(12).bits;
       x_bits = g::f(14).bits;
       ra_slot = g::rd32(g::r(g::SP) + 16);

@@ -22,9 +22,9 @@ class SpanModelsTest : public LinkedPartsTest {
     for (u32 base : {kScaleGSpan, kScaleRestSpan}) pokef(base, 0.37f);
     for (const auto& l : {kSpanG, kSpanRest}) literals(l, kL, kK, kU, kE);
     poke16(owner() + OWN_SPAN_MODEL, 400);
-    put3(kPointA, {30000, 5000, -2000});
-    put3(kPointB, {-12000, 800, 9000});
-    fill(kPointG - 4, 20, 0xEE);
+    put3(kPointSlot1, {30000, 5000, -2000});
+    put3(kPointSlot3, {-12000, 800, 9000});
+    fill(kPointSlot2 - 4, 20, 0xEE);
   }
   void literals(const span_literals& l, float lim, float k, float u, float e) {
     pokef(l.limit, lim);
@@ -37,9 +37,9 @@ class SpanModelsTest : public LinkedPartsTest {
   void place_g(const vec3& gp) {
     track_move = {0, 0, 0};
     track_angles = {0, 0, 0};
-    put_matrix(parent() + REC_MATRIX, kIdentity);
-    put3(parent() + REC_POS, {gp[0], 0, gp[2]});
-    poke32(owner() + OWN_POS + 4, u32(gp[1]));
+    put_matrix(parent() + PART_MATRIX, kIdentity);
+    put3(parent() + PART_POS, {gp[0], 0, gp[2]});
+    poke32(owner() + OBJ_WORLD_POS + 4, u32(gp[1]));
   }
   // The span draw against the host model.
   span_result expect_span(const vec3& a, const vec3& b, const vec3& gp, const mat3& base, float k = kK) {
@@ -47,7 +47,7 @@ class SpanModelsTest : public LinkedPartsTest {
     EXPECT_EQ(draws.size(), 2u);
     if (draws.size() != 2) return want;
     const draw_call& d = draws[1];
-    EXPECT_EQ(d.addr, kDraw);
+    EXPECT_EQ(d.addr, kModelPacket);
     EXPECT_EQ(d.model, 400);
     EXPECT_EQ(d.pos_at, kSp + 24);
     EXPECT_EQ(d.pos, want.centre);
@@ -56,7 +56,7 @@ class SpanModelsTest : public LinkedPartsTest {
       EXPECT_EQ(d.m_at, kSp + 88);
       EXPECT_EQ(d.m, want.n);
     } else {
-      EXPECT_EQ(d.m_at, owner() + OWN_MATRIX);
+      EXPECT_EQ(d.m_at, owner() + OBJ_WORLD_MATRIX);
     }
     return want;
   }
@@ -64,14 +64,14 @@ class SpanModelsTest : public LinkedPartsTest {
 
 TEST_F(SpanModelsTest, PartThenPointGThenTheStretchedSpanModel) {
   go(kSpanPart);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kDraw, kDraw}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kModelPacket, kModelPacket}));
   EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], kSp + 16);
   expect_pose({100000, -2000, 3000}, kParentM, 0.37f);
   EXPECT_EQ(draws[0].model, 200);
-  const vec3 pos = get3(part() + REC_POS);
+  const vec3 pos = get3(part() + PART_POS);
   const vec3 gp = {pos[0], 800, pos[2]};
-  EXPECT_EQ(get3(kPointG), gp);
-  EXPECT_EQ(peek32(kPointG + 12), 0xEEEEEEEEu);
+  EXPECT_EQ(get3(kPointSlot2), gp);
+  EXPECT_EQ(peek32(kPointSlot2 + 12), 0xEEEEEEEEu);
   EXPECT_TRUE(expect_span({30000, 5000, -2000}, {-12000, 800, 9000}, gp, kOwnerM).stretched);
 }
 
@@ -99,13 +99,13 @@ TEST_F(SpanModelsTest, SpanCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    put3(kPointA, c.a);
-    put3(kPointB, c.b);
+    put3(kPointSlot1, c.a);
+    put3(kPointSlot3, c.b);
     place_g(c.gp);
     pokef(kSpanG.stretch, c.k);
-    put_matrix(owner() + OWN_MATRIX, c.base);
+    put_matrix(owner() + OBJ_WORLD_MATRIX, c.base);
     go(kSpanPart);
-    EXPECT_EQ(get3(kPointG), c.gp);
+    EXPECT_EQ(get3(kPointSlot2), c.gp);
     const span_result r = expect_span(c.a, c.b, c.gp, c.base, c.k);
     if (c.centre != none) {
       EXPECT_EQ(r.centre, c.centre);
@@ -125,12 +125,12 @@ TEST_F(SpanModelsTest, SpanCases) {
 
 TEST_F(SpanModelsTest, SquaredLengthThatWrapsDrawsUnstretched) {
   // 40000^2 * 2 wraps to a negative word: length 0.
-  put3(kPointA, {40000, 40000, 0});
-  put3(kPointB, {-40000, -40000, 0});
+  put3(kPointSlot1, {40000, 40000, 0});
+  put3(kPointSlot3, {-40000, -40000, 0});
   place_g({0, 0, 0});
   go(kSpanPart);
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_EQ(draws[1].m_at, owner() + OWN_MATRIX);
+  EXPECT_EQ(draws[1].m_at, owner() + OBJ_WORLD_MATRIX);
   EXPECT_EQ(draws[1].pos, (vec3{0, 0, 0}));
 }
 
@@ -141,24 +141,24 @@ TEST_F(SpanModelsTest, SpanGatesAndBuilders) {
     u16 draw;
     std::vector<u32> draws;
   } cases[] = {
-      {"span model 127", 127, 0, {kDraw}},
-      {"negative span model", -1, 0, {kDraw}},
-      {"span suppressed", 400, DRAW_NO_SPAN, {kDraw}},
-      {"second builder for the part only", 400, DRAW_SECOND_BUILDER, {kDrawSecond, kDraw}},
-      {"span model 128", 128, DRAW_ALT_Y, {kDraw, kDraw}},
+      {"span model 127", 127, 0, {kModelPacket}},
+      {"negative span model", -1, 0, {kModelPacket}},
+      {"span suppressed", 400, DRAW_NO_SPAN, {kModelPacket}},
+      {"second builder for the part only", 400, DRAW_SECOND_BUILDER, {kModelPacketAlt, kModelPacket}},
+      {"span model 128", 128, DRAW_ALT_Y, {kModelPacket, kModelPacket}},
   };
   for (u32 routine : {kSpanPart, kRestSpanPart}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       SetUp();
       poke16(owner() + OWN_SPAN_MODEL, u16(c.span_model));
-      poke16(owner() + OWN_DRAW, c.draw);
+      poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
       go(routine);
       std::vector<u32> got;
       for (const auto& d : draws) got.push_back(d.addr);
       EXPECT_EQ(got, c.draws);
-      const vec3 pos = get3(part() + REC_POS);
-      EXPECT_EQ(get3(kPointG), (vec3{pos[0], (c.draw & DRAW_ALT_Y) ? 0x12345 : 800, pos[2]}));
+      const vec3 pos = get3(part() + PART_POS);
+      EXPECT_EQ(get3(kPointSlot2), (vec3{pos[0], (c.draw & DRAW_ALT_Y) ? 0x12345 : 800, pos[2]}));
       TearDown();
     }
   }
@@ -187,12 +187,12 @@ TEST_F(SpanModelsTest, FormsDifferInTheirGates) {
     go(c.routine);
     EXPECT_EQ(called_addrs(), c.calls);
     if (c.rest) {
-      EXPECT_EQ(get3(part() + REC_POS), (vec3{100000, -2000, 3000}));
-      EXPECT_EQ(get_matrix(part() + REC_MATRIX), kParentM);
+      EXPECT_EQ(get3(part() + PART_POS), (vec3{100000, -2000, 3000}));
+      EXPECT_EQ(get_matrix(part() + PART_MATRIX), kParentM);
     } else {
       expect_pose({100000, -2000, 3000}, kParentM, 0.37f);
     }
-    EXPECT_EQ(peek32(kPointG), 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(kPointSlot2), 0xEEEEEEEEu);
     TearDown();
   }
 }
@@ -202,7 +202,7 @@ TEST_F(SpanModelsTest, RestFormUsesItsOwnLiterals) {
   literals(kSpanRest, 50.0f, 8192.0f, 1.0f, 16384.0f);
   go(kRestSpanPart);
   expect_pose({100000, -2000, 3000}, kParentM, 0.5f);
-  const vec3 pos = get3(part() + REC_POS);
+  const vec3 pos = get3(part() + PART_POS);
   const span_result want =
       span_model({30000, 5000, -2000}, {-12000, 800, 9000}, {pos[0], 800, pos[2]}, kOwnerM, 50.0f, 8192.0f, 1.0f, 16384.0f);
   ASSERT_EQ(draws.size(), 2u);

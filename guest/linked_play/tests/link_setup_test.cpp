@@ -106,7 +106,7 @@ TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
     SetUp();
     poke32(kSetupTimeout, u32(c.t));
     poke8(kPeerType, c.type);
-    poke32(kPlayTableFlag, c.flag8);
+    poke32(kLinkedLatch, c.flag8);
     poke8(kPeerFlags, c.peer_flags);
     poke8(kOwnFlags, 0xFF);
     poke32(kStreamPtr, 0x802F3920u);
@@ -138,19 +138,19 @@ TEST_F(LinkSetupTest, DecisionNeedsEqualStampsAndDifferentSides) {
     poke32(kPeerStamp, c.peer_stamp);
     poke32(kSide, c.side);
     poke32(kPeerSide, c.peer_side);
-    poke32(kLinkState, 9);
+    poke32(kLinkMode, 9);
     poke32(kLinkTimeout, 7);
     poke8(kOwnFlags, 0x7F);
     g::r(g::A0, c.mode);
     ASSERT_TRUE(run(0x800B2F20u));
-    EXPECT_EQ(peek32(kLinkState), u32(c.state)) << c.mode << " " << c.peer_stamp;
+    EXPECT_EQ(peek32(kLinkMode), u32(c.state)) << c.mode << " " << c.peer_stamp;
     EXPECT_EQ(peek32(kLinkTimeout), u32(c.timeout));
     EXPECT_EQ(peek8(kOwnFlags), c.flags);
   }
 }
 
 TEST_F(LinkSetupTest, ResetClearsLinkStateAndRestartsQueue) {
-  poke32(kLinkState, 2);
+  poke32(kLinkMode, 2);
   poke8(kSideSetting, 0x81);
   poke32(kLinkTimeout, 16);
   for (u32 a : {kOwnFlags, kPeerFlags, kPeerFlags2, kEcho}) poke8(a, 0xAA);
@@ -158,7 +158,7 @@ TEST_F(LinkSetupTest, ResetClearsLinkStateAndRestartsQueue) {
   poke32(kGameFlags, 0x100);
   poke32(kSetupTimeout, 3);
   ASSERT_TRUE(run(0x800B2FF4u));
-  EXPECT_EQ(peek32(kLinkState), 0u);
+  EXPECT_EQ(peek32(kLinkMode), 0u);
   EXPECT_EQ(peek32(kSide), 0x81u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
   EXPECT_EQ(peek8(kOwnFlags), 0);

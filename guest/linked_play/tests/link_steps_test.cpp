@@ -15,7 +15,7 @@ class LinkStepsTest : public LinkCodecTest {
     for (u32 a : {kHook, kInterpret, kTransferStep, kPlayerBlock, kEncode0x6F, kNote, kCloseFrame, kTransferStart})
       stub(a);
     stub_ret(kHook, 0xFFFFFFFFu);
-    poke32(kPlayerIndex, 0);
+    poke32(kLocalIndex, 0);
     poke32(other() + PL_FLAGS, 0xFFFFFFFFu);
     poke32(kOwnStamp, 0x1234);
     poke32(kPeerStamp, 0x1234);
@@ -38,7 +38,7 @@ TEST_F(LinkStepsTest, ReceiveStepChoosesTableAndKeepsTimeout) {
   };
   for (const C& c : cases) {
     SetUp();
-    poke32(kLinkState, u32(c.state));
+    poke32(kLinkMode, u32(c.state));
     poke32(kPeerStamp, c.peer_stamp);
     poke8(kPeerType, c.type);
     poke8(kPeerFlags, c.peer_flags);
@@ -71,7 +71,7 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
   const std::vector<std::pair<s32, s32>> chain = {{3, 5}, {5, 7}, {7, 2}, {2, 9}, {9, -1}};
   for (auto [i, n] : chain) poke16(rec(i) + 6, u16(n));
   poke16(kActiveHead, 3);
-  poke32(kLinkState, 2);
+  poke32(kLinkMode, 2);
   poke32(kLinkTimeout, 4);
   poke16(kInAge, 0x0102);
   poke32(kStreamPtr, kOutData);
@@ -100,7 +100,7 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
     poke16(rec(i) + 6, u16(n));
   }
   poke16(kActiveHead, 3);
-  poke32(kLinkState, 1);
+  poke32(kLinkMode, 1);
   poke32(kLinkTimeout, 0);
   poke16(kInAge, 7);
   poke32(kAgeMark, 0x55);

@@ -23,8 +23,8 @@ class ScoreEventsTest : public LinkCodecTest {
       queued.push_back(b);
       g::r(g::V0, 3);
     });
-    poke32(kPlayerIndex, 0);
-    poke32(kLinkState, 2);
+    poke32(kLocalIndex, 0);
+    poke32(kLinkMode, 2);
     // First table: rows 0-2 usable, row 3 ends; second table distinct.
     for (u32 r = 0; r < 4; ++r)
       for (u32 i = 0; i < 6; ++i) {
@@ -80,7 +80,7 @@ TEST_F(ScoreEventsTest, ApplyTakesPointsAndRunsTheCombo) {
 TEST_F(ScoreEventsTest, ApplyDoesNothingAloneOrRefused) {
   for (auto [state, own] : std::vector<std::pair<u32, u8>>{{0, 0}, {2, 0x08}}) {
     SetUp();
-    poke32(kLinkState, state);
+    poke32(kLinkMode, state);
     poke8(kOwnFlags, own);
     poke32(kCombo, 3);
     apply(0x1C, 50);
@@ -234,7 +234,7 @@ TEST_F(ScoreEventsTest, Messages58And59) {
     EXPECT_EQ(encode(kEncode58), (std::vector<u8>{op, 0xFF, 0x38, 0x83}));
   }
   stub(kDisplay);
-  poke32(kPlayerIndex, 1);
+  poke32(kLocalIndex, 1);
   EXPECT_EQ(decode(0x800B1384u, 0x58, {0xFF, 0x38, 0x83}), 3);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAddScore, kDisplay}));
   EXPECT_EQ(calls_of(kAddScore)[0].a[0], kPlayer1 + kPlayerSize);

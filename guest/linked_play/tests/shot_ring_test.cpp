@@ -13,7 +13,7 @@ class ShotRingTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     stub(kAddScore);
     stub(kShowBonus);
-    poke32(kPlayerIndex, 1);
+    poke32(kLocalIndex, 1);
     // Chain 2 -> 100, 5 -> -7, 8 -> 300, then every 4 past 8 -> 4.
     const std::vector<s32> t = {2, 100, 5, -7, 8, 300, 99, 4, -1, 0};
     for (size_t k = 0; k < t.size(); ++k) poke32(kChainBonus + 4 * u32(k), u32(t[k]));

@@ -53,7 +53,7 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
   for (const C& c : cases) {
     SetUp();
     stub(kStopAllSounds);
-    stub_ret(kSoundChoice, 0x1FFF5);  // low 16 bits, signed
+    stub_ret(kSoundCodePick, 0x1FFF5);  // low 16 bits, signed
     std::vector<std::vector<u32>> positions;
     stub(kSoundRequest, [&positions](u32) {
       const u32 p = g::r(g::A1);
@@ -67,8 +67,8 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
     EXPECT_EQ(count(kStopAllSounds), c.stop ? 1 : 0);
     ASSERT_EQ(count(kSoundRequest), c.request ? 1 : 0) << c.n << " " << c.sw;
     if (c.request) {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundChoice, kSoundRequest}));
-      EXPECT_EQ(calls_of(kSoundChoice)[0].a[0], 0x22u);
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest}));
+      EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x22u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[0], 0xFFFFFFF5u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[2], 0x0102u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0u);

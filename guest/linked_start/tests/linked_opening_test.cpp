@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& os, const arg_call& c) {
 }
 
 const u32 kFrameServices[] = {kPlayerCounters, kRecordDriver, kRecordHooks, kRecordsUpdate,
-                              kPoolPass,       kFrameEnd3d,   kLinkSend};
+                              kObjectPass,       kFrameEnd3d,   kLinkSend};
 
 class LinkedOpeningTest : public GuestRoutineTest {
  protected:
@@ -30,13 +30,13 @@ class LinkedOpeningTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    const u32 all[] = {kPlayRecordStart, kSeedRandom,     kK5m1Bits,       kRasterLine,   kBackdrop,
+    const u32 all[] = {kPlayRecordStart, kSeedRandom,     kDisplayBits,       kRasterSplit,   kBackdrop,
                        kFadeDown,        kClearPage,      kSetTextMode,    kDisplayReset, kLinkEventsClear,
                        kAutoFireClose,   kCountersClear,  kSoundOn,        kMessageSwitch, kEmptyStart,
-                       kStatusReset,     kPlayGlobals,    kPoolInit,       kGameStateClear, kLinkTrackReset,
+                       kStatusReset,     kPlayGlobals,    kInit,       kGameStateClear, kLinkTrackReset,
                        kShotWordsClear,  kCoinStepDisarm, kOpeningStart,   kLinkReceive,  kLinkSend,
                        kPrint,           kPlayerCounters, kRecordDriver,   kRecordHooks,  kRecordsUpdate,
-                       kPoolPass,        kFrameEnd3d};
+                       kObjectPass,        kFrameEnd3d};
     for (u32 a : all) log_calls(a);
     stub(kOpeningStep, [this](u32) {
       log.push_back({kOpeningStep, 0, 0});
@@ -101,11 +101,11 @@ TEST_F(LinkedOpeningTest, LinkedStartPreparesInOrderThenRunsTheFirstFrame) {
   });
   ASSERT_TRUE(run(kLinkedStart));
   const std::vector<arg_call> want = {
-      {kPlayRecordStart, 1, 0}, {kSeedRandom, 0, 0},     {kK5m1Bits, 0, 1},       {kRasterLine, 0xFFFFFFFFu, 0},
+      {kPlayRecordStart, 1, 0}, {kSeedRandom, 0, 0},     {kDisplayBits, 0, 1},       {kRasterSplit, 0xFFFFFFFFu, 0},
       {kBackdrop, 0, 0},        {kFadeDown, 0, 0x2000},  {kClearPage, 0, 0},      {kSetTextMode, 2, 0},
       {kDisplayReset, 0, 0},    {kLinkEventsClear, 0, 0}, {kAutoFireClose, 0, 0}, {kCountersClear, 0, 0},
       {kSoundOn, 0, 0},         {kMessageSwitch, 1, 0},  {kEmptyStart, 0, 0},     {kStatusReset, 0, 0},
-      {kPlayGlobals, 0, 0},     {kPoolInit, 0, 0},       {kGameStateClear, 0, 0}, {kLinkTrackReset, 0, 0},
+      {kPlayGlobals, 0, 0},     {kInit, 0, 0},       {kGameStateClear, 0, 0}, {kLinkTrackReset, 0, 0},
       {kShotWordsClear, 0, 0},  {kCoinStepDisarm, 0, 0}, {kOpeningStart, 1, 0},   {kOpeningFrame, 0, 0}};
   // Arguments are compared only where the routine passes them.
   ASSERT_EQ(log.size(), want.size());
@@ -115,7 +115,7 @@ TEST_F(LinkedOpeningTest, LinkedStartPreparesInOrderThenRunsTheFirstFrame) {
     if (a == kPlayRecordStart || a == kSetTextMode || a == kMessageSwitch || a == kOpeningStart || a == kBackdrop) {
       EXPECT_EQ(log[i].a0, want[i].a0) << i;
     }
-    if (a == kK5m1Bits || a == kRasterLine || a == kFadeDown) {
+    if (a == kDisplayBits || a == kRasterSplit || a == kFadeDown) {
       EXPECT_EQ(log[i], want[i]) << i;
     }
   }
@@ -145,7 +145,7 @@ TEST_F(LinkedOpeningTest, FrameActsOnTheOpeningResultAndAlwaysRunsTheServices) {
     if (r.failed) want.push_back({kPrint, kFailureText, 0});
     if (r.result > 0) {
       want.push_back({kFadeDown, 0x02000000u, 10});
-      want.push_back({kK5m1Bits, 1, 1});
+      want.push_back({kDisplayBits, 1, 1});
     }
     for (u32 s : kFrameServices) want.push_back({s, 0, 0});
     ASSERT_EQ(log.size(), want.size()) << r.result;
@@ -154,7 +154,7 @@ TEST_F(LinkedOpeningTest, FrameActsOnTheOpeningResultAndAlwaysRunsTheServices) {
       if (want[i].addr == kPrint) {
         EXPECT_EQ(log[i].a0, kFailureText);
       }
-      if (want[i].addr == kFadeDown || want[i].addr == kK5m1Bits) {
+      if (want[i].addr == kFadeDown || want[i].addr == kDisplayBits) {
         EXPECT_EQ(log[i], want[i]);
       }
     }

@@ -64,14 +64,14 @@ TEST_F(Q14MatricesTest, ProductWithTheIdentityOnEitherSideAndItsCost) {
   put(kA, kIdentity);
   put(kB, kGeneral);
   fill(kP - 4, 26, 0xEE);
-  EXPECT_EQ(call(kMatMul, kB, kA, kP), 208);
+  EXPECT_EQ(call(kMatrixProduct, kB, kA, kP), 208);
   EXPECT_EQ(get(kP), kGeneral);
   EXPECT_EQ(g::r(g::V0), kP);
   EXPECT_EQ(peek32(kP - 4), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kP + 18), 0xEEEEEEEEu);
   put(kA, kGeneral);
   put(kB, kIdentity);
-  call(kMatMul, kB, kA, kP);
+  call(kMatrixProduct, kB, kA, kP);
   EXPECT_EQ(get(kP), kGeneral);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Q14MatricesTest, ProductRoundsTowardMinusInfinityAndComposesInOrder) {
   // Row 0 of A times the columns of B: sums -1, -16385 and 2 x 16384 + 1.
   put(kA, mat{1, 1, 1, 0x4000, 0, 0, 0, 0, 0x4000});
   put(kB, mat{-1, -16385, 0x4000, 0, 0, 0x4000, 0, 0, 1});
-  call(kMatMul, kB, kA, kP);
+  call(kMatrixProduct, kB, kA, kP);
   EXPECT_EQ(get(kP), (mat{-1, -2, 2, -1, -16385, 0x4000, 0, 0, 1}));
   // A x B turns by A first: a quarter turn about Z (x to y) then one about X
   // (y to z) takes x to z.
@@ -87,7 +87,7 @@ TEST_F(Q14MatricesTest, ProductRoundsTowardMinusInfinityAndComposesInOrder) {
   const mat rx = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};
   put(kA, rz);
   put(kB, rx);
-  call(kMatMul, kB, kA, kP);
+  call(kMatrixProduct, kB, kA, kP);
   EXPECT_EQ(get(kP), (mat{0, 0, 0x4000, -0x4000, 0, 0, 0, -0x4000, 0}));
 }
 
@@ -96,10 +96,10 @@ TEST_F(Q14MatricesTest, ProductIntoItsLeftFactorFeedsStoredElementsForward) {
   const mat b = {0x2000, 0x4000, 0, 0, 0x4000, 0, 0, 0, 0x4000};
   put(kA, a);
   put(kB, b);
-  call(kMatMul, kB, kA, kP);
+  call(kMatrixProduct, kB, kA, kP);
   EXPECT_EQ(get(kP), (mat{0x2000, 0x4000, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
   // In place, P[0][1] is computed from the new P[0][0] (0x2000).
-  call(kMatMul, kB, kA, kA);
+  call(kMatrixProduct, kB, kA, kA);
   EXPECT_EQ(get(kA), (mat{0x2000, 0x2000, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
 }
 
@@ -149,7 +149,7 @@ TEST_F(Q14MatricesTest, FastProductLeavesTheMultiplyAccumulatePair) {
   EXPECT_EQ(g::lo(), 0xFFFFC000u);
   put(kT, vec{0, 0, 0});
   gx::mthi(0x12345678u);
-  call(kTransform, kA, kV, kT, kW);
+  call(kPointTransform, kA, kV, kT, kW);
   EXPECT_EQ(g::hi(), 0x12345677u);
   EXPECT_EQ(g::lo(), 0xFFFFC000u);
 }
@@ -164,14 +164,14 @@ TEST_F(Q14MatricesTest, VectorTimesMatrixReadsAnOverlappingVectorAgain) {
 
 TEST_F(Q14MatricesTest, PointTransformsAddTheTranslationAndMayWriteOverTheirOperands) {
   const vec v = {70000, -50000, 12345}, t = {-5, 0x7FFFFFFF, 40000};
-  for (u32 routine : {kTransform, kTransformFull}) {
+  for (u32 routine : {kPointTransform, kTransformFull}) {
     put(kA, kRotation);
     put(kV, v);
     put(kT, t);
     g::r(g::S0, 0x5050);
     g::r(g::S1, 0x5151);
     const s32 spent = call(routine, kA, kV, kT, kW);
-    EXPECT_EQ(spent, routine == kTransform ? 84 : 170);
+    EXPECT_EQ(spent, routine == kPointTransform ? 84 : 170);
     EXPECT_EQ(g::r(g::V0), kW);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::S1), 0x5151u);
@@ -189,7 +189,7 @@ TEST_F(Q14MatricesTest, PointTransformsAddTheTranslationAndMayWriteOverTheirOper
   put(kA, kIdentity);
   put(kV, vec{0x20000, 0, 0});
   put(kT, vec{1, 2, 3});
-  call(kTransform, kA, kV, kT, kW);
+  call(kPointTransform, kA, kV, kT, kW);
   EXPECT_EQ(getv(kW), (vec{-0x20000 + 1, 2, 3}));
   call(kTransformFull, kA, kV, kT, kW);
   EXPECT_EQ(getv(kW), (vec{0x20000 + 1, 2, 3}));

@@ -26,7 +26,7 @@ struct builder {
 };
 constexpr builder kBuilders[] = {
     {kRotXYZ, "XYZ", 136}, {kRotXZY, "XZY", 137}, {kRotYXZ, "YXZ", 137},
-    {kRotYZX, "YZX", 136}, {kRotZXY, "ZXY", 136}, {kRotZYX, "ZYX", 137},
+    {kRotYZX, "YZX", 136}, {kAngleMatrix, "ZXY", 136}, {kRotZYX, "ZYX", 137},
 };
 
 class RotationBuildersTest : public GuestRoutineTest {
@@ -144,7 +144,7 @@ TEST_F(RotationBuildersTest, NegatedProductsRoundOneLowerThanANegatedQuotient) {
 TEST_F(RotationBuildersTest, TheNegatedTableValueIsStoredAsItsLowHalfword) {
   // sx = -32768: m21 of Rz·Rx·Ry is -sx = 32768, stored as 0x8000.
   poke16(sine_table::entry(0x9000), 0x8000);
-  EXPECT_EQ(build(kRotZXY, 0x9000, 0, 0)[7], -32768);
+  EXPECT_EQ(build(kAngleMatrix, 0x9000, 0, 0)[7], -32768);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using namespace matrices;
 namespace {
 
 constexpr u32 kOut = 0x80500000u;
-constexpr u32 kTable[] = {kRotXYZ, kRotXZY, kRotYXZ, kRotYZX, kRotZXY, kRotZYX};
+constexpr u32 kTable[] = {kRotXYZ, kRotXZY, kRotYXZ, kRotYZX, kAngleMatrix, kRotZYX};
 
 class SelectableBuilderTest : public GuestRoutineTest {
  protected:
@@ -22,7 +22,7 @@ class SelectableBuilderTest : public GuestRoutineTest {
   }
   void select(u32 a0) {
     g::r(g::A0, a0);
-    ASSERT_TRUE(run(kSelectBuilder));
+    ASSERT_TRUE(run(kRotationSelect));
   }
   void build(u32 x, u32 y, u32 z, u32 out) {
     g::r(g::A0, x);
@@ -44,7 +44,7 @@ TEST_F(SelectableBuilderTest, TheSelectorKeepsTheLowHalfwordSignExtended) {
 
 TEST_F(SelectableBuilderTest, CallsTheSelectedEntryWithSignExtendedAnglesEachTime) {
   stub_ret(kRotYXZ, 0x1111);
-  stub_ret(kRotZXY, 0x2222);
+  stub_ret(kAngleMatrix, 0x2222);
   select(2);
   g::r(g::S0, 0x5050);
   build(0x00019000, 0x12347FFF, 0xFFFF0001, 0xDEADBEEF);
@@ -59,7 +59,7 @@ TEST_F(SelectableBuilderTest, CallsTheSelectedEntryWithSignExtendedAnglesEachTim
   // A new selection takes effect at the next call; so does a changed table.
   select(4);
   build(1, 2, 3, kOut);
-  EXPECT_EQ(calls().back().addr, kRotZXY);
+  EXPECT_EQ(calls().back().addr, kAngleMatrix);
   EXPECT_EQ(g::r(g::V0), 0x2222u);
   poke32(kBuilderTable + 16, kRotYXZ);
   build(1, 2, 3, kOut);
@@ -72,7 +72,7 @@ TEST_F(SelectableBuilderTest, BuildsWhatTheSelectedBuilderBuilds) {
   g::r(g::A1, 0x5678);
   g::r(g::A2, 0x9ABC);
   g::r(g::A3, kOut + 0x40);
-  ASSERT_TRUE(run(kRotZXY));
+  ASSERT_TRUE(run(kAngleMatrix));
   select(4);
   build(0x1234, 0x5678, 0x9ABC, kOut);
   EXPECT_EQ(g::r(g::V0), kOut);

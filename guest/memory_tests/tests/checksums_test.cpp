@@ -38,7 +38,7 @@ class ChecksumsTest : public SelfTest {
     poke16(kByteSum, byte);
   }
   void step(u32 keys_pressed) {
-    poke32(kNewPressed, keys_pressed);
+    poke32(kP1Pressed, keys_pressed);
     ASSERT_TRUE(run(kStep));
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -168,7 +168,7 @@ TEST_F(ChecksumsTest, SumKeysComputeBothSumsUnlessTheLengthIsZero) {
   auto cost = [this](u32 length) {
     SetUp();
     state(kArea, length, 8);
-    poke32(kNewPressed, 0x08);
+    poke32(kP1Pressed, 0x08);
     const s32 used = cost_of(kStep);
     TearDown();
     return used;

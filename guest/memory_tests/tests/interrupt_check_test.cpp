@@ -184,9 +184,9 @@ TEST_F(InterruptCheckTest, TheWaitCountsUntilTheLineIsAccepted) {
     SetUp();
     kq_set_cop0(C0_CAUSE, c.cause);
     if (c.n < 9) poke32(kWaitCases + 4 * c.n, c.wait_case);
-    if (!c.status.empty()) script_read(kDipStatus, c.status);
+    if (!c.status.empty()) script_read(kDipSwitches, c.status);
     EXPECT_EQ(call(kWaitSource, c.n), c.count) << c.what;
-    EXPECT_EQ(reads_of(kDipStatus), c.status_reads) << c.what;
+    EXPECT_EQ(reads_of(kDipSwitches), c.status_reads) << c.what;
     TearDown();
   }
 }
@@ -196,7 +196,7 @@ TEST_F(InterruptCheckTest, WaitIterationsCostEightOrEighteen) {
     SetUp();
     kq_set_cop0(C0_CAUSE, 0x800);
     poke32(kWaitCases + 4 * 3, kWaitA);
-    script_read(kDipStatus, std::move(status));
+    script_read(kDipSwitches, std::move(status));
     g::r(g::A0, 3);
     const s32 used = cost_of(kWaitSource);
     TearDown();

@@ -44,7 +44,7 @@ class SecondPassTest : public SelfTest {
   void error_line_stub(u32 pressed) {
     stub(kErrorLine, [this, pressed](u32) {
       note("error %d %X %04X %04X", g::rs(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3));
-      poke32(kNewPressed, pressed);
+      poke32(kP1Pressed, pressed);
     });
   }
   std::vector<std::string> head(u32 i, s32 row) {

@@ -114,7 +114,7 @@ class SelfTest : public GuestRoutineTest {
         k = keys.front();
         if (keys.size() > 1) keys.erase(keys.begin());
       }
-      poke32(memory_tests::kNewPressed, k);
+      poke32(memory_tests::kP1Pressed, k);
       note("inputs");
     });
   }

@@ -50,7 +50,7 @@ class MenuTest : public GuestRoutineTest {
   }
   // The log with the fifth word of callees that read no fifth argument
   // (the routines in `four_args`) shown as kAny.
-  std::set<u32> four_args{menus::kPrint, menus::kPutTile, menus::kBackdrop, menus::kColourFade};
+  std::set<u32> four_args{menus::kPrint, menus::kPutTile, menus::kBackdrop, menus::kDepthFade};
   static menu_call c4(u32 addr, u32 a0, u32 a1, u32 a2, u32 a3) { return {addr, a0, a1, a2, a3, kAny}; }
   std::vector<menu_call> logged() const {
     std::vector<menu_call> v = log;

@@ -16,7 +16,7 @@ class MenuValuesTest : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    for (u32 r : {kPrint, kPrintDec, kPrintHex, kPutTile, kBackdrop, kColourFade, kSaveRecord}) record(r);
+    for (u32 r : {kPrint, kPrintDec, kPrintHex, kPutTile, kBackdrop, kDepthFade, kSaveRecord}) record(r);
   }
   // A value routine on row kRow at column kCol.
   void value(u32 routine, s32 step, bool on_cursor, u32 fifth = 0) {
@@ -53,11 +53,11 @@ TEST_F(MenuValuesTest, CountersRunInARingAndLandOnAnEndWhenTheyLeaveIt) {
     s32 step;
     s16 result;
   } cases[] = {
-      {kRingA, kRingsA, 5, kTextAfterA, 5, 1, -1},   {kRingA, kRingsA, 5, kTextAfterA, -1, -1, 5},
-      {kRingA, kRingsA, 5, kTextAfterA, 3, 4, -1},   {kRingA, kRingsA, 5, kTextAfterA, 0, -3, 5},
-      {kRingA, kRingsA, 5, kTextAfterA, 3, 0, 3},    {kRingA, kRingsA, 5, kTextAfterA, 9, 0, -1},
-      {kRingB, kRingsB, 10, kTextAfterB, 10, 1, -1}, {kRingB, kRingsB, 10, kTextAfterB, -1, -1, 10},
-      {kRingB, kRingsB, 10, kTextAfterB, 10, 0, 10}, {kRingB, kRingsB, 10, kTextAfterB, 4, -6, 10},
+      {kRingA, kSlotTableA, 5, kTextAfterA, 5, 1, -1},   {kRingA, kSlotTableA, 5, kTextAfterA, -1, -1, 5},
+      {kRingA, kSlotTableA, 5, kTextAfterA, 3, 4, -1},   {kRingA, kSlotTableA, 5, kTextAfterA, 0, -3, 5},
+      {kRingA, kSlotTableA, 5, kTextAfterA, 3, 0, 3},    {kRingA, kSlotTableA, 5, kTextAfterA, 9, 0, -1},
+      {kRingB, kSlotTableC, 10, kTextAfterB, 10, 1, -1}, {kRingB, kSlotTableC, 10, kTextAfterB, -1, -1, 10},
+      {kRingB, kSlotTableC, 10, kTextAfterB, 10, 0, 10}, {kRingB, kSlotTableC, 10, kTextAfterB, 4, -6, 10},
   };
   for (const auto& c : cases) {
     for (bool on : {false, true}) {
@@ -79,10 +79,10 @@ TEST_F(MenuValuesTest, CountersShowTheirNumberRightAlignedInTwoColumns) {
   poke_str(kTextAfterA, "X");
   poke_str(kTextAfterB, "Y");
   poke_str(kTextOff, "OFF");
-  array(kRingsA, 0, 3);
+  array(kSlotTableA, 0, 3);
   value(kRingA, 0, false, 0);
   EXPECT_EQ(cells_text(kCol, kRow, 3, 0xE000), "_3X");
-  array(kRingsB, 7, 10);
+  array(kSlotTableC, 7, 10);
   value(kRingB, 0, true, 7);
   EXPECT_EQ(cells_text(kCol, kRow, 3, 0xD000), "10Y");
   value(kRingB, 1, true, 7);
@@ -96,10 +96,10 @@ TEST_F(MenuValuesTest, TheToggleWrapsWithinZeroAndOne) {
     s16 result;
   } cases[] = {{1, 1, 0}, {0, -1, 1}, {-3, 0, 1}, {5, 0, 0}, {0, 1, 1}, {1, 0, 1}, {0, 0, 0}};
   for (const auto& c : cases) {
-    array(kToggles, 6, c.stored);
+    array(kSlotTableB, 6, c.stored);
     value(kToggle, c.step, c.stored == 0, 6);
-    EXPECT_EQ(s16(peek16(kToggles + 12)), c.result) << c.stored << " " << c.step;
-    untouched_but(kToggles, 6);
+    EXPECT_EQ(s16(peek16(kSlotTableB + 12)), c.result) << c.stored << " " << c.step;
+    untouched_but(kSlotTableB, 6);
     EXPECT_EQ(logged(), (std::vector<menu_call>{text(kCol, c.result ? kTextToggle1 : kTextToggle0,
                                                      attr(c.stored == 0))}));
   }
@@ -114,9 +114,9 @@ TEST_F(MenuValuesTest, TheStepWordShiftsWithinOneAndHex8000) {
       {0x7FFF, 0, 0x7FFF}, {0x9000, 0, 0x8000}, {0x4000, 1, 0x8000},
   };
   for (const auto& c : cases) {
-    poke32(kStepWord, u32(c.stored));
+    poke32(kStepSize, u32(c.stored));
     value(kStep, c.step, true, 0x12345678u);
-    EXPECT_EQ(s32(peek32(kStepWord)), c.result) << c.stored << " " << c.step;
+    EXPECT_EQ(s32(peek32(kStepSize)), c.result) << c.stored << " " << c.step;
     EXPECT_EQ(logged(), (std::vector<menu_call>{hex(kCol, u32(c.result), 4, 0xD000), tile(kCol + 4, 'H', 0xD000)}));
   }
 }
@@ -136,15 +136,15 @@ TEST_F(MenuValuesTest, AColourChannelStepsModulo256AndTheColourGoesOutEveryCall)
       {0x00808080u, 8, -1, true, 0x70, 0x00807080u},
   };
   for (const auto& c : cases) {
-    poke32(kColour, c.colour);
+    poke32(kSceneColour, c.colour);
     poke16(kHeld, c.fast ? 0x0808 : 0xFFF7);
-    poke8(kCurve, 0x8A);
-    poke16(kCurveEntries, 0xFF80);
+    poke8(kDepthCurve, 0x8A);
+    poke16(kDepthLength, 0xFF80);
     value(kColourChannel, c.step, false, c.shift);
-    EXPECT_EQ(peek32(kColour), c.result) << std::hex << c.colour;
+    EXPECT_EQ(peek32(kSceneColour), c.result) << std::hex << c.colour;
     EXPECT_EQ(logged(), (std::vector<menu_call>{hex(kCol, c.shown, 2, 0xE000), tile(kCol + 2, 'H', 0xE000),
                                                 c4(kBackdrop, c.result, 0, 0, 0),
-                                                c4(kColourFade, 0x8A, 0xFFFFFF80u, c.result, 1)}))
+                                                c4(kDepthFade, 0x8A, 0xFFFFFF80u, c.result, 1)}))
         << std::hex << c.colour;
   }
 }
@@ -157,11 +157,11 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
       {4, 1, 2, 0, -1}, {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},
   };
   for (const auto& c : cases) {
-    poke32(kChoices, u32(c.choices));
-    poke32(kHoldNone, u32(c.hold));
-    poke32(kSelection, u32(c.stored));
+    poke32(kGroupCount, u32(c.choices));
+    poke32(kGroupResult, u32(c.hold));
+    poke32(kModelGroup, u32(c.stored));
     value(kSelect, c.step, true, 0);
-    EXPECT_EQ(s32(peek32(kSelection)), c.result) << c.stored << " " << c.step;
+    EXPECT_EQ(s32(peek32(kModelGroup)), c.result) << c.stored << " " << c.step;
     const std::vector<menu_call> want =
         c.result < 0 ? std::vector<menu_call>{text(kCol, c.hold ? kTextHeldNone : kTextNone, 0xD000)}
                      : std::vector<menu_call>{text(kCol, kTextBracket, 0xD000),

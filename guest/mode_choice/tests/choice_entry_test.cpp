@@ -71,7 +71,7 @@ TEST_F(ChoiceEntryTest, StartDrawsThePanelsThenRunsTheFirstFrameOnStep1) {
     poke32(kStepWord, 7);
     std::vector<u32> seen_step;
     record(kClearPage);
-    record(kPanel);
+    record(kPanelDraw);
     record(kChoiceFrame, [&] {
       seen_step.push_back(peek32(kStepWord));
       EXPECT_EQ(peek32(kSyncFlag), 0u);
@@ -80,9 +80,9 @@ TEST_F(ChoiceEntryTest, StartDrawsThePanelsThenRunsTheFirstFrameOnStep1) {
     ASSERT_TRUE(run(kChoiceEntry));
     ASSERT_EQ(recorded.size(), 4u);
     EXPECT_EQ(recorded[0].addr, kClearPage);
-    EXPECT_EQ(recorded[1].addr, kPanel);
+    EXPECT_EQ(recorded[1].addr, kPanelDraw);
     EXPECT_EQ((std::vector<u32>{recorded[1].a[0], recorded[1].a[1], recorded[1].a[2]}), (std::vector<u32>{7, 25, 12}));
-    EXPECT_EQ(recorded[2].addr, kPanel);
+    EXPECT_EQ(recorded[2].addr, kPanelDraw);
     EXPECT_EQ((std::vector<u32>{recorded[2].a[0], recorded[2].a[1], recorded[2].a[2]}),
               (std::vector<u32>{side ? 18u : 3u, 21, 14}));
     EXPECT_EQ(recorded[3].addr, kChoiceFrame);

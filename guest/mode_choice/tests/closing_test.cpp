@@ -23,8 +23,8 @@ class ClosingTest : public ModeChoiceTest {
     record(kTileBlockMirror);
     poke32(kSubMode, 0x77);
   }
-  s32 c() { return s32(peek32(kCountdown)); }
-  void set_c(s32 v) { poke32(kCountdown, u32(v)); }
+  s32 c() { return s32(peek32(kClosingCount)); }
+  void set_c(s32 v) { poke32(kClosingCount, u32(v)); }
   u32 tick() {
     g::r(g::V0, 0x5555u);
     EXPECT_TRUE(run(kClosingCountdown));

@@ -23,7 +23,7 @@ class ModelGroupTest : public ModeChoiceTest {
  protected:
   void SetUp() override {
     ModeChoiceTest::SetUp();
-    record(kModelPacket);
+    record(kModelDraw);
     record(kModelPacketPre);
   }
   std::vector<packet> group(u32 side, s32 a0, s32 a1, s32 a2, s32 a3) {

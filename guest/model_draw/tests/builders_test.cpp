@@ -21,7 +21,7 @@ constexpr u32 kMatrix = 0x80100000u;                     // the caller's nine ha
 constexpr u32 kPosition = 0x80100040u;                   // the caller's three words
 constexpr u32 kList = 0x80100080u;
 constexpr u32 kW = render3d::kQueueStart + 0x40;  // the queue write pointer
-constexpr u32 kFixed = render3d::kScratchPacket;
+using render3d::kScratchPacket;
 
 constexpr u16 kM[9] = {0x4000, 0x0123, 0xFEDC, 0x8001, 0x7FFF, 0x0001, 0xC000, 0x1111, 0x2222};
 constexpr u16 kAngleM[9] = {0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06, 0x0A07, 0x0A08, 0xFA09};
@@ -57,21 +57,21 @@ class BuildersTest : public GuestRoutineTest {
     });
     for (u32 i = 0; i < 9; ++i) poke16(kMatrix + 2 * i, kM[i]);
     for (u32 k = 0; k < 3; ++k) {
-      poke32(kViewOrigin + 4 * k, kOrigin[k]);
+      poke32(kCameraOrigin + 4 * k, kOrigin[k]);
       poke32(kPosition + 4 * k, kPos[k]);
     }
-    rom16(kCostTable + 2 * kModel, kCost);
-    rom16(kCostTable + 2 * kModel2, kCost2);
-    rom16(kCostTable, 0x0030);          // model 0
-    rom16(kCostTable + 2 * 0x123, 0x0500);
+    rom16(kModelValues + 2 * kModel, kCost);
+    rom16(kModelValues + 2 * kModel2, kCost2);
+    rom16(kModelValues, 0x0030);          // model 0
+    rom16(kModelValues + 2 * 0x123, 0x0500);
     open_queue(kW, 7);
-    poke16(kCostTotal, kTotal);
+    poke16(kModelSum, kTotal);
     for (int i = 0; i < 8; ++i) g::r(g::S0 + i, 0x5A000000u + u32(i));
   }
   void open_queue(u32 wp, u16 slot, s16 mode = 1) {
     poke16(render3d::kQueueMode, u16(mode));
     poke32(render3d::kWritePointer, wp);
-    poke16(kSlotCounter, slot);
+    poke16(kMatrixSlot, slot);
   }
   // a0, a1, ... in registers and the caller's stack.
   void args(const std::vector<u32>& a) {
@@ -189,8 +189,8 @@ TEST_F(BuildersTest, EachBuilderAppendsItsExactPacketAndCommitsItsEnd) {
     EXPECT_EQ(peek32(kW - 4), 0xA5A5A5A5u);
     EXPECT_EQ(peek32(kW + bytes), 0xA5A5A5A5u);
     EXPECT_EQ(peek32(kW + bytes + 4), 0xA5A5A5A5u);
-    EXPECT_EQ(peek16(kSlotCounter), 8u);
-    EXPECT_EQ(peek16(kCostTotal), u16(kTotal + c.cost));
+    EXPECT_EQ(peek16(kMatrixSlot), 8u);
+    EXPECT_EQ(peek16(kModelSum), u16(kTotal + c.cost));
     EXPECT_EQ(peek32(render3d::kWritePointer), kW);  // only the commit moves it
 
     // Calls: the angle matrix into the frame first (angle forms), the commit last.
@@ -225,8 +225,8 @@ TEST_F(BuildersTest, AnEmptyListStillWritesTheTransformFlushesAndCommits) {
     ASSERT_TRUE(run(routine));
     EXPECT_EQ(words_at(kW, 36), cat(head(kM, 7), {0xC000, 0xC000}));
     EXPECT_EQ(committed(), kW + 72);
-    EXPECT_EQ(peek16(kCostTotal), kTotal);
-    EXPECT_EQ(peek16(kSlotCounter), 8u);
+    EXPECT_EQ(peek16(kModelSum), kTotal);
+    EXPECT_EQ(peek16(kMatrixSlot), 8u);
     TearDown();
   }
 }
@@ -260,7 +260,7 @@ TEST_F(BuildersTest, TheSlotCounterGoesBackTo2At61WithoutAndAt60WithRegisterWord
     // The packet's last halfword names the slot the counter held.
     const u32 last_slot = end - (c.routine == 0x80007ED8u ? 6 : 2);
     EXPECT_EQ(peek16(last_slot), c.before) << std::hex << c.routine << " " << c.before;
-    EXPECT_EQ(peek16(kSlotCounter), c.after) << std::hex << c.routine << " " << c.before;
+    EXPECT_EQ(peek16(kMatrixSlot), c.after) << std::hex << c.routine << " " << c.before;
     TearDown();
   }
 }
@@ -288,8 +288,8 @@ TEST_F(BuildersTest, AClosedQueueSendsThePacketToTheFixedAreaWithoutReadingThePo
     ASSERT_TRUE(run(c.routine));
     EXPECT_EQ(committed(), c.end) << std::hex << c.routine;
     EXPECT_EQ(peek32(kW), 0xA5A5A5A5u);
-    EXPECT_EQ(peek16(kSlotCounter), 8u);                 // still advanced ...
-    EXPECT_EQ(peek16(kCostTotal), u16(kTotal + kCost));  // ... and costed
+    EXPECT_EQ(peek16(kMatrixSlot), 8u);                 // still advanced ...
+    EXPECT_EQ(peek16(kModelSum), u16(kTotal + kCost));  // ... and costed
     TearDown();
   }
 }
@@ -305,7 +305,7 @@ TEST_F(BuildersTest, ModelsWithBit15ReadTheirCostBelowTheTable) {
     args({c.model, kPosition, kMatrix});
     ASSERT_TRUE(run(0x8000453Cu));
     EXPECT_EQ(peek16(kW + 70), c.model);  // written unchanged
-    EXPECT_EQ(peek16(kCostTotal), u16(kTotal + 0x0203)) << std::hex << c.model;
+    EXPECT_EQ(peek16(kModelSum), u16(kTotal + 0x0203)) << std::hex << c.model;
     TearDown();
   }
 }
@@ -342,7 +342,7 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
     ASSERT_TRUE(run(c.routine));
     EXPECT_EQ(words_at(kW, c.packet.size()), c.packet) << std::hex << c.routine;
     EXPECT_EQ(committed(), kW + 2 * u32(c.packet.size()));
-    EXPECT_EQ(peek16(kCostTotal), u16(kTotal + kCost));
+    EXPECT_EQ(peek16(kModelSum), u16(kTotal + kCost));
     EXPECT_EQ(calls()[0].sp, kStackTop - 64);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -353,7 +353,7 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
   args(cases[0].args);
   ASSERT_TRUE(run(0x80005C30u));
   const Words first = words_at(kW, 30);
-  for (u32 k = 0; k < 3; ++k) poke32(kViewOrigin + 4 * k, 0x01020304u * (k + 1));
+  for (u32 k = 0; k < 3; ++k) poke32(kCameraOrigin + 4 * k, 0x01020304u * (k + 1));
   open_queue(kW, 7);
   args(cases[0].args);
   ASSERT_TRUE(run(0x80005C30u));
@@ -368,6 +368,6 @@ TEST_F(BuildersTest, AnUnwindThroughTheAngleCallLeavesNoPacket) {
   args({kModel, 1, 2, 3, 0, 0, 0});
   run(0x800047A8u);
   EXPECT_EQ(peek32(kW), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(kSlotCounter), 7u);
+  EXPECT_EQ(peek16(kMatrixSlot), 7u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{kAngleMatrix});
 }

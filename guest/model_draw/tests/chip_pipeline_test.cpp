@@ -79,14 +79,14 @@ class ChipPipelineTest : public GuestRoutineTest {
     }
     for (u32 i = 0; i < 9; ++i) poke16(kMatrix + 2 * i, u16(kM83[i]));
     for (u32 k = 0; k < 3; ++k) {
-      poke32(kViewOrigin + 4 * k, u32(kOrigin[k]));
+      poke32(kCameraOrigin + 4 * k, u32(kOrigin[k]));
       poke32(kPosition + 4 * k, u32(kPos[k]));
     }
     // The frame start's state: the queue open and empty, slot 2.
     poke16(render3d::kQueueMode, 1);
     poke32(render3d::kWritePointer, render3d::kQueueStart);
     poke16(render3d::kPacketCount, 0);
-    poke16(kSlotCounter, 2);
+    poke16(kMatrixSlot, 2);
   }
   void call(u32 routine, const std::vector<u32>& a) {
     for (size_t i = 0; i < a.size(); ++i) {

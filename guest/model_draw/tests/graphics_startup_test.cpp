@@ -23,7 +23,7 @@ class GraphicsStartupTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (u32 a : {0x80025610u, 0x800265A4u, 0x800266E0u, 0x800256A0u, 0x80025704u, 0x80025BE8u, 0x800259F0u,
-                  kSelectAxes, kViewRotation, kLightRoutine})
+                  kRotationSelect, kViewRotation, kLightRoutine})
       stub(a);
     stub_ret(0x8002668Cu, 1);
     poke32(kLightBuilder, kLightRoutine);
@@ -31,7 +31,7 @@ class GraphicsStartupTest : public GuestRoutineTest {
     poke16(render3d::kSetupParam1, 0x1111);  // light power before the call
     poke16(render3d::kSetupParam2, 0x2222);  // ambient before the call
     fill(render3d::kParamBlock, 20, 0xA5);
-    fill(render3d::kViewOrigin, 12, 0xA5);
+    fill(render3d::kCameraOrigin, 12, 0xA5);
     poke16(render3d::kQueueMode, 1);
     poke16(render3d::kParamMark, 0);
   }
@@ -48,7 +48,7 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
 
     std::vector<u32> want = {0x80025610u, 0x800265A4u, 0x800266E0u, 0x8002668Cu};
     if (bank_zero) want.insert(want.end(), {0x800256A0u, 0x80025BE8u});
-    want.insert(want.end(), {0x800259F0u, 0x80025704u, 0x80025704u, 0x80025BE8u, kSelectAxes, kLightRoutine,
+    want.insert(want.end(), {0x800259F0u, 0x80025704u, 0x80025704u, 0x80025BE8u, kRotationSelect, kLightRoutine,
                              kViewRotation});
     ASSERT_EQ(called_addrs(), want);
     const auto& c = calls();
@@ -83,7 +83,7 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
     EXPECT_EQ(peek16(render3d::kLightLength), 0x4000u);
     EXPECT_EQ(peek16(render3d::kSetupParam1), 320u);
     EXPECT_EQ(peek16(render3d::kSetupParam2), 64u);
-    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek32(kViewOrigin + 4 * k), 0u);
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek32(kCameraOrigin + 4 * k), 0u);
     EXPECT_EQ(peek16(render3d::kQueueMode), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

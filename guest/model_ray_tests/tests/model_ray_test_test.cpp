@@ -40,7 +40,7 @@ class ModelRayTest : public GuestRoutineTest {
         g::wr32(out + 4 * c, u32(s32(s) >> 14) + (t ? g::rd32(t + 4 * c) : 0));
       }
     };
-    stub(kTransformPoint, [product](u32) { product(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)); });
+    stub(kPointTransform, [product](u32) { product(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)); });
     stub(kRowTimesMatrix, [product](u32) { product(g::r(g::A0), g::r(g::A1), 0, g::r(g::A2)); });
     for (u32 i = 0; i < 9; ++i) poke16(kMat + 2 * i, i % 4 == 0 ? 16384 : 0);
     set3(kTrans, 1000, 2000, 3000);

@@ -24,12 +24,12 @@ class AdjustmentScreenTest : public ToolTest {
     page(1, 13);
     poke32(kAdjSelectorNames + 8, 0x80530000u);
     poke32(kAdjSelectorNames + 12, 0x80530100u);
-    for (const u32 a : {kPrint, kClearText, kViewRotation, kViewOrigin, kBackdrop, kColour, kRotationOrder, kAction})
+    for (const u32 a : {kPrint, kClearPage, kViewRotation, kSetViewOrigin, kBackdrop, kColour, kRotationSelect, kAction})
       record(a);
     record(kPrintHex, 1);
     record(kPrintDec, 1);
     record(kProjection, 2);
-    record(kLight, 2);
+    record(kLightSetup, 2);
     record(kModelDraw, 3);
     record(kModelDrawRegs, 5);
   }
@@ -56,13 +56,13 @@ class AdjustmentScreenTest : public ToolTest {
   static u32 value(u32 p, u32 k) { return kValues[p] + 8 * k; }
   static u32 label(u32 p, u32 k) { return 0x80520000u + 0x100 * p + 0x10 * k; }
   void screen(u32 p, u32 row, u32 display = 0) {
-    poke32(kAdjPage, p);
-    poke32(kAdjRow, row);
-    poke32(kAdjDisplayOff, display);
+    poke32(kToolState2, p);
+    poke32(kToolState0, row);
+    poke32(kToolState1, display);
   }
   void inputs(u16 auto_repeat, u16 newly, u16 held = 0) {
     poke16(kAutoRepeat, auto_repeat);
-    poke16(kNewlyPressed, newly);
+    poke16(kP1New, newly);
     poke16(kHeld, held);
   }
   bool frame() {
@@ -145,15 +145,15 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   ASSERT_TRUE(frame());
   EXPECT_EQ(log[0], (tool_call{kProjection, {0x2345, 320, 240, 0, 0, 0}}));
   EXPECT_EQ(log[1], (tool_call{kViewRotation, {0, 0, 0, 0}}));
-  EXPECT_EQ(log[2].addr, kViewOrigin);
+  EXPECT_EQ(log[2].addr, kSetViewOrigin);
   EXPECT_EQ(log[2].args[0], 0u);
   EXPECT_EQ(log[2].args[1], 0u);
   EXPECT_EQ(log[2].args[2], 0u);
   EXPECT_EQ(log[3].addr, kBackdrop);
   EXPECT_EQ(log[3].args[0], 0x0A0B0Cu);
   EXPECT_EQ(calls_of(kColour)[0].args[0], 0x070809u);
-  EXPECT_EQ(calls_of(kLight)[0].args, (std::vector<u32>{0xFFFFFFF0u, 0x300, 0x400, 0x500, 0x600, 0x200}));
-  EXPECT_EQ(calls_of(kRotationOrder)[0].args[0], 0x00050002u);
+  EXPECT_EQ(calls_of(kLightSetup)[0].args, (std::vector<u32>{0xFFFFFFF0u, 0x300, 0x400, 0x500, 0x600, 0x200}));
+  EXPECT_EQ(calls_of(kRotationSelect)[0].args[0], 0x00050002u);
   EXPECT_EQ(calls_of(kModelDraw)[0].args,
             (std::vector<u32>{0xFFFF8123u, 0x11111111u, 0x20, 0x30, 0xFFFF8000u, 0x50, 0x60}));
   EXPECT_TRUE(calls_of(kModelDrawRegs).empty());
@@ -161,8 +161,8 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   std::vector<u32> order;
   for (const u32 a : routines())
     if (a != kPrintHex && (order.empty() || order.back() != a)) order.push_back(a);
-  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kViewOrigin, kBackdrop, kPrint, kColour, kLight,
-                                     kRotationOrder, kModelDraw}));
+  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kColour, kLightSetup,
+                                     kRotationSelect, kModelDraw}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -218,11 +218,11 @@ TEST_F(AdjustmentScreenTest, ButtonsStepRowsValuesAndDigits) {
     poke16(item(c.want_page, r) + ITEM_FLAGS, c.flags);
     inputs(c.autorep, c.newly);
     ASSERT_TRUE(frame()) << c.what;
-    EXPECT_EQ(peek32(kAdjPage), c.want_page) << c.what;
-    EXPECT_EQ(peek32(kAdjRow), c.want_row) << c.what;
+    EXPECT_EQ(peek32(kToolState2), c.want_page) << c.what;
+    EXPECT_EQ(peek32(kToolState0), c.want_row) << c.what;
     EXPECT_EQ(s32(peek32(value(c.want_page, r))), c.want_v) << c.what;
     EXPECT_EQ(s32(peek32(value(c.want_page, r) + 4)), c.want_step) << c.what;
-    EXPECT_EQ(peek32(kModeWord), 0u) << c.what;
+    EXPECT_EQ(peek32(kTopMode), 0u) << c.what;
     TearDown();
   }
 }
@@ -232,20 +232,20 @@ TEST_F(AdjustmentScreenTest, PageSwitchDisplaySwitchActionAndExit) {
   screen(0, 5);
   inputs(0x40, 0x200);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kAdjPage), 1u);
-  EXPECT_EQ(peek32(kAdjRow), 1u);  // row 0, then the auto-repeat step
-  EXPECT_EQ(calls_of(kClearText).size(), 1u);
+  EXPECT_EQ(peek32(kToolState2), 1u);
+  EXPECT_EQ(peek32(kToolState0), 1u);  // row 0, then the auto-repeat step
+  EXPECT_EQ(calls_of(kClearPage).size(), 1u);
 
   // Display off clears once; on again does not clear.
   screen(1, 0, 0);
   inputs(0, 0x04);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kAdjDisplayOff), 1u);
-  EXPECT_EQ(calls_of(kClearText).size(), 1u);
+  EXPECT_EQ(peek32(kToolState1), 1u);
+  EXPECT_EQ(calls_of(kClearPage).size(), 1u);
   EXPECT_FALSE(calls_of(kPrint).empty());  // printed before the switch
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kAdjDisplayOff), 0u);
-  EXPECT_TRUE(calls_of(kClearText).empty());
+  EXPECT_EQ(peek32(kToolState1), 0u);
+  EXPECT_TRUE(calls_of(kClearPage).empty());
   EXPECT_TRUE(calls_of(kPrint).empty());
 
   // The selected item's action routine runs only when it has one.
@@ -259,5 +259,5 @@ TEST_F(AdjustmentScreenTest, PageSwitchDisplaySwitchActionAndExit) {
 
   inputs(0, 0x100);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kModeWord), 3u);
+  EXPECT_EQ(peek32(kTopMode), 3u);
 }

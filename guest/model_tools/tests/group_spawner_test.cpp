@@ -26,7 +26,7 @@ class GroupSpawnerTest : public ToolTest {
     init_at = 0;
     // Canaries over the pool so that fields not written show.
     fill(kPool, kPoolRecordSize * 20, 0xEE);
-    stub(kPoolChain, [this](u32) {
+    stub(kAllocChain, [this](u32) {
       ++chain_calls;
       const s32 n = g::rs(g::A0);
       if (n <= 0 || size_t(n) > free_list.size()) {

@@ -20,7 +20,7 @@ class MenuValueLinesTest : public ToolTest {
     record(kPrintHex, 1);
     record(kPutTile);
     record(kPrint);
-    record(kDepthCurve);
+    record(kDepthFade);
     poke32(kSceneColour, 0x00123456u);
   }
   // One call of a line: column 10, row `row`, step s, selected flag, field k.
@@ -49,12 +49,12 @@ TEST_F(MenuValueLinesTest, CurveNumberWrapsInZeroToEleven) {
     u8 to;
   } cases[] = {{11, 1, 0}, {0, -1, 11}, {5, 1, 6}, {5, 0, 5}, {12, 0, 0}, {200, -1, 11}};
   for (const auto& c : cases) {
-    poke8(kCurveNumber, c.from);
-    poke16(kCurveLength, 0x0042);
+    poke8(kDepthCurve, c.from);
+    poke16(kDepthLength, 0x0042);
     line(kCurveLine, c.step, 1, 0);
-    EXPECT_EQ(peek8(kCurveNumber), c.to) << int(c.from) << " " << c.step;
+    EXPECT_EQ(peek8(kDepthCurve), c.to) << int(c.from) << " " << c.step;
     auto want = hex_and_h(5, c.to, 2, 0xD000);
-    if (c.step != 0) want.push_back({kDepthCurve, {c.to, 0x42, 0x00123456u, 1}});
+    if (c.step != 0) want.push_back({kDepthFade, {c.to, 0x42, 0x00123456u, 1}});
     EXPECT_EQ(log, want) << int(c.from) << " " << c.step;
   }
 }
@@ -67,19 +67,19 @@ TEST_F(MenuValueLinesTest, CurveLengthClampsToZeroTo256) {
     s16 to;
   } cases[] = {{250, 1, 0x0008, 256}, {3, -1, 0x0008, 0}, {100, 1, 0, 101}, {256, 1, 0, 256}, {0, -1, 0, 0}};
   for (const auto& c : cases) {
-    poke8(kCurveNumber, 7);
-    poke16(kCurveLength, u16(c.from));
+    poke8(kDepthCurve, 7);
+    poke16(kDepthLength, u16(c.from));
     line(kCurveLine, c.step, 0, 1, c.held);
-    EXPECT_EQ(s16(peek16(kCurveLength)), c.to) << c.from;
+    EXPECT_EQ(s16(peek16(kDepthLength)), c.to) << c.from;
     auto want = hex_and_h(5, u32(c.to), 3, 0xE000);
-    want.push_back({kDepthCurve, {7, u32(c.to), 0x00123456u, 1}});
+    want.push_back({kDepthFade, {7, u32(c.to), 0x00123456u, 1}});
     EXPECT_EQ(log, want) << c.from;
   }
   // Another field: nothing printed or changed, the pair still applied.
-  poke16(kCurveLength, 0x0033);
+  poke16(kDepthLength, 0x0033);
   line(kCurveLine, 1, 1, 2);
-  EXPECT_EQ(log, (std::vector<tool_call>{{kDepthCurve, {7, 0x33, 0x00123456u, 1}}}));
-  EXPECT_EQ(peek8(kCurveNumber), 7u);
+  EXPECT_EQ(log, (std::vector<tool_call>{{kDepthFade, {7, 0x33, 0x00123456u, 1}}}));
+  EXPECT_EQ(peek8(kDepthCurve), 7u);
 }
 
 TEST_F(MenuValueLinesTest, LightLevelsRunInRingsAndAnglesInSteps) {
@@ -101,18 +101,18 @@ TEST_F(MenuValueLinesTest, LightLevelsRunInRingsAndAnglesInSteps) {
   for (const auto& c : cases) {
     poke16(c.field, c.from);
     poke16(kLightAngle2, 0x5555);
-    poke16(kLightOrder, 0x5555);
+    poke16(kLightAxes, 0x5555);
     line(kLightLine, c.step, c.k == 1, c.k, c.held);
     EXPECT_EQ(peek16(c.field), c.to) << c.k << " " << c.from;
     EXPECT_EQ(peek16(kLightAngle2), 0u);
-    EXPECT_EQ(peek16(kLightOrder), 4u);
+    EXPECT_EQ(peek16(kLightAxes), 4u);
     EXPECT_EQ(log, hex_and_h(5, c.shown, 4, c.k == 1 ? 0xD000 : 0xE000)) << c.k << " " << c.from;
   }
   // An unknown field changes no setting and shows 0.
   for (const u32 f : {kLightPower, kAmbient, kLightAngle0, kLightAngle1}) poke16(f, 0x1111);
   line(kLightLine, 1, 0, 4);
   for (const u32 f : {kLightPower, kAmbient, kLightAngle0, kLightAngle1}) EXPECT_EQ(peek16(f), 0x1111u);
-  EXPECT_EQ(peek16(kLightOrder), 4u);
+  EXPECT_EQ(peek16(kLightAxes), 4u);
   EXPECT_EQ(log, hex_and_h(5, 0, 4, 0xE000));
 }
 

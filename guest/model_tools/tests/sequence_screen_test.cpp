@@ -22,10 +22,10 @@ class SequenceScreenTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     next_leader = 20;
-    for (const u32 a : {kViewOrigin, kViewRotation, kRotationOrder, kPrint, kModelGroupDraw, kMenuBlank, kPutTile,
-                        kPoolPass})
+    for (const u32 a : {kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kModelGroupDraw, kMenuBlank, kPutTile,
+                        kObjectPass})
       record(a);
-    record(kLight, 2);
+    record(kLightSetup, 2);
     record(kModelDraw, 3);
     record(kPrintDec, 1);
     record(kViewStep, 7);
@@ -42,7 +42,7 @@ class SequenceScreenTest : public ToolTest {
     }
     poke32(kFirstModel, u32(-1));
     poke32(kLastModel, u32(-1));
-    poke32(kDrawnGroup, u32(-1));
+    poke32(kModelGroup, u32(-1));
     poke32(kSlotCount, 3);
     for (u32 i = 0; i < 8; ++i) poke32(kSpawnLists + 4 * i, 0x80570000u + 0x100 * i);
     poke16(kLeader, 5);
@@ -53,7 +53,7 @@ class SequenceScreenTest : public ToolTest {
     poke32(kTimerState, timer);
   }
   void inputs(u16 newly, u16 held = 0, u16 autorep = 0) {
-    poke16(kNewlyPressed, newly);
+    poke16(kP1New, newly);
     poke16(kHeld, held);
     poke16(kAutoRepeat, autorep);
   }
@@ -91,18 +91,18 @@ TEST_F(SequenceScreenTest, TheFrameStepMakesItsCallsInOrder) {
   poke16(kLightAngle0, 0x8000);
   poke16(kLightAngle1, 0x0100);
   poke16(kLightAngle2, 0x0200);
-  poke16(kLightOrder, 4);
+  poke16(kLightAxes, 4);
   poke16(kAmbient, 0x1000);
-  placed(kViewOriginW, kViewAngles, {1, 2, 3, 0xFFFF, 0x10, 0x20});
+  placed(kToolViewOrigin, kToolViewAngles, {1, 2, 3, 0xFFFF, 0x10, 0x20});
   poke32(kFirstModel, 100);
   poke32(kLastModel, 129);
-  poke32(kDrawnGroup, 3);
+  poke32(kModelGroup, 3);
   poke32(kSelectedSlot, 1);
-  poke32(kRepeat, u32(-1));
+  poke32(kRepeatCountdown, u32(-1));
   ASSERT_TRUE(frame());
-  EXPECT_EQ(routines(), (std::vector<u32>{kLight, kViewOrigin, kViewRotation, kRotationOrder, kModelDraw, kModelDraw,
-                                          kModelGroupDraw, kRotationOrder, kPrintDec, kPrintDec, kPrint, kPrint,
-                                          kViewStep, kReadout, kPoolPass}));
+  EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kModelDraw,
+                                          kModelGroupDraw, kRotationSelect, kPrintDec, kPrintDec, kPrint, kPrint,
+                                          kViewStep, kReadout, kObjectPass}));
   EXPECT_EQ(log[0].args, (std::vector<u32>{0x2000, 0xFFFF8000u, 0x100, 0x200, 4, 0x1000}));
   EXPECT_EQ(log[1].args, (std::vector<u32>{1, 2, 3, 0}));
   EXPECT_EQ(log[2].args, (std::vector<u32>{0xFFFFFFFFu, 0x10, 0x20, 4}));
@@ -133,10 +133,10 @@ TEST_F(SequenceScreenTest, TestModelRanges) {
   }
   // No model-group block: no group is drawn, whatever the word held.
   poke32(kGroupResult, 1);
-  poke32(kDrawnGroup, 4);
+  poke32(kModelGroup, 4);
   ASSERT_TRUE(frame());
   EXPECT_EQ(calls_of(kModelGroupDraw)[0].args[0], 0xFFFFFFFFu);
-  EXPECT_EQ(s32(peek32(kDrawnGroup)), -1);
+  EXPECT_EQ(s32(peek32(kModelGroup)), -1);
 }
 
 TEST_F(SequenceScreenTest, TheMessageScreenShowsAloneAndLeavesOnANewPress) {
@@ -147,14 +147,14 @@ TEST_F(SequenceScreenTest, TheMessageScreenShowsAloneAndLeavesOnANewPress) {
     u32 second, mode;
   } cases[] = {{8, 0, 0x300, 0x8011B3A4u, 0}, {7, 0, 0, 0x8011B3B0u, 0}, {16, 0x100, 0, 0x8011B3B0u, 3}};
   for (const auto& c : cases) {
-    poke32(kModeWord, 0);
+    poke32(kTopMode, 0);
     poke32(kFrameCounter, c.counter);
     inputs(c.newly, c.held);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(routines(), (std::vector<u32>{kLight, kViewOrigin, kViewRotation, kRotationOrder, kPrint, kPrint}));
+    EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kPrint}));
     EXPECT_EQ(log[4].args, (std::vector<u32>{14, 14, 0x8011B398u, 0xD000}));
     EXPECT_EQ(log[5].args, (std::vector<u32>{14, 20, c.second, 0xF000}));
-    EXPECT_EQ(peek32(kModeWord), c.mode);
+    EXPECT_EQ(peek32(kTopMode), c.mode);
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   state(9, 0);
   slots({0, 0, 0}, {1, 0, 7}, {0, 2, 1});
   poke32(kSelectedSlot, 0);
-  poke32(kRepeat, 0);
+  poke32(kRepeatCountdown, 0);
   poke32(kLastFrame, 1);
   const u32 old = pool_record(5), fresh = pool_record(20);
   fill(fresh, kPoolRecordSize, 0);
@@ -214,8 +214,8 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   poke16(old + 258, 0x0303);
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kSelectedSlot), 1u);
-  EXPECT_EQ(peek32(kRepeat), 2u);
-  EXPECT_EQ(peek32(kReload), 1u);  // slot 0's value at the advance
+  EXPECT_EQ(peek32(kRepeatCountdown), 2u);
+  EXPECT_EQ(peek32(kSlotReload), 1u);  // slot 0's value at the advance
   EXPECT_EQ(peek16(kLeader), 20u);
   EXPECT_EQ(calls_of(kSpawnGroup)[0].args[0], 0x80570100u);
   EXPECT_EQ(peek16(fresh + 286), 0x0042u);
@@ -228,7 +228,7 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   EXPECT_EQ(peek16(old + 8), 0x8003u);
   // The spawner runs before the pool pass.
   const auto r = routines();
-  EXPECT_LT(std::find(r.begin(), r.end(), kSpawnGroup) - r.begin(), std::find(r.begin(), r.end(), kPoolPass) - r.begin());
+  EXPECT_LT(std::find(r.begin(), r.end(), kSpawnGroup) - r.begin(), std::find(r.begin(), r.end(), kObjectPass) - r.begin());
 
   // Slot 1 (c = 2) plays three passes; then slot 2, then back to slot 0.
   std::vector<u32> seen;
@@ -238,25 +238,25 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
     seen.push_back(peek32(kSelectedSlot));
   }
   EXPECT_EQ(seen, (std::vector<u32>{1, 1, 2, 2, 0}));
-  EXPECT_EQ(peek32(kReload), 7u);  // slot 2's value when it ended
+  EXPECT_EQ(peek32(kSlotReload), 7u);  // slot 2's value when it ended
 
   // A negative repeat count never advances; a stopped timer counts only on
   // a single step.
   slots({}, {}, {-1});
   poke32(kSelectedSlot, 0);
-  poke32(kRepeat, u32(-1));
+  poke32(kRepeatCountdown, u32(-1));
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kSelectedSlot), 0u);
-  EXPECT_EQ(s32(peek32(kRepeat)), -1);
+  EXPECT_EQ(s32(peek32(kRepeatCountdown)), -1);
   slots({}, {}, {0});
-  poke32(kRepeat, 1);
+  poke32(kRepeatCountdown, 1);
   state(9, 1);
   poke32(kPlayControl, 2);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kRepeat), 1u);
+  EXPECT_EQ(peek32(kRepeatCountdown), 1u);
   poke32(kPlayControl, 6);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek32(kRepeat), 0u);
+  EXPECT_EQ(peek32(kRepeatCountdown), 0u);
 }
 
 // A failed spawn (-1) or no running group: nothing outside the pool is
@@ -265,7 +265,7 @@ TEST_F(SequenceScreenTest, AHandOverWithoutARecordStaysInThePool) {
   state(9, 0);
   slots({0, 0}, {0, 0}, {0, 0});
   poke32(kSelectedSlot, 0);
-  poke32(kRepeat, 0);
+  poke32(kRepeatCountdown, 0);
   poke32(kLastFrame, 1);
   fill(pool_record(0) - 0x400, 0x400, 0xEE);
   poke16(pool_record(5) + 8, 0);
@@ -280,7 +280,7 @@ TEST_F(SequenceScreenTest, AHandOverWithoutARecordStaysInThePool) {
   for (u32 a = pool_record(0) - 0x400; a < pool_record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
   // Again with no group running: the new group is not handed anything.
   poke32(kSearchResult, 0);
-  poke32(kRepeat, 0);
+  poke32(kRepeatCountdown, 0);
   next_leader = 9;
   fill(pool_record(9), kPoolRecordSize, 0);
   ASSERT_TRUE(frame());
@@ -297,13 +297,13 @@ TEST_F(SequenceScreenTest, PageAndExitKeys) {
     u32 want_page, mode;
   } cases[] = {{7, 0x200, 0, 0, 0}, {9, 0x200, 0, 0, 0}, {3, 0x200, 0x300, 4, 3}, {3, 0, 0x100, 3, 0}};
   for (const auto& c : cases) {
-    poke32(kModeWord, 0);
+    poke32(kTopMode, 0);
     state(c.page, 0);
     inputs(c.newly, c.held);
     ASSERT_TRUE(frame());
     EXPECT_EQ(peek32(kToolPage), c.want_page) << c.page;
-    EXPECT_EQ(peek32(kModeWord), c.mode) << c.page;
-    EXPECT_EQ(routines().back(), kPoolPass);
+    EXPECT_EQ(peek32(kTopMode), c.mode) << c.page;
+    EXPECT_EQ(routines().back(), kObjectPass);
   }
   // Page 9 runs no handler.
   state(9);
@@ -315,7 +315,7 @@ TEST_F(SequenceScreenTest, PageAndExitKeys) {
 TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
   state(0, 3);
   poke32(kPlayControl, 0x55);
-  placed(kViewOriginW, kViewAngles, {10, 20, 30, 40, 50, 60});
+  placed(kToolViewOrigin, kToolViewAngles, {10, 20, 30, 40, 50, 60});
   placed(kViewLoaded, kViewAnglesLoaded, {1, 2, 3, 4, 5, 6});
   poke32(kViewRecall, 0);
   inputs(0x100);
@@ -323,12 +323,12 @@ TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
   EXPECT_EQ(calls_of(kMenuBlank)[0].args, (std::vector<u32>{1, 1, 20, 14}));
   EXPECT_EQ(peek32(kToolPage), 1u);
   EXPECT_EQ(peek32(kTimerState), 0u);
-  EXPECT_EQ(placed_at(kViewOriginW, kViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(placed_at(kViewKeep, kViewAnglesKeep), (std::vector<u32>{10, 20, 30, 40, 50, 60}));
   ASSERT_TRUE(frame());
-  EXPECT_EQ(placed_at(kViewOriginW, kViewAngles), (std::vector<u32>{0, 4800, 64000, 0, 0, 0}));
+  EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{0, 4800, 64000, 0, 0, 0}));
   ASSERT_TRUE(frame());
-  EXPECT_EQ(placed_at(kViewOriginW, kViewAngles), (std::vector<u32>{10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{10, 20, 30, 40, 50, 60}));
   EXPECT_EQ(peek32(kViewRecall), 0u);
   // Another press between restarts the cycle.
   ASSERT_TRUE(frame());
@@ -339,7 +339,7 @@ TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
   inputs(0x100);
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kViewRecall), 1u);
-  EXPECT_EQ(placed_at(kViewOriginW, kViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
 
   // Movement and read-out; the aim bit only while 0x004 and 0x400 are held.
   struct Case {
@@ -391,7 +391,7 @@ TEST_F(SequenceScreenTest, TheSlotPageEntryDrawsTheMenuAndEdits) {
   EXPECT_EQ(peek32(kToolPage), 5u);
   EXPECT_EQ(peek32(kTimerState), 2u);
   EXPECT_EQ(peek32(kPlayControl), 1u);
-  EXPECT_EQ(peek32(kRedraw), 0u);
+  EXPECT_EQ(peek32(kBankRequest), 0u);
   const std::vector<tool_call> want = {
       {kPutTile, {1, 1, 0x30, 0xC000}},
       {kPutTile, {1, 4, 0x31, 0xC000}},
@@ -417,8 +417,8 @@ TEST_F(SequenceScreenTest, TheSlotPageEntryDrawsTheMenuAndEdits) {
   EXPECT_EQ(peek32(kTimerState), 0u);
   EXPECT_EQ(peek32(kPlayControl), 0u);
   EXPECT_EQ(peek32(kWait), 300u);
-  EXPECT_EQ(peek32(kReload), 7u);
-  EXPECT_EQ(peek32(kRepeat), 9u);
+  EXPECT_EQ(peek32(kSlotReload), 7u);
+  EXPECT_EQ(peek32(kRepeatCountdown), 9u);
 }
 
 TEST_F(SequenceScreenTest, TheSlotPageTimerKeys) {
@@ -443,13 +443,13 @@ TEST_F(SequenceScreenTest, TheSlotPageTimerKeys) {
   for (const auto& c : cases) {
     state(5, c.timer);
     poke32(kPlayControl, 0x55);
-    poke32(kRedraw, 0);
+    poke32(kBankRequest, 0);
     poke32(kWait, 1000);
     inputs(c.newly, 0, c.autorep);
     ASSERT_TRUE(frame()) << c.what;
     EXPECT_EQ(peek32(kTimerState), c.want_timer) << c.what;
     EXPECT_EQ(peek32(kPlayControl), c.want_control) << c.what;
-    EXPECT_EQ(peek32(kRedraw), c.want_timer == 2 && c.timer != 7 ? 1u : 0u) << c.what;
+    EXPECT_EQ(peek32(kBankRequest), c.want_timer == 2 && c.timer != 7 ? 1u : 0u) << c.what;
     EXPECT_EQ(calls_of(kMenuBlank).size(), c.blanked ? 1u : 0u) << c.what;
     if (c.blanked) {
       EXPECT_EQ(calls_of(kMenuBlank)[0].args, (std::vector<u32>{1, 1, 21, 9})) << c.what;

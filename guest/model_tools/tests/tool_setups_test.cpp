@@ -25,9 +25,9 @@ class ToolSetupsTest : public ToolTest {
     ToolTest::SetUp();
     group_found = spawn_found = track_found = 0;
     load_saw_start_values = false;
-    for (const u32 a : {kClearText, kProjection2, kBackdrop, kDepthCurve, kPoolEmpty, kPoolPass, kTrackOpen}) record(a);
+    for (const u32 a : {kClearPage, kProjection2, kBackdrop, kDepthFade, kInit, kObjectPass, kTrackOpen}) record(a);
     record(kProjection, 2);
-    record(kLight, 2);
+    record(kLightSetup, 2);
     record(kSpawnGroup, 0, [](u32) { g::r(g::V0, 0x17); });
     // The record load: checks the start values are in place, then writes
     // values of its own.
@@ -37,9 +37,9 @@ class ToolSetupsTest : public ToolTest {
       poke32(kSceneColour, 0x112233);
       poke32(kFirstModel, 200);
       poke32(kLastModel, 300);
-      poke32(kDrawnGroup, 2);
-      poke8(kCurveNumber, 5);
-      poke16(kCurveLength, 0x80);
+      poke32(kModelGroup, 2);
+      poke8(kDepthCurve, 5);
+      poke16(kDepthLength, 0x80);
       poke16(kSlotA, 9);
       poke16(kSlotB, 0);
       poke16(kSlotC, 4);
@@ -75,7 +75,7 @@ class ToolSetupsTest : public ToolTest {
   static u32 entry(u32 block, s32 i, bool marked) { return block + 0x100 + 0x80 + 0x40 * u32(i) + (marked ? 2 : 0); }
   bool setup(u32 routine, u32 mode = 7) {
     log.clear();
-    poke32(kModeWord, mode);
+    poke32(kTopMode, mode);
     return run(routine);
   }
 };
@@ -86,37 +86,37 @@ TEST_F(ToolSetupsTest, TheSequenceToolSetUpRunsItsStepsInOrder) {
   g::r(g::S0, 0xA0);
   g::r(g::S3, 0xA3);
   ASSERT_TRUE(setup(kFirstSetup));
-  EXPECT_EQ(routines(), (std::vector<u32>{kClearText, kProjection, kProjection2, kLight, kRecordLoad, kBackdrop,
-                                          kDepthCurve, kPoolEmpty, kModelGroupSearch, kSpawnListSearch, kSpawnGroup,
-                                          kPoolPass}));
+  EXPECT_EQ(routines(), (std::vector<u32>{kClearPage, kProjection, kProjection2, kLightSetup, kRecordLoad, kBackdrop,
+                                          kDepthFade, kInit, kModelGroupSearch, kSpawnListSearch, kSpawnGroup,
+                                          kObjectPass}));
   EXPECT_EQ(calls_of(kProjection)[0].args, (std::vector<u32>{1440, 320, 240, 0, 0, 0}));
   EXPECT_EQ(calls_of(kProjection2)[0].args, (std::vector<u32>{0, 0, 0, 0}));
-  EXPECT_EQ(calls_of(kLight)[0].args, (std::vector<u32>{0x2000, 0, 0, 0, 4, 0x2000}));
+  EXPECT_EQ(calls_of(kLightSetup)[0].args, (std::vector<u32>{0x2000, 0, 0, 0, 4, 0x2000}));
   EXPECT_TRUE(load_saw_start_values);
   EXPECT_EQ(calls_of(kBackdrop)[0].args[0], 0x112233u);
-  EXPECT_EQ(calls_of(kDepthCurve)[0].args, (std::vector<u32>{5, 0x80, 0x112233, 1}));
+  EXPECT_EQ(calls_of(kDepthFade)[0].args, (std::vector<u32>{5, 0x80, 0x112233, 1}));
   EXPECT_EQ(calls_of(kSpawnGroup)[0].args[0], entry(kSpawnBlockRom, 0, false));
   EXPECT_EQ(peek16(kLeader), 0x17u);
-  EXPECT_EQ(peek32(kModeWord), 8u);
+  EXPECT_EQ(peek32(kTopMode), 8u);
   EXPECT_EQ(g::r(g::S0), 0xA0u);
   EXPECT_EQ(g::r(g::S3), 0xA3u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   // Start values.
-  EXPECT_EQ(peek32(kViewOriginW + 4), 4800u);
-  EXPECT_EQ(peek32(kViewOriginW + 8), 64000u);
+  EXPECT_EQ(peek32(kToolViewOrigin + 4), 4800u);
+  EXPECT_EQ(peek32(kToolViewOrigin + 8), 64000u);
   EXPECT_EQ(peek32(kStepSize), 1024u);
   // Derived from the tables before the load: always 0, 1, 0.
   EXPECT_EQ(peek32(kWait), 0u);
-  EXPECT_EQ(peek32(kReload), 1u);
-  EXPECT_EQ(peek32(kRepeat), 0u);
+  EXPECT_EQ(peek32(kSlotReload), 1u);
+  EXPECT_EQ(peek32(kRepeatCountdown), 0u);
   // The tables.
   EXPECT_EQ(peek32(kSpawnBlockWord), 0xCAFEF00Du);
   EXPECT_EQ(peek32(kSlotCount), 2u);
   EXPECT_EQ(peek32(kSpawnLists + 4), entry(kSpawnBlockRom, 1, false));
   EXPECT_EQ(peek32(kGroupCount), 3u);
-  EXPECT_EQ(peek32(kGroups + 8), entry(kGroupBlockRom, 2, true));
+  EXPECT_EQ(peek32(kGroupTable + 8), entry(kGroupBlockRom, 2, true));
   EXPECT_EQ(peek32(kGroupResult), 0u);
-  EXPECT_EQ(peek32(kDrawnGroup), 2u);
+  EXPECT_EQ(peek32(kModelGroup), 2u);
   EXPECT_EQ(peek32(kFirstModel), 200u);
 }
 
@@ -130,8 +130,8 @@ TEST_F(ToolSetupsTest, BothHeldBitsOverrideTheRecordsModelsAndCurve) {
     ASSERT_TRUE(setup(kFirstSetup));
     EXPECT_EQ(s32(peek32(kFirstModel)), c.override_ ? -1 : 200) << c.held;
     EXPECT_EQ(s32(peek32(kLastModel)), c.override_ ? -1 : 300) << c.held;
-    EXPECT_EQ(s32(peek32(kDrawnGroup)), c.override_ ? -1 : 2) << c.held;
-    EXPECT_EQ(calls_of(kDepthCurve)[0].args, (std::vector<u32>{c.override_ ? 3u : 5u, c.override_ ? 0u : 0x80u,
+    EXPECT_EQ(s32(peek32(kModelGroup)), c.override_ ? -1 : 2) << c.held;
+    EXPECT_EQ(calls_of(kDepthFade)[0].args, (std::vector<u32>{c.override_ ? 3u : 5u, c.override_ ? 0u : 0x80u,
                                                                 0x112233, 1}));
   }
 }
@@ -152,20 +152,20 @@ TEST_F(ToolSetupsTest, EntryTablesTakeEightAtMostAndCheckMarkers) {
   };
   for (const auto& c : cases) {
     SetUp();
-    fill(kGroups, 32, 0xEE);
+    fill(kGroupTable, 32, 0xEE);
     poke32(kGroupCount, 0x99);
     table(kGroupBlockRom, 32, c.n, c.marker);
     group_found = c.found;
     ASSERT_TRUE(setup(kFirstSetup)) << c.what;
     EXPECT_EQ(peek32(kGroupResult), c.want_result) << c.what;
     EXPECT_EQ(peek32(kGroupCount), c.want_count) << c.what;
-    EXPECT_EQ(s32(peek32(kDrawnGroup)), c.want_group) << c.what;
+    EXPECT_EQ(s32(peek32(kModelGroup)), c.want_group) << c.what;
     const u32 stored = c.found ? 0 : std::min<u32>(u32(c.n), 8);
     for (u32 i = 0; i < 8; ++i) {
       const u32 want = i < stored ? entry(kGroupBlockRom, s32(i), true) : 0xEEEEEEEEu;
-      EXPECT_EQ(peek32(kGroups + 4 * i), want) << c.what << " " << i;
+      EXPECT_EQ(peek32(kGroupTable + 4 * i), want) << c.what << " " << i;
     }
-    EXPECT_EQ(peek32(kModeWord), 8u) << c.what;
+    EXPECT_EQ(peek32(kTopMode), 8u) << c.what;
     TearDown();
   }
 }
@@ -181,8 +181,8 @@ TEST_F(ToolSetupsTest, WithoutASpawnBlockNoGroupIsSpawned) {
   EXPECT_EQ(peek32(kSpawnBlockWord), 0x1234u);
   EXPECT_EQ(peek32(kSlotCount), 5u);
   EXPECT_EQ(peek16(kLeader), 0x55u);
-  EXPECT_EQ(routines().back(), kPoolPass);
-  EXPECT_EQ(peek32(kModeWord), 31u);
+  EXPECT_EQ(routines().back(), kObjectPass);
+  EXPECT_EQ(peek32(kTopMode), 31u);
 }
 
 TEST_F(ToolSetupsTest, TheSecondModeOpensItsFirstTrackOrTheBuiltInBank) {
@@ -206,20 +206,20 @@ TEST_F(ToolSetupsTest, TheSecondModeOpensItsFirstTrackOrTheBuiltInBank) {
     const auto opens = calls_of(kTrackOpen);
     ASSERT_EQ(opens.size(), c.banks.size()) << c.what;
     for (size_t i = 0; i < opens.size(); ++i)
-      EXPECT_EQ(opens[i].args, (std::vector<u32>{c.banks[i], 0, kTrackState, kTrackFrames})) << c.what;
+      EXPECT_EQ(opens[i].args, (std::vector<u32>{c.banks[i], 0, kToolTrack, kTrackFrames})) << c.what;
     EXPECT_EQ(peek32(kTrackBankCount), c.want_count) << c.what;
     EXPECT_EQ(peek32(kTrackBanks), c.banks.back()) << c.what;
     EXPECT_EQ(peek16(kTrackFrame), 0u) << c.what;
     EXPECT_TRUE(calls_of(kSpawnGroup).empty());
     EXPECT_TRUE(calls_of(kSpawnListSearch).empty());
     // The second mode's own start values.
-    EXPECT_EQ(peek32(kViewOriginW + 4), 0u);
-    EXPECT_EQ(peek32(kViewOriginW + 8), 0u);
+    EXPECT_EQ(peek32(kToolViewOrigin + 4), 0u);
+    EXPECT_EQ(peek32(kToolViewOrigin + 8), 0u);
     EXPECT_EQ(peek32(kToolPage), 4u);
     EXPECT_EQ(peek32(kTimerState), 2u);
-    EXPECT_EQ(peek32(kRedraw), 1u);
-    EXPECT_EQ(peek32(kModeWord), 8u);
-    EXPECT_EQ(routines().back(), kPoolPass);
+    EXPECT_EQ(peek32(kBankRequest), 1u);
+    EXPECT_EQ(peek32(kTopMode), 8u);
+    EXPECT_EQ(routines().back(), kObjectPass);
     TearDown();
   }
 }

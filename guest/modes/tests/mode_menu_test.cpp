@@ -16,8 +16,8 @@ constexpr u32 kFrame = 0x8000A5C8u;
 constexpr u32 kItems = 0x80400000u;
 constexpr u32 kTexts = 0x80410000u;
 
-constexpr u32 kSetupCalls[] = {screens::kClearPage, screens::kBackdrop, screens::kK5m1Bits, screens::kFadeDown,
-                               screens::kRasterLine};
+constexpr u32 kSetupCalls[] = {screens::kClearPage, screens::kBackdrop, screens::kDisplayBits, screens::kFadeDown,
+                               screens::kRasterSplit};
 
 class ModeMenuTest : public ScreenTest {
  protected:

@@ -38,12 +38,12 @@ TEST_F(AnchoredPartsTest, FlagMergeKeepsOwnBitsAndStopsOnRelease) {
   for (const copy& c : kCopies) {
     for (const flags_case& k : cases) {
       SetUp();
-      poke16(kPart + OBJ_FLAGS, k.own);
-      poke16(kRoot + OBJ_FLAGS, k.root);
-      poke16(kParent + OBJ_FLAGS, k.parent);
+      poke16(kPart + REC_FLAGS, k.own);
+      poke16(kRoot + REC_FLAGS, k.root);
+      poke16(kParent + REC_FLAGS, k.parent);
       set_pos(kPart + PART_POS, {11, 22, 33});
       run_part(c.routine);
-      EXPECT_EQ(peek16(kPart + OBJ_FLAGS), k.merged) << std::hex << k.own << " " << k.root << " " << k.parent;
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), k.merged) << std::hex << k.own << " " << k.root << " " << k.parent;
       if (k.merged & 0x8000) {
         EXPECT_TRUE(calls().empty());
         EXPECT_EQ(part_pos(), (vec3{11, 22, 33}));
@@ -66,7 +66,7 @@ TEST_F(AnchoredPartsTest, PhaseDecidesResetOpenAndEvaluation) {
     for (const phase_case& k : cases) {
       SetUp();
       poke16(kRoot + ROOT_PHASE, u16(k.phase));
-      poke16(kRoot + ROOT_FRAME, u16(-5));
+      poke16(kRoot + OBJ_TRACK_FRAME, u16(-5));
       if (k.mirrored) poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
       run_part(c.routine);
       ASSERT_EQ(count(kTrackOpen), k.opens) << k.phase;
@@ -197,12 +197,12 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
     s32 drawn, anchor_y;
   };
   const draw_case cases[] = {
-      {0, 200, 300, 0, kDraw, 200, 2000},
-      {1, 200, 300, 0, kDraw, 300, 2000},
-      {1, 200, 127, 0, kDraw, 200, 2000},
-      {1, 128, -300, 0x0200, kDrawAlt, 128, 2000},
-      {0, 200, 300, 0x0020, kDraw, 200, -777},
-      {2, 200, 300, 0x0220, kDrawAlt, 300, -777},
+      {0, 200, 300, 0, kModelPacket, 200, 2000},
+      {1, 200, 300, 0, kModelPacket, 300, 2000},
+      {1, 200, 127, 0, kModelPacket, 200, 2000},
+      {1, 128, -300, 0x0200, kModelPacketAlt, 128, 2000},
+      {0, 200, 300, 0x0020, kModelPacket, 200, -777},
+      {2, 200, 300, 0x0220, kModelPacketAlt, 300, -777},
       {-1, 200, 300, 0, 0, 0, 0},
       {0, 127, 300, 0, 0, 0, 0},
       {1, -5, 300, 0, 0, 0, 0},
@@ -213,7 +213,7 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
       poke16(kRoot + ROOT_LOOK, u16(k.look));
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
-      poke16(kRoot + ROOT_DRAW_FLAGS, k.flags);
+      poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
       track_off = {100, 20, -3};
       run_part(c.routine);
       const vec3 pos{-70, 160, 67};
@@ -230,7 +230,7 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
         EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
         EXPECT_EQ(p.pos, pos);
         EXPECT_EQ(p.mat, kTurnZ);
-        EXPECT_EQ(p.ra, (k.builder == kDraw ? c.draw_site : c.alt_site) + 8);
+        EXPECT_EQ(p.ra, (k.builder == kModelPacket ? c.draw_site : c.alt_site) + 8);
         EXPECT_EQ(anchor(c), (vec3{-70, k.anchor_y, 67}));
       }
       // The other copy's anchor is left alone.

@@ -37,27 +37,27 @@ class EventPartsTest : public PartTest {
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
     poke32(kRoot + PART_POS, 0x12345);  // the parent's word +128: the root's
     poke16(kRoot + ROOT_HEADING, 0x100);
-    poke16(kRoot + ROOT_BIND_OBJ, 0xFFFF);
-    poke16(kRoot + ROOT_BIND_PART, 0xFFFF);
+    poke16(kRoot + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRoot + OBJ_PARENT_PART, 0xFFFF);
     poke32(kPart + PART_EVENT_ROUTINE, kEventRoutine);
     poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kDebris, 96, 0xEE);
     for (u32 r : {kObj, kOwnerPart}) fill(r, 696, 0);
-    poke16(kObj + OBJ_KIND, 1);
-    poke32(kObj + OBJ_ROUTINE, 0x80099990u);
-    set_pos(kObj + ROOT_POS, {100, 200, 300});
-    poke16(kOwnerPart + OBJ_KIND, 2);
+    poke16(kObj + REC_KIND, 1);
+    poke32(kObj + REC_HANDLER, 0x80099990u);
+    set_pos(kObj + OBJ_WORLD_POS, {100, 200, 300});
+    poke16(kOwnerPart + REC_KIND, 2);
     set_pos(kOwnerPart + PART_POS, {10, 20, 30});
     stub(kEventRoutine, [this](u32) {
       const u32 e = g::rd16(g::r(g::A0) + PART_EVENTS);
       g::wr16(g::r(g::A0) + PART_EVENTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
     });
-    stub_ret(kPoolAlloc, kDebrisIndex);
+    stub_ret(kAlloc, kDebrisIndex);
     stub(kCosine, [this](u32) {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.5f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.25f)));
     });
@@ -65,7 +65,7 @@ class EventPartsTest : public PartTest {
   std::vector<u32> served() {
     std::vector<u32> v;
     for (u32 a : called_addrs())
-      if (a == kEventRoutine || a == kPoolAlloc || a == kDraw) v.push_back(a);
+      if (a == kEventRoutine || a == kAlloc || a == kModelPacket) v.push_back(a);
     return v;
   }
 };
@@ -80,12 +80,12 @@ TEST_F(EventPartsTest, EventCallAndSpawnRequests) {
     u16 after;
   };
   const request_case cases[] = {
-      {0x0001, false, 0, 0, 0, {kDraw}, 0x0000},
-      {0x0101, true, 0, 0, 0, {kDraw, kEventRoutine}, 0x0100},
-      {0x0003, true, 0, 0x0002, 0, {kDraw, kEventRoutine}, 0x0000},
-      {0x0001, true, 0x0002, 0, 0, {kDraw, kEventRoutine, kPoolAlloc}, 0x0000},
-      {0x8002, true, 0, 0, 0, {kDraw, kPoolAlloc}, 0x8000},
-      {0x0003, true, 0, 0, -1, {kEventRoutine, kPoolAlloc}, 0x0000},  // nothing drawn
+      {0x0001, false, 0, 0, 0, {kModelPacket}, 0x0000},
+      {0x0101, true, 0, 0, 0, {kModelPacket, kEventRoutine}, 0x0100},
+      {0x0003, true, 0, 0x0002, 0, {kModelPacket, kEventRoutine}, 0x0000},
+      {0x0001, true, 0x0002, 0, 0, {kModelPacket, kEventRoutine, kAlloc}, 0x0000},
+      {0x8002, true, 0, 0, 0, {kModelPacket, kAlloc}, 0x8000},
+      {0x0003, true, 0, 0, -1, {kEventRoutine, kAlloc}, 0x0000},  // nothing drawn
   };
   for (const variant& v : kVariants) {
     for (const request_case& k : cases) {
@@ -109,7 +109,7 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0003);
-      if (released) poke16(kRoot + OBJ_FLAGS, 0x8000);
+      if (released) poke16(kRoot + REC_FLAGS, 0x8000);
       else poke16(kRoot + ROOT_PHASE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
@@ -124,13 +124,13 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
     for (u16 flags : {u16(0), u16(DRAW_ANCHOR_Y)}) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0002);
-      poke16(kRoot + ROOT_DRAW_FLAGS, flags);
+      poke16(kRoot + OBJ_DRAW_FLAGS, flags);
       run_part(v.routine);
       ASSERT_EQ(part_pos(), kPos);
-      EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
-      EXPECT_EQ(peek16(kDebris + OBJ_FLAGS), 0x4000);
-      EXPECT_EQ(peek16(kDebris + OBJ_KIND), 4);
-      EXPECT_EQ(peek16(kDebris + OBJ_INDEX), kDebrisIndex);
+      EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
+      EXPECT_EQ(peek16(kDebris + REC_FLAGS), 0x4000);
+      EXPECT_EQ(peek16(kDebris + REC_KIND), 4);
+      EXPECT_EQ(peek16(kDebris + REC_INDEX), kDebrisIndex);
       for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kDebris + 14 + 2 * k), 0);
       EXPECT_EQ(peek16(kDebris + 22), 0xEEEE);  // not written
       EXPECT_EQ(peek16(kDebris + DEBRIS_OWNER), 0xFFFF);
@@ -150,7 +150,7 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
       // The throw angle (0x100 * 2) / 4, formed for both calls.
       EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kDraw, kPoolAlloc, kCosine, kSine}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc, kCosine, kFloatSine}));
       TearDown();
     }
   }
@@ -159,11 +159,11 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
 TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
   for (const variant& v : kVariants) {
     SetUp();
-    stub_ret(kPoolAlloc, 0xFFFFFFFFu);
+    stub_ret(kAlloc, 0xFFFFFFFFu);
     poke16(kPart + PART_EVENTS, 0x0042);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0040);
-    EXPECT_EQ(count(kCosine) + count(kSine), 0);
+    EXPECT_EQ(count(kCosine) + count(kFloatSine), 0);
     EXPECT_EQ(peek32(kDebris), 0xEEEEEEEEu);
     TearDown();
   }
@@ -183,28 +183,28 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
       {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 2, kOwnerPartIndex},
       {kObjIndex, -1, 0x08000000u, 0x80099990u, 1, 2, -1},
       {kObjIndex, kOwnerPartIndex, 0x08000000u, 0x80099990u, 1, 2, -1},
-      {kObjIndex, -1, 0xF7FFFFFFu, kDefaultRoutine, 1, 2, -1},
+      {kObjIndex, -1, 0xF7FFFFFFu, kDefaultHandler, 1, 2, -1},
       {kObjIndex, -1, 0, 0x80099990u, 2, 2, -1},
       {kObjIndex, kOwnerPartIndex, 0, 0x80099990u, 1, 1, -1},  // the object path is not tried
-      {kObjIndex, kOwnerPartIndex, 0, kDefaultRoutine, 2, 2, kOwnerPartIndex},
+      {kObjIndex, kOwnerPartIndex, 0, kDefaultHandler, 2, 2, kOwnerPartIndex},
   };
   for (const variant& v : kVariants) {
     for (const bind_case& k : cases) {
       SetUp();
       poke16(kPart + PART_EVENTS, 0x0002);
-      poke16(kRoot + ROOT_BIND_OBJ, u16(k.obj));
-      poke16(kRoot + ROOT_BIND_PART, u16(k.part));
-      poke32(kObj + OBJ_STATUS, k.obj_status);
-      poke32(kObj + OBJ_ROUTINE, k.obj_routine);
-      poke16(kObj + OBJ_KIND, u16(k.obj_kind));
-      poke16(kOwnerPart + OBJ_KIND, u16(k.part_kind));
+      poke16(kRoot + OBJ_PARENT_INDEX, u16(k.obj));
+      poke16(kRoot + OBJ_PARENT_PART, u16(k.part));
+      poke32(kObj + OBJ_STATE_FLAGS, k.obj_status);
+      poke32(kObj + REC_HANDLER, k.obj_routine);
+      poke16(kObj + REC_KIND, u16(k.obj_kind));
+      poke16(kOwnerPart + REC_KIND, u16(k.part_kind));
       run_part(v.routine);
       EXPECT_EQ(s16(peek16(kDebris + DEBRIS_OWNER)), k.owner) << k.obj << " " << k.part;
       if (k.owner < 0) {
-        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisFree);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
         EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET + 8), 0xEEEEEEEEu);
       } else {
-        EXPECT_EQ(peek32(kDebris + OBJ_ROUTINE), kDebrisBound);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisBound);
         const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
         EXPECT_EQ(get_pos(kDebris + DEBRIS_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
       }
@@ -218,10 +218,10 @@ TEST_F(EventPartsTest, CallsComeFromTheirSites) {
     SetUp();
     poke16(kPart + PART_EVENTS, 0x0003);
     std::vector<u32> ras;
-    for (u32 a : {kEventRoutine, kPoolAlloc, kCosine, kSine}) {
+    for (u32 a : {kEventRoutine, kAlloc, kCosine, kFloatSine}) {
       stub(a, [&ras, a](u32) {
         ras.push_back(g::r(g::RA));
-        if (a == kPoolAlloc) g::r(g::V0, kDebrisIndex);
+        if (a == kAlloc) g::r(g::V0, kDebrisIndex);
       });
     }
     run_part(v.routine);

@@ -46,7 +46,7 @@ TEST_F(HiddenPartsTest, GateHidesPlacesOrDraws) {
       EXPECT_EQ(part_mat(), kTurnZ);
       ASSERT_EQ(packets.size(), k.out == DRAWN ? 1u : 0u);
       if (k.out == DRAWN) {
-        EXPECT_EQ(packets[0].routine, kDraw);
+        EXPECT_EQ(packets[0].routine, kModelPacket);
         EXPECT_EQ(packets[0].a[0], u32(k.drawn));
       }
       TearDown();
@@ -59,7 +59,7 @@ TEST_F(HiddenPartsTest, HiddenPartOnTheRootTakesTheRootsFrame) {
   for (u32 routine : kRoutines) {
     SetUp();
     on_root();
-    set_mat(kRoot + ROOT_MATRIX, m);
+    set_mat(kRoot + OBJ_WORLD_MATRIX, m);
     set_pos(kRoot + PART_POS, {9, 9, 9});
     poke16(kRoot + ROOT_LOOK, 0xFFFF);
     run_part(routine);
@@ -88,7 +88,7 @@ TEST_F(HiddenPartsTest, ResetAndReleaseSkipTheGate) {
       SetUp();
       poke16(kRoot + ROOT_LOOK, 0xFFFF);
       set_pos(kPart + PART_OFFSET, {5, 6, 7});
-      if (released) poke16(kParent + OBJ_FLAGS, 0x8000);
+      if (released) poke16(kParent + REC_FLAGS, 0x8000);
       else poke16(kRoot + ROOT_PHASE, 0);
       run_part(routine);
       EXPECT_TRUE(calls().empty());

@@ -15,8 +15,8 @@ class ObjectModelPartsTest : public PartTest {
  protected:
   void SetUp() override {
     PartTest::SetUp();
-    poke16(kRoot + ROOT_MODEL, 400);
-    set_mat(kRoot + ROOT_MATRIX, kTurnZ);
+    poke16(kRoot + OBJ_MODEL, 400);
+    set_mat(kRoot + OBJ_WORLD_MATRIX, kTurnZ);
     pokef(0x802C02C8u, 1.0f / 8192.0f);  // the second transform doubles
     track_off = {100, 999, -3};
   }
@@ -25,11 +25,11 @@ class ObjectModelPartsTest : public PartTest {
 TEST_F(ObjectModelPartsTest, DrawsTheObjectModelInTheRootsFrame) {
   run_part(kRoutine);
   ASSERT_EQ(packets.size(), 2u);
-  EXPECT_EQ(packets[0].routine, kDraw);
+  EXPECT_EQ(packets[0].routine, kModelPacket);
   EXPECT_EQ(packets[0].a[0], 200u);
   EXPECT_EQ(packets[0].a[1], kPart + PART_POS);
   const packet& p = packets[1];
-  EXPECT_EQ(p.routine, kDraw);
+  EXPECT_EQ(p.routine, kModelPacket);
   EXPECT_EQ(p.a[0], 400u);
   EXPECT_EQ(p.a[1], kSp + 40);
   EXPECT_EQ(p.a[2], kSp + 56);
@@ -54,7 +54,7 @@ TEST_F(ObjectModelPartsTest, SecondMatrixTurnsAboutY) {
     SetUp();
     poke16(kSineTable + 2 * 0x1000, 6270);
     poke16(kSineTable + 2 * 0x5000, 15137);
-    set_mat(kRoot + ROOT_MATRIX, k.root);
+    set_mat(kRoot + OBJ_WORLD_MATRIX, k.root);
     track_ang = {0x2222, k.ay, 0x3333};
     run_part(kRoutine);
     ASSERT_EQ(packets.size(), 2u);
@@ -80,10 +80,10 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
     s32 second_y;
   };
   const draw_case cases[] = {
-      {0x0020, 400, 0, 2, 200, {kDraw, kDraw}, -777},
-      {0x0200, 400, 0, 2, 200, {kDrawAlt, kDraw}, 2200},
-      {0x0010, 400, 0, 2, 200, {kDraw}, 0},
-      {0x0000, 127, 0, 2, 200, {kDraw}, 0},
+      {0x0020, 400, 0, 2, 200, {kModelPacket, kModelPacket}, -777},
+      {0x0200, 400, 0, 2, 200, {kModelPacketAlt, kModelPacket}, 2200},
+      {0x0010, 400, 0, 2, 200, {kModelPacket}, 0},
+      {0x0000, 127, 0, 2, 200, {kModelPacket}, 0},
       {0x0000, 400, -1, 2, 200, {}, 0},
       {0x0000, 400, 0, 2, 127, {}, 0},
       {0x0000, 400, 0, 0, 200, {}, 0},
@@ -91,8 +91,8 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
   for (const draw_case& k : cases) {
     SetUp();
     fill(0x802CEF20u, 12, 0xAA);
-    poke16(kRoot + ROOT_DRAW_FLAGS, k.flags);
-    poke16(kRoot + ROOT_MODEL, u16(k.obj_model));
+    poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
+    poke16(kRoot + OBJ_MODEL, u16(k.obj_model));
     poke16(kRoot + ROOT_LOOK, u16(k.look));
     poke16(kRoot + ROOT_PHASE, u16(k.phase));
     poke16(kPart + PART_MODEL, u16(k.model));

@@ -54,31 +54,31 @@ class PartTest : public GuestRoutineTest {
     for (u32 k = 0; k < 9; ++k) poke16(kRestMatrix + 2 * k, u16(0x1110 + 0x101 * k));
     for (u32 r : {kRoot, kParent, kPart}) fill(r, 696, 0);
     // Root: kind 1 at (1000, 2000, 3000), identity, phase 2, look 0.
-    poke16(kRoot + OBJ_KIND, 1);
-    set_pos(kRoot + ROOT_POS, {1000, 2000, 3000});
-    set_mat(kRoot + ROOT_MATRIX, kIdentity);
-    poke32(kRoot + ROOT_TRACK_BANK, kBank);
+    poke16(kRoot + REC_KIND, 1);
+    set_pos(kRoot + OBJ_WORLD_POS, {1000, 2000, 3000});
+    set_mat(kRoot + OBJ_WORLD_MATRIX, kIdentity);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
     poke16(kRoot + ROOT_PHASE, 2);
-    poke16(kRoot + ROOT_FRAME, 33);
+    poke16(kRoot + OBJ_TRACK_FRAME, 33);
     poke32(kRoot + ROOT_ANCHOR_Y, u32(-777));
     // Parent part at (-50, 60, 70), turned a quarter about z.
-    poke16(kParent + OBJ_KIND, 2);
+    poke16(kParent + REC_KIND, 2);
     set_pos(kParent + PART_POS, {-50, 60, 70});
     set_mat(kParent + PART_MATRIX, kTurnZ);
     // The part on the parent, model 200, tracks 3 and 4.
-    poke16(kPart + OBJ_KIND, 2);
-    poke16(kPart + PART_ROOT, kRootIndex);
+    poke16(kPart + REC_KIND, 2);
+    poke16(kPart + PART_OWNER, kRootIndex);
     poke16(kPart + PART_PARENT, kParentIndex);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
-    poke16(kPart + PART_TRACK, 3);
+    poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
     stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
     stub(kTrackEval, [this](u32) {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    for (u32 b : {kDraw, kDrawAlt, kDrawThird}) stub(b, [this, b](u32) { record_packet(b); });
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) stub(b, [this, b](u32) { record_packet(b); });
   }
 
   void record_packet(u32 routine) {

@@ -42,7 +42,7 @@ TEST_F(SwingingPartsTest, HeldFrameSwingsTheYOffset) {
   for (const variant& v : kVariants) {
     for (const held_case& k : cases) {
       SetUp();
-      poke16(kRoot + ROOT_FRAME, 0xFFFF);
+      poke16(kRoot + OBJ_TRACK_FRAME, 0xFFFF);
       osc(-1, k.phase, k.step);
       poke16(kSineTable + 2 * k.entry_at, k.entry);
       run_part(v.routine);
@@ -66,14 +66,14 @@ TEST_F(SwingingPartsTest, MovedFrameDrawsANewStep) {
     for (const moved_case& k : cases) {
       SetUp();
       stub_ret(kRandomByte, k.byte);
-      poke16(kRoot + ROOT_FRAME, 12);
+      poke16(kRoot + OBJ_TRACK_FRAME, 12);
       osc(11, 0x1234, 0x0390);
       run_part(v.routine);
       EXPECT_EQ(peek16(kPart + PART_OSC_PHASE), 0);
       EXPECT_EQ(peek16(kPart + PART_OSC_STEP), k.step);
       EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 12);
       EXPECT_EQ(part_off()[1], 20);
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRandomByte, kDraw}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRandomByte, kModelPacket}));
       TearDown();
     }
   }
@@ -87,7 +87,7 @@ TEST_F(SwingingPartsTest, RandomByteIsCalledFromItsSite) {
       ra = g::r(g::RA);
       g::r(g::V0, 3);
     });
-    poke16(kRoot + ROOT_FRAME, 1);
+    poke16(kRoot + OBJ_TRACK_FRAME, 1);
     run_part(v.routine);
     EXPECT_EQ(ra, v.random_site + 8);
     TearDown();
@@ -99,7 +99,7 @@ TEST_F(SwingingPartsTest, PauseLeavesTheSwingAlone) {
     for (s16 frame : {s16(40), s16(41)}) {
       SetUp();
       poke16(kPause, 1);
-      poke16(kRoot + ROOT_FRAME, u16(frame));
+      poke16(kRoot + OBJ_TRACK_FRAME, u16(frame));
       osc(40, 0x1000, 0x0380);
       poke16(kSineTable + 2 * 0x1380, 0x4000);
       run_part(v.routine);
@@ -117,7 +117,7 @@ TEST_F(SwingingPartsTest, MirrorKeepsTheSwingAndNoAnchorIsWritten) {
     SetUp();
     fill(0x802CEF20u, 12, 0xAA);
     poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
-    poke16(kRoot + ROOT_FRAME, 8);
+    poke16(kRoot + OBJ_TRACK_FRAME, 8);
     osc(8, 0, 0x0380);
     poke16(kSineTable + 2 * 0x0380, 0x2000);
     run_part(v.routine);
@@ -132,9 +132,9 @@ TEST_F(SwingingPartsTest, ResetAndReleaseLeaveTheSwingFields) {
   for (const variant& v : kVariants) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
-      poke16(kRoot + ROOT_FRAME, 12);
+      poke16(kRoot + OBJ_TRACK_FRAME, 12);
       osc(11, 0x1234, 0x0390);
-      if (released) poke16(kRoot + OBJ_FLAGS, 0x8000);
+      if (released) poke16(kRoot + REC_FLAGS, 0x8000);
       else poke16(kRoot + ROOT_PHASE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());

@@ -26,12 +26,12 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
     s32 model;
   };
   const builder_case cases[] = {
-      {0x0200, 0x1000, 4, 0, 300, kDrawAlt, 200},
-      {0x0000, 0x1000, 4, 0, 300, kDrawThird, 200},
-      {0x0000, 0x1000, 4, 1, 128, kDrawThird, 128},
-      {0x0000, 0x0000, 4, 0, 300, kDraw, 200},
-      {0x0000, 0xEFFF, 4, 0, 300, kDraw, 200},
-      {0x0000, 0x0000, 0x1000, 0, 300, kDraw, 200},  // the part's +290 is its mirrored track
+      {0x0200, 0x1000, 4, 0, 300, kModelPacketAlt, 200},
+      {0x0000, 0x1000, 4, 0, 300, kModelPacketThird, 200},
+      {0x0000, 0x1000, 4, 1, 128, kModelPacketThird, 128},
+      {0x0000, 0x0000, 4, 0, 300, kModelPacket, 200},
+      {0x0000, 0xEFFF, 4, 0, 300, kModelPacket, 200},
+      {0x0000, 0x0000, 0x1000, 0, 300, kModelPacket, 200},  // the part's +290 is its mirrored track
       {0x0000, 0x1000, 4, -1, 300, 0, 0},
   };
   for (const variant& v : kVariants) {
@@ -39,7 +39,7 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
       SetUp();
       const u32 sp = kStackTop - v.frame;
       fill(sp, 32, 0xCC);
-      poke16(kRoot + ROOT_DRAW_FLAGS, k.flags);
+      poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
       poke16(kRoot + ROOT_DRAW_FLAGS2, k.flags2);
       poke16(kPart + PART_TRACK_MIRROR, k.own290);
       poke16(kRoot + ROOT_LOOK, u16(k.look));
@@ -59,13 +59,13 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
       EXPECT_EQ(p.a[1], kPart + PART_POS);
       EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
       EXPECT_EQ(p.pos, (vec3{-70, 160, 67}));
-      if (k.builder == kDrawThird) {
+      if (k.builder == kModelPacketThird) {
         EXPECT_EQ(p.a[3], 15u);
         EXPECT_EQ(p.arg5, 0x060Eu);
         EXPECT_EQ(p.ra, v.third_site + 8);
       } else {
         EXPECT_EQ(peek32(sp + 16), 0xCCCCCCCCu);
-        EXPECT_EQ(p.ra, (k.builder == kDraw ? v.draw_site : v.alt_site) + 8);
+        EXPECT_EQ(p.ra, (k.builder == kModelPacket ? v.draw_site : v.alt_site) + 8);
       }
       TearDown();
     }

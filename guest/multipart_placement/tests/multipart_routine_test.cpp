@@ -43,14 +43,14 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
       poke16(kParent + REC_FLAGS, k.parent_flags);
       poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
       poke16(kPart + PART_LINK, u16(k.link));
-      set_pos(kPart + PART_WORLD, {11, 22, 33});
+      set_pos(kPart + PART_POS, {11, 22, 33});
       run_part(twin);
       EXPECT_EQ(peek16(kPart + PART_SAVED_FLAGS), k.want_saved);
       EXPECT_EQ(peek16(kPart + REC_FLAGS), k.want_flags);
       EXPECT_EQ(s16(peek16(kPart + PART_LINK)), k.want_link);
       EXPECT_EQ(count(kTrackEval), k.evaluated ? 1 : 0);
       if (!k.evaluated) {
-        EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{11, 22, 33}));
+        EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{11, 22, 33}));
         EXPECT_EQ(count(kTrackOpen), 0);
       }
       if (k.want_flags & 0x8000) {
@@ -68,14 +68,14 @@ TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
     poke16(kPart + REC_FLAGS, 0x4007);
     poke16(kPart + PART_LINK, 21);
     set_pos(kPart + PART_LOCAL, {1, 2, 3});
-    set_pos(kPart + PART_WORLD, {4, 5, 6});
-    poke32(kPart + PART_WORLD + 12, 0xCAFEF00Du);
+    set_pos(kPart + PART_POS, {4, 5, 6});
+    poke32(kPart + PART_POS + 12, 0xCAFEF00Du);
     run_part(twin);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4001);
     EXPECT_EQ(s16(peek16(kPart + PART_LINK)), -1);
     EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
-    EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{0, 0, 0}));
-    EXPECT_EQ(peek32(kPart + PART_WORLD + 12), 0xCAFEF00Du);
+    EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
+    EXPECT_EQ(peek32(kPart + PART_POS + 12), 0xCAFEF00Du);
     for (u32 k = 0; k < 9; ++k) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * k), 0x1110 + 0x101 * k);
     EXPECT_TRUE(calls().empty());
     TearDown();
@@ -93,10 +93,10 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
       {"found after the head object", []() {}, kLinkedIndex},
       {"head is a part: walk from its object's next",
        []() { g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex); }, kLinkedIndex},
-      {"id 0 gives the head object", []() { g::wr16(kPart + PART_ID, 0); }, kObj2Index},
+      {"id 0 gives the head object", []() { g::wr16(kPart + PART_NO, 0); }, kObj2Index},
       {"id 0 with a part head gives its object",
        []() {
-         g::wr16(kPart + PART_ID, 0);
+         g::wr16(kPart + PART_NO, 0);
          g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex);
        },
        kObj2Index},
@@ -104,7 +104,7 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
        []() {
          g::wr16(kObj2 + REC_NEXT, 23);
          g::wr16(rec(23) + REC_KIND, 1);
-         g::wr16(rec(23) + PART_ID, 3);
+         g::wr16(rec(23) + PART_NO, 3);
          g::wr16(rec(23) + REC_NEXT, kLinkedIndex);
        },
        kLinkedIndex},
@@ -136,14 +136,14 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
          g::wr16(kObj + REC_NEXT, kPartIndex);
          g::wr16(kPart + REC_NEXT, 23);
          g::wr16(rec(23) + REC_KIND, 2);
-         g::wr16(rec(23) + PART_ID, 131);
+         g::wr16(rec(23) + PART_NO, 131);
          g::wr16(rec(23) + REC_NEXT, 0xFFFF);
        },
        23},
       {"no id + 128 beyond the halfword range",
        []() {
-         g::wr16(kPart + PART_ID, 32700);
-         g::wr16(kLinked + PART_ID, s16(32700 + 128 - 65536));
+         g::wr16(kPart + PART_NO, 32700);
+         g::wr16(kLinked + PART_NO, s16(32700 + 128 - 65536));
        },
        -1},
   };
@@ -159,7 +159,7 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
       ASSERT_EQ(count(kTrackOpen), 1) << k.what;
       const auto open = calls_of(kTrackOpen)[0];
       EXPECT_EQ(open.a[0], kBank);
-      EXPECT_EQ(open.a[1], u32(s32(s16(peek16(kPart + PART_ID)))));
+      EXPECT_EQ(open.a[1], u32(s32(s16(peek16(kPart + PART_NO)))));
       EXPECT_EQ(open.a[2], kPart + PART_TRACK_STATE);
       EXPECT_EQ(open.a[3], kStackTop - 200 + 16);
       EXPECT_EQ(count(kTrackEval), k.want >= 0 ? 1 : 0) << k.what;
@@ -207,7 +207,7 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
     for (const blend_case& k : cases) {
       SetUp();
       on_object();
-      set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+      set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
       poke16(kPart + PART_LINK, kLinkedIndex);
       pokef(kObj + OBJ_WEIGHT, k.weight);
       if (k.mirror) poke16(kObj + OBJ_MIRROR, 0x0002);
@@ -222,7 +222,7 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
       EXPECT_EQ(eval[0].a[3], kPart + PART_ANGLES);
       EXPECT_EQ(get_pos(kPart + PART_LOCAL), k.want) << k.weight;
       // The world position follows the blended local one (identity, K 2^-14).
-      EXPECT_EQ(get_pos(kPart + PART_WORLD), k.want);
+      EXPECT_EQ(get_pos(kPart + PART_POS), k.want);
       const std::array<s16, 3> ang = k.mirror ? std::array<s16, 3>{-32768, -32768, -1000}
                                               : std::array<s16, 3>{-32768, -32768, 1000};
       EXPECT_EQ(angles(kPart), ang);
@@ -261,7 +261,7 @@ TEST_F(MultipartRoutineTest, HoldOscillationOfTheTwin) {
     poke16(kSineTable + 2 * 0x30, u16(-0x1FF));
     poke16(kPause, u16(k.pause));
     on_object();
-    set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
     poke16(kPart + PART_LINK, kLinkedIndex);
     poke16(kPart + PART_HOLD_FRAME, u16(k.seen_frame));
     poke16(kPart + PART_HOLD_PHASE, k.phase);
@@ -300,12 +300,12 @@ TEST_F(MultipartRoutineTest, WorldPositionTruncatesWithEachTwinsScale) {
     SetUp();
     pokef(kPlainConsts + 8, 1.0f / 32768);
     if (k.on_obj) on_object();
-    set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
     poke16(kPart + PART_LINK, kLinkedIndex);
     pokef(kObj + OBJ_WEIGHT, 2.0f);  // no blend at all
     track_pos = k.local;
     run_part(k.twin);
-    EXPECT_EQ(get_pos(kPart + PART_WORLD), k.want);
+    EXPECT_EQ(get_pos(kPart + PART_POS), k.want);
     TearDown();
   }
 }
@@ -315,8 +315,8 @@ TEST_F(MultipartRoutineTest, DirectPathTurnsTheOwnRotationIntoTheParent) {
   poke16(kPart + PART_LINK, kLinkedIndex);
   track_ang = {0, 0x4000, 0};  // a quarter turn about y
   run_part(kPartStep);
-  EXPECT_EQ(count(kRotation), 0);
-  EXPECT_EQ(count(kMatProduct), 0);
+  EXPECT_EQ(count(kRotYXZ), 0);
+  EXPECT_EQ(count(kMatrixProduct), 0);
   // R = rows (0, 0, -1), (0, 1, 0), (1, 0, 0) times the parent's quarter turn.
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}));
 }
@@ -352,7 +352,7 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
       poke16(kLinked + PART_ANGLES + 4, u16(-66));
       rotations = {k.a, k.b};
       run_part(kTwins[t]);
-      const auto rot = calls_of(kRotation);
+      const auto rot = calls_of(kRotYXZ);
       ASSERT_EQ(rot.size(), 2u) << k.what;
       EXPECT_EQ(rot[0].a[0], 11u);
       EXPECT_EQ(rot[0].a[3], kStackTop - 200 + 24);
@@ -360,7 +360,7 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
       EXPECT_EQ(rot[1].a[3], kStackTop - 200 + 48);
       ASSERT_EQ(locals.size(), 1u) << k.what;
       EXPECT_EQ(locals[0], k.want_local) << k.what;
-      const auto prod = calls_of(kMatProduct)[0];
+      const auto prod = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(prod.a[0], kParent + PART_MATRIX);
       EXPECT_EQ(prod.a[1], kStackTop - 200 + 72);
       EXPECT_EQ(prod.a[2], kPart + PART_MATRIX);
@@ -378,9 +378,9 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   };
   const draw_case cases[] = {
       {-1, 200, 300, 0, 0, 0},          {1, 127, 300, 0, 0, 0},
-      {1, 200, 100, 0, kDraw, 200},     {0, 200, 300, 0, kDraw, 200},
-      {2, 200, 128, 0, kDraw, 128},     {0, 200, 300, 0x0200, kDrawAlt, 200},
-      {0, 200, 300, 0x0020, kDraw, 200}, {0, -200, 300, 0, 0, 0},
+      {1, 200, 100, 0, kModelPacket, 200},     {0, 200, 300, 0, kModelPacket, 200},
+      {2, 200, 128, 0, kModelPacket, 128},     {0, 200, 300, 0x0200, kModelPacketAlt, 200},
+      {0, 200, 300, 0x0020, kModelPacket, 200}, {0, -200, 300, 0, 0, 0},
   };
   for (int t = 0; t < 2; ++t) {
     for (const draw_case& k : cases) {
@@ -397,9 +397,9 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
         ASSERT_EQ(packets.size(), 1u);
         EXPECT_EQ(packets[0].routine, k.routine);
         EXPECT_EQ(packets[0].model, k.want_model);
-        EXPECT_EQ(packets[0].pos_addr, kPart + PART_WORLD);
+        EXPECT_EQ(packets[0].pos_addr, kPart + PART_POS);
         EXPECT_EQ(packets[0].mat_addr, kPart + PART_MATRIX);
-        EXPECT_EQ(packets[0].ra, (k.routine == kDraw ? 0x80061FD4u : 0x80061FC4u) + kShift[t]);
+        EXPECT_EQ(packets[0].ra, (k.routine == kModelPacket ? 0x80061FD4u : 0x80061FC4u) + kShift[t]);
       }
       TearDown();
     }
@@ -421,13 +421,13 @@ class SpawnTest : public MultipartRoutineTest {
       angles_given.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(1.0f)));
     });
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       angles_given.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.5f)));
     });
     // World (0x345678, -1, 0x3FF) from the parent at (-1, 0, 0) unturned.
     set_mat(kParent + PART_MATRIX, kIdentity);
-    set_pos(kParent + PART_WORLD, {-1, 0, 0});
+    set_pos(kParent + PART_POS, {-1, 0, 0});
     poke16(kPart + PART_LINK, kLinkedIndex);
     track_pos = {0x345679, -1, 0x3FF};
     poke32(kPart + PART_SPAWN_MODEL, 0xABCD0123u);
@@ -484,7 +484,7 @@ TEST_F(SpawnTest, RequestsAreOneShot) {
   pokef(kHeldConsts + 32, 2.0f);
   pokef(kHeldConsts + 36, 4.0f);
   run_part(kPartStepHold);
-  EXPECT_EQ(called_addrs().back(), kSine);
+  EXPECT_EQ(called_addrs().back(), kFloatSine);
   EXPECT_EQ(calls_of(kRoutine).at(0).a[0], kPart);
   EXPECT_EQ(count(kAlloc), 1);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0001);  // set again by the routine: next call
@@ -522,14 +522,14 @@ TEST_F(SpawnTest, AnchorChoice) {
   for (const anchor_case& k : cases) {
     SetUp();
     poke16(kPart + PART_REQUESTS, 0x0002);
-    poke16(kObj + OBJ_ANCHOR, u16(k.a));
-    poke16(kObj + OBJ_ANCHOR_PART, u16(k.b));
-    poke32(rec(31) + REC_STATUS, k.status_a);
+    poke16(kObj + OBJ_PARENT_INDEX, u16(k.a));
+    poke16(kObj + OBJ_PARENT_PART, u16(k.b));
+    poke32(rec(31) + OBJ_STATE_FLAGS, k.status_a);
     poke32(rec(31) + REC_HANDLER, k.handler_a);
     poke16(rec(31) + REC_KIND, u16(k.kind_a));
     poke16(rec(32) + REC_KIND, u16(k.kind_b));
-    set_pos(rec(31) + OBJ_ORIGIN, {8, 9, 10});
-    set_pos(rec(32) + PART_WORLD, {-100, 200, 0x7FFFFFFF});
+    set_pos(rec(31) + OBJ_WORLD_POS, {8, 9, 10});
+    set_pos(rec(32) + PART_POS, {-100, 200, 0x7FFFFFFF});
     run_part(kPartStep);
     const u32 n = spawned();
     EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), k.want) << k.what;

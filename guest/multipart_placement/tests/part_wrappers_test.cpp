@@ -15,15 +15,15 @@ class PartWrappersTest : public PlacementTest {
     for (u32 step : {kPartStep, kPartStep42})
       stub(step, [](u32) {
         const u32 part = g::r(g::A0);
-        g::wr32(part + PART_WORLD, 123);
-        g::wr32(part + PART_WORLD + 4, 999);
-        g::wr32(part + PART_WORLD + 8, u32(-456));
+        g::wr32(part + PART_POS, 123);
+        g::wr32(part + PART_POS + 4, 999);
+        g::wr32(part + PART_POS + 8, u32(-456));
       });
-    poke32(kObj + OBJ_ORIGIN + 4, 2000);
+    poke32(kObj + OBJ_WORLD_POS + 4, 2000);
     poke32(kObj + OBJ_ALT_HEIGHT, u32(-777));
-    fill(kSlot1, 12, 0xA1);
-    fill(kSlot2, 12, 0xA2);
-    fill(kSlot3, 12, 0xA3);
+    fill(kPointSlot1, 12, 0xA1);
+    fill(kPointSlot2, 12, 0xA2);
+    fill(kPointSlot3, 12, 0xA3);
   }
 };
 
@@ -32,10 +32,10 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
     u32 routine, step, slot;
   };
   const wrapper wrappers[] = {
-      {0x80062678u, kPartStep, kSlot3},
-      {0x800626FCu, kPartStep, kSlot1},
-      {0x800608ECu, kPartStep42, kSlot3},
-      {0x80060970u, kPartStep42, kSlot1},
+      {0x80062678u, kPartStep, kPointSlot3},
+      {0x800626FCu, kPartStep, kPointSlot1},
+      {0x800608ECu, kPartStep42, kPointSlot3},
+      {0x80060970u, kPartStep42, kPointSlot1},
   };
   struct flag_case {
     u16 flags;
@@ -50,8 +50,8 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{w.step}));
       EXPECT_EQ(calls()[0].a[0], kPart);
       EXPECT_EQ(get_pos(w.slot), (vec3{123, k.want_y, -456}));
-      EXPECT_EQ(peek32(w.slot == kSlot1 ? kSlot3 : kSlot1), w.slot == kSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
-      EXPECT_EQ(peek32(kSlot2), 0xA2A2A2A2u);
+      EXPECT_EQ(peek32(w.slot == kPointSlot1 ? kPointSlot3 : kPointSlot1), w.slot == kPointSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
+      EXPECT_EQ(peek32(kPointSlot2), 0xA2A2A2A2u);
       TearDown();
     }
   }
@@ -90,16 +90,16 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
       pokef(d.scale, k.scale);
       pokef(d.other_scale, 1000.0f);
       poke16(kObj + OBJ_MODEL, 640);
-      poke16(kObj + OBJ_ANCHOR, kObjIndex);  // the second object is the object itself
-      poke16(kObj + OBJ_ANCHOR_PART, 0xFFFF);
-      set_pos(kObj + OBJ_ORIGIN, k.origin);
-      set_mat(kObj + OBJ_MATRIX, k.m);
+      poke16(kObj + OBJ_PARENT_INDEX, kObjIndex);  // the second object is the object itself
+      poke16(kObj + OBJ_PARENT_PART, 0xFFFF);
+      set_pos(kObj + OBJ_WORLD_POS, k.origin);
+      set_mat(kObj + OBJ_WORLD_MATRIX, k.m);
       const bool halves = k.scale < 1.0f / 20000;
       set_pos(kPart + PART_LOCAL, {halves ? -3 : 10, 31337, halves ? 3 : -3});
       poke16(kPart + PART_ANGLES + 2, u16(k.angle));
       run_part(d.routine);
       ASSERT_EQ(packets.size(), 1u);
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kDraw}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kModelPacket}));
       EXPECT_EQ(packets[0].model, 640u);
       EXPECT_EQ(packets[0].pos_addr, kStackTop - 88 + 32);
       EXPECT_EQ(packets[0].mat_addr, kStackTop - 88 + 48);
@@ -129,7 +129,7 @@ TEST_F(PartWrappersTest, OwnModelTests) {
     poke16(kPart + PART_MODEL, u16(k.part_model));
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
-    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 2000, 0});
     run_part(kOwn.routine);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.selector << " " << k.part_model << " " << k.model;
     if (k.drawn) {
@@ -163,14 +163,14 @@ TEST_F(PartWrappersTest, SecondObjectModelTests) {
     fill(second, 696, 0);
     poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
     poke16(kPart + PART_MODEL, 0);
-    poke16(kObj + OBJ_ANCHOR, u16(k.anchor));
-    poke16(kObj + OBJ_ANCHOR_PART, u16(k.anchor_part));
+    poke16(kObj + OBJ_PARENT_INDEX, u16(k.anchor));
+    poke16(kObj + OBJ_PARENT_PART, u16(k.anchor_part));
     poke16(kObj + OBJ_DRAW_FLAGS, k.own_flags);
     poke16(kObj + OBJ_MODEL, 999);
     poke16(second + OBJ_MODEL, u16(k.model));
     poke16(second + OBJ_DRAW_FLAGS, k.flags);
     poke32(second + OBJ_ALT_HEIGHT, 5555);
-    set_pos(kObj + OBJ_ORIGIN, {0, 2000, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 2000, 0});
     run_part(kSecond.routine);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
     if (k.drawn) {

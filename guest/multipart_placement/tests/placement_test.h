@@ -59,7 +59,7 @@ class PlacementTest : public GuestRoutineTest {
     }
     poke16(kSineTable + 2 * 0x4000, 0x4000);
     poke16(kSineTable + 2 * 0xC000, 0xC000);
-    for (u32 k = 0; k < 9; ++k) poke16(kResetMatrix + 2 * k, u16(0x1110 + 0x101 * k));
+    for (u32 k = 0; k < 9; ++k) poke16(kRestMatrix + 2 * k, u16(0x1110 + 0x101 * k));
     poke16(kPause, 0);
     for (u32 r : {kObj, kParent, kPart, kObj2, kLinked}) fill(r, 696, 0);
 
@@ -67,28 +67,28 @@ class PlacementTest : public GuestRoutineTest {
     poke16(kObj + REC_FLAGS, 0x0001);
     poke16(kObj + REC_KIND, 1);
     poke16(kObj + REC_INDEX, kObjIndex);
-    set_pos(kObj + OBJ_ORIGIN, {1000, 2000, 3000});
-    set_mat(kObj + OBJ_MATRIX, kIdentity);
+    set_pos(kObj + OBJ_WORLD_POS, {1000, 2000, 3000});
+    set_mat(kObj + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kObj + OBJ_TRACK_BANK, kBank);
     poke16(kObj + OBJ_TRACK_MODE, 2);
-    poke16(kObj + OBJ_FRAME, 33);
+    poke16(kObj + OBJ_TRACK_FRAME, 33);
     poke16(kObj + OBJ_LINK_HEAD, kObj2Index);
-    poke16(kObj + OBJ_ANCHOR, 0xFFFF);
+    poke16(kObj + OBJ_PARENT_INDEX, 0xFFFF);
     pokef(kObj + OBJ_WEIGHT, 1.0f);
     // The parent part at (-50, 60, 70), turned a quarter.
     poke16(kParent + REC_KIND, 2);
-    set_pos(kParent + PART_WORLD, {-50, 60, 70});
+    set_pos(kParent + PART_POS, {-50, 60, 70});
     set_mat(kParent + PART_MATRIX, kQuarter);
     // The part: already set up, id 3, mirror entry 4, models 200 and 300.
     poke16(kPart + REC_KIND, 2);
     poke16(kPart + REC_INDEX, kPartIndex);
-    poke16(kPart + PART_OBJECT, kObjIndex);
+    poke16(kPart + PART_OWNER, kObjIndex);
     poke16(kPart + PART_PARENT, kParentIndex);
     poke16(kPart + PART_SAVED_FLAGS, 0xFFFB);
     poke16(kPart + PART_LINK, 0xFFFF);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
-    poke16(kPart + PART_ID, 3);
+    poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_MIRROR_ID, 4);
     // The second object and its part with id 3 (the chain ends there).
     poke16(kObj2 + REC_FLAGS, 0x0001);
@@ -96,8 +96,8 @@ class PlacementTest : public GuestRoutineTest {
     poke16(kObj2 + REC_NEXT, kLinkedIndex);
     poke16(kLinked + REC_KIND, 2);
     poke16(kLinked + REC_NEXT, 0xFFFF);
-    poke16(kLinked + PART_OBJECT, kObj2Index);
-    poke16(kLinked + PART_ID, 3);
+    poke16(kLinked + PART_OWNER, kObj2Index);
+    poke16(kLinked + PART_NO, 3);
     set_pos(kLinked + PART_LOCAL, {400, -800, 1202});
 
     stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A3), 77); });
@@ -105,13 +105,13 @@ class PlacementTest : public GuestRoutineTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_pos[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    stub(kRotation, [this](u32) {
-      const size_t n = count(kRotation) - 1;
+    stub(kRotYXZ, [this](u32) {
+      const size_t n = count(kRotYXZ) - 1;
       set_mat(g::r(g::A3), n < rotations.size() ? rotations[n] : kIdentity);
       g::r(g::V0, g::r(g::A3));
     });
     // The product D = L x P, as the guest's routine forms it.
-    stub(kMatProduct, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       const u32 p = g::r(g::A0), l = g::r(g::A1), d = g::r(g::A2);
       locals.push_back(get_mat(l));
       for (u32 i = 0; i < 3; ++i)
@@ -121,7 +121,7 @@ class PlacementTest : public GuestRoutineTest {
           g::wr16(d + 6 * i + 2 * j, u16(s32(s) >> 14));
         }
     });
-    for (u32 b : {kDraw, kDrawAlt})
+    for (u32 b : {kModelPacket, kModelPacketAlt})
       stub(b, [this, b](u32) {
         packets.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::RA), get_pos(g::r(g::A1)), get_mat(g::r(g::A2))});
       });

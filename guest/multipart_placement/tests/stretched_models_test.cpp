@@ -20,8 +20,8 @@ class StretchedModelsTest : public PlacementTest {
     PlacementTest::SetUp();
     for (u32 step : {kPartStep, kPartStep42})
       stub(step, [](u32) {
-        g::wr32(g::r(g::A0) + PART_WORLD, 30);
-        g::wr32(g::r(g::A0) + PART_WORLD + 8, u32(-30));
+        g::wr32(g::r(g::A0) + PART_POS, 30);
+        g::wr32(g::r(g::A0) + PART_POS + 8, u32(-30));
       });
     // T 100, K 12288, N 1, E 16384 in both blocks.
     for (u32 c : {kOwn.consts, kSecond.consts}) {
@@ -30,18 +30,18 @@ class StretchedModelsTest : public PlacementTest {
       pokef(c + 8, 1.0f);
       pokef(c + 12, 16384.0f);
     }
-    set_mat(kObj + OBJ_MATRIX, kQuarter);
+    set_mat(kObj + OBJ_WORLD_MATRIX, kQuarter);
     poke16(kObj + OBJ_MODEL, 700);
-    poke16(kObj + OBJ_ANCHOR, kObjIndex);  // the second object is the object itself
-    poke16(kObj + OBJ_ANCHOR_PART, 0xFFFF);
-    poke32(kObj + OBJ_ORIGIN + 4, 0);
+    poke16(kObj + OBJ_PARENT_INDEX, kObjIndex);  // the second object is the object itself
+    poke16(kObj + OBJ_PARENT_PART, 0xFFFF);
+    poke32(kObj + OBJ_WORLD_POS + 4, 0);
     poke32(kObj + OBJ_ALT_HEIGHT, 4);
     points({0, 0, 0}, {0, 0, 0});
   }
   // Slots 1 and 3; slot 2 comes from the part (30, height, -30).
   void points(vec3 p1, vec3 p3) {
-    set_pos(kSlot1, p1);
-    set_pos(kSlot3, p3);
+    set_pos(kPointSlot1, p1);
+    set_pos(kPointSlot3, p3);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
     run_part(kOwn.routine);
-    EXPECT_EQ(get_pos(kSlot2), (vec3{30, k.want_y, -30}));
+    EXPECT_EQ(get_pos(kPointSlot2), (vec3{30, k.want_y, -30}));
     EXPECT_EQ(calls()[0].addr, kOwn.step);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u);
     if (k.drawn) {
@@ -87,17 +87,17 @@ TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
     SetUp();
     fill(rec(kSecondIndex), 696, 0);
     poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
-    poke16(kObj + OBJ_ANCHOR, u16(k.anchor));
-    poke16(kObj + OBJ_ANCHOR_PART, u16(k.anchor_part));
+    poke16(kObj + OBJ_PARENT_INDEX, u16(k.anchor));
+    poke16(kObj + OBJ_PARENT_PART, u16(k.anchor_part));
     poke16(rec(kSecondIndex) + OBJ_MODEL, u16(k.model));
     poke16(rec(kSecondIndex) + OBJ_DRAW_FLAGS, k.flags);
     run_part(kSecond.routine);
-    EXPECT_EQ(get_pos(kSlot2), (vec3{30, 0, -30}));
+    EXPECT_EQ(get_pos(kPointSlot2), (vec3{30, 0, -30}));
     EXPECT_EQ(calls()[0].addr, kSecond.step);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u) << k.anchor << " " << k.anchor_part;
     if (k.drawn) {
       EXPECT_EQ(packets[0].model, 700u);
-      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_MATRIX);  // the object's matrix all the same
+      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_WORLD_MATRIX);  // the object's matrix all the same
     }
     TearDown();
   }
@@ -128,7 +128,7 @@ TEST_F(StretchedModelsTest, CentroidAndFarthestPoint) {
       EXPECT_EQ(packets[0].pos_addr, kSp + 16);
       EXPECT_EQ(packets[0].pos, k.centre) << k.what;
       EXPECT_EQ(get_pos(kSp + 64), k.chosen) << k.what;
-      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_MATRIX);
+      EXPECT_EQ(packets[0].mat_addr, kObj + OBJ_WORLD_MATRIX);
       EXPECT_EQ(packets[0].ra, st.last - 0x0Cu);
       TearDown();
     }

@@ -44,7 +44,7 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       poke16(kParent + REC_FLAGS, k.parent_flags);
       poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
       set_pos(kPart + PART_LOCAL, {1, 2, 3});
-      set_pos(kPart + PART_WORLD, {4, 5, 6});
+      set_pos(kPart + PART_POS, {4, 5, 6});
       poke16(kPart + PART_HOLD_FRAME, 20);
       track_pos = {7, 8, 9};
       run_part(routine);
@@ -56,10 +56,10 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       }
       if (k.mode == 0) {
         EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
-        EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{0, 0, 0}));
+        EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
         for (u32 j = 0; j < 9; ++j) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * j), 0x1110 + 0x101 * j);
       } else if (k.want_flags & 0x8000) {
-        EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{4, 5, 6}));
+        EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{4, 5, 6}));
       }
       if (k.opens) {
         const auto open = calls_of(kTrackOpen)[0];
@@ -98,7 +98,7 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
       pokef(kScale[1 - r], 1.0f);
       if (k.on_obj) {
         on_object();
-        set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+        set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
       }
       if (k.mirror) poke16(kObj + OBJ_MIRROR, 0x0002);
       poke16(kObj + OBJ_TRACK_MODE, 1);
@@ -107,7 +107,7 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
       run_part(kRoutines[r]);
       EXPECT_EQ(calls_of(kTrackOpen).at(0).a[1], k.mirror ? 4u : 3u);
       EXPECT_EQ(get_pos(kPart + PART_LOCAL), k.want_local) << c;
-      EXPECT_EQ(get_pos(kPart + PART_WORLD), k.want_world) << c;
+      EXPECT_EQ(get_pos(kPart + PART_POS), k.want_world) << c;
       EXPECT_EQ(angles(kPart), (std::array<s16, 3>{-32768, -32768, s16(k.mirror ? -7 : 7)}));
       TearDown();
     }
@@ -116,11 +116,11 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
 
 TEST_F(TrackTransformsTest, SelfParentReadsItsPreviousPose) {
   poke16(kPart + PART_PARENT, kPartIndex);
-  set_pos(kPart + PART_WORLD, {5, 6, 7});
+  set_pos(kPart + PART_POS, {5, 6, 7});
   set_mat(kPart + PART_MATRIX, kIdentity);
   track_pos = {1, 2, 3};
   run_part(kPlace);
-  EXPECT_EQ(get_pos(kPart + PART_WORLD), (vec3{6, 8, 10}));
+  EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{6, 8, 10}));
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), kIdentity);
 }
 
@@ -133,13 +133,13 @@ TEST_F(TrackTransformsTest, RotationIsShiftedOnceAfterEachSum) {
   poke16(kSineTable + 2 * 0x2000, 2000);
   poke16(kSineTable + 2 * 0x6000, 2000);
   for (u32 routine : kRoutines) {
-    set_mat(kObj + OBJ_MATRIX, kIdentity);
+    set_mat(kObj + OBJ_WORLD_MATRIX, kIdentity);
     on_object();
     track_ang = {0x4000, 0x1000, 0x2000};
     run_part(routine);
     EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, 0, 0, 0, 0x4000, 0, -1, 0}));
     // The same angles against the quarter turn: the rows of R pick its rows.
-    set_mat(kObj + OBJ_MATRIX, kQuarter);
+    set_mat(kObj + OBJ_WORLD_MATRIX, kQuarter);
     run_part(routine);
     EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, 0, 0, 0, 0x4000, 1, 0, 0}));
   }
@@ -162,14 +162,14 @@ TEST_F(TrackTransformsTest, HoldOscillationOfTheSecondRoutine) {
     poke16(kSineTable + 2 * 0x0300, 0x12FF);
     poke16(kPause, u16(k.pause));
     on_object();
-    set_pos(kObj + OBJ_ORIGIN, {0, 0, 0});
+    set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
     poke16(kPart + PART_HOLD_FRAME, u16(k.seen));
     poke16(kPart + PART_HOLD_PHASE, 0x0100);
     poke16(kPart + PART_HOLD_STEP, 0x0200);
     track_pos = {7, 8, 9};
     run_part(kPlaceHeld);
     EXPECT_EQ(s32(peek32(kPart + PART_LOCAL + 4)), k.want_y);
-    EXPECT_EQ(s32(peek32(kPart + PART_WORLD + 4)), k.want_y);  // it reaches the world position
+    EXPECT_EQ(s32(peek32(kPart + PART_POS + 4)), k.want_y);  // it reaches the world position
     EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
     EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);
     EXPECT_EQ(s16(peek16(kPart + PART_HOLD_FRAME)), k.pause ? k.seen : 33);

@@ -25,13 +25,13 @@ class BoardPoseTest : public NameEntryTest {
     poke16(kViewAngles, 0x1111);
     poke16(kViewAngles + 2, 0x8222);
     poke16(kViewAngles + 4, 0x0333);
-    poke32(kViewOrigin, 10);
-    poke32(kViewOrigin + 4, u32(-20));
-    poke32(kViewOrigin + 8, 30);
-    stub(kMatrixOfAngles, [this](u32) {
+    poke32(kCameraOrigin, 10);
+    poke32(kCameraOrigin + 4, u32(-20));
+    poke32(kCameraOrigin + 8, 30);
+    stub(kAngleMatrix, [this](u32) {
       const u32 out = g::r(g::A3);
       const s16* m = matrices.empty() ? kB : kL;
-      matrices.push_back({kMatrixOfAngles, {g::r(g::A0), g::r(g::A1), g::r(g::A2), out}});
+      matrices.push_back({kAngleMatrix, {g::r(g::A0), g::r(g::A1), g::r(g::A2), out}});
       for (u32 i = 0; i < 9; ++i) poke16(out + 2 * i, u16(m[i]));
       g::r(g::V0, out);
     });
@@ -108,7 +108,7 @@ class AttachedTest : public BoardPoseTest {
       a_at_product.clear();
       for (u32 i = 0; i < 9; ++i) a_at_product.push_back(peek16(g::r(g::A1) + 2 * i));
     });
-    logged(kDrawAt);
+    logged(kModelPacketParam);
   }
 };
 
@@ -128,7 +128,7 @@ TEST_F(AttachedTest, ZeroAxisGivesTheParentsPoseAndOffsetsInModelUnits) {
   EXPECT_EQ(s32(peek32(rec + F_POS + 8)), 3000 + 370);
   EXPECT_EQ(a_at_product, (std::vector<u16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
   EXPECT_EQ(log, (std::vector<logged_call>{{kMatrixProduct, {parent + F_MATRIX, log[0].a[1], rec + F_MATRIX, log[0].a[3]}},
-                                           {kDrawAt, {0x0C70, rec + F_POS, rec + F_MATRIX, 0xFFFF8123u}}}));
+                                           {kModelPacketParam, {0x0C70, rec + F_POS, rec + F_MATRIX, 0xFFFF8123u}}}));
 }
 
 TEST_F(AttachedTest, WobbleRotatesAboutTheNormalisedAxis) {

@@ -102,7 +102,7 @@ TEST_F(CellsTest, EndKeyTakesTheEndShotAndBlinksWithThreeCharacters) {
   EXPECT_EQ(peek16(rec + F_CODE), 60u);
   EXPECT_EQ(peek32(rec + F_OFFSET), 248u);
   // x = -(248 * -32768) / 773 = 10512, y = -(-72 * -32768) / 773 = -3052
-  EXPECT_EQ(log_of(kDrawModel).back(), (logged_call{kDrawModel, {3172, 10512, u32(-3052), u32(-32768), 0, 0, 0, 0x3C00}}));
+  EXPECT_EQ(log_of(kModelDrawPrefixed).back(), (logged_call{kModelDrawPrefixed, {3172, 10512, u32(-3052), u32(-32768), 0, 0, 0, 0x3C00}}));
   struct Case {
     s32 x, y;
     bool hit;
@@ -118,7 +118,7 @@ TEST_F(CellsTest, EndKeyTakesTheEndShotAndBlinksWithThreeCharacters) {
   for (int f = 0; f < 17; ++f) {
     log.clear();
     ASSERT_TRUE(frame_of(kEndKey));
-    params.push_back(log_of(kDrawModel)[0].a[7]);
+    params.push_back(log_of(kModelDrawPrefixed)[0].a[7]);
   }
   EXPECT_EQ(params[0], 0x4B00u);
   EXPECT_EQ(params[1], 0x4A00u);
@@ -141,9 +141,9 @@ TEST_F(CellsTest, EndKeyCountsDownInStateTwoThenMovesTheStateOn) {
       }
       log.clear();
       ASSERT_TRUE(frame_of(kEndKey));
-      if (!log_of(kDrawModel).empty()) {
+      if (!log_of(kModelDrawPrefixed).empty()) {
         ++drawn;
-        EXPECT_EQ(log_of(kDrawModel)[0].a[7], 0x3D00u);
+        EXPECT_EQ(log_of(kModelDrawPrefixed)[0].a[7], 0x3D00u);
         EXPECT_TRUE(f & 2) << f;
       }
       if (f < 60) {
@@ -168,22 +168,22 @@ TEST_F(CellsTest, CursorGlidesToTheNextSlotAndBlinksThere) {
     log.clear();
     ASSERT_TRUE(frame_of(kCursor));
     xs.push_back(s32(peek32(rec + F_OFFSET)));
-    EXPECT_EQ(log_of(kDrawModel).size(), f < 8 ? 1u : 0u) << f;  // at rest with bit 4 clear: hidden
+    EXPECT_EQ(log_of(kModelDrawPrefixed).size(), f < 8 ? 1u : 0u) << f;  // at rest with bit 4 clear: hidden
   }
   EXPECT_EQ(xs, (std::vector<s32>{-168, -166, -165, -164, -163, -162, -161, -160, -160}));
   poke16(kFrames, 16);
   log.clear();
   ASSERT_TRUE(frame_of(kCursor));
-  ASSERT_EQ(log_of(kDrawModel).size(), 1u);
+  ASSERT_EQ(log_of(kModelDrawPrefixed).size(), 1u);
   // x = -(-160 * -36864) / 773 = -7630, y = -(-80 * -36864) / 773 = -3815
-  EXPECT_EQ(log_of(kDrawModel)[0], (logged_call{kDrawModel, {3173, u32(-7630), u32(-3815), u32(-36864), 0, 0, 0, 0x4000}}));
+  EXPECT_EQ(log_of(kModelDrawPrefixed)[0], (logged_call{kModelDrawPrefixed, {3173, u32(-7630), u32(-3815), u32(-36864), 0, 0, 0, 0x4000}}));
   poke16(kCount, 3);
   poke16(kState, 1);
   log.clear();
   ASSERT_TRUE(frame_of(kCursor));
-  EXPECT_TRUE(log_of(kDrawModel).empty());
+  EXPECT_TRUE(log_of(kModelDrawPrefixed).empty());
   poke16(kCount, 0);
   poke16(kState, 2);
   ASSERT_TRUE(frame_of(kCursor));
-  EXPECT_TRUE(log_of(kDrawModel).empty());
+  EXPECT_TRUE(log_of(kModelDrawPrefixed).empty());
 }

@@ -114,7 +114,7 @@ TEST_F(ControllerTest, SendAndExchangeStepsCloseByThePartnerOrTheTimeout) {
     poke16(kState, u16(c.state));
     poke16(kOtherTaken, u16(c.taken));
     poke16(kOtherState, u16(c.other));
-    poke32(kTimeout, c.timeout);
+    poke32(kLinkTimeout, c.timeout);
     poke32(kMode, 24);
     ASSERT_TRUE(frame_of(kController));
     EXPECT_EQ(peek16(kState), c.state_after) << c.state << c.taken << c.other;
@@ -134,15 +134,15 @@ TEST_F(ControllerTest, StoreWritesTheNamesSideZeroFirstAndSaves) {
     std::vector<u8> want;  // row bytes 0-7
   } cases[] = {
       {0, 1, rankings::kTable0 + 20 * 6, {'B', 'C', '_', 0, 'w', 'x', 'y', 'z'}},
-      {1, 0, rankings::kTable1 + 20 * 6, {'B', 'C', '_', 0, 'Z', 'A', '?', 0}},
-      {1, 1, rankings::kTable1 + 20 * 6, {'Z', 'A', '?', 0, 'B', 'C', '_', 0}},
+      {1, 0, rankings::kRankingTable + 20 * 6, {'B', 'C', '_', 0, 'Z', 'A', '?', 0}},
+      {1, 1, rankings::kRankingTable + 20 * 6, {'Z', 'A', '?', 0, 'B', 'C', '_', 0}},
   };
   for (const auto& c : cases) {
     log.clear();
     poke16(kState, 4);
     poke32(kPlace, 7);
     poke16(kTableFlag, u16(c.flag));
-    poke8(kSideByte, c.side);
+    poke8(kSideSetting, c.side);
     poke_bytes(kOwnName, {1, 2, 30});
     poke_bytes(kOtherName, {25, 0, 29});
     poke_bytes(c.row, {'q', 'q', 'q', 'q', 'w', 'x', 'y', 'z'});
@@ -163,16 +163,16 @@ TEST_F(ControllerTest, StoreWithAPlaceOutsideTheTableWritesNoRow) {
   for (s32 place : {21, 0, -3}) {
     for (s16 flag : {0, 1}) {
       log.clear();
-      put_table(rankings::kTable1, 900, 1);
+      put_table(rankings::kRankingTable, 900, 1);
       put_table(rankings::kTable0, 800, 2);
       fill(rankings::kTable0 + rankings::kTableSize, 64, 0x3C);
-      const auto t1 = bytes(rankings::kTable1, 2 * rankings::kTableSize + 64);
+      const auto t1 = bytes(rankings::kRankingTable, 2 * rankings::kTableSize + 64);
       poke16(kState, 4);
       poke32(kPlace, u32(place));
       poke16(kTableFlag, u16(flag));
       poke32(kMode, 24);
       ASSERT_TRUE(frame_of(kController));
-      EXPECT_EQ(bytes(rankings::kTable1, 2 * rankings::kTableSize + 64), t1) << place << " " << flag;
+      EXPECT_EQ(bytes(rankings::kRankingTable, 2 * rankings::kTableSize + 64), t1) << place << " " << flag;
       EXPECT_EQ(log_of(rankings::kSave).size(), 1u);
       EXPECT_EQ(peek32(kMode), 17u);
     }

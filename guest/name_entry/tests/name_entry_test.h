@@ -18,10 +18,10 @@ class NameEntryTest : public RankTest {
     poke8(0x802CE97Eu, 0xC3);
     poke16(name_entry::kHitCell, 0xFFFF);
     for (u32 q = 0; q < 4; ++q) poke16(0x802D3090u + 2 * 0x4000 * q, u16(q == 1 ? 0x4000 : q == 3 ? 0xC000 : 0));
-    logged(name_entry::kDrawModel, 4);
-    logged(name_entry::kDrawPlain, 3);
-    logged(rankings::kTiles, 1);
-    logged(rankings::kFill, 1);
+    logged(name_entry::kModelDrawPrefixed, 4);
+    logged(name_entry::kModelDraw, 3);
+    logged(rankings::kTileBlock, 1);
+    logged(rankings::kFillTile, 1);
   }
   bool frame_of(u32 routine) {
     g::r(g::A0, rec);

@@ -9,8 +9,8 @@ using namespace name_entry;
 
 class ScreenElementsTest : public NameEntryTest {
  protected:
-  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(rankings::kTiles, u32(c), u32(r), e, u32(w), u32(h)); }
-  static logged_call blank(s32 c, s32 r, s32 w, s32 h) { return c5(rankings::kFill, u32(c), u32(r), 32, u32(w), u32(h)); }
+  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(rankings::kTileBlock, u32(c), u32(r), e, u32(w), u32(h)); }
+  static logged_call blank(s32 c, s32 r, s32 w, s32 h) { return c5(rankings::kFillTile, u32(c), u32(r), 32, u32(w), u32(h)); }
 };
 
 TEST_F(ScreenElementsTest, GunStoresTheTriggerResultAndClearsTheHitCell) {
@@ -74,13 +74,13 @@ TEST_F(ScreenElementsTest, NameFieldEditsTheNameByTheHitCell) {
 }
 
 TEST_F(ScreenElementsTest, PromptBlinksInStateOneAndGoesAtStateTwo) {
-  logged(kPanelText);
+  logged(kPanelDraw);
   poke16(kState, 1);
   poke16(kFrames, 0x20);
   ASSERT_TRUE(frame_of(kPrompt));
   std::vector<logged_call> want = {t(5, 24, 0x4351, 2, 4), t(30, 24, 0x435D, 2, 4)};
   for (s32 col = 29; col >= 7; --col) want.push_back(t(col, 24, 0x4359, 1, 4));
-  want.push_back({kPanelText, {7, 25, 12, 0}});
+  want.push_back({kPanelDraw, {7, 25, 12, 0}});
   EXPECT_EQ(log, want);
   log.clear();
   poke16(kFrames, 0x5F);
@@ -120,7 +120,7 @@ TEST_F(ScreenElementsTest, TimerRunsFromStateOneAndClosesTheEntryAtTimeOut) {
 }
 
 TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
-  logged(kViewRotation, 2);
+  logged(kLightSetup, 2);
   struct Case {
     s32 place, key;
     std::vector<logged_call> digits;
@@ -131,20 +131,20 @@ TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
   };
   for (const auto& c : cases) {
     SetUp();
-    logged(kViewRotation, 2);
+    logged(kLightSetup, 2);
     poke32(kPlace, u32(c.place));
     poke32(kKey, u32(c.key));
     ASSERT_TRUE(frame_of(kPanel));
     std::vector<logged_call> want = {t(10, 1, 0x41DF, 20, 3), t(1, 21, 0x42E3, 30, 1), t(31, 18, 0x4301, 2, 4)};
     want.insert(want.end(), c.digits.begin(), c.digits.end());
-    want.push_back({kViewRotation, {0x1800, 0x4000, 0, 0, 4, 512}});
-    want.push_back({kDrawPlain, {3486, 0, 0, u32(-4096), 0, 0, 0}});
-    want.push_back({kDrawPlain, {3010, 0, 704, 0x00FF8400u, 0, 0, 0}});
+    want.push_back({kLightSetup, {0x1800, 0x4000, 0, 0, 4, 512}});
+    want.push_back({kModelDraw, {3486, 0, 0, u32(-4096), 0, 0, 0}});
+    want.push_back({kModelDraw, {3010, 0, 704, 0x00FF8400u, 0, 0, 0}});
     EXPECT_EQ(log, want) << c.place;
     TearDown();
   }
   SetUp();
-  logged(kViewRotation, 2);
+  logged(kLightSetup, 2);
   poke16(rec + F_FIRST, 1);
   poke16(rec + F_CODE, 0x4080);
   ASSERT_TRUE(frame_of(kPanel));

@@ -49,12 +49,12 @@ TEST_F(ScreenTest, SettersStoreThePlaceAndLatchTheOtherName) {
 TEST_F(ScreenTest, StartSetsUpTheScreenAndRunsItsFirstFrame) {
   poke16(kTableFlag, 1);
   poke32(kPlace, 3);
-  poke32(rankings::kTable1 + 40 + 8, 123456);
+  poke32(rankings::kRankingTable + 40 + 8, 123456);
   poke32(rankings::kTable0 + 40 + 8, 999);
   poke_bytes(kOwnName, {1, 2, 3});
   poke16(kState, 4);
   poke16(kOtherTaken, 1);
-  poke8(kScreenFlags, 0x81);
+  poke8(kGameFlags, 0x81);
   stub_ret(kPoolAlloc, 5);
   ASSERT_TRUE(run(kStart));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPoolReset, kK5m1Bits, kRasterLine, kBackdrop, kClearPage, kTextMode,
@@ -66,7 +66,7 @@ TEST_F(ScreenTest, StartSetsUpTheScreenAndRunsItsFirstFrame) {
   EXPECT_EQ(args_of(kMusic), (std::vector<u32>{269}));
   EXPECT_EQ(args_of(kSendState), (std::vector<u32>{0}));
   EXPECT_EQ(args_of(kLinkClose), (std::vector<u32>{4}));
-  EXPECT_EQ(peek8(kScreenFlags), 0x87u);
+  EXPECT_EQ(peek8(kGameFlags), 0x87u);
   EXPECT_EQ(peek32(kKey), 123456u);
   EXPECT_EQ(bytes(kOwnName, 7), (std::vector<u8>{30, 30, 30, 0, 30, 30, 30}));
   EXPECT_EQ(peek16(kOtherTaken), 0u);
@@ -110,18 +110,18 @@ TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {
     poke32(kOwnStamp, 0x1111);
     poke32(kOtherStamp, c.same_stamp ? 0x1111 : 0x2222);
     poke8(kPeerFrameType, c.peer_type);
-    poke8(kLinkFlags, c.link_flags);
-    poke32(kTimeout, u32(c.timeout));
+    poke8(kPeerStatus, c.link_flags);
+    poke32(kLinkTimeout, u32(c.timeout));
     poke32(kMode, c.mode);
     poke16(kState, 0xFFFE);
-    poke8(kScreenFlags, 0x07);
+    poke8(kGameFlags, 0x07);
     ASSERT_TRUE(run(kStep));
     EXPECT_EQ(args_of(kLinkRead), (std::vector<u32>{c.table})) << c.flag << c.peer_type << c.mode;
-    EXPECT_EQ(s32(peek32(kTimeout)), c.timeout_after) << c.flag << c.peer_type << c.mode;
+    EXPECT_EQ(s32(peek32(kLinkTimeout)), c.timeout_after) << c.flag << c.peer_type << c.mode;
     EXPECT_EQ(args_of(kLinkClose), (std::vector<u32>{c.type}));
     EXPECT_EQ(args_of(kSendState), (std::vector<u32>{0xFFFFFFFEu}));
     EXPECT_EQ(args_of(kFlowStep), (std::vector<u32>{1}));
-    EXPECT_EQ(peek8(kScreenFlags), c.mode == 24 ? 0x07u : 0x03u);
+    EXPECT_EQ(peek8(kGameFlags), c.mode == 24 ? 0x07u : 0x03u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkRead, kPoolPass, kSendState, kLinkClose, kFlowStep}));
     TearDown();
   }

@@ -29,7 +29,7 @@ class BodiesTest : public GuestRoutineTest {
   // The pool's creation: the next chosen index, its body with key word a0,
   // id and word +4 from the entry, flag words cleared.
   void fake_create() {
-    stub(kCreate, [this](u32) {
+    stub(kCreateObject, [this](u32) {
       s32 i = -1;
       if (!next_index.empty()) {
         i = next_index.front();
@@ -51,8 +51,8 @@ class BodiesTest : public GuestRoutineTest {
     std::vector<s32> v(idx);
     g::wr16(object_pool::kActiveHead, v.empty() ? 0xFFFF : u16(v[0]));
     for (size_t n = 0; n < v.size(); ++n) {
-      g::wr16(rec(v[n]) + R_NEXT, n + 1 < v.size() ? u16(v[n + 1]) : 0xFFFF);
-      g::wr16(rec(v[n]) + R_FLAGS, flags);
+      g::wr16(rec(v[n]) + REC_NEXT, n + 1 < v.size() ? u16(v[n + 1]) : 0xFFFF);
+      g::wr16(rec(v[n]) + REC_FLAGS, flags);
     }
   }
   u32 arg(u32 addr, int call, int n) const { return calls_of(addr).at(size_t(call)).a[n]; }

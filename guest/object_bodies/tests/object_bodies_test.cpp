@@ -70,12 +70,12 @@ class BindingTest : public BodiesTest {
         {22, 3, 1, -1, 0, 0, 0x2222},   {23, 1, 1, 16, 0, 0, 0x8023},
     };
     for (const r& x : recs) {
-      poke16(rec(x.i) + R_KIND, u16(x.kind));
-      poke16(rec(x.i) + R_FLAGS, x.flags);
-      poke16(rec(x.i) + R_NEXT, u16(x.next));
+      poke16(rec(x.i) + REC_KIND, u16(x.kind));
+      poke16(rec(x.i) + REC_FLAGS, x.flags);
+      poke16(rec(x.i) + REC_NEXT, u16(x.next));
       poke16(rec(x.i) + R_GROUP, u16(x.group));
-      poke16(rec(x.i) + R_PART, u16(x.part));
-      poke16(rec(x.i) + R_ID, x.id);
+      poke16(rec(x.i) + PART_NO, u16(x.part));
+      poke16(rec(x.i) + REC_ID, x.id);
     }
     fill(body(3), 344, 0x5A);
   }
@@ -209,7 +209,7 @@ TEST_F(SetupTest, LocalSetupAndRefusals) {
       EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     }
   }
-  EXPECT_EQ(count(kCreate), 1);
+  EXPECT_EQ(count(kCreateObject), 1);
   // A full pool.
   stub_ret(kFindByKey, 0xFFFF8000u);
   g::r(g::A1, kEntry);
@@ -281,7 +281,7 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
     ASSERT_TRUE(run(kKeyedCreate));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   }
-  EXPECT_EQ(count(kCreate), 6);
+  EXPECT_EQ(count(kCreateObject), 6);
   // A new key with bit 7 of the link flags clear: a copy, recorded in the freed entry.
   poke16(0x80700050u, 0x200);
   g::r(g::A0, 0x80700050u);
@@ -318,22 +318,22 @@ TEST_F(ObjectBodiesTest, ResetWritesTheBlockRingAndCacheInOrder) {
   std::vector<u8> expect(0x51, 0);
   expect[0x4C] = expect[0x4D] = 0xFF;
   expect[0x4F] = expect[0x50] = 1;
-  for (u32 n = 0; n < 0x51; ++n) EXPECT_EQ(peek8(kStateBlock + n), expect[n]) << n;
-  EXPECT_EQ(peek8(kStateBlock + 0x51), 0xA5u);
-  EXPECT_EQ(peek8(kStateBlock - 1), 0xA5u);
+  for (u32 n = 0; n < 0x51; ++n) EXPECT_EQ(peek8(kGameState + n), expect[n]) << n;
+  EXPECT_EQ(peek8(kGameState + 0x51), 0xA5u);
+  EXPECT_EQ(peek8(kGameState - 1), 0xA5u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // The two parts on their own.
   fill(0x802F3FF0u, 0x80, 0xA5);
   ASSERT_TRUE(run(kClearBlockStart));
-  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kStateBlock + n), 0u);
-  EXPECT_EQ(peek8(kStateBlock + 0x20), 0xA5u);
-  EXPECT_EQ(peek8(kStateBlock - 1), 0xA5u);
+  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kGameState + n), 0u);
+  EXPECT_EQ(peek8(kGameState + 0x20), 0xA5u);
+  EXPECT_EQ(peek8(kGameState - 1), 0xA5u);
   fill(0x802F3FF0u, 0x80, 0xA5);
   ASSERT_TRUE(run(kSetBlockFields));
-  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kStateBlock + n), 0xA5u);
-  for (u32 n = 0x20; n < 0x51; ++n) EXPECT_EQ(peek8(kStateBlock + n), expect[n]) << n;
-  EXPECT_EQ(peek8(kStateBlock + 0x51), 0xA5u);
+  for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kGameState + n), 0xA5u);
+  for (u32 n = 0x20; n < 0x51; ++n) EXPECT_EQ(peek8(kGameState + n), expect[n]) << n;
+  EXPECT_EQ(peek8(kGameState + 0x51), 0xA5u);
   EXPECT_EQ(count(kCacheClear), 1);
 }
 

@@ -18,7 +18,7 @@ class RemovalTest : public BodiesTest {
     BodiesTest::SetUp();
     queued.clear();
     queue_answer = 0;
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       queued.push_back(g::r(g::A1));
       g::r(g::V0, queue_answer);
     });
@@ -48,9 +48,9 @@ TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
     EXPECT_EQ(peek32(body(3) + B_FLAGS), (x.flags & ~0x1000u) | 0x08000000u) << std::hex << x.flags;
     EXPECT_EQ(queued, x.announce ? std::vector<u32>{body(3)} : std::vector<u32>{}) << std::hex << x.flags;
     if (x.announce) {
-      EXPECT_EQ(arg(kQueueMessage, 0, 0), kEncodeRemove);
-      EXPECT_EQ(arg(kQueueMessage, 0, 2), 0u);
-      EXPECT_EQ(arg(kQueueMessage, 0, 3), 4u);
+      EXPECT_EQ(arg(kLinkQueue, 0, 0), kEncodeRemove);
+      EXPECT_EQ(arg(kLinkQueue, 0, 2), 0u);
+      EXPECT_EQ(arg(kLinkQueue, 0, 3), 4u);
     }
     ASSERT_EQ(count(kCacheRelease), x.release ? 1 : 0);
     if (x.release) {
@@ -69,7 +69,7 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   object(7, 0x20, 0x0707, 0x80600070u, 0x8051);      // attached to another id
   object(8, 0x20, 0x0808, k8, 0x0404);               // attached to 4
   active({8, 3, 4, 5, 6, 7});
-  poke16(rec(6) + R_FLAGS, 0x8001);
+  poke16(rec(6) + REC_FLAGS, 0x8001);
   const u32 keys[4] = {k3, k3, 0x80600099u, k8};
   for (u32 n = 0; n < 4; ++n) {
     poke32(ring_entry(n), keys[n]);
@@ -138,7 +138,7 @@ TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
     SetUp();
     queue_answer = x.answer;
     sent.clear();
-    stub(kQueueMessage, [&](u32) {
+    stub(kLinkQueue, [&](u32) {
       queued.push_back(g::r(g::A0));
       sent = {g::rd16(g::r(g::A1)), g::rd16(g::r(g::A1) + 2)};
       g::r(g::V0, queue_answer);
@@ -157,7 +157,7 @@ TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
       if (with_arg) {
         EXPECT_EQ(sent[1], 0x8005u);
       }
-      EXPECT_EQ(arg(kQueueMessage, 0, 3), kAckFlags);
+      EXPECT_EQ(arg(kLinkQueue, 0, 3), kAckFlags);
     }
     ASSERT_EQ(count(kRoutine), x.runs ? 1 : 0);
     if (x.runs && with_arg) {
@@ -214,8 +214,8 @@ TEST_F(RemovalTest, CopyServiceResolvesAsksAndBinds) {
     EXPECT_EQ(count(kActivation), x.activation ? 1 : 0);
     EXPECT_EQ(queued, x.asks ? std::vector<u32>{b} : std::vector<u32>{});
     if (x.asks) {
-      EXPECT_EQ(arg(kQueueMessage, 0, 0), kEncodeAsk);
-      EXPECT_EQ(arg(kQueueMessage, 0, 3), kAckFlags);
+      EXPECT_EQ(arg(kLinkQueue, 0, 0), kEncodeAsk);
+      EXPECT_EQ(arg(kLinkQueue, 0, 3), kAckFlags);
     }
     EXPECT_EQ(peek8(b + B_ASK_AGAIN), x.ask_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -226,7 +226,7 @@ TEST_F(RemovalTest, CopiesOfTheOtherCabinetsObjects) {
   struct c { u32 player, bit21; u32 flags; u16 obj_flags; };
   const c cases[] = {{0, 0, 0x80800010u, 0x0E00}, {1, 7, 0x80A00010u, 0x0F00}};
   for (const c& x : cases) {
-    stub(kCreate, [](u32) {
+    stub(kCreateObject, [](u32) {
       g::wr32(body(9) + B_FLAGS, 0x00200001u);
       g::wr16(body(9) + B_OBJ_FLAGS, 0x0F00);
       g::r(g::V0, 9);
@@ -239,7 +239,7 @@ TEST_F(RemovalTest, CopiesOfTheOtherCabinetsObjects) {
     EXPECT_EQ(peek32(body(9) + B_FLAGS), x.flags | 1u);
     EXPECT_EQ(peek16(body(9) + B_OBJ_FLAGS), x.obj_flags);
   }
-  stub_ret(kCreate, 0xFFFFFFFFu);
+  stub_ret(kCreateObject, 0xFFFFFFFFu);
   ASSERT_TRUE(run(kCreateCopy));
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -330,13 +330,13 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x0222u);
   EXPECT_EQ(peek16(body(6) + B_PARTNER), 0x0222u);
   EXPECT_EQ(peek16(body(3) + B_PARTNER), 0x7777u);
-  EXPECT_EQ(count(kCreate), 1);
+  EXPECT_EQ(count(kCreateObject), 1);
 
   // A full pool at the second key ends everything.
   SetUp();
   next_index = {};
   go();
-  EXPECT_EQ(count(kCreate), 1);
+  EXPECT_EQ(count(kCreateObject), 1);
   EXPECT_EQ(count(kFindByKey), 1);
   EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x0222u);
   EXPECT_EQ(peek16(prec + P_FIRST_ID), 0x0111u);

@@ -109,7 +109,7 @@ class BlockTest : public ParametersTest {
     poke16(kSet, 1);
     poke8(prog::kGameFlags, 0x40);
     active({3, 4, 5});
-    poke16(rec(4) + R_FLAGS, 0x8001);
+    poke16(rec(4) + REC_FLAGS, 0x8001);
     poke16(body(3) + B_REMOVAL, 0);
     poke16(body(4) + B_REMOVAL, 4);
     poke16(body(5) + B_REMOVAL, 5);
@@ -129,8 +129,8 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   apply(0);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSplitFields, kMusicRequest, kStatusSwitch, kRecordFromBlock}));
   EXPECT_EQ(arg(kSplitFields, 0, 0), 0x0E5Au);
-  EXPECT_EQ(arg(kSplitFields, 0, 1), kGameWordDC);
-  EXPECT_EQ(arg(kSplitFields, 0, 2), kGameWordE0);
+  EXPECT_EQ(arg(kSplitFields, 0, 1), kGamePart);
+  EXPECT_EQ(arg(kSplitFields, 0, 2), kStagePoint);
   EXPECT_EQ(arg(kMusicRequest, 0, 0), 9u);
   EXPECT_EQ(peek16(kMusicTrack), 9u);
   EXPECT_EQ(arg(kStatusSwitch, 0, 0), 1u);
@@ -249,7 +249,7 @@ class MarkerTest : public ParametersTest {
       for (u32 n = 0; n < 4; ++n) extra.push_back(g::rd32(g::r(g::SP) + 16 + 4 * n));
     });
     poke32(prog::kLinkMode, 1);
-    poke32(kStateFlag, 1);
+    poke32(kStateLatch, 1);
   }
 };
 

@@ -53,7 +53,7 @@ class CreationTest : public GuestRoutineTest {
   }
   // The Q14 product a2 := a1 x a0.
   void real_matmul() {
-    keep(object_math::kMatMul, [] {
+    keep(object_math::kMatrixProduct, [] {
       const u32 a = g::r(g::A0), b = g::r(g::A1), out = g::r(g::A2);
       for (u32 i = 0; i < 3; ++i)
         for (u32 j = 0; j < 3; ++j) {

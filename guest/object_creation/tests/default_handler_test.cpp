@@ -42,22 +42,22 @@ class DefaultHandlerTest : public CreationTest {
     fill(obj, 696, 0xA5);
     poke16(obj + REC_FLAGS, 0x4001);
     poke16(obj + REC_INDEX, kSelf);
-    poke32(obj + OBJ_STATE, 0);
-    poke16(obj + OBJ_BOUND, 0xFFFF);
-    poke16(obj + OBJ_REFERENCE, kRefIdx);
+    poke32(obj + OBJ_STATE_FLAGS, 0);
+    poke16(obj + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(obj + OBJ_PARENT_PART, kRefIdx);
     poke16(obj + OBJ_PART_TYPE, 0x8123);
-    put3(obj + OBJ_LOCAL, {10, 20, 30});
-    put3(obj + OBJ_POSITION, {7, 8, 9});
+    put3(obj + OBJ_LOCAL_POS, {10, 20, 30});
+    put3(obj + OBJ_WORLD_POS, {7, 8, 9});
     for (u32 i = 0; i < 3; ++i) poke16(obj + OBJ_LOCAL_ANGLES + 2 * i, u16(0x0100 + 0x7F00 * i));
-    for (u32 i = 0; i < 3; ++i) poke16(obj + OBJ_ANGLES + 2 * i, u16(0x1111 * (i + 1)));
-    put_matrix(obj + OBJ_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    poke32(bound + OBJ_STATE, 0);
-    put3(bound + OBJ_POSITION, {1000, 2000, 3000});
+    for (u32 i = 0; i < 3; ++i) poke16(obj + OBJ_WORLD_ANGLES + 2 * i, u16(0x1111 * (i + 1)));
+    put_matrix(obj + OBJ_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    poke32(bound + OBJ_STATE_FLAGS, 0);
+    put3(bound + OBJ_WORLD_POS, {1000, 2000, 3000});
     poke16(ref + REC_KIND, 2);
-    put3(ref + PART_POSITION, {-5, -6, -7});
-    poke16(kPauseFlag, 0);
-    keep(kStateUpdate);
-    keep(object_math::kRotation, [this] {
+    put3(ref + PART_POS, {-5, -6, -7});
+    poke16(kPause, 0);
+    keep(kObjectUpdate);
+    keep(object_math::kRotYXZ, [this] {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(local_matrix[i]));
     });
     real_matmul();
@@ -67,13 +67,13 @@ class DefaultHandlerTest : public CreationTest {
       g::f(0, fs::of_bits(f32_bits(results[(arctans.size() - 1) % 3])));
     });
     keep(kAttachParts, [this] {
-      g::wr32(rec(kSelf) + OBJ_STATE, g::rd32(rec(kSelf) + OBJ_STATE) | 0x100);
+      g::wr32(rec(kSelf) + OBJ_STATE_FLAGS, g::rd32(rec(kSelf) + OBJ_STATE_FLAGS) | 0x100);
       g::r(g::V0, u32(attach_result));
     });
   }
   void bind(s16 b, s16 r) {
-    poke16(obj + OBJ_BOUND, u16(b));
-    poke16(obj + OBJ_REFERENCE, u16(r));
+    poke16(obj + OBJ_PARENT_INDEX, u16(b));
+    poke16(obj + OBJ_PARENT_PART, u16(r));
   }
   void handle() {
     for (int i = 0; i < 6; ++i) g::r(g::S0 + i, 0x500u + u32(i));
@@ -93,8 +93,8 @@ class DefaultHandlerTest : public CreationTest {
 }  // namespace
 
 TEST_F(DefaultHandlerTest, PausedItDoesNothing) {
-  poke16(kPauseFlag, 1);
-  poke32(obj + OBJ_STATE, STATE_ACTIVATE | STATE_ENDED);
+  poke16(kPause, 1);
+  poke32(obj + OBJ_STATE_FLAGS, STATE_ACTIVATE | STATE_ENDED);
   const std::vector<u8> before = bytes(obj, 696);
   handle();
   EXPECT_TRUE(made.empty());
@@ -106,13 +106,13 @@ TEST_F(DefaultHandlerTest, UnboundTheWorldFrameIsTheLocalFrame) {
   bind(-1, 3);
   handle();
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (call_rec{kStateUpdate, obj + REC_BLOCK, made[0].a1, made[0].a2, made[0].a3}));
-  EXPECT_EQ(made[1], (call_rec{object_math::kRotation, 0x100, 0xFFFF8000u, 0xFFFFFF00u, obj + OBJ_LOCAL_MATRIX}));
-  EXPECT_EQ(get3(obj + OBJ_POSITION), (vec3{10, 20, 30}));
-  EXPECT_EQ(angles(obj + OBJ_ANGLES), (std::array<u16, 3>{0x0100, 0x8000, 0xFF00}));
-  EXPECT_EQ(get_matrix(obj + OBJ_MATRIX), local_matrix);
+  EXPECT_EQ(made[0], (call_rec{kObjectUpdate, obj + REC_BLOCK, made[0].a1, made[0].a2, made[0].a3}));
+  EXPECT_EQ(made[1], (call_rec{object_math::kRotYXZ, 0x100, 0xFFFF8000u, 0xFFFFFF00u, obj + OBJ_LOCAL_MATRIX}));
+  EXPECT_EQ(get3(obj + OBJ_WORLD_POS), (vec3{10, 20, 30}));
+  EXPECT_EQ(angles(obj + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x0100, 0x8000, 0xFF00}));
+  EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), local_matrix);
   EXPECT_TRUE(arctans.empty());
-  EXPECT_EQ(peek16(obj + OBJ_REFERENCE), u16(3));
+  EXPECT_EQ(peek16(obj + OBJ_PARENT_PART), u16(3));
 }
 
 TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
@@ -126,18 +126,18 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
     std::array<u16, 3> angles;
   } cases[] = {
       // L x F = identity: case 2; y from arctan(0, 0x4000), conversion 2.
-      {"bound object, no reference", kBoundIdx, -1, kTurn, kTurnBack, {1030, 2010, 3020}, bound + OBJ_MATRIX,
+      {"bound object, no reference", kBoundIdx, -1, kTurn, kTurnBack, {1030, 2010, 3020}, bound + OBJ_WORLD_MATRIX,
        {{0, fb(0x4000)}}, {0, 201, 0}},
       {"reference equal to the bound object", kBoundIdx, kBoundIdx, kTurn, kTurnBack, {1030, 2010, 3020},
-       bound + OBJ_MATRIX, {{0, fb(0x4000)}}, {0, 201, 0}},
+       bound + OBJ_WORLD_MATRIX, {{0, fb(0x4000)}}, {0, 201, 0}},
       {"reference part, its own constants", kBoundIdx, kRefIdx, kTurn, kTurnBack, {55, 14, 33}, ref + PART_MATRIX,
        {{0, fb(0x4000)}}, {0, 1206, 0}},
       // Row 1 (0, 0, 0x4000): case 1; z from arctan(P01, P00).
-      {"case 1", kBoundIdx, -1, {3, 4, 0, 0, 0, 0x4000, 0, 0, 0}, kIdentity, {1000, 2000, 3020}, bound + OBJ_MATRIX,
+      {"case 1", kBoundIdx, -1, {3, 4, 0, 0, 0, 0x4000, 0, 0, 0}, kIdentity, {1000, 2000, 3020}, bound + OBJ_WORLD_MATRIX,
        {{fb(4), fb(3)}}, {0x4000, 0, 100}},
       // Row 1 (0, -0x4000, 0): the general case, z, x, then y.
       {"general", kBoundIdx, -1, {100, 0, 7, 0, -0x4000, 0, 1, 2, 3}, kIdentity, {1000, 1980, 3000},
-       bound + OBJ_MATRIX, {{kNegZero, fb(-0x4000)}, {0, fb(0x4000)}, {fb(-7), fb(-100)}}, {801, 1503, 301}},
+       bound + OBJ_WORLD_MATRIX, {{kNegZero, fb(-0x4000)}, {0, fb(0x4000)}, {fb(-7), fb(-100)}}, {801, 1503, 301}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -145,9 +145,9 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
     local_matrix = c.local;
     put_matrix(c.frame_matrix, c.f);
     handle();
-    EXPECT_EQ(get3(obj + OBJ_POSITION), c.position) << c.what;
+    EXPECT_EQ(get3(obj + OBJ_WORLD_POS), c.position) << c.what;
     EXPECT_EQ(arctans, c.arctans) << c.what;
-    EXPECT_EQ(angles(obj + OBJ_ANGLES), c.angles) << c.what;
+    EXPECT_EQ(angles(obj + OBJ_WORLD_ANGLES), c.angles) << c.what;
     mat3 product;
     for (u32 i = 0; i < 3; ++i)
       for (u32 j = 0; j < 3; ++j) {
@@ -155,12 +155,12 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
         for (u32 k = 0; k < 3; ++k) sum += s32(c.local[3 * i + k]) * s32(c.f[3 * k + j]);
         product[3 * i + j] = s16(sum >> 14);
       }
-    EXPECT_EQ(get_matrix(obj + OBJ_MATRIX), product) << c.what;
-    EXPECT_EQ(called(), (std::vector<u32>{kStateUpdate, object_math::kRotation, object_math::kMatMul})) << c.what;
-    EXPECT_EQ(made[2], (call_rec{object_math::kMatMul, c.frame_matrix, obj + OBJ_LOCAL_MATRIX, obj + OBJ_MATRIX, 0}))
+    EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), product) << c.what;
+    EXPECT_EQ(called(), (std::vector<u32>{kObjectUpdate, object_math::kRotYXZ, object_math::kMatrixProduct})) << c.what;
+    EXPECT_EQ(made[2], (call_rec{object_math::kMatrixProduct, c.frame_matrix, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0}))
         << c.what;
-    EXPECT_EQ(peek16(obj + OBJ_BOUND), u16(c.b)) << c.what;
-    EXPECT_EQ(get3(obj + OBJ_LOCAL), (vec3{10, 20, 30})) << c.what;
+    EXPECT_EQ(peek16(obj + OBJ_PARENT_INDEX), u16(c.b)) << c.what;
+    EXPECT_EQ(get3(obj + OBJ_LOCAL_POS), (vec3{10, 20, 30})) << c.what;
     TearDown();
   }
 }
@@ -180,19 +180,19 @@ TEST_F(DefaultHandlerTest, AGoneBindingDetachesKeepingTheLastWorldFrame) {
   for (const auto& c : cases) {
     SetUp();
     bind(c.b, c.r);
-    poke32(bound + OBJ_STATE, c.bound_state);
+    poke32(bound + OBJ_STATE_FLAGS, c.bound_state);
     poke16(ref + REC_KIND, u16(c.ref_kind));
     local_matrix = {11, 12, 13, 14, 15, 16, 17, 18, 19};
     handle();
-    EXPECT_EQ(peek16(obj + OBJ_BOUND), 0xFFFFu) << c.what;
-    EXPECT_EQ(peek16(obj + OBJ_REFERENCE), 0xFFFFu) << c.what;
-    EXPECT_EQ(get3(obj + OBJ_LOCAL), (vec3{7, 8, 9})) << c.what;
+    EXPECT_EQ(peek16(obj + OBJ_PARENT_INDEX), 0xFFFFu) << c.what;
+    EXPECT_EQ(peek16(obj + OBJ_PARENT_PART), 0xFFFFu) << c.what;
+    EXPECT_EQ(get3(obj + OBJ_LOCAL_POS), (vec3{7, 8, 9})) << c.what;
     EXPECT_EQ(angles(obj + OBJ_LOCAL_ANGLES), (std::array<u16, 3>{0x1111, 0x2222, 0x3333})) << c.what;
     EXPECT_EQ(get_matrix(obj + OBJ_LOCAL_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
-    EXPECT_EQ(get3(obj + OBJ_POSITION), (vec3{7, 8, 9})) << c.what;
-    EXPECT_EQ(angles(obj + OBJ_ANGLES), (std::array<u16, 3>{0x1111, 0x2222, 0x3333})) << c.what;
-    EXPECT_EQ(get_matrix(obj + OBJ_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
-    EXPECT_EQ(called(), (std::vector<u32>{kStateUpdate, object_math::kRotation})) << c.what;
+    EXPECT_EQ(get3(obj + OBJ_WORLD_POS), (vec3{7, 8, 9})) << c.what;
+    EXPECT_EQ(angles(obj + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0x1111, 0x2222, 0x3333})) << c.what;
+    EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.what;
+    EXPECT_EQ(called(), (std::vector<u32>{kObjectUpdate, object_math::kRotYXZ})) << c.what;
     TearDown();
   }
 }
@@ -216,10 +216,10 @@ TEST_F(DefaultHandlerTest, TheTailGrowsTheObjectOrMarksItWatched) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(obj + OBJ_STATE, c.state);
+    poke32(obj + OBJ_STATE_FLAGS, c.state);
     attach_result = c.attach;
     handle();
-    EXPECT_EQ(peek32(obj + OBJ_STATE), c.want_state) << c.what;
+    EXPECT_EQ(peek32(obj + OBJ_STATE_FLAGS), c.want_state) << c.what;
     EXPECT_EQ(peek16(obj + REC_FLAGS), c.want_flags) << c.what;
     if (c.attached) {
       ASSERT_EQ(made.size(), 3u) << c.what;

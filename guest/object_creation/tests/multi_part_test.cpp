@@ -64,7 +64,7 @@ class MultiPartTest : public CreationTest {
     for (size_t i = 0; i + 1 < chain.size(); ++i) poke16(rec(chain[i]) + REC_NEXT, u16(chain[i + 1]));
   }
   s32 create(u32 type, s32 allocated) {
-    keep(kAllocateChain, [allocated] { g::r(g::V0, u32(allocated)); });
+    keep(kAllocChain, [allocated] { g::r(g::V0, u32(allocated)); });
     g::r(g::A0, type);
     g::r(g::A1, kDescriptor);
     EXPECT_TRUE(run(kCreateMultiPart));
@@ -88,8 +88,8 @@ class MultiPartTest : public CreationTest {
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u);
     EXPECT_EQ(peek32(r + HEAD_CONTACT), 0u);
     EXPECT_EQ(peek32(r + HEAD_632), 0xAAAA0001u);
-    EXPECT_EQ(peek16(r + HEAD_MODEL), 5u);
-    EXPECT_EQ(peek16(r + HEAD_MODEL2), model2);
+    EXPECT_EQ(peek16(r + OBJ_MODEL), 5u);
+    EXPECT_EQ(peek16(r + OBJ_MODEL_LAST), model2);
     EXPECT_EQ(peek16(r + HEAD_644), 0u);
     EXPECT_EQ(peek16(r + HEAD_COUNT), 3u);
     EXPECT_EQ(peek16(r + HEAD_648), 0x1111u);
@@ -99,7 +99,7 @@ class MultiPartTest : public CreationTest {
     for (u32 off = 658; off <= 672; off += 2) EXPECT_EQ(peek16(r + off), 0u) << off;
     EXPECT_EQ(peek16(r + HEAD_674), 0xFFFFu);
     EXPECT_EQ(peek16(r + HEAD_676), 0u);
-    EXPECT_EQ(peek16(r + OBJ_TRACK), 0u);
+    EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
     EXPECT_EQ(peek16(r + 678), 0xA5A5u);
   }
   void expect_parts(s32 h, s32 p1, s32 p2, s32 parent2) {
@@ -115,9 +115,9 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(a + PART_MODEL), 0x10u);
     EXPECT_EQ(peek16(a + PART_MODEL2), 0x11u);
     EXPECT_EQ(peek16(a + PART_108), 0u);
-    EXPECT_EQ(peek16(a + PART_NUMBER), 3u);
+    EXPECT_EQ(peek16(a + PART_NO), 3u);
     EXPECT_EQ(peek16(a + PART_SECOND), 0x33u);
-    EXPECT_EQ(peek16(a + PART_TRACK), 0u);
+    EXPECT_EQ(peek16(a + PART_TRACK_STATE), 0u);
     EXPECT_EQ(peek32(a + PART_488), 0u);
     EXPECT_EQ(peek16(a + PART_526), 0xFFFFu);
     EXPECT_EQ(peek16(a + REC_NEXT), u16(p2));  // the links stay the pool's
@@ -129,7 +129,7 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(b + PART_PARENT), u16(parent2));
     EXPECT_EQ(peek16(b + PART_MODEL), 0x20u);
     EXPECT_EQ(peek16(b + PART_MODEL2), 0x20u);
-    EXPECT_EQ(peek16(b + PART_NUMBER), 5u);
+    EXPECT_EQ(peek16(b + PART_NO), 5u);
     EXPECT_EQ(peek16(b + PART_SECOND), 0x55u);
   }
 };
@@ -140,14 +140,14 @@ TEST_F(MultiPartTest, CreationInitialisesTheHeadAndThePartsInChainOrder) {
   link({40, 7, 3});
   EXPECT_EQ(create(0xABCD0000u | kType, 40), 40);
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0], (call_rec{kAllocateChain, 3, kDescriptor, 0, 0}));
+  EXPECT_EQ(made[0], (call_rec{kAllocChain, 3, kDescriptor, 0, 0}));
   EXPECT_EQ(made[1].addr, kStateDefaults);
   EXPECT_EQ(made[1].a0, rec(40) + REC_BLOCK);
   // Creation tests the first model number: 5 is not negative, so the
   // second model halfword (-1) goes to +642.
   expect_head(40, 0xFFFF);
   EXPECT_EQ(peek32(rec(40) + REC_DESCRIPTOR), kDescriptor);
-  EXPECT_EQ(peek16(rec(40) + OBJ_BOUND), 0xFFFFu);
+  EXPECT_EQ(peek16(rec(40) + OBJ_PARENT_INDEX), 0xFFFFu);
   expect_parts(40, 7, 3, 7);
 }
 
@@ -155,14 +155,14 @@ TEST_F(MultiPartTest, AttachmentKeepsTheStateBlockAndInsertsThePartsBehindTheHea
   poke16(rec(40) + REC_NEXT, 50);
   link({50, 51, 3});
   poke32(rec(40) + REC_DESCRIPTOR, 0x12345678u);
-  poke16(rec(40) + OBJ_BOUND, 0x0009);
+  poke16(rec(40) + OBJ_PARENT_INDEX, 0x0009);
   EXPECT_EQ(attach(0x00FF0028u, kType, 50), 40);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0], (call_rec{kInsertChain, 40, 2, 0, 0}));
   // Attachment tests the second model number itself: -1 leaves model 5.
   expect_head(40, 5);
   EXPECT_EQ(peek32(rec(40) + REC_DESCRIPTOR), 0x12345678u);
-  EXPECT_EQ(peek16(rec(40) + OBJ_BOUND), 0x0009u);
+  EXPECT_EQ(peek16(rec(40) + OBJ_PARENT_INDEX), 0x0009u);
   EXPECT_EQ(peek32(rec(40) + 24), 0xA5A5A5A5u);
   expect_parts(40, 50, 51, 50);
   EXPECT_EQ(peek32(rec(3)), 0xA5A5A5A5u);
@@ -195,9 +195,9 @@ TEST_F(MultiPartTest, RefusalsWriteNothing) {
       {"type 0", 0x10000, 3, true, 40, {}},
       {"type 585", 585, 3, true, 40, {}},
       {"type 585 attached", 585, 3, false, 50, {}},
-      {"pool too short", kType, 3, true, -1, {kAllocateChain}},
-      {"count 0", kType, 0, true, -1, {kAllocateChain}},
-      {"negative count", kType, -32768, true, -1, {kAllocateChain}},
+      {"pool too short", kType, 3, true, -1, {kAllocChain}},
+      {"count 0", kType, 0, true, -1, {kAllocChain}},
+      {"negative count", kType, -32768, true, -1, {kAllocChain}},
       {"insertion refused", kType, 3, false, -1, {kInsertChain}},
       {"count 0 attached", kType, 0, false, 50, {}},
       {"negative count attached", kType, -1, false, 50, {}},

@@ -28,10 +28,10 @@ class ObjectCreationTest : public CreationTest {
   }
   static constexpr u32 kRecordSize = object_math::kRecordSize;
   s32 create(s32 allocated) {
-    keep(kAllocate, [allocated] { g::r(g::V0, u32(allocated)); });
+    keep(kAlloc, [allocated] { g::r(g::V0, u32(allocated)); });
     g::r(g::A0, kDescriptor);
     g::r(g::S0, 0x5151);
-    EXPECT_TRUE(run(kCreate));
+    EXPECT_TRUE(run(kCreateObject));
     EXPECT_EQ(g::r(g::S0), 0x5151u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::rs(g::V0);
@@ -45,7 +45,7 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   poke16(r + REC_FLAGS, 0x8123);
   EXPECT_EQ(create(7), 7);
   ASSERT_EQ(made.size(), 2u);
-  EXPECT_EQ(made[0].addr, kAllocate);
+  EXPECT_EQ(made[0].addr, kAlloc);
   EXPECT_EQ(made[1].addr, kStateDefaults);
   EXPECT_EQ(made[1].a0, r + REC_BLOCK);
   EXPECT_EQ(descriptor_seen, kDescriptor);
@@ -55,8 +55,8 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   EXPECT_EQ(peek16(r + REC_INDEX), 7u);
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u) << i;
   EXPECT_EQ(peek32(r + REC_DESCRIPTOR), kDescriptor);
-  EXPECT_EQ(peek16(r + OBJ_668), 0u);
-  EXPECT_EQ(peek16(r + OBJ_TRACK), 0u);
+  EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), 0u);
+  EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
   EXPECT_EQ(peek16(r + 154), 0x0042u);  // the defaults' own fields stay
   // The links and everything else keep what the record held.
   EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
@@ -70,6 +70,6 @@ TEST_F(ObjectCreationTest, AFullPoolWritesNothing) {
   const std::vector<u8> before = bytes(rec(6), 3 * kRecordSize);
   EXPECT_EQ(create(-1), -1);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(made[0].addr, kAllocate);
+  EXPECT_EQ(made[0].addr, kAlloc);
   EXPECT_EQ(bytes(rec(6), 3 * kRecordSize), before);
 }

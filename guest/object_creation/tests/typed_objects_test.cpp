@@ -13,7 +13,7 @@ namespace {
 constexpr u32 kPosition = 0x80600000u, kAngles = 0x80600010u;
 constexpr s32 kNew = 21, kOther = 30;
 constexpr mat3 kOrientation = {0x4000, 0, 0, 0, 0, -0x4000, 0, 0x4000, 0};
-u32 type_entry(u32 type) { return kTypeTable + 8 * type; }
+u32 type_entry(u32 type) { return kKindTable + 8 * type; }
 
 class TypedObjectsTest : public CreationTest {
  protected:
@@ -33,18 +33,18 @@ class TypedObjectsTest : public CreationTest {
     for (u32 i = 0; i < 14; ++i) poke32(kTypeJumps + 4 * i, kMarkerNone);
     poke32(kTypeJumps + 4 * (26 - 26), kMarker2222);
     poke32(kTypeJumps + 4 * (27 - 26), kMarker7777);
-    poke16(kCreationMarker, 0x0101);
+    poke16(kSideTag, 0x0101);
     poke32(kAttachScale, kQ14);
     put3(kPosition, {1000, -2000, 3000});
     poke16(kAngles, 0x0100);
     poke16(kAngles + 2, 0x8000);
     poke16(kAngles + 4, 0xFFFF);
     fill(r, 696, 0xA5);
-    keep(kAllocate, [this] { g::r(g::V0, u32(allocated)); });
-    keep(kRotationXYZ, [] {
+    keep(kAlloc, [this] { g::r(g::V0, u32(allocated)); });
+    keep(kRotXYZ, [] {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kOrientation[i]));
     });
-    keep(kLookupById, [this] { g::r(g::V0, lookup); });
+    keep(kFindObject, [this] { g::r(g::V0, lookup); });
     real_matmul();
     script_read(kDipSwitches, {0x00FF});
   }
@@ -71,7 +71,7 @@ TEST_F(TypedObjectsTest, TypesOutsideTheTableTakeNoRecord) {
     SetUp();
     EXPECT_EQ(create(type), -1) << type;
     EXPECT_TRUE(made.empty()) << type;
-    EXPECT_EQ(peek16(kCreationMarker), 0x0101u) << type;
+    EXPECT_EQ(peek16(kSideTag), 0x0101u) << type;
     EXPECT_EQ(peek32(r), 0xA5A5A5A5u) << type;
     TearDown();
   }
@@ -82,8 +82,8 @@ TEST_F(TypedObjectsTest, TypesOutsideTheTableTakeNoRecord) {
 
 TEST_F(TypedObjectsTest, TheNewRecordWithoutAnAttachment) {
   EXPECT_EQ(create(12), kNew);
-  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ}));
-  EXPECT_EQ(made[1], (call_rec{kRotationXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + TYPED_MATRIX}));
+  EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ}));
+  EXPECT_EQ(made[1], (call_rec{kRotXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + TYPED_MATRIX}));
   EXPECT_EQ(peek32(r + REC_HANDLER), 0x800E0000u);
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x4000u);
   EXPECT_EQ(peek16(r + REC_KIND), 5u);
@@ -144,7 +144,7 @@ TEST_F(TypedObjectsTest, TheCreationMarker) {
     allocated = c.allocated;
     poke32(type_entry(c.type), c.data);
     EXPECT_EQ(create(c.type), c.allocated) << c.what;
-    EXPECT_EQ(peek16(kCreationMarker), c.marker) << c.what;
+    EXPECT_EQ(peek16(kSideTag), c.marker) << c.what;
     TearDown();
   }
 }
@@ -173,14 +173,14 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     poke16(q + REC_INDEX, 0x0123);  // the index the record itself names
     // The frame of the record's kind over other values in the other frame.
     const bool part = c.kind == 2;
-    put3(q + (part ? OBJ_POSITION : PART_POSITION), {777, 777, 777});
-    put_matrix(q + (part ? OBJ_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    put3(q + (part ? PART_POSITION : OBJ_POSITION), c.position);
-    put_matrix(q + (part ? PART_MATRIX : OBJ_MATRIX), c.t);
+    put3(q + (part ? OBJ_WORLD_POS : PART_POS), {777, 777, 777});
+    put_matrix(q + (part ? OBJ_WORLD_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    put3(q + (part ? PART_POS : OBJ_WORLD_POS), c.position);
+    put_matrix(q + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), c.t);
     poke32(type_entry(12) + 4, c.handler);
     lookup = 0x00AB0000u | kOther;
     EXPECT_EQ(create(12, 0x1234ABCDu), kNew) << c.what;
-    EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById, object_math::kMatMul})) << c.what;
+    EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject, object_math::kMatrixProduct})) << c.what;
     EXPECT_EQ(made[2].a0, 0xFFFFABCDu) << c.what;
     EXPECT_EQ(made[3].a1, r + TYPED_MATRIX) << c.what;
     EXPECT_EQ(made[3].a2, r + TYPED_RELATIVE) << c.what;
@@ -204,7 +204,7 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
 TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   lookup = 0xFFFFFFFFu;
   EXPECT_EQ(create(13, 7), kNew);
-  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById}));
+  EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
   EXPECT_EQ(made[2].a0, 7u);
   EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
   EXPECT_EQ(peek32(r + REC_HANDLER), kTimedModel);
@@ -213,7 +213,7 @@ TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   // Only the whole register -1 means no id: 0x0000FFFF is looked up.
   SetUp();
   EXPECT_EQ(create(13, 0x0000FFFFu), kNew);
-  EXPECT_EQ(called(), (std::vector<u32>{kAllocate, kRotationXYZ, kLookupById}));
+  EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
   EXPECT_EQ(made[2].a0, 0xFFFFFFFFu);
 }
 

@@ -25,7 +25,7 @@ class FloatRotationTest : public ObjectMathTest {
     pokef(kRotationDiv, 2.0f);
     const std::map<float, float> cosine = {{3.0f, 0.5f}, {-6.0f, 0.25f}, {9.0f, -0.75f}};
     const std::map<float, float> sine = {{3.0f, 0.125f}, {-6.0f, -0.5f}, {9.0f, 0.375f}};
-    for (auto [fn, table] : {std::pair{kCosine, cosine}, std::pair{kSine, sine}}) {
+    for (auto [fn, table] : {std::pair{kCosine, cosine}, std::pair{kFloatSine, sine}}) {
       stub(fn, [this, fn, table](u32) {
         trig.push_back({fn, g::f(12).bits});
         const auto it = table.find(g::f(12).host());
@@ -75,9 +75,9 @@ TEST_F(FloatRotationTest, ElementsFollowTheirGroupingAndTruncateTowardZero) {
     EXPECT_EQ(trig, (std::vector<std::pair<u32, u32>>{{kCosine, three},
                                                        {kCosine, minus_six},
                                                        {kCosine, nine},
-                                                       {kSine, three},
-                                                       {kSine, minus_six},
-                                                       {kSine, nine}}));
+                                                       {kFloatSine, three},
+                                                       {kFloatSine, minus_six},
+                                                       {kFloatSine, nine}}));
     // The frame: ra at +36, s0 at +24, f20 at +40, f30 at +60, cos of the
     // second angle at +20; everything kept is back.
     const u32 sp = kStackTop - 64;

@@ -88,16 +88,16 @@ class ObjectMathTest : public GuestRoutineTest {
     object(30, 0x0001, 1, -1);
     object(20, 0x0001, 5, -1);
     for (s32 i : {11, 13, 15}) poke16(rec(i) + PART_OWNER, i == 15 ? 14 : 10);
-    poke16(rec(11) + PART_NUMBER, 3);
-    poke16(rec(12) + PART_NUMBER, 5);  // kind 1: passed over
-    poke16(rec(13) + PART_NUMBER, 5);
-    poke16(rec(15) + PART_NUMBER, 7);
+    poke16(rec(11) + PART_NO, 3);
+    poke16(rec(12) + PART_NO, 5);  // kind 1: passed over
+    poke16(rec(13) + PART_NO, 5);
+    poke16(rec(15) + PART_NO, 7);
     poke32(kCurrentObject, rec(11));
   }
 
   // The rotation routine writes `m` whatever its angles, and keeps them.
   void rotation_writes(const mat3& m) {
-    stub(kRotation, [this, m](u32) {
+    stub(kRotYXZ, [this, m](u32) {
       rotations.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)});
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(m[i]));
     });

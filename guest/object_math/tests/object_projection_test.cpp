@@ -26,14 +26,14 @@ class ObjectEyeProjectionTest : public ObjectMathTest {
     poke32(kPartEyeScale, kQ13);
     poke32(kPartEyeFactor, kF128);
     poke32(kPartEyeLimit, kF1000);
-    put3(rec(10) + OBJ_POSITION, {100, 50, -400});
-    put3(rec(10) + PART_POSITION, {1, 2, 3});
-    put3(rec(11) + PART_POSITION, {100, 50, -400});
-    put3(rec(11) + OBJ_POSITION, {-1000, 0, -400});
-    put3(rec(13) + PART_POSITION, {-1000, 0, -400});
-    put3(rec(14) + OBJ_POSITION, {0, 0, -199});
-    put3(rec(30) + OBJ_POSITION, {0, 0, -200});
-    put3(rec(0) + OBJ_POSITION, {1000, 0, -200});
+    put3(rec(10) + OBJ_WORLD_POS, {100, 50, -400});
+    put3(rec(10) + PART_POS, {1, 2, 3});
+    put3(rec(11) + PART_POS, {100, 50, -400});
+    put3(rec(11) + OBJ_WORLD_POS, {-1000, 0, -400});
+    put3(rec(13) + PART_POS, {-1000, 0, -400});
+    put3(rec(14) + OBJ_WORLD_POS, {0, 0, -199});
+    put3(rec(30) + OBJ_WORLD_POS, {0, 0, -200});
+    put3(rec(0) + OBJ_WORLD_POS, {1000, 0, -200});
     rotation_writes(kIdentity);
     fill(kScreen, 8, 0xCC);
   }

@@ -34,7 +34,7 @@ class OrientationSolverTest : public ObjectMathTest {
     poke16(kBlock + 230, 0x0123);
     poke16(kBlock + 232, 0x8000);
     poke16(kBlock + 234, 0xFFFE);
-    put3(rec(7) + OBJ_POSITION, {1, 2, 3});
+    put3(rec(7) + OBJ_WORLD_POS, {1, 2, 3});
     poke16(rec(7) + REC_KIND, 1);
     fill(kPos, 16, 0xCC);
     fill(kAng, 8, 0xCC);
@@ -59,7 +59,7 @@ class OrientationSolverTest : public ObjectMathTest {
     mat3 o;
     for (u32 r = 0; r < 3; ++r)
       for (u32 c = 0; c < 3; ++c) o[3 * c + r] = p[3 * r + c];
-    put_matrix(rec(7) + OBJ_MATRIX, o);
+    put_matrix(rec(7) + OBJ_WORLD_MATRIX, o);
   }
 };
 
@@ -140,7 +140,7 @@ TEST_F(OrientationSolverTest, TheMatrixOfTheAnglesTimesTheTransposedReference) {
   // row 1 of R is zero, so row 1 of P is too: case 1.
   rotation_writes({-3, -1, 0, 0, 0, 0, 5, 5, 5});
   poke16(rec(7) + REC_KIND, 2);
-  put3(rec(7) + PART_POSITION, {10, 20, 30});
+  put3(rec(7) + PART_POS, {10, 20, 30});
   put_matrix(rec(7) + PART_MATRIX, {0x4000, 1, 0, 0x7FFF, 0x7FFF, 0, 0, 0, 0});
   solve(7);
   EXPECT_EQ(arctans, (std::vector<arctan_call>{{bits(I(-8)), bits(I(-4))}}));

@@ -50,10 +50,10 @@ TEST_F(PointInFrameTest, ThePointMeasuredAlongTheObjectsAxes) {
     // The frame of the record's kind over different values in the other
     // one (a part's matrix ends in the first halfword of an object's position).
     const bool part = c.kind == 2;
-    put3(q + (part ? OBJ_POSITION : PART_POSITION), {999, 999, 999});
-    put_matrix(q + (part ? OBJ_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    put3(q + (part ? PART_POSITION : OBJ_POSITION), c.position);
-    put_matrix(q + (part ? PART_MATRIX : OBJ_MATRIX), c.m);
+    put3(q + (part ? OBJ_WORLD_POS : PART_POS), {999, 999, 999});
+    put_matrix(q + (part ? OBJ_WORLD_MATRIX : PART_MATRIX), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    put3(q + (part ? PART_POS : OBJ_WORLD_POS), c.position);
+    put_matrix(q + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), c.m);
     put3(kPoint, c.point);
     fill(kOut, 16, 0xCC);
     g::r(g::A0, kPoint);
@@ -66,7 +66,7 @@ TEST_F(PointInFrameTest, ThePointMeasuredAlongTheObjectsAxes) {
     EXPECT_EQ(get3(kPoint), c.point) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.what;
     if (c.want != c.point || c.what == std::string("at the object's position")) {
-      EXPECT_EQ(g::r(g::A3), q + (part ? PART_POSITION : OBJ_POSITION)) << c.what;
+      EXPECT_EQ(g::r(g::A3), q + (part ? PART_POS : OBJ_WORLD_POS)) << c.what;
     }
     TearDown();
   }
@@ -75,8 +75,8 @@ TEST_F(PointInFrameTest, ThePointMeasuredAlongTheObjectsAxes) {
 TEST_F(PointInFrameTest, TheResultMayReplaceThePoint) {
   poke16(rec(3) + REC_KIND, 1);
   poke32(kFrameScale, kQ14);
-  put3(rec(3) + OBJ_POSITION, {1, 2, 3});
-  put_matrix(rec(3) + OBJ_MATRIX, kTurn);
+  put3(rec(3) + OBJ_WORLD_POS, {1, 2, 3});
+  put_matrix(rec(3) + OBJ_WORLD_MATRIX, kTurn);
   put3(kPoint, {10, -20, 30});
   g::r(g::A0, kPoint);
   g::r(g::A1, 3);

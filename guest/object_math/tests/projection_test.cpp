@@ -121,21 +121,21 @@ TEST_F(ObjectProjectionTest, SelectorsNameObjectsAndParts) {
     u32 current;
     u32 point;  // 0: not found
   } cases[] = {
-      {"an object", 10, 0, rec(11), rec(10) + OBJ_POSITION},
-      {"its part", 10, 3, rec(11), rec(11) + PART_POSITION},
-      {"a part after a record of kind 1", 10, 5, rec(11), rec(13) + PART_POSITION},
+      {"an object", 10, 0, rec(11), rec(10) + OBJ_WORLD_POS},
+      {"its part", 10, 3, rec(11), rec(11) + PART_POS},
+      {"a part after a record of kind 1", 10, 5, rec(11), rec(13) + PART_POS},
       {"the next object ends the search", 10, 7, rec(11), 0},
-      {"a part names its head", 11, 0, rec(11), rec(10) + OBJ_POSITION},
-      {"a part's sibling", 13, 3, rec(11), rec(11) + PART_POSITION},
+      {"a part names its head", 11, 0, rec(11), rec(10) + OBJ_WORLD_POS},
+      {"a part's sibling", 13, 3, rec(11), rec(11) + PART_POS},
       {"a kind that is no object", 20, 0, rec(11), 0},
       {"a record of another kind ends the search", 14, 9, rec(11), 0},
       {"the end of the list ends the search", 30, 1, rec(11), 0},
-      {"selector 0 is record 0", 0, 0, rec(11), rec(0) + OBJ_POSITION},
-      {"the current object itself, a part", -1, 0, rec(11), rec(11) + OBJ_POSITION},
+      {"selector 0 is record 0", 0, 0, rec(11), rec(0) + OBJ_WORLD_POS},
+      {"the current object itself, a part", -1, 0, rec(11), rec(11) + OBJ_WORLD_POS},
       {"the current part has no parts", -1, 3, rec(11), 0},
-      {"a part of the current object", -1, 5, rec(10), rec(13) + PART_POSITION},
-      {"selectors are 16-bit", 0x1000A, 0x20003, rec(11), rec(11) + PART_POSITION},
-      {"a negative 16-bit selector", 0xFFFF, 0, rec(14), rec(14) + OBJ_POSITION},
+      {"a part of the current object", -1, 5, rec(10), rec(13) + PART_POS},
+      {"selectors are 16-bit", 0x1000A, 0x20003, rec(11), rec(11) + PART_POS},
+      {"a negative 16-bit selector", 0xFFFF, 0, rec(14), rec(14) + OBJ_WORLD_POS},
   };
   for (const auto& c : cases) {
     SetUp();

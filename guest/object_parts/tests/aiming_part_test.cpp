@@ -37,8 +37,8 @@ class AimingPartTest : public GuestRoutineTest {
     stub(kModelPacketAlt);
     stub(kModelPacketThird);
     stub(kHook);
-    poke16(sine_table::kTableUncached, 0);
-    poke16(sine_table::kTableUncached + 2 * 0x4000, 0x4000);
+    poke16(sine_table::kSineTable, 0);
+    poke16(sine_table::kSineTable + 2 * 0x4000, 0x4000);
     const std::pair<u32, float> lits[] = {
         {AIM_SCALE, 1.0f / 16384.0f}, {AIM_T_SETUP, 0.25f}, {AIM_T_SNAP, 0.5f}, {AIM_T_STEP, 0.25f},
         {AIM_T_MAX, 1.0f},            {AIM_UNIT, 1.0f},     {AIM_LENGTH, 5.0f}, {AIM_W_UP, 0.5f},

@@ -39,8 +39,8 @@ class DetachingPartTest : public GuestRoutineTest {
       atan_args.push_back({g::f(12).host(), g::f(14).host()});
       g::f(0, g::f(12));
     });
-    poke16(sine_table::kTableUncached, 0);
-    poke16(sine_table::kTableUncached + 2 * 0x4000, 0x4000);
+    poke16(sine_table::kSineTable, 0);
+    poke16(sine_table::kSineTable + 2 * 0x4000, 0x4000);
     fill(kRoot, kRecordSize, 0xCC);
     fill(kPart, kRecordSize, 0xDD);
     fill(kParent, kRecordSize, 0xBB);

@@ -44,7 +44,7 @@ class SwingingPartTest : public GuestRoutineTest {
     frame(kRoot + ROOT_POS, kRoot + ROOT_MATRIX, 5000);
     pokef(kSwingScale, 1.0f / 16384.0f);
   }
-  void sine_entry(u32 i, s16 v) { poke16(sine_table::kTableUncached + 2 * i, u16(v)); }
+  void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   void frame(u32 t, u32 p, s32 x) {
     poke32(t, u32(x));
     poke32(t + 4, 2000);

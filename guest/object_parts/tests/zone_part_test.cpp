@@ -50,10 +50,10 @@ class ZonePartTest : public GuestRoutineTest {
     poke32(kHandOverTable, 0x80123450u);
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke16(sine_table::kTableUncached, 0);
-    poke16(sine_table::kTableUncached + 2 * 0x4000, 0x4000);
-    poke16(sine_table::kTableUncached + 2 * 0x8000, 0);
-    poke16(sine_table::kTableUncached + 2 * 0xC000, u16(-0x4000));
+    poke16(sine_table::kSineTable, 0);
+    poke16(sine_table::kSineTable + 2 * 0x4000, 0x4000);
+    poke16(sine_table::kSineTable + 2 * 0x8000, 0);
+    poke16(sine_table::kSineTable + 2 * 0xC000, u16(-0x4000));
     fill(kPart, kRecordSize, 0xDD);
     fill(kRoot, kRecordSize, 0xCC);
     fill(kParent, kRecordSize, 0xBB);

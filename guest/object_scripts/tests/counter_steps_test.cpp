@@ -19,12 +19,12 @@ class CounterStepsTest : public ScriptTest {
     fill(target() - 24, 696, 0);
     poke16(kEntry, 0x5A17);
     poke32(kBody + B_KEY, 0x80252000u);
-    stub_ret(kKeySearch, u32(kTarget));
+    stub_ret(kFindByKey, u32(kTarget));
     stub(0x800B5128u);
   }
   static u32 target() { return object_update::body_of(kTarget); }
   void queue_answers(u32 v0) {
-    stub(kQueueMessage, [this, v0](u32) {
+    stub(kLinkQueue, [this, v0](u32) {
       for (u32 i = 0; i < 3; ++i) sent.push_back(g::rd8(g::r(g::A1) + i));
       g::r(g::V0, v0);
     });
@@ -45,8 +45,8 @@ TEST_F(CounterStepsTest, OwnCounterWithoutMessage) {
     handle(t.h);
     EXPECT_EQ(peek16(kBody + B_COUNT16), t.c16);
     EXPECT_EQ(peek8(kBody + B_COUNT8), t.c8);
-    EXPECT_EQ(count(kQueueMessage), 0);
-    EXPECT_EQ(count(kKeySearch), 0);
+    EXPECT_EQ(count(kLinkQueue), 0);
+    EXPECT_EQ(count(kFindByKey), 0);
     EXPECT_EQ(pc(), kScript + 8);
   }
 }
@@ -70,16 +70,16 @@ TEST_F(CounterStepsTest, AnotherObjectWithMirroredMessage) {
     command({t.w0, kEntry});
     handle(t.h);
     if (t.encoder) {
-      ASSERT_EQ(count(kQueueMessage), 1);
-      const auto q = calls_of(kQueueMessage)[0];
+      ASSERT_EQ(count(kLinkQueue), 1);
+      const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], t.encoder);
       EXPECT_EQ(q.a[2], 0u);
       EXPECT_EQ(q.a[3], 0x01000020u);
       for (size_t i = 0; i < t.bytes.size(); ++i) EXPECT_EQ(sent[i], t.bytes[i]);
     } else {
-      EXPECT_EQ(count(kQueueMessage), 0);
+      EXPECT_EQ(count(kLinkQueue), 0);
     }
-    EXPECT_EQ(calls_of(kKeySearch)[0].a[0], kEntry);
+    EXPECT_EQ(calls_of(kFindByKey)[0].a[0], kEntry);
     EXPECT_EQ(peek16(target() + B_COUNT16), t.c16);
     EXPECT_EQ(peek8(target() + B_COUNT8), t.c8);
     EXPECT_EQ(pc(), kScript + 8);
@@ -95,7 +95,7 @@ TEST_F(CounterStepsTest, RefusedMessageAndUnknownKey) {
   handle(kByOne);
   EXPECT_EQ(pc(), kScript);
   EXPECT_EQ(peek16(target() + B_COUNT16), 5);
-  EXPECT_EQ(count(kKeySearch), 0);
+  EXPECT_EQ(count(kFindByKey), 0);
   // Step by an amount reports and steps locally.
   poke16(kBody + B_ID, 0x8123);
   command({0x00020000u | 0xA1, kEntry});
@@ -108,11 +108,11 @@ TEST_F(CounterStepsTest, RefusedMessageAndUnknownKey) {
   // No live object with the key: the message went out, no step, complete.
   SetUp();
   queue_answers(1);
-  stub_ret(kKeySearch, 0xFFFFFFFFu);
+  stub_ret(kFindByKey, 0xFFFFFFFFu);
   poke32(kBody, 0x30);
   command({0xA0, kEntry});
   handle(kByOne);
-  EXPECT_EQ(count(kQueueMessage), 1);
+  EXPECT_EQ(count(kLinkQueue), 1);
   EXPECT_EQ(pc(), kScript + 8);
   EXPECT_TRUE(canaries());
 }

@@ -55,21 +55,21 @@ TEST_F(LoadsStoresTest, StoreIntoAnotherObjectsRegisterQueuesTheSameStore) {
     poke16(target + B_ID, 0x4321);
     poke16(target + B_LINK_INDEX, u16(kLinkedIndex));
     poke8(kBody + B_CC, 0xF0);
-    stub_ret(kKeySearch, t.found);
+    stub_ret(kFindByKey, t.found);
     std::vector<u8> record;
-    stub(kQueueMessage, [&record, &t](u32) {
+    stub(kLinkQueue, [&record, &t](u32) {
       for (u32 i = 0; i < 8; ++i) record.push_back(g::rd8(g::r(g::A1) + i));
       g::r(g::V0, t.queued);
     });
     command({t.w0, 0x87654321u, 0x80250010u});
     handle(0x800B7F6Cu);
-    EXPECT_EQ(calls_of(kKeySearch)[0].a[0], 0x80250010u);
+    EXPECT_EQ(calls_of(kFindByKey)[0].a[0], 0x80250010u);
     EXPECT_EQ(pc(), t.pc_after);
     EXPECT_EQ(cc(), t.flags);
     if (t.reg_at) {
       EXPECT_EQ(peek32(t.reg_at), 0x87654321u);
-      ASSERT_EQ(count(kQueueMessage), 1);
-      const auto q = calls_of(kQueueMessage)[0];
+      ASSERT_EQ(count(kLinkQueue), 1);
+      const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], 0x800AF4C0u);
       EXPECT_EQ(q.a[2], 0u);
       EXPECT_EQ(q.a[3], 0x01000020u);
@@ -80,7 +80,7 @@ TEST_F(LoadsStoresTest, StoreIntoAnotherObjectsRegisterQueuesTheSameStore) {
       EXPECT_EQ(record[4], 0x87);
       EXPECT_EQ(record[7], 0x21);
     } else {
-      EXPECT_EQ(count(kQueueMessage), 0);
+      EXPECT_EQ(count(kLinkQueue), 0);
     }
     EXPECT_TRUE(canaries());
   }

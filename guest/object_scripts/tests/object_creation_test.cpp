@@ -23,7 +23,7 @@ class ObjectCreationTest : public ScriptTest {
   }
   void answers(std::vector<u32> v0s) {
     auto at = std::make_shared<size_t>(0);
-    stub(kQueueMessage, [this, at, v0s](u32) {
+    stub(kLinkQueue, [this, at, v0s](u32) {
       std::vector<u8> blk;
       for (u32 i = 0; i < 12; ++i) blk.push_back(g::rd8(g::r(g::A1) + i));
       blocks.push_back(blk);
@@ -46,8 +46,8 @@ TEST_F(ObjectCreationTest, CreateWithSideChoice) {
     poke16(kBody + B_AGE, 10);
     command({0x000A00C0u | (t.bit9 << 9) | 0x0100u, 0x80253000u});
     handle(0x800B9A64u);
-    ASSERT_EQ(count(kQueueMessage), 1);
-    const auto q = calls_of(kQueueMessage)[0];
+    ASSERT_EQ(count(kLinkQueue), 1);
+    const auto q = calls_of(kLinkQueue)[0];
     EXPECT_EQ(q.a[0], t.encoder);
     EXPECT_EQ(q.a[3], 0x01000020u);
     const auto& blk = blocks[0];
@@ -75,7 +75,7 @@ TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
     handle(h);
     EXPECT_EQ(pc(), kScript);
     EXPECT_EQ(peek32(kBody + B_CONT), kScript);
-    EXPECT_EQ(count(kQueueMessage), 0);
+    EXPECT_EQ(count(kLinkQueue), 0);
     // Refused message: waits, nothing set up.
     poke16(kBody + B_AGE, 10);
     answers({0xFFFFFFFFu});
@@ -88,7 +88,7 @@ TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
     command({0xFFFF00C0u, 0x80253000u});
     handle(h);
     EXPECT_EQ(pc(), kScript + 8);
-    EXPECT_EQ(count(kQueueMessage), 0);
+    EXPECT_EQ(count(kLinkQueue), 0);
     EXPECT_EQ(count(kSetUpSided), 0);
     EXPECT_EQ(count(kSetUp), h == 0x800B9B8Cu ? 1 : 0);
   }
@@ -96,7 +96,7 @@ TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
   SetUp();
   command({0x000000C1u, 0x80253000u});
   handle(0x800B9B8Cu);
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[0], 0x800ABA8Cu);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], 0x800ABA8Cu);
   EXPECT_EQ(blocks[0][1], 0x12);
   EXPECT_EQ(calls_of(kSetUp)[0].a[1], 0x80253000u);
   EXPECT_EQ(pc(), kScript + 8);
@@ -118,7 +118,7 @@ TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
   EXPECT_EQ(calls_of(kSetUp)[0].a[1], 0x80254000u);
   EXPECT_EQ(calls_of(kSetUp)[1].a[1], 0x80254100u);
   EXPECT_EQ(calls_of(kSetUp)[2].a[1], 0x80254200u);
-  EXPECT_EQ(count(kQueueMessage), 4);
+  EXPECT_EQ(count(kLinkQueue), 4);
   // Empty lists.
   for (u32 l : {0xFFFFFFFFu, kList}) {
     SetUp();
@@ -139,7 +139,7 @@ TEST_F(ObjectCreationTest, ReleaseByKeyList) {
   poke32(unshared, 0x10);
   poke32(not_set_up, 0x20);
   list({0xA, 0xB, 0xC, 0xD, 0xFFFFFFFFu});
-  stub(kKeySearch, [](u32) {
+  stub(kFindByKey, [](u32) {
     const u32 k = g::r(g::A0);
     g::r(g::V0, k == 0xA ? 60u : k == 0xB ? 61u : k == 0xC ? 0xFFFFFFFFu : 62u);
   });
@@ -149,15 +149,15 @@ TEST_F(ObjectCreationTest, ReleaseByKeyList) {
   ASSERT_EQ(count(kRelease), 2);
   EXPECT_EQ(calls_of(kRelease)[0].a[0], shared);
   EXPECT_EQ(calls_of(kRelease)[1].a[0], unshared);
-  ASSERT_EQ(count(kQueueMessage), 1);  // only for the unshared one
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[0], kEncode20);
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], unshared);
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[3], 4u);
+  ASSERT_EQ(count(kLinkQueue), 1);  // only for the unshared one
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncode20);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[1], unshared);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[3], 4u);
   // A refused message waits at the same key; an unshared runner sends nothing.
   SetUp();
   poke32(unshared, 0x10);
   list({0xB, 0xFFFFFFFFu});
-  stub_ret(kKeySearch, 61);
+  stub_ret(kFindByKey, 61);
   answers({0xFFFFFFFFu});
   command({0xC3, kList});
   handle(0x800B9D88u);
@@ -167,7 +167,7 @@ TEST_F(ObjectCreationTest, ReleaseByKeyList) {
   poke32(kBody, peek32(kBody) | 0x10);
   handle(0x800B9D88u);
   EXPECT_EQ(count(kRelease), 1);
-  EXPECT_EQ(count(kQueueMessage), 1);
+  EXPECT_EQ(count(kLinkQueue), 1);
   EXPECT_EQ(pc(), kScript + 8);
 }
 

@@ -92,12 +92,12 @@ TEST_F(RegisterArithmeticTest, CounterRead) {
     poke16(other + B_COUNT16, 0x1234);
     poke32(other, W_COPY);
     poke8(kBody + B_CC, 0xF0);
-    stub_ret(kKeySearch, t.found);
+    stub_ret(kFindByKey, t.found);
     command({t.w0, t.key});
     handle(0x800B8130u);
     EXPECT_EQ(reg(5), t.value);
     EXPECT_EQ(cc(), t.f);
-    EXPECT_EQ(count(kKeySearch), t.searches);
+    EXPECT_EQ(count(kFindByKey), t.searches);
     EXPECT_EQ(pc(), kScript + 8);
   }
 }

@@ -10,11 +10,11 @@ class SoundRequestsTest : public SoundsTest {};
 }  // namespace
 
 TEST_F(SoundRequestsTest, ViewOriginSounds) {
-  position(kViewOrigin, 1, 2, 3);
+  position(kCameraOrigin, 1, 2, 3);
   ASSERT_TRUE(run(kViewSoundD2));
   ASSERT_TRUE(run(kViewSound9F));
   EXPECT_EQ(choices, (std::vector<u32>{0xD2, 0x9F}));
-  EXPECT_EQ(requests, (std::vector<request>{{kRequest, 0xD2, 1, 2, 3, 0, 0, 0}, {kRequest, 0x9F, 1, 2, 3, 0, 0, 0}}));
+  EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0xD2, 1, 2, 3, 0, 0, 0}, {kSoundRequest, 0x9F, 1, 2, 3, 0, 0, 0}}));
   requests.clear();
   switches(1, 1, 0);
   ASSERT_TRUE(run(kViewSoundD2));
@@ -42,7 +42,7 @@ TEST_F(SoundRequestsTest, OnceOnlySoundForThisCabinetsPlayer) {
   ASSERT_TRUE(run(kOnceSound));
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kOnceSound));
-  EXPECT_EQ(requests, (std::vector<request>{{kRequest, 0xA6, 0x10, 0x20, 0x30, 0, 0, 0}}));
+  EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0xA6, 0x10, 0x20, 0x30, 0, 0, 0}}));
   EXPECT_EQ(peek32(kOnceFlag), 1u);
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kOnceClear));
@@ -63,9 +63,9 @@ TEST_F(SoundRequestsTest, ObjectSoundFollowsItsFlagAndCode) {
     s16 code;
     std::vector<request> want;
     int stops;
-  } cases[] = {{0x800, 0x55, {{kRequest, 0x55, 4, 5, 6, 0, 0, 0}}, 0},
+  } cases[] = {{0x800, 0x55, {{kSoundRequest, 0x55, 4, 5, 6, 0, 0, 0}}, 0},
                {0x7FF, 0x55, {}, 0},
-               {0xFFFF, -2, {{kRequest, 0xFFFFFFFEu, 4, 5, 6, 0, 0, 0}}, 1}};
+               {0xFFFF, -2, {{kSoundRequest, 0xFFFFFFFEu, 4, 5, 6, 0, 0, 0}}, 1}};
   for (const auto& c : cases) {
     SetUp();
     position(kPos, 4, 5, 6);

@@ -33,18 +33,18 @@ TEST_F(SoundSetTest, SelectionAndSwitchOn) {
     u32 pointer;
   } cases[] = {{3, 0, 0x8023F6D8u}, {1, 0, kSubstituteSet}, {1, 1, 0x8023F6C8u}, {0, 2, kSetTable}, {7, 0, kSubstituteSet}};
   for (const auto& c : cases) {
-    poke8(kSetsSetting, c.setting);
+    poke8(kDemoSetting, c.setting);
     g::r(g::A0, c.set);
     ASSERT_TRUE(run(kSelectSet));
-    EXPECT_EQ(peek32(kSetNumber), c.set);
-    EXPECT_EQ(peek32(kSwitches), c.pointer) << c.set;
+    EXPECT_EQ(peek32(kSoundSetNumber), c.set);
+    EXPECT_EQ(peek32(kSoundSet), c.pointer) << c.set;
   }
   poke32(kOnceFlag, 1);
   poke16(kSoundEnable, 0);
   ASSERT_TRUE(run(kSoundOn));
   EXPECT_EQ(peek32(kOnceFlag), 0u);
-  EXPECT_EQ(peek32(kSetNumber), 3u);
-  EXPECT_EQ(peek32(kSwitches), 0x8023F6D8u);
+  EXPECT_EQ(peek32(kSoundSetNumber), 3u);
+  EXPECT_EQ(peek32(kSoundSet), 0x8023F6D8u);
   EXPECT_EQ(peek16(kSoundEnable), 1u);
 }
 

@@ -33,11 +33,11 @@ class SoundsTest : public GuestRoutineTest {
     requests.clear();
     choices.clear();
     // The channel choice answers the code with junk in the upper half.
-    stub(kChannelChoice, [this](u32) {
+    stub(kSoundCodePick, [this](u32) {
       choices.push_back(g::r(g::A0));
       g::r(g::V0, (g::r(g::A0) & 0xFFFFu) | 0x12340000u);
     });
-    for (u32 r : {kRequest, kGuardedRequest})
+    for (u32 r : {kSoundRequest, kGuardedRequest})
       stub(r, [this, r](u32) {
         const u32 p = g::r(g::A1);
         requests.push_back({r, g::r(g::A0), g::rd32(p), g::rd32(p + 4), g::rd32(p + 8), g::r(g::A2), g::r(g::A3),
@@ -50,7 +50,7 @@ class SoundsTest : public GuestRoutineTest {
     poke16(kSet, u16(music));
     poke16(kSet + 2, u16(record));
     poke16(kSet + 4, u16(object));
-    poke32(kSwitches, kSet);
+    poke32(kSoundSet, kSet);
   }
   void position(u32 at, u32 x, u32 y, u32 z) {
     poke32(at, x);

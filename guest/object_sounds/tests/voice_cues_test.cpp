@@ -26,13 +26,13 @@ class VoiceCuesTest : public SoundsTest {
     poke8(kCharFlags1, char1);
     poke32(player_record::kLocalIndex, local);
   }
-  request main(u32 code) const { return {kRequest, code, 0x111, 0x222, 0x333, 0, 0, 0}; }
+  request main(u32 code) const { return {kSoundRequest, code, 0x111, 0x222, 0x333, 0, 0, 0}; }
 };
 
 }  // namespace
 
 TEST_F(VoiceCuesTest, CueByCounterCharacterAndSide) {
-  const request delayed{kRequest, 3, 0x111, 0x222, 0x333, 50, 0, 0};
+  const request delayed{kSoundRequest, 3, 0x111, 0x222, 0x333, 50, 0, 0};
   struct Case {
     s16 counter;
     u32 flags;
@@ -73,7 +73,7 @@ TEST_F(VoiceCuesTest, NegativeCodesStopEverySound) {
       // The code goes on, sign-extended; the interface ignores it.
       EXPECT_EQ(choices, std::vector<u32>{0xFFFF8001u});
     } else {
-      EXPECT_TRUE(calls_of(kRequest).empty());
+      EXPECT_TRUE(calls_of(kSoundRequest).empty());
     }
     TearDown();
   }
@@ -96,10 +96,10 @@ TEST_F(VoiceCuesTest, SecondCueNeedsAPositiveCounter) {
 
 TEST_F(VoiceCuesTest, ViewVoiceAndEntryByIndex) {
   switches(0, 0, 0);  // not tested by the view voice
-  position(kViewOrigin, 7, 8, 9);
+  position(kCameraOrigin, 7, 8, 9);
   poke8(kSideSetting, 1);
   ASSERT_TRUE(run(kViewVoice));
-  EXPECT_EQ(requests, (std::vector<request>{{kRequest, 0x51, 7, 8, 9, 0, 0, 0}}));
+  EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0x51, 7, 8, 9, 0, 0, 0}}));
   EXPECT_TRUE(choices.empty());
   requests.clear();
   switches(1, 1, 1);
@@ -108,6 +108,6 @@ TEST_F(VoiceCuesTest, ViewVoiceAndEntryByIndex) {
   g::r(g::A1, 3);
   g::r(g::A2, kPos);
   ASSERT_TRUE(run(kVoiceEntry));
-  EXPECT_EQ(requests, (std::vector<request>{{kRequest, 0x43, 4, 5, 6, 0, 0, 0}}));
+  EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0x43, 4, 5, 6, 0, 0, 0}}));
   EXPECT_EQ(choices, std::vector<u32>{0x43});
 }

@@ -87,7 +87,7 @@ TEST_F(ObjectPassesTest, TableTakesLiveObjectsNotHeldOutInListOrder) {
   EXPECT_EQ(peek16(kIdTable + 4), 0xEEEE);
   EXPECT_EQ(peek32(kIdPos), 0u);
   EXPECT_EQ(peek32(kPassPause), 0u);
-  EXPECT_EQ(peek16(kSaved35C0), 0x1357);
+  EXPECT_EQ(peek16(kStartKeys), 0x1357);
   EXPECT_EQ(peek16(kSaved35C1), 0x2468);
   EXPECT_EQ(count(kPrint), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -189,7 +189,7 @@ TEST_F(ObjectPassesTest, PlayerBlockCarriesBothRecordsAndTheLocalWords) {
     poke32(r + 0x394, 0x39400000u + k);
     poke32(r + 0x398, 0x39800000u + k);
   }
-  poke16(kSaved35C0, 0x5A00);
+  poke16(kStartKeys, 0x5A00);
   poke16(kSaved35C1, 0x5A01);
   poke32(player_record::kLocalIndex, 1);
   poke32(kSendState, 3);

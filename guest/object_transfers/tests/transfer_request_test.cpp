@@ -90,7 +90,7 @@ TEST_F(TransferRequestTest, SecondWaitNeedsAFallingTransferBit) {
 }
 
 TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
-  const u32 rec = kRec0;
+  const u32 rec = kRecords;
   struct Case {
     u32 arg, dc, e0;
     u8 b379;
@@ -110,8 +110,8 @@ TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
     SetUp();
     poke32(kReqArgument, c.arg);
     poke32(kReqState, 3);
-    poke32(kLinkWordDC, c.dc);
-    poke32(kLinkWordE0, c.e0);
+    poke32(kGamePart, c.dc);
+    poke32(kStagePoint, c.e0);
     poke32(rec + kRecFlags, 0xFFFFFFFFu);
     poke8(rec + kRecByte379, c.b379);
     poke16(rec + kRecHalf39C, c.half_39c);

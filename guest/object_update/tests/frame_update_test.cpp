@@ -33,7 +33,7 @@ class FrameUpdateTest : public GuestRoutineTest {
     stub(kPrintHex);
     stub(kPrintChar);
     stub(kPrintText);
-    stub_ret(kQueueMessage, 3);
+    stub_ret(kLinkQueue, 3);
     stub_ret(prog::kFindObject, 0x1234);
     stub_ret(kFindBody, 0xFFFFFFFFu);
     poke16(kBody + B_LINK_ID, 0xFFFF);
@@ -107,17 +107,17 @@ TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
     poke32(kBody, t.w);
     poke16(kBody + B_ANNOUNCE, t.value);
     poke16(kBody + B_ANNOUNCE2, t.extra);
-    stub_ret(kQueueMessage, t.queued);
+    stub_ret(kLinkQueue, t.queued);
     update();
     if (t.encoder) {
-      ASSERT_EQ(count(kQueueMessage), 1);
-      const auto q = calls_of(kQueueMessage)[0];
+      ASSERT_EQ(count(kLinkQueue), 1);
+      const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], t.encoder);
       EXPECT_EQ(q.a[1], kBody);
       EXPECT_EQ(q.a[2], 0u);
       EXPECT_EQ(q.a[3], 0x01000020u);
     } else {
-      EXPECT_EQ(count(kQueueMessage), 0);
+      EXPECT_EQ(count(kLinkQueue), 0);
     }
     EXPECT_EQ((peek32(kBody) & W_ANNOUNCED) != 0, t.announced) << std::hex << t.w;
     EXPECT_EQ(count(kActivation), t.value ? 1 : 0);
@@ -171,9 +171,9 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   });
   poke32(kBody, 0x10);
   update();
-  ASSERT_EQ(count(kQueueMessage), 1);
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[0], kEncode20);
-  EXPECT_EQ(calls_of(kQueueMessage)[0].a[3], 4u);
+  ASSERT_EQ(count(kLinkQueue), 1);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncode20);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[3], 4u);
   EXPECT_EQ(count(kRemove), 0);
 }
 
@@ -272,7 +272,7 @@ TEST_F(FrameUpdateTest, PairSideBit) {
     poke32(rec0 + P_FLAGS880, 0);
     poke32(rec1 + P_FLAGS880, t.rec1_flags);
     poke32(player_record::kLocalIndex, t.local);
-    poke8(kStatusByte1, t.status1);
+    poke8(kSideFlags2, t.status1);
     poke16(kPartner + B_PAIR, t.partner_flags);
     stub_ret(kFindBody, t.found ? kPartner : 0xFFFFFFFFu);
     update();

@@ -28,7 +28,7 @@ class ObjectHelpersTest : public GuestRoutineTest {
   }
   s32 search(u32 key) {
     g::r(g::A0, key);
-    EXPECT_TRUE(run(kKeySearch));
+    EXPECT_TRUE(run(kFindByKey));
     return g::rs(g::V0);
   }
 };

@@ -20,7 +20,7 @@ class MatrixToAnglesTest : public TrackPoseTest {
     TrackPoseTest::SetUp();
     track(10);
     poke16(record(kParent) + REC_KIND, 1);
-    put_matrix(record(kParent) + OBJ_MATRIX, kIdentity);
+    put_matrix(record(kParent) + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kObjectScale, kQ14);
     angle_literals(kObjectAngles);
     fill(kAng - 4, 16, 0xCC);

@@ -40,13 +40,13 @@ class ObjectFramePosesTest : public TrackPoseTest {
     poke16(rec() + REC_KIND, u16(kind));
     poke32(rec() + REC_HANDLER, handler);
     if (kind == 1) {
-      put3(rec() + OBJ_POSITION, {1000, 2000, 3000});
-      put_matrix(rec() + OBJ_MATRIX, kIdentity);
+      put3(rec() + OBJ_WORLD_POS, {1000, 2000, 3000});
+      put_matrix(rec() + OBJ_WORLD_MATRIX, kIdentity);
     } else if (handler == kAltHandler) {
       put3(rec() + ALT_POSITION, {7000, 8000, 9000});
       put_matrix(rec() + ALT_MATRIX, {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0});
     } else {
-      put3(rec() + PART_POSITION, {4000, 5000, 6000});
+      put3(rec() + PART_POS, {4000, 5000, 6000});
       put_matrix(rec() + PART_MATRIX, kQuarterZ);
     }
   }
@@ -103,7 +103,7 @@ TEST_F(ObjectFramePosesTest, ParentRecordChoosesItsFields) {
 
 TEST_F(ObjectFramePosesTest, RotationComposesWithAnArithmeticShift) {
   // Row 0 sums to -1 (stays -1), row 1 to 0x8000 (wraps to -32768).
-  put_matrix(rec() + OBJ_MATRIX, {0x4000, 0x4000, 0, 0x4000, 0x4000, 0, 0, 0, 0x4000});
+  put_matrix(rec() + OBJ_WORLD_MATRIX, {0x4000, 0x4000, 0, 0x4000, 0x4000, 0, 0, 0, 0x4000});
   zxy_out_ = {{-1, 0, 0, 0x4000, 0x4000, 0, 0, 0, 0x4000}};
   on_object(4);
   EXPECT_EQ(get_matrix(kStackTop - 96 + 16), (mat3{-1, -1, 0, -32768, -32768, 0, 0, 0, 0x4000}));
@@ -121,7 +121,7 @@ TEST_F(ObjectFramePosesTest, PositionPassesThroughSinglePrecision) {
   };
   for (const tc& c : cases) {
     SetUp();
-    put3(rec() + OBJ_POSITION, c.parent);
+    put3(rec() + OBJ_WORLD_POS, c.parent);
     on_object(c.frame);
     EXPECT_EQ(get3(kPos), c.want) << c.frame;
     if (c.frame != 4) {
@@ -195,7 +195,7 @@ TEST_F(ObjectFramePosesTest, EasedPoseIsPlacedBeforeTheBlend) {
   eased(4);
   EXPECT_EQ(get3(kPos), (vec3{4000 - 20, 5000 + 10, 6030}));
   EXPECT_EQ(get_ang(kAng), (ang3{5, 5, 5}));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationZXY, kArctan, kArctan, kArctan}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kAngleMatrix, kArctan, kArctan, kArctan}));
   EXPECT_EQ(zxy_calls_.at(0)[3], kStackTop - 112 + 16);
 }
 

@@ -96,7 +96,7 @@ class TrackPoseTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, u32(v.p[i]));
       for (u32 i = 0; i < 3; ++i) g::wr16(ang + 2 * i, v.a[i]);
     });
-    stub(kRotationZXY, [this](u32) {
+    stub(kAngleMatrix, [this](u32) {
       const u32 out = g::r(g::A3);
       zxy_calls_.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), out});
       const mat3 m = real_zxy_ ? zxy(s16(g::r(g::A0)), s16(g::r(g::A1)), s16(g::r(g::A2)))

@@ -34,36 +34,36 @@ class PartTrackTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(offset[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(angles[i]));
     });
-    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit, kRequest}) stub(b);
-    stub_ret(bp::kAllocate, kPiece);
+    for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird, kRequest}) stub(b);
+    stub_ret(bp::kAlloc, kPiece);
     stub(bp::kCosine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
-    stub(bp::kSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
+    stub(bp::kFloatSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
     sine(0, 0);
     sine(0x4000, 16384);
     pokef(kScaleK, 1.0f / 16384);
     pokef(kScaleK2, 1.0f / 16384);
     for (u32 a : {kFactor, kDivisor, kFactor2, kDivisor2}) pokef(a, 1.0f);
-    poke16(P + PT_OBJECT, kO);
-    poke16(P + PT_PARENT, kQ);
-    poke16(P + PT_MODEL, 200);
-    poke16(P + PT_TRACK_NO, 4);
+    poke16(P + PART_OWNER, kO);
+    poke16(P + PART_PARENT, kQ);
+    poke16(P + PART_MODEL, 200);
+    poke16(P + PART_NO, 4);
     poke16(P + PT_TRACK_MIRRORED, 5);
     poke16(O + OB_CALL_STATE, 2);
-    poke16(O + OB_FRAME, 17);
-    poke32(O + OB_BANK_ADDR, 0x80300000u);
+    poke16(O + OBJ_TRACK_FRAME, 17);
+    poke32(O + OBJ_TRACK_BANK, 0x80300000u);
     poke16(O + 160, 0xFFFF);
     poke16(O + 162, 0xFFFF);
-    base(Q + PT_POS, Q + PT_MAT, {1000, 2000, 3000}, kBase);
+    base(Q + PART_POS, Q + PART_MATRIX, {1000, 2000, 3000}, kBase);
   }
-  void sine(u32 angle, s16 v) { poke16(kSine + 2 * angle, u16(v)); }
+  void sine(u32 angle, s16 v) { poke16(kSineTable + 2 * angle, u16(v)); }
   void base(u32 pos, u32 mat, std::array<s32, 3> p, const matrix& m) {
     for (u32 i = 0; i < 3; ++i) poke32(pos + 4 * i, u32(p[i]));
     for (u32 i = 0; i < 9; ++i) poke16(mat + 2 * i, u16(m[i]));
   }
-  std::array<s32, 3> position() { return {s32(peek32(P + PT_POS)), s32(peek32(P + PT_POS + 4)), s32(peek32(P + PT_POS + 8))}; }
+  std::array<s32, 3> position() { return {s32(peek32(P + PART_POS)), s32(peek32(P + PART_POS + 4)), s32(peek32(P + PART_POS + 8))}; }
   matrix draw_matrix() {
     matrix m;
-    for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(P + PT_MAT + 2 * i));
+    for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(P + PART_MATRIX + 2 * i));
     return m;
   }
   bool call(u32 routine = kPart) {
@@ -78,12 +78,12 @@ TEST_F(PartTrackTest, ResetStateClearsThePoseAndDoesNothingElse) {
   poke16(O + OB_CALL_STATE, 0);
   poke16(P + PT_BITS, 3);
   poke32(P + PT_REQUEST, kRequest);
-  for (u32 i = 0; i < 3; ++i) poke32(P + PT_LOFS + 4 * i, 0x11), poke32(P + PT_POS + 4 * i, 0x22);
+  for (u32 i = 0; i < 3; ++i) poke32(P + PT_LOFS + 4 * i, 0x11), poke32(P + PART_POS + 4 * i, 0x22);
   poke16(P + PT_LANG, 0x33);
   ASSERT_TRUE(call());
   for (u32 i = 0; i < 3; ++i) {
     EXPECT_EQ(peek32(P + PT_LOFS + 4 * i), 0u);
-    EXPECT_EQ(peek32(P + PT_POS + 4 * i), 0u);
+    EXPECT_EQ(peek32(P + PART_POS + 4 * i), 0u);
   }
   EXPECT_EQ(draw_matrix(), rest);
   EXPECT_EQ(peek16(P + PT_LANG), 0x33);
@@ -98,16 +98,16 @@ TEST_F(PartTrackTest, FlagsMergeAndAReleaseStopsThePart) {
   } cases[] = {{0xFFFF, 0, 0, 0x4007}, {0x0001, 0, 0x8000, 0x8001}, {0x4002, 0x8010, 0x0008, 0xC01A}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(P + PT_FLAGS, c.own);
-    poke16(O + OB_FLAGS, c.object);
-    poke16(Q + OB_FLAGS, c.parent);
+    poke16(P + REC_FLAGS, c.own);
+    poke16(O + REC_FLAGS, c.object);
+    poke16(Q + REC_FLAGS, c.parent);
     poke16(P + PT_BITS, 3);
-    poke32(P + PT_POS, 0x5555);
+    poke32(P + PART_POS, 0x5555);
     ASSERT_TRUE(call());
-    EXPECT_EQ(peek16(P + PT_FLAGS), c.after);
+    EXPECT_EQ(peek16(P + REC_FLAGS), c.after);
     const bool released = c.after & 0x8000;
     EXPECT_EQ(calls().empty(), released);
-    EXPECT_EQ(peek32(P + PT_POS) == 0x5555u, released);
+    EXPECT_EQ(peek32(P + PART_POS) == 0x5555u, released);
     EXPECT_EQ(peek16(P + PT_BITS), released ? 3 : 0);
     TearDown();
   }
@@ -130,14 +130,14 @@ TEST_F(PartTrackTest, CallStateOneReopensTheTrackTheMirrorChooses) {
     if (c.opened) {
       EXPECT_EQ(open[0].a[0], 0x80300000u);
       EXPECT_EQ(open[0].a[1], c.track);
-      EXPECT_EQ(open[0].a[2], P + PT_TRACK);
+      EXPECT_EQ(open[0].a[2], P + PART_TRACK_STATE);
       EXPECT_GT(open[0].a[3], open[0].sp);  // a halfword of the routine's own frame
       EXPECT_LT(open[0].a[3], kStackTop);
     }
     auto eval = calls_of(kTrackEval);
     ASSERT_EQ(eval.size(), 1u);
     EXPECT_EQ(eval[0].a[0], 17u);
-    EXPECT_EQ(eval[0].a[1], P + PT_TRACK);
+    EXPECT_EQ(eval[0].a[1], P + PART_TRACK_STATE);
     EXPECT_EQ(eval[0].a[2], P + PT_LOFS);
     EXPECT_EQ(eval[0].a[3], P + PT_LANG);
     TearDown();
@@ -171,10 +171,10 @@ TEST_F(PartTrackTest, DrawPoseComposesTheLocalPoseWithTheBaseRecords) {
   for (bool on_object : {true, false}) {
     SetUp();
     if (on_object) {
-      poke16(P + PT_PARENT, kO);
-      base(O + OB_WPOS, O + OB_WMAT, {10, 20, 30}, m);
+      poke16(P + PART_PARENT, kO);
+      base(O + OBJ_WORLD_POS, O + OBJ_WORLD_MATRIX, {10, 20, 30}, m);
     } else {
-      base(Q + PT_POS, Q + PT_MAT, {10, 20, 30}, m);
+      base(Q + PART_POS, Q + PART_MATRIX, {10, 20, 30}, m);
     }
     offset = {100, 0, 5};
     ASSERT_TRUE(call());
@@ -194,7 +194,7 @@ TEST_F(PartTrackTest, LocalRotationFollowsTheSineTable) {
   sine(0x4A00, s16(cz));
   angles = {0x1000, -0x2000, 0x0A00};
   const matrix m = {16000, -300, 200, 500, 15000, -4000, -100, 4200, 15500};
-  base(Q + PT_POS, Q + PT_MAT, {0, 0, 0}, m);
+  base(Q + PART_POS, Q + PART_MATRIX, {0, 0, 0}, m);
   ASSERT_TRUE(call());
   const s32 p = (sx * sy) >> 14, q = (sx * cy) >> 14;
   const s32 r[9] = {(cy * cz - p * sz) >> 14, (p * cz + cy * sz) >> 14, (-(cx * sy)) >> 14,
@@ -213,27 +213,27 @@ TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
     u16 draw_flags, bank_flags;
     u32 builder;
   } cases[] = {
-      {kPart, 200, 0x200, 0x1000, bp::kDrawModel}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
-      {kVariant, 200, 0x200, 0x1000, bp::kDrawFlat}, {kVariant, 200, 0, 0x1000, bp::kDrawLit},
-      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kDrawModel}, {kVariant, 127, 0x200, 0, 0},
+      {kPart, 200, 0x200, 0x1000, bp::kModelPacket}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
+      {kVariant, 200, 0x200, 0x1000, bp::kModelPacketAlt}, {kVariant, 200, 0, 0x1000, bp::kModelPacketThird},
+      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kModelPacket}, {kVariant, 127, 0x200, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(P + PT_MODEL, u16(c.model));
-    poke16(O + OB_DRAW, c.draw_flags);
+    poke16(P + PART_MODEL, u16(c.model));
+    poke16(O + OBJ_DRAW_FLAGS, c.draw_flags);
     poke16(O + OB_BANK, c.bank_flags);
     poke16(P + PT_BITS, 1);
     poke32(P + PT_REQUEST, kRequest);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
-    for (u32 b : {bp::kDrawModel, bp::kDrawFlat, bp::kDrawLit}) drawn += count(b);
+    for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird}) drawn += count(b);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << std::hex << c.routine << " " << c.model;
     if (c.builder) {
       auto d = calls_of(c.builder).at(0);
       EXPECT_EQ(d.a[0], u32(c.model));
-      EXPECT_EQ(d.a[1], P + PT_POS);
-      EXPECT_EQ(d.a[2], P + PT_MAT);
-      if (c.builder == bp::kDrawLit) {
+      EXPECT_EQ(d.a[1], P + PART_POS);
+      EXPECT_EQ(d.a[2], P + PART_MATRIX);
+      if (c.builder == bp::kModelPacketThird) {
         EXPECT_EQ(d.a[3], 15u);
         EXPECT_EQ(peek32(d.sp + 16), 1550u);
       }
@@ -262,18 +262,18 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     SetUp();
     poke16(P + PT_BITS, c.bits);
     poke32(P + PT_REQUEST, c.routine);
-    stub_ret(bp::kAllocate, u32(c.allocated));
+    stub_ret(bp::kAlloc, u32(c.allocated));
     stub(kRequest, [c](u32) {
       if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PT_BITS, g::rd16(g::r(g::A0) + PT_BITS) | 2);
     });
     poke32(P + 104, 0xFFFF0ABCu);
     offset = {0x123, 0x25, 0x3FF};
-    base(Q + PT_POS, Q + PT_MAT, {0x1456, 0, 0}, kBase);
+    base(Q + PART_POS, Q + PART_MATRIX, {0x1456, 0, 0}, kBase);
     fill(S, bp::kRecordSize, 0xEE);
     ASSERT_TRUE(call());
     EXPECT_EQ(peek16(P + PT_BITS), 0);
     EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
-    EXPECT_EQ(count(bp::kAllocate), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
+    EXPECT_EQ(count(bp::kAlloc), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
     if (c.thrown) {
       EXPECT_EQ(peek32(S + bp::REC_HANDLER), bp::kFreePiece);
       EXPECT_EQ(peek16(S + bp::REC_KIND), 4);
@@ -283,7 +283,7 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
       EXPECT_EQ(s32(peek32(S + bp::PC_VEL)), -133);
       const auto all = called_addrs();
       EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
-                (std::vector<u32>{kRequest, bp::kAllocate, bp::kCosine, bp::kSine}));
+                (std::vector<u32>{kRequest, bp::kAlloc, bp::kCosine, bp::kFloatSine}));
     } else {
       EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
     }
@@ -310,8 +310,8 @@ TEST_F(PartTrackTest, VariantReadsItsOwnConstants) {
 
 TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   std::vector<s16> drawn;
-  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PT_MODEL))); });
-  poke16(P + PT_MODEL, 10);
+  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
+  poke16(P + PART_MODEL, 10);
   poke16(P + PT_LAST_MODEL, 12);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn, (std::vector<s16>{10, 11, 12, 10, 11}));
@@ -320,13 +320,13 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   ASSERT_TRUE(call(kCycle));
   ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn.back(), 12);
-  EXPECT_EQ(peek16(P + PT_MODEL), 12);
+  EXPECT_EQ(peek16(P + PART_MODEL), 12);
 
   SetUp();
   drawn.clear();
-  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PT_MODEL))); });
+  stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
   poke16(P + PT_FIRST_MODEL, 12);
-  poke16(P + PT_MODEL, 12);
+  poke16(P + PART_MODEL, 12);
   poke16(P + PT_LAST_MODEL, 12);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));

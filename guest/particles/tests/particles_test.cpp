@@ -19,9 +19,9 @@ class ParticlesTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     randoms = {0x105, 0x22, 0x33, 0x107};
-    stub(kRandom, [this](u32) {
-      log.push_back({kRandom, 0});
-      const size_t n = of(kRandom).size() - 1;
+    stub(kRandomByte, [this](u32) {
+      log.push_back({kRandomByte, 0});
+      const size_t n = of(kRandomByte).size() - 1;
       g::r(g::V0, n < randoms.size() ? randoms[n] : 0);
     });
     sine(0x4000, 16384);
@@ -117,7 +117,7 @@ TEST_F(ParticlesTest, EightParticleFigureAtRest) {
       {x, 0, z + 15616, 0, 0x6000, 48 * 7, 4096, 1, 4},
   };
   for (u32 i = 0; i < 8; ++i) EXPECT_EQ(at(i), want[i]) << i;
-  EXPECT_EQ(of(kRandom).size(), 4u);
+  EXPECT_EQ(of(kRandomByte).size(), 4u);
   EXPECT_EQ(peek16(kParticles + 28 * 8), 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ParticlesTest, StrengthAndHeightTest) {
     SetUp();
     poke32(kEffectHeightWord, u32(c.height));
     emit(0, c.y, 0, 0, 0, c.a3);
-    EXPECT_EQ(of(kRandom).size(), c.emitted ? 4u : 0u);
+    EXPECT_EQ(of(kRandomByte).size(), c.emitted ? 4u : 0u);
     EXPECT_EQ(s16(peek16(kParticles)), c.emitted ? 1 : 0);
     if (c.emitted) {
       EXPECT_EQ(at(0).scale, c.scale1);
@@ -217,7 +217,7 @@ TEST_F(ParticlesTest, TwelveParticleFigure) {
       {x, 0, z + 44544, 0, 0x6000, 48 * 6, 4096, 1, 5},
   };
   for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i), want[i]) << i;
-  EXPECT_EQ(of(kRandom).size(), 6u);
+  EXPECT_EQ(of(kRandomByte).size(), 6u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -265,7 +265,7 @@ TEST_F(ParticlesTest, TwelveParticleFrameKeepsS0ToS2) {
   const u32 kept[3] = {0x80123450u, 0x0000BEEFu, 0x7FFF0001u};
   for (int i = 0; i < 3; ++i) g::r(g::S0 + i, kept[i]);
   std::vector<u32> frame;
-  stub(kRandom, [&](u32) {
+  stub(kRandomByte, [&](u32) {
     const u32 sp = g::r(g::SP);
     if (frame.empty()) {
       for (u32 k = 0; k < 3; ++k) frame.push_back(peek32(sp + 208 + 4 * k));

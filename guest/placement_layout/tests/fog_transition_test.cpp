@@ -26,7 +26,7 @@ class FogTransitionTest : public GuestRoutineTest {
     g::r(g::A1, entries);
     g::r(g::A2, colour);
     g::r(g::A3, frames);
-    return run(kFogTransition);
+    return run(kDepthFade);
   }
   void expect_canaries() {
     EXPECT_EQ(peek32(kFogTargetTable + 512), 0xA5A5A5A5u);
@@ -44,9 +44,9 @@ TEST_F(FogTransitionTest, ColourAndFramesAreRecorded) {
   for (const auto& c : cases) {
     SetUp();
     ASSERT_TRUE(start(0, 0, c.colour, c.frames));
-    EXPECT_EQ(peek16(kFogTargetRed), c.r);
-    EXPECT_EQ(peek16(kFogTargetRed + 2), c.g);
-    EXPECT_EQ(peek16(kFogTargetRed + 4), c.b);
+    EXPECT_EQ(peek16(kFogTarget), c.r);
+    EXPECT_EQ(peek16(kFogTarget + 2), c.g);
+    EXPECT_EQ(peek16(kFogTarget + 4), c.b);
     EXPECT_EQ(peek32(kFogFrames), c.count);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -98,7 +98,7 @@ TEST_F(FogTransitionTest, NegativeCurveClearsTheTable) {
   curve(0, 7, 1);
   ASSERT_TRUE(start(u32(-1), 100, 0x00102030u, 0));
   for (u32 i = 0; i < 256; ++i) ASSERT_EQ(target(i), 0) << i;
-  EXPECT_EQ(peek16(kFogTargetRed + 2), 0x2000);
+  EXPECT_EQ(peek16(kFogTarget + 2), 0x2000);
   EXPECT_EQ(peek32(kFogFrames), 1u);
   expect_canaries();
 }
@@ -106,7 +106,7 @@ TEST_F(FogTransitionTest, NegativeCurveClearsTheTable) {
 TEST_F(FogTransitionTest, ResetMakesWhiteFarFogInOneFrame) {
   ASSERT_TRUE(run(kFogReset));
   for (u32 i = 0; i < 256; ++i) ASSERT_EQ(target(i), 0x1FFF) << i;
-  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(kFogTargetRed + 2 * k), 0xFF00);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(kFogTarget + 2 * k), 0xFF00);
   EXPECT_EQ(peek32(kFogFrames), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   expect_canaries();

@@ -36,7 +36,7 @@ class LayoutSceneTest : public GuestRoutineTest {
                        g::rd32(sp + 24)});
     });
     stub(kLayout, [this](u32) { phase_seen = g::f(12).bits; });
-    for (u32 addr : {kCosine, kSine})
+    for (u32 addr : {kCosine, kFloatSine})
       stub(addr, [this, addr](u32) {
         fcalls.push_back({addr, g::f(12).host()});
         g::f(0, g::fs::of_bits(f32_bits(addr == kCosine ? 1.0f : 0.0f)));
@@ -45,9 +45,9 @@ class LayoutSceneTest : public GuestRoutineTest {
     for (u32 k = 0; k < 8; ++k) poke16(kRing1Models + 2 * k, u16(200 + k));
     for (u32 k = 0; k < 16; ++k) poke16(kRing2Models + 2 * k, u16(300 + k));
     for (u32 a = 0x802C1288u; a <= 0x802C1320u; a += 4) pokef(a, 1.0f);
-    poke32(kViewOrigin, 0x10);
-    poke32(kViewOrigin + 4, 0x20);
-    poke32(kViewOrigin + 8, 0x30);
+    poke32(kCameraOrigin, 0x10);
+    poke32(kCameraOrigin + 4, 0x20);
+    poke32(kCameraOrigin + 8, 0x30);
   }
   void time(u32 later, u32 earlier, u32 stamp) {
     poke32(kPlayerTime0, earlier);
@@ -56,7 +56,7 @@ class LayoutSceneTest : public GuestRoutineTest {
   }
   bool scene(s16 mode, u16 view = 0) {
     poke16(kLayoutMode, u16(mode));
-    poke16(kViewTurn, view);
+    poke16(kViewAngleY, view);
     g::f(24, g::fs::of_bits(0x13579BDFu));
     return run(kScene);
   }
@@ -79,7 +79,7 @@ TEST_F(LayoutSceneTest, OtherModesDrawTheCentreModelAlone) {
   EXPECT_EQ(phase_seen, 0x13579BDFu);  // f24 as it came
   EXPECT_EQ(g::f(24).bits, 0x13579BDFu);
   EXPECT_EQ(peek32(kDrawPassWord), 0u);
-  EXPECT_EQ(peek16(kDrawPassMark), 2u);
+  EXPECT_EQ(peek16(kViewMarker), 2u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -146,7 +146,7 @@ TEST_F(LayoutSceneTest, ModeOneRingStartsFromTheViewTest) {
   for (const auto& c : cases) {
     SetUp();
     time(0, 0, 0);  // s = 0
-    poke16(kViewTurn, c.view);
+    poke16(kViewAngleY, c.view);
     ASSERT_TRUE(scene(1, c.view));
     EXPECT_EQ(draws.size(), c.models);
     EXPECT_EQ(draws[0], kCentre);

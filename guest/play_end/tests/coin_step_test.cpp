@@ -46,8 +46,8 @@ TEST_F(CoinStepTest, PlayHandlerCallsWaitForBothArmingBits) {
   for (const row& r : rows) {
     SetUp();
     poke8(kGameFlags, r.game_flags);
-    poke32(kRecord0Flags, r.flags0);
-    poke32(kRecord1Flags, r.flags1);
+    poke32(kFlags0, r.flags0);
+    poke32(kFlags1, r.flags1);
     added = 1;
     step(0);
     SCOPED_TRACE(testing::Message() << int(r.game_flags) << " " << r.flags0 << " " << r.flags1);

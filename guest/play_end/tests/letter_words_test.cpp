@@ -27,12 +27,12 @@ class LetterWordsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     draws.clear();
     rest.clear();
-    stub(kDrawModel, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
       draws.push_back({g::r(g::A0), g::rs(g::A1)});
       rest.push_back({g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
     });
-    for (u32 a : {kSoundInit, kGunOffsets, kDisplayBits, kStatsReset, kFadeIn, kFadeOut, kClearPage, kPlayFiling,
+    for (u32 a : {kSoundSetup, kGunOffsets, kDisplayBits, kStatsReset, kFadeDown, kFadeUp, kClearPage, kPlayFiling,
                   kGameEnd, kBackdrop, kLinkReceive, kLinkSend})
       stub(a);
   }
@@ -90,12 +90,12 @@ TEST_F(LetterWordsTest, SetUpPreparesTheScreenAndRunsTheFirstStep) {
   ASSERT_TRUE(run(kWordSetup));
   EXPECT_EQ(peek8(kGameFlags), 0x83u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundInit, kGunOffsets, kDisplayBits, kFadeIn, kClearPage, kPlayFiling,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundSetup, kGunOffsets, kDisplayBits, kFadeDown, kClearPage, kPlayFiling,
                                               kGameEnd, kBackdrop, kWordStep}));
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[0], 0u);
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[1], 0u);
-  EXPECT_EQ(calls_of(kFadeIn)[0].a[0], kFadeBlack);
-  EXPECT_EQ(calls_of(kFadeIn)[0].a[1], 20u);
+  EXPECT_EQ(calls_of(kFadeDown)[0].a[0], kFadeBlack);
+  EXPECT_EQ(calls_of(kFadeDown)[0].a[1], 20u);
   EXPECT_EQ(calls_of(kGameEnd)[0].a[0], 9u);
   EXPECT_EQ(calls_of(kBackdrop)[0].a[0], 0u);
   EXPECT_EQ(peek32(kScreenCount), 240u);
@@ -109,7 +109,7 @@ TEST_F(LetterWordsTest, ScreenDrawsTheWordEveryFrameAndEndsByTheNameEntryFlag) {
     poke_str(kScreenWord, "OK");
     poke32(kNameEntry, name_entry);
     std::vector<s32> fades, clears;
-    stub(kFadeOut, [&](u32) { fades.push_back(g::rds32(kScreenCount)); });
+    stub(kFadeUp, [&](u32) { fades.push_back(g::rds32(kScreenCount)); });
     stub(kClearPage, [&](u32) { clears.push_back(g::rds32(kScreenCount)); });
     poke32(kScreenCount, 999);
     ASSERT_TRUE(run(kWordSetup));
@@ -131,8 +131,8 @@ TEST_F(LetterWordsTest, ScreenDrawsTheWordEveryFrameAndEndsByTheNameEntryFlag) {
     ASSERT_GE(c.size(), 7u);
     std::vector<u32> tail;
     for (size_t i = c.size() - 7; i < c.size(); ++i) tail.push_back(c[i].addr);
-    EXPECT_EQ(tail, (std::vector<u32>{kLinkReceive, kLinkSend, kStatsReset, kDisplayBits, kDisplayBits, kDrawModel,
-                                      kDrawModel}));
+    EXPECT_EQ(tail, (std::vector<u32>{kLinkReceive, kLinkSend, kStatsReset, kDisplayBits, kDisplayBits, kModelDrawPrefixed,
+                                      kModelDrawPrefixed}));
     TearDown();
   }
 }
@@ -143,7 +143,7 @@ TEST_F(LetterWordsTest, PausedStepHoldsTheCountdownAndStillLinksAndDraws) {
   poke32(kTopMode, 18);
   poke16(kPause, 1);
   ASSERT_TRUE(run(kWordStep));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkReceive, kLinkSend, kDisplayBits, kDrawModel}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkReceive, kLinkSend, kDisplayBits, kModelDrawPrefixed}));
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[0], 1u);
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[1], 1u);
   EXPECT_EQ(draws, (std::vector<draw>{{2964, 0}}));

@@ -29,8 +29,8 @@ class PanelScreensTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     state_result = 0;
-    for (u32 a : {kSoundInit, kGunOffsets, kDisplayBits, kStatsReset, kTextClear, kFadeIn, kFadeOut, kClearPage,
-                  kPlayFiling, kGameEnd, kBackdrop, kTextMode, kPanel, kSoundRequest, kSoundSetSelect, kLinkReceive,
+    for (u32 a : {kSoundSetup, kGunOffsets, kDisplayBits, kStatsReset, kTextClear, kFadeDown, kFadeUp, kClearPage,
+                  kPlayFiling, kGameEnd, kBackdrop, kSetTextMode, kPanelDraw, kSoundRequest, kSoundSetSelect, kLinkReceive,
                   kLinkSend})
       stub(a);
     stub(kWaitState, [this](u32) { g::r(g::V0, state_result); });
@@ -39,7 +39,7 @@ class PanelScreensTest : public GuestRoutineTest {
     poke32(kStateTable + 4, kAnswerState);
     poke32(kSoundSet, kSounds);
     poke16(kSounds + 2, 1);
-    poke32(kPart, 2);
+    poke32(kGamePart, 2);
     poke32(kStagePoint, 3);
     poke32(kState, 1);
     poke32(kCounter, 5);
@@ -50,19 +50,19 @@ class PanelScreensTest : public GuestRoutineTest {
     std::vector<call> v;
     for (const auto& c : calls()) {
       int n = 0;
-      if (c.addr == kDisplayBits || c.addr == kFadeIn || c.addr == kFadeOut) n = 2;
-      if (c.addr == kGameEnd || c.addr == kBackdrop || c.addr == kTextMode || c.addr == kSoundSetSelect) n = 1;
-      if (c.addr == kPanel || c.addr == kSoundRequest) n = 3;
+      if (c.addr == kDisplayBits || c.addr == kFadeDown || c.addr == kFadeUp) n = 2;
+      if (c.addr == kGameEnd || c.addr == kBackdrop || c.addr == kSetTextMode || c.addr == kSoundSetSelect) n = 1;
+      if (c.addr == kPanelDraw || c.addr == kSoundRequest) n = 3;
       v.push_back({c.addr, n > 0 ? c.a[0] : 0, n > 1 ? c.a[1] : 0, n > 2 ? c.a[2] : 0});
     }
     return v;
   }
   static std::vector<call> setup_calls(bool credit, u32 end_point, bool sound, u32 step, u32 sound_pos) {
-    std::vector<call> v = {{kSoundInit, 0, 0, 0}, {kGunOffsets, 0, 0, 0}, {kDisplayBits, 0, 0, 0}, {kStatsReset, 0, 0, 0}};
+    std::vector<call> v = {{kSoundSetup, 0, 0, 0}, {kGunOffsets, 0, 0, 0}, {kDisplayBits, 0, 0, 0}, {kStatsReset, 0, 0, 0}};
     if (credit) v.push_back({kTextClear, 0, 0, 0});
-    v.insert(v.end(), {{kFadeIn, kFadeBlack, 20, 0}, {kClearPage, 0, 0, 0}, {kPlayFiling, 0, 0, 0},
-                       {kGameEnd, end_point, 0, 0}, {kBackdrop, 0, 0, 0}, {kTextMode, 6, 0, 0},
-                       {kPanel, 4, 13, 9}, {kDisplayBits, 0, 1, 0}});
+    v.insert(v.end(), {{kFadeDown, kFadeBlack, 20, 0}, {kClearPage, 0, 0, 0}, {kPlayFiling, 0, 0, 0},
+                       {kGameEnd, end_point, 0, 0}, {kBackdrop, 0, 0, 0}, {kSetTextMode, 6, 0, 0},
+                       {kPanelDraw, 4, 13, 9}, {kDisplayBits, 0, 1, 0}});
     if (sound) v.push_back({kSoundRequest, 21, sound_pos, 0});
     v.push_back({kSoundSetSelect, 1, 0, 0});
     v.push_back({step, 0, 0, 0});
@@ -91,7 +91,7 @@ TEST_F(PanelScreensTest, SetUpsCallTheirServicesInOrder) {
   for (const row& r : rows) {
     SetUp();
     stub(r.step);
-    poke32(kPart, r.part);
+    poke32(kGamePart, r.part);
     poke32(kStagePoint, r.point);
     poke16(kCoinLink, r.link_flag);
     g::r(g::S0, 0x5050);
@@ -122,8 +122,8 @@ TEST_F(PanelScreensTest, Sound21OnlyForTheOwnRecordWithTheSwitchOn) {
     SetUp();
     stub(kContinueEndStep);
     poke32(kLocalIndex, r.local);
-    poke32(kRecord0Flags, r.side0 | 0x1234);
-    poke32(kRecord1Flags, r.side1 | 0x1234);
+    poke32(kFlags0, r.side0 | 0x1234);
+    poke32(kFlags1, r.side1 | 0x1234);
     poke16(kSounds + 2, r.sound_switch);
     ASSERT_TRUE(run(kContinueEndSetup));
     EXPECT_EQ(count(kSoundRequest), r.sound ? 1 : 0) << r.local << " " << r.side0 << " " << r.sound_switch;
@@ -136,7 +136,7 @@ TEST_F(PanelScreensTest, ScreenRunsItsTimelineThenSelectsMode10) {
   for (u32 setup : {kContinueEndSetup, kCreditEndSetup}) {
     SetUp();
     std::vector<s32> fades, clears, ends;
-    stub(kFadeOut, [&](u32) { fades.push_back(g::rds32(kScreenCount)); });
+    stub(kFadeUp, [&](u32) { fades.push_back(g::rds32(kScreenCount)); });
     stub(kClearPage, [&](u32) { clears.push_back(g::rds32(kScreenCount)); });
     stub(kStatsReset, [&](u32) { ends.push_back(g::rds32(kScreenCount)); });
     poke32(kScreenCount, 999);
@@ -151,8 +151,8 @@ TEST_F(PanelScreensTest, ScreenRunsItsTimelineThenSelectsMode10) {
     EXPECT_EQ(fades, std::vector<s32>{41});
     EXPECT_EQ(clears, (std::vector<s32>{999, 1}));  // the set-up's clear, then the step's
     EXPECT_EQ(ends, (std::vector<s32>{999, -1}));
-    EXPECT_EQ(calls_of(kFadeOut)[0].a[0], kFadeBlack);
-    EXPECT_EQ(calls_of(kFadeOut)[0].a[1], 40u);
+    EXPECT_EQ(calls_of(kFadeUp)[0].a[0], kFadeBlack);
+    EXPECT_EQ(calls_of(kFadeUp)[0].a[1], 40u);
     const auto bits = calls_of(kDisplayBits).back();
     EXPECT_EQ(bits.a[0], 1u);
     EXPECT_EQ(bits.a[1], 1u);
@@ -170,7 +170,7 @@ TEST_F(PanelScreensTest, PauseHoldsTheCountdownButNotTheHandover) {
     u32 mode;
   };
   const row rows[] = {
-      {42, 0, 41, {kFadeOut}, 20},      {2, 0, 1, {kClearPage}, 20},
+      {42, 0, 41, {kFadeUp}, 20},      {2, 0, 1, {kClearPage}, 20},
       {1, 0, 0, {}, 20},                {0, 0, -1, {kStatsReset, kDisplayBits}, 10},
       {42, 1, 42, {}, 20},              {0, -1, 0, {}, 20},
   };

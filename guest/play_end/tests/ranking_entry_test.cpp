@@ -30,7 +30,7 @@ class RankingEntryTest : public GuestRoutineTest {
     stub(kNameScreenSet);
     poke32(kTopMode, 16);
     poke32(kNameEntry, 0x77);
-    poke32(kStateCounter, 0x55);
+    poke32(kStateTimer, 0x55);
     poke32(kSlotTime0, 600);
     poke32(kSlotTime1, 1200);
     poke32(kSlotScore0, 1000);
@@ -91,7 +91,7 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
     EXPECT_EQ(be32(e, 12), r.time);
     EXPECT_EQ(e[16], r.bits);
     EXPECT_EQ(e[17] | e[18] | e[19], 0);
-    EXPECT_EQ(peek32(kStateCounter), 0x55u);
+    EXPECT_EQ(peek32(kStateTimer), 0x55u);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::S1), 0x6060u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -160,7 +160,7 @@ TEST_F(RankingEntryTest, RecordOneOrNoLinkModeMakesNoEntry) {
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek32(kTopMode), 16u);
     EXPECT_EQ(peek32(kNameEntry), 0x77u);
-    EXPECT_EQ(peek32(kStateCounter), r.counter);
+    EXPECT_EQ(peek32(kStateTimer), r.counter);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

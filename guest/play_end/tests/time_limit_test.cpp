@@ -17,7 +17,7 @@ class TimeLimitTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kLifeEvent);
+    stub(kPlayerHitEvent);
     stub(kSoundRequest);
     poke32(kSoundSet, kSounds);
     poke16(kSounds + 2, 1);
@@ -95,10 +95,10 @@ TEST_F(TimeLimitTest, CountdownStepCountsFiresTheEventAndBeeps) {
     ASSERT_TRUE(run(kLimitStep));
     SCOPED_TRACE(testing::Message() << r.index << " " << r.t << " " << r.requests);
     EXPECT_EQ(s16(peek16(rec + PR_TIME_LIMIT)), r.t_out);
-    ASSERT_EQ(count(kLifeEvent), r.event ? 1 : 0);
+    ASSERT_EQ(count(kPlayerHitEvent), r.event ? 1 : 0);
     if (r.event) {
-      EXPECT_EQ(calls_of(kLifeEvent)[0].a[0], rec);
-      EXPECT_EQ(calls_of(kLifeEvent)[0].a[1], 0u);
+      EXPECT_EQ(calls_of(kPlayerHitEvent)[0].a[0], rec);
+      EXPECT_EQ(calls_of(kPlayerHitEvent)[0].a[1], 0u);
     }
     ASSERT_EQ(count(kSoundRequest), r.beep ? 1 : 0);
     if (r.beep) {
@@ -126,7 +126,7 @@ TEST_F(TimeLimitTest, ALimitRunDownBeeps22TimesAndCostsOneLife) {
   const std::vector<s16> want = {659, 644, 599, 584, 539, 524, 479, 464, 419, 404, 359,
                                  344, 299, 284, 239, 224, 179, 164, 119, 104, 59,  44};
   EXPECT_EQ(beeps, want);
-  EXPECT_EQ(count(kLifeEvent), 1);
+  EXPECT_EQ(count(kPlayerHitEvent), 1);
   EXPECT_EQ(peek16(rec + PR_TIME_LIMIT), 0u);
 }
 
@@ -212,13 +212,13 @@ TEST_F(TimeLimitTest, LimitRunningOutAsAReloadIsAppliedCostsNoLife) {
   poke16(rec + PR_TIME_LIMIT, 1);
   poke16(rec + PR_REQUESTS, kReloadBit);
   ASSERT_TRUE(run(kLocalCounters));
-  EXPECT_EQ(count(kLifeEvent), 0);
+  EXPECT_EQ(count(kPlayerHitEvent), 0);
   EXPECT_EQ(peek16(rec + PR_TIME_LIMIT), 1800u);
   EXPECT_EQ(peek16(rec + PR_REQUESTS), 0u);
 
   // Without the request the same frame costs a life and leaves the limit at 0.
   poke16(rec + PR_TIME_LIMIT, 1);
   ASSERT_TRUE(run(kLocalCounters));
-  EXPECT_EQ(count(kLifeEvent), 1);
+  EXPECT_EQ(count(kPlayerHitEvent), 1);
   EXPECT_EQ(peek16(rec + PR_TIME_LIMIT), 0u);
 }

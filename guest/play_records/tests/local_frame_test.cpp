@@ -5,17 +5,18 @@
 
 #include "guest/play_records/play_records.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace play_records;
 
 namespace {
-constexpr u32 kRec = 0x802F4060u;
+using player_record::kRecords;
 
 class LocalFrameTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    script_read(kDip, {0x00FF});
+    script_read(kDipSwitches, {0x00FF});
   }
 };
 }  // namespace
@@ -42,8 +43,8 @@ TEST_F(LocalFrameTest, PauseSwitchStepsOneFrame) {
     poke16(kPause, r.pause);
     poke32(kFlowFlags, r.flags);
     poke16(kP2Repeat, r.p2_repeat);
-    poke16(kSysNew, r.sys_new);
-    script_read(kDip, {r.dip});
+    poke16(kSwitchNew, r.sys_new);
+    script_read(kDipSwitches, {r.dip});
     ASSERT_TRUE(run(kPauseSwitch));
     EXPECT_EQ(peek16(kPause), r.pause_out) << r.pause << " " << r.p2_repeat << " " << r.dip;
     EXPECT_EQ(peek32(kFlowFlags), r.flags_out);
@@ -82,20 +83,20 @@ TEST_F(LocalFrameTest, PlayWorkHintTimers) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(kRec + PR_FLAGS, r.flags);
-    poke32(kRec + PR_STATE, r.state);
-    poke16(kSysHeld, r.held);
+    poke32(kRecords + PR_FLAGS, r.flags);
+    poke32(kRecords + PR_STATE, r.state);
+    poke16(kSwitchHeld, r.held);
     poke16(kPause, r.pause);
-    poke32(kProgressHi, r.hi);
-    poke32(kProgressLo, r.lo);
+    poke32(kGamePart, r.hi);
+    poke32(kStagePoint, r.lo);
     poke32(kEmptyGun, 3);
     poke32(kHint7Timer, r.t7);
     poke32(kHint8Count, r.t8);
     poke32(kHint8Latch, r.latch);
     poke16(kStatusMessage, 0);
-    g::r(g::A0, kRec);
+    g::r(g::A0, kRecords);
     ASSERT_TRUE(run(kPlayWork));
-    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags_out) << std::hex << r.flags << " " << r.t7;
+    EXPECT_EQ(peek32(kRecords + PR_FLAGS), r.flags_out) << std::hex << r.flags << " " << r.t7;
     EXPECT_EQ(peek32(kHint7Timer), r.t7_out) << std::hex << r.flags << " " << r.t7;
     EXPECT_EQ(peek32(kHint8Count), r.t8_out) << std::hex << r.flags << " " << r.t7;
     EXPECT_EQ(peek32(kHint8Latch), r.latch_out);

@@ -24,7 +24,7 @@ TEST_F(GuestRoutineTest, PlayerInitChoosesRoutesAndFlags) {
     SetUp();
     for (u32 i = 0; i < 4; ++i) poke32(kRouteTable + 4 * i, 0x80400000u + 0x100 * i);
     poke32(kLocalIndex, 1);
-    poke32(kLinkState, r.mode);
+    poke32(kLinkMode, r.mode);
     poke32(kLinkTimeout, u32(r.timeout));
     poke8(kGameFlags, 0xFF);
     for (u32 a : {kAutoFireCount, kEmptyGun, kHint7Timer, kHint8Count, kHint8Latch, kPanelOn, kJumpCount})

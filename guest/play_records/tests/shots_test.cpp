@@ -4,11 +4,12 @@
 
 #include "guest/play_records/play_records.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace play_records;
 
 namespace {
-constexpr u32 kRec = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kNode = 0x80480000u;
 
 class ShotsTest : public GuestRoutineTest {
@@ -18,20 +19,20 @@ class ShotsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     aim_result = 0;
     stub(kAimStep, [this](u32) { g::r(g::V0, aim_result); });
-    for (u32 a : {kFlowAim, kPanel, kFillTiles, kGunSound, kTargetChoice, kRotZXY, kHitPass, kQueueEvent,
+    for (u32 a : {kFlowAim, kPanelDraw, kFillTile, kGunSound, kTargetChoice, kAngleMatrix, kHitPass, kQueueEvent,
                   kLinkEventsStep})
       stub(a);
     poke32(kLocalIndex, 0);
-    poke32(kRec + PR_STATE, 1);
-    poke32(kRec + PR_FLAGS, PF_MAY_FIRE);
-    poke32(kRecord1Flags, 0);
-    poke32(kRec + PR_NODE, kNode);
+    poke32(kRecords + PR_STATE, 1);
+    poke32(kRecords + PR_FLAGS, PF_MAY_FIRE);
+    poke32(kFlags1, 0);
+    poke32(kRecords + PR_NODE, kNode);
     poke32(kNode + kNodeJump, 0x80490000u);
-    poke16(kRec + PR_SHOTS, 5);
-    poke16(kRec + PR_TRACK_POS, 7);
-    poke32(kProgressHi, 1);
-    poke32(kProgressLo, 1);
-    poke32(kRatioBase, 40);
+    poke16(kRecords + PR_SHOTS, 5);
+    poke16(kRecords + PR_TRACK_POS, 7);
+    poke32(kGamePart, 1);
+    poke32(kStagePoint, 1);
+    poke32(kRecRatioBase, 40);
     poke16(kLinkShots, 0xFFFF);
     poke32(kEmptyFrames, 50);
     poke32(kEmptyReset, 0x33);
@@ -68,20 +69,20 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(kRec + PR_FLAGS, r.flags | 0x1000);
-    poke16(kRec + PR_SHOTS, u16(r.shots));
-    poke16(kSysNew, r.new_press);
+    poke32(kRecords + PR_FLAGS, r.flags | 0x1000);
+    poke16(kRecords + PR_SHOTS, u16(r.shots));
+    poke16(kSwitchNew, r.new_press);
     aim_result = r.aim;
     ASSERT_TRUE(run(kShots));
     EXPECT_EQ(aim_modes(), std::vector<u32>{r.mode}) << r.flags << " " << r.shots;
     EXPECT_EQ(peek32(kShotWord), r.shot_word);
-    EXPECT_EQ(peek16(kRec + PR_SHOTS), u16(r.shots_after));
+    EXPECT_EQ(peek16(kRecords + PR_SHOTS), u16(r.shots_after));
     EXPECT_EQ(count(kGunSound), r.sounds);
     EXPECT_EQ(peek32(kEmptyGun), r.empty_gun) << r.flags << " " << r.shots << " " << r.aim;
     EXPECT_EQ(peek32(kEmptyFrames), r.empty_frames) << r.flags << " " << r.shots << " " << r.aim;
     const bool counted = (r.shot_word & 0xFF) != 0;
-    EXPECT_EQ((peek32(kRec + PR_FLAGS) & PF_SHOT) != 0, counted);
-    EXPECT_EQ(peek32(kRatioBase), counted ? 41u : 40u);
+    EXPECT_EQ((peek32(kRecords + PR_FLAGS) & PF_SHOT) != 0, counted);
+    EXPECT_EQ(peek32(kRecRatioBase), counted ? 41u : 40u);
     EXPECT_EQ(peek16(kLinkShots), counted ? 0u : 0xFFFFu);
     EXPECT_EQ(peek32(kEmptyReset), r.shots_after == 0 && counted ? 0u : 0x33u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -90,12 +91,12 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
 }
 
 TEST_F(ShotsTest, ShotAtTrackStartForcesHintAndProgressGatesTheRatio) {
-  poke16(kRec + PR_TRACK_POS, 0);
-  poke32(kProgressLo, 2);
+  poke16(kRecords + PR_TRACK_POS, 0);
+  poke32(kStagePoint, 2);
   aim_result = 1;
   ASSERT_TRUE(run(kShots));
   EXPECT_EQ(peek32(kHint7Timer), 421u);
-  EXPECT_EQ(peek32(kRatioBase), 40u);
+  EXPECT_EQ(peek32(kRecRatioBase), 40u);
   EXPECT_EQ(peek16(kLinkShots), 0u);
 }
 
@@ -119,26 +120,26 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(kRec + PR_STATE, 0);
-    poke32(kRecord1Flags, PF_JUMP_PROMPT);
+    poke32(kRecords + PR_STATE, 0);
+    poke32(kFlags1, PF_JUMP_PROMPT);
     poke32(kBlink, r.blink);
     poke16(kPause, r.pause);
     poke32(kScreenMode, r.mode);
     poke32(kShotWord, 0x77);
     poke32(kJumpCount, 0);
     poke32(kPanelOn, 7);
-    poke16(kSysNew, r.new_press);
+    poke16(kSwitchNew, r.new_press);
     aim_result = r.aim;
     ASSERT_TRUE(run(kShots));
     EXPECT_EQ(aim_modes(), std::vector<u32>{0xFFFFFFFFu});
-    EXPECT_EQ(count(kPanel), r.drawn ? 1 : 0) << r.blink;
-    EXPECT_EQ(count(kFillTiles), r.blanked ? 1 : 0) << r.blink;
+    EXPECT_EQ(count(kPanelDraw), r.drawn ? 1 : 0) << r.blink;
+    EXPECT_EQ(count(kFillTile), r.blanked ? 1 : 0) << r.blink;
     if (r.drawn) {
-      EXPECT_EQ(calls_of(kPanel)[0].a[2], 0x1Cu);
+      EXPECT_EQ(calls_of(kPanelDraw)[0].a[2], 0x1Cu);
       EXPECT_EQ(peek32(kPanelOn), 1u);
     }
     if (r.blanked) {
-      const auto c = calls_of(kFillTiles)[0];
+      const auto c = calls_of(kFillTile)[0];
       EXPECT_EQ((std::vector<u32>{c.a[0], c.a[1], c.a[2], c.a[3], peek32(c.sp + 16)}),
                 (std::vector<u32>{6, 1, 0x20, 33, 2}));
       EXPECT_EQ(peek32(kPanelOn), 0u);
@@ -146,33 +147,33 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
     EXPECT_EQ(peek32(kBlink), r.blink_after);
     EXPECT_EQ(peek32(kShotWord), 0u);
     EXPECT_EQ(peek32(kJumpCount), r.ready ? 5u : 0u);
-    EXPECT_EQ(peek32(kRec + PR_FLAGS) & PF_JUMP_READY, r.ready ? 1u : 0u);
+    EXPECT_EQ(peek32(kRecords + PR_FLAGS) & PF_JUMP_READY, r.ready ? 1u : 0u);
     EXPECT_EQ(count(kGunSound), 0);
-    EXPECT_EQ(peek16(kRec + PR_SHOTS), 5u);
+    EXPECT_EQ(peek16(kRecords + PR_SHOTS), 5u);
     TearDown();
   }
   // No jump record on the node: the prompt ends, the panel is blanked, the mark cleared.
   SetUp();
-  poke32(kRec + PR_STATE, 0);
-  poke32(kRec + PR_FLAGS, u32(PF_MAY_FIRE) | u32(PF_JUMP_READY) | u32(PF_JUMP_PROMPT));
+  poke32(kRecords + PR_STATE, 0);
+  poke32(kRecords + PR_FLAGS, u32(PF_MAY_FIRE) | u32(PF_JUMP_READY) | u32(PF_JUMP_PROMPT));
   poke32(kNode + kNodeJump, 0xFFFFFFFFu);
   poke32(kPanelOn, 1);
   poke32(kBlink, 50);
   ASSERT_TRUE(run(kShots));
-  EXPECT_EQ(count(kFillTiles), 1);
+  EXPECT_EQ(count(kFillTile), 1);
   EXPECT_EQ(peek32(kPanelOn), 0u);
   EXPECT_EQ(peek32(kBlink), 0u);
-  EXPECT_EQ(peek32(kRec + PR_FLAGS) & PF_JUMP_READY, 0u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS) & PF_JUMP_READY, 0u);
   EXPECT_EQ(aim_modes(), std::vector<u32>{5});
 }
 
 TEST_F(ShotsTest, GameFlowStateUsesItsOwnAimStep) {
-  poke32(kRec + PR_FLAGS, PF_FLOW | PF_MAY_FIRE);
+  poke32(kRecords + PR_FLAGS, PF_FLOW | PF_MAY_FIRE);
   poke32(kShotWord, 0x55);
   poke32(kJumpCount, 3);
   ASSERT_TRUE(run(kShots));
   EXPECT_EQ(called_addrs(), std::vector<u32>{kFlowAim});
-  EXPECT_EQ(calls()[0].a[0], kRec);
+  EXPECT_EQ(calls()[0].a[0], kRecords);
   EXPECT_EQ(peek32(kShotWord), 0u);
   EXPECT_EQ(peek32(kJumpCount), 2u);
 }
@@ -202,7 +203,7 @@ TEST_F(ShotsTest, AutomaticFireWindow) {
     SetUp();
     poke32(kAutoFireCount, u32(r.count));
     poke16(kPause, r.pause);
-    poke32(kRec + PR_STATE, r.state);
+    poke32(kRecords + PR_STATE, r.state);
     poke8(kGameFlags, 0xFF);
     aim_result = r.aim;
     stub_ret(kTargetChoice, r.target);
@@ -211,17 +212,17 @@ TEST_F(ShotsTest, AutomaticFireWindow) {
     EXPECT_EQ(count(kTargetChoice), r.chooses ? 1 : 0) << r.count << " " << r.state << " " << r.pause;
     EXPECT_EQ(peek8(kGameFlags), r.flags_after);
     EXPECT_EQ(peek32(kShotWord), r.shot_word);
-    EXPECT_EQ(count(kRotZXY), r.target && r.chooses ? 1 : 0);
+    EXPECT_EQ(count(kAngleMatrix), r.target && r.chooses ? 1 : 0);
     TearDown();
   }
 }
 
 TEST_F(ShotsTest, AutomaticShotRay) {
   poke32(kAutoFireCount, 50);
-  for (u32 i = 0; i < 3; ++i) poke32(kRec + PR_VIEW_POS + 4 * i, 0x100 + i);
-  poke16(kRec + PR_VIEW_ANGLES, 0xC000);
-  poke16(kRec + PR_VIEW_ANGLES + 2, 0x10);
-  poke16(kRec + PR_VIEW_ANGLES + 4, 0x8001);
+  for (u32 i = 0; i < 3; ++i) poke32(kRecords + PR_VIEW_POS + 4 * i, 0x100 + i);
+  poke16(kRecords + PR_VIEW_ANGLES, 0xC000);
+  poke16(kRecords + PR_VIEW_ANGLES + 2, 0x10);
+  poke16(kRecords + PR_VIEW_ANGLES + 4, 0x8001);
   pokef(kScreenDepth, 500.0f);
   pokef(kDirScale, 0.5f);
   const s16 m[9] = {2, -3, 5, 7, 11, -13, -17, 19, 23};
@@ -233,18 +234,18 @@ TEST_F(ShotsTest, AutomaticShotRay) {
     g::r(g::V0, 1);
   });
   std::vector<u32> rot_args;
-  stub(kRotZXY, [&](u32) {
+  stub(kAngleMatrix, [&](u32) {
     rot_args = {g::r(g::A0), g::r(g::A1), g::r(g::A2)};
     for (int i = 0; i < 9; ++i) poke16(g::r(g::A3) + 2 * i, u16(m[i]));
   });
   ASSERT_TRUE(run(kShots));
-  EXPECT_EQ(pos_at, kRec + PR_VIEW_POS);
-  EXPECT_EQ(ang_at, kRec + PR_VIEW_ANGLES);
+  EXPECT_EQ(pos_at, kRecords + PR_VIEW_POS);
+  EXPECT_EQ(ang_at, kRecords + PR_VIEW_ANGLES);
   EXPECT_EQ(rot_args, (std::vector<u32>{0xFFFFC000u, 0x10u, 0xFFFF8001u}));
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kRayOrigin + 4 * i), 0x100 + i);
   for (int j = 0; j < 3; ++j) {
     const float want = (float(m[j]) * 10.0f + float(m[3 + j]) * 4.0f + float(m[6 + j]) * 500.0f) * 0.5f;
-    EXPECT_EQ(peekf(kRayDir + 4 * j), want) << j;
+    EXPECT_EQ(peekf(kRayDirection + 4 * j), want) << j;
   }
   EXPECT_EQ(peek32(kShotWord), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -271,7 +272,7 @@ TEST_F(ShotsTest, HitTestAndMissEvent) {
     EXPECT_EQ(called_addrs(), want) << r.shot_word << " " << r.hit;
     if (r.tested) {
       EXPECT_EQ(calls()[0].a[0], kRayOrigin);
-      EXPECT_EQ(calls()[0].a[1], kRayDir);
+      EXPECT_EQ(calls()[0].a[1], kRayDirection);
     }
     if (r.miss) {
       EXPECT_EQ(calls_of(kQueueEvent)[0].a[0], 0u);

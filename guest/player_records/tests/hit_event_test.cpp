@@ -30,7 +30,7 @@ class HitEventTest : public PlayerTest {
   void hit(u32 rec, u32 code) {
     g::r(g::A0, rec);
     g::r(g::A1, code);
-    ASSERT_TRUE(run(kHitEvent));
+    ASSERT_TRUE(run(kPlayerHitEvent));
   }
 };
 

@@ -25,7 +25,7 @@ class PlayerUpdatesTest : public PlayerTest {
     stub_seq(kRandomByte, {0xFF});
     stub(kShotSoundIfLoaded);
     stub(kShotSound);
-    stub_ret(kFindObject, 0xFFFFFFFFu);
+    stub_ret(kFindByKey, 0xFFFFFFFFu);
     stub(kObjectReport);
     stub_ret(kTargetChoice, 0);
     stub(kViewRay);
@@ -44,7 +44,7 @@ class PlayerUpdatesTest : public PlayerTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(g::r(g::S2), 0x2222u);
   }
-  void pause(bool on) { poke16(kPauseFlag, on ? 1 : 0); }
+  void pause(bool on) { poke16(kPause, on ? 1 : 0); }
   void scores(u32 rec, u32 v) {
     for (u32 off : {PR_SCORE0, PR_SCORE1, PR_SCORE2}) poke32(rec + off, v);
   }
@@ -250,9 +250,9 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
   for (u32 routine : {kAutoUpdate, kPartnerUpdate}) {
     SetUp();
     pause(true);
-    poke32(kLinkState, 1);
+    poke32(kLinkMode, 1);
     poke32(kRec1 + PR_STATE, 1);
-    stub_ret(kFindObject, 3);
+    stub_ret(kFindByKey, 3);
     set_flags(kRec1, PF_MAY_FIRE | PF_MAGAZINE_HOLD | PF_STAND);
     set_shots(kRec1, 2);
     poke32(kStandInput, 0);
@@ -306,15 +306,15 @@ TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
   for (u32 routine : {kAutoUpdate, kPartnerUpdate}) {
     for (const auto& c : cases) {
       SetUp();
-      poke32(kLinkState, c.link_state);
+      poke32(kLinkMode, c.link_state);
       poke32(kRec1 + PR_STATE, c.state);
       poke32(kLinked + kLinkedOff, c.linked_word);
       poke32(kRec1 + PR_OBJECT_KEY, 0xC0DE0042u);
-      stub_ret(kFindObject, c.found);
+      stub_ret(kFindByKey, c.found);
       update(routine, kRec1);
-      EXPECT_EQ(count(kFindObject), c.finds ? 1 : 0) << routine << " " << c.link_state << " " << c.state;
+      EXPECT_EQ(count(kFindByKey), c.finds ? 1 : 0) << routine << " " << c.link_state << " " << c.state;
       if (c.finds) {
-        EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0xC0DE0042u);
+        EXPECT_EQ(calls_of(kFindByKey)[0].a[0], 0xC0DE0042u);
       }
       ASSERT_EQ(count(kObjectReport), c.reports ? 1 : 0) << routine << " " << c.found;
       if (c.reports) {

@@ -27,7 +27,7 @@ class ShotHitTestTest : public PlayerTest {
     PlayerTest::SetUp();
     matrices = {kIdentity};
     auto n = std::make_shared<size_t>(0);
-    stub(kRotation, [this, n](u32) {
+    stub(kRotYXZ, [this, n](u32) {
       const matrix& m = matrices[std::min(*n, matrices.size() - 1)];
       const u32 at = kMatrixAt + 32 * u32(*n);
       for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
@@ -37,7 +37,7 @@ class ShotHitTestTest : public PlayerTest {
     stub(kViewPointSink, [this](u32) {
       for (u32 i = 0; i < 3; ++i) sunk[i] = g::rds32(g::r(g::A0) + 4 * i);
     });
-    stub(kHitEvent);
+    stub(kPlayerHitEvent);
     poke32(kShotTestScale, kScaleQ14);
     poke32(kLocalViewScale, kScaleQ14);
     local(0);
@@ -95,8 +95,8 @@ TEST_F(ShotHitTestTest, ViewTransformTurnsTheRelativePoint) {
     poke32(kShotTestScale, 0x3F800000u);  // not this routine's scale
     for (u32 i = 0; i < 3; ++i) poke32(kRec0 + 4 * i, u32(c.pos[i]));
     EXPECT_EQ(turn_point(c.point), c.out) << c.point[0] << " " << c.point[1] << " " << c.point[2];
-    ASSERT_EQ(count(kRotation), 1);
-    EXPECT_EQ(calls_of(kViewPointSink)[0].a[0], calls_of(kRotation)[0].a[3] + 20);
+    ASSERT_EQ(count(kRotYXZ), 1);
+    EXPECT_EQ(calls_of(kViewPointSink)[0].a[0], calls_of(kRotYXZ)[0].a[3] + 20);
     TearDown();
   }
 }
@@ -108,7 +108,7 @@ TEST_F(ShotHitTestTest, MatrixFromTheNegatedAnglesOfThisCabinetsRecord) {
   poke16(kRec1 + PR_ANGLES + 4, 0xFFFF);
   for (u32 i = 0; i < 3; ++i) poke32(kRec1 + 4 * i, 10 * (i + 1));
   EXPECT_EQ(turn_point({11, 22, 33}), (std::array<s32, 3>{1, 2, 3}));
-  const auto m = calls_of(kRotation)[0];
+  const auto m = calls_of(kRotYXZ)[0];
   EXPECT_EQ(m.a[0], 0xFFFFF000u);
   EXPECT_EQ(m.a[1], 0xFFFF8000u);
   EXPECT_EQ(m.a[2], 0x00000001u);
@@ -140,10 +140,10 @@ TEST_F(ShotHitTestTest, ProjectionBoundsAndHitBox) {
     SetUp();
     shot(c.x, c.y, -773, {0, 0, 1}, 0xABCD);
     EXPECT_EQ(test(kRec0), c.result) << c.x << "," << c.y;
-    EXPECT_EQ(count(kHitEvent), c.event ? 1 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(count(kPlayerHitEvent), c.event ? 1 : 0) << c.x << "," << c.y;
     if (c.event) {
-      EXPECT_EQ(calls_of(kHitEvent)[0].a[0], kRec0);
-      EXPECT_EQ(calls_of(kHitEvent)[0].a[1], 0xABCDu);
+      EXPECT_EQ(calls_of(kPlayerHitEvent)[0].a[0], kRec0);
+      EXPECT_EQ(calls_of(kPlayerHitEvent)[0].a[1], 0xABCDu);
     }
     TearDown();
   }
@@ -160,7 +160,7 @@ TEST_F(ShotHitTestTest, ProjectionTruncatesTowardZero) {
     SetUp();
     shot(c.x, 0, 1000);
     EXPECT_EQ(test(kRec0), 1u) << c.x;
-    EXPECT_EQ(count(kHitEvent), c.event ? 1 : 0) << c.x;
+    EXPECT_EQ(count(kPlayerHitEvent), c.event ? 1 : 0) << c.x;
     TearDown();
   }
 }
@@ -185,8 +185,8 @@ TEST_F(ShotHitTestTest, ShotsThatCannotHit) {
     set_flags(kRec0, c.flags);
     shot(c.pos[0], c.pos[1], c.pos[2], c.dir);
     EXPECT_EQ(test(kRec0), c.result) << c.flags << " " << c.pos[2] << " " << c.dir[2];
-    EXPECT_EQ(count(kRotation), c.builds);
-    EXPECT_EQ(count(kHitEvent), (c.pos[2] == 773 ? 1 : 0));
+    EXPECT_EQ(count(kRotYXZ), c.builds);
+    EXPECT_EQ(count(kPlayerHitEvent), (c.pos[2] == 773 ? 1 : 0));
     TearDown();
   }
 }
@@ -200,8 +200,8 @@ TEST_F(ShotHitTestTest, ShotPositionWithTheRecordsOffsetAndTheDirectionThroughTh
   }
   shot(10, 20, -700);
   EXPECT_EQ(test(kRec0), 1u);
-  ASSERT_EQ(count(kHitEvent), 1);
-  const auto builds = calls_of(kRotation);
+  ASSERT_EQ(count(kPlayerHitEvent), 1);
+  const auto builds = calls_of(kRotYXZ);
   ASSERT_EQ(builds.size(), 2u);
   EXPECT_NE(builds[0].a[3], builds[1].a[3]);  // a second buffer
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(builds[0].a[i], builds[1].a[i]);
@@ -210,7 +210,7 @@ TEST_F(ShotHitTestTest, ShotPositionWithTheRecordsOffsetAndTheDirectionThroughTh
   poke32(kRec0 + PR_OFFSET, 80);
   shot(0, 0, -773);
   EXPECT_EQ(test(kRec0), 1u);
-  EXPECT_EQ(count(kHitEvent), 0);
+  EXPECT_EQ(count(kPlayerHitEvent), 0);
   // The second matrix turns the direction: its column 2 of zeros gives w = 0.
   SetUp();
   matrices = {kIdentity, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0}};
@@ -230,7 +230,7 @@ TEST_F(ShotHitTestTest, QuotientOverflowGoesToTheTrapAndMisses) {
   EXPECT_EQ(test(kRec0), 0u);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[TRAP]"), std::string::npos) << err;
-  EXPECT_EQ(count(kHitEvent), 0);
+  EXPECT_EQ(count(kPlayerHitEvent), 0);
 }
 
 TEST_F(ShotHitTestTest, WrappersPickTheRecordBySide) {

@@ -139,12 +139,12 @@ TEST_F(NodeAdvanceTest, AdvanceByEachRule) {
     stub_ret(kNodeById, 0x80477000u);
     u32 node_at_step = 0;
     stub(kNodeStep, [&](u32) { node_at_step = peek32(rec + PR_NODE); });
-    for (u32 a : {kSoundReset, kFadeStop, kNodeMoved}) stub(a);
+    for (u32 a : {kSoundSetup, kFadeStop, kNodeMoved}) stub(a);
     g::r(g::A0, rec);
     ASSERT_TRUE(run(kAdvance));
     std::vector<u32> want;
     if (r.flags_in & PF_JUMP) want.push_back(kNodeById);
-    if (r.sound) want.insert(want.end(), {kSoundReset, kFadeStop});
+    if (r.sound) want.insert(want.end(), {kSoundSetup, kFadeStop});
     want.insert(want.end(), {kNodeStep, kNodeMoved});
     EXPECT_EQ(called_addrs(), want) << std::hex << r.flags_in;
     if (r.flags_in & PF_JUMP) {

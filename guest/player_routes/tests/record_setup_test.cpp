@@ -28,7 +28,7 @@ TEST_F(RecordSetupTest, InitialisationStoresTheFieldsThenRunsTheNodeStepOrStageS
       SetUp();
       const u32 rec = record(index);
       poke16(kSoundStop, 55);
-      poke8(kSettingCount, 0xF7);
+      poke8(kStartLives, 0xF7);
       u32 node_at_call = 0;
       const u32 callee = which == 0 ? kNodeStep : kStageSetUp;
       stub(callee, [&](u32) { node_at_call = peek32(rec + PR_NODE); });
@@ -108,8 +108,8 @@ TEST_F(RecordSetupTest, SegmentStart) {
     poke32(rec + PR_SEG_FRAMES, 60);
     poke32(rec + PR_POINTS, 70);
     poke16(kSwitches + 2, r.switch_on);
-    poke8(kCharByte1, 0x22);
-    poke8(kCharByte2, 0x24);
+    poke8(kSideFlags1, 0x22);
+    poke8(kSideFlags2, 0x24);
     poke32(kJumpCount, 3);
     poke16(kSoundStop, 4);
     for (u32 a : {kSoundRequest, kSegmentHook, kStatusFlag}) stub(a);
@@ -131,8 +131,8 @@ TEST_F(RecordSetupTest, SegmentStart) {
     EXPECT_EQ(peek32(rec + PR_SEG_FRAMES), 0u);
     EXPECT_EQ(peek32(rec + PR_POINTS), 70u);
     const bool second = (r.flags & 2) != 0;
-    EXPECT_EQ(peek8(kCharByte1), second ? 0x22 : 0x03);
-    EXPECT_EQ(peek8(kCharByte2), second ? 0x05 : 0x24);
+    EXPECT_EQ(peek8(kSideFlags1), second ? 0x22 : 0x03);
+    EXPECT_EQ(peek8(kSideFlags2), second ? 0x05 : 0x24);
     EXPECT_EQ(peek32(kJumpCount), 0u);
     EXPECT_EQ(peek16(kSoundStop), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -21,9 +21,9 @@ class RecordsUpdateTest : public GuestRoutineTest {
     poke16(kSwitches + 2, 1);
     poke32(kLocalIndex, 0);
     poke16(kPause, 0);
-    poke8(kCharByte1, 0);
-    poke8(kCharByte2, 0);
-    for (u32 a : {kNodeMoved, kSoundRequest, kNodeCheck, kExtra, kStopSounds, kFindObject, kCoordinate, kNodeById,
+    poke8(kSideFlags1, 0);
+    poke8(kSideFlags2, 0);
+    for (u32 a : {kNodeMoved, kSoundRequest, kNodeCheck, kExtra, kStopSounds, kFindByKey, kCoordinate, kNodeById,
                   kNodeStep, kAdvance})
       stub(a);
   }
@@ -94,8 +94,8 @@ TEST_F(RecordsUpdateTest, CharacterVoiceAndAutomaticGun) {
     SetUp();
     poke32(kLocalIndex, r.local);
     poke32(r0 + PR_FLAGS, r.flags);
-    poke8(kCharByte1, r.byte1);
-    poke8(kCharByte2, r.byte2);
+    poke8(kSideFlags1, r.byte1);
+    poke8(kSideFlags2, r.byte2);
     poke16(kPause, r.pause);
     poke16(kSwitches + 2, r.switch_on);
     step(r0);
@@ -143,16 +143,16 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     std::vector<u32> called;
   };
   const row rows[] = {
-      {0, 0, 0x80, 2, -1, 0, {kStopSounds, kRecordStep, kRecordStep, kFindObject, kFindObject, kCoordinate}},
-      {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindObject, kFindObject}},
+      {0, 0, 0x80, 2, -1, 0, {kStopSounds, kRecordStep, kRecordStep, kFindByKey, kFindByKey, kCoordinate}},
+      {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {0x80000, 0x8000000, 0, 0, -1, 0,
-       {kRecordStep, kRecordStep, kFindObject, kFindObject, kAdvance, kAdvance}},
+       {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
       {0, PF_LINK_DRIVEN, 0, 0, 0x120, 0x110,
-       {kRecordStep, kRecordStep, kFindObject, kFindObject, kNodeById, kNodeStep}},
-      {0, PF_LINK_DRIVEN | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindObject, kFindObject}},
-      {0, PF_LINK_DRIVEN, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindObject, kFindObject}},
+       {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kNodeById, kNodeStep}},
+      {0, PF_LINK_DRIVEN | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
+      {0, PF_LINK_DRIVEN, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {PF_FROZEN, 0, 0x80, 2, -1, 0, {}},
-      {0, PF_FROZEN, 0, 0, -1, 0, {kRecordStep, kRecordStep, kFindObject, kFindObject}},
+      {0, PF_FROZEN, 0, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
   };
   for (const row& r : rows) {
     SetUp();
@@ -165,7 +165,7 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     poke16(r1 + PR_NODE_ID, u16(r.node_id));
     poke32(r0 + PR_OBJECT_KEY, 0xA0);
     poke32(r1 + PR_OBJECT_KEY, 0xA1);
-    stub(kFindObject, [](u32) { g::r(g::V0, g::r(g::A0) == 0xA0 ? 0xFFFFFFFFu : 0x12345u); });
+    stub(kFindByKey, [](u32) { g::r(g::V0, g::r(g::A0) == 0xA0 ? 0xFFFFFFFFu : 0x12345u); });
     stub_ret(kNodeById, 0x80479000u);
     g::r(g::S0, 0x99);
     ASSERT_TRUE(run(kRecordsUpdate));

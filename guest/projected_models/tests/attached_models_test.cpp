@@ -41,14 +41,14 @@ class AttachedModelsTest : public ProjectedTest {
     product = kIdentity;
     update_sets = 0;
     stub(kObjectUpdate, [this](u32) {
-      EXPECT_EQ(g::r(g::A0), rec + STATE);
-      poke32(rec + STATE, peek32(rec + STATE) | update_sets);
+      EXPECT_EQ(g::r(g::A0), rec + OBJ_STATE_FLAGS);
+      poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | update_sets);
     });
     stub(kAngleMatrix, [this](u32) {
       angle_args.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)});
       put_matrix(g::r(g::A3), local);
     });
-    stub(kMatProduct, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       products.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2)});
       put_matrix(g::r(g::A2), product);
     });
@@ -79,11 +79,11 @@ class AttachedModelsTest : public ProjectedTest {
     floats(kLinkedGradeK, 9.0f, 9.0f, 9.0f);
     words(kFollowOffset, {0, 0, 0});
     // A free record at a point the screen draw projects, with a drawn model.
-    poke16(rec + ATT_PARENT, 0xFFFF);
-    poke16(rec + ATT_PART, 0xFFFF);
-    words(rec + LOCAL_POS, {300, -500, -200});
-    poke16(rec + MODEL, 0x1234);
-    poke32(rec + KEY, 1);
+    poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(rec + OBJ_PARENT_PART, 0xFFFF);
+    words(rec + OBJ_LOCAL_POS, {300, -500, -200});
+    poke16(rec + OBJ_MODEL, 0x1234);
+    poke32(rec + REC_DESCRIPTOR, 1);
     poke16(part + REC_KIND, KIND_PART);
     poke16(part + PART_OWNER, u16(kOwner));
   }
@@ -101,10 +101,10 @@ class AttachedModelsTest : public ProjectedTest {
   }
   size_t draws() const { return world_draws.size() + view_draws.size(); }
   void attach(s16 p, s16 q) {
-    poke16(rec + ATT_PARENT, u16(p));
-    poke16(rec + ATT_PART, u16(q));
+    poke16(rec + OBJ_PARENT_INDEX, u16(p));
+    poke16(rec + OBJ_PARENT_PART, u16(q));
   }
-  std::array<s16, 3> angles() { return {h(rec + WORLD_ANGLES), h(rec + WORLD_ANGLES + 2), h(rec + WORLD_ANGLES + 4)}; }
+  std::array<s16, 3> angles() { return {h(rec + OBJ_WORLD_ANGLES), h(rec + OBJ_WORLD_ANGLES + 2), h(rec + OBJ_WORLD_ANGLES + 4)}; }
 
   const u32 rec = record(kRec), parent = record(kParent), part = record(kPart), owner = record(kOwner);
   std::vector<std::pair<float, float>> atan_args;  // (y, x)
@@ -136,19 +136,19 @@ TEST_F(AttachedModelsTest, EntryUpdatesReleasesAndPauses) {
     for (const auto& c : cases) {
       SetUp();
       poke16(kPause, u16(c.paused));
-      poke16(rec + SKIP_UPDATE, u16(c.skip));
-      poke32(rec + KEY, c.key);
-      poke32(rec + STATE, c.state);
+      poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
+      poke32(rec + REC_DESCRIPTOR, c.key);
+      poke32(rec + OBJ_STATE_FLAGS, c.state);
       poke16(rec + REC_FLAGS, 0x0041);
       update_sets = c.sets;
       ASSERT_TRUE(run_handler(hd.addr));
       EXPECT_EQ(count(kObjectUpdate), c.updates);
-      EXPECT_EQ(h(rec + SKIP_UPDATE), c.skip_after);
-      EXPECT_EQ(peek32(rec + STATE), c.state_after);
+      EXPECT_EQ(h(rec + OBJ_SKIP_UPDATE), c.skip_after);
+      EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), c.state_after);
       EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8041u : 0x0041u);
       EXPECT_EQ(angle_args.size(), c.released ? 0u : 1u);
       EXPECT_EQ(draws(), c.released ? 0u : 1u) << std::hex << hd.addr << " " << c.state;
-      EXPECT_EQ(get_words(rec + WORLD_POS), c.released ? (std::array<s32, 3>{0, 0, 0}) : (std::array<s32, 3>{300, -500, -200}));
+      EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), c.released ? (std::array<s32, 3>{0, 0, 0}) : (std::array<s32, 3>{300, -500, -200}));
       TearDown();
     }
   }
@@ -157,14 +157,14 @@ TEST_F(AttachedModelsTest, EntryUpdatesReleasesAndPauses) {
 TEST_F(AttachedModelsTest, LocalMatrixFromTheLocalAngles) {
   for (const auto& hd : kBoth) {
     SetUp();
-    poke16(rec + LOCAL_ANGLES, 0x8001);
-    poke16(rec + LOCAL_ANGLES + 2, 0x1234);
-    poke16(rec + LOCAL_ANGLES + 4, 0xFFFF);
+    poke16(rec + OBJ_LOCAL_ANGLES, 0x8001);
+    poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x1234);
+    poke16(rec + OBJ_LOCAL_ANGLES + 4, 0xFFFF);
     local = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     ASSERT_TRUE(run_handler(hd.addr));
-    EXPECT_EQ(angle_args, (std::vector<std::array<u32, 4>>{{0xFFFF8001u, 0x1234u, 0xFFFFFFFFu, rec + LOCAL_MATRIX}}));
+    EXPECT_EQ(angle_args, (std::vector<std::array<u32, 4>>{{0xFFFF8001u, 0x1234u, 0xFFFFFFFFu, rec + OBJ_LOCAL_MATRIX}}));
     // Free: the world pose is the local pose.
-    EXPECT_EQ(get_matrix(rec + WORLD_MATRIX), local);
+    EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local);
     EXPECT_EQ(angles(), (std::array<s16, 3>{s16(0x8001), 0x1234, -1}));
     EXPECT_TRUE(products.empty());
     TearDown();
@@ -194,32 +194,32 @@ TEST_F(AttachedModelsTest, CarrierChoiceAndDetach) {
       SetUp();
       attach(c.p, c.q);
       poke16(part + REC_KIND, u16(c.kind));
-      poke32(parent + STATE, c.parent_state);
-      words(rec + WORLD_POS, {-300, 500, -250});
-      poke16(rec + WORLD_ANGLES, 0x0101);
-      poke16(rec + WORLD_ANGLES + 2, 0x0202);
-      poke16(rec + WORLD_ANGLES + 4, 0x0303);
-      put_matrix(rec + WORLD_MATRIX, world_before);
+      poke32(parent + OBJ_STATE_FLAGS, c.parent_state);
+      words(rec + OBJ_WORLD_POS, {-300, 500, -250});
+      poke16(rec + OBJ_WORLD_ANGLES, 0x0101);
+      poke16(rec + OBJ_WORLD_ANGLES + 2, 0x0202);
+      poke16(rec + OBJ_WORLD_ANGLES + 4, 0x0303);
+      put_matrix(rec + OBJ_WORLD_MATRIX, world_before);
       ASSERT_TRUE(run_handler(hd.addr));
       const bool detached = c.path == DETACH;
-      EXPECT_EQ(h(rec + ATT_PARENT), detached ? -1 : c.p);
-      EXPECT_EQ(h(rec + ATT_PART), detached ? -1 : c.q);
+      EXPECT_EQ(h(rec + OBJ_PARENT_INDEX), detached ? -1 : c.p);
+      EXPECT_EQ(h(rec + OBJ_PARENT_PART), detached ? -1 : c.q);
       if (c.path == PARENT)
-        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{parent + WORLD_MATRIX, rec + LOCAL_MATRIX, rec + WORLD_MATRIX}}));
+        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
       else if (c.path == PART)
-        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{part + PART_MATRIX, rec + LOCAL_MATRIX, rec + WORLD_MATRIX}}));
+        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
       else
         EXPECT_TRUE(products.empty());
       if (detached) {
-        EXPECT_EQ(get_words(rec + LOCAL_POS), (std::array<s32, 3>{-300, 500, -250}));
-        EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{-300, 500, -250}));
-        EXPECT_EQ(h(rec + LOCAL_ANGLES + 4), 0x0303);
-        EXPECT_EQ(get_matrix(rec + LOCAL_MATRIX), world_before);
-        EXPECT_EQ(get_matrix(rec + WORLD_MATRIX), world_before);
+        EXPECT_EQ(get_words(rec + OBJ_LOCAL_POS), (std::array<s32, 3>{-300, 500, -250}));
+        EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{-300, 500, -250}));
+        EXPECT_EQ(h(rec + OBJ_LOCAL_ANGLES + 4), 0x0303);
+        EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), world_before);
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), world_before);
         EXPECT_TRUE(atan_args.empty());
       }
       if (c.path == FREE) {
-        EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{300, -500, -200}));
+        EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{300, -500, -200}));
       }
       TearDown();
     }
@@ -252,12 +252,12 @@ TEST_F(AttachedModelsTest, PlacementThroughTheCarrier) {
       pokef(hd.parent_scale, c.on_part ? 99.0f : c.scale);
       pokef(hd.part_scale, c.on_part ? c.scale : 99.0f);
       attach(kParent, c.on_part ? kPart : -1);
-      words(rec + LOCAL_POS, c.local);
-      put_matrix(c.on_part ? part + PART_MATRIX : parent + WORLD_MATRIX, c.m);
-      words(c.on_part ? part + PART_POS : parent + WORLD_POS, c.carrier);
+      words(rec + OBJ_LOCAL_POS, c.local);
+      put_matrix(c.on_part ? part + PART_MATRIX : parent + OBJ_WORLD_MATRIX, c.m);
+      words(c.on_part ? part + PART_POS : parent + OBJ_WORLD_POS, c.carrier);
       ASSERT_TRUE(run_handler(hd.addr));
-      EXPECT_EQ(get_words(rec + WORLD_POS), c.world) << std::hex << hd.addr << std::dec << " " << c.local[0];
-      EXPECT_EQ(get_matrix(rec + WORLD_MATRIX), product);
+      EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), c.world) << std::hex << hd.addr << std::dec << " " << c.local[0];
+      EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), product);
       TearDown();
     }
   }
@@ -327,7 +327,7 @@ TEST_F(AttachedModelsTest, AngleConversionThresholdAndSign) {
     floats(kUprightParentAngles + 12, 2.0f, 4.0f, c.t);  // the y triple
     atan_answers = {c.r};
     ASSERT_TRUE(run_handler(kUprightAttached));
-    EXPECT_EQ(peek16(rec + WORLD_ANGLES + 2), c.stored) << c.r;
+    EXPECT_EQ(peek16(rec + OBJ_WORLD_ANGLES + 2), c.stored) << c.r;
     TearDown();
   }
 }
@@ -389,19 +389,19 @@ TEST_F(AttachedModelsTest, UprightDrawGatesAndHeight) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + MODEL, u16(c.model));
-    poke16(rec + DRAW_FLAGS, c.own_flags);
+    poke16(rec + OBJ_MODEL, u16(c.model));
+    poke16(rec + OBJ_DRAW_FLAGS, c.own_flags);
     poke32(rec + ALT_HEIGHT, 4444);
-    words(rec + WORLD_POS, {-66, -77, -88});
-    put_matrix(rec + WORLD_MATRIX, kIdentity);  // kept by the detach frame
-    words(parent + WORLD_POS, {0, 2222, 0});
+    words(rec + OBJ_WORLD_POS, {-66, -77, -88});
+    put_matrix(rec + OBJ_WORLD_MATRIX, kIdentity);  // kept by the detach frame
+    words(parent + OBJ_WORLD_POS, {0, 2222, 0});
     poke32(parent + ALT_HEIGHT, 2244);
-    words(owner + WORLD_POS, {0, 9999, 0});
+    words(owner + OBJ_WORLD_POS, {0, 9999, 0});
     poke32(owner + ALT_HEIGHT, 9944);
-    words(part + WORLD_POS, {0, 5555, 0});  // the part's own heights are not used
-    poke16(parent + DRAW_FLAGS, c.path == PARENT || c.path == DETACH ? c.carrier_flags : 0);
-    poke16(owner + DRAW_FLAGS, c.path == PART ? c.carrier_flags : 0);
-    words(rec + LOCAL_POS, {300, -500, -200});
+    words(part + OBJ_WORLD_POS, {0, 5555, 0});  // the part's own heights are not used
+    poke16(parent + OBJ_DRAW_FLAGS, c.path == PARENT || c.path == DETACH ? c.carrier_flags : 0);
+    poke16(owner + OBJ_DRAW_FLAGS, c.path == PART ? c.carrier_flags : 0);
+    words(rec + OBJ_LOCAL_POS, {300, -500, -200});
     if (c.path == PARENT) attach(kParent, -1);
     if (c.path == PART) attach(kParent, kPart);
     if (c.path == DETACH) {
@@ -413,7 +413,7 @@ TEST_F(AttachedModelsTest, UprightDrawGatesAndHeight) {
     if (c.drawn) {
       EXPECT_EQ(world_draws[0].model, u32(s32(c.model)));
       EXPECT_EQ(world_draws[0].pos[1], c.y) << c.path;
-      const auto w = get_words(rec + WORLD_POS);
+      const auto w = get_words(rec + OBJ_WORLD_POS);
       EXPECT_EQ(world_draws[0].pos[0], w[0]);
       EXPECT_EQ(world_draws[0].pos[2], w[2]);
     }
@@ -438,11 +438,11 @@ TEST_F(AttachedModelsTest, ScreenDrawAfterTheWorldOffset) {
   for (const auto& c : cases) {
     SetUp();
     words(kFollowOffset, {10, 0, -4});
-    poke16(rec + MODEL, u16(c.model));
-    words(rec + LOCAL_POS, c.local);
+    poke16(rec + OBJ_MODEL, u16(c.model));
+    words(rec + OBJ_LOCAL_POS, c.local);
     ASSERT_TRUE(run_handler(kScreenAttached));
     // The offset is added to the world position whether or not it is drawn.
-    EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{c.local[0] + 10, c.local[1], c.local[2] - 4}));
+    EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{c.local[0] + 10, c.local[1], c.local[2] - 4}));
     if (c.drawn)
       EXPECT_EQ(view_draws, std::vector<view_draw>{c.d});
     else
@@ -453,10 +453,10 @@ TEST_F(AttachedModelsTest, ScreenDrawAfterTheWorldOffset) {
 
 TEST_F(AttachedModelsTest, ScreenOffsetDoesNotAccumulate) {
   words(kFollowOffset, {10, 0, -4});
-  words(rec + LOCAL_POS, {1, 2, 3});
+  words(rec + OBJ_LOCAL_POS, {1, 2, 3});
   ASSERT_TRUE(run_handler(kScreenAttached));
   ASSERT_TRUE(run_handler(kScreenAttached));
-  EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{11, 2, -1}));
+  EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{11, 2, -1}));
 
   // A detach frame adds the offset to last frame's world position once more;
   // the following free frames keep that point.
@@ -464,10 +464,10 @@ TEST_F(AttachedModelsTest, ScreenOffsetDoesNotAccumulate) {
   words(kFollowOffset, {10, 0, -4});
   attach(kParent, kPart);
   poke16(part + REC_KIND, 1);
-  words(rec + WORLD_POS, {100, 200, 300});
+  words(rec + OBJ_WORLD_POS, {100, 200, 300});
   ASSERT_TRUE(run_handler(kScreenAttached));
-  EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{110, 200, 296}));
-  EXPECT_EQ(get_words(rec + LOCAL_POS), (std::array<s32, 3>{100, 200, 300}));
+  EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{110, 200, 296}));
+  EXPECT_EQ(get_words(rec + OBJ_LOCAL_POS), (std::array<s32, 3>{100, 200, 300}));
   ASSERT_TRUE(run_handler(kScreenAttached));
-  EXPECT_EQ(get_words(rec + WORLD_POS), (std::array<s32, 3>{110, 200, 296}));
+  EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{110, 200, 296}));
 }

@@ -27,7 +27,7 @@ class LinkedPointModelTest : public ProjectedTest {
     poke16(a + OWNER_DRAW_GATE, 1);
     poke16(a + OWNER_VISIBLE, 0);
     words(b + PART_POS, {290, -480, -230});  // own position (300, -500, -200)
-    words(a + WORLD_POS, {-10, 20, -530});   // own position (0, 0, -500)
+    words(a + OBJ_WORLD_POS, {-10, 20, -530});   // own position (0, 0, -500)
   }
   void run_handler() {
     g::r(g::A0, own);

@@ -104,19 +104,19 @@ TEST_F(PartHandlersTest, TrackEntryLoweredForTheCallOnly) {
     u16 seen = 0;
     stub(kTrackPart, [&, c](u32) {
       EXPECT_EQ(g::r(g::A0), part);
-      seen = peek16(part + PART_TRACK);
-      poke16(part + PART_TRACK, c.written_by_call);
+      seen = peek16(part + PART_NO);
+      poke16(part + PART_NO, c.written_by_call);
     });
-    poke16(part + PART_TRACK, c.entry);
-    poke16(part + PART_TRACK + 2, 0x7777);
+    poke16(part + PART_NO, c.entry);
+    poke16(part + PART_NO + 2, 0x7777);
     g::r(g::A0, part);
     g::r(g::S0, 0x5050);
     EXPECT_EQ(spent(kTrackLowered), cost(16, 1));
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(seen, c.seen);
-    EXPECT_EQ(peek16(part + PART_TRACK), c.after);
-    EXPECT_EQ(peek16(part + PART_TRACK + 2), 0x7777u);
+    EXPECT_EQ(peek16(part + PART_NO), c.after);
+    EXPECT_EQ(peek16(part + PART_NO + 2), 0x7777u);
     TearDown();
   }
 }

@@ -37,12 +37,12 @@ class ProjectedTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     view_draws.clear();
     world_draws.clear();
-    stub(kDrawViewModel, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
       view_draws.push_back({g::r(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), g::rd32(sp + 16),
                             g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
     });
-    stub(kDrawModel, [this](u32) {
+    stub(kModelPacket, [this](u32) {
       const u32 p = g::r(g::A1);
       world_draws.push_back({g::r(g::A0), {g::rds32(p), g::rds32(p + 4), g::rds32(p + 8)}, get_matrix(g::r(g::A2))});
     });

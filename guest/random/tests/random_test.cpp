@@ -26,7 +26,7 @@ class RandomTest : public GuestRoutineTest {
   u32 range(u32 low, u32 high) {
     g::r(g::A0, low);
     g::r(g::A1, high);
-    return draw(kRange);
+    return draw(kRandomRange);
   }
 };
 
@@ -35,25 +35,25 @@ class RandomTest : public GuestRoutineTest {
 TEST_F(RandomTest, SeededGeneratorStepsTheStateAndIndexesBitsFourToTwelve) {
   poke32(kSeed, 0);
   for (u32 want_seed : {17u, 102u, 527u}) {
-    EXPECT_EQ(draw(kSeededByte), table((want_seed >> 4) & 0x1FF));
+    EXPECT_EQ(draw(kRandomByte), table((want_seed >> 4) & 0x1FF));
     EXPECT_EQ(peek32(kSeed), want_seed);
   }
   poke32(kSeed, 0xFFFFFFFFu);
-  EXPECT_EQ(draw(kSeededByte), table(0));
+  EXPECT_EQ(draw(kRandomByte), table(0));
   EXPECT_EQ(peek32(kSeed), 0x0000000Cu);
   poke32(kSeed, 0x7FFFFFF0u);  // 5 x that + 17 = 0x7FFFFFC1 mod 2^32: index 0x1FC
-  EXPECT_EQ(draw(kSeededByte), table(0x1FC));
+  EXPECT_EQ(draw(kRandomByte), table(0x1FC));
 }
 
 TEST_F(RandomTest, CounterGeneratorWalksTheTableAndWrapsItsIndexOnly) {
   poke32(kCounter, 0);
-  EXPECT_EQ(draw(kCounterByte), table(1));
+  EXPECT_EQ(draw(kRandomByteB), table(1));
   EXPECT_EQ(peek32(kCounter), 1u);
   poke32(kCounter, 511);
-  EXPECT_EQ(draw(kCounterByte), table(0));
+  EXPECT_EQ(draw(kRandomByteB), table(0));
   EXPECT_EQ(peek32(kCounter), 512u);
   poke32(kCounter, 0xFFFFFFFFu);
-  EXPECT_EQ(draw(kCounterByte), table(0));
+  EXPECT_EQ(draw(kRandomByteB), table(0));
   EXPECT_EQ(peek32(kCounter), 0u);
 }
 

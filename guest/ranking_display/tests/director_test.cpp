@@ -10,7 +10,7 @@ class DirectorTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    for (u32 a : {kFadeIn, kFadeOut, kK5m1Bits, rankings::kTakeOnce, rankings::kMerge}) logged(a);
+    for (u32 a : {kFadeDown, kFadeUp, kDisplayBits, rankings::kTakeOnce, rankings::kMerge}) logged(a);
     auto next = std::make_shared<u32>(100);
     stub(kPoolAlloc, [next](u32) { g::r(g::V0, (*next)++); });
   }
@@ -46,7 +46,7 @@ TEST_F(DirectorTest, FirstFrameCreatesModelScrollAndTwentyRows) {
     EXPECT_EQ(peek16(r + F_STEP), 0u);
     EXPECT_EQ(peek16(r + F_INDEX), 102 + k);
   }
-  EXPECT_EQ(log_of(kDrawModel), (std::vector<logged_call>{model(0x0D97, 0, 0, u32(-256))}));
+  EXPECT_EQ(log_of(kModelDrawPrefixed), (std::vector<logged_call>{model(0x0D97, 0, 0, u32(-256))}));
   EXPECT_EQ(peek32(kCounter), 1u);
   EXPECT_EQ(peek32(kTimer), 480u);
   EXPECT_EQ(peek16(rec + F_STEP), 1u);
@@ -66,14 +66,14 @@ TEST_F(DirectorTest, AFullPoolSkipsObjectsButCountsRowsDown) {
 }
 
 TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
-  poke8(kPeerState, 2);
+  poke8(kPeerBlock, 2);
   run_frames(10);
   for (int f = 0; f < 10; ++f) {
     EXPECT_EQ(log_of_frame(f, rankings::kTakeOnce), (std::vector<logged_call>{{rankings::kTakeOnce, {kPeerPacked, 0, 0, 0}}}));
     EXPECT_EQ(log_of_frame(f, rankings::kMerge).size(), 1u);
   }
-  EXPECT_EQ(log_of_frame(9, kFadeIn), (std::vector<logged_call>{{kFadeIn, {0x02000000u, 20, 0, 0}}}));
-  EXPECT_EQ(log_of_frame(9, kK5m1Bits), (std::vector<logged_call>{{kK5m1Bits, {1, 1, 0, 0}}}));
+  EXPECT_EQ(log_of_frame(9, kFadeDown), (std::vector<logged_call>{{kFadeDown, {0x02000000u, 20, 0, 0}}}));
+  EXPECT_EQ(log_of_frame(9, kDisplayBits), (std::vector<logged_call>{{kDisplayBits, {1, 1, 0, 0}}}));
   EXPECT_EQ(peek32(kPhase), 2u);
   EXPECT_EQ(peek32(kTimer), 480u);
   int fade_out_at = 0, ended_at = 0;
@@ -85,9 +85,9 @@ TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
     }
     log.clear();
     ASSERT_TRUE(frame_of(kDirector));
-    if (!log_of(kFadeOut).empty()) {
+    if (!log_of(kFadeUp).empty()) {
       fade_out_at = f;
-      EXPECT_EQ(log_of(kFadeOut)[0].a, (std::vector<u32>{0x02000000u, 60, 0, 0}));
+      EXPECT_EQ(log_of(kFadeUp)[0].a, (std::vector<u32>{0x02000000u, 60, 0, 0}));
     }
     if (peek32(kPhase) == 3) ended_at = f;
     EXPECT_TRUE(log_of(rankings::kMerge).empty());
@@ -102,7 +102,7 @@ TEST_F(DirectorTest, MergeOnlyWhileThePeerStateIsOneOrTwo) {
     poke16(rec + F_STEP, 1);
     poke32(kPhase, 0);
     poke32(kCounter, 0);
-    poke8(kPeerState, s);
+    poke8(kPeerBlock, s);
     log.clear();
     ASSERT_TRUE(frame_of(kDirector));
     EXPECT_EQ(log_of(rankings::kMerge).size(), s == 1 || s == 2 ? 1u : 0u) << int(s);
@@ -111,16 +111,16 @@ TEST_F(DirectorTest, MergeOnlyWhileThePeerStateIsOneOrTwo) {
 
 TEST_F(DirectorTest, WithAHighlightItFadesInAtFrameThreeAndRollsAtThirty) {
   poke32(kHighlight, 7);
-  poke8(kPeerState, 1);
+  poke8(kPeerBlock, 1);
   run_frames(30, [this](int f) {
     poke16(kPause, f == 3 ? 1 : 0);  // frame 3 paused: the count stays 2 ...
   });
   // ... so the fade starts on the fourth call, and every call with the count at 3 repeats it.
   int fades = 0;
   for (const auto& fr : frames)
-    for (const auto& c : fr) fades += c.addr == kFadeIn;
+    for (const auto& c : fr) fades += c.addr == kFadeDown;
   EXPECT_EQ(fades, 1);
-  EXPECT_EQ(log_of_frame(3, kFadeIn), (std::vector<logged_call>{{kFadeIn, {0x02000000u, 16, 0, 0}}}));
+  EXPECT_EQ(log_of_frame(3, kFadeDown), (std::vector<logged_call>{{kFadeDown, {0x02000000u, 16, 0, 0}}}));
   EXPECT_EQ(peek32(kPhase), 0u);
   log.clear();
   ASSERT_TRUE(frame_of(kDirector));

@@ -14,7 +14,7 @@ class DisplayControlTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    for (u32 a : {rankings::kClearReceived, kK5m1Bits, kRasterLine, kBackdrop, kXScrollWord, kTextMode, kDisplayReset,
+    for (u32 a : {rankings::kClearReceived, kDisplayBits, kRasterSplit, kBackdrop, kXScrollWord, kSetTextMode, kDisplayReset,
                   kPoolReset, kPoolPass})
       logged(a);
   }
@@ -29,11 +29,11 @@ TEST_F(DisplayControlTest, StartSetsUpTheScreenAndTheDirectorOnce) {
   EXPECT_EQ(peek32(kShown), 1u);
   EXPECT_EQ(peek32(kHighlight), 17u);
   ASSERT_TRUE(run(kStart));
-  std::vector<logged_call> want = {{rankings::kClearReceived, log[0].a}, {kK5m1Bits, {0, 0, 0, 0}},
-                                   {kRasterLine, {u32(-1), 0, 0, 0}},   {kBackdrop, {0, 0, 0, 0}},
+  std::vector<logged_call> want = {{rankings::kClearReceived, log[0].a}, {kDisplayBits, {0, 0, 0, 0}},
+                                   {kRasterSplit, {u32(-1), 0, 0, 0}},   {kBackdrop, {0, 0, 0, 0}},
                                    {kXScrollWord, {0, 0, 0, 0}},        {kYScrollWord, {0, 0, 0, 0}}};
   for (s32 r = 63; r >= 0; --r) want.push_back(blank_row(r));
-  want.push_back({kTextMode, {0x17, 0, 0, 0}});
+  want.push_back({kSetTextMode, {0x17, 0, 0, 0}});
   want.push_back({kDisplayReset, log[71].a});
   want.push_back(rotation());
   want.push_back(model(0x0D97, 0, 0, u32(-256)));

@@ -76,7 +76,7 @@ TEST_F(DisplayRowsTest, RowsOfBothTablesDrawTheirParts) {
   const u32 e0 = rankings::kTable0 + 240;
   EXPECT_EQ(log, (std::vector<logged_call>{{rankings::kPlaceGlyphs, {5, 60, 13, 0}},
                                            {rankings::kNameGlyphRow, {13, 61, e0, 0}},
-                                           c5(rankings::kTiles, 19, 60, 0x4375, 1, 1),
+                                           c5(rankings::kTileBlock, 19, 60, 0x4375, 1, 1),
                                            {rankings::kNumberGlyphs, {21, 60, 4321, 0}},
                                            {kTimePrinter, {27, 63, 9876, 0}}}));
   put_row(rankings::kTable0 + 20 * 11, {"ABC", "xyz", 1, 2, 0x10, {0, 0, 0}});
@@ -91,7 +91,7 @@ TEST_F(DisplayRowsTest, RowsOfBothTablesDrawTheirParts) {
 
 TEST_F(DisplayRowsTest, TableOneRowsCarryTwoNamesAndTheirMarks) {
   parts();
-  const u32 e = rankings::kTable1 + 20 * 4;
+  const u32 e = rankings::kRankingTable + 20 * 4;
   put_row(e, {"ABC", "DEF", 777, 12345, 0x10, {0, 0, 0}});
   g::r(g::A0, 1);
   g::r(g::A1, 20);
@@ -102,8 +102,8 @@ TEST_F(DisplayRowsTest, TableOneRowsCarryTwoNamesAndTheirMarks) {
                                            {rankings::kNameGlyphRow, {9, 21, e, 0}},
                                            {kPutTile, {15, 20, 0x20, 0xE000}},
                                            {rankings::kNameGlyphRow, {17, 21, e + 4, 0}},
-                                           c5(rankings::kTiles, 23, 20, 0x4375, 1, 1),
-                                           c5(rankings::kTiles, 15, 21, 0x4293, 2, 2),
+                                           c5(rankings::kTileBlock, 23, 20, 0x4375, 1, 1),
+                                           c5(rankings::kTileBlock, 15, 21, 0x4293, 2, 2),
                                            {rankings::kNumberGlyphs, {25, 20, 777, 0}},
                                            {kTimePrinter, {31, 23, 12345, 0}}}));
 }

@@ -15,10 +15,10 @@ class DisplayTest : public RankTest {
     fill(ranking_display::record(kIndex), ranking_display::kRecordSize, 0);
     fill(0x802CE984u, 0x20, 0);
     poke32(ranking_display::kRunning, 0);
-    logged(rankings::kTiles, 1);
-    logged(rankings::kFill, 1);
-    logged(ranking_display::kDrawModel, 4);
-    logged(ranking_display::kViewRotation, 2);
+    logged(rankings::kTileBlock, 1);
+    logged(rankings::kFillTile, 1);
+    logged(ranking_display::kModelDrawPrefixed, 4);
+    logged(ranking_display::kLightSetup, 2);
     logged(ranking_display::kYScrollWord);
     logged(ranking_display::kPutTile);
   }
@@ -30,7 +30,7 @@ class DisplayTest : public RankTest {
     EXPECT_EQ(g::r(g::S0), 0x5151u);
     return ok;
   }
-  static logged_call model(u32 m, u32 x, u32 y, u32 z) { return {ranking_display::kDrawModel, {m, x, y, z, 0, 0, 0, 0x4000}}; }
-  static logged_call rotation() { return {ranking_display::kViewRotation, {0, 0x4000, 0, 0, 4, 0x300}}; }
-  static logged_call blank_row(s32 r, s32 h = 1) { return c5(rankings::kFill, 0, u32(r), 0x20, 40, u32(h)); }
+  static logged_call model(u32 m, u32 x, u32 y, u32 z) { return {ranking_display::kModelDrawPrefixed, {m, x, y, z, 0, 0, 0, 0x4000}}; }
+  static logged_call rotation() { return {ranking_display::kLightSetup, {0, 0x4000, 0, 0, 4, 0x300}}; }
+  static logged_call blank_row(s32 r, s32 h = 1) { return c5(rankings::kFillTile, 0, u32(r), 0x20, 40, u32(h)); }
 };

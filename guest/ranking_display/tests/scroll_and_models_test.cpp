@@ -25,7 +25,7 @@ TEST_F(ScrollTest, WithoutAHighlightTheTableTopStaysAndNoEdgeIsBlanked) {
   poke32(kPhase, 2);
   ASSERT_TRUE(frame_of(kScrollObject));
   EXPECT_EQ(s32(peek32(kScroll)), -80);
-  EXPECT_TRUE(log_of(rankings::kFill).empty());
+  EXPECT_TRUE(log_of(rankings::kFillTile).empty());
   for (const auto& c : log_of(kYScrollWord)) EXPECT_EQ(c.a[0], 944u);
   EXPECT_EQ(log_of(kYScrollWord).size(), 4u);
 }
@@ -92,7 +92,7 @@ TEST_F(ScrollTest, ModelObjectDrawsByTheShownTableAndTheSide) {
   for (const auto& c : cases) {
     log.clear();
     poke32(kShown, c.shown);
-    poke8(kSideByte, c.side);
+    poke8(kSideSetting, c.side);
     ASSERT_TRUE(frame_of(kModelObject));
     EXPECT_EQ(log, (std::vector<logged_call>{rotation(), c.first, model(0x0DA9, 0, 0x5480, 0x00FF2000u),
                                              model(c.last, 0, 0x1E00, 0x00FF8E00u)}))

@@ -15,8 +15,8 @@ class RankingGlyphsTest : public RankTest {
  protected:
   void SetUp() override {
     RankTest::SetUp();
-    logged(kTiles, 1);
-    logged(kFill, 1);
+    logged(kTileBlock, 1);
+    logged(kFillTile, 1);
   }
   std::vector<logged_call> draw(u32 routine, s32 col, s32 row, u32 a2) {
     log.clear();
@@ -29,8 +29,8 @@ class RankingGlyphsTest : public RankTest {
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     return log;
   }
-  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(kTiles, u32(c), u32(r), e, u32(w), u32(h)); }
-  static logged_call blank(s32 c, s32 r) { return c5(kFill, u32(c), u32(r), 0x20, 2, 2); }
+  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(kTileBlock, u32(c), u32(r), e, u32(w), u32(h)); }
+  static logged_call blank(s32 c, s32 r) { return c5(kFillTile, u32(c), u32(r), 0x20, 2, 2); }
 };
 
 TEST_F(RankingGlyphsTest, PlaceDrawsTensOnlyAboveNineAndEndingByTheWholeValue) {

@@ -49,7 +49,7 @@ TEST_F(RankingMergeTest, WithoutAReceivedTableNothingMerges) {
 }
 
 TEST_F(RankingMergeTest, InsertsOnlyRowsTheTableLacksAndSavesWhenAnyWentIn) {
-  put_table(kTable1, 900, 1);
+  put_table(kRankingTable, 900, 1);
   put_table(kReceived, 900, 1);
   // Carried bytes differ but do not count; received rows 4 and 15 are new.
   for (u32 k = 0; k < 20; ++k) poke_bytes(kReceived + 20 * k + 17, {0xAA, 0xBB, 0xCC});
@@ -70,13 +70,13 @@ TEST_F(RankingMergeTest, InsertsOnlyRowsTheTableLacksAndSavesWhenAnyWentIn) {
   ASSERT_EQ(log_of(kBlockWrite).size(), 1u);
   EXPECT_EQ(log_of(kBlockWrite)[0].a[0], 8u);
   std::vector<u8> want = {'v', 'd', 'L', '0'};
-  auto rows = bytes(kTable1, 100);
+  auto rows = bytes(kRankingTable, 100);
   want.insert(want.end(), rows.begin(), rows.end());
   EXPECT_EQ(image, want);
 }
 
 TEST_F(RankingMergeTest, AllRowsPresentWritesNoBlock) {
-  put_table(kTable1, 500, 2);
+  put_table(kRankingTable, 500, 2);
   put_table(kReceived, 500, 2);
   poke32(kReceivedFlag, 1);
   logged(kInsert);
@@ -90,12 +90,12 @@ TEST_F(RankingMergeTest, AllRowsPresentWritesNoBlock) {
 TEST_F(RankingMergeTest, SearchStartsWhereTheLastMatchStood) {
   // Two rows equal in all ranking keys stand in the opposite order in the two
   // tables: the second one searched lies below the last match and goes in again.
-  put_table(kTable1, 900, 3);
+  put_table(kRankingTable, 900, 3);
   put_table(kReceived, 900, 3);
   for (u32 k = 0; k < 20; ++k) poke32(kReceived + 20 * k + 8, 1000 - 10 * k);
-  for (u32 k = 0; k < 20; ++k) poke32(kTable1 + 20 * k + 8, 1000 - 10 * k);
-  put_row(kTable1 + 20 * 5, {"AAA", "BBB", 1, 1, 0x21, {0, 0, 0}});
-  put_row(kTable1 + 20 * 6, {"CCC", "DDD", 1, 1, 0x21, {0, 0, 0}});
+  for (u32 k = 0; k < 20; ++k) poke32(kRankingTable + 20 * k + 8, 1000 - 10 * k);
+  put_row(kRankingTable + 20 * 5, {"AAA", "BBB", 1, 1, 0x21, {0, 0, 0}});
+  put_row(kRankingTable + 20 * 6, {"CCC", "DDD", 1, 1, 0x21, {0, 0, 0}});
   put_row(kReceived + 20 * 5, {"CCC", "DDD", 1, 1, 0x21, {0, 0, 0}});
   put_row(kReceived + 20 * 6, {"AAA", "BBB", 1, 1, 0x21, {0, 0, 0}});
   poke32(kReceivedFlag, 1);
@@ -121,7 +121,7 @@ TEST_F(RankingMergeTest, EachComparedByteAloneMakesARowNew) {
   const u32 row7 = kReceived + 20 * 7;
   for (const byte_case& c : cases) {
     SetUp();
-    put_table(kTable1, 900, 4);
+    put_table(kRankingTable, 900, 4);
     put_table(kReceived, 900, 4);
     poke8(row7 + c.offset, u8(peek8(row7 + c.offset) ^ 0x40));
     poke32(kReceivedFlag, 1);

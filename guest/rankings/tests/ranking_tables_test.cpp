@@ -33,7 +33,7 @@ class RankingTablesTest : public RankTest {
     put_table(kDefaults0, 9000, 1);
     put_table(kDefaults1, 7000, 2);
     fill(kTable0 - 8, kTableSize + 16, 0xC5);
-    fill(kTable1 - 8, 8, 0xC6);
+    fill(kRankingTable - 8, 8, 0xC6);
   }
   std::vector<u8> image_of(const char* tag, u32 rows) {
     std::vector<u8> v(tag, tag + 4);
@@ -50,9 +50,9 @@ TEST_F(RankingTablesTest, ResetWritesEachBlockBeforeRefillingItsTable) {
   EXPECT_EQ(written[1], image_of("vdL0", kDefaults1));
   EXPECT_EQ(table0_at_write[0], std::vector<u8>(kTableSize, 0xC5));
   EXPECT_EQ(bytes(kTable0, kTableSize), bytes(kDefaults0, kTableSize));
-  EXPECT_EQ(bytes(kTable1, kTableSize), bytes(kDefaults1, kTableSize));
+  EXPECT_EQ(bytes(kRankingTable, kTableSize), bytes(kDefaults1, kTableSize));
   EXPECT_EQ(peek8(kTable0 + kTableSize), 0xC5);
-  EXPECT_EQ(peek8(kTable1 - 1), 0xC6);
+  EXPECT_EQ(peek8(kRankingTable - 1), 0xC6);
 }
 
 TEST_F(RankingTablesTest, LoadTakesFiveRowsFromEachGoodBlockAndResetsOnAnyBadTag) {
@@ -87,8 +87,8 @@ TEST_F(RankingTablesTest, LoadTakesFiveRowsFromEachGoodBlockAndResetsOnAnyBadTag
       EXPECT_EQ(bytes(kTable0 + 100, 300), bytes(kDefaults0 + 100, 300));
     }
     if (c.resets == 0) {
-      EXPECT_EQ(bytes(kTable1, 100), bytes(0x80520000u, 100));
-      EXPECT_EQ(bytes(kTable1 + 100, 300), bytes(kDefaults1 + 100, 300));
+      EXPECT_EQ(bytes(kRankingTable, 100), bytes(0x80520000u, 100));
+      EXPECT_EQ(bytes(kRankingTable + 100, 300), bytes(kDefaults1 + 100, 300));
     }
     EXPECT_EQ(peek8(kTable0 + kTableSize), 0xC5);
     TearDown();
@@ -99,13 +99,13 @@ TEST_F(RankingTablesTest, SaveWritesTheTagAndTopFiveRowsOfTheChosenTable) {
   poke_str(kTagString0, "vdS0");
   poke_str(kTagString1, "vdL0");
   put_table(kTable0, 800, 5);
-  put_table(kTable1, 600, 6);
+  put_table(kRankingTable, 600, 6);
   fill(kImage + 104, 8, 0xAB);
   struct Case {
     u32 a0, block;
     const char* tag;
     u32 table;
-  } cases[] = {{0, 7, "vdS0", kTable0}, {1, 8, "vdL0", kTable1}, {0x80000000u, 8, "vdL0", kTable1}};
+  } cases[] = {{0, 7, "vdS0", kTable0}, {1, 8, "vdL0", kRankingTable}, {0x80000000u, 8, "vdL0", kRankingTable}};
   for (const auto& c : cases) {
     written.clear();
     written_blocks.clear();
@@ -135,14 +135,14 @@ TEST_F(RankingTablesTest, InsertionKeepsKeyThenNameCountThenTimeOrder) {
   };
   for (const auto& c : cases) {
     SetUp();
-    put_table(kTable1, 900, 7);
+    put_table(kRankingTable, 900, 7);
     put_row(kNewRow, {"NEW", "ROW", c.score, c.time, c.flags, {1, 2, 3}});
-    const auto before = bytes(kTable1, kTableSize);
+    const auto before = bytes(kRankingTable, kTableSize);
     g::r(g::A0, kNewRow);
     g::r(g::A1, 2);
     ASSERT_TRUE(run(kQuery));
     EXPECT_EQ(g::r(g::V0), c.place) << c.score;
-    EXPECT_EQ(bytes(kTable1, kTableSize), before);
+    EXPECT_EQ(bytes(kRankingTable, kTableSize), before);
     g::r(g::A0, kNewRow);
     g::r(g::A1, 2);
     ASSERT_TRUE(run(kInsert));
@@ -154,21 +154,21 @@ TEST_F(RankingTablesTest, InsertionKeepsKeyThenNameCountThenTimeOrder) {
       for (u32 i = 0; i < 20; ++i) want[at + i] = peek8(kNewRow + i);
       want.resize(kTableSize);
     }
-    EXPECT_EQ(bytes(kTable1, kTableSize), want) << c.score;
-    EXPECT_EQ(peek8(kTable1 - 1), 0xC6);
+    EXPECT_EQ(bytes(kRankingTable, kTableSize), want) << c.score;
+    EXPECT_EQ(peek8(kRankingTable - 1), 0xC6);
     TearDown();
   }
 }
 
 TEST_F(RankingTablesTest, SelectorZeroInsertsIntoTableZero) {
   put_table(kTable0, 100, 1);
-  put_table(kTable1, 100, 2);
-  const auto t1 = bytes(kTable1, kTableSize);
+  put_table(kRankingTable, 100, 2);
+  const auto t1 = bytes(kRankingTable, kTableSize);
   put_row(kNewRow, {"ABC", "\0\0\0", 1000, 5, 0x21, {0, 0, 0}});
   g::r(g::A0, kNewRow);
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kInsert));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(bytes(kTable0, 20), bytes(kNewRow, 20));
-  EXPECT_EQ(bytes(kTable1, kTableSize), t1);
+  EXPECT_EQ(bytes(kRankingTable, kTableSize), t1);
 }

@@ -51,14 +51,14 @@ class AimTest : public RecordTest {
     poke8(w + POOL_WANTED, c.wanted);
     for (const pool_rec& p : c.pool) {
       const u32 a = pool_record(p.index);
-      poke16(a + POOL_NEXT, u16(p.next));
-      poke16(a + POOL_FLAGS, p.flags);
-      poke16(a + POOL_KIND, u16(p.kind));
+      poke16(a + REC_NEXT, u16(p.next));
+      poke16(a + REC_FLAGS, p.flags);
+      poke16(a + REC_KIND, u16(p.kind));
       poke16(a + POOL_LINKED, u16(p.linked));
-      poke16(a + POOL_NUMBER, u16(p.number));
+      poke16(a + PART_NO, u16(p.number));
     }
-    stub_ret(kFindBlock, c.block);
-    stub_ret(kFindIndex, u32(c.index));
+    stub_ret(kFindBody, c.block);
+    stub_ret(kFindObject, u32(c.index));
   }
 
   static std::vector<search_case> search_cases() {

@@ -27,7 +27,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
       for (int i = 0; i < 3; ++i) stack_[i] = stack_arg(4 + i);
       for (u32 k = 0; k < 3; ++k) g::wr16(R + 12 + 2 * k, u16(0x8000 + k));
     });
-    stub(kRotation, [](u32) {
+    stub(kAngleMatrix, [](u32) {
       const u32 buf = g::r(g::A3);
       const s16 m[9] = {2, 0, 0, 0, -4, 0, 0, 0, 8};
       for (u32 i = 0; i < 9; ++i) g::wr16(buf + 2 * i, u16(m[i]));
@@ -48,14 +48,14 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     EXPECT_EQ(stack_[1], R);
     EXPECT_EQ(stack_[2], R + 12);
     if (frame != 9) {
-      EXPECT_EQ(count(kRotation), 0);
+      EXPECT_EQ(count(kAngleMatrix), 0);
       for (u32 k = 0; k < 3; ++k) {
         EXPECT_EQ(peek32(R + PR_OFFSET_POINT + 4 * k), 100 + k);
         EXPECT_EQ(peek32(R + PR_OFFSET_STEP + 4 * k), 0xEEEEu);
         EXPECT_EQ(peek16(R + PR_TARGET_ANGLES + 2 * k), 0x1111);
       }
     } else {
-      const auto m = calls_of(kRotation);
+      const auto m = calls_of(kAngleMatrix);
       ASSERT_EQ(m.size(), 1u);
       EXPECT_EQ(m[0].a[0], 0xFFFF8000u);
       EXPECT_EQ(m[0].a[1], 0xFFFF8001u);

@@ -42,15 +42,15 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     poke32(R + PR_STATE, ST_END);
     poke32(R + PR_CONTROL, CT_SLOT2);
     u32 mirror_at_lookup = 0;
-    stub(kFindBlock, [&](u32) {
+    stub(kFindBody, [&](u32) {
       mirror_at_lookup = g::rd32(R + PR_CONTROL);
       g::r(g::V0, c.block);
     });
     g::r(g::A0, R);
     ASSERT_TRUE(run(kAimFrame));
     EXPECT_EQ(mirror_at_lookup, CT_SLOT2 | CT_END_MIRROR) << c.name;  // the mirror comes first
-    EXPECT_EQ(calls_of(kFindBlock)[0].a[0], 0xFFFFFF80u);
-    EXPECT_EQ(count(kFindIndex), c.link_looked_up ? 1 : 0) << c.name;
+    EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF80u);
+    EXPECT_EQ(count(kFindObject), c.link_looked_up ? 1 : 0) << c.name;
     const auto ev = calls_of(kAimedEval);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], 0xFFFFFFFDu);

@@ -27,7 +27,7 @@ class PathTest : public RecordTest {
     poke32(kPathVector, 1);
     poke32(kPathVector + 4, 2);
     poke32(kPathVector + 8, 3);
-    stub(kRotation, [](u32) {
+    stub(kAngleMatrix, [](u32) {
       const u32 buf = g::r(g::A3);
       for (u32 i = 0; i < 9; ++i) g::wr16(buf + 2 * i, i % 4 == 0 ? 0x4000 : 0);
     });
@@ -44,7 +44,7 @@ class PathTest : public RecordTest {
     stub(kBentEval, [this](u32) {
       for (int i = 0; i < 3; ++i) bent_stack_[i] = stack_arg(4 + i);
     });
-    stub_ret(kFindBlock, 0xFFFFFFFFu);
+    stub_ret(kFindBody, 0xFFFFFFFFu);
   }
   void path(s16 frame, s16 count) {
     poke16(R + WK_PATH_FRAME, u16(frame));
@@ -77,8 +77,8 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
     EXPECT_EQ(peek32(R + PR_STATE), 0x01000002u);
     EXPECT_EQ(path_frame(), 0);
     EXPECT_EQ(peek16(R + WK_CUE), 0);
-    const std::vector<u32> order = b ? std::vector<u32>{kTrackOpen, kTrackEval, kRotation, kTrackOpen}
-                                     : std::vector<u32>{kTrackOpen, kTrackEval, kRotation};
+    const std::vector<u32> order = b ? std::vector<u32>{kTrackOpen, kTrackEval, kAngleMatrix, kTrackOpen}
+                                     : std::vector<u32>{kTrackOpen, kTrackEval, kAngleMatrix};
     EXPECT_EQ(called_addrs(), order);
     const auto open = calls_of(kTrackOpen);
     EXPECT_EQ(open[0].a[0], 0x0123u);
@@ -179,7 +179,7 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(bent_stack_[0], R + 52);
   EXPECT_EQ(bent_stack_[1], R);
   EXPECT_EQ(bent_stack_[2], R + 12);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotation, kTrackOpen, kBentEval}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kAngleMatrix, kTrackOpen, kBentEval}));
 
   // The second cue, also reached, fires on the next call; the third ends the list.
   ASSERT_TRUE(step(kPathFrameA));
@@ -208,14 +208,14 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
   for (const row& r : {row{0xFFFFFFFFu, 0, R + 644}, row{blk, 0, R + 448}, row{blk, 1, R + 644},
                        row{blk, -1, R + 644}}) {
     SetUp();
-    stub_ret(kFindBlock, r.block);
+    stub_ret(kFindBody, r.block);
     poke16(blk + 108, u16(r.link));
     poke16(R + WK_WATCHED, 0xFF02);
     path(2, 10);
     cue(PATH_CUES_B, 0, 2, 0x0000000Bu, 600);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kPathFrameB));
-    EXPECT_EQ(calls_of(kFindBlock)[0].a[0], 0xFFFFFF02u);
+    EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF02u);
     EXPECT_EQ(eval_state_, r.state) << std::hex << r.block << " " << r.link;
     EXPECT_EQ(calls_of(kTrackOpen)[0].a[0], 0x0Bu);
     EXPECT_EQ(peek32(R + WK_START_POS), 600u);

@@ -17,7 +17,7 @@ class PoseTest : public RecordTest {
   }
   // A matrix stub writing `m` (row-major) into the buffer a3.
   void matrix(std::vector<s16> m) {
-    stub(kRotation, [m](u32) {
+    stub(kAngleMatrix, [m](u32) {
       const u32 buf = g::r(g::A3);
       for (u32 i = 0; i < 9; ++i) g::wr16(buf + 2 * i, u16(m[i]));
       g::r(g::V0, buf);
@@ -50,7 +50,7 @@ TEST_F(PoseTest, StartKeepsThePoseAndSetsTargetAndOffsetPoint) {
   EXPECT_EQ(s32(peek32(R + PR_TARGET_POS)), -0x800000);
   EXPECT_EQ(s32(peek32(R + PR_TARGET_POS + 4)), 0x10);
   EXPECT_EQ(s32(peek32(R + PR_TARGET_POS + 8)), 0x7FFFFF);
-  const auto m = calls_of(kRotation);
+  const auto m = calls_of(kAngleMatrix);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].a[0], 0xFFFF8001u);
   EXPECT_EQ(m[0].a[1], 2u);

@@ -15,21 +15,21 @@ TEST_F(RecordTest, PlayGlobalsStartFromTheDefaults) {
   poke8(kDefaultPair + 1, 0x40);
   for (u32 i = 0; i < 16; ++i) poke32(kColours + 4 * i, 0x00100000u + i);
   for (u32 a : {kSeenA, kSeenB, kSlot1Left, kSlot2Left}) poke32(a, 0xDEAD);
-  fill(kLightBlock, 64, 0xEE);
+  fill(kViewBlock, 64, 0xEE);
   fill(kSlot1Prev, 32, 0xEE);
-  stub(kDepthColour);
+  stub(kDepthFade);
   ASSERT_TRUE(run(kPlayGlobals));
-  EXPECT_EQ(peek32(kLocalRecord), kRec1);
-  EXPECT_EQ(peek32(kLocalLight), kRec1 + 842);
-  EXPECT_EQ(peek16(kViewParam), 1440);
+  EXPECT_EQ(peek32(kViewInUse), kRec1);
+  EXPECT_EQ(peek32(kLightInUse), kRec1 + 842);
+  EXPECT_EQ(peek16(kProjectionParam), 1440);
   for (u32 a : {kSeenA, kSeenB, kSlot1Left, kSlot2Left}) EXPECT_EQ(peek32(a), 0u);
   for (u32 dst : {kSlot1Prev, kSlot2Prev, kSlot1Target, kSlot2Target})
     for (u32 b = 0; b < 12; ++b) EXPECT_EQ(peek8(dst + b), light[b]) << std::hex << dst;
   EXPECT_EQ(peek32(kPairA), 0xA340A340u);
-  EXPECT_EQ(peek8(kLightBlock + 60), 0xEE);  // neighbours of the copies untouched
-  EXPECT_EQ(peek8(kLightBlock + 31), 0xEE);
+  EXPECT_EQ(peek8(kViewBlock + 60), 0xEE);  // neighbours of the copies untouched
+  EXPECT_EQ(peek8(kViewBlock + 31), 0xEE);
   EXPECT_EQ(peek32(kSlot1Length), 0xEEEEEEEEu);
-  const auto calls = calls_of(kDepthColour);
+  const auto calls = calls_of(kDepthFade);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].a[0], 3u);
   EXPECT_EQ(calls[0].a[1], 0x40u);
@@ -44,7 +44,7 @@ class DriverTest : public RecordTest {
   bool open_segment_ = false;  // the track step sets the fade-stop request
   void arrange(u32 index, u32 state, u8 mode, s16 frame, s16 limit) {
     poke32(kLocalIndex, index);
-    poke32(kGameState, state);
+    poke32(kTopMode, state);
     const u32 rec = record(index);
     poke32(rec + PR_BLOCK, block_);
     poke8(block_ + BLOCK_FADE_MODE, mode);
@@ -56,12 +56,12 @@ class DriverTest : public RecordTest {
     logging(kTrackStep, [this] {
       if (open_segment_) poke32(kFadeStop, 1);
     });
-    for (u32 a : {kSwitchBits, kFadeDown, kFadeUp, kFadeStopNow, kShake, kViewSetup, kLightBlend}) logging(a);
+    for (u32 a : {kDisplayBits, kFadeDown, kFadeUp, kFadeStopNow, kShake, kViewSetup, kLightBlend}) logging(a);
   }
 };
 
 TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
-  const u32 G = kGauge, I = kInterruptsOff, T = kTrackStep, S = kSwitchBits, D = kFadeDown, U = kFadeUp,
+  const u32 G = kGauge, I = kInterruptsOff, T = kTrackStep, S = kDisplayBits, D = kFadeDown, U = kFadeUp,
             X = kFadeStopNow, K = kShake, V = kViewSetup, B = kLightBlend;
   struct row {
     u32 index, state;
@@ -117,7 +117,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
     log_.clear();
     arrange(r.index, 5, 0, 0, 10);
     poke32(kRec0 + PR_CONTROL, r.hold0);
-    poke32(kSuspended, r.suspended);
+    poke32(kHoldFlag, r.suspended);
     ASSERT_TRUE(run(kRecordDriver));
     EXPECT_EQ(log_, (std::vector<logged>{{kGauge, 0, 0}})) << r.index;
     EXPECT_EQ(peek32(kFadeStop), 0x55u);
@@ -203,7 +203,7 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
     poke32(rec + PR_START_B, r.b);
     poke32(kSeenA, r.seen_a);
     poke32(kSeenB, r.seen_b);
-    poke32(kSuspended, r.suspended);
+    poke32(kHoldFlag, r.suspended);
     poke32(kRec0 + PR_CONTROL, CT_HOLD);  // record 0's hold matters only when it is this cabinet's
     if (r.index == 0) poke32(kRec0 + PR_CONTROL, 0);
     ASSERT_TRUE(run(kHookCaller));

@@ -96,7 +96,7 @@ class DelayTest : public RecordTest {
   u32 args_[4] = {};
   void SetUp() override {
     RecordTest::SetUp();
-    stub(kDrawModel, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       for (int i = 0; i < 4; ++i) args_[i] = stack_arg(4 + i);
     });
   }
@@ -110,14 +110,14 @@ TEST_F(DelayTest, ModelFromTheSixthUnpausedCount) {
   const s16 pauses[] = {0, 0, 1, 0, 0, 0, 1, 0, 1};
   for (s16 p : pauses) {
     poke16(kPause, u16(p));
-    const int before = count(kDrawModel);
+    const int before = count(kModelDrawPrefixed);
     ASSERT_TRUE(run(kDelayedDraw));
-    drawn.push_back(count(kDrawModel) - before);
+    drawn.push_back(count(kModelDrawPrefixed) - before);
   }
   // Counts 1, 2, 2, 3, 4, 5, 5, 6, 6: drawn from 6 on, paused or not.
   EXPECT_EQ(drawn, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1}));
   EXPECT_EQ(peek16(kDelayCount), 6);
-  const auto c = calls_of(kDrawModel);
+  const auto c = calls_of(kModelDrawPrefixed);
   EXPECT_EQ(c[0].a[0], 0xD9Bu);
   EXPECT_EQ(c[0].a[1], 0u);
   EXPECT_EQ(c[0].a[2], 0u);
@@ -138,7 +138,7 @@ TEST_F(DelayTest, CounterWrapsNegativeAndBackToZero) {
     SetUp();
     poke16(kDelayCount, r.before);
     ASSERT_TRUE(run(kDelayedDraw));
-    EXPECT_EQ(count(kDrawModel), r.drawn ? 1 : 0) << r.before;
+    EXPECT_EQ(count(kModelDrawPrefixed), r.drawn ? 1 : 0) << r.before;
     EXPECT_EQ(peek16(kDelayCount), u16(r.before + 1));
     TearDown();
   }

@@ -42,8 +42,8 @@ class LightTest : public RecordTest {
 };
 
 TEST_F(LightTest, ViewSetupHandsLightCameraAndProjectionOver) {
-  poke32(kLocalRecord, R);
-  poke32(kLocalLight, R + PR_LIGHT);
+  poke32(kViewInUse, R);
+  poke32(kLightInUse, R + PR_LIGHT);
   put(R + PR_LIGHT, {-5, 0x1234, 0x8001, 0x0102, 0xAB, 0xCD, 0xEF, 0x99});
   poke32(R + 0, 0x11111111u);
   poke32(R + 4, 0xF2222222u);
@@ -51,19 +51,19 @@ TEST_F(LightTest, ViewSetupHandsLightCameraAndProjectionOver) {
   poke16(R + 12, 0x9000);
   poke16(R + 14, 0x0010);
   poke16(R + 16, 0xFFFF);
-  poke16(kViewParam, 0x8321);
+  poke16(kProjectionParam, 0x8321);
   u32 fifth = 0, sixth = 0;
   stub(kLightColour);
   stub(kLightSetup, [&](u32) {
     fifth = stack_arg(4);
     sixth = stack_arg(5);
   });
-  stub(kViewAngles);
-  stub(kViewOrigin);
+  stub(kViewRotation);
+  stub(kSetViewOrigin);
   stub(kProjection);
   g::r(g::A0, 0xBAD);
   ASSERT_TRUE(run(kViewSetup));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLightColour, kLightSetup, kViewAngles, kViewOrigin, kProjection}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLightColour, kLightSetup, kViewRotation, kSetViewOrigin, kProjection}));
   const auto& c = calls();
   EXPECT_EQ(c[0].a[0], 0x00ABCDEFu);
   EXPECT_EQ(c[1].a[0], 0xFFFFFFFBu);
@@ -80,7 +80,7 @@ TEST_F(LightTest, ViewSetupHandsLightCameraAndProjectionOver) {
   EXPECT_EQ(c[3].a[1], 0xF2222222u);
   EXPECT_EQ(c[3].a[2], 0x33333333u);
   EXPECT_EQ(c[4].a[0], 0xFFFF8321u);
-  EXPECT_EQ(peek16(kViewParam), 1440);
+  EXPECT_EQ(peek16(kProjectionParam), 1440);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -92,7 +92,7 @@ TEST_F(LightTest, SettersKeepThePreviousTargetAndStartTheTransition) {
                        row{kSetSlot2, kSlot2Target, kSlot2Prev, kSlot2Left, kSlot2Length}}) {
     SetUp();
     fill(0x802CEB70u, 0x40, 0xEE);
-    fill(kLightBlock, 64, 0xEE);
+    fill(kViewBlock, 64, 0xEE);
     put(r.target, {0x1000, 0x2000, 0x3000, 0x4000, 1, 2, 3, 4});
     const u32 src = 0x80480000u;
     put(src, {0x0101, 0x0202, 0x0303, 0x0404, 9, 9, 9, 9});
@@ -108,7 +108,7 @@ TEST_F(LightTest, SettersKeepThePreviousTargetAndStartTheTransition) {
   }
   // Slot 1 leaves slot 2 alone.
   SetUp();
-  fill(kLightBlock, 64, 0xEE);
+  fill(kViewBlock, 64, 0xEE);
   fill(0x802CEB70u, 0x40, 0xEE);
   set_slot(kSetSlot1, 0x80480000u, 3);
   EXPECT_EQ(peek32(kSlot2Target), 0xEEEEEEEEu);

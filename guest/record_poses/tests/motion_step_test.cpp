@@ -148,7 +148,7 @@ TEST_F(MotionStepTest, EndPointWrapsTo24BitsAndItsChangeIsTakenAfter) {
   g::r(g::S0, 0xC0FFEE);
   run_step();
   EXPECT_EQ(words(kRec + 0x1CC), (std::array<s32, 3>{0x11, 0x22, 0x33}));
-  const auto r = calls_of(kRotation);
+  const auto r = calls_of(kAngleMatrix);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].a[0], 0x1234u);
   EXPECT_EQ(r[0].a[1], 0xFFFFC000u);

@@ -237,7 +237,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   words(kRec + PR_END_POINT, {100, 0x7FFFFFFF, -3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkFrames, kPoseOnObject, kRotation}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkFrames, kPoseOnObject, kAngleMatrix}));
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};

@@ -195,8 +195,8 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   const std::array<s32, 3> point0 = {-5667096, 8086431, 32340248};
   EXPECT_EQ(words(kRec + PR_END_POINT), point0);
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{0x4008, 2, -2}));
-  EXPECT_EQ(calls_of(kRotation)[0].a[0], 0x4008u);
-  EXPECT_EQ(calls_of(kRotation)[0].a[2], 0xFFFFFFFEu);
+  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], 0x4008u);
+  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[2], 0xFFFFFFFEu);
   EXPECT_EQ(peek16(kRec + PR_SUB), 0x7FFFu);
   EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
   EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);

@@ -20,7 +20,7 @@ class PoseTest : public GuestRoutineTest {
 
   // The matrix builder writes `m` at a3 and returns a3.
   void stub_rotation(matrix m = kM) {
-    stub(record_poses::kRotation, [m](u32) {
+    stub(record_poses::kAngleMatrix, [m](u32) {
       const u32 at = g::r(g::A3);
       for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
       g::r(g::V0, at);

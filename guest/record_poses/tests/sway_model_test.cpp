@@ -29,7 +29,7 @@ class SwayModelTest : public PoseTest {
     PoseTest::SetUp();
     draws.clear();
     stub_rotation();
-    stub(kDrawModel, [this](u32) {
+    stub(kModelDraw, [this](u32) {
       draw_call c;
       for (int i = 0; i < 4; ++i) c.a[i] = g::r(g::A0 + i);
       for (u32 i = 0; i < 3; ++i) c.angles[i] = peek32(g::r(g::SP) + 16 + 4 * i);
@@ -153,7 +153,7 @@ TEST_F(SwayModelTest, RampCasesPlaceTheModel) {
     EXPECT_EQ(spent(kSwayDrawRamp), cost(r.own, 2)) << r.what;
     EXPECT_EQ(s32(peek32(kSp + 0x24)), r.y) << r.what;
     EXPECT_EQ(s32(peek32(kSp + 0x28)), r.z) << r.what;
-    const auto rot = calls_of(kRotation);
+    const auto rot = calls_of(kAngleMatrix);
     ASSERT_EQ(rot.size(), 1u);
     EXPECT_EQ(rot[0].a[0], r.end_pose ? 0x1400u : 0x100u) << r.what;
     EXPECT_EQ(rot[0].a[1], r.end_pose ? 0xFFFFEB00u : 0xFFFFFE00u) << r.what;
@@ -205,7 +205,7 @@ TEST_F(SwayModelTest, RiseGoesFromHalfToFullDepth) {
     EXPECT_EQ(spent(kSwayDrawRise), cost(r.own, 2)) << r.c << " " << r.n;
     EXPECT_EQ(s32(peek32(kSp + 0x24)), r.y) << r.c << " " << r.n;
     EXPECT_EQ(s32(peek32(kSp + 0x28)), -0x1000);
-    const auto rot = calls_of(kRotation);
+    const auto rot = calls_of(kAngleMatrix);
     ASSERT_EQ(rot.size(), 1u);
     EXPECT_EQ(rot[0].a[0], 0x100u);
     const std::array<s32, 3>& p = r.p;

@@ -61,7 +61,7 @@ class TurnedPoseTest : public PoseTest {
     });
     stub_ret(kAimInit, 1);
     stub_ret(kLinkFrames, 2);
-    stub_ret(kFindObjectData, pool_record(kDesignating) + 0x18);
+    stub_ret(kFindBody, pool_record(kDesignating) + 0x18);
     stub_rotation();
     poke32(kPlacements + 16 * 5, 0xAB000100u);
     poke32(kPlacements + 16 * 5 + 4, 0x00FFFF00u);
@@ -129,7 +129,7 @@ TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
   for (const row& r : rows) {
     SetUp();
     const u32 d = pool_record(kDesignating);
-    stub_ret(kFindObjectData, r.designator == 0 ? d + 0x18 : r.designator);
+    stub_ret(kFindBody, r.designator == 0 ? d + 0x18 : r.designator);
     stub_ret(kFindObject, r.found);
     poke16(d + POOL_DESIGNATED, r.designated);
     poke8(d + POOL_DESIGNATED_MEMBER, r.member);
@@ -145,7 +145,7 @@ TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
     poke32(kRec + PR_FLAGS, 0);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose)) << r.what;
-    EXPECT_EQ(calls_of(kFindObjectData)[0].a[0], 0xFFFFFEDCu);
+    EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFEDCu);
     EXPECT_EQ(count(kFindObject), r.looked_up ? 1 : 0) << r.what;
     if (r.looked_up) {
       EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0x77u);
@@ -183,11 +183,11 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     poke32(kRec + PR_STATE, ST_AT_END);
     poke32(kRec + PR_COUNTER, 0x10);
     words(kRec + PR_END_POINT, {1000, -2000, 0x7FFFFFFF});
-    stub_ret(kFindObjectData, 0xFFFFFFFFu);
+    stub_ret(kFindBody, 0xFFFFFFFFu);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkFrames, kFindObjectData, kPlacementFetch, kPoseTurned,
-                                                kPlacementFetch, kPoseOnBase, kRotation}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkFrames, kFindBody, kPlacementFetch, kPoseTurned,
+                                                kPlacementFetch, kPoseOnBase, kAngleMatrix}));
     EXPECT_EQ(turns[0].a[2], 1u);
     EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x210u);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), PF_LINK_DRIVEN | PF_AIM_SLOT | PF_AT_END);
@@ -198,7 +198,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     EXPECT_EQ(words(kRec + PR_END_POS), end);
     EXPECT_EQ(halves(kRec + PR_END_ANGLES), r.end_angles);
     EXPECT_EQ(halves(kRec + PR_END_COPY), r.end_angles);
-    EXPECT_EQ(calls_of(kRotation)[0].a[0], u32(s32(r.end_angles[0])));
+    EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], u32(s32(r.end_angles[0])));
     // (-1000, 4, 900) by kM x -0.5: x = ((8192000 + -5000) + 1305000) + 267.
     const std::array<s32, 3> point = {9492267, -2925255, -4791750};
     EXPECT_EQ(words(kRec + PR_END_POINT), point);

@@ -18,7 +18,7 @@ class RecordConditionsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 r : {kRec0, kRec1}) poke32(r + kPrParams, kParams);
+    for (u32 r : {kRecords, kRecord1}) poke32(r + kPrParams, kParams);
     poke32(kParams + 0x40, kList);
     poke32(kParams + 0x50, kLimits);
   }
@@ -59,9 +59,9 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
   for (const auto& c : cases) {
     SetUp();
     stub(kFindObject, [](u32) { g::r(g::V0, (g::r(g::A0) & 0xFFFF) == 0x0022 ? 7u : 0xFFFFFFFFu); });
-    poke32(kRec0 + kPrMode, c.mode);
+    poke32(kRecords + kPrMode, c.mode);
     list(c.ids);
-    EXPECT_EQ(ask(0x800C9E44u, kRec0), c.want);
+    EXPECT_EQ(ask(0x800C9E44u, kRecords), c.want);
     std::vector<u32> looked;
     for (const auto& k : calls_of(kFindObject)) looked.push_back(k.a[0]);
     EXPECT_EQ(looked, c.looked);
@@ -70,16 +70,16 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
 }
 
 TEST_F(RecordConditionsTest, OrderAndThresholds) {
-  poke32(kRec0 + kPrOrder, u32(-3));
-  poke32(kRec1 + kPrOrder, u32(-3));
-  poke32(kRec0 + kPrFlags, 0);
-  EXPECT_EQ(ask(0x800C9F20u, kRec0, kRec1), 1u);
-  poke32(kRec0 + kPrFlags, 0x01000000u);
-  EXPECT_EQ(ask(0x800C9F20u, kRec0, kRec1), 1u);
-  poke32(kRec1 + kPrOrder, 5);
-  EXPECT_EQ(ask(0x800C9F20u, kRec0, kRec1), 0u);
-  poke32(kRec0 + kPrFlags, 0);
-  EXPECT_EQ(ask(0x800C9F20u, kRec0, kRec1), 1u);
+  poke32(kRecords + kPrOrder, u32(-3));
+  poke32(kRecord1 + kPrOrder, u32(-3));
+  poke32(kRecords + kPrFlags, 0);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
+  poke32(kRecords + kPrFlags, 0x01000000u);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
+  poke32(kRecord1 + kPrOrder, 5);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 0u);
+  poke32(kRecords + kPrFlags, 0);
+  EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
 
   poke32(kLimits + 8, u32(-4));
   struct Case {
@@ -91,8 +91,8 @@ TEST_F(RecordConditionsTest, OrderAndThresholds) {
                {0x800C9FDCu, kPr398, 1, -3, 0},   {0x800C9FDCu, kPr398, 1, -9, 1}};
   for (const auto& c : cases) {
     poke32(kLinkMode, c.mode);
-    poke32(kRec1 + c.field, u32(c.value));
-    EXPECT_EQ(ask(c.routine, kRec1), c.want) << std::hex << c.routine << " " << std::dec << c.value;
+    poke32(kRecord1 + c.field, u32(c.value));
+    EXPECT_EQ(ask(c.routine, kRecord1), c.want) << std::hex << c.routine << " " << std::dec << c.value;
   }
 }
 
@@ -110,8 +110,8 @@ TEST_F(RecordConditionsTest, CompletedFlagsAgainstTheRecordState) {
     poke32(kLimits + 8, c.x);
     poke32(kGameFlagWord, c.flags);
     poke32(kLocalIndex, c.local);
-    poke32(kRec0 + kPrFlags, c.state);
+    poke32(kRecords + kPrFlags, c.state);
     for (u32 routine : {0x800CA0B8u, 0x800CA13Cu})
-      EXPECT_EQ(ask(routine, kRec0), c.want) << c.x << " " << std::hex << c.flags << " " << c.state;
+      EXPECT_EQ(ask(routine, kRecords), c.want) << c.x << " " << std::hex << c.flags << " " << c.state;
   }
 }

@@ -14,10 +14,10 @@ constexpr u32 kObj = object_pool::kPool + 0x18 + 696 * 3;
 
 class ReferredRecordTest : public GuestRoutineTest {
  protected:
-  u32 referred = kRec1;
+  u32 referred = kRecord1;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    referred = kRec1;
+    referred = kRecord1;
     stub(kReferredRecord, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kObj);
       g::r(g::V0, referred);
@@ -41,8 +41,8 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
                {0x8000, 0x0000, 0x6000}, {5, 5, 5}, {0xFFFE, 1, 0xFFFF}, {0x0001, 0xFFF0, 0xFFFD}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec1 + kPrMode, 1);
-    poke16(kRec1 + kPrTarget, c.target);
+    poke32(kRecord1 + kPrMode, 1);
+    poke16(kRecord1 + kPrTarget, c.target);
     poke16(kObj + kObTracked, c.cur);
     poke32(kObj + kObFlags, 0x00000001);
     EXPECT_EQ(call(0x800C9700u), 0u);
@@ -58,9 +58,9 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
 
 TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   // +0x6A - (+0x68 + 1) = -1 against 0xFFFF: no step, the copy refreshed.
-  poke32(kRec1 + kPrMode, 1);
-  poke16(kRec1 + kPrTarget, 0x20);
-  poke16(kRec1 + kPrTargetEnd, 0x20);
+  poke32(kRecord1 + kPrMode, 1);
+  poke16(kRecord1 + kPrTarget, 0x20);
+  poke16(kRecord1 + kPrTargetEnd, 0x20);
   poke16(kObj + kObTracked, 0xFFFF);
   poke16(kObj + kObCopy106, 0x1234);
   EXPECT_EQ(call(0x800C980Cu), 0u);
@@ -68,7 +68,7 @@ TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   EXPECT_EQ(peek16(kObj + kObCopy106), 0xFFFF);
   // Not tracking: both zero.
   poke32(kObj + kObFlags, 0);
-  poke32(kRec1 + kPrMode, 0xFFFFFFFEu);
+  poke32(kRecord1 + kPrMode, 0xFFFFFFFEu);
   EXPECT_EQ(call(0x800C980Cu), 0u);
   EXPECT_EQ(peek16(kObj + kObTracked), 0);
   EXPECT_EQ(peek16(kObj + kObCopy106), 0);
@@ -90,7 +90,7 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kObj + kObFlags, c.obj_flags);
-    poke32(kRec1 + kPrFlags, c.rec_flags);
+    poke32(kRecord1 + kPrFlags, c.rec_flags);
     poke8(kObj + kObByte81, 0x77);
     EXPECT_EQ(call(c.routine), 1u);
     EXPECT_EQ(peek8(kObj + kObByte81), c.want);
@@ -107,7 +107,7 @@ TEST_F(ReferredRecordTest, SideMessageCodeAndQueueAnswer) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kCodedMessage, c.queue);
-    poke32(kRec1 + kPrFlags, c.rec_flags);
+    poke32(kRecord1 + kPrFlags, c.rec_flags);
     EXPECT_EQ(call(c.routine), c.want);
     ASSERT_EQ(count(kCodedMessage), 1);
     EXPECT_EQ(calls_of(kCodedMessage)[0].a[0], kObj);
@@ -138,12 +138,12 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + kObSelect, c.select);
-    poke32(kRec0 + kPrFlags, c.s0);
-    poke32(kRec1 + kPrFlags, c.s1);
-    poke32(kRec0 + kPrMode, c.m0);
-    poke32(kRec1 + kPrMode, c.m1);
-    poke16(kRec0 + kPrValue, u16(-5));
-    poke16(kRec1 + kPrValue, 9);
+    poke32(kRecords + kPrFlags, c.s0);
+    poke32(kRecord1 + kPrFlags, c.s1);
+    poke32(kRecords + kPrMode, c.m0);
+    poke32(kRecord1 + kPrMode, c.m1);
+    poke16(kRecords + kPrValue, u16(-5));
+    poke16(kRecord1 + kPrValue, 9);
     EXPECT_EQ(call(0x800CA1C0u), 1u);
     EXPECT_EQ(s32(peek32(kObj + kObValue58)), c.want) << c.select << " " << std::hex << c.s0;
     TearDown();

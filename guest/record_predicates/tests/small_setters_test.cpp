@@ -27,14 +27,14 @@ class SmallSettersTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(SmallSettersTest, FlagWordAndMarkChangeOnlyInModeOne) {
-  const u32 r1 = kRec1;
+  const u32 r1 = kRecord1;
   for (u32 mode : {0u, 1u, 2u}) {
     SetUp();
     poke32(kLocalIndex, 1);
     poke32(kLinkMode, mode);
     poke32(kGameFlagWord, 0x00000100u);
     poke8(r1 + kPrMark, 0x05);
-    poke8(kRec0 + kPrMark, 0x05);
+    poke8(kRecords + kPrMark, 0x05);
     const bool on = mode == 1;
     EXPECT_EQ(call(0x800C9D0Cu, 0, 31), 1u);
     EXPECT_EQ(call(0x800C9D0Cu, 0, 32), 1u);
@@ -46,7 +46,7 @@ TEST_F(SmallSettersTest, FlagWordAndMarkChangeOnlyInModeOne) {
     EXPECT_EQ(peek8(r1 + kPrMark), on ? 0x81 : 0x05);
     EXPECT_EQ(call(0x800C9C34u), 1u);
     EXPECT_EQ(peek8(r1 + kPrMark), on ? 0x81 : 0x05);
-    EXPECT_EQ(peek8(kRec0 + kPrMark), 0x05);
+    EXPECT_EQ(peek8(kRecords + kPrMark), 0x05);
     EXPECT_EQ(call(0x800CA090u), on ? 1u : 0u);
     EXPECT_EQ(call(0x800C9CE8u), 1u);
     EXPECT_EQ(peek32(kGameFlagWord), on ? 0u : 0x100u);
@@ -68,11 +68,11 @@ TEST_F(SmallSettersTest, MarkPredicatesReadTheLowSevenBits) {
     u32 mode, in_play, marked;
   } cases[] = {{0x80, 1, 0, 0}, {0x01, 1, 1, 1}, {0x7F, 0, 0, 1}, {0x00, 1, 0, 0}};
   for (const auto& c : cases) {
-    poke8(kRec0 + kPrMark, c.mark);
-    poke32(kRec0 + kPrMode, c.mode);
-    EXPECT_EQ(call(0x800C9E20u, kRec0), c.in_play) << int(c.mark);
-    EXPECT_EQ(call(0x800C9EDCu, kRec0), c.marked);
-    EXPECT_EQ(call(0x800C9EECu, kRec0), c.marked);
+    poke8(kRecords + kPrMark, c.mark);
+    poke32(kRecords + kPrMode, c.mode);
+    EXPECT_EQ(call(0x800C9E20u, kRecords), c.in_play) << int(c.mark);
+    EXPECT_EQ(call(0x800C9EDCu, kRecords), c.marked);
+    EXPECT_EQ(call(0x800C9EECu, kRecords), c.marked);
   }
 }
 

@@ -24,12 +24,12 @@ class ValuePickersTest : public GuestRoutineTest {
     poke32(kObj + kObFlags, 1);
   }
   void records(Rec r0, Rec r1) {
-    poke32(kRec0 + kPrFlags, r0.flags);
-    poke32(kRec0 + kPrMode, r0.mode);
-    poke32(kRec0 + kPrPick, r0.value);
-    poke32(kRec1 + kPrFlags, r1.flags);
-    poke32(kRec1 + kPrMode, r1.mode);
-    poke32(kRec1 + kPrPick, r1.value);
+    poke32(kRecords + kPrFlags, r0.flags);
+    poke32(kRecords + kPrMode, r0.mode);
+    poke32(kRecords + kPrPick, r0.value);
+    poke32(kRecord1 + kPrFlags, r1.flags);
+    poke32(kRecord1 + kPrMode, r1.mode);
+    poke32(kRecord1 + kPrPick, r1.value);
   }
   void call(u32 addr) {
     g::r(g::A0, kObj);

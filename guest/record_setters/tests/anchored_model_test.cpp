@@ -34,7 +34,7 @@ class AnchoredModelTest : public RecordTest {
       point = get_vec(g::r(g::A1));
       put(g::r(g::A3), vec{-1, 2, -3});
     });
-    stub(kDraw, [this](u32) { at_draw = get_matrix(g::r(g::A2)); });
+    stub(kModelPacket, [this](u32) { at_draw = get_matrix(g::r(g::A2)); });
   }
   static void put_static(u32 at, const matrix& m) {
     for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
@@ -72,19 +72,19 @@ TEST_F(AnchoredModelTest, ScalesTheSecondAxisAndDrawsAtTheFixedDepth) {
     const matrix expect = {100, -101, 1, c.row1[0], c.row1[1], c.row1[2], -300, 300, -4};
     EXPECT_EQ(at_product, expect) << c.scale;
     EXPECT_EQ(at_draw, expect) << c.scale;
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleMatrix, kMatrixProduct, kTransform, kDraw}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleMatrix, kMatrixProduct, kTransform, kModelPacket}));
     const auto b = calls_of(kAngleMatrix)[0];
     EXPECT_EQ(b.a[0], 0xFFFFFFFFu);
     EXPECT_EQ(b.a[1], 0xFFFF8000u);
     EXPECT_EQ(b.a[2], 0x42u);
     const auto p = calls_of(kMatrixProduct)[0];
-    EXPECT_EQ(p.a[0], kInverseView);
+    EXPECT_EQ(p.a[0], kCameraMatrix);
     EXPECT_EQ(p.a[2], b.a[3]);  // the builder's area takes the product
     const auto t = calls_of(kTransform)[0];
     EXPECT_EQ(t.a[0], kViewMatrix);
-    EXPECT_EQ(t.a[2], kViewOrigin);
+    EXPECT_EQ(t.a[2], kCameraOrigin);
     EXPECT_EQ(point, (vec{-216, 56, -733}));
-    const auto d = calls_of(kDraw)[0];
+    const auto d = calls_of(kModelPacket)[0];
     EXPECT_EQ(d.a[0], 0x7BCu);
     EXPECT_EQ(d.a[1], t.a[3]);
     EXPECT_EQ(d.a[2], p.a[1]);
@@ -106,7 +106,7 @@ TEST_F(AnchoredModelTest, TurnedAwayItIsDrawnOnEvenPassesOnly) {
     t12 = c.t12;
     poke32(kFrameCounter, c.pass);
     ASSERT_TRUE(go(u32(-180), 80, 0x4000, 0, 0, 0, 4));
-    EXPECT_EQ(count(kDraw), c.drawn ? 1 : 0) << c.t12 << " " << c.pass;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.t12 << " " << c.pass;
     EXPECT_EQ(count(kTransform), c.drawn ? 1 : 0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

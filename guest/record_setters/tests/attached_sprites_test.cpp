@@ -24,9 +24,9 @@ class AttachedTest : public RecordTest {
     put(self + SR_POS, vec{11, 22, 33});
     put(self + SR_OFFSET, vec{-300, 40, 5000});
     put(self + SR_LOCAL_MATRIX, kLocal);
-    put(parent + PA_OBJECT_POS, vec{1000, 2000, -3000});
-    put(parent + PA_OBJECT_MATRIX, kOdd);
-    poke16(parent + PA_OWNER, 31);
+    put(parent + OBJ_WORLD_POS, vec{1000, 2000, -3000});
+    put(parent + OBJ_WORLD_MATRIX, kOdd);
+    poke16(parent + PART_OWNER, 31);
     poke16(self + SR_PARENT, 30);
   }
   bool go(u32 routine) {
@@ -60,7 +60,7 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
   const matrix built = {-16384, 1, 2, 3, 4, 5, 6, 7, 16383};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kVariant, c.variant);
+    poke16(kSideTag, c.variant);
     poke16(kCreationCounter, 0xFFFF);
     poke32(kGameState, c.state);
     poke16(self + SR_RELOAD, 0x5555);
@@ -131,11 +131,11 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
     poke16(self + SR_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);
-    poke32(parent + PA_STATE, c.state);
-    poke32(owner + PA_STATE, c.owner_state);
+    poke32(parent + OBJ_STATE_FLAGS, c.state);
+    poke32(owner + OBJ_STATE_FLAGS, c.owner_state);
     if (c.kind == 2) {  // the part's fields overlap the object's
-      put(parent + PA_PART_POS, vec{-7, 8, 9});
-      put(parent + PA_PART_MATRIX, kOdd);
+      put(parent + PART_POS, vec{-7, 8, 9});
+      put(parent + PART_MATRIX, kOdd);
     }
     ASSERT_TRUE(go(kFollowSprite));
     if (c.follows) {
@@ -143,7 +143,7 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
       EXPECT_EQ(get_vec(self + SR_POS), carried_by(origin, 1.0f / 16384.0f)) << c.name;
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kMatrixProduct, kLoopingSprite})) << c.name;
       const auto p = calls_of(kMatrixProduct)[0];
-      EXPECT_EQ(p.a[0], parent + (c.kind == 2 ? PA_PART_MATRIX : PA_OBJECT_MATRIX));
+      EXPECT_EQ(p.a[0], parent + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX));
       EXPECT_EQ(p.a[1], self + SR_LOCAL_MATRIX);
       EXPECT_EQ(p.a[2], self + SR_MATRIX);
       EXPECT_EQ(peek32(self + REC_HANDLER), kFollowSprite);
@@ -191,7 +191,7 @@ TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
     poke32(kGameState, c.game_state);
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);
-    poke32(parent + PA_STATE, c.parent_state);
+    poke32(parent + OBJ_STATE_FLAGS, c.parent_state);
     ASSERT_TRUE(go(kStateFollowSprite));
     if (c.follows) {
       EXPECT_EQ(get_vec(self + SR_POS), carried_by(vec{1000, 2000, -3000}, 0.5f / 16384.0f)) << c.name;
@@ -213,7 +213,7 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   // With the matrix product itself: an identity parent leaves +76 = +96.
   stub(kLoopingSprite);
   poke16(parent + REC_KIND, 1);
-  put(parent + PA_OBJECT_MATRIX, kIdentity);
+  put(parent + OBJ_WORLD_MATRIX, kIdentity);
   ASSERT_TRUE(go(kFollowSprite));
   EXPECT_EQ(get_matrix(self + SR_MATRIX), kLocal);
 
@@ -223,7 +223,7 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   constexpr u32 kTable = 0x80150000u;
   put_table(kTable, {{0, 0x55}, {2, 0x66}, {4, -1}});
   poke32(self + SR_TABLE, kTable);
-  stub(kDrawParam);
+  stub(kModelPacketParam);
   put(self + SR_MATRIX, kOdd);
   poke16(parent + REC_KIND, 1);
   poke16(parent + REC_FLAGS, kRelease);
@@ -236,7 +236,7 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   EXPECT_EQ(get_vec(self + SR_POS), (vec{11, 22, 33}));
   EXPECT_EQ(get_matrix(self + SR_MATRIX), kOdd);
   std::vector<u32> models;
-  for (const auto& d : calls_of(kDrawParam)) models.push_back(d.a[0]);
+  for (const auto& d : calls_of(kModelPacketParam)) models.push_back(d.a[0]);
   EXPECT_EQ(models, (std::vector<u32>{0x55, 0x55, 0x66}));
   poke16(kCreationCounter, 49);
   g::r(g::A0, self);

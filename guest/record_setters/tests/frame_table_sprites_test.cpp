@@ -21,7 +21,7 @@ class SpriteTest : public RecordTest {
     RecordTest::SetUp();
     drawn.clear();
     drawn_at.clear();
-    stub(kDrawParam, [this](u32) {
+    stub(kModelPacketParam, [this](u32) {
       drawn.push_back(g::rs(g::A0));
       drawn_at.push_back(get_vec(g::r(g::A1)));
     });
@@ -47,7 +47,7 @@ TEST_F(SpriteTest, LoopingSpriteShowsEachSpanThenStartsOver) {
   EXPECT_EQ(drawn, (std::vector<s32>{kA, kA, kA, kA, kB, kB, kB, kB, kA, kA, kA, kA, kB, kB, kB, kB, kA, kA}));
   EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
   // Drawn with the record's own matrix and the sign-extended parameter.
-  const auto d = calls_of(kDrawParam)[0];
+  const auto d = calls_of(kModelPacketParam)[0];
   EXPECT_EQ(d.a[1], self + SR_POS);
   EXPECT_EQ(d.a[2], self + SR_MATRIX);
   EXPECT_EQ(d.a[3], 0xFFFF8123u);
@@ -141,8 +141,8 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
     EXPECT_EQ(peek16(self + SR_NUMBER), c.number);
     EXPECT_EQ(peek32(self + SR_PARAM_WORD), c.word);
     EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kDrawParam}));
-    EXPECT_EQ(calls_of(kDrawParam)[0].a[3], c.word);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kModelPacketParam}));
+    EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], c.word);
     EXPECT_EQ(peek16(self + SR_FRAME), 1u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -201,8 +201,8 @@ TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
     const auto p = calls_of(kMatrixProduct)[0];
     EXPECT_EQ(p.a[0], kViewMatrix);
     EXPECT_EQ(p.a[1], kFacingMatrix);
-    EXPECT_EQ(calls_of(kDrawParam)[0].a[2], p.a[2]);
-    EXPECT_EQ(calls_of(kDrawParam)[0].a[3], 0xFFFF8123u);
+    EXPECT_EQ(calls_of(kModelPacketParam)[0].a[2], p.a[2]);
+    EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], 0xFFFF8123u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -256,11 +256,11 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
     poke16(self + SR_PARENT, 20);
     poke16(parent + REC_FLAGS, c.flags);
     poke16(parent + REC_KIND, u16(c.kind));
-    poke32(parent + PA_STATE, c.state);
-    poke16(parent + PA_OWNER, 21);
-    poke32(owner + PA_STATE, c.owner_state);
-    const u32 pos = c.kind == 2 ? PA_PART_POS : PA_OBJECT_POS;
-    const u32 mat = c.kind == 2 ? PA_PART_MATRIX : PA_OBJECT_MATRIX;
+    poke32(parent + OBJ_STATE_FLAGS, c.state);
+    poke16(parent + PART_OWNER, 21);
+    poke32(owner + OBJ_STATE_FLAGS, c.owner_state);
+    const u32 pos = c.kind == 2 ? PART_POS : OBJ_WORLD_POS;
+    const u32 mat = c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX;
     put(parent + pos, where);
     put(parent + mat, kOdd);
     ASSERT_TRUE(go(kOneShotSprite));
@@ -279,8 +279,8 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
 TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
   poke16(self + SR_PARENT, 20);
   poke16(parent + REC_KIND, 1);
-  put(parent + PA_OBJECT_POS, vec{0, 0, 0});
-  put(parent + PA_OBJECT_MATRIX, kTurn);
+  put(parent + OBJ_WORLD_POS, vec{0, 0, 0});
+  put(parent + OBJ_WORLD_MATRIX, kTurn);
   put(self + SR_OFFSET, vec{50, 0, 0});
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));
@@ -288,7 +288,7 @@ TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
   poke16(parent + REC_FLAGS, kRelease);
   ASSERT_TRUE(go(kOneShotSprite));
   poke16(parent + REC_FLAGS, 0);
-  put(parent + PA_OBJECT_POS, vec{9, 9, 9});
+  put(parent + OBJ_WORLD_POS, vec{9, 9, 9});
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(s16(peek16(self + SR_PARENT)), -1);
   EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));

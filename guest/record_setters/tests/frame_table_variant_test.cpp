@@ -38,7 +38,7 @@ TEST_F(VariantTest, EachVariantPicksItsGroupMember) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kVariant, c.variant);
+    poke16(kSideTag, c.variant);
     poke32(self + SR_TABLE, c.before);
     script_read(kDipSwitches, {c.dip});
     g::r(g::A0, self);

@@ -50,8 +50,8 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     SetUp();
     poke16(self + SR_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
-    put(parent + (c.kind == 2 ? PA_PART_POS : PA_OBJECT_POS), c.parent_pos);
-    put(parent + (c.kind == 2 ? PA_PART_MATRIX : PA_OBJECT_MATRIX), c.m);
+    put(parent + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), c.parent_pos);
+    put(parent + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), c.m);
     put(self + SR_POS, c.pos);
     ASSERT_TRUE(go());
     EXPECT_EQ(get_vec(self + SR_OFFSET), c.offset) << c.name;
@@ -76,8 +76,8 @@ TEST_F(ParentOffsetTest, TheFactorScalesEveryElementInSinglePrecision) {
   pokef(kOffsetScale, k);
   poke16(self + SR_PARENT, 9);
   poke16(parent + REC_KIND, 1);
-  put(parent + PA_OBJECT_POS, pp);
-  put(parent + PA_OBJECT_MATRIX, m);
+  put(parent + OBJ_WORLD_POS, pp);
+  put(parent + OBJ_WORLD_MATRIX, m);
   put(self + SR_POS, pos);
   ASSERT_TRUE(go());
   const vec d{pos[0] - pp[0], pos[1] - pp[1], pos[2] - pp[2]};
@@ -93,7 +93,7 @@ TEST_F(ParentOffsetTest, TheFactorScalesEveryElementInSinglePrecision) {
   poke16(self + SR_PARENT, 9);
   poke16(parent + REC_KIND, 1);
   poke16(parent + REC_FLAGS, kRelease);
-  poke32(parent + PA_STATE, kDetachBit);
+  poke32(parent + OBJ_STATE_FLAGS, kDetachBit);
   ASSERT_TRUE(go());
   EXPECT_EQ(s16(peek16(self + SR_PARENT)), 9);
 }

@@ -50,8 +50,8 @@ class TumblingTest : public RecordTest {
       EXPECT_EQ(get_matrix(g::r(g::A2)), kTurned);
       copies.push_back({g::rs(g::A0), get_vec(g::r(g::A1)), last_spin, last_tilt});
     };
-    stub(kDraw, draw);
-    stub(kDrawParam, draw);
+    stub(kModelPacket, draw);
+    stub(kModelPacketParam, draw);
     pokef(kFallA, 2.5f);
     pokef(kFallB, 0.75f);
     put_table(kTable, {{2, kA}, {6, kB}, {9, -1}});
@@ -138,8 +138,8 @@ TEST_F(TumblingTest, PerPlaceStepDrawsInPlaceOnlyAfterFrameFourAndSpeedsItsSpin)
     EXPECT_EQ(in_place, c.in_place) << c.f;
     EXPECT_EQ(peek16(self + SR_FRAME), u16(c.f + 1));
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(calls_of(kDrawParam)[0].a[3], 0xFFFF9000u);
-    EXPECT_EQ(count(kDraw), 0);
+    EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], 0xFFFF9000u);
+    EXPECT_EQ(count(kModelPacket), 0);
     EXPECT_EQ(peek16(self + TC_SPIN), 0xFE00u);
     EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0xFE40u);
     EXPECT_EQ(s32(peek32(self + TC_FALL)), 0);  // 0 - 0.75 truncates to 0

@@ -184,8 +184,8 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
     stub(kTableDrawer);
     stub(kTableDrawerParam);
     stub(kRotXYZ);
-    stub(kDraw);
-    stub(kDrawParam);
+    stub(kModelPacket);
+    stub(kModelPacketParam);
     put_table(kTable, {{0, 0x10}, {10, -1}});
     poke32(self + SR_TABLE, kTable);
     put(self + SR_MATRIX, kIdentity);
@@ -197,7 +197,7 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
     EXPECT_EQ(peek32(self + TC_DROP), 0u);
     EXPECT_EQ(s32(peek32(self + TC_FALL)), form ? -4 : -2);
     EXPECT_EQ(peek16(self + SR_FRAME), 1u);
-    EXPECT_EQ(count(form ? kDrawParam : kDraw), form ? 4 : 1);
+    EXPECT_EQ(count(form ? kModelPacketParam : kModelPacket), form ? 4 : 1);
     for (const auto& r : calls_of(kRotXYZ)) EXPECT_EQ(r.a[0], 0u);
     TearDown();
   }

@@ -75,7 +75,7 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
     const u32 sp = calls()[2].a[3];
     const guest_call_record want[3] = {
         {kBuilder + 0x400, {0, 0x1234, 0xFFFF8000u, kViewMatrix}, 0},
-        {kBuilder + 0x1400, {0, 0xFFFFEDCCu, 0xFFFF8000u, kViewMatrixNeg}, 0},
+        {kBuilder + 0x1400, {0, 0xFFFFEDCCu, 0xFFFF8000u, kCameraMatrix}, 0},
         {kBuilder + 0x400, {0, 0xFFFFEDCCu, 0xFFFF8000u, sp}, 0},
     };
     for (int i = 0; i < 3; ++i) {
@@ -88,7 +88,7 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
     const u16 packet[11] = {0x004A, 0x0054, 0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0xC000};  // third row negated
     for (u32 i = 0; i < 11; ++i) EXPECT_EQ(peek16(c.packet_at + 2 * i), packet[i]) << i;
     EXPECT_EQ(peek16(kViewMatrix), 0x4000u);
-    EXPECT_EQ(peek16(kViewMatrixNeg + 16), 0x4000u);
+    EXPECT_EQ(peek16(kCameraMatrix + 16), 0x4000u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -97,9 +97,9 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
 TEST_F(ViewSetupTest, ViewOriginAndBlockHalfwords) {
   args(0xFFFFFF00u, 7, 0x80000000u, 0);
   ASSERT_TRUE(run(0x800040C4u));
-  EXPECT_EQ(peek32(kViewOrigin), 0xFFFFFF00u);
-  EXPECT_EQ(peek32(kViewOrigin + 4), 7u);
-  EXPECT_EQ(peek32(kViewOrigin + 8), 0x80000000u);
+  EXPECT_EQ(peek32(kCameraOrigin), 0xFFFFFF00u);
+  EXPECT_EQ(peek32(kCameraOrigin + 4), 7u);
+  EXPECT_EQ(peek32(kCameraOrigin + 8), 0x80000000u);
 
   args(0x11111, 0x22222, 0x33333, 0);
   ASSERT_TRUE(run(0x800041A0u));

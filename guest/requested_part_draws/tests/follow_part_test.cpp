@@ -27,9 +27,9 @@ TEST_F(FollowPartTest, DisplayAndModel) {
     poke16(kOwner + OWNER_DISPLAY, u16(c.display));
     poke16(kPart + PART_MODEL, u16(c.model));
     if (c.on_owner) poke16(kPart + PART_PARENT, 21);
-    set3(kOwner + ROOT_POS, {1000, c.y, 3000});
+    set3(kOwner + OBJ_WORLD_POS, {1000, c.y, 3000});
     set3(kParent + PART_POS, {-1000, c.y, -3000});
-    set9(kOwner + ROOT_MATRIX, base);
+    set9(kOwner + OBJ_WORLD_MATRIX, base);
     set9(kParent + PART_MATRIX, base);
     set3(kPart + PART_OFFSET, {9, 9, 9});
     track_offset = {3, 0, 0};
@@ -61,7 +61,7 @@ TEST_F(FollowPartTest, LowModelAndBuilder) {
     s32 y;
     u16 flags;
     u32 model, builder;
-  } cases[] = {{-1, 0, 300, kDraw}, {0, 0x0200, 200, kDrawAlt}, {-1, 0x0200, 300, kDrawAlt}};
+  } cases[] = {{-1, 0, 300, kModelPacket}, {0, 0x0200, 200, kModelPacketAlt}, {-1, 0x0200, 300, kModelPacketAlt}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);

@@ -56,20 +56,20 @@ class PartDrawTest : public GuestRoutineTest {
       set3(g::r(g::A2), track_offset);
       for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
     });
-    for (u32 b : {kDraw, kDrawAlt})
+    for (u32 b : {kModelPacket, kModelPacketAlt})
       stub(b, [this, b](u32) {
         draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)});
       });
     for (u32 s : {kPartSpawn, kBurstPair, kBurstSingle}) stub(s);
     poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
-    poke16(kPart + PART_ROOT, 21);
+    poke16(kPart + PART_OWNER, 21);
     poke16(kPart + PART_PARENT, 22);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
-    poke16(kPart + PART_TRACK, 5);
+    poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     poke16(kOwner + ROOT_PHASE, 2);
-    set9(kOwner + ROOT_MATRIX, kIdentity);
+    set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     set9(kParent + PART_MATRIX, kIdentity);
     for (u32 k : {kRequestScale, kHeightScale, kFollowScale}) pokef(k, 1.0f / 16384);
   }

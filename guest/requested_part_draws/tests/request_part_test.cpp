@@ -20,7 +20,7 @@ TEST_F(RequestPartTest, ResetAndRelease) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kOwner + ROOT_PHASE, u16(c.command));
-    poke16(kOwner + OBJ_FLAGS, c.owner_flags);
+    poke16(kOwner + REC_FLAGS, c.owner_flags);
     set9(kPartRestMatrix, {1, -2, 3, -4, 5, -6, 7, -8, 9});
     set3(kPart + PART_OFFSET, {1, 2, 3});
     set3(kPart + PART_POS, {4, 5, 6});
@@ -33,7 +33,7 @@ TEST_F(RequestPartTest, ResetAndRelease) {
     EXPECT_EQ(get3(kPart + PART_POS), (c.reset ? vec3{0, 0, 0} : vec3{4, 5, 6}));
     EXPECT_EQ(get3(kPart + PART_OFFSET), (c.reset ? vec3{0, 0, 0} : vec3{1, 2, 3}));
     EXPECT_EQ(get9(kPart + PART_MATRIX), (c.reset ? mat9{1, -2, 3, -4, 5, -6, 7, -8, 9} : mat9{9, 9, 9, 9, 9, 9, 9, 9, 9}));
-    EXPECT_EQ(peek16(kPart + OBJ_FLAGS), c.owner_flags);
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), c.owner_flags);
     TearDown();
   }
 }
@@ -50,7 +50,7 @@ TEST_F(RequestPartTest, OpenMirrorAndPoseWithoutATrackGate) {
     poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
     poke16(kPart + PART_TRACK_STATE, 0);  // no format test: the track is evaluated all the same
     poke16(kPart + PART_PARENT, 21);      // on the owner
-    set3(kOwner + ROOT_POS, {100, 200, 300});
+    set3(kOwner + OBJ_WORLD_POS, {100, 200, 300});
     track_offset = {10, 20, 30};
     track_angles = {1, 2, 3};
     run_part(kRequestPart);
@@ -92,7 +92,7 @@ TEST_F(RequestPartTest, ModelAndBuilder) {
     ASSERT_EQ(draws.size(), c.want_model < 0 ? 0u : 1u) << c.model << " " << c.y;
     if (c.want_model >= 0) {
       EXPECT_EQ(draws[0].model, u32(c.want_model));
-      EXPECT_EQ(draws[0].builder, c.second ? kDrawAlt : kDraw);
+      EXPECT_EQ(draws[0].builder, c.second ? kModelPacketAlt : kModelPacket);
       EXPECT_EQ(draws[0].pos_addr, kPart + PART_POS);
       EXPECT_EQ(draws[0].mat_addr, kPart + PART_MATRIX);
     }

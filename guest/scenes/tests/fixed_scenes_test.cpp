@@ -279,8 +279,8 @@ TEST_F(FixedScenesTest, SegmentColumnFollowsTheSceneHeight) {
     SetUp();
     poke32(kRec + 160, 1000);
     view(77, 50, 99, 0);
-    poke32(kSceneHeight, u32(c.h));
-    poke32(kCentredModel, 1);
+    poke32(kMoverPosition, u32(c.h));
+    poke32(kDrawPassWord, 1);
     poke32(kFrameClock, 0x3F);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(0x80094BF4u));
@@ -290,7 +290,7 @@ TEST_F(FixedScenesTest, SegmentColumnFollowsTheSceneHeight) {
     want.push_back(packet(0x796));
     EXPECT_EQ(log, want);
     EXPECT_EQ(hit_ids(), std::vector<u16>{0x79F});
-    EXPECT_EQ(peek32(kCentredModel), 0u);
+    EXPECT_EQ(peek32(kDrawPassWord), 0u);
     TearDown();
   }
 }

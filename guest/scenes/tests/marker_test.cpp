@@ -22,7 +22,7 @@ class MarkerTest : public SceneTest {
     stub(kSquareRoot, [](u32) { g::f(0, g::fs::of_bits(f32_bits(std::sqrt(bits_f32(g::f(12).bits))))); });
     for (u32 p = 0; p < 16; ++p) poke32(kAnim + 4 * p, 0x10 * p + 1);
     view(1000, -2000, 3000, 0x8123);
-    poke16(kViewAngleX, 0x9000);
+    poke16(kViewAngles, 0x9000);
   }
   void marker(s32 dx, s32 kind, s32 clock) {
     poke32(kRec, u32(1000 + dx));

@@ -77,7 +77,7 @@ class SceneTest : public GuestRoutineTest {
     poke32(scenes::kViewX, u32(x));
     poke32(scenes::kViewY, u32(y));
     poke32(scenes::kViewZ, u32(z));
-    poke16(scenes::kViewHeading, heading);
+    poke16(scenes::kViewAngleY, heading);
   }
   // A tile grid at `at` and the cell offset list of sector `sector`.
   void grid(u32 at, s32 x, s32 z, s32 cw, s32 ch, s16 cols, s16 rows, s16 base_a, s16 base_b) {

@@ -56,7 +56,7 @@ class FadesTest : public GuestRoutineTest {
 };
 
 TEST_F(FadesTest, FallingFadeOfThirtyFrames) {
-  for (u32 starter : {kFallFade, kFallFadeTwin}) {
+  for (u32 starter : {kFadeDown, kFallFadeTwin}) {
     SetUp();
     poke32(kDelay, 9);
     poke32(kLimit, 7);
@@ -80,7 +80,7 @@ TEST_F(FadesTest, FallingFadeOfThirtyFrames) {
 }
 
 TEST_F(FadesTest, RisingFadeOfThirtyFramesEndsHeld) {
-  EXPECT_EQ(call(kRiseFade, kBlue | kMode3, 30), (writes{{kBlue | kMode3, 0}}));
+  EXPECT_EQ(call(kFadeUp, kBlue | kMode3, 30), (writes{{kBlue | kMode3, 0}}));
   EXPECT_EQ(level(), 0);
   EXPECT_EQ(s32(peek32(kStep)), 136);
   const std::vector<u32> got = strengths(31, kBlue | kMode3);
@@ -135,26 +135,26 @@ TEST_F(FadesTest, LimitedFadesScaleTheStrength) {
 
 TEST_F(FadesTest, TimedFlashShowsOnlyWhileNoFadeRuns) {
   // Off: the flash colour at full strength on n - 1 runs.
-  EXPECT_EQ(call(kFlash, kWhite, 3), writes{});
+  EXPECT_EQ(call(kTimedFlash, kWhite, 3), writes{});
   EXPECT_EQ(peek32(kFlashColour), kWhite);
   EXPECT_EQ(frame(), (writes{{kWhite, 255}}));
   EXPECT_EQ(frame(), (writes{{kWhite, 255}}));
   EXPECT_EQ(frame(), (writes{{0, 0}}));
   EXPECT_EQ(s32(peek32(kFlashFrames)), 0);
-  call(kFlash, kWhite, 1);
+  call(kTimedFlash, kWhite, 1);
   EXPECT_EQ(frame(), (writes{{0, 0}}));
 
   // Running: never shown, but its frames run down.
-  call(kFallFade, kRed, 30);
-  call(kFlash, kWhite, 5);
+  call(kFadeDown, kRed, 30);
+  call(kTimedFlash, kWhite, 5);
   EXPECT_EQ(frame(), (writes{{kRed, 247}}));
   EXPECT_EQ(peek32(kFlashFrames), 4u);
 
   // Held: the flash replaces the held colour for its frames.
-  call(kRiseFade, kBlue, 1);
+  call(kFadeUp, kBlue, 1);
   EXPECT_EQ(frame(), (writes{{kBlue, 255}}));
   EXPECT_EQ(frame(), (writes{{kBlue, 255}}));  // held from here
-  call(kFlash, kWhite, 3);
+  call(kTimedFlash, kWhite, 3);
   EXPECT_EQ(frame(), (writes{{kWhite, 255}}));
   EXPECT_EQ(frame(), (writes{{kWhite, 255}}));
   EXPECT_EQ(frame(), (writes{{kBlue, 255}}));
@@ -162,8 +162,8 @@ TEST_F(FadesTest, TimedFlashShowsOnlyWhileNoFadeRuns) {
 
 TEST_F(FadesTest, PauseFreezesTheLevelButNotTheCounts) {
   call(kFallDelayed, kRed, 30, 2);
-  call(kFlash, kWhite, 6);
-  poke16(kPauseFlag, 1);
+  call(kTimedFlash, kWhite, 6);
+  poke16(kPause, 1);
   EXPECT_EQ(frame(), writes{});
   EXPECT_EQ(frame(), writes{});
   EXPECT_EQ(peek32(kDelay), 0u);
@@ -171,7 +171,7 @@ TEST_F(FadesTest, PauseFreezesTheLevelButNotTheCounts) {
   EXPECT_EQ(frame(), (writes{{kRed, 255}}));
   EXPECT_EQ(level(), 0x1000);
   EXPECT_EQ(peek32(kFlashFrames), 2u);
-  poke16(kPauseFlag, 0);
+  poke16(kPause, 0);
   EXPECT_EQ(frame(), (writes{{kRed, 247}}));
 }
 
@@ -196,22 +196,22 @@ TEST_F(FadesTest, OverrideDuringADelayLeavesTheRegistersCleared) {
 
 TEST_F(FadesTest, WhileAnOverrideHoldsStartersAndStopChangeOnlyTheState) {
   call(kOverride, kWhite);
-  EXPECT_EQ(call(kFallFade, kRed, 10), writes{});
+  EXPECT_EQ(call(kFadeDown, kRed, 10), writes{});
   EXPECT_EQ(level(), 0x1000);
   EXPECT_EQ(call(kFallLimited, kRed, 10, 50), writes{});
   EXPECT_EQ(peek32(kLimit), 50u);
   EXPECT_EQ(call(kRiseDelayed, kRed, 10, 4), writes{});
   EXPECT_EQ(peek32(kDelay), 4u);
-  EXPECT_EQ(call(kStop), writes{});
+  EXPECT_EQ(call(kFadeStop), writes{});
   EXPECT_EQ(level(), -1);
   EXPECT_EQ(peek32(kDelay), 0u);
   EXPECT_EQ(peek32(kHold), kWhite);
 }
 
 TEST_F(FadesTest, StopAndReset) {
-  call(kRiseFade, kRed, 10);
+  call(kFadeUp, kRed, 10);
   poke32(kDelay, 5);
-  EXPECT_EQ(call(kStop), (writes{{kMode3, 0}}));
+  EXPECT_EQ(call(kFadeStop), (writes{{kMode3, 0}}));
   EXPECT_EQ(level(), -1);
   EXPECT_EQ(peek32(kDelay), 0u);
   EXPECT_EQ(frame(), (writes{{0, 0}}));
@@ -219,7 +219,7 @@ TEST_F(FadesTest, StopAndReset) {
   call(kFallLimited, kBlue, 20, 90);
   poke32(kHold, 7);
   poke32(kDelay, 3);
-  call(kFlash, kWhite, 4);
+  call(kTimedFlash, kWhite, 4);
   EXPECT_EQ(call(kReset), writes{});
   EXPECT_EQ(peek32(kHold), 0u);
   EXPECT_EQ(level(), -1);
@@ -234,25 +234,25 @@ TEST_F(FadesTest, StopAndReset) {
 TEST_F(FadesTest, FrameCountZeroIsReportedAndTheFadeStandsStill) {
   kq_n_div0 = 0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(call(kFallFade, kRed, 0), (writes{{kRed, 255}}));
+  EXPECT_EQ(call(kFadeDown, kRed, 0), (writes{{kRed, 255}}));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("signed divide by zero"), std::string::npos) << log;
   EXPECT_NE(log.find("-> 0x00001C00: trap instruction"), std::string::npos) << log;
   EXPECT_EQ(peek32(kStep), 0u);
   EXPECT_EQ(strengths(3, kRed), (std::vector<u32>{255, 255, 255}));
   testing::internal::CaptureStderr();
-  call(kRiseFade, kRed, 0);
+  call(kFadeUp, kRed, 0);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(strengths(3, kRed), (std::vector<u32>{0, 0, 0}));
 }
 
 TEST_F(FadesTest, NegativeFrameCountsReverseTheStep) {
-  call(kFallFade, kRed, 0xFFFFFFF6u);  // -10
+  call(kFadeDown, kRed, 0xFFFFFFF6u);  // -10
   EXPECT_EQ(s32(peek32(kStep)), 409);
   EXPECT_EQ(frame(), (writes{{kRed, 255}}));
   EXPECT_GT(level(), 0x1000);
   EXPECT_EQ(frame(), (writes{{kRed, 255}}));  // held
-  call(kRiseFade, kRed, 0xFFFFFFF6u);
+  call(kFadeUp, kRed, 0xFFFFFFF6u);
   EXPECT_EQ(frame(), (writes{{kRed, 0}}));
   EXPECT_LT(level(), 0);
   EXPECT_EQ(frame(), (writes{{0, 0}}));  // off
@@ -274,7 +274,7 @@ TEST_F(FadesTest, TheRegistersAsTheFadeRoutineWritesThem) {
   EXPECT_EQ(regs(), (std::vector<u32>{0, 0, 0, 0, 0}));
   g::r(g::A0, 0x00ABCDEFu);
   g::r(g::A1, 30);
-  ASSERT_TRUE(run(kRiseFade));
+  ASSERT_TRUE(run(kFadeUp));
   ASSERT_TRUE(run(kController));
   EXPECT_EQ(regs(), (std::vector<u32>{0x00AB, 0xABCD, 0xCDEF, 8, 1}));
 }

@@ -20,8 +20,8 @@ TEST_F(GameStateScreenTest, SetupHoldsBlackStartsTheStateAndRunsTheStep) {
                                         {kBackdrop, {0}},
                                         {kFadeDown, {0x01000000u, 0x2000}},
                                         {kStatusBands, {1}},
-                                        {kRasterLine, {m1, 0}},
-                                        {kK5m1Bits, {1, 1}},
+                                        {kRasterSplit, {m1, 0}},
+                                        {kDisplayBits, {1, 1}},
                                         {kMusic, {m1}},
                                         {kSoundsOff, {}},
                                         {kDemoSoundRule, {}},
@@ -31,7 +31,7 @@ TEST_F(GameStateScreenTest, SetupHoldsBlackStartsTheStateAndRunsTheStep) {
                                         {kFadeDown, {0x01000000u, 0x2000}},
                                         {kStateMachine, {4}}}));
   EXPECT_EQ(scene(), 13);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
   EXPECT_EQ(peek32(kStateBefore), 0u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

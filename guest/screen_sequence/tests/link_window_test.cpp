@@ -51,12 +51,12 @@ TEST_F(LinkWindowTest, TheCountdownsWindowAndTheCodeDecide) {
     poke32(kWindowCountdown, u32(c.before));
     h(kPause, c.pause);
     poke32(kSide, c.side);
-    poke8(kLocal + REC_PRIVATE, 0xA5);
+    poke8(kOwnBlock + REC_PRIVATE, 0xA5);
     ASSERT_TRUE(step(kLinkWindow));
     EXPECT_EQ(times(kAgreement), 1);
     EXPECT_EQ(g::rs(g::V0), c.want_v) << c.before << " code " << c.code;
     EXPECT_EQ(s32(peek32(kWindowCountdown)), c.want_after) << c.before << " code " << c.code;
-    EXPECT_EQ(peek8(kLocal + REC_PRIVATE), c.want_status) << c.before << " code " << c.code;
+    EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), c.want_status) << c.before << " code " << c.code;
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }

@@ -12,26 +12,26 @@ class OpeningFlashTest : public SequenceTest {};
 std::vector<arg_call> view_and_light(u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
   return {{kK5m1Reg, {0xFF}},          {kBackdrop, {0}},
           {kProjection, {1440, 320, 240, 0, 0, 0}}, {kProjectionMore, {0, 0, 0}},
-          {kViewRotation, {0, 0, 0, 4}}, {kViewOrigin, {0, 0, 0}},
-          {kRotationEntry, {2}},         {kLightColour, {0x00FFFFFFu}},
-          {kLight, {l0, l1, l2, l3, l4, l5}}};
+          {kViewRotation, {0, 0, 0, 4}}, {kSetViewOrigin, {0, 0, 0}},
+          {kRotationSelect, {2}},         {kLightColour, {0x00FFFFFFu}},
+          {kLightSetup, {l0, l1, l2, l3, l4, l5}}};
 }
 
 }  // namespace
 
 TEST_F(OpeningFlashTest, OpeningSetupResetsInOrderAndRunsTheStep) {
   s32 scene_at_step = -1;
-  rec(kOpeningStep, [&] { scene_at_step = s8(g::rd8(kLocal + REC_SCENE)); });
+  rec(kOpeningStep, [&] { scene_at_step = s8(g::rd8(kOwnBlock + REC_SCENE)); });
   flags(kFadeOutBit | 1);
-  poke8(kLocal + REC_PRIVATE, 7);
+  poke8(kOwnBlock + REC_PRIVATE, 7);
   h(kPause, 1);
   poke8(kAligned, 1);
   ASSERT_TRUE(step(kOpeningSetup));
   std::vector<arg_call> want = {{kEndActivities, {0}}, {kClearPage, {}}, {kStatusBands, {0}}};
   for (const auto& c : view_and_light(0x1000, 0x1000, 0, 0, 0, 0x300)) want.push_back(c);
-  for (const auto& c : std::vector<arg_call>{{kColourCurve, {3, 0, 0x00FFFFFFu, 0}},
-                                             {kRasterLine, {m1, 0}},
-                                             {kK5m1Bits, {0, 1}},
+  for (const auto& c : std::vector<arg_call>{{kDepthFade, {3, 0, 0x00FFFFFFu, 0}},
+                                             {kRasterSplit, {m1, 0}},
+                                             {kDisplayBits, {0, 1}},
                                              {kFadeDown, {0x02000000u, 30}},
                                              {kSaveBooks, {}},
                                              {kMusic, {m1}},
@@ -45,7 +45,7 @@ TEST_F(OpeningFlashTest, OpeningSetupResetsInOrderAndRunsTheStep) {
   EXPECT_EQ(peek8(kAligned), 0u);
   EXPECT_EQ(h(kPause), 0);
   EXPECT_EQ(flags(), 1u);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
   EXPECT_EQ(scene_at_step, 21);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -63,9 +63,9 @@ TEST_F(OpeningFlashTest, OpeningSetupTextPageAndTheAlternativeScreenSet) {
       {0, 3, 1, true, false, true, 240},  {0, 3, 2, true, true, false, 120},
   };
   for (const auto& c : cases) {
-    poke16(kTextPageFlag, c.page_flag);
+    poke16(kTextReset, c.page_flag);
     poke32(kTextMode, u32(c.mode));
-    poke8(kAltScreens, c.alt);
+    poke8(kScreenSetting, c.alt);
     ASSERT_TRUE(step(kOpeningSetup));
     EXPECT_EQ(times(kClearPage), c.clear ? 1 : 0) << int(c.alt);
     EXPECT_EQ(times(kSetTextMode), c.set_mode ? 1 : 0) << int(c.alt);
@@ -79,26 +79,26 @@ TEST_F(OpeningFlashTest, OpeningStepDrawsPublishesAndSteps) {
   h(kLimitTimer, 500);
   scene(21);
   ASSERT_TRUE(step(kOpeningStep));
-  EXPECT_EQ(log, (std::vector<arg_call>{{kPanel, {13, 14, 0x1B}},
+  EXPECT_EQ(log, (std::vector<arg_call>{{kPanelDraw, {13, 14, 0x1B}},
                                         {kStateMachine, {0}},
-                                        {kViewOrigin, {0, 0, 0}},
+                                        {kSetViewOrigin, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
-                                        {kRotationEntry, {4}},
-                                        {kModel, {0xD97, 0, 0, u32(-4096), 0, 0, 0}},
+                                        {kRotationSelect, {4}},
+                                        {kModelDraw, {0xD97, 0, 0, u32(-4096), 0, 0, 0}},
                                         {kAgreement, {}},
                                         {kLeaveWishInput, {}}}));
-  EXPECT_EQ(h(kLocal + REC_TIMER), 100);
+  EXPECT_EQ(h(kOwnBlock + REC_TIMER), 100);
   EXPECT_EQ(h(kMainTimer), 99);
   EXPECT_EQ(h(kLimitTimer), 499);
   EXPECT_EQ(scene(), 21);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // The alternative screen set: no panel, no state machine, no leave.
-  poke8(kAltScreens, 1);
-  poke16(kLeaveRequest, 1);
+  poke8(kScreenSetting, 1);
+  poke16(kEndRequest, 1);
   ASSERT_TRUE(step(kOpeningStep));
-  EXPECT_EQ(times(kPanel) + times(kStateMachine) + times(kLeaveWishInput), 0);
-  EXPECT_EQ(peek16(kLeaveRequest), 0u);
+  EXPECT_EQ(times(kPanelDraw) + times(kStateMachine) + times(kLeaveWishInput), 0);
+  EXPECT_EQ(peek16(kEndRequest), 0u);
   EXPECT_EQ(scene(), 21);
 }
 
@@ -127,13 +127,13 @@ TEST_F(OpeningFlashTest, OpeningAlignsItsTimerOnceAndOnlyUpwards) {
   for (const auto& c : cases) {
     code = c.code;
     scene(21);
-    poke8(kPeer + REC_SCENE, c.peer_scene);
+    poke8(kPeerBlock + REC_SCENE, c.peer_scene);
     poke8(kAligned, c.aligned);
     h(kMainTimer, c.main);
     h(kLimitTimer, 1000);
     peer_flags(c.peer_flags);
-    poke16(kLinkDelay, c.delay);
-    h(kPeer + REC_TIMER, c.peer_timer);
+    poke16(kLinkFrameAt, c.delay);
+    h(kPeerBlock + REC_TIMER, c.peer_timer);
     flags(kFadeOutBit);
     ASSERT_TRUE(step(kOpeningStep));
     EXPECT_EQ(h(kMainTimer), c.want_main) << c.main << " " << c.peer_timer;
@@ -167,12 +167,12 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
   for (const auto& c : cases) {
     code = c.code;
     scene(21);
-    poke8(kPeer + REC_SCENE, 99);
+    poke8(kPeerBlock + REC_SCENE, 99);
     h(kMainTimer, c.main);
     h(kLimitTimer, c.limit);
     h(kPause, c.pause);
     flags(c.flags_in);
-    poke16(kLeaveRequest, c.leave);
+    poke16(kEndRequest, c.leave);
     poke8(kAligned, c.aligned);
     ASSERT_TRUE(step(kOpeningStep));
     EXPECT_EQ(times(kFadeUp), c.fade ? 1 : 0) << c.main;
@@ -188,16 +188,16 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
 
 TEST_F(OpeningFlashTest, FlashSetupSelectsMode8AndRunsTheStep) {
   rec(kFlashStep);
-  poke16(kTextPageFlag, 1);
+  poke16(kTextReset, 1);
   ASSERT_TRUE(step(kFlashSetup));
   std::vector<arg_call> want = {{kEndActivities, {0}}, {kStatusBands, {0}}, {kSetTextMode, {8}}};
   for (const auto& c : view_and_light(0x1000, 0x1000, 0, 0, 0, 0x300)) want.push_back(c);
   for (const auto& c : std::vector<arg_call>{
-           {kRasterLine, {m1, 0}}, {kK5m1Bits, {1, 1}}, {kDemoSoundRule, {}}, {kFlashReset, {}}, {kFlashStep, {}}})
+           {kRasterSplit, {m1, 0}}, {kDisplayBits, {1, 1}}, {kDemoSoundRule, {}}, {kFlashReset, {}}, {kFlashStep, {}}})
     want.push_back(c);
   EXPECT_EQ(log, want);
   EXPECT_EQ(scene(), 23);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -217,7 +217,7 @@ TEST_F(OpeningFlashTest, FlashStepSoundsAndStepsToTheNextScene) {
     rec(kFlashFrame, [&c] { g::r(g::V0, c.done); });
     scene(c.scene);
     poke16(kSoundEnable, c.enable);
-    poke16(kLeaveRequest, c.leave);
+    poke16(kEndRequest, c.leave);
     flags(c.enable ? 0x1 : 0x1 | kSoundBit);
     g::r(g::S0, 0x5050);
     ASSERT_TRUE(step(kFlashStep));

@@ -27,14 +27,14 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
                                         {kProjection, {1440, 320, 240, 0, 0, 0}},
                                         {kProjectionMore, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
-                                        {kViewOrigin, {0, 0, 0}},
-                                        {kRotationEntry, {2}},
+                                        {kSetViewOrigin, {0, 0, 0}},
+                                        {kRotationSelect, {2}},
                                         {kLightColour, {0x00FFFFFFu}},
-                                        {kLight, {0x2000, 0, 0, 0, 4, 0x2000}},
-                                        {kColourCurve, {3, 0, 0x00FFFFFFu, 0}},
-                                        {kRasterLine, {m1, 0}},
+                                        {kLightSetup, {0x2000, 0, 0, 0, 4, 0x2000}},
+                                        {kDepthFade, {3, 0, 0x00FFFFFFu, 0}},
+                                        {kRasterSplit, {m1, 0}},
                                         {kStatusBands, {0}},
-                                        {kK5m1Bits, {1, 1}},
+                                        {kDisplayBits, {1, 1}},
                                         {kMusic, {m1}},
                                         {kSoundsOff, {}},
                                         {kDemoSoundRule, {}},
@@ -44,14 +44,14 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
                                         {kStateMachine, {2}}}));
   EXPECT_EQ(s32(peek32(kOverlayTimer)), 1799);
   EXPECT_EQ(scene(), 1);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0xA5u);  // left alone
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0xA5u);  // left alone
   EXPECT_EQ(flags(), 0x12345678u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // A start that can be paid already in the set-up: the request, no step.
   poke32(kCredits, 1);
   poke32(kCreditAdded, 1);
-  poke16(kTextPageFlag, 1);
+  poke16(kTextReset, 1);
   poke32(kTextMode, 3);
   ASSERT_TRUE(step(kOverlaySetup));
   EXPECT_EQ(order().front(), kSetTextMode);
@@ -88,7 +88,7 @@ TEST_F(OverlayScreenTest, StepRequestsAStartOrCountsItsTimer) {
     poke32(kStartPrice, u32(c.price));
     poke32(kCreditAdded, c.added);
     h(kPause, c.pause);
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     poke32(kOverlayTimer, u32(c.timer));
     ASSERT_TRUE(step(kOverlayStep));
     const std::string where = std::to_string(c.credits) + "/" + std::to_string(c.price) + " t " + std::to_string(c.timer);
@@ -114,8 +114,8 @@ TEST_F(OverlayScreenTest, RedirectsStoreTheirSceneAndRunTheSetup) {
   for (const auto& c : cases) {
     s32 seen = -1;
     rec(c.setup, [&seen] {
-      seen = s8(g::rd8(kLocal + REC_SCENE));
-      g::wr8(kLocal + REC_SCENE, 77);
+      seen = s8(g::rd8(kOwnBlock + REC_SCENE));
+      g::wr8(kOwnBlock + REC_SCENE, 77);
       g::r(g::V0, 0x4321);
     });
     scene(9);

@@ -52,7 +52,7 @@ TEST_F(PanelStripTest, StartCountsTheListAndTakesThePanelWidths) {
   EXPECT_EQ(peek32(kStripPos), 0u);
   EXPECT_EQ(log, (std::vector<arg_call>{{kPanelWidth, {3}},
                                         {kFillTile, {0, 0, kBlank, 64, 6}},
-                                        {kPanel, {0, 2, 3}}}));
+                                        {kPanelDraw, {0, 2, 3}}}));
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -73,7 +73,7 @@ TEST_F(PanelStripTest, StartOfAnEmptyOrUnendedList) {
   EXPECT_EQ(peek32(kStripCount), 0u);
   EXPECT_EQ(peek32(kStripTotal), 0u);
   EXPECT_EQ(h(kList + 16), 11);
-  EXPECT_EQ(times(kPanel) + times(kPanelColumns), 0);
+  EXPECT_EQ(times(kPanelDraw) + times(kPanelColumns), 0);
 }
 
 TEST_F(PanelStripTest, StartDrawsUpToTheLimitOfThePosition) {
@@ -83,12 +83,12 @@ TEST_F(PanelStripTest, StartDrawsUpToTheLimitOfThePosition) {
     s32 panel_width;
     std::vector<arg_call> draws;
   } cases[] = {
-      {-736, {{0, 1}, {0, 2}, {0, -8}}, 10, {{kPanel, {0, 2, 1}}, {kPanelColumns, {10, 2, 2, 0, 8}}}},
+      {-736, {{0, 1}, {0, 2}, {0, -8}}, 10, {{kPanelDraw, {0, 2, 1}}, {kPanelColumns, {10, 2, 2, 0, 8}}}},
       {-736, {{0, 1}, {0, -8}}, 18, {{kPanelColumns, {0, 2, 1, 0, 18}}}},  // ends exactly at the limit
-      {-672, {{0, 1}, {0, 2}, {0, -8}}, 10, {{kPanel, {0, 2, 1}}, {kPanel, {10, 2, 2}}}},
+      {-672, {{0, 1}, {0, 2}, {0, -8}}, 10, {{kPanelDraw, {0, 2, 1}}, {kPanelDraw, {10, 2, 2}}}},
       {-64, {{30, -1}, {0, 4}, {0, -8}}, 40, {{kPanelColumns, {30, 2, 4, 0, 30}}}},
       {-736, {{20, -3}, {0, 4}, {0, -8}}, 5, {}},  // the gap passes the limit
-      {100, {{0, 1}, {0, 2}, {0, -8}}, 40, {{kPanel, {0, 2, 1}}, {kPanelColumns, {40, 2, 2, 0, 24}}}},
+      {100, {{0, 1}, {0, 2}, {0, -8}}, 40, {{kPanelDraw, {0, 2, 1}}, {kPanelColumns, {40, 2, 2, 0, 24}}}},
   };
   for (const auto& c : cases) {
     list(c.entries);
@@ -96,7 +96,7 @@ TEST_F(PanelStripTest, StartDrawsUpToTheLimitOfThePosition) {
     ASSERT_TRUE(start(c.pos));
     std::vector<arg_call> draws;
     for (const auto& l : log)
-      if (l.addr == kPanel || l.addr == kPanelColumns) draws.push_back(l);
+      if (l.addr == kPanelDraw || l.addr == kPanelColumns) draws.push_back(l);
     EXPECT_EQ(draws, c.draws) << c.pos << " " << c.panel_width;
   }
 }
@@ -107,7 +107,7 @@ TEST_F(PanelStripTest, FrameSplitsTheBandAndDrawsTheEnteringColumn) {
   ASSERT_TRUE(start(0));
   ASSERT_TRUE(frame());
   // p = 672: column 42, strip offset 42 mod 9 = 6, inside panel 3.
-  std::vector<arg_call> want = {{kRasterLine, {93, 0}}};
+  std::vector<arg_call> want = {{kRasterSplit, {93, 0}}};
   for (const auto& b : blanks(60)) want.push_back(b);
   want.push_back({kPanelColumns, {42, 2, 3, 6, 1}});
   EXPECT_EQ(log, want);
@@ -132,7 +132,7 @@ TEST_F(PanelStripTest, FrameSplitsTheBandAndDrawsTheEnteringColumn) {
     poke32(kStripPos, u32(c.pos));
     h(kPause, c.pause);
     ASSERT_TRUE(frame(c.by));
-    std::vector<arg_call> w = {{kRasterLine, {93, u32(c.pos)}}};
+    std::vector<arg_call> w = {{kRasterSplit, {93, u32(c.pos)}}};
     for (const auto& b : blanks(c.leaving)) w.push_back(b);
     for (const auto& b : c.entering) w.push_back(b);
     EXPECT_EQ(log, w) << c.pos;
@@ -144,7 +144,7 @@ TEST_F(PanelStripTest, AnEmptyStripBlanksEveryEnteringColumn) {
   list({{3, -8}});
   ASSERT_TRUE(start(0));
   ASSERT_TRUE(frame());
-  std::vector<arg_call> want = {{kRasterLine, {93, 0}}};
+  std::vector<arg_call> want = {{kRasterSplit, {93, 0}}};
   for (const auto& b : blanks(60)) want.push_back(b);
   for (const auto& b : blanks(42)) want.push_back(b);
   EXPECT_EQ(log, want);

@@ -24,15 +24,15 @@ class SequenceTest : public SetupTest {
     idle = 1;
     frame_results.clear();
     rec_all({kEndActivities, kClearPage,  kSetTextMode, kStatusBands, kFixedScreen, kK5m1Reg,   kBackdrop,
-             kProjection,    kProjectionMore, kViewRotation, kViewOrigin, kRotationEntry, kLightColour, kLight,
-             kColourCurve,   kRasterLine, kK5m1Bits,    kFadeDown,    kFadeUp,      kFadeOver,  kFadeStop,
-             kSaveBooks,     kMusic,      kSoundsOff,   kDemoSoundRule, kStateMachine, kPanel,   kModel,
+             kProjection,    kProjectionMore, kViewRotation, kSetViewOrigin, kRotationSelect, kLightColour, kLightSetup,
+             kDepthFade,   kRasterSplit, kDisplayBits,    kFadeDown,    kFadeUp,      kFadeOver,  kFadeStop,
+             kSaveBooks,     kMusic,      kSoundsOff,   kDemoSoundRule, kStateMachine, kPanelDraw,   kModelDraw,
              kLeaveWishInput, kFlashReset, kFlashEnd,   kOneShot,     kSelectSoundSet, kLatchInputs, kTextWindow,
              kBlankRows,     kRequestStart, kEndState8, kStateStart,  kPutTile,     kFillTile,  kPanelColumns,
              kCreateObject});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     rec(kPanelWidth, [this] { g::r(g::V0, u32(width)); });
-    rec(kAim, [this] { g::r(g::V0, u32(shot)); });
+    rec(kAimStep, [this] { g::r(g::V0, u32(shot)); });
     rec(kCountdownIdle, [this] { g::r(g::V0, idle); });
     rec(kStateFrame, [this] {
       s32 v = 0;

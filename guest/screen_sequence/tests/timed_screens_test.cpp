@@ -23,13 +23,13 @@ std::vector<arg_call> overlay_setup_calls(bool second) {
                              {kProjection, {1440, 320, 240, 0, 0, 0}},
                              {kProjectionMore, {0, 0, 0}},
                              {kViewRotation, {0, 0, 0, 4}},
-                             {kViewOrigin, {0, 0, 0}},
-                             {kRotationEntry, {2}},
+                             {kSetViewOrigin, {0, 0, 0}},
+                             {kRotationSelect, {2}},
                              {kLightColour, {0x00FFFFFFu}},
-                             {kLight, {0x2000, 0, 0, 0, 4, 0x2000}},
-                             {kRasterLine, {m1, 0}},
+                             {kLightSetup, {0x2000, 0, 0, 0, 4, 0x2000}},
+                             {kRasterSplit, {m1, 0}},
                              {kStatusBands, {0}},
-                             {kK5m1Bits, {1, 1}},
+                             {kDisplayBits, {1, 1}},
                              {kMusic, {m1}},
                              {kSoundsOff, {}},
                              {kDemoSoundRule, {}}};
@@ -48,16 +48,16 @@ TEST_F(TimedScreensTest, TextWindowSetupAndItsFirstStep) {
                                         {kFadeDown, {0x02000000u, 30}},
                                         {kTextWindow, {20, 6, 19, 8}},
                                         {kStatusBands, {0}},
-                                        {kRasterLine, {m1, 0}},
-                                        {kK5m1Bits, {1, 1}},
+                                        {kRasterSplit, {m1, 0}},
+                                        {kDisplayBits, {1, 1}},
                                         {kBackground, {}},
                                         {kStateMachine, {3}},
                                         {kPanelWidth, {0x15}},
-                                        {kPanel, {14, 22, 0x15}},
-                                        {kPanel, {13, 25, 0x1B}}}));
+                                        {kPanelDraw, {14, 22, 0x15}},
+                                        {kPanelDraw, {13, 25, 0x1B}}}));
   EXPECT_EQ(s32(peek32(kScreenTimer)), 179);
   EXPECT_EQ(scene(), 9);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -140,18 +140,18 @@ TEST_F(TimedScreensTest, OverlaySetupsResetThenCheckForAStart) {
     EXPECT_EQ(log, want);
     EXPECT_EQ(s32(peek32(kScreenTimer)), c.timer);
     EXPECT_EQ(scene(), c.scene);
-    EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+    EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
 
     // Enough credits and the start input: the request instead of the step.
     poke32(kCredits, 1);
-    poke16(kInputNew, 0x80);
+    poke16(kSwitchNew, 0x80);
     ASSERT_TRUE(step(c.setup));
     EXPECT_EQ(order().back(), kRequestStart);
     EXPECT_EQ(of(kRequestStart)[0].args[0], 0u);
     EXPECT_EQ(times(c.step), 0);
     EXPECT_EQ(scene(), c.scene);
-    poke16(kInputNew, 0);
+    poke16(kSwitchNew, 0);
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
     poke32(kCredits, u32(c.credits));
     poke32(kCreditAdded, c.added);
     h(kPause, c.pause);
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     poke32(kScreenTimer, u32(c.timer));
     ASSERT_TRUE(step(c.step));
     const std::string where = std::to_string(c.credits) + " " + std::to_string(c.timer);

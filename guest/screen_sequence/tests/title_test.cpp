@@ -41,12 +41,12 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
   for (const auto& c : cases) {
     for (u32 n = 0; n < kSceneCount; ++n) poke32(kSceneRoutines + 4 * n, kStepStub + 16 * n);
     s32 seen = -1;
-    rec(kStepStub + 16 * (c.scene + 1u), [&] { seen = s8(g::rd8(kLocal + REC_SCENE)); });
+    rec(kStepStub + 16 * (c.scene + 1u), [&] { seen = s8(g::rd8(kOwnBlock + REC_SCENE)); });
     scene(c.scene);
     poke16(kSoundEnable, c.enable);
     flags(kFadeOutBit | kShotBit | kSoundBit | 1);
     poke8(kReaction, 1);
-    poke8(kLocal + REC_PRIVATE, 5);
+    poke8(kOwnBlock + REC_PRIVATE, 5);
     ASSERT_TRUE(step(kTitleSetup));
     std::vector<arg_call> want = {{kClearPage, {}},
                                   {kK5m1Reg, {0xFF}},
@@ -54,13 +54,13 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
                                   {kProjection, {1440, 320, 240, 0, 0, 0}},
                                   {kProjectionMore, {0, 0, 0}},
                                   {kViewRotation, {0, 0, 0, 4}},
-                                  {kViewOrigin, {0, 0, 0}},
-                                  {kRotationEntry, {2}},
+                                  {kSetViewOrigin, {0, 0, 0}},
+                                  {kRotationSelect, {2}},
                                   {kLightColour, {0x00FFFFFFu}},
-                                  {kLight, {0x2000, 0, 0, 0, 4, 0x2000}},
-                                  {kRasterLine, {m1, 0}},
+                                  {kLightSetup, {0x2000, 0, 0, 0, 4, 0x2000}},
+                                  {kRasterSplit, {m1, 0}},
                                   {kStatusBands, {0}},
-                                  {kK5m1Bits, {1, 1}},
+                                  {kDisplayBits, {1, 1}},
                                   {kFadeDown, {0x02000000u, 30}},
                                   {kMusic, {m1}},
                                   {kSoundsOff, {}},
@@ -77,46 +77,46 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
     EXPECT_EQ(h(kCueState), c.cue) << int(c.scene) << " " << c.enable;
     EXPECT_EQ(peek8(kReaction), 0u);
     EXPECT_EQ(flags(), 1u);
-    EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
+    EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
 
 TEST_F(TitleTest, BackgroundBlockDrawsModel9E8FarBehind) {
   ASSERT_TRUE(step(kBackground));
-  EXPECT_EQ(log, (std::vector<arg_call>{{kViewOrigin, {0, 0, 0}},
+  EXPECT_EQ(log, (std::vector<arg_call>{{kSetViewOrigin, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
-                                        {kRotationEntry, {4}},
-                                        {kModel, {0x9E8, 0, 0, 0x00FF1000u, 0, 0, 0}}}));
+                                        {kRotationSelect, {4}},
+                                        {kModelDraw, {0x9E8, 0, 0, 0x00FF1000u, 0, 0, 0}}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(TitleTest, StepPublishesDrawsAndCentresThePanel) {
   mid();
-  poke32(kCycleCounter, 0x12345677u);
+  poke32(kGameCycle, 0x12345677u);
   poke16(kCycleBit, 3);
   flags(0xFFFFFFFFu & ~kFadeOutBit & ~kSoundBit);
   width = 9;
   ASSERT_TRUE(step(kTitleStep));
-  EXPECT_EQ(peek8(kLocal + REC_KIND), 1u);
-  EXPECT_EQ(h(kLocal + REC_TIMER), 200);
+  EXPECT_EQ(peek8(kOwnBlock + REC_KIND), 1u);
+  EXPECT_EQ(h(kOwnBlock + REC_TIMER), 200);
   EXPECT_EQ(flags() >> 29, 0x7u);  // bits 30-31: 3, bit 29: 1
-  poke32(kCycleCounter, 2);
+  poke32(kGameCycle, 2);
   poke16(kCycleBit, 2);
   ASSERT_TRUE(step(kTitleStep));
   EXPECT_EQ(flags() >> 29, 0x4u);
   EXPECT_EQ(flags() & 0x1FFFFFFFu, 0x1FFFFFFFu & ~kFadeOutBit & ~kSoundBit);
   const std::vector<u32> o = order();
   EXPECT_EQ(std::vector<u32>(o.begin(), o.begin() + 9),
-            (std::vector<u32>{kViewOrigin, kViewRotation, kRotationEntry, kModel, kStateMachine, kPanelWidth, kPanel,
-                              kPanel, kAim}));
+            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kStateMachine, kPanelWidth, kPanelDraw,
+                              kPanelDraw, kAimStep}));
   EXPECT_EQ(of(kStateMachine)[0].args[0], 1u);
-  EXPECT_EQ(of(kPanel)[0], (arg_call{kPanel, {20 - 4, 22, 0x15}}));
-  EXPECT_EQ(of(kPanel)[1], (arg_call{kPanel, {13, 25, 0x1B}}));
-  EXPECT_EQ(of(kAim)[0].args[0], u32(-2));
+  EXPECT_EQ(of(kPanelDraw)[0], (arg_call{kPanelDraw, {20 - 4, 22, 0x15}}));
+  EXPECT_EQ(of(kPanelDraw)[1], (arg_call{kPanelDraw, {13, 25, 0x1B}}));
+  EXPECT_EQ(of(kAimStep)[0].args[0], u32(-2));
   width = -9;
   ASSERT_TRUE(step(kTitleStep));
-  EXPECT_EQ(of(kPanel)[0].args[0], 24u);
+  EXPECT_EQ(of(kPanelDraw)[0].args[0], 24u);
 }
 
 TEST_F(TitleTest, ShotsExtendTheTitleOnceOrRaiseTheLeaveWish) {
@@ -181,15 +181,15 @@ TEST_F(TitleTest, LinkedCabinetsFollowEachOther) {
   for (const auto& c : cases) {
     mid(c.main);
     code = 3;
-    poke8(kPeer + REC_KIND, c.peer_kind);
+    poke8(kPeerBlock + REC_KIND, c.peer_kind);
     flags(c.local_flags);
     peer_flags(c.peer_flag_bits | 0x80000000u | 0x20000000u);
     poke8(kReaction, c.reaction);
-    poke8(kPeer + REC_SCENE, c.peer_scene);
+    poke8(kPeerBlock + REC_SCENE, c.peer_scene);
     poke32(kSide, c.side);
-    poke16(kLinkDelay, c.delay);
-    h(kPeer + REC_TIMER, c.peer_timer);
-    poke32(kCycleCounter, 0);
+    poke16(kLinkFrameAt, c.delay);
+    h(kPeerBlock + REC_TIMER, c.peer_timer);
+    poke32(kGameCycle, 0);
     poke16(kCycleBit, 0);
     ASSERT_TRUE(step(kTitleStep));
     const std::string where = std::to_string(c.peer_kind) + " " + std::to_string(c.main) + " " +
@@ -199,13 +199,13 @@ TEST_F(TitleTest, LinkedCabinetsFollowEachOther) {
     EXPECT_EQ(scene(), c.want_scene) << where;
     EXPECT_EQ(peek8(kReaction), c.want_reaction) << where;
     const bool follower = c.peer_kind == 1 && c.side == 1 && c.peer_scene == 25 && c.main >= 32;
-    EXPECT_EQ(peek32(kCycleCounter), follower ? 2u : 0u) << where;
+    EXPECT_EQ(peek32(kGameCycle), follower ? 2u : 0u) << where;
     EXPECT_EQ(peek16(kCycleBit), follower ? 1u : 0u) << where;
   }
   // Without agreement nothing of the other cabinet is taken.
   mid();
   code = 2;
-  poke8(kPeer + REC_KIND, 0);
+  poke8(kPeerBlock + REC_KIND, 0);
   ASSERT_TRUE(step(kTitleStep));
   EXPECT_EQ(h(kMainTimer), 199);
   EXPECT_EQ(h(kSecondTimer), 799);
@@ -284,7 +284,7 @@ TEST_F(TitleTest, FadeOutAndEndScenes) {
   for (const auto& c : cases) {
     mid(c.main, c.second);
     h(kLimitTimer, c.limit);
-    poke16(kLeaveRequest, c.leave);
+    poke16(kEndRequest, c.leave);
     scene(c.scene);
     flags(c.flags_in);
     ASSERT_TRUE(step(kTitleStep));

@@ -27,15 +27,15 @@ class DisplayResetsTest : public ScreenTest {
 }  // namespace
 
 TEST_F(DisplayResetsTest, FrameEndFlagSetters) {
-  poke16(kFrameEndFlag, 7);
-  poke16(kFrameEndFlag + 2, 0xABCD);
+  poke16(kEndBlockSwitch, 7);
+  poke16(kEndBlockSwitch + 2, 0xABCD);
   g::r(g::A0, 1);
   ASSERT_TRUE(run(0x800094E8u));
-  EXPECT_EQ(peek16(kFrameEndFlag), 0u);
+  EXPECT_EQ(peek16(kEndBlockSwitch), 0u);
   ASSERT_TRUE(run(0x800094F4u));
-  EXPECT_EQ(peek16(kFrameEndFlag), 1u);
+  EXPECT_EQ(peek16(kEndBlockSwitch), 1u);
   EXPECT_EQ(g::r(g::V0), 1u);
-  EXPECT_EQ(peek16(kFrameEndFlag + 2), 0xABCDu);
+  EXPECT_EQ(peek16(kEndBlockSwitch + 2), 0xABCDu);
 }
 
 TEST_F(DisplayResetsTest, CountdownSetUpThenFallingNumberUntilTheSoundCpuRuns) {
@@ -65,12 +65,12 @@ TEST_F(DisplayResetsTest, CountdownSetUpThenFallingNumberUntilTheSoundCpuRuns) {
 
   // The sound CPU runs: the page is cleared, every coin spent, mode 2.
   poke16(kSoundRunning, 1);
-  poke32(controls::kCoinCount, 3);
+  poke32(controls::kPendingCoins, 3);
   ASSERT_TRUE(run(kCountdown));
   EXPECT_EQ(countdown_cells(), "__-2");
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].addr, kClearPage);
-  EXPECT_EQ(peek32(controls::kCoinCount), 0u);
+  EXPECT_EQ(peek32(controls::kPendingCoins), 0u);
   EXPECT_EQ(called_addrs().back(), controls::kCoinMailbox);
   EXPECT_EQ(calls().back().a[0], 3u);
   EXPECT_EQ(peek32(controls::kTopMode), 2u);
@@ -92,7 +92,7 @@ TEST_F(DisplayResetsTest, TheFixedTextScreenIsDrawnForSettingOneOnly) {
     SetUp();
     record(kSetTextMode);
     canary_rows(0, 29);
-    poke8(kSettingScreen, v);
+    poke8(kScreenSetting, v);
     g::r(g::V0, 9);
     ASSERT_TRUE(run(kFixed));
     EXPECT_EQ(g::r(g::V0), 0u);
@@ -102,7 +102,7 @@ TEST_F(DisplayResetsTest, TheFixedTextScreenIsDrawnForSettingOneOnly) {
   }
   record(kSetTextMode);
   canary_rows(0, 29);
-  poke8(kSettingScreen, 1);
+  poke8(kScreenSetting, 1);
   ASSERT_TRUE(run(kFixed));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(routines_a0(), (std::vector<std::pair<u32, u32>>{{kSetTextMode, 24}}));
@@ -120,7 +120,7 @@ TEST_F(DisplayResetsTest, TheFixedTextScreenIsDrawnForSettingOneOnly) {
 }
 
 TEST_F(DisplayResetsTest, DisplayResetBlanksInTheModesPatternAndNeutralisesTheView) {
-  for (u32 r : {kBackdrop, kFadeStop, kViewRotation, kViewOrigin}) record(r);
+  for (u32 r : {kBackdrop, kFadeStop, kViewRotation, kSetViewOrigin}) record(r);
   poke32(kSceneFrame, 77);
   text_mode(12);
   canary_rows(0, 31);
@@ -136,7 +136,7 @@ TEST_F(DisplayResetsTest, DisplayResetBlanksInTheModesPatternAndNeutralisesTheVi
   EXPECT_EQ(recorded[2].addr, kViewRotation);
   EXPECT_EQ(recorded[2].a0 | recorded[2].a1 | recorded[2].a2, 0u);
   EXPECT_EQ(recorded[2].a3, 4u);
-  EXPECT_EQ(recorded[3].addr, kViewOrigin);
+  EXPECT_EQ(recorded[3].addr, kSetViewOrigin);
   EXPECT_EQ(recorded[3].a0 | recorded[3].a1 | recorded[3].a2, 0u);
   EXPECT_EQ(peek32(kSceneFrame), 0u);
 

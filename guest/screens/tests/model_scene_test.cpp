@@ -31,7 +31,7 @@ class ModelSceneTest : public ScreenTest {
     ScreenTest::SetUp();
     models.clear();
     position.clear();
-    stub(kModelDraw, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
       models.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3),
                         {peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)}, peek32(sp + 28)});
@@ -139,7 +139,7 @@ TEST_F(ModelSceneTest, TheSceneEndsAt216AndStaysThere) {
 }
 
 TEST_F(ModelSceneTest, PausedFramesRepeatTheirContentAndEvents) {
-  poke16(kPauseFlag, 1);
+  poke16(kPause, 1);
   for (int i = 0; i < 3; ++i) {
     poke32(kSceneFrame, 20);
     recorded.clear();

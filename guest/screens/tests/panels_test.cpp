@@ -102,9 +102,9 @@ TEST_F(PanelsTest, TextModesChooseTheImagesOfSomeBases) {
     s32 mode;
     int drawn;
   } cases[] = {
-      {0, 0xB55, 5, 0x391},         {0, 0xB55, 4, 0xB55},         {kBlock, 0xB55, 5, 0xB55},
-      {kBlock, 0xE15, 8, 0xE15},    {kBlock, 0xE15, 0, 0x14D5},   {kBlock, 0xE39, 2, 0x14F9},
-      {kBlock, 0xE9C, 9, 0x155C},   {kBlock, 0xED2, 24, 0x1592},  {0, 0xE15, 0, 0xE15},
+      {0, 0xB55, 5, 0x391},         {0, 0xB55, 4, 0xB55},         {kTileBlock, 0xB55, 5, 0xB55},
+      {kTileBlock, 0xE15, 8, 0xE15},    {kTileBlock, 0xE15, 0, 0x14D5},   {kTileBlock, 0xE39, 2, 0x14F9},
+      {kTileBlock, 0xE9C, 9, 0x155C},   {kTileBlock, 0xED2, 24, 0x1592},  {0, 0xE15, 0, 0xE15},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -118,14 +118,14 @@ TEST_F(PanelsTest, TextModesChooseTheImagesOfSomeBases) {
 
 TEST_F(PanelsTest, OnePiecePanelsWithSpecialBases) {
   // 0xA15: 27 columns when the width field is 30, else 32.
-  panel(20, kBlock, 0xA15, 30, 7);
+  panel(20, kTileBlock, 0xA15, 30, 7);
   ASSERT_TRUE(draw(0, 0, 20));
   expect_image(0, 0, 0xA15, 13, 2, 13);
   expect_image(13, 0, 0xA39, 14, 2, 14);
   EXPECT_EQ(entry_at(27, 0), -1);
   expect_untouched(0, 2, 40, 1);
 
-  panel(21, kBlock, 0xA15, 31, 7);
+  panel(21, kTileBlock, 0xA15, 31, 7);
   ASSERT_TRUE(draw(0, 4, 21));
   expect_image(0, 4, 0xA15, 13, 2, 13);
   expect_image(13, 4, 0xA2F, 5, 2, 5);
@@ -133,7 +133,7 @@ TEST_F(PanelsTest, OnePiecePanelsWithSpecialBases) {
   EXPECT_EQ(entry_at(32, 4), -1);
 
   // 0xA7B and 0xA83: the 20 x 2 bar at column + 4, then the 4 x 2 symbol.
-  panel(22, kBlock, 0xA83, 9, 9);
+  panel(22, kTileBlock, 0xA83, 9, 9);
   ASSERT_TRUE(draw(3, 8, 22));
   expect_image(3, 8, 0xA83, 4, 2, 4);
   expect_image(7, 8, 0xA8B, 20, 2, 20);
@@ -142,7 +142,7 @@ TEST_F(PanelsTest, OnePiecePanelsWithSpecialBases) {
 }
 
 TEST_F(PanelsTest, PanelThirtyFourGetsItsExtrasOnlyAsAOnePieceImage) {
-  panel(34, kBlock, 0x40, 3, 3);
+  panel(34, kTileBlock, 0x40, 3, 3);
   ASSERT_TRUE(draw(5, 2, 34));
   expect_image(5, 2, 0x40, 3, 3, 3);
   for (s32 r = 0; r < 3; ++r) {
@@ -204,7 +204,7 @@ TEST_F(PanelsTest, ThePartialDrawerShowsAWindowOfOnePiecePanelsOnly) {
     s32 mode;
     int drawn;  // first entry of the image, -1: nothing drawn
   } cases[] = {
-      {kBlock, 0x500, 0, 0x500}, {kBlock, 0xE15, 3, 0x14D5}, {kBlock, 0xE15, 8, 0xE15},
+      {kTileBlock, 0x500, 0, 0x500}, {kTileBlock, 0xE15, 3, 0x14D5}, {kTileBlock, 0xE15, 8, 0xE15},
       {0, 0x500, 0, -1},         {kPanelNone1, 0x500, 0, -1}, {kOwnRoutine, 0x500, 0, -1},
   };
   for (const auto& c : cases) {

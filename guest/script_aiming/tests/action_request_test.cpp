@@ -31,7 +31,7 @@ class ActionRequestTest : public GuestRoutineTest {
     poke32(kPoint + 4, 0xFFFFFFFFu);
     poke32(kPoint + 8, 77);
     for (u32 c = 0; c < 47; ++c) poke32(kCodeTable + 4 * c, 0xC0DE0000u + c);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kEncodeAction);
       EXPECT_EQ(g::r(g::A2), 0u);
       EXPECT_EQ(g::r(g::A3), kActionFlags);
@@ -81,7 +81,7 @@ TEST_F(ActionRequestTest, FilesOnTheFirstTakingPartAndSends) {
   EXPECT_EQ(g::rd32(q + PR_REQ_POINT + 8), 77u);
   EXPECT_EQ(g::rd32(q + PR_REQ_CODE), 0xC0DE0005u);
   EXPECT_EQ(message, (std::vector<u32>{0x12, 0x01000005u, 0xFFFFFFFFu, 77, 0x00050BCDu}));
-  EXPECT_EQ(called_addrs(), std::vector<u32>{kQueueMessage});
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kLinkQueue});
 }
 
 TEST_F(ActionRequestTest, SearchCasesStillSend) {

@@ -5,12 +5,13 @@
 
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace script_aiming;
 
 namespace {
 
-constexpr u32 kPlayer = 0x802F44D4u;
+using player_record::kRecord1;
 constexpr u32 kOut = 0x80120000u;
 
 class AimPointsTest : public GuestRoutineTest {
@@ -20,18 +21,18 @@ class AimPointsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     pokef(0x802C1580u, 0.5f);
     pokef(0x802C1584u, 0.25f);
-    poke32(kPlayer, 1000);
-    poke32(kPlayer + 4, u32(-2000));
-    poke32(kPlayer + 8, 3000);
-    poke16(kPlayer + 12, 0x0101);
-    poke16(kPlayer + 14, 0x0202);
-    poke16(kPlayer + 16, 0xF303);
-    poke32(kPlayer + 60, 10);
-    poke32(kPlayer + 64, 20);
-    poke32(kPlayer + 68, 30);
-    poke16(kPlayer + 72, 0x0404);
-    poke16(kPlayer + 74, 0x0505);
-    poke16(kPlayer + 76, 0x0606);
+    poke32(kRecord1, 1000);
+    poke32(kRecord1 + 4, u32(-2000));
+    poke32(kRecord1 + 8, 3000);
+    poke16(kRecord1 + 12, 0x0101);
+    poke16(kRecord1 + 14, 0x0202);
+    poke16(kRecord1 + 16, 0xF303);
+    poke32(kRecord1 + 60, 10);
+    poke32(kRecord1 + 64, 20);
+    poke32(kRecord1 + 68, 30);
+    poke16(kRecord1 + 72, 0x0404);
+    poke16(kRecord1 + 74, 0x0505);
+    poke16(kRecord1 + 76, 0x0606);
     poke32(kOut + 12, 0xCAFEF00Du);
     // Rows: (1, 0, 0), (0, 0, -1), (7, 7, 7), Q14 1.0 = 0x4000.
     stub(prog::kAngleMatrix, [this](u32) {
@@ -44,7 +45,7 @@ class AimPointsTest : public GuestRoutineTest {
   }
   std::array<s32, 3> go(u32 routine, u32 r1, u32 r2) {
     stub_seq(prog::kRandomByte, {r1, r2});
-    g::r(g::A0, kPlayer);
+    g::r(g::A0, kRecord1);
     g::r(g::A1, kOut);
     g::r(g::S0, 0x5050);
     g::r(g::S1, 0x5151);
@@ -83,7 +84,7 @@ TEST_F(AimPointsTest, MarginsScaleAndPlane) {
 }
 
 TEST_F(AimPointsTest, SecondPoseBlockAndTruncation) {
-  poke32(kPlayer + 92, 0xFFFFFFF1u);
+  poke32(kRecord1 + 92, 0xFFFFFFF1u);
   pokef(0x802C1580u, 0.0001f);
   const auto p = go(kAimNear, 128, 127);
   EXPECT_EQ(angles, (std::array<u32, 3>{0x404u, 0x505u, 0x606u}));

@@ -34,7 +34,7 @@ class ObjectSettingsTest : public GuestRoutineTest {
     poke32(kBlock + SB_REL_Y, 0x01020304u);
     poke32(kBlock + SB_HEIGHT, 0xEEEEEEEEu);
     poke16(kBlock + SB_SHARED_H, 0x0050);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A3), kAcked);
       EXPECT_EQ(g::r(g::A2), 0u);
       messages.push_back({g::r(g::A0), g::r(g::A1), g::rd32(g::r(g::A1))});

@@ -31,7 +31,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke16(record(21) + REC_KIND, KIND_OBJECT);
     poke16(record(21) + REC_NEXT, kPart);
     poke16(record(kPart) + REC_KIND, KIND_PART);
-    poke16(record(kPart) + PR_NUMBER, 6);
+    poke16(record(kPart) + PART_NO, 6);
     poke16(record(kPart) + REC_NEXT, 0xFFFF);
     poke32(record(kPart) + PR_VALUE_A0, 0xAAAAAAAAu);
     poke32(record(kPart) + PR_PRESET_88, 0x88888888u);
@@ -45,7 +45,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke32(kBlock + SB_FLAGS, 0x20);
     poke16(kBlock + SB_ID, 0x0ABC);
     poke32(kBlock + SB_PRESET_MASK, 0x40000000u);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
       messages.push_back({g::r(g::A0), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
       EXPECT_EQ(g::r(g::A3), kAcked);

@@ -37,7 +37,7 @@ class PartValuesTest : public GuestRoutineTest {
     for (s32 k = 0; k < 4; ++k) {
       const u32 r = record(11 + k);
       poke16(r + REC_KIND, u16(kinds[k]));
-      poke16(r + PR_NUMBER, u16(numbers[k]));
+      poke16(r + PART_NO, u16(numbers[k]));
       poke16(r + REC_NEXT, u16(k == 3 || (k == 2 && tail_kind < 0) ? 0xFFFF : 12 + k));
       poke32(r + PR_VALUE_A0, 0xAAAAAAAAu);
       poke32(r + PR_VALUE_B, 0xBBBBBBBBu);
@@ -55,7 +55,7 @@ class PartValuesTest : public GuestRoutineTest {
     poke16(kBlock + SB_ID, 0x4321);
     poke32(kBlock + SB_PART_MASK, 0x80000000u);
     poke32(record(kCur) + REC_OWN_A0, 0x99999999u);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
       messages.push_back({g::r(g::A0), g::r(g::A3), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
       g::r(g::V0, u32(queue_answer));

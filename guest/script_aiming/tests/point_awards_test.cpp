@@ -4,6 +4,7 @@
 
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace script_aiming;
 
@@ -13,7 +14,7 @@ constexpr u32 kSetPoints = 0x800BE158u;
 constexpr u32 kAward = 0x800BDA5Cu;
 constexpr u32 kBlock = 0x80100018u;
 constexpr u32 kCmd = 0x80120000u;
-constexpr u32 kP0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kP1 = 0x802F4060u + 1140u;
 
 class PointAwardsTest : public GuestRoutineTest {
@@ -76,12 +77,12 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
   const tcase cases[] = {
       {"disabled", 0x00008020u, 3000, 0xFF, 0, {}, 0xFF, false},
       {"both, random low: 0 first, steps 2 then 5", 0x00018020u, -1, 0xFF, 0x7F,
-       {{kAwardStep, kP0, 2}, {kAwardStep, kP1, 5}}, 5, true},
+       {{kAwardStep, kRecords, 2}, {kAwardStep, kP1, 5}}, 5, true},
       {"both, random high: 1 first, step 4 kept", 0x00018020u, -1, 4, 0x80,
-       {{kAwardStep, kP1, 4}, {kAwardStep, kP0, 4}}, 4, true},
-      {"both with a value", 0x00018020u, 3000, 1, 0x00, {{kAwardValue, kP0, 3000}, {kAwardValue, kP1, 3000}}, 4,
+       {{kAwardStep, kP1, 4}, {kAwardStep, kRecords, 4}}, 4, true},
+      {"both with a value", 0x00018020u, 3000, 1, 0x00, {{kAwardValue, kRecords, 3000}, {kAwardValue, kP1, 3000}}, 4,
        true},
-      {"other cabinet", 0x00030020u, 3000, 0, 0, {{kAwardValue, kP0, 3000}}, 3, false},
+      {"other cabinet", 0x00030020u, 3000, 0, 0, {{kAwardValue, kRecords, 3000}}, 3, false},
       {"this cabinet", 0x00010020u, -1, 7, 0, {{kAwardStep, kP1, 2}}, 2, false},
       {"silent, other cabinet: nothing", 0x00038010u, 3000, 0, 0, {}, 0, false},
       {"silent: value form with 0", 0x00018010u, -1, 0, 0, {{kAwardValue, kP1, 0}}, 3, false},

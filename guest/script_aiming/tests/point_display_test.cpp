@@ -34,7 +34,7 @@ class PointDisplayTest : public GuestRoutineTest {
     stub(kPointDisplay, [this](u32) {
       shown_at = {s32(g::rd32(g::r(g::A0))), s32(g::rd32(g::r(g::A0) + 4))};
     });
-    stub(kQueueMessage, [this](u32) { message = {g::rd32(g::r(g::A1)), g::r(g::A0)}; });
+    stub(kLinkQueue, [this](u32) { message = {g::rd32(g::r(g::A1)), g::r(g::A0)}; });
   }
   bool go(u8 part) {
     poke32(kCmd, 0x11002233u | (u32(part) << 16));
@@ -61,9 +61,9 @@ TEST_F(PointDisplayTest, ProjectsShowsAndSends) {
     std::array<s32, 2> at;
     u32 message_word;  // id, part, value / 1000
   };
-  const std::vector<u32> both{kProjectPart, kPointDisplay, kQueueMessage};
+  const std::vector<u32> both{kProjectPart, kPointDisplay, kLinkQueue};
   const std::vector<u32> show{kProjectPart, kPointDisplay};
-  const std::vector<u32> send{kProjectPart, kQueueMessage};
+  const std::vector<u32> send{kProjectPart, kLinkQueue};
   const tcase cases[] = {
       {"disabled", 0x00008020u, 3000, 1, 0, 0, {}, {}, 0},
       {"no points", 0x00018020u, -1, 1, 0, 0, {}, {}, 0},

@@ -4,6 +4,7 @@
 
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace script_aiming;
 
@@ -14,7 +15,7 @@ constexpr u32 kByPlayer = 0x800BD724u;
 constexpr u32 kEntryValue = 0x800BD7B4u;
 constexpr u32 kBlock = 0x80100018u;
 constexpr u32 kCmd = 0x80120000u;
-constexpr u32 kPlayer = 0x802F4060u;
+using player_record::kRecords;
 
 class SharedRoutinesTest : public GuestRoutineTest {
  protected:
@@ -27,9 +28,9 @@ class SharedRoutinesTest : public GuestRoutineTest {
     poke8(kBlock + SB_COUNTER_BYTE, 0xB5);
     poke16(kBlock + SB_ENTRY_VALUE, 0x1111);
     stub(kRunShared, [this](u32) { g::r(g::V0, u32(shared_answer)); });
-    stub_ret(kOwnPlayer, kPlayer);
+    stub_ret(kOwnPlayer, kRecords);
     stub_ret(kPlayerEntry, 0x0000ABCDu);
-    stub(kStartAction);
+    stub(kActionHelper);
   }
   bool go(u32 routine, u32 w0, u32 w1 = 0xDDDDDDDDu, u32 w2 = 0xEEEEEEEEu) {
     poke32(kCmd, w0);
@@ -87,7 +88,7 @@ TEST_F(SharedRoutinesTest, RoutineByPlayerKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);
     SetUp();
-    poke32(kPlayer + kPlayerBits, c.bits);
+    poke32(kRecords + kPlayerBits, c.bits);
     shared_answer = c.answer;
     ASSERT_TRUE(go(kByPlayer, u32(u16(c.s)) << 16 | 0x51u));
     if (c.code == 0) {
@@ -115,7 +116,7 @@ TEST_F(SharedRoutinesTest, EntryValueThenAction) {
     u32 next, cont;
   };
   const std::vector<u32> lookups{kOwnPlayer, kPlayerEntry};
-  const std::vector<u32> all{kOwnPlayer, kPlayerEntry, kStartAction};
+  const std::vector<u32> all{kOwnPlayer, kPlayerEntry, kActionHelper};
   const tcase cases[] = {
       {"bit 23 clear skips", 0x40, 0x12345678u, {}, 0x1111, 0x40, 0xB5, kCmd + 12, 0xCCCCCCCCu},
       {"bit 6 clear waits", 0x00800000u, 0x12345678u, lookups, 0xABCD, 0x00800001u, 0x55, kCmd, kCmd},
@@ -130,7 +131,7 @@ TEST_F(SharedRoutinesTest, EntryValueThenAction) {
     ASSERT_TRUE(go(kEntryValue, 0x00000052u, 0x80240000u, c.action));
     EXPECT_EQ(called_addrs(), c.calls);
     if (c.calls.size() >= 2) {
-      EXPECT_EQ(calls()[1].a[0], kPlayer);
+      EXPECT_EQ(calls()[1].a[0], kRecords);
       EXPECT_EQ(calls()[1].a[1], 0x80240000u);
     }
     if (c.calls.size() == 3) {

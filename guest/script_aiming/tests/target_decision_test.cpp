@@ -5,6 +5,7 @@
 
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/testing/routine_test.h"
+#include "guest/player_record.h"
 
 using namespace script_aiming;
 using namespace object_pool;
@@ -19,7 +20,7 @@ constexpr u32 kLinkedBlock = kPool + kRecordSize * kLinked + 24;
 constexpr u32 kTableA = 0x80122000u;
 constexpr u32 kTableB = 0x80123000u;
 constexpr u32 kCounter = 0x800D0534u;
-constexpr u32 kP0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kP1 = 0x802F4060u + 1140u;
 
 class TargetDecisionTest : public GuestRoutineTest {
@@ -60,7 +61,7 @@ class TargetDecisionTest : public GuestRoutineTest {
     stub(kNoticeB);
     stub(kAimNear, [](u32) { g::wr32(g::r(g::A1), 11); g::wr32(g::r(g::A1) + 4, 12); g::wr32(g::r(g::A1) + 8, 13); });
     stub(kAimClose, [](u32) { g::wr32(g::r(g::A1), 21); g::wr32(g::r(g::A1) + 4, 22); g::wr32(g::r(g::A1) + 8, 23); });
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kEncodeAction);
       EXPECT_EQ(g::r(g::A3), kActionFlags);
       for (u32 k = 0; k < 5; ++k) message.push_back(g::rd32(g::r(g::A1) + 4 * k));
@@ -111,14 +112,14 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
     SCOPED_TRACE(c.what);
     SetUp();
     poke32(kBlock + SB_FLAGS, c.flags);
-    poke32(kP0 + kPlayerBits, c.f0);
+    poke32(kRecords + kPlayerBits, c.f0);
     poke32(kP1 + kPlayerBits, c.f1);
     poke16(kBlock + SB_OBJ_FLAGS, c.obj_flags);
     stub_ret(prog::kRandomByte, c.tie);
     poke32(kBlock + SB_SLOT_A, 0xFFFFFFFFu);
     poke32(kBlock + SB_SLOT_B, 0xFFFFFFFFu);
     poke16(kBlock + 132, 0xFFFF);
-    poke16(kP0 + 872, 0xFFFF);
+    poke16(kRecords + 872, 0xFFFF);
     poke16(kP1 + 872, 0xFFFF);
     EXPECT_EQ(go(c.mode, 0x7F00), c.result);
     EXPECT_EQ(draws(), c.draws);
@@ -187,11 +188,11 @@ TEST_F(TargetDecisionTest, SlotListActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kP0 + kPlayerBits, c.players_flags);
+    poke32(kRecords + kPlayerBits, c.players_flags);
     poke32(kP1 + kPlayerBits, 0);  // player 0 alone can be chosen
     poke32(kBlock + SB_SLOT_A, c.own_slot_a);
     poke16(kBlock + 132, u16(c.linked));
-    poke16(kP0 + 872, u16(c.linked));
+    poke16(kRecords + 872, u16(c.linked));
     poke16(kP1 + 872, u16(c.linked));
     poke32(kLinkedBlock + SB_SLOT_A, c.linked_slot_a);
     poke32(kLinkedBlock + 252, c.counts);
@@ -213,7 +214,7 @@ TEST_F(TargetDecisionTest, SlotListActions) {
         EXPECT_EQ(req[0].a[2], 0u);
         const auto aim = calls_of(kAimNear);
         ASSERT_EQ(aim.size(), 1u);
-        EXPECT_EQ(aim[0].a[0], kP0);
+        EXPECT_EQ(aim[0].a[0], kRecords);
         EXPECT_EQ(req[0].a[1], aim[0].a[1]);
       }
     }
@@ -247,12 +248,12 @@ TEST_F(TargetDecisionTest, AimedRequests) {
     SCOPED_TRACE(c.what);
     SetUp();
     poke32(player_record::kLocalIndex, c.local);
-    poke32(kP0 + kPlayerBits, c.player_flags0);
+    poke32(kRecords + kPlayerBits, c.player_flags0);
     poke32(kP1 + kPlayerBits, c.player_flags1 | (c.bit30 ? 0x40000000u : 0));
-    poke32(kP0 + 92, c.pose_bits);
+    poke32(kRecords + 92, c.pose_bits);
     poke32(kP1 + 92, c.pose_bits);
     for (u32 k = 0; k < 3; ++k) {
-      poke32(kP0 + 60 + 4 * k, 0x41 + k);
+      poke32(kRecords + 60 + 4 * k, 0x41 + k);
       poke32(kP1 + 60 + 4 * k, 0x51 + k);
     }
     poke32(record(kCur + 1) + PR_REQ_CODE, 0);

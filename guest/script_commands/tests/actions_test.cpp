@@ -14,7 +14,7 @@ class ActionsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    stub(kStartAction, [](u32) { g::wr16(g::r(g::A3) + SB_ACT_STATE, 1); });
+    stub(kActionHelper, [](u32) { g::wr16(g::r(g::A3) + SB_ACT_STATE, 1); });
     stub_ret(prog::kRandomByte, 0);
     stub_ret(kTrackFrames, 0x1234);
   }
@@ -32,7 +32,7 @@ TEST_F(ActionsTest, ActionCommandStartsWaitsAndFinishes) {
   g::wr16(self + SB_ACT_FRAMES, 4);
   g::r(g::S1, 0x5151);
   ASSERT_TRUE(go(kActionCmd));
-  const auto a = calls_of(kStartAction).at(0);
+  const auto a = calls_of(kActionHelper).at(0);
   EXPECT_EQ((std::vector<u32>{a.a[0], a.a[1], a.a[2], a.a[3]}), (std::vector<u32>{0x21, 1, 0x1000, self}));
   EXPECT_EQ(g::rd32(self + SB_REACTION), kReactionScript);
   EXPECT_EQ(flags(self), 0x20u | 0x8 | 0x800 | 0x40000);
@@ -50,7 +50,7 @@ TEST_F(ActionsTest, ActionCommandStartsWaitsAndFinishes) {
     EXPECT_EQ(cmd_ptr(), kCmd + (f == 3 ? 4 : 0)) << f;
   }
   EXPECT_EQ(flags(self), 0x20u | 0x8 | 0x40000);
-  EXPECT_EQ(calls_of(kStartAction).size(), 1u);
+  EXPECT_EQ(calls_of(kActionHelper).size(), 1u);
   EXPECT_EQ(g::r(g::S1), 0x5151u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -72,7 +72,7 @@ TEST_F(ActionsTest, ActionCommandEdges) {
     EXPECT_EQ(flags(self), c.flags_after) << std::hex << c.w0;
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
     EXPECT_EQ(g::rd32(self + SB_REACTION), c.closed ? 0xFFFFFFFFu : kReactionScript);
-    EXPECT_EQ(calls_of(kStartAction).at(0).a[2], 0u);
+    EXPECT_EQ(calls_of(kActionHelper).at(0).a[2], 0u);
   }
   SetUp();
   set_flags(self, 0x80000000u);

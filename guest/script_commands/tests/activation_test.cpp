@@ -14,7 +14,7 @@ class ActivationTest : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     stub(kNotice);
-    stub(kStartAction);
+    stub(kActionHelper);
     // This cabinet is player 1; player 0's key differs to catch the wrong record.
     g::wr32(player_record::kLocalIndex, 1);
     g::wr32(player_record::record(0) + kPlayerParams, kParams + 0x100);
@@ -70,8 +70,8 @@ TEST_F(ActivationTest, ActivateNowHoldsUntilTakenUpThenStartsTheAction) {
   set_flags(self, SF_ACTIVATED);
   ASSERT_TRUE(go(kActivateNow));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
-  ASSERT_EQ(calls_of(kStartAction).size(), 1u);
-  const auto a = calls_of(kStartAction)[0];
+  ASSERT_EQ(calls_of(kActionHelper).size(), 1u);
+  const auto a = calls_of(kActionHelper)[0];
   EXPECT_EQ((std::vector<u32>{a.a[0], a.a[1], a.a[2], a.a[3]}), (std::vector<u32>{0x0123, 1, 0, self}));
   EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 0);
   EXPECT_EQ(g::r(g::S0), 0x5150u);

@@ -74,7 +74,7 @@ class EventsTest : public ScriptTest {
     ScriptTest::SetUp();
     stub(kDeliverEvent);
     stub_ret(kFindByKey, 4);
-    stub(kQueueMessage, [this](u32) {
+    stub(kLinkQueue, [this](u32) {
       at_queue_key = g::rd32(g::r(g::A1));
       at_queue_nk = g::rd16(g::r(g::A1) + 4);
       g::r(g::V0, 1);
@@ -102,9 +102,9 @@ TEST_F(EventsTest, EventKindAndNumberAndItsTarget) {
     EXPECT_EQ(d[0].a[0], c.announced ? block_of(s32(c.target)) : self);
     EXPECT_EQ(d[0].a[1], c.number) << std::hex << c.w0;
     EXPECT_EQ(d[0].a[2], c.kind) << std::hex << c.w0;
-    EXPECT_EQ(calls_of(kQueueMessage).size(), c.announced ? 1u : 0u);
+    EXPECT_EQ(calls_of(kLinkQueue).size(), c.announced ? 1u : 0u);
     if (c.announced) {
-      const auto q = calls_of(kQueueMessage)[0];
+      const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], kEncodeEvent);
       EXPECT_EQ(q.a[3], 0x01000020u);
       EXPECT_EQ(at_queue_key, c.key);
@@ -120,16 +120,16 @@ TEST_F(EventsTest, EventKindAndNumberAndItsTarget) {
 
 TEST_F(EventsTest, EventWaitsOnAFullQueueAndSkipsAMissingTarget) {
   cmd_words({0x01010012u, kKey});
-  stub_ret(kQueueMessage, 0xFFFFFFFFu);
+  stub_ret(kLinkQueue, 0xFFFFFFFFu);
   ASSERT_TRUE(go(kEvent));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kQueueMessage}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue}));
   EXPECT_EQ(cmd_ptr(), kCmd);
 
   SetUp();
   cmd_words({0x01010012u, kKey});
   stub_ret(kFindByKey, 0xFFFFFFFFu);
   ASSERT_TRUE(go(kEvent));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kQueueMessage, kFindByKey}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue, kFindByKey}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
 }
 
@@ -144,12 +144,12 @@ TEST_F(EventsTest, LinkCommand) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kFindByKey, c.found);
-    if (!c.queued) stub_ret(kQueueMessage, 0xFFFFFFFFu);
+    if (!c.queued) stub_ret(kLinkQueue, 0xFFFFFFFFu);
     cmd_words({0x13, c.key});
     ASSERT_TRUE(go(kLinkCmd));
     EXPECT_EQ(g::rd16(self + SB_LINKED), c.index);
     EXPECT_EQ(g::rd16(self + SB_LINKED_ID), c.id);
-    const auto q = calls_of(kQueueMessage).at(0);
+    const auto q = calls_of(kLinkQueue).at(0);
     EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}), (std::vector<u32>{kEncodeLink, self, 0, 0x01000020u}));
     EXPECT_EQ(calls_of(kFindByKey).size(), c.key == 0xFFFFFFFFu ? 0u : 1u);
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);

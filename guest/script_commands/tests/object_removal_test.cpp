@@ -13,7 +13,7 @@ class ObjectRemovalTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    stub_ret(kQueueMessage, 7);
+    stub_ret(kLinkQueue, 7);
     stub(kEndObject);
     stub_ret(kFindByKey, 0xFFFFFFFFu);
   }
@@ -40,13 +40,13 @@ TEST_F(ObjectRemovalTest, SweepEndsEveryOtherLiveObjectButTheSparedAndExempt) {
   cmd_words({0xAABBCC05u, 0x80210000u});
   ASSERT_TRUE(go(kEndAll));
   EXPECT_EQ(ended(), (std::vector<u32>{block_of(1), block_of(7)}));
-  ASSERT_EQ(calls_of(kQueueMessage).size(), 1u);
-  const auto q = calls_of(kQueueMessage)[0];
+  ASSERT_EQ(calls_of(kLinkQueue).size(), 1u);
+  const auto q = calls_of(kLinkQueue)[0];
   EXPECT_EQ(q.a[0], kEncodeEnd);
   EXPECT_EQ(q.a[1], block_of(1));
   EXPECT_EQ(q.a[2], 0u);
   EXPECT_EQ(q.a[3], 4u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kQueueMessage, kEndObject, kEndObject}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue, kEndObject, kEndObject}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
   EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -70,7 +70,7 @@ TEST_F(ObjectRemovalTest, FullQueueStopsTheCommandWhereItIs) {
   list({1, 2, 3});
   for (s32 i = 1; i <= 3; ++i) id(i, s16(i));
   set_flags(block_of(2), 0x10);
-  stub_ret(kQueueMessage, 0xFFFFFFFFu);
+  stub_ret(kLinkQueue, 0xFFFFFFFFu);
   cmd_words({5, 0xFFFFFFFFu});
   ASSERT_TRUE(go(kEndAll));
   EXPECT_EQ(ended(), (std::vector<u32>{block_of(1)}));
@@ -99,13 +99,13 @@ TEST_F(ObjectRemovalTest, EndByKey) {
       {0xFFFFFFFFu, 0, 0, false, {kEndObject}, block_of(0), 0},
       {0x1234u, 0xFFFFFFFFu, 0, false, {kFindByKey}, 0, 8},
       {0x1234u, 0x7FFF0003u, 0, false, {kFindByKey, kEndObject}, b3, 8},  // index from the low half
-      {0x1234u, 3, 0x10, false, {kFindByKey, kQueueMessage, kEndObject}, b3, 8},
-      {0x1234u, 3, 0x10, true, {kFindByKey, kQueueMessage}, 0, 0},
+      {0x1234u, 3, 0x10, false, {kFindByKey, kLinkQueue, kEndObject}, b3, 8},
+      {0x1234u, 3, 0x10, true, {kFindByKey, kLinkQueue}, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kFindByKey, c.found);
-    if (c.refused) stub_ret(kQueueMessage, 0xFFFFFF80u);
+    if (c.refused) stub_ret(kLinkQueue, 0xFFFFFF80u);
     set_flags(b3, c.target_flags);
     cmd_words({0x11, c.key});
     ASSERT_TRUE(go(kEndByKey));
@@ -116,8 +116,8 @@ TEST_F(ObjectRemovalTest, EndByKey) {
     if (!calls_of(kFindByKey).empty()) {
       EXPECT_EQ(calls_of(kFindByKey)[0].a[0], c.key);
     }
-    if (!calls_of(kQueueMessage).empty()) {
-      EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], b3);
+    if (!calls_of(kLinkQueue).empty()) {
+      EXPECT_EQ(calls_of(kLinkQueue)[0].a[1], b3);
     }
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
     EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);

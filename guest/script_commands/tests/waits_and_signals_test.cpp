@@ -105,13 +105,13 @@ TEST_F(WaitsTest, SharedRoutineRetriesUntilSent) {
 TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
   struct c_t { u32 flags; u32 queue_v0; std::vector<u32> calls; u32 advance; };
   const c_t cases[] = {
-      {0, 3, {kQueueMessage, kPlayerFlag, kPlayerFlag}, 4},
-      {0, 0xFFFFFFFFu, {kQueueMessage}, 0},
+      {0, 3, {kLinkQueue, kPlayerFlag, kPlayerFlag}, 4},
+      {0, 0xFFFFFFFFu, {kLinkQueue}, 0},
       {0x80000000u, 3, {}, 4},
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kQueueMessage, c.queue_v0);
+    stub_ret(kLinkQueue, c.queue_v0);
     stub(kPlayerFlag);
     set_flags(self, c.flags);
     ASSERT_TRUE(go(kSignal));
@@ -119,7 +119,7 @@ TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
     EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
     if (c.calls.size() == 3) {
-      const auto q = calls_of(kQueueMessage)[0];
+      const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], kEncodeSignal);
       EXPECT_EQ(q.a[1], 0u);
       EXPECT_EQ(q.a[2], 0u);

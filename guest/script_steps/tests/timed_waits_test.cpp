@@ -101,7 +101,7 @@ TEST_F(WaitsTest, OneShotSteps) {
     EXPECT_EQ(peek16(kRec + kAction), c.after) << c.a1;
   }
   for (u16 flags : {u16(0x0001), u16(0xFFFE)}) {
-    poke32(kRunningRecord, 0x80500000u);
+    poke32(kCurrentObject, 0x80500000u);
     poke16(0x80500008u, flags);
     poke16(0x8050029Eu, 0x1111);
     EXPECT_EQ(step(0x800CBC58u), 1u);

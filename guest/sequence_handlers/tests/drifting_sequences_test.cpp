@@ -112,9 +112,9 @@ TEST_F(DriftingSequencesTest, ParentCarriesThenTheDriftMovesBoth) {
       SetUp();
       drift(2, 5, {4, 4, 4});
       parent(c.kind);
-      poke32(kLnk + PAR_FLAGWORD, c.lnk_word);
-      put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kIdentity);
-      set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+      poke32(kLnk + OBJ_STATE_FLAGS, c.lnk_word);
+      put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
+      set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
       handle(routine);
       EXPECT_EQ(get3(kRec + DR_POS), c.pos) << std::hex << routine << " " << c.kind;
       EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset);

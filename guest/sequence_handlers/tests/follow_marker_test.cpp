@@ -33,7 +33,7 @@ class FollowMarkerTest : public DrawnTest {
       g::wr32(count, g::rd32(count) - 1);
     });
     pokef(kMarkerScale, 1.0f / 16384);
-    poke32(kRec + DR_HANDLER, kFollowMarker);
+    poke32(kRec + REC_HANDLER, kFollowMarker);
     set3(kRec + DR_POS, {1, 2, 3});
     set3(kRec + DR_OFFSET, {10, 20, 30});
     frame(30);
@@ -71,11 +71,11 @@ TEST_F(FollowMarkerTest, PositionCarriedFixedOrDetached) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + DR_PARENT, u16(c.parent));
-    poke16(kPar + DR_KIND, u16(c.kind));
+    poke16(kPar + REC_KIND, u16(c.kind));
     poke16(kPar + PAR_LINK, 30);
-    poke16(kPar + DR_FLAGS, c.par_flags);
-    put_matrix(kPar + (c.kind == 2 ? PAR2_MATRIX : PAR1_MATRIX), kIdentity);
-    set3(kPar + (c.kind == 2 ? PAR2_POS : PAR1_POS), {1000, 2000, 3000});
+    poke16(kPar + REC_FLAGS, c.par_flags);
+    put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
+    set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
     handle(kFollowMarker);
     EXPECT_EQ(get3(kRec + DR_POS), c.pos) << c.parent << " " << c.kind;
     EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset);

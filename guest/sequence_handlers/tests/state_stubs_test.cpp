@@ -19,7 +19,7 @@ class StateStubsTest : public DrawnTest {
   void target(u32 addr) {
     stub(addr, [this](u32) {
       const u32 rec = g::r(g::A0);
-      runs.push_back({rec, g::rd32(rec + DR_HANDLER), g::rd16(rec + DR_PERIOD)});
+      runs.push_back({rec, g::rd32(rec + REC_HANDLER), g::rd16(rec + DR_PERIOD)});
       g::r(g::V0, 0x600D);
     });
   }
@@ -38,7 +38,7 @@ TEST_F(StateStubsTest, EveryStubSetsItsPeriodAndRunsItsTarget) {
     const u32 tgt = one ? first[k / 9] : second[k / 3];
     runs.clear();
     target(tgt);
-    poke32(kRec + DR_HANDLER, stub_at);
+    poke32(kRec + REC_HANDLER, stub_at);
     poke16(kRec + DR_COUNTDOWN, 0x1111);
     poke16(kRec + 18, 0x2222);
     frame(0x3333);
@@ -48,7 +48,7 @@ TEST_F(StateStubsTest, EveryStubSetsItsPeriodAndRunsItsTarget) {
     EXPECT_EQ(runs[0].a0, kRec);
     EXPECT_EQ(runs[0].handler, tgt);
     EXPECT_EQ(runs[0].period, period);
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), tgt);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), tgt);
     EXPECT_EQ(peek16(kRec + DR_PERIOD), period);
     EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), 0x1111u);
     EXPECT_EQ(peek16(kRec + 18), 0x2222u);
@@ -83,7 +83,7 @@ TEST_F(StateStubsTest, PickersChooseByBitTwo) {
       ASSERT_EQ(runs.size(), 1u);
       EXPECT_EQ(runs[0].a0, kRec);
       EXPECT_EQ(runs[0].handler, h);
-      EXPECT_EQ(peek32(kRec + DR_HANDLER), h);
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), h);
       EXPECT_EQ(peek16(kRec + DR_PERIOD), 0u);
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::V0), 0x600Du);
@@ -97,10 +97,10 @@ TEST_F(StateStubsTest, StubThroughPickerEndsOnARecordHandler) {
   target(kViewSequence);
   target(kFixedSequence);
   const u32 stub_at = 0x80088598u;  // period 3, the picker
-  poke32(kRec + DR_HANDLER, stub_at);
+  poke32(kRec + REC_HANDLER, stub_at);
   handle(stub_at);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kFixedSequence}));
-  EXPECT_EQ(peek32(kRec + DR_HANDLER), kFixedSequence);
+  EXPECT_EQ(peek32(kRec + REC_HANDLER), kFixedSequence);
   EXPECT_EQ(peek16(kRec + DR_PERIOD), 3u);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].period, 3u);
@@ -120,7 +120,7 @@ TEST_F(StateStubsTest, ResumedAtTheReturnAddressOnlyClosesTheFrame) {
     poke32(sp + c.ra_slot, kHostSite + 8);
     poke32(sp + 16 + (c.restores_s0 ? 0 : 4), 0xABCD);
     g::r(g::S0, 0x5050);
-    poke32(kRec + DR_HANDLER, 0x1234);
+    poke32(kRec + REC_HANDLER, 0x1234);
     g::r(g::A0, kRec);
     kq_pc = kHostSite;
     g::r(g::RA, kHostSite + 8);
@@ -130,7 +130,7 @@ TEST_F(StateStubsTest, ResumedAtTheReturnAddressOnlyClosesTheFrame) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(g::r(g::S0), c.restores_s0 ? 0xABCDu : 0x5050u);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(peek32(kRec + DR_HANDLER), 0x1234u);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), 0x1234u);
     TearDown();
   }
 }

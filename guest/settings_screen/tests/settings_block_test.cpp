@@ -98,10 +98,10 @@ TEST_F(SettingsBlockTest, DefaultsFollowTheDescriptorsCounts) {
 
 TEST_F(SettingsBlockTest, EntrySetsTheViewClearsLoadsAndSwitchesToModeTwentySix) {
   stub(kLoad);
-  poke32(kScreenState0, 1);
-  poke32(kScreenState1, 2);
-  poke32(kScreenState2, 3);
-  poke32(kModeWord, 9);
+  poke32(kToolState0, 1);
+  poke32(kToolState1, 2);
+  poke32(kToolState2, 3);
+  poke32(kTopMode, 9);
   fill(kStackTop - 32, 32, 0x5A);
   u32 sixth = 0xFFFF;
   stub(kProjection, [&](u32) { sixth = gx::arg(5); });
@@ -114,10 +114,10 @@ TEST_F(SettingsBlockTest, EntrySetsTheViewClearsLoadsAndSwitchesToModeTwentySix)
   EXPECT_EQ(sixth, 0u);
   const auto& v = calls()[1];
   EXPECT_EQ(std::vector<u32>(v.a, v.a + 3), (std::vector<u32>{0, 0, 0}));
-  EXPECT_EQ(peek32(kScreenState0), 0u);
-  EXPECT_EQ(peek32(kScreenState1), 0u);
-  EXPECT_EQ(peek32(kScreenState2), 0u);
-  EXPECT_EQ(peek32(kModeWord), 26u);
+  EXPECT_EQ(peek32(kToolState0), 0u);
+  EXPECT_EQ(peek32(kToolState1), 0u);
+  EXPECT_EQ(peek32(kToolState2), 0u);
+  EXPECT_EQ(peek32(kTopMode), 26u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S3), 0x3333u);
 }

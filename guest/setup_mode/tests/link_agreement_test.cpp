@@ -63,9 +63,9 @@ TEST_F(LinkAgreementTest, TheCodeFollowsTheLinkTheStatusAndThePhase) {
     poke32(kPeerStamp, c.peer);
     poke32(kSide, c.side);
     poke32(kPeerSide, c.peer_side);
-    poke8(kPeer + REC_LINK, c.status);
-    poke32(kPeer + REC_PHASE, c.phase);
-    poke8(kPeer + REC_SCENE, c.peer_scene);
+    poke8(kPeerBlock + REC_LINK, c.status);
+    poke32(kPeerBlock + REC_PHASE, c.phase);
+    poke8(kPeerBlock + REC_SCENE, c.peer_scene);
     EXPECT_EQ(code(), c.want) << c.status << " " << c.phase << " " << int(c.peer_scene);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -74,7 +74,7 @@ TEST_F(LinkAgreementTest, TheCodeFollowsTheLinkTheStatusAndThePhase) {
 using LinkAgreementDeathTest = LinkAgreementTest;
 
 TEST_F(LinkAgreementDeathTest, ACaseWordThatNamesNoCaseStopsAtTheCoresTrap) {
-  poke8(kPeer + REC_LINK, 2);
+  poke8(kPeerBlock + REC_LINK, 2);
   poke32(kStatusCases + 8, 0x800173B0u);
   EXPECT_EXIT(run(kAgreement), ::testing::ExitedWithCode(EXIT_CAME_BACK), "0x800173B0");
 }
@@ -90,10 +90,10 @@ TEST_F(LinkAgreementTest, PeerCountdownIsTheOtherCountLessTheDelay) {
       {0, 2, 3, 100, -15}, {0, 2, 0, 100, 100},      {4, 2, 0, 100, 96},  {4, 2, 5, 2, -2},
   };
   for (const auto& c : cases) {
-    poke16(kLinkDelay, c.delay);
-    poke8(kPeer + REC_LINK, c.status);
-    poke32(kPeer + REC_PHASE, c.phase);
-    poke32(kPeer + REC_COUNT, c.count);
+    poke16(kLinkFrameAt, c.delay);
+    poke8(kPeerBlock + REC_LINK, c.status);
+    poke32(kPeerBlock + REC_PHASE, c.phase);
+    poke32(kPeerBlock + REC_COUNT, c.count);
     ASSERT_TRUE(run(kPeerCountdown));
     EXPECT_EQ(g::rs(g::V0), c.want) << c.delay << " " << int(c.status) << " " << c.phase;
   }
@@ -130,7 +130,7 @@ TEST_F(LinkAgreementTest, TheSoundRuleFollowsTheSettingUnlessTheOtherCabinetIsBu
       {0, 1, 2}, {1, 0x80, 2}, {5, 1, 2}, {1, 0, 0}, {2, 1, 0xEEEE}, {3, 0, 0xEEEE}, {4, 1, 0xEEEE},
   };
   for (const auto& c : cases) {
-    poke8(kPeer + REC_LINK, c.status);
+    poke8(kPeerBlock + REC_LINK, c.status);
     poke8(kDemoSetting, c.setting);
     poke16(kSoundEnable, 0xEEEE);
     poke16(kDemoSound, 0xEEEE);
@@ -152,7 +152,7 @@ TEST_F(LinkAgreementTest, SilencingStopsMusicAndSoundsOnlyAfterDemoSound) {
   for (const auto& c : cases) {
     SetUp();
     rec_all({kMusic, kSoundsOff});
-    poke8(kPeer + REC_LINK, c.status);
+    poke8(kPeerBlock + REC_LINK, c.status);
     poke8(kDemoSetting, c.setting);
     poke16(kDemoSound, c.demo);
     poke16(kSoundEnable, 2);
@@ -185,7 +185,7 @@ TEST_F(LinkAgreementTest, StartAndLeaveRequests) {
   for (const auto& c : cases) {
     flags(0x20000001u);
     poke16(kCountdown, u16(c.countdown));
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     ASSERT_TRUE(run(kLeaveWishInput));
     EXPECT_EQ(flags(), 0x20000001u | (c.wish ? kLeaveWish : 0u)) << c.countdown;
     ASSERT_TRUE(run(kCountdownIdle));

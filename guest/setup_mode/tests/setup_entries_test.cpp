@@ -12,13 +12,13 @@ class SetupEntriesTest : public SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     canary_records();
-    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjectionMore, kViewRotation, kViewOrigin,
-             kRotationEntry, kLightColour, kLight,     kLinkReset,   kSoundInit,      kSoundsOff,    kMusic,
-             kLatchInputs, kSetTextMode, kRasterLine, kStatusBands, kEndState8,      kEndState4,    kEndState0,
+    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjectionMore, kViewRotation, kSetViewOrigin,
+             kRotationSelect, kLightColour, kLightSetup,     kLinkReset,   kSoundSetup,      kSoundsOff,    kMusic,
+             kLatchInputs, kSetTextMode, kRasterSplit, kStatusBands, kEndState8,      kEndState4,    kEndState0,
              kEndStateF8,  kRecountCredits, kStartSequence});
     // The first frame sees the state as the entry left it.
     rec(kSetupFrame, [this] {
-      first_scene = s8(g::rd8(kLocal + REC_SCENE));
+      first_scene = s8(g::rd8(kOwnBlock + REC_SCENE));
       first_added = g::rd32(kCreditAdded);
       first_mode = g::rd32(kTopMode);
     });
@@ -31,8 +31,8 @@ class SetupEntriesTest : public SetupTest {
 
 TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame) {
   flags(0xFFFFFFFFu);
-  poke8(kLocal + REC_PRIVATE, 9);
-  poke16(kLocal + REC_TIMER, 9);
+  poke8(kOwnBlock + REC_PRIVATE, 9);
+  poke16(kOwnBlock + REC_TIMER, 9);
   poke32(kStartRequest, 1);
   poke16(kSoundEnable, 2);
   poke16(kDemoSound, 2);
@@ -47,17 +47,17 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
                      {kProjection, {1440, 320, 240, u32(-700), 0, 0}},
                      {kProjectionMore, {0, 0, 0}},
                      {kViewRotation, {0, 0, 0, 4}},
-                     {kViewOrigin, {0, 0, 0}},
-                     {kRotationEntry, {2}},
+                     {kSetViewOrigin, {0, 0, 0}},
+                     {kRotationSelect, {2}},
                      {kLightColour, {0x00FFFFFFu}},
-                     {kLight, {0x1000, 0x1000, 0, 0, 0, 0x300}},
+                     {kLightSetup, {0x1000, 0x1000, 0, 0, 0, 0x300}},
                      {kLinkReset, {}},
-                     {kSoundInit, {}},
+                     {kSoundSetup, {}},
                      {kSoundsOff, {}},
                      {kMusic, {m}},
                      {kLatchInputs, {}},
                      {kSetTextMode, {8}},
-                     {kRasterLine, {m, 0}},
+                     {kRasterSplit, {m, 0}},
                      {kStatusBands, {0}},
                      {kEndState8, {}},
                      {kEndState4, {}},
@@ -72,13 +72,13 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
   EXPECT_EQ(peek32(kWantedTextMode), 8u);
   EXPECT_EQ(peek32(kStartRequest), 0u);
   EXPECT_EQ(first_mode, 11u);
-  EXPECT_EQ(peek8(kLocal + REC_PRIVATE), 0u);
-  EXPECT_EQ(peek16(kLocal + REC_TIMER), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
+  EXPECT_EQ(peek16(kOwnBlock + REC_TIMER), 0u);
   EXPECT_EQ(flags(), ~kLeaveWish);
   EXPECT_EQ(countdown(), -1);
   EXPECT_EQ(peek16(kResync), 0u);
-  EXPECT_EQ(peek8(kLocal + 3), 0xA5u);
-  EXPECT_EQ(peek8(kLocal + 7 + 2), 0xA5u);
+  EXPECT_EQ(peek8(kOwnBlock + 3), 0xA5u);
+  EXPECT_EQ(peek8(kOwnBlock + 7 + 2), 0xA5u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -104,11 +104,11 @@ TEST_F(SetupEntriesTest, SequenceEntryStartsTheSequenceAndSelectsMode13) {
   ASSERT_TRUE(run(kSequenceEntry));
   const u32 m = 0xFFFFFFFFu;
   EXPECT_EQ(log, (std::vector<arg_call>{{kLinkReset, {}},
-                                        {kSoundInit, {}},
+                                        {kSoundSetup, {}},
                                         {kSoundsOff, {}},
                                         {kMusic, {m}},
                                         {kLatchInputs, {}},
-                                        {kRasterLine, {m, 0}},
+                                        {kRasterSplit, {m, 0}},
                                         {kStatusBands, {0}},
                                         {kRecountCredits, {}},
                                         {kStartSequence, {}}}));

@@ -21,8 +21,8 @@ class SetupFramesTest : public SetupTest {
     SetupTest::SetUp();
     canary_records();
     code = 0;
-    rec_all({kLinkReceive, kCoinsToCredits, kMusic, kSoundsOff, kClearPage, kSetTextMode, kPay, kRasterLine,
-             kStatusBands, kLinkSend, kStateMachine, kK5m1Bits, kEndSequence, kEndState8, kEndState4, kEndState0,
+    rec_all({kLinkReceive, kCoinsToCredits, kMusic, kSoundsOff, kClearPage, kSetTextMode, kPay, kRasterSplit,
+             kStatusBands, kLinkSend, kStateMachine, kDisplayBits, kEndSequence, kEndState8, kEndState4, kEndState0,
              kEndStateF8});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     for (u32 n = 0; n < kSceneCount; ++n) {
@@ -54,22 +54,22 @@ class SetupFramesTest : public SetupTest {
 TEST_F(SetupFramesTest, AFrameReceivesConvertsRunsTheSceneAndSends) {
   scene(3);
   case_for(3, 0x80018140u);  // keeps the countdown, wants mode 8, all but one state end
-  poke8(kLocal + REC_KIND, 7);
+  poke8(kOwnBlock + REC_KIND, 7);
   flags(0xFFFFFFFFu & ~kLeaveWish);
-  poke16(kTextPageFlag, 9);
-  poke16(kLeaveRequest, 9);
+  poke16(kTextReset, 9);
+  poke16(kEndRequest, 9);
   poke32(kWantedTextMode, 99);
   poke8(kDemoSetting, 1);
-  poke8(kPeer + REC_LINK, 1);
+  poke8(kPeerBlock + REC_LINK, 1);
   code = 7;
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(frame());
   EXPECT_EQ(order(), (std::vector<u32>{kLinkReceive, kCoinsToCredits, kAgreement, kEndState8, kEndState4, kEndState0,
                                        kEndSequence, scene_routine(3), kLinkSend}));
-  EXPECT_EQ(peek8(kLocal + REC_KIND), 0u);
+  EXPECT_EQ(peek8(kOwnBlock + REC_KIND), 0u);
   EXPECT_EQ(flags(), 0xFFFFFFFFu & ~kLeaveWish & ~kSoundBit);
-  EXPECT_EQ(peek16(kTextPageFlag), 0u);
-  EXPECT_EQ(peek16(kLeaveRequest), 0u);
+  EXPECT_EQ(peek16(kTextReset), 0u);
+  EXPECT_EQ(peek16(kEndRequest), 0u);
   EXPECT_EQ(peek32(kWantedTextMode), 8u);
   EXPECT_EQ(scene(), 3);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
@@ -85,7 +85,7 @@ TEST_F(SetupFramesTest, DemoSoundRuleOpensTheFrame) {
   } cases[] = {{1, 1, 2, false, 7}, {0, 1, 2, true, 0}, {1, 3, 2, true, 0}, {0, 0, 0, false, 0}};
   for (const auto& c : cases) {
     poke8(kDemoSetting, c.setting);
-    poke8(kPeer + REC_LINK, c.status);
+    poke8(kPeerBlock + REC_LINK, c.status);
     poke16(kDemoSound, c.demo);
     poke16(kSoundEnable, 7);
     ASSERT_TRUE(frame());
@@ -124,7 +124,7 @@ TEST_F(SetupFramesTest, RequestCountdownParksRestartsAndRaisesTheLeaveRequest) {
     poke16(kResync, c.resync);
     ASSERT_TRUE(frame());
     EXPECT_EQ(countdown(), c.want_t) << c.t;
-    EXPECT_EQ(peek16(kLeaveRequest), c.want_leave) << c.t;
+    EXPECT_EQ(peek16(kEndRequest), c.want_leave) << c.t;
     EXPECT_EQ(peek16(kResync), c.want_resync) << c.t;
     EXPECT_EQ(flags(), 0x1u | (c.wish_after ? kLeaveWish : 0u)) << c.t;
   }
@@ -137,7 +137,7 @@ TEST_F(SetupFramesTest, AWishRaisedByASceneLeavesFiveFramesLater) {
   for (int f = 0; f < 8; ++f) {
     ASSERT_TRUE(frame());
     if (f == 0) flags(kLeaveWish);  // raised by the scene of frame 0
-    if (peek16(kLeaveRequest) == 1 && leave_frame < 0) leave_frame = f;
+    if (peek16(kEndRequest) == 1 && leave_frame < 0) leave_frame = f;
   }
   EXPECT_EQ(leave_frame, 5);
 }
@@ -158,8 +158,8 @@ TEST_F(SetupFramesTest, LinkedCabinetsAlignTheirCountdowns) {
   for (const auto& c : cases) {
     if (c.linked) link_up(1);
     else poke32(kPeerStamp, 1);
-    poke8(kPeer + REC_LINK, c.status);
-    poke16(kLinkDelay, c.delay);
+    poke8(kPeerBlock + REC_LINK, c.status);
+    poke16(kLinkFrameAt, c.delay);
     peer_flags(c.peer_wish);
     poke16(kCountdown, u16(-256));
     ASSERT_TRUE(frame());
@@ -167,19 +167,19 @@ TEST_F(SetupFramesTest, LinkedCabinetsAlignTheirCountdowns) {
   }
   // Delay 3: the leave request comes in the next frame.
   link_up(0);
-  poke8(kPeer + REC_LINK, 1);
-  poke16(kLinkDelay, 3);
+  poke8(kPeerBlock + REC_LINK, 1);
+  poke16(kLinkFrameAt, 3);
   peer_flags(kLeaveWish);
   poke16(kCountdown, u16(-256));
   ASSERT_TRUE(frame());
   peer_flags(0);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(peek16(kLeaveRequest), 1u);
+  EXPECT_EQ(peek16(kEndRequest), 1u);
 }
 
 TEST_F(SetupFramesTest, DifferentScenesOnALinkedLeaveSetTheResyncFlag) {
   link_up();
-  poke8(kPeer + REC_LINK, 1);
+  poke8(kPeerBlock + REC_LINK, 1);
   struct Case {
     s16 t;
     u8 local, peer;
@@ -188,7 +188,7 @@ TEST_F(SetupFramesTest, DifferentScenesOnALinkedLeaveSetTheResyncFlag) {
   for (const auto& c : cases) {
     case_for(c.local, 0x800181B4u);
     scene(c.local);
-    poke8(kPeer + REC_SCENE, c.peer);
+    poke8(kPeerBlock + REC_SCENE, c.peer);
     poke16(kCountdown, u16(c.t));
     poke16(kResync, 0);
     ASSERT_TRUE(frame());
@@ -251,7 +251,7 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
     poke32(kStartPrice, u32(c.price));
     poke32(kCreditAdded, c.added);
     poke16(kPause, u16(c.pause));
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     poke16(kCountdown, u16(-256));
     poke32(kTextMode, 2);
     ASSERT_TRUE(frame());
@@ -289,7 +289,7 @@ TEST_F(SetupFramesTest, CaseEntriesEndAllButTheActivityTheirSceneRuns) {
     EXPECT_EQ(ends(), c.want) << std::hex << c.entry;
   }
   // The alternative screen set wants text mode 24.
-  poke8(kAltScreens, 1);
+  poke8(kScreenSetting, 1);
   case_for(3, 0x800181A0u);
   scene(3);
   ASSERT_TRUE(frame());
@@ -309,9 +309,9 @@ TEST_F(SetupFramesTest, TheWantedTextModeIsSelectedBeforeTheScene) {
     case_for(3, c.entry);
     scene(3);
     poke32(kTextMode, u32(c.current));
-    poke16(kTextPageFlag, 0);
+    poke16(kTextReset, 0);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(peek16(kTextPageFlag), c.change ? 1u : 0u);
+    EXPECT_EQ(peek16(kTextReset), c.change ? 1u : 0u);
     if (c.change) {
       EXPECT_EQ(at(kClearPage) + 1, at(kSetTextMode));
       EXPECT_EQ(of(kSetTextMode)[0].args[0], c.mode);
@@ -337,7 +337,7 @@ TEST_F(SetupFramesTest, AStartRequestPaysAndSelectsMode14BeforeTheFrameIsSent) {
                                          {kEndState0, {}},
                                          {kEndStateF8, {}},
                                          {kEndSequence, {}},
-                                         {kRasterLine, {0xFFFFFFFFu, 0}},
+                                         {kRasterSplit, {0xFFFFFFFFu, 0}},
                                          {kStatusBands, {0}},
                                          {kLinkSend, {}}}));
   EXPECT_EQ(peek32(kTopMode), 14u);
@@ -388,10 +388,10 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
       {1, 1, 1, 5, 1, 0x80, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
       {0, 0, 1, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend}},
       {0, 0, 0, 0, 0, 0x80, 14,
-       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kK5m1Bits, kPay, kEndSequence, kRasterLine,
+       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPay, kEndSequence, kRasterSplit,
         kStatusBands}},
       {0, 0, 1, 2, 2, 0, 14,
-       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kK5m1Bits, kPay, kEndSequence, kRasterLine,
+       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPay, kEndSequence, kRasterSplit,
         kStatusBands}},
       {0, 0, 0, 1, 2, 0x80, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
   };
@@ -401,14 +401,14 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
     poke32(kCreditAdded, c.added);
     poke32(kCredits, u32(c.credits));
     poke32(kStartPrice, u32(c.price));
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     poke32(kTopMode, 13);
     ASSERT_TRUE(frame());
     EXPECT_EQ(peek32(kTopMode), c.want_mode) << c.step << " " << c.added << " " << c.credits;
     EXPECT_EQ(order(), c.want) << c.step << " " << c.added << " " << c.credits;
     if (times(kPay)) {
       EXPECT_EQ(of(kPay)[0], (arg_call{kPay, {u32(c.price), 0}}));
-      EXPECT_EQ(of(kK5m1Bits)[0], (arg_call{kK5m1Bits, {0, 0}}));
+      EXPECT_EQ(of(kDisplayBits)[0], (arg_call{kDisplayBits, {0, 0}}));
     }
     if (times(kStateMachine)) {
       EXPECT_EQ(of(kStateMachine)[0].args[0], 10u);
@@ -427,19 +427,19 @@ TEST_F(SequenceFrameTest, RunsTheCountdownAndTheLeaveInputAsTheSetupModeDoes) {
   } cases[] = {{1, 0, 0, 1, false}, {-32, 0x100, -256, 0, true}, {-256, 0x100, -256, 0, true}, {5, 0x100, 4, 0, false}};
   for (const auto& c : cases) {
     poke16(kCountdown, u16(c.t));
-    poke16(kInputNew, c.input);
+    poke16(kSwitchNew, c.input);
     flags(0);
     ASSERT_TRUE(frame());
     EXPECT_EQ(countdown(), c.want_t) << c.t;
-    EXPECT_EQ(peek16(kLeaveRequest), c.want_leave) << c.t;
+    EXPECT_EQ(peek16(kEndRequest), c.want_leave) << c.t;
     EXPECT_EQ(flags(), c.wish ? kLeaveWish : 0u) << c.t;
   }
   // The wish raised here restarts the countdown at the next frame.
   poke16(kCountdown, u16(-256));
-  poke16(kInputNew, 0x100);
+  poke16(kSwitchNew, 0x100);
   ASSERT_TRUE(frame());
   EXPECT_EQ(countdown(), -256);
-  poke16(kInputNew, 0);
+  poke16(kSwitchNew, 0);
   ASSERT_TRUE(frame());
   EXPECT_EQ(countdown(), 4);
 }

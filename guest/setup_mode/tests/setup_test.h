@@ -74,9 +74,9 @@ class SetupTest : public GuestRoutineTest {
 
   // The set-up record pair, filled with canaries around the fields.
   void canary_records() {
-    fill(setup_mode::kLocal, 2 * setup_mode::kRecordSize, 0xA5);
-    poke32(setup_mode::kLocal + setup_mode::REC_FLAGS, 0);
-    poke32(setup_mode::kPeer + setup_mode::REC_FLAGS, 0);
+    fill(setup_mode::kOwnBlock, 2 * setup_mode::kRecordSize, 0xA5);
+    poke32(setup_mode::kOwnBlock + setup_mode::REC_FLAGS, 0);
+    poke32(setup_mode::kPeerBlock + setup_mode::REC_FLAGS, 0);
   }
   // Two cabinets linked in step: equal stamps, sides 0 and 1.
   void link_up(u32 side = 0) {
@@ -85,10 +85,10 @@ class SetupTest : public GuestRoutineTest {
     poke32(setup_mode::kSide, side);
     poke32(setup_mode::kPeerSide, 1 - side);
   }
-  s8 scene() { return s8(peek8(setup_mode::kLocal + setup_mode::REC_SCENE)); }
-  void scene(s32 n) { poke8(setup_mode::kLocal + setup_mode::REC_SCENE, u8(n)); }
-  u32 flags() { return peek32(setup_mode::kLocal + setup_mode::REC_FLAGS); }
-  void flags(u32 v) { poke32(setup_mode::kLocal + setup_mode::REC_FLAGS, v); }
-  void peer_flags(u32 v) { poke32(setup_mode::kPeer + setup_mode::REC_FLAGS, v); }
+  s8 scene() { return s8(peek8(setup_mode::kOwnBlock + setup_mode::REC_SCENE)); }
+  void scene(s32 n) { poke8(setup_mode::kOwnBlock + setup_mode::REC_SCENE, u8(n)); }
+  u32 flags() { return peek32(setup_mode::kOwnBlock + setup_mode::REC_FLAGS); }
+  void flags(u32 v) { poke32(setup_mode::kOwnBlock + setup_mode::REC_FLAGS, v); }
+  void peer_flags(u32 v) { poke32(setup_mode::kPeerBlock + setup_mode::REC_FLAGS, v); }
   s16 countdown() { return s16(peek16(setup_mode::kCountdown)); }
 };

@@ -98,7 +98,7 @@ class ShotTest : public GuestRoutineTest {
     poke16(r + object_pool::REC_KIND, u16(kind));
     poke16(r + object_pool::REC_FLAGS, flags);
     poke16(r + object_pool::REC_INDEX, u16(i));
-    const u32 p = kind == 1 ? K1_POSITION : kind == 2 ? K2_POSITION : K12_POSITION;
+    const u32 p = kind == 1 ? OBJ_WORLD_POS : kind == 2 ? PART_POS : K12_POSITION;
     for (u32 k = 0; k < 3; ++k) poke32(r + p + 4 * k, u32(pos[k]));
     poke16(r + object_pool::REC_NEXT, 0xFFFF);
     if (active.empty()) poke16(object_pool::kActiveHead, u16(i));
@@ -202,7 +202,7 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   for (s16 model : {200, 201, 202, 203, 204}) {
     const s16 kind = model == 201 || model == 204 ? 2 : 1;
     const u32 r = add(i++, kind, FLAG_MODEL_TESTED, {0, 0, 0});
-    poke16(r + (kind == 1 ? K1_MODEL : K2_MODEL), u16(model));
+    poke16(r + (kind == 1 ? OBJ_MODEL : PART_MODEL), u16(model));
     if (kind == 2) poke16(r + K2_PARENT, model == 204 ? 30 : 31);
     recs.push_back(r);
   }
@@ -216,10 +216,10 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   EXPECT_EQ(shoot(), 1u);
   EXPECT_EQ(count(kModelTest), 4);
   const auto first = calls_of(kModelTest)[0];
-  EXPECT_EQ(first.a[1], recs[0] + K1_POSITION);
-  EXPECT_EQ(first.a[2], recs[0] + K1_MATRIX);
+  EXPECT_EQ(first.a[1], recs[0] + OBJ_WORLD_POS);
+  EXPECT_EQ(first.a[2], recs[0] + OBJ_WORLD_MATRIX);
   EXPECT_EQ(first.a[3], kOrigin);
-  EXPECT_EQ(calls_of(kModelTest)[1].a[2], recs[1] + K2_MATRIX);
+  EXPECT_EQ(calls_of(kModelTest)[1].a[2], recs[1] + PART_MATRIX);
   ASSERT_EQ(count(kCallback), 1);
   EXPECT_EQ(calls_of(kCallback)[0].a[0], 0x8003u);
   EXPECT_EQ(calls_of(kCallback)[0].a[1], kSp + F_SCRATCH);
@@ -263,11 +263,11 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       EXPECT_EQ(peek16(anchor + REC_RESPONSE), u16(response_v0));
       EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(0x0A | c.quadrant | 0x40)) << c.angle;
       EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), u8(response_v0 >> 8));
-      EXPECT_EQ(peek32(anchor + REC_HIT_FLAGS), 0x00010000u);
+      EXPECT_EQ(peek32(anchor + OBJ_STATE_FLAGS), 0x00010000u);
       ASSERT_EQ(count(kQueueMessage), 1);
       const auto q = calls_of(kQueueMessage)[0];
       EXPECT_EQ(q.a[0], kEncodeObjectHit);
-      EXPECT_EQ(q.a[1], anchor + REC_HIT_FLAGS);
+      EXPECT_EQ(q.a[1], anchor + OBJ_STATE_FLAGS);
       EXPECT_EQ(q.a[2], 0u);
       EXPECT_EQ(q.a[3], kHitMessageFlags);
       EXPECT_EQ(count(kSoundCue), 0);
@@ -368,9 +368,9 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
     EXPECT_EQ(resp.a[3], anchor);
     EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(c.nibble | 0x20 | 0x40));
     EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), 0x80);
-    EXPECT_EQ(peek32(anchor + REC_HIT_FLAGS), 0x00010000u);
+    EXPECT_EQ(peek32(anchor + OBJ_STATE_FLAGS), 0x00010000u);
     ASSERT_EQ(count(kQueueMessage), 1);
-    EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], anchor + REC_HIT_FLAGS);
+    EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], anchor + OBJ_STATE_FLAGS);
     EXPECT_EQ(count(kSoundCue), 0);
   }
 }

@@ -22,8 +22,8 @@ class AimedShotTest : public ShotsTest {
   void SetUp() override {
     ShotsTest::SetUp();
     lay_parent(kTable, 2);
-    put_m(parent() + PAR_MATRIX, kIdentity);
-    put3(parent() + PAR_POS, {1000, 2000, 3000});
+    put_m(parent() + PART_MATRIX, kIdentity);
+    put3(parent() + PART_POS, {1000, 2000, 3000});
     poke16(kTable, 10), poke16(kTable + 2, 20), poke16(kTable + 4, 30);
     poke16(kTable + 6, u16(-10)), poke16(kTable + 8, 20), poke16(kTable + 10, 30);
     put3(parent() + PAR_POINT, {1010 + 300, 2020 - 400, 3030});
@@ -36,7 +36,7 @@ class AimedShotTest : public ShotsTest {
     atan_args.clear();
     atan_bias = 0.0f;
     // The arctangent stub answers f12 + f14 + bias.
-    stub(kAtan2, [this](u32) {
+    stub(kArctan, [this](u32) {
       const float y = H(g::f(12).bits), x = H(g::f(14).bits);
       atan_args.push_back({y, x});
       g::f(0, fs::of_bits(B(y + x + atan_bias)));
@@ -46,7 +46,7 @@ class AimedShotTest : public ShotsTest {
 
 TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   poke32(parent() + PAR_TARGET, 3);  // table entry 0: player 0's drift
-  put3(kPlayer0 + PL_DRIFT, {1, 2, 3});
+  put3(kRecords + PL_DRIFT, {1, 2, 3});
   randoms = {128};
   g::r(g::A0, parent());
   g::r(g::S2, 0x2222);
@@ -55,7 +55,7 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   EXPECT_EQ(peek32(a), kAimedShot);
   EXPECT_EQ(peek16(a + 10), 10);
   EXPECT_EQ(peek16(a + 8), 0x4000);
-  EXPECT_EQ(peek32(a + SHOT_DRIFT), kPlayer0 + PL_DRIFT);
+  EXPECT_EQ(peek32(a + SHOT_DRIFT), kRecords + PL_DRIFT);
   EXPECT_EQ(get3(a + SHOT_POS), (vec3{1010, 2020, 3030}));
   EXPECT_EQ(get3(a + SHOT_BLOCK), (vec3{1310 - 1, 1620 - 2, 3030 - 3}));
   EXPECT_EQ(peekf(a + SHOT_FPOS), 1009.0f);
@@ -79,14 +79,14 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   EXPECT_EQ(peek16(a + SHOT_HIDE), 3);
   EXPECT_EQ(peek32(a + SHOT_TEST), 0x8002759Cu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
-  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   const u32 b = rec(kB);
   EXPECT_EQ(peek32(b), kFollowFx);
   EXPECT_EQ(peek16(b + FX_FOLLOW), kLinkedIx);
   EXPECT_EQ(get3(b + FX_POS), (vec3{1010, 2020, 3030}));
   EXPECT_EQ(peek32(b + FX_SEQ), 0x8014E0B0u);  // 3 on cabinet 0
   EXPECT_EQ(get_m(b + FX_MATRIX), kIdentity);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kAtan2, kAtan2, kAlloc,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kArctan, kArctan, kAlloc,
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::S2), 0x2222u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -126,7 +126,7 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
   struct c { s32 before; u32 r; };
   for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}}) {
     SetUp();
-    put_m(parent() + PAR_MATRIX, kParentM);
+    put_m(parent() + PART_MATRIX, kParentM);
     poke32(parent() + PAR_COUNTER, u32(t.before));
     randoms = {t.r};
     g::r(g::A0, parent());

@@ -18,10 +18,10 @@ class BallisticShotTest : public ShotsTest {
  protected:
   void SetUp() override {
     ShotsTest::SetUp();
-    stub(kHitEvent);
+    stub(kPlayerHitEvent);
     stub(kImpactThrown);
     stub(kRotXYZ);
-    stub(kDrawPacket);
+    stub(kModelPacket);
     pokef(0x802C0E18u, 2.0f);
     pokef(0x802C0E1Cu, 0.5f);
     pokef(0x802C0E20u, 0.25f);
@@ -58,8 +58,8 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
   EXPECT_EQ(peek16(r + SHOT_ANGLES + 2), 0x8000);
   EXPECT_EQ(peek16(r + SHOT_ANGLES + 4), 0xFE00);
   EXPECT_FALSE(finished());
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kRotXYZ, kDrawPacket}));
-  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x31u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kRotXYZ, kModelPacket}));
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x31u);
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
   EXPECT_EQ(snd.a[1], r + SHOT_POS);
@@ -69,7 +69,7 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
   EXPECT_EQ(rot.a[1], 0xFFFF8000u);
   EXPECT_EQ(rot.a[2], 0xFFFFFE00u);
   EXPECT_EQ(rot.a[3], kStackTop - 64 + 16);
-  const auto draw = calls_of(kDrawPacket)[0];
+  const auto draw = calls_of(kModelPacket)[0];
   EXPECT_EQ(draw.a[0], 0x17C0u);
   EXPECT_EQ(draw.a[1], r + SHOT_POS);
   EXPECT_EQ(draw.a[2], kStackTop - 64 + 16);
@@ -123,11 +123,11 @@ TEST_F(BallisticShotTest, FrameLimitWindows) {
     poke16(r + SHOT_FRAME, u16(t.e2));
     poke16(r + SHOT_LIFE, u16(t.c - 1));
     poke32(r + SHOT_PLAYER, 0);
-    poke32(kPlayer0 + PL_STATE, t.ready ? 0x40u : 0u);
+    poke32(kRecords + PL_STATE, t.ready ? 0x40u : 0u);
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
     EXPECT_EQ(finished(), t.ends) << t.e1 << " " << t.e2 << " " << t.c << " " << t.ready;
-    EXPECT_EQ(count(kHitEvent), t.hit ? 1 : 0) << t.e1 << " " << t.e2 << " " << t.c << " " << t.ready;
+    EXPECT_EQ(count(kPlayerHitEvent), t.hit ? 1 : 0) << t.e1 << " " << t.e2 << " " << t.c << " " << t.ready;
     TearDown();
   }
 }
@@ -135,9 +135,9 @@ TEST_F(BallisticShotTest, FrameLimitWindows) {
 TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
   struct c { s32 sel; u32 local; u32 f0, f1; std::vector<u32> hit; };
   const c cases[] = {
-      {2, 1, 0x40, 0x40, {kPlayer1, kPlayer0}},
-      {2, 0, 0x40, 0x840, {kPlayer0}},
-      {1, 0, 0x40, 0x40, {kPlayer1}},
+      {2, 1, 0x40, 0x40, {kRecord1, kRecords}},
+      {2, 0, 0x40, 0x840, {kRecords}},
+      {1, 0, 0x40, 0x40, {kRecord1}},
       {0, 0, 0x840, 0x40, {}},
       {-1, 0, 0x40, 0x40, {}},
       {3, 0, 0x40, 0x40, {}},
@@ -150,12 +150,12 @@ TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
     poke16(r + SHOT_LIFE, 5);
     poke32(r + SHOT_PLAYER, u32(t.sel));
     poke32(kLocalIndex, t.local);
-    poke32(kPlayer0 + PL_STATE, t.f0);
-    poke32(kPlayer1 + PL_STATE, t.f1);
+    poke32(kRecords + PL_STATE, t.f0);
+    poke32(kRecord1 + PL_STATE, t.f1);
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
     std::vector<u32> seen;
-    for (const auto& h : calls_of(kHitEvent)) {
+    for (const auto& h : calls_of(kPlayerHitEvent)) {
       seen.push_back(h.a[0]);
       EXPECT_EQ(h.a[1], 12u);
     }
@@ -183,7 +183,7 @@ TEST_F(BallisticShotTest, PausedOnlyDrawsReleasedDoesNothing) {
   poke32(r + SHOT_STATE, 0x10000);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kHandler));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotXYZ, kDrawPacket}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotXYZ, kModelPacket}));
   EXPECT_EQ(peek16(r + SHOT_LIFE), 0);
   EXPECT_EQ(get3(r + SHOT_POS), (vec3{100, 500, -300}));
 

@@ -30,7 +30,7 @@ class DrawnShotsTest : public ShotsTest {
     draws.clear();
     answer = 0;
     block.clear();
-    stub(kDrawPacket, [this](u32) {
+    stub(kModelPacket, [this](u32) {
       draws.push_back({g::r(g::A0), g::r(g::A1), get3(g::r(g::A1)), get_m(g::r(g::A2))});
     });
     auto test = [this](u32) {
@@ -81,7 +81,7 @@ TEST_F(DrawnShotsTest, FrameOfMotionAndDrawing) {
     ASSERT_EQ(draws.size(), 1u) << std::hex << t.routine;
     EXPECT_EQ(draws[0].model, t.model);
     EXPECT_EQ(draws[0].pos, r + SHOT_POS);
-    EXPECT_EQ(calls_of(kDrawPacket)[0].a[2], kStackTop - 88 + 16);
+    EXPECT_EQ(calls_of(kModelPacket)[0].a[2], kStackTop - 88 + 16);
     EXPECT_EQ(peek16(r + 8), 0);
     EXPECT_EQ(g::r(g::S0), 0x5A5Au);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -170,8 +170,8 @@ struct end_case {
 TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
   const u32 T = kPlayerTest, O = kOtherTest;
   const end_case cases[] = {
-      {kSpin, 0, 0, {kSoundPick, kSoundRequest}, true, -1},
-      {kSpin, 0xFFFFFFFFu, 0, {kSoundPick, kSoundRequest}, true, -1},
+      {kSpin, 0, 0, {kSoundCodePick, kSoundRequest}, true, -1},
+      {kSpin, 0xFFFFFFFFu, 0, {kSoundCodePick, kSoundRequest}, true, -1},
       {kAnim, 0, 0, {}, true, -1},
       {kPlainH, 0xFFFFFFFFu, 0, {}, true, -1},
       {kSpin, T, 0, {T}, false, 30},
@@ -180,9 +180,9 @@ TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
       {kSpin, T, 44, {T}, true, -1},
       {kSpin, O, 44, {O}, true, -1},
       {kAnim, O, 44, {O, kImpact}, true, -1},
-      {kAnim, T, 44, {T, kSoundPick, kSoundRequest}, true, -1},
+      {kAnim, T, 44, {T, kSoundCodePick, kSoundRequest}, true, -1},
       {kSpin, T, 2, {T}, true, -1},
-      {kSpin, T, 1, {T, kSoundPick, kSoundRequest}, true, -1},
+      {kSpin, T, 1, {T, kSoundCodePick, kSoundRequest}, true, -1},
       {kSpin, O, 2, {O, kImpact}, true, -1},
       {kPlainH, T, 1, {T}, true, -1},
       {kPlainH, O, 7, {O}, true, -1},
@@ -207,7 +207,7 @@ TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
       EXPECT_EQ(calls_of(kImpact)[0].a[1], 0xFFFFFFFFu);
     }
     if (count(kSoundRequest)) {
-      EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x52u);
+      EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x52u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[1], r + SHOT_POS);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0u);
     }

@@ -29,7 +29,7 @@ class ImpactEffectsTest : public ShotsTest {
     stub(kEyeProject, [this](u32) { put_res(g::r(g::A3), eye); });
     stub(kCamProject, [this](u32) { put_res(g::r(g::A1), cam); });
     stub(kFrameCallback);
-    stub(kFlash);
+    stub(kTimedFlash);
     stub(kFadeDown);
     poke32(0x8015039Cu, 0x8014ABCDu);
     // Each set: factor, refs x+ x- y+ y-, near, middle (far and hidden shared).
@@ -55,11 +55,11 @@ class ImpactEffectsTest : public ShotsTest {
   }
   static u32 owner() { return rec(kOwnerIx); }
   void put_res(u32 at, const projection& p) { put3(at, {p.x, p.y, p.depth}); poke32(at + 12, u32(p.flag)); }
-  void camera_at(s32 dx) { put3(kCamera, {1000 - dx, -2000, 3000}); }
+  void camera_at(s32 dx) { put3(kCameraOrigin, {1000 - dx, -2000, 3000}); }
   std::vector<u32> reactions() {
     std::vector<u32> v;
     for (const auto& c : calls())
-      if (c.addr == kFrameCallback || c.addr == kFlash || c.addr == kFadeDown) {
+      if (c.addr == kFrameCallback || c.addr == kTimedFlash || c.addr == kFadeDown) {
         v.push_back(c.addr);
         v.push_back(c.a[0]);
         v.push_back(c.a[1]);
@@ -86,9 +86,9 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     EXPECT_EQ(peek32(e + FX_SEQ), 0x8014ABCDu);
     EXPECT_EQ(peek32(e + FX_SIZE), routine == kDrawn ? 163u : 122u);
     EXPECT_EQ(get3(e + FX_POS), (vec3{1000, -2000, 3000}));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc}));
     const auto snd = calls_of(kSoundRequest)[0];
-    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x52u);
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x52u);
     EXPECT_EQ(snd.a[0], 0x2345u);
     EXPECT_EQ(snd.a[1], owner() + SHOT_POS);
     EXPECT_EQ(snd.a[3], 0u);
@@ -104,7 +104,7 @@ TEST_F(ImpactEffectsTest, EmptyPoolStillSounds) {
   g::r(g::A0, owner());
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kDrawn));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -112,10 +112,10 @@ TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
   struct c { s32 dx; bool visible; std::vector<u32> want; };
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
-      {5, true, {kFlash, W, 4}},
-      {10, true, {kFrameCallback, kShake, 30, kFlash, W, 4}},
-      {19, true, {kFrameCallback, kShake, 30, kFlash, W, 4}},
-      {20, true, {kFrameCallback, kShake, 15, kFlash, W, 2}},
+      {5, true, {kTimedFlash, W, 4}},
+      {10, true, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
+      {19, true, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
+      {20, true, {kFrameCallback, kShake, 15, kTimedFlash, W, 2}},
       {30, true, {}},
       {39, false, {kFrameCallback, kShake, 20, kFadeDown, W, 4}},
       {40, false, {}},
@@ -161,7 +161,7 @@ TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
 }
 
 TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
-  const u32 p = kPlayer0;
+  const u32 p = kRecords;
   poke32(p + PL_FLAGS, 1);
   camera_at(5);
   eye = {0, 0, -300, -773};
@@ -183,7 +183,7 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   g::r(g::A0, owner());
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kThrownFx));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundPick, kSoundRequest, kAlloc, kEyeProject, kCamProject}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc, kEyeProject, kCamProject}));
   EXPECT_EQ(calls_of(kCamProject)[0].a[1], kStackTop - 64 + 16);
 }
 
@@ -192,10 +192,10 @@ TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
   struct c { u32 routine; s32 sel; u32 local; std::vector<u32> want; };
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
-      {kDrawn, 1, 1, {kFrameCallback, kShake, 30, kFlash, W, 4}},
-      {kDrawn, 0, 1, {kFlash, W, 4}},
-      {kDrawn, 2, 0, {kFlash, W, 4}},
-      {kThrownFx, 2, 1, {kFrameCallback, kShake, 30, kFlash, W, 4}},
+      {kDrawn, 1, 1, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
+      {kDrawn, 0, 1, {kTimedFlash, W, 4}},
+      {kDrawn, 2, 0, {kTimedFlash, W, 4}},
+      {kThrownFx, 2, 1, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
       {kThrownFx, 1, 0, {}},
       {kThrownFx, -1, 0, {}},
   };

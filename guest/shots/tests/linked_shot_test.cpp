@@ -34,7 +34,7 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(peek32(n), kFirstStep);
   EXPECT_EQ(peek16(n + 10), 9);
   EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kPlayer0 + PL_DRIFT);  // table entry 5
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kRecords + PL_DRIFT);  // table entry 5
   EXPECT_EQ(get3(n + SHOT_POS), world(0));
   EXPECT_EQ(peek32(n + SHOT_OFFSET), 0u);
   EXPECT_EQ(peek16(n + SHOT_PARENT), 0u);
@@ -43,10 +43,10 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);
   EXPECT_EQ(get3(e + FX_POS), world(0));
   EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 255));
-  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
-  EXPECT_EQ(calls_of(kTransform)[0].a[1], kStackTop - 64 + 16);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
+  EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -28,7 +28,7 @@ class OffsetShotsTest : public ShotsTest {
     }
     put_m(kViewMatrix, kView);
     stub(kAngleMatrix, [this](u32) { put_m(g::r(g::A3), kRoll); });
-    stub(kMatMul, [this](u32) { put_m(g::r(g::A2), {11, 12, 13, 14, 15, 16, 17, 18, 19}); });
+    stub(kMatrixProduct, [this](u32) { put_m(g::r(g::A2), {11, 12, 13, 14, 15, 16, 17, 18, 19}); });
   }
 };
 
@@ -40,7 +40,7 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   const u32 n = rec(kN), e = rec(kE);
   EXPECT_EQ(peek16(n + 10), 9);
   EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kPlayer1 + PL_DRIFT);
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kRecord1 + PL_DRIFT);
   EXPECT_EQ(get3(n + SHOT_POS), world(0));
   EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);  // no counter here
   EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);     // 4 on cabinet 0
@@ -50,14 +50,14 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(rot.a[1], 0u);
   EXPECT_EQ(rot.a[2], u32(-8192));
   EXPECT_EQ(rot.a[3], kStackTop - 80 + 32);
-  const auto mm = calls_of(kMatMul)[0];
-  EXPECT_EQ(mm.a[0], parent() + PAR_MATRIX);
+  const auto mm = calls_of(kMatrixProduct)[0];
+  EXPECT_EQ(mm.a[0], parent() + PART_MATRIX);
   EXPECT_EQ(mm.a[1], kStackTop - 80 + 32);
   EXPECT_EQ(mm.a[2], e + FX_MATRIX);
-  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x2Fu);
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
-                                               kRandomByte, kAngleMatrix, kMatMul}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
+                                               kRandomByte, kAngleMatrix, kMatrixProduct}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -67,7 +67,7 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
     SetUp();
     poke32(parent() + PAR_TARGET, u32(t.target));
     poke32(kLocalIndex, t.local);
-    poke16(linked() + LNK_ID, 0xFFF0);
+    poke16(linked() + REC_ID, 0xFFF0);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k11));
     const u32 n = rec(kN), e = rec(kE);
@@ -75,7 +75,7 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
     EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17C1);
     EXPECT_EQ(peek32(e + FX_SEQ), t.seq) << t.target;
     EXPECT_EQ(get_m(e + FX_MATRIX), kView);
-    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x32u);
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x32u);
     EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0xFFFFFFF0u);
     EXPECT_EQ(count(kRandomByte), 0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -88,7 +88,7 @@ TEST_F(OffsetShotsTest, SecondAllocationEmpty) {
   poke16(0x802C3600u + 4, 0);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k9));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kPlaceInFrame, kAlloc}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kPlaceInFrame, kAlloc}));
   EXPECT_EQ(peek16(rec(kN) + SHOT_WAIT), 3);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

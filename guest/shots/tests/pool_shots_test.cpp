@@ -50,7 +50,7 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(peek16(n + 8), 0x4000);
   EXPECT_EQ(peek16(n + 10), 8);
   EXPECT_EQ(peek16(n + 12), kN);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kDefaultDrift);
+  EXPECT_EQ(peek32(n + SHOT_DRIFT), kStillDrift);
   EXPECT_EQ(get3(n + SHOT_BLOCK), (vec3{7, 8, 9}));
   EXPECT_EQ(peek32(n + SHOT_TEST), 0x8002759Cu);
   EXPECT_EQ(s32(peek32(n + SHOT_PLAYER)), -1);
@@ -70,16 +70,16 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E01Cu);
   EXPECT_EQ(get3(e + FX_POS), world(2));
   EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 0));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kTransform, kSoundPick, kSoundRequest, kPlaceInFrame, kAlloc,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
                                                kRandomByte}));
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
   EXPECT_EQ(snd.a[1], n + SHOT_POS);
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0x10000u);
-  EXPECT_EQ(calls_of(kSoundPick)[0].a[0], 0x30u);
+  EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x30u);
   EXPECT_EQ(calls_of(kPlaceInFrame)[0].a[0], linked());
-  EXPECT_EQ(calls_of(kTransform)[0].a[1], n + SHOT_OFFSET);
+  EXPECT_EQ(calls_of(kPointTransform)[0].a[1], n + SHOT_OFFSET);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -114,10 +114,10 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
     SetUp();
     poke16(linked() + LNK_PLAYERS, t.bits);
     poke16(linked() + LNK_KEY, u16(t.key));
-    poke32(kPlayer0 + PL_STATE, t.f0);
-    poke32(kPlayer1 + PL_STATE, t.f1);
-    poke16(kPlayer0 + PL_KEY, u16(t.k0));
-    poke16(kPlayer1 + PL_KEY, u16(t.k1));
+    poke32(kRecords + PL_STATE, t.f0);
+    poke32(kRecord1 + PL_STATE, t.f1);
+    poke16(kRecords + PL_KEY, u16(t.k0));
+    poke16(kRecord1 + PL_KEY, u16(t.k1));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k8));
     EXPECT_EQ(s32(peek32(rec(kN) + SHOT_PLAYER)), t.code) << t.bits << " " << t.key;
@@ -128,10 +128,10 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
 TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
   struct c { u32 routine; s32 target; u32 local; u32 drift; bool owner; };
   const c cases[] = {
-      {k8, 2, 1, kDefaultDrift, true},      {k8, 3, 0, kPlayer0 + PL_DRIFT, true},
-      {k8, 3, 1, kPlayer0 + PL_DRIFT, false}, {k8, 4, 1, kPlayer1 + PL_DRIFT, true},
-      {k8, 5, 0, kDefaultDrift, false},     {k8, -1, 0, kDefaultDrift, false},
-      {k7, 4, 1, kPlayer1 + PL_DRIFT, true}, {k7, 9, 0, kDefaultDrift, false},
+      {k8, 2, 1, kStillDrift, true},      {k8, 3, 0, kRecords + PL_DRIFT, true},
+      {k8, 3, 1, kRecords + PL_DRIFT, false}, {k8, 4, 1, kRecord1 + PL_DRIFT, true},
+      {k8, 5, 0, kStillDrift, false},     {k8, -1, 0, kStillDrift, false},
+      {k7, 4, 1, kRecord1 + PL_DRIFT, true}, {k7, 9, 0, kStillDrift, false},
   };
   for (const c& t : cases) {
     SetUp();
@@ -155,7 +155,7 @@ TEST_F(PoolShotsTest, OwnerEffectScaledByDistanceToTheCamera) {
     SetUp();
     poke32(parent() + PAR_TARGET, 2);
     const vec3 w = world(0);
-    put3(kCamera, {w[0] - dx, w[1], w[2]});
+    put3(kCameraOrigin, {w[0] - dx, w[1], w[2]});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k8));
     const mat3 q = turned(kParentM, 128);
@@ -197,7 +197,7 @@ TEST_F(PoolShotsTest, SoundSwitchOffRequestsNothing) {
   poke16(0x802C3600u + 4, 0);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k8));
-  EXPECT_EQ(count(kSoundPick), 0);
+  EXPECT_EQ(count(kSoundCodePick), 0);
   EXPECT_EQ(count(kSoundRequest), 0);
   EXPECT_EQ(peek32(rec(kE)), kFollowFx);
 }

@@ -18,12 +18,12 @@ class ProjectileLauncherTest : public ShotsTest {
   void SetUp() override {
     ShotsTest::SetUp();
     free_ix = {kP};
-    stub(kAtan2, [](u32) { g::f(0, fs::of_bits(B(H(g::f(12).bits) + H(g::f(14).bits)))); });
+    stub(kArctan, [](u32) { g::f(0, fs::of_bits(B(H(g::f(12).bits) + H(g::f(14).bits)))); });
     const float lits[9] = {2.0f, 4.0f, 1.0f, 0.5f, 1.0f, 3.0f, 2.0f, 2147483648.0f, 1.25f};
     for (u32 k = 0; k < 9; ++k) pokef(0x802C0E24u + 4 * k, lits[k]);
     const int order[9] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
     for (u32 k = 0; k < 9; ++k) poke32(0x8011B678u + 4 * k, kBlocks[order[k]]);
-    put3(parent() + PAR_POS, {1000, 0, 2000});
+    put3(parent() + PART_POS, {1000, 0, 2000});
     put3(parent() + PAR_POINT, {1100, -200, 1950});
     poke32(parent() + PAR_LIFT, 50);
     poke32(parent() + PAR_OWNER, 0x77);
@@ -46,7 +46,7 @@ TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
   EXPECT_EQ(peek32(p + SHOT_OWNER), 0x77u);
   EXPECT_EQ(peek32(p + 28), 0x80080F08u);
   EXPECT_EQ(peek32(p + 32), 0x802C2F00u);
-  EXPECT_EQ(peek32(p + SHOT_DRIFT), kDefaultDrift);
+  EXPECT_EQ(peek32(p + SHOT_DRIFT), kStillDrift);
   EXPECT_EQ(s32(peek32(p + SHOT_PLAYER)), -1);
   EXPECT_EQ(get3(p + SHOT_POS), (vec3{1000, 0, 2000}));
   EXPECT_EQ(get3(p + SHOT_BLOCK), (vec3{1100, -200, 1950}));
@@ -66,16 +66,16 @@ TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
   EXPECT_EQ(peek32(p + SHOT_RATE + 4), 0u);
   EXPECT_EQ(s16(peek16(p + SHOT_FRAMES)), -100);
   EXPECT_EQ(s16(peek16(p + SHOT_FRAME)), -100);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kAtan2}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kArctan}));
   EXPECT_EQ(g::r(g::S0), 0x9999u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
   struct c { s32 code; s32 sel; u32 drift; };
-  for (const c& t : {c{2, 2, kDefaultDrift}, c{3, 0, kDefaultDrift}, c{4, 1, kDefaultDrift},
-                     c{5, 0, kPlayer0 + PL_DRIFT}, c{6, 1, kPlayer1 + PL_DRIFT}, c{10, 1, kDefaultDrift},
-                     c{1, -1, kDefaultDrift}, c{11, -1, kDefaultDrift}, c{-5, -1, kDefaultDrift}}) {
+  for (const c& t : {c{2, 2, kStillDrift}, c{3, 0, kStillDrift}, c{4, 1, kStillDrift},
+                     c{5, 0, kRecords + PL_DRIFT}, c{6, 1, kRecord1 + PL_DRIFT}, c{10, 1, kStillDrift},
+                     c{1, -1, kStillDrift}, c{11, -1, kStillDrift}, c{-5, -1, kStillDrift}}) {
     SetUp();
     poke32(parent() + PAR_TARGET, u32(t.code));
     g::r(g::A0, parent());
@@ -110,7 +110,7 @@ TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kLaunch));
     EXPECT_EQ(peek16(rec(kP) + 8), 0xC002) << t.lift << " " << t.target_y;
-    EXPECT_EQ(count(kAtan2), 0);
+    EXPECT_EQ(count(kArctan), 0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -52,7 +52,7 @@ class ShotsTest : public GuestRoutineTest {
       if (randoms.size() > 1) randoms.pop_front();
     });
     // M as in the program: result[j] = ((v0 M0j + v1 M1j + v2 M2j) >> 14) + t[j].
-    stub(kTransform, [](u32) {
+    stub(kPointTransform, [](u32) {
       const u32 m = g::r(g::A0), v = g::r(g::A1), t = g::r(g::A2), out = g::r(g::A3);
       for (u32 j = 0; j < 3; ++j) {
         u32 acc = 0;
@@ -65,7 +65,7 @@ class ShotsTest : public GuestRoutineTest {
       const u32 n = g::r(g::A1);
       for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_FPOS + 4 * k, f32_bits(float(g::rds32(n + SHOT_POS + 4 * k))));
     });
-    stub_ret(kSoundPick, 0x12345);
+    stub_ret(kSoundCodePick, 0x12345);
     stub(kSoundRequest);
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);
@@ -89,17 +89,17 @@ class ShotsTest : public GuestRoutineTest {
   // A parent with an offset table of `n` distinct entries at `table`, its
   // linked record, a position, a matrix and a point.
   void lay_parent(u32 table, int n) {
-    poke16(parent() + PAR_INDEX, kParentIx);
-    poke16(linked() + LNK_INDEX, kLinkedIx);
+    poke16(parent() + REC_INDEX, kParentIx);
+    poke16(linked() + REC_INDEX, kLinkedIx);
     poke16(parent() + PAR_LINKED, kLinkedIx);
     poke32(parent() + PAR_OFFSETS, table);
     for (int e = 0; e < n; ++e)
       for (u32 k = 0; k < 3; ++k) poke16(table + 6 * u32(e) + 2 * k, u16(s16(100 * (e + 1) * (k == 1 ? -1 : 1) + s32(k))));
-    put3(parent() + PAR_POS, {100000, -20000, 300000});
-    put_m(parent() + PAR_MATRIX, kParentM);
+    put3(parent() + PART_POS, {100000, -20000, 300000});
+    put_m(parent() + PART_MATRIX, kParentM);
     put3(parent() + PAR_POINT, {7, 8, 9});
     poke32(parent() + PAR_TEST, 0x8002759Cu);
-    poke16(linked() + LNK_ID, 0x1234);
+    poke16(linked() + REC_ID, 0x1234);
     poke16(linked() + LNK_KEY, 5);
     poke16(linked() + LNK_PLAYERS, 0);
   }
@@ -119,8 +119,8 @@ class ShotsTest : public GuestRoutineTest {
   vec3 world(int e) {
     const u32 at = peek32(parent() + PAR_OFFSETS) + 6u * u32(e);
     const s32 v[3] = {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4))};
-    const mat3 m = get_m(parent() + PAR_MATRIX);
-    const vec3 t = get3(parent() + PAR_POS);
+    const mat3 m = get_m(parent() + PART_MATRIX);
+    const vec3 t = get3(parent() + PART_POS);
     vec3 w{};
     for (int j = 0; j < 3; ++j) w[j] = ((v[0] * m[j] + v[1] * m[3 + j] + v[2] * m[6 + j]) >> 14) + t[j];
     return w;

@@ -46,8 +46,8 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
     EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E6CCu);
     EXPECT_EQ(get3(e + FX_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
     EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, t.r)) << t.r;
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kTransform, kSoundPick, kSoundRequest, kAlloc, kRandomByte}));
-    EXPECT_EQ(calls_of(kSoundPick)[0].a[0], t.sound);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kPointTransform, kSoundCodePick, kSoundRequest, kAlloc, kRandomByte}));
+    EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], t.sound);
     const auto snd = calls_of(kSoundRequest)[0];
     EXPECT_EQ(snd.a[0], 0x2345u);
     EXPECT_EQ(snd.a[1], kStackTop - 72 + 16);
@@ -61,7 +61,7 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
 TEST_F(SpawnPointEffectsTest, NegatedRowWrapsInSixteenBits) {
   mat3 m = kParentM;
   m[3] = -32768;
-  put_m(parent() + PAR_MATRIX, m);
+  put_m(parent() + PART_MATRIX, m);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSix));
   EXPECT_EQ(peek16(rec(kE) + FX_MATRIX + 12), 0x8000u);
@@ -72,7 +72,7 @@ TEST_F(SpawnPointEffectsTest, SoundOffAndEmptyPool) {
   free_ix = {};
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kFive));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTransform, kAlloc}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kPointTransform, kAlloc}));
   EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -18,7 +18,7 @@ class SineTableTest : public GuestRoutineTest {
     sine_calls = 0;
     // A "sine" that hands its argument back, so that an entry shows the
     // arithmetic around the call: n x 3 / 4 x -1.
-    stub(kSine, [this](u32) {
+    stub(kFloatSine, [this](u32) {
       ++sine_calls;
       g::f(0, g::f(12));
     });

@@ -16,8 +16,8 @@ class MusicStepTest : public SoundTest {
     SoundTest::SetUp();
     stub_ret(kRequestState, 0);
     stub(kMusicFadeOut);
-    poke16(kMusicSwitch, 1);
-    poke16(kSoundMode, 1);
+    poke16(kSoundInit, 1);
+    poke16(kSoundEnable, 1);
     record(5, 0, 0x0925, 0x33, 0, 200);
     record(0x15, 0, 0x0015, 0x44, 0, 200);
     record(0x101, 0, 0x0101, 0x55, 0, 200);
@@ -29,8 +29,8 @@ class MusicStepTest : public SoundTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
   void playing(s16 w) {
-    poke16(kMusicWanted, u16(w));
-    poke16(kMusicSeen, u16(w));
+    poke16(kRequestedTrack, u16(w));
+    poke16(kCurrentTrack, u16(w));
     set_sh(SH_CHANNEL, 0x8000);
   }
 };
@@ -38,19 +38,19 @@ class MusicStepTest : public SoundTest {
 }  // namespace
 
 TEST_F(MusicStepTest, SwitchOffOrFadeOutEndsTheStepEarly) {
-  poke16(kSyncOut, 0x1234);
-  poke16(kSyncIn, 0x5A72);
-  poke16(kMusicSwitch, 0);
+  poke16(kMusicState, 0x1234);
+  poke16(kPeerMusicState, 0x5A72);
+  poke16(kSoundInit, 0);
   step();
-  EXPECT_EQ(peek16(kSyncOut), 0);
-  EXPECT_EQ(peek16(kSyncIn), 0x5A72);
+  EXPECT_EQ(peek16(kMusicState), 0);
+  EXPECT_EQ(peek16(kPeerMusicState), 0x5A72);
   EXPECT_TRUE(calls().empty());
-  poke16(kMusicSwitch, 1);
-  poke32(kFadeOut, 1);
-  poke16(kMusicWanted, 0x110);
+  poke16(kSoundInit, 1);
+  poke32(kMusicStop, 1);
+  poke16(kRequestedTrack, 0x110);
   step();
-  EXPECT_EQ(s16(peek16(kMusicWanted)), -1);  // dropped before the flag is tested
-  EXPECT_EQ(peek16(kSyncIn), 0x5A72);
+  EXPECT_EQ(s16(peek16(kRequestedTrack)), -1);  // dropped before the flag is tested
+  EXPECT_EQ(peek16(kPeerMusicState), 0x5A72);
   EXPECT_EQ(channel(0), 0);
 }
 
@@ -58,26 +58,26 @@ TEST_F(MusicStepTest, StartsFromTheBeginningWhenTheChannelsAreIdle) {
   struct Case { s16 w; u16 e2; u16 f0; u16 command; };
   for (const Case c : {Case{5, 1, 0x33, 0x4125}, Case{0x101, 0, 0x55, 0x4101}}) {
     SetUp();
-    poke16(kMusicWanted, u16(c.w));
+    poke16(kRequestedTrack, u16(c.w));
     step();
     EXPECT_EQ(param(0xE2), c.e2);
     EXPECT_EQ(param(0xF0), c.f0);
     EXPECT_EQ(channel(0), c.command);
-    EXPECT_EQ(peek16(kMusicSeen), u16(c.w));
+    EXPECT_EQ(peek16(kCurrentTrack), u16(c.w));
     TearDown();
   }
   // 0x110 is dropped once channel 0 is idle, not started again.
   SetUp();
-  poke16(kMusicWanted, 0x110);
+  poke16(kRequestedTrack, 0x110);
   step();
-  EXPECT_EQ(s16(peek16(kMusicWanted)), -1);
+  EXPECT_EQ(s16(peek16(kRequestedTrack)), -1);
   EXPECT_EQ(channel(0), 0);
   EXPECT_EQ(param(0xE2), 0);
 }
 
 TEST_F(MusicStepTest, Music0x110ReSynchronisesWithTheSecondStartForm) {
   playing(0x110);
-  poke16(kSyncIn, 0x0A73);
+  poke16(kPeerMusicState, 0x0A73);
   step();
   EXPECT_EQ(param(0xE2), 0xA8);
   EXPECT_EQ(param(0xF0), 0x66);
@@ -86,14 +86,14 @@ TEST_F(MusicStepTest, Music0x110ReSynchronisesWithTheSecondStartForm) {
 
 TEST_F(MusicStepTest, NoMusicWantedStopsOrFadesTheMusic) {
   playing(5);
-  poke16(kSoundMode, 0);
+  poke16(kSoundEnable, 0);
   set_sh(SH_PARAMETER + 2 * 0xE4, 0x40);
   poke32(kMusicPosition, 0x40);
   step();
   EXPECT_EQ(channel(0), 0);
   EXPECT_EQ(param(0xE4), 0);
-  EXPECT_EQ(s32(peek32(kMusicFrames)), -1);
-  EXPECT_EQ(peek16(kMusicSeen), 0xFFFF);
+  EXPECT_EQ(s32(peek32(kPositionFrames)), -1);
+  EXPECT_EQ(peek16(kCurrentTrack), 0xFFFF);
   SetUp();
   playing(-1);
   stub_ret(kRequestState, 3);
@@ -104,10 +104,10 @@ TEST_F(MusicStepTest, NoMusicWantedStopsOrFadesTheMusic) {
 
 TEST_F(MusicStepTest, AnotherWantedMusicStopsTheOneThatSounds) {
   playing(5);
-  poke16(kMusicWanted, 0x15);
+  poke16(kRequestedTrack, 0x15);
   step();
   EXPECT_EQ(channel(0), 0);
-  EXPECT_EQ(peek16(kMusicSeen), 0x15);
+  EXPECT_EQ(peek16(kCurrentTrack), 0x15);
 }
 
 TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
@@ -115,27 +115,27 @@ TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
   for (const Case c : {Case{0x40, 30, 26, true}, Case{0xA7, 30, 26, false}, Case{0xA7, 30, 20, true}}) {
     SetUp();
     playing(0x15);
-    poke16(kSyncIn, 0x5A72);
+    poke16(kPeerMusicState, 0x5A72);
     set_sh(SH_PARAMETER + 2 * 0xE4, c.pos);
     poke32(kMusicPosition, c.pos);
-    poke32(kMusicLength, u32(c.len));
-    poke32(kMusicFrames, u32(c.frames));
+    poke32(kPositionInterval, u32(c.len));
+    poke32(kPositionFrames, u32(c.frames));
     step();
     EXPECT_EQ(param(0xE2), c.restart ? 0xA8 : 0);
     EXPECT_EQ(channel(0), c.restart ? 0x4015 : 0x8000);
     if (c.restart) {
-      EXPECT_EQ(s32(peek32(kMusicLength)), 0);
-      EXPECT_EQ(s32(peek32(kMusicFrames)), -1);  // not counting until the position changes
+      EXPECT_EQ(s32(peek32(kPositionInterval)), 0);
+      EXPECT_EQ(s32(peek32(kPositionFrames)), -1);  // not counting until the position changes
     }
-    EXPECT_EQ(peek16(kSyncIn), 0);
+    EXPECT_EQ(peek16(kPeerMusicState), 0);
     TearDown();
   }
   // Music 0x10A joins only some positions; the final position never.
   struct Limited { u16 in; u16 e2; };
   for (const Limited c : {Limited{0xA142, 0}, Limited{0xA132, 20}, Limited{0xA252, 38}}) {
     SetUp();
-    poke16(kMusicWanted, 0x10A);
-    poke16(kSyncIn, c.in);
+    poke16(kRequestedTrack, 0x10A);
+    poke16(kPeerMusicState, c.in);
     step();
     EXPECT_EQ(param(0xE2), c.e2 == 0 ? 0 : c.e2);
     TearDown();
@@ -149,28 +149,28 @@ TEST_F(MusicStepTest, TheTailMeasuresPositionsAndPublishesTheSyncWord) {
     playing(0x15);
     set_sh(SH_PARAMETER + 2 * 0xE4, 0xA7);
     poke32(kMusicPosition, 0xA7);
-    poke32(kMusicLength, u32(c.len));
-    poke32(kMusicFrames, u32(c.frames));
+    poke32(kPositionInterval, u32(c.len));
+    poke32(kPositionFrames, u32(c.frames));
     step();
-    EXPECT_EQ(peek16(kSyncOut), c.out);
+    EXPECT_EQ(peek16(kMusicState), c.out);
     TearDown();
   }
   SetUp();
   playing(0x15);
   set_sh(SH_PARAMETER + 2 * 0xE4, 0x09);
   poke32(kMusicPosition, 0x08);
-  poke32(kMusicLength, 40);
-  poke32(kMusicFrames, 15);
+  poke32(kPositionInterval, 40);
+  poke32(kPositionFrames, 15);
   step();
-  EXPECT_EQ(peek32(kMusicLength), 40u);  // 15 is below 21
-  EXPECT_EQ(peek32(kMusicFrames), 0u);
+  EXPECT_EQ(peek32(kPositionInterval), 40u);  // 15 is below 21
+  EXPECT_EQ(peek32(kPositionFrames), 0u);
   EXPECT_EQ(peek32(kMusicPosition), 9u);
   record(0x15, 0, 0x0015, 0x44, 0, 300);
-  poke32(kMusicFrames, 21);
+  poke32(kPositionFrames, 21);
   set_sh(SH_PARAMETER + 2 * 0xE4, 0x0A);
   step();
-  EXPECT_EQ(peek32(kMusicLength), 21u);
-  EXPECT_EQ(peek16(kSyncOut), 0);  // a final position of 300 is never published
+  EXPECT_EQ(peek32(kPositionInterval), 21u);
+  EXPECT_EQ(peek16(kMusicState), 0);  // a final position of 300 is never published
 }
 
 TEST_F(MusicStepTest, PositionTest) {

@@ -74,9 +74,9 @@ TEST_F(RequestTableTest, StateQueryFindsTheFirstActiveEntryOfTheCode) {
 }
 
 TEST_F(RequestTableTest, NearestSourcesOfTheTwoCodes) {
-  poke32(kViewOrigin, 1000);
-  poke32(kViewOrigin + 4, 0);
-  poke32(kViewOrigin + 8, 0);
+  poke32(kCameraOrigin, 1000);
+  poke32(kCameraOrigin + 4, 0);
+  poke32(kCameraOrigin + 8, 0);
   poke32(kNearestOwnerA, 0xAAAA);
   poke32(kNearestOwnerB, 0xBBBB);
   poke32(kNearestA, 5);
@@ -102,7 +102,7 @@ TEST_F(RequestTableTest, SettingsGoOutAtSixTenthsUnlessCode0xAFIsActive) {
   stub(kSettingSend, [&](u32) {
     for (u32 i = 0; i < 4; ++i) sent.push_back(g::rd8(g::r(g::A0) + i));
   });
-  poke_bytes(kSettingBytes, {0, 1, 100, 255});
+  poke_bytes(kSoundSettings, {0, 1, 100, 255});
   entry(3, 0, 0xAF);
   ASSERT_TRUE(run(kSettingLevel));
   EXPECT_EQ(sent, (std::vector<u32>{0, 0, 60, 153}));

@@ -20,7 +20,7 @@ class SoundCpuControlTest : public SoundTest {
     if (count(kSetup) == 0) stub(kSetup);
     ASSERT_TRUE(run(kSupervisor));
   }
-  s16 state() { return s16(peek16(kState)); }
+  s16 state() { return s16(peek16(kSoundRunning)); }
 };
 
 }  // namespace
@@ -67,15 +67,15 @@ TEST_F(SoundCpuControlTest, TheCycleWrapsAfterFrame720EvenOnASuccessfulHandshake
 }
 
 TEST_F(SoundCpuControlTest, ARestartFrameClearsTheRelayedCopies) {
-  for (u32 a : {kInputCopy, kInput2Copy, kGun1, kGun2}) poke16(a, 0x5555);
+  for (u32 a : {kSwitchReport, kTestSwitchReport, kGun1, kGun2}) poke16(a, 0x5555);
   poke32(kCycleFrame, 3);
   frame();
-  for (u32 a : {kInputCopy, kInput2Copy, kGun1, kGun2}) EXPECT_EQ(peek16(a), 0) << std::hex << a;
+  for (u32 a : {kSwitchReport, kTestSwitchReport, kGun1, kGun2}) EXPECT_EQ(peek16(a), 0) << std::hex << a;
   EXPECT_TRUE(chip_writes().size() == 1);  // the control register only
 }
 
 TEST_F(SoundCpuControlTest, ARunningFrameWaitsForTheBusyWordThenCopiesAndMirrors) {
-  poke16(kState, 4);
+  poke16(kSoundRunning, 4);
   set_sh(SH_CONTROL_SELECT, 0x0040);
   script_read(shared(SH_BUSY), {1, 1, 0});
   set_sh(SH_HEARTBEAT, 0x1111);
@@ -93,9 +93,9 @@ TEST_F(SoundCpuControlTest, ARunningFrameWaitsForTheBusyWordThenCopiesAndMirrors
   EXPECT_EQ(reads_of(shared(SH_BUSY)), 3);
   EXPECT_EQ(peek16(kStallCount), 0);
   EXPECT_EQ(peek16(kHeartbeatSeen), 0x1111);
-  EXPECT_EQ(peek16(kInputCopy), 0xA1A1);
-  EXPECT_EQ(peek16(kInput2Copy), 0xB2B2);
-  EXPECT_EQ(peek16(kAnswerCopy), 0x0C0C);
+  EXPECT_EQ(peek16(kSwitchReport), 0xA1A1);
+  EXPECT_EQ(peek16(kTestSwitchReport), 0xB2B2);
+  EXPECT_EQ(peek16(kCoinReport), 0x0C0C);
   EXPECT_EQ(peek16(kGun1Before), 0x0777);
   EXPECT_EQ(peek16(kGun2Before), 0x0888);
   EXPECT_EQ(peek16(kGun1), 0x0123);
@@ -104,15 +104,15 @@ TEST_F(SoundCpuControlTest, ARunningFrameWaitsForTheBusyWordThenCopiesAndMirrors
                                                     {shared(SH_FRAME_CLEAR), 2, 0},
                                                     {shared(SH_FLAG_MIRROR), 2, 0x8000}}));
   set_sh(SH_COMMAND, 1);
-  poke16(kState, 10);
+  poke16(kSoundRunning, 10);
   routine_test::writes.clear();
   frame();
   EXPECT_EQ(state(), 10);
-  EXPECT_EQ(peek16(kAnswerCopy), 0xFFFF);
+  EXPECT_EQ(peek16(kCoinReport), 0xFFFF);
 }
 
 TEST_F(SoundCpuControlTest, The61stEqualHeartbeatInARowBeginsARestartCycle) {
-  poke16(kState, 10);
+  poke16(kSoundRunning, 10);
   poke32(kCycleFrame, 77);
   set_sh(SH_HEARTBEAT, 0x4242);
   poke16(kHeartbeatSeen, 0x4242);
@@ -124,7 +124,7 @@ TEST_F(SoundCpuControlTest, The61stEqualHeartbeatInARowBeginsARestartCycle) {
   EXPECT_EQ(peek32(kCycleFrame), 0u);
   EXPECT_EQ(s16(peek16(kStallCount)), 61);  // kept through the restart
   // The first running frame after the next handshake with the same heartbeat.
-  poke16(kState, 1);
+  poke16(kSoundRunning, 1);
   frame();
   EXPECT_EQ(s16(peek16(kStallCount)), 62);
   EXPECT_EQ(state(), 0);
@@ -134,7 +134,7 @@ TEST_F(SoundCpuControlTest, BothPlayersBit8RestartsByHand) {
   struct Case { u16 p1, p2; s16 after; };
   for (const Case c : {Case{0x0100, 0x0100, 0}, Case{0x0100, 0x00FF, 3}, Case{0x0EFF, 0x0100, 3}}) {
     SetUp();
-    poke16(kState, 2);
+    poke16(kSoundRunning, 2);
     poke32(kCycleFrame, 33);
     poke16(kHeld1, c.p1);
     poke16(kHeld2, c.p2);
@@ -155,7 +155,7 @@ TEST_F(SoundCpuControlTest, TheControlStepChoosesThreeOrOneAndTheMark) {
   };
   for (const Case& c : cases) {
     SetUp();
-    poke16(kState, u16(c.state));
+    poke16(kSoundRunning, u16(c.state));
     set_sh(SH_CONTROL_SELECT, c.select);
     ASSERT_TRUE(run(kControl));
     EXPECT_EQ(chip_writes(), c.want);
@@ -187,7 +187,7 @@ TEST_F(SoundCpuControlTest, ColdStartAndStopAndClear) {
   for (u32 start : {kColdStart, kStopClear}) {
     SetUp();
     std::memset(shared_ram, 0x77, sizeof shared_ram);
-    poke16(kState, 7);
+    poke16(kSoundRunning, 7);
     poke32(kCycleFrame, 300);
     poke32(kCycleCount, 9);
     ASSERT_TRUE(run(start));

@@ -15,7 +15,7 @@ TEST_F(SoundCpuWordsTest, StrobesWaitUntilTakenAndDoNothingWhileStopped) {
     ASSERT_TRUE(run(c.routine));
     EXPECT_TRUE(chip_writes().empty());
     EXPECT_EQ(reads_of(shared(SH_ACK_STROBE)), 0);
-    poke16(kState, 3);
+    poke16(kSoundRunning, 3);
     script_read(shared(SH_ACK_STROBE), {c.value, c.value, 0});
     ASSERT_TRUE(run(c.routine));
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{shared(SH_ACK_STROBE), 2, c.value}}));

@@ -54,9 +54,9 @@ TEST_F(SoundPositionTest, TheDifferenceAndTheMatrixGoToTheMatrixLibrary) {
   poke32(kEntry + RQ_X, 100);
   poke32(kEntry + RQ_Y, 0x80000000u);
   poke32(kEntry + RQ_Z, u32(-7));
-  poke32(kViewOrigin, 40);
-  poke32(kViewOrigin + 4, 1);
-  poke32(kViewOrigin + 8, 3);
+  poke32(kCameraOrigin, 40);
+  poke32(kCameraOrigin + 4, 1);
+  poke32(kCameraOrigin + 8, 3);
   std::vector<u32> diff;
   stub(kVectorTimesMatrix, [&](u32) {
     for (u32 k = 0; k < 3; ++k) diff.push_back(g::rd32(g::r(g::A1) + 4 * k));

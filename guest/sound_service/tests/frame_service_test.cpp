@@ -62,8 +62,8 @@ class FrameServiceTest : public GuestRoutineTest {
     stub(kStep, [this](u32) { ops.push_back({kStep, g::r(g::A0), 0}); });
     poke32(kind_entry(1), kStart);
     poke32(kind_entry(1) + 4, kStep);
-    g::wr16(kInitFlag, 1);
-    g::wr16(kEnable, 1);
+    g::wr16(kSoundInit, 1);
+    g::wr16(kSoundEnable, 1);
     g::wr16(kRequestedTrack, 0xFFFF);
     g::wr16(kCurrentTrack, 0xFFFF);
     poke32(kPositionFrames, 0xFFFFFFFFu);
@@ -93,12 +93,12 @@ class FrameServiceTest : public GuestRoutineTest {
 };
 
 TEST_F(FrameServiceTest, InitFlagZeroSkipsTheMusicAndKeepsThePeerWord) {
-  g::wr16(kInitFlag, 0);
+  g::wr16(kSoundInit, 0);
   g::wr16(kRequestedTrack, 0x101);
   poke16(kMusicState, 0x1234);
   poke16(kPeerMusicState, 0x5678);
   for (s16 en : {0, 1, 2, 3}) {
-    g::wr16(kEnable, u16(en));
+    g::wr16(kSoundEnable, u16(en));
     const auto got = frame();
     std::vector<op> want = {{kNearest, 0, 0}};
     if (en == 1) want.push_back({kPlainSettings, 0, 0});
@@ -125,15 +125,15 @@ TEST_F(FrameServiceTest, NoTrackPaths) {
   // Track 0 behaves like none; a music channel busy: channel 0 cut.
   g::wr16(kRequestedTrack, 0);
   busy[2] = true;
-  poke32(kLastPosition, 9);
+  poke32(kMusicPosition, 9);
   poke32(kPositionInterval, 50);
   EXPECT_EQ(music(), (std::vector<op>{{kChannelStop, 0, 0}, {kParamWrite, 228, 0}, {kParamWrite, 228, 0}}));
   EXPECT_EQ(peek32(kPositionInterval), 0u);
-  EXPECT_EQ(peek32(kLastPosition), 0u);
+  EXPECT_EQ(peek32(kMusicPosition), 0u);
   EXPECT_EQ(g::rds16(kCurrentTrack), 0);
   // Sound off while a track plays and a coin request is active: released.
   playing(0x101);
-  g::wr16(kEnable, 0);
+  g::wr16(kSoundEnable, 0);
   coin_state = 2;
   EXPECT_EQ(music(), (std::vector<op>{{kMusicRelease, 0, 0}, {kParamWrite, 228, 0}}));
   EXPECT_EQ(g::rds16(kCurrentTrack), -1);
@@ -210,7 +210,7 @@ TEST_F(FrameServiceTest, ResynchronisesWithTheOtherCabinet) {
     busy[0] = !c.idle;
     poke16(kPeerMusicState, c.peer);
     params[228] = c.own_pos;
-    poke32(kLastPosition, c.own_pos);
+    poke32(kMusicPosition, c.own_pos);
     poke32(kPositionInterval, u32(c.interval));
     poke32(kPositionFrames, u32(c.frames));
     EXPECT_EQ(music(), c.restarts ? restart6 : std::vector<op>{}) << c.what;
@@ -244,13 +244,13 @@ TEST_F(FrameServiceTest, PositionMeasureAndStateWord) {
   playing(0x10A);
   // A change after 30 frames: the interval is recorded.
   params[228] = 0x123;
-  poke32(kLastPosition, 0x122);
+  poke32(kMusicPosition, 0x122);
   poke32(kPositionFrames, 30);
   poke32(kPositionInterval, 0);
   frame();
   EXPECT_EQ(peek32(kPositionInterval), 30u);
   EXPECT_EQ(peek32(kPositionFrames), 0u);
-  EXPECT_EQ(peek32(kLastPosition), 0x123u);
+  EXPECT_EQ(peek32(kMusicPosition), 0x123u);
   EXPECT_EQ(peek16(kMusicState), 0xA000u + 0x230u + 15u);  // r = 30: sent as 15
   // Counting on: r = 30 - 1 ... down to 2..15.
   poke32(kPositionFrames, 20);
@@ -362,7 +362,7 @@ TEST_F(FrameServiceTest, ChannelsThirtyAndThirtyOne) {
 TEST_F(FrameServiceTest, SoundOffCommandsOnlyTheCoinSound) {
   record(0x20, 9, 0x77, 0, 1);
   record(0xAF, 10, 0x78, 0, 1);
-  g::wr16(kEnable, 0);
+  g::wr16(kSoundEnable, 0);
   entry(0, 2, 0x20, 9);
   entry(1, 2, 0xAF, 10);
   poke16(request(1) + RQ_SOUND, 0x78);

@@ -15,7 +15,7 @@ class SoundRequestTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    g::wr16(kEnable, 1);
+    g::wr16(kSoundEnable, 1);
     poke32(kPos, 0x11111111u);
     poke32(kPos + 4, 0xFFFFFF02u);
     poke32(kPos + 8, 0x33333333u);
@@ -26,7 +26,7 @@ class SoundRequestTest : public GuestRoutineTest {
     g::r(g::A1, kPos);
     g::r(g::A2, delay);
     g::r(g::A3, owner);
-    return run(kRequest);
+    return run(kSoundRequest);
   }
   bool req_mod(u32 a0, u32 mod, u32 owner = 5) {
     poke32(kStackTop + 16, mod);
@@ -74,12 +74,12 @@ TEST_F(SoundRequestTest, RefusedRequestsChangeNothing) {
                         Case{"sound off", 0, 0x12, 0}, Case{"once 0x0D", 1, 0x0D, 0x0D},
                         Case{"once 0x0E", 2, 0x0E, 0x0E}}) {
     SetUp();
-    g::wr16(kEnable, u16(c.enable));
+    g::wr16(kSoundEnable, u16(c.enable));
     entry(0, 2, c.pre_code);
     ASSERT_TRUE(req(c.code)) << c.what;
     EXPECT_EQ(state_of(1), 0) << c.what;
     EXPECT_EQ(peek32(kLastEntry), 0xCAFEF00Du) << c.what;
-    EXPECT_EQ(g::rds16(kEnable), c.enable) << c.what;
+    EXPECT_EQ(g::rds16(kSoundEnable), c.enable) << c.what;
     TearDown();
   }
 }
@@ -87,9 +87,9 @@ TEST_F(SoundRequestTest, RefusedRequestsChangeNothing) {
 TEST_F(SoundRequestTest, CoinSoundPassesTheEnableFlagAndSetsIt) {
   for (s16 en : {0, 2}) {
     SetUp();
-    g::wr16(kEnable, u16(en));
+    g::wr16(kSoundEnable, u16(en));
     ASSERT_TRUE(req(0xAF, 2, 0));
-    EXPECT_EQ(g::rds16(kEnable), 1);
+    EXPECT_EQ(g::rds16(kSoundEnable), 1);
     expect_new(0, 0xAF, 2, 0);
     ASSERT_TRUE(req(0x12));  // accepted now
     EXPECT_EQ(state_of(1), 1);
@@ -98,9 +98,9 @@ TEST_F(SoundRequestTest, CoinSoundPassesTheEnableFlagAndSetsIt) {
   SetUp();
   // A full table: the flag is still set.
   for (u32 i = 0; i < 30; ++i) entry(i, 1, 0x20);
-  g::wr16(kEnable, 0);
+  g::wr16(kSoundEnable, 0);
   ASSERT_TRUE(req(0xAF));
-  EXPECT_EQ(g::rds16(kEnable), 1);
+  EXPECT_EQ(g::rds16(kSoundEnable), 1);
 }
 
 TEST_F(SoundRequestTest, OnceCodesAcceptedAgainWhenFree) {
@@ -184,14 +184,14 @@ TEST_F(SoundRequestTest, GuardedRequestStoresTheFifthArgument) {
   ASSERT_TRUE(req_mod(0x0D, 0x4444));
   EXPECT_EQ(peek32(request(0) + RQ_MOD), 0x55u);
   EXPECT_EQ(peek32(request(1) + RQ_MOD), 0u);
-  g::wr16(kEnable, 0);
-  stub_ret(kRequest, 0);
+  g::wr16(kSoundEnable, 0);
+  stub_ret(kSoundRequest, 0);
   ASSERT_TRUE(req_mod(0x12, 0x4444));
-  EXPECT_EQ(count(kRequest), 0);
+  EXPECT_EQ(count(kSoundRequest), 0);
   ASSERT_TRUE(req_mod(0x100AF, 0x4444));
-  ASSERT_EQ(count(kRequest), 1);
-  EXPECT_EQ(calls_of(kRequest)[0].a[0], 0xAFu);
-  EXPECT_EQ(calls_of(kRequest)[0].a[1], kPos);
+  ASSERT_EQ(count(kSoundRequest), 1);
+  EXPECT_EQ(calls_of(kSoundRequest)[0].a[0], 0xAFu);
+  EXPECT_EQ(calls_of(kSoundRequest)[0].a[1], kPos);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
     entry(i, s16(i % 4), s16(0x20 + i), s16(i), 0x100 + i);
     poke32(request(i) + RQ_DELAY, 0xD0 + i);
   }
-  g::wr16(kEnable, 0);
+  g::wr16(kSoundEnable, 0);
   ASSERT_TRUE(run(kSetUp));
   const auto got = ops();
   ASSERT_EQ(got.size(), 6u);
@@ -60,8 +60,8 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
     EXPECT_EQ(g::rds16(request(i) + RQ_CHANNEL), s16(i));
     EXPECT_EQ(peek32(request(i) + RQ_DELAY), 0xD0 + i);
   }
-  EXPECT_EQ(g::rds16(kInitFlag), 1);
-  EXPECT_EQ(g::rds16(kEnable), 1);
+  EXPECT_EQ(g::rds16(kSoundInit), 1);
+  EXPECT_EQ(g::rds16(kSoundEnable), 1);
   EXPECT_EQ(g::rds16(kCurrentTrack), -1);
   EXPECT_EQ(g::rds16(kRequestedTrack), -1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -75,13 +75,13 @@ TEST_F(SoundSetupTest, StopAllButCoinKeepsCoinEntriesAndTheirChannel) {
   entry(4, 3, 0x23, 31);   // stopped after the reset
   entry(5, 0, 0x24, 17);   // free: untouched
   entry(6, 1, 0xAF, 5);    // a second coin entry: kept too
-  g::wr16(kEnable, 2);
+  g::wr16(kSoundEnable, 2);
   ASSERT_TRUE(run(kStopAllButCoin));
   EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 12, 0}, {kChannelStop, 31, 0}, {kChannelStart, 0, 0}}));
   const s16 want[] = {0, 3, 0, 0, 0, 0, 1};
   for (u32 i = 0; i < 7; ++i) EXPECT_EQ(state_of(i), want[i]) << i;
-  EXPECT_EQ(g::rds16(kInitFlag), 1);
-  EXPECT_EQ(g::rds16(kEnable), 1);
+  EXPECT_EQ(g::rds16(kSoundInit), 1);
+  EXPECT_EQ(g::rds16(kSoundEnable), 1);
   EXPECT_EQ(g::rds16(kCurrentTrack), -1);
   EXPECT_EQ(g::rds16(kRequestedTrack), -1);
 
@@ -100,22 +100,22 @@ TEST_F(SoundSetupTest, StopAllStopsOnlyStartedEntriesOnHighChannels) {
   entry(2, 2, 0x21, 1);
   entry(3, 2, 0x22, 7);
   entry(4, -2, 0x23, 8);
-  g::wr16(kEnable, 2);
-  g::wr16(kInitFlag, 0);
+  g::wr16(kSoundEnable, 2);
+  g::wr16(kSoundInit, 0);
   ASSERT_TRUE(run(kStopAll));
   EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 30, 0}, {kChannelStop, 7, 0}}));
   for (u32 i = 0; i < 5; ++i) EXPECT_EQ(state_of(i), 0) << i;
-  EXPECT_EQ(g::rds16(kEnable), 2);
-  EXPECT_EQ(g::rds16(kInitFlag), 0);
+  EXPECT_EQ(g::rds16(kSoundEnable), 2);
+  EXPECT_EQ(g::rds16(kSoundInit), 0);
   EXPECT_EQ(g::rds16(kRequestedTrack), 0x101);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {
-  g::wr16(kEnable, 1);
+  g::wr16(kSoundEnable, 1);
   for (u32 n : {700u, 749u, 817u, 849u, 916u, 917u, 699u, 750u, 818u, 850u, 878u, 915u, 918u, 0x102BCu}) {
     SetUp();
-    g::wr16(kEnable, 2);
+    g::wr16(kSoundEnable, 2);
     g::r(g::A0, n);
     ASSERT_TRUE(run(kNumbered));
     const bool ch30 = (n >= 700 && n <= 749) || n == 817 || n == 849 || n == 916 || n == 917;
@@ -129,7 +129,7 @@ TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {
     TearDown();
   }
   SetUp();
-  g::wr16(kEnable, 0);
+  g::wr16(kSoundEnable, 0);
   g::r(g::A0, 700);
   ASSERT_TRUE(run(kNumbered));
   EXPECT_TRUE(calls().empty());

@@ -57,7 +57,7 @@ class SoundTestPagesTest : public GuestRoutineTest {
                   0x802C3470u, 0x802C3478u, 0x80135A70u, 0x802C3410u, 0x802C3480u, 0x802C348Cu})
       poke_str(a, (std::to_string(a & 0xFFF)).c_str());
     poke_bytes(0x802CEE08u, {10, 63, 0, 5});
-    g::wr16(kInitFlag, 1);
+    g::wr16(kSoundInit, 1);
   }
   bool frame(u32 routine, u16 repeat = 0, u16 fresh = 0, u16 held = 0) {
     poke16(kRepeat, repeat);
@@ -94,7 +94,7 @@ TEST_F(SoundTestPagesTest, SetUpsResetTheirPage) {
   EXPECT_EQ(peek32(kCursor), 4u);
   EXPECT_EQ(peek32(kSlotNumber), 0u);
   EXPECT_EQ(peek32(kSlotValue), 0x3000u);
-  EXPECT_EQ(g::rds16(kInitFlag), 0);
+  EXPECT_EQ(g::rds16(kSoundInit), 0);
   EXPECT_EQ(peek32(kModeWord), 68u);
 
   SetUp();
@@ -108,7 +108,7 @@ TEST_F(SoundTestPagesTest, SetUpsResetTheirPage) {
   EXPECT_EQ(peek32(kCursor), 4u);
   EXPECT_EQ(peek32(kSlotNumber), 0x77u);
   EXPECT_EQ(peek32(kSlotValue), 0x1230u);
-  EXPECT_EQ(g::rds16(kInitFlag), 1);
+  EXPECT_EQ(g::rds16(kSoundInit), 1);
   EXPECT_EQ(peek32(kModeWord), 70u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SoundTestPagesTest, StartStopExitAndTheParameterSlot) {
   EXPECT_EQ(calls_of(kChannelStart)[0].a[1], 2u);
   EXPECT_EQ(calls_of(kChannelStop)[0].a[0], 0u);
   EXPECT_EQ(peek32(kModeWord), 3u);
-  EXPECT_EQ(g::rds16(kInitFlag), 1);  // page A leaves it alone
+  EXPECT_EQ(g::rds16(kSoundInit), 1);  // page A leaves it alone
 
   SetUp();
   state(0, 7);
@@ -214,11 +214,11 @@ TEST_F(SoundTestPagesTest, StartStopExitAndTheParameterSlot) {
   // sets the init flag.
   SetUp();
   state(0, 0);
-  g::wr16(kInitFlag, 0);
+  g::wr16(kSoundInit, 0);
   ASSERT_TRUE(frame(kFrameB, 0, 0x908, 0x400));
   EXPECT_EQ(acts, (std::vector<u32>{kNumbered, kChannelStop}));
   EXPECT_EQ(calls_of(kNumbered)[0].a[0], 700u);
-  EXPECT_EQ(g::rds16(kInitFlag), 1);
+  EXPECT_EQ(g::rds16(kSoundInit), 1);
   EXPECT_EQ(peek32(kModeWord), 3u);
   // Page B shows only value + 700 in hexadecimal.
   int hex = 0;

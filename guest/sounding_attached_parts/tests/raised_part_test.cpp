@@ -32,13 +32,13 @@ TEST_F(RaisedPartTest, Raise) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + PART_ROOT, 71);
+    poke16(kPart + PART_OWNER, 71);
     poke16(kPart + PART_PARENT, c.on_owner ? 71 : 72);
-    poke16(kOwner + OBJ_FLAGS, c.owner_flags);
+    poke16(kOwner + REC_FLAGS, c.owner_flags);
     poke32(0x802CED28u, c.screen_mode);
     poke32(kOwner + 104, 5);
-    const u32 pos = c.on_owner ? kOwner + ROOT_POS : kParent + PART_POS;
-    const u32 mat = c.on_owner ? kOwner + ROOT_MATRIX : kParent + PART_MATRIX;
+    const u32 pos = c.on_owner ? kOwner + OBJ_WORLD_POS : kParent + PART_POS;
+    const u32 mat = c.on_owner ? kOwner + OBJ_WORLD_MATRIX : kParent + PART_MATRIX;
     poke32(pos, 100);
     poke32(pos + 4, u32(c.y));
     poke32(pos + 8, 300);
@@ -53,7 +53,7 @@ TEST_F(RaisedPartTest, Raise) {
     const bool released = c.owner_flags & 0x8000;
     EXPECT_EQ(g::rds32(kOwner + 104), !released && c.screen_mode == 3 ? -1 : 5);
     if (released) {
-      EXPECT_EQ(peek16(kPart + OBJ_FLAGS), 0x8000u);
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8000u);
       EXPECT_EQ(peek32(kPart + PART_POS + 4), 9u);
       EXPECT_EQ(peek32(kPart + PART_OFFSET + 4), 9u);
     } else {

@@ -21,16 +21,16 @@ class TimedPartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kDraw);
-    poke16(kPart + PART_ROOT, 41);
+    stub(kModelPacket);
+    poke16(kPart + PART_OWNER, 41);
     poke16(kPart + PART_PARENT, 42);
     poke16(kPart + PART_MODEL, 200);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kOwner + ROOT_POS + 4 * i, 1000 + i);
+      poke32(kOwner + OBJ_WORLD_POS + 4 * i, 1000 + i);
       poke32(kParent + PART_POS + 4 * i, 2000 + i);
     }
     for (u32 i = 0; i < 9; ++i) {
-      poke16(kOwner + ROOT_MATRIX + 2 * i, u16(100 + i));
+      poke16(kOwner + OBJ_WORLD_MATRIX + 2 * i, u16(100 + i));
       poke16(kParent + PART_MATRIX + 2 * i, u16(200 + i));
     }
     for (u32 i = 0; i < 3; ++i) {
@@ -61,14 +61,14 @@ TEST_F(TimedPartTest, Lifetime) {
     SetUp();
     poke16(kPart + PART_AGE, c.age);
     poke16(prog::kPause, c.paused ? 1 : 0);
-    poke16(kParent + OBJ_FLAGS, c.parent_flags);
+    poke16(kParent + REC_FLAGS, c.parent_flags);
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_HOOK, kHookRoutine);
     stub(kHookRoutine);
     run_part();
     EXPECT_EQ(peek16(kPart + PART_AGE), c.age_after) << c.age;
-    EXPECT_EQ((peek16(kPart + OBJ_FLAGS) & 0x8000u) != 0, c.released) << c.age;
-    EXPECT_EQ(count(kDraw), c.drawn ? 1 : 0) << c.age;
+    EXPECT_EQ((peek16(kPart + REC_FLAGS) & 0x8000u) != 0, c.released) << c.age;
+    EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.age;
     EXPECT_EQ(count(kHookRoutine), c.drawn ? 1 : 0) << c.age;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.drawn ? 0u : 1u);
     TearDown();
@@ -91,7 +91,7 @@ TEST_F(TimedPartTest, RidesOnOwnerOrParent) {
       EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), (c.on_owner ? 1000u : 2000u) + i);
     }
     for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), (c.on_owner ? 100u : 200u) + i);
-    const auto d = calls_of(kDraw);
+    const auto d = calls_of(kModelPacket);
     ASSERT_EQ(d.size(), c.model >= 128 ? 1u : 0u);
     if (!d.empty()) {
       EXPECT_EQ(d[0].a[0], u32(c.model));

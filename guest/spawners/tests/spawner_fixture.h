@@ -89,8 +89,8 @@ class SpawnerTest : public GuestRoutineTest {
     poke16(kParent + REC_TAG, 0x0111);
     poke16(kParent + P2_TAG_RECORD, kTagIndex);
     poke16(kTagRec + REC_TAG, 0x0222);
-    const u32 p = kParent + (kind == 1 ? P1_POSITION : P2_POSITION);
-    const u32 mt = kParent + (kind == 1 ? P1_MATRIX : P2_MATRIX);
+    const u32 p = kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
+    const u32 mt = kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
     for (u32 i = 0; i < 3; ++i) poke32(p + 4 * i, u32(pos[i]));
     for (u32 i = 0; i < 9; ++i) poke16(mt + 2 * i, u16(m[i]));
   }

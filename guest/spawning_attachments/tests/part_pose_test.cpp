@@ -29,7 +29,7 @@ class PartPoseTest : public AttachmentTest {
     format = -1;
     pokef(0x802C0908u, 1.0f / 16384.0f);
     pokef(0x802C090Cu, 3.0f / 16384.0f);
-    write(kPartResetMatrix, kReset);
+    write(kRestMatrix, kReset);
     stub(kTrackOpen, [this](u32) {
       g::wr16(g::r(g::A2), u16(format));
       g::wr16(g::r(g::A3), format ? 12 : 0);
@@ -40,33 +40,33 @@ class PartPoseTest : public AttachmentTest {
         g::wr16(g::r(g::A3) + 2 * i, u16(eval_angles[i]));
       }
     });
-    stub(kDraw);
-    stub(kDrawPrefixed);
-    stub(kDrawParams);
+    stub(kModelPacket);
+    stub(kModelPacketAlt);
+    stub(kModelPacketThird);
     // A part hanging from its owner, whose track is open.
-    poke16(part + PT_OWNER, kOwner);
-    poke16(part + PT_PARENT, kOwner);
-    poke16(part + PT_MODEL, 200);
-    poke16(part + PT_TRACK, 5);
+    poke16(part + PART_OWNER, kOwner);
+    poke16(part + PART_PARENT, kOwner);
+    poke16(part + PART_MODEL, 200);
+    poke16(part + PART_NO, 5);
     poke16(part + PT_TRACK_MIRROR, 6);
-    poke16(part + PT_TRACK_STATE, 0xFFFF);
+    poke16(part + PART_TRACK_STATE, 0xFFFF);
     poke16(owner + OW_ANIMATION, 1);
-    poke16(owner + OW_FRAME, 17);
-    poke32(owner + OW_TRACK_BANK, kBank);
-    put(owner + OW_WORLD_POS, vec{50000, 600, -7000});
-    write(owner + OW_WORLD_MATRIX, rotation_yx(0x0300, 0x2000, -0x0800));
-    put(parent + PT_WORLD_POS, vec{-123, 456, 789});
-    write(parent + PT_WORLD_MATRIX, rotation_yx(-0x1000, 0x0200, 0x0100));
+    poke16(owner + OBJ_TRACK_FRAME, 17);
+    poke32(owner + OBJ_TRACK_BANK, kBank);
+    put(owner + OBJ_WORLD_POS, vec{50000, 600, -7000});
+    write(owner + OBJ_WORLD_MATRIX, rotation_yx(0x0300, 0x2000, -0x0800));
+    put(parent + PART_POS, vec{-123, 456, 789});
+    write(parent + PART_MATRIX, rotation_yx(-0x1000, 0x0200, 0x0100));
   }
   bool go(u32 routine) {
     g::r(g::A0, part);
     return run(routine);
   }
-  int draws() const { return count(kDraw) + count(kDrawPrefixed) + count(kDrawParams); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird); }
   void expect_reset(const char* name) {
     EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{0, 0, 0})) << name;
-    EXPECT_EQ(get(part + PT_WORLD_POS), (vec{0, 0, 0})) << name;
-    EXPECT_EQ(read(part + PT_WORLD_MATRIX), kReset) << name;
+    EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0})) << name;
+    EXPECT_EQ(read(part + PART_MATRIX), kReset) << name;
     EXPECT_EQ(draws(), 0) << name;
   }
   // The part's local rotation in the routines' arithmetic (one shift per
@@ -105,17 +105,17 @@ TEST_F(PartPoseTest, FlagsComeFromOwnerAndParentAndHideThePart) {
   for (const auto& m : kMembers)
     for (const auto& c : cases) {
       SetUp();
-      poke16(part + PT_PARENT, kParent);
+      poke16(part + PART_PARENT, kParent);
       poke16(part + REC_FLAGS, c.own);
       poke16(owner + REC_FLAGS, c.owner_f);
       poke16(parent + REC_FLAGS, c.parent_f);
-      put(part + PT_WORLD_POS, vec{1, 2, 3});
+      put(part + PART_POS, vec{1, 2, 3});
       ASSERT_TRUE(go(m.addr));
       EXPECT_EQ(peek16(part + REC_FLAGS), c.after) << m.name << " " << c.own;
       const bool hidden = c.after & 0x8000;
       EXPECT_EQ(count(kTrackOpen), hidden ? 0 : 1) << m.name;
       EXPECT_EQ(draws(), hidden ? 0 : 1) << m.name;
-      if (hidden) { EXPECT_EQ(get(part + PT_WORLD_POS), (vec{1, 2, 3})) << m.name; }
+      if (hidden) { EXPECT_EQ(get(part + PART_POS), (vec{1, 2, 3})) << m.name; }
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }
@@ -144,12 +144,12 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
     for (const auto& c : cases) {
       SetUp();
       format = c.format;
-      if (c.state != 1) poke16(part + PT_TRACK_STATE, u16(c.format));
+      if (c.state != 1) poke16(part + PART_TRACK_STATE, u16(c.format));
       poke16(owner + OW_ANIMATION, u16(c.state));
       poke16(owner + OW_MIRROR_BITS, c.mirror);
-      poke16(part + PT_MODEL, u16(c.model));
+      poke16(part + PART_MODEL, u16(c.model));
       put(part + PT_LOCAL_POS, vec{9, 9, 9});
-      put(part + PT_WORLD_POS, vec{9, 9, 9});
+      put(part + PART_POS, vec{9, 9, 9});
       put(part + PT_ANGLES, angles{0x11, 0x22, 0x33});
       ASSERT_TRUE(go(m.addr)) << m.name << " " << c.name;
       ASSERT_EQ(count(kTrackOpen), c.opens) << m.name << " " << c.name;
@@ -157,7 +157,7 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
         const auto o = calls_of(kTrackOpen)[0];
         EXPECT_EQ(o.a[0], kBank);
         EXPECT_EQ(o.a[1], u32(c.track));
-        EXPECT_EQ(o.a[2], part + PT_TRACK_STATE);
+        EXPECT_EQ(o.a[2], part + PART_TRACK_STATE);
         EXPECT_EQ(o.a[3], kStackTop - m.frame + m.count_slot) << m.name;
       }
       if (c.reset) {
@@ -168,7 +168,7 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
         ASSERT_EQ(count(kTrackEval), 1) << c.name;
         const auto e = calls_of(kTrackEval)[0];
         EXPECT_EQ(e.a[0], 17u);
-        EXPECT_EQ(e.a[1], part + PT_TRACK_STATE);
+        EXPECT_EQ(e.a[1], part + PART_TRACK_STATE);
         EXPECT_EQ(e.a[2], part + PT_LOCAL_POS);
         EXPECT_EQ(e.a[3], part + PT_ANGLES);
         EXPECT_EQ(draws(), 1) << c.name;
@@ -182,23 +182,23 @@ TEST_F(PartPoseTest, ParentCarriesTheEvaluatedPose) {
     for (bool from_owner : {true, false})
       for (bool mirror : {false, true}) {
         SetUp();
-        if (!from_owner) poke16(part + PT_PARENT, kParent);
+        if (!from_owner) poke16(part + PART_PARENT, kParent);
         if (mirror) poke16(owner + OW_MIRROR_BITS, 0x0002);
         ASSERT_TRUE(go(m.addr));
         const vec lp = mirror ? vec{-eval_pos[0], eval_pos[1], eval_pos[2]} : eval_pos;
         const angles la = mirror ? angles{eval_angles[0], s16(-eval_angles[1]), s16(-eval_angles[2])} : eval_angles;
         EXPECT_EQ(get(part + PT_LOCAL_POS), lp);
         EXPECT_EQ(get_angles(part + PT_ANGLES), la);
-        const u32 pos = from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
-        const matrix pm = read(from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX);
+        const u32 pos = from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+        const matrix pm = read(from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX);
         const vec pp = get(pos);
-        EXPECT_EQ(get(part + PT_WORLD_POS), (vec{carry(pm, 0, lp, pp[0], m.scale), carry(pm, 1, lp, pp[1], m.scale),
+        EXPECT_EQ(get(part + PART_POS), (vec{carry(pm, 0, lp, pp[0], m.scale), carry(pm, 1, lp, pp[1], m.scale),
                                                  carry(pm, 2, lp, pp[2], m.scale)}))
             << m.name << from_owner << mirror;
         const matrix r = local_rotation(la);
         const matrix ref = rotation_yx(la[0], la[1], la[2]);
         for (int i = 0; i < 9; ++i) EXPECT_NEAR(r[i], ref[i], 1);  // the rotation it claims to be
-        EXPECT_EQ(read(part + PT_WORLD_MATRIX), product(r, pm)) << m.name << from_owner << mirror;
+        EXPECT_EQ(read(part + PART_MATRIX), product(r, pm)) << m.name << from_owner << mirror;
         ASSERT_EQ(draws(), 1);
         TearDown();
       }
@@ -210,23 +210,23 @@ TEST_F(PartPoseTest, OwnerBitsChooseThePacketForm) {
     u32 routine;
   };
   const form_case cases[] = {
-      {0x0000, 0x0000, kDraw}, {0x0200, 0x0000, kDrawPrefixed}, {0x0000, 0x1000, kDrawParams},
-      {0x0200, 0x1000, kDrawPrefixed}, {0xFDFF, 0xEFFF, kDraw},
+      {0x0000, 0x0000, kModelPacket}, {0x0200, 0x0000, kModelPacketAlt}, {0x0000, 0x1000, kModelPacketThird},
+      {0x0200, 0x1000, kModelPacketAlt}, {0xFDFF, 0xEFFF, kModelPacket},
   };
   for (const auto& c : cases) {
     for (const auto& m : kMembers) {
       SetUp();
-      poke16(owner + OW_DRAW_BITS, c.draw_bits);
+      poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);
       poke16(owner + OW_MODE_BITS, c.mode_bits);
       ASSERT_TRUE(go(m.addr));
-      const u32 expected = m.addr == kPartPose ? kDraw : c.routine;
+      const u32 expected = m.addr == kPartPose ? kModelPacket : c.routine;
       ASSERT_EQ(count(expected), 1) << m.name << " " << c.draw_bits << " " << c.mode_bits;
       EXPECT_EQ(draws(), 1);
       const auto d = calls_of(expected)[0];
       EXPECT_EQ(d.a[0], 200u);
-      EXPECT_EQ(d.a[1], part + PT_WORLD_POS);
-      EXPECT_EQ(d.a[2], part + PT_WORLD_MATRIX);
-      if (expected == kDrawParams) {
+      EXPECT_EQ(d.a[1], part + PART_POS);
+      EXPECT_EQ(d.a[2], part + PART_MATRIX);
+      if (expected == kModelPacketThird) {
         EXPECT_EQ(d.a[3], 15u);
         EXPECT_EQ(peek32(d.sp + 16), 0x0000060Eu);
       }
@@ -248,15 +248,15 @@ TEST_F(PartPoseTest, ViewpointModelComesFirstEvenForAHiddenPart) {
     g::r(g::S0, 0xABCD);
     ASSERT_TRUE(go(kPartPoseViewpoint));
     std::vector<u32> expected;
-    if (c.mode_bits) expected.push_back(kDraw);  // then the part pose runs (not a stub)
+    if (c.mode_bits) expected.push_back(kModelPacket);  // then the part pose runs (not a stub)
     if (c.part_draws) {
       expected.push_back(kTrackOpen);
       expected.push_back(kTrackEval);
-      expected.push_back(c.mode_bits ? kDrawParams : kDraw);
+      expected.push_back(c.mode_bits ? kModelPacketThird : kModelPacket);
     }
     EXPECT_EQ(called_addrs(), expected);
     if (c.mode_bits) {
-      const auto v = calls_of(kDraw)[0];
+      const auto v = calls_of(kModelPacket)[0];
       EXPECT_EQ(v.a[0], 0x14F0u);
       EXPECT_EQ(v.a[1], 0x802CED80u);
       EXPECT_EQ(v.a[2], 0x802CED60u);
@@ -291,42 +291,42 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
   };
   for (const auto& c : cases) {
     SetUp();
-    if (!c.from_owner) poke16(part + PT_PARENT, kParent);
+    if (!c.from_owner) poke16(part + PART_PARENT, kParent);
     poke16(owner + OW_ANIMATION, u16(c.state));
     poke32(owner + REC_HANDLER, c.handler);
-    poke16(part + PT_MODEL, u16(c.model));
-    poke16(owner + OW_DRAW_BITS, c.draw_bits);
+    poke16(part + PART_MODEL, u16(c.model));
+    poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);
     poke16(owner + REC_FLAGS, c.owner_flags);
     poke32(owner + OW_HEIGHT_ALT, 0x5555);
-    const u32 mat = c.from_owner ? owner + OW_WORLD_MATRIX : parent + PT_WORLD_MATRIX;
-    const u32 pos = c.from_owner ? owner + OW_WORLD_POS : parent + PT_WORLD_POS;
+    const u32 mat = c.from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
+    const u32 pos = c.from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
     write(mat, matrix{-1000, 2000, 3000, 4000, c.middle, 6000, 7000, 8000, -9000});
     put(part + PT_LOCAL_POS, vec{9, 9, 9});
-    put(part + PT_WORLD_POS, vec{9, 9, 9});
-    write(part + PT_WORLD_MATRIX, kIdentity);
+    put(part + PART_POS, vec{9, 9, 9});
+    write(part + PART_MATRIX, kIdentity);
     ASSERT_TRUE(go(kFlatPart)) << c.name;
     switch (c.result) {
       case flat_case::DRAWN: {
         const bool over = c.middle < 0;
-        EXPECT_EQ(read(part + PT_WORLD_MATRIX),
+        EXPECT_EQ(read(part + PART_MATRIX),
                   (matrix{s16(over ? 1000 : -1000), 0, s16(over ? -3000 : 3000), 4000, 0, 6000, 7000, 0, -9000}))
             << c.name;
         const vec p = get(pos);
         const s32 height = c.draw_bits & 0x20 ? 0x5555 : 600;
-        EXPECT_EQ(get(part + PT_WORLD_POS), (vec{p[0], height, p[2]})) << c.name;
+        EXPECT_EQ(get(part + PART_POS), (vec{p[0], height, p[2]})) << c.name;
         EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{9, 9, 9})) << c.name;
-        ASSERT_EQ(count(kDraw), 1) << c.name;
-        EXPECT_EQ(calls_of(kDraw)[0].a[0], 200u);
-        EXPECT_EQ(calls_of(kDraw)[0].a[1], part + PT_WORLD_POS);
-        EXPECT_EQ(calls_of(kDraw)[0].a[2], part + PT_WORLD_MATRIX);
+        ASSERT_EQ(count(kModelPacket), 1) << c.name;
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 200u);
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[1], part + PART_POS);
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[2], part + PART_MATRIX);
         break;
       }
       case flat_case::RESET:
         expect_reset(c.name);
         break;
       case flat_case::UNCHANGED:
-        EXPECT_EQ(get(part + PT_WORLD_POS), (vec{9, 9, 9})) << c.name;
-        EXPECT_EQ(read(part + PT_WORLD_MATRIX), kIdentity) << c.name;
+        EXPECT_EQ(get(part + PART_POS), (vec{9, 9, 9})) << c.name;
+        EXPECT_EQ(read(part + PART_MATRIX), kIdentity) << c.name;
         EXPECT_EQ(draws(), 0) << c.name;
         break;
     }

@@ -260,7 +260,7 @@ class FacingObjectTest : public AttachmentTest {
     draws.clear();
     pokef(kGrowth, 0.5f);
     write(kViewMatrix, view);
-    stub(kDraw, [this](u32) {
+    stub(kModelPacket, [this](u32) {
       const u32 p = g::r(g::A1);
       draws.push_back({g::rs(g::A0), {g::rds32(p), g::rds32(p + 4), g::rds32(p + 8)}, read(g::r(g::A2))});
     });

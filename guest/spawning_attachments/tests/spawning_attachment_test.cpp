@@ -37,22 +37,22 @@ class SpawningAttachmentTest : public AttachmentTest {
       pokef(k0_of(c), float(c + 1) / 16384.0f);
       for (int i = 0; i < 5; ++i) triple(triple_of(c, i), 1.0f + float(5 * c + i) / 1024.0f);
     }
-    stub(kRotationYX, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
-    stub(kRotationXY);
-    stub(kMatProduct, [this](u32) {
+    stub(kRotYXZ, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
+    stub(kRotXYZ);
+    stub(kMatrixProduct, [this](u32) {
       write(g::r(g::A2), override_world ? world : product(read(g::r(g::A1)), read(g::r(g::A0))));
     });
-    stub(kAtan2, [this](u32) {
+    stub(kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atans.push_back({y, x});
       g::f(0, g::fs::of_bits(f32_bits(std::atan2(y, x))));
     });
-    stub(kDraw);
+    stub(kModelPacket);
     stub(kObjectUpdate);
     stub_ret(kAlloc, u32(kNew));
-    poke16(self + AT_PARENT, 0xFFFF);
-    poke16(self + AT_PART, 0xFFFF);
-    poke16(self + AT_MODEL, 300);
+    poke16(self + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(self + OBJ_PARENT_PART, 0xFFFF);
+    poke16(self + OBJ_MODEL, 300);
   }
 
   bool go() {
@@ -61,7 +61,7 @@ class SpawningAttachmentTest : public AttachmentTest {
   }
   // A spawn request of `kind` on an otherwise quiet record.
   void request(u16 kind) {
-    poke32(self + AT_STATE, ST_SPAWN | ST_ONE_FRAME | 0x100u);
+    poke32(self + OBJ_STATE_FLAGS, ST_SPAWN | ST_ONE_FRAME | 0x100u);
     poke16(self + AT_SPAWN_KIND, kind);
     poke16(self + AT_SPAWN_KEY, 0xBEEF);
   }
@@ -71,18 +71,18 @@ class SpawningAttachmentTest : public AttachmentTest {
   const vec local = {1500, -270, 9001};
   const angles local_a = {0x0400, 0x1800, -0x0300};
   void carried_by(bool part) {
-    put(self + AT_LOCAL_POS, local);
-    put(self + AT_LOCAL_ANGLES, local_a);
-    poke16(self + AT_PARENT, kParent);
-    poke16(self + AT_PART, u16(part ? kPart : kParent));
+    put(self + OBJ_LOCAL_POS, local);
+    put(self + OBJ_LOCAL_ANGLES, local_a);
+    poke16(self + OBJ_PARENT_INDEX, kParent);
+    poke16(self + OBJ_PARENT_PART, u16(part ? kPart : kParent));
     if (part) {
       poke16(rec(kPart) + REC_KIND, 2);
-      write(rec(kPart) + PT_WORLD_MATRIX, carrier_m);
-      put(rec(kPart) + PT_WORLD_POS, carrier_pos);
-      write(rec(kParent) + AT_WORLD_MATRIX, kIdentity);
+      write(rec(kPart) + PART_MATRIX, carrier_m);
+      put(rec(kPart) + PART_POS, carrier_pos);
+      write(rec(kParent) + OBJ_WORLD_MATRIX, kIdentity);
     } else {
-      write(rec(kParent) + AT_WORLD_MATRIX, carrier_m);
-      put(rec(kParent) + AT_WORLD_POS, carrier_pos);
+      write(rec(kParent) + OBJ_WORLD_MATRIX, carrier_m);
+      put(rec(kParent) + OBJ_WORLD_POS, carrier_pos);
     }
   }
   // A world pose stored by an earlier call.
@@ -90,11 +90,11 @@ class SpawningAttachmentTest : public AttachmentTest {
   const angles old_a = {0x1111, -0x2222, 0x3333};
   const matrix old_m = rotation_yx(0x1111, -0x2222, 0x3333);
   void stored_pose() {
-    put(self + AT_WORLD_POS, old_pos);
-    put(self + AT_WORLD_ANGLES, old_a);
-    write(self + AT_WORLD_MATRIX, old_m);
+    put(self + OBJ_WORLD_POS, old_pos);
+    put(self + OBJ_WORLD_ANGLES, old_a);
+    write(self + OBJ_WORLD_MATRIX, old_m);
   }
-  int draws() const { return count(kDraw); }
+  int draws() const { return count(kModelPacket); }
 };
 
 TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
@@ -118,21 +118,21 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke16(self + AT_SKIP, u16(c.skip));
-    poke32(self + AT_STATE, c.state);
-    poke32(self + AT_KEY, c.key);
+    poke16(self + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(self + OBJ_STATE_FLAGS, c.state);
+    poke32(self + REC_DESCRIPTOR, c.key);
     poke16(self + REC_FLAGS, 0x0041);
-    put(self + AT_LOCAL_POS, vec{4, 5, 6});
+    put(self + OBJ_LOCAL_POS, vec{4, 5, 6});
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(peek16(self + REC_FLAGS), c.flags_after) << c.name;
-    EXPECT_EQ(s16(peek16(self + AT_SKIP)), c.skip_after) << c.name;
-    EXPECT_EQ(peek32(self + AT_STATE), c.state_after) << c.name;
+    EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updates) << c.name;
-    if (c.updates) { EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + AT_STATE); }
+    if (c.updates) { EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + OBJ_STATE_FLAGS); }
     EXPECT_EQ(count(kAlloc), 0) << c.name;
     EXPECT_EQ(draws(), c.draws) << c.name;
     if (c.draws) {
-      EXPECT_EQ(get(self + AT_WORLD_POS), (vec{4, 5, 6})) << c.name;
+      EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{4, 5, 6})) << c.name;
       EXPECT_EQ(peek16(self + AT_VALID), 1u) << c.name;
     }
     TearDown();
@@ -172,17 +172,17 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
     EXPECT_EQ(peek16(fresh + SP_STATE), 0xFFFFu);
     EXPECT_EQ(peek16(fresh + SP_FRAME), 0u);
     EXPECT_EQ(peek32(fresh + SP_KEY), 0xBEEFu);
-    EXPECT_EQ(peek32(self + AT_STATE), 0x100u);
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
     EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
     // The stored pose is handed over unchanged and the record not drawn.
     EXPECT_EQ(get(fresh + SP_POS), old_pos);
-    ASSERT_EQ(count(kRotationXY), 1);
-    const auto xy = calls_of(kRotationXY)[0];
+    ASSERT_EQ(count(kRotXYZ), 1);
+    const auto xy = calls_of(kRotXYZ)[0];
     EXPECT_EQ(xy.a[0], 0x1111u);
     EXPECT_EQ(xy.a[1], 0xFFFFDDDEu);
     EXPECT_EQ(xy.a[2], 0x3333u);
     EXPECT_EQ(xy.a[3], fresh + SP_MATRIX);
-    EXPECT_EQ(count(kRotationYX), 0);
+    EXPECT_EQ(count(kRotYXZ), 0);
     EXPECT_EQ(draws(), 0);
     EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au) << "canary after the new record";
     TearDown();
@@ -196,10 +196,10 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   ASSERT_TRUE(go());
   EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
-  EXPECT_EQ(peek32(self + AT_STATE), 0x100u);
-  EXPECT_EQ(count(kRotationYX), 0);
+  EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
+  EXPECT_EQ(count(kRotYXZ), 0);
   ASSERT_EQ(draws(), 1);
-  EXPECT_EQ(calls_of(kDraw)[0].a[1], self + AT_WORLD_POS);
+  EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS);
   EXPECT_EQ(peek16(self + AT_VALID), 0u);
   TearDown();
 
@@ -209,10 +209,10 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   stub_ret(kAlloc, 0xFFFFFFFFu);
   fill(fresh, 696, 0x5A);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(self + AT_STATE), 0x100u);
+  EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
   EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
   EXPECT_EQ(peek32(fresh), 0x5A5A5A5Au);
-  EXPECT_EQ(count(kRotationYX) + count(kRotationXY) + draws(), 0);
+  EXPECT_EQ(count(kRotYXZ) + count(kRotXYZ) + draws(), 0);
   TearDown();
 
   // An entry without a handler: the default one, the data word still copied.
@@ -227,23 +227,23 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
 
 TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {
   request(11);
-  put(self + AT_LOCAL_POS, vec{-5, 70000, 12});
-  put(self + AT_LOCAL_ANGLES, angles{0x1234, -0x2000, 0x0800});
-  poke16(self + AT_PART, 4);
+  put(self + OBJ_LOCAL_POS, vec{-5, 70000, 12});
+  put(self + OBJ_LOCAL_ANGLES, angles{0x1234, -0x2000, 0x0800});
+  poke16(self + OBJ_PARENT_PART, 4);
   g::r(g::S0, 0x1010);
   g::r(g::S6, 0x6060);
   g::f(20, g::fs::of_bits(0x3F800000u));
   g::f(22, g::fs::of_bits(0x40000000u));
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(self + AT_VALID), 1u);
-  ASSERT_EQ(count(kRotationYX), 1);
-  EXPECT_EQ(calls_of(kRotationYX)[0].a[1], 0xFFFFE000u);
-  EXPECT_EQ(calls_of(kRotationYX)[0].a[3], self + AT_LOCAL_MATRIX);
-  EXPECT_EQ(get(self + AT_WORLD_POS), (vec{-5, 70000, 12}));
-  EXPECT_EQ(get_angles(self + AT_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
-  EXPECT_EQ(read(self + AT_WORLD_MATRIX), rotation_yx(0x1234, -0x2000, 0x0800));
+  ASSERT_EQ(count(kRotYXZ), 1);
+  EXPECT_EQ(calls_of(kRotYXZ)[0].a[1], 0xFFFFE000u);
+  EXPECT_EQ(calls_of(kRotYXZ)[0].a[3], self + OBJ_LOCAL_MATRIX);
+  EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-5, 70000, 12}));
+  EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
+  EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation_yx(0x1234, -0x2000, 0x0800));
   EXPECT_EQ(get(fresh + SP_POS), (vec{-5, 70000, 12}));
-  EXPECT_EQ(calls_of(kRotationXY)[0].a[0], 0x1234u);
+  EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], 0x1234u);
   EXPECT_EQ(draws(), 0);
   EXPECT_EQ(g::r(g::S0), 0x1010u);
   EXPECT_EQ(g::r(g::S6), 0x6060u);
@@ -273,15 +273,15 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     world = rotation_yx(x, y, z);
     ASSERT_TRUE(go());
     const float k0 = float(c.copy + 1) / 16384.0f;
-    EXPECT_EQ(get(self + AT_WORLD_POS), (vec{carry(carrier_m, 0, local, carrier_pos[0], k0),
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(carrier_m, 0, local, carrier_pos[0], k0),
                                              carry(carrier_m, 1, local, carrier_pos[1], k0),
                                              carry(carrier_m, 2, local, carrier_pos[2], k0)}))
         << c.copy;
-    ASSERT_EQ(count(kMatProduct), 1);
-    const auto p = calls_of(kMatProduct)[0];
-    EXPECT_EQ(p.a[0], c.part ? rec(kPart) + PT_WORLD_MATRIX : rec(kParent) + AT_WORLD_MATRIX);
-    EXPECT_EQ(p.a[1], self + AT_LOCAL_MATRIX);
-    EXPECT_EQ(p.a[2], self + AT_WORLD_MATRIX);
+    ASSERT_EQ(count(kMatrixProduct), 1);
+    const auto p = calls_of(kMatrixProduct)[0];
+    EXPECT_EQ(p.a[0], c.part ? rec(kPart) + PART_MATRIX : rec(kParent) + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(p.a[1], self + OBJ_LOCAL_MATRIX);
+    EXPECT_EQ(p.a[2], self + OBJ_WORLD_MATRIX);
     // z from row 1, x from its third element, y from row 0 in the plane
     // square to row 1.
     ASSERT_EQ(atans.size(), 3u) << c.copy;
@@ -290,7 +290,7 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     EXPECT_EQ(atans[0].x, m11);
     EXPECT_EQ(atans[1].y, m12);
     EXPECT_EQ(atans[1].x, std::sqrt(m10 * m10 + m11 * m11));
-    const angles a = get_angles(self + AT_WORLD_ANGLES);
+    const angles a = get_angles(self + OBJ_WORLD_ANGLES);
     EXPECT_EQ(u16(a[2]), conv(std::atan2(atans[0].y, atans[0].x), triple_of(c.copy, 2)));
     EXPECT_EQ(u16(a[0]), conv(std::atan2(atans[1].y, atans[1].x), triple_of(c.copy, 3)));
     EXPECT_EQ(u16(a[1]), conv(std::atan2(atans[2].y, atans[2].x), triple_of(c.copy, 4)));
@@ -299,13 +299,13 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     EXPECT_NEAR(a[2] / deg, 40.0, 1.0);
     EXPECT_NEAR(a[1] / deg, 40.6, 1.0);
     if (c.spawn) {
-      EXPECT_EQ(get(fresh + SP_POS), get(self + AT_WORLD_POS));
-      EXPECT_EQ(calls_of(kRotationXY)[0].a[0], u32(s32(a[0])));
+      EXPECT_EQ(get(fresh + SP_POS), get(self + OBJ_WORLD_POS));
+      EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], u32(s32(a[0])));
       EXPECT_EQ(draws(), 0);
     } else {
       ASSERT_EQ(draws(), 1);
-      EXPECT_EQ(calls_of(kDraw)[0].a[0], 300u);
-      EXPECT_EQ(calls_of(kDraw)[0].a[2], self + AT_WORLD_MATRIX);
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 300u);
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[2], self + OBJ_WORLD_MATRIX);
     }
     EXPECT_EQ(peek16(self + AT_VALID), 1u);
     TearDown();
@@ -318,20 +318,20 @@ TEST_F(SpawningAttachmentTest, ParentAndPartIndicesChooseTheCarrier) {
     u32 carrier;  // first argument of the product, 0 for none
   };
   const choice_case cases[] = {
-      {kParent, kParent, rec(kParent) + AT_WORLD_MATRIX}, {kParent, -1, rec(kParent) + AT_WORLD_MATRIX},
-      {kParent, kPart, rec(kPart) + PT_WORLD_MATRIX},     {-1, kPart, 0},
+      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX}, {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, kPart, rec(kPart) + PART_MATRIX},     {-1, kPart, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     carried_by(true);
-    poke16(self + AT_PARENT, u16(c.parent));
-    poke16(self + AT_PART, u16(c.part));
+    poke16(self + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(self + OBJ_PARENT_PART, u16(c.part));
     ASSERT_TRUE(go());
-    EXPECT_EQ(count(kMatProduct), c.carrier ? 1 : 0) << c.parent << " " << c.part;
+    EXPECT_EQ(count(kMatrixProduct), c.carrier ? 1 : 0) << c.parent << " " << c.part;
     if (c.carrier) {
-      EXPECT_EQ(calls_of(kMatProduct)[0].a[0], c.carrier) << c.parent << " " << c.part;
+      EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], c.carrier) << c.parent << " " << c.part;
     }
-    EXPECT_EQ(s16(peek16(self + AT_PARENT)), c.parent);
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), c.parent);
     TearDown();
   }
 }
@@ -356,15 +356,15 @@ TEST_F(SpawningAttachmentTest, SpecialWorldMatricesTakeTheShortCases) {
     carried_by(false);
     override_world = true;
     world = c.m;
-    poke16(self + AT_WORLD_ANGLES + 2, 0x7777);
+    poke16(self + OBJ_WORLD_ANGLES + 2, 0x7777);
     ASSERT_TRUE(go()) << c.name;
     ASSERT_EQ(atans.size(), 1u) << c.name;
     EXPECT_EQ(atans[0].y, c.ay) << c.name;
     EXPECT_EQ(atans[0].x, c.ax) << c.name;
     const u16 a = conv(std::atan2(c.ay, c.ax), triple_of(COPY_FRAME_PARENT, c.conv));
-    EXPECT_EQ(peek16(self + AT_WORLD_ANGLES), c.x) << c.name;
-    EXPECT_EQ(peek16(self + AT_WORLD_ANGLES + 2), c.conv == 1 ? a : 0u) << c.name;
-    EXPECT_EQ(peek16(self + AT_WORLD_ANGLES + 4), c.conv == 0 ? a : 0u) << c.name;
+    EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES), c.x) << c.name;
+    EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), c.conv == 1 ? a : 0u) << c.name;
+    EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), c.conv == 0 ? a : 0u) << c.name;
     TearDown();
   }
   // Row 1 along the second axis but pointing back: the general case.
@@ -387,7 +387,7 @@ TEST_F(SpawningAttachmentTest, ConversionFromTheThresholdSetsBit31) {
   const u16 a = conv(std::atan2(16384.0f, 0.0f), triple_of(COPY_FRAME_PARENT, 0));
   EXPECT_GE(a, 0x1800u);  // the threshold taken off, not the plain quarter turn
   EXPECT_LT(a, 0x1900u);
-  EXPECT_EQ(peek16(self + AT_WORLD_ANGLES + 4), a);
+  EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), a);
 }
 
 TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
@@ -412,32 +412,32 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
     if (c.spawn) request(11);
     carried_by(c.part);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
-    poke32(rec(kParent) + AT_STATE, c.parent_released ? ST_RELEASE : 0u);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_released ? ST_RELEASE : 0u);
     stored_pose();
     poke16(self + AT_VALID, u16(c.valid));
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(s16(peek16(self + AT_PARENT)), -1) << c.name;
-    EXPECT_EQ(s16(peek16(self + AT_PART)), -1) << c.name;
-    EXPECT_EQ(count(kMatProduct) + int(atans.size()), 0) << c.name;
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1) << c.name;
+    EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1) << c.name;
+    EXPECT_EQ(count(kMatrixProduct) + int(atans.size()), 0) << c.name;
     EXPECT_EQ(peek16(self + AT_VALID), 1u) << c.name;
     if (c.valid || c.spawn) {
       // The stored world pose stays and becomes the local pose.
-      EXPECT_EQ(get(self + AT_WORLD_POS), old_pos) << c.name;
-      EXPECT_EQ(get(self + AT_LOCAL_POS), old_pos) << c.name;
-      EXPECT_EQ(get_angles(self + AT_LOCAL_ANGLES), old_a) << c.name;
-      EXPECT_EQ(read(self + AT_LOCAL_MATRIX), old_m) << c.name;
+      EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos) << c.name;
+      EXPECT_EQ(get(self + OBJ_LOCAL_POS), old_pos) << c.name;
+      EXPECT_EQ(get_angles(self + OBJ_LOCAL_ANGLES), old_a) << c.name;
+      EXPECT_EQ(read(self + OBJ_LOCAL_MATRIX), old_m) << c.name;
     } else {
       // Never posed: the local pose is taken as the world pose.
-      EXPECT_EQ(get(self + AT_WORLD_POS), local) << c.name;
-      EXPECT_EQ(get_angles(self + AT_WORLD_ANGLES), local_a) << c.name;
-      EXPECT_EQ(read(self + AT_WORLD_MATRIX), rotation_yx(local_a[0], local_a[1], local_a[2])) << c.name;
+      EXPECT_EQ(get(self + OBJ_WORLD_POS), local) << c.name;
+      EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), local_a) << c.name;
+      EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation_yx(local_a[0], local_a[1], local_a[2])) << c.name;
     }
     if (c.spawn) {
       EXPECT_EQ(get(fresh + SP_POS), old_pos) << c.name;
       EXPECT_EQ(draws(), 0) << c.name;
     } else {
       ASSERT_EQ(draws(), 1) << c.name;
-      EXPECT_EQ(calls_of(kDraw)[0].a[1], self + AT_WORLD_POS) << c.name;
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS) << c.name;
     }
     TearDown();
   }
@@ -448,19 +448,19 @@ TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
   carried_by(false);
   stored_pose();
   ASSERT_TRUE(go());
-  EXPECT_EQ(count(kRotationYX) + count(kMatProduct), 0);
-  EXPECT_EQ(get(self + AT_WORLD_POS), old_pos);
+  EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0);
+  EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos);
   EXPECT_EQ(peek16(self + AT_VALID), 0u);
   ASSERT_EQ(draws(), 1);
   TearDown();
 
   for (s16 model : {127, -1, 128, 0x7FFF}) {
     SetUp();
-    poke16(self + AT_MODEL, u16(model));
+    poke16(self + OBJ_MODEL, u16(model));
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(self + AT_VALID), 1u);
     EXPECT_EQ(draws(), model >= 128 ? 1 : 0) << model;
-    if (model >= 128) { EXPECT_EQ(calls_of(kDraw)[0].a[0], u32(s32(model))); }
+    if (model >= 128) { EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(s32(model))); }
     TearDown();
   }
 }

@@ -37,9 +37,9 @@ TEST_F(ChoiceScreenTest, AFrameRunsAimBackdropBodyGroupAndSecondsInOrder) {
   const call_list b = backdrop(true, true);
   want.insert(want.end(), b.begin(), b.end());
   const call_list rest{{kLinkCode},
-                       {kPanel, 4, 13, 0x1000D},
-                       {kPanel, 9, 13, 0x1000F},
-                       {kPanel, 9, 13, 15},
+                       {kPanelDraw, 4, 13, 0x1000D},
+                       {kPanelDraw, 9, 13, 0x1000F},
+                       {kPanelDraw, 9, 13, 15},
                        {kFillTile, 2, 7, 32, 8, 6},
                        {kTileBlock, 4, 7, 2389, 6, 6},
                        {kModelGroup, 2, 2, 2, 1},
@@ -60,29 +60,29 @@ TEST_F(ChoiceScreenTest, TheLinkStateSelectsPanelsArrowAndHeadline) {
     call_list want;
   } cases[] = {
       {3, kStill, 1, 0,
-       {{kPanel, 9, 13, 0x1000F}, {kPanel, 9, 13, 0x1000F}, {kPanel, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6},
+       {{kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 3, 7, 2425, 6, 6}, {kModelGroup, 1, 1, 2, 1}}},
       {3, kStill, 0, 16,
-       {{kPanel, 3, 13, 0x1000F}, {kPanel, 3, 13, 0x1000F}, {kPanel, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6},
+       {{kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6},
         {kTileBlockMirror, 31, 7, 2425, 6, 6}, {kModelGroup, 1, 1, 2, 2}}},
       {10, kMoving, 1, 18,
-       {{kPanel, 9, 13, 0x1000F}, {kPanel, 9, 13, 0x1000F}, {kPanel, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6},
+       {{kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 3, 7, 2389, 6, 6}, {kModelGroup, 1, 1, 2, 2}}},
       {1, kChoice, 1, 36,
-       {{kPanel, 4, 13, 0x1000D}, {kPanel, 9, 13, 0x1000F}, {kPanel, 13, 13, 35}, {kFillTile, 2, 7, 32, 8, 6},
+       {{kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 13, 13, 35}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 2, 1}}},
       {1, kChoice, 0, -1,
-       {{kPanel, 3, 13, 0x1000D}, {kPanel, 3, 13, 0x1000F}, {kPanel, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6},
+       {{kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6},
         {kTileBlockMirror, 30, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 2, 1}}},
       {5, kDefault, 0, 54,
-       {{kPanel, 3, 13, 0x1000D}, {kPanel, 3, 13, 0x1000F}, {kPanel, 3, 13, 15}, {kFillTile, 30, 7, 32, 8, 6},
+       {{kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 15}, {kFillTile, 30, 7, 32, 8, 6},
         {kTileBlockMirror, 30, 7, 2389, 6, 6}, {kModelGroup, 2, 1, 2, 2}}},
       // codes 0 and 11 take the default body whatever the table holds
       {0, kStill, 1, 31,
-       {{kPanel, 4, 13, 0x1000D}, {kPanel, 9, 13, 0x1000F}, {kPanel, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6},
+       {{kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 3, 7, 2389, 6, 6}, {kModelGroup, 2, 1, 2, 2}}},
       {11, kStill, 1, 90,
-       {{kPanel, 4, 13, 0x1000D}, {kPanel, 9, 13, 0x1000F}, {kPanel, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6},
+       {{kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 2, 1, 2, 2}}},
   };
   for (const auto& k : cases) {
@@ -150,9 +150,9 @@ TEST_F(ChoiceScreenTest, TheSyncBodyRaisesTheCountdownOnceAVisit) {
   EXPECT_EQ(peek32(kCountdown), 497u);
   EXPECT_EQ(peek32(kSyncFlag), 1u);
   EXPECT_EQ(body(), (call_list{{kPeerCountdown},
-                               {kPanel, 4, 13, 0x1000D},
-                               {kPanel, 9, 13, 0x1000F},
-                               {kPanel, 13, 13, 35},
+                               {kPanelDraw, 4, 13, 0x1000D},
+                               {kPanelDraw, 9, 13, 0x1000F},
+                               {kPanelDraw, 13, 13, 35},
                                {kFillTile, 2, 7, 32, 8, 6},
                                {kTileBlock, 4, 7, 2389, 6, 6},
                                {kModelGroup, 4, 2, 2, 1}}));

@@ -18,10 +18,10 @@ class LinkedScreenTest : public StartScreensTest {
     for (u32 i = 0; i < 11; ++i) poke32(kDecisionTable + 4 * i, 0x80020970u);
     poke32(kStepWord, 5);
     poke32(kTimer, 60);
-    poke32(kModeWord, 15);
+    poke32(kTopMode, 15);
     poke32(kExitCode, 0);
     poke32(kCountdown, 0x77);
-    poke16(kSideMarker, 0x5A5A);
+    poke16(kSideTag, 0x5A5A);
     poke32(kTextMode, 4);
     link(true, 1);
   }
@@ -29,8 +29,8 @@ class LinkedScreenTest : public StartScreensTest {
   static call_list finish_calls(u32 m) { return {{kLinkDecision, m}, {kFadeUp, 0x02000000u, 1}}; }
   static call_list closing_calls(bool setup) {
     call_list v{{kClearPage}};
-    if (setup) v.insert(v.end(), {{kTextSetup, 5}, {kTextReg, 255}});
-    v.insert(v.end(), {{kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kClosingArrow}, {kClosingCountdown}});
+    if (setup) v.insert(v.end(), {{kSetTextMode, 5}, {kTextReg, 255}});
+    v.insert(v.end(), {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}, {kClosingCountdown}});
     return v;
   }
 };
@@ -43,12 +43,12 @@ TEST_F(LinkedScreenTest, AFrameDrawsTheScreenAndCountsTheTimer) {
   call_list want{{kAimStep, 0}};
   const call_list back = backdrop(true, false);
   want.insert(want.end(), back.begin(), back.end());
-  want.insert(want.end(), {{kPanel, 18, 21, 0x1000E}, {kLinkCode}});
+  want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}});
   const call_list front = backdrop(false, true);
   want.insert(want.end(), front.end() - 4, front.end());
-  want.insert(want.end(), {{kPanel, 4, 13, 0x1000D},
-                           {kPanel, 9, 13, 0x1000F},
-                           {kPanel, 9, 13, 15},
+  want.insert(want.end(), {{kPanelDraw, 4, 13, 0x1000D},
+                           {kPanelDraw, 9, 13, 0x1000F},
+                           {kPanelDraw, 9, 13, 15},
                            {kFillTile, 2, 7, 32, 8, 6},
                            {kTileBlock, 4, 7, 2389, 6, 6},
                            {kModelGroup, 2, 1, 1, 0}});
@@ -65,23 +65,23 @@ TEST_F(LinkedScreenTest, TheLinkStateSelectsTheBody) {
     call_list want;
   } cases[] = {
       {2, kStill, 1, 2,
-       {{kPanel, 18, 21, 0x1000E}, {kLinkCode}, {kPanel, 9, 13, 0x1000F}, {kPanel, 9, 13, 0x1000F},
-        {kPanel, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 3, 7, 2425, 6, 6}, {kModelGroup, 2, 2, 1, 0}}},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F},
+        {kPanelDraw, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 3, 7, 2425, 6, 6}, {kModelGroup, 2, 2, 1, 0}}},
       {2, kMoving, 0, 40,
-       {{kPanel, 3, 21, 0x1000E}, {kLinkCode}, {kPanel, 3, 13, 0x1000F}, {kPanel, 3, 13, 0x1000F},
-        {kPanel, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 32, 7, 2389, 6, 6},
+       {{kPanelDraw, 3, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 0x1000F},
+        {kPanelDraw, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 32, 7, 2389, 6, 6},
         {kModelGroup, 2, 1, 1, 0}}},
       {10, kChoice, 0, 19,
-       {{kPanel, 3, 21, 0x1000E}, {kLinkCode}, {kPanel, 3, 13, 0x1000D}, {kPanel, 3, 13, 0x1000F},
-        {kPanel, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 31, 7, 2389, 6, 6},
+       {{kPanelDraw, 3, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F},
+        {kPanelDraw, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 31, 7, 2389, 6, 6},
         {kModelGroup, 4, 2, 1, 0}}},
       {1, kChoice, 1, -1,
-       {{kPanel, 18, 21, 0x1000E}, {kLinkCode}, {kPanel, 4, 13, 0x1000D}, {kPanel, 9, 13, 0x1000F},
-        {kPanel, 13, 13, 35}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 4, 7, 2389, 6, 6},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
+        {kPanelDraw, 13, 13, 35}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 4, 7, 2389, 6, 6},
         {kModelGroup, 4, 2, 1, 0}}},
       {11, kStill, 1, 36,
-       {{kPanel, 18, 21, 0x1000E}, {kLinkCode}, {kPanel, 4, 13, 0x1000D}, {kPanel, 9, 13, 0x1000F},
-        {kPanel, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 2, 7, 2389, 6, 6},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
+        {kPanelDraw, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 2, 7, 2389, 6, 6},
         {kModelGroup, 2, 1, 1, 0}}},
   };
   for (const auto& k : cases) {
@@ -131,9 +131,9 @@ TEST_F(LinkedScreenTest, TheTimerEndsByAdjustmentFlagOrLinkState) {
     EXPECT_EQ(only({kLinkDecision, kFadeUp}), k.calls) << at;
     EXPECT_EQ(peek32(kExitCode), k.exit) << at;
     EXPECT_EQ(peek32(kStepWord), k.step) << at;
-    EXPECT_EQ(peek32(kModeWord), k.mode) << at;
+    EXPECT_EQ(peek32(kTopMode), k.mode) << at;
     EXPECT_EQ(peek32(kClosingFlag), k.closing) << at;
-    EXPECT_EQ(peek16(kSideMarker), k.marker) << at;
+    EXPECT_EQ(peek16(kSideTag), k.marker) << at;
     EXPECT_EQ(peek32(kTimer), k.paused ? 1u : 0u) << at;
     TearDown();
   }
@@ -154,7 +154,7 @@ TEST_F(LinkedScreenTest, TheClosingStretchRunsUntilTheCountdownIsOver) {
     call_list want{{kAimStep, 0}};
     const call_list back = backdrop(false, false);
     want.insert(want.end(), back.begin(), back.end());
-    want.insert(want.end(), {{kPanel, 18, 21, 0x1000E}, {kLinkCode}});
+    want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}});
     const call_list c = closing_calls(k.text_mode != 5);
     want.insert(want.end(), c.begin(), c.end());
     if (k.ends) {
@@ -163,7 +163,7 @@ TEST_F(LinkedScreenTest, TheClosingStretchRunsUntilTheCountdownIsOver) {
     }
     EXPECT_EQ(log, want) << k.r;
     EXPECT_EQ(peek32(kExitCode), k.ends ? 1u : 0u) << k.r;
-    EXPECT_EQ(peek16(kSideMarker), k.ends ? 7777u : 0x5A5Au) << k.r;
+    EXPECT_EQ(peek16(kSideTag), k.ends ? 7777u : 0x5A5Au) << k.r;
     EXPECT_EQ(peek32(kTimer), 60u) << k.r;  // untouched
     TearDown();
   }
@@ -209,8 +209,8 @@ TEST_F(LinkedScreenTest, TheDecisionActsOnTheLinkStateAtOnce) {
     EXPECT_EQ(peek32(kExitCode), k.exit) << at;
     EXPECT_EQ(peek32(kStepWord), k.step) << at;
     EXPECT_EQ(peek32(kClosingFlag), k.closing) << at;
-    EXPECT_EQ(peek16(kSideMarker), k.marker) << at;
-    EXPECT_EQ(peek32(kModeWord), 15u) << at;
+    EXPECT_EQ(peek16(kSideTag), k.marker) << at;
+    EXPECT_EQ(peek32(kTopMode), 15u) << at;
     TearDown();
   }
   // The closing stretch of the decision, when it is over.

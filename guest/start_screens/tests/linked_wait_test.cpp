@@ -26,9 +26,9 @@ class LinkedWaitTest : public StartScreensTest {
     poke16(kStallTimer, 600);
     poke16(kMusicFlag, 0);
     poke32(kTextMode, 4);
-    poke32(kModeWord, 15);
+    poke32(kTopMode, 15);
     poke32(kExitCode, 0);
-    poke16(kSideMarker, 0x5A5A);
+    poke16(kSideTag, 0x5A5A);
     link(true, 1);
   }
   void stretch(s32 c, u32 word) {
@@ -58,7 +58,7 @@ TEST_F(LinkedWaitTest, FirstFrameOfTheDefaultStretch) {
   call_list want{{kClearPage}};
   const call_list back = backdrop(true, false);
   want.insert(want.end(), back.begin(), back.end());
-  want.insert(want.end(), {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanel, 11, 20, 22}, {kLinkCode}});
+  want.insert(want.end(), {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanelDraw, 11, 20, 22}, {kLinkCode}});
   const call_list d = digits(0, 5);
   want.insert(want.end(), d.begin(), d.end());
   EXPECT_EQ(log, want);
@@ -82,17 +82,17 @@ TEST_F(LinkedWaitTest, PanelsByPhasePanelSetFrameCounterAndSide) {
     u32 side, text_mode;
     call_list want;
   } cases[] = {
-      {0, 0, 18, 1, 4, {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 0, 0}, {kPanel, 11, 20, 0x10016}}},
+      {0, 0, 18, 1, 4, {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 0, 0}, {kPanelDraw, 11, 20, 0x10016}}},
       {1, 0, 5, 0, 9,
-       {{kTextSetup, 4}, {kTextReg, 255}, {kTileBlockMirror, 32, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0},
-        {kPanel, 11, 20, 22}}},
+       {{kSetTextMode, 4}, {kTextReg, 255}, {kTileBlockMirror, 32, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0},
+        {kPanelDraw, 11, 20, 22}}},
       {0, 1, 16, 0, 4,
-       {{kTextSetup, 5}, {kTextReg, 255}, {kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kPanel, 11, 20, 0x10016}}},
-      {-1, 1, 15, 1, 5, {{kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kPanel, 11, 20, 22}}},
-      {0, 2, 0, 1, 5, {{kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kClosingArrow}}},
-      {1, -7, 0, 0, 4, {{kTextSetup, 5}, {kTextReg, 255}, {kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kClosingArrow}}},
-      {2, 0, 16, 1, 4, {{kTextSetup, 5}, {kTextReg, 255}, {kMusicStop}, {kPanel, 3, 6, 7}, {kPanel, 5, 13, 8}}},
-      {3, 1, 0, 1, 5, {{kPanel, 4, 6, 5}, {kPanel, 11, 13, 6}, {kPanel, 11, 20, 22}}},
+       {{kSetTextMode, 5}, {kTextReg, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 0x10016}}},
+      {-1, 1, 15, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
+      {0, 2, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
+      {1, -7, 0, 0, 4, {{kSetTextMode, 5}, {kTextReg, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
+      {2, 0, 16, 1, 4, {{kSetTextMode, 5}, {kTextReg, 255}, {kMusicStop}, {kPanelDraw, 3, 6, 7}, {kPanelDraw, 5, 13, 8}}},
+      {3, 1, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
   };
   for (const auto& k : cases) {
     SetUp();
@@ -175,7 +175,7 @@ TEST_F(LinkedWaitTest, StretchesThatEndThePhaseOrTheSequence) {
     EXPECT_EQ(timer(), k.timer_after) << at;
     EXPECT_EQ(peek32(kExitCode), k.exit) << at;
     EXPECT_EQ(peek32(kClosingFlag), k.closing) << at;
-    EXPECT_EQ(peek16(kSideMarker), k.marker) << at;
+    EXPECT_EQ(peek16(kSideTag), k.marker) << at;
     const call_list s = screen();
     const u32 secs = u32((std::max(k.timer_after, 0) + 30) / 60);
     EXPECT_EQ(call_list(s.end() - 2, s.end()), digits(secs / 10, secs % 10)) << at;
@@ -225,7 +225,7 @@ TEST_F(LinkedWaitTest, AfterThePhasesEndTheStepWaits120Frames) {
   EXPECT_EQ(count(kLinkCode), 0);
   EXPECT_EQ(count(kTileBlock), 0);  // no seconds in the wait
   EXPECT_EQ(only({kLinkDecision, kFadeUp}), (call_list{{kLinkDecision, 1}, {kFadeUp, 0x02000000u, 1}}));
-  EXPECT_EQ(peek16(kSideMarker), 7777u);
+  EXPECT_EQ(peek16(kSideTag), 7777u);
 }
 
 TEST_F(LinkedWaitTest, TheClosingStretch) {
@@ -249,7 +249,7 @@ TEST_F(LinkedWaitTest, TheClosingStretch) {
     EXPECT_EQ(s16(peek16(kPanelSet)), k.set_after) << k.r;
     EXPECT_EQ(peek32(kExitCode), k.exit) << k.r;
     EXPECT_EQ(only({kLinkDecision, kFadeUp}), k.ends) << k.r;
-    EXPECT_EQ(peek16(kSideMarker), k.exit ? 2222u : 0x5A5Au) << k.r;
+    EXPECT_EQ(peek16(kSideTag), k.exit ? 2222u : 0x5A5Au) << k.r;
     EXPECT_EQ(timer(), 300) << k.r;
     EXPECT_EQ(count(kLinkCode), 0);
     EXPECT_EQ(count(kTileBlock), 0);

@@ -9,7 +9,7 @@ namespace {
 constexpr u32 kSine = 0xA02D3090u;
 constexpr u32 kDivisor = 0x802BF890u;
 constexpr u32 kHeld = 0x802CED98u, kLinkCounter = 0x802CEDD8u, kSoundEnable = 0x802CEFC4u;
-constexpr u32 kLinkReceive = 0x800B2E48u, kRotation = 0x80004224u, kFrameEnd = 0x80003998u, kLinkSend = 0x800B2BBCu;
+constexpr u32 kRotation = 0x80004224u, kFrameEnd = 0x80003998u;
 constexpr u32 kRandom = 0x800D0504u;
 
 constexpr u32 kStepRoutines[13] = {0x8001F31Cu, kChoiceFrame, kSingleEntry,  kSingleFrame,   kLinkedEntry,
@@ -27,7 +27,7 @@ class SequenceModeTest : public StartScreensTest {
     poke32(kSweepHigh, 39000);
     poke32(kSweepLow, u32(-4000));
     pokef(kDivisor, 32768.0f);
-    poke32(kModeWord, 15);
+    poke32(kTopMode, 15);
     poke32(kExitCode, 0);
   }
 };
@@ -45,7 +45,7 @@ TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
   u32 mode_at_frame = 0;
   stub(kModeFrame, [&](u32) {
     log.push_back({kModeFrame});
-    mode_at_frame = peek32(kModeWord);
+    mode_at_frame = peek32(kTopMode);
   });
   frame(kModeStart);
   EXPECT_EQ(log, (call_list{{0x8009FF68u},
@@ -53,14 +53,14 @@ TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
                             {0x80002FCCu, 0},
                             {0x800040D8u, 1440, 320, 240, u32(-700), 0, 0},
                             {0x800041A0u, 0, 0, 0},
-                            {kViewAngles, 0, 0, 0, 4},
-                            {kViewOrigin, 0, 0, 0},
-                            {kMatrixSelect, 2},
+                            {kViewRotation, 0, 0, 0, 4},
+                            {kSetViewOrigin, 0, 0, 0},
+                            {kRotationSelect, 2},
                             {0x800042E0u, 0x00FFFFFFu},
                             {0x8009842Cu, 3, 0, 0x00FFFFFFu, 0},
                             {kRandom},
                             {kRandom},
-                            {kTextSetup, 4},
+                            {kSetTextMode, 4},
                             {kTextReg, 255},
                             {0x80001584u, u32(-1), 0},
                             {0x800CF618u, 0},
@@ -174,7 +174,7 @@ TEST_F(SequenceModeTest, StepRangeCounterAndExitCode) {
     EXPECT_EQ(peek32(kStepWord), k.step_after) << k.step;
     EXPECT_EQ(peek32(kFrameCopy), 10u) << k.step;
     EXPECT_EQ(peek32(kSequenceFrame), k.counter_after) << k.step;
-    EXPECT_EQ(peek32(kModeWord), k.mode) << k.step;
+    EXPECT_EQ(peek32(kTopMode), k.mode) << k.step;
     TearDown();
   }
 }
@@ -192,5 +192,5 @@ TEST_F(SequenceModeTest, TheStepRoutineSeesTheCounterThatIsSent) {
   EXPECT_EQ(seen, 41u);
   EXPECT_EQ(peek32(kFrameCopy), 41u);
   EXPECT_EQ(peek32(kSequenceFrame), 42u);
-  EXPECT_EQ(peek32(kModeWord), 7u);
+  EXPECT_EQ(peek32(kTopMode), 7u);
 }

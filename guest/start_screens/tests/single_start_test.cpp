@@ -11,9 +11,9 @@ class SingleStartTest : public StartScreensTest {
     StartScreensTest::SetUp();
     poke32(kStepWord, 3);
     poke32(kTimer, 60);
-    poke32(kModeWord, 15);
+    poke32(kTopMode, 15);
     poke32(kExitCode, 0);
-    poke16(kSideMarker, 0x5A5A);
+    poke16(kSideTag, 0x5A5A);
     link(false, 1);
   }
 };
@@ -27,8 +27,8 @@ TEST_F(SingleStartTest, AFrameDrawsBackdropPanelsAndTheBlinkingGroup) {
   const call_list b = backdrop(false, true);
   want.insert(want.end(), b.begin(), b.end());
   const call_list rest{{kFillTile, 2, 7, 32, 8, 6},
-                       {kPanel, 9, 13, 0x1000F},
-                       {kPanel, 4, 13, 0x1000D},
+                       {kPanelDraw, 9, 13, 0x1000F},
+                       {kPanelDraw, 4, 13, 0x1000D},
                        {kLinkCode},
                        {kModelGroup, 1, 0, 2, 2}};
   want.insert(want.end(), rest.begin(), rest.end());
@@ -44,8 +44,8 @@ TEST_F(SingleStartTest, AFrameDrawsBackdropPanelsAndTheBlinkingGroup) {
   EXPECT_EQ(backdrop_calls(), backdrop(true, true));
   EXPECT_EQ(screen(), (call_list{{kAimStep, 0},
                                  {kFillTile, 30, 7, 32, 8, 6},
-                                 {kPanel, 3, 13, 0x1000F},
-                                 {kPanel, 3, 13, 0x1000D},
+                                 {kPanelDraw, 3, 13, 0x1000F},
+                                 {kPanelDraw, 3, 13, 0x1000D},
                                  {kLinkCode},
                                  {kModelGroup, 1, 0, 2, 1}}));
 }
@@ -86,10 +86,10 @@ TEST_F(SingleStartTest, TheTimerEndsInTheAdjustmentOrTheEndOfTheSequence) {
     frame(kSingleFrame);
     const std::string at = "timer " + std::to_string(k.timer);
     EXPECT_EQ(s32(peek32(kTimer)), k.after) << at;
-    EXPECT_EQ(peek32(kModeWord), k.mode) << at;
+    EXPECT_EQ(peek32(kTopMode), k.mode) << at;
     EXPECT_EQ(peek32(kStepWord), k.step) << at;
     EXPECT_EQ(peek32(kExitCode), k.exit) << at;
-    EXPECT_EQ(peek16(kSideMarker), k.marker) << at;
+    EXPECT_EQ(peek16(kSideTag), k.marker) << at;
     EXPECT_EQ(only({kLinkDecision, kFadeUp}),
               k.ends ? (call_list{{kLinkDecision, 0}, {kFadeUp, 0x02000000u, 1}}) : call_list{})
         << at;

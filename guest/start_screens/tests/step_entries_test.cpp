@@ -26,9 +26,9 @@ class StepEntriesTest : public StartScreensTest {
     poke16(kPanelSet, 0x77);
     poke16(kStallTimer, 0x77);
     poke16(kMusicFlag, 0x77);
-    poke32(kModeWord, 16);
+    poke32(kTopMode, 16);
     poke32(kExitCode, 0);
-    poke16(kSideMarker, 0x5A5A);
+    poke16(kSideTag, 0x5A5A);
   }
   // The next step's routine: recorded, and what it finds kept.
   void next_step(u32 addr) {
@@ -46,7 +46,7 @@ class StepEntriesTest : public StartScreensTest {
 TEST_F(StepEntriesTest, StepTwoLeavesTheChoiceScreenForTheSingleStart) {
   next_step(kSingleFrame);
   frame(kSingleEntry);
-  EXPECT_EQ(log, (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanel, 7, 25, 0x1000C}, {kMusicStop}, {kSingleFrame}}));
+  EXPECT_EQ(log, (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kMusicStop}, {kSingleFrame}}));
   EXPECT_EQ(at_next.step, 3u);
   EXPECT_EQ(at_next.sub_mode, 2u);
   EXPECT_EQ(at_next.timer, 60u);
@@ -67,7 +67,7 @@ TEST_F(StepEntriesTest, StepFourStopsTheMusicOutsideCodesSixToEleven) {
     code = k.code;
     poke32(kAdjustFlag, k.adjust ? 1 : 0);
     frame(kLinkedEntry);
-    call_list want{{kFillTile, 30, 25, 32, 6, 4}, {kPanel, 7, 25, 0x1000C}, {kLinkCode}};
+    call_list want{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kLinkCode}};
     if (k.stops) want.push_back({kMusicStop});
     want.push_back({kLinkedFrame});
     EXPECT_EQ(log, want) << k.code;
@@ -127,7 +127,7 @@ TEST_F(StepEntriesTest, StepNineEndsTheSequenceWhenTheAdjustmentHasEnded) {
     call_list want{{kAdjustStep}};
     if (k.ends) want.insert(want.end(), {{kLinkDecision, 0}, {kFadeUp, 0x02000000u, 1}});
     EXPECT_EQ(log, want) << k.r;
-    EXPECT_EQ(peek16(kSideMarker), k.marker) << k.r;
+    EXPECT_EQ(peek16(kSideTag), k.marker) << k.r;
     EXPECT_EQ(peek32(kExitCode), k.ends ? 1u : 0u) << k.r;
     EXPECT_EQ(peek32(kStepWord), 9u);
     TearDown();
@@ -147,18 +147,18 @@ TEST_F(StepEntriesTest, StepElevenPublishesTheTimeThenReturnsToTheDecision) {
     frame(kAdjust2Frame);
     EXPECT_EQ(s32(peek32(kCountdown)), after) << r;
   }
-  EXPECT_EQ(only({kClearPage, kTextSetup, kTextReg}), call_list{});
+  EXPECT_EQ(only({kClearPage, kSetTextMode, kTextReg}), call_list{});
   EXPECT_EQ(peek32(kStepWord), 11u);
 
   adjust_r = -1;
   log.clear();
   frame(kAdjust2Frame);
   // The text layer is set up for mode 5 even though it is in mode 5.
-  EXPECT_EQ(log, (call_list{{kAdjustStep}, {kClearPage}, {kTextSetup, 5}, {kTextReg, 255}}));
+  EXPECT_EQ(log, (call_list{{kAdjustStep}, {kClearPage}, {kSetTextMode, 5}, {kTextReg, 255}}));
   EXPECT_EQ(peek32(kCountdown), 7u);
   EXPECT_EQ(peek32(kAdjustFlag), 0u);
   EXPECT_EQ(peek32(kClosingFlag), 0u);
-  EXPECT_EQ(peek32(kModeWord), 15u);
+  EXPECT_EQ(peek32(kTopMode), 15u);
   EXPECT_EQ(peek32(kStepWord), 12u);
 }
 

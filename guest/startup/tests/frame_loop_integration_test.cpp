@@ -91,7 +91,7 @@ class FrameLoopIntegrationTest : public GuestRoutineTest {
     stub(0x8000A370u, [this](u32 pc) {
       note(pc);
       const u32 ra = g::r(g::RA);
-      const u32 handler = g::rd32(kGameStateTable + 4 * g::rd32(kGameState));
+      const u32 handler = g::rd32(kGameStateTable + 4 * g::rd32(kTopMode));
       g::pc(0x8000A390u);
       if (!g::call_ptr(handler)) return;
       g::r(g::RA, ra);
@@ -106,7 +106,7 @@ class FrameLoopIntegrationTest : public GuestRoutineTest {
     stub(kStateHandler0, [this](u32 pc) {
       note(pc);
       note(g::rd16(render3d::kQueueMode));
-      if (passes_.size() == 4) g::wr32(kGameState, 1);
+      if (passes_.size() == 4) g::wr32(kTopMode, 1);
     });
     stub(kStateHandler1, [this](u32 pc) {
       note(pc);
@@ -151,8 +151,8 @@ TEST_F(FrameLoopIntegrationTest, RunsStartUpThenOnePassPerFrame) {
     }
   }
   EXPECT_EQ(peek32(kFrameCounter), u32(kPasses + 1));
-  EXPECT_EQ(peek32(interrupts::kVblankTotal), peek32(interrupts::kVblankTotal2));
-  EXPECT_GE(peek32(interrupts::kVblankTotal), u32(kPasses));
+  EXPECT_EQ(peek32(interrupts::kVblankCount), peek32(interrupts::kVblankTotal2));
+  EXPECT_GE(peek32(interrupts::kVblankCount), u32(kPasses));
   EXPECT_EQ(g_boot_vector_entries, 0);
   EXPECT_EQ(peek16(render3d::kQueueMode), 0u);
   // The interrupt-handler table holds the game's routines, not the system

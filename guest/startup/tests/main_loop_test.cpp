@@ -105,11 +105,11 @@ TEST_F(MainLoopTest, StartUpRunsTheInitialisersInOrder) {
 }
 
 TEST_F(MainLoopTest, GameStateIsZeroFromStartUpOnAndTextOutputGetsZero) {
-  poke32(kGameState, 9);
+  poke32(kTopMode, 9);
   poke32(kGameStateAux, 9);
   u32 state_before = 0, state_after = 0;
-  log_stub(0x8009858Cu, [&](u32) { state_before = peek32(kGameState); });
-  log_stub(0x80010308u, [&](u32) { state_after = peek32(kGameState) | peek32(kGameStateAux); });
+  log_stub(0x8009858Cu, [&](u32) { state_before = peek32(kTopMode); });
+  log_stub(0x80010308u, [&](u32) { state_after = peek32(kTopMode) | peek32(kGameStateAux); });
   run_main_until_pass(1);
   EXPECT_EQ(state_before, 9u);
   EXPECT_EQ(state_after, 0u);

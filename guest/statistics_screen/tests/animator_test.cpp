@@ -53,7 +53,7 @@ TEST_F(AnimatorTest, FlashByCountIndexAndMode) {
     state(c.mode, c.index, c.flash, 0, 0, 0, c.pause);
     ASSERT_TRUE(run(kAnimator));
     std::vector<u32> want = c.calls;
-    if (c.model) want.push_back(kModelDrawParam);
+    if (c.model) want.push_back(kModelDrawPrefixed);
     EXPECT_EQ(called_addrs(), want) << c.mode << " " << c.index << " " << c.flash;
     if (c.model) {
       EXPECT_EQ(models[0], (model{c.model, 0, 0x00FFB500u, 0x00FF0E40u, 0, 0, 0, 0x4000}));

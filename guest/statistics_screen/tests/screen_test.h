@@ -41,7 +41,7 @@ class ScreenTest : public GuestRoutineTest {
       stub(r, [this, r](u32) {
         blocks.push_back({r, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
       });
-    stub(kModelDrawParam, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
       models.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
                         g::rd32(sp + 24), g::rd32(sp + 28)});

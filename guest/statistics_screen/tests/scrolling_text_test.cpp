@@ -13,7 +13,7 @@ class ScrollingTextTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     vscroll.clear();
-    for (u32 r : {kFillCells, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}) stub(r);
+    for (u32 r : {kFillTile, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}) stub(r);
     stub(kSetVScroll, [this](u32) { vscroll.push_back(g::r(g::A0)); });
     // Tile table: entry i = 0x1000 + i (colour 1, character i).
     for (u32 i = 0; i < 64; ++i) poke32(kPlainTiles + 4 * i, 0x1000 + i);
@@ -29,7 +29,7 @@ class ScrollingTextTest : public ScreenTest {
   u16 cell(u32 col, u32 row) { return peek16(kTilemap + 128 * row + 2 * col); }
   std::vector<u32> fill_rows() const {
     std::vector<u32> v;
-    for (const auto& c : calls_of(kFillCells)) v.push_back(c.a[1]);
+    for (const auto& c : calls_of(kFillTile)) v.push_back(c.a[1]);
     return v;
   }
 };
@@ -90,8 +90,8 @@ TEST_F(ScrollingTextTest, StartSetsUpAndResets) {
   poke32(kScrollLine, 9);
   g::r(g::A0, 60);
   ASSERT_TRUE(run(kScrollStart));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillCells, kSetVScroll, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
-  const auto fill = calls_of(kFillCells)[0];
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kSetVScroll, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
+  const auto fill = calls_of(kFillTile)[0];
   EXPECT_EQ((std::vector<u32>{fill.a[0], fill.a[1], fill.a[2], fill.a[3]}), (std::vector<u32>{0, 0, 0x20, 40}));
   EXPECT_EQ(calls_of(kK5m1Reg2A)[0].a[0], 96u);
   const auto regs = calls_of(kK5m1Regs24)[0];
@@ -134,15 +134,15 @@ TEST_F(ScrollingTextTest, StepPlacesLinesBlanksAndScrolls) {
   // The end record stops the text and changes nothing else.
   poke32(kScrollPosition, 5 * 960);
   vscroll.clear();
-  const auto fills = calls_of(kFillCells).size();
+  const auto fills = calls_of(kFillTile).size();
   ASSERT_TRUE(run(kScrollStep));
   EXPECT_EQ(peek32(kScrollSpeed), 0u);
   EXPECT_EQ(peek32(kScrollPosition), 5u * 960);
-  EXPECT_EQ(calls_of(kFillCells).size(), fills);
+  EXPECT_EQ(calls_of(kFillTile).size(), fills);
   EXPECT_TRUE(vscroll.empty());
   // Stopped: nothing at all.
   ASSERT_TRUE(run(kScrollStep));
-  EXPECT_EQ(calls_of(kFillCells).size(), fills);
+  EXPECT_EQ(calls_of(kFillTile).size(), fills);
 }
 
 TEST_F(ScrollingTextTest, HeldScrollAndWrapOfTheWindow) {
@@ -163,7 +163,7 @@ TEST_F(ScrollingTextTest, HeldScrollAndWrapOfTheWindow) {
 TEST_F(ScrollingTextTest, ClearBlanksAndKeepsTheState) {
   poke32(kScrollSpeed, 7);
   ASSERT_TRUE(run(kScrollClear));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillCells, kSetVScroll, kSetHScroll}));
-  EXPECT_EQ(calls_of(kFillCells)[0].a[3], 40u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kSetVScroll, kSetHScroll}));
+  EXPECT_EQ(calls_of(kFillTile)[0].a[3], 40u);
   EXPECT_EQ(peek32(kScrollSpeed), 7u);
 }

@@ -35,7 +35,7 @@ TEST_F(ControlTest, ResetClearsTheStateAndKeepsTheNumbersAndParticleFields) {
   for (u32 a = 0x802CEC20; a < 0x802CEC58; a += 2) poke16(a, 0x5A5A);
   for (u32 k = 0; k < 8; ++k) poke32(kParticles + 40 * k, 0x00017777);
   poke16(kEnable, 3);
-  poke16(kPanelState, 4);
+  poke16(kStatusMessage, 4);
   for (u32 idx : {0u, 1u}) {
     for (u32 bit3 : {0u, 1u}) {
       poke32(player_record::kLocalIndex, idx);
@@ -54,7 +54,7 @@ TEST_F(ControlTest, ResetClearsTheStateAndKeepsTheNumbersAndParticleFields) {
   EXPECT_EQ(h(kSelector), -1);
   for (u32 a : {kNumberA, kNumberA2, kNumberA2 + 2, kNumberB, 0x802CEC42u, 0x802CEC26u, 0x802CEC50u})
     EXPECT_EQ(peek16(a), 0x5A5Au) << std::hex << a;
-  EXPECT_EQ(h(kPanelState), 4);
+  EXPECT_EQ(h(kStatusMessage), 4);
   for (u32 k = 0; k < 8; ++k) EXPECT_EQ(peek32(kParticles + 40 * k), 0x7777u);
 }
 

@@ -26,7 +26,7 @@ inline draw_call block_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kTileBl
 inline draw_call entry_fill_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kFillEntry, {c, r, e, w, h}}; }
 inline draw_call mirror_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kMirrorBlock, {c, r, e, w, h}}; }
 inline draw_call model_call(s32 m, s32 x, s32 y, s32 z, s32 a, s32 b, s32 c, s32 w) {
-  return {kModelDraw, {m, x, y, z, a, b, c, w}};
+  return {kModelDrawPrefixed, {m, x, y, z, a, b, c, w}};
 }
 
 class DisplayTest : public GuestRoutineTest {
@@ -42,9 +42,9 @@ class DisplayTest : public GuestRoutineTest {
         drawn.push_back({r, {g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(g::rd32(sp + 16))}});
       });
     }
-    stub(kModelDraw, [this](u32) {
+    stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
-      drawn.push_back({kModelDraw,
+      drawn.push_back({kModelDrawPrefixed,
                        {g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(g::rd32(sp + 16)),
                         s32(g::rd32(sp + 20)), s32(g::rd32(sp + 24)), s32(g::rd32(sp + 28))}});
     });

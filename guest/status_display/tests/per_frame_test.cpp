@@ -44,7 +44,7 @@ class PerFrameTest : public DisplayTest {
   std::vector<draw_call> models() const {
     std::vector<draw_call> m;
     for (const auto& d : drawn)
-      if (d.routine == kModelDraw) m.push_back(d);
+      if (d.routine == kModelDrawPrefixed) m.push_back(d);
     return m;
   }
   bool has(const draw_call& c) const { return std::find(drawn.begin(), drawn.end(), c) != drawn.end(); }
@@ -247,7 +247,7 @@ TEST_F(PerFrameTest, MessageComesUpAfterSixtyFramesAndEndsInPanelStateFive) {
   poke16(kMessageCounter, 180);
   frame();
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
-  EXPECT_EQ(h(kPanelState), 5);
+  EXPECT_EQ(h(kStatusMessage), 5);
   // The state panel of the same frame, its sound and model.
   EXPECT_TRUE(has(model_call(0xBDF, 0, -384, -4096, 0, 0, 0, 0x300)));
   EXPECT_EQ(calls_of(kSoundRequest).back().a[0], 0xA4u);
@@ -255,7 +255,7 @@ TEST_F(PerFrameTest, MessageComesUpAfterSixtyFramesAndEndsInPanelStateFive) {
   // The condition ends while M is 5: all cleared, the area blanked once.
   poke16(kRec + 0x39E, 1);
   frame();
-  EXPECT_EQ(h(kPanelState) | h(kMessageCounter) | h(kPressCounter) | h(kPanelFrames), 0);
+  EXPECT_EQ(h(kStatusMessage) | h(kMessageCounter) | h(kPressCounter) | h(kPanelFrames), 0);
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
 }
 
@@ -273,7 +273,7 @@ TEST_F(PerFrameTest, PressesBringTheMessageAndTakeItAway) {
   EXPECT_TRUE(has(block_call(9, 11, 0x233, 16, 6)));
   poke16(kPressCounter, 10);
   frame();
-  EXPECT_EQ(h(kPanelState), 5);
+  EXPECT_EQ(h(kStatusMessage), 5);
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
 }
 
@@ -353,7 +353,7 @@ TEST_F(PerFrameTest, StatePanelBlinksCentredWithItsModelAndSound) {
                {2, 3, 4, true, false, false, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPanelState, u16(c.m));
+    poke16(kStatusMessage, u16(c.m));
     poke16(kPanelFrames, u16(c.k));
     poke16(kStatePanels + 2 * u32(c.m), u16(c.entry));
     frame();

@@ -40,11 +40,11 @@ class AttachedObjectTest : public GuestRoutineTest {
         pokef(t + 4, k == &kParentAngles ? 1.0f : 2.0f);
         pokef(t + 8, 2500.0f);
       }
-    poke32(kState, 0x12345678u);
-    poke32(kRec + REC_BLOCK_ON, 1);
-    poke16(kRec + REC_PARENT, 0xFFFF);
-    poke16(kRec + REC_CARRIER, 0xFFFF);
-    poke16(kRec + REC_MODEL, 0x0123);
+    poke32(kGameState, 0x12345678u);
+    poke32(kRec + REC_DESCRIPTOR, 1);
+    poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
+    poke16(kRec + OBJ_MODEL, 0x0123);
     poke16(kRec + REC_FIRST, 1);
   }
   void matrix(u32 at, std::initializer_list<s16> v) {
@@ -52,12 +52,12 @@ class AttachedObjectTest : public GuestRoutineTest {
     for (s16 x : v) poke16(at + 2 * i++, u16(x));
   }
   void local(s32 x, s32 y, s32 z) {
-    poke32(kRec + REC_LOCAL_POS, u32(x));
-    poke32(kRec + REC_LOCAL_POS + 4, u32(y));
-    poke32(kRec + REC_LOCAL_POS + 8, u32(z));
+    poke32(kRec + OBJ_LOCAL_POS, u32(x));
+    poke32(kRec + OBJ_LOCAL_POS + 4, u32(y));
+    poke32(kRec + OBJ_LOCAL_POS + 8, u32(z));
   }
   std::vector<u32> world_pos() {
-    return {peek32(kRec + REC_WORLD_POS), peek32(kRec + REC_WORLD_POS + 4), peek32(kRec + REC_WORLD_POS + 8)};
+    return {peek32(kRec + OBJ_WORLD_POS), peek32(kRec + OBJ_WORLD_POS + 4), peek32(kRec + OBJ_WORLD_POS + 8)};
   }
   std::vector<u16> angles(u32 off) { return {peek16(kRec + off), peek16(kRec + off + 2), peek16(kRec + off + 4)}; }
   bool go() {
@@ -87,26 +87,26 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, c.pause);
-    poke16(kRec + REC_SKIP_UPDATE, c.skip);
+    poke16(kRec + OBJ_SKIP_UPDATE, c.skip);
     poke16(kRec + REC_FIRST, c.first);
-    poke32(kRec + REC_BLOCK_ON, c.on);
-    poke32(kRec + REC_BLOCK_WORD, c.word);
+    poke32(kRec + REC_DESCRIPTOR, c.on);
+    poke32(kRec + OBJ_STATE_FLAGS, c.word);
     ASSERT_TRUE(go());
     EXPECT_EQ(calls_of(prog::kObjectUpdate).size(), c.updated ? 1u : 0u);
     if (c.updated) {
       EXPECT_EQ(calls_of(prog::kObjectUpdate)[0].a[0], kRec + 0x18);
     }
-    EXPECT_EQ(peek32(kRec + REC_BLOCK_WORD), c.word_after);
-    EXPECT_EQ(peek16(kRec + REC_SKIP_UPDATE), c.pause ? c.skip : 0);
-    EXPECT_EQ(peek32(kState), c.state_after);
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.word_after);
+    EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), c.pause ? c.skip : 0);
+    EXPECT_EQ(peek32(kGameState), c.state_after);
     EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), c.flags_after);
     EXPECT_EQ(peek16(kRec + REC_FIRST), c.pause ? c.first : 1);
     const auto draws = calls_of(prog::kModelPacket);
     ASSERT_EQ(draws.size(), c.draws);
     if (c.draws) {
       EXPECT_EQ(draws[0].a[0], 0x123u);
-      EXPECT_EQ(draws.back().a[1], kRec + REC_WORLD_POS);
-      EXPECT_EQ(draws.back().a[2], kRec + REC_WORLD_MTX);
+      EXPECT_EQ(draws.back().a[1], kRec + OBJ_WORLD_POS);
+      EXPECT_EQ(draws.back().a[2], kRec + OBJ_WORLD_MATRIX);
     }
     if (c.draws == 3) {
       EXPECT_EQ(draws[1].a[0], 0x902u);
@@ -118,78 +118,78 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
 
 TEST_F(AttachedObjectTest, FreeAndDetach) {
   local(-5, 6, 7);
-  matrix(kRec + REC_LOCAL_MTX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  matrix(kRec + OBJ_LOCAL_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   poke16(kRec + 0xF8, 0x8001);
   poke16(kRec + 0xFA, 2);
   poke16(kRec + 0xFC, 3);
   ASSERT_TRUE(go());
   EXPECT_EQ(calls_of(prog::kAngleMatrix)[0].a[0], 0xFFFF8001u);
-  EXPECT_EQ(calls_of(prog::kAngleMatrix)[0].a[3], kRec + REC_LOCAL_MTX);
+  EXPECT_EQ(calls_of(prog::kAngleMatrix)[0].a[3], kRec + OBJ_LOCAL_MATRIX);
   EXPECT_EQ(world_pos(), (std::vector<u32>{u32(-5), 6, 7}));
-  EXPECT_EQ(angles(REC_WORLD_ANG), (std::vector<u16>{0x8001, 2, 3}));
-  EXPECT_EQ(peek16(kRec + REC_WORLD_MTX + 16), 9u);
+  EXPECT_EQ(angles(OBJ_WORLD_ANGLES), (std::vector<u16>{0x8001, 2, 3}));
+  EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 16), 9u);
 
   // A parent link past the pool's end counts as none: the object stays free.
   SetUp();
-  poke16(kRec + REC_PARENT, 400);
+  poke16(kRec + OBJ_PARENT_INDEX, 400);
   local(1, 2, 3);
   ASSERT_TRUE(go());
   EXPECT_EQ(world_pos(), (std::vector<u32>{1, 2, 3}));
-  EXPECT_EQ(peek16(kRec + REC_PARENT), 400u);
+  EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 400u);
   EXPECT_TRUE(calls_of(prog::kMatrixProduct).empty());
 
   // Parent finished: the last world values become the local ones; links dropped.
   for (s16 carrier : {s16(-1), s16(kCarrierIdx)}) {
     SetUp();
-    poke16(kRec + REC_PARENT, kParentIdx);
-    poke16(kRec + REC_CARRIER, u16(carrier));
-    poke32(kParent + REC_BLOCK_WORD, kFinished);
-    poke32(kRec + REC_WORLD_POS + 8, 99);
-    poke16(kRec + REC_WORLD_ANG + 2, 0x4444);
-    poke16(kRec + REC_WORLD_MTX + 4, 0x7777);
+    poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+    poke16(kRec + OBJ_PARENT_PART, u16(carrier));
+    poke32(kParent + OBJ_STATE_FLAGS, kFinished);
+    poke32(kRec + OBJ_WORLD_POS + 8, 99);
+    poke16(kRec + OBJ_WORLD_ANGLES + 2, 0x4444);
+    poke16(kRec + OBJ_WORLD_MATRIX + 4, 0x7777);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(kRec + REC_PARENT), 0xFFFFu);
-    EXPECT_EQ(peek16(kRec + REC_CARRIER), 0xFFFFu);
-    EXPECT_EQ(peek32(kRec + REC_LOCAL_POS + 8), 99u);
-    EXPECT_EQ(peek16(kRec + REC_LOCAL_ANG + 2), 0x4444u);
-    EXPECT_EQ(peek16(kRec + REC_LOCAL_MTX + 4), 0x7777u);
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu);
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), 0xFFFFu);
+    EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 8), 99u);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2), 0x4444u);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_MATRIX + 4), 0x7777u);
     EXPECT_TRUE(calls_of(prog::kMatrixProduct).empty());
     TearDown();
   }
   // A carrier whose kind is not 2 detaches too.
   SetUp();
-  poke16(kRec + REC_PARENT, kParentIdx);
-  poke16(kRec + REC_CARRIER, kCarrierIdx);
+  poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+  poke16(kRec + OBJ_PARENT_PART, kCarrierIdx);
   poke16(kCarrier + object_pool::REC_KIND, 1);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(kRec + REC_PARENT), 0xFFFFu);
+  EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu);
 }
 
 TEST_F(AttachedObjectTest, AttachedToParentAndCarrier) {
   // Parent: identity matrix, scale 1/16384, so the world position is parent + local.
-  poke16(kRec + REC_PARENT, kParentIdx);
+  poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
   local(-5, 6, 7);
-  matrix(kParent + REC_WORLD_MTX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
-  matrix(kRec + REC_WORLD_MTX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});  // what the product leaves
-  poke32(kParent + REC_WORLD_POS, 1000);
-  poke32(kParent + REC_WORLD_POS + 4, u32(-2000));
-  poke32(kParent + REC_WORLD_POS + 8, 3000);
+  matrix(kParent + OBJ_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+  matrix(kRec + OBJ_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});  // what the product leaves
+  poke32(kParent + OBJ_WORLD_POS, 1000);
+  poke32(kParent + OBJ_WORLD_POS + 4, u32(-2000));
+  poke32(kParent + OBJ_WORLD_POS + 8, 3000);
   ASSERT_TRUE(go());
   EXPECT_EQ(world_pos(), (std::vector<u32>{995, u32(-1994), 3007}));
   const auto prod = calls_of(prog::kMatrixProduct);
   ASSERT_EQ(prod.size(), 1u);
-  EXPECT_EQ(prod[0].a[0], kParent + REC_WORLD_MTX);
-  EXPECT_EQ(prod[0].a[1], kRec + REC_LOCAL_MTX);
-  EXPECT_EQ(prod[0].a[2], kRec + REC_WORLD_MTX);
+  EXPECT_EQ(prod[0].a[0], kParent + OBJ_WORLD_MATRIX);
+  EXPECT_EQ(prod[0].a[1], kRec + OBJ_LOCAL_MATRIX);
+  EXPECT_EQ(prod[0].a[2], kRec + OBJ_WORLD_MATRIX);
   // Identity: only the y angle (atan2(0, 16384) -> 1.0 x 1000 / 1).
   ASSERT_EQ(atans.size(), 1u);
   EXPECT_EQ(atans[0], (std::pair<float, float>{0.0f, 16384.0f}));
-  EXPECT_EQ(angles(REC_WORLD_ANG), (std::vector<u16>{0, 1000, 0}));
+  EXPECT_EQ(angles(OBJ_WORLD_ANGLES), (std::vector<u16>{0, 1000, 0}));
 
   // Carrier of kind 2: matrix at +0xBC, position at +0x80, scale 2/16384, set 2.
   SetUp();
-  poke16(kRec + REC_PARENT, kParentIdx);
-  poke16(kRec + REC_CARRIER, kCarrierIdx);
+  poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+  poke16(kRec + OBJ_PARENT_PART, kCarrierIdx);
   poke16(kCarrier + object_pool::REC_KIND, 2);
   local(1, 2, 3);
   // Rows: (0,16384,0), (16384,0,0), (0,0,-16384): x -> y, y -> x, z -> -z.
@@ -197,11 +197,11 @@ TEST_F(AttachedObjectTest, AttachedToParentAndCarrier) {
   poke32(kCarrier + 0x80, 100);
   poke32(kCarrier + 0x84, 200);
   poke32(kCarrier + 0x88, 300);
-  matrix(kRec + REC_WORLD_MTX, {0, 0, 16384, 0, 16384, 0, 16384, 0, 0});
+  matrix(kRec + OBJ_WORLD_MATRIX, {0, 0, 16384, 0, 16384, 0, 16384, 0, 0});
   ASSERT_TRUE(go());
   EXPECT_EQ(world_pos(), (std::vector<u32>{104, 202, 294}));
   EXPECT_EQ(calls_of(prog::kMatrixProduct)[0].a[0], kCarrier + 0xBC);
-  EXPECT_EQ(angles(REC_WORLD_ANG), (std::vector<u16>{0, 500, 0}));  // 1.0 x 1000 / 2
+  EXPECT_EQ(angles(OBJ_WORLD_ANGLES), (std::vector<u16>{0, 500, 0}));  // 1.0 x 1000 / 2
 }
 
 TEST_F(AttachedObjectTest, WorldAngles) {
@@ -224,21 +224,21 @@ TEST_F(AttachedObjectTest, WorldAngles) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + REC_PARENT, kParentIdx);
-    matrix(kParent + REC_WORLD_MTX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+    matrix(kParent + OBJ_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
     u32 i = 0;
-    for (s16 v : c.m) poke16(kRec + REC_WORLD_MTX + 2 * i++, u16(v));
+    for (s16 v : c.m) poke16(kRec + OBJ_WORLD_MATRIX + 2 * i++, u16(v));
     atan_results = c.results;
-    poke16(kRec + REC_WORLD_ANG + 4, 0x5A5A);
+    poke16(kRec + OBJ_WORLD_ANGLES + 4, 0x5A5A);
     ASSERT_TRUE(go());
     EXPECT_EQ(atans.size(), c.atans) << c.m[0];
-    EXPECT_EQ(angles(REC_WORLD_ANG), c.ang) << c.results[0];
+    EXPECT_EQ(angles(OBJ_WORLD_ANGLES), c.ang) << c.results[0];
     TearDown();
   }
   // The general case's arguments: y from (m20, m22), x from (-m21, h), z normalised.
   SetUp();
-  poke16(kRec + REC_PARENT, kParentIdx);
-  matrix(kRec + REC_WORLD_MTX, {0, 16384, 0, 0, 0, 16384, 16384, 0, 0});
+  poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+  matrix(kRec + OBJ_WORLD_MATRIX, {0, 16384, 0, 0, 0, 16384, 16384, 0, 0});
   ASSERT_TRUE(go());
   ASSERT_EQ(atans.size(), 3u);
   EXPECT_EQ(atans[0], (std::pair<float, float>{16384.0f, 0.0f}));

@@ -54,7 +54,7 @@ TEST_F(ModuleCounterTest, CountingObject) {
     stub(0x8003DC9Cu, [](u32) { g::wr16(kCounter, u16(g::rd16(kCounter) + 1)); });
     poke16(kCounter, 0x1234);
     poke16(kRec + REC_FIRST, c.first);
-    poke32(kRec + REC_BLOCK_WORD, c.word);
+    poke32(kRec + OBJ_STATE_FLAGS, c.word);
     poke16(kRec + 0x84, 0xBEEF);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kCountingObject));

@@ -23,8 +23,8 @@ class SelectedPlayerModelTest : public GuestRoutineTest {
       for (u32 o = 16; o <= 28; o += 4) stack_words.push_back(g::rd32(g::r(g::SP) + o));
     });
     poke16(kRec + REC_FIRST, 1);
-    poke16(kRec + REC_MODEL, 0xFF85);
-    poke32(kRec + REC_BLOCK_ON, 1);
+    poke16(kRec + OBJ_MODEL, 0xFF85);
+    poke32(kRec + REC_DESCRIPTOR, 1);
   }
   bool go() {
     g::r(g::A0, kRec);
@@ -112,16 +112,16 @@ TEST_F(SelectedPlayerModelTest, FirstCallAndBookkeeping) {
     poke8(kSelector, 1);
     poke32(kP0 + 880, 0x01008000u);
     poke16(prog::kPause, c.pause);
-    poke16(kRec + REC_SKIP_UPDATE, c.skip);
-    poke32(kRec + REC_BLOCK_ON, c.on);
-    poke32(kRec + REC_BLOCK_WORD, c.word);
+    poke16(kRec + OBJ_SKIP_UPDATE, c.skip);
+    poke32(kRec + REC_DESCRIPTOR, c.on);
+    poke32(kRec + OBJ_STATE_FLAGS, c.word);
     ASSERT_TRUE(go());
     EXPECT_EQ(calls_of(prog::kObjectUpdate).size(), c.updated ? 1u : 0u);
     if (c.updated) {
       EXPECT_EQ(calls_of(prog::kObjectUpdate)[0].a[0], kRec + 24);
     }
-    EXPECT_EQ(peek32(kRec + REC_BLOCK_WORD), c.word_after);
-    EXPECT_EQ(peek16(kRec + REC_SKIP_UPDATE), c.pause ? c.skip : 0u);
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.word_after);
+    EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), c.pause ? c.skip : 0u);
     EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), c.flags_after);
     EXPECT_EQ(calls_of(prog::kModelDrawPrefixed).size(), c.draws ? 1u : 0u);
     TearDown();

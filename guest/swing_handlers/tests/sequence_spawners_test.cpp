@@ -21,7 +21,7 @@ class SequenceSpawnersTest : public GuestRoutineTest {
   }
   bool spawn(u32 routine, s32 index, u32 state) {
     stub_ret(object_pool::kAlloc, u32(index));
-    poke32(kState, state);
+    poke32(kGameState, state);
     g::r(g::A0, kPoint);
     return run(routine);
   }
@@ -41,7 +41,7 @@ TEST_F(SequenceSpawnersTest, MarkBitKeepsTheOtherBits) {
     for (s32 index : {5, -1}) {
       SetUp();
       ASSERT_TRUE(spawn(c.routine, index, c.before));
-      EXPECT_EQ(peek32(kState), c.after) << std::hex << c.routine;
+      EXPECT_EQ(peek32(kGameState), c.after) << std::hex << c.routine;
       EXPECT_EQ(g::r(g::V0), 1u);
       EXPECT_EQ(calls_of(prog::kAngleMatrix).size(), index < 0 ? 0u : 1u);
       EXPECT_EQ(g::r(g::SP), kStackTop);

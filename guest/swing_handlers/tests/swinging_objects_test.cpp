@@ -38,7 +38,7 @@ class SwingingObjectsTest : public GuestRoutineTest {
     EXPECT_EQ(calls_of(prog::kSoundCodePick).back().a[0], 0x4Au);
     const auto r = calls_of(prog::kSoundRequest).back();
     EXPECT_EQ(r.a[0], 0xFFFFFF80u);
-    EXPECT_EQ(r.a[1], kRec + REC_WORLD_POS);
+    EXPECT_EQ(r.a[1], kRec + OBJ_WORLD_POS);
     EXPECT_EQ(r.a[2], 0u);
     EXPECT_EQ(r.a[3], 0u);
   }
@@ -60,7 +60,7 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
   for (const auto& c : cases) {
     for (bool block1 : {false, true}) {
       SetUp();
-      poke32(kState, 0x00F00000u);
+      poke32(kGameState, 0x00F00000u);
       poke16(kRec + 14, 0xE7AF);
       poke32(kP0 + 92, c.flags0);
       poke32(kP1 + 92, c.flags1);
@@ -74,7 +74,7 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
       EXPECT_EQ(peek16(kRec + 20), 8u);
       // Idle values, then the swing moved the angle; its high byte is shared.
       EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), 0x5234u);
-      EXPECT_EQ(peek32(kState), (c.fires ? 0x52F80000u : 0x52F00000u));
+      EXPECT_EQ(peek32(kGameState), (c.fires ? 0x52F80000u : 0x52F00000u));
       if (c.fires) {
         expect_sound();
       } else {
@@ -90,29 +90,29 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
 
 TEST_F(SwingingObjectsTest, TrackSwingSharedStateAndFirstCall) {
   // Triggered by another record: state 2, high byte of the angle from the word.
-  poke32(kState, 0x77080000u);
+  poke32(kGameState, 0x77080000u);
   poke16(kRec + 14, 0xE7AF);
   poke16(kRec + REC_ANGLE_Y, 0x1199);
   ASSERT_TRUE(call(kTrackSwing));
   EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
   EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), 0x89CDu);  // 0x7799 moved by the swing
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
-  EXPECT_EQ(peek32(kState), 0x89080000u);
+  EXPECT_EQ(peek32(kGameState), 0x89080000u);
   // Already swinging: nothing but the swing.
   SetUp();
-  poke32(kState, 0x00080000u);
+  poke32(kGameState, 0x00080000u);
   poke16(kRec + 14, 0xE7AF);
   poke16(kRec + REC_OBJ_STATE, 3);
   poke16(kRec + REC_ANGLE_Y, 0x0100);
   ASSERT_TRUE(call(kTrackSwing));
   EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 3u);
-  EXPECT_EQ(peek32(kState), 0x13080000u);
+  EXPECT_EQ(peek32(kGameState), 0x13080000u);
   // First call with the bit left by an earlier record: cleared, stays idle.
   SetUp();
-  poke32(kState, 0x00080000u);
+  poke32(kGameState, 0x00080000u);
   ASSERT_TRUE(call(kTrackSwing));
   EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 0u);
-  EXPECT_EQ(peek32(kState), 0x52000000u);
+  EXPECT_EQ(peek32(kGameState), 0x52000000u);
   // Sound set switched off: the trigger fires silently.
   SetUp();
   poke16(kSoundSetAt + 4, 0);
@@ -121,7 +121,7 @@ TEST_F(SwingingObjectsTest, TrackSwingSharedStateAndFirstCall) {
   poke16(kP0 + 104, 15);
   ASSERT_TRUE(call(kTrackSwing));
   EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
-  EXPECT_EQ(peek32(kState), 0x52080000u);
+  EXPECT_EQ(peek32(kGameState), 0x52080000u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
 }
 
@@ -130,9 +130,9 @@ TEST_F(SwingingObjectsTest, TriggerRoutinesSetOnlyTheirBit) {
       {0x800D4824u, 0x40000u}, {0x800D4C98u, 0x20000u}, {0x800D4CB4u, 0x10000u}, {0x800D4CD0u, 0x8000u}};
   for (auto [routine, bit] : triggers) {
     for (u32 before : {0u, 0xFFFFFFFFu & ~bit, 0xFFFFFFFFu}) {
-      poke32(kState, before);
+      poke32(kGameState, before);
       ASSERT_TRUE(run(routine));
-      EXPECT_EQ(peek32(kState), before | bit);
+      EXPECT_EQ(peek32(kGameState), before | bit);
     }
   }
 }
@@ -154,11 +154,11 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     // First call: the bit set before it is cleared; the record waits.
     SetUp();
     stub(kSwingObject);
-    poke32(kState, 0xFFFFFFFFu);
+    poke32(kGameState, 0xFFFFFFFFu);
     poke16(kRec + REC_ANGLE_Y, 0x1111);
     poke16(kRec + REC_W10, 0x2222);
     ASSERT_TRUE(call(c.routine));
-    EXPECT_EQ(peek32(kState), ~c.bit);
+    EXPECT_EQ(peek32(kGameState), ~c.bit);
     EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 0u);
     EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), c.start < 0 ? 0x1111u : u32(c.start));
     EXPECT_EQ(peek16(kRec + REC_FIRST), c.target);
@@ -171,12 +171,12 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     EXPECT_EQ(s.a[1], 0u);
     EXPECT_EQ(s.a[2], kRec);
     // The bit set while waiting: state 2, the sound, and the swing in the same call.
-    poke32(kState, c.bit);
+    poke32(kGameState, c.bit);
     size_t from = calls().size();
     ASSERT_TRUE(call(c.routine));
     EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
     expect_sound(from);
-    EXPECT_EQ(peek32(kState), c.bit);
+    EXPECT_EQ(peek32(kGameState), c.bit);
     // Swinging: only the swing; the parameters are left alone.
     poke16(kRec + REC_W12, 0x3333);
     from = calls().size();
@@ -189,19 +189,19 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
   // Already swinging on the first call: the mark and the bit only.
   SetUp();
   stub(kSwingObject);
-  poke32(kState, 0x40000u);
+  poke32(kGameState, 0x40000u);
   poke16(kRec + REC_OBJ_STATE, 3);
   poke16(kRec + REC_W12, 0x3333);
   ASSERT_TRUE(call(0x800D4840u));
   EXPECT_EQ(peek16(kRec + REC_FIRST), 1u);
-  EXPECT_EQ(peek32(kState), 0u);
+  EXPECT_EQ(peek32(kGameState), 0u);
   EXPECT_EQ(peek16(kRec + REC_W12), 0x3333u);
   // Sound set off: the swing starts silently.
   SetUp();
   stub(kSwingObject);
   poke16(kSoundSetAt + 4, 0);
   poke16(kRec + REC_FIRST, 1);
-  poke32(kState, 0x8000u);
+  poke32(kGameState, 0x8000u);
   ASSERT_TRUE(call(0x800D4BBCu));
   EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));

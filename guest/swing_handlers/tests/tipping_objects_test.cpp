@@ -21,9 +21,9 @@ class TippingObjectsTest : public GuestRoutineTest {
     stub(kMovementSound);
     pokef(kLowering, 2.5f);
     poke16(kRec + REC_OBJ_STATE, 2);
-    poke32(kRec + REC_LOCAL_POS, 11);
-    poke32(kRec + REC_LOCAL_POS + 4, 100);
-    poke32(kRec + REC_LOCAL_POS + 8, u32(-13));
+    poke32(kRec + OBJ_LOCAL_POS, 11);
+    poke32(kRec + OBJ_LOCAL_POS + 4, 100);
+    poke32(kRec + OBJ_LOCAL_POS + 8, u32(-13));
     poke16(kRec + 0xFA, 0x1111);
     poke16(kRec + 0xFC, 0x2222);
   }
@@ -62,18 +62,18 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
     EXPECT_EQ(peek16(kRec + REC_W10), c.count_after) << c.count;
     EXPECT_EQ(peek16(kRec + REC_W12), c.step_after) << c.count;
     EXPECT_EQ(peek16(kRec + 0xF8), c.angle_after) << c.count;
-    EXPECT_EQ(s32(peek32(kRec + REC_LOCAL_POS + 4)), c.y_after);
+    EXPECT_EQ(s32(peek32(kRec + OBJ_LOCAL_POS + 4)), c.y_after);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLargeObject, prog::kRotXYZ}));
     const auto m = calls_of(prog::kRotXYZ)[0];
     EXPECT_EQ(m.a[0], u32(s32(s16(c.angle_after))));
     EXPECT_EQ(m.a[1], 0x1111u);
-    EXPECT_EQ(m.a[3], kRec + REC_LOCAL_MTX);
+    EXPECT_EQ(m.a[3], kRec + OBJ_LOCAL_MATRIX);
     // The pose copied to the world fields.
-    EXPECT_EQ(s32(peek32(kRec + REC_WORLD_POS + 4)), c.y_after);
-    EXPECT_EQ(peek32(kRec + REC_WORLD_POS + 8), u32(-13));
-    EXPECT_EQ(peek16(kRec + REC_WORLD_ANG), c.angle_after);
-    EXPECT_EQ(peek16(kRec + REC_WORLD_ANG + 4), 0x2222u);
-    EXPECT_EQ(peek16(kRec + REC_WORLD_MTX + 16), 0x0BADu);
+    EXPECT_EQ(s32(peek32(kRec + OBJ_WORLD_POS + 4)), c.y_after);
+    EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS + 8), u32(-13));
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES), c.angle_after);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 4), 0x2222u);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 16), 0x0BADu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -90,7 +90,7 @@ TEST_F(TippingObjectsTest, OtherStatesOnlyRunTheObject) {
       EXPECT_EQ(calls_of(kLargeObject)[0].a[0], kRec);
       EXPECT_EQ(peek16(kRec + REC_W10), 0u);
       EXPECT_EQ(peek16(kRec + REC_W12), 0x1234u);
-      EXPECT_EQ(peek32(kRec + REC_WORLD_POS), 0u);
+      EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0u);
       TearDown();
     }
   }

@@ -98,7 +98,7 @@ class LinkedPairTest : public GuestRoutineTest {
       pokef(lit + LIT_DRIVE, 1.0f / 16384.0f);
     }
   }
-  void sine(u32 i, s16 v) { poke16(sine_table::kTableUncached + 2 * i, u16(v)); }
+  void sine(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   // The matrix product leaves this relative orientation (and notes the transposed copy).
   void relative(std::vector<s16> r) {
     stub(prog::kMatrixProduct, [this, r](u32) {

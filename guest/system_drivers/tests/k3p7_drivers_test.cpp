@@ -118,7 +118,7 @@ TEST_F(K3p7DriversTest, ABlockGoesByDmaAfterTheCacheWriteBackAndIsWaitedFor) {
 TEST_F(K3p7DriversTest, TheRegisterSetUpFollowsDipBitThree) {
   for (auto [dip, x] : {std::pair<u32, u32>{0x00FF, 0x3103}, {0x00F7, 0x2000}, {0xFF08, 0x3103}}) {
     SetUp();
-    script_read(kDipPort, {dip});
+    script_read(kDipSwitches, {dip});
     ASSERT_TRUE(run(kK3p7Setup));
     EXPECT_EQ(writes_to(kPioPort), (std::vector<u32>{0xC000, 0x4001, x, 0xC000, 0x4101, 0x0006, 0xC000, 0x4701,
                                                      0x0050, 0xC000, 0x4801, 0x0010}))
@@ -141,9 +141,9 @@ TEST_F(K3p7DriversTest, WaitsPollTheirRegisterUntilDoneUnlessAVblankWasCounted) 
       {kWaitDma, kDmaStatus, {2}, 0, 1},
       {kWaitDma, kDmaStatus, {0, 0, 0, 1}, 0, 4},
       {kWaitDma, kDmaStatus, {0}, 7, 1},
-      {kWaitDip8, kDipPort, {0x00FF}, 0, 1},
-      {kWaitDip8, kDipPort, {0x01FF, 0xFEFF}, 0, 2},
-      {kWaitDip8, kDipPort, {0x0100}, 0xFFFFFFFF, 1},
+      {kWaitDip8, kDipSwitches, {0x00FF}, 0, 1},
+      {kWaitDip8, kDipSwitches, {0x01FF, 0xFEFF}, 0, 2},
+      {kWaitDip8, kDipSwitches, {0x0100}, 0xFFFFFFFF, 1},
   };
   for (const auto& c : cases) {
     SetUp();

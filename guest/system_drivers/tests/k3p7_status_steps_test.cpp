@@ -49,7 +49,7 @@ TEST_F(K3p7StatusStepsTest, EachStepSendsItsBlockThenShowsTheStatusInItsAttribut
     for (auto [status, attr] : {std::pair<u32, u32>{0x008E, 0x4000}, {0x808E, 0x2000}, {0x0000, 0x2000}}) {
       SetUp();
       script_read(kPioPort, {status});
-      script_read(kDipPort, {0x00FF});
+      script_read(kDipSwitches, {0x00FF});
       charged();
       ASSERT_TRUE(run(s.routine));
       EXPECT_GE(charged(), 8192 * 4);
@@ -96,7 +96,7 @@ TEST_F(K3p7StatusStepsTest, StepFivesDipLineFollowsRegisterBitEightOnly) {
                                  {0x01C0, 0x2000, 0x80450010u}}) {
     SetUp();
     script_read(kPioPort, {0x008E});
-    script_read(kDipPort, {dip});
+    script_read(kDipSwitches, {dip});
     ASSERT_TRUE(run(0x80112FC4u));
     ASSERT_EQ(calls().size(), 4u);
     EXPECT_EQ(calls()[3].addr, kPrint);

@@ -135,7 +135,7 @@ TEST_F(SerialInputsTest, TheDipWordsAreTheInvertedSwitchesAndTheirNewlyOnBits) {
       {0x00E0, 0x1F, 0x10}, {0xFF7F, 0x80, 0x80}, {0x00FF, 0x00, 0x00},
   };
   for (const auto& s : steps) {
-    script_read(kDipPort, {s.reg});
+    script_read(kDipSwitches, {s.reg});
     ASSERT_TRUE(run(kReadDip));
     EXPECT_EQ(peek32(kDipWord), s.word) << std::hex << s.reg;
     EXPECT_EQ(peek32(kDipNew), s.fresh) << std::hex << s.reg;

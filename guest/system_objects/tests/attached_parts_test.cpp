@@ -70,26 +70,26 @@ TEST_F(AttachedPartsTest, PlacementScalesTheOffsetThroughTheParentsMatrix) {
     poke32(c.scale_at, c.scale);
     const u32 with_parent = c.on_root ? root : parent;
     // The fields of the other kind of parent hold values that would show.
-    put3(root + PART_WORLD, {555, 555, 555});
+    put3(root + PART_POS, {555, 555, 555});
     put_matrix(root + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    put3(parent + ROOT_WORLD, {777, 777, 777});
-    put_matrix(parent + ROOT_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
-    const u32 m_at = c.on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
-    put3(c.on_root ? root + ROOT_WORLD : parent + PART_WORLD, c.p);
+    put3(parent + OBJ_WORLD_POS, {777, 777, 777});
+    put_matrix(parent + OBJ_WORLD_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+    const u32 m_at = c.on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
+    put3(c.on_root ? root + OBJ_WORLD_POS : parent + PART_POS, c.p);
     put_matrix(m_at, c.matrix);
     put3(part + PART_OFFSET, c.offset);
     poke16(part + PART_ANGLES, 0x8000);
     poke16(part + PART_ANGLES + 2, 0x1234);
     poke16(part + PART_ANGLES + 4, 0xFFFF);
-    keep(kRotation);
-    keep(kMatMul);
+    keep(kRotYXZ);
+    keep(kMatrixProduct);
     ASSERT_TRUE(place(c.routine, with_parent)) << c.what;
-    EXPECT_EQ(get3(part + PART_WORLD), c.want) << c.what;
+    EXPECT_EQ(get3(part + PART_POS), c.want) << c.what;
     const u32 local = kStackTop - 56 + 16;
-    EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRotation, 0xFFFF8000u, 0x1234, 0xFFFFFFFFu, local),
-                                           call_of(kMatMul, m_at, local, part + PART_MATRIX)}))
+    EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRotYXZ, 0xFFFF8000u, 0x1234, 0xFFFFFFFFu, local),
+                                           call_of(kMatrixProduct, m_at, local, part + PART_MATRIX)}))
         << c.what;
-    EXPECT_EQ(peek32(part + PART_WORLD + 12), 0xCCCCCCCCu) << c.what;
+    EXPECT_EQ(peek32(part + PART_POS + 12), 0xCCCCCCCCu) << c.what;
     EXPECT_EQ(get3(part + PART_OFFSET), c.offset) << c.what;
     EXPECT_EQ(peek16(part + PART_MATRIX), 0xCCCCu) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.what;
@@ -105,16 +105,16 @@ class PartHandlerTest : public AttachedPartsTest {
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);
     poke16(part + REC_SETUP, 0);
-    poke16(part + PART_ROOT, 2);
+    poke16(part + PART_OWNER, 2);
     poke16(part + PART_PARENT, 4);
     poke16(part + PART_MODEL, 0x0123);
-    put3(root + ROOT_WORLD, {200000, 5, -777});
-    poke16(root + ROOT_ANGLES, 0x0100);
-    poke16(root + ROOT_ANGLES + 2, 0x8000);
-    poke16(root + ROOT_ANGLES + 4, 0xFFFF);
-    keep(kPlace, false, [this](u32) { put3(part + PART_WORLD, {111, 222, 333}); });
-    keep(kRotation);
-    keep(kDrawModel);
+    put3(root + OBJ_WORLD_POS, {200000, 5, -777});
+    poke16(root + OBJ_LOCAL_ANGLES, 0x0100);
+    poke16(root + OBJ_LOCAL_ANGLES + 2, 0x8000);
+    poke16(root + OBJ_LOCAL_ANGLES + 4, 0xFFFF);
+    keep(kPlace, false, [this](u32) { put3(part + PART_POS, {111, 222, 333}); });
+    keep(kRotYXZ);
+    keep(kModelPacket);
   }
   std::array<u16, 3> angles() {
     return {peek16(part + PART_ANGLES), peek16(part + PART_ANGLES + 2), peek16(part + PART_ANGLES + 4)};
@@ -123,8 +123,8 @@ class PartHandlerTest : public AttachedPartsTest {
 
 TEST_F(PartHandlerTest, EachMemberSetsUpPlacesAdjustsAndDraws) {
   const obj_call placed = call_of(kPlace, part, root, parent);
-  const obj_call drawn = call_of(kDrawModel, 0x123, part + PART_WORLD, part + PART_MATRIX);
-  const obj_call identity = call_of(kRotation, 0, 0, 0, part + PART_MATRIX);
+  const obj_call drawn = call_of(kModelPacket, 0x123, part + PART_POS, part + PART_MATRIX);
+  const obj_call identity = call_of(kRotYXZ, 0, 0, 0, part + PART_MATRIX);
   struct Case {
     u32 routine;
     vec3 offset;
@@ -147,13 +147,13 @@ TEST_F(PartHandlerTest, EachMemberSetsUpPlacesAdjustsAndDraws) {
     EXPECT_EQ(peek16(part + REC_SETUP), 1u) << std::hex << c.routine;
     EXPECT_EQ(get3(part + PART_OFFSET), c.offset) << std::hex << c.routine;
     EXPECT_EQ(angles(), c.angles) << std::hex << c.routine;
-    EXPECT_EQ(get3(part + PART_WORLD), c.world) << std::hex << c.routine;
+    EXPECT_EQ(get3(part + PART_POS), c.world) << std::hex << c.routine;
     EXPECT_EQ(made, c.want) << std::hex << c.routine;
     EXPECT_EQ(g::r(g::SP), kStackTop) << std::hex << c.routine;
 
     // Later frames leave the set-up alone; the pre-steps go on.
     put3(part + PART_OFFSET, {5, 6, 7});
-    put3(root + ROOT_WORLD, {1000, 5, -777});
+    put3(root + OBJ_WORLD_POS, {1000, 5, -777});
     made.clear();
     ASSERT_TRUE(run_with(c.routine, part));
     const vec3 later = c.routine == 0x8010E978u ? vec3{1000 - 166400, 6, 7}
@@ -201,7 +201,7 @@ TEST_F(PartHandlerTest, NegativeModelIsPlacedButNotDrawnAndRootMayBeTheParent) {
   poke16(part + PART_PARENT, 2);
   ASSERT_TRUE(run_with(0x8010EA7Cu, part));
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kPlace, part, root, root)}));
-  EXPECT_EQ(get3(part + PART_WORLD), (vec3{111, 222, 333}));
+  EXPECT_EQ(get3(part + PART_POS), (vec3{111, 222, 333}));
 }
 
 }  // namespace

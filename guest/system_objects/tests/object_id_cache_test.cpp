@@ -36,7 +36,7 @@ class ObjectIdCacheTest : public ObjectsTest {
         {20, 0x0001, 0x0510, OBJ_ENDED},         // ended: found, never entered
         {25, 0x0001, 0x0105, 0},                 // a second 0x0105, further from the head
     };
-    poke16(kPoolHead, u16(list[0].index));
+    poke16(kActiveHead, u16(list[0].index));
     for (size_t k = 0; k < std::size(list); ++k) {
       const u32 r = rec(list[k].index);
       poke16(r + REC_FLAGS, list[k].flags);
@@ -81,16 +81,16 @@ TEST_F(ObjectIdCacheTest, LookupHitsWalksAndEnters) {
       {"high bits ignored", 0xABCD0105u, 12, 256, 0, 0, 12, 5, 0x0105, 12},
       {"empty active list", 0x0105, -1, 256, 0, 0, -1, 5, kNoId, kOldIndex},
   };
-  for (u32 routine : {kLookupIndex, kLookupBlock}) {
+  for (u32 routine : {kFindObject, kFindBody}) {
     for (const auto& c : cases) {
       SetUp();
-      poke16(kPoolHead, u16(c.head));
+      poke16(kActiveHead, u16(c.head));
       if (c.pre_slot < 256) {
         poke16(kIdCache + 4 * c.pre_slot, u16(c.pre_id));
         poke16(kIdCache + 4 * c.pre_slot + 2, u16(c.pre_index));
       }
       const s32 got = lookup(routine, c.a0);
-      const s32 want = c.want < 0 || routine == kLookupIndex ? c.want : s32(block_of(c.want));
+      const s32 want = c.want < 0 || routine == kFindObject ? c.want : s32(block_of(c.want));
       EXPECT_EQ(got, want) << c.what << std::hex << " " << routine;
       EXPECT_EQ(slot_id(c.slot), c.slot_id) << c.what;
       EXPECT_EQ(slot_index(c.slot), c.slot_index) << c.what;
@@ -107,14 +107,14 @@ TEST_F(ObjectIdCacheTest, IdsSharingASlotTakeTurns) {
   for (int i = 0; i < 4; ++i) {
     // A hit would return the stale index planted here: each lookup walks.
     poke16(kIdCache + 4 * 5 + 2, 0x0111);
-    EXPECT_EQ(lookup(kLookupIndex, order[i]), index[i]);
+    EXPECT_EQ(lookup(kFindObject, order[i]), index[i]);
     EXPECT_EQ(slot_id(5), order[i]);
     EXPECT_EQ(slot_index(5), u32(index[i]));
   }
   // The same id again is a hit on the planted index.
   poke16(kIdCache + 4 * 5 + 2, 0x0111);
-  EXPECT_EQ(lookup(kLookupIndex, 0x0205), 0x0111);
-  EXPECT_EQ(lookup(kLookupBlock, 0x0205), s32(block_of(0x0111)));
+  EXPECT_EQ(lookup(kFindObject, 0x0205), 0x0111);
+  EXPECT_EQ(lookup(kFindBody, 0x0205), s32(block_of(0x0111)));
 }
 
 TEST_F(ObjectIdCacheTest, EmptyEnterAndRemove) {
@@ -155,7 +155,7 @@ TEST_F(ObjectIdCacheTest, EmptyEnterAndRemove) {
     EXPECT_EQ(slot_id(5), c.want_id) << std::hex << c.a0;
     EXPECT_EQ(slot_index(5), 12u);
   }
-  EXPECT_EQ(lookup(kLookupIndex, 0x0105), 12);  // walks again after the removal
+  EXPECT_EQ(lookup(kFindObject, 0x0105), 12);  // walks again after the removal
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr u32 kBarPair = 0x8010EFF0u;
 constexpr u32 kSliding = 0x8010F198u;
 
 obj_call drawn(u32 model, s32 x, s32 y, s32 z) {
-  return {kDrawModelAngles, model, u32(x), u32(y), u32(z), {0, 0, 0, 0x4000}};
+  return {kModelDrawPrefixed, model, u32(x), u32(y), u32(z), {0, 0, 0, 0x4000}};
 }
 
 class ScreenObjectsTest : public ObjectsTest {
@@ -33,18 +33,18 @@ class ScreenObjectsTest : public ObjectsTest {
     poke16(r + REC_SETUP, 0);
     poke16(r + REC_COUNT, 0);
     poke32(b, 0x00010000u);
-    poke32(r + REC_KEY, 1);
-    poke16(r + REC_SKIP, 0);
+    poke32(r + REC_DESCRIPTOR, 1);
+    poke16(r + OBJ_SKIP_UPDATE, 0);
     poke16(r + REC_PARAM, 0);
-    poke16(r + REC_MODEL, 0x0321);
-    poke16(kPauseFlag, 0);
+    poke16(r + OBJ_MODEL, 0x0321);
+    poke16(kPause, 0);
     poke32(kPauseCopy, 0);
-    poke32(kGameState, 5);
+    poke32(kTopMode, 5);
     keep(kObjectUpdate);
     keep(kScrollStart);
     keep_bare(kScrollStep);
     keep_bare(kScrollClear);
-    keep(kDrawModelAngles, true);
+    keep(kModelDrawPrefixed, true);
   }
 };
 
@@ -75,18 +75,18 @@ TEST_F(ScreenObjectsTest, ScrollingTextStartsStepsAndClears) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, c.paused ? 0x0100 : 0);
+    poke16(kPause, c.paused ? 0x0100 : 0);
     poke32(b, 0x00010000u | (c.ended ? u32(OBJ_ENDED) : 0u));
     poke16(r + REC_SETUP, u16(c.setup));
-    poke16(r + REC_SKIP, u16(c.skip));
-    poke32(kGameState, c.state);
+    poke16(r + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke32(kTopMode, c.state);
     poke16(r + REC_PARAM, u16(c.speed));
     ASSERT_TRUE(run_with(kScrollText, r)) << c.what;
     EXPECT_EQ(made, c.want) << c.what;
     EXPECT_EQ(peek16(r + REC_SETUP), c.want_setup) << c.what;
     EXPECT_EQ(peek16(r + REC_FLAGS), c.released ? 0x8001u : 0x0001u) << c.what;
     EXPECT_EQ(peek32(b) & OBJ_TOUCHED, c.paused ? u32(OBJ_TOUCHED) : 0u) << c.what;
-    EXPECT_EQ(peek16(r + REC_SKIP), c.paused ? c.skip : 0u) << c.what;
+    EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), c.paused ? c.skip : 0u) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.what;
     TearDown();
   }
@@ -120,8 +120,8 @@ TEST_F(ScreenObjectsTest, BarPairCountsDownAndDrawsTwoCopies) {
     poke16(r + REC_SETUP, u16(c.setup));
     poke16(r + REC_COUNT, u16(c.count));
     poke16(r + REC_PARAM, u16(c.duration));
-    poke16(r + REC_MODEL, u16(c.model));
-    poke16(kPauseFlag, 1);  // the bar pair minds the pause copy only
+    poke16(r + OBJ_MODEL, u16(c.model));
+    poke16(kPause, 1);  // the bar pair minds the pause copy only
     ASSERT_TRUE(run_with(kBarPair, r)) << c.what;
     std::vector<obj_call> want = c.want;
     if (c.updated) want.insert(want.begin(), call_of(kObjectUpdate, b));
@@ -150,7 +150,7 @@ TEST_F(ScreenObjectsTest, BarPairEndsAndReportsAZeroDuration) {
   poke16(r + REC_SETUP, 1);
   poke16(r + REC_COUNT, 5);
   poke16(r + REC_PARAM, 0);
-  poke32(r + REC_KEY, 0);
+  poke32(r + REC_DESCRIPTOR, 0);
   const u32 before = kq_n_traps;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(run_with(kBarPair, r));
@@ -170,7 +170,7 @@ class SlidingModelTest : public ScreenObjectsTest {
     poke16(part + REC_FLAGS, 0x0001);
     poke16(part + REC_SETUP, 0);
     poke16(part + REC_COUNT, 0);
-    poke16(part + PART_ROOT, 3);
+    poke16(part + PART_OWNER, 3);
     poke16(part + PART_PARENT, 8);
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);

@@ -25,10 +25,10 @@ class TimeDigitsTest : public ObjectsTest {
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);
     poke16(part + REC_SETUP, 0);
-    poke16(part + PART_ROOT, 1);
+    poke16(part + PART_OWNER, 1);
     poke16(part + PART_PARENT, 6);
     keep(kPlaceCopy);
-    keep(kDrawModel);
+    keep(kModelPacket);
   }
   std::vector<u32> models_for(u16 t) {
     std::vector<u32> v;
@@ -76,7 +76,7 @@ TEST_F(TimeDigitsTest, SetsUpOncePlacesThenDraws) {
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(part + PART_ANGLES + 2 * i), 0u);
     const u32 base = c.y ? 0x0CB4 : 0x0CAA;
     EXPECT_EQ(made, (std::vector<obj_call>{call_of(kPlaceCopy, part, root, parent),
-                                           call_of(kDrawModel, base, part + PART_WORLD, part + PART_MATRIX)}))
+                                           call_of(kModelPacket, base, part + PART_POS, part + PART_MATRIX)}))
         << std::hex << c.routine;
     EXPECT_EQ(g::r(g::SP), kStackTop);
 
@@ -96,7 +96,7 @@ TEST_F(TimeDigitsTest, RootAsParentAndReleaseWithTheParent) {
   poke16(root + ROOT_TIME, 3725);
   ASSERT_TRUE(run_with(kDigits[2], part));
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kPlaceCopy, part, root, root),
-                                         call_of(kDrawModel, 0x0CAC, part + PART_WORLD, part + PART_MATRIX)}));
+                                         call_of(kModelPacket, 0x0CAC, part + PART_POS, part + PART_MATRIX)}));
 
   // A parent marked for release: the digit takes the bit and draws nothing.
   for (u32 d : kDigits) {

@@ -26,25 +26,25 @@ class TrackMoverTest : public ObjectsTest {
     poke32(r + REC_HANDLER, kMoverHandler);
     poke16(r + REC_FLAGS, 0x0001);
     poke32(b, 0);
-    poke32(r + REC_KEY, 0);
-    poke16(r + REC_SKIP, 0);
+    poke32(r + REC_DESCRIPTOR, 0);
+    poke16(r + OBJ_SKIP_UPDATE, 0);
     poke8(r + MOVER_START, 0);
     poke16(r + MOVER_STATE, 0);
     poke16(r + MOVER_COUNTER, 0);
     poke32(r + MOVER_POSITION, 0);
     poke32(r + MOVER_TARGET, 0);
     poke32(r + MOVER_SPEED, 0);
-    poke16(kPauseFlag, 0);
+    poke16(kPause, 0);
     poke32(kFrameCounter, 0);
-    poke32(kViewOrigin, 0x11111111u);
-    poke32(kViewOrigin + 4, 0xFFFFFF22u);
-    poke32(kViewOrigin + 8, 0x00000333u);
+    poke32(kCameraOrigin, 0x11111111u);
+    poke32(kCameraOrigin + 4, 0xFFFFFF22u);
+    poke32(kCameraOrigin + 8, 0x00000333u);
     poke32(kSoundSet, kSet);
     poke16(kSet + 4, 0);
     poke32(kMoverPosition, 0xDEADBEEFu);
     keep(kObjectUpdate);
     keep(kViewCallback);
-    keep(kVoiceVariant, false, [](u32) { g::r(g::V0, kVariant); });
+    keep(kSoundCodePick, false, [](u32) { g::r(g::V0, kVariant); });
     keep(kSoundRequest, false, [this](u32) {
       const u32 a1 = g::r(g::A1);
       vectors.push_back({peek32(a1), peek32(a1 + 4), peek32(a1 + 8)});
@@ -94,7 +94,7 @@ TEST_F(TrackMoverTest, MotionStepMovesThroughItsStates) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, c.paused ? 1 : 0);
+    poke16(kPause, c.paused ? 1 : 0);
     poke32(b, 0x80010000u);
     poke8(r + MOVER_START, u8(c.start));
     mover(c.state, c.counter, c.pos, c.target, c.speed);
@@ -155,17 +155,17 @@ TEST_F(TrackMoverTest, HandlerUpdatesPublishesAndEnds) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPauseFlag, c.paused ? 1 : 0);
+    poke16(kPause, c.paused ? 1 : 0);
     poke32(b, c.flags);
-    poke32(r + REC_KEY, c.key);
-    poke16(r + REC_SKIP, u16(c.skip));
+    poke32(r + REC_DESCRIPTOR, c.key);
+    poke16(r + OBJ_SKIP_UPDATE, u16(c.skip));
     mover(0, 0, 0x12345678, s32(0xFFABCDEFu), 0);
     ASSERT_TRUE(run_with(kMoverHandler, r)) << c.what;
     std::vector<obj_call> want;
     if (c.update_called) want.push_back(call_of(kObjectUpdate, b));
     EXPECT_EQ(made, want) << c.what;
     EXPECT_EQ(peek32(b), c.want_flags) << c.what;
-    EXPECT_EQ(peek16(r + REC_SKIP), c.want_skip) << c.what;
+    EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), c.want_skip) << c.what;
     EXPECT_EQ(peek32(kMoverPosition), c.want_position) << c.what;
     EXPECT_EQ(peek16(r + REC_FLAGS), c.released ? 0x8001u : 0x0001u) << c.what;
     EXPECT_EQ(peek32(r + MOVER_POSITION), 0x12345678u) << c.what;  // speed 0
@@ -208,7 +208,7 @@ TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
   const obj_call jolt20 = call_of(kViewCallback, kViewJolt, 20);
   const obj_call sway = call_of(kViewCallback, kViewSway, 60);
   const auto sound = [vec](u32 code) {
-    return std::vector<obj_call>{call_of(kVoiceVariant, code), call_of(kSoundRequest, 0xFFFF8123u, vec, 0, 0)};
+    return std::vector<obj_call>{call_of(kSoundCodePick, code), call_of(kSoundRequest, 0xFFFF8123u, vec, 0, 0)};
   };
   const auto cat = [](std::vector<obj_call> a, const std::vector<obj_call>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -254,15 +254,15 @@ TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
 }
 
 TEST_F(TrackMoverTest, PausedMoverStillPublishesAndCues) {
-  poke16(kPauseFlag, 1);
+  poke16(kPause, 1);
   poke16(kSet + 4, 1);
   poke32(b, 0x00010000u);
-  poke32(r + REC_KEY, 1);
+  poke32(r + REC_DESCRIPTOR, 1);
   mover(2, 121, 500, 100000, 50);
   ASSERT_TRUE(run_with(kMoverHandler, r));
   EXPECT_EQ(position(), 500);  // the step does not advance while paused
   EXPECT_EQ(peek32(kMoverPosition), 500u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kViewCallback, kVoiceVariant, kSoundRequest}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kViewCallback, kSoundCodePick, kSoundRequest}));
   EXPECT_EQ(peek32(b), 0x00010000u);
 }
 

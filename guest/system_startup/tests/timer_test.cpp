@@ -52,7 +52,7 @@ TEST_F(TimerTest, StartUnmasksOnlyTheTimerAndSetsItsPeriod) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStatusCopyDone, 0x77u);
+    poke32(kBusyEscape, 0x77u);
     g::mtc0(C0_STATUS, c.before);
     g::mtc0(C0_COUNT, 0x12345u);
     g::mtc0(C0_COMPARE, 5);
@@ -62,7 +62,7 @@ TEST_F(TimerTest, StartUnmasksOnlyTheTimerAndSetsItsPeriod) {
     EXPECT_EQ(g::mfc0(C0_COMPARE), kTimerPeriod);
     EXPECT_EQ(g::mfc0(C0_COUNT), 0u);
     EXPECT_EQ(vdl_irq_is(IRQ_TIMER), 0);  // the write of Compare lowered it
-    EXPECT_EQ(peek32(kStatusCopyDone), 0u);
+    EXPECT_EQ(peek32(kBusyEscape), 0u);
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kVblankAck, 2, 0}}));
     EXPECT_GE(used, 400);  // two busy delays
     EXPECT_EQ(g::r(g::SP), kStackTop);

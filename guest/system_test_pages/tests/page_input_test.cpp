@@ -32,8 +32,8 @@ TEST_F(PageInputTest, LeaveNeedsSelectNewlyPressedWithTheModifierHeld) {
     g::r(g::V0, 0x5555);
     ASSERT_TRUE(run(kLeaveTest));
     EXPECT_EQ(g::r(g::V0), c.v0) << std::hex << c.fresh << " " << c.held;
-    EXPECT_EQ(peek32(kNew1), c.fresh);
-    EXPECT_EQ(peek32(kHeld1), c.held);
+    EXPECT_EQ(peek32(kP1Pressed), c.fresh);
+    EXPECT_EQ(peek32(kP1Held), c.held);
     TearDown();
   }
 }

@@ -37,8 +37,8 @@ class SystemPageTest : public GuestRoutineTest {
 
   // The player-1 words of this frame: newly pressed and held.
   void keys(u32 fresh, u32 held = 0) {
-    poke32(system_test_pages::kNew1, fresh);
-    poke32(system_test_pages::kHeld1, held);
+    poke32(system_test_pages::kP1Pressed, fresh);
+    poke32(system_test_pages::kP1Held, held);
   }
 
   // How many argument registers a stubbed routine takes (the others are

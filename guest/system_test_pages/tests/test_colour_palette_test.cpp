@@ -10,7 +10,7 @@ namespace {
 
 constexpr u32 kTest4Setup = 0x801129E4u;
 constexpr u32 kPlanes[3] = {0xA6A10000u, 0xA6A20000u, 0xA6A30000u};
-constexpr u32 kSaved[3] = {kSavedRed, kSavedGreen, kSavedBlue};
+constexpr u32 kSaved[3] = {kPaletteSave, kSavedGreen, kSavedBlue};
 
 class TestColourPaletteTest : public SystemPageTest {
  protected:
@@ -25,7 +25,7 @@ TEST_F(TestColourPaletteTest, SavesTheLast256EntriesAndLoadsTheTestColours) {
     for (u32 e = 0x7E00; e < 0x8000; ++e) poke16(kPlanes[plane] + 2 * e, old_colour(plane, e));
   for (u32 i = 0; i < 256; ++i)
     for (u32 plane = 0; plane < 3; ++plane) poke8(kTestColours + 3 * i + plane, test_colour(i, plane));
-  fill(kSavedRed - 4, 4, 0x5C);
+  fill(kPaletteSave - 4, 4, 0x5C);
   fill(kSavedBlue + 0x200, 4, 0x5C);
   poke32(kStep, 1);
   ASSERT_TRUE(run(kTest4Setup));
@@ -37,7 +37,7 @@ TEST_F(TestColourPaletteTest, SavesTheLast256EntriesAndLoadsTheTestColours) {
     }
     for (u32 e = 0x7E00; e < 0x7F00; ++e) ASSERT_EQ(peek16(kPlanes[plane] + 2 * e), old_colour(plane, e));
   }
-  EXPECT_EQ(peek32(kSavedRed - 4), 0x5C5C5C5Cu);
+  EXPECT_EQ(peek32(kPaletteSave - 4), 0x5C5C5C5Cu);
   EXPECT_EQ(peek32(kSavedBlue + 0x200), 0x5C5C5C5Cu);
   EXPECT_EQ(peek16(kK5m1LayerReg), 7u);
   EXPECT_EQ(peek32(kStep), 11u);

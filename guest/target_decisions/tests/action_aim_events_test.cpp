@@ -64,7 +64,7 @@ TEST_F(ActionAimEventsTest, ScriptEventAimsFromThePlayersTurnedOffset) {
     poke32(kScript + 40, 64);
     poke32(kScript + 44, 0x00777777u);
     EXPECT_EQ(call(kScriptEvents), 0x41u);
-    EXPECT_EQ(count(td::kSeededByte), r.p0 && r.p1 ? 1 : 0);
+    EXPECT_EQ(count(td::kRandomByte), r.p0 && r.p1 ? 1 : 0);
     const auto m = calls_of(prog::kAngleMatrix).at(0);
     EXPECT_EQ(m.a[0], 0xFFFF8000u);
     EXPECT_EQ(m.a[1], 0x10u);
@@ -191,7 +191,7 @@ TEST_F(ActionAimEventsTest, TableEventsNeedATarget) {
   seeded = {2};
   poke32(kTable + 8, 1);
   EXPECT_EQ(call(kTableEvents, kTable, 1), 1u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kActionHelper, td::kSeededByte}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kActionHelper, td::kRandomByte}));
   EXPECT_EQ(peek32(obj + td::OBJ_WORK3), 2u);
   EXPECT_EQ(peek32(obj + td::OBJ_WORK1), 1u);
   EXPECT_EQ(peek32(obj + td::OBJ_WORK2), 0u);

@@ -54,7 +54,7 @@ class DecisionTest : public GuestRoutineTest {
     poke32(object_pool::kCurrentObject, cur);
     for (u32 i = 0; i < 47; ++i) poke32(td::kAimWords + 4 * i, aim_word_value(i));
     for (u32 i = 0; i < 8; ++i) pokef(td::kChanceScales + 4 * i, 1.0f);
-    poke8(td::kSettingByte, 0);
+    poke8(td::kLinkSetting, 0);
     poke32(player_record::kLocalIndex, 0);
     for (u32 p = 0; p < 2; ++p) {
       poke32(player(p) + td::PL_STATE, state_of(p));
@@ -65,7 +65,7 @@ class DecisionTest : public GuestRoutineTest {
     poke16(obj + td::OBJ_TARGET_BITS, td::TB_PLAYER0 | td::TB_PLAYER1);
     poke16(obj + td::OBJ_LINK_ID, 0x1234);
     poke8(obj + td::OBJ_AIM_SEQUENCE, 0x40);
-    stub(td::kQueue, [this](u32) {
+    stub(td::kLinkQueue, [this](u32) {
       queued q{g::r(g::A0), g::r(g::A3), {}};
       for (u32 i = 0; i < q.block.size(); ++i) q.block[i] = g::rd8(g::r(g::A1) + i);
       sent.push_back(q);
@@ -79,8 +79,8 @@ class DecisionTest : public GuestRoutineTest {
         ++*at;
       };
     };
-    stub(td::kSeededByte, seq(&seeded));
-    stub(td::kCounterByte, seq(&counter));
+    stub(td::kRandomByte, seq(&seeded));
+    stub(td::kRandomByteB, seq(&counter));
     // The points near a player: distinct per routine and player.
     for (u32 routine : {td::kPointNear, td::kPointNearB})
       stub(routine, [routine](u32) {

@@ -18,7 +18,7 @@ class KeyedAimCommandsTest : public DecisionTest {
     DecisionTest::SetUp();
     found = kKeyed;
     poke32(obj + td::OBJ_COMMAND, kScript);
-    stub(td::kKeySearch, [this](u32) { g::r(g::V0, u32(found)); });
+    stub(td::kFindByKey, [this](u32) { g::r(g::V0, u32(found)); });
     stub(td::kAimAtPoint);
     poke32(keyed, td::OF_KEYED_USABLE);
     poke32(keyed + td::OBJ_TARGET_CODE, 0xFFFFFFFFu);
@@ -132,7 +132,7 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
       poke32(obj + td::OBJ_WORK2, 7);
       call(r.routine);
     }
-    EXPECT_EQ(calls_of(td::kKeySearch).at(0).a[0], kKey);
+    EXPECT_EQ(calls_of(td::kFindByKey).at(0).a[0], kKey);
     if (r.player >= 0) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u + u32(r.player));
@@ -167,7 +167,7 @@ TEST_F(KeyedAimCommandsTest, UnusableKeyedObjectIsTriedAgainWithoutCounting) {
       poke32(obj + td::OBJ_WORK2, 9);
       call(routine);
       call(routine);
-      EXPECT_EQ(count(td::kKeySearch), 2);
+      EXPECT_EQ(count(td::kFindByKey), 2);
       EXPECT_EQ(aims(), 0);
       EXPECT_EQ(peek32(obj + td::OBJ_WORK0), 2u);
       EXPECT_EQ(peek32(obj + td::OBJ_WORK1), 0xFFFFFFFEu);
@@ -269,7 +269,7 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   SetUp();
   // Parameter 0: runs out at once with no repetition and no look-up.
   EXPECT_EQ(timed(0), 1u);
-  EXPECT_EQ(count(td::kKeySearch), 0);
+  EXPECT_EQ(count(td::kFindByKey), 0);
   EXPECT_EQ(peek32(obj) & td::OF_WAITING, 0u);
 
   TearDown();
@@ -280,7 +280,7 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   poke32(obj + td::OBJ_WORK1, 2);
   EXPECT_EQ(timed(0), 1u);
   EXPECT_EQ(peek32(obj + td::OBJ_WORK1), 1u);
-  EXPECT_EQ(count(td::kKeySearch), 0);
+  EXPECT_EQ(count(td::kFindByKey), 0);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(OwnAxisDecisionTest, OwnAxisMeetsTheGroundPlane) {
     } else {
       EXPECT_TRUE(points.empty());
     }
-    EXPECT_EQ(count(td::kCounterByte), 0);
+    EXPECT_EQ(count(td::kRandomByteB), 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(peek8(obj + td::OBJ_CHANCE_INDEX), 0u);
     TearDown();
@@ -125,7 +125,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
   // an end mark in chance word 2 holds it at 1.
   poke16(obj + td::OBJ_CHANCES + 4, 0x8000);
   poke8(obj + td::OBJ_CHANCE_INDEX, 1);
-  stub(td::kCounterByte, [this](u32) {
+  stub(td::kRandomByteB, [this](u32) {
     poke32(obj, 0x80000000u);
     g::r(g::V0, 0);
   });
@@ -137,7 +137,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
 TEST_F(OwnAxisDecisionTest, PreferredPlayerBeforeTheCoin) {
   poke32(player(1) + td::PL_STATE, state_of(1) | td::PS_PREFERRED);
   call();
-  EXPECT_EQ(count(td::kSeededByte), 0);
+  EXPECT_EQ(count(td::kRandomByte), 0);
   EXPECT_EQ(peek32(rcv + td::RCV_CODE), 6u);  // variant 0 at player 1 from cabinet 0
 }
 

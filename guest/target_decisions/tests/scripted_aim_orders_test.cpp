@@ -63,7 +63,7 @@ TEST_F(ScriptedAimOrdersTest, LongFormSendsTheMirroredOrderOfTheNextCommandAfter
     EXPECT_EQ(sent[0].half(24), 0x1234u);
     EXPECT_EQ(sent[0].block[26], 0x40u);
     EXPECT_EQ(peek8(obj + td::OBJ_AIM_SEQUENCE), 0x41u);
-    EXPECT_EQ(count(td::kSeededByte), 0);
+    EXPECT_EQ(count(td::kRandomByte), 0);
     TearDown();
   }
 }
@@ -83,7 +83,7 @@ TEST_F(ScriptedAimOrdersTest, NothingFiredWithoutAPlayerOrWithTheObjectDisabled)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
     EXPECT_EQ(peek8(obj + td::OBJ_AIM_SEQUENCE), 0x40u);
-    EXPECT_EQ(count(td::kSeededByte), 0);
+    EXPECT_EQ(count(td::kRandomByte), 0);
     TearDown();
   }
 }
@@ -137,7 +137,7 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
     fire(kShortForm);
     EXPECT_EQ(peek32(obj + td::OBJ_COMMAND), kScript + 8);
     EXPECT_EQ(peek32(obj + td::OBJ_NEXT_COMMAND), kScript + 8);
-    EXPECT_EQ(count(td::kSeededByte), r.draws);
+    EXPECT_EQ(count(td::kRandomByte), r.draws);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
     EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0x00123440u);

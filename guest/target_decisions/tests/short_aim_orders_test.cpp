@@ -46,7 +46,7 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
     seeded = {r.coin};
     call(kPick);
     EXPECT_EQ(peek32(obj + td::OBJ_COMMAND), 0x80210004u);
-    EXPECT_EQ(count(td::kSeededByte), r.draws);
+    EXPECT_EQ(count(td::kRandomByte), r.draws);
     if (r.aims) {
       EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
       EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);

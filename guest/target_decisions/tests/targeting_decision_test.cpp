@@ -98,8 +98,8 @@ TEST_F(TargetingDecisionTest, TargetFromSelectionKeyPreferenceAndCoin) {
     poke16(obj + td::OBJ_PLAYER_KEY, r.key);
     seeded = {r.coin};
     EXPECT_EQ(decide(r.selector, 0), r.result) << r.selector << " " << r.state0 << " " << r.state1;
-    EXPECT_EQ(count(td::kSeededByte), r.coin_draws);
-    EXPECT_EQ(count(td::kCounterByte), 1);
+    EXPECT_EQ(count(td::kRandomByte), r.coin_draws);
+    EXPECT_EQ(count(td::kRandomByteB), 1);
     TearDown();
   }
 }
@@ -126,7 +126,7 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
   };
   for (const auto& r : rows) {
     SetUp();
-    poke8(td::kSettingByte, r.setting);
+    poke8(td::kLinkSetting, r.setting);
     pokef(td::kChanceScales + 4 * (r.setting & 7u), r.scale);
     poke32(player(0) + td::PL_BLOCK_SEL, 1);
     counter = {r.byte};
@@ -193,7 +193,7 @@ TEST_F(TargetingDecisionTest, MessageQueuedWithoutReceiverAndNothingAfterTheRech
   TearDown();
   SetUp();
   // Bit 31 found set once the variant is drawn: target number, no aim.
-  stub(td::kCounterByte, [this](u32) {
+  stub(td::kRandomByteB, [this](u32) {
     poke32(obj, 0x80000000u);
     g::r(g::V0, 0);
   });

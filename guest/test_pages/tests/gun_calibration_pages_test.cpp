@@ -20,7 +20,7 @@ class GunCalibrationPagesTest : public PageTest {
   void SetUp() override {
     PageTest::SetUp();
     target_result = gun_result = 0;
-    for (u32 a : {screens::kClearPage, screens::kBackdrop, kFreeAim, kAimOffsets, kWriteBlock, kCaptureScreen})
+    for (u32 a : {screens::kClearPage, screens::kBackdrop, kFreeAim, kAimOffsets, kBlockWrite, kCaptureScreen})
       record(a);
     record(kCentre, [this](u32) { g::r(g::V0, target_result); });
     record(kBottom, [this](u32) { g::r(g::V0, target_result); });
@@ -91,8 +91,8 @@ TEST_F(GunCalibrationPagesTest, FourStepShowsTheValuesSigned) {
 
 TEST_F(GunCalibrationPagesTest, OneShotRunStoresTheCentreShotAndTheDefaultScales) {
   poke16(kCursor, 5);  // any step but 0 is the centre target
-  poke16(kRawHorizontal, 0x8123);
-  poke16(kRawVertical, 0x0456);
+  poke16(kRawGunX, 0x8123);
+  poke16(kRawGunY, 0x0456);
   ASSERT_TRUE(run(kOneShot));
   EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kCentre}));
   EXPECT_EQ(cursor(), 5);
@@ -100,11 +100,11 @@ TEST_F(GunCalibrationPagesTest, OneShotRunStoresTheCentreShotAndTheDefaultScales
 
   SetUp();
   poke16(kCursor, 1);
-  poke16(kRawHorizontal, 0x8123);
-  poke16(kRawVertical, 0x0456);
+  poke16(kRawGunX, 0x8123);
+  poke16(kRawGunY, 0x0456);
   target_result = 1;
   ASSERT_TRUE(run(kOneShot));
-  EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kCentre, kWriteBlock, kAimOffsets, screens::kClearPage}));
+  EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kCentre, kBlockWrite, kAimOffsets, screens::kClearPage}));
   EXPECT_EQ(recorded[2].a0, 2u);
   EXPECT_EQ(recorded[2].a1, kSettings);
   EXPECT_EQ(peek16(kHRef), 0x8123u);
@@ -115,8 +115,8 @@ TEST_F(GunCalibrationPagesTest, OneShotRunStoresTheCentreShotAndTheDefaultScales
 }
 
 TEST_F(GunCalibrationPagesTest, FourStepRunKeepsTheCentreShotAndFixedScales) {
-  poke16(kRawHorizontal, 0x8123);
-  poke16(kRawVertical, 0x0456);
+  poke16(kRawGunX, 0x8123);
+  poke16(kRawGunY, 0x0456);
   target_result = 1;
   poke16(kCursor, 1);
   ASSERT_TRUE(run(kFourStep));
@@ -130,11 +130,11 @@ TEST_F(GunCalibrationPagesTest, FourStepRunKeepsTheCentreShotAndFixedScales) {
     recorded.clear();
     poke16(kCursor, 2);
     gun_result = gun;
-    poke16(kRawHorizontal, u16(raw_h));
-    poke16(kRawVertical, 0xC001);
+    poke16(kRawGunX, u16(raw_h));
+    poke16(kRawGunY, 0xC001);
     ASSERT_TRUE(run(kFourStep));
     EXPECT_EQ(cursor(), next) << gun << " " << raw_h;
-    EXPECT_EQ(peek16(kRawVertical), gun ? 0x0001u : 0xC001u);
+    EXPECT_EQ(peek16(kRawGunY), gun ? 0x0001u : 0xC001u);
     EXPECT_EQ(recorded[1].addr, kGunStep);
     EXPECT_EQ(recorded[1].a0, 0xFFFFFFFFu);
     EXPECT_EQ(peek16(text_layer::cell(18, 0)) & 0xF000u, 0xD000u);
@@ -142,9 +142,9 @@ TEST_F(GunCalibrationPagesTest, FourStepRunKeepsTheCentreShotAndFixedScales) {
   EXPECT_EQ(peek32(0x802CE7E0u), 0xFFFF8123u);  // the top shot is not kept
 
   recorded.clear();
-  poke16(kRawHorizontal, 0x0999);
+  poke16(kRawGunX, 0x0999);
   ASSERT_TRUE(run(kFourStep));
-  EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kBottom, kWriteBlock, kAimOffsets, screens::kClearPage}));
+  EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kBottom, kBlockWrite, kAimOffsets, screens::kClearPage}));
   EXPECT_EQ(peek16(kHRef), 0x8123u);
   EXPECT_EQ(peek16(kVRef), 0x08ACu);
   EXPECT_EQ(peek16(kUp), 98u);

@@ -88,7 +88,7 @@ TEST_F(PageFrameTest, TheByteStepWrapsAtItsEnds) {
 
 TEST_F(PageFrameTest, TheSaveWritesSettingsBlockTwo) {
   ASSERT_TRUE(run(kSave));
-  ASSERT_EQ(called_addrs(), (std::vector<u32>{kWriteBlock}));
+  ASSERT_EQ(called_addrs(), (std::vector<u32>{kBlockWrite}));
   EXPECT_EQ(calls()[0].a[0], 2u);
   EXPECT_EQ(calls()[0].a[1], kSettings);
   EXPECT_EQ(g::r(g::SP), kStackTop);

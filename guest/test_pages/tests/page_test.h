@@ -18,7 +18,7 @@ class PageTest : public ScreenTest {
     next_text_ = kLineTexts;
     poke_str(kFooter, "FOOTER");
     poke32(test_pages::kFooterWord, kFooter);
-    stub(test_pages::kWriteBlock);
+    stub(test_pages::kBlockWrite);
     stub(screens::kClearPage);
   }
   // A menu-line table of `n` lines "L0", "L1", ... at column 4 + k, row

@@ -16,7 +16,7 @@ class SettingsModePageTest : public PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    record(kWriteBlock);
+    record(kBlockWrite);
     record(screens::kClearPage);
     record(screens::kSetTextMode);
     for (u32 i = 0; i < 12; ++i) {
@@ -66,7 +66,7 @@ TEST_F(SettingsModePageTest, EachItemStepsByItsRule) {
       ASSERT_TRUE(run(kPage));
       EXPECT_EQ(peek8(setting(kByteOf[c.item])), up ? c.up : c.down)
           << "item " << c.item << " from " << int(c.before) << (up ? " up" : " down");
-      ASSERT_EQ(actions(), (std::vector<u32>{kWriteBlock}));  // saved even when unchanged
+      ASSERT_EQ(actions(), (std::vector<u32>{kBlockWrite}));  // saved even when unchanged
       EXPECT_EQ(recorded[0].a0, 2u);
       EXPECT_EQ(recorded[0].a1, kSettings);
       TearDown();
@@ -80,14 +80,14 @@ TEST_F(SettingsModePageTest, BothEditsInOneFrameAndAnOutOfRangeCursor) {
   p1(0x0808);
   ASSERT_TRUE(run(kPage));
   EXPECT_EQ(peek8(setting(0x08)), 10u);
-  EXPECT_EQ(actions(), (std::vector<u32>{kWriteBlock, kWriteBlock}));
+  EXPECT_EQ(actions(), (std::vector<u32>{kBlockWrite, kBlockWrite}));
 
   SetUp();
   poke16(kCursor, 12);
   p1(0x0008);
   ASSERT_TRUE(run(kPage));
   for (u32 b = 0; b < 22; ++b) EXPECT_EQ(peek8(setting(b)), 1u) << b;
-  EXPECT_EQ(actions(), (std::vector<u32>{kWriteBlock}));
+  EXPECT_EQ(actions(), (std::vector<u32>{kBlockWrite}));
 }
 
 TEST_F(SettingsModePageTest, CursorWraps) {
@@ -126,7 +126,7 @@ TEST_F(SettingsModePageTest, DrawsLabelsAndValues) {
 TEST_F(SettingsModePageTest, LeaveSavesAndEndsWithModeThree) {
   p1(0, 0x0100);
   ASSERT_TRUE(run(kPage));
-  EXPECT_EQ(actions(), (std::vector<u32>{screens::kClearPage, screens::kSetTextMode, screens::kSetTextMode, kWriteBlock}));
+  EXPECT_EQ(actions(), (std::vector<u32>{screens::kClearPage, screens::kSetTextMode, screens::kSetTextMode, kBlockWrite}));
   EXPECT_EQ(recorded[1].a0, 1u);
   EXPECT_EQ(recorded[2].a0, 2u);
   EXPECT_EQ(peek32(kMode), 3u);

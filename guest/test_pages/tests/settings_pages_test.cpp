@@ -164,16 +164,16 @@ TEST_F(SettingsPagesTest, EditPagesDrawTheirRowAndStepTheirByte) {
       ASSERT_TRUE(pass(p.routine, s.repeat));
       EXPECT_EQ(peek8(setting(p.byte)), s.to) << std::hex << p.routine << " " << int(s.from);
     }
-    EXPECT_EQ(count(kWriteBlock), 0);
+    EXPECT_EQ(count(kBlockWrite), 0);
     // A step and the confirm in one pass: the stepped value is saved, then
     // back to the menu without a clear page.
     on_page(33, 0, 4, 1);
     poke8(setting(p.byte), p.high);
     bool saved_stepped = false;
-    stub(kWriteBlock, [&](u32) { saved_stepped = peek8(setting(p.byte)) == p.low; });
+    stub(kBlockWrite, [&](u32) { saved_stepped = peek8(setting(p.byte)) == p.low; });
     ASSERT_TRUE(pass(p.routine, 0x1000, 0x0200));
     EXPECT_TRUE(saved_stepped);
-    ASSERT_EQ(count(kWriteBlock), 1);
+    ASSERT_EQ(count(kBlockWrite), 1);
     EXPECT_EQ(calls().back().a[0], 2u);
     EXPECT_EQ(calls().back().a[1], kSettings);
     EXPECT_EQ(page(), 4);

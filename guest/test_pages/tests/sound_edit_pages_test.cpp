@@ -17,7 +17,7 @@ class SoundEditPagesTest : public PageTest {
   void SetUp() override {
     PageTest::SetUp();
     record(kSend);
-    record(kWriteBlock);
+    record(kBlockWrite);
     stub(kSoundCheck);
     text(0x802C28A4u, "LEVEL4");
     text(0x802C2898u, "LEVEL3");
@@ -93,7 +93,7 @@ TEST_F(SoundEditPagesTest, ConfirmSavesTheSettingsAndReturns) {
   keys(0, 0x0200);
   ASSERT_TRUE(run(kLevel3));
   ASSERT_EQ(recorded.size(), 1u);
-  EXPECT_EQ(recorded[0].addr, kWriteBlock);
+  EXPECT_EQ(recorded[0].addr, kBlockWrite);
   EXPECT_EQ(recorded[0].a0, 2u);
   EXPECT_EQ(recorded[0].a1, kSettings);
   EXPECT_EQ(page(), 7);

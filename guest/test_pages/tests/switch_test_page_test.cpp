@@ -42,7 +42,7 @@ class SwitchTestPageTest : public PageTest {
   bool pass(u16 held, u16 fresh = 0, s32 coins = 0) {
     poke16(kSwitchNow, held);
     keys(0, fresh);
-    poke32(controls::kCoinCount, u32(coins));
+    poke32(controls::kPendingCoins, u32(coins));
     canary_rows(0, 29);
     return run(kPage);
   }

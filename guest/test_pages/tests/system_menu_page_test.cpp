@@ -27,7 +27,7 @@ class SystemMenuPageTest : public PageTest {
     poke8(setting(0x10), 3);
     poke8(default_of(0x10), 3);
     record(screens::kClearPage);
-    record(kWriteBlock);
+    record(kBlockWrite);
     for (u32 a : {kEnter, kRunPages, kSoundCold, kDisplay, screens::kSetTextMode, screens::kBackdrop}) record(a);
     on_page(5, 0);
     poke32(kConfirmChoice, 1);
@@ -139,7 +139,7 @@ TEST_F(SystemMenuPageTest, EditorShowsBlinksAndSavesOnConfirm) {
   EXPECT_EQ(cells_text(14, 15, 5, 0xD000), "WORD2");
   keys(0, 0x0200);
   ASSERT_TRUE(run(kEditor));
-  ASSERT_EQ(actions(), (std::vector<u32>{kWriteBlock}));
+  ASSERT_EQ(actions(), (std::vector<u32>{kBlockWrite}));
   EXPECT_EQ(recorded[0].a0, 2u);
   EXPECT_EQ(recorded[0].a1, kSettings);
   EXPECT_EQ(page(), 7);

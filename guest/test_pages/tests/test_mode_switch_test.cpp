@@ -21,7 +21,7 @@ class TestModeSwitchTest : public PageTest {
   void SetUp() override {
     PageTest::SetUp();
     for (u32 a : {kCheck, kPass, kTake, kW730, kW734, kLayer, kFadeStop, kDepth, kRaster, kFadeStart, kSoundStart,
-                  kChannelStop, kAim, screens::kClearPage, screens::kSetTextMode, screens::kBackdrop, kWriteBlock})
+                  kChannelStop, kAim, screens::kClearPage, screens::kSetTextMode, screens::kBackdrop, kBlockWrite})
       record(a);
     record(kPending, [](u32) { g::r(g::V0, 7); });
     record(kCredits, [](u32) { g::r(g::V0, 3); });
@@ -51,7 +51,7 @@ class TestModeSwitchTest : public PageTest {
 };
 
 const std::vector<u32> kExitCalls{screens::kClearPage, kW730, kW734, screens::kSetTextMode, screens::kSetTextMode,
-                                  kPending, kPass, kCredits, kTake, kWriteBlock, kChannelStop, kAim};
+                                  kPending, kPass, kCredits, kTake, kBlockWrite, kChannelStop, kAim};
 
 }  // namespace
 

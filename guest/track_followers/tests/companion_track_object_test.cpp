@@ -24,12 +24,12 @@ class CompanionTest : public FollowerTest {
     pokef(kCompanionK, 1.0f / 16384);
     pokef(kPrimaryK, 1.0f / 16384);
     pokef(kSecondaryK, 1.0f / 16384);
-    poke16(kRec + OB_INDEX, kIndex);
-    poke16(kLink + OB_INDEX, kLinked);
+    poke16(kRec + REC_INDEX, kIndex);
+    poke16(kLink + REC_INDEX, kLinked);
     // The object defaults overwrite the first creation parameter.
     stub(kObjectDefaults, [](u32) { g::wr32(g::r(g::A0) + 56, 0xFFFFFFFFu); });
     // W = M x A, as the matrix product routine forms it.
-    stub(kMatMul, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       put_matrix(g::r(g::A2), product(get_matrix(g::r(g::A1)), get_matrix(g::r(g::A0))));
     });
   }
@@ -37,14 +37,14 @@ class CompanionTest : public FollowerTest {
   void ready(s16 frame, s16 frames, s16 sync, s16 linked_frame) {
     poke16(kRec + OB_READY, 1);
     poke16(kRec + OB_LINK, kLinked);
-    poke16(kRec + OB_FRAME, u16(frame));
-    poke16(kRec + OB_FRAMES, u16(frames));
+    poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
+    poke16(kRec + OBJ_FRAME_COUNT, u16(frames));
     poke16(kRec + OB_TIMER, u16(sync));
-    poke16(kRec + OB_TRACK, 0xFFFF);
-    put_matrix(kRec + OB_MAT, kIdentity);
-    poke16(kLink + OB_FRAME, u16(linked_frame));
+    poke16(kRec + OBJ_TRACK_STATE, 0xFFFF);
+    put_matrix(kRec + OBJ_LOCAL_MATRIX, kIdentity);
+    poke16(kLink + OBJ_TRACK_FRAME, u16(linked_frame));
     poke16(kLink + OB_SPAN, 8);
-    poke16(kLink + OB_ANCHOR, 0xFFFF);
+    poke16(kLink + OBJ_PARENT_INDEX, 0xFFFF);
   }
   bool call() {
     g::r(g::A0, kRec);
@@ -52,10 +52,10 @@ class CompanionTest : public FollowerTest {
   }
   void part(s32 i, s16 kind, s16 track, s16 track2, s16 next) {
     const u32 r = pool_record(i);
-    poke16(r + OB_KIND, u16(kind));
-    poke16(r + PT_TRACK, u16(track));
+    poke16(r + REC_KIND, u16(kind));
+    poke16(r + PART_NO, u16(track));
     poke16(r + PT_TRACK2, u16(track2));
-    poke16(r + PT_OWNER, 0x7777);
+    poke16(r + PART_OWNER, 0x7777);
     poke16(r + 6, u16(next));
   }
 };
@@ -77,9 +77,9 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     poke32(kRec + OB_PARAM1, 0xB1B1B1B1u);
     poke16(kRec + OB_PARAM2, 0x1234);
     poke16(kRec + OB_PARAM3, 0x5678);
-    poke16(kRec + OB_TRACK, 0x3333);
+    poke16(kRec + OBJ_TRACK_STATE, 0x3333);
     poke16(kRec + OB_CALL_STATE, 9);
-    poke16(kLink + OB_KIND, 1);
+    poke16(kLink + REC_KIND, 1);
     poke16(kLink + OB_TAKEOVER, c.count);
     poke16(kLink + 6, 30);
     part(30, 2, c.tracks[0], 40, 31);
@@ -88,9 +88,9 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     ASSERT_TRUE(call());
     std::array<s16, 3> t, t2, o;
     for (int i = 0; i < 3; ++i) {
-      t[i] = s16(peek16(pool_record(30 + i) + PT_TRACK));
+      t[i] = s16(peek16(pool_record(30 + i) + PART_NO));
       t2[i] = s16(peek16(pool_record(30 + i) + PT_TRACK2));
-      o[i] = s16(peek16(pool_record(30 + i) + PT_OWNER));
+      o[i] = s16(peek16(pool_record(30 + i) + PART_OWNER));
     }
     EXPECT_EQ(t, c.after_track) << c.count;
     EXPECT_EQ(t2, c.after_track2) << c.count;
@@ -98,11 +98,11 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     EXPECT_EQ(peek16(kLink + OB_LINK), kIndex);
     EXPECT_EQ(peek16(kRec + OB_LINK), kLinked);
     EXPECT_EQ(peek16(kRec + OB_READY), 1);
-    EXPECT_EQ(peek16(kRec + OB_KIND), 1);
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), -100);
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAMES)), -200);
+    EXPECT_EQ(peek16(kRec + REC_KIND), 1);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), -100);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_COUNT)), -200);
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 0);
-    EXPECT_EQ(peek16(kRec + OB_TRACK), 0);
+    EXPECT_EQ(peek16(kRec + OBJ_TRACK_STATE), 0);
     EXPECT_EQ(peek16(kRec + OB_TAKEOVER), 17);
     EXPECT_EQ(peek16(kRec + OB_ENTRY), 128);
     EXPECT_EQ(s16(peek16(kRec + OB_PARTNER)), -1);
@@ -112,7 +112,7 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     EXPECT_EQ(peek16(kRec + OB_SAVED3), 0x5678);
     auto d = calls_of(kObjectDefaults);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].a[0], kRec + OB_FLAGWORD);
+    EXPECT_EQ(d[0].a[0], kRec + OBJ_STATE_FLAGS);
     EXPECT_TRUE(eval_frames.empty());
     TearDown();
   }
@@ -120,31 +120,31 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
 
 TEST_F(CompanionTest, HandOverResynchronisesAndStepsInTheSameCall) {
   ready(12, 60, -2, 40);
-  poke32(kRec + OB_FLAGWORD, 0x10000002u);
+  poke32(kRec + OBJ_STATE_FLAGS, 0x10000002u);
   poke16(kRec + OB_TURN, 0x1111);
   halves(kRec + OB_DRIFT, {5, 6, 7});
   poke32(kRec + OB_DESCENT, 99);
-  words(kRec + OB_POS, {10, 20, 30});
+  words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
   track = [](s32) { return track_values{{0, 32, 0}, {}}; };
   ASSERT_TRUE(call());
-  EXPECT_EQ(peek32(kRec + OB_FLAGWORD), 0x10000000u);
+  EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x10000000u);
   EXPECT_EQ(peek16(kRec + OB_TIMER), 40);
-  EXPECT_EQ(peek16(kRec + OB_FRAME), 13);
+  EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 13);
   EXPECT_EQ(eval_frames, (std::vector<s32>{13}));
   EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
   // The step parameters are reset each call: no turn offset, drift or descent.
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0, 0, 0}));
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{10, 52, 30}));
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{10, 52, 30}));
   EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
   // No anchor: the world placement is the local one.
-  EXPECT_EQ(words(kRec + OB_WPOS), (std::array<s32, 3>{10, 52, 30}));
+  EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{10, 52, 30}));
 
   // The next call steps only once the linked frame moves again.
   eval_frames.clear();
   ASSERT_TRUE(call());
   EXPECT_TRUE(eval_frames.empty());
   EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
-  poke16(kLink + OB_FRAME, 43);
+  poke16(kLink + OBJ_TRACK_FRAME, 43);
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_frames, (std::vector<s32>{14}));
   EXPECT_EQ(peek16(kRec + OB_TIMER), 43);
@@ -164,17 +164,17 @@ TEST_F(CompanionTest, EarlyStopsLeaveTheirStatesAndSkipThePlacement) {
   for (const auto& c : cases) {
     SetUp();
     ready(c.frame, 60, 0, 3);
-    poke16(kLink + OB_FLAGS, c.link_flags);
+    poke16(kLink + REC_FLAGS, c.link_flags);
     poke16(kLink + OB_SPAN, u16(c.span));
-    poke16(kRec + OB_FLAGS, 0x4007);
+    poke16(kRec + REC_FLAGS, 0x4007);
     poke16(kRec + OB_CALL_STATE, 7);
-    fill(kRec + OB_WPOS, 12, 0xEE);
+    fill(kRec + OBJ_WORLD_POS, 12, 0xEE);
     ASSERT_TRUE(call());
-    EXPECT_EQ(peek16(kRec + OB_FLAGS), u16(0x4001 | (c.link_flags & 0xBFF8))) << c.what;
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), u16(0x4001 | (c.link_flags & 0xBFF8))) << c.what;
     EXPECT_EQ(s16(peek16(kRec + OB_CALL_STATE)), c.call_state) << c.what;
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.frame_after) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), c.frame_after) << c.what;
     EXPECT_EQ(s16(peek16(kRec + OB_TIMER)), c.sync_after) << c.what;
-    EXPECT_EQ(peek32(kRec + OB_WPOS), 0xEEEEEEEEu) << c.what;
+    EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0xEEEEEEEEu) << c.what;
     EXPECT_TRUE(eval_frames.empty()) << c.what;
     TearDown();
   }
@@ -192,12 +192,12 @@ TEST_F(CompanionTest, StepIsHeldAtTheTrackEndAndByThePauseButThePlacementRuns) {
     SetUp();
     ready(c.frame, c.frames, 0, 4);
     poke16(kPause, u16(c.pause));
-    words(kRec + OB_POS, {1, 2, 3});
+    words(kRec + OBJ_LOCAL_POS, {1, 2, 3});
     ASSERT_TRUE(call());
     EXPECT_TRUE(eval_frames.empty());
-    EXPECT_EQ(peek16(kRec + OB_FRAME), u16(c.frame_after));
+    EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), u16(c.frame_after));
     EXPECT_EQ(peek16(kRec + OB_TIMER), u16(c.sync_after));
-    EXPECT_EQ(words(kRec + OB_WPOS), (std::array<s32, 3>{1, 2, 3}));
+    EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{1, 2, 3}));
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
     TearDown();
   }
@@ -205,14 +205,14 @@ TEST_F(CompanionTest, StepIsHeldAtTheTrackEndAndByThePauseButThePlacementRuns) {
 
 TEST_F(CompanionTest, MirroredStepNegatesTheXDisplacementAndTheYAndZTurns) {
   ready(3, 60, 0, 1);
-  poke16(kRec + OB_DRAW, 0x2000);
-  words(kRec + OB_POS, {1000, 0, 0});
+  poke16(kRec + OBJ_DRAW_FLAGS, 0x2000);
+  words(kRec + OBJ_LOCAL_POS, {1000, 0, 0});
   track = [](s32) { return track_values{{100, 0, 0}, {0x0300, 0x1000, 0x0200}}; };
   ASSERT_TRUE(call());
   EXPECT_EQ(peek16(kRec + OB_MIRROR), 2);
   ASSERT_EQ(rotations.size(), 1u);
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x0300, -0x1000, -0x0200}));
-  EXPECT_EQ(words(kRec + OB_POS)[0], 900);
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS)[0], 900);
 }
 
 TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
@@ -235,41 +235,41 @@ TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
   for (const auto& c : cases) {
     SetUp();
     ready(3, 60, 5, 5);
-    put_matrix(kRec + OB_MAT, local);
-    words(kRec + OB_POS, {10, 20, 30});
-    halves(kRec + OB_ANG, {1, 2, 3});
-    words(kRec + OB_WPOS, {-1, -2, -3});
-    halves(kRec + OB_WANG, {-4, -5, -6});
-    put_matrix(kRec + OB_WMAT, kIdentity);
-    poke16(kLink + OB_ANCHOR, u16(c.primary));
-    poke16(kLink + OB_ANCHOR2, u16(c.secondary));
+    put_matrix(kRec + OBJ_LOCAL_MATRIX, local);
+    words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
+    halves(kRec + OBJ_LOCAL_ANGLES, {1, 2, 3});
+    words(kRec + OBJ_WORLD_POS, {-1, -2, -3});
+    halves(kRec + OBJ_WORLD_ANGLES, {-4, -5, -6});
+    put_matrix(kRec + OBJ_WORLD_MATRIX, kIdentity);
+    poke16(kLink + OBJ_PARENT_INDEX, u16(c.primary));
+    poke16(kLink + OBJ_PARENT_PART, u16(c.secondary));
     const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
-    poke32(p + OB_FLAGWORD, c.primary_flags);
-    words(p + OB_WPOS, {100, 200, 300});
-    put_matrix(p + OB_WMAT, anchor);
-    poke16(s + OB_KIND, u16(c.secondary_kind));
-    words(s + PT_DRAW_POS, {1000, 2000, 3000});
-    put_matrix(s + PT_DRAW_MAT, anchor);
+    poke32(p + OBJ_STATE_FLAGS, c.primary_flags);
+    words(p + OBJ_WORLD_POS, {100, 200, 300});
+    put_matrix(p + OBJ_WORLD_MATRIX, anchor);
+    poke16(s + REC_KIND, u16(c.secondary_kind));
+    words(s + PART_POS, {1000, 2000, 3000});
+    put_matrix(s + PART_MATRIX, anchor);
     ASSERT_TRUE(call());
     if (c.placed_on_primary || c.placed_on_secondary) {
-      const u32 a = c.placed_on_primary ? p + OB_WMAT : s + PT_DRAW_MAT;
+      const u32 a = c.placed_on_primary ? p + OBJ_WORLD_MATRIX : s + PART_MATRIX;
       const s32 base = c.placed_on_primary ? 100 : 1000;
       // The local position (10, 20, 30) turned by the anchor: (-20, 10, 30).
-      EXPECT_EQ(words(kRec + OB_WPOS), (std::array<s32, 3>{base - 20, 2 * base + 10, 3 * base + 30})) << c.what;
-      auto mm = calls_of(kMatMul);
+      EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{base - 20, 2 * base + 10, 3 * base + 30})) << c.what;
+      auto mm = calls_of(kMatrixProduct);
       ASSERT_EQ(mm.size(), 1u) << c.what;
       EXPECT_EQ(mm[0].a[0], a);
-      EXPECT_EQ(mm[0].a[1], kRec + OB_MAT);
-      EXPECT_EQ(mm[0].a[2], kRec + OB_WMAT);
-      EXPECT_EQ(get_matrix(kRec + OB_WMAT), product(local, anchor)) << c.what;
+      EXPECT_EQ(mm[0].a[1], kRec + OBJ_LOCAL_MATRIX);
+      EXPECT_EQ(mm[0].a[2], kRec + OBJ_WORLD_MATRIX);
+      EXPECT_EQ(get_matrix(kRec + OBJ_WORLD_MATRIX), product(local, anchor)) << c.what;
       EXPECT_FALSE(atan_args.empty()) << c.what;
-      EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{10, 20, 30})) << c.what;
+      EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{10, 20, 30})) << c.what;
     } else {
       // Unusable anchor: the local placement takes the world one.
-      EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{-1, -2, -3})) << c.what;
-      EXPECT_EQ(halves(kRec + OB_ANG), (std::array<s16, 3>{-4, -5, -6})) << c.what;
-      EXPECT_EQ(get_matrix(kRec + OB_MAT), kIdentity) << c.what;
-      EXPECT_EQ(count(kMatMul), 0) << c.what;
+      EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{-1, -2, -3})) << c.what;
+      EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{-4, -5, -6})) << c.what;
+      EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), kIdentity) << c.what;
+      EXPECT_EQ(count(kMatrixProduct), 0) << c.what;
       EXPECT_TRUE(atan_args.empty()) << c.what;
     }
     TearDown();
@@ -281,16 +281,16 @@ TEST_F(CompanionTest, WorldAnglesUseTheTriplesOfTheAnchorInUse) {
   for (bool secondary : {false, true}) {
     SetUp();
     ready(3, 60, 5, 5);
-    poke16(kLink + OB_ANCHOR, kPrimary);
-    poke16(kLink + OB_ANCHOR2, u16(secondary ? kSecondary : -1));
-    put_matrix(pool_record(kPrimary) + OB_WMAT, kIdentity);
-    poke16(pool_record(kSecondary) + OB_KIND, 2);
-    put_matrix(pool_record(kSecondary) + PT_DRAW_MAT, kIdentity);
+    poke16(kLink + OBJ_PARENT_INDEX, kPrimary);
+    poke16(kLink + OBJ_PARENT_PART, u16(secondary ? kSecondary : -1));
+    put_matrix(pool_record(kPrimary) + OBJ_WORLD_MATRIX, kIdentity);
+    poke16(pool_record(kSecondary) + REC_KIND, 2);
+    put_matrix(pool_record(kSecondary) + PART_MATRIX, kIdentity);
     triple((secondary ? kSecondaryAngles : kPrimaryAngles) + 12, 1.0f, 4.0f, 1e9f);
-    halves(kRec + OB_WANG, {9, 9, 9});
+    halves(kRec + OBJ_WORLD_ANGLES, {9, 9, 9});
     ASSERT_TRUE(call());
     EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{0.0f, 16384.0f}}));
-    EXPECT_EQ(halves(kRec + OB_WANG), (std::array<s16, 3>{0, 4096, 0})) << secondary;
+    EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), (std::array<s16, 3>{0, 4096, 0})) << secondary;
     TearDown();
   }
 }

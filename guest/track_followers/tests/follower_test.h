@@ -38,18 +38,18 @@ class FollowerTest : public GuestRoutineTest {
     stub(track_followers::kTrackEval, [this](u32) {
       const s32 f = g::rs(g::A0);
       eval_frames.push_back(f);
-      eval_y.push_back(s32(peek32(g::r(g::A1) - track_followers::OB_TRACK + track_followers::OB_POS + 4)));
+      eval_y.push_back(s32(peek32(g::r(g::A1) - track_followers::OBJ_TRACK_STATE + track_followers::OBJ_LOCAL_POS + 4)));
       const track_values v = track(f);
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(v.w[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(v.h[i]));
     });
-    stub(track_followers::kRotation, [this](u32) {
+    stub(track_followers::kRotYXZ, [this](u32) {
       rotations.push_back({g::rs(g::A0), g::rs(g::A1), g::rs(g::A2)});
       put_matrix(g::r(g::A3), turn);
       g::r(g::V0, g::r(g::A3));
     });
     // The angle: 1000 y + x.
-    stub(track_followers::kAtan2, [this](u32) {
+    stub(track_followers::kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atan_args.push_back({y, x});
       volatile float r = y * 1000.0f;

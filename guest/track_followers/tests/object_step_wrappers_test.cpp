@@ -31,11 +31,11 @@ class TransitionTest : public FollowerTest {
     pokef(kRatioDefault, -1.0f);
     poke16(kRec + OB_LINK, kLinked);
     poke16(kRec + OB_PARTNER, 0xFFFF);
-    poke16(kRec + OB_FRAMES, 100);
+    poke16(kRec + OBJ_FRAME_COUNT, 100);
     poke16(kRec + OB_SPAN, 10);
-    poke16(kRec + OB_TRACK, 0xFFFF);
-    stub(kObjectUpdate, [this](u32) { frame_seen.push_back(s16(peek16(kRec + OB_FRAME))); });
-    stub(kObjectStep, [this](u32) { due_seen.push_back(peek32(kRec + OB_DUE)); });
+    poke16(kRec + OBJ_TRACK_STATE, 0xFFFF);
+    stub(kObjectUpdate, [this](u32) { frame_seen.push_back(s16(peek16(kRec + OBJ_TRACK_FRAME))); });
+    stub(kObjectStep, [this](u32) { due_seen.push_back(peek32(kRec + REC_DESCRIPTOR)); });
     stub(kTrackOpen);
   }
   void bank(u32 id, u32 address, s16 length) {
@@ -52,17 +52,17 @@ TEST_F(TransitionTest, PendingSwitchNegatesTheFrameForTheUpdateAndResetsTheStepP
   for (s16 frame : {s16(7), s16(0)}) {
     SetUp();
     poke16(kRec + OB_SWITCH, 0x8033);
-    poke16(kRec + OB_FRAME, u16(frame));
-    poke16(kRec + OB_DRAW, 0x2000);
-    poke32(kRec + OB_DUE, 0x11223344u);
+    poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
+    poke16(kRec + OBJ_DRAW_FLAGS, 0x2000);
+    poke32(kRec + REC_DESCRIPTOR, 0x11223344u);
     halves(kRec + OB_DRIFT, {1, 2, 3});
     poke32(kRec + OB_DESCENT, 5);
     ASSERT_TRUE(call());
     EXPECT_EQ(frame_seen, (std::vector<s16>{s16(-frame)}));
     EXPECT_EQ(due_seen, (std::vector<u32>{0}));
-    EXPECT_EQ(peek32(kRec + OB_DUE), 0x11223344u);
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), frame);
-    EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + OB_FLAGWORD);
+    EXPECT_EQ(peek32(kRec + REC_DESCRIPTOR), 0x11223344u);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), frame);
+    EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + OBJ_STATE_FLAGS);
     const bool reset = frame > 0;
     EXPECT_EQ(peekf(kRec + OB_SCALE + 4) == 2.5f, reset);
     EXPECT_EQ(peek16(kRec + OB_DRIFT + 2) == 0, reset);
@@ -78,7 +78,7 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
   } cases[] = {{61, 100, 30}, {59, 100, 29}, {80, 100, 30}, {-3, 100, -1}, {61, 10, 9}, {61, 0, -1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + OB_FLAGWORD, 2);
+    poke32(kRec + OBJ_STATE_FLAGS, 2);
     poke16(kRec + OB_SWITCH, 0x8000 | 0x155);
     poke16(kRec + OB_BANK, 0xF800 | 0x0AA);
     bank(0x0AA, 0, c.new_length);
@@ -92,7 +92,7 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
 }
 
 TEST_F(TransitionTest, SwapModeTurnsABareBankIdIntoAPendingSwitch) {
-  poke32(kRec + OB_FLAGWORD, 2);
+  poke32(kRec + OBJ_STATE_FLAGS, 2);
   poke16(kRec + OB_SWITCH, 0x0123);
   poke16(kRec + OB_BANK, 0xFC45);
   bank(0x123, 0, 40);
@@ -104,7 +104,7 @@ TEST_F(TransitionTest, SwapModeTurnsABareBankIdIntoAPendingSwitch) {
 
   // Bit 31 blocks the swap; the bare id is then dropped.
   SetUp();
-  poke32(kRec + OB_FLAGWORD, 0x80000002u);
+  poke32(kRec + OBJ_STATE_FLAGS, 0x80000002u);
   poke16(kRec + OB_SWITCH, 0x0123);
   poke16(kRec + OB_BANK, 0xFC45);
   ASSERT_TRUE(call());
@@ -118,54 +118,54 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
     SetUp();
     poke16(kRec + OB_SWITCH, 0x8000 | 0x50);
     poke16(kRec + OB_BANK, u16(0xC000 | id));
-    poke16(kRec + OB_DRAW, 0x1234);
-    poke16(kRec + OB_FRAME, 95);
-    poke16(kRec + OB_FRAMES, 100);
+    poke16(kRec + OBJ_DRAW_FLAGS, 0x1234);
+    poke16(kRec + OBJ_TRACK_FRAME, 95);
+    poke16(kRec + OBJ_FRAME_COUNT, 100);
     poke16(kRec + OB_SPAN, 5);
-    words(kRec + OB_POS, {1, 2, 3});
-    halves(kRec + OB_ANG, {4, 5, 6});
-    put_matrix(kRec + OB_MAT, {7, 8, 9, 10, 11, 12, 13, 14, 15});
-    words(kRec + OB_WPOS, {16, 17, 18});
-    halves(kRec + OB_WANG, {19, 20, 21});
-    put_matrix(kRec + OB_WMAT, {22, 23, 24, 25, 26, 27, 28, 29, 30});
+    words(kRec + OBJ_LOCAL_POS, {1, 2, 3});
+    halves(kRec + OBJ_LOCAL_ANGLES, {4, 5, 6});
+    put_matrix(kRec + OBJ_LOCAL_MATRIX, {7, 8, 9, 10, 11, 12, 13, 14, 15});
+    words(kRec + OBJ_WORLD_POS, {16, 17, 18});
+    halves(kRec + OBJ_WORLD_ANGLES, {19, 20, 21});
+    put_matrix(kRec + OBJ_WORLD_MATRIX, {22, 23, 24, 25, 26, 27, 28, 29, 30});
     poke16(kLink + OB_ENTRY, 131);
-    poke32(kLink + OB_FLAGWORD, 0x100);
-    poke32(kLink + OB_BANK_ADDR, 0xCAFE);
-    poke16(kLink + OB_TRACK, 0x7777);
+    poke32(kLink + OBJ_STATE_FLAGS, 0x100);
+    poke32(kLink + OBJ_TRACK_BANK, 0xCAFE);
+    poke16(kLink + OBJ_TRACK_STATE, 0x7777);
     poke16(kLink + OB_CALL_STATE, 2);
     bank(0x1A0, 0x80300000u, 40);
     ASSERT_TRUE(call());
     EXPECT_EQ(s16(peek16(kLink + OB_TIMER)), -2);
-    EXPECT_EQ(peek32(kLink + OB_FLAGWORD), 0x102u);
-    EXPECT_EQ(peek16(kLink + OB_DRAW), 0x1234);
+    EXPECT_EQ(peek32(kLink + OBJ_STATE_FLAGS), 0x102u);
+    EXPECT_EQ(peek16(kLink + OBJ_DRAW_FLAGS), 0x1234);
     EXPECT_EQ(peek16(kLink + OB_BANK), u16(0xC000 | id));
-    EXPECT_EQ(peek16(kLink + OB_FRAME), 95);
-    EXPECT_EQ(words(kLink + OB_POS), (std::array<s32, 3>{1, 2, 3}));
-    EXPECT_EQ(halves(kLink + OB_ANG), (std::array<s16, 3>{4, 5, 6}));
-    EXPECT_EQ(get_matrix(kLink + OB_MAT), (matrix{7, 8, 9, 10, 11, 12, 13, 14, 15}));
-    EXPECT_EQ(words(kLink + OB_WPOS), (std::array<s32, 3>{16, 17, 18}));
-    EXPECT_EQ(halves(kLink + OB_WANG), (std::array<s16, 3>{19, 20, 21}));
-    EXPECT_EQ(get_matrix(kLink + OB_WMAT), (matrix{22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    EXPECT_EQ(peek16(kLink + OBJ_TRACK_FRAME), 95);
+    EXPECT_EQ(words(kLink + OBJ_LOCAL_POS), (std::array<s32, 3>{1, 2, 3}));
+    EXPECT_EQ(halves(kLink + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{4, 5, 6}));
+    EXPECT_EQ(get_matrix(kLink + OBJ_LOCAL_MATRIX), (matrix{7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(words(kLink + OBJ_WORLD_POS), (std::array<s32, 3>{16, 17, 18}));
+    EXPECT_EQ(halves(kLink + OBJ_WORLD_ANGLES), (std::array<s16, 3>{19, 20, 21}));
+    EXPECT_EQ(get_matrix(kLink + OBJ_WORLD_MATRIX), (matrix{22, 23, 24, 25, 26, 27, 28, 29, 30}));
     if (id < 825) {
       auto open = calls_of(kTrackOpen);
       ASSERT_EQ(open.size(), 1u);
       EXPECT_EQ(open[0].a[0], 0x80300000u);
       EXPECT_EQ(open[0].a[1], 3u);
-      EXPECT_EQ(open[0].a[2], kLink + OB_TRACK);
-      EXPECT_EQ(open[0].a[3], kLink + OB_FRAMES);
-      EXPECT_EQ(peek32(kLink + OB_BANK_ADDR), 0x80300000u);
+      EXPECT_EQ(open[0].a[2], kLink + OBJ_TRACK_STATE);
+      EXPECT_EQ(open[0].a[3], kLink + OBJ_FRAME_COUNT);
+      EXPECT_EQ(peek32(kLink + OBJ_TRACK_BANK), 0x80300000u);
       EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 2);
     } else {
       EXPECT_EQ(count(kTrackOpen), 0);
-      EXPECT_EQ(peek16(kLink + OB_TRACK), 0);
-      EXPECT_EQ(s16(peek16(kLink + OB_FRAMES)), -100);
+      EXPECT_EQ(peek16(kLink + OBJ_TRACK_STATE), 0);
+      EXPECT_EQ(s16(peek16(kLink + OBJ_FRAME_COUNT)), -100);
       EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 0);
-      EXPECT_EQ(peek32(kLink + OB_BANK_ADDR), 0xCAFEu);
+      EXPECT_EQ(peek32(kLink + OBJ_TRACK_BANK), 0xCAFEu);
     }
     // The record restarts at frame 1 on the new bank, in the ratio phase.
-    EXPECT_EQ(peek32(kRec + OB_FLAGWORD), 2u);
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 2u);
     EXPECT_EQ(peek16(kRec + OB_BANK), 0xC050);
-    EXPECT_EQ(peek16(kRec + OB_FRAME), 1);
+    EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
     EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x4050);
     EXPECT_EQ(peekf(kRec + OB_RATIO), 0.2f);
     TearDown();
@@ -187,20 +187,20 @@ TEST_F(TransitionTest, LinkedFrameTestHandsOverAgainOnlyToALinkedRecordThatIsFre
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
     poke16(kRec + OB_SWITCH, 0x4050);
     poke16(kRec + OB_BANK, 0x20);
-    poke16(kRec + OB_FRAME, 1);
+    poke16(kRec + OBJ_TRACK_FRAME, 1);
     poke16(kRec + OB_LINK, u16(c.link_index));
-    poke16(kLink + OB_FRAME, u16(c.link_frame));
+    poke16(kLink + OBJ_TRACK_FRAME, u16(c.link_frame));
     fill(kPool - kRecordSize, kRecordSize, 0xAB);
     bank(0x20, 0x80300000u, 40);
     ASSERT_TRUE(call());
     EXPECT_EQ(count(kTrackOpen), c.handed ? 1 : 0);
-    EXPECT_EQ(peek16(kLink + OB_FRAME), u16(c.handed ? 1 : c.link_frame));
+    EXPECT_EQ(peek16(kLink + OBJ_TRACK_FRAME), u16(c.handed ? 1 : c.link_frame));
     EXPECT_EQ(peek16(kRec + OB_SWITCH), c.switch_after);
     EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after);
-    EXPECT_EQ(peek32(kPool - kRecordSize + OB_FLAGWORD), 0xABABABABu);
+    EXPECT_EQ(peek32(kPool - kRecordSize + OBJ_STATE_FLAGS), 0xABABABABu);
     TearDown();
   }
 }
@@ -220,23 +220,23 @@ TEST_F(TransitionTest, ReleaseSkipOnceAndPauseDecideWhatRuns) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
     poke16(kRec + OB_PARTNER, u16(c.partner));
-    poke16(kRec + OB_SKIP, u16(c.skip));
+    poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(kPause, u16(c.pause));
-    poke32(kRec + OB_DUE, 1);
+    poke32(kRec + REC_DESCRIPTOR, 1);
     poke16(kRec + OB_SWITCH, 0x8001);
-    poke16(kRec + OB_FRAME, 3);
+    poke16(kRec + OBJ_TRACK_FRAME, 3);
     ASSERT_TRUE(call());
-    EXPECT_EQ((peek16(kRec + OB_FLAGS) & 0x8000) != 0, c.own_released) << c.what;
-    EXPECT_EQ((peek16(pool_record(kPartner) + OB_FLAGS) & 0x8000) != 0, c.partner_released) << c.what;
+    EXPECT_EQ((peek16(kRec + REC_FLAGS) & 0x8000) != 0, c.own_released) << c.what;
+    EXPECT_EQ((peek16(pool_record(kPartner) + REC_FLAGS) & 0x8000) != 0, c.partner_released) << c.what;
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0) << c.what;
     EXPECT_EQ(count(kObjectStep), c.stepped ? 1 : 0) << c.what;
     if (std::string(c.what) == "skip once") {
-      EXPECT_EQ(peek16(kRec + OB_SKIP), 0);
+      EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), 0);
     }
     // Without the large routine the frame stays negated until the next call.
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.stepped ? 3 : -3) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), c.stepped ? 3 : -3) << c.what;
     TearDown();
   }
 }
@@ -261,16 +261,16 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + OB_SWITCH, c.word);
-    poke16(kRec + OB_FRAME, u16(c.frame));
+    poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(kRec + OB_SPAN, u16(c.span));
-    poke16(kRec + OB_FRAMES, 0x7FFF);
+    poke16(kRec + OBJ_FRAME_COUNT, 0x7FFF);
     ASSERT_TRUE(call());
     if (c.frame != -32768) {
       EXPECT_EQ(peekf(kRec + OB_RATIO), c.ratio) << c.word << " " << c.frame;
     }
     EXPECT_EQ(peek16(kRec + OB_SWITCH), c.word_after) << c.word << " " << c.frame;
     EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after) << c.word << " " << c.frame;
-    EXPECT_EQ(s16(peek16(kRec + OB_FRAME)), c.frame);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), c.frame);
     TearDown();
   }
 }
@@ -295,20 +295,20 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + OB_FLAGWORD, c.flags);
+    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
     poke16(kRec + OB_LINK_ID, 0xFFF3);
     poke16(kRec + OB_LINK, 0x3333);
     poke16(kRec + OB_DISPLAY, 0x55);
     poke16(kRec + OB_CALL_STATE, u16(c.state));
     s16 seen_link = 0;
-    stub_ret(kIdLookup, c.found);
+    stub_ret(kFindObject, c.found);
     stub(kObjectRoutine, [&, c](u32) {
       seen_link = s16(peek16(kRec + OB_LINK));
-      if (c.sets_bit26) poke32(kRec + OB_FLAGWORD, peek32(kRec + OB_FLAGWORD) | 0x4000000u);
+      if (c.sets_bit26) poke32(kRec + OBJ_STATE_FLAGS, peek32(kRec + OBJ_STATE_FLAGS) | 0x4000000u);
     });
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kIdWrapper));
-    auto lookups = calls_of(kIdLookup);
+    auto lookups = calls_of(kFindObject);
     ASSERT_EQ(lookups.size(), c.looked_up ? 1u : 0u);
     if (c.looked_up) {
       EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);

@@ -15,7 +15,7 @@ namespace {
 constexpr s32 kIndex = 3;
 const u32 kRec = pool_record(kIndex);
 constexpr u32 kSide = 1;
-const u32 kPlayer = kPlayers + kPlayerSize * kSide;
+const u32 kPlayer = kRecords + kPlayerSize * kSide;
 constexpr u32 kBankWord = 0x80200000u;
 constexpr u32 kBank = 0x80210000u;
 constexpr u32 kHook = 0x80120000u;
@@ -29,7 +29,7 @@ class PlayerFollowerTest : public FollowerTest {
     pokef(kFollowerK, 1.0f / 16384);
     poke32(kSideBank + 4 * kSide, kBankWord);
     poke32(kSideHook + 4 * kSide, 0);
-    poke16(kRec + OB_INDEX, kIndex);
+    poke16(kRec + REC_INDEX, kIndex);
     stub(kTrackOpen, [](u32) {
       g::wr16(g::r(g::A2), 0xFFFF);
       g::wr16(g::r(g::A3), 10);
@@ -41,9 +41,9 @@ class PlayerFollowerTest : public FollowerTest {
     poke16(kRec + OB_READY, 1);
     poke32(kSideSlot + 4 * kSide, kIndex);
     poke16(kRec + OB_STEPS, u16(steps));
-    poke16(kRec + OB_FRAME, u16(frame));
-    poke16(kRec + OB_FRAMES, u16(frames));
-    put_matrix(kRec + OB_MAT, kIdentity);
+    poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
+    poke16(kRec + OBJ_FRAME_COUNT, u16(frames));
+    put_matrix(kRec + OBJ_LOCAL_MATRIX, kIdentity);
     for (u32 i = 0; i < 3; ++i) pokef(kRec + OB_SCALE + 4 * i, 1.0f);
   }
   void drive(s16 player_steps) {
@@ -63,36 +63,36 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
   poke32(kBankWord, 0xFC05);  // bank 5 in the low ten bits
   poke32(kBankTable + 8 * 5, kBank);
   poke16(kRec + OB_ENTRY, 7);
-  poke16(kRec + OB_FLAGS, 0x0107);
+  poke16(kRec + REC_FLAGS, 0x0107);
   poke16(kRec + OB_TIMER, 40);
   track = [](s32) { return track_values{{16, 0, 0}, {}}; };
   ASSERT_TRUE(call());
 
   EXPECT_EQ(peek16(kRec + OB_READY), 1);
-  EXPECT_EQ(peek16(kRec + OB_FLAGS), 0x0101);
-  EXPECT_EQ(peek16(kRec + OB_DRAW), 0x1000);
+  EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x0101);
+  EXPECT_EQ(peek16(kRec + OBJ_DRAW_FLAGS), 0x1000);
   ASSERT_EQ(rotations.size(), 2u);
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x100, 0x200, 0x300}));
   auto opens = calls_of(kTrackOpen);
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].a[0], kBank);
   EXPECT_EQ(opens[0].a[1], 7u);
-  EXPECT_EQ(opens[0].a[2], kRec + OB_TRACK);
-  EXPECT_EQ(opens[0].a[3], kRec + OB_FRAMES);
-  EXPECT_EQ(peek32(kRec + OB_BANK_ADDR), kBank);
+  EXPECT_EQ(opens[0].a[2], kRec + OBJ_TRACK_STATE);
+  EXPECT_EQ(opens[0].a[3], kRec + OBJ_FRAME_COUNT);
+  EXPECT_EQ(peek32(kRec + OBJ_TRACK_BANK), kBank);
   EXPECT_EQ(eval_frames, (std::vector<s32>{1}));
   EXPECT_EQ(s32(peek32(kSideSlot + 4 * kSide)), kIndex);
-  EXPECT_EQ(peek16(kRec + OB_FRAME), 1);
+  EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
   EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
   EXPECT_EQ(peekf(kRec + OB_SCALE + 8), 1.0f);
   // The step moved the start position along the matrix's first row.
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{1016, 2000, -3000}));
-  EXPECT_EQ(words(kRec + OB_WPOS), (std::array<s32, 3>{1016, 2000, -3000}));
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{1016, 2000, -3000}));
+  EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{1016, 2000, -3000}));
   // Not driven: the life timer counted once; the orientation read back
   // (the identity is a pure yaw: y = atan(0, 16384)).
   EXPECT_EQ(peek16(kRec + OB_TIMER), 41);
-  EXPECT_EQ(halves(kRec + OB_ANG), (std::array<s16, 3>{0, 16384, 0}));
-  EXPECT_EQ(halves(kRec + OB_WANG), (std::array<s16, 3>{0, 16384, 0}));
+  EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{0, 16384, 0}));
+  EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), (std::array<s16, 3>{0, 16384, 0}));
 }
 
 TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
@@ -100,17 +100,17 @@ TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
   halves(kSideAngles + 6 * kSide, {1, 2, 3});
   poke32(kBankWord, 825);
   turn = {100, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (u32 off : std::initializer_list<u32>{OB_TRACK, OB_TRACK + 2, OB_FRAMES, OB_CALL_STATE}) poke16(kRec + off, 0x5555);
-  fill(kRec + OB_WANG, 6, 0xEE);
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OB_CALL_STATE}) poke16(kRec + off, 0x5555);
+  fill(kRec + OBJ_WORLD_ANGLES, 6, 0xEE);
   ASSERT_TRUE(call());
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_TRUE(eval_frames.empty());
-  for (u32 off : std::initializer_list<u32>{OB_TRACK, OB_TRACK + 2, OB_FRAMES, OB_CALL_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OB_CALL_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
   EXPECT_EQ(peek32(kSideSlot + 4 * kSide), 0xFFFFFFFFu);
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{5, 6, 7}));
-  EXPECT_EQ(halves(kRec + OB_ANG), (std::array<s16, 3>{1, 2, 3}));
-  EXPECT_EQ(get_matrix(kRec + OB_MAT), turn);
-  EXPECT_EQ(peek16(kRec + OB_WANG), 0xEEEE);  // an idle call reads nothing back
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{5, 6, 7}));
+  EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{1, 2, 3}));
+  EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), turn);
+  EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES), 0xEEEE);  // an idle call reads nothing back
   EXPECT_TRUE(atan_args.empty());
 }
 
@@ -119,19 +119,19 @@ TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
   drive(5);
   poke32(kSideHook + 4 * kSide, kHook);
   halves(kRec + OB_DRIFT, {5, 0, -7});
-  words(kRec + OB_POS, {100, 200, 300});
+  words(kRec + OBJ_LOCAL_POS, {100, 200, 300});
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_frames, (std::vector<s32>{9, 1, 2}));  // wraps to 1 past count - 1
   EXPECT_EQ(peek16(kRec + OB_STEPS), 5);
   EXPECT_EQ(peek16(kRec + OB_TIMER), 200);
   EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{115, 200, 279}));
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{115, 200, 279}));
   auto hooks = calls_of(kHook);
   ASSERT_EQ(hooks.size(), 1u);
   EXPECT_EQ(hooks[0].a[0], kPlayer);
   EXPECT_EQ(hooks[0].a[1], kPlayer + 40);
-  EXPECT_EQ(hooks[0].a[2], kRec + OB_POS);
-  EXPECT_EQ(called_addrs().back(), kAtan2);  // the read-back comes after the hook
+  EXPECT_EQ(hooks[0].a[2], kRec + OBJ_LOCAL_POS);
+  EXPECT_EQ(called_addrs().back(), kArctan);  // the read-back comes after the hook
   EXPECT_EQ(eval_y, (std::vector<s32>{200, 200, 200}));
 
   // Not behind: no step, but the hook and the read-back run.
@@ -150,30 +150,30 @@ TEST_F(PlayerFollowerTest, TrackStepScalesTruncatesAndTurnsTheDisplacementIntoWo
   drive(1);
   // A permutation matrix: x takes w2, y takes w0, z takes w1.
   const matrix m = {0, 16384, 0, 0, 0, 16384, 16384, 0, 0};
-  put_matrix(kRec + OB_MAT, m);
+  put_matrix(kRec + OBJ_LOCAL_MATRIX, m);
   pokef(kRec + OB_SCALE, 0.5f);
   pokef(kRec + OB_SCALE + 4, 0.5f);
   pokef(kRec + OB_SCALE + 8, 1.0f);
-  words(kRec + OB_POS, {1000, 2000, 3000});
+  words(kRec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   poke16(kRec + OB_TURN, 0x4000);
   track = [](s32) { return track_values{{3, -3, 100}, {0x10, 0x20, 0x30}}; };
   turn = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
   ASSERT_TRUE(call());
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{1100, 2001, 2999}));
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{1100, 2001, 2999}));
   ASSERT_EQ(rotations.size(), 1u);
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x10, 0x4020, 0x30}));
-  EXPECT_EQ(get_matrix(kRec + OB_MAT), product(turn, m));
-  EXPECT_EQ(get_matrix(kRec + OB_WMAT), product(turn, m));
+  EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), product(turn, m));
+  EXPECT_EQ(get_matrix(kRec + OBJ_WORLD_MATRIX), product(turn, m));
 }
 
 TEST_F(PlayerFollowerTest, DescentSpeedsUpAndLandsOnItsStopLevel) {
   ready(0, 1, 100);
   drive(4);
-  words(kRec + OB_POS, {0, 300, 0});
+  words(kRec + OBJ_LOCAL_POS, {0, 300, 0});
   poke32(kRec + OB_DESCENT, 100);
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_y, (std::vector<s32>{300, 266, 198, 100}));
-  EXPECT_EQ(words(kRec + OB_POS), (std::array<s32, 3>{0, 100, 0}));
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{0, 100, 0}));
   EXPECT_EQ(peek16(kRec + OB_DRIFT + 2), 0);
   EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
 
@@ -181,10 +181,10 @@ TEST_F(PlayerFollowerTest, DescentSpeedsUpAndLandsOnItsStopLevel) {
   SetUp();
   ready(0, 1, 100);
   drive(1);
-  words(kRec + OB_POS, {0, 120, 0});
+  words(kRec + OBJ_LOCAL_POS, {0, 120, 0});
   poke32(kRec + OB_DESCENT, 100);
   ASSERT_TRUE(call());
-  EXPECT_EQ(words(kRec + OB_POS)[1], 100);
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS)[1], 100);
   EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
 }
 
@@ -208,11 +208,11 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
     poke16(kPause, u16(c.pause));
     poke16(kRec + OB_TIMER, u16(c.timer));
     poke16(kRec + OB_CALL_STATE, 7);
-    fill(kRec + OB_WPOS, 12, 0xEE);
+    fill(kRec + OBJ_WORLD_POS, 12, 0xEE);
     ASSERT_TRUE(call());
     EXPECT_EQ(s16(peek16(kRec + OB_TIMER)), c.timer_after);
-    EXPECT_EQ((peek16(kRec + OB_FLAGS) & 0x8000) != 0, c.ended);
-    EXPECT_EQ(peek32(kRec + OB_WPOS) != 0xEEEEEEEEu, c.read_back);
+    EXPECT_EQ((peek16(kRec + REC_FLAGS) & 0x8000) != 0, c.ended);
+    EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS) != 0xEEEEEEEEu, c.read_back);
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), c.idle ? 0 : 2);
     if (!c.idle) {
       EXPECT_EQ(peek32(kSideSlot + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
@@ -238,12 +238,12 @@ TEST_F(PlayerFollowerTest, OrientationReadBackTakesTheCaseTheMatrixCalls) {
   for (const auto& c : cases) {
     SetUp();
     ready(0, 1);
-    put_matrix(kRec + OB_MAT, c.m);
-    halves(kRec + OB_ANG, {9, 9, 9});
+    put_matrix(kRec + OBJ_LOCAL_MATRIX, c.m);
+    halves(kRec + OBJ_LOCAL_ANGLES, {9, 9, 9});
     ASSERT_TRUE(call());
-    EXPECT_EQ(halves(kRec + OB_ANG), c.angles);
-    EXPECT_EQ(halves(kRec + OB_WANG), c.angles);
-    EXPECT_EQ(get_matrix(kRec + OB_WMAT), c.m);
+    EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), c.angles);
+    EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), c.angles);
+    EXPECT_EQ(get_matrix(kRec + OBJ_WORLD_MATRIX), c.m);
     EXPECT_EQ(atan_args, c.args);
     TearDown();
   }
@@ -252,7 +252,7 @@ TEST_F(PlayerFollowerTest, OrientationReadBackTakesTheCaseTheMatrixCalls) {
 TEST_F(PlayerFollowerTest, GeneralReadBackFollowsTheStatedOperations) {
   ready(0, 1);
   const matrix m = {1000, -2000, 300, 400, 15000, -500, 600, 700, 16000};
-  put_matrix(kRec + OB_MAT, m);
+  put_matrix(kRec + OBJ_LOCAL_MATRIX, m);
   // Use 4 converts with H <= v: bit 31 is dropped with the halfword.
   triple(kFollowerAngles + 36, -1.0f, 2.0f, 0.5f);
   ASSERT_TRUE(call());
@@ -292,8 +292,8 @@ TEST_F(PlayerFollowerTest, GeneralReadBackFollowsTheStatedOperations) {
   v = v * -1.0f;
   v = v / 2.0f;
   v = v - 0.5f;
-  EXPECT_EQ(s16(peek16(kRec + OB_ANG)), s16(s32(float(v))));
-  EXPECT_EQ(s16(peek16(kRec + OB_ANG + 4)), s16(-400 * 1000 + 15000));
+  EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES)), s16(s32(float(v))));
+  EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES + 4)), s16(-400 * 1000 + 15000));
 }
 
 TEST_F(PlayerFollowerTest, SideEntriesPassTheSideThatTheirPlayerWordNames) {

@@ -37,35 +37,35 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
     SetUp();
     open_track(10);
     poke16(kPause, c.paused);
-    poke32(rec + OR_MODE, c.mode | MW_FRESH);
-    poke16(rec + OR_SKIP_ONCE, u16(c.skip));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | MW_FRESH);
+    poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(rec + OR_COMPANION, u16(c.companion));
-    poke32(rec + OR_BEHAVIOUR, c.behaviour);
-    poke16(rec + OR_FRAME, 4);
+    poke32(rec + REC_DESCRIPTOR, c.behaviour);
+    poke16(rec + OBJ_TRACK_FRAME, 4);
     poke16(rec + OR_TRACK_STATUS, 7);
     run_track();
-    EXPECT_EQ(peek16(rec + OR_POOL_FLAGS), c.own_flags);
-    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.comp_flags);
-    EXPECT_EQ(h(OR_SKIP_ONCE), c.skip_after);
+    EXPECT_EQ(peek16(rec + REC_FLAGS), c.own_flags);
+    EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.comp_flags);
+    EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
     EXPECT_EQ(h(OR_TRACK_STATUS), c.status);
     EXPECT_EQ(count(kObjectUpdate), c.updates);
     if (c.updates) {
-      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], rec + OR_MODE);
+      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], rec + OBJ_STATE_FLAGS);
     }
-    EXPECT_EQ(h(OR_FRAME), c.frame);
+    EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame);
     // Bit 0x10000 goes only at the end of an unpaused call that ran through.
-    EXPECT_EQ((peek32(rec + OR_MODE) & MW_FRESH) != 0, c.paused || c.own_flags || c.skip);
+    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & MW_FRESH) != 0, c.paused || c.own_flags || c.skip);
     TearDown();
   }
 }
 
 TEST_F(TrackObjectTest, TheUpdateMayStartARun) {
-  poke32(rec + OR_BEHAVIOUR, 1);
-  on_update = [this] { poke32(rec + OR_MODE, peek32(rec + OR_MODE) | MW_START); };
+  poke32(rec + REC_DESCRIPTOR, 1);
+  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_START); };
   run_track();
   EXPECT_EQ(count(kTrackOpen), 1);
   EXPECT_EQ(h(OR_TRACK_STATUS), 1);
-  EXPECT_EQ(peek32(rec + OR_MODE) & MW_START, 0u);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
 }
 
 TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
@@ -77,24 +77,24 @@ TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
   for (const auto& c : cases) {
     SetUp();
     open_track(30);
-    poke32(rec + OR_MODE, c.mode);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OR_MODE_FLAGS, c.flags);
-    poke16(rec + OR_FRAME, 4);
+    poke16(rec + OBJ_TRACK_FRAME, 4);
     run_track();
-    EXPECT_EQ(h(OR_FRAME), c.frame) << c.mode << " " << c.flags;
+    EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame) << c.mode << " " << c.flags;
     TearDown();
   }
 }
 
 TEST_F(TrackObjectTest, PausedOrdinaryObjectReturnsBeforeTheStart) {
   poke16(kPause, 1);
-  poke32(rec + OR_MODE, MW_START);
-  poke16(rec + OR_FRAME, 4);
+  poke32(rec + OBJ_STATE_FLAGS, MW_START);
+  poke16(rec + OBJ_TRACK_FRAME, 4);
   run_track();
-  EXPECT_EQ(peek32(rec + OR_MODE), MW_START);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_START);
   EXPECT_EQ(count(kTrackOpen), 0);
-  EXPECT_EQ(count(kRotationYXZ), 0);
-  EXPECT_EQ(h(OR_FRAME), 4);
+  EXPECT_EQ(count(kRotYXZ), 0);
+  EXPECT_EQ(h(OBJ_TRACK_FRAME), 4);
 }
 
 TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
@@ -121,9 +121,9 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     SetUp();
     poke16(kPause, 1);  // runs while paused too
     poke32(kLinkTimeout, u32(c.timeout));
-    poke16(kPeerValue, c.peer);
-    poke32(rec + OR_MODE, MW_PEER | (c.start ? u32(MW_START) : 0u));
-    poke16(rec + OR_FRAME, u16(c.frame));
+    poke16(kLinkFrameAt, c.peer);
+    poke32(rec + OBJ_STATE_FLAGS, MW_PEER | (c.start ? u32(MW_START) : 0u));
+    poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OR_FRAME_LAST, u16(c.last));
     poke16(rec + OR_FRAME_PREV, u16(c.prev));
     poke16(rec + OR_FRAME_SPEED, u16(c.speed));
@@ -131,7 +131,7 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     frame_count = 100;
     open_track(100);
     run_track();
-    EXPECT_EQ(h(OR_FRAME), c.frame2) << c.peer;
+    EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame2) << c.peer;
     EXPECT_EQ(h(OR_FRAME_LAST), c.last2);
     EXPECT_EQ(h(OR_FRAME_PREV), c.prev2);
     EXPECT_EQ(h(OR_FRAME_SPEED), c.speed2);
@@ -155,16 +155,16 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OR_MODE, MW_START | c.mode);
-    poke16(rec + OR_FLAGS2, c.flags2);
+    poke32(rec + OBJ_STATE_FLAGS, MW_START | c.mode);
+    poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OR_EXTRA_MODE, c.extra);
     poke16(rec + OR_MODE_FLAGS, c.flags_before);
     poke16(rec + OR_TRACK_SELECT, 0);  // no track: nothing else runs
     run_track();
     EXPECT_EQ(peek16(rec + OR_MODE_FLAGS) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
-    EXPECT_EQ(peek16(rec + OR_FLAGS2), c.flags2_after);
+    EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
     EXPECT_EQ(peek16(rec + OR_EXTRA_MODE), 0);
-    EXPECT_EQ(peek32(rec + OR_MODE) & MW_START, 0u);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
     TearDown();
   }
 }
@@ -177,13 +177,13 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kTrackBanks + 8 * (c.select & 0x3FF), 0x80123450u);
-    poke32(rec + OR_MODE, MW_START);
+    poke32(rec + OBJ_STATE_FLAGS, MW_START);
     poke16(rec + OR_TRACK_SELECT, c.select);
     poke16(rec + OR_TRACK_ENTRY, 0xFFFE);
-    poke32(rec + OR_TRACK_BANK, 0xCAFEF00Du);
-    poke16(rec + OR_TRACK_STATE, 0x1234);
-    poke16(rec + OR_TRACK_STATE + 2, 0x5678);
-    poke16(rec + OR_FRAME_COUNT, 77);
+    poke32(rec + OBJ_TRACK_BANK, 0xCAFEF00Du);
+    poke16(rec + OBJ_TRACK_STATE, 0x1234);
+    poke16(rec + OBJ_TRACK_STATE + 2, 0x5678);
+    poke16(rec + OBJ_FRAME_COUNT, 77);
     poke16(rec + OR_TURN_STEP, 9);
     poke16(rec + OR_POS_STEP + 2, 9);
     poke32(rec + OR_HEIGHT_OFFSET, 9);
@@ -195,18 +195,18 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
       const auto call = calls_of(kTrackOpen)[0];
       EXPECT_EQ(call.a[0], 0x80123450u);
       EXPECT_EQ(call.a[1], 0xFFFFFFFEu);
-      EXPECT_EQ(call.a[2], rec + OR_TRACK_STATE);
-      EXPECT_EQ(call.a[3], rec + OR_FRAME_COUNT);
-      EXPECT_EQ(peek32(rec + OR_TRACK_BANK), 0x80123450u);
+      EXPECT_EQ(call.a[2], rec + OBJ_TRACK_STATE);
+      EXPECT_EQ(call.a[3], rec + OBJ_FRAME_COUNT);
+      EXPECT_EQ(peek32(rec + OBJ_TRACK_BANK), 0x80123450u);
       EXPECT_EQ(h(OR_TRACK_STATUS), 1);
-      EXPECT_EQ(h(OR_FRAME), 1);
+      EXPECT_EQ(h(OBJ_TRACK_FRAME), 1);
     } else {
-      EXPECT_EQ(peek32(rec + OR_TRACK_BANK), 0xCAFEF00Du);
-      EXPECT_EQ(peek16(rec + OR_TRACK_STATE), 0);
-      EXPECT_EQ(peek16(rec + OR_TRACK_STATE + 2), 0);
+      EXPECT_EQ(peek32(rec + OBJ_TRACK_BANK), 0xCAFEF00Du);
+      EXPECT_EQ(peek16(rec + OBJ_TRACK_STATE), 0);
+      EXPECT_EQ(peek16(rec + OBJ_TRACK_STATE + 2), 0);
       EXPECT_EQ(h(OR_TRACK_STATUS), 0);
       // Frame 1 from the start, clamped to frame_count - 1 = -1.
-      EXPECT_EQ(h(OR_FRAME), -1);
+      EXPECT_EQ(h(OBJ_TRACK_FRAME), -1);
       EXPECT_TRUE(evals.empty());
     }
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(rec + OR_TRACK_SCALE + 4 * i), f32(1.0f));
@@ -218,16 +218,16 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
 }
 
 TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
-  poke32(rec + OR_MODE, MW_PEER | MW_START | MW_SCALE | MW_HEADING | MW_TRAIL);
+  poke32(rec + OBJ_STATE_FLAGS, MW_PEER | MW_START | MW_SCALE | MW_HEADING | MW_TRAIL);
   poke16(rec + OR_TARGET, 4);
   poke16(rec + OR_COMPANION, 11);
-  poke16(rec + OR_FRAME, 6);
+  poke16(rec + OBJ_TRACK_FRAME, 6);
   run_track();
   EXPECT_EQ(peek32(rec + OR_TRACK_SCALE), f32(1.0f));  // no scale
   EXPECT_TRUE(evals.empty());                            // no heading alignment
-  EXPECT_EQ(count(kPoolTake), 0);
-  EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), 0);
-  EXPECT_EQ(h(OR_FRAME), 6);
+  EXPECT_EQ(count(kAlloc), 0);
+  EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), 0);
+  EXPECT_EQ(h(OBJ_TRACK_FRAME), 6);
   EXPECT_EQ(h(OR_TRACK_STATUS), 1);
 }
 
@@ -238,20 +238,20 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
   } cases[] = {{11, 0, 1}, {11, 3, 0}, {-1, 0, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OR_MODE, MW_START);
+    poke32(rec + OBJ_STATE_FLAGS, MW_START);
     poke16(rec + OR_COMPANION, u16(c.companion));
     if (c.skip) {
       // skip_once is read by the release branch only after the gate passed:
       // the update sets it.
-      poke32(rec + OR_BEHAVIOUR, 1);
-      on_update = [this, c] { poke16(rec + OR_SKIP_ONCE, u16(c.skip)); };
+      poke32(rec + REC_DESCRIPTOR, 1);
+      on_update = [this, c] { poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip)); };
     }
     frame_count = 10;
     run_track();
     EXPECT_EQ(h(OR_COMPANION), -1);
-    EXPECT_EQ(peek16(pool_record(11) + OR_POOL_FLAGS), c.companion >= 0 ? 0x8000 : 0);
+    EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.companion >= 0 ? 0x8000 : 0);
     EXPECT_EQ(evals, std::vector<s32>{c.frame});
-    EXPECT_EQ(h(OR_SKIP_ONCE), 0);  // cleared at the close
+    EXPECT_EQ(h(OBJ_SKIP_UPDATE), 0);  // cleared at the close
     TearDown();
   }
 }

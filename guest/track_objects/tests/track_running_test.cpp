@@ -38,22 +38,22 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
     SetUp();
     poke32(kRunQ2, f32(2.0f / 16384));
     for (s32 f = 0; f < 12; ++f) frames[f] = {{1, 0, 0}, {0, 0, 0}};
-    poke16(rec + OR_FRAME, u16(c.frame));
+    poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OR_MODE_FLAGS, c.flags);
-    poke32(rec + OR_MODE, c.mode);
-    set3(rec + OR_LOCAL_POS, {100, 0, 0});
+    poke32(rec + OBJ_STATE_FLAGS, c.mode);
+    set3(rec + OBJ_LOCAL_POS, {100, 0, 0});
     run_track();
     EXPECT_EQ(evals, c.evals) << c.frame << " " << c.flags;
-    EXPECT_EQ(h(OR_FRAME), c.frame_after);
-    EXPECT_EQ(s32(peek32(rec + OR_LOCAL_POS)), c.x);
+    EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame_after);
+    EXPECT_EQ(s32(peek32(rec + OBJ_LOCAL_POS)), c.x);
     // Without an evaluation the matrix is rebuilt from the angles.
-    EXPECT_EQ(count(kRotationYXZ) > int(c.evals.size()), c.evals.empty());
+    EXPECT_EQ(count(kRotYXZ) > int(c.evals.size()), c.evals.empty());
     TearDown();
   }
 }
 
 TEST_F(TrackRunningTest, HeldObjectIsEvaluatedInItsStartCall) {
-  poke32(rec + OR_MODE, MW_START);
+  poke32(rec + OBJ_STATE_FLAGS, MW_START);
   poke16(rec + OR_MODE_FLAGS, RF_HOLD);
   run_track();
   EXPECT_EQ(evals, std::vector<s32>{1});
@@ -61,34 +61,34 @@ TEST_F(TrackRunningTest, HeldObjectIsEvaluatedInItsStartCall) {
 }
 
 TEST_F(TrackRunningTest, DisplacementIsTurnedByTheLocalMatrix) {
-  poke16(rec + OR_FRAME, 2);
-  put_matrix(rec + OR_LOCAL_MATRIX, rot_yxz(0, 0x4000, 0));  // rows (0,0,-1) (0,1,0) (1,0,0)
-  set3(rec + OR_LOCAL_POS, {100, 200, 300});
+  poke16(rec + OBJ_TRACK_FRAME, 2);
+  put_matrix(rec + OBJ_LOCAL_MATRIX, rot_yxz(0, 0x4000, 0));  // rows (0,0,-1) (0,1,0) (1,0,0)
+  set3(rec + OBJ_LOCAL_POS, {100, 200, 300});
   poke32(rec + OR_TRACK_SCALE + 8, f32(2.0f));
   for (u32 i = 0; i < 3; ++i) poke16(rec + OR_POS_STEP + 2 * i, u16(s16(i == 1 ? -1 : 1)));
   frames[3] = {{5, 6, 7}, {0, 0x4000, 0}};
   arctan_answers = {77};
   run_track();
   // d = (5, 6, 14) times the matrix: (14, 6, -5), plus the point and the step.
-  EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{115, 205, 296}));
+  EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{115, 205, 296}));
   // Matrix := step x matrix; then the angles from it (pure yaw).
-  EXPECT_EQ(get_matrix(rec + OR_LOCAL_MATRIX), mat_mul(rot_yxz(0, 0x4000, 0), rot_yxz(0, 0x4000, 0)));
+  EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), mat_mul(rot_yxz(0, 0x4000, 0), rot_yxz(0, 0x4000, 0)));
   ASSERT_EQ(arctan_args.size(), 1u);
-  EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0, 77, 0}));
+  EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0, 77, 0}));
 }
 
 TEST_F(TrackRunningTest, FallAcceleratesAndEndsAtTheLandingHeight) {
-  set3(rec + OR_LOCAL_POS, {10, 1100, 20});
+  set3(rec + OBJ_LOCAL_POS, {10, 1100, 20});
   poke16(rec + OR_POS_STEP, 3);
   poke16(rec + OR_POS_STEP + 4, 0xFFFE);
   poke32(rec + OR_HEIGHT_OFFSET, 1000);
-  poke16(rec + OR_FRAME, 1);
+  poke16(rec + OBJ_TRACK_FRAME, 1);
   run_track();
-  EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{13, 1066, 18}));
+  EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{13, 1066, 18}));
   EXPECT_EQ(h(OR_POS_STEP + 2), -34);
   EXPECT_EQ(peek32(rec + OR_HEIGHT_OFFSET), 1000u);
   run_track();
-  EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{16, 1000, 16}));
+  EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{16, 1000, 16}));
   EXPECT_EQ(h(OR_POS_STEP + 2), 0);
   EXPECT_EQ(peek32(rec + OR_HEIGHT_OFFSET), 0u);
 }
@@ -111,18 +111,18 @@ TEST_F(TrackRunningTest, TrailModeTakesOneTrailPoint) {
       set_ang3(trail_angles(b, k), {u16(k), u16(0x100 + k), u16(0x200 + k)});
     }
     open_track(c.count);
-    poke32(rec + OR_MODE, MW_TRAIL);
-    poke16(rec + OR_FRAME, u16(c.frame));
+    poke32(rec + OBJ_STATE_FLAGS, MW_TRAIL);
+    poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OR_COMPANION, u16(c.companion));
-    set3(rec + OR_LOCAL_POS, {7, 8, 9});
-    set_ang3(rec + OR_LOCAL_ANGLES, {0x4000, 0, 0});
+    set3(rec + OBJ_LOCAL_POS, {7, 8, 9});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     run_track();
-    EXPECT_EQ(h(OR_FRAME), c.frame_after) << c.frame << " " << c.count;
+    EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame_after) << c.frame << " " << c.count;
     const s32 k = c.point;
     const vec3 p = k < 0 ? vec3{7, 8, 9} : vec3{1000 + k, 2000 + k, 3000 + k};
-    EXPECT_EQ(get3(rec + OR_LOCAL_POS), p);
+    EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), p);
     const ang3 a = k < 0 ? ang3{0x4000, 0, 0} : ang3{u16(k), u16(0x100 + k), u16(0x200 + k)};
-    EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), a);
+    EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), a);
     // The matrix is rebuilt from those angles; no evaluation, no conversion.
     ASSERT_FALSE(rotations.empty());
     EXPECT_EQ(rotations.back().first, a);
@@ -152,15 +152,15 @@ TEST_F(TrackRunningTest, AnglesComeBackFromTheMatrix) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_FRAME, 2);  // frame 3: no motion, identity step
-    put_matrix(rec + OR_LOCAL_MATRIX, c.m);
-    set_ang3(rec + OR_LOCAL_ANGLES, {0x1111, 0x2222, 0x3333});
-    poke16(rec + OR_LOCAL_ANGLES - 2, 0xBEEF);
+    poke16(rec + OBJ_TRACK_FRAME, 2);  // frame 3: no motion, identity step
+    put_matrix(rec + OBJ_LOCAL_MATRIX, c.m);
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x1111, 0x2222, 0x3333});
+    poke16(rec + OBJ_LOCAL_ANGLES - 2, 0xBEEF);
     arctan_answers = {1, 2, 3};
     run_track();
     EXPECT_EQ(arctan_args, c.args);
-    EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), c.angles);
-    EXPECT_EQ(peek16(rec + OR_LOCAL_ANGLES - 2), 0xBEEF);
+    EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), c.angles);
+    EXPECT_EQ(peek16(rec + OBJ_LOCAL_ANGLES - 2), 0xBEEF);
     TearDown();
   }
 }
@@ -172,10 +172,10 @@ TEST_F(TrackRunningTest, AngleConversionKeepsTheLow16BitsAboveTheThreshold) {
   } cases[] = {{32767.0f, 0x7FFF}, {32768.0f, 0x0000}, {40000.0f, 7232}, {-16384.0f, 0xC000}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_FRAME, 2);
+    poke16(rec + OBJ_TRACK_FRAME, 2);
     arctan_answers = {c.answer};
     run_track();
-    EXPECT_EQ(peek16(rec + OR_LOCAL_ANGLES + 2), c.y) << c.answer;
+    EXPECT_EQ(peek16(rec + OBJ_LOCAL_ANGLES + 2), c.y) << c.answer;
     TearDown();
   }
 }

@@ -10,7 +10,7 @@ using namespace track_test;
 namespace {
 class TrackStartTest : public TrackTest {
  protected:
-  void start(u32 mode) { poke32(rec + OR_MODE, MW_START | mode); }
+  void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, MW_START | mode); }
 };
 }  // namespace
 
@@ -44,12 +44,12 @@ TEST_F(TrackStartTest, HeadingAlignmentTurnsTheLocalYaw) {
     SetUp();
     frame_count = 1;  // no evaluation after the start
     start(MW_HEADING);
-    poke16(rec + OR_FLAGS2, c.mirror ? 0x2000 : 0);
+    poke16(rec + OBJ_DRAW_FLAGS, c.mirror ? 0x2000 : 0);
     frames[1] = {c.first, {0, 0, 0}};
     arctan_answers = {c.answer};
-    poke16(rec + OR_LOCAL_ANGLES + 2, 0x1000);
+    poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x1000);
     poke8(rec + OR_HEADING, 0x10);
-    poke16(rec + OR_WORLD_ANGLES + 2, 0x0200);
+    poke16(rec + OBJ_WORLD_ANGLES + 2, 0x0200);
     run_track();
     ASSERT_EQ(evals.size(), 1u);
     EXPECT_EQ(evals[0], 1);
@@ -85,10 +85,10 @@ TEST_F(TrackStartTest, LandingHeightIsFixedAtTheStart) {
     frame_count = 1;
     start(c.mode);
     poke16(rec + OR_EXTRA_MODE, c.extra);
-    poke16(rec + OR_FLAGS2, c.flags2);
+    poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke32(rec + OR_LANDING_REF, u32(c.ref));
-    poke32(rec + OR_WORLD_POS + 4, 300);
-    poke32(rec + OR_LOCAL_POS + 4, 100);
+    poke32(rec + OBJ_WORLD_POS + 4, 300);
+    poke32(rec + OBJ_LOCAL_POS + 4, 100);
     run_track();
     EXPECT_EQ(s32(peek32(rec + OR_HEIGHT_OFFSET)), c.height) << c.mode << " " << c.extra;
     EXPECT_EQ((peek16(rec + OR_MODE_FLAGS) & RF_LANDING) != 0, c.landing);
@@ -108,7 +108,7 @@ TEST_F(TrackStartTest, TurnStepSpreadsTheShorterWayOverTheRun) {
     frame_count = c.count;
     start(MW_TURN);
     poke16(rec + OR_TARGET_YAW, c.target);
-    poke16(rec + OR_LOCAL_ANGLES + 2, c.yaw);
+    poke16(rec + OBJ_LOCAL_ANGLES + 2, c.yaw);
     run_track();
     EXPECT_EQ(h(OR_TURN_STEP), c.step) << c.target << " " << c.yaw;
     TearDown();
@@ -118,7 +118,7 @@ TEST_F(TrackStartTest, TurnStepSpreadsTheShorterWayOverTheRun) {
 TEST_F(TrackStartTest, EndPointCorrectionSpreadsTheRestOverTheLinks) {
   frame_count = 4;  // three links
   start(MW_END_POINT);
-  set3(rec + OR_LOCAL_POS, {1000, 2000, 3000});
+  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   for (s32 k = 1; k <= 3; ++k) frames[k] = {{10, 0, 0}, {0, 0, 0}};
   set3(rec + OR_TARGET, {1040, 1990, 3000 + 300000});
   run_track();
@@ -137,9 +137,9 @@ TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
     SetUp();
     frame_count = c.count;
     start(MW_END_POINT);
-    poke16(rec + OR_FLAGS2, 0x2000);
-    poke16(rec + OR_LOCAL_ANGLES + 2, 0x4000);  // row 0 of the start matrix = (0, 0, -1)
-    set3(rec + OR_LOCAL_POS, {500, 600, 700});
+    poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
+    poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x4000);  // row 0 of the start matrix = (0, 0, -1)
+    set3(rec + OBJ_LOCAL_POS, {500, 600, 700});
     set3(rec + OR_TARGET, {500, 600, 700});
     frames[1] = {{100, 0, 0}, {0, 0, 0}};
     run_track();
@@ -158,17 +158,17 @@ TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   fill(b, kPoolRecordSize, 0xA5);
   frame_count = 4;
   start(MW_TRAIL);
-  poke16(rec + OR_FRAME, 2);
-  set3(rec + OR_LOCAL_POS, {1000, 2000, 3000});
-  set_ang3(rec + OR_LOCAL_ANGLES, {0x0001, 0x0002, 0x0003});
+  poke16(rec + OBJ_TRACK_FRAME, 2);
+  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+  set_ang3(rec + OBJ_LOCAL_ANGLES, {0x0001, 0x0002, 0x0003});
   for (s32 k = 1; k <= 3; ++k) frames[k] = {{10 * k, 0, -k}, {0, 0, 0}};
   arctan_answers = {11, 22, 33, 44};
   run_track();
   EXPECT_EQ(h(OR_COMPANION), 11);
-  EXPECT_EQ(peek32(b + OR_HANDLER), kCompanionHandler);
-  EXPECT_EQ(peek16(b + OR_POOL_FLAGS), 0);
-  EXPECT_EQ(s16(peek16(b + OR_KIND)), 15);
-  EXPECT_EQ(s16(peek16(b + OR_OWN_INDEX)), 11);
+  EXPECT_EQ(peek32(b + REC_HANDLER), kCompanionHandler);
+  EXPECT_EQ(peek16(b + REC_FLAGS), 0);
+  EXPECT_EQ(s16(peek16(b + REC_KIND)), 15);
+  EXPECT_EQ(s16(peek16(b + REC_INDEX)), 11);
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(b + OR_BLINK + 2 * i), 0);
   EXPECT_EQ(peek32(b + 4), 0xA5A5A5A5u);  // list links are the allocator's
   EXPECT_EQ(get3(trail_pos(b, 0)), (vec3{1000, 2000, 3000}));
@@ -183,9 +183,9 @@ TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   EXPECT_EQ(peek16(trail_angles(b, 4)), 0xA5A5u);
   // Trail mode: frame 2 stands and takes point 2; the track is not evaluated.
   EXPECT_EQ(evals, (std::vector<s32>{1, 2, 3}));
-  EXPECT_EQ(h(OR_FRAME), 2);
-  EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{1030, 2000, 2997}));
-  EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0, 22, 0}));
+  EXPECT_EQ(h(OBJ_TRACK_FRAME), 2);
+  EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{1030, 2000, 2997}));
+  EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0, 22, 0}));
 }
 
 TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
@@ -201,7 +201,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kPoolTake, c.take);
+    stub_ret(kAlloc, c.take);
     frame_count = c.count;
     start(MW_TRAIL);
     poke16(rec + OR_COMPANION, u16(c.companion));
@@ -209,10 +209,10 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     run_track();
     EXPECT_EQ(int(evals.size()), c.links) << c.count;
     EXPECT_EQ(h(OR_COMPANION), c.companion_after);
-    EXPECT_EQ(count(kPoolTake), c.companion >= 0 ? 0 : 1);
+    EXPECT_EQ(count(kAlloc), c.companion >= 0 ? 0 : 1);
     EXPECT_EQ(peek32(pool_record(12)), 0x5A5A5A5Au);  // an existing companion is not touched
     if (c.companion_after == 11) {
-      EXPECT_EQ(s16(peek16(pool_record(11) + OR_KIND)), 15);
+      EXPECT_EQ(s16(peek16(pool_record(11) + REC_KIND)), 15);
     }
     TearDown();
   }
@@ -221,9 +221,9 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
 TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
   frame_count = 4;  // turn step (0x30) / 3 = 16
   start(MW_TRAIL | MW_TURN);
-  poke16(rec + OR_FLAGS2, 0x2000);
+  poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
   poke16(rec + OR_TARGET_YAW, 0x30);
-  set3(rec + OR_LOCAL_POS, {0, 0, 0});
+  set3(rec + OBJ_LOCAL_POS, {0, 0, 0});
   frames[1] = {{100, 5, 7}, {0x0100, 0x0200, 0x0300}};
   run_track();
   const u32 b = pool_record(11);

@@ -91,12 +91,12 @@ class TrackTest : public GuestRoutineTest {
       }
     });
     evals.clear();
-    stub(kRotationYXZ, [this](u32) {
+    stub(kRotYXZ, [this](u32) {
       const ang3 a = {u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))};
       rotations.push_back({a, g::r(g::A3)});
       put_matrix(g::r(g::A3), rot_yxz(a[0], a[1], a[2]));
     });
-    stub(kMatMul, [this](u32) {
+    stub(kMatrixProduct, [this](u32) {
       const mat3 b = get_matrix(g::r(g::A0)), a = get_matrix(g::r(g::A1));
       put_matrix(g::r(g::A2), mat_mul(a, b));
     });
@@ -109,7 +109,7 @@ class TrackTest : public GuestRoutineTest {
       }
       g::f(0, g::fs::of_bits(f32_bits(v)));
     });
-    stub_ret(kPoolTake, 11);
+    stub_ret(kAlloc, 11);
     stub_ret(kFindObject, 0xFFFFFFFFu);
     // Literals: unit conversions S = 1, D = 1, T = 32768 (bit 31 path at or
     // above half a turn); matrix factors 2^-14; default scale 1.
@@ -129,11 +129,11 @@ class TrackTest : public GuestRoutineTest {
     // Track bank 7 and the object: identity matrices, a parked parent.
     poke32(kTrackBanks + 8 * 7, 0x80200000u);
     poke16(rec + OR_TRACK_SELECT, 7);
-    poke16(rec + OR_PARENT, 0xFFFF);
-    poke16(rec + OR_PART, 0xFFFF);
+    poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(rec + OBJ_PARENT_PART, 0xFFFF);
     poke16(rec + OR_COMPANION, 0xFFFF);
     poke16(rec + OR_ANCHOR_ID, 0xFFFF);
-    put_matrix(rec + OR_LOCAL_MATRIX, kIdentity);
+    put_matrix(rec + OBJ_LOCAL_MATRIX, kIdentity);
     for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, f32(1.0f));
     // The view: at the origin, looking down -z (row 2 = (0, 0, 0x4000)).
     put_matrix(kViewMatrix, kIdentity);
@@ -162,8 +162,8 @@ class TrackTest : public GuestRoutineTest {
   s16 h(u32 off) { return s16(peek16(rec + off)); }
   // An open track of `count` frames.
   void open_track(s16 count) {
-    poke16(rec + OR_TRACK_STATE, 0xFFFF);
-    poke16(rec + OR_FRAME_COUNT, u16(count));
+    poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
+    poke16(rec + OBJ_FRAME_COUNT, u16(count));
   }
   void run_track() {
     g::r(g::A0, rec);

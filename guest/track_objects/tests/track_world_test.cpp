@@ -12,26 +12,26 @@ class TrackWorldTest : public TrackTest {
  protected:
   void SetUp() override {
     TrackTest::SetUp();
-    poke16(rec + OR_FRAME, 20);  // no track: no evaluation
-    set3(rec + OR_LOCAL_POS, {5, 6, 7});
-    set_ang3(rec + OR_LOCAL_ANGLES, {0x4000, 0, 0});
+    poke16(rec + OBJ_TRACK_FRAME, 20);  // no track: no evaluation
+    set3(rec + OBJ_LOCAL_POS, {5, 6, 7});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     // Distinct pure-yaw multipliers per conversion copy: local 1, parent 2, part 3.
     poke32(kParentConv + 12, f32(2.0f));
     poke32(kPartConv + 12, f32(3.0f));
     arctan_answers = {10, 10};
-    set3(parent + OR_WORLD_POS, {1000, 2000, 3000});
-    put_matrix(parent + OR_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
-    set3(part + OR_PART_POS, {-1000, -2000, -3000});
-    put_matrix(part + OR_PART_MATRIX, rot_yxz(0, 0x8000, 0));
-    poke16(part + OR_KIND, 2);
+    set3(parent + OBJ_WORLD_POS, {1000, 2000, 3000});
+    put_matrix(parent + OBJ_WORLD_MATRIX, rot_yxz(0, 0x4000, 0));
+    set3(part + PART_POS, {-1000, -2000, -3000});
+    put_matrix(part + PART_MATRIX, rot_yxz(0, 0x8000, 0));
+    poke16(part + REC_KIND, 2);
     // The previous call's world pose.
-    set3(rec + OR_WORLD_POS, {71, 72, 73});
-    set_ang3(rec + OR_WORLD_ANGLES, {0xC000, 0x8001, 0x0003});
-    put_matrix(rec + OR_WORLD_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
+    set3(rec + OBJ_WORLD_POS, {71, 72, 73});
+    set_ang3(rec + OBJ_WORLD_ANGLES, {0xC000, 0x8001, 0x0003});
+    put_matrix(rec + OBJ_WORLD_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
   }
   void carried(s16 p, s16 q) {
-    poke16(rec + OR_PARENT, u16(p));
-    poke16(rec + OR_PART, u16(q));
+    poke16(rec + OBJ_PARENT_INDEX, u16(p));
+    poke16(rec + OBJ_PARENT_PART, u16(q));
   }
 };
 }  // namespace
@@ -51,44 +51,44 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
   for (const auto& c : cases) {
     SetUp();
     carried(c.p, c.q);
-    poke32(parent + OR_MODE, c.parent_mode);
-    poke16(part + OR_KIND, u16(c.kind));
-    poke32(part + OR_MODE, MW_RELEASE);  // the part's own release bit is not looked at
+    poke32(parent + OBJ_STATE_FLAGS, c.parent_mode);
+    poke16(part + REC_KIND, u16(c.kind));
+    poke32(part + OBJ_STATE_FLAGS, MW_RELEASE);  // the part's own release bit is not looked at
     run_track();
     const mat3 local = rot_yxz(0x4000, 0, 0);
     switch (c.way) {
       case FREE:
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{5, 6, 7}));
-        EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), (ang3{0x4000, 0, 10}));  // the pole case
-        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), local);
-        EXPECT_EQ(h(OR_PART), c.q);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{5, 6, 7}));
+        EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), (ang3{0x4000, 0, 10}));  // the pole case
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local);
+        EXPECT_EQ(h(OBJ_PARENT_PART), c.q);
         break;
       case PARENT:
         // (5, 6, 7) through rows (0,0,-1) (0,1,0) (1,0,0): (7, 6, -5).
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{1007, 2006, 2995}));
-        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], parent + OR_WORLD_MATRIX);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{1007, 2006, 2995}));
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x4000, 0)));
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], parent + OBJ_WORLD_MATRIX);
         break;
       case PART:
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{-1005, -1994, -3007}));
-        EXPECT_EQ(get_matrix(rec + OR_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x8000, 0)));
-        EXPECT_EQ(calls_of(kMatMul)[0].a[0], part + OR_PART_MATRIX);
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-1005, -1994, -3007}));
+        EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), mat_mul(local, rot_yxz(0, 0x8000, 0)));
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], part + PART_MATRIX);
         break;
       case DETACH:
-        EXPECT_EQ(h(OR_PARENT), -1);
-        EXPECT_EQ(h(OR_PART), -1);
-        EXPECT_EQ(get3(rec + OR_LOCAL_POS), (vec3{71, 72, 73}));
-        EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 0x0003}));
-        EXPECT_EQ(get_matrix(rec + OR_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
-        EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{71, 72, 73}));
-        EXPECT_EQ(count(kMatMul), 0);
+        EXPECT_EQ(h(OBJ_PARENT_INDEX), -1);
+        EXPECT_EQ(h(OBJ_PARENT_PART), -1);
+        EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{71, 72, 73}));
+        EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0xC000, 0x8001, 0x0003}));
+        EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), (mat3{1, -2, 3, -4, 5, -6, 7, -8, 9}));
+        EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{71, 72, 73}));
+        EXPECT_EQ(count(kMatrixProduct), 0);
         break;
     }
     if (c.way == PARENT || c.way == PART) {
-      const auto m = calls_of(kMatMul);
+      const auto m = calls_of(kMatrixProduct);
       ASSERT_EQ(m.size(), 1u);
-      EXPECT_EQ(m[0].a[1], rec + OR_LOCAL_MATRIX);
-      EXPECT_EQ(m[0].a[2], rec + OR_WORLD_MATRIX);
+      EXPECT_EQ(m[0].a[1], rec + OBJ_LOCAL_MATRIX);
+      EXPECT_EQ(m[0].a[2], rec + OBJ_WORLD_MATRIX);
     }
     TearDown();
   }
@@ -103,24 +103,24 @@ TEST_F(TrackWorldTest, WorldAnglesUseTheCopyOfTheirCarrier) {
   } cases[] = {{-1, 20}, {7, 30}};
   for (const auto& c : cases) {
     SetUp();
-    set_ang3(rec + OR_LOCAL_ANGLES, {0, 0, 0});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
     carried(3, c.q);
     run_track();
-    EXPECT_EQ(get_ang3(rec + OR_WORLD_ANGLES), (ang3{0, c.y, 0}));
-    EXPECT_EQ(get_ang3(rec + OR_LOCAL_ANGLES), (ang3{0, 10, 0}));  // local copy, multiplier 1
+    EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), (ang3{0, c.y, 0}));
+    EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{0, 10, 0}));  // local copy, multiplier 1
     TearDown();
   }
 }
 
 TEST_F(TrackWorldTest, NegativeSumTruncatesTowardZero) {
-  put_matrix(parent + OR_WORLD_MATRIX, kIdentity);
-  set_ang3(rec + OR_LOCAL_ANGLES, {0, 0, 0});
-  set3(parent + OR_WORLD_POS, {0, 0, 0});
-  set3(rec + OR_LOCAL_POS, {-3, 3, 0});
+  put_matrix(parent + OBJ_WORLD_MATRIX, kIdentity);
+  set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
+  set3(parent + OBJ_WORLD_POS, {0, 0, 0});
+  set3(rec + OBJ_LOCAL_POS, {-3, 3, 0});
   poke32(kParentK, f32(0.9f / 16384));
   carried(3, -1);
   run_track();
-  EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{-2, 2, 0}));
+  EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{-2, 2, 0}));
 }
 
 TEST_F(TrackWorldTest, ViewClassFollowsDistanceAndCone) {
@@ -134,9 +134,9 @@ TEST_F(TrackWorldTest, ViewClassFollowsDistanceAndCone) {
   };
   for (const auto& c : cases) {
     SetUp();
-    set3(kViewOrigin, {100, 200, 300});
-    set3(rec + OR_LOCAL_POS, {c.pos[0] + 100, c.pos[1] + 200, c.pos[2] + 300});
-    set_ang3(rec + OR_LOCAL_ANGLES, {0, 0, 0});
+    set3(kCameraOrigin, {100, 200, 300});
+    set3(rec + OBJ_LOCAL_POS, {c.pos[0] + 100, c.pos[1] + 200, c.pos[2] + 300});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
     run_track();
     EXPECT_EQ(h(OR_VISIBILITY), c.vis) << c.pos[0] << " " << c.pos[1] << " " << c.pos[2];
     TearDown();
@@ -166,12 +166,12 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
   for (const auto& c : cases) {
     SetUp();
     open_track(10);
-    poke16(rec + OR_FRAME, 2);
-    set3(rec + OR_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
+    poke16(rec + OBJ_TRACK_FRAME, 2);
+    set3(rec + OBJ_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
     stub_ret(kFindObject, c.found);
-    poke32(rec + OR_MODE, c.mode | (c.start ? u32(MW_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(MW_START) : 0u));
     poke16(rec + OR_ANCHOR_ID, u16(c.anchor_id));
-    poke32(pool_record(9) + OR_MODE, c.anchor_mode);
+    poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
     poke16(rec + OR_HIDE_REQUEST, u16(c.hide));
     run_track();
     EXPECT_EQ(h(OR_VISIBILITY), c.vis) << c.mode << " " << c.anchor_id;
@@ -186,12 +186,12 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
 
 TEST_F(TrackWorldTest, PausedPeerDrivenCallKeepsTheOneCallFlags) {
   poke16(kPause, 1);
-  poke32(rec + OR_MODE, MW_PEER | MW_FRESH);
-  poke16(rec + OR_SKIP_ONCE, 4);
-  set3(rec + OR_LOCAL_POS, {0, 0, -2000});
+  poke32(rec + OBJ_STATE_FLAGS, MW_PEER | MW_FRESH);
+  poke16(rec + OBJ_SKIP_UPDATE, 4);
+  set3(rec + OBJ_LOCAL_POS, {0, 0, -2000});
   run_track();
   EXPECT_EQ(h(OR_VISIBILITY), 1);
-  EXPECT_EQ(get3(rec + OR_WORLD_POS), (vec3{0, 0, -2000}));
-  EXPECT_EQ(peek32(rec + OR_MODE), MW_PEER | MW_FRESH);
-  EXPECT_EQ(h(OR_SKIP_ONCE), 4);
+  EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{0, 0, -2000}));
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_PEER | MW_FRESH);
+  EXPECT_EQ(h(OBJ_SKIP_UPDATE), 4);
 }

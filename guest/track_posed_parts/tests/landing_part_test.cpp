@@ -18,7 +18,7 @@ class LandingPartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kPart + OBJ_ROUTINE, kPartLanding);
+    poke32(kPart + REC_HANDLER, kPartLanding);
     poke32(kPart + PART_POS, 11);
     poke32(kPart + PART_POS + 4, u32(-50));
     poke32(kPart + PART_POS + 8, 33);
@@ -58,7 +58,7 @@ TEST_F(LandingPartTest, HeightTest) {
     EXPECT_EQ(calls()[0].addr, kTrackPart);
     EXPECT_EQ(calls()[0].a[0], kPart);
     EXPECT_EQ(calls()[0].a[1], 0u);
-    EXPECT_EQ(peek32(kPart + OBJ_ROUTINE), c.lands ? kPartSecond : kPartLanding) << c.y;
+    EXPECT_EQ(peek32(kPart + REC_HANDLER), c.lands ? kPartSecond : kPartLanding) << c.y;
     EXPECT_EQ(count(object_pool::kAlloc), c.lands ? 1 : 0) << c.y;
     TearDown();
   }
@@ -135,7 +135,7 @@ TEST_F(LandingPartTest, FullPoolEndsTheSpawnButKeepsTheSwitch) {
   run_landing();
   EXPECT_EQ(count(object_pool::kAlloc), 2);
   EXPECT_EQ(count(kRotXYZ), 1);
-  EXPECT_EQ(peek32(kPart + OBJ_ROUTINE), kPartSecond);
+  EXPECT_EQ(peek32(kPart + REC_HANDLER), kPartSecond);
 }
 
 }  // namespace

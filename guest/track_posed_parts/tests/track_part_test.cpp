@@ -23,16 +23,16 @@ class TrackPartTest : public GuestRoutineTest {
     poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
     poke16(prog::kSineTable + 2 * 0xC000, u16(-0x4000));
     pokef(kOffsetScale, 1.0f / 16384.0f);
-    poke16(kPart + PART_ROOT, 4);
+    poke16(kPart + PART_OWNER, 4);
     poke16(kPart + PART_PARENT, 4);
     poke16(kPart + PART_MODEL, 0x200);
-    poke16(kPart + PART_TRACK, 7);
+    poke16(kPart + PART_NO, 7);
     poke16(kPart + PART_TRACK_MIRROR, 9);
     poke16(kObj + ROOT_PHASE, 2);
-    poke16(kObj + ROOT_FRAME, 33);
-    poke32(kObj + ROOT_TRACK_BANK, 0x80260000u);
+    poke16(kObj + OBJ_TRACK_FRAME, 33);
+    poke32(kObj + OBJ_TRACK_BANK, 0x80260000u);
     // Object at (1000, 2000, 3000) with (0,1) = 1.0, (1,0) = 0.5, (2,2) = 1.0.
-    put_frame(kObj + ROOT_POS, kObj + ROOT_MATRIX, {1000, 2000, 3000}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000});
+    put_frame(kObj + OBJ_WORLD_POS, kObj + OBJ_WORLD_MATRIX, {1000, 2000, 3000}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000});
     // Parent part at (-10, -20, -30) with the identity.
     put_frame(kPar + PART_POS, kPar + PART_MATRIX, {-10, -20, -30}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     eval_offsets = {100, 200, -300};

@@ -37,8 +37,8 @@ class PartTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A2) + 4 * i, u32(track_pos[i]));
       for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
     });
-    stub(kDrawPlain);
-    stub(kDrawAlt);
+    stub(kModelPacket);
+    stub(kModelPacketAlt);
     poke16(root + object_pool::REC_KIND, 1);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(part + object_pool::REC_KIND, 2);
@@ -46,13 +46,13 @@ class PartTest : public GuestRoutineTest {
     poke16(part + PART_PARENT, kRoot);
     poke16(part + PART_MODEL, 300);
     poke16(part + PART_TRACK_STATE, 0xFFFF);  // an open track
-    poke16(part + PART_TRACK_ENTRY, 4);
+    poke16(part + PART_NO, 4);
     poke16(part + PART_TRACK_MIRROR, 5);
     poke16(root + OWN_POSE_MODE, 2);
-    poke32(root + OWN_TRACK_BANK, 0x80200000u);
-    poke16(root + OWN_TRACK_FRAME, 17);
-    put(root + OWN_POS, {1000, -2000, 30});
-    write(root + OWN_MATRIX, kIdentity);
+    poke32(root + OBJ_TRACK_BANK, 0x80200000u);
+    poke16(root + OBJ_TRACK_FRAME, 17);
+    put(root + OBJ_WORLD_POS, {1000, -2000, 30});
+    write(root + OBJ_WORLD_MATRIX, kIdentity);
   }
   // Sine table: sin(a) and cos(a) = the entry a quarter turn on.
   void sine(u32 a, s16 s, s16 c) {
@@ -71,7 +71,7 @@ class PartTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(at + 2 * i));
     return m;
   }
-  int draws() const { return count(kDrawPlain) + count(kDrawAlt); }
+  int draws() const { return count(kModelPacket) + count(kModelPacketAlt); }
 };
 
 }  // namespace part_fixture

@@ -39,35 +39,35 @@ TEST_F(RigidPartTest, TakesItsParentsPoseAndIsDrawn) {
     poke16(root + object_pool::REC_FLAGS, c.root_flags);
     poke16(parent + object_pool::REC_FLAGS, c.parent_flags);
     poke16(part + PART_MODEL, u16(c.model));
-    poke16(root + OWN_PART_FLAGS, c.part_flags);
+    poke16(root + OBJ_DRAW_FLAGS, c.part_flags);
     poke16(root + OWN_POSE_MODE, 0);  // not read
     poke16(prog::kPause, 1);          // not read
-    write(root + OWN_MATRIX, root_m);
-    write(parent + PART_WORLD_MATRIX, parent_m);
+    write(root + OBJ_WORLD_MATRIX, root_m);
+    write(parent + PART_MATRIX, parent_m);
     write(parent + PART_LOOK_MATRIX, kIdentity);
-    put(parent + PART_WORLD_POS, {5, 6, 7});
+    put(parent + PART_POS, {5, 6, 7});
     put(part + PART_LOCAL_OFFSET, {1, 2, 3});
     for (u32 i = 0; i < 3; ++i) poke16(part + PART_LOCAL_ANGLE + 2 * i, 0x123);
-    put(part + PART_WORLD_POS, {-1, -1, -1});
+    put(part + PART_POS, {-1, -1, -1});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.merged);
     if (!c.posed) {
       EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{1, 2, 3}));
-      EXPECT_EQ(get(part + PART_WORLD_POS), (vec{-1, -1, -1}));
+      EXPECT_EQ(get(part + PART_POS), (vec{-1, -1, -1}));
       EXPECT_TRUE(calls().empty());
       TearDown();
       continue;
     }
     EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE + 2 * i), 0u);
-    EXPECT_EQ(get(part + PART_WORLD_POS), c.parent_is_root ? (vec{1000, -2000, 30}) : (vec{5, 6, 7}));
-    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.parent_is_root ? root_m : parent_m);
-    const u32 b = c.part_flags ? kDrawAlt : kDrawPlain;
+    EXPECT_EQ(get(part + PART_POS), c.parent_is_root ? (vec{1000, -2000, 30}) : (vec{5, 6, 7}));
+    EXPECT_EQ(read(part + PART_MATRIX), c.parent_is_root ? root_m : parent_m);
+    const u32 b = c.part_flags ? kModelPacketAlt : kModelPacket;
     ASSERT_EQ(count(b), 1);
     EXPECT_EQ(draws(), 1);
     EXPECT_EQ(calls_of(b)[0].a[0], u32(s32(c.model)));
-    EXPECT_EQ(calls_of(b)[0].a[1], part + PART_WORLD_POS);
-    EXPECT_EQ(calls_of(b)[0].a[2], part + PART_WORLD_MATRIX);
+    EXPECT_EQ(calls_of(b)[0].a[1], part + PART_POS);
+    EXPECT_EQ(calls_of(b)[0].a[2], part + PART_MATRIX);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

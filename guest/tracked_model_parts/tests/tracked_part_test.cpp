@@ -58,10 +58,10 @@ TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
     poke16(root + object_pool::REC_FLAGS, c.root_flags);
     poke16(parent + object_pool::REC_FLAGS, c.parent_flags);
     poke16(root + OWN_POSE_MODE, 0);  // a reset would show in the position
-    put(part + PART_WORLD_POS, {1, 2, 3});
+    put(part + PART_POS, {1, 2, 3});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.merged) << c.own;
-    EXPECT_EQ(get(part + PART_WORLD_POS), c.goes_on ? (vec{0, 0, 0}) : (vec{1, 2, 3}));
+    EXPECT_EQ(get(part + PART_POS), c.goes_on ? (vec{0, 0, 0}) : (vec{1, 2, 3}));
     TearDown();
   }
 }
@@ -69,13 +69,13 @@ TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
 TEST_F(TrackedPartTest, PhaseZeroResets) {
   poke16(root + OWN_POSE_MODE, 0);
   put(part + PART_LOCAL_OFFSET, {1, 2, 3});
-  put(part + PART_WORLD_POS, {4, 5, 6});
-  write(part + PART_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  put(part + PART_POS, {4, 5, 6});
+  write(part + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   for (u32 i = 0; i < 3; ++i) poke16(part + PART_LOCAL_ANGLE + 2 * i, u16(0x111 * (i + 1)));
   ASSERT_TRUE(go());
   EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
-  EXPECT_EQ(get(part + PART_WORLD_POS), (vec{0, 0, 0}));
-  EXPECT_EQ(read(part + PART_WORLD_MATRIX), kIdentity);
+  EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0}));
+  EXPECT_EQ(read(part + PART_MATRIX), kIdentity);
   EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE + 4), 0x333u);
   EXPECT_TRUE(calls().empty());
 }
@@ -136,7 +136,7 @@ TEST_F(TrackedPartTest, MirrorNegatesXAndTheYAndZAngles) {
   EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE), 0x10u);
   EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 2)), -0x20);
   EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 4)), 0x30);
-  EXPECT_EQ(get(part + PART_WORLD_POS), (vec{900, -1980, 60}));
+  EXPECT_EQ(get(part + PART_POS), (vec{900, -1980, 60}));
 }
 
 TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
@@ -164,14 +164,14 @@ TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
     sine(0x300, 7, 16384);
     if (!c.parent_is_root) {
       poke16(part + PART_PARENT, kParent);
-      put(parent + PART_WORLD_POS, {5, 6, 7});
-      write(parent + PART_WORLD_MATRIX, c.frame);
+      put(parent + PART_POS, {5, 6, 7});
+      write(parent + PART_MATRIX, c.frame);
       write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
     }
     track_angles = c.angles;
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(part + PART_WORLD_POS), c.pos) << c.angles[0];
-    EXPECT_EQ(read(part + PART_WORLD_MATRIX), c.draw) << c.angles[0];
+    EXPECT_EQ(get(part + PART_POS), c.pos) << c.angles[0];
+    EXPECT_EQ(read(part + PART_MATRIX), c.draw) << c.angles[0];
     TearDown();
   }
 }
@@ -179,14 +179,14 @@ TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
 TEST_F(TrackedPartTest, DrawBuilderFollowsTheRootsFlag) {
   for (u16 flags : {u16(0), u16(0x0200)}) {
     SetUp();
-    poke16(root + OWN_PART_FLAGS, flags);
+    poke16(root + OBJ_DRAW_FLAGS, flags);
     ASSERT_TRUE(go());
-    const u32 b = flags ? kDrawAlt : kDrawPlain;
+    const u32 b = flags ? kModelPacketAlt : kModelPacket;
     ASSERT_EQ(count(b), 1);
     EXPECT_EQ(draws(), 1);
     EXPECT_EQ(calls_of(b)[0].a[0], 300u);
-    EXPECT_EQ(calls_of(b)[0].a[1], part + PART_WORLD_POS);
-    EXPECT_EQ(calls_of(b)[0].a[2], part + PART_WORLD_MATRIX);
+    EXPECT_EQ(calls_of(b)[0].a[1], part + PART_POS);
+    EXPECT_EQ(calls_of(b)[0].a[2], part + PART_MATRIX);
     TearDown();
   }
 }
@@ -211,9 +211,9 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
   for (const auto& c : cases) {
     SetUp();
     sine(0, 0, 16384);
-    write(root + OWN_MATRIX, c.w);
+    write(root + OBJ_WORLD_MATRIX, c.w);
     ASSERT_TRUE(go());
-    ASSERT_EQ(read(part + PART_WORLD_MATRIX), c.w);
+    ASSERT_EQ(read(part + PART_MATRIX), c.w);
     EXPECT_EQ(emitted, c.xyz) << c.w[3] << " " << c.w[4] << " " << c.w[5];
     ASSERT_EQ(atans.size(), c.atans);
     EXPECT_EQ(f32_bits(atans[0][0]), c.first[0]);
@@ -237,7 +237,7 @@ TEST_F(TrackedPartTest, PauseAndAmount) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(root + OWN_PART_FLAGS, c.flags);
+    poke16(root + OBJ_DRAW_FLAGS, c.flags);
     poke32(root + EMIT_AMOUNT, 55);
     ASSERT_TRUE(go());
     EXPECT_EQ(draws(), 1);
@@ -245,9 +245,9 @@ TEST_F(TrackedPartTest, PauseAndAmount) {
     ASSERT_EQ(count(kTrailParticles), c.effects ? 1 : 0);
     if (c.effects) {
       EXPECT_EQ(calls_of(kMovementSound)[0].a[0], root + object_pool::REC_BLOCK);
-      EXPECT_EQ(calls_of(kMovementSound)[0].a[1], part + PART_WORLD_POS);
+      EXPECT_EQ(calls_of(kMovementSound)[0].a[1], part + PART_POS);
       const auto e = calls_of(kTrailParticles)[0];
-      EXPECT_EQ(e.a[0], part + PART_WORLD_POS);
+      EXPECT_EQ(e.a[0], part + PART_POS);
       EXPECT_EQ(e.a[1], kStackTop - 104 + 24);
       EXPECT_EQ(e.a[3], c.amount);
     }

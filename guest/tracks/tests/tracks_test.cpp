@@ -94,14 +94,14 @@ class TracksTest : public GuestRoutineTest {
     g::r(g::A1, u32(index));
     g::r(g::A2, state);
     g::r(g::A3, kCountOut);
-    ASSERT_TRUE(run(kOpen));
+    ASSERT_TRUE(run(kTrackOpen));
   }
   void eval(s32 f, u32 state = kState) {
     g::r(g::A0, u32(f));
     g::r(g::A1, state);
     g::r(g::A2, kWords);
     g::r(g::A3, kHalves);
-    ASSERT_TRUE(run(kEvaluate));
+    ASSERT_TRUE(run(kTrackEval));
   }
   words3 words() { return {s32(peek32(kWords)), s32(peek32(kWords + 4)), s32(peek32(kWords + 8))}; }
   halves3 halves() { return {peek16(kHalves), peek16(kHalves + 2), peek16(kHalves + 4)}; }
@@ -201,7 +201,7 @@ TEST_F(TracksTest, OpenByIdPicksTheTableAndRefusesIdsOutsideIt) {
     const u32 id = c.id & 0xFFFF;
     poke32(bank_entry(kBankTableA, id), kBankA);
     poke32(bank_entry(kBankTableB, id), kBankB);
-    stub(kOpen);
+    stub(kTrackOpen);
     g::r(g::A0, c.id);
     g::r(g::A1, u32(c.index));
     g::r(g::A2, kState);
@@ -209,7 +209,7 @@ TEST_F(TracksTest, OpenByIdPicksTheTableAndRefusesIdsOutsideIt) {
     ASSERT_TRUE(run(kOpenById));
     if (c.opens) {
       ASSERT_EQ(calls().size(), 1u) << c.id;
-      EXPECT_EQ(calls()[0].addr, kOpen);
+      EXPECT_EQ(calls()[0].addr, kTrackOpen);
       EXPECT_EQ(calls()[0].a[0], c.bank) << c.id;
       EXPECT_EQ(calls()[0].a[1], c.track) << c.id;
       EXPECT_EQ(calls()[0].a[2], kState);

@@ -77,7 +77,7 @@ class FlyingDebrisTest : public GuestRoutineTest {
     poke16(kRec + DEB_ANGLES + 4, 0x30);
     fill(kRepRec, kRecordSize, 0xEE);
   }
-  void sine_entry(u32 i, s16 v) { poke16(sine_table::kTableUncached + 2 * i, u16(v)); }
+  void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   void pos(s32 x, s32 y, s32 z) {
     poke32(kRec + DEB_POS, u32(x));
     poke32(kRec + DEB_POS + 4, u32(y));

@@ -27,7 +27,7 @@ class SpinningSequenceTest : public GuestRoutineTest {
     const s16 m[9] = {0x1111, 0x4000, 0, 0x2222, -1, 0, 0x3333, 0x100, 0x200};
     for (u32 i = 0; i < 9; ++i) poke16(kRec + SEQ_MATRIX + 2 * i, u16(m[i]));
   }
-  void sine_entry(u32 i, s16 v) { poke16(sine_table::kTableUncached + 2 * i, u16(v)); }
+  void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   s16 el(u32 i) { return s16(peek16(kRec + SEQ_MATRIX + 2 * i)); }
 };
 

@@ -109,7 +109,7 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
     for (bool restart : {false, true}) {
       SetUp();
       poke16(kOwner + OWN_DRIVE, 1);
-      poke16(kOwner + OWN_CONTROL, restart ? u16(CTL_RESTART) : u16(0));
+      poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(CTL_RESTART) : u16(0));
       poke16(kOwner + OWN_SELECT, 0xFFFF);
       pokef(kPart + PART_PROGRESS, 3.0f);
       run_part(m.routine);
@@ -154,15 +154,15 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
         pokef(m.scale, 2.0f / 16384.0f);
         const vec3 base_pos = on_owner ? vec3{1000, 2000, 3000} : vec3{-50, 60, 70};
         if (on_owner) {
-          set_mat(kOwner + OWN_MATRIX, base);
+          set_mat(kOwner + OBJ_WORLD_MATRIX, base);
           poke16(kOwner + PART_MATRIX, 0x4000);  // decoys: the owner as a part
           poke32(kOwner + PART_POS, 9);
         } else {
           poke16(kPart + PART_PARENT, kParentIndex);
           set_mat(kParent + PART_MATRIX, base);
-          set_mat(kParent + OWN_MATRIX, kIdentity);
+          set_mat(kParent + OBJ_WORLD_MATRIX, kIdentity);
         }
-        poke16(kOwner + OWN_CONTROL, 0);  // no aim: the pose alone is drawn
+        poke16(kOwner + OBJ_DRAW_FLAGS, 0);  // no aim: the pose alone is drawn
         poke16(kOwner + OWN_SELECT, 0);
         track_pos = {192, 320, 448};
         track_ang = c.ang;
@@ -183,7 +183,7 @@ TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
   // Row 0 of the part's matrix is stored before row 1 reads the base, which
   // is the part's own matrix here.
   poke16(kPart + PART_PARENT, kPartIndex);
-  poke16(kOwner + OWN_CONTROL, 0);
+  poke16(kOwner + OBJ_DRAW_FLAGS, 0);
   poke16(kOwner + OWN_SELECT, 0);
   set_mat(kPart + PART_MATRIX, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
   track_ang = {0, 0, 0x4000};

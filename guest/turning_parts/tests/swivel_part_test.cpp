@@ -20,7 +20,7 @@ class SwivelPartTest : public TurningTest {
     fill(kPart + PART_TURN, 18, 0xA5);
     // The part hangs from the parent at (-50, 60, 70); the target is 16384 ahead.
     poke16(kPart + PART_PARENT, kParentIndex);
-    set_pos(kObject + REC_POSITION, {-50, 60, 70 + 16384});
+    set_pos(kObject + OBJ_WORLD_POS, {-50, 60, 70 + 16384});
     // The reference direction turns the owner's row 2 by entries 0x2D28 and 0xED28.
     pokef(0x802C0518u, 1.0f / 16384.0f);
     poke16(kSineTable + 2 * 0x2D28, 0x2000);
@@ -59,7 +59,7 @@ TEST_F(SwivelPartTest, FirstFrameAcceptsTheTargetInsideTheConeAndMeasuresThePlan
   EXPECT_EQ(plane_refs[0], (std::array<float, 3>{-12288.0f, 0.0f, 8192.0f}));
   EXPECT_TRUE(atan_args.empty());  // both rows at right angles: K_mid
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].routine, kDraw);
+  EXPECT_EQ(draws[0].routine, kModelPacket);
 }
 
 // The first turn: (aim plane angle - reference plane angle) x weight, an angle
@@ -91,7 +91,7 @@ TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
 TEST_F(SwivelPartTest, TheSecondTurnIsAboutTheNewRowZeroByTheRowAngles) {
   // The target up and ahead: the aim direction (0, r, r) lies at 45 degrees
   // to row 1, the reference direction at 90 (K_mid = 5).
-  set_pos(kObject + REC_POSITION, {-50, 60 + 16384, 70 + 16384});
+  set_pos(kObject + OBJ_WORLD_POS, {-50, 60 + 16384, 70 + 16384});
   atan_results = {-9.0f, -9.0f};
   run_part(kSwivel);
   ASSERT_EQ(atan_args.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(SwivelPartTest, TheSecondTurnIsAboutTheNewRowZeroByTheRowAngles) {
 }
 
 TEST_F(SwivelPartTest, AtRestTheSecondRotationIsTheIdentityAndNothingIsMeasured) {
-  poke16(kOwner + OWN_CONTROL, 0);
+  poke16(kOwner + OBJ_DRAW_FLAGS, 0);
   run_part(kSwivel);
   EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
   EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);

@@ -28,7 +28,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     const u32 sp = frame_of(m);
     EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 7u) << std::hex << m.routine;
-    EXPECT_EQ(calls_of(kFindById).at(0).a[0], 5u);
+    EXPECT_EQ(calls_of(kFindObject).at(0).a[0], 5u);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
     EXPECT_EQ(get_pos(kPart + PART_AIM_START), kTargetPos);  // at rest: the approach starts at the target
     EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
@@ -45,7 +45,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     EXPECT_EQ(turns[0].vbits, (std::array<u32, 3>{0x80000000u, 0x80000000u, f32_bits(-1.0f)}));
     EXPECT_EQ(turns[0].ubits, (std::array<u32, 3>{0, f32_bits(16384.0f), 0}));
     EXPECT_EQ(part_mat(), turned);
-    EXPECT_EQ(draws, (std::vector<draw_call>{{kDraw, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
+    EXPECT_EQ(draws, (std::vector<draw_call>{{kModelPacket, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
     TearDown();
   }
 }
@@ -65,9 +65,9 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
 
     // The target is lost: no code, the weight falls, the target position stays.
-    poke16(kOwner + OWN_CONTROL, 0);
+    poke16(kOwner + OBJ_DRAW_FLAGS, 0);
     poke16(kOwner + OWN_SELECT, 0);
-    set_pos(kObject + REC_POSITION, {7, 7, 7});
+    set_pos(kObject + OBJ_WORLD_POS, {7, 7, 7});
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
@@ -75,7 +75,7 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
 
     // Found again while aiming: the approach starts at the aim point, progress 0.
-    poke16(kOwner + OWN_CONTROL, CTL_AIMS);
+    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
     poke16(kOwner + OWN_SELECT, 5);
     set_pos(kPart + PART_AIM_POINT, {10, 20, 30});
     run_part(m.routine);
@@ -98,7 +98,7 @@ TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTh
     // Aim point on the world position: no direction, the weight stays at 0.
     SetUp();
     first_frame(m);
-    set_pos(kObject + REC_POSITION, {1000, 2000, 3000});
+    set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000});
     run_part(m.routine);
     EXPECT_TRUE(turns.empty());
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
@@ -167,7 +167,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
   for (const member& m : {kMembers[0], kMembers[1]}) {
     for (const player_case& c : cases) {
       SetUp();
-      poke16(kOwner + OWN_CONTROL, u16(CTL_AIMS | c.ctl));
+      poke16(kOwner + OBJ_DRAW_FLAGS, u16(CTL_AIMS | c.ctl));
       poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
       poke16(kOwner + OWN_KEY, u16(c.key));
       poke16(kOwner + OWN_SELECT, c.select);
@@ -183,7 +183,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
       const vec3 expected = code < 0 ? vec3{0, 0, 0} : code == 0 ? vec3{111, 222, 333} : vec3{444, 555, 666};
       EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), expected);
-      EXPECT_EQ(count(kFindById), 0);
+      EXPECT_EQ(count(kFindObject), 0);
       TearDown();
     }
   }
@@ -203,7 +203,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
   };
   for (const selector_case& c : cases) {
     SetUp();
-    poke16(kOwner + OWN_CONTROL, CTL_PLAYER_A);  // bit 0x0080 plays no part
+    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_PLAYER_A);  // bit 0x0080 plays no part
     poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
     poke16(kOwner + OWN_SELECT, c.select);
     poke32(player_record::record(0) + PLAYER_STATUS, 0x01008000u);
@@ -217,7 +217,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
 TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
   for (const member& m : kMembers) {
     SetUp();
-    poke32(kObject + REC_STATUS, ~STATUS_HAS_POSITION);
+    poke32(kObject + OBJ_STATE_FLAGS, ~STATUS_HAS_POSITION);
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), (vec3{0, 0, 0}));
@@ -236,17 +236,17 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       {-1, 200, 300, 0, 0, 0, 0},
       {0, 127, 300, 0, 0, 0, 0},
       {0, -5, 300, 0, 0, 0, 0},
-      {0, 200, 300, 0, 0, kDraw, 200},
-      {1, 200, 50, 0, 0, kDraw, 200},
-      {1, 200, 300, 0, 0, kDraw, 300},
+      {0, 200, 300, 0, 0, kModelPacket, 200},
+      {1, 200, 50, 0, 0, kModelPacket, 200},
+      {1, 200, 300, 0, 0, kModelPacket, 300},
       {1, 100, 300, 0, 0, 0, 0},
-      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kDrawAlt, 200},
-      {0, 200, 300, 0, DRAW2_THIRD, kDrawThird, 200},
+      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kModelPacketAlt, 200},
+      {0, 200, 300, 0, DRAW2_THIRD, kModelPacketThird, 200},
   };
   for (const member& m : kMembers) {
     for (const draw_case& c : cases) {
       SetUp();
-      poke16(kOwner + OWN_CONTROL, c.ctl);  // no aim
+      poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);  // no aim
       poke16(kOwner + OWN_SELECT, 0);
       poke16(kOwner + OWN_DRAW2, c.draw2);
       poke16(kOwner + OWN_DRAW_SELECT, u16(c.select));
@@ -254,7 +254,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
       run_part(m.routine);
       // The swivel part has no third builder.
-      const u32 builder = m.routine == kSwivel && c.builder == kDrawThird ? kDraw : c.builder;
+      const u32 builder = m.routine == kSwivel && c.builder == kModelPacketThird ? kModelPacket : c.builder;
       if (!builder) {
         EXPECT_TRUE(draws.empty()) << std::hex << m.routine << " " << c.select << " " << c.model;
       } else {
@@ -263,7 +263,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
         EXPECT_EQ(draws[0].model, c.drawn);
         EXPECT_EQ(draws[0].pos, kPart + PART_POS);
         EXPECT_EQ(draws[0].mat, kPart + PART_MATRIX);
-        if (builder == kDrawThird) {
+        if (builder == kModelPacketThird) {
           EXPECT_EQ(draws[0].a3, 15u);
           EXPECT_EQ(draws[0].arg5, 0x60Eu);
         }
@@ -295,7 +295,7 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
   for (const site_case& c : cases) {
     SetUp();
     poke16(kOwner + OWN_DRIVE, 1);
-    poke16(kOwner + OWN_CONTROL, c.ctl);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);
     poke16(kOwner + OWN_DRAW2, c.draw2);
     if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
     if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);

@@ -84,12 +84,12 @@ class TurningTest : public GuestRoutineTest {
     swivel_consts();
     for (u32 r : {kOwner, kParent, kPart, kObject}) fill(r, 696, 0);
     // Owner: at (1000, 2000, 3000), identity, running its track, aiming at object id 5.
-    set_pos(kOwner + OWN_POS, {1000, 2000, 3000});
-    set_mat(kOwner + OWN_MATRIX, kIdentity);
-    poke32(kOwner + OWN_TRACK_BANK, kBank);
+    set_pos(kOwner + OBJ_WORLD_POS, {1000, 2000, 3000});
+    set_mat(kOwner + OBJ_WORLD_MATRIX, kIdentity);
+    poke32(kOwner + OBJ_TRACK_BANK, kBank);
     poke16(kOwner + OWN_DRIVE, 2);
-    poke16(kOwner + OWN_FRAME, 33);
-    poke16(kOwner + OWN_CONTROL, CTL_AIMS);
+    poke16(kOwner + OBJ_TRACK_FRAME, 33);
+    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
     poke16(kOwner + OWN_TARGET_ID, 5);
     poke16(kOwner + OWN_SELECT, 0x0005);
     poke16(kOwner + PART_AIMING, 1);  // the aiming flag of the owner as a parent
@@ -102,15 +102,15 @@ class TurningTest : public GuestRoutineTest {
     poke16(kPart + PART_PARENT, kOwnerIndex);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
-    poke16(kPart + PART_TRACK, 3);
+    poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
     poke16(kPart + PART_TILT, s16(0xE000));  // no tilt for the tracking part
     poke16(kPart + PART_FIRST, 1);
     poke16(kPart + PART_TARGET, 0xFFFF);
     // The target object, 16384 ahead of the owner along z.
-    poke32(kObject + REC_STATUS, STATUS_HAS_POSITION);
-    set_pos(kObject + REC_POSITION, {1000, 2000, 3000 + 16384});
-    stub(kFindById, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
+    poke32(kObject + OBJ_STATE_FLAGS, STATUS_HAS_POSITION);
+    set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000 + 16384});
+    stub(kFindObject, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
     stub(kTrackOpen, [this](u32) { ras.push_back(g::r(g::RA)); g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
     stub(kTrackEval, [this](u32) {
       ras.push_back(g::r(g::RA));
@@ -140,7 +140,7 @@ class TurningTest : public GuestRoutineTest {
       atan_args.push_back(g::f(12).host());
       g::f(0, fs::of_bits(f32_bits(atan_results[std::min<size_t>(atan_args.size() - 1, 1)])));
     });
-    for (u32 b : {kDraw, kDrawAlt, kDrawThird})
+    for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird})
       stub(b, [this, b](u32) {
         ras.push_back(g::r(g::RA));
         draws.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});

@@ -62,7 +62,7 @@ class Atan2Test : public GuestRoutineTest {
   float atan2(float y, float x) {
     g::f(12, g::fs::of_bits(f32_bits(y)));
     g::f(14, g::fs::of_bits(f32_bits(x)));
-    EXPECT_TRUE(run(kAtan2));
+    EXPECT_TRUE(run(kArctan));
     return g::f(0).host();
   }
 };

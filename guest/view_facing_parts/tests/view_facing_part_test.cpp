@@ -17,19 +17,19 @@ class ViewFacingPartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke16(kPart + PART_ROOT, 4);
+    poke16(kPart + PART_OWNER, 4);
     poke16(kPart + PART_PARENT, 5);
     poke16(kPart + PART_MODEL, 0x180);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kObj + ROOT_POS + 4 * j, 100 * (j + 1));
+      poke32(kObj + OBJ_WORLD_POS + 4 * j, 100 * (j + 1));
       poke32(kPar + PART_POS + 4 * j, j + 1);
       poke32(kCameraOrigin + 4 * j, 10 * (j + 1));
     }
     for (u32 e = 0; e < 9; ++e) {
-      poke16(kObj + ROOT_MATRIX + 2 * e, u16(0x40 + e));
+      poke16(kObj + OBJ_WORLD_MATRIX + 2 * e, u16(0x40 + e));
       poke16(kPar + PART_MATRIX + 2 * e, u16(0x50 + e));
     }
-    poke16(kObj + ROOT_MODEL, 7);
+    poke16(kObj + OBJ_MODEL, 7);
     poke16(kPar + PART_MODEL, 9);
     pokef(kAngleScale, 100.0f);
     pokef(kAngleDivisor, 4.0f);
@@ -65,7 +65,7 @@ TEST_F(ViewFacingPartTest, ReleasedWithTheRecordItHangsFrom) {
 }
 
 TEST_F(ViewFacingPartTest, SelfIndexContributesOnlyItsOwnBits) {
-  poke16(kPart + PART_ROOT, 3);
+  poke16(kPart + PART_OWNER, 3);
   poke16(kPart + PART_PARENT, 3);
   poke16(kPart + 8, 0xBFFF);
   poke16(kPart + PART_MODEL, 5);

@@ -29,7 +29,7 @@ class ViewTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    for (u32 r : {kShading, kViewOrigin, kViewRotation, kSelectMatrix, kViewValues, kPrintDec, kPrint, kDrawModel,
+    for (u32 r : {kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kViewValues, kPrintDec, kPrint, kModelDraw,
                   kDrawGroup, kMoveView, kTrackEval, kTrackOpen, kObjectPass, kMenuClear, kMenuDraw, kMenuUpdate})
       stub(r, [this](u32 pc) {
         vcall c{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, {}};
@@ -49,15 +49,15 @@ class ViewTest : public GuestRoutineTest {
       poke32(kSubstateLabels + 4 * i, kLabelBase + 0x100 + 0x10 * i);
       poke32(kSubstateAttrs + 4 * i, 0xB000 + i);
     }
-    poke32(kBankCount, 8);
-    for (u32 i = 0; i < 8; ++i) poke32(kBanks + 4 * i, kBankBase + 0x100 * i);
+    poke32(kTrackBankCount, 8);
+    for (u32 i = 0; i < 8; ++i) poke32(kTrackBanks + 4 * i, kBankBase + 0x100 * i);
     poke32(kFirstModel, u32(-1));
-    poke32(kSpeed, 0x400);
-    poke16(kFrameCount, 100);
-    poke16(kFrame, 10);
+    poke32(kStepSize, 0x400);
+    poke16(kTrackFrames, 100);
+    poke16(kTrackFrame, 10);
     view(0x1000, 0x2000, 0x3000, 0x100, 0x200, 0x300);
   }
-  void view(s32 x, s32 y, s32 z, u16 a1, u16 a2, u16 a3, u32 pos = kPosition, u32 ang = kAngles) {
+  void view(s32 x, s32 y, s32 z, u16 a1, u16 a2, u16 a3, u32 pos = kToolViewOrigin, u32 ang = kToolViewAngles) {
     poke32(pos, u32(x));
     poke32(pos + 4, u32(y));
     poke32(pos + 8, u32(z));
@@ -65,7 +65,7 @@ class ViewTest : public GuestRoutineTest {
     poke16(ang + 2, a2);
     poke16(ang + 4, a3);
   }
-  std::vector<u32> view_now(u32 pos = kPosition, u32 ang = kAngles) {
+  std::vector<u32> view_now(u32 pos = kToolViewOrigin, u32 ang = kToolViewAngles) {
     return {peek32(pos), peek32(pos + 4), peek32(pos + 8), peek16(ang), peek16(ang + 2), peek16(ang + 4)};
   }
   void input(u16 pressed, u16 held = 0, u16 repeat = 0) {
@@ -74,8 +74,8 @@ class ViewTest : public GuestRoutineTest {
     poke16(kRepeat, repeat);
   }
   void frame(s32 state, s32 sub) {
-    poke32(kState, u32(state));
-    poke32(kSubstate, u32(sub));
+    poke32(kToolPage, u32(state));
+    poke32(kTimerState, u32(sub));
     log.clear();
     ASSERT_TRUE(run(0x8002EB6Cu));
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -91,35 +91,35 @@ class ViewTest : public GuestRoutineTest {
       if (c.addr == addr) v.push_back(c);
     return v;
   }
-  s32 state() { return s32(peek32(kState)); }
-  s32 sub() { return s32(peek32(kSubstate)); }
-  s32 fr() { return s16(peek16(kFrame)); }
+  s32 state() { return s32(peek32(kToolPage)); }
+  s32 sub() { return s32(peek32(kTimerState)); }
+  s32 fr() { return s16(peek16(kTrackFrame)); }
 };
 
 TEST_F(ViewTest, TheHeadCallsEverythingInOrderWithItsArguments) {
-  poke16(kShadeLevel, 0x8123);
-  poke16(kShadeAngles, 0xFFFE);
-  poke16(kShadeAngles + 2, 0x0004);
-  poke16(kShadeAngles + 4, 0x9000);
-  poke16(kShadeSelect, 0xFFFF);
-  poke16(kShadeLevel2, 0x0777);
-  poke16(kFrame, 0xFFFB);  // -5
+  poke16(kLightPower, 0x8123);
+  poke16(kLightAngles, 0xFFFE);
+  poke16(kLightAngles + 2, 0x0004);
+  poke16(kLightAngles + 4, 0x9000);
+  poke16(kLightAxes, 0xFFFF);
+  poke16(kAmbient, 0x0777);
+  poke16(kTrackFrame, 0xFFFB);  // -5
   view(-7, 8, 0x123456, 0x8001, 0x7FFF, 0xFFFF);
-  poke32(kGroup, 3);
-  poke32(kBank, 6);
+  poke32(kModelGroup, 3);
+  poke32(kTrackBankIndex, 6);
   input(0);
   frame(3, 2);
-  EXPECT_EQ(addrs(), (std::vector<u32>{kShading, kTrackEval, kViewOrigin, kViewRotation, kSelectMatrix, kViewValues,
-                                       kPrintDec, kDrawGroup, kSelectMatrix, kPrintDec, kPrint, kPrint, kObjectPass}));
+  EXPECT_EQ(addrs(), (std::vector<u32>{kLightSetup, kTrackEval, kSetViewOrigin, kViewRotation, kRotationSelect, kViewValues,
+                                       kPrintDec, kDrawGroup, kRotationSelect, kPrintDec, kPrint, kPrint, kObjectPass}));
   const auto& sh = log[0];
   EXPECT_EQ(std::vector<u32>(sh.a, sh.a + 4), (std::vector<u32>{0xFFFF8123u, 0xFFFFFFFEu, 4, 0xFFFF9000u}));
   EXPECT_EQ(sh.st[0], 0xFFFFFFFFu);
   EXPECT_EQ(sh.st[1], 0x777u);
-  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{0xFFFFFFFBu, kTrack, kPosition, kAngles}));
+  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{0xFFFFFFFBu, kToolTrack, kToolViewOrigin, kToolViewAngles}));
   EXPECT_EQ(std::vector<u32>(log[2].a, log[2].a + 3), (std::vector<u32>{u32(-7), 8, 0x123456}));
   EXPECT_EQ(std::vector<u32>(log[3].a, log[3].a + 4), (std::vector<u32>{0xFFFF8001u, 0x7FFF, 0xFFFFFFFFu, 4}));
   EXPECT_EQ(log[4].a[0], 2u);
-  EXPECT_EQ(std::vector<u32>(log[5].a, log[5].a + 4), (std::vector<u32>{30, 1, kPosition, kAngles}));
+  EXPECT_EQ(std::vector<u32>(log[5].a, log[5].a + 4), (std::vector<u32>{30, 1, kToolViewOrigin, kToolViewAngles}));
   EXPECT_EQ(log[5].st[0], 3u);
   EXPECT_EQ(std::vector<u32>(log[6].a, log[6].a + 4), (std::vector<u32>{35, 28, 0xFFFFFFFBu, 4}));
   EXPECT_EQ(log[6].st[0], 0xE000u);
@@ -133,16 +133,16 @@ TEST_F(ViewTest, TheHeadCallsEverythingInOrderWithItsArguments) {
 }
 
 TEST_F(ViewTest, MissingDataShowTheNoticeAndDropTheGroup) {
-  poke32(kNoTracks, 1);
-  poke32(kNoModelList, 1);
-  poke32(kGroup, 2);
+  poke32(kSearchResult, 1);
+  poke32(kGroupResult, 1);
+  poke32(kModelGroup, 2);
   input(0);
   frame(2, 2);
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1].addr, kPrint);
   EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{14, 0, kNotice, 0xD000}));
   EXPECT_EQ(calls_to(kDrawGroup)[0].a[0], 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(kGroup), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(kModelGroup), 0xFFFFFFFFu);
 }
 
 TEST_F(ViewTest, TheTrackIsEvaluatedExceptInStates1And7AndSubstate1) {
@@ -183,7 +183,7 @@ TEST_F(ViewTest, ModelsFrom128UpToTheLastAreDrawnAtTheOrigin) {
     input(0);
     frame(2, 2);
     std::vector<u32> drawn;
-    for (const auto& d : calls_to(kDrawModel)) {
+    for (const auto& d : calls_to(kModelDraw)) {
       drawn.push_back(d.a[0]);
       EXPECT_EQ(std::vector<u32>(d.a + 1, d.a + 4), (std::vector<u32>{0, 0, 0}));
       EXPECT_EQ(std::vector<u32>(d.st, d.st + 3), (std::vector<u32>{0, 0, 0}));
@@ -197,7 +197,7 @@ TEST_F(ViewTest, ModelsFrom128UpToTheLastAreDrawnAtTheOrigin) {
   input(0);
   frame(2, 2);
   std::vector<u32> drawn;
-  for (const auto& d : calls_to(kDrawModel)) drawn.push_back(d.a[0]);
+  for (const auto& d : calls_to(kModelDraw)) drawn.push_back(d.a[0]);
   EXPECT_EQ(drawn, expect(128, 200));
 }
 
@@ -207,14 +207,14 @@ TEST_F(ViewTest, TheFreeViewMovesWithHalfTheSpeedVertically) {
   } cases[] = {{1, 1}, {3, 1}, {-3, -1}, {0, 0}, {0x400, 0x200}, {2, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kSpeed, u32(c.speed));
+    poke32(kStepSize, u32(c.speed));
     input(0, 0x0C44);
     frame(1, 2);
     const auto m = calls_to(kMoveView);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(std::vector<u32>(m[0].a, m[0].a + 4), (std::vector<u32>{0x0C44, u32(c.vertical), u32(c.speed), u32(c.speed)}));
     EXPECT_EQ(std::vector<u32>(m[0].st, m[0].st + 7),
-              (std::vector<u32>{0x80, 0x100, kPosition, kPosition + 4, kPosition + 8, kAngles, kAngles + 2}));
+              (std::vector<u32>{0x80, 0x100, kToolViewOrigin, kToolViewOrigin + 4, kToolViewOrigin + 8, kToolViewAngles, kToolViewAngles + 2}));
     TearDown();
   }
 }
@@ -236,20 +236,20 @@ TEST_F(ViewTest, TheFreeViewClearsTheMenuAreaOnItsFirstFrameOnly) {
 
 TEST_F(ViewTest, ThreePressesCycleStoredOriginAndTheViewBefore) {
   view(1, 2, 3, 4, 5, 6);
-  view(11, 12, 13, 14, 15, 16, kStoredPosition, kStoredAngles);
-  poke32(kRecallPhase, 0);
+  view(11, 12, 13, 14, 15, 16, kStoredViewOrigin, kStoredViewAngles);
+  poke32(kViewRecall, 0);
   input(0x100);
   frame(1, 1);
   EXPECT_EQ(view_now(), (std::vector<u32>{11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(view_now(kBackupPosition, kBackupAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(peek32(kRecallPhase), 1u);
+  EXPECT_EQ(peek32(kViewRecall), 1u);
   frame(1, 1);
   EXPECT_EQ(view_now(), (std::vector<u32>{0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(peek32(kRecallPhase), 2u);
+  EXPECT_EQ(peek32(kViewRecall), 2u);
   frame(1, 1);
   EXPECT_EQ(view_now(), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(peek32(kRecallPhase), 0u);
-  EXPECT_EQ(view_now(kStoredPosition, kStoredAngles), (std::vector<u32>{11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(peek32(kViewRecall), 0u);
+  EXPECT_EQ(view_now(kStoredViewOrigin, kStoredViewAngles), (std::vector<u32>{11, 12, 13, 14, 15, 16}));
 }
 
 TEST_F(ViewTest, OtherPressesResetTheCycleOrSquareTheAngles) {
@@ -267,13 +267,13 @@ TEST_F(ViewTest, OtherPressesResetTheCycleOrSquareTheAngles) {
   for (const auto& c : cases) {
     SetUp();
     view(1, 2, 3, 0x1234, 0x5678, 0x9ABC);
-    view(0, 0, 0, 0, 0, 0, kStoredPosition, kStoredAngles);
-    poke32(kRecallPhase, 2);
+    view(0, 0, 0, 0, 0, 0, kStoredViewOrigin, kStoredViewAngles);
+    poke32(kViewRecall, 2);
     input(c.pressed);
     frame(1, 1);
     EXPECT_EQ(view_now(), c.view) << c.pressed;
-    EXPECT_EQ(view_now(kStoredPosition, kStoredAngles), c.stored) << c.pressed;
-    EXPECT_EQ(peek32(kRecallPhase), c.pressed == 0x3000 ? 2u : 0u) << c.pressed;
+    EXPECT_EQ(view_now(kStoredViewOrigin, kStoredViewAngles), c.stored) << c.pressed;
+    EXPECT_EQ(peek32(kViewRecall), c.pressed == 0x3000 ? 2u : 0u) << c.pressed;
     TearDown();
   }
 }
@@ -293,20 +293,20 @@ TEST_F(ViewTest, AStateStepInTheFrameOfAFirstBlockStepAddsTwo) {
 
 TEST_F(ViewTest, PlaybackEntersThroughTheSubstateOrAsksForTheNextBank) {
   // Bit 0x2: next bank at the tail.
-  poke32(kBank, 7);
+  poke32(kTrackBankIndex, 7);
   input(0x2);
   frame(4, 3);
   EXPECT_EQ(state(), 5);
   EXPECT_EQ(sub(), 2);
   EXPECT_EQ(peek32(kBankRequest), 1u);
-  EXPECT_EQ(peek32(kBank), 0u);  // bank 7 of 8 wraps to 0
+  EXPECT_EQ(peek32(kTrackBankIndex), 0u);  // bank 7 of 8 wraps to 0
   const auto open = calls_to(kTrackOpen);
   ASSERT_EQ(open.size(), 1u);
-  EXPECT_EQ(std::vector<u32>(open[0].a, open[0].a + 4), (std::vector<u32>{kBankBase, 0, kTrack, kFrameCount}));
+  EXPECT_EQ(std::vector<u32>(open[0].a, open[0].a + 4), (std::vector<u32>{kBankBase, 0, kToolTrack, kTrackFrames}));
   EXPECT_EQ(fr(), 0);
   // A substate of 6 or more skips the blocks.
   input(0);
-  poke16(kFrame, 10);
+  poke16(kTrackFrame, 10);
   frame(5, 7);
   EXPECT_EQ(state(), 5);
   EXPECT_EQ(sub(), 7);
@@ -350,8 +350,8 @@ TEST_F(ViewTest, PlaybackControlsSetSubstateFrameAndBankRequest) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBankRequest, 0xFF);
-    poke16(kFrame, u16(c.frame));
-    poke16(kFrameCount, u16(c.count));
+    poke16(kTrackFrame, u16(c.frame));
+    poke16(kTrackFrames, u16(c.count));
     input(c.pressed, c.held, c.repeat);
     frame(5, c.sub);
     EXPECT_EQ(state(), 5) << c.what;
@@ -382,15 +382,15 @@ TEST_F(ViewTest, TheTailAdvancesTheFrameAndChangesTheBank) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kFrame, u16(c.frame));
-    poke16(kFrameCount, u16(c.count));
-    poke32(kBank, u32(c.bank));
-    poke32(kBankCount, u32(c.banks));
+    poke16(kTrackFrame, u16(c.frame));
+    poke16(kTrackFrames, u16(c.count));
+    poke32(kTrackBankIndex, u32(c.bank));
+    poke32(kTrackBankCount, u32(c.banks));
     input(0);
     frame(2, c.sub);
     EXPECT_EQ(fr(), c.frame_after) << c.sub << " " << c.frame;
     EXPECT_EQ(sub(), c.sub_after) << c.sub << " " << c.frame;
-    EXPECT_EQ(s32(peek32(kBank)), c.bank_after) << c.sub << " " << c.frame;
+    EXPECT_EQ(s32(peek32(kTrackBankIndex)), c.bank_after) << c.sub << " " << c.frame;
     const bool opened = c.bank_after != c.bank || c.banks == 2;
     const auto open = calls_to(kTrackOpen);
     EXPECT_EQ(open.size(), opened ? 1u : 0u) << c.sub << " " << c.frame;
@@ -402,13 +402,13 @@ TEST_F(ViewTest, TheTailAdvancesTheFrameAndChangesTheBank) {
 }
 
 TEST_F(ViewTest, SubstateSixEvaluatesOnceMoreThenHolds) {
-  poke16(kFrame, 8);
-  poke16(kFrameCount, 10);
+  poke16(kTrackFrame, 8);
+  poke16(kTrackFrames, 10);
   input(0);
   frame(2, 0);
   EXPECT_EQ(fr(), 9);
   EXPECT_EQ(sub(), 6);
-  poke32(kSubstate, 6);
+  poke32(kTimerState, 6);
   frame(2, 6);
   const auto e = calls_to(kTrackEval);
   ASSERT_EQ(e.size(), 1u);
@@ -420,7 +420,7 @@ TEST_F(ViewTest, SubstateSixEvaluatesOnceMoreThenHolds) {
 
 TEST_F(ViewTest, TheSettingsMenuIsDrawnOnceThenRunWithTheRepeatBits) {
   input(0, 0, 0x0060);
-  poke32(kRecallPhase, 2);
+  poke32(kViewRecall, 2);
   frame(6, 4);
   const auto d = calls_to(kMenuDraw);
   ASSERT_EQ(d.size(), 1u);
@@ -428,7 +428,7 @@ TEST_F(ViewTest, TheSettingsMenuIsDrawnOnceThenRunWithTheRepeatBits) {
   EXPECT_EQ(d[0].st[0], kMenuTable);
   EXPECT_EQ(state(), 7);
   EXPECT_EQ(sub(), 1);
-  EXPECT_EQ(peek32(kRecallPhase), 0u);
+  EXPECT_EQ(peek32(kViewRecall), 0u);
   struct Case {
     u16 pressed, repeat;
     u32 step, activate, value;
@@ -447,19 +447,19 @@ TEST_F(ViewTest, TheSettingsMenuIsDrawnOnceThenRunWithTheRepeatBits) {
 
 TEST_F(ViewTest, TheSettingsMenuSwapsTheViewWithTheStoredOne) {
   view(1, 2, 3, 4, 5, 6);
-  view(11, 12, 13, 14, 15, 16, kStoredPosition, kStoredAngles);
+  view(11, 12, 13, 14, 15, 16, kStoredViewOrigin, kStoredViewAngles);
   input(0x100);
   frame(6, 1);  // first frame: the phase starts at 0
   EXPECT_EQ(view_now(), (std::vector<u32>{11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(view_now(kBackupPosition, kBackupAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(peek32(kRecallPhase), 1u);
+  EXPECT_EQ(peek32(kViewRecall), 1u);
   frame(7, 1);
   EXPECT_EQ(view_now(), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(peek32(kRecallPhase), 0u);
-  poke32(kRecallPhase, 2);
+  EXPECT_EQ(peek32(kViewRecall), 0u);
+  poke32(kViewRecall, 2);
   frame(7, 1);
   EXPECT_EQ(view_now(), (std::vector<u32>{11, 12, 13, 14, 15, 16}));
-  EXPECT_EQ(peek32(kRecallPhase), 1u);
+  EXPECT_EQ(peek32(kViewRecall), 1u);
 }
 
 TEST_F(ViewTest, HoldingBothLeaveBitsEndsTheModeAfterTheFramesWork) {

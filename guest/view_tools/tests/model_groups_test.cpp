@@ -20,7 +20,7 @@ class ModelGroupsTest : public ViewToolTest {
  protected:
   void SetUp() override {
     ViewToolTest::SetUp();
-    record(kSelectAxes);
+    record(kRotationSelect);
     record(kModelDraw);
   }
   void group(u32 at, std::initializer_list<placement> recs, s16 count) {
@@ -58,7 +58,7 @@ TEST_F(ModelGroupsTest, RecordsAreDrawnFromModel128OnWithEveryOrderSelected) {
         4);
   g::r(g::S3, 0x3333);
   ASSERT_TRUE(draw(2));
-  ASSERT_EQ(routines(), (std::vector<u32>{kSelectAxes, kSelectAxes, kModelDraw, kSelectAxes, kSelectAxes, kModelDraw}));
+  ASSERT_EQ(routines(), (std::vector<u32>{kRotationSelect, kRotationSelect, kModelDraw, kRotationSelect, kRotationSelect, kModelDraw}));
   EXPECT_EQ(log[0].a[0], 2u);
   EXPECT_EQ(log[1].a[0], 5u);
   EXPECT_EQ(log[3].a[0], 1u);
@@ -79,7 +79,7 @@ TEST_F(ModelGroupsTest, ASelectorOfSixOrMoreSelectsOrderZero) {
   poke32(kGroupTable, kGroup);
   group(kGroup, {{0x0100, 6, 0, 0, 0, 0, 0, 0}, {0x0100, 0xFF, 0, 0, 0, 0, 0, 0}, {0x0100, 4, 0, 0, 0, 0, 0, 0}}, 3);
   ASSERT_TRUE(draw(0));
-  const auto sel = calls_of(kSelectAxes);
+  const auto sel = calls_of(kRotationSelect);
   ASSERT_EQ(sel.size(), 3u);
   EXPECT_EQ(sel[0].a0, 0u);
   EXPECT_EQ(sel[1].a0, 0u);

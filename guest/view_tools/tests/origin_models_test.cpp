@@ -17,7 +17,7 @@ TEST_F(OriginModelsTest, TheFlagBitIsTheInverseOfTheInput) {
   } cases[] = {{0x0080, 0xFFFFFFFFu, 0xFFFEFFFFu}, {0x0000, 0x00000000u, 0x00010000u},
                {0xFF7F, 0x12345678u, 0x12355678u}, {0x00FF, 0x00010001u, 0x00000001u}};
   for (const auto& c : cases) {
-    poke16(controls::kSwitchNow, c.input);
+    poke16(controls::kSwitchHeld, c.input);
     poke32(kRecord + 92, c.before);
     poke32(kRecord + 88, 0xEEEEEEEEu);
     poke32(kRecord + 96, 0xEEEEEEEEu);

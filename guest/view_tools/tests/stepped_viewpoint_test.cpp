@@ -9,8 +9,8 @@ using namespace view_tools;
 
 namespace {
 
-constexpr u32 kX = kViewOrigin, kY = kViewOrigin + 4, kZ = kViewOrigin + 8;
-constexpr u32 kP = kViewAngles, kH = kViewAngles + 2;
+constexpr u32 kX = kToolViewOrigin, kY = kToolViewOrigin + 4, kZ = kToolViewOrigin + 8;
+constexpr u32 kP = kToolViewAngles, kH = kToolViewAngles + 2;
 constexpr s32 kVStep = 100, kFStep = 1000, kSStep = 10;
 
 class SteppedViewpointTest : public ViewToolTest {
@@ -28,7 +28,7 @@ class SteppedViewpointTest : public ViewToolTest {
       g::f(0, g::fs::of_bits(f32_bits(v)));
       g::f(12, g::fs::of_bits(0x7FC00000u));  // the callee may leave f12 changed
     });
-    record(kSine, [this] {
+    record(kFloatSine, [this] {
       const float v = real_trig ? std::sin(g::f(12).host()) : sin_value;
       g::f(0, g::fs::of_bits(f32_bits(v)));
     });
@@ -117,7 +117,7 @@ TEST_F(SteppedViewpointTest, TheMoveFollowsTheHeadingThroughSinglePrecision) {
   poke8(kTapCounters + 4, 6);  // forward and sideways both step in this frame
   poke8(kTapCounters + 3, 0xFA);
   frame(0x0040 | 0x0020);
-  ASSERT_EQ(routines(), (std::vector<u32>{kCosine, kSine, kCosine, kSine}));
+  ASSERT_EQ(routines(), (std::vector<u32>{kCosine, kFloatSine, kCosine, kFloatSine}));
   const float theta = (float(0x3000) * 3.14159274f) / 32768.0f;
   for (const auto& c : log) EXPECT_EQ(c.f12, f32_bits(theta));
   const float co = std::cos(theta), si = std::sin(theta);

@@ -56,15 +56,15 @@ class ToolRecordTest : public ViewToolTest {
 TEST_F(ToolRecordTest, SaveWritesEveryFieldUncheckedAndKeepsTheUnusedBytes) {
   fill(kImage, 255, 0x5A);
   poke32(kSceneColour, 0xAB123456u);
-  poke32(kModelFirst, 127);
-  poke32(kModelLast, 0xFFFFFFFFu);
+  poke32(kFirstModel, 127);
+  poke32(kLastModel, 0xFFFFFFFFu);
   poke32(kModelGroup, 9);
   poke32(kStepSize, 1000);
   for (u32 i = 0; i < 3; ++i) {
     poke32(kPointP + 4 * i, 0x11110000u + i);
     poke16(kPointAngles + 2 * i, u16(0x2220 + i));
-    poke32(kViewOrigin + 4 * i, 0x33330000u + i);
-    poke16(kViewAngles + 2 * i, u16(0x4440 + i));
+    poke32(kToolViewOrigin + 4 * i, 0x33330000u + i);
+    poke16(kToolViewAngles + 2 * i, u16(0x4440 + i));
   }
   for (u32 i = 0; i < 8; ++i) {
     poke16(kSlotTableA + 2 * i, u16(200 + i));
@@ -111,15 +111,15 @@ TEST_F(ToolRecordTest, SaveWritesEveryFieldUncheckedAndKeepsTheUnusedBytes) {
 }
 
 TEST_F(ToolRecordTest, ABlankBackupRamLoadsTheDefaults) {
-  fill(kModelFirst, 12, 0x77);
+  fill(kFirstModel, 12, 0x77);
   g::r(g::S0, 0xCAFE);
   ASSERT_TRUE(load());
   ASSERT_EQ(routines(), std::vector<u32>{kBlockRead});
   EXPECT_EQ((std::vector<u32>{log[0].a[0], log[0].a[1], log[0].a[2], log[0].a[3]}),
             (std::vector<u32>{1, kImage, 255, 0}));
   EXPECT_EQ(peek32(kSceneColour), 64u);
-  EXPECT_EQ(peek32(kModelFirst), 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(kModelLast), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(kFirstModel), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(kLastModel), 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kModelGroup), 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kStepSize), 1024u);
   const u32 view[3] = {0, 4800, 64000};
@@ -127,9 +127,9 @@ TEST_F(ToolRecordTest, ABlankBackupRamLoadsTheDefaults) {
     EXPECT_EQ(peek32(kPointP + 4 * i), 0u);
     EXPECT_EQ(peek32(kPointLoaded + 4 * i), 0u);
     EXPECT_EQ(peek16(kPointAngles + 2 * i), 0u);
-    EXPECT_EQ(peek32(kViewOrigin + 4 * i), view[i]);
-    EXPECT_EQ(peek32(kViewOriginLoaded + 4 * i), view[i]);
-    EXPECT_EQ(peek16(kViewAngles + 2 * i), 0u);
+    EXPECT_EQ(peek32(kToolViewOrigin + 4 * i), view[i]);
+    EXPECT_EQ(peek32(kStoredViewOrigin + 4 * i), view[i]);
+    EXPECT_EQ(peek16(kToolViewAngles + 2 * i), 0u);
   }
   for (u32 i = 0; i < 8; ++i) {
     EXPECT_EQ(peek16(kSlotTableA + 2 * i), 0u);
@@ -171,9 +171,9 @@ TEST_F(ToolRecordTest, EachFieldIsCheckedOnItsOwn) {
       {76, 4, 32768, kStepSize, 4, 32768},   {76, 4, 40000, kStepSize, 4, 32768},
       {76, 4, 65536, kStepSize, 4, 1024},    {76, 4, 0, kStepSize, 4, 1024},
       {76, 4, 0xFFFFFFFBu, kStepSize, 4, 1024},
-      {4, 4, 127, kModelFirst, 4, 0xFFFFFFFFu}, {4, 4, 128, kModelFirst, 4, 128},
-      {8, 4, 4095, kModelLast, 4, 4095},     {8, 4, 4096, kModelLast, 4, 0xFFFFFFFFu},
-      {8, 4, 0xFFFFFFFFu, kModelLast, 4, 0xFFFFFFFFu},
+      {4, 4, 127, kFirstModel, 4, 0xFFFFFFFFu}, {4, 4, 128, kFirstModel, 4, 128},
+      {8, 4, 4095, kLastModel, 4, 4095},     {8, 4, 4096, kLastModel, 4, 0xFFFFFFFFu},
+      {8, 4, 0xFFFFFFFFu, kLastModel, 4, 0xFFFFFFFFu},
       {72, 4, 7, kModelGroup, 4, 7},         {72, 4, 8, kModelGroup, 4, 0xFFFFFFFFu},
       {72, 4, 0xFFFFFFFEu, kModelGroup, 4, 0xFFFFFFFFu},
       {0, 4, 0xAB123456u, kSceneColour, 4, 0x123456},
@@ -184,8 +184,8 @@ TEST_F(ToolRecordTest, EachFieldIsCheckedOnItsOwn) {
       {88, 2, 0x9999, kLightAngles + 4, 2, 0x9999},
       {90, 2, 6, kLightAxes, 2, 5},          {90, 2, 0xFFFE, kLightAxes, 2, 0},
       {90, 2, 5, kLightAxes, 2, 5},
-      {42, 2, 0xBEEF, kViewAnglesLoaded, 2, 0xBEEF},
-      {32, 4, 0xDEADBEEFu, kViewOriginLoaded + 8, 4, 0xDEADBEEFu},
+      {42, 2, 0xBEEF, kStoredViewAngles, 2, 0xBEEF},
+      {32, 4, 0xDEADBEEFu, kStoredViewOrigin + 8, 4, 0xDEADBEEFu},
   };
   for (const auto& c : cases) {
     block.fill(0);
@@ -219,15 +219,15 @@ TEST_F(ToolRecordTest, TheDepthCurvePairIsResetTogether) {
 
 TEST_F(ToolRecordTest, ASaveThenALoadBringsTheFieldsBack) {
   poke32(kSceneColour, 0x00405060u);
-  poke32(kModelFirst, 300);
-  poke32(kModelLast, 400);
+  poke32(kFirstModel, 300);
+  poke32(kLastModel, 400);
   poke32(kModelGroup, 2);
   poke32(kStepSize, 256);
   for (u32 i = 0; i < 3; ++i) {
     poke32(kPointP + 4 * i, 0xFFFF0000u + 7 * i);
     poke16(kPointAngles + 2 * i, u16(0x8000 + i));
-    poke32(kViewOrigin + 4 * i, 12345 * (i + 1));
-    poke16(kViewAngles + 2 * i, u16(0xC000 + i));
+    poke32(kToolViewOrigin + 4 * i, 12345 * (i + 1));
+    poke16(kToolViewAngles + 2 * i, u16(0xC000 + i));
   }
   for (u32 i = 0; i < 8; ++i) {
     poke16(kSlotTableA + 2 * i, u16(s16(-3 + s32(i))));
@@ -243,22 +243,22 @@ TEST_F(ToolRecordTest, ASaveThenALoadBringsTheFieldsBack) {
   std::vector<u8> before;
   for (u32 a = 0x802D0794u; a < 0x802D07ACu; ++a) before.push_back(peek8(a));
   std::vector<u8> before_work;
-  for (u32 a = kModelFirst; a < kSlotTableC + 16; ++a) before_work.push_back(peek8(a));
+  for (u32 a = kFirstModel; a < kSlotTableC + 16; ++a) before_work.push_back(peek8(a));
   ASSERT_TRUE(run(kRecordSave));
 
-  fill(kModelFirst, kSlotTableC + 16 - kModelFirst, 0);
+  fill(kFirstModel, kSlotTableC + 16 - kFirstModel, 0);
   fill(0x802D0794u, 0x18, 0);
   fill(kPointP, 0x802D0680u - kPointP, 0);
-  fill(kViewOrigin, 0x30, 0);
+  fill(kToolViewOrigin, 0x30, 0);
   ASSERT_TRUE(load());
   for (u32 i = 0; i < before.size(); ++i) EXPECT_EQ(peek8(0x802D0794u + i), before[i]) << i;
-  for (u32 i = 0; i < before_work.size(); ++i) EXPECT_EQ(peek8(kModelFirst + i), before_work[i]) << i;
+  for (u32 i = 0; i < before_work.size(); ++i) EXPECT_EQ(peek8(kFirstModel + i), before_work[i]) << i;
   for (u32 i = 0; i < 3; ++i) {
     EXPECT_EQ(peek32(kPointP + 4 * i), 0xFFFF0000u + 7 * i);
     EXPECT_EQ(peek32(kPointLoaded + 4 * i), 0xFFFF0000u + 7 * i);
     EXPECT_EQ(peek16(kPointAnglesLoaded + 2 * i), 0x8000 + i);
-    EXPECT_EQ(peek32(kViewOrigin + 4 * i), 12345 * (i + 1));
-    EXPECT_EQ(peek16(kViewAngles + 2 * i), 0xC000 + i);
+    EXPECT_EQ(peek32(kToolViewOrigin + 4 * i), 12345 * (i + 1));
+    EXPECT_EQ(peek16(kToolViewAngles + 2 * i), 0xC000 + i);
   }
   for (u32 i = 0; i < 8; ++i) {
     EXPECT_EQ(peek16(kSlotCopyA + 2 * i), peek16(kSlotTableA + 2 * i));

@@ -45,7 +45,7 @@ class TrackObjectTest : public ViewToolTest {
     ViewToolTest::SetUp();
     frames = 100;
     for (int i = 0; i < 3; ++i) move[i] = 0, turn[i] = 0;
-    record(kSelectAxes);
+    record(kRotationSelect);
     record(kTrackOpen, [this] {
       poke16(g::r(g::A2), 1);
       poke16(g::r(g::A2) + 2, u16(frames));
@@ -72,7 +72,7 @@ class TrackObjectTest : public ViewToolTest {
       g::r(g::V0, a2);
     });
     record(kModelPacket);
-    record(kAtan2, [] {
+    record(kArctan, [] {
       g::f(0, g::fs::of_bits(f32_bits(std::atan2(g::f(12).host(), g::f(14).host()))));
     });
     record(kPositionReadout);
@@ -133,7 +133,7 @@ TEST_F(TrackObjectTest, TheCounterRunsToTheLastFrameAndWraps) {
   EXPECT_EQ(peek16(kState), 2);
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_EQ(calls_of(kTrackEval).at(0).a0, 99u);
-  ASSERT_EQ(log.at(0).addr, kSelectAxes);
+  ASSERT_EQ(log.at(0).addr, kRotationSelect);
   EXPECT_EQ(log[0].a[0], 2u);
 
   // The wrap without a reload: the counter to 1, the matrix rebuilt from the
@@ -290,14 +290,14 @@ TEST_F(TrackObjectTest, TheAnglesComeBackFromTheMatrix) {
   angle_matrix(0, 0x1000, 0x2000, m);
   set_matrix({m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]});
   ASSERT_TRUE(frame(2));
-  const auto at = calls_of(kAtan2);
+  const auto at = calls_of(kArctan);
   ASSERT_EQ(at.size(), 3u);
   EXPECT_NEAR(peek16(kAng + 4), 0x2000, 3);
   EXPECT_NEAR(peek16(kAng + 2), 0x1000, 3);
   EXPECT_LE(std::min<int>(peek16(kAng), 0x10000 - peek16(kAng)), 3);
   std::vector<u32> f12;
   for (const auto& c : log)
-    if (c.addr == kAtan2) f12.push_back(c.f12);
+    if (c.addr == kArctan) f12.push_back(c.f12);
   EXPECT_EQ(f12[0], f32_bits(-float(m[3])));
 }
 
@@ -305,20 +305,20 @@ TEST_F(TrackObjectTest, TheViewpointAimsAtTheObject) {
   poke32(kPos, 1000);
   poke32(kPos + 4, 500);
   poke32(kPos + 8, 2000);
-  poke32(kViewOrigin, 4000);
-  poke32(kViewOrigin + 4, u32(-1500));
-  poke32(kViewOrigin + 8, u32(-2000));
-  poke16(kViewAngles + 4, 0x1234);
+  poke32(kToolViewOrigin, 4000);
+  poke32(kToolViewOrigin + 4, u32(-1500));
+  poke32(kToolViewOrigin + 8, u32(-2000));
+  poke16(kToolViewAngles + 4, 0x1234);
   ASSERT_TRUE(frame(0x102));
   const float dx = float(1000 - 4000), dz = float(2000 - (-2000));
   const float g = std::sqrt(dx * dx + dz * dz);
-  EXPECT_EQ(peek16(kViewAngles + 2), angle_of(float(4000 - 1000), float(-2000 - 2000)));
-  EXPECT_EQ(peek16(kViewAngles), angle_of(float(500 - (-1500)), g));
-  EXPECT_EQ(peek16(kViewAngles + 4), 0x1234);
+  EXPECT_EQ(peek16(kToolViewAngles + 2), angle_of(float(4000 - 1000), float(-2000 - 2000)));
+  EXPECT_EQ(peek16(kToolViewAngles), angle_of(float(500 - (-1500)), g));
+  EXPECT_EQ(peek16(kToolViewAngles + 4), 0x1234);
   // Without bit 8 the viewpoint stays.
-  poke16(kViewAngles, 0x1111);
+  poke16(kToolViewAngles, 0x1111);
   ASSERT_TRUE(frame(2));
-  EXPECT_EQ(peek16(kViewAngles), 0x1111);
+  EXPECT_EQ(peek16(kToolViewAngles), 0x1111);
 }
 
 TEST_F(TrackObjectTest, TheReadoutFromToolPage4AndTheCounterAlways) {

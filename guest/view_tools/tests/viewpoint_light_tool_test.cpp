@@ -10,7 +10,7 @@ namespace {
 using rows = std::vector<std::vector<u32>>;
 constexpr u32 kOtherBits = 0x0F0F0F07u;  // flag bits the tool does not own
 
-u32 player(u32 i) { return kPlayerRecords + kPlayerRecordSize * i; }
+u32 player(u32 i) { return kRecords + kRecordSize * i; }
 
 class ViewpointLightToolTest : public ViewToolTest {
  protected:
@@ -21,7 +21,7 @@ class ViewpointLightToolTest : public ViewToolTest {
       const u16 light[6] = {u16(0x1000 + p), u16(0x0800 + p), u16(0xC000 + p), u16(0x2000 + p), 0x1234, 0x56EE};
       for (u32 i = 0; i < 6; ++i) poke16(player(p) + kLightOffset + 2 * i, light[i]);
     }
-    poke32(kGameFlags, kOtherBits);
+    poke32(kFlowFlags, kOtherBits);
     poke32(kSpeedIndex, 1);
     record(kPrint);
     record(kViewReadout);
@@ -39,7 +39,7 @@ class ViewpointLightToolTest : public ViewToolTest {
     ASSERT_TRUE(run(kViewTool));
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
-  u32 flags() { return peek32(kGameFlags); }
+  u32 flags() { return peek32(kFlowFlags); }
   rows clears() {
     rows v;
     for (u32 i = 0; i < 7; ++i) v.push_back({kPrint, 1, 17 + i, kBlankRow, 0xF000});
@@ -59,7 +59,7 @@ class ViewpointLightToolTest : public ViewToolTest {
 }  // namespace
 
 TEST_F(ViewpointLightToolTest, TheStatesCycleOffShowingEditingOff) {
-  poke32(kGameFlags, kOtherBits | kFlagLightPage);
+  poke32(kFlowFlags, kOtherBits | kFlagLightPage);
   step(0);  // off: nothing shown, the player's records in use
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(peek32(kViewInUse), player(0));
@@ -141,12 +141,12 @@ TEST_F(ViewpointLightToolTest, TheSpeedStepsOnlyWhileEditing) {
 }
 
 TEST_F(ViewpointLightToolTest, PlayerTwoSwitchesThePlayerWhileTheLinkAllows) {
-  poke32(kLinkState, 5);
+  poke32(kLinkTimeout, 5);
   step(0, 0x400);
-  EXPECT_EQ(peek32(kPlayerIndex), 0u);
-  poke32(kLinkState, 0);
+  EXPECT_EQ(peek32(kLocalIndex), 0u);
+  poke32(kLinkTimeout, 0);
   step(0, 0x400);
-  EXPECT_EQ(peek32(kPlayerIndex), 1u);
+  EXPECT_EQ(peek32(kLocalIndex), 1u);
   EXPECT_EQ(peek32(kViewInUse), player(1));
   step(0x200);
   EXPECT_EQ(seen(), (rows{{kViewReadout, 1, 17, 0x8011B134u, player(1)}}));
@@ -155,7 +155,7 @@ TEST_F(ViewpointLightToolTest, PlayerTwoSwitchesThePlayerWhileTheLinkAllows) {
   // Switched back while editing: the copies stay, and leaving writes the
   // light copy into the new player's record.
   step(0, 0x400);
-  EXPECT_EQ(peek32(kPlayerIndex), 0u);
+  EXPECT_EQ(peek32(kLocalIndex), 0u);
   const std::vector<u8> copy = bytes(kLightCopy, 12);
   step(0x200);
   EXPECT_EQ(bytes(player(0) + kLightOffset, 12), copy);
