@@ -10,7 +10,7 @@ namespace hanging_objects {
 
 namespace {
 
-s32 w(u32 rec, int i) { return g::rds16(rec + OBJ_WORLD_MTX + 2u * u32(i)); }
+s32 w(u32 rec, int i) { return g::rds16(rec + OBJ_WORLD_MATRIX + 2u * u32(i)); }
 fr fw(u32 rec, int i) { return fs::cvt(w(rec, i)); }
 
 FS_SEQUENCED(arctan);
@@ -36,21 +36,21 @@ u16 angle(u32 k) {
 // Step 7: world angles from W, with the path's triples at k.
 bool world_angles(u32 rec, u32 k, const u32 site[4]) {
   const fs zero = fs::of_bits(0);
-  g::wr16(rec + OBJ_WORLD_ANG + 4, 0);
+  g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
   g::charge(8);
   if (w(rec, 6) == 0 && w(rec, 8) == 0) {
-    g::wr16(rec + OBJ_WORLD_ANG, w(rec, 7) < 0 ? 0xC000 : 0x4000);
+    g::wr16(rec + OBJ_WORLD_ANGLES, w(rec, 7) < 0 ? 0xC000 : 0x4000);
     const fs y = -fw(rec, 2);
     if (!arctan(y, fw(rec, 0), site[0])) return false;
-    g::wr16(rec + OBJ_WORLD_ANG + 2, angle(k));
+    g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle(k));
     return true;
   }
   const fs w6 = fw(rec, 6);
   if (!arctan(w6, fw(rec, 8), site[1])) return false;
-  g::wr16(rec + OBJ_WORLD_ANG + 2, angle(k + 12));
+  g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle(k + 12));
   g::charge(8);
   if (w(rec, 3) == 0 && w(rec, 5) == 0 && w(rec, 4) > 0) {
-    g::wr16(rec + OBJ_WORLD_ANG, 0);
+    g::wr16(rec + OBJ_WORLD_ANGLES, 0);
     return true;
   }
   const fs a6 = fw(rec, 6);
@@ -59,7 +59,7 @@ bool world_angles(u32 rec, u32 k, const u32 site[4]) {
   const fs h = h0 + a8 * fw(rec, 8);
   const fs y = -fw(rec, 7);
   if (!arctan(y, fs::sqrt(h), site[2])) return false;
-  g::wr16(rec + OBJ_WORLD_ANG, angle(k + 24));
+  g::wr16(rec + OBJ_WORLD_ANGLES, angle(k + 24));
   // Roll: the angle of the first row in the plane of r = (0, 1, 0) x f and
   // u = f x r, f being the third row.
   const s32 w6i = w(rec, 6), w7i = w(rec, 7), w8i = w(rec, 8);
@@ -84,7 +84,7 @@ bool world_angles(u32 rec, u32 k, const u32 site[4]) {
   const fs yv = y_num / fs::sqrt(nu);
   g::charge(60);
   if (!arctan(yv, x, site[3])) return false;
-  g::wr16(rec + OBJ_WORLD_ANG + 4, angle(k + 36));
+  g::wr16(rec + OBJ_WORLD_ANGLES + 4, angle(k + 36));
   return true;
 }
 
@@ -95,7 +95,7 @@ void copy_placement(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from,
   g::charge(50);
 }
 
-bool ending(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_FLAGS) & kEnding) != 0; }
+bool ending(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kEnding) != 0; }
 
 }  // namespace
 
@@ -104,23 +104,23 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
     g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + OBJ_UPDATE_ID) != 0) {
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!gx::call1(prog::kObjectUpdate, d.update_site, rec + object_pool::REC_BLOCK)) return steps_end::unwound;
     }
-    g::wr32(rec + OBJ_FLAGS, g::rd32(rec + OBJ_FLAGS) & kNotAgain);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & kNotAgain);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + OBJ_FLAGS) & kEnding) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & kEnding) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       return steps_end::ended;
     }
   }
-  if (!gx::call4(prog::kAngleMatrix, d.matrix_site, u32(s32(g::rds16(rec + OBJ_LOCAL_ANG))),
-                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANG + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANG + 4))),
-                 rec + OBJ_LOCAL_MTX))
+  if (!gx::call4(prog::kAngleMatrix, d.matrix_site, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                 rec + OBJ_LOCAL_MATRIX))
     return steps_end::unwound;
-  s32 p = g::rds16(rec + OBJ_PARENT), q = g::rds16(rec + OBJ_CARRIER);
+  s32 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(6);
   // An index past the pool's end names no record.
   if (p >= object_pool::kRecords) p = -1;
@@ -133,19 +133,19 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
   g::charge(8);
 
   if (path == NOTHING) {
-    copy_placement(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANG, OBJ_LOCAL_ANG, OBJ_WORLD_MTX, OBJ_LOCAL_MTX);
+    copy_placement(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
     return steps_end::place;
   }
   if (path == DETACH) {
-    g::wr16(rec + OBJ_PARENT, 0xFFFF);
-    g::wr16(rec + OBJ_CARRIER, 0xFFFF);
-    copy_placement(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANG, OBJ_WORLD_ANG, OBJ_LOCAL_MTX, OBJ_WORLD_MTX);
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+    copy_placement(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
     return steps_end::place;
   }
   const int c = path == CARRIER ? 1 : 0;
   const u32 holder = object_pool::record(c ? q : p);
-  const u32 mtx = holder + (c ? u32(CARRIER_MTX) : u32(OBJ_WORLD_MTX));
-  const u32 pos = holder + (c ? u32(CARRIER_POS) : u32(OBJ_WORLD_POS));
+  const u32 mtx = holder + (c ? u32(PART_MATRIX) : u32(OBJ_WORLD_MATRIX));
+  const u32 pos = holder + (c ? u32(PART_POS) : u32(OBJ_WORLD_POS));
   const u32 k = d.consts + (c ? 52u : 0u);
   for (int j = 0; j < 3; ++j) {
     const fs a = fs::cvt(g::rds16(mtx + 2u * u32(j))) * g::rdf(k);
@@ -158,7 +158,7 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
     g::wr32(rec + OBJ_WORLD_POS + 4u * u32(j), u32(fs::trunc(s)));
     g::loop(30);
   }
-  if (!gx::call3(prog::kMatrixProduct, d.product_site[c], mtx, rec + OBJ_LOCAL_MTX, rec + OBJ_WORLD_MTX))
+  if (!gx::call3(prog::kMatrixProduct, d.product_site[c], mtx, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return steps_end::unwound;
   if (!world_angles(rec, k + 4, d.atan_site[c])) return steps_end::unwound;
   return steps_end::place;
@@ -187,7 +187,7 @@ GUEST_ROUTINE(800E50B0, 800E5D7C) {
     const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(3);
     if (model >= kDrawLimit &&
-        !gx::call3(prog::kModelPacket, 0x800E5D44u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MTX))
+        !gx::call3(prog::kModelPacket, 0x800E5D44u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;
   }
   sv.leave();

@@ -8,25 +8,14 @@
 
 namespace hanging_objects {
 
-// ---- record fields (object layout) -------------------------------------------------------------
+// ---- record fields -----------------------------------------------------------------------------
+// The shared object and part layout (guest/object_pool/record_layout.h), and
+// the two fields particular to these objects.
+using namespace object_record;
 enum : u32 {
-  OBJ_FLAGS = 24,         // word: first word of the update block; bit 16 cleared each frame, bit 27 = ending
-  OBJ_UPDATE_ID = 32,     // word: 0 = no common update
-  OBJ_PARENT = 160,       // s16: pool index of the parent object (or of the carrier's owner)
-  OBJ_CARRIER = 162,      // s16: pool index of a kind-2 carrier; negative or = parent: none
-  OBJ_LOCAL_POS = 192,    // three s32
-  OBJ_WORLD_POS = 204,    // three s32
-  OBJ_LOCAL_ANG = 248,    // three s16: x, y, z
-  OBJ_WORLD_ANG = 254,    // three u16: pitch, heading, roll
-  OBJ_LOCAL_MTX = 564,    // nine s16, Q14
-  OBJ_WORLD_MTX = 584,    // nine s16, Q14
-  OBJ_MODEL = 640,        // s16: drawn at 128 or more
-  OBJ_STATE = 644,        // s16: 2 on every call
-  OBJ_VISIBLE = 658,      // s16: 0 visible, -1 no reference point visible
-  OBJ_SKIP_UPDATE = 668,  // s16: non-zero = no common update this frame
+  OBJ_STATE = 644,    // s16: 2 on every call
+  OBJ_VISIBLE = 658,  // s16: 0 visible, -1 no reference point visible
 };
-// A carrier's pose (part layout).
-enum : u32 { CARRIER_POS = 128, CARRIER_MTX = 188 };
 constexpr u32 kEnding = 0x08000000u;
 constexpr u32 kNotAgain = 0xFFFEFFFFu;  // clears bit 16 of the flags word
 constexpr s32 kDrawLimit = 128;

@@ -41,7 +41,7 @@ bool visibility(u32 rec, u32 sp) {
   const s32 d[3] = {sx24(g::rd32(prog::kCameraOrigin) - g::rd32(rec + OBJ_WORLD_POS)),
                     sx24(g::rd32(prog::kCameraOrigin + 4) - g::rd32(rec + OBJ_WORLD_POS + 4)),
                     sx24(g::rd32(prog::kCameraOrigin + 8) - g::rd32(rec + OBJ_WORLD_POS + 8))};
-  const u32 wm = rec + OBJ_WORLD_MTX, tm = sp + kTransposeSlot, rm = sp + kProductSlot;
+  const u32 wm = rec + OBJ_WORLD_MATRIX, tm = sp + kTransposeSlot, rm = sp + kProductSlot;
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) g::wr16(tm + 6 * i + 2 * j, g::rd16(wm + 6 * j + 2 * i));
   g::charge(30);
@@ -109,7 +109,7 @@ GUEST_ROUTINE(800E5D80, 800E6E78) {
     const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(5);
     if (g::rds16(rec + OBJ_VISIBLE) >= 0 && model >= kDrawLimit &&
-        !gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MTX))
+        !gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;
   }
   sv.leave();

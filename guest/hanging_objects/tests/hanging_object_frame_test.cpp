@@ -40,8 +40,8 @@ TEST_F(HangingObjectFrameTest, Bookkeeping) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
     poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
-    poke32(kRec + OBJ_UPDATE_ID, c.id);
-    poke32(kRec + OBJ_FLAGS, 0x00010001u | (c.ends && c.pause ? 0x08000000u : 0));
+    poke32(kRec + REC_DESCRIPTOR, c.id);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00010001u | (c.ends && c.pause ? 0x08000000u : 0));
     poke16(kRec + object_pool::REC_FLAGS, 0x0003);
     if (c.ends && !c.pause)
       stub(prog::kObjectUpdate, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | 0x08000000u); });
@@ -52,7 +52,7 @@ TEST_F(HangingObjectFrameTest, Bookkeeping) {
     if (c.updated) {
       EXPECT_EQ(calls()[0].a[0], kRec + 24) << c.what;
     }
-    EXPECT_EQ(peek32(kRec + OBJ_FLAGS), c.flags_after) << c.what;
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.flags_after) << c.what;
     EXPECT_EQ(s16(peek16(kRec + OBJ_SKIP_UPDATE)), c.skip_after) << c.what;
     EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), c.released ? 0x8003u : 0x0003u) << c.what;
     EXPECT_EQ(count(prog::kModelPacket), c.drawn ? 1 : 0) << c.what;
@@ -65,21 +65,21 @@ TEST_F(HangingObjectFrameTest, Bookkeeping) {
 }
 
 TEST_F(HangingObjectFrameTest, HangingOnNothingTakesTheLocalPlacement) {
-  halves(kRec + OBJ_LOCAL_ANG, {-2, 0x1234, 0x7FFF});
+  halves(kRec + OBJ_LOCAL_ANGLES, {-2, 0x1234, 0x7FFF});
   go(kFrame);
   const auto m = calls_of(prog::kAngleMatrix)[0];
   EXPECT_EQ(m.a[0], 0xFFFFFFFEu);
   EXPECT_EQ(m.a[1], 0x1234u);
   EXPECT_EQ(m.a[2], 0x7FFFu);
-  EXPECT_EQ(m.a[3], kRec + OBJ_LOCAL_MTX);
+  EXPECT_EQ(m.a[3], kRec + OBJ_LOCAL_MATRIX);
   EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{10, 20, 30}));
-  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANG, 3), (std::vector<s16>{-2, 0x1234, 0x7FFF}));
-  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_MTX, 9), kLocal);
+  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3), (std::vector<s16>{-2, 0x1234, 0x7FFF}));
+  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_MATRIX, 9), kLocal);
   EXPECT_TRUE(atans.empty());
   const auto d = calls_of(prog::kModelPacket)[0];
   EXPECT_EQ(d.a[0], 200u);
   EXPECT_EQ(d.a[1], kRec + OBJ_WORLD_POS);
-  EXPECT_EQ(d.a[2], kRec + OBJ_WORLD_MTX);
+  EXPECT_EQ(d.a[2], kRec + OBJ_WORLD_MATRIX);
 }
 
 TEST_F(HangingObjectFrameTest, ParentAndCarrierPaths) {
@@ -95,22 +95,22 @@ TEST_F(HangingObjectFrameTest, ParentAndCarrierPaths) {
   };
   for (const Case& c : cases) {
     SetUp();
-    halves(kParent + OBJ_WORLD_MTX, kIdentity);
-    halves(kCarrier + CARRIER_MTX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
-    poke16(kRec + OBJ_PARENT, u16(c.parent));
-    poke16(kRec + OBJ_CARRIER, u16(c.carrier));
+    halves(kParent + OBJ_WORLD_MATRIX, kIdentity);
+    halves(kCarrier + PART_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.carrier));
     // A world matrix that takes the three arctangents: heading (3, 4),
     // pitch (-12, 5), roll (-1, 2).
     world = {4, 7, 2, 1, 0, 0, 3, 12, 4};
     go(kFrame);
     EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), c.pos) << c.carrier;
     const auto p = calls_of(prog::kMatrixProduct)[0];
-    EXPECT_EQ(p.a[0], c.on_carrier ? kCarrier + CARRIER_MTX : kParent + OBJ_WORLD_MTX);
-    EXPECT_EQ(p.a[1], kRec + OBJ_LOCAL_MTX);
-    EXPECT_EQ(p.a[2], kRec + OBJ_WORLD_MTX);
+    EXPECT_EQ(p.a[0], c.on_carrier ? kCarrier + PART_MATRIX : kParent + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(p.a[1], kRec + OBJ_LOCAL_MATRIX);
+    EXPECT_EQ(p.a[2], kRec + OBJ_WORLD_MATRIX);
     EXPECT_EQ(atans, (std::vector<std::pair<float, float>>{{3, 4}, {-12, 5}, {-1, 2}})) << c.carrier;
-    EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANG, 3), c.angles) << c.carrier;
-    EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT)), c.parent);
+    EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3), c.angles) << c.carrier;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_INDEX)), c.parent);
     EXPECT_EQ(count(prog::kModelPacket), 1);
     TearDown();
   }
@@ -130,13 +130,13 @@ TEST_F(HangingObjectFrameTest, VerticalAndUprightMatrices) {
   };
   for (const Case& c : cases) {
     SetUp();
-    halves(kParent + OBJ_WORLD_MTX, kIdentity);
-    poke16(kRec + OBJ_PARENT, u16(kParentIdx));
-    halves(kRec + OBJ_WORLD_ANG, {0x1111, 0x2222, 0x3333});
+    halves(kParent + OBJ_WORLD_MATRIX, kIdentity);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+    halves(kRec + OBJ_WORLD_ANGLES, {0x1111, 0x2222, 0x3333});
     world = c.w;
     go(kFrame);
     EXPECT_EQ(atans, c.atans) << c.w[7];
-    EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANG, 3), c.angles) << c.w[7];
+    EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3), c.angles) << c.w[7];
     TearDown();
   }
 }
@@ -152,19 +152,19 @@ TEST_F(HangingObjectFrameTest, DetachKeepsLastFramesPlacement) {
                {"parent ending", -1, 2, true}};
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRec + OBJ_PARENT, u16(kParentIdx));
-    poke16(kRec + OBJ_CARRIER, u16(c.carrier));
+    poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.carrier));
     poke16(kCarrier + object_pool::REC_KIND, u16(c.carrier_kind));
-    if (c.holder_ending) poke32(kParent + OBJ_FLAGS, 0x08000000u);
+    if (c.holder_ending) poke32(kParent + OBJ_STATE_FLAGS, 0x08000000u);
     words(kRec + OBJ_WORLD_POS, {-1, -2, -3});
-    halves(kRec + OBJ_WORLD_ANG, {0x0101, 0x0202, 0x0303});
-    halves(kRec + OBJ_WORLD_MTX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+    halves(kRec + OBJ_WORLD_ANGLES, {0x0101, 0x0202, 0x0303});
+    halves(kRec + OBJ_WORLD_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
     go(kFrame);
-    EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT)), -1) << c.what;
-    EXPECT_EQ(s16(peek16(kRec + OBJ_CARRIER)), -1) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_INDEX)), -1) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_PART)), -1) << c.what;
     EXPECT_EQ(words_at(kRec + OBJ_LOCAL_POS), (std::vector<s32>{-1, -2, -3})) << c.what;
-    EXPECT_EQ(halves_at(kRec + OBJ_LOCAL_ANG, 3), (std::vector<s16>{0x0101, 0x0202, 0x0303})) << c.what;
-    EXPECT_EQ(halves_at(kRec + OBJ_LOCAL_MTX, 9), (std::vector<s16>{9, 8, 7, 6, 5, 4, 3, 2, 1})) << c.what;
+    EXPECT_EQ(halves_at(kRec + OBJ_LOCAL_ANGLES, 3), (std::vector<s16>{0x0101, 0x0202, 0x0303})) << c.what;
+    EXPECT_EQ(halves_at(kRec + OBJ_LOCAL_MATRIX, 9), (std::vector<s16>{9, 8, 7, 6, 5, 4, 3, 2, 1})) << c.what;
     EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{-1, -2, -3})) << c.what;
     EXPECT_EQ(count(prog::kMatrixProduct), 0) << c.what;
     EXPECT_TRUE(atans.empty()) << c.what;
@@ -174,13 +174,13 @@ TEST_F(HangingObjectFrameTest, DetachKeepsLastFramesPlacement) {
 }
 
 TEST_F(HangingObjectFrameTest, LinksPastThePoolNameNoRecord) {
-  poke16(kRec + OBJ_PARENT, 400);
+  poke16(kRec + OBJ_PARENT_INDEX, 400);
   go(kFrame);
   EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{10, 20, 30}));
   SetUp();
-  halves(kParent + OBJ_WORLD_MTX, kIdentity);
-  poke16(kRec + OBJ_PARENT, u16(kParentIdx));
-  poke16(kRec + OBJ_CARRIER, 400);
+  halves(kParent + OBJ_WORLD_MATRIX, kIdentity);
+  poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+  poke16(kRec + OBJ_PARENT_PART, 400);
   go(kFrame);
   EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{110, 20, -20}));
 }

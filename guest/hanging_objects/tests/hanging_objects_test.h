@@ -59,15 +59,15 @@ class HangingTest : public GuestRoutineTest {
         pokef(base + 12 + 12 * t, 1500.0f);
       }
     }
-    poke32(kRec + OBJ_UPDATE_ID, 1);
-    poke16(kRec + OBJ_PARENT, 0xFFFF);
-    poke16(kRec + OBJ_CARRIER, 0xFFFF);
+    poke32(kRec + REC_DESCRIPTOR, 1);
+    poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
     poke16(kRec + OBJ_MODEL, 200);
     words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
     poke32(kParent + OBJ_WORLD_POS, 100);
     poke32(kParent + OBJ_WORLD_POS + 8, u32(-50));
     poke16(kCarrier + object_pool::REC_KIND, 2);
-    words(kCarrier + CARRIER_POS, {-7, 8, 9});
+    words(kCarrier + PART_POS, {-7, 8, 9});
   }
   void words(u32 at, std::vector<s32> v) {
     for (u32 i = 0; i < v.size(); ++i) poke32(at + 4 * i, u32(v[i]));

@@ -155,9 +155,9 @@ TEST_F(ViewTestedHangingObjectTest, PausedTestsEndingKeepsTheResult) {
 
 TEST_F(ViewTestedHangingObjectTest, OwnConstantsOnTheCarrierPath) {
   words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
-  poke16(kRec + OBJ_PARENT, u16(kParentIdx));
-  poke16(kRec + OBJ_CARRIER, u16(kCarrierIdx));
-  halves(kCarrier + CARRIER_MTX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+  poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+  poke16(kRec + OBJ_PARENT_PART, u16(kCarrierIdx));
+  halves(kCarrier + PART_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
   std::vector<s16> w{4, 7, 2, 1, 0, 0, 3, 12, 4};
   stub(prog::kMatrixProduct, [&](u32) {
     for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A2) + 2 * i, u16(w[i]));
@@ -166,7 +166,7 @@ TEST_F(ViewTestedHangingObjectTest, OwnConstantsOnTheCarrierPath) {
   view({0, 0, 0});
   go(kFrame);
   EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{-47, 28, 69}));
-  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANG, 3), (std::vector<s16>{1200, 550, 450}));
+  EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3), (std::vector<s16>{1200, 550, 450}));
 }
 
 TEST_F(ViewTestedHangingObjectTest, DrawLimitWhenVisible) {
