@@ -3,6 +3,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -21,12 +22,9 @@ constexpr u32 FRAG_POS_X = multipart_models::DEBRIS_POS;     // s32
 
 constexpr u32 kProjectionValue = 0x802CEFC8u;  // s16: the frame's projection value
 constexpr s32 kDefaultProjection = 1440;
-enum : u32 {
-  OBJ_STATE = 24,        // u32
-  OBJ_KEY = 32,          // u32: 0 = no per-frame update
-  OBJ_PROJECTION = 132,  // s16: 8192 = the default projection
-  OBJ_SKIP_UPDATE = 668, // s16
-};
+// The shared object layout, and the projection object's own field.
+using namespace object_record;
+constexpr u32 OBJ_PROJECTION = 132;  // s16: 8192 = the default projection
 
 constexpr u32 PL_STATE = 92;        // player record word: bit 0 keeps the default projection
 

@@ -36,16 +36,16 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
   g::charge(7);
   if (!paused) {
     g::pc(0x800FE1E0u);
-    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + OBJ_KEY) != 0;
+    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(6);
     if (update) {
-      g::r(g::A0, rec + OBJ_STATE);
+      g::r(g::A0, rec + OBJ_STATE_FLAGS);
       g::charge(1);
       if (!g::call(prog::kObjectUpdate, 0x800FE1F8u)) return;
     }
     g::pc(0x800FE200u);
-    const u32 state = g::rd32(rec + OBJ_STATE) & 0xFFFEFFFFu;
-    g::wr32(rec + OBJ_STATE, state);
+    const u32 state = g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu;
+    g::wr32(rec + OBJ_STATE_FLAGS, state);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
     if (state & 0x08000000u) {

@@ -94,9 +94,9 @@ TEST_F(HandlersTest, ProjectionPrologue) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke32(kRecord + OBJ_KEY, c.key);
+    poke32(kRecord + REC_DESCRIPTOR, c.key);
     poke16(kRecord + OBJ_SKIP_UPDATE, u16(c.skip));
-    poke32(kRecord + OBJ_STATE, c.state_after_update);
+    poke32(kRecord + OBJ_STATE_FLAGS, c.state_after_update);
     poke16(kRecord + 8, 0x0004);
     poke16(kRecord + OBJ_PROJECTION, 4096);
     poke16(kProjectionValue, 0x1234);
@@ -108,7 +108,7 @@ TEST_F(HandlersTest, ProjectionPrologue) {
     if (c.update) {
       EXPECT_EQ(calls()[0].a[0], kRecord + 24);
     }
-    EXPECT_EQ(peek32(kRecord + OBJ_STATE), c.state_end);
+    EXPECT_EQ(peek32(kRecord + OBJ_STATE_FLAGS), c.state_end);
     EXPECT_EQ(peek16(kRecord + OBJ_SKIP_UPDATE), c.pause ? u16(c.skip) : 0u);
     EXPECT_EQ(peek16(kRecord + 8), c.flags_end);
     EXPECT_EQ(peek16(kProjectionValue), c.projection_written ? 720u : 0x1234u);
