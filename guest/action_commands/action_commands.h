@@ -15,9 +15,9 @@ using prog::kActionHelper;
 constexpr u32 kActionNote = 0x802C3D7Cu;  // zero-terminated text printed for a flag word without bit 6
 
 // Object script blocks: the block of pool record k.
-constexpr u32 kBlocks = 0x802F4DC8u;
+using prog::kFirstBlock;
 constexpr u32 kRecordSize = 696u;
-inline u32 block_of(s32 k) { return kBlocks + kRecordSize * u32(k); }
+inline u32 block_of(s32 k) { return kFirstBlock + kRecordSize * u32(k); }
 
 // Fields of an object script block.
 constexpr u32 kFlags = 0x00;       // word
@@ -46,13 +46,13 @@ using prog::kSideFlags1;
 using prog::kSideFlags2;
 
 // Starts a change of the status display's gauge: (signed frames).
-constexpr u32 kGaugeChange = 0x800CF588u;
+using prog::kGaugeChange;
 
 // Coded messages of the object logic, also sent to the other cabinet for
 // objects so flagged: (block, code) and (block, code, value); v0 < 0 when
 // the link queue refused the message.
-constexpr u32 kCodedMessage = 0x800B5E6Cu;
-constexpr u32 kCodedValue = 0x800B5F0Cu;
+using prog::kRunBoth;
+using prog::kRunBothArg;
 
 // The link message queue: (encoder, argument, completion, flags), v0 < 0
 // when refused. Mirrored commands send acknowledged messages of priority 0
@@ -61,11 +61,11 @@ using prog::kLinkQueue;
 constexpr u32 kAcknowledged = 0x01000020u;
 
 // A point carried into the frame of a pool object: (&point, index, &out).
-constexpr u32 kToObjectFrame = 0x8003413Cu;
+using prog::kPointInFrame;
 
 // Text window routines (attribute, print).
-constexpr u32 kSetAttr = 0x800CFCFCu;  // (attribute): v0 = the previous one
-constexpr u32 kPrint = 0x800CFDFCu;    // (string)
+using prog::kWindowAttr;
+using prog::kWindowPrint;
 
 // The waiting run shared by the action commands that play an action a
 // number of times: true when the command ends (the count has run out), false

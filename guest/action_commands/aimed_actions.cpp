@@ -105,7 +105,7 @@ void aimed_action(const aimed_form& form) {
       const u32 point = (g::rd32(rec + kPlayerMode) & 1u) ? rec + kPlayerPointB : rec + kPlayerPoint;
       g::charge(10);
       const u32 buf = fr.sp() + kBuffer;
-      if (!gx::call3(kToObjectFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
+      if (!gx::call3(kPointInFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
       g::pc(form.at + 0x1A8);
       const u32 bx = form.to_target ? g::rd32(blk + 0x138) : g::rd32(blk + 0xA8);
       const u32 bz = form.to_target ? g::rd32(blk + 0x140) : g::rd32(blk + 0xB0);

@@ -2,13 +2,14 @@
 // players on both linked cabinets: the timed depth-table colour transition
 // (which also records the side's curve and count) and the four screen fades.
 #include "guest/action_commands/action_commands.h"
+#include "guest/program_addresses.h"
 
 using namespace action_commands;
 
 namespace {
 
 constexpr u32 kDepthEncoder = 0x800B20C0u;
-constexpr u32 kColourTable = 0x80240CA4u;  // 16 colour words
+using prog::kColourTable;
 constexpr u32 kSidePair1 = 0x8033A768u, kSidePair2 = 0x8033A76Au;
 constexpr u32 kFrameSize = 32, kRaSlot = 24, kArg = 16;
 

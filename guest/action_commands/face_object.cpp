@@ -9,7 +9,7 @@ using namespace action_commands;
 namespace {
 
 using prog::kFindByKey;
-constexpr u32 kRelativePlace = 0x80033878u; // (block, reference index, &three words, &three halfwords)
+using prog::kOrientation;
 
 s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
@@ -36,7 +36,7 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
   const s32 idx = s16(g::r(g::V0));
   g::charge(3);
   if (idx >= 0) {
-    if (!gx::call4(kRelativePlace, 0x800C83FCu, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
+    if (!gx::call4(kOrientation, 0x800C83FCu, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
     g::pc(0x800C8404u);
     const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), g::rd32(blk + 0xA8)));
     const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), g::rd32(blk + 0xAC)));

@@ -2,6 +2,7 @@
 // flash and a timed per-frame routine of the player record, each with the
 // receiving routine that the other cabinet runs for the link message.
 #include "guest/action_commands/action_commands.h"
+#include "guest/program_addresses.h"
 
 using namespace action_commands;
 
@@ -11,7 +12,7 @@ constexpr u32 kFlashColours = 0x80240C90u;   // four colour words
 constexpr u32 kFrameRoutines = 0x80240CE8u;  // four routine addresses
 constexpr u32 kFlashEncoder = 0x800B19DCu;
 constexpr u32 kRoutineEncoder = 0x800B1A2Cu;
-constexpr u32 kFrameRoutine = 0x800A7840u;   // (routine, frames) on this cabinet's player record
+using prog::kRegisterCallback;
 constexpr u32 kFrameSize = 32, kRaSlot = 24, kArg = 16;
 
 // The flash of a flash byte: colour index in bits 6-7, frames in bits 0-5.
@@ -24,7 +25,7 @@ bool start_flash(u32 f, u32 site) {
 bool start_routine(u32 v, u32 site) {
   const u32 routine = g::rd32(kFrameRoutines + ((v >> 12) & 0xCu));
   g::charge(5);
-  return gx::call2(kFrameRoutine, site, routine, v & 0x3FFFu);
+  return gx::call2(kRegisterCallback, site, routine, v & 0x3FFFu);
 }
 
 // A one-word command whose value (bits 16 and up, under `value_mask`) is mirrored

@@ -13,11 +13,11 @@ GUEST_ROUTINE(800C6140, 800C62A0) {
   if ((g::rd32(blk + kFlags) & 0x40u) == 0) {
     // A flag word without bit 6 is reported in the text window.
     g::charge(2);
-    if (!gx::call1(kSetAttr, 0x800C6170u, 0xD000u)) return;
+    if (!gx::call1(kWindowAttr, 0x800C6170u, 0xD000u)) return;
     const u32 old = g::r(g::V0);
     g::charge(1);
-    if (!gx::call1(kPrint, 0x800C6180u, kActionNote)) return;
-    if (!gx::call1(kSetAttr, 0x800C6188u, old)) return;
+    if (!gx::call1(kWindowPrint, 0x800C6180u, kActionNote)) return;
+    if (!gx::call1(kWindowAttr, 0x800C6188u, old)) return;
   }
   g::pc(0x800C6190u);
   // Repeat count: the low halfword, 1 for a negative one.

@@ -2,15 +2,16 @@
 // sound set allows, and on the other cabinet through a link message), stop
 // a sound, request a music track or give a value to the channel settings.
 #include "guest/action_commands/action_commands.h"
+#include "guest/program_addresses.h"
 
 using namespace action_commands;
 
 namespace {
 
-constexpr u32 kStopAllSounds = 0x800A009Cu;
-constexpr u32 kStopSound = 0x8009EF28u;     // (code, 0): the first active request of the code stops
-constexpr u32 kMusicRequest = 0x800A0140u;  // (track)
-constexpr u32 kChannelSetting = 0x800A01A8u; // (value)
+using prog::kStopAll;
+using prog::kCancelRequest;
+using prog::kMusicSelect;
+using prog::kNumberedSound;
 constexpr u32 kSoundEncoder = 0x800AE46Cu;
 constexpr u32 kChannelEncoder = 0x800B2250u;
 constexpr u32 kSoundMessage = 0x00030003u;   // priority 3, three frames, not acknowledged
@@ -31,7 +32,7 @@ bool sounds_on() {
 bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site) {
   g::charge(3);
   if (stop_all && (n & 0x8000u)) {
-    if (!g::call(kStopAllSounds, site)) return false;
+    if (!g::call(kStopAll, site)) return false;
   }
   if (sounds_on()) {
     if (!gx::call1(prog::kSoundCodePick, site + 0x10, u32(s32(s16(n))))) return false;
@@ -161,7 +162,7 @@ GUEST_ROUTINE(800C8B0C, 800C8B48) {
   g::pc(0x800C8B18u);
   const s32 v = g::rds16(g::rd32(blk + kScript));
   g::charge(3);
-  if (!gx::call2(kStopSound, 0x800C8B28u, u32(v), 0)) return;
+  if (!gx::call2(kCancelRequest, 0x800C8B28u, u32(v), 0)) return;
   finish(fr, blk, 4, 0x800C8B30u);
 }
 
@@ -174,7 +175,7 @@ GUEST_ROUTINE(800C8B4C, 800C8B9C) {
   if (s32(g::rd32(blk + kFlags)) >= 0) {
     const s32 v = g::rds16(g::rd32(blk + kScript));
     g::charge(2);
-    if (!gx::call1(kMusicRequest, 0x800C8B74u, u32(v))) return;
+    if (!gx::call1(kMusicSelect, 0x800C8B74u, u32(v))) return;
   }
   finish(fr, blk, 4, 0x800C8B80u);
 }
@@ -188,7 +189,7 @@ GUEST_ROUTINE(800C8BA0, 800C8C2C) {
   const s32 v = g::rds16(g::rd32(blk + kScript));
   g::charge(3);
   if (sounds_on()) {
-    if (!gx::call1(kChannelSetting, 0x800C8BC8u, u32(v))) return;
+    if (!gx::call1(kNumberedSound, 0x800C8BC8u, u32(v))) return;
   }
   g::pc(0x800C8BD0u);
   if (link_send_ok(blk)) {

@@ -11,7 +11,7 @@ namespace {
 // queue refused it (v0 = the negative answer then).
 // False while an unwind passes.
 bool send_value(u32 blk, u32 code, u32 value, u32 site) {
-  if (!gx::call3(kCodedValue, site, blk, code, value)) return false;
+  if (!gx::call3(kRunBothArg, site, blk, code, value)) return false;
   g::pc(site + 8);
   g::charge(2);
   if (s32(g::r(g::V0)) >= 0) advance_script(blk, 4);

@@ -50,7 +50,7 @@ bool angle_of_cosine(fs c, fs* a) {
   const fs s = root(q);
   g::f(12, c / s);
   g::charge(10);
-  if (!g::call(kArcTan, 0x800DC698u)) return false;
+  if (!g::call(kAtan, 0x800DC698u)) return false;
   *a = g::rdf(kAtanFrom) - g::f(0);
   g::charge(2);
   return true;

@@ -123,7 +123,7 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
         }
         g::charge(3);
         g::pc(0x800E5060u);
-        if (!gx::call6(kAimedSpawner, 0x800E5060u, sp + SLOT_Q, sp + SLOT_D, 0, anchor, kind_a, kind_b)) return;
+        if (!gx::call6(kOrientedSpawner, 0x800E5060u, sp + SLOT_Q, sp + SLOT_D, 0, anchor, kind_a, kind_b)) return;
       }
     }
   }

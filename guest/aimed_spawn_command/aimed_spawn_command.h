@@ -38,7 +38,7 @@ constexpr u32 kCases[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x800E5040u, 0
 constexpr u32 kDipKindBit = 0x0040u;
 
 using prog::kFindObject;                    // (id): v0 = pool index or negative
-constexpr u32 kAimedSpawner = 0x80083298u;  // (&point, &direction, 0, &owner), kinds at sp+16, sp+20
+using prog::kOrientedSpawner;
 using prog::kDipSwitches;
 
 }  // namespace aimed_spawn_command

@@ -45,14 +45,14 @@ using prog::kCameraOrigin;  // 3 x s32
 
 // ---- routines of other parts of the program -------------------------------------------------------
 using prog::kTrackEval;
-constexpr u32 kFloatRotation = 0x800343E0u; // Q14 rotation built in single precision
-constexpr u32 kAimFreePose = 0x80036DA8u;   // the track pose on a base without an aim
+using prog::kFloatRotation;
+using prog::kPoseOnParent;
 
 // ---- routines of this topic ------------------------------------------------------------------------
-constexpr u32 kBasedTrackPose = 0x800395CCu;
-constexpr u32 kAimSetupB = 0x8003A3F8u;
-constexpr u32 kTrackPoseB = 0x8003A494u;
-constexpr u32 kEmptyHandler = 0x8003A9F0u;
+using prog::kBasedTrackPose;
+using prog::kAimSetupB;
+using prog::kTrackPoseB;
+using prog::kEmptyHandler;
 constexpr u32 kViewCarriedPose = 0x8003D4BCu;
 constexpr u32 kModelCycling = 0x8003DC10u;
 

@@ -103,7 +103,7 @@ GUEST_ROUTINE(800395CC, 8003A3F4) {
     // No usable start frame: the aim-free pose does the whole job.
     g::wr32(fr.sp() + 20, out_ang);
     g::charge(1);
-    ok = gx::call5(kAimFreePose, 0x8003963Cu, u32(frame), track, base_pos, base_ang, out_pos);
+    ok = gx::call5(kPoseOnParent, 0x8003963Cu, u32(frame), track, base_pos, base_ang, out_pos);
   } else {
     ok = pose(fr.sp(), frame, track, slot_arg & 3u, base_pos, base_ang, target, start, out_pos, out_ang);
   }

@@ -4,6 +4,7 @@
 // point that moves from a start point toward the target point as the blend
 // parameter grows, restarted when the target changes.
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/player_record.h"
 
 namespace aiming_parts {
 

@@ -85,8 +85,8 @@ enum : u32 {
   PIECE_SPIN = 76,     // three s16
 };
 constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
-constexpr u32 kPieceFree = 0x80046754u;      // free pieces of the aiming handlers
-constexpr u32 kPieceAttached = 0x80046938u;  // attached pieces
+using prog::kFreePiece;
+using prog::kAttachedPiece;
 using prog::kDefaultHandler;
 
 // ---- player records ---------------------------------------------------------------------------
@@ -103,16 +103,16 @@ using prog::kSineTable;
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kFindObject;      // (id): v0 = pool index or -1
-constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, x row, y row): f0 = angle
-constexpr u32 kArcTan = 0x80028C9Cu;      // f0 = atan f12
+using prog::kPlaneAngle;
+using prog::kAtan;
 using prog::kFloatSine;        // f0 = sin f12
-constexpr u32 kCosine = 0x80028BA8u;      // f0 = cos f12
-constexpr u32 kPartCommon = 0x8004FE70u;  // the common per-frame part routine
+using prog::kCos;
+using prog::kAimedPart;
 using prog::kModelPacket;        // model packet (model, position, matrix)
 using prog::kModelPacketAlt;     // second packet kind
 using prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
 using object_pool::kAlloc;   // v0 = new pool index or -1
-constexpr u32 kMatrixBlend = 0x80053DE4u; // this topic: matrix blend toward two vectors
+using prog::kMatrixBlend;
 
 // ---- arithmetic --------------------------------------------------------------------------------
 using gx::span;  // instructions from one guest address up to another

@@ -106,7 +106,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::f(22, g::rdf(S.angle_divisor));
   g::f(12, throw_angle(obj, g::f(24), g::f(22)));
   g::charge(span(S.fields, S.cos_call));
-  if (!g::call(kCosine, S.cos_call)) return UNWIND;  // cosine
+  if (!g::call(kCos, S.cos_call)) return UNWIND;  // cosine
   g::pc(S.cos_call + 8);
   const fs c = -g::f(0);
   g::f(20, fs::cvt(g::rs(g::S0)));

@@ -29,7 +29,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   const u32 part = g::r(g::A0);
   const gx::frame fr = enter(kFrame, g::S2, 0x800539F4u, 0x80053A14u);
   g::charge(1);
-  if (!gx::call1(kPartCommon, 0x80053A18u, part)) return;  // the common per-frame part routine
+  if (!gx::call1(kAimedPart, 0x80053A18u, part)) return;  // the common per-frame part routine
 
   g::pc(0x80053A20u);
   records rec{part, object_pool::record(g::rds16(part + PART_OWNER)), object_pool::record(g::rds16(part + PART_PARENT))};

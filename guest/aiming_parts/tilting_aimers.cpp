@@ -56,7 +56,7 @@ constexpr aimer_layout make_aimer(bool t) {
            p(0x80054A34u), 0x802C0464u + c, 0x802C0468u + c, 0x802C046Cu + c, 0x802C0470u + c},
           {p(0x80055154u), p(0x80055164u), p(0x80055190u), p(0x800551A4u)},
           {p(0x800551D8u), p(0x800551E4u), p(0x8005521Cu), p(0x800552DCu), p(0x80055314u), p(0x80055364u),
-           p(0x800554DCu), 0x802C0494u + c, 0x802C0498u + c, kPieceFree, kPieceAttached},
+           p(0x800554DCu), 0x802C0494u + c, 0x802C0498u + c, kFreePiece, kAttachedPiece},
           t,
           0x802C0460u + c, 0x802C0474u + c,
           0x802C0478u + c, 0x802C047Cu + c, 0x802C0480u + c, 0x802C0484u + c, 0x802C0488u + c, 0x802C048Cu + c,

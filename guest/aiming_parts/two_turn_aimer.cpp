@@ -210,7 +210,7 @@ bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
   const fs root = length(g::rdf(C.kone) - (cs * cs));
   g::f(12, cs / root);
   g::charge(span(C.pc, C.atan_call) - 56);
-  if (!g::call(kArcTan, C.atan_call)) return false;  // arctangent
+  if (!g::call(kAtan, C.atan_call)) return false;  // arctangent
   g::pc(C.atan_call + 8);
   out = g::rdf(C.koff) - g::f(0);
   g::charge(3);

@@ -26,7 +26,7 @@ using attached_poses::SF_REMOVED;
 // ---- routines of other parts of the program -----------------------------------------------------
 constexpr u32 kMovementSound = 0x800B4640u;  // (state block, &position words)
 constexpr u32 kTrailParticles = 0x800963D8u; // (&position words, &angles, -, amount): twelve particles
-constexpr u32 kDustParticles = 0x80097560u;  // (&position words, &angles, -, amount): eight particles
+using prog::kDustParticles;
 
 // ---- routines of this topic -------------------------------------------------------------------------
 constexpr u32 kAttachedObject = 0x800DCA60u;

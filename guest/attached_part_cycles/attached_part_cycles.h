@@ -58,7 +58,7 @@ constexpr s32 kCycleHoldModel = 2711;
 using prog::kPause;
 
 // ---- routines --------------------------------------------------------------------------------------------
-constexpr u32 kPlacePart = 0x800F593Cu;   // (part): flags, placement on the parent, draw, request
+using prog::kPlacePart;
 using prog::kMatrixProduct;
 using prog::kAngleMatrix;
 using prog::kModelPacket;

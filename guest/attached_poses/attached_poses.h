@@ -41,7 +41,7 @@ using prog::kModelPacket;          // queue a model-draw packet
 using prog::kModelPacketAlt;       // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
-constexpr u32 kAttachedPose = 0x8003A9F8u;
+using prog::kAttachedPose;
 constexpr u32 kAttachedPoseUndrawn = 0x8003B6ECu;
 constexpr u32 kYTurnPose = 0x8003C398u;
 

@@ -10,14 +10,14 @@ namespace backup_ram {
 
 // ---- routines ------------------------------------------------------------------------------
 constexpr u32 kCompare = 0x800905F0u;    // (cells, bytes, count) -> 1 when equal
-constexpr u32 kClearAll = 0x80090628u;   // clears slots 1-120
+using prog::kClearAll;
 constexpr u32 kSignature = 0x8009066Cu;  // -> 1 when a signature copy was intact
 using prog::kBlockWrite;      // (block, source) -> byte sum
 using prog::kBlockRead;       // (block, destination, count, defaults) -> 0 read, 1 both bad
 constexpr u32 kFrameHook = 0x80090990u;  // does nothing
 
 // ---- layout --------------------------------------------------------------------------------
-constexpr u32 kBase = 0xA6000000u;       // 64 KB through KSEG1
+using prog::kStartAddress;
 constexpr u32 kSlotBytes = 512;
 constexpr u32 kCells = 256;              // per slot; cell 255 is the check
 constexpr u32 kDataCells = 255;
@@ -31,7 +31,7 @@ constexpr u32 kSignatureLength = 10;
 constexpr u32 kSignatureCopies = 10;
 using prog::kGameStateAux;    // s32: 1 after the store was formatted
 
-inline u32 slot(u32 k) { return kBase + kSlotBytes * k; }
+inline u32 slot(u32 k) { return kStartAddress + kSlotBytes * k; }
 inline u32 cell(u32 slot_addr, u32 i) { return slot_addr + 2u * i; }
 inline u32 primary(u32 block) { return slot(block + 1); }
 inline u32 copy(u32 block) { return slot(block + 1 + kCopyOffset); }

@@ -95,7 +95,7 @@ GUEST_ROUTINE(8009066C, 8009073C) {
   u32 good = 0;
   g::charge(4);
   for (u32 j = 0; j < kSignatureCopies; ++j) {
-    const u32 first = kBase + 2u * kSignatureLength * j;
+    const u32 first = kStartAddress + 2u * kSignatureLength * j;
     u32 k = 0;
     while (k < kSignatureLength && (g::rd16(cell(first, k)) & 0xFFu) == g::rd8(kSignatureText + k)) {
       ++k;

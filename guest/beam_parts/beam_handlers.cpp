@@ -25,7 +25,7 @@ void run_beam_handler(u32 start, s32 z, s32 muzzle, bool plus_side, int own) {
     g::wr16(rec + BEAM_TARGET_CODE, u16(kNoUsableTarget));
     g::charge(14);
   }
-  const u32 w = g::rd32(kGameState);
+  const u32 w = g::rd32(kStateFields);
   const u32 flag = plus_side ? w >> 31 : (w >> 30) & 1u;
   // Own instructions less the set-up's 14, the calls' 2 and the return's 2.
   g::charge(own - 14 - 4 - 4 - 3);

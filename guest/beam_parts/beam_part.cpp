@@ -30,7 +30,7 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
   if (id >= 0) {
     g::r(g::A0, u32(id));
     g::charge(2);
-    if (!g::call(targeting_parts::kFindById, 0x800F7D9Cu)) return false;
+    if (!g::call(targeting_parts::kFindObject, 0x800F7D9Cu)) return false;
     const s32 i = s16(u16(g::r(g::V0)));
     g::charge(3);
     if (i < 0 || i >= object_pool::kRecords) {  // outside the pool counts as the lookup's -1
@@ -62,7 +62,7 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
   if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
   g::charge(30);
   if (m == 1 || m == 2) {
-    const u32 pr = targeting_parts::kPlayer0 + targeting_parts::kPlayerSize * (m - 1);
+    const u32 pr = targeting_parts::kRecords + targeting_parts::kPlayerSize * (m - 1);
     for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(pr + 4 * j));
     *code = s32(m - 1);
     g::charge(10);
@@ -261,7 +261,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::wr16(r + BEAM_COUNTDOWN, 1);
       const u32 tail[5] = {0, 0, 0, 0xFFFFFFFFu, 0};
       for (u32 i = 0; i < 5; ++i) g::wr32(block + 12 + 4 * i, tail[i]);
-      const u32 fire = g::rd32(kFireRoutines + 4u * u32(kind));
+      const u32 fire = g::rd32(kSelectorWords + 4u * u32(kind));
       g::r(g::A0, block);
       g::charge(14);
       g::pc(0x800F8130u);

@@ -22,7 +22,7 @@ using object_parts::ROOT_MATRIX;
 using object_parts::ROOT_POS;
 using object_pool::REC_FLAGS;
 using prog::kPause;
-constexpr u32 kGameState = 0x802F4010u;  // word of the game-state block
+using prog::kStateFields;
 
 // The beam part's own fields.
 enum : u32 {
@@ -44,7 +44,7 @@ constexpr u32 ROOT_DRAW2 = object_parts::ROOT_DRAW2;  // u16: bit 0x1000 third b
 constexpr u32 ROOT_GROUND_A = 0xD0, ROOT_GROUND_B = 0xF4;  // s32 ground heights of fire kind 38
 constexpr u32 TARGET_FIRE_KIND = 0x54;  // s32 of a target object
 constexpr u32 kFiringHandler = 0x8007049Cu;  // targets with this handler carry a fire kind
-constexpr u32 kFireRoutines = 0x80150E40u;   // word per fire kind 1..46
+using prog::kSelectorWords;
 constexpr s32 kNoFireKind = -4444;
 constexpr s32 kGroundFireKind = 38;
 constexpr s16 kNoUsableTarget = -255;

@@ -15,9 +15,9 @@ enum : u32 { ATTR_LABEL = 0xE000, ATTR_NONZERO = 0xD000, ATTR_ZERO = 0xF000 };
 constexpr s32 kFramesPerSecond = 60;
 constexpr s32 kFramesPerMinute = 3600;
 
-constexpr u32 kPrint = text_layer::kPrint;            // (column, row, text, attribute)
-constexpr u32 kPrintDec = text_layer::kPrintDec;      // (column, row, value, width), fifth: attribute
-constexpr u32 kPrintDigits = text_layer::kPrintDigits;  // (column, row, value, digits), fifth: attribute
+using prog::kPrint;
+using prog::kPrintDec;
+using prog::kPrintDigits;
 constexpr u32 kHoursMinutesSep = 0x802C29F0u;
 constexpr u32 kHoursSecondsSep = 0x802C29F8u;
 

@@ -13,7 +13,7 @@ using prog::kBlockRead;   // (block, destination, bytes, defaults)
 constexpr u32 kSize = 644;
 constexpr u32 kPart = 200;                // bytes of the block per backup block
 constexpr u16 kMarker = 2000;
-constexpr u32 kReinit = 0x800129F8u;
+using prog::kReinit;
 
 void clear_block(u32 at) {
   for (u32 i = 0; i < kSize; ++i) {

@@ -1,9 +1,10 @@
 // Offers the player-record event 0x67 to both players, player 0 first; the
 // offer raises it only on a player record in play.
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace {
-constexpr u32 kOfferEvent67 = 0x800E9EDCu;  // (player): v0 = 1 raised
+using prog::kOfferEvent67;
 }  // namespace
 
 // v0 = the offer's result for player 1.

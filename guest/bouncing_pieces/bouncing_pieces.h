@@ -70,15 +70,15 @@ constexpr u32 kStretchDiagonal = 0x802C0280u;
 // ---- routines ------------------------------------------------------------------------------------
 using object_pool::kAlloc;       // pool index or -1
 using prog::kFloatSine;           // f0 := sin f12
-constexpr u32 kCosine = 0x80028BA8u;         // f0 := cos f12
+using prog::kCos;
 using prog::kRotationSelect;  // selects the draw builder's rotation routine
 using prog::kModelDraw;     // model, x, y, z, three angles on the stack
 using prog::kModelPacket;      // model, position, matrix
 using prog::kModelPacketThird;        // model, position, matrix, two operands
 using prog::kModelPacketAlt;       // model, position, matrix
 using prog::kDefaultHandler;
-constexpr u32 kFreePiece = 0x80046754u;
-constexpr u32 kAttachedPiece = 0x80046938u;
+using prog::kFreePiece;
+using prog::kAttachedPiece;
 
 // Fills the newly allocated record `index` as a bouncing piece thrown off
 // `src` on behalf of `owner`, with the third angle seeded from `seed` and the

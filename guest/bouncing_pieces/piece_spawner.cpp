@@ -43,7 +43,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   const fs speed = fs::cvt(s32((g::rd32(src + SRC_POS + 4) & 0x1F) + 128));
   g::f(12, heading(owner, factor, divisor));
   g::charge(12);
-  if (!g::call(kCosine, cos_site)) return false;
+  if (!g::call(kCos, cos_site)) return false;
   g::pc(cos_site + 8);
   g::wr32(r + PC_VEL, u32(fs::trunc(-g::f(0) * speed)));
   g::f(12, heading(owner, factor, divisor));

@@ -10,7 +10,7 @@ namespace breakaway_parts {
 
 using object_parts::PART_ROOT;
 using object_pool::REC_FLAGS;
-constexpr u32 kGameState = 0x802F4010u;  // word of the game-state block, read and written whole
+using prog::kStateFields;
 
 // Fields of the breaking part's record.
 enum : u32 {
@@ -38,8 +38,8 @@ constexpr s32 kTurnOffsetY = -5632;  // the turning parts hang this far below th
 
 // Routines of other topics.
 using prog::kAngleMatrix;                   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
-constexpr u32 kPartStep = 0x800F593Cu;      // (record): place in the linked frame, draw, one-shot
-constexpr u32 kLoosePart = 0x80046C64u;     // (record, linked, record): v0 = new loose part or 0
+using prog::kPlacePart;
+using prog::kLoosePart;
 
 }  // namespace breakaway_parts
 

@@ -37,8 +37,8 @@ u16 to_angle(fs a, u32 at) {
 
 u32 game_state_pair(const breakaway_piece& p) {
   // The member n = 3 reads its pair through the word's top byte.
-  if (p.n == 3) return u32(g::rd8(kGameState)) << 24;
-  return g::rd32(kGameState);
+  if (p.n == 3) return u32(g::rd8(kStateFields)) << 24;
+  return g::rd32(kStateFields);
 }
 
 void release(const gx::frame& fr, u32 rec) {
@@ -61,7 +61,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
   // Here the marker is a reset mark: while non-zero, each call clears the pair.
   if (g::rds16(rec + BREAK_STARTED) != 0) {
     g::wr16(rec + BREAK_STARTED, 1);
-    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(8);
   }
   g::charge(4);
@@ -79,7 +79,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
   const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
   if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + BREAK_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPartStep, p.start + 0x84, g::r(g::S0))) return;
+  if (!gx::call1(kPlacePart, p.start + 0x84, g::r(g::S0))) return;
   g::charge(6);
   const bool requested = (game_state_pair(p) & F) == Q;
   if (!requested && g::rds16(rec + PIECE_MODEL) >= 0) {
@@ -162,7 +162,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
     g::wr16(np + NEW_RATES + 4, u16(p.n >= 2 ? -256 : 256));
     g::charge(16);
   }
-  g::wr32(kGameState, g::rd32(kGameState) | F);
+  g::wr32(kStateFields, g::rd32(kStateFields) | F);
   g::wr16(rec + PIECE_MODEL, 0xFFFF);
   g::charge(6);
   release(fr, rec);

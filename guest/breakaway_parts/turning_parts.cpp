@@ -38,11 +38,11 @@ void run_turning_part(const turning_part& p) {
       g::wr16(l + LINK_TURN_PACKED, u16(g::rd16(l + LINK_TURN_PACKED) & 0xFC00u));
     else
       g::wr16(l + LINK_TURN, 0);
-    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(p.packed ? 15 : 13);
   }
   g::charge(4);
-  if (g::rd32(kGameState) & D) {
+  if (g::rd32(kStateFields) & D) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     fr.restore(g::S0, 16);
     g::charge(5);
@@ -57,9 +57,9 @@ void run_turning_part(const turning_part& p) {
   const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
   if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + BREAK_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPartStep, p.start + 0x98, g::r(g::S0))) return;
+  if (!gx::call1(kPlacePart, p.start + 0x98, g::r(g::S0))) return;
   g::charge(5);
-  if ((g::rd32(kGameState) & F) == Q) {
+  if ((g::rd32(kStateFields) & F) == Q) {
     g::wr32(rec + BREAK_SPAWN_MODEL, p.model);
     g::charge(2);
     if (!gx::call3(kLoosePart, p.start + 0xB8, rec, linked(rec), rec)) return;
@@ -79,7 +79,7 @@ void run_turning_part(const turning_part& p) {
         g::charge(3);
       }
     }
-    g::wr32(kGameState, g::rd32(kGameState) | F);
+    g::wr32(kStateFields, g::rd32(kStateFields) | F);
     g::charge(5);
   }
   fr.restore(g::S0, 16);

@@ -39,7 +39,7 @@ constexpr u32 kReset = 0x8000C30Cu;
 constexpr u32 kService = 0x8000BEACu;
 constexpr u32 kTransmit = 0x8000BB6Cu;
 constexpr u32 kReceive = 0x8000BD24u;
-constexpr u32 kHook = 0x8000A2A0u;       // the empty hook around the service
+using prog::kEmptyHook;
 
 // ---- the packet layer -----------------------------------------------------------------------
 using prog::kLinkFrameCounter;        // u16
@@ -56,7 +56,7 @@ using prog::kLinkOutType;    // byte
 using prog::kOwnStamp;
 using prog::kPeerStamp;
 using prog::kPeerSide;
-constexpr u32 kPeerSetting = 0x802CEFF0u;
+using prog::kPeerSetting;
 using prog::kSideSetting;  // settings byte 3
 using prog::kLinkSetting;  // settings byte 5
 constexpr u32 kLostLag = 17;

@@ -82,7 +82,7 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::wr32(sp + 16, g::r(g::S0));
   g::r(g::A0, 0x00333333u);
   g::charge(5);
-  if (!g::call(kHook, 0x8000BEC0u)) return;
+  if (!g::call(kEmptyHook, 0x8000BEC0u)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x8000BECCu);
   const u32 status = rd(0);
@@ -103,7 +103,7 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   }
   g::r(g::A0, g::r(g::S1));
   g::charge(1);
-  if (!g::call(kHook, 0x8000BF08u)) return;
+  if (!g::call(kEmptyHook, 0x8000BF08u)) return;
   g::pc(0x8000BF10u);
   g::r(g::S1, g::rd32(sp + 20));
   g::r(g::S0, g::rd32(sp + 16));

@@ -101,7 +101,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::r(g::S0, behaviour);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
-  if (!gx::call_args(kTrackObject, 0x8004334Cu, 1, rec)) return;  // the track object
+  if (!gx::call_args(kObjectStep, 0x8004334Cu, 1, rec)) return;  // the track object
   g::pc(0x80043354u);
   g::wr32(rec + REC_DESCRIPTOR, g::r(g::S0));
   g::wrf(rec + OR_ANCHOR_WEIGHT, kb(0x00));

@@ -91,7 +91,7 @@ GUEST_ROUTINE(80042304, 80042480) {
   const u32 rec = g::r(g::A0);
   short_frame f;
   g::r(g::S0, rec);
-  if (!g::call(kTrackObject, 0x80042314u)) return;  // the track object
+  if (!g::call(kObjectStep, 0x80042314u)) return;  // the track object
   if (!blink_step(rec, rec + OR_BLINK, 0x800423A0u, 0x80042444u)) return;
   f.leave();
 }
@@ -101,7 +101,7 @@ GUEST_ROUTINE(80042484, 80042614) {
   const u32 rec = g::r(g::A0);
   short_frame f;
   g::r(g::S0, rec);
-  if (!g::call(kTrackObject, 0x80042494u)) return;  // the track object
+  if (!g::call(kObjectStep, 0x80042494u)) return;  // the track object
   g::pc(0x8004249Cu);
   if (g::rds32(kScreenMode) == 3) g::wr32(rec + OR_BLINK_LEVEL, 0xFFFFFFFFu);
   g::charge(5);
@@ -114,7 +114,7 @@ GUEST_ROUTINE(80042BFC, 80042C44) {
   const u32 rec = g::r(g::A0);
   short_frame f;
   g::r(g::S0, rec);
-  if (!g::call(kTrackObject, 0x80042C0Cu)) return;  // the track object
+  if (!g::call(kObjectStep, 0x80042C0Cu)) return;  // the track object
   g::pc(0x80042C14u);
   const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(4);

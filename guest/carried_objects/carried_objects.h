@@ -19,7 +19,7 @@ constexpr u32 kBlinkScreenObject = 0x80042484u;  // handler
 constexpr u32 kUprightObject = 0x80042618u;   // handler
 constexpr u32 kModelObject = 0x80042BFCu;     // handler
 constexpr u32 kEnvelopeObject = 0x80042C48u;  // handler
-constexpr u32 kAnchoredBlend = 0x80043248u;   // (record)
+using prog::kAnchoredBlend;
 
 // Model-draw packet builders of other parts of the program.
 using prog::kModelPacket;         // (model, &position, &matrix)

@@ -58,7 +58,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   if (rd_s16(rec + OBJ_PARENT_INDEX) < 0) wr_s16(rec + OBJ_PARENT_INDEX, kNoCarrier);
   if (rd_s16(rec + OBJ_PARENT_PART) < 0) wr_s16(rec + OBJ_PARENT_PART, kNoCarrier);
   g::charge(16);
-  if (!gx::call_args(kTrackObject, 0x80042CA0u, 1, rec)) return;  // the track object
+  if (!gx::call_args(kObjectStep, 0x80042CA0u, 1, rec)) return;  // the track object
 
   // Request exchange.
   g::pc(0x80042CA8u);

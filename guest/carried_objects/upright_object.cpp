@@ -90,7 +90,7 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
-  if (!gx::call_args(kTrackObject, 0x80042B4Cu, 1, rec)) return;  // the track object
+  if (!gx::call_args(kObjectStep, 0x80042B4Cu, 1, rec)) return;  // the track object
   g::pc(0x80042B54u);
   g::wr32(rec + REC_DESCRIPTOR, behaviour);
   g::charge(2);

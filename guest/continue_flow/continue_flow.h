@@ -25,7 +25,7 @@ constexpr u32 kPromptClosed = 0x802CE87Cu;
 constexpr u32 kAimDelay = 0x802CE880u;
 constexpr u32 kEndTimer = 0x802CE884u;
 constexpr u32 kWaitCounter = 0x802CE888u;
-constexpr u32 kFrameCounter = 0x802CE88Cu;   // flow frames not paused
+constexpr u32 kFlowFrames = 0x802CE88Cu;   // flow frames not paused
 constexpr u32 kPromptShown = 0x802CE890u;
 constexpr u32 kLinkStatus = 0x802CE894u;     // 0 not linked, 1 other not in the prompt, 2 both in it
 constexpr u32 kYesAvailable = 0x802CE898u;
@@ -79,7 +79,7 @@ constexpr u32 kIdleModel = 0x13DA;
 using prog::kPause;
 using prog::kTopMode;
 constexpr s32 kModeAfterNo = 19;
-constexpr u32 kMainFrames = prog::kFrameCounter;     // main-loop frame counter
+using prog::kFrameCounter;
 using prog::kSwitchNew;
 constexpr u32 kSkipInput = 0x100;
 using player_record::kRecords;
@@ -138,15 +138,15 @@ constexpr u32 kGaugeSetUp = 0x80016180u;
 constexpr u32 kGaugeFill = 0x800162D0u;
 constexpr u32 kCountdownDisplay = 0x80016448u;  // a0 = frames
 constexpr u32 kCountdownStep = 0x800165B8u;     // v0 = frames left, or 1 while not counting
-constexpr u32 kFlowEntry = 0x80016698u;         // a0 = record
+using prog::kFlowEntry;
 constexpr u32 kState1 = 0x800166D4u;
 constexpr u32 kState2 = 0x8001685Cu;
 constexpr u32 kState3 = 0x80016938u;
 constexpr u32 kContinueExit = 0x80016A50u;      // a0 = record
 constexpr u32 kLeaveExit = 0x80016AE4u;         // a0 = record
-constexpr u32 kFlowHandler = 0x80016B3Cu;       // a0 = record
-constexpr u32 kFlowAim = 0x80016E00u;
-constexpr u32 kCountdownReceive = 0x80016E28u;  // a0 = the other cabinet's countdown
+using prog::kFlowHandler;
+using prog::kFlowAim;
+using prog::kCountdownReceive;
 constexpr u32 kEmptyStep = 0x80016E8Cu;
 constexpr u32 kAnimStart = 0x80016E94u;
 constexpr u32 kYesStep = 0x80016EACu;
@@ -161,33 +161,33 @@ using prog::kClearPage;
 using prog::kSetTextMode;
 using prog::kTileBlock;          // (column, row, entry, width), fifth: height
 using prog::kFillTile;
-constexpr u32 kFillEntry = 0x800028FCu;      // (column, row, entry, width), fifth: height
-constexpr u32 kPaletteEntry = 0x80002E4Cu;   // (bank, entry, colour)
+using prog::kFillEntry;
+using prog::kPaletteEntry;
 constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
-constexpr u32 kColourRing = 0x80003108u;     // (first, last, rotation)
+using prog::kPaletteRotate;
 using prog::kModelDrawPrefixed;      // model, x, y, z; angles, extra on the stack
 using prog::kPanelDraw;
-constexpr u32 kPanelWidth = 0x800098D0u;     // a0 = panel: v0 = width
-constexpr u32 kPlayAdd = 0x80012808u;        // add the play record to the bookkeeping
-constexpr u32 kPlayStart4 = 0x80012BA4u;     // start a play record of kind 4
-constexpr u32 kAutoFireOpen = 0x80012FE4u;
-constexpr u32 kTimersClear = 0x80013028u;
-constexpr u32 kReloadRequest = 0x80014B98u;  // a0 = record
-constexpr u32 kCreditBox = 0x8001D8D8u;      // a0 = row: v0 = the item's column
-constexpr u32 kCreditLine = 0x8001DB08u;
-constexpr u32 kCreditLineBlank = 0x8001DB68u;
-constexpr u32 kPay = 0x8001DCE0u;            // (credits, kind)
-constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
-constexpr u32 kCoinsReread = 0x8001DF48u;
-constexpr u32 kTangent = 0x800289ECu;        // f12 -> f0
+using prog::kPanelWidth;
+using prog::kPlayFiling;
+using prog::kContinueStart;
+using prog::kAutoFireOpen;
+using prog::kTimersClear;
+using prog::kReloadRequest;
+using prog::kCreditBox;
+using prog::kState11Step;
+using prog::kBlankRow26;
+using prog::kPayCredits;
+using prog::kCoinsToCredits;
+using prog::kForcedRefresh;
+using prog::kTan;
 using prog::kAimStep;
 using prog::kFadeUp;   // (colour, frames)
-constexpr u32 kStatsLeave = 0x8009BF34u;
+using prog::kStatsLeave;
 using prog::kSoundRequest;
 constexpr u32 kCountdownSend = 0x800B2514u;  // a0 = value: link command 0x70
-constexpr u32 kShotSound = 0x800B40C4u;
+using prog::kViewVoice;
 constexpr u32 kStatusShow = 0x800CDAE0u;
-constexpr u32 kStatusFrame = 0x800CDF00u;
+using prog::kStatusDisplay;
 
 // ---- shared steps --------------------------------------------------------------------------------------
 // A tile block and a one-tile fill with the height as the fifth argument

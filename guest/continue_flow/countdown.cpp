@@ -13,7 +13,7 @@ GUEST_ROUTINE(800165B8, 80016694) {
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
   if (!paused) {
-    g::wr32(kFrameCounter, g::rd32(kFrameCounter) + 1);
+    g::wr32(kFlowFrames, g::rd32(kFlowFrames) + 1);
     s32 delay = g::rds32(kAimDelay);
     g::charge(6);
     if (delay > 0) {
@@ -89,7 +89,7 @@ GUEST_ROUTINE(80016448, 800165B4) {
   g::pc(0x80016534u);
   const s32 turn = 11 - (f - 60 * seconds) / 5;
   g::charge(10);
-  if (!gx::call_args(kColourRing, 0x80016590u, 3, kRingFirst, kRingLast, u32(turn))) return;
+  if (!gx::call_args(kPaletteRotate, 0x80016590u, 3, kRingFirst, kRingLast, u32(turn))) return;
   g::pc(0x800165A4u);
   g::charge(3);
   fr.pop();

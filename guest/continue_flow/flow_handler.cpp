@@ -21,9 +21,9 @@ void exit_flags(u32 rec) {
 // to its starting lives. `base` is where the sequence's code lies (it exists
 // as a routine and once more inside the handler).
 bool continue_sequence(u32 rec, u32 base) {
-  if (!call0(kCreditLineBlank, base + 0x0Cu)) return false;
-  if (!call0(kPlayAdd, base + 0x14u)) return false;
-  if (!call0(kPlayStart4, base + 0x1Cu)) return false;
+  if (!call0(kBlankRow26, base + 0x0Cu)) return false;
+  if (!call0(kPlayFiling, base + 0x14u)) return false;
+  if (!call0(kContinueStart, base + 0x1Cu)) return false;
   if (!call0(kClearPage, base + 0x24u)) return false;
   if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
   if (!call0(kTimersClear, base + 0x34u)) return false;
@@ -41,7 +41,7 @@ bool continue_sequence(u32 rec, u32 base) {
 
 // The leave exit: the credit line blanked and the record back in play.
 bool leave_sequence(u32 rec, u32 base) {
-  if (!call0(kCreditLineBlank, base + 0x0Cu)) return false;
+  if (!call0(kBlankRow26, base + 0x0Cu)) return false;
   if (!call0(kTimersClear, base + 0x14u)) return false;
   g::pc(base + 0x1Cu);
   exit_flags(rec);
@@ -177,7 +177,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::charge(3);
   if (g::rd32(kPromptShown) != 0) {
     if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
-    if (!call0(kCreditLine, 0x80016D60u)) return;
+    if (!call0(kState11Step, 0x80016D60u)) return;
   }
 
   g::pc(0x80016D68u);

@@ -42,7 +42,7 @@ GUEST_ROUTINE(800166D4, 80016858) {
     g::wr32(kWaitCounter, u32(wait));
     g::charge(5);
     if (wait < kWaitFrames) {
-      if (!call0(kStatusFrame, 0x80016708u)) return;
+      if (!call0(kStatusDisplay, 0x80016708u)) return;
     } else {
       if (!call0(kStatsLeave, 0x80016718u)) return;
       if (!call0(kClearPage, 0x80016720u)) return;
@@ -103,7 +103,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
   g::pc(0x8001689Cu);
   g::charge(3);
   if (g::rds32(kShotFlag) == 1) {
-    if (!call0(kShotSound, 0x800168ACu)) return;
+    if (!call0(kViewVoice, 0x800168ACu)) return;
     g::pc(0x800168B4u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(10);
@@ -125,7 +125,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   g::pc(0x8001696Cu);
   g::charge(3);
   if (g::rds32(kShotFlag) == 1) {
-    if (!call0(kShotSound, 0x8001697Cu)) return;
+    if (!call0(kViewVoice, 0x8001697Cu)) return;
     g::pc(0x80016984u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
@@ -139,7 +139,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
-        if (!gx::call_args(kPay, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
+        if (!gx::call_args(kPayCredits, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
         g::pc(0x80016A0Cu);
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
@@ -158,7 +158,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
 // Flow state 0: the start values of the flow, then state 1 at once.
 GUEST_ROUTINE(80017024, 8001708C) {
   gx::frame fr(24, 16);
-  if (!call0(kCoinsReread, 0x80017030u)) return;
+  if (!call0(kForcedRefresh, 0x80017030u)) return;
   g::pc(0x80017038u);
   g::wr32(kCountdown, u32(kCountdownStart));
   g::wr32(kCountdownStopped, 1);
@@ -168,7 +168,7 @@ GUEST_ROUTINE(80017024, 8001708C) {
   g::wr32(kShotFlag, 0);
   g::wr32(kAimMode, 0);
   g::wr32(kSkipEnable, 0);
-  g::wr32(kFrameCounter, 0);
+  g::wr32(kFlowFrames, 0);
   g::wr32(kPromptShown, 0);
   g::wr32(kYesAvailable, 0);
   g::wr32(kFlowState, g::rd32(kFlowState) + 1);

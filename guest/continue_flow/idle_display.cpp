@@ -19,7 +19,7 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   if (!block(0x80015D58u, 2, kPictureRow, yes ? kYesPicture : kYesPictureOff, kPictureW, kPictureH)) return;
 
   g::pc(0x80015D60u);
-  const s32 counter = g::rds32(kFrameCounter);
+  const s32 counter = g::rds32(kFlowFrames);
   const s32 k = (counter / 16) % 3;
   const bool blink_on = (counter & 0x18) != 0;
   g::charge(14);
@@ -66,7 +66,7 @@ GUEST_ROUTINE(80015D24, 80015F84) {
     f = f / g::rdf(kDepthC2);
     g::f(12, f);
     g::charge(14);
-    if (!g::call(kTangent, 0x80015E9Cu)) return;
+    if (!g::call(kTan, 0x80015E9Cu)) return;
     g::pc(0x80015EA4u);
     const g::fs t = g::f(0);
     const s32 n = g::fs::trunc(g::rdf(kDepthC3) / t);

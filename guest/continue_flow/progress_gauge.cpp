@@ -29,7 +29,7 @@ GUEST_ROUTINE(80016180, 800162CC) {
   gx::frame fr(40, 32);
   g::pc(0x80016188u);
   g::charge(4);
-  if (g::rds32(kFrameCounter) < 10) {
+  if (g::rds32(kFlowFrames) < 10) {
     g::pc(0x800162BCu);
     g::charge(3);
     fr.pop();
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800162D0, 80016444) {
   }
   g::pc(0x800163C4u);
   g::charge(4);
-  if ((g::rd32(kMainFrames) & 1u) == 0) {
+  if ((g::rd32(kFrameCounter) & 1u) == 0) {
     const s32 next = s32(g::rd32(kGaugeShown) + 1u);
     g::wr32(kGaugeShown, u32(next));
     g::charge(5);

@@ -10,8 +10,8 @@ namespace controls {
 
 // ---- board control registers ------------------------------------------------------------------
 using prog::kDipSwitches;
-constexpr u32 kP1Serial = 0xAD000004u;  // write: latch; 12 reads: bit 11 first, 1 = released
-constexpr u32 kP2Serial = 0xAD000006u;
+using prog::kP1Serial;
+using prog::kP2Serial;
 
 // ---- player inputs (u16 words, s32 hold counters) --------------------------------------------
 constexpr u32 kP1Now = 0x802CEDA0u, kP1New = 0x802CED9Eu, kP1Repeat = 0x802CED92u, kP1Hold = 0x802CE7A8u;
@@ -20,7 +20,7 @@ constexpr u32 kP2Now = 0x802CED9Au, kP2New = 0x802CED9Cu, kP2Repeat = 0x802CED96
 // ---- switches, coins and credits -------------------------------------------------------------
 using prog::kSwitchHeld;
 using prog::kSwitchNew;
-constexpr u32 kSwitchRepeat = 0x802CEDA2u;
+using prog::kSwitchRepeat;
 constexpr u32 kSwitchHold = 0x802CE7B0u;
 using prog::kPendingCoins;
 constexpr u32 kCoinSeen = 0x802CE7B8u;
@@ -54,15 +54,15 @@ enum : u32 {
 constexpr u32 kDipPauseOff = 0x0080;  // DIP bit: set = switch bit 0x0200 does not pause
 
 // Routines of the coin and switch handler's module and their neighbours.
-constexpr u32 kCoins = 0x8000AD34u;         // v0 = coin_count
-constexpr u32 kCredits = 0x8000AD40u;       // v0 = service_credits
-constexpr u32 kSpendCoins = 0x8000AD4Cu;    // a0 = coins
-constexpr u32 kSpendCredits = 0x8000AD94u;  // a0 = credits
+using prog::kCoins;
+using prog::kReadCredits;
+using prog::kSpendCoins;
+using prog::kSpendCredits;
 constexpr u32 kBookkeepingFrame = 0x80012AACu;
 using prog::kSoundSetup;
 using prog::kSoundRequest;
 constexpr u32 kCoinMailbox = 0x8009D2B8u;   // a0 = coins; v0 = 0 when taken, else a0
-constexpr u32 kPulseStep = 0x80090F70u;     // a0 = request code
+using prog::kPulseStep;
 
 // ---- real-time clock ---------------------------------------------------------------------------
 // Sixteen 16-bit registers; a digit in the low 4 bits.

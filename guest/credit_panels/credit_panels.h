@@ -18,7 +18,7 @@ using prog::kCreditAdded;     // non-zero: a coin has just come in
 using prog::kStartPrice;  // s32: coins a credit takes
 using prog::kStepCounter;  // 0x20 blinks the panel line, 0x40 switches the message form
 using prog::kPause;
-constexpr u32 kTextAttr = text_layer::kSmallFontBase;     // attribute word of the current text mode
+using prog::kTextAttr;
 
 // ---- digit panel line ------------------------------------------------------------------------
 // Entries of three signed halfwords: lead gap, panel kind, trail gap. The
@@ -30,12 +30,12 @@ enum : u32 { LINE_LEAD = 0, LINE_KIND = 2, LINE_TRAIL = 4 };
 constexpr s32 kNoEntry = -1;
 constexpr s32 kDigitWidth = 2;  // the digit block: 2 columns, 3 rows
 
-constexpr u32 kDigitLine = 0x8001AE20u;    // (anchor, row, low, high), fifth: alignment code
-constexpr u32 kMeasureLine = 0x8001B1F8u;  // (anchor, low, high, alignment), fifth/sixth: result words
+using prog::kDigitLine;
+using prog::kMeasureLine;
 
 // ---- credit message table ----------------------------------------------------------------
 // 8-byte entries: s16 length in tiles, an unused halfword, the text's address.
-constexpr u32 kMessageTable = 0x8011ADC0u;
+using prog::kMessageTable;
 constexpr u32 kMessage0Text = 0x8011ADC4u;
 constexpr u32 kMessageSize = 8;
 enum : u32 { MSG_LENGTH = 0, MSG_TEXT = 4 };
@@ -56,7 +56,7 @@ constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using prog::kPanelDraw;   // (column, row, panel kind)
-constexpr u32 kPanelWidth = 0x800098D0u;  // (panel kind) -> columns
+using prog::kPanelWidth;
 constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit
 constexpr u32 kSequenceRow = 0x80024840u; // -> text row of the screen sequence's credit line, or -1
 

@@ -29,7 +29,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   g::wr32(sp + 16, sp + 24);
   g::wr32(sp + 20, sp + 28);
   g::charge(6);
-  if (!gx::call4(kPanelLayout, 0x8001D900u, 20, g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
+  if (!gx::call4(kMeasureLine, 0x8001D900u, 20, g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
   g::pc(0x8001D908u);
   const u32 col = g::rd32(sp + 24);
   const u32 width = g::rd32(sp + 28);
@@ -37,7 +37,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   if (!gx::call5(kFillEntry, 0x8001D91Cu, col, u32(row - 2), kBoxTile, width, 3)) return;
   g::pc(0x8001D924u);
   g::charge(2);
-  if (!gx::call5(kCreditPanel, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1))
+  if (!gx::call5(kDigitLine, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1))
     return;
   g::charge(2);
   fr.pop();
@@ -61,8 +61,8 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   g::charge(3);
   if (p <= 0) {
     g::pc(0x8001D9D0u);
-    const s32 len = g::rds16(kLabelTable);
-    const u32 text = g::rd32(kLabelTable + 4);
+    const s32 len = g::rds16(kMessageTable);
+    const u32 text = g::rd32(kMessageTable + 4);
     g::charge(8);
     if (!gx::call4(kPrint, 0x8001D9F0u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
     g::charge(2);
@@ -71,7 +71,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
     return;
   }
   g::pc(0x8001DA10u);
-  const u32 entry = kLabelTable + 8u * (p < c ? 2u : 1u);
+  const u32 entry = kMessageTable + 8u * (p < c ? 2u : 1u);
   const s32 len = g::rds16(entry);
   const u32 text = g::rd32(entry + 4);
   const s32 x = 20 - (len + 3) / 2;

@@ -30,7 +30,7 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   }
   gx::frame fr(32, 28);
   g::charge(5);
-  if (!g::call(kReadCoins, 0x8001DD04u)) return;
+  if (!g::call(kCoins, 0x8001DD04u)) return;
   const s32 pend = g::rs(g::V0);
   g::charge(1);
   if (!g::call(kReadCredits, 0x8001DD0Cu)) return;
@@ -40,18 +40,18 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   u32 result = 0;
   if (order < 2) {
     if (pend >= n) {
-      if (!call1(kUseCoins, 0x8001DD24u, u32(n))) return;
+      if (!call1(kSpendCoins, 0x8001DD24u, u32(n))) return;
       book(kCoinsUsed, u32(n), 0x8001DD2Cu);
     } else if (s32(u32(pend) + u32(cred)) >= n) {
       g::charge(3);
-      if (!call1(kUseCoins, 0x8001DD54u, u32(pend))) return;
-      if (!call1(kUseCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
+      if (!call1(kSpendCoins, 0x8001DD54u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
       book(kCoinsUsed, u32(pend), 0x8001DD68u);
       book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
     } else {
       g::charge(3);
-      if (!call1(kUseCoins, 0x8001DD94u, u32(pend))) return;
-      if (!call1(kUseCredits, 0x8001DD9Cu, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD94u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD9Cu, u32(cred))) return;
       book(kCoinsUsed, u32(pend), 0x8001DDA4u);
       book(kCreditsUsed, u32(cred), 0x8001DDB4u);
       result = 0xFFFFFFFFu;
@@ -59,15 +59,15 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   } else {
     g::charge(2);
     if (cred >= n) {
-      if (!call1(kUseCredits, 0x8001DDE0u, u32(n))) return;
+      if (!call1(kSpendCredits, 0x8001DDE0u, u32(n))) return;
     } else if (s32(u32(cred) + u32(pend)) >= n) {
       g::charge(3);
-      if (!call1(kUseCredits, 0x8001DE00u, u32(cred))) return;
-      if (!call1(kUseCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
+      if (!call1(kSpendCredits, 0x8001DE00u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
     } else {
       g::charge(3);
-      if (!call1(kUseCredits, 0x8001DE20u, u32(cred))) return;
-      if (!call1(kUseCoins, 0x8001DE28u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DE20u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DE28u, u32(pend))) return;
       result = 0xFFFFFFFFu;
     }
   }
@@ -110,7 +110,7 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   g::pc(0x8001DEB0u);
   const u32 old = g::rd32(kCredits);
   g::charge(2);
-  if (!g::call(kReadCoins, 0x8001DEB4u)) return;
+  if (!g::call(kCoins, 0x8001DEB4u)) return;
   const u32 pend = g::r(g::V0);
   if (!g::call(kReadCredits, 0x8001DEBCu)) return;
   const s32 total = s32(pend + g::r(g::V0));
@@ -124,7 +124,7 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   }
   g::charge(2);
   if (total > kTotalLimit) {
-    if (!call2(kPay, 0x8001DF04u, u32(total - kTotalLimit), 2)) return;
+    if (!call2(kPayCredits, 0x8001DF04u, u32(total - kTotalLimit), 2)) return;
     g::pc(0x8001DF0Cu);
     g::wr32(kCredits, u32(kTotalLimit));
     g::charge(2);
@@ -148,7 +148,7 @@ GUEST_ROUTINE(8001DF48, 8001DF78) {
   g::wr32(kRefreshFrame, g::rd32(kFrameCounter) - 1);
   g::wr32(kCredits, 0xFFFFFFFFu);
   g::charge(7);
-  if (!g::call(kRefresh, 0x8001DF64u)) return;
+  if (!g::call(kCoinsToCredits, 0x8001DF64u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

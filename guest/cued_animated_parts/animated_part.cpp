@@ -95,7 +95,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
                                 m.matrix, part + PART_MATRIX);
     g::charge(3);
     if (g::rds16(part + PART_MODEL) >= 128) {
-      if (!gx::call4(kDraw, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
         return;
       const u32 req = g::rd16(part + PART_REQUESTS);
       g::charge(4);

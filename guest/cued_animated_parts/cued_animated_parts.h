@@ -5,6 +5,8 @@
 #pragma once
 #include "guest/player_record.h"
 #include "guest/spinning_parts/spinning_parts.h"
+#include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace cued_animated_parts {
 
@@ -40,11 +42,11 @@ constexpr u32 kSoundId = 0xC2;
 // ---- globals, constants and routines --------------------------------------------------------
 constexpr u32 kOffsetScale = 0x802C1C78u;   // single: per Q14 unit of the mount matrix
 using prog::kSoundSet;                      // word: address of four halfword switches; +4 this sound
-constexpr u32 kTrackOpen = prog::kTrackOpen;     // (bank, entry, state, &frame count halfword)
-constexpr u32 kTrackEval = prog::kTrackEval;     // (frame, state, &offset words, &angle halfwords)
-constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
+using prog::kTrackOpen;
+using prog::kTrackEval;
+using prog::kModelPacket;
 constexpr u32 kSpawnFollower = 0x800EFE18u;      // (part, root, mount)
-constexpr u32 kSoundCodePick = prog::kSoundCodePick;  // (sound): v0 = the code to request
-constexpr u32 kSoundRequest = prog::kSoundRequest;    // (code, &position words, delay, owner)
+using prog::kSoundCodePick;
+using prog::kSoundRequest;
 
 }  // namespace cued_animated_parts

@@ -81,7 +81,7 @@ constexpr u32 kDepthCopy = 0x802CECC4u;  // 2 bytes
 constexpr u32 kStoredParam0 = 0x8033A750u, kStoredParam1 = 0x8033A75Cu;
 constexpr u32 kStoredDepth0 = 0x8033A768u, kStoredDepth1 = 0x8033A76Au;
 using prog::kLightInUse;  // word: address of the live block
-constexpr u32 kDepthColours = 0x80240CA4u;
+using prog::kColourTable;
 constexpr u32 kPageAItems = 0x80240170u, kPageBItems = 0x802401FCu;
 constexpr u32 kPageATitle = 0x802C4154u, kPageBTitle = 0x802C4188u;
 
@@ -99,7 +99,7 @@ constexpr u32 kSelectorLabel = 0x802C3E8Cu;   // the selector's own label
 // The labels after the six counts (the fifth repeats the third), the label of the flags word.
 constexpr u32 kTallyLabels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
 constexpr u32 kTallyFlagsLabel = 0x802C3F10u;
-constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
+using prog::kGameFlagWord;
 
 // ---- routines -------------------------------------------------------------------------------------
 using text_layer::kPutTile;
@@ -107,9 +107,9 @@ using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintHex;
 using text_layer::kPrintFloat;
-constexpr u32 kBlankRows = 0x800A1F28u;     // (column, row): columns .. 19 of two rows (player records)
-constexpr u32 kPlayerPanel = 0x800A1DACu;   // (column, row): this cabinet's record panel (player records)
-constexpr u32 kInstall = 0x800D05E0u;
+using prog::kInfoBlank;
+using prog::kInfoPanel;
+using prog::kInstallOverlay;
 constexpr u32 kEndInstalled = 0x800D0634u;
 constexpr u32 kBlankBlock = 0x800D0A98u;    // (column, row, width, height)
 constexpr u32 kMenuAOpen = 0x800D0C40u, kMenuAStep = 0x800D0DB0u;

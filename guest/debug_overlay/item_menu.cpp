@@ -154,7 +154,7 @@ void step(const variant& v, u32 site) {
 void viewer_open(u32 builder, u32 site) {
   gx::frame fr(24, 16);
   flags_set(FL_VIEWER);
-  if (!gx::call4(kBlankRows, site, 1, 9)) return;
+  if (!gx::call4(kInfoBlank, site, 1, 9)) return;
   if (!gx::call4(kBlankBlock, site + 0x10, 1, 12, 16, 4)) return;
   if (!g::call(builder, site + 0x18)) return;
   g::charge(2);

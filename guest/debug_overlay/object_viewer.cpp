@@ -3,6 +3,7 @@
 // close, and the step that moves the selection, moves and turns the record
 // and cycles the step sizes; plus the object panel of seventeen fields.
 #include "guest/debug_overlay/debug_overlay.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace debug_overlay;
 using object_pool::REC_FLAGS;

@@ -13,7 +13,7 @@ namespace {
 constexpr s32 kMenuCol = 1, kMenuRow = 12, kMenuWidth = 16, kMenuRows = 4, kPanelRow = 9;
 
 bool blank_panel_and_menu(u32 site) {
-  if (!gx::call4(kBlankRows, site, 1, kPanelRow)) return false;
+  if (!gx::call4(kInfoBlank, site, 1, kPanelRow)) return false;
   return gx::call4(kBlankBlock, site + 16, kMenuCol, kMenuRow, kMenuWidth, kMenuRows);
 }
 
@@ -84,10 +84,10 @@ GUEST_ROUTINE(800D0670, 800D089C) {
   for (int k = 0; k < 6; ++k) {
     const u32 site = 0x800D07C8u + 16u * u32(k);
     if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
-    if (!gx::call_args(text_window::kPrint, site + 8, 1, kTallyLabels[k])) return;
+    if (!gx::call_args(text_window::kWindowPrint, site + 8, 1, kTallyLabels[k])) return;
   }
-  if (!gx::call_args(text_window::kPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
-  if (!gx::call_args(text_window::kPrintHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
+  if (!gx::call_args(text_window::kWindowPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
+  if (!gx::call_args(text_window::kWindowHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
   if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
   g::charge(8);
@@ -128,7 +128,7 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
     }
     g::charge(3);
     if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
-      if (!gx::call4(kPlayerPanel, 0x800D09A8u, 1, kPanelRow)) return;
+      if (!gx::call4(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
       if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
         return;
     }

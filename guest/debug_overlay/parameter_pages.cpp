@@ -10,7 +10,7 @@ using namespace debug_overlay;
 
 namespace {
 
-constexpr u32 kPreview = 0x8008BFA0u;     // preview model (record handlers)
+using prog::kAnchoredModel;
 using prog::kDepthFade;  // (curve, entries, colour, frames): depth-table transition
 constexpr u32 kPageAStep = 0x800D2950u, kPageBStep = 0x800D2B40u;
 constexpr s32 kPageCol = 1, kPageRow = 11, kPageWidth = 16;
@@ -79,7 +79,7 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
     g::wr32(sp + 24, 4);
     g::wr32(sp + 28, u32(s32(g::rds16(kLevel2))));
     g::charge(8);
-    if (!gx::call4(kPreview, 0x800D2A1Cu, u32(-180), 80, u32(s32(g::rds16(kLevel1))),
+    if (!gx::call4(kAnchoredModel, 0x800D2A1Cu, u32(-180), 80, u32(s32(g::rds16(kLevel1))),
                    u32(s32(g::rds16(kParamCopy + 4)))))
       return;
   }
@@ -93,7 +93,7 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
 GUEST_ROUTINE(800D2A38, 800D2B3C) {
   gx::frame fr(32, 24);
   copy12(kParamCopy, second_copy() ? kStoredParam1 : kStoredParam0);
-  if (!gx::call_args(kInstall, 0x800D2AF0u, 1, kPageAStep)) return;
+  if (!gx::call_args(kInstallOverlay, 0x800D2AF0u, 1, kPageAStep)) return;
   if (!call6(kMenuBOpen, 0x800D2B24u, kPageCol, kPageRow, kPageWidth, 5, 7, kPageAItems)) return;
   g::charge(2);
   fr.pop();
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
   }
   const u32 b0 = g::rd8(g::r(g::S0)), b1 = g::rd8(g::r(g::S0) + 1);
   g::charge(8);
-  if (!gx::call4(kDepthFade, 0x800D2C0Cu, b0 & 0xF, b1, g::rd32(kDepthColours + 4 * (b0 >> 4)), 0)) return;
+  if (!gx::call4(kDepthFade, 0x800D2C0Cu, b0 & 0xF, b1, g::rd32(kColourTable + 4 * (b0 >> 4)), 0)) return;
   fr.restore(g::S0, 24);
   g::charge(3);
   fr.pop();
@@ -132,7 +132,7 @@ GUEST_ROUTINE(800D2C2C, 800D2CE8) {
   g::wr8(kDepthCopy, g::rd8(src));
   g::wr8(kDepthCopy + 1, g::rd8(src + 1));
   g::charge(6);
-  if (!gx::call_args(kInstall, 0x800D2C9Cu, 1, kPageBStep)) return;
+  if (!gx::call_args(kInstallOverlay, 0x800D2C9Cu, 1, kPageBStep)) return;
   if (!call6(kMenuBOpen, 0x800D2CD0u, kPageCol, kPageRow, kPageWidth, 3, 3, kPageBItems)) return;
   g::charge(2);
   fr.pop();

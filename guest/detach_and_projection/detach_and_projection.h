@@ -16,11 +16,11 @@ constexpr u32 kDetachHandler = 0x800FE180u;
 constexpr u32 kProjectionHandler = 0x800FE1C0u;
 
 constexpr u32 kDetachLimit = 0x802C1F1Cu;   // single: x at or below lets the fragment go
-constexpr u32 kFragmentBound = multipart_models::kDebrisBound;
+using prog::kAttachedPiece;
 constexpr u32 FRAG_ANCHOR = multipart_models::DEBRIS_OWNER;  // s16
 constexpr u32 FRAG_POS_X = multipart_models::DEBRIS_POS;     // s32
 
-constexpr u32 kProjectionValue = 0x802CEFC8u;  // s16: the frame's projection value
+using prog::kProjectionParam;
 constexpr s32 kDefaultProjection = 1440;
 // The shared object layout, and the projection object's own field.
 using namespace object_record;

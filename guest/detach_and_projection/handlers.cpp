@@ -19,7 +19,7 @@ GUEST_ROUTINE(800FE180, 800FE1BC) {
     g::wr16(rec + FRAG_ANCHOR, 0xFFFFu);
     g::charge(2);
   }
-  if (!g::call(kFragmentBound, 0x800FE1ACu)) return;
+  if (!g::call(kAttachedPiece, 0x800FE1ACu)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -63,18 +63,18 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
   s32 v = s32(kDefaultProjection) * s32(g::rds16(rec + OBJ_PROJECTION));
   if (v < 0) v += 8191;
   v >>= 13;
-  g::wr16(kProjectionValue, u16(v));
+  g::wr16(kProjectionParam, u16(v));
   g::charge(14);
   g::pc(0x800FE260u);
-  if (g::rds16(kProjectionValue) == 0) {
-    g::wr16(kProjectionValue, u16(kDefaultProjection));
+  if (g::rds16(kProjectionParam) == 0) {
+    g::wr16(kProjectionParam, u16(kDefaultProjection));
     g::charge(4);
   } else {
     g::pc(0x800FE274u);
     const u32 flags = g::rd32(player_record::local_record() + PL_STATE);
     g::charge(9);
     if (flags & 1u) {
-      g::wr16(kProjectionValue, u16(kDefaultProjection));
+      g::wr16(kProjectionParam, u16(kDefaultProjection));
       g::charge(2);
     }
   }

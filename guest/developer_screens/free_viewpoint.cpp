@@ -47,7 +47,7 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   g::wr32(kTuneA, kStartA);
   g::wr32(kTuneC, kStartC);
   g::charge(10);
-  if (!gx::call1(kInstall, 0x800CCF80u, kMenuRoutine)) return;
+  if (!gx::call1(kInstallOverlay, 0x800CCF80u, kMenuRoutine)) return;
   g::wr32(fr.sp() + 20, kMenuItems);
   g::charge(2);
   if (!gx::call5(kMenuOpen, 0x800CCFA4u, 1, 11, 16, 4, 4)) return;
@@ -57,19 +57,19 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   for (u32 k = 0; k < 3; ++k) g::wr32(kViewRecord + 4 * k, 0);
   for (u32 k = 0; k < 3; ++k) g::wr16(kViewRecord + 12 + 2 * k, 0);
   g::charge(16);
-  if (!g::call(kPoolInit, 0x800CCFF0u)) return;
-  if (!g::call(kGameBlockClear, 0x800CCFF8u)) return;
+  if (!g::call(kInit, 0x800CCFF0u)) return;
+  if (!g::call(kResetGameState, 0x800CCFF8u)) return;
   if (!gx::call1(kCreateObject, 0x800CD004u, kObjectKey)) return;
   const u32 b = kFirstBlock + kBlockStride * u32(s32(s16(u16(g::r(g::V0)))));
   g::r(g::S0, b);
   g::wr16(b + 134, 0xFFFF);
   g::wr16(b + 132, 0xFFFF);
   g::charge(10);
-  if (!gx::call3(kBind, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
+  if (!gx::call3(kBindById, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
   g::wr32(b, g::rd32(b) | 0x30);
   g::charge(4);
   if (!g::call(kObjectPass, 0x800CD058u)) return;
-  g::wr32(kGameState, 0x2A);
+  g::wr32(kTopMode, 0x2A);
   g::charge(3);
   fr.restore(g::S0, 24);
   fr.pop();
@@ -80,7 +80,7 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
 // model 0x90A below the viewpoint, one object pass, the leave test.
 GUEST_ROUTINE(800CD0B8, 800CD16C) {
   gx::frame fr(40, 32);
-  if (!gx::call3(kViewMover, 0x800CD0D0u, kViewRecord, u32(s32(g::rds16(kP1Held))), 0)) return;
+  if (!gx::call3(kViewMover, 0x800CD0D0u, kViewRecord, u32(s32(g::rds16(kHeld))), 0)) return;
   if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))),
                  u32(s32(g::rds16(kViewRecord + 14))), u32(s32(g::rds16(kViewRecord + 16))), 4))
     return;
@@ -98,7 +98,7 @@ GUEST_ROUTINE(800CD0B8, 800CD16C) {
   if (!g::call(kObjectPass, 0x800CD140u)) return;
   g::charge(4);
   if (g::rd16(kP1New) & kLeaveBit) {
-    g::wr32(kGameState, kStateBack);
+    g::wr32(kTopMode, kStateBack);
     g::charge(2);
   }
   fr.pop();

@@ -58,7 +58,7 @@ GUEST_ROUTINE(800CC9A4, 800CCA78) {
     g::charge(6);
   }
   if (!gx::call2(kWindowHex, 0x800CCA50u, v, 8)) return;
-  if (!gx::call1(kWindowChar, 0x800CCA58u, 10)) return;
+  if (!gx::call1(kPutChar, 0x800CCA58u, 10)) return;
   g::r(g::V0, in + 4);
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -84,16 +84,16 @@ GUEST_ROUTINE(800CCA7C, 800CCAB0) {
 GUEST_ROUTINE(800CCAB4, 800CCB80) {
   gx::frame fr(24, 16);
   if (!g::call(kClearPage, 0x800CCABCu)) return;
-  if (!gx::call4(kWindowSet, 0x800CCAD0u, 22, 0, 17, 16)) return;
-  if (!g::call(kQueueInit, 0x800CCAD8u)) return;
+  if (!gx::call4(kSetWindow, 0x800CCAD0u, 22, 0, 17, 16)) return;
+  if (!g::call(kInitQueue, 0x800CCAD8u)) return;
   g::wr32(kNextSeq, 0);
   g::wr32(kRepeats, 0);
   g::wr32(kSkipped, 0);
   g::wr32(kLastSeq, 0);
   g::charge(6);
   for (u32 k = 0; k < 4; ++k)
-    if (!gx::call4(kPrintAt, 0x800CCB04u + 0x14 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
-  g::wr32(kGameState, 0x34);
+    if (!gx::call4(kPrint, 0x800CCB04u + 0x14 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
+  g::wr32(kTopMode, 0x34);
   g::charge(3);
   if (!g::call(kLinkTestStep, 0x800CCB70u)) return;
   fr.pop();
@@ -118,7 +118,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   fr.keep(g::S1, 28);
   g::charge(4);
   const u32 table = g::rd8(kPeerFrameType) == 5 ? kDecoders : 0;
-  if (!gx::call1(kFrameRead, 0x800CCBD4u, table)) return;
+  if (!gx::call1(kInterpret, 0x800CCBD4u, table)) return;
   if (g::rd32(kNextSeq) == 0 && (g::rd16(kP1New) & 0x0008)) g::wr32(kNextSeq, 1);
   g::charge(8);
   if (g::rds32(kNextSeq) > 0) {
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
     const u32 n = (g::r(g::V0) & 0x1F) + 1;
     g::r(g::S0, n);
     for (u32 i = 0; i < n; ++i) {
-      if (!gx::call4(kQueue, 0x800CCC34u, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
+      if (!gx::call4(kLinkQueue, 0x800CCC34u, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
       if (g::r(g::V0) != 0xFFFFFFFFu) g::wr32(kNextSeq, g::rd32(kNextSeq) + 1);
       g::loop(8);
     }
@@ -136,7 +136,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
       g::r(g::S1, i);
       if (!g::call(kRandomByte, 0x800CCC84u)) return;
       const u32 flags = ((g::r(g::V0) & 0x0F) << 16) | 0xC8;
-      if (!gx::call4(kQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
+      if (!gx::call4(kLinkQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
       g::loop(8);
     }
   }
@@ -145,7 +145,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
     g::pc(0x800CCCC4u);
     gx::delay_loop(2000000, 2);
   }
-  if (!gx::call1(kFrameClose, 0x800CCCD0u, 5)) return;
+  if (!gx::call1(kCloseFrame, 0x800CCCD0u, 5)) return;
   if (!g::call(kQueueMonitor, 0x800CCCD8u)) return;
   if (!gx::call5(kPrintDec, 0x800CCCF4u, 31, 20, g::rd32(kRepeats), 4, 0xD000)) return;
   if (!gx::call5(kPrintDec, 0x800CCD14u, 31, 21, g::rd32(kSkipped), 4, 0xD000)) return;
@@ -160,7 +160,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   }
   g::charge(3);
   if (g::rd16(kP1New) & kLeaveBit) {
-    g::wr32(kGameState, kStateBack);
+    g::wr32(kTopMode, kStateBack);
     g::charge(2);
   }
   fr.restore(g::S0, 24);

@@ -11,13 +11,13 @@ namespace {
 void leave_test() {
   g::charge(4);
   if (g::rd16(kP1New) & kLeaveBit) {
-    g::wr32(kGameState, kStateBack);
+    g::wr32(kTopMode, kStateBack);
     g::charge(2);
   }
 }
 
 void set_state(u32 state) {
-  g::wr32(kGameState, state);
+  g::wr32(kTopMode, state);
   g::charge(3);
 }
 
@@ -57,7 +57,7 @@ GUEST_ROUTINE(800CC790, 800CC7B0) {
 GUEST_ROUTINE(800CC7B4, 800CC824) {
   gx::frame fr(24, 16);
   if (!g::call(kClearPage, 0x800CC7BCu)) return;
-  if (!gx::call4(kWindowSet, 0x800CC7D0u, 1, 0, 39, 10)) return;
+  if (!gx::call4(kSetWindow, 0x800CC7D0u, 1, 0, 39, 10)) return;
   if (!g::call(kWindowClear, 0x800CC7D8u)) return;
   if (!gx::call1(kWindowAttr, 0x800CC7E0u, 0xD000)) return;
   if (!g::call(kSeedRandom, 0x800CC7E8u)) return;
@@ -86,7 +86,7 @@ GUEST_ROUTINE(800CC828, 800CC920) {
       g::r(g::S1, c);
       const u32 k = 12 * r + c;
       if (k < 256) {
-        if (!gx::call5(kPrintHexAt, 0x800CC8D0u, 1 + 3 * c, r + 1, g::rd32(kHistogram + 4 * k), 2, 0xF000)) return;
+        if (!gx::call5(kPrintHex, 0x800CC8D0u, 1 + 3 * c, r + 1, g::rd32(kHistogram + 4 * k), 2, 0xF000)) return;
       }
       g::loop(6);
     }

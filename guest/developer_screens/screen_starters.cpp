@@ -8,7 +8,7 @@ using namespace developer_screens;
 // Ranking entry (300000, 6000, 50) into the table; the name entry at its place.
 GUEST_ROUTINE(800CCE00, 800CCE6C) {
   gx::frame fr(24, 16);
-  g::wr32(kGameState, 0x17);
+  g::wr32(kTopMode, 0x17);
   g::wr32(kLinkTimeout, 16);
   g::wr32(kRankEntry + 8, 300000);
   g::wr32(kRankEntry + 12, 6000);
@@ -26,7 +26,7 @@ GUEST_ROUTINE(800CCE00, 800CCE6C) {
 GUEST_ROUTINE(800CCE70, 800CCED8) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
-  g::wr32(kGameState, 0x39);
+  g::wr32(kTopMode, 0x39);
   g::charge(3);
   if (!g::call(kRandomByte, 0x800CCE84u)) return;
   g::r(g::S0, g::r(g::V0) & 1);
@@ -43,7 +43,7 @@ GUEST_ROUTINE(800CCE70, 800CCED8) {
 // v0 = the sequence's state: -1 none started, 0 running, 1 finished.
 GUEST_ROUTINE(800CCEDC, 800CCEF8) {
   gx::frame fr(24, 16);
-  if (!g::call(kSequenceFrame, 0x800CCEE4u)) return;
+  if (!g::call(kSequenceStep, 0x800CCEE4u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -9,11 +9,11 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   gx::frame fr(32, 24);
   g::charge(1);
   if (!gx::call1(prog::kBackdrop, 0x8008D568u, 0x00C0C0C0u)) return;
-  if (!gx::call1(kMusicRequest, 0x8008D574u, 0x106)) return;
+  if (!gx::call1(kMusicSelect, 0x8008D574u, 0x106)) return;
   if (!g::call(prog::kClearPage, 0x8008D57Cu)) return;
   if (!g::call(kStatusReset, 0x8008D584u)) return;
   if (!gx::call6(prog::kProjection, 0x8008D5A0u, 0x5A0, 0x140, 0xF0, 0, 0, 0)) return;
-  if (!gx::call3(kViewOffsets, 0x8008D5B0u, 0, 0, 0)) return;
+  if (!gx::call3(kProjection2, 0x8008D5B0u, 0, 0, 0)) return;
   if (!gx::call4(prog::kViewRotation, 0x8008D5C0u, 0, 0, 0, 4)) return;
   if (!gx::call3(prog::kSetViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
   if (!gx::call1(prog::kRotationSelect, 0x8008D5D8u, 2)) return;

@@ -42,7 +42,7 @@ bool failed(s32 row, u32 site) {
 bool first_pass() {
   if (!gx::call4(text_layer::kPrint, 0x8008D8F4u, 20, 4, kBackupRunning, kLabel)) return false;
   g::pc(0x8008D8FCu);
-  g::wr32(kBackupAddr, kBackupRam);
+  g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
     g::pc(0x8008D908u);
@@ -66,7 +66,7 @@ bool first_pass() {
 bool second_pass() {
   if (!gx::call4(text_layer::kPrint, 0x8008DA10u, 20, 5, kBackupRunning, kLabel)) return false;
   g::pc(0x8008DA18u);
-  g::wr32(kBackupAddr, kBackupRam);
+  g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
     const u32 a = g::rd32(kBackupAddr);
@@ -74,7 +74,7 @@ bool second_pass() {
     g::wr16(a, u16(k));
     g::loop(8);
   }
-  g::wr32(kBackupAddr, kBackupRam);
+  g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
     g::pc(0x8008DA60u);

@@ -37,15 +37,15 @@ constexpr u32 kAimAngles = 0x802CE9F4u;    // three s16 view angles
 constexpr u32 kStepCounter = 0x802CE9FCu;  // s32, 0..4
 using prog::kStatusMessage;  // s16 of the status display
 constexpr s32 kModeAimStatus = 0x20;
-constexpr u32 kMusicRequest = 0x800A0140u;   // (track)
-constexpr u32 kStatusReset = 0x800CF46Cu;
-constexpr u32 kStatusDisplay = 0x800CDF00u;
-constexpr u32 kViewOffsets = 0x800041A0u;    // (a, b, c)
+using prog::kMusicSelect;
+using prog::kStatusReset;
+using prog::kStatusDisplay;
+using prog::kProjection2;
 
 // ---- backup RAM test ----------------------------------------------------------------------
 constexpr u32 kBackupState = 0x802CEA00u;  // s32
 constexpr u32 kBackupAddr = 0x802CEA04u;   // the address under test
-constexpr u32 kBackupRam = 0xA6000000u;    // 32,768 halfwords
+using prog::kStartAddress;
 constexpr u32 kBackupHalves = 0x8000;
 constexpr s32 kModeBackupAgain = 0x1F;
 constexpr u32 kBackupTitle = 0x802C316Cu, kBackupPrompt1 = 0x80134120u, kBackupRunning = 0x802C3180u,
@@ -67,13 +67,13 @@ constexpr s32 kModeLinkTest = 0x3B;
 // ---- sound test ---------------------------------------------------------------------------
 constexpr u32 kSoundCode = 0x802CEA3Cu;    // sound_test_code, s32
 constexpr u32 kSoundLevel = 0x802CEA40u;   // sound_test_level, four bytes
-constexpr u32 kShared = 0xA4400000u;       // RAM shared with the sound CPU
+using prog::kSoundShared;
 constexpr s32 kModeSoundTest = 61;
 constexpr u32 kSoundStop = 0x8009D1E4u;
-constexpr u32 kSoundSettings = 0x8009D900u;  // (four bytes)
-constexpr u32 kChannelCommand = 0x8009D9A8u; // (channel, code)
-constexpr u32 kChannelStop = 0x8009D9F0u;    // (channel)
-constexpr u32 kChannelBusy = 0x8009DA68u;    // (channel): v0 = 1 while playing
+using prog::kSendLevels;
+using prog::kChannelStart;
+using prog::kChannelStop;
+using prog::kChannelBusy;
 
 // ---- scene view ---------------------------------------------------------------------------
 constexpr u32 kSceneView = 0x802D1630u;      // scene_view
@@ -95,14 +95,14 @@ constexpr u32 kParamUp = 0x802C1150u, kParamDown = 0x802C1154u, kParamSpeed = 0x
 constexpr s32 kModeSceneView = 63;
 constexpr u32 kLoadPreset = 0x8008E508u;
 constexpr u32 kFreeMarks = 0x800961F8u;
-constexpr u32 kViewReset = 0x80099470u;
-constexpr u32 kDrawPass = 0x80094D58u;
-constexpr u32 kHitSearch = 0x80094EE0u;
-constexpr u32 kDrawEntry = 0x800985C0u;      // (entry, &position, &angles)
-constexpr u32 kViewParamIndex = 0x8009A00Cu;
-constexpr u32 kViewParamTo = 0x8009A028u;    // f12 target, f14 speed
-constexpr u32 kMenuReset = 0x8009BF0Cu;
-constexpr u32 kFloatCosine = 0x80028BA8u;
+using prog::kResetRows;
+using prog::kDrawPass;
+using prog::kWorldModels;
+using prog::kEntryCopy;
+using prog::kSetMode;
+using prog::kViewParamTo;
+using prog::kReset;
+using prog::kCos;
 
 // ---- colour value -------------------------------------------------------------------------
 constexpr u32 kColourValue = 0x802CEA48u;    // colour_edit_value

@@ -35,7 +35,7 @@ GUEST_ROUTINE(8008E508, 8008E654) {
       g::wr32(kSceneParamValue, 0);
       place(0, 0, 0x2000, 0);
       g::charge(1);
-      if (!g::call(kViewReset, 0x8008E5B4u)) return;
+      if (!g::call(kResetRows, 0x8008E5B4u)) return;
       break;
     case 5:
       place(0xFFF20048u, 0x00049094u, 0x8000, 0xC000);

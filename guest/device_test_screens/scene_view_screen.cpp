@@ -26,7 +26,7 @@ bool trig(u32 routine, u32 site, g::fs t, g::fs* out) {
 // offset, and drawing-table entries 1 to 11 drawn as models.
 bool table_view(u32 sp) {
   const u32 pos = sp + kPos, ang = sp + kAngles;
-  if (!gx::call3(kDrawEntry, 0x8008E8A4u, 5, pos, ang)) return false;
+  if (!gx::call3(kEntryCopy, 0x8008E8A4u, 5, pos, ang)) return false;
   g::pc(0x8008E8ACu);
   g::f(12, g::rdf(kSceneParamValue));
   g::r(g::A1, 0);  // f14 is left as it is
@@ -39,7 +39,7 @@ bool table_view(u32 sp) {
   const g::fs t = (g::fs::cvt(e) * g::rdf(kAngleScale)) / g::rdf(kAngleDivisor);
   g::charge(14);
   g::fs c, s;
-  if (!trig(kFloatCosine, 0x8008E8F8u, t, &c)) return false;
+  if (!trig(kCos, 0x8008E8F8u, t, &c)) return false;
   if (!trig(prog::kFloatSine, 0x8008E904u, t, &s)) return false;
   g::pc(0x8008E90Cu);
   const g::fs t0 = g::fs::cvt(g::rds32(pos + 0));
@@ -47,7 +47,7 @@ bool table_view(u32 sp) {
   g::wr32(pos + 0, u32(g::fs::trunc(t0 + (t1 + (zf * s)))));
   g::wr32(pos + 4, g::rd32(pos + 4) + g::rd32(kSceneView + SV_Y));
   g::charge(16);
-  if (!trig(kFloatCosine, 0x8008E950u, t, &c)) return false;
+  if (!trig(kCos, 0x8008E950u, t, &c)) return false;
   if (!trig(prog::kFloatSine, 0x8008E95Cu, t, &s)) return false;
   g::pc(0x8008E964u);
   const g::fs t2 = g::fs::cvt(g::rds32(pos + 8));
@@ -62,7 +62,7 @@ bool table_view(u32 sp) {
     return false;
   if (!gx::call3(prog::kSetViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
   for (u32 n = 1; n <= 11; ++n) {
-    if (!gx::call3(kDrawEntry, 0x8008EA00u, n, pos, ang)) return false;
+    if (!gx::call3(kEntryCopy, 0x8008EA00u, n, pos, ang)) return false;
     g::pc(0x8008EA08u);
     g::wr32(sp + 16, u32(s32(g::rds16(ang + 0))));
     g::wr32(sp + 20, u32(s32(g::rds16(ang + 2))));
@@ -77,7 +77,7 @@ bool table_view(u32 sp) {
     const u32 i = g::rd32(kSceneParamIndex) + 1;
     g::wr32(kSceneParamIndex, s32(i) < 3 ? i : 0u);
     g::charge(4);
-    if (!gx::call2(kViewParamIndex, 0x8008EA8Cu, g::rd32(kSceneParamIndex), 0)) return false;
+    if (!gx::call2(kSetMode, 0x8008EA8Cu, g::rd32(kSceneParamIndex), 0)) return false;
   }
   return true;
 }
@@ -155,7 +155,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     }
   }
   if (bit(kP1New, kLeaveBit)) {
-    if (!g::call(kMenuReset, 0x8008E8A0u)) return;
+    if (!g::call(kReset, 0x8008E8A0u)) return;
     g::pc(0x8008E8A8u);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);
@@ -201,7 +201,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   g::pc(0x8008EC74u);
   g::charge(2);
   if (g::r(g::V0) == 1)
-    if (!gx::call3(kHitSearch, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
+    if (!gx::call3(kWorldModels, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
   struct field {
     u32 addr, size, col, row, digits;
   };

@@ -35,14 +35,14 @@ bool hex4(u32 site, u32 col, u32 row, u32 value, u32 attr = kValue) {
 // A shared halfword (read through the uncached view) in 4 hex digits.
 bool shared_hex(u32 site, u32 col, u32 row, u32 physical) {
   g::pc(site - 8);
-  const u32 v = g::rd16(kShared + (physical - 0x04400000u));
+  const u32 v = g::rd16(kSoundShared + (physical - 0x04400000u));
   g::charge(2);
   return hex4(site, col, row, v);
 }
 // `halves` shared halfwords from `physical` as text at buf, cut at `cut`.
 void shared_text(u32 buf, u32 physical, u32 halves, u32 cut) {
   for (u32 k = 0; k < halves; ++k) {
-    const u32 h = g::rd16(kShared + (physical - 0x04400000u) + 2 * k);
+    const u32 h = g::rd16(kSoundShared + (physical - 0x04400000u) + 2 * k);
     g::wr8(buf + 2 * k, u8(h >> 8));
     g::wr8(buf + 2 * k + 1, u8(h));
     g::loop(8);
@@ -100,7 +100,7 @@ GUEST_ROUTINE(8008E000, 8008E504) {
   if (bit(kP1Now, 0x0004))
     if (!g::call(kSoundStop, 0x8008E318u)) return;
   if (bit(kP1New, 0x0800))
-    if (!gx::call2(kChannelCommand, 0x8008E338u, 0, g::rd32(kSoundCode))) return;
+    if (!gx::call2(kChannelStart, 0x8008E338u, 0, g::rd32(kSoundCode))) return;
   if (bit(kP1New, 0x0008))
     if (!gx::call1(kChannelStop, 0x8008E354u, 0)) return;
   if (bit(kP1Repeat, 0x0080)) {
@@ -129,7 +129,7 @@ GUEST_ROUTINE(8008E000, 8008E504) {
     g::wr8(kSoundLevel + 2, v);
     g::wr8(kSoundLevel + 3, v);
     g::charge(5);
-    if (!gx::call1(kSoundSettings, 0x8008E42Cu, kSoundLevel)) return;
+    if (!gx::call1(kSendLevels, 0x8008E42Cu, kSoundLevel)) return;
   }
   // The sound code, highlighted while channel 0 plays.
   if (!print(0x8008E448u, 3, 22, 0x802C3260u)) return;

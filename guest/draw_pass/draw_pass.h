@@ -24,14 +24,14 @@ constexpr u32 kModelChoice = 0x802C32FCu;  // five s16 model numbers
 using prog::kViewMarker;   // s16: 2 once the view routine ran in the pass
 using prog::kLinkFrameCounter;  // u16
 constexpr u32 kClearOverlay = 0x800094E8u;      // clears the halfword 0x802CED30
-constexpr u32 kDrawBracket = 0x8000A2A0u;       // v0 = -1; around a stretch of drawing
+using prog::kEmptyHook;
 
 // ---- hit test ---------------------------------------------------------------------------------
-constexpr u32 kModelHitTest = 0x8007DBBCu;  // (model, &pos, &matrix, &start), +16 &vector, +20 &result
+using prog::kModelRayTest;
 
 // ---- view state --------------------------------------------------------------------------------
-constexpr u32 kViewStateSave = 0x8009A150u;     // (record): +0 := 2, the four values
-constexpr u32 kViewStateRestore = 0x8009A17Cu;  // (record)
+using prog::kSaveBlock;
+using prog::kRestoreBlock;
 
 // ---- effect particles --------------------------------------------------------------------------
 constexpr u32 kParticles = 0x80339B10u;  // 64 entries of 28 bytes
@@ -50,7 +50,7 @@ constexpr u32 kEffectCounter = 0x802CEAD0u;
 constexpr u32 kPanelRows = 0x8023DEE0u;  // 8 x {mask 0-13, mask 14-27, phase offset}
 constexpr u32 kPanelRow = 0x80095174u;   // (Z, row)
 constexpr u32 kPanelField = 0x800957D4u;
-constexpr u32 kParticlePass = 0x800953C0u;
+using prog::kParticlePass;
 
 // The model of step table `table` for value v: the first pair whose limit
 // is above v, -1 when the table ends first.

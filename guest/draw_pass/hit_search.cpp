@@ -12,7 +12,7 @@ bool test_model(u32 model, u32 pos, u32 mat, u32 start, u32 vec, u32 cand, u32 r
   g::wr32(sp + 16, vec);
   g::wr32(sp + 20, cand);
   g::charge(2);
-  if (!gx::call4(kModelHitTest, site, sx16(model), pos, mat, start)) return false;
+  if (!gx::call4(kModelRayTest, site, sx16(model), pos, mat, start)) return false;
   const u32 h = g::r(g::V0);
   g::pc(site + 8);
   g::charge(6);

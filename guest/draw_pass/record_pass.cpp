@@ -23,7 +23,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   g::charge(8);
   if (g::rds16(kPause) == 0) g::wr32(kFrameClock, g::rd16(kLinkFrameCounter));
   g::charge(4);
-  if (!gx::call1(kDrawBracket, 0x80094DC8u, 0)) return;  // opens the drawing stretch
+  if (!gx::call1(kEmptyHook, 0x80094DC8u, 0)) return;  // opens the drawing stretch
   const u32 keep = g::r(g::V0);
   g::pc(0x80094DD0u);
   const u32 r1 = g::rd32(rec + kRecRoutine1);
@@ -69,7 +69,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
       if (!angle_draw(0x80094EB0u, u32(model), g::rd32(kViewX), y, g::rd32(kViewZ), 0, 0, 0)) return;
     }
   }
-  if (!gx::call1(kDrawBracket, 0x80094EC0u, keep)) return;  // closes the drawing stretch
+  if (!gx::call1(kEmptyHook, 0x80094EC0u, keep)) return;  // closes the drawing stretch
   g::pc(0x80094EC8u);
   g::charge(5);
   fr.pop();

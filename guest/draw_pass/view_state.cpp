@@ -11,7 +11,7 @@ GUEST_ROUTINE(800950A8, 800950D4) {
   g::pc(0x800950B0u);
   g::charge(4);
   if (g::rds16(kViewMarker) == 2) {
-    if (!g::call(kViewStateSave, 0x800950BCu)) return;  // fills the record, marker 2
+    if (!g::call(kSaveBlock, 0x800950BCu)) return;  // fills the record, marker 2
   } else {
     g::pc(0x800950C4u);
     g::wr16(rec, 0);
@@ -30,7 +30,7 @@ GUEST_ROUTINE(800950D8, 8009510C) {
   g::pc(0x800950E0u);
   g::charge(5);
   if (g::rds16(rec) == 2) {
-    if (!g::call(kViewStateRestore, 0x800950F0u)) return;  // copies the values back
+    if (!g::call(kRestoreBlock, 0x800950F0u)) return;  // copies the values back
   }
   g::pc(0x800950F8u);
   g::charge(4);

@@ -45,24 +45,24 @@ enum : u32 {
 
 // ---- routines of this topic ------------------------------------------------------------------
 constexpr u32 kEffectSpawn = 0x80085460u;
-constexpr u32 kSequenceDraw = 0x80085500u;       // the in-place draw
+using prog::kSequenceDraw;
 constexpr u32 kFrameOffsetDraw = 0x800855BCu;
-constexpr u32 kSequenceDrawParam = 0x80085670u;
-constexpr u32 kDriftingDraw = 0x80085734u;
+using prog::kSequenceDrawParam;
+using prog::kDriftingDraw;
 constexpr u32 kSequenceDrawAlt = 0x80085874u;
 constexpr u32 kTurnedDraw = 0x80085930u;
-constexpr u32 kAngledDraw2 = 0x80085A50u;
-constexpr u32 kFollower = 0x80085B34u;
+using prog::kAngledDraw2;
+using prog::kFollower;
 constexpr u32 kParentWatch = 0x80085E04u;
 constexpr u32 kFollower2 = 0x80086614u;
 constexpr u32 kAttach = 0x80086908u;
-constexpr u32 kAttach2 = 0x80086C28u;
-constexpr u32 kBlendedDraw = 0x80086F70u;
+using prog::kAttach2;
+using prog::kBlendedDraw;
 constexpr u32 kAngledDraw = 0x800870BCu;
-constexpr u32 kPlayerOffsetDraw3 = 0x800871A0u;
+using prog::kPlayerOffsetDraw3;
 constexpr u32 kThirdFrameDraw = 0x80087424u;
-constexpr u32 kPlayerOffsetDraw = 0x8008754Cu;
-constexpr u32 kViewSequence = 0x8008778Cu;
+using prog::kPlayerOffsetDraw;
+using prog::kViewSequence;
 constexpr u32 kFacingSequence = 0x80087AB8u;
 constexpr u32 kFixedSequence = 0x80087E34u;
 
@@ -72,12 +72,12 @@ constexpr u32 kBlendPacket = 0x80005464u;        // (model B, model A, &position
 using prog::kModelDrawPrefixed;                  // (model, x, y, z), angles and parameter at sp+16..28
 using prog::kModelPacketParam;
 using prog::kModelPacketAlt;                     // (model, &position, &matrix)
-constexpr u32 kRowTimesMatrix = 0x8008F23Cu;     // (&matrix, &vector, &out)
+using prog::kRowTimes;
 using prog::kMatrixProduct;                      // (right, left, dest)
-constexpr u32 kEffectStart = 0x80084020u;        // (code, &position, &floats, &record)
+using prog::kParentFrameSpawner;
 using prog::kRandomByte;
-constexpr u32 kProjectPoint = 0x80064FACu;       // (&point, &four result words)
-constexpr u32 kScreenMarker = 0x800B6810u;       // (&count, &screen point)
+using prog::kCameraProject;
+using prog::kScreenMarker;
 
 // ---- globals and program data ------------------------------------------------------------------
 using prog::kPause;

@@ -81,7 +81,7 @@ void run_player_offset(const player_offset& po) {
     g::wr32(sp + 48 + 4 * j, u32(v));
     g::charge(2);
   }
-  if (!gx::call3(kRowTimesMatrix, 0x800873C0u + po.shift, kCameraMatrix, sp + 48, sp + 32)) return;
+  if (!gx::call3(kRowTimes, 0x800873C0u + po.shift, kCameraMatrix, sp + 48, sp + 32)) return;
   g::pc(0x800873C8u + po.shift);
   const s32 model = g::rds16(e + 2);
   const u32 x = g::rd32(rec + DR_POS), y = g::rd32(rec + DR_POS + 4);

@@ -74,7 +74,7 @@ GUEST_ROUTINE(80085460, 800854FC) {
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
   g::charge(6);
-  if (!gx::call4(kEffectStart, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;  // effect start
+  if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;  // effect start
   g::pc(0x800854E8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);

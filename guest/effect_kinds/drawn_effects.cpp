@@ -74,7 +74,7 @@ void init(const pair& p) {
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
   record_header(e, ix, 5);
-  g::wr32(e + object_pool::REC_HANDLER, kSequenceFx);
+  g::wr32(e + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(e + FX_FRAME, 0);
   g::wr32(e + FX_SEQ, p.table);
   for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(src + REQ_POS + 4 * k));
@@ -105,7 +105,7 @@ void update(const pair& p) {
       for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(src + 4 * k) - g::rd32(pl + 4 * k)));
       const fs s = square_sum(d[0], d[1], d[2]);
       g::charge(24);
-      if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kFrameCallback, p.update + 0xF8, kViewShake, 6)) return;
+      if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kRegisterCallback, p.update + 0xF8, kFiveStepShake, 6)) return;
     }
   }
   if (!gx::call1(p.init, p.update + 0x100, src)) return;

@@ -5,6 +5,7 @@
 // steps come from the shots topic.
 #pragma once
 #include "guest/shots/shots.h"
+#include "guest/program_addresses.h"
 
 namespace effect_kinds {
 
@@ -28,6 +29,6 @@ enum : u32 {
 };
 
 constexpr u32 kHitEventCodeA = 100, kHitEventCodeB = 101;
-constexpr u32 kViewShake = 0x800A817Cu;  // per-frame view shake callback
+using prog::kFiveStepShake;
 
 }  // namespace effect_kinds

@@ -36,7 +36,7 @@ GUEST_ROUTINE(80079C14, 80079E54) {
   g::wr16(e + object_pool::REC_FLAGS, u16(kFlagMark));
   g::wr16(e + object_pool::REC_KIND, 5);
   for (u32 k = 0; k < 4; ++k) g::wr16(e + object_pool::REC_WORK + 2 * k, 0);
-  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+  g::wr32(e + object_pool::REC_HANDLER, kAttach2);
   g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + shots::REC_INDEX));
   g::wr16(e + FX_FRAME, 1);
   g::wr32(e + FX_SEQ, 0x8014E118u);

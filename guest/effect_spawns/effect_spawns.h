@@ -50,16 +50,16 @@ using prog::kRandomByte;      // v0 = 0..255
 using prog::kSoundCodePick;           // (code): v0 = the variant to request
 using prog::kSoundRequest;  // (code, &position, delay, owner)
 using object_pool::kAlloc;         // v0 = index or -1
-constexpr u32 kSetCallback = 0x800A7840u;           // (routine, frames): this cabinet's player callback
-constexpr u32 kNudgeCallback = 0x800A817Cu;         // displaces the player for six frames
-constexpr u32 kSequenceHandler = 0x80085500u;       // draws a model sequence
+using prog::kRegisterCallback;
+using prog::kFiveStepShake;
+using prog::kSequenceDraw;
 using prog::kArctan;              // f0 := atan2(f12, f14)
 using prog::kModelPacketParam;             // (model, &position, &matrix, parameter)
 using prog::kFadeDown;          // (colour, frames)
 using prog::kTimedFlash;                 // (colour, frames)
-constexpr u32 kEventHandler = 0x800871A0u;
-constexpr u32 kEvent9Handler = 0x8008754Cu;
-constexpr u32 kScreenPointHandler = 0x80085A50u;
+using prog::kPlayerOffsetDraw3;
+using prog::kPlayerOffsetDraw;
+using prog::kAngledDraw2;
 
 // ---- globals and guest data ----------------------------------------------------------------------------
 constexpr u32 kSeqTableClear = 0x802302F0u;  // event sequence table, DIP bit 0x40 clear

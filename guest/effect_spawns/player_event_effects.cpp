@@ -48,7 +48,7 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   g::pc(0x8007CDD0u);
   g::charge(6);
 
-  u32 handler = kEventHandler, seq_word = 0;
+  u32 handler = kPlayerOffsetDraw3, seq_word = 0;
   s32 param = 0, y = 0;
   s32 a76 = 0, a78 = 0, a80 = 0;
   switch (code) {
@@ -73,7 +73,7 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
     case 9: {
       u32 r;
       if (!random_byte(0x8007CE60u, r)) return;
-      handler = kEvent9Handler;
+      handler = kPlayerOffsetDraw;
       seq_word = table + 12;
       param = 5;
       y = -56;
@@ -152,7 +152,7 @@ GUEST_ROUTINE(8007D118, 8007D200) {
   g::charge(2);
   if (index >= 0) {
     const u32 r = effect_header(index, kEffectKind);
-    g::wr32(r + object_pool::REC_HANDLER, kScreenPointHandler);
+    g::wr32(r + object_pool::REC_HANDLER, kAngledDraw2);
     g::wr16(r + EF_FRAME, 0);
     g::wr32(r + EF_SEQ, g::rd32(kScreenPointSeq[g::rd8(kSideSetting) != 0 ? 1 : 0]));
     g::wr32(r + EF_POS, x - 320u);

@@ -66,7 +66,7 @@ void spawn(const spawn_member& m) {
     return;
   }
   const u32 r = effect_header(index, kEffectKind);
-  g::wr32(r + object_pool::REC_HANDLER, kSequenceHandler);
+  g::wr32(r + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(r + EF_FRAME, 0);
   g::wr32(r + EF_SEQ, m.sequence);
   for (u32 i = 0; i < 3; ++i) g::wr32(r + EF_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
@@ -124,7 +124,7 @@ void trigger(const trigger_member& m) {
       }
     }
   }
-  if (near && !gx::call2(kSetCallback, m.start + TR_REGISTER, kNudgeCallback, 6)) return;
+  if (near && !gx::call2(kRegisterCallback, m.start + TR_REGISTER, kFiveStepShake, 6)) return;
   if (!gx::call1(m.spawn, m.start + TR_SPAWN, src)) return;
   g::pc(m.start + TR_SPAWN + 8);
   g::charge(3);

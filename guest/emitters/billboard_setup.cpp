@@ -11,7 +11,7 @@ void billboard_setup() {
   g::pc(kBillboard);
   const u32 p = g::rd32(s + NR_PARAMS);
   auto P = [p](u32 n) { return g::rd32(p + 4u * n); };
-  g::wr32(s + REC_HANDLER, kBillboardHandler);
+  g::wr32(s + REC_HANDLER, kFacingObject);
   g::wr16(s + NR_LIFE, u16(P(0)));
   g::wr16(s + NR_BLINK, u16(P(1)));
   for (u32 i = 0; i < 3; ++i) g::wr32(s + NR_VEL + 4 * i, P(2 + i));
@@ -33,7 +33,7 @@ void billboard_setup() {
     g::charge(6);
   } else {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::wr32(s + REC_HANDLER, kIdleHandler);
+    g::wr32(s + REC_HANDLER, kEmptyHandler);
     g::charge(8);
   }
   emitter_exit();

@@ -99,14 +99,14 @@ using prog::kObjectUpdate;
 using object_pool::kAlloc;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;     // (B, A, out): out = A x B
-constexpr u32 kVecMatrix = 0x8008F23Cu;      // (m, v, out): out = v x m >> 14
+using prog::kRowTimes;
 using prog::kArctan;
 using prog::kRandomByte;
-constexpr u32 kFollowUp = 0x8006A6E4u;       // (handler): v0 = its follow-up handler
-constexpr u32 kFragmentHandler = 0x8006A0A8u;
-constexpr u32 kBillboardHandler = 0x8006A3D4u;
-constexpr u32 kIdleHandler = 0x8003A9F0u;
-constexpr u32 kDefaultHandler = 0x8008778Cu;
+using prog::kCounterpart;
+using prog::kBouncingObject;
+using prog::kFacingObject;
+using prog::kEmptyHandler;
+using prog::kViewSequence;
 
 // ---- the routine's frame -------------------------------------------------------------------------
 constexpr u32 kFrame = 120;

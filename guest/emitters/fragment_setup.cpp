@@ -38,7 +38,7 @@ void fragment_setup(bool oriented) {
   g::pc(base);
   const u32 floor = (g::rd16(r + OBJ_DRAW_FLAGS) & 0x20u) ? g::rd32(r + EM_FLOOR) : g::rd32(r + OBJ_WORLD_POS + 4);
   g::wr32(s + NR_FLOOR, floor);
-  g::wr32(s + REC_HANDLER, kFragmentHandler);
+  g::wr32(s + REC_HANDLER, kBouncingObject);
   g::wr32(s + NR_TRAIL, 0xFFFFFFFFu);
   g::charge(14);
 
@@ -62,7 +62,7 @@ void fragment_setup(bool oriented) {
     const u32 sp = g::r(g::SP);
     for (u32 i = 0; i < 3; ++i) g::wr32(s + NR_VEL + 4 * i, u32(P(s, i)));
     g::charge(12);
-    if (!gx::call3(kVecMatrix, 0x8006B880u, s + NR_MATRIX, s + NR_VEL, sp + kScratch)) return;
+    if (!gx::call3(kRowTimes, 0x8006B880u, s + NR_MATRIX, s + NR_VEL, sp + kScratch)) return;
     g::pc(0x8006B888u);
     for (u32 i = 0; i < 3; ++i) g::wr32(s + NR_POS + 4 * i, g::rd32(s + NR_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
     g::charge(12);
@@ -72,7 +72,7 @@ void fragment_setup(bool oriented) {
     g::wr32(sp + kScratch + 4, u32(P(s, 4)));
     g::wr32(sp + kScratch + 8, u32(hz));
     g::charge(6);
-    if (!gx::call3(kVecMatrix, 0x8006B990u, s + NR_MATRIX, sp + kScratch, s + NR_VEL)) return;
+    if (!gx::call3(kRowTimes, 0x8006B990u, s + NR_MATRIX, sp + kScratch, s + NR_VEL)) return;
     g::pc(0x8006B998u);
     for (u32 i = 0; i < 3; ++i) g::wr16(s + NR_TUMBLE + 2 * i, 0);
     g::charge(4);

@@ -52,7 +52,7 @@ void kind_finish(s32 k) {
   g::charge(4);
   if (!valid_kind(k)) {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::wr32(s + REC_HANDLER, kIdleHandler);
+    g::wr32(s + REC_HANDLER, kEmptyHandler);
     g::charge(6);
     emitter_exit();
     return;
@@ -66,7 +66,7 @@ void kind_finish(s32 k) {
   const u32 e = kind_entry(k);
   g::wr32(s + NR_DATA, g::rd32(e));
   const u32 h = g::rd32(e + 4);
-  g::wr32(s + REC_HANDLER, h != 0 ? h : kDefaultHandler);
+  g::wr32(s + REC_HANDLER, h != 0 ? h : kViewSequence);
   g::charge(20);
   emitter_exit();
 }

@@ -16,9 +16,9 @@ bool take_kind(u32 c, s32 k, u32 at) {
   const u32 e = kind_entry(k);
   g::wr32(c + NR_DATA, g::rd32(e));
   const u32 h = g::rd32(e + 4);
-  g::wr32(c + REC_HANDLER, h != 0 ? h : kDefaultHandler);
+  g::wr32(c + REC_HANDLER, h != 0 ? h : kViewSequence);
   g::charge(10);
-  if (!gx::call1(kFollowUp, at, g::rd32(c + REC_HANDLER))) return false;
+  if (!gx::call1(kCounterpart, at, g::rd32(c + REC_HANDLER))) return false;
   g::pc(at + 8);
   g::wr32(c + REC_HANDLER, g::r(g::V0));
   g::charge(1);
@@ -48,7 +48,7 @@ void spawn_group(u32 level) {
   g::charge(6);
   if (!valid_kind(k)) {
     g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::wr32(r + REC_HANDLER, kIdleHandler);
+    g::wr32(r + REC_HANDLER, kEmptyHandler);
     g::charge(6);
     emitter_exit();
     return;

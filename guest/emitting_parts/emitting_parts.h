@@ -43,8 +43,8 @@ enum : u32 {
 constexpr u32 kMovementSound = 0x800B49E8u;        // (block, &point)
 constexpr u32 kMovementSoundByPlayer = 0x800B47BCu; // (block, &point)
 constexpr u32 kMovementMeasure = 0x800B3AA0u;      // (block, &point): no sound
-constexpr u32 kEmitter = 0x80097560u;              // (&point, &angles, id, strength)
-constexpr u32 kPairedSpawn = 0x800DF370u;          // (owner, local x, local z)
+using prog::kDustParticles;
+using prog::kPairedSpawn;
 using prog::kArctan;
 
 // ---- constants ---------------------------------------------------------------------------------

@@ -46,7 +46,7 @@ GUEST_ROUTINE(800E0B54, 800E163C) {
         g::pc(0x800E15E0u);
         const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
         g::charge(6);
-        if (!gx::call4(kEmitter, 0x800E15F8u, part + LAG_DRAWN_POSITION, angles,
+        if (!gx::call4(kDustParticles, 0x800E15F8u, part + LAG_DRAWN_POSITION, angles,
                        u32(s32(g::rds16(owner + OWNER_OBJECT_ID))), strength))
           return;
       }

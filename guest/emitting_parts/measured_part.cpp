@@ -26,7 +26,7 @@ GUEST_ROUTINE(800E0144, 800E0B50) {
       if (!gx::call2(kMovementMeasure, 0x800E0AE0u, owner + OWNER_BLOCK, part + PART_POS)) return;
       const u32 strength = g::rd32(owner + OWNER_MOVED) * 3u;
       g::charge(5);
-      if (!gx::call4(kEmitter, 0x800E0B00u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
+      if (!gx::call4(kDustParticles, 0x800E0B00u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
                      strength))
         return;
     }

@@ -40,7 +40,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
         g::pc(0x800E0060u);
         const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
         g::charge(6);
-        if (!gx::call4(kEmitter, 0x800E0078u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
+        if (!gx::call4(kDustParticles, 0x800E0078u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
                        strength))
           return;
       }

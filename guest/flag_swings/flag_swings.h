@@ -25,8 +25,8 @@ enum : u32 {
 };
 constexpr u32 kSwingSound = 74;
 
-constexpr u32 kAngleStep = 0x8006ED84u;    // (&angle, &rate, upper, lower), mode at sp+16
-constexpr u32 kAttachedPose = 0x8003A9F8u; // (record): pose and draw
+using prog::kAngleStep;
+using prog::kAttachedPose;
 using prog::kSoundCodePick;                // (code): v0 = the code to request
 using prog::kSoundRequest;                 // (code, &position, delay, owner)
 using prog::kSoundSet;

@@ -201,7 +201,7 @@ void create(const creator& c) {
 
   const u32 b = object_pool::record(j);
   record_head(b, j, 5);
-  g::wr32(b + REC_HANDLER, kKind5Handler);
+  g::wr32(b + REC_HANDLER, kAttach2);
   g::wr16(b + K5_LINK, g::rd16(c.link_first ? linked() + REC_INDEX : caller + REC_INDEX));
   g::wr16(b + K5_ONE, 1);
   g::wr32(b + K5_DESCRIPTOR, kDescriptorPlain);

@@ -74,7 +74,7 @@ using prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
 using prog::kStillDrift;     // drift vector of the program's data
 constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
 constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
-constexpr u32 kDescriptorPlain = 0x8014E01Cu;
+using prog::kDescriptorPlain;
 constexpr u32 kDescriptorScaled = 0x8014DF8Cu;
 constexpr u32 kDescriptorScaledB = 0x8014E008u;
 constexpr u16 kModelPlain = 0x0E1E, kModelScaled = 0x11E0;
@@ -92,11 +92,11 @@ constexpr u32 kLocalScale = 0x802C0C94u;
 constexpr u32 kFreeFlight = 0x80070820u;
 constexpr u32 kTimedFlight = 0x80070CBCu;
 constexpr u32 kCountdown = 0x80071298u;
-constexpr u32 kCarriedLaunch = 0x80071404u;
-constexpr u32 kParentFrame = 0x80072794u;
+using prog::kCarriedLaunch;
+using prog::kParentFrame;
 constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
 constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
-constexpr u32 kKind5Handler = 0x80086C28u;   // per-frame handler of the kind-5 records
+using prog::kAttach2;
 using prog::kModelPacket;      // (model, &position words, &Q14 matrix)
 using prog::kArctan;
 using prog::kMatrixProduct;

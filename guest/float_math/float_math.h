@@ -13,15 +13,15 @@ using g::fr;
 using g::fs;
 
 // ---- routines ----------------------------------------------------------------------------
-constexpr u32 kSqrt = 0x800288E0u;         // f12 = a: f0 = square root, 0 when a is not above 0
+using prog::kSqrt;
 constexpr u32 kAbs = 0x8002893Cu;          // f12 = x: f0 = |x|
 constexpr u32 kTanReduced = 0x80028960u;   // f12 = x, a1 = word for n: f0 = tan of the reduced x
-constexpr u32 kTan = 0x800289ECu;          // f12 = x: f0 = tangent
+using prog::kTan;
 using prog::kFloatSine;          // f12 = x: f0 = sine
-constexpr u32 kCos = 0x80028BA8u;          // f12 = x: f0 = cosine
-constexpr u32 kAtan = 0x80028C9Cu;         // f12 = x: f0 = arctangent
+using prog::kCos;
+using prog::kAtan;
 constexpr u32 kAsin = 0x80028D70u;         // f12 = x: f0 = arcsine
-constexpr u32 kAcos = 0x80028EDCu;         // f12 = x: f0 = arccosine
+using prog::kAcos;
 constexpr u32 kNormalise = 0x80028F1Cu;    // a0 = three singles, scaled to unit length in place
 
 // ---- small-data constants (singles) ----------------------------------------------------------

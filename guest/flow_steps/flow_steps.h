@@ -19,7 +19,7 @@ constexpr u32 kFlowHalf6 = 0x8033B1F6u;    // halfword: 4 while a sequence wait 
 constexpr u32 kFlowByte8 = 0x8033B1F8u;    // byte: 2 while a sequence wait step runs
 constexpr u32 kFlowFlags = 0x8033B1FCu;    // word of flow flags
 constexpr u32 kSoundOnFlag = 0x08000000u;  // flow flag: sound enabled
-constexpr u32 kStepTable = 0x8022A7B0u;    // one routine address per step number
+using prog::kSceneRoutines;
 
 constexpr s32 kLastStep = 41;   // the step after it is the cycle's first
 constexpr u8 kCycleStart = 20;
@@ -41,8 +41,8 @@ constexpr u32 kSequenceParity = 0x802CE90Cu;  // u16: runs of the sequence at st
 using prog::kCycleBit;  // s16: 0 or 1, flipped at each other run
 
 // ---- other globals -------------------------------------------------------------------------
-using text_layer::kModeWord;
-constexpr u32 kTileBase = text_layer::kSmallFontBase;    // tile base of the text screen mode
+using text_layer::kScreenMode;
+using prog::kTextAttr;
 using prog::kSoundEnable; // s16
 using prog::kPause;
 using prog::kSide;
@@ -53,22 +53,22 @@ using prog::kSetTextMode;
 using prog::kRasterSplit;     // (position, value); negative: no raster line
 using prog::kFillTile;
 using prog::kBackdrop;
-constexpr u32 kLayerReg = 0x800030C8u;       // K5M1 register 0xA6A0802A := a0
+using prog::kK5m1Reg2A;
 using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
-constexpr u32 kSequenceParams = 0x80025434u; // (a0, a1)
-constexpr u32 kSequenceStart = 0x80025444u;
-constexpr u32 kSequenceFrame = 0x800255CCu;  // -> -1 none running, 1 last phase, else 0
+using prog::kSequenceParams;
+using prog::kSequenceStart;
+using prog::kSequenceStep;
 using prog::kFadeDown;
 using prog::kFadeStop;
-constexpr u32 kStopSounds = 0x8009FF68u;
-constexpr u32 kMusic = 0x800A0140u;          // a0 = track, -1 none
-constexpr u32 kSoundFromSettings = 0x80017560u;
-constexpr u32 kFlowInput = 0x8001761Cu;
+using prog::kStopAllButCoin;
+using prog::kMusicSelect;
+using prog::kDemoSoundRule;
+using prog::kLeaveWishInput;
 constexpr u32 kPanelBand = 0x80019AB0u;      // (list, offset, draw now)
 constexpr u32 kPanelBandFrame = 0x80019C78u; // (step)
-constexpr u32 kStateMachine = 0x8001DC68u;   // (state)
-constexpr u32 kTextWindow = 0x800CFAB0u;     // (left, top, width, height)
-constexpr u32 kStatusBands = 0x800CF618u;    // 1 draws the status bands, else blanks them
+using prog::kStateStep;
+using prog::kSetWindow;
+using prog::kStatusBands;
 
 // A call without arguments; false while an unwind passes.
 [[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }

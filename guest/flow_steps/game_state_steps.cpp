@@ -52,10 +52,10 @@ void start_step(const pair& p) {
   }
   g::pc(c(2));
   g::charge(4);
-  if (p.mode_always || g::rds32(kModeWord) != p.mode) {
+  if (p.mode_always || g::rds32(kScreenMode) != p.mode) {
     if (!call1(kSetTextMode, c(4), u32(p.mode))) return;
   }
-  if (!call1(kLayerReg, c(2), p.layer)) return;
+  if (!call1(kK5m1Reg2A, c(2), p.layer)) return;
   if (!call1(kBackdrop, c(2), 0)) return;
   if (!gx::call_args(kFadeDown, c(3), 2, p.fade, p.fade_frames)) return;
   if (!call1(kStatusBands, c(2), p.bands)) return;
@@ -74,13 +74,13 @@ void start_step(const pair& p) {
     g::charge(6);
     c(5);
   }
-  if (!call1(kMusic, c(2), 0xFFFFFFFFu)) return;
-  if (!call0(kStopSounds, c(2))) return;
+  if (!call1(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
+  if (!call0(kStopAllButCoin, c(2))) return;
   if (!call0(p.state_start, c(2))) return;
   if (p.panel_band) {
-    if (!call4(kTextWindow, c(4), 20, 6, 19, 8)) return;
+    if (!call4(kSetWindow, c(4), 20, 6, 19, 8)) return;
   }
-  if (!call0(kSoundFromSettings, c(2))) return;
+  if (!call0(kDemoSoundRule, c(2))) return;
   g::pc(c(2));
   g::wr32(kStepStarted, 1);
   if (p.cycle || !p.panel_band) {
@@ -132,7 +132,7 @@ void run_step(const pair& p, u32 at) {
     if (g::rd32(kSide) != 0 && g::rd32(kStepFrames) < 56) {
       g::pc(c(5));
       g::charge(2);
-      if (!call5(kFillTile, c(5), 40, 2, g::rd32(kTileBase) + 32, 7, 3)) return;
+      if (!call5(kFillTile, c(5), 40, 2, g::rd32(kTextAttr) + 32, 7, 3)) return;
     } else {
       c(10);
     }
@@ -146,8 +146,8 @@ void run_step(const pair& p, u32 at) {
     }
     c(6);
   }
-  if (!call1(kStateMachine, c(2), p.machine_state)) return;
-  if (!call0(kFlowInput, c(2))) return;
+  if (!call1(kStateStep, c(2), p.machine_state)) return;
+  if (!call0(kLeaveWishInput, c(2))) return;
   g::pc(c(2));
   g::charge(6);
   if (g::rds32(kStateResult) > 0 || g::rds16(kEndRequest) != 0) {

@@ -18,15 +18,15 @@ void wait_frame(u32 at, gx::frame& fr) {
   if (g::rds16(kPause) != 0) {
     if (!call0(kFadeStop, at + 0x08)) return;
   }
-  if (!call0(kSequenceFrame, at + 0x10)) return;
+  if (!call0(kSequenceStep, at + 0x10)) return;
   g::pc(at + 0x18);
   const s32 r = g::rs(g::V0);
   g::charge(1);
-  if (!call0(kFlowInput, at + 0x1C)) return;
+  if (!call0(kLeaveWishInput, at + 0x1C)) return;
   g::pc(at + 0x24);
   g::charge(4);
   if (r != 0 || g::rds16(kEndRequest) != 0) next_step(at + 0x30);
-  if (!call1(kStateMachine, at + 0x68, 9)) return;
+  if (!call1(kStateStep, at + 0x68, 9)) return;
   g::pc(at + 0x70);
   g::charge(3);
   fr.pop();
@@ -47,9 +47,9 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
   }
   if (!gx::call_args(kRasterSplit, 0x8001ABE0u, 2, 0xFFFFFFFFu, 0)) return;
   if (!call1(kStatusBands, 0x8001ABE8u, 0)) return;
-  if (!call0(kStopSounds, 0x8001ABF0u)) return;
-  if (!call1(kMusic, 0x8001ABF8u, 0xFFFFFFFFu)) return;
-  if (!call0(kSoundFromSettings, 0x8001AC00u)) return;
+  if (!call0(kStopAllButCoin, 0x8001ABF0u)) return;
+  if (!call1(kMusicSelect, 0x8001ABF8u, 0xFFFFFFFFu)) return;
+  if (!call0(kDemoSoundRule, 0x8001AC00u)) return;
 
   g::pc(0x8001AC08u);
   u32 p;
@@ -75,7 +75,7 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
   const u8 step = u8(g::rd8(kFlowStep) + 1);
   g::wr8(kFlowStep, step);
   // The next step's routine, without the cycle's wrap.
-  const u32 next = g::rd32(kStepTable + 4u * u32(s32(s8(step))));
+  const u32 next = g::rd32(kSceneRoutines + 4u * u32(s32(s8(step))));
   g::charge(14);
   g::pc(0x8001ACA8u);
   if (!g::call_ptr(next)) return;

@@ -29,28 +29,28 @@ using prog::kTopMode;
 constexpr u32 kPlayMode = 6;
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kContinueStart = 0x80012BA4u;
-constexpr u32 kGameEnd = 0x80012BF4u;
-constexpr u32 kNewGameStart = 0x80012C1Cu;
+using prog::kDisplayReset;
+using prog::kContinueStart;
+using prog::kGameEnd;
+using prog::kNewGameStart;
 constexpr u32 kGameSetUp = 0x80012CB0u;
 constexpr u32 kGameStep = 0x80012EE4u;
 
 // ---- display routines of other parts --------------------------------------------------------------
-constexpr u32 kTextWindow = 0x800CFAB0u;     // (column, row, columns, rows)
-constexpr u32 kTextAttr = 0x800CFCFCu;       // a0 = attribute
-constexpr u32 kClearWindow2 = 0x800D0190u;   // clears the second text window's buffer
-constexpr u32 kTextWindow2 = 0x800D0014u;    // (column, row, columns, rows)
+using prog::kSetWindow;
+using prog::kWindowAttr;
+using prog::kBufClear;
+using prog::kBufSetWindow;
 using prog::kProjection;
-constexpr u32 kProjection2 = 0x800041A0u;    // three projection halfwords
+using prog::kProjection2;
 using prog::kViewRotation;     // (x, y, z, axis order)
 using prog::kSetViewOrigin;
 using prog::kRotationSelect; // a0 = entry of the indirect-call table
-constexpr u32 kColour = 0x800042E0u;         // a0 = K5M1 colour
+using prog::kLightColour;
 
 // ---- routines the set-up calls ---------------------------------------------------------------------
-constexpr u32 kLinkMessages = 0x800A9E00u;   // a0 = 1 sends queued link messages, 0 drops them
-constexpr u32 kSeedRandom = 0x800D04F0u;
+using prog::kSetSendSwitch;
+using prog::kSeedRandom;
 using prog::kDisplayBits;
 using prog::kRasterSplit;     // (line, a1)
 using prog::kBackdrop;
@@ -58,27 +58,27 @@ using prog::kFadeDown;           // (colour | flag, frames)
 using prog::kClearPage;
 using prog::kSetTextMode;       // a0 = screen mode
 using object_pool::kInit;
-constexpr u32 kGameStateClear = 0x800B5590u;
-constexpr u32 kLinkTrackReset = 0x800B2770u;
-constexpr u32 kPlayerInit = 0x80013058u;     // a0 = player/route word
-constexpr u32 kCountersReset = 0x80027640u;
-constexpr u32 kEmpty = 0x80014B90u;
-constexpr u32 kStatusReset = 0x800CF46Cu;
-constexpr u32 kPlayGlobals = 0x800A1914u;
-constexpr u32 kFlowClear = 0x80015B74u;
+using prog::kResetGameState;
+using prog::kLinkTrackReset;
+using prog::kPlayerInit;
+using prog::kCountersReset;
+using prog::kEmptyRoutine;
+using prog::kStatusReset;
+using prog::kPlayGlobals;
+using prog::kCoinDisarm;
 
 // ---- routines the game step calls ----------------------------------------------------------------
-constexpr u32 kLinkReceive = 0x800B2968u;
-constexpr u32 kLocalPlayWork = 0x800134A0u;
-constexpr u32 kLocalRecordDriver = 0x800A1AA8u;
-constexpr u32 kShots = 0x80013644u;
-constexpr u32 kRecordHooks = 0x800A1CC8u;
-constexpr u32 kRecordsUpdate = 0x80014994u;
+using prog::kLinkReceive;
+using prog::kLocalFrame;
+using prog::kRecordDriver;
+using prog::kShots;
+using prog::kHookCaller;
+using prog::kRecordsUpdate;
 using object_pool::kObjectPass;
 using prog::kFrameEnd3d;
-constexpr u32 kSecondShotStep = 0x80013BB4u;
-constexpr u32 kLinkSend = 0x800B27A8u;
-constexpr u32 kFlowStep = 0x80015B80u;       // a0 = 0
+using prog::kShotHit;
+using prog::kLinkSend;
+using prog::kCoinStep;
 
 // The statistics filing of the bookkeeping (files the game, saves the block).
 constexpr u32 kFileGame = 0x8001262Cu;

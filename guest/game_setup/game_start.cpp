@@ -14,10 +14,10 @@ namespace {
 // The ten calls of the display reset; `at` is the address of the first call,
 // the others follow at the offsets the code puts them.
 bool display_reset_calls(u32 at) {
-  if (!gx::call4(kTextWindow, at + 0x00, 20, 2, 19, 8)) return false;  // first text window
-  if (!gx::call_args(kTextAttr, at + 0x08, 1, 0xF000)) return false;
-  if (!g::call(kClearWindow2, at + 0x10)) return false;
-  if (!gx::call4(kTextWindow2, at + 0x1C, 17, 12, 16, 12)) return false;
+  if (!gx::call4(kSetWindow, at + 0x00, 20, 2, 19, 8)) return false;  // first text window
+  if (!gx::call_args(kWindowAttr, at + 0x08, 1, 0xF000)) return false;
+  if (!g::call(kBufClear, at + 0x10)) return false;
+  if (!gx::call4(kBufSetWindow, at + 0x1C, 17, 12, 16, 12)) return false;
   g::pc(at + 0x24);
   g::wr32(g::r(g::SP) + 16, 0);                                     // fifth and sixth arguments
   g::wr32(g::r(g::SP) + 20, 0);
@@ -27,7 +27,7 @@ bool display_reset_calls(u32 at) {
   if (!gx::call4(kViewRotation, at + 0x5C, 0, 0, 0, 4)) return false;
   if (!gx::call_args(kSetViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
   if (!gx::call_args(kRotationSelect, at + 0x70, 1, 2)) return false;
-  return gx::call_args(kColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
+  return gx::call_args(kLightColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
 }
 
 // The new-game record: kind 3 when forced, 2 when linked, else 1; link kind 2
@@ -94,7 +94,7 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   g::pc(0x80012CB8u);
   const u32 on = g::rd32(kLinkMode) == 2 ? 1u : 0u;
   g::charge(4);
-  if (!gx::call_args(kLinkMessages, 0x80012CD0u, 1, on)) return;  // link message switch
+  if (!gx::call_args(kSetSendSwitch, 0x80012CD0u, 1, on)) return;  // link message switch
 
   g::pc(0x80012CD8u);
   g::charge(3);
@@ -115,7 +115,7 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;          // text mode 2
   if (!display_reset_calls(0x80012D9Cu)) return;
   if (!g::call(kInit, 0x80012E64u)) return;                       // object pool
-  if (!g::call(kGameStateClear, 0x80012E6Cu)) return;                 // game-state block
+  if (!g::call(kResetGameState, 0x80012E6Cu)) return;                 // game-state block
   if (!g::call(kLinkTrackReset, 0x80012E74u)) return;                 // link change tracking
 
   // The right-hand cabinet takes the second route before the word is loaded.
@@ -126,10 +126,10 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;     // both player records
 
   if (!g::call(kCountersReset, 0x80012E98u)) return;  // five game words
-  if (!g::call(kEmpty, 0x80012EA0u)) return;
+  if (!g::call(kEmptyRoutine, 0x80012EA0u)) return;
   if (!g::call(kStatusReset, 0x80012EA8u)) return;    // status display
   if (!g::call(kPlayGlobals, 0x80012EB0u)) return;    // play globals
-  if (!g::call(kFlowClear, 0x80012EB8u)) return;      // game-flow halfword
+  if (!g::call(kCoinDisarm, 0x80012EB8u)) return;      // game-flow halfword
   g::pc(0x80012EC0u);
   g::wr32(kTopMode, kPlayMode);
   g::charge(2);
@@ -149,16 +149,16 @@ GUEST_ROUTINE(80012EE4, 80012F7C) {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
     g::charge(3);
   }
-  if (!g::call(kLocalPlayWork, 0x80012F0Cu)) return;      // this cabinet's play work
-  if (!g::call(kLocalRecordDriver, 0x80012F14u)) return;  // this cabinet's player-record driver
+  if (!g::call(kLocalFrame, 0x80012F0Cu)) return;      // this cabinet's play work
+  if (!g::call(kRecordDriver, 0x80012F14u)) return;  // this cabinet's player-record driver
   if (!g::call(kShots, 0x80012F1Cu)) return;              // this cabinet's shots
-  if (!g::call(kRecordHooks, 0x80012F24u)) return;        // player-record hooks
+  if (!g::call(kHookCaller, 0x80012F24u)) return;        // player-record hooks
   if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;      // both player records
   if (!g::call(kObjectPass, 0x80012F34u)) return;         // every active object
   if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;         // end of the 3D frame
-  if (!g::call(kSecondShotStep, 0x80012F44u)) return;     // second shot step
+  if (!g::call(kShotHit, 0x80012F44u)) return;     // second shot step
   if (!g::call(kLinkSend, 0x80012F4Cu)) return;           // outgoing link frame
-  if (!gx::call_args(kFlowStep, 0x80012F54u, 1, 0)) return;  // game flow
+  if (!gx::call_args(kCoinStep, 0x80012F54u, 1, 0)) return;  // game flow
   g::charge(3);
   fr.pop();
   g::ret();

@@ -16,8 +16,8 @@ using credit_payment::call2;
 using credit_payment::call3;
 
 // ---- prompt machine ---------------------------------------------------------------------------
-constexpr u32 kStateStep = 0x8001DC68u;     // a0 = requested state
-constexpr u32 kState11Step = 0x8001DB08u;
+using prog::kStateStep;
+using prog::kState11Step;
 constexpr u32 kPromptState = 0x802CE914u;   // s32, 0-13
 using prog::kStepCounter;   // s32, frames in the current state
 constexpr u32 kStateTable = 0x8022A880u;    // 14 routine addresses
@@ -76,42 +76,42 @@ constexpr u32 kPlayCPairs = 0x8022A8D0u;     // 3 entries of two data pointers
 constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine's step is negative
 
 // ---- routines of other parts ----------------------------------------------------------------------
-constexpr u32 kDisplayReset = 0x80012AF0u;
+using prog::kDisplayReset;
 using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
 using prog::kTileBlock;
 using prog::kFrameEnd3d;       // end-of-frame 3D sequence
-constexpr u32 kLinkMessages = 0x800A9E00u;   // a0: queue on (1) or off (0)
+using prog::kSetSendSwitch;
 using prog::kFadeDown;
-constexpr u32 kFadeDownLater = 0x80091674u;  // (colour, frames, delay)
+using prog::kFallDelayed;
 using prog::kFadeUp;
 constexpr u32 kFadeColour = 0x02000000u;
-constexpr u32 kClearInputs = 0x80027640u;
-constexpr u32 kRecordUpdate = 0x8002765Cu;   // a0 = record
-constexpr u32 kRecordUpdateC = 0x80027A74u;  // a0 = record
-constexpr u32 kViewVectorsC = 0x80027BE0u;
-constexpr u32 kRecordUpdateB = 0x80027C2Cu;  // a0 = record
-constexpr u32 kViewVectorsB = 0x80027D24u;
-constexpr u32 kRecordUpdateB2 = 0x80027D80u; // a0 = record
+using prog::kCountersReset;
+using prog::kAutoUpdate;
+using prog::kDemoUpdate;
+using prog::kDemoShotRay;
+using prog::kPlayerUpdate;
+using prog::kPlayerShotRay;
+using prog::kPartnerUpdate;
 using object_pool::kInit;
 using object_pool::kObjectPass;
-constexpr u32 kPrintWindow = 0x800CFDFCu;    // a0 = string
-constexpr u32 kLinkTrackReset = 0x800B2770u;
-constexpr u32 kRecordInit = 0x80013D44u;     // (index, data, flags, variant)
-constexpr u32 kRecordsUpdate = 0x80014994u;
-constexpr u32 kEmptyRoutine = 0x80014B90u;
-constexpr u32 kOwnCounters = 0x80014CC0u;
-constexpr u32 kPlayGlobals = 0x800A1914u;
-constexpr u32 kOwnDriver = 0x800A1AA8u;
-constexpr u32 kOwnHooks = 0x800A1CC8u;
-constexpr u32 kStatsReset = 0x8009BF0Cu;
-constexpr u32 kStatsFrame = 0x8009BF84u;
-constexpr u32 kSelectSound = 0x800B3E60u;    // a0 = sound set
-constexpr u32 kSoundOn = 0x800B3EA0u;
-constexpr u32 kGameBlockClear = 0x800B5590u;
-constexpr u32 kMachineStart = 0x800C8C30u;   // a0 = parameter
-constexpr u32 kMachineStep = 0x800C8C40u;    // v0 = the step's result
-constexpr u32 kStatusDisplay = 0x800CDF00u;
-constexpr u32 kStatusReset = 0x800CF46Cu;
+using prog::kWindowPrint;
+using prog::kLinkTrackReset;
+using prog::kRecordInit;
+using prog::kRecordsUpdate;
+using prog::kEmptyRoutine;
+using prog::kLocalCounters;
+using prog::kPlayGlobals;
+using prog::kRecordDriver;
+using prog::kHookCaller;
+using prog::kReset;
+using prog::kStatsFrame;
+using prog::kSelectSet;
+using prog::kSoundOn;
+using prog::kResetGameState;
+using prog::kReqStart;
+using prog::kReqStep;
+using prog::kStatusDisplay;
+using prog::kStatusReset;
 
 // The player record of index n.
 

@@ -29,13 +29,13 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~kCoordinatorBit));
   g::wr32(kLinkedLatch, 1);
   g::charge(16);
-  if (!call1(kSelectSound, 0x8001DFF0u, 1)) return;
-  if (!call1(kLinkMessages, 0x8001DFF8u, 1)) return;
+  if (!call1(kSelectSet, 0x8001DFF0u, 1)) return;
+  if (!call1(kSetSendSwitch, 0x8001DFF8u, 1)) return;
   if (!g::call(kPlayGlobals, 0x8001E000u)) return;
   if (!g::call(kInit, 0x8001E008u)) return;
-  if (!g::call(kGameBlockClear, 0x8001E010u)) return;
+  if (!g::call(kResetGameState, 0x8001E010u)) return;
   if (!g::call(kLinkTrackReset, 0x8001E018u)) return;
-  if (!call1(kMachineStart, 0x8001E020u, 0)) return;
+  if (!call1(kReqStart, 0x8001E020u, 0)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -61,15 +61,15 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
     g::ret();
     return;
   }
-  if (!g::call(kMachineStep, 0x8001E070u)) return;
+  if (!g::call(kReqStep, 0x8001E070u)) return;
   const s32 result = g::rs(g::V0);
   g::charge(2);
   if (result < 0) {
-    if (!call1(kPrintWindow, 0x8001E080u, kStepMessage)) return;
+    if (!call1(kWindowPrint, 0x8001E080u, kStepMessage)) return;
   }
   if (!g::call(kStatsFrame, 0x8001E088u)) return;
-  if (!g::call(kOwnDriver, 0x8001E090u)) return;
-  if (!g::call(kOwnHooks, 0x8001E098u)) return;
+  if (!g::call(kRecordDriver, 0x8001E090u)) return;
+  if (!g::call(kHookCaller, 0x8001E098u)) return;
   if (!g::call(kRecordsUpdate, 0x8001E0A0u)) return;
   if (!g::call(kObjectPass, 0x8001E0A8u)) return;
   if (!g::call(kFrameEnd3d, 0x8001E0B0u)) return;
@@ -86,7 +86,7 @@ GUEST_ROUTINE(8001E0D0, 8001E0FC) {
   g::pc(0x8001E0D8u);
   g::wr32(kLinkedLatch, 0);
   g::charge(3);
-  if (!g::call(kStatsReset, 0x8001E0E0u)) return;
+  if (!g::call(kReset, 0x8001E0E0u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

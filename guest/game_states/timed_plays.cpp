@@ -20,7 +20,7 @@ u32 other_record() { return record(1 - g::rd32(kLocalIndex)); }
 // link queue off, sound on, play globals, object pool, game-state block,
 // link tracking. Call sites from `site` on, 8 bytes apart.
 bool common_setup(u32 site) {
-  if (!g::call(kClearInputs, site)) return false;
+  if (!g::call(kCountersReset, site)) return false;
   if (!g::call(kDisplayReset, site + 8)) return false;
   g::pc(site + 16);
   g::wr32(kLocalIndex, 0);
@@ -28,11 +28,11 @@ bool common_setup(u32 site) {
   g::wr32(kLinkTimeout, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
   g::charge(8);
-  if (!call1(kLinkMessages, site + 40, 0)) return false;
+  if (!call1(kSetSendSwitch, site + 40, 0)) return false;
   if (!g::call(kSoundOn, site + 48)) return false;
   if (!g::call(kPlayGlobals, site + 56)) return false;
   if (!g::call(kInit, site + 64)) return false;
-  if (!g::call(kGameBlockClear, site + 72)) return false;
+  if (!g::call(kResetGameState, site + 72)) return false;
   return g::call(kLinkTrackReset, site + 80);
 }
 
@@ -58,14 +58,14 @@ bool follow_sound_set(u32 site) {
   const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
   g::charge(8);
   if (g::rd32(kSoundSetNumber) == want) return true;
-  return call1(kSelectSound, site, want);
+  return call1(kSelectSet, site, want);
 }
 
 // The play frame's fixed sequence: own-record driver and hooks, both-record
 // update, object pool pass, end-of-frame 3D sequence.
 bool play_frame(u32 site) {
-  if (!g::call(kOwnDriver, site)) return false;
-  if (!g::call(kOwnHooks, site + 8)) return false;
+  if (!g::call(kRecordDriver, site)) return false;
+  if (!g::call(kHookCaller, site + 8)) return false;
   if (!g::call(kRecordsUpdate, site + 16)) return false;
   if (!g::call(kObjectPass, site + 24)) return false;
   return g::call(kFrameEnd3d, site + 32);
@@ -111,14 +111,14 @@ GUEST_ROUTINE(8001E100, 8001E224) {
   }
   gx::frame fr(24, 16);
   if (!call2(kDisplayBits, 0x8001E11Cu, 0, 1)) return;
-  if (!call3(kFadeDownLater, 0x8001E130u, kFadeColour, 30, 3)) return;
+  if (!call3(kFallDelayed, 0x8001E130u, kFadeColour, 30, 3)) return;
   g::pc(0x8001E138u);
   g::wr32(kStateTimer, u32(kPlayFrames));
   g::wr32(kPlayAFreeze, 0);
   g::wr32(kPauseCopy, u32(s32(g::rds16(kPause))));
   g::charge(6);
   if (!common_setup(0x8001E150u)) return;
-  if (!call1(kSelectSound, 0x8001E1B0u, 0)) return;
+  if (!call1(kSelectSet, 0x8001E1B0u, 0)) return;
   if (!init_records(kPlayAOwnData, kPlayAOtherData, 0x8001E1D8u)) return;
   g::pc(0x8001E208u);
   g::wr32(kPlayALatch, 1);
@@ -139,8 +139,8 @@ GUEST_ROUTINE(8001E228, 8001E330) {
   }
   g::pc(0x8001E25Cu);
   merge_freeze(kPauseCopy, kPlayAFreeze);
-  if (!call1(kRecordUpdate, 0x8001E29Cu, own_record())) return;
-  if (!call1(kRecordUpdate, 0x8001E2C0u, other_record())) return;
+  if (!call1(kAutoUpdate, 0x8001E29Cu, own_record())) return;
+  if (!call1(kAutoUpdate, 0x8001E2C0u, other_record())) return;
   if (!play_frame(0x8001E2C8u)) return;
   g::pc(0x8001E2F0u);
   const u16 p = u16(g::rd32(kPauseCopy));
@@ -186,7 +186,7 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   g::pc(0x8001E3ECu);
   g::wr16(kStatusMessage, 0);
   g::charge(1);
-  if (!call1(kSelectSound, 0x8001E3F4u, 2)) return;
+  if (!call1(kSelectSet, 0x8001E3F4u, 2)) return;
   if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E418u)) return;
   g::pc(0x8001E448u);
   const u32 setting = own_record() + kRecSetting;
@@ -209,9 +209,9 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
   if (!follow_sound_set(0x8001E4ECu)) return;
   g::pc(0x8001E4F4u);
   merge_freeze(kPlayBSavedPause, kPlayBFreeze);
-  if (!call1(kRecordUpdateB, 0x8001E534u, own_record())) return;
-  if (!call1(kRecordUpdateB2, 0x8001E558u, other_record())) return;
-  if (!g::call(kOwnCounters, 0x8001E560u)) return;
+  if (!call1(kPlayerUpdate, 0x8001E534u, own_record())) return;
+  if (!call1(kPartnerUpdate, 0x8001E558u, other_record())) return;
+  if (!g::call(kLocalCounters, 0x8001E560u)) return;
   if (!g::call(kStatusDisplay, 0x8001E568u)) return;
   g::pc(0x8001E570u);
   g::charge(4);
@@ -228,7 +228,7 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
   g::pc(0x8001E5F4u);
   g::wr16(kPause, u16(g::rd32(kPlayBSavedPause)));
   g::charge(2);
-  if (!g::call(kViewVectorsB, 0x8001E5FCu)) return;
+  if (!g::call(kPlayerShotRay, 0x8001E5FCu)) return;
   g::pc(0x8001E604u);
   g::charge(3);
   if (g::rds16(kPause) != 0) {
@@ -264,7 +264,7 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   g::wr32(kPlayCTimer, u32(kPlayCFrames));
   g::charge(2);
   if (!common_setup(0x8001E698u)) return;
-  if (!call1(kSelectSound, 0x8001E6F8u, 2)) return;
+  if (!call1(kSelectSet, 0x8001E6F8u, 2)) return;
   // The pair entry by the selector, one further on side 1 (signed remainder,
   // then held to 0-2). Word 0 goes to the record that plays side 1.
   g::pc(0x8001E700u);
@@ -305,10 +305,10 @@ GUEST_ROUTINE(8001E82C, 8001E978) {
   g::pc(0x8001E870u);
   g::wr16(own_record() + kRecSetting, 4);
   g::charge(8);
-  if (!call1(kRecordUpdateC, 0x8001E890u, own_record())) return;
-  if (!call1(kRecordUpdate, 0x8001E8B4u, other_record())) return;
+  if (!call1(kDemoUpdate, 0x8001E890u, own_record())) return;
+  if (!call1(kAutoUpdate, 0x8001E8B4u, other_record())) return;
   if (!play_frame(0x8001E8BCu)) return;
-  if (!g::call(kViewVectorsC, 0x8001E8E4u)) return;
+  if (!g::call(kDemoShotRay, 0x8001E8E4u)) return;
   g::pc(0x8001E8ECu);
   g::charge(3);
   if (g::rds16(kPause) != 0) {

@@ -213,16 +213,16 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   // Colour cycling.
   g::pc(0x80091F38u);
   const u32 f = u32(quotient(g::rds32(kAdjustFrame), 8, 5));
-  if (!call4(kRotateColours, 0x80091F58u, 2, 5, f)) return;
-  if (!call4(kRotateColours, 0x80091F6Cu, 6, 11, f)) return;
-  if (!call4(kRotateColours, 0x80091F80u, 18, 21, f)) return;
-  if (!call4(kRotateColours, 0x80091F94u, 22, 27, f)) return;
+  if (!call4(kPaletteRotate, 0x80091F58u, 2, 5, f)) return;
+  if (!call4(kPaletteRotate, 0x80091F6Cu, 6, 11, f)) return;
+  if (!call4(kPaletteRotate, 0x80091F80u, 18, 21, f)) return;
+  if (!call4(kPaletteRotate, 0x80091F94u, 22, 27, f)) return;
   g::pc(0x80091F9Cu);
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
     g::pc(0x80091FA8u);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
-    if (!call4(kRotateColours, 0x80091FC4u, 60, 61, u32(f10))) return;
+    if (!call4(kPaletteRotate, 0x80091FC4u, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
       g::pc(0x80091FD0u);
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);

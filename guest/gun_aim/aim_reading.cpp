@@ -150,7 +150,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       g::charge(7);
       if ((p & 7) == 0) {
         g::wr32(kShotCountdown, 2);
-        if (!call4(kFlash, 0x80090EF4u, kFlashAuto)) return;
+        if (!call4(kOverride, 0x80090EF4u, kFlashAuto)) return;
       } else {
         g::wr32(kShotCountdown, 0);
         g::charge(2);
@@ -163,7 +163,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
     } else {
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kFlash, 0x80090F24u, kFlashSingle)) return;
+      if (!call4(kOverride, 0x80090F24u, kFlashSingle)) return;
       g::pc(0x80090F2Cu);
       g::wr32(kAutofirePhase, 0);
       g::charge(1);

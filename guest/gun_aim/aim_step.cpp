@@ -174,11 +174,11 @@ GUEST_ROUTINE(80091010, 800911B4) {
   const bool press = (g::rd32(kAimInputPressed) & kTrigger) != 0;
   g::charge(6);
   if (mode >= 1 && mode <= 20) {
-    if (press && !call4(kPulse, 0x800910B0u, 1)) return;
+    if (press && !call4(kPulseStep, 0x800910B0u, 1)) return;
   } else if (mode >= 21) {
-    if ((r != 0 || press) && !call4(kPulse, 0x800910D4u, 2)) return;
+    if ((r != 0 || press) && !call4(kPulseStep, 0x800910D4u, 2)) return;
   } else if (mode < 0) {
-    if (press && !call4(kPulse, 0x800910F4u, 3)) return;
+    if (press && !call4(kPulseStep, 0x800910F4u, 3)) return;
   }
 
   g::pc(0x800910FCu);

@@ -100,38 +100,38 @@ constexpr u32 kTimerDigit0 = 0x3031;         // digit d at + 12 d
 constexpr u32 kTargetEntry = 0x2F71, kExitEntry = 0x2F3F;
 
 // ---- routines of this topic ---------------------------------------------------------------------
-constexpr u32 kViewRay = 0x800909A0u;
+using prog::kViewRay;
 constexpr u32 kMarkStart = 0x80090B14u;
 constexpr u32 kMarksDraw = 0x80090B5Cu;
-constexpr u32 kCopyRefs = 0x80090C70u;
+using prog::kCopyRefs;
 constexpr u32 kAimRead = 0x80090C88u;
-constexpr u32 kPulse = 0x80090F70u;
+using prog::kPulseStep;
 using prog::kAimStep;
-constexpr u32 kAimReset = 0x800911B8u;
+using prog::kAimReset;
 constexpr u32 kCaptureScreen = 0x80091214u;
-constexpr u32 kCaptureStep = 0x800912D8u;
+using prog::kCaptureStep;
 constexpr u32 kCaptureEnter = 0x800913B8u;
 constexpr u32 kCaptureFrame = 0x80091484u;
-constexpr u32 kAdjustOpen = 0x80091A00u;
-constexpr u32 kAdjustStep = 0x80091ADCu;
+using prog::kAdjustOpen;
+using prog::kAdjustStep;
 
 // ---- routines of other topics --------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
 using text_layer::kPutTile;
-constexpr u32 kScrollY = 0x800026F4u;      // a0 -> one text-layer scroll word
-constexpr u32 kScrollX = 0x80002700u;      // a0 -> the other one
+using prog::kYScrollWord;
+using prog::kXScrollWord;
 using prog::kTileBlock;        // (column, row, entry, width), fifth: height
 using prog::kFillTile;
-constexpr u32 kColourToEntry = 0x80002F30u;// (palette index, colour number)
+using prog::kColourToEntry;
 using prog::kBackdrop;
-constexpr u32 kRotateColours = 0x80003108u;// (first, last, rotation)
+using prog::kPaletteRotate;
 using prog::kModelDrawPrefixed;    // (model, x, y, z), angles at sp+16..24, sp+28 parameter
 using prog::kPanelDraw;        // (column, row, panel kind)
-constexpr u32 kSaveSettings = 0x8000C3A0u; // settings copy -> backup-RAM block 2
+using prog::kSaveSettings;
 using prog::kFadeUp;
 using prog::kFadeStop;
-constexpr u32 kFlash = 0x8009192Cu;        // a0 = colour: full strength for one frame
+using prog::kOverride;
 constexpr u32 kSoundFlags = 0x8009CCD4u;   // (bits, on)
 constexpr u32 kBlankTile = 32;
 

@@ -20,8 +20,8 @@ bool capture_screen(u32 base) {
   gx::keep_at(sp, g::S0, kS0);
   g::charge(3);
   if (!g::call(kClearPage, base + 0x10u)) return false;
-  if (!call4(kScrollX, base + 0x18u, 0)) return false;
-  if (!call4(kScrollY, base + 0x20u, 0)) return false;
+  if (!call4(kXScrollWord, base + 0x18u, 0)) return false;
+  if (!call4(kYScrollWord, base + 0x20u, 0)) return false;
   if (!call4(kSetTextMode, base + 0x28u, 22)) return false;
   if (!call4(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
   if (!call4(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
@@ -137,8 +137,8 @@ GUEST_ROUTINE(80091484, 800914CC) {
   g::pc(0x800914A0u);
   g::charge(3);
   if (g::rd16(kP1New) & 0x100u) {
-    if (!call4(kScrollX, 0x800914ACu, 0)) return;
-    if (!call4(kScrollY, 0x800914B4u, 0)) return;
+    if (!call4(kXScrollWord, 0x800914ACu, 0)) return;
+    if (!call4(kYScrollWord, 0x800914B4u, 0)) return;
     g::pc(0x800914BCu);
     g::wr32(kTopMode, u32(kLeaveMode));
     g::charge(2);

@@ -14,34 +14,34 @@
 namespace hardware_test_pages {
 
 // ---- system layer libraries (called by address) ----------------------------------------
-constexpr u32 kReadInputs = 0x80113204u;     // both players' inputs; v0 = player 2's new bits
-constexpr u32 kClearTilemap = 0x801136B0u;   // blank tiles over the whole tilemap page
-constexpr u32 kPrint = 0x80113804u;          // (column, row, attribute, string)
-constexpr u32 kPrintRecords = 0x80113844u;   // (count, address of 16-byte text records)
-constexpr u32 kPrintHexN = 0x80113A88u;      // (column, row, attribute, value), sp+16: digits
-constexpr u32 kPrintDecN = 0x80113AD4u;      // (column, row, attribute, value), sp+16: digits
-constexpr u32 kDirectQuad = 0x80113F90u;     // a0 = 28-halfword entry; v0 = 0 sent, else not
-constexpr u32 kWaitDma = 0x80114590u;        // until the K3P7 DMA reports done
+using prog::kReadInputs;
+using prog::kClearText;
+using prog::kPrintString;
+using prog::kPrintRecords;
+using prog::kPrintHexN;
+using prog::kPrintDecN;
+using prog::kSendDirect;
+using prog::kWaitDma;
 
 // Inputs as the system layer's reader leaves them.
 using prog::kP1Held;  // player 1's bits, 1 = active
 using prog::kP1Pressed;    // player 1's bits that became 1 at the last reading
 
 // ---- K7B3 and K2R8 drivers, cache, parameter words ---------------------------------------
-constexpr u32 kK7b3BankClear = 0x800256A0u;  // bank register: keep bit 2 only
-constexpr u32 kK7b3BankTwo = 0x80025704u;    // bank register: bit 2 kept, low bits 2
-constexpr u32 kPczUpload = 0x80025B18u;      // a0 = 256 halfwords into the idle PCZ half
-constexpr u32 kDepthCueOn = 0x80025BCCu;     // K7B3 flags bit 0 set
-constexpr u32 kDepthCueOff = 0x800266E0u;    // K7B3 flags bit 0 cleared
-constexpr u32 kWaitBlankEnd = 0x80025BE8u;   // until the end of a vertical blank
-constexpr u32 kRasterPosition = 0x80025C54u; // v0 = (line << 1) | vblank, read stable
-constexpr u32 kK7b3Fill = 0x800264A8u;       // fills the K7B3 words 0x200000-0x217FFF
-constexpr u32 kCacheWriteBack = 0x80000470u; // (start, length)
-constexpr u32 kViewWords = 0x80029370u;      // (view record, buffer); v0 = block length
+using prog::kBankMode0;
+using prog::kBankMode2;
+using prog::kDepthCueLoad;
+using prog::kFlagSet;
+using prog::kFlagClear;
+using prog::kWaitBlankEnd;
+using prog::kStableLine;
+using prog::kPatternFill;
+using prog::kCacheWriteBack;
+using prog::kViewWords;
 
 // ---- chip registers ---------------------------------------------------------------------
-constexpr u32 kRasterPort = text_layer::kK2r8Beam;  // K2R8 position: (line << 1) | vblank
-constexpr u32 kDmaUnused = text_layer::kSplitFlag;              // claimed by no device
+using prog::kRasterPort;
+using prog::kK3p7Unclaimed;
 using render3d::kDmaSource;
 using render3d::kDmaLength;
 using render3d::kDmaStart;
@@ -51,17 +51,17 @@ constexpr u32 kViewFrame = 264;
 constexpr u32 kViewAngleBits = 0x3F860A92u;  // single precision pi / 3
 
 // ---- memory-test tables ------------------------------------------------------------------
-constexpr u32 kItems = 0x802BE150u;  // 17 records of 20 bytes
+using prog::kTestItems;
 constexpr u32 kItemSize = 20;
 enum : u32 { ITEM_BASE = 0, ITEM_SIZE = 4, ITEM_WIDTH = 8, ITEM_STEP = 12, ITEM_ACCESS = 16 };
 // Access record: four routine addresses.
 enum : u32 { ACCESS_BEGIN = 0, ACCESS_READ = 4, ACCESS_WRITE = 8, ACCESS_END = 12 };
-constexpr u32 kItemNames = 0x802BE2A4u;     // 8 bytes an item: name, second string
-constexpr u32 kItemNameEnds = 0x802BE32Cu;  // a word an item: column after the name
+using prog::kItemNames;
+using prog::kItemNameEnds;
 constexpr u32 kWidthLabel = 0x802BE37Cu;    // address of the label before the width
 constexpr u32 kPatterns = 0x801DEC88u;      // 32 halfwords
 constexpr u32 kPatternCount = 32;
-inline u32 item(u32 i) { return kItems + kItemSize * i; }
+inline u32 item(u32 i) { return kTestItems + kItemSize * i; }
 
 // ---- the interactive memory-test page record ---------------------------------------------
 constexpr u32 kPageRow = 0x802D2FD8u;      // s32: row of the next line, 7..25
@@ -125,7 +125,7 @@ constexpr u32 kRampStarts = 0x802BE484u;   // 3 colour triples
 constexpr u32 kLowColours = 0x802BE498u;   // 16 colour triples
 constexpr u32 kCharset = 0x801DF300u;      // 6,144 halfwords
 constexpr u32 kCharsetHalfwords = 6144;
-constexpr u32 kGlyphRam = text_layer::kGlyphs;
+using prog::kGlyphRam;
 constexpr u32 kPczTable = 0x802BF310u;
 
 // The quad record: the unpacked form of one K3P7 direct quad.

@@ -38,23 +38,23 @@ GUEST_ROUTINE(80116560, 8011676C) {
   g::wr16(kPagePattern, 0);
   g::wr32(kPageLimit, g::rd32(kPageAddress) + g::rd32(it + ITEM_SIZE));
   g::charge(8);
-  if (!call(kPrint, 0x8011661Cu, {1, 5, 0, kTextHeading})) return;
+  if (!call(kPrintString, 0x8011661Cu, {1, 5, 0, kTextHeading})) return;
   g::pc(0x80116624u);
   g::charge(3);
   for (s32 row = kFirstRow; row < 25; ++row) {
-    if (!call(kPrint, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
+    if (!call(kPrintString, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
     g::pc(0x80116640u);
     g::loop(7);
   }
   g::charge(6);
-  if (!call(kPrint, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
+  if (!call(kPrintString, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
   g::pc(0x80116670u);
   g::charge(9);
-  if (!call(kPrint, 0x80116698u, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
+  if (!call(kPrintString, 0x80116698u, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
     return;
   g::pc(0x801166A0u);
   g::charge(5);
-  if (!call(kPrint, 0x801166B8u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
+  if (!call(kPrintString, 0x801166B8u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
   g::pc(0x801166C0u);
   g::wr32(fr.sp() + 16, 2);
   g::charge(8);
@@ -121,7 +121,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   }
   // Progress line.
   g::charge(4);
-  if (!call(kPrint, 0x801167F8u, {3, g::rd32(kPageRow), 0, kTextProgress})) return;
+  if (!call(kPrintString, 0x801167F8u, {3, g::rd32(kPageRow), 0, kTextProgress})) return;
   g::pc(0x80116800u);
   g::wr32(fr.sp() + 16, 8);
   g::charge(5);
@@ -132,13 +132,13 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   // Test work only above line 260: from the vertical blank on, wait for the
   // next frame's line 10.
   g::pc(0x80116830u);
-  if (!g::call(kRasterPosition, 0x80116830u)) return;
+  if (!g::call(kStableLine, 0x80116830u)) return;
   g::pc(0x80116838u);
   g::charge(3);
   if (g::r(g::V0) >= 520) {
     if (!g::call(kWaitBlankEnd, 0x80116844u)) return;
     for (;;) {
-      if (!g::call(kRasterPosition, 0x8011684Cu)) return;
+      if (!g::call(kStableLine, 0x8011684Cu)) return;
       g::pc(0x80116854u);
       if (g::r(g::V0) >= 20) {
         g::charge(4);
@@ -177,7 +177,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
     if (failed) {
       const s32 row = g::rds32(kPageRow);
       g::charge(4);
-      if (!call(kPrint, 0x801168E0u, {3, u32(row), 0x2000, kTextMismatch})) return;
+      if (!call(kPrintString, 0x801168E0u, {3, u32(row), 0x2000, kTextMismatch})) return;
       g::pc(0x801168E8u);
       g::wr32(fr.sp() + 16, 8);
       g::charge(6);
@@ -207,7 +207,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
       if (a >= g::rd32(kPageLimit)) {
         g::wr32(kPageRunning, 0);
         g::charge(7);
-        if (!call(kPrint, 0x801169C8u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
+        if (!call(kPrintString, 0x801169C8u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
         finish(fr);
         return;
       }

@@ -47,9 +47,9 @@ constexpr std::initializer_list<reg_write> kColourRegs = {{0x24, 0}, {0x26, 0x00
 
 // ---- register presets ---------------------------------------------------------------------
 GUEST_ROUTINE(801179D0, 801179F4) { preset({{0x1C, 0}, {0x22, 0}, {0x2A, 0}, {0x3C, 0}}, 8); }
-GUEST_ROUTINE(80117BA4, 80117BF8) { preset_calling(kColourRegs, 18, kDepthCueOn, 0x80117BE0u); }
-GUEST_ROUTINE(80117D0C, 80117D60) { preset_calling(kColourRegs, 18, kDepthCueOff, 0x80117D48u); }
-GUEST_ROUTINE(80117D8C, 80117DBC) { preset_calling({{0x22, 0x0080}, {0x2A, 0}}, 9, kDepthCueOn, 0x80117DA4u); }
+GUEST_ROUTINE(80117BA4, 80117BF8) { preset_calling(kColourRegs, 18, kFlagSet, 0x80117BE0u); }
+GUEST_ROUTINE(80117D0C, 80117D60) { preset_calling(kColourRegs, 18, kFlagClear, 0x80117D48u); }
+GUEST_ROUTINE(80117D8C, 80117DBC) { preset_calling({{0x22, 0x0080}, {0x2A, 0}}, 9, kFlagSet, 0x80117DA4u); }
 GUEST_ROUTINE(80117E5C, 80117E94) {
   preset({{0x24, 0}, {0x26, 0x007F}, {0x28, 0x000F}, {0x22, 0}, {0x2A, 0x0080}}, 13);
 }
@@ -101,7 +101,7 @@ GUEST_ROUTINE(801179F8, 80117AAC) {
   g::pc(0x80117A20u);
   g::charge(2);
   for (u32 k = 0; k < 16; ++k) {
-    if (!call(kPrint, 0x80117A34u, {k + 4, 11, (k << 12) & 0xF000u, 0x801E2300u})) return;
+    if (!call(kPrintString, 0x80117A34u, {k + 4, 11, (k << 12) & 0xF000u, 0x801E2300u})) return;
     g::pc(0x80117A3Cu);
     g::loop(8);
   }
@@ -111,7 +111,7 @@ GUEST_ROUTINE(801179F8, 80117AAC) {
     g::pc(0x80117A64u);
     const u32 col = g::rd16(0x802BE5E2u + 4 * j);
     const u32 row = g::rd16(0x802BE5E2u + 4 * j + 2);
-    if (!call(kPrint, 0x80117A78u, {col, row, 0, 0x801E2304u})) return;
+    if (!call(kPrintString, 0x80117A78u, {col, row, 0, 0x801E2304u})) return;
     g::loop(10);
   }
   g::pc(0x80117A90u);

@@ -11,7 +11,7 @@ GUEST_ROUTINE(801174A0, 80117548) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::charge(3);
-  if (!g::call(kClearTilemap, 0x801174ACu)) return;
+  if (!g::call(kClearText, 0x801174ACu)) return;
   g::pc(0x801174B4u);
   g::wr32(kPatternState, u32(-1));
   g::charge(3);
@@ -28,10 +28,10 @@ GUEST_ROUTINE(801174A0, 80117548) {
   g::wr32(kPageShown, u32(-1));
   g::wr32(kPageBefore, u32(-1));
   g::charge(5);
-  if (!g::call(kK7b3BankClear, 0x80117514u)) return;  // low bank bits 0
+  if (!g::call(kBankMode0, 0x80117514u)) return;  // low bank bits 0
   if (!g::call(kWaitBlankEnd, 0x8011751Cu)) return;
-  if (!g::call(kK7b3Fill, 0x80117524u)) return;       // K7B3 SRAM words from the table
-  if (!g::call(kK7b3BankTwo, 0x8011752Cu)) return;    // low bank bits 2: quads to K3P7
+  if (!g::call(kPatternFill, 0x80117524u)) return;       // K7B3 SRAM words from the table
+  if (!g::call(kBankMode2, 0x8011752Cu)) return;    // low bank bits 2: quads to K3P7
   if (!g::call(kWaitBlankEnd, 0x80117534u)) return;
   g::pc(0x8011753Cu);
   fr.restore(g::S0, 16);

@@ -207,7 +207,7 @@ GUEST_ROUTINE(80118EF0, 80118F20) {
 GUEST_ROUTINE(80118F24, 80118F48) {
   gx::frame fr(24, 16);
   g::charge(4);
-  if (!call(kPczUpload, 0x80118F30u, {kPczTable})) return;
+  if (!call(kDepthCueLoad, 0x80118F30u, {kPczTable})) return;
   g::charge(2);
   fr.pop();
   g::ret();

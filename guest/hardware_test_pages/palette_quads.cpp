@@ -20,7 +20,7 @@ GUEST_ROUTINE(8011882C, 80118880) {
   if (shown != page) {
     g::wr32(kPageBefore, shown);
     g::charge(1);
-    if (!g::call(kClearTilemap, 0x80118850u)) return;
+    if (!g::call(kClearText, 0x80118850u)) return;
     result = 1;
   }
   g::pc(0x80118860u);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(80118F4C, 801190D8) {
   g::wr16(q + 54, u16(h(corner(3, C_DEPTH))));
   g::wr16(q + 52, u16((h(corner(3, C_SHADE)) << 8) | (h(corner(3, C_DEPTH_EXP)) & 0x3F)));
   g::charge(94);
-  if (!call(kDirectQuad, 0x801190C8u, {q})) return;
+  if (!call(kSendDirect, 0x801190C8u, {q})) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -31,7 +31,7 @@ GUEST_ROUTINE(80114608, 801146C4) {
   g::charge(2);
   if (!call(kCacheWriteBack, 0x80114674u, {b, length})) return;
   g::pc(0x8011467Cu);
-  gx::io_wr32(kDmaUnused, 0);
+  gx::io_wr32(kK3p7Unclaimed, 0);
   g::pc(0x80114684u);
   gx::io_wr32(kDmaSource, g::r(g::S0));
   g::pc(0x8011468Cu);

@@ -3,9 +3,10 @@
 // runs that step.
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace {
-constexpr u32 kObjectStep = 0x8003DC9Cu;     // (record): the large per-object step
+using prog::kObjectStep;
 constexpr u32 kHeadingTurn = 0x00040000u;    // in the record's word +24
 }  // namespace
 

@@ -11,8 +11,8 @@ namespace heading_tracking {
 
 using g::fs;
 
-constexpr u32 kTrackTarget = 0x800FE2B8u;  // (record, reference heading, mode 0/1/2)
-constexpr u32 kIdLookup = 0x8010FE84u;     // (id): v0 = found record + 24, or -1
+using prog::kTrackTarget;
+using prog::kFindBody;
 using prog::kArctan;
 
 enum : u32 {
@@ -42,7 +42,7 @@ constexpr u32 kYDrag = 0x802C1F4Cu, kYDragGain = 0x802C1F50u;
 constexpr u32 kDragHigh = 0x802C1F54u, kDragLow = 0x802C1F58u, kDragDiv = 0x802C1F5Cu;
 
 // The sway about x and z.
-constexpr u32 kAxisSway = 0x800FE8DCu;  // (record, &reference axis or 0)
+using prog::kAxisSway;
 enum : u32 {
   SW_LAST_AXIS = 14,  // three s16: the reference axis of the previous call
   SW_Z_RATE = 188,    // single

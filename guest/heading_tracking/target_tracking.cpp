@@ -41,7 +41,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   g::pc(0x800FE2E8u);
   if (g::rd32(rec + TR_STATE) & kHold) return leave();
 
-  if (!gx::call1(kIdLookup, 0x800FE2F8u, u32(s32(g::rds16(rec + TR_REFERENCE_ID))))) return;
+  if (!gx::call1(kFindBody, 0x800FE2F8u, u32(s32(g::rds16(rec + TR_REFERENCE_ID))))) return;
   const u32 ref = g::rs(g::V0) == -1 ? rec : g::r(g::V0) - 24;
   g::charge(4);
   bool target = false;
@@ -50,7 +50,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   const s16 target_id = g::rds16(ref + TR_TARGET_ID);
   g::charge(3);
   if (target_id != -1) {
-    if (!gx::call1(kIdLookup, 0x800FE320u, u32(s32(target_id)))) return;
+    if (!gx::call1(kFindBody, 0x800FE320u, u32(s32(target_id)))) return;
     g::charge(3);
     if (g::rs(g::V0) != -1) {
       const u32 found = g::r(g::V0) - 24;

@@ -4,12 +4,13 @@
 // board's interrupt sources on.
 #include "guest/gx.h"
 #include "guest/interrupts/interrupts.h"
+#include "guest/program_addresses.h"
 
 using namespace interrupts;
 
 namespace {
 
-constexpr u32 kVblankAck = 0xAD00000Au;
+using prog::kVblankAck;
 constexpr u32 kLinkAck = 0xAD000008u;
 
 // A busy delay of a branch to itself with the decrement in its delay slot:

@@ -4,6 +4,7 @@
 // precision, and the view parameter block built from the view record.
 #pragma once
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 
 namespace k3p7_words {
 
@@ -11,7 +12,7 @@ namespace k3p7_words {
 constexpr u32 kToChipFloat = 0x800297E8u;    // f12 = single; v0 = chip float
 constexpr u32 kFromChipFloat = 0x80029858u;  // a0 = chip float; f0 = single
 constexpr u32 kFourFromArray = 0x800298CCu;  // a0 = group 0-5, a1 = four singles, a2 = halfword array
-constexpr u32 kViewBlock = 0x80029370u;      // a0 = view record, a1 = block; v0 = 186
+using prog::kViewWords;
 
 // ---- data -----------------------------------------------------------------------------------
 constexpr u32 kGroupOffsets = 0x802C2E40u;  // six words: start of group i in halfwords

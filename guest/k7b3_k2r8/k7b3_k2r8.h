@@ -11,19 +11,20 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace k7b3_k2r8 {
 
 // ---- K2R8 raster registers (16-bit reads) ---------------------------------------------------
-constexpr u32 kBeam = text_layer::kK2r8Beam;    // (raster line << 1) | 1 during the vertical blank
-constexpr u32 kStatus = text_layer::kK2r8Status;  // bit 0: vertical blank
+using prog::kRasterPort;
+using prog::kK2r8Status;
 // The raster window of the paced transfers: lines 6..255.
 constexpr u32 kWindowFirst = 6;
 constexpr u32 kWindowLines = 250;
 
 // ---- K7B3 registers (16 bits each) ----------------------------------------------------------
-constexpr u32 kBank = 0xAC000000u;          // bits 0-1 bank mode, bit 2 live PCZ half
-constexpr u32 kBankReadback = 0xAC000002u;  // bit 2: the PCZ half in use
+using prog::kK7b3Bank;
+using prog::kBankReadback;
 constexpr u32 kFlags = 0xAC000004u;         // bit 0: switch
 constexpr u32 kChipStatus = 0xAC000006u;    // bit 3 busy, bit 1 stream port ready
 constexpr u32 kSetupA = 0xAC000008u;
@@ -57,36 +58,36 @@ constexpr u32 kRunWords = 64;  // a paced transfer waits for the window before e
 constexpr u32 kFillPattern = 0x8022A9A0u;  // 256 halfwords: 64 groups of 4
 
 // ---- routines --------------------------------------------------------------------------------
-constexpr u32 kWaitBlankEnd = 0x80025BE8u;
-constexpr u32 kStableLine = 0x80025C54u;
+using prog::kWaitBlankEnd;
+using prog::kStableLine;
 constexpr u32 kWaitWindow = 0x80025CC4u;
-constexpr u32 kInit = 0x80025610u;
-constexpr u32 kBankMode0 = 0x800256A0u;
+using prog::kK7b3Init;
+using prog::kBankMode0;
 constexpr u32 kBankMode1 = 0x800256D0u;
-constexpr u32 kBankMode2 = 0x80025704u;
+using prog::kBankMode2;
 constexpr u32 kWordWrite = 0x80025738u;
 constexpr u32 kWordRead = 0x80025784u;
-constexpr u32 kFlagSet = 0x80025BCCu;
+using prog::kFlagSet;
 constexpr u32 kCounter1By533 = 0x80025D44u;
 constexpr u32 kCounter2By533 = 0x80025D84u;
 constexpr u32 kCounter1By53 = 0x80025DC4u;
 constexpr u32 kCounter2By53 = 0x80025E20u;
-constexpr u32 kStreamEntry = 0x80025E7Cu;
+using prog::kStreamEntry;
 constexpr u32 kPresence = 0x80025EF4u;
-constexpr u32 kIsMode0 = 0x8002668Cu;
-constexpr u32 kIsMode1 = 0x800266A0u;
-constexpr u32 kIsMode2 = 0x800266B8u;
+using prog::kIsMode0;
+using prog::kIsMode1;
+using prog::kIsMode2;
 constexpr u32 kBankModeRead = 0x800266D0u;
-constexpr u32 kFlagClear = 0x800266E0u;
+using prog::kFlagClear;
 constexpr u32 kBlockWrite = 0x800257C0u;
 constexpr u32 kBlockRead = 0x80025830u;
 constexpr u32 kPacedWrite = 0x800258A0u;
-constexpr u32 kPacedRead = 0x80025948u;
-constexpr u32 kUpload = 0x800259F0u;
+using prog::kPacedRead;
+using prog::kK7b3Upload;
 constexpr u32 kTableSearch = 0x80025AA4u;
-constexpr u32 kPczLoad = 0x80025B18u;
-constexpr u32 kPatternFill = 0x800264A8u;
-constexpr u32 kRampLoad = 0x800265A4u;
+using prog::kDepthCueLoad;
+using prog::kPatternFill;
+using prog::kRampLoad;
 constexpr u32 kTestRegionA = 0x80025F34u;
 constexpr u32 kTestRegionB = 0x800260A0u;
 constexpr u32 kTestSram = 0x8002621Cu;

@@ -12,17 +12,17 @@ namespace {
 void set_bank_mode(u32 at, u32 mode, int before, int after) {
   g::charge(before);
   g::pc(at);
-  const u16 bank = gx::io_rd16(kBank);
+  const u16 bank = gx::io_rd16(kK7b3Bank);
   g::charge(after);
   g::pc(at + 16);
-  gx::io_wr16(kBank, (bank & kPczHalfBit) | mode);
+  gx::io_wr16(kK7b3Bank, (bank & kPczHalfBit) | mode);
 }
 
 // v0 = the bank mode bits read.
 u32 bank_mode(u32 at, int before) {
   g::charge(before);
   g::pc(at);
-  return gx::io_rd16(kBank) & kBankModeMask;
+  return gx::io_rd16(kK7b3Bank) & kBankModeMask;
 }
 
 // Flags register := read value with bit 0 set or cleared.
@@ -75,7 +75,7 @@ GUEST_ROUTINE(80025610, 8002569C) {
     }
   }
   g::pc(0x80025650u);
-  gx::io_wr16(kBank, 0);
+  gx::io_wr16(kK7b3Bank, 0);
   g::pc(0x80025658u);
   gx::io_wr16(kFlags, 0);
   g::pc(0x80025664u);

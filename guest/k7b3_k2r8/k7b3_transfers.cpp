@@ -86,9 +86,9 @@ void load_half(u32 at, u32 h, u32 table) {
   }
   g::charge(3);
   g::pc(at + 0x3C);
-  const u16 bank = gx::io_rd16(kBank);
+  const u16 bank = gx::io_rd16(kK7b3Bank);
   g::pc(at + 0x48);
-  gx::io_wr16(kBank, (h << 2) | (bank & kBankModeMask));
+  gx::io_wr16(kK7b3Bank, (h << 2) | (bank & kBankModeMask));
 }
 
 }  // namespace

@@ -9,10 +9,10 @@ namespace k7b3_k2r8 {
 u16 stable_read(u32 at) {
   g::charge(1);
   g::pc(at);
-  u16 a = gx::io_rd16(kBeam);
+  u16 a = gx::io_rd16(kRasterPort);
   g::charge(2);
   g::pc(at + 8);
-  u16 b = gx::io_rd16(kBeam);
+  u16 b = gx::io_rd16(kRasterPort);
   g::charge(6);
   if (b == a) return b;
   g::charge(2);
@@ -21,7 +21,7 @@ u16 stable_read(u32 at) {
     a = b;
     g::charge(3);
     g::pc(at + 0x28);
-    b = gx::io_rd16(kBeam);
+    b = gx::io_rd16(kRasterPort);
     g::charge(6);
   } while (b != a);
   return b;
@@ -53,7 +53,7 @@ void poll_blank(u32 at, u32 want) {
   for (;;) {
     g::charge(1);
     g::pc(at);
-    const u16 status = gx::io_rd16(kStatus);
+    const u16 status = gx::io_rd16(kK2r8Status);
     g::charge(5);
     if ((status & 1u) == want) return;
     if (kq_budget >= 19) kq_budget = 13 + (kq_budget - 13) % 6;
@@ -69,7 +69,7 @@ GUEST_ROUTINE(80025BE8, 80025C50) {
   g::frame fr(8);
   g::charge(3);
   g::pc(0x80025BF0u);
-  const u16 status = gx::io_rd16(kStatus);
+  const u16 status = gx::io_rd16(kK2r8Status);
   g::charge(7);
   if ((status & 1u) == 0) {
     poll_blank(0x80025C10u, 1);

@@ -12,10 +12,10 @@ namespace keyed_drawn_spawns {
 using namespace drawn_records;
 
 // ---- routines of this topic ------------------------------------------------------------------
-constexpr u32 kPairedSpawn = 0x800DF370u;       // (owner, local x, local z)
+using prog::kPairedSpawn;
 constexpr u32 kViewScaledDraw = 0x800E1640u;    // handler: key list drawn scaled about the view origin
-constexpr u32 kViewTurnedPair = 0x800E17D0u;    // (parent): two view-scaled records
-constexpr u32 kViewTurnedSingle = 0x800E1A00u;  // (parent): one plain key-list record
+using prog::kViewTurnedPair;
+using prog::kViewTurnedSingle;
 
 // ---- program data ------------------------------------------------------------------------------
 constexpr u32 kKeyListWordA = 0x80150344u;  // word: address of the first key list

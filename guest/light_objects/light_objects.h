@@ -63,7 +63,7 @@ constexpr u32 kMarkLight = 0x800A97F4u;     // (light block, pool record)
 constexpr u32 kMarkLightHandler = 0x800A9C28u;
 // Of other parts of the program.
 using prog::kObjectUpdate;
-constexpr u32 kObjectSound = 0x800B42D4u;   // (object data, position)
+using prog::kObjectSound;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
 using prog::kArctan;

@@ -33,7 +33,7 @@ GUEST_ROUTINE(800AAE48, 800AAF38) {
   if (stamp) flags |= HDR_HAS_STAMP;
   g::charge(14);
   out.b(flags);
-  out.b(g::rd8(kStatus));
+  out.b(g::rd8(kGameFlags));
   out.b(g::rd8(kPeerStatus));
   g::charge(7);
   if (stamp) {

@@ -31,17 +31,17 @@ enum : u32 {
 };
 constexpr u32 kShortHeader = 3, kLongHeader = 8;
 
-constexpr u32 kStatus = prog::kGameFlags;       // byte: this cabinet's link status
+using prog::kGameFlags;
 using prog::kPeerStatus;   // byte: the other's, last frame read
-constexpr u32 kPeerStatus2 = 0x802F3FFEu;  // byte: the other's, the frame before
-constexpr u32 kEcho = 0x802F3FFFu;         // byte: our status as the other last saw it
+using prog::kPeerStatus2;
+using prog::kEcho;
 constexpr u32 kStampWanted = 0x802CEBD4u;  // s32: 8 while the other asks for our stamp
 using prog::kSide;
 constexpr u32 kLinkTimeout = link_messages::kLinkTimeout;
 constexpr u32 kOwnStamp = cabinet_link::kOwnStamp;
 constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
 constexpr u32 kPeerSide = cabinet_link::kPeerSide;
-constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
+using prog::kPeerSetting;
 constexpr u32 kLinkSetting = cabinet_link::kLinkSetting;  // settings byte 5
 
 using prog::kPause;
@@ -120,12 +120,12 @@ enum : u32 {
 };
 
 // ---- tables of the program's data -----------------------------------------------------------------
-constexpr u32 kIdTable = 0x802402D0u;
+using prog::kIdTableA;
 constexpr u32 kShortOpcodes = 0x80135AA0u;   // bytes, by action kind
 constexpr u32 kLongOpcodes = 0x80135AACu;    // 4 bytes
 constexpr u32 kActionOpcodesA = 0x80135AB0u; // 2 bytes
 constexpr u32 kActionOpcodesB = 0x80135AB4u; // 2 bytes
-constexpr u32 kSelectorWords = 0x80150E40u;  // 47 words
+using prog::kSelectorWords;
 constexpr u32 kSelectorCount = 47;
 constexpr u32 kViewScale = 0x802C14C0u;      // float
 constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
@@ -134,21 +134,21 @@ constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;
 constexpr u32 kQueue = link_messages::kLinkQueue;   // (encoder, argument, completion, request)
 using prog::kFindBody;         // (id): v0 = object block or -1
 using prog::kFindObject;         // (id): v0 = pool index or -1
-constexpr u32 kEntryOfId = 0x8010FC10u;         // (id): v0 = table entry address or 0
-constexpr u32 kMarkPlayer = 0x80014B98u;        // (player record)
-constexpr u32 kCreateForEntry = 0x800B5858u;    // (value, entry, selector, remote)
-constexpr u32 kCreateLocal = 0x800B59C0u;       // (unused, entry)
-constexpr u32 kResetState = 0x800B5E1Cu;        // (block, first, second)
-constexpr u32 kRetire = 0x800B5BC8u;            // (block)
-constexpr u32 kNoteId = 0x80015198u;            // (id)
-constexpr u32 kCreateObject = 0x800333A0u;      // (kind, position, angles, related id)
-constexpr u32 kSetView = 0x800CB464u;           // (first, second view parameter)
+using prog::kDescriptorOf;
+using prog::kReloadRequest;
+using prog::kSetupLinked;
+using prog::kSetupLocal;
+using prog::kRestartScript;
+using prog::kRemoveBody;
+using prog::kHandoverRequest;
+using prog::kCreateByType;
+using prog::kStatusSetMode;
 constexpr u32 kRequestAcked32 = 0x01000020u;    // acknowledged, priority 0, 32 frames
 
 // ---- routines of this topic ------------------------------------------------------------------------------
-constexpr u32 kWriteHeader = 0x800AAE48u;
-constexpr u32 kReadHeader = 0x800AAF3Cu;
-constexpr u32 kEncode0x1C = 0x800ACAA4u;
+using prog::kWriteHeader;
+using prog::kReadHeader;
+using prog::kEncode0x1C;
 
 // ---- the stream ---------------------------------------------------------------------------------------------
 // Writes bytes one at a time from `p` on (the stream has no alignment).

@@ -134,7 +134,7 @@ GUEST_ROUTINE(800ACCA0, 800ACD1C) {
   const u32 d = g::r(g::V0);
   g::charge(2);
   if (d != kNone) {
-    if (!gx::call_args(kResetState, 0x800ACCF4u, 3, d, first, second)) return;  // state reset
+    if (!gx::call_args(kRestartScript, 0x800ACCF4u, 3, d, first, second)) return;  // state reset
   }
   done(fr, a0 + 4);
 }
@@ -152,7 +152,7 @@ GUEST_ROUTINE(800ACD48, 800ACDA4) {
   const u32 d = g::r(g::V0);
   g::charge(2);
   if (d != kNone) {
-    if (!gx::call_args(kRetire, 0x800ACD7Cu, 1, d)) return;  // retires this cabinet's copy
+    if (!gx::call_args(kRemoveBody, 0x800ACD7Cu, 1, d)) return;  // retires this cabinet's copy
   }
   done(fr, a0 + 2);
 }

@@ -289,6 +289,6 @@ GUEST_ROUTINE(800AC8D0, 800AC914) {
   gx::frame fr(24, 16);
   const s32 id = reader{a0}.sh();
   g::charge(8);
-  if (!gx::call_args(kNoteId, 0x800AC8F4u, 1, u32(id))) return;  // notes the id
+  if (!gx::call_args(kHandoverRequest, 0x800AC8F4u, 1, u32(id))) return;  // notes the id
   done(fr, a0 + 2);
 }

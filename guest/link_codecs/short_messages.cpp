@@ -43,9 +43,9 @@ void create_from_entry(u32 remote, u32 at) {
   const s32 id = in.sh();
   const u32 sel = in.b();
   g::charge(16);
-  if (!gx::call_args(kEntryOfId, at, 1, u32(id))) return;  // id -> table entry
+  if (!gx::call_args(kDescriptorOf, at, 1, u32(id))) return;  // id -> table entry
   const u32 entry = g::r(g::V0);
-  if (!gx::call4(kCreateForEntry, at + 0x1C, u32(a), entry, sel, remote)) return;
+  if (!gx::call4(kSetupLinked, at + 0x1C, u32(a), entry, sel, remote)) return;
   g::r(g::V0, a0 + 5);
   g::charge(3);
   fr.pop();
@@ -165,8 +165,8 @@ GUEST_ROUTINE(800AB884, 800AB8C8) {
   gx::frame fr(24, 20);
   const u32 a0 = g::r(g::A0);
   g::charge(3);
-  if (!gx::call_args(kMarkPlayer, 0x800AB894u, 1, kRecords)) return;  // sets bit 1 of +890
-  if (!gx::call_args(kMarkPlayer, 0x800AB8A0u, 1, kRecord1)) return;
+  if (!gx::call_args(kReloadRequest, 0x800AB894u, 1, kRecords)) return;  // sets bit 1 of +890
+  if (!gx::call_args(kReloadRequest, 0x800AB8A0u, 1, kRecord1)) return;
   g::r(g::V0, a0);
   g::charge(3);
   fr.pop();
@@ -198,8 +198,8 @@ GUEST_ROUTINE(800ABABC, 800ABB0C) {
   gx::frame fr(24, 20);
   const s32 id = reader{a0}.sh();
   g::charge(8);
-  if (!gx::call_args(kEntryOfId, 0x800ABAD8u, 1, u32(id))) return;  // id -> table entry
-  if (!gx::call_args(kCreateLocal, 0x800ABAE8u, 2, 0xFFFFFFFFu, g::r(g::V0))) return;
+  if (!gx::call_args(kDescriptorOf, 0x800ABAD8u, 1, u32(id))) return;  // id -> table entry
+  if (!gx::call_args(kSetupLocal, 0x800ABAE8u, 2, 0xFFFFFFFFu, g::r(g::V0))) return;
   g::r(g::V0, a0 + 2);
   g::charge(3);
   fr.pop();

@@ -76,7 +76,7 @@ GUEST_ROUTINE(800AE0A0, 800AE1F0) {
   const s32 related = in.sh();
   g::charge(50);
   // Creates an object of the kind (the result is not looked at).
-  if (!gx::call4(kCreateObject, 0x800AE1CCu, kind, sp + 16, sp + 32, u32(related))) return;
+  if (!gx::call4(kCreateByType, 0x800AE1CCu, kind, sp + 16, sp + 32, u32(related))) return;
   g::r(g::V0, a0 + 16);
   g::charge(3);
   fr.pop();
@@ -129,7 +129,7 @@ GUEST_ROUTINE(800AE28C, 800AE2E8) {
   reader in{a0};
   const u32 a = in.b(), w = in.w();
   g::charge(16);
-  if (!gx::call_args(kSetView, 0x800AE2CCu, 2, a, w)) return;  // sets them when a differs
+  if (!gx::call_args(kStatusSetMode, 0x800AE2CCu, 2, a, w)) return;  // sets them when a differs
   g::r(g::V0, a0 + 5);
   g::charge(3);
   fr.pop();

@@ -9,12 +9,12 @@ namespace {
 
 constexpr u32 D_LINKED_HALF = 308;             // halfword carried by 0x67
 constexpr u32 kTableOpcodes = 0x80135AC0u;     // bytes by kind
-constexpr u32 kTableColours = 0x80240CA4u;     // 16 colour words by P0's high nibble
+using prog::kColourTable;
 constexpr u32 kTableParams[2] = {0x8033A768u, 0x8033A76Au};  // P0, P1 per parameter set
 using prog::kFadeDown;
 using prog::kFadeUp;
-constexpr u32 kFadeDownTo = 0x800917E0u;       // (colour, frames, limit)
-constexpr u32 kFadeUpTo = 0x8009186Cu;         // (colour, frames, limit)
+using prog::kFallLimited;
+using prog::kRiseLimited;
 using prog::kDepthFade;  // (curve, entries, colour, frames)
 
 void finish(const gx::frame& fr, u32 v0) {
@@ -88,9 +88,9 @@ GUEST_ROUTINE(800B1DDC, 800B1E58) { decode_fade(kFadeDown, false, 0x800B1E2Cu); 
 GUEST_ROUTINE(800B1E5C, 800B1E94) { encode_fade(0x69, 1); }
 GUEST_ROUTINE(800B1E98, 800B1F14) { decode_fade(kFadeUp, false, 0x800B1EE8u); }
 GUEST_ROUTINE(800B1F18, 800B1F5C) { encode_fade(0x6A, 2); }
-GUEST_ROUTINE(800B1F60, 800B1FE8) { decode_fade(kFadeDownTo, true, 0x800B1FB8u); }
+GUEST_ROUTINE(800B1F60, 800B1FE8) { decode_fade(kFallLimited, true, 0x800B1FB8u); }
 GUEST_ROUTINE(800B1FEC, 800B2030) { encode_fade(0x6B, 2); }
-GUEST_ROUTINE(800B2034, 800B20BC) { decode_fade(kFadeUpTo, true, 0x800B208Cu); }
+GUEST_ROUTINE(800B2034, 800B20BC) { decode_fade(kRiseLimited, true, 0x800B208Cu); }
 
 // ---- 0x6C-0x6E: colour-table transition parameters ----------------------------------------------
 GUEST_ROUTINE(800B20C0, 800B20FC) {
@@ -120,7 +120,7 @@ GUEST_ROUTINE(800B2100, 800B224C) {
     const bool second = g::rd32(own_player() + PR_STATE) & PRS_SECOND_SET;
     g::charge(10);
     if (second != (set == 1)) continue;
-    const u32 colour = g::rd32(kTableColours + 4 * (p0 >> 4));
+    const u32 colour = g::rd32(kColourTable + 4 * (p0 >> 4));
     g::charge(5);
     if (!gx::call4(kDepthFade, 0x800B2180u + 0x60 * set, p0 & 0x0F, p1, colour, p2)) return;
   }

@@ -19,11 +19,11 @@ constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;          // ours
 constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;       // the other's
 constexpr u32 kRankingBytes = 190;
 
-constexpr u32 kSoundParameter = 0x800A01A8u;  // (value)
-constexpr u32 kFlowValue = 0x80016E28u;       // (value)
+using prog::kNumberedSound;
+using prog::kCountdownReceive;
 constexpr u32 kPeerEntryValue = 0x80023AB8u;  // (value)
 constexpr u32 kPeerName = 0x80023A84u;        // (&three characters)
-constexpr u32 kPeerRanking = 0x80024608u;     // (&packed table)
+using prog::kTakeOnce;
 
 // Streamed encoders: the writer at the link stream pointer, and its end.
 writer at_stream() { return writer{g::rd32(kStreamPtr)}; }
@@ -65,7 +65,7 @@ GUEST_ROUTINE(800B2278, 800B22C8) {
     g::charge(3);
     return give(a0 + 2);
   }
-  decode_call(2, kSoundParameter, value, 0x800B22A8u);
+  decode_call(2, kNumberedSound, value, 0x800B22A8u);
 }
 
 // ---- 0x6F: play counters ----------------------------------------------------------------------------
@@ -114,7 +114,7 @@ GUEST_ROUTINE(800B2514, 800B2540) {
 GUEST_ROUTINE(800B2544, 800B2584) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2)) return give(kInEnd);
-  decode_call(2, kFlowValue, reader{a0}.h() & 0x7FFF, 0x800B2564u);
+  decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2564u);
 }
 
 // ---- 0x71: name-entry value -------------------------------------------------------------------------------
@@ -175,7 +175,7 @@ GUEST_ROUTINE(800B2674, 800B26A8) {
 GUEST_ROUTINE(800B26AC, 800B26D4) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, kRankingBytes)) return give(kInEnd);
-  decode_call(kRankingBytes, kPeerRanking, a0, 0x800B26BCu);
+  decode_call(kRankingBytes, kTakeOnce, a0, 0x800B26BCu);
 }
 
 // ---- 0x74: the two link counts ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/link_codecs/link_codecs.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace link_control {
 
@@ -51,13 +52,13 @@ enum : u32 {
   D_MASK_B = 284,  // word: parts whose value pair crosses
   D_MASK_A = 288,  // word: parts whose part state crosses
 };
-constexpr u32 kPartStates = 0x80230320u;  // words: record address per part state 1-15
+using prog::kPartStates;
 
 // ---- routines of other topics ----------------------------------------------------------------------
 constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index or -1
-constexpr u32 kKeyEntry = 0x8010FC48u;    // (key): v0 = table word for the key, or 0
-constexpr u32 kSetUpPlayer = 0x80013D44u; // (index, word +856, state word, follow-up flag)
-constexpr u32 kStepPlayer = 0x800A0E5Cu;  // (player record)
+using prog::kKeyEntry;
+using prog::kRecordInit;
+using prog::kSegmentOpen;
 
 // ---- the part lookup --------------------------------------------------------------------------------
 constexpr s32 kNoPart = -2, kOtherKind = -3;
@@ -90,8 +91,8 @@ constexpr u32 kValueRecords[2] = {0x8033A750u, 0x8033A75Cu};
 constexpr u32 VR_BYTES = 8;  // three bytes
 
 // ---- routines of other topics ----------------------------------------------------------------------
-constexpr u32 kPartPoint = 0x800329BCu;   // (index, slot, player, player + 12, &xy): screen point
-constexpr u32 kShowPoints = 0x80105AB4u;  // (&xy about the centre, amount)
+using prog::kObjectEyeProject;
+using prog::kPointDisplay;
 constexpr u32 kFlash = 0x800C7BA0u;       // (flash code)
 constexpr u32 kCallback = 0x800C7D2Cu;    // (callback code)
 constexpr u32 kTimedValues[2] = {0x800A1844u, 0x800A18ACu};  // (&four halfwords, frames)

@@ -48,11 +48,11 @@ GUEST_ROUTINE(800B14B8, 800B15B4) {
     g::charge(6);
     // The part's screen position, in pixels from the top-left corner; its
     // result is not looked at (on failure the words stay as they are).
-    if (!gx::call5(kPartPoint, 0x800B1534u, u32(i), slot, me, me + 12, xy)) return;
+    if (!gx::call5(kObjectEyeProject, 0x800B1534u, u32(i), slot, me, me + 12, xy)) return;
     g::wr32(xy, g::rd32(xy) - 320);
     g::wr32(xy + 4, 240 - g::rd32(xy + 4));
     g::charge(8);
-    if (!gx::call_args(kShowPoints, 0x800B1584u, 3, xy, u32(thousands * 1000))) return;
+    if (!gx::call_args(kPointDisplay, 0x800B1584u, 3, xy, u32(thousands * 1000))) return;
   }
   end_at(fr, a0 + 4);
 }

@@ -43,14 +43,14 @@ bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   const bool same = e.key == e.start;
   g::charge(6);
   // Player record set-up (index, word +856, state word, follow-up flag).
-  if (!gx::call4(kSetUpPlayer, site + 0x18, index, word, top | e.state, same ? 1 : 0)) return false;
+  if (!gx::call4(kRecordInit, site + 0x18, index, word, top | e.state, same ? 1 : 0)) return false;
   g::wr32(rec + PR_TIME_A, u32(x));
   g::wr32(rec + PR_TIME_B, u32(y));
   g::wr32(rec + PR_CODE, u32(s32(s16(u16(e.code)))));
   g::charge(8);
   if (s16(u16(e.track)) < -1) {
     // The sender's record was following its track: step this one.
-    if (!gx::call_args(kStepPlayer, site + 0x44, 1, rec)) return false;
+    if (!gx::call_args(kSegmentOpen, site + 0x44, 1, rec)) return false;
   } else {
     g::wr16(rec + PR_TRACK_POS, u16(e.track));
   }

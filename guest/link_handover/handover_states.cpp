@@ -79,7 +79,7 @@ GUEST_ROUTINE(80014E50, 80014F38) {
     g::charge(10);
   }
   if (!g::call(kRecordDriver, 0x80014F04u)) return;  // this cabinet's player record
-  if (!g::call(kRecordHooks, 0x80014F0Cu)) return;   // its hooks
+  if (!g::call(kHookCaller, 0x80014F0Cu)) return;   // its hooks
   if (!g::call(kObjectPass, 0x80014F14u)) return;    // every active object
   if (!g::call(kLinkSend, 0x80014F1Cu)) return;      // outgoing link frame
   g::pc(0x80014F24u);
@@ -108,7 +108,7 @@ GUEST_ROUTINE(80014F3C, 80015160) {
   g::charge(4);
   if (!g::call(kLinkReceive, 0x80014F64u)) return;  // the requests come in during it
   if (!g::call(kRecordDriver, 0x80014F6Cu)) return;
-  if (!g::call(kRecordHooks, 0x80014F74u)) return;
+  if (!g::call(kHookCaller, 0x80014F74u)) return;
   if (!g::call(kObjectPass, 0x80014F7Cu)) return;
 
   g::pc(0x80014F84u);

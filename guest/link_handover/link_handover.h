@@ -48,14 +48,14 @@ constexpr u32 kStart = 0x80014E3Cu;
 constexpr u32 kWaitState = 0x80014E50u;
 constexpr u32 kAnswerState = 0x80014F3Cu;
 constexpr u32 kStep = 0x80015164u;
-constexpr u32 kRequest = 0x80015198u;       // a0 = 16-bit object id
+using prog::kHandoverRequest;
 
 // ---- routines of other parts -------------------------------------------------------------------
-constexpr u32 kLinkReceive = 0x800B2968u;
-constexpr u32 kLinkSend = 0x800B27A8u;
+using prog::kLinkReceive;
+using prog::kLinkSend;
 constexpr u32 kSendObject = 0x800AF84Cu;    // (&344 bytes, &24 bytes)
-constexpr u32 kRecordDriver = 0x800A1AA8u;
-constexpr u32 kRecordHooks = 0x800A1CC8u;
+using prog::kRecordDriver;
+using prog::kHookCaller;
 using object_pool::kObjectPass;
 using prog::kFindObject;
 

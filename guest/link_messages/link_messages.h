@@ -82,9 +82,9 @@ using prog::kDateText;  // "YY?MM?DD??????hh?mm?ss"
 constexpr u32 kLinkStamp = cabinet_link::kOwnStamp;
 constexpr u32 kPeerStamp = cabinet_link::kPeerStamp;
 constexpr u32 kPeerSide = cabinet_link::kPeerSide;
-constexpr u32 kPeerSetting = cabinet_link::kPeerSetting;
+using prog::kPeerSetting;
 using prog::kLinkTimeout;
-constexpr u32 kAgeMark = 0x802CEBD0u;      // s32: the link age when the send step last ran
+using prog::kAgeMark;
 
 // ---- texts of the program's data --------------------------------------------------------------------
 constexpr u32 kPayloadTooLongText = 0x802C35CCu;
@@ -93,23 +93,23 @@ constexpr u32 kFrameTooLongText = 0x802C35E0u;
 constexpr u32 kLateAckText = 0x802C35F4u;
 
 // ---- the routines ---------------------------------------------------------------------------------------
-constexpr u32 kInitQueue = 0x800A9D20u;
-constexpr u32 kSetSendSwitch = 0x800A9E00u;
+using prog::kInitQueue;
+using prog::kSetSendSwitch;
 constexpr u32 kRemove = 0x800A9E10u;      // (index, reasons)
 using prog::kLinkQueue;       // (encoder, argument, completion, request word)
 constexpr u32 kSendPass = 0x800AA330u;
-constexpr u32 kMonitor = 0x800AA59Cu;
-constexpr u32 kCloseFrame = 0x800AA76Cu;  // (frame type)
-constexpr u32 kInterpret = 0x800AA840u;   // (decoder table or 0)
+using prog::kQueueMonitor;
+using prog::kCloseFrame;
+using prog::kInterpret;
 constexpr u32 kMakeStamp = 0x800AAB70u;
-constexpr u32 kLinkAge = 0x800AAE04u;
-constexpr u32 kAgeDropped = 0x800AAE24u;
+using prog::kLinkAge;
+using prog::kAgeDropped;
 
 // Routines of other topics.
-constexpr u32 kWriteHeader = 0x800AAE48u;  // writes the frame header at the stream pointer
-constexpr u32 kReadHeader = 0x800AAF3Cu;   // (incoming data): v0 = first byte after its header
-constexpr u32 kWindowPrint = 0x800CFDFCu;  // (text): prints in the text window
-constexpr u32 kWindowAttr = 0x800CFCFCu;   // (attribute): v0 = the previous attribute
+using prog::kWriteHeader;
+using prog::kReadHeader;
+using prog::kWindowPrint;
+using prog::kWindowAttr;
 using text_layer::kPrintHex;
 
 // ---- record fields ------------------------------------------------------------------------------------

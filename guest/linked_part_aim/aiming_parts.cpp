@@ -190,7 +190,7 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_F + 4 * i, -g::rdf(part + PART_AIM_DIR + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OBJ_WORLD_MATRIX + 6 + 2 * i));
     g::charge(20);
-    if (!gx::call5(kLookAt, t.look_site, part + PART_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
+    if (!gx::call5(kMatrixBlend, t.look_site, part + PART_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
                    part + PART_LOOK_MATRIX))
       return false;
     g::charge(2);

@@ -180,7 +180,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   set_flags(fr, object_pool::RECF_DEFERRED);
   g::wr16(fr + object_pool::REC_KIND, u16(kKindFragment));
   for (u32 k = 0; k < 4; ++k) g::wr16(fr + object_pool::REC_WORK + 2 * k, 0);
-  g::wr32(fr + object_pool::REC_HANDLER, kFreeFragment);
+  g::wr32(fr + object_pool::REC_HANDLER, kFreePiece);
   g::wr16(fr + FR_MODEL, g::rd16(part + PART_FRAGMENT_MODEL + 2));
   g::wr16(fr + FR_LIFE, u16(kFragmentLife));
   const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
@@ -232,7 +232,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
     from = rb + PART_POS;
   }
   g::wr16(fr + FR_ANCHOR, u16(anchor));
-  g::wr32(fr + object_pool::REC_HANDLER, kAttachedFragment);
+  g::wr32(fr + object_pool::REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(fr + FR_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_POS + 4 * k), g::rds32(from + 4 * k))));
   g::charge(24);

@@ -80,26 +80,26 @@ constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
 // ---- routines of other parts of the program ------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kLookAt = 0x80053DE4u;       // (M, &F, &U, t bits, D at sp+16): v0 = 1 when D is whole
+using prog::kMatrixBlend;
 using prog::kModelPacket;    // (model, &pos, &matrix)
 using prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
 using prog::kModelPacketAlt;      // (model, &pos, &matrix)
-constexpr u32 kPlaneAngle = 0x800519E8u;   // (&v floats, &p, &q halfwords): f0 = angle of v in the plane
-constexpr u32 kArcTan = 0x80028C9Cu;       // f12 -> f0
+using prog::kPlaneAngle;
+using prog::kAtan;
 using prog::kFloatSine;          // f12 -> f0
-constexpr u32 kCos = 0x80028BA8u;          // f12 -> f0
+using prog::kCos;
 using prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
 using prog::kMatrixProduct;       // (P, B, D): D = B x P
 using prog::kDefaultHandler;
-constexpr u32 kFreeFragment = 0x80046754u;
-constexpr u32 kAttachedFragment = 0x80046938u;
+using prog::kFreePiece;
+using prog::kAttachedPiece;
 constexpr s32 kDrawLitA = 15, kDrawLitB = 1550;
 
 // ---- routines of this topic -----------------------------------------------------------------------------
 constexpr u32 kAimPart = 0x8005B590u;
 constexpr u32 kKickAimPart = 0x8005C6E4u;
 constexpr u32 kTwoTargetPart = 0x8005D8E0u;
-constexpr u32 kBlendedPart = 0x8005F45Cu;
+using prog::kBlendedPart;
 
 // ---- small helpers ------------------------------------------------------------------------------------------
 inline u32 rec(s32 index) { return object_pool::record(index); }

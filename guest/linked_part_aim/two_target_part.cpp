@@ -262,7 +262,7 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   const fs d = root(g::rdf(lit + 16) - c * c);
   g::f(12, c / d);
   g::charge(10);
-  if (!g::call(kArcTan, site)) return false;
+  if (!g::call(kAtan, site)) return false;
   *out = g::rdf(lit + 20) - g::f(0);
   g::charge(2);
   return true;

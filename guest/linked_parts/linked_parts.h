@@ -108,10 +108,10 @@ constexpr u32 kSpanPart = 0x8004D12Cu;
 constexpr u32 kPointAPart = 0x8004DCB0u;
 constexpr u32 kRestSpanPart = 0x8004E3F0u;
 constexpr u32 kAnchorSpan = 0x8004F074u;
-constexpr u32 kTurnToward = 0x8004FB40u;
-constexpr u32 kAimedPart = 0x8004FE70u;
+using prog::kTurnToward;
+using prog::kAimedPart;
 constexpr u32 kAimedPart3 = 0x80050C14u;
-constexpr u32 kPlaneAngle = 0x800519E8u;
+using prog::kPlaneAngle;
 
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kTrackOpen;

@@ -47,7 +47,7 @@ void receive_setup(u32 stage, u32 base) {
     if (type == TYPE_SETUP1 || type == TYPE_SETUP2) {
       table = kSetupTable;
     } else if (type == TYPE_PLAY && stage == 1) {
-      if (g::rd32(kLinkedLatch) != 0) table = kPlayTable;
+      if (g::rd32(kLinkedLatch) != 0) table = kLinkHandlers;
       g::charge(3);
     } else if (type == TYPE_NONE) {
       g::wr32(kSetupTimeout, u32(t - 1));
@@ -69,9 +69,9 @@ void receive_setup(u32 stage, u32 base) {
     g::charge(5);
   }
   g::wr8(kPeerBlock, u8(peer));
-  g::wr8(kOwnFlags, u8(g::rd8(kOwnFlags) & ~FLAG_BUSY));
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
   g::charge(6);
-  if (!g::call(kPauseStep, base + 0xF8u)) return;  // pause switch step
+  if (!g::call(kPauseSwitch, base + 0xF8u)) return;  // pause switch step
   g::charge(2);
   fr.pop();
   g::ret();
@@ -134,20 +134,20 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
   if (g::rd32(kSide) + g::rd32(kPeerSide) != 1) mode = 0;
   g::pc(0x800B2F48u);
   g::charge(4);
-  const u32 own = g::rd8(kOwnFlags);
+  const u32 own = g::rd8(kGameFlags);
   if (mode == 0 || mode == 1) {
     g::wr32(kLinkMode, mode == 0 ? u32(LINK_ALONE) : u32(LINK_PLAY));
     g::wr32(kLinkTimeout, 0);
-    g::wr8(kOwnFlags, u8(own | FLAG_STARTED));
+    g::wr8(kGameFlags, u8(own | FLAG_STARTED));
     g::charge(8);
   } else if (mode == 2) {
     g::wr32(kLinkMode, u32(LINK_PLAY));
     g::wr32(kLinkTimeout, u32(kTimeoutFrames));
-    g::wr8(kOwnFlags, u8(own & ~FLAG_STARTED));
+    g::wr8(kGameFlags, u8(own & ~FLAG_STARTED));
     g::charge(8);
   }
   g::pc(0x800B2FDCu);
-  g::wr8(kOwnFlags, u8(g::rd8(kOwnFlags) & ~FLAG_BUSY));
+  g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
   g::charge(4);
   g::ret();
 }
@@ -159,13 +159,13 @@ GUEST_ROUTINE(800B2FF4, 800B3078) {
   g::wr32(kLinkMode, 0);
   g::wr32(kSide, u32(g::rd8(kSideSetting)));
   g::wr32(kLinkTimeout, 0);
-  g::wr8(kOwnFlags, 0);
+  g::wr8(kGameFlags, 0);
   g::wr8(kPeerFlags, 0);
   g::wr8(kEcho, 0);
   g::charge(10);
-  if (!g::call(kGunOffsets, 0x800B301Cu)) return;  // copies the gun offsets
+  if (!g::call(kCopyRefs, 0x800B301Cu)) return;  // copies the gun offsets
   g::pc(0x800B3024u);
-  g::wr32(kGameFlags, 0);
+  g::wr32(kFlowFlags, 0);
   g::wr32(kSetupTimeout, 0);
   for (u32 a : kStateFlags) g::wr32(a, 0);
   g::charge(7);

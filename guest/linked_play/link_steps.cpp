@@ -17,7 +17,7 @@ GUEST_ROUTINE(800B2770, 800B27A4) {
   g::wr16(kNotice0F, 0xFFFF);
   g::wr32(kAgeMark, 0);
   g::charge(9);
-  if (!g::call(kTransferStart, 0x800B2794u)) return;  // restarts the state transfer
+  if (!g::call(kSendStart, 0x800B2794u)) return;  // restarts the state transfer
   g::charge(3);
   fr.pop();
   g::ret();
@@ -30,7 +30,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 16);
-  if (!gx::call_args(kHook, 0x800B27C0u, 1, 0x80)) return;
+  if (!gx::call_args(kEmptyHook, 0x800B27C0u, 1, 0x80)) return;
   const u32 kept = g::r(g::V0);
   g::r(g::S2, kept);
   g::charge(2);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       g::pc(0x800B2848u);
       g::charge(4);
       if (g::rd32(kStreamPtr) > kWalkLimit) {
-        if (!gx::call_args(kNote, 0x800B2858u, 2, kWalkFullText)) return;  // empty
+        if (!gx::call_args(kEmptyMessage, 0x800B2858u, 2, kWalkFullText)) return;  // empty
         break;
       }
     }
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   g::pc(0x800B2898u);
   g::wr32(kAgeMark, g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0);
   g::charge(7);
-  if (!gx::call_args(kHook, 0x800B28B4u, 1, g::r(g::S2))) return;
+  if (!gx::call_args(kEmptyHook, 0x800B28B4u, 1, g::r(g::S2))) return;
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);
@@ -92,7 +92,7 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 16);
-  if (!gx::call_args(kHook, 0x800B297Cu, 2, 0x008000FFu)) return;
+  if (!gx::call_args(kEmptyHook, 0x800B297Cu, 2, 0x008000FFu)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x800B2984u);
   u32 table = 0;
@@ -106,10 +106,10 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
     g::charge(6);
   } else if (g::rds32(kLinkTimeout) > 0) {
     g::wr32(kLinkTimeout, u32(kTimeoutFrames));
-    table = kPlayTable;
+    table = kLinkHandlers;
     g::charge(6);
   } else {
-    if (g::rd8(kPeerFlags) & FLAG_FORCE) table = kPlayTable;
+    if (g::rd8(kPeerFlags) & FLAG_FORCE) table = kLinkHandlers;
     g::charge(6);
   }
   g::r(g::S0, table);
@@ -127,8 +127,8 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
     g::wr32(pl + PL_FLAGS, g::rd32(pl + PL_FLAGS) & ~PLF_LINK_BITS);
     g::charge(10);
   }
-  if (!g::call(kTransferStep, 0x800B2A90u)) return;  // one step of the state transfer
-  if (!gx::call_args(kHook, 0x800B2A98u, 1, g::r(g::S1))) return;
+  if (!g::call(kSendStep, 0x800B2A90u)) return;  // one step of the state transfer
+  if (!gx::call_args(kEmptyHook, 0x800B2A98u, 1, g::r(g::S1))) return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 16);
   g::charge(5);

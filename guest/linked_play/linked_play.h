@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/link_codecs/link_codecs.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace linked_play {
 
@@ -23,17 +24,17 @@ constexpr s32 LINK_RESET = 0, LINK_ALONE = 1, LINK_PLAY = 2;
 constexpr u32 kSide = link_codecs::kSide;              // s32: bit 0 = this cabinet's side
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;  // s32: frames until the link times out
 constexpr s32 kTimeoutFrames = 16;
-constexpr u32 kOwnFlags = link_codecs::kStatus;       // byte: sent in every frame header
+using prog::kGameFlags;
 constexpr u32 kPeerFlags = link_codecs::kPeerStatus;  // byte: the other cabinet's own flags
-constexpr u32 kPeerFlags2 = link_codecs::kPeerStatus2;
-constexpr u32 kEcho = link_codecs::kEcho;
+using prog::kPeerStatus2;
+using prog::kEcho;
 constexpr u32 FLAG_FORCE = 0x01;    // peer flags: decode after a time-out, then time out
 constexpr u32 FLAG_BUSY = 0x02;     // own / peer flags bit 1
 constexpr u32 FLAG_STARTED = 0x80;  // own flags bit 7
 constexpr u32 kOwnStamp = link_codecs::kOwnStamp;
 constexpr u32 kPeerStamp = link_codecs::kPeerStamp;
 constexpr u32 kPeerSide = link_codecs::kPeerSide;        // s32, -1 until received
-constexpr u32 kPeerSetting = link_codecs::kPeerSetting;  // s32, -1 until received
+using prog::kPeerSetting;
 constexpr u32 kLinkSetting = link_codecs::kLinkSetting;  // byte: bits 0-2 sent
 constexpr u32 kSideSetting = cabinet_link::kSideSetting;  // byte: bit 0 = side
 
@@ -41,10 +42,10 @@ constexpr u32 kSideSetting = cabinet_link::kSideSetting;  // byte: bit 0 = side
 constexpr u32 kOutData = link_messages::kOutData;
 constexpr u32 kPeerType = link_messages::kInType;  // byte
 constexpr u32 kInAge = link_messages::kInAge;      // u16: frames the other cabinet's frame is late
-constexpr u32 kAgeMark = link_messages::kAgeMark;  // s32: frame age at the last send step
+using prog::kAgeMark;
 constexpr u32 kWalkLimit = 0x802F3C92u;            // the object walk stops past this
 constexpr u32 TYPE_NONE = 0, TYPE_SETUP1 = 1, TYPE_SETUP2 = 2, TYPE_ALONE = 3, TYPE_PLAY = 4;
-constexpr u32 kPlayTable = 0x8023F4D0u;
+using prog::kLinkHandlers;
 constexpr u32 kSetupTable = 0x8023F6B0u;
 
 // ---- change tracking of the player block ------------------------------------------------------------
@@ -62,7 +63,7 @@ constexpr u32 kMusicState = link_codecs::kMusicState;          // u16
 constexpr u32 kPeerMusicState = link_codecs::kPeerMusicState;  // u16
 using prog::kLinkedLatch;  // s32: a game state that takes play frames in set-up
 constexpr u32 kStateFlags[4] = {0x802CF008u, 0x802CF004u, 0x802CF000u, 0x802CEFF8u};
-constexpr u32 kGameFlags = link_codecs::kFlowFlags;
+using prog::kFlowFlags;
 using prog::kRankingTable;
 constexpr u32 kSetup1Size = 233, kSetup2Size = 235;
 
@@ -76,24 +77,24 @@ inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kLocal
 constexpr u32 D_ID = 130, D_TIMER = 262;
 
 // ---- routines of other topics ------------------------------------------------------------------------
-constexpr u32 kHook = cabinet_link::kHook;                  // (mask): v0 = -1, nothing else
-constexpr u32 kInterpret = link_messages::kInterpret;       // (decoder table or 0)
-constexpr u32 kCloseFrame = link_messages::kCloseFrame;     // (frame type)
-constexpr u32 kInitQueue = link_messages::kInitQueue;
-constexpr u32 kSetSendSwitch = link_messages::kSetSendSwitch;
-constexpr u32 kTransferStep = 0x800C9310u;   // one step of the state transfer
-constexpr u32 kTransferStart = 0x800C92E0u;  // restarts the state transfer
+using prog::kEmptyHook;
+using prog::kInterpret;
+using prog::kCloseFrame;
+using prog::kInitQueue;
+using prog::kSetSendSwitch;
+using prog::kSendStep;
+using prog::kSendStart;
 constexpr u32 kPlayerBlock = 0x800AB018u;    // streamed encoder of message 0x02
 constexpr u32 kObjectState = 0x800ABB10u;    // (block): streamed object-state messages
 constexpr u32 kEncode0x6F = 0x800B22CCu;     // streamed encoder of message 0x6F
-constexpr u32 kNote = 0x800B5120u;           // (text): empty
-// The text the send step hands to kNote when its object walk fills the
+using prog::kEmptyMessage;
+// The text the send step hands to kEmptyMessage when its object walk fills the
 // frame (guest data; its exact address is not known here).
 constexpr u32 kWalkFullText = 0x802C3608u;
-constexpr u32 kPauseStep = 0x800132D8u;
-constexpr u32 kGunOffsets = 0x80090C70u;
+using prog::kPauseSwitch;
+using prog::kCopyRefs;
 constexpr u32 kSelectEntry0 = 0x800CF768u;
-constexpr u32 kPackRanking = 0x80024234u;  // (table, destination)
+using prog::kPackRanking;
 
 }  // namespace linked_play
 
@@ -116,7 +117,7 @@ constexpr u32 kOwnShots = 0x802F3FE8u, kPeerShots = 0x802F3FEAu;    // u16
 constexpr u32 FLAG_NO_SCORE = 0x08;       // own flags: no outcomes, no score events
 constexpr u32 kPause = link_codecs::kPause;
 inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kLocalIndex); }
-constexpr u32 kAddScore = 0x80014B48u;    // (player record, amount)
+using prog::kAddPoints;
 constexpr u32 kShowBonus = 0x800CF458u;   // (amount)
 
 
@@ -132,7 +133,7 @@ constexpr u32 kRecordFlag = 0x802F3FDCu, kRecordFlag2 = 0x802F3FE0u, kPlayRecord
 constexpr u32 kShowCombo = 0x800CF428u;  // (count, amount)
 constexpr u32 kApply = 0x800B3540u;
 constexpr u32 kDisplay = 0x800B34E4u;
-constexpr u32 kQueueOutcome = 0x800B331Cu;
+using prog::kQueueOutcome;
 constexpr u32 kEncode57 = 0x800B128Cu, kEncode58 = 0x800B1344u;
 constexpr u32 kQueue = link_messages::kLinkQueue;
 constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
@@ -146,7 +147,7 @@ constexpr u32 kViewA = 0x802CEFA0u, kViewB = 0x802CEFA4u;  // floats
 constexpr u32 kViewUnscale = 0x802C14C4u;   // float: the decoder's divisor
 constexpr u32 kViewMeanDiv = 0x802C14C8u;   // float: divisor of the mean
 using prog::kSoundSet;
-constexpr u32 kStopAllSounds = 0x800A009Cu;
+using prog::kStopAll;
 using prog::kSoundCodePick;   // (code): v0 = the code to request
 using prog::kSoundRequest;
 
@@ -155,8 +156,8 @@ using prog::kSoundRequest;
 constexpr s32 kPoolRecords = 400;
 constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index or -1
 constexpr u32 kFindBlock = link_codecs::kFindBody;  // (id): v0 = data block or -1
-constexpr u32 kBind = 0x800B5138u;                   // (block, bound id, binding value)
-constexpr u32 kPartStates = 0x80230320u;             // word per part state: its record
+using prog::kBindById;
+using prog::kPartStates;
 enum : u32 {
   R_NEXT = 6, R_FLAGS = 8, R_KIND = 10, R_STATE_A = 88, R_STATE_B = 92, R_FIRST_PART = 96,
   R_PAIR = 100, R_WORD = 104, R_MARK = 108, R_SLOT = 288, R_PART_STATE = 526, R_PAIR0 = 640,
@@ -179,7 +180,7 @@ inline s32 found_index() {
 
 
 // Messages 0x41-0x46.
-constexpr u32 kSharedRoutines = 0x80150F00u;  // word per routine number
+using prog::kSharedRoutines;
 constexpr u32 D_WORDS = 60, D_LINKED_INDEX = 132, D_LINKED_ID = 134, D_VALUE24 = 220, D_STATE_W1 = 244,
               D_STATE_W2 = 248, D_STATE_BYTES = 252;
 constexpr u32 kWordSlots = 16;  // the word array's slots
@@ -187,13 +188,13 @@ inline u32 pool_block(s32 i) { return pool_record(i) + 24; }
 
 
 // Messages 0x4D-0x54 of the state transfer.
-constexpr u32 kDescriptorOf = link_codecs::kEntryOfId;     // (id): v0 = descriptor or 0
-constexpr u32 kCreateRecent = 0x800B56ECu;                 // (descriptor): v0 = index or -1
-constexpr u32 kCreateLinked = link_codecs::kCreateForEntry;  // (linked id, descriptor, mode, flag)
-constexpr u32 kCreateShared = 0x800B5FC0u;                 // (descriptor, flag, flag)
-constexpr u32 kCreatePlain = link_codecs::kCreateLocal;    // (unused, descriptor)
-constexpr u32 kApplyMusicGauge = 0x800C8C74u;
-constexpr u32 kApplyViewColour = 0x800C8D10u;
+using prog::kDescriptorOf;
+using prog::kKeyedCreate;
+using prog::kSetupLinked;
+using prog::kCreateCopy;
+using prog::kSetupLocal;
+using prog::kAfterGameBlock;
+using prog::kAfterViewBlock;
 constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBlock54 = 0x8033A730u;
 constexpr u32 D_SHARED_A = 152, D_SHARED_B = 154, D_HALF256 = 256, D_MODE_BYTE = 259, D_HALF308 = 308;
 

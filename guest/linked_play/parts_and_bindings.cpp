@@ -107,7 +107,7 @@ GUEST_ROUTINE(800AE6C4, 800AE788) {
     if (!remote(i)) return true;
     reader in{a0 + 2};
     const u32 bound = u32(in.sh()), value = in.b();
-    return gx::call_args(kBind, 0x800AE760u, 3, pool_record(i) + 24, bound, value);  // binds the object
+    return gx::call_args(kBindById, 0x800AE760u, 3, pool_record(i) + 24, bound, value);  // binds the object
   });
 }
 

@@ -137,10 +137,10 @@ GUEST_ROUTINE(800B1384, 800B1474) {
   g::r(g::S2, combo);
   g::charge(12);
   if (g::rd8(a0 - 1) == 0x58) {
-    if (!gx::call_args(kAddScore, 0x800B13F0u, 5, own_player(), points)) return;
+    if (!gx::call_args(kAddPoints, 0x800B13F0u, 5, own_player(), points)) return;
     if (!gx::call_args(kDisplay, 0x800B1400u, 2, g::r(g::S1), g::r(g::S2))) return;
   } else {
-    if (!gx::call_args(kAddScore, 0x800B1440u, 5, other_player(), points)) return;
+    if (!gx::call_args(kAddPoints, 0x800B1440u, 5, other_player(), points)) return;
   }
   g::r(g::V0, g::r(g::S0) + 3);
   fr.restore(g::S0, 24);
@@ -170,7 +170,7 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   const u32 flags = g::r(g::A0) & 0xFF;
   const s32 value = s16(u16(g::r(g::A1)));
   g::charge(6);
-  if (g::rds32(kLinkMode) == 0 || (g::rd8(kOwnFlags) & FLAG_NO_SCORE)) {
+  if (g::rds32(kLinkMode) == 0 || (g::rd8(kGameFlags) & FLAG_NO_SCORE)) {
     fr.restore(g::S0, 36);
     fr.restore(g::S1, 32);
     fr.restore(g::S2, 28);
@@ -206,7 +206,7 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   g::r(g::S0, flags);
   g::r(g::S1, points);
   g::r(g::S2, combo);
-  if (!gx::call_args(kAddScore, 0x800B3688u, 4, own_player(), points)) return;  // adds to the score
+  if (!gx::call_args(kAddPoints, 0x800B3688u, 4, own_player(), points)) return;  // adds to the score
   if (!display(g::r(g::S1), g::r(g::S2), 0x800B36F0u)) return;
   const u32 blk = fr.sp() + 24;
   g::pc(0x800B3700u);

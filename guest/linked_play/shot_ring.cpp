@@ -36,7 +36,7 @@ s32 chain_bonus(s32 n, u32 at) {
 void queue(u32 v) {
   g::pc(0x800B331Cu);
   g::charge(5);
-  if (g::rd32(kQueuedNow) != 0 || (g::rd8(kOwnFlags) & FLAG_NO_SCORE)) return;
+  if (g::rd32(kQueuedNow) != 0 || (g::rd8(kGameFlags) & FLAG_NO_SCORE)) return;
   g::wr32(kQueuedNow, 1);
   const u32 w = g::rd32(kRingWrite);
   g::wr8(kRing + (w & 31), u8(v));
@@ -86,7 +86,7 @@ GUEST_ROUTINE(800B3188, 800B3318) {
     g::charge(3);
     const s32 bonus = chain_bonus(n, 0x800B3250u);
     if (bonus > 0) {
-      if (!gx::call_args(kAddScore, 0x800B32D0u, 6, own_player(), u32(bonus))) return;  // adds to the score
+      if (!gx::call_args(kAddPoints, 0x800B32D0u, 6, own_player(), u32(bonus))) return;  // adds to the score
       if (!gx::call_args(kShowBonus, 0x800B32E0u, 1, u32(bonus))) return;  // status display
     }
   }

@@ -94,7 +94,7 @@ GUEST_ROUTINE(800AFAD8, 800AFB74) {
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
   decode_object(
       14, 0x800AFB78u,
-      [](u32 desc, u32) { return gx::call_args(kCreateRecent, 0x800AFC00u, 1, desc); },
+      [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
       [](u32 blk, u32 a0) {
         reader in{a0 + 2};
         g::wr32(blk + D_STATE_W1, in.w());
@@ -132,14 +132,14 @@ GUEST_ROUTINE(800AFDB8, 800AFF5C) {
         reader in{a0 + 2};
         const u32 linked = u32(in.sh());
         const u32 mode = g::rd8(a0 + 9);
-        return gx::call_args(kCreateLinked, 0x800AFE60u, 4, linked, desc, mode, 1);
+        return gx::call_args(kSetupLinked, 0x800AFE60u, 4, linked, desc, mode, 1);
       },
       [](u32 blk, u32 a0) {
         reader in{a0 + 4};
         g::wr16(blk + D_HALF256, u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(8);
-        if (!gx::call_args(kBind, 0x800AFEB0u, 3, blk, bound, binding)) return false;
+        if (!gx::call_args(kBindById, 0x800AFEB0u, 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
         g::wr32(blk + D_VALUE24, u32(rest.s24()));
         g::wr16(blk + D_HALF308, u16(rest.h()));
@@ -189,7 +189,7 @@ GUEST_ROUTINE(800B0030, 800B01C8) {
       15, 0x800B0030u,
       [](u32 desc, u32 a0) {
         const u32 which = (g::rd8(a0 - 1) - 0x4F) & 0xFF;
-        return gx::call_args(kCreateShared, 0x800B00D0u, 3, desc, g::rd8(a0 + 9), which);
+        return gx::call_args(kCreateCopy, 0x800B00D0u, 3, desc, g::rd8(a0 + 9), which);
       },
       [](u32 blk, u32 a0) {
         reader in{a0 + 2};
@@ -198,7 +198,7 @@ GUEST_ROUTINE(800B0030, 800B01C8) {
         g::wr16(blk + D_HALF256, u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(10);
-        if (!gx::call_args(kBind, 0x800B0130u, 3, blk, bound, binding)) return false;
+        if (!gx::call_args(kBindById, 0x800B0130u, 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
         g::wr32(blk + D_VALUE24, u32(rest.s24()));
         g::wr16(blk + D_SECOND_ID, u16(rest.h()));
@@ -222,7 +222,7 @@ GUEST_ROUTINE(800B01F4, 800B0244) {
   decode_object(
       2, 0x800B01F4u,
       [](u32 desc, u32) {
-        if (!gx::call_args(kCreatePlain, 0x800B0228u, 2, 0xFFFFFFFFu, desc)) return false;
+        if (!gx::call_args(kSetupLocal, 0x800B0228u, 2, 0xFFFFFFFFu, desc)) return false;
         g::r(g::V0, 0xFFFFFFFFu);  // its result is not used
         return true;
       },
@@ -232,6 +232,6 @@ GUEST_ROUTINE(800B01F4, 800B0244) {
 GUEST_ROUTINE(800B0248, 800B027C) { encode_block(0x52, kStateBlock52, 32); }
 GUEST_ROUTINE(800B0280, 800B02A8) { decode_block(kStateBlock52, 32, 0, 0x800B0280u); }
 GUEST_ROUTINE(800B02AC, 800B02E0) { encode_block(0x53, kStateBlock53, 52); }
-GUEST_ROUTINE(800B02E4, 800B0334) { decode_block(kStateBlock53, 52, kApplyMusicGauge, 0x800B02E4u); }
+GUEST_ROUTINE(800B02E4, 800B0334) { decode_block(kStateBlock53, 52, kAfterGameBlock, 0x800B02E4u); }
 GUEST_ROUTINE(800B0338, 800B036C) { encode_block(0x54, kStateBlock54, 60); }
-GUEST_ROUTINE(800B0370, 800B03C0) { decode_block(kStateBlock54, 60, kApplyViewColour, 0x800B0370u); }
+GUEST_ROUTINE(800B0370, 800B03C0) { decode_block(kStateBlock54, 60, kAfterViewBlock, 0x800B0370u); }

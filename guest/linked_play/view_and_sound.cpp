@@ -71,7 +71,7 @@ GUEST_ROUTINE(800AE50C, 800AE674) {
   g::r(g::S2, d);
   g::charge(40);
   if (n & 0x8000) {
-    if (!g::call(kStopAllSounds, 0x800AE5D8u)) return;  // stops every sound
+    if (!g::call(kStopAll, 0x800AE5D8u)) return;  // stops every sound
   }
   g::pc(0x800AE5E0u);
   g::charge(6);

@@ -30,7 +30,7 @@ GUEST_ROUTINE(80017110, 8001724C) {
     g::ret();
     return;
   }
-  if (!gx::call_args(kPlayRecordStart, 0x8001712Cu, 1, 1)) return;  // play record of kind 3
+  if (!gx::call_args(kNewGameStart, 0x8001712Cu, 1, 1)) return;  // play record of kind 3
   if (!call0(kSeedRandom, 0x80017134u)) return;
   if (!gx::call_args(kDisplayBits, 0x80017140u, 2, 0, 1)) return;
   if (!gx::call_args(kRasterSplit, 0x8001714Cu, 2, u32(-1), 0)) return;
@@ -51,16 +51,16 @@ GUEST_ROUTINE(80017110, 8001724C) {
   g::pc(0x800171C8u);
   g::wr32(kLinkMode, kLinkedPlay);
   g::charge(2);
-  if (!gx::call_args(kMessageSwitch, 0x800171D0u, 1, 1)) return;
-  if (!call0(kEmptyStart, 0x800171D8u)) return;
+  if (!gx::call_args(kSetSendSwitch, 0x800171D0u, 1, 1)) return;
+  if (!call0(kEmptyRoutine, 0x800171D8u)) return;
   if (!call0(kStatusReset, 0x800171E0u)) return;
   if (!call0(kPlayGlobals, 0x800171E8u)) return;
   if (!call0(kInit, 0x800171F0u)) return;
-  if (!call0(kGameStateClear, 0x800171F8u)) return;
+  if (!call0(kResetGameState, 0x800171F8u)) return;
   if (!call0(kLinkTrackReset, 0x80017200u)) return;
-  if (!call0(kShotWordsClear, 0x80017208u)) return;
-  if (!call0(kCoinStepDisarm, 0x80017210u)) return;
-  if (!gx::call_args(kOpeningStart, 0x80017218u, 1, 1)) return;
+  if (!call0(kCountersReset, 0x80017208u)) return;
+  if (!call0(kCoinDisarm, 0x80017210u)) return;
+  if (!gx::call_args(kReqStart, 0x80017218u, 1, 1)) return;
   g::pc(0x80017220u);
   g::wr32(kTopMode, u32(kModeOpening));
   g::charge(2);
@@ -80,12 +80,12 @@ GUEST_ROUTINE(80017250, 80017344) {
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(12);
   if (!call0(kLinkReceive, 0x80017290u)) return;
-  if (!call0(kOpeningStep, 0x80017298u)) return;
+  if (!call0(kReqStep, 0x80017298u)) return;
   g::pc(0x800172A0u);
   const s32 v = g::rs(g::V0);
   g::charge(2);
   if (v < 0) {  // the link has failed
-    if (!gx::call_args(kPrint, 0x800172ACu, 1, kFailureText)) return;
+    if (!gx::call_args(kWindowPrint, 0x800172ACu, 1, kFailureText)) return;
     g::pc(0x800172B4u);
     g::wr32(kLinkTimeout, 0);
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kLinkFailedBit));
@@ -100,9 +100,9 @@ GUEST_ROUTINE(80017250, 80017344) {
     if (!gx::call_args(kFadeDown, 0x800172E0u, 2, 0x02000000u, 10)) return;
     if (!gx::call_args(kDisplayBits, 0x800172ECu, 2, 1, 1)) return;
   }
-  if (!call0(kPlayerCounters, 0x800172F4u)) return;
+  if (!call0(kLocalCounters, 0x800172F4u)) return;
   if (!call0(kRecordDriver, 0x800172FCu)) return;
-  if (!call0(kRecordHooks, 0x80017304u)) return;
+  if (!call0(kHookCaller, 0x80017304u)) return;
   if (!call0(kRecordsUpdate, 0x8001730Cu)) return;
   if (!call0(kObjectPass, 0x80017314u)) return;
   if (!call0(kFrameEnd3d, 0x8001731Cu)) return;

@@ -36,37 +36,37 @@ constexpr u16 kHoldFrames = 240;
 constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 
 // ---- routines of other parts ------------------------------------------------------------------------
-constexpr u32 kPlayRecordStart = 0x80012C1Cu;  // a0 = flag
-constexpr u32 kSeedRandom = 0x800D04F0u;
+using prog::kNewGameStart;
+using prog::kSeedRandom;
 using prog::kDisplayBits;         // (a0 != 0, a1 != 0)
 using prog::kRasterSplit;       // (line, split scroll)
 using prog::kBackdrop;
 using prog::kFadeDown;
 using prog::kClearPage;
 using prog::kSetTextMode;
-constexpr u32 kDisplayReset = 0x80012AF0u;
-constexpr u32 kLinkEventsClear = 0x800B3434u;
-constexpr u32 kAutoFireClose = 0x80013004u;
-constexpr u32 kCountersClear = 0x8001303Cu;
-constexpr u32 kSoundOn = 0x800B3EA0u;
-constexpr u32 kMessageSwitch = 0x800A9E00u;    // a0 = switch
-constexpr u32 kEmptyStart = 0x80014B90u;
-constexpr u32 kStatusReset = 0x800CF46Cu;
-constexpr u32 kPlayGlobals = 0x800A1914u;
+using prog::kDisplayReset;
+using prog::kLinkEventsClear;
+using prog::kAutoFireClose;
+using prog::kCountersClear;
+using prog::kSoundOn;
+using prog::kSetSendSwitch;
+using prog::kEmptyRoutine;
+using prog::kStatusReset;
+using prog::kPlayGlobals;
 using object_pool::kInit;
-constexpr u32 kGameStateClear = 0x800B5590u;
-constexpr u32 kLinkTrackReset = 0x800B2770u;
-constexpr u32 kShotWordsClear = 0x80027640u;
-constexpr u32 kCoinStepDisarm = 0x80015B74u;
-constexpr u32 kOpeningStart = 0x800C8C30u;     // a0 = variant
-constexpr u32 kOpeningStep = 0x800C8C40u;      // v0 < 0 failed, 0 go on, > 0 over
-constexpr u32 kLinkReceive = 0x800B2968u;
-constexpr u32 kLinkSend = 0x800B27A8u;
-constexpr u32 kPrint = 0x800CFDFCu;            // a0 = string, into the text window
-constexpr u32 kPlayerCounters = 0x80014CC0u;
-constexpr u32 kRecordDriver = 0x800A1AA8u;
-constexpr u32 kRecordHooks = 0x800A1CC8u;
-constexpr u32 kRecordsUpdate = 0x80014994u;
+using prog::kResetGameState;
+using prog::kLinkTrackReset;
+using prog::kCountersReset;
+using prog::kCoinDisarm;
+using prog::kReqStart;
+using prog::kReqStep;
+using prog::kLinkReceive;
+using prog::kLinkSend;
+using prog::kWindowPrint;
+using prog::kLocalCounters;
+using prog::kRecordDriver;
+using prog::kHookCaller;
+using prog::kRecordsUpdate;
 using object_pool::kObjectPass;
 using prog::kFrameEnd3d;
 

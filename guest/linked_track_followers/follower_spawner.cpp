@@ -59,6 +59,6 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   else if (h > 0x8FFFu) id = 0x1AC;
   else id = 0x1AA;
   g::charge(10);
-  if (!gx::call4(kTrackById, 0x800EFF98u, id, 1, g::r(g::S2) + FOL_TRACK, fr.sp() + kScratch)) return;
+  if (!gx::call4(kOpenById, 0x800EFF98u, id, 1, g::r(g::S2) + FOL_TRACK, fr.sp() + kScratch)) return;
   leave();
 }

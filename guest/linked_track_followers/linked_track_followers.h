@@ -4,6 +4,8 @@
 // and the routines of other topics it uses.
 #pragma once
 #include "guest/spinning_parts/spinning_parts.h"
+#include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace linked_track_followers {
 
@@ -59,10 +61,10 @@ constexpr u32 kRow3Length = 0x802C1C70u;   // Kr3
 constexpr u32 kRow2Length = 0x802C1C74u;   // Kr2
 
 using prog::kPause;
-constexpr u32 kTrackEval = prog::kTrackEval;     // (frame, state, &offset words, &angle halfwords)
-constexpr u32 kTrackById = 0x80034A8Cu;          // (id, entry, state, &frame count halfword)
-constexpr u32 kDraw = prog::kModelPacket;        // (model, &position, &matrix)
-constexpr u32 kAlloc = object_pool::kAlloc;      // v0 = index or negative
-constexpr u32 kWindowHex = 0x800CFF4Cu;          // (value, digits): hex digits into the text window
+using prog::kTrackEval;
+using prog::kOpenById;
+using prog::kModelPacket;
+using object_pool::kAlloc;
+using prog::kWindowHex;
 
 }  // namespace linked_track_followers

@@ -148,7 +148,7 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
     blend(rec, n);
     drawn = rec + FOL_BLEND_MATRIX;
   }
-  if (!gx::call4(kDraw, 0x800EFDC0u, u32(s32(g::rds16(rec + FOL_MODEL))), rec + FOL_POS, drawn)) return;
+  if (!gx::call4(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + FOL_MODEL))), rec + FOL_POS, drawn)) return;
   if (g::rds16(kPause) == 0) g::wr16(rec + FOL_FRAME, u16(g::rd16(rec + FOL_FRAME) + 1));
   g::charge(6);
   leave();

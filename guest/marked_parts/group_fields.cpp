@@ -11,15 +11,15 @@ namespace {
 // a1 = the base of the module's state.
 void set_group_field(u32 start, u32 shift) {
   g::pc(start + 8);
-  g::r(g::A1, kVariantBytes);
-  g::r(g::A0, g::rd32(kVariantBytes + 16));
+  g::r(g::A1, kGameState);
+  g::r(g::A0, g::rd32(kGameState + 16));
   const u32 field = ((g::r(g::A0) >> shift) & 3u) | 1u;
   g::r(g::V0, field << shift);
   g::r(g::V1, ~(3u << shift));
   g::r(g::A0, (g::r(g::A0) & g::r(g::V1)) | g::r(g::V0));
   g::charge(11);
   g::pc(start + 0x30);
-  g::wr32(kVariantBytes + 16, g::r(g::A0));  // the return's delay slot
+  g::wr32(kGameState + 16, g::r(g::A0));  // the return's delay slot
   g::ret();
 }
 

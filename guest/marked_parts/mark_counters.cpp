@@ -9,7 +9,7 @@ namespace {
 
 void count_group(u32 start, u32 group) {
   g::pc(start);
-  const u32 word = g::rd32(kStateWord) & group_mask(group);
+  const u32 word = g::rd32(kStateFields) & group_mask(group);
   g::r(g::V0, word);
   g::charge(5);
   u32 count = 32;

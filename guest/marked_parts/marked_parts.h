@@ -13,9 +13,9 @@ using g::fr;
 using g::fs;
 
 // ---- the module's shared state -------------------------------------------------------------
-constexpr u32 kVariantBytes = 0x802F4000u;  // sixteen u8: bit n = part n of variant k marked
-constexpr u32 kStateWord = 0x802F4010u;     // u32: group fields in bits 20-27, others' fields below
-inline u32 variant_byte(u32 k) { return kVariantBytes + k; }
+using prog::kGameState;
+using prog::kStateFields;
+inline u32 variant_byte(u32 k) { return kGameState + k; }
 // The two-bit field of group g (variants 4g .. 4g + 3): bits 26-27, 24-25, 22-23, 20-21.
 inline u32 group_shift(u32 g) { return 26u - 2u * g; }
 inline u32 group_mask(u32 g) { return 3u << group_shift(g); }
@@ -53,10 +53,10 @@ constexpr u32 kFieldSetters[4] = {0x800FA7A0u, 0x800FA7D4u, 0x800FA808u, 0x800FA
 constexpr u32 kMarkCounters[4] = {0x800FAAC8u, 0x800FABA0u, 0x800FAC78u, 0x800FAD50u};
 
 // ---- part points and the effect records left at them ---------------------------------------
-constexpr u32 kPartPointTable = 0x8015BF6Cu;  // 12 bytes per model from 128; word +4: its part point list
+using prog::kPartPointTable;
 constexpr u32 kPointEntrySize = 28;           // key byte (0xFF ends), then triples A, B, C of 24-bit values
-constexpr u32 kUnpack = 0x8007DB24u;          // (&nine packed bytes, &three words)
-constexpr u32 kEffectHandler = 0x80085B34u;   // the attached effect record's routine
+using prog::kUnpackVector;
+using prog::kFollower;
 constexpr u32 kEffectParams = 0x8014E4E8u;    // its parameter record
 constexpr u32 kEffectSound = 0xFC;
 constexpr u32 kEffectKind = 5;

@@ -21,9 +21,9 @@ u32 find_part_point(u32 list, u32 part) {
 }
 
 bool unpack_point(u32 entry, u32 a, u32 b, u32 c, u32 site, s32 p[3]) {
-  if (!gx::call2(kUnpack, site, entry + 1, a)) return false;
-  if (!gx::call2(kUnpack, site + 12, entry + 10, b)) return false;
-  if (!gx::call2(kUnpack, site + 24, entry + 19, c)) return false;
+  if (!gx::call2(kUnpackVector, site, entry + 1, a)) return false;
+  if (!gx::call2(kUnpackVector, site + 12, entry + 10, b)) return false;
+  if (!gx::call2(kUnpackVector, site + 24, entry + 19, c)) return false;
   for (u32 j = 0; j < 3; ++j) {
     const s32 sum = s32(g::rd32(b + 4 * j) + g::rd32(c + 4 * j));
     const s32 half = s32(u32(sum) + (u32(sum) >> 31)) >> 1;
@@ -41,7 +41,7 @@ void init_effect(u32 rec, u32 index, u16 parent, const s32 p[3], u32 matrix) {
   g::wr16(rec + 18, 0);
   g::wr16(rec + 16, 0);
   g::wr16(rec + 14, 0);
-  g::wr32(rec + object_pool::REC_HANDLER, kEffectHandler);
+  g::wr32(rec + object_pool::REC_HANDLER, kFollower);
   g::wr16(rec + EFF_PARENT, parent);
   g::wr16(rec + EFF_FRAME, 0);
   g::wr32(rec + EFF_PARAMS, kEffectParams);

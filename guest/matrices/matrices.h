@@ -11,18 +11,18 @@ namespace matrices {
 
 // ---- routines ------------------------------------------------------------------------------
 using prog::kMatrixProduct;          // (B, A, P): P := A x B
-constexpr u32 kRowTimes = 0x8008F23Cu;        // (M, v, w): w := v x M, 32-bit sums
-constexpr u32 kRowTimesFull = 0x8008F2E8u;    // (M, v, w): w := v x M, full precision
+using prog::kRowTimes;
+using prog::kRowTimesFull;
 using prog::kPointTransform;       // (M, v, t, w): w := v x M + t
 constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
-constexpr u32 kAdjugate = 0x8008F59Cu;        // (M, D): D := adjugate of M / 16384
+using prog::kAdjugate;
 using prog::kRotXYZ;
-constexpr u32 kRotXZY = 0x8008F8F4u;
+using prog::kRotXZY;
 using prog::kRotYXZ;
 constexpr u32 kRotYZX = 0x8008FBECu;
 using prog::kAngleMatrix;
 constexpr u32 kRotZYX = 0x8008FEDCu;
-constexpr u32 kSelectedRotation = 0x80090058u;  // the builder that kBuilderIndex picks
+using prog::kSelectedRotation;
 using prog::kRotationSelect;     // a0 -> kBuilderIndex
 
 // ---- data ----------------------------------------------------------------------------------

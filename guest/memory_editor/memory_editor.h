@@ -31,7 +31,7 @@ constexpr u32 kTitle = 0x802C32B0u;
 constexpr u32 kHelp = 0x802C32BCu;
 
 // ---- behaviour -------------------------------------------------------------------------------
-constexpr u32 kStartAddress = 0xA6000000u;  // the backup RAM
+using prog::kStartAddress;
 constexpr s32 kStartCursor = 7;
 constexpr s32 kFirstValueDigit = 8, kCursorEnd = 12, kLastDigit = 11;
 constexpr s32 kEditorMode = 44;  // top-level mode of the screen's per-frame routine

@@ -101,10 +101,10 @@ GUEST_ROUTINE(801154D8, 8011551C) {
   gx::frame fr(24, 16);
   g::charge(2);
   if (!g::call(kK7b3Init, 0x801154E0u)) return;        // K7B3 initialisation
-  if (!g::call(kK7b3BankLow, 0x801154E8u)) return;     // bank register := its bit 2
-  if (!g::call(kBlankEnd, 0x801154F0u)) return;        // end of a vertical blank
+  if (!g::call(kBankMode0, 0x801154E8u)) return;     // bank register := its bit 2
+  if (!g::call(kWaitBlankEnd, 0x801154F0u)) return;        // end of a vertical blank
   for (;;) {
-    if (!g::call(kLineValue, 0x801154F8u)) return;     // line << 1 | in vblank
+    if (!g::call(kStableLine, 0x801154F8u)) return;     // line << 1 | in vblank
     g::pc(0x80115500u);
     g::charge(4);
     if ((g::r(g::V0) & 0xFFFFu) >= 20u) break;
@@ -121,7 +121,7 @@ GUEST_ROUTINE(801154D8, 8011551C) {
 GUEST_ROUTINE(80115520, 8011553C) {
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!g::call(kK7b3BankHigh, 0x80115528u)) return;
+  if (!g::call(kBankMode2, 0x80115528u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

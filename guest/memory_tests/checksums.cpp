@@ -175,18 +175,18 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
   }
 
   g::charge(4);
-  if (!call_with5(kPrintHex, 0x80116DD0u, 6, 7, 0, g::rd32(kAreaStart), 8)) return;
+  if (!call_with5(kPrintHexN, 0x80116DD0u, 6, 7, 0, g::rd32(kAreaStart), 8)) return;
   g::charge(5);
-  if (!call_with5(kPrintHex, 0x80116DF0u, 26, 7, 0, g::rd32(kAreaLength), 8)) return;
+  if (!call_with5(kPrintHexN, 0x80116DF0u, 26, 7, 0, g::rd32(kAreaLength), 8)) return;
   g::pc(0x80116DF8u);
   const digit d = selected(g::rds32(kDigitCursor));
   const u32 value = g::rd32(d.field) >> (u32(4 * d.k) & 31u);
   g::charge(16);
-  if (!call_with5(kPrintHex, 0x80116E80u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
+  if (!call_with5(kPrintHexN, 0x80116E80u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
   g::charge(5);
-  if (!call_with5(kPrintHex, 0x80116EA4u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
+  if (!call_with5(kPrintHexN, 0x80116EA4u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
   g::charge(5);
-  if (!call_with5(kPrintHex, 0x80116EC8u, 18, 12, 0, g::rd16(kByteSum), 4)) return;
+  if (!call_with5(kPrintHexN, 0x80116EC8u, 18, 12, 0, g::rd16(kByteSum), 4)) return;
   g::charge(4);
   fr.pop();
   g::ret();

@@ -119,9 +119,9 @@ GUEST_ROUTINE(801191E0, 80119348) {
   if (failed) {
     g::charge(4);
     if (!print(0x801192E4u, 11, 29, 0, kCheckPrompt)) return;
-    if (!g::call(kWaitKey, 0x801192ECu)) return;  // a newly pressed player-1 input
+    if (!g::call(kWaitPress, 0x801192ECu)) return;  // a newly pressed player-1 input
   }
-  if (!g::call(kClearPage, 0x801192F4u)) return;
+  if (!g::call(kClearText, 0x801192F4u)) return;
   g::charge(12);
   fr.pop();
   g::ret();
@@ -191,12 +191,12 @@ GUEST_ROUTINE(8011942C, 80119650) {
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0);
   g::charge(6);
-  if (!call_with(kMessagePlace, 0x80119450u, 3, 27, ATTR_MARK)) return;
+  if (!call_with(kMsgPlace, 0x80119450u, 3, 27, ATTR_MARK)) return;
   g::charge(1);
-  if (!call_with(kMessageSelect, 0x80119458u, 0)) return;
-  if (!g::call(kMessageShow, 0x80119460u)) return;
+  if (!call_with(kMsgSelect, 0x80119458u, 0)) return;
+  if (!g::call(kMsgShow, 0x80119460u)) return;
   g::charge(4);
-  if (!call_with(kBarLine, 0x80119474u, 4, 27, 32, 0)) return;
+  if (!call_with(kPieceLine, 0x80119474u, 4, 27, 32, 0)) return;
   g::pc(0x8011947Cu);
   const u32 mask = cause_mask(n);
   g::charge(8);
@@ -221,7 +221,7 @@ GUEST_ROUTINE(8011942C, 80119650) {
     if (dropped) {
       g::charge(6);
       if (!print(0x801195A4u, 4, 27, 0, kDroppedText)) return;
-      if (!g::call(kMessageHide, 0x801195ACu)) return;
+      if (!g::call(kMsgHide, 0x801195ACu)) return;
       g::r(g::V0, 1);
       g::charge(7);
       fr.pop();
@@ -229,12 +229,12 @@ GUEST_ROUTINE(8011942C, 80119650) {
       return;
     }
     g::charge(15);
-    if (!call_with(kMessagePlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
+    if (!call_with(kMsgPlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
     g::charge(10);
     if (r + 1 > kCheckBound) break;
   }
   g::charge(1);
-  if (!call_with(kMessageSelect, 0x80119620u, 1)) return;
+  if (!call_with(kMsgSelect, 0x80119620u, 1)) return;
   g::r(g::V0, 0);
   g::charge(7);
   fr.pop();
@@ -289,11 +289,11 @@ GUEST_ROUTINE(801196C4, 801196D8) {
 // K3P7: command 0x4F02 and its two parameter words on the programmed port.
 GUEST_ROUTINE(801196DC, 801196F8) {
   g::pc(0x801196E4u);
-  gx::io_wr16(kK3p7Port, 0x4F02u);
+  gx::io_wr16(kK4f6Status, 0x4F02u);
   g::pc(0x801196ECu);
-  gx::io_wr16(kK3p7Port, 1);
+  gx::io_wr16(kK4f6Status, 1);
   g::pc(0x801196F0u);
-  gx::io_wr16(kK3p7Port, 1);
+  gx::io_wr16(kK4f6Status, 1);
   g::charge(8);
   g::ret();
 }
@@ -376,11 +376,11 @@ GUEST_ROUTINE(8011980C, 8011986C) {
   const bool pass = count <= kCheckBound;
   if (!pass) {
     g::charge(3);
-    if (!call_with(kPrint, 0x80119834u, g::r(g::A1), g::r(g::A2), ATTR_FAIL, kCheckFailMark)) return;
+    if (!call_with(kPrintString, 0x80119834u, g::r(g::A1), g::r(g::A2), ATTR_FAIL, kCheckFailMark)) return;
     g::r(g::V0, 0);
   } else {
     g::charge(3);
-    if (!call_with(kPrint, 0x80119850u, g::r(g::A1), g::r(g::A2), ATTR_PASS, kCheckPassMark)) return;
+    if (!call_with(kPrintString, 0x80119850u, g::r(g::A1), g::r(g::A2), ATTR_PASS, kCheckPassMark)) return;
     g::r(g::V0, 1);
   }
   g::charge(4);

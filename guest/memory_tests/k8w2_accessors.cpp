@@ -21,7 +21,7 @@ void modify(u32 reg, u32 and_mask, u32 or_bits, u32 at) {
 // Address-high register := a fixed value.
 void load_high(u32 value, u32 at, s32 own) {
   g::pc(at);
-  gx::io_wr16(kK8w2High, value);
+  gx::io_wr16(kK8w2AddressHigh, value);
   g::charge(own);
   g::ret();
 }
@@ -31,20 +31,20 @@ void load_high(u32 value, u32 at, s32 own) {
 void set_address(u32 address, u32 at) {
   address &= 0x000FFFFFu;
   g::pc(at);
-  gx::io_wr16(kK8w2Low, address & 0xFFFFu);
+  gx::io_wr16(kK8w2AddrLow, address & 0xFFFFu);
   g::pc(at + 12);
-  const u32 high = gx::io_rd16(kK8w2High);
+  const u32 high = gx::io_rd16(kK8w2AddressHigh);
   g::pc(at + 24);
-  gx::io_wr16(kK8w2High, (high & 0xFFF0u) | (address >> 16));
+  gx::io_wr16(kK8w2AddressHigh, (high & 0xFFF0u) | (address >> 16));
   g::charge(9);
 }
 
 }  // namespace
 
-GUEST_ROUTINE(80119870, 80119888) { modify(kK8w2High, 0x7FFFu, 0, 0x80119874u); }
-GUEST_ROUTINE(8011988C, 801198A4) { modify(kK8w2High, 0xFFFFu, 0x8000u, 0x80119890u); }
-GUEST_ROUTINE(801198A8, 801198C0) { modify(kK8w2High, 0xBFFFu, 0, 0x801198ACu); }
-GUEST_ROUTINE(801198C4, 801198DC) { modify(kK8w2High, 0xFFFFu, 0x4000u, 0x801198C8u); }
+GUEST_ROUTINE(80119870, 80119888) { modify(kK8w2AddressHigh, 0x7FFFu, 0, 0x80119874u); }
+GUEST_ROUTINE(8011988C, 801198A4) { modify(kK8w2AddressHigh, 0xFFFFu, 0x8000u, 0x80119890u); }
+GUEST_ROUTINE(801198A8, 801198C0) { modify(kK8w2AddressHigh, 0xBFFFu, 0, 0x801198ACu); }
+GUEST_ROUTINE(801198C4, 801198DC) { modify(kK8w2AddressHigh, 0xFFFFu, 0x4000u, 0x801198C8u); }
 
 GUEST_ROUTINE(801198E0, 801198EC) { load_high(0x0000u, 0x801198E4u, 2); }
 GUEST_ROUTINE(801198F0, 80119900) { load_high(0x0100u, 0x801198F8u, 3); }

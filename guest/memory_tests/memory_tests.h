@@ -12,9 +12,9 @@ namespace memory_tests {
 
 // ---- memory-test items -----------------------------------------------------------------------------
 constexpr u32 kItemCount = 17;
-constexpr u32 kItems = 0x802BE150u;  // 20-byte records
+using prog::kTestItems;
 enum : u32 { ITEM_BASE = 0, ITEM_SIZE = 4, ITEM_WIDTH = 8, ITEM_STEP = 12, ITEM_ACCESS = 16, ITEM_BYTES = 20 };
-inline u32 item(u32 i) { return kItems + ITEM_BYTES * i; }
+inline u32 item(u32 i) { return kTestItems + ITEM_BYTES * i; }
 // An item's access record: four routine addresses.
 enum : u32 { ACCESS_BEGIN = 0, ACCESS_READ = 4, ACCESS_WRITE = 8, ACCESS_END = 12 };
 
@@ -26,10 +26,10 @@ inline u32 result_or(u32 i) {
   return g::rd16(result(i) + RESULT_ONES) | g::rd16(result(i) + RESULT_ZEROS) | g::rd32(result(i) + RESULT_ADDRESS);
 }
 
-constexpr u32 kNames = 0x802BE2A4u;     // 8-byte records: name, second string
-constexpr u32 kNameEnds = 0x802BE32Cu;  // word per item: column before the second string
-inline u32 name_word(u32 i) { return kNames + 8 * i; }
-inline u32 second_word(u32 i) { return kNames + 8 * i + 4; }
+using prog::kItemNames;
+using prog::kItemNameEnds;
+inline u32 name_word(u32 i) { return kItemNames + 8 * i; }
+inline u32 second_word(u32 i) { return kItemNames + 8 * i + 4; }
 
 // The first failure of item 8's full pattern test.
 constexpr u32 kItem8Failed = 0x802BE370u;    // s32
@@ -84,38 +84,37 @@ constexpr s32 kCheckBound = 0x7FFFF; // last iteration of the verify and wait lo
 
 // ---- inputs and the text page --------------------------------------------------------------------
 using prog::kP1Pressed;  // word: player-1 bits newly set at the last input read
-constexpr u32 kTextPage = text_layer::kPage;    // 128 bytes a row
+using prog::kTilemap;
 enum : u32 { ATTR_PASS = 0x4000, ATTR_FAIL = 0x2000, ATTR_MARK = 0x8000 };
 
 // ---- chip registers --------------------------------------------------------------------------------
-constexpr u32 kK4f6Status = 0xA2000000u;
-constexpr u32 kK4f6Address = 0xA2000002u;
-constexpr u32 kK4f6Flag = 0xA2000006u;
-constexpr u32 kK4f6Data = 0xA2000008u;
+using prog::kK4f6Status;
+using prog::kK4f6Address;
+using prog::kK4f6Flag;
+using prog::kK4f6Data;
 constexpr u32 kK4f6Idle = 0x008Eu;      // the status with the flag clear
-constexpr u32 kK3p7Port = 0xA2000000u;  // written: one K3P7 command word
-constexpr u32 kK3p7Unclaimed = text_layer::kSplitFlag;
-constexpr u32 kK3p7CounterReset = 0xA1000060u;
-constexpr u32 kK8w2Data = 0xAC400000u;
-constexpr u32 kK8w2Control = 0xAC400002u;
-constexpr u32 kK8w2High = 0xAC400004u;
-constexpr u32 kK8w2Low = 0xAC400006u;
+using prog::kK3p7Unclaimed;
+using prog::kK3p7CounterReset;
+using prog::kK8w2Data;
+using prog::kK8w2Control;
+using prog::kK8w2AddressHigh;
+using prog::kK8w2AddrLow;
 using prog::kDipSwitches;
 
 // ---- routines of this topic -------------------------------------------------------------------------
-constexpr u32 kScreen = 0x801146D0u;      // the memory-test screen
+using prog::kMemoryTestScreen;
 constexpr u32 kScreenList = 0x8011474Cu;  // its list display: (-1 | item | 17)
-constexpr u32 kSecondPass = 0x8011537Cu;
-constexpr u32 kItem8Test = 0x801153DCu;
+using prog::kSecondPass;
+using prog::kItem8Test;
 constexpr u32 kEngine = 0x80115580u;      // (item): failures found
 constexpr u32 kSecondItem = 0x80115978u;  // (item, name row)
 constexpr u32 kNextRow = 0x80115E0Cu;     // (row, item): name row of the next item
 constexpr u32 kErrorLine = 0x80115E50u;   // (row, address, expected, found)
 constexpr u32 kItem8Full = 0x80115F28u;
 constexpr u32 kPageBreak = 0x80116AACu;   // empty
-constexpr u32 kHalfwordSum = 0x80116AC0u;
+using prog::kHalfwordSum;
 constexpr u32 kByteSumRoutine = 0x80116AE8u;
-constexpr u32 kInterruptCheck = 0x801191E0u;
+using prog::kInterruptCheck;
 constexpr u32 kClearSource = 0x8011934Cu;
 constexpr u32 kVerifySource = 0x8011942Cu;
 constexpr u32 kRaiseSource = 0x80119654u;
@@ -125,25 +124,25 @@ constexpr u32 kK8w2FlagSet = 0x8011988Cu;    // address-high |= 0x8000
 constexpr u32 kK8w2FlagClear = 0x80119870u;  // address-high &= 0x7FFF
 
 // ---- routines of other topics ---------------------------------------------------------------------
-constexpr u32 kK7b3Init = 0x80025610u;       // K7B3 initialisation
-constexpr u32 kK7b3BankLow = 0x800256A0u;    // bank register := its bit 2
-constexpr u32 kK7b3BankHigh = 0x80025704u;   // bank register := its bit 2 | 2
-constexpr u32 kBlankEnd = 0x80025BE8u;       // waits for the end of a vertical blank
-constexpr u32 kLineValue = 0x80025C54u;      // K2R8 position: line << 1 | in-vblank
-constexpr u32 kWaitKey = 0x801101D0u;        // waits for a newly pressed player-1 input
-constexpr u32 kMessageShow = 0x80110AA4u;
-constexpr u32 kMessageHide = 0x80110AC0u;
-constexpr u32 kMessageShown = 0x80110B24u;   // v0 = 1 while shown
-constexpr u32 kMessageSelect = 0x80110B34u;  // a0 = message number
-constexpr u32 kMessagePlace = 0x80110B5Cu;   // (column, row, attribute)
-constexpr u32 kBarLine = 0x80111030u;        // (column, row, count, direction)
-constexpr u32 kReadInputs = 0x80113204u;
-constexpr u32 kClearPage = 0x801136B0u;
-constexpr u32 kPrint = 0x80113804u;          // (column, row, attribute, string)
-constexpr u32 kPrintRecords = 0x80113844u;   // (count, records)
-constexpr u32 kPrintHex4 = 0x8011397Cu;      // (column, row, attribute, value)
-constexpr u32 kPrintHex = 0x80113A88u;       // (column, row, attribute, value), fifth: digits
-constexpr u32 kPrintDec = 0x80113AD4u;       // (column, row, attribute, value), fifth: digits
+using prog::kK7b3Init;
+using prog::kBankMode0;
+using prog::kBankMode2;
+using prog::kWaitBlankEnd;
+using prog::kStableLine;
+using prog::kWaitPress;
+using prog::kMsgShow;
+using prog::kMsgHide;
+using prog::kMsgQuery;
+using prog::kMsgSelect;
+using prog::kMsgPlace;
+using prog::kPieceLine;
+using prog::kReadInputs;
+using prog::kClearText;
+using prog::kPrintString;
+using prog::kPrintRecords;
+using prog::kPrintHex4;
+using prog::kPrintHexN;
+using prog::kPrintDecN;
 
 // ---- helpers -----------------------------------------------------------------------------------------
 // A call with a0-a3 set; the moves of the arguments are charged by the
@@ -168,7 +167,7 @@ constexpr u32 kPrintDec = 0x80113AD4u;       // (column, row, attribute, value),
   return g::call_ptr(routine);
 }
 [[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 attr, u32 text) {
-  return call_with(kPrint, site, u32(col), u32(row), attr, text);
+  return call_with(kPrintString, site, u32(col), u32(row), attr, text);
 }
 
 using gx::delay_loop;
@@ -193,13 +192,13 @@ struct gate_sites {
   u32 first, blank, again;
 };
 [[nodiscard]] inline bool raster_gate(const gate_sites& at) {
-  if (!g::call(kLineValue, at.first)) return false;
+  if (!g::call(kStableLine, at.first)) return false;
   g::charge(3);
   if ((g::r(g::V0) & 0xFFFFu) < 520u) return true;
-  if (!g::call(kBlankEnd, at.blank)) return false;
+  if (!g::call(kWaitBlankEnd, at.blank)) return false;
   g::charge(1);
   for (;;) {
-    if (!g::call(kLineValue, at.again)) return false;
+    if (!g::call(kStableLine, at.again)) return false;
     g::charge(3);
     if ((g::r(g::V0) & 0xFFFFu) >= 20u) return true;
     g::loop(1);

@@ -59,7 +59,7 @@ GUEST_ROUTINE(80115978, 80115E08) {
 
   if (!print(0x80115A20u, 1, s, 0, g::rd32(name_word(i)))) return;
   g::charge(6);
-  if (!print(0x80115A40u, g::rds32(kNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
+  if (!print(0x80115A40u, g::rds32(kItemNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
   g::charge(4);
   if (!print(0x80115A54u, 3, r, ATTR_MARK, kTestingMark)) return;
 
@@ -80,13 +80,13 @@ GUEST_ROUTINE(80115978, 80115E08) {
     g::pc(0x80115AA0u);
     g::charge(3);
     if (g::rd32(kItem8Failed) != 0) {
-      if (!call_with(kMessageSelect, 0x80115AACu, 1)) return;
+      if (!call_with(kMsgSelect, 0x80115AACu, 1)) return;
       g::pc(0x80115AB4u);
       g::charge(6);
       if (!call_with(kErrorLine, 0x80115AC8u, u32(r), g::rd32(kItem8Address), g::rd16(kItem8Expected),
                      g::rd16(kItem8Found)))
         return;
-      if (!call_with(kMessageSelect, 0x80115AD0u, 0)) return;
+      if (!call_with(kMsgSelect, 0x80115AD0u, 0)) return;
     } else {
       g::charge(3);
       if (!print(0x80115AE8u, 3, r, ATTR_PASS, kItem8Clean)) return;
@@ -102,13 +102,13 @@ GUEST_ROUTINE(80115978, 80115E08) {
   g::charge(8);
   g::pc(0x80115B40u);
   if (!g::call_ptr(begin)) return;
-  if (!g::call(kMessageShow, 0x80115B48u)) return;
+  if (!g::call(kMsgShow, 0x80115B48u)) return;
   g::charge(3);
-  if (!call_with(kMessagePlace, 0x80115B58u, 4, kBarRow, ATTR_MARK)) return;
+  if (!call_with(kMsgPlace, 0x80115B58u, 4, kBarRow, ATTR_MARK)) return;
   g::charge(1);
-  if (!call_with(kMessageSelect, 0x80115B60u, 0)) return;
+  if (!call_with(kMsgSelect, 0x80115B60u, 0)) return;
   g::charge(4);
-  if (!call_with(kBarLine, 0x80115B74u, 4, kBarRow, 32, 0)) return;
+  if (!call_with(kPieceLine, 0x80115B74u, 4, kBarRow, 32, 0)) return;
 
   const gate_sites gate{0x80115BA0u, 0x80115BB8u, 0x80115BC0u};
   const gate_sites regate{0x80115CA0u, 0x80115CB8u, 0x80115CC0u};
@@ -135,11 +135,11 @@ GUEST_ROUTINE(80115978, 80115E08) {
         if ((p & mask) == ((v & mask) & 0xFFFFu)) continue;
 
         g::charge(1);
-        if (!call_with(kMessageSelect, 0x80115C2Cu, 1)) return;
+        if (!call_with(kMsgSelect, 0x80115C2Cu, 1)) return;
         g::charge(5);
         if (!call_with(kErrorLine, 0x80115C48u, u32(r), address, p & mask, (v & mask) & 0xFFFFu)) return;
         g::charge(1);
-        if (!call_with(kMessageSelect, 0x80115C50u, 0)) return;
+        if (!call_with(kMsgSelect, 0x80115C50u, 0)) return;
         g::pc(0x80115C58u);
         g::wr32(sp + ERROR_WORD, 1);
         g::charge(4);
@@ -162,14 +162,14 @@ GUEST_ROUTINE(80115978, 80115E08) {
     }
     // End of a block: the marker one column further every two blocks.
     g::charge(4);
-    if (!call_with(kMessagePlace, 0x80115D2Cu, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
+    if (!call_with(kMsgPlace, 0x80115D2Cu, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
     --blocks;
     g::charge(2);
     if (blocks <= 0) break;
     g::loop(1);
   }
 
-  if (!g::call(kMessageHide, 0x80115D48u)) return;
+  if (!g::call(kMsgHide, 0x80115D48u)) return;
   g::pc(0x80115D50u);
   g::charge(3);
   if (g::rd32(sp + ERROR_WORD) == 1) {
@@ -196,11 +196,11 @@ GUEST_ROUTINE(80115E50, 80115F24) {
   g::charge(10);
   if (!print(0x80115E80u, 3, row, ATTR_FAIL, kErrorLabel)) return;
   g::charge(4);
-  if (!call_with5(kPrintHex, 0x80115E9Cu, 11, u32(row), 0, address, 8)) return;
+  if (!call_with5(kPrintHexN, 0x80115E9Cu, 11, u32(row), 0, address, 8)) return;
   g::charge(5);
-  if (!call_with5(kPrintHex, 0x80115EB8u, 22, u32(row), 0, expected & 0xFFFFu, 4)) return;
+  if (!call_with5(kPrintHexN, 0x80115EB8u, 22, u32(row), 0, expected & 0xFFFFu, 4)) return;
   g::charge(5);
-  if (!call_with5(kPrintHex, 0x80115ED4u, 29, u32(row), 0, found & 0xFFFFu, 4)) return;
+  if (!call_with5(kPrintHexN, 0x80115ED4u, 29, u32(row), 0, found & 0xFFFFu, 4)) return;
   for (;;) {
     g::charge(1);
     delay_loop(10000, 2);
@@ -225,7 +225,7 @@ GUEST_ROUTINE(80115E0C, 80115E4C) {
   g::charge(6);
   if (row >= 24 || item_done == 9) {
     if (!g::call(kPageBreak, 0x80115E2Cu)) return;  // empty
-    if (!g::call(kClearPage, 0x80115E34u)) return;
+    if (!g::call(kClearText, 0x80115E34u)) return;
     row = 3;
     g::charge(1);
   }

@@ -194,7 +194,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     g::pc(0x80115178u);
     g::wr32(kPageErrors, 0);
     g::charge(3);
-    if (!g::call(kClearPage, 0x80115180u)) return;
+    if (!g::call(kClearText, 0x80115180u)) return;
     g::charge(2);
     if (!call_with(kPrintRecords, 0x8011518Cu, 17, sp + PAGE2)) return;
   }

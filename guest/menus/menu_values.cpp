@@ -199,7 +199,7 @@ GUEST_ROUTINE(8002FC50, 8002FCE8) {
   g::pc(0x8002FC54u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   g::charge(5);
-  if (!g::call(kSaveRecord, 0x8002FC68u)) return;
+  if (!g::call(kRecordSave, 0x8002FC68u)) return;
   if (!g::call(kAlloc, 0x8002FC70u)) return;
   g::pc(0x8002FC78u);
   const s32 index = g::rs(g::V0);

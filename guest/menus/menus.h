@@ -70,10 +70,10 @@ constexpr u32 kMessageFrames = 40;
 constexpr u32 kMessageColumnOffset = 5;
 
 // ---- routines of this topic ---------------------------------------------------------------------------
-constexpr u32 kFullDraw = 0x8002FD70u;     // (column, row, width, count), fifth: table
-constexpr u32 kClearRect = 0x8002FE74u;    // (column, row, width, height)
+using prog::kFullDraw;
+using prog::kClearRect;
 constexpr u32 kBlinkChoice = 0x8002FF0Cu;  // (phase-B value, phase-A value)
-constexpr u32 kCursorUpdate = 0x8002FF38u; // (column, row, -, count), table, step, activate, value step
+using prog::kCursorUpdate;
 constexpr u32 kRingA = 0x8002F6D8u;
 constexpr u32 kToggle = 0x8002F7B4u;
 constexpr u32 kRingB = 0x8002F844u;
@@ -89,7 +89,7 @@ using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintHex;
 using prog::kBackdrop;
-constexpr u32 kSaveRecord = 0x8002AF54u;   // the persistent record to backup RAM
+using prog::kRecordSave;
 using object_pool::kAlloc;
 using prog::kDepthFade;   // (curve, entries, colour, frames)
 

@@ -87,18 +87,18 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
       [] {
         blank_end(0x8008CDBCu);
         g::pc(0x8008CDE4u);
-        gx::io_wr16(kK8w2AddrHigh, 0x8000);
+        gx::io_wr16(kK8w2AddressHigh, 0x8000);
         g::pc(0x8008CDECu);
         gx::io_wr16(kK8w2AddrLow, 0);
         g::charge(4);
       },
       [] {
         g::pc(0x8008CFF4u);
-        gx::io_wr16(kK8w2AddrHigh, 0x0300);
+        gx::io_wr16(kK8w2AddressHigh, 0x0300);
         g::pc(0x8008CFFCu);
         gx::io_rd16(kK4f6Flag);
         g::pc(0x8008D004u);
-        gx::io_wr16(kK8w2Reg2, 0x8000);
+        gx::io_wr16(kK8w2Control, 0x8000);
         g::charge(6);
         blank_end(0x8008D00Cu);
       });
@@ -118,7 +118,7 @@ GUEST_ROUTINE(8008D040, 8008D260) {
         g::pc(0x8008D08Cu);
         gx::io_wr16(kK4f6Flag, 0);
         g::pc(0x8008D094u);
-        gx::io_wr16(kK4f6Addr, 0);
+        gx::io_wr16(kK4f6Address, 0);
         g::charge(4);
       },
       [] {

@@ -19,9 +19,9 @@ constexpr u32 kPointRun = 1280;
 GUEST_ROUTINE(8008C374, 8008C3D4) {
   gx::frame fr(24, 20);
   g::pc(0x8008C37Cu);
-  g::wr32(fr.sp() + 16, gx::io_rd16(kK7b3Half));
+  g::wr32(fr.sp() + 16, gx::io_rd16(kBankReadback));
   g::charge(4);
-  if (!g::call(kBankKeepBit2, 0x8008C384u)) return;
+  if (!g::call(kBankMode0, 0x8008C384u)) return;
   if (!g::call(kWaitBlankEnd, 0x8008C38Cu)) return;
   if (!g::call(kOpenDisplay, 0x8008C394u)) return;
   if (!g::call(kDisplayBlocks, 0x8008C39Cu)) return;
@@ -50,7 +50,7 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
       g::pc(site + 8);
       g::wr32(fr.sp() + kAddrSlot, g::r(g::V0));
       g::charge(1);
-      if (!gx::call3(kK7b3Read, site + 16, a, g::rd32(fr.sp() + kAddrSlot), kPointRun)) return;
+      if (!gx::call3(kPacedRead, site + 16, a, g::rd32(fr.sp() + kAddrSlot), kPointRun)) return;
       for (u32 i = 0; i < 320; ++i) {
         for (u32 k = 0; k < 4; ++k) g::wr16(b + 2 * (8 * i + 4 * half + k), g::rd16(a + 2 * (4 * i + k)));
         g::loop(14);

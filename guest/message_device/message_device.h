@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace message_device {
 
@@ -41,19 +42,19 @@ constexpr u32 kCommandTable = 0x80230D20u;     // six routine addresses
 constexpr u32 kCommands = 6;
 
 // ---- K7B3, K8W2, K4F6, K2R8 ------------------------------------------------------------------
-constexpr u32 kK7b3Bank = 0xAC000000u;
-constexpr u32 kK7b3Half = 0xAC000002u;
-constexpr u32 kK8w2Data = 0xAC400000u;
-constexpr u32 kK8w2Reg2 = 0xAC400002u;
-constexpr u32 kK8w2AddrHigh = 0xAC400004u;
-constexpr u32 kK8w2AddrLow = 0xAC400006u;
-constexpr u32 kK4f6Addr = 0xA2000002u;
-constexpr u32 kK4f6Flag = 0xA2000006u;
-constexpr u32 kK4f6Data = 0xA2000008u;
+using prog::kK7b3Bank;
+using prog::kBankReadback;
+using prog::kK8w2Data;
+using prog::kK8w2Control;
+using prog::kK8w2AddressHigh;
+using prog::kK8w2AddrLow;
+using prog::kK4f6Address;
+using prog::kK4f6Flag;
+using prog::kK4f6Data;
 using text_layer::kK2r8Status;
-constexpr u32 kBankKeepBit2 = 0x800256A0u;  // K7B3 bank register: bit 2 only
-constexpr u32 kWaitBlankEnd = 0x80025BE8u;  // until the end of a vertical blank
-constexpr u32 kK7b3Read = 0x80025948u;      // (destination, word address, halfwords)
+using prog::kBankMode0;
+using prog::kWaitBlankEnd;
+using prog::kPacedRead;
 constexpr u32 kDisplayReset = 0x80009F20u;
 
 // ---- steps the routines repeat inline --------------------------------------------------------

@@ -19,7 +19,7 @@ GUEST_ROUTINE(8001EBA4, 8001EC70) {
     g::ret();
     return;
   }
-  if (!g::call(kLinkCode, 0x8001EBD8u)) return;
+  if (!g::call(kAgreement, 0x8001EBD8u)) return;
   g::pc(0x8001EBE0u);
   u32 result = 0;
   g::charge(3);

@@ -28,15 +28,15 @@ GUEST_ROUTINE(8001F0B8, 8001F1D8) {
   if (side1) {
     if (!gx::call5(kFillTile, 0x8001F118u, 8, 20, kBlankTile, 14, 6)) return;
     g::pc(0x8001F120u);
-    const u32 e = g::rds32(kTextMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
+    const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
     if (!gx::call5(kTileBlock, 0x8001F150u, u32(16 - p), 20, e, 6, 6)) return;
   } else {
     if (!gx::call5(kFillTile, 0x8001F174u, 18, 20, kBlankTile, 14, 6)) return;
     g::pc(0x8001F17Cu);
-    const u32 e = g::rds32(kTextMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
+    const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
-    if (!gx::call5(kTileBlockMirror, 0x8001F1ACu, u32(18 + p), 20, e, 6, 6)) return;
+    if (!gx::call5(kTileBlockMirrored, 0x8001F1ACu, u32(18 + p), 20, e, 6, 6)) return;
   }
   g::charge(2);
   fr.pop();
@@ -48,7 +48,7 @@ GUEST_ROUTINE(8001F0B8, 8001F1D8) {
 GUEST_ROUTINE(8001F1DC, 8001F318) {
   gx::frame fr(24, 20);
   g::charge(1);
-  if (!g::call(kLinkCode, 0x8001F1E4u)) return;
+  if (!g::call(kAgreement, 0x8001F1E4u)) return;
   g::pc(0x8001F1ECu);
   const s32 code = g::rs(g::V0);
   g::charge(4);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
   g::pc(0x8001F204u);
   g::charge(3);
   if (g::rds32(kClosingCount) == kMusicStopAt) {
-    if (!g::call(kMusicStop, 0x8001F214u)) return;
+    if (!g::call(kMusicRelease, 0x8001F214u)) return;
   }
   g::pc(0x8001F21Cu);
   const s32 c = g::rds32(kClosingCount);

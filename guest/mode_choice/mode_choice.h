@@ -18,7 +18,7 @@ constexpr u32 kSecondsBlank = 0x8001F084u;
 constexpr u32 kClosingArrow = 0x8001F0B8u;
 constexpr u32 kClosingCountdown = 0x8001F1DCu;  // v0 = 0 wait, 1 restart, 2 over
 constexpr u32 kChoiceEntry = 0x8001F31Cu;
-constexpr u32 kChoiceFrame = 0x8001F384u;   // the choice screen's per-frame routine
+using prog::kChoiceFrame;
 
 // ---- hex word editor -----------------------------------------------------------------------
 constexpr u32 kEditWords = 0x802F4950u;     // 16 words
@@ -40,7 +40,7 @@ using prog::kSide;
 constexpr u32 kSyncFlag = 0x802CE950u;
 constexpr u32 kStepWord = 0x8033B200u;      // screen_sync_block + 16
 constexpr u32 kSubMode = 0x8033B20Cu;       // screen_sync_block + 28
-constexpr u32 kLinkCode = 0x80017350u;      // v0 = link-state code, 1 = not linked
+using prog::kAgreement;
 using prog::kClearPage;
 using prog::kPanelDraw;         // (column, row, kind)
 
@@ -52,17 +52,17 @@ constexpr u32 kPlainZ = 0x00FF8400u, kHighlightZ = 0x00FF8401u;
 
 // ---- closing stretch ----------------------------------------------------------------------------
 constexpr u32 kSequenceFrame = 0x802CE93Cu;  // s32
-constexpr u32 kTextMode = text_layer::kModeWord;
+using prog::kScreenMode;
 using prog::kClosingCount;      // s32
 using prog::kPause;
-constexpr u32 kMusicStop = 0x800A027Cu;
+using prog::kMusicRelease;
 constexpr s32 kMusicStopAt = -188;
 
 // ---- text layer ------------------------------------------------------------------------------
 using text_layer::kPutTile;
 using text_layer::kPrintHex;
 using prog::kTileBlock;
-constexpr u32 kTileBlockMirror = 0x8000278Cu;
+using prog::kTileBlockMirrored;
 using prog::kFillTile;
 constexpr u32 kBlankTile = 32;
 constexpr u32 kDigitEntries = 2461;         // digit d: 12 entries from 2461 + 12 d

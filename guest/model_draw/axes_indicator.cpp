@@ -30,7 +30,7 @@ bool draw_axes(u32 matrix, u32 vec, u32 rot, u32 points, u32 site, u32 draw_site
     g::r(g::A1, vec);
     g::r(g::A2, rot);
     g::charge(8);
-    if (!g::call(kRowTimesMatrix, site)) return false;
+    if (!g::call(kRowTimes, site)) return false;
     g::pc(site + 8);
     const u32 rx = g::rd32(rot), ry = g::rd32(rot + 4), rz = g::rd32(rot + 8);
     const u32 d = u32(kEyeDistance) - rz;

@@ -28,7 +28,7 @@ bool clockwise(u32 a, u32 b) {
 // One entry: 6 to the acknowledge, the 28 halfwords to the direct port, 8.
 void send(u32 buf, u32 site) {
   g::pc(site);
-  gx::io_wr16(kChipAck, 6);
+  gx::io_wr16(kK3p7IrqAck, 6);
   g::charge(2);
   for (u32 i = 0; i < kDirectWords; ++i) {
     g::pc(site + 0x10);
@@ -36,7 +36,7 @@ void send(u32 buf, u32 site) {
     g::loop(5);
   }
   g::pc(site + 0x24);
-  gx::io_wr16(kChipAck, 8);
+  gx::io_wr16(kK3p7IrqAck, 8);
   g::charge(3);
 }
 

@@ -4,20 +4,21 @@
 // origin and a closed draw queue. Also the table upload alone and the send of
 // one ready direct entry.
 #include "guest/model_draw/model_draw.h"
+#include "guest/program_addresses.h"
 
 using namespace model_draw;
 
 namespace {
 
 // K7B3 routines of the priority-chip driver.
-constexpr u32 kK7b3Init = 0x80025610u;
-constexpr u32 kK7b3Ramp = 0x800265A4u;  // PCZ ramp and live-half switch
-constexpr u32 kK7b3PczOff = 0x800266E0u;
-constexpr u32 kK7b3BankZero = 0x8002668Cu;  // v0 = 1 when the bank's low bits read 0
-constexpr u32 kK7b3KeepBit2 = 0x800256A0u;
-constexpr u32 kK7b3SetBit1 = 0x80025704u;
-constexpr u32 kK7b3Upload = 0x800259F0u;  // 0x18000 halfwords from a0
-constexpr u32 kBlankEnd = 0x80025BE8u;    // waits for the end of a vertical blank
+using prog::kK7b3Init;
+using prog::kRampLoad;
+using prog::kFlagClear;
+using prog::kIsMode0;
+using prog::kBankMode0;
+using prog::kBankMode2;
+using prog::kK7b3Upload;
+using prog::kWaitBlankEnd;
 
 constexpr u16 kQ14One = 0x4000;
 constexpr u16 kLightPower = 320;
@@ -27,21 +28,21 @@ constexpr u16 kAmbient = 64;
 // `src`, then bit 1 of the bank register. `site` is the first call's address.
 bool upload_table(u32 src, u32 site) {
   g::charge(2);
-  if (!g::call(kK7b3BankZero, site)) return false;
+  if (!g::call(kIsMode0, site)) return false;
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!g::call(kK7b3KeepBit2, site + 0x10)) return false;
-    if (!g::call(kBlankEnd, site + 0x18)) return false;
+    if (!g::call(kBankMode0, site + 0x10)) return false;
+    if (!g::call(kWaitBlankEnd, site + 0x18)) return false;
   }
   g::r(g::A0, src);
   g::charge(1);
   if (!g::call(kK7b3Upload, site + 0x20)) return false;
-  return g::call(kK7b3SetBit1, site + 0x28);
+  return g::call(kBankMode2, site + 0x28);
 }
 
 // Reads the K4F6 status until it is ready; no time-out.
 void wait_port_ready() {
-  while (gx::io_rd16(render3d::kPort) != render3d::kPortReady) g::loop(4);
+  while (gx::io_rd16(render3d::kK4f6Status) != render3d::kPortReady) g::loop(4);
   g::charge(4);
 }
 
@@ -52,11 +53,11 @@ GUEST_ROUTINE(80008488, 800086CC) {
   gx::frame fr(24, 16);
   g::charge(3);
   if (!g::call(kK7b3Init, 0x80008494u)) return;
-  if (!g::call(kK7b3Ramp, 0x8000849Cu)) return;
-  if (!g::call(kK7b3PczOff, 0x800084A4u)) return;
+  if (!g::call(kRampLoad, 0x8000849Cu)) return;
+  if (!g::call(kFlagClear, 0x800084A4u)) return;
   if (!upload_table(kK7b3Table, 0x800084ACu)) return;
-  if (!g::call(kK7b3SetBit1, 0x800084DCu)) return;
-  if (!g::call(kBlankEnd, 0x800084E4u)) return;
+  if (!g::call(kBankMode2, 0x800084DCu)) return;
+  if (!g::call(kWaitBlankEnd, 0x800084E4u)) return;
 
   g::pc(0x800084ECu);
   gx::io_wr16(kK8w2AddressHigh, 0x0300);
@@ -142,7 +143,7 @@ GUEST_ROUTINE(80008438, 80008484) {
 GUEST_ROUTINE(800086D0, 80008718) {
   const u32 src = g::r(g::A0);
   g::pc(0x800086D4u);
-  gx::io_wr16(kChipAck, 6);
+  gx::io_wr16(kK3p7IrqAck, 6);
   g::charge(5);
   for (u32 i = 0; i < kDirectWords; ++i) {
     g::pc(0x800086ECu);
@@ -150,7 +151,7 @@ GUEST_ROUTINE(800086D0, 80008718) {
     g::loop(5);
   }
   g::pc(0x80008708u);
-  gx::io_wr16(kChipAck, 8);
+  gx::io_wr16(kK3p7IrqAck, 8);
   g::charge(4);
   g::ret();
 }

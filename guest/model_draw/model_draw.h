@@ -23,9 +23,9 @@ constexpr u16 kLightRegister = 0x8000;
 
 // ---- routines of other libraries -----------------------------------------------------------
 constexpr u32 kCommit = 0x8000327Cu;          // queue commit: a0 = the packet's end
-constexpr u32 kAngleMatrix = 0x80090058u;     // nine Q14 halfwords at a3 from angles a0-a2
-using prog::kRotationSelect;      // axis order of kAngleMatrix
-constexpr u32 kRowTimesMatrix = 0x8008F23Cu;  // a2 := vector a1 times matrix a0
+using prog::kSelectedRotation;
+using prog::kRotationSelect;      // axis order of kSelectedRotation
+using prog::kRowTimes;
 using prog::kViewRotation;
 constexpr u32 kDirectDraw = 0x8000871Cu;      // four direct entries from three points
 
@@ -36,12 +36,12 @@ constexpr u32 kStartScale = 0x802BF854u;                  // float: the projecti
 constexpr u32 kAxesScale = 0x802BF858u;                   // the same, set by the axes indicator
 constexpr u32 kLightBuilder = render3d::kBuildersB + 16;  // word: routine that builds the light matrix
 constexpr u32 kK7b3Table = 0xA8020000u;                   // data ROM: 0x18000 halfwords for K7B3 memory
-constexpr u32 kK8w2AddressHigh = 0xAC400004u;
+using prog::kK8w2AddressHigh;
 
 // ---- direct entries --------------------------------------------------------------------------
 constexpr u32 kDirectTemplate = 0x8011A0A8u;  // program data: 28 halfwords
 constexpr u32 kDirectWords = 28;
-constexpr u32 kChipAck = 0xA200000Eu;  // K3P7 interrupt acknowledge: 6 before, 8 after
+using prog::kK3p7IrqAck;
 constexpr u32 kDirectPort = 0xAD00000Cu;
 
 // The fixed perspective of the direct drawing: eye at z = 2000, focal length 2000.

@@ -210,7 +210,7 @@ void build(const builder& b) {
     g::r(g::A3, matrix);
     g::charge(10);
     spent += 14;
-    if (!g::call(kAngleMatrix, b.start + 0x30)) return;  // fills the angle matrix
+    if (!g::call(kSelectedRotation, b.start + 0x30)) return;  // fills the angle matrix
   }
 
   g::pc(b.start + 0x40);

@@ -39,7 +39,7 @@ bool place(const ray_call& c, u32 vec, bool base, u32 site, fs scale, bool float
   g::charge(38);
   if (wide == 0 && !float_always) {
     if (base) return gx::call4(kPointTransform, site, c.matrix, in, c.translation, out);
-    return gx::call3(kRowTimesMatrix, site, c.matrix, in, out);
+    return gx::call3(kRowTimes, site, c.matrix, in, out);
   }
   fs v[3];
   for (u32 j = 0; j < 3; ++j) {
@@ -95,7 +95,7 @@ constexpr inline_phase kTriangles{MESH_LIST_A, kTriangleScale, kTrianglePhase, {
 constexpr inline_phase kParallelograms{MESH_LIST_B, kParallelogramScale, kParallelogramPhase, {0x8007E794u, 0x8007E970u, 0}, false};
 
 bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
-  u32 p = g::rd32(kMeshTable + 12 * model_index + ph.list_word);
+  u32 p = g::rd32(kPartPointTable + 12 * model_index + ph.list_word);
   g::charge(6);
   if (p == 0 || g::rd8(p) == kListEnd) return true;
   const fs scale = g::rdf(ph.scale);
@@ -138,7 +138,7 @@ constexpr u32 kFace5Sites[5] = {0x8007F0F0u, 0x8007F2CCu, 0x8007F4D0u, 0x8007F6D
 constexpr u32 kFace5Slots[4] = {FB_EDGE1, FB_EDGE2, FB_EDGE3, FB_EDGE4};
 
 bool run_five_vector_phase(ray_call& c, u32 model_index) {
-  u32 p = g::rd32(kMeshTable + 12 * model_index + MESH_LIST_C);
+  u32 p = g::rd32(kPartPointTable + 12 * model_index + MESH_LIST_C);
   g::charge(6);
   if (p == 0 || g::rd8(p) == kListEnd) return true;
   const fs scale = g::rdf(kFiveVectorScale);

@@ -15,15 +15,15 @@ using g::fs;
 
 // ---- routines -----------------------------------------------------------------------------
 constexpr u32 kTwoTriangleTest = 0x8007D7F0u;  // (&origin offset, &direction, &face block, &rounded hit)
-constexpr u32 kUnpack = 0x8007DB24u;           // (&packed vector, &three words): v0 = wide flag
-constexpr u32 kModelRayTest = 0x8007DBBCu;     // (model, &translation, &matrix, &origin), +16 &direction, +20 &result
+using prog::kUnpackVector;
+using prog::kModelRayTest;
 constexpr u32 kObjectRayTest = 0x8007FAB0u;    // (&origin, &direction, record, &hit point): v0 = surface code
-constexpr u32 kNoHitHandler = 0x8007FB98u;     // v0 = 0
-constexpr u32 kRowTimesMatrix = 0x8008F23Cu;   // (&Q14 matrix, &three words, &out)
+using prog::kNoHitHandler;
+using prog::kRowTimes;
 using prog::kPointTransform;   // (&Q14 matrix, &three words, &translation, &out)
 
 // ---- the model face table -------------------------------------------------------------------
-constexpr u32 kMeshTable = 0x8015BF6Cu;  // 12-byte entries, model index = model number - 128
+using prog::kPartPointTable;
 constexpr u32 kMeshBase = 128;
 constexpr u32 kMeshCount = 6092;         // model numbers 128..6219
 enum : u32 { MESH_LIST_A = 0, MESH_LIST_B = 4, MESH_LIST_C = 8 };

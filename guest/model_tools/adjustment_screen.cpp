@@ -10,7 +10,7 @@ namespace {
 constexpr u32 kPrintPage = 0x80028188u;
 
 // Descriptor of page p and the fields of its item and value k.
-u32 page_desc(s32 p) { return kAdjPages + kAdjPageStride * u32(p); }
+u32 page_desc(s32 p) { return kDescriptorB + kAdjPageStride * u32(p); }
 u32 item_at(u32 desc, s32 k) { return g::rd32(desc) + kAdjItemSize * u32(k); }
 u32 value_at(u32 desc, s32 k) { return g::rd32(desc + 4) + 8u * u32(k); }
 
@@ -107,8 +107,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::pc(0x8002846Cu);
   g::wr32(sp + 44, g::r(g::S1));
   g::wr32(sp + 40, g::r(g::S0));
-  const u32 page0 = g::rd32(kAdjPages + 4);
-  const u32 page1 = g::rd32(kAdjPages + kAdjPageStride + 4);
+  const u32 page0 = g::rd32(kDescriptorB + 4);
+  const u32 page1 = g::rd32(kDescriptorB + kAdjPageStride + 4);
   g::charge(8);
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
@@ -124,7 +124,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
   }
   g::pc(0x80028518u);
   g::charge(10);
-  if (!call4(kColour, 0x80028540u, rgb(page1, 7))) return;
+  if (!call4(kLightColour, 0x80028540u, rgb(page1, 7))) return;
   if (!callv(kLightSetup, 0x80028578u,
              {half_of(page1, 1), half_of(page1, 3), half_of(page1, 4), half_of(page1, 5), half_of(page1, 6),
               half_of(page1, 2)}))

@@ -116,7 +116,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + LEAD_668, 0);
   g::wr32(lead + REC_STATE_DATA, 0);
   g::charge(28);
-  if (!call4(kStateBlockInit, 0x8002C98Cu, lead + 24)) return;
+  if (!call4(kInitBody, 0x8002C98Cu, lead + 24)) return;
   g::pc(0x8002C994u);
   g::wr16(lead + LEAD_CONTROL, 0);
   g::wr16(lead + LEAD_FRAME_STATE, 0);
@@ -132,9 +132,9 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     if (second) {
       g::wr16(part + REC_ROLE, 2);
       clear_14_to_20(part);
-      g::wr32(part + REC_HANDLER, kPartHandler);
+      g::wr32(part + REC_HANDLER, kPartRoutine);
     } else {
-      g::wr32(part + REC_HANDLER, kPartHandler);
+      g::wr32(part + REC_HANDLER, kPartRoutine);
       g::wr16(part + REC_ROLE, 2);
     }
     for (u32 o = PART_80; o <= PART_80 + 12; o += 4) g::wr32(part + o, 0);

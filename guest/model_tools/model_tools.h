@@ -26,32 +26,32 @@ using prog::kBackdrop;
 using prog::kViewRotation;
 using prog::kSetViewOrigin;
 using prog::kProjection;
-constexpr u32 kProjection2 = 0x800041A0u;   // three halfwords
+using prog::kProjection2;
 using prog::kLightSetup;         // power, three angles; fifth axis order, sixth ambient
-constexpr u32 kColour = 0x800042E0u;        // colour 0x00RRGGBB into K5M1 0x00-0x04
+using prog::kLightColour;
 using prog::kModelDraw;
 constexpr u32 kModelDrawRegs = 0x80006AB4u; // as kModelDraw, eighth and ninth K3P7 register values
 using prog::kRotationSelect; // selects the rotation routine of later matrices
 using prog::kDepthFade;    // (curve, entries, colour, frames)
 using prog::kTrackOpen;
-constexpr u32 kStateBlockInit = 0x800B5A78u;// object state block at a0 = record + 24
+using prog::kInitBody;
 using object_pool::kInit;
 using object_pool::kAllocChain;     // a0 = n: index of a chain of n records, or negative
 using object_pool::kObjectPass;      // every active record's handler once
-constexpr u32 kRecordLoad = 0x8002B118u;    // persistent record into the work area
-constexpr u32 kModelGroupSearch = 0x8002ACA0u;
-constexpr u32 kSpawnListSearch = 0x8002B5B8u;
-constexpr u32 kTrackBankSearch = 0x8002E688u;
-constexpr u32 kModelGroupDraw = 0x8002AD74u;  // a0 = entry of the model-group table, -1 none
-constexpr u32 kViewStep = 0x8002B6ECu;        // button-stepped viewpoint, eleven arguments
-constexpr u32 kReadout = 0x8002BB58u;         // position and angle read-out
-constexpr u32 kMenuDraw = 0x8002FD70u;        // (column, row, width, items), fifth: item table
-constexpr u32 kMenuBlank = 0x8002FE74u;       // (column, row, width, height)
-constexpr u32 kMenuStep = 0x8002FF38u;        // as kMenuDraw, then cursor step, confirm, value step
+using prog::kRecordLoad;
+using prog::kGroupSearch;
+using prog::kSpawnSearch;
+using prog::kTrackSearch;
+using prog::kGroupDraw;
+using prog::kSteppedView;
+using prog::kPositionReadout;
+using prog::kFullDraw;
+using prog::kClearRect;
+using prog::kCursorUpdate;
 
 // Routines of this topic.
-constexpr u32 kTrackObject = 0x8002BD50u;     // handler of a group leader
-constexpr u32 kPartHandler = 0x80047A20u;     // handler of a group's part records
+using prog::kTrackObject;
+using prog::kPartRoutine;
 constexpr u32 kSpawnGroup = 0x8002C7E4u;
 constexpr u32 kFirstModelLine = 0x8002D3ECu;
 constexpr u32 kLastModelLine = 0x8002D590u;
@@ -64,10 +64,10 @@ using prog::kTopMode;
 using prog::kFrameCounter;
 constexpr u32 kAutoRepeat = 0x802CED92u;  // player 1, halfwords
 using prog::kP1New;
-constexpr u32 kHeld = 0x802CEDA0u;
+using prog::kHeld;
 
 // ---- model and light adjustment screen ----------------------------------------------------------
-constexpr u32 kAdjPages = 0x8022FE14u;  // two descriptors of 12 bytes: items, values, s16 count
+using prog::kDescriptorB;
 constexpr u32 kAdjPageStride = 12;
 constexpr u32 kAdjItemSize = 28;
 enum : u32 { ITEM_LABEL = 0, ITEM_ACTION = 4, ITEM_DEFAULT = 8, ITEM_DEFAULT_STEP = 12, ITEM_MAX = 16,

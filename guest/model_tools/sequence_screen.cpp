@@ -4,6 +4,7 @@
 // the slot sequence that replaces one object group by the next, the object
 // pass, and the page and exit keys.
 #include "guest/model_tools/model_tools.h"
+#include "guest/program_addresses.h"
 
 using namespace model_tools;
 
@@ -12,13 +13,13 @@ namespace {
 constexpr u32 kFrame = 72;
 constexpr u32 kSaveS0 = 56, kSaveS1 = 60, kSaveRa = 64;
 
-constexpr u32 kMessage1 = 0x8011B398u;
+using prog::kMessage1;
 constexpr u32 kMessage2a = 0x8011B3A4u, kMessage2b = 0x8011B3B0u;
 constexpr u32 kPageTitles = 0x8022FE80u, kPageTitleAttrs = 0x8011B1ACu;
 constexpr u32 kTimerLabels = 0x8022FE90u, kTimerLabelAttrs = 0x8011B1E4u;
 constexpr u32 kStateTable = 0x8011B3C0u;
 constexpr u32 kSlotMenu = 0x8022FEACu;
-constexpr u32 kSettingsMenu = 0x8023014Cu;
+using prog::kSettingsMenu;
 
 // The screen states' handlers, the targets the jump table may name.
 constexpr u32 kState0 = 0x8002DA98u, kState1 = 0x8002DAD0u, kState2 = 0x8002DD2Cu, kState3 = 0x8002DD58u;
@@ -111,7 +112,7 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
   const s32 step = g::rds32(kStepSize);
   const u32 sideways = u32(side_sign * step);
   g::charge(4);
-  if (!callv(kViewStep, site,
+  if (!callv(kSteppedView, site,
              {sh(kHeld), u32(v), sideways, sideways, 0x80, 0x100, p.pos, p.pos + 4, p.pos + 8, p.angles,
               p.angles + 2}))
     return false;
@@ -126,7 +127,7 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
       g::charge(6);
     }
   }
-  return callv(kReadout, readout_site, {30, 1, p.pos, p.angles, mode});
+  return callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode});
 }
 
 bool state_view() {
@@ -155,7 +156,7 @@ void edit_key() {
 bool draw_slot_menu(u32 site) {
   const s32 count = g::rds32(kSlotCount);
   g::charge(4);
-  return callv(kMenuDraw, site, {2, 1, 20, u32(3 * count), kSlotMenu});
+  return callv(kFullDraw, site, {2, 1, 20, u32(3 * count), kSlotMenu});
 }
 
 bool state_slots() {
@@ -165,7 +166,7 @@ bool state_slots() {
   switch (t) {
     case 0: {
       const s32 count = g::rds32(kSlotCount);
-      if (!call4(kMenuBlank, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
+      if (!call4(kClearRect, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
       g::pc(0x8002DFE8u);
       g::wr32(kPlayControl, 0);
       g::charge(5);
@@ -225,7 +226,7 @@ bool state_slots() {
     g::charge(2);
   }
   const s32 count = g::rds32(kSlotCount);
-  if (!callv(kMenuStep, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
+  if (!callv(kCursorUpdate, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
     return false;
   g::pc(0x8002E1FCu);
   g::wr32(kPlayControl, 1);
@@ -269,8 +270,8 @@ bool state_slots() {
 bool state_settings_entry() {
   const s32 count = g::rds32(kSlotCount);
   g::charge(4);
-  if (!call4(kMenuBlank, 0x8002E3D4u, 1, 1, 21, u32(3 * count))) return false;
-  if (!callv(kMenuDraw, 0x8002E3F8u, {1, 1, 20, 14, kSettingsMenu})) return false;
+  if (!call4(kClearRect, 0x8002E3D4u, 1, 1, 21, u32(3 * count))) return false;
+  if (!callv(kFullDraw, 0x8002E3F8u, {1, 1, 20, 14, kSettingsMenu})) return false;
   g::pc(0x8002E400u);
   next_state();
   return true;
@@ -280,7 +281,7 @@ bool state_settings() {
   g::pc(0x8002E40Cu);
   const u32 confirm = newly() & 0x008;
   g::charge(10);
-  return callv(kMenuStep, 0x8002E460u, {1, 1, 20, 14, kSettingsMenu, u32(menu_dv()), confirm, u32(menu_dh())});
+  return callv(kCursorUpdate, 0x8002E460u, {1, 1, 20, 14, kSettingsMenu, u32(menu_dv()), confirm, u32(menu_dh())});
 }
 
 // The state handler named by the jump table's word; false when the frame
@@ -290,7 +291,7 @@ bool dispatch(u32 target) {
     case kState0:
       g::pc(kState0);
       g::charge(4);
-      if (!call4(kMenuBlank, 0x8002DAACu, 1, 1, 20, 14)) return false;
+      if (!call4(kClearRect, 0x8002DAACu, 1, 1, 20, 14)) return false;
       g::pc(0x8002DAB4u);
       g::wr32(kPlayControl, 0);
       g::wr32(kTimerState, 0);
@@ -441,7 +442,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     }
   }
   // 5, 6: the model group, then rotation routine 2 again.
-  if (!call4(kModelGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup))) return;
+  if (!call4(kGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup))) return;
   if (!call4(kRotationSelect, 0x8002D8F0u, 2)) return;
   // 7: selected slot and repeat countdown, before this frame's changes.
   if (!print_dec(0x8002D914u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;

@@ -128,7 +128,7 @@ void tool_setup(bool first, u32 s) {
   if (!g::call(kInit, s + 0x1D0)) return;
 
   // The model-group block.
-  if (!g::call(kModelGroupSearch, s + 0x1D8)) return;
+  if (!g::call(kGroupSearch, s + 0x1D8)) return;
   g::pc(s + 0x1E0);
   g::charge(2);
   if (g::r(g::V0) == 0) {
@@ -143,7 +143,7 @@ void tool_setup(bool first, u32 s) {
 
   if (first) {
     // The spawn-list block and the first group.
-    if (!g::call(kSpawnListSearch, s + 0x278)) return;
+    if (!g::call(kSpawnSearch, s + 0x278)) return;
     g::pc(s + 0x280);
     g::charge(2);
     if (g::r(g::V0) == 0) {
@@ -158,7 +158,7 @@ void tool_setup(bool first, u32 s) {
     }
   } else {
     // The track-bank block and its first track, or the built-in bank.
-    if (!g::call(kTrackBankSearch, s + 0x278)) return;
+    if (!g::call(kTrackSearch, s + 0x278)) return;
     g::pc(s + 0x280);
     g::charge(2);
     if (g::r(g::V0) == 0) {

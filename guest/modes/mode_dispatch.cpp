@@ -25,7 +25,7 @@ GUEST_ROUTINE(8000A2A8, 8000A2AC) {
 GUEST_ROUTINE(8000A370, 8000A3A0) {
   gx::frame fr(24, 16);
   g::pc(0x8000A378u);
-  const u32 routine = g::rd32(kModeTable + (g::rd32(kTopMode) << 2));
+  const u32 routine = g::rd32(kGameStateTable + (g::rd32(kTopMode) << 2));
   g::charge(5);
   g::pc(kDispatchReturn - 8);
   if (!g::call_ptr(routine)) return;

@@ -98,7 +98,7 @@ GUEST_ROUTINE(8000A4CC, 8000A560) {
   g::pc(0x8000A518u);
   link_frame_type();
   if (!call0(kSoundSetup, 0x8000A530u)) return;
-  if (!call0(kSendSoundSettings, 0x8000A538u)) return;
+  if (!call0(kSavedSettingsSend, 0x8000A538u)) return;
   g::pc(0x8000A540u);
   set_mode(10);
   g::charge(3);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
   gx::frame fr(kFrame, 16);
   g::pc(0x8000A5CCu);
   link_frame_type();
-  if (!call0(kSendSoundSettings, 0x8000A5DCu)) return;
+  if (!call0(kSavedSettingsSend, 0x8000A5DCu)) return;
 
   // Cursor: at most one step a frame.
   g::pc(0x8000A5E4u);
@@ -180,9 +180,9 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
   if (!screens::print(0x8000A858u, 12, 24, kFooterLabels, 0xE000)) return;
   if (!screens::print(0x8000A874u, 17, 24, kDateText, 0xE000)) return;
   if (!screens::print(0x8000A890u, 12, 25, kFooterLabels + 8, 0xF000)) return;
-  if (!call4(kRomText1, 0x8000A8A8u, 17, 25, 0xF000)) return;
+  if (!call4(kRomTextA, 0x8000A8A8u, 17, 25, 0xF000)) return;
   if (!screens::print(0x8000A8C4u, 12, 26, kFooterLabels + 16, 0xC000)) return;
-  if (!call4(kRomText2, 0x8000A8DCu, 17, 26, 0xC000)) return;
+  if (!call4(kRomTextB, 0x8000A8DCu, 17, 26, 0xC000)) return;
   g::pc(0x8000A8E4u);
   g::charge(3);
   fr.pop();

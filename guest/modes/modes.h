@@ -9,12 +9,12 @@
 namespace modes {
 
 constexpr u32 kTopMode = startup::kTopMode;     // s32: the current top-level mode
-constexpr u32 kModeTable = startup::kGameStateTable;  // routine address of each mode
+using prog::kGameStateTable;
 constexpr u32 kFrameCounter = startup::kFrameCounter;
 constexpr u32 kDispatchReturn = 0x8000A394u;      // where the mode routine returns to
 
 // Empty routines: the first returns -1, whatever it is passed.
-constexpr u32 kHook = 0x8000A2A0u;
+using prog::kEmptyHook;
 constexpr u32 kVblankHook = 0x8000A2A8u;
 
 // ---- mode-select menu ----------------------------------------------------------------------
@@ -25,9 +25,9 @@ constexpr u32 kMenuLevel = 0x802CFA9Au;   // s16
 enum : u32 { ITEM_TEXT = 0, ITEM_ROW = 4, ITEM_VALUE = 6, ITEM_SIZE = 8 };
 constexpr u32 kFooterLabels = 0x8011A90Cu;  // three labels, 8 bytes apart
 using prog::kDateText;
-constexpr u32 kRomText1 = 0x8003471Cu;      // prints the data-ROM text at 0x080E0000
-constexpr u32 kRomText2 = 0x800347C8u;      // prints the data-ROM text at 0x087F0000
-constexpr u32 kSendSoundSettings = 0x8001033Cu;
+using prog::kRomTextA;
+using prog::kRomTextB;
+using prog::kSavedSettingsSend;
 using prog::kSoundSetup;
 
 // Outgoing link frame: its byte count and frame type.

@@ -95,7 +95,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr16(d + REC_FLAGS, 0x4000);
   g::wr16(d + REC_KIND, 4);
   for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
-  g::wr32(d + REC_HANDLER, kDebrisFree);
+  g::wr32(d + REC_HANDLER, kFreePiece);
   g::wr16(d + DEBRIS_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(d + DEBRIS_LIFE, u16(kDebrisLife));
   const bool high = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
@@ -115,7 +115,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::f(24, b);
   g::f(12, throw_angle(root, a, b));
   g::charge(span(E.cos_call - 0x30, E.cos_call));
-  if (!g::call(kCosine, E.cos_call)) return UNWIND;  // cosine
+  if (!g::call(kCos, E.cos_call)) return UNWIND;  // cosine
   g::pc(E.cos_call + 8);
   g::wr32(d + DEBRIS_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
   g::f(12, throw_angle(root, g::f(22), g::f(24)));
@@ -165,7 +165,7 @@ void bind(const event_layout& E, const records& rec, u32 d) {
     owner_pos = q + PART_POS;
   }
   g::wr16(d + DEBRIS_OWNER, u16(owner));
-  g::wr32(d + REC_HANDLER, kDebrisBound);
+  g::wr32(d + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(d + DEBRIS_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
   g::charge(22);

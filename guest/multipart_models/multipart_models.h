@@ -68,8 +68,8 @@ enum : u32 {
   DEBRIS_VEL = 64,        // three s32
   DEBRIS_SPIN = 76,       // three s16
 };
-constexpr u32 kDebrisFree = 0x80046754u;   // routine of a free debris piece
-constexpr u32 kDebrisBound = 0x80046938u;  // routine of a bound one
+using prog::kFreePiece;
+using prog::kAttachedPiece;
 using prog::kDefaultHandler;
 
 // ---- guest data -------------------------------------------------------------------------------
@@ -85,7 +85,7 @@ using prog::kModelPacketAlt;      // the same, second packet kind
 using prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
 using object_pool::kAlloc;    // v0 = new pool index or -1
 using prog::kFloatSine;         // f0 = sin f12
-constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
+using prog::kCos;
 using prog::kRandomByte;
 
 // ---- how a routine is laid out ----------------------------------------------------------------

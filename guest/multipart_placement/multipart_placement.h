@@ -72,8 +72,8 @@ enum : u32 {
   SPAWN_STEP = 64,     // three s32
   SPAWN_SPIN = 76,     // three s16
 };
-constexpr u32 kSpawnFree = 0x80046754u;      // handler of a free spawned record
-constexpr u32 kSpawnAnchored = 0x80046938u;  // handler of an anchored one
+using prog::kFreePiece;
+using prog::kAttachedPiece;
 using prog::kDefaultHandler;
 
 // ---- globals and guest data --------------------------------------------------------------
@@ -85,7 +85,7 @@ using prog::kSineTable;
 using prog::kPause;
 
 // ---- routines of other topics ------------------------------------------------------------
-constexpr u32 kPartStep42 = 0x8005F45Cu;   // multi-part model step of the neighbouring family
+using prog::kBlendedPart;
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
@@ -94,11 +94,11 @@ using prog::kModelPacket;         // (model, &position, &matrix)
 using prog::kModelPacketAlt;      // the same, second packet variant
 using object_pool::kAlloc;
 using prog::kFloatSine;         // f0 = sin f12
-constexpr u32 kCosine = 0x80028BA8u;       // f0 = cos f12
+using prog::kCos;
 using prog::kRandomByte;
 
 // The multi-part routines of this topic.
-constexpr u32 kPartStep = 0x80061008u;
+using prog::kPartStep;
 constexpr u32 kPartStepHold = 0x80062D64u;
 
 // ---- helpers -------------------------------------------------------------------------------

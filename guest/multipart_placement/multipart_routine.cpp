@@ -385,7 +385,7 @@ void attach(const step& s, u32 rec) {
     from = PART_POS;
   }
   g::wr16(rec + SPAWN_ANCHOR, u16(index));
-  g::wr32(rec + REC_HANDLER, kSpawnAnchored);
+  g::wr32(rec + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 12; k += 4)
     g::wr32(rec + SPAWN_OFFSET + k, g::rd32(s.part + PART_POS + k) - g::rd32(anchor + from + k));
   g::charge(20);
@@ -408,7 +408,7 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + REC_FLAGS, 0x4000);
   g::wr16(n + REC_KIND, KIND_SPAWNED);
   for (u32 k = 14; k <= 20; k += 2) g::wr16(n + k, 0);
-  g::wr32(n + REC_HANDLER, kSpawnFree);
+  g::wr32(n + REC_HANDLER, kFreePiece);
   g::wr16(n + SPAWN_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(n + SPAWN_LIFE, 90);
   const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) != 0;
@@ -430,7 +430,7 @@ bool spawn(const step& s, u32 f) {
   g::f(22, k2);
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
   g::charge(span(0x800620DCu, 0x80062104u));
-  if (!g::call(kCosine, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
+  if (!g::call(kCos, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
   g::pc(s.p3(0x8006210Cu));
   g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);

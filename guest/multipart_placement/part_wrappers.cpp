@@ -106,12 +106,12 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
 // Drawing wrappers: the object's own model after the multi-part routine, and
 // the second object's model after the neighbouring family's step.
 GUEST_ROUTINE(80062334, 80062674) { draw_extra(0x80062334u, 0x80062674u, kPartStep, 0x802C07A0u, false); }
-GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kPartStep42, 0x802C0764u, true); }
+GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kBlendedPart, 0x802C0764u, true); }
 
 // Publishing wrappers: slot 3 and slot 1, after either step.
 GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kPointSlot3); }
 GUEST_ROUTINE(800626FC, 8006277C) { publish(0x800626FCu, kPartStep, kPointSlot1); }
-GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kPartStep42, kPointSlot3); }
-GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kPartStep42, kPointSlot1); }
+GUEST_ROUTINE(800608EC, 8006096C) { publish(0x800608ECu, kBlendedPart, kPointSlot3); }
+GUEST_ROUTINE(80060970, 800609F0) { publish(0x80060970u, kBlendedPart, kPointSlot1); }
 
 }  // namespace multipart_placement

@@ -138,6 +138,6 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
 }  // namespace
 
 GUEST_ROUTINE(80062780, 80062D60) { stretched(0x80062780u, 0x80062D60u, kPartStep, 0x802C07A4u, false); }
-GUEST_ROUTINE(800609F4, 80061004) { stretched(0x800609F4u, 0x80061004u, kPartStep42, 0x802C0768u, true); }
+GUEST_ROUTINE(800609F4, 80061004) { stretched(0x800609F4u, 0x80061004u, kBlendedPart, 0x802C0768u, true); }
 
 }  // namespace multipart_placement

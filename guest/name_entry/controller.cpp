@@ -134,7 +134,7 @@ GUEST_ROUTINE(800230C0, 800237F0) {
         }
         if (!gx::call_args(rankings::kSave, 0x800237A8u, 1, u32(s32(flag)))) return;
         g::pc(0x800237B0u);
-        g::wr32(kMode, 17);
+        g::wr32(kTopMode, 17);
         g::charge(2);
         break;
       }

@@ -30,7 +30,7 @@ constexpr u32 kBlankCode = 30, kDeleteCell = 31, kEndCell = 100;
 
 // ---- other guest words -----------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kMode = prog::kTopMode;       // top-level mode word
+using prog::kTopMode;
 constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
 using prog::kViewAngles; // three halfwords
 using prog::kCameraOrigin; // three words
@@ -41,7 +41,7 @@ using prog::kPeerStatus;
 using prog::kLinkTimeout;
 constexpr u32 kOwnStamp = 0x802CEFECu, kOtherStamp = 0x802CEFE8u;
 using prog::kPeerFrameType;
-constexpr u32 kLinkHandlers = 0x8023F4D0u;
+using prog::kLinkHandlers;
 constexpr u32 kCellModels = 0x8022A930u;  // 32 halfwords
 constexpr u32 kStepTable = 0x8011AF20u;   // five code addresses by state
 constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
@@ -82,12 +82,12 @@ using prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
 using prog::kPanelDraw;       // (column, row, kind)
 using prog::kLightSetup;    // (a0, x, y, z), +16 selector, +20 word
 using prog::kAimStep;
-constexpr u32 kShotSound = 0x800B40C4u;
+using prog::kViewVoice;
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
 constexpr u32 kSendState = 0x800B2588u, kSendName = 0x800B25E0u;
 constexpr u32 kLinkRead = 0x800AA840u, kLinkClose = 0x800AA76Cu;
-constexpr u32 kFlowStep = 0x80015B80u;
-constexpr u32 kMusic = 0x800A0140u;
+using prog::kCoinStep;
+using prog::kMusicSelect;
 constexpr u32 kK5m1Bits = 0x80003220u, kRasterLine = 0x80001584u, kBackdrop = 0x80002FCCu;
 constexpr u32 kClearPage = 0x800008B8u, kTextMode = 0x80000A38u, kDisplayReset = 0x80012AF0u;
 using prog::kFadeStop;

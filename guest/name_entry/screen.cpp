@@ -67,14 +67,14 @@ GUEST_ROUTINE(800237F4, 800238F8) {
   g::pc(0x800238A0u);
   u32 type = 3;
   g::charge(4);
-  if (g::rd32(kMode) == 24) {
+  if (g::rd32(kTopMode) == 24) {
     if (g::rds16(kTableFlag) != 0) type = 4;
   } else {
     g::wr8(kGameFlags, g::rd8(kGameFlags) & ~4u);
     g::charge(4);
   }
   if (!gx::call_args(kLinkClose, 0x800238D4u, 1, type)) return;
-  if (!gx::call_args(kFlowStep, 0x800238E0u, 1, 1)) return;
+  if (!gx::call_args(kCoinStep, 0x800238E0u, 1, 1)) return;
   g::pc(0x800238E8u);
   g::charge(3);
   fr.pop();
@@ -114,9 +114,9 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (index >= 0) init_object(index, kController);
-  if (!gx::call_args(kMusic, 0x80023A30u, 1, 269)) return;
+  if (!gx::call_args(kMusicSelect, 0x80023A30u, 1, 269)) return;
   g::pc(0x80023A38u);
-  g::wr32(kMode, 24);
+  g::wr32(kTopMode, 24);
   g::charge(2);
   if (!g::call(kStep, 0x80023A48u)) return;
   g::pc(0x80023A50u);

@@ -55,7 +55,7 @@ GUEST_ROUTINE(80023B4C, 80023B9C) {
   g::wr16(kTrigger, u16(g::r(g::V0)));
   g::charge(3);
   if (g::rds16(kTrigger) > 0) {
-    if (!g::call(kShotSound, 0x80023B7Cu)) return;
+    if (!g::call(kViewVoice, 0x80023B7Cu)) return;
   }
   g::pc(0x80023B84u);
   g::wr16(kHitCell, 0xFFFF);

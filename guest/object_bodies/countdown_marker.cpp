@@ -64,7 +64,7 @@ GUEST_ROUTINE(800B6910, 800B6A4C) {
   g::charge(3);
   if (g::rd32(kMarkerCount) != 0) {
     // The screen point of part 3 of the object being run.
-    if (!gx::call3(kProject, 0x800B6950u, 0xFFFFFFFFu, 3, kMarkerPoint)) return;
+    if (!gx::call3(kObjectProject, 0x800B6950u, 0xFFFFFFFFu, 3, kMarkerPoint)) return;
     g::pc(0x800B6958u);
     const s32 c = g::rds32(kMarkerCount) - 1;
     g::wr32(kMarkerCount, u32(c));

@@ -61,7 +61,7 @@ GUEST_ROUTINE(800B5590, 800B568C) {
   }
   clear_block_start();
   set_block_fields();
-  if (!g::call(kCacheClear, 0x800B5680u)) return;  // every id-cache entry empty
+  if (!g::call(kCacheEmpty, 0x800B5680u)) return;  // every id-cache entry empty
   g::charge(2);
   fr.pop();
   g::ret();

@@ -45,7 +45,7 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     if (v < 0) v = 0;
     if (v >= 0x7FFF) v = 0x7FFF;
     g::charge(8);
-    if (!gx::call5(kGuardedSound, 0x800B5104u, u32(s32(g::rds16(b + B_SOUND_CODE))), pos, 0, 0, u32(v))) return;
+    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + B_SOUND_CODE))), pos, 0, 0, u32(v))) return;
   }
   g::charge(4);
   fr.restore(g::S0, 20);

@@ -104,8 +104,8 @@ enum : u32 {
 };
 
 // ---- data of the program ---------------------------------------------------------------------------
-constexpr u32 kFixedScript = 0x8023FC54u;   // reaction script of set-up objects, restart script
-constexpr u32 kRoutineTable = 0x80150F00u;  // code addresses run on both cabinets
+using prog::kReactionScript;
+using prog::kSharedRoutines;
 constexpr u32 kDefaultEntry = 0x80240C18u;  // per-player entry used for -1
 constexpr u32 kJumpThreshold = 0x802C1510u; // float: distance counted as a jump
 
@@ -149,7 +149,7 @@ enum : u32 {
 
 // ---- link messages ------------------------------------------------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
-constexpr u32 kEncodeRemove = 0x800ACD20u;  // 0x20: remove the object with the body's id
+using prog::kEncodeRemove;
 constexpr u32 kEncodeRun = 0x800AF0D4u;     // 0x42: run routine n
 constexpr u32 kEncodeRunArg = 0x800AF150u;  // 0x43: run routine n with a value
 constexpr u32 kEncodeAsk = 0x800AC918u;     // 0x1B: ask for the announce value
@@ -158,54 +158,54 @@ constexpr u32 kAckFlags = 0x01000020u;      // acknowledged, 32 frames
 
 // ---- routines of other topics ------------------------------------------------------------------------
 using prog::kCreateObject;        // (key): v0 = new pool index or -1
-constexpr u32 kProject = 0x800326D4u;       // (object, part, &two words): v0 < 0 not stored
+using prog::kObjectProject;
 using prog::kFindObject;                    // (id): v0 = pool index or -1
 using prog::kFindBody;
-constexpr u32 kCacheEnter = 0x8010FCC8u;    // (id, index)
-constexpr u32 kCacheRelease = 0x8010FCE8u;  // (id)
-constexpr u32 kCacheClear = 0x8010FCA0u;
-constexpr u32 kSplitFields = 0x8010FC80u;   // (value, &word, &word)
+using prog::kCacheEnter;
+using prog::kCacheRemove;
+using prog::kCacheEmpty;
+using prog::kSplitFields;
 using prog::kFindByKey;
 constexpr u32 kTargetPlayer = 0x800B7740u;  // (body, -, choice)
-constexpr u32 kActivation = 0x800BA278u;    // (body): activation test of a copy
-constexpr u32 kGuardedSound = 0x8009FE7Cu;  // (code, &position, 0, 0), +16 parameter
-constexpr u32 kMusicRequest = 0x800A0140u;  // (track)
+using prog::kActivation;
+using prog::kRequestMod;
+using prog::kMusicSelect;
 constexpr u32 kRecordFromBlock = 0x800A0BEC;// (player record)
-constexpr u32 kRankingEntry = 0x800151DCu;  // (player record)
-constexpr u32 kValueSlot1 = 0x800A1844u;    // (&four values, frames)
-constexpr u32 kValueSlot2 = 0x800A18ACu;
-constexpr u32 kStatusSwitch = 0x800C72B4u;  // (value)
+using prog::kRankingEntry;
+using prog::kSetSlot1;
+using prog::kSetSlot2;
+using prog::kStatusSwitch;
 using prog::kModelDrawPrefixed;             // (model, x, y, z), angles at +16..+24, prefix +28
 
 // ---- routines of this topic ----------------------------------------------------------------------------
-constexpr u32 kMovementSound = 0x800B4FACu;
-constexpr u32 kEmptyMessage = 0x800B5120u;
-constexpr u32 kEmptyMessageIdText = 0x800B5128u;
-constexpr u32 kEmptyDecision = 0x800B5130u;
-constexpr u32 kBindById = 0x800B5138u;       // (body, id, part): v0 = +136
-constexpr u32 kBindByIndex = 0x800B52D4u;    // (body, index, part): v0 = +136
-constexpr u32 kPlayerOf = 0x800B5480u;       // (body): v0 = player record
-constexpr u32 kPerPlayerValue = 0x800B54D8u; // (record, entry or -1): v0 = value
+using prog::kMovementSound;
+using prog::kEmptyMessage;
+using prog::kEmptyMessageIdText;
+using prog::kEmptyDecision;
+using prog::kBindById;
+using prog::kBindByIndex;
+using prog::kPlayerOf;
+using prog::kPerPlayerValue;
 constexpr u32 kClearBlockStart = 0x800B5514u;
 constexpr u32 kSetBlockFields = 0x800B5538u;
-constexpr u32 kResetGameState = 0x800B5590u;
-constexpr u32 kRingLookup = 0x800B5690u;     // (key): v0 = index, -1, -2
-constexpr u32 kKeyedCreate = 0x800B56ECu;    // (key): v0 = index or -1
-constexpr u32 kSetupLinked = 0x800B5858u;    // (id, entry, choice, copy flag): v0 = index or -1
-constexpr u32 kSetupLocal = 0x800B59C0u;     // (-, entry)
-constexpr u32 kInitBody = 0x800B5A78u;       // (body)
-constexpr u32 kRemove = 0x800B5BC8u;         // (body)
-constexpr u32 kRemoveByOwner = 0x800B5DD4u;  // (body)
-constexpr u32 kRestartScript = 0x800B5E1Cu;  // (body, low, high)
-constexpr u32 kRunBoth = 0x800B5E6Cu;        // (body, n): v0 = 0 or -1
-constexpr u32 kRunBothArg = 0x800B5F0Cu;     // (body, n, value): v0 = 0 or -1
-constexpr u32 kCreateCopy = 0x800B5FC0u;     // (key, second player, bit 21): v0 = index or -1
+using prog::kResetGameState;
+using prog::kRingLookup;
+using prog::kKeyedCreate;
+using prog::kSetupLinked;
+using prog::kSetupLocal;
+using prog::kInitBody;
+using prog::kRemoveBody;
+using prog::kRemoveByOwner;
+using prog::kRestartScript;
+using prog::kRunBoth;
+using prog::kRunBothArg;
+using prog::kCreateCopy;
 constexpr u32 kCompanions = 0x800B6094u;     // (player record)
-constexpr u32 kSelectMusic = 0x800B6340u;    // (request)
-constexpr u32 kApplyBlock = 0x800B63F0u;     // (player record): v0 = 1 no block, else 0
-constexpr u32 kApplyBlockFull = 0x800B66DCu; // (player record)
-constexpr u32 kMarker = 0x800B6810u;         // (&count, &point)
+using prog::kSelectMusic;
+using prog::kApplyBlock;
+using prog::kApplyBlockFull;
+using prog::kScreenMarker;
 constexpr u32 kOwnMarker = 0x800B6910u;      // (record)
-constexpr u32 kCopyService = 0x800B6A50u;    // (body)
+using prog::kCopyService;
 
 }  // namespace object_bodies

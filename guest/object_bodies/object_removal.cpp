@@ -42,7 +42,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
       if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
       g::pc(0x800B5C2Cu);
     }
-    if (!gx::call1(kCacheRelease, 0x800B5C38u, u32(s32(g::rds16(b + B_ID))))) return;
+    if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + B_ID))))) return;
     g::pc(0x800B5C40u);
     g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_REMOVED);
     g::charge(4);
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800B5DD4, 800B5E18) {
   if (g::rd32(b + B_FLAGS) & F_COPY) {
     if (!queue_remove(b, 0x800B5DFCu)) return;
   } else {
-    if (!g::call(kRemove, 0x800B5E0Cu)) return;
+    if (!g::call(kRemoveBody, 0x800B5E0Cu)) return;
   }
   g::charge(2);
   fr.pop();
@@ -112,7 +112,7 @@ GUEST_ROUTINE(800B5E1C, 800B5E68) {
   g::wr8(b + B_SCRIPT_PARAM, u8((g::r(g::A2) << 4) | g::r(g::A1)));
   g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~F_CONTEXT2);
   g::wr32(b + B_SCRIPT2, 0xFFFFFFFFu);
-  g::wr32(b + B_SCRIPT, kFixedScript);
+  g::wr32(b + B_SCRIPT, kReactionScript);
   g::charge(14);
   g::ret();
 }
@@ -144,7 +144,7 @@ void run_both(u32 base, u32 encoder, bool with_value) {
     }
   }
   g::pc(base + 0x60);
-  const u32 routine = g::rd32(kRoutineTable + 4u * n);
+  const u32 routine = g::rd32(kSharedRoutines + 4u * n);
   g::charge(4);
   if (with_value) g::r(g::A0, u32(s32(s16(v))));
   if (!g::call_ptr(routine)) return;

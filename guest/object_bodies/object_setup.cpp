@@ -54,7 +54,7 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   if (!gx::call3(kBindById, 0x800B5910u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
   g::pc(0x800B5918u);
   g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | 0x30u);
-  g::wr32(b + B_REACTION, kFixedScript);
+  g::wr32(b + B_REACTION, kReactionScript);
   g::wr16(b + B_332, 0xFFFF);
   g::charge(8);
   // The target player from the choice's low bits; a1 carries nothing.
@@ -107,7 +107,7 @@ GUEST_ROUTINE(800B59C0, 800B5A74) {
   if (!gx::call3(kBindById, 0x800B5A3Cu, b, 0xFFFFFFFFu, 0)) return;
   g::pc(0x800B5A44u);
   g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_LOCAL);
-  g::wr32(b + B_REACTION, kFixedScript);
+  g::wr32(b + B_REACTION, kReactionScript);
   g::charge(6);
   leave();
 }

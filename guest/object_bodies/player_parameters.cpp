@@ -13,7 +13,7 @@ namespace {
 bool select_music(s32 t, u32 site) {
   g::charge(6);
   if (t == -2 || t == -3) {
-    if (!gx::call1(kMusicRequest, site, t == -2 ? 0xFFFFFFFFu : kStopTrack)) return false;
+    if (!gx::call1(kMusicSelect, site, t == -2 ? 0xFFFFFFFFu : kStopTrack)) return false;
     g::wr16(kMusicTrack, 0xFFFF);
     g::charge(2);
     return true;
@@ -23,7 +23,7 @@ bool select_music(s32 t, u32 site) {
   if (s32(g::rds16(kMusicTrack)) == t) return true;
   g::charge(4);
   if (g::rd16(g::rd32(prog::kSoundSet)) != 0) {
-    if (!gx::call1(kMusicRequest, site + 0x20, u32(s32(s16(t))))) return false;
+    if (!gx::call1(kMusicSelect, site + 0x20, u32(s32(s16(t))))) return false;
   }
   g::wr16(kMusicTrack, u16(t));
   g::charge(2);
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   for (u32 n = 0; n < 3; ++n) g::wr8(v + 8 + n, g::rd8(e + 17 + n));
   g::charge(18);
   const bool second = (g::rd32(rec + P_FLAGS) & 2u) != 0;
-  if (!gx::call2(second ? kValueSlot2 : kValueSlot1, 0x800B6780u, v, 0)) return;
+  if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B6780u, v, 0)) return;
   g::pc(0x800B6788u);
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
   for (u32 n = 0; n < 3; ++n) g::wr8(bytes + n, g::rd8(v + 8 + n));

@@ -55,7 +55,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
       if (g::rd32(found + B_FLAGS) & F_COPY) {
         if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
       } else {
-        if (!gx::call1(kRemove, site + 0x30, found)) return STEP_UNWIND;
+        if (!gx::call1(kRemoveBody, site + 0x30, found)) return STEP_UNWIND;
       }
     }
   }

@@ -26,7 +26,7 @@ bool layout_of(u32 type, u32* layout, s32* count) {
 void contact_rule(u32 r, u32 entry, u32 field) {
   const u32 w = g::rd32(entry + ENTRY_CONTACT);
   g::charge(4);
-  if (w == kNoContact) {
+  if (w == kNoHitHandler) {
     g::wr32(r + field, 0);
     g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_NO_CONTACT));
   } else {
@@ -78,7 +78,7 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
     g::wr32(r + REC_DESCRIPTOR, descriptor);
     g::r(g::A0, r + REC_BLOCK);
     g::charge(4);
-    if (!g::call(kStateDefaults, site)) return false;
+    if (!g::call(kInitBody, site)) return false;
     g::pc(site + 8);
   }
   g::wr16(r + HEAD_652, 0);

@@ -30,7 +30,7 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
     g::wr32(r + REC_DESCRIPTOR, descriptor);
     g::r(g::A0, r + REC_BLOCK);
     g::charge(22);
-    if (!g::call(kStateDefaults, 0x80031BC0u)) return;
+    if (!g::call(kInitBody, 0x80031BC0u)) return;
     g::pc(0x80031BC8u);
     g::wr16(r + OBJ_TRACK_STATE, 0);
     result = s16(index);

@@ -37,21 +37,21 @@ using object_pool::kAllocChain;  // (count): v0 = the first of a chain, or -1
 using object_pool::kInsertChain;
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kStateDefaults = 0x800B5A78u;  // (state block): defaults from the descriptor at +8
+using prog::kInitBody;
 using prog::kObjectUpdate;    // (state block): the per-frame update
 using prog::kFindObject;     // (id): v0 = index or -1
 using prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
-constexpr u32 kNoContact = 0x8007FB98u;      // returns 0: a part entry's "no contact routine"
-constexpr u32 kTimedModel = 0x80085500u;     // handler: plays the type's frame list
-constexpr u32 kAttachedModel = 0x80085B34u;  // handler: follows the attached object, then plays
+using prog::kNoHitHandler;
+using prog::kSequenceDraw;
+using prog::kFollower;
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kDefaultHandler;
 using prog::kCreateObject;          // (descriptor): v0 = index or -1
-constexpr u32 kCreateMultiPart = 0x80031BECu; // (type, descriptor): v0 = head index or -1
+using prog::kCreateMultiPart;
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
-constexpr u32 kCreateByType = 0x800333A0u;    // (type, position, angles, id or -1)
+using prog::kCreateByType;
 
 // ---- record header (the pool's) ---------------------------------------------------------------
 enum : u32 {

@@ -99,7 +99,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
       const object_math::record_frame f = object_math::frame_of(q);
       g::charge(8);
       if (f.has) {
-        if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kAttachedModel);
+        if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kFollower);
         g::wr16(r + TYPED_ATTACHED, g::rd16(q + REC_INDEX));
         g::charge(7);
       }
@@ -130,6 +130,6 @@ GUEST_ROUTINE(800333A0, 80033874) {
   }
   g::pc(0x80033840u);
   g::charge(3);
-  if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kTimedModel);
+  if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kSequenceDraw);
   finish(fr, s16(index));
 }

@@ -37,11 +37,11 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   for (u32 i = 0; i < 3; ++i) theta[i] = (g::fs::cvt(angle[i]) * mul) / div;
   g::charge(12);
   g::fs c0, c1, c2, s0, s1, s2;
-  if (!trig(kCosine, theta[0], 0x80034460u, &c0)) return;
-  if (!trig(kCosine, theta[1], 0x8003446Cu, &c1)) return;
+  if (!trig(kCos, theta[0], 0x80034460u, &c0)) return;
+  if (!trig(kCos, theta[1], 0x8003446Cu, &c1)) return;
   g::pc(0x80034474u);
   g::wr32(sp + F_C1, c1.bits);
-  if (!trig(kCosine, theta[2], 0x8003447Cu, &c2)) return;
+  if (!trig(kCos, theta[2], 0x8003447Cu, &c2)) return;
   if (!trig(kFloatSine, theta[0], 0x8003448Cu, &s0)) return;
   if (!trig(kFloatSine, theta[1], 0x80034498u, &s1)) return;
   if (!trig(kFloatSine, theta[2], 0x800344A4u, &s2)) return;

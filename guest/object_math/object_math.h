@@ -40,17 +40,17 @@ using prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
 using prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
 using prog::kArctan;
 using prog::kFloatSine;          // f0 := sin f12
-constexpr u32 kCosine = 0x80028BA8u;        // f0 := cos f12
-constexpr u32 kCameraProject = 0x80064FACu; // (point, projection record): the current camera
+using prog::kCos;
+using prog::kCameraProject;
 
 // ---- routines of this topic -------------------------------------------------------------------
-constexpr u32 kEyeProject = 0x80032460u;     // (eye position, eye angles, point, projection record)
-constexpr u32 kObjectProject = 0x800326D4u;  // (object, part, screen x/y): through the camera
-constexpr u32 kObjectEyeProject = 0x800329BCu; // (object, part, eye position, eye angles), fifth: screen x/y
+using prog::kEyeProject;
+using prog::kObjectProject;
+using prog::kObjectEyeProject;
 constexpr u32 kObjectPosition = 0x80033104u; // (object, part, three words)
-constexpr u32 kOrientation = 0x80033878u;    // (state block, reference, position out, angles out)
-constexpr u32 kPointInFrame = 0x8003413Cu;   // (point, reference, out)
-constexpr u32 kFloatRotation = 0x800343E0u;  // (x, y, z, out): Q14 matrix through the float sine
+using prog::kOrientation;
+using prog::kPointInFrame;
+using prog::kFloatRotation;
 constexpr u32 kJulianDay = 0x80034620u;      // (year, month, day)
 
 // ---- single-precision constants ---------------------------------------------------------------

@@ -72,7 +72,7 @@ enum : u32 {
   SEQ_POS = 0x30,     // three s32
   SEQ_MATRIX = 0x4C,  // nine s16
 };
-constexpr u32 kHandOverTable = 0x801501BCu;   // word: the model table of the hand-over
+using prog::kHandOverTable;
 
 // Literals of the zone-reporting part.
 constexpr u32 kZonePartScale = 0x802C1714u;    // Q14 entry to a factor
@@ -83,7 +83,7 @@ constexpr u32 kZonePartHeadWrap = 0x802C1724u; // unsigned-conversion threshold
 constexpr u32 kMarkerModel = 0x17E3;
 constexpr s32 kMarkerTilt = -2641;
 constexpr u32 kHandOverSound = 0x86;
-constexpr u32 kReportEncoder = 0x800ACB70u;   // encoder of the object report
+using prog::kEncodeObjectHit;
 constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
 
 // Fields of a swinging part.
@@ -108,7 +108,7 @@ constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTu
 enum : u32 {
   FALL_OWNER = 0x14, FALL_MODEL = 0x1A, FALL_ANGLES = 0x1E, FALL_POS = 0x24, FALL_VEL = 0x40, FALL_RATES = 0x4C,
 };
-constexpr u32 kFallingPiece = 0x800D6574u;
+using prog::kFallingPiece;
 constexpr u32 kPieceModel = 0x097E;
 
 // Fields of an aiming part.
@@ -138,7 +138,7 @@ enum : u32 {
   AIM_T_MAX = 0x802C1804u, AIM_UNIT = 0x802C1808u, AIM_LENGTH = 0x802C180Cu, AIM_W_UP = 0x802C1810u,
   AIM_W_MAX = 0x802C1814u, AIM_W_DOWN = 0x802C1818u,
 };
-constexpr u32 kTurnToward = 0x8004FB40u;  // (matrix, &vector, weight bits, out): v0 = 1 written
+using prog::kTurnToward;
 using prog::kFindObject;
 
 // Routines of this topic.
@@ -162,11 +162,11 @@ using prog::kLinkQueue;
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using object_pool::kAlloc;
-constexpr u32 kSequencePlayer = 0x80086F70u;    // steps, draws and ends a frame-keyed model sequence
-constexpr u32 kZoneTest = 0x800D5878u;          // (block): v0 = 0 outside a player's zone
+using prog::kBlendedDraw;
+using prog::kZoneTest;
 using prog::kModelPacketAlt;
 using prog::kModelPacketThird;
-constexpr u32 kTrackedPartDraw = 0x80067C68u;   // drives and draws a part from its track
+using prog::kPartPoseChosen;
 constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
 
 using sine_table::cosine;

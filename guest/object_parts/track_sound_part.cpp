@@ -10,7 +10,7 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::charge(4);
-  if (!g::call(kTrackedPartDraw, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
+  if (!g::call(kPartPoseChosen, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
   g::pc(0x800D7940u);
   const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
   g::charge(8);

@@ -38,7 +38,7 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::wr16(r + REC_FLAGS, 0x4000);
   g::wr16(r + REC_KIND, u16(object_pool::KIND_TYPED));
   for (u32 i = 0; i < 4; ++i) g::wr16(r + 0x0E + 2 * i, 0);
-  g::wr32(r + REC_HANDLER, kSequencePlayer);
+  g::wr32(r + REC_HANDLER, kBlendedDraw);
   g::wr16(r + SEQ_FRAME, 0);
   g::wr32(r + SEQ_TABLE, g::rd32(kHandOverTable));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
@@ -187,7 +187,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_TRACK + 1) & 0x0Fu));
     g::wr32(o + ROOT_REPORT_WORD, g::rd32(o + ROOT_REPORT_WORD) | ROOT_REPORTED);
     g::charge(14);
-    if (!gx::call4(kLinkQueue, 0x800D6510u, kReportEncoder, o + ROOT_REPORT_WORD, 0, kLinkFlags)) return;  // report
+    if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + ROOT_REPORT_WORD, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);
   }
   g::wr32(sp + 68, 1u - g::rd32(player_record::kLocalIndex));

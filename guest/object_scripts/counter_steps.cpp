@@ -2,6 +2,7 @@
 // object named by its key; a shared object first asks the other cabinet to
 // make the same step on its copy.
 #include "guest/object_scripts/object_scripts.h"
+#include "guest/program_addresses.h"
 
 using namespace object_scripts;
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr u32 kEncode47 = 0x800AF5ECu, kEncode48 = 0x800AF614u;  // +1: halfword, byte counter
 constexpr u32 kEncode49 = 0x800AF6FCu, kEncode4A = 0x800AF730u;  // +amount
-constexpr u32 kReport = 0x800B5128u;       // empty report routine (id, text)
+using prog::kEmptyMessageIdText;
 constexpr u32 kRefusedText = 0x802C3CFCu;
 
 // The shared step; `by_amount` selects the amount form (bits 16-23 of the
@@ -41,7 +42,7 @@ void counter_step(u32 start, bool by_amount) {
           g::ret();
           return;
         }
-        if (!gx::call2(kReport, start + 0xA0, u32(s32(g::rds16(b + B_ID))), kRefusedText)) return;
+        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + B_ID))), kRefusedText)) return;
       }
     }
     if (!gx::call1(kFindByKey, start + 0xC0, key)) return;

@@ -2,15 +2,16 @@
 // start time, or a whole list) and release objects by key, telling the other
 // cabinet through link messages.
 #include "guest/object_scripts/object_scripts.h"
+#include "guest/program_addresses.h"
 
 using namespace object_scripts;
 
 namespace {
 
 constexpr u32 kEncode11 = 0x800AB8CCu, kEncode12 = 0x800AB920u, kEncode13 = 0x800ABA8Cu;
-constexpr u32 kSetUpSided = 0x800B5858u;  // (linked id, key, parameter, copy flag)
-constexpr u32 kSetUp = 0x800B59C0u;       // (linked id, key)
-constexpr u32 kRelease = 0x800B5DD4u;     // (body): removes the object
+using prog::kSetupLinked;
+using prog::kSetupLocal;
+using prog::kRemoveByOwner;
 
 bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + B_AGE) < s16(u16(w0 >> 16)); }
 
@@ -83,7 +84,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
     g::ret();
     return;
   }
-  if (!gx::call4(kSetUpSided, 0x800B9B38u, u32(s32(g::rds16(b + B_LINK_ID))), w1, p, side)) return;
+  if (!gx::call4(kSetupLinked, 0x800B9B38u, u32(s32(g::rds16(b + B_LINK_ID))), w1, p, side)) return;
   advance(b, 8);
   g::charge(4);
   fr.pop();
@@ -114,7 +115,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
       return;
     }
   }
-  if (!gx::call2(kSetUp, 0x800B9C10u, u32(s32(g::rds16(b + B_LINK_ID))), w1)) return;
+  if (!gx::call2(kSetupLocal, 0x800B9C10u, u32(s32(g::rds16(b + B_LINK_ID))), w1)) return;
   advance(b, 8);
   g::charge(4);
   fr.pop();
@@ -146,7 +147,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
           return;
         }
       }
-      if (!gx::call2(kSetUp, 0x800B9D08u, u32(s32(g::rds16(b + B_LINK_ID))), e)) return;
+      if (!gx::call2(kSetupLocal, 0x800B9D08u, u32(s32(g::rds16(b + B_LINK_ID))), e)) return;
       g::wr32(b + 92, g::rd32(b + 92) + 1);
       g::loop(4);
     }
@@ -180,7 +181,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
         if (g::rd32(f + B_FLAGS) & 0x10u) {
           g::charge(6);
           if (is_shared(g::rd32(b + B_FLAGS)) && !is_shared(g::rd32(f + B_FLAGS))) {
-            if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncode20, f, 0, 4)) return;
+            if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncodeRemove, f, 0, 4)) return;
             g::charge(2);
             if (g::rs(g::V0) < 0) {
               fr.pop();
@@ -188,7 +189,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
               return;
             }
           }
-          if (!gx::call1(kRelease, 0x800B9EA0u, f)) return;
+          if (!gx::call1(kRemoveByOwner, 0x800B9EA0u, f)) return;
         }
       }
       g::wr32(b + 92, g::rd32(b + 92) + 1);

@@ -88,7 +88,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     if (p < 0) p = 0;
     else if (p >= 0x7FFF) p = 0x7FFF;
     g::charge(8);
-    if (!gx::call5(kGuardedRequest, site, code, pos, 0, owner, u32(p))) return;
+    if (!gx::call5(kRequestMod, site, code, pos, 0, owner, u32(p))) return;
   }
   g::pc(site + 8u);
   g::charge(3);

@@ -41,26 +41,26 @@ using prog::kCameraOrigin;
 
 // ---- routines -------------------------------------------------------------------------------
 constexpr u32 kParams = 0x800B3BB8u;       // (record, &new position)
-constexpr u32 kSelectSet = 0x800B3E60u;    // (set)
-constexpr u32 kSoundOn = 0x800B3EA0u;
-constexpr u32 kVoiceCue = 0x800B3EC8u;     // (player record)
-constexpr u32 kVoiceCue2 = 0x800B3FF4u;    // (player record)
-constexpr u32 kViewVoice = 0x800B40C4u;
+using prog::kSelectSet;
+using prog::kSoundOn;
+using prog::kVoiceCue;
+using prog::kVoiceCue2;
+using prog::kViewVoice;
 constexpr u32 kVoiceEntry = 0x800B4138u;   // (table, entry, &position)
 constexpr u32 kViewSoundD2 = 0x800B41D4u;
-constexpr u32 kOnceSound = 0x800B4244u;    // (player record)
-constexpr u32 kOnceClear = 0x800B42ACu;    // (player record)
-constexpr u32 kObjectSound = 0x800B42D4u;  // (record, &position)
-constexpr u32 kViewSound9F = 0x800B4CDCu;
-constexpr u32 kParamSound9A = 0x800B4D28u; // (record, &position)
-constexpr u32 kParamSound9C = 0x800B4DACu;
+using prog::kOnceSound;
+using prog::kOnceClear;
+using prog::kObjectSound;
+using prog::kViewSound9F;
+using prog::kParamSound9A;
+using prog::kParamSound9C;
 
 // The sound interface (read by address only).
 using prog::kRandomByte;
 using prog::kSoundCodePick;  // (code): v0 = code to request
 using prog::kSoundRequest;  // (code, &position, delay, owner)
-constexpr u32 kGuardedRequest = 0x8009FE7Cu;   // the same, fifth: parameter word
-constexpr u32 kStopAll = 0x800A009Cu;
+using prog::kRequestMod;
+using prog::kStopAll;
 
 // A switch of the current set, read through the switch pointer.
 inline s16 sound_switch(u32 offset) {

@@ -29,7 +29,7 @@ void parameter_sound(u32 base, u32 code) {
       if (p < 0) p = 0;
       else if (p >= 0x7FFF) p = 0x7FFF;
       g::charge(8);
-      if (!gx::call5(kGuardedRequest, base + 0x64u, code, pos, 0, owner, u32(p))) return;
+      if (!gx::call5(kRequestMod, base + 0x64u, code, pos, 0, owner, u32(p))) return;
     }
   }
   g::pc(base + 0x6Cu);

@@ -52,9 +52,9 @@ GUEST_ROUTINE(800C8DA8, 800C8F0C) {
     if (i < 0) break;
     const u32 count = g::rd32(kIdCount);
     if (s32(count) >= s32(kIdCapacity)) {
-      if (!gx::call_args(kSetAttr, 0x800C8EBCu, 1, 0xD000)) return;
-      if (!gx::call_args(kPrint, 0x800C8EC8u, 2, kOverflowText)) return;
-      if (!gx::call_args(kSetAttr, 0x800C8ED0u, 1, 0xF000)) return;
+      if (!gx::call_args(kWindowAttr, 0x800C8EBCu, 1, 0xD000)) return;
+      if (!gx::call_args(kWindowPrint, 0x800C8EC8u, 2, kOverflowText)) return;
+      if (!gx::call_args(kWindowAttr, 0x800C8ED0u, 1, 0xF000)) return;
       break;
     }
     if (s32(g::rd32(rec(i) + 0x18)) >= 0) {

@@ -15,8 +15,8 @@ constexpr u32 kReqArgument = 0x802CEC0Cu;  // word: non-zero selects the variant
 constexpr u32 kReqHandlers = 0x8023FC90u;  // four handler addresses in the program's data
 using prog::kHoldFlag;     // word: the local player record's driver pauses while set
 
-constexpr u32 kReqStart = 0x800C8C30u;     // (argument)
-constexpr u32 kReqStep = 0x800C8C40u;      // v0: 0 running, -1 a wait ran out, 1 done
+using prog::kReqStart;
+using prog::kReqStep;
 constexpr u32 kReqState0 = 0x800C9344u;
 constexpr u32 kReqState1 = 0x800C9394u;
 constexpr u32 kReqState2 = 0x800C93FCu;
@@ -66,15 +66,15 @@ constexpr u32 kEncView54 = 0x800B0338u;   // 0x54: the view and colour block
 constexpr u32 kEncPlayers = 0x800B03C4u;  // 0x55: the player transfer block
 constexpr u32 kEncExtra = 0x800B099Cu;    // 0x56: an object's extra state
 constexpr u32 kQueueFlags = 0x01000020u;
-constexpr u32 kSetAttr = 0x800CFCFCu;     // (attribute): v0 = the previous one
-constexpr u32 kPrint = 0x800CFDFCu;       // (string): text window output
+using prog::kWindowAttr;
+using prog::kWindowPrint;
 
 // Transfer send machine.
 constexpr u32 kSendHandlers = 0x8023FCA0u;  // handler addresses in the program's data
 constexpr u32 kSendPause = 0x802CEC20u;     // s32: calls before the 32-byte block goes
 using prog::kLinkMode;
-constexpr u32 kSendStart = 0x800C92E0u;
-constexpr u32 kSendStep = 0x800C9310u;
+using prog::kSendStart;
+using prog::kSendStep;
 constexpr u32 kSendIdle = 0x800C94E4u;
 constexpr u32 kSendWait = 0x800C94FCu;
 constexpr u32 kSendSetPause = 0x800C956Cu;
@@ -88,16 +88,16 @@ constexpr u32 kSaveView = 0x800950A8u;      // (block): view parameters into it
 constexpr u32 kRestoreView = 0x800950D8u;   // (block): view parameters from it
 
 // Applying received blocks.
-constexpr u32 kAfterGameBlock = 0x800C8C74u;
-constexpr u32 kAfterViewBlock = 0x800C8D10u;
+using prog::kAfterGameBlock;
+using prog::kAfterViewBlock;
 using prog::kSideFlags1;    // byte: flags of side 1; bit 1 the last gauge change climbed
 using prog::kSideFlags2;    // byte: flags of side 2
 using prog::kMusicTrack;    // halfword: current track, 0xFFFF none
 constexpr u32 kColourPair1 = 0x8033A768u;   // curve | colour index << 4, entry count
 constexpr u32 kColourPair2 = 0x8033A76Au;
-constexpr u32 kColourTable = 0x80240CA4u;   // 16 colour words in the program's data
-constexpr u32 kGaugeChange = 0x800CF588u;   // (signed frames)
-constexpr u32 kMusicSelect = 0x800B6340u;   // (track)
+using prog::kColourTable;
+using prog::kGaugeChange;
+using prog::kSelectMusic;
 
 // This cabinet's player record.
 inline u32 local_record() {

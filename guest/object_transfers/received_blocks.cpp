@@ -22,7 +22,7 @@ GUEST_ROUTINE(800C8C74, 800C8D0C) {
   const u32 t = u32(s32(s16(g::rd16(kMusicTrack))));
   g::wr16(kMusicTrack, 0xFFFF);
   g::charge(6);
-  if (!gx::call_args(kMusicSelect, 0x800C8CF4u, 1, t)) return;
+  if (!gx::call_args(kSelectMusic, 0x800C8CF4u, 1, t)) return;
   g::charge(4);
   fr.pop();
   g::ret();

@@ -66,11 +66,11 @@ bool script_pass(u32 b) {
       } else if (flags(b) & W_COPY) {
         // The owner removes the object; the copy asks for it.
         g::pc(0x800B6D80u);
-        if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncode20, b, 0, 4)) return false;
+        if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncodeRemove, b, 0, 4)) return false;
         return true;
       } else {
         g::pc(0x800B6D90u);
-        if (!gx::call1(kRemove, 0x800B6D90u, b)) return false;
+        if (!gx::call1(kRemoveBody, 0x800B6D90u, b)) return false;
         return true;
       }
     } else {
@@ -205,7 +205,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     return;
   }
   gx::frame fr(32, 28);
-  if (!gx::call1(kBracket, 0x800B6B48u, 255)) return;
+  if (!gx::call1(kEmptyHook, 0x800B6B48u, 255)) return;
   const u32 bracket = g::r(g::V0);
 
   const u8 c = g::rd8(b + B_COUNTS);
@@ -228,7 +228,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
         const u32 w = flags(b);
         g::charge(6);
         if (is_shared(w) && !(w & W_ANNOUNCED)) {
-          const u32 enc = g::rds16(b + B_ANNOUNCE2) == -1 ? kEncode1C : kEncode1D;
+          const u32 enc = g::rds16(b + B_ANNOUNCE2) == -1 ? kEncode0x1C : kEncode1D;
           g::charge(3);
           if (!gx::call4(kLinkQueue, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
           g::charge(2);
@@ -282,7 +282,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   g::pc(0x800B7100u);
   g::charge(5);
   if ((flags(b) & 0x30u) == 0x10u && (g::rd16(b + B_REMOVE) & 0x8000u)) {
-    if (!gx::call1(kRemove, 0x800B7118u, b)) return;
+    if (!gx::call1(kRemoveBody, 0x800B7118u, b)) return;
   }
 
   g::charge(2);
@@ -292,14 +292,14 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     g::charge(5);
     if ((n & 0x1Fu) >= 17) {
       // A copy the owner stopped refreshing: one line in the text window.
-      if (!gx::call2(kPrintHex, 0x800B7160u, g::rd16(b + B_ID), 4)) return;
-      if (!gx::call1(kPrintChar, 0x800B7168u, 0x3A)) return;
-      if (!gx::call1(kPrintText, 0x800B7178u, kStaleText)) return;
-      if (!gx::call1(kRemove, 0x800B7184u, b)) return;
+      if (!gx::call2(kWindowHex, 0x800B7160u, g::rd16(b + B_ID), 4)) return;
+      if (!gx::call1(kPutChar, 0x800B7168u, 0x3A)) return;
+      if (!gx::call1(kWindowPrint, 0x800B7178u, kStaleText)) return;
+      if (!gx::call1(kRemoveBody, 0x800B7184u, b)) return;
     }
   }
 
-  if (!gx::call1(kBracket, 0x800B71E8u, bracket)) return;
+  if (!gx::call1(kEmptyHook, 0x800B71E8u, bracket)) return;
   fr.pop();
   g::ret();
 }

@@ -10,8 +10,8 @@
 namespace object_update {
 
 // ---- object body (pool record + 24) --------------------------------------------------------
-constexpr u32 kBodies = 0x802F4DC8u;  // body of record i at kBodies + 696 * i
-inline u32 body_of(s32 index) { return kBodies + object_pool::kRecordSize * u32(index); }
+using prog::kFirstBlock;
+inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * u32(index); }
 
 constexpr u32 B_FLAGS = 0;        // word: flag bits below
 constexpr u32 B_KEY = 8;          // word: key word (set-up entry address)
@@ -78,18 +78,18 @@ constexpr u32 P_LINKED = 872;
 constexpr u32 P_FLAGS880 = 880;
 
 // ---- routines ---------------------------------------------------------------------------------
-constexpr u32 kBracket = 0x8000A2A0u;       // empty: returns -1
+using prog::kEmptyHook;
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 not queued
-constexpr u32 kEncode1C = 0x800ACAA4u;
+using prog::kEncode0x1C;
 constexpr u32 kEncode1D = 0x800AC9ACu;
-constexpr u32 kEncode20 = 0x800ACD20u;
+using prog::kEncodeRemove;
 using prog::kFindBody;
-constexpr u32 kCopyService = 0x800B6A50u;   // (body): per-frame service of a copy
-constexpr u32 kActivation = 0x800BA278u;    // (body): activation test
-constexpr u32 kRemove = 0x800B5BC8u;        // (body): removes the object
-constexpr u32 kPrintHex = 0x800CFF4Cu;      // (value, digits)
-constexpr u32 kPrintChar = 0x800CFD0Cu;     // (character)
-constexpr u32 kPrintText = 0x800CFDFCu;     // (text address)
+using prog::kCopyService;
+using prog::kActivation;
+using prog::kRemoveBody;
+using prog::kWindowHex;
+using prog::kPutChar;
+using prog::kWindowPrint;
 constexpr u32 kPush = 0x800B7340u;          // (word, body): return-stack push
 constexpr u32 kPop = 0x800B736Cu;           // (body): v0 = popped word or 0
 constexpr u32 kCondition = 0x800B7214u;     // (code, body): v0 = 1 when it holds

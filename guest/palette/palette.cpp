@@ -68,7 +68,7 @@ GUEST_ROUTINE(80002CE8, 80002E48) {
   gx::frame fr(24);
   g::pc(0x80002CF0u);
   for (u32 i = 0; i < 36; ++i) {
-    g::wr16(kRegs + 2 * i, g::rd16(kRegImage + 2 * i));
+    g::wr16(kK5m1 + 2 * i, g::rd16(kRegImage + 2 * i));
     g::loop(5);
   }
   g::pc(0x80002D14u);
@@ -81,7 +81,7 @@ GUEST_ROUTINE(80002CE8, 80002E48) {
   }
   g::pc(0x80002D50u);
   for (u32 k = 0; k < 3 * kPlaneEntries; ++k) {
-    g::wr16(kPlaneR + 2 * k, g::rd8(kRomPalette + k));
+    g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
     g::loop(5);
   }
   g::r(g::A0, 0);
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80002CE8, 80002E48) {
     g::loop(3);
   }
   g::pc(0x80002E20u);
-  g::wr16(kRegs + 0x3A, 1);
+  g::wr16(kK5m1 + 0x3A, 1);
   g::charge(3);
   if (!g::call(0x800266E0u, 0x80002E2Cu)) return;  // K7B3 flags: bit 0 cleared
   fr.pop();
@@ -131,7 +131,7 @@ GUEST_ROUTINE(80002F30, 80002FC8) {
 GUEST_ROUTINE(80002FCC, 80003020) {
   g::pc(0x80002FCCu);
   const u32 colour = g::r(g::A0);
-  store_rgb(kRegs + 0x10, kRegs + 0x12, kRegs + 0x14, colour);
+  store_rgb(kK5m1 + 0x10, kK5m1 + 0x12, kK5m1 + 0x14, colour);
   store_rgb(kPlaneR + 2 * 0x7FFF, kPlaneG + 2 * 0x7FFF, kPlaneB + 2 * 0x7FFF, colour);
   g::ret();
 }
@@ -140,9 +140,9 @@ GUEST_ROUTINE(80002FCC, 80003020) {
 GUEST_ROUTINE(80003024, 80003090) {
   g::pc(0x80003024u);
   const u32 colour = g::r(g::A0), strength = g::r(g::A1);
-  store_rgb(kRegs + 0x2C, kRegs + 0x2E, kRegs + 0x30, colour);
-  g::wr16(kRegs + 0x32, u16(strength));
-  g::wr16(kRegs + 0x34, strength == 0 ? 0 : (colour & 0x02000000u) ? 3 : 1);
+  store_rgb(kK5m1 + 0x2C, kK5m1 + 0x2E, kK5m1 + 0x30, colour);
+  g::wr16(kK5m1 + 0x32, u16(strength));
+  g::wr16(kK5m1 + 0x34, strength == 0 ? 0 : (colour & 0x02000000u) ? 3 : 1);
   g::charge(8);
   g::ret();
 }
@@ -150,22 +150,22 @@ GUEST_ROUTINE(80003024, 80003090) {
 // Brightness registers from the colour word a0.
 GUEST_ROUTINE(80003094, 800030C4) {
   g::pc(0x80003094u);
-  store_rgb(kRegs + 0x00, kRegs + 0x02, kRegs + 0x04, g::r(g::A0));
+  store_rgb(kK5m1 + 0x00, kK5m1 + 0x02, kK5m1 + 0x04, g::r(g::A0));
   g::ret();
 }
 
 GUEST_ROUTINE(800030C8, 800030D8) {
   g::pc(0x800030C8u);
-  g::wr16(kRegs + 0x2A, u16(g::r(g::A0)));
+  g::wr16(kK5m1 + 0x2A, u16(g::r(g::A0)));
   g::charge(3);
   g::ret();
 }
 
 GUEST_ROUTINE(800030DC, 80003104) {
   g::pc(0x800030DCu);
-  g::wr16(kRegs + 0x24, u16(g::r(g::A0)));
-  g::wr16(kRegs + 0x26, u16(g::r(g::A1)));
-  g::wr16(kRegs + 0x28, u16(g::r(g::A2)));
+  g::wr16(kK5m1 + 0x24, u16(g::r(g::A0)));
+  g::wr16(kK5m1 + 0x26, u16(g::r(g::A1)));
+  g::wr16(kK5m1 + 0x28, u16(g::r(g::A2)));
   g::charge(6);
   g::ret();
 }
@@ -191,7 +191,7 @@ GUEST_ROUTINE(80003108, 8000321C) {
 // Register 0x3E: bit 0 = (a0 != 0), bit 2 = (a1 != 0).
 GUEST_ROUTINE(80003220, 80003238) {
   g::pc(0x80003220u);
-  g::wr16(kRegs + 0x3E, u16((g::r(g::A0) != 0 ? 1 : 0) + (g::r(g::A1) != 0 ? 4 : 0)));
+  g::wr16(kK5m1 + 0x3E, u16((g::r(g::A0) != 0 ? 1 : 0) + (g::r(g::A1) != 0 ? 4 : 0)));
   g::charge(6);
   g::ret();
 }

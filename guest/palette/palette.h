@@ -2,6 +2,7 @@
 // and registers, the colour-set selector and the colour tables.
 #pragma once
 #include "core/types.h"
+#include "guest/program_addresses.h"
 
 namespace palette {
 
@@ -12,15 +13,15 @@ constexpr u32 kPlaneB = 0xA6A30000u;
 constexpr u32 kPlaneEntries = 0x8000;
 constexpr u32 kCurrentSet = 0x7F00;  // bank 127: colour c of the current set is entry 0x7F00 + c
 
-// 16-bit registers at kRegs + offset; gamma tables of 256 entries each.
-constexpr u32 kRegs = 0xA6A08000u;
-constexpr u32 kGammaR = kRegs + 0x200, kGammaG = kRegs + 0x400, kGammaB = kRegs + 0x600;
+// 16-bit registers at kK5m1 + offset; gamma tables of 256 entries each.
+using prog::kK5m1;
+constexpr u32 kGammaR = kK5m1 + 0x200, kGammaG = kK5m1 + 0x400, kGammaB = kK5m1 + 0x600;
 
 constexpr u32 kSelector = 0x802CED2Cu;    // 16-bit: the colour set last loaded
 constexpr u32 kSetInRam = 0x80229BB0u;    // colour set 3: R, G, B bytes per colour
 constexpr u32 kSetsInRom = 0xABD14A70u;   // every other set s at + 768 s
 constexpr u32 kRegImage = 0x80202170u;    // 36 register values loaded at start-up
 constexpr u32 kGammaImage = 0x802021B8u;  // 256-byte gamma curve
-constexpr u32 kRomPalette = 0xA8000000u;  // data ROM: R, G, B planes, a byte per entry
+using prog::kDataRomBank0;
 
 }  // namespace palette

@@ -29,7 +29,7 @@ struct pose1_sites {
 // pose A into the outputs, with A's matrix at `m1` and the track's at `m2`.
 bool pose1(const blend_args& x, u32 p, u32 r, u32 m1, u32 m2, const pose1_sites& s) {
   if (!track_eval(x.f, x.track, p, r, s.eval)) return false;
-  if (!rotation(kRotationYXZ, x.a_ang, m1, s.base_rotation)) return false;
+  if (!rotation(kFloatRotation, x.a_ang, m1, s.base_rotation)) return false;
   if (!rotation(kAngleMatrix, r, m2, s.rotation)) return false;
   g::pc(s.place);
   place_position(m1, s.scale, p, x.a_pos, x.out_pos);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800374D8, 8003850C) {
   for (u32 j = 0; j < 3; ++j)
     g::wr16(r + 2 * j, u16((g::rd16(x.e_ang + 2 * j) - g::rd16(re + 2 * j)) + g::rd16(r + 2 * j)));
   g::charge(15);
-  if (!rotation(kRotationYXZ, x.b_ang, m3, 0x80037C94u)) return;
+  if (!rotation(kFloatRotation, x.b_ang, m3, 0x80037C94u)) return;
   if (!rotation(kAngleMatrix, r, m4, 0x80037CACu)) return;
   g::pc(0x80037CB4u);
   place_position(m3, kGrowingScale2, q, x.b_pos, p);
@@ -143,7 +143,7 @@ GUEST_ROUTINE(80038510, 8003952C) {
 
   // Pose 2: D and E placed on base B.
   g::pc(0x80038C5Cu);
-  if (!rotation(kRotationYXZ, x.b_ang, r2, 0x80038C68u)) return;
+  if (!rotation(kFloatRotation, x.b_ang, r2, 0x80038C68u)) return;
   if (!rotation(kAngleMatrix, x.e_ang, l2, 0x80038C80u)) return;
   g::pc(0x80038C88u);
   place_position(r2, kEasedBlendScale2, x.d_pos, x.b_pos, p);

@@ -16,7 +16,7 @@ GUEST_ROUTINE(80036DA8, 800374D4) {
   g::charge(20);
   if (!track_eval(f, track, d, out_ang, 0x80036DF8u)) return;
   // The parent's matrix, then the track's own rotation from the angles just written.
-  if (!rotation(kRotationYXZ, parent_ang, a, 0x80036E10u)) return;
+  if (!rotation(kFloatRotation, parent_ang, a, 0x80036E10u)) return;
   if (!rotation(kAngleMatrix, out_ang, b, 0x80036E28u)) return;
   g::pc(0x80036E30u);
   place_position(a, kParentScale, d, parent_pos, out_pos);

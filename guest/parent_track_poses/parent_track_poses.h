@@ -14,19 +14,19 @@ using namespace object_record;  // the object record's shared layout
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kTrackEval;
 using prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
-constexpr u32 kRotationYXZ = 0x800343E0u;   // (angle x, y, z, &nine Q14 halfwords): Ry.Rx.Rz, in floats
+using prog::kFloatRotation;
 using prog::kArctan;
 
 // ---- routines of this topic ---------------------------------------------------------------------
-constexpr u32 kReaimedStartEnd = 0x800352C8u;  // start position, end pose anchored
+using prog::kReaimedStartEnd;
 constexpr u32 kReaimedBoth = 0x800355CCu;      // start and end pose anchored
-constexpr u32 kReaimedStart = 0x80035950u;     // start pose anchored
-constexpr u32 kPoseOnObject = 0x80035BD8u;     // track pose in a pool record's frame
-constexpr u32 kEasedPoseOnObject = 0x800363CCu;  // the same, eased in from a base pose
-constexpr u32 kPoseOnParent = 0x80036DA8u;     // track pose on a parent pose
-constexpr u32 kBlendGrowing = 0x800374D8u;     // pose on base A blended to a stored pose on base B
-constexpr u32 kBlendEased = 0x80038510u;       // pose on base A eased in from a stored pose on base B
-constexpr u32 kLastFrameStore = 0x80039530u;   // (track state, slot): last frame into the slot tables
+using prog::kReaimedStart;
+using prog::kPoseOnObject;
+using prog::kEasedPoseOnObject;
+using prog::kPoseOnParent;
+using prog::kBlendGrowing;
+using prog::kBlendEased;
+using prog::kLastFrameStore;
 
 // ---- the track state -----------------------------------------------------------------------------
 constexpr u32 TRACK_FRAMES = 2;  // s16: frame count; frames 0 .. count - 1

@@ -9,19 +9,19 @@ namespace {
 
 // Word := (word AND clear) OR set; `own` instructions, the return included.
 void change_word(u32 and_mask, u32 or_bits, int own) {
-  const u32 w = (g::rd32(kGameState) & and_mask) | or_bits;
+  const u32 w = (g::rd32(kStateFields) & and_mask) | or_bits;
   g::charge(own - 2);  // the return is charged by the call
-  g::wr32(kGameState, w);
+  g::wr32(kStateFields, w);
   g::ret();
 }
 
 // The pair whose low bit is s: its request bit raised, its high bit kept.
 void request_pair(int s) {
-  const u32 w = g::rd32(kGameState);
+  const u32 w = g::rd32(kStateFields);
   const u32 field = ((w >> s) & 3u) | 1u;
   const u32 out = (w & ~(3u << s)) | (field << s);
   g::charge(s == 14 ? 11 : 10);  // 13 and 12 instructions, the return included
-  g::wr32(kGameState, out);
+  g::wr32(kStateFields, out);
   g::ret();
 }
 

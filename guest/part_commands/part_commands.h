@@ -9,7 +9,7 @@
 
 namespace part_commands {
 
-constexpr u32 kGameState = 0x802F4010u;  // word of the game-state block, read and written whole
+using prog::kStateFields;
 
 // Bits of the game-state word.
 constexpr u32 kPlusSide = 0x80000000u;   // bit 31: the +z side's parts move out / beams on
@@ -33,8 +33,8 @@ enum : u32 {
 };
 
 // Routines of other topics.
-constexpr u32 kRangeStep = 0x8006ED84u;  // (&s16 value, &s16 rate, far, rest), mode at sp+16
+using prog::kAngleStep;
 using prog::kRotYXZ;                      // (x, y, z, out): Q14 matrix
-constexpr u32 kPartStep = 0x800F593Cu;   // (record): place in the linked frame, draw, one-shot
+using prog::kPlacePart;
 
 }  // namespace part_commands

@@ -27,8 +27,8 @@ void run_moving_part(const moving_part& p) {
   g::charge(5);
   if (g::rds16(rec + PART_STARTED) == 0) {
     g::wr16(rec + PART_STARTED, 1);
-    const u32 w = g::rd32(kGameState) & ~p.bit;
-    g::wr32(kGameState, w);
+    const u32 w = g::rd32(kStateFields) & ~p.bit;
+    g::wr32(kStateFields, w);
     if (p.slides)
       g::wr32(rec + PART_OFFSET_Y, u32(kRestY));
     else
@@ -42,10 +42,10 @@ void run_moving_part(const moving_part& p) {
     moved = rec + PART_ANGLE_Y;
     g::charge(3);
   }
-  const u32 mode = (g::rd32(kGameState) & p.bit) ? 1u : 2u;
+  const u32 mode = (g::rd32(kStateFields) & p.bit) ? 1u : 2u;
   g::charge(5);
-  if (!gx::call5(kRangeStep, p.start + 0x48, moved, rec + PART_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
-  g::wr16(rec + PART_COMMAND, u16(command_bit(g::rd32(kGameState), p.bit)));
+  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + PART_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
+  g::wr16(rec + PART_COMMAND, u16(command_bit(g::rd32(kStateFields), p.bit)));
   if (p.slides) {
     g::wr32(rec + PART_OFFSET_Y, u32(s32(g::rds16(rec + PART_ANGLE_Y))));
     g::wr32(rec + PART_OFFSET_X, 0);
@@ -62,7 +62,7 @@ void run_moving_part(const moving_part& p) {
   const u32 x = u32(s32(g::rds16(rec + PART_ANGLE_X)));
   const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
   if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPartStep, p.start + 0xB0, g::r(g::S0))) return;
+  if (!gx::call1(kPlacePart, p.start + 0xB0, g::r(g::S0))) return;
   fr.restore(g::S0, 20);
   g::charge(3);
   fr.pop();

@@ -41,6 +41,6 @@ constexpr u32 kFactor2 = 0x802C0294u, kDivisor2 = 0x802C0298u;
 
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kPartRoutine = 0x80047A20u;
+using prog::kPartRoutine;
 
 }  // namespace part_tracks

@@ -22,8 +22,8 @@ using prog::kFogFrames;   // s32: steps left
 constexpr u32 kFogRed = 0xA6A0800Au;      // K5M1 fog colour registers
 constexpr u32 kFogGreen = 0xA6A0800Cu;
 constexpr u32 kFogBlue = 0xA6A0800Eu;
-constexpr u32 kDepthCueOn = 0x80025BCCu;  // sets the K7B3 depth-cue flag
-constexpr u32 kDepthCueLoad = 0x80025B18u; // (256 halfwords): uploads the depth-cue table
+using prog::kFlagSet;
+using prog::kDepthCueLoad;
 
 // The first free entry of the particle table, entry 0 when none is free.
 inline u32 free_slot() {

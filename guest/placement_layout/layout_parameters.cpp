@@ -86,7 +86,7 @@ GUEST_ROUTINE(800994D0, 80099530, 0x80099530u) {
 // a0 = mode, a1 = stamp: a mode already in force keeps its stamp. The whole
 // register is compared, so an a0 beyond the halfword range never matches.
 GUEST_ROUTINE(8009A00C, 8009A024, 0x8009A024u) {
-  if (run_on(pc, 0x8009A024u, kGlideA)) return;
+  if (run_on(pc, 0x8009A024u, kViewParamTo)) return;
   g::pc(0x8009A00Cu);
   const u32 mode = u32(s32(g::rds16(kLayoutMode)));
   g::r(g::V0, mode);

@@ -127,7 +127,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   g::charge(6);
   for (int seg = 0; seg < 18; ++seg) {
     fs cs, sn;
-    if (!fcall(kCosine, 0x80099858u, angle, &cs)) return false;
+    if (!fcall(kCos, 0x80099858u, angle, &cs)) return false;
     if (!fcall(kFloatSine, 0x80099868u, angle, &sn)) return false;
     g::pc(0x80099870u);
     const u32 turn = half(0x8000 - r);
@@ -138,7 +138,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     g::pc(0x800998B0u);
     g::charge(4);
     if (q == 2 || q == 7) {
-      if (!fcall(kCosine, 0x800998D0u, angle, &cs)) return false;
+      if (!fcall(kCos, 0x800998D0u, angle, &cs)) return false;
       if (!fcall(kFloatSine, 0x800998E0u, angle, &sn)) return false;
       g::pc(0x800998E8u);
       const s32 x = fs::trunc(cs * radius);
@@ -159,12 +159,12 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
         const u32 site = 0x80099930u + 0x60u * u32(i);
         const fs k1 = ex[i].held ? far : c(ex[i].c1), k2 = ex[i].held ? near : c(ex[i].c2);
         fs c1, s1, s2, c2;
-        if (!fcall(kCosine, site, angle, &c1)) return false;
+        if (!fcall(kCos, site, angle, &c1)) return false;
         if (!fcall(kFloatSine, site + 0x10u, angle, &s1)) return false;
         const fs t0 = c1 * k1;
         const s32 x = fs::trunc(t0 + s1 * k2);
         if (!fcall(kFloatSine, site + 0x20u, angle, &s2)) return false;
-        if (!fcall(kCosine, site + 0x30u, angle, &c2)) return false;
+        if (!fcall(kCos, site + 0x30u, angle, &c2)) return false;
         g::pc(site + 0x38u);
         const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
         const fs t1 = s2 * k3;
@@ -216,7 +216,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   for (int seg = 0; seg < 20; ++seg) {
     const fs back = -angle;
     fs cs, sn;
-    if (!fcall(kCosine, 0x80099CE0u, back, &cs)) return false;
+    if (!fcall(kCos, 0x80099CE0u, back, &cs)) return false;
     if (!fcall(kFloatSine, 0x80099CF0u, back, &sn)) return false;
     g::pc(0x80099CF8u);
     const u32 turn = half(r);
@@ -227,7 +227,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     g::pc(0x80099D38u);
     g::charge(3);
     if ((q & 3) == 3) {
-      if (!fcall(kCosine, 0x80099D50u, back, &cs)) return false;
+      if (!fcall(kCos, 0x80099D50u, back, &cs)) return false;
       if (!fcall(kFloatSine, 0x80099D60u, back, &sn)) return false;
       g::pc(0x80099D68u);
       const s32 x = fs::trunc(cs * inner);

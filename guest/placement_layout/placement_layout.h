@@ -33,26 +33,26 @@ constexpr u32 kLayoutA = 0x802CEFA0u;        // single: start of the second grou
 constexpr u32 kLayoutB = 0x802CEFA4u;        // single: the second group's offset across it
 constexpr u32 kSwayHopThreshold = 0x802C11B0u;  // single: threshold of the stand-alone step
 
-constexpr u32 kEntryCopy = 0x800985C0u;      // (index, &position words, &angle halfwords)
+using prog::kEntryCopy;
 constexpr u32 kSwayHop = 0x800985FCu;        // (f12 value, &hop, &sway)
 constexpr u32 kLayout = 0x800986ECu;         // (f12 phase)
-constexpr u32 kResetRows = 0x80099470u;      // mode 0, phase 0
+using prog::kResetRows;
 constexpr u32 kResetRings = 0x800994D0u;     // mode 2, phase 0
 constexpr u32 kScene = 0x80099534u;          // draws the layout's scenery, glides, lays out
 constexpr u32 kStripRow = 0x80099F8Cu;       // the first eight strip models in a row
-constexpr u32 kSetMode = 0x8009A00Cu;        // (mode, stamp)
-constexpr u32 kGlideA = 0x8009A028u;         // (f12 target, f14 speed)
+using prog::kSetMode;
+using prog::kViewParamTo;
 constexpr u32 kGlideB = 0x8009A0BCu;
-constexpr u32 kSaveBlock = 0x8009A150u;      // (&record of 16 bytes)
-constexpr u32 kRestoreBlock = 0x8009A17Cu;
+using prog::kSaveBlock;
+using prog::kRestoreBlock;
 // Status display wrappers: hands (mode, stamp) to the mode setter; does nothing.
-constexpr u32 kStatusSetMode = 0x800CB464u;
+using prog::kStatusSetMode;
 constexpr u32 kStatusNothing = 0x800CB53Cu;
 
 // Float routines of the maths library: argument f12, result f0.
 using prog::kFloatSine;
-constexpr u32 kCosine = 0x80028BA8u;
-constexpr u32 kArc = 0x80028EDCu;
+using prog::kCos;
+using prog::kAcos;
 
 // Scene data: player times, view angle and origin, model tables.
 constexpr u32 kPlayerTime0 = 0x802F4204u;    // word +420 of player record 0

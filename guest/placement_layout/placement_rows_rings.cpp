@@ -153,7 +153,7 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
     g::pc(rg.start + 0x38u);
     sway_hop(sway_value(pass, p), rg.threshold, hop_at, sway_at);
     fs cs, sn;
-    if (!fcall(kCosine, rg.sites[0], theta, &cs)) return false;
+    if (!fcall(kCos, rg.sites[0], theta, &cs)) return false;
     if (!fcall(kFloatSine, rg.sites[1], theta, &sn)) return false;
     g::pc(rg.sites[1] + 8u);
     fs x, z;
@@ -172,7 +172,7 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
     const fs h = c(rg.h1) - ((qf * qf) / c(rg.h3));
     g::charge(12);
     fs a;
-    if (!fcall(kArc, rg.sites[2], h, &a)) return false;
+    if (!fcall(kAcos, rg.sites[2], h, &a)) return false;
     g::pc(rg.sites[2] + 8u);
     g::wr32(placement(u32(k)) + 12u, u32(turn(rg, a, theta, g::rds32(sway_at), rg.s1)));
     g::charge(10);
@@ -182,7 +182,7 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       g::wr32(e24 + 4u, 0);
       g::wr32(e24 + 8u, g::rd32(e4 + 8u));
       g::charge(6);
-      if (!fcall(kArc, rg.sites[3], h, &a)) return false;
+      if (!fcall(kAcos, rg.sites[3], h, &a)) return false;
       g::pc(rg.sites[3] + 8u);
       g::wr32(e24 + 12u, u32(turn(rg, a, theta, 0, rg.s24)));
       g::charge(8);
@@ -193,9 +193,9 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
       const fs q = c(rg.g1) - ((t * t) / c(rg.g2));
       g::charge(12);
       fs a1, a2;
-      if (!fcall(kArc, rg.sites[4], q, &a1)) return false;
+      if (!fcall(kAcos, rg.sites[4], q, &a1)) return false;
       p = rg.mirrored ? p - a1 : p + a1;
-      if (!fcall(kArc, rg.sites[5], q, &a2)) return false;
+      if (!fcall(kAcos, rg.sites[5], q, &a2)) return false;
       theta = rg.mirrored ? theta - a2 : theta + a2;
       g::pc(rg.sites[5] + 8u);
       g::charge(4);

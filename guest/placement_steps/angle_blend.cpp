@@ -15,7 +15,7 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
   const bool fed = (g::rd32(rec + PL_STATE) & kLinkFed) != 0;
   g::charge(6);
   if (fed) {
-    if (!g::call(kLinkFresh, 0x800FECA0u)) return;
+    if (!g::call(kAgeDropped, 0x800FECA0u)) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {
       for (u32 j = 0; j < 3; ++j) {

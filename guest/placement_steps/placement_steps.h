@@ -11,7 +11,7 @@ using g::fs;
 
 constexpr u32 kRollResponse = 0x800FEB10u;  // (record)
 constexpr u32 kAngleBlend = 0x800FEC80u;    // (record)
-constexpr u32 kLinkFresh = 0x800AAE24u;     // v0 = 1 while the link frame counts as fresh
+using prog::kAgeDropped;
 
 enum : u32 {
   PL_STATE = 24,        // u32: bit 31 = fed by the cabinet link
@@ -30,8 +30,8 @@ constexpr u32 kRollDamp = 0x802C1F7Cu, kRollSpring = 0x802C1F80u;
 // The per-frame placement routine of a tracked object and its installer.
 constexpr u32 kTrackedPlacement = 0x800FED2Cu;  // (record)
 constexpr u32 kTrackedPlacementArm = 0x800FFBC8u;  // (record): arms and runs it
-constexpr u32 kTrackTarget = 0x800FE2B8u;       // (record, reference heading, mode)
-constexpr u32 kAxisSway = 0x800FE8DCu;          // (record, &reference axis or 0)
+using prog::kTrackTarget;
+using prog::kAxisSway;
 enum : u32 {
   PL_KEY = 32,            // u32: 0 = no per-frame update
   PL_PARENT_OBJ = 160,    // s16

@@ -86,7 +86,7 @@ GUEST_ROUTINE(80015AE8, 80015B70) {
   g::wr32(kLinkTimeout, 0);
   g::charge(6);
   if (!g::call(kSoundSetup, at())) return;                            // sound system
-  if (!g::call(kGunOffsets, at())) return;                           // gun offsets
+  if (!g::call(kCopyRefs, at())) return;                           // gun offsets
   if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return;
   if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return;      // from black over 20 frames
   if (!g::call(kClearPage, at())) return;                            // text tilemap

@@ -23,10 +23,10 @@ bool handover_state(sites& at) {
 // step.
 bool panel_setup(bool credit, u32 sp, sites& at) {
   if (!g::call(kSoundSetup, at())) return false;                    // sound system
-  if (!g::call(kGunOffsets, at())) return false;                   // gun offsets
+  if (!g::call(kCopyRefs, at())) return false;                   // gun offsets
   if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return false;
-  if (!g::call(kStatsReset, at())) return false;                   // statistics-screen state
-  if (credit && !g::call(kTextClear, at())) return false;          // text layer and scroll
+  if (!g::call(kReset, at())) return false;                   // statistics-screen state
+  if (credit && !g::call(kScrollClear, at())) return false;          // text layer and scroll
   if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
   if (!g::call(kClearPage, at())) return false;                    // text tilemap
   if (!g::call(kPlayFiling, at())) return false;                   // play record to the bookkeeping
@@ -54,7 +54,7 @@ bool panel_setup(bool credit, u32 sp, sites& at) {
       if (!gx::call4(kSoundRequest, at(), 21, sp + 16, 0, 0)) return false;
     }
   }
-  if (!gx::call_args(kSoundSetSelect, at(), 1, 1)) return false;   // sound set 1
+  if (!gx::call_args(kSelectSet, at(), 1, 1)) return false;   // sound set 1
 
   g::pc(at.next);
   g::wr32(kScreenCount, u32(kScreenFrames));

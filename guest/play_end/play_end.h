@@ -97,11 +97,11 @@ enum : u32 {
 };
 
 // ---- routines of this topic -----------------------------------------------------------------------
-constexpr u32 kEmpty = 0x80014B90u;
-constexpr u32 kReloadRequest = 0x80014B98u;  // a0 = record
+using prog::kEmptyRoutine;
+using prog::kReloadRequest;
 constexpr u32 kLimitStep = 0x80014BA8u;      // a0 = record
-constexpr u32 kLocalCounters = 0x80014CC0u;
-constexpr u32 kRankingEntry = 0x800151DCu;   // a0 = record
+using prog::kLocalCounters;
+using prog::kRankingEntry;
 constexpr u32 kContinueEndSetup = 0x8001541Cu;
 constexpr u32 kContinueEndStep = 0x80015550u;
 constexpr u32 kCreditEndSetup = 0x800155ECu;
@@ -110,33 +110,33 @@ constexpr u32 kHandoverMode = 0x800157D0u;
 constexpr u32 kLetterRow = 0x8001581Cu;      // (&text, x, y, z), fifth: parameter, sixth: spacing
 constexpr u32 kWordStep = 0x80015958u;
 constexpr u32 kWordSetup = 0x80015AE8u;
-constexpr u32 kCoinDisarm = 0x80015B74u;
-constexpr u32 kCoinStep = 0x80015B80u;       // a0 = link flag
+using prog::kCoinDisarm;
+using prog::kCoinStep;
 
 // ---- routines of other parts ------------------------------------------------------------------------
 using prog::kPlayerHitEvent;      // (record, value)
 using prog::kSoundRequest;
-constexpr u32 kRankInsert = 0x80024128u;     // (&entry, table): v0 = place 1-20, 21 none
-constexpr u32 kNameEntrySet = 0x80023A74u;   // (table, place)
-constexpr u32 kNameScreenSet = 0x80025434u;  // (table, place)
-constexpr u32 kCoinsConvert = 0x8001DE4Cu;
-constexpr u32 kCoinsReread = 0x8001DF48u;
+using prog::kRankInsert;
+using prog::kNameEntrySet;
+using prog::kSequenceParams;
+using prog::kCoinsToCredits;
+using prog::kForcedRefresh;
 using prog::kSoundSetup;
-constexpr u32 kGunOffsets = 0x80090C70u;
+using prog::kCopyRefs;
 using prog::kDisplayBits;
-constexpr u32 kStatsReset = 0x8009BF0Cu;
-constexpr u32 kTextClear = 0x8009CB8Cu;
+using prog::kReset;
+using prog::kScrollClear;
 using prog::kFadeDown;         // (colour | mode bits, frames)
 using prog::kFadeUp;        // (colour | mode bits, frames)
 using prog::kClearPage;
-constexpr u32 kPlayFiling = 0x80012808u;
-constexpr u32 kGameEnd = 0x80012BF4u;        // a0 = end-point
+using prog::kPlayFiling;
+using prog::kGameEnd;
 using prog::kBackdrop;
 using prog::kSetTextMode;       // a0 = text screen mode
 using prog::kPanelDraw;          // (column, row, panel)
-constexpr u32 kSoundSetSelect = 0x800B3E60u; // a0 = set
-constexpr u32 kLinkReceive = 0x800B2968u;
-constexpr u32 kLinkSend = 0x800B27A8u;
+using prog::kSelectSet;
+using prog::kLinkReceive;
+using prog::kLinkSend;
 using prog::kModelDrawPrefixed;      // (model, x, y, z), stack: three angles, parameter
 
 constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
@@ -172,7 +172,7 @@ struct sites {
   }
   g::charge(3);
   if (g::rds32(kScreenCount) < 0) {
-    if (!g::call(kStatsReset, at())) return false;  // statistics-screen state
+    if (!g::call(kReset, at())) return false;  // statistics-screen state
     if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return false;
     g::pc(at.next);
     g::wr32(kTopMode, next());

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
     g::r(g::S1, place);
     g::charge(1);
     if (!gx::call_args(kNameEntrySet, 0x8001538Cu, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, place)) return;
-    if (!gx::call_args(kNameScreenSet, 0x800153A8u, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, g::r(g::S1))) return;
+    if (!gx::call_args(kSequenceParams, 0x800153A8u, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, g::r(g::S1))) return;
     g::pc(0x800153B0u);
     g::wr32(kTopMode, MODE_NAME_ENTRY);
     g::wr32(kNameEntry, 1);

@@ -140,7 +140,7 @@ GUEST_ROUTINE(800134A0, 80013640) {
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
   g::charge(14);
   if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;  // local status bits, reload
-  if (!gx::call_args(kOtherUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
+  if (!gx::call_args(kAutoUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
   g::pc(0x800134F8u);
   g::wr16(kStatusMessage, 0);
   g::charge(4);
@@ -150,11 +150,11 @@ GUEST_ROUTINE(800134A0, 80013640) {
     if (!gx::call_args(kPlayWork, 0x80013518u, 1, rec)) return;
   }
   pause_switch(0x80013520u);
-  if (!g::call(kRecordCounters, 0x800135B8u)) return;  // local record's frame counters
+  if (!g::call(kLocalCounters, 0x800135B8u)) return;  // local record's frame counters
   g::pc(0x800135C0u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
-    if (!g::call(kStatsScreens, 0x800135D4u)) return;   // statistics and ranking screens
+    if (!g::call(kStatsFrame, 0x800135D4u)) return;   // statistics and ranking screens
   } else {
     if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display
   }

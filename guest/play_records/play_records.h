@@ -78,27 +78,27 @@ enum : u32 {
 constexpr s16 kFullLoad = 9;
 
 // ---- routines of this topic -------------------------------------------------------------------
-constexpr u32 kAutoFireOpen = 0x80012FE4u;
-constexpr u32 kAutoFireClose = 0x80013004u;
-constexpr u32 kTimersClear = 0x80013028u;
-constexpr u32 kCountersClear = 0x8001303Cu;
-constexpr u32 kPlayerInit = 0x80013058u;
+using prog::kAutoFireOpen;
+using prog::kAutoFireClose;
+using prog::kTimersClear;
+using prog::kCountersClear;
+using prog::kPlayerInit;
 constexpr u32 kReload = 0x80012F80u;
-constexpr u32 kStatusBits = 0x80013170u;
-constexpr u32 kPauseSwitch = 0x800132D8u;
+using prog::kStatusBits;
+using prog::kPauseSwitch;
 constexpr u32 kPlayWork = 0x80013368u;
-constexpr u32 kLocalFrame = 0x800134A0u;
+using prog::kLocalFrame;
 
 // ---- routines of other parts -------------------------------------------------------------------------
-constexpr u32 kLinkEventsClear = 0x800B3434u;
-constexpr u32 kSoundOn = 0x800B3EA0u;        // sound requests on, sound set 3
-constexpr u32 kRecordInit = 0x80013D44u;     // (index, first node, flags, a3)
+using prog::kLinkEventsClear;
+using prog::kSoundOn;
+using prog::kRecordInit;
 using prog::kSoundRequest;
-constexpr u32 kOtherUpdate = 0x8002765Cu;    // a0 = the other record
-constexpr u32 kFlowHandler = 0x80016B3Cu;    // a0 = record
-constexpr u32 kRecordCounters = 0x80014CC0u;
-constexpr u32 kStatsScreens = 0x8009BF84u;
-constexpr u32 kStatusDisplay = 0x800CDF00u;
+using prog::kAutoUpdate;
+using prog::kFlowHandler;
+using prog::kLocalCounters;
+using prog::kStatsFrame;
+using prog::kStatusDisplay;
 
 }  // namespace play_records
 
@@ -113,7 +113,7 @@ using prog::kRayOrigin;      // three words
 using prog::kRayDirection;         // three single floats
 constexpr u32 kScreenDepth = 0x802BF870u;    // single float
 constexpr u32 kDirScale = 0x802BF874u;       // single float
-constexpr u32 kScreenMode = text_layer::kModeWord;
+using prog::kScreenMode;
 using prog::kRecRatioBase;
 constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
 using player_record::kFlags0;
@@ -127,16 +127,16 @@ enum : u32 {
 };
 constexpr u32 kNodeJump = 0x54;
 
-constexpr u32 kShots = 0x80013644u;
-constexpr u32 kShotHit = 0x80013BB4u;
-constexpr u32 kFlowAim = 0x80016E00u;        // a0 = record
+using prog::kShots;
+using prog::kShotHit;
+using prog::kFlowAim;
 using prog::kAimStep;
 using prog::kPanelDraw;          // (column, row, kind)
 using prog::kFillTile;      // (column, row, tile, width), fifth: height
-constexpr u32 kGunSound = 0x800B3EC8u;       // a0 = record
-constexpr u32 kTargetChoice = 0x80027884u;   // (&x/y, &view position, &view angles): v0
+using prog::kVoiceCue;
+using prog::kTargetChoice;
 using prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)
-constexpr u32 kHitPass = 0x80084598u;        // (&origin, &direction): v0 non-zero = hit
-constexpr u32 kQueueEvent = 0x800B331Cu;     // a0 = event byte
+using prog::kResolveShot;
+using prog::kQueueOutcome;
 constexpr u32 kLinkEventsStep = 0x800B3490u;
 }  // namespace play_records

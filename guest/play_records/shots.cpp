@@ -121,9 +121,9 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     }
     g::charge(3);
     if (g::rd8(kShotCode) != 0) {
-      if (!gx::call_args(kGunSound, 0x800138A8u, 1, rec)) return;  // shot sound
+      if (!gx::call_args(kVoiceCue, 0x800138A8u, 1, rec)) return;  // shot sound
     } else if (g::rd16(rec + PR_SHOTS) == 0 && (g::rd32(kShotWord) & 0x100u) != 0) {
-      if (!gx::call_args(kGunSound, 0x800138D0u, 1, rec)) return;  // empty sound
+      if (!gx::call_args(kVoiceCue, 0x800138D0u, 1, rec)) return;  // empty sound
       g::pc(0x800138D8u);
       g::wr32(kEmptyGun, g::rd32(kEmptyGun) + 1u);
       g::charge(3);
@@ -227,14 +227,14 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   u32 hit = 0;
   g::charge(4);
   if (g::rd32(kShotWord) & 1u) {
-    if (!gx::call_args(kHitPass, 0x80013BD4u, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
+    if (!gx::call_args(kResolveShot, 0x80013BD4u, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
     hit = g::r(g::V0);
   }
   g::r(g::S0, hit);
   g::pc(0x80013BDCu);
   g::charge(4);
   if (g::rd8(kShotCode) != 0 && hit == 0) {
-    if (!gx::call_args(kQueueEvent, 0x80013BF0u, 1, 0)) return;  // miss event
+    if (!gx::call_args(kQueueOutcome, 0x80013BF0u, 1, 0)) return;  // miss event
   }
   if (!g::call(kLinkEventsStep, 0x80013BF8u)) return;  // link event state step
   fr.restore(g::S0, 20);

@@ -59,7 +59,7 @@ GUEST_ROUTINE(80026E00, 80026EDC) {
   g::wr16(rec + PR_LIVES, 0);
   g::r(g::A0, rec);
   g::charge(2);
-  if (!g::call(kPlayerOut, 0x80026EB8u)) return;
+  if (!g::call(kFlowEntry, 0x80026EB8u)) return;
   leave();
 }
 

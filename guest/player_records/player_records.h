@@ -92,35 +92,35 @@ enum : u32 { SHOT_POS = 0, SHOT_DIR = 12, SHOT_CODE = 24 };  // shot_block words
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kPlayerHitEvent;
-constexpr u32 kCountersReset = 0x80027640u;
+using prog::kCountersReset;
 constexpr u32 kLocalViewPoint = 0x80026EE0u;
 constexpr u32 kShotHitTest = 0x800270DCu;
-constexpr u32 kShotAtLocal = 0x8002759Cu;
+using prog::kShotAtLocal;
 constexpr u32 kShotAtOther = 0x800275E8u;
-constexpr u32 kAutoUpdate = 0x8002765Cu;
-constexpr u32 kTargetChoice = 0x80027884u;
-constexpr u32 kDemoUpdate = 0x80027A74u;
-constexpr u32 kDemoShotRay = 0x80027BE0u;
-constexpr u32 kPlayerUpdate = 0x80027C2Cu;
-constexpr u32 kPlayerShotRay = 0x80027D24u;
-constexpr u32 kPartnerUpdate = 0x80027D80u;
+using prog::kAutoUpdate;
+using prog::kTargetChoice;
+using prog::kDemoUpdate;
+using prog::kDemoShotRay;
+using prog::kPlayerUpdate;
+using prog::kPlayerShotRay;
+using prog::kPartnerUpdate;
 
 // ---- routines of other parts of the program ------------------------------------------------------
 constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
 using prog::kSoundRequest;
-constexpr u32 kPlayerOut = 0x80016698u;     // a0 = record: the player-out step
+using prog::kFlowEntry;
 using prog::kRotYXZ;      // (angle x, angle y, angle z, buffer): v0 = buffer
 constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
-constexpr u32 kStageUnpack = 0x8010FC80u;   // (value, &hi, &lo)
-constexpr u32 kFireBits = 0x80013170u;      // a0 = record: position and fire bits
+using prog::kSplitFields;
+using prog::kStatusBits;
 using prog::kRandomByte;
-constexpr u32 kShotSoundIfLoaded = 0x800B3FF4u;  // a0 = record
-constexpr u32 kShotSound = 0x800B3EC8u;          // a0 = record
+using prog::kVoiceCue2;
+using prog::kVoiceCue;
 using prog::kFindByKey;    // a0 = key: v0 = pool index or -1
-constexpr u32 kObjectReport = 0x800B5DD4u;  // a0 = object block
-constexpr u32 kViewRay = 0x800909A0u;       // (x, y, &origin, &direction)
+using prog::kRemoveByOwner;
+using prog::kViewRay;
 constexpr u32 kShotEffect = 0x8007D118u;    // (picture x, picture y)
-constexpr u32 kHitPass = 0x80084598u;       // (&origin, &direction)
-constexpr u32 kProjectPoint = 0x800329BCu;  // (pool index, selector, &eye, &angles), fifth: &point
+using prog::kResolveShot;
+using prog::kObjectEyeProject;
 
 }  // namespace player_records

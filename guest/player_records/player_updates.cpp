@@ -38,7 +38,7 @@ bool begin(u32 rec, u32 at) {
   g::wr32(rec + PR_SCORE1, 0);
   g::wr32(rec + PR_SCORE0, 0);
   g::charge(6);
-  return call_rec(kFireBits, at + 0x18, rec);
+  return call_rec(kStatusBits, at + 0x18, rec);
 }
 
 // While the record has shots left the countdown runs down and then asks to
@@ -89,7 +89,7 @@ bool random_fire(u32 rec, u32 at) {
   if (r >= 8) return true;
   set_flags(rec, flags_of(rec) | PF_SHOT);
   g::charge(3);
-  if (!call_rec(kShotSoundIfLoaded, at + 0x3C, rec)) return false;
+  if (!call_rec(kVoiceCue2, at + 0x3C, rec)) return false;
   g::pc(at + 0x44);
   g::wr16(rec + PR_SHOTS, u16(g::rd16(rec + PR_SHOTS) - 1u));
   g::charge(3);
@@ -101,7 +101,7 @@ bool counted_shot(u32 rec, u32 at) {
   g::pc(at);
   set_flags(rec, flags_of(rec) | PF_SHOT);
   g::charge(3);
-  if (!call_rec(kShotSound, at + 0x0C, rec)) return false;
+  if (!call_rec(kVoiceCue, at + 0x0C, rec)) return false;
   g::pc(at + 0x14);
   const u32 left = g::rd16(rec + PR_SHOTS) - 1u;
   g::wr16(rec + PR_SHOTS, u16(left));
@@ -132,7 +132,7 @@ bool object_report(u32 rec, u32 at) {
   if (i == -1) return true;
   g::r(g::A0, pool_record(i) + POOL_BLOCK);
   g::charge(6);
-  return g::call(kObjectReport, at + 0x50);
+  return g::call(kRemoveByOwner, at + 0x50);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ GUEST_ROUTINE(8002765C, 80027880) {
   if (flags_of(rec) & PF_IDLE) return leave();
   g::pc(0x80027680u);
   const u32 code = u32(s32(g::rds16(rec + PR_STAGE_CODE)));
-  if (!call4(kStageUnpack, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
+  if (!call4(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
   if (!begin(rec, 0x80027690u)) return;
   g::pc(0x800276B0u);
   g::charge(3);
@@ -253,7 +253,7 @@ GUEST_ROUTINE(80027BE0, 80027C28) {
     g::pc(0x80027BF4u);
     const u32 x = g::rd32(kDemoAimX), y = g::rd32(kDemoAimY);
     if (!call4(kViewRay, 0x80027C04u, x, y, origin, direction)) return;
-    if (!gx::call_args(kHitPass, 0x80027C14u, 2, origin, direction)) return;
+    if (!gx::call_args(kResolveShot, 0x80027C14u, 2, origin, direction)) return;
   }
   g::charge(3);
   fr.pop();
@@ -314,7 +314,7 @@ GUEST_ROUTINE(80027D24, 80027D7C) {
     if (!call4(kViewRay, 0x80027D48u, g::rd32(kShotX), g::rd32(kShotY), origin, direction)) return;
     g::pc(0x80027D50u);
     if (!gx::call_args(kShotEffect, 0x80027D58u, 2, g::rd32(kShotX), g::rd32(kShotY))) return;
-    if (!gx::call_args(kHitPass, 0x80027D68u, 2, origin, direction)) return;
+    if (!gx::call_args(kResolveShot, 0x80027D68u, 2, origin, direction)) return;
   }
   g::charge(3);
   fr.pop();

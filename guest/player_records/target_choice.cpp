@@ -62,7 +62,7 @@ GUEST_ROUTINE(80027884, 80027A70) {
     g::pc(0x80027934u);
     const u32 selector = g::r(g::V0) & 7u;
     g::charge(2);
-    if (!call5(kProjectPoint, 0x80027950u, u32(c), selector, eye, angles, out)) return;
+    if (!call5(kObjectEyeProject, 0x80027950u, u32(c), selector, eye, angles, out)) return;
     g::pc(0x80027958u);
     g::charge(3);
     if (g::r(g::V0) & 0xFFFFu) {

@@ -46,7 +46,7 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
     g::wr32(fa, g::rd32(fa) & 0xF7FFFFFAu);
     const u32 id = u32(s32(g::rds16(rec + PR_JUMP_ID)));
     g::charge(6);
-    if (!gx::call_args(kNodeById, 0x80013ED0u, 1, id)) return;  // node of that id
+    if (!gx::call_args(kKeyEntry, 0x80013ED0u, 1, id)) return;  // node of that id
     g::pc(0x80013ED8u);
     g::wr32(rec + PR_NODE, g::r(g::V0));
     g::charge(6);
@@ -74,8 +74,8 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
       g::charge(3);
     }
   }
-  if (!gx::call_args(kNodeStep, 0x80013F7Cu, 1, rec)) return;  // sets the new node up
-  if (!gx::call_args(kNodeMoved, 0x80013F88u, 1, rec)) return;
+  if (!gx::call_args(kApplyBlockFull, 0x80013F7Cu, 1, rec)) return;  // sets the new node up
+  if (!gx::call_args(kReloadRequest, 0x80013F88u, 1, rec)) return;
   fr.restore(g::S0, 20);
   g::charge(3);
   fr.pop();
@@ -120,7 +120,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
   g::charge(8);
   const bool on_track = (g::rd32(rec + PR_STATE2) & 1u) != 0;
   if (on_track || s32(g::rds16(rec + PR_TRACK_LEN)) - s32(g::rds16(rec + PR_TRACK_POS)) < 11) {
-    if (!gx::call_args(kFindObjectKey, 0x800141B0u, 1, g::rd32(rec + PR_OBJECT_KEY))) return;  // tied object
+    if (!gx::call_args(kRingLookup, 0x800141B0u, 1, g::rd32(rec + PR_OBJECT_KEY))) return;  // tied object
     g::pc(0x800141B8u);
     const s16 found = s16(g::r(g::V0));
     g::charge(4);

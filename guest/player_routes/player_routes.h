@@ -45,17 +45,17 @@ using prog::kSideFlags2;     // character with flag bit 1 set
 using prog::kStartLives;  // settings byte
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kStandRoutine = 0x80013C20u;
-constexpr u32 kSegmentStart = 0x80013C54u;
-constexpr u32 kRecordInit = 0x80013D44u;
-constexpr u32 kAddPoints = 0x80014B48u;
+using prog::kStandRoutine;
+using prog::kSegmentStart;
+using prog::kRecordInit;
+using prog::kAddPoints;
 
 // ---- routines of other parts -------------------------------------------------------------------------
-constexpr u32 kNodeStep = 0x800B66DCu;      // a0 = record
-constexpr u32 kStageSetUp = 0x800B63F0u;    // a0 = record
+using prog::kApplyBlockFull;
+using prog::kApplyBlock;
 using prog::kSoundRequest;
-constexpr u32 kSegmentHook = 0x800B42ACu;   // a0 = record
-constexpr u32 kStatusFlag = 0x800C72B4u;    // a0 = value for the status halfword
+using prog::kOnceClear;
+using prog::kStatusSwitch;
 
 // The owner test: the record is this cabinet's player's when its side bit
 // is set exactly when the local player index is non-zero.
@@ -92,11 +92,11 @@ using prog::kMusicTrack;    // s16: music track playing now
 constexpr u32 kAdvance = 0x80013E9Cu;
 constexpr u32 kMarkDone = 0x80013FA8u;
 constexpr u32 kNodeCheck = 0x80014074u;
-constexpr u32 kFindObjectKey = 0x800B5690u;  // a0 = key: v0 (s16) negative = gone
-constexpr u32 kNodeById = 0x8010FC48u;       // a0 = node id: v0 = node address
+using prog::kRingLookup;
+using prog::kKeyEntry;
 using prog::kSoundSetup;
 using prog::kFadeStop;
-constexpr u32 kNodeMoved = 0x80014B98u;      // a0 = record
+using prog::kReloadRequest;
 }  // namespace player_routes
 
 // ---- two-player coordination ------------------------------------------------------------------------
@@ -139,7 +139,7 @@ using prog::kPause;
 using prog::kGameFlags;
 constexpr s32 kMaxSegFrames = 17999;
 constexpr u32 kRecordStep = 0x80014794u;
-constexpr u32 kRecordsUpdate = 0x80014994u;
-constexpr u32 kStopSounds = 0x800A009Cu;
+using prog::kRecordsUpdate;
+using prog::kStopAll;
 using prog::kFindByKey;  // a0 = key: v0 = pool index or -1
 }  // namespace player_routes

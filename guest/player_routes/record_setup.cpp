@@ -50,9 +50,9 @@ GUEST_ROUTINE(80013D44, 80013E98) {
   }
   g::charge(90);
   if (which == 0) {
-    if (!gx::call_args(kNodeStep, 0x80013E78u, 1, rec)) return;  // node step
+    if (!gx::call_args(kApplyBlockFull, 0x80013E78u, 1, rec)) return;  // node step
   } else {
-    if (!gx::call_args(kStageSetUp, 0x80013E88u, 1, rec)) return;  // stage set-up
+    if (!gx::call_args(kApplyBlock, 0x80013E88u, 1, rec)) return;  // stage set-up
   }
   g::charge(3);
   fr.pop();
@@ -92,12 +92,12 @@ GUEST_ROUTINE(80013C54, 80013D40) {
       if (!gx::call4(kSoundRequest, 0x80013CC4u, code, fr.sp() + 16, 0, 0)) return;
     }
   }
-  if (!gx::call_args(kSegmentHook, 0x80013CD0u, 1, rec)) return;
+  if (!gx::call_args(kOnceClear, 0x80013CD0u, 1, rec)) return;
   g::pc(0x80013CD8u);
   const u32 cb = (g::rd32(rec + PR_FLAGS) & PF_CHARACTER2) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
   g::charge(9);
-  if (!gx::call_args(kStatusFlag, 0x80013D00u, 1, 1)) return;
+  if (!gx::call_args(kStatusSwitch, 0x80013D00u, 1, 1)) return;
   g::pc(0x80013D08u);
   g::wr32(kJumpCount, 0);
   g::wr16(kSoundStop, 0);

@@ -47,9 +47,9 @@ GUEST_ROUTINE(80014794, 80014990) {
       g::charge(6);
       if (t <= 0) {
         clear_bits(rec, PF_TIMED18);
-        if (!gx::call_args(kNodeMoved, 0x80014840u, 1, rec)) return;
+        if (!gx::call_args(kReloadRequest, 0x80014840u, 1, rec)) return;
       } else if (t < 8) {
-        if (!gx::call_args(kNodeMoved, 0x80014854u, 1, rec)) return;
+        if (!gx::call_args(kReloadRequest, 0x80014854u, 1, rec)) return;
       }
     }
     g::pc(0x8001485Cu);
@@ -129,7 +129,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   if (stop > 0) {
     g::wr16(kSoundStop, u16(stop - 1));
     g::charge(3);
-    if (!g::call(kStopSounds, 0x800149D8u)) return;  // stops all sounds
+    if (!g::call(kStopAll, 0x800149D8u)) return;  // stops all sounds
   }
   if (!gx::call_args(kRecordStep, 0x800149E8u, 1, r0)) return;
   if (!gx::call_args(kRecordStep, 0x800149F4u, 1, r1)) return;
@@ -160,11 +160,11 @@ GUEST_ROUTINE(80014994, 80014B44) {
       const s16 id = g::rds16(rec + PR_LINK_NODE_ID);
       g::charge(6);
       if (id != -1 && id != g::rds16(rec + PR_NODE_ID)) {
-        if (!gx::call_args(kNodeById, base + 0x1C, 1, u32(s32(id)))) return;  // node the other cabinet named
+        if (!gx::call_args(kKeyEntry, base + 0x1C, 1, u32(s32(id)))) return;  // node the other cabinet named
         g::pc(base + 0x24);
         g::wr32(rec + PR_NODE, g::r(g::V0));
         g::charge(1);
-        if (!gx::call_args(kNodeStep, base + 0x30, 1, rec)) return;
+        if (!gx::call_args(kApplyBlockFull, base + 0x30, 1, rec)) return;
       }
     } else {
       g::charge(3);

@@ -10,7 +10,7 @@ namespace player_zones {
 
 using g::fs;
 
-constexpr u32 kZoneTest = 0x800D5878u;  // (block): v0 = 0 nothing, 2 the event fired
+using prog::kZoneTest;
 
 // The parameter block.
 enum : u32 {

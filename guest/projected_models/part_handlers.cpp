@@ -50,7 +50,7 @@ void choose_part_routine(const choice& c) {
   if (below) {
     g::r(g::A0, rec);
     g::charge(1);
-    if (!g::call(kSharedPart, c.start + 0x78)) return;  // the shared part routine
+    if (!g::call(kPartStep, c.start + 0x78)) return;  // the shared part routine
     if (c.clears_done) {
       g::pc(c.start + 0x80);
       g::wr16(rec + PART_DONE, 0);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(80064DC0, 80064E60) {
   choose_part_routine({0x80064DC0u, kPartThreshold1, kPartModel1, true, true});
 }
 GUEST_ROUTINE(80064E64, 80064F04) {
-  choose_part_routine({0x80064E64u, kPartThreshold2, kPartModel2, true, true});
+  choose_part_routine({0x80064E64u, kPartThreshold2, kAimedPart, true, true});
 }
 GUEST_ROUTINE(80064F08, 80064FA8) {
   choose_part_routine({0x80064F08u, kPartThreshold3, kPartModel3, true, true});

@@ -90,11 +90,11 @@ using prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
 using prog::kArctan;
 using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
 using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
-constexpr u32 kSharedPart = 0x80061008u;    // (part record): the shared part routine
+using prog::kPartStep;
 constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
 constexpr u32 kPartModel1 = 0x80051B34u;
-constexpr u32 kPartModel2 = 0x8004FE70u;
+using prog::kAimedPart;
 constexpr u32 kPartModel3 = 0x800531F0u;
 
 // ---- routines of this topic -------------------------------------------------------------------
@@ -103,7 +103,7 @@ constexpr u32 kPartChoice0 = 0x80064D28u;    // handlers
 constexpr u32 kPartChoice1 = 0x80064DC0u;
 constexpr u32 kPartChoice2 = 0x80064E64u;
 constexpr u32 kPartChoice3 = 0x80064F08u;
-constexpr u32 kCameraProject = 0x80064FACu;  // (point, four result words): v0 = status
+using prog::kCameraProject;
 constexpr u32 kLinkedPointModel = 0x800651E4u;  // handler
 constexpr u32 kScreenAttached = 0x80065674u;    // handler
 constexpr u32 kUprightAttached = 0x800665F4u;   // handler

@@ -101,7 +101,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     const s32 model = g::rs(g::S1 + e);
     g::charge(2);
     if (always || model >= 128) {
-      if (!gx::call4(kDrawSized, base + 0x3F0 + 0x100 * u32(e), u32(model), part + PART_POS, part + PART_MATRIX,
+      if (!gx::call4(kModelPacketParam, base + 0x3F0 + 0x100 * u32(e), u32(model), part + PART_POS, part + PART_MATRIX,
                      g::r(g::S4)))
         return;
     }

@@ -4,6 +4,8 @@
 // they use.
 #pragma once
 #include "guest/spinning_parts/spinning_parts.h"
+#include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace pulsing_parts {
 
@@ -27,8 +29,8 @@ constexpr s32 kPulsePeriod = 64;
 
 using prog::kPause;
 using prog::kViewMatrix;
-constexpr u32 kArctan = prog::kArctan;              // f0 := angle of (f14 = x, f12 = y)
-constexpr u32 kDrawSized = prog::kModelPacketParam;  // (model, &position, &matrix, size)
+using prog::kArctan;
+using prog::kModelPacketParam;
 
 // The routines' own constants: heading multiplier, divisor, threshold of the
 // unsigned conversion, then one placement scale per element.

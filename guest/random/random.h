@@ -13,7 +13,7 @@ constexpr u32 kTable = 0x80135BE0u;         // 512 bytes of the program's data
 constexpr u32 kTableMask = 0x1FF;
 using prog::kFrameCounter;
 
-constexpr u32 kReseed = 0x800D04F0u;       // both states := the frame counter
+using prog::kSeedRandom;
 using prog::kRandomByte;   // v0 = 0..255
 using prog::kRandomByteB;  // v0 = 0..255
 using prog::kRandomRange;        // (low, high): v0 = a 16-bit value from low to high

@@ -46,11 +46,11 @@ constexpr s32 kTimeLimit = 599999;
 using text_layer::kPutTile;
 using prog::kSetTextMode;
 using prog::kRasterSplit;
-constexpr u32 kXScrollWord = 0x80002700u;
-constexpr u32 kYScrollWord = 0x800026F4u;
+using prog::kXScrollWord;
+using prog::kYScrollWord;
 using prog::kBackdrop;
 using prog::kDisplayBits;
-constexpr u32 kDisplayReset = 0x80012AF0u;
+using prog::kDisplayReset;
 using prog::kLightSetup;  // (a0, x, y, z), +16 selector, +20 word
 using prog::kModelDrawPrefixed;     // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;

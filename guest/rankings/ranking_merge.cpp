@@ -80,7 +80,7 @@ GUEST_ROUTINE(80024650, 80024834) {
       g::pc(0x80024784u);
       g::wr32(kSearchIndex, kRows - 1);
       g::charge(3);
-      if (!gx::call_args(kInsert, 0x80024790u, 2, rx, 1)) return;
+      if (!gx::call_args(kRankInsert, 0x80024790u, 2, rx, 1)) return;
       inserted = true;
     }
     g::pc(0x800247A0u);

@@ -56,7 +56,7 @@ bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, boo
     g::pc(site + 8u + 12u * i);
     g::charge(4);
     if (g::rd8(kImage + i) != u8(tag[i])) {
-      if (!g::call(kReset, site + 0x38u)) return false;
+      if (!g::call(kRankingsReset, site + 0x38u)) return false;
       return true;
     }
   }

@@ -59,12 +59,12 @@ constexpr u32 kCharOf = 0x80021460u;     // code -> character
 constexpr u32 kPlaceGlyphs = 0x800214ACu;
 constexpr u32 kNameGlyphRow = 0x80021644u;
 constexpr u32 kNumberGlyphs = 0x80021724u;
-constexpr u32 kReset = 0x80023BA0u;
+using prog::kRankingsReset;
 constexpr u32 kSave = 0x80023FC8u;
-constexpr u32 kInsert = 0x80024128u;
-constexpr u32 kPack = 0x80024234u;
+using prog::kRankInsert;
+using prog::kPackRanking;
 constexpr u32 kUnpack = 0x800243BCu;
-constexpr u32 kTakeOnce = 0x80024608u;
+using prog::kTakeOnce;
 constexpr u32 kClearReceived = 0x80024644u;
 constexpr u32 kMerge = 0x80024650u;
 // Other subsystems.

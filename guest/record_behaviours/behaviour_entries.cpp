@@ -38,7 +38,7 @@ void frame_wrapper(u32 member, u32 base) {
   g::pc(base + 0x1C);
   g::charge(3);
   if ((g::rd32(rec + PR_CONTROL) & CT_LINK_FED) != 0) {
-    if (!g::call(kLinkLag, base + 0x2C)) return;  // frames of link lag
+    if (!g::call(kLinkAge, base + 0x2C)) return;  // frames of link lag
     g::pc(base + 0x34);
     const u32 n = g::r(g::V0);
     g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep * n);
@@ -58,7 +58,7 @@ void frame_wrapper(u32 member, u32 base) {
 void install_count(u32 rec, u32 object_field) {
   mark(rec);
   g::wr16(rec + 432, g::rd16(g::rd32(rec + object_field) + 6));
-  g::wr32(rec + PR_UPDATE, kCountUpdate);
+  g::wr32(rec + PR_UPDATE, kSwayDrawRise);
   g::charge(6);
   g::ret();
 }
@@ -88,22 +88,22 @@ GUEST_ROUTINE(800A3D4C, 800A3D6C) {
 
 GUEST_ROUTINE(800A3D70, 800A3D98) {
   g::pc(0x800A3D7Cu);
-  start_wrapper(kAimStartRoutine, 0x800A3D8Cu);
+  start_wrapper(kObjectStart1, 0x800A3D8Cu);
 }
 
 GUEST_ROUTINE(800A3D9C, 800A3E1C) {
   g::pc(0x800A3DA8u);
-  frame_wrapper(kAimFrameRoutine, 0x800A3D9Cu);
+  frame_wrapper(kObjectPose1, 0x800A3D9Cu);
 }
 
 GUEST_ROUTINE(800A3E20, 800A3E48) {
   g::pc(0x800A3E2Cu);
-  start_wrapper(kFollowStartRoutine, 0x800A3E3Cu);
+  start_wrapper(kObjectStart2, 0x800A3E3Cu);
 }
 
 GUEST_ROUTINE(800A3E4C, 800A3ECC) {
   g::pc(0x800A3E58u);
-  frame_wrapper(kFollowFrameRoutine, 0x800A3E4Cu);
+  frame_wrapper(kObjectPose2, 0x800A3E4Cu);
 }
 
 // Start of the plain counter: mark, counter 0x20000.
@@ -135,7 +135,7 @@ GUEST_ROUTINE(800A3F70, 800A4010) {
   g::wr16(rec + 434, g::rd16(rec + PR_FRAME_LIMIT));
   g::wr16(rec + PR_FRAME_LIMIT, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
   g::wr16(rec + PR_FRAME, 0);
-  g::wr32(rec + PR_UPDATE, kPathUpdate);
+  g::wr32(rec + PR_UPDATE, kSwayDrawRamp);
   g::charge(14);
   g::ret();
 }

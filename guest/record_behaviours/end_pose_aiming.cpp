@@ -95,7 +95,7 @@ void aim_start(u32 object_field, u32 site) {
   g::wr16(rec + WK_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
   g::wr16(rec + WK_AIM_FRAME, g::rd16(object + AIM_FRAME));
   g::charge(10);
-  if (!gx::call_args(kKeepEndPose, site, 3, rec + PR_TRACK, slot_of(rec))) return;
+  if (!gx::call_args(kAimSetupB, site, 3, rec + PR_TRACK, slot_of(rec))) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -123,7 +123,7 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kAimedEval, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
   g::charge(3);

@@ -35,7 +35,7 @@ void path_start(bool layout_b, u32 scale, u32 base) {
     g::charge(4);
   }
   g::charge(3);
-  if (!gx::call4(kTrackOpen, base + 0x40, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + WK_PATH_TRACK,
+  if (!gx::call4(kOpenById, base + 0x40, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + WK_PATH_TRACK,
                  rec + WK_PATH_COUNT))
     return;
   if (!eval_path(rec, rec + WK_PATH_TRACK, base + 0x58)) return;
@@ -44,7 +44,7 @@ void path_start(bool layout_b, u32 scale, u32 base) {
     g::pc(base + 0x1B0);
     const u32 obj = g::rd32(rec + PR_SEGMENT_OBJECT);
     g::charge(3);
-    if (!gx::call4(kTrackOpen, base + 0x1C8, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + WK_ALT_TRACK,
+    if (!gx::call4(kOpenById, base + 0x1C8, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + WK_ALT_TRACK,
                    rec + WK_PATH_COUNT))
       return;
   }
@@ -119,7 +119,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT))
+    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT))
       return;
     g::pc(base + 0x2B8);
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + WK_START_POS + w, g::rd32(entry + 8 + w));
@@ -141,7 +141,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(6);
-  if (!gx::call4(kBentEval, base + 0x33C, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, rec + WK_START_POS,
+  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, rec + WK_START_POS,
                  rec + PR_TARGET_POS))
     return;
   g::charge(3);

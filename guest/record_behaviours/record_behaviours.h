@@ -89,20 +89,20 @@ constexpr u32 kEmptyRoutine = 0x800A409Cu;
 
 // ---- routines of other parts of the program ------------------------------------------------------------
 using prog::kAngleMatrix;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
-constexpr u32 kShiftedEval = 0x80035950u;    // (frame, state, &start, &angles), fifth/sixth: outputs
-constexpr u32 kBentEval = 0x800352C8u;       // (frame, state, &start, &end), then &angles, &out, &out angles
+using prog::kReaimedStart;
+using prog::kReaimedStartEnd;
 using prog::kFindByKey;
 using prog::kFindBody;      // a0 = id: v0 = record + 24, or -1
 using prog::kFindObject;      // a0 = id: v0 = pool index, or -1
-constexpr u32 kKeepEndPose = 0x8003A3F8u;    // (state, slot)
-constexpr u32 kAimedEval = 0x8003A494u;      // (frame, state, slot, target), then aim frame, &out, &out angles
-constexpr u32 kLinkLag = 0x800AAE04u;        // v0 = frames of link lag
-constexpr u32 kAimStartRoutine = 0x800A5400u;
-constexpr u32 kAimFrameRoutine = 0x800A5598u;
-constexpr u32 kFollowStartRoutine = 0x800A577Cu;
-constexpr u32 kFollowFrameRoutine = 0x800A5CA0u;
-constexpr u32 kPathUpdate = 0x800A40A4u;     // update routine, stored in +1136
-constexpr u32 kCountUpdate = 0x800A45E8u;    // update routine, stored in +1136
+using prog::kAimSetupB;
+using prog::kTrackPoseB;
+using prog::kLinkAge;
+using prog::kObjectStart1;
+using prog::kObjectPose1;
+using prog::kObjectStart2;
+using prog::kObjectPose2;
+using prog::kSwayDrawRamp;
+using prog::kSwayDrawRise;
 
 // ---- helpers shared by the behaviour routines -------------------------------------------------------------
 

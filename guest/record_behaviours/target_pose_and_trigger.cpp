@@ -61,7 +61,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::wr32(fr.sp() + 16, rec);
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(4);
-  if (!gx::call4(kShiftedEval, 0x800A2794u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK,
+  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK,
                  rec + WK_START_POS, rec + WK_START_ANGLES))
     return;
   g::pc(0x800A279Cu);
@@ -99,7 +99,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   const u32 id = g::rd32(object + WAIT_TRACK);
   g::wr16(rec + PR_NEXT_TRACK, u16(id));
   g::charge(10);
-  if (!gx::call4(kTrackOpen, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT)) return;
+  if (!gx::call4(kOpenById, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT)) return;
   g::pc(0x800A2890u);
   keep_start_pose(rec);
   g::wr32(rec + PR_SEGMENT_ROUTINE, kShiftedFrame);

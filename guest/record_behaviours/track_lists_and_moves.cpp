@@ -12,7 +12,7 @@ namespace {
 bool open_entry(u32 rec, u32 entry, u32 site) {
   g::wr16(rec + PR_TRACK_ID, u16(entry));
   g::charge(3);
-  return gx::call4(kTrackOpen, site, entry & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT);
+  return gx::call4(kOpenById, site, entry & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT);
 }
 
 }  // namespace

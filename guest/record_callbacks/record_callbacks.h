@@ -32,14 +32,14 @@ enum : u32 {
 constexpr u32 kCallbackRunning = 0x20u;
 
 // ---- routines --------------------------------------------------------------------------------
-constexpr u32 kRegisterCallback = 0x800A7840u;  // (routine, frames)
+using prog::kRegisterCallback;
 constexpr u32 kNoCallback = 0x800A78A8u;        // empty
 constexpr u32 kRandomSpringShake = 0x800A78B0u;
-constexpr u32 kWaveShake = 0x800A7BCCu;
-constexpr u32 kFadingSpringShake = 0x800A7E34u;
-constexpr u32 kFiveStepShake = 0x800A817Cu;
+using prog::kWaveShake;
+using prog::kFadingSpringShake;
+using prog::kFiveStepShake;
 constexpr u32 kNineStepShake = 0x800A83F0u;
-constexpr u32 kSixStepShake = 0x800A8618u;
+using prog::kSixStepShake;
 // Of other parts of the program.
 using prog::kAngleMatrix;
 using prog::kRandomByte;

@@ -101,7 +101,7 @@ using prog::kProjectionParam;    // s16: projection value, 1440 by default
 constexpr s16 kViewDefault = 1440;
 constexpr u32 kSeenA = 0x802CEFD8u;        // word: start routine A last seen
 constexpr u32 kSeenB = 0x802CEFCCu;        // word: start routine B last seen
-constexpr u32 kFadeStop = 0x802CEB74u;     // word: a segment opened this frame
+using prog::kSegmentOpened;
 using prog::kTopMode;    // word
 using prog::kPause;
 using prog::kHoldFlag;    // word
@@ -118,7 +118,7 @@ constexpr u32 kPairA = kViewBlock + 56, kPairB = kViewBlock + 58;  // depth/colo
 // Guest data of the ROM set.
 constexpr u32 kDefaultLight = 0x802C34ACu;  // 12 bytes
 constexpr u32 kDefaultPair = 0x802C34B8u;   // 2 bytes
-constexpr u32 kColours = 0x80240CA4u;       // 16 colour words 0x00RRGGBB
+using prog::kColourTable;
 
 // Record info panel and delayed model.
 constexpr u32 kPanelLabel1 = 0x802C34BCu, kPanelText1 = 0x802C34C4u;
@@ -127,43 +127,43 @@ constexpr u32 kDelayCount = 0x802CEBA4u;  // s16
 constexpr u32 kDelayedModel = 0xD9B;
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kTrackPosition = 0x800A10DCu;
+using prog::kTrackPosition;
 constexpr u32 kTrackStep = 0x800A113Cu;
 constexpr u32 kShake = 0x800A140Cu;
 constexpr u32 kViewSetup = 0x800A15A0u;
 constexpr u32 kLightBlend = 0x800A1648u;
-constexpr u32 kSetSlot1 = 0x800A1844u;
-constexpr u32 kSetSlot2 = 0x800A18ACu;
-constexpr u32 kPlayGlobals = 0x800A1914u;
-constexpr u32 kRecordDriver = 0x800A1AA8u;
-constexpr u32 kHookCaller = 0x800A1CC8u;
-constexpr u32 kInfoPanel = 0x800A1DACu;
-constexpr u32 kInfoBlank = 0x800A1F28u;
+using prog::kSetSlot1;
+using prog::kSetSlot2;
+using prog::kPlayGlobals;
+using prog::kRecordDriver;
+using prog::kHookCaller;
+using prog::kInfoPanel;
+using prog::kInfoBlank;
 constexpr u32 kDelayReset = 0x800A1F98u;
 constexpr u32 kDelayedDraw = 0x800A1FA4u;
 
 // ---- routines of other parts of the program ------------------------------------------------------
 using text_layer::kPutTile;
-constexpr u32 kPutString = text_layer::kPrint;     // (column, row, string, attribute)
-constexpr u32 kPutDecimal = text_layer::kPrintDec;    // (column, row, value, width), fifth: attribute
-constexpr u32 kPutHex = text_layer::kPrintHex;        // (column, row, value, digits), fifth: attribute
+using prog::kPrint;
+using prog::kPrintDec;
+using prog::kPrintHex;
 using prog::kDisplayBits;    // (a, b): K5M1 switch register
-constexpr u32 kLightColour = 0x800042E0u;   // a0 = 0x00RRGGBB
+using prog::kLightColour;
 using prog::kLightSetup;
 using prog::kViewRotation;    // (x, y, z, selector)
 using prog::kSetViewOrigin;
 constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
 using prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
-constexpr u32 kInterruptsOff = 0x8000A2A0u; // empty: returns -1
-constexpr u32 kRecordTurn = 0x80013C20u;    // a0 = record: default counting direction
-constexpr u32 kTrackOpen = 0x80034A8Cu;     // (id, bank, state, &count)
+using prog::kEmptyHook;
+using prog::kStandRoutine;
+using prog::kOpenById;
 using prog::kTrackEval;
 using prog::kFadeDown;
 using prog::kFadeUp;
-constexpr u32 kFadeStopNow = prog::kFadeStop;   // ends the screen fade
-constexpr u32 kDrawPass = 0x80094D58u;      // a0 = record
+using prog::kFadeStop;
+using prog::kDrawPass;
 using prog::kDepthFade;   // (curve, entries, colour, frames)
-constexpr u32 kSegmentOpen = 0x800A0E5Cu;   // a0 = record
+using prog::kSegmentOpen;
 constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
 using prog::kRandomByte;
 

@@ -47,7 +47,7 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   g::pc(0x800A1A70u);
   const u32 b1 = g::rd8(kDefaultPair);
   const u32 b2 = g::rd8(kDefaultPair + 1);
-  const u32 colour = g::rd32(kColours + 4 * (b1 >> 4));
+  const u32 colour = g::rd32(kColourTable + 4 * (b1 >> 4));
   g::charge(8);
   if (!gx::call4(kDepthFade, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
   g::charge(2);
@@ -67,12 +67,12 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     g::ret();
     return;
   }
-  if (!gx::call_args(kInterruptsOff, 0x800A1AE0u, 1, 0x008080FFu)) return;
+  if (!gx::call_args(kEmptyHook, 0x800A1AE0u, 1, 0x008080FFu)) return;
   const u32 saved = g::r(g::V0);
 
   g::pc(0x800A1AE8u);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::wr32(kFadeStop, 0);
+  g::wr32(kSegmentOpened, 0);
   g::charge(6);
   if (!gx::call_args(kTrackStep, 0x800A1B00u, 1, rec)) return;
 
@@ -106,11 +106,11 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   }
   g::pc(0x800A1BA4u);
   g::charge(4);
-  if (g::rd32(kFadeStop) != 0) {
+  if (g::rd32(kSegmentOpened) != 0) {
     const u32 again = g::rd32(kTopMode);
     g::charge(4);
     if (again != 20 && again != 22) {
-      if (!g::call(kFadeStopNow, 0x800A1BC8u)) return;  // the screen fade ends
+      if (!g::call(kFadeStop, 0x800A1BC8u)) return;  // the screen fade ends
     }
   }
   if (!gx::call_args(kShake, 0x800A1BD4u, 1, rec)) return;
@@ -142,7 +142,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   if ((g::rd32(other + PR_CONTROL) & CT_STEP_HERE) != 0) {
     if (!gx::call_args(kTrackStep, 0x800A1C8Cu, 1, other)) return;
   }
-  if (!gx::call_args(kInterruptsOff, 0x800A1CA0u, 1, saved)) return;
+  if (!gx::call_args(kEmptyHook, 0x800A1CA0u, 1, saved)) return;
   g::pc(0x800A1CA8u);
   g::charge(3);
   fr.pop();

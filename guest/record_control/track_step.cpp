@@ -47,7 +47,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   }
   if ((g::rd32(rec + PR_STATE) & ST_RUNNING) != 0) {
     // Direction: the default from +880, then the direction-given bits.
-    if (!gx::call_args(kRecordTurn, 0x800A11ACu, 1, rec)) return;
+    if (!gx::call_args(kStandRoutine, 0x800A11ACu, 1, rec)) return;
     g::pc(0x800A11B4u);
     const u32 v = g::rd32(rec + PR_STATE);
     g::charge(3);

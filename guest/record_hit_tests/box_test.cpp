@@ -57,11 +57,11 @@ GUEST_ROUTINE(800810F4, 80082380) {
     put(face_half(6), face_half(8), face_half(10));
     if (!gx::call4(kTransformPoint, 0x800811E0u, g::r(g::S3), vec, g::r(g::S1), sp + F_P1)) return;
     put(face_half(6) - face_half(0), 0, 0);
-    if (!gx::call3(kTransformVector, 0x80081218u, g::r(g::S3), vec, sp + F_E1)) return;
+    if (!gx::call3(kRowTimes, 0x80081218u, g::r(g::S3), vec, sp + F_E1)) return;
     put(0, face_half(8) - face_half(2), 0);
-    if (!gx::call3(kTransformVector, 0x80081250u, g::r(g::S3), vec, sp + F_E2)) return;
+    if (!gx::call3(kRowTimes, 0x80081250u, g::r(g::S3), vec, sp + F_E2)) return;
     put(0, 0, face_half(10) - face_half(4));
-    if (!gx::call3(kTransformVector, 0x80081288u, g::r(g::S3), vec, sp + F_E3)) return;
+    if (!gx::call3(kRowTimes, 0x80081288u, g::r(g::S3), vec, sp + F_E3)) return;
 
     const ray_dir d{g::r(g::S2)};
     const u32 out = g::r(g::S4);

@@ -42,14 +42,14 @@ constexpr u32 kScaledCylinder = 0x8008036Cu;
 constexpr u32 kLinkedCylinder = 0x80080C0Cu;
 constexpr u32 kLinkedCylinderHeld = 0x80080C70u;
 constexpr u32 kOffsetSphere = 0x80080CE8u;
-constexpr u32 kSphere = 0x80080F08u;
+using prog::kSphereHit;
 constexpr u32 kBox = 0x800810F4u;
 constexpr u32 kFaces1 = 0x80082384u;
 constexpr u32 kFaces2 = 0x80082808u;
 constexpr u32 kFaces8 = 0x80082CCCu;
 // Q14 transforms of the matrices topic.
 constexpr u32 kTransformPoint = matrices::kPointTransform;   // (m, v, t, out): out = v x m >> 14 + t
-constexpr u32 kTransformVector = matrices::kRowTimes;  // (m, v, out): out = v x m >> 14
+using prog::kRowTimes;
 
 // ---- constants of the cylinder tests ----------------------------------------------------------
 struct cylinder_consts {

@@ -32,7 +32,7 @@ bool move_sound(u32 rec, u32 factor, u32 at) {
   g::charge(4);
   if (q < 0) q = 0;
   if (q >= 0x7FFF) q = 0x7FFF;
-  return gx::call5(kSoundRequestParam, at + 0x50u, kMoveSound, rec, 0, 0, u32(q));
+  return gx::call5(kRequestMod, at + 0x50u, kMoveSound, rec, 0, 0, u32(q));
 }
 
 bool motion_step(u32 rec, u32 site) { return gx::call_args(kMotionStep, site, 2, rec, kDrive); }

@@ -57,7 +57,7 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
     g::wr32(sp + 0x14, rec + PR_POS);
     g::wr32(sp + 0x18, rec + PR_ANGLES);
     g::charge(6);
-    if (!gx::call4(kPoseEasedOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + kStartPos)) return;
+    if (!gx::call4(kEasedPoseOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + kStartPos)) return;
   } else {
     if (!gx::call4(kTrackEval, 0x800A6C98u, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
   }

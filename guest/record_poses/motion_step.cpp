@@ -17,7 +17,7 @@ constexpr u32 kPhase = 0x1AC, kLeadIndex = 0x1B0, kTravel = 0x1B4;
 constexpr u32 kPhaseRate = 0x1BC, kTravelRate = 0x1C0, kBob = 0x1C4, kBobRate = 0x1C8;
 constexpr u32 kLastPos = 0x1CC;
 
-constexpr u32 kLeads = 0x802F4048u;      // s16 halfwords of the game-state block
+using prog::kLeads;
 constexpr u32 kOffset = 0x80135A90u;     // three s32: the end point's offset
 using prog::kSineTable;       // Q14 sine table, uncached
 

@@ -30,7 +30,7 @@ bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site,
   if (!entry_fetch(g::rds16(rec + kIndex), p, a, fetch_site)) return false;
   g::wr32(g::r(g::SP) + 0x14, r);
   g::charge(1);
-  return gx::call5(kPoseOnBase, pose_site, u32(frame), rec + PR_TRACK, p, a, q);
+  return gx::call5(kPoseOnParent, pose_site, u32(frame), rec + PR_TRACK, p, a, q);
 }
 
 // The frame of the per-frame routines that place the pose only.
@@ -149,7 +149,7 @@ GUEST_ROUTINE(800A6150, 800A61C4) {
   if (!counter_step(rec, 0x800A6184u)) return;
   g::pc(0x800A61A4u);
   g::charge(1);
-  if (!gx::call_args(kBareTrackPose, 0x800A61ACu, 1, rec)) return;
+  if (!gx::call_args(kTrackPosition, 0x800A61ACu, 1, rec)) return;
   g::pc(0x800A61B4u);
   fr.restore(g::S0, 0x10);
   g::charge(2);

@@ -67,7 +67,7 @@ bool counter_step(u32 rec, u32 site) {
   const u32 flags = g::rd32(rec + PR_FLAGS);
   g::charge(4);
   if (flags & PF_LINK_DRIVEN) {
-    if (!g::call(kLinkFrames, site)) return false;
+    if (!g::call(kLinkAge, site)) return false;
     g::pc(site + 8);
     g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + (g::r(g::V0) << 8));
     g::charge(4);
@@ -89,7 +89,7 @@ void flag_mirror(u32 rec) {
 }
 
 bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site) {
-  if (!gx::call_args(kPlacementFetch, site, 3, u32(s32(index)), pos, angles)) return false;
+  if (!gx::call_args(kEntryCopy, site, 3, u32(s32(index)), pos, angles)) return false;
   g::pc(site + 8);
   for (u32 i = 0; i < 3; ++i) g::wr32(pos + 4 * i, sext24(g::rd32(pos + 4 * i)));
   g::charge(12);

@@ -80,16 +80,16 @@ inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index);
 using prog::kPlacements;  // 16-byte entries
 
 // ---- routines of this topic --------------------------------------------------------------------
-constexpr u32 kSwayDrawRamp = 0x800A40A4u;
-constexpr u32 kSwayDrawRise = 0x800A45E8u;
+using prog::kSwayDrawRamp;
+using prog::kSwayDrawRise;
 constexpr u32 kMotionStep = 0x800A4944u;
 constexpr u32 kBobApproach = 0x800A4DD8u;
 constexpr u32 kBobDropSound = 0x800A5124u;
 constexpr u32 kBobDrop = 0x800A5300u;
-constexpr u32 kObjectStart1 = 0x800A5400u;
-constexpr u32 kObjectPose1 = 0x800A5598u;
-constexpr u32 kObjectStart2 = 0x800A577Cu;
-constexpr u32 kObjectPose2 = 0x800A5CA0u;
+using prog::kObjectStart1;
+using prog::kObjectPose1;
+using prog::kObjectStart2;
+using prog::kObjectPose2;
 constexpr u32 kPlacedStart = 0x800A60E4u;
 constexpr u32 kPlacedStartCleared = 0x800A610Cu;
 constexpr u32 kCounterStart = 0x800A6138u;
@@ -110,21 +110,21 @@ constexpr u32 kTurnPose = 0x800A72E0u;
 // ---- routines of other parts of the program ----------------------------------------------------
 using prog::kFindObject;
 using prog::kFindBody;  // a0 = id: v0 = record + 0x18 or -1
-constexpr u32 kLinkFrames = 0x800AAE04u;      // v0 = link frame counter, 0 while the link is down
+using prog::kLinkAge;
 using prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
 using prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
 using prog::kSoundRequest;
-constexpr u32 kSoundRequestParam = 0x8009FE7Cu;  // the same, stack: parameter offset
+using prog::kRequestMod;
 using prog::kTrackEval;
-constexpr u32 kPoseOnObject = 0x80035BD8u;    // (frame, track, pool index, &position), stack: &angles
-constexpr u32 kPoseEasedOnObject = 0x800363CCu;  // (frame, track, index, &start pos), stack: 3 words
-constexpr u32 kPoseOnBase = 0x80036DA8u;      // (frame, track, &base pos, &base angles), stack: &out x2
-constexpr u32 kBlendGrowing = 0x800374D8u;    // two-pose blend, weight t^8
-constexpr u32 kBlendEased = 0x80038510u;      // two-pose blend, eased weight
-constexpr u32 kAimInit = 0x80039530u;         // (track, slot): v0 = slot
-constexpr u32 kPoseTurned = 0x800395CCu;      // the pose turned toward a target
-constexpr u32 kPlacementFetch = 0x800985C0u;  // (index, &three words, &three halfwords)
-constexpr u32 kBareTrackPose = 0x800A10DCu;   // a0 = record: the bare track pose
+using prog::kPoseOnObject;
+using prog::kEasedPoseOnObject;
+using prog::kPoseOnParent;
+using prog::kBlendGrowing;
+using prog::kBlendEased;
+using prog::kLastFrameStore;
+using prog::kBasedTrackPose;
+using prog::kEntryCopy;
+using prog::kTrackPosition;
 
 // ---- shared steps ---------------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register

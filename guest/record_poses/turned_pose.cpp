@@ -25,7 +25,7 @@ void copy_halves(u32 from, u32 to) {
 bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
   g::wr32(g::r(g::SP) + 0x14, rec + PR_END_ANGLES);
   g::charge(3);
-  return gx::call5(kPoseOnBase, site, u32(s32(g::rds16(rec + PR_FRAMES)) - 1), rec + PR_TRACK, p, a,
+  return gx::call5(kPoseOnParent, site, u32(s32(g::rds16(rec + PR_FRAMES)) - 1), rec + PR_TRACK, p, a,
                    rec + PR_END_POS);
 }
 
@@ -82,7 +82,7 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
   g::pc(0x800A72A0u);
   g::charge(2);
-  if (!gx::call_args(kAimInit, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
+  if (!gx::call_args(kLastFrameStore, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
   g::pc(0x800A72BCu);
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + kTurnFrame))), rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
-  if (!gx::call4(kPoseTurned, 0x800A7590u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, aim_slot(rec),
+  if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, aim_slot(rec),
                  sp + 0x28))
     return;
 

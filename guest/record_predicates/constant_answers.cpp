@@ -21,7 +21,7 @@ void coded_value(u32 site, u32 code) {
   g::r(g::A2, u32(s32(s16(u16(g::r(g::A2))))));
   g::charge(3);
   g::pc(site);
-  if (!g::call(kCodedValue)) return;
+  if (!g::call(kRunBothArg)) return;
   answer(!(g::r(g::V0) & 0x80000000u));
   g::charge(4);
   fr.pop();

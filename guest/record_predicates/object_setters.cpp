@@ -10,7 +10,7 @@ namespace {
 // A coded message for the object; 1 unless refused.
 void coded(u32 site, u32 code) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(kCodedMessage, site, 2, g::r(g::A0), code)) return;
+  if (!gx::call_args(kRunBoth, site, 2, g::r(g::A0), code)) return;
   answer(s32(g::r(g::V0)) >= 0);
   g::charge(4);
   fr.pop();
@@ -32,7 +32,7 @@ GUEST_ROUTINE(800C9BC0, 800C9BF8) {
   g::wr16(o + 0x106, u16(g::r(g::A1)));
   g::wr32(o + 0xA8, g::r(g::A2) & 0x00FFFFFFu);
   g::charge(5);
-  if (!gx::call_args(kCodedValue, 0x800C9BDCu, 2, o, 113, 0)) return;
+  if (!gx::call_args(kRunBothArg, 0x800C9BDCu, 2, o, 113, 0)) return;
   answer(s32(g::r(g::V0)) >= 0);
   g::charge(4);
   fr.pop();

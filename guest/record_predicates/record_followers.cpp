@@ -22,13 +22,13 @@ GUEST_ROUTINE(800CA310, 800CA370) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
-    if (!gx::call1(kReferredRecord, 0x800CA330u, o)) return;
+    if (!gx::call1(kPlayerOf, 0x800CA330u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr16(p + kPrChanges, 0);
     g::wr16(p + kPrLastSeen, 0);
     const u32 id = g::rd16(g::rd32(o + kObSteps) + 6);
     g::charge(6);
-    if (!gx::call4(kTrackById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + kPrTrack, fr.sp() + 16)) return;
+    if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + kPrTrack, fr.sp() + 16)) return;
   }
   fr.pop();
   answer_ret(1);
@@ -64,7 +64,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     return;
   }
   g::r(g::S0, o);
-  if (!gx::call1(kReferredRecord, 0x800CA3C0u, o)) return;
+  if (!gx::call1(kPlayerOf, 0x800CA3C0u, o)) return;
   const u32 p = g::r(g::V0);
   g::r(g::S1, p);
   const u32 t = g::rd32(o + kObSteps);
@@ -123,7 +123,7 @@ GUEST_ROUTINE(800CADE4, 800CAE58) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
-    if (!gx::call1(kReferredRecord, 0x800CAE00u, o)) return;
+    if (!gx::call1(kPlayerOf, 0x800CAE00u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr32(o + kObPose, g::rd32(p + 0));
     g::wr32(o + kObPose + 4, g::rd32(p + kPrHeightLift) - 0x3000u);

@@ -16,8 +16,8 @@ using player_record::kRecords;                              // 0x802F4060
 using player_record::kRecord1;                              // 0x802F44D4
 using player_record::kLocalIndex;
 using prog::kLinkMode;
-constexpr u32 kGameFlagWord = 0x802F4020u;  // 32 single-bit flags, sent to the other cabinet
-constexpr u32 kLeads = 0x802F4048u;        // s16 lead halfwords of the game-state block (two set here)
+using prog::kGameFlagWord;
+using prog::kLeads;
 // The shot callback's words and the stand input (the player records' update reads them).
 using player_records::kShotRequest;
 using player_records::kShotX;
@@ -75,17 +75,17 @@ constexpr u32 kObSelect = 0x102;    // halfword: bits 2-3 player selection, bit 
 constexpr u32 kObCopy106 = 0x106;   // halfword
 
 // Routines of other topics.
-constexpr u32 kReferredRecord = 0x800B5480u;  // (block): v0 = the player record it refers to
-constexpr u32 kCodedMessage = 0x800B5E6Cu;    // (block, code): v0 < 0 when the link queue refused
-constexpr u32 kCodedValue = 0x800B5F0Cu;      // (block, code, value): likewise
+using prog::kPlayerOf;
+using prog::kRunBoth;
+using prog::kRunBothArg;
 using prog::kFindObject;                      // (id): v0 = pool index or -1
 using prog::kFindBody;                        // (id): v0 = the object's script block or -1
 using prog::kActionHelper;                    // (code, repeats, flags, block)
 using prog::kAngleMatrix;                     // (x, y, z, nine halfwords): Q14 matrix
 using prog::kArctan;                          // f0 := atan2(f12, f14)
 using prog::kSineTable;                       // Q14 sine halfwords, read uncached
-constexpr u32 kTrackById = 0x80034A8Cu;       // (id, entry or -1, state, &frame count halfword)
-constexpr u32 kWindowHex = 0x800CFF4Cu;       // (value, digits): hex digits into the text window
+using prog::kOpenById;
+using prog::kWindowHex;
 
 // The sine-table entry of a 16-bit angle (the low 16 bits of `a`).
 inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }

@@ -26,7 +26,7 @@ void track(u32 site, Target target) {
     return;
   }
   if (!(w & 0x80000000u)) {
-    if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+    if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     const u32 p = g::r(g::V0);
     g::charge(4);
     if (!(g::rd32(p + kPrMode) & 1)) {
@@ -63,7 +63,7 @@ void flag_byte(u32 site, u32 bit) {
   bool clear = true;
   g::charge(5);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
-    if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+    if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     clear = !(g::rd32(g::r(g::V0) + kPrFlags) & bit);
     g::charge(4);
   }
@@ -87,10 +87,10 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
     g::ret();
     return;
   }
-  if (!gx::call_args(kReferredRecord, site, 1, o)) return;
+  if (!gx::call_args(kPlayerOf, site, 1, o)) return;
   const u32 code = (g::rd32(g::r(g::V0) + kPrFlags) & 2) ? side2 : side1;
   g::charge(4);
-  if (!gx::call_args(kCodedMessage, site2, 2, o, code)) return;
+  if (!gx::call_args(kRunBoth, site2, 2, o, code)) return;
   answer(s32(g::r(g::V0)) >= 0);
   g::charge(5);
   fr.pop();

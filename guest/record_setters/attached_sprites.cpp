@@ -52,7 +52,7 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::wr16(rec + SR_NUMBER, number);
   g::charge(6);
   if (stamp) {
-    const u32 s = g::rd32(kGameState) >> 20;
+    const u32 s = g::rd32(kStateFields) >> 20;
     g::wr16(rec + SR_RELOAD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
     g::charge(10);
   }
@@ -153,7 +153,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
   parent_frame pf{};
   if (p >= 0) {
     g::pc(0x8008AB9Cu);
-    const u32 s = g::rd32(kGameState) >> 20;
+    const u32 s = g::rd32(kStateFields) >> 20;
     g::charge(10);
     if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SR_RELOAD) == s32(s & kStateMask)) {
       g::pc(0x8008ABC8u);

@@ -20,7 +20,7 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008AFB0u);
-  g::wr32(rec + REC_HANDLER, kVariantHandler);
+  g::wr32(rec + REC_HANDLER, kViewSequence);
   const s32 v = g::rds16(kSideTag);
   const u32 table = g::rd32(rec + SR_TABLE);
   g::charge(8);

@@ -66,9 +66,9 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   }
 
   g::pc(0x8008A26Cu);
-  g::wr32(rec + REC_HANDLER, kElementHandler);
+  g::wr32(rec + REC_HANDLER, kFollowMarker);
   g::charge(3);
-  if (!gx::call1(kElementHandler, 0x8008A274u, rec)) return;
+  if (!gx::call1(kFollowMarker, 0x8008A274u, rec)) return;
   g::pc(0x8008A27Cu);
   g::charge(2);
   fr.pop();

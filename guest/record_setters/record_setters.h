@@ -80,7 +80,7 @@ using prog::kDipSwitches;
 using prog::kViewMatrix;
 using prog::kCameraMatrix;    // nine s16 Q14: the matrix of the negated view angles
 using prog::kCameraOrigin;
-constexpr u32 kGameState = 0x802F4010u;      // word of the game-state block
+using prog::kStateFields;
 
 // ---- program data -----------------------------------------------------------------------------------
 constexpr u32 kFacingMatrix = 0x802C2F6Cu;   // nine s16 Q14: left factor of the facing matrix
@@ -98,14 +98,14 @@ constexpr u32 kRotXYZ = matrices::kRotXYZ;       // (x, y, z, out)
 using prog::kAngleMatrix;                        // (x, y, z, out)
 using prog::kRandomByte;
 using prog::kArctan;
-constexpr u32 kCreateByType = object_creation::kCreateByType;  // (kind, &position, &angles, parent id): v0 = index or -1
-constexpr u32 kElementHandler = 0x80089C78u;     // per-frame handler of the screen element
-constexpr u32 kTableDrawer = object_creation::kTimedModel;  // frame-table model of a record at its frame counter
-constexpr u32 kTableDrawerParam = 0x80085670u;   // the same with the draw parameter
-constexpr u32 kVariantHandler = 0x8008778Cu;     // per-frame handler the variant setter installs
+using prog::kCreateByType;
+using prog::kFollowMarker;
+using prog::kSequenceDraw;
+using prog::kSequenceDrawParam;
+using prog::kViewSequence;
 
 // ---- routines of this topic ------------------------------------------------------------------------------
-constexpr u32 kOffsetSetup = 0x80089FB0u;
+using prog::kOffsetSetup;
 constexpr u32 kOneShotSprite = 0x8008A28Cu;
 constexpr u32 kLoopingSprite = 0x8008A5D8u;
 constexpr u32 kLoopingSetup = 0x8008A6BCu;
@@ -119,6 +119,6 @@ constexpr u32 kTumblingSetupA = 0x8008B2A4u;
 constexpr u32 kTumblingStepB = 0x8008B734u;
 constexpr u32 kTumblingB = 0x8008B8A4u;
 constexpr u32 kTumblingSetupB = 0x8008BB04u;
-constexpr u32 kAnchoredModel = 0x8008BFA0u;
+using prog::kAnchoredModel;
 
 }  // namespace record_setters

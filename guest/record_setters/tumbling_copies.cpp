@@ -50,9 +50,9 @@ void step(const form& v) {
       g::wr16(rec + SR_FRAME, 1);
       g::charge(2);
     }
-    if (!gx::call1(kTableDrawer, v.at + 0x30, rec)) return;
+    if (!gx::call1(kSequenceDraw, v.at + 0x30, rec)) return;
   } else if (behind > 0) {
-    if (!gx::call1(kTableDrawerParam, v.at + 0x30, rec)) return;
+    if (!gx::call1(kSequenceDrawParam, v.at + 0x30, rec)) return;
   }
   g::pc(v.at + 0x38);
   g::wr16(rec + SR_FRAME, u16(f));

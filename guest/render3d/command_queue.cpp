@@ -28,28 +28,28 @@ bool dma_transfer(u32 src, u32 length, u32 site) {
 
 // Until the port reads ready, at most until the vblank counter reaches 6.
 void port_handshake() {
-  (void)gx::io_rd16(kPortFlag);
-  gx::io_wr32(kChipCount, 0);
+  (void)gx::io_rd16(kK4f6Flag);
+  gx::io_wr32(kK3p7CounterReset, 0);
   g::charge(4);
-  if (gx::io_rd16(kPort) == kPortReady) return;
+  if (gx::io_rd16(kK4f6Status) == kPortReady) return;
   for (;;) {
     g::charge(3);
     if (g::rds32(interrupts::kVblankCounter) >= 6) return;
     g::charge(3);
-    if (gx::io_rd16(kPort) == kPortReady) return;
+    if (gx::io_rd16(kK4f6Status) == kPortReady) return;
     g::loop(2);
   }
 }
 
 void setup_words() {
-  gx::io_wr16(kPort, 0x4001);
-  gx::io_wr16(kPort, (gx::io_rd16(kDipSwitches) & 0x0008) ? 0x3103 : 0x2000);
-  gx::io_wr16(kPort, 0x4101);
-  gx::io_wr16(kPort, 0x0006);
-  gx::io_wr16(kPort, 0x4701);
-  gx::io_wr16(kPort, g::rd16(kSetupParam1));
-  gx::io_wr16(kPort, 0x4801);
-  gx::io_wr16(kPort, g::rd16(kSetupParam2));
+  gx::io_wr16(kK4f6Status, 0x4001);
+  gx::io_wr16(kK4f6Status, (gx::io_rd16(kDipSwitches) & 0x0008) ? 0x3103 : 0x2000);
+  gx::io_wr16(kK4f6Status, 0x4101);
+  gx::io_wr16(kK4f6Status, 0x0006);
+  gx::io_wr16(kK4f6Status, 0x4701);
+  gx::io_wr16(kK4f6Status, g::rd16(kSetupParam1));
+  gx::io_wr16(kK4f6Status, 0x4801);
+  gx::io_wr16(kK4f6Status, g::rd16(kSetupParam2));
   g::charge(24);
 }
 
@@ -135,7 +135,7 @@ GUEST_ROUTINE(800034D0, 800034F8) {
 GUEST_ROUTINE(800034FC, 8000351C) {
   g::pc(0x800034FCu);
   gx::io_wr32(0xA100000Cu, 1);
-  gx::io_wr32(kChipCount, 0);
+  gx::io_wr32(kK3p7CounterReset, 0);
   g::charge(6);
   g::ret();
 }

@@ -5,6 +5,7 @@
 // with a recovery sequence when it does not answer in time.
 #include "guest/interrupts/interrupts.h"
 #include "guest/render3d/render3d.h"
+#include "guest/program_addresses.h"
 
 using namespace render3d;
 
@@ -17,11 +18,11 @@ constexpr u32 kStreamTable = 0x8011A080u;   // 20 halfwords for the command stre
 constexpr u32 kStreamControl = 0xAC800010u;
 constexpr u32 kStreamData = 0xAC800012u;
 constexpr u32 kStreamWord = 0xAC800016u;
-constexpr u32 kK8w2Reg = 0xAC400002u;
+using prog::kK8w2Control;
 constexpr u16 kDipPause = 0x0100;
 
 s32 vblanks() { return g::rds32(interrupts::kVblankCounter); }
-u16 port_status() { return gx::io_rd16(kPort); }
+u16 port_status() { return gx::io_rd16(kK4f6Status); }
 bool paused() { return (gx::io_rd16(kDipSwitches) & kDipPause) != 0; }
 
 // The frame synchronisation's markers: the empty routine with a0 = 0xFF0000 + k.
@@ -293,7 +294,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
   for (s32 n = 4094; n >= 0; --n) g::loop(2);
   g::charge(2);
   g::pc(0x80003E20u);
-  gx::io_wr16(kK8w2Reg, 0x8000);
+  gx::io_wr16(kK8w2Control, 0x8000);
   g::charge(3);
   g::pc(0x80003E30u);
   for (s32 n = 5374; n >= 0; --n) g::loop(2);

@@ -43,10 +43,10 @@ constexpr u32 kBuildersB = 0x80203194u;
 constexpr u32 kDmaSource = 0xA100001Cu;
 constexpr u32 kDmaLength = 0xA1000020u;
 constexpr u32 kDmaStart = 0xA1000024u;
-constexpr u32 kDmaStatus = 0xA1000028u;  // 0 while busy
-constexpr u32 kChipCount = 0xA1000060u;
-constexpr u32 kPort = 0xA2000000u;       // write: K3P7 word; read: K4F6 status
-constexpr u32 kPortFlag = 0xA2000006u;
+using prog::kDmaStatus;
+using prog::kK3p7CounterReset;
+using prog::kK4f6Status;
+using prog::kK4f6Flag;
 constexpr u16 kPortReady = 0x008Eu;
 using prog::kDipSwitches;
 

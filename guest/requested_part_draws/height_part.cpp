@@ -33,13 +33,13 @@ GUEST_ROUTINE(800E2184, 800E284C) {
     }
     g::charge(4);
     if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_TRACKED && y <= 0) {
-      if (!gx::call1(kBurstPair, 0x800E27F0u, part)) return;
+      if (!gx::call1(kViewTurnedPair, 0x800E27F0u, part)) return;
       g::wr16(part + PART_HEIGHT_STATE, HEIGHT_DONE);
       g::charge(2);
     }
     g::charge(4);
     if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_ARMED && y <= 0) {
-      if (!gx::call1(kBurstSingle, 0x800E2818u, part)) return;
+      if (!gx::call1(kViewTurnedSingle, 0x800E2818u, part)) return;
       g::wr16(part + PART_HEIGHT_STATE, HEIGHT_START);
       g::charge(2);
     }

@@ -38,7 +38,7 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     if (req & REQ_SPAWN) {
       g::wr16(part + PART_REQUESTS, u16(req & ~REQ_SPAWN));
       g::charge(2);
-      if (!gx::call3(kPartSpawn, 0x800E2160u, part, rec.root, rec.parent)) return;
+      if (!gx::call3(kLoosePart, 0x800E2160u, part, rec.root, rec.parent)) return;
     }
   }
   leave(L, fr);

@@ -42,9 +42,9 @@ constexpr u32 kHeightScale = 0x802C1A98u;
 constexpr u32 kLowHeight = 0x802C1A9Cu;        // single: below it the alternative model
 constexpr u32 kArmHeight = 0x802C1AA0u;        // single: at or above it the machine arms
 constexpr u32 kFollowScale = 0x802C1AA4u;
-constexpr u32 kPartSpawn = 0x80046C64u;        // (part, owner, parent): a piece at the part
-constexpr u32 kBurstPair = 0x800E17D0u;        // (part): two view-turned bursts
-constexpr u32 kBurstSingle = 0x800E1A00u;      // (part): one view-turned burst
+using prog::kLoosePart;
+using prog::kViewTurnedPair;
+using prog::kViewTurnedSingle;
 
 // ---- the frame the members keep --------------------------------------------------------------
 enum : u32 { FRAME_SIZE = 40, SLOT_COUNT = 16, SLOT_S0 = 20, SLOT_S1 = 24, SLOT_S2 = 28, SLOT_RA = 32 };

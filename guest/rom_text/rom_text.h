@@ -3,11 +3,12 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace rom_text {
 
-constexpr u32 kLineA = 0x8003471Cu;  // (column, row, attribute): the text at kTextA
-constexpr u32 kLineB = 0x800347C8u;  // (column, row, attribute): the text at kTextB
+using prog::kRomTextA;
+using prog::kRomTextB;
 constexpr u32 kTextA = 0xA80E0000u;  // data ROM, read a byte at a time
 constexpr u32 kTextB = 0xA8017F00u;
 using text_layer::kPutTile;

@@ -14,7 +14,7 @@ using g::fs;
 bool square_root(fs v, u32 site, fs* out) {
   g::f(12, v);
   g::charge(1);
-  if (!g::call(kSquareRoot, site)) return false;
+  if (!g::call(kSqrt, site)) return false;
   *out = g::f(0);
   return true;
 }

@@ -88,7 +88,7 @@ bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32 site) {
 
 bool effect_pass(u32 height, u32 site) {
   if (!gx::call1(kEffectHeight, site, height)) return false;
-  return g::call(kEffectPass, site + 8);  // draw pass of the effect particle table
+  return g::call(kParticlePass, site + 8);  // draw pass of the effect particle table
 }
 
 }  // namespace scenes

@@ -97,7 +97,7 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       g::wr32(c + 28, u32(fs::trunc(z)));
       const u32 a = sx16(u32(fs::trunc((g::rdf(e + 16) * g::rdf(kTurnMul)) / g::rdf(kTurnDiv))));
       g::charge(24);
-      if (!gx::call4(kMatrixByAngles, 0x80092640u, 0, a, 0, c)) return;
+      if (!gx::call4(kSelectedRotation, 0x80092640u, 0, a, 0, c)) return;
       if (!gx::call3(kPacketDraw, 0x80092654u, u32(model), c + 20, c)) return;
       c += kDrawnRecord;
     }
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800923E4, 8009270C) {
   g::wr16(c + 18, 0xFFFFu);
   g::charge(4);
   if (g::rds32(kViewX) > 0xEE000) {
-    if (!g::call(kGroupDraw, 0x80092694u)) return;  // placement model group
+    if (!g::call(kPlacementGroupDraw, 0x80092694u)) return;  // placement model group
   }
   g::pc(0x800926F0u);
   g::charge(12);
@@ -159,7 +159,7 @@ GUEST_ROUTINE(80092710, 80092940) {
       const s32 t = fs::trunc((g::rdf(e + 16) * g::rdf(kCopyTurnMul)) / g::rdf(kCopyTurnDiv));
       const u32 a = sx16(u32(t) - 0x8000u);
       g::charge(26);
-      if (!gx::call4(kMatrixByAngles, 0x800928DCu, 0, a, 0, mat)) return;
+      if (!gx::call4(kSelectedRotation, 0x800928DCu, 0, a, 0, mat)) return;
       if (!gx::call3(kPacketDraw, 0x800928F0u, u32(model), pos, mat)) return;
     }
     g::pc(0x80092900u);

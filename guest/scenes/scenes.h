@@ -48,12 +48,12 @@ constexpr u32 kPacketDraw = kModelPacket;  // (model, &position, &matrix)
 constexpr u32 kValueDraw = 0x80004300u;    // (model, x, y, z), +16 &matrix
 constexpr u32 kAngleDraw = kModelDraw;     // (model, x, y, z), +16/+20/+24 angles
 constexpr u32 kScaledDraw = 0x800062E4u;   // as kAngleDraw, +28 Q14 scale
-constexpr u32 kMatrixByAngles = 0x80090058u;  // (x, y, z, &matrix) by the selected routine
+using prog::kSelectedRotation;
 constexpr u32 kSelect = kRotationSelect;   // (entry): matrix-routine selector
-constexpr u32 kSquareRoot = 0x800288E0u;   // f0 := sqrt f12
+using prog::kSqrt;
 constexpr u32 kEffectHeight = 0x80098244u; // (value): effect height word
-constexpr u32 kEffectPass = 0x800953C0u;   // draw pass of the effect particle table
-constexpr u32 kGroupDraw = 0x8009621Cu;    // placement model group draw
+using prog::kParticlePass;
+constexpr u32 kPlacementGroupDraw = 0x8009621Cu;    // placement model group draw
 
 // Appends a model number to the hit-id list. The list has room for 151
 // numbers and its end mark; numbers past that room are dropped so that the

@@ -11,13 +11,13 @@ namespace screen_fades {
 // ---- routines ------------------------------------------------------------------------------
 constexpr u32 kController = 0x800914D0u;    // once a frame, before the mode handler
 using prog::kFadeDown;      // (colour, frames): full strength down to none
-constexpr u32 kFallDelayed = 0x80091674u;   // (colour, frames, delay)
+using prog::kFallDelayed;
 using prog::kFadeUp;      // (colour, frames): none up to full
 constexpr u32 kRiseDelayed = 0x80091764u;   // (colour, frames, delay)
-constexpr u32 kFallLimited = 0x800917E0u;   // (colour, frames, limit)
-constexpr u32 kRiseLimited = 0x8009186Cu;   // (colour, frames, limit)
+using prog::kFallLimited;
+using prog::kRiseLimited;
 using prog::kFadeStop;
-constexpr u32 kOverride = 0x8009192Cu;      // (colour): full strength for one frame
+using prog::kOverride;
 constexpr u32 kReset = 0x80091958u;
 constexpr u32 kFallFadeTwin = 0x80091970u;  // the same as kFadeDown
 using prog::kTimedFlash;         // (colour, frames)

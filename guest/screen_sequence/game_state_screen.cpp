@@ -9,7 +9,7 @@ using namespace screen_sequence;
 GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
   if (!text_page(0x8001A2B4u)) return;
-  if (!gx::call4(kK5m1Reg, 0x8001A2D4u, 0)) return;
+  if (!gx::call4(kK5m1Reg2A, 0x8001A2D4u, 0)) return;
   if (!gx::call4(kBackdrop, 0x8001A2DCu, 0)) return;
   if (!gx::call4(kFadeDown, 0x8001A2ECu, kFadeBlack, 0x2000)) return;
   if (!gx::call4(kStatusBands, 0x8001A2F4u, 1)) return;
@@ -17,7 +17,7 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
   if (!gx::call4(kDisplayBits, 0x8001A30Cu, 1, 1)) return;
   if (!family_sound(0x8001A314u)) return;
   if (!g::call(kStateStart, 0x8001A32Cu)) return;
-  if (!gx::call4(kTextWindow, 0x8001A340u, 20, 6, 19, 8)) return;
+  if (!gx::call4(kSetWindow, 0x8001A340u, 20, 6, 19, 8)) return;
   g::pc(0x8001A348u);
   g::wr32(kStateResult, 0);
   g::wr32(kStateBefore, 0);
@@ -51,7 +51,7 @@ GUEST_ROUTINE(8001A380, 8001A3FC) {
   } else {
     set_scene(8);
   }
-  if (!gx::call4(kStateMachine, 0x8001A3E4u, 4)) return;
+  if (!gx::call4(kStateStep, 0x8001A3E4u, 4)) return;
   g::pc(0x8001A3ECu);
   g::charge(3);
   fr.pop();

@@ -44,7 +44,7 @@ GUEST_ROUTINE(80019670, 80019884) {
   g::pc(0x80019678u);
   const u32 type = g::rd32(kSide) == 0 ? kTypeSide0 : kTypeSide1;
   g::charge(4);
-  if (!gx::call4(kCreateObject, 0x8001968Cu, type, 0)) return;
+  if (!gx::call4(kCreateMultiPart, 0x8001968Cu, type, 0)) return;
   g::pc(0x80019694u);
   g::wr16(kPlacedObject, u16(g::r(g::V0)));
   const s16 first = s16(g::r(g::V0));
@@ -98,7 +98,7 @@ GUEST_ROUTINE(80019670, 80019884) {
     const s16 third = g::rds16(pool_record(second) + OBJ_NEXT);
     g::charge(4);
     if (third >= 0) {
-      g::wr32(pool_record(third) + OBJ_HANDLER, kObjectHandler);
+      g::wr32(pool_record(third) + OBJ_HANDLER, kPartRoutine);
       g::charge(3);
     }
   }

@@ -28,7 +28,7 @@ GUEST_ROUTINE(80018660, 8001881C) {
   } else {
     g::pc(0x800186A8u);
     g::charge(3);
-    if (g::rds32(kTextMode) != 8)
+    if (g::rds32(kScreenMode) != 8)
       if (!gx::call4(kSetTextMode, 0x800186B8u, 8)) return;
   }
   if (!colours(0x800186C0u)) return;
@@ -67,7 +67,7 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   g::charge(5);
   if (g::rd8(kScreenSetting) != 1) {
     if (!gx::call4(kPanelDraw, 0x80018850u, 13, 14, 0x1B)) return;
-    if (!gx::call4(kStateMachine, 0x80018858u, 0)) return;
+    if (!gx::call4(kStateStep, 0x80018858u, 0)) return;
   }
   if (!gx::call4(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
@@ -184,7 +184,7 @@ GUEST_ROUTINE(80018B78, 80018C44) {
   g::pc(0x80018BB0u);
   g::r(g::S0, g::r(g::V0));
   g::charge(1);
-  if (!gx::call4(kStateMachine, 0x80018BB8u, 12)) return;
+  if (!gx::call4(kStateStep, 0x80018BB8u, 12)) return;
   if (!g::call(kLeaveWishInput, 0x80018BC0u)) return;
   g::pc(0x80018BC8u);
   g::charge(5);

@@ -42,7 +42,7 @@ GUEST_ROUTINE(80019400, 80019590) {
 // Step of the overlay screen (scene 1).
 GUEST_ROUTINE(80019594, 80019660) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kFadeOver, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
+  if (!gx::call4(kFallLimited, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
   if (!g::call(kBackground, 0x800195B0u)) return;
   g::pc(0x800195B8u);
   if (start_wanted()) {
@@ -61,8 +61,8 @@ GUEST_ROUTINE(80019594, 80019660) {
     if (g::rds32(kOverlayTimer) < 0) {
       set_scene(20);
     } else {
-      if (!g::call(kBlankRows, 0x80019640u)) return;
-      if (!gx::call4(kStateMachine, 0x80019648u, 2)) return;
+      if (!g::call(kBlankRows18, 0x80019640u)) return;
+      if (!gx::call4(kStateStep, 0x80019648u, 2)) return;
     }
   }
   g::pc(0x80019650u);

@@ -34,12 +34,12 @@ constexpr u32 kStripCount = 0x802CE8ECu;  // s32: counted entries
 constexpr u32 kStripTotal = 0x802CE8F0u;  // s32: total width in columns
 enum : u32 { STRIP_WIDTH = 0, STRIP_CODE = 2, STRIP_SIZE = 4 };
 constexpr u32 kStripEntries = 16;
-constexpr u32 kTextAttr = text_layer::kSmallFontBase;    // added to the blank tile 0x20
+using prog::kTextAttr;
 
 // ---- other words read by the screens ---------------------------------------------------------------
 using prog::kGameCycle;  // s32: cycle counter of the panel screens
 using prog::kCycleBit;      // u16
-constexpr u32 kSoundSetPtr = prog::kSoundSet;   // address of the sound set's halfword switches
+using prog::kSoundSet;
 using object_pool::kPool;
 constexpr u32 kPoolStride = 696;
 inline u32 pool_record(s32 i) { return kPool + kPoolStride * u32(i); }
@@ -62,27 +62,27 @@ constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58C
 // ---- routines of other topics ------------------------------------------------------------------------
 using text_layer::kPutTile;
 using prog::kFillTile;
-constexpr u32 kK5m1Reg = 0x800030C8u;       // a0 to the K5M1 register 0xA6A0802A
+using prog::kK5m1Reg2A;
 using prog::kModelDraw;         // (model, x, y, z), three angles on the stack
 using prog::kPanelDraw;         // (column, row, panel)
-constexpr u32 kPanelWidth = 0x800098D0u;    // v0 = width of panel a0
+using prog::kPanelWidth;
 constexpr u32 kPanelColumns = 0x80009974u;  // (column, row, panel, first), fifth: columns
 constexpr u32 kFixedScreen = 0x80009B58u;   // the fixed text screen of the alternative set
 constexpr u32 kFlashReset = 0x80009F20u, kFlashFrame = 0x80009F78u, kFlashEnd = 0x8000A278u;
 constexpr u32 kSaveBooks = 0x800125A4u;
-constexpr u32 kBlankRows = 0x8001DBBCu;     // blanks runs of text rows 18-20
+using prog::kBlankRows18;
 constexpr u32 kStateStart = 0x8001DF90u, kStateFrame = 0x8001E040u;
-constexpr u32 kCreateObject = 0x80031BECu;  // (type, key): v0 = first part or -1
+using prog::kCreateMultiPart;
 using prog::kAimStep;           // v0: 1 a shot on the screen, 2 off it
 using prog::kFadeDown;
 using prog::kFadeUp;
-constexpr u32 kFadeOver = 0x800917E0u;      // (colour, frames, strength)
+using prog::kFallLimited;
 using prog::kFadeStop;
 using prog::kDepthFade;
-constexpr u32 kOneShot = 0x800A01A8u;       // a0 = sound code
-constexpr u32 kSelectSoundSet = 0x800B3E60u;
-constexpr u32 kTextWindow = 0x800CFAB0u;    // (left, top, width, height)
-constexpr u32 kObjectHandler = 0x80047A20u;
+using prog::kNumberedSound;
+using prog::kSelectSet;
+using prog::kSetWindow;
+using prog::kPartRoutine;
 
 constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 
@@ -96,27 +96,27 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
     if (!g::call(kClearPage, at + 8)) return false;
   g::pc(at + 16);
   g::charge(3);
-  if (g::rds32(kTextMode) != 8)
+  if (g::rds32(kScreenMode) != 8)
     if (!gx::call4(kSetTextMode, at + 24, 8)) return false;
   return true;
 }
 
 // Colours: the K5M1 register 0xA6A0802A at 0xFF, background black.
 [[nodiscard]] inline bool colours(u32 at) {
-  return gx::call4(kK5m1Reg, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0);
+  return gx::call4(kK5m1Reg2A, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0);
 }
 
 // Projection, view, rotation entry 2, white light and the member's light.
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
   return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) &&
-         gx::call4(kProjectionMore, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
+         gx::call4(kProjection2, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
          gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationSelect, at + 56, 2) &&
          gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.
 [[nodiscard]] inline bool family_sound(u32 at) {
-  return gx::call4(kMusic, at, u32(-1)) && g::call(kSoundsOff, at + 8) && g::call(kDemoSoundRule, at + 16);
+  return gx::call4(kMusicSelect, at, u32(-1)) && g::call(kStopAllButCoin, at + 8) && g::call(kDemoSoundRule, at + 16);
 }
 
 // The start check of the overlay screens: a start can be paid, nothing is

@@ -59,7 +59,7 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
 // The step of an overlay screen: scenes 11 and 15.
 void overlay_step(u32 at, bool second) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kFadeOver, at + 0x14, kFadeBlack, 0x2000, 224)) return;
+  if (!gx::call4(kFallLimited, at + 0x14, kFadeBlack, 0x2000, 224)) return;
   if (!g::call(kBackground, at + 0x1C)) return;
   g::pc(at + 0x24);
   if (start_wanted()) {
@@ -78,10 +78,10 @@ void overlay_step(u32 at, bool second) {
     g::pc(at + 0x98);
     g::charge(3);
     if (g::rds32(kScreenTimer) >= 0) {
-      if (!gx::call4(kStateMachine, at + 0xA8, 2)) return;
+      if (!gx::call4(kStateStep, at + 0xA8, 2)) return;
     } else if (!second) {
       if (!choose_scene(at + 0xB4, true)) return;
-      if (!gx::call4(kStateMachine, at + 0xF8, 2)) return;
+      if (!gx::call4(kStateStep, at + 0xF8, 2)) return;
     } else {
       if (!choose_scene(at + 0xB4, false)) return;
     }
@@ -100,7 +100,7 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   if (!text_page(0x80019E40u)) return;
   if (!colours(0x80019E64u)) return;
   if (!gx::call4(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
-  if (!gx::call4(kTextWindow, 0x80019E88u, 20, 6, 19, 8)) return;
+  if (!gx::call4(kSetWindow, 0x80019E88u, 20, 6, 19, 8)) return;
   if (!gx::call4(kStatusBands, 0x80019E90u, 0)) return;
   if (!gx::call4(kRasterSplit, 0x80019E9Cu, u32(-1), 0)) return;
   if (!gx::call4(kDisplayBits, 0x80019EA8u, 1, 1)) return;
@@ -120,7 +120,7 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
 GUEST_ROUTINE(80019EE8, 8001A004) {
   gx::frame fr(24, 16);
   if (!g::call(kBackground, 0x80019EF0u)) return;
-  if (!gx::call4(kStateMachine, 0x80019EF8u, 3)) return;
+  if (!gx::call4(kStateStep, 0x80019EF8u, 3)) return;
   if (!gx::call4(kPanelWidth, 0x80019F00u, 0x15)) return;
   g::pc(0x80019F08u);
   const s32 w = g::rs(g::V0);

@@ -22,10 +22,10 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 // Plays a voice cue when the current sound set switches the cues on.
 [[nodiscard]] bool cue(u32 at, u32 code, s16 state) {
   g::pc(at);
-  const u32 set = g::rd32(kSoundSetPtr);
+  const u32 set = g::rd32(kSoundSet);
   g::charge(4);
   if (g::rd16(set + 4) != 0)
-    if (!gx::call4(kOneShot, at + 16, code)) return false;
+    if (!gx::call4(kNumberedSound, at + 16, code)) return false;
   g::pc(at + 24);
   g::wr16(kCueState, u16(state));
   g::charge(2);
@@ -58,8 +58,8 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr16(kCueState, 0);
   g::charge(8);
   if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
-  if (!gx::call4(kSelectSoundSet, 0x80018D98u, 0)) return;
-  if (!g::call(kLatchInputs, 0x80018DA0u)) return;
+  if (!gx::call4(kSelectSet, 0x80018D98u, 0)) return;
+  if (!g::call(kAimReset, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   clear_flags(kSoundBit);
@@ -101,7 +101,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::charge(20);
 
   if (!background(0x80018F00u)) return;
-  if (!gx::call4(kStateMachine, 0x80018F48u, 1)) return;
+  if (!gx::call4(kStateStep, 0x80018F48u, 1)) return;
 
   if (!gx::call4(kPanelWidth, 0x80018F50u, 0x15)) return;
   g::pc(0x80018F58u);

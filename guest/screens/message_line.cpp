@@ -40,7 +40,7 @@ GUEST_ROUTINE(80009C00, 80009E38) {
   g::pc(0x80009C04u);
   u32 n = g::r(g::A0);
   const u32 colour = g::r(g::A1);
-  const s32 mode = g::rds32(kTextMode);
+  const s32 mode = g::rds32(kScreenMode);
   g::charge(8);
   if (mode < 9 || mode > 21) g::wr32(kShownMessage, 0xFFFFFFFFu);
   g::pc(0x80009C38u);
@@ -77,7 +77,7 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
   gx::frame fr(24, 20);
   g::pc(0x80009E40u);
   const u32 screen = g::r(g::A0);
-  const s32 mode = g::rds32(kTextMode);
+  const s32 mode = g::rds32(kScreenMode);
   g::charge(8);
   if (mode == 0 || mode == 2) {
     if (!call0(kClearPage, 0x80009E6Cu)) return;
@@ -107,7 +107,7 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
 GUEST_ROUTINE(80009ED0, 80009F18) {
   gx::frame fr(24, 16);
   g::pc(0x80009ED4u);
-  const s32 mode = g::rds32(kTextMode);
+  const s32 mode = g::rds32(kScreenMode);
   g::charge(6);
   if (mode != 3 && mode != 7) {
     g::pc(0x80009EECu);

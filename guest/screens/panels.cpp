@@ -10,7 +10,7 @@ namespace {
 
 // The same images 1728 entries further on, used in every text mode but 8.
 u32 relocated(u32 base) {
-  if (g::rds32(kTextMode) == 8) return base;
+  if (g::rds32(kScreenMode) == 8) return base;
   switch (base) {
     case 0xE15: return 0x14D5;
     case 0xE39: return 0x14F9;
@@ -25,7 +25,7 @@ u32 relocated(u32 base) {
 bool draw_striped(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
   g::pc(0x80009600u);
   g::charge(6);
-  if (base == 0xB55 && g::rds32(kTextMode) == 5) base = 0x391;
+  if (base == 0xB55 && g::rds32(kScreenMode) == 5) base = 0x391;
   s32 w = width;
   while (w >= 19) {
     if (!block(0x8000963Cu, col, row, base, 16, height)) return false;
@@ -144,7 +144,7 @@ GUEST_ROUTINE(80009910, 80009970) {
   gx::frame fr(32, 24);
   g::pc(0x80009914u);
   const u32 item = g::r(g::A2);
-  const u32 first = 6u * item + (g::rds32(kTextMode) == 7 ? 5272u : 3966u);
+  const u32 first = 6u * item + (g::rds32(kScreenMode) == 7 ? 5272u : 3966u);
   g::charge(12);
   if (!block(0x80009958u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
   g::pc(0x80009960u);

@@ -24,8 +24,8 @@ using text_layer::kPrintDigits;
 using prog::kTileBlock;        // (column, row, entry, width), fifth: height
 constexpr u32 kWindow = 0x8000280Cu;       // as kTileBlock, sixth: source row length
 using prog::kFillTile;
-constexpr u32 kFillEntry = 0x800028FCu;    // (column, row, entry, width), fifth: height
-constexpr u32 kPaletteEntry = 0x80002E4Cu; // (bank, entry, colour)
+using prog::kFillEntry;
+using prog::kPaletteEntry;
 using prog::kBackdrop;
 using prog::kDisplayBits;     // (a0 != 0, a1 != 0)
 using prog::kViewRotation;
@@ -37,8 +37,8 @@ using prog::kFadeStop;
 using prog::kSoundRequest;
 
 constexpr u32 kBlankTile = text_layer::kBlank;
-constexpr u32 kTextMode = text_layer::kModeWord;    // s32: the current text mode
-constexpr u32 kTileTable = text_layer::kTileTable;  // address of the tile-entry table
+using prog::kScreenMode;
+using prog::kTileTable;
 
 // ---- panels ----------------------------------------------------------------------------------
 constexpr u32 kPanelTable = 0x8011A114u;  // 12-byte entries: routine, first entry, width, height

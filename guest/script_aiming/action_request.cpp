@@ -3,13 +3,14 @@
 // other cabinet the same action by a table-coded link message; and the pick
 // of one action at random from a caller's table.
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/program_addresses.h"
 
 using namespace script_aiming;
 
 namespace {
 
 constexpr u32 kBadCodeText = 0x802C3D3Cu;
-constexpr u32 kNoEntriesText = 0x802C3D50u;
+using prog::kNoEntriesText;
 constexpr u32 kCodes = 47;
 
 }  // namespace
@@ -47,7 +48,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
     g::wr16(q + PR_REQUEST, 1);
     g::wr32(q + PR_REQ_EVENT, er);
     for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
-    g::wr32(q + PR_REQ_CODE, g::rd32(kCodeTable + 4 * x));
+    g::wr32(q + PR_REQ_CODE, g::rd32(kSelectorWords + 4 * x));
     g::charge(16);
   }
   g::wr32(args, em);
@@ -75,8 +76,8 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
     return;
   }
   if (c >= kCodes) {  // no such code: reported in the text window, dropped
-    if (!gx::call2(kPrintHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
-    if (!gx::call1(kNoticeA, 0x800BE830u, kBadCodeText)) return;
+    if (!gx::call2(kWindowHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
+    if (!gx::call1(kEmptyMessage, 0x800BE830u, kBadCodeText)) return;
     fr.pop();
     g::ret();
     return;
@@ -106,7 +107,7 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
   g::charge(9);
   if (n <= 0) {
-    if (!gx::call1(kNoticeB, 0x800BEE48u, kNoEntriesText)) return;
+    if (!gx::call1(kEmptyDecision, 0x800BEE48u, kNoEntriesText)) return;
   } else {
     const u32 e = table + 16u * u32(k);
     g::pc(0x800BEE58u);

@@ -37,7 +37,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     const s16 k = g::rds16(c);
     g::wr16(b + SB_PART_NUMBER, u16(k == -1 ? 0 : k));
     g::charge(6);
-    if (!gx::call3(kBindParent, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + SB_PART_NUMBER))))) return;
+    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + SB_PART_NUMBER))))) return;
     g::pc(0x800BCCDCu);
     g::charge(5);
     if (sends(g::rd32(b + SB_FLAGS))) {
@@ -51,7 +51,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
       }
     }
     g::pc(0x800BCD18u);
-    if (!gx::call4(kRelativePose, 0x800BCD30u, b, u32(s32(g::rds16(b + SB_PARENT_PART))), b + SB_REL_POS,
+    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + SB_PARENT_PART))), b + SB_REL_POS,
                    b + SB_REL_ANGLES))
       return;
   }

@@ -57,7 +57,7 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
         const s32 i = find_part(s16(p));
         if (i >= 0) {
           g::pc(0x800BD23Cu);
-          const u32 e = g::rd32(kPresets + 4u * v);
+          const u32 e = g::rd32(kPartStates + 4u * v);
           const u32 r = record(i);
           const u16 h0 = g::rd16(e);
           g::wr16(r + PR_VALUE_A0, h0);

@@ -75,7 +75,7 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
         g::charge(3);
         if (!award(b, player_record::record(k), by_step, v, 0x800BDB40u)) return;
         if (!award(b, player_record::record(1u - k), by_step, v, 0x800BDC20u)) return;
-        if (!gx::call1(kPrint, 0x800BDC30u, kBothText)) return;
+        if (!gx::call1(kWindowPrint, 0x800BDC30u, kBothText)) return;
       } else {
         const u32 p = (f & 0x20000u) ? 1u - local : local;
         if (!award(b, player_record::record(p), by_step, v, 0x800BDD20u)) return;

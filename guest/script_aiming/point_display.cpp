@@ -22,7 +22,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     const u32 eye = player_record::local_record();
     g::wr32(sp + 16, sp + 24);
     g::charge(6);
-    if (!gx::call4(kProjectPart, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
+    if (!gx::call4(kObjectEyeProject, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
     g::pc(0x800BE018u);
     g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
     g::wr32(sp + 28, 240u - g::rd32(sp + 28));

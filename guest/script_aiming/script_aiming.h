@@ -76,28 +76,28 @@ enum : u32 {
 
 // ---- routines of other topics ----------------------------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
-constexpr u32 kBindParent = 0x800B52D4u;    // (block, parent index, part number): v0 = parent index
-constexpr u32 kRelativePose = 0x80033878u;  // (block, part index, &position, &angles)
-constexpr u32 kRunShared = 0x800B5E6Cu;    // (block, code): tells the other cabinet, runs the routine; v0 < 0 wait
-constexpr u32 kOwnPlayer = 0x800B5480u;    // (block): v0 = the object's player record
-constexpr u32 kPlayerEntry = 0x800B54D8u;  // (player record, entry or -1): v0 = the entry's halfword
+using prog::kBindByIndex;
+using prog::kOrientation;
+using prog::kRunBoth;
+using prog::kPlayerOf;
+using prog::kPerPlayerValue;
 using prog::kActionHelper;  // (action, state, options, block)
 constexpr u32 kAwardValue = 0x800B3894u;   // (player, option bit, value, set-up bits): points awarded
 constexpr u32 kAwardStep = 0x800B37C8u;    // (player, option bit, step, set-up bits): table amount awarded
-constexpr u32 kPrint = 0x800CFDFCu;        // (string): prints a zero-terminated string
-constexpr u32 kProjectPart = 0x800329BCu;  // (record or -1, part, eye, &angles), fifth: &screen x, y
-constexpr u32 kPointDisplay = 0x80105AB4u; // (&x, y from the centre, amount): the point display object
+using prog::kWindowPrint;
+using prog::kObjectEyeProject;
+using prog::kPointDisplay;
 constexpr u32 kEncodePoints = 0x800B1478u; // encoder of link message 0x5A
-constexpr u32 kRunSharedArg = 0x800B5F0Cu; // (block, code, argument): as kRunShared with an argument
-constexpr u32 kActionRequest = 0x800BE7F0u; // (block, &point, code, event word): files an action
+using prog::kRunBothArg;
+using prog::kActionRequest;
 constexpr u32 kRandomAction = 0x800BEE00u;  // (block, &entries, count): one entry's action at random
-constexpr u32 kAimNear = 0x800BE9C0u;       // (player, &out): random aim point, wide margins
-constexpr u32 kAimClose = 0x800BEBE0u;      // (player, &out): random aim point, narrow margins
-constexpr u32 kPrintHex = 0x800CFF4Cu;      // (value, digits): hexadecimal digits in the text window
-constexpr u32 kNoticeA = 0x800B5120u;       // (text): empty notice routine
-constexpr u32 kNoticeB = 0x800B5130u;       // (text): empty notice routine
-constexpr u32 kEncodeAction = 0x800ACDA8u;  // encoder of the table-coded action messages
-constexpr u32 kCodeTable = 0x80150E40u;     // 47 words, one per action code
+using prog::kAimNear;
+using prog::kAimClose;
+using prog::kWindowHex;
+using prog::kEmptyMessage;
+using prog::kEmptyDecision;
+using prog::kEncodeAction;
+using prog::kSelectorWords;
 constexpr u32 kActionFlags = 0x00020004u;   // priority 2, send limit 4 frames, unacknowledged
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
@@ -106,7 +106,7 @@ constexpr u32 kEncodePreset = 0x800AEA10u; // encoder of link message 0x3E
 constexpr u32 kEncodeHeight = 0x800AEFBCu; // encoder of link message 0x41
 constexpr u32 kEncodeShared = 0x800AEED4u; // encoder of link message 0x40
 constexpr u32 kEncodeTurn = 0x800B1CC4u;   // encoder of link message 0x67
-constexpr u32 kPresets = 0x80230320u;      // words: preset entry addresses, 1..15
+using prog::kPartStates;
 constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
 constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames
 

@@ -28,7 +28,7 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
   const s16 k = g::rds16(cmd);
   g::charge(6);
   if (u32(s32(k)) - 1u < 116u) {
-    if (!gx::call2(kRunShared, 0x800BD690u, b, u32(s32(k)))) return;
+    if (!gx::call2(kRunBoth, 0x800BD690u, b, u32(s32(k)))) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // refused or failed: the command waits
       fr.restore(g::S0, 16);
@@ -60,12 +60,12 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
   g::r(g::S0, u32(s32(s)));
   g::charge(6);
   if (s != -1) {
-    if (!gx::call1(kOwnPlayer, 0x800BD750u, b)) return;  // the object's player record
+    if (!gx::call1(kPlayerOf, 0x800BD750u, b)) return;  // the object's player record
     g::pc(0x800BD758u);
     const bool second = (g::rd32(g::r(g::V0) + kPlayerBits) & 2u) != 0;
     const u32 code = second ? (s == 0 ? 0x61u : 0x60u) : (s == 0 ? 0x5Fu : 0x5Eu);
     g::charge(8);
-    if (!gx::call2(kRunShared, 0x800BD788u, b, code)) return;
+    if (!gx::call2(kRunBoth, 0x800BD788u, b, code)) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // the command waits
       leave32(fr);
@@ -93,8 +93,8 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
     const u32 e = g::rd32(cmd + 4);
     g::r(g::S0, e);
     g::charge(3);
-    if (!gx::call1(kOwnPlayer, 0x800BD7E4u, b)) return;  // the object's player record
-    if (!gx::call2(kPlayerEntry, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
+    if (!gx::call1(kPlayerOf, 0x800BD7E4u, b)) return;  // the object's player record
+    if (!gx::call2(kPerPlayerValue, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
     g::pc(0x800BD7F8u);
     g::wr16(b + SB_ENTRY_VALUE, u16(g::r(g::V0)));
     g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | 1u);

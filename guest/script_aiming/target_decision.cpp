@@ -12,8 +12,8 @@ namespace {
 constexpr u32 kSlotA = 0x01000000u;
 constexpr u32 kSlotB = 0x02000000u;
 using prog::kLinkSetting;  // low three bits choose the factor
-constexpr u32 kFactors = 0x8023FC70u;        // eight single-precision factors
-constexpr u32 kNoSlotText = 0x802C3D50u;
+using prog::kChanceScales;
+using prog::kNoEntriesText;
 using prog::kRandomByteB;    // v0 = 0..255 from the counter source
 constexpr u32 kFrame = 104;
 
@@ -119,7 +119,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     // No player: an entry of the slot's first list.
     const u32 src = slot_source(b, slot_a);
     if (src == 0) {
-      if (!gx::call1(kNoticeB, 0x800BF0F8u, kNoSlotText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800BF0F8u, kNoEntriesText)) return;
       return finish();
     }
     if (!g::call(prog::kRandomByte, 0x800BF1C0u)) return;
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
     g::charge(4);
     if (c1 == 0) {
-      if (!gx::call1(kNoticeB, 0x800BF1E0u, kNoSlotText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800BF1E0u, kNoEntriesText)) return;
       return finish();
     }
     if (!pick_entry(b, g::rd32(src + (slot_a ? SB_SLOT_A : SB_SLOT_B)), c1, r, 0x800BF270u)) return;
@@ -143,7 +143,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   if (h < 127) {
     const u32 k = g::rd8(kLinkSetting) & 7u;
     g::pc(0x800BF2C8u);
-    const g::fs f = g::fs::cvt(h) * g::rdf(kFactors + 4u * k);
+    const g::fs f = g::fs::cvt(h) * g::rdf(kChanceScales + 4u * k);
     h = g::fs::trunc(f);
     g::charge(10);
   }
@@ -169,7 +169,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       list = g::rd32(src + (slot_a ? SB_SLOT_A : SB_SLOT_B)) + 16u * c1;
       g::charge(8);
     } else {
-      if (!gx::call1(kNoticeB, 0x800BF3A0u, kNoSlotText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800BF3A0u, kNoEntriesText)) return;
     }
     if (c2 > 0) {
       if (!g::call(prog::kRandomByte, 0x800BF420u)) return;

@@ -2,19 +2,20 @@
 // selector bytes (one byte per player kind), and the script command that sets
 // two of those bits on both cabinets through a shared routine.
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/program_addresses.h"
 
 namespace {
 
-constexpr u32 kStateBase = 0x802F4020u;  // block of game state holding the two selector bytes
+using prog::kGameFlagWord;
 
 // v1 := the base, v0 := the byte at base + off with bit 0 switched, stored back.
 void switch_bit0(u32 off, bool on) {
-  g::r(g::V1, kStateBase);
-  const u8 v = g::rd8(kStateBase + off);
+  g::r(g::V1, kGameFlagWord);
+  const u8 v = g::rd8(kGameFlagWord + off);
   const u32 n = on ? u32(v | 1u) : u32(v & 0xFEu);
   g::r(g::V0, n);
   g::charge(5);
-  g::wr8(kStateBase + off, u8(n));
+  g::wr8(kGameFlagWord + off, u8(n));
   g::ret();
 }
 
@@ -61,13 +62,13 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
   g::pc(0x800BD968u);
   g::charge(5);
   if (g::rd32(b + SB_FLAGS) & 0x00800000u) {
-    if (!gx::call1(kOwnPlayer, 0x800BD980u, b)) return;  // the object's player record
+    if (!gx::call1(kPlayerOf, 0x800BD980u, b)) return;  // the object's player record
     g::pc(0x800BD988u);
     const u32 w = g::rd32(g::rd32(b + SB_COMMAND));
     const u32 arg = ((w & 0x100u) == 0 ? 2u : 0u) | (s16(w >> 16) > 0 ? 1u : 0u);
     const u32 code = (g::rd32(g::r(g::V0) + kPlayerBits) & 2u) ? 0x6Cu : 0x6Bu;
     g::charge(14);
-    if (!gx::call3(kRunSharedArg, 0x800BD9C4u, b, code, arg)) return;
+    if (!gx::call3(kRunBothArg, 0x800BD9C4u, b, code, arg)) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // the queue refused: the command waits
       fr.restore(g::S0, 16);

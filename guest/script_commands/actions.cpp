@@ -215,7 +215,7 @@ GUEST_ROUTINE(800BBD48, 800BBE80) {
   g::pc(0x800BBE24u);
   g::charge(4);
   if (m == 0 && g::rd8(b + SB_TIMER) == 0) {
-    if (!gx::call1(kTrackFrames, 0x800BBE3Cu, g::rd16(b + SB_SELECTED))) return;  // frame count of the bank
+    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + SB_SELECTED))) return;  // frame count of the bank
     g::pc(0x800BBE44u);
     g::wr8(b + SB_TIMER, u8(g::r(g::V0)));
     g::charge(2);

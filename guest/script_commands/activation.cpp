@@ -29,7 +29,7 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
   if ((w & SF_ACTIVE) != 0) {
     g::charge(3);
     if ((w & SF_NOTICE) != 0) {
-      if (!gx::call1(kNotice, 0x800BA2A0u, kNoticeText)) return;  // empty notice routine
+      if (!gx::call1(kEmptyMessage, 0x800BA2A0u, kNoticeText)) return;  // empty notice routine
     } else {
       result = 1;
     }

@@ -64,7 +64,7 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
     g::wr32(b + SB_CMD, script);
     g::charge(5);
   } else {
-    if (!gx::call1(kEndObject, 0x800BB7A8u, b)) return;  // end the object
+    if (!gx::call1(kRemoveByOwner, 0x800BB7A8u, b)) return;  // end the object
   }
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   };
   if (key == 0xFFFFFFFFu || key == g::rd32(b + SB_KEY)) {
     g::charge(4);
-    if (!gx::call3(kDeliverEvent, 0x800BB848u, b, number, u32(kind))) return;  // deliver here
+    if (!gx::call3(kRestartScript, 0x800BB848u, b, number, u32(kind))) return;  // deliver here
     return leave();
   }
   const u32 msg = fr.sp() + 16;
@@ -114,7 +114,7 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   if (i >= 0) {
-    if (!gx::call3(kDeliverEvent, 0x800BB8C0u, block_of(i), number, u32(kind))) return;  // deliver there
+    if (!gx::call3(kRestartScript, 0x800BB8C0u, block_of(i), number, u32(kind))) return;  // deliver there
   }
   g::pc(0x800BB8C8u);
   advance(b, 8);

@@ -65,7 +65,7 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
       g::charge(2);
       if (g::rs(g::V0) < 0) return leave(fr);
     }
-    if (!gx::call1(kEndObject, 0x800BA094u, b)) return;  // end one object
+    if (!gx::call1(kRemoveByOwner, 0x800BA094u, b)) return;  // end one object
     g::loop(2);
   }
   g::pc(0x800BA0FCu);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   const u32 key = g::rd32(cmd + 4);
   g::charge(8);
   if (key == 0xFFFFFFFFu) {
-    if (!gx::call1(kEndObject, 0x800BA654u, self)) return;  // end the running object
+    if (!gx::call1(kRemoveByOwner, 0x800BA654u, self)) return;  // end the running object
     return leave(fr);
   }
   if (!gx::call1(kFindByKey, 0x800BA664u, key)) return;  // live record with that key
@@ -113,7 +113,7 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
       g::charge(2);
       if (g::rs(g::V0) < 0) return leave(fr);
     }
-    if (!gx::call1(kEndObject, 0x800BA6D8u, b)) return;  // end one object
+    if (!gx::call1(kRemoveByOwner, 0x800BA6D8u, b)) return;  // end one object
   }
   g::pc(0x800BA6E0u);
   advance(self, 8);

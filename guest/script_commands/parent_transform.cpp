@@ -4,6 +4,7 @@
 // transform is taken through the accumulated matrix and the resulting
 // relative angles are printed in the text window.
 #include "guest/script_commands/script_commands.h"
+#include "guest/program_addresses.h"
 
 using namespace script_commands;
 
@@ -24,8 +25,8 @@ constexpr u32 kStoreA = 0x802C1534u, kStoreB = 0x802C1540u;
 constexpr u32 kStoreZ = 0x802C154Cu, kStoreX = 0x802C1558u, kStoreY = 0x802C1564u;
 constexpr u32 kParentScale = 0x802C1570u;
 
-constexpr u32 kPrintHex = 0x800CFF4Cu;   // (value, digits): hex digits in the text window
-constexpr u32 kPutChar = 0x800CFD0Cu;    // (character): one character in the text window
+using prog::kWindowHex;
+using prog::kPutChar;
 
 s32 el(u32 m, u32 r, u32 c) { return g::rds16(m + 6 * r + 2 * c); }
 
@@ -174,7 +175,7 @@ bool top(u32 sp, u32 n, u32 s) {
   // The three relative angles, four hex digits a line.
   for (u32 k = 0; k < 3; ++k) {
     g::pc(0x800BC7B4u + 16 * k);
-    if (!gx::call2(kPrintHex, 0x800BC7B8u + 16 * k, u32(s32(g::rds16(ax + 2 * k))), 4)) return false;
+    if (!gx::call2(kWindowHex, 0x800BC7B8u + 16 * k, u32(s32(g::rds16(ax + 2 * k))), 4)) return false;
     if (!gx::call1(kPutChar, 0x800BC7C0u + 16 * k, 10)) return false;
   }
   return true;

@@ -63,22 +63,22 @@ enum : u32 {
 
 // ---- routines of the object system and the link ------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused
-constexpr u32 kEncodeEnd = 0x800ACD20u;     // encoder of the end-of-object message (0x20)
+using prog::kEncodeRemove;
 constexpr u32 kEncodeSignal = 0x800AB874u;  // encoder of the one-byte message 0x10
-constexpr u32 kEndObject = 0x800B5DD4u;     // (block): ends one object
-constexpr u32 kSharedRoutine = 0x800B5E6Cu;  // (block, code): sends then runs a shared routine; v0 < 0 refused
+using prog::kRemoveByOwner;
+using prog::kRunBoth;
 using prog::kFindByKey;
-constexpr u32 kPlayerFlag = 0x80014B98u;    // (player record): sets bit 1 of its halfword +890
-constexpr u32 kNotice = 0x800B5120u;        // (text): empty notice routine
+using prog::kReloadRequest;
+using prog::kEmptyMessage;
 constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
 using prog::kRandomRange;
 using prog::kActionHelper;   // (action, state, options, block)
 
-constexpr u32 kDeliverEvent = 0x800B5E1Cu;  // (block, number, kind): the object takes an event
+using prog::kRestartScript;
 constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F
 constexpr u32 kEncodeLink = 0x800AF3D8u;    // encoder of the link message 0x45
-constexpr u32 kTrackFrames = 0x80034B2Cu;   // (bank): v0 = the track bank's frame count
-constexpr u32 kReactionScript = 0x8023FC54u;  // game data: the common reaction script
+using prog::kCountA;
+using prog::kReactionScript;
 
 constexpr u32 kFlagsUnacked4 = 4;            // priority 0, send limit 4 frames
 constexpr u32 kFlagsAcked32 = 0x01000020u;   // acknowledged, priority 0, send limit 32 frames
@@ -120,7 +120,7 @@ inline u8 condition(u32 d, u32 s) {
 // Queues the end-of-object message 0x20 for `block` (unacknowledged,
 // priority 0, four frames); false while an unwind passes. v0 < 0: refused.
 [[nodiscard]] inline bool queue_end_message(u32 block, u32 site) {
-  return gx::call4(kLinkQueue, site, kEncodeEnd, block, 0, kFlagsUnacked4);
+  return gx::call4(kLinkQueue, site, kEncodeRemove, block, 0, kFlagsUnacked4);
 }
 
 }  // namespace script_commands

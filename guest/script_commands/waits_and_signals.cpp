@@ -103,7 +103,7 @@ GUEST_ROUTINE(800BA158, 800BA194) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::charge(3);
-  if (!gx::call2(kSharedRoutine, 0x800BA16Cu, b, kSharedCode)) return;  // send, then run the routine
+  if (!gx::call2(kRunBoth, 0x800BA16Cu, b, kSharedCode)) return;  // send, then run the routine
   g::pc(0x800BA174u);
   g::charge(2);
   if (g::rs(g::V0) >= 0) {
@@ -136,8 +136,8 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
       fr.pop();
       return g::ret();
     }
-    if (!gx::call1(kPlayerFlag, 0x800BA238u, player_record::record(0))) return;
-    if (!gx::call1(kPlayerFlag, 0x800BA244u, player_record::record(1))) return;
+    if (!gx::call1(kReloadRequest, 0x800BA238u, player_record::record(0))) return;
+    if (!gx::call1(kReloadRequest, 0x800BA244u, player_record::record(1))) return;
   }
   g::pc(0x800BA250u);
   advance(b, 4);

@@ -48,8 +48,8 @@ constexpr u32 kPrPointSecond = 0x1C2;  // s16: second
 using object_pool::kCurrentObject;  // word: the pool record whose handler runs
 constexpr u32 kDecideMain = 0x800C474Cu;     // (record): the largest decision routine
 constexpr u32 kDecideMode = 0x800C3F68u;     // (record, mode 1 or 2): a decision routine
-constexpr u32 kViewSound = 0x800B4CDCu;      // sound 0x9F at the view position
-constexpr u32 kMovementSound = 0x800B4FACu;  // (record, &position words): the record's movement sound
+using prog::kViewSound9F;
+using prog::kMovementSound;
 constexpr u32 kDecidePool = 0x800C565Cu;     // (record, a1-a3): picks a pool record, link message 0x2F
 constexpr u32 kDecideDrawn = 0x800C57D4u;    // (record, a1, a2, a3): v0 non-zero when decided
 using placement_layout::kLayoutA;            // single: view parameter A

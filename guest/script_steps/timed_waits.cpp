@@ -129,7 +129,7 @@ GUEST_ROUTINE(800CBC58, 800CBC74) {
 GUEST_ROUTINE(800CBC78, 800CBC94) {
   gx::frame fr(24, 16);
   g::pc(0x800CBC80u);
-  if (!g::call(kViewSound, 0x800CBC80u)) return;
+  if (!g::call(kViewSound9F, 0x800CBC80u)) return;
   fr.pop();
   done(1);
 }

@@ -45,7 +45,7 @@ GUEST_ROUTINE(80089C78, 80089FAC) {
     copy3(rec + DR_POS, rec + DR_OFFSET);
     g::charge(1);
   }
-  if (!gx::call2(kProjectPoint, 0x80089F28u, rec + DR_POS, sp + 16)) return;
+  if (!gx::call2(kCameraProject, 0x80089F28u, rec + DR_POS, sp + 16)) return;
   g::pc(0x80089F30u);
   g::charge(3);
   if (g::rds32(sp + 28) >= 0) {

@@ -5,13 +5,14 @@
 // guest/drawn_records/drawn_records.h.
 #pragma once
 #include "guest/drawn_records/drawn_records.h"
+#include "guest/program_addresses.h"
 
 namespace sequence_handlers {
 
 using namespace drawn_records;
 
 // ---- routines of this topic ------------------------------------------------------------------
-constexpr u32 kPicker = 0x80088180u;         // view-matrix or fixed-matrix sequence, by a random bit
+using prog::kPicker;
 constexpr u32 kFirstStubs = 0x800881D8u;     // 27 stubs of 48 bytes: periods 1..9 of kViewSequence,
                                              // kFixedSequence, then kPicker
 constexpr u32 kFacingBlend = 0x800886E8u;    // blends with the view matrix
@@ -20,7 +21,7 @@ constexpr u32 kDriftSequence = 0x8008900Cu;
 constexpr u32 kDriftFixedSequence = 0x80089530u;
 constexpr u32 kDriftPicker = 0x80089A70u;
 constexpr u32 kSecondStubs = 0x80089AC8u;    // 9 stubs: periods 1..3 of the drifting pair, then kDriftPicker
-constexpr u32 kFollowMarker = 0x80089C78u;
+using prog::kFollowMarker;
 constexpr u32 kStubSize = 48;
 
 // ---- program data ------------------------------------------------------------------------------

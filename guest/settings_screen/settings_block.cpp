@@ -33,7 +33,7 @@ GUEST_ROUTINE(80027FDC, 80028050) {
   g::wr32(fr.sp() + 20, 0);
   g::charge(1);
   if (!gx::call5(kProjection, 0x80027FF8u, 1440, 320, 240, 0, 0)) return;
-  if (!gx::call_args(kViewAngles, 0x80028008u, 3, 0, 0, 0)) return;
+  if (!gx::call_args(kProjection2, 0x80028008u, 3, 0, 0, 0)) return;
   if (!g::call(kClearPage, 0x80028010u)) return;
   if (!g::call(kLoad, 0x80028018u)) return;
   g::pc(0x80028020u);

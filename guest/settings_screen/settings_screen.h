@@ -11,7 +11,7 @@ namespace settings_screen {
 // A descriptor: definition entries (28 bytes; defaults at +8 and +12), live
 // value entries (8 bytes: value word 0, value word 1), signed count.
 constexpr u32 kDescriptorA = 0x8022FE20u;
-constexpr u32 kDescriptorB = 0x8022FE14u;
+using prog::kDescriptorB;
 enum : u32 { DESC_DEFS = 0, DESC_VALUES = 4, DESC_COUNT = 8 };
 constexpr u32 kDefSize = 28, kDefWord0 = 8, kDefWord1 = 12;
 constexpr u32 kValueSize = 8;
@@ -41,7 +41,7 @@ constexpr u32 kLoad = 0x80027F00u;
 constexpr u32 kDefaults = 0x80028054u;
 constexpr u32 kSave = 0x800280C4u;
 using prog::kProjection;
-constexpr u32 kViewAngles = 0x800041A0u;   // three halfword angles
+using prog::kProjection2;
 using prog::kClearPage;
 using prog::kBlockRead;
 using prog::kBlockWrite;

@@ -138,8 +138,8 @@ GUEST_ROUTINE(80017598, 80017608) {
     g::pc(0x800175C0u);
     g::charge(3);
     if (g::rd16(kDemoSound) != 0) {
-      if (!gx::call4(kMusic, 0x800175C8u, u32(-1))) return;
-      if (!g::call(kSoundsOff, 0x800175D0u)) return;
+      if (!gx::call4(kMusicSelect, 0x800175C8u, u32(-1))) return;
+      if (!g::call(kStopAllButCoin, 0x800175D0u)) return;
     }
     g::pc(0x800175D8u);
     g::wr16(kSoundEnable, 0);

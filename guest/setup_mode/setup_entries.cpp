@@ -15,7 +15,7 @@ GUEST_ROUTINE(80017664, 8001785C) {
 
   // View and light.
   if (!call_stack(kProjection, 0x800176A4u, 1440, 320, 240, u32(-700), {0, 0})) return;
-  if (!gx::call4(kProjectionMore, 0x800176B4u, 0, 0, 0)) return;
+  if (!gx::call4(kProjection2, 0x800176B4u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x800176C4u, 0, 0, 0, 4)) return;
   if (!gx::call4(kSetViewOrigin, 0x800176D4u, 0, 0, 0)) return;
   if (!gx::call4(kRotationSelect, 0x800176DCu, 2)) return;
@@ -26,14 +26,14 @@ GUEST_ROUTINE(80017664, 8001785C) {
 
   // Sound.
   if (!g::call(kSoundSetup, 0x80017718u)) return;
-  if (!g::call(kSoundsOff, 0x80017720u)) return;
-  if (!gx::call4(kMusic, 0x80017728u, u32(-1))) return;
+  if (!g::call(kStopAllButCoin, 0x80017720u)) return;
+  if (!gx::call4(kMusicSelect, 0x80017728u, u32(-1))) return;
   g::pc(0x80017730u);
   g::wr16(kSoundEnable, 0);
   g::wr16(kDemoSound, 0);
   g::charge(3);
 
-  if (!g::call(kLatchInputs, 0x8001773Cu)) return;
+  if (!g::call(kAimReset, 0x8001773Cu)) return;
   if (!gx::call4(kSetTextMode, 0x80017744u, 8)) return;
   g::pc(0x8001774Cu);
   g::wr32(kWantedTextMode, 8);
@@ -43,7 +43,7 @@ GUEST_ROUTINE(80017664, 8001785C) {
 
   for (u32 i = 0; i < 5; ++i)
     if (!g::call(kEndRoutines[i], 0x80017768u + 8 * i)) return;
-  if (!g::call(kRecountCredits, 0x80017790u)) return;
+  if (!g::call(kForcedRefresh, 0x80017790u)) return;
 
   g::pc(0x80017798u);
   g::wr32(kStartRequest, 0);
@@ -76,16 +76,16 @@ GUEST_ROUTINE(80017860, 800178CC) {
   gx::frame fr(24, 16);
   if (!g::call(kLinkReset, 0x80017868u)) return;
   if (!g::call(kSoundSetup, 0x80017870u)) return;
-  if (!g::call(kSoundsOff, 0x80017878u)) return;
-  if (!gx::call4(kMusic, 0x80017880u, u32(-1))) return;
+  if (!g::call(kStopAllButCoin, 0x80017878u)) return;
+  if (!gx::call4(kMusicSelect, 0x80017880u, u32(-1))) return;
   g::pc(0x80017888u);
   g::wr16(kSoundEnable, 0);
   g::charge(2);
-  if (!g::call(kLatchInputs, 0x80017890u)) return;
+  if (!g::call(kAimReset, 0x80017890u)) return;
   if (!gx::call4(kRasterSplit, 0x8001789Cu, u32(-1), 0)) return;
   if (!gx::call4(kStatusBands, 0x800178A4u, 0)) return;
-  if (!g::call(kRecountCredits, 0x800178ACu)) return;
-  if (!g::call(kStartSequence, 0x800178B4u)) return;
+  if (!g::call(kForcedRefresh, 0x800178ACu)) return;
+  if (!g::call(kSequenceStart, 0x800178B4u)) return;
   g::pc(0x800178BCu);
   g::wr32(kTopMode, 13);
   g::charge(3);

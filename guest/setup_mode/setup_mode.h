@@ -57,7 +57,7 @@ using prog::kCredits;       // s32
 using prog::kCreditAdded;   // u32
 using prog::kStartPrice;    // s32
 using prog::kPause;
-constexpr u32 kTextMode = text_layer::kModeWord;      // s32
+using prog::kScreenMode;
 using prog::kScreenSetting;    // u8: 1 selects the alternative screen set
 using prog::kTopMode;
 
@@ -65,17 +65,17 @@ using prog::kTopMode;
 constexpr u32 kStatusCases = 0x8011ACE0u;   // 6 case addresses of the agreement code
 constexpr u32 kPhaseCases = 0x8011ACF8u;    // 6 case addresses, by peer phase - 1
 constexpr u32 kSceneCases = 0x8011AD10u;    // 42 case addresses of the set-up handler
-constexpr u32 kSceneRoutines = 0x8022A7B0u; // 42 scene routines
+using prog::kSceneRoutines;
 constexpr u32 kSceneCount = 42;
 
 // ---- routines of this topic --------------------------------------------------------------------
-constexpr u32 kAgreement = 0x80017350u;     // v0 = link agreement code
-constexpr u32 kPeerCountdown = 0x80017448u;
+using prog::kAgreement;
+using prog::kPeerCountdown;
 constexpr u32 kEndActivities = 0x800174C4u; // a0 = the one end routine to leave out (0: none)
-constexpr u32 kDemoSoundRule = 0x80017560u;
+using prog::kDemoSoundRule;
 constexpr u32 kDemoSilence = 0x80017598u;
 constexpr u32 kRequestStart = 0x8001760Cu;
-constexpr u32 kLeaveWishInput = 0x8001761Cu;
+using prog::kLeaveWishInput;
 constexpr u32 kCountdownIdle = 0x80017658u;
 constexpr u32 kSetupEntry = 0x80017664u;
 constexpr u32 kSequenceEntry = 0x80017860u;
@@ -91,29 +91,29 @@ using prog::kDisplayBits;      // two switches
 using prog::kViewRotation;
 using prog::kSetViewOrigin;
 using prog::kProjection;
-constexpr u32 kProjectionMore = 0x800041A0u;
+using prog::kProjection2;
 using prog::kLightSetup;         // intensity, three angles, selector, intensity
-constexpr u32 kLightColour = 0x800042E0u;
+using prog::kLightColour;
 using prog::kRotationSelect;
-constexpr u32 kLatchInputs = 0x800911B8u;
+using prog::kAimReset;
 using prog::kSoundSetup;
-constexpr u32 kSoundsOff = 0x8009FF68u;     // every sound but the switch-on sound stopped
-constexpr u32 kMusic = 0x800A0140u;         // a0 = track, -1 none
+using prog::kStopAllButCoin;
+using prog::kMusicSelect;
 constexpr u32 kLinkReset = 0x800B2FF4u;     // link/play block and message queue reset
 constexpr u32 kLinkReceive = 0x800B2D20u;   // link receive step of the set-up phase
 constexpr u32 kLinkSend = 0x800B2B10u;      // link command 1 with the local record
-constexpr u32 kStatusBands = 0x800CF618u;   // 1 draws the status bands, else blanks
-constexpr u32 kCoinsToCredits = 0x8001DE4Cu;
-constexpr u32 kRecountCredits = 0x8001DF48u;
-constexpr u32 kPay = 0x8001DCE0u;           // (credits, payment kind)
-constexpr u32 kStateMachine = 0x8001DC68u;  // a0 = state of the 14-state machine
+using prog::kStatusBands;
+using prog::kCoinsToCredits;
+using prog::kForcedRefresh;
+using prog::kPayCredits;
+using prog::kStateStep;
 constexpr u32 kEndState8 = 0x8001E0D0u;     // end routines of the four game states
 constexpr u32 kEndState4 = 0x8001E334u;
 constexpr u32 kEndState0 = 0x8001E660u;
 constexpr u32 kEndStateF8 = 0x8001E97Cu;
 constexpr u32 kEndSequence = 0x800255A0u;   // end of the screen sequence
-constexpr u32 kStartSequence = 0x80025444u;
-constexpr u32 kSequenceStep = 0x800255CCu;  // v0: -1 none, 1 over, 0 running
+using prog::kSequenceStart;
+using prog::kSequenceStep;
 constexpr u32 kEndRoutines[5] = {kEndState8, kEndState4, kEndState0, kEndStateF8, kEndSequence};
 
 // ---- shared helpers ------------------------------------------------------------------------------

@@ -110,7 +110,7 @@ next first_phase(u32 sp, bool* to_outcome) {
         g::wr32(sp + 16, g::r(g::S5));
         g::wr32(sp + 20, g::r(g::S7));
         g::charge(2);
-        if (!gx::call4(kModelTest, site, model, pos, mat, g::r(g::S3))) return next::unwind;
+        if (!gx::call4(kModelRayTest, site, model, pos, mat, g::r(g::S3))) return next::unwind;
         g::r(g::S0, g::r(g::V0));
         const u32 code = g::r(g::S0);
         g::charge(3);
@@ -349,7 +349,7 @@ next outcome(u32 sp) {
     const fs v = g::rdf(kEffectDirection);
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + F_EFFECT_DIR + 4 * i, v);
     g::charge(6);
-    if (!gx::call4(kWorldHitEffect, 0x80085084u, sp + F_NEAREST, sp + F_EFFECT_DIR, 0, 0)) return next::unwind;
+    if (!gx::call4(kRandomKindSpawner, 0x80085084u, sp + F_NEAREST, sp + F_EFFECT_DIR, 0, 0)) return next::unwind;
     c = g::rd32(sp + F_NEAREST_CODE);
   }
   if (!gx::call3(kSoundCue, 0x80085098u, c & 7u, sp + F_NEAREST, 0)) return next::unwind;

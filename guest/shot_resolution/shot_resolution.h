@@ -12,7 +12,7 @@ namespace shot_resolution {
 
 using namespace object_record;  // the object record's shared layout
 
-constexpr u32 kResolveShot = 0x80084598u;
+using prog::kResolveShot;
 constexpr u32 kHookA = 0x800850DCu, kHookB = 0x800850E4u, kHookC = 0x800850ECu;
 
 // ---- globals and data ---------------------------------------------------------------------------
@@ -61,16 +61,16 @@ enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004, SHOT_NONE = 0x
 enum : u32 { CODE_SILENT = 0x2000, CODE_PASS = 0x4000 };
 
 // ---- other topics -----------------------------------------------------------------------------------
-constexpr u32 kWorldModels = 0x80094EE0u;  // (origin, direction, &hit result): v0 = code or 0
-constexpr u32 kModelTest = 0x8007DBBCu;    // (model, &pos, &matrix, origin), +16 direction, +20 &hit result
+using prog::kWorldModels;
+using prog::kModelRayTest;
 constexpr u32 kSortKeys = 0x8007D210u;     // (count, entries): ascending by the single key
 constexpr u32 kHitSequence = 0x800B3368u;  // v0 = next hit sequence value, queues a link event
 constexpr u32 kPlayerAction = 0x800B3960u; // (action)
 constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
-constexpr u32 kEncodeObjectHit = 0x800ACB70u;  // link command 0x1E, argument anchor + 24
-constexpr u32 kEncodeTargetHit = 0x800ADECCu;  // link command 0x34, argument three bytes
+using prog::kEncodeObjectHit;
+using prog::kEncodeTargetHit;
 constexpr u32 kHitMessageFlags = 0x00020004u;  // priority 2, 4 frames, not acknowledged
-constexpr u32 kSoundCue = 0x80083190u;         // (cue, &point, owner key)
-constexpr u32 kWorldHitEffect = 0x80083E2Cu;   // (&point, &direction, 0, 0)
+using prog::kSoundCue;
+using prog::kRandomKindSpawner;
 
 }  // namespace shot_resolution

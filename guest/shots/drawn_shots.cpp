@@ -108,7 +108,7 @@ void run(const member& m) {
         if (!m.answers) return done();
         g::pc(m.pc[P_OTHER]);
         g::charge(4);
-        if (g::rd32(rec + SHOT_TEST) != kPlayerTest) {
+        if (g::rd32(rec + SHOT_TEST) != kShotAtLocal) {
           if (!gx::call2(kImpact, m.impact_site, rec, 0xFFFFFFFFu)) return;
           return done();
         }

@@ -52,7 +52,7 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
     g::charge(3);
   }
   if (!visible) {
-    if (!gx::call2(kCamProject, s.cam, owner + SHOT_POS, res)) return false;
+    if (!gx::call2(kCameraProject, s.cam, owner + SHOT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);
   }
@@ -60,7 +60,7 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
     g::wr32(e + FX_SIZE, 163);
     g::charge(3);
     if (g::lt(dist2, g::rdf(L.hidden))) {
-      if (!gx::call2(kFrameCallback, s.shake20, kShake, 20)) return false;
+      if (!gx::call2(kRegisterCallback, s.shake20, kFadingSpringShake, 20)) return false;
       if (!gx::call2(kFadeDown, s.fade4, kWhite, 4)) return false;
     }
     return true;
@@ -83,11 +83,11 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   }
   if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
   if (g::lt(dist2, g::rdf(L.middle))) {
-    if (!gx::call2(kFrameCallback, s.shake30, kShake, 30)) return false;
+    if (!gx::call2(kRegisterCallback, s.shake30, kFadingSpringShake, 30)) return false;
     return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
   }
   if (g::lt(dist2, g::rdf(L.far))) {
-    if (!gx::call2(kFrameCallback, s.shake15, kShake, 15)) return false;
+    if (!gx::call2(kRegisterCallback, s.shake15, kFadingSpringShake, 15)) return false;
     return gx::call2(kTimedFlash, s.flash2, kWhite, 2);
   }
   return true;
@@ -104,7 +104,7 @@ bool start(const sites& s, u32 owner, s32 size, u32* e) {
   if (ix < 0) return true;
   *e = pool_record(ix);
   record_header(*e, ix, 5);
-  g::wr32(*e + object_pool::REC_HANDLER, kImpactFx);
+  g::wr32(*e + object_pool::REC_HANDLER, kPicker);
   g::wr32(*e + FX_SIZE, u32(size));
   g::wr16(*e + FX_FOLLOW, 0xFFFFu);
   g::charge(6);

@@ -3,6 +3,7 @@
 // angle; when the shot aims at this cabinet's player the effect takes
 // another sequence and is scaled by its distance to the camera.
 #include "guest/shots/shots.h"
+#include "guest/program_addresses.h"
 
 using namespace shots;
 
@@ -28,7 +29,7 @@ constexpr member kKind7 = {7,  56, 52, 48, 44, 40, 16, false, 5, {0x8011B600u, 0
                            {0x80075E74u, 0x800760C0u, 0x800760D8u, 0x800760F0u, 0x8007613Cu, 0x8007614Cu, 0x800761ECu}};
 
 constexpr u32 kSound = 0x30;
-constexpr u32 kSeq = 0x8014E01Cu;
+using prog::kDescriptorPlain;
 
 void spawn(const member& m) {
   const u32 par = g::r(g::A0);
@@ -55,7 +56,7 @@ void spawn(const member& m) {
   if (!allocate(m.sites[5], &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  follow_effect(e, ix, g::rd16(par + REC_INDEX), kSeq);
+  follow_effect(e, ix, g::rd16(par + REC_INDEX), kDescriptorPlain);
   effect_at_shot(e, n);
   if (!g::call(kRandomByte, m.sites[6])) return;
   turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));

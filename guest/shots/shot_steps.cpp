@@ -132,8 +132,8 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   g::wr16(n + SHOT_HIDE, 3);
   g::wr16(n + SHOT_FOLLOW, g::rd16(par + PAR_LINKED));
   g::charge(8);
-  if (!gx::call2(kPlaceInFrame, sp.place_site, pool_record(g::rds16(par + PAR_LINKED)), n)) return SHOT_UNWIND;
-  g::wr32(n + object_pool::REC_HANDLER, kFirstStep);
+  if (!gx::call2(kParentFrame, sp.place_site, pool_record(g::rds16(par + PAR_LINKED)), n)) return SHOT_UNWIND;
+  g::wr32(n + object_pool::REC_HANDLER, kCarriedLaunch);
   g::charge(3);
   return SHOT_MADE;
 }
@@ -142,7 +142,7 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
 // frame 1 and its sequence.
 void follow_effect(u32 e, s32 index, u16 follow, u32 seq) {
   record_header(e, index, 5);
-  g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+  g::wr32(e + object_pool::REC_HANDLER, kAttach2);
   g::wr16(e + FX_FOLLOW, follow);
   g::wr16(e + FX_FRAME, 1);
   g::wr32(e + FX_SEQ, seq);

@@ -110,23 +110,23 @@ using prog::kAngleMatrix;                   // (x, y, z, nine halfwords), Rz.Rx.
 using prog::kSoundCodePick;     // (code): v0 = the code to request
 using prog::kSoundRequest;                  // (code, position, delay, owner)
 using prog::kRandomByte;
-constexpr u32 kPlaceInFrame = 0x80072794u;  // (linked, record)
+using prog::kParentFrame;
 using prog::kModelPacket;    // (model, position, matrix)
 using prog::kArctan;         // f0 = atan2(f12, f14)
-constexpr u32 kEyeProject = 0x80032460u;    // (eye, angles, point, four results)
-constexpr u32 kCamProject = 0x80064FACu;    // (point, four results)
-constexpr u32 kFrameCallback = 0x800A7840u; // (callback, frames) on this cabinet's player
-constexpr u32 kShake = 0x800A7E34u;         // random view shake callback
+using prog::kEyeProject;
+using prog::kCameraProject;
+using prog::kRegisterCallback;
+using prog::kFadingSpringShake;
 using prog::kTimedFlash;         // (colour, frames)
 using prog::kFadeDown;                      // (colour, frames)
 using prog::kPlayerHitEvent;      // (player record, event code)
-constexpr u32 kPlayerTest = 0x8002759Cu;    // the player test routine of the test words
+using prog::kShotAtLocal;
 
 // Handlers stored in new records.
-constexpr u32 kFirstStep = 0x80071404u;     // kinds 7, 8, 9, 11
-constexpr u32 kFollowFx = 0x80086C28u;      // kind-5 effect that follows a record
-constexpr u32 kSequenceFx = 0x80085500u;    // kind-5 effect that plays its sequence
-constexpr u32 kImpactFx = 0x80088180u;      // kind-5 impact effect
+using prog::kCarriedLaunch;
+using prog::kAttach2;
+using prog::kSequenceDraw;
+using prog::kPicker;
 constexpr u32 kImpact = 0x80076720u;        // impact effect spawner (drawn shots)
 constexpr u32 kImpactThrown = 0x80078DACu;  // impact effect spawner (thrown projectiles)
 constexpr u32 kAimedShot = 0x80077588u;     // kind-10 handler

@@ -31,7 +31,7 @@ void spawn(const member& m) {
   if (ix >= 0) {
     const u32 e = pool_record(ix);
     record_header(e, ix, 5);
-    g::wr32(e + object_pool::REC_HANDLER, kFollowFx);
+    g::wr32(e + object_pool::REC_HANDLER, kAttach2);
     g::wr16(e + FX_FOLLOW, g::rd16(par + REC_INDEX));
     g::wr16(e + FX_FRAME, 1);
     g::wr32(e + FX_SEQ, kSeq);

@@ -15,6 +15,6 @@ constexpr s32 kSideX = 13363;   // 0x3433: to the side of the base, + or -
 constexpr s32 kSideY = -14860;
 
 using prog::kRotYXZ;                     // (x, y, z, out): Q14 matrix
-constexpr u32 kPartStep = 0x800F593Cu;   // (record): place in the linked frame, draw, one-shot
+using prog::kPlacePart;
 
 }  // namespace side_parts

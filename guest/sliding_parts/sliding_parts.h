@@ -4,13 +4,14 @@
 // halfwords; the routines of the steps, handlers, initialisers and setters.
 #pragma once
 #include "guest/jointed_part_poses/jointed_part_poses.h"
+#include "guest/program_addresses.h"
 
 namespace sliding_parts {
 
 using namespace jointed_part_poses;
 
 // ---- the game-state word and the globals ------------------------------------------------------
-constexpr u32 kStateWord = 0x802F4014u;   // one bit field per moving part; other modules own the rest
+using prog::kStateLevel;
 constexpr u32 kSoundTrigger = 0x802CECD4u;  // s16: 1 start sound, 2 stop sound; cleared by each step
 
 // The first and second sliding part (one travel, start and stop sounds).

@@ -30,9 +30,9 @@ void follower(const twin& t) {
       g::pc(t.base + 0x60);
       const u32 block = (w & kStartBlockBit) ? kStartBlockA : kStartBlockB;
       g::wr32(kSideBank + 4 * p, block + kTrackDataOffset);
-      for (u32 i = 0; i < 3; ++i) g::wr32(kSidePos + 12 * p + 4 * i, g::rd32(block + 4 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr32(kSlotStart + 12 * p + 4 * i, g::rd32(block + 4 * i));
       for (u32 i = 0; i < 3; ++i) g::wr16(kSideAngles + 6 * p + 2 * i, g::rd16(block + 12 + 4 * i + 2));
-      g::wr32(kSideHook + 4 * p, kPlaceHook);
+      g::wr32(kSlotRoutine + 4 * p, kPlaceHook);
       g::charge(30);
       if (!gx::call2(kCreateMultiPart, t.base + 0x100, t.type, 0)) return;
       const s32 first = s16(g::r(g::V0));
@@ -51,7 +51,7 @@ void follower(const twin& t) {
           if (r < 0 || r >= object_pool::kRecords) break;  // end of the list (or no record)
           g::loop(4);
         }
-        g::wr32(kSideSlot + 4 * p, u32(-1));
+        g::wr32(kSlotObject + 4 * p, u32(-1));
         g::wr16(rec + FL_STARTED, 1);
         g::charge(6);
       }
@@ -59,7 +59,7 @@ void follower(const twin& t) {
     g::charge(3);
     if (g::rds16(rec + FL_STARTED) != 0) {
       g::pc(t.base + 0x1E0);
-      const s32 i = g::rds16(kSideSlot + 4 * p + 2);
+      const s32 i = g::rds16(kSlotObject + 4 * p + 2);
       g::wr16(rec + FL_FOLLOW, u16(i));
       g::charge(8);
       if (i >= 0 && i < object_pool::kRecords && g::rds16(rec + FL_FRAME) <= 0) {
@@ -68,7 +68,7 @@ void follower(const twin& t) {
         for (u32 k = 0; k < 3; ++k) g::wr16(rec + FL_LOCAL_ANG + 2 * k, g::rd16(src + FL_LOCAL_ANG + 2 * k));
         g::charge(16);
       }
-      if (!gx::call1(kObjectRoutine, t.base + 0x290, rec)) return;
+      if (!gx::call1(kAnchoredBlend, t.base + 0x290, rec)) return;
     }
   }
   fr.restore(g::S0, 16);

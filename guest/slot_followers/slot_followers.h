@@ -7,6 +7,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/track_followers/track_followers.h"
+#include "guest/program_addresses.h"
 
 namespace slot_followers {
 
@@ -15,11 +16,11 @@ constexpr u32 kFollowerB = 0x800E44F8u;  // slot from player 1's word, object ty
 constexpr u32 kPlaceHook = 0x800E5088u;  // (_, &source, &destination)
 
 // Start-slot tables (entry p at + size x p).
-using track_followers::kSideSlot;    // s32: followed record, -1 none
+using track_followers::kSlotObject;    // s32: followed record, -1 none
 using track_followers::kSideAngles;  // three s16
-using track_followers::kSidePos;     // three s32
+using track_followers::kSlotStart;     // three s32
 using track_followers::kSideBank;    // address of the slot's track data
-using track_followers::kSideHook;    // place hook
+using track_followers::kSlotRoutine;    // place hook
 
 constexpr u32 kStartBlockA = 0x802757C4u;  // position, angle words, a word, track data from +28
 constexpr u32 kStartBlockB = 0x80275ACCu;
@@ -41,7 +42,7 @@ constexpr u32 kStartBlockBit = 0x01000000u;
 constexpr u32 kHoldBit = 0x20000000u;
 constexpr u32 kPlayerWord = 880;
 
-constexpr u32 kCreateMultiPart = 0x80031BECu;  // (type, 0): v0 = first index or negative
-constexpr u32 kObjectRoutine = track_followers::kObjectRoutine;
+using prog::kCreateMultiPart;
+using prog::kAnchoredBlend;
 
 }  // namespace slot_followers

@@ -26,17 +26,17 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
       if ((w & kSetupBlocked) == 0) {
         u32 block;
         if (w & kSecondSet) {
-          g::wr32(kSlotData + 4 * s, kDataSecond);
+          g::wr32(kSideBank + 4 * s, kDataSecond);
           block = kBlockSecond;
         } else {
-          g::wr32(kSlotData + 4 * s, kDataFirst);
+          g::wr32(kSideBank + 4 * s, kDataFirst);
           block = kBlockFirst;
         }
         for (u32 i = 0; i < 3; ++i) g::wr32(kSlotStart + 12 * s + 4 * i, g::rd32(block + 4 * i));
-        for (u32 i = 0; i < 3; ++i) g::wr16(kSlotAngles + 6 * s + 2 * i, u16(g::rd32(block + 12 + 4 * i)));
+        for (u32 i = 0; i < 3; ++i) g::wr16(kSideAngles + 6 * s + 2 * i, u16(g::rd32(block + 12 + 4 * i)));
         g::wr32(kSlotRoutine + 4 * s, kSlotRoutineAddr);
         g::charge(34);
-        if (!gx::call2(kCreateMultipart, start + 0x140, type, 0)) return;  // the slot's object
+        if (!gx::call2(kCreateMultiPart, start + 0x140, type, 0)) return;  // the slot's object
         g::pc(start + 0x148);
         const s32 first = s16(u16(g::r(g::V0)));
         g::charge(4);
@@ -80,7 +80,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
         for (u32 i = 0; i < 3; ++i) g::wr16(rec + SLOT_ANGLES + 2 * i, g::rd16(src + SLOT_ANGLES + 2 * i));
         g::charge(20);
       }
-      if (!gx::call1(kRootStep, start + 0x290, rec)) return;  // the object step
+      if (!gx::call1(kAnchoredBlend, start + 0x290, rec)) return;  // the object step
     }
   }
   g::pc(start + 0x298);

@@ -5,6 +5,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace slot_objects {
 
@@ -34,11 +35,11 @@ constexpr u32 kSetupBlocked = 0x20000000u;
 constexpr u32 kSecondSet = 0x01000000u;
 
 // Per-slot tables.
-constexpr u32 kSlotData = 0x802CEF10u;     // word each
-constexpr u32 kSlotStart = 0x802CEEE0u;    // three words each
-constexpr u32 kSlotAngles = 0x802CEED0u;   // three halfwords each
-constexpr u32 kSlotRoutine = 0x802CEF30u;  // word each
-constexpr u32 kSlotObject = 0x802CEEB0u;   // word each: pool index or -1
+using prog::kSideBank;
+using prog::kSlotStart;
+using prog::kSideAngles;
+using prog::kSlotRoutine;
+using prog::kSlotObject;
 // Guest data: the two data pointers and parameter blocks.
 constexpr u32 kDataSecond = 0x802510E0u, kBlockSecond = 0x802510C4u;
 constexpr u32 kDataFirst = 0x80251404u, kBlockFirst = 0x802513E8u;
@@ -47,7 +48,7 @@ constexpr u32 kSlotRoutineAddr = 0x800DC9F8u;  // copies a start position, clamp
 // Routines.
 constexpr u32 kSlotObjectA = 0x800D73CCu;
 constexpr u32 kSlotObjectB = 0x800D767Cu;
-constexpr u32 kCreateMultipart = 0x80031BECu;  // (type, word): v0 = first index or -1
-constexpr u32 kRootStep = 0x80043248u;         // the per-frame routine of a root record
+using prog::kCreateMultiPart;
+using prog::kAnchoredBlend;
 
 }  // namespace slot_objects

@@ -102,7 +102,7 @@ bool step() {
       g::pc(0x8009DCA8u);
       g::charge(2);
       if (g::r(g::V0) != 0) {
-        if (!g::call(kMusicFadeOut, 0x8009DCB0u)) return false;  // release bit, flag set
+        if (!g::call(kMusicRelease, 0x8009DCB0u)) return false;  // release bit, flag set
         if (!param(kPosition, 0, 0x8009DCC0u)) return false;
       } else {
         if (!stop_music(0x8009DCD0u)) return false;

@@ -235,7 +235,7 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
         g::wr16(kSoundRunning, 1);
         g::charge(2);
         // The handshake message (text-layer print library).
-        if (!gx::call4(kPrintString, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
+        if (!gx::call4(kPrint, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
       }
     } else {
       g::charge(2);

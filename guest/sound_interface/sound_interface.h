@@ -14,11 +14,11 @@ namespace sound_interface {
 using sound_start::kAnswer;       // 0x7601: the sound program is ready
 using sound_start::kRequest;      // 0x3163: handshake request and every strobe
 using sound_start::kRunRegister;  // 0 stops the sound CPU, 1 starts it
-using sound_start::kShared;
+using sound_start::kSoundShared;
 using sound_start::kSharedHalfwords;
 using sound_start::shared;
 
-constexpr u32 kControlRegister = 0xA4C3FF0Cu;  // 1 or 3
+using prog::kControlRegister;
 constexpr u32 kStrobe = kRequest;              // marks a block of words as new
 
 // Shared-RAM words, by offset.
@@ -106,11 +106,11 @@ constexpr u32 kErrorMessages = 0x8023E778u;   // six string pointers
 constexpr u32 kDefaultSettings = 0x8023E790u; // four setting bytes
 
 // The sound-code table: 10-byte records of signed halfwords.
-constexpr u32 kCodeTable = 0x8023E7A0u;
+using prog::kSoundRecords;
 enum : u32 { REC_CHANNEL = 0, REC_SOUND = 2, REC_BASE = 4, REC_KIND = 6, REC_VALUE = 8 };
-inline u32 code_record(s16 code) { return kCodeTable + u32(10 * s32(code)); }
+inline u32 code_record(s16 code) { return kSoundRecords + u32(10 * s32(code)); }
 constexpr u32 kVariantLists = 0x8023F2CCu;    // 16 bytes a list
-constexpr u32 kKindTable = 0x8023F38Cu;       // 12 bytes a kind: start, update
+using prog::kSoundKinds;
 
 // The sound request table.
 using prog::kSoundRequests;
@@ -142,12 +142,12 @@ enum : u32 {
   kSettingLevel = 0x8009F17Cu,
 };
 // Routines of other subsystems.
-constexpr u32 kSavedSettingsSend = 0x8001033Cu;  // the saved setting bytes, through the setting send
-constexpr u32 kPrintString = text_layer::kPrint;        // (column, row, string, attribute)
+using prog::kSavedSettingsSend;
+using prog::kPrint;
 using prog::kRandomByte;
-constexpr u32 kMusicFadeOut = 0x800A027Cu;
-constexpr u32 kAdjugate = 0x8008F59Cu;           // (matrix, result)
-constexpr u32 kVectorTimesMatrix = 0x8008F2E8u;  // (matrix, vector, result)
+using prog::kMusicRelease;
+using prog::kAdjugate;
+using prog::kRowTimesFull;
 
 // Signed division by 2^k truncated toward zero, as the compiler emits it.
 inline s32 div_pow2(s32 v, int k) {

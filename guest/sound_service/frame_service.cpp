@@ -91,7 +91,7 @@ bool music_step() {
     if (idle) {
       if (!param(0x8009F358u, P_POSITION, 0)) return false;
     } else {
-      if (!call1(kStateOf, 0x8009F368u, CODE_COIN)) return false;
+      if (!call1(kSoundActive, 0x8009F368u, CODE_COIN)) return false;
       g::pc(0x8009F370u);
       if (g::r(g::V0) != 0) {
         if (!call0(kMusicRelease, 0x8009F378u)) return false;
@@ -305,7 +305,7 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
   if (enable == 2) {
     if (!call0(kScaledSettings, 0x8009F618u)) return;
   } else if (enable == 1) {
-    if (!call0(kPlainSettings, 0x8009F628u)) return;
+    if (!call0(kSavedSettingsSend, 0x8009F628u)) return;
   }
   u32 marks[kChannels] = {};
   for (u32 ch = 0; ch < kChannels; ++ch) g::loop(3);

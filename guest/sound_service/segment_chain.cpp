@@ -9,16 +9,16 @@ using namespace sound_service;
 
 namespace {
 
-constexpr u32 kTrackBanks = 0x80152DD0u;  // 8 bytes per track id; +4 frame count
+using prog::kBankTableB;
 using prog::kGamePart;
 constexpr u32 kEndFactor = 0x802C1330u;  // float applied to each Q14 element
 constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C34A8u;
-constexpr u32 kSegmentEnded = 0x802CEB74u;
-constexpr u32 kOpenTrack = 0x80034A8Cu;   // (id, -1, track state, frame count halfword)
+using prog::kSegmentOpened;
+using prog::kOpenById;
 using prog::kTrackEval;   // (frame, track state, three words, three halfwords)
 using prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
-constexpr u32 kRestart = 0x80013C54u;     // restarts player record a0
-constexpr u32 kChainCue = 0x800B4244u;    // sound cue for this cabinet's record
+using prog::kSegmentStart;
+using prog::kOnceSound;
 constexpr s16 kNoLength = -30;
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kMatrix = 16;  // nine halfwords in the segment step's frame
@@ -38,7 +38,7 @@ enum : u32 {
   PB_STOP = 84,
 };
 
-u32 frame_count(u32 id) { return g::rd16(kTrackBanks + 8 * id + 4); }
+u32 frame_count(u32 id) { return g::rd16(kBankTableB + 8 * id + 4); }
 
 // The chain walk from block p on, adding the chained blocks' frame counts to
 // total: true when a block names a follow-on track, false when the walk ends
@@ -112,7 +112,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
     g::charge(5);
   } else {
     g::wr16(rec + PR_TRACK, u16(track));
-    if (!gx::call4(kOpenTrack, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK_STATE, rec + PR_COUNT)) return;
+    if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK_STATE, rec + PR_COUNT)) return;
     g::pc(0x800A0C88u);
     g::wr16(rec + PR_FRAME, 0);
     opened = true;
@@ -153,7 +153,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::pc(0x800A0E10u);
   g::charge(4);
   if (opened && g::rds16(rec + PR_LENGTH) != kNoLength) {
-    if (!sound_service::call1(kChainCue, 0x800A0E2Cu, rec)) return;
+    if (!sound_service::call1(kOnceSound, 0x800A0E2Cu, rec)) return;
   }
   fr.pop();
   g::ret();
@@ -172,7 +172,7 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     g::wr32(rec + PR_CONTROL, g::rd32(rec + PR_CONTROL) | 1u);
     g::wr16(rec + PR_FRAME, 0);
     g::charge(5);
-    if (!gx::call4(kOpenTrack, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK_STATE,
+    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK_STATE,
                    rec + PR_COUNT))
       return;
     g::pc(0x800A0EB4u);
@@ -209,9 +209,9 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     g::wr32(rec + PR_CLEAR + 4, 0);
     g::wr32(rec + PR_CLEAR + 8, 0);
     g::charge(9);
-    if (!sound_service::call1(kRestart, 0x800A1030u, rec)) return;
+    if (!sound_service::call1(kSegmentStart, 0x800A1030u, rec)) return;
     g::pc(0x800A1038u);
-    g::wr32(kSegmentEnded, 1);
+    g::wr32(kSegmentOpened, 1);
     g::charge(2);
   }
   g::pc(0x800A1040u);

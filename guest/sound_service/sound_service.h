@@ -54,11 +54,11 @@ constexpr s32 kWindowTrack = 0x10A;           // resynchronised only in two posi
 enum : u32 { P_START_POSITION = 226, P_POSITION = 228, P_TRACK_VALUE = 240 };
 
 // ---- program data -------------------------------------------------------------------------------
-constexpr u32 kSoundRecords = 0x8023E7A0u;  // 10 bytes per code
+using prog::kSoundRecords;
 enum : u32 { SR_CHANNEL = 0, SR_SOUND = 2, SR_VALUE = 4, SR_KIND = 6, SR_LIMIT = 8 };
 inline u32 sound_record(s32 code) { return kSoundRecords + 10u * u32(code); }
-constexpr u32 kKinds = 0x8023F38Cu;  // 12 bytes per kind: start, step routine
-inline u32 kind_entry(s32 kind) { return kKinds + 12u * u32(kind); }
+using prog::kSoundKinds;
+inline u32 kind_entry(s32 kind) { return kSoundKinds + 12u * u32(kind); }
 using prog::kSoundSettings;  // four sound setting bytes of the settings copy
 
 // Special codes.
@@ -83,30 +83,30 @@ constexpr u32 kResetValue = 745;
 enum : u32 { SLOT_CH30 = 253, SLOT_CH31 = 254 };
 
 // ---- routines of the sound CPU interface ----------------------------------------------
-constexpr u32 kSettingsSend = 0x8009D900u;   // a0 = four bytes
-constexpr u32 kChannelStart = 0x8009D9A8u;   // (channel, sound): 0x4000 + sound
+using prog::kSendLevels;
+using prog::kChannelStart;
 constexpr u32 kChannelStartB = 0x8009D9CCu;  // (channel, sound): 0x6000 + sound
-constexpr u32 kChannelStop = 0x8009D9F0u;    // a0 = channel
+using prog::kChannelStop;
 constexpr u32 kChannelRelease = 0x8009DA0Cu; // a0 = channel: bit 0x2000 set
 constexpr u32 kParamWrite = 0x8009DA30u;     // (slot, value)
 constexpr u32 kParamRead = 0x8009DA4Cu;      // a0 = slot; v0 = value
-constexpr u32 kChannelBusy = 0x8009DA68u;    // a0 = channel; v0 = 1 while busy
+using prog::kChannelBusy;
 constexpr u32 kDefaults = 0x8009DA84u;       // default settings, all channels stopped
-constexpr u32 kStateOf = 0x8009EFB0u;        // a0 = code; v0 = state of its first active entry
+using prog::kSoundActive;
 constexpr u32 kNearest = 0x8009EFFCu;        // nearest requests of codes 0x9A and 0x9C
 constexpr u32 kScaledSettings = 0x8009F17Cu; // setting bytes scaled to 6/10
-constexpr u32 kPlainSettings = 0x8001033Cu;  // setting bytes unchanged
+using prog::kSavedSettingsSend;
 
 // The routines of this topic.
 constexpr u32 kService = 0x8009F268u;
 using prog::kSoundRequest;
-constexpr u32 kRequestMod = 0x8009FE7Cu;
-constexpr u32 kSetUp = prog::kSoundSetup;
-constexpr u32 kStopAllButCoin = 0x8009FF68u;
-constexpr u32 kStopAll = 0x800A009Cu;
-constexpr u32 kNumbered = 0x800A01A8u;
-constexpr u32 kMusicSelect = 0x800A0140u;
-constexpr u32 kMusicRelease = 0x800A027Cu;
+using prog::kRequestMod;
+using prog::kSoundSetup;
+using prog::kStopAllButCoin;
+using prog::kStopAll;
+using prog::kNumberedSound;
+using prog::kMusicSelect;
+using prog::kMusicRelease;
 
 using gx::call1;
 using gx::call2;

@@ -40,7 +40,7 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
   if (!call0(kDefaults, 0x8009FF08u)) return;
   g::pc(0x8009FF10u);
   clear_music();
-  if (!call1(kSettingsSend, 0x8009FF20u, kSoundSettings)) return;
+  if (!call1(kSendLevels, 0x8009FF20u, kSoundSettings)) return;
   g::pc(0x8009FF28u);
   g::wr16(kSoundEnable, 1);
   g::charge(2);

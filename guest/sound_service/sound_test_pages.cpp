@@ -24,7 +24,7 @@ using prog::kClearPage;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintHex;
-constexpr u32 kSaveSettings = 0x8000C3A0u;
+using prog::kSaveSettings;
 
 constexpr u32 ATTR_HIGH = 0xD000u, ATTR_NORMAL = 0xE000u;
 constexpr u32 MODE_PAGE_A = 68, MODE_PAGE_B = 70, MODE_TEST_MENU = 3;
@@ -76,7 +76,7 @@ bool set_up(bool a, sites s) {
     g::charge(3);
   }
   if (!call0(kDefaults, s.next())) return false;
-  if (!call1(kSettingsSend, s.next(), kSoundSettings)) return false;
+  if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
   g::pc(s.at + 8);
   if (a) {
     g::wr16(kSoundInit, 0);
@@ -159,7 +159,7 @@ bool page_frame(bool a, u32 sp, sites s) {
       if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
       if (lower && v != 0) g::wr8(b, u8(v - 1));
       g::charge(5);
-      if (!call1(kSettingsSend, s.next(), kSoundSettings)) return false;
+      if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
       if (!call0(kSaveSettings, s.next())) return false;
     } else if (item == 4) {
       const s32 t = g::rds32(kTestValue);
@@ -192,7 +192,7 @@ bool page_frame(bool a, u32 sp, sites s) {
       if (g::rds32(kTestValue) == 2 && !call2(kParamWrite, s.next(), 254, 300)) return false;
       if (!call2(kChannelStart, s.next(), 0, g::rd32(kTestValue))) return false;
     } else {
-      if (!call1(kNumbered, s.next(), g::rd32(kTestValue) + kNumberBase)) return false;
+      if (!call1(kNumberedSound, s.next(), g::rd32(kTestValue) + kNumberBase)) return false;
     }
   }
   g::pc(s.at + 8);

@@ -64,13 +64,13 @@ GUEST_ROUTINE(80116F60, 80117278) {
     const u32 answer = gx::io_rd16(shared(SH_REQUEST));
     g::charge(3);
     if (answer == kAnswer) break;
-    if (!g::call(kMessageShown, 0x8011704Cu)) return;  // v0 = 1 while the message line shows
+    if (!g::call(kMsgQuery, 0x8011704Cu)) return;  // v0 = 1 while the message line shows
     g::pc(0x80117054u);
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::charge(8);
       // The marker one column further every 3,072 polls.
-      if (!call_with(kMessagePlace, 0x80117084u, 4 + n / 3072, 27, ATTR_MARK)) return;
+      if (!call_with(kMsgPlace, 0x80117084u, 4 + n / 3072, 27, ATTR_MARK)) return;
       g::charge(2);
     }
     ++n;
@@ -154,7 +154,7 @@ GUEST_ROUTINE(8011727C, 8011746C) {
   g::charge(3);
   if (!print(0x801172CCu, 9, 19, 0, kTextAttempt)) return;
   g::charge(6);
-  if (!call_with5(kPrintDec, 0x801172ECu, 21, 19, ATTR_PASS, 0, 2)) return;
+  if (!call_with5(kPrintDecN, 0x801172ECu, 21, 19, ATTR_PASS, 0, 2)) return;
   if (!g::call(kBringUp, 0x801172F4u)) return;
   const s32 verdict = g::rs(g::V0);
   g::charge(5);
@@ -180,12 +180,12 @@ GUEST_ROUTINE(8011727C, 8011746C) {
       g::pc(0x801173ACu);
       const u32 code = (u32(gx::io_rd16(shared(SH_RESULT_1))) << 16) | gx::io_rd16(shared(SH_RESULT_2));
       g::charge(10);
-      if (!call_with5(kPrintHex, 0x801173E0u, 28, 16, ATTR_FAIL, code, 8)) return;
+      if (!call_with5(kPrintHexN, 0x801173E0u, 28, 16, ATTR_FAIL, code, 8)) return;
       g::charge(3);
       if (!print(0x80117400u, 11, 29, 0, kTextLast)) return;
     }
   }
-  if (!g::call(kClearPage, 0x80117448u)) return;
+  if (!g::call(kClearText, 0x80117448u)) return;
   g::charge(7);
   fr.pop();
   g::ret();

@@ -3,13 +3,14 @@
 // check screen's strings; the helpers come from the self tests' header.
 #pragma once
 #include "guest/memory_tests/memory_tests.h"
+#include "guest/program_addresses.h"
 
 namespace sound_start {
 
 constexpr u32 kRunRegister = 0xA4C3FF0Au;  // 0 stops the sub-CPU, non-zero restarts it
-constexpr u32 kShared = 0xA4400000u;       // 64 KB shared with the sub-CPU
+using prog::kSoundShared;
 constexpr u32 kSharedHalfwords = 0x8000;
-inline u32 shared(u32 offset) { return kShared + offset; }
+inline u32 shared(u32 offset) { return kSoundShared + offset; }
 
 // Handshake words, by offset into the shared RAM.
 enum : u32 {
@@ -52,9 +53,9 @@ constexpr u32 kTextCode = 0x801DF038u;
 constexpr u32 kTextLast = 0x801DF07Cu;
 
 // Routines.
-constexpr u32 kStart = 0x80117470u;     // run register := 1
-constexpr u32 kStop = 0x80117484u;      // run register := 0
-constexpr u32 kBringUp = 0x80116F60u;   // verdict in v0
+using prog::kSoundRun;
+using prog::kSoundHold;
+using prog::kBringUp;
 constexpr u32 kCheckScreen = 0x8011727Cu;
 
 }  // namespace sound_start

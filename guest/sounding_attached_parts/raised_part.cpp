@@ -2,11 +2,12 @@
 // lifted by 0x2800 along the world y axis; draws nothing. In screen mode 3 it
 // also marks its owner's word +104 with -1.
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
+#include "guest/program_addresses.h"
 
 using namespace sounding_attached_parts;
 
 namespace {
-constexpr u32 kScreenMode = 0x802CED28u;  // word: the text layer's screen mode
+using prog::kScreenMode;
 constexpr s32 kRaise = 0x2800;
 constexpr u32 OWNER_MARK = 104;           // word of the owner set to -1 in screen mode 3
 }  // namespace

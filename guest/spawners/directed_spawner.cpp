@@ -84,7 +84,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
     g::charge(14);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
-    g::wr32(rec + object_pool::REC_HANDLER, kHandlerDirected);
+    g::wr32(rec + object_pool::REC_HANDLER, kOffsetSetup);
     copy3(rec + REC_WORLD, g::r(g::S3));
     if (!elevation(g::r(g::S1), 0x800839F8u)) return;
     g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));

@@ -107,7 +107,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
     u32 base;
     g::charge(6);
     if (kind == 1 || kind == 2) {
-      if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kHandlerWithParent);
+      if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kFollower);
       const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
       tag = g::rd16(tag_rec + REC_TAG);
       g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
@@ -131,7 +131,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
     offset_in_frame(r2 + REC_LOCAL, d, sp + F_MATRIX, kElementScale);
   }
   const u32 r3 = g::r(g::S0);
-  if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) g::wr32(r3 + object_pool::REC_HANDLER, kHandlerPlain);
+  if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) g::wr32(r3 + object_pool::REC_HANDLER, kSequenceDraw);
   g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
   g::charge(5);
   finish(fr);

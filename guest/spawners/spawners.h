@@ -18,12 +18,12 @@ using g::fr;
 using g::fs;
 
 // ---- routines ---------------------------------------------------------------------------------
-constexpr u32 kSoundCue = 0x80083190u;
-constexpr u32 kOrientedSpawner = 0x80083298u;
+using prog::kSoundCue;
+using prog::kOrientedSpawner;
 constexpr u32 kDirectedSpawner = 0x800838B8u;
 constexpr u32 kAnnounceOnly = 0x80083C24u;
-constexpr u32 kRandomKindSpawner = 0x80083E2Cu;
-constexpr u32 kParentFrameSpawner = 0x80084020u;
+using prog::kRandomKindSpawner;
+using prog::kParentFrameSpawner;
 constexpr u32 kHeading = 0x800850F4u;
 constexpr u32 kSpawnKinds11 = 0x8008516Cu;
 constexpr u32 kSpawnKinds24 = 0x800851F0u;
@@ -36,9 +36,9 @@ constexpr u32 kSoundChoose = sound_interface::kVariant;  // (code): v0 = the cod
 constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
 constexpr u32 kEncodeNewObject = 0x800ADFDCu;    // encoder of link command 0x35
 constexpr u32 kNewObjectFlags = 0x00030003u;     // priority 3, 3 frames, not acknowledged
-constexpr u32 kHandlerWithParent = 0x80085B34u;  // default handler of an oriented object with a parent
-constexpr u32 kHandlerPlain = 0x80085500u;       // default handler otherwise
-constexpr u32 kHandlerDirected = 0x80089FB0u;    // handler of every directed object
+using prog::kFollower;
+using prog::kSequenceDraw;
+using prog::kOffsetSetup;
 
 // ---- data ---------------------------------------------------------------------------------------
 constexpr u32 kCueTable = 0x8011B720u;     // eight words: case block of each cue

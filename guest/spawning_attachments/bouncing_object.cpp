@@ -2,6 +2,7 @@
 // spawns records of a given kind at a fixed period, blinks in its last
 // frames and ends itself when its frame count runs out.
 #include "guest/spawning_attachments/spawning_attachments.h"
+#include "guest/program_addresses.h"
 
 using namespace spawning_attachments;
 
@@ -22,7 +23,7 @@ enum : u32 {
   BO_PERIOD = 164,   // s16: frames between spawns
 };
 constexpr u32 kDrag = 0x802C0A10u;          // float: horizontal drag factor
-constexpr u32 kSpawnedDefault = 0x8008778Cu;  // handler of a spawned record whose entry names none
+using prog::kViewSequence;
 constexpr u32 kFrame = 56;
 
 s32 rd(u32 a) { return g::rds32(a); }
@@ -53,7 +54,7 @@ bool spawn(u32 rec) {
   g::wr32(rn + REC_HANDLER, h);
   g::charge(28);
   if (h == 0) {
-    g::wr32(rn + REC_HANDLER, kSpawnedDefault);
+    g::wr32(rn + REC_HANDLER, kViewSequence);
     g::charge(2);
   }
   return true;

@@ -29,7 +29,7 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::charge(4);
   if (g::rds16(owner + OW_ANIMATION) == 0) {
     g::charge(4);
-    if (g::rd32(owner + REC_HANDLER) != kFlatOwnerHandler) {
+    if (g::rd32(owner + REC_HANDLER) != kAttachedPose) {
       reset_part(part);
       fr.pop();
       g::ret();

@@ -334,7 +334,7 @@ u32 spawn_record(u32 rec, u32 kind) {
   g::wr32(rn + REC_HANDLER, h);
   g::charge(9);
   if (h == 0) {
-    g::wr32(rn + REC_HANDLER, kSpawnDefault);
+    g::wr32(rn + REC_HANDLER, kBlendedDraw);
     g::charge(2);
   }
   g::pc(0x80068688u);

@@ -59,7 +59,7 @@ constexpr u32 kSwitchKind = 11;          // the kind that the DIP switches may t
 constexpr u32 kSwitchedKind = 13;
 using prog::kDipSwitches;
 constexpr u16 kDipKindBit = 0x0040;
-constexpr u32 kSpawnDefault = 0x80086F70u;  // handler of a spawned record whose entry names none
+using prog::kBlendedDraw;
 
 // ---- part records (of multi-part models) --------------------------------------------------------------
 enum : u32 {
@@ -88,7 +88,7 @@ using prog::kSineTable;
 using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
 constexpr u32 kViewpointModel = 0x14F0;
-constexpr u32 kFlatOwnerHandler = 0x8003A9F8u; // owners run by it keep their flattened parts
+using prog::kAttachedPose;
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
 using prog::kObjectUpdate;
@@ -107,14 +107,14 @@ using prog::kPause;
 using prog::kRotationSelect;
 
 // ---- routines of this topic ------------------------------------------------------------------------------------
-constexpr u32 kPartPose = 0x80067690u;
-constexpr u32 kPartPoseChosen = 0x80067C68u;
+using prog::kPartPose;
+using prog::kPartPoseChosen;
 constexpr u32 kPartPoseViewpoint = 0x8006829Cu;
 constexpr u32 kFlatPart = 0x80068310u;
-constexpr u32 kSpawningAttachment = 0x80068508u;
-constexpr u32 kBouncingObject = 0x8006A0A8u;
-constexpr u32 kFacingObject = 0x8006A3D4u;
-constexpr u32 kCounterpart = 0x8006A6E4u;
+using prog::kSpawningAttachment;
+using prog::kBouncingObject;
+using prog::kFacingObject;
+using prog::kCounterpart;
 
 // ---- shared steps ----------------------------------------------------------------------------------------------------
 // Axis j of a position carried by a frame: the three words at `pos` as a row

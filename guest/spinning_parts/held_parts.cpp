@@ -30,12 +30,12 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
     g::wr16(part + PART_SPIN, u16(g::rd32(root + h.root_word)));
     g::wr16(part + PART_ANGLE_C, 0);
     g::charge(14);
-    if (!gx::call4(kRotation, call_rot, u32(s32(g::rds16(part + PART_ANGLE_A))),
+    if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLE_A))),
                    u32(s32(g::rds16(part + PART_SPIN))), 0, part + PART_COPY_MATRIX))
       return;
     g::r(g::A0, g::r(g::S0));
     g::charge(1);
-    if (!g::call(kPlaceAndDraw, call_place)) return;
+    if (!g::call(kPlacePart, call_place)) return;
   }
   fr.restore(g::S0, 16);
   fr.pop();

@@ -48,18 +48,18 @@ enum : u32 {
 // ---- globals and constants -------------------------------------------------------------------
 using prog::kFrameCounter;
 using prog::kPause;
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
+using prog::kCameraOrigin;
 constexpr u32 kSlotStamp = 0x802CECE8u;    // s32: frame of the part recorded as nearest sound
 constexpr u32 kSlotDistance = 0x802CECECu; // single: its squared distance from the view origin
 constexpr u32 kSlotPos = 0x802CECF0u;      // three s32: its position
 
 // ---- routines of other topics ------------------------------------------------------------------
-constexpr u32 kDraw = prog::kModelPacket;          // (model, &position, &matrix)
-constexpr u32 kDrawScaled = prog::kModelPacketParam;  // (model, &position, &matrix, scale)
-constexpr u32 kCue9A = object_sounds::kParamSound9A;  // (root + 0x18, &position)
-constexpr u32 kCue9C = object_sounds::kParamSound9C;  // (root + 0x18, &position)
-constexpr u32 kRotation = prog::kRotYXZ;           // (x, y, z, nine halfwords)
-constexpr u32 kPlaceAndDraw = 0x800F593Cu;         // (part): place in the mount frame, orient, draw
+using prog::kModelPacket;
+using prog::kModelPacketParam;
+using prog::kParamSound9A;
+using prog::kParamSound9C;
+using prog::kRotYXZ;
+using prog::kPlacePart;
 
 // ---- shared helpers ------------------------------------------------------------------------------
 

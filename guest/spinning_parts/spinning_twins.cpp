@@ -32,7 +32,7 @@ constexpr u32 kFrameSize = 72, kRaSlot = 68, kMainPos = 16, kGhostPos = 28, kS0 
 // scale: O + (p - O) x scale, the difference taken in integers.
 void view_scaled(u32 part, u32 scale, u32 out) {
   for (u32 j = 0; j < 3; ++j) {
-    const s32 o = g::rds32(kViewOrigin + 4 * j);
+    const s32 o = g::rds32(kCameraOrigin + 4 * j);
     fs e = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - u32(o)));
     e = e * g::rdf(scale);
     g::wr32(out + 4 * j, u32(fs::trunc(fs::cvt(o) + e)));
@@ -44,7 +44,7 @@ void view_scaled(u32 part, u32 scale, u32 out) {
 fr view_distance(u32 part) {
   fs e[3];
   for (u32 j = 0; j < 3; ++j)
-    e[j] = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - g::rd32(kViewOrigin + 4 * j)));
+    e[j] = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
   fs d = e[0] * e[0];
   d = d + e[1] * e[1];
   g::charge(20);
@@ -117,9 +117,9 @@ void spin_twin(const twin_member& t) {
   if (g::rds16(part + PART_MODEL) >= 128) {
     auto draw = [&](u32 matrix, u32 view_scale, u32 pos, u32 site) {
       const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
-      if (!scaled) return gx::call4(kDraw, site, model, part + PART_POS, matrix);
+      if (!scaled) return gx::call4(kModelPacket, site, model, part + PART_POS, matrix);
       view_scaled(part, view_scale, pos);
-      return gx::call4(kDrawScaled, site, model, pos, matrix, kDrawSize);
+      return gx::call4(kModelPacketParam, site, model, pos, matrix, kDrawSize);
     };
     if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, t.base + 0x6A0)) return;
     if (g::rds16(kPause) == 0) {
@@ -144,7 +144,7 @@ void spin_twin(const twin_member& t) {
     g::charge(6);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
-        if (!gx::call4(kCue9C, t.base + 0xBA0, root + ROOT_BLOCK, part + PART_POS)) return;
+        if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + ROOT_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4);
@@ -156,7 +156,7 @@ void spin_twin(const twin_member& t) {
       g::charge(10);
     } else {
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
-      if (!gx::call4(kCue9C, t.base + 0xBA0, root + ROOT_BLOCK, at)) return;
+      if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + ROOT_BLOCK, at)) return;
     }
   }
   half_turn();

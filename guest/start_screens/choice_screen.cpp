@@ -62,7 +62,7 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   const s32 shot = g::rs(g::V0);
   g::charge(2);
   if (shot > 0) {
-    if (!g::call(kShotSound, 0x8001F3C0u)) return;
+    if (!g::call(kViewVoice, 0x8001F3C0u)) return;
   }
   // 2. The backdrop.
   sites s{0x8001F3C8u};
@@ -75,7 +75,7 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   u32 headline = 2;
   g::charge(12);
   // 4. The body that the link-state code selects.
-  if (!g::call(kLinkCode, 0x8001F4E0u)) return;
+  if (!g::call(kAgreement, 0x8001F4E0u)) return;
   g::pc(0x8001F4E8u);
   const u32 code = g::r(g::V0);
   u32 body = kBodyDefault;

@@ -56,7 +56,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
   if (!backdrop_back(s)) return;
   g::pc(0x80020150u);
   if (!mode_choice::call3(kPanelDraw, 0x80020168u, side1() ? 18u : 3u, 21, 0x1000E)) return;
-  if (!g::call(kLinkCode, 0x80020170u)) return;
+  if (!g::call(kAgreement, 0x80020170u)) return;
   g::pc(0x80020178u);
   const u32 code = g::r(g::V0);
   g::charge(4);
@@ -170,7 +170,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
 GUEST_ROUTINE(8002088C, 80020A80) {
   gx::frame fr(40, 32);
   g::charge(2);
-  if (!g::call(kLinkCode, 0x80020898u)) return;
+  if (!g::call(kAgreement, 0x80020898u)) return;
   g::pc(0x800208A0u);
   const u32 code = g::r(g::V0);
   g::charge(1);

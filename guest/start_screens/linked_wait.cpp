@@ -67,7 +67,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     g::pc(b.at + 8);
     g::charge(4);
     if (g::rd16(kMusicFlag) == 0) {
-      if (!g::call(kMusicStop, b.next())) return;
+      if (!g::call(kMusicRelease, b.next())) return;
       g::pc(b.at + 8);
       g::wr16(kMusicFlag, 1);
       g::charge(2);
@@ -83,7 +83,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     if (side1()) {
       if (!gx::call5(kTileBlock, b.next(), 2, 7, kArrowMoving, 6, 6)) return;
     } else {
-      if (!gx::call5(kTileBlockMirror, b.next(), 32, 7, kArrowMoving, 6, 6)) return;
+      if (!gx::call5(kTileBlockMirrored, b.next(), 32, 7, kArrowMoving, 6, 6)) return;
     }
     if (!gx::call4(kModelGroup, b.next(), 4, blink(), 0, 0)) return;
     if (!panel22(b)) return;
@@ -134,7 +134,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     g::ret();
     return;
   }
-  if (!g::call(kLinkCode, 0x80020DB8u)) return;
+  if (!g::call(kAgreement, 0x80020DB8u)) return;
   g::pc(0x80020DC0u);
   const u32 code = g::r(g::V0);
   u32 stretch = kCountDown;
@@ -206,7 +206,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
   // 6. The seconds, unless the text layer is in mode 5.
   g::pc(0x80020F54u);
   g::charge(4);
-  if (g::rd32(kTextMode) != 5) {
+  if (g::rd32(kScreenMode) != 5) {
     sites d{0x80020FD0u};
     if (!seconds(d, g::rds32(kTimer))) return;
   }

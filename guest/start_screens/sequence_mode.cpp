@@ -11,19 +11,19 @@ using namespace start_screens;
 
 namespace {
 
-constexpr u32 kStopSounds = 0x8009FF68u;
+using prog::kStopAllButCoin;
 using prog::kBackdrop;     // (colour)
 using prog::kProjection;
-constexpr u32 kProjectionB = 0x800041A0u;    // (a, b, c)
-constexpr u32 kLightColour = 0x800042E0u;    // (colour)
+using prog::kProjection2;
+using prog::kLightColour;
 using prog::kDepthFade;
 using prog::kRandomByte;         // v0 = random byte
 using prog::kRasterSplit;     // (line, word)
-constexpr u32 kStatusBands = 0x800CF618u;    // (0 blanks)
+using prog::kStatusBands;
 using prog::kDisplayBits;    // (a, b)
 using prog::kFadeDown;
-constexpr u32 kMusic = 0x800A0140u;          // (track)
-constexpr u32 kAimReset = 0x800911B8u;
+using prog::kMusicSelect;
+using prog::kAimReset;
 using object_pool::kInit;
 using prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
 using prog::kFrameEnd3d;
@@ -49,14 +49,14 @@ GUEST_ROUTINE(800210D0, 80021278) {
   gx::frame fr(32, 24);
   // 1. Sounds stopped, page cleared, colour black.
   g::charge(2);
-  if (!g::call(kStopSounds, 0x800210D8u)) return;
+  if (!g::call(kStopAllButCoin, 0x800210D8u)) return;
   if (!g::call(kClearPage, 0x800210E0u)) return;
   if (!gx::call_args(kBackdrop, 0x800210E8u, 1, 0)) return;
   // 2. The 3D set-up.
   g::pc(0x800210F0u);
   g::wr32(g::r(g::SP) + 20, 0);
   if (!gx::call5(kProjection, 0x8002110Cu, 1440, 320, 240, u32(-700), 0)) return;
-  if (!gx::call_args(kProjectionB, 0x8002111Cu, 3, 0, 0, 0)) return;
+  if (!gx::call_args(kProjection2, 0x8002111Cu, 3, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x8002112Cu, 0, 0, 0, 4)) return;
   if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
   if (!gx::call_args(kRotationSelect, 0x80021144u, 1, 2)) return;
@@ -73,14 +73,14 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::charge(4);
   // 4. The display.
   if (!gx::call_args(kSetTextMode, 0x80021198u, 1, 4)) return;
-  if (!gx::call_args(kTextReg, 0x800211A0u, 1, 255)) return;
+  if (!gx::call_args(kK5m1Reg2A, 0x800211A0u, 1, 255)) return;
   if (!gx::call_args(kRasterSplit, 0x800211ACu, 2, u32(-1), 0)) return;
   if (!gx::call_args(kStatusBands, 0x800211B4u, 1, 0)) return;
   if (!gx::call_args(kDisplayBits, 0x800211C0u, 2, 1, 1)) return;
   if (!gx::call_args(kFadeDown, 0x800211CCu, 2, kFadeColour, 2)) return;
   // 5. The sound.
-  if (!g::call(kStopSounds, 0x800211D4u)) return;
-  if (!gx::call_args(kMusic, 0x800211DCu, 1, 257)) return;
+  if (!g::call(kStopAllButCoin, 0x800211D4u)) return;
+  if (!gx::call_args(kMusicSelect, 0x800211DCu, 1, 257)) return;
   // 6. The sequence's words.
   g::pc(0x800211E4u);
   g::wr16(kSoundEnable, 1);

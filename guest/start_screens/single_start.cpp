@@ -19,7 +19,7 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
   g::pc(0x8001FDFCu);
   if (!mode_choice::call3(kPanelDraw, 0x8001FE10u, side1() ? 4u : 3u, 13, 0x1000D)) return;
   // The headline by the link-state code.
-  if (!g::call(kLinkCode, 0x8001FE18u)) return;
+  if (!g::call(kAgreement, 0x8001FE18u)) return;
   g::pc(0x8001FE20u);
   const s32 code = g::rs(g::V0);
   const u32 headline = ((code >= 5 && code < 9) || code == 10) ? 3u : 1u;

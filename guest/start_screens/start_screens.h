@@ -14,9 +14,9 @@ using mode_choice::kClearPage;
 using mode_choice::kClosingArrow;
 using mode_choice::kClosingCountdown;
 using mode_choice::kFillTile;
-using mode_choice::kLinkCode;
+using mode_choice::kAgreement;
 using mode_choice::kModelGroup;
-using mode_choice::kMusicStop;
+using mode_choice::kMusicRelease;
 using mode_choice::kOwnStamp;
 using mode_choice::kPanelDraw;
 using mode_choice::kPause;
@@ -28,12 +28,12 @@ using mode_choice::kSide;
 using mode_choice::kStepWord;
 using mode_choice::kSubMode;
 using mode_choice::kSyncFlag;
-using mode_choice::kTextMode;
+using mode_choice::kScreenMode;
 using mode_choice::kTileBlock;
-using mode_choice::kTileBlockMirror;
+using mode_choice::kTileBlockMirrored;
 
 // ---- routines of this topic ------------------------------------------------------------
-constexpr u32 kChoiceFrame = 0x8001F384u;    // step 1: play-mode choice screen
+using prog::kChoiceFrame;
 constexpr u32 kSingleEntry = 0x8001FC54u;    // step 2
 constexpr u32 kSingleFrame = 0x8001FCCCu;    // step 3: single-play start screen
 constexpr u32 kAdjustEntry = 0x8001FF2Cu;    // step 8
@@ -50,20 +50,20 @@ constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
 
 // ---- routines of other topics -------------------------------------------------------------
 using prog::kAimStep;
-constexpr u32 kShotSound = 0x800B40C4u;
+using prog::kViewVoice;
 using prog::kSetViewOrigin;
 using prog::kViewRotation;     // (a, b, c, axis order)
 using prog::kRotationSelect;   // (matrix routine entry)
 using prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
-constexpr u32 kPeerCountdown = 0x80017448u;  // v0 = the other cabinet's countdown
+using prog::kPeerCountdown;
 using prog::kSetTextMode;      // (text-layer mode)
-constexpr u32 kTextReg = 0x800030C8u;        // (value) the K5M1 register 0xA6A0802A
+using prog::kK5m1Reg2A;
 constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
 constexpr u32 kLinkReceive = 0x800B2E48u;    // takes in the other cabinet's link frame
 constexpr u32 kLinkSend = 0x800B2BBCu;       // sends this cabinet's link frame
 using prog::kFadeUp;
-constexpr u32 kAdjustSetup = 0x80091A00u;    // gun-adjustment text screen
-constexpr u32 kAdjustStep = 0x80091ADCu;     // v0 = remaining time, -1 ended
+using prog::kAdjustOpen;
+using prog::kAdjustStep;
 
 // ---- words of the sequence ------------------------------------------------------------------
 constexpr u32 kAimMode = 0x802CE928u;        // s32
@@ -169,9 +169,9 @@ inline bool side1() {
 [[nodiscard]] inline bool text_mode(sites& s, u32 m) {
   g::pc(s.at + 8);
   g::charge(4);
-  if (g::rd32(kTextMode) == m) return true;
+  if (g::rd32(kScreenMode) == m) return true;
   if (!gx::call_args(kSetTextMode, s.next(), 1, m)) return false;
-  return gx::call_args(kTextReg, s.next(), 1, 255);
+  return gx::call_args(kK5m1Reg2A, s.next(), 1, 255);
 }
 
 // The 6 x 6 arrow on rows 7-12 on the own side, its area first blanked:
@@ -183,7 +183,7 @@ inline bool side1() {
     return gx::call5(kTileBlock, s.next(), u32(3 - o), 7, e, 6, 6);
   }
   if (!gx::call5(kFillTile, s.next(), 30, 7, kBlankTile, 8, 6)) return false;
-  return gx::call5(kTileBlockMirror, s.next(), u32(31 + o), 7, e, 6, 6);
+  return gx::call5(kTileBlockMirrored, s.next(), u32(31 + o), 7, e, 6, 6);
 }
 
 // The moving arrow's offset: -1, 0, +1 every 18 frames of the sequence.

@@ -24,7 +24,7 @@ bool leave_choice(u32 at) {
 GUEST_ROUTINE(8001FC54, 8001FCC8) {
   gx::frame fr(32, 24);
   if (!leave_choice(0x8001FC5Cu)) return;
-  if (!g::call(kMusicStop, 0x8001FC94u)) return;
+  if (!g::call(kMusicRelease, 0x8001FC94u)) return;
   g::pc(0x8001FC9Cu);
   g::wr32(kSubMode, 2);
   g::wr32(kTimer, 60);
@@ -42,7 +42,7 @@ GUEST_ROUTINE(8001FF2C, 8001FF68) {
   g::pc(0x8001FF34u);
   g::wr32(kSubMode, 2);
   g::charge(3);
-  if (!g::call(kAdjustSetup, 0x8001FF40u)) return;
+  if (!g::call(kAdjustOpen, 0x8001FF40u)) return;
   g::pc(0x8001FF48u);
   g::wr32(kStepWord, 9);
   g::charge(3);
@@ -85,12 +85,12 @@ GUEST_ROUTINE(8001FFCC, 80020084) {
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));
   g::charge(4);
-  if (!g::call(kLinkCode, 0x80020030u)) return;
+  if (!g::call(kAgreement, 0x80020030u)) return;
   g::pc(0x80020038u);
   const s32 code = g::rs(g::V0);
   g::charge(4);
   if (code < 6 || code >= 12) {
-    if (!g::call(kMusicStop, 0x80020048u)) return;
+    if (!g::call(kMusicRelease, 0x80020048u)) return;
   }
   g::pc(0x80020050u);
   g::wr32(kTimer, 60);
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800207B4, 800207FC) {
   g::pc(0x800207BCu);
   g::wr32(kSubMode, 5);
   g::charge(3);
-  if (!g::call(kAdjustSetup, 0x800207C8u)) return;
+  if (!g::call(kAdjustOpen, 0x800207C8u)) return;
   g::pc(0x800207D0u);
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));
@@ -141,7 +141,7 @@ GUEST_ROUTINE(80020800, 80020888) {
     g::charge(3);
     if (!g::call(kClearPage, 0x80020844u)) return;
     if (!gx::call_args(kSetTextMode, 0x8002084Cu, 1, 5)) return;
-    if (!gx::call_args(kTextReg, 0x80020854u, 1, 255)) return;
+    if (!gx::call_args(kK5m1Reg2A, 0x80020854u, 1, 255)) return;
     g::pc(0x8002085Cu);
     g::wr32(kTopMode, 15);
     g::wr32(kStepWord, 12);

@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/interrupts/interrupts.h"
 #include "guest/startup/startup.h"
+#include "guest/program_addresses.h"
 
 using namespace startup;
 
@@ -58,7 +59,7 @@ constexpr step kFrameEarly[] = {
     {0x8000AB10u, 0x8000062Cu},  // coins and credits
     {0x800035E8u, 0x80000634u},  // 3D frame start
 };
-constexpr u32 kEmpty = 0x8000A2A0u;  // returns -1; called with marker values
+using prog::kEmptyHook;
 
 constexpr u32 kWaitLoad = 0x800005F8u;    // lw of the vblank counter
 constexpr u32 kWaitBranch = 0x80000600u;  // the branch back's delay slot
@@ -72,7 +73,7 @@ bool call_all(const step* s, const step* end) {
 bool call_marker(u32 a0, u32 site) {
   g::r(g::A0, a0);
   g::charge(2);
-  return g::call(kEmpty, site);
+  return g::call(kEmptyHook, site);
 }
 
 // The wait for the next vertical blank: a load and a branch back, three

@@ -9,7 +9,7 @@ namespace startup {
 
 constexpr u32 kGp = 0x802C7820u;
 constexpr u32 kInitialSp = 0x80384520u;
-constexpr u32 kClearStart = text_layer::kXScroll;  // cleared from here up to the stack top
+using prog::kClearStart;
 constexpr u32 kEntryStatusBits = 0x00408301u;  // BEV, IM7, IM1, IM0, IE
 constexpr u32 kEntryFcsr = 0x01000F00u;
 // The boot ROM's reset code: an upper-half load and a signed add whose
@@ -19,7 +19,7 @@ constexpr u32 kBootImmLow = 0xBFC00006u;
 
 using prog::kFrameCounter;
 using prog::kTopMode;     // index into the game-state handler table
-constexpr u32 kGameStateTable = 0x8022A170u;
+using prog::kGameStateTable;
 using prog::kGameStateAux;  // cleared with the game-state word
 using prog::kDipSwitches;
 constexpr u16 kDipSystemLayer = 0x0002u;    // run the system layer's start-up

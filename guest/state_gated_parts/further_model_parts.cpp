@@ -14,7 +14,7 @@ void further_models(u32 start, u32 mask, u32 base) {
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   g::pc(start + 0x14);
-  const u32 field = g::rd32(kStateWord) & mask;
+  const u32 field = g::rd32(kStateFields) & mask;
   g::charge(10);
   if (field != 0) {
     g::pc(start + 0x2C);

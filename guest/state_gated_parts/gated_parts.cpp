@@ -12,7 +12,7 @@ void gated(u32 start, u32 mask, u32 callee, int own) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(start + 8);
-  const u32 field = g::rd32(kStateWord) & mask;
+  const u32 field = g::rd32(kStateFields) & mask;
   g::charge(own - 13);
   if (field != 0) {
     g::pc(start + 0x24);

@@ -17,7 +17,7 @@ void marked_groups(u32 start, u32 mask, u32 first, bool small) {
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   g::pc(start + 0x18);
-  const u32 field = g::rd32(kStateWord) & mask;
+  const u32 field = g::rd32(kStateFields) & mask;
   g::charge(small ? 9 : 10);
   if (field != 0) {
     g::pc(start + 0x30);
@@ -33,19 +33,19 @@ void marked_groups(u32 start, u32 mask, u32 first, bool small) {
     if (!released && g::rds16(rec + PART_MODEL) >= multipart_models::kFirstModel) {
       g::r(g::S1, rec + PART_POS);
       g::r(g::S2, rec + PART_MATRIX);
-      g::r(g::S0, kVariantBytes);
+      g::r(g::S0, kGameState);
       g::charge(5);
       for (u32 i = 0; i < 4; ++i) {
         const u32 k = first + i;
         g::pc(start + 0x60 + 0x14 * i);
-        g::r(g::A3, g::rd8(kVariantBytes + k));
+        g::r(g::A3, g::rd8(kGameState + k));
         g::r(g::A0, g::r(g::S1));
         g::r(g::A1, g::r(g::S2));
         g::r(g::A2, kGroupBaseModel + 8 * k);
         g::charge(4);
         if (!g::call(kRandomMarking, start + 0x6C + 0x14 * i)) return;
         g::pc(start + 0x74 + 0x14 * i);
-        g::wr8(kVariantBytes + k, u8(g::r(g::V0)));
+        g::wr8(kGameState + k, u8(g::r(g::V0)));
         g::charge(1);
       }
     } else {

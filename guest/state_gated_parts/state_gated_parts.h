@@ -6,11 +6,12 @@
 #include "guest/marked_parts/marked_parts.h"
 #include "guest/multipart_models/multipart_models.h"
 #include "guest/part_tracks/part_tracks.h"
+#include "guest/program_addresses.h"
 
 namespace state_gated_parts {
 
-using marked_parts::kStateWord;
-using marked_parts::kVariantBytes;
+using marked_parts::kStateFields;
+using marked_parts::kGameState;
 using multipart_models::REC_FLAGS;
 using multipart_models::PART_MATRIX;
 using multipart_models::PART_MODEL;
@@ -18,10 +19,10 @@ using multipart_models::PART_POS;
 using multipart_models::kReleased;
 using multipart_models::kFirstModel;
 
-constexpr u32 kPartRoutine = part_tracks::kPartRoutine;  // the multi-part model routine
+using prog::kPartRoutine;
 constexpr u32 kModuleObject = 0x800F7784u;                // an object routine of the neighbouring module
 using prog::kModelPacket;
-constexpr u32 kRandomMarking = 0x800FCE30u;  // (&position, &matrix, base model, byte): v0 = new byte
+using prog::kRandomMarking;
 constexpr u32 kGroupBaseModel = 0xAAFu;      // group k draws models 0xAAF + 8k .. + 7
 
 // The part routines with 32 further models, by group.

@@ -12,19 +12,19 @@ GUEST_ROUTINE(800F4D00, 800F4D6C) {
   g::r(g::V0, 3);
   g::charge(5);
   if (c == 3) {
-    if (!gx::call1(kPlayerEvent, 0x800F4D4Cu, 0)) return;
+    if (!gx::call1(kOfferEvent67, 0x800F4D4Cu, 0)) return;
   } else if (c < 4) {
     g::r(g::V0, 2);
     g::charge(3);
     if (c == 2) {
-      if (!gx::call1(kPlayerEvent, 0x800F4D34u, 0)) return;
-      if (!gx::call1(kPlayerEvent, 0x800F4D3Cu, 1)) return;
+      if (!gx::call1(kOfferEvent67, 0x800F4D34u, 0)) return;
+      if (!gx::call1(kOfferEvent67, 0x800F4D3Cu, 1)) return;
     }
   } else {
     g::r(g::V0, 4);
     g::charge(3);
     if (c == 4) {
-      if (!gx::call1(kPlayerEvent, 0x800F4D5Cu, 1)) return;
+      if (!gx::call1(kOfferEvent67, 0x800F4D5Cu, 1)) return;
     }
   }
   g::pc(0x800F4D64u);

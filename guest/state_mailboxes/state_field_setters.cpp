@@ -11,7 +11,7 @@ namespace {
 // a1 = the block's base, v0 = the field in place, v1 = the clearing mask.
 void raise_field(u32 at, u32 s, u32 mask) {
   g::pc(at);
-  g::r(g::A1, kStateBlock);
+  g::r(g::A1, kGameState);
   const u32 w = g::rd32(kStateFields);
   const u32 f = (((w >> s) & 3u) | 1u) << s;
   const u32 stored = (w & mask) | f;

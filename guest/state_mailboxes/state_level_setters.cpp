@@ -33,7 +33,7 @@ GUEST_ROUTINE(800F1D58, 800F1D78) { raise_level(0x800F1D58u, 3); }
 // v1 = the stored word, a0 = the bit.
 GUEST_ROUTINE(800F2540, 800F2558) {
   g::pc(0x800F2540u);
-  g::r(g::V0, kStateBlock);
+  g::r(g::V0, kGameState);
   const u32 w = g::rd32(kStateLevel) | kStopBit;
   g::r(g::A0, kStopBit);
   g::r(g::V1, w);

@@ -21,9 +21,9 @@ constexpr u16 kRequestFlag = 0x8000;
 constexpr u16 kRequestValue = 0x7FFF;
 
 // ---- game-state words ----------------------------------------------------------------------------
-constexpr u32 kStateBlock = 0x802F4000u;
-constexpr u32 kStateFields = 0x802F4010u;  // word: 2-bit fields at bits 16-17 and 18-19, bit 3
-constexpr u32 kStateLevel = 0x802F4014u;   // word: its top byte a level the setters raise, bit 23 a stop
+using prog::kGameState;
+using prog::kStateFields;
+using prog::kStateLevel;
 constexpr u32 kStopBit = 0x00800000u;      // bit 23 of kStateLevel
 
 // ---- program data: the models a threshold swap puts in place ----------------------------------------
@@ -34,6 +34,6 @@ constexpr u32 kSwapFirstB = 6060, kSwapCountB = 16;
 
 // ---- routines of other parts of the program ------------------------------------------------------------
 using part_tracks::kPartRoutine;          // (part): the key-framed part step and draw
-constexpr u32 kPlayerEvent = 0x800E9EDCu;  // (player): v0 = 1 when it raised the player's event
+using prog::kOfferEvent67;
 
 }  // namespace state_mailboxes

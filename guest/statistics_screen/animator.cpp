@@ -70,7 +70,7 @@ namespace {
       const s32 i = g::rds16(kIndex);
       g::charge(10);
       if (i % 3 != 2) {
-        if (!gx::call3(kFadeDownLimited, 0x8009C0C4u, 0, 20, 192)) return false;
+        if (!gx::call3(kFallLimited, 0x8009C0C4u, 0, 20, 192)) return false;
       }
       if (!g::call(kClearPage, 0x8009C0CCu)) return false;
       if (!g::call(kHideStatus, 0x8009C0D4u)) return false;
@@ -81,7 +81,7 @@ namespace {
   return true;
 }
 
-[[nodiscard]] bool slot(u32 site, u32 n, u32 colour) { return gx::call2(kPaletteSlot, site, n, colour); }
+[[nodiscard]] bool slot(u32 site, u32 n, u32 colour) { return gx::call2(kColourToEntry, site, n, colour); }
 [[nodiscard]] bool rotate(u32 site, u32 first, u32 last, u32 by) {
   return gx::call3(kPaletteRotate, site, first, last, by);
 }

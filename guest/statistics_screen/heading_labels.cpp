@@ -78,8 +78,8 @@ GUEST_ROUTINE(8009A724, 8009A964) {
       if (!block(kTileBlock, 0x8009A888u, 18, 4, u32(17 + 6 * n), 2, 3)) return;
       if (!block(kTileBlock, 0x8009A8A8u, 21, 4, 166, 10, 3)) return;
       if (!block(kTileBlockMirrored, 0x8009A8C8u, 31, 4, 196, 1, 3)) return;
-      if (!block(kTileFill, 0x8009A8E8u, 17, 4, kBlankEntry, 1, 3)) return;
-      if (!block(kTileFill, 0x8009A908u, 20, 4, kBlankEntry, 1, 3)) return;
+      if (!block(kFillEntry, 0x8009A8E8u, 17, 4, kBlankEntry, 1, 3)) return;
+      if (!block(kFillEntry, 0x8009A908u, 20, 4, kBlankEntry, 1, 3)) return;
     }
   }
   g::pc(0x8009A950u);

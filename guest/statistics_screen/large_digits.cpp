@@ -32,7 +32,7 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
     g::pc(base + 0x50u);
     g::charge(3);
     if (v == 0) {
-      if (!block(kTileFill, base + 0x70u, u32(col), row, kBlankEntry, 2, height)) return;
+      if (!block(kFillEntry, base + 0x70u, u32(col), row, kBlankEntry, 2, height)) return;
     } else {
       q = v / 10;
       if (!block(kTileBlock, base + 0x98u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;

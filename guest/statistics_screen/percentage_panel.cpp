@@ -62,7 +62,7 @@ GUEST_ROUTINE(8009BC90, 8009BF08) {
     g::charge(10);
     for (u32 col = first; col <= last; ++col) {
       if (!block(kTileBlock, 0x8009BD10u, col, edge, 840, 1, 1)) return;
-      if (!block(kTileFill, 0x8009BD2Cu, col, band, kBlankEntry, 1, 2)) return;
+      if (!block(kFillEntry, 0x8009BD2Cu, col, band, kBlankEntry, 1, 2)) return;
       g::loop(4);
     }
     if (!block(kTileBlock, 0x8009BD54u, one ? 10u : 15u, band, 814, 10, 2)) return;

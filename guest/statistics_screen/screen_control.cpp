@@ -30,7 +30,7 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
     const s32 i = g::rs(g::S0);
     g::charge(8);
     if (i < 7 && i - 3 * (i / 3) != 2) {
-      if (!gx::call3(kFadeLimited, 0x8009A680u, 0, 10, 192)) return;
+      if (!gx::call3(kRiseLimited, 0x8009A680u, 0, 10, 192)) return;
     }
     if (!gx::call1(kSetTextMode, 0x8009A690u, 3)) return;
   }

@@ -27,7 +27,7 @@ void load_picture(s32 k, u32 s) {
     }
     return;
   }
-  u32 src = kPictures + (g::rd32(kPictureOffsets + (u32(k) << 2)) << 7);
+  u32 src = kFontArea + (g::rd32(kPictureOffsets + (u32(k) << 2)) << 7);
   g::charge(6);
   for (int n = 0; n < 2048; ++n) {
     g::wr32(d, g::rd32(src));
@@ -51,7 +51,7 @@ void place(s32 col, s32 row, s32 index, u32 s, s32 width, s32 height) {
   for (s32 r = 0; r < height; ++r) {
     g::charge(3);
     if (width > 0) {
-      u32 ptr = kPlainTiles + 4u * u32(i);
+      u32 ptr = kTileTableMain + 4u * u32(i);
       for (s32 c = 0; c < width; ++c) {
         g::wr16(cell_at(col + c, row + r), u16(g::rd32(ptr) + 128u + 64u * s));
         ptr += 4;
@@ -107,8 +107,8 @@ GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
   g::r(g::S0, g::r(g::A0));
   g::charge(3);
   if (!blank_rows(0x8009C694u, 0, 64)) return;
-  if (!gx::call1(kSetVScroll, 0x8009C69Cu, 0)) return;
-  if (!gx::call1(kSetHScroll, 0x8009C6A4u, 0)) return;
+  if (!gx::call1(kYScrollWord, 0x8009C69Cu, 0)) return;
+  if (!gx::call1(kXScrollWord, 0x8009C6A4u, 0)) return;
   if (!gx::call1(kPaletteSet, 0x8009C6ACu, 0)) return;
   if (!gx::call1(kK5m1Reg2A, 0x8009C6B4u, 96)) return;
   if (!gx::call3(kK5m1Regs24, 0x8009C6C4u, 255, 0, 15)) return;
@@ -179,7 +179,7 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
       g::wr32(kScrollPosition, u32(pos));
       g::charge(6);
       if ((gx::io_rd16(kBeamStatus) & 1u) == 0) {
-        if (!gx::call1(kSetVScroll, 0x8009CB74u, u32(pos / 60) & 0x3FEu)) return;
+        if (!gx::call1(kYScrollWord, 0x8009CB74u, u32(pos / 60) & 0x3FEu)) return;
       }
     }
   }
@@ -194,8 +194,8 @@ GUEST_ROUTINE(8009CB8C, 8009CBCC, 0x8009CBCCu) {
   if (run_on(pc, 0x8009CBCCu, 0x8009CBD0u)) return;
   gx::frame fr(32, 24);
   if (!blank_rows(0x8009CBA8u, 0, 64)) return;
-  if (!gx::call1(kSetVScroll, 0x8009CBB0u, 0)) return;
-  if (!gx::call1(kSetHScroll, 0x8009CBB8u, 0)) return;
+  if (!gx::call1(kYScrollWord, 0x8009CBB0u, 0)) return;
+  if (!gx::call1(kXScrollWord, 0x8009CBB8u, 0)) return;
   g::pc(0x8009CBC0u);
   g::charge(3);
   fr.pop();

@@ -20,14 +20,14 @@ constexpr u32 kCountdown = 0x802CEB00u;  // s32: >0 frames to the label, <0 fram
 constexpr u32 kFlash = 0x802CEB04u;      // s32: flash counter, 0 none
 
 // ---- other subsystems' words and routines --------------------------------------------------
-constexpr u32 kScreenMode = text_layer::kModeWord;   // the text layer's screen mode; 3 for this screen
+using prog::kScreenMode;
 using prog::kPause;
 using prog::kClearPage;
 using prog::kSetTextMode;
 using prog::kTileBlock;     // (column, row, entry, width), fifth: height
-constexpr u32 kTileBlockMirrored = 0x8000278Cu;  // the same, each row mirrored
-constexpr u32 kTileFill = 0x800028FCu;           // one entry over the block
-constexpr u32 kFadeLimited = 0x8009186Cu;        // (colour, frames, strength limit): towards the colour
+using prog::kTileBlockMirrored;
+using prog::kFillEntry;
+using prog::kRiseLimited;
 using prog::kModelDrawPrefixed;  // (model, x, y, z), angles +16..24, +28 parameter
 
 // ---- the screen's routines ------------------------------------------------------------------
@@ -47,16 +47,16 @@ constexpr u32 kTimeBlock = 0x8009B640u;      // (duration in sixtieths, bonus)
 constexpr u32 kResultMarks = 0x8009B9E0u;
 constexpr u32 kPercentValue = 0x8009BA68u;   // (column, row, tenths of a per cent)
 constexpr u32 kPercentPanel = 0x8009BC90u;   // (side 0 value, side 1 value)
-constexpr u32 kReset = 0x8009BF0Cu;
-constexpr u32 kLeave = 0x8009BF34u;
-constexpr u32 kAnimator = 0x8009BF84u;
+using prog::kReset;
+using prog::kStatsLeave;
+using prog::kStatsFrame;
 
 // ---- palette, fades and the status display ------------------------------------------------
-constexpr u32 kPaletteSlot = 0x80002F30u;    // (slot, colour)
-constexpr u32 kPaletteRotate = 0x80003108u;  // (first slot, last slot, rotation)
+using prog::kColourToEntry;
+using prog::kPaletteRotate;
 using prog::kFadeDown;   // (colour, frames): from the colour to the picture
 using prog::kFadeUp;       // (colour, frames): from the picture to the colour
-constexpr u32 kFadeDownLimited = 0x800917E0u; // (colour, frames, strength limit)
+using prog::kFallLimited;
 using prog::kFadeStop;
 constexpr u32 kHideStatus = 0x800CDBC4u;     // hides the in-game status display
 
@@ -80,23 +80,23 @@ constexpr u32 kLines = 0x8023E0B0u;           // records of 20 bytes: space, pic
 constexpr u32 kLineBytes = 20u;
 constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table index
 constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: offset in 128-byte units
-constexpr u32 kPictures = text_layer::kFontArea;        // data ROM
+using prog::kFontArea;
 constexpr u32 kSpecialPicture = 0xABD6D870u;  // picture 57: 29 characters
 constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
-constexpr u32 kPlainTiles = text_layer::kTileTableMain;      // the text library's main tile table
-constexpr u32 kTilemap = text_layer::kPage;
+using prog::kTileTableMain;
+using prog::kTilemap;
 constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
 using prog::kFillTile;   // (column, row, cell, width), fifth: height
-constexpr u32 kSetVScroll = 0x800026F4u;
-constexpr u32 kSetHScroll = 0x80002700u;
+using prog::kYScrollWord;
+using prog::kXScrollWord;
 constexpr u32 kPaletteSet = 0x80002B30u;
-constexpr u32 kK5m1Reg2A = 0x800030C8u;
+using prog::kK5m1Reg2A;
 constexpr u32 kK5m1Regs24 = 0x800030DCu;
 constexpr u32 kLoadPicture = 0x8009C5C0u;     // (picture, slot)
-constexpr u32 kScrollStart = 0x8009C670u;     // (speed)
+using prog::kScrollStart;
 constexpr u32 kPlacePicture = 0x8009C6FCu;    // (column, row, index, slot), +16 width, +20 height
-constexpr u32 kScrollStep = 0x8009C7A4u;
-constexpr u32 kScrollClear = 0x8009CB8Cu;
+using prog::kScrollStep;
+using prog::kScrollClear;
 
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
@@ -110,7 +110,7 @@ constexpr u32 kScrollClear = 0x8009CB8Cu;
     if (q != 0) {
       if (!block(kTileBlock, sites[2], u - 2 * k, row, first + per * u32(q % 10), 2, h)) return false;
     } else {
-      if (!block(kTileFill, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
+      if (!block(kFillEntry, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
     }
     q /= 10;
     g::loop(4);

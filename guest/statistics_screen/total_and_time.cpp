@@ -81,7 +81,7 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
     if (!digit(0x8009B8A4u, 18, minutes % 10)) return;
     g::charge(3);
     if (minutes < 10) {
-      if (!block(kTileFill, 0x8009B8ECu, 16, row, kBlankEntry, 2, 2)) return;
+      if (!block(kFillEntry, 0x8009B8ECu, 16, row, kBlankEntry, 2, 2)) return;
     } else {
       if (!digit(0x8009B8CCu, 16, minutes / 10)) return;
     }

@@ -19,7 +19,7 @@ bool draw_centre_panel(u32 site) {
   if (!gx::call5(kFillEntry, site + 0x60, 17, 10, 0x390, 1, 3)) return false;
   if (!gx::call5(kFillEntry, site + 0x78, 20, 10, 0x390, 1, 3)) return false;
   if (!block(site + 0x90, 8, 10, 0x391, 1, 3)) return false;
-  return gx::call5(kMirrorBlock, site + 0xA8, 31, 10, 0x391, 1, 3);
+  return gx::call5(kTileBlockMirrored, site + 0xA8, 31, 10, 0x391, 1, 3);
 }
 
 }  // namespace status_display

@@ -245,7 +245,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   g::pc(0x800CE0C0u);
   g::charge(4);
   if (g::rd32(kScreenMode) == 3) {
-    if (!g::call(kStatistics, 0x800CE0D0u)) return;
+    if (!g::call(kStatsFrame, 0x800CE0D0u)) return;
     fr.pop();
     g::ret();
     return;

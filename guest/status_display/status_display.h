@@ -42,23 +42,23 @@ constexpr u32 kParticleModel = 0xD95;
 constexpr u32 kBandModel = 0xD96;
 
 // ---- shared values and library routines ---------------------------------------------
-constexpr u32 kScreenMode = text_layer::kModeWord;  // u32: 2 = the status display's mode
+using prog::kScreenMode;
 using prog::kPause;
 using prog::kTileBlock;        // (column, row, first entry, width), +16 height
 using prog::kFillTile;          // (column, row, tile, width), +16 height
-constexpr u32 kMirrorBlock = 0x8000278Cu;             // as kTileBlock, mirrored and flipped
-constexpr u32 kFillEntry = 0x800028FCu;               // as kFillTile with a tile-table entry
+using prog::kTileBlockMirrored;
+using prog::kFillEntry;
 using prog::kSetTextMode;    // (mode)
 using prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
 constexpr u32 kViewValue = 0x80004174u;             // v0 = the view value
-constexpr u32 kStatistics = 0x8009BF84u;            // one step of the statistics screen sequence
+using prog::kStatsFrame;
 constexpr u32 kMessagePanels = 0x800CD4E4u;         // the per-frame message panels
-constexpr u32 kSoundActive = 0x8009EFB0u;           // (code): v0 = state of its first active request
+using prog::kSoundActive;
 using prog::kSoundRequest;  // (code, &position words, delay, owner)
-constexpr u32 kPanelWidth = 0x800098D0u;            // (panel kind): v0 = its width
+using prog::kPanelWidth;
 constexpr u32 kPanelHeight = 0x800098F0u;           // (panel kind): v0 = its height
 using prog::kPanelDraw;        // (column, row, panel kind)
-constexpr u32 kPaletteEntry = 0x80002E4Cu;          // (bank, entry, colour 0x00RRGGBB)
+using prog::kPaletteEntry;
 using prog::kSwitchNew;        // u16: bit 0x100 the press of the message
 using prog::kSoundSet;          // word: sound set; its halfword +2 the message sound
 constexpr u32 kStatePanels = 0x8023FD2Eu;           // s16 per panel state: panel kind, negative none

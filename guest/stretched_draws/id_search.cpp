@@ -2,6 +2,7 @@
 // which the models drawn between found records run inline for each of
 // their three ids.
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace stretched_draws {
 

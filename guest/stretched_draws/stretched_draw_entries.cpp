@@ -30,7 +30,7 @@ void entry(u32 at, u32 bit, u32 word) {
 // A whole-word read-modify-write; v0 keeps the block's base.
 void change(u32 at, u32 and_mask, u32 or_bits, int own) {
   g::pc(at);
-  g::r(g::V0, kStateBlock);
+  g::r(g::V0, kGameState);
   g::wr32(kStateLevel, (g::rd32(kStateLevel) & and_mask) | or_bits);
   g::charge(own - 2);
   g::pc(at + 4u * u32(own - 2));

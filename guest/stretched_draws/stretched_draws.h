@@ -17,8 +17,8 @@ enum : u32 {
 };
 
 // ---- game-state word and its suppress bits ---------------------------------------------------------
-constexpr u32 kStateBlock = 0x802F4000u;
-constexpr u32 kStateLevel = 0x802F4014u;
+using prog::kGameState;
+using prog::kStateLevel;
 constexpr u32 kSuppress3400 = 0x00400000u;  // holds back the entry with draw word 0x3400
 constexpr u32 kSuppress3600 = 0x00200000u;  // holds back the entry with draw word 0x3600
 

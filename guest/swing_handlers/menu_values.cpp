@@ -3,15 +3,16 @@
 // colour word it selects.
 #include "guest/swing_handlers/swing_handlers.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 using namespace swing_handlers;
 
 namespace {
 
-constexpr u32 kPrintString = text_layer::kPrint;  // (column, row, string, attribute)
-constexpr u32 kPrintDecimal = text_layer::kPrintDec; // (column, row, value, width), fifth: attribute
+using prog::kPrint;
+using prog::kPrintDec;
 using text_layer::kPrintHex;
-constexpr u32 kColourWords = 0x80240CA4u;
+using prog::kColourTable;
 constexpr u32 kSuffix = 0x802C415Cu, kSeparator = 0x802C4164u;
 
 // One step of the field (mask) of the byte at a0: up by `step` below `top`
@@ -41,7 +42,7 @@ GUEST_ROUTINE(800D2F70, 800D2FB0) { adjust(0x800D2F70u, 0xF0u, 0x10, 0xF0); }
 GUEST_ROUTINE(800D2FB4, 800D2FE0) {
   gx::frame fr(24, 20);
   const u32 value = g::rd8(g::r(g::A2)) & 0x0Fu;
-  if (!gx::call5(kPrintDecimal, 0x800D2FD0u, g::r(g::A0), g::r(g::A1), value, 2, 0xC000)) return;
+  if (!gx::call5(kPrintDec, 0x800D2FD0u, g::r(g::A0), g::r(g::A1), value, 2, 0xC000)) return;
   fr.pop();
   g::ret();
 }
@@ -51,8 +52,8 @@ GUEST_ROUTINE(800D2FE4, 800D3038) {
   gx::frame fr(32, 24);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 value = g::rd8(g::r(g::A2));
-  if (!gx::call5(kPrintDecimal, 0x800D300Cu, col, row, value, 3, 0xC000)) return;
-  if (!gx::call4(kPrintString, 0x800D3024u, col + 3, row, kSuffix, 0xE000)) return;
+  if (!gx::call5(kPrintDec, 0x800D300Cu, col, row, value, 3, 0xC000)) return;
+  if (!gx::call4(kPrint, 0x800D3024u, col + 3, row, kSuffix, 0xE000)) return;
   fr.pop();
   g::ret();
 }
@@ -62,9 +63,9 @@ GUEST_ROUTINE(800D303C, 800D30CC) {
   gx::frame fr(40, 32);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 n = g::rd8(g::r(g::A2)) >> 4;
-  if (!gx::call5(kPrintDecimal, 0x800D3070u, col, row, n, 2, 0xC000)) return;
-  if (!gx::call4(kPrintString, 0x800D3088u, col + 2, row, kSeparator, 0xC000)) return;
-  const u32 word = g::rd32(kColourWords + 4 * n);
+  if (!gx::call5(kPrintDec, 0x800D3070u, col, row, n, 2, 0xC000)) return;
+  if (!gx::call4(kPrint, 0x800D3088u, col + 2, row, kSeparator, 0xC000)) return;
+  const u32 word = g::rd32(kColourTable + 4 * n);
   if (!gx::call5(kPrintHex, 0x800D30B4u, col + 3, row, word, 6, 0xC000)) return;
   fr.pop();
   g::ret();

@@ -2,6 +2,7 @@
 // when a counting object starts and copied into its record after each of
 // its updates.
 #include "guest/swing_handlers/swing_handlers.h"
+#include "guest/program_addresses.h"
 
 using namespace swing_handlers;
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr u32 kCounter = 0x802CECCAu;  // u16
 constexpr u32 kEffectUpdate = 0x8007A05Cu;
-constexpr u32 kObjectRoutine = 0x8003DC9Cu;
+using prog::kObjectStep;
 
 void count(u32 base) {
   g::pc(base);
@@ -53,7 +54,7 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
     g::wr16(kCounter, 0);
     g::charge(3);
   }
-  if (!gx::call1(kObjectRoutine, 0x800D4D9Cu, rec)) return;  // the object's large routine
+  if (!gx::call1(kObjectStep, 0x800D4D9Cu, rec)) return;  // the object's large routine
   g::charge(4);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & 0x80000000u) == 0) g::wr16(rec + 0x84, g::rd16(kCounter));
   fr.pop();

@@ -24,7 +24,7 @@ void spawn_sequence(u32 base, u32 mark) {
     g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);
     g::wr16(rec + object_pool::REC_KIND, object_pool::KIND_TYPED);
     for (u32 o = 14; o <= 20; o += 2) g::wr16(rec + o, 0);
-    g::wr32(rec + object_pool::REC_HANDLER, kSequenceHandler);
+    g::wr32(rec + object_pool::REC_HANDLER, kSequenceDraw);
     g::wr16(rec + 26, 0);
     g::wr32(rec + 28, kSequenceList);
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + 48 + 4 * i, g::rd32(point + 4 * i));

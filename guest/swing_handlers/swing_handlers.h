@@ -37,10 +37,10 @@ constexpr u32 kCarrierScale = 0x802C1664u;
 
 // ---- routines of other topics --------------------------------------------------------------
 constexpr u32 kSwingObject = 0x8006DEA0u;   // (direction, settle off, record): swing, place, draw
-constexpr u32 kSequenceHandler = 0x80085500u;  // plays a model-sequence list
+using prog::kSequenceDraw;
 constexpr u32 kSequenceList = 0x8014CCACu;
-constexpr u32 kLargeObject = 0x80068508u;  // (record): the large per-object routine
-constexpr u32 kPartRoutine = 0x80067690u;  // (part record): one part of a multi-part object
+using prog::kSpawningAttachment;
+using prog::kPartPose;
 constexpr u32 kMovementSound = 0x800B4350u;  // (state block, &position): the plain movement sound
 constexpr u32 kLowering = 0x802C1698u;     // float: lowering of the first tipping object
 

@@ -13,7 +13,7 @@ namespace {
 void tipping(u32 base, bool lowered) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
-  if (!gx::call1(kLargeObject, base + 0x14u, rec)) return;  // the large per-object routine
+  if (!gx::call1(kSpawningAttachment, base + 0x14u, rec)) return;  // the large per-object routine
   g::pc(base + 0x1Cu);
   g::charge(3);
   if (g::rds16(rec + REC_OBJ_STATE) != 2) {
@@ -65,7 +65,7 @@ GUEST_ROUTINE(800D46E8, 800D4820) { tipping(0x800D46E8u, false); }
 GUEST_ROUTINE(800D4DC8, 800D4E54) {
   gx::frame fr(24, 20);
   const u32 part = g::r(g::A0);
-  if (!gx::call1(kPartRoutine, 0x800D4DD8u, part)) return;  // the part's own routine
+  if (!gx::call1(kPartPose, 0x800D4DD8u, part)) return;  // the part's own routine
   g::pc(0x800D4DE0u);
   const s32 index = g::rds16(part + 0x60);
   g::charge(12);

@@ -10,28 +10,28 @@ namespace {
 // Field := 0: base in v0, word in v1, mask in a0.
 void clear_field(u32 start, u32 keep) {
   g::pc(start + 8);
-  g::r(g::V0, kStateBase);
-  g::r(g::V1, g::rd32(kStateBase + 0x14));
+  g::r(g::V0, kGameState);
+  g::r(g::V1, g::rd32(kGameState + 0x14));
   g::r(g::A0, keep);
   g::r(g::V1, g::r(g::V1) & keep);
   g::charge(6);
   g::pc(start + 0x1C);
-  g::wr32(kStateBase + 0x14, g::r(g::V1));  // the return's delay slot
+  g::wr32(kGameState + 0x14, g::r(g::V1));  // the return's delay slot
   g::ret();
 }
 
 // Field := 2: base in a0, word in v0, mask then bit in v1.
 void arm_field(u32 start, u32 keep, u32 bit) {
   g::pc(start + 8);
-  g::r(g::A0, kStateBase);
-  g::r(g::V0, g::rd32(kStateBase + 0x14));
+  g::r(g::A0, kGameState);
+  g::r(g::V0, g::rd32(kGameState + 0x14));
   g::r(g::V1, keep);
   g::r(g::V0, g::r(g::V0) & keep);
   g::r(g::V1, bit);
   g::r(g::V0, g::r(g::V0) | bit);
   g::charge(8);
   g::pc(start + 0x24);
-  g::wr32(kStateBase + 0x14, g::r(g::V0));  // the return's delay slot
+  g::wr32(kGameState + 0x14, g::r(g::V0));  // the return's delay slot
   g::ret();
 }
 

@@ -10,8 +10,8 @@
 namespace switched_parts {
 
 // The shared state word and the two fields the part pairs read.
-constexpr u32 kStateBase = 0x802F4000u;
-constexpr u32 kStateWord = 0x802F4014u;
+using prog::kGameState;
+using prog::kStateLevel;
 constexpr u32 kFieldAKeep = 0x3FFFFFFFu;  // every bit but field A (31-30)
 constexpr u32 kFieldBKeep = 0xCFFFFFFFu;  // every bit but field B (29-28)
 constexpr u32 kFieldASet2 = 0x80000000u;

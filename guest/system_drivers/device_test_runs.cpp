@@ -19,8 +19,8 @@ void pause_loop() { gx::delay_loop(0x10000, 5); }
 
 // Back to the device-test menu: cleared page, the page header, step 1.
 bool back_to_menu(u32 site) {
-  if (!g::call(kClearPage, site)) return false;
-  if (!gx::call_args(kPrintRecords, site + 0x10, 2, 2, kDeviceHeader)) return false;
+  if (!g::call(kClearText, site)) return false;
+  if (!gx::call_args(kPrintRecords, site + 0x10, 2, 2, kHeaderRecords)) return false;
   g::pc(site + 0x18);
   g::wr32(kDeviceStep, 1);
   g::charge(3);
@@ -71,7 +71,7 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
 // step 13.
 GUEST_ROUTINE(80112C3C, 80112C7C) {
   gx::frame fr(24, 16);
-  if (!g::call(kClearPage, 0x80112C44u)) return;
+  if (!g::call(kClearText, 0x80112C44u)) return;
   if (!g::call(kTitleSetup, 0x80112C4Cu)) return;
   if (!gx::call_args(kPrintRecords, 0x80112C5Cu, 2, 2, kTest5Screen)) return;
   g::pc(0x80112C64u);

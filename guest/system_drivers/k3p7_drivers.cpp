@@ -26,11 +26,11 @@ void wait_for(Read read, Done done, u32 poll_pc) {
   while (!done(read())) g::loop(4);
 }
 
-u16 k4f6_status() { return gx::io_rd16(kPioPort); }
+u16 k4f6_status() { return gx::io_rd16(kK4f6Status); }
 
 // The K2R8 position word through its reader; false while an unwind passes.
 bool position(s32* p, u32 site) {
-  if (!g::call(kLinePosition, site)) return false;
+  if (!g::call(kStableLine, site)) return false;
   *p = s32(g::r(g::V0) & 0xFFFFu);
   g::charge(1);
   return true;
@@ -40,11 +40,11 @@ bool position(s32* p, u32 site) {
 // buffer unless K8W2 refuses it (bit 14); v0 = 1 when refused, 0 when sent.
 // `site` is the call of the bank test; the other steps follow it.
 bool send_direct(u32 entry, u32 site) {
-  if (!g::call(kK7b3Bank1, site)) return false;
+  if (!g::call(kIsMode1, site)) return false;
   g::pc(site + 8);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    return gx::call_args(kK7b3Stream, site + 0x10, 1, entry);
+    return gx::call_args(kStreamEntry, site + 0x10, 1, entry);
   }
   g::pc(site + 0x20);
   g::charge(3);
@@ -75,7 +75,7 @@ bool send_direct(u32 entry, u32 site) {
 bool dma_block(u32 source, u32 bytes, u32 site) {
   if (!gx::call_args(kCacheWriteBack, site, 2, source, bytes)) return false;
   g::pc(site + 8);
-  gx::io_wr32(kDmaPrep, 0);
+  gx::io_wr32(kK3p7Unclaimed, 0);
   gx::io_wr32(kDmaSource, source);
   gx::io_wr32(kDmaLength, bytes);
   gx::io_wr32(kDmaStart, 1);
@@ -144,7 +144,7 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   if (!g::call(kK4f6Ack, 0x801140E4u)) return;
   if (!g::call(kK3p7Setup, 0x801140ECu)) return;
   if (!g::call(kViewSetup, 0x801140F4u)) return;
-  if (!g::call(kK7b3Bank2, 0x801140FCu)) return;
+  if (!g::call(kIsMode2, 0x801140FCu)) return;
   g::pc(0x80114104u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
@@ -161,11 +161,11 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 // idle, and the wait for DIP bit 8.
 GUEST_ROUTINE(801141AC, 80114298) {
   gx::frame fr(24, 16);
-  if (!g::call(kK7b3Bank1, 0x801141B4u)) return;
+  if (!g::call(kIsMode1, 0x801141B4u)) return;
   g::pc(0x801141BCu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kK7b3Stream, 0x801141C4u, 1, kOwnDirectEntry)) return;
+    if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
   }
   if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
   g::pc(0x80114204u);
@@ -272,7 +272,7 @@ GUEST_ROUTINE(801144CC, 80114548) {
   g::pc(0x801144ECu);
   for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u,
                 0x0010u}) {
-    gx::io_wr16(kPioPort, w);
+    gx::io_wr16(kK4f6Status, w);
     g::charge(2);
   }
   g::ret();

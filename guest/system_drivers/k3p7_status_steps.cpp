@@ -5,12 +5,13 @@
 #include <initializer_list>
 
 #include "guest/system_drivers/system_drivers.h"
+#include "guest/program_addresses.h"
 
 using namespace system_drivers;
 
 namespace {
 
-constexpr u32 kGoodAttr = 0x802BDB54u;  // attribute words: status good, status not good
+using prog::kMatchAttrs;
 constexpr u32 kBadAttr = 0x802BDB58u;
 constexpr u32 kDipTexts = 0x802BDB64u;  // string addresses: DIP bit 8 clear, set
 constexpr s32 kStatusColumn = 28;
@@ -34,11 +35,11 @@ bool block_and_status(const step& s, u32 at) {
   g::charge(1);
   for (s32 counter = 0x1FFF; counter >= 0; --counter) g::loop(4);
   g::pc(at + 0x18);
-  const u16 status = gx::io_rd16(kPioPort);
+  const u16 status = gx::io_rd16(kK4f6Status);
   g::charge(2);
   if (!gx::call_args(kPrintRecords, at + 0x24, 2, s.label_count, s.labels)) return false;
   g::pc(at + 0x2C);
-  const u32 attr = g::rd32(status == kK4f6Idle ? kGoodAttr : kBadAttr);
+  const u32 attr = g::rd32(status == kK4f6Idle ? kMatchAttrs : kBadAttr);
   g::charge(6);
   return gx::call4(kPrintHex4, at + 0x44, kStatusColumn, s.row, attr, status);
 }
@@ -66,7 +67,7 @@ GUEST_ROUTINE(80112D88, 80112E34) {
   g::charge(3);
   g::pc(0x80112DA0u);
   for (u32 w : {0x4001u, 0x2000u, 0x4101u, 0x0006u}) {
-    gx::io_wr16(kPioPort, w);
+    gx::io_wr16(kK4f6Status, w);
     g::charge(2);
   }
   if (!block_and_status(kSteps[0], 0x80112DC0u)) return;
@@ -92,10 +93,10 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   const u32 b = (u32(gx::io_rd16(kDipSwitches)) >> 6) & 4u;
   g::charge(4);
   g::pc(0x80113040u);
-  const u32 attr = g::rd32(kGoodAttr + b);
+  const u32 attr = g::rd32(kMatchAttrs + b);
   const u32 text = g::rd32(kDipTexts + b);
   g::charge(6);
-  if (!gx::call4(kPrint, 0x80113070u, kStatusColumn, 14, attr, text)) return;
+  if (!gx::call4(kPrintString, 0x80113070u, kStatusColumn, 14, attr, text)) return;
   g::pc(0x80113078u);
   g::charge(3);
   fr.pop();

@@ -26,9 +26,9 @@ GUEST_ROUTINE(80113D10, 80113D54) {
 // The colour triple: red a0, green a1, blue a2.
 GUEST_ROUTINE(80113D58, 80113D74) {
   g::pc(0x80113D5Cu);
-  g::wr16(kK5m1Colour, u16(g::r(g::A0)));
-  g::wr16(kK5m1Colour + 2, u16(g::r(g::A1)));
-  g::wr16(kK5m1Colour + 4, u16(g::r(g::A2)));
+  g::wr16(kBackgroundRed, u16(g::r(g::A0)));
+  g::wr16(kBackgroundRed + 2, u16(g::r(g::A1)));
+  g::wr16(kBackgroundRed + 4, u16(g::r(g::A2)));
   g::charge(6);
   g::ret();
 }
@@ -36,7 +36,7 @@ GUEST_ROUTINE(80113D58, 80113D74) {
 // Layer register := 7.
 GUEST_ROUTINE(80113D78, 80113D88) {
   g::pc(0x80113D80u);
-  g::wr16(kK5m1Layers, 7);
+  g::wr16(kK5m1LayerReg, 7);
   g::charge(4);
   g::ret();
 }
@@ -44,7 +44,7 @@ GUEST_ROUTINE(80113D78, 80113D88) {
 // Layer register := 0.
 GUEST_ROUTINE(80113D8C, 80113D98) {
   g::pc(0x80113D90u);
-  g::wr16(kK5m1Layers, 0);
+  g::wr16(kK5m1LayerReg, 0);
   g::charge(3);
   g::ret();
 }
@@ -80,7 +80,7 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
   g::charge(8);
   g::r(g::A3, flag != 0 ? kFlagText1 : kFlagText0);
   g::charge(3);
-  if (!g::call(kPrint, flag != 0 ? 0x80113E04u : 0x80113E1Cu)) return;
+  if (!g::call(kPrintString, flag != 0 ? 0x80113E04u : 0x80113E1Cu)) return;
   g::pc(0x80113E24u);
   g::r(g::V0, flag != 0 ? 1u : 0u);
   g::charge(4);
@@ -137,7 +137,7 @@ GUEST_ROUTINE(80113EE8, 80113F1C) {
   g::charge(4);
   g::pc(0x80113EF8u);
   for (u32 k = 0; k < kPaletteRomBytes; ++k) {
-    g::wr16(kPlaneR + 2 * k, g::rd8(kPaletteRom + k));
+    g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
     g::loop(6);
   }
   g::ret();

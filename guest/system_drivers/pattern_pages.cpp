@@ -33,7 +33,7 @@ GUEST_ROUTINE(801130B0, 8011316C) {
     if (!g::call(kK5m1Setup, 0x801130D0u)) return;
     if (!g::call(kFrameStart, 0x801130D8u)) return;
     if (!g::call(kFrameEnd, 0x801130E0u)) return;
-    if (!g::call(kK7b3BankWrite, 0x801130E8u)) return;
+    if (!g::call(kBankMode2, 0x801130E8u)) return;
     g::pc(0x801130F0u);
     g::r(g::V0, 1);
     g::charge(2);

@@ -27,11 +27,11 @@ u32 held_from(u32 raw, bool full) {
 // v0 = player 2's answer.
 GUEST_ROUTINE(801131C4, 80113200) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Port)) return;
+  if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Serial)) return;
   g::pc(0x801131D4u);
   g::wr32(kP1Probe, g::r(g::V0));
   g::charge(2);
-  if (!gx::call_args(kProbePort, 0x801131DCu, 1, kP2Port)) return;
+  if (!gx::call_args(kProbePort, 0x801131DCu, 1, kP2Serial)) return;
   g::pc(0x801131E4u);
   g::wr32(kP2Probe, g::r(g::V0));
   g::charge(4);
@@ -47,18 +47,18 @@ GUEST_ROUTINE(80113204, 80113444) {
   const u32 prev2 = g::rd16(kP2Held + 2);
   g::charge(6);
   g::pc(0x8011321Cu);
-  gx::io_wr16(kP1Port, 0);
+  gx::io_wr16(kP1Serial, 0);
   g::pc(0x80113224u);
-  gx::io_wr16(kP2Port, 0);
+  gx::io_wr16(kP2Serial, 0);
   g::charge(4);
   u32 raw1 = 0, raw2 = 0;
   for (int pass = 0; pass < 12; ++pass) {
     raw1 <<= 1;
     raw2 <<= 1;
     g::pc(0x8011323Cu);
-    const u32 b1 = gx::io_rd16(kP1Port) & 1u;
+    const u32 b1 = gx::io_rd16(kP1Serial) & 1u;
     g::pc(0x80113240u);
-    const u32 b2 = gx::io_rd16(kP2Port) & 1u;
+    const u32 b2 = gx::io_rd16(kP2Serial) & 1u;
     raw1 |= b1;
     raw2 |= b2;
     g::loop(10);

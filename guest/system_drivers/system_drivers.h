@@ -11,16 +11,16 @@
 namespace system_drivers {
 
 // ---- text layer --------------------------------------------------------------------------
-// Glyph slot c: 128 bytes at kGlyphs + 128 c (16 rows of 8 bytes, 4 bits a
+// Glyph slot c: 128 bytes at kGlyphRam + 128 c (16 rows of 8 bytes, 4 bits a
 // pixel, 15 transparent). Slots 0-959 hold the system layer's character set;
 // slots 960-1023 share their memory with the tile page.
-using text_layer::kGlyphs;
+using text_layer::kGlyphRam;
 constexpr u32 kGlyphBytes = 128;
 constexpr u32 kSystemGlyphs = 960;
 // The tile page: 64 x 64 big-endian tile words; columns 0-39 of rows 0-29 are
 // on screen. Right behind it lie the K2R8 registers.
-using text_layer::kPage;
-constexpr u32 kPageEnd = text_layer::kK2r8X;
+using text_layer::kTilemap;
+using prog::kPageEnd;
 constexpr u32 kRowBytes = 128;
 constexpr u32 kPageColumns = 64, kPageRows = 64;
 constexpr u32 kPageTiles = kPageColumns * kPageRows;
@@ -36,7 +36,7 @@ enum : u32 {
 constexpr u32 kBlank = 0x0020;  // the blank tile (character 0x20, colour group 0)
 
 // The address of the tile at (column, row); nothing is clipped.
-constexpr u32 tile_addr(s32 col, s32 row) { return kPage + kRowBytes * u32(row) + 2u * u32(col); }
+constexpr u32 tile_addr(s32 col, s32 row) { return kTilemap + kRowBytes * u32(row) + 2u * u32(col); }
 
 // Character codes of the system layer's character set: the number printers
 // write a digit's value (0-15) as its code.
@@ -59,25 +59,25 @@ constexpr u32 record(u32 list, u32 k) { return list + REC_SIZE * k; }
 
 // The text library: a0-a3 = column, row, attribute, string or value; a fifth
 // argument at sp + 16.
-constexpr u32 kClearPage = 0x801136B0u;      // every tile := kBlank
+using prog::kClearText;
 constexpr u32 kClearWindow = 0x801136D8u;    // (left column, top row): 40 x 30 tiles
 constexpr u32 kPrintLines = 0x80113720u;     // string; 0x0A goes to the start column of the next row
 constexpr u32 kPrintOver = 0x80113780u;      // as kPrintLines; a space leaves its tile as it is
-constexpr u32 kPrint = 0x80113804u;          // string
-constexpr u32 kPrintRecords = 0x80113844u;   // (count, records)
-constexpr u32 kPrintBlinking = 0x801138B8u;  // (count, blinking index, blink attribute, records)
+using prog::kPrintString;
+using prog::kPrintRecords;
+using prog::kPrintBlinking;
 constexpr u32 kPrintHex2 = 0x80113944u;      // bits 0-7
-constexpr u32 kPrintHex4 = 0x8011397Cu;      // bits 0-15
-constexpr u32 kPrintHex8 = 0x801139DCu;      // bits 0-31
-constexpr u32 kPrintHexN = 0x80113A88u;      // fifth: digit count
-constexpr u32 kPrintDecN = 0x80113AD4u;      // unsigned; fifth: digit count
+using prog::kPrintHex4;
+using prog::kPrintHex8;
+using prog::kPrintHexN;
+using prog::kPrintDecN;
 constexpr u32 kSideBar = 0x80113B40u;        // column 39 of rows 31-0 := 0xF014
 constexpr u32 kSideBarOff = 0x80113B6Cu;     // column 39 of rows 31-0 := 0xF020
 constexpr u32 kPutTile = 0x80113C40u;        // (column, row, attribute, character)
-constexpr u32 kGlyphAddress = 0x80113C68u;   // v0 := kGlyphs + 128 a0
+constexpr u32 kGlyphAddress = 0x80113C68u;   // v0 := kGlyphRam + 128 a0
 
 // Text-layer set-up.
-constexpr u32 kTextStartup = 0x80113680u;    // scroll registers, character set, cleared page
+using prog::kTextStartup;
 constexpr u32 kScrollSetup = 0x80113C78u;
 constexpr u32 kLoadGlyphs = 0x80113CCCu;
 constexpr u32 kTextColour = 0x80113B98u;     // a0 = colour 0-7 of kTextColours
@@ -89,8 +89,8 @@ constexpr u32 kK2r8Reg6 = 0xA6820006u, kK2r8Raster = 0xA6820008u;
 
 // ---- player inputs and DIP switches ------------------------------------------------------
 using prog::kDipSwitches;
-constexpr u32 kP1Port = 0xAD000004u;  // write: latch; each read: the next bit in bit 0
-constexpr u32 kP2Port = 0xAD000006u;
+using prog::kP1Serial;
+using prog::kP2Serial;
 // Words (32-bit): non-zero probe word = the port gives the full 12-bit layout.
 constexpr u32 kP1Probe = 0x802D2F40u, kP2Probe = 0x802D2F44u;
 constexpr u32 kP1Held = 0x802CF08Cu, kP1New = 0x802CF0E0u;  // bits 0-11, 1 = active
@@ -99,14 +99,14 @@ constexpr u32 kDipWord = 0x802CF118u, kDipNew = 0x802CF094u;  // bits 0-7, 1 = s
 // The roles the test pages give the player-1 bits.
 enum : u32 { KEY_SELECT = 0x0008, KEY_NEXT = 0x0040, KEY_PREVIOUS = 0x0080, KEY_MODIFIER = 0x0200 };
 
-constexpr u32 kProbePorts = 0x801131C4u;
-constexpr u32 kReadInputs = 0x80113204u;
+using prog::kProbePorts;
+using prog::kReadInputs;
 constexpr u32 kProbePort = 0x80113448u;  // a0 = port; v0 = 1 full layout
 constexpr u32 kReadDip = 0x8011363Cu;
 constexpr u32 kInputPoll = 0x80113170u;
 
 // ---- sound CPU status copies ---------------------------------------------------------------
-constexpr u32 kShared = 0xA4400000u;
+using prog::kSoundShared;
 constexpr u32 kSoundEight = 0xA4403400u;  // eight halfwords ...
 constexpr u32 kSoundEightCopy = 0x8033C100u;  // ... copied as words here
 constexpr u32 kSoundSeq = 0xA440300Eu, kSoundBusy = 0xA4403006u, kSoundAck = 0xA44030F2u;
@@ -124,14 +124,14 @@ constexpr u32 kCopySoundStatus = 0x801134B4u;
 using prog::kTestTick;
 
 // ---- K5M1 ----------------------------------------------------------------------------------
-constexpr u32 kK5m1 = 0xA6A08000u;  // register r at + 2 r
+using prog::kK5m1;
 constexpr u32 k5m1_reg(u32 r) { return kK5m1 + 2u * r; }
-constexpr u32 kK5m1Colour = 0xA6A08010u;   // red, green, blue at + 0, 2, 4
+using prog::kBackgroundRed;
 constexpr u32 kK5m1Switch = 0xA6A0803Au;   // follows kK5m1Flag
-constexpr u32 kK5m1Layers = 0xA6A0803Eu;   // bit 2: the text layer is drawn
+using prog::kK5m1LayerReg;
 constexpr u32 kGammaR = 0xA6A08200u, kGammaG = 0xA6A08400u, kGammaB = 0xA6A08600u;
 constexpr u32 kPlaneR = 0xA6A10000u, kPlaneG = 0xA6A20000u, kPlaneB = 0xA6A30000u;
-constexpr u32 kPaletteRom = 0xA8000000u;   // data ROM: 0x18000 palette bytes
+using prog::kDataRomBank0;
 constexpr u32 kPaletteRomBytes = 0x18000;
 constexpr u32 kK5m1RegTable = 0x802BDDA0u;  // 36 halfwords: registers 0-35
 constexpr u32 kK5m1Regs = 36;
@@ -140,10 +140,10 @@ constexpr u32 kK5m1Flag = 0x802BDFF8u;      // halfword, 0 or 1
 constexpr u32 kHighColours = 0x801E8B60u;   // 256 x R, G, B bytes: entries 0x7F00-0x7FFF
 constexpr u32 kFlagText0 = 0x801DEAD0u, kFlagText1 = 0x801DEADCu;
 
-constexpr u32 kK5m1Setup = 0x80113D10u;
+using prog::kK5m1Setup;
 constexpr u32 kK5m1SetColour = 0x80113D58u;  // (red, green, blue)
-constexpr u32 kK5m1LayersOn = 0x80113D78u;   // register +0x3E := 7
-constexpr u32 kK5m1LayersOff = 0x80113D8Cu;  // register +0x3E := 0
+using prog::kK5m1LayersOn;
+using prog::kK5m1LayersOff;
 constexpr u32 kK5m1SwitchOn = 0x80113D9Cu;
 constexpr u32 kK5m1SwitchOff = 0x80113DB8u;
 constexpr u32 kK5m1Toggle = 0x80113DD0u;     // (column, row, attribute); v0 = new flag
@@ -156,14 +156,14 @@ constexpr u32 kK5m1LoadHigh = 0x80113F20u;
 
 // ---- K3P7, K4F6, K8W2 -------------------------------------------------------------------------
 constexpr u32 kDmaSource = 0xA100001Cu, kDmaLength = 0xA1000020u, kDmaStart = 0xA1000024u;
-constexpr u32 kDmaStatus = 0xA1000028u;  // non-zero: done
-constexpr u32 kDmaPrep = text_layer::kSplitFlag;    // written 0 before each transfer
-constexpr u32 kPioPort = 0xA2000000u;    // write: K3P7 PIO word; read: K4F6 status
-constexpr u32 kK4f6Flag = 0xA2000006u;
-constexpr u32 kK3p7IrqAck = 0xA200000Eu;
+using prog::kDmaStatus;
+using prog::kK3p7Unclaimed;
+using prog::kK4f6Status;
+using prog::kK4f6Flag;
+using prog::kK3p7IrqAck;
 constexpr u16 kK4f6Idle = 0x008E;
-constexpr u32 kK8w2Data = 0xAC400000u;     // bit 15: busy; bit 14: no direct entries
-constexpr u32 kK8w2Control = 0xAC400002u;
+using prog::kK8w2Data;
+using prog::kK8w2Control;
 constexpr u32 kStreamControl = 0xAC800010u, kStreamData = 0xAC800012u, kStreamCommand = 0xAC800016u;
 constexpr u32 kDirectData = 0xACC00000u, kDirectOpen = 0xACC00002u;
 using prog::kVblankCount;  // non-zero once a vblank was counted: waits end
@@ -176,35 +176,35 @@ constexpr s32 kLineWrap = 525;   // added to a position word below its start
 constexpr s32 kLineLimit = 32;   // position units a status poll may last
 constexpr s32 kServiceFrom = 501;  // the frame end serves K4F6 from this position word
 
-constexpr u32 kSendDirect = 0x80113F90u;   // a0 = entry; v0 = 1 not sent
+using prog::kSendDirect;
 constexpr u32 kSendBlock = 0x8011403Cu;    // (address, bytes)
-constexpr u32 kFrameStart = 0x8011409Cu;
-constexpr u32 kFrameEnd = 0x801141ACu;
-constexpr u32 kK8w2Write = 0x8011429Cu;
+using prog::kFrameStart;
+using prog::kFrameEnd;
+using prog::kK8w2Write;
 constexpr u32 kStreamService = 0x801142B0u;
-constexpr u32 kK4f6Ack = 0x80114490u;
-constexpr u32 kK3p7Setup = 0x801144CCu;
+using prog::kK4f6Ack;
+using prog::kK3p7Setup;
 constexpr u32 kWaitK4f6 = 0x8011454Cu;
-constexpr u32 kWaitDma = 0x80114590u;
+using prog::kWaitDma;
 constexpr u32 kWaitDip8 = 0x801145C8u;
 
 // ---- routines of other parts of the program that the drivers call ---------------------------
-constexpr u32 kCacheWriteBack = 0x80000470u;  // (address, bytes)
-constexpr u32 kLinePosition = 0x80025C54u;    // v0 = K2R8 position word (line << 1 | vblank)
-constexpr u32 kK7b3BankWrite = 0x80025704u;
-constexpr u32 kK7b3Stream = 0x80025E7Cu;      // a0 = direct entry: halfwords 2-27 to K7B3
-constexpr u32 kK7b3Bank1 = 0x800266A0u;       // v0 = 1 when the bank bits read 1
-constexpr u32 kK7b3Bank2 = 0x800266B8u;       // v0 = 1 when the bank bits read 2
+using prog::kCacheWriteBack;
+using prog::kStableLine;
+using prog::kBankMode2;
+using prog::kStreamEntry;
+using prog::kIsMode1;
+using prog::kIsMode2;
 constexpr u32 kTitleSetup = 0x80010A68u;      // 3D title display: set-up
 constexpr u32 kTitleFrame = 0x80010AACu;      // 3D title display: one frame
-constexpr u32 kLeaveTest = 0x801112C4u;       // v0 = 1: select newly pressed with the modifier
+using prog::kLeaveTest;
 constexpr u32 kViewSetup = 0x80114608u;       // 3D view set-up list by DMA
 constexpr u32 kPatternStart = 0x801174A0u;    // palette pattern pages: start
 constexpr u32 kPatternDraw = 0x8011754Cu;     // (value, step first)
 
 // ---- the device-test page's words and data ---------------------------------------------------
 using prog::kDeviceStep;      // step word of the device-test page
-constexpr u32 kDeviceHeader = 0x802BD8A4u;    // 2 records
+using prog::kHeaderRecords;
 using prog::kPaletteSave;     // red, green, blue: 256 halfwords each
 constexpr u32 kLineSettled = 520;             // position word at which a frame closes
 
@@ -217,7 +217,7 @@ constexpr u32 kLineSettled = 520;             // position word at which a frame 
 [[nodiscard]] inline bool frame_close(u32 site) {
   if (!g::call(kFrameEnd, site)) return false;
   for (;;) {
-    if (!g::call(kLinePosition, site + 8)) return false;
+    if (!g::call(kStableLine, site + 8)) return false;
     g::pc(site + 0x10);
     g::charge(3);
     if ((g::r(g::V0) & 0xFFFFu) >= kLineSettled) break;

@@ -107,7 +107,7 @@ void side_bar(u32 word) {
 // Clears the page: 4,096 blank tiles.
 GUEST_ROUTINE(801136B0, 801136D4) {
   g::pc(0x801136B0u);
-  u32 addr = kPage;
+  u32 addr = kTilemap;
   g::charge(3);
   g::pc(0x801136C0u);
   for (u32 n = 0; n < kPageTiles; ++n) {
@@ -256,7 +256,7 @@ GUEST_ROUTINE(80113C40, 80113C64) {
 // v0 := the address of glyph slot a0.
 GUEST_ROUTINE(80113C68, 80113C74) {
   g::pc(0x80113C68u);
-  g::r(g::V0, kGlyphs + kGlyphBytes * g::r(g::A0));
+  g::r(g::V0, kGlyphRam + kGlyphBytes * g::r(g::A0));
   g::charge(2);
   g::ret();
 }

@@ -12,7 +12,7 @@ GUEST_ROUTINE(80113680, 801136AC) {
   g::charge(2);
   if (!g::call(kScrollSetup, 0x80113688u)) return;
   if (!g::call(kLoadGlyphs, 0x80113690u)) return;
-  if (!g::call(kClearPage, 0x80113698u)) return;
+  if (!g::call(kClearText, 0x80113698u)) return;
   g::pc(0x801136A0u);
   g::charge(3);
   fr.pop();
@@ -45,7 +45,7 @@ GUEST_ROUTINE(80113CCC, 80113D0C) {
   g::charge(5);
   g::pc(0x80113CE4u);
   for (u32 k = 0; k < kSystemGlyphs * kGlyphBytes / 2; ++k) {
-    g::wr16(kGlyphs + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
+    g::wr16(kGlyphRam + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
     g::loop(6);
   }
   g::ret();

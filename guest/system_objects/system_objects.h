@@ -80,7 +80,7 @@ using prog::kMoverPosition; // word published by the track mover
 constexpr u32 kIdCache = 0x8033B500u;  // 256 entries {u16 id, s16 index}; id 0xFFFF = empty
 constexpr u32 kNoId = 0xFFFF;
 inline u32 cache_entry(u32 id) { return kIdCache + 4u * (id & 0xFFu); }
-constexpr u32 kIdTableA = 0x802402D0u;  // 128 block pointers
+using prog::kIdTableA;
 constexpr u32 kIdTableB = 0x802404D0u;
 
 // ---- routines of this topic ---------------------------------------------------------------------------
@@ -90,29 +90,29 @@ constexpr u32 kMoverSetup = 0x8010E538u;
 constexpr u32 kPlace = 0x8010E564u;      // (part, root, parent)
 constexpr u32 kSmoothHandler = 0x8010E744u;
 constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's scale
-constexpr u32 kCacheEmpty = 0x8010FCA0u;
-constexpr u32 kCacheEnter = 0x8010FCC8u;
-constexpr u32 kCacheRemove = 0x8010FCE8u;
+using prog::kCacheEmpty;
+using prog::kCacheEnter;
+using prog::kCacheRemove;
 using prog::kFindObject;
 using prog::kFindBody;
 
 // ---- routines of other topics --------------------------------------------------------------------------
 using prog::kObjectUpdate;
-constexpr u32 kCommonObject = 0x8003A9F8u;   // (record): update, orientation, drawing
-constexpr u32 kLinkFrame = 0x800AAE04u;      // v0 = the link frame value
-constexpr u32 kLinkInLimit = 0x800AAE24u;    // v0 = 1 while the link frame value is below its limit
-constexpr u32 kViewCallback = 0x800A7840u;   // (routine, frames): player-record view callback
-constexpr u32 kViewJolt = 0x800A7BCCu;       // view-effect callbacks handed to kViewCallback
-constexpr u32 kViewSway = 0x800A8618u;
+using prog::kAttachedPose;
+using prog::kLinkAge;
+using prog::kAgeDropped;
+using prog::kRegisterCallback;
+using prog::kWaveShake;
+using prog::kSixStepShake;
 using prog::kSoundCodePick;   // (code): v0 = the variant to request
 using prog::kSoundRequest;
 using prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
 using prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
 using prog::kModelPacket;      // (model, position, matrix)
 using prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
-constexpr u32 kScrollStart = 0x8009C670u;    // (speed): starts the scrolling text screen
-constexpr u32 kScrollStep = 0x8009C7A4u;     // one frame of it
-constexpr u32 kScrollClear = 0x8009CB8Cu;    // clears the text layer and both scrolls
+using prog::kScrollStart;
+using prog::kScrollStep;
+using prog::kScrollClear;
 
 // Steps every part handler starts with: root and parent from the part's two
 // indices, the part's flags merged with theirs (part_handlers.cpp).

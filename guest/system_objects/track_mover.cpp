@@ -159,7 +159,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::charge(5);
   } else {
     // Linked: the position as the other cabinet will have it by now.
-    if (!g::call(kLinkFrame, 0x8010E398u)) return;
+    if (!g::call(kLinkAge, 0x8010E398u)) return;
     g::pc(0x8010E3A0u);
     const u32 frames = g::r(g::V0);
     const u32 ahead = frames * g::rd32(rec + MOVER_SPEED);
@@ -180,12 +180,12 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::pc(0x8010E3F8u);
     g::charge(3);
     if (state() == 1) {
-      if (!call4(kViewCallback, 0x8010E408u, kViewJolt, 30)) return;
+      if (!call4(kRegisterCallback, 0x8010E408u, kWaveShake, 30)) return;
     }
     g::pc(0x8010E410u);
     g::charge(3);
     if (state() == 4) {
-      if (!call4(kViewCallback, 0x8010E420u, kViewJolt, 20)) return;
+      if (!call4(kRegisterCallback, 0x8010E420u, kWaveShake, 20)) return;
       g::pc(0x8010E428u);
       g::charge(4);
       if (sound_on()) {
@@ -198,7 +198,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     if (state() == 2) {
       g::charge(3);
       if ((g::rd32(kFrameCounter) & 0x1Fu) == 0) {
-        if (!call4(kViewCallback, 0x8010E47Cu, kViewSway, 60)) return;
+        if (!call4(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60)) return;
       }
     }
     g::pc(0x8010E484u);
@@ -258,7 +258,7 @@ GUEST_ROUTINE(8010E744, 8010E848) {
     for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, 0);
     g::charge(4);
   } else {
-    if (!g::call(kLinkInLimit, 0x8010E770u)) return;
+    if (!g::call(kAgeDropped, 0x8010E770u)) return;
     g::pc(0x8010E778u);
     g::charge(2);
     if (g::r(g::V0) == 0) {
@@ -284,7 +284,7 @@ GUEST_ROUTINE(8010E744, 8010E848) {
   g::pc(0x8010E834u);
   g::r(g::A0, rec);
   g::charge(1);
-  if (!g::call(kCommonObject, 0x8010E834u)) return;
+  if (!g::call(kAttachedPose, 0x8010E834u)) return;
   g::pc(0x8010E83Cu);
   g::charge(3);
   fr.pop();

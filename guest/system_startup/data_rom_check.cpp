@@ -28,7 +28,7 @@ constexpr s32 kTitleRow = 10, kDetailRow = 11;
 template <typename Add>
 bool sum_pass(u32 base, u32 site, Add add) {
   for (u32 k = 0; k < kChunks; ++k) {
-    if (!call4(kChunkSum, site, base + k * kChunkStride, kChunkBytes)) return false;
+    if (!call4(kHalfwordSum, site, base + k * kChunkStride, kChunkBytes)) return false;
     g::pc(site + 8);
     add(g::r(g::V0));
     g::charge(3);

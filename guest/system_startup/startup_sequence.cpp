@@ -16,8 +16,8 @@ struct step {
 // Steps 4-11 of the start-up: display off, K5M1 and palette, text layer,
 // input ports, display off and on again, message line reset and hidden.
 constexpr step kDeviceSetup[] = {
-    {kK5m1Off, 0x80110034u},    {kK5m1Setup, 0x8011003Cu}, {kTextStartup, 0x80110044u},
-    {kProbeInputs, 0x8011004Cu}, {kK5m1Off, 0x80110054u},  {kK5m1On, 0x8011005Cu},
+    {kK5m1LayersOff, 0x80110034u},    {kK5m1Setup, 0x8011003Cu}, {kTextStartup, 0x80110044u},
+    {kProbePorts, 0x8011004Cu}, {kK5m1LayersOff, 0x80110054u},  {kK5m1LayersOn, 0x8011005Cu},
     {kMsgReset, 0x80110064u},   {kMsgHide, 0x8011006Cu},   {kTimerStart, 0x80110074u},
 };
 
@@ -50,7 +50,7 @@ GUEST_ROUTINE(80110010, 801100E8) {
 
   // Text layer shown, its two other bits cleared.
   g::pc(0x80110080u);
-  g::wr16(kK5m1Display, 4);
+  g::wr16(kK5m1LayerReg, 4);
   g::charge(3);
 
   g::pc(0x80110088u);
@@ -117,7 +117,7 @@ GUEST_ROUTINE(801101D0, 801101FC) {
 GUEST_ROUTINE(80110200, 8011021C) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(kHardwareCheck, 0x80110208u)) return;
+  if (!g::call(kInterruptCheck, 0x80110208u)) return;
   g::pc(0x80110210u);
   g::charge(2);
   fr.pop();
@@ -143,7 +143,7 @@ GUEST_ROUTINE(80110250, 80110284) {
   gx::frame fr(24, 16);
   g::charge(1);
   if (!g::call(kMsgShow, 0x80110258u)) return;
-  if (!g::call(kSecondItemPass, 0x80110260u)) return;
+  if (!g::call(kSecondPass, 0x80110260u)) return;
   if (!g::call(kMsgHide, 0x80110268u)) return;
   if (!g::call(kClearText, 0x80110270u)) return;
   g::pc(0x80110278u);

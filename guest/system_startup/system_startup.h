@@ -31,14 +31,14 @@ constexpr u32 kStatusTimerOn = 0x00008001u;  // IM7 and IE
 constexpr u32 kLamps = 0xAD000000u;
 using prog::kDipSwitches;
 constexpr u16 kDipFullSequence = 0x0002u;  // switch 2 off: every check screen
-constexpr u32 kVblankAck = 0xAD00000Au;
+using prog::kVblankAck;
 constexpr u32 kK3p7Reg3C = 0xA100003Cu;
 constexpr u32 kK3p7Reg44 = 0xA1000044u;
-constexpr u32 kK5m1Display = 0xA6A0803Eu;  // bit 2 shows the text layer
+using prog::kK5m1LayerReg;
 constexpr u32 kSoundReportA = 0xA4403000u;  // sound CPU's report halfwords in shared RAM
 constexpr u32 kSoundReportB = 0xA4403018u;
 constexpr u32 kSoundReportC = 0xA440301Au;
-constexpr u32 kDataRomBank0 = 0xA8000000u;
+using prog::kDataRomBank0;
 
 // ---- message line ----------------------------------------------------------------------------
 constexpr u32 kMsgTick = 0x802BD1C0u;       // s32: steps counted
@@ -64,7 +64,7 @@ constexpr u32 kStartup = 0x80110010u;
 constexpr u32 kInterruptsOff = 0x801100ECu;
 constexpr u32 kTimerStart = 0x80110114u;
 constexpr u32 kWaitPressLimited = 0x80110178u;
-constexpr u32 kWaitPress = 0x801101D0u;
+using prog::kWaitPress;
 constexpr u32 kHardwareCheckStep = 0x80110200u;
 constexpr u32 kMemoryTestStep = 0x80110220u;
 constexpr u32 kSecondPassStep = 0x80110250u;
@@ -72,35 +72,35 @@ constexpr u32 kDataRomCheck = 0x80110288u;
 constexpr u32 kSoundCheck = 0x8011069Cu;
 constexpr u32 kTimerInstall = 0x80110968u;
 constexpr u32 kMsgReset = 0x80110A60u;
-constexpr u32 kMsgShow = 0x80110AA4u;
-constexpr u32 kMsgHide = 0x80110AC0u;
-constexpr u32 kMsgQuery = 0x80110B24u;
-constexpr u32 kMsgSelect = 0x80110B34u;
-constexpr u32 kMsgPlace = 0x80110B5Cu;
+using prog::kMsgShow;
+using prog::kMsgHide;
+using prog::kMsgQuery;
+using prog::kMsgSelect;
+using prog::kMsgPlace;
 constexpr u32 kMsgMove = 0x80110BF4u;
-constexpr u32 kMsgStep = 0x80110CD4u;
+using prog::kMsgStep;
 constexpr u32 kAnimFrame = 0x80110E5Cu;
-constexpr u32 kPieceLine = 0x80111030u;
+using prog::kPieceLine;
 
 // ---- routines of the system layer's drivers and test screens --------------------------------
-constexpr u32 kClearText = 0x801136B0u;    // clears the text page
-constexpr u32 kPrintString = 0x80113804u;  // (column, row, attribute, string)
-constexpr u32 kPrintHex4 = 0x8011397Cu;    // (column, row, attribute, value): 4 hex digits
-constexpr u32 kPrintHexN = 0x80113A88u;    // as kPrintHex4, fifth argument the digit count
-constexpr u32 kReadInputs = 0x80113204u;   // serial player inputs and newly-pressed words
-constexpr u32 kProbeInputs = 0x801131C4u;  // probe of the two player ports
-constexpr u32 kTextStartup = 0x80113680u;  // text-layer set-up
-constexpr u32 kK5m1Off = 0x80113D8Cu;      // K5M1 display register := 0
-constexpr u32 kK5m1On = 0x80113D78u;       // K5M1 display register := 7
-constexpr u32 kK5m1Setup = 0x80113D10u;    // K5M1 registers and palette
-constexpr u32 kMemoryTestScreen = 0x801146D0u;
-constexpr u32 kSecondItemPass = 0x8011537Cu;
-constexpr u32 kMemoryItem8 = 0x801153DCu;
-constexpr u32 kChunkSum = 0x80116AC0u;     // (address, bytes): 16-bit sum of the halfwords
-constexpr u32 kSoundStart = 0x80116F60u;   // sound CPU start and handshake: -1, 0 or 2
-constexpr u32 kSoundRun = 0x80117470u;     // sound CPU started
-constexpr u32 kSoundHold = 0x80117484u;    // sound CPU held in reset
-constexpr u32 kHardwareCheck = 0x801191E0u;
+using prog::kClearText;
+using prog::kPrintString;
+using prog::kPrintHex4;
+using prog::kPrintHexN;
+using prog::kReadInputs;
+using prog::kProbePorts;
+using prog::kTextStartup;
+using prog::kK5m1LayersOff;
+using prog::kK5m1LayersOn;
+using prog::kK5m1Setup;
+using prog::kMemoryTestScreen;
+using prog::kSecondPass;
+using prog::kItem8Test;
+using prog::kHalfwordSum;
+using prog::kBringUp;
+using prog::kSoundRun;
+using prog::kSoundHold;
+using prog::kInterruptCheck;
 
 // The system layer's string printer.
 [[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 attr, u32 text) {

@@ -42,7 +42,7 @@ GUEST_ROUTINE(80111EB0, 80111EE8) { page_setup(0x80111EB0u); }
 GUEST_ROUTINE(80111EEC, 80111F20) {
   gx::frame fr(24, 16);
   g::pc(0x80111EF4u);
-  const s32 n = g::rds32(kStep);
+  const s32 n = g::rds32(kDeviceStep);
   const u32 routine = g::rd32(kStepTable + 4u * u32(n));
   g::charge(6);
   g::pc(0x80111F0Cu);
@@ -71,7 +71,7 @@ GUEST_ROUTINE(80111F60, 80111FD4) {
     if (!g::call_ptr(setup)) return;
   } else {
     g::pc(0x80111F98u);
-    if (!call4(kPrintRecordsBlink, 0x80111FB0u, kDeviceMenuItems, u32(g::rds32(kSelection)), ATTR_HIGHLIGHT,
+    if (!call4(kPrintBlinking, 0x80111FB0u, kDeviceMenuItems, u32(g::rds32(kSelection)), ATTR_HIGHLIGHT,
                kDeviceMenuRecords))
       return;
   }
@@ -92,7 +92,7 @@ GUEST_ROUTINE(80112934, 80112994) {
   if (!clear_text(0x8011293Cu)) return;
   if (!print_records(0x8011294Cu, 2, kTest3Records)) return;
   g::pc(0x80112954u);
-  g::wr32(kStep, STEP_TEST3);
+  g::wr32(kDeviceStep, STEP_TEST3);
   g::charge(3);
   if (!g::call(kK3p7Status1, 0x80112960u)) return;
   if (!g::call(kK3p7Status2, 0x80112968u)) return;

@@ -23,7 +23,7 @@ GUEST_ROUTINE(801125C8, 80112600) {
   gx::frame fr(24, 16);
   if (!clear_text(0x801125D0u)) return;
   g::pc(0x801125D8u);
-  g::wr32(kStep, STEP_RAM_VIEW);
+  g::wr32(kDeviceStep, STEP_RAM_VIEW);
   g::wr32(kViewAddress, 0);
   g::wr32(kViewCursor, 0);
   g::r(g::V0, 0);

@@ -26,7 +26,7 @@ GUEST_ROUTINE(80111FD8, 80112018) {
   g::pc(0x80111FF8u);
   (void)gx::io_rd16(kK4f6Flag);  // the read clears the flag
   g::pc(0x80112000u);
-  g::wr32(kStep, STEP_TEST0);
+  g::wr32(kDeviceStep, STEP_TEST0);
   g::r(g::V0, 0);
   g::charge(6);
   fr.pop();
@@ -79,7 +79,7 @@ GUEST_ROUTINE(801122D8, 80112344) {
   g::pc(0x80112300u);
   u32 s = gx::io_rd16(kK4f6Status);
   g::pc(0x80112308u);
-  g::wr32(kStep, STEP_TEST1);
+  g::wr32(kDeviceStep, STEP_TEST1);
   g::charge(6);
   while ((s & 0x8000u) == 0) {
     g::pc(0x80112318u);

@@ -32,7 +32,7 @@ bool back_to_device_menu(u32 site, u32 site2) {
   if (!clear_text(site)) return false;
   if (!print_records(site2, 2, kHeaderRecords)) return false;
   g::pc(site2 + 8);
-  g::wr32(kStep, STEP_MENU);
+  g::wr32(kDeviceStep, STEP_MENU);
   g::r(g::V0, 0);
   g::charge(4);
   return true;

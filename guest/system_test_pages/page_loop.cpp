@@ -19,7 +19,7 @@ void busy_wait(u32 at) {
 // Reads the K2R8 line register until it reaches line 260.
 [[nodiscard]] bool wait_for_line(u32 site) {
   for (;;) {
-    if (!g::call(kLineRead, site)) return false;
+    if (!g::call(kStableLine, site)) return false;
     g::pc(site + 8);
     g::charge(3);
     if ((g::r(g::V0) & 0xFFFFu) >= kLineWaitEnd) return true;
@@ -65,7 +65,7 @@ GUEST_ROUTINE(80111130, 8011116C) {
   g::charge(2);
   if (!g::call(kK5m1Setup, 0x80111138u)) return;     // K5M1 registers and palette planes
   if (!g::call(kTextStartup, 0x80111140u)) return;   // text-layer start-up
-  if (!g::call(kInputProbe, 0x80111148u)) return;    // serial input ports' probe
+  if (!g::call(kProbePorts, 0x80111148u)) return;    // serial input ports' probe
   g::pc(0x80111150u);
   g::wr32(kTestTick, 0);
   g::charge(2);
@@ -84,19 +84,19 @@ GUEST_ROUTINE(80111170, 801112C0) {
   busy_wait(0x8011117Cu);
   if (!g::call(kFrameEnd, 0x80111194u)) return;      // K3P7 frame end
   if (!wait_for_line(0x8011119Cu)) return;
-  if (!g::call(kK8w2Control, 0x801111B0u)) return;   // K8W2 control
+  if (!g::call(kK8w2Write, 0x801111B0u)) return;   // K8W2 control
   for (;;) {
     g::pc(0x801111B8u);
     g::wr32(kTestTick, g::rd32(kTestTick) + 1);
     g::charge(4);
-    if (!g::call(kVblankEndWait, 0x801111C8u)) return;  // wait for the end of vertical blank
-    if (!g::call(kInputRead, 0x801111D0u)) return;      // both players' inputs
+    if (!g::call(kWaitBlankEnd, 0x801111C8u)) return;  // wait for the end of vertical blank
+    if (!g::call(kReadInputs, 0x801111D0u)) return;      // both players' inputs
     // The per-frame exchange with the sound CPU.
     g::pc(0x801111D8u);
     const u16 status = g::rd16(kSoundStatus);
     g::charge(6);
     g::pc(0x801111ECu);
-    gx::io_wr16(kSoundControl, (status & 0x40) != 0 ? 3 : 1);
+    gx::io_wr16(kControlRegister, (status & 0x40) != 0 ? 3 : 1);
     g::pc(0x801111F4u);
     const s32 state = g::rds32(kPageState);
     g::pc(0x80111200u);
@@ -111,7 +111,7 @@ GUEST_ROUTINE(80111170, 801112C0) {
     if (g::r(g::V0) != 0) break;
     g::loop(2);
   }
-  if (!g::call(kVblankEndWait, 0x80111228u)) return;
+  if (!g::call(kWaitBlankEnd, 0x80111228u)) return;
   if (!g::call(kFrameStart, 0x80111230u)) return;    // K3P7 frame start
   busy_wait(0x80111238u);
   g::pc(0x801112B0u);
@@ -163,14 +163,14 @@ GUEST_ROUTINE(801113B4, 801114E8) {
     g::charge(5);
   } else {
     g::pc(0x8011142Cu);
-    if (!call4(kPrintRecordsBlink, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT,
+    if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT,
                kMenuRecords))
       return;
   }
   if (!g::call(kFrameStart, 0x80111450u)) return;
   if (!g::call(kFrameEnd, 0x80111458u)) return;
   if (!wait_for_line(0x80111460u)) return;
-  if (!g::call(kK8w2Control, 0x80111478u)) return;
+  if (!g::call(kK8w2Write, 0x80111478u)) return;
   g::pc(0x80111480u);
   g::r(g::V0, leave_pressed() ? 1 : 0);
   g::charge(12);
@@ -182,7 +182,7 @@ GUEST_ROUTINE(801113B4, 801114E8) {
 GUEST_ROUTINE(801114EC, 80111514) { start_page(0x801114ECu, kDevicePageSetup, 3); }
 
 // State 3: the device-test page's step dispatcher.
-GUEST_ROUTINE(80111518, 80111564) { run_page(0x80111518u, kDeviceStep); }
+GUEST_ROUTINE(80111518, 80111564) { run_page(0x80111518u, kDevicePageStep); }
 
 // State 4: start of the palette pattern pages, then their runner.
 GUEST_ROUTINE(80111568, 80111590) { start_page(0x80111568u, kPatternStart, 5); }

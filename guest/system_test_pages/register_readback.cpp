@@ -26,7 +26,7 @@ GUEST_ROUTINE(801123A4, 80112578) {
   if (!clear_text(0x801123C4u)) return;
   if (!print_records(0x801123D4u, 10, kTest2Records)) return;
   g::pc(0x801123DCu);
-  g::wr32(kStep, STEP_TEST2);
+  g::wr32(kDeviceStep, STEP_TEST2);
   g::charge(3);
   g::pc(0x801123E8u);
   for (u32 i = 0; i <= u32(kRegisters); ++i) {
@@ -80,7 +80,7 @@ GUEST_ROUTINE(80112754, 801127C8) {
   gx::frame fr(24, 16);
   g::charge(2);
   if (!g::call(kK4f6Ack, 0x80112764u)) return;   // K4F6 acknowledge
-  if (!g::call(kPioSetup, 0x8011276Cu)) return;  // K3P7 register set-up
+  if (!g::call(kK3p7Setup, 0x8011276Cu)) return;  // K3P7 register set-up
   g::pc(0x80112774u);
   gx::io_wr16(kK4f6Flag, 0);
   g::pc(0x80112780u);

@@ -60,7 +60,7 @@ void start_sum_page(u32 base, const sum_page& p) {
   if (!g::call(kMsgShow, base + 0xC0)) return;
   if (!call4(kMsgPlace, base + 0xD4, 4, 25, ATTR_MESSAGE, 0, 3)) return;
   if (!call4(kMsgSelect, base + 0xDC, 0, 0, 0, 0, 1)) return;  // the idle sequence
-  if (!call4(kMsgBand, base + 0xF0, 4, 25, 0x20, 0)) return;   // 32 pieces rightwards
+  if (!call4(kPieceLine, base + 0xF0, 4, 25, 0x20, 0)) return;   // 32 pieces rightwards
   g::pc(base + 0xF8);
   g::wr32(kPageState, u32(p.next_state));
   g::r(g::V0, 0);
@@ -123,7 +123,7 @@ GUEST_ROUTINE(80111750, 80111A50) {
   g::charge(8);
   if (s32(item) < g::rds32(kK4f6SumCount)) {
     if (!g::call(kK4f6Ack, 0x80111778u)) return;   // K4F6 acknowledge
-    if (!g::call(kPioSetup, 0x80111780u)) return;  // K3P7 register set-up
+    if (!g::call(kK3p7Setup, 0x80111780u)) return;  // K3P7 register set-up
     g::pc(0x80111788u);
     gx::io_wr16(kK4f6Flag, 0);
     g::charge(3);
@@ -177,7 +177,7 @@ GUEST_ROUTINE(80111BC0, 80111EAC) {
       g::pc(0x80111BF0u);
       const u32 p = g::rd32(kRomSumPosition) + 1;
       g::wr32(kRomSumPosition, p);
-      const u32 addr = item == 0 ? kDataRom0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
+      const u32 addr = item == 0 ? kDataRomBank0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
       g::pc(0x80111C10u);
       const u16 x = g::rd16(addr);
       g::wr16(high, u16(g::rd16(high) + (x >> 8)));

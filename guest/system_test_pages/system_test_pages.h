@@ -22,7 +22,7 @@ constexpr s32 kMenuItems = 4;
 // Sound exchange of every loop frame.
 constexpr u32 kSoundStatus = 0xA4403380u;     // shared RAM halfword; bit 0x40 read
 constexpr u32 kSoundFrameWord = 0xA4403020u;  // shared RAM halfword; 0x4D0F every frame
-constexpr u32 kSoundControl = 0xA4C3FF0Cu;    // sound CPU control window register
+using prog::kControlRegister;
 constexpr u32 kSoundFrameCode = 0x4D0Fu;
 
 // Busy loop of the loop's entry and exit: 65,536 passes of 5 instructions.
@@ -70,15 +70,15 @@ constexpr u32 kRomSumPosition = 0x802D2924u;   // s32: halfwords read so far
 constexpr u32 kRomSumsLow = 0x802D2928u;       // u16[2]
 constexpr u32 kRomSumsHigh = 0x802D292Cu;      // u16[2]
 constexpr s32 kSumPassesPerFrame = 4096;
-constexpr u32 kDataRom0 = 0xA8000000u;
+using prog::kDataRomBank0;
 constexpr u32 kDataRom1 = 0xAA000000u;
 
 // ---- device-test page ------------------------------------------------------------------------------
-constexpr u32 kStep = prog::kDeviceStep;        // s32: 1 menu, 2k+2 / 2k+3 test k, 15 K4F6 RAM view
+using prog::kDeviceStep;
 constexpr u32 kSelection = 0x802D2930u;   // s32: device-test menu selection, 0-5
 constexpr u32 kStepTable = 0x802BD86Cu;   // routine words indexed by the step word
 constexpr u32 kItemTable = 0x802BD874u;   // 8-byte entries {set-up, run}
-constexpr u32 kHeaderRecords = 0x802BD8A4u;  // 2 text records
+using prog::kHeaderRecords;
 constexpr u32 kTest3Records = 0x802BDA34u;   // 2 text records
 constexpr u32 kDeviceMenuRecords = 0x802BDA94u;  // 6 text records
 constexpr s32 kDeviceMenuItems = 6;
@@ -88,7 +88,7 @@ enum : s32 { STEP_MENU = 1, STEP_TEST0 = 3, STEP_TEST1 = 5, STEP_TEST2 = 7, STEP
 // K4F6 status and flag tests.
 constexpr u32 kTest0Records = 0x802BD8C4u;  // 15 text records
 constexpr u32 kTest1Records = 0x802BD9B4u;  // 2 text records
-constexpr u32 kMatchAttrs = 0x802BDB54u;    // 2 words: match, mismatch
+using prog::kMatchAttrs;
 constexpr u32 kMatchTexts = 0x802BDB5Cu;    // 2 string words: match, mismatch
 constexpr u32 kK4f6Expected = 0x008Eu;
 
@@ -113,56 +113,56 @@ constexpr u32 kTestColours = 0x801DE784u;   // 256 {red, green, blue} bytes
 using prog::kPaletteSave;      // 256 halfwords each
 constexpr u32 kSavedGreen = 0x802D2B40u;
 constexpr u32 kSavedBlue = 0x802D2D40u;
-constexpr u32 kRedTop = 0xA6A1FE00u;        // palette entries 0x7F00-0x7FFF of each plane
-constexpr u32 kGreenTop = 0xA6A2FE00u;
-constexpr u32 kBlueTop = 0xA6A3FE00u;
-constexpr u32 kK5m1LayerReg = 0xA6A0803Eu;
+using prog::kPlaneTopR;
+using prog::kPlaneTopG;
+using prog::kPlaneTopB;
+using prog::kK5m1LayerReg;
 
 // ---- K4F6 register block ----------------------------------------------------------------------------
-constexpr u32 kK4f6Status = 0xA2000000u;  // read: status; write: K3P7 PIO word
+using prog::kK4f6Status;
 constexpr u32 kK4f6Shift = 0xA2000004u;
-constexpr u32 kK4f6Flag = 0xA2000006u;
+using prog::kK4f6Flag;
 constexpr u32 kK4f6High = 0xA200000Au;
 constexpr u32 kK4f6Low = 0xA200000Cu;
 
 // ---- routines of this topic ---------------------------------------------------------------------------
-constexpr u32 kEntry = 0x80111130u;
-constexpr u32 kLoop = 0x80111170u;
-constexpr u32 kLeaveTest = 0x801112C4u;
+using prog::kSystemPagesEnter;
+using prog::kSystemPagesRun;
+using prog::kLeaveTest;
 constexpr u32 kCursorStep = 0x801112F0u;  // (cursor word address, count)
 constexpr u32 kMenuStart = 0x80111378u;
 constexpr u32 kDevicePageSetup = 0x80111EB0u;
-constexpr u32 kDeviceStep = 0x80111EECu;
+constexpr u32 kDevicePageStep = 0x80111EECu;
 constexpr u32 kRegisterRead = 0x80112754u;  // a0 = register number
 constexpr u32 kRamView = 0x801127CCu;       // (column, row, address, cursor)
 
 // ---- routines of other topics that the pages call ----------------------------------------------------
 // Text library.
-constexpr u32 kClearText = 0x801136B0u;         // clears the tile page
-constexpr u32 kPrintString = 0x80113804u;       // (column, row, attribute, string)
-constexpr u32 kPrintRecords = 0x80113844u;      // (count, records)
-constexpr u32 kPrintRecordsBlink = 0x801138B8u; // (count, blinking index, attribute, records)
-constexpr u32 kPrintHex4 = 0x8011397Cu;         // (column, row, attribute, value)
-constexpr u32 kPrintHex8 = 0x801139DCu;         // (column, row, attribute, value)
+using prog::kClearText;
+using prog::kPrintString;
+using prog::kPrintRecords;
+using prog::kPrintBlinking;
+using prog::kPrintHex4;
+using prog::kPrintHex8;
 // Message line.
-constexpr u32 kMsgShow = 0x80110AA4u;
-constexpr u32 kMsgHide = 0x80110AC0u;
-constexpr u32 kMsgSelect = 0x80110B34u;   // a0 = message number
-constexpr u32 kMsgPlace = 0x80110B5Cu;    // (column, row, attribute)
-constexpr u32 kMsgStep = 0x80110CD4u;
-constexpr u32 kMsgBand = 0x80111030u;     // (column, row, pieces, direction)
+using prog::kMsgShow;
+using prog::kMsgHide;
+using prog::kMsgSelect;
+using prog::kMsgPlace;
+using prog::kMsgStep;
+using prog::kPieceLine;
 // Drivers and set-ups.
-constexpr u32 kK5m1Setup = 0x80113D10u;   // K5M1 registers and palette planes
-constexpr u32 kTextStartup = 0x80113680u; // text-layer start-up
-constexpr u32 kInputProbe = 0x801131C4u;  // serial input ports' probe
-constexpr u32 kInputRead = 0x80113204u;   // both players' inputs into the input words
-constexpr u32 kFrameStart = 0x8011409Cu;  // K3P7 frame start
-constexpr u32 kFrameEnd = 0x801141ACu;    // K3P7 frame end
-constexpr u32 kK8w2Control = 0x8011429Cu;
-constexpr u32 kK4f6Ack = 0x80114490u;     // reads the flag, waits for idle status, acknowledges
-constexpr u32 kPioSetup = 0x801144CCu;    // K3P7 register set-up through the PIO port
-constexpr u32 kLineRead = 0x80025C54u;    // K2R8 line register, read until stable
-constexpr u32 kVblankEndWait = 0x80025BE8u;
+using prog::kK5m1Setup;
+using prog::kTextStartup;
+using prog::kProbePorts;
+using prog::kReadInputs;
+using prog::kFrameStart;
+using prog::kFrameEnd;
+using prog::kK8w2Write;
+using prog::kK4f6Ack;
+using prog::kK3p7Setup;
+using prog::kStableLine;
+using prog::kWaitBlankEnd;
 // Pages of other families.
 constexpr u32 kPatternStart = 0x80113090u;
 constexpr u32 kPatternStep = 0x801130B0u;

@@ -14,17 +14,17 @@ GUEST_ROUTINE(801129E4, 80112ABC) {
   g::charge(4);
   for (u32 i = 0; i < 256; ++i) {
     g::pc(0x80112A20u);
-    g::wr16(kPaletteSave + 2u * i, g::rd16(kRedTop + 2u * i));
-    g::wr16(kSavedGreen + 2u * i, g::rd16(kGreenTop + 2u * i));
-    g::wr16(kSavedBlue + 2u * i, g::rd16(kBlueTop + 2u * i));
+    g::wr16(kPaletteSave + 2u * i, g::rd16(kPlaneTopR + 2u * i));
+    g::wr16(kSavedGreen + 2u * i, g::rd16(kPlaneTopG + 2u * i));
+    g::wr16(kSavedBlue + 2u * i, g::rd16(kPlaneTopB + 2u * i));
     g::pc(0x80112A54u);
-    g::wr16(kRedTop + 2u * i, g::rd8(kTestColours + 3u * i));
-    g::wr16(kGreenTop + 2u * i, g::rd8(kTestColours + 3u * i + 1u));
-    g::wr16(kBlueTop + 2u * i, g::rd8(kTestColours + 3u * i + 2u));
+    g::wr16(kPlaneTopR + 2u * i, g::rd8(kTestColours + 3u * i));
+    g::wr16(kPlaneTopG + 2u * i, g::rd8(kTestColours + 3u * i + 1u));
+    g::wr16(kPlaneTopB + 2u * i, g::rd8(kTestColours + 3u * i + 2u));
     g::loop(24);
   }
   g::pc(0x80112AA4u);
-  g::wr32(kStep, STEP_TEST4);
+  g::wr32(kDeviceStep, STEP_TEST4);
   g::r(g::V0, 0);
   g::charge(4);
   fr.pop();

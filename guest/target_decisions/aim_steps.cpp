@@ -3,6 +3,7 @@
 // timing of the wait-or-action script commands, the variant draw from a
 // chance word, and the two aims at a player that several decisions make.
 #include "guest/target_decisions/target_decisions.h"
+#include "guest/object_pool/object_pool.h"
 
 namespace target_decisions {
 
@@ -61,7 +62,7 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
 
 u32 aim_word(s32 index) {
   g::charge(4);
-  return g::rd32(kAimWords + ((index >= 1 && index <= 46) ? 4u * u32(index) : 0u));
+  return g::rd32(kSelectorWords + ((index >= 1 && index <= 46) ? 4u * u32(index) : 0u));
 }
 
 u32 aim_tag(u32 link_id, u32 seq) { return (u32(s32(s16(link_id))) << 8) | (seq & 0xFFu); }
@@ -224,7 +225,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
       g::charge(4);
     }
   } else {
-    const u32 routine = v == 0 ? kPointNear : kPointNearB;
+    const u32 routine = v == 0 ? kAimNear : kAimClose;
     if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
     p = read_point(frame_sp + FRAME_POINT);
     const u32 local = local_index();
@@ -247,7 +248,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   }
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + OBJ_LINK_ID));
-  if (!queue(s.queue, kEncodeAim, block, kAimFlags)) return VARIANT_UNWIND;
+  if (!queue(s.queue, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
   return VARIANT_DONE;
 }
 
@@ -278,7 +279,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
     g::charge(4);
   }
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + OBJ_LINK_ID));
-  return queue(queue_site, kEncodeAim, block, kAimFlags);
+  return queue(queue_site, kEncodeAction, block, kAimFlags);
 }
 
 keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
@@ -298,7 +299,7 @@ keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_
     const u32 t = code == -1 ? local : 1 - local;
     if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
   } else {
-    if (!gx::call4(kAimAtPoint, s.point, obj, keyed + OBJ_POSITION, u32(s32(s16(code))), point_code))
+    if (!gx::call4(kActionRequest, s.point, obj, keyed + OBJ_POSITION, u32(s32(s16(code))), point_code))
       return KEYED_UNWIND;
   }
   return KEYED_AIMED;

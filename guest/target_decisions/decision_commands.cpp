@@ -62,7 +62,7 @@ GUEST_ROUTINE(800C1024, 800C1158) {
   if (gt == GATE_FIRE) {
     g::charge(3);
     const u32 index = u32(s32(g::rds16(obj + OBJ_AIM_INDEX)));
-    if (!gx::call4(kAimAtPoint, 0x800C1138u, obj, obj + OBJ_AIM_POINT, index, 0)) return;
+    if (!gx::call4(kActionRequest, 0x800C1138u, obj, obj + OBJ_AIM_POINT, index, 0)) return;
   }
   g::pc(0x800C1148u);
   fr.pop();

@@ -105,7 +105,7 @@ GUEST_ROUTINE(800C35DC, 800C3F64) {
     const s32 t = choose_player(obj, 0x800C3800u);
     if (t == -2) return;
     if (t == -1) {
-      if (!gx::call1(kQuietText, 0x800C3840u, kNoTargetText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800C3840u, kNoTargetText)) return;
       g::wr32(obj + OBJ_COMMAND, g::rd32(obj + OBJ_COMMAND) + 12);
       g::charge(4);
     } else {
@@ -148,7 +148,7 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
     const s32 t = choose_player(obj, 0x800C5960u);
     if (t == -2) return;
     if (t == -1) {
-      if (!gx::call1(kQuietText, 0x800C5990u, kNoTargetText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800C5990u, kNoTargetText)) return;
       result = g::rd32(obj + OBJ_COMMAND) + 12;
       g::wr32(obj + OBJ_COMMAND, result);
       g::charge(4);

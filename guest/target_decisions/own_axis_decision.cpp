@@ -35,7 +35,7 @@ bool own_axis_aim(u32 obj, u32 frame_sp) {
   g::wr32(pt + 4, g::rd32(obj + OBJ_POSITION + 4) - u32(qy));
   g::wr32(pt + 8, 0);
   g::charge(8);
-  return gx::call4(kAimAtPoint, 0x800C49D0u, obj, pt, 0, 0);
+  return gx::call4(kActionRequest, 0x800C49D0u, obj, pt, 0, 0);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ GUEST_ROUTINE(800C474C, 800C5658) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 0) {
-      if (!gx::call1(kQuietText, 0x800C4880u, kNoTargetText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800C4880u, kNoTargetText)) return;
     } else {
       const s32 t = e == 1 ? 0 : e == 2 ? 1 : preferred_or_toss(0x800C48C0u);
       if (t < 0) return;

@@ -22,7 +22,7 @@ GUEST_ROUTINE(800C3F68, 800C4748) {
   const u32 e = admitted(obj, selection, true);
   g::charge(3);
   if (e == 0) {
-    if (!gx::call1(kQuietText, 0x800C40A0u, kNoTargetText)) return;
+    if (!gx::call1(kEmptyDecision, 0x800C40A0u, kNoTargetText)) return;
   } else if (e != 3) {
     if (!player_aim(obj, e - 1, fr.sp() + FRAME_BLOCK, 0x800C4700u)) return;
   }

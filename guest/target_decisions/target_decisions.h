@@ -71,8 +71,8 @@ enum : u32 {
 };
 
 // ---- program data -------------------------------------------------------------------------------
-constexpr u32 kAimWords = 0x80150E40u;     // 47 words: aim index 1..46 selects its word, else word 0
-constexpr u32 kChanceScales = 0x8023FC70u; // 8 floats, indexed by the setting byte's low 3 bits
+using prog::kSelectorWords;
+using prog::kChanceScales;
 using prog::kLinkSetting;  // u8: setting byte 5 of the settings copy
 constexpr u32 kNoTargetText = 0x802C3D58u; // handed to the empty message routine
 constexpr u32 kScaleFromScript = 0x802C1588u;  // float: aim offsets of script commands
@@ -80,7 +80,7 @@ constexpr u32 kScaleFromTable = 0x802C158Cu;   // float: aim offsets of aim tabl
 
 // ---- routines called ------------------------------------------------------------------------------
 using prog::kLinkQueue;        // (encoder, block, completion, flags): queues a link message
-constexpr u32 kEncodeAim = 0x800ACDA8u;    // aim message, 13 bytes
+using prog::kEncodeAction;
 constexpr u32 kEncodeOrder = 0x800AD114u;  // aim order, 18 bytes
 constexpr u32 kEncodeShort = 0x800AD874u;  // short aim order, 4 bytes
 constexpr u32 kEncodeShortB = 0x800ADCA4u; // short aim order from the second opcode table
@@ -89,11 +89,11 @@ constexpr u32 kAimFlags = 0x00020004u;     // priority 2, 4 frames, not acknowle
 constexpr u32 kOrderFlags = 0x00030003u;   // priority 3, 3 frames, not acknowledged
 
 using prog::kActionHelper;
-constexpr u32 kQuietText = 0x800B5130u;    // empty: takes a text address, does nothing
+using prog::kEmptyDecision;
 using prog::kFindByKey;    // (key): v0 = pool index of the keyed object, or -1
-constexpr u32 kAimAtPoint = 0x800BE7F0u;   // (object, &point, aim index, aim code): aims and tells
-constexpr u32 kPointNear = 0x800BE9C0u;    // (player record, &three words): random point near the player
-constexpr u32 kPointNearB = 0x800BEBE0u;   // the same with its own offsets and scale
+using prog::kActionRequest;
+using prog::kAimNear;
+using prog::kAimClose;
 constexpr u32 kSpotDecision = 0x800BEE8Cu; // (selector, object, chance word): v0 = target number or 0
 constexpr u32 kTargetDecision = 0x800BFEF4u;
 using random_gen::kRandomByteB;

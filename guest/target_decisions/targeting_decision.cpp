@@ -34,7 +34,7 @@ GUEST_ROUTINE(800BFEF4, 800C0D18) {
     const u32 e = admitted(obj, selection, true);
     g::charge(2);
     if (e == 0) {
-      if (!gx::call1(kQuietText, 0x800C0070u, kNoTargetText)) return;
+      if (!gx::call1(kEmptyDecision, 0x800C0070u, kNoTargetText)) return;
     } else {
       s32 t = e == 1 ? 0 : e == 2 ? 1 : preferred_or_toss(0x800C00D0u);
       if (t < 0) return;

@@ -27,7 +27,7 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
   if (id >= 0) {
     g::r(g::A0, u32(id));
     g::charge(1);
-    if (!g::call(kFindById, 0x800F6270u)) return false;
+    if (!g::call(kFindObject, 0x800F6270u)) return false;
     const s32 i = s16(u16(g::r(g::V0)));
     g::charge(3);
     // An index outside the pool counts as none, like the lookup's -1.
@@ -60,7 +60,7 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
   g::charge(30);
   if (m == 1 || m == 2) {
     const u32 p = m - 1;
-    const u32 pr = kPlayer0 + kPlayerSize * p;
+    const u32 pr = kRecords + kPlayerSize * p;
     g::wr32(rec + AIM_TARGET, g::rd32(pr));
     g::wr32(rec + AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
     g::wr32(rec + AIM_TARGET + 8, g::rd32(pr + 8));

@@ -5,7 +5,7 @@
 #include "guest/targeting_parts/targeting_parts.h"
 
 using namespace targeting_parts;
-using breakaway_parts::kGameState;
+using breakaway_parts::kStateFields;
 using breakaway_parts::kLoosePart;
 using breakaway_parts::LOOSE_CARRIER;
 using breakaway_parts::LOOSE_SPIN;
@@ -33,11 +33,11 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::r(g::S0, rec);
   g::charge(5);
   if (g::rds16(rec + AIM_STARTED) == 0) {
-    g::wr32(kGameState, g::rd32(kGameState) & ~F);
+    g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(5);
   }
   g::charge(4);
-  if (g::rd32(kGameState) & D) {
+  if (g::rd32(kStateFields) & D) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     fr.restore(g::S0, 16);
     g::charge(6);
@@ -51,11 +51,11 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::wr16(rec + PART_ANGLES, 0);
   g::wr16(rec + PART_ANGLES + 2, 0);
   g::wr16(rec + PART_ANGLES + 4, 0);
-  g::wr32(rec + AIM_FLIP, (g::rd32(kGameState) >> p.flip_bit) & 1u);
+  g::wr32(rec + AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
   g::charge(14);
   if (!gx::call1(kTargetingPart, p.start + 0x70, rec)) return;
   g::charge(4);
-  if ((g::rd32(kGameState) & F) == Q) {
+  if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
     g::wr32(r + SPAWN_MODEL, p.model);
     const u32 root = object_pool::record(g::rds16(r + PART_ROOT));
@@ -74,7 +74,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
         g::charge(3);
       }
     }
-    g::wr32(kGameState, g::rd32(kGameState) | F);
+    g::wr32(kStateFields, g::rd32(kStateFields) | F);
     g::charge(5);
   }
   fr.restore(g::S0, 16);

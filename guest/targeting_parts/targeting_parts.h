@@ -7,6 +7,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/player_record.h"
 
 namespace targeting_parts {
 
@@ -48,7 +49,7 @@ enum : u32 {
 constexpr u32 TARGET_FLAGS = 0x18;     // word of the target object: bit 0x40 may be targeted
 constexpr u32 kPlayerMatch0 = 0x802F43C8u, kPlayerMatch1 = 0x802F483Cu;  // u16 +0x368 of the players
 constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;  // word +0x370
-constexpr u32 kPlayer0 = 0x802F4060u;
+using player_record::kRecords;
 constexpr u32 kPlayerSize = 1140;
 constexpr s32 kPivotDrop = 6912;  // the aim pivot lies this far below the part
 constexpr s32 kTargetDrop = 5120; // a player is aimed at this far below its position
@@ -62,7 +63,7 @@ constexpr u32 kQ14ToSingle = 0x802C1D78u, kBlendFirst = 0x802C1D7Cu, kBlendNewTa
               kHeadingLimit = 0x802C1DB4u;
 
 // Routines of other topics.
-constexpr u32 kFindById = 0x8010FD1Cu;      // (id): v0 = pool index or -1
+using prog::kFindObject;
 using matrices::kRowTimes;                  // (&matrix, &vector words, &result words)
 using prog::kArctan;
 using prog::kAngleMatrix;

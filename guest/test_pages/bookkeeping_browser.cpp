@@ -2,13 +2,14 @@
 // under it (leave, next page and, on the first page only, clear), which
 // opens the clear page over it.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
 constexpr u32 kBookkeepingPage = 0x80012364u;  // a0 = bookkeeping page
-constexpr u32 kSubpage = 0x802CE7DCu;          // s16: 0..5
+using prog::kBookkeepingSubpage;
 constexpr s32 kSubpages = 6;
 constexpr u32 kClearPage = 29;                 // the clear-bookkeeping question
 constexpr u32 kLeaveText = 0x802C2660u, kNextText = 0x802C293Cu, kClearText = 0x802C2948u;
@@ -20,10 +21,10 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
   gx::frame fr(32, 24);
   g::pc(0x8000F130u);
   g::charge(2);
-  if (!screens::call4(kBookkeepingPage, 0x8000F138u, u32(s32(g::rds16(kSubpage))))) return;
+  if (!screens::call4(kBookkeepingPage, 0x8000F138u, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
   g::pc(0x8000F140u);
   const u32 hi = blink_attr();
-  const bool first = g::rds16(kSubpage) == 0;
+  const bool first = g::rds16(kBookkeepingSubpage) == 0;
   const s32 cursor = g::rds16(kCursor);
   g::charge(4);
   if (!print(0x8000F184u, kItemColumn, 25, kLeaveText, cursor == 0 ? hi : ATTR_NORMAL)) return;
@@ -34,7 +35,7 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
   if (!footer(0x8000F1FCu)) return;
   g::pc(0x8000F204u);
   g::charge(3);
-  cursor_step(g::rds16(kSubpage) == 0 ? 3 : 2);
+  cursor_step(g::rds16(kBookkeepingSubpage) == 0 ? 3 : 2);
   if (confirmed()) {
     const s32 k = g::rds16(kCursor);
     g::charge(3);
@@ -46,11 +47,11 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
       g::pc(0x8000F2B8u);
       if (k == 0) {
         pop();
-        g::wr16(kSubpage, 0);
+        g::wr16(kBookkeepingSubpage, 0);
         g::charge(1);
       } else if (k == 1) {
-        const s16 next = s16(g::rd16(kSubpage) + 1u);
-        g::wr16(kSubpage, u16(next == kSubpages ? 0 : next));
+        const s16 next = s16(g::rd16(kBookkeepingSubpage) + 1u);
+        g::wr16(kBookkeepingSubpage, u16(next == kSubpages ? 0 : next));
         g::charge(6);
       }
     }

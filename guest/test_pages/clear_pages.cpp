@@ -3,6 +3,7 @@
 // answer reloads the settings, resends the sound levels, blanks the options
 // and returns; only the second answer clears.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -10,12 +11,12 @@ namespace {
 
 constexpr u32 kFirstOption = 0x802C2598u, kSecondOption = 0x802C2594u, kBlankOption = 0x802C26C8u;
 constexpr u32 kSettingsLoad = 0x80010308u;     // settings from backup block 2, checked
-constexpr u32 kSendLevels = 0x8001033Cu;       // the four sound levels to the sound CPU
-constexpr u32 kInvalidateAll = 0x80090628u;    // every backup-RAM block made invalid
-constexpr u32 kBookkeepingReset = 0x800129F8u; // cleared, marked and saved
-constexpr u32 kRankingsReset = 0x80023BA0u;    // both ranking tables back to their defaults
+using prog::kSavedSettingsSend;
+using prog::kClearAll;
+using prog::kReinit;
+using prog::kRankingsReset;
 constexpr u32 kBookkeepingPage = 0x80012364u;  // a0 = bookkeeping page
-constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
+using prog::kBookkeepingSubpage;
 
 struct clear_layout {
   u32 base;
@@ -59,9 +60,9 @@ void clear_page_step(const clear_layout& L) {
     g::charge(3);
     if (g::rd32(kConfirmChoice) != 0) {
       if (L.all) {
-        if (!screens::call0(kInvalidateAll, at + 0xD0u)) return;
+        if (!screens::call0(kClearAll, at + 0xD0u)) return;
       }
-      if (!screens::call0(kBookkeepingReset, at + 0xD8u)) return;
+      if (!screens::call0(kReinit, at + 0xD8u)) return;
       if (L.all) {
         if (!screens::call0(kRankingsReset, at + 0xE0u)) return;
       }
@@ -70,7 +71,7 @@ void clear_page_step(const clear_layout& L) {
     g::wr32(kConfirmChoice, 0);
     g::charge(1);
     if (!screens::call0(kSettingsLoad, at + 0xECu)) return;
-    if (!screens::call0(kSendLevels, at + 0xF4u)) return;
+    if (!screens::call0(kSavedSettingsSend, at + 0xF4u)) return;
     if (!print(at + 0x108u, L.col, L.row, kBlankOption, ATTR_NORMAL)) return;
     if (!print(at + 0x11Cu, L.col, L.row + 2, kBlankOption, ATTR_NORMAL)) return;
     g::pc(at + 0x124u);

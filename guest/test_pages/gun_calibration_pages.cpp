@@ -3,6 +3,7 @@
 // the references in the settings block and handing them to the aim code;
 // and the step of the gun code's own capture-and-test screen.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -11,8 +12,8 @@ namespace {
 constexpr u32 kFreeAim = 0x8000F51Cu;       // free-aim view, shots leave marks
 constexpr u32 kCentreTarget = 0x8000F6C4u;  // v0 = 1: usable shot at the centre
 constexpr u32 kBottomTarget = 0x8000F874u;  // v0 = 1: usable shot at the bottom
-constexpr u32 kAimOffsets = 0x80090C70u;    // references to the aim code
-constexpr u32 kCaptureScreen = 0x800912D8u; // a0 = leave-test flag
+using prog::kCopyRefs;
+using prog::kCaptureStep;
 constexpr u32 kHRef = 0x802CEE0Cu, kVRef = 0x802CEE0Eu, kScaleUp = 0x802CEE12u, kScaleDown = 0x802CEE14u;
 constexpr u32 kScaleUpDefault = 0x802C24DEu, kScaleDownDefault = 0x802C24E0u;
 constexpr u32 kCentreH = 0x802CE7E0u, kCentreV = 0x802CE7E4u;  // words: the centre shot
@@ -47,7 +48,7 @@ bool leave_or_start(u32 site) {
 // The end of a run: save, hand over, clear, back to step 0.
 bool finish(u32 site) {
   if (!save_settings(site)) return false;
-  if (!screens::call0(kAimOffsets, site + 8)) return false;
+  if (!screens::call0(kCopyRefs, site + 8)) return false;
   if (!clear_page(site + 0x10u)) return false;
   g::pc(site + 0x18u);
   g::wr16(kCursor, 0);
@@ -122,7 +123,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     if (!print(0x8000FC30u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
     if (!print(0x8000FC44u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
     if (!gun_target(0x8000FC84u, 0, ATTR_SELECTED)) return;
-    if (!screens::call4(kGunStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
+    if (!screens::call4(kAimStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
     g::pc(0x8000FCB8u);
     g::charge(2);
     if (g::r(g::V0) != 0 && gun_reading_usable()) {
@@ -155,7 +156,7 @@ GUEST_ROUTINE(8000FE34, 8000FE54) {
   gx::frame fr(24, 16);
   g::pc(0x8000FE3Cu);
   g::charge(3);
-  if (!screens::call4(kCaptureScreen, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
+  if (!screens::call4(kCaptureStep, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
   g::charge(3);
   fr.pop();
   g::ret();

@@ -2,6 +2,7 @@
 // patterns, and the page that keeps the chosen pattern on the screen, steps
 // to the next or previous one on each press and hands back to the menu.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -9,8 +10,8 @@ namespace {
 
 constexpr u32 kLines = 0x8022A58Cu;
 constexpr s32 kLineCount = 11;
-constexpr u32 kPrepare = 0x80026700u;  // display set-up for the patterns
-constexpr u32 kPattern = 0x8002673Cu;  // a0 = pattern number
+using prog::kPatternDisplayPrep;
+using prog::kPageSwitch;
 constexpr u32 kMenuPage = 17, kPatternPage = 18;
 
 }  // namespace
@@ -32,8 +33,8 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
       g::pc(0x8000E158u);
       pop();
     } else {
-      if (!screens::call0(kPrepare, 0x8000E168u)) return;
-      if (!screens::call4(kPattern, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
+      if (!screens::call0(kPatternDisplayPrep, 0x8000E168u)) return;
+      if (!screens::call4(kPageSwitch, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
       g::pc(0x8000E180u);
       g::wr16(kTestPage, kPatternPage);
       g::charge(2);
@@ -49,7 +50,7 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
 GUEST_ROUTINE(8000E1BC, 8000E270) {
   gx::frame fr(24, 16);
   g::pc(0x8000E1C0u);
-  if (!screens::call4(kPattern, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
+  if (!screens::call4(kPageSwitch, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
   g::pc(0x8000E1D4u);
   if (confirmed()) {
     if (!clear_page(0x8000E1E4u)) return;

@@ -2,6 +2,7 @@
 // answers toggled by either step switch, the ranking reset done on confirm
 // of the second answer, the answers blanked and the page left on confirm.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
@@ -11,7 +12,7 @@ constexpr u32 kQuestion = 0x802C268Cu;
 constexpr u32 kFirstAnswer = 0x802C2598u;
 constexpr u32 kSecondAnswer = 0x802C2594u;
 constexpr u32 kBlankAnswer = 0x802C26C8u;
-constexpr u32 kResetRankings = 0x80023BA0u;
+using prog::kRankingsReset;
 
 }  // namespace
 
@@ -46,7 +47,7 @@ GUEST_ROUTINE(8000D4A0, 8000D62C) {
   if (confirmed()) {
     g::charge(3);
     if (g::rd32(kConfirmChoice) != 0) {
-      if (!screens::call0(kResetRankings, 0x8000D5B4u)) return;
+      if (!screens::call0(kRankingsReset, 0x8000D5B4u)) return;
     }
     g::r(g::S0, kBlankAnswer);
     if (!print(0x8000D5D0u, 20, 13, kBlankAnswer, ATTR_NORMAL)) return;

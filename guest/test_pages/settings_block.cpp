@@ -9,7 +9,7 @@ using namespace test_pages;
 namespace {
 
 using prog::kBlockRead;   // (block, destination, bytes, defaults)
-constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes
+using prog::kSendLevels;
 constexpr u32 kSettingsSize = 22;
 
 // A byte at `limit` or above becomes `fallback`; stored only when changed.

@@ -9,8 +9,8 @@ using namespace test_pages;
 namespace {
 
 using prog::kSoundSettings;      // the four sound levels, sent together
-constexpr u32 kSendLevels = 0x8009D900u;  // a0 = the four level bytes: to the sound CPU
-constexpr u32 kCode = 0x802CE7CCu;        // s32: the code to play
+using prog::kSendLevels;
+using prog::kSoundTestCode;
 constexpr s32 kLevelMax = 64;
 constexpr s32 kCodeMax = 338;
 
@@ -77,7 +77,7 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   gx::frame fr(32, 24);
   if (!print(0x8000E8A4u, 13, 12, 0x802C288Cu, ATTR_SELECTED)) return;
   g::pc(0x8000E8ACu);
-  const s32 code = g::rds32(kCode);
+  const s32 code = g::rds32(kSoundTestCode);
   const u32 base_attr = code == 0 ? ATTR_DEFAULT : ATTR_SELECTED;
   g::charge(4);
   if (!screens::call5(screens::kPrintDigits, 0x8000E8D8u, 22, 12, u32(code), 3, base_attr)) return;
@@ -98,18 +98,18 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(3);
   if (repeat & SW_NEXT) {
-    const s32 now = g::rds32(kCode);
+    const s32 now = g::rds32(kSoundTestCode);
     const s32 next = now - step;
     g::charge(5);
-    g::wr32(kCode, u32(next >= 0 ? next : (now != 0 ? 0 : kCodeMax)));
+    g::wr32(kSoundTestCode, u32(next >= 0 ? next : (now != 0 ? 0 : kCodeMax)));
   }
   g::pc(0x8000E9E0u);
   g::charge(3);
   if (repeat & SW_PREVIOUS) {
-    const s32 now = g::rds32(kCode);
+    const s32 now = g::rds32(kSoundTestCode);
     const s32 next = now + step;
     g::charge(5);
-    g::wr32(kCode, u32(next <= kCodeMax ? next : (now == kCodeMax ? 0 : kCodeMax)));
+    g::wr32(kSoundTestCode, u32(next <= kCodeMax ? next : (now == kCodeMax ? 0 : kCodeMax)));
   }
   if (!screens::call0(kSoundCheck, 0x8000EAC8u)) return;
   g::pc(0x8000EAD0u);

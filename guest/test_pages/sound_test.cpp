@@ -3,19 +3,20 @@
 // starts or stops the chosen code on channel 0 on a press of switch 0x4000,
 // stops it by itself after 600 passes and prints the status text.
 #include "guest/test_pages/test_pages.h"
+#include "guest/program_addresses.h"
 
 using namespace test_pages;
 
 namespace {
 
-constexpr u32 kCode = 0x802CE7CCu;   // s32: the code to play
-constexpr u32 kKeyed = 0x802CE7C8u;  // s32: the code last started
+using prog::kSoundTestCode;
+using prog::kSoundTestKeyed;
 constexpr u32 kTimer = 0x802CE7D0u;  // s32: passes until channel 0 is stopped
 constexpr s32 kPlayPasses = 600;
-constexpr u32 kChannelBusy = 0x8009DA68u;  // a0 = channel; v0 = playing
-constexpr u32 kChannelStart = 0x8009D9A8u; // (channel, code)
-constexpr u32 kChannelStop = 0x8009D9F0u;  // a0 = channel
-constexpr u32 kCancelRequest = 0x8009EF28u;  // a0 = code
+using prog::kChannelBusy;
+using prog::kChannelStart;
+using prog::kChannelStop;
+using prog::kCancelRequest;
 constexpr u32 kStatusText = 0x8009D220u;   // (buffer, length)
 constexpr u32 kBuffer = 16;                // in the step's frame
 constexpr u32 kBufferLength = 97;
@@ -26,9 +27,9 @@ constexpr s32 kLineCount = 4;
 bool stop_channel(u32 site) { return screens::call4(kChannelStop, site, 0); }
 
 bool start(u32 site) {
-  if (!screens::call4(kChannelStart, site, 0, g::rd32(kCode))) return false;
+  if (!screens::call4(kChannelStart, site, 0, g::rd32(kSoundTestCode))) return false;
   g::pc(site + 8);
-  g::wr32(kKeyed, g::rd32(kCode));
+  g::wr32(kSoundTestKeyed, g::rd32(kSoundTestCode));
   g::wr32(kTimer, u32(kPlayPasses));
   g::charge(5);
   return true;
@@ -53,7 +54,7 @@ GUEST_ROUTINE(8000E274, 8000E364) {
     g::pc(0x8000E290u);
     const bool playing = g::r(g::V0) != 0;
     g::charge(3);
-    if (playing && g::rd32(kKeyed) == g::rd32(kCode)) {
+    if (playing && g::rd32(kSoundTestKeyed) == g::rd32(kSoundTestCode)) {
       if (!stop_channel(0x8000E2A4u)) return;
       g::pc(0x8000E2ACu);
       g::wr32(kTimer, 0);
@@ -103,7 +104,7 @@ GUEST_ROUTINE(8000E368, 8000E65C) {
   if (!setting_digits(0x8000E4A0u, 0x0B, 7)) return;
   if (!setting_digits(0x8000E4E0u, 0x0A, 9)) return;
   g::pc(0x8000E4E8u);
-  const u32 code = g::rd32(kCode);
+  const u32 code = g::rd32(kSoundTestCode);
   g::charge(4);
   if (!screens::call5(screens::kPrintDigits, 0x8000E510u, 22, 12, code, 3,
                       code == 0 ? ATTR_DEFAULT : ATTR_SELECTED))

@@ -16,15 +16,15 @@ constexpr u32 DIP_TEST_OFF = 0x0001, DIP_BYTE6_OFF = 0x0040;
 using prog::kSoundRunning;   // s16: frames the sound CPU has run, up to 10
 using prog::kSoundInit;
 using prog::kPause;
-constexpr u32 kBookkeepingSubpage = 0x802CE7DCu;
+using prog::kBookkeepingSubpage;
 constexpr u32 kLinkType = 0x802F3D12u, kLinkLength = 0x802F3910u, kLinkData = 0x802F3912u;
 using prog::kOwnStamp;
 
 constexpr u32 kSettingsCheck = 0x8000FEB4u;
-constexpr u32 kPendingCoins = 0x8000AD34u;  // v0 = coins not yet passed on
-constexpr u32 kPassCoins = 0x8000AD4Cu;     // a0 = coins to pass on
-constexpr u32 kCredits = 0x8000AD40u;       // v0 = credits
-constexpr u32 kTakeCredits = 0x8000AD94u;   // a0 = credits to take
+using prog::kCoins;
+using prog::kSpendCoins;
+using prog::kReadCredits;
+using prog::kSpendCredits;
 constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
 using prog::kDisplayBits;  // (a0, a1): K5M1 control switches
 using prog::kFadeStop;
@@ -32,13 +32,13 @@ using prog::kDepthFade;  // (curve, entries, colour, frames)
 using prog::kRasterSplit;       // (line request, word)
 using prog::kFadeDown;        // (colour, frames)
 using prog::kSoundSetup;
-constexpr u32 kChannelStop = 0x8009D9F0u;      // a0 = channel
-constexpr u32 kAimOffsets = 0x80090C70u;
+using prog::kChannelStop;
+using prog::kCopyRefs;
 
 bool pass_coins(u32 site) {
-  if (!screens::call0(kPendingCoins, site)) return false;
+  if (!screens::call0(kCoins, site)) return false;
   g::pc(site + 8);
-  return screens::call4(kPassCoins, site + 8, g::r(g::V0));
+  return screens::call4(kSpendCoins, site + 8, g::r(g::V0));
 }
 
 // The test menu opens on page 12; leaving it goes back through 10 to 0.
@@ -61,9 +61,9 @@ bool exit_sequence(u32 at) {
   if (!screens::call4(screens::kSetTextMode, at + 0x18u, 1)) return false;
   if (!screens::call4(screens::kSetTextMode, at + 0x20u, 2)) return false;
   if (!pass_coins(at + 0x28u)) return false;
-  if (!screens::call0(kCredits, at + 0x38u)) return false;
+  if (!screens::call0(kReadCredits, at + 0x38u)) return false;
   g::pc(at + 0x40u);
-  if (!screens::call4(kTakeCredits, at + 0x40u, g::r(g::V0))) return false;
+  if (!screens::call4(kSpendCredits, at + 0x40u, g::r(g::V0))) return false;
   if (!save_settings(at + 0x4Cu)) return false;
   g::pc(at + 0x54u);
   g::wr16(kPause, 0);
@@ -72,7 +72,7 @@ bool exit_sequence(u32 at) {
   g::pc(at + 0x60u);
   g::wr16(kSoundInit, 1);
   g::charge(2);
-  return screens::call0(kAimOffsets, at + 0x68u);
+  return screens::call0(kCopyRefs, at + 0x68u);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
   g::wr16(kSoundInit, 0);
   g::wr16(kPause, 0);
   g::charge(2);
-  if (!screens::call0(kAimOffsets, 0x800100B8u)) return;
+  if (!screens::call0(kCopyRefs, 0x800100B8u)) return;
   g::pc(0x800100C0u);
   g::wr32(kTopMode, MODE_TEST);
   g::wr16(kTestPage, 0);

@@ -32,7 +32,7 @@ inline u32 default_of(u32 i) { return kDefaults + i; }
 // ---- switches and attributes ---------------------------------------------------------------------
 constexpr u32 kSwitchNew = controls::kSwitchNew;
 constexpr u32 kSwitchNow = controls::kSwitchHeld;
-constexpr u32 kSwitchRepeat = controls::kSwitchRepeat;
+using prog::kSwitchRepeat;
 enum : u32 {
   SW_CONFIRM = 0x0200,  // in switch_new
   SW_NEXT = 0x2000,     // in switch_repeat: next line, value down
@@ -77,7 +77,7 @@ u32 value_attr(u32 byte, u32 default_byte);
 [[nodiscard]] bool save_settings(u32 site);
 
 // ---- the gun calibration screens (gun_calibration_screens.cpp) ------------------------------------
-constexpr u32 kGunStep = prog::kAimStep;  // a0 = mode; v0 = 1 shot on screen, 2 off it, 0 none
+using prog::kAimStep;
 enum : s32 { GUN_MARKING = -2, GUN_PLAIN = -1 };
 using prog::kRawGunX;  // u16: 0 = no reading
 using prog::kRawGunY;    // u16: bits 14-15 flags

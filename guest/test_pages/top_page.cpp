@@ -13,8 +13,8 @@ namespace {
 constexpr u32 kLines = 0x8022A46Cu;
 constexpr s32 kLineCount = 7;
 using prog::kGameStateAux;  // set when backup RAM was re-initialised
-constexpr u32 kSoundTestCode = 0x802CE7CCu;
-constexpr u32 kSoundTestKeyed = 0x802CE7C8u;
+using prog::kSoundTestCode;
+using prog::kSoundTestKeyed;
 
 }  // namespace
 

@@ -11,8 +11,8 @@ namespace {
 // The beam position, read twice in a row until both reads agree.
 u32 stable_beam() {
   for (;;) {
-    const u16 a = gx::io_rd16(kK2r8Beam);
-    const u16 b = gx::io_rd16(kK2r8Beam);
+    const u16 a = gx::io_rd16(kRasterPort);
+    const u16 b = gx::io_rd16(kRasterPort);
     g::charge(4);
     if (a == b) return a;
     g::loop(2);
@@ -32,7 +32,7 @@ GUEST_ROUTINE(800026F4, 800026FC) {
 // Horizontal scroll word := a0.
 GUEST_ROUTINE(80002700, 80002708) {
   g::pc(0x80002700u);
-  g::wr32(kXScroll, g::r(g::A0));
+  g::wr32(kClearStart, g::r(g::A0));
   g::charge(1);
   g::ret();
 }
@@ -44,9 +44,9 @@ GUEST_ROUTINE(80002A08, 80002A74) {
   gx::io_wr16(kK2r8Y, g::rd32(kYScroll));
   const bool split = g::rd32(kRasterLine) != kNoSplit;
   g::pc(0x80002A24u);
-  gx::io_wr16(kK2r8X, g::rd32(split ? kSplitXScroll : kXScroll) + kXScrollBias);
+  gx::io_wr16(kPageEnd, g::rd32(split ? kSplitXScroll : kClearStart) + kXScrollBias);
   g::pc(0x80002A5Cu);
-  gx::io_wr32(kSplitFlag, split ? 1 : 0);
+  gx::io_wr32(kK3p7Unclaimed, split ? 1 : 0);
   g::charge(16);
   g::ret();
 }
@@ -55,8 +55,8 @@ GUEST_ROUTINE(80002A08, 80002A74) {
 // main scroll takes over for the rest of the frame.
 GUEST_ROUTINE(80002A78, 80002B24) {
   g::pc(0x80002A78u);
-  gx::io_wr32(kSplitFlag, 0);
-  gx::io_wr32(kSplitFlag, g::rd32(kRasterLine) != kNoSplit ? 1 : 0);
+  gx::io_wr32(kK3p7Unclaimed, 0);
+  gx::io_wr32(kK3p7Unclaimed, g::rd32(kRasterLine) != kNoSplit ? 1 : 0);
   g::charge(8);
   g::pc(0x80002A9Cu);
   const u16 status = gx::io_rd16(kK2r8Status);
@@ -67,7 +67,7 @@ GUEST_ROUTINE(80002A78, 80002B24) {
   g::charge(5);
   if (p - 2 * line + 2 < 5) {
     gx::io_wr16(kK2r8Y, g::rd32(kYScroll));
-    gx::io_wr16(kK2r8X, g::rd32(kXScroll) + kXScrollBias);
+    gx::io_wr16(kPageEnd, g::rd32(kClearStart) + kXScrollBias);
     g::charge(6);
   }
   g::ret();

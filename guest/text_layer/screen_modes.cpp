@@ -88,7 +88,7 @@ constexpr mode_body kBodies[] = {
 };
 // Glyph data a word at a time; returns the glyph after the last one copied.
 u32 copy_glyphs(u32 src, u32 first, u32 count) {
-  const u32 dst = kGlyphs + first * 128;
+  const u32 dst = kGlyphRam + first * 128;
   for (u32 w = 0; w < count * 32; ++w) {
     g::wr32(dst + 4 * w, g::rd32(src + 4 * w));
     g::loop(5);
@@ -116,7 +116,7 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
   g::pc(b.addr);
   if (b.n_sets == 0 && b.addr == 0x80000AACu) {
     // Mode 0: every pixel of glyphs 91-959 transparent.
-    for (u32 a = kGlyphs + 91 * 128; a < kGlyphs + 960 * 128; a += 4) {
+    for (u32 a = kGlyphRam + 91 * 128; a < kGlyphRam + 960 * 128; a += 4) {
       g::wr32(a, 0xFFFFFFFFu);
       g::loop(3);
     }
@@ -131,13 +131,13 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
       g::charge(3);
     }
     if (b.more == extra::small_font_8 && !s.counted) {
-      g::wr32(kSmallFontBase, 0xDFE0u + g::rd32(kNextFreeGlyph));
+      g::wr32(kTextAttr, 0xDFE0u + g::rd32(kNextFreeGlyph));
       g::charge(3);
     }
     *cursor = copy_glyphs(s.src, s.first, s.count);
   }
   if (b.more == extra::small_font_9) {
-    g::wr32(kSmallFontBase, 0xE300);
+    g::wr32(kTextAttr, 0xE300);
     g::charge(2);
   }
   if (b.next_free) {
@@ -164,7 +164,7 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
       // Rows 0-5 filled with the small font's blank.
       g::wr32(sp + 16, 6);
       g::r(g::A3, 64);
-      if (!call3(0x80002894u, 0, 0, g::rd32(kSmallFontBase) + 0x20, b.addr + 0x68)) return false;
+      if (!call3(0x80002894u, 0, 0, g::rd32(kTextAttr) + 0x20, b.addr + 0x68)) return false;
       break;
     case extra::none:
       break;
@@ -177,7 +177,7 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
 // Tilemap clear in the layout of the current mode.
 GUEST_ROUTINE(800008B8, 800009EC) {
   g::pc(0x800008B8u);
-  const u32 m = g::rd32(kModeWord);
+  const u32 m = g::rd32(kScreenMode);
   g::charge(4);
   if (m - 9 < 3) {
     for (s32 r = 0; r < 6; ++r) {
@@ -230,7 +230,7 @@ GUEST_ROUTINE(80000A38, 80001580) {
   g::wr32(sp + 28, g::r(g::S1));
   g::wr32(sp + 24, g::r(g::S0));
   const u32 m = g::r(g::A0);
-  g::wr32(kModeWord, m);
+  g::wr32(kScreenMode, m);
   g::wr32(kTileTable, kTileTableMain);
   g::charge(10);
   if (m != 10 && m != 11) {

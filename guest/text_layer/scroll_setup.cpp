@@ -16,7 +16,7 @@ GUEST_ROUTINE(80000890, 800008A0) {
 // Horizontal scroll at once; no caller in the program's code.
 GUEST_ROUTINE(800008A4, 800008B4) {
   g::pc(0x800008A4u);
-  gx::io_wr16(kK2r8X, g::r(g::A0) + kXScrollBias);
+  gx::io_wr16(kPageEnd, g::r(g::A0) + kXScrollBias);
   g::charge(3);
   g::ret();
 }
@@ -39,7 +39,7 @@ GUEST_ROUTINE(80001584, 800015BC) {
 GUEST_ROUTINE(800015C0, 80001690) {
   gx::frame fr(24, 16);
   g::pc(0x800015C4u);
-  gx::io_wr16(kK2r8X, kXScrollBias);
+  gx::io_wr16(kPageEnd, kXScrollBias);
   gx::io_wr16(kK2r8Y, 0);
   gx::io_wr16(kK2r8Reg4, 0x87);
   gx::io_wr16(kK2r8Reg6, 0);

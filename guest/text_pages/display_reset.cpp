@@ -26,7 +26,7 @@ GUEST_ROUTINE(80026700, 80026738) {
 GUEST_ROUTINE(80026B3C, 80026BA0) {
   g::charge(2);
   g::pc(0x80026B48u);
-  gx::io_wr16(kK2r8X, kHomeXScroll);
+  gx::io_wr16(kPageEnd, kHomeXScroll);
   g::pc(0x80026B4Cu);
   gx::io_wr16(kK2r8Y, 0);
   g::pc(0x80026B54u);

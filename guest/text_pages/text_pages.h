@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace text_pages {
 
@@ -13,38 +14,38 @@ constexpr u32 kShownPage = 0x802CE9A0u;  // s32: 0 none (after the reset), 1-11 
 constexpr u32 kPages = 11;
 
 // ---- text layer ------------------------------------------------------------------------------
-constexpr u32 kTilemap = text_layer::kPage;  // 64 x 64 cells, 128 bytes a row
+using prog::kTilemap;
 constexpr u32 kClearCell = 0x0320;           // tile 0x320, colour group 0
 constexpr s32 kVisibleColumns = 40, kVisibleRows = 30;
 inline u32 cell(s32 col, s32 row) { return text_layer::cell(col, row); }
 
 // ---- display reset --------------------------------------------------------------------------
-constexpr u32 kK2r8X = text_layer::kK2r8X;
-constexpr u32 kK2r8Y = text_layer::kK2r8Y;
-constexpr u32 kK2r8Reg4 = text_layer::kK2r8Reg4;
-constexpr u32 kK2r8Reg6 = text_layer::kK2r8Reg6;
-constexpr u32 kK2r8Raster = text_layer::kK2r8Raster;
+using prog::kPageEnd;
+using prog::kK2r8Y;
+using prog::kK2r8Reg4;
+using prog::kK2r8Reg6;
+using prog::kK2r8Raster;
 constexpr u32 kHomeXScroll = 0x035C;  // tilemap column 0 at the left edge
 constexpr u32 kHomeReg4 = 0x0087;
 constexpr u32 kNoRasterLine = 0x01FF;
-constexpr u32 kBackgroundRed = 0xA6A08010u;  // K5M1 background colour: red, green, blue at +0, +2, +4
+using prog::kBackgroundRed;
 constexpr u32 kPageGlyphs = 0x8022B38Cu;     // 8,512 halfwords: 133 tiles
 constexpr u32 kGlyphHalfwords = 8512;
 constexpr u32 kGlyphDest = 0xA6818000u;      // text character RAM, tile 0x300
 constexpr u32 kPageColours = 0x8022F58Cu;    // 768 halfwords: 256 red, 256 green, 256 blue
 constexpr u32 kColourEntries = 256;
-constexpr u32 kPlaneTopR = 0xA6A1FE00u;      // palette entries 0x7F00-0x7FFF of each plane
-constexpr u32 kPlaneTopG = 0xA6A2FE00u;
-constexpr u32 kPlaneTopB = 0xA6A3FE00u;
+using prog::kPlaneTopR;
+using prog::kPlaneTopG;
+using prog::kPlaneTopB;
 constexpr u32 kDelayLast = 0x2FFFF;          // the busy wait's last counter value
 
 // ---- routines ------------------------------------------------------------------------------
-constexpr u32 kDisplayReset = 0x80026700u;
+using prog::kPatternDisplayPrep;
 constexpr u32 kK2r8Home = 0x80026B3Cu;
 constexpr u32 kBlackBackground = 0x80026BA4u;
 constexpr u32 kLoadGlyphs = 0x80026BD0u;
 constexpr u32 kLoadColours = 0x80026C08u;
-constexpr u32 kPageSwitch = 0x8002673Cu;
+using prog::kPageSwitch;
 constexpr u32 kPageEpilogue = 0x8002680Cu;  // inside the last case body
 constexpr u32 kPageSwitchTable = 0x8011AF40u;
 constexpr u32 kPageSelect = 0x80026CC8u;

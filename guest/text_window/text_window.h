@@ -5,14 +5,15 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/program_addresses.h"
 
 namespace text_window {
 
-constexpr u32 kPage = text_layer::kPage;  // cell (c, r) at + 128 r + 2 c
+using prog::kTilemap;
 constexpr u32 kBlank = text_layer::kBlank;
 constexpr u32 kDigits = 0x802C3EB0u;      // 16 digit characters, program data
 constexpr u32 kTab = 9, kNewline = 10;
-inline u32 cell(s32 col, s32 row) { return kPage + u32(row) * 128u + u32(col) * 2u; }
+inline u32 cell(s32 col, s32 row) { return kTilemap + u32(row) * 128u + u32(col) * 2u; }
 
 // ---- direct window (signed halfwords) ---------------------------------------------------------
 constexpr u32 kLeft = 0x802CEC54u;
@@ -28,16 +29,16 @@ constexpr u32 kSwitch = 0x802CEC66u;   // 0: nothing is drawn
 constexpr s32 kMaxRight = 39, kMaxBottom = 29;
 
 constexpr u32 kInit = 0x800CFA78u;      // (switch)
-constexpr u32 kSetWindow = 0x800CFAB0u; // (left, top, width, height)
-constexpr u32 kClear = 0x800CFB34u;
+using prog::kSetWindow;
+using prog::kWindowClear;
 constexpr u32 kSetSwitch = 0x800CFBD4u; // (value; negative toggles)
 constexpr u32 kSetCursor = 0x800CFC90u; // (column, row)
-constexpr u32 kSetAttr = 0x800CFCFCu;   // (attribute): v0 = the previous one
-constexpr u32 kPutChar = 0x800CFD0Cu;   // (code)
+using prog::kWindowAttr;
+using prog::kPutChar;
 constexpr u32 kScroll = 0x800CF970u;
-constexpr u32 kPrint = 0x800CFDFCu;     // (string)
+using prog::kWindowPrint;
 constexpr u32 kPrintDec = 0x800CFE38u;  // (value, width)
-constexpr u32 kPrintHex = 0x800CFF4Cu;  // (value, digits)
+using prog::kWindowHex;
 
 // ---- buffered window (words) -------------------------------------------------------------------
 constexpr u32 kBufLeft = 0x802CEC68u;
@@ -54,10 +55,10 @@ constexpr s32 kBufCells = 16;
 inline u32 buf_cell(s32 row, s32 col) { return kBuffer + 32u * u32(row) + 2u * u32(col); }
 
 constexpr u32 kBufInit = 0x800CFFD8u;
-constexpr u32 kBufSetWindow = 0x800D0014u;  // (left, top, width, height)
+using prog::kBufSetWindow;
 constexpr u32 kBufShow = 0x800D00A0u;
 constexpr u32 kBufHide = 0x800D0124u;
-constexpr u32 kBufClear = 0x800D0190u;
+using prog::kBufClear;
 constexpr u32 kBufSetAttr = 0x800D01F8u;
 constexpr u32 kBufScroll = 0x800D0208u;
 constexpr u32 kBufPutChar = 0x800D02B8u;

@@ -103,7 +103,7 @@ bool set_up(u32 rec) {
   g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(34);
-  if (!gx::call_args(kObjectDefaults, 0x8004516Cu, 1, rec + OBJ_STATE_FLAGS)) return false;
+  if (!gx::call_args(kInitBody, 0x8004516Cu, 1, rec + OBJ_STATE_FLAGS)) return false;
   g::pc(0x80045174u);
   g::wr16(rec + OB_MIRROR, 0);
   g::wr16(rec + OB_670, 0);

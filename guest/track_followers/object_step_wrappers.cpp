@@ -9,7 +9,7 @@ using namespace track_followers;
 
 namespace {
 
-s32 bank_length(u32 id) { return g::rds16(kBankTable + 4 + 8 * id); }
+s32 bank_length(u32 id) { return g::rds16(kBankTableA + 4 + 8 * id); }
 
 s16 abs16(s16 v) { return s16(v < 0 ? -s32(v) : s32(v)); }
 
@@ -39,7 +39,7 @@ bool hand_over(u32 rec, u32 link) {
   const u32 id = g::rd16(link + OB_BANK) & 0x3FFu;
   g::charge(4);
   if (id < u32(kBanks)) {
-    const u32 bank = g::rd32(kBankTable + 8 * id);
+    const u32 bank = g::rd32(kBankTableA + 8 * id);
     g::wr32(link + OBJ_TRACK_BANK, bank);
     g::charge(6);
     if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OB_ENTRY)) - 128), link + OBJ_TRACK_STATE,
@@ -223,7 +223,7 @@ GUEST_ROUTINE(80043A64, 80043AE0) {
     g::wr16(rec + OB_LINK, 0xFFFF);
     g::charge(2);
   }
-  if (!gx::call_args(kObjectRoutine, 0x80043AA0u, 1, rec)) return;
+  if (!gx::call_args(kAnchoredBlend, 0x80043AA0u, 1, rec)) return;
   g::pc(0x80043AA8u);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {

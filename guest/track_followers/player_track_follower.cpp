@@ -31,11 +31,11 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) & 0xFFF9);
   g::wr16(rec + OB_CALL_STATE, 2);
   g::charge(22);
-  const u32 slot = side(kSideSlot, p, 4);
+  const u32 slot = side(kSlotObject, p, 4);
 
   if (g::rds16(rec + OB_READY) == 0) {
     g::wr16(rec + OB_READY, 1);
-    for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSidePos, p, 12) + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSlotStart, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(24);
     if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))),
@@ -53,7 +53,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::wr16(rec + OB_CALL_STATE, 0);
       g::charge(8);
     } else {
-      const u32 bank = g::rd32(kBankTable + 8 * n);
+      const u32 bank = g::rd32(kBankTableA + 8 * n);
       g::wr32(rec + OBJ_TRACK_BANK, bank);
       g::charge(6);
       if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OB_ENTRY))), rec + OBJ_TRACK_STATE,
@@ -103,7 +103,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::loop(8);
     }
     g::pc(0x80044600u);
-    const u32 hook = g::rd32(side(kSideHook, p, 4));
+    const u32 hook = g::rd32(side(kSlotRoutine, p, 4));
     g::charge(5);
     if (hook != 0) {
       g::r(g::A0, player);

@@ -64,13 +64,13 @@ constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;
-constexpr u32 kBankTable = 0x80151400u;   // 8-byte entries: bank address, s16 length
+using prog::kBankTableA;
 constexpr s32 kBanks = 825;
-constexpr u32 kSideSlot = 0x802CEEB0u;    // + 4p: s32 follower index
-constexpr u32 kSideAngles = 0x802CEED0u;  // + 6p: three s16
-constexpr u32 kSidePos = 0x802CEEE0u;     // + 12p: three s32
-constexpr u32 kSideBank = 0x802CEF10u;    // + 4p: address of the bank-number word
-constexpr u32 kSideHook = 0x802CEF30u;    // + 4p: routine address or 0
+using prog::kSlotObject;
+using prog::kSideAngles;
+using prog::kSlotStart;
+using prog::kSideBank;
+using prog::kSlotRoutine;
 using player_record::kRecords;     // + 1140p
 constexpr u32 kPlayerSize = 1140;
 enum : u32 { PL_FLAGS = 92, PL_HOOK_ARG = 40, PL_STEPS = 440, PL_SIDE_WORD = 880 };
@@ -95,10 +95,10 @@ using prog::kTrackEval;
 using prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
 using prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
 using prog::kArctan;          // f0 := angle of (f14, f12)
-constexpr u32 kObjectDefaults = 0x800B5A78u; // object block defaults
+using prog::kInitBody;
 using prog::kObjectUpdate;
-constexpr u32 kObjectStep = 0x8003DC9Cu;     // the shared per-frame object step
-constexpr u32 kObjectRoutine = 0x80043248u;  // object routine of linked objects
+using prog::kObjectStep;
+using prog::kAnchoredBlend;
 using prog::kFindObject;       // object id -> pool index or -1
 
 // ---- routines of this topic ---------------------------------------------------------------------

@@ -52,7 +52,7 @@ enum : u32 {
 };
 
 // Companion record: the baked trail of 21 poses.
-constexpr u32 kCompanionHandler = 0x8003A9F0u;  // returns at once
+using prog::kEmptyHandler;
 constexpr s16 kCompanionKind = 15;
 inline u32 trail_pos(u32 comp, s32 k) { return comp + 24 + 12 * u32(k); }
 inline u32 trail_angles(u32 comp, s32 k) { return comp + 384 + 6 * u32(k); }
@@ -89,9 +89,9 @@ constexpr u16 kReleaseFlag = 0x8000;
 using prog::kPause;
 using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
-constexpr u32 kScreenMode = text_layer::kModeWord;  // s32
+using prog::kScreenMode;
 using prog::kSineTable;
-constexpr u32 kTrackBanks = 0x80151400u;  // 8-byte entries, word 0 the bank
+using prog::kBankTableA;
 constexpr s32 kTrackNumbers = 825;        // 1..824 valid
 using prog::kLinkTimeout;
 using prog::kLinkFrameAt;   // u16
@@ -115,7 +115,7 @@ constexpr u32 kConeFar = 0x802C0098u;
 constexpr u32 kConeLimit = 0x802C009Cu;
 
 // ---- routines -----------------------------------------------------------------------------------
-constexpr u32 kTrackObject = 0x8003DC9Cu;    // a0 = record
+using prog::kObjectStep;
 // Of other parts of the program.
 using prog::kObjectUpdate;
 using prog::kTrackOpen;

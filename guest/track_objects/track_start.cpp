@@ -40,7 +40,7 @@ bool open_run(u32 rec) {
     g::wr16(rec + OR_TRACK_STATUS, 0);
     g::charge(6);
   } else {
-    const u32 bank = g::rd32(kTrackBanks + 8 * n);
+    const u32 bank = g::rd32(kBankTableA + 8 * n);
     g::wr32(rec + OBJ_TRACK_BANK, bank);
     g::charge(6);
     if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OR_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
@@ -176,7 +176,7 @@ bool bake_trail(u32 rec, u32 sp) {
   g::wr16(b + REC_FLAGS, 0);
   g::wr16(b + REC_KIND, u16(kCompanionKind));
   for (u32 i = 0; i < 4; ++i) g::wr16(b + OR_BLINK + 2 * i, 0);
-  g::wr32(b + REC_HANDLER, kCompanionHandler);
+  g::wr32(b + REC_HANDLER, kEmptyHandler);
   for (u32 i = 0; i < 3; ++i) g::wr32(trail_pos(b, 0) + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   copy_halves(rec + OBJ_LOCAL_ANGLES, trail_angles(b, 0), 3);
   s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;

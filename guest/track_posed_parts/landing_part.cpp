@@ -54,7 +54,7 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
     g::wr16(e + 24, 0xFFFFu);
     g::wr16(e + 26, 0);
     g::wr32(e + 28, g::rd32(kLandingEffects[n].data));
-    g::wr32(e + object_pool::REC_HANDLER, kLandingEffect);
+    g::wr32(e + object_pool::REC_HANDLER, kDriftingDraw);
     g::wr32(e + 32, kLandingEffects[n].key);
     g::wr32(e + 48, g::rd32(part + PART_POS));
     g::wr32(e + 52, g::rd32(part + PART_POS + 4));

@@ -25,7 +25,7 @@ constexpr u32 kPartLanding = 0x800FDE94u;    // draw mode 0 until it lands, then
 // Guest data.
 constexpr u32 kOffsetScale = 0x802C1F14u;    // single: Q14 element to a factor of the offset
 constexpr u32 kLandingHeight = 0x802C1F18u;  // single: world y at or below which the part lands
-constexpr u32 kViewAngleY = 0x802CED5Au;     // u16: the view's y angle
+using prog::kViewAngleY;
 
 // Routines of other topics.
 constexpr u32 kPacketSecond = 0x80007748u;   // as the model packet, second prefix form
@@ -35,7 +35,7 @@ using prog::kRotXYZ;
 using prog::kRandomByte;
 
 // The effects the landing leaves, in order.
-constexpr u32 kLandingEffect = 0x80085734u;  // their routine
+using prog::kDriftingDraw;
 struct landing_effect {
   u32 data;  // address of the data word (an entry of the kind table)
   u32 key;

@@ -9,14 +9,14 @@ namespace tracks {
 
 // ---- routines ---------------------------------------------------------------------------------
 using prog::kTrackOpen;        // (bank, track index, state, count halfword)
-constexpr u32 kOpenById = 0x80034A8Cu;    // (bank id, track index or negative, state, count halfword)
-constexpr u32 kCountA = 0x80034B2Cu;      // (bank id): frame count of track 0, first table
+using prog::kOpenById;
+using prog::kCountA;
 constexpr u32 kCountB = 0x80034B58u;      // (bank id): the same, second table
 using prog::kTrackEval;    // (frame, state, three words, three halfwords)
 
 // ---- bank tables (8-byte entries, word +0 = bank address; id 0 = no track) --------------------
-constexpr u32 kBankTableA = 0x80151400u;  // ids 1..824, used for a track index >= 0
-constexpr u32 kBankTableB = 0x80152DD0u;  // ids 1..645, used for a negative track index
+using prog::kBankTableA;
+using prog::kBankTableB;
 constexpr u32 kLimitA = 825;
 constexpr u32 kLimitB = 646;
 inline u32 bank_entry(u32 table, u32 id) { return table + 8u * id; }

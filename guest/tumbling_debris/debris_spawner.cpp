@@ -37,12 +37,12 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     const s32 mode = g::rds32(src + SPN_MODE);
     if (mode == 3) {
       g::wr32(rec + DEB_ZONE_PLAYER, 0);
-      g::wr32(rec + DEB_ZONE_TEST, kPlayerZoneTest);
+      g::wr32(rec + DEB_ZONE_TEST, kZoneTest);
       g::wr32(rec + DEB_TARGET, kPlayerTarget0);
       g::charge(9);
     } else if (mode == 4) {
       g::wr32(rec + DEB_ZONE_PLAYER, 1);
-      g::wr32(rec + DEB_ZONE_TEST, kPlayerZoneTest);
+      g::wr32(rec + DEB_ZONE_TEST, kZoneTest);
       g::wr32(rec + DEB_TARGET, kPlayerTarget1);
       g::charge(11);
     } else {

@@ -61,7 +61,7 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
       g::wr16(rep + SEQ_SPIN, u16(u32(fs::trunc(spin))));
       g::wr32(rep + REC_HANDLER, kSpinningSequence);
       g::wr16(rep + SEQ_FRAME, 0);
-      g::wr32(rep + SEQ_TABLE, g::rd32(kFallSequence));
+      g::wr32(rep + SEQ_TABLE, g::rd32(kHandOverTable));
       const u32 pos = rec + FALL_POS;
       g::r(g::S1, pos);
       for (u32 i = 0; i < 3; ++i) g::wr32(rep + SEQ_POS + 4 * i, g::rd32(pos + 4 * i));

@@ -179,7 +179,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::wr16(n + SEQ_SPIN, u16(u32(fs::trunc(spin))));
     g::wr32(n + REC_HANDLER, kSpinningSequence);
     g::wr16(n + SEQ_FRAME, 0);
-    g::wr32(n + SEQ_TABLE, g::rd32(kFallSequence));
+    g::wr32(n + SEQ_TABLE, g::rd32(kHandOverTable));
     for (u32 i = 0; i < 3; ++i) g::wr32(n + SEQ_POS + 4 * i, g::rd32(rec + DEB_POS + 4 * i));
     g::charge(36);
     if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + DEB_ANGLES))), u32(s32(g::rds16(rec + DEB_ANGLES + 2))),
@@ -341,7 +341,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::wr16(sp + 32, u16(ident >> 8));
   g::wr8(sp + 34, u8(ident));
   g::charge(10);
-  if (!gx::call4(kLinkQueue, 0x800D5614u, kLinkReport, sp + 32, 0, kLinkFlags)) return;  // report over the link
+  if (!gx::call4(kLinkQueue, 0x800D5614u, kEncodeTargetHit, sp + 32, 0, kLinkFlags)) return;  // report over the link
   g::pc(0x800D561Cu);
   draw(fr, rec);
 }

@@ -27,7 +27,7 @@ GUEST_ROUTINE(800D4E60, 800D4F7C) {
       g::charge(16);
     }
   }
-  if (!gx::call1(kSequencePlayer, 0x800D4F6Cu, rec)) return;  // step, draw, end of sequence
+  if (!gx::call1(kBlendedDraw, 0x800D4F6Cu, rec)) return;  // step, draw, end of sequence
   g::pc(0x800D4F74u);
   g::charge(3);
   fr.pop();

@@ -105,7 +105,7 @@ constexpr u32 kContactSound = 0xEC;
 constexpr u32 kDebrisModel = 2430;
 constexpr u32 kMarkerModel = 0x17E3;
 constexpr s32 kMarkerTilt = -2641;
-constexpr u32 kLinkReport = 0x800ADECCu;   // encoder of the 3-byte identifier report
+using prog::kEncodeTargetHit;
 constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
 constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
 constexpr u32 kPlayerState = 0x370;
@@ -128,17 +128,17 @@ constexpr u32 kPlayerTarget1 = 0x802F44FCu;  // player record 1 + 0x28
 constexpr u32 kFallGravity = 0x802C1728u;    // single: taken off vy each frame
 constexpr u32 kFallSlope = 0x802C172Cu;      // single: slope of the floor height
 constexpr u32 kFallSpin = 0x802C1730u;       // single: rate to the sequence's turn
-constexpr u32 kFallSequence = 0x801501BCu;   // word: model table of the sequence it ends as
+using prog::kHandOverTable;
 constexpr u32 kLandSound = 0x86;
 
 // Routines of this topic and of others.
 constexpr u32 kSpinningSequence = 0x800D4E60u;
 constexpr u32 kFlyingDebris = 0x800D4F80u;
 constexpr u32 kSpawnDebris = 0x800D5AECu;
-constexpr u32 kPlayerZoneTest = 0x800D5878u;
-constexpr u32 kSequencePlayer = 0x80086F70u;  // steps, draws and ends a frame-keyed model sequence
-constexpr u32 kSphereHit = 0x80080F08u;       // ray-against-sphere test of kinds 1, 2 and 12
-constexpr u32 kFallingPiece = 0x800D6574u;
+using prog::kZoneTest;
+using prog::kBlendedDraw;
+using prog::kSphereHit;
+using prog::kFallingPiece;
 using object_pool::kAlloc;
 using prog::kModelDraw;
 using prog::kModelPacket;

@@ -52,8 +52,8 @@ void tumble(u32 start, u32 first_group) {
   }
   for (u32 i = 0; i < 4; ++i) {
     const u32 group = first_group + i;
-    const u32 state = kGroupState + group;
-    if (!gx::call4(kPieceGroup, start + 0xD4 + 0x18 * i, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot,
+    const u32 state = kGameState + group;
+    if (!gx::call4(kRandomMarking, start + 0xD4 + 0x18 * i, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot,
                    kFirstPieceModel + 8 * group, g::rd8(state)))
       return;
     g::wr8(state, u8(g::r(g::V0)));

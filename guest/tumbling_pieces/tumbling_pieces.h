@@ -22,13 +22,13 @@ enum : u32 {
 constexpr s32 kFall = 46;  // taken off the y velocity each frame
 
 // Piece groups: group g shows models kFirstPieceModel + 8g + k for the bits
-// k of its state byte kGroupState + g.
-constexpr u32 kGroupState = 0x802F4000u;
+// k of its state byte kGameState + g.
+using prog::kGameState;
 constexpr u32 kFirstPieceModel = 0xAAFu;
 
 // Routines of other topics.
-constexpr u32 kRotXZY = 0x8008F8F4u;     // (x, y, z, out): Q14 matrix Rx.Rz.Ry
+using prog::kRotXZY;
 using prog::kModelPacket;               // (model, &position words, &Q14 matrix)
-constexpr u32 kPieceGroup = 0x800FCE30u; // (&position, &matrix, first model, state byte): v0 = new state
+using prog::kRandomMarking;
 
 }  // namespace tumbling_pieces

@@ -223,7 +223,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OWN_ROW1 + 2 * k)));
   g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
   // Turns the world matrix toward the two vectors by the weight into +208.
-  if (!gx::call5(kTurnToward, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_WEIGHT),
+  if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_WEIGHT),
                  part + PART_AIMED))
     return false;
   g::pc(A.turn_call + 8);

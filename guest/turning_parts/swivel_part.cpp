@@ -214,7 +214,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   const fs s = g::lt(e, zero) ? zero : fs::sqrt(e);
   g::f(12, cosv / s);
   g::charge(14);
-  if (!g::call(kArctan, site)) return false;  // arctangent of f12
+  if (!g::call(kAtan, site)) return false;  // arctangent of f12
   g::pc(site + 8);
   out = k(c + 20) - g::f(0);
   g::charge(3);

@@ -92,9 +92,9 @@ using prog::kPause;
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kFindObject;    // (id): v0 = pool index or -1
-constexpr u32 kPlaneAngle = 0x800519E8u;  // (vector, row n, row m): f0
-constexpr u32 kArctan = 0x80028C9Cu;      // f0 = atan f12
-constexpr u32 kTurnToward = 0x80053DE4u;  // (M, v, u, weight, N at sp+16): v0 = 1 when N written
+using prog::kPlaneAngle;
+using prog::kAtan;
+using prog::kMatrixBlend;
 using prog::kModelPacket;        // model packet (model, position, matrix)
 using prog::kModelPacketAlt;     // the same, second packet kind
 using prog::kModelPacketThird;   // the same with a3 and the word at sp+16

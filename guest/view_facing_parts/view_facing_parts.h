@@ -15,7 +15,7 @@ constexpr u32 PART_COUNTER = 14;          // u16: unpaused calls, up to 16
 constexpr u32 kViewFacingPart = 0x800FA870u;
 constexpr u32 kAngleScale = 0x802C1E9Cu;  // single: K1
 constexpr u32 kAngleDivisor = 0x802C1EA0u; // single: K2
-constexpr u32 kRowAngle = 0x800519E8u;    // (&vector, &row u, &row w): f0 = atan2(w.v/|w|, u.v/|u|)
+using prog::kPlaneAngle;
 constexpr u32 kParamPacket = 0x80004C90u; // model packet with two parameters: a3 and sp + 16
 using prog::kCameraOrigin;                // the view origin
 

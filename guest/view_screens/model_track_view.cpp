@@ -65,7 +65,7 @@ void view_to(u32 pos, u32 ang) {
 }
 // x, y, z, the three angles, separators, labels and caption 3 from column 30, row 1.
 [[nodiscard]] bool view_values(u32 site) {
-  return gx::call5(kViewValues, site, 30, 1, kToolViewOrigin, kToolViewAngles, 3);
+  return gx::call5(kPositionReadout, site, 30, 1, kToolViewOrigin, kToolViewAngles, 3);
 }
 
 // Frame step: shading, notices, the track, the view, the values, the models,
@@ -88,7 +88,7 @@ void view_to(u32 pos, u32 ang) {
   }
   g::charge(4);
   if (word(kSearchResult) != 0) {
-    if (!print(0x8002EBE4u, 14, 0, kNotice, 0xD000)) return false;
+    if (!print(0x8002EBE4u, 14, 0, kMessage1, 0xD000)) return false;
   }
 
   g::pc(0x8002EBECu);
@@ -137,7 +137,7 @@ void view_to(u32 pos, u32 ang) {
   }
   g::pc(0x8002ED40u);
   g::charge(2);
-  if (!gx::call_args(kDrawGroup, 0x8002ED48u, 1, u32(word(kModelGroup)))) return false;
+  if (!gx::call_args(kGroupDraw, 0x8002ED48u, 1, u32(word(kModelGroup)))) return false;
   if (!gx::call_args(kRotationSelect, 0x8002ED50u, 1, 2)) return false;
   g::charge(2);
   if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
@@ -158,7 +158,7 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool free_view(bool from_start) {
   if (from_start) {
     g::pc(0x8002EE00u);
-    if (!gx::call_args(kMenuClear, 0x8002EE08u, 4, 1, 1, 20, 14)) return false;
+    if (!gx::call_args(kClearRect, 0x8002EE08u, 4, 1, 1, 20, 14)) return false;
     g::pc(0x8002EE14u);
     set(kTimerState, 1);
     set(kToolPage, word(kToolPage) + 1);
@@ -214,7 +214,7 @@ void view_to(u32 pos, u32 ang) {
   g::wr32(sp + 36, kToolViewAngles);
   g::wr32(sp + 40, kToolViewAngles + 2);
   g::charge(24);
-  if (!gx::call4(kMoveView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
+  if (!gx::call4(kSteppedView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
   if (!view_values(0x8002F078u)) return false;
   g::pc(0x8002F080u);
   g::charge(4);
@@ -258,7 +258,7 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool bank_list() {
   g::pc(0x8002F160u);
   g::charge(2);
-  if (!gx::call4(kMenuClear, 0x8002F178u, 1, 1, 21, u32(word(kTrackBankCount)))) return false;
+  if (!gx::call4(kClearRect, 0x8002F178u, 1, 1, 21, u32(word(kTrackBankCount)))) return false;
   g::pc(0x8002F180u);
   g::charge(4);
   if (pressed(0x4)) {
@@ -312,7 +312,7 @@ step stepping() {
   if (from_start) {
     g::pc(0x8002F348u);
     g::charge(3);
-    if (!gx::call5(kMenuDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kMenuTable)) return false;
+    if (!gx::call5(kFullDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
     g::pc(0x8002F36Cu);
     set(kTimerState, 1);
     set(kViewRecall, 0);
@@ -323,12 +323,12 @@ step stepping() {
   const s32 cursor_step = (repeat(0x40) ? 1 : 0) - (repeat(0x80) ? 1 : 0);
   const s32 value_step = (repeat(0x20) ? 1 : 0) - (repeat(0x10) ? 1 : 0);
   const u32 sp = g::r(g::SP);
-  g::wr32(sp + 16, kMenuTable);
+  g::wr32(sp + 16, kSettingsMenu);
   g::wr32(sp + 20, u32(cursor_step));
   g::wr32(sp + 24, g::rd16(kPressed) & 0x8u);
   g::wr32(sp + 28, u32(value_step));
   g::charge(24);
-  if (!gx::call4(kMenuUpdate, 0x8002F44Cu, 1, 1, 20, u32(kMenuRows))) return false;
+  if (!gx::call4(kCursorUpdate, 0x8002F44Cu, 1, 1, 20, u32(kMenuRows))) return false;
   g::pc(0x8002F454u);
   g::charge(4);
   if (pressed(0x100)) {

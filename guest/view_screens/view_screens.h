@@ -48,14 +48,14 @@ using prog::kLightAngles;     // three s16: its second to fourth argument
 using prog::kLightAxes;     // s16: its fifth argument
 
 // ---- program data ------------------------------------------------------------------------------
-constexpr u32 kNotice = 0x8011B398u;
+using prog::kMessage1;
 constexpr u32 kModeLabels = 0x8022FE80u;      // 4 string addresses, by state / 2
 constexpr u32 kModeAttrs = 0x8011B1ACu;       // 4 words
 constexpr u32 kSubstateLabels = 0x8022FE90u;  // 6 string addresses, by substate
 constexpr u32 kSubstateAttrs = 0x8011B1E4u;   // 6 words
 constexpr u32 kStateEntries = 0x8011B3F8u;    // 8 code addresses, by state
 constexpr u32 kSubstateEntries = 0x8011B418u; // 6 code addresses, by substate
-constexpr u32 kMenuTable = 0x8023014Cu;       // 14 menu rows
+using prog::kSettingsMenu;
 constexpr s32 kMenuRows = 14;
 
 // ---- places in the viewer that the entry tables can name --------------------------------------
@@ -77,17 +77,17 @@ using prog::kLightSetup;      // (level, angle x, y, z), stack: selector, level 
 using prog::kSetViewOrigin;
 using prog::kViewRotation;
 using prog::kRotationSelect; // (entry of the model draws' matrix routine)
-constexpr u32 kViewValues = 0x8002BB58u;   // (column, row, position, angles), stack: caption
+using prog::kPositionReadout;
 constexpr u32 kPrintDec = menus::kPrintDec;  // (column, row, value, width), stack: attribute
 constexpr u32 kPrint = menus::kPrint;        // (column, row, string, attribute)
 using prog::kModelDraw;    // (model, x, y, z), stack: three angles
-constexpr u32 kDrawGroup = 0x8002AD74u;    // (group of the model list)
-constexpr u32 kMoveView = 0x8002B6ECu;     // (held bits, steps...), stack: steps and addresses
+using prog::kGroupDraw;
+using prog::kSteppedView;
 using prog::kTrackEval;
 using prog::kTrackOpen;
 using object_pool::kObjectPass;
-constexpr u32 kMenuClear = menus::kClearRect;      // (column, row, width, height)
-constexpr u32 kMenuDraw = menus::kFullDraw;        // (column, row, width, rows), stack: table
-constexpr u32 kMenuUpdate = menus::kCursorUpdate;  // (column, row, width, rows), stack: table, step, activate, value step
+using prog::kClearRect;
+using prog::kFullDraw;
+using prog::kCursorUpdate;
 
 }  // namespace view_screens

@@ -48,7 +48,7 @@ fr heading(u32 h_addr) {
 bool cos_sin(fs theta, fs* c, fs* s, u32 site) {
   g::f(12, theta);
   g::charge(1);
-  if (!g::call(kCosine, site)) return false;
+  if (!g::call(kCos, site)) return false;
   *c = g::f(0);
   g::f(12, theta);
   g::charge(2);

@@ -126,7 +126,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
       g::charge(18);
     }
     g::pc(0x8002BEE4u);
-    if (!gx::call4(kAngleMatrix, 0x8002BF00u, half(g::rd16(rec + kAngles)), half(g::rd16(rec + kAngles + 2)),
+    if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + kAngles)), half(g::rd16(rec + kAngles + 2)),
                    half(g::rd16(rec + kAngles + 4)), rec + kMatrix))
       return;
   }
@@ -166,7 +166,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     g::charge(22);
   }
   g::pc(0x8002C0A0u);
-  if (!gx::call4(kAngleMatrix, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
+  if (!gx::call4(kFloatRotation, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
                  half(g::rd16(sp + kTurn + 4)), sp + kTurnMatrix))
     return;
   if (!gx::call4(kMatrixProduct, 0x8002C0CCu, rec + kMatrix, sp + kTurnMatrix, sp + kProduct)) return;

@@ -93,7 +93,7 @@ constexpr u32 kAttrValue = 0xC000, kAttrLabel = 0xE000, kAttrBlock = 0xF000;
 // ---- the tool's own routines ------------------------------------------------------------------
 constexpr u32 kInputFlag = 0x800299C0u;
 constexpr u32 kOriginModels = 0x800299F8u;
-constexpr u32 kViewMover = 0x80029A80u;       // a0 record, a1 buttons, a2 speed index
+using prog::kViewMover;
 constexpr u32 kViewReadout = 0x80029CE0u;     // a0 column, a1 row, a2 label, a3 record
 constexpr u32 kBlankReadout = 0x80029F64u;    // a0 column, a1 row
 constexpr u32 kLightEditor = 0x8002A028u;     // a0 record, a1 buttons
@@ -102,15 +102,15 @@ constexpr u32 kStatusPage = 0x8002A4FCu;
 constexpr u32 kModeTo30 = 0x8002A64Cu;
 constexpr u32 kModeTo3 = 0x8002A660u;
 constexpr u32 kViewTool = 0x8002A684u;
-constexpr u32 kGroupSearch = 0x8002ACA0u;
-constexpr u32 kGroupDraw = 0x8002AD74u;       // a0 group index
-constexpr u32 kRecordSave = 0x8002AF54u;
-constexpr u32 kRecordLoad = 0x8002B118u;
-constexpr u32 kSpawnSearch = 0x8002B5B8u;
-constexpr u32 kSteppedView = 0x8002B6ECu;
-constexpr u32 kPositionReadout = 0x8002BB58u; // a0 column, a1 row, a2 words, a3 halfwords; fifth: mode
-constexpr u32 kTrackObject = 0x8002BD50u;     // pool handler, a0 record
-constexpr u32 kTrackSearch = 0x8002E688u;
+using prog::kGroupSearch;
+using prog::kGroupDraw;
+using prog::kRecordSave;
+using prog::kRecordLoad;
+using prog::kSpawnSearch;
+using prog::kSteppedView;
+using prog::kPositionReadout;
+using prog::kTrackObject;
+using prog::kTrackSearch;
 
 // ---- routines of other parts of the program --------------------------------------------------
 using text_layer::kPrint;
@@ -121,12 +121,12 @@ using prog::kModelPacket;
 using prog::kModelDraw;
 constexpr u32 kModelDrawAlt = 0x80008180u;    // the same with the second model table
 using prog::kFloatSine;            // f12 -> f0
-constexpr u32 kCosine = 0x80028BA8u;
+using prog::kCos;
 using prog::kArctan;           // f12 = y, f14 = x -> f0
-constexpr u32 kAngleMatrix = 0x800343E0u;     // three angles, a3 = nine Q14 halfwords
+using prog::kFloatRotation;
 using prog::kTrackOpen;
 using prog::kTrackEval;
-constexpr u32 kLightPreview = 0x8008BFA0u;    // the light direction model near the viewer
+using prog::kAnchoredModel;
 using prog::kMatrixProduct;
 using prog::kRotationSelect;      // a0 = rotation order of later matrices
 using prog::kBlockWrite;

@@ -48,7 +48,7 @@ bool preview(u32 light, u32 site) {
   g::pc(site - 0x30u);
   stack_args({half(g::rd16(light + 6)), 0, 4, half(g::rd16(light + 2))});
   g::charge(6);
-  return gx::call4(kLightPreview, site, u32(-216), 56, half(g::rd16(light + 0)), half(g::rd16(light + 4)));
+  return gx::call4(kAnchoredModel, site, u32(-216), 56, half(g::rd16(light + 0)), half(g::rd16(light + 4)));
 }
 
 }  // namespace

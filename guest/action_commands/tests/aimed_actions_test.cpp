@@ -25,7 +25,7 @@ class AimedActionsTest : public GuestRoutineTest {
     poke32(blk + kScript, kCmd);
     poke32(blk + kFlags, 0x40);
     stub(kActionHelper, [](u32) { g::r(g::V0, 0xFFFFFFFFu); });
-    stub(kToObjectFrame, [](u32) {
+    stub(kPointInFrame, [](u32) {
       // The point handed back as is, with a mark in y.
       const u32 p = g::r(g::A0), out = g::r(g::A2);
       g::wr32(out, g::rd32(p));
@@ -105,7 +105,7 @@ TEST_F(AimedActionsTest, AimsAtTheChosenPlayer) {
     player(kRec1, k.f1, k.id1, 1, 0x00FFFFFD, 0xFFFFFFF5u);
     atan_bits = bits(k.atan);
     ASSERT_TRUE(go(kOwn, k.w0, k.w1));
-    ASSERT_EQ(called_addrs(), (std::vector<u32>{kToObjectFrame, prog::kArctan, kActionHelper}));
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{kPointInFrame, prog::kArctan, kActionHelper}));
     EXPECT_EQ(calls()[0].a[0], k.want_point);
     EXPECT_EQ(calls()[0].a[1], 0xFFFFFFF3u);
     EXPECT_EQ(calls()[0].a[2], kStackTop - 48 + 24);

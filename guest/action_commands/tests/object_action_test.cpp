@@ -63,11 +63,11 @@ TEST_F(ObjectActionTest, OptionsCodeAndRequest) {
 }
 
 TEST_F(ObjectActionTest, FlagWordWithoutBit6PrintsTheNoteAndCarriesOn) {
-  stub_seq(kSetAttr, {0x5000, 0xD000});
-  stub(kPrint);
+  stub_seq(kWindowAttr, {0x5000, 0xD000});
+  stub(kWindowPrint);
   poke32(blk + kFlags, 0);
   ASSERT_TRUE(go(9, 2, 0x100));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetAttr, kPrint, kSetAttr}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kWindowAttr, kWindowPrint, kWindowAttr}));
   EXPECT_EQ(calls()[0].a[0], 0xD000u);
   EXPECT_EQ(calls()[1].a[0], kActionNote);
   EXPECT_EQ(calls()[2].a[0], 0x5000u);

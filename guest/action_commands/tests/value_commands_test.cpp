@@ -20,7 +20,7 @@ class ValueCommandsTest : public GuestRoutineTest {
     poke32(blk + kScript, kCmd);
   }
   bool go(u32 routine, u32 w, u32 answer = 0) {
-    stub_ret(kCodedValue, answer);
+    stub_ret(kRunBothArg, answer);
     poke32(kCmd, w);
     g::r(g::A0, blk);
     return run(routine);
@@ -32,7 +32,7 @@ TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
   for (const c& k : {c{0xFFFF0123u, 0x80}, c{0xFFFF0023u, 0}, c{0x00850023u, 0x05}, c{0x12340123u, 0xB4}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C7070u, k.w));
-    ASSERT_EQ(count(kCodedValue), 1);
+    ASSERT_EQ(count(kRunBothArg), 1);
     EXPECT_EQ(calls()[0].a[0], blk);
     EXPECT_EQ(calls()[0].a[1], 0x71u);
     EXPECT_EQ(calls()[0].a[2], k.value);
@@ -57,9 +57,9 @@ TEST_F(ValueCommandsTest, CodeBySideSet) {
     poke32(kFlags1, k.f1);
     ASSERT_TRUE(go(0x800C7518u, k.w));
     if (k.code < 0) {
-      EXPECT_EQ(count(kCodedValue), 0);
+      EXPECT_EQ(count(kRunBothArg), 0);
     } else {
-      ASSERT_EQ(count(kCodedValue), 1);
+      ASSERT_EQ(count(kRunBothArg), 1);
       EXPECT_EQ(calls()[0].a[1], u32(k.code));
       EXPECT_EQ(calls()[0].a[2], u32(s32(k.w) >> 16));
     }
@@ -74,7 +74,7 @@ TEST_F(ValueCommandsTest, RefusedMessageKeepsTheCommand) {
     SetUp();
     poke32(kFlags0, 0x01000000u);
     ASSERT_TRUE(go(routine, 0x00010117u, 0xFFFFFFFFu));
-    EXPECT_EQ(count(kCodedValue), 1);
+    EXPECT_EQ(count(kRunBothArg), 1);
     EXPECT_EQ(g::rd32(blk + kScript), kCmd);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     TearDown();

@@ -73,7 +73,7 @@ class AimTest : public GuestRoutineTest {
     });
     stub(prog::kFindObject, [this](u32) { g::r(g::V0, u32(lookup)); });
     stub(kPlaneAngle, [](u32) { g::f(0, g::fs::of_bits(0)); });
-    stub(kArcTan, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
+    stub(kAtan, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
     stub(prog::kRotXYZ, [](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kIdentity[i]));
     });

@@ -28,7 +28,7 @@ class TiltAimerTest : public AimTest {
     stub(prog::kRotXYZ, [this](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(tilt_rotation[i]));
     });
-    stub(kArcTan, [this](u32) {
+    stub(kAtan, [this](u32) {
       atan_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(1.0f)));
     });

@@ -29,7 +29,7 @@ class AimedSpawnCommandTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     spawns.clear();
     stub_ret(kFindObject, 0x0000000Au);  // anchor index 10
-    stub(kAimedSpawner, [this](u32) {
+    stub(kOrientedSpawner, [this](u32) {
       const u32 q = g::r(g::A0), d = g::r(g::A1), sp = g::r(g::SP);
       spawns.push_back({{g::rds32(q), g::rds32(q + 4), g::rds32(q + 8)},
                         {bits_f32(g::rd32(d)), bits_f32(g::rd32(d + 4)), bits_f32(g::rd32(d + 8))},

@@ -36,13 +36,13 @@ TEST_F(BasedTrackPoseTest, WithoutAStartFrameTheAimFreePoseDoesTheJob) {
     SetUp();
     fill(kAimPivotA, 0x100, 0x3C);
     u32 stack_args[2] = {0, 0};
-    stub(kAimFreePose, [&stack_args](u32) {
+    stub(kPoseOnParent, [&stack_args](u32) {
       stack_args[0] = g::rd32(g::r(g::SP) + 16);
       stack_args[1] = g::rd32(g::r(g::SP) + 20);
     });
     ASSERT_TRUE(pose(6, 0x1234, 5, start));
-    ASSERT_EQ(called_addrs(), std::vector<u32>{kAimFreePose});
-    const auto c = calls_of(kAimFreePose)[0];
+    ASSERT_EQ(called_addrs(), std::vector<u32>{kPoseOnParent});
+    const auto c = calls_of(kPoseOnParent)[0];
     EXPECT_EQ(c.a[0], 6u);
     EXPECT_EQ(c.a[1], kTrack);
     EXPECT_EQ(c.a[2], kBasePos);

@@ -54,8 +54,8 @@ class PieceSpawnTest : public AimTest {
       note(kAlloc);
       g::r(g::V0, kPieceIndex);
     });
-    stub(kCosine, [this](u32) {
-      note(kCosine);
+    stub(kCos, [this](u32) {
+      note(kCos);
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(0.5f)));
     });
@@ -66,8 +66,8 @@ class PieceSpawnTest : public AimTest {
     });
     // The common part routine of the spawning handler: the flag merge and
     // the world position.
-    stub(kPartCommon, [this](u32) {
-      note(kPartCommon);
+    stub(kAimedPart, [this](u32) {
+      note(kAimedPart);
       const u32 part = g::r(g::A0);
       const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
       const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
@@ -115,7 +115,7 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
       const bool spawned = c.allocates && c.alloc >= 0;
       EXPECT_EQ(peek16(kPiece + REC_KIND), spawned ? 4u : 0xEEEEu);
-      EXPECT_EQ(count(kCosine), spawned ? 1 : 0);
+      EXPECT_EQ(count(kCos), spawned ? 1 : 0);
     }
   }
 }
@@ -151,9 +151,9 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
       EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
       EXPECT_EQ(ras_of(kAlloc), std::vector<u32>{v.alloc_site + 8});
-      EXPECT_EQ(ras_of(kCosine), std::vector<u32>{v.cos_site + 8});
+      EXPECT_EQ(ras_of(kCos), std::vector<u32>{v.cos_site + 8});
       if (v.routine == 0x800539F4u) {
-        EXPECT_EQ(ras_of(kPartCommon), std::vector<u32>{0x80053A20u});
+        EXPECT_EQ(ras_of(kAimedPart), std::vector<u32>{0x80053A20u});
       }
       EXPECT_EQ(ras_of(kFloatSine), std::vector<u32>{v.sin_site + 8});
     }

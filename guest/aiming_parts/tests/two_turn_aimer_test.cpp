@@ -27,8 +27,8 @@ class TwoTurnAimerTest : public AimTest {
       const size_t n = count(kPlaneAngle) - 1;
       g::f(0, fs::of_bits(fbits(n < plane_angles.size() ? plane_angles[n] : 0.0f)));
     });
-    stub(kArcTan, [this](u32) {
-      note(kArcTan);
+    stub(kAtan, [this](u32) {
+      note(kAtan);
       atan_args.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(fbits(100.0f)));
     });
@@ -178,7 +178,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     EXPECT_EQ(part_mat(), quarter_y);
     // The second turn about the new first row (0, 0, -1).
     EXPECT_EQ(get_mat(kPart + PART_TURN), (mat9{0x0456, -0x0123, 0, 0x0123, 0x0456, 0, 0, 0, 0x4000})) << c.n2;
-    EXPECT_EQ(ras_of(kArcTan), c.atan ? std::vector<u32>{0x80052ED0u} : std::vector<u32>{});
+    EXPECT_EQ(ras_of(kAtan), c.atan ? std::vector<u32>{0x80052ED0u} : std::vector<u32>{});
     if (c.atan) {
       EXPECT_NEAR(bits_f32(atan_args[0]), 1.0f, 1e-5f);
     }

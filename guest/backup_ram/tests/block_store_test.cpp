@@ -28,7 +28,7 @@ class BlockStoreTest : public GuestRoutineTest {
   }
   void format() {
     for (u32 j = 0; j < kSignatureCopies; ++j)
-      for (u32 k = 0; k < kSignatureLength; ++k) poke16(cell(kBase, 10 * j + k), kSig[k]);
+      for (u32 k = 0; k < kSignatureLength; ++k) poke16(cell(kStartAddress, 10 * j + k), kSig[k]);
   }
   // 255 bytes with distinct values: b(k) = k * 37 + seed.
   void source(u32 at, u8 seed) {
@@ -70,7 +70,7 @@ class BlockStoreTest : public GuestRoutineTest {
   bool signature_intact() {
     for (u32 j = 0; j < kSignatureCopies; ++j)
       for (u32 k = 0; k < kSignatureLength; ++k)
-        if (peek16(cell(kBase, 10 * j + k)) != kSig[k]) return false;
+        if (peek16(cell(kStartAddress, 10 * j + k)) != kSig[k]) return false;
     return true;
   }
   void canary_beyond_the_store() {
@@ -133,13 +133,13 @@ TEST_F(BlockStoreTest, DamagedSignatureCopiesAreRewrittenAndTheDataStays) {
   source(kSrc, 1);
   write(2, kSrc);
   poke32(kGameStateAux, 0x77);
-  poke16(cell(kBase, 10 * 4 + 9), kSig[9] ^ 1);   // copy 4, last character
-  poke16(cell(kBase, 10 * 7 + 0), 0x0100 | kSig[0]);  // copy 7: a high byte alone is no damage
-  poke16(cell(kBase, 10 * 9 + 3), 0x7F);            // copy 9, 0xFF read as 0x7F
+  poke16(cell(kStartAddress, 10 * 4 + 9), kSig[9] ^ 1);   // copy 4, last character
+  poke16(cell(kStartAddress, 10 * 7 + 0), 0x0100 | kSig[0]);  // copy 7: a high byte alone is no damage
+  poke16(cell(kStartAddress, 10 * 9 + 3), 0x7F);            // copy 9, 0xFF read as 0x7F
   EXPECT_EQ(read(2, kDst, 255, 0), 0u);
-  EXPECT_EQ(peek16(cell(kBase, 49)), kSig[9]);
-  EXPECT_EQ(peek16(cell(kBase, 93)), kSig[3]);
-  EXPECT_EQ(peek16(cell(kBase, 70)), 0x0100u | kSig[0]);
+  EXPECT_EQ(peek16(cell(kStartAddress, 49)), kSig[9]);
+  EXPECT_EQ(peek16(cell(kStartAddress, 93)), kSig[3]);
+  EXPECT_EQ(peek16(cell(kStartAddress, 70)), 0x0100u | kSig[0]);
   EXPECT_EQ(peek32(kGameStateAux), 0x77u);
   EXPECT_TRUE(slot_holds(primary(2), kSrc));
   for (u32 i = 0; i < 255; ++i) ASSERT_EQ(peek8(kDst + i), peek8(kSrc + i)) << i;
@@ -267,7 +267,7 @@ TEST_F(BlockStoreTest, SignatureCheckResult) {
   write(0, kSrc);
   poke32(kGameStateAux, 0);
   for (u32 j = 0; j < kSignatureCopies; ++j)
-    if (j != 6) poke16(cell(kBase, 10 * j + j), 0x99);
+    if (j != 6) poke16(cell(kStartAddress, 10 * j + j), 0x99);
   EXPECT_TRUE(run(kSignature));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_TRUE(signature_intact());

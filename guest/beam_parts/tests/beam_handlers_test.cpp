@@ -35,7 +35,7 @@ TEST_F(BeamHandlersTest, SetUpAndCall) {
         seen_code = g::rd16(kRec + BEAM_TARGET_CODE);
         seen_level = g::rd16(kRec + BEAM_LEVEL);
       });
-      poke32(kGameState, c.word);
+      poke32(kStateFields, c.word);
       poke16(kRec + BEAM_STARTED, started ? 1 : 0);
       for (u32 off = PART_ANGLES; off < PART_ANGLES + 6; off += 2) poke16(kRec + off, 0x1111);
       poke32(kRec + PART_OFFSET + 4, 5);

@@ -23,7 +23,7 @@ class BeamPartTest : public GuestRoutineTest {
   void prepare(bool active = true) {
     atan_args.clear();
     block.clear();
-    stub_ret(targeting_parts::kFindById, 9);
+    stub_ret(targeting_parts::kFindObject, 9);
     auto at = std::make_shared<size_t>(0);
     stub(prog::kArctan, [this, at](u32) {
       atan_args.push_back({g::f(12).host(), g::f(14).host()});
@@ -56,11 +56,11 @@ class BeamPartTest : public GuestRoutineTest {
     poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
     // Player 0 at (0, 400, 4717): 300 beyond the muzzle (0, 0, 4417) along z.
     poke32(targeting_parts::kPlayerFlags0, 0x01008000u);
-    poke32(targeting_parts::kPlayer0 + 4, 400);
-    poke32(targeting_parts::kPlayer0 + 8, 4717);
+    poke32(targeting_parts::kRecords + 4, 400);
+    poke32(targeting_parts::kRecords + 8, 4717);
     poke16(kRec + BEAM_LEVEL, 256);
-    poke32(kFireRoutines + 4 * 5, kFire);
-    poke32(kFireRoutines + 4 * 38, kFire);
+    poke32(kSelectorWords + 4 * 5, kFire);
+    poke32(kSelectorWords + 4 * 38, kFire);
     g::r(g::A0, kRec);
     g::r(g::A1, 4417);
     g::r(g::A2, active ? 1 : 0);
@@ -197,7 +197,7 @@ TEST_F(BeamPartTest, TargetCodeAndBeamLevel) {
   for (const auto& c : cases) {
     SetUp();
     prepare();
-    stub_ret(targeting_parts::kFindById, c.lookup);
+    stub_ret(targeting_parts::kFindObject, c.lookup);
     object_target(0);
     poke16(kRoot + ROOT_TARGET_ID, u16(c.id));
     poke32(kTarget + targeting_parts::TARGET_FLAGS, c.t_flags);
@@ -219,7 +219,7 @@ TEST_F(BeamPartTest, Beam) {
     SetUp();
     prepare();
     g::r(g::A1, u32(muzzle));
-    if (muzzle < 0) poke32(targeting_parts::kPlayer0 + 8, u32(-4417 + 300));
+    if (muzzle < 0) poke32(targeting_parts::kRecords + 8, u32(-4417 + 300));
     poke16(kRec + PART_ANGLES + 4, 0x0123);
     poke16(prog::kPause, 1);  // no spin change; the beam still follows
     ASSERT_TRUE(run(kBeam));
@@ -249,8 +249,8 @@ TEST_F(BeamPartTest, Beam) {
 // A far target: the length stops at the greatest value (1000 -> row 2 x 1000).
 TEST_F(BeamPartTest, BeamLengthLimit) {
   prepare();
-  poke32(targeting_parts::kPlayer0 + 4, 4000);
-  poke32(targeting_parts::kPlayer0 + 8, 4417 + 3000);  // d = 5000, 0.5 x d = 2500
+  poke32(targeting_parts::kRecords + 4, 4000);
+  poke32(targeting_parts::kRecords + 8, 4417 + 3000);  // d = 5000, 0.5 x d = 2500
   ASSERT_TRUE(run(kBeam));
   EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 12)), 2000);
   EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 14)), -4000);

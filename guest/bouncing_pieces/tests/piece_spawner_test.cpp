@@ -24,7 +24,7 @@ class SpawnerTest : public GuestRoutineTest {
     cos_args.clear();
     sin_args.clear();
     stub_ret(kAlloc, kPiece);
-    stub(kCosine, [this](u32) {
+    stub(kCos, [this](u32) {
       cos_args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(f32_bits(0.5f)));
     });

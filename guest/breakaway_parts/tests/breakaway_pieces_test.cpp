@@ -35,7 +35,7 @@ class BreakawayPiecesTest : public GuestRoutineTest {
                const std::array<s16, 9>& mat) {
     atan_args.clear();
     stub(prog::kRotYXZ);
-    stub(kPartStep);
+    stub(kPlacePart);
     stub_ret(kAlloc, u32(alloc));
     auto at = std::make_shared<size_t>(0);
     stub(kArctan, [this, at, atans](u32) {
@@ -43,7 +43,7 @@ class BreakawayPiecesTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(atans[std::min(*at, atans.size() - 1)])));
       ++*at;
     });
-    poke32(kGameState, 0x00000005u | (pair << m.k));
+    poke32(kStateFields, 0x00000005u | (pair << m.k));
     poke16(kRec + BREAK_STARTED, u16(reset));
     poke16(kRec + REC_FLAGS, 0x0001);
     poke16(kRec + PART_ROOT, 6);
@@ -94,13 +94,13 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
       prepare(m, c.pair, c.reset, c.model, kNewIndex, {100}, kLevel);
       ASSERT_TRUE(run(m.routine));
       const u32 pair_after = c.breaks ? 3 : c.reset ? 0 : c.pair;
-      EXPECT_EQ(peek32(kGameState), 0x00000005u | (pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
+      EXPECT_EQ(peek32(kStateFields), 0x00000005u | (pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
       EXPECT_EQ(peek16(kRec + BREAK_STARTED), c.reset ? 1u : 0u);
       const bool gone = c.breaks || !c.drawn;
       EXPECT_EQ(peek16(kRec + REC_FLAGS), gone ? 0x8001u : 0x0001u);
       EXPECT_EQ(s16(peek16(kRec + PIECE_MODEL)), c.breaks ? -1 : c.model);
       std::vector<u32> order;
-      if (c.drawn) order = {prog::kRotYXZ, kPartStep};
+      if (c.drawn) order = {prog::kRotYXZ, kPlacePart};
       if (c.breaks) order.insert(order.end(), {kAlloc, kArctan});
       EXPECT_EQ(called_addrs(), order) << std::hex << m.routine << " " << c.pair;
       if (c.drawn) {
@@ -111,7 +111,7 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
         const auto rot = calls_of(prog::kRotYXZ)[0];
         EXPECT_EQ(rot.a[2], 0u);
         EXPECT_EQ(rot.a[3], kRec + BREAK_LOCAL_MATRIX);
-        EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+        EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
       }
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::S1), 0x6060u);
@@ -197,7 +197,7 @@ TEST_F(BreakawayPiecesTest, EmptyPool) {
     SetUp();
     prepare(kMembers[0], 1, 0, 200, index, {100}, kLevel);
     ASSERT_TRUE(run(kMembers[0].routine));
-    EXPECT_EQ(peek32(kGameState), 0x00000005u | (3u << 22));
+    EXPECT_EQ(peek32(kStateFields), 0x00000005u | (3u << 22));
     EXPECT_EQ(peek16(kRec + PIECE_MODEL), 0xFFFFu);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8001u);
     EXPECT_EQ(count(kArctan), 0);

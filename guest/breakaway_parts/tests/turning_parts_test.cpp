@@ -28,7 +28,7 @@ class TurningPartsTest : public GuestRoutineTest {
  protected:
   void prepare(const Member& m, bool started, u32 pair, u32 piece) {
     stub(kAngleMatrix);
-    stub(kPartStep);
+    stub(kPlacePart);
     stub_ret(kLoosePart, piece);
     poke16(kRec + PART_ROOT, 5);
     poke16(kRec + BREAK_STARTED, started ? 1 : 0);
@@ -44,7 +44,7 @@ class TurningPartsTest : public GuestRoutineTest {
     poke16(kPiece + LOOSE_CARRIER, 7);
     poke16(kPiece + LOOSE_SPIN, 0x0100);
     poke32(kPiece + LOOSE_VEL + 4, 55);
-    poke32(kGameState, 0xA5000000u | (pair << m.k));
+    poke32(kStateFields, 0xA5000000u | (pair << m.k));
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
   }
@@ -72,7 +72,7 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
       SetUp();
       prepare(m, c.started, c.pair, kPiece);
       ASSERT_TRUE(run(m.routine));
-      EXPECT_EQ(peek32(kGameState), 0xA5000000u | (c.pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
+      EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (c.pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8101u : 0x0101u);
       EXPECT_EQ(peek16(kRec + BREAK_STARTED), 1u);
       EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -5632);  // written on every call
@@ -90,7 +90,7 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
       if (c.released) {
         EXPECT_TRUE(calls().empty());
       } else {
-        std::vector<u32> order{kAngleMatrix, kPartStep};
+        std::vector<u32> order{kAngleMatrix, kPlacePart};
         if (c.spawns) order.push_back(kLoosePart);
         EXPECT_EQ(called_addrs(), order);
         const auto mat = calls_of(kAngleMatrix)[0];
@@ -100,7 +100,7 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
         EXPECT_EQ(mat.a[2], angle) << std::hex << m.routine;
         EXPECT_EQ(mat.a[3], kRec + BREAK_LOCAL_MATRIX);
         EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), u16(angle));
-        EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+        EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
       }
       EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
       if (c.spawns) {
@@ -130,7 +130,7 @@ TEST_F(TurningPartsTest, NoFreeRecord) {
     SetUp();
     prepare(m, true, 1, 0);
     ASSERT_TRUE(run(m.routine));
-    EXPECT_EQ(peek32(kGameState), 0xA5000000u | (3u << m.k));
+    EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (3u << m.k));
     EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 7u);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(m.routine));

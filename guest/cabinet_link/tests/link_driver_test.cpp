@@ -156,15 +156,15 @@ TEST_F(LinkDriverTest, TheInterruptServiceServesReceiveFirstThenTransmit) {
     std::vector<u32> r0;
     std::vector<u32> order;
   } cases[] = {
-      {{0x0006, 0x0002}, {kHook, kReceive, kTransmit, kReceive, kHook}},
-      {{0x0006, 0x0000}, {kHook, kReceive, kTransmit, kHook}},
-      {{0x0004, 0x0000}, {kHook, kTransmit, kHook}},
-      {{0x0000, 0x0000}, {kHook, kHook}},
-      {{0x0000, 0x0002}, {kHook, kReceive, kHook}},
+      {{0x0006, 0x0002}, {kEmptyHook, kReceive, kTransmit, kReceive, kEmptyHook}},
+      {{0x0006, 0x0000}, {kEmptyHook, kReceive, kTransmit, kEmptyHook}},
+      {{0x0004, 0x0000}, {kEmptyHook, kTransmit, kEmptyHook}},
+      {{0x0000, 0x0000}, {kEmptyHook, kEmptyHook}},
+      {{0x0000, 0x0002}, {kEmptyHook, kReceive, kEmptyHook}},
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kHook, 0xABCD);
+    stub_ret(kEmptyHook, 0xABCD);
     stub(kReceive);
     stub(kTransmit);
     script_read(reg(0), c.r0);

@@ -80,7 +80,7 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
     EXPECT_EQ(phase(), c.phase);
     EXPECT_EQ(peek16(rec + OR_TRACK_SELECT) & 0x2000, 0x2000);
     EXPECT_EQ(draws, c.drawn ? std::vector<draw_call>{kView} : std::vector<draw_call>{});
-    EXPECT_EQ(count(kTrackObject), 0);
+    EXPECT_EQ(count(kObjectStep), 0);
     TearDown();
   }
 }

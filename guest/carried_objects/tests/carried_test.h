@@ -48,7 +48,7 @@ class CarriedTest : public TrackTest {
   }
   // The track object replaced by a stub that records its calls.
   void stub_core() {
-    stub(kTrackObject, [this](u32) {
+    stub(kObjectStep, [this](u32) {
       ++core_calls;
       EXPECT_EQ(g::r(g::A0), rec);
       if (on_core) on_core();

@@ -50,16 +50,16 @@ TEST_F(CountdownTest, StepCountsUnlessPausedOrStopped) {
     poke32(kAimDelay, u32(r.delay));
     poke32(kSkipEnable, u32(r.skip_enable));
     poke16(kSwitchNew, r.inputs);
-    poke32(kFrameCounter, 100);
+    poke32(kFlowFrames, 100);
     poke32(kAimMode, 7);
     ASSERT_TRUE(run(kCountdownStep));
     SCOPED_TRACE(testing::Message() << "left " << r.left << " pause " << r.pause << " link " << r.link);
     EXPECT_EQ(g::rs(g::V0), r.result);
     EXPECT_EQ(s32(peek32(kCountdown)), r.left_after);
-    EXPECT_EQ(s32(peek32(kFrameCounter)), r.counter_after);
+    EXPECT_EQ(s32(peek32(kFlowFrames)), r.counter_after);
     EXPECT_EQ(s32(peek32(kAimDelay)), r.delay_after);
     EXPECT_EQ(s32(peek32(kAimMode)), r.aim_after);
-    expect_block_kept({kLinkStatus, kCountdownStopped, kCountdown, kAimDelay, kSkipEnable, kFrameCounter, kAimMode});
+    expect_block_kept({kLinkStatus, kCountdownStopped, kCountdown, kAimDelay, kSkipEnable, kFlowFrames, kAimMode});
     EXPECT_TRUE(calls().empty());
     TearDown();
   }
@@ -74,20 +74,20 @@ TEST_F(CountdownTest, DisplayShowsSecondsAndTurnsTheRing) {
                       {55, 0, 0, 0},   {54, 0, 0, 1},    {0, 0, 0, 11}};
   for (const row& r : rows) {
     SetUp();
-    log_calls({kTileBlock, kFillTile, kColourRing});
+    log_calls({kTileBlock, kFillTile, kPaletteRotate});
     poke32(kLinkStatus, 2);
     g::r(g::A0, u32(r.f));
     ASSERT_TRUE(run(kCountdownDisplay));
     SCOPED_TRACE(r.f);
     expect_calls({block(15, 9, 0x1294, 10, 10), block(17, 12, 0x1426 + 12 * u32(r.tens), 3, 4),
-                  block(20, 12, 0x1426 + 12 * u32(r.units), 3, 4), {kColourRing, 80, 91, u32(r.turn), 0, 0}});
+                  block(20, 12, 0x1426 + 12 * u32(r.units), 3, 4), {kPaletteRotate, 80, 91, u32(r.turn), 0, 0}});
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
 }
 
 TEST_F(CountdownTest, DisplayBlanksItsAreaWhileTheOtherPlayerIsOut) {
-  log_calls({kTileBlock, kFillTile, kColourRing});
+  log_calls({kTileBlock, kFillTile, kPaletteRotate});
   poke32(kLinkStatus, 1);
   g::r(g::A0, 700);
   ASSERT_TRUE(run(kCountdownDisplay));

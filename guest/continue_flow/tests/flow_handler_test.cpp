@@ -11,8 +11,8 @@ namespace {
 const u32 kStates[6] = {kState0, kState1, kState2, kState3, kState4, kState5};
 const u32 kSteps[8] = {kEmptyStep, kAnimStart, kSlideIn, kIdleDisplay, kYesStep, kNoSlideOut, kNoStep, kYesSlideOut};
 const u32 kSeconds[3] = {kEmptyStep2, kGaugeSetUp, kGaugeFill};
-const u32 kOthers[] = {kCountdownStep, kCountdownDisplay, kCreditLine, kCountdownSend, kCreditLineBlank, kPlayAdd,
-                       kPlayStart4,    kClearPage,        kSetTextMode, kTimersClear,  kStatusShow,     kReloadRequest,
+const u32 kOthers[] = {kCountdownStep, kCountdownDisplay, kState11Step, kCountdownSend, kBlankRow26, kPlayFiling,
+                       kContinueStart,    kClearPage,        kSetTextMode, kTimersClear,  kStatusShow,     kReloadRequest,
                        kAimStep};
 
 class FlowHandlerTest : public FlowTest {
@@ -132,7 +132,7 @@ TEST_F(FlowHandlerTest, FrameRunsTheTablesInOrder) {
                                              {kSeconds[r.second], X}};
     if (r.shown) {
       want.push_back({kCountdownDisplay, 777});
-      want.push_back({kCreditLine, X});
+      want.push_back({kState11Step, X});
     }
     expect_routines(want);
     EXPECT_EQ(peek32(rec + PR_FLAGS), 0x12345668u | 0x4000u);  // bit 4 off, prompt open
@@ -198,10 +198,10 @@ TEST_F(FlowHandlerTest, ExitsRestoreTheRecordAndEndTheFrame) {
     std::vector<std::pair<u32, u32>> want;
     if (r.through_handler) want.push_back({kStates[2], X});
     if (r.continue_exit) {
-      want.insert(want.end(), {{kCreditLineBlank, X}, {kPlayAdd, X}, {kPlayStart4, X}, {kClearPage, X},
+      want.insert(want.end(), {{kBlankRow26, X}, {kPlayFiling, X}, {kContinueStart, X}, {kClearPage, X},
                                {kSetTextMode, 2}, {kTimersClear, X}, {kStatusShow, X}, {kReloadRequest, rec}});
     } else {
-      want.insert(want.end(), {{kCreditLineBlank, X}, {kTimersClear, X}, {kReloadRequest, rec}});
+      want.insert(want.end(), {{kBlankRow26, X}, {kTimersClear, X}, {kReloadRequest, rec}});
     }
     expect_routines(want);
     // Flow and hit-reaction bits off, hits held; the handler also clears

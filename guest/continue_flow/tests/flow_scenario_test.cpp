@@ -23,21 +23,21 @@ class FlowScenarioTest : public FlowTest {
     for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, states[i]);
     for (u32 i = 0; i < 8; ++i) poke32(kDisplayTable + 4 * i, steps[i]);
     for (u32 i = 0; i < 3; ++i) poke32(kSecondTable + 4 * i, seconds[i]);
-    for (u32 a : {kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kTileBlock, kFillTile, kFillEntry,
-                  kPaletteEntry, kColourCopy, kColourRing, kModelDrawPrefixed, kPanelDraw, kPanelWidth, kCreditBox,
-                  kSoundRequest, kShotSound, kAutoFireOpen, kCreditLine, kCountdownSend,
-                  kCreditLineBlank, kPlayAdd, kPlayStart4, kTimersClear, kStatusShow, kReloadRequest})
+    for (u32 a : {kForcedRefresh, kStatusDisplay, kStatsLeave, kClearPage, kSetTextMode, kTileBlock, kFillTile, kFillEntry,
+                  kPaletteEntry, kColourCopy, kPaletteRotate, kModelDrawPrefixed, kPanelDraw, kPanelWidth, kCreditBox,
+                  kSoundRequest, kViewVoice, kAutoFireOpen, kState11Step, kCountdownSend,
+                  kBlankRow26, kPlayFiling, kContinueStart, kTimersClear, kStatusShow, kReloadRequest})
       stub(a);
     stub(kCoinsToCredits, [this](u32) {
       poke32(kCreditAdded, s32(peek32(kCredits)) < credits ? 1 : 0);
       poke32(kCredits, u32(credits));
     });
-    stub(kPay, [this](u32) {
+    stub(kPayCredits, [this](u32) {
       pay_frames.push_back(frame);
       credits -= s32(g::r(g::A0));
     });
     stub(kFadeUp, [this](u32) { fade_frames.push_back(frame); });
-    stub(kTangent, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.5f))); });
+    stub(kTan, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.5f))); });
     for (u32 c : {kDepthC0, kDepthC1, kDepthC2, kDepthC3}) pokef(c, 2.0f);
     poke32(kContinuePrice, 1);
     poke32(kCredits, 0);
@@ -55,7 +55,7 @@ class FlowScenarioTest : public FlowTest {
   // One frame of the flow, as the player record's step runs it.
   void next_frame() {
     ++frame;
-    poke32(kMainFrames, u32(frame));
+    poke32(kFrameCounter, u32(frame));
     g::r(g::A0, rec);
     ASSERT_TRUE(run(kFlowHandler)) << frame;
     poke32(kShotFlag, 0);
@@ -68,7 +68,7 @@ TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
   while (frame < 70) next_frame();
   EXPECT_EQ(peek32(kFlowState), 1u);
   EXPECT_EQ(peek32(kPromptShown), 0u);
-  EXPECT_EQ(count(kStatusFrame), 70);
+  EXPECT_EQ(count(kStatusDisplay), 70);
   next_frame();  // 71: the prompt is set up and its first display steps run
   EXPECT_EQ(peek32(kFlowState), 2u);
   EXPECT_EQ(peek32(kDisplayStep), 2u);
@@ -109,7 +109,7 @@ TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
   EXPECT_EQ(peek16(rec + PR_LIVES), 3u);
   EXPECT_EQ(peek16(rec + PR_PLAYER_FLAGS) & 0x1000u, 0x1000u);
   EXPECT_EQ(peek32(kTopMode), 6u);
-  EXPECT_EQ(count(kPlayStart4), 1);
+  EXPECT_EQ(count(kContinueStart), 1);
   EXPECT_TRUE(fade_frames.empty());
 }
 

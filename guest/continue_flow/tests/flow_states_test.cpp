@@ -12,8 +12,8 @@ class FlowStatesTest : public FlowTest {
   static constexpr u32 kSet = 0x80500000u;  // the sound set's four halfwords
   void SetUp() override {
     FlowTest::SetUp();
-    log_calls({kCoinsToCredits, kCoinsReread, kStatusFrame, kStatsLeave, kClearPage, kSetTextMode, kTileBlock,
-               kShotSound, kPay, kAutoFireOpen, kFadeUp});
+    log_calls({kCoinsToCredits, kForcedRefresh, kStatusDisplay, kStatsLeave, kClearPage, kSetTextMode, kTileBlock,
+               kViewVoice, kPayCredits, kAutoFireOpen, kFadeUp});
     stub(kSoundRequest, [this](u32) {
       log.push_back(now(kSoundRequest));
       const u32 p = g::r(g::A1);
@@ -44,7 +44,7 @@ TEST_F(FlowStatesTest, StateZeroSetsTheStartValuesThenRunsStateOne) {
   });
   poke32(kFlowState, 0);
   ASSERT_TRUE(run(kState0));
-  EXPECT_EQ(routines(), std::vector<u32>{kCoinsReread});
+  EXPECT_EQ(routines(), std::vector<u32>{kForcedRefresh});
   EXPECT_EQ(count(kState1), 1);
   EXPECT_EQ(g::r(g::V0), 0u);
   const std::vector<u32> want = {1,  // flow state
@@ -77,7 +77,7 @@ TEST_F(FlowStatesTest, StateOneWaitsThenSetsThePromptUp) {
     ASSERT_TRUE(run(kState1));
     SCOPED_TRACE(testing::Message() << "wait " << r.wait << " pause " << r.pause);
     std::vector<flow_call> want = {{kCoinsToCredits, 0, 0, 0, 0, 0}};
-    if (r.status) want.push_back({kStatusFrame, 0, 0, 0, 0, 0});
+    if (r.status) want.push_back({kStatusDisplay, 0, 0, 0, 0, 0});
     if (r.setup) {
       want.insert(want.end(), {{kStatsLeave, 0, 0, 0, 0, 0}, {kClearPage, 0, 0, 0, 0, 0}, {kSetTextMode, 7, 0, 0, 0, 0}});
       want.push_back({kSoundRequest, 19, 0, 0, 0, 0});
@@ -192,8 +192,8 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
     SCOPED_TRACE(testing::Message() << std::hex << r.routine << std::dec << " shot " << r.flag << " at " << r.x
                                     << "," << r.y << " credits " << r.credits);
     std::vector<flow_call> want = {{kCoinsToCredits, 0, 0, 0, 0, 0}};
-    if (r.sound) want.push_back({kShotSound, 0, 0, 0, 0, 0});
-    if (r.pay) want.push_back({kPay, u32(r.price), 1, 0, 0, 0});
+    if (r.sound) want.push_back({kViewVoice, 0, 0, 0, 0, 0});
+    if (r.pay) want.push_back({kPayCredits, u32(r.price), 1, 0, 0, 0});
     if (r.auto_fire) want.push_back({kAutoFireOpen, u32(r.price), 1, 0, 0, 0});  // a0-a3 left from the payment
     expect_calls(want);
     EXPECT_EQ(g::r(g::V0), 0u);

@@ -39,7 +39,7 @@ class IdleDisplayTest : public FlowTest {
       log.push_back(now(kCreditBox));
       g::r(g::V0, u32(credit_column));
     });
-    stub(kTangent, [this](u32) {
+    stub(kTan, [this](u32) {
       tangent_args.push_back(g::f(12).bits);
       g::f(0, g::fs::of_bits(tangent_result));
     });
@@ -58,7 +58,7 @@ class IdleDisplayTest : public FlowTest {
   }
   void state(u32 yes, s32 counter, s32 marker) {
     poke32(kYesAvailable, yes);
-    poke32(kFrameCounter, u32(counter));
+    poke32(kFlowFrames, u32(counter));
     poke32(kLowerMarker, u32(marker));
   }
 };
@@ -92,7 +92,7 @@ TEST_F(IdleDisplayTest, PanelLayoutBlinksThePanelOnceTheAreaIsSetUp) {
     expect_calls(want);
     EXPECT_EQ(s32(peek32(kLowerMarker)), -1);
     EXPECT_TRUE(models.empty());
-    expect_block_kept({kYesAvailable, kFrameCounter, kLowerMarker});
+    expect_block_kept({kYesAvailable, kFlowFrames, kLowerMarker});
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -127,7 +127,7 @@ TEST_F(IdleDisplayTest, CreditLayoutPatchesOrDrawsTheModelAndBlanksOnAChange) {
       EXPECT_EQ(models[0], (model_args{0x13DA, u32(-31199), 1356, u32(-339125), 0, 0, 0, 0x4000}));
     }
     EXPECT_EQ(s32(peek32(kLowerMarker)), r.column);
-    expect_block_kept({kYesAvailable, kFrameCounter, kLowerMarker});
+    expect_block_kept({kYesAvailable, kFlowFrames, kLowerMarker});
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -69,7 +69,7 @@ TEST_F(PictureStepsTest, SlideOutsMoveTheOtherPictureWhileTheChosenColourFlashes
   for (const row& r : rows) {
     SetUp();
     poke32(kAnimCounter, u32(r.c));
-    poke32(kFrameCounter, u32(r.counter));
+    poke32(kFlowFrames, u32(r.counter));
     poke32(kYesAvailable, r.yes);
     poke32(kDisplayStep, 5);
     ASSERT_TRUE(run(r.routine));
@@ -77,7 +77,7 @@ TEST_F(PictureStepsTest, SlideOutsMoveTheOtherPictureWhileTheChosenColourFlashes
     expect_calls(r.want);
     EXPECT_EQ(peek32(kAnimCounter), u32(r.c > 0 ? r.c - 1 : 0));
     EXPECT_EQ(peek32(kDisplayStep), 5u);
-    expect_block_kept({kAnimCounter, kFrameCounter, kYesAvailable, kDisplayStep});
+    expect_block_kept({kAnimCounter, kFlowFrames, kYesAvailable, kDisplayStep});
     TearDown();
   }
 }
@@ -96,13 +96,13 @@ TEST_F(PictureStepsTest, ChosenPictureStepsDrawAndSetTheColours) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(kFrameCounter, u32(r.counter));
+    poke32(kFlowFrames, u32(r.counter));
     poke32(kDisplayStep, 4);
     ASSERT_TRUE(run(r.routine));
     expect_calls(r.want);
     EXPECT_EQ(peek32(kAnimCounter), 17u);
     EXPECT_EQ(peek32(kDisplayStep), 5u);
-    expect_block_kept({kFrameCounter, kDisplayStep, kAnimCounter});
+    expect_block_kept({kFlowFrames, kDisplayStep, kAnimCounter});
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -31,13 +31,13 @@ class ProgressGaugeTest : public FlowTest {
 };
 
 TEST_F(ProgressGaugeTest, SetUpWaitsTenFramesThenBlacksOutAndDrawsThePieces) {
-  poke32(kFrameCounter, 9);
+  poke32(kFlowFrames, 9);
   ASSERT_TRUE(run(kGaugeSetUp));
   EXPECT_TRUE(log.empty());
-  expect_block_kept({kFrameCounter});
+  expect_block_kept({kFlowFrames});
   EXPECT_EQ(peek32(kSegmentWords), 0xCCCCCCCCu);
 
-  poke32(kFrameCounter, 10);
+  poke32(kFlowFrames, 10);
   poke32(kSecondStep, 1);
   ASSERT_TRUE(run(kGaugeSetUp));
   std::vector<flow_call> want;
@@ -49,7 +49,7 @@ TEST_F(ProgressGaugeTest, SetUpWaitsTenFramesThenBlacksOutAndDrawsThePieces) {
   for (u32 s = 0; s < 60; ++s) EXPECT_EQ(peek32(kSegmentWords + 4 * s), 0u) << s;
   EXPECT_EQ(peek32(kGaugeShown), 0u);
   EXPECT_EQ(peek32(kSecondStep), 2u);
-  expect_block_kept({kFrameCounter, kSecondStep, kGaugeShown});
+  expect_block_kept({kFlowFrames, kSecondStep, kGaugeShown});
   expect_canaries();
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -87,7 +87,7 @@ TEST_F(ProgressGaugeTest, FillShowsSegmentsUpToTheProgress) {
     poke32(kGamePart, r.part);
     poke16(kPause, u16(r.pause));
     poke32(kGaugeShown, u32(r.shown));
-    poke32(kMainFrames, r.frame);
+    poke32(kFrameCounter, r.frame);
     ASSERT_TRUE(run(kGaugeFill));
     SCOPED_TRACE(testing::Message() << "part " << r.part << " progress " << int(r.progress));
     EXPECT_EQ(s32(peek32(kGaugeTarget)), r.target);

@@ -158,7 +158,7 @@ TEST_F(CoinsTest, GettersAndTheCreditSpenderStoppingAtZero) {
   poke32(kServiceCredits, 3);
   ASSERT_TRUE(run(kCoins));
   EXPECT_EQ(g::r(g::V0), 7u);
-  ASSERT_TRUE(run(kCredits));
+  ASSERT_TRUE(run(kReadCredits));
   EXPECT_EQ(g::r(g::V0), 3u);
   g::r(g::A0, 1);
   ASSERT_TRUE(run(kSpendCredits));

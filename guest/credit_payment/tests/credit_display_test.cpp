@@ -37,7 +37,7 @@ class CreditDisplayTest : public GuestRoutineTest {
     label(2, "CREDITS", 7);
   }
   void label(u32 n, const char* text, s16 len) {
-    const u32 e = kLabelTable + 8 * n;
+    const u32 e = kMessageTable + 8 * n;
     poke16(e, u16(len));
     poke16(e + 2, 0x7777);
     poke32(e + 4, kTexts + 0x40 * n);
@@ -122,21 +122,21 @@ TEST_F(CreditDisplayTest, RowBlankingCoversItsRunsOnly) {
 
 TEST_F(CreditDisplayTest, CreditBoxSizesItsBackgroundByThePanelLayout) {
   record(kFillEntry);
-  record(kCreditPanel);
+  record(kDigitLine);
   // The layout routine answers column 13 and width 15 through its two
   // result addresses.
-  stub(kPanelLayout, [this](u32) {
+  stub(kMeasureLine, [this](u32) {
     const u32 sp = g::r(g::SP);
-    seen.push_back({kPanelLayout, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), 0, 0});
+    seen.push_back({kMeasureLine, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), 0, 0});
     poke32(peek32(sp + 16), 13);
     poke32(peek32(sp + 20), 15);
   });
   credits(4, 2);
   g::r(g::A0, 21);
   ASSERT_TRUE(run(kCreditBox));
-  EXPECT_EQ(seen, (std::vector<call_rec>{{kPanelLayout, 20, 4, 2, 1, 0, 0},
+  EXPECT_EQ(seen, (std::vector<call_rec>{{kMeasureLine, 20, 4, 2, 1, 0, 0},
                                          {kFillEntry, 13, 19, kBoxTile, 15, 3, seen[1].s20},
-                                         {kCreditPanel, 20, 20, 4, 2, 1, seen[2].s20}}));
+                                         {kDigitLine, 20, 20, 4, 2, 1, seen[2].s20}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::RA), kHostSite + 8);
 }

@@ -20,14 +20,14 @@ class PaymentTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     uses.clear();
-    stub(kReadCoins, [this](u32) { g::r(g::V0, peek32(kPendingCoins)); });
+    stub(kCoins, [this](u32) { g::r(g::V0, peek32(kPendingCoins)); });
     stub(kReadCredits, [this](u32) { g::r(g::V0, peek32(kServiceCredits)); });
-    stub(kUseCoins, [this](u32) {
-      uses.push_back({kUseCoins, g::rs(g::A0)});
+    stub(kSpendCoins, [this](u32) {
+      uses.push_back({kSpendCoins, g::rs(g::A0)});
       poke32(kPendingCoins, peek32(kPendingCoins) - g::r(g::A0));
     });
-    stub(kUseCredits, [this](u32) {
-      uses.push_back({kUseCredits, g::rs(g::A0)});
+    stub(kSpendCredits, [this](u32) {
+      uses.push_back({kSpendCredits, g::rs(g::A0)});
       const s32 left = s32(peek32(kServiceCredits) - g::r(g::A0));
       poke32(kServiceCredits, u32(left < 0 ? 0 : left));
     });
@@ -44,7 +44,7 @@ class PaymentTest : public GuestRoutineTest {
     g::r(g::A0, u32(n));
     g::r(g::A1, u32(order));
     g::r(g::V0, 0x5555u);
-    return run(kPay);
+    return run(kPayCredits);
   }
   void settings(u8 start, u8 cont, u8 free) {
     poke8(kSettings, start);
@@ -64,16 +64,16 @@ TEST_F(PaymentTest, PaymentTakesFromThePoolsInTheOrderAsked) {
     std::vector<std::pair<u32, s32>> uses;
   } cases[] = {
       // Coins first, booked.
-      {3, 5, 2, 0, 1, 5, 2, 0, 0, {{kUseCoins, 2}}},
-      {1, 5, 2, 0, 0, 4, 1, 1, 0, {{kUseCoins, 1}, {kUseCredits, 1}}},
-      {1, 5, 2, 1, 0, 4, 1, 1, 0, {{kUseCoins, 1}, {kUseCredits, 1}}},
-      {1, 0, 2, 0, 0, 0, 1, 0, 0xFFFFFFFFu, {{kUseCoins, 1}, {kUseCredits, 0}}},
-      {0, 1, 3, 1, 0, 0, 0, 1, 0xFFFFFFFFu, {{kUseCoins, 0}, {kUseCredits, 1}}},
+      {3, 5, 2, 0, 1, 5, 2, 0, 0, {{kSpendCoins, 2}}},
+      {1, 5, 2, 0, 0, 4, 1, 1, 0, {{kSpendCoins, 1}, {kSpendCredits, 1}}},
+      {1, 5, 2, 1, 0, 4, 1, 1, 0, {{kSpendCoins, 1}, {kSpendCredits, 1}}},
+      {1, 0, 2, 0, 0, 0, 1, 0, 0xFFFFFFFFu, {{kSpendCoins, 1}, {kSpendCredits, 0}}},
+      {0, 1, 3, 1, 0, 0, 0, 1, 0xFFFFFFFFu, {{kSpendCoins, 0}, {kSpendCredits, 1}}},
       // Credits first, unbooked; every order but 0 and 1.
-      {1, 5, 2, 2, 1, 3, 0, 0, 0, {{kUseCredits, 2}}},
-      {4, 1, 3, 2, 2, 0, 0, 0, 0, {{kUseCredits, 1}, {kUseCoins, 2}}},
-      {4, 1, 3, -1, 2, 0, 0, 0, 0, {{kUseCredits, 1}, {kUseCoins, 2}}},
-      {1, 1, 3, 7, 0, 0, 0, 0, 0xFFFFFFFFu, {{kUseCredits, 1}, {kUseCoins, 1}}},
+      {1, 5, 2, 2, 1, 3, 0, 0, 0, {{kSpendCredits, 2}}},
+      {4, 1, 3, 2, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
+      {4, 1, 3, -1, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
+      {1, 1, 3, 7, 0, 0, 0, 0, 0xFFFFFFFFu, {{kSpendCredits, 1}, {kSpendCoins, 1}}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -114,7 +114,7 @@ TEST_F(PaymentTest, RefreshSetsPricesFromTheSettings) {
     SetUp();
     settings(c.start, c.cont, c.free);
     poke32(kFrameCounter, 7);
-    ASSERT_TRUE(run(kRefresh));
+    ASSERT_TRUE(run(kCoinsToCredits));
     EXPECT_EQ(peek32(kStartPrice), c.start_price) << int(c.start) << " " << int(c.free);
     EXPECT_EQ(peek32(kContinuePrice), c.cont_price) << int(c.cont) << " " << int(c.free);
     EXPECT_EQ(peek32(kRefreshFrame), 7u);
@@ -128,27 +128,27 @@ TEST_F(PaymentTest, RefreshRunsOnceAFrameAndFlagsARisingTotal) {
   poke32(kRefreshFrame, 99);
   poke32(kCredits, 3);
   pools(2, 2);
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 4u);
   EXPECT_EQ(peek32(kCreditAdded), 1u);
 
   // A coin in the same frame: the second refresh does nothing.
   pools(3, 2);
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 4u);
   EXPECT_EQ(peek32(kCreditAdded), 1u);
 
   next_frame();
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 5u);
   EXPECT_EQ(peek32(kCreditAdded), 1u);
   next_frame();
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCreditAdded), 0u);
   // A falling total raises nothing.
   pools(1, 0);
   next_frame();
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 1u);
   EXPECT_EQ(peek32(kCreditAdded), 0u);
 
@@ -166,10 +166,10 @@ TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {
   poke32(kFrameCounter, 10);
   poke32(kCredits, 255);
   pools(200, 100);
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 255u);
   EXPECT_EQ(peek32(kCreditAdded), 1u);
-  EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kUseCredits, 45}}));
+  EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kSpendCredits, 45}}));
   EXPECT_EQ(peek32(kServiceCredits), 55u);
   EXPECT_EQ(peek32(kPendingCoins), 200u);
   EXPECT_EQ(peek32(kCoinsUsed), 1000u);  // unbooked
@@ -179,16 +179,16 @@ TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {
   uses.clear();
   pools(256, 0);
   next_frame();
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 255u);
   EXPECT_EQ(peek32(kCreditAdded), 1u);
-  EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kUseCredits, 0}, {kUseCoins, 1}}));
+  EXPECT_EQ(uses, (std::vector<std::pair<u32, s32>>{{kSpendCredits, 0}, {kSpendCoins, 1}}));
   EXPECT_EQ(peek32(kPendingCoins), 255u);
 
   // A negative sum shows as 0.
   pools(-5, 2);
   next_frame();
-  ASSERT_TRUE(run(kRefresh));
+  ASSERT_TRUE(run(kCoinsToCredits));
   EXPECT_EQ(peek32(kCredits), 0u);
 }
 

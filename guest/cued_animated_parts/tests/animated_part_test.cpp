@@ -143,11 +143,11 @@ TEST_F(AnimatedPartTest, DrawCallbackAndSpawnRequests) {
   };
   const u32 kEval = cap::kTrackEval, kSpawn = cap::kSpawnFollower;
   const req_case cases[] = {
-      {200, 1, 0, kCallback, {kEval, kDraw}, 0},
-      {200, 1, 3, kCallback, {kEval, kDraw, kCallback, kSpawn}, 0},   // callback first, then spawn
+      {200, 1, 0, kCallback, {kEval, kModelPacket}, 0},
+      {200, 1, 3, kCallback, {kEval, kModelPacket, kCallback, kSpawn}, 0},   // callback first, then spawn
       {127, 1, 1, kCallback, {}, 1},                                   // not played, request pending
       {127, 1, 3, kCallback, {kEval, kSpawn}, 1},                      // played for the spawn, not drawn
-      {128, 1, 1, 0, {kEval, kDraw}, 0},                               // no callback word: bit cleared
+      {128, 1, 1, 0, {kEval, kModelPacket}, 0},                               // no callback word: bit cleared
       {200, 0, 3, kCallback, {kSpawn}, 1},                             // no track: only the spawn
   };
   for (const req_case& c : cases) {

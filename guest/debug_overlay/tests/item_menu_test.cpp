@@ -144,7 +144,7 @@ TEST_F(ItemMenuTest, ViewerOpenersSetTheBitBlankAndBuildTheirList) {
     poke32(kFlowFlags, 0x20);
     ASSERT_TRUE(run(opener));
     EXPECT_EQ(peek32(kFlowFlags), 0x1020u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kBlankRows, kBlankBlock, builder}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kInfoBlank, kBlankBlock, builder}));
     EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 12, 16, 4}));
     TearDown();
   }

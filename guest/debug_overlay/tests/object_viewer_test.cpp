@@ -5,6 +5,7 @@
 #include <array>
 
 #include "guest/debug_overlay/tests/overlay_test.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace debug_overlay;
 using object_pool::record;

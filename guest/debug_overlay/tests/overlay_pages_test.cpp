@@ -7,6 +7,7 @@
 
 #include "guest/debug_overlay/tests/overlay_test.h"
 #include "guest/text_window/text_window.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace debug_overlay;
 
@@ -34,9 +35,9 @@ TEST_F(OverlayPagesTest, DispatcherRunsInstalledRoutineViewerOrDebugMenu) {
       {0x15200, 1, BTN_MENU, {kPage}, 0x5000},
       {0x1000, 1, 0, {kViewerStep}, 0x1000},
       {0x1000, 0, 0, {kViewerClose}, 0},
-      {0x0020, 0, BTN_MENU, {kBlankRows, kBlankBlock}, 0},
-      {0x0000, 0, BTN_MENU, {kMenuAOpen, kPlayerPanel, kMenuAStep}, 0x20},
-      {0x0020, 0, 0, {kPlayerPanel, kMenuAStep}, 0x20},
+      {0x0020, 0, BTN_MENU, {kInfoBlank, kBlankBlock}, 0},
+      {0x0000, 0, BTN_MENU, {kMenuAOpen, kInfoPanel, kMenuAStep}, 0x20},
+      {0x0020, 0, 0, {kInfoPanel, kMenuAStep}, 0x20},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -57,7 +58,7 @@ TEST_F(OverlayPagesTest, InstallEndAndSlotCall) {
   ASSERT_TRUE(call(0x800D05E0u, kPage));
   EXPECT_EQ(peek32(kInstalled), kPage);
   EXPECT_EQ(peek32(kFlowFlags), u32(FL_INSTALLED));
-  EXPECT_EQ(calls_of(kBlankRows)[0].a[1], 9u);
+  EXPECT_EQ(calls_of(kInfoBlank)[0].a[1], 9u);
   EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 12, 16, 4}));
   ASSERT_TRUE(run(0x800D0634u));
   EXPECT_EQ(peek32(kFlowFlags), 0u);
@@ -144,7 +145,7 @@ TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
   poke8(kDepthCopy + 1, 0x40);
   poke8(kStoredDepth1, 0x72);
   poke8(kStoredDepth1 + 1, 0x10);
-  for (u32 i = 0; i < 16; ++i) poke32(kDepthColours + 4 * i, 0x00110000u * i + 1);
+  for (u32 i = 0; i < 16; ++i) poke32(kColourTable + 4 * i, 0x00110000u * i + 1);
   stub(kEndInstalled);
   stub_seq(kMenuBStep, {0, 1});
   ASSERT_TRUE(run(0x800D2B40u));
@@ -156,11 +157,11 @@ TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
 
 TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
   poke32(kLocalIndex, 0);
-  stub(kInstall);
+  stub(kInstallOverlay);
   for (u32 k = 0; k < 12; ++k) poke8(kStoredParam0 + k, u8(0xA0 + k));
   ASSERT_TRUE(run(0x800D2A38u));
   EXPECT_EQ(peek32(kParamCopy), 0xA0A1A2A3u);
-  EXPECT_EQ(calls_of(kInstall)[0].a[0], 0x800D2950u);
+  EXPECT_EQ(calls_of(kInstallOverlay)[0].a[0], 0x800D2950u);
   poke32(kLightInUse, 0x802F4060u + 842);
   stub_ret(kMenuBStep, 0);
   ASSERT_TRUE(run(0x800D2950u));
@@ -209,7 +210,7 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
   const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};
   for (const auto& c : cases) {
     SetUp();
-    for (u32 a : {tw::kPrintDec, tw::kPrint, tw::kPrintHex, tw::kPutChar}) stub(a);
+    for (u32 a : {tw::kPrintDec, tw::kWindowPrint, tw::kWindowHex, tw::kPutChar}) stub(a);
     poke16(object_pool::kActiveHead, c.head);
     for (const auto& r : c.recs) {
       poke16(record(r.index) + object_pool::REC_NEXT, u16(r.next));
@@ -222,14 +223,14 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
     std::vector<std::pair<u32, std::vector<u32>>> want;
     for (u32 k = 0; k < 6; ++k) {
       want.push_back({tw::kPrintDec, {c.counts[k], 2}});
-      want.push_back({tw::kPrint, {labels[k]}});
+      want.push_back({tw::kWindowPrint, {labels[k]}});
     }
-    want.push_back({tw::kPrint, {0x802C3F10u}});
-    want.push_back({tw::kPrintHex, {0xDEADBEEFu, 8}});
+    want.push_back({tw::kWindowPrint, {0x802C3F10u}});
+    want.push_back({tw::kWindowHex, {0xDEADBEEFu, 8}});
     want.push_back({tw::kPutChar, {10}});
     std::vector<std::pair<u32, std::vector<u32>>> got;
     for (const auto& call : calls()) {
-      const size_t n = call.addr == tw::kPrintDec || call.addr == tw::kPrintHex ? 2 : 1;
+      const size_t n = call.addr == tw::kPrintDec || call.addr == tw::kWindowHex ? 2 : 1;
       got.push_back({call.addr, std::vector<u32>(call.a, call.a + n)});
     }
     EXPECT_EQ(got, want) << c.what;

@@ -11,7 +11,7 @@ class OverlayTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     using namespace debug_overlay;
-    for (u32 a : {kPutTile, kPrint, kPrintDec, kPrintHex, kPrintFloat, kBlankRows, kPlayerPanel}) stub(a);
+    for (u32 a : {kPutTile, kPrint, kPrintDec, kPrintHex, kPrintFloat, kInfoBlank, kInfoPanel}) stub(a);
   }
   // Runs `addr` with a0-a3 and the stack words +16 and +20.
   bool call(u32 addr, u32 a0 = 0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0, u32 a4 = 0, u32 a5 = 0) {

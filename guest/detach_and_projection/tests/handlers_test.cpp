@@ -32,13 +32,13 @@ TEST_F(HandlersTest, FragmentLetsGoAtOrBelowTheLimit) {
     poke32(kRecord + FRAG_POS_X, u32(c.x));
     poke16(kRecord + FRAG_ANCHOR, 42);
     auto anchor = std::make_shared<u16>(0);
-    stub(kFragmentBound, [anchor](u32) {
+    stub(kAttachedPiece, [anchor](u32) {
       *anchor = g::rd16(kRecord + FRAG_ANCHOR);
       g::r(g::V0, 0x99);
     });
     g::r(g::A0, kRecord);
     ASSERT_TRUE(run(kDetachHandler));
-    ASSERT_EQ(count(kFragmentBound), 1);
+    ASSERT_EQ(count(kAttachedPiece), 1);
     EXPECT_EQ(calls()[0].a[0], kRecord);
     EXPECT_EQ(*anchor, c.detached ? 0xFFFFu : 42u) << c.x;
     EXPECT_EQ(g::r(g::V0), 0x99u);
@@ -64,11 +64,11 @@ TEST_F(HandlersTest, ProjectionValueScaledTowardZero) {
     poke32(player_record::record(0) + PL_STATE, c.player_state ^ 1u);
     poke32(player_record::record(1) + PL_STATE, c.player_state);
     poke16(kRecord + OBJ_PROJECTION, u16(c.factor));
-    poke16(kProjectionValue, 0x1234);
+    poke16(kProjectionParam, 0x1234);
     stub(prog::kObjectUpdate);
     g::r(g::A0, kRecord);
     ASSERT_TRUE(run(kProjectionHandler));
-    EXPECT_EQ(peek16(kProjectionValue), c.value) << c.factor << " " << c.player_state;
+    EXPECT_EQ(peek16(kProjectionParam), c.value) << c.factor << " " << c.player_state;
     TearDown();
   }
 }
@@ -99,7 +99,7 @@ TEST_F(HandlersTest, ProjectionPrologue) {
     poke32(kRecord + OBJ_STATE_FLAGS, c.state_after_update);
     poke16(kRecord + 8, 0x0004);
     poke16(kRecord + OBJ_PROJECTION, 4096);
-    poke16(kProjectionValue, 0x1234);
+    poke16(kProjectionParam, 0x1234);
     stub(prog::kObjectUpdate);
     g::r(g::A0, kRecord);
     g::r(g::S0, 0xABCD);
@@ -111,7 +111,7 @@ TEST_F(HandlersTest, ProjectionPrologue) {
     EXPECT_EQ(peek32(kRecord + OBJ_STATE_FLAGS), c.state_end);
     EXPECT_EQ(peek16(kRecord + OBJ_SKIP_UPDATE), c.pause ? u16(c.skip) : 0u);
     EXPECT_EQ(peek16(kRecord + 8), c.flags_end);
-    EXPECT_EQ(peek16(kProjectionValue), c.projection_written ? 720u : 0x1234u);
+    EXPECT_EQ(peek16(kProjectionParam), c.projection_written ? 720u : 0x1234u);
     EXPECT_EQ(g::r(g::S0), 0xABCDu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

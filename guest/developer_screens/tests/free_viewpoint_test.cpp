@@ -99,7 +99,7 @@ TEST_F(FreeViewpointTest, PrintsTheValueAtA2) {
 }
 
 TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
-  for (u32 a : {kClearPage, kDisplayReset, kInstall, kPoolInit, kGameBlockClear, kBind, kObjectPass}) stub(a);
+  for (u32 a : {kClearPage, kDisplayReset, kInstallOverlay, kInit, kResetGameState, kBindById, kObjectPass}) stub(a);
   record(kMenuOpen);
   stub_ret(kCreateObject, 0x00010003u);
   const u32 b = kFirstBlock + 696 * 3;
@@ -108,13 +108,13 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
   poke8(kGameFlags, 0x05);
   poke32(kLinkTimeout, 9);
   ASSERT_TRUE(run(0x800CCF3Cu));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kDisplayReset, kInstall, kMenuOpen, kPoolInit, kGameBlockClear,
-                                              kCreateObject, kBind, kObjectPass}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kDisplayReset, kInstallOverlay, kMenuOpen, kInit, kResetGameState,
+                                              kCreateObject, kBindById, kObjectPass}));
   EXPECT_EQ(peek32(kTuneCount), 3u);
   EXPECT_EQ(peek32(kTuneA), 0x3F7D2F1Bu);
   EXPECT_EQ(peek32(kTuneB), 0x3B83126Fu);
   EXPECT_EQ(peek32(kTuneC), 0x3E99999Au);
-  EXPECT_EQ(calls_of(kInstall)[0].a[0], kMenuRoutine);
+  EXPECT_EQ(calls_of(kInstallOverlay)[0].a[0], kMenuRoutine);
   EXPECT_EQ(std::vector<u32>(stacked[0].begin(), stacked[0].begin() + 6), (std::vector<u32>{1, 11, 16, 4, 4, kMenuItems}));
   EXPECT_EQ(peek32(kLinkMode), 1u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
@@ -123,10 +123,10 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
   EXPECT_EQ(calls_of(kCreateObject)[0].a[0], kObjectKey);
   EXPECT_EQ(peek16(b + 134), 0xFFFFu);
   EXPECT_EQ(peek16(b + 132), 0xFFFFu);
-  const auto bind = calls_of(kBind)[0];
+  const auto bind = calls_of(kBindById)[0];
   EXPECT_EQ((std::vector<u32>{bind.a[0], bind.a[1], bind.a[2]}), (std::vector<u32>{b, 0xFFFFFFFFu, 0}));
   EXPECT_EQ(peek32(b), 0x40000031u);
-  EXPECT_EQ(peek32(kGameState), 0x2Au);
+  EXPECT_EQ(peek32(kTopMode), 0x2Au);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -139,13 +139,13 @@ TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {
   poke16(kViewRecord + 12, 0x8000);
   poke16(kViewRecord + 14, 0x1234);
   poke16(kViewRecord + 16, 0xC000);
-  poke16(kP1Held, 0x8504);  // 0x100 held, not newly pressed: no leave
-  poke32(kGameState, 0x2A);
+  poke16(kHeld, 0x8504);  // 0x100 held, not newly pressed: no leave
+  poke32(kTopMode, 0x2A);
   for (auto [input, state] : {std::pair{u16(0x0000), 0x2Au}, {u16(0x0100), 3u}}) {
     poke16(kP1New, input);
     stacked.clear();
     ASSERT_TRUE(run(0x800CD0B8u));
-    EXPECT_EQ(peek32(kGameState), state);
+    EXPECT_EQ(peek32(kTopMode), state);
   }
   const auto mover = calls_of(kViewMover)[0];
   EXPECT_EQ((std::vector<u32>{mover.a[0], mover.a[1], mover.a[2]}), (std::vector<u32>{kViewRecord, 0xFFFF8504u, 0}));

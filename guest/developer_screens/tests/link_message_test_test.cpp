@@ -20,8 +20,8 @@ class LinkMessageTestTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     seq_at_queue.clear();
     printed.clear();
-    for (u32 a : {kClearPage, kWindowSet, kQueueInit, kPrintAt, kFrameRead, kFrameClose, kQueueMonitor, kWindowHex,
-                  kWindowChar, kWindowPrint})
+    for (u32 a : {kClearPage, kSetWindow, kInitQueue, kPrint, kInterpret, kCloseFrame, kQueueMonitor, kWindowHex,
+                  kPutChar, kWindowPrint})
       stub(a);
     stub(kPrintDec, [this](u32) {
       printed.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)});
@@ -29,7 +29,7 @@ class LinkMessageTestTest : public GuestRoutineTest {
   }
   void queue_answers(std::vector<u32> v0s) {
     auto at = std::make_shared<size_t>(0);
-    stub(kQueue, [this, at, v0s](u32) {
+    stub(kLinkQueue, [this, at, v0s](u32) {
       seq_at_queue.push_back(peek32(kNextSeq));
       g::r(g::V0, v0s[std::min(*at, v0s.size() - 1)]);
       ++*at;
@@ -81,10 +81,10 @@ TEST_F(LinkMessageTestTest, NumberDecoderCountsRepeatsAndGaps) {
     EXPECT_EQ(s32(peek32(kLastSeq)), c.last) << c.v;
     EXPECT_EQ(s32(peek32(kRepeats)), c.repeats) << c.v;
     EXPECT_EQ(s32(peek32(kSkipped)), c.skipped) << c.v;
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kWindowHex, kWindowChar}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kWindowHex, kPutChar}));
     EXPECT_EQ(calls_of(kWindowHex)[0].a[0], c.v);
     EXPECT_EQ(calls_of(kWindowHex)[0].a[1], 8u);
-    EXPECT_EQ(calls_of(kWindowChar)[0].a[0], 10u);
+    EXPECT_EQ(calls_of(kPutChar)[0].a[0], 10u);
     TearDown();
   }
 }
@@ -111,19 +111,19 @@ TEST_F(LinkMessageTestTest, StartClearsSetsUpAndRunsTheFirstStep) {
   queue_answers({0});
   for (u32 a : {kNextSeq, kRepeats, kSkipped, kLastSeq}) poke32(a, 9);
   ASSERT_TRUE(run(0x800CCAB4u));
-  EXPECT_EQ(peek32(kGameState), 0x34u);
+  EXPECT_EQ(peek32(kTopMode), 0x34u);
   for (u32 a : {kNextSeq, kRepeats, kSkipped, kLastSeq}) EXPECT_EQ(peek32(a), 0u);
   const auto calls = called_addrs();
   ASSERT_GE(calls.size(), 8u);
   EXPECT_EQ(std::vector<u32>(calls.begin(), calls.begin() + 8),
-            (std::vector<u32>{kClearPage, kWindowSet, kQueueInit, kPrintAt, kPrintAt, kPrintAt, kPrintAt, kFrameRead}));
-  const auto w = calls_of(kWindowSet)[0];
+            (std::vector<u32>{kClearPage, kSetWindow, kInitQueue, kPrint, kPrint, kPrint, kPrint, kInterpret}));
+  const auto w = calls_of(kSetWindow)[0];
   EXPECT_EQ((std::vector<u32>{w.a[0], w.a[1], w.a[2], w.a[3]}), (std::vector<u32>{22, 0, 17, 16}));
   for (u32 k = 0; k < 4; ++k) {
-    const auto p = calls_of(kPrintAt)[k];
+    const auto p = calls_of(kPrint)[k];
     EXPECT_EQ((std::vector<u32>{p.a[0], p.a[1], p.a[2], p.a[3]}), (std::vector<u32>{22, 20 + k, kLabels + 12 * k, 0xF000}));
   }
-  EXPECT_EQ(count(kFrameClose), 1);
+  EXPECT_EQ(count(kCloseFrame), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -133,10 +133,10 @@ TEST_F(LinkMessageTestTest, FrameReadsWithTheDecodersOnlyForTypeFive) {
     queue_answers({0});
     poke8(kPeerFrameType, type);
     ASSERT_TRUE(run(0x800CCBB4u));
-    EXPECT_EQ(calls_of(kFrameRead)[0].a[0], table);
-    EXPECT_EQ(count(kQueue), 0);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameRead, kFrameClose, kQueueMonitor, kPrintDec, kPrintDec, kPrintDec}));
-    EXPECT_EQ(calls_of(kFrameClose)[0].a[0], 5u);
+    EXPECT_EQ(calls_of(kInterpret)[0].a[0], table);
+    EXPECT_EQ(count(kLinkQueue), 0);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kInterpret, kCloseFrame, kQueueMonitor, kPrintDec, kPrintDec, kPrintDec}));
+    EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 5u);
     TearDown();
   }
 }
@@ -159,11 +159,11 @@ TEST_F(LinkMessageTestTest, StartButtonSendsOneToThirtyTwoNumberedMessages) {
     ASSERT_TRUE(run(0x800CCBB4u));
     EXPECT_EQ(peek32(kNextSeq), c.next);
     const size_t n = (c.random & 0x1F) + 1;
-    ASSERT_EQ(size_t(count(kQueue)), n);
+    ASSERT_EQ(size_t(count(kLinkQueue)), n);
     if (!c.seqs.empty()) {
       EXPECT_EQ(seq_at_queue, c.seqs);
     }
-    for (const auto& q : calls_of(kQueue))
+    for (const auto& q : calls_of(kLinkQueue))
       EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}),
                 (std::vector<u32>{kEncodeSeq, kNextSeq, 0, 0x01000064u}));
     TearDown();
@@ -184,10 +184,10 @@ TEST_F(LinkMessageTestTest, BurstButtonQueuesTenWithRandomPriorities) {
   stub_seq(kRandomByte, {0x3A, 0xF1, 0x00, 0x0F, 0x10, 0x25, 0x36, 0x47, 0x58, 0x69});
   poke16(kP1New, 0x0400);
   ASSERT_TRUE(run(0x800CCBB4u));
-  ASSERT_EQ(count(kQueue), 10);
+  ASSERT_EQ(count(kLinkQueue), 10);
   const u32 prio[] = {0xA, 0x1, 0x0, 0xF, 0x0, 0x5, 0x6, 0x7, 0x8, 0x9};
   for (u32 k = 0; k < 10; ++k) {
-    const auto q = calls_of(kQueue)[k];
+    const auto q = calls_of(kLinkQueue)[k];
     EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}),
               (std::vector<u32>{kEncodeBurst, 0, kBurstDone, (prio[k] << 16) | 0xC8}));
   }
@@ -227,14 +227,14 @@ TEST_F(LinkMessageTestTest, CountersAndTheRatioOnlyWhileALastNumberStands) {
 TEST_F(LinkMessageTestTest, LeaveButtonActsAfterTheOtherButtons) {
   queue_answers({0});
   stub_ret(kRandomByte, 0);
-  poke32(kGameState, 0x34);
+  poke32(kTopMode, 0x34);
   poke16(kP1New, 0x0108);
   ASSERT_TRUE(run(0x800CCBB4u));
-  EXPECT_EQ(peek32(kGameState), 3u);
-  EXPECT_EQ(count(kQueue), 1);
+  EXPECT_EQ(peek32(kTopMode), 3u);
+  EXPECT_EQ(count(kLinkQueue), 1);
   EXPECT_EQ(count(kPrintDec), 3);
-  poke32(kGameState, 0x34);
+  poke32(kTopMode, 0x34);
   poke16(kP1New, 0x0208);
   ASSERT_TRUE(run(0x800CCBB4u));
-  EXPECT_EQ(peek32(kGameState), 0x34u);
+  EXPECT_EQ(peek32(kTopMode), 0x34u);
 }

@@ -15,11 +15,11 @@ class PlainScreensTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     cells.clear();
-    for (u32 a : {kClearPage, kEmptyRoutine, kWindowSet, kWindowClear, kWindowAttr, kSeedRandom}) stub(a);
-    stub(kPrintHexAt, [this](u32) {
+    for (u32 a : {kClearPage, kEmptyRoutine, kSetWindow, kWindowClear, kWindowAttr, kSeedRandom}) stub(a);
+    stub(kPrintHex, [this](u32) {
       cells.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)});
     });
-    poke32(kGameState, 0x99);
+    poke32(kTopMode, 0x99);
   }
 };
 
@@ -33,7 +33,7 @@ TEST_F(PlainScreensTest, StartsSelectTheirStates) {
   for (const auto& c : cases) {
     SetUp();
     ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(peek32(kGameState), c.state);
+    EXPECT_EQ(peek32(kTopMode), c.state);
     EXPECT_EQ(called_addrs(), c.calls);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -45,9 +45,9 @@ TEST_F(PlainScreensTest, StepsLeaveOnANewPressOfTheLeaveButtonOnly) {
     for (auto [input, state] : {std::pair{u16(0x0100), 3u}, {u16(0xFEFF), 0x99u}, {u16(0x0101), 3u}}) {
       SetUp();
       poke16(kP1New, input);
-      poke16(kP1Held, 0x0100);
+      poke16(kHeld, 0x0100);
       ASSERT_TRUE(run(routine));
-      EXPECT_EQ(peek32(kGameState), state) << std::hex << routine << " " << input;
+      EXPECT_EQ(peek32(kTopMode), state) << std::hex << routine << " " << input;
       if (routine == 0x800CC73Cu) {
         ASSERT_EQ(count(kEmptyRoutine), 1);
         EXPECT_EQ(calls_of(kEmptyRoutine)[0].a[0], 1u);
@@ -66,11 +66,11 @@ TEST_F(PlainScreensTest, HistogramStartClearsTheCountersAndSetsUpTheWindow) {
   for (u32 k = 0; k < 256; ++k) ASSERT_EQ(peek32(kHistogram + 4 * k), 0u) << k;
   EXPECT_EQ(peek32(kHistogram - 4), 0xAAAAAAAAu);
   EXPECT_EQ(peek32(kHistogram + 1024), 0xAAAAAAAAu);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kWindowSet, kWindowClear, kWindowAttr, kSeedRandom}));
-  const auto w = calls_of(kWindowSet)[0];
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kSetWindow, kWindowClear, kWindowAttr, kSeedRandom}));
+  const auto w = calls_of(kSetWindow)[0];
   EXPECT_EQ((std::vector<u32>{w.a[0], w.a[1], w.a[2], w.a[3]}), (std::vector<u32>{1, 0, 39, 10}));
   EXPECT_EQ(calls_of(kWindowAttr)[0].a[0], 0xD000u);
-  EXPECT_EQ(peek32(kGameState), 0x30u);
+  EXPECT_EQ(peek32(kTopMode), 0x30u);
 }
 
 TEST_F(PlainScreensTest, HistogramStepCountsOneByteAndDrawsEveryCell) {
@@ -94,6 +94,6 @@ TEST_F(PlainScreensTest, HistogramStepCountsOneByteAndDrawsEveryCell) {
   EXPECT_EQ(ones, 2u);  // counter 24 ends row 2 and starts row 3
   EXPECT_EQ(cells.back(), (std::vector<u32>{10, 22, 0x1FF, 2, 0xF000}));
   EXPECT_EQ(cells[13], (std::vector<u32>{1, 2, 0, 2, 0xF000}));
-  EXPECT_EQ(peek32(kGameState), 3u);
+  EXPECT_EQ(peek32(kTopMode), 3u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

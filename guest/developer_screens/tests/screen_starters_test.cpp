@@ -21,7 +21,7 @@ TEST_F(ScreenStartersTest, RankingEntryGoesInAndItsNameEntryOpens) {
     stub(kNameEntryStart);
     fill(kRankEntry - 4, 28, 0x5A);
     ASSERT_TRUE(run(0x800CCE00u));
-    EXPECT_EQ(peek32(kGameState), 0x17u);
+    EXPECT_EQ(peek32(kTopMode), 0x17u);
     EXPECT_EQ(peek32(kLinkTimeout), 16u);
     EXPECT_EQ(peek32(kRankEntry + 8), 300000u);
     EXPECT_EQ(peek32(kRankEntry + 12), 6000u);
@@ -48,7 +48,7 @@ TEST_F(ScreenStartersTest, RandomSequenceTakesABitAndOneToTwenty) {
     stub(kSequenceParams);
     stub(kSequenceStart);
     ASSERT_TRUE(run(0x800CCE70u));
-    EXPECT_EQ(peek32(kGameState), 0x39u);
+    EXPECT_EQ(peek32(kTopMode), 0x39u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kRandomByte, kSequenceParams, kSequenceStart}));
     EXPECT_EQ(calls_of(kSequenceParams)[0].a[0], c.b) << c.second;
     EXPECT_EQ(calls_of(kSequenceParams)[0].a[1], c.n) << c.second;
@@ -58,7 +58,7 @@ TEST_F(ScreenStartersTest, RandomSequenceTakesABitAndOneToTwenty) {
 }
 
 TEST_F(ScreenStartersTest, SequenceStateAndMenuStepPassTheirAnswersOn) {
-  stub_ret(kSequenceFrame, 0xFFFFFFFFu);
+  stub_ret(kSequenceStep, 0xFFFFFFFFu);
   ASSERT_TRUE(run(0x800CCEDCu));
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   std::vector<u32> args;

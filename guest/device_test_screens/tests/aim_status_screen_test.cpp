@@ -20,7 +20,7 @@ class AimStatusScreenTest : public ScreenTest {
 }  // namespace
 
 TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode) {
-  for (u32 a : {prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset, prog::kProjection, kViewOffsets,
+  for (u32 a : {prog::kBackdrop, kMusicSelect, prog::kClearPage, kStatusReset, prog::kProjection, kProjection2,
                 prog::kViewRotation, prog::kSetViewOrigin, prog::kRotationSelect})
     stub(a);
   fill(kStackTop - 32, 32, 0xAA);
@@ -30,8 +30,8 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   poke32(kAimAngles, 0x11112222u);
   poke16(kAimAngles + 4, 0x3333);
   ASSERT_TRUE(run(kSetUp));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kBackdrop, kMusicRequest, prog::kClearPage, kStatusReset,
-                                              prog::kProjection, kViewOffsets, prog::kViewRotation,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kBackdrop, kMusicSelect, prog::kClearPage, kStatusReset,
+                                              prog::kProjection, kProjection2, prog::kViewRotation,
                                               prog::kSetViewOrigin, prog::kRotationSelect}));
   EXPECT_EQ(calls()[0].a[0], 0x00C0C0C0u);
   EXPECT_EQ(calls()[1].a[0], 0x106u);

@@ -45,12 +45,12 @@ TEST_F(BackupRamScreenTest, PressesMoveTheStateAndLeaveComesAfter) {
     poke32(kBackupState, c.state);
     poke32(kTopMode, 0x20);
     poke16(kP1New, c.pressed);
-    poke16(kBackupRam, 0x1234);
+    poke16(kStartAddress, 0x1234);
     ASSERT_TRUE(run(kPass));
     EXPECT_EQ(peek32(kBackupState), c.state_after) << c.state;
     EXPECT_EQ(peek32(kTopMode), c.mode_after) << c.state;
     EXPECT_EQ(prints, c.shown) << c.state;
-    EXPECT_EQ(peek16(kBackupRam), 0x1234u);  // no pass ran
+    EXPECT_EQ(peek16(kStartAddress), 0x1234u);  // no pass ran
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -64,20 +64,20 @@ TEST_F(BackupRamScreenTest, BothPassesWriteAndCheckEveryHalfword) {
   } cases[] = {{1, 4, 2}, {3, 5, 4}};
   for (const auto& c : cases) {
     SetUp();
-    for (u32 k = 0; k < kBackupHalves; ++k) poke16(kBackupRam + 2 * k, 0xA5A5);
+    for (u32 k = 0; k < kBackupHalves; ++k) poke16(kStartAddress + 2 * k, 0xA5A5);
     poke32(kBackupState, c.state);
     poke16(kP1New, 0x0008);  // not looked at while a pass runs
     ASSERT_TRUE(run(kPass));
     EXPECT_EQ(peek32(kBackupState), c.state_after);
-    for (u32 k = 0; k < kBackupHalves; k += 0x1111) EXPECT_EQ(peek16(kBackupRam + 2 * k), u16(k));
-    EXPECT_EQ(peek16(kBackupRam + 0xFFFE), 0x7FFFu);
+    for (u32 k = 0; k < kBackupHalves; k += 0x1111) EXPECT_EQ(peek16(kStartAddress + 2 * k), u16(k));
+    EXPECT_EQ(peek16(kStartAddress + 0xFFFE), 0x7FFFu);
     ASSERT_EQ(prints.size(), 1 + 2 * kBackupHalves);
     EXPECT_EQ(prints[0], str(20, c.row, kBackupRunning, kLabel));
-    EXPECT_EQ(prints[1], hex(28, c.row, kBackupRam, 8, kLabel));
+    EXPECT_EQ(prints[1], hex(28, c.row, kStartAddress, 8, kLabel));
     EXPECT_EQ(prints[2], hex(37, c.row, 0x00, 2, kLabel));
-    EXPECT_EQ(prints[2 * kBackupHalves - 1], hex(28, c.row, kBackupRam + 0xFFFE, 8, kLabel));
+    EXPECT_EQ(prints[2 * kBackupHalves - 1], hex(28, c.row, kStartAddress + 0xFFFE, 8, kLabel));
     EXPECT_EQ(prints[2 * kBackupHalves], hex(37, c.row, 0xFF, 2, kLabel));
-    EXPECT_EQ(peek32(kBackupAddr), kBackupRam + 0x10000);
+    EXPECT_EQ(peek32(kBackupAddr), kStartAddress + 0x10000);
     TearDown();
   }
 }
@@ -86,14 +86,14 @@ TEST_F(BackupRamScreenTest, SecondPassFindsAHalfwordThatAnotherWriteDisturbed) {
   // While halfword 0x120 is shown, halfword 0x121 is disturbed in its low byte.
   stub(text_layer::kPrintHex, [this](u32) {
     prints.push_back(hex(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)));
-    if (g::r(g::A2) == kBackupRam + 0x240) g::wr16(kBackupRam + 0x242, 0x0100);
+    if (g::r(g::A2) == kStartAddress + 0x240) g::wr16(kStartAddress + 0x242, 0x0100);
   });
   poke32(kBackupState, 3);
   ASSERT_TRUE(run(kPass));
   EXPECT_EQ(peek32(kBackupState), 13u);
-  EXPECT_EQ(peek32(kBackupAddr), kBackupRam + 0x242);  // left at the difference
+  EXPECT_EQ(peek32(kBackupAddr), kStartAddress + 0x242);  // left at the difference
   EXPECT_EQ(prints.back(), str(20, 5, kBackupFailed, kHighlight));
-  EXPECT_EQ(prints[prints.size() - 3], hex(28, 5, kBackupRam + 0x242, 8, kLabel));
+  EXPECT_EQ(prints[prints.size() - 3], hex(28, 5, kStartAddress + 0x242, 8, kLabel));
   EXPECT_EQ(prints[prints.size() - 2], hex(37, 5, 0x00, 2, kLabel));
-  EXPECT_EQ(peek16(kBackupRam + 0xFFFE), 0x7FFFu);  // the write phase ran whole
+  EXPECT_EQ(peek16(kStartAddress + 0xFFFE), 0x7FFFu);  // the write phase ran whole
 }

@@ -14,7 +14,7 @@ class SceneViewPresetsTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     stub(kFreeMarks);
-    stub(kViewReset);
+    stub(kResetRows);
     for (u32 n = 0; n < 8; ++n) {
       poke32(kScenePresets + 8 * n, n == 2 ? 0x80170000u : 0xFFFFFFFFu);
       poke32(kScenePresets + 8 * n + 4, kLists + 0x100 * n);
@@ -40,7 +40,7 @@ TEST_F(SceneViewPresetsTest, EachPresetSetsHooksViewpointAndHeading) {
       {0, 0x11110000u, 0x8000, 0xFFFF0000u, 0xA000, {}},
       {2, 0x11110002u, 0x8000, 0xFFFEFFFEu, 0xA000, {}},
       {3, 0, 0x2000, 0, 0, {kFreeMarks}},
-      {4, 0, 0x2000, 0, 0, {kViewReset}},
+      {4, 0, 0x2000, 0, 0, {kResetRows}},
       {5, 0xFFF20048u, 0x8000, 0x00049094u, 0xC000, {}},
       {6, 0x000358F6u, 0x8000, 0x00058138u, 0, {}},
       {7, 0x11110007u, 0x8000, 0xFFFEFFF9u, 0xA000, {}},
@@ -49,7 +49,7 @@ TEST_F(SceneViewPresetsTest, EachPresetSetsHooksViewpointAndHeading) {
     SetUp();
     u32 x_at_call = 1;
     stub(kFreeMarks, [&](u32) { x_at_call = peek32(kSceneView + SV_X); });
-    stub(kViewReset, [&](u32) { x_at_call = peek32(kSceneView + SV_X); });
+    stub(kResetRows, [&](u32) { x_at_call = peek32(kSceneView + SV_X); });
     g::r(g::A0, c.preset);
     ASSERT_TRUE(run(kLoadPreset));
     EXPECT_EQ(peek32(kSceneView + SV_ROUTINE), c.preset == 2 ? 0x80170000u : 0xFFFFFFFFu);

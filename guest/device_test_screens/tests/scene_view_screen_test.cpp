@@ -14,8 +14,8 @@ class SceneViewScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    for (u32 a : {kViewParamTo, kViewParamIndex, kLoadPreset, prog::kDepthFade, kMenuReset, prog::kViewRotation,
-                  prog::kSetViewOrigin, kDrawPass, kHitSearch, prog::kModelDraw, kDrawEntry, kFloatCosine, prog::kFloatSine})
+    for (u32 a : {kViewParamTo, kSetMode, kLoadPreset, prog::kDepthFade, kReset, prog::kViewRotation,
+                  prog::kSetViewOrigin, kDrawPass, kWorldModels, prog::kModelDraw, kEntryCopy, kCos, prog::kFloatSine})
       stub(a);
     stub_ret(prog::kAimStep, 0);
     poke32(kScenePreset, 1);
@@ -162,10 +162,10 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   u32 mode_at_draw = 0;
   stub(kDrawPass, [&](u32) { mode_at_draw = peek32(kTopMode); });
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(only({kMenuReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kHitSearch,
-                  kViewParamIndex, prog::kModelDraw}),
-            (std::vector<u32>{kMenuReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep,
-                              kHitSearch}));
+  EXPECT_EQ(only({kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kWorldModels,
+                  kSetMode, prog::kModelDraw}),
+            (std::vector<u32>{kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep,
+                              kWorldModels}));
   EXPECT_EQ(mode_at_draw, 3u);
   const auto r = calls_of(prog::kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{r.a[0], r.a[1], r.a[2], r.a[3]}), (std::vector<u32>{0xFFFF8001u, 0xFFFFC000u, 3, 4}));
@@ -173,7 +173,7 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   EXPECT_EQ((std::vector<u32>{o.a[0], o.a[1], o.a[2]}), (std::vector<u32>{0xFFFFFFFFu, 0x12345678u, 7}));
   EXPECT_EQ(calls_of(kDrawPass)[0].a[0], kSceneView);
   EXPECT_EQ(calls_of(prog::kAimStep)[0].a[0], 1u);
-  const auto h = calls_of(kHitSearch)[0];
+  const auto h = calls_of(kWorldModels)[0];
   EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2]}), (std::vector<u32>{kRayOrigin, kRayDirection, kHitResult}));
   EXPECT_EQ(peek32(kSceneParamIndex), 1u);  // 0x0002 only counts in preset 4
   EXPECT_EQ(prints, (std::vector<printed>{hex(6, 24, 0xC000, 4, kValue), hex(2, 25, 0xFFFFFFFFu, 8, kValue),
@@ -184,7 +184,7 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   SetUp();
   stub_ret(prog::kAimStep, 2);
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(count(kHitSearch), 0);
+  EXPECT_EQ(count(kWorldModels), 0);
 }
 
 TEST_F(SceneViewScreenTest, PresetSixDrawsSevenModelsWithZeroAngles) {
@@ -221,7 +221,7 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
   poke32(kSceneParamIndex, 2);
   poke16(kP1New, 0x0002);
   for (u32 n = 1; n <= 11; ++n) poke32(kSceneModels + 8 * (n - 1), 0xFFFF0000u | (0x8000 + n));
-  stub(kDrawEntry, [](u32) {
+  stub(kEntryCopy, [](u32) {
     const u32 n = g::r(g::A0), pos = g::r(g::A1), ang = g::r(g::A2);
     g::wr32(pos, n == 5 ? 5000 : n * 1000);
     g::wr32(pos + 4, n == 5 ? 500 : n * 100);
@@ -231,7 +231,7 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
     g::wr16(ang + 4, 0);
   });
   std::vector<float> trig_args;
-  stub(kFloatCosine, [&](u32) {
+  stub(kCos, [&](u32) {
     trig_args.push_back(g::f(12).host());
     g::f(0, g::fs::of_bits(f32_bits(0.5f)));
   });
@@ -252,7 +252,7 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
                      g::rd32(sp + 24)});
   });
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(calls_of(kDrawEntry)[0].a[0], 5u);
+  EXPECT_EQ(calls_of(kEntryCopy)[0].a[0], 5u);
   EXPECT_EQ(f12, 7.5f);
   EXPECT_EQ(f14, -9.0f);  // left as it was
   EXPECT_EQ(trig_args, (std::vector<float>{128.0f, 128.0f, 128.0f, 128.0f}));
@@ -269,7 +269,7 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
     EXPECT_EQ(draws[n - 1], expect);
   }
   EXPECT_EQ(peek32(kSceneParamIndex), 0u);
-  const auto i = calls_of(kViewParamIndex);
+  const auto i = calls_of(kSetMode);
   ASSERT_EQ(i.size(), 1u);
   EXPECT_EQ(i[0].a[0], 0u);
   EXPECT_EQ(i[0].a[1], 0u);

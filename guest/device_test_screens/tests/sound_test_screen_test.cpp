@@ -13,10 +13,10 @@ class SoundTestScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    for (u32 a : {kSoundStop, kSoundSettings, kChannelCommand, kChannelStop}) stub(a);
+    for (u32 a : {kSoundStop, kSendLevels, kChannelStart, kChannelStop}) stub(a);
     stub_ret(kChannelBusy, 0);
   }
-  static void shared16(u32 physical, u16 v) { g::wr16(kShared + (physical - 0x04400000u), v); }
+  static void shared16(u32 physical, u16 v) { g::wr16(kSoundShared + (physical - 0x04400000u), v); }
   static void shared_text(u32 physical, const std::string& s) {
     for (size_t i = 0; i < s.size(); i += 2)
       shared16(physical + u32(i), u16((u8(s[i]) << 8) | (i + 1 < s.size() ? u8(s[i + 1]) : 0)));
@@ -92,15 +92,15 @@ TEST_F(SoundTestScreenTest, ControlsPlayStopStepAndSend) {
     std::vector<u32> called;
   } cases[] = {
       {0x0004, 0, 0, 3, 3, 10, 10, {kSoundStop}},
-      {0, 0x0800, 0, 0x900, 0x900, 10, 10, {kChannelCommand}},
+      {0, 0x0800, 0, 0x900, 0x900, 10, 10, {kChannelStart}},
       {0, 0x0008, 0, 3, 3, 10, 10, {kChannelStop}},
       {0, 0, 0x00C0, 3, 4, 10, 10, {}},  // both: increase only
       {0, 0, 0x0040, 0, 0, 10, 10, {}},
       {0, 0, 0x0040, 5, 4, 10, 10, {}},
-      {0, 0, 0x0003, 3, 3, 10, 9, {kSoundSettings}},  // both: decrease only
-      {0, 0, 0x0002, 3, 3, 0, 0, {kSoundSettings}},
-      {0, 0, 0x0001, 3, 3, 63, 63, {kSoundSettings}},
-      {0, 0, 0x0001, 3, 3, 62, 63, {kSoundSettings}},
+      {0, 0, 0x0003, 3, 3, 10, 9, {kSendLevels}},  // both: decrease only
+      {0, 0, 0x0002, 3, 3, 0, 0, {kSendLevels}},
+      {0, 0, 0x0001, 3, 3, 63, 63, {kSendLevels}},
+      {0, 0, 0x0001, 3, 3, 62, 63, {kSendLevels}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -112,18 +112,18 @@ TEST_F(SoundTestScreenTest, ControlsPlayStopStepAndSend) {
     ASSERT_TRUE(run(kFrame));
     std::vector<u32> called;
     for (u32 a : called_addrs())
-      if (a == kSoundStop || a == kChannelCommand || a == kChannelStop || a == kSoundSettings) called.push_back(a);
+      if (a == kSoundStop || a == kChannelStart || a == kChannelStop || a == kSendLevels) called.push_back(a);
     EXPECT_EQ(called, c.called);
-    if (count(kChannelCommand)) {
-      EXPECT_EQ(calls_of(kChannelCommand)[0].a[0], 0u);
-      EXPECT_EQ(calls_of(kChannelCommand)[0].a[1], u32(c.code));
+    if (count(kChannelStart)) {
+      EXPECT_EQ(calls_of(kChannelStart)[0].a[0], 0u);
+      EXPECT_EQ(calls_of(kChannelStart)[0].a[1], u32(c.code));
     }
     if (count(kChannelStop)) {
       EXPECT_EQ(calls_of(kChannelStop)[0].a[0], 0u);
     }
     EXPECT_EQ(s32(peek32(kSoundCode)), c.code_after);
-    if (count(kSoundSettings)) {
-      EXPECT_EQ(calls_of(kSoundSettings)[0].a[0], kSoundLevel);
+    if (count(kSendLevels)) {
+      EXPECT_EQ(calls_of(kSendLevels)[0].a[0], kSoundLevel);
       EXPECT_EQ(peek32(kSoundLevel), c.level_after * 0x01010101u);
     } else {
       EXPECT_EQ(peek32(kSoundLevel), (u32(c.level) << 24) | 0x00EEEEEEu);

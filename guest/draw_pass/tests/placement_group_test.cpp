@@ -13,7 +13,7 @@ constexpr u32 kPlacement = 0x802C331Cu;
 
 class PlacementGroupTest : public SceneTest {
  protected:
-  bool stubbed(u32 a) const override { return a != kGroupDraw; }
+  bool stubbed(u32 a) const override { return a != kPlacementGroupDraw; }
 };
 
 TEST_F(PlacementGroupTest, DrawsTheGroupAndPublishesThePoint) {
@@ -32,7 +32,7 @@ TEST_F(PlacementGroupTest, DrawsTheGroupAndPublishesThePoint) {
   for (int pass = 0; pass < 2; ++pass) {
     seen.clear();
     log.clear();
-    ASSERT_TRUE(run(kGroupDraw));
+    ASSERT_TRUE(run(kPlacementGroupDraw));
     ASSERT_EQ(seen.size(), 30u);
     for (u32 i = 0; i < 30; ++i) {
       const u32 model = i < 10 ? (i % 2 ? 0x569 : 0x564) + i / 2 : (i % 2 ? 0x595 : 0x581) - (i - 10) / 2;
@@ -41,7 +41,7 @@ TEST_F(PlacementGroupTest, DrawsTheGroupAndPublishesThePoint) {
       EXPECT_EQ(seen[i][1], 1000u);
       EXPECT_EQ(seen[i][12], 0x108u);
     }
-    EXPECT_EQ(models(kEffectPass).size(), 1u);
+    EXPECT_EQ(models(kParticlePass).size(), 1u);
     EXPECT_EQ(log.back().addr, kPanelField);
     EXPECT_EQ(peek32(kEffectRefX), u32(-1000));
     EXPECT_EQ(peek32(kEffectHeightWord), u32(-2000));

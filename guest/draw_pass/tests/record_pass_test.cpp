@@ -24,8 +24,8 @@ class RecordPassTest : public SceneTest {
     SceneTest::SetUp();
     logged(kTileGrid);
     logged(kClearOverlay);
-    stub(kDrawBracket, [this](u32) {
-      log.push_back({kDrawBracket, g::r(g::A0)});
+    stub(kEmptyHook, [this](u32) {
+      log.push_back({kEmptyHook, g::r(g::A0)});
       g::r(g::V0, 0xFFFFFFFFu);
     });
     for (u32 a : {kSceneA, kSceneB}) logged(a);
@@ -73,10 +73,10 @@ TEST_F(RecordPassTest, SlotsRunRoutinesOrTileGrids) {
     SetUp();
     slots(c.r1, c.r2, c.g1, c.g2);
     pass();
-    std::vector<drawn> want = {{kClearOverlay, 0}, {kDrawBracket, 0}};
+    std::vector<drawn> want = {{kClearOverlay, 0}, {kEmptyHook, 0}};
     want.insert(want.end(), c.middle.begin(), c.middle.end());
     want.push_back({kAngleDraw, 0x702, 10, 15, 30, 0, 0, 0});
-    want.push_back({kDrawBracket, 0xFFFFFFFFu});
+    want.push_back({kEmptyHook, 0xFFFFFFFFu});
     for (auto& d : log)
       if (d.addr != kAngleDraw && d.addr != kTileGrid) d.a1 = d.a2 = d.a3 = 0;
     for (auto& d : log)
@@ -122,7 +122,7 @@ class HitSearchTest : public SceneTest {
     SceneTest::SetUp();
     hits.clear();
     tested.clear();
-    stub(kModelHitTest, [this](u32) {
+    stub(kModelRayTest, [this](u32) {
       const u32 sp = g::r(g::SP), m = g::r(g::A0);
       EXPECT_EQ(g::r(g::A3), kStart);
       EXPECT_EQ(g::rd32(sp + 16), kVec);
@@ -227,14 +227,14 @@ TEST_F(ViewStateTest, SaveOnlyAfterTheViewRoutineRestoreOnlyASavedOne) {
                                                {0x800950D8u, 2, -1, false, 0xFFFF},
                                                {0x800950D8u, 2, 0x200, false, 0x200}}) {
     SetUp();
-    logged(kViewStateSave);
-    logged(kViewStateRestore);
+    logged(kSaveBlock);
+    logged(kRestoreBlock);
     poke16(kViewMarker, u16(c.marker));
     poke16(kSaved, u16(c.record_marker));
     poke16(kSaved + 2, 0x7777);
     g::r(g::A0, kSaved);
     ASSERT_TRUE(run(c.routine));
-    const u32 callee = c.routine == 0x800950A8u ? kViewStateSave : kViewStateRestore;
+    const u32 callee = c.routine == 0x800950A8u ? kSaveBlock : kRestoreBlock;
     EXPECT_EQ(log.size(), c.called ? 1u : 0u) << std::hex << c.routine << " " << c.marker;
     if (c.called) {
       EXPECT_EQ(log[0], (drawn{callee, kSaved}));

@@ -67,7 +67,7 @@ TEST_F(StripTest, StartStepAndPublishedWords) {
     EXPECT_EQ(peek32(kEffectHeightWord), 0u);
     EXPECT_EQ(log.size() >= 3, true);
     EXPECT_EQ(log[log.size() - 3], (drawn{kPrefixed, 0x984, 0, 0, u32(-0x460000), kMatrix, 0x6000}));
-    EXPECT_EQ(log[log.size() - 2].addr, kEffectPass);
+    EXPECT_EQ(log[log.size() - 2].addr, kParticlePass);
     EXPECT_EQ(log.back().addr, kPanelField);
     TearDown();
   }

@@ -15,7 +15,7 @@ class PlayerOffsetDrawsTest : public DrawnTest {
     DrawnTest::SetUp();
     vectors.clear();
     // The turn: a stub that hands back the vector swapped and marked.
-    stub(kRowTimesMatrix, [this](u32) {
+    stub(kRowTimes, [this](u32) {
       const u32 v = g::r(g::A1), out = g::r(g::A2);
       vectors.push_back({g::rds32(v), g::rds32(v + 4), g::rds32(v + 8)});
       g::wr32(out, g::rd32(v + 4));
@@ -50,7 +50,7 @@ TEST_F(PlayerOffsetDrawsTest, PlayerVectorMovesTheDrawnPoint) {
     const vec3 want{12800 / c.divisor, -254 / c.divisor, -1 / c.divisor};
     ASSERT_EQ(vectors.size(), 1u);
     EXPECT_EQ(vectors[0], want);
-    EXPECT_EQ(calls_of(kRowTimesMatrix).at(0).a[0], kCameraMatrix);
+    EXPECT_EQ(calls_of(kRowTimes).at(0).a[0], kCameraMatrix);
     ASSERT_EQ(draws.size(), 1u);
     const draw& d = draws[0];
     EXPECT_EQ(d.builder, kModelDrawPrefixed);

@@ -230,7 +230,7 @@ TEST_F(SequenceDrawsTest, EffectSpawnPicksItsCodeBySideAndRandomBit) {
     SetUp();
     poke32(kSide, c.side);
     stub_ret(kRandomByte, c.random);
-    stub(kEffectStart);
+    stub(kParentFrameSpawner);
     g::r(g::S0, 0xA0);
     g::r(g::S1, 0xA1);
     g::r(g::S2, 0xA2);
@@ -240,8 +240,8 @@ TEST_F(SequenceDrawsTest, EffectSpawnPicksItsCodeBySideAndRandomBit) {
     g::r(g::A3, kRec);
     ASSERT_TRUE(run(kEffectSpawn));
     EXPECT_EQ(peek16(kSideTag), c.choice);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kEffectStart}));
-    const auto e = calls_of(kEffectStart).at(0);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kParentFrameSpawner}));
+    const auto e = calls_of(kParentFrameSpawner).at(0);
     EXPECT_EQ(e.a[0], c.code);
     EXPECT_EQ(e.a[1], 0x80100000u);
     EXPECT_EQ(e.a[2], 0x80100010u);

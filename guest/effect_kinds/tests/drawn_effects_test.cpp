@@ -8,7 +8,7 @@
 #include "guest/shots/tests/shots_test.h"
 
 using namespace shots_test;
-using effect_kinds::kViewShake;
+using effect_kinds::kFiveStepShake;
 
 namespace {
 
@@ -38,7 +38,7 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(0x8011B518u, kRotB);
     poke32(0x8011B520u, kRotC);
     for (u32 r : {kRotA, kRotB, kRotC}) stub(r, [this](u32) { put_m(g::r(g::A3), {1, 2, 3, 4, 5, 6, 7, 8, 9}); });
-    stub(kFrameCallback);
+    stub(kRegisterCallback);
     put3(kSrc, {1000, -2000, 3000});
     poke32(kSrc + effect_kinds::REQ_CLASS, 0);
     poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
@@ -75,7 +75,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
         EXPECT_EQ(count(kSoundRequest), 0);
       }
       const u32 e = rec(kE);
-      EXPECT_EQ(peek32(e), kSequenceFx);
+      EXPECT_EQ(peek32(e), kSequenceDraw);
       EXPECT_EQ(peek16(e + 8), 0x4000);
       EXPECT_EQ(peek16(e + 10), 5);
       EXPECT_EQ(peek16(e + 12), kE);
@@ -151,10 +151,10 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
       ASSERT_TRUE(run(p.update));
       EXPECT_EQ(g::r(g::V0), 0x77u);
       const std::vector<u32> want =
-          t.shake ? std::vector<u32>{kFrameCallback, p.init} : std::vector<u32>{p.init};
+          t.shake ? std::vector<u32>{kRegisterCallback, p.init} : std::vector<u32>{p.init};
       EXPECT_EQ(called_addrs(), want) << std::hex << p.update << std::dec << " " << t.cls << " " << t.limit;
       if (t.shake) {
-        EXPECT_EQ(calls()[0].a[0], kViewShake);
+        EXPECT_EQ(calls()[0].a[0], kFiveStepShake);
         EXPECT_EQ(calls()[0].a[1], 6u);
       }
       EXPECT_EQ(calls_of(p.init)[0].a[0], kSrc);

@@ -31,7 +31,7 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
     g::r(g::S2, 0x2222);
     ASSERT_TRUE(run(kSpawner));
     const u32 e = rec(kE);
-    EXPECT_EQ(peek32(e), kFollowFx);
+    EXPECT_EQ(peek32(e), kAttach2);
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);

@@ -54,14 +54,14 @@ TEST_F(PlayerEventTest, EachCodeGetsItsFadesAndRecord) {
     s32 param, y;
     u16 a76, a78, a80;
   } cases[] = {
-      {6, 1, {{0xFF0000, 50}}, kEventHandler, 0x80240000u, 52, 0, 0, 0, u16((255 - 128) * 32)},
-      {8, 1, {{0xFF0000, 50}}, kEventHandler, 0x80240000u, 52, 0, 0, 0, u16((255 - 128) * 32)},
-      {9, 1, {{0xFF0000, 50}, {0xFFFFFF, 6}, {0xFF0000, 40}}, kEvent9Handler, 0x80240030u, 5, -56, 0, 0x8000,
+      {6, 1, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240000u, 52, 0, 0, 0, u16((255 - 128) * 32)},
+      {8, 1, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240000u, 52, 0, 0, 0, u16((255 - 128) * 32)},
+      {9, 1, {{0xFF0000, 50}, {0xFFFFFF, 6}, {0xFF0000, 40}}, kPlayerOffsetDraw, 0x80240030u, 5, -56, 0, 0x8000,
        u16(255 * 16 - 2048)},
-      {11, 2, {{0xFF0000, 50}}, kEventHandler, 0x80240010u, 1531, 0, 0, 0, u16(1820 + 1827)},
-      {101, 2, {{0xFF0000, 50}}, kEventHandler, 0x80240010u, 1531, 0, 0, 0, u16(1820 + 1827)},
-      {100, 2, {{0xFF0000, 50}}, kEventHandler, 0x80240010u, -1019, 0, 0, 0, u16(12742 + 1827)},
-      {103, 2, {{0xFF0000, 50}}, kEventHandler, 0x80240020u, 32, 0, 0x8000, 0x8000, u16(0x80 * 16 - 2048)},
+      {11, 2, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240010u, 1531, 0, 0, 0, u16(1820 + 1827)},
+      {101, 2, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240010u, 1531, 0, 0, 0, u16(1820 + 1827)},
+      {100, 2, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240010u, -1019, 0, 0, 0, u16(12742 + 1827)},
+      {103, 2, {{0xFF0000, 50}}, kPlayerOffsetDraw3, 0x80240020u, 32, 0, 0x8000, 0x8000, u16(0x80 * 16 - 2048)},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -134,7 +134,7 @@ TEST_F(PlayerEventTest, ScreenPointRecordSitsAtTheCentredPoint) {
     g::r(g::A0, u32(c.x));
     g::r(g::A1, u32(c.y));
     ASSERT_TRUE(run(kScreenPoint));
-    EXPECT_EQ(peek32(kRec), kScreenPointHandler);
+    EXPECT_EQ(peek32(kRec), kAngledDraw2);
     EXPECT_EQ(peek16(kRec + 8), 0x4000);
     EXPECT_EQ(peek16(kRec + 10), 5);
     EXPECT_EQ(peek16(kRec + 12), kIndex);

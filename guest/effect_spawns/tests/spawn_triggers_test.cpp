@@ -78,7 +78,7 @@ TEST_F(SpawnTest, EachMemberMakesItsRecord) {
     EXPECT_EQ(b.a[1], 0xFFFF8000u);
     EXPECT_EQ(b.a[2], m.a2);
     EXPECT_EQ(b.a[3], kRec + 76);
-    EXPECT_EQ(peek32(kRec), kSequenceHandler);
+    EXPECT_EQ(peek32(kRec), kSequenceDraw);
     EXPECT_EQ(peek16(kRec + 4), 0xEEEE);
     EXPECT_EQ(peek16(kRec + 8), 0x4000);
     EXPECT_EQ(peek16(kRec + 10), 5);
@@ -147,7 +147,7 @@ class TriggerTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     for (const auto& m : kMembers) stub_ret(m.spawn, 0x77);
     stub_ret(kBallisticSpawn, 0x66);
-    stub(kSetCallback);
+    stub(kRegisterCallback);
     poke32(player_record::kLocalIndex, 1);
     player = player_record::record(1);
     poke32(player + 0, u32(-100));
@@ -175,9 +175,9 @@ TEST_F(TriggerTest, NearEventOfThisPlayerRegistersTheCallbackThenSpawns) {
     SetUp();
     pokef(m.limit, 25.5f);
     ASSERT_TRUE(trigger(m.trigger));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetCallback, m.spawn})) << std::hex << m.trigger;
-    EXPECT_EQ(calls_of(kSetCallback)[0].a[0], kNudgeCallback);
-    EXPECT_EQ(calls_of(kSetCallback)[0].a[1], 6u);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, m.spawn})) << std::hex << m.trigger;
+    EXPECT_EQ(calls_of(kRegisterCallback)[0].a[0], kFiveStepShake);
+    EXPECT_EQ(calls_of(kRegisterCallback)[0].a[1], 6u);
     EXPECT_EQ(calls_of(m.spawn)[0].a[0], kSrc);
     EXPECT_EQ(g::r(g::V0), 0x77u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -214,7 +214,7 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
   SetUp();
   poke32(kSrc + SRC_KIND, 11);
   ASSERT_TRUE(trigger(0x8007CC80u));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetCallback, kBallisticSpawn}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, kBallisticSpawn}));
 
   // Differences beyond the 32-bit range wrap before the conversion.
   SetUp();
@@ -222,7 +222,7 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
   poke32(kSrc, 0x7FFFFFFFu);
   poke32(player, 0x80000002u);  // dx wraps to -3
   ASSERT_TRUE(trigger(0x8007CC80u));
-  EXPECT_EQ(count(kSetCallback), 1);
+  EXPECT_EQ(count(kRegisterCallback), 1);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class EmitterTest : public GuestRoutineTest {
       write(g::r(g::A2), product(read(g::r(g::A1)), read(g::r(g::A0))));
       g::r(g::V0, g::r(g::A2));
     });
-    stub(emitters::kVecMatrix, [](u32) {
+    stub(emitters::kRowTimes, [](u32) {
       const matrix m = read(g::r(g::A0));
       const u32 in = g::r(g::A1), out = g::r(g::A2);
       vec v;
@@ -71,7 +71,7 @@ class EmitterTest : public GuestRoutineTest {
       }
       g::f(0, g::fs::of_bits(f32_bits(v)));
     });
-    stub(emitters::kFollowUp, [](u32) { g::r(g::V0, g::r(g::A0) + 0x100u); });
+    stub(emitters::kCounterpart, [](u32) { g::r(g::V0, g::r(g::A0) + 0x100u); });
     stub_seq(emitters::kRandomByte, {0});
     // The emitter: triggered, kind 20 (no table), a parameter list.
     poke32(em + emitters::OBJ_STATE_FLAGS, emitters::SF_TRIGGER);

@@ -29,7 +29,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
     stub_seq(kRandomByte, {0x1FF, 7, 201});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(nr + REC_HANDLER), kFragmentHandler);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), kBouncingObject);
     EXPECT_EQ(s32(peek32(nr + NR_FLOOR)), high_floor ? -77 : 200);
     EXPECT_EQ(get(nr + NR_POS), (vec{110, 220, 330}));
     // r1 = 255 gives the end of the range, 0x3000.
@@ -131,7 +131,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     EXPECT_EQ(peek16(nr + NR_SPIN + 2), 462u);
     EXPECT_EQ(peek32(nr + NR_GRAVITY), 0u);
     EXPECT_EQ(peek32(nr + NR_TRAIL), 12u);
-    EXPECT_EQ(count(kVecMatrix), pass == 0 ? 0 : 2);
+    EXPECT_EQ(count(kRowTimes), pass == 0 ? 0 : 2);
     TearDown();
   }
 }
@@ -153,7 +153,7 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
     fill(nr + NR_DATA, 4, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kBillboardHandler : kIdleHandler);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kFacingObject : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
     EXPECT_EQ(peek32(nr + NR_DATA), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
     EXPECT_EQ(peek16(nr + NR_LIFE), 300u);
@@ -188,9 +188,9 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     const u32 c1 = record(21), c2 = record(22);
     fill(c1, 696, 0xEE);
     ASSERT_TRUE(go());
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kFollowUp, kAlloc,
-                                                kFollowUp, kAlloc, kFollowUp}));
-    EXPECT_EQ(calls_of(kFollowUp)[1].a[0], kDefaultHandler);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kCounterpart, kAlloc,
+                                                kCounterpart, kAlloc, kCounterpart}));
+    EXPECT_EQ(calls_of(kCounterpart)[1].a[0], kViewSequence);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 30 + 0x100);
     EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 30);
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 205, 300}));
@@ -208,7 +208,7 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(read(c1 + NR_MATRIX), read(nr + NR_MATRIX));
     EXPECT_EQ(peek32(c1 + NR_PARAMS), kParams);
     EXPECT_EQ(peek32(c1 + 176), 0xEEEEEEEEu);
-    EXPECT_EQ(peek32(c1 + REC_HANDLER), kDefaultHandler + 0x100);
+    EXPECT_EQ(peek32(c1 + REC_HANDLER), kViewSequence + 0x100);
     EXPECT_EQ(peek32(c1 + NR_DATA), 0xDA000000u + 31);
     EXPECT_EQ(get(c1 + NR_POS), (vec{110, 200, 300}));
     EXPECT_EQ(get(c2 + NR_POS), (vec{90, 200, 300}));
@@ -233,7 +233,7 @@ TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
   stub_seq(kAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
   ASSERT_TRUE(go());
   EXPECT_EQ(count(kAlloc), 4);
-  EXPECT_EQ(count(kFollowUp), 3);
+  EXPECT_EQ(count(kCounterpart), 3);
   EXPECT_EQ(peek32(nr + NR_SCALE), 0x4000u);  // the doubled word wraps negative
   EXPECT_EQ(get(nr + NR_POS), (vec{101, 201, 301}));
   EXPECT_EQ(get(record(22) + NR_POS), (vec{120, 200, 300}));
@@ -248,10 +248,10 @@ TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
     fill(nr + NR_DATA, 8, 0xEE);
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
-    EXPECT_EQ(peek32(nr + REC_HANDLER), kIdleHandler);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), kEmptyHandler);
     EXPECT_EQ(peek32(nr + NR_DATA), 0xEEEEEEEEu);
     EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300}));
-    EXPECT_EQ(count(kFollowUp), 0);
+    EXPECT_EQ(count(kCounterpart), 0);
     EXPECT_EQ(count(kAlloc), 1);
     TearDown();
   }
@@ -277,7 +277,7 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + NR_LINK), c.link);
     EXPECT_EQ(get(nr + NR_POS_COPY), (vec{-4, 5, 6}));
-    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kIdleHandler);
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
     TearDown();
   }
@@ -306,7 +306,7 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
     put(em + OBJ_LOCAL_POS, c.pos);
     params(c.bands);
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kIdleHandler) << c.name;
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kEmptyHandler) << c.name;
     TearDown();
   }
   // Measured from the view origin, each axis wrapped to 24 bits.
@@ -340,11 +340,11 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
   SetUp();
   poke32(kind_entry(20) + 4, 0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(nr + REC_HANDLER), kDefaultHandler);
+  EXPECT_EQ(peek32(nr + REC_HANDLER), kViewSequence);
   SetUp();
   kind(0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(nr + REC_HANDLER), kIdleHandler);
+  EXPECT_EQ(peek32(nr + REC_HANDLER), kEmptyHandler);
   EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
   EXPECT_EQ(reads_of(kDipSwitches), 0);
 }

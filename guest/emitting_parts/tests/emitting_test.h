@@ -76,7 +76,7 @@ class EmittingTest : public GuestRoutineTest {
     stub(kModelPacket, [this](u32) {
       draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), get3(g::r(g::A1)), get9(g::r(g::A2))});
     });
-    stub(kEmitter, [this](u32) {
+    stub(kDustParticles, [this](u32) {
       const u32 a = g::r(g::A1);
       emits.push_back({g::r(g::A0), get3(g::r(g::A0)), {g::rds16(a), g::rds16(a + 2), g::rds16(a + 4)}, g::r(g::A2),
                        g::r(g::A3)});

@@ -32,7 +32,7 @@ TEST_F(MeasuredPartTest, MeasureThenEmitThreeTimesTheDistance) {
     EXPECT_EQ(emits[0].strength, c.strength);
     EXPECT_EQ(count(kMovementSound), 0);
     EXPECT_EQ(count(kPairedSpawn), 0);
-    EXPECT_EQ(called_addrs().back(), kEmitter);
+    EXPECT_EQ(called_addrs().back(), kDustParticles);
     TearDown();
   }
 }

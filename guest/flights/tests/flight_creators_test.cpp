@@ -130,7 +130,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(peek32(kF + FL_SPEED), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
     // The kind-5 record at the world point.
-    EXPECT_EQ(peek32(kS + REC_HANDLER), kKind5Handler);
+    EXPECT_EQ(peek32(kS + REC_HANDLER), kAttach2);
     EXPECT_EQ(peek16(kS + REC_FLAGS), 0x4000);
     EXPECT_EQ(peek16(kS + REC_KIND), 5);
     EXPECT_EQ(peek16(kS + REC_INDEX), kSecond);

@@ -26,8 +26,8 @@ class GameStateStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    for (u32 a : {kClearPage, kSetTextMode, kLayerReg, kBackdrop, kFadeDown, kStatusBands, kDisplayBits, kPanelBand,
-                  kMusic, kStopSounds, kTextWindow, kSoundFromSettings, kPanelBandFrame, kStateMachine, kFlowInput,
+    for (u32 a : {kClearPage, kSetTextMode, kK5m1Reg2A, kBackdrop, kFadeDown, kStatusBands, kDisplayBits, kPanelBand,
+                  kMusicSelect, kStopAllButCoin, kSetWindow, kDemoSoundRule, kPanelBandFrame, kStateStep, kLeaveWishInput,
                   kFillTile})
       record(a);
     for (const auto& p : kPairs) {
@@ -35,7 +35,7 @@ class GameStateStepsTest : public FlowTest {
       record(p.state_end);
     }
     fill(kOwnBlock, 228, 0xEE);
-    poke32(kModeWord, 99);
+    poke32(kScreenMode, 99);
     poke32(kSide, 1);
     poke32(kStepFrames, 0x5555);
     poke32(kStateResult, 0x1234);
@@ -47,16 +47,16 @@ class GameStateStepsTest : public FlowTest {
 
 TEST_F(GameStateStepsTest, StartRoutinesSetTheScreenUpStartTheStateAndRunTheFirstFrame) {
   const std::vector<flow_call> want[3] = {
-      {{kClearPage, {}}, {kSetTextMode, {2}}, {kLayerReg, {0x60}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {0}}, {kDisplayBits, {1, 1}}, {kMusic, {kNone}}, {kStopSounds, {}}, {0x8001E340u, {}},
-       {kSoundFromSettings, {}}, {0x8001A740u, {}}},
-      {{kClearPage, {}}, {kSetTextMode, {8}}, {kLayerReg, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {1}}, {kDisplayBits, {1, 1}}, {kPanelBand, {kPanelList, u32(-64), 1}}, {kMusic, {kNone}},
-       {kStopSounds, {}}, {0x8001E66Cu, {}}, {kTextWindow, {20, 6, 19, 8}}, {kSoundFromSettings, {}},
+      {{kClearPage, {}}, {kSetTextMode, {2}}, {kK5m1Reg2A, {0x60}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
+       {kStatusBands, {0}}, {kDisplayBits, {1, 1}}, {kMusicSelect, {kNone}}, {kStopAllButCoin, {}}, {0x8001E340u, {}},
+       {kDemoSoundRule, {}}, {0x8001A740u, {}}},
+      {{kClearPage, {}}, {kSetTextMode, {8}}, {kK5m1Reg2A, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
+       {kStatusBands, {1}}, {kDisplayBits, {1, 1}}, {kPanelBand, {kPanelList, u32(-64), 1}}, {kMusicSelect, {kNone}},
+       {kStopAllButCoin, {}}, {0x8001E66Cu, {}}, {kSetWindow, {20, 6, 19, 8}}, {kDemoSoundRule, {}},
        {0x8001A8F0u, {}}},
-      {{kClearPage, {}}, {kSetTextMode, {0}}, {kLayerReg, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x02000000, 30}},
-       {kStatusBands, {1}}, {kDisplayBits, {0, 0}}, {kPanelBand, {kPanelList, 0, 1}}, {kMusic, {kNone}},
-       {kStopSounds, {}}, {0x8001E100u, {}}, {kTextWindow, {20, 6, 19, 8}}, {kSoundFromSettings, {}},
+      {{kClearPage, {}}, {kSetTextMode, {0}}, {kK5m1Reg2A, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x02000000, 30}},
+       {kStatusBands, {1}}, {kDisplayBits, {0, 0}}, {kPanelBand, {kPanelList, 0, 1}}, {kMusicSelect, {kNone}},
+       {kStopAllButCoin, {}}, {0x8001E100u, {}}, {kSetWindow, {20, 6, 19, 8}}, {kDemoSoundRule, {}},
        {0x8001AA80u, {}}},
   };
   for (int i = 0; i < 3; ++i) {
@@ -89,7 +89,7 @@ TEST_F(GameStateStepsTest, StartRoutinesLeaveWhatIsAlreadySetUp) {
     SetUp();
     record(p.step);
     poke16(kTextReset, 0xFFFF);
-    poke32(kModeWord, modes[i]);
+    poke32(kScreenMode, modes[i]);
     poke32(kSide, 0);
     ASSERT_TRUE(run(p.start));
     EXPECT_EQ(count(kClearPage), 0) << i;
@@ -147,10 +147,10 @@ TEST_F(GameStateStepsTest, StepRoutinesEndTheStateAndMoveTheFlowOn) {
       EXPECT_EQ(s32(peek32(kStateResult)), c.result);
       std::vector<u32> order;
       if (p.number != 31) order.push_back(kPanelBandFrame);
-      order.insert(order.end(), {p.state_frame, kStateMachine, kFlowInput});
+      order.insert(order.end(), {p.state_frame, kStateStep, kLeaveWishInput});
       if (ends) order.push_back(p.state_end);
       EXPECT_EQ(made_addrs(), order) << std::hex << p.step << std::dec << " " << c.result << " " << c.request;
-      EXPECT_EQ(calls_of(kStateMachine)[0].a[0], p.machine);
+      EXPECT_EQ(calls_of(kStateStep)[0].a[0], p.machine);
       if (p.number != 31) {
         EXPECT_EQ(calls_of(kPanelBandFrame)[0].a[0], 2u);
       }
@@ -187,13 +187,13 @@ TEST_F(GameStateStepsTest, TheBandStepKeepsItsSoundFlagCornerMarkAndFrameCount) 
     poke16(kPause, u16(c.pause));
     poke16(kSoundEnable, u16(c.sound));
     poke32(kFlowFlags, c.flags);
-    poke32(kTileBase, 0xA000);
+    poke32(kTextAttr, 0xA000);
     ASSERT_TRUE(run(p.step));
     EXPECT_EQ(peek32(kStepFrames), c.frames_after) << c.frames;
     EXPECT_EQ(peek32(kFlowFlags), c.flags_after) << c.frames;
     std::vector<u32> order{kPanelBandFrame, p.state_frame};
     if (c.mark) order.push_back(kFillTile);
-    order.insert(order.end(), {kStateMachine, kFlowInput});
+    order.insert(order.end(), {kStateStep, kLeaveWishInput});
     EXPECT_EQ(made_addrs(), order) << c.side << " " << c.frames;
     if (c.mark) {
       const auto& fill = made[2];

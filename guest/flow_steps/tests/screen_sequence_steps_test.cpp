@@ -17,11 +17,11 @@ class ScreenSequenceStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    for (u32 a : {kClearPage, kRasterSplit, kStatusBands, kStopSounds, kMusic, kSoundFromSettings, kSequenceParams,
-                  kSequenceStart, kFadeStop, kFlowInput, kStateMachine})
+    for (u32 a : {kClearPage, kRasterSplit, kStatusBands, kStopAllButCoin, kMusicSelect, kDemoSoundRule, kSequenceParams,
+                  kSequenceStart, kFadeStop, kLeaveWishInput, kStateStep})
       record(a);
     record(kNextRoutine, [this] { step_in_next = peek8(kFlowStep); });
-    record_ret(kSequenceFrame, 0);
+    record_ret(kSequenceStep, 0);
     fill(kOwnBlock, 228, 0xEE);
     poke32(kSide, 1);
   }
@@ -30,7 +30,7 @@ class ScreenSequenceStepsTest : public FlowTest {
   // names the stubbed routine; returns the sequence parameter.
   u32 advance(u8 step) {
     poke8(kFlowStep, step);
-    poke32(kStepTable + 4 * u32(u8(step + 1)), kNextRoutine);
+    poke32(kSceneRoutines + 4 * u32(u8(step + 1)), kNextRoutine);
     made.clear();
     EXPECT_TRUE(run(kAdvance));
     const auto params = calls_of(kSequenceParams);
@@ -44,8 +44,8 @@ TEST_F(ScreenSequenceStepsTest, AdvanceStartsTheSequenceAndRunsTheNextStepAtOnce
   poke32(kFlowFlags, 0xFFFFFFFFu);
   advance(22);
   const std::vector<flow_call> want{
-      {kClearPage, {}},       {kRasterSplit, {kNone, 0}}, {kStatusBands, {0}}, {kStopSounds, {}},
-      {kMusic, {kNone}},      {kSoundFromSettings, {}},  {kSequenceParams, {1, 0}}, {kSequenceStart, {}},
+      {kClearPage, {}},       {kRasterSplit, {kNone, 0}}, {kStatusBands, {0}}, {kStopAllButCoin, {}},
+      {kMusicSelect, {kNone}},      {kDemoSoundRule, {}},  {kSequenceParams, {1, 0}}, {kSequenceStart, {}},
       {kNextRoutine, {}},
   };
   EXPECT_EQ(calls_like(want), want);
@@ -114,7 +114,7 @@ TEST_F(ScreenSequenceStepsTest, WaitStepsMoveOnWhenTheSequenceEndsOrTheFlowAsks)
   for (const u32 routine : {kWait, kWaitMarked}) {
     for (const auto& c : cases) {
       SetUp();
-      record_ret(kSequenceFrame, u32(c.r));
+      record_ret(kSequenceStep, u32(c.r));
       poke8(kFlowStep, c.step);
       poke16(kEndRequest, u16(c.request));
       poke16(kPause, u16(c.pause));
@@ -122,9 +122,9 @@ TEST_F(ScreenSequenceStepsTest, WaitStepsMoveOnWhenTheSequenceEndsOrTheFlowAsks)
       EXPECT_EQ(peek8(kFlowStep), c.next) << std::hex << routine << std::dec << " " << c.r << " " << c.request;
       std::vector<u32> order;
       if (c.pause) order.push_back(kFadeStop);
-      order.insert(order.end(), {kSequenceFrame, kFlowInput, kStateMachine});
+      order.insert(order.end(), {kSequenceStep, kLeaveWishInput, kStateStep});
       EXPECT_EQ(made_addrs(), order);
-      EXPECT_EQ(calls_of(kStateMachine)[0].a[0], 9u);
+      EXPECT_EQ(calls_of(kStateStep)[0].a[0], 9u);
       // Only the marked wait writes its marks; nothing else of the record.
       EXPECT_EQ(peek8(kFlowByte8), routine == kWaitMarked ? 2 : 0xEE);
       EXPECT_EQ(peek16(kFlowHalf6), routine == kWaitMarked ? 4 : 0xEEEE);
@@ -140,7 +140,7 @@ using ScreenSequenceStepsDeathTest = ScreenSequenceStepsTest;
 
 TEST_F(ScreenSequenceStepsDeathTest, ANextStepEntryThatNamesNoCodeStopsAtTheCoresTrap) {
   poke8(kFlowStep, 22);
-  poke32(kStepTable + 4 * 23, 0x00001230u);
+  poke32(kSceneRoutines + 4 * 23, 0x00001230u);
   EXPECT_EXIT(run(kAdvance), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }

@@ -23,10 +23,10 @@ std::ostream& operator<<(std::ostream& os, const call6& c) {
 }
 
 const std::vector<call6> kResetCalls = {
-    {kTextWindow, 20, 2, 19, 8, 0, 0},  {kTextAttr, 0xF000, 0, 0, 0, 0, 0}, {kClearWindow2, 0, 0, 0, 0, 0, 0},
-    {kTextWindow2, 17, 12, 16, 12, 0, 0}, {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
+    {kSetWindow, 20, 2, 19, 8, 0, 0},  {kWindowAttr, 0xF000, 0, 0, 0, 0, 0}, {kBufClear, 0, 0, 0, 0, 0, 0},
+    {kBufSetWindow, 17, 12, 16, 12, 0, 0}, {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
     {kViewRotation, 0, 0, 0, 4, 0, 0},    {kSetViewOrigin, 0, 0, 0, 0, 0, 0},     {kRotationSelect, 2, 0, 0, 0, 0, 0},
-    {kColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
+    {kLightColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
 
 class GameStartTest : public GuestRoutineTest {
  protected:
@@ -137,18 +137,18 @@ TEST_F(GameStartTest, GameEndStoresThePositionThenFilesTheGame) {
 }
 
 TEST_F(GameStartTest, GameStepRunsTheFrameInOrderAndClaimsCoordinationWhileUnlinked) {
-  const std::vector<u32> order = {kLinkReceive, kLocalPlayWork, kLocalRecordDriver, kShots, kRecordHooks,
-                                   kRecordsUpdate, kObjectPass, kFrameEnd3d, kSecondShotStep, kLinkSend, kFlowStep};
+  const std::vector<u32> order = {kLinkReceive, kLocalFrame, kRecordDriver, kShots, kHookCaller,
+                                   kRecordsUpdate, kObjectPass, kFrameEnd3d, kShotHit, kLinkSend, kCoinStep};
   for (s32 timeout : {0, 16, 1}) {
     SetUp();
-    for (u32 a : order) record(a, a == kFlowStep ? 1 : 0);
+    for (u32 a : order) record(a, a == kCoinStep ? 1 : 0);
     poke8(kGameFlags, 0x35);
     // The receive step sets the timeout word; the step tests it afterwards.
     stub(kLinkReceive, [&](u32) { poke32(kLinkTimeout, u32(timeout)); });
     g::r(g::A0, 0x99);
     ASSERT_TRUE(run(kGameStep));
     EXPECT_EQ(called_addrs(), order);
-    EXPECT_EQ(seen.back(), (call6{kFlowStep, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(seen.back(), (call6{kCoinStep, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(peek8(kGameFlags), timeout == 0 ? 0xB5 : 0x35) << timeout;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -180,10 +180,10 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     poke32(kSide, r.route);
     poke8(kGameFlags, 0x45);
     const std::pair<u32, int> callees[] = {
-        {kLinkMessages, 1}, {kSeedRandom, 0}, {kDisplayBits, 2}, {kRasterSplit, 2}, {kBackdrop, 1}, {kFadeDown, 2},
-        {kClearPage, 0},    {kSetTextMode, 1},   {kInit, 0},    {kGameStateClear, 0}, {kLinkTrackReset, 0},
-        {kPlayerInit, 1},   {kCountersReset, 0}, {kEmpty, 0},    {kStatusReset, 0}, {kPlayGlobals, 0},
-        {kFlowClear, 0}};
+        {kSetSendSwitch, 1}, {kSeedRandom, 0}, {kDisplayBits, 2}, {kRasterSplit, 2}, {kBackdrop, 1}, {kFadeDown, 2},
+        {kClearPage, 0},    {kSetTextMode, 1},   {kInit, 0},    {kResetGameState, 0}, {kLinkTrackReset, 0},
+        {kPlayerInit, 1},   {kCountersReset, 0}, {kEmptyRoutine, 0},    {kStatusReset, 0}, {kPlayGlobals, 0},
+        {kCoinDisarm, 0}};
     for (auto [a, n] : callees) record(a, n);
     record_display();
     u32 record_kind_at_seed = 0, mode_at_step = 0;
@@ -201,7 +201,7 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     ASSERT_TRUE(run(kGameSetUp));
     const std::string log = testing::internal::GetCapturedStderr();
 
-    std::vector<call6> want = {{kLinkMessages, r.messages, 0, 0, 0, 0, 0},
+    std::vector<call6> want = {{kSetSendSwitch, r.messages, 0, 0, 0, 0, 0},
                                {kSeedRandom, 0, 0, 0, 0, 0, 0},
                                {kDisplayBits, 1, 1, 0, 0, 0, 0},
                                {kRasterSplit, 0xFFFFFFFFu, 0, 0, 0, 0, 0},
@@ -210,9 +210,9 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
                                {kClearPage, 0, 0, 0, 0, 0, 0},
                                {kSetTextMode, 2, 0, 0, 0, 0, 0}};
     want.insert(want.end(), kResetCalls.begin(), kResetCalls.end());
-    for (u32 a : {kInit, kGameStateClear, kLinkTrackReset}) want.push_back({a, 0, 0, 0, 0, 0, 0});
+    for (u32 a : {kInit, kResetGameState, kLinkTrackReset}) want.push_back({a, 0, 0, 0, 0, 0, 0});
     want.push_back({kPlayerInit, r.route_seen, 0, 0, 0, 0, 0});
-    for (u32 a : {kCountersReset, kEmpty, kStatusReset, kPlayGlobals, kFlowClear, kGameStep})
+    for (u32 a : {kCountersReset, kEmptyRoutine, kStatusReset, kPlayGlobals, kCoinDisarm, kGameStep})
       want.push_back({a, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(seen, want) << r.side << " " << r.state << " " << r.route;
     EXPECT_EQ(record_kind_at_seed, r.kind);
@@ -229,9 +229,9 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
 }
 
 TEST_F(GameStartTest, SetUpClearsTheCoordinationBitOnSideOneOfALiveLink) {
-  for (u32 a : {kLinkMessages, kSeedRandom, kDisplayBits, kRasterSplit, kBackdrop, kFadeDown, kClearPage, kSetTextMode,
-                kInit, kGameStateClear, kLinkTrackReset, kPlayerInit, kCountersReset, kEmpty, kStatusReset,
-                kPlayGlobals, kFlowClear, kGameStep})
+  for (u32 a : {kSetSendSwitch, kSeedRandom, kDisplayBits, kRasterSplit, kBackdrop, kFadeDown, kClearPage, kSetTextMode,
+                kInit, kResetGameState, kLinkTrackReset, kPlayerInit, kCountersReset, kEmptyRoutine, kStatusReset,
+                kPlayGlobals, kCoinDisarm, kGameStep})
     stub(a);
   record_display();
   link(2, 16, 0);

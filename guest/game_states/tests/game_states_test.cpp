@@ -26,13 +26,13 @@ std::ostream& operator<<(std::ostream& os, const callv& c) {
 
 // Every callee and how many of a0-a3 (then +16) it reads.
 const std::map<u32, int> kCallees = {
-    {kDisplayReset, 0}, {kDisplayBits, 2},      {kTileBlock, 5},      {kFrameEnd3d, 0},       {kLinkMessages, 1},
-    {kFadeDown, 2},     {kFadeDownLater, 3}, {kFadeUp, 2},         {kClearInputs, 0},    {kRecordUpdate, 1},
-    {kRecordUpdateC, 1}, {kViewVectorsC, 0}, {kRecordUpdateB, 1},  {kViewVectorsB, 0},   {kRecordUpdateB2, 1},
-    {kInit, 0},     {kObjectPass, 0},      {kPrintWindow, 1},    {kLinkTrackReset, 0}, {kRecordInit, 4},
-    {kRecordsUpdate, 0}, {kEmptyRoutine, 0}, {kOwnCounters, 0},    {kPlayGlobals, 0},    {kOwnDriver, 0},
-    {kOwnHooks, 0},     {kStatsReset, 0},    {kStatsFrame, 0},     {kSelectSound, 1},    {kSoundOn, 0},
-    {kGameBlockClear, 0}, {kMachineStart, 1}, {kMachineStep, 0},   {kStatusDisplay, 0},  {kStatusReset, 0},
+    {kDisplayReset, 0}, {kDisplayBits, 2},      {kTileBlock, 5},      {kFrameEnd3d, 0},       {kSetSendSwitch, 1},
+    {kFadeDown, 2},     {kFallDelayed, 3}, {kFadeUp, 2},         {kCountersReset, 0},    {kAutoUpdate, 1},
+    {kDemoUpdate, 1}, {kDemoShotRay, 0}, {kPlayerUpdate, 1},  {kPlayerShotRay, 0},   {kPartnerUpdate, 1},
+    {kInit, 0},     {kObjectPass, 0},      {kWindowPrint, 1},    {kLinkTrackReset, 0}, {kRecordInit, 4},
+    {kRecordsUpdate, 0}, {kEmptyRoutine, 0}, {kLocalCounters, 0},    {kPlayGlobals, 0},    {kRecordDriver, 0},
+    {kHookCaller, 0},     {kReset, 0},    {kStatsFrame, 0},     {kSelectSet, 1},    {kSoundOn, 0},
+    {kResetGameState, 0}, {kReqStart, 1}, {kReqStep, 0},   {kStatusDisplay, 0},  {kStatusReset, 0},
 };
 
 constexpr u32 kRec0 = 0x802F4060u, kRec1 = 0x802F44D4u;
@@ -55,15 +55,15 @@ class GameStatesTest : public GuestRoutineTest {
         const u32 v[5] = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)};
         for (int i = 0; i < nargs; ++i) c.args.push_back(v[i]);
         seen.push_back(c);
-        if (a == kRecordUpdate || a == kRecordUpdateB || a == kRecordUpdateC || a == kRecordUpdateB2 ||
-            a == kOwnDriver)
+        if (a == kAutoUpdate || a == kPlayerUpdate || a == kDemoUpdate || a == kPartnerUpdate ||
+            a == kRecordDriver)
           pause_seen.push_back(s16(peek16(kPause)));
-        if (a == kMachineStep) g::r(g::V0, u32(machine_result));
+        if (a == kReqStep) g::r(g::V0, u32(machine_result));
         // The play frame's routines may change the pause halfword; plays A
         // and B put it back.
         if (a == kObjectPass) poke16(kPause, u16(peek16(kPause) ^ 0x4000));
         if (a == kSoundOn) poke32(kSoundSetNumber, 3);
-        if (a == kSelectSound) poke32(kSoundSetNumber, g::r(g::A0));
+        if (a == kSelectSet) poke32(kSoundSetNumber, g::r(g::A0));
         if (a == kRecordInit) {
           const u32 rec = record(g::r(g::A0));
           poke32(rec + 0x358, g::r(g::A1));
@@ -104,7 +104,7 @@ class GameStatesTest : public GuestRoutineTest {
   }
 };
 
-const std::vector<u32> kPlayFrameTail = {kOwnDriver, kOwnHooks, kRecordsUpdate, kObjectPass, kFrameEnd3d};
+const std::vector<u32> kPlayFrameTail = {kRecordDriver, kHookCaller, kRecordsUpdate, kObjectPass, kFrameEnd3d};
 
 std::vector<u32> cat(std::vector<u32> a, const std::vector<u32>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -136,7 +136,7 @@ TEST_F(GameStatesTest, StartsRunOncePerEntryAndFramesAnswerMinusOneWhenNotRunnin
 
     ASSERT_TRUE(run(s.end));
     EXPECT_EQ(peek32(s.latch), 0u);
-    EXPECT_EQ(addrs(), s.end == kLinkedEnd ? std::vector<u32>{kStatsReset} : std::vector<u32>{});
+    EXPECT_EQ(addrs(), s.end == kLinkedEnd ? std::vector<u32>{kReset} : std::vector<u32>{});
 
     // A frame after the end touches nothing.
     fill(0x802CE900u, 0x800, 0x3C);
@@ -153,13 +153,13 @@ TEST_F(GameStatesTest, StartsRunOncePerEntryAndFramesAnswerMinusOneWhenNotRunnin
 TEST_F(GameStatesTest, LinkedStateStartSuspendsBothRecordsAndOpensTheLink) {
   ASSERT_TRUE(run(kLinkedStart));
   EXPECT_EQ(seen, (std::vector<callv>{{kDisplayReset, {}},
-                                      {kSelectSound, {1}},
-                                      {kLinkMessages, {1}},
+                                      {kSelectSet, {1}},
+                                      {kSetSendSwitch, {1}},
                                       {kPlayGlobals, {}},
                                       {kInit, {}},
-                                      {kGameBlockClear, {}},
+                                      {kResetGameState, {}},
                                       {kLinkTrackReset, {}},
-                                      {kMachineStart, {0}}}));
+                                      {kReqStart, {0}}}));
   EXPECT_EQ(peek32(kRec0 + kRecFlags), 0x20000101u);
   EXPECT_EQ(peek32(kRec1 + kRecFlags), 0xA0000001u);
   EXPECT_EQ(peek32(kLocalIndex), 0u);
@@ -173,13 +173,13 @@ TEST_F(GameStatesTest, LinkedStateStartSuspendsBothRecordsAndOpensTheLink) {
 }
 
 TEST_F(GameStatesTest, LinkedStateFrameStepsItsMachineWhileTheStampsMatch) {
-  const std::vector<u32> sequence = {kStatsFrame, kOwnDriver, kOwnHooks, kRecordsUpdate, kObjectPass, kFrameEnd3d};
+  const std::vector<u32> sequence = {kStatsFrame, kRecordDriver, kHookCaller, kRecordsUpdate, kObjectPass, kFrameEnd3d};
   poke32(kLinkedLatch, 1);
   for (s32 result : {0, 3, -2}) {
     machine_result = result;
     EXPECT_EQ(frame(kLinkedFrame), result);
-    std::vector<callv> expect{{kMachineStep, {}}};
-    if (result < 0) expect.push_back({kPrintWindow, {kStepMessage}});
+    std::vector<callv> expect{{kReqStep, {}}};
+    if (result < 0) expect.push_back({kWindowPrint, {kStepMessage}});
     for (u32 a : sequence) expect.push_back({a, {}});
     EXPECT_EQ(seen, expect) << result;
   }
@@ -199,8 +199,8 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
       {kPlayBStart, 0, kPlayBOwnData, 0x8000, kPlayBOtherData, 0x80008002u},
       {kPlayBStart, 7, kPlayBOwnData, 0x8002, kPlayBOtherData, 0x80008000u},
   };
-  const std::vector<u32> common = {kClearInputs, kDisplayReset, kLinkMessages, kSoundOn, kPlayGlobals,
-                                   kInit,    kGameBlockClear, kLinkTrackReset};
+  const std::vector<u32> common = {kCountersReset, kDisplayReset, kSetSendSwitch, kSoundOn, kPlayGlobals,
+                                   kInit,    kResetGameState, kLinkTrackReset};
   for (const auto& c : cases) {
     SetUp();
     poke32(kSide, c.side);
@@ -210,20 +210,20 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
     poke16(kStatusMessage, 0x7777);
     ASSERT_TRUE(run(c.start));
     const bool a = c.start == kPlayAStart;
-    std::vector<u32> order = a ? std::vector<u32>{kDisplayBits, kFadeDownLater} : std::vector<u32>{kFadeDown};
+    std::vector<u32> order = a ? std::vector<u32>{kDisplayBits, kFallDelayed} : std::vector<u32>{kFadeDown};
     order = cat(order, common);
     if (!a) order = cat(order, {kEmptyRoutine, kStatusReset});
-    order = cat(order, {kSelectSound, kRecordInit, kRecordInit});
+    order = cat(order, {kSelectSet, kRecordInit, kRecordInit});
     EXPECT_EQ(addrs(), order) << std::hex << c.start;
     if (a) {
       EXPECT_EQ(calls_to(kDisplayBits)[0].args, (std::vector<u32>{0, 1}));
-      EXPECT_EQ(calls_to(kFadeDownLater)[0].args, (std::vector<u32>{0x02000000u, 30, 3}));
+      EXPECT_EQ(calls_to(kFallDelayed)[0].args, (std::vector<u32>{0x02000000u, 30, 3}));
     } else {
       EXPECT_EQ(calls_to(kFadeDown)[0].args, (std::vector<u32>{0x02000000u, 30}));
       EXPECT_EQ(peek16(kStatusMessage), 0u);
     }
-    EXPECT_EQ(calls_to(kLinkMessages)[0].args, std::vector<u32>{0});
-    EXPECT_EQ(calls_to(kSelectSound)[0].args, std::vector<u32>{a ? 0u : 2u});
+    EXPECT_EQ(calls_to(kSetSendSwitch)[0].args, std::vector<u32>{0});
+    EXPECT_EQ(calls_to(kSelectSet)[0].args, std::vector<u32>{a ? 0u : 2u});
     EXPECT_EQ(calls_to(kRecordInit),
               (std::vector<callv>{{kRecordInit, {0, c.own_data, c.own_flags, 0}},
                                   {kRecordInit, {1, c.other_data, c.other_flags, 0}}}));
@@ -267,7 +267,7 @@ TEST_F(GameStatesTest, PlayCPicksItsDataPairBySelectorAndSide) {
     EXPECT_EQ(calls_to(kRecordInit), expect) << c.selector << " side " << c.side;
     EXPECT_EQ(peek32(kPlayCTimer), 3600u);
     EXPECT_EQ(calls_to(kFadeDown)[0].args, (std::vector<u32>{0x02000000u, 30}));
-    EXPECT_EQ(calls_to(kSelectSound)[0].args, std::vector<u32>{2});
+    EXPECT_EQ(calls_to(kSelectSet)[0].args, std::vector<u32>{2});
     EXPECT_EQ(peek32(kStateLatch), 1u);
     TearDown();
   }
@@ -277,9 +277,9 @@ TEST_F(GameStatesTest, PlayAFrameCountsUnpausedFramesWithTheFreezeMerged) {
   ASSERT_TRUE(run(kPlayAStart));  // own record 0, other record 1
   // First counted frame: no K5M1 call; then at 7,198 the bits go to (1, 1).
   EXPECT_EQ(frame(kPlayAFrame), 0);
-  EXPECT_EQ(addrs(), cat({kRecordUpdate, kRecordUpdate}, kPlayFrameTail));
-  EXPECT_EQ(calls_to(kRecordUpdate),
-            (std::vector<callv>{{kRecordUpdate, {kRec0}}, {kRecordUpdate, {kRec1}}}));
+  EXPECT_EQ(addrs(), cat({kAutoUpdate, kAutoUpdate}, kPlayFrameTail));
+  EXPECT_EQ(calls_to(kAutoUpdate),
+            (std::vector<callv>{{kAutoUpdate, {kRec0}}, {kAutoUpdate, {kRec1}}}));
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(peek32(kStateTimer), 7198u);
   EXPECT_EQ(frame(kPlayAFrame), 0);
@@ -336,17 +336,17 @@ TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
     const u32 before = peek32(kPlayBTimer);
     EXPECT_EQ(frame(kPlayBFrame), 0);
     std::vector<u32> order;
-    if (c.sound_call) order.push_back(kSelectSound);
-    order = cat(order, {kRecordUpdateB, kRecordUpdateB2, kOwnCounters, kStatusDisplay});
+    if (c.sound_call) order.push_back(kSelectSet);
+    order = cat(order, {kPlayerUpdate, kPartnerUpdate, kLocalCounters, kStatusDisplay});
     if (c.block) order.push_back(kTileBlock);
     order = cat(order, kPlayFrameTail);
-    order.push_back(kViewVectorsB);
+    order.push_back(kPlayerShotRay);
     EXPECT_EQ(addrs(), order) << int(c.peer_type) << " " << c.freeze << " " << c.countdown;
     if (c.block) {
       EXPECT_EQ(calls_to(kTileBlock)[0].args, (std::vector<u32>{36, 26, 1040, 2, 2}));
     }
-    EXPECT_EQ(calls_to(kRecordUpdateB)[0].args, std::vector<u32>{kRec0});
-    EXPECT_EQ(calls_to(kRecordUpdateB2)[0].args, std::vector<u32>{kRec1});
+    EXPECT_EQ(calls_to(kPlayerUpdate)[0].args, std::vector<u32>{kRec0});
+    EXPECT_EQ(calls_to(kPartnerUpdate)[0].args, std::vector<u32>{kRec1});
     EXPECT_EQ(pause_seen, std::vector<s16>(3, s16(c.freeze)));
     EXPECT_EQ(peek16(kPause), 0u);
     EXPECT_EQ(peek32(kPlayBTimer), before - 1);
@@ -370,9 +370,9 @@ TEST_F(GameStatesTest, PlayCFrameFadesToBlack31FramesBeforeItsEnd) {
   // one entered with 0 ends paused.
   poke16(kPause, 0x4000);
   EXPECT_EQ(frame(kPlayCFrame), 0);
-  EXPECT_EQ(addrs(), cat(cat({kRecordUpdateC, kRecordUpdate}, kPlayFrameTail), {kViewVectorsC}));
-  EXPECT_EQ(calls_to(kRecordUpdateC)[0].args, std::vector<u32>{kRec0});
-  EXPECT_EQ(calls_to(kRecordUpdate)[0].args, std::vector<u32>{kRec1});
+  EXPECT_EQ(addrs(), cat(cat({kDemoUpdate, kAutoUpdate}, kPlayFrameTail), {kDemoShotRay}));
+  EXPECT_EQ(calls_to(kDemoUpdate)[0].args, std::vector<u32>{kRec0});
+  EXPECT_EQ(calls_to(kAutoUpdate)[0].args, std::vector<u32>{kRec1});
   EXPECT_EQ(peek16(kRec0 + kRecSetting), 4u);
   EXPECT_EQ(peek32(kPlayCTimer), 3599u);
   EXPECT_EQ(peek16(kPause), 0u);

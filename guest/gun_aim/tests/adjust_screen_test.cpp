@@ -32,7 +32,7 @@ class AdjustScreenTest : public GunTest {
     stub_args(kFadeUp, 2);
     stub_args(kFadeStop, 0);
     stub_args(kClearPage, 0);
-    stub_args(kRotateColours, 3);
+    stub_args(kPaletteRotate, 3);
     stub_args(kColourToEntry, 2);
     stub_args(kAimStep, 1, 0, [this] {
       g::r(g::V0, step_result);
@@ -266,11 +266,11 @@ TEST_F(AdjustScreenTest, DigitsAndColoursFollowTimerAndFrame) {
     }
     std::vector<arg_record> want = {rec(kTileBlock, 32, 17, 0x3031 + 12 * c.tens, 3, 4),
                                     rec(kTileBlock, 35, 17, 0x3031 + 12 * c.units, 3, 4),
-                                    rec(kRotateColours, 2, 5, c.f8),
-                                    rec(kRotateColours, 6, 11, c.f8),
-                                    rec(kRotateColours, 18, 21, c.f8),
-                                    rec(kRotateColours, 22, 27, c.f8)};
-    if (c.phase == 0) want.push_back(rec(kRotateColours, 60, 61, c.f10));
+                                    rec(kPaletteRotate, 2, 5, c.f8),
+                                    rec(kPaletteRotate, 6, 11, c.f8),
+                                    rec(kPaletteRotate, 18, 21, c.f8),
+                                    rec(kPaletteRotate, 22, 27, c.f8)};
+    if (c.phase == 0) want.push_back(rec(kPaletteRotate, 60, 61, c.f10));
     for (u32 i = 48; i <= 59; ++i) want.push_back(rec(kColourToEntry, i, c.colour));
     EXPECT_EQ(tail, want) << c.timer << " " << c.frame;
     EXPECT_EQ(word(kAdjustFrame), c.frame + 1);

@@ -16,7 +16,7 @@ class AimReadingTest : public GunTest {
  protected:
   void SetUp() override {
     GunTest::SetUp();
-    stub_args(kFlash);
+    stub_args(kOverride);
     fill(kOutX - 4, 16, 0xCC);
     fill(kOutY, 8, 0xCC);
   }
@@ -138,7 +138,7 @@ TEST_F(AimReadingTest, SingleShotsFlashAndCompleteTwoFramesLater) {
     EXPECT_EQ(read(n == 3 ? -4 : 1), want[n]) << n;
     EXPECT_EQ(word(kShotCountdown), n % 2 == 0 ? 2 : 1) << n;
   }
-  EXPECT_EQ(records, (std::vector<arg_record>(4, rec(kFlash, kFlashSingle))));
+  EXPECT_EQ(records, (std::vector<arg_record>(4, rec(kOverride, kFlashSingle))));
   EXPECT_EQ(word(kAutofirePhase), 0);
 }
 
@@ -152,7 +152,7 @@ TEST_F(AimReadingTest, AutoFireFiresAtOnceThenEveryNineFrames) {
   }
   EXPECT_EQ(flashes, (std::vector<u32>{0, 9, 18}));
   EXPECT_EQ(results, (std::vector<u32>{2, 11, 20}));
-  EXPECT_EQ(records[0], rec(kFlash, kFlashAuto));
+  EXPECT_EQ(records[0], rec(kOverride, kFlashAuto));
   EXPECT_EQ(word(kAutofirePhase), 18);  // no advance while a shot is pending
 }
 

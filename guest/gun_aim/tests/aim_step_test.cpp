@@ -29,7 +29,7 @@ class AimStepTest : public GunTest {
   }
   // The aim step's own callees of this family, stubbed to see its requests.
   void isolate() {
-    stub_args(kPulse);
+    stub_args(kPulseStep);
     stub_args(kMarksDraw, 0);
   }
   u32 step(s32 mode) {
@@ -96,7 +96,7 @@ TEST_F(AimStepTest, ModesChooseFireModePulseRayAndMark) {
     read_result = c.read;
     EXPECT_EQ(step(c.mode), c.v0) << c.mode;
     std::vector<arg_record> want = {rec(kAimRead, kAimX, kAimY, c.fire)};
-    if (c.pulse >= 0) want.push_back(rec(kPulse, u32(c.pulse)));
+    if (c.pulse >= 0) want.push_back(rec(kPulseStep, u32(c.pulse)));
     if (c.ray) want.push_back(rec(kViewRay, 0x1234, 0xFFFF0077u, kRayOrigin, kRayDirection));
     want.push_back(rec(kMarksDraw));
     EXPECT_EQ(records, want) << c.mode;
@@ -140,7 +140,7 @@ TEST_F(AimStepTest, ResetLatchesSwitchesOutputOffAndClearsMarks) {
   read_result = 0;
   step(1);
   EXPECT_EQ(records.front(), rec(kAimRead, kAimX, kAimY, 0));
-  EXPECT_TRUE(records_of(kPulse).empty());
+  EXPECT_TRUE(records_of(kPulseStep).empty());
 }
 
 TEST_F(AimStepTest, MarksStartInTheFirstFreeSlot) {
@@ -232,10 +232,10 @@ TEST_F(AimStepTest, PulseRunsThreeFramesAfterACountedRequest) {
     for (s32 req : requests) {
       records.clear();
       args(0);
-      EXPECT_TRUE(run(kPulse));
+      EXPECT_TRUE(run(kPulseStep));
       if (req) {
         args(u32(req));
-        EXPECT_TRUE(run(kPulse));
+        EXPECT_TRUE(run(kPulseStep));
       }
       u32 on = 9;
       for (const auto& r : records) on = r.a[1];

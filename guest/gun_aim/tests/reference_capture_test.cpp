@@ -17,8 +17,8 @@ class ReferenceCaptureTest : public GunTest {
     GunTest::SetUp();
     step_result = 0;
     stub_args(kClearPage, 0);
-    stub_args(kScrollX, 1);
-    stub_args(kScrollY, 1);
+    stub_args(kXScrollWord, 1);
+    stub_args(kYScrollWord, 1);
     stub_args(kSetTextMode, 1);
     stub_args(kPanelDraw, 3);
     stub_args(kPutTile);
@@ -50,7 +50,7 @@ TEST_F(ReferenceCaptureTest, ScreenDrawsTheTargetAroundTheCentre) {
     mark_saved();
     ASSERT_TRUE(run(routine));
     expect_saved();
-    std::vector<arg_record> want = {rec(kClearPage),          rec(kScrollX, 0),          rec(kScrollY, 0),
+    std::vector<arg_record> want = {rec(kClearPage),          rec(kXScrollWord, 0),          rec(kYScrollWord, 0),
                                     rec(kSetTextMode, 22),    rec(kPanelDraw, 3, 6, 29),     rec(kPanelDraw, 2, 23, 30)};
     for (u32 r = 0; r < 8; ++r)
       for (u32 c = 0; c < 10; ++c)
@@ -136,8 +136,8 @@ TEST_F(ReferenceCaptureTest, ModeRoutineRunsTheStepAndLeavesOnPlayerOnesButton) 
     expect_saved();
     std::vector<arg_record> want = {rec(kCaptureStep, c.restart)};
     if (c.leave) {
-      want.push_back(rec(kScrollX, 0));
-      want.push_back(rec(kScrollY, 0));
+      want.push_back(rec(kXScrollWord, 0));
+      want.push_back(rec(kYScrollWord, 0));
     }
     EXPECT_EQ(records, want);
     EXPECT_EQ(word(kTopMode), c.leave ? 3 : 72);
@@ -147,7 +147,7 @@ TEST_F(ReferenceCaptureTest, ModeRoutineRunsTheStepAndLeavesOnPlayerOnesButton) 
 
 TEST_F(ReferenceCaptureTest, CaptureSwitchesTheAimToTheGunWithTheOldWorkingReference) {
   // The real aim step and aim reading; the flash, output and drawing stubbed.
-  stub_args(kFlash);
+  stub_args(kOverride);
   stub_args(kSoundFlags);
   stub_args(kViewRay);
   settings(0, 0);
@@ -161,7 +161,7 @@ TEST_F(ReferenceCaptureTest, CaptureSwitchesTheAimToTheGunWithTheOldWorkingRefer
     raw(0x0200, 0x8000 | 0x0070);
     ASSERT_TRUE(capture_step(0));
   }
-  EXPECT_EQ(records_of(kFlash).size(), 1u);
+  EXPECT_EQ(records_of(kOverride).size(), 1u);
   EXPECT_EQ(records_of(kSaveSettings).size(), 1u);
   EXPECT_EQ(half(kCaptureState), 1);
   EXPECT_EQ(peek16(kRefXSetting), 0x0200u);

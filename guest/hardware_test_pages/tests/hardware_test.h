@@ -21,7 +21,7 @@ class HardwareTest : public GuestRoutineTest {
   // The direct-buffer writer: keeps the entry at a0 and returns `result`.
   std::vector<quad_entry> quads;
   void sink_quads(u32 result = 0) {
-    stub(hardware_test_pages::kDirectQuad, [this, result](u32) {
+    stub(hardware_test_pages::kSendDirect, [this, result](u32) {
       quad_entry q{};
       for (u32 k = 0; k < q.size(); ++k) q[k] = g::rd16(g::r(g::A0) + 2 * k);
       quads.push_back(q);

@@ -47,7 +47,7 @@ class MemoryTestPageTest : public HardwareTest {
       ops.push_back({'w', g::r(g::A0), g::r(g::A1)});
       mem[g::r(g::A0)] = u16(g::r(g::A1));
     });
-    stub(kPrint);
+    stub(kPrintString);
     stub(kPrintHexN, [this](u32) { digits.push_back(g::rd32(g::r(g::SP) + 16)); });
     stub(kPrintDecN, [this](u32) { digits.push_back(g::rd32(g::r(g::SP) + 16)); });
     stub(kReadInputs);
@@ -71,7 +71,7 @@ class MemoryTestPageTest : public HardwareTest {
   void raster_start(std::vector<u32> values) {
     auto q = std::make_shared<std::vector<u32>>(std::move(values));
     auto n = std::make_shared<size_t>(0);
-    stub(kRasterPosition, [q, n](u32) {
+    stub(kStableLine, [q, n](u32) {
       g::r(g::V0, (*q)[std::min(*n, q->size() - 1)]);
       ++*n;
     });
@@ -121,7 +121,7 @@ TEST_F(MemoryTestPageTest, SetUpCopiesTheItemAndPrintsTheHeading) {
   prints.push_back({1, 5, 0, 0x80470000u});
   prints.push_back({10, 5, 0, 0x80470010u});
   prints.push_back({1, 4, 0, 0x80470020u});
-  EXPECT_EQ(args_of(kPrint), prints);
+  EXPECT_EQ(args_of(kPrintString), prints);
   EXPECT_EQ(args_of(kPrintDecN), (std::vector<std::array<u32, 4>>{{14, 4, 0, 8}}));
   EXPECT_EQ(digits, (std::vector<u32>{2}));
   EXPECT_EQ(called_addrs().back(), kReadInputs);
@@ -196,13 +196,13 @@ TEST_F(MemoryTestPageTest, ASliceTestsUntilLine260AndLeavesThePlaceForTheNextFra
   EXPECT_EQ(peek16(kPagePattern), 8u);
   EXPECT_EQ(peek32(kPageAddress), kArea + 6);
   EXPECT_EQ(peek32(kPageRow), 9u);
-  EXPECT_EQ(args_of(kPrint), (std::vector<std::array<u32, 4>>{{3, 9, 0, kTextProgress}}));
+  EXPECT_EQ(args_of(kPrintString), (std::vector<std::array<u32, 4>>{{3, 9, 0, kTextProgress}}));
   EXPECT_EQ(args_of(kPrintHexN), (std::vector<std::array<u32, 4>>{{11, 9, 0, kArea + 6}}));
   EXPECT_EQ(digits, (std::vector<u32>{8}));
   // begin before the raster check; end last, its v0 the result.
   const auto order = called_addrs();
   EXPECT_EQ(order[2], kBegin);
-  EXPECT_EQ(order[3], kRasterPosition);
+  EXPECT_EQ(order[3], kStableLine);
   EXPECT_EQ(order.back(), kEnd);
   EXPECT_EQ(g::r(g::V0), 0x77u);
   EXPECT_EQ(reads_of(kRasterPort), 3);
@@ -216,8 +216,8 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
   ASSERT_TRUE(run(kMemoryPageStep));
   const auto order = called_addrs();
   const std::vector<u32> wait(order.begin() + 3, order.begin() + 9);
-  EXPECT_EQ(wait, (std::vector<u32>{kRasterPosition, kWaitBlankEnd, kRasterPosition, kRasterPosition,
-                                    kRasterPosition, kRead}));
+  EXPECT_EQ(wait, (std::vector<u32>{kStableLine, kWaitBlankEnd, kStableLine, kStableLine,
+                                    kStableLine, kRead}));
 }
 
 TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
@@ -238,7 +238,7 @@ TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
     ASSERT_EQ(p0 & 0x0100, 0);
     if (c.listed) {
       EXPECT_EQ(ops, iteration(kArea, p0, 0x0142, p0 | 0x0100));
-      EXPECT_EQ(args_of(kPrint), (std::vector<std::array<u32, 4>>{{3, 12, 0, kTextProgress},
+      EXPECT_EQ(args_of(kPrintString), (std::vector<std::array<u32, 4>>{{3, 12, 0, kTextProgress},
                                                                   {3, 12, 0x2000, kTextMismatch}}));
       EXPECT_EQ(args_of(kPrintHexN), (std::vector<std::array<u32, 4>>{
                                          {11, 12, 0, kArea}, {11, 12, 0, kArea}, {22, 12, 0, p0}, {29, 12, 0, p0 | 0x0100u}}));
@@ -248,7 +248,7 @@ TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
       EXPECT_EQ(reads_of(kRasterPort), 0);  // the slice ended at the mismatch
     } else {
       EXPECT_EQ(ops.size(), 12u);
-      EXPECT_EQ(count(kPrint), 1);
+      EXPECT_EQ(count(kPrintString), 1);
       EXPECT_EQ(peek32(kPageRow), 12u);
     }
     EXPECT_EQ(called_addrs().back(), kEnd);
@@ -275,7 +275,7 @@ TEST_F(MemoryTestPageTest, FullRowsPauseUntilAnInputAndHoldingBit8WrapsThem) {
   script_read(kRasterPort, {100, 100, 100, 600});
   ASSERT_TRUE(run(kMemoryPageStep));
   std::vector<u32> rows;
-  for (const auto& p : args_of(kPrint))
+  for (const auto& p : args_of(kPrintString))
     if (p[3] == kTextMismatch) rows.push_back(p[1]);
   EXPECT_EQ(rows, (std::vector<u32>{23, 24, 7, 8}));
   EXPECT_EQ(peek32(kPageRow), 9u);
@@ -302,7 +302,7 @@ TEST_F(MemoryTestPageTest, TheAreaClosesAfterItsLastUnitWithTheLastComparisonsCo
     EXPECT_EQ(peek32(kPageRunning), 0u);
     EXPECT_EQ(peek32(kPageAddress), kArea + 4);
     EXPECT_EQ(peek16(kPagePattern), 0u);
-    const auto prints = args_of(kPrint);
+    const auto prints = args_of(kPrintString);
     EXPECT_EQ(prints.back(), (std::array<u32, 4>{3, u32(7 + c.mismatch_lines), c.attr, kTextClosing}));
     EXPECT_EQ(int(prints.size()), 2 + c.mismatch_lines);
     EXPECT_EQ(called_addrs().back(), kEnd);

@@ -37,9 +37,9 @@ TEST_F(PalettePageTextsTest, EachPresetWritesItsRegistersOnly) {
     s32 own;
   } cases[] = {
       {0x801179D0u, {{0x1C, 0}, {0x22, 0}, {0x2A, 0}, {0x3C, 0}}, 0, 10},
-      {0x80117BA4u, {{0x24, 0}, {0x26, 0x7F}, {0x28, 0x0F}, {0x0A, 0}, {0x0C, 0}, {0x0E, 0}}, kDepthCueOn, 22},
-      {0x80117D0Cu, {{0x24, 0}, {0x26, 0x7F}, {0x28, 0x0F}, {0x0A, 0}, {0x0C, 0}, {0x0E, 0}}, kDepthCueOff, 22},
-      {0x80117D8Cu, {{0x22, 0x80}, {0x2A, 0}}, kDepthCueOn, 13},
+      {0x80117BA4u, {{0x24, 0}, {0x26, 0x7F}, {0x28, 0x0F}, {0x0A, 0}, {0x0C, 0}, {0x0E, 0}}, kFlagSet, 22},
+      {0x80117D0Cu, {{0x24, 0}, {0x26, 0x7F}, {0x28, 0x0F}, {0x0A, 0}, {0x0C, 0}, {0x0E, 0}}, kFlagClear, 22},
+      {0x80117D8Cu, {{0x22, 0x80}, {0x2A, 0}}, kFlagSet, 13},
       {0x80117E5Cu, {{0x24, 0}, {0x26, 0x7F}, {0x28, 0x0F}, {0x22, 0}, {0x2A, 0x80}}, 0, 15},
       {0x80117F44u, {{0x22, 0}, {0x2A, 0}}, 0, 6},
       {0x801180D0u, {{0x22, 0}, {0x2A, 0}}, 0, 6},
@@ -53,8 +53,8 @@ TEST_F(PalettePageTextsTest, EachPresetWritesItsRegistersOnly) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub(kDepthCueOn);
-    stub(kDepthCueOff);
+    stub(kFlagSet);
+    stub(kFlagClear);
     EXPECT_EQ(spent(c.routine), cost(c.own, c.k7b3 ? 1 : 0)) << std::hex << c.routine;
     EXPECT_EQ(changed(), c.regs) << std::hex << c.routine;
     EXPECT_EQ(called_addrs(), c.k7b3 ? std::vector<u32>{c.k7b3} : std::vector<u32>{}) << std::hex << c.routine;
@@ -95,7 +95,7 @@ TEST_F(PalettePageTextsTest, PageZeroPrintsTheAttributeRowAndItsMarks) {
   for (const auto& c : cases) {
     SetUp();
     stub(kPrintRecords);
-    stub(kPrint);
+    stub(kPrintString);
     poke16(0x802BE5E0u, c.n);
     for (u32 j = 0; j < 4; ++j) poke_halves(0x802BE5E2u + 4 * j, {u16(0x8000 + 2 * j), u16(0x9000 + j)});
     g::r(g::S0, 0x10);
@@ -106,7 +106,7 @@ TEST_F(PalettePageTextsTest, PageZeroPrintsTheAttributeRowAndItsMarks) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].a[0], 10u);
     EXPECT_EQ(recs[0].a[1], 0x802BE540u);
-    const auto prints = calls_of(kPrint);
+    const auto prints = calls_of(kPrintString);
     ASSERT_EQ(prints.size(), 16 + c.marks_printed);
     for (u32 k = 0; k < 16; ++k) {
       EXPECT_EQ((std::vector<u32>(prints[k].a, prints[k].a + 4)), (std::vector<u32>{k + 4, 11, k << 12, 0x801E2300u}));

@@ -41,13 +41,13 @@ class PalettePagesDeathTest : public PalettePagesTest {};
 }  // namespace
 
 TEST_F(PalettePagesTest, TheEntryLoadsTheScreenAndStartsAtTheFirstPage) {
-  const std::vector<u32> order{kClearTilemap,  kPatternA,     kCharsetCopy, kPczLoad,     kK7b3BankClear,
-                               kWaitBlankEnd, kK7b3Fill,     kK7b3BankTwo, kWaitBlankEnd};
+  const std::vector<u32> order{kClearText,  kPatternA,     kCharsetCopy, kPczLoad,     kBankMode0,
+                               kWaitBlankEnd, kPatternFill,     kBankMode2, kWaitBlankEnd};
   s32 state_at_pattern = 0;
   std::vector<u16> regs_at_bank_clear;
   for (u32 r : order) stub(r);
   stub(kPatternA, [&](u32) { state_at_pattern = g::rds32(kPatternState); });
-  stub(kK7b3BankClear, [&](u32) {
+  stub(kBankMode0, [&](u32) {
     for (u32 off : {0x36u, 0x0Au, 0x0Cu, 0x0Eu}) regs_at_bank_clear.push_back(g::rd16(k5m1(off)));
   });
   for (u32 off : {0x36u, 0x0Au, 0x0Cu, 0x0Eu, 0x10u}) g::wr16(k5m1(off), 0xBEEF);
@@ -107,8 +107,8 @@ TEST_F(PalettePagesTest, EachPageRoutineChangesPageSetsTheBackgroundAndRunsItsBo
 TEST_F(PalettePagesTest, TheFirstFrameAfterTheEntryClearsAndLaterFramesDoNot) {
   // The real page change and background routines under the step; the page
   // bodies stubbed.
-  for (u32 r : {kClearTilemap, kPatternA, kCharsetCopy, kPczLoad, kK7b3BankClear, kWaitBlankEnd, kK7b3Fill,
-                kK7b3BankTwo})
+  for (u32 r : {kClearText, kPatternA, kCharsetCopy, kPczLoad, kBankMode0, kWaitBlankEnd, kPatternFill,
+                kBankMode2})
     stub(r);
   for (const auto& p : kPages)
     for (u32 r : {p.registers, p.captions, p.quads}) stub(r);
@@ -116,7 +116,7 @@ TEST_F(PalettePagesTest, TheFirstFrameAfterTheEntryClearsAndLaterFramesDoNot) {
   poke32(kPageTable, kPages[1].routine);
   poke32(kPageTable + 4, kPages[2].routine);
   ASSERT_TRUE(run(kEntry));
-  auto clears = [this] { return count(kClearTilemap); };
+  auto clears = [this] { return count(kClearText); };
   EXPECT_EQ(clears(), 1);
   struct Frame {
     u32 step;

@@ -157,8 +157,8 @@ TEST_F(PalettePatternsTest, TheCharacterSetCopyAndTheDepthCueUpload) {
   for (u32 k : {0u, 1u, 3000u, kCharsetHalfwords - 1}) EXPECT_EQ(g::rd16(kGlyphRam + 2 * k), u16(k * 7 + 1));
   EXPECT_EQ(g::rd16(kGlyphRam + 2 * kCharsetHalfwords), 0xC0DEu);
 
-  stub(kPczUpload);
+  stub(kDepthCueLoad);
   EXPECT_EQ(spent(kPczLoad), cost(10, 1));
-  ASSERT_EQ(count(kPczUpload), 1);
-  EXPECT_EQ(calls_of(kPczUpload)[0].a[0], kPczTable);
+  ASSERT_EQ(count(kDepthCueLoad), 1);
+  EXPECT_EQ(calls_of(kDepthCueLoad)[0].a[0], kPczTable);
 }

@@ -25,7 +25,7 @@ TEST_F(PaletteQuadsTest, APageChangeClearsTheTilemapOnce) {
   } cases[] = {{-1, 0, 1, 22}, {3, 3, 0, 18}, {3, 14, 1, 22}, {14, 14, 0, 18}, {0, 1, 1, 22}};
   for (const auto& c : cases) {
     SetUp();
-    stub(kClearTilemap);
+    stub(kClearText);
     poke32(kPageShown, u32(c.shown));
     poke32(kPageBefore, 0x99);
     g::r(g::S0, 0x1010);
@@ -33,7 +33,7 @@ TEST_F(PaletteQuadsTest, APageChangeClearsTheTilemapOnce) {
     g::r(g::A0, u32(c.page));
     EXPECT_EQ(spent(kPageChange), cost(c.own, c.v0 ? 1 : 0));
     EXPECT_EQ(g::r(g::V0), c.v0);
-    EXPECT_EQ(count(kClearTilemap), int(c.v0));
+    EXPECT_EQ(count(kClearText), int(c.v0));
     EXPECT_EQ(peek32(kPageShown), u32(c.page));
     EXPECT_EQ(peek32(kPageBefore), c.v0 ? u32(c.shown) : 0x99u);
     EXPECT_EQ(g::r(g::S0), 0x1010u);

@@ -50,7 +50,7 @@ TEST_F(ViewDmaTest, TheBlockIsBuiltInTheFrameAndSentByOneTransfer) {
     EXPECT_EQ(calls()[1].a[0], b);
     EXPECT_EQ(calls()[1].a[1], 186u);
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
-                                 {kDmaUnused, 4, 0}, {kDmaSource, 4, b}, {kDmaLength, 4, 186}, {kDmaStart, 4, 1}}));
+                                 {kK3p7Unclaimed, 4, 0}, {kDmaSource, 4, b}, {kDmaLength, 4, 186}, {kDmaStart, 4, 1}}));
     EXPECT_EQ(writes_before_wait, 4u);
     EXPECT_EQ(peek16(b + 184), 0x40B8u);  // the block is left whole
     EXPECT_EQ(g::r(g::S0), 0x5050u);

@@ -50,7 +50,7 @@ class TargetTrackingTest : public GuestRoutineTest {
       poke32(kPlayer2 + 4 * j, 1000 - 100 * (j + 1));         // L = (100, 200, 300)
     }
     // The id lookup: id 0x33 is the reference record, 0x44 the target.
-    stub(kIdLookup, [this](u32) {
+    stub(kFindBody, [this](u32) {
       const s32 id = g::rs(g::A0);
       ids.push_back(id);
       g::r(g::V0, id == 0x33 ? kRef + 24 : id == 0x44 ? kTarget + 24 : 0xFFFFFFFFu);

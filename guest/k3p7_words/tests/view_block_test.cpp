@@ -88,7 +88,7 @@ class ViewBlockTest : public GuestRoutineTest {
     written.clear();
     g::r(g::A0, kRecord);
     g::r(g::A1, kBlock);
-    ASSERT_TRUE(run(kViewBlock));
+    ASSERT_TRUE(run(kViewWords));
   }
   std::vector<u16> block() {
     std::vector<u16> v;

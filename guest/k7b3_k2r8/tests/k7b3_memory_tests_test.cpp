@@ -12,7 +12,7 @@ class K7b3MemoryTestsTest : public K7b3Test {
  protected:
   void SetUp() override {
     K7b3Test::SetUp();
-    script_read(kBeam, {position(100)});  // the window is open
+    script_read(kRasterPort, {position(100)});  // the window is open
   }
   std::vector<u32> data_of() const { return writes_to(kDataPort); }
 };
@@ -31,7 +31,7 @@ TEST_F(K7b3MemoryTestsTest, RegionTestsPassOnMemoryThatKeepsEveryWord) {
     SetUp();
     EXPECT_EQ(spent(r.routine), cost(r.own_passing)) << std::hex << r.routine;
     EXPECT_EQ(g::r(g::V0), 1u);
-    EXPECT_EQ(reads_of(kBeam), 2);
+    EXPECT_EQ(reads_of(kRasterPort), 2);
     // Each line's address selected in both passes, low half first; the
     // write pass stores 1 << (i mod 16).
     std::vector<chip_write> pass;
@@ -59,9 +59,9 @@ TEST_F(K7b3MemoryTestsTest, RegionTestsPassOnMemoryThatKeepsEveryWord) {
 }
 
 TEST_F(K7b3MemoryTestsTest, RegionTestsWaitForTheWindowFirst) {
-  script_read(kBeam, {position(400), position(400), position(2), position(2), position(6)});
+  script_read(kRasterPort, {position(400), position(400), position(2), position(2), position(6)});
   EXPECT_EQ(spent(kTestRegionA), cost(840 + 30));
-  EXPECT_EQ(reads_of(kBeam), 6);
+  EXPECT_EQ(reads_of(kRasterPort), 6);
   EXPECT_EQ(g::r(g::V0), 1u);
 }
 
@@ -70,7 +70,7 @@ TEST_F(K7b3MemoryTestsTest, PczTestExpectsThirteenBitEntries) {
   // expected, after five matching lines.
   EXPECT_EQ(spent(kTestPcz), cost(12 + 9 * 19 + 11 + 5 * 22 + 18 + 3));
   EXPECT_EQ(g::r(g::V0), 0u);
-  EXPECT_EQ(reads_of(kBeam), 0);
+  EXPECT_EQ(reads_of(kRasterPort), 0);
   EXPECT_EQ(reads_of(kDataPort), 6);
   const std::vector<u32> written{0x0101, 0x0202, 0x0404, 0x0808, 0x1010, 0x2020, 0x4040, 0x8080, 0x0100};
   EXPECT_EQ(data_of(), written);

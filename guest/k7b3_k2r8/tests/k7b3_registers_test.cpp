@@ -21,10 +21,10 @@ TEST_F(K7b3RegistersTest, SetUpWaitsWhileBusyThenWritesTheRegistersAndWaitsForAB
     SetUp();
     stub(kWaitBlankEnd);
     script_read(kChipStatus, c.status);
-    EXPECT_EQ(spent(kInit), cost(c.own, 1));
+    EXPECT_EQ(spent(kK7b3Init), cost(c.own, 1));
     EXPECT_EQ(reads_of(kChipStatus), c.polls);
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
-                                 {kBank, 2, 0}, {kFlags, 2, 0}, {kSetupA, 2, 0x0047}, {kSetupB, 2, 0xFFF2}}));
+                                 {kK7b3Bank, 2, 0}, {kFlags, 2, 0}, {kSetupA, 2, 0x0047}, {kSetupB, 2, 0xFFF2}}));
     EXPECT_EQ(called_addrs(), std::vector<u32>{kWaitBlankEnd});
     EXPECT_EQ(calls()[0].sp, kStackTop - 24);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -45,9 +45,9 @@ TEST_F(K7b3RegistersTest, BankModeSettersKeepThePczHalfOnly) {
   };
   for (const auto& c : cases) {
     SetUp();
-    script_read(kBank, {c.bank});
+    script_read(kK7b3Bank, {c.bank});
     EXPECT_EQ(spent(c.routine), cost(c.own));
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kBank, 2, c.written}})) << std::hex << c.routine << c.bank;
+    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK7b3Bank, 2, c.written}})) << std::hex << c.routine << c.bank;
     TearDown();
   }
 }
@@ -67,7 +67,7 @@ TEST_F(K7b3RegistersTest, BankModeTests) {
   for (const auto& r : routines) {
     for (u32 bank : banks) {
       SetUp();
-      script_read(kBank, {bank});
+      script_read(kK7b3Bank, {bank});
       g::r(g::V0, 0xDEAD);
       EXPECT_EQ(spent(r.addr), cost(r.own));
       EXPECT_EQ(g::r(g::V0), r.expected(bank & 3)) << std::hex << r.addr << " " << bank;

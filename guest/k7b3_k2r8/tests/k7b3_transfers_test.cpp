@@ -110,7 +110,7 @@ TEST_F(K7b3TransfersTest, UploadWritesTheWholeBlockFromWordAddress0x200000) {
   for (u32 i = 0; i < kSramWords; ++i) poke16(kMem + 2 * i, u16(i * 7 + 1));
   args(kMem, 0xDEAD, 0xBEEF);  // a1 and a2 are not arguments
   const s64 runs = kSramWords / 64;
-  EXPECT_EQ(spent(kUpload), cost(33 + 10 * s64(kSramWords) + 2 * runs, runs));
+  EXPECT_EQ(spent(kK7b3Upload), cost(33 + 10 * s64(kSramWords) + 2 * runs, runs));
   EXPECT_EQ(writes_to(kAddrLow), std::vector<u32>{0});
   EXPECT_EQ(writes_to(kAddrHigh), std::vector<u32>{0x0020});
   const auto data = data_written();
@@ -124,10 +124,10 @@ TEST_F(K7b3TransfersTest, UploadWritesTheWholeBlockFromWordAddress0x200000) {
 
 TEST_F(K7b3TransfersTest, PatternFillRepeatsEachGroupSixteenTimesPerRun) {
   for (u32 i = 0; i < 256; ++i) poke16(kFillPattern + 2 * i, u16(0xA000 + i));
-  script_read(kBeam, {position(100)});
+  script_read(kRasterPort, {position(100)});
   const s64 runs = kSramWords / 64;
   EXPECT_EQ(spent(kPatternFill), cost(22 + 15 * s64(kSramWords) + 15 * runs));
-  EXPECT_EQ(reads_of(kBeam), 2 * runs);  // one agreeing pair per run
+  EXPECT_EQ(reads_of(kRasterPort), 2 * runs);  // one agreeing pair per run
   EXPECT_EQ(writes_to(kAddrLow), std::vector<u32>{0});
   EXPECT_EQ(writes_to(kAddrHigh), std::vector<u32>{0x0020});
   const auto data = data_written();
@@ -143,7 +143,7 @@ TEST_F(K7b3TransfersTest, PatternFillWaitsForTheWindowBeforeEachRun) {
   for (u32 i = 0; i < 256; ++i) poke16(kFillPattern + 2 * i, u16(i));
   // The first run waits two passes (line 300, then line 6); every later
   // run finds the window open.
-  script_read(kBeam, {position(300), position(300), position(6)});
+  script_read(kRasterPort, {position(300), position(300), position(6)});
   const s64 runs = kSramWords / 64;
   EXPECT_EQ(spent(kPatternFill), cost(22 + 15 * s64(kSramWords) + 15 * runs + 15));
   EXPECT_EQ(chip_writes()[2], (chip_write{kDataPort, 2, 0}));
@@ -185,14 +185,14 @@ TEST_F(K7b3TransfersTest, PczLoadWritesTheIdleHalfThenMakesItLive) {
     SetUp();
     halfwords(256, 0x0100);
     script_read(kBankReadback, {c.readback});
-    script_read(kBank, {c.bank});
+    script_read(kK7b3Bank, {c.bank});
     g::r(g::A0, kMem);
-    EXPECT_EQ(spent(kPczLoad), cost(c.own));
+    EXPECT_EQ(spent(kDepthCueLoad), cost(c.own));
     std::vector<chip_write> expected{{kAddrLow, 2, c.low}, {kAddrHigh, 2, 0x0022}};
     for (u32 i = 0; i < 256; ++i) expected.push_back({kDataPort, 2, peek16(kMem + 2 * i)});
-    expected.push_back({kBank, 2, c.bank_written});
+    expected.push_back({kK7b3Bank, 2, c.bank_written});
     EXPECT_EQ(chip_writes(), expected);
-    EXPECT_EQ(routine_test::reads, (std::vector<u32>{kBankReadback, kBank}));
+    EXPECT_EQ(routine_test::reads, (std::vector<u32>{kBankReadback, kK7b3Bank}));
     TearDown();
   }
 }
@@ -201,7 +201,7 @@ TEST_F(K7b3TransfersTest, RampLoadBuildsTheRampOnItsStack) {
   for (u32 readback : {0x0004u, 0x0000u}) {
     SetUp();
     script_read(kBankReadback, {readback});
-    script_read(kBank, {0x0001});
+    script_read(kK7b3Bank, {0x0001});
     fill(kStackTop - 520, 8, 0x77);
     EXPECT_EQ(spent(kRampLoad), cost(readback ? 3114 : 3116));
     const auto data = data_written();
@@ -210,7 +210,7 @@ TEST_F(K7b3TransfersTest, RampLoadBuildsTheRampOnItsStack) {
     EXPECT_EQ(data[1], 0x0020u);
     EXPECT_EQ(data[255], 0x1FE0u);
     EXPECT_EQ(writes_to(kAddrLow), std::vector<u32>{readback ? 0x0000u : 0x0100u});
-    EXPECT_EQ(writes_to(kBank), std::vector<u32>{readback ? 0x0001u : 0x0005u});
+    EXPECT_EQ(writes_to(kK7b3Bank), std::vector<u32>{readback ? 0x0001u : 0x0005u});
     EXPECT_EQ(peek16(kStackTop - 512 + 2), 0x0020u);  // the buffer in the frame
     EXPECT_EQ(peek32(kStackTop - 520), 0x77777777u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

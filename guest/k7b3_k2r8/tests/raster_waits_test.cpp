@@ -18,12 +18,12 @@ s64 blank_end_every_poll() {
   g::charge(4);
   g::tick();
   g::charge(3);
-  const bool blank = gx::io_rd16(kStatus) & 1u;
+  const bool blank = gx::io_rd16(kK2r8Status) & 1u;
   g::charge(7);
   auto poll = [](u32 want) {
     for (;;) {
       g::charge(1);
-      const u16 s = gx::io_rd16(kStatus);
+      const u16 s = gx::io_rd16(kK2r8Status);
       g::charge(5);
       if ((s & 1u) == want) return;
       g::tick();
@@ -55,7 +55,7 @@ TEST_F(RasterWaitsTest, BlankEndWaitEndsAtTheEndOfTheNextBlank) {
     const s64 n = spent(kWaitBlankEnd) - 2;
     EXPECT_EQ(vdl_vpos_dbg(), 0u) << c.start_line;
     EXPECT_EQ(kq_frame, frame + c.frames_passed) << c.start_line;
-    EXPECT_EQ((gx::io_rd16(kStatus) & 1u), 0u) << c.start_line;
+    EXPECT_EQ((gx::io_rd16(kK2r8Status) & 1u), 0u) << c.start_line;
     EXPECT_EQ((n - c.fixed) % 6, 0) << c.start_line << " " << n;
     EXPECT_GT(n, c.fixed) << c.start_line;
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -98,11 +98,11 @@ TEST_F(RasterWaitsTest, StableLineReadReturnsTheFirstAgreeingPair) {
   };
   for (const auto& c : cases) {
     SetUp();
-    script_read(kBeam, c.reads);
+    script_read(kRasterPort, c.reads);
     g::r(g::S1, 0x1234);
     EXPECT_EQ(spent(kStableLine), cost(c.own));
     EXPECT_EQ(g::r64(g::V0), u64(c.result));
-    EXPECT_EQ(reads_of(kBeam), c.reads_made);
+    EXPECT_EQ(reads_of(kRasterPort), c.reads_made);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(g::r(g::S1), 0x1234u);
     TearDown();
@@ -136,9 +136,9 @@ TEST_F(RasterWaitsTest, WindowWaitReturnsOnceALineInSixTo255IsRead) {
   };
   for (const auto& c : cases) {
     SetUp();
-    script_read(kBeam, c.reads);
+    script_read(kRasterPort, c.reads);
     EXPECT_EQ(spent(kWaitWindow), cost(c.own)) << c.reads[0];
-    EXPECT_EQ(reads_of(kBeam), c.reads_made) << c.reads[0];
+    EXPECT_EQ(reads_of(kRasterPort), c.reads_made) << c.reads[0];
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -8,7 +8,7 @@ class FrameHeaderTest : public LinkCodecTest {
  protected:
   void SetUp() override {
     LinkCodecTest::SetUp();
-    poke8(kStatus, 0xA1);
+    poke8(kGameFlags, 0xA1);
     poke8(kPeerStatus, 0xB2);
     poke32(kOwnStamp, 0x12345678u);
     poke8(kLinkSetting, 0xFD);  // setting 5

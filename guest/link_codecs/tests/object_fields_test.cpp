@@ -80,18 +80,18 @@ TEST_F(ObjectFieldsTest, StateBytesSetTheFlagBits) {
 }
 
 TEST_F(ObjectFieldsTest, ResetAndRetireCallTheObjectRoutines) {
-  stub(kResetState);
-  stub(kRetire);
+  stub(kRestartScript);
+  stub(kRemoveBody);
   EXPECT_EQ(decode(0x800ACCA0u, 0x1F, {0x80, 0x02, 0x1F, 0x20}), 4);
   EXPECT_EQ(decode(0x800ACD48u, 0x20, {0x80, 0x02}), 2);
   EXPECT_EQ(decode(0x800ACD48u, 0x20, {0xFF, 0xFF}), 2);
-  ASSERT_EQ(count(kResetState), 1);
-  const auto r = calls_of(kResetState)[0];
+  ASSERT_EQ(count(kRestartScript), 1);
+  const auto r = calls_of(kRestartScript)[0];
   EXPECT_EQ(r.a[0], block(4));
   EXPECT_EQ(r.a[1], 0x1Fu);
   EXPECT_EQ(r.a[2], 0x20u);
-  ASSERT_EQ(count(kRetire), 1);
-  EXPECT_EQ(calls_of(kRetire)[0].a[0], block(4));
+  ASSERT_EQ(count(kRemoveBody), 1);
+  EXPECT_EQ(calls_of(kRemoveBody)[0].a[0], block(4));
   EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFF8002u);
 }
 

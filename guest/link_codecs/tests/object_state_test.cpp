@@ -157,10 +157,10 @@ TEST_F(ObjectStateTest, ShortFormsApplyOnlyToRemoteCopies) {
 }
 
 TEST_F(ObjectStateTest, IdMessageNotesTheIdSignExtended) {
-  stub(kNoteId);
+  stub(kHandoverRequest);
   EXPECT_EQ(decode(0x800AC8D0u, 0x1A, {0xFF, 0xFF}), 2);
-  ASSERT_EQ(count(kNoteId), 1);
-  EXPECT_EQ(calls_of(kNoteId)[0].a[0], 0xFFFFFFFFu);
+  ASSERT_EQ(count(kHandoverRequest), 1);
+  EXPECT_EQ(calls_of(kHandoverRequest)[0].a[0], 0xFFFFFFFFu);
 }
 
 TEST_F(ObjectStateTest, CutOffBodyEndsTheWalk) {

@@ -93,7 +93,7 @@ TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
 }
 
 TEST_F(ShortMessagesTest, Message10MarksBothPlayers) {
-  stub(kMarkPlayer);
+  stub(kReloadRequest);
   EXPECT_EQ(encode(0x800AB874u, 0), std::vector<u8>{0x10});
   EXPECT_EQ(decode(0x800AB884u, 0x10, {}), 0);
   ASSERT_EQ(calls().size(), 2u);
@@ -115,23 +115,23 @@ TEST_F(ShortMessagesTest, EntryMessagesCarryValueIdAndSelector) {
 TEST_F(ShortMessagesTest, EntryDecodersCreateTheOtherCopy) {
   struct C { u32 addr; std::vector<u8> ops; s32 length; u32 a0, entry_id, a2, a3; u32 create; };
   const std::vector<C> cases = {
-      {0x800AB974u, {0x00, 0x12, 0x00, 0x05, 0x09}, 5, 18, 5, 9, 0, kCreateForEntry},
-      {0x800ABA00u, {0xFF, 0xFE, 0x80, 0x01, 0xF0}, 5, 0xFFFFFFFEu, 0xFFFF8001u, 0xF0, 1, kCreateForEntry},
-      {0x800ABABCu, {0x80, 0x01}, 2, 0xFFFFFFFFu, 0xFFFF8001u, 0, 0, kCreateLocal},
+      {0x800AB974u, {0x00, 0x12, 0x00, 0x05, 0x09}, 5, 18, 5, 9, 0, kSetupLinked},
+      {0x800ABA00u, {0xFF, 0xFE, 0x80, 0x01, 0xF0}, 5, 0xFFFFFFFEu, 0xFFFF8001u, 0xF0, 1, kSetupLinked},
+      {0x800ABABCu, {0x80, 0x01}, 2, 0xFFFFFFFFu, 0xFFFF8001u, 0, 0, kSetupLocal},
   };
   for (const C& c : cases) {
     SetUp();
-    stub_ret(kEntryOfId, 0x80631234u);
-    stub(kCreateForEntry);
-    stub(kCreateLocal);
+    stub_ret(kDescriptorOf, 0x80631234u);
+    stub(kSetupLinked);
+    stub(kSetupLocal);
     EXPECT_EQ(decode(c.addr, 0x11, c.ops), c.length);
     ASSERT_EQ(calls().size(), 2u);
-    EXPECT_EQ(calls()[0].addr, kEntryOfId);
+    EXPECT_EQ(calls()[0].addr, kDescriptorOf);
     EXPECT_EQ(calls()[0].a[0], c.entry_id);
     EXPECT_EQ(calls()[1].addr, c.create);
     EXPECT_EQ(calls()[1].a[0], c.a0);
     EXPECT_EQ(calls()[1].a[1], 0x80631234u);
-    if (c.create == kCreateForEntry) {
+    if (c.create == kSetupLinked) {
       EXPECT_EQ(calls()[1].a[2], c.a2);
       EXPECT_EQ(calls()[1].a[3], c.a3);
     }
@@ -143,8 +143,8 @@ TEST_F(ShortMessagesTest, EntryDecodersCreateTheOtherCopy) {
 // A record cut off by the end of the incoming stream is not applied and
 // ends the walk at the stream's end.
 TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
-  stub(kEntryOfId);
-  stub(kCreateForEntry);
+  stub(kDescriptorOf);
+  stub(kSetupLinked);
   poke32(kRecords + PL_FLAGS, 1);
   poke16(kRecords + PL_VALUE, 0);
   for (u32 addr : {0x800AB790u, 0x800AB7E8u, 0x800AB974u, 0x800ABABCu}) {

@@ -44,7 +44,7 @@ TEST_F(TagsAndViewsTest, CreationMessageRoundTrip) {
   EXPECT_EQ(msg, (std::vector<u8>{0x35, 0x2A, 0x7F, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x05, 0x11, 0x11,
                                   0x22, 0x22, 0xFF, 0xFF}));
   std::vector<u32> seen;
-  stub(kCreateObject, [&seen](u32) {
+  stub(kCreateByType, [&seen](u32) {
     seen = {g::r(g::A0), g::rd32(g::r(g::A1)), g::rd32(g::r(g::A1) + 4), g::rd32(g::r(g::A1) + 8),
             g::rd16(g::r(g::A2)), g::rd16(g::r(g::A2) + 2), g::rd16(g::r(g::A2) + 4), g::r(g::A3),
             g::r(g::A1) - g::r(g::SP), g::r(g::A2) - g::r(g::SP)};
@@ -69,11 +69,11 @@ TEST_F(TagsAndViewsTest, ViewParametersTravel) {
   poke32(kArgs + 4, 0x12345678u);
   const std::vector<u8> msg = encode(0x800AE248u);
   EXPECT_EQ(msg, (std::vector<u8>{0x38, 0x80, 0x12, 0x34, 0x56, 0x78}));
-  stub(kSetView);
+  stub(kStatusSetMode);
   EXPECT_EQ(decode(0x800AE28Cu, 0x38, std::vector<u8>(msg.begin() + 1, msg.end())), 5);
-  ASSERT_EQ(count(kSetView), 1);
-  EXPECT_EQ(calls_of(kSetView)[0].a[0], 0x80u);
-  EXPECT_EQ(calls_of(kSetView)[0].a[1], 0x12345678u);
+  ASSERT_EQ(count(kStatusSetMode), 1);
+  EXPECT_EQ(calls_of(kStatusSetMode)[0].a[0], 0x80u);
+  EXPECT_EQ(calls_of(kStatusSetMode)[0].a[1], 0x12345678u);
 }
 
 TEST_F(TagsAndViewsTest, ViewFloatsAreScaledAndTruncated) {

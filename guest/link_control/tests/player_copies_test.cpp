@@ -26,17 +26,17 @@ TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
     SetUp();
     poke32(kLocalIndex, 1);
     std::vector<s32> seen;
-    stub(kPartPoint, [](u32) {
+    stub(kObjectEyeProject, [](u32) {
       const u32 xy = g::rd32(g::r(g::SP) + 16);
       g::wr32(xy, 100);
       g::wr32(xy + 4, 50);
       g::r(g::V0, 0);
     });
-    stub(kShowPoints, [&seen](u32) {
+    stub(kPointDisplay, [&seen](u32) {
       seen = {s32(g::rd32(g::r(g::A0))), s32(g::rd32(g::r(g::A0) + 4)), s32(g::r(g::A1))};
     });
     EXPECT_EQ(decode(0x800B14B8u, 0x5A, c.ops), 4);
-    const auto pp = calls_of(kPartPoint);
+    const auto pp = calls_of(kObjectEyeProject);
     ASSERT_EQ(pp.size(), 1u);
     EXPECT_EQ(pp[0].a[0], 7u);
     EXPECT_EQ(pp[0].a[1], 5u);
@@ -48,8 +48,8 @@ TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
   }
   // An unknown id consumes the operands and shows nothing.
   SetUp();
-  stub(kPartPoint);
-  stub(kShowPoints);
+  stub(kObjectEyeProject);
+  stub(kPointDisplay);
   EXPECT_EQ(decode(0x800B14B8u, 0x5A, {0xFF, 0xFF, 0x01, 0x05}), 4);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindIndex}));
 }

@@ -17,7 +17,7 @@ class PlayerSetupTest : public LinkCodecTest {
     // The key table answers key + 0x1000; the set-up routine leaves what a
     // fresh set-up leaves in the fields the message writes afterwards.
     stub(kKeyEntry, [](u32) { g::r(g::V0, g::r(g::A0) + 0x1000); });
-    stub(kSetUpPlayer, [](u32) {
+    stub(kRecordInit, [](u32) {
       const u32 r = kPlayer0 + kPlayerSize * g::r(g::A0);
       g::wr16(r + PR_MARK_A, 0xFFFF);
       g::wr16(r + PR_MARK_B, 0xFFFF);
@@ -26,7 +26,7 @@ class PlayerSetupTest : public LinkCodecTest {
       g::wr32(r + PR_CODE, 0);
       g::wr8(r + PR_SETUP_BYTE, 0x00);
     });
-    stub(kStepPlayer);
+    stub(kSegmentOpen);
   }
 };
 
@@ -96,11 +96,11 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
     for (int k : {1, 0}) {
       const Entry& s = *e[k];
       want.push_back(kKeyEntry);
-      want.push_back(kSetUpPlayer);
-      if (s16(s.track) < -1) want.push_back(kStepPlayer);
+      want.push_back(kRecordInit);
+      if (s16(s.track) < -1) want.push_back(kSegmentOpen);
     }
     EXPECT_EQ(called_addrs(), want);
-    const auto setups = calls_of(kSetUpPlayer);
+    const auto setups = calls_of(kRecordInit);
     ASSERT_EQ(setups.size(), 2u);
     for (int n = 0; n < 2; ++n) {
       const u32 k = 1 - n;
@@ -121,7 +121,7 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
       EXPECT_EQ(peek16(r + PR_MARK_A), s.key == s.start ? s.a : 0xFFFF);
       EXPECT_EQ(peek16(r + PR_MARK_B), s.key == s.start ? s.b : 0xFFFF);
     }
-    for (const auto& st : calls_of(kStepPlayer))
+    for (const auto& st : calls_of(kSegmentOpen))
       EXPECT_TRUE(st.a[0] == kPlayer0 || st.a[0] == kPlayer1);
     EXPECT_EQ(peek8(kPlayer1 + kPlayerSize), 0xC5);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -131,7 +131,7 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
 
 TEST_F(PlayerSetupTest, SetupByteIsWrittenBeforeTheSetUpCall) {
   u32 seen = 0;
-  stub(kSetUpPlayer, [&seen](u32) { seen = seen << 8 | g::rd8(kPlayer0 + kPlayerSize * g::r(g::A0) + PR_SETUP_BYTE); });
+  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kPlayer0 + kPlayerSize * g::r(g::A0) + PR_SETUP_BYTE); });
   std::vector<u8> ops = wire({1, 1, 0, 0, 0, 0, 0x5A, 0}, true, 0, 0);
   const std::vector<u8> b = wire({1, 1, 0, 0, 0, 0, 0xA5, 0}, false, 0, 0);
   ops.insert(ops.end(), b.begin(), b.end());

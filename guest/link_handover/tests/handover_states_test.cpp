@@ -34,14 +34,14 @@ class HandoverTest : public GuestRoutineTest {
       if (frame < requests.size())
         for (u32 id : requests[frame]) {
           g::r(g::A0, id);
-          if (!g::call(kRequest, 0x800B2990u)) return;
+          if (!g::call(kHandoverRequest, 0x800B2990u)) return;
         }
       g::r(g::RA, ra);
       ++frame;
     });
     stub(kLinkSend);
     stub(kRecordDriver);
-    stub(kRecordHooks);
+    stub(kHookCaller);
     stub(kObjectPass);
     stub(kSendObject, [this](u32) {
       sends.push_back({g::r(g::A0), g::r(g::A1), watched ? g::rd32(watched + kSentFrom) : 0});
@@ -76,7 +76,7 @@ class HandoverTest : public GuestRoutineTest {
   std::vector<u32> frame_calls() const {
     std::vector<u32> v;
     for (u32 a : called_addrs())
-      if (a != kRequest) v.push_back(a);
+      if (a != kHandoverRequest) v.push_back(a);
     return v;
   }
 };
@@ -143,7 +143,7 @@ TEST_F(HandoverTest, WaitEndsOnClearHoldBitOrCountAndChecksTheLink) {
     EXPECT_EQ(peek32(kAnswerTimeout), r.ends ? 300u : 5u);
     EXPECT_EQ(peek32(kIdleCount), r.ends ? 0u : 9u);
     EXPECT_EQ(peek16(kStagedId), r.ends ? 0xFFFFu : 0x1234u);
-    EXPECT_EQ(frame_calls(), (std::vector<u32>{kLinkReceive, kRecordDriver, kRecordHooks, kObjectPass, kLinkSend}));
+    EXPECT_EQ(frame_calls(), (std::vector<u32>{kLinkReceive, kRecordDriver, kHookCaller, kObjectPass, kLinkSend}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -187,7 +187,7 @@ TEST_F(HandoverTest, RequestStagesTheObjectSetsItsSentBitAndSendsIt) {
   fill(kStaged + kSentBytes, 4, 0xEE);
   ASSERT_TRUE(run(kAnswerState));
   EXPECT_EQ(g::r(g::V0), 0u);
-  EXPECT_EQ(frame_calls(), (std::vector<u32>{kLinkReceive, kRecordDriver, kRecordHooks, kObjectPass, kFindObject,
+  EXPECT_EQ(frame_calls(), (std::vector<u32>{kLinkReceive, kRecordDriver, kHookCaller, kObjectPass, kFindObject,
                                              kSendObject, kLinkSend}));
   EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0x0123u);
   // The copy holds the word +24 as it was; the object has bit 30 set before the send.
@@ -313,12 +313,12 @@ TEST_F(HandoverTest, IntakeTakesRequestsAlsoOutsideTheHandover) {
   poke16(kStagedId, 0x0005);
   poke32(kFreshCopy, 1);
   g::r(g::A0, 0x00000005);
-  ASSERT_TRUE(run(kRequest));
+  ASSERT_TRUE(run(kHandoverRequest));
   EXPECT_EQ(peek16(kRequested), 0x9000u);
   EXPECT_EQ(peek32(kFreshCopy), 0u);
   poke16(kRequested, 0x0007);
   g::r(g::A0, 0xFFFF8001u);  // sign-extended by the decoder
-  ASSERT_TRUE(run(kRequest));
+  ASSERT_TRUE(run(kHandoverRequest));
   EXPECT_EQ(peek16(kRequested), 0x8001u);
 }
 

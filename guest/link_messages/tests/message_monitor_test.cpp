@@ -26,7 +26,7 @@ class MessageMonitorTest : public LinkMessageTest {
   bool untouched(s32 col, s32 row) { return peek16(text_layer::cell(col, row)) == 0xEEEE; }
   bool draw() {
     g::r(g::S0, 0x5050);
-    const bool ok = run(kMonitor);
+    const bool ok = run(kQueueMonitor);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return ok;

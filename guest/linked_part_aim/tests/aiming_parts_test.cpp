@@ -18,7 +18,7 @@ class AimingPartsTest : public LinkedPartTest {
                              1.0f, 16384.0f, 1.0f / 16384, 1.0f, 0.25f, 1.0f, 0.5f};
       for (u32 i = 0; i < 14; ++i) pokef(base + 4 * i, lit[i]);
     }
-    stub(lpa::kLookAt);
+    stub(lpa::kMatrixBlend);
   }
   // The record that holds the kick of `routine` when the part hangs from
   // the parent part and the parent from the owner.
@@ -321,7 +321,7 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, mat{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     std::array<float, 6> seen{};
-    stub(lpa::kLookAt, [&](u32) {
+    stub(lpa::kMatrixBlend, [&](u32) {
       for (u32 i = 0; i < 3; ++i) seen[i] = peekf(g::r(g::A1) + 4 * i);
       for (u32 i = 0; i < 3; ++i) seen[3 + i] = peekf(g::r(g::A2) + 4 * i);
       EXPECT_EQ(peek32(g::r(g::SP) + 16), part + lpa::PART_LOOK_MATRIX);
@@ -331,13 +331,13 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     run_checked(kAim);
     EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), c.want_weight);
     if (c.want_weight > 0) {
-      ASSERT_EQ(count(lpa::kLookAt), 1);
-      const auto call = calls_of(lpa::kLookAt)[0];
+      ASSERT_EQ(count(lpa::kMatrixBlend), 1);
+      const auto call = calls_of(lpa::kMatrixBlend)[0];
       EXPECT_EQ(call.a[0], part + lpa::PART_MATRIX);
       EXPECT_EQ(call.a[3], 0x3F400000u);  // the weight's bits
       EXPECT_EQ(seen, (std::array<float, 6>{-0.0f, -0.0f, -1.0f, 0.0f, 16384.0f, 0.0f}));
     } else {
-      EXPECT_EQ(count(lpa::kLookAt), 0);
+      EXPECT_EQ(count(lpa::kMatrixBlend), 0);
     }
     EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), c.turned ? look : kIdent);
     // The drawing uses the matrix as it stands.

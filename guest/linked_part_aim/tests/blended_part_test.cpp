@@ -291,7 +291,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     std::array<s32, 3> want_offset;  // canary when free
   };
   const std::array<s32, 3> canary{0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
-  const u32 attached = lpa::kAttachedFragment, free_ = lpa::kFreeFragment, dflt = lpa::kDefaultHandler;
+  const u32 attached = lpa::kAttachedPiece, free_ = lpa::kFreePiece, dflt = lpa::kDefaultHandler;
   const tc cases[] = {
       {"no reference", -1, -1, 0, 0x80201234u, 2, free_, -1, canary},
       {"the reference root", 30, -1, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},

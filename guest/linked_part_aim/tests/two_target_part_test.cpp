@@ -32,7 +32,7 @@ class TwoTargetPartTest : public LinkedPartTest {
     for (u32 i = 0; i < 5; ++i) pokef(0x802C0730u + 4 * i, turn2[i]);
     stub_ret(lpa::kPlaneAngle, 0);
     atan_arg = 0;
-    stub(lpa::kArcTan, [this](u32) {
+    stub(lpa::kAtan, [this](u32) {
       atan_arg = g::f(12).host();
       g::f(0, g::fs::of_bits(0x3E000000u));  // 0.125
     });
@@ -233,7 +233,7 @@ TEST_F(TwoTargetPartTest, AimTurns) {
     }
     EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), c.want_turn) << c.name;
     EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), c.want_turn) << c.name;  // identity x turn
-    EXPECT_EQ(count(lpa::kArcTan), c.arctans) << c.name;
+    EXPECT_EQ(count(lpa::kAtan), c.arctans) << c.name;
     if (c.arctans) {
       EXPECT_NEAR(atan_arg, 1.0f, 1e-3) << c.name;
     }

@@ -11,7 +11,7 @@ class LinkSetupTest : public LinkCodecTest {
  protected:
   void SetUp() override {
     LinkCodecTest::SetUp();
-    for (u32 a : {kInterpret, kCloseFrame, kPauseStep, kGunOffsets, kInitQueue, kSetSendSwitch, kSelectEntry0,
+    for (u32 a : {kInterpret, kCloseFrame, kPauseSwitch, kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0,
                   kPackRanking})
       stub(a);
     for (u32 k = 0; k < kBlockSize; ++k) poke8(kOwnBlock + k, u8(0x30 + k));
@@ -91,7 +91,7 @@ TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
   const std::vector<C> cases = {
       {1, 5, 1, 0, 0, kSetupTable, 5, 1},
       {1, 5, 2, 0, 0, kSetupTable, 5, 2},
-      {1, 5, 4, 1, 0, kPlayTable, 5, 4},
+      {1, 5, 4, 1, 0, kLinkHandlers, 5, 4},
       {1, 5, 4, 0, FLAG_BUSY, 0, 5, 3},
       {1, 5, 0, 0, 0, 0, 4, 0},
       {1, 5, 3, 0, 0, 0, 5, 3},
@@ -108,16 +108,16 @@ TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
     poke8(kPeerType, c.type);
     poke32(kLinkedLatch, c.flag8);
     poke8(kPeerFlags, c.peer_flags);
-    poke8(kOwnFlags, 0xFF);
+    poke8(kGameFlags, 0xFF);
     poke32(kStreamPtr, 0x802F3920u);
     ASSERT_TRUE(run(c.stage == 1 ? 0x800B2D20u : 0x800B2E48u));
     EXPECT_EQ(calls_of(kInterpret)[0].a[0], c.table) << c.stage << " " << c.t << " " << int(c.type);
     EXPECT_EQ(peek32(kSetupTimeout), u32(c.t_after));
     EXPECT_EQ(peek8(kPeerBlock), c.peer_state);
     EXPECT_EQ(peek8(kOwnBlock), c.stage);
-    EXPECT_EQ(peek8(kOwnFlags), 0xFD);
+    EXPECT_EQ(peek8(kGameFlags), 0xFD);
     EXPECT_EQ(peek32(kSetupPtr), 0x802F3920u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kInterpret, kPauseStep}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kInterpret, kPauseSwitch}));
     TearDown();
   }
 }
@@ -140,12 +140,12 @@ TEST_F(LinkSetupTest, DecisionNeedsEqualStampsAndDifferentSides) {
     poke32(kPeerSide, c.peer_side);
     poke32(kLinkMode, 9);
     poke32(kLinkTimeout, 7);
-    poke8(kOwnFlags, 0x7F);
+    poke8(kGameFlags, 0x7F);
     g::r(g::A0, c.mode);
     ASSERT_TRUE(run(0x800B2F20u));
     EXPECT_EQ(peek32(kLinkMode), u32(c.state)) << c.mode << " " << c.peer_stamp;
     EXPECT_EQ(peek32(kLinkTimeout), u32(c.timeout));
-    EXPECT_EQ(peek8(kOwnFlags), c.flags);
+    EXPECT_EQ(peek8(kGameFlags), c.flags);
   }
 }
 
@@ -153,23 +153,23 @@ TEST_F(LinkSetupTest, ResetClearsLinkStateAndRestartsQueue) {
   poke32(kLinkMode, 2);
   poke8(kSideSetting, 0x81);
   poke32(kLinkTimeout, 16);
-  for (u32 a : {kOwnFlags, kPeerFlags, kPeerFlags2, kEcho}) poke8(a, 0xAA);
+  for (u32 a : {kGameFlags, kPeerFlags, kPeerStatus2, kEcho}) poke8(a, 0xAA);
   for (u32 a : kStateFlags) poke32(a, 5);
-  poke32(kGameFlags, 0x100);
+  poke32(kFlowFlags, 0x100);
   poke32(kSetupTimeout, 3);
   ASSERT_TRUE(run(0x800B2FF4u));
   EXPECT_EQ(peek32(kLinkMode), 0u);
   EXPECT_EQ(peek32(kSide), 0x81u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
-  EXPECT_EQ(peek8(kOwnFlags), 0);
+  EXPECT_EQ(peek8(kGameFlags), 0);
   EXPECT_EQ(peek8(kPeerFlags), 0);
   EXPECT_EQ(peek8(kEcho), 0);
-  EXPECT_EQ(peek8(kPeerFlags2), 0xAA);
+  EXPECT_EQ(peek8(kPeerStatus2), 0xAA);
   for (u32 a : kStateFlags) EXPECT_EQ(peek32(a), 0u);
-  EXPECT_EQ(peek32(kGameFlags), 0u);
+  EXPECT_EQ(peek32(kFlowFlags), 0u);
   EXPECT_EQ(peek32(kSetupTimeout), 0u);
   EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kGunOffsets, kInitQueue, kSetSendSwitch, kSelectEntry0, kPackRanking}));
+            (std::vector<u32>{kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0, kPackRanking}));
   EXPECT_EQ(calls_of(kSetSendSwitch)[0].a[0], 0u);
   EXPECT_EQ(calls_of(kPackRanking)[0].a[0], 0x802F4990u);
   EXPECT_EQ(calls_of(kPackRanking)[0].a[1], 0x8033B214u);

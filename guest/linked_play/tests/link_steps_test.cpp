@@ -12,9 +12,9 @@ class LinkStepsTest : public LinkCodecTest {
   u32 other() const { return kPlayer1 + kPlayerSize; }  // this cabinet is player 0
   void SetUp() override {
     LinkCodecTest::SetUp();
-    for (u32 a : {kHook, kInterpret, kTransferStep, kPlayerBlock, kEncode0x6F, kNote, kCloseFrame, kTransferStart})
+    for (u32 a : {kEmptyHook, kInterpret, kSendStep, kPlayerBlock, kEncode0x6F, kEmptyMessage, kCloseFrame, kSendStart})
       stub(a);
-    stub_ret(kHook, 0xFFFFFFFFu);
+    stub_ret(kEmptyHook, 0xFFFFFFFFu);
     poke32(kLocalIndex, 0);
     poke32(other() + PL_FLAGS, 0xFFFFFFFFu);
     poke32(kOwnStamp, 0x1234);
@@ -30,10 +30,10 @@ TEST_F(LinkStepsTest, ReceiveStepChoosesTableAndKeepsTimeout) {
       {2, 0x1234, 3, 0, 5, 0, 4},                     // not a play frame: count down
       {2, 0x1234, 0, 0, 1, 0, 0},
       {2, 0x1234, 0, 0, 0, 0, 0},                     // stays at 0
-      {2, 0x1234, 4, 0, 3, kPlayTable, 16},           // refresh
+      {2, 0x1234, 4, 0, 3, kLinkHandlers, 16},           // refresh
       {2, 0x1234, 4, 0, 0, 0, 0},                     // timed out: not decoded
-      {2, 0x1234, 4, FLAG_FORCE, 0, kPlayTable, 0},   // forced
-      {2, 0x1234, 4, FLAG_FORCE, 9, kPlayTable, 0},   // forced while up: time out
+      {2, 0x1234, 4, FLAG_FORCE, 0, kLinkHandlers, 0},   // forced
+      {2, 0x1234, 4, FLAG_FORCE, 9, kLinkHandlers, 0},   // forced while up: time out
       {2, 0x1234, 3, FLAG_FORCE, 9, 0, 8},            // no table: the flag does nothing
   };
   for (const C& c : cases) {
@@ -48,9 +48,9 @@ TEST_F(LinkStepsTest, ReceiveStepChoosesTableAndKeepsTimeout) {
     EXPECT_EQ(calls_of(kInterpret)[0].a[0], c.table) << c.state << " " << int(c.type) << " " << c.t;
     EXPECT_EQ(peek32(kLinkTimeout), u32(c.t_after));
     EXPECT_EQ(peek32(other() + PL_FLAGS), c.t_after == 0 ? 0xBFFFDFFFu : 0xFFFFFFFFu);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kHook, kInterpret, kTransferStep, kHook}));
-    EXPECT_EQ(calls_of(kHook)[0].a[0], 0x008000FFu);
-    EXPECT_EQ(calls_of(kHook)[1].a[0], 0xFFFFFFFFu);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kEmptyHook, kInterpret, kSendStep, kEmptyHook}));
+    EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 0x008000FFu);
+    EXPECT_EQ(calls_of(kEmptyHook)[1].a[0], 0xFFFFFFFFu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -84,10 +84,10 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
   ASSERT_TRUE(run(0x800B27A8u));
   EXPECT_EQ(bytes(kOutData, peek32(kStreamPtr)),
             (std::vector<u8>{0x1A, 0xAB, 0xCD, 0x14, 0x1A, 0x01, 0x02}));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kHook, kPlayerBlock, kEncode0x6F, kObjectState, kCloseFrame, kHook}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kEmptyHook, kPlayerBlock, kEncode0x6F, kObjectState, kCloseFrame, kEmptyHook}));
   EXPECT_EQ(calls_of(kObjectState)[0].a[0], block(7));
   EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 4u);
-  EXPECT_EQ(calls_of(kHook)[0].a[0], 0x80u);
+  EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 0x80u);
   EXPECT_EQ(peek32(kAgeMark), 0x0102u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
@@ -107,7 +107,7 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
   poke32(kStreamPtr, kWalkLimit - 2);
   ASSERT_TRUE(run(0x800B27A8u));
   EXPECT_EQ(peek32(kStreamPtr), kWalkLimit + 1);
-  EXPECT_EQ(count(kNote), 1);
+  EXPECT_EQ(count(kEmptyMessage), 1);
   EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 3u);
   EXPECT_EQ(peek32(kAgeMark), 0u);
 }
@@ -124,7 +124,7 @@ TEST_F(LinkStepsTest, ChangeTrackingResetThenTransferStart) {
   EXPECT_EQ(peek16(kNotice0D), 0xFFFFu);
   EXPECT_EQ(peek16(kNotice0F), 0xFFFFu);
   EXPECT_EQ(peek32(kAgeMark), 0u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTransferStart}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSendStart}));
 }
 
 TEST_F(LinkStepsTest, ObjectTimerAbsorbsLateness) {

@@ -65,7 +65,7 @@ TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
     object(7, 0x0707, c.old_word);
     poke16(block(7) + 258, c.old_flags);
     lookups({{0x0707, 7}, {0x0909, 12}});
-    stub(kBind);
+    stub(kBindById);
     fill(block(7) + 580, 24, 0x5C);
     const std::vector<u8> ops = operands(c.new_word, c.new_flags, c.wide);
     EXPECT_EQ(decode(0x800AF8E0u, c.wide ? 0x4C : 0x4B, ops), c.wide ? 368 : 344);
@@ -76,10 +76,10 @@ TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
     EXPECT_EQ(peek8(block(7) + 344), 0x5C);
     EXPECT_EQ(peek8(block(7) + 580), c.wide ? ops[344] : 0x5C);
     EXPECT_EQ(peek8(block(7) + 603), c.wide ? ops[367] : 0x5C);
-    ASSERT_EQ(count(kBind), 1);
-    EXPECT_EQ(calls_of(kBind)[0].a[0], block(7));
-    EXPECT_EQ(calls_of(kBind)[0].a[1], 0xFFFFFFF0u);
-    EXPECT_EQ(calls_of(kBind)[0].a[2], 0x33u);
+    ASSERT_EQ(count(kBindById), 1);
+    EXPECT_EQ(calls_of(kBindById)[0].a[0], block(7));
+    EXPECT_EQ(calls_of(kBindById)[0].a[1], 0xFFFFFFF0u);
+    EXPECT_EQ(calls_of(kBindById)[0].a[2], 0x33u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -88,14 +88,14 @@ TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
 TEST_F(ObjectTransferTest, DecoderSkipsLocalAndUnknownObjects) {
   object(7, 0x0707, 0x00000001u);
   lookups({{0x0707, 7}});
-  stub(kBind);
+  stub(kBindById);
   EXPECT_EQ(decode(0x800AF8E0u, 0x4C, operands(0x80000000u, 0, true)), 368);
   EXPECT_EQ(peek32(block(7)), 1u);
   EXPECT_EQ(peek8(block(7) + 580), 0x5C);
   std::vector<u8> ops = operands(0x80000000u, 0, false);
   ops[130] = 0x08;
   EXPECT_EQ(decode(0x800AF8E0u, 0x4B, ops), 344);
-  EXPECT_EQ(count(kBind), 0);
+  EXPECT_EQ(count(kBindById), 0);
   g::r(g::A0, kInEnd - 300);
   poke8(kInEnd - 301, 0x4B);
   ASSERT_TRUE(run(0x800AF8E0u));

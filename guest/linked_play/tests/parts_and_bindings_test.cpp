@@ -91,7 +91,7 @@ TEST_F(PartsAndBindingsTest, Message3EAppliesAPartState) {
 }
 
 TEST_F(PartsAndBindingsTest, RemoteOnlyDecoders) {
-  stub(kBind);
+  stub(kBindById);
   for (u32 word : {0x00000000u, 0x80000000u}) {
     poke32(rec(10) + 24, word);
     const bool remote = word != 0;
@@ -102,11 +102,11 @@ TEST_F(PartsAndBindingsTest, RemoteOnlyDecoders) {
     EXPECT_EQ(decode(0x800AEF14u, 0x40, {0x0A, 0x0A, 0x12, 0x34}), 4);
     EXPECT_EQ(peek16(rec(10) + 24 + D_SECOND_ID), remote ? 0x1234u : 0x5C5Cu);
     EXPECT_EQ(decode(0x800AE6C4u, 0x3C, {0x0A, 0x0A, 0xFF, 0xFE, 0x9C}), 5);
-    ASSERT_EQ(count(kBind), remote ? 1 : 0);
+    ASSERT_EQ(count(kBindById), remote ? 1 : 0);
     if (remote) {
-      EXPECT_EQ(calls_of(kBind)[0].a[0], rec(10) + 24);
-      EXPECT_EQ(calls_of(kBind)[0].a[1], 0xFFFFFFFEu);
-      EXPECT_EQ(calls_of(kBind)[0].a[2], 0x9Cu);
+      EXPECT_EQ(calls_of(kBindById)[0].a[0], rec(10) + 24);
+      EXPECT_EQ(calls_of(kBindById)[0].a[1], 0xFFFFFFFEu);
+      EXPECT_EQ(calls_of(kBindById)[0].a[2], 0x9Cu);
     }
   }
   poke32(rec(10) + 24, 0x80000000u);

@@ -13,7 +13,7 @@ class ScoreEventsTest : public LinkCodecTest {
   void SetUp() override {
     LinkCodecTest::SetUp();
     queued.clear();
-    stub(kAddScore);
+    stub(kAddPoints);
     stub(kShowCombo);
     stub(kQueueOutcome);
     stub(kQueue, [this](u32) {
@@ -59,9 +59,9 @@ TEST_F(ScoreEventsTest, ApplyTakesPointsAndRunsTheCombo) {
     EXPECT_EQ(peek32(kComboRow), c.row_after) << std::hex << c.flags << " " << c.value;
     EXPECT_EQ(peek32(kCombo), c.combo_after);
     EXPECT_EQ(peek32(kComboCountdown), (c.flags & EV_COMBO) ? 50u : 7u);
-    ASSERT_EQ(count(kAddScore), 1);
-    EXPECT_EQ(calls_of(kAddScore)[0].a[0], kPlayer1);
-    EXPECT_EQ(calls_of(kAddScore)[0].a[1], c.points);
+    ASSERT_EQ(count(kAddPoints), 1);
+    EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1);
+    EXPECT_EQ(calls_of(kAddPoints)[0].a[1], c.points);
     const u32 cv = (c.flags & EV_COMBO) ? c.combo_after : 0;
     EXPECT_EQ(count(kShowCombo), cv != 0 ? 1 : 0);
     ASSERT_EQ(queued.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(ScoreEventsTest, ApplyDoesNothingAloneOrRefused) {
   for (auto [state, own] : std::vector<std::pair<u32, u8>>{{0, 0}, {2, 0x08}}) {
     SetUp();
     poke32(kLinkMode, state);
-    poke8(kOwnFlags, own);
+    poke8(kGameFlags, own);
     poke32(kCombo, 3);
     apply(0x1C, 50);
     EXPECT_TRUE(calls().empty());
@@ -236,14 +236,14 @@ TEST_F(ScoreEventsTest, Messages58And59) {
   stub(kDisplay);
   poke32(kLocalIndex, 1);
   EXPECT_EQ(decode(0x800B1384u, 0x58, {0xFF, 0x38, 0x83}), 3);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAddScore, kDisplay}));
-  EXPECT_EQ(calls_of(kAddScore)[0].a[0], kPlayer1 + kPlayerSize);
-  EXPECT_EQ(calls_of(kAddScore)[0].a[1], 0xFFFFFF38u);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAddPoints, kDisplay}));
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1 + kPlayerSize);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[1], 0xFFFFFF38u);
   EXPECT_EQ(calls_of(kDisplay)[0].a[0], 0xFFFFFF38u);
   EXPECT_EQ(calls_of(kDisplay)[0].a[1], 0x83u);
   EXPECT_EQ(decode(0x800B1384u, 0x5A, {0x01, 0x00, 0x00}), 3);  // anything but 0x58 goes to the other record
-  EXPECT_EQ(calls_of(kAddScore)[1].a[0], kPlayer1);
-  EXPECT_EQ(calls_of(kAddScore)[1].a[1], 0x100u);
+  EXPECT_EQ(calls_of(kAddPoints)[1].a[0], kPlayer1);
+  EXPECT_EQ(calls_of(kAddPoints)[1].a[1], 0x100u);
   EXPECT_EQ(count(kDisplay), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -11,7 +11,7 @@ class ShotRingTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kAddScore);
+    stub(kAddPoints);
     stub(kShowBonus);
     poke32(kLocalIndex, 1);
     // Chain 2 -> 100, 5 -> -7, 8 -> 300, then every 4 past 8 -> 4.
@@ -50,10 +50,10 @@ TEST_F(ShotRingTest, OneOutcomePerFrameAndRefusedWhileFlagged) {
   EXPECT_EQ(t, 0x40u);
   EXPECT_EQ(peek32(kRingWrite), 1u);
   step();
-  poke8(kOwnFlags, FLAG_NO_SCORE);
+  poke8(kGameFlags, FLAG_NO_SCORE);
   EXPECT_EQ(pending(), 0x80u);
   EXPECT_EQ(peek32(kRingWrite), 1u);
-  poke8(kOwnFlags, 0);
+  poke8(kGameFlags, 0);
   EXPECT_EQ(pending(), 0xC0u);
   EXPECT_EQ(peek8(kRing + 1), 0xDF);
   EXPECT_EQ(pending(), 0x00u);  // dropped again; the tag wraps to 0
@@ -79,13 +79,13 @@ TEST_F(ShotRingTest, PendingEntryHoldsTheReadIndexUntilConfirmedOrExpired) {
   EXPECT_EQ(peek8(kRing), 0xFF);
   step();  // chain 2: bonus 100 for this cabinet's record (index 1)
   EXPECT_EQ(peek32(kChain), 2u);
-  ASSERT_EQ(count(kAddScore), 1);
-  EXPECT_EQ(calls_of(kAddScore)[0].a[0], kPlayer1 + kPlayerSize);
-  EXPECT_EQ(calls_of(kAddScore)[0].a[1], 100u);
+  ASSERT_EQ(count(kAddPoints), 1);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1 + kPlayerSize);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[1], 100u);
   EXPECT_EQ(calls_of(kShowBonus)[0].a[0], 100u);
   step();  // chain 3: no bonus
   EXPECT_EQ(peek32(kChain), 3u);
-  EXPECT_EQ(count(kAddScore), 1);
+  EXPECT_EQ(count(kAddPoints), 1);
   EXPECT_EQ(peek32(kRingRead), 2u);
 
   // An unconfirmed pending entry is a miss after 31 ring steps.

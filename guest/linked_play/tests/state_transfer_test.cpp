@@ -12,7 +12,7 @@ class StateTransferTest : public LinkCodecTest {
   void SetUp() override {
     LinkCodecTest::SetUp();
     stub(kDescriptorOf, [](u32) { g::r(g::V0, 0x80700000u + (g::r(g::A0) & 0xFFFF)); });
-    stub(kBind);
+    stub(kBindById);
     fill(block(9), 672, 0x5C);
   }
 };
@@ -47,54 +47,54 @@ TEST_F(StateTransferTest, ObjectEncoders) {
 }
 
 TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
-  stub_ret(kCreateRecent, 0xFFFF0009u);  // index 9 (low 16 bits)
+  stub_ret(kKeyedCreate, 0xFFFF0009u);  // index 9 (low 16 bits)
   EXPECT_EQ(decode(0x800AFB78u, 0x4D, {0x81, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
   EXPECT_EQ(calls_of(kDescriptorOf)[0].a[0], 0xFFFF8102u);
-  EXPECT_EQ(calls_of(kCreateRecent)[0].a[0], 0x80708102u);
+  EXPECT_EQ(calls_of(kKeyedCreate)[0].a[0], 0x80708102u);
   EXPECT_EQ(peek32(block(9) + D_STATE_W1), 0x01020304u);
   EXPECT_EQ(peek32(block(9) + D_STATE_W2), 0x05060708u);
   EXPECT_EQ(peek32(block(9) + D_STATE_BYTES), 0x090A0B0Cu);
 
-  stub_ret(kCreateLinked, 9);
+  stub_ret(kSetupLinked, 9);
   EXPECT_EQ(decode(0x800AFDB8u, 0x4E, {0x01, 0x02, 0xFF, 0xF0, 0x07, 0x08, 0x09, 0x0A, 0xCB, 0x02, 0x80, 0x00, 0x01,
                                        0x11, 0x12, 0x13, 0x14}),
             17);
-  const auto cl = calls_of(kCreateLinked)[0];
+  const auto cl = calls_of(kSetupLinked)[0];
   EXPECT_EQ((std::vector<u32>{cl.a[0], cl.a[1], cl.a[2], cl.a[3]}),
             (std::vector<u32>{0xFFFFFFF0u, 0x80700102u, 2, 1}));
   EXPECT_EQ(peek16(block(9) + D_HALF256), 0x0708u);
-  EXPECT_EQ(calls_of(kBind)[0].a[0], block(9));
-  EXPECT_EQ(calls_of(kBind)[0].a[1], 0x090Au);
-  EXPECT_EQ(calls_of(kBind)[0].a[2], 0xCBu);
+  EXPECT_EQ(calls_of(kBindById)[0].a[0], block(9));
+  EXPECT_EQ(calls_of(kBindById)[0].a[1], 0x090Au);
+  EXPECT_EQ(calls_of(kBindById)[0].a[2], 0xCBu);
   EXPECT_EQ(peek32(block(9) + D_VALUE24), 0xFF800001u);
   EXPECT_EQ(peek16(block(9) + D_HALF308), 0x1112u);
   EXPECT_EQ(peek16(block(9) + D_SECOND_ID), 0x1314u);
 
-  stub_ret(kCreateShared, 9);
+  stub_ret(kCreateCopy, 9);
   for (u8 op : {0x4F, 0x50}) {
     EXPECT_EQ(decode(0x800B0030u, op, {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x00, 0x7F, 0xFF, 0xFF,
                                        0x13, 0x14}),
               15);
-    const auto cs = calls_of(kCreateShared).back();
+    const auto cs = calls_of(kCreateCopy).back();
     EXPECT_EQ((std::vector<u32>{cs.a[0], cs.a[1], cs.a[2]}), (std::vector<u32>{0x80700102u, 0, op - 0x4Fu}));
   }
   EXPECT_EQ(peek16(block(9) + D_SHARED_A), 0x0506u);
   EXPECT_EQ(peek16(block(9) + D_SHARED_B), 0u);
   EXPECT_EQ(peek32(block(9) + D_VALUE24), 0x007FFFFFu);
 
-  stub(kCreatePlain);
+  stub(kSetupLocal);
   EXPECT_EQ(decode(0x800B01F4u, 0x51, {0x01, 0x02}), 2);
-  EXPECT_EQ(calls_of(kCreatePlain)[0].a[0], 0xFFFFFFFFu);
-  EXPECT_EQ(calls_of(kCreatePlain)[0].a[1], 0x80700102u);
+  EXPECT_EQ(calls_of(kSetupLocal)[0].a[0], 0xFFFFFFFFu);
+  EXPECT_EQ(calls_of(kSetupLocal)[0].a[1], 0x80700102u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(StateTransferTest, RefusedCreationWritesNothing) {
-  stub_ret(kCreateRecent, 0xFFFFFFFFu);
-  stub_ret(kCreateLinked, 0xFFFFFFFFu);
+  stub_ret(kKeyedCreate, 0xFFFFFFFFu);
+  stub_ret(kSetupLinked, 0xFFFFFFFFu);
   EXPECT_EQ(decode(0x800AFB78u, 0x4D, {0x01, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
   EXPECT_EQ(decode(0x800AFDB8u, 0x4E, std::vector<u8>(17, 0x01)), 17);
-  EXPECT_EQ(count(kBind), 0);
+  EXPECT_EQ(count(kBindById), 0);
   EXPECT_EQ(peek32(block(9) + D_STATE_W1), 0x5C5C5C5Cu);
   g::r(g::A0, kInEnd - 10);
   ASSERT_TRUE(run(0x800AFB78u));
@@ -104,12 +104,12 @@ TEST_F(StateTransferTest, RefusedCreationWritesNothing) {
 TEST_F(StateTransferTest, BlocksCopyAndApply) {
   struct C { u32 enc, dec; u8 op; u32 at, n, apply; };
   const std::vector<C> cases = {{0x800B0248u, 0x800B0280u, 0x52, kStateBlock52, 32, 0},
-                                {0x800B02ACu, 0x800B02E4u, 0x53, kStateBlock53, 52, kApplyMusicGauge},
-                                {0x800B0338u, 0x800B0370u, 0x54, kStateBlock54, 60, kApplyViewColour}};
+                                {0x800B02ACu, 0x800B02E4u, 0x53, kStateBlock53, 52, kAfterGameBlock},
+                                {0x800B0338u, 0x800B0370u, 0x54, kStateBlock54, 60, kAfterViewBlock}};
   for (const C& c : cases) {
     SetUp();
-    stub(kApplyMusicGauge);
-    stub(kApplyViewColour);
+    stub(kAfterGameBlock);
+    stub(kAfterViewBlock);
     fill(c.at - 1, c.n + 2, 0x77);
     for (u32 k = 0; k < c.n; ++k) poke8(c.at + k, u8(k + 1));
     const std::vector<u8> msg = encode(c.enc);

@@ -52,7 +52,7 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
       {0x0022, 1, false, true}, {0x0022, 0, false, false}, {0x8022, 1, true, false}, {0x8022, 0, true, false}};
   for (const C& c : cases) {
     SetUp();
-    stub(kStopAllSounds);
+    stub(kStopAll);
     stub_ret(kSoundCodePick, 0x1FFF5);  // low 16 bits, signed
     std::vector<std::vector<u32>> positions;
     stub(kSoundRequest, [&positions](u32) {
@@ -64,7 +64,7 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
     EXPECT_EQ(decode(0x800AE50Cu, 0x3A,
                      {u8(c.n >> 8), u8(c.n), 0x80, 0, 0, 0x7F, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x01, 0x02}),
               13);
-    EXPECT_EQ(count(kStopAllSounds), c.stop ? 1 : 0);
+    EXPECT_EQ(count(kStopAll), c.stop ? 1 : 0);
     ASSERT_EQ(count(kSoundRequest), c.request ? 1 : 0) << c.n << " " << c.sw;
     if (c.request) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest}));

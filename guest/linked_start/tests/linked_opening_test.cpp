@@ -19,7 +19,7 @@ std::ostream& operator<<(std::ostream& os, const arg_call& c) {
   return os << std::hex << "{" << c.addr << ", " << c.a0 << ", " << c.a1 << "}" << std::dec;
 }
 
-const u32 kFrameServices[] = {kPlayerCounters, kRecordDriver, kRecordHooks, kRecordsUpdate,
+const u32 kFrameServices[] = {kLocalCounters, kRecordDriver, kHookCaller, kRecordsUpdate,
                               kObjectPass,       kFrameEnd3d,   kLinkSend};
 
 class LinkedOpeningTest : public GuestRoutineTest {
@@ -30,16 +30,16 @@ class LinkedOpeningTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    const u32 all[] = {kPlayRecordStart, kSeedRandom,     kDisplayBits,       kRasterSplit,   kBackdrop,
+    const u32 all[] = {kNewGameStart, kSeedRandom,     kDisplayBits,       kRasterSplit,   kBackdrop,
                        kFadeDown,        kClearPage,      kSetTextMode,    kDisplayReset, kLinkEventsClear,
-                       kAutoFireClose,   kCountersClear,  kSoundOn,        kMessageSwitch, kEmptyStart,
-                       kStatusReset,     kPlayGlobals,    kInit,       kGameStateClear, kLinkTrackReset,
-                       kShotWordsClear,  kCoinStepDisarm, kOpeningStart,   kLinkReceive,  kLinkSend,
-                       kPrint,           kPlayerCounters, kRecordDriver,   kRecordHooks,  kRecordsUpdate,
+                       kAutoFireClose,   kCountersClear,  kSoundOn,        kSetSendSwitch, kEmptyRoutine,
+                       kStatusReset,     kPlayGlobals,    kInit,       kResetGameState, kLinkTrackReset,
+                       kCountersReset,  kCoinDisarm, kReqStart,   kLinkReceive,  kLinkSend,
+                       kWindowPrint,           kLocalCounters, kRecordDriver,   kHookCaller,  kRecordsUpdate,
                        kObjectPass,        kFrameEnd3d};
     for (u32 a : all) log_calls(a);
-    stub(kOpeningStep, [this](u32) {
-      log.push_back({kOpeningStep, 0, 0});
+    stub(kReqStep, [this](u32) {
+      log.push_back({kReqStep, 0, 0});
       g::r(g::V0, u32(opening_result));
     });
     // Both records: distinct flag words, canaries around the written fields.
@@ -57,7 +57,7 @@ class LinkedOpeningTest : public GuestRoutineTest {
   void log_calls(u32 addr) {
     stub(addr, [this, addr](u32) {
       log.push_back({addr, g::r(g::A0), g::r(g::A1)});
-      if (addr == kPlayerCounters) mode_at_frame = s32(peek32(kTopMode));
+      if (addr == kLocalCounters) mode_at_frame = s32(peek32(kTopMode));
     });
   }
 };
@@ -101,18 +101,18 @@ TEST_F(LinkedOpeningTest, LinkedStartPreparesInOrderThenRunsTheFirstFrame) {
   });
   ASSERT_TRUE(run(kLinkedStart));
   const std::vector<arg_call> want = {
-      {kPlayRecordStart, 1, 0}, {kSeedRandom, 0, 0},     {kDisplayBits, 0, 1},       {kRasterSplit, 0xFFFFFFFFu, 0},
+      {kNewGameStart, 1, 0}, {kSeedRandom, 0, 0},     {kDisplayBits, 0, 1},       {kRasterSplit, 0xFFFFFFFFu, 0},
       {kBackdrop, 0, 0},        {kFadeDown, 0, 0x2000},  {kClearPage, 0, 0},      {kSetTextMode, 2, 0},
       {kDisplayReset, 0, 0},    {kLinkEventsClear, 0, 0}, {kAutoFireClose, 0, 0}, {kCountersClear, 0, 0},
-      {kSoundOn, 0, 0},         {kMessageSwitch, 1, 0},  {kEmptyStart, 0, 0},     {kStatusReset, 0, 0},
-      {kPlayGlobals, 0, 0},     {kInit, 0, 0},       {kGameStateClear, 0, 0}, {kLinkTrackReset, 0, 0},
-      {kShotWordsClear, 0, 0},  {kCoinStepDisarm, 0, 0}, {kOpeningStart, 1, 0},   {kOpeningFrame, 0, 0}};
+      {kSoundOn, 0, 0},         {kSetSendSwitch, 1, 0},  {kEmptyRoutine, 0, 0},     {kStatusReset, 0, 0},
+      {kPlayGlobals, 0, 0},     {kInit, 0, 0},       {kResetGameState, 0, 0}, {kLinkTrackReset, 0, 0},
+      {kCountersReset, 0, 0},  {kCoinDisarm, 0, 0}, {kReqStart, 1, 0},   {kOpeningFrame, 0, 0}};
   // Arguments are compared only where the routine passes them.
   ASSERT_EQ(log.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(log[i].addr, want[i].addr) << i;
     const u32 a = want[i].addr;
-    if (a == kPlayRecordStart || a == kSetTextMode || a == kMessageSwitch || a == kOpeningStart || a == kBackdrop) {
+    if (a == kNewGameStart || a == kSetTextMode || a == kSetSendSwitch || a == kReqStart || a == kBackdrop) {
       EXPECT_EQ(log[i].a0, want[i].a0) << i;
     }
     if (a == kDisplayBits || a == kRasterSplit || a == kFadeDown) {
@@ -141,8 +141,8 @@ TEST_F(LinkedOpeningTest, FrameActsOnTheOpeningResultAndAlwaysRunsTheServices) {
     opening_result = r.result;
     poke32(kLocalIndex, r.index);
     ASSERT_TRUE(run(kOpeningFrame));
-    std::vector<arg_call> want = {{kLinkReceive, 0, 0}, {kOpeningStep, 0, 0}};
-    if (r.failed) want.push_back({kPrint, kFailureText, 0});
+    std::vector<arg_call> want = {{kLinkReceive, 0, 0}, {kReqStep, 0, 0}};
+    if (r.failed) want.push_back({kWindowPrint, kFailureText, 0});
     if (r.result > 0) {
       want.push_back({kFadeDown, 0x02000000u, 10});
       want.push_back({kDisplayBits, 1, 1});
@@ -151,7 +151,7 @@ TEST_F(LinkedOpeningTest, FrameActsOnTheOpeningResultAndAlwaysRunsTheServices) {
     ASSERT_EQ(log.size(), want.size()) << r.result;
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(log[i].addr, want[i].addr) << r.result << " " << i;
-      if (want[i].addr == kPrint) {
+      if (want[i].addr == kWindowPrint) {
         EXPECT_EQ(log[i].a0, kFailureText);
       }
       if (want[i].addr == kFadeDown || want[i].addr == kDisplayBits) {

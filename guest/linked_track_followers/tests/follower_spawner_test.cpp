@@ -20,7 +20,7 @@ class FollowerSpawnerTest : public SpinningTest {
     fill(kNew, 696, 0xEE);
     stub_ret(ltf::kAlloc, kNewIndex);
     stub(ltf::kWindowHex);
-    stub(ltf::kTrackById);
+    stub(ltf::kOpenById);
     poke16(kRoot + ltf::ROOT_LINK_A, 5);
     poke16(kRoot + ltf::ROOT_LINK_B, 0xFFFF);
   }
@@ -44,7 +44,7 @@ TEST_F(FollowerSpawnerTest, TrackIdByTheQuarterOfTheRootAngle) {
     SetUp();
     poke16(kRoot + ltf::ROOT_ANGLE_Y, c.h);
     spawn();
-    ASSERT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc, ltf::kWindowHex, ltf::kTrackById}));
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc, ltf::kWindowHex, ltf::kOpenById}));
     EXPECT_EQ(calls()[1].a[0], u32(c.h));
     EXPECT_EQ(calls()[1].a[1], 4u);
     const auto& t = calls()[2];

@@ -3,6 +3,7 @@
 // rebuilt rows and the fallbacks to the start orientation), draw and counter.
 #include "guest/linked_track_followers/linked_track_followers.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace spt;
 namespace ltf = linked_track_followers;

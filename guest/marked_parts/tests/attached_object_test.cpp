@@ -334,7 +334,7 @@ TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
   for (u32 i = 1; i < 28; ++i) poke8(kList + 28 + i, 0);
   poke8(kList + 28 + 3, 1);
   poke8(kList + 56, 0xFF);
-  stub(kUnpack, [](u32) {
+  stub(kUnpackVector, [](u32) {
     for (u32 j = 0; j < 3; ++j) {
       const u32 at = g::r(g::A0) + 3 * j;
       u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);

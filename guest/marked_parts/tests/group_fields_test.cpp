@@ -28,21 +28,21 @@ TEST_F(GroupFieldsTest, EachSetterSetsTheLowBitOfItsFieldOnly) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord - 4, 0x11111111u);
-    poke32(kStateWord + 4, 0x22222222u);
-    poke32(kStateWord, c.before);
+    poke32(kStateFields - 4, 0x11111111u);
+    poke32(kStateFields + 4, 0x22222222u);
+    poke32(kStateFields, c.before);
     ASSERT_TRUE(run(kFieldSetters[c.setter]));
-    EXPECT_EQ(peek32(kStateWord), c.after) << c.setter << std::hex << " " << c.before;
-    EXPECT_EQ(peek32(kStateWord - 4), 0x11111111u);
-    EXPECT_EQ(peek32(kStateWord + 4), 0x22222222u);
+    EXPECT_EQ(peek32(kStateFields), c.after) << c.setter << std::hex << " " << c.before;
+    EXPECT_EQ(peek32(kStateFields - 4), 0x11111111u);
+    EXPECT_EQ(peek32(kStateFields + 4), 0x22222222u);
     TearDown();
   }
 }
 
 TEST_F(GroupFieldsTest, AllFourOnZeroGiveTheFourLowBits) {
-  poke32(kStateWord, 0);
+  poke32(kStateFields, 0);
   for (u32 s : kFieldSetters) ASSERT_TRUE(run(s));
-  EXPECT_EQ(peek32(kStateWord), 0x05500000u);
+  EXPECT_EQ(peek32(kStateFields), 0x05500000u);
 }
 
 TEST_F(GroupFieldsTest, RegistersLeftBehind) {
@@ -59,7 +59,7 @@ TEST_F(GroupFieldsTest, RegistersLeftBehind) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, c.before);
+    poke32(kStateFields, c.before);
     ASSERT_TRUE(run(kFieldSetters[c.setter]));
     EXPECT_EQ(g::r(g::V0), c.v0) << c.setter;
     EXPECT_EQ(g::r(g::V1), c.v1) << c.setter;

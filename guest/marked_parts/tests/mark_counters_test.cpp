@@ -40,7 +40,7 @@ TEST_F(MarkCountersTest, CountsTheGroupsBitsOrThirtyTwo) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, c.word);
+    poke32(kStateFields, c.word);
     for (u32 k = 0; k < 16; ++k) poke8(variant_byte(k), c.bytes[k]);
     poke32(kRecord + 84, 0x5A5A5A5Au);
     poke32(kRecord + 88, 0xDEADBEEFu);

@@ -36,7 +36,7 @@ class RandomMarkingTest : public GuestRoutineTest {
     put_entry(kList + 56, 2, {99, 99, 99, 99, 99, 99, 99, 99, 99});
     poke8(kList + 84, 0xFF);
     // The unpacker: three big-endian 24-bit values to words.
-    stub(kUnpack, [](u32) {
+    stub(kUnpackVector, [](u32) {
       for (u32 j = 0; j < 3; ++j) {
         const u32 at = g::r(g::A0) + 3 * j;
         u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
@@ -122,10 +122,10 @@ TEST_F(RandomMarkingTest, NewlyMarkedPartLeavesAnEffectRecordThenIsDrawn) {
   const auto alloc = std::find(addrs.begin(), addrs.end(), object_pool::kAlloc);
   const auto draw = std::find(addrs.begin(), addrs.end(), 0x8000453Cu);
   EXPECT_LT(alloc, draw);
-  ASSERT_EQ(count(kUnpack), 3);
-  EXPECT_EQ(calls_of(kUnpack)[0].a[0], kList + 28 + 1);
-  EXPECT_EQ(calls_of(kUnpack)[1].a[0], kList + 28 + 10);
-  EXPECT_EQ(calls_of(kUnpack)[2].a[0], kList + 28 + 19);
+  ASSERT_EQ(count(kUnpackVector), 3);
+  EXPECT_EQ(calls_of(kUnpackVector)[0].a[0], kList + 28 + 1);
+  EXPECT_EQ(calls_of(kUnpackVector)[1].a[0], kList + 28 + 10);
+  EXPECT_EQ(calls_of(kUnpackVector)[2].a[0], kList + 28 + 19);
   EXPECT_EQ(peek32(kNew + 0), 0x80085B34u);
   EXPECT_EQ(peek16(kNew + 8), 0x4000u);
   EXPECT_EQ(peek16(kNew + 10), 5u);
@@ -171,7 +171,7 @@ TEST_F(RandomMarkingTest, NoPointListOrNoEntryMarksWithoutARecord) {
     stub_ret(object_pool::kAlloc, kNewIndex);
     EXPECT_EQ(mark(0x00), 0x01u);
     EXPECT_EQ(count(object_pool::kAlloc), 0);
-    EXPECT_EQ(count(kUnpack), 0);
+    EXPECT_EQ(count(kUnpackVector), 0);
     EXPECT_EQ(drawn(), std::vector<u32>{0});
     TearDown();
   }

@@ -101,11 +101,11 @@ TEST_F(AccessRoutinesTest, K4f6MemorySetsTheAddressBeforeEveryAccess) {
 
 TEST_F(AccessRoutinesTest, K7b3BeginWaitsForABlankEndThenLine10) {
   stub(kK7b3Init);
-  stub(kK7b3BankLow);
+  stub(kBankMode0);
   raster_stubs({4, 19, 20});
   g::r(g::V0, 0x55);
   call(kK7b3Begin);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kK7b3Init, kK7b3BankLow, kBlankEnd, kLineValue, kLineValue, kLineValue}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kK7b3Init, kBankMode0, kWaitBlankEnd, kStableLine, kStableLine, kStableLine}));
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -113,7 +113,7 @@ TEST_F(AccessRoutinesTest, K7b3BeginWaitsForABlankEndThenLine10) {
 TEST_F(AccessRoutinesTest, BeginAndEndPairsMakeTheirOneCall) {
   struct Case {
     u32 routine, callee;
-  } cases[] = {{kK7b3End, kK7b3BankHigh}, {kK8w2Begin, kK8w2FlagSet}, {kK8w2End, kK8w2FlagClear}};
+  } cases[] = {{kK7b3End, kBankMode2}, {kK8w2Begin, kK8w2FlagSet}, {kK8w2End, kK8w2FlagClear}};
   for (const auto& c : cases) {
     SetUp();
     stub_ret(c.callee, 0x4321);
@@ -127,10 +127,10 @@ TEST_F(AccessRoutinesTest, BeginAndEndPairsMakeTheirOneCall) {
 }
 
 TEST_F(AccessRoutinesTest, K8w2BeginAndEndFlipBit15OfTheAddressHighRegister) {
-  script_read(kK8w2High, {0x0123, 0x8123});
+  script_read(kK8w2AddressHigh, {0x0123, 0x8123});
   call(kK8w2Begin);
   call(kK8w2End);
-  EXPECT_EQ(writes_to(kK8w2High), (std::vector<u32>{0x8123, 0x0123}));
+  EXPECT_EQ(writes_to(kK8w2AddressHigh), (std::vector<u32>{0x8123, 0x0123}));
 }
 
 TEST_F(AccessRoutinesTest, LeafRoutinesCostTheirInstructions) {

@@ -137,7 +137,7 @@ TEST_F(InterruptCheckTest, VerifyClearsAgainUntilTheLineDrops) {
   // Source 8's line (Cause bit 8 + 0) stays up until the marker's fifth move.
   kq_set_cop0(C0_CAUSE, 0x100);
   int moves = 0;
-  stub(kMessagePlace, [this, &moves](u32) {
+  stub(kMsgPlace, [this, &moves](u32) {
     note("place %d,%d %04X", g::rs(g::A0), g::rs(g::A1), g::r(g::A2));
     if (++moves == 5) kq_set_cop0(C0_CAUSE, 0);
   });
@@ -150,7 +150,7 @@ TEST_F(InterruptCheckTest, VerifyGivesUpAfter524288ClearsWithTheMarkerAcrossTheB
   kq_set_cop0(C0_CAUSE, 0x100);
   std::map<u32, int> columns;
   int places = 0;
-  stub(kMessagePlace, [&](u32) {
+  stub(kMsgPlace, [&](u32) {
     if (++places > 1) ++columns[g::r(g::A0)];
   });
   EXPECT_EQ(call(kVerifySource, 8), 0u);

@@ -36,22 +36,22 @@ TEST_F(K8w2AccessorsTest, AddressHighFlagsAndLoadedValues) {
   };
   for (const auto& c : cases) {
     SetUp();
-    script_read(kK8w2High, {c.before});
+    script_read(kK8w2AddressHigh, {c.before});
     EXPECT_EQ(call(c.routine), c.own) << std::hex << c.routine;
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2High, 2, c.after}})) << std::hex << c.routine;
-    EXPECT_EQ(reads_of(kK8w2High), c.reads) << std::hex << c.routine;
+    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2AddressHigh, 2, c.after}})) << std::hex << c.routine;
+    EXPECT_EQ(reads_of(kK8w2AddressHigh), c.reads) << std::hex << c.routine;
     TearDown();
   }
 }
 
 TEST_F(K8w2AccessorsTest, FlagSetThenClearGivesTheOldValueBack) {
   // Through the board's registers, which read back what was written.
-  poke16(kK8w2High, 0x0305);
+  poke16(kK8w2AddressHigh, 0x0305);
   routine_test::scripted.clear();
   call(0x8011988Cu);
-  EXPECT_EQ(peek16(kK8w2High), 0x8305);
+  EXPECT_EQ(peek16(kK8w2AddressHigh), 0x8305);
   call(0x80119870u);
-  EXPECT_EQ(peek16(kK8w2High), 0x0305);
+  EXPECT_EQ(peek16(kK8w2AddressHigh), 0x0305);
 }
 
 TEST_F(K8w2AccessorsTest, ControlBusyBitSetAndWaitedFor) {
@@ -93,18 +93,18 @@ TEST_F(K8w2AccessorsTest, DataPortReadKeepsBits0To12) {
 }
 
 TEST_F(K8w2AccessorsTest, SingleAccessesSetA20BitAddressFirst) {
-  script_read(kK8w2High, {0x8300});
+  script_read(kK8w2AddressHigh, {0x8300});
   EXPECT_EQ(call(0x801199D4u, 0x12345, 0x100A5), 16);
   EXPECT_EQ(chip_writes(),
-            (std::vector<chip_write>{{kK8w2Low, 2, 0x2345}, {kK8w2High, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
+            (std::vector<chip_write>{{kK8w2AddrLow, 2, 0x2345}, {kK8w2AddressHigh, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
 
   TearDown();
   SetUp();
-  script_read(kK8w2High, {0x4ABF});
+  script_read(kK8w2AddressHigh, {0x4ABF});
   script_read(kK8w2Data, {0xBEEF});
   g::r64(g::V0, 0);
   EXPECT_EQ(call(0x80119A14u, 0x00123456u), 16);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2Low, 2, 0x3456}, {kK8w2High, 2, 0x4AB2}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2AddrLow, 2, 0x3456}, {kK8w2AddressHigh, 2, 0x4AB2}}));
   EXPECT_EQ(g::r64(g::V0), 0xBEEFull);
 }
 
@@ -120,10 +120,10 @@ TEST_F(K8w2AccessorsTest, BlockWriteSendsTheHalfwordsInOrder) {
   } cases[] = {{0, {}}, {3, {0x1111, 0x2222, 0x3333}}};
   for (const auto& c : cases) {
     routine_test::writes.clear();
-    script_read(kK8w2High, {0x0000});
+    script_read(kK8w2AddressHigh, {0x0000});
     EXPECT_EQ(call(0x80119A54u, src, 0xF0001, c.count), 19 + 7 * s32(c.count));
-    EXPECT_EQ(writes_to(kK8w2Low), std::vector<u32>{0x0001});
-    EXPECT_EQ(writes_to(kK8w2High), std::vector<u32>{0x000F});
+    EXPECT_EQ(writes_to(kK8w2AddrLow), std::vector<u32>{0x0001});
+    EXPECT_EQ(writes_to(kK8w2AddressHigh), std::vector<u32>{0x000F});
     EXPECT_EQ(writes_to(kK8w2Data), c.data);
     EXPECT_EQ(chip_writes().size(), 2 + c.data.size());
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -133,10 +133,10 @@ TEST_F(K8w2AccessorsTest, BlockWriteSendsTheHalfwordsInOrder) {
 TEST_F(K8w2AccessorsTest, BlockReadStoresTheDataPortsHalfwords) {
   const u32 dst = 0x80500000u;
   fill(dst, 12, 0xC5);
-  script_read(kK8w2High, {0x8000});
+  script_read(kK8w2AddressHigh, {0x8000});
   script_read(kK8w2Data, {0xA1A1, 0xB2B2, 0xC3C3});
   EXPECT_EQ(call(0x80119ABCu, dst + 2, 0x1FFFFF, 3), 19 + 6 * 3);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2Low, 2, 0xFFFF}, {kK8w2High, 2, 0x800F}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK8w2AddrLow, 2, 0xFFFF}, {kK8w2AddressHigh, 2, 0x800F}}));
   EXPECT_EQ(peek16(dst), 0xC5C5);
   EXPECT_EQ(peek16(dst + 2), 0xA1A1);
   EXPECT_EQ(peek16(dst + 4), 0xB2B2);

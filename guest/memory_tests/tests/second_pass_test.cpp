@@ -22,7 +22,7 @@ class SecondPassTest : public SelfTest {
     for (u32 i = 0; i < kItemCount; ++i) {
       poke32(name_word(i), str(("NAME" + std::to_string(i)).c_str()));
       poke32(second_word(i), str(("SECOND" + std::to_string(i)).c_str()));
-      poke32(kNameEnds + 4 * i, 10 + i);
+      poke32(kItemNameEnds + 4 * i, 10 + i);
       set_result(i, 0, 0, 0);
     }
     str(">", kTestingMark);

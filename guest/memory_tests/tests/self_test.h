@@ -79,7 +79,7 @@ class SelfTest : public GuestRoutineTest {
   std::vector<u32> keys;
   void system_stubs() {
     using namespace memory_tests;
-    stub(kPrint, [this](u32) {
+    stub(kPrintString, [this](u32) {
       note("print %d,%d %04X %s", g::rs(g::A0), g::rs(g::A1), g::r(g::A2), text_at(g::r(g::A3)).c_str());
     });
     stub(kPrintRecords, [this](u32) {
@@ -90,24 +90,24 @@ class SelfTest : public GuestRoutineTest {
         note("print %d,%d %04X %s", s32(peek32(r)), s32(peek32(r + 4)), peek32(r + 8), text_at(peek32(r + 12)).c_str());
       }
     });
-    stub(kPrintHex, [this](u32) {
+    stub(kPrintHexN, [this](u32) {
       const int n = int(peek32(g::r(g::SP) + 16));
       note("hex %d,%d %04X %s", g::rs(g::A0), g::rs(g::A1), g::r(g::A2), hex(g::r(g::A3), n).c_str());
     });
     stub(kPrintHex4, [this](u32) {
       note("hex %d,%d %04X %s", g::rs(g::A0), g::rs(g::A1), g::r(g::A2), hex(g::r(g::A3), 4).c_str());
     });
-    stub(kPrintDec, [this](u32) {
+    stub(kPrintDecN, [this](u32) {
       const int n = int(peek32(g::r(g::SP) + 16));
       note("dec %d,%d %04X %0*u", g::rs(g::A0), g::rs(g::A1), g::r(g::A2), n, g::r(g::A3));
     });
-    stub(kClearPage, [this](u32) { note("clear"); });
-    stub(kMessageShow, [this](u32) { note("show"); });
-    stub(kMessageHide, [this](u32) { note("hide"); });
-    stub(kMessageSelect, [this](u32) { note("select %d", g::rs(g::A0)); });
-    stub(kMessagePlace, [this](u32) { note("place %d,%d %04X", g::rs(g::A0), g::rs(g::A1), g::r(g::A2)); });
-    stub(kBarLine, [this](u32) { note("bar %d,%d %d %d", g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3)); });
-    stub(kWaitKey, [this](u32) { note("wait key"); });
+    stub(kClearText, [this](u32) { note("clear"); });
+    stub(kMsgShow, [this](u32) { note("show"); });
+    stub(kMsgHide, [this](u32) { note("hide"); });
+    stub(kMsgSelect, [this](u32) { note("select %d", g::rs(g::A0)); });
+    stub(kMsgPlace, [this](u32) { note("place %d,%d %04X", g::rs(g::A0), g::rs(g::A1), g::r(g::A2)); });
+    stub(kPieceLine, [this](u32) { note("bar %d,%d %d %d", g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3)); });
+    stub(kWaitPress, [this](u32) { note("wait key"); });
     stub(kReadInputs, [this](u32) {
       u32 k = 0;
       if (!keys.empty()) {
@@ -125,13 +125,13 @@ class SelfTest : public GuestRoutineTest {
   std::vector<u32> positions;
   void raster_stubs(std::vector<u32> values) {
     positions = std::move(values);
-    stub(memory_tests::kLineValue, [this](u32) {
+    stub(memory_tests::kStableLine, [this](u32) {
       u32 v = positions.empty() ? 200 : positions.front();
       if (positions.size() > 1) positions.erase(positions.begin());
       g::r(g::V0, v);
       note("line %u", v);
     });
-    stub(memory_tests::kBlankEnd, [this](u32) { note("blank end"); });
+    stub(memory_tests::kWaitBlankEnd, [this](u32) { note("blank end"); });
   }
 
   // ---- the model memory -------------------------------------------------------------------------------

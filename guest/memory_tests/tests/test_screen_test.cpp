@@ -194,7 +194,7 @@ TEST_F(TestScreenTest, TheEndOfTheListWaitsOnlyAfterAFailure) {
 TEST_F(TestScreenTest, TheFirstPassTestsEveryItemButItem8AndSumsTheFailures) {
   stub(kEngine, [](u32) { g::r(g::V0, g::r(g::A0) + 1); });
   stub(kScreenList);
-  ASSERT_TRUE(run(kScreen));
+  ASSERT_TRUE(run(kMemoryTestScreen));
   EXPECT_EQ(g::r(g::V0), 144u);  // 1 + 2 + ... + 17 without item 8's 9
   std::vector<std::pair<u32, u32>> want = {{kScreenList, 0xFFFFFFFFu}};
   for (u32 i = 0; i < kItemCount; ++i) {
@@ -212,7 +212,7 @@ TEST_F(TestScreenTest, AnItem8FailureShowsAndWaitsButIsNotCounted) {
   stub_ret(kEngine, 0);
   set_result(8, 0x0001, 0, 0);
   keys = {0x2};
-  ASSERT_TRUE(run(kScreen));
+  ASSERT_TRUE(run(kMemoryTestScreen));
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(count("print 17,48 2000 1"), 1);  // item 8, bit 0 failed to read 1
   EXPECT_EQ(lines("inputs").size(), 1u);
@@ -224,7 +224,7 @@ TEST_F(TestScreenTest, AnItem8FailureShowsAndWaitsButIsNotCounted) {
 
 TEST_F(TestScreenTest, ACleanBoardRunsThroughWithoutWaiting) {
   stub_ret(kEngine, 0);
-  ASSERT_TRUE(run(kScreen));
+  ASSERT_TRUE(run(kMemoryTestScreen));
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_TRUE(lines("inputs").empty());
   // Both pages, 17 lines of 16 data and 19 address marks, 17 testing marks.

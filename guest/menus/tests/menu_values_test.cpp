@@ -16,7 +16,7 @@ class MenuValuesTest : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    for (u32 r : {kPrint, kPrintDec, kPrintHex, kPutTile, kBackdrop, kDepthFade, kSaveRecord}) record(r);
+    for (u32 r : {kPrint, kPrintDec, kPrintHex, kPutTile, kBackdrop, kDepthFade, kRecordSave}) record(r);
   }
   // A value routine on row kRow at column kCol.
   void value(u32 routine, s32 step, bool on_cursor, u32 fifth = 0) {
@@ -194,7 +194,7 @@ TEST_F(SaveActionTest, SavingWritesTheRecordAndStartsAMessageObject) {
   poke16(rec(0) + object_pool::REC_PREV, 0xFFFF);
   poke16(rec(0) + object_pool::REC_NEXT, 1);
   save(7, 12);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSaveRecord}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordSave}));
   const u32 r = rec(0);
   EXPECT_EQ(peek32(r + object_pool::REC_HANDLER), kMessageHandler);
   EXPECT_EQ(peek16(r + object_pool::REC_FLAGS), 0u);
@@ -214,7 +214,7 @@ TEST_F(SaveActionTest, AFullPoolStillSavesButShowsNoMessage) {
   for (u32 a = object_pool::kPool; a < object_pool::kPool + 400 * object_pool::kRecordSize; ++a)
     before.push_back(peek8(a));
   save(7, 12);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSaveRecord}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordSave}));
   std::vector<u8> after;
   for (u32 a = object_pool::kPool; a < object_pool::kPool + 400 * object_pool::kRecordSize; ++a)
     after.push_back(peek8(a));

@@ -28,7 +28,7 @@ TEST_F(DisplayTransferTest, PointAddressFollowsTheChipLayout) {
 TEST_F(DisplayTransferTest, LinesInterleaveTheRunsAndTheTailBlocksFollow) {
   // The K7B3 reader fills the run with halfwords that name the address.
   std::vector<u32> run_addresses;
-  stub(kK7b3Read, [&](u32) {
+  stub(kPacedRead, [&](u32) {
     const u32 dst = g::r(g::A0), a = g::r(g::A1);
     EXPECT_EQ(g::r(g::A2), 1280u);
     run_addresses.push_back(a);
@@ -69,17 +69,17 @@ TEST_F(DisplayTransferTest, LinesInterleaveTheRunsAndTheTailBlocksFollow) {
 }
 
 TEST_F(DisplayTransferTest, TransferRestoresTheBankRegisterFromTheChipHalfword) {
-  script_read(kK7b3Half, {0x0123});
+  script_read(kBankReadback, {0x0123});
   std::vector<size_t> writes_at_wait;
-  for (u32 a : {kBankKeepBit2, kOpenDisplay, kDisplayBlocks}) stub(a);
+  for (u32 a : {kBankMode0, kOpenDisplay, kDisplayBlocks}) stub(a);
   stub(kWaitBlankEnd, [&](u32) { writes_at_wait.push_back(chip_writes().size()); });
   stub_ret(kCloseTransfer, 0x4444);
   ASSERT_TRUE(run(kDisplayTransfer));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kBankKeepBit2, kWaitBlankEnd, kOpenDisplay, kDisplayBlocks,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kBankMode0, kWaitBlankEnd, kOpenDisplay, kDisplayBlocks,
                                               kCloseTransfer, kWaitBlankEnd}));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK7b3Bank, 2, 0x0123}}));
   EXPECT_EQ(writes_at_wait, (std::vector<size_t>{0, 1}));  // the bank is written before the last wait
   EXPECT_EQ(g::r(g::V0), 0x4444u);                          // what the last callee left
-  EXPECT_EQ(reads_of(kK7b3Half), 1);
+  EXPECT_EQ(reads_of(kBankReadback), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -46,16 +46,16 @@ TEST_F(ChoiceEntryTest, ShotTestFindsTheArea) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kLinkCode, c.code);
+    stub_ret(kAgreement, c.code);
     linked(c.linked, c.side);
     EXPECT_EQ(test_shot(c.x, c.y), c.result) << c.x << "," << c.y << " linked " << c.linked << " side " << c.side;
-    EXPECT_EQ(count(kLinkCode), c.asks_link ? 1 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(count(kAgreement), c.asks_link ? 1 : 0) << c.x << "," << c.y;
     TearDown();
   }
 }
 
 TEST_F(ChoiceEntryTest, UpperAreaNeedsTheSideSumOfOne) {
-  stub_ret(kLinkCode, 0);
+  stub_ret(kAgreement, 0);
   linked(true, 1);
   poke32(kPeerSide, 1);  // both cabinets on side 1
   EXPECT_EQ(test_shot(300, 150), 0u);

@@ -16,11 +16,11 @@ class ClosingTest : public ModeChoiceTest {
     ModeChoiceTest::SetUp();
     code = 9;
     music_stops = 0;
-    stub(kLinkCode, [this](u32) { g::r(g::V0, u32(code)); });
-    stub(kMusicStop, [this](u32) { ++music_stops; });
+    stub(kAgreement, [this](u32) { g::r(g::V0, u32(code)); });
+    stub(kMusicRelease, [this](u32) { ++music_stops; });
     record(kFillTile);
     record(kTileBlock);
-    record(kTileBlockMirror);
+    record(kTileBlockMirrored);
     poke32(kSubMode, 0x77);
   }
   s32 c() { return s32(peek32(kClosingCount)); }
@@ -62,9 +62,9 @@ TEST_F(ClosingTest, ArrowMovesEveryFiveFramesTowardTheOwnEdge) {
     SetUp();
     poke32(kSide, k.side);
     poke32(kSequenceFrame, u32(k.frame));
-    poke32(kTextMode, u32(k.text_mode));
+    poke32(kScreenMode, u32(k.text_mode));
     ASSERT_TRUE(run(kClosingArrow));
-    const u32 block = k.side ? kTileBlock : kTileBlockMirror;
+    const u32 block = k.side ? kTileBlock : kTileBlockMirrored;
     EXPECT_EQ(five(), (std::vector<std::vector<u32>>{{kFillTile, k.side ? 8u : 18u, 20, kBlankTile, 14, 6},
                                                     {block, k.col, 20, k.entry, 6, 6}}))
         << "side " << k.side << " frame " << k.frame;
@@ -164,5 +164,5 @@ TEST_F(ClosingTest, PauseHoldsTheCountdownAndRepeatsTheMusicStop) {
     EXPECT_EQ(c(), -188);
     EXPECT_EQ(music_stops, n);
   }
-  EXPECT_EQ(count(kLinkCode), 3);
+  EXPECT_EQ(count(kAgreement), 3);
 }

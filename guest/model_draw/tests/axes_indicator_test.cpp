@@ -32,7 +32,7 @@ class AxesIndicatorTest : public GuestRoutineTest {
     poke16(kDirectTemplate + 48, kG3x);
     poke16(kDirectTemplate + 50, kG3y);
     // Row vector a1 times the Q14 matrix a0 into a2.
-    stub(kRowTimesMatrix, [](u32) {
+    stub(kRowTimes, [](u32) {
       const u32 m = g::r(g::A0), v = g::r(g::A1), out = g::r(g::A2);
       for (u32 j = 0; j < 3; ++j) {
         u32 sum = 0;
@@ -87,7 +87,7 @@ TEST_F(AxesIndicatorTest, AnglesThroughTheBuilderTableDrawTheIdentitysSpikes) {
   EXPECT_EQ(sp, kStackTop - 160);
   EXPECT_EQ(b.a[3], sp + 16);
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(calls()[i].addr, kRowTimesMatrix);
+    EXPECT_EQ(calls()[i].addr, kRowTimes);
     EXPECT_EQ((std::vector<u32>{calls()[i].a[0], calls()[i].a[1], calls()[i].a[2]}),
               (std::vector<u32>{sp + 16, sp + 40, sp + 56}));
   }

@@ -52,7 +52,7 @@ class BuildersTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kCommit);
-    stub(kAngleMatrix, [this](u32) {
+    stub(kSelectedRotation, [this](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, angle_matrix[i]);
     });
     for (u32 i = 0; i < 9; ++i) poke16(kMatrix + 2 * i, kM[i]);
@@ -200,7 +200,7 @@ TEST_F(BuildersTest, EachBuilderAppendsItsExactPacketAndCommitsItsEnd) {
     EXPECT_EQ(cl.back().a[0], kW + bytes);
     EXPECT_EQ(cl.back().sp, kStackTop - (c.frame ? c.frame : 24));
     if (c.frame) {
-      EXPECT_EQ(cl[0].addr, kAngleMatrix);
+      EXPECT_EQ(cl[0].addr, kSelectedRotation);
       for (int k = 0; k < 3; ++k) EXPECT_EQ(cl[0].a[k], u32(kAngles[k])) << k;
       EXPECT_EQ(cl[0].a[3], cl[0].sp + 16);
       // The caller's s-registers saved from sp + 40 on, ra right after them.
@@ -363,11 +363,11 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
 TEST_F(BuildersTest, AnUnwindThroughTheAngleCallLeavesNoPacket) {
   // A guest return past the builder (as an error recovery does) passes
   // through: the builder writes nothing after the call it was in.
-  stop_at(kAngleMatrix);
+  stop_at(kSelectedRotation);
   fill(kW, 80, 0xA5);
   args({kModel, 1, 2, 3, 0, 0, 0});
   run(0x800047A8u);
   EXPECT_EQ(peek32(kW), 0xA5A5A5A5u);
   EXPECT_EQ(peek16(kMatrixSlot), 7u);
-  EXPECT_EQ(called_addrs(), std::vector<u32>{kAngleMatrix});
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kSelectedRotation});
 }

@@ -63,7 +63,7 @@ class ChipPipelineTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     vdl_k3p7_reset();
     stub(0x80000470u);  // data-cache write-back before each transfer
-    stub(kAngleMatrix, [](u32) {
+    stub(kSelectedRotation, [](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kAngle[i]));
     });
     // The view rotation and the world light direction, as the view set-up

@@ -64,8 +64,8 @@ class DirectDrawTest : public GuestRoutineTest {
     const auto& w = chip_writes();
     EXPECT_EQ(w.size() % 30, 0u);
     for (size_t at = 0; at + 30 <= w.size(); at += 30) {
-      EXPECT_EQ(w[at], (chip_write{kChipAck, 2, 6}));
-      EXPECT_EQ(w[at + 29], (chip_write{kChipAck, 2, 8}));
+      EXPECT_EQ(w[at], (chip_write{kK3p7IrqAck, 2, 6}));
+      EXPECT_EQ(w[at + 29], (chip_write{kK3p7IrqAck, 2, 8}));
       Entry e;
       for (u32 i = 0; i < 28; ++i) {
         EXPECT_EQ(w[at + 1 + i].addr, kDirectPort);

@@ -11,7 +11,7 @@
 #include "guest/testing/routine_test.h"
 
 using namespace model_draw;
-using render3d::kPort;
+using render3d::kK4f6Status;
 
 namespace {
 
@@ -65,14 +65,14 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
     // old values, then the set-up block by DMA.
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
                                  {kK8w2AddressHigh, 2, 0x0300},
-                                 {render3d::kChipCount, 4, 0},
-                                 {kPort, 2, 0x4001}, {kPort, 2, 0x3103}, {kPort, 2, 0x4101}, {kPort, 2, 0x0006},
-                                 {kPort, 2, 0x4701}, {kPort, 2, 0x1111}, {kPort, 2, 0x4801}, {kPort, 2, 0x2222},
+                                 {render3d::kK3p7CounterReset, 4, 0},
+                                 {kK4f6Status, 2, 0x4001}, {kK4f6Status, 2, 0x3103}, {kK4f6Status, 2, 0x4101}, {kK4f6Status, 2, 0x0006},
+                                 {kK4f6Status, 2, 0x4701}, {kK4f6Status, 2, 0x1111}, {kK4f6Status, 2, 0x4801}, {kK4f6Status, 2, 0x2222},
                                  {render3d::kDmaSource, 4, kSetupBlock},
                                  {render3d::kDmaLength, 4, kSetupBlockLength},
                                  {render3d::kDmaStart, 4, 1},
                              }));
-    EXPECT_EQ(reads_of(render3d::kPortFlag), 1);
+    EXPECT_EQ(reads_of(render3d::kK4f6Flag), 1);
 
     EXPECT_EQ(peek32(render3d::kParamBlock), 0x3F123456u);
     for (u32 off = 4; off < 20; off += 2) {
@@ -93,7 +93,7 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
 TEST_F(GraphicsStartupTest, RegisterZeroFollowsDipSwitch8) {
   script_read(kDipSwitches, {0x00F7});
   ASSERT_TRUE(run(0x80008488u));
-  EXPECT_EQ(writes_to(kPort)[1], 0x2000u);
+  EXPECT_EQ(writes_to(kK4f6Status)[1], 0x2000u);
 }
 
 TEST_F(GraphicsStartupTest, TheWaits) {
@@ -115,10 +115,10 @@ TEST_F(GraphicsStartupTest, TheWaits) {
     SCOPED_TRACE(c.name);
     SetUp();
     poke32(interrupts::kVblankCounter, u32(c.vblanks));
-    script_read(kPort, c.status);
+    script_read(kK4f6Status, c.status);
     script_read(render3d::kDmaStatus, c.dma);
     ASSERT_TRUE(run(0x80008488u));
-    EXPECT_EQ(reads_of(kPort), c.status_reads);
+    EXPECT_EQ(reads_of(kK4f6Status), c.status_reads);
     EXPECT_EQ(reads_of(render3d::kDmaStatus), c.dma_reads);
     TearDown();
   }
@@ -126,13 +126,13 @@ TEST_F(GraphicsStartupTest, TheWaits) {
 
 TEST_F(GraphicsStartupTest, TheFirstWaitCountsVerticalBlanksUntilSix) {
   short_slices();
-  script_read(kPort, {0x0000});
+  script_read(kK4f6Status, {0x0000});
   // Every vertical blank the counter goes up; the status turns ready once
   // the first wait has given up.
   vdl_present_hook = [] {
     const u32 n = g::rd32(interrupts::kVblankCounter) + 1;
     g::wr32(interrupts::kVblankCounter, n);
-    if (n == 6) routine_test::scripted[kPort] = {0x0000, 0x008E};
+    if (n == 6) routine_test::scripted[kK4f6Status] = {0x0000, 0x008E};
   };
   ASSERT_TRUE(run(0x80008488u));
   EXPECT_EQ(peek32(interrupts::kVblankCounter), 6u);
@@ -157,12 +157,12 @@ TEST_F(GraphicsStartupTest, TableUploadAlone) {
 }
 
 TEST_F(GraphicsStartupTest, OneReadyDirectEntryGoesOutWordByWord) {
-  std::vector<chip_write> want = {{kChipAck, 2, 6}};
+  std::vector<chip_write> want = {{kK3p7IrqAck, 2, 6}};
   for (u32 i = 0; i < 28; ++i) {
     poke16(0x80120000u + 2 * i, u16(0x8001 + 0x0101 * i));
     want.push_back({kDirectPort, 2, u16(0x8001 + 0x0101 * i)});
   }
-  want.push_back({kChipAck, 2, 8});
+  want.push_back({kK3p7IrqAck, 2, 8});
   poke16(0x80120000u + 56, 0xDEAD);  // not part of the entry
   g::r(g::A0, 0x80120000u);
   ASSERT_TRUE(run(0x800086D0u));

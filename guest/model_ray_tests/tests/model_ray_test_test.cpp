@@ -18,7 +18,7 @@ constexpr u32 kMat = 0x80200000u, kTrans = 0x80200020u, kOrigin = 0x80200040u, k
               kResult = 0x80200060u;
 constexpr u32 kListA = 0x80210000u, kListB = 0x80211000u, kListC = 0x80212000u, kEmpty = 0x80213000u;
 constexpr s32 kModel = 200;
-const u32 kEntry = kMeshTable + 12 * (kModel - 128);
+const u32 kEntry = kPartPointTable + 12 * (kModel - 128);
 
 struct transform_call {
   u32 site;
@@ -41,7 +41,7 @@ class ModelRayTest : public GuestRoutineTest {
       }
     };
     stub(kPointTransform, [product](u32) { product(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)); });
-    stub(kRowTimesMatrix, [product](u32) { product(g::r(g::A0), g::r(g::A1), 0, g::r(g::A2)); });
+    stub(kRowTimes, [product](u32) { product(g::r(g::A0), g::r(g::A1), 0, g::r(g::A2)); });
     for (u32 i = 0; i < 9; ++i) poke16(kMat + 2 * i, i % 4 == 0 ? 16384 : 0);
     set3(kTrans, 1000, 2000, 3000);
     set3(kOrigin, 1020, 2030, 3050);
@@ -112,7 +112,7 @@ TEST_F(ModelRayTest, ModelNumbersOutsideTheTableWriteNothing) {
   // point cleared and the distance kept.
   for (s32 m : {128, 6219}) {
     SetUp();
-    const u32 e = kMeshTable + 12 * u32(m - 128);
+    const u32 e = kPartPointTable + 12 * u32(m - 128);
     poke32(e, kEmpty);
     poke32(e + 4, 0);
     poke32(e + 8, kEmpty);

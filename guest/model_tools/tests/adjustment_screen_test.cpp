@@ -24,7 +24,7 @@ class AdjustmentScreenTest : public ToolTest {
     page(1, 13);
     poke32(kAdjSelectorNames + 8, 0x80530000u);
     poke32(kAdjSelectorNames + 12, 0x80530100u);
-    for (const u32 a : {kPrint, kClearPage, kViewRotation, kSetViewOrigin, kBackdrop, kColour, kRotationSelect, kAction})
+    for (const u32 a : {kPrint, kClearPage, kViewRotation, kSetViewOrigin, kBackdrop, kLightColour, kRotationSelect, kAction})
       record(a);
     record(kPrintHex, 1);
     record(kPrintDec, 1);
@@ -34,9 +34,9 @@ class AdjustmentScreenTest : public ToolTest {
     record(kModelDrawRegs, 5);
   }
   void page(u32 p, s32 count) {
-    poke32(kAdjPages + 12 * p, kItems[p]);
-    poke32(kAdjPages + 12 * p + 4, kValues[p]);
-    poke16(kAdjPages + 12 * p + 8, u16(count));
+    poke32(kDescriptorB + 12 * p, kItems[p]);
+    poke32(kDescriptorB + 12 * p + 4, kValues[p]);
+    poke16(kDescriptorB + 12 * p + 8, u16(count));
     for (u32 k = 0; k < 16; ++k) {
       const u32 it = item(p, k);
       poke32(it + ITEM_LABEL, label(p, k));
@@ -151,7 +151,7 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   EXPECT_EQ(log[2].args[2], 0u);
   EXPECT_EQ(log[3].addr, kBackdrop);
   EXPECT_EQ(log[3].args[0], 0x0A0B0Cu);
-  EXPECT_EQ(calls_of(kColour)[0].args[0], 0x070809u);
+  EXPECT_EQ(calls_of(kLightColour)[0].args[0], 0x070809u);
   EXPECT_EQ(calls_of(kLightSetup)[0].args, (std::vector<u32>{0xFFFFFFF0u, 0x300, 0x400, 0x500, 0x600, 0x200}));
   EXPECT_EQ(calls_of(kRotationSelect)[0].args[0], 0x00050002u);
   EXPECT_EQ(calls_of(kModelDraw)[0].args,
@@ -161,7 +161,7 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   std::vector<u32> order;
   for (const u32 a : routines())
     if (a != kPrintHex && (order.empty() || order.back() != a)) order.push_back(a);
-  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kColour, kLightSetup,
+  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kLightColour, kLightSetup,
                                      kRotationSelect, kModelDraw}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -36,7 +36,7 @@ class GroupSpawnerTest : public ToolTest {
       for (s32 j = 0; j < n; ++j) g::wr16(pool_record(free_list[j]) + 6, u16(j + 1 < n ? free_list[j + 1] : -1));
       g::r(g::V0, u32(free_list[0]));
     });
-    stub(kStateBlockInit, [this](u32) {
+    stub(kInitBody, [this](u32) {
       init_at = g::r(g::A0);
       const u32 lead = init_at - 24;
       EXPECT_EQ(peek32(lead + 32), 0u);  // stored before the call
@@ -96,7 +96,7 @@ TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
     u16 model, track;
   } parts[] = {{3, 7, 0x0130, 7}, {12, 3, 0x0131, 9}};
   for (const auto& p : parts) {
-    EXPECT_EQ(w(p.rec, 0), kPartHandler);
+    EXPECT_EQ(w(p.rec, 0), kPartRoutine);
     EXPECT_EQ(h(p.rec, 8), 0u);
     EXPECT_EQ(h(p.rec, 10), 2u);
     EXPECT_EQ(h(p.rec, 12), u16(p.rec));

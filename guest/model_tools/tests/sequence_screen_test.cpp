@@ -22,16 +22,16 @@ class SequenceScreenTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     next_leader = 20;
-    for (const u32 a : {kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kModelGroupDraw, kMenuBlank, kPutTile,
+    for (const u32 a : {kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kGroupDraw, kClearRect, kPutTile,
                         kObjectPass})
       record(a);
     record(kLightSetup, 2);
     record(kModelDraw, 3);
     record(kPrintDec, 1);
-    record(kViewStep, 7);
-    record(kReadout, 1);
-    record(kMenuDraw, 1);
-    record(kMenuStep, 4);
+    record(kSteppedView, 7);
+    record(kPositionReadout, 1);
+    record(kFullDraw, 1);
+    record(kCursorUpdate, 4);
     record(kSpawnGroup, 0, [this](u32) { g::r(g::V0, u32(next_leader)); });
     for (u32 i = 0; i < 8; ++i) poke32(0x8011B3C0u + 4 * i, kStates[i]);
     for (u32 i = 0; i < 4; ++i) {
@@ -101,8 +101,8 @@ TEST_F(SequenceScreenTest, TheFrameStepMakesItsCallsInOrder) {
   poke32(kRepeatCountdown, u32(-1));
   ASSERT_TRUE(frame());
   EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kModelDraw,
-                                          kModelGroupDraw, kRotationSelect, kPrintDec, kPrintDec, kPrint, kPrint,
-                                          kViewStep, kReadout, kObjectPass}));
+                                          kGroupDraw, kRotationSelect, kPrintDec, kPrintDec, kPrint, kPrint,
+                                          kSteppedView, kPositionReadout, kObjectPass}));
   EXPECT_EQ(log[0].args, (std::vector<u32>{0x2000, 0xFFFF8000u, 0x100, 0x200, 4, 0x1000}));
   EXPECT_EQ(log[1].args, (std::vector<u32>{1, 2, 3, 0}));
   EXPECT_EQ(log[2].args, (std::vector<u32>{0xFFFFFFFFu, 0x10, 0x20, 4}));
@@ -135,7 +135,7 @@ TEST_F(SequenceScreenTest, TestModelRanges) {
   poke32(kGroupResult, 1);
   poke32(kModelGroup, 4);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(calls_of(kModelGroupDraw)[0].args[0], 0xFFFFFFFFu);
+  EXPECT_EQ(calls_of(kGroupDraw)[0].args[0], 0xFFFFFFFFu);
   EXPECT_EQ(s32(peek32(kModelGroup)), -1);
 }
 
@@ -308,8 +308,8 @@ TEST_F(SequenceScreenTest, PageAndExitKeys) {
   // Page 9 runs no handler.
   state(9);
   ASSERT_TRUE(frame());
-  EXPECT_TRUE(calls_of(kViewStep).empty());
-  EXPECT_TRUE(calls_of(kMenuStep).empty());
+  EXPECT_TRUE(calls_of(kSteppedView).empty());
+  EXPECT_TRUE(calls_of(kCursorUpdate).empty());
 }
 
 TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
@@ -320,7 +320,7 @@ TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
   poke32(kViewRecall, 0);
   inputs(0x100);
   ASSERT_TRUE(frame());
-  EXPECT_EQ(calls_of(kMenuBlank)[0].args, (std::vector<u32>{1, 1, 20, 14}));
+  EXPECT_EQ(calls_of(kClearRect)[0].args, (std::vector<u32>{1, 1, 20, 14}));
   EXPECT_EQ(peek32(kToolPage), 1u);
   EXPECT_EQ(peek32(kTimerState), 0u);
   EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
@@ -353,12 +353,12 @@ TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
     poke8(kTapCounters, 0x7F);
     inputs(0, c.held);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(calls_of(kViewStep)[0].args,
+    EXPECT_EQ(calls_of(kSteppedView)[0].args,
               (std::vector<u32>{c.held, c.vertical, u32(c.step), u32(c.step), 0x80, 0x100, 0x802D0750u, 0x802D0754u,
                                 0x802D0758u, 0x802D075Cu, 0x802D075Eu}));
     EXPECT_EQ(peek32(kPlayControl), c.control) << c.step;
     EXPECT_EQ(peek8(kTapCounters), (c.control & 0x100) ? 0u : 0x7Fu) << c.step;
-    EXPECT_EQ(calls_of(kReadout)[0].args, (std::vector<u32>{30, 1, 0x802D0750u, 0x802D075Cu, 3}));
+    EXPECT_EQ(calls_of(kPositionReadout)[0].args, (std::vector<u32>{30, 1, 0x802D0750u, 0x802D075Cu, 3}));
   }
 }
 
@@ -374,10 +374,10 @@ TEST_F(SequenceScreenTest, ThePointPageHoldsTheTracksAndMovesPointP) {
   EXPECT_EQ(peek32(kPlayControl), 1u);  // no aim step on this page
   EXPECT_EQ(placed_at(kPointP, kPointAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(placed_at(kPointKeep, kPointAnglesKeep), (std::vector<u32>{7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(calls_of(kViewStep)[0].args,
+  EXPECT_EQ(calls_of(kSteppedView)[0].args,
             (std::vector<u32>{0x404, 512, neg(-1024), neg(-1024), 0x80, 0x100, 0x802D0638u, 0x802D063Cu, 0x802D0640u,
                               0x802D0644u, 0x802D0646u}));
-  EXPECT_EQ(calls_of(kReadout)[0].args, (std::vector<u32>{30, 1, 0x802D0638u, 0x802D0644u, 2}));
+  EXPECT_EQ(calls_of(kPositionReadout)[0].args, (std::vector<u32>{30, 1, 0x802D0638u, 0x802D0644u, 2}));
   ASSERT_TRUE(frame());
   EXPECT_EQ(placed_at(kPointP, kPointAngles), (std::vector<u32>{0, 0, 0, 0, 0, 0}));
   ASSERT_TRUE(frame());
@@ -396,18 +396,18 @@ TEST_F(SequenceScreenTest, TheSlotPageEntryDrawsTheMenuAndEdits) {
       {kPutTile, {1, 1, 0x30, 0xC000}},
       {kPutTile, {1, 4, 0x31, 0xC000}},
       {kPutTile, {1, 7, 0x32, 0xC000}},
-      {kMenuDraw, {2, 1, 20, 9, 0x8022FEACu}},
-      {kMenuStep, {2, 1, 20, 9, 0x8022FEACu, 1, 0, 1}},
+      {kFullDraw, {2, 1, 20, 9, 0x8022FEACu}},
+      {kCursorUpdate, {2, 1, 20, 9, 0x8022FEACu, 1, 0, 1}},
   };
   std::vector<tool_call> got;
   for (const auto& c : log)
-    if (c.addr == kPutTile || c.addr == kMenuDraw || c.addr == kMenuStep) got.push_back(c);
+    if (c.addr == kPutTile || c.addr == kFullDraw || c.addr == kCursorUpdate) got.push_back(c);
   EXPECT_EQ(got, want);
   // The next frame only steps the cursor.
   inputs(0, 0, 0x90);
   ASSERT_TRUE(frame());
   EXPECT_TRUE(calls_of(kPutTile).empty());
-  EXPECT_EQ(calls_of(kMenuStep)[0].args, (std::vector<u32>{2, 1, 20, 9, 0x8022FEACu, neg(-1), 0, neg(-1)}));
+  EXPECT_EQ(calls_of(kCursorUpdate)[0].args, (std::vector<u32>{2, 1, 20, 9, 0x8022FEACu, neg(-1), 0, neg(-1)}));
 
   // Running again reloads the selected slot's countdowns.
   slots({4, 5}, {6, 7}, {8, 9});
@@ -450,11 +450,11 @@ TEST_F(SequenceScreenTest, TheSlotPageTimerKeys) {
     EXPECT_EQ(peek32(kTimerState), c.want_timer) << c.what;
     EXPECT_EQ(peek32(kPlayControl), c.want_control) << c.what;
     EXPECT_EQ(peek32(kBankRequest), c.want_timer == 2 && c.timer != 7 ? 1u : 0u) << c.what;
-    EXPECT_EQ(calls_of(kMenuBlank).size(), c.blanked ? 1u : 0u) << c.what;
+    EXPECT_EQ(calls_of(kClearRect).size(), c.blanked ? 1u : 0u) << c.what;
     if (c.blanked) {
-      EXPECT_EQ(calls_of(kMenuBlank)[0].args, (std::vector<u32>{1, 1, 21, 9})) << c.what;
+      EXPECT_EQ(calls_of(kClearRect)[0].args, (std::vector<u32>{1, 1, 21, 9})) << c.what;
     }
-    EXPECT_TRUE(calls_of(kMenuStep).empty()) << c.what;
+    EXPECT_TRUE(calls_of(kCursorUpdate).empty()) << c.what;
   }
 }
 
@@ -471,7 +471,7 @@ TEST_F(SequenceScreenTest, TheTableToggleKeepsAndBringsBackTheSlotTables) {
     EXPECT_EQ(peek16(kCopyA + 2 * k), 3u);
   }
   EXPECT_EQ(peek16(kTableToggle), 0u);
-  EXPECT_EQ(calls_of(kMenuDraw)[0].args, (std::vector<u32>{2, 1, 20, 9, 0x8022FEACu}));
+  EXPECT_EQ(calls_of(kFullDraw)[0].args, (std::vector<u32>{2, 1, 20, 9, 0x8022FEACu}));
   ASSERT_TRUE(frame());
   for (u32 k = 0; k < 8; ++k) {
     EXPECT_EQ(peek16(kSlotA + 2 * k), 3u);
@@ -487,13 +487,13 @@ TEST_F(SequenceScreenTest, TheSettingsPage) {
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kToolPage), 7u);
   EXPECT_EQ(peek32(kTimerState), 1u);
-  EXPECT_EQ(calls_of(kMenuBlank)[0].args, (std::vector<u32>{1, 1, 21, 9}));
-  EXPECT_EQ(calls_of(kMenuDraw)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu}));
-  EXPECT_EQ(calls_of(kMenuStep)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu, 1, 8, 0}));
+  EXPECT_EQ(calls_of(kClearRect)[0].args, (std::vector<u32>{1, 1, 21, 9}));
+  EXPECT_EQ(calls_of(kFullDraw)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu}));
+  EXPECT_EQ(calls_of(kCursorUpdate)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu, 1, 8, 0}));
   inputs(0, 0, 0x10);
   ASSERT_TRUE(frame());
-  EXPECT_TRUE(calls_of(kMenuDraw).empty());
-  EXPECT_EQ(calls_of(kMenuStep)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu, 0, 0, neg(-1)}));
+  EXPECT_TRUE(calls_of(kFullDraw).empty());
+  EXPECT_EQ(calls_of(kCursorUpdate)[0].args, (std::vector<u32>{1, 1, 20, 14, 0x8023014Cu, 0, 0, neg(-1)}));
 }
 
 TEST_F(SequenceScreenDeathTest, AJumpTableWordThatNamesNoHandlerTraps) {

@@ -44,9 +44,9 @@ class ToolSetupsTest : public ToolTest {
       poke16(kSlotB, 0);
       poke16(kSlotC, 4);
     });
-    search(kModelGroupSearch, kGroupResult, kGroupBlock, kGroupBlockRom, &group_found);
-    search(kSpawnListSearch, kSearchResult, kSpawnBlock, kSpawnBlockRom, &spawn_found);
-    search(kTrackBankSearch, kSearchResult, kTrackBlock, kTrackBlockRom, &track_found);
+    search(kGroupSearch, kGroupResult, kGroupBlock, kGroupBlockRom, &group_found);
+    search(kSpawnSearch, kSearchResult, kSpawnBlock, kSpawnBlockRom, &spawn_found);
+    search(kTrackSearch, kSearchResult, kTrackBlock, kTrackBlockRom, &track_found);
     table(kGroupBlockRom, 32, 3, -3);
     table(kSpawnBlockRom, 24, 2, 0);
     table(kTrackBlockRom, 28, 2, -2);
@@ -87,7 +87,7 @@ TEST_F(ToolSetupsTest, TheSequenceToolSetUpRunsItsStepsInOrder) {
   g::r(g::S3, 0xA3);
   ASSERT_TRUE(setup(kFirstSetup));
   EXPECT_EQ(routines(), (std::vector<u32>{kClearPage, kProjection, kProjection2, kLightSetup, kRecordLoad, kBackdrop,
-                                          kDepthFade, kInit, kModelGroupSearch, kSpawnListSearch, kSpawnGroup,
+                                          kDepthFade, kInit, kGroupSearch, kSpawnSearch, kSpawnGroup,
                                           kObjectPass}));
   EXPECT_EQ(calls_of(kProjection)[0].args, (std::vector<u32>{1440, 320, 240, 0, 0, 0}));
   EXPECT_EQ(calls_of(kProjection2)[0].args, (std::vector<u32>{0, 0, 0, 0}));
@@ -211,7 +211,7 @@ TEST_F(ToolSetupsTest, TheSecondModeOpensItsFirstTrackOrTheBuiltInBank) {
     EXPECT_EQ(peek32(kTrackBanks), c.banks.back()) << c.what;
     EXPECT_EQ(peek16(kTrackFrame), 0u) << c.what;
     EXPECT_TRUE(calls_of(kSpawnGroup).empty());
-    EXPECT_TRUE(calls_of(kSpawnListSearch).empty());
+    EXPECT_TRUE(calls_of(kSpawnSearch).empty());
     // The second mode's own start values.
     EXPECT_EQ(peek32(kToolViewOrigin + 4), 0u);
     EXPECT_EQ(peek32(kToolViewOrigin + 8), 0u);

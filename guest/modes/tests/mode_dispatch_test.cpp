@@ -18,8 +18,8 @@ class ModeDispatchTest : public GuestRoutineTest {};
 }  // namespace
 
 TEST_F(ModeDispatchTest, TheModesRoutineRunsAndANewModeTakesOverNextTime) {
-  poke32(kModeTable + 4 * 3, kModeA);
-  poke32(kModeTable + 4 * 0x40, kModeB);
+  poke32(kGameStateTable + 4 * 3, kModeA);
+  poke32(kGameStateTable + 4 * 0x40, kModeB);
   u32 ra_seen = 0;
   stub(kModeA, [&](u32) {
     ra_seen = g::r(g::RA);
@@ -42,7 +42,7 @@ TEST_F(ModeDispatchTest, TheModesRoutineRunsAndANewModeTakesOverNextTime) {
 TEST_F(ModeDispatchTest, TheEmptyHooksChangeNothingButV0) {
   for (u32 a0 : {0x00FFFFFFu, 0u, 0xFFFFFFFFu}) {
     g::r(g::A0, a0);
-    ASSERT_TRUE(run(kHook));
+    ASSERT_TRUE(run(kEmptyHook));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     EXPECT_EQ(g::r(g::A0), a0);
   }
@@ -57,7 +57,7 @@ using ModeDispatchDeathTest = ModeDispatchTest;
 TEST_F(ModeDispatchDeathTest, AModeWithoutARoutineStopsAtTheCoresTrap) {
   // A mode number far past the table reads guest memory that holds no
   // routine address.
-  poke32(kModeTable + 4 * 5000, 0x00C0FFEEu & ~3u);
+  poke32(kGameStateTable + 4 * 5000, 0x00C0FFEEu & ~3u);
   poke32(kTopMode, 5000);
   EXPECT_EXIT(run(kDispatch), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00C0FFEC: jump to an address that is no known instruction");

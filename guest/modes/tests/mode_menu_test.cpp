@@ -27,7 +27,7 @@ class ModeMenuTest : public ScreenTest {
     ScreenTest::SetUp();
     next_text = kTexts;
     for (u32 r : kSetupCalls) record(r);
-    for (u32 r : {kSoundSetup, kSendSoundSettings, kRomText1, kRomText2}) record(r);
+    for (u32 r : {kSoundSetup, kSavedSettingsSend, kRomTextA, kRomTextB}) record(r);
     menu(0, {{"ALPHA", 5, 7}, {"BETA", 7, 0x101}, {"GAMMA", 9, -1}});
     menu(1, {{"ONE", 5, 0x105}, {"TWO", 6, -1}});
     menu(5, {{"FIVE", 5, 3}, {"BACK", 6, -1}});
@@ -93,7 +93,7 @@ TEST_F(ModeMenuTest, EnteringResetsTheMenuAndSetsEverythingUp) {
   EXPECT_EQ(recorded[4].a0, 0xFFFFFFFFu);
   EXPECT_EQ(recorded[4].a1, 0u);
   EXPECT_EQ(recorded[5].addr, kSoundSetup);
-  EXPECT_EQ(recorded[6].addr, kSendSoundSettings);
+  EXPECT_EQ(recorded[6].addr, kSavedSettingsSend);
   EXPECT_EQ(peek8(kLinkOutType), 5u);
   EXPECT_EQ(peek16(kLinkOutLength), 100u);
   EXPECT_EQ(peek32(kTopMode), 10u);
@@ -122,7 +122,7 @@ TEST_F(ModeMenuTest, TheCursorWrapsAndStepsOnceAFrame) {
     EXPECT_EQ(cursor(0), c.to) << c.from << " " << c.repeat;
     EXPECT_EQ(peek8(kLinkOutType), 5u);
     EXPECT_EQ(peek16(kLinkOutLength), 100u);
-    EXPECT_EQ(recorded.front().addr, kSendSoundSettings);
+    EXPECT_EQ(recorded.front().addr, kSavedSettingsSend);
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(ModeMenuTest, ItemsAndFooterAreDrawnWithTheSelectionBlinking) {
   EXPECT_EQ(cells_text(12, 26, 5, 0xC000), "LBL-C");
   std::vector<std::pair<u32, u32>> rom;
   for (const auto& r : recorded)
-    if (r.addr == kRomText1 || r.addr == kRomText2) {
+    if (r.addr == kRomTextA || r.addr == kRomTextB) {
       EXPECT_EQ(r.a0, 17u);
       rom.push_back({r.a1, r.a2});
     }

@@ -53,7 +53,7 @@ class EventPartsTest : public PartTest {
       g::wr16(g::r(g::A0) + PART_EVENTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
     });
     stub_ret(kAlloc, kDebrisIndex);
-    stub(kCosine, [this](u32) {
+    stub(kCos, [this](u32) {
       angles.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(0.5f)));
     });
@@ -127,7 +127,7 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       poke16(kRoot + OBJ_DRAW_FLAGS, flags);
       run_part(v.routine);
       ASSERT_EQ(part_pos(), kPos);
-      EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
+      EXPECT_EQ(peek32(kDebris + REC_HANDLER), kFreePiece);
       EXPECT_EQ(peek16(kDebris + REC_FLAGS), 0x4000);
       EXPECT_EQ(peek16(kDebris + REC_KIND), 4);
       EXPECT_EQ(peek16(kDebris + REC_INDEX), kDebrisIndex);
@@ -150,7 +150,7 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
       // The throw angle (0x100 * 2) / 4, formed for both calls.
       EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc, kCosine, kFloatSine}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc, kCos, kFloatSine}));
       TearDown();
     }
   }
@@ -163,7 +163,7 @@ TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
     poke16(kPart + PART_EVENTS, 0x0042);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0040);
-    EXPECT_EQ(count(kCosine) + count(kFloatSine), 0);
+    EXPECT_EQ(count(kCos) + count(kFloatSine), 0);
     EXPECT_EQ(peek32(kDebris), 0xEEEEEEEEu);
     TearDown();
   }
@@ -201,10 +201,10 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
       run_part(v.routine);
       EXPECT_EQ(s16(peek16(kDebris + DEBRIS_OWNER)), k.owner) << k.obj << " " << k.part;
       if (k.owner < 0) {
-        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisFree);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kFreePiece);
         EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET + 8), 0xEEEEEEEEu);
       } else {
-        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kDebrisBound);
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kAttachedPiece);
         const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
         EXPECT_EQ(get_pos(kDebris + DEBRIS_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
       }
@@ -218,7 +218,7 @@ TEST_F(EventPartsTest, CallsComeFromTheirSites) {
     SetUp();
     poke16(kPart + PART_EVENTS, 0x0003);
     std::vector<u32> ras;
-    for (u32 a : {kEventRoutine, kAlloc, kCosine, kFloatSine}) {
+    for (u32 a : {kEventRoutine, kAlloc, kCos, kFloatSine}) {
       stub(a, [&ras, a](u32) {
         ras.push_back(g::r(g::RA));
         if (a == kAlloc) g::r(g::V0, kDebrisIndex);

@@ -417,7 +417,7 @@ class SpawnTest : public MultipartRoutineTest {
     fill(rec(31), 696, 0);
     fill(rec(32), 696, 0);
     stub_ret(kAlloc, kNew);
-    stub(kCosine, [this](u32) {
+    stub(kCos, [this](u32) {
       angles_given.push_back(g::f(12).bits);
       g::f(0, fs::of_bits(f32_bits(1.0f)));
     });
@@ -444,7 +444,7 @@ TEST_F(SpawnTest, SpawnedRecordFields) {
   run_part(kPartStep);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0xF000);
   const u32 n = spawned();
-  EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnFree);
+  EXPECT_EQ(peek32(n + REC_HANDLER), kFreePiece);
   EXPECT_EQ(peek16(n + 4), 0x5A5A);  // the links belong to the allocation
   EXPECT_EQ(peek16(n + REC_FLAGS), 0x4000);
   EXPECT_EQ(peek16(n + REC_KIND), 4);
@@ -496,7 +496,7 @@ TEST_F(SpawnTest, RequestsAreOneShot) {
   poke16(kPart + PART_REQUESTS, 0x0002);
   run_part(kPartStep);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
-  EXPECT_EQ(count(kCosine), 0);
+  EXPECT_EQ(count(kCos), 0);
   EXPECT_EQ(peek32(spawned()), 0x5A5A5A5Au);
 }
 
@@ -534,10 +534,10 @@ TEST_F(SpawnTest, AnchorChoice) {
     const u32 n = spawned();
     EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), k.want) << k.what;
     if (k.want < 0) {
-      EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnFree) << k.what;
+      EXPECT_EQ(peek32(n + REC_HANDLER), kFreePiece) << k.what;
       EXPECT_EQ(peek32(n + SPAWN_OFFSET + 8), 0x5A5A5A5Au) << k.what;
     } else {
-      EXPECT_EQ(peek32(n + REC_HANDLER), kSpawnAnchored) << k.what;
+      EXPECT_EQ(peek32(n + REC_HANDLER), kAttachedPiece) << k.what;
       const vec3 want = k.want == 31 ? vec3{0x345678 - 8, -1 - 9, 0x3FF - 10}
                                      : vec3{0x345678 + 100, -1 - 200, s32(0x3FFu - 0x7FFFFFFFu)};
       EXPECT_EQ(get_pos(n + SPAWN_OFFSET), want) << k.what;

@@ -12,7 +12,7 @@ class PartWrappersTest : public PlacementTest {
   void SetUp() override {
     PlacementTest::SetUp();
     // The steps leave the part's world point and local offset as they like.
-    for (u32 step : {kPartStep, kPartStep42})
+    for (u32 step : {kPartStep, kBlendedPart})
       stub(step, [](u32) {
         const u32 part = g::r(g::A0);
         g::wr32(part + PART_POS, 123);
@@ -34,8 +34,8 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
   const wrapper wrappers[] = {
       {0x80062678u, kPartStep, kPointSlot3},
       {0x800626FCu, kPartStep, kPointSlot1},
-      {0x800608ECu, kPartStep42, kPointSlot3},
-      {0x80060970u, kPartStep42, kPointSlot1},
+      {0x800608ECu, kBlendedPart, kPointSlot3},
+      {0x80060970u, kBlendedPart, kPointSlot1},
   };
   struct flag_case {
     u16 flags;
@@ -61,7 +61,7 @@ struct drawing {
   u32 routine, step, scale, other_scale, last;
 };
 constexpr drawing kOwn{0x80062334u, kPartStep, 0x802C07A0u, 0x802C0764u, 0x80062674u};
-constexpr drawing kSecond{0x80060588u, kPartStep42, 0x802C0764u, 0x802C07A0u, 0x800608E8u};
+constexpr drawing kSecond{0x80060588u, kBlendedPart, 0x802C0764u, 0x802C07A0u, 0x800608E8u};
 
 TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
   struct geo_case {

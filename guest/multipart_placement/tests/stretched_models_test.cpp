@@ -11,14 +11,14 @@ struct stretcher {
   u32 routine, step, consts, last;
 };
 constexpr stretcher kOwn{0x80062780u, kPartStep, 0x802C07A4u, 0x80062D60u};
-constexpr stretcher kSecond{0x800609F4u, kPartStep42, 0x802C0768u, 0x80061004u};
+constexpr stretcher kSecond{0x800609F4u, kBlendedPart, 0x802C0768u, 0x80061004u};
 constexpr u32 kSp = 0x803F0000u - 120;
 
 class StretchedModelsTest : public PlacementTest {
  protected:
   void SetUp() override {
     PlacementTest::SetUp();
-    for (u32 step : {kPartStep, kPartStep42})
+    for (u32 step : {kPartStep, kBlendedPart})
       stub(step, [](u32) {
         g::wr32(g::r(g::A0) + PART_POS, 30);
         g::wr32(g::r(g::A0) + PART_POS + 8, u32(-30));

@@ -115,14 +115,14 @@ TEST_F(ControllerTest, SendAndExchangeStepsCloseByThePartnerOrTheTimeout) {
     poke16(kOtherTaken, u16(c.taken));
     poke16(kOtherState, u16(c.other));
     poke32(kLinkTimeout, c.timeout);
-    poke32(kMode, 24);
+    poke32(kTopMode, 24);
     ASSERT_TRUE(frame_of(kController));
     EXPECT_EQ(peek16(kState), c.state_after) << c.state << c.taken << c.other;
     EXPECT_EQ(log_of(kSendName).size(), size_t(c.sends)) << c.state;
     if (c.sends) {
       EXPECT_EQ(log_of(kSendName)[0].a[0], kOwnName);
     }
-    EXPECT_EQ(peek32(kMode), 24u);
+    EXPECT_EQ(peek32(kTopMode), 24u);
   }
 }
 
@@ -147,12 +147,12 @@ TEST_F(ControllerTest, StoreWritesTheNamesSideZeroFirstAndSaves) {
     poke_bytes(kOtherName, {25, 0, 29});
     poke_bytes(c.row, {'q', 'q', 'q', 'q', 'w', 'x', 'y', 'z'});
     poke32(c.row + 8, 0x600DF00Du);
-    poke32(kMode, 24);
+    poke32(kTopMode, 24);
     ASSERT_TRUE(frame_of(kController));
     EXPECT_EQ(bytes(c.row, 8), c.want) << c.flag << c.side;
     EXPECT_EQ(peek32(c.row + 8), 0x600DF00Du);
     EXPECT_EQ(log_of(rankings::kSave), (std::vector<logged_call>{{rankings::kSave, {u32(c.flag), 0, 0, 0}}}));
-    EXPECT_EQ(peek32(kMode), 17u);
+    EXPECT_EQ(peek32(kTopMode), 17u);
     EXPECT_EQ(peek16(kState), 4u);
   }
 }
@@ -170,11 +170,11 @@ TEST_F(ControllerTest, StoreWithAPlaceOutsideTheTableWritesNoRow) {
       poke16(kState, 4);
       poke32(kPlace, u32(place));
       poke16(kTableFlag, u16(flag));
-      poke32(kMode, 24);
+      poke32(kTopMode, 24);
       ASSERT_TRUE(frame_of(kController));
       EXPECT_EQ(bytes(rankings::kRankingTable, 2 * rankings::kTableSize + 64), t1) << place << " " << flag;
       EXPECT_EQ(log_of(rankings::kSave).size(), 1u);
-      EXPECT_EQ(peek32(kMode), 17u);
+      EXPECT_EQ(peek32(kTopMode), 17u);
     }
   }
 }

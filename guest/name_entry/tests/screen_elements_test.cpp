@@ -23,13 +23,13 @@ TEST_F(ScreenElementsTest, GunStoresTheTriggerResultAndClearsTheHitCell) {
   for (const auto& c : cases) {
     SetUp();
     logged(kAimStep, 0, [&](u32) { g::r(g::V0, c.result); });
-    logged(kShotSound);
+    logged(kViewVoice);
     poke16(kState, u16(c.state));
     poke16(kHitCell, 12);
     ASSERT_TRUE(frame_of(kGun));
     EXPECT_EQ(log_of(kAimStep)[0].a[0], c.mode);
     EXPECT_EQ(peek16(kTrigger), u16(c.result));
-    EXPECT_EQ(log_of(kShotSound).size(), c.sound ? 1u : 0u) << c.result;
+    EXPECT_EQ(log_of(kViewVoice).size(), c.sound ? 1u : 0u) << c.result;
     EXPECT_EQ(peek16(kHitCell), 0xFFFFu);
     TearDown();
   }

@@ -15,10 +15,10 @@ class ScreenTest : public NameEntryTest {
  protected:
   void SetUp() override {
     NameEntryTest::SetUp();
-    for (u32 a : {kLinkRead, kPoolPass, kSendState, kLinkClose, kFlowStep, kPoolReset, kK5m1Bits, kRasterLine,
-                  kBackdrop, kClearPage, kTextMode, kDisplayReset, kFadeStop, kMusic})
+    for (u32 a : {kLinkRead, kPoolPass, kSendState, kLinkClose, kCoinStep, kPoolReset, kK5m1Bits, kRasterLine,
+                  kBackdrop, kClearPage, kTextMode, kDisplayReset, kFadeStop, kMusicSelect})
       logged(a);
-    poke32(kMode, 24);
+    poke32(kTopMode, 24);
   }
   std::vector<u32> args_of(u32 addr, int n = 0) {
     std::vector<u32> v;
@@ -58,19 +58,19 @@ TEST_F(ScreenTest, StartSetsUpTheScreenAndRunsItsFirstFrame) {
   stub_ret(kPoolAlloc, 5);
   ASSERT_TRUE(run(kStart));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPoolReset, kK5m1Bits, kRasterLine, kBackdrop, kClearPage, kTextMode,
-                                               kDisplayReset, kFadeStop, kK5m1Bits, kPoolAlloc, kMusic,
-                                               kLinkRead, kPoolPass, kSendState, kLinkClose, kFlowStep}));
+                                               kDisplayReset, kFadeStop, kK5m1Bits, kPoolAlloc, kMusicSelect,
+                                               kLinkRead, kPoolPass, kSendState, kLinkClose, kCoinStep}));
   EXPECT_EQ(args_of(kK5m1Bits), (std::vector<u32>{0, 1}));
   EXPECT_EQ(args_of(kRasterLine), (std::vector<u32>{0xFFFFFFFFu}));
   EXPECT_EQ(args_of(kTextMode), (std::vector<u32>{23}));
-  EXPECT_EQ(args_of(kMusic), (std::vector<u32>{269}));
+  EXPECT_EQ(args_of(kMusicSelect), (std::vector<u32>{269}));
   EXPECT_EQ(args_of(kSendState), (std::vector<u32>{0}));
   EXPECT_EQ(args_of(kLinkClose), (std::vector<u32>{4}));
   EXPECT_EQ(peek8(kGameFlags), 0x87u);
   EXPECT_EQ(peek32(kKey), 123456u);
   EXPECT_EQ(bytes(kOwnName, 7), (std::vector<u8>{30, 30, 30, 0, 30, 30, 30}));
   EXPECT_EQ(peek16(kOtherTaken), 0u);
-  EXPECT_EQ(peek32(kMode), 24u);
+  EXPECT_EQ(peek32(kTopMode), 24u);
   const u32 ctl = record(5);
   EXPECT_EQ(peek32(ctl), kController);
   EXPECT_EQ(peek16(ctl + F_INDEX), 5u);
@@ -82,7 +82,7 @@ TEST_F(ScreenTest, AFullPoolLeavesTheScreenWithoutItsController) {
   fill(record(-1), kRecordSize, 0x77);
   ASSERT_TRUE(run(kStart));
   EXPECT_EQ(peek8(record(-1)), 0x77);
-  EXPECT_EQ(count(kMusic), 1);
+  EXPECT_EQ(count(kMusicSelect), 1);
 }
 
 TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {
@@ -112,7 +112,7 @@ TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {
     poke8(kPeerFrameType, c.peer_type);
     poke8(kPeerStatus, c.link_flags);
     poke32(kLinkTimeout, u32(c.timeout));
-    poke32(kMode, c.mode);
+    poke32(kTopMode, c.mode);
     poke16(kState, 0xFFFE);
     poke8(kGameFlags, 0x07);
     ASSERT_TRUE(run(kStep));
@@ -120,9 +120,9 @@ TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {
     EXPECT_EQ(s32(peek32(kLinkTimeout)), c.timeout_after) << c.flag << c.peer_type << c.mode;
     EXPECT_EQ(args_of(kLinkClose), (std::vector<u32>{c.type}));
     EXPECT_EQ(args_of(kSendState), (std::vector<u32>{0xFFFFFFFEu}));
-    EXPECT_EQ(args_of(kFlowStep), (std::vector<u32>{1}));
+    EXPECT_EQ(args_of(kCoinStep), (std::vector<u32>{1}));
     EXPECT_EQ(peek8(kGameFlags), c.mode == 24 ? 0x07u : 0x03u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkRead, kPoolPass, kSendState, kLinkClose, kFlowStep}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkRead, kPoolPass, kSendState, kLinkClose, kCoinStep}));
     TearDown();
   }
 }

@@ -8,7 +8,7 @@ namespace {
 constexpr u32 kFrame = 0x800213D4u;
 constexpr u32 kStepWord = 0x8033B200u;
 constexpr u32 kExitCode = 0x802CE92Cu;
-constexpr u32 kMode = 0x802CED8Cu;
+constexpr u32 kTopMode = 0x802CED8Cu;
 constexpr u32 kLinkIn = 0x800B2E48u, kEnd3d = 0x80003998u, kLinkOut = 0x800B2BBCu;
 }  // namespace
 
@@ -34,11 +34,11 @@ TEST_F(SecondSequenceFrameTest, RunsTheStepThenMapsTheExitCode) {
     stub(kLinkOut);
     poke32(kStepWord, c.step);
     poke32(kExitCode, c.exit);
-    poke32(kMode, 99);
+    poke32(kTopMode, 99);
     poke32(0x802CE93Cu, 77);
     ASSERT_TRUE(run(kFrame));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkIn, 0x80400000u + 0x100 * c.ran, kEnd3d, kLinkOut})) << c.step;
-    EXPECT_EQ(peek32(kMode), c.mode_after) << c.step;
+    EXPECT_EQ(peek32(kTopMode), c.mode_after) << c.step;
     EXPECT_EQ(peek32(kStepWord), c.step_after) << c.step;
     EXPECT_EQ(peek32(0x802CE93Cu), 77u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

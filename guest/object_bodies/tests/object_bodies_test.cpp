@@ -169,7 +169,7 @@ TEST_F(SetupTest, LinkedSetupByChoiceCopyFlagAndLink) {
     EXPECT_EQ(peek32(b + B_FLAGS), x.flags) << x.choice;
     EXPECT_EQ(peek16(b + B_LINK_ID), x.link_id) << x.choice;
     EXPECT_EQ(peek16(b + B_LINK_INDEX), x.link_index) << x.choice;
-    EXPECT_EQ(peek32(b + B_REACTION), kFixedScript);
+    EXPECT_EQ(peek32(b + B_REACTION), kReactionScript);
     EXPECT_EQ(peek16(b + B_332), 0xFFFFu);
     EXPECT_EQ(peek16(b + B_OBJ_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(b + B_BIND_RESULT), 0xFFFFu);
@@ -194,7 +194,7 @@ TEST_F(SetupTest, LocalSetupAndRefusals) {
   EXPECT_EQ(peek16(body(6) + B_LINK_ID), 0xFFFFu);
   EXPECT_EQ(peek16(body(6) + B_LINK_INDEX), 0xFFFFu);
   EXPECT_EQ(arg(kFindObject, 0, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(body(6) + B_REACTION), kFixedScript);
+  EXPECT_EQ(peek32(body(6) + B_REACTION), kReactionScript);
   EXPECT_EQ(peek16(body(6) + B_332), 0x5A5Au);
   EXPECT_EQ(count(kCacheEnter), 0);
   EXPECT_EQ(count(kTargetPlayer), 0);
@@ -302,10 +302,10 @@ TEST_F(ObjectBodiesTest, ResetWritesTheBlockRingAndCacheInOrder) {
   fill(kRing, 32, 0xA5);
   for (u32 a : {kUnused38, kUnused3C, kMarkerCount, kRingStart}) poke32(a, 0x12345678u);
   bool written_first = false;
-  stub(kCacheClear, [&](u32) { written_first = peek16(kMusicTrack) == 0xFFFF && peek32(kRing) == 0; });
+  stub(kCacheEmpty, [&](u32) { written_first = peek16(kMusicTrack) == 0xFFFF && peek32(kRing) == 0; });
   ASSERT_TRUE(run(kResetGameState));
   EXPECT_TRUE(written_first);
-  EXPECT_EQ(count(kCacheClear), 1);
+  EXPECT_EQ(count(kCacheEmpty), 1);
   EXPECT_EQ(peek32(kUnused38), 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kUnused3C), 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kMarkerCount), 0u);
@@ -334,7 +334,7 @@ TEST_F(ObjectBodiesTest, ResetWritesTheBlockRingAndCacheInOrder) {
   for (u32 n = 0; n < 0x20; ++n) EXPECT_EQ(peek8(kGameState + n), 0xA5u);
   for (u32 n = 0x20; n < 0x51; ++n) EXPECT_EQ(peek8(kGameState + n), expect[n]) << n;
   EXPECT_EQ(peek8(kGameState + 0x51), 0xA5u);
-  EXPECT_EQ(count(kCacheClear), 1);
+  EXPECT_EQ(count(kCacheEmpty), 1);
 }
 
 TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {

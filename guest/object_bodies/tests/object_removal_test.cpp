@@ -22,7 +22,7 @@ class RemovalTest : public BodiesTest {
       queued.push_back(g::r(g::A1));
       g::r(g::V0, queue_answer);
     });
-    stub(kCacheRelease);
+    stub(kCacheRemove);
   }
   void object(s32 i, u32 flags, u16 id, u32 key, u16 link_id) {
     poke32(body(i) + B_FLAGS, flags);
@@ -44,7 +44,7 @@ TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
     SetUp();
     object(3, x.flags, 0x8050, 0x80600000u, 0);
     g::r(g::A0, body(3));
-    ASSERT_TRUE(run(kRemove));
+    ASSERT_TRUE(run(kRemoveBody));
     EXPECT_EQ(peek32(body(3) + B_FLAGS), (x.flags & ~0x1000u) | 0x08000000u) << std::hex << x.flags;
     EXPECT_EQ(queued, x.announce ? std::vector<u32>{body(3)} : std::vector<u32>{}) << std::hex << x.flags;
     if (x.announce) {
@@ -52,9 +52,9 @@ TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
       EXPECT_EQ(arg(kLinkQueue, 0, 2), 0u);
       EXPECT_EQ(arg(kLinkQueue, 0, 3), 4u);
     }
-    ASSERT_EQ(count(kCacheRelease), x.release ? 1 : 0);
+    ASSERT_EQ(count(kCacheRemove), x.release ? 1 : 0);
     if (x.release) {
-      EXPECT_EQ(arg(kCacheRelease, 0, 0), 0xFFFF8050u);
+      EXPECT_EQ(arg(kCacheRemove, 0, 0), 0xFFFF8050u);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -77,10 +77,10 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   }
   poke32(kRingStart, 2);  // order 1, 0, 3, 2
   g::r(g::A0, body(3));
-  ASSERT_TRUE(run(kRemove));
+  ASSERT_TRUE(run(kRemoveBody));
   EXPECT_EQ(queued, (std::vector<u32>{body(3), body(4), body(8), body(5)}));
   std::vector<u32> released;
-  for (const auto& c : calls_of(kCacheRelease)) released.push_back(c.a[0]);
+  for (const auto& c : calls_of(kCacheRemove)) released.push_back(c.a[0]);
   EXPECT_EQ(released, (std::vector<u32>{0xFFFF8050u, 0x0404u, 0x0808u}));
   for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + B_FLAGS) & F_REMOVED) << i;
   for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + B_FLAGS) & F_REMOVED) << i;
@@ -95,9 +95,9 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   queued.clear();
   poke16(ring_entry(1) + 4, 21);
   g::r(g::A0, body(3));
-  ASSERT_TRUE(run(kRemove));
+  ASSERT_TRUE(run(kRemoveBody));
   EXPECT_EQ(queued, (std::vector<u32>{body(5)}));  // 4 is already removed: no new message for it
-  EXPECT_EQ(count(kCacheRelease), 3);
+  EXPECT_EQ(count(kCacheRemove), 3);
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);
 }
@@ -115,7 +115,7 @@ TEST_F(RemovalTest, ScriptRestart) {
     g::r(g::A2, x.high);
     ASSERT_TRUE(run(kRestartScript));
     EXPECT_EQ(peek8(body(2) + B_SCRIPT_PARAM), x.param);
-    EXPECT_EQ(peek32(body(2) + B_SCRIPT), x.restarts ? kFixedScript : 0xA5A5A5A5u);
+    EXPECT_EQ(peek32(body(2) + B_SCRIPT), x.restarts ? kReactionScript : 0xA5A5A5A5u);
     EXPECT_EQ(peek32(body(2) + B_FLAGS), x.restarts ? 0xA5A5A5A5u & ~0x1000u : 0xA5A5A5A5u);
     for (u32 off : {B_SCRIPT2, B_SUBSCRIPT, B_REACTION})
       EXPECT_EQ(peek32(body(2) + off), x.restarts ? 0xFFFFFFFFu : 0xA5A5A5A5u) << off;
@@ -144,7 +144,7 @@ TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
       g::r(g::V0, queue_answer);
     });
     stub(kRoutine);
-    poke32(kRoutineTable + 4 * 2, kRoutine);
+    poke32(kSharedRoutines + 4 * 2, kRoutine);
     poke32(body(2) + B_FLAGS, x.flags);
     g::r(g::A0, body(2));
     g::r(g::A1, 2);
@@ -253,7 +253,7 @@ class CompanionTest : public RemovalTest {
   void SetUp() override {
     RemovalTest::SetUp();
     fake_create();
-    stub(kRemove);
+    stub(kRemoveBody);
     stub(kFindBody, [](u32) {
       const u32 id = g::r(g::A0);
       g::r(g::V0, id == 0x0222 ? body(12) : id == 0x0111 ? body(11) : 0xFFFFFFFFu);
@@ -282,8 +282,8 @@ class CompanionTest : public RemovalTest {
 TEST_F(CompanionTest, BothCompanionsReplaceTheOldPairAndNameEachOther) {
   go();
   EXPECT_EQ(queued, (std::vector<u32>{body(12)}));  // the old copy is asked for its removal
-  ASSERT_EQ(count(kRemove), 1);
-  EXPECT_EQ(arg(kRemove, 0, 0), body(11));
+  ASSERT_EQ(count(kRemoveBody), 1);
+  EXPECT_EQ(arg(kRemoveBody, 0, 0), body(11));
   EXPECT_EQ(arg(kFindByKey, 0, 0), key2);
   EXPECT_EQ(arg(kFindByKey, 1, 0), key1);
   EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x2B2Bu);

@@ -38,7 +38,7 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
     TearDown();
     SetUp();
     u32 param = 0xDEAD;
-    stub(kGuardedSound, [&](u32) { param = g::rd32(g::r(g::SP) + 16); });
+    stub(kRequestMod, [&](u32) { param = g::rd32(g::r(g::SP) + 16); });
     pokef(kJumpThreshold, x.threshold);
     poke16(kSet + 4, x.sw);
     const u32 b = body(4);
@@ -52,12 +52,12 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
     ASSERT_TRUE(run(kMovementSound));
     EXPECT_EQ(peek32(b + B_MOVED), x.moved) << x.now[0] << "," << x.now[1] << "," << x.now[2];
     for (u32 n = 0; n < 3; ++n) EXPECT_EQ(peek32(b + B_LAST_POS + 4 * n), x.now[n]);
-    ASSERT_EQ(count(kGuardedSound), x.requests ? 1 : 0);
+    ASSERT_EQ(count(kRequestMod), x.requests ? 1 : 0);
     if (x.requests) {
-      EXPECT_EQ(arg(kGuardedSound, 0, 0), 0xFFFF8123u);
-      EXPECT_EQ(arg(kGuardedSound, 0, 1), kPos);
-      EXPECT_EQ(arg(kGuardedSound, 0, 2), 0u);
-      EXPECT_EQ(arg(kGuardedSound, 0, 3), 0u);
+      EXPECT_EQ(arg(kRequestMod, 0, 0), 0xFFFF8123u);
+      EXPECT_EQ(arg(kRequestMod, 0, 1), kPos);
+      EXPECT_EQ(arg(kRequestMod, 0, 2), 0u);
+      EXPECT_EQ(arg(kRequestMod, 0, 3), 0u);
       EXPECT_EQ(param, x.param);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -75,14 +75,14 @@ TEST_F(ParametersTest, MusicSelection) {
   for (const c& x : cases) {
     TearDown();
     SetUp();
-    stub(kMusicRequest);
+    stub(kMusicSelect);
     poke16(kMusicTrack, x.current);
     poke16(kSet, x.sw);
     g::r(g::A0, x.t);
     ASSERT_TRUE(run(kSelectMusic));
-    ASSERT_EQ(count(kMusicRequest), x.requests ? 1 : 0) << std::hex << x.t;
+    ASSERT_EQ(count(kMusicSelect), x.requests ? 1 : 0) << std::hex << x.t;
     if (x.requests) {
-      EXPECT_EQ(arg(kMusicRequest, 0, 0), x.track);
+      EXPECT_EQ(arg(kMusicSelect, 0, 0), x.track);
     }
     EXPECT_EQ(peek16(kMusicTrack), x.after) << std::hex << x.t;
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -95,7 +95,7 @@ class BlockTest : public ParametersTest {
   const u32 block = 0x80680000u;
   void SetUp() override {
     ParametersTest::SetUp();
-    for (u32 a : {kSplitFields, kMusicRequest, kStatusSwitch, kRecordFromBlock, kRankingEntry}) stub(a);
+    for (u32 a : {kSplitFields, kMusicSelect, kStatusSwitch, kRecordFromBlock, kRankingEntry}) stub(a);
     fill(prec, 1140, 0x5A);
     poke32(prec + P_BLOCK, block);
     poke32(prec + P_FLAGS, 0x020F0002u);
@@ -127,11 +127,11 @@ class BlockTest : public ParametersTest {
 
 TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   apply(0);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSplitFields, kMusicRequest, kStatusSwitch, kRecordFromBlock}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSplitFields, kMusicSelect, kStatusSwitch, kRecordFromBlock}));
   EXPECT_EQ(arg(kSplitFields, 0, 0), 0x0E5Au);
   EXPECT_EQ(arg(kSplitFields, 0, 1), kGamePart);
   EXPECT_EQ(arg(kSplitFields, 0, 2), kStagePoint);
-  EXPECT_EQ(arg(kMusicRequest, 0, 0), 9u);
+  EXPECT_EQ(arg(kMusicSelect, 0, 0), 9u);
   EXPECT_EQ(peek16(kMusicTrack), 9u);
   EXPECT_EQ(arg(kStatusSwitch, 0, 0), 1u);
   EXPECT_EQ(arg(kRecordFromBlock, 0, 0), prec);
@@ -190,14 +190,14 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
     stub(kKeyedCreate);
     stub(kCompanions);
     std::vector<u8> seen;
-    for (u32 slot : {kValueSlot1, kValueSlot2})
+    for (u32 slot : {kSetSlot1, kSetSlot2})
       stub(slot, [&](u32) {
         for (u32 n = 0; n < 11; ++n) seen.push_back(g::rd8(g::r(g::A0) + n));
       });
     fill(0x8033A750u, 24, 0xE1);
     g::r(g::A0, prec);
     ASSERT_TRUE(run(kApplyBlockFull));
-    const u32 slot = second ? kValueSlot2 : kValueSlot1;
+    const u32 slot = second ? kSetSlot2 : kSetSlot1;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kApplyBlock, kKeyedCreate, kCompanions, slot}));
     EXPECT_EQ(arg(kKeyedCreate, 0, 0), 0x80690000u);
     EXPECT_EQ(arg(kCompanions, 0, 0), prec);
@@ -275,7 +275,7 @@ TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
     poke32(kPoint + 4, u32(x.y));
     g::r(g::A0, kCount);
     g::r(g::A1, kPoint);
-    ASSERT_TRUE(run(kMarker));
+    ASSERT_TRUE(run(kScreenMarker));
     EXPECT_EQ(g::rds32(kCount), x.after) << x.count;
     EXPECT_EQ(g::rds32(kPoint), x.px) << x.count;
     EXPECT_EQ(g::rds32(kPoint + 4), x.py) << x.count;
@@ -301,7 +301,7 @@ TEST_F(MarkerTest, OwnCountStartsFromTheRecordAndProjectsTheObject) {
   for (const c& x : cases) {
     TearDown();
     SetUp();
-    stub(kProject, [](u32) {
+    stub(kObjectProject, [](u32) {
       g::wr32(g::r(g::A2), 400);
       g::wr32(g::r(g::A2) + 4, 300);
       g::r(g::V0, 0);
@@ -313,11 +313,11 @@ TEST_F(MarkerTest, OwnCountStartsFromTheRecordAndProjectsTheObject) {
     poke32(kMarkerPoint + 4, 8);
     g::r(g::A0, kRecord);
     ASSERT_TRUE(run(kOwnMarker));
-    ASSERT_EQ(count(kProject), x.projects ? 1 : 0);
+    ASSERT_EQ(count(kObjectProject), x.projects ? 1 : 0);
     if (x.projects) {
-      EXPECT_EQ(arg(kProject, 0, 0), 0xFFFFFFFFu);
-      EXPECT_EQ(arg(kProject, 0, 1), 3u);
-      EXPECT_EQ(arg(kProject, 0, 2), kMarkerPoint);
+      EXPECT_EQ(arg(kObjectProject, 0, 0), 0xFFFFFFFFu);
+      EXPECT_EQ(arg(kObjectProject, 0, 1), 3u);
+      EXPECT_EQ(arg(kObjectProject, 0, 2), kMarkerPoint);
     }
     EXPECT_EQ(g::rds32(kMarkerCount), x.after);
     EXPECT_EQ(g::rds32(kMarkerPoint), x.px);

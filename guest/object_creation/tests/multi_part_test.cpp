@@ -24,14 +24,14 @@ class MultiPartTest : public CreationTest {
     poke32(kPartLayouts + 4 * kType, kLayout);
     layout(3, {0, 0, 1});
     // Head: model 5, no second model, the no-contact routine.
-    part_entry(0, 5, 0xFFFF, 0x800A0000u, kNoContact, {0xAAAA0001u, 0xAAAA0002u, 0xAAAA0003u});
+    part_entry(0, 5, 0xFFFF, 0x800A0000u, kNoHitHandler, {0xAAAA0001u, 0xAAAA0002u, 0xAAAA0003u});
     // Part 1: models 0x10 and 0x11, no contact routine.
     part_entry(1, 0x10, 0x11, 0x800A0100u, 0, {0xBBBB0001u, 0xBBBB0002u, 0xBBBB0003u});
     // Part 2: model 0x20, no second model, a contact routine.
     part_entry(2, 0x20, 0xFFFE, 0x800A0200u, 0x800C1234u, {0xCCCC0001u, 0xCCCC0002u, 0xCCCC0003u});
     for (s32 i : {3, 7, 40, 41, 50, 51}) fill(rec(i), 696, 0xA5);
     poke16(rec(40) + REC_FLAGS, 0x8000);
-    keep(kStateDefaults, [] {
+    keep(kInitBody, [] {
       // What the defaults write over is written again afterwards.
       for (u32 off : {652u, 670u, 654u, 644u, 368u, 658u, 666u, 672u, 676u, 674u}) g::wr16(g::r(g::A0) - 24 + off, 0x7777);
       g::wr16(g::r(g::A0) + 136, 0xFFFF);
@@ -141,7 +141,7 @@ TEST_F(MultiPartTest, CreationInitialisesTheHeadAndThePartsInChainOrder) {
   EXPECT_EQ(create(0xABCD0000u | kType, 40), 40);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0], (call_rec{kAllocChain, 3, kDescriptor, 0, 0}));
-  EXPECT_EQ(made[1].addr, kStateDefaults);
+  EXPECT_EQ(made[1].addr, kInitBody);
   EXPECT_EQ(made[1].a0, rec(40) + REC_BLOCK);
   // Creation tests the first model number: 5 is not negative, so the
   // second model halfword (-1) goes to +642.

@@ -20,7 +20,7 @@ class ObjectCreationTest : public CreationTest {
     fill(rec(6), 3 * kRecordSize, 0xA5);
     // The defaults routine reads the descriptor and writes its own fields,
     // +368 among them (which the creator clears afterwards).
-    keep(kStateDefaults, [this] {
+    keep(kInitBody, [this] {
       descriptor_seen = g::rd32(g::r(g::A0) + 8);
       g::wr16(g::r(g::A0) + 130, 0x0042);
       g::wr16(g::r(g::A0) + 344, 0x7777);
@@ -46,7 +46,7 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   EXPECT_EQ(create(7), 7);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].addr, kAlloc);
-  EXPECT_EQ(made[1].addr, kStateDefaults);
+  EXPECT_EQ(made[1].addr, kInitBody);
   EXPECT_EQ(made[1].a0, r + REC_BLOCK);
   EXPECT_EQ(descriptor_seen, kDescriptor);
   EXPECT_EQ(peek32(r + REC_HANDLER), kDefaultHandler);

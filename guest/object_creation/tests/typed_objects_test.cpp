@@ -103,7 +103,7 @@ TEST_F(TypedObjectsTest, TheNewRecordWithoutAnAttachment) {
   EXPECT_EQ(peek16(r + 154), 0xA5A5u);
   // A type without a handler of its own gets the frame-list handler.
   EXPECT_EQ(create(13), kNew);
-  EXPECT_EQ(peek32(r + REC_HANDLER), kTimedModel);
+  EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
 }
 
 TEST_F(TypedObjectsTest, TheDipSwitchesTurnType11IntoType13) {
@@ -160,11 +160,11 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     mat3 t;          // its matrix
     vec3 offset;
   } cases[] = {
-      {"kind 1", 1, 0, kAttachedModel, kOther, {1000, -2000, 3000}, kTurn, {0, 0, 0}},
-      {"kind 1, elsewhere", 1, 0, kAttachedModel, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
-      {"kind 2", 2, 0, kAttachedModel, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
+      {"kind 1", 1, 0, kFollower, kOther, {1000, -2000, 3000}, kTurn, {0, 0, 0}},
+      {"kind 1, elsewhere", 1, 0, kFollower, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
+      {"kind 2", 2, 0, kFollower, kOther, {10, 20, 30}, kTurn, {-2020, 2970, 990}},
       {"a handler of its own", 2, 0x800E0000u, 0x800E0000u, kOther, {10, 20, 30}, kIdentity, {990, -2020, 2970}},
-      {"kind 5", 5, 0, kTimedModel, -1, {0, 0, 0}, kIdentity, {1000, -2000, 3000}},
+      {"kind 5", 5, 0, kSequenceDraw, -1, {0, 0, 0}, kIdentity, {1000, -2000, 3000}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -207,7 +207,7 @@ TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
   EXPECT_EQ(made[2].a0, 7u);
   EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
-  EXPECT_EQ(peek32(r + REC_HANDLER), kTimedModel);
+  EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
   EXPECT_EQ(peek32(r + TYPED_OFFSET), 0xA5A5A5A5u);
   EXPECT_EQ(peek16(r + TYPED_RELATIVE), 0xA5A5u);
   // Only the whole register -1 means no id: 0x0000FFFF is looked up.

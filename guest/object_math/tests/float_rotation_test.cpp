@@ -25,7 +25,7 @@ class FloatRotationTest : public ObjectMathTest {
     pokef(kRotationDiv, 2.0f);
     const std::map<float, float> cosine = {{3.0f, 0.5f}, {-6.0f, 0.25f}, {9.0f, -0.75f}};
     const std::map<float, float> sine = {{3.0f, 0.125f}, {-6.0f, -0.5f}, {9.0f, 0.375f}};
-    for (auto [fn, table] : {std::pair{kCosine, cosine}, std::pair{kFloatSine, sine}}) {
+    for (auto [fn, table] : {std::pair{kCos, cosine}, std::pair{kFloatSine, sine}}) {
       stub(fn, [this, fn, table](u32) {
         trig.push_back({fn, g::f(12).bits});
         const auto it = table.find(g::f(12).host());
@@ -72,9 +72,9 @@ TEST_F(FloatRotationTest, ElementsFollowTheirGroupingAndTruncateTowardZero) {
     EXPECT_EQ(peek32(kOut - 4), 0xCCCCCCCCu);
     EXPECT_EQ(peek32(kOut + 18), 0xCCCCCCCCu);
     const u32 three = 0x40400000u, minus_six = 0xC0C00000u, nine = 0x41100000u;
-    EXPECT_EQ(trig, (std::vector<std::pair<u32, u32>>{{kCosine, three},
-                                                       {kCosine, minus_six},
-                                                       {kCosine, nine},
+    EXPECT_EQ(trig, (std::vector<std::pair<u32, u32>>{{kCos, three},
+                                                       {kCos, minus_six},
+                                                       {kCos, nine},
                                                        {kFloatSine, three},
                                                        {kFloatSine, minus_six},
                                                        {kFloatSine, nine}}));

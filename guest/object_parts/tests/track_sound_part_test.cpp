@@ -15,7 +15,7 @@ class TrackSoundPartTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kTrackedPartDraw);
+    stub(kPartPoseChosen);
     stub(kMovementSound);
     poke16(kPart + PART_ROOT, 70);
     poke16(kRoot + ROOT_POSE_MODE, 2);
@@ -49,9 +49,9 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
     g::r(g::A1, 0x1111);
     g::r(g::S0, 0x77);
     ASSERT_TRUE(run(kTrackSoundPart));
-    ASSERT_EQ(count(kTrackedPartDraw), 1) << c.what;
-    EXPECT_EQ(calls_of(kTrackedPartDraw)[0].a[0], kPart);
-    EXPECT_EQ(calls_of(kTrackedPartDraw)[0].a[1], 0x1111u);
+    ASSERT_EQ(count(kPartPoseChosen), 1) << c.what;
+    EXPECT_EQ(calls_of(kPartPoseChosen)[0].a[0], kPart);
+    EXPECT_EQ(calls_of(kPartPoseChosen)[0].a[1], 0x1111u);
     const auto s = calls_of(kMovementSound);
     ASSERT_EQ(s.size(), c.sound ? 1u : 0u) << c.what;
     if (c.sound) {
@@ -66,7 +66,7 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
 
 TEST_F(TrackSoundPartTest, RootIsReadAfterTheModelRoutine) {
   // The model routine re-points the part at another root whose pose mode is 0.
-  stub(kTrackedPartDraw, [](u32) { g::wr16(kPart + PART_ROOT, 72); });
+  stub(kPartPoseChosen, [](u32) { g::wr16(kPart + PART_ROOT, 72); });
   g::r(g::A0, kPart);
   ASSERT_TRUE(run(kTrackSoundPart));
   EXPECT_EQ(count(kMovementSound), 0);

@@ -150,7 +150,7 @@ TEST_F(ObjectCreationTest, ReleaseByKeyList) {
   EXPECT_EQ(calls_of(kRelease)[0].a[0], shared);
   EXPECT_EQ(calls_of(kRelease)[1].a[0], unshared);
   ASSERT_EQ(count(kLinkQueue), 1);  // only for the unshared one
-  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncode20);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncodeRemove);
   EXPECT_EQ(calls_of(kLinkQueue)[0].a[1], unshared);
   EXPECT_EQ(calls_of(kLinkQueue)[0].a[3], 4u);
   // A refused message waits at the same key; an unshared runner sends nothing.

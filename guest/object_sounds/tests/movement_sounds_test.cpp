@@ -48,7 +48,7 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
       EXPECT_EQ(peek32(kRec + kObjValue), c.value) << c.nx;
       EXPECT_EQ(peek32(kRec + kObjStored), c.nx);
       const bool tagged = routine == kTagged;
-      EXPECT_EQ(requests, (std::vector<request>{{kGuardedRequest, tagged ? 0x8Cu : 0x7Eu, c.nx, c.ny, 0, 0,
+      EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, tagged ? 0x8Cu : 0x7Eu, c.nx, c.ny, 0, 0,
                                                  tagged ? 0x77u : 0u, tagged ? c.tagged : c.plain}}))
           << c.nx;
       EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -94,7 +94,7 @@ TEST_F(MovementSoundsTest, PlayerDependentCode) {
     poke32(kPlayerFlags1, c.p1);
     poke32(player_record::kLocalIndex, c.local);
     ASSERT_TRUE(move(kPlayerTail, 0, 8, 0, 3, 4, 0));
-    EXPECT_EQ(requests, (std::vector<request>{{kGuardedRequest, c.code, 3, 4, 0, 0, c.owner, 10}})) << c.bits;
+    EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, c.code, 3, 4, 0, 0, c.owner, 10}})) << c.bits;
     TearDown();
   }
 }

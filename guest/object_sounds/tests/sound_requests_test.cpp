@@ -98,7 +98,7 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
     ASSERT_TRUE(run(c.routine));
     EXPECT_EQ(calls_of(kParams)[0].a[0], kRec);
     EXPECT_EQ(calls_of(kParams)[0].a[1], kPos);
-    EXPECT_EQ(requests, (std::vector<request>{{kGuardedRequest, c.code, 4, 5, 6, 0, 0xFFFFFFF0u, c.param}}));
+    EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, c.code, 4, 5, 6, 0, 0xFFFFFFF0u, c.param}}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

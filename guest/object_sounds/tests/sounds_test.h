@@ -37,11 +37,11 @@ class SoundsTest : public GuestRoutineTest {
       choices.push_back(g::r(g::A0));
       g::r(g::V0, (g::r(g::A0) & 0xFFFFu) | 0x12340000u);
     });
-    for (u32 r : {kSoundRequest, kGuardedRequest})
+    for (u32 r : {kSoundRequest, kRequestMod})
       stub(r, [this, r](u32) {
         const u32 p = g::r(g::A1);
         requests.push_back({r, g::r(g::A0), g::rd32(p), g::rd32(p + 4), g::rd32(p + 8), g::r(g::A2), g::r(g::A3),
-                            r == kGuardedRequest ? g::rd32(g::r(g::SP) + 16) : 0u});
+                            r == kRequestMod ? g::rd32(g::r(g::SP) + 16) : 0u});
       });
     stub(kStopAll);
     switches(1, 1, 1);

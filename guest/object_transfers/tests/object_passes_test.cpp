@@ -44,8 +44,8 @@ class ObjectPassesTest : public GuestRoutineTest {
       }
       g::r(g::V0, u32(answers[k]));
     });
-    stub(kSetAttr);
-    stub(kPrint);
+    stub(kWindowAttr);
+    stub(kWindowPrint);
   }
   // Links records in the order given as the active list.
   void chain(const std::vector<u32>& order) {
@@ -89,7 +89,7 @@ TEST_F(ObjectPassesTest, TableTakesLiveObjectsNotHeldOutInListOrder) {
   EXPECT_EQ(peek32(kPassPause), 0u);
   EXPECT_EQ(peek16(kStartKeys), 0x1357);
   EXPECT_EQ(peek16(kSaved35C1), 0x2468);
-  EXPECT_EQ(count(kPrint), 0);
+  EXPECT_EQ(count(kWindowPrint), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -104,7 +104,7 @@ TEST_F(ObjectPassesTest, TableStopsAtCapacityWithTheOverflowMessage) {
   ASSERT_TRUE(run(kFillIds));
   EXPECT_EQ(peek32(kIdCount), 128u);
   EXPECT_EQ(peek16(kIdTable + 2 * 127), 0x407F);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetAttr, kPrint, kSetAttr}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kWindowAttr, kWindowPrint, kWindowAttr}));
   EXPECT_EQ(calls()[0].a[0], 0xD000u);
   EXPECT_EQ(calls()[1].a[0], kOverflowText);
   EXPECT_EQ(calls()[2].a[0], 0xF000u);

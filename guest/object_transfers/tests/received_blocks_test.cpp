@@ -16,7 +16,7 @@ class ReceivedBlocksTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kGaugeChange);
-    stub(kMusicSelect, [this](u32) { track_seen = g::rd16(kMusicTrack); });
+    stub(kSelectMusic, [this](u32) { track_seen = g::rd16(kMusicTrack); });
     stub(kRestoreView);
     stub(prog::kDepthFade);
   }
@@ -46,7 +46,7 @@ TEST_F(ReceivedBlocksTest, GameBlockClimbsTheGaugeOfThisSideAndRequestsTheTrackA
     poke8(kSideFlags2, c.f2);
     poke16(kMusicTrack, c.track);
     ASSERT_TRUE(run(kAfterGameBlock));
-    EXPECT_EQ(called_addrs(), c.climb ? (std::vector<u32>{kGaugeChange, kMusicSelect}) : std::vector<u32>{kMusicSelect});
+    EXPECT_EQ(called_addrs(), c.climb ? (std::vector<u32>{kGaugeChange, kSelectMusic}) : std::vector<u32>{kSelectMusic});
     if (c.climb) {
       EXPECT_EQ(calls()[0].a[0], 2u);
     }

@@ -25,14 +25,14 @@ class FrameUpdateTest : public GuestRoutineTest {
     fill(kBody - 24, 696, 0);
     fill(kBody - 24 - 16, 16, 0xA5);
     fill(kBody + 672, 16, 0xA5);
-    stub_ret(kBracket, 0xFFFFFFFFu);
+    stub_ret(kEmptyHook, 0xFFFFFFFFu);
     stub(kPush);
     stub(kCopyService);
     stub(kActivation);
-    stub(kRemove);
-    stub(kPrintHex);
-    stub(kPrintChar);
-    stub(kPrintText);
+    stub(kRemoveBody);
+    stub(kWindowHex);
+    stub(kPutChar);
+    stub(kWindowPrint);
     stub_ret(kLinkQueue, 3);
     stub_ret(prog::kFindObject, 0x1234);
     stub_ret(kFindBody, 0xFFFFFFFFu);
@@ -91,17 +91,17 @@ TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
     EXPECT_EQ(peek16(kBody + B_AGE), t.age_after);
     EXPECT_EQ(peek8(kBody + B_TIMER), t.timer_after);
     EXPECT_EQ(peek16(kBody + B_PLAYER) & 0x200, t.bit9);
-    ASSERT_EQ(count(kBracket), 2);
-    EXPECT_EQ(calls_of(kBracket)[0].a[0], 255u);
-    EXPECT_EQ(calls_of(kBracket)[1].a[0], 0xFFFFFFFFu);
+    ASSERT_EQ(count(kEmptyHook), 2);
+    EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 255u);
+    EXPECT_EQ(calls_of(kEmptyHook)[1].a[0], 0xFFFFFFFFu);
   }
 }
 
 TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
   struct c { u32 w; u16 value; u16 extra; u32 queued; u32 encoder; bool announced; };
-  for (const c& t : {c{0x00, 5, 0xFFFF, 3, kEncode1C, true}, c{0x20, 5, 7, 0, kEncode1D, true},
-                     c{0x10 | W_SHARED, 5, 0xFFFF, 3, kEncode1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
-                     c{0x00, 0, 0xFFFF, 3, 0, false}, c{0x00, 5, 0xFFFF, 0xFFFFFFFFu, kEncode1C, false},
+  for (const c& t : {c{0x00, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x20, 5, 7, 0, kEncode1D, true},
+                     c{0x10 | W_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
+                     c{0x00, 0, 0xFFFF, 3, 0, false}, c{0x00, 5, 0xFFFF, 0xFFFFFFFFu, kEncode0x1C, false},
                      c{W_ANNOUNCED, 5, 0xFFFF, 3, 0, true}}) {
     SetUp();
     poke32(kBody, t.w);
@@ -131,7 +131,7 @@ TEST_F(FrameUpdateTest, FrameScriptRunsFirstThenOwnScriptUntilACommandWaits) {
   poke16(kBody + B_LINK_ID, 0x0042);
   update();
   EXPECT_EQ(codes, (std::vector<u32>{1, 2, 2, 3}));
-  EXPECT_EQ(calls()[0].addr, kBracket);
+  EXPECT_EQ(calls()[0].addr, kEmptyHook);
   EXPECT_EQ(peek32(kBody + B_PC), kScript + 8);
   EXPECT_EQ(peek32(kBody + B_RESUME), kScript);
   ASSERT_EQ(count(kPush), 1);
@@ -160,7 +160,7 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
     script({0xFFFFFFFFu});
     poke32(kBody, t.w);
     update();
-    EXPECT_EQ(count(kRemove), t.removes);
+    EXPECT_EQ(count(kRemoveBody), t.removes);
   }
   // A copy's main script never runs; a copy made during the run asks the owner.
   SetUp();
@@ -172,9 +172,9 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   poke32(kBody, 0x10);
   update();
   ASSERT_EQ(count(kLinkQueue), 1);
-  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncode20);
+  EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], kEncodeRemove);
   EXPECT_EQ(calls_of(kLinkQueue)[0].a[3], 4u);
-  EXPECT_EQ(count(kRemove), 0);
+  EXPECT_EQ(count(kRemoveBody), 0);
 }
 
 TEST_F(FrameUpdateTest, SecondContextSwapsInAndOutAfterEachPass) {
@@ -202,7 +202,7 @@ TEST_F(FrameUpdateTest, SecondContextSwapsInAndOutAfterEachPass) {
   // The second context ends at once (parked as 0xFFFFFFFF by the swap back);
   // the main context goes on in the same frame.
   EXPECT_EQ(codes, (std::vector<u32>{1, 6, 3}));
-  EXPECT_EQ(count(kRemove), 0);
+  EXPECT_EQ(count(kRemoveBody), 0);
   EXPECT_EQ(peek32(kBody + B_PC2), 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kBody + B_PC), kScript + 4);
   EXPECT_EQ(peek32(kBody + B_CONT), 0x22222222u);
@@ -226,15 +226,15 @@ TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates
   EXPECT_EQ(count(kCopyService), 1);
   EXPECT_TRUE(codes.empty());
   EXPECT_EQ(peek16(kBody + B_AGE), 1);
-  EXPECT_EQ(count(kRemove), 0);
+  EXPECT_EQ(count(kRemoveBody), 0);
   update();
   EXPECT_EQ(peek8(kBody + B_COUNTS), 17);
-  ASSERT_EQ(count(kPrintHex), 1);
-  EXPECT_EQ(calls_of(kPrintHex)[0].a[0], 0xBEEFu);
-  EXPECT_EQ(calls_of(kPrintHex)[0].a[1], 4u);
-  EXPECT_EQ(calls_of(kPrintChar)[0].a[0], 0x3Au);
-  EXPECT_EQ(calls_of(kPrintText)[0].a[0], kStaleText);
-  EXPECT_EQ(count(kRemove), 1);
+  ASSERT_EQ(count(kWindowHex), 1);
+  EXPECT_EQ(calls_of(kWindowHex)[0].a[0], 0xBEEFu);
+  EXPECT_EQ(calls_of(kWindowHex)[0].a[1], 4u);
+  EXPECT_EQ(calls_of(kPutChar)[0].a[0], 0x3Au);
+  EXPECT_EQ(calls_of(kWindowPrint)[0].a[0], kStaleText);
+  EXPECT_EQ(count(kRemoveBody), 1);
 }
 
 TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
@@ -247,7 +247,7 @@ TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
   EXPECT_EQ(peek32(kBody) & 0x00030080u, 0x00030080u);
   EXPECT_EQ(peek8(kBody + B_COUNTS), 0x20);
   EXPECT_EQ(peek16(kBody + B_AGE), 0);
-  EXPECT_EQ(count(kRemove), 1);
+  EXPECT_EQ(count(kRemoveBody), 1);
 }
 
 TEST_F(FrameUpdateTest, PairSideBit) {

@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& os, const rgb& c) {
 class PaletteTest : public GuestRoutineTest {
  protected:
   rgb entry(u32 e) { return {peek16(kPlaneR + 2 * e), peek16(kPlaneG + 2 * e), peek16(kPlaneB + 2 * e)}; }
-  u16 reg(u32 off) { return peek16(kRegs + off); }
+  u16 reg(u32 off) { return peek16(kK5m1 + off); }
   // A colour table with colour c = (c, c + 1, c + 2) + bias.
   void colour_table(u32 at, u8 bias, bool in_rom) {
     for (u32 c = 0; c < 256; ++c) {
@@ -163,7 +163,7 @@ TEST_F(PaletteTest, ColourCyclingOfAnEmptyRangeDividesByZeroAndCopiesNothing) {
 TEST_F(PaletteTest, StartUpInitialisesRegistersGammaAndTheWholePalette) {
   for (u32 i = 0; i < 36; ++i) poke16(kRegImage + 2 * i, u16(0x100 + i));
   for (u32 k = 0; k < 256; ++k) poke8(kGammaImage + k, u8(255 - k));
-  for (u32 k = 0; k < 3 * kPlaneEntries; ++k) *rom(kRomPalette + k) = u8(k * 7 + (k >> 15));
+  for (u32 k = 0; k < 3 * kPlaneEntries; ++k) *rom(kDataRomBank0 + k) = u8(k * 7 + (k >> 15));
   colour_table(kSetsInRom, 0x30, true);
   stub(0x800266E0u);
   ASSERT_TRUE(run(0x80002CE8u));

@@ -71,8 +71,8 @@ TEST_F(BasePoseBlendsTest, ShortTracksGiveTheZeroPose) {
 TEST_F(BasePoseBlendsTest, GrowingBlendShiftsPoseTwoOntoTheStoredPose) {
   const u32 sp = kTop - 232;
   blend(kBlendGrowing, 2);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationYXZ, kAngleMatrix, kArctan, kTrackEval,
-                                              kRotationYXZ, kAngleMatrix, kArctan}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kFloatRotation, kAngleMatrix, kArctan, kTrackEval,
+                                              kFloatRotation, kAngleMatrix, kArctan}));
   const auto ev = calls_of(kTrackEval);
   EXPECT_EQ(evaluated_, (std::vector<s32>{2, 4}));
   EXPECT_EQ((std::array<u32, 2>{ev.at(0).a[2], ev.at(0).a[3]}), (std::array<u32, 2>{sp + 16, sp + 32}));
@@ -142,7 +142,7 @@ TEST_F(BasePoseBlendsTest, EasedBlendPlacesTheStoredPoseOnBaseB) {
   const u32 sp = kTop - 200;
   track(9);
   blend(kBlendEased, 2);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationYXZ, kAngleMatrix, kArctan, kRotationYXZ,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kFloatRotation, kAngleMatrix, kArctan, kFloatRotation,
                                               kAngleMatrix, kArctan}));
   EXPECT_EQ(yxz_calls_.at(1), (std::array<u32, 4>{0x700, 0x800, 0x900, sp + 88}));
   EXPECT_EQ(zxy_calls_.at(1), (std::array<u32, 4>{0x1000, 0x2000, 0x3000, sp + 112}));

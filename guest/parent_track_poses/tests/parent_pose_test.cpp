@@ -38,7 +38,7 @@ class ParentPoseTest : public TrackPoseTest {
 
 TEST_F(ParentPoseTest, OffsetRotatesWithTheParentAndRotationsCompose) {
   place(5);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRotationYXZ, kAngleMatrix, kArctan, kArctan, kArctan}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kFloatRotation, kAngleMatrix, kArctan, kArctan, kArctan}));
   EXPECT_EQ(calls_of(kTrackEval).at(0).a[2], kFrame + 16);
   EXPECT_EQ(calls_of(kTrackEval).at(0).a[3], kAng);
   EXPECT_EQ(yxz_calls_, (std::vector<std::array<u32, 4>>{{0x4000, 0xFFFFC000u, 0x10, kFrame + 32}}));

@@ -104,7 +104,7 @@ class TrackPoseTest : public GuestRoutineTest {
       for (u32 i = 0; i < 9; ++i) g::wr16(out + 2 * i, u16(m[i]));
       g::r(g::V0, out);
     });
-    stub(kRotationYXZ, [this](u32) {
+    stub(kFloatRotation, [this](u32) {
       const u32 out = g::r(g::A3);
       yxz_calls_.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), out});
       const mat3 m = yxz_out_[std::min(yxz_calls_.size(), yxz_out_.size()) - 1];

@@ -34,13 +34,13 @@ TEST_F(CommandBitSettersTest, EachSetterChangesOnlyItsBit) {
   for (const auto& s : kSetters) {
     for (u32 w : words) {
       SetUp();
-      poke32(kGameState - 4, 0xC0C0C0C0u);
-      poke32(kGameState + 4, 0xC1C1C1C1u);
-      poke32(kGameState, w);
+      poke32(kStateFields - 4, 0xC0C0C0C0u);
+      poke32(kStateFields + 4, 0xC1C1C1C1u);
+      poke32(kStateFields, w);
       EXPECT_EQ(spent(s.routine), cost(s.instructions)) << std::hex << s.routine;
-      EXPECT_EQ(peek32(kGameState), (w & s.and_mask) | s.or_bits) << std::hex << s.routine << " " << w;
-      EXPECT_EQ(peek32(kGameState - 4), 0xC0C0C0C0u);
-      EXPECT_EQ(peek32(kGameState + 4), 0xC1C1C1C1u);
+      EXPECT_EQ(peek32(kStateFields), (w & s.and_mask) | s.or_bits) << std::hex << s.routine << " " << w;
+      EXPECT_EQ(peek32(kStateFields - 4), 0xC0C0C0C0u);
+      EXPECT_EQ(peek32(kStateFields + 4), 0xC1C1C1C1u);
       EXPECT_TRUE(calls().empty());
       TearDown();
     }
@@ -58,9 +58,9 @@ TEST_F(CommandBitSettersTest, PairRequestKeepsTheHighBit) {
   for (const auto& p : pairs) {
     for (u32 v = 0; v < 4; ++v) {
       SetUp();
-      poke32(kGameState, v << p.low);
+      poke32(kStateFields, v << p.low);
       ASSERT_TRUE(run(p.routine));
-      EXPECT_EQ(peek32(kGameState), after[v] << p.low) << std::hex << p.routine << " " << v;
+      EXPECT_EQ(peek32(kStateFields), after[v] << p.low) << std::hex << p.routine << " " << v;
       TearDown();
     }
   }

@@ -33,13 +33,13 @@ class SwingingSlidingPartsTest : public GuestRoutineTest {
   }
   // The step moves the value straight to the end its mode asks for.
   void stub_step() {
-    stub(kRangeStep, [this](u32) {
+    stub(kAngleStep, [this](u32) {
       mode = g::rd32(g::r(g::SP) + 16);
       seen_value = g::rd16(g::r(g::A0));
       g::wr16(g::r(g::A0), u16(mode == 1 ? g::r(g::A2) : g::r(g::A3)));
     });
     stub(kRotYXZ);
-    stub(kPartStep);
+    stub(kPlacePart);
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       SetUp();
       stub_step();
       const u32 other = m.bit == 0x80000000u ? 0x40000010u : 0x80000010u;  // the other side's bit and a pair
-      poke32(kGameState, other | (c.bit_set ? m.bit : 0));
+      poke32(kStateFields, other | (c.bit_set ? m.bit : 0));
       poke16(kRec + PART_STARTED, c.started ? 1 : 0);
       poke16(kRec + PART_ANGLE_X, 0x0123);
       poke32(kRec + PART_OFFSET_Y, u32(-11000));
@@ -73,11 +73,11 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       g::r(g::S0, 0x5050);
       ASSERT_TRUE(run(m.routine));
       const bool first = !c.started;
-      EXPECT_EQ(peek32(kGameState), other | (c.bit_set && !first ? m.bit : 0)) << std::hex << m.routine;
+      EXPECT_EQ(peek32(kStateFields), other | (c.bit_set && !first ? m.bit : 0)) << std::hex << m.routine;
       EXPECT_EQ(peek16(kRec + PART_STARTED), 1u);
       EXPECT_EQ(mode, c.mode) << std::hex << m.routine;
       EXPECT_EQ(peek16(kRec + PART_COMMAND), c.command);
-      const auto steps = calls_of(kRangeStep);
+      const auto steps = calls_of(kAngleStep);
       ASSERT_EQ(steps.size(), 1u);
       EXPECT_EQ(steps[0].a[0], kRec + (m.slides ? PART_ANGLE_Y : PART_ANGLE_X));
       EXPECT_EQ(steps[0].a[1], kRec + PART_RATE);
@@ -98,13 +98,13 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       EXPECT_EQ(s32(peek32(kRec + PART_OFFSET_Z)), m.offset_z);
       EXPECT_EQ(peek16(kRec + PART_ANGLE_Y), 0u);
       EXPECT_EQ(peek16(kRec + PART_ANGLE_Z), 0u);
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kRangeStep, kRotYXZ, kPartStep}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleStep, kRotYXZ, kPlacePart}));
       const auto rot = calls_of(kRotYXZ)[0];
       EXPECT_EQ(rot.a[0], m.slides ? 0u : u32(end));
       EXPECT_EQ(rot.a[1], 0u);
       EXPECT_EQ(rot.a[2], 0u);
       EXPECT_EQ(rot.a[3], kRec + PART_LOCAL_MATRIX);
-      EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+      EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
@@ -117,10 +117,10 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
 TEST_F(SwingingSlidingPartsTest, CommandCopyReadAfterTheStep) {
   for (const auto& m : kMembers) {
     SetUp();
-    stub(kRangeStep, [&m](u32) { g::wr32(kGameState, g::rd32(kGameState) | m.bit); });
+    stub(kAngleStep, [&m](u32) { g::wr32(kStateFields, g::rd32(kStateFields) | m.bit); });
     stub(kRotYXZ);
-    stub(kPartStep);
-    poke32(kGameState, 0x80000000u & ~m.bit);
+    stub(kPlacePart);
+    poke32(kStateFields, 0x80000000u & ~m.bit);
     poke16(kRec + PART_STARTED, 1);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(m.routine));

@@ -36,7 +36,7 @@ class PartTrackTest : public GuestRoutineTest {
     });
     for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird, kRequest}) stub(b);
     stub_ret(bp::kAlloc, kPiece);
-    stub(bp::kCosine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
+    stub(bp::kCos, [](u32) { g::f(0, g::fs::of_bits(f32_bits(1.0f))); });
     stub(bp::kFloatSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.0f))); });
     sine(0, 0);
     sine(0x4000, 16384);
@@ -283,7 +283,7 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
       EXPECT_EQ(s32(peek32(S + bp::PC_VEL)), -133);
       const auto all = called_addrs();
       EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
-                (std::vector<u32>{kRequest, bp::kAlloc, bp::kCosine, bp::kFloatSine}));
+                (std::vector<u32>{kRequest, bp::kAlloc, bp::kCos, bp::kFloatSine}));
     } else {
       EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
     }
@@ -298,7 +298,7 @@ TEST_F(PartTrackTest, VariantReadsItsOwnConstants) {
   poke16(O + 256, 100);
   poke16(P + PT_BITS, 2);
   std::vector<float> args;
-  stub(bp::kCosine, [&](u32) {
+  stub(bp::kCos, [&](u32) {
     args.push_back(g::f(12).host());
     g::f(0, g::fs::of_bits(f32_bits(1.0f)));
   });

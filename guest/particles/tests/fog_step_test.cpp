@@ -14,7 +14,7 @@ class FogStepTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kDepthCueOn);
+    stub(kFlagSet);
     stub(kDepthCueLoad);
   }
   void colour(u32 rec, u16 r, u16 g_, u16 b) {
@@ -48,7 +48,7 @@ TEST_F(FogStepTest, StepsReachTheTargetWithTruncatedShares) {
                                                       {kFogBlue, 2, 0x7F}}));
     EXPECT_EQ(peek32(kFogFrames), u32(2 - k));
   }
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kDepthCueOn, kDepthCueLoad, kDepthCueOn, kDepthCueLoad, kDepthCueOn,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFlagSet, kDepthCueLoad, kFlagSet, kDepthCueLoad, kFlagSet,
                                               kDepthCueLoad}));
   EXPECT_EQ(calls()[1].a[0], kFogCurrent + 6);
   EXPECT_EQ(peek16(kFogCurrent + 6 + 512), 0x1111);

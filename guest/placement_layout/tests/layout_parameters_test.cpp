@@ -46,7 +46,7 @@ TEST_F(LayoutParametersTest, GlideSettersChooseTheRateTowardsTheTarget) {
                {6.0f, 5.0f, -3.0f, 6.0f, -3.0f, 5.0f}};
   struct Which {
     u32 routine, value, target, rate, other_rate;
-  } which[] = {{kGlideA, kLayoutA, kTargetA, kRateA, kRateB}, {kGlideB, kLayoutB, kTargetB, kRateB, kRateA}};
+  } which[] = {{kViewParamTo, kLayoutA, kTargetA, kRateA, kRateB}, {kGlideB, kLayoutB, kTargetB, kRateB, kRateA}};
   for (const auto& w : which)
     for (const auto& c : cases) {
       pokef(w.value, c.value);

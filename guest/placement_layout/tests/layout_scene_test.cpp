@@ -36,10 +36,10 @@ class LayoutSceneTest : public GuestRoutineTest {
                        g::rd32(sp + 24)});
     });
     stub(kLayout, [this](u32) { phase_seen = g::f(12).bits; });
-    for (u32 addr : {kCosine, kFloatSine})
+    for (u32 addr : {kCos, kFloatSine})
       stub(addr, [this, addr](u32) {
         fcalls.push_back({addr, g::f(12).host()});
-        g::f(0, g::fs::of_bits(f32_bits(addr == kCosine ? 1.0f : 0.0f)));
+        g::f(0, g::fs::of_bits(f32_bits(addr == kCos ? 1.0f : 0.0f)));
       });
     for (u32 k = 0; k < 10; ++k) poke16(kStripModels + 2 * k, u16(100 + k));
     for (u32 k = 0; k < 8; ++k) poke16(kRing1Models + 2 * k, u16(200 + k));
@@ -152,7 +152,7 @@ TEST_F(LayoutSceneTest, ModeOneRingStartsFromTheViewTest) {
     EXPECT_EQ(draws[0], kCentre);
     EXPECT_EQ(draws[1], (drawn{200 + c.q0, 1, 0, 0, 0, u32(s32(s16(0x8000 - s32(c.r0)))), 0}));
     // f22 from r's low halfword: 0xC800 or 0xF400 times 1 over 1.
-    EXPECT_EQ(fcalls[0].first, kCosine);
+    EXPECT_EQ(fcalls[0].first, kCos);
     EXPECT_EQ(fcalls[0].second, float(c.r0 & 0xFFFF));
     EXPECT_EQ(fcalls[c.next].second, float(c.r0 & 0xFFFF) + 1.0f);
     TearDown();

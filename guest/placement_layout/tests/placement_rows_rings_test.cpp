@@ -35,7 +35,7 @@ class PlacementLayoutTest : public GuestRoutineTest {
       for (u32 w = 0; w < 16; w += 4) poke32(placement(k) + w, 0x1000u * k + w);
     poke32(placement(24), 0x24);
     // Float routines: cosine 0.5, sine 0.25, arc 0.125; each records its f12.
-    const std::pair<u32, float> results[] = {{kCosine, 0.5f}, {kFloatSine, 0.25f}, {kArc, 0.125f}};
+    const std::pair<u32, float> results[] = {{kCos, 0.5f}, {kFloatSine, 0.25f}, {kAcos, 0.125f}};
     for (auto [addr, value] : results)
       stub(addr, [this, addr, value](u32) {
         fcalls.push_back({addr, g::f(12).host()});
@@ -127,16 +127,16 @@ TEST_F(PlacementLayoutTest, ModeOneRingsStepUpwards) {
   // has its gap arcs.
   std::vector<u32> want;
   for (s32 k = 5; k >= 0; --k) {
-    want.insert(want.end(), {kCosine, kFloatSine, kArc});
-    if (k == 4) want.push_back(kArc);
-    if (k != 0) want.insert(want.end(), {kArc, kArc});
+    want.insert(want.end(), {kCos, kFloatSine, kAcos});
+    if (k == 4) want.push_back(kAcos);
+    if (k != 0) want.insert(want.end(), {kAcos, kAcos});
   }
-  for (s32 k = 11; k >= 6; --k) want.insert(want.end(), {kCosine, kFloatSine, kArc, kArc, kArc});
+  for (s32 k = 11; k >= 6; --k) want.insert(want.end(), {kCos, kFloatSine, kAcos, kAcos, kAcos});
   EXPECT_EQ(called_addrs(), want);
   // θ of the first ring 0, 0.125, ...; of the second ring 2 / 4 = 0.5, 0.625, ...
   std::vector<float> thetas;
   for (auto [a, v] : fcalls)
-    if (a == kCosine) thetas.push_back(v);
+    if (a == kCos) thetas.push_back(v);
   EXPECT_EQ(thetas, (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.5f, 0.625f, 0.75f,
                                         0.875f, 1.0f, 1.125f}));
   // Arc arguments of the first slot: h = 1 - ((2 / 1 / 2)^2 / 4), q = 3 - ((3 / 2)^2 / 9).
@@ -182,7 +182,7 @@ TEST_F(PlacementLayoutTest, ModeTwoRingsMirror) {
   expect_history();
   std::vector<float> thetas;
   for (auto [a, v] : fcalls)
-    if (a == kCosine) thetas.push_back(v);
+    if (a == kCos) thetas.push_back(v);
   EXPECT_EQ(thetas, (std::vector<float>{0, -0.125f, -0.25f, -0.375f, -0.5f, -0.625f, -0.5f, -0.625f,
                                         -0.75f, -0.875f, -1.0f, -1.125f}));
   for (s32 k = 5; k >= 0; --k) {

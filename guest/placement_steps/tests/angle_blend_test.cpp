@@ -38,12 +38,12 @@ TEST_F(AngleBlendTest, BlendAndKeep) {
       poke16(kRec + PL_ANGLE + 2 * j, u16(c.angles[j]));
       poke32(kRec + PL_REF_ANGLE + 4 * j, u32(c.refs[j]));
     }
-    stub_ret(kLinkFresh, c.fresh);
+    stub_ret(kAgeDropped, c.fresh);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x1234);
     ASSERT_TRUE(run(kAngleBlend));
     const bool fed = (c.state & kLinkFed) != 0;
-    EXPECT_EQ(count(kLinkFresh), fed ? 1 : 0);
+    EXPECT_EQ(count(kAgeDropped), fed ? 1 : 0);
     for (u32 j = 0; j < 3; ++j) {
       EXPECT_EQ(s16(peek16(kRec + PL_ANGLE + 2 * j)), c.angles_end[j]) << j;
       EXPECT_EQ(s32(peek32(kRec + PL_REF_ANGLE + 4 * j)), fed ? s32(c.angles_end[j]) : c.refs[j]) << j;

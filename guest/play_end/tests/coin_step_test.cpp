@@ -16,8 +16,8 @@ class CoinStepTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     added = 0;
-    stub(kCoinsConvert, [this](u32) { g::wr32(kCreditAdded, added); });
-    stub(kCoinsReread, [](u32) { g::wr32(kCreditAdded, 0); });
+    stub(kCoinsToCredits, [this](u32) { g::wr32(kCreditAdded, added); });
+    stub(kForcedRefresh, [](u32) { g::wr32(kCreditAdded, 0); });
     poke32(kTopMode, 6);
     poke16(kCoinLink, 0x4444);
     poke16(kCoinLink - 4, 0xC3C3);  // canary before the armed halfword
@@ -52,7 +52,7 @@ TEST_F(CoinStepTest, PlayHandlerCallsWaitForBothArmingBits) {
     step(0);
     SCOPED_TRACE(testing::Message() << int(r.game_flags) << " " << r.flags0 << " " << r.flags1);
     if (r.arms) {
-      EXPECT_EQ(called_addrs(), std::vector<u32>{kCoinsReread});
+      EXPECT_EQ(called_addrs(), std::vector<u32>{kForcedRefresh});
       EXPECT_EQ(peek16(kCoinArmed), 1u);
     } else {
       EXPECT_TRUE(calls().empty());
@@ -80,7 +80,7 @@ TEST_F(CoinStepTest, ArmedStepConvertsAndARiseSelectsMode21WithTheLinkFlag) {
     poke8(kGameFlags, 0);  // the bits are not looked at once armed
     added = r.added;
     step(r.link);
-    EXPECT_EQ(called_addrs(), std::vector<u32>{kCoinsConvert}) << r.link;
+    EXPECT_EQ(called_addrs(), std::vector<u32>{kCoinsToCredits}) << r.link;
     EXPECT_EQ(peek16(kCoinArmed), 1u);
     EXPECT_EQ(peek32(kTopMode), r.mode) << r.link << " " << r.added;
     EXPECT_EQ(peek16(kCoinLink), r.link_flag);
@@ -91,7 +91,7 @@ TEST_F(CoinStepTest, ArmedStepConvertsAndARiseSelectsMode21WithTheLinkFlag) {
 TEST_F(CoinStepTest, LinkedStateArmsAtOnceAndDisarmWaitsForTheBitsAgain) {
   added = 1;
   step(1);
-  EXPECT_EQ(called_addrs(), std::vector<u32>{kCoinsReread});
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kForcedRefresh});
   EXPECT_EQ(peek16(kCoinArmed), 1u);
   EXPECT_EQ(peek32(kTopMode), 6u);
   step(1);

@@ -32,7 +32,7 @@ class LetterWordsTest : public GuestRoutineTest {
       draws.push_back({g::r(g::A0), g::rs(g::A1)});
       rest.push_back({g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
     });
-    for (u32 a : {kSoundSetup, kGunOffsets, kDisplayBits, kStatsReset, kFadeDown, kFadeUp, kClearPage, kPlayFiling,
+    for (u32 a : {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kFadeDown, kFadeUp, kClearPage, kPlayFiling,
                   kGameEnd, kBackdrop, kLinkReceive, kLinkSend})
       stub(a);
   }
@@ -90,7 +90,7 @@ TEST_F(LetterWordsTest, SetUpPreparesTheScreenAndRunsTheFirstStep) {
   ASSERT_TRUE(run(kWordSetup));
   EXPECT_EQ(peek8(kGameFlags), 0x83u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundSetup, kGunOffsets, kDisplayBits, kFadeDown, kClearPage, kPlayFiling,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundSetup, kCopyRefs, kDisplayBits, kFadeDown, kClearPage, kPlayFiling,
                                               kGameEnd, kBackdrop, kWordStep}));
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[0], 0u);
   EXPECT_EQ(calls_of(kDisplayBits)[0].a[1], 0u);
@@ -131,7 +131,7 @@ TEST_F(LetterWordsTest, ScreenDrawsTheWordEveryFrameAndEndsByTheNameEntryFlag) {
     ASSERT_GE(c.size(), 7u);
     std::vector<u32> tail;
     for (size_t i = c.size() - 7; i < c.size(); ++i) tail.push_back(c[i].addr);
-    EXPECT_EQ(tail, (std::vector<u32>{kLinkReceive, kLinkSend, kStatsReset, kDisplayBits, kDisplayBits, kModelDrawPrefixed,
+    EXPECT_EQ(tail, (std::vector<u32>{kLinkReceive, kLinkSend, kReset, kDisplayBits, kDisplayBits, kModelDrawPrefixed,
                                       kModelDrawPrefixed}));
     TearDown();
   }

@@ -29,8 +29,8 @@ class PanelScreensTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     state_result = 0;
-    for (u32 a : {kSoundSetup, kGunOffsets, kDisplayBits, kStatsReset, kTextClear, kFadeDown, kFadeUp, kClearPage,
-                  kPlayFiling, kGameEnd, kBackdrop, kSetTextMode, kPanelDraw, kSoundRequest, kSoundSetSelect, kLinkReceive,
+    for (u32 a : {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kScrollClear, kFadeDown, kFadeUp, kClearPage,
+                  kPlayFiling, kGameEnd, kBackdrop, kSetTextMode, kPanelDraw, kSoundRequest, kSelectSet, kLinkReceive,
                   kLinkSend})
       stub(a);
     stub(kWaitState, [this](u32) { g::r(g::V0, state_result); });
@@ -51,20 +51,20 @@ class PanelScreensTest : public GuestRoutineTest {
     for (const auto& c : calls()) {
       int n = 0;
       if (c.addr == kDisplayBits || c.addr == kFadeDown || c.addr == kFadeUp) n = 2;
-      if (c.addr == kGameEnd || c.addr == kBackdrop || c.addr == kSetTextMode || c.addr == kSoundSetSelect) n = 1;
+      if (c.addr == kGameEnd || c.addr == kBackdrop || c.addr == kSetTextMode || c.addr == kSelectSet) n = 1;
       if (c.addr == kPanelDraw || c.addr == kSoundRequest) n = 3;
       v.push_back({c.addr, n > 0 ? c.a[0] : 0, n > 1 ? c.a[1] : 0, n > 2 ? c.a[2] : 0});
     }
     return v;
   }
   static std::vector<call> setup_calls(bool credit, u32 end_point, bool sound, u32 step, u32 sound_pos) {
-    std::vector<call> v = {{kSoundSetup, 0, 0, 0}, {kGunOffsets, 0, 0, 0}, {kDisplayBits, 0, 0, 0}, {kStatsReset, 0, 0, 0}};
-    if (credit) v.push_back({kTextClear, 0, 0, 0});
+    std::vector<call> v = {{kSoundSetup, 0, 0, 0}, {kCopyRefs, 0, 0, 0}, {kDisplayBits, 0, 0, 0}, {kReset, 0, 0, 0}};
+    if (credit) v.push_back({kScrollClear, 0, 0, 0});
     v.insert(v.end(), {{kFadeDown, kFadeBlack, 20, 0}, {kClearPage, 0, 0, 0}, {kPlayFiling, 0, 0, 0},
                        {kGameEnd, end_point, 0, 0}, {kBackdrop, 0, 0, 0}, {kSetTextMode, 6, 0, 0},
                        {kPanelDraw, 4, 13, 9}, {kDisplayBits, 0, 1, 0}});
     if (sound) v.push_back({kSoundRequest, 21, sound_pos, 0});
-    v.push_back({kSoundSetSelect, 1, 0, 0});
+    v.push_back({kSelectSet, 1, 0, 0});
     v.push_back({step, 0, 0, 0});
     return v;
   }
@@ -127,7 +127,7 @@ TEST_F(PanelScreensTest, Sound21OnlyForTheOwnRecordWithTheSwitchOn) {
     poke16(kSounds + 2, r.sound_switch);
     ASSERT_TRUE(run(kContinueEndSetup));
     EXPECT_EQ(count(kSoundRequest), r.sound ? 1 : 0) << r.local << " " << r.side0 << " " << r.sound_switch;
-    EXPECT_EQ(count(kSoundSetSelect), 1);
+    EXPECT_EQ(count(kSelectSet), 1);
     TearDown();
   }
 }
@@ -138,7 +138,7 @@ TEST_F(PanelScreensTest, ScreenRunsItsTimelineThenSelectsMode10) {
     std::vector<s32> fades, clears, ends;
     stub(kFadeUp, [&](u32) { fades.push_back(g::rds32(kScreenCount)); });
     stub(kClearPage, [&](u32) { clears.push_back(g::rds32(kScreenCount)); });
-    stub(kStatsReset, [&](u32) { ends.push_back(g::rds32(kScreenCount)); });
+    stub(kReset, [&](u32) { ends.push_back(g::rds32(kScreenCount)); });
     poke32(kScreenCount, 999);
     ASSERT_TRUE(run(setup));
     const u32 step = setup == kContinueEndSetup ? kContinueEndStep : kCreditEndStep;
@@ -171,7 +171,7 @@ TEST_F(PanelScreensTest, PauseHoldsTheCountdownButNotTheHandover) {
   };
   const row rows[] = {
       {42, 0, 41, {kFadeUp}, 20},      {2, 0, 1, {kClearPage}, 20},
-      {1, 0, 0, {}, 20},                {0, 0, -1, {kStatsReset, kDisplayBits}, 10},
+      {1, 0, 0, {}, 20},                {0, 0, -1, {kReset, kDisplayBits}, 10},
       {42, 1, 42, {}, 20},              {0, -1, 0, {}, 20},
   };
   for (const row& r : rows) {

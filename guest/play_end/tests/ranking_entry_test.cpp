@@ -27,7 +27,7 @@ class RankingEntryTest : public GuestRoutineTest {
       g::r(g::V0, place);
     });
     stub(kNameEntrySet);
-    stub(kNameScreenSet);
+    stub(kSequenceParams);
     poke32(kTopMode, 16);
     poke32(kNameEntry, 0x77);
     poke32(kStateTimer, 0x55);
@@ -113,12 +113,12 @@ TEST_F(RankingEntryTest, PlaceStartsTheNameEntryElseTheWordScreen) {
     ASSERT_TRUE(run(kRankingEntry));
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.place);
     if (r.ranks) {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kRankInsert, kNameEntrySet, kNameScreenSet}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kRankInsert, kNameEntrySet, kSequenceParams}));
       const u32 table = r.mode != 1 ? 1u : 0u;
       EXPECT_EQ(calls_of(kNameEntrySet)[0].a[0], table);
       EXPECT_EQ(calls_of(kNameEntrySet)[0].a[1], r.place);
-      EXPECT_EQ(calls_of(kNameScreenSet)[0].a[0], table);
-      EXPECT_EQ(calls_of(kNameScreenSet)[0].a[1], r.place);
+      EXPECT_EQ(calls_of(kSequenceParams)[0].a[0], table);
+      EXPECT_EQ(calls_of(kSequenceParams)[0].a[1], r.place);
       EXPECT_EQ(peek32(kTopMode), 23u);
       EXPECT_EQ(peek32(kNameEntry), 1u);
     } else {
@@ -138,8 +138,8 @@ TEST_F(RankingEntryTest, NameEntryCallsReadTheLinkModeAgain) {
   ASSERT_TRUE(run(kRankingEntry));
   EXPECT_EQ(calls_of(kRankInsert)[0].a[1], 1u);
   EXPECT_EQ(calls_of(kNameEntrySet)[0].a[0], 1u);
-  EXPECT_EQ(calls_of(kNameScreenSet)[0].a[0], 0u);
-  EXPECT_EQ(calls_of(kNameScreenSet)[0].a[1], 3u);
+  EXPECT_EQ(calls_of(kSequenceParams)[0].a[0], 0u);
+  EXPECT_EQ(calls_of(kSequenceParams)[0].a[1], 3u);
 }
 
 TEST_F(RankingEntryTest, RecordOneOrNoLinkModeMakesNoEntry) {

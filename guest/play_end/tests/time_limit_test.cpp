@@ -39,7 +39,7 @@ TEST_F(TimeLimitTest, EmptyHookAndReloadRequest) {
   const u32 r = record(1);
   poke16(r + PR_REQUESTS, 0x8001);
   g::r(g::A0, 0x1234);
-  ASSERT_TRUE(run(kEmpty));
+  ASSERT_TRUE(run(kEmptyRoutine));
   EXPECT_EQ(g::r(g::A0), 0x1234u);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kReloadRequest));

@@ -114,7 +114,7 @@ TEST_F(LocalFrameTest, FrameOrderAndPlayRecordCounts) {
   };
   const row rows[] = {
       {0, 0, 0, 0, kPlayWork, kStatusDisplay, 11},
-      {1, PF_FLOW, 0, 0, kFlowHandler, kStatsScreens, 11},
+      {1, PF_FLOW, 0, 0, kFlowHandler, kStatsFrame, 11},
       {0, 0, 1, 0, kPlayWork, kStatusDisplay, 10},       // frozen: no count
       {0, 0, 1, 0x200, kPlayWork, kStatusDisplay, 11},   // frame step: counted
   };
@@ -133,9 +133,9 @@ TEST_F(LocalFrameTest, FrameOrderAndPlayRecordCounts) {
     u32 prev_at_status = 0, message_at_middle = 99;
     stub(kStatusBits, [&](u32) { prev_at_status = peek32(rec + PR_FLAGS_PREV); });
     stub(r.middle, [&](u32) { message_at_middle = peek16(kStatusMessage); });
-    for (u32 a : {kOtherUpdate, kRecordCounters, r.last}) stub(a);
+    for (u32 a : {kAutoUpdate, kLocalCounters, r.last}) stub(a);
     ASSERT_TRUE(run(kLocalFrame));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kStatusBits, kOtherUpdate, r.middle, kRecordCounters, r.last}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kStatusBits, kAutoUpdate, r.middle, kLocalCounters, r.last}));
     EXPECT_EQ(calls()[0].a[0], rec);
     EXPECT_EQ(calls()[1].a[0], other);
     EXPECT_EQ(calls()[2].a[0], rec);

@@ -19,7 +19,7 @@ class ShotsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     aim_result = 0;
     stub(kAimStep, [this](u32) { g::r(g::V0, aim_result); });
-    for (u32 a : {kFlowAim, kPanelDraw, kFillTile, kGunSound, kTargetChoice, kAngleMatrix, kHitPass, kQueueEvent,
+    for (u32 a : {kFlowAim, kPanelDraw, kFillTile, kVoiceCue, kTargetChoice, kAngleMatrix, kResolveShot, kQueueOutcome,
                   kLinkEventsStep})
       stub(a);
     poke32(kLocalIndex, 0);
@@ -77,7 +77,7 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
     EXPECT_EQ(aim_modes(), std::vector<u32>{r.mode}) << r.flags << " " << r.shots;
     EXPECT_EQ(peek32(kShotWord), r.shot_word);
     EXPECT_EQ(peek16(kRecords + PR_SHOTS), u16(r.shots_after));
-    EXPECT_EQ(count(kGunSound), r.sounds);
+    EXPECT_EQ(count(kVoiceCue), r.sounds);
     EXPECT_EQ(peek32(kEmptyGun), r.empty_gun) << r.flags << " " << r.shots << " " << r.aim;
     EXPECT_EQ(peek32(kEmptyFrames), r.empty_frames) << r.flags << " " << r.shots << " " << r.aim;
     const bool counted = (r.shot_word & 0xFF) != 0;
@@ -148,7 +148,7 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
     EXPECT_EQ(peek32(kShotWord), 0u);
     EXPECT_EQ(peek32(kJumpCount), r.ready ? 5u : 0u);
     EXPECT_EQ(peek32(kRecords + PR_FLAGS) & PF_JUMP_READY, r.ready ? 1u : 0u);
-    EXPECT_EQ(count(kGunSound), 0);
+    EXPECT_EQ(count(kVoiceCue), 0);
     EXPECT_EQ(peek16(kRecords + PR_SHOTS), 5u);
     TearDown();
   }
@@ -262,12 +262,12 @@ TEST_F(ShotsTest, HitTestAndMissEvent) {
   for (const row& r : rows) {
     SetUp();
     poke32(kShotWord, r.shot_word);
-    stub_ret(kHitPass, r.hit);
+    stub_ret(kResolveShot, r.hit);
     g::r(g::S0, 0xABC);
     ASSERT_TRUE(run(kShotHit));
     std::vector<u32> want;
-    if (r.tested) want.push_back(kHitPass);
-    if (r.miss) want.push_back(kQueueEvent);
+    if (r.tested) want.push_back(kResolveShot);
+    if (r.miss) want.push_back(kQueueOutcome);
     want.push_back(kLinkEventsStep);
     EXPECT_EQ(called_addrs(), want) << r.shot_word << " " << r.hit;
     if (r.tested) {
@@ -275,7 +275,7 @@ TEST_F(ShotsTest, HitTestAndMissEvent) {
       EXPECT_EQ(calls()[0].a[1], kRayDirection);
     }
     if (r.miss) {
-      EXPECT_EQ(calls_of(kQueueEvent)[0].a[0], 0u);
+      EXPECT_EQ(calls_of(kQueueOutcome)[0].a[0], 0u);
     }
     EXPECT_EQ(g::r(g::S0), 0xABCu);
     TearDown();

@@ -16,7 +16,7 @@ class HitEventTest : public PlayerTest {
     PlayerTest::SetUp();
     stub(kHitReaction);
     stub(kSoundRequest);
-    stub(kPlayerOut);
+    stub(kFlowEntry);
     poke32(kSoundSet, kSet);
     poke16(kSet + 2, 1);
   }
@@ -97,10 +97,10 @@ TEST_F(HitEventTest, LastLifeEndsThePlayerAfterReactionAndSound) {
     u16 sound_switch;
     std::vector<u32> calls;
   } cases[] = {
-      {1, 1, {kHitReaction, kSoundRequest, kPlayerOut}},
-      {0, 1, {kHitReaction, kSoundRequest, kPlayerOut}},  // 0 - 1 reads as -1
-      {-5, 1, {kHitReaction, kSoundRequest, kPlayerOut}},
-      {1, 0, {kHitReaction, kPlayerOut}},
+      {1, 1, {kHitReaction, kSoundRequest, kFlowEntry}},
+      {0, 1, {kHitReaction, kSoundRequest, kFlowEntry}},  // 0 - 1 reads as -1
+      {-5, 1, {kHitReaction, kSoundRequest, kFlowEntry}},
+      {1, 0, {kHitReaction, kFlowEntry}},
       {2, 0, {kHitReaction}},
   };
   for (const auto& c : cases) {
@@ -109,11 +109,11 @@ TEST_F(HitEventTest, LastLifeEndsThePlayerAfterReactionAndSound) {
     in_play(kRec0, 0, c.lives);
     poke16(kSet + 2, c.sound_switch);
     s16 lives_at_player_out = 99;
-    stub(kPlayerOut, [&](u32) { lives_at_player_out = s16(peek16(kRec0 + PR_LIVES)); });
+    stub(kFlowEntry, [&](u32) { lives_at_player_out = s16(peek16(kRec0 + PR_LIVES)); });
     hit(kRec0, 0);
     EXPECT_EQ(called_addrs(), c.calls) << c.lives;
     EXPECT_EQ(s16(peek16(kRec0 + PR_LIVES)), c.lives > 1 ? c.lives - 1 : 0) << c.lives;
-    if (c.calls.back() == kPlayerOut) {
+    if (c.calls.back() == kFlowEntry) {
       EXPECT_EQ(calls().back().a[0], kRec0);
       EXPECT_EQ(lives_at_player_out, 0);
     }

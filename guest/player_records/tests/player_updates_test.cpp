@@ -16,21 +16,21 @@ class PlayerUpdatesTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     // The stage code unpacker as the system layer has it.
-    stub(kStageUnpack, [](u32) {
+    stub(kSplitFields, [](u32) {
       const u32 v = g::r(g::A0);
       g::wr32(g::r(g::A1), ((v & 0xC00) >> 10) + 1);
       g::wr32(g::r(g::A2), (v & 0x300) >> 8);
     });
-    stub(kFireBits);
+    stub(kStatusBits);
     stub_seq(kRandomByte, {0xFF});
-    stub(kShotSoundIfLoaded);
-    stub(kShotSound);
+    stub(kVoiceCue2);
+    stub(kVoiceCue);
     stub_ret(kFindByKey, 0xFFFFFFFFu);
-    stub(kObjectReport);
+    stub(kRemoveByOwner);
     stub_ret(kTargetChoice, 0);
     stub(kViewRay);
     stub(kShotEffect);
-    stub(kHitPass);
+    stub(kResolveShot);
     local(0);
     poke32(kRec0 + PR_LINKED, kLinked);
     poke32(kRec1 + PR_LINKED, kLinked);
@@ -90,24 +90,24 @@ TEST_F(PlayerUpdatesTest, EveryUpdateCopiesTheFlagsClearsTheScoresAndRecomputesT
     set_flags(kRec0, 0x00C00004);
     scores(kRec0, 0x55);
     u32 prev_at_fire_bits = 0;
-    stub(kFireBits, [&](u32) { prev_at_fire_bits = peek32(kRec0 + PR_FLAGS_PREV); });
+    stub(kStatusBits, [&](u32) { prev_at_fire_bits = peek32(kRec0 + PR_FLAGS_PREV); });
     update(c.routine, kRec0);
     EXPECT_EQ(prev_at_fire_bits, 0x00C00004u);
     EXPECT_TRUE(scores_clear(kRec0));
-    const auto fire = calls_of(kFireBits);
+    const auto fire = calls_of(kStatusBits);
     ASSERT_EQ(fire.size(), 1u);
     EXPECT_EQ(fire[0].a[0], kRec0);
     if (c.unpacks) {
-      ASSERT_EQ(called_addrs()[0], kStageUnpack);
+      ASSERT_EQ(called_addrs()[0], kSplitFields);
       EXPECT_EQ(calls()[0].a[0], 0xFFFF8D00u);
       EXPECT_EQ(calls()[0].a[1], kStageCodeHi);
       EXPECT_EQ(calls()[0].a[2], kStageCodeLo);
-      EXPECT_EQ(called_addrs()[1], kFireBits);
+      EXPECT_EQ(called_addrs()[1], kStatusBits);
       EXPECT_EQ(peek32(kStageCodeHi), 4u);
       EXPECT_EQ(peek32(kStageCodeLo), 1u);
     } else {
-      EXPECT_EQ(called_addrs()[0], kFireBits);
-      EXPECT_EQ(count(kStageUnpack), 0);
+      EXPECT_EQ(called_addrs()[0], kStatusBits);
+      EXPECT_EQ(count(kSplitFields), 0);
     }
     TearDown();
   }
@@ -194,7 +194,7 @@ TEST_F(PlayerUpdatesTest, HitReactionKeepsTheStandBitAndStopsFire) {
     EXPECT_EQ(peek32(kDemoStandDelay), 5u);
     EXPECT_EQ(shots(kRec0), 3);
     EXPECT_EQ(count(kRandomByte), 0);
-    EXPECT_EQ(count(kShotSound) + count(kShotSoundIfLoaded), 0);
+    EXPECT_EQ(count(kVoiceCue) + count(kVoiceCue2), 0);
     TearDown();
   }
   // The partner follows the stand input and may still fire.
@@ -231,13 +231,13 @@ TEST_F(PlayerUpdatesTest, RandomFireOfTheAutomaticAndPartnerPlayers) {
       set_shots(kRec1, c.shots);
       stub_seq(kRandomByte, c.randoms);
       s16 shots_at_sound = 99;
-      stub(kShotSoundIfLoaded, [&](u32) { shots_at_sound = shots(kRec1); });
+      stub(kVoiceCue2, [&](u32) { shots_at_sound = shots(kRec1); });
       update(routine, kRec1);
       EXPECT_EQ((flags(kRec1) & PF_SHOT) != 0, c.fires) << routine << " " << c.flags << " " << c.shots;
       EXPECT_EQ(shots(kRec1), c.shots_after) << routine << " " << c.flags << " " << c.shots;
-      EXPECT_EQ(count(kShotSoundIfLoaded), c.fires ? 1 : 0);
+      EXPECT_EQ(count(kVoiceCue2), c.fires ? 1 : 0);
       if (c.fires) {
-        EXPECT_EQ(calls_of(kShotSoundIfLoaded)[0].a[0], kRec1);
+        EXPECT_EQ(calls_of(kVoiceCue2)[0].a[0], kRec1);
         EXPECT_EQ(shots_at_sound, s16(c.shots_after + 1));
       }
       TearDown();
@@ -260,7 +260,7 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
     EXPECT_EQ(flags(kRec1), PF_MAY_FIRE | PF_MAGAZINE_HOLD | PF_STAND);
     EXPECT_EQ(shots(kRec1), 2);
     EXPECT_EQ(count(kRandomByte), 0);
-    EXPECT_EQ(count(kObjectReport), 1);
+    EXPECT_EQ(count(kRemoveByOwner), 1);
     TearDown();
   }
   // Demonstration: stops after the fire bits.
@@ -270,7 +270,7 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
   set_shots(kRec0, 2);
   poke32(kDemoShot, 0x77);
   update(kDemoUpdate, kRec0);
-  EXPECT_EQ(called_addrs(), std::vector<u32>{kFireBits});
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kStatusBits});
   EXPECT_EQ(shots(kRec0), 2);
   EXPECT_EQ(peek32(kDemoShot), 0x77u);
   // Local player: the magazine hold and the shot request latch still run,
@@ -286,7 +286,7 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
   EXPECT_EQ(shots(kRec0), 9);
   EXPECT_EQ(peek32(kPlayerShot), 1u);
   EXPECT_EQ(peek32(kShotRequest), 0u);
-  EXPECT_EQ(count(kShotSound), 0);
+  EXPECT_EQ(count(kVoiceCue), 0);
 }
 
 TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
@@ -316,10 +316,10 @@ TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
       if (c.finds) {
         EXPECT_EQ(calls_of(kFindByKey)[0].a[0], 0xC0DE0042u);
       }
-      ASSERT_EQ(count(kObjectReport), c.reports ? 1 : 0) << routine << " " << c.found;
+      ASSERT_EQ(count(kRemoveByOwner), c.reports ? 1 : 0) << routine << " " << c.found;
       if (c.reports) {
-        EXPECT_EQ(calls_of(kObjectReport)[0].a[0], kPool + 696 * (c.found & 0xFFFF) + 24);
-        EXPECT_EQ(called_addrs().back(), kObjectReport);
+        EXPECT_EQ(calls_of(kRemoveByOwner)[0].a[0], kPool + 696 * (c.found & 0xFFFF) + 24);
+        EXPECT_EQ(called_addrs().back(), kRemoveByOwner);
       }
       TearDown();
     }
@@ -362,7 +362,7 @@ TEST_F(PlayerUpdatesTest, DemonstrationFireAtAChosenTarget) {
     }
     EXPECT_EQ(shots(kRec0), c.shots_after);
     EXPECT_EQ((flags(kRec0) & PF_SHOT) != 0, c.demo_shot != 0);
-    EXPECT_EQ(count(kShotSound), c.demo_shot ? 1 : 0);
+    EXPECT_EQ(count(kVoiceCue), c.demo_shot ? 1 : 0);
     TearDown();
   }
 }
@@ -391,7 +391,7 @@ TEST_F(PlayerUpdatesTest, LocalPlayerStandsWithTheInputAndFiresOnReports) {
     EXPECT_EQ((flags(kRec0) & PF_SHOT) != 0, c.fires);
     EXPECT_EQ(peek32(kPlayerShot), (c.flags & PF_MAY_FIRE) ? c.request : 0u);
     EXPECT_EQ(peek32(kShotRequest), 0u);
-    EXPECT_EQ(count(kShotSound), c.fires ? 1 : 0);
+    EXPECT_EQ(count(kVoiceCue), c.fires ? 1 : 0);
     EXPECT_EQ(shots(kRec0), c.shots_after);
     EXPECT_EQ(count(kRandomByte), 0);
     TearDown();
@@ -407,7 +407,7 @@ TEST_F(PlayerUpdatesTest, ShotsRunTheViewRayAndTheHitPass) {
   poke32(kDemoAimX, 321);
   poke32(kDemoAimY, u32(-7));
   ASSERT_TRUE(run(kDemoShotRay));
-  ASSERT_EQ(called_addrs(), (std::vector<u32>{kViewRay, kHitPass}));
+  ASSERT_EQ(called_addrs(), (std::vector<u32>{kViewRay, kResolveShot}));
   const auto ray = calls()[0], pass = calls()[1];
   EXPECT_EQ(ray.a[0], 321u);
   EXPECT_EQ(ray.a[1], u32(-7));
@@ -426,7 +426,7 @@ TEST_F(PlayerUpdatesTest, ShotsRunTheViewRayAndTheHitPass) {
   poke32(kShotX, 600);
   poke32(kShotY, 12);
   ASSERT_TRUE(run(kPlayerShotRay));
-  ASSERT_EQ(called_addrs(), (std::vector<u32>{kViewRay, kShotEffect, kHitPass}));
+  ASSERT_EQ(called_addrs(), (std::vector<u32>{kViewRay, kShotEffect, kResolveShot}));
   EXPECT_EQ(calls()[0].a[0], 600u);
   EXPECT_EQ(calls()[0].a[1], 12u);
   EXPECT_EQ(calls()[1].a[0], 600u);

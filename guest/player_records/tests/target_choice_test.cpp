@@ -32,7 +32,7 @@ class TargetChoiceTest : public PlayerTest {
     projections = {{100, 200, 0}};
     projected.clear();
     auto n = std::make_shared<size_t>(0);
-    stub(kProjectPoint, [this, n](u32) {
+    stub(kObjectEyeProject, [this, n](u32) {
       const projection& p = projections[std::min(*n, projections.size() - 1)];
       ++*n;
       projected.push_back(g::r(g::A0));
@@ -99,7 +99,7 @@ TEST_F(TargetChoiceTest, AcceptedPointIsShakenBySixteenPixels) {
     EXPECT_EQ(choose(), 1u);
     EXPECT_EQ(out_x(), c.x);
     EXPECT_EQ(out_y(), c.y);
-    const auto p = calls_of(kProjectPoint);
+    const auto p = calls_of(kObjectEyeProject);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].a[0], 12u);
     EXPECT_EQ(p[0].a[1], c.selector_byte & 7);

@@ -93,19 +93,19 @@ TEST_F(NodeAdvanceTest, CheckByConditionAndTiedObject) {
     poke16(rec + PR_TRACK_POS, u16(r.pos));
     poke16(rec + PR_TRACK_LEN, u16(r.len));
     stub_ret(kCondRoutine, r.cond_result);
-    stub_ret(kFindObjectKey, r.found);
+    stub_ret(kRingLookup, r.found);
     g::r(g::A0, rec);
     g::r(g::S0, 0x77);
     ASSERT_TRUE(run(kNodeCheck));
     std::vector<u32> want;
     if (r.has_cond) want.push_back(kCondRoutine);
-    if (r.looked_up) want.push_back(kFindObjectKey);
+    if (r.looked_up) want.push_back(kRingLookup);
     EXPECT_EQ(called_addrs(), want) << std::hex << r.flags_in << " " << r.pos;
     if (r.has_cond) {
       EXPECT_EQ(calls()[0].a[0], rec);
     }
     if (r.looked_up) {
-      EXPECT_EQ(calls_of(kFindObjectKey)[0].a[0], 0x1234u);
+      EXPECT_EQ(calls_of(kRingLookup)[0].a[0], 0x1234u);
     }
     EXPECT_EQ(peek32(rec + PR_FLAGS), r.flags_out) << std::hex << r.flags_in << " " << r.pos;
     EXPECT_EQ(g::r(g::S0), 0x77u);
@@ -136,22 +136,22 @@ TEST_F(NodeAdvanceTest, AdvanceByEachRule) {
     poke16(rec + PR_JUMP_ID, 0x8102);
     poke16(kSoundStop, 9);
     poke16(kMusicTrack, 4);
-    stub_ret(kNodeById, 0x80477000u);
+    stub_ret(kKeyEntry, 0x80477000u);
     u32 node_at_step = 0;
-    stub(kNodeStep, [&](u32) { node_at_step = peek32(rec + PR_NODE); });
-    for (u32 a : {kSoundSetup, kFadeStop, kNodeMoved}) stub(a);
+    stub(kApplyBlockFull, [&](u32) { node_at_step = peek32(rec + PR_NODE); });
+    for (u32 a : {kSoundSetup, kFadeStop, kReloadRequest}) stub(a);
     g::r(g::A0, rec);
     ASSERT_TRUE(run(kAdvance));
     std::vector<u32> want;
-    if (r.flags_in & PF_JUMP) want.push_back(kNodeById);
+    if (r.flags_in & PF_JUMP) want.push_back(kKeyEntry);
     if (r.sound) want.insert(want.end(), {kSoundSetup, kFadeStop});
-    want.insert(want.end(), {kNodeStep, kNodeMoved});
+    want.insert(want.end(), {kApplyBlockFull, kReloadRequest});
     EXPECT_EQ(called_addrs(), want) << std::hex << r.flags_in;
     if (r.flags_in & PF_JUMP) {
       EXPECT_EQ(calls()[0].a[0], 0xFFFF8102u);
     }
-    EXPECT_EQ(calls_of(kNodeStep)[0].a[0], rec);
-    EXPECT_EQ(calls_of(kNodeMoved)[0].a[0], rec);
+    EXPECT_EQ(calls_of(kApplyBlockFull)[0].a[0], rec);
+    EXPECT_EQ(calls_of(kReloadRequest)[0].a[0], rec);
     EXPECT_EQ(node_at_step, r.node_out);
     EXPECT_EQ(peek32(rec + PR_FLAGS), r.flags_out) << std::hex << r.flags_in;
     EXPECT_EQ(peek16(kSoundStop), r.sound ? 2u : 9u);

@@ -30,7 +30,7 @@ TEST_F(RecordSetupTest, InitialisationStoresTheFieldsThenRunsTheNodeStepOrStageS
       poke16(kSoundStop, 55);
       poke8(kStartLives, 0xF7);
       u32 node_at_call = 0;
-      const u32 callee = which == 0 ? kNodeStep : kStageSetUp;
+      const u32 callee = which == 0 ? kApplyBlockFull : kApplyBlock;
       stub(callee, [&](u32) { node_at_call = peek32(rec + PR_NODE); });
       g::r(g::A0, index);
       g::r(g::A1, 0x80470000u);
@@ -112,20 +112,20 @@ TEST_F(RecordSetupTest, SegmentStart) {
     poke8(kSideFlags2, 0x24);
     poke32(kJumpCount, 3);
     poke16(kSoundStop, 4);
-    for (u32 a : {kSoundRequest, kSegmentHook, kStatusFlag}) stub(a);
+    for (u32 a : {kSoundRequest, kOnceClear, kStatusSwitch}) stub(a);
     g::r(g::A0, rec);
     g::r(g::S0, 0x5150);
     ASSERT_TRUE(run(kSegmentStart));
     EXPECT_EQ(g::r(g::S0), 0x5150u);
-    std::vector<u32> want = {kSegmentHook, kStatusFlag};
+    std::vector<u32> want = {kOnceClear, kStatusSwitch};
     if (r.voice) want.insert(want.begin(), kSoundRequest);
     EXPECT_EQ(called_addrs(), want) << std::hex << r.flags;
     if (r.voice) {
       const auto c = calls()[0];
       EXPECT_EQ((std::vector<u32>{c.a[0], c.a[1], c.a[2], c.a[3]}), (std::vector<u32>{r.voice, c.sp + 16, 0, 0}));
     }
-    EXPECT_EQ(calls_of(kSegmentHook)[0].a[0], rec);
-    EXPECT_EQ(calls_of(kStatusFlag)[0].a[0], 1u);
+    EXPECT_EQ(calls_of(kOnceClear)[0].a[0], rec);
+    EXPECT_EQ(calls_of(kStatusSwitch)[0].a[0], 1u);
     EXPECT_EQ(peek32(rec + PR_FLAGS), r.flags & ~4u);
     EXPECT_EQ(peek32(rec + PR_SEG_POINTS), 0u);
     EXPECT_EQ(peek32(rec + PR_SEG_FRAMES), 0u);

@@ -23,8 +23,8 @@ class RecordsUpdateTest : public GuestRoutineTest {
     poke16(kPause, 0);
     poke8(kSideFlags1, 0);
     poke8(kSideFlags2, 0);
-    for (u32 a : {kNodeMoved, kSoundRequest, kNodeCheck, kExtra, kStopSounds, kFindByKey, kCoordinate, kNodeById,
-                  kNodeStep, kAdvance})
+    for (u32 a : {kReloadRequest, kSoundRequest, kNodeCheck, kExtra, kStopAll, kFindByKey, kCoordinate, kKeyEntry,
+                  kApplyBlockFull, kAdvance})
       stub(a);
   }
   void step(u32 rec) {
@@ -45,7 +45,7 @@ TEST_F(RecordsUpdateTest, TimedStatesCountDownWithTheirCalls) {
   EXPECT_EQ(peek16(r0 + PR_TIMER18), 70u);
   // Bit 10 lasts one frame; the state of bit 18 calls on its last eight frames.
   std::vector<u32> moved_at;
-  stub(kNodeMoved, [&](u32) { moved_at.push_back(peek16(r0 + PR_TIMER18)); });
+  stub(kReloadRequest, [&](u32) { moved_at.push_back(peek16(r0 + PR_TIMER18)); });
   for (int i = 0; i < 70; ++i) step(r0);
   EXPECT_EQ(moved_at, (std::vector<u32>{7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(peek32(r0 + PR_FLAGS), 0x8800u);
@@ -143,12 +143,12 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     std::vector<u32> called;
   };
   const row rows[] = {
-      {0, 0, 0x80, 2, -1, 0, {kStopSounds, kRecordStep, kRecordStep, kFindByKey, kFindByKey, kCoordinate}},
+      {0, 0, 0x80, 2, -1, 0, {kStopAll, kRecordStep, kRecordStep, kFindByKey, kFindByKey, kCoordinate}},
       {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {0x80000, 0x8000000, 0, 0, -1, 0,
        {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
       {0, PF_LINK_DRIVEN, 0, 0, 0x120, 0x110,
-       {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kNodeById, kNodeStep}},
+       {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kKeyEntry, kApplyBlockFull}},
       {0, PF_LINK_DRIVEN | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {0, PF_LINK_DRIVEN, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {PF_FROZEN, 0, 0x80, 2, -1, 0, {}},
@@ -166,7 +166,7 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     poke32(r0 + PR_OBJECT_KEY, 0xA0);
     poke32(r1 + PR_OBJECT_KEY, 0xA1);
     stub(kFindByKey, [](u32) { g::r(g::V0, g::r(g::A0) == 0xA0 ? 0xFFFFFFFFu : 0x12345u); });
-    stub_ret(kNodeById, 0x80479000u);
+    stub_ret(kKeyEntry, 0x80479000u);
     g::r(g::S0, 0x99);
     ASSERT_TRUE(run(kRecordsUpdate));
     EXPECT_EQ(called_addrs(), r.called) << std::hex << r.f0 << " " << r.f1;
@@ -181,9 +181,9 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
       EXPECT_EQ(calls_of(kCoordinate)[0].a[0], r0);
       EXPECT_EQ(calls_of(kCoordinate)[0].a[1], r1);
     }
-    if (count(kNodeById)) {
-      EXPECT_EQ(calls_of(kNodeById)[0].a[0], 0x120u);
-      EXPECT_EQ(calls_of(kNodeStep)[0].a[0], r1);
+    if (count(kKeyEntry)) {
+      EXPECT_EQ(calls_of(kKeyEntry)[0].a[0], 0x120u);
+      EXPECT_EQ(calls_of(kApplyBlockFull)[0].a[0], r1);
       EXPECT_EQ(peek32(r1 + PR_NODE), 0x80479000u);
     }
     if (count(kAdvance)) {
@@ -202,7 +202,7 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
   poke32(r1 + PR_STATE2, 0x10);
   poke16(kSoundStop, 2);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run(kRecordsUpdate));
-  EXPECT_EQ(count(kStopSounds), 2);
+  EXPECT_EQ(count(kStopAll), 2);
   EXPECT_EQ(peek16(kSoundStop), 0u);
   EXPECT_EQ(peek32(r0 + PR_STATE2), 0x18u);
   EXPECT_EQ(peek32(r1 + PR_STATE2), 0x10u);

@@ -18,7 +18,7 @@ class PartHandlersTest : public ProjectedTest {
  protected:
   void SetUp() override {
     ProjectedTest::SetUp();
-    for (u32 r : {kSharedPart, kPartModel0, kPartModel1, kPartModel2, kPartModel3})
+    for (u32 r : {kPartStep, kPartModel0, kPartModel1, kAimedPart, kPartModel3})
       stub(r, [this](u32) {
         EXPECT_EQ(g::r(g::A0), part);
         poke16(part + PART_DONE, 0x5A5A);  // what the called routine leaves
@@ -49,7 +49,7 @@ TEST_F(PartHandlersTest, SharedRoutineBelowTheThresholdOwnRoutineOtherwise) {
     bool clears;
   } handlers[] = {{kPartChoice0, 10.0f, kPartModel0, false},
                   {kPartChoice1, 20.0f, kPartModel1, true},
-                  {kPartChoice2, 30.0f, kPartModel2, true},
+                  {kPartChoice2, 30.0f, kAimedPart, true},
                   {kPartChoice3, 40.0f, kPartModel3, true}};
   for (const auto& hd : handlers) {
     for (float v : {hd.t - 0.5f, -1000.0f, hd.t, hd.t + 1.0f, std::nanf("")}) {
@@ -57,7 +57,7 @@ TEST_F(PartHandlersTest, SharedRoutineBelowTheThresholdOwnRoutineOtherwise) {
       pokef(owner + OWNER_VALUE, v);
       ASSERT_TRUE(run_on_part(hd.addr));
       const bool below = v < hd.t;
-      EXPECT_EQ(called_addrs(), std::vector<u32>{below ? kSharedPart : hd.own}) << std::hex << hd.addr << " " << v;
+      EXPECT_EQ(called_addrs(), std::vector<u32>{below ? kPartStep : hd.own}) << std::hex << hd.addr << " " << v;
       EXPECT_EQ(peek16(part + PART_DONE), below && hd.clears ? 0u : 0x5A5Au) << std::hex << hd.addr << " " << v;
       TearDown();
     }

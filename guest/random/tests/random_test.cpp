@@ -93,7 +93,7 @@ TEST_F(RandomTest, SeedingCopiesTheFrameCounterIntoBothStates) {
   poke32(kFrameCounter, 0x12345678u);
   poke32(kSeed, 1);
   poke32(kCounter, 2);
-  ASSERT_TRUE(run(kReseed));
+  ASSERT_TRUE(run(kSeedRandom));
   EXPECT_EQ(peek32(kSeed), 0x12345678u);
   EXPECT_EQ(peek32(kCounter), 0x12345678u);
 }

@@ -41,7 +41,7 @@ TEST_F(RankingMergeTest, TakesOnePackedTableUntilCleared) {
 TEST_F(RankingMergeTest, WithoutAReceivedTableNothingMerges) {
   poke32(kReceivedFlag, 0);
   poke32(kSearchIndex, 0x1234);
-  logged(kInsert);
+  logged(kRankInsert);
   ASSERT_TRUE(run(kMerge));
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_TRUE(log.empty());
@@ -58,7 +58,7 @@ TEST_F(RankingMergeTest, InsertsOnlyRowsTheTableLacksAndSavesWhenAnyWentIn) {
   poke32(kReceived + 20 * 15 + 12, 5);
   poke32(kReceivedFlag, 1);
   std::vector<u32> inserted;
-  stub(kInsert, [&](u32) {
+  stub(kRankInsert, [&](u32) {
     inserted.push_back(g::r(g::A0));
     EXPECT_EQ(g::r(g::A1), 1u);
     EXPECT_EQ(peek32(kSearchIndex), 19u);
@@ -79,10 +79,10 @@ TEST_F(RankingMergeTest, AllRowsPresentWritesNoBlock) {
   put_table(kRankingTable, 500, 2);
   put_table(kReceived, 500, 2);
   poke32(kReceivedFlag, 1);
-  logged(kInsert);
+  logged(kRankInsert);
   ASSERT_TRUE(run(kMerge));
   EXPECT_EQ(g::r(g::V0), 1u);
-  EXPECT_TRUE(log_of(kInsert).empty());
+  EXPECT_TRUE(log_of(kRankInsert).empty());
   EXPECT_TRUE(log_of(kBlockWrite).empty());
   EXPECT_EQ(peek32(kSearchIndex), 0u);
 }
@@ -99,10 +99,10 @@ TEST_F(RankingMergeTest, SearchStartsWhereTheLastMatchStood) {
   put_row(kReceived + 20 * 5, {"CCC", "DDD", 1, 1, 0x21, {0, 0, 0}});
   put_row(kReceived + 20 * 6, {"AAA", "BBB", 1, 1, 0x21, {0, 0, 0}});
   poke32(kReceivedFlag, 1);
-  logged(kInsert);
+  logged(kRankInsert);
   ASSERT_TRUE(run(kMerge));
-  ASSERT_EQ(log_of(kInsert).size(), 1u);
-  EXPECT_EQ(log_of(kInsert)[0].a[0], kReceived + 20 * 5);
+  ASSERT_EQ(log_of(kRankInsert).size(), 1u);
+  EXPECT_EQ(log_of(kRankInsert)[0].a[0], kReceived + 20 * 5);
 }
 
 TEST_F(RankingMergeTest, EachComparedByteAloneMakesARowNew) {
@@ -125,15 +125,15 @@ TEST_F(RankingMergeTest, EachComparedByteAloneMakesARowNew) {
     put_table(kReceived, 900, 4);
     poke8(row7 + c.offset, u8(peek8(row7 + c.offset) ^ 0x40));
     poke32(kReceivedFlag, 1);
-    logged(kInsert);
+    logged(kRankInsert);
     ASSERT_TRUE(run(kMerge));
     EXPECT_EQ(g::r(g::V0), 1u);
     if (c.inserted) {
-      ASSERT_EQ(log_of(kInsert).size(), 1u) << c.offset;
-      EXPECT_EQ(log_of(kInsert)[0].a[0], row7) << c.offset;
+      ASSERT_EQ(log_of(kRankInsert).size(), 1u) << c.offset;
+      EXPECT_EQ(log_of(kRankInsert)[0].a[0], row7) << c.offset;
       EXPECT_EQ(log_of(kBlockWrite).size(), 1u) << c.offset;
     } else {
-      EXPECT_TRUE(log_of(kInsert).empty()) << c.offset;
+      EXPECT_TRUE(log_of(kRankInsert).empty()) << c.offset;
       EXPECT_TRUE(log_of(kBlockWrite).empty()) << c.offset;
     }
     // Rows 6 .. 0 are found again from index 19 down, the last at 0.

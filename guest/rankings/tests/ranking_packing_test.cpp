@@ -20,7 +20,7 @@ class RankingPackingTest : public RankTest {
   void pack() {
     g::r(g::A0, kSrc);
     g::r(g::A1, kPacked);
-    ASSERT_TRUE(run(kPack));
+    ASSERT_TRUE(run(kPackRanking));
   }
   void unpack() {
     g::r(g::A0, kPacked);

@@ -44,7 +44,7 @@ class RankingTablesTest : public RankTest {
 };
 
 TEST_F(RankingTablesTest, ResetWritesEachBlockBeforeRefillingItsTable) {
-  ASSERT_TRUE(run(kReset));
+  ASSERT_TRUE(run(kRankingsReset));
   EXPECT_EQ(written_blocks, (std::vector<u32>{7, 8}));
   EXPECT_EQ(written[0], image_of("vdS0", kDefaults0));
   EXPECT_EQ(written[1], image_of("vdL0", kDefaults1));
@@ -78,10 +78,10 @@ TEST_F(RankingTablesTest, LoadTakesFiveRowsFromEachGoodBlockAndResetsOnAnyBadTag
       poke_bytes(kImage, {u8(tag[0]), u8(tag[1]), u8(tag[2]), u8(tag[3])});
       for (u32 i = 0; i < 100; ++i) poke8(kImage + 4 + i, peek8((first ? 0x80510000u : 0x80520000u) + i));
     });
-    stub(kReset);
+    stub(kRankingsReset);
     ASSERT_TRUE(run(kLoad));
     EXPECT_EQ(count(kBlockRead), c.reads);
-    EXPECT_EQ(count(kReset), c.resets);
+    EXPECT_EQ(count(kRankingsReset), c.resets);
     if (c.reads == 2) {
       EXPECT_EQ(bytes(kTable0, 100), bytes(0x80510000u, 100));
       EXPECT_EQ(bytes(kTable0 + 100, 300), bytes(kDefaults0 + 100, 300));
@@ -145,7 +145,7 @@ TEST_F(RankingTablesTest, InsertionKeepsKeyThenNameCountThenTimeOrder) {
     EXPECT_EQ(bytes(kRankingTable, kTableSize), before);
     g::r(g::A0, kNewRow);
     g::r(g::A1, 2);
-    ASSERT_TRUE(run(kInsert));
+    ASSERT_TRUE(run(kRankInsert));
     EXPECT_EQ(g::r(g::V0), c.place) << c.score;
     std::vector<u8> want = before;
     if (c.place <= 20) {
@@ -167,7 +167,7 @@ TEST_F(RankingTablesTest, SelectorZeroInsertsIntoTableZero) {
   put_row(kNewRow, {"ABC", "\0\0\0", 1000, 5, 0x21, {0, 0, 0}});
   g::r(g::A0, kNewRow);
   g::r(g::A1, 0);
-  ASSERT_TRUE(run(kInsert));
+  ASSERT_TRUE(run(kRankInsert));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(bytes(kTable0, 20), bytes(kNewRow, 20));
   EXPECT_EQ(bytes(kRankingTable, kTableSize), t1);

@@ -23,7 +23,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
       poke16(R + PR_OFFSET_ANGLES + 2 * k, 0x2222);
     }
     // The aimed evaluation writes the track angles the last frame takes up.
-    stub(kAimedEval, [this](u32) {
+    stub(kTrackPoseB, [this](u32) {
       for (int i = 0; i < 3; ++i) stack_[i] = stack_arg(4 + i);
       for (u32 k = 0; k < 3; ++k) g::wr16(R + 12 + 2 * k, u16(0x8000 + k));
     });
@@ -39,7 +39,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     g::r(g::A0, R);
     ASSERT_TRUE(run(kAimedStep));
     EXPECT_EQ(peek32(R + PR_CONTROL), 0u);  // mirror of a clear end bit
-    const auto ev = calls_of(kAimedEval);
+    const auto ev = calls_of(kTrackPoseB);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], u32(frame));
     EXPECT_EQ(ev[0].a[2], 0u);

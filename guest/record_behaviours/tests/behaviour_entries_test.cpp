@@ -26,11 +26,11 @@ TEST_F(EntryTest, FrameWrappersAdvanceTheCounterThenCallTheirMember) {
       {CT_LINK_FED, 0, 100, 100, true},
       {0x0, 0, 0xFFFFFF00u, 0xFFFFFF00u + 832, false},  // wraps
   };
-  for (const wrapper& w : {wrapper{kWrapFrame1, kAimFrameRoutine}, wrapper{kWrapFrame2, kFollowFrameRoutine},
+  for (const wrapper& w : {wrapper{kWrapFrame1, kObjectPose1}, wrapper{kWrapFrame2, kObjectPose2},
                            wrapper{kWrapFrame3, kTrackPosition}}) {
     for (const row& r : rows) {
       SetUp();
-      stub_ret(kLinkLag, r.lag);
+      stub_ret(kLinkAge, r.lag);
       u32 state_seen = 0, counter_seen = 0;
       stub(w.member, [&](u32) {
         state_seen = g::rd32(R + PR_STATE);
@@ -43,7 +43,7 @@ TEST_F(EntryTest, FrameWrappersAdvanceTheCounterThenCallTheirMember) {
       g::r(g::S0, 0x5150);
       g::r(g::A0, R);
       ASSERT_TRUE(run(w.routine));
-      EXPECT_EQ(count(kLinkLag), r.lag_asked ? 1 : 0);
+      EXPECT_EQ(count(kLinkAge), r.lag_asked ? 1 : 0);
       EXPECT_EQ(state_seen, 0x02000001u);
       EXPECT_EQ(counter_seen, r.after) << std::hex << w.routine << " " << r.control << " " << r.lag;
       EXPECT_EQ(calls_of(w.member)[0].a[0], R);
@@ -58,7 +58,7 @@ TEST_F(EntryTest, StartWrappersMarkAndCallWithoutTouchingTheCounter) {
   struct wrapper {
     u32 routine, member;
   };
-  for (const wrapper& w : {wrapper{kWrapStart1, kAimStartRoutine}, wrapper{kWrapStart2, kFollowStartRoutine}}) {
+  for (const wrapper& w : {wrapper{kWrapStart1, kObjectStart1}, wrapper{kWrapStart2, kObjectStart2}}) {
     SetUp();
     u32 state_seen = 0;
     stub(w.member, [&](u32) { state_seen = g::rd32(R + PR_STATE); });
@@ -133,7 +133,7 @@ TEST_F(EntryTest, PathInstallerPreparesTheWorkArea) {
   EXPECT_EQ(peek16(R + 502), 0xEEEE);
   EXPECT_EQ(peek16(R + PR_FRAME_LIMIT), 0xDEF0);
   EXPECT_EQ(peek16(R + PR_FRAME), 0);
-  EXPECT_EQ(peek32(R + PR_UPDATE), kPathUpdate);
+  EXPECT_EQ(peek32(R + PR_UPDATE), kSwayDrawRamp);
 }
 
 TEST_F(EntryTest, CountInstallersTakeTheirObjectsFrameCount) {
@@ -158,7 +158,7 @@ TEST_F(EntryTest, CountInstallersTakeTheirObjectsFrameCount) {
     EXPECT_EQ(peek16(R + 432), r.count);
     EXPECT_EQ(peek32(R + 428), 0x3333u);
     EXPECT_EQ(peek16(R + 434), 0x4444);
-    EXPECT_EQ(peek32(R + PR_UPDATE), kCountUpdate);
+    EXPECT_EQ(peek32(R + PR_UPDATE), kSwayDrawRise);
     EXPECT_EQ(peek32(R + PR_STATE), 0x02000010u);
     EXPECT_EQ(peek32(kLargestSeen), r.clears ? 0u : 77u);
     TearDown();

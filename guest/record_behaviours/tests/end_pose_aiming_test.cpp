@@ -19,12 +19,12 @@ TEST_F(AimTest, StartKeepsIdFrameAndEndPoseInTheRecordsSlot) {
     poke16(id_at, 0xFFF5);
     poke32(obj + 8, 0x7777FF9Cu);
     poke32(R + PR_CONTROL, r.control);
-    stub(kKeepEndPose);
+    stub(kAimSetupB);
     g::r(g::A0, R);
     ASSERT_TRUE(run(r.routine));
     EXPECT_EQ(peek16(R + WK_AIM_ID), 0xFFF5);
     EXPECT_EQ(s16(peek16(R + WK_AIM_FRAME)), -100);
-    const auto c = calls_of(kKeepEndPose);
+    const auto c = calls_of(kAimSetupB);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].a[0], R + 224);
     EXPECT_EQ(c[0].a[1], r.slot);
@@ -51,7 +51,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     EXPECT_EQ(mirror_at_lookup, CT_SLOT2 | CT_END_MIRROR) << c.name;  // the mirror comes first
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF80u);
     EXPECT_EQ(count(kFindObject), c.link_looked_up ? 1 : 0) << c.name;
-    const auto ev = calls_of(kAimedEval);
+    const auto ev = calls_of(kTrackPoseB);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], 0xFFFFFFFDu);
     EXPECT_EQ(ev[0].a[1], R + 224);

@@ -40,8 +40,8 @@ class PathTest : public RecordTest {
         g::wr16(g::r(g::A3) + 2 * k, u16(f + s32(k)));
       }
     });
-    stub(kTrackOpen);
-    stub(kBentEval, [this](u32) {
+    stub(kOpenById);
+    stub(kReaimedStartEnd, [this](u32) {
       for (int i = 0; i < 3; ++i) bent_stack_[i] = stack_arg(4 + i);
     });
     stub_ret(kFindBody, 0xFFFFFFFFu);
@@ -77,10 +77,10 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
     EXPECT_EQ(peek32(R + PR_STATE), 0x01000002u);
     EXPECT_EQ(path_frame(), 0);
     EXPECT_EQ(peek16(R + WK_CUE), 0);
-    const std::vector<u32> order = b ? std::vector<u32>{kTrackOpen, kTrackEval, kAngleMatrix, kTrackOpen}
-                                     : std::vector<u32>{kTrackOpen, kTrackEval, kAngleMatrix};
+    const std::vector<u32> order = b ? std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix, kOpenById}
+                                     : std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix};
     EXPECT_EQ(called_addrs(), order);
-    const auto open = calls_of(kTrackOpen);
+    const auto open = calls_of(kOpenById);
     EXPECT_EQ(open[0].a[0], 0x0123u);
     EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
     EXPECT_EQ(open[0].a[2], R + 448);
@@ -163,14 +163,14 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   // The first cue fired: track 5 opened as the segment track; the frame kept.
   EXPECT_EQ(peek16(R + WK_CUE), 1);
   EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 5);
-  const auto open = calls_of(kTrackOpen);
+  const auto open = calls_of(kOpenById);
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].a[0], 5u);
   EXPECT_EQ(open[0].a[2], R + 224);
   EXPECT_EQ(open[0].a[3], R + 106);
   EXPECT_EQ(peek16(R + PR_FRAME), 0xFFF8);
   EXPECT_EQ(peek32(R + PR_CONTROL), 0u);  // the path is not at its end
-  const auto bent = calls_of(kBentEval);
+  const auto bent = calls_of(kReaimedStartEnd);
   ASSERT_EQ(bent.size(), 1u);
   EXPECT_EQ(bent[0].a[0], 0xFFFFFFF8u);
   EXPECT_EQ(bent[0].a[1], R + 224);
@@ -179,7 +179,7 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(bent_stack_[0], R + 52);
   EXPECT_EQ(bent_stack_[1], R);
   EXPECT_EQ(bent_stack_[2], R + 12);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kAngleMatrix, kTrackOpen, kBentEval}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kAngleMatrix, kOpenById, kReaimedStartEnd}));
 
   // The second cue, also reached, fires on the next call; the third ends the list.
   ASSERT_TRUE(step(kPathFrameA));
@@ -187,7 +187,7 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(peek32(R + WK_START_POS), 8000u);
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(step(kPathFrameA));
   EXPECT_EQ(peek16(R + WK_CUE), 2);
-  EXPECT_EQ(count(kTrackOpen), 2);
+  EXPECT_EQ(count(kOpenById), 2);
   // At the path's last frame with the segment at its end: the mirror bit.
   EXPECT_EQ(path_frame(), 9);
   EXPECT_EQ(peek32(R + PR_CONTROL), u32(CT_END_MIRROR));
@@ -217,7 +217,7 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     ASSERT_TRUE(run(kPathFrameB));
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF02u);
     EXPECT_EQ(eval_state_, r.state) << std::hex << r.block << " " << r.link;
-    EXPECT_EQ(calls_of(kTrackOpen)[0].a[0], 0x0Bu);
+    EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x0Bu);
     EXPECT_EQ(peek32(R + WK_START_POS), 600u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

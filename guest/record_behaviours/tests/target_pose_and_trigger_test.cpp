@@ -99,7 +99,7 @@ TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   u32 out = 0, out_angles = 0;
-  stub(kShiftedEval, [&](u32) {
+  stub(kReaimedStart, [&](u32) {
     out = stack_arg(4);
     out_angles = stack_arg(5);
   });
@@ -107,7 +107,7 @@ TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
   poke32(R + PR_STATE, 0);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShiftedFrame));
-  const auto c = calls_of(kShiftedEval);
+  const auto c = calls_of(kReaimedStart);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].a[0], 0xFFFFFFFEu);
   EXPECT_EQ(c[0].a[1], R + 224);
@@ -142,7 +142,7 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     poke8(pool_record(3) + POOL_WANTED - 1, 7);
     stub_ret(kFindByKey, u32(r.found));
     stub(kTrackPosition);
-    stub(kTrackOpen);
+    stub(kOpenById);
     stub(kShiftedFrame);
     poke32(R + PR_CONTROL, r.control);
     poke32(R + PR_STATE, 0xFFFFFFFFu);
@@ -160,12 +160,12 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFFFu);
       EXPECT_EQ(peek16(R + PR_FRAME), 12);
     } else {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kTrackOpen, kShiftedFrame}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kOpenById, kShiftedFrame}));
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFF9u);
       EXPECT_EQ(peek8(R + PR_BLEND_MARK), 1);
       EXPECT_EQ(peek16(R + PR_FRAME), 0);
       EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0x0123);
-      const auto open = calls_of(kTrackOpen);
+      const auto open = calls_of(kOpenById);
       EXPECT_EQ(open[0].a[0], 0x0123u);
       EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
       EXPECT_EQ(open[0].a[2], R + 224);

@@ -14,7 +14,7 @@ class ListTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     poke32(R + PR_IDLE_OBJECT, L);
-    stub(kTrackOpen, [](u32) { g::wr16(R + PR_FRAME_LIMIT, 50); });
+    stub(kOpenById, [](u32) { g::wr16(R + PR_FRAME_LIMIT, 50); });
     stub(kTrackEval);
   }
   void list(std::vector<u32> entries) {
@@ -31,7 +31,7 @@ TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
   EXPECT_EQ(peek32(R + WK_LIST_INDEX), 1u);
   EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x12);
   EXPECT_EQ(peek16(R + PR_FRAME), 0);
-  const auto c = calls_of(kTrackOpen);
+  const auto c = calls_of(kOpenById);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].a[0], 0x12u);
   EXPECT_EQ(c[0].a[1], 0xFFFFFFFFu);
@@ -79,9 +79,9 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
     poke32(R + PR_CONTROL, 0x10);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kListFrame));
-    EXPECT_EQ(count(kTrackOpen), r.opened ? 1 : 0) << r.frame << " " << r.index;
+    EXPECT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
     if (r.opened) {
-      EXPECT_EQ(calls_of(kTrackOpen)[0].a[0], 7u);
+      EXPECT_EQ(calls_of(kOpenById)[0].a[0], 7u);
       EXPECT_EQ(peek16(R + PR_TRACK_ID), 7);
     }
     EXPECT_EQ(s32(peek32(R + WK_LIST_INDEX)), r.index_after);

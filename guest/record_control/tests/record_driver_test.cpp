@@ -13,7 +13,7 @@ TEST_F(RecordTest, PlayGlobalsStartFromTheDefaults) {
   poke_bytes(kDefaultLight, light);
   poke8(kDefaultPair, 0xA3);
   poke8(kDefaultPair + 1, 0x40);
-  for (u32 i = 0; i < 16; ++i) poke32(kColours + 4 * i, 0x00100000u + i);
+  for (u32 i = 0; i < 16; ++i) poke32(kColourTable + 4 * i, 0x00100000u + i);
   for (u32 a : {kSeenA, kSeenB, kSlot1Left, kSlot2Left}) poke32(a, 0xDEAD);
   fill(kViewBlock, 64, 0xEE);
   fill(kSlot1Prev, 32, 0xEE);
@@ -50,19 +50,19 @@ class DriverTest : public RecordTest {
     poke8(block_ + BLOCK_FADE_MODE, mode);
     poke16(rec + PR_FRAME, u16(frame));
     poke16(rec + PR_FRAME_LIMIT, u16(limit));
-    poke32(kFadeStop, 0x55);
+    poke32(kSegmentOpened, 0x55);
     logging(kGauge);
-    logging(kInterruptsOff, [] { g::r(g::V0, g::r(g::A0) == 0x008080FFu ? 0x12345u : 0u); });
+    logging(kEmptyHook, [] { g::r(g::V0, g::r(g::A0) == 0x008080FFu ? 0x12345u : 0u); });
     logging(kTrackStep, [this] {
-      if (open_segment_) poke32(kFadeStop, 1);
+      if (open_segment_) poke32(kSegmentOpened, 1);
     });
-    for (u32 a : {kDisplayBits, kFadeDown, kFadeUp, kFadeStopNow, kShake, kViewSetup, kLightBlend}) logging(a);
+    for (u32 a : {kDisplayBits, kFadeDown, kFadeUp, kFadeStop, kShake, kViewSetup, kLightBlend}) logging(a);
   }
 };
 
 TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
-  const u32 G = kGauge, I = kInterruptsOff, T = kTrackStep, S = kDisplayBits, D = kFadeDown, U = kFadeUp,
-            X = kFadeStopNow, K = kShake, V = kViewSetup, B = kLightBlend;
+  const u32 G = kGauge, I = kEmptyHook, T = kTrackStep, S = kDisplayBits, D = kFadeDown, U = kFadeUp,
+            X = kFadeStop, K = kShake, V = kViewSetup, B = kLightBlend;
   struct row {
     u32 index, state;
     u8 mode;
@@ -120,7 +120,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
     poke32(kHoldFlag, r.suspended);
     ASSERT_TRUE(run(kRecordDriver));
     EXPECT_EQ(log_, (std::vector<logged>{{kGauge, 0, 0}})) << r.index;
-    EXPECT_EQ(peek32(kFadeStop), 0x55u);
+    EXPECT_EQ(peek32(kSegmentOpened), 0x55u);
     TearDown();
   }
   // The hold bit of record 1 does not stop the driver.

@@ -25,16 +25,16 @@ class PanelTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     text_.clear();
-    for (u32 a : {kPutString, kPutDecimal, kPutHex, kPutTile})
+    for (u32 a : {kPrint, kPrintDec, kPrintHex, kPutTile})
       stub(a, [this, a](u32) {
-        const bool fifth = a == kPutDecimal || a == kPutHex;
+        const bool fifth = a == kPrintDec || a == kPrintHex;
         text_.push_back({a, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), fifth ? stack_arg(4) : 0});
       });
   }
 };
 
 TEST_F(PanelTest, InfoPanelShowsNameFrameAndOneFurtherValue) {
-  const u32 S = kPutString, D = kPutDecimal, H = kPutHex;
+  const u32 S = kPrint, D = kPrintDec, H = kPrintHex;
   const u32 name = 0x80490000u;
   struct row {
     u32 state;

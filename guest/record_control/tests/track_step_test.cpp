@@ -23,7 +23,7 @@ class TrackStepTest : public RecordTest {
         g::wr16(R + PR_FRAME_LIMIT, 5);
       }
     });
-    stub(kRecordTurn, [](u32) {
+    stub(kStandRoutine, [](u32) {
       const u32 st = g::rd32(R + PR_STATE);
       g::wr32(R + PR_STATE, (g::rd32(R + PR_CONTROL) & 0x10) ? st & ~0x10000u : st | 0x10000u);
     });

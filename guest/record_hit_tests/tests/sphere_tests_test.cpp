@@ -84,7 +84,7 @@ TEST_F(SphereTest, PositionSphereServesKindsOneTwoAndTwelve) {
     record(c.kind, kP);
     halves(kData, {5, 1});
     ray(c.o, {c.dx, 0.0f, 0.0f});
-    EXPECT_EQ(shoot(kSphere), c.want) << c.kind << " " << c.o[2];
+    EXPECT_EQ(shoot(kSphereHit), c.want) << c.kind << " " << c.o[2];
     EXPECT_EQ(hit(), c.at);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -92,7 +92,7 @@ TEST_F(SphereTest, PositionSphereServesKindsOneTwoAndTwelve) {
   record(2, kP);
   halves(kData, {0, s16(0xFFF0)});
   ray({0, 2000, 3000}, {1.0f, 0.0f, 0.0f});
-  EXPECT_EQ(shoot(kSphere), 0xFFFFFFF0u);
+  EXPECT_EQ(shoot(kSphereHit), 0xFFFFFFF0u);
   ray({0, 2000, 3001}, {1.0f, 0.0f, 0.0f});
-  EXPECT_EQ(shoot(kSphere), 0u);
+  EXPECT_EQ(shoot(kSphereHit), 0u);
 }

@@ -25,10 +25,10 @@ class BobCommandsTest : public PoseTest {
     sounds.clear();
     // The motion step raises the end pose by 0x10 before the pose is taken.
     stub(kMotionStep, [this](u32) { poke32(kRec + PR_END_POS + 4, peek32(kRec + PR_END_POS + 4) + 0x10); });
-    for (u32 r : {kSoundRequest, kSoundRequestParam})
+    for (u32 r : {kSoundRequest, kRequestMod})
       stub(r, [this, r](u32) {
         sounds.push_back({g::r(g::A0), g::r(g::A1), words(g::r(g::A1)),
-                          r == kSoundRequestParam ? peek32(g::r(g::SP) + 16) : 0xDEADu});
+                          r == kRequestMod ? peek32(g::r(g::SP) + 16) : 0xDEADu});
         EXPECT_EQ(g::r(g::A2), 0u);
         EXPECT_EQ(g::r(g::A3), 0u);
       });

@@ -19,7 +19,7 @@ class EasedObjectPoseTest : public PoseTest {
     poke32(kRec + PR_CMD1, kCmd);
     poke32(kCmd + 4, kIdWord);
     stub(kTrackEval);
-    stub(kPoseEasedOnObject);
+    stub(kEasedPoseOnObject);
   }
 };
 
@@ -77,8 +77,8 @@ TEST_F(EasedObjectPoseTest, FrameTakesEasedPoseWithTargetAndBareTrackWithout) {
     ASSERT_TRUE(run(kEasedPose));
     EXPECT_EQ(peek32(kRec + PR_FLAGS), 0x10u);
     if (code >= 0) {
-      ASSERT_EQ(called_addrs(), std::vector<u32>{kPoseEasedOnObject});
-      const auto c = calls_of(kPoseEasedOnObject)[0];
+      ASSERT_EQ(called_addrs(), std::vector<u32>{kEasedPoseOnObject});
+      const auto c = calls_of(kEasedPoseOnObject)[0];
       EXPECT_EQ(c.a[0], 0xFFFFFFFEu);
       EXPECT_EQ(c.a[1], kRec + PR_TRACK);
       EXPECT_EQ(c.a[2], u32(code));

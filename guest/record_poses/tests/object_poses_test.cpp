@@ -48,7 +48,7 @@ class ObjectPosesTest : public PoseTest {
       poke16(g::r(g::A3) + 2, u16(f + 2));
       poke16(g::r(g::A3) + 4, u16(f + 3));
     });
-    stub_ret(kLinkFrames, 5);
+    stub_ret(kLinkAge, 5);
     stub_rotation();
   }
   void command(s16 id, s16 member) {
@@ -237,7 +237,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   words(kRec + PR_END_POINT, {100, 0x7FFFFFFF, -3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkFrames, kPoseOnObject, kAngleMatrix}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkAge, kPoseOnObject, kAngleMatrix}));
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};

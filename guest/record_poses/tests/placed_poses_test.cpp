@@ -30,7 +30,7 @@ class PlacedPosesTest : public PoseTest {
     poke32(kRec + PR_CMD1, kCmd);
     poke32(kRec + PR_CMD2, kCmd2);
     // The fetch copies the entry as stored: words with top bytes, heading.
-    stub(kPlacementFetch, [](u32) {
+    stub(kEntryCopy, [](u32) {
       const u32 e = kPlacements + 16 * g::r(g::A0);
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A1) + 4 * i, g::rd32(e + 4 * i));
       g::wr16(g::r(g::A2), 0);
@@ -38,7 +38,7 @@ class PlacedPosesTest : public PoseTest {
       g::wr16(g::r(g::A2) + 4, 0);
     });
     // The placed pose: base + (frame, 7, -7), angles (heading + frame, 2, -2).
-    stub(kPoseOnBase, [this](u32) {
+    stub(kPoseOnParent, [this](u32) {
       const u32 sp = g::r(g::SP);
       pose_call c{g::rs(g::A0), g::r(g::A1), words(g::r(g::A2)), halves(g::r(g::A3)), peek32(sp + 16), peek32(sp + 20)};
       poses.push_back(c);
@@ -47,8 +47,8 @@ class PlacedPosesTest : public PoseTest {
       poke16(c.out_angles + 2, 2);
       poke16(c.out_angles + 4, u16(-2));
     });
-    stub_ret(kLinkFrames, 3);
-    stub(kBareTrackPose);
+    stub_ret(kLinkAge, 3);
+    stub(kTrackPosition);
     stub_rotation();
   }
   void entry(u32 index, u32 x, u32 y, u32 z, u32 heading) {
@@ -109,7 +109,7 @@ TEST_F(PlacedPosesTest, CounterStepFollowsTheLinkFrameCounter) {
   };
   for (const row& r : rows) {
     SetUp();
-    stub_ret(kLinkFrames, r.link);
+    stub_ret(kLinkAge, r.link);
     poke32(kRec + PR_FLAGS, r.flags);
     poke32(kRec + PR_COUNTER, r.counter);
     g::r(g::A0, kRec);
@@ -117,10 +117,10 @@ TEST_F(PlacedPosesTest, CounterStepFollowsTheLinkFrameCounter) {
     EXPECT_EQ(peek32(kRec + PR_COUNTER), r.counter_out) << std::hex << r.counter;
     EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
     std::vector<u32> expected;
-    if (r.flags) expected.push_back(kLinkFrames);
-    expected.push_back(kBareTrackPose);
+    if (r.flags) expected.push_back(kLinkAge);
+    expected.push_back(kTrackPosition);
     EXPECT_EQ(called_addrs(), expected);
-    EXPECT_EQ(calls_of(kBareTrackPose)[0].a[0], kRec);
+    EXPECT_EQ(calls_of(kTrackPosition)[0].a[0], kRec);
     EXPECT_EQ(peek16(kRec + PR_MODE), 0u);
     TearDown();
   }

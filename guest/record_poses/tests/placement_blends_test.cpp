@@ -24,7 +24,7 @@ class PlacementBlendsTest : public PoseTest {
   void SetUp() override {
     PoseTest::SetUp();
     blends.clear();
-    stub(kPlacementFetch, [](u32) {
+    stub(kEntryCopy, [](u32) {
       const u32 e = kPlacements + 16 * g::r(g::A0);
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A1) + 4 * i, g::rd32(e + 4 * i));
       g::wr16(g::r(g::A2), 0);
@@ -42,7 +42,7 @@ class PlacementBlendsTest : public PoseTest {
         c.ang_b = halves(c.stack[3]);
         blends.push_back(c);
       });
-    stub_ret(kLinkFrames, 0);
+    stub_ret(kLinkAge, 0);
   }
 };
 

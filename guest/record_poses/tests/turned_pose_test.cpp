@@ -29,7 +29,7 @@ class TurnedPoseTest : public PoseTest {
     turns.clear();
     pose_frames.clear();
     poke32(kRec + PR_CMD2, kCmd);
-    stub(kPlacementFetch, [](u32) {
+    stub(kEntryCopy, [](u32) {
       const u32 e = kPlacements + 16 * g::r(g::A0);
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A1) + 4 * i, g::rd32(e + 4 * i));
       g::wr16(g::r(g::A2), 0);
@@ -37,7 +37,7 @@ class TurnedPoseTest : public PoseTest {
       g::wr16(g::r(g::A2) + 4, 0);
     });
     // The placed end pose: base + (frame, 1, 2), angles (frame, heading, 9).
-    stub(kPoseOnBase, [this](u32) {
+    stub(kPoseOnParent, [this](u32) {
       const s32 f = g::rs(g::A0);
       pose_frames.push_back(f);
       const auto b = words(g::r(g::A2));
@@ -48,7 +48,7 @@ class TurnedPoseTest : public PoseTest {
       poke16(ang + 4, 9);
     });
     // The turned pose: position (7, 8, 9), angles (0x111, 0x222, 0x333).
-    stub(kPoseTurned, [this](u32) {
+    stub(kBasedTrackPose, [this](u32) {
       turn_call c;
       for (int i = 0; i < 4; ++i) c.a[i] = g::r(g::A0 + i);
       for (u32 i = 0; i < 5; ++i) c.stack[i] = peek32(g::r(g::SP) + 16 + 4 * i);
@@ -59,8 +59,8 @@ class TurnedPoseTest : public PoseTest {
       poke16(c.stack[4] + 2, 0x222);
       poke16(c.stack[4] + 4, 0x333);
     });
-    stub_ret(kAimInit, 1);
-    stub_ret(kLinkFrames, 2);
+    stub_ret(kLastFrameStore, 1);
+    stub_ret(kLinkAge, 2);
     stub_ret(kFindBody, pool_record(kDesignating) + 0x18);
     stub_rotation();
     poke32(kPlacements + 16 * 5, 0xAB000100u);
@@ -99,7 +99,7 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   // (10, 20, -30) by kM x 1.25: x = ((204800 + 62500) + 108750) + 267.
   EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{376317, 168495, -589950}));
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{11, 0x4000, 9}));
-  const auto aim = calls_of(kAimInit);
+  const auto aim = calls_of(kLastFrameStore);
   ASSERT_EQ(aim.size(), 1u);
   EXPECT_EQ(aim[0].a[0], kRec + PR_TRACK);
   EXPECT_EQ(aim[0].a[1], 1u);
@@ -186,8 +186,8 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     stub_ret(kFindBody, 0xFFFFFFFFu);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkFrames, kFindBody, kPlacementFetch, kPoseTurned,
-                                                kPlacementFetch, kPoseOnBase, kAngleMatrix}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkAge, kFindBody, kEntryCopy, kBasedTrackPose,
+                                                kEntryCopy, kPoseOnParent, kAngleMatrix}));
     EXPECT_EQ(turns[0].a[2], 1u);
     EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x210u);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), PF_LINK_DRIVEN | PF_AIM_SLOT | PF_AT_END);

@@ -75,9 +75,9 @@ TEST_F(ConstantAnswersTest, WrappedCodedMessages) {
                {0x800CADB8u, 0xABCD0005u, 0x7FFFFFFFu, 106, 5, 1}};
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kCodedValue, c.queue);
+    stub_ret(kRunBothArg, c.queue);
     EXPECT_EQ(call(c.routine, kObj, 0, c.a2), c.want);
-    ASSERT_EQ(count(kCodedValue), 1);
+    ASSERT_EQ(count(kRunBothArg), 1);
     EXPECT_EQ((std::vector<u32>{calls()[0].a[0], calls()[0].a[1], calls()[0].a[2]}),
               (std::vector<u32>{kObj, c.code, c.want_a2}));
     TearDown();

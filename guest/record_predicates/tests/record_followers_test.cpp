@@ -17,11 +17,11 @@ class RecordFollowersTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kReferredRecord, [](u32) {
+    stub(kPlayerOf, [](u32) {
       EXPECT_EQ(g::r(g::A0), kObj);
       g::r(g::V0, kRecord1);
     });
-    stub(kTrackById);
+    stub(kOpenById);
     stub(kActionHelper, [this](u32) { poke16(kObj + kObAction, u16(0xC000 | g::r(g::A0))); });
     poke32(kObj + kObFlags, 0x00000001u);
     poke32(kObj + kObSteps, kTable);
@@ -53,8 +53,8 @@ TEST_F(RecordFollowersTest, TrackOpenerResetsTheCountsAndOpensTheObjectsTrack) {
   EXPECT_EQ(call(0x800CA310u), 1u);
   EXPECT_EQ(peek16(kRecord1 + kPrChanges), 0u);
   EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 0u);
-  ASSERT_EQ(count(kTrackById), 1);
-  const auto t = calls_of(kTrackById)[0];
+  ASSERT_EQ(count(kOpenById), 1);
+  const auto t = calls_of(kOpenById)[0];
   EXPECT_EQ(t.a[0], 0x45u);
   EXPECT_EQ(t.a[1], 0xFFFFFFFFu);
   EXPECT_EQ(t.a[2], kRecord1 + 0x3AC);
@@ -171,7 +171,7 @@ TEST_F(RecordFollowersTest, NeitherModeOnlyNotesTheValue) {
   EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 7u);
   EXPECT_EQ(peek16(kRecord1 + kPrChanges), 3u);
   EXPECT_EQ(peek16(kObj + kObCopy106), 0x4444u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kReferredRecord}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kPlayerOf}));
 }
 
 TEST_F(RecordFollowersTest, PoseCopyLowersTheHeightWithWrap) {

@@ -18,7 +18,7 @@ class ReferredRecordTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     referred = kRecord1;
-    stub(kReferredRecord, [this](u32) {
+    stub(kPlayerOf, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kObj);
       g::r(g::V0, referred);
     });
@@ -51,7 +51,7 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
     EXPECT_EQ(peek32(kObj + kObFlags), 0x101u);
     EXPECT_EQ(call(0x800C9700u), 1u);
     EXPECT_EQ(peek32(kObj + kObFlags), 0x1u);
-    EXPECT_EQ(count(kReferredRecord), 1);
+    EXPECT_EQ(count(kPlayerOf), 1);
     TearDown();
   }
 }
@@ -78,7 +78,7 @@ TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   EXPECT_EQ(call(0x800C9700u), 0u);
   EXPECT_EQ(call(0x800C9700u), 1u);
   EXPECT_EQ(peek16(kObj + kObTracked), 7);
-  EXPECT_EQ(count(kReferredRecord), 2);
+  EXPECT_EQ(count(kPlayerOf), 2);
 }
 
 TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
@@ -94,7 +94,7 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
     poke8(kObj + kObByte81, 0x77);
     EXPECT_EQ(call(c.routine), 1u);
     EXPECT_EQ(peek8(kObj + kObByte81), c.want);
-    EXPECT_EQ(count(kReferredRecord), c.obj_flags ? 0 : 1);
+    EXPECT_EQ(count(kPlayerOf), c.obj_flags ? 0 : 1);
     TearDown();
   }
 }
@@ -106,16 +106,16 @@ TEST_F(ReferredRecordTest, SideMessageCodeAndQueueAnswer) {
                {0x800C9AC8u, 0, 5, 102, 1},  {0x800C9AC8u, 2, 0, 104, 1}};
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kCodedMessage, c.queue);
+    stub_ret(kRunBoth, c.queue);
     poke32(kRecord1 + kPrFlags, c.rec_flags);
     EXPECT_EQ(call(c.routine), c.want);
-    ASSERT_EQ(count(kCodedMessage), 1);
-    EXPECT_EQ(calls_of(kCodedMessage)[0].a[0], kObj);
-    EXPECT_EQ(calls_of(kCodedMessage)[0].a[1], c.code);
+    ASSERT_EQ(count(kRunBoth), 1);
+    EXPECT_EQ(calls_of(kRunBoth)[0].a[0], kObj);
+    EXPECT_EQ(calls_of(kRunBoth)[0].a[1], c.code);
     TearDown();
   }
   SetUp();
-  stub(kCodedMessage);
+  stub(kRunBoth);
   poke32(kObj + kObFlags, 0x80000000u);
   EXPECT_EQ(call(0x800C9A30u), 1u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{});

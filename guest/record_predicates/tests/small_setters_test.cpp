@@ -77,11 +77,11 @@ TEST_F(SmallSettersTest, MarkPredicatesReadTheLowSevenBits) {
 }
 
 TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
-  stub_ret(kCodedValue, 0xFFFFFFFFu);
+  stub_ret(kRunBothArg, 0xFFFFFFFFu);
   EXPECT_EQ(call(0x800C9BC0u, kObj, 0x12345, 0xFFFFFFFFu), 0u);
   EXPECT_EQ(peek16(kObj + 0x106), 0x2345);
   EXPECT_EQ(peek32(kObj + 0xA8), 0x00FFFFFFu);
-  ASSERT_EQ(count(kCodedValue), 1);
+  ASSERT_EQ(count(kRunBothArg), 1);
   EXPECT_EQ((std::vector<u32>{calls()[0].a[0], calls()[0].a[1], calls()[0].a[2]}), (std::vector<u32>{kObj, 113, 0}));
 
   EXPECT_EQ(call(0x800C9BFCu, kObj, 0x1ABCD, 0x7777), 1u);
@@ -116,10 +116,10 @@ TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
                   {0x800C9DE4u, 0, 0xFFFFFFFFu, 0, 1}, {0x800C9DE4u, 2, 0xFFFFFFFFu, 116, 0}, {0x800C9DE4u, 1, 3, 116, 1}};
   for (const auto& c : triggers) {
     SetUp();
-    stub_ret(kCodedMessage, c.queue);
+    stub_ret(kRunBoth, c.queue);
     poke32(kLinkMode, c.mode);
     EXPECT_EQ(call(c.routine, kObj), c.want);
-    ASSERT_EQ(count(kCodedMessage), c.code ? 1 : 0);
+    ASSERT_EQ(count(kRunBoth), c.code ? 1 : 0);
     if (c.code) {
       EXPECT_EQ(calls()[0].a[0], kObj);
       EXPECT_EQ(calls()[0].a[1], c.code);

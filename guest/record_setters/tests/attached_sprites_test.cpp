@@ -62,7 +62,7 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     SetUp();
     poke16(kSideTag, c.variant);
     poke16(kCreationCounter, 0xFFFF);
-    poke32(kGameState, c.state);
+    poke32(kStateFields, c.state);
     poke16(self + SR_RELOAD, 0x5555);
     poke16(self + SR_PARENT, 0x8005);
     put(self + SR_MATRIX, world);
@@ -188,7 +188,7 @@ TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
     poke16(self + REC_FLAGS, 0x0004);
     poke16(self + SR_PARENT, u16(c.index));
     poke16(self + SR_RELOAD, c.stamp);
-    poke32(kGameState, c.game_state);
+    poke32(kStateFields, c.game_state);
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);
     poke32(parent + OBJ_STATE_FLAGS, c.parent_state);

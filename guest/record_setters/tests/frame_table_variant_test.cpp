@@ -14,7 +14,7 @@ class VariantTest : public RecordTest {
   u32 table_seen = 0;  // +28 when the new handler ran
   void SetUp() override {
     RecordTest::SetUp();
-    stub(kVariantHandler, [this](u32) { table_seen = peek32(g::r(g::A0) + SR_TABLE); });
+    stub(kViewSequence, [this](u32) { table_seen = peek32(g::r(g::A0) + SR_TABLE); });
     poke32(self + REC_HANDLER, kVariantSetter);
   }
 };
@@ -45,8 +45,8 @@ TEST_F(VariantTest, EachVariantPicksItsGroupMember) {
     ASSERT_TRUE(run(kVariantSetter));
     EXPECT_EQ(peek32(self + SR_TABLE), c.after) << std::hex << c.variant << " " << c.dip << " " << c.before;
     EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << std::hex << c.before;
-    EXPECT_EQ(peek32(self + REC_HANDLER), kVariantHandler);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kVariantHandler}));
+    EXPECT_EQ(peek32(self + REC_HANDLER), kViewSequence);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kViewSequence}));
     EXPECT_EQ(calls()[0].a[0], self);
     EXPECT_EQ(table_seen, c.after);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -16,7 +16,7 @@ class ParentOffsetTest : public RecordTest {
   s32 element_count = 0;  // +26 when the per-frame handler ran
   void SetUp() override {
     RecordTest::SetUp();
-    stub(kElementHandler, [this](u32) { element_count = s16(peek16(g::r(g::A0) + SR_FRAME)); });
+    stub(kFollowMarker, [this](u32) { element_count = s16(peek16(g::r(g::A0) + SR_FRAME)); });
     pokef(kOffsetScale, 1.0f / 16384.0f);
     poke16(self + SR_FRAME, 0x1234);
     poke32(self + REC_HANDLER, kOffsetSetup);
@@ -57,8 +57,8 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     EXPECT_EQ(get_vec(self + SR_OFFSET), c.offset) << c.name;
     EXPECT_EQ(s16(peek16(self + SR_PARENT)), c.index_after) << c.name;
     EXPECT_EQ(get_vec(self + SR_POS), c.pos) << c.name;
-    EXPECT_EQ(peek32(self + REC_HANDLER), kElementHandler);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kElementHandler}));
+    EXPECT_EQ(peek32(self + REC_HANDLER), kFollowMarker);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kFollowMarker}));
     EXPECT_EQ(calls()[0].a[0], self);
     EXPECT_EQ(element_count, 30);
     EXPECT_EQ(g::r(g::SP), kStackTop);

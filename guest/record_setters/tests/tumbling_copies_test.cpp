@@ -38,8 +38,8 @@ class TumblingTest : public RecordTest {
       poke16(r + SR_FRAME, u16(peek16(r + SR_FRAME) + 5));  // its own step, to be undone
       poke16(r + REC_FLAGS, u16(peek16(r + REC_FLAGS) | drawer_flags));
     };
-    stub(kTableDrawer, drawer);
-    stub(kTableDrawerParam, drawer);
+    stub(kSequenceDraw, drawer);
+    stub(kSequenceDrawParam, drawer);
     stub(kRotXYZ, [this](u32) {
       EXPECT_EQ(g::r(g::A2), 0u);
       last_spin = g::r(g::A0);

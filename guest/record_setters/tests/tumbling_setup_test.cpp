@@ -181,8 +181,8 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
   constexpr u32 kTable = 0x80150000u;
   for (int form = 0; form < 2; ++form) {
     SetUp();
-    stub(kTableDrawer);
-    stub(kTableDrawerParam);
+    stub(kSequenceDraw);
+    stub(kSequenceDrawParam);
     stub(kRotXYZ);
     stub(kModelPacket);
     stub(kModelPacketParam);

@@ -155,20 +155,20 @@ TEST_F(CommandQueueTest, ModelSumAddsTheModelsValueAndWraps) {
 
 TEST_F(CommandQueueTest, HandshakeWaitsForReadyUntilSixVerticalBlanks) {
   // Ready at once: one status read, nothing more.
-  script_read(kPort, {kPortReady});
+  script_read(kK4f6Status, {kPortReady});
   ASSERT_TRUE(run(0x80003520u));
-  EXPECT_EQ(reads_of(kPortFlag), 1);
-  EXPECT_EQ(reads_of(kPort), 1);
-  EXPECT_EQ(writes_to(kChipCount), std::vector<u32>{0});
+  EXPECT_EQ(reads_of(kK4f6Flag), 1);
+  EXPECT_EQ(reads_of(kK4f6Status), 1);
+  EXPECT_EQ(writes_to(kK3p7CounterReset), std::vector<u32>{0});
 
   // Never ready (a further bit set): gives up when the counter reaches 6.
   SetUp();
   short_slices();
-  script_read(kPort, {0x808E});
+  script_read(kK4f6Status, {0x808E});
   vdl_present_hook = [] { g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1); };
   ASSERT_TRUE(run(0x80003520u));
   EXPECT_EQ(peek32(interrupts::kVblankCounter), 6u);
-  EXPECT_GT(reads_of(kPort), 6);
+  EXPECT_GT(reads_of(kK4f6Status), 6);
 }
 
 TEST_F(CommandQueueTest, SetUpWordsFollowDipSwitch8) {
@@ -182,7 +182,7 @@ TEST_F(CommandQueueTest, SetUpWordsFollowDipSwitch8) {
     poke16(kSetupParam1, 0x0140);
     poke16(kSetupParam2, 0x0040);
     ASSERT_TRUE(run(0x8000357Cu));
-    EXPECT_EQ(writes_to(kPort), (std::vector<u32>{0x4001, c.second, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
+    EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0x4001, c.second, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
     TearDown();
   }
 }
@@ -191,5 +191,5 @@ TEST_F(CommandQueueTest, SmallRegisterWrites) {
   ASSERT_TRUE(run(0x800034FCu));
   ASSERT_TRUE(run(0x80003240u));
   EXPECT_EQ(chip_writes(),
-            (std::vector<chip_write>{{0xA100000Cu, 4, 1}, {kChipCount, 4, 0}, {0xAC400004u, 2, 0x0300}}));
+            (std::vector<chip_write>{{0xA100000Cu, 4, 1}, {kK3p7CounterReset, 4, 0}, {0xAC400004u, 2, 0x0300}}));
 }

@@ -38,7 +38,7 @@ class FrameProtocolTest : public GuestRoutineTest {
     stub(kK7b3Stream);
     stub_ret(kEmpty, 0xFFFFFFFFu);
     script_read(kDmaStatus, {1});
-    script_read(kPort, {kPortReady});
+    script_read(kK4f6Status, {kPortReady});
     script_read(0xA682000Cu, {0});  // beam position: -1
     script_read(kDipSwitches, {0x00FF});
   }
@@ -86,7 +86,7 @@ TEST_F(FrameProtocolTest, FrameStartDoesNothingWhileAFrameIsOpenOrClosed) {
 }
 
 TEST_F(FrameProtocolTest, ChipNotReadySkipsTheFrame) {
-  script_read(kPort, {0x808E});
+  script_read(kK4f6Status, {0x808E});
   ASSERT_TRUE(run(0x800035E8u));
   EXPECT_EQ(peek16(kQueueMode), 2u);
   EXPECT_TRUE(chip_writes().empty());  // no handshake, no set-up words
@@ -110,8 +110,8 @@ TEST_F(FrameProtocolTest, FrameStartOpensTheFrameWithTheLightPacket) {
     poke16(kSetupParam2, 0x0040);
     ASSERT_TRUE(run(0x800035E8u));
 
-    EXPECT_EQ(writes_to(kPort), (std::vector<u32>{0x4001, 0x3103, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
-    EXPECT_EQ(writes_to(kChipCount), std::vector<u32>{0});  // the handshake
+    EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0x4001, 0x3103, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
+    EXPECT_EQ(writes_to(kK3p7CounterReset), std::vector<u32>{0});  // the handshake
     EXPECT_EQ(transfers(), (Transfers{{kParamWords, 186}, {kQueueStart, 48}}));
     const std::vector<u16> packet = {0x0057, 0x003D, 0x0000, 0x0000, c.high, c.length, 0x0000, 0x0000,
                                      0x004A, 0x0055, 0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005,
@@ -226,7 +226,7 @@ TEST_F(FrameProtocolTest, PauseSwitchHoldsTheSynchronisationForTwoBlanks) {
 TEST_F(FrameProtocolTest, ChipThatNeverAnswersGetsTheRecoverySequence) {
   short_slices();
   vdl_present_hook = count_vblanks;
-  script_read(kPort, {0x808E});
+  script_read(kK4f6Status, {0x808E});
   for (u32 i = 0; i < 20; ++i) poke16(0x8011A080u + 2 * i, u16(0xA000 + i));
   watch_last_marker();
   poke16(kQueueMode, 2);

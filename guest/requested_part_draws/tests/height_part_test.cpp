@@ -48,8 +48,8 @@ TEST_F(HeightPartTest, StateMachine) {
     set3(kParent + PART_POS, {11, c.y, 13});
     run_part(kHeightPart);
     EXPECT_EQ(s16(peek16(kPart + PART_HEIGHT_STATE)), c.want) << c.state << " " << c.y << " " << c.track;
-    const auto pairs = calls_of(kBurstPair);
-    const auto singles = calls_of(kBurstSingle);
+    const auto pairs = calls_of(kViewTurnedPair);
+    const auto singles = calls_of(kViewTurnedSingle);
     ASSERT_EQ(int(pairs.size()), c.pair);
     ASSERT_EQ(int(singles.size()), c.single);
     if (c.pair) {
@@ -80,7 +80,7 @@ TEST_F(HeightPartTest, LowModelAndNoModel) {
       EXPECT_EQ(draws[0].model, u32(c.want));
     }
     // The machine runs whether drawn or not.
-    EXPECT_EQ(count(kBurstSingle), c.y <= 0 ? 1 : 0);
+    EXPECT_EQ(count(kViewTurnedSingle), c.y <= 0 ? 1 : 0);
     TearDown();
   }
 }

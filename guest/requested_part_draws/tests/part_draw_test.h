@@ -60,7 +60,7 @@ class PartDrawTest : public GuestRoutineTest {
       stub(b, [this, b](u32) {
         draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)});
       });
-    for (u32 s : {kPartSpawn, kBurstPair, kBurstSingle}) stub(s);
+    for (u32 s : {kLoosePart, kViewTurnedPair, kViewTurnedSingle}) stub(s);
     poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
     poke16(kPart + PART_OWNER, 21);
     poke16(kPart + PART_PARENT, 22);

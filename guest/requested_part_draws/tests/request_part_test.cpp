@@ -96,7 +96,7 @@ TEST_F(RequestPartTest, ModelAndBuilder) {
       EXPECT_EQ(draws[0].pos_addr, kPart + PART_POS);
       EXPECT_EQ(draws[0].mat_addr, kPart + PART_MATRIX);
     }
-    EXPECT_EQ(count(kPartSpawn), 1);  // requests are served whether drawn or not
+    EXPECT_EQ(count(kLoosePart), 1);  // requests are served whether drawn or not
     TearDown();
   }
 }
@@ -133,7 +133,7 @@ TEST_F(RequestPartTest, HookAndSpawnRequests) {
       EXPECT_EQ(hooks[0].a[0], kPart);
       EXPECT_EQ(seen & 1u, 0u);  // cleared before the call
     }
-    const auto spawns = calls_of(kPartSpawn);
+    const auto spawns = calls_of(kLoosePart);
     ASSERT_EQ(spawns.size(), c.spawned ? 1u : 0u) << c.requests;
     if (c.spawned) {
       EXPECT_EQ(spawns[0].a[0], kPart);
@@ -143,7 +143,7 @@ TEST_F(RequestPartTest, HookAndSpawnRequests) {
     if (c.hook_called && c.spawned) {
       const auto order = called_addrs();
       EXPECT_EQ(order[order.size() - 2], kHookRoutine);
-      EXPECT_EQ(order.back(), kPartSpawn);
+      EXPECT_EQ(order.back(), kLoosePart);
     }
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     TearDown();

@@ -68,7 +68,7 @@ TEST_F(RomLinesTest, PrintsUpToTheFirstCodeThatIsNotPrintable) {
   for (const auto& c : cases) {
     SetUp();
     text(kTextA, c.bytes);
-    print(kLineA, 17, 25, 0xF000);
+    print(kRomTextA, 17, 25, 0xF000);
     EXPECT_EQ(codes(), c.codes) << c.what;
     for (size_t i = 0; i < tiles.size(); ++i) {
       EXPECT_EQ(tiles[i], (tile{u32(17 + i), 25, c.codes[i], 0xF000})) << c.what;
@@ -79,7 +79,7 @@ TEST_F(RomLinesTest, PrintsUpToTheFirstCodeThatIsNotPrintable) {
 
 TEST_F(RomLinesTest, StopsAfter31CharactersWithoutWrappingTheColumn) {
   text(kTextB, std::vector<u8>(40, 'x'));
-  print(kLineB, 40, 26, 0xC000);
+  print(kRomTextB, 40, 26, 0xC000);
   ASSERT_EQ(tiles.size(), 31u);
   EXPECT_EQ(tiles.front(), (tile{40, 26, 'x', 0xC000}));
   EXPECT_EQ(tiles.back(), (tile{70, 26, 'x', 0xC000}));
@@ -88,9 +88,9 @@ TEST_F(RomLinesTest, StopsAfter31CharactersWithoutWrappingTheColumn) {
 TEST_F(RomLinesTest, EachRoutineReadsItsOwnText) {
   text(kTextA, {'A', 0});
   text(kTextB, {'B', 'b', 0});
-  print(kLineB, 17, 26, 0xC000);
+  print(kRomTextB, 17, 26, 0xC000);
   EXPECT_EQ(codes(), (std::vector<u32>{'B', 'b'}));
   tiles.clear();
-  print(kLineA, 17, 25, 0xF000);
+  print(kRomTextA, 17, 25, 0xF000);
   EXPECT_EQ(codes(), (std::vector<u32>{'A'}));
 }

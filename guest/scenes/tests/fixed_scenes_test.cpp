@@ -125,7 +125,7 @@ TEST_F(FixedScenesTest, MembersRunTheirStepsInOrder) {
   cases.push_back({0x80093F68u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806},
                                  {kRotYXZ, 0}, {kValueDraw, 0x854}}, 7});
   cases.push_back({0x80094048u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x804}, {kRotYXZ, 0},
-                                 {kValueDraw, 0x854}, {kEffectHeight, 0xFFFECE00u}, {kEffectPass, 0xFFFECE00u}}, 7});
+                                 {kValueDraw, 0x854}, {kEffectHeight, 0xFFFECE00u}, {kParticlePass, 0xFFFECE00u}}, 7});
   cases.push_back({0x80094264u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x804},
                                  {kRotYXZ, 0}, {kValueDraw, 0x836}}, 7});
   cases.push_back({0x800943E8u, {{kPacketDraw, 0x80B}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806},
@@ -138,7 +138,7 @@ TEST_F(FixedScenesTest, MembersRunTheirStepsInOrder) {
   cases.push_back({0x80094544u, {{kSelect, 4}, {kRotYXZ, 0}, {kValueDraw, 0x869}, {kSelect, 2},
                                  {kPacketDraw, 0x804}}, 2});
   cases.push_back({0x80094740u, {{kAngleDraw, 0x854}, {kPacketDraw, 0x804}, {kEffectHeight, 0xFFFEC780u},
-                                 {kEffectPass, 0xFFFEC780u}}, 7});
+                                 {kParticlePass, 0xFFFEC780u}}, 7});
   for (u32 r : {0x800947F8u, 0x8009489Cu, 0x80094940u})
     cases.push_back({r, {{kAngleDraw, 0x854}, {kPacketDraw, 0x804}}, 7});
   for (const auto& c : cases) {

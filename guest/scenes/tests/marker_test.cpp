@@ -19,7 +19,7 @@ class MarkerTest : public SceneTest {
   bool stubbed(u32 a) const override { return a != kMarker; }
   void SetUp() override {
     SceneTest::SetUp();
-    stub(kSquareRoot, [](u32) { g::f(0, g::fs::of_bits(f32_bits(std::sqrt(bits_f32(g::f(12).bits))))); });
+    stub(kSqrt, [](u32) { g::f(0, g::fs::of_bits(f32_bits(std::sqrt(bits_f32(g::f(12).bits))))); });
     for (u32 p = 0; p < 16; ++p) poke32(kAnim + 4 * p, 0x10 * p + 1);
     view(1000, -2000, 3000, 0x8123);
     poke16(kViewAngles, 0x9000);

@@ -33,7 +33,7 @@ class SceneTest : public GuestRoutineTest {
     g::wr32(0x802CEF3Cu, 7);
     for (u32 a :
          {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw, scenes::kMarker,
-          scenes::kMatrixByAngles, scenes::kRotYXZ, scenes::kEffectHeight, scenes::kEffectPass, scenes::kGroupDraw})
+          scenes::kSelectedRotation, scenes::kRotYXZ, scenes::kEffectHeight, scenes::kParticlePass, scenes::kPlacementGroupDraw})
       if (stubbed(a)) logged(a);
     stub(scenes::kSelect, [this](u32) {
       g::wr32(0x802CEF3Cu, g::r(g::A0));

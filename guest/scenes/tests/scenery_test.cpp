@@ -115,11 +115,11 @@ TEST_F(SceneryTest, PlacedModelsWithinReachAreDrawnAndRecorded) {
     draw_scenery();
     const u32 c0 = kDrawnModels, c1 = kDrawnModels + 32;
     std::vector<drawn> want = {{kTileGrid, kRecordGrid, 56},
-                               {kMatrixByAngles, 0, 0x1800, 0, c0},
+                               {kSelectedRotation, 0, 0x1800, 0, c0},
                                {kPacketDraw, 0x300, c0 + 20, c0},
-                               {kMatrixByAngles, 0, 0xFFFFFFE8u, 0, c1},
+                               {kSelectedRotation, 0, 0xFFFFFFE8u, 0, c1},
                                {kPacketDraw, 0x302, c1 + 20, c1}};
-    if (vx > 0xEE000) want.push_back({kGroupDraw, 0x302, c1 + 20, c1, c1});
+    if (vx > 0xEE000) want.push_back({kPlacementGroupDraw, 0x302, c1 + 20, c1, c1});
     EXPECT_EQ(log, want);
     EXPECT_EQ(peek16(c0 + 18), 0x300);
     EXPECT_EQ(peek32(c0 + 20), u32(vx + 200));
@@ -160,7 +160,7 @@ TEST_F(SceneryTest, TurnedCopyAroundTheGivenPoint) {
   for (u32 i = 22; i < 28; ++i)
     want.push_back({kValueDraw, (i == 24 ? 0x50C : 0x538) + i, u32(px), u32(py), u32(pz), kFixedMatrix2});
   const u32 frame = kStackTop - 112;
-  want.push_back({kMatrixByAngles, 0, 0xFFFF8000u, 0, frame + 40});
+  want.push_back({kSelectedRotation, 0, 0xFFFF8000u, 0, frame + 40});
   want.push_back({kPacketDraw, 0x300, frame + 24, frame + 40});
   EXPECT_EQ(log, want);
   EXPECT_EQ(peek32(frame + 24), u32(px - 200));

@@ -16,20 +16,20 @@ TEST_F(GameStateScreenTest, SetupHoldsBlackStartsTheStateAndRunsTheStep) {
   poke32(kStateBefore, 7);
   ASSERT_TRUE(step(kGameStateSetup));
   EXPECT_EQ(log, (std::vector<arg_call>{{kClearPage, {}},
-                                        {kK5m1Reg, {0}},
+                                        {kK5m1Reg2A, {0}},
                                         {kBackdrop, {0}},
                                         {kFadeDown, {0x01000000u, 0x2000}},
                                         {kStatusBands, {1}},
                                         {kRasterSplit, {m1, 0}},
                                         {kDisplayBits, {1, 1}},
-                                        {kMusic, {m1}},
-                                        {kSoundsOff, {}},
+                                        {kMusicSelect, {m1}},
+                                        {kStopAllButCoin, {}},
                                         {kDemoSoundRule, {}},
                                         {kStateStart, {}},
-                                        {kTextWindow, {20, 6, 19, 8}},
+                                        {kSetWindow, {20, 6, 19, 8}},
                                         {kStateFrame, {}},
                                         {kFadeDown, {0x01000000u, 0x2000}},
-                                        {kStateMachine, {4}}}));
+                                        {kStateStep, {4}}}));
   EXPECT_EQ(scene(), 13);
   EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
   EXPECT_EQ(peek32(kStateBefore), 0u);
@@ -58,6 +58,6 @@ TEST_F(GameStateScreenTest, TheStepFollowsTheStatesResults) {
       EXPECT_EQ(times(kFadeDown), 0) << f.result;
     }
     EXPECT_EQ(scene(), f.scene);
-    EXPECT_EQ(order().back(), kStateMachine);
+    EXPECT_EQ(order().back(), kStateStep);
   }
 }

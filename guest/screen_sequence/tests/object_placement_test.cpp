@@ -11,7 +11,7 @@ class ObjectPlacementTest : public SequenceTest {
   void SetUp() override {
     SequenceTest::SetUp();
     created = 10;
-    rec(kCreateObject, [this] { g::r(g::V0, u32(created)); });
+    rec(kCreateMultiPart, [this] { g::r(g::V0, u32(created)); });
     fill(kPool, 40 * kPoolStride, 0x5A);
   }
   // A part: next index, stop flag, kind, tag.
@@ -36,7 +36,7 @@ TEST_F(ObjectPlacementTest, TheFirstPartIsPlacedAndTheTaggedPartMarked) {
   for (u32 side : {0u, 1u}) {
     poke32(kSide, side);
     ASSERT_TRUE(step(kPlaceObject));
-    EXPECT_EQ(log, (std::vector<arg_call>{{kCreateObject, {side ? 88u : 76u, 0}}}));
+    EXPECT_EQ(log, (std::vector<arg_call>{{kCreateMultiPart, {side ? 88u : 76u, 0}}}));
   }
   const u32 p = pool_record(10);
   EXPECT_EQ(peek32(p + 24), 0x00000003u);
@@ -51,7 +51,7 @@ TEST_F(ObjectPlacementTest, TheFirstPartIsPlacedAndTheTaggedPartMarked) {
   EXPECT_TRUE(marked(11));
   EXPECT_FALSE(marked(12));
   EXPECT_FALSE(marked(10));
-  EXPECT_EQ(handler(12), kObjectHandler);
+  EXPECT_EQ(handler(12), kPartRoutine);
   EXPECT_EQ(handler(11), 0x5A5A5A5Au);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -77,7 +77,7 @@ TEST_F(ObjectPlacementTest, TheSearchStopsAtOtherKindsStopFlagsAndTheChainsEnd) 
     part(12, -1, c.f2, c.k2, c.tag2);
     ASSERT_TRUE(step(kPlaceObject));
     for (s32 i : {10, 11, 12}) EXPECT_EQ(marked(i), i == c.marked) << i << " kind " << c.k1;
-    EXPECT_EQ(handler(12), kObjectHandler);
+    EXPECT_EQ(handler(12), kPartRoutine);
     TearDown();
   }
 }
@@ -101,7 +101,7 @@ TEST_F(ObjectPlacementTest, TheThirdPartIsFoundAlongTheChain) {
   part(30, 5, 0, 1);
   part(5, -1, 0, 1);
   ASSERT_TRUE(step(kPlaceObject));
-  EXPECT_EQ(handler(5), kObjectHandler);
+  EXPECT_EQ(handler(5), kPartRoutine);
   EXPECT_EQ(handler(12), 0x5A5A5A5Au);
   // A chain shorter than three parts installs nothing.
   SetUp();

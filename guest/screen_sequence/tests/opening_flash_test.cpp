@@ -10,8 +10,8 @@ const u32 m1 = 0xFFFFFFFFu;
 class OpeningFlashTest : public SequenceTest {};
 
 std::vector<arg_call> view_and_light(u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return {{kK5m1Reg, {0xFF}},          {kBackdrop, {0}},
-          {kProjection, {1440, 320, 240, 0, 0, 0}}, {kProjectionMore, {0, 0, 0}},
+  return {{kK5m1Reg2A, {0xFF}},          {kBackdrop, {0}},
+          {kProjection, {1440, 320, 240, 0, 0, 0}}, {kProjection2, {0, 0, 0}},
           {kViewRotation, {0, 0, 0, 4}}, {kSetViewOrigin, {0, 0, 0}},
           {kRotationSelect, {2}},         {kLightColour, {0x00FFFFFFu}},
           {kLightSetup, {l0, l1, l2, l3, l4, l5}}};
@@ -34,8 +34,8 @@ TEST_F(OpeningFlashTest, OpeningSetupResetsInOrderAndRunsTheStep) {
                                              {kDisplayBits, {0, 1}},
                                              {kFadeDown, {0x02000000u, 30}},
                                              {kSaveBooks, {}},
-                                             {kMusic, {m1}},
-                                             {kSoundsOff, {}},
+                                             {kMusicSelect, {m1}},
+                                             {kStopAllButCoin, {}},
                                              {kDemoSoundRule, {}},
                                              {kOpeningStep, {}}})
     want.push_back(c);
@@ -64,7 +64,7 @@ TEST_F(OpeningFlashTest, OpeningSetupTextPageAndTheAlternativeScreenSet) {
   };
   for (const auto& c : cases) {
     poke16(kTextReset, c.page_flag);
-    poke32(kTextMode, u32(c.mode));
+    poke32(kScreenMode, u32(c.mode));
     poke8(kScreenSetting, c.alt);
     ASSERT_TRUE(step(kOpeningSetup));
     EXPECT_EQ(times(kClearPage), c.clear ? 1 : 0) << int(c.alt);
@@ -80,7 +80,7 @@ TEST_F(OpeningFlashTest, OpeningStepDrawsPublishesAndSteps) {
   scene(21);
   ASSERT_TRUE(step(kOpeningStep));
   EXPECT_EQ(log, (std::vector<arg_call>{{kPanelDraw, {13, 14, 0x1B}},
-                                        {kStateMachine, {0}},
+                                        {kStateStep, {0}},
                                         {kSetViewOrigin, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
                                         {kRotationSelect, {4}},
@@ -97,7 +97,7 @@ TEST_F(OpeningFlashTest, OpeningStepDrawsPublishesAndSteps) {
   poke8(kScreenSetting, 1);
   poke16(kEndRequest, 1);
   ASSERT_TRUE(step(kOpeningStep));
-  EXPECT_EQ(times(kPanelDraw) + times(kStateMachine) + times(kLeaveWishInput), 0);
+  EXPECT_EQ(times(kPanelDraw) + times(kStateStep) + times(kLeaveWishInput), 0);
   EXPECT_EQ(peek16(kEndRequest), 0u);
   EXPECT_EQ(scene(), 21);
 }
@@ -222,11 +222,11 @@ TEST_F(OpeningFlashTest, FlashStepSoundsAndStepsToTheNextScene) {
     g::r(g::S0, 0x5050);
     ASSERT_TRUE(step(kFlashStep));
     EXPECT_EQ(flags(), 0x1u | (c.enable ? kSoundBit : 0u));
-    EXPECT_EQ(of(kStateMachine)[0].args[0], 12u);
+    EXPECT_EQ(of(kStateStep)[0].args[0], 12u);
     EXPECT_EQ(times(kFlashEnd), c.end ? 1 : 0);
     EXPECT_EQ(scene(), c.want) << int(c.scene) << " " << c.leave;
     EXPECT_EQ(g::r(g::S0), 0x5050u);
-    EXPECT_LT(at(kFlashFrame), at(kStateMachine));
-    EXPECT_LT(at(kStateMachine), at(kLeaveWishInput));
+    EXPECT_LT(at(kFlashFrame), at(kStateStep));
+    EXPECT_LT(at(kStateStep), at(kLeaveWishInput));
   }
 }

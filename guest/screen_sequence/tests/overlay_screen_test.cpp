@@ -22,10 +22,10 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
   flags(0x12345678u);
   ASSERT_TRUE(step(kOverlaySetup));
   EXPECT_EQ(log, (std::vector<arg_call>{{kClearPage, {}},
-                                        {kK5m1Reg, {0xFF}},
+                                        {kK5m1Reg2A, {0xFF}},
                                         {kBackdrop, {0}},
                                         {kProjection, {1440, 320, 240, 0, 0, 0}},
-                                        {kProjectionMore, {0, 0, 0}},
+                                        {kProjection2, {0, 0, 0}},
                                         {kViewRotation, {0, 0, 0, 4}},
                                         {kSetViewOrigin, {0, 0, 0}},
                                         {kRotationSelect, {2}},
@@ -35,13 +35,13 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
                                         {kRasterSplit, {m1, 0}},
                                         {kStatusBands, {0}},
                                         {kDisplayBits, {1, 1}},
-                                        {kMusic, {m1}},
-                                        {kSoundsOff, {}},
+                                        {kMusicSelect, {m1}},
+                                        {kStopAllButCoin, {}},
                                         {kDemoSoundRule, {}},
-                                        {kFadeOver, {0x01000000u, 0x2000, 0xE0}},
+                                        {kFallLimited, {0x01000000u, 0x2000, 0xE0}},
                                         {kBackground, {}},
-                                        {kBlankRows, {}},
-                                        {kStateMachine, {2}}}));
+                                        {kBlankRows18, {}},
+                                        {kStateStep, {2}}}));
   EXPECT_EQ(s32(peek32(kOverlayTimer)), 1799);
   EXPECT_EQ(scene(), 1);
   EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0xA5u);  // left alone
@@ -52,11 +52,11 @@ TEST_F(OverlayScreenTest, SetupResetsInOrderAndRunsTheFirstStep) {
   poke32(kCredits, 1);
   poke32(kCreditAdded, 1);
   poke16(kTextReset, 1);
-  poke32(kTextMode, 3);
+  poke32(kScreenMode, 3);
   ASSERT_TRUE(step(kOverlaySetup));
   EXPECT_EQ(order().front(), kSetTextMode);
   EXPECT_EQ(order().back(), kRequestStart);
-  EXPECT_EQ(times(kFadeOver), 0);
+  EXPECT_EQ(times(kFallLimited), 0);
   EXPECT_EQ(scene(), 1);
   EXPECT_EQ(s32(peek32(kOverlayTimer)), 1800);
 }
@@ -95,12 +95,12 @@ TEST_F(OverlayScreenTest, StepRequestsAStartOrCountsItsTimer) {
     EXPECT_EQ(times(kRequestStart), c.request ? 1 : 0) << where;
     EXPECT_EQ(s32(peek32(kOverlayTimer)), c.want_timer) << where;
     EXPECT_EQ(scene(), c.want_scene) << where;
-    EXPECT_EQ(times(kBlankRows), c.runs ? 1 : 0) << where;
+    EXPECT_EQ(times(kBlankRows18), c.runs ? 1 : 0) << where;
     if (c.runs) {
-      EXPECT_EQ(order().back(), kStateMachine) << where;
+      EXPECT_EQ(order().back(), kStateStep) << where;
     }
     EXPECT_EQ(std::vector<u32>(log.size() >= 2 ? std::vector<u32>{log[0].addr, log[1].addr} : std::vector<u32>{}),
-              (std::vector<u32>{kFadeOver, kBackground}));
+              (std::vector<u32>{kFallLimited, kBackground}));
   }
 }
 

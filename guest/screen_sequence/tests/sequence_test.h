@@ -23,13 +23,13 @@ class SequenceTest : public SetupTest {
     shot = 0;
     idle = 1;
     frame_results.clear();
-    rec_all({kEndActivities, kClearPage,  kSetTextMode, kStatusBands, kFixedScreen, kK5m1Reg,   kBackdrop,
-             kProjection,    kProjectionMore, kViewRotation, kSetViewOrigin, kRotationSelect, kLightColour, kLightSetup,
-             kDepthFade,   kRasterSplit, kDisplayBits,    kFadeDown,    kFadeUp,      kFadeOver,  kFadeStop,
-             kSaveBooks,     kMusic,      kSoundsOff,   kDemoSoundRule, kStateMachine, kPanelDraw,   kModelDraw,
-             kLeaveWishInput, kFlashReset, kFlashEnd,   kOneShot,     kSelectSoundSet, kLatchInputs, kTextWindow,
-             kBlankRows,     kRequestStart, kEndState8, kStateStart,  kPutTile,     kFillTile,  kPanelColumns,
-             kCreateObject});
+    rec_all({kEndActivities, kClearPage,  kSetTextMode, kStatusBands, kFixedScreen, kK5m1Reg2A,   kBackdrop,
+             kProjection,    kProjection2, kViewRotation, kSetViewOrigin, kRotationSelect, kLightColour, kLightSetup,
+             kDepthFade,   kRasterSplit, kDisplayBits,    kFadeDown,    kFadeUp,      kFallLimited,  kFadeStop,
+             kSaveBooks,     kMusicSelect,      kStopAllButCoin,   kDemoSoundRule, kStateStep, kPanelDraw,   kModelDraw,
+             kLeaveWishInput, kFlashReset, kFlashEnd,   kNumberedSound,     kSelectSet, kAimReset, kSetWindow,
+             kBlankRows18,     kRequestStart, kEndState8, kStateStart,  kPutTile,     kFillTile,  kPanelColumns,
+             kCreateMultiPart});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     rec(kPanelWidth, [this] { g::r(g::V0, u32(width)); });
     rec(kAimStep, [this] { g::r(g::V0, u32(shot)); });
@@ -42,7 +42,7 @@ class SequenceTest : public SetupTest {
       }
       g::r(g::V0, u32(v));
     });
-    poke32(kTextMode, 8);
+    poke32(kScreenMode, 8);
   }
   bool step(u32 routine) {
     log.clear();

@@ -18,10 +18,10 @@ class TimedScreensTest : public SequenceTest {
 
 std::vector<arg_call> overlay_setup_calls(bool second) {
   std::vector<arg_call> v = {{kClearPage, {}},
-                             {kK5m1Reg, {0xFF}},
+                             {kK5m1Reg2A, {0xFF}},
                              {kBackdrop, {0}},
                              {kProjection, {1440, 320, 240, 0, 0, 0}},
-                             {kProjectionMore, {0, 0, 0}},
+                             {kProjection2, {0, 0, 0}},
                              {kViewRotation, {0, 0, 0, 4}},
                              {kSetViewOrigin, {0, 0, 0}},
                              {kRotationSelect, {2}},
@@ -30,8 +30,8 @@ std::vector<arg_call> overlay_setup_calls(bool second) {
                              {kRasterSplit, {m1, 0}},
                              {kStatusBands, {0}},
                              {kDisplayBits, {1, 1}},
-                             {kMusic, {m1}},
-                             {kSoundsOff, {}},
+                             {kMusicSelect, {m1}},
+                             {kStopAllButCoin, {}},
                              {kDemoSoundRule, {}}};
   if (second) v.push_back({kEndState8, {}});
   return v;
@@ -43,15 +43,15 @@ TEST_F(TimedScreensTest, TextWindowSetupAndItsFirstStep) {
   width = 12;
   ASSERT_TRUE(step(kWindowSetup));
   EXPECT_EQ(log, (std::vector<arg_call>{{kClearPage, {}},
-                                        {kK5m1Reg, {0xFF}},
+                                        {kK5m1Reg2A, {0xFF}},
                                         {kBackdrop, {0}},
                                         {kFadeDown, {0x02000000u, 30}},
-                                        {kTextWindow, {20, 6, 19, 8}},
+                                        {kSetWindow, {20, 6, 19, 8}},
                                         {kStatusBands, {0}},
                                         {kRasterSplit, {m1, 0}},
                                         {kDisplayBits, {1, 1}},
                                         {kBackground, {}},
-                                        {kStateMachine, {3}},
+                                        {kStateStep, {3}},
                                         {kPanelWidth, {0x15}},
                                         {kPanelDraw, {14, 22, 0x15}},
                                         {kPanelDraw, {13, 25, 0x1B}}}));
@@ -118,7 +118,7 @@ TEST_F(TimedScreensTest, TheEndChoosesBySceneCodeAndCredits) {
     EXPECT_EQ(scene(), c.want_scene) << std::hex << c.step << std::dec << " code " << c.code;
     EXPECT_EQ(peek32(kCreditAdded), c.step == kSecondOverlayStep ? 0u : c.want_added);
     if (c.step != kWindowStep) {
-      EXPECT_EQ(times(kStateMachine), c.step == kFirstOverlayStep ? 1 : 0);
+      EXPECT_EQ(times(kStateStep), c.step == kFirstOverlayStep ? 1 : 0);
     }
   }
 }
@@ -185,13 +185,13 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
     poke32(kScreenTimer, u32(c.timer));
     ASSERT_TRUE(step(c.step));
     const std::string where = std::to_string(c.credits) + " " + std::to_string(c.timer);
-    EXPECT_EQ(log[0], (arg_call{kFadeOver, {0x01000000u, 0x2000, 224}})) << where;
+    EXPECT_EQ(log[0], (arg_call{kFallLimited, {0x01000000u, 0x2000, 224}})) << where;
     EXPECT_EQ(log[1].addr, kBackground) << where;
     EXPECT_EQ(times(kRequestStart), c.request ? 1 : 0) << where;
     EXPECT_EQ(s32(peek32(kScreenTimer)), c.want_timer) << where;
-    EXPECT_EQ(times(kStateMachine), c.state ? 1 : 0) << where;
+    EXPECT_EQ(times(kStateStep), c.state ? 1 : 0) << where;
     if (c.state) {
-      EXPECT_EQ(of(kStateMachine)[0].args[0], 2u) << where;
+      EXPECT_EQ(of(kStateStep)[0].args[0], 2u) << where;
     }
   }
 }

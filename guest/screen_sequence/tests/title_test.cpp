@@ -6,17 +6,17 @@
 namespace {
 
 const u32 m1 = 0xFFFFFFFFu;
-constexpr u32 kSoundSet = 0x80600000u;
+constexpr u32 kSoundSwitches = 0x80600000u;
 constexpr u32 kStepStub = 0x80700000u;
 
 class TitleTest : public SequenceTest {
  protected:
   void SetUp() override {
     SequenceTest::SetUp();
-    poke32(kSoundSetPtr, kSoundSet);
-    poke16(kSoundSet + 4, 1);
-    poke16(kSoundSet + 2, 0);
-    poke16(kSoundSet + 6, 0);
+    poke32(kSoundSet, kSoundSwitches);
+    poke16(kSoundSwitches + 4, 1);
+    poke16(kSoundSwitches + 2, 0);
+    poke16(kSoundSwitches + 6, 0);
   }
   // A title step in mid-sequence: timers well away from their ends.
   void mid(s16 main = 200, s16 second = 800) {
@@ -49,10 +49,10 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
     poke8(kOwnBlock + REC_PRIVATE, 5);
     ASSERT_TRUE(step(kTitleSetup));
     std::vector<arg_call> want = {{kClearPage, {}},
-                                  {kK5m1Reg, {0xFF}},
+                                  {kK5m1Reg2A, {0xFF}},
                                   {kBackdrop, {0}},
                                   {kProjection, {1440, 320, 240, 0, 0, 0}},
-                                  {kProjectionMore, {0, 0, 0}},
+                                  {kProjection2, {0, 0, 0}},
                                   {kViewRotation, {0, 0, 0, 4}},
                                   {kSetViewOrigin, {0, 0, 0}},
                                   {kRotationSelect, {2}},
@@ -62,11 +62,11 @@ TEST_F(TitleTest, SetupResetsAndRunsTheStepThatTheTableNames) {
                                   {kStatusBands, {0}},
                                   {kDisplayBits, {1, 1}},
                                   {kFadeDown, {0x02000000u, 30}},
-                                  {kMusic, {m1}},
-                                  {kSoundsOff, {}},
+                                  {kMusicSelect, {m1}},
+                                  {kStopAllButCoin, {}},
                                   {kDemoSoundRule, {}},
-                                  {kSelectSoundSet, {0}},
-                                  {kLatchInputs, {}},
+                                  {kSelectSet, {0}},
+                                  {kAimReset, {}},
                                   {kStepStub + 16 * (c.scene + 1u), {}}};
     EXPECT_EQ(log, want) << int(c.scene);
     EXPECT_EQ(seen, c.scene + 1);
@@ -108,9 +108,9 @@ TEST_F(TitleTest, StepPublishesDrawsAndCentresThePanel) {
   EXPECT_EQ(flags() & 0x1FFFFFFFu, 0x1FFFFFFFu & ~kFadeOutBit & ~kSoundBit);
   const std::vector<u32> o = order();
   EXPECT_EQ(std::vector<u32>(o.begin(), o.begin() + 9),
-            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kStateMachine, kPanelWidth, kPanelDraw,
+            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kStateStep, kPanelWidth, kPanelDraw,
                               kPanelDraw, kAimStep}));
-  EXPECT_EQ(of(kStateMachine)[0].args[0], 1u);
+  EXPECT_EQ(of(kStateStep)[0].args[0], 1u);
   EXPECT_EQ(of(kPanelDraw)[0], (arg_call{kPanelDraw, {20 - 4, 22, 0x15}}));
   EXPECT_EQ(of(kPanelDraw)[1], (arg_call{kPanelDraw, {13, 25, 0x1B}}));
   EXPECT_EQ(of(kAimStep)[0].args[0], u32(-2));
@@ -236,14 +236,14 @@ TEST_F(TitleTest, VoiceCuesFollowTheTimelineAndTheOtherCabinet) {
     mid();
     h(kElapsed, c.elapsed);
     h(kCueState, c.cue);
-    poke16(kSoundSet + 4, c.cue_switch);
+    poke16(kSoundSwitches + 4, c.cue_switch);
     peer_flags(c.peer_sound);
     flags(c.sounding ? 0 : kSoundBit);
     ASSERT_TRUE(step(kTitleStep));
     EXPECT_EQ(h(kCueState), c.want_cue) << c.elapsed << " " << c.cue;
-    EXPECT_EQ(times(kOneShot), c.want_code ? 1 : 0) << c.elapsed << " " << c.cue;
+    EXPECT_EQ(times(kNumberedSound), c.want_code ? 1 : 0) << c.elapsed << " " << c.cue;
     if (c.want_code) {
-      EXPECT_EQ(of(kOneShot)[0].args[0], c.want_code);
+      EXPECT_EQ(of(kNumberedSound)[0].args[0], c.want_code);
     }
     EXPECT_EQ((flags() & kSoundBit) != 0, c.sounding) << c.elapsed << " " << c.cue;
     EXPECT_EQ(h(kElapsed), c.elapsed + 1);

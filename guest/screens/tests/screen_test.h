@@ -45,7 +45,7 @@ class ScreenTest : public GuestRoutineTest {
   }
   // Canary words over rows [first, last] of the page, all 64 columns.
   void canary_rows(s32 first, s32 last) { fill(text_layer::cell(0, first), u32(last - first + 1) * 128, 0xEE); }
-  void text_mode(s32 m) { poke32(screens::kTextMode, u32(m)); }
+  void text_mode(s32 m) { poke32(screens::kScreenMode, u32(m)); }
   // Arguments a0-a3 and the fifth and sixth stack words of the caller.
   void args(u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
     g::r(g::A0, a0);

@@ -30,15 +30,15 @@ class ActionRequestTest : public GuestRoutineTest {
     poke32(kPoint, 0x01000005u);
     poke32(kPoint + 4, 0xFFFFFFFFu);
     poke32(kPoint + 8, 77);
-    for (u32 c = 0; c < 47; ++c) poke32(kCodeTable + 4 * c, 0xC0DE0000u + c);
+    for (u32 c = 0; c < 47; ++c) poke32(kSelectorWords + 4 * c, 0xC0DE0000u + c);
     stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kEncodeAction);
       EXPECT_EQ(g::r(g::A2), 0u);
       EXPECT_EQ(g::r(g::A3), kActionFlags);
       for (u32 k = 0; k < 5; ++k) message.push_back(g::rd32(g::r(g::A1) + 4 * k));
     });
-    stub(kPrintHex);
-    stub(kNoticeA);
+    stub(kWindowHex);
+    stub(kEmptyMessage);
   }
   // Records 31, 32, 33 behind the current one, then the end of the list.
   void parts(std::vector<s16> kinds, std::vector<u32> words) {
@@ -122,8 +122,8 @@ TEST_F(ActionRequestTest, BadCodeAndSkippedObject) {
     u32 printed;
   };
   const tcase cases[] = {
-      {0x20, 0x2F, {kPrintHex, kNoticeA}, 0x2F},
-      {0x20, 0xFFFFFFFFu, {kPrintHex, kNoticeA}, 0xFFFFFFFFu},
+      {0x20, 0x2F, {kWindowHex, kEmptyMessage}, 0x2F},
+      {0x20, 0xFFFFFFFFu, {kWindowHex, kEmptyMessage}, 0xFFFFFFFFu},
       {0x80000020u, 0x2F, {}, 0},
       {0x80000020u, 5, {}, 0},
   };
@@ -157,14 +157,14 @@ TEST_F(ActionRequestTest, RandomPick) {
     for (u32 e = 0; e < 3; ++e) poke16(kTable + 16 * e + 14, u16(0xFFF0u + e));
     stub_ret(prog::kRandomByte, c.r);
     stub(kActionRequest);
-    stub(kNoticeB);
+    stub(kEmptyDecision);
     g::r(g::A0, kBlock);
     g::r(g::A1, kTable);
     g::r(g::A2, u32(c.n));
     g::r(g::S2, 0x2222);
     ASSERT_TRUE(run(kRandomAction));
     if (c.entry < 0) {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kRandomByte, kNoticeB}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kRandomByte, kEmptyDecision}));
       EXPECT_EQ(calls()[1].a[0], 0x802C3D50u);
     } else {
       ASSERT_EQ(called_addrs(), (std::vector<u32>{prog::kRandomByte, kActionRequest}));

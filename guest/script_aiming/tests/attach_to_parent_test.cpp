@@ -27,12 +27,12 @@ class AttachTest : public GuestRoutineTest {
     poke16(kCmd, 3);
     poke32(kCmd + 8, 0xCAFEF00D);
     stub_ret(prog::kFindObject, kParent);
-    stub(kBindParent, [](u32) {
+    stub(kBindByIndex, [](u32) {
       g::wr16(g::r(g::A0) + SB_PARENT_PART, 0xFFFD);
       g::r(g::V0, g::r(g::A1));
     });
     stub(kLinkQueue, [this](u32) { g::r(g::V0, u32(queue_answer)); });
-    stub(kRelativePose);
+    stub(kOrientation);
   }
   bool go() {
     g::r(g::A0, kBlock);
@@ -43,7 +43,7 @@ class AttachTest : public GuestRoutineTest {
 
 TEST_F(AttachTest, BindsTellsAndRecomputes) {
   ASSERT_TRUE(go());
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kFindObject, kBindParent, kLinkQueue, kRelativePose}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kFindObject, kBindByIndex, kLinkQueue, kOrientation}));
   EXPECT_EQ(calls()[0].a[0], 0x1234u);
   EXPECT_EQ(calls()[1].a[1], u32(kParent));
   EXPECT_EQ(calls()[1].a[2], 3u);
@@ -69,15 +69,15 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
     std::vector<u32> calls;
     u32 find_arg, part_arg, next;
   };
-  const std::vector<u32> all{prog::kFindObject, kBindParent, kLinkQueue, kRelativePose};
-  const std::vector<u32> silent{prog::kFindObject, kBindParent, kRelativePose};
+  const std::vector<u32> all{prog::kFindObject, kBindByIndex, kLinkQueue, kOrientation};
+  const std::vector<u32> silent{prog::kFindObject, kBindByIndex, kOrientation};
   const tcase cases[] = {
       {"no parent", 0xFFFFFFFFu, 3, 0x20, 0x10, 0, all, 0xFFFFFFFFu, 3, kCmd + 8},
       {"part -1 stored as 0", kIdWord, -1, 0x20, 0, 0, all, 0x1234, 0, kCmd + 8},
       {"parent not ready waits", kIdWord, 3, 0x20, 0x10, 0, {prog::kFindObject}, 0x1234, 0, kCmd},
       {"parent bits 4 and 6 go on", kIdWord, 3, 0x20, 0x50, 0, all, 0x1234, 3, kCmd + 8},
       {"no sending", kIdWord, 3, 0x10, 0, -1, silent, 0x1234, 3, kCmd + 8},
-      {"full queue waits", kIdWord, 3, 0x800010, 0, -1, {prog::kFindObject, kBindParent, kLinkQueue}, 0x1234,
+      {"full queue waits", kIdWord, 3, 0x800010, 0, -1, {prog::kFindObject, kBindByIndex, kLinkQueue}, 0x1234,
        3, kCmd},
       {"skipped command", kIdWord, 3, 0x80000020, 0, 0, {}, 0, 0, kCmd + 8},
   };

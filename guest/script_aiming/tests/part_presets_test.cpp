@@ -36,7 +36,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke32(record(kPart) + PR_VALUE_A0, 0xAAAAAAAAu);
     poke32(record(kPart) + PR_PRESET_88, 0x88888888u);
     poke16(record(kPart) + PR_PRESET, 0x5555);
-    poke32(kPresets + 4 * 9, kEntry);
+    poke32(kPartStates + 4 * 9, kEntry);
     poke16(kEntry, 0x0123);
     poke16(kEntry + 2, 0x0456);
     poke32(kEntry + 16, 0x11112222u);

@@ -30,7 +30,7 @@ class PointAwardsTest : public GuestRoutineTest {
     stub_ret(prog::kRandomByte, 0x10);
     stub(kAwardValue);
     stub(kAwardStep);
-    stub(kPrint);
+    stub(kWindowPrint);
   }
   bool go(u32 routine) {
     g::r(g::A0, kBlock);
@@ -103,7 +103,7 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
         EXPECT_EQ(k.a[1], 0x4000u);
         EXPECT_EQ(k.a[3], 0xC0u);
       }
-      if (k.addr == kPrint) {
+      if (k.addr == kWindowPrint) {
         printed = true;
         EXPECT_EQ(k.a[0], 0x802C3D20u);
       }

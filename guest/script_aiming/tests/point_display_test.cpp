@@ -26,7 +26,7 @@ class PointDisplayTest : public GuestRoutineTest {
     poke16(kBlock + SB_ID, 0x0ABC);
     poke16(kBlock + SB_POINTS, 3000);
     poke32(player_record::kLocalIndex, 1);
-    stub(kProjectPart, [this](u32) {
+    stub(kObjectEyeProject, [this](u32) {
       const u32 buf = g::rd32(g::r(g::SP) + 16);
       g::wr32(buf, screen_x);
       g::wr32(buf + 4, screen_y);
@@ -61,9 +61,9 @@ TEST_F(PointDisplayTest, ProjectsShowsAndSends) {
     std::array<s32, 2> at;
     u32 message_word;  // id, part, value / 1000
   };
-  const std::vector<u32> both{kProjectPart, kPointDisplay, kLinkQueue};
-  const std::vector<u32> show{kProjectPart, kPointDisplay};
-  const std::vector<u32> send{kProjectPart, kLinkQueue};
+  const std::vector<u32> both{kObjectEyeProject, kPointDisplay, kLinkQueue};
+  const std::vector<u32> show{kObjectEyeProject, kPointDisplay};
+  const std::vector<u32> send{kObjectEyeProject, kLinkQueue};
   const tcase cases[] = {
       {"disabled", 0x00008020u, 3000, 1, 0, 0, {}, {}, 0},
       {"no points", 0x00018020u, -1, 1, 0, 0, {}, {}, 0},
@@ -72,7 +72,7 @@ TEST_F(PointDisplayTest, ProjectsShowsAndSends) {
       {"other only sends", 0x00030020u, 999, 2, 100, 400, send, {}, 0x0ABC0200u},
       {"this cabinet shows", 0x00010020u, 3000, 2, 100, 400, show, {-220, -160}, 0},
       {"silent shows", 0x00018010u, 3000, 2, 100, 400, show, {-220, -160}, 0},
-      {"silent other: projection only", 0x00030010u, 3000, 2, 100, 400, {kProjectPart}, {}, 0},
+      {"silent other: projection only", 0x00030010u, 3000, 2, 100, 400, {kObjectEyeProject}, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -27,9 +27,9 @@ class SharedRoutinesTest : public GuestRoutineTest {
     poke32(kBlock + SB_FLAGS, 0x00800000u);
     poke8(kBlock + SB_COUNTER_BYTE, 0xB5);
     poke16(kBlock + SB_ENTRY_VALUE, 0x1111);
-    stub(kRunShared, [this](u32) { g::r(g::V0, u32(shared_answer)); });
-    stub_ret(kOwnPlayer, kRecords);
-    stub_ret(kPlayerEntry, 0x0000ABCDu);
+    stub(kRunBoth, [this](u32) { g::r(g::V0, u32(shared_answer)); });
+    stub_ret(kPlayerOf, kRecords);
+    stub_ret(kPerPlayerValue, 0x0000ABCDu);
     stub(kActionHelper);
   }
   bool go(u32 routine, u32 w0, u32 w1 = 0xDDDDDDDDu, u32 w2 = 0xEEEEEEEEu) {
@@ -63,7 +63,7 @@ TEST_F(SharedRoutinesTest, RoutineByCode) {
     SetUp();
     shared_answer = c.answer;
     ASSERT_TRUE(go(kByCode, u32(u16(c.k)) << 16 | 0x50u));
-    EXPECT_EQ(called_addrs(), c.runs ? std::vector<u32>{kRunShared} : std::vector<u32>{});
+    EXPECT_EQ(called_addrs(), c.runs ? std::vector<u32>{kRunBoth} : std::vector<u32>{});
     if (c.runs) {
       EXPECT_EQ(calls()[0].a[0], kBlock);
       EXPECT_EQ(calls()[0].a[1], u32(s32(c.k)));
@@ -94,7 +94,7 @@ TEST_F(SharedRoutinesTest, RoutineByPlayerKind) {
     if (c.code == 0) {
       EXPECT_TRUE(calls().empty());
     } else {
-      ASSERT_EQ(called_addrs(), (std::vector<u32>{kOwnPlayer, kRunShared}));
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{kPlayerOf, kRunBoth}));
       EXPECT_EQ(calls()[0].a[0], kBlock);
       EXPECT_EQ(calls()[1].a[0], kBlock);
       EXPECT_EQ(calls()[1].a[1], c.code);
@@ -115,8 +115,8 @@ TEST_F(SharedRoutinesTest, EntryValueThenAction) {
     u8 counter;
     u32 next, cont;
   };
-  const std::vector<u32> lookups{kOwnPlayer, kPlayerEntry};
-  const std::vector<u32> all{kOwnPlayer, kPlayerEntry, kActionHelper};
+  const std::vector<u32> lookups{kPlayerOf, kPerPlayerValue};
+  const std::vector<u32> all{kPlayerOf, kPerPlayerValue, kActionHelper};
   const tcase cases[] = {
       {"bit 23 clear skips", 0x40, 0x12345678u, {}, 0x1111, 0x40, 0xB5, kCmd + 12, 0xCCCCCCCCu},
       {"bit 6 clear waits", 0x00800000u, 0x12345678u, lookups, 0xABCD, 0x00800001u, 0x55, kCmd, kCmd},

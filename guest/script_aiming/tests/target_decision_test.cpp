@@ -54,11 +54,11 @@ class TargetDecisionTest : public GuestRoutineTest {
     poke32(player_record::kLocalIndex, 0);
     poke8(0x802CEE05u, 0x0B);
     for (u32 k = 0; k < 8; ++k) pokef(0x8023FC70u + 4 * k, k == 3 ? 1.0f : 100.0f);
-    for (u32 c = 0; c < 47; ++c) poke32(kCodeTable + 4 * c, 0xC0DE0000u + c);
+    for (u32 c = 0; c < 47; ++c) poke32(kSelectorWords + 4 * c, 0xC0DE0000u + c);
     stub_ret(prog::kRandomByte, 1);
     stub_ret(kCounter, 0xFF);  // a = 0
     stub(kActionRequest);
-    stub(kNoticeB);
+    stub(kEmptyDecision);
     stub(kAimNear, [](u32) { g::wr32(g::r(g::A1), 11); g::wr32(g::r(g::A1) + 4, 12); g::wr32(g::r(g::A1) + 8, 13); });
     stub(kAimClose, [](u32) { g::wr32(g::r(g::A1), 21); g::wr32(g::r(g::A1) + 4, 22); g::wr32(g::r(g::A1) + 8, 23); });
     stub(kLinkQueue, [this](u32) {
@@ -173,7 +173,7 @@ TEST_F(TargetDecisionTest, SlotListActions) {
     u32 entry;          // a1 of the action request, 0: no request
     u32 result;
   };
-  const u32 R = prog::kRandomByte, C = kCounter, A = kActionRequest, N = kNoticeB;
+  const u32 R = prog::kRandomByte, C = kCounter, A = kActionRequest, N = kEmptyDecision;
   const tcase cases[] = {
       {"no source", 0, 0xFFFFFFFFu, -1, 0, 0x03010200u, 0, 0, {N}, 0, 0},
       {"first count 0", 0, kTableA, -1, 0, 0x00010200u, 0, 0, {R, N}, 0, 0},

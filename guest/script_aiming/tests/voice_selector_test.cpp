@@ -95,15 +95,15 @@ TEST_F(VoiceSelectorTest, ArgumentRoutineCommand) {
     poke32(kBlock + SB_COMMAND, kCmd);
     poke32(kCmd, c.word);
     poke32(kPlayer + kPlayerBits, c.bits);
-    stub_ret(kOwnPlayer, kPlayer);
-    stub_ret(kRunSharedArg, u32(c.answer));
+    stub_ret(kPlayerOf, kPlayer);
+    stub_ret(kRunBothArg, u32(c.answer));
     g::r(g::A0, kBlock);
     g::r(g::S0, 0x5050);
     ASSERT_TRUE(run(0x800BD958u));
     if (c.code == 0) {
       EXPECT_TRUE(calls().empty());
     } else {
-      ASSERT_EQ(called_addrs(), (std::vector<u32>{kOwnPlayer, kRunSharedArg}));
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{kPlayerOf, kRunBothArg}));
       EXPECT_EQ(calls()[1].a[0], kBlock);
       EXPECT_EQ(calls()[1].a[1], c.code);
       EXPECT_EQ(calls()[1].a[2], c.arg);

@@ -16,7 +16,7 @@ class ActionsTest : public ScriptTest {
     ScriptTest::SetUp();
     stub(kActionHelper, [](u32) { g::wr16(g::r(g::A3) + SB_ACT_STATE, 1); });
     stub_ret(prog::kRandomByte, 0);
-    stub_ret(kTrackFrames, 0x1234);
+    stub_ret(kCountA, 0x1234);
   }
   void list(std::vector<u32> e, u32 at = kList) {
     for (u32 i = 0; i < 4; ++i) g::wr32(at + 4 * i, e[i]);
@@ -157,9 +157,9 @@ TEST_F(ActionsTest, EventDrawsAndTheTimer) {
     ASSERT_TRUE(go(c.routine));
     EXPECT_EQ(selected(), 0x42);
     EXPECT_EQ(g::rd8(self + SB_TIMER), c.timer_after);
-    EXPECT_EQ(calls_of(kTrackFrames).size(), c.track ? 1u : 0u);
+    EXPECT_EQ(calls_of(kCountA).size(), c.track ? 1u : 0u);
     if (c.track) {
-      EXPECT_EQ(calls_of(kTrackFrames)[0].a[0], 0x42u);
+      EXPECT_EQ(calls_of(kCountA)[0].a[0], 0x42u);
     }
     EXPECT_EQ(cmd_ptr(), kCmd + 20);
     EXPECT_EQ(g::r(g::SP), kStackTop);

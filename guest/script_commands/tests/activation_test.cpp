@@ -13,7 +13,7 @@ class ActivationTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    stub(kNotice);
+    stub(kEmptyMessage);
     stub(kActionHelper);
     // This cabinet is player 1; player 0's key differs to catch the wrong record.
     g::wr32(player_record::kLocalIndex, 1);
@@ -45,9 +45,9 @@ TEST_F(ActivationTest, TestActivatesOnlyRemoteObjectsByKeyOrForce) {
     ASSERT_TRUE(go(kTest));
     EXPECT_EQ(g::r(g::V0), c.v0) << std::hex << c.flags << " " << c.key;
     EXPECT_EQ(flags(self), c.after) << std::hex << c.flags << " " << c.key;
-    EXPECT_EQ(calls_of(kNotice).size(), c.notice ? 1u : 0u);
+    EXPECT_EQ(calls_of(kEmptyMessage).size(), c.notice ? 1u : 0u);
     if (c.notice) {
-      EXPECT_EQ(calls_of(kNotice)[0].a[0], kNoticeText);
+      EXPECT_EQ(calls_of(kEmptyMessage)[0].a[0], kNoticeText);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }

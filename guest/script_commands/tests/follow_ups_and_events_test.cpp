@@ -13,7 +13,7 @@ class FollowUpsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    stub(kEndObject);
+    stub(kRemoveByOwner);
     stub_ret(prog::kRandomByte, 0);
     g::wr32(self + SB_FOLLOW_A, kA);
     g::wr32(self + SB_FOLLOW_B, kB);
@@ -58,7 +58,7 @@ TEST_F(FollowUpsTest, MissingScriptEndsTheObjectAndKeepsItsScriptWords) {
   g::wr32(self + SB_FOLLOW_A, 0xFFFFFFFFu);
   set_flags(self, 0x80001100u);
   ASSERT_TRUE(go(kFollowUp));
-  EXPECT_EQ(calls_of(kEndObject).at(0).a[0], self);
+  EXPECT_EQ(calls_of(kRemoveByOwner).at(0).a[0], self);
   EXPECT_EQ(cmd_ptr(), kCmd);
   EXPECT_EQ(flags(self), 0x80080000u);
   for (u32 off : {SB_REACTION, SB_SUBSCRIPT, SB_SAVED}) EXPECT_EQ(g::rd32(self + off), 0x12345678u);
@@ -72,7 +72,7 @@ class EventsTest : public ScriptTest {
   u32 at_queue_key = 0, at_queue_nk = 0;
   void SetUp() override {
     ScriptTest::SetUp();
-    stub(kDeliverEvent);
+    stub(kRestartScript);
     stub_ret(kFindByKey, 4);
     stub(kLinkQueue, [this](u32) {
       at_queue_key = g::rd32(g::r(g::A1));
@@ -97,7 +97,7 @@ TEST_F(EventsTest, EventKindAndNumberAndItsTarget) {
     cmd_words({c.w0, c.key});
     g::r(g::S2, 0x5252);
     ASSERT_TRUE(go(kEvent));
-    const auto d = calls_of(kDeliverEvent);
+    const auto d = calls_of(kRestartScript);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], c.announced ? block_of(s32(c.target)) : self);
     EXPECT_EQ(d[0].a[1], c.number) << std::hex << c.w0;

@@ -14,13 +14,13 @@ class ObjectRemovalTest : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     stub_ret(kLinkQueue, 7);
-    stub(kEndObject);
+    stub(kRemoveByOwner);
     stub_ret(kFindByKey, 0xFFFFFFFFu);
   }
   void id(s32 i, s16 v) { g::wr16(block_of(i) + SB_ID, u16(v)); }
   std::vector<u32> ended() {
     std::vector<u32> v;
-    for (const auto& c : calls_of(kEndObject)) v.push_back(c.a[0]);
+    for (const auto& c : calls_of(kRemoveByOwner)) v.push_back(c.a[0]);
     return v;
   }
 };
@@ -42,11 +42,11 @@ TEST_F(ObjectRemovalTest, SweepEndsEveryOtherLiveObjectButTheSparedAndExempt) {
   EXPECT_EQ(ended(), (std::vector<u32>{block_of(1), block_of(7)}));
   ASSERT_EQ(calls_of(kLinkQueue).size(), 1u);
   const auto q = calls_of(kLinkQueue)[0];
-  EXPECT_EQ(q.a[0], kEncodeEnd);
+  EXPECT_EQ(q.a[0], kEncodeRemove);
   EXPECT_EQ(q.a[1], block_of(1));
   EXPECT_EQ(q.a[2], 0u);
   EXPECT_EQ(q.a[3], 4u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue, kEndObject, kEndObject}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue, kRemoveByOwner, kRemoveByOwner}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
   EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -61,7 +61,7 @@ TEST_F(ObjectRemovalTest, SweepSendsNothingForAQuietRunnerAndSparesOnlyIdMinusOn
   set_flags(block_of(2), 0x10);
   cmd_words({5, 0xFFFFFFFFu});
   ASSERT_TRUE(go(kEndAll));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kEndObject}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRemoveByOwner}));
   EXPECT_EQ(ended(), (std::vector<u32>{block_of(2)}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
 }
@@ -96,10 +96,10 @@ TEST_F(ObjectRemovalTest, EndByKey) {
   };
   const u32 b3 = block_of(3);
   const key_case cases[] = {
-      {0xFFFFFFFFu, 0, 0, false, {kEndObject}, block_of(0), 0},
+      {0xFFFFFFFFu, 0, 0, false, {kRemoveByOwner}, block_of(0), 0},
       {0x1234u, 0xFFFFFFFFu, 0, false, {kFindByKey}, 0, 8},
-      {0x1234u, 0x7FFF0003u, 0, false, {kFindByKey, kEndObject}, b3, 8},  // index from the low half
-      {0x1234u, 3, 0x10, false, {kFindByKey, kLinkQueue, kEndObject}, b3, 8},
+      {0x1234u, 0x7FFF0003u, 0, false, {kFindByKey, kRemoveByOwner}, b3, 8},  // index from the low half
+      {0x1234u, 3, 0x10, false, {kFindByKey, kLinkQueue, kRemoveByOwner}, b3, 8},
       {0x1234u, 3, 0x10, true, {kFindByKey, kLinkQueue}, 0, 0},
   };
   for (const auto& c : cases) {

@@ -87,14 +87,14 @@ TEST_F(WaitsTest, LinkedWaitHoldsWhileALinkedObjectLives) {
 }
 
 TEST_F(WaitsTest, SharedRoutineRetriesUntilSent) {
-  stub_ret(kSharedRoutine, 0xFFFFFFFFu);
+  stub_ret(kRunBoth, 0xFFFFFFFFu);
   g::r(g::S0, 0x5150);
   ASSERT_TRUE(go(kShared6D));
   EXPECT_EQ(cmd_ptr(), kCmd);
-  stub_ret(kSharedRoutine, 0);
+  stub_ret(kRunBoth, 0);
   ASSERT_TRUE(go(kShared6D));
   EXPECT_EQ(cmd_ptr(), kCmd + 4);
-  const auto c = calls_of(kSharedRoutine);
+  const auto c = calls_of(kRunBoth);
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[1].a[0], self);
   EXPECT_EQ(c[1].a[1], 0x6Du);
@@ -105,14 +105,14 @@ TEST_F(WaitsTest, SharedRoutineRetriesUntilSent) {
 TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
   struct c_t { u32 flags; u32 queue_v0; std::vector<u32> calls; u32 advance; };
   const c_t cases[] = {
-      {0, 3, {kLinkQueue, kPlayerFlag, kPlayerFlag}, 4},
+      {0, 3, {kLinkQueue, kReloadRequest, kReloadRequest}, 4},
       {0, 0xFFFFFFFFu, {kLinkQueue}, 0},
       {0x80000000u, 3, {}, 4},
   };
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kLinkQueue, c.queue_v0);
-    stub(kPlayerFlag);
+    stub(kReloadRequest);
     set_flags(self, c.flags);
     ASSERT_TRUE(go(kSignal));
     EXPECT_EQ(called_addrs(), c.calls);
@@ -124,8 +124,8 @@ TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
       EXPECT_EQ(q.a[1], 0u);
       EXPECT_EQ(q.a[2], 0u);
       EXPECT_EQ(q.a[3], 0x1000020u);
-      EXPECT_EQ(calls_of(kPlayerFlag)[0].a[0], 0x802F4060u);
-      EXPECT_EQ(calls_of(kPlayerFlag)[1].a[0], 0x802F44D4u);
+      EXPECT_EQ(calls_of(kReloadRequest)[0].a[0], 0x802F4060u);
+      EXPECT_EQ(calls_of(kReloadRequest)[1].a[0], 0x802F44D4u);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }

@@ -17,7 +17,7 @@ class WaitsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     stub(kDecideMain);
     stub(kDecideMode);
-    stub(kViewSound);
+    stub(kViewSound9F);
     poke32(kRec + kFlags, 0x40000001u);
     poke16(kRec + kAction, 0xC155);
   }
@@ -108,5 +108,5 @@ TEST_F(WaitsTest, OneShotSteps) {
     EXPECT_EQ(peek16(0x8050029Eu), (flags & 1) ? 0x20u : 0x1111u);
   }
   EXPECT_EQ(step(0x800CBC78u), 1u);
-  EXPECT_EQ(count(kViewSound), 1);
+  EXPECT_EQ(count(kViewSound9F), 1);
 }

@@ -17,7 +17,7 @@ class FollowMarkerTest : public DrawnTest {
     DrawnTest::SetUp();
     visibility = -773;
     marker_x = marker_y = marker_count = 0;
-    stub(kProjectPoint, [this](u32) {
+    stub(kCameraProject, [this](u32) {
       const u32 p = g::r(g::A0), out = g::r(g::A1);
       projected_from = {g::rds32(p), g::rds32(p + 4), g::rds32(p + 8)};
       g::wr32(out, u32(-100));
@@ -81,7 +81,7 @@ TEST_F(FollowMarkerTest, PositionCarriedFixedOrDetached) {
     EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset);
     EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.parent_after);
     EXPECT_EQ(projected_from, c.pos);
-    EXPECT_EQ(calls_of(kProjectPoint).at(0).a[0], kRec + DR_POS);
+    EXPECT_EQ(calls_of(kCameraProject).at(0).a[0], kRec + DR_POS);
     TearDown();
   }
 }

@@ -34,7 +34,7 @@ class SettingsBlockTest : public GuestRoutineTest {
     fill(kValuesB, 16 * kValueSize, 0xEE);
     poke_bytes(kTag, {'S', 'E', 'T', 'T', 'I', 'N', 'G', 'S'});
     stub(kProjection);
-    stub(kViewAngles);
+    stub(kProjection2);
     stub(kClearPage);
     stub(kBlockWrite, [this](u32) {
       for (u32 i = 0; i < 255; ++i) block[i] = g::rd8(g::r(g::A1) + i);
@@ -107,7 +107,7 @@ TEST_F(SettingsBlockTest, EntrySetsTheViewClearsLoadsAndSwitchesToModeTwentySix)
   stub(kProjection, [&](u32) { sixth = gx::arg(5); });
   g::r(g::S3, 0x3333);
   ASSERT_TRUE(run(kEntry));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kProjection, kViewAngles, kClearPage, kLoad}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kProjection, kProjection2, kClearPage, kLoad}));
   const auto& p = calls()[0];
   EXPECT_EQ(std::vector<u32>(p.a, p.a + 4), (std::vector<u32>{1440, 320, 240, 0}));
   EXPECT_EQ(peek32(p.sp + 16), 0u);

@@ -151,14 +151,14 @@ TEST_F(LinkAgreementTest, SilencingStopsMusicAndSoundsOnlyAfterDemoSound) {
   };
   for (const auto& c : cases) {
     SetUp();
-    rec_all({kMusic, kSoundsOff});
+    rec_all({kMusicSelect, kStopAllButCoin});
     poke8(kPeerBlock + REC_LINK, c.status);
     poke8(kDemoSetting, c.setting);
     poke16(kDemoSound, c.demo);
     poke16(kSoundEnable, 2);
     ASSERT_TRUE(run(kDemoSilence));
     if (c.stopped) {
-      EXPECT_EQ(log, (std::vector<arg_call>{{kMusic, {0xFFFFFFFFu}}, {kSoundsOff, {}}}));
+      EXPECT_EQ(log, (std::vector<arg_call>{{kMusicSelect, {0xFFFFFFFFu}}, {kStopAllButCoin, {}}}));
     } else {
       EXPECT_TRUE(log.empty());
     }

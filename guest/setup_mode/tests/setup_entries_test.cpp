@@ -12,10 +12,10 @@ class SetupEntriesTest : public SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     canary_records();
-    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjectionMore, kViewRotation, kSetViewOrigin,
-             kRotationSelect, kLightColour, kLightSetup,     kLinkReset,   kSoundSetup,      kSoundsOff,    kMusic,
-             kLatchInputs, kSetTextMode, kRasterSplit, kStatusBands, kEndState8,      kEndState4,    kEndState0,
-             kEndStateF8,  kRecountCredits, kStartSequence});
+    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjection2, kViewRotation, kSetViewOrigin,
+             kRotationSelect, kLightColour, kLightSetup,     kLinkReset,   kSoundSetup,      kStopAllButCoin,    kMusicSelect,
+             kAimReset, kSetTextMode, kRasterSplit, kStatusBands, kEndState8,      kEndState4,    kEndState0,
+             kEndStateF8,  kForcedRefresh, kSequenceStart});
     // The first frame sees the state as the entry left it.
     rec(kSetupFrame, [this] {
       first_scene = s8(g::rd8(kOwnBlock + REC_SCENE));
@@ -45,7 +45,7 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
                      {kBackdrop, {0}},
                      {kEndSequence, {}},
                      {kProjection, {1440, 320, 240, u32(-700), 0, 0}},
-                     {kProjectionMore, {0, 0, 0}},
+                     {kProjection2, {0, 0, 0}},
                      {kViewRotation, {0, 0, 0, 4}},
                      {kSetViewOrigin, {0, 0, 0}},
                      {kRotationSelect, {2}},
@@ -53,9 +53,9 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
                      {kLightSetup, {0x1000, 0x1000, 0, 0, 0, 0x300}},
                      {kLinkReset, {}},
                      {kSoundSetup, {}},
-                     {kSoundsOff, {}},
-                     {kMusic, {m}},
-                     {kLatchInputs, {}},
+                     {kStopAllButCoin, {}},
+                     {kMusicSelect, {m}},
+                     {kAimReset, {}},
                      {kSetTextMode, {8}},
                      {kRasterSplit, {m, 0}},
                      {kStatusBands, {0}},
@@ -64,7 +64,7 @@ TEST_F(SetupEntriesTest, SetupEntryResetsEverythingInOrderThenRunsTheFirstFrame)
                      {kEndState0, {}},
                      {kEndStateF8, {}},
                      {kEndSequence, {}},
-                     {kRecountCredits, {}},
+                     {kForcedRefresh, {}},
                      {kSetupFrame, {}},
                  }));
   EXPECT_EQ(peek16(kSoundEnable), 0u);
@@ -105,13 +105,13 @@ TEST_F(SetupEntriesTest, SequenceEntryStartsTheSequenceAndSelectsMode13) {
   const u32 m = 0xFFFFFFFFu;
   EXPECT_EQ(log, (std::vector<arg_call>{{kLinkReset, {}},
                                         {kSoundSetup, {}},
-                                        {kSoundsOff, {}},
-                                        {kMusic, {m}},
-                                        {kLatchInputs, {}},
+                                        {kStopAllButCoin, {}},
+                                        {kMusicSelect, {m}},
+                                        {kAimReset, {}},
                                         {kRasterSplit, {m, 0}},
                                         {kStatusBands, {0}},
-                                        {kRecountCredits, {}},
-                                        {kStartSequence, {}}}));
+                                        {kForcedRefresh, {}},
+                                        {kSequenceStart, {}}}));
   EXPECT_EQ(peek32(kTopMode), 13u);
   EXPECT_EQ(peek16(kSoundEnable), 0u);
   EXPECT_EQ(peek16(kDemoSound), 2u);

@@ -21,8 +21,8 @@ class SetupFramesTest : public SetupTest {
     SetupTest::SetUp();
     canary_records();
     code = 0;
-    rec_all({kLinkReceive, kCoinsToCredits, kMusic, kSoundsOff, kClearPage, kSetTextMode, kPay, kRasterSplit,
-             kStatusBands, kLinkSend, kStateMachine, kDisplayBits, kEndSequence, kEndState8, kEndState4, kEndState0,
+    rec_all({kLinkReceive, kCoinsToCredits, kMusicSelect, kStopAllButCoin, kClearPage, kSetTextMode, kPayCredits, kRasterSplit,
+             kStatusBands, kLinkSend, kStateStep, kDisplayBits, kEndSequence, kEndState8, kEndState4, kEndState0,
              kEndStateF8});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     for (u32 n = 0; n < kSceneCount; ++n) {
@@ -30,7 +30,7 @@ class SetupFramesTest : public SetupTest {
       rec(scene_routine(n));
       poke32(kSceneCases + 4 * n, 0x80017D38u);  // T := -1, ends all, no scene change
     }
-    poke32(kTextMode, 8);
+    poke32(kScreenMode, 8);
     poke16(kCountdown, u16(-256));
     poke32(kStartPrice, 1);
   }
@@ -89,10 +89,10 @@ TEST_F(SetupFramesTest, DemoSoundRuleOpensTheFrame) {
     poke16(kDemoSound, c.demo);
     poke16(kSoundEnable, 7);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(times(kMusic), c.stop ? 1 : 0);
-    EXPECT_EQ(times(kSoundsOff), c.stop ? 1 : 0);
+    EXPECT_EQ(times(kMusicSelect), c.stop ? 1 : 0);
+    EXPECT_EQ(times(kStopAllButCoin), c.stop ? 1 : 0);
     if (c.stop) {
-      EXPECT_LT(at(kSoundsOff), at(kAgreement));
+      EXPECT_LT(at(kStopAllButCoin), at(kAgreement));
     }
     EXPECT_EQ(peek16(kSoundEnable), c.enable);
     EXPECT_EQ(peek16(kDemoSound), c.enable == 7 ? c.demo : 0u);
@@ -253,7 +253,7 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
     poke16(kPause, u16(c.pause));
     poke16(kSwitchNew, c.input);
     poke16(kCountdown, u16(-256));
-    poke32(kTextMode, 2);
+    poke32(kScreenMode, 2);
     ASSERT_TRUE(frame());
     const std::string where = "entry " + std::to_string(c.entry) + " code " + std::to_string(c.code);
     EXPECT_EQ(scene(), c.want_scene) << where;
@@ -308,7 +308,7 @@ TEST_F(SetupFramesTest, TheWantedTextModeIsSelectedBeforeTheScene) {
   for (const auto& c : cases) {
     case_for(3, c.entry);
     scene(3);
-    poke32(kTextMode, u32(c.current));
+    poke32(kScreenMode, u32(c.current));
     poke16(kTextReset, 0);
     ASSERT_TRUE(frame());
     EXPECT_EQ(peek16(kTextReset), c.change ? 1u : 0u);
@@ -331,7 +331,7 @@ TEST_F(SetupFramesTest, AStartRequestPaysAndSelectsMode14BeforeTheFrameIsSent) {
   ASSERT_TRUE(frame());
   const size_t s = size_t(at(scene_routine(3)));
   const std::vector<arg_call> tail(log.begin() + long(s) + 1, log.end());
-  EXPECT_EQ(tail, (std::vector<arg_call>{{kPay, {3, 0}},
+  EXPECT_EQ(tail, (std::vector<arg_call>{{kPayCredits, {3, 0}},
                                          {kEndState8, {}},
                                          {kEndState4, {}},
                                          {kEndState0, {}},
@@ -383,17 +383,17 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
     u32 want_mode;
     std::vector<u32> want;
   } cases[] = {
-      {0, 0, 0, 0, 1, 0, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
-      {-1, 0, 0, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
-      {1, 1, 1, 5, 1, 0x80, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
+      {0, 0, 0, 0, 1, 0, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
+      {-1, 0, 0, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
+      {1, 1, 1, 5, 1, 0x80, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
       {0, 0, 1, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend}},
       {0, 0, 0, 0, 0, 0x80, 14,
-       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPay, kEndSequence, kRasterSplit,
+       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPayCredits, kEndSequence, kRasterSplit,
         kStatusBands}},
       {0, 0, 1, 2, 2, 0, 14,
-       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPay, kEndSequence, kRasterSplit,
+       {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPayCredits, kEndSequence, kRasterSplit,
         kStatusBands}},
-      {0, 0, 0, 1, 2, 0x80, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateMachine, kLinkSend}},
+      {0, 0, 0, 1, 2, 0x80, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
   };
   for (const auto& c : cases) {
     step = c.step;
@@ -406,12 +406,12 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
     ASSERT_TRUE(frame());
     EXPECT_EQ(peek32(kTopMode), c.want_mode) << c.step << " " << c.added << " " << c.credits;
     EXPECT_EQ(order(), c.want) << c.step << " " << c.added << " " << c.credits;
-    if (times(kPay)) {
-      EXPECT_EQ(of(kPay)[0], (arg_call{kPay, {u32(c.price), 0}}));
+    if (times(kPayCredits)) {
+      EXPECT_EQ(of(kPayCredits)[0], (arg_call{kPayCredits, {u32(c.price), 0}}));
       EXPECT_EQ(of(kDisplayBits)[0], (arg_call{kDisplayBits, {0, 0}}));
     }
-    if (times(kStateMachine)) {
-      EXPECT_EQ(of(kStateMachine)[0].args[0], 10u);
+    if (times(kStateStep)) {
+      EXPECT_EQ(of(kStateStep)[0].args[0], 10u);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }

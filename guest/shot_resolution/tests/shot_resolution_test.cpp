@@ -54,7 +54,7 @@ class ShotTest : public GuestRoutineTest {
     pokef(kDir + 4, 0.0f);
     pokef(kDir + 8, 0.0f);
     world(0, {0, 0, 0}, 0);
-    stub_ret(kModelTest, 0);
+    stub_ret(kModelRayTest, 0);
     stub(kSortKeys, [](u32) {
       const u32 n = g::r(g::A0), a = g::r(g::A1);
       std::vector<std::pair<float, u32>> v;
@@ -81,7 +81,7 @@ class ShotTest : public GuestRoutineTest {
     });
     stub(kPlayerAction);
     stub(kSoundCue);
-    stub(kWorldHitEffect);
+    stub(kRandomKindSpawner);
   }
   void world(u32 code, vec3 p, s32 dist) {
     stub(kWorldModels, [code, p, dist](u32) {
@@ -147,9 +147,9 @@ TEST_F(ShotTest, WorldHitsPlayTheirCueAndSpawnTheEffectForCodeSeven) {
     EXPECT_EQ(cue.a[0], c.cue);
     EXPECT_EQ(cue.a[1], kSp + F_NEAREST);
     EXPECT_EQ(cue.a[2], 0u);
-    ASSERT_EQ(count(kWorldHitEffect), c.effect ? 1 : 0);
+    ASSERT_EQ(count(kRandomKindSpawner), c.effect ? 1 : 0);
     if (c.effect) {
-      const auto fx = calls_of(kWorldHitEffect)[0];
+      const auto fx = calls_of(kRandomKindSpawner)[0];
       EXPECT_EQ(fx.a[0], kSp + F_NEAREST);
       EXPECT_EQ(fx.a[1], kSp + F_EFFECT_DIR);
       EXPECT_EQ(fx.a[2], 0u);
@@ -182,13 +182,13 @@ TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
   EXPECT_EQ(calls_of(kSortKeys)[0].a[0], 2u);
   EXPECT_EQ(calls_of(kSortKeys)[0].a[1], kCandidates);
   EXPECT_EQ(tested, (std::vector<u32>{d, a}));
-  EXPECT_EQ(count(kModelTest), 0);
+  EXPECT_EQ(count(kModelRayTest), 0);
 }
 
 TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   // Models 200, 201, 202 hit at distances 40, 30, 30; 203 is voided by its
   // callback; 204's parent takes no shots.
-  stub(kModelTest, [](u32) {
+  stub(kModelRayTest, [](u32) {
     const s32 model = g::rs(g::A0);
     const u32 res = g::rd32(g::r(g::SP) + 20);
     const s32 dist = model == 200 ? 40 : model == 203 ? 10 : 30;
@@ -214,12 +214,12 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   poke16(rec(31) + REC_TAG, 0x9123);
   world(0x8001, {1, 2, 3}, 35);
   EXPECT_EQ(shoot(), 1u);
-  EXPECT_EQ(count(kModelTest), 4);
-  const auto first = calls_of(kModelTest)[0];
+  EXPECT_EQ(count(kModelRayTest), 4);
+  const auto first = calls_of(kModelRayTest)[0];
   EXPECT_EQ(first.a[1], recs[0] + OBJ_WORLD_POS);
   EXPECT_EQ(first.a[2], recs[0] + OBJ_WORLD_MATRIX);
   EXPECT_EQ(first.a[3], kOrigin);
-  EXPECT_EQ(calls_of(kModelTest)[1].a[2], recs[1] + PART_MATRIX);
+  EXPECT_EQ(calls_of(kModelRayTest)[1].a[2], recs[1] + PART_MATRIX);
   ASSERT_EQ(count(kCallback), 1);
   EXPECT_EQ(calls_of(kCallback)[0].a[0], 0x8003u);
   EXPECT_EQ(calls_of(kCallback)[0].a[1], kSp + F_SCRATCH);
@@ -348,7 +348,7 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub(kModelTest, [c](u32) {
+    stub(kModelRayTest, [c](u32) {
       const u32 res = g::rd32(g::r(g::SP) + 20);
       g::wr32(res + 12, 20);
       g::r(g::V0, c.model_code);
@@ -377,7 +377,7 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
 
 TEST_F(ShotTest, NearestRecordWhoseKindChangedTakesNoAnswer) {
   // Its callback turns the record into another kind after its hit was kept.
-  stub(kModelTest, [](u32) {
+  stub(kModelRayTest, [](u32) {
     g::wr32(g::rd32(g::r(g::SP) + 20) + 12, 20);
     g::r(g::V0, 0x8001);
   });

@@ -81,7 +81,7 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   const u32 b = rec(kB);
-  EXPECT_EQ(peek32(b), kFollowFx);
+  EXPECT_EQ(peek32(b), kAttach2);
   EXPECT_EQ(peek16(b + FX_FOLLOW), kLinkedIx);
   EXPECT_EQ(get3(b + FX_POS), (vec3{1010, 2020, 3030}));
   EXPECT_EQ(peek32(b + FX_SEQ), 0x8014E0B0u);  // 3 on cabinet 0

@@ -38,7 +38,7 @@ class DrawnShotsTest : public ShotsTest {
       for (u32 k = 0; k < 7; ++k) block.push_back(peek32(g::r(g::A0) + 4 * k));
       g::r(g::V0, answer);
     };
-    stub(kPlayerTest, test);
+    stub(kShotAtLocal, test);
     stub(kOtherTest, test);
     stub(kImpact);
     const u32 r = shot();
@@ -56,7 +56,7 @@ class DrawnShotsTest : public ShotsTest {
     poke16(r + SHOT_HIDE, 1);
     poke16(r + SHOT_MODEL, 601);
     poke16(r + SHOT_ANGLES + 4, 0xFC00);
-    poke32(r + SHOT_TEST, kPlayerTest);
+    poke32(r + SHOT_TEST, kShotAtLocal);
   }
   static u32 shot() { return rec(kShotIx); }
 };
@@ -168,7 +168,7 @@ struct end_case {
 };
 
 TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
-  const u32 T = kPlayerTest, O = kOtherTest;
+  const u32 T = kShotAtLocal, O = kOtherTest;
   const end_case cases[] = {
       {kSpin, 0, 0, {kSoundCodePick, kSoundRequest}, true, -1},
       {kSpin, 0xFFFFFFFFu, 0, {kSoundCodePick, kSoundRequest}, true, -1},
@@ -226,7 +226,7 @@ TEST_F(DrawnShotsTest, TestBlockHoldsTruncatedVelocityAndKind) {
   g::r(g::A0, r);
   ASSERT_TRUE(run(kSpin));
   ASSERT_EQ(block.size(), 7u);
-  EXPECT_EQ(calls_of(kPlayerTest)[0].a[0], r + SHOT_BLOCK);
+  EXPECT_EQ(calls_of(kShotAtLocal)[0].a[0], r + SHOT_BLOCK);
   EXPECT_EQ(block[0], 100u);
   EXPECT_EQ(s32(block[3]), -2);
   EXPECT_EQ(block[4], 0x80000000u);

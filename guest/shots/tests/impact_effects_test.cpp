@@ -27,8 +27,8 @@ class ImpactEffectsTest : public ShotsTest {
     eye = {0, 0, 0, 1};
     cam = {0, 0, 0, 1};
     stub(kEyeProject, [this](u32) { put_res(g::r(g::A3), eye); });
-    stub(kCamProject, [this](u32) { put_res(g::r(g::A1), cam); });
-    stub(kFrameCallback);
+    stub(kCameraProject, [this](u32) { put_res(g::r(g::A1), cam); });
+    stub(kRegisterCallback);
     stub(kTimedFlash);
     stub(kFadeDown);
     poke32(0x8015039Cu, 0x8014ABCDu);
@@ -59,7 +59,7 @@ class ImpactEffectsTest : public ShotsTest {
   std::vector<u32> reactions() {
     std::vector<u32> v;
     for (const auto& c : calls())
-      if (c.addr == kFrameCallback || c.addr == kTimedFlash || c.addr == kFadeDown) {
+      if (c.addr == kRegisterCallback || c.addr == kTimedFlash || c.addr == kFadeDown) {
         v.push_back(c.addr);
         v.push_back(c.a[0]);
         v.push_back(c.a[1]);
@@ -77,7 +77,7 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     g::f(20, fs::of_bits(0x12345678u));
     ASSERT_TRUE(run(routine));
     const u32 e = rec(kE);
-    EXPECT_EQ(peek32(e), kImpactFx);
+    EXPECT_EQ(peek32(e), kPicker);
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);
@@ -113,11 +113,11 @@ TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
       {5, true, {kTimedFlash, W, 4}},
-      {10, true, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
-      {19, true, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
-      {20, true, {kFrameCallback, kShake, 15, kTimedFlash, W, 2}},
+      {10, true, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}},
+      {19, true, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}},
+      {20, true, {kRegisterCallback, kFadingSpringShake, 15, kTimedFlash, W, 2}},
       {30, true, {}},
-      {39, false, {kFrameCallback, kShake, 20, kFadeDown, W, 4}},
+      {39, false, {kRegisterCallback, kFadingSpringShake, 20, kFadeDown, W, 4}},
       {40, false, {}},
   };
   for (u32 routine : {kDrawn, kThrownFx})
@@ -174,7 +174,7 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   EXPECT_EQ(pr[0].a[1], p + PL_EYE_ANG);
   EXPECT_EQ(pr[0].a[2], owner() + SHOT_POS);
   EXPECT_EQ(pr[0].a[3], kStackTop - 80 + 16);
-  EXPECT_EQ(count(kCamProject), 0);
+  EXPECT_EQ(count(kCameraProject), 0);
 
   SetUp();
   poke32(p + PL_FLAGS, 1);
@@ -183,8 +183,8 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   g::r(g::A0, owner());
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kThrownFx));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc, kEyeProject, kCamProject}));
-  EXPECT_EQ(calls_of(kCamProject)[0].a[1], kStackTop - 64 + 16);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc, kEyeProject, kCameraProject}));
+  EXPECT_EQ(calls_of(kCameraProject)[0].a[1], kStackTop - 64 + 16);
 }
 
 TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
@@ -192,10 +192,10 @@ TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
   struct c { u32 routine; s32 sel; u32 local; std::vector<u32> want; };
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
-      {kDrawn, 1, 1, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
+      {kDrawn, 1, 1, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}},
       {kDrawn, 0, 1, {kTimedFlash, W, 4}},
       {kDrawn, 2, 0, {kTimedFlash, W, 4}},
-      {kThrownFx, 2, 1, {kFrameCallback, kShake, 30, kTimedFlash, W, 4}},
+      {kThrownFx, 2, 1, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}},
       {kThrownFx, 1, 0, {}},
       {kThrownFx, -1, 0, {}},
   };

@@ -31,7 +31,7 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   const u32 n = rec(kN), e = rec(kE);
-  EXPECT_EQ(peek32(n), kFirstStep);
+  EXPECT_EQ(peek32(n), kCarriedLaunch);
   EXPECT_EQ(peek16(n + 10), 9);
   EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
   EXPECT_EQ(peek32(n + SHOT_DRIFT), kRecords + PL_DRIFT);  // table entry 5
@@ -46,7 +46,7 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -75,7 +75,7 @@ TEST_F(LinkedShotTest, EmptyPoolLeavesTheCounter) {
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_EQ(count(kRandomByte), 0);
-  EXPECT_EQ(peek32(rec(kN)), kFirstStep);
+  EXPECT_EQ(peek32(rec(kN)), kCarriedLaunch);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

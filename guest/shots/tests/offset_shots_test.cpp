@@ -56,7 +56,7 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(mm.a[2], e + FX_MATRIX);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte, kAngleMatrix, kMatrixProduct}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -88,7 +88,7 @@ TEST_F(OffsetShotsTest, SecondAllocationEmpty) {
   poke16(0x802C3600u + 4, 0);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k9));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kPlaceInFrame, kAlloc}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kParentFrame, kAlloc}));
   EXPECT_EQ(peek16(rec(kN) + SHOT_WAIT), 3);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

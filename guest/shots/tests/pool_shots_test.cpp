@@ -46,7 +46,7 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(run(k8));
   const u32 n = rec(kN), e = rec(kE);
-  EXPECT_EQ(peek32(n), kFirstStep);
+  EXPECT_EQ(peek32(n), kCarriedLaunch);
   EXPECT_EQ(peek16(n + 8), 0x4000);
   EXPECT_EQ(peek16(n + 10), 8);
   EXPECT_EQ(peek16(n + 12), kN);
@@ -63,14 +63,14 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(peek16(n + SHOT_WAIT), 3);
   EXPECT_EQ(peek16(n + SHOT_HIDE), 3);
   EXPECT_EQ(peek32(parent() + PAR_COUNTER), 3u);
-  EXPECT_EQ(peek32(e), kFollowFx);
+  EXPECT_EQ(peek32(e), kAttach2);
   EXPECT_EQ(peek16(e + 10), 5);
   EXPECT_EQ(peek16(e + FX_FOLLOW), kParentIx);
   EXPECT_EQ(peek16(e + FX_FRAME), 1);
   EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E01Cu);
   EXPECT_EQ(get3(e + FX_POS), world(2));
   EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 0));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kPlaceInFrame, kAlloc,
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte}));
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
@@ -78,7 +78,7 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0x10000u);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x30u);
-  EXPECT_EQ(calls_of(kPlaceInFrame)[0].a[0], linked());
+  EXPECT_EQ(calls_of(kParentFrame)[0].a[0], linked());
   EXPECT_EQ(calls_of(kPointTransform)[0].a[1], n + SHOT_OFFSET);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -187,7 +187,7 @@ TEST_F(PoolShotsTest, EmptyPoolAtEitherAllocation) {
   poke32(parent() + PAR_TARGET, 2);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k7));
-  EXPECT_EQ(peek32(rec(kN)), kFirstStep);
+  EXPECT_EQ(peek32(rec(kN)), kCarriedLaunch);
   EXPECT_EQ(peek16(rec(kN) + SHOT_MODEL), 0x0E1E);
   EXPECT_EQ(count(kRandomByte), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -199,7 +199,7 @@ TEST_F(PoolShotsTest, SoundSwitchOffRequestsNothing) {
   ASSERT_TRUE(run(k8));
   EXPECT_EQ(count(kSoundCodePick), 0);
   EXPECT_EQ(count(kSoundRequest), 0);
-  EXPECT_EQ(peek32(rec(kE)), kFollowFx);
+  EXPECT_EQ(peek32(rec(kE)), kAttach2);
 }
 
 TEST_F(PoolShotsTest, UnknownSwitchWordTraps) {

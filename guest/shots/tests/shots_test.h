@@ -61,7 +61,7 @@ class ShotsTest : public GuestRoutineTest {
       }
       g::r(g::V0, out);
     });
-    stub(kPlaceInFrame, [](u32) {
+    stub(kParentFrame, [](u32) {
       const u32 n = g::r(g::A1);
       for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_FPOS + 4 * k, f32_bits(float(g::rds32(n + SHOT_POS + 4 * k))));
     });

@@ -37,7 +37,7 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
     ASSERT_TRUE(run(t.routine));
     const u32 e = rec(kE);
     EXPECT_EQ(s32(peek32(parent() + PAR_COUNTER)), t.entry + 1);
-    EXPECT_EQ(peek32(e), kFollowFx);
+    EXPECT_EQ(peek32(e), kAttach2);
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);

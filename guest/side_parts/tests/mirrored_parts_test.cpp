@@ -20,7 +20,7 @@ TEST_F(MirroredPartsTest, PinsTheOffsetThenPlaces) {
     SetUp();
     u32 angles_at_step = 0xFFFF;
     stub(kRotYXZ);
-    stub(kPartStep, [&](u32) { angles_at_step = g::rd16(kRec + PART_ANGLES + 4); });
+    stub(kPlacePart, [&](u32) { angles_at_step = g::rd16(kRec + PART_ANGLES + 4); });
     // What other code left there since the last call.
     poke32(kRec + PART_OFFSET, 1);
     poke32(kRec + PART_OFFSET + 4, 2);
@@ -35,13 +35,13 @@ TEST_F(MirroredPartsTest, PinsTheOffsetThenPlaces) {
     EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), -14860);
     EXPECT_EQ(peek32(kRec + PART_OFFSET + 8), 0u);
     EXPECT_EQ(angles_at_step, 0u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotYXZ, kPartStep}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotYXZ, kPlacePart}));
     const auto rot = calls_of(kRotYXZ)[0];
     EXPECT_EQ(rot.a[0], 0u);
     EXPECT_EQ(rot.a[1], 0u);
     EXPECT_EQ(rot.a[2], 0u);
     EXPECT_EQ(rot.a[3], kRec + SIDE_LOCAL_MATRIX);
-    EXPECT_EQ(calls_of(kPartStep)[0].a[0], kRec);
+    EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -21,7 +21,7 @@ class SlotFollowersTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kObjectRoutine);
+    stub(kAnchoredBlend);
     poke32(kRec + FL_BLOCK_FLAGS, 0x00200000u);
     for (u32 b : {kStartBlockA, kStartBlockB})
       for (u32 i = 0; i < 6; ++i) poke32(b + 4 * i, (b == kStartBlockA ? 0x1000u : 0x2000u) + 0x00010000u * i + i);
@@ -60,15 +60,15 @@ TEST_F(SlotFollowersTest, SetUpFillsTheSlotAndCreates) {
     EXPECT_EQ(cr[0].a[1], 0u);
     EXPECT_EQ(peek32(kSideBank + 4 * p), c.block + 28);
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(peek32(kSidePos + 12 * p + 4 * i), peek32(c.block + 4 * i));
+      EXPECT_EQ(peek32(kSlotStart + 12 * p + 4 * i), peek32(c.block + 4 * i));
       EXPECT_EQ(peek16(kSideAngles + 6 * p + 2 * i), peek32(c.block + 12 + 4 * i) & 0xFFFFu);
     }
-    EXPECT_EQ(peek32(kSideHook + 4 * p), kPlaceHook);
-    EXPECT_EQ(peek32(kSideSlot + 4 * p), 0xFFFFFFFFu);
-    EXPECT_EQ(peek32(kSideHook + 4 * (1 - p)), 0u);  // the other slot untouched
+    EXPECT_EQ(peek32(kSlotRoutine + 4 * p), kPlaceHook);
+    EXPECT_EQ(peek32(kSlotObject + 4 * p), 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(kSlotRoutine + 4 * (1 - p)), 0u);  // the other slot untouched
     EXPECT_EQ(peek16(kRec + FL_STARTED), 1u);
     EXPECT_EQ(s16(peek16(kRec + FL_FOLLOW)), -1);
-    EXPECT_EQ(count(kObjectRoutine), 1);  // the set-up run already runs the object routine
+    EXPECT_EQ(count(kAnchoredBlend), 1);  // the set-up run already runs the object routine
     TearDown();
   }
 }
@@ -94,8 +94,8 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
     poke16(object_pool::record(5) + FL_PART_COUNT, 1);
     run_follower(kFollowerA);
     EXPECT_EQ(count(kCreateMultiPart), c.creates);
-    EXPECT_EQ(count(kObjectRoutine), c.steps);
-    EXPECT_EQ(peek32(kSideHook), c.slot_filled ? kPlaceHook : 0u);
+    EXPECT_EQ(count(kAnchoredBlend), c.steps);
+    EXPECT_EQ(peek32(kSlotRoutine), c.slot_filled ? kPlaceHook : 0u);
     EXPECT_EQ(peek16(kRec + FL_STARTED), c.steps ? 1u : 0u);
     TearDown();
   }
@@ -133,7 +133,7 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + FL_STARTED, 1);
-    poke32(kSideSlot, c.slot);
+    poke32(kSlotObject, c.slot);
     poke16(kRec + FL_FRAME, u16(c.frame));
     const u32 src = object_pool::record(80);
     for (u32 i = 0; i < 3; ++i) {
@@ -148,8 +148,8 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
       EXPECT_EQ(peek32(kRec + FL_LOCAL_POS + 4 * i), c.copies ? 100 + i : 7u);
       EXPECT_EQ(peek16(kRec + FL_LOCAL_ANG + 2 * i), c.copies ? 200 + i : 7u);
     }
-    ASSERT_EQ(count(kObjectRoutine), 1);
-    EXPECT_EQ(calls_of(kObjectRoutine)[0].a[0], kRec);
+    ASSERT_EQ(count(kAnchoredBlend), 1);
+    EXPECT_EQ(calls_of(kAnchoredBlend)[0].a[0], kRec);
     EXPECT_EQ(count(kCreateMultiPart), 0);
     TearDown();
   }

@@ -18,8 +18,8 @@ class SlotObjectTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub_ret(kCreateMultipart, 0x7FFF0000u | kFirst);  // only the low half counts
-    stub(kRootStep);
+    stub_ret(kCreateMultiPart, 0x7FFF0000u | kFirst);  // only the low half counts
+    stub(kAnchoredBlend);
     fill(kRec, kRecordSize, 0xDD);
     poke32(kRec + SLOT_KIND, 0x00200000u);
     poke16(kRec + SLOT_READY, 0);
@@ -31,7 +31,7 @@ class SlotObjectTest : public GuestRoutineTest {
     // The object: records 100 -> 101 -> 102 -> -1, part count 3.
     chain({100, 101, 102}, 3);
     fill(kSlotStart, 24, 0xAB);
-    fill(kSlotAngles, 12, 0xAB);
+    fill(kSideAngles, 12, 0xAB);
     poke32(kSlotObject, 0x12345678u);
     poke32(kSlotObject + 4, 0x12345678u);
   }
@@ -72,14 +72,14 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
     poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSlotBit | 0x5);
     poke32(kPl1 + kPlayerState, g::rd32(kPl1 + kPlayerState) | c.state | kSlotBit);
     ASSERT_TRUE(step(c.routine));
-    const auto cr = calls_of(kCreateMultipart);
+    const auto cr = calls_of(kCreateMultiPart);
     ASSERT_EQ(cr.size(), 1u);
     EXPECT_EQ(cr[0].a[0], c.type);
     EXPECT_EQ(cr[0].a[1], 0u);
-    EXPECT_EQ(peek32(kSlotData + 4), c.data);
-    EXPECT_EQ(peek32(kSlotData), 0u);
+    EXPECT_EQ(peek32(kSideBank + 4), c.data);
+    EXPECT_EQ(peek32(kSideBank), 0u);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kSlotStart + 12 + 4 * i), (c.block << 16) + i);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kSlotAngles + 6 + 2 * i), 3 + i);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kSideAngles + 6 + 2 * i), 3 + i);
     EXPECT_EQ(peek32(kSlotStart), 0xABABABABu);
     EXPECT_EQ(peek32(kSlotRoutine + 4), 0x800DC9F8u);
     EXPECT_EQ(peek32(kSlotObject + 4), 0xFFFFFFFFu);
@@ -89,7 +89,7 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
     // Then the index word (-1) is taken and nothing followed; the step runs.
     EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xFFFF);
     EXPECT_EQ(peek32(kRec + SLOT_POS), 0xDDDDDDDDu);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultipart, kRootStep}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultiPart, kAnchoredBlend}));
     TearDown();
   }
 }
@@ -131,14 +131,14 @@ TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
   const bcase cases[] = {
       {"kind bits clear", 0x005FFFFFu, 0, kFirst, {}, false},
       {"blocked", 0x00800000u, kSetupBlocked, kFirst, {}, false},
-      {"pool full", 0x00800000u, 0, 0xFFFFFFFFu, {kCreateMultipart}, true},
-      {"low half negative", 0x00800000u, 0, 0x0001FFFEu, {kCreateMultipart}, true},
+      {"pool full", 0x00800000u, 0, 0xFFFFFFFFu, {kCreateMultiPart}, true},
+      {"low half negative", 0x00800000u, 0, 0x0001FFFEu, {kCreateMultiPart}, true},
   };
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + SLOT_KIND, c.kind);
     poke32(kPl0 + kPlayerState, c.state);
-    stub_ret(kCreateMultipart, c.created);
+    stub_ret(kCreateMultiPart, c.created);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
     EXPECT_EQ(peek16(kRec + SLOT_READY), 0) << c.what;
@@ -180,8 +180,8 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
       EXPECT_EQ(peek32(kRec + SLOT_POS + 4 * i), c.follows ? 0x100 + i : 0xDDDDDDDDu) << c.index;
       EXPECT_EQ(peek16(kRec + SLOT_ANGLES + 2 * i), c.follows ? 0xF000 + i : 0xDDDD) << c.index;
     }
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRootStep})) << c.index;
-    EXPECT_EQ(calls_of(kRootStep)[0].a[0], kRec);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAnchoredBlend})) << c.index;
+    EXPECT_EQ(calls_of(kAnchoredBlend)[0].a[0], kRec);
     TearDown();
   }
 }

@@ -15,7 +15,7 @@ class MusicStepTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     stub_ret(kRequestState, 0);
-    stub(kMusicFadeOut);
+    stub(kMusicRelease);
     poke16(kSoundInit, 1);
     poke16(kSoundEnable, 1);
     record(5, 0, 0x0925, 0x33, 0, 200);
@@ -98,7 +98,7 @@ TEST_F(MusicStepTest, NoMusicWantedStopsOrFadesTheMusic) {
   playing(-1);
   stub_ret(kRequestState, 3);
   step();
-  EXPECT_EQ(count(kMusicFadeOut), 1);
+  EXPECT_EQ(count(kMusicRelease), 1);
   EXPECT_EQ(channel(0), 0x8000);
 }
 

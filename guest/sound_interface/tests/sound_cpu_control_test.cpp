@@ -14,7 +14,7 @@ class SoundCpuControlTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    stub(kPrintString);
+    stub(kPrint);
   }
   void frame() {
     if (count(kSetup) == 0) stub(kSetup);
@@ -47,8 +47,8 @@ TEST_F(SoundCpuControlTest, ARestartCycleStopsStartsAndTakesTheAnswerFromFrame11
   EXPECT_EQ(count(kSetup), 0);
   set_sh(SH_HANDSHAKE, kAnswer);
   frame();
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetup, kPrintString}));
-  EXPECT_EQ(args_of(kPrintString, 4), (std::vector<std::vector<u32>>{{1, 0, kHandshakeText, 0xF000}}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kSetup, kPrint}));
+  EXPECT_EQ(args_of(kPrint, 4), (std::vector<std::vector<u32>>{{1, 0, kHandshakeText, 0xF000}}));
   EXPECT_EQ(state(), 1);
   EXPECT_EQ(peek32(kCycleFrame), 12u);
   EXPECT_EQ(g::r(g::SP), kStackTop);

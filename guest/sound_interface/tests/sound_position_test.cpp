@@ -15,7 +15,7 @@ class SoundPositionTest : public SoundTest {
     SoundTest::SetUp();
     stub(kAdjugate);
     // The view-space vector: the test's value, whatever the difference.
-    stub(kVectorTimesMatrix, [this](u32) {
+    stub(kRowTimesFull, [this](u32) {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(view[k]));
     });
     poke32(kOut, 0xDEADBEEF);
@@ -58,7 +58,7 @@ TEST_F(SoundPositionTest, TheDifferenceAndTheMatrixGoToTheMatrixLibrary) {
   poke32(kCameraOrigin + 4, 1);
   poke32(kCameraOrigin + 8, 3);
   std::vector<u32> diff;
-  stub(kVectorTimesMatrix, [&](u32) {
+  stub(kRowTimesFull, [&](u32) {
     for (u32 k = 0; k < 3; ++k) diff.push_back(g::rd32(g::r(g::A1) + 4 * k));
     for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, 0);
   });
@@ -70,5 +70,5 @@ TEST_F(SoundPositionTest, TheDifferenceAndTheMatrixGoToTheMatrixLibrary) {
   const auto adj = calls_of(kAdjugate);
   ASSERT_EQ(adj.size(), 1u);
   EXPECT_EQ(adj[0].a[0], kViewMatrix);
-  EXPECT_EQ(calls_of(kVectorTimesMatrix)[0].a[0], adj[0].a[1]);
+  EXPECT_EQ(calls_of(kRowTimesFull)[0].a[0], adj[0].a[1]);
 }

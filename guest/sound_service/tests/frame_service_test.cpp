@@ -48,9 +48,9 @@ class FrameServiceTest : public GuestRoutineTest {
       params[g::r(g::A0)] = g::r(g::A1) & 0xFFFF;
     });
     for (u32 a : {kChannelStart, kChannelStartB}) stub(a, [this, a](u32) { log(a, 2); });
-    for (u32 a : {kChannelStop, kMusicRelease, kNearest, kScaledSettings, kPlainSettings})
+    for (u32 a : {kChannelStop, kMusicRelease, kNearest, kScaledSettings, kSavedSettingsSend})
       stub(a, [this, a](u32) { log(a, a == kChannelStop ? 1 : 0); });
-    stub(kStateOf, [this](u32) { g::r(g::V0, g::r(g::A0) == 0xAF ? coin_state : 0); });
+    stub(kSoundActive, [this](u32) { g::r(g::V0, g::r(g::A0) == 0xAF ? coin_state : 0); });
     stub(kStart, [this](u32) {
       const u32 e = g::r(g::A0);
       const s32 code = g::rds16(e + RQ_CODE);
@@ -82,7 +82,7 @@ class FrameServiceTest : public GuestRoutineTest {
   std::vector<op> music() {
     std::vector<op> v;
     for (const op& o : frame())
-      if (o.addr != kNearest && o.addr != kPlainSettings && o.addr != kScaledSettings) v.push_back(o);
+      if (o.addr != kNearest && o.addr != kSavedSettingsSend && o.addr != kScaledSettings) v.push_back(o);
     return v;
   }
   void playing(s16 track) {
@@ -101,7 +101,7 @@ TEST_F(FrameServiceTest, InitFlagZeroSkipsTheMusicAndKeepsThePeerWord) {
     g::wr16(kSoundEnable, u16(en));
     const auto got = frame();
     std::vector<op> want = {{kNearest, 0, 0}};
-    if (en == 1) want.push_back({kPlainSettings, 0, 0});
+    if (en == 1) want.push_back({kSavedSettingsSend, 0, 0});
     if (en == 2) want.push_back({kScaledSettings, 0, 0});
     EXPECT_EQ(got, want) << en;
   }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kChainLength = 0x800A0B70u, kSetUp = 0x800A0BECu, kStep = 0x800A0E5Cu;
+constexpr u32 kChainLength = 0x800A0B70u, kSoundSetup = 0x800A0BECu, kStep = 0x800A0E5Cu;
 constexpr u32 kOpenTrack = 0x80034A8Cu, kEvalTrack = 0x80034B84u, kRotation = 0x8008FD64u;
 constexpr u32 kRestart = 0x80013C54u, kChainCue = 0x800B4244u;
 constexpr u32 kSetUpFn = 0x800A10DCu, kEndFn = 0x800A15A0u;  // routines reached through entries
@@ -76,7 +76,7 @@ TEST_F(SegmentChainTest, SetUpCopiesTheBlockAndOpensItsTrack) {
   poke16(kRecords + 108, u16(-30));
   poke16(kRecords + 840, 0x99);
   for (u32 o : {80u, 84u, 88u}) poke32(kRecords + o, 0xABCD);
-  ASSERT_TRUE(go(kSetUp));
+  ASSERT_TRUE(go(kSoundSetup));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kOpenTrack, kSetUpFn, kChainCue}));
   const auto open = calls_of(kOpenTrack)[0];
   EXPECT_EQ(open.a[0], 5u);
@@ -110,7 +110,7 @@ TEST_F(SegmentChainTest, SetUpWithoutATrack) {
   poke16(kRecords + 106, 0);  // 0 - 1 in 16 bits
   poke16(kRecords + 108, u16(-30));
   poke16(kRecords + 110, 9);
-  ASSERT_TRUE(go(kSetUp));
+  ASSERT_TRUE(go(kSoundSetup));
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(peek16(kRecords + 110), 0u);
   EXPECT_EQ(peek16(kRecords + 104), 0xFFFFu);
@@ -124,7 +124,7 @@ TEST_F(SegmentChainTest, DerivedHalfword) {
   for (auto [word, want] : std::vector<std::pair<u32, u16>>{{2, 2}, {4, 1}, {100, 1}, {u32(-5), 0xFFFB}}) {
     SetUp();
     poke32(0x802F3FDCu, word);
-    ASSERT_TRUE(go(kSetUp));
+    ASSERT_TRUE(go(kSoundSetup));
     EXPECT_EQ(peek16(kRecords + 156), want) << s32(word);
     TearDown();
   }
@@ -144,7 +144,7 @@ TEST_F(SegmentChainTest, ChainLength) {
       {"stopped in the middle", kNone, 3, kNone, kBlock3, 0, 4, 1, -30},
   };
   for (const Case& c : cases) {
-    for (u32 routine : {kSetUp, kChainLength}) {
+    for (u32 routine : {kSoundSetup, kChainLength}) {
       SetUp();
       block(kBlock, 2, kNone, kBlock2);
       poke32(kBlock + 84, c.own_stop);
@@ -154,7 +154,7 @@ TEST_F(SegmentChainTest, ChainLength) {
       poke16(kRecords + 108, u16(-30));
       poke16(kRecords + 110, 2);
       ASSERT_TRUE(go(routine)) << c.what;
-      if (routine == kSetUp) {
+      if (routine == kSoundSetup) {
         EXPECT_EQ(g::rds16(kRecords + 108), c.want) << c.what;
         EXPECT_EQ(count(kChainCue), c.want != -30 ? 1 : 0) << c.what;
       } else {
@@ -168,7 +168,7 @@ TEST_F(SegmentChainTest, ChainLength) {
   SetUp();
   block(kBlock, 2, kNone, kNone);
   poke16(kRecords + 108, 0xFFFF);
-  ASSERT_TRUE(go(kSetUp));
+  ASSERT_TRUE(go(kSoundSetup));
   EXPECT_EQ(g::rds16(kRecords + 108), -1);
   EXPECT_EQ(count(kChainCue), 1);
   // Totals wrap to 16 bits, sign-extended.

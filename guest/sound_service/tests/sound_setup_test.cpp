@@ -24,7 +24,7 @@ class SoundSetupTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 a : {kParamWrite, kChannelStart, kChannelStop, kDefaults, kSettingsSend}) stub(a);
+    for (u32 a : {kParamWrite, kChannelStart, kChannelStop, kDefaults, kSendLevels}) stub(a);
     g::wr16(0x8023EE76u, 9);  // channel of sound record 0xAF
     g::wr16(kCurrentTrack, 0x101);
     g::wr16(kRequestedTrack, 0x101);
@@ -47,11 +47,11 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
     poke32(request(i) + RQ_DELAY, 0xD0 + i);
   }
   g::wr16(kSoundEnable, 0);
-  ASSERT_TRUE(run(kSetUp));
+  ASSERT_TRUE(run(kSoundSetup));
   const auto got = ops();
   ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[0].addr, kDefaults);
-  EXPECT_EQ(got[1].addr, kSettingsSend);
+  EXPECT_EQ(got[1].addr, kSendLevels);
   EXPECT_EQ(got[1].a0, 0x802CEE08u);
   EXPECT_EQ(std::vector<op>(got.begin() + 2, got.end()), kReset);
   for (u32 i = 0; i < 30; ++i) {
@@ -117,7 +117,7 @@ TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {
     SetUp();
     g::wr16(kSoundEnable, 2);
     g::r(g::A0, n);
-    ASSERT_TRUE(run(kNumbered));
+    ASSERT_TRUE(run(kNumberedSound));
     const bool ch30 = (n >= 700 && n <= 749) || n == 817 || n == 849 || n == 916 || n == 917;
     const u32 f = ch30 ? 65 : 68;
     EXPECT_EQ(ops(), (std::vector<op>{{kParamWrite, f, 0},
@@ -131,7 +131,7 @@ TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {
   SetUp();
   g::wr16(kSoundEnable, 0);
   g::r(g::A0, 700);
-  ASSERT_TRUE(run(kNumbered));
+  ASSERT_TRUE(run(kNumberedSound));
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

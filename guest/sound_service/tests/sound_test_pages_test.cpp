@@ -51,7 +51,7 @@ class SoundTestPagesTest : public GuestRoutineTest {
         draws.push_back({f, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16), ""});
       });
     stub(kChannelBusy, [this](u32) { g::r(g::V0, playing ? 1 : 0); });
-    for (u32 f : {kClearPage, kDefaults, kSettingsSend, kSave, kParamWrite, kChannelStart, kChannelStop, kNumbered})
+    for (u32 f : {kClearPage, kDefaults, kSendLevels, kSave, kParamWrite, kChannelStart, kChannelStop, kNumberedSound})
       stub(f, [this, f](u32) { acts.push_back(f); });
     for (u32 a : {0x802C341Cu, 0x802C3428u, 0x802C3434u, 0x802C3440u, 0x802C344Cu, 0x802C3458u, 0x802C3468u,
                   0x802C3470u, 0x802C3478u, 0x80135A70u, 0x802C3410u, 0x802C3480u, 0x802C348Cu})
@@ -87,8 +87,8 @@ TEST_F(SoundTestPagesTest, SetUpsResetTheirPage) {
   poke32(kSlotNumber, 0x77);
   poke32(kSlotValue, 0x1230);
   ASSERT_TRUE(frame(kSetUpA));
-  EXPECT_EQ(acts, (std::vector<u32>{kClearPage, kDefaults, kSettingsSend}));
-  EXPECT_EQ(calls_of(kSettingsSend)[0].a[0], 0x802CEE08u);
+  EXPECT_EQ(acts, (std::vector<u32>{kClearPage, kDefaults, kSendLevels}));
+  EXPECT_EQ(calls_of(kSendLevels)[0].a[0], 0x802CEE08u);
   EXPECT_EQ(draws, (std::vector<draw>{{kPrint, 10, 2, 0, 0xE000, 0, std::to_string(0x410)}}));
   EXPECT_EQ(peek32(kTestValue), 1u);
   EXPECT_EQ(peek32(kCursor), 4u);
@@ -102,7 +102,7 @@ TEST_F(SoundTestPagesTest, SetUpsResetTheirPage) {
   poke32(kSlotValue, 0x1230);
   poke32(kTestValue, 9);
   ASSERT_TRUE(frame(kSetUpB));
-  EXPECT_EQ(acts, (std::vector<u32>{kClearPage, kDefaults, kSettingsSend}));
+  EXPECT_EQ(acts, (std::vector<u32>{kClearPage, kDefaults, kSendLevels}));
   EXPECT_EQ(draws, (std::vector<draw>{{kPrint, 10, 2, 0, 0xE000, 0, std::to_string(0x480)}}));
   EXPECT_EQ(peek32(kTestValue), 0u);
   EXPECT_EQ(peek32(kCursor), 4u);
@@ -182,7 +182,7 @@ TEST_F(SoundTestPagesTest, CursorAndValueRules) {
       ASSERT_TRUE(frame(page, v.repeat));
       const u32 got = v.addr >= 0x802CEE08u && v.addr <= 0x802CEE0Bu ? peek8(v.addr) : peek32(v.addr);
       EXPECT_EQ(got, v.after) << v.item << " " << std::hex << v.repeat;
-      EXPECT_EQ(acts, v.sends ? (std::vector<u32>{kSettingsSend, kSave}) : std::vector<u32>{}) << v.item;
+      EXPECT_EQ(acts, v.sends ? (std::vector<u32>{kSendLevels, kSave}) : std::vector<u32>{}) << v.item;
       TearDown();
     }
   }
@@ -216,8 +216,8 @@ TEST_F(SoundTestPagesTest, StartStopExitAndTheParameterSlot) {
   state(0, 0);
   g::wr16(kSoundInit, 0);
   ASSERT_TRUE(frame(kFrameB, 0, 0x908, 0x400));
-  EXPECT_EQ(acts, (std::vector<u32>{kNumbered, kChannelStop}));
-  EXPECT_EQ(calls_of(kNumbered)[0].a[0], 700u);
+  EXPECT_EQ(acts, (std::vector<u32>{kNumberedSound, kChannelStop}));
+  EXPECT_EQ(calls_of(kNumberedSound)[0].a[0], 700u);
   EXPECT_EQ(g::rds16(kSoundInit), 1);
   EXPECT_EQ(peek32(kModeWord), 3u);
   // Page B shows only value + 700 in hexadecimal.

@@ -26,8 +26,8 @@ class SoundStartTest : public SelfTest {
     std::memset(shared_ram, 0xEE, sizeof shared_ram);
     budget_at_read.clear();
     watched = 0;
-    stub_ret(kMessageShown, 0);
-    stub(kMessagePlace);
+    stub_ret(kMsgQuery, 0);
+    stub(kMsgPlace);
   }
   s32 bring_up() {
     EXPECT_TRUE(run(kBringUp));
@@ -68,7 +68,7 @@ TEST_F(SoundStartTest, ABringUpStopsClearsStartsRequestsAndWritesTheParameters) 
   EXPECT_EQ(chip_writes(), want);
   EXPECT_EQ(reads_of(shared(SH_REQUEST)), 2);  // the poll and the check after it
   EXPECT_EQ(reads_of(shared(SH_REQUEST_2)), 1);
-  EXPECT_EQ(count_calls(kMessageShown), 0);
+  EXPECT_EQ(count_calls(kMsgQuery), 0);
   EXPECT_EQ(g::r(g::A1), 1u);
   EXPECT_EQ(shared_ram[0x0000], 0);
   EXPECT_EQ(shared_ram[0xFFFF], 0);
@@ -104,16 +104,16 @@ TEST_F(SoundStartTest, TheMarkerMovesOnlyWhileTheMessageShows) {
   } cases[] = {{1, 3}, {0, 0}, {2, 0}, {0xFFFFFFFFu, 0}};
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kMessageShown, c.shown);
+    stub_ret(kMsgQuery, c.shown);
     script_read(shared(SH_REQUEST), {0, 0x7600, 0x3163, kAnswer});
     script_read(shared(SH_REQUEST_2), {0});
     script_read(shared(SH_RESULT_1), {kPass});
     script_read(shared(SH_RESULT_2), {kPass});
     EXPECT_EQ(bring_up(), VERDICT_PASS);
-    EXPECT_EQ(count_calls(kMessageShown), 3);
-    EXPECT_EQ(count_calls(kMessagePlace), c.places);
+    EXPECT_EQ(count_calls(kMsgQuery), 3);
+    EXPECT_EQ(count_calls(kMsgPlace), c.places);
     for (const auto& call : calls())
-      if (call.addr == kMessagePlace) {
+      if (call.addr == kMsgPlace) {
         EXPECT_EQ(call.a[0], 4u);
         EXPECT_EQ(call.a[1], 27u);
         EXPECT_EQ(call.a[2], 0x8000u);
@@ -124,11 +124,11 @@ TEST_F(SoundStartTest, TheMarkerMovesOnlyWhileTheMessageShows) {
 
 TEST_F(SoundStartTest, NoAnswerWalksTheMarkerAcrossTheBarAndGivesUp) {
   kq_runtime_reset(0x7FFFFFFF);  // some 1.6 billion instructions
-  stub_ret(kMessageShown, 1);
+  stub_ret(kMsgQuery, 1);
   EXPECT_EQ(bring_up(), VERDICT_NO_ANSWER);
   std::vector<u32> columns;
   for (const auto& c : calls())
-    if (c.addr == kMessagePlace) columns.push_back(c.a[0]);
+    if (c.addr == kMsgPlace) columns.push_back(c.a[0]);
   ASSERT_EQ(columns.size(), 0x18000u);
   EXPECT_EQ(columns[0], 4u);
   EXPECT_EQ(columns[3071], 4u);
@@ -164,7 +164,7 @@ TEST_F(SoundStartTest, AnAnswerSeenOnlyAfterTheLimitStillWritesTheParametersButF
 TEST_F(SoundStartTest, PollsComeAtTheirPeriods) {
   // The message stub costs its return only; the real routine's other two
   // instructions are not spent.
-  stub_ret(kMessageShown, 0);
+  stub_ret(kMsgQuery, 0);
   script_read(shared(SH_REQUEST), {0, 0, kAnswer});
   script_read(shared(SH_REQUEST_2), {1, 1, 0});
   script_read(shared(SH_RESULT_1), {kPass});
@@ -180,7 +180,7 @@ TEST_F(SoundStartTest, PollsComeAtTheirPeriods) {
   EXPECT_EQ(budget_at_read[1] - budget_at_read[2], 16398 - 2);
 
   SetUp();
-  stub_ret(kMessageShown, 1);
+  stub_ret(kMsgQuery, 1);
   script_read(shared(SH_REQUEST), {0, kAnswer});
   script_read(shared(SH_REQUEST_2), {1, 1, 0});
   watch(shared(SH_REQUEST));
@@ -202,9 +202,9 @@ TEST_F(SoundStartTest, PollsComeAtTheirPeriods) {
 
 TEST_F(SoundStartTest, RunRegisterStopAndStart) {
   g::r(g::V0, 0x55);
-  EXPECT_EQ(cost_of(kStop), 4 + 2);
+  EXPECT_EQ(cost_of(kSoundHold), 4 + 2);
   EXPECT_EQ(g::r(g::V0), 0x55u);
-  EXPECT_EQ(cost_of(kStart), 5 + 2);
+  EXPECT_EQ(cost_of(kSoundRun), 5 + 2);
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kRunRegister, 2, 0}, {kRunRegister, 2, 1}}));
 }

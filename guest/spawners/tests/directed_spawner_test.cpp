@@ -57,7 +57,7 @@ TEST_F(DirectedSpawnerTest, SlotsMarksAndMessage) {
     parent(2, {0, 0, 0}, kIdentity);
     EXPECT_EQ(spawn(kDirectedSpawner, c.slot, kParent), 0xFFFFC000u) << c.slot;
     expect_header(0x4008, kParentIndex);
-    EXPECT_EQ(peek32(kNew), kHandlerDirected);
+    EXPECT_EQ(peek32(kNew), kOffsetSetup);
     EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xEEEEEEEEu);  // not written
     EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), c.old_after);
     EXPECT_EQ(peek16(c.slot_at), kNewIndex);

@@ -37,7 +37,7 @@ TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
   EXPECT_EQ(spawn(0), 0xFFFFC000u);
   expect_header(0x4000, -1);
   EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xAAAA0001u);
-  EXPECT_EQ(peek32(kNew), kHandlerPlain);
+  EXPECT_EQ(peek32(kNew), kSequenceDraw);
   // Elevation from (y, |(x, z)|), heading from (-x, -z).
   EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
   ASSERT_EQ(matrices.size(), 1u);
@@ -67,11 +67,11 @@ TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
     vec3 local;
   } cases[] = {
       // Offset (10, 20, 30) from the parent turned a quarter: (20, -10, 30).
-      {1, 0, 0x0111, kParentIndex, kHandlerWithParent, {20, -10, 30}},
-      {2, 0, 0x0222, kParentIndex, kHandlerWithParent, {20, -10, 30}},
+      {1, 0, 0x0111, kParentIndex, kFollower, {20, -10, 30}},
+      {2, 0, 0x0222, kParentIndex, kFollower, {20, -10, 30}},
       {2, 0x80123450u, 0x0222, kParentIndex, 0x80123450u, {20, -10, 30}},
       // Another kind: no tag, no index, the world position through the identity.
-      {5, 0, 0xFFFF, -1, kHandlerPlain, kWorld},
+      {5, 0, 0xFFFF, -1, kSequenceDraw, kWorld},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -221,7 +221,7 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   poke32(kKindTable + 8 * 40, 0x12345678u);
   poke32(kKindTable + 8 * 40 + 4, 0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek32(fresh + REC_HANDLER), kSpawnDefault);
+  EXPECT_EQ(peek32(fresh + REC_HANDLER), kBlendedDraw);
   EXPECT_EQ(peek32(fresh + SP_DATA), 0x12345678u);
 }
 

@@ -15,8 +15,8 @@ class HeldPartsTest : public SpinningTest {
   void SetUp() override {
     SpinningTest::SetUp();
     seen.clear();
-    stub(kRotation, [this](u32) { seen.push_back(kRotation); });
-    stub(kPlaceAndDraw, [this](u32) { seen.push_back(kPlaceAndDraw); });
+    stub(kRotYXZ, [this](u32) { seen.push_back(kRotYXZ); });
+    stub(kPlacePart, [this](u32) { seen.push_back(kPlacePart); });
   }
 };
 
@@ -46,13 +46,13 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
     EXPECT_EQ(peek16(kPart + PART_ANGLE_A), c.angle_a);
     EXPECT_EQ(peek16(kPart + PART_SPIN), u16(c.a1));
     EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0);
-    EXPECT_EQ(seen, (std::vector<u32>{kRotation, kPlaceAndDraw}));
-    const auto rot = calls_of(kRotation).at(0);
+    EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart}));
+    const auto rot = calls_of(kRotYXZ).at(0);
     EXPECT_EQ(rot.a[0], c.a0);
     EXPECT_EQ(rot.a[1], c.a1);
     EXPECT_EQ(rot.a[2], 0u);
     EXPECT_EQ(rot.a[3], kPart + PART_COPY_MATRIX);
-    EXPECT_EQ(calls_of(kPlaceAndDraw).at(0).a[0], kPart);
+    EXPECT_EQ(calls_of(kPlacePart).at(0).a[0], kPart);
     TearDown();
   }
 }
@@ -63,7 +63,7 @@ TEST_F(HeldPartsTest, ReleasedRootIsStillPosedAndHandedOn) {
     poke16(kRoot + REC_FLAGS, 0x8000);
     poke16(kRoot + ROOT_POSE, 0);
     run_part(routine);
-    EXPECT_EQ(seen, (std::vector<u32>{kRotation, kPlaceAndDraw})) << std::hex << routine;
+    EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart})) << std::hex << routine;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0);  // the placement routine merges the flags, not these
     TearDown();
   }

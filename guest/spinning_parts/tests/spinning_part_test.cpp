@@ -146,11 +146,11 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
     if (c.draws.size() == 4) {
       EXPECT_EQ(get_mat(d0), spin_matrix(0x12B0 + c.spin_after - 0x0E00));
     }
-    ASSERT_EQ(count(kCue9A), c.cue ? 1 : 0);
+    ASSERT_EQ(count(kParamSound9A), c.cue ? 1 : 0);
     if (c.cue) {
-      EXPECT_EQ(order.back(), kCue9A);
-      EXPECT_EQ(calls_of(kCue9A)[0].a[0], kRoot + ROOT_BLOCK);
-      EXPECT_EQ(calls_of(kCue9A)[0].a[1], kPart + PART_POS);
+      EXPECT_EQ(order.back(), kParamSound9A);
+      EXPECT_EQ(calls_of(kParamSound9A)[0].a[0], kRoot + ROOT_BLOCK);
+      EXPECT_EQ(calls_of(kParamSound9A)[0].a[1], kPart + PART_POS);
     }
     TearDown();
   }
@@ -173,7 +173,7 @@ TEST_F(SpinningPartTest, OddFastFrameDrawsTheCrossModelFromTheUnscaledAxis) {
   const s16 s = sine_of(0x8E00), c = sine_of(0xCE00);
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{s16(-s), c, 0, 0, 0, 0x4000, c, s, 0}));
   EXPECT_EQ(peek16(kPart + PART_SPIN), 0x0E00);
-  EXPECT_EQ(count(kCue9A), 1);
+  EXPECT_EQ(count(kParamSound9A), 1);
 }
 
 TEST_F(SpinningPartTest, PlacementInTheMountFrame) {

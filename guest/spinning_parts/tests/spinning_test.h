@@ -54,7 +54,7 @@ struct draw_rec {
 class SpinningTest : public GuestRoutineTest {
  protected:
   std::vector<draw_rec> draws;
-  std::vector<u32> order;  // kDraw / kCue addresses in call order
+  std::vector<u32> order;  // kModelPacket / kCue addresses in call order
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -71,12 +71,12 @@ class SpinningTest : public GuestRoutineTest {
     poke16(kPart + PART_MOUNT, kRootIndex);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_FIRST, 1);
-    for (u32 a : {kDraw, kDrawScaled})
+    for (u32 a : {kModelPacket, kModelPacketParam})
       stub(a, [this, a](u32) {
         order.push_back(a);
         draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), get_mat(g::r(g::A2)), get_pos(g::r(g::A1))});
       });
-    for (u32 a : {kCue9A, kCue9C}) stub(a, [this, a](u32) { order.push_back(a); });
+    for (u32 a : {kParamSound9A, kParamSound9C}) stub(a, [this, a](u32) { order.push_back(a); });
   }
 
   void set_pos(u32 a, vec3 v) {

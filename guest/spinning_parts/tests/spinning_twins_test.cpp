@@ -42,7 +42,7 @@ class SpinningTwinsTest : public SpinningTest {
     poke32(kSlotStamp, 10);
     pokef(kSlotDistance, 1.0e30f);
   }
-  u32 draw_addr(const twin& t) const { return t.scaled ? kDrawScaled : kDraw; }
+  u32 draw_addr(const twin& t) const { return t.scaled ? kModelPacketParam : kModelPacket; }
   mat9 pose(const twin& t, u32 b) const { return t.turned ? turned_matrix(b) : spin_matrix(b); }
 };
 
@@ -159,7 +159,7 @@ TEST_F(SpinningTwinsTest, ViewScaledPositionsKeepTheDirectionFromTheViewOrigin) 
   };
   for (const scale_case& c : cases) {
     SetUp();
-    set_pos(kViewOrigin, {101, 200, 301});
+    set_pos(kCameraOrigin, {101, 200, 301});
     run_part(c.routine);
     EXPECT_EQ(get_pos(kPart + PART_POS), c.part);
     ASSERT_EQ(draws.size(), 3u);
@@ -209,11 +209,11 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
       poke16(kPause, c.pause);
       run_part(t.routine);
       SCOPED_TRACE(testing::Message() << std::hex << t.routine << " stamp " << c.stamp << " dist " << c.dist);
-      ASSERT_EQ(count(kCue9C), c.cue_at == kNone ? 0 : 1);
+      ASSERT_EQ(count(kParamSound9C), c.cue_at == kNone ? 0 : 1);
       if (c.cue_at != kNone) {
-        EXPECT_EQ(order.back(), kCue9C);
-        EXPECT_EQ(calls_of(kCue9C)[0].a[0], kRoot + ROOT_BLOCK);
-        EXPECT_EQ(calls_of(kCue9C)[0].a[1], c.cue_at);
+        EXPECT_EQ(order.back(), kParamSound9C);
+        EXPECT_EQ(calls_of(kParamSound9C)[0].a[0], kRoot + ROOT_BLOCK);
+        EXPECT_EQ(calls_of(kParamSound9C)[0].a[1], c.cue_at);
       }
       EXPECT_EQ(peek32(kSlotStamp), c.stamp_after);
       if (std::isnan(c.dist_after)) EXPECT_TRUE(std::isnan(peekf(kSlotDistance)));
@@ -232,7 +232,7 @@ TEST_F(SpinningTwinsTest, FirstCallInAFrameAlreadyServedStartsTheSlotAgain) {
     poke16(kPart + PART_FIRST, 0);
     pokef(kSlotDistance, 1.0f);  // a nearer part already in this frame
     run_part(t.routine);
-    EXPECT_EQ(count(kCue9C), t.scaled ? 1 : 0) << std::hex << t.routine;
+    EXPECT_EQ(count(kParamSound9C), t.scaled ? 1 : 0) << std::hex << t.routine;
     EXPECT_EQ(peek32(kSlotStamp), 10u);
     EXPECT_EQ(peekf(kSlotDistance), 169.0f);
     TearDown();

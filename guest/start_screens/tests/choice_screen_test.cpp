@@ -36,7 +36,7 @@ TEST_F(ChoiceScreenTest, AFrameRunsAimBackdropBodyGroupAndSecondsInOrder) {
   call_list want{{kAimStep, 0x11}};
   const call_list b = backdrop(true, true);
   want.insert(want.end(), b.begin(), b.end());
-  const call_list rest{{kLinkCode},
+  const call_list rest{{kAgreement},
                        {kPanelDraw, 4, 13, 0x1000D},
                        {kPanelDraw, 9, 13, 0x1000F},
                        {kPanelDraw, 9, 13, 15},
@@ -64,7 +64,7 @@ TEST_F(ChoiceScreenTest, TheLinkStateSelectsPanelsArrowAndHeadline) {
         {kTileBlock, 3, 7, 2425, 6, 6}, {kModelGroup, 1, 1, 2, 1}}},
       {3, kStill, 0, 16,
        {{kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6},
-        {kTileBlockMirror, 31, 7, 2425, 6, 6}, {kModelGroup, 1, 1, 2, 2}}},
+        {kTileBlockMirrored, 31, 7, 2425, 6, 6}, {kModelGroup, 1, 1, 2, 2}}},
       {10, kMoving, 1, 18,
        {{kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6},
         {kTileBlock, 3, 7, 2389, 6, 6}, {kModelGroup, 1, 1, 2, 2}}},
@@ -73,10 +73,10 @@ TEST_F(ChoiceScreenTest, TheLinkStateSelectsPanelsArrowAndHeadline) {
         {kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 2, 1}}},
       {1, kChoice, 0, -1,
        {{kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6},
-        {kTileBlockMirror, 30, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 2, 1}}},
+        {kTileBlockMirrored, 30, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 2, 1}}},
       {5, kDefault, 0, 54,
        {{kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 15}, {kFillTile, 30, 7, 32, 8, 6},
-        {kTileBlockMirror, 30, 7, 2389, 6, 6}, {kModelGroup, 2, 1, 2, 2}}},
+        {kTileBlockMirrored, 30, 7, 2389, 6, 6}, {kModelGroup, 2, 1, 2, 2}}},
       // codes 0 and 11 take the default body whatever the table holds
       {0, kStill, 1, 31,
        {{kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6},
@@ -129,7 +129,7 @@ TEST_F(ChoiceScreenTest, CountdownSecondsAndTheChoiceOfTheNextStep) {
     EXPECT_EQ(s32(peek32(kCountdown)), k.after) << at;
     EXPECT_EQ(peek32(kStepWord), k.step) << at;
     EXPECT_EQ(peek32(kAimMode), k.aim) << at;
-    EXPECT_EQ(count(kShotSound), k.sounds) << at;
+    EXPECT_EQ(count(kViewVoice), k.sounds) << at;
     EXPECT_EQ(count(kShotTest), k.tests) << at;
     const call_list s = screen();
     const size_t digits = s.size() - (k.tests ? 3 : 2);

@@ -22,14 +22,14 @@ class LinkedScreenTest : public StartScreensTest {
     poke32(kExitCode, 0);
     poke32(kCountdown, 0x77);
     poke16(kSideTag, 0x5A5A);
-    poke32(kTextMode, 4);
+    poke32(kScreenMode, 4);
     link(true, 1);
   }
   // The end of the sequence as the log shows it.
   static call_list finish_calls(u32 m) { return {{kLinkDecision, m}, {kFadeUp, 0x02000000u, 1}}; }
   static call_list closing_calls(bool setup) {
     call_list v{{kClearPage}};
-    if (setup) v.insert(v.end(), {{kSetTextMode, 5}, {kTextReg, 255}});
+    if (setup) v.insert(v.end(), {{kSetTextMode, 5}, {kK5m1Reg2A, 255}});
     v.insert(v.end(), {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}, {kClosingCountdown}});
     return v;
   }
@@ -43,7 +43,7 @@ TEST_F(LinkedScreenTest, AFrameDrawsTheScreenAndCountsTheTimer) {
   call_list want{{kAimStep, 0}};
   const call_list back = backdrop(true, false);
   want.insert(want.end(), back.begin(), back.end());
-  want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}});
+  want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kAgreement}});
   const call_list front = backdrop(false, true);
   want.insert(want.end(), front.end() - 4, front.end());
   want.insert(want.end(), {{kPanelDraw, 4, 13, 0x1000D},
@@ -65,22 +65,22 @@ TEST_F(LinkedScreenTest, TheLinkStateSelectsTheBody) {
     call_list want;
   } cases[] = {
       {2, kStill, 1, 2,
-       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kAgreement}, {kPanelDraw, 9, 13, 0x1000F}, {kPanelDraw, 9, 13, 0x1000F},
         {kPanelDraw, 4, 13, 13}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 3, 7, 2425, 6, 6}, {kModelGroup, 2, 2, 1, 0}}},
       {2, kMoving, 0, 40,
-       {{kPanelDraw, 3, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 0x1000F},
-        {kPanelDraw, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 32, 7, 2389, 6, 6},
+       {{kPanelDraw, 3, 21, 0x1000E}, {kAgreement}, {kPanelDraw, 3, 13, 0x1000F}, {kPanelDraw, 3, 13, 0x1000F},
+        {kPanelDraw, 3, 13, 13}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirrored, 32, 7, 2389, 6, 6},
         {kModelGroup, 2, 1, 1, 0}}},
       {10, kChoice, 0, 19,
-       {{kPanelDraw, 3, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F},
-        {kPanelDraw, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirror, 31, 7, 2389, 6, 6},
+       {{kPanelDraw, 3, 21, 0x1000E}, {kAgreement}, {kPanelDraw, 3, 13, 0x1000D}, {kPanelDraw, 3, 13, 0x1000F},
+        {kPanelDraw, 3, 13, 36}, {kFillTile, 30, 7, 32, 8, 6}, {kTileBlockMirrored, 31, 7, 2389, 6, 6},
         {kModelGroup, 4, 2, 1, 0}}},
       {1, kChoice, 1, -1,
-       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kAgreement}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
         {kPanelDraw, 13, 13, 35}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 4, 7, 2389, 6, 6},
         {kModelGroup, 4, 2, 1, 0}}},
       {11, kStill, 1, 36,
-       {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
+       {{kPanelDraw, 18, 21, 0x1000E}, {kAgreement}, {kPanelDraw, 4, 13, 0x1000D}, {kPanelDraw, 9, 13, 0x1000F},
         {kPanelDraw, 9, 13, 15}, {kFillTile, 2, 7, 32, 8, 6}, {kTileBlock, 2, 7, 2389, 6, 6},
         {kModelGroup, 2, 1, 1, 0}}},
   };
@@ -148,13 +148,13 @@ TEST_F(LinkedScreenTest, TheClosingStretchRunsUntilTheCountdownIsOver) {
   for (const auto& k : cases) {
     SetUp();
     poke32(kClosingFlag, 1);
-    poke32(kTextMode, k.text_mode);
+    poke32(kScreenMode, k.text_mode);
     closing_r = k.r;
     frame(kLinkedFrame);
     call_list want{{kAimStep, 0}};
     const call_list back = backdrop(false, false);
     want.insert(want.end(), back.begin(), back.end());
-    want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kLinkCode}});
+    want.insert(want.end(), {{kPanelDraw, 18, 21, 0x1000E}, {kAgreement}});
     const call_list c = closing_calls(k.text_mode != 5);
     want.insert(want.end(), c.begin(), c.end());
     if (k.ends) {
@@ -199,7 +199,7 @@ TEST_F(LinkedScreenTest, TheDecisionActsOnTheLinkStateAtOnce) {
     closing_r = k.r;
     poke32(kSide, k.side);
     frame(kDecisionFrame);
-    call_list want{{kLinkCode}};
+    call_list want{{kAgreement}};
     const call_list back = backdrop(true, false);
     want.insert(want.end(), back.begin(), back.end());
     want.insert(want.end(), k.tail.begin(), k.tail.end());
@@ -216,11 +216,11 @@ TEST_F(LinkedScreenTest, TheDecisionActsOnTheLinkStateAtOnce) {
   // The closing stretch of the decision, when it is over.
   SetUp();
   poke32(kClosingFlag, 1);
-  poke32(kTextMode, 5);
+  poke32(kScreenMode, 5);
   closing_r = 2;
   frame(kDecisionFrame);
   const call_list s = screen();
-  call_list want{{kLinkCode}};
+  call_list want{{kAgreement}};
   const call_list c = closing_calls(false);
   want.insert(want.end(), c.begin(), c.end());
   const call_list f = finish_calls(2);

@@ -25,7 +25,7 @@ class LinkedWaitTest : public StartScreensTest {
     poke32(kTimer, 300);
     poke16(kStallTimer, 600);
     poke16(kMusicFlag, 0);
-    poke32(kTextMode, 4);
+    poke32(kScreenMode, 4);
     poke32(kTopMode, 15);
     poke32(kExitCode, 0);
     poke16(kSideTag, 0x5A5A);
@@ -42,7 +42,7 @@ class LinkedWaitTest : public StartScreensTest {
   call_list panels() const {
     const call_list s = screen();
     call_list v;
-    for (size_t i = 1; i < s.size() && s[i][0] != kLinkCode && s[i][0] != kClosingCountdown; ++i) v.push_back(s[i]);
+    for (size_t i = 1; i < s.size() && s[i][0] != kAgreement && s[i][0] != kClosingCountdown; ++i) v.push_back(s[i]);
     return v;
   }
   static call_list digits(u32 tens, u32 ones) {
@@ -58,7 +58,7 @@ TEST_F(LinkedWaitTest, FirstFrameOfTheDefaultStretch) {
   call_list want{{kClearPage}};
   const call_list back = backdrop(true, false);
   want.insert(want.end(), back.begin(), back.end());
-  want.insert(want.end(), {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanelDraw, 11, 20, 22}, {kLinkCode}});
+  want.insert(want.end(), {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanelDraw, 11, 20, 22}, {kAgreement}});
   const call_list d = digits(0, 5);
   want.insert(want.end(), d.begin(), d.end());
   EXPECT_EQ(log, want);
@@ -84,14 +84,14 @@ TEST_F(LinkedWaitTest, PanelsByPhasePanelSetFrameCounterAndSide) {
   } cases[] = {
       {0, 0, 18, 1, 4, {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 0, 0}, {kPanelDraw, 11, 20, 0x10016}}},
       {1, 0, 5, 0, 9,
-       {{kSetTextMode, 4}, {kTextReg, 255}, {kTileBlockMirror, 32, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0},
+       {{kSetTextMode, 4}, {kK5m1Reg2A, 255}, {kTileBlockMirrored, 32, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0},
         {kPanelDraw, 11, 20, 22}}},
       {0, 1, 16, 0, 4,
-       {{kSetTextMode, 5}, {kTextReg, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 0x10016}}},
+       {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 0x10016}}},
       {-1, 1, 15, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
       {0, 2, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
-      {1, -7, 0, 0, 4, {{kSetTextMode, 5}, {kTextReg, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
-      {2, 0, 16, 1, 4, {{kSetTextMode, 5}, {kTextReg, 255}, {kMusicStop}, {kPanelDraw, 3, 6, 7}, {kPanelDraw, 5, 13, 8}}},
+      {1, -7, 0, 0, 4, {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
+      {2, 0, 16, 1, 4, {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kMusicRelease}, {kPanelDraw, 3, 6, 7}, {kPanelDraw, 5, 13, 8}}},
       {3, 1, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
   };
   for (const auto& k : cases) {
@@ -100,7 +100,7 @@ TEST_F(LinkedWaitTest, PanelsByPhasePanelSetFrameCounterAndSide) {
     poke16(kPanelSet, u16(k.set));
     poke32(kSequenceFrame, u32(k.t));
     poke32(kSide, k.side);
-    poke32(kTextMode, k.text_mode);
+    poke32(kScreenMode, k.text_mode);
     frame(kWaitFrame);
     EXPECT_EQ(panels(), k.want) << "phase " << k.phase << " set " << k.set;
     EXPECT_EQ(peek32(kSubMode), k.phase == 2 ? 3u : 0x77u) << "phase " << k.phase;
@@ -193,7 +193,7 @@ TEST_F(LinkedWaitTest, SecondsDisplayLimits) {
   for (const auto& k : cases) {
     SetUp();
     poke32(kTimer, u32(k.timer));
-    poke32(kTextMode, k.text_mode);
+    poke32(kScreenMode, k.text_mode);
     poke16(kPanelSet, k.text_mode == 5 ? 1 : 0);
     frame(kWaitFrame);
     const call_list s = screen();
@@ -201,7 +201,7 @@ TEST_F(LinkedWaitTest, SecondsDisplayLimits) {
     bool seen = false;
     for (const auto& c : s) {
       if (seen) after.push_back(c);
-      if (c[0] == kLinkCode) seen = true;
+      if (c[0] == kAgreement) seen = true;
     }
     EXPECT_EQ(after, k.want) << k.timer;
     TearDown();
@@ -211,7 +211,7 @@ TEST_F(LinkedWaitTest, SecondsDisplayLimits) {
 TEST_F(LinkedWaitTest, AfterThePhasesEndTheStepWaits120Frames) {
   poke16(kWaitPhase, 2);
   poke32(kTimer, 0);
-  poke32(kTextMode, 5);
+  poke32(kScreenMode, 5);
   int frames = 0;
   while (peek32(kExitCode) == 0 && frames < 1000) {
     poke16(kPause, frames % 5 == 2 ? 1 : 0);
@@ -220,9 +220,9 @@ TEST_F(LinkedWaitTest, AfterThePhasesEndTheStepWaits120Frames) {
   }
   EXPECT_EQ(frames, 150);  // 120 unpaused, 30 paused
   EXPECT_EQ(timer(), -120);
-  EXPECT_EQ(count(kMusicStop), 1);
+  EXPECT_EQ(count(kMusicRelease), 1);
   EXPECT_EQ(peek16(kMusicFlag), 1u);
-  EXPECT_EQ(count(kLinkCode), 0);
+  EXPECT_EQ(count(kAgreement), 0);
   EXPECT_EQ(count(kTileBlock), 0);  // no seconds in the wait
   EXPECT_EQ(only({kLinkDecision, kFadeUp}), (call_list{{kLinkDecision, 1}, {kFadeUp, 0x02000000u, 1}}));
   EXPECT_EQ(peek16(kSideTag), 7777u);
@@ -251,7 +251,7 @@ TEST_F(LinkedWaitTest, TheClosingStretch) {
     EXPECT_EQ(only({kLinkDecision, kFadeUp}), k.ends) << k.r;
     EXPECT_EQ(peek16(kSideTag), k.exit ? 2222u : 0x5A5Au) << k.r;
     EXPECT_EQ(timer(), 300) << k.r;
-    EXPECT_EQ(count(kLinkCode), 0);
+    EXPECT_EQ(count(kAgreement), 0);
     EXPECT_EQ(count(kTileBlock), 0);
     TearDown();
   }

@@ -61,7 +61,7 @@ TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
                             {kRandom},
                             {kRandom},
                             {kSetTextMode, 4},
-                            {kTextReg, 255},
+                            {kK5m1Reg2A, 255},
                             {0x80001584u, u32(-1), 0},
                             {0x800CF618u, 0},
                             {0x80003220u, 1, 1},

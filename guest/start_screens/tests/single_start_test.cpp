@@ -29,7 +29,7 @@ TEST_F(SingleStartTest, AFrameDrawsBackdropPanelsAndTheBlinkingGroup) {
   const call_list rest{{kFillTile, 2, 7, 32, 8, 6},
                        {kPanelDraw, 9, 13, 0x1000F},
                        {kPanelDraw, 4, 13, 0x1000D},
-                       {kLinkCode},
+                       {kAgreement},
                        {kModelGroup, 1, 0, 2, 2}};
   want.insert(want.end(), rest.begin(), rest.end());
   EXPECT_EQ(log, want);
@@ -46,7 +46,7 @@ TEST_F(SingleStartTest, AFrameDrawsBackdropPanelsAndTheBlinkingGroup) {
                                  {kFillTile, 30, 7, 32, 8, 6},
                                  {kPanelDraw, 3, 13, 0x1000F},
                                  {kPanelDraw, 3, 13, 0x1000D},
-                                 {kLinkCode},
+                                 {kAgreement},
                                  {kModelGroup, 1, 0, 2, 1}}));
 }
 

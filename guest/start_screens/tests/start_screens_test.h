@@ -30,12 +30,12 @@ class StartScreensTest : public GuestRoutineTest {
 
   // Arguments each stubbed routine takes.
   const std::map<u32, int> arity{
-      {kAimStep, 1},       {kShotSound, 0},      {kSetViewOrigin, 3},      {kViewRotation, 4},
-      {kRotationSelect, 1},  {kModelDraw, 7},    {kLinkCode, 0},        {kPanelDraw, 3},
-      {kFillTile, 5},      {kTileBlock, 5},      {kTileBlockMirror, 5}, {kModelGroup, 4},
-      {kShotTest, 0},      {kPeerCountdown, 0},  {kSetTextMode, 1},       {kTextReg, 1},
-      {kLinkDecision, 1},  {kFadeUp, 2},         {kAdjustSetup, 0},     {kAdjustStep, 0},
-      {kClearPage, 0},     {kMusicStop, 0},      {kClosingArrow, 0},    {kClosingCountdown, 0},
+      {kAimStep, 1},       {kViewVoice, 0},      {kSetViewOrigin, 3},      {kViewRotation, 4},
+      {kRotationSelect, 1},  {kModelDraw, 7},    {kAgreement, 0},        {kPanelDraw, 3},
+      {kFillTile, 5},      {kTileBlock, 5},      {kTileBlockMirrored, 5}, {kModelGroup, 4},
+      {kShotTest, 0},      {kPeerCountdown, 0},  {kSetTextMode, 1},       {kK5m1Reg2A, 1},
+      {kLinkDecision, 1},  {kFadeUp, 2},         {kAdjustOpen, 0},     {kAdjustStep, 0},
+      {kClearPage, 0},     {kMusicRelease, 0},      {kClosingArrow, 0},    {kClosingCountdown, 0},
       {0x8009FF68u, 0},    {0x80002FCCu, 1},     {0x800040D8u, 6},      {0x800041A0u, 3},
       {0x800042E0u, 1},    {0x8009842Cu, 4},     {0x800D0504u, 0},      {0x80001584u, 2},
       {0x800CF618u, 1},    {0x80003220u, 2},     {0x80091600u, 2},      {0x800A0140u, 1},
@@ -124,7 +124,7 @@ class StartScreensTest : public GuestRoutineTest {
   }
   void answer(u32 addr) {
     switch (addr) {
-      case kLinkCode: g::r(g::V0, u32(code)); break;
+      case kAgreement: g::r(g::V0, u32(code)); break;
       case kAimStep: g::r(g::V0, u32(shot)); break;
       case kShotTest: g::r(g::V0, area); break;
       case kPeerCountdown: g::r(g::V0, u32(peer)); break;

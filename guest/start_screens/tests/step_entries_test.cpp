@@ -46,7 +46,7 @@ class StepEntriesTest : public StartScreensTest {
 TEST_F(StepEntriesTest, StepTwoLeavesTheChoiceScreenForTheSingleStart) {
   next_step(kSingleFrame);
   frame(kSingleEntry);
-  EXPECT_EQ(log, (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kMusicStop}, {kSingleFrame}}));
+  EXPECT_EQ(log, (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kMusicRelease}, {kSingleFrame}}));
   EXPECT_EQ(at_next.step, 3u);
   EXPECT_EQ(at_next.sub_mode, 2u);
   EXPECT_EQ(at_next.timer, 60u);
@@ -67,8 +67,8 @@ TEST_F(StepEntriesTest, StepFourStopsTheMusicOutsideCodesSixToEleven) {
     code = k.code;
     poke32(kAdjustFlag, k.adjust ? 1 : 0);
     frame(kLinkedEntry);
-    call_list want{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kLinkCode}};
-    if (k.stops) want.push_back({kMusicStop});
+    call_list want{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kAgreement}};
+    if (k.stops) want.push_back({kMusicRelease});
     want.push_back({kLinkedFrame});
     EXPECT_EQ(log, want) << k.code;
     EXPECT_EQ(at_next.step, 5u);
@@ -84,26 +84,26 @@ TEST_F(StepEntriesTest, StepFourStopsTheMusicOutsideCodesSixToEleven) {
 TEST_F(StepEntriesTest, AdjustmentEntriesSetUpTheScreenThenRunItsFirstFrame) {
   // Step 8: sub-mode 2 before the set-up, step 9.
   u32 sub_at_setup = 0;
-  stub(kAdjustSetup, [&](u32) {
-    log.push_back({kAdjustSetup});
+  stub(kAdjustOpen, [&](u32) {
+    log.push_back({kAdjustOpen});
     sub_at_setup = peek32(kSubMode);
   });
   next_step(kAdjustFrame);
   frame(kAdjustEntry);
-  EXPECT_EQ(log, (call_list{{kAdjustSetup}, {kAdjustFrame}}));
+  EXPECT_EQ(log, (call_list{{kAdjustOpen}, {kAdjustFrame}}));
   EXPECT_EQ(sub_at_setup, 2u);
   EXPECT_EQ(at_next.step, 9u);
   EXPECT_EQ(at_next.closing, 0x77u);
 
   // Step 10: sub-mode 5, closing flag and countdown reset, step 11.
   SetUp();
-  stub(kAdjustSetup, [&](u32) {
-    log.push_back({kAdjustSetup});
+  stub(kAdjustOpen, [&](u32) {
+    log.push_back({kAdjustOpen});
     sub_at_setup = peek32(kSubMode);
   });
   next_step(kAdjust2Frame);
   frame(kAdjust2Entry);
-  EXPECT_EQ(log, (call_list{{kAdjustSetup}, {kAdjust2Frame}}));
+  EXPECT_EQ(log, (call_list{{kAdjustOpen}, {kAdjust2Frame}}));
   EXPECT_EQ(sub_at_setup, 5u);
   EXPECT_EQ(at_next.step, 11u);
   EXPECT_EQ(at_next.closing, 0u);
@@ -139,7 +139,7 @@ TEST_F(StepEntriesTest, StepElevenPublishesTheTimeThenReturnsToTheDecision) {
   poke32(kCountdown, 0x77);
   poke32(kAdjustFlag, 1);
   poke32(kClosingFlag, 1);
-  poke32(kTextMode, 5);
+  poke32(kScreenMode, 5);
   // Positive results are stored; 0 counts the last value down, below 0 too.
   const std::pair<s32, s32> frames[] = {{120, 120}, {2, 2}, {0, 1}, {0, 0}, {0, -1}, {7, 7}};
   for (const auto& [r, after] : frames) {
@@ -147,14 +147,14 @@ TEST_F(StepEntriesTest, StepElevenPublishesTheTimeThenReturnsToTheDecision) {
     frame(kAdjust2Frame);
     EXPECT_EQ(s32(peek32(kCountdown)), after) << r;
   }
-  EXPECT_EQ(only({kClearPage, kSetTextMode, kTextReg}), call_list{});
+  EXPECT_EQ(only({kClearPage, kSetTextMode, kK5m1Reg2A}), call_list{});
   EXPECT_EQ(peek32(kStepWord), 11u);
 
   adjust_r = -1;
   log.clear();
   frame(kAdjust2Frame);
   // The text layer is set up for mode 5 even though it is in mode 5.
-  EXPECT_EQ(log, (call_list{{kAdjustStep}, {kClearPage}, {kSetTextMode, 5}, {kTextReg, 255}}));
+  EXPECT_EQ(log, (call_list{{kAdjustStep}, {kClearPage}, {kSetTextMode, 5}, {kK5m1Reg2A, 255}}));
   EXPECT_EQ(peek32(kCountdown), 7u);
   EXPECT_EQ(peek32(kAdjustFlag), 0u);
   EXPECT_EQ(peek32(kClosingFlag), 0u);

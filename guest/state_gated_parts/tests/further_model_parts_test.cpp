@@ -36,7 +36,7 @@ TEST_F(FurtherModelPartsTest, GateReleaseAndDrawnBlock) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, c.word);
+    poke32(kStateFields, c.word);
     poke16(kRecord + 8, 0x0001);
     poke16(kRecord + PART_MODEL, 0x7777);
     const s16 model = c.model_after;

@@ -36,7 +36,7 @@ TEST_F(GatedPartsTest, OwnFieldReleasesOtherwiseTheCalleeRuns) {
       SetUp();
       stub(0x80047A20u);
       stub(0x800F7784u);
-      poke32(kStateWord, w.word);
+      poke32(kStateFields, w.word);
       poke16(kRecord + 8, 0x0123);
       poke16(kRecord + 10, 0x0002);
       g::r(g::A0, kRecord);
@@ -50,7 +50,7 @@ TEST_F(GatedPartsTest, OwnFieldReleasesOtherwiseTheCalleeRuns) {
         EXPECT_EQ(calls()[0].a[0], kRecord);
       }
       EXPECT_EQ(peek16(kRecord + 10), 0x0002);
-      EXPECT_EQ(peek32(kStateWord), w.word);
+      EXPECT_EQ(peek32(kStateFields), w.word);
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }

@@ -31,8 +31,8 @@ TEST_F(MarkedGroupPartsTest, GroupsHandedOverInOrder) {
   };
   for (const auto& c : cases) {
     SetUp();
-    for (u32 k = 0; k < 16; ++k) poke8(kVariantBytes + k, u8(0x10 + k));
-    poke32(kStateWord, c.word);
+    for (u32 k = 0; k < 16; ++k) poke8(kGameState + k, u8(0x10 + k));
+    poke32(kStateFields, c.word);
     poke16(kRecord + 8, 0x0002);
     const s16 model = c.model;
     const u16 flags = c.flags_after;
@@ -62,7 +62,7 @@ TEST_F(MarkedGroupPartsTest, GroupsHandedOverInOrder) {
     }
     for (u32 k = 0; k < 16; ++k) {
       const bool mine = c.groups && k / 4 == u32(c.member);
-      EXPECT_EQ(peek8(kVariantBytes + k), mine ? u8(0x90 + k) : u8(0x10 + k)) << k;
+      EXPECT_EQ(peek8(kGameState + k), mine ? u8(0x90 + k) : u8(0x10 + k)) << k;
     }
     if (!c.part_routine) {
       EXPECT_EQ(peek16(kRecord + 8), 0x8002);

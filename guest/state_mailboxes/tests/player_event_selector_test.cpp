@@ -29,11 +29,11 @@ TEST_F(PlayerEventSelectorTest, TheSelectorChoosesThePlayersTested) {
   for (const auto& c : rows) {
     SetUp();
     poke32(kRec + 492, u32(c.selector));
-    stub(kPlayerEvent, [](u32) { g::r(g::V0, g::r(g::A0) == 0 ? 1u : 0x20u); });
+    stub(kOfferEvent67, [](u32) { g::r(g::V0, g::r(g::A0) == 0 ? 1u : 0x20u); });
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(0x800F4D00u));
     std::vector<u32> seen;
-    for (const auto& k : calls_of(kPlayerEvent)) seen.push_back(k.a[0]);
+    for (const auto& k : calls_of(kOfferEvent67)) seen.push_back(k.a[0]);
     EXPECT_EQ(seen, c.players) << c.selector;
     EXPECT_EQ(g::r(g::V0), c.v0) << c.selector;
     EXPECT_EQ(g::r(g::SP), kStackTop);

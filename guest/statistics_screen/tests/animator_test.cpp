@@ -10,8 +10,8 @@ class AnimatorTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    for (u32 r : {kFadeUp, kFadeDown, kFadeDownLimited, kFadeStop, kBackdrop, kLabels, kClearPage, kHideStatus,
-                  kSetTextMode, kPaletteSlot, kPaletteRotate})
+    for (u32 r : {kFadeUp, kFadeDown, kFallLimited, kFadeStop, kBackdrop, kLabels, kClearPage, kHideStatus,
+                  kSetTextMode, kColourToEntry, kPaletteRotate})
       stub(r);
   }
   void state(u32 mode, s16 index, s32 flash, s32 countdown, s32 anim, u32 flags = 0, s16 pause = 0) {
@@ -51,7 +51,7 @@ TEST_F(AnimatorTest, FlashByCountIndexAndMode) {
   for (const auto& c : cases) {
     SetUp();
     state(c.mode, c.index, c.flash, 0, 0, 0, c.pause);
-    ASSERT_TRUE(run(kAnimator));
+    ASSERT_TRUE(run(kStatsFrame));
     std::vector<u32> want = c.calls;
     if (c.model) want.push_back(kModelDrawPrefixed);
     EXPECT_EQ(called_addrs(), want) << c.mode << " " << c.index << " " << c.flash;
@@ -70,56 +70,56 @@ TEST_F(AnimatorTest, FlashByCountIndexAndMode) {
 
 TEST_F(AnimatorTest, CountdownShowsLabelsOrClosesTheScreen) {
   state(3, 4, 0, 1, 0);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(called_addrs(), std::vector<u32>{kLabels});
   EXPECT_EQ(peek32(kCountdown), 0u);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(count(kLabels), 1);
 
   SetUp();
   state(3, -1, 0, -2, 40, 0, 1);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(s32(peek32(kCountdown)), -1);
   EXPECT_EQ(count(kPaletteRotate), 2);  // still cycling while paused
   EXPECT_EQ(peek32(kAnimation), 40u);
   SetUp();
   state(3, -1, 0, -1, 40);
-  ASSERT_TRUE(run(kAnimator));
-  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kFadeDownLimited, 0, 20, 192},
+  ASSERT_TRUE(run(kStatsFrame));
+  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kFallLimited, 0, 20, 192},
                                                   {kClearPage, 0, 20, 192},
                                                   {kHideStatus, 0, 20, 192},
                                                   {kSetTextMode, 2, 20, 192}}));
   EXPECT_EQ(peek32(kAnimation), 40u);
   SetUp();
   state(3, 5, 0, -1, 0);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kHideStatus, kSetTextMode}));
 }
 
 TEST_F(AnimatorTest, ColourCyclesFollowTheCounterAndFlags) {
   state(3, 0, 0, 0, 36, 3);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   // c = 36: c/8 = 4, c/4 = 9; (-36)/4 + 8 = -1, (-36)/2 = -18.
-  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kPaletteSlot, 202, 37, 0},
-                                                  {kPaletteSlot, 203, 36, 0},
-                                                  {kPaletteSlot, 219, 37, 0},
-                                                  {kPaletteSlot, 220, 36, 0},
+  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kColourToEntry, 202, 37, 0},
+                                                  {kColourToEntry, 203, 36, 0},
+                                                  {kColourToEntry, 219, 37, 0},
+                                                  {kColourToEntry, 220, 36, 0},
                                                   {kPaletteRotate, 64, 76, 9},
-                                                  {kPaletteSlot, 184, 53, 9},
-                                                  {kPaletteSlot, 185, 52, 9},
+                                                  {kColourToEntry, 184, 53, 9},
+                                                  {kColourToEntry, 185, 52, 9},
                                                   {kPaletteRotate, 80, 92, 9},
                                                   {kPaletteRotate, 96, 108, u32(-1)},
                                                   {kPaletteRotate, 112, 117, u32(-18)}}));
   EXPECT_EQ(peek32(kAnimation), 37u);
   SetUp();
   state(3, 0, 0, 0, 0, 3);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(peek32(kAnimation), 0u);
   SetUp();
   state(3, 0, 0, 0, 79, 0);  // (79/8 + 1) mod 10 = 0: colour 41 wraps back
   poke32(kFlags, 1);
-  ASSERT_TRUE(run(kAnimator));
+  ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(calls()[0].a[1], 32u);
   EXPECT_EQ(calls()[1].a[1], 41u);
 }
@@ -135,7 +135,7 @@ TEST_F(AnimatorTest, ResetAndLeave) {
   for (u32 mode : {3u, 2u}) {
     SetUp();
     state(mode, 4, 7, 2, 9, 0xFE);
-    ASSERT_TRUE(run(kLeave));
+    ASSERT_TRUE(run(kStatsLeave));
     EXPECT_EQ(peek16(kIndex), 0xFFFFu);
     EXPECT_EQ(peek32(kCountdown), 0u);
     EXPECT_EQ(peek32(kFlags), 2u);

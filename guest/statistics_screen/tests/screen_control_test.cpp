@@ -11,7 +11,7 @@ class ScreenControlTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     stub(kClearPage);
-    stub(kFadeLimited);
+    stub(kRiseLimited);
     stub(kSetTextMode);
   }
   void dirty() {
@@ -46,11 +46,11 @@ TEST_F(ScreenControlTest, OpenResetsAndSetsUpByIndexAndMode) {
     EXPECT_EQ(peek16(kPhase), 0u);
     std::vector<u32> want;
     if (c.setup) want.push_back(kClearPage);
-    if (c.darken) want.push_back(kFadeLimited);
+    if (c.darken) want.push_back(kRiseLimited);
     if (c.setup) want.push_back(kSetTextMode);
     EXPECT_EQ(called_addrs(), want) << c.index << " " << c.mode;
     if (c.darken) {
-      const auto f = calls_of(kFadeLimited)[0];
+      const auto f = calls_of(kRiseLimited)[0];
       EXPECT_EQ(f.a[0], 0u);
       EXPECT_EQ(f.a[1], 10u);
       EXPECT_EQ(f.a[2], 192u);

@@ -37,7 +37,7 @@ class ScreenTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     blocks.clear();
     models.clear();
-    for (u32 r : {kTileBlock, kTileBlockMirrored, kTileFill})
+    for (u32 r : {kTileBlock, kTileBlockMirrored, kFillEntry})
       stub(r, [this, r](u32) {
         blocks.push_back({r, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
       });
@@ -48,7 +48,7 @@ class ScreenTest : public GuestRoutineTest {
     });
   }
   static blk tb(u32 c, u32 r, u32 e, u32 w, u32 h) { return {kTileBlock, c, r, e, w, h}; }
-  static blk fillb(u32 c, u32 r, u32 e, u32 w, u32 h) { return {kTileFill, c, r, e, w, h}; }
+  static blk fillb(u32 c, u32 r, u32 e, u32 w, u32 h) { return {kFillEntry, c, r, e, w, h}; }
 };
 
 }  // namespace statistics_screen

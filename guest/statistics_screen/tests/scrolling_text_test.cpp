@@ -13,10 +13,10 @@ class ScrollingTextTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     vscroll.clear();
-    for (u32 r : {kFillTile, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}) stub(r);
-    stub(kSetVScroll, [this](u32) { vscroll.push_back(g::r(g::A0)); });
+    for (u32 r : {kFillTile, kXScrollWord, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}) stub(r);
+    stub(kYScrollWord, [this](u32) { vscroll.push_back(g::r(g::A0)); });
     // Tile table: entry i = 0x1000 + i (colour 1, character i).
-    for (u32 i = 0; i < 64; ++i) poke32(kPlainTiles + 4 * i, 0x1000 + i);
+    for (u32 i = 0; i < 64; ++i) poke32(kTileTableMain + 4 * i, 0x1000 + i);
   }
   void line(u32 j, s32 space, s32 picture, s32 col, s32 width, s32 height) {
     const u32 r = kLines + kLineBytes * j;
@@ -38,7 +38,7 @@ class ScrollingTextTest : public ScreenTest {
 
 TEST_F(ScrollingTextTest, PicturesLoadIntoTheirSlot) {
   poke32(kPictureOffsets + 12, 5);  // picture 3 at 5 x 128 bytes
-  for (u32 n = 0; n < 2048; ++n) rom32(kPictures + 640 + 4 * n, 0xA0000000u + n);
+  for (u32 n = 0; n < 2048; ++n) rom32(kFontArea + 640 + 4 * n, 0xA0000000u + n);
   poke32(0xA6819FFCu, 0x11111111u);
   poke32(0xA681C000u, 0x22222222u);
   g::r(g::A0, 3);
@@ -78,7 +78,7 @@ TEST_F(ScrollingTextTest, PlacingWrapsRowsAndRunsThroughTheEntries) {
   EXPECT_EQ(cell(6, 1), 0x1000 + 21 + 256);
   EXPECT_EQ(cell(4, 2), 0u);
   EXPECT_EQ(cell(7, 62), 0u);
-  poke32(kPlainTiles + 20, 5);
+  poke32(kTileTableMain + 20, 5);
   ASSERT_TRUE(place(0, 10, 5, 2, 1, 1));
   EXPECT_EQ(cell(0, 10), 0x0105u);
   ASSERT_TRUE(place(0, 20, 0, 0, 0, 3));
@@ -90,7 +90,7 @@ TEST_F(ScrollingTextTest, StartSetsUpAndResets) {
   poke32(kScrollLine, 9);
   g::r(g::A0, 60);
   ASSERT_TRUE(run(kScrollStart));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kSetVScroll, kSetHScroll, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kYScrollWord, kXScrollWord, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
   const auto fill = calls_of(kFillTile)[0];
   EXPECT_EQ((std::vector<u32>{fill.a[0], fill.a[1], fill.a[2], fill.a[3]}), (std::vector<u32>{0, 0, 0x20, 40}));
   EXPECT_EQ(calls_of(kK5m1Reg2A)[0].a[0], 96u);
@@ -163,7 +163,7 @@ TEST_F(ScrollingTextTest, HeldScrollAndWrapOfTheWindow) {
 TEST_F(ScrollingTextTest, ClearBlanksAndKeepsTheState) {
   poke32(kScrollSpeed, 7);
   ASSERT_TRUE(run(kScrollClear));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kSetVScroll, kSetHScroll}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kYScrollWord, kXScrollWord}));
   EXPECT_EQ(calls_of(kFillTile)[0].a[3], 40u);
   EXPECT_EQ(peek32(kScrollSpeed), 7u);
 }

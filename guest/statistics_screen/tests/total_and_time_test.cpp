@@ -33,7 +33,7 @@ TEST_F(TotalAndTimeTest, TotalRowFollowsThePage) {
     EXPECT_EQ(blocks[0], tb(10, c.row, 595, 16, 4));
     EXPECT_EQ(blocks[1], tb(26, c.row, 659, 4, 4));
     for (u32 k = 0; k < 7; ++k)
-      EXPECT_EQ(blocks[2 + k], (blk{c.entries[k] == 112 ? kTileFill : kTileBlock, 28 - 2 * k, c.row, c.entries[k], 2, 3}))
+      EXPECT_EQ(blocks[2 + k], (blk{c.entries[k] == 112 ? kFillEntry : kTileBlock, 28 - 2 * k, c.row, c.entries[k], 2, 3}))
           << c.value << " " << k;
   }
   blocks.clear();

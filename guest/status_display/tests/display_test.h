@@ -24,7 +24,7 @@ inline std::ostream& operator<<(std::ostream& os, const draw_call& c) {
 inline draw_call fill_call(s32 c, s32 r, s32 tile, s32 w, s32 h) { return {kFillTile, {c, r, tile, w, h}}; }
 inline draw_call block_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kTileBlock, {c, r, e, w, h}}; }
 inline draw_call entry_fill_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kFillEntry, {c, r, e, w, h}}; }
-inline draw_call mirror_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kMirrorBlock, {c, r, e, w, h}}; }
+inline draw_call mirror_call(s32 c, s32 r, s32 e, s32 w, s32 h) { return {kTileBlockMirrored, {c, r, e, w, h}}; }
 inline draw_call model_call(s32 m, s32 x, s32 y, s32 z, s32 a, s32 b, s32 c, s32 w) {
   return {kModelDrawPrefixed, {m, x, y, z, a, b, c, w}};
 }
@@ -36,7 +36,7 @@ class DisplayTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     drawn.clear();
-    for (u32 r : {kFillTile, kTileBlock, kFillEntry, kMirrorBlock}) {
+    for (u32 r : {kFillTile, kTileBlock, kFillEntry, kTileBlockMirrored}) {
       stub(r, [this, r](u32) {
         const u32 sp = g::r(g::SP);
         drawn.push_back({r, {g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(g::rd32(sp + 16))}});

@@ -18,7 +18,7 @@ class PerFrameTest : public DisplayTest {
   std::vector<std::pair<u32, u32>> palette;  // (entry, colour)
   void SetUp() override {
     DisplayTest::SetUp();
-    for (u32 r : {kRotationSelect, kStatistics, kMessagePanels, kSetTextMode, kSoundRequest, kPanelDraw}) stub(r);
+    for (u32 r : {kRotationSelect, kStatsFrame, kMessagePanels, kSetTextMode, kSoundRequest, kPanelDraw}) stub(r);
     stub_ret(kSoundActive, 0);
     stub_ret(kRandomByte, 0);
     stub_ret(kPanelWidth, 7);
@@ -63,7 +63,7 @@ TEST_F(PerFrameTest, ModeThreeRunsOnlyParticlesAndTheStatistics) {
   poke32(kScreenMode, 3);
   poke16(kParticles, 1);
   frame();
-  EXPECT_EQ(count(kStatistics), 1);
+  EXPECT_EQ(count(kStatsFrame), 1);
   EXPECT_EQ(count(kMessagePanels), 0);
   EXPECT_EQ(models().size(), 1u);
   EXPECT_EQ(drawn.size(), 1u);

@@ -54,7 +54,7 @@ TEST_F(SequenceSpawnersTest, RecordFields) {
   const u32 rec = object_pool::record(7);
   fill(rec, object_pool::kRecordSize, 0xA5);
   ASSERT_TRUE(spawn(kSpawners[3], 7, 0));
-  EXPECT_EQ(peek32(rec + 0), kSequenceHandler);
+  EXPECT_EQ(peek32(rec + 0), kSequenceDraw);
   EXPECT_EQ(peek16(rec + 4), 0xA5A5u);
   EXPECT_EQ(peek16(rec + 8), 0x4000u);
   EXPECT_EQ(peek16(rec + 10), 5u);

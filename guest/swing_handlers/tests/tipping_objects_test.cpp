@@ -15,9 +15,9 @@ class TippingObjectsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kLargeObject);
+    stub(kSpawningAttachment);
     stub(prog::kRotXYZ, [](u32) { g::wr16(g::r(g::A3) + 16, 0x0BAD); });
-    stub(kPartRoutine);
+    stub(kPartPose);
     stub(kMovementSound);
     pokef(kLowering, 2.5f);
     poke16(kRec + REC_OBJ_STATE, 2);
@@ -63,7 +63,7 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
     EXPECT_EQ(peek16(kRec + REC_W12), c.step_after) << c.count;
     EXPECT_EQ(peek16(kRec + 0xF8), c.angle_after) << c.count;
     EXPECT_EQ(s32(peek32(kRec + OBJ_LOCAL_POS + 4)), c.y_after);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLargeObject, prog::kRotXYZ}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kSpawningAttachment, prog::kRotXYZ}));
     const auto m = calls_of(prog::kRotXYZ)[0];
     EXPECT_EQ(m.a[0], u32(s32(s16(c.angle_after))));
     EXPECT_EQ(m.a[1], 0x1111u);
@@ -86,8 +86,8 @@ TEST_F(TippingObjectsTest, OtherStatesOnlyRunTheObject) {
       poke16(kRec + REC_OBJ_STATE, state);
       poke16(kRec + REC_W12, 0x1234);
       ASSERT_TRUE(go(routine));
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kLargeObject}));
-      EXPECT_EQ(calls_of(kLargeObject)[0].a[0], kRec);
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kSpawningAttachment}));
+      EXPECT_EQ(calls_of(kSpawningAttachment)[0].a[0], kRec);
       EXPECT_EQ(peek16(kRec + REC_W10), 0u);
       EXPECT_EQ(peek16(kRec + REC_W12), 0x1234u);
       EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0u);
@@ -113,7 +113,7 @@ TEST_F(TippingObjectsTest, PartMovementSound) {
     poke16(kRec + 0x124, c.track);
     poke16(kRec + 0x64, c.model);
     ASSERT_TRUE(go(kPartSound));
-    EXPECT_EQ(calls_of(kPartRoutine)[0].a[0], kRec);
+    EXPECT_EQ(calls_of(kPartPose)[0].a[0], kRec);
     const auto s = calls_of(kMovementSound);
     ASSERT_EQ(s.size(), c.sound ? 1u : 0u) << c.model;
     if (c.sound) {

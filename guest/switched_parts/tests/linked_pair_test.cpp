@@ -125,7 +125,7 @@ TEST_F(LinkedPairTest, SetUpWaitsUntilItsFieldIsArmed) {
   for (const auto& p : kPairs) {
     SetUp();
     poke32(kPart + REC_HANDLER, p.setup);
-    poke32(kStateWord, p.wait);
+    poke32(kStateLevel, p.wait);
     std::vector<u8> before(kRecordSize);
     for (u32 i = 0; i < kRecordSize; ++i) before[i] = peek8(kPart + i);
     ASSERT_TRUE(call(p.setup));
@@ -149,7 +149,7 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
     for (const auto& k : kinds) {
       SetUp();
       stub(p.frame);
-      poke32(kStateWord, p.armed);
+      poke32(kStateLevel, p.armed);
       poke16(kRoot + REC_KIND, u16(k.kind));
       ASSERT_TRUE(call(p.setup));
       EXPECT_EQ(h(SW_FIRST_CALL), 0) << p.name;
@@ -157,7 +157,7 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
       EXPECT_EQ(peek32(kPart + REC_HANDLER), p.frame) << p.name;
       ASSERT_EQ(called_addrs(), (std::vector<u32>{p.frame})) << p.name;
       EXPECT_EQ(calls()[0].a[0], kPart);
-      EXPECT_EQ(peek32(kStateWord), p.armed);
+      EXPECT_EQ(peek32(kStateLevel), p.armed);
       TearDown();
     }
   }
@@ -166,19 +166,19 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
 TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateWord, p.first_before);
+    poke32(kStateLevel, p.first_before);
     poke16(kPart + SW_FIRST_CALL, 0);
     ASSERT_TRUE(call(p.frame));
-    EXPECT_EQ(peek32(kStateWord), p.first_after) << p.name;
+    EXPECT_EQ(peek32(kStateLevel), p.first_after) << p.name;
     EXPECT_EQ(peek16(kPart + SWING_REST), p.rest) << p.name;
     EXPECT_EQ(h(SWING_RATE), 0x80);
     EXPECT_EQ(h(SWING_SPEED), 0x10);
     EXPECT_EQ(h(SWING_DRIVE), 0x1E);
     EXPECT_EQ(peek32(kPart + SWING_STATE), 2u);
     // The next call leaves the word alone.
-    poke32(kStateWord, p.first_before);
+    poke32(kStateLevel, p.first_before);
     ASSERT_TRUE(call(p.frame));
-    EXPECT_EQ(peek32(kStateWord), p.first_before) << p.name;
+    EXPECT_EQ(peek32(kStateLevel), p.first_before) << p.name;
     TearDown();
   }
 }
@@ -186,7 +186,7 @@ TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
 TEST_F(LinkedPairTest, DrivenFromTheTrackOnTheParentsFrame) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateWord, p.drive_word);
+    poke32(kStateLevel, p.drive_word);
     ASSERT_TRUE(call(p.frame));
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0001);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kModelPacket})) << p.name;
@@ -232,7 +232,7 @@ TEST_F(LinkedPairTest, DrivePathVariants) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, kPairs[0].drive_word);
+    poke32(kStateLevel, kPairs[0].drive_word);
     poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kRoot + ROOT_MIRROR, c.mirror);
@@ -303,7 +303,7 @@ TEST_F(LinkedPairTest, ParentSearch) {
   const u32 m = pool_record(40);
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, 0);
+    poke32(kStateLevel, 0);
     poke16(kRoot + REC_KIND, u16(c.root_kind));
     poke16(kRoot + object_pool::REC_NEXT, u16(c.root_next));
     poke16(m + object_pool::REC_NEXT, u16(c.m_next));
@@ -323,7 +323,7 @@ TEST_F(LinkedPairTest, ParentSearch) {
 TEST_F(LinkedPairTest, CaptureAndHandBack) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateWord, 0xFFFFFFFFu & ~(p.drive_word | (p.drive_word << 1)));
+    poke32(kStateLevel, 0xFFFFFFFFu & ~(p.drive_word | (p.drive_word << 1)));
     poke16(kRoot + REC_KIND, 1);
     poke16(kRoot + object_pool::REC_NEXT, 32);
     poke16(kParent + REC_KIND, 2);
@@ -372,7 +372,7 @@ TEST_F(LinkedPairTest, RelativeAnglesByCase) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, 0);
+    poke32(kStateLevel, 0);
     relative(c.r);
     ASSERT_TRUE(call(kFrameA));
     ASSERT_EQ(atan_args.size(), c.atan.size()) << c.what;
@@ -403,7 +403,7 @@ TEST_F(LinkedPairTest, ConversionAtItsThresholdAndTheSecondPairsLiterals) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateWord, 0);
+    poke32(kStateLevel, 0);
     relative({9, 7, 0, 0, 0, 0x4000, 0, 0, 0});
     pokef(c.lit + LIT_CASE1 + 8, c.threshold);
     ASSERT_TRUE(call(c.frame));

@@ -18,16 +18,16 @@ class DeviceTestRunsTest : public DriversTest {
  protected:
   void SetUp() override {
     DriversTest::SetUp();
-    for (u32 a : {kFrameStart, kSendBlock, kFrameEnd, kK8w2Write, kClearPage, kPrintRecords, kTitleSetup,
+    for (u32 a : {kFrameStart, kSendBlock, kFrameEnd, kK8w2Write, kClearText, kPrintRecords, kTitleSetup,
                   kTitleFrame})
       stub(a);
-    stub_seq(kLinePosition, {0xFFFF0100u, 0x0207u, 0x0208u});  // 256, 519, then 520
+    stub_seq(kStableLine, {0xFFFF0100u, 0x0207u, 0x0208u});  // 256, 519, then 520
     poke32(kDeviceStep, 11);
   }
   void leave(u32 v) { stub_ret(kLeaveTest, v); }
   // The chip frame close: frame end, three position reads, K8W2 control.
   static std::vector<u32> close() {
-    return {kFrameEnd, kLinePosition, kLinePosition, kLinePosition, kK8w2Write};
+    return {kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write};
   }
   static std::vector<u32> cat(std::vector<std::vector<u32>> parts) {
     std::vector<u32> v;
@@ -72,9 +72,9 @@ TEST_F(DeviceTestRunsTest, LeavingTestFourRestoresTheSavedEntriesBeforeTheHeader
       for (u32 i = 0; i < 256; ++i) ASSERT_EQ(peek16(planes[p] + 2 * (0x7F00 + i)), 0x1000 * (p + 1) + i);
   });
   ASSERT_TRUE(run(kRunTest4));
-  EXPECT_EQ(called_addrs(), cat({{kLeaveTest, kFrameStart}, close(), {kClearPage, kPrintRecords}}));
+  EXPECT_EQ(called_addrs(), cat({{kLeaveTest, kFrameStart}, close(), {kClearText, kPrintRecords}}));
   EXPECT_EQ(call_of(kPrintRecords).a[0], 2u);
-  EXPECT_EQ(call_of(kPrintRecords).a[1], kDeviceHeader);
+  EXPECT_EQ(call_of(kPrintRecords).a[1], kHeaderRecords);
   for (u32 p : planes) EXPECT_EQ(peek16(p + 2 * 0x7EFF), 0xEEEEu);
   EXPECT_EQ(peek32(kDeviceStep), 1u);
   EXPECT_EQ(g::r(g::V0), 0u);
@@ -83,7 +83,7 @@ TEST_F(DeviceTestRunsTest, LeavingTestFourRestoresTheSavedEntriesBeforeTheHeader
 
 TEST_F(DeviceTestRunsTest, TestFiveSetUpPreparesTheTitleAndItsScreen) {
   ASSERT_TRUE(run(kSetupTest5));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kTitleSetup, kPrintRecords}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearText, kTitleSetup, kPrintRecords}));
   EXPECT_EQ(call_of(kPrintRecords).a[0], 2u);
   EXPECT_EQ(call_of(kPrintRecords).a[1], 0x802BDA74u);
   EXPECT_EQ(peek32(kDeviceStep), 13u);
@@ -101,12 +101,12 @@ TEST_F(DeviceTestRunsTest, TestFiveDrawsATitleFrameAndOnLeavingOneMoreEmptyChipF
 
   SetUp();
   leave(1);
-  stub_seq(kLinePosition, {520});
+  stub_seq(kStableLine, {520});
   ASSERT_TRUE(run(kRunTest5));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameStart, kTitleFrame, kFrameEnd, kLinePosition, kK8w2Write,
-                                              kLeaveTest, kFrameStart, kFrameEnd, kLinePosition, kK8w2Write,
-                                              kClearPage, kPrintRecords}));
-  EXPECT_EQ(call_of(kPrintRecords).a[1], kDeviceHeader);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameStart, kTitleFrame, kFrameEnd, kStableLine, kK8w2Write,
+                                              kLeaveTest, kFrameStart, kFrameEnd, kStableLine, kK8w2Write,
+                                              kClearText, kPrintRecords}));
+  EXPECT_EQ(call_of(kPrintRecords).a[1], kHeaderRecords);
   EXPECT_EQ(peek32(kDeviceStep), 1u);
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_GE(charged(), 3 * kBusyLoop);

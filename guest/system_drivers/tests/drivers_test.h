@@ -19,7 +19,7 @@ class DriversTest : public GuestRoutineTest {
 
   u16 tile(s32 col, s32 row) { return peek16(system_drivers::tile_addr(col, row)); }
   void fill_page(u16 word) {
-    for (u32 i = 0; i < system_drivers::kPageTiles; ++i) poke16(system_drivers::kPage + 2 * i, word);
+    for (u32 i = 0; i < system_drivers::kPageTiles; ++i) poke16(system_drivers::kTilemap + 2 * i, word);
   }
   // The tiles of one row from `col` on.
   std::vector<u16> tiles(s32 col, s32 row, int n) {

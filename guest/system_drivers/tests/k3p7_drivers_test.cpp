@@ -43,7 +43,7 @@ class K3p7DriversTest : public DriversTest {
     return w;
   }
   static std::vector<chip_write> dma_writes(u32 source, u32 bytes) {
-    return {{kDmaPrep, 4, 0}, {kDmaSource, 4, source}, {kDmaLength, 4, bytes}, {kDmaStart, 4, 1}};
+    return {{kK3p7Unclaimed, 4, 0}, {kDmaSource, 4, source}, {kDmaLength, 4, bytes}, {kDmaStart, 4, 1}};
   }
   static std::vector<chip_write> block_writes() {
     std::vector<chip_write> w{{kStreamControl, 2, 2}, {kStreamCommand, 2, 0x0042}, {kStreamCommand, 2, 0x23C0},
@@ -62,7 +62,7 @@ class K3p7DriversTest : public DriversTest {
 TEST_F(K3p7DriversTest, ADirectEntryGoesThroughTheBufferWithInterruptsOffAroundItsWords) {
   for (u32 status_in : {0x0000FF00u, 0x0000FF01u}) {
     SetUp();
-    stub_ret(kK7b3Bank1, 0);
+    stub_ret(kIsMode1, 0);
     g::mtc0(C0_STATUS, status_in);
     g::r(g::A0, kEntry);
     ASSERT_TRUE(run(kSendDirect));
@@ -75,24 +75,24 @@ TEST_F(K3p7DriversTest, ADirectEntryGoesThroughTheBufferWithInterruptsOffAroundI
     ie.push_back(1);
     EXPECT_EQ(ie_at_write, ie);
     EXPECT_EQ(g::mfc0(C0_STATUS), status_in | 1u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kK7b3Bank1}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kIsMode1}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
 }
 
 TEST_F(K3p7DriversTest, ADirectEntryGoesToK7b3InBankStateOneAndIsRefusedByK8w2BitFourteen) {
-  stub_ret(kK7b3Bank1, 1);
-  stub(kK7b3Stream);
+  stub_ret(kIsMode1, 1);
+  stub(kStreamEntry);
   g::r(g::A0, kEntry);
   ASSERT_TRUE(run(kSendDirect));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kK7b3Bank1, kK7b3Stream}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kIsMode1, kStreamEntry}));
   EXPECT_EQ(calls()[1].a[0], kEntry);
   EXPECT_TRUE(chip_writes().empty());
   EXPECT_EQ(reads_of(kK8w2Data), 0);
 
   SetUp();
-  stub_ret(kK7b3Bank1, 0);
+  stub_ret(kIsMode1, 0);
   script_read(kK8w2Data, {0x4000});
   g::mtc0(C0_STATUS, 0xFF00);
   g::r(g::A0, kEntry);
@@ -120,7 +120,7 @@ TEST_F(K3p7DriversTest, TheRegisterSetUpFollowsDipBitThree) {
     SetUp();
     script_read(kDipSwitches, {dip});
     ASSERT_TRUE(run(kK3p7Setup));
-    EXPECT_EQ(writes_to(kPioPort), (std::vector<u32>{0xC000, 0x4001, x, 0xC000, 0x4101, 0x0006, 0xC000, 0x4701,
+    EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0xC000, 0x4001, x, 0xC000, 0x4101, 0x0006, 0xC000, 0x4701,
                                                      0x0050, 0xC000, 0x4801, 0x0010}))
         << std::hex << dip;
     EXPECT_EQ(chip_writes().size(), 12u);
@@ -135,9 +135,9 @@ TEST_F(K3p7DriversTest, WaitsPollTheirRegisterUntilDoneUnlessAVblankWasCounted) 
     u32 vblanks;
     int reads;
   } cases[] = {
-      {kWaitK4f6, kPioPort, {0x008E}, 0, 1},
-      {kWaitK4f6, kPioPort, {0x808E, 0x008F, 0x008E}, 0, 3},
-      {kWaitK4f6, kPioPort, {0x808E}, 1, 1},
+      {kWaitK4f6, kK4f6Status, {0x008E}, 0, 1},
+      {kWaitK4f6, kK4f6Status, {0x808E, 0x008F, 0x008E}, 0, 3},
+      {kWaitK4f6, kK4f6Status, {0x808E}, 1, 1},
       {kWaitDma, kDmaStatus, {2}, 0, 1},
       {kWaitDma, kDmaStatus, {0, 0, 0, 1}, 0, 4},
       {kWaitDma, kDmaStatus, {0}, 7, 1},
@@ -159,9 +159,9 @@ TEST_F(K3p7DriversTest, WaitsPollTheirRegisterUntilDoneUnlessAVblankWasCounted) 
 
 TEST_F(K3p7DriversTest, AVblankCountedOnceAWaitPollsDoesNotEndIt) {
   gx::io_hook.read = read_then_vblank;
-  script_read(kPioPort, {0x808E, 0x808E, 0x808E, 0x008E});
+  script_read(kK4f6Status, {0x808E, 0x808E, 0x808E, 0x008E});
   ASSERT_TRUE(run(kWaitK4f6));
-  EXPECT_EQ(reads_of(kPioPort), 4);
+  EXPECT_EQ(reads_of(kK4f6Status), 4);
   EXPECT_EQ(peek32(kVblankCount), 1u);
 }
 
@@ -186,15 +186,15 @@ TEST_F(K3p7DriversTest, TheFrameStartWaitsForK8w2ThenSetsUpAndSendsItsEntryInBan
     std::vector<u32> calls;
     std::vector<chip_write> writes;
   } cases[] = {
-      {0, 0, {kK4f6Ack, kK3p7Setup, kViewSetup, kK7b3Bank2}, {}},
-      {1, 0, {kK4f6Ack, kK3p7Setup, kViewSetup, kK7b3Bank2, kK7b3Bank1}, direct_writes(0xB000)},
-      {1, 1, {kK4f6Ack, kK3p7Setup, kViewSetup, kK7b3Bank2, kK7b3Bank1, kK7b3Stream}, {}},
+      {0, 0, {kK4f6Ack, kK3p7Setup, kViewSetup, kIsMode2}, {}},
+      {1, 0, {kK4f6Ack, kK3p7Setup, kViewSetup, kIsMode2, kIsMode1}, direct_writes(0xB000)},
+      {1, 1, {kK4f6Ack, kK3p7Setup, kViewSetup, kIsMode2, kIsMode1, kStreamEntry}, {}},
   };
   for (const auto& c : cases) {
     SetUp();
-    for (u32 a : {kK4f6Ack, kK3p7Setup, kViewSetup, kK7b3Stream}) stub(a);
-    stub_ret(kK7b3Bank2, c.bank2);
-    stub_ret(kK7b3Bank1, c.bank1);
+    for (u32 a : {kK4f6Ack, kK3p7Setup, kViewSetup, kStreamEntry}) stub(a);
+    stub_ret(kIsMode2, c.bank2);
+    stub_ret(kIsMode1, c.bank1);
     script_read(kK8w2Data, {0x8000, 0xC000, 0x0000});
     g::mtc0(C0_STATUS, 0xFF01);
     ASSERT_TRUE(run(kFrameStart));
@@ -223,25 +223,25 @@ TEST_F(K3p7DriversTest, TheFrameEndSendsItsBlockThenServesK4f6FromPositionWord50
   };
   for (const auto& c : cases) {
     SetUp();
-    for (u32 a : {kK7b3Stream, kCacheWriteBack, kWaitDma, kStreamService, kWaitDip8}) stub(a);
-    stub_ret(kK7b3Bank1, c.bank1);
-    stub_seq(kLinePosition, c.positions);
-    script_read(kPioPort, c.status);
+    for (u32 a : {kStreamEntry, kCacheWriteBack, kWaitDma, kStreamService, kWaitDip8}) stub(a);
+    stub_ret(kIsMode1, c.bank1);
+    stub_seq(kStableLine, c.positions);
+    script_read(kK4f6Status, c.status);
     ASSERT_TRUE(run(kFrameEnd));
     EXPECT_EQ(count(kStreamService), c.services);
-    EXPECT_EQ(count(kLinePosition), c.position_reads);
-    EXPECT_EQ(count(kK7b3Stream), int(c.bank1));
+    EXPECT_EQ(count(kStableLine), c.position_reads);
+    EXPECT_EQ(count(kStreamEntry), int(c.bank1));
     EXPECT_EQ(chip_writes(), dma_writes(kCloseBlock, kCloseBlockBytes));
-    EXPECT_EQ(reads_of(kPioPort), int(c.status.size()));
+    EXPECT_EQ(reads_of(kK4f6Status), int(c.status.size()));
     const auto addrs = called_addrs();
-    EXPECT_EQ(addrs.front(), kK7b3Bank1);
+    EXPECT_EQ(addrs.front(), kIsMode1);
     EXPECT_EQ(addrs.back(), kWaitDip8);
     for (const auto& call : calls()) {
       if (call.addr == kCacheWriteBack) {
         EXPECT_EQ(call.a[0], kCloseBlock);
         EXPECT_EQ(call.a[1], kCloseBlockBytes);
       }
-      if (call.addr == kK7b3Stream) {
+      if (call.addr == kStreamEntry) {
         EXPECT_EQ(call.a[0], kOwnDirectEntry);
       }
     }
@@ -274,8 +274,8 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
   for (const auto& c : cases) {
     SetUp();
     for (u32 a : {kWaitDip8, kK4f6Ack}) stub(a);
-    stub_seq(kLinePosition, c.positions);
-    script_read(kPioPort, c.status);
+    stub_seq(kStableLine, c.positions);
+    script_read(kK4f6Status, c.status);
     script_read(kDmaStatus, {0, 0, 1});
     ASSERT_TRUE(run(kStreamService)) << c.name;
     EXPECT_EQ(reads_of(kDmaStatus), 3) << c.name;
@@ -285,7 +285,7 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
     std::vector<u32> others;
     int positions = 0;
     for (u32 a : called_addrs()) {
-      if (a == kLinePosition) ++positions;
+      if (a == kStableLine) ++positions;
       else others.push_back(a);
     }
     EXPECT_EQ(others, c.calls) << c.name;

@@ -35,9 +35,9 @@ class K3p7StatusStepsTest : public DriversTest {
     poke32(kDipTexts + 4, 0x80450010u);
     // The status is read only after the block has gone.
     stub(kSendBlock, [](u32) {
-      EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kPioPort), 0);
+      EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kK4f6Status), 0);
     });
-    for (u32 a : {kPrintRecords, kPrintHex4, kPrint}) stub(a);
+    for (u32 a : {kPrintRecords, kPrintHex4, kPrintString}) stub(a);
   }
   std::vector<u32> args(const guest_call_record& c) { return {c.a[0], c.a[1], c.a[2], c.a[3]}; }
 };
@@ -48,7 +48,7 @@ TEST_F(K3p7StatusStepsTest, EachStepSendsItsBlockThenShowsTheStatusInItsAttribut
   for (const auto& s : kStepCases) {
     for (auto [status, attr] : {std::pair<u32, u32>{0x008E, 0x4000}, {0x808E, 0x2000}, {0x0000, 0x2000}}) {
       SetUp();
-      script_read(kPioPort, {status});
+      script_read(kK4f6Status, {status});
       script_read(kDipSwitches, {0x00FF});
       charged();
       ASSERT_TRUE(run(s.routine));
@@ -62,7 +62,7 @@ TEST_F(K3p7StatusStepsTest, EachStepSendsItsBlockThenShowsTheStatusInItsAttribut
       EXPECT_EQ(calls()[1].a[1], s.labels);
       EXPECT_EQ(calls()[2].addr, kPrintHex4);
       EXPECT_EQ(args(calls()[2]), (std::vector<u32>{28, u32(s.row), attr, status})) << std::hex << s.routine;
-      EXPECT_EQ(reads_of(kPioPort), 1);
+      EXPECT_EQ(reads_of(kK4f6Status), 1);
       EXPECT_EQ(calls().size(), s.routine == 0x80112FC4u ? 4u : 3u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
@@ -71,19 +71,19 @@ TEST_F(K3p7StatusStepsTest, EachStepSendsItsBlockThenShowsTheStatusInItsAttribut
 }
 
 TEST_F(K3p7StatusStepsTest, StepOneReadsTheFlagAndSetsTwoRegistersBeforeItsBlock) {
-  script_read(kPioPort, {0x008E});
+  script_read(kK4f6Status, {0x008E});
   stub(kSendBlock, [](u32) {
     EXPECT_EQ(routine_test::reads, (std::vector<u32>{kK4f6Flag}));
     EXPECT_EQ(routine_test::writes.size(), 4u);
   });
   ASSERT_TRUE(run(0x80112D88u));
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kPioPort, 2, 0x4001},
-                                                    {kPioPort, 2, 0x2000},
-                                                    {kPioPort, 2, 0x4101},
-                                                    {kPioPort, 2, 0x0006}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Status, 2, 0x4001},
+                                                    {kK4f6Status, 2, 0x2000},
+                                                    {kK4f6Status, 2, 0x4101},
+                                                    {kK4f6Status, 2, 0x0006}}));
   // The other steps neither read the flag nor write the port.
   SetUp();
-  script_read(kPioPort, {0x008E});
+  script_read(kK4f6Status, {0x008E});
   ASSERT_TRUE(run(0x80112E38u));
   EXPECT_EQ(reads_of(kK4f6Flag), 0);
   EXPECT_TRUE(chip_writes().empty());
@@ -95,11 +95,11 @@ TEST_F(K3p7StatusStepsTest, StepFivesDipLineFollowsRegisterBitEightOnly) {
                                  {0xFEFF, 0x4000, 0x80450000u},
                                  {0x01C0, 0x2000, 0x80450010u}}) {
     SetUp();
-    script_read(kPioPort, {0x008E});
+    script_read(kK4f6Status, {0x008E});
     script_read(kDipSwitches, {dip});
     ASSERT_TRUE(run(0x80112FC4u));
     ASSERT_EQ(calls().size(), 4u);
-    EXPECT_EQ(calls()[3].addr, kPrint);
+    EXPECT_EQ(calls()[3].addr, kPrintString);
     EXPECT_EQ(args(calls()[3]), (std::vector<u32>{28, 14, attr, text})) << std::hex << dip;
     TearDown();
   }

@@ -23,7 +23,7 @@ TEST_F(K5m1SetupTest, SetUpFillsRegistersGammaAndPaletteFromTheirTables) {
   for (u32 r = 0; r < kK5m1Regs; ++r) poke16(kK5m1RegTable + 2 * r, u16(0x0100 + r));
   poke16(k5m1_reg(36), 0xBEEF);
   for (u32 i = 0; i < 256; ++i) poke16(kGammaTable + 2 * i, u16(0x8000 | (255 - i)));
-  for (u32 k = 0; k < kPaletteRomBytes; ++k) *rom(kPaletteRom + k) = rom_byte(k);
+  for (u32 k = 0; k < kPaletteRomBytes; ++k) *rom(kDataRomBank0 + k) = rom_byte(k);
   for (u32 i = 0; i < 768; ++i) poke8(kHighColours + i, colour_byte(i));
   poke16(kK5m1Flag, 1);
 
@@ -66,9 +66,9 @@ TEST_F(K5m1SetupTest, TheSmallWritersSetTheirRegistersAndTheFlagWord) {
     u16 flag_before;
     std::vector<std::pair<u32, u16>> after;  // address, halfword
   } cases[] = {
-      {kK5m1SetColour, 0, {{kK5m1Colour, 0x11}, {kK5m1Colour + 2, 0x22}, {kK5m1Colour + 4, 0x33}}},
-      {kK5m1LayersOn, 0, {{kK5m1Layers, 7}}},
-      {kK5m1LayersOff, 0, {{kK5m1Layers, 0}}},
+      {kK5m1SetColour, 0, {{kBackgroundRed, 0x11}, {kBackgroundRed + 2, 0x22}, {kBackgroundRed + 4, 0x33}}},
+      {kK5m1LayersOn, 0, {{kK5m1LayerReg, 7}}},
+      {kK5m1LayersOff, 0, {{kK5m1LayerReg, 0}}},
       {kK5m1SwitchOn, 0, {{kK5m1Flag, 1}, {kK5m1Switch, 1}}},
       {kK5m1SwitchOff, 1, {{kK5m1Flag, 0}, {kK5m1Switch, 0}}},
       {kK5m1SwitchLoad, 1, {{kK5m1Flag, 1}, {kK5m1Switch, 1}}},
@@ -95,7 +95,7 @@ TEST_F(K5m1SetupTest, TheSmallWritersSetTheirRegistersAndTheFlagWord) {
 }
 
 TEST_F(K5m1SetupTest, TheToggleFlipsTheFlagAndPrintsItsStateText) {
-  stub(kPrint);
+  stub(kPrintString);
   poke16(kK5m1Flag, 0);
   for (u32 expect : {1u, 0u}) {
     g::r(g::A0, 12);
@@ -106,7 +106,7 @@ TEST_F(K5m1SetupTest, TheToggleFlipsTheFlagAndPrintsItsStateText) {
     EXPECT_EQ(peek16(kK5m1Flag), expect);
     EXPECT_EQ(peek16(kK5m1Switch), expect);
     const auto& c = calls().back();
-    EXPECT_EQ(c.addr, kPrint);
+    EXPECT_EQ(c.addr, kPrintString);
     EXPECT_EQ((std::vector<u32>{c.a[0], c.a[1], c.a[2], c.a[3]}),
               (std::vector<u32>{12, 20, 0x4000, expect ? kFlagText1 : kFlagText0}));
     EXPECT_EQ(g::r(g::SP), kStackTop);

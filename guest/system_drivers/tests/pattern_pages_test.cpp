@@ -17,10 +17,10 @@ class PatternPagesTest : public DriversTest {
  protected:
   void SetUp() override {
     DriversTest::SetUp();
-    for (u32 a : {kPatternStart, kTextStartup, kK5m1Setup, kFrameStart, kFrameEnd, kK7b3BankWrite, kPatternDraw,
+    for (u32 a : {kPatternStart, kTextStartup, kK5m1Setup, kFrameStart, kFrameEnd, kBankMode2, kPatternDraw,
                   kPrintRecords, kK8w2Write})
       stub(a);
-    stub_seq(kLinePosition, {100, 520});
+    stub_seq(kStableLine, {100, 520});
   }
 };
 
@@ -46,7 +46,7 @@ TEST_F(PatternPagesTest, AFrameDrawsThePatternThenTheCaptionAndClosesTheChipFram
     poke32(kTestTick, 0x00012345u);
     ASSERT_TRUE(run(kStep));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLeaveTest, kFrameStart, kPatternDraw, kPrintRecords, kFrameEnd,
-                                                kLinePosition, kLinePosition, kK8w2Write}));
+                                                kStableLine, kStableLine, kK8w2Write}));
     EXPECT_EQ(calls()[2].a[0], 0x00012345u);
     EXPECT_EQ(calls()[2].a[1], c.step) << std::hex << c.fresh;
     EXPECT_EQ(calls()[3].a[0], 2u);
@@ -62,7 +62,7 @@ TEST_F(PatternPagesTest, LeavingRebuildsTextAndK5m1WithoutDrawingOrWaiting) {
   poke32(kP1New, 0x0008);
   ASSERT_TRUE(run(kStep));
   EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kLeaveTest, kTextStartup, kK5m1Setup, kFrameStart, kFrameEnd, kK7b3BankWrite}));
+            (std::vector<u32>{kLeaveTest, kTextStartup, kK5m1Setup, kFrameStart, kFrameEnd, kBankMode2}));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -73,11 +73,11 @@ TEST_F(SerialInputsTest, AControlCountsAsNewlyPressedOnlyAtTheFirstReadThatSeesI
 
 TEST_F(SerialInputsTest, BothPortsAreLatchedThenReadInTurnPlayerOneFirst) {
   read(0x0FFF, 0x0FFF);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kP1Port, 2, 0}, {kP2Port, 2, 0}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kP1Serial, 2, 0}, {kP2Serial, 2, 0}}));
   std::vector<u32> want;
   for (int i = 0; i < 12; ++i) {
-    want.push_back(kP1Port);
-    want.push_back(kP2Port);
+    want.push_back(kP1Serial);
+    want.push_back(kP2Serial);
   }
   EXPECT_EQ(routine_test::reads, want);
 }
@@ -95,13 +95,13 @@ TEST_F(SerialInputsTest, TheProbeAnswersOneWhenReadsNineToSixteenHoldAOne) {
   };
   for (const auto& c : cases) {
     SetUp();
-    script_read(kP2Port, c.reads);
-    g::r(g::A0, kP2Port);
+    script_read(kP2Serial, c.reads);
+    g::r(g::A0, kP2Serial);
     g::r(g::A1, 0xFFFFFFFFu);  // the accumulator's old bits play no part
     ASSERT_TRUE(run(kProbePort));
     EXPECT_EQ(g::r(g::V0), c.answer);
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kP2Port, 2, 0}}));
-    EXPECT_EQ(reads_of(kP2Port), 16);
+    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kP2Serial, 2, 0}}));
+    EXPECT_EQ(reads_of(kP2Serial), 16);
     TearDown();
   }
 }
@@ -116,7 +116,7 @@ TEST_F(SerialInputsTest, TheBoardsPortsAnswerTheProbeWithTheFullLayout) {
   EXPECT_EQ(g::r(g::S0), 0x5151u);
 
   // A silent second port: the 8-bit layout for player 2 only.
-  script_read(kP2Port, {0});
+  script_read(kP2Serial, {0});
   ASSERT_TRUE(run(kProbePorts));
   EXPECT_EQ(peek32(kP1Probe), 1u);
   EXPECT_EQ(peek32(kP2Probe), 0u);

@@ -70,10 +70,10 @@ class TextOutputTest : public DriversTest {
 }  // namespace
 
 TEST_F(TextOutputTest, ClearingThePageBlanksAllOfItAndNothingElse) {
-  poke16(kPage - 2, 0x5A5A);  // the last halfword of glyph slot 959
-  ASSERT_TRUE(run(kClearPage));
-  for (u32 i = 0; i < kPageTiles; ++i) ASSERT_EQ(peek16(kPage + 2 * i), kBlank) << i;
-  EXPECT_EQ(peek16(kPage - 2), 0x5A5Au);
+  poke16(kTilemap - 2, 0x5A5A);  // the last halfword of glyph slot 959
+  ASSERT_TRUE(run(kClearText));
+  for (u32 i = 0; i < kPageTiles; ++i) ASSERT_EQ(peek16(kTilemap + 2 * i), kBlank) << i;
+  EXPECT_EQ(peek16(kTilemap - 2), 0x5A5Au);
   EXPECT_TRUE(chip_writes().empty());
   EXPECT_TRUE(calls().empty());
 }
@@ -96,17 +96,17 @@ TEST_F(TextOutputTest, AWindowIsFortyColumnsByThirtyRowsFromItsCorner) {
 }
 
 TEST_F(TextOutputTest, AStringIsAttributeOrCharacterAndRunsOnIntoTheNextRow) {
-  print(kPrint, 63, 5, 0x8400, "AB");
+  print(kPrintString, 63, 5, 0x8400, "AB");
   EXPECT_EQ(tile(63, 5), 0x8441u);
   EXPECT_EQ(tile(0, 6), 0x8442u);
   only_changed({{63, 5}, {0, 6}});
 
   SetUp();
-  print(kPrint, 2, 0, 0x00FF, "A");  // the attribute is not masked
+  print(kPrintString, 2, 0, 0x00FF, "A");  // the attribute is not masked
   EXPECT_EQ(tile(2, 0), 0x00FFu);
 
   SetUp();
-  print(kPrint, 7, 7, 0x4000, "");
+  print(kPrintString, 7, 7, 0x4000, "");
   only_changed({});
 }
 
@@ -126,7 +126,7 @@ TEST_F(TextOutputTest, LineBreaksReturnToTheStartColumnAndSpacesShowThroughOnlyI
   }
   // The plain printer prints the byte 0x0A as the digit A.
   SetUp();
-  print(kPrint, 0, 0, 0x1000, "\n");
+  print(kPrintString, 0, 0, 0x1000, "\n");
   EXPECT_EQ(tile(0, 0), 0x100Au);
 }
 

@@ -21,8 +21,8 @@ TEST_F(TextSetupTest, StartUpLoadsTheCharacterSetAndLeavesABlankPage) {
   for (u32 i = 0; i < bytes + 64; ++i) poke8(kSystemGlyphSet + i, glyph_byte(i));
   fill_page(0x1234);
   ASSERT_TRUE(run(kTextStartup));
-  for (u32 i = 0; i < bytes; ++i) ASSERT_EQ(peek8(kGlyphs + i), glyph_byte(i)) << i;
-  for (u32 i = 0; i < kPageTiles; ++i) ASSERT_EQ(peek16(kPage + 2 * i), kBlank) << i;
+  for (u32 i = 0; i < bytes; ++i) ASSERT_EQ(peek8(kGlyphRam + i), glyph_byte(i)) << i;
+  for (u32 i = 0; i < kPageTiles; ++i) ASSERT_EQ(peek16(kTilemap + 2 * i), kBlank) << i;
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8X, 2, 0x035C},
                                                     {kK2r8Y, 2, 0},
                                                     {kK2r8Reg4, 2, 0x0087},
@@ -34,10 +34,10 @@ TEST_F(TextSetupTest, StartUpLoadsTheCharacterSetAndLeavesABlankPage) {
 TEST_F(TextSetupTest, StartUpRunsScrollGlyphsAndClearInThatOrder) {
   stub(kScrollSetup);
   stub(kLoadGlyphs);
-  stub(kClearPage);
+  stub(kClearText);
   g::r(g::S0, 0xABCD);
   ASSERT_TRUE(run(kTextStartup));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kScrollSetup, kLoadGlyphs, kClearPage}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kScrollSetup, kLoadGlyphs, kClearText}));
   for (const auto& c : calls()) EXPECT_EQ(c.sp, kStackTop - 24);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S0), 0xABCDu);

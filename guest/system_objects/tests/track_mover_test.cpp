@@ -43,13 +43,13 @@ class TrackMoverTest : public ObjectsTest {
     poke16(kSet + 4, 0);
     poke32(kMoverPosition, 0xDEADBEEFu);
     keep(kObjectUpdate);
-    keep(kViewCallback);
+    keep(kRegisterCallback);
     keep(kSoundCodePick, false, [](u32) { g::r(g::V0, kVariant); });
     keep(kSoundRequest, false, [this](u32) {
       const u32 a1 = g::r(g::A1);
       vectors.push_back({peek32(a1), peek32(a1 + 4), peek32(a1 + 8)});
     });
-    keep(kLinkFrame);
+    keep(kLinkAge);
   }
   void mover(u32 state, u32 counter, s32 position, s32 target, s32 speed) {
     poke16(r + MOVER_STATE, u16(state));
@@ -187,7 +187,7 @@ TEST_F(TrackMoverTest, LinkedMoverPublishesTheExtrapolatedPosition) {
   };
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kLinkFrame, c.frames);
+    stub_ret(kLinkAge, c.frames);
     keep(kMotionStep);
     poke32(kFrameCounter, 1);
     poke32(b, OBJ_LINKED);
@@ -196,7 +196,7 @@ TEST_F(TrackMoverTest, LinkedMoverPublishesTheExtrapolatedPosition) {
     poke32(r + MOVER_SPEED, u32(c.speed));
     ASSERT_TRUE(run_with(kMoverHandler, r));
     EXPECT_EQ(peek32(kMoverPosition), c.want) << std::hex << c.position;
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkFrame})) << "the motion step never runs";
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkAge})) << "the motion step never runs";
     EXPECT_EQ(peek32(r + MOVER_POSITION), c.position);
     TearDown();
   }
@@ -204,9 +204,9 @@ TEST_F(TrackMoverTest, LinkedMoverPublishesTheExtrapolatedPosition) {
 
 TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
   const u32 vec = kStackTop - 40 + 16;  // the handler's position record
-  const obj_call jolt30 = call_of(kViewCallback, kViewJolt, 30);
-  const obj_call jolt20 = call_of(kViewCallback, kViewJolt, 20);
-  const obj_call sway = call_of(kViewCallback, kViewSway, 60);
+  const obj_call jolt30 = call_of(kRegisterCallback, kWaveShake, 30);
+  const obj_call jolt20 = call_of(kRegisterCallback, kWaveShake, 20);
+  const obj_call sway = call_of(kRegisterCallback, kSixStepShake, 60);
   const auto sound = [vec](u32 code) {
     return std::vector<obj_call>{call_of(kSoundCodePick, code), call_of(kSoundRequest, 0xFFFF8123u, vec, 0, 0)};
   };
@@ -262,7 +262,7 @@ TEST_F(TrackMoverTest, PausedMoverStillPublishesAndCues) {
   ASSERT_TRUE(run_with(kMoverHandler, r));
   EXPECT_EQ(position(), 500);  // the step does not advance while paused
   EXPECT_EQ(peek32(kMoverPosition), 500u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kViewCallback, kSoundCodePick, kSoundRequest}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, kSoundCodePick, kSoundRequest}));
   EXPECT_EQ(peek32(b), 0x00010000u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(TrackMoverTest, SetUpStartsAMoverThroughTheRealHandler) {
   ASSERT_TRUE(run_with(kMoverSetup, r));
   EXPECT_EQ(state(), 1u);
   EXPECT_EQ(peek16(r + MOVER_COUNTER), 0u);
-  EXPECT_EQ(made, (std::vector<obj_call>{call_of(kViewCallback, kViewJolt, 30)}));
+  EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRegisterCallback, kWaveShake, 30)}));
   EXPECT_EQ(peek32(b) & OBJ_CHANGED, 0u);
 }
 
@@ -312,8 +312,8 @@ TEST_F(TrackMoverTest, LinkSmoothedObjectAveragesWithThePreviousFrame) {
   const u32 o = rec(7);
   for (const auto& c : cases) {
     SetUp();
-    stub_ret(kLinkInLimit, c.in_limit);
-    keep(kCommonObject, false, [this, o](u32) { EXPECT_EQ(peek32(o + SMOOTH_PREVIOUS + 12), 0xCCCCCCCCu); });
+    stub_ret(kAgeDropped, c.in_limit);
+    keep(kAttachedPose, false, [this, o](u32) { EXPECT_EQ(peek32(o + SMOOTH_PREVIOUS + 12), 0xCCCCCCCCu); });
     fill(o + SMOOTH_PREVIOUS - 4, 20, 0xCC);
     poke32(o + REC_BLOCK, c.linked ? 0x80000000u : 0x7FFFFFFFu);
     for (u32 j = 0; j < 3; ++j) {
@@ -326,8 +326,8 @@ TEST_F(TrackMoverTest, LinkSmoothedObjectAveragesWithThePreviousFrame) {
       EXPECT_EQ(s32(peek32(o + SMOOTH_PREVIOUS + 4 * j)), c.want_prev[j]) << c.what << j;
     }
     std::vector<u32> want_calls;
-    if (c.asks_limit) want_calls.push_back(kLinkInLimit);
-    want_calls.push_back(kCommonObject);
+    if (c.asks_limit) want_calls.push_back(kAgeDropped);
+    want_calls.push_back(kAttachedPose);
     EXPECT_EQ(called_addrs(), want_calls) << c.what;
     EXPECT_EQ(made.back().a0, o) << c.what;
     EXPECT_EQ(peek32(o + SMOOTH_PREVIOUS - 4), 0xCCCCCCCCu) << c.what;

@@ -26,7 +26,7 @@ class DataRomCheckTest : public SystemTest {
     // The chunk sum as its description gives it, over the ROM's bytes; the
     // n-th call (from 1) may change the ROM first.
     chunks.clear();
-    record(kChunkSum, [this](u32) {
+    record(kHalfwordSum, [this](u32) {
       const u32 addr = g::r(g::A0), bytes = g::r(g::A1);
       chunks.push_back({addr, bytes});
       if (change_at == chunks.size()) change();
@@ -91,7 +91,7 @@ TEST_F(DataRomCheckTest, AStableRomPassesAfterThreeReadsOfTenChunks) {
   const std::vector<u32> order = recorded_addrs();
   ASSERT_GE(order.size(), 8u);
   EXPECT_EQ(std::vector<u32>(order.begin() + 2, order.begin() + 7),
-            (std::vector<u32>{kMsgShow, kMsgPlace, kMsgSelect, kPieceLine, kChunkSum}));
+            (std::vector<u32>{kMsgShow, kMsgPlace, kMsgSelect, kPieceLine, kHalfwordSum}));
   EXPECT_EQ(prints_of(kMsgPlace), (std::vector<sys_print>{{5, 27, 0x8000, 0}}));
   EXPECT_EQ(prints_of(kMsgSelect), (std::vector<sys_print>{{0, 0, 0, 0}}));
   EXPECT_EQ(prints_of(kPieceLine), (std::vector<sys_print>{{5, 27, 30, 0}}));

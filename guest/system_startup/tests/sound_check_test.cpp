@@ -18,7 +18,7 @@ class SoundCheckTest : public SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    for (u32 r : {kSoundHold, kMemoryItem8, kSoundRun, kClearText, kPrintString, kPrintHex4, kPrintHexN, kAnimFrame,
+    for (u32 r : {kSoundHold, kItem8Test, kSoundRun, kClearText, kPrintString, kPrintHex4, kPrintHexN, kAnimFrame,
                   kMsgShow, kMsgPlace, kMsgSelect, kPieceLine, kMsgHide})
       record(r);
     poke16(kSoundReportA, 0x5AA5);
@@ -28,7 +28,7 @@ class SoundCheckTest : public SystemTest {
   }
   // The handshake returns `result`; the banner flag is kept as it stood then.
   void handshake(s32 result) {
-    stub(kSoundStart, [this, result](u32) {
+    stub(kBringUp, [this, result](u32) {
       banner_during = peek32(kBannerFlag);
       g::r(g::V0, u32(result));
     });
@@ -100,7 +100,7 @@ TEST_F(SoundCheckTest, OpeningPageRunsTheMemoryTestFirstAndAnimatesUntilAPress) 
   const std::vector<u32> order = recorded_addrs();
   ASSERT_GE(order.size(), 9u);
   EXPECT_EQ(std::vector<u32>(order.begin(), order.begin() + 4),
-            (std::vector<u32>{kSoundHold, kMemoryItem8, kSoundRun, kClearText}));
+            (std::vector<u32>{kSoundHold, kItem8Test, kSoundRun, kClearText}));
   const std::vector<sys_print> texts = strings();
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(std::vector<sys_print>(texts.begin(), texts.begin() + 4),

@@ -11,8 +11,8 @@ namespace {
 class StartupSequenceTest : public SystemTest {};
 
 TEST_F(StartupSequenceTest, SwitchTwoChoosesTheFullSequenceOrOnlyTheSoundCheck) {
-  const std::vector<u32> setup = {kInterruptsOff, kTimerInstall, kK5m1Off, kK5m1Setup, kTextStartup, kProbeInputs,
-                                  kK5m1Off,       kK5m1On,       kMsgReset, kMsgHide,  kTimerStart};
+  const std::vector<u32> setup = {kInterruptsOff, kTimerInstall, kK5m1LayersOff, kK5m1Setup, kTextStartup, kProbePorts,
+                                  kK5m1LayersOff,       kK5m1LayersOn,       kMsgReset, kMsgHide,  kTimerStart};
   struct Case {
     u16 dip;
     bool full;
@@ -24,12 +24,12 @@ TEST_F(StartupSequenceTest, SwitchTwoChoosesTheFullSequenceOrOnlyTheSoundCheck) 
     std::vector<u16> display_seen;
     const auto watch = [&](u32) {
       writes_seen.push_back(chip_writes().size());
-      display_seen.push_back(peek16(kK5m1Display));
+      display_seen.push_back(peek16(kK5m1LayerReg));
     };
     for (u32 r : setup) stub(r, watch);
-    stub(kK5m1On, [&](u32 pc) {
+    stub(kK5m1LayersOn, [&](u32 pc) {
       watch(pc);
-      poke16(kK5m1Display, 7);
+      poke16(kK5m1LayerReg, 7);
     });
     for (u32 r : {kSoundCheck, kMemoryTestStep, kSecondPassStep, kDataRomCheck, kHardwareCheckStep}) stub(r, watch);
     script_read(kDipSwitches, {c.dip});
@@ -49,7 +49,7 @@ TEST_F(StartupSequenceTest, SwitchTwoChoosesTheFullSequenceOrOnlyTheSoundCheck) 
     EXPECT_EQ(display_seen[10], 7u);
     EXPECT_EQ(display_seen[11], 4u);
     EXPECT_EQ(reads_of(kDipSwitches), 1);
-    EXPECT_EQ(peek16(kK5m1Display), 4u);
+    EXPECT_EQ(peek16(kK5m1LayerReg), 4u);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -61,9 +61,9 @@ TEST_F(StartupSequenceTest, ChainRoutinesCallTheirScreensInOrder) {
     u32 routine;
     std::vector<u32> calls;
   } cases[] = {
-      {kHardwareCheckStep, {kHardwareCheck}},
+      {kHardwareCheckStep, {kInterruptCheck}},
       {kMemoryTestStep, {kMemoryTestScreen, kClearText, kClearText}},
-      {kSecondPassStep, {kMsgShow, kSecondItemPass, kMsgHide, kClearText}},
+      {kSecondPassStep, {kMsgShow, kSecondPass, kMsgHide, kClearText}},
   };
   for (const auto& c : cases) {
     SetUp();

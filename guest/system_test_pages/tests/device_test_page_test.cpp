@@ -37,11 +37,11 @@ using DeviceTestPageDeathTest = DeviceTestPageTest;
 TEST_F(DeviceTestPageTest, SetUpAndItsTwinPrintTheHeaderAndStartAtTheMenu) {
   for (u32 routine : {kSetup, kSetupTwin}) {
     SetUp();
-    poke32(kStep, 9);
+    poke32(kDeviceStep, 9);
     poke32(kSelection, 4);
     g::r(g::V0, 0x99);
     ASSERT_TRUE(run(routine));
-    EXPECT_EQ(peek32(kStep), 1u);
+    EXPECT_EQ(peek32(kDeviceStep), 1u);
     EXPECT_EQ(peek32(kSelection), 4u);
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_EQ(text_calls(), device_menu_calls());
@@ -54,8 +54,8 @@ TEST_F(DeviceTestPageTest, DispatcherCallsTheStepsRoutineAndPassesItsResultOn) {
   for (u32 step : {1u, 3u, 9u}) {
     SetUp();
     stub_ret(kSteps[step], 0x5A000000u + step);
-    poke32(kStep, step);
-    ASSERT_TRUE(run(kDeviceStep));
+    poke32(kDeviceStep, step);
+    ASSERT_TRUE(run(kDevicePageStep));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSteps[step]}));
     EXPECT_EQ(g::r(g::V0), 0x5A000000u + step);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -64,8 +64,8 @@ TEST_F(DeviceTestPageTest, DispatcherCallsTheStepsRoutineAndPassesItsResultOn) {
 }
 
 TEST_F(DeviceTestPageDeathTest, StepFifteenIndexesPastTheTableIntoTheHeaderAndStopsAtTheTrap) {
-  poke32(kStep, 15);
-  EXPECT_EXIT(run(kDeviceStep), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+  poke32(kDeviceStep, 15);
+  EXPECT_EXIT(run(kDevicePageStep), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00000002: jump to an address that is no known instruction");
 }
 
@@ -88,7 +88,7 @@ TEST_F(DeviceTestPageTest, MenuStepChoosesAndRunsTheSetUpOrDrawsTheMenuThenAnswe
     SetUp();
     for (s32 k = 0; k < 6; ++k) stub(kSteps[2 * k + 2]);
     poke32(kSelection, u32(c.selection));
-    poke32(kStep, 1);
+    poke32(kDeviceStep, 1);
     keys(c.fresh, c.held);
     ASSERT_TRUE(run(kMenuStep));
     EXPECT_EQ(s32(peek32(kSelection)), c.after);
@@ -96,11 +96,11 @@ TEST_F(DeviceTestPageTest, MenuStepChoosesAndRunsTheSetUpOrDrawsTheMenuThenAnswe
     if (c.chosen) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kSteps[2 * c.after + 2]})) << c.selection;
     } else {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kPrintRecordsBlink}));
-      EXPECT_EQ(calls_of({kPrintRecordsBlink}),
-                (std::vector<page_call>{{kPrintRecordsBlink, 6, u32(c.after), 0x2000, kDeviceMenuRecords}}));
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kPrintBlinking}));
+      EXPECT_EQ(calls_of({kPrintBlinking}),
+                (std::vector<page_call>{{kPrintBlinking, 6, u32(c.after), 0x2000, kDeviceMenuRecords}}));
     }
-    EXPECT_EQ(peek32(kStep), 1u);
+    EXPECT_EQ(peek32(kDeviceStep), 1u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -110,12 +110,12 @@ TEST_F(DeviceTestPageTest, RunRoutinesOfTests2And3OnlyWaitForTheReturn) {
   for (u32 routine : {kTest2Run, kTest3Run}) {
     for (bool leave : {false, true}) {
       SetUp();
-      poke32(kStep, 7);
+      poke32(kDeviceStep, 7);
       keys(KEY_SELECT, leave ? u32(KEY_MODIFIER) : 0u);
       g::r(g::V0, 0x99);
       ASSERT_TRUE(run(routine));
       EXPECT_EQ(g::r(g::V0), 0u);
-      EXPECT_EQ(peek32(kStep), leave ? 1u : 7u);
+      EXPECT_EQ(peek32(kDeviceStep), leave ? 1u : 7u);
       EXPECT_EQ(text_calls(), leave ? device_menu_calls() : std::vector<page_call>{});
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
@@ -126,8 +126,8 @@ TEST_F(DeviceTestPageTest, RunRoutinesOfTests2And3OnlyWaitForTheReturn) {
 TEST_F(DeviceTestPageTest, Test3SetUpStoresItsStepThenSendsTheFiveBlocksInOrder) {
   std::vector<u32> step_seen;
   for (u32 a : {kK3p7Status1, kK3p7Status2, kK3p7Status3, kK3p7Status4, kK3p7Status5})
-    stub(a, [&step_seen](u32) { step_seen.push_back(g::rd32(kStep)); });
-  poke32(kStep, 1);
+    stub(a, [&step_seen](u32) { step_seen.push_back(g::rd32(kDeviceStep)); });
+  poke32(kDeviceStep, 1);
   ASSERT_TRUE(run(kTest3Setup));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearText, kPrintRecords, kK3p7Status1, kK3p7Status2, kK3p7Status3,
                                               kK3p7Status4, kK3p7Status5}));
@@ -141,7 +141,7 @@ TEST_F(DeviceTestPageTest, ThePageFrameByFrameThroughThePageMachine) {
   poke32(kSelection, 3);
   ASSERT_TRUE(run(starter));
   EXPECT_EQ(peek32(kPageState), 3u);
-  EXPECT_EQ(peek32(kStep), 1u);
+  EXPECT_EQ(peek32(kDeviceStep), 1u);
   struct frame {
     u32 fresh, held;
     u32 step_after;
@@ -156,7 +156,7 @@ TEST_F(DeviceTestPageTest, ThePageFrameByFrameThroughThePageMachine) {
   for (const auto& f : frames) {
     keys(f.fresh, f.held);
     ASSERT_TRUE(run(runner));
-    EXPECT_EQ(peek32(kStep), f.step_after);
+    EXPECT_EQ(peek32(kDeviceStep), f.step_after);
     EXPECT_EQ(peek32(kPageState), f.state_after);
     EXPECT_EQ(g::r(g::V0), 0u);
   }

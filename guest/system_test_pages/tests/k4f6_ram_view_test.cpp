@@ -25,11 +25,11 @@ class K4f6RamViewTest : public SystemPageTest {
 }  // namespace
 
 TEST_F(K4f6RamViewTest, SetUpClearsTheScreenAndResetsAddressAndCursor) {
-  poke32(kStep, 1);
+  poke32(kDeviceStep, 1);
   poke32(kViewAddress, 0x12345678u);
   poke32(kViewCursor, 5);
   ASSERT_TRUE(run(kViewSetup));
-  EXPECT_EQ(peek32(kStep), 15u);
+  EXPECT_EQ(peek32(kDeviceStep), 15u);
   EXPECT_EQ(peek32(kViewAddress), 0u);
   EXPECT_EQ(peek32(kViewCursor), 0u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearText}));
@@ -57,7 +57,7 @@ TEST_F(K4f6RamViewTest, RunMovesTheCursorWithinTheDigitsThenStepsTheAddress) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStep, 15);
+    poke32(kDeviceStep, 15);
     poke32(kViewCursor, u32(c.cursor));
     poke32(kViewAddress, c.address);
     keys(c.fresh);
@@ -67,17 +67,17 @@ TEST_F(K4f6RamViewTest, RunMovesTheCursorWithinTheDigitsThenStepsTheAddress) {
     EXPECT_EQ(calls_of({kRamView}),
               (std::vector<page_call>{{kRamView, 10, 10, c.address_after, u32(c.cursor_after)}}));
     EXPECT_EQ(g::r(g::V0), 0u);
-    EXPECT_EQ(peek32(kStep), 15u);
+    EXPECT_EQ(peek32(kDeviceStep), 15u);
     TearDown();
   }
 }
 
 TEST_F(K4f6RamViewTest, RunTakesTheReturnPathWithoutMovingAnything) {
-  poke32(kStep, 15);
+  poke32(kDeviceStep, 15);
   poke32(kViewCursor, 3);
   keys(KEY_SELECT | 0xC3, KEY_MODIFIER);
   ASSERT_TRUE(run(kViewRun));
-  EXPECT_EQ(peek32(kStep), 1u);
+  EXPECT_EQ(peek32(kDeviceStep), 1u);
   EXPECT_EQ(peek32(kViewCursor), 3u);
   EXPECT_EQ(count(kRamView), 0);
   EXPECT_EQ(text_calls(), device_menu_calls());

@@ -52,12 +52,12 @@ TEST_F(K4f6StatusTestsTest, Test0ShowsTheStatusAndItsBitsAgainst008E) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStep, 3);
+    poke32(kDeviceStep, 3);
     script_read(kK4f6Status, {c.status, 0xFFFF});
     ASSERT_TRUE(run(kTest0Run));
     EXPECT_EQ(text_calls(), shown(c.status, c.bad_rows)) << std::hex << c.status;
     EXPECT_EQ(reads_of(kK4f6Status), 1);
-    EXPECT_EQ(peek32(kStep), 3u);
+    EXPECT_EQ(peek32(kDeviceStep), 3u);
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -67,11 +67,11 @@ TEST_F(K4f6StatusTestsTest, Test0ShowsTheStatusAndItsBitsAgainst008E) {
 TEST_F(K4f6StatusTestsTest, RunRoutinesTakeTheReturnPathWithoutTheirWork) {
   for (u32 routine : {kTest0Run, kTest1Run}) {
     SetUp();
-    poke32(kStep, 5);
+    poke32(kDeviceStep, 5);
     keys(KEY_SELECT, KEY_MODIFIER);
     ASSERT_TRUE(run(routine));
     EXPECT_EQ(text_calls(), device_menu_calls());
-    EXPECT_EQ(peek32(kStep), 1u);
+    EXPECT_EQ(peek32(kDeviceStep), 1u);
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_EQ(reads_of(kK4f6Status), 0);
     EXPECT_EQ(count(kMemTestStep), 0);
@@ -81,7 +81,7 @@ TEST_F(K4f6StatusTestsTest, RunRoutinesTakeTheReturnPathWithoutTheirWork) {
 
 TEST_F(K4f6StatusTestsTest, Test1SetsTheFlagWaitsForItThenPreparesAndStepsTheMemoryTest) {
   std::vector<u32> step_seen;
-  stub(kMemTestItem9, [&step_seen](u32) { step_seen.push_back(g::rd32(kStep)); });
+  stub(kMemTestItem9, [&step_seen](u32) { step_seen.push_back(g::rd32(kDeviceStep)); });
   script_read(kK4f6Status, {0x008E, 0x7FFF, 0x808E});
   ASSERT_TRUE(run(kTest1Setup));
   EXPECT_EQ(calls_of({kClearText, kPrintRecords, kMemTestItem9}),
@@ -97,7 +97,7 @@ TEST_F(K4f6StatusTestsTest, Test1SetsTheFlagWaitsForItThenPreparesAndStepsTheMem
   keys(KEY_SELECT);
   ASSERT_TRUE(run(kTest1Run));
   EXPECT_EQ(count(kMemTestStep), 1);
-  EXPECT_EQ(peek32(kStep), 5u);
+  EXPECT_EQ(peek32(kDeviceStep), 5u);
   EXPECT_EQ(g::r(g::V0), 0u);
 }
 
@@ -107,7 +107,7 @@ TEST_F(K4f6StatusTestsTest, OnTheBoardModelTest0sSetUpClearsTheFlagThatTest1Set)
   EXPECT_EQ(reads_of(kK4f6Status), 1);  // the flag is set by the write: no wait
   ASSERT_TRUE(run(kTest0Setup));
   EXPECT_EQ(reads_of(kK4f6Flag), 1);
-  EXPECT_EQ(peek32(kStep), 3u);
+  EXPECT_EQ(peek32(kDeviceStep), 3u);
   EXPECT_EQ(calls_of({kPrintRecords}).back(), (page_call{kPrintRecords, 15, kTest0Records, 0, 0}));
   ASSERT_TRUE(run(kTest0Run));
   const auto text = text_calls();

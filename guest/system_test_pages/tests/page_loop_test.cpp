@@ -53,20 +53,20 @@ TEST_F(PageLoopTest, EntrySetsUpTheChipsAndOpensTheMenuThenTheFirstHandlerSeesTi
   poke32(kTestTick, 99);
   poke32(kPageState, 7);
   g::r(g::V0, 0x77);
-  ASSERT_TRUE(run(kEntry));
+  ASSERT_TRUE(run(kSystemPagesEnter));
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(peek32(kTestTick), 0u);
   EXPECT_EQ(peek32(kPageState), 1u);
-  EXPECT_EQ(calls_of({kK5m1Setup, kTextStartup, kInputProbe, kClearText, kPrintRecords}),
+  EXPECT_EQ(calls_of({kK5m1Setup, kTextStartup, kProbePorts, kClearText, kPrintRecords}),
             (std::vector<page_call>{{kK5m1Setup, 0, 0, 0, 0},
                                     {kTextStartup, 0, 0, 0, 0},
-                                    {kInputProbe, 0, 0, 0, 0},
+                                    {kProbePorts, 0, 0, 0, 0},
                                     {kClearText, 0, 0, 0, 0},
                                     {kPrintRecords, 3, kTitleRecords, 0, 0}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   handler(kMenu, 1);
-  ASSERT_TRUE(run(kLoop));
+  ASSERT_TRUE(run(kSystemPagesRun));
   EXPECT_EQ(g::r(g::V0), 1u);
   ASSERT_EQ(handler_saw.size(), 1u);
   EXPECT_EQ(handler_saw[0].tick, 1u);
@@ -80,24 +80,24 @@ TEST_F(PageLoopTest, OneHandlerAFrameAfterTheWaitsInputsAndSoundExchangeUntilOne
   handler(kDeviceRunner, 7);
   // The line register: two values below 520 (as 16 bits) before it is reached.
   auto lines = std::make_shared<std::vector<u32>>(std::vector<u32>{0xFFFF0207u, 0x00020000u, 0x00000208u});
-  stub(kLineRead, [lines](u32) {
+  stub(kStableLine, [lines](u32) {
     g::r(g::V0, lines->front());
     if (lines->size() > 1) lines->erase(lines->begin());
   });
   const s32 budget = kq_budget;
-  ASSERT_TRUE(run(kLoop));
+  ASSERT_TRUE(run(kSystemPagesRun));
   const s32 spent = budget - kq_budget;
 
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kFrameEnd, kLineRead, kLineRead, kLineRead, kK8w2Control,                 //
-                              kVblankEndWait, kInputRead, kMenu,                                         //
-                              kVblankEndWait, kInputRead, kDeviceRunner,                                 //
-                              kVblankEndWait, kFrameStart}));
+            (std::vector<u32>{kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write,                 //
+                              kWaitBlankEnd, kReadInputs, kMenu,                                         //
+                              kWaitBlankEnd, kReadInputs, kDeviceRunner,                                 //
+                              kWaitBlankEnd, kFrameStart}));
   // Each handler saw its frame's tick and the frame word written before it;
   // the sound control follows bit 0x40 of the sound status in each frame.
   EXPECT_EQ(handler_saw, (std::vector<seen>{{1, kSoundFrameCode, 1}, {2, kSoundFrameCode, 3}}));
-  EXPECT_EQ(writes_to(kSoundControl), (std::vector<u32>{3, 1}));
+  EXPECT_EQ(writes_to(kControlRegister), (std::vector<u32>{3, 1}));
   EXPECT_EQ(peek32(kTestTick), 2u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   // The two busy loops of 327,680 instructions each, and little else.
@@ -107,7 +107,7 @@ TEST_F(PageLoopTest, OneHandlerAFrameAfterTheWaitsInputsAndSoundExchangeUntilOne
 
 TEST_F(PageLoopDeathTest, AHandlerWordThatNamesNoCodeStopsAtTheCoresTrap) {
   poke32(kPageState, 2);
-  EXPECT_EXIT(run(kLoop), ::testing::ExitedWithCode(EXIT_CAME_BACK),
+  EXPECT_EXIT(run(kSystemPagesRun), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x80200008: jump to an address that is no known instruction");
 }
 
@@ -139,12 +139,12 @@ TEST_F(PageLoopTest, MenuMovesChoosesOrDrawsThenRunsTheChipFrameAndAnswersTheLea
     EXPECT_EQ(s32(peek32(kPageState)), c.state) << c.cursor << std::hex << " " << c.fresh;
     EXPECT_EQ(g::r(g::V0), c.v0);
     std::vector<u32> expected;
-    if (c.state == 1) expected.push_back(kPrintRecordsBlink);
-    for (u32 a : {kFrameStart, kFrameEnd, kLineRead, kK8w2Control}) expected.push_back(a);
+    if (c.state == 1) expected.push_back(kPrintBlinking);
+    for (u32 a : {kFrameStart, kFrameEnd, kStableLine, kK8w2Write}) expected.push_back(a);
     EXPECT_EQ(called_addrs(), expected) << c.cursor << std::hex << " " << c.fresh;
     if (c.state == 1) {
-      EXPECT_EQ(calls_of({kPrintRecordsBlink}),
-                (std::vector<page_call>{{kPrintRecordsBlink, 4, u32(c.after), 0x2000, kMenuRecords}}));
+      EXPECT_EQ(calls_of({kPrintBlinking}),
+                (std::vector<page_call>{{kPrintBlinking, 4, u32(c.after), 0x2000, kMenuRecords}}));
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -159,8 +159,8 @@ TEST_F(PageLoopTest, StartersHandOverToTheirRunnersAndRunnersReturnToTheMenuWhen
   } cases[] = {
       {0x801114ECu, kDevicePageSetup, 0, 3, false},
       {0x80111568u, kPatternStart, 0, 5, false},
-      {0x80111518u, kDeviceStep, 0, -1, false},
-      {0x80111518u, kDeviceStep, 0x80000000u, 1, true},
+      {0x80111518u, kDevicePageStep, 0, -1, false},
+      {0x80111518u, kDevicePageStep, 0x80000000u, 1, true},
       {0x80111594u, kPatternStep, 0, -1, false},
       {0x80111594u, kPatternStep, 2, 1, true},
   };

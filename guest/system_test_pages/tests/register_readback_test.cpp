@@ -29,7 +29,7 @@ TEST_F(RegisterReadbackTest, ARegisterReadSetsTheFlagShiftsTheNumberInAndReadsBo
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Flag, 2, 0}, {kK4f6Shift, 2, c.first},
                                                       {kK4f6Shift, 2, c.second}}));
     EXPECT_EQ(routine_test::reads, (std::vector<u32>{kK4f6High, kK4f6Low}));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kK4f6Ack, kPioSetup, kK4f6Ack}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kK4f6Ack, kK3p7Setup, kK4f6Ack}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -42,7 +42,7 @@ TEST_F(RegisterReadbackTest, TenPassesMarkEveryRegisterThatDifferedInAnyPass) {
   poke32(kReadbackAttrs + 4, 0x2000);
   poke32(kReadbackExpected, 0xDEADDEADu);  // word 0: never compared
   for (u32 i = 1; i <= 64; ++i) poke32(kReadbackExpected + 4 * i, 0x00A00000u + i * 0x10001u);
-  poke32(kStep, 1);
+  poke32(kDeviceStep, 1);
   // The read answers the expected value, except register 0x45 in pass 7 and
   // register 0x7F in every pass.
   std::vector<u32> asked;
@@ -59,7 +59,7 @@ TEST_F(RegisterReadbackTest, TenPassesMarkEveryRegisterThatDifferedInAnyPass) {
 
   ASSERT_EQ(asked.size(), 640u);
   for (u32 k = 0; k < 640; ++k) ASSERT_EQ(asked[k], 0x40 + k % 64) << k;
-  EXPECT_EQ(peek32(kStep), 7u);
+  EXPECT_EQ(peek32(kDeviceStep), 7u);
   EXPECT_EQ(g::r(g::V0), 0u);
   std::vector<page_call> text{{kClearText, 0, 0, 0, 0}, {kPrintRecords, 10, kTest2Records, 0, 0}};
   for (u32 i = 1; i <= 64; ++i) {

@@ -26,7 +26,7 @@ class SumCheckPagesTest : public SystemPageTest {
     poke32(kPageState, 99);
   }
   std::vector<page_call> message_calls() const {
-    return calls_of({kMsgShow, kMsgHide, kMsgSelect, kMsgPlace, kMsgStep, kMsgBand});
+    return calls_of({kMsgShow, kMsgHide, kMsgSelect, kMsgPlace, kMsgStep, kPieceLine});
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(SumCheckPagesTest, StartersResetTheirPageAndDrawItWithTheExpectedSums) {
     EXPECT_EQ(message_calls(), (std::vector<page_call>{{kMsgShow, 0, 0, 0, 0},
                                                        {kMsgPlace, 4, 25, 0x8000, 0},
                                                        {kMsgSelect, 0, 0, 0, 0},
-                                                       {kMsgBand, 4, 25, 0x20, 0}}));
+                                                       {kPieceLine, 4, 25, 0x20, 0}}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -100,7 +100,7 @@ TEST_F(SumCheckPagesTest, K4f6StepReadsAFrameOfWordsOfTheCurrentItemAndShowsTheF
   EXPECT_EQ(reads_of(kK4f6Low), 4096);
   EXPECT_EQ(called_addrs().front(), kK4f6Ack);
   EXPECT_EQ(count(kK4f6Ack), 2);
-  EXPECT_EQ(count(kPioSetup), 1);
+  EXPECT_EQ(count(kK3p7Setup), 1);
   // Progress 0x213345 / 0x20000 = 16; item 0's verdicts.
   EXPECT_EQ(message_calls(), (std::vector<page_call>{{kMsgStep, 0, 0, 0, 0}, {kMsgPlace, 20, 25, 0x8000, 0}}));
   EXPECT_EQ(text_calls(), (std::vector<page_call>{{kPrintHex4, 23, 8, 0x4000, 0x1111},
@@ -153,10 +153,10 @@ TEST_F(SumCheckPagesTest, RomStepReadsEachHalfwordOnceWithOffsetZeroLastThroughT
   poke32(kRomSumCount, 2);
   const u32 start = (1u << 23) - 4096;  // the last frame of data ROM 0
   poke32(kRomSumPosition, start);
-  rom16(kDataRom0 + 2 * start, 0xFFFF);  // read in the previous frame: not again
-  rom16(kDataRom0 + 2 * start + 2, 0x0304);
-  rom16(kDataRom0 + 0xFFFFFE, 0x0102);
-  rom16(kDataRom0, 0x12AB);        // offset 0, read as 0xA9000000
+  rom16(kDataRomBank0 + 2 * start, 0xFFFF);  // read in the previous frame: not again
+  rom16(kDataRomBank0 + 2 * start + 2, 0x0304);
+  rom16(kDataRomBank0 + 0xFFFFFE, 0x0102);
+  rom16(kDataRomBank0, 0x12AB);        // offset 0, read as 0xA9000000
   rom16(kDataRom1, 0x7777);        // data ROM 1: not in this frame
   ASSERT_TRUE(run(kRomStep));
   EXPECT_EQ(peek32(kRomSumItem), 0u);

@@ -26,13 +26,13 @@ class SystemPageTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     using namespace system_test_pages;
-    for (u32 a : {kClearText, kPrintString, kPrintRecords, kPrintRecordsBlink, kPrintHex4, kPrintHex8, kMsgShow,
-                  kMsgHide, kMsgSelect, kMsgPlace, kMsgStep, kMsgBand, kK5m1Setup, kTextStartup, kInputProbe,
-                  kInputRead, kFrameStart, kFrameEnd, kK8w2Control, kK4f6Ack, kPioSetup, kVblankEndWait,
+    for (u32 a : {kClearText, kPrintString, kPrintRecords, kPrintBlinking, kPrintHex4, kPrintHex8, kMsgShow,
+                  kMsgHide, kMsgSelect, kMsgPlace, kMsgStep, kPieceLine, kK5m1Setup, kTextStartup, kProbePorts,
+                  kReadInputs, kFrameStart, kFrameEnd, kK8w2Write, kK4f6Ack, kK3p7Setup, kWaitBlankEnd,
                   kPatternStart, kPatternStep, kMemTestItem9, kMemTestStep, kK3p7Status1, kK3p7Status2,
                   kK3p7Status3, kK3p7Status4, kK3p7Status5})
       stub(a);
-    stub_ret(kLineRead, kLineWaitEnd);
+    stub_ret(kStableLine, kLineWaitEnd);
   }
 
   // The player-1 words of this frame: newly pressed and held.
@@ -49,7 +49,7 @@ class SystemPageTest : public GuestRoutineTest {
       case kMsgSelect: case kRegisterRead: return 1;
       case kPrintRecords: case kCursorStep: return 2;
       case kMsgPlace: return 3;
-      case kPrintString: case kPrintRecordsBlink: case kPrintHex4: case kPrintHex8: case kMsgBand: case kRamView:
+      case kPrintString: case kPrintBlinking: case kPrintHex4: case kPrintHex8: case kPieceLine: case kRamView:
         return 4;
       default: return 0;
     }
@@ -68,7 +68,7 @@ class SystemPageTest : public GuestRoutineTest {
   // The text-library calls, in order (clearing, strings, records, numbers).
   std::vector<page_call> text_calls() const {
     using namespace system_test_pages;
-    return calls_of({kClearText, kPrintString, kPrintRecords, kPrintRecordsBlink, kPrintHex4, kPrintHex8});
+    return calls_of({kClearText, kPrintString, kPrintRecords, kPrintBlinking, kPrintHex4, kPrintHex8});
   }
   int count(u32 addr) const {
     int n = 0;

@@ -27,7 +27,7 @@ TEST_F(TestColourPaletteTest, SavesTheLast256EntriesAndLoadsTheTestColours) {
     for (u32 plane = 0; plane < 3; ++plane) poke8(kTestColours + 3 * i + plane, test_colour(i, plane));
   fill(kPaletteSave - 4, 4, 0x5C);
   fill(kSavedBlue + 0x200, 4, 0x5C);
-  poke32(kStep, 1);
+  poke32(kDeviceStep, 1);
   ASSERT_TRUE(run(kTest4Setup));
 
   for (u32 plane = 0; plane < 3; ++plane) {
@@ -40,7 +40,7 @@ TEST_F(TestColourPaletteTest, SavesTheLast256EntriesAndLoadsTheTestColours) {
   EXPECT_EQ(peek32(kPaletteSave - 4), 0x5C5C5C5Cu);
   EXPECT_EQ(peek32(kSavedBlue + 0x200), 0x5C5C5C5Cu);
   EXPECT_EQ(peek16(kK5m1LayerReg), 7u);
-  EXPECT_EQ(peek32(kStep), 11u);
+  EXPECT_EQ(peek32(kDeviceStep), 11u);
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(text_calls(), (std::vector<page_call>{{kClearText, 0, 0, 0, 0}, {kPrintRecords, 2, kTest4Records, 0, 0}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);

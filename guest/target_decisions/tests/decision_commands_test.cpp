@@ -15,7 +15,7 @@ class DecisionCommandsTest : public DecisionTest {
     poke32(obj + td::OBJ_COMMAND, kScript);
     stub_ret(td::kTargetDecision, 1);
     stub_ret(td::kSpotDecision, 1);
-    stub(td::kAimAtPoint);
+    stub(td::kActionRequest);
   }
   void wait_command(u32 at, s16 count) {
     poke32(at, u32(u16(count)) << 16 | 0x0012);
@@ -165,8 +165,8 @@ TEST_F(DecisionCommandsTest, PointCommandAimsAtTheObjectsOwnPoint) {
   poke16(obj + td::OBJ_AIM_INDEX, 0xFFFE);
   g::r(g::A0, obj);
   ASSERT_TRUE(run(kPointHandler));
-  ASSERT_EQ(count(td::kAimAtPoint), 1);
-  const auto c = calls_of(td::kAimAtPoint)[0];
+  ASSERT_EQ(count(td::kActionRequest), 1);
+  const auto c = calls_of(td::kActionRequest)[0];
   EXPECT_EQ(c.a[0], obj);
   EXPECT_EQ(c.a[1], obj + td::OBJ_AIM_POINT);
   EXPECT_EQ(c.a[2], 0xFFFFFFFEu);

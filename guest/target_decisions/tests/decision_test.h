@@ -52,7 +52,7 @@ class DecisionTest : public GuestRoutineTest {
     link(13, 14, 0, 2, 5);
     link(14, -1, 1, 1);
     poke32(object_pool::kCurrentObject, cur);
-    for (u32 i = 0; i < 47; ++i) poke32(td::kAimWords + 4 * i, aim_word_value(i));
+    for (u32 i = 0; i < 47; ++i) poke32(td::kSelectorWords + 4 * i, aim_word_value(i));
     for (u32 i = 0; i < 8; ++i) pokef(td::kChanceScales + 4 * i, 1.0f);
     poke8(td::kLinkSetting, 0);
     poke32(player_record::kLocalIndex, 0);
@@ -71,7 +71,7 @@ class DecisionTest : public GuestRoutineTest {
       sent.push_back(q);
       g::r(g::V0, 0);
     });
-    stub(td::kQuietText);
+    stub(td::kEmptyDecision);
     stub(td::kActionHelper, [](u32) { g::wr16(g::r(g::A3) + td::OBJ_ACTION_STATE, 1); });
     auto seq = [](std::vector<u32>* v) {
       return [v, at = std::make_shared<size_t>(0)](u32) {
@@ -82,7 +82,7 @@ class DecisionTest : public GuestRoutineTest {
     stub(td::kRandomByte, seq(&seeded));
     stub(td::kRandomByteB, seq(&counter));
     // The points near a player: distinct per routine and player.
-    for (u32 routine : {td::kPointNear, td::kPointNearB})
+    for (u32 routine : {td::kAimNear, td::kAimClose})
       stub(routine, [routine](u32) {
         const u32 p = g::r(g::A0) == player_record::record(1) ? 1 : 0;
         for (u32 j = 0; j < 3; ++j) g::wr32(g::r(g::A1) + 4 * j, (routine & 0xFFFF) * 16 + p * 4 + j);

@@ -19,7 +19,7 @@ class KeyedAimCommandsTest : public DecisionTest {
     found = kKeyed;
     poke32(obj + td::OBJ_COMMAND, kScript);
     stub(td::kFindByKey, [this](u32) { g::r(g::V0, u32(found)); });
-    stub(td::kAimAtPoint);
+    stub(td::kActionRequest);
     poke32(keyed, td::OF_KEYED_USABLE);
     poke32(keyed + td::OBJ_TARGET_CODE, 0xFFFFFFFFu);
     for (u32 j = 0; j < 3; ++j) poke32(keyed + td::OBJ_POSITION + 4 * j, 0x300 + j);
@@ -43,7 +43,7 @@ class KeyedAimCommandsTest : public DecisionTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::r(g::V0);
   }
-  int aims() const { return int(sent.size()) + count(td::kAimAtPoint); }
+  int aims() const { return int(sent.size()) + count(td::kActionRequest); }
 };
 
 TEST_F(KeyedAimCommandsTest, RepeatsAtTheIntervalFromTheTriggerStep) {
@@ -137,11 +137,11 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u + u32(r.player));
       EXPECT_EQ(block_point(sent[0]), position_of(u32(r.player)));
-      EXPECT_EQ(count(td::kAimAtPoint), 0);
+      EXPECT_EQ(count(td::kActionRequest), 0);
     } else {
       EXPECT_TRUE(sent.empty());
-      ASSERT_EQ(count(td::kAimAtPoint), 1);
-      const auto c = calls_of(td::kAimAtPoint)[0];
+      ASSERT_EQ(count(td::kActionRequest), 1);
+      const auto c = calls_of(td::kActionRequest)[0];
       EXPECT_EQ(c.a[0], obj);
       EXPECT_EQ(c.a[1], keyed + td::OBJ_POSITION);
       EXPECT_EQ(c.a[2], r.index);
@@ -247,9 +247,9 @@ TEST_F(KeyedAimCommandsTest, TargetPlayerChosenAtTheStart) {
     }
     EXPECT_EQ(peek32(obj + td::OBJ_WORK1), 0u);
     EXPECT_EQ(peek32(obj + td::OBJ_WORK3), r.chosen < 0 ? 0xDDDDu : u32(r.chosen));
-    EXPECT_EQ(count(td::kQuietText), r.chosen < 0 ? 1 : 0);
+    EXPECT_EQ(count(td::kEmptyDecision), r.chosen < 0 ? 1 : 0);
     if (r.chosen < 0) {
-      EXPECT_EQ(calls_of(td::kQuietText)[0].a[0], td::kNoTargetText);
+      EXPECT_EQ(calls_of(td::kEmptyDecision)[0].a[0], td::kNoTargetText);
     }
     EXPECT_TRUE(sent.empty());
     TearDown();

@@ -16,7 +16,7 @@ class OwnAxisDecisionTest : public DecisionTest {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(matrix[i]));
       g::r(g::V0, g::r(g::A3));
     });
-    stub(td::kAimAtPoint, [this](u32) {
+    stub(td::kActionRequest, [this](u32) {
       const u32 a = g::r(g::A1);
       points.push_back({g::rd32(a), g::rd32(a + 4), g::rd32(a + 8)});
     });
@@ -41,7 +41,7 @@ TEST_F(OwnAxisDecisionTest, NothingForADisabledObjectOrWithoutAPlayer) {
   SetUp();
   poke16(obj + td::OBJ_TARGET_BITS, 0);
   call();
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kQuietText}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kEmptyDecision}));
   EXPECT_EQ(peek8(obj + td::OBJ_CHANCE_INDEX), 0u);
 }
 
@@ -73,7 +73,7 @@ TEST_F(OwnAxisDecisionTest, OwnAxisMeetsTheGroundPlane) {
     if (r.aims) {
       ASSERT_EQ(points.size(), 1u);
       EXPECT_EQ(points[0], (std::array<u32, 3>{u32(r.px), u32(r.py), 0u}));
-      const auto c = calls_of(td::kAimAtPoint)[0];
+      const auto c = calls_of(td::kActionRequest)[0];
       EXPECT_EQ(c.a[0], obj);
       EXPECT_EQ(c.a[2], 0u);
       EXPECT_EQ(c.a[3], 0u);

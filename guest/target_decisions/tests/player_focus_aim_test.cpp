@@ -50,7 +50,7 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
     } else {
       EXPECT_TRUE(sent.empty()) << r.mode;
     }
-    EXPECT_EQ(count(td::kQuietText), r.target == QUIET ? 1 : 0) << r.mode;
+    EXPECT_EQ(count(td::kEmptyDecision), r.target == QUIET ? 1 : 0) << r.mode;
     TearDown();
   }
 }
@@ -75,7 +75,7 @@ TEST_F(PlayerFocusAimTest, PlayerAimMirrorsCodesAndIndexes) {
     EXPECT_EQ(rcv_point(), position_of(r.target));
     EXPECT_EQ(peek32(rcv + td::RCV_WORD), aim_word_value(r.keep_word));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].encoder, td::kEncodeAim);
+    EXPECT_EQ(sent[0].encoder, td::kEncodeAction);
     EXPECT_EQ(sent[0].flags, td::kAimFlags);
     EXPECT_EQ(sent[0].word(0), r.send_code);
     EXPECT_EQ(block_point(sent[0]), position_of(r.target));

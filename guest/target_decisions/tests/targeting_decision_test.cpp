@@ -59,7 +59,7 @@ TEST_F(TargetingDecisionTest, NoDecisionWithoutAnAdmittedPlayer) {
     poke16(obj + td::OBJ_PLAYER_KEY, r.key);
     EXPECT_EQ(decide(r.selector, 0x7F00), 0u);
     if (r.quiet) {
-      ASSERT_EQ(called_addrs(), (std::vector<u32>{td::kQuietText}));
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{td::kEmptyDecision}));
       EXPECT_EQ(calls()[0].a[0], td::kNoTargetText);
     } else {
       EXPECT_TRUE(calls().empty());
@@ -144,16 +144,16 @@ TEST_F(TargetingDecisionTest, AimAndMessageMirrorEachOther) {
     u32 point_routine;  // 0: the target's position block
   };
   const row rows[] = {
-      {0, 0, 0x0000, 0, 0, 5, 0, 6, 6, td::kPointNear},
-      {1, 1, 0x0000, 0, 0, 6, 0, 5, 6, td::kPointNear},
-      {0, 1, 0x0000, 0, 0, 6, 6, 5, 0, td::kPointNear},
-      {1, 0, 0x007F, 0, 0, 7, 6, 8, 0, td::kPointNearB},
-      {0, 1, 0x007F, 0, 0, 8, 6, 7, 0, td::kPointNearB},
+      {0, 0, 0x0000, 0, 0, 5, 0, 6, 6, td::kAimNear},
+      {1, 1, 0x0000, 0, 0, 6, 0, 5, 6, td::kAimNear},
+      {0, 1, 0x0000, 0, 0, 6, 6, 5, 0, td::kAimNear},
+      {1, 0, 0x007F, 0, 0, 7, 6, 8, 0, td::kAimClose},
+      {0, 1, 0x007F, 0, 0, 8, 6, 7, 0, td::kAimClose},
       {0, 0, 0x7F00, 1, 0, 3, 2, 4, 4, 0},
       {0, 1, 0x7F00, 1, 1, 4, 4, 3, 2, 0},
       {0, 1, 0x7F00, 1, 0, 4, 3, 3, 4, 0},
       {1, 0, 0x7F00, 1, 1, 3, 4, 4, 2, 0},
-      {0, 0, 0x7F00, 0, 0, 7, 0, 8, 6, td::kPointNearB},
+      {0, 0, 0x7F00, 0, 0, 7, 0, 8, 6, td::kAimClose},
   };
   for (const auto& r : rows) {
     SetUp();
@@ -168,13 +168,13 @@ TEST_F(TargetingDecisionTest, AimAndMessageMirrorEachOther) {
     EXPECT_EQ(rcv_point(), pt);
     EXPECT_EQ(peek32(rcv + td::RCV_WORD), aim_word_value(r.keep_index));
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].encoder, td::kEncodeAim);
+    EXPECT_EQ(sent[0].encoder, td::kEncodeAction);
     EXPECT_EQ(sent[0].flags, td::kAimFlags);
     EXPECT_EQ(sent[0].word(0), r.send_code);
     EXPECT_EQ(block_point(sent[0]), pt);
     EXPECT_EQ(sent[0].half(16), r.send_index);
     EXPECT_EQ(sent[0].half(18), 0x1234u);
-    EXPECT_EQ(count(td::kPointNear) + count(td::kPointNearB), r.point_routine ? 1 : 0);
+    EXPECT_EQ(count(td::kAimNear) + count(td::kAimClose), r.point_routine ? 1 : 0);
     if (r.point_routine) {
       EXPECT_EQ(calls_of(r.point_routine)[0].a[0], player(r.target));
     }
@@ -199,7 +199,7 @@ TEST_F(TargetingDecisionTest, MessageQueuedWithoutReceiverAndNothingAfterTheRech
   });
   EXPECT_EQ(decide(1, 0), 1u);
   EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(count(td::kPointNear), 0);
+  EXPECT_EQ(count(td::kAimNear), 0);
   EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
 }
 

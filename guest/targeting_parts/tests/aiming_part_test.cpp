@@ -22,7 +22,7 @@ class AimingPartTest : public GuestRoutineTest {
   std::vector<std::pair<float, float>> atan_args;
   void prepare(std::vector<float> atans = {100, 200}, std::array<s32, 3> local = {0, 0, 2}) {
     atan_args.clear();
-    stub_ret(kFindById, 9);
+    stub_ret(kFindObject, 9);
     auto at = std::make_shared<size_t>(0);
     stub(kArctan, [this, at, atans](u32) {
       atan_args.push_back({g::f(12).host(), g::f(14).host()});
@@ -52,8 +52,8 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
     // Player 0 admitted, aimed at (0, 0, 4096).
     poke32(kPlayerFlags0, 0x01008000u);
-    poke32(kPlayer0 + 4, 5120);
-    poke32(kPlayer0 + 8, 4096);
+    poke32(kRecords + 4, 5120);
+    poke32(kRecords + 8, 4096);
     poke16(kRec + AIM_TARGET_WORD, 0xFFFE);
     pokef(kRec + AIM_BLEND, 0.5f);
     g::r(g::A0, kRec);
@@ -147,7 +147,7 @@ TEST_F(AimingPartTest, TargetChoice) {
   for (const auto& c : cases) {
     SetUp();
     prepare();
-    stub_ret(kFindById, c.lookup);
+    stub_ret(kFindObject, c.lookup);
     poke16(kRoot + ROOT_TARGET_ID, u16(c.id));
     poke32(kTarget + TARGET_FLAGS, c.t_flags);
     poke32(kTarget + ROOT_POS, 11);
@@ -159,18 +159,18 @@ TEST_F(AimingPartTest, TargetChoice) {
     poke32(kPlayerFlags1, c.f1);
     poke16(kPlayerMatch0, c.q0);
     poke16(kPlayerMatch1, c.q1);
-    poke32(kPlayer0 + kPlayerSize, 21);
-    poke32(kPlayer0 + kPlayerSize + 4, 22);
-    poke32(kPlayer0 + kPlayerSize + 8, 23);
+    poke32(kRecords + kPlayerSize, 21);
+    poke32(kRecords + kPlayerSize + 4, 22);
+    poke32(kRecords + kPlayerSize + 8, 23);
     for (u32 j = 0; j < 3; ++j) poke32(kRec + AIM_TARGET + 4 * j, 7 + j);
     ASSERT_TRUE(run(kAim));
     EXPECT_EQ(code(), c.code) << c.id << " " << c.select << " " << c.match;
     EXPECT_EQ(words(kRec + AIM_TARGET), c.point) << c.id << " " << c.select << " " << c.match;
     if (c.id >= 0 && (c.select & 0x80)) {
-      ASSERT_EQ(count(kFindById), 1);
-      EXPECT_EQ(calls_of(kFindById)[0].a[0], 5u);
+      ASSERT_EQ(count(kFindObject), 1);
+      EXPECT_EQ(calls_of(kFindObject)[0].a[0], 5u);
     } else {
-      EXPECT_EQ(count(kFindById), 0);
+      EXPECT_EQ(count(kFindObject), 0);
     }
     TearDown();
   }

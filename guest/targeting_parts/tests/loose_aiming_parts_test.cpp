@@ -53,11 +53,11 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       const u32 shift = m.Q == 0x4000 ? 14 : 12;
       stub(kTargetingPart, [&](u32) {
         flip_seen = g::rd32(kRec + AIM_FLIP);
-        g::wr32(kGameState, g::rd32(kGameState) | (c.raised << shift));
+        g::wr32(kStateFields, g::rd32(kStateFields) | (c.raised << shift));
       });
       stub_ret(kLoosePart, kPiece);
       const u32 other = (m.flip == 0x20000000u ? 0x10000000u : 0x20000000u) | 0x00300005u;
-      poke32(kGameState, other | (c.field << shift) | (c.flip ? m.flip : 0));
+      poke32(kStateFields, other | (c.field << shift) | (c.flip ? m.flip : 0));
       poke16(kRec + AIM_STARTED, c.started ? 1 : 0);
       poke16(kRec + REC_FLAGS, 0x0002);
       poke16(kRec + PART_ROOT, 3);
@@ -68,7 +68,7 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       poke32(kPiece + LOOSE_VEL + 4, 33);
       g::r(g::A0, kRec);
       ASSERT_TRUE(run(m.routine));
-      EXPECT_EQ(peek32(kGameState), other | (c.field_after << shift) | (c.flip ? m.flip : 0))
+      EXPECT_EQ(peek32(kStateFields), other | (c.field_after << shift) | (c.flip ? m.flip : 0))
           << std::hex << m.routine << " " << c.field;
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8002u : 0x0002u);
       if (c.released) {
@@ -103,13 +103,13 @@ TEST_F(LooseAimingPartsTest, SpinAndEmptyPool) {
       SetUp();
       stub(kTargetingPart);
       stub_ret(kLoosePart, piece);
-      poke32(kGameState, m.Q);
+      poke32(kStateFields, m.Q);
       poke16(kRec + AIM_STARTED, 1);
       poke16(kPiece + LOOSE_SPIN, 0x0100);
       poke16(kPiece + LOOSE_CARRIER, 9);
       g::r(g::A0, kRec);
       ASSERT_TRUE(run(m.routine));
-      EXPECT_EQ(peek32(kGameState), m.F);
+      EXPECT_EQ(peek32(kStateFields), m.F);
       EXPECT_EQ(peek16(kPiece + LOOSE_SPIN), piece && m.negate_spin ? 0xFF00u : 0x0100u);
       EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), piece ? 0xFFFFu : 9u);
       TearDown();

@@ -24,7 +24,7 @@ class GunCalibrationPagesTest : public PageTest {
       record(a);
     record(kCentre, [this](u32) { g::r(g::V0, target_result); });
     record(kBottom, [this](u32) { g::r(g::V0, target_result); });
-    record(kGunStep, [this](u32) { g::r(g::V0, gun_result); });
+    record(kAimStep, [this](u32) { g::r(g::V0, gun_result); });
     text(0x802C2738u, "ONE");
     text(0x8011AA4Cu, "FOUR");
     poke16(kHRef, 0x8001);
@@ -135,7 +135,7 @@ TEST_F(GunCalibrationPagesTest, FourStepRunKeepsTheCentreShotAndFixedScales) {
     ASSERT_TRUE(run(kFourStep));
     EXPECT_EQ(cursor(), next) << gun << " " << raw_h;
     EXPECT_EQ(peek16(kRawGunY), gun ? 0x0001u : 0xC001u);
-    EXPECT_EQ(recorded[1].addr, kGunStep);
+    EXPECT_EQ(recorded[1].addr, kAimStep);
     EXPECT_EQ(recorded[1].a0, 0xFFFFFFFFu);
     EXPECT_EQ(peek16(text_layer::cell(18, 0)) & 0xF000u, 0xD000u);
   }

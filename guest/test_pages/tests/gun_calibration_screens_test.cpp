@@ -10,7 +10,7 @@ using namespace test_pages;
 namespace {
 
 constexpr u32 kFree = 0x8000F51Cu, kCentre = 0x8000F6C4u, kTop = 0x8000F79Cu, kBottom = 0x8000F874u;
-constexpr u32 kGunStep = 0x80091010u, kTiles = 0x8022A670u, kRawH = 0x802CEF5Eu, kRawV = 0x802CEF5Cu;
+constexpr u32 kAimStep = 0x80091010u, kTiles = 0x8022A670u, kRawH = 0x802CEF5Eu, kRawV = 0x802CEF5Cu;
 
 class GunCalibrationScreensTest : public PageTest {
  protected:
@@ -20,7 +20,7 @@ class GunCalibrationScreensTest : public PageTest {
     gun_result = 0;
     for (u32 r = 0; r < 4; ++r)
       for (u32 c = 0; c < 4; ++c) poke16(kTiles + 8 * r + 2 * c, u16(0x0140 + 16 * r + c));
-    record(kGunStep, [this](u32) { g::r(g::V0, gun_result); });
+    record(kAimStep, [this](u32) { g::r(g::V0, gun_result); });
     for (u32 a : {0x802C2958u, 0x802C2968u, 0x8011AB78u, 0x8011AAA8u, 0x8011AB98u, 0x802C2980u}) text(a, "TXT");
   }
   bool target_at(s32 top, u32 attr) {

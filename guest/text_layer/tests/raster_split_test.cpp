@@ -20,7 +20,7 @@ TEST_F(RasterSplitTest, SettersOnlyStoreTheWords) {
   g::r(g::A0, 123);
   ASSERT_TRUE(run(0x80002700u));
   EXPECT_EQ(peek32(kYScroll), 0xFFFFFFF0u);
-  EXPECT_EQ(peek32(kXScroll), 123u);
+  EXPECT_EQ(peek32(kClearStart), 123u);
   EXPECT_TRUE(chip_writes().empty());
 }
 
@@ -35,13 +35,13 @@ TEST_F(RasterSplitTest, VerticalBlankReloadUsesTheSplitScrollWhileALineIsSet) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kXScroll, c.x);
+    poke32(kClearStart, c.x);
     poke32(kYScroll, 0x12345);
     poke32(kSplitXScroll, c.split);
     poke32(kRasterLine, c.line);
     ASSERT_TRUE(run(0x80002A08u));
     EXPECT_EQ(chip_writes(),
-              (std::vector<chip_write>{{kK2r8Y, 2, 0x2345}, {kK2r8X, 2, c.x_reg}, {kSplitFlag, 4, c.flag}}));
+              (std::vector<chip_write>{{kK2r8Y, 2, 0x2345}, {kPageEnd, 2, c.x_reg}, {kK3p7Unclaimed, 4, c.flag}}));
     TearDown();
   }
 }
@@ -59,29 +59,29 @@ TEST_F(RasterSplitTest, RasterSwitchActsWithinOneLineOfTheRasterLine) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kRasterLine, c.line);
-    poke32(kXScroll, 40);
+    poke32(kClearStart, 40);
     poke32(kYScroll, 8);
     script_read(kK2r8Status, {c.status});
-    script_read(kK2r8Beam, {c.beam});
+    script_read(kRasterPort, {c.beam});
     ASSERT_TRUE(run(0x80002A78u));
     const u32 flag = c.line != kNoSplit ? 1 : 0;
-    std::vector<chip_write> want = {{kSplitFlag, 4, 0}, {kSplitFlag, 4, flag}};
+    std::vector<chip_write> want = {{kK3p7Unclaimed, 4, 0}, {kK3p7Unclaimed, 4, flag}};
     if (c.switched) {
       want.push_back({kK2r8Y, 2, 8});
-      want.push_back({kK2r8X, 2, 40 + 860});
+      want.push_back({kPageEnd, 2, 40 + 860});
     }
     EXPECT_EQ(chip_writes(), want) << c.line << " " << c.beam;
-    EXPECT_EQ(reads_of(kK2r8Beam), c.status ? 2 : 0);
+    EXPECT_EQ(reads_of(kRasterPort), c.status ? 2 : 0);
     TearDown();
   }
 }
 
 TEST_F(RasterSplitTest, BeamPositionIsTheFirstValueReadTwiceInARow) {
   script_read(kK2r8Status, {1});
-  script_read(kK2r8Beam, {10, 12, 14, 14});
+  script_read(kRasterPort, {10, 12, 14, 14});
   ASSERT_TRUE(run(0x800026B4u));
   EXPECT_EQ(g::r(g::V0), 14u);
-  EXPECT_EQ(reads_of(kK2r8Beam), 4);
+  EXPECT_EQ(reads_of(kRasterPort), 4);
 
   script_read(kK2r8Status, {0});
   ASSERT_TRUE(run(0x800026B4u));

@@ -26,7 +26,7 @@ constexpr u32 kBodies[28] = {
 };
 
 constexpr u32 font(u32 offset) { return kFontArea + offset; }
-u32 glyph_word(u32 glyph, u32 word) { return g::rd32(kGlyphs + glyph * 128 + 4 * word); }
+u32 glyph_word(u32 glyph, u32 word) { return g::rd32(kGlyphRam + glyph * 128 + 4 * word); }
 
 class ScreenModesTest : public GuestRoutineTest {
  protected:
@@ -46,7 +46,7 @@ class ScreenModesTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     for (u32 a : {0x801FFEECu, 0x8020016Cu, 0x802031B0u, 0x8021D730u}) address_words(a, 500 * 128, false);
     for (u32 m = 0; m < 28; ++m) poke32(kModeTable + 4 * m, kBodies[m]);
-    fill(kGlyphs, 0x20000, 0xEE);
+    fill(kGlyphRam, 0x20000, 0xEE);
   }
   bool mode(u32 m) {
     g::r(g::A0, m);
@@ -85,8 +85,8 @@ TEST_F(ScreenModesTest, TilemapClearFollowsTheModesLayout) {
   };
   for (const auto& c : cases) {
     SetUp();
-    fill(kPage, 0x2000, 0xEE);
-    poke32(kModeWord, c.mode);
+    fill(kTilemap, 0x2000, 0xEE);
+    poke32(kScreenMode, c.mode);
     ASSERT_TRUE(run(kClear));
     EXPECT_EQ(peek16(cell(0, 0)), c.row0) << c.mode;
     EXPECT_EQ(peek16(cell(0, 4)), c.row4) << c.mode;
@@ -160,13 +160,13 @@ TEST_F(ScreenModesTest, EveryModeLoadsItsSetsColoursAndExtraSet) {
     SetUp();
     stub_callees();
     poke32(kTileTable, 0);
-    poke32(kSmallFontBase, 0x5555);
+    poke32(kTextAttr, 0x5555);
     ASSERT_TRUE(mode(c.mode)) << c.mode;
     Calls want = {{kClear}};
     want.insert(want.end(), c.k5m1.begin(), c.k5m1.end());
     want.push_back({kClear});
     EXPECT_EQ(call_list(), want) << c.mode;
-    EXPECT_EQ(peek32(kModeWord), c.mode);
+    EXPECT_EQ(peek32(kScreenMode), c.mode);
     EXPECT_EQ(peek32(kNextFreeGlyph), c.next_free) << c.mode;
     const bool alt = c.mode == 3 || c.mode == 5;
     EXPECT_EQ(peek32(kTileTable), alt ? kTileTableAlt : kTileTableMain) << c.mode;
@@ -200,7 +200,7 @@ TEST_F(ScreenModesTest, SmallFontModesKeepTheirFontAndBase) {
     EXPECT_EQ(glyph_word(c.font_first, 0), 0x8020016Cu);
     EXPECT_EQ(glyph_word(c.font_first + 63, 31), 0x8020016Cu + 64 * 128 - 4);
     EXPECT_EQ(glyph_word(c.font_first + 64, 0), font(0x1E300));  // the extra set follows
-    EXPECT_EQ(peek32(kSmallFontBase), c.base);
+    EXPECT_EQ(peek32(kTextAttr), c.base);
     TearDown();
   }
   // Mode 9's fill: rows 0-5 with the small font's blank, as the fifth argument says.
@@ -230,11 +230,11 @@ TEST_F(ScreenModesTest, ModesZeroOneTenAndElevenReturnWithoutTheTail) {
   for (const auto& c : cases) {
     SetUp();
     stub_callees();
-    poke32(kSmallFontBase, 0x5555);
+    poke32(kTextAttr, 0x5555);
     ASSERT_TRUE(mode(c.mode));
     EXPECT_EQ(call_list(), c.calls) << c.mode;
     EXPECT_EQ(peek32(kNextFreeGlyph), c.next_free) << c.mode;
-    EXPECT_EQ(peek32(kSmallFontBase), 0x5555u) << c.mode;
+    EXPECT_EQ(peek32(kTextAttr), 0x5555u) << c.mode;
     if (c.mode >= 10) {
       EXPECT_EQ(glyph_word(800, 0), 0xEEEEEEEEu) << c.mode;  // mode 9's small font stays
     }
@@ -270,7 +270,7 @@ TEST_F(ScreenModesTest, ATableEntryRunsTheBodyItNames) {
   stub_callees();
   poke32(kModeTable + 4 * 29, kBodies[3]);
   ASSERT_TRUE(mode(29));
-  EXPECT_EQ(peek32(kModeWord), 29u);
+  EXPECT_EQ(peek32(kScreenMode), 29u);
   EXPECT_EQ(glyph_word(91, 0), 0x802031B0u);
   EXPECT_EQ(peek32(kTileTable), kTileTableAlt);
   EXPECT_EQ(glyph_word(559, 0), font(0x1E300));
@@ -279,7 +279,7 @@ TEST_F(ScreenModesTest, ATableEntryRunsTheBodyItNames) {
 TEST_F(ScreenModesTest, Mode9PageAfterTheTail) {
   // With the real fill and clear: rows 0-5 and 26-31 hold 0xA01B, rows
   // 6-25 blanks; a following mode 10 leaves that page alone.
-  fill(kPage, 0x2000, 0xEE);
+  fill(kTilemap, 0x2000, 0xEE);
   for (u32 r : {kReg2A, kRegs24, kColourSet}) stub(r);
   ASSERT_TRUE(mode(9));
   ASSERT_TRUE(mode(10));
@@ -291,7 +291,7 @@ TEST_F(ScreenModesTest, Mode9PageAfterTheTail) {
     EXPECT_EQ(peek16(cell(c, 31)), 0xA01Bu);
     EXPECT_EQ(peek16(cell(c, 32)), 0xEEEEu);
   }
-  EXPECT_EQ(peek32(kSmallFontBase), 0xE300u);
+  EXPECT_EQ(peek32(kTextAttr), 0xE300u);
 }
 
 using ScreenModesDeathTest = ScreenModesTest;

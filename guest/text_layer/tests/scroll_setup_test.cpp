@@ -34,17 +34,17 @@ TEST_F(ScrollSetupTest, ImmediateScrollSetters) {
   ASSERT_TRUE(run(0x80000890u));
   g::r(g::A0, u32(-860));
   ASSERT_TRUE(run(0x800008A4u));
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8Y, 2, 0x10}, {kK2r8X, 2, 0}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8Y, 2, 0x10}, {kPageEnd, 2, 0}}));
 }
 
 TEST_F(ScrollSetupTest, StartUpSetsTheScrollOriginModesOneAndEightAndABlankPage) {
   stub(0x80000A38u);
-  fill(kPage, 0x2000, 0xEE);
+  fill(kTilemap, 0x2000, 0xEE);
   poke32(kRasterLine, 100);
   ASSERT_TRUE(run(0x800015C0u));
   ASSERT_GE(chip_writes().size(), 6u);
   EXPECT_EQ(std::vector<chip_write>(chip_writes().begin(), chip_writes().begin() + 6),
-            (std::vector<chip_write>{{kK2r8X, 2, 0x35C}, {kK2r8Y, 2, 0}, {kK2r8Reg4, 2, 0x87}, {kK2r8Reg6, 2, 0},
+            (std::vector<chip_write>{{kPageEnd, 2, 0x35C}, {kK2r8Y, 2, 0}, {kK2r8Reg4, 2, 0x87}, {kK2r8Reg6, 2, 0},
                                      {kK2r8Raster, 2, 0x1FF}, {kK2r8Reg4, 2, 0x87}}));
   EXPECT_EQ(writes_to(kK2r8Reg4).size(), 4097u);
   EXPECT_EQ(peek32(kRasterLine), kNoSplit);
@@ -53,5 +53,5 @@ TEST_F(ScrollSetupTest, StartUpSetsTheScrollOriginModesOneAndEightAndABlankPage)
   EXPECT_EQ(calls()[1].a[0], 8u);
   for (s32 r = 0; r < 64; ++r)
     for (s32 c = 0; c < 64; ++c) ASSERT_EQ(peek16(cell(c, r)), kBlank) << c << " " << r;
-  EXPECT_EQ(peek16(kPage - 2), 0u);
+  EXPECT_EQ(peek16(kTilemap - 2), 0u);
 }

@@ -18,7 +18,7 @@ class TileBlocksTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     poke32(kTileTable, kTable);
     for (u32 n = 0; n < 64; ++n) poke32(kTable + 4 * n, 0x100 + n);
-    fill(kPage, 0x2000, 0xEE);
+    fill(kTilemap, 0x2000, 0xEE);
   }
   // (column, row, a2, width) and the fifth and sixth arguments.
   bool block(u32 routine, s32 col, s32 row, u32 a2, s32 width, s32 fifth, s32 sixth = 0) {

@@ -35,7 +35,7 @@ TEST_F(DisplayResetTest, ResetRunsItsFourStepsThenShowsNoPage) {
   stub(kLoadGlyphs);
   stub(kLoadColours, [&](u32) { shown_during = peek32(kShownPage); });
   g::r(g::S0, 0x3030);
-  ASSERT_TRUE(run(kDisplayReset));
+  ASSERT_TRUE(run(kPatternDisplayPrep));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kK2r8Home, kBlackBackground, kLoadGlyphs, kLoadColours}));
   EXPECT_EQ(shown_during, 5u);
   EXPECT_EQ(peek32(kShownPage), 0u);
@@ -46,7 +46,7 @@ TEST_F(DisplayResetTest, ResetRunsItsFourStepsThenShowsNoPage) {
 
 TEST_F(DisplayResetTest, K2r8HomeValuesThenAFixedBusyWait) {
   const s64 n = spent(kK2r8Home);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8X, 2, 0x035C},
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kPageEnd, 2, 0x035C},
                                                     {kK2r8Y, 2, 0},
                                                     {kK2r8Reg4, 2, 0x0087},
                                                     {kK2r8Reg6, 2, 0},

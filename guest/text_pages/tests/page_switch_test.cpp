@@ -112,7 +112,7 @@ TEST_F(PageSwitchTest, AfterTheDisplayResetThePageOnScreenIsDrawnAgain) {
   stub(0x80026BA4u);
   stub(0x80026BD0u);
   stub(0x80026C08u);
-  ASSERT_TRUE(run(kDisplayReset));
+  ASSERT_TRUE(run(kPatternDisplayPrep));
   request(6);
   EXPECT_EQ(drawn_blocks().size(), 10u);
 }

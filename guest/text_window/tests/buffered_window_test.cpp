@@ -122,12 +122,12 @@ TEST_F(BufferedWindowTest, CopyAndBlankTouchOnlyTheWindowsScreenCells) {
   poke16(cell(17, 12), 0x4444);
   ASSERT_TRUE(run(kBufHide));
   EXPECT_EQ(peek16(cell(17, 12)), 0x4444);
-  poke16(kPage - 4, kCanary);
+  poke16(kTilemap - 4, kCanary);
   window(-2, 0, 4, 1);
   ASSERT_TRUE(run(kBufHide));
   EXPECT_EQ(peek16(cell(0, 0)), kBlank);
   EXPECT_EQ(peek16(cell(1, 0)), kBlank);
-  EXPECT_EQ(peek16(kPage - 4), kCanary);
+  EXPECT_EQ(peek16(kTilemap - 4), kCanary);
 }
 
 TEST_F(BufferedWindowTest, StringsAndHexadecimalDigitsGoThroughThePutRoutine) {

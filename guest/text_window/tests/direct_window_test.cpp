@@ -49,7 +49,7 @@ class DirectWindowTest : public GuestRoutineTest {
   }
   std::string print_hex(u32 v, s32 count) {
     window(0, 0, 40, 30);
-    call(kPrintHex, v, u32(count));
+    call(kWindowHex, v, u32(count));
     return text(0, 0, col());
   }
 };
@@ -125,12 +125,12 @@ TEST_F(DirectWindowTest, NewlineOnTheLastRowScrollsOnlyTheWindowsColumns) {
 TEST_F(DirectWindowTest, SwitchedOffWindowMovesTheCursorButDrawsNothing) {
   window(1, 1, 5, 2, 0);
   poke_str(0x80100000u, "AB");
-  call(kPrint, 0x80100000u);
+  call(kWindowPrint, 0x80100000u);
   EXPECT_EQ(col(), 2);
   poke16(kCurRow, 1);
   call(kPutChar, 10);
   EXPECT_EQ(row(), 1);
-  call(kClear);
+  call(kWindowClear);
   EXPECT_EQ(col(), 0);
   for (s32 r = 0; r < 4; ++r)
     for (s32 c = 0; c < 8; ++c) EXPECT_EQ(peek16(cell(c, r)), kCanary);
@@ -166,7 +166,7 @@ TEST_F(DirectWindowTest, CursorSetAttributeAndGetters) {
   EXPECT_EQ(g::rs(g::V0), -3);
   call(0x800CFCF0u);
   EXPECT_EQ(g::rs(g::V0), 38);
-  call(kSetAttr, 0xE000);
+  call(kWindowAttr, 0xE000);
   EXPECT_EQ(g::rs(g::V0), -4096);
   EXPECT_EQ(peek16(kAttr), 0xE000);
 }

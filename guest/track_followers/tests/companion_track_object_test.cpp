@@ -27,7 +27,7 @@ class CompanionTest : public FollowerTest {
     poke16(kRec + REC_INDEX, kIndex);
     poke16(kLink + REC_INDEX, kLinked);
     // The object defaults overwrite the first creation parameter.
-    stub(kObjectDefaults, [](u32) { g::wr32(g::r(g::A0) + 56, 0xFFFFFFFFu); });
+    stub(kInitBody, [](u32) { g::wr32(g::r(g::A0) + 56, 0xFFFFFFFFu); });
     // W = M x A, as the matrix product routine forms it.
     stub(kMatrixProduct, [this](u32) {
       put_matrix(g::r(g::A2), product(get_matrix(g::r(g::A1)), get_matrix(g::r(g::A0))));
@@ -110,7 +110,7 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     EXPECT_EQ(peek32(kRec + OB_SAVED1), 0xB1B1B1B1u);
     EXPECT_EQ(peek16(kRec + OB_SAVED2), 0x1234);
     EXPECT_EQ(peek16(kRec + OB_SAVED3), 0x5678);
-    auto d = calls_of(kObjectDefaults);
+    auto d = calls_of(kInitBody);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], kRec + OBJ_STATE_FLAGS);
     EXPECT_TRUE(eval_frames.empty());

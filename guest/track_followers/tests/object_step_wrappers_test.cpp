@@ -39,8 +39,8 @@ class TransitionTest : public FollowerTest {
     stub(kTrackOpen);
   }
   void bank(u32 id, u32 address, s16 length) {
-    poke32(kBankTable + 8 * id, address);
-    poke16(kBankTable + 8 * id + 4, u16(length));
+    poke32(kBankTableA + 8 * id, address);
+    poke16(kBankTableA + 8 * id + 4, u16(length));
   }
   bool call() {
     g::r(g::A0, kRec);
@@ -302,7 +302,7 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
     poke16(kRec + OB_CALL_STATE, u16(c.state));
     s16 seen_link = 0;
     stub_ret(kFindObject, c.found);
-    stub(kObjectRoutine, [&, c](u32) {
+    stub(kAnchoredBlend, [&, c](u32) {
       seen_link = s16(peek16(kRec + OB_LINK));
       if (c.sets_bit26) poke32(kRec + OBJ_STATE_FLAGS, peek32(kRec + OBJ_STATE_FLAGS) | 0x4000000u);
     });
@@ -314,7 +314,7 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
       EXPECT_EQ(lookups[0].a[0], 0xFFFFFFF3u);
     }
     EXPECT_EQ(seen_link, c.link);
-    EXPECT_EQ(calls_of(kObjectRoutine).at(0).a[0], kRec);
+    EXPECT_EQ(calls_of(kAnchoredBlend).at(0).a[0], kRec);
     EXPECT_EQ(s16(peek16(kRec + OB_DISPLAY)), c.display);
     EXPECT_EQ(s16(peek16(kRec + OB_CALL_STATE)), c.state_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -28,7 +28,7 @@ class PlayerFollowerTest : public FollowerTest {
     pokef(kFollowerK0, 1.0f / 16384);
     pokef(kFollowerK, 1.0f / 16384);
     poke32(kSideBank + 4 * kSide, kBankWord);
-    poke32(kSideHook + 4 * kSide, 0);
+    poke32(kSlotRoutine + 4 * kSide, 0);
     poke16(kRec + REC_INDEX, kIndex);
     stub(kTrackOpen, [](u32) {
       g::wr16(g::r(g::A2), 0xFFFF);
@@ -39,7 +39,7 @@ class PlayerFollowerTest : public FollowerTest {
   // A follower past its set-up, with the identity matrix at the origin.
   void ready(s16 steps, s16 frame, s16 frames = 10) {
     poke16(kRec + OB_READY, 1);
-    poke32(kSideSlot + 4 * kSide, kIndex);
+    poke32(kSlotObject + 4 * kSide, kIndex);
     poke16(kRec + OB_STEPS, u16(steps));
     poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
     poke16(kRec + OBJ_FRAME_COUNT, u16(frames));
@@ -58,10 +58,10 @@ class PlayerFollowerTest : public FollowerTest {
 };
 
 TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne) {
-  words(kSidePos + 12 * kSide, {1000, 2000, -3000});
+  words(kSlotStart + 12 * kSide, {1000, 2000, -3000});
   halves(kSideAngles + 6 * kSide, {0x100, 0x200, 0x300});
   poke32(kBankWord, 0xFC05);  // bank 5 in the low ten bits
-  poke32(kBankTable + 8 * 5, kBank);
+  poke32(kBankTableA + 8 * 5, kBank);
   poke16(kRec + OB_ENTRY, 7);
   poke16(kRec + REC_FLAGS, 0x0107);
   poke16(kRec + OB_TIMER, 40);
@@ -81,7 +81,7 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
   EXPECT_EQ(opens[0].a[3], kRec + OBJ_FRAME_COUNT);
   EXPECT_EQ(peek32(kRec + OBJ_TRACK_BANK), kBank);
   EXPECT_EQ(eval_frames, (std::vector<s32>{1}));
-  EXPECT_EQ(s32(peek32(kSideSlot + 4 * kSide)), kIndex);
+  EXPECT_EQ(s32(peek32(kSlotObject + 4 * kSide)), kIndex);
   EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
   EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
   EXPECT_EQ(peekf(kRec + OB_SCALE + 8), 1.0f);
@@ -96,7 +96,7 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
 }
 
 TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
-  words(kSidePos + 12 * kSide, {5, 6, 7});
+  words(kSlotStart + 12 * kSide, {5, 6, 7});
   halves(kSideAngles + 6 * kSide, {1, 2, 3});
   poke32(kBankWord, 825);
   turn = {100, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -106,7 +106,7 @@ TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_TRUE(eval_frames.empty());
   for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OB_CALL_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
-  EXPECT_EQ(peek32(kSideSlot + 4 * kSide), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(kSlotObject + 4 * kSide), 0xFFFFFFFFu);
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{5, 6, 7}));
   EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{1, 2, 3}));
   EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), turn);
@@ -117,7 +117,7 @@ TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
 TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
   ready(2, 8);
   drive(5);
-  poke32(kSideHook + 4 * kSide, kHook);
+  poke32(kSlotRoutine + 4 * kSide, kHook);
   halves(kRec + OB_DRIFT, {5, 0, -7});
   words(kRec + OBJ_LOCAL_POS, {100, 200, 300});
   ASSERT_TRUE(call());
@@ -138,7 +138,7 @@ TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
   SetUp();
   ready(5, 3);
   drive(5);
-  poke32(kSideHook + 4 * kSide, kHook);
+  poke32(kSlotRoutine + 4 * kSide, kHook);
   ASSERT_TRUE(call());
   EXPECT_TRUE(eval_frames.empty());
   EXPECT_EQ(count(kHook), 1);
@@ -204,7 +204,7 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
   for (const auto& c : cases) {
     SetUp();
     ready(0, 1);
-    if (c.idle) poke32(kSideSlot + 4 * kSide, 0xFFFFFFFFu);
+    if (c.idle) poke32(kSlotObject + 4 * kSide, 0xFFFFFFFFu);
     poke16(kPause, u16(c.pause));
     poke16(kRec + OB_TIMER, u16(c.timer));
     poke16(kRec + OB_CALL_STATE, 7);
@@ -215,7 +215,7 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
     EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS) != 0xEEEEEEEEu, c.read_back);
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), c.idle ? 0 : 2);
     if (!c.idle) {
-      EXPECT_EQ(peek32(kSideSlot + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
+      EXPECT_EQ(peek32(kSlotObject + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
     }
     TearDown();
   }

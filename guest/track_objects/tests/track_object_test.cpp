@@ -176,7 +176,7 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
   } cases[] = {{0x0400, false}, {0x0338, true}, {0x0339, false}, {0x0007, true}, {0x3007, true}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kTrackBanks + 8 * (c.select & 0x3FF), 0x80123450u);
+    poke32(kBankTableA + 8 * (c.select & 0x3FF), 0x80123450u);
     poke32(rec + OBJ_STATE_FLAGS, MW_START);
     poke16(rec + OR_TRACK_SELECT, c.select);
     poke16(rec + OR_TRACK_ENTRY, 0xFFFE);

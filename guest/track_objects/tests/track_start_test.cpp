@@ -165,7 +165,7 @@ TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   arctan_answers = {11, 22, 33, 44};
   run_track();
   EXPECT_EQ(h(OR_COMPANION), 11);
-  EXPECT_EQ(peek32(b + REC_HANDLER), kCompanionHandler);
+  EXPECT_EQ(peek32(b + REC_HANDLER), kEmptyHandler);
   EXPECT_EQ(peek16(b + REC_FLAGS), 0);
   EXPECT_EQ(s16(peek16(b + REC_KIND)), 15);
   EXPECT_EQ(s16(peek16(b + REC_INDEX)), 11);

@@ -127,7 +127,7 @@ class TrackTest : public GuestRoutineTest {
     poke32(kConeFar, f32(100));
     poke32(kConeLimit, f32(0.5f));
     // Track bank 7 and the object: identity matrices, a parked parent.
-    poke32(kTrackBanks + 8 * 7, 0x80200000u);
+    poke32(kBankTableA + 8 * 7, 0x80200000u);
     poke16(rec + OR_TRACK_SELECT, 7);
     poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(rec + OBJ_PARENT_PART, 0xFFFF);
@@ -168,7 +168,7 @@ class TrackTest : public GuestRoutineTest {
   void run_track() {
     g::r(g::A0, rec);
     g::r(g::S1, 0x5151);
-    ASSERT_TRUE(run(kTrackObject));
+    ASSERT_TRUE(run(kObjectStep));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(g::r(g::S1), 0x5151u);
   }

@@ -37,7 +37,7 @@ class FallingPieceTest : public GuestRoutineTest {
     pokef(kFallGravity, 2.0f);
     pokef(kFallSlope, 0.25f);
     pokef(kFallSpin, 0.5f);
-    poke32(kFallSequence, 0x80123450u);
+    poke32(kHandOverTable, 0x80123450u);
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
   }

@@ -52,7 +52,7 @@ class FlyingDebrisTest : public GuestRoutineTest {
         {FLY_MARK_SLOPE, 0.25f},   {FLY_HEAD_MUL, 2.0f},     {FLY_HEAD_DIV, 4.0f},     {FLY_HEAD_WRAP, 32768.0f},
     };
     for (const auto& [a, v] : lits) pokef(a, v);
-    poke32(kFallSequence, 0x80123450u);
+    poke32(kHandOverTable, 0x80123450u);
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
     // Sine table: angle 0 (entries 0x4000, 0) and angle 0x4000 (0x4000 and 0 swapped).

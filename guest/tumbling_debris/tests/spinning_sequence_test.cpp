@@ -16,7 +16,7 @@ class SpinningSequenceTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub(kSequencePlayer);
+    stub(kBlendedDraw);
     fill(kRec, kRecordSize, 0xEE);
     // Angle 0xF000: sine entry 0xF000, cosine entry 0x3000; decoys around.
     poke16(kRec + SEQ_SPIN, 0xF000);
@@ -41,8 +41,8 @@ TEST_F(SpinningSequenceTest, TurnsColumnsOneAndTwoByTheAngle) {
   const s16 want[9] = {0x1111, 0x3000, 0x1000, 0x2222, -1, -1, 0x3333, 0x40, 0x1C0};
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(el(i), want[i]) << i;
   EXPECT_EQ(peek16(kRec + SEQ_MATRIX + 18), 0xEEEE);
-  ASSERT_EQ(count(kSequencePlayer), 1);
-  EXPECT_EQ(calls_of(kSequencePlayer)[0].a[0], kRec);
+  ASSERT_EQ(count(kBlendedDraw), 1);
+  EXPECT_EQ(calls_of(kBlendedDraw)[0].a[0], kRec);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -52,8 +52,8 @@ TEST_F(SpinningSequenceTest, PausedLeavesTheMatrixButStillPlaysTheSequence) {
   ASSERT_TRUE(run(kSpinningSequence));
   const s16 want[9] = {0x1111, 0x4000, 0, 0x2222, -1, 0, 0x3333, 0x100, 0x200};
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(el(i), want[i]) << i;
-  ASSERT_EQ(count(kSequencePlayer), 1);
-  EXPECT_EQ(calls_of(kSequencePlayer)[0].a[0], kRec);
+  ASSERT_EQ(count(kBlendedDraw), 1);
+  EXPECT_EQ(calls_of(kBlendedDraw)[0].a[0], kRec);
 }
 
 }  // namespace

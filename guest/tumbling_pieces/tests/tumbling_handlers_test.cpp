@@ -17,7 +17,7 @@ class TumblingHandlersTest : public GuestRoutineTest {
     stub(kRotXZY);
     stub(kModelPacket);
     // The group's new state: low byte = old state XOR 0x81, a high bit above it.
-    stub(kPieceGroup, [](u32) { g::r(g::V0, 0x300u | (g::r(g::A3) ^ 0x81u)); });
+    stub(kRandomMarking, [](u32) { g::r(g::V0, 0x300u | (g::r(g::A3) ^ 0x81u)); });
     poke16(kPause, u16(pause));
     poke16(kRec + REC_FLAGS, flags);
     poke16(kRec + LOOSE_MODEL, 0x8123);
@@ -32,7 +32,7 @@ class TumblingHandlersTest : public GuestRoutineTest {
       poke32(kRec + LOOSE_POS + 4 * i, pos[i]);
       poke32(kRec + LOOSE_VEL + 4 * i, vel[i]);
     }
-    for (u32 g = 0; g < 16; ++g) poke8(kGroupState + g, u8(0x10 + g));
+    for (u32 g = 0; g < 16; ++g) poke8(kGameState + g, u8(0x10 + g));
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
   }
@@ -88,11 +88,11 @@ TEST_F(TumblingHandlersTest, Frames) {
         EXPECT_EQ(draw[0].a[0], 0xFFFF8123u);
         EXPECT_EQ(draw[0].a[1], kRec + LOOSE_POS);
         EXPECT_EQ(draw[0].a[2], kMatrix);
-        const auto groups = calls_of(kPieceGroup);
+        const auto groups = calls_of(kRandomMarking);
         ASSERT_EQ(groups.size(), c.groups ? 4u : 0u);
         std::vector<u32> order{kRotXZY, kModelPacket};
         for (u32 i = 0; i < groups.size(); ++i) {
-          order.push_back(kPieceGroup);
+          order.push_back(kRandomMarking);
           EXPECT_EQ(groups[i].a[0], kRec + LOOSE_POS);
           EXPECT_EQ(groups[i].a[1], kMatrix);
           EXPECT_EQ(groups[i].a[2], 0xAAFu + 8 * (first + i));
@@ -103,7 +103,7 @@ TEST_F(TumblingHandlersTest, Frames) {
       // Only the member's own four state bytes change, to the low byte of v0.
       for (u32 gi = 0; gi < 16; ++gi) {
         const bool own = c.groups && gi >= first && gi < first + 4;
-        EXPECT_EQ(peek8(kGroupState + gi), own ? u8((0x10 + gi) ^ 0x81) : u8(0x10 + gi)) << gi;
+        EXPECT_EQ(peek8(kGameState + gi), own ? u8((0x10 + gi) ^ 0x81) : u8(0x10 + gi)) << gi;
       }
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::SP), kStackTop);

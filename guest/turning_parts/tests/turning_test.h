@@ -117,7 +117,7 @@ class TurningTest : public GuestRoutineTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_pos[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
     });
-    stub(kTurnToward, [this](u32) {
+    stub(kMatrixBlend, [this](u32) {
       ras.push_back(g::r(g::RA));
       const u32 n = g::rd32(g::r(g::SP) + 16);
       turn_call t{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), n, {}, {}};
@@ -135,7 +135,7 @@ class TurningTest : public GuestRoutineTest {
       plane_refs.push_back(get_vec(g::r(g::A0)));
       g::f(0, fs::of_bits(f32_bits(plane_results[std::min<size_t>(plane_args.size() - 1, 1)])));
     });
-    stub(kArctan, [this](u32) {
+    stub(kAtan, [this](u32) {
       ras.push_back(g::r(g::RA));
       atan_args.push_back(g::f(12).host());
       g::f(0, fs::of_bits(f32_bits(atan_results[std::min<size_t>(atan_args.size() - 1, 1)])));

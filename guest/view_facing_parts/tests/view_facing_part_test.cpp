@@ -33,7 +33,7 @@ class ViewFacingPartTest : public GuestRoutineTest {
     poke16(kPar + PART_MODEL, 9);
     pokef(kAngleScale, 100.0f);
     pokef(kAngleDivisor, 4.0f);
-    stub(kRowAngle, [this](u32) {
+    stub(kPlaneAngle, [this](u32) {
       for (u32 j = 0; j < 3; ++j) vector[j] = bits_f32(g::rd32(g::r(g::A0) + 4 * j));
       g::f(0, g::fs::of_bits(f32_bits(theta)));
     });
@@ -141,8 +141,8 @@ TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
       TearDown();
       continue;
     }
-    ASSERT_EQ(count(kRowAngle), 1);
-    const auto rows = calls_of(kRowAngle)[0];
+    ASSERT_EQ(count(kPlaneAngle), 1);
+    const auto rows = calls_of(kPlaneAngle)[0];
     EXPECT_EQ(rows.a[0], rows.sp + 24);
     EXPECT_EQ(rows.a[1], kPart + 200);
     EXPECT_EQ(rows.a[2], kPart + 188);

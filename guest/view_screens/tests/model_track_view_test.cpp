@@ -29,8 +29,8 @@ class ViewTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    for (u32 r : {kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kViewValues, kPrintDec, kPrint, kModelDraw,
-                  kDrawGroup, kMoveView, kTrackEval, kTrackOpen, kObjectPass, kMenuClear, kMenuDraw, kMenuUpdate})
+    for (u32 r : {kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout, kPrintDec, kPrint, kModelDraw,
+                  kGroupDraw, kSteppedView, kTrackEval, kTrackOpen, kObjectPass, kClearRect, kFullDraw, kCursorUpdate})
       stub(r, [this](u32 pc) {
         vcall c{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, {}};
         for (u32 i = 0; i < 8; ++i) c.st[i] = peek32(g::r(g::SP) + 16 + 4 * i);
@@ -109,8 +109,8 @@ TEST_F(ViewTest, TheHeadCallsEverythingInOrderWithItsArguments) {
   poke32(kTrackBankIndex, 6);
   input(0);
   frame(3, 2);
-  EXPECT_EQ(addrs(), (std::vector<u32>{kLightSetup, kTrackEval, kSetViewOrigin, kViewRotation, kRotationSelect, kViewValues,
-                                       kPrintDec, kDrawGroup, kRotationSelect, kPrintDec, kPrint, kPrint, kObjectPass}));
+  EXPECT_EQ(addrs(), (std::vector<u32>{kLightSetup, kTrackEval, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout,
+                                       kPrintDec, kGroupDraw, kRotationSelect, kPrintDec, kPrint, kPrint, kObjectPass}));
   const auto& sh = log[0];
   EXPECT_EQ(std::vector<u32>(sh.a, sh.a + 4), (std::vector<u32>{0xFFFF8123u, 0xFFFFFFFEu, 4, 0xFFFF9000u}));
   EXPECT_EQ(sh.st[0], 0xFFFFFFFFu);
@@ -140,8 +140,8 @@ TEST_F(ViewTest, MissingDataShowTheNoticeAndDropTheGroup) {
   frame(2, 2);
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[1].addr, kPrint);
-  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{14, 0, kNotice, 0xD000}));
-  EXPECT_EQ(calls_to(kDrawGroup)[0].a[0], 0xFFFFFFFFu);
+  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{14, 0, kMessage1, 0xD000}));
+  EXPECT_EQ(calls_to(kGroupDraw)[0].a[0], 0xFFFFFFFFu);
   EXPECT_EQ(peek32(kModelGroup), 0xFFFFFFFFu);
 }
 
@@ -210,7 +210,7 @@ TEST_F(ViewTest, TheFreeViewMovesWithHalfTheSpeedVertically) {
     poke32(kStepSize, u32(c.speed));
     input(0, 0x0C44);
     frame(1, 2);
-    const auto m = calls_to(kMoveView);
+    const auto m = calls_to(kSteppedView);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(std::vector<u32>(m[0].a, m[0].a + 4), (std::vector<u32>{0x0C44, u32(c.vertical), u32(c.speed), u32(c.speed)}));
     EXPECT_EQ(std::vector<u32>(m[0].st, m[0].st + 7),
@@ -222,15 +222,15 @@ TEST_F(ViewTest, TheFreeViewMovesWithHalfTheSpeedVertically) {
 TEST_F(ViewTest, TheFreeViewClearsTheMenuAreaOnItsFirstFrameOnly) {
   input(0);
   frame(0, 3);
-  const auto c = calls_to(kMenuClear);
+  const auto c = calls_to(kClearRect);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(std::vector<u32>(c[0].a, c[0].a + 4), (std::vector<u32>{1, 1, 20, 14}));
   EXPECT_EQ(state(), 1);
   EXPECT_EQ(sub(), 1);
   // The view values twice: by the head and after the movement.
-  EXPECT_EQ(calls_to(kViewValues).size(), 2u);
+  EXPECT_EQ(calls_to(kPositionReadout).size(), 2u);
   frame(1, 1);
-  EXPECT_TRUE(calls_to(kMenuClear).empty());
+  EXPECT_TRUE(calls_to(kClearRect).empty());
   EXPECT_EQ(state(), 1);
 }
 
@@ -359,7 +359,7 @@ TEST_F(ViewTest, PlaybackControlsSetSubstateFrameAndBankRequest) {
     EXPECT_EQ(fr(), c.frame_after) << c.what;
     EXPECT_EQ(peek32(kBankRequest), c.request) << c.what;
     EXPECT_EQ(calls_to(kTrackOpen).size(), c.opened ? 1u : 0u) << c.what;
-    const auto cleared = calls_to(kMenuClear);
+    const auto cleared = calls_to(kClearRect);
     EXPECT_EQ(cleared.size(), c.sub == 2 ? 1u : 0u) << c.what;
     if (!cleared.empty()) {
       EXPECT_EQ(std::vector<u32>(cleared[0].a, cleared[0].a + 4), (std::vector<u32>{1, 1, 21, 8}));
@@ -422,10 +422,10 @@ TEST_F(ViewTest, TheSettingsMenuIsDrawnOnceThenRunWithTheRepeatBits) {
   input(0, 0, 0x0060);
   poke32(kViewRecall, 2);
   frame(6, 4);
-  const auto d = calls_to(kMenuDraw);
+  const auto d = calls_to(kFullDraw);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(std::vector<u32>(d[0].a, d[0].a + 4), (std::vector<u32>{1, 1, 20, 14}));
-  EXPECT_EQ(d[0].st[0], kMenuTable);
+  EXPECT_EQ(d[0].st[0], kSettingsMenu);
   EXPECT_EQ(state(), 7);
   EXPECT_EQ(sub(), 1);
   EXPECT_EQ(peek32(kViewRecall), 0u);
@@ -436,11 +436,11 @@ TEST_F(ViewTest, TheSettingsMenuIsDrawnOnceThenRunWithTheRepeatBits) {
   for (const auto& c : cases) {
     input(c.pressed & 0xFEFF, 0, c.repeat);
     frame(7, 1);
-    EXPECT_TRUE(calls_to(kMenuDraw).empty());
-    const auto u = calls_to(kMenuUpdate);
+    EXPECT_TRUE(calls_to(kFullDraw).empty());
+    const auto u = calls_to(kCursorUpdate);
     ASSERT_EQ(u.size(), 1u);
     EXPECT_EQ(std::vector<u32>(u[0].a, u[0].a + 4), (std::vector<u32>{1, 1, 20, 14}));
-    EXPECT_EQ(std::vector<u32>(u[0].st, u[0].st + 4), (std::vector<u32>{kMenuTable, c.step, c.activate, c.value}))
+    EXPECT_EQ(std::vector<u32>(u[0].st, u[0].st + 4), (std::vector<u32>{kSettingsMenu, c.step, c.activate, c.value}))
         << c.repeat;
   }
 }
@@ -484,8 +484,8 @@ TEST_F(ViewTest, StatesFromEightOnRunOnlyTheHeadAndTheTail) {
   input(0x300);
   frame(8, 2);
   EXPECT_EQ(state(), 0);
-  EXPECT_TRUE(calls_to(kMoveView).empty());
-  EXPECT_TRUE(calls_to(kMenuUpdate).empty());
+  EXPECT_TRUE(calls_to(kSteppedView).empty());
+  EXPECT_TRUE(calls_to(kCursorUpdate).empty());
   frame(-1, 2);
   EXPECT_EQ(state(), 0);
 }

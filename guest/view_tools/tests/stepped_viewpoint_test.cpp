@@ -23,7 +23,7 @@ class SteppedViewpointTest : public ViewToolTest {
     real_trig = false;
     cos_value = 1.0f;
     sin_value = 0.0f;
-    record(kCosine, [this] {
+    record(kCos, [this] {
       const float v = real_trig ? std::cos(g::f(12).host()) : cos_value;
       g::f(0, g::fs::of_bits(f32_bits(v)));
       g::f(12, g::fs::of_bits(0x7FC00000u));  // the callee may leave f12 changed
@@ -117,7 +117,7 @@ TEST_F(SteppedViewpointTest, TheMoveFollowsTheHeadingThroughSinglePrecision) {
   poke8(kTapCounters + 4, 6);  // forward and sideways both step in this frame
   poke8(kTapCounters + 3, 0xFA);
   frame(0x0040 | 0x0020);
-  ASSERT_EQ(routines(), (std::vector<u32>{kCosine, kFloatSine, kCosine, kFloatSine}));
+  ASSERT_EQ(routines(), (std::vector<u32>{kCos, kFloatSine, kCos, kFloatSine}));
   const float theta = (float(0x3000) * 3.14159274f) / 32768.0f;
   for (const auto& c : log) EXPECT_EQ(c.f12, f32_bits(theta));
   const float co = std::cos(theta), si = std::sin(theta);

@@ -70,7 +70,7 @@ class ViewToolTest : public GuestRoutineTest {
       case kPrintHex: case kPrintDec: case kPositionReadout: return 1;
       case kPrintFloat: return 2;
       case kModelDraw: case kModelDrawAlt: return 3;
-      case kLightPreview: return 4;
+      case kAnchoredModel: return 4;
       default: return 0;
     }
   }

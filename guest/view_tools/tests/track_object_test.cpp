@@ -51,7 +51,7 @@ class TrackObjectTest : public ViewToolTest {
       poke16(g::r(g::A2) + 2, u16(frames));
       poke16(g::r(g::A3), u16(frames));
     });
-    record(kAngleMatrix, [this] {
+    record(kFloatRotation, [this] {
       s16 m[9];
       angle_matrix(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), m);
       for (u32 i = 0; i < 9; ++i) poke16(g::r(g::A3) + 2 * i, u16(m[i]));
@@ -150,8 +150,8 @@ TEST_F(TrackObjectTest, TheCounterRunsToTheLastFrameAndWraps) {
   const auto open = calls_of(kTrackOpen);
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0], (call5{kTrackOpen, kBankAddr, 3, kRec + 368, kRec + 288, open[0].a4}));
-  const auto built = calls_of(kAngleMatrix);
-  EXPECT_EQ(built.at(0), (call5{kAngleMatrix, 0x0400, 0, 0, kM, built[0].a4}));
+  const auto built = calls_of(kFloatRotation);
+  EXPECT_EQ(built.at(0), (call5{kFloatRotation, 0x0400, 0, 0, kM, built[0].a4}));
   EXPECT_EQ(calls_of(kTrackEval).at(0).a0, 1u);
   EXPECT_EQ(s32(peek32(kPos)), 1000);  // no reload
 
@@ -201,7 +201,7 @@ TEST_F(TrackObjectTest, HoldAndSingleStep) {
   ASSERT_TRUE(frame(2));
   EXPECT_EQ(counter(), 5);
   EXPECT_EQ(count(kTrackEval), 0);
-  const call5 t = calls_of(kAngleMatrix).at(0);
+  const call5 t = calls_of(kFloatRotation).at(0);
   EXPECT_EQ((std::vector<u32>{t.a0, t.a1, t.a2}), (std::vector<u32>{0, 0, 0}));
   EXPECT_TRUE(t.a3 > kStackTop - 256 && t.a3 < kStackTop);  // a temporary of the frame
   EXPECT_EQ(matrix(), (std::vector<s32>{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}));
@@ -244,7 +244,7 @@ TEST_F(TrackObjectTest, TheMoveRunsAlongTheObjectsAxesThroughSingles) {
   const auto product = calls_of(kMatrixProduct);
   ASSERT_EQ(product.size(), 1u);
   EXPECT_EQ(product[0].a0, kM);
-  EXPECT_EQ(product[0].a1, calls_of(kAngleMatrix).back().a3);
+  EXPECT_EQ(product[0].a1, calls_of(kFloatRotation).back().a3);
   // The drawn packet carries the moved position and the new matrix.
   EXPECT_EQ(calls_of(kModelPacket).at(0).a0, 200u);
   EXPECT_EQ(calls_of(kModelPacket).at(0).a1, kPos);
