@@ -85,6 +85,8 @@ inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >>
 // ---- routines ---------------------------------------------------------------------------------------
 constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
 constexpr u32 kStretchedDraw = 0x800F27D8u;  // (record, draw word)
+constexpr u32 kLimitSquashDraw = 0x800F3624u;  // (record, draw word, x limit, x dir; z limit, z dir): v0 = 1 both squashed
+constexpr u32 kSpanDraw = 0x800474DCu;       // (&Q14 matrix, model): the model spanned by the three point globals
 using prog::kCameraOrigin;
 using prog::kSineTable;
 using prog::kModelPacketParam;
