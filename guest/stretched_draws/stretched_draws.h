@@ -5,6 +5,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/state_mailboxes/state_mailboxes.h"
 
 namespace stretched_draws {
 
@@ -17,10 +18,11 @@ enum : u32 {
 };
 
 // ---- game-state word and its suppress bits ---------------------------------------------------------
-constexpr u32 kStateBlock = 0x802F4000u;
-constexpr u32 kStateLevel = 0x802F4014u;
+using state_mailboxes::kStateBlock;
+using state_mailboxes::kStateLevel;
 constexpr u32 kSuppress3400 = 0x00400000u;  // holds back the entry with draw word 0x3400
 constexpr u32 kSuppress3600 = 0x00200000u;  // holds back the entry with draw word 0x3600
+using state_mailboxes::kStopBit;            // retires the spanned models until their next first run
 
 // ---- program data -----------------------------------------------------------------------------------
 constexpr u32 kDrawDivisor = 0x802C1D00u;  // single: the draw word over it pulls the point from the view origin
