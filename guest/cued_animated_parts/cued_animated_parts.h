@@ -1,7 +1,8 @@
 // Guest data of the animated parts that play their root record's tracks,
 // serve callback and spawn requests and give sound 0xC2 on the rising edge
-// of the root's sound flag: their fields, the root's, and the routines of
-// other topics they call.
+// of the root's sound flag, and of the part whose secondary model blinks
+// before it: their fields, the root's, and the routines of other topics
+// they call.
 #pragma once
 #include "guest/player_record.h"
 #include "guest/spinning_parts/spinning_parts.h"
