@@ -27,15 +27,17 @@ const matrix kMT = {1, 4, 7, 2, 5, 8, 3, 6, 9};
 class TurningPartTest : public GuestRoutineTest {
  protected:
   std::vector<std::pair<float, float>> atan_args;
+  std::array<float, 2> atans{100.0f, 40000.0f};  // what the arctangent answers, pitch then yaw
   void SetUp() override {
     GuestRoutineTest::SetUp();
     atan_args.clear();
+    atans = {100.0f, 40000.0f};
     const float singles[] = {0.125f, 0.5f,  0.25f, 1.0f, 1.0f, 64.0f, 0.25f, 0.5f,
                              0.125f, 2.0f, 4.0f,  32768.0f, 1.0f, 1.0f, 32768.0f};
     for (u32 i = 0; i < 15; ++i) pokef(0x802C1CA0u + 4 * i, singles[i]);
     stub(kArctan, [this](u32) {
       atan_args.push_back({g::f(12).host(), g::f(14).host()});
-      g::f(0, g::fs::of_bits(f32_bits(atan_args.size() == 1 ? 100.0f : 40000.0f)));
+      g::f(0, g::fs::of_bits(f32_bits(atans[atan_args.size() == 1 ? 0 : 1])));
     });
     stub(kRowTimes, [](u32) {
       const s32 local[3] = {3, -4, 4};
@@ -138,6 +140,29 @@ TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
   EXPECT_EQ(g::r(g::S2), 0x52u);
   EXPECT_EQ(g::f(20).bits, 0x20202020u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(TurningPartTest, TheAnglesAtTheConversionLimit) {
+  struct row {
+    float pitch_atan, yaw_atan;
+    u32 ax, ay;
+  };
+  // Weight 0.25 (first step from 0); pitch = atan * 2 / 4, yaw = atan.
+  const row rows[] = {
+      {65536.0f, 32768.0f, 0, 0},        // at the limit: trunc(0) with bit 31, low half 0
+      {65532.0f, 32767.0f, 8191, 8191},  // below it: 32766 and 32767 as they stand
+      {-400.0f, -32768.0f, 0xFFFFFFCEu, 0xFFFFE000u},
+  };
+  for (const auto& c : rows) {
+    SetUp();
+    atans = {c.pitch_atan, c.yaw_atan};
+    ASSERT_TRUE(go());
+    const auto am = calls_of(kAngleMatrix);
+    ASSERT_EQ(am.size(), 1u);
+    EXPECT_EQ(am[0].a[0], c.ax) << c.pitch_atan;
+    EXPECT_EQ(am[0].a[1], c.ay) << c.yaw_atan;
+    TearDown();
+  }
 }
 
 TEST_F(TurningPartTest, ANewTargetWhileTurnedStartsFromTheAimPoint) {
