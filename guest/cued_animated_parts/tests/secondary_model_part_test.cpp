@@ -190,6 +190,17 @@ TEST_F(SecondaryModelPartTest, RestPoseReleaseAndUndrawnModels) {
   }
 }
 
+TEST_F(SecondaryModelPartTest, APartThatIsItsOwnRootTakesOnlyTheMountsBits) {
+  poke16(kPart + 0x60, 50);
+  poke16(kPart + 0x62, 52);
+  poke16(kPart + 8, 0xFFFF);  // its own release mark goes before the merge
+  poke16(kMount + 8, 0x0010);
+  poke16(kPart + 0x284, 0);   // as the root: the rest pose
+  ASSERT_TRUE(go());
+  EXPECT_EQ(peek16(kPart + 8), 0x4017u);
+  EXPECT_EQ(get_matrix(kPart + 0xBC), (matrix{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}));
+}
+
 TEST_F(SecondaryModelPartTest, TheSecondaryEveryOtherCallWithAlternatingScale) {
   poke16(kPart + 0x0E, 0);
   poke16(kPart + 0x10, 0);
