@@ -1,7 +1,8 @@
 // Guest data of the animated parts that play their root record's tracks,
 // serve callback and spawn requests and give sound 0xC2 on the rising edge
-// of the root's sound flag: their fields, the root's, and the routines of
-// other topics they call.
+// of the root's sound flag, and of the part whose secondary model blinks
+// before it: their fields, the root's, and the routines of other topics
+// they call.
 #pragma once
 #include "guest/player_record.h"
 #include "guest/spinning_parts/spinning_parts.h"
@@ -25,6 +26,16 @@ enum : u32 {
   PART_TRACK = 0x124,       // track state; first halfword 0 = no track open
 };
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
+// The part with a secondary model: its own fields.
+enum : u32 {
+  SEC_SET_UP = 0x0E,    // s16: 0 until the secondary is set up
+  SEC_COUNTER = 0x10,   // u16: +1 per unpaused call; odd = drawn, bit 1 the row-2 scale
+  SEC_OFFSET = 0x8C,    // three s32: the secondary's point in the part's frame
+  SEC_POS = 0x98,       // three s32: the secondary's world position
+  SEC_ANGLES = 0xD0,    // three s16: the secondary's angles; z flips a half turn per draw
+  SEC_TURN = 0xE4,      // nine s16 Q14: the rotation of SEC_ANGLES
+  SEC_MATRIX = 0xF8,    // nine s16 Q14: its draw matrix
+};
 
 // ---- root record -----------------------------------------------------------------------------
 enum : u32 {

@@ -5,6 +5,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/state_mailboxes/state_mailboxes.h"
 
 namespace stretched_draws {
 
@@ -21,6 +22,7 @@ using prog::kGameState;
 using prog::kStateLevel;
 constexpr u32 kSuppress3400 = 0x00400000u;  // holds back the entry with draw word 0x3400
 constexpr u32 kSuppress3600 = 0x00200000u;  // holds back the entry with draw word 0x3600
+using state_mailboxes::kStopBit;            // retires the spanned models until their next first run
 
 // ---- program data -----------------------------------------------------------------------------------
 constexpr u32 kDrawDivisor = 0x802C1D00u;  // single: the draw word over it pulls the point from the view origin
@@ -85,6 +87,8 @@ inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >>
 // ---- routines ---------------------------------------------------------------------------------------
 constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
 constexpr u32 kStretchedDraw = 0x800F27D8u;  // (record, draw word)
+constexpr u32 kLimitSquashDraw = 0x800F3624u;  // (record, draw word, x limit, x dir; z limit, z dir): v0 = 1 both squashed
+constexpr u32 kSpanDraw = 0x800474DCu;       // (&Q14 matrix, model): the model spanned by the three point globals
 using prog::kCameraOrigin;
 using prog::kSineTable;
 using prog::kModelPacketParam;

@@ -18,8 +18,11 @@ using object_parts::PART_OFFSET;
 using object_parts::PART_PARENT;
 using object_parts::PART_POS;
 using object_parts::PART_ROOT;
+using object_parts::ROOT_BLOCK;
+using object_parts::ROOT_DRAW2;
 using object_parts::ROOT_MATRIX;
 using object_parts::ROOT_POS;
+using object_parts::ROOT_POSE_MODE;
 using object_pool::REC_FLAGS;
 
 // The aiming part's own fields.
@@ -38,14 +41,17 @@ enum : u32 {
   AIM_REF_MATRIX = 0xD0,   // nine s16: copy of the reference matrix
   AIM_ROTATION = 0xE4,     // nine s16: reference transposed, then the aim rotation
   AIM_FLIP = 0x1E8,        // s32: 0 or 1, written by the caller
-  AIM_TARGET_WORD = 0x20C, // u16: (target code << 1) | flip bit
+  AIM_TARGET_WORD = 0x20C, // u16: (target code << 1) | flip bit; the turning part keeps the plain code
+  PART_MODEL_ALT = 0x66,   // s16: the turning part's alternative model
 };
 // The root record's targeting fields.
 enum : u32 {
   ROOT_PLAYER_MATCH = 0x9C,  // s16: compared with the players' match value; -1 any
   ROOT_TARGETING = 0x11A,    // u16: 0x80 on; 0x04, 0x08 the players that may be targeted
   ROOT_TARGET_ID = 0x15C,    // s16: object id, negative = the players
+  ROOT_DRAW_SELECT = 0x292,  // s16: of the turning part's root: < 0 no draw, 0 the model, > 0 the alternative
 };
+constexpr u32 ROOT_HOLD = 0x02000000u;  // in ROOT_BLOCK: with bit 0 of the frame counter the turning part holds
 constexpr u32 TARGET_FLAGS = 0x18;     // word of the target object: bit 0x40 may be targeted
 constexpr u32 kPlayerMatch0 = 0x802F43C8u, kPlayerMatch1 = 0x802F483Cu;  // u16 +0x368 of the players
 constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;  // word +0x370
@@ -69,6 +75,8 @@ using prog::kArctan;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;
 using prog::kModelPacket;
+using prog::kModelPacketAlt;
+using prog::kModelPacketThird;
 constexpr u32 kTargetingPart = 0x800F6024u;    // (record): place, aim, draw, one-shot
 
 }  // namespace targeting_parts

@@ -1,0 +1,193 @@
+// A part placed by its root's track on its mount, drawn, with a secondary
+// model at a fixed point in the part's frame: pulled toward the view, its
+// rows scaled, drawn on every other unpaused call and turned half a turn
+// after each draw.
+#include <initializer_list>
+
+#include "guest/cued_animated_parts/cued_animated_parts.h"
+#include "guest/object_parts/object_parts.h"
+
+using namespace cued_animated_parts;
+using spinning_parts::PART_MATRIX;
+using spinning_parts::PART_MODEL;
+using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_OFFSET;
+using spinning_parts::PART_POS;
+using spinning_parts::PART_ROOT;
+using spinning_parts::ROOT_POSE;
+
+namespace {
+
+constexpr u32 kFrameSize = 96, kRaSlot = 92, kScratch = 16, kDiff = 24;
+constexpr u32 kPartScale = 0x802C1C80u;    // single: per Q14 unit of the mount matrix
+constexpr u32 kSecondScale = 0x802C1C84u;  // single: per Q14 unit of the part's matrix
+constexpr u32 kPull = 0x802C1C88u;         // single: how far the secondary moves toward the view
+constexpr u32 kRowScale = 0x802C1C8Cu;     // single: rows 0 and 1 of the secondary's matrix
+constexpr u32 kRow2ScaleOdd = 0x802C1C90u, kRow2ScaleEven = 0x802C1C94u;  // row 2, by counter bit 1
+constexpr s32 kSecondZ = -21376;
+constexpr u32 kSecondModel = 0x11C2, kSecondParam = 0x5FFF;
+using prog::kCameraOrigin;
+using prog::kPause;
+
+}  // namespace
+
+GUEST_ROUTINE(800F0810, 800F1238) {
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, 80);
+  fr.keep(g::S1, 84);
+  fr.keep(g::S2, 88);
+  const auto leave = [&] {
+    fr.restore(g::S0, 80);
+    fr.restore(g::S1, 84);
+    fr.restore(g::S2, 88);
+    fr.pop();
+    g::charge(6);
+    g::ret();
+  };
+  const u32 sp = fr.sp();
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  g::pc(0x800F0830u);
+  const u32 root = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 mount = object_pool::record(g::rds16(part + PART_MOUNT));
+  g::r(g::S1, root);
+  g::r(g::S2, mount);
+  // The own bits go back first, so a part that names itself adds only those.
+  u32 f = g::rd16(part + REC_FLAGS) & spinning_parts::OWN_FLAGS;
+  g::wr16(part + REC_FLAGS, u16(f));
+  f |= (g::rd16(root + REC_FLAGS) | g::rd16(mount + REC_FLAGS)) & spinning_parts::LINKED_FLAGS;
+  g::wr16(part + REC_FLAGS, u16(f));
+  g::charge(24);
+  if (f & object_pool::RECF_RELEASE) return leave();
+
+  const s32 pose = g::rds16(root + ROOT_POSE);
+  g::charge(4);
+  if (pose == POSE_REST) {
+    for (u32 o : {PART_OFFSET + 8u, PART_OFFSET + 4u, u32(PART_OFFSET), PART_POS + 8u, PART_POS + 4u, u32(PART_POS)})
+      g::wr32(part + o, 0);
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, (k % 4 == 0) ? 0x4000 : 0);
+    g::charge(17);
+    return leave();
+  }
+  const auto mirrored = [&] { return (g::rd16(g::r(g::S1) + ROOT_MIRROR) & MIRRORED) != 0; };
+  if (pose == POSE_START) {
+    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_TRACK_ENTRY))));
+    g::charge(8);
+    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK, sp + kScratch))
+      return;
+  }
+  g::charge(3);
+  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + ROOT_FRAME))), g::r(g::S0) + PART_TRACK,
+                 g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLE_A))
+    return;
+  const u32 p = g::r(g::S0);
+  g::charge(4);
+  if (mirrored()) {
+    g::wr32(p + PART_OFFSET, 0u - g::rd32(p + PART_OFFSET));
+    g::wr16(p + spinning_parts::PART_SPIN, u16(0u - g::rd16(p + spinning_parts::PART_SPIN)));
+    g::wr16(p + spinning_parts::PART_ANGLE_C, u16(0u - g::rd16(p + spinning_parts::PART_ANGLE_C)));
+    g::charge(9);
+  }
+
+  // The part's pose on its mount, then its model.
+  g::pc(0x800F09A0u);
+  const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
+  g::charge(6);
+  object_parts::compose_position(p, m.matrix, m.pos, kPartScale);
+  object_parts::compose_orientation(p, m.matrix);
+  const s32 model = g::rds16(p + PART_MODEL);
+  g::charge(3);
+  if (model < 128) return leave();
+  if (!gx::call3(kModelPacket, 0x800F0C70u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
+
+  // The secondary: set up once, counted while unpaused, drawn when odd.
+  const u32 q = g::r(g::S0);
+  g::charge(3);
+  if (g::rds16(q + SEC_SET_UP) == 0) {
+    g::wr16(q + SEC_SET_UP, 1);
+    g::wr32(q + SEC_OFFSET, 0);
+    g::wr32(q + SEC_OFFSET + 4, 0);
+    g::wr32(q + SEC_OFFSET + 8, u32(kSecondZ));
+    g::wr16(q + SEC_ANGLES, 0);
+    g::wr16(q + SEC_ANGLES + 2, 0x8000);
+    g::wr16(q + SEC_ANGLES + 4, 0);
+    g::charge(12);
+  }
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(q + SEC_COUNTER, u16(g::rd16(q + SEC_COUNTER) + 1));
+    g::charge(3);
+  }
+  g::charge(3);
+  if ((g::rd16(q + SEC_COUNTER) & 1u) == 0) return leave();
+  if (!gx::call4(prog::kAngleMatrix, 0x800F0D20u, u32(s32(g::rds16(q + SEC_ANGLES))),
+                 u32(s32(g::rds16(q + SEC_ANGLES + 2))), u32(s32(g::rds16(q + SEC_ANGLES + 4))), q + SEC_TURN))
+    return;
+  const u32 s = g::r(g::S0);
+  if (!gx::call3(prog::kMatrixProduct, 0x800F0D38u, s + PART_MATRIX, s + SEC_TURN, s + SEC_MATRIX)) return;
+
+  // Its world position: the fixed point carried through the part's frame.
+  const u32 r = g::r(g::S0);
+  g::pc(0x800F0D48u);
+  const fs k2 = g::rdf(kSecondScale);
+  g::charge(2);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = fs::cvt(g::rds16(r + PART_MATRIX + 2 * j)) * k2;
+    const fs b = fs::cvt(g::rds16(r + PART_MATRIX + 6 + 2 * j)) * k2;
+    const fs c = fs::cvt(g::rds16(r + PART_MATRIX + 12 + 2 * j)) * k2;
+    fs t = fs::cvt(g::rds32(r + SEC_OFFSET)) * a;
+    const fs ty = fs::cvt(g::rds32(r + SEC_OFFSET + 4)) * b;
+    t = t + ty;
+    const fs tz = fs::cvt(g::rds32(r + SEC_OFFSET + 8)) * c;
+    t = t + tz;
+    t = t + fs::cvt(g::rds32(r + PART_POS + 4 * j));
+    g::wr32(r + SEC_POS + 4 * j, u32(fs::trunc(t)));
+    g::charge(30);
+  }
+
+  // Pulled toward the view by K along the line from the view origin.
+  g::pc(0x800F0E80u);
+  fs d[3];
+  for (u32 j = 0; j < 3; ++j) {
+    d[j] = fs::cvt(s32(g::rd32(r + SEC_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
+    g::wrf(sp + kDiff + 4 * j, d[j]);
+  }
+  fs dd = d[0] * d[0];
+  fs t = d[1] * d[1];
+  dd = dd + t;
+  t = d[2] * d[2];
+  dd = dd + t;
+  const fs zero = fs::of_bits(0);
+  const fs len = g::lt(dd, zero) ? zero : fs(fs::sqrt(dd));
+  const fs pull = g::rdf(kPull) / len;
+  for (u32 j = 0; j < 3; ++j) {
+    const fs step = g::rdf(sp + kDiff + 4 * j) * pull;
+    const fs w = fs::cvt(g::rds32(r + SEC_POS + 4 * j));
+    g::wr32(r + SEC_POS + 4 * j, u32(fs::trunc(w + step)));
+  }
+  g::charge(60);
+
+  // The draw matrix's rows scaled: 0 and 1 by one single, 2 by the one
+  // counter bit 1 chooses.
+  g::pc(0x800F1000u);
+  const fs k3 = g::rdf(kRowScale);
+  for (u32 k = 0; k < 6; ++k) {
+    const u32 h = r + SEC_MATRIX + 2 * k;
+    g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k3)));
+  }
+  const fs k4 = g::rdf((g::rd16(r + SEC_COUNTER) & 2u) ? kRow2ScaleOdd : kRow2ScaleEven);
+  for (u32 k = 6; k < 9; ++k) {
+    const u32 h = r + SEC_MATRIX + 2 * k;
+    g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k4)));
+  }
+  g::charge(70);
+  if (!gx::call4(prog::kModelPacketParam, 0x800F11E0u, kSecondModel, r + SEC_POS, r + SEC_MATRIX, kSecondParam))
+    return;
+  const u32 e = g::r(g::S0);
+  g::charge(4);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(e + SEC_ANGLES + 4, u16(g::rd16(e + SEC_ANGLES + 4) + 0x8000u));
+    g::charge(4);
+  }
+  leave();
+}

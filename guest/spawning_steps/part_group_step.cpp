@@ -1,0 +1,126 @@
+// An object step that poses and draws its record, then serves two one-time
+// requests of the game-state word: each spawns a group of three parts at a
+// point in the record's frame, the two side parts moved to either side.
+#include "guest/spawning_steps/spawning_steps.h"
+
+using namespace spawning_steps;
+
+namespace {
+
+constexpr u32 kFrame = 1424, kDescA = 16, kDescB = 712;
+constexpr s32 kGroupY = -9446, kGroupZ = 9792;
+
+// What a part's fix-up does beyond the handler: the side (0 the middle part,
+// -1 or +1 a side part), the size halfword negated, and the direction words
+// from the spawner's z axis (M6, M8).
+enum dir_form { AS_IS, HALF, NEG, NEG_HALF };
+struct part_fix {
+  u32 model;
+  s32 side;
+  u32 negated;  // 0 = none
+  dir_form d6, d8;
+};
+constexpr part_fix kGroupA[3] = {
+    {0xA93, 0, 0, AS_IS, AS_IS},
+    {0xA8D, -1, GP_SIZE_A, HALF, AS_IS},
+    {0xA8E, 1, GP_SIZE_B, AS_IS, HALF},
+};
+constexpr part_fix kGroupB[3] = {
+    {0xA94, 0, 0, AS_IS, AS_IS},
+    {0xA8F, -1, GP_SIZE_B, NEG_HALF, NEG},
+    {0xA90, 1, GP_SIZE_A, NEG, NEG_HALF},
+};
+
+s32 shaped(s32 m, dir_form f) {
+  switch (f) {
+    case HALF: return m >> 1;
+    case NEG: return -m;
+    case NEG_HALF: return (-m) >> 1;
+    default: return m;
+  }
+}
+
+void fix_up(u32 part, u32 spawner, const part_fix& p) {
+  g::wr32(part + object_pool::REC_HANDLER, kGroupPartHandler);
+  const u32 m = spawner + OBJ_WORLD_MATRIX;
+  const s32 m0 = g::rds16(m), m2 = g::rds16(m + 4), m6 = g::rds16(m + 12), m8 = g::rds16(m + 16);
+  g::charge(10);
+  if (p.side != 0) {
+    // A 32nd of the spawner's x axis, floored.
+    const u32 s = u32(m0 >> 5) * u32(p.side), t = u32(m2 >> 5) * u32(p.side);
+    g::wr32(part + GP_POS, g::rd32(part + GP_POS) + s);
+    g::wr32(part + GP_POS + 8, g::rd32(part + GP_POS + 8) + t);
+    g::wr32(part + GP_LINK_X, g::rd32(part + GP_LINK_X) + s);
+    g::wr16(part + p.negated, u16(0u - g::rd16(part + p.negated)));
+    g::wr16(part + GP_TILT, u16(g::rd16(part + GP_TILT) - u32(p.side) * 0x2000u));
+    g::charge(24);
+  }
+  g::wr32(part + GP_DIR, u32(shaped(m6, p.d6)));
+  g::wr32(part + GP_DIR + 4, 0);
+  g::wr32(part + GP_DIR + 8, u32(shaped(m8, p.d8)));
+  g::charge(8);
+}
+
+// One group: the spawn point, then the three parts in order; a part the
+// pool has no room for is skipped.
+[[nodiscard]] bool group(u32 desc, s32 z, const part_fix (&parts)[3], u32 site) {
+  const u32 rec = g::r(g::S1);
+  g::wr32(desc + DESC_OFFSET, 0);
+  g::wr32(desc + DESC_OFFSET + 4, u32(kGroupY));
+  g::wr32(desc + DESC_OFFSET + 8, u32(z));
+  g::charge(5);
+  if (!gx::call4(kPointTransform, site, rec + OBJ_WORLD_MATRIX, desc + DESC_OFFSET, rec + OBJ_WORLD_POS,
+                 desc + DESC_POINT))
+    return false;
+  for (u32 k = 0; k < 3; ++k) {
+    g::wr32(desc + DESC_MODEL, parts[k].model);
+    g::charge(2);
+    if (!gx::call3(kPartBuilder, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
+    const u32 part = g::r(g::V0);
+    g::charge(2);
+    if (part != 0) fix_up(part, g::r(g::S1), parts[k]);
+  }
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F5474, 800F58D0) {
+  gx::frame fr(kFrame, 1416);
+  fr.keep(g::S0, 1408);
+  fr.keep(g::S1, 1412);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S1, rec);
+  g::r(g::S0, fr.sp() + kDescB);
+  g::pc(0x800F5490u);
+  g::charge(8);
+  if (g::rds16(rec + ST_FIRST_RUN) == 0) {
+    g::wr16(rec + ST_FIRST_RUN, 1);
+    u32 w = g::rd32(kStateFields);
+    w &= 0xFFF3FFFFu;
+    w &= 0xFFFCFFFFu;
+    g::wr32(kStateFields, w);
+    g::charge(9);
+  }
+  if (!gx::call1(kPoseAndDraw, 0x800F54C8u, rec)) return;
+
+  g::pc(0x800F54D0u);
+  g::charge(5);
+  if ((g::rd32(kStateFields) & (kGroupARequest | kGroupADone)) == kGroupARequest) {
+    if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, 0x800F5500u)) return;
+    g::wr32(kStateFields, g::rd32(kStateFields) | kGroupARequest | kGroupADone);
+    g::charge(4);
+  }
+  g::pc(0x800F5690u);
+  g::charge(5);
+  if ((g::rd32(kStateFields) & (kGroupBRequest | kGroupBDone)) == kGroupBRequest) {
+    if (!group(g::r(g::S0), -kGroupZ, kGroupB, 0x800F56C0u)) return;
+    g::wr32(kStateFields, g::rd32(kStateFields) | kGroupBRequest | kGroupBDone);
+    g::charge(4);
+  }
+  fr.restore(g::S0, 1408);
+  fr.restore(g::S1, 1412);
+  g::charge(4);
+  fr.pop();
+  g::ret();
+}

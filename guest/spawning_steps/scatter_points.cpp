@@ -1,0 +1,136 @@
+// Random points over a shape of the program's data (a corner and two sides
+// per item), and the scatter that makes sixteen records at such points,
+// each with a random orientation and one of two kinds chosen at random.
+#include "guest/spawning_steps/spawning_steps.h"
+
+using namespace spawning_steps;
+
+namespace {
+
+constexpr u32 kPointsFrame = 104, kCorner = 16, kSideU = 32, kSideV = 48;
+constexpr u32 kScatterFrame = 152, kPoints = 16, kAngles = 112;
+
+s32 component(u32 vec, u32 c) { return g::rds32(vec + 4 * c); }
+
+}  // namespace
+
+// a0 = shape id, a1 = item, a2 = count, a3 = &count x three words. v0 = 0
+// when the id has no items, else 1.
+GUEST_ROUTINE(800F4D70, 800F4F18) {
+  const u32 id = g::r(g::A0), item = g::r(g::A1), out = g::r(g::A3);
+  const s32 n = g::rs(g::A2);
+  gx::frame fr(kPointsFrame, 88);
+  fr.keep(g::S0, 72);
+  fr.keep(g::S1, 76);
+  fr.keep(g::S2, 80);
+  fr.keep(g::S3, 84);
+  const u32 sp = fr.sp();
+  g::wr32(sp + 96, g::f(20).bits);
+  g::wr32(sp + 100, g::f(22).bits);
+  const auto leave = [&](u32 v0) {
+    g::r(g::V0, v0);
+    g::f(20, g::rdf(sp + 96));
+    g::f(22, g::rdf(sp + 100));
+    fr.restore(g::S0, 72);
+    fr.restore(g::S1, 76);
+    fr.restore(g::S2, 80);
+    fr.restore(g::S3, 84);
+    fr.pop();
+    g::charge(10);
+    g::ret();
+  };
+
+  g::pc(0x800F4DA0u);
+  const u32 items = g::rd32(kShapeTable + kShapeEntrySize * (id - u32(kFirstShapeId)));
+  g::charge(16);
+  if (items == 0) return leave(0);
+  const u32 at = items + kItemSize * item;
+  g::charge(5);
+  if (!gx::call2(kUnpack, 0x800F4DD8u, at + ITEM_CORNER, sp + kCorner)) return;
+  if (!gx::call2(kUnpack, 0x800F4DE8u, at + ITEM_SIDE_U, sp + kSideU)) return;
+  if (!gx::call2(kUnpack, 0x800F4DF8u, at + ITEM_SIDE_V, sp + kSideV)) return;
+  g::charge(2);
+  if (n <= 0) return leave(1);
+
+  g::pc(0x800F4E10u);
+  const fs d = g::rdf(kWeightDivisor);
+  g::f(20, d);
+  g::charge(3);
+  for (s32 i = 0; i < n; ++i) {
+    const u32 pt = out + 12u * u32(i);
+    if (!g::call(kRandomByte, 0x800F4E28u)) return;
+    g::pc(0x800F4E30u);
+    const fs u = fs::cvt(s32(g::r(g::V0) & 0xFFu)) / d;
+    g::f(22, u);
+    g::charge(6);
+    if (!g::call(kRandomByte, 0x800F4E48u)) return;
+    g::pc(0x800F4E50u);
+    const fs v = fs::cvt(s32(g::r(g::V0) & 0xFFu)) / d;
+    g::charge(6);
+    for (u32 c = 0; c < 3; ++c) {
+      const fs t = u * fs::cvt(component(sp + kSideU, c));
+      const fs w = v * fs::cvt(component(sp + kSideV, c));
+      const fs s = t + w;
+      const fs p = fs::cvt(component(sp + kCorner, c)) + s;
+      g::wr32(pt + 4 * c, u32(fs::trunc(p)));
+      g::charge(14);
+    }
+    g::loop(5);
+  }
+  leave(1);
+}
+
+// Eight points of item 0, then eight of item 1, of the shape 0x7B6; a record
+// at each while the pool has room.
+GUEST_ROUTINE(800F4F1C, 800F509C) {
+  gx::frame fr(kScatterFrame, 144);
+  const int saved[6] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5};
+  for (int k = 0; k < 6; ++k) fr.keep(saved[k], 120 + 4 * u32(k));
+  const u32 sp = fr.sp();
+  const auto leave = [&] {
+    for (int k = 0; k < 6; ++k) fr.restore(saved[k], 120 + 4 * u32(k));
+    fr.pop();
+    g::charge(10);
+    g::ret();
+  };
+  g::charge(10);
+
+  for (u32 b = 0; b < 2; ++b) {
+    if (!gx::call4(kScatterPoints, 0x800F4F48u, u32(kScatterShape), b, kScatterBatch, sp + kPoints)) return;
+    g::charge(2);
+    if (g::r(g::V0) == 0) return leave();
+    for (u32 j = 0; j < kScatterBatch; ++j) {
+      if (!g::call(kRandomByte, 0x800F4F60u)) return;
+      const u32 entry = kKindTable + 8u * ((g::r(g::V0) & 0x40u) ? kKindEntryA : kKindEntryB);
+      g::charge(5);
+      if (!g::call(kAlloc, 0x800F4F78u)) return;
+      g::pc(0x800F4F80u);
+      const s32 index = g::rs(g::V0);
+      g::charge(2);
+      // An index outside the pool counts as a full pool.
+      if (index < 0 || index >= object_pool::kRecords) return leave();
+      const u32 rec = record(index);
+      g::wr16(rec + object_pool::REC_INDEX, u16(index));
+      g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);
+      g::wr16(rec + object_pool::REC_KIND, u16(object_pool::KIND_TYPED));
+      for (u32 o = 20; o >= 14; o -= 2) g::wr16(rec + o, 0);
+      g::wr16(rec + SC_STATE, 0xFFFF);
+      g::wr16(rec + SC_PHASE, 0);
+      g::wr32(rec + SC_DATA, g::rd32(entry));
+      g::wr32(rec + object_pool::REC_HANDLER, g::rd32(entry + 4));
+      for (u32 c = 0; c < 3; ++c) g::wr32(rec + SC_POS + 4 * c, g::rd32(sp + kPoints + 12 * j + 4 * c));
+      g::charge(32);
+      for (u32 k = 0; k < 3; ++k) {
+        if (!g::call(kRandomByte, 0x800F5000u + 16 * k)) return;
+        g::wr16(sp + kAngles + 2 * k, u16(g::r(g::V0) << 8));
+        g::charge(3);
+      }
+      const u32 ax = u32(s32(g::rds16(sp + kAngles))), ay = u32(s32(g::rds16(sp + kAngles + 2))),
+                az = u32(s32(g::rds16(sp + kAngles + 4)));
+      if (!gx::call4(kAngleMatrix, 0x800F5048u, ax, ay, az, record(index) + SC_MATRIX)) return;
+      g::loop(3);
+    }
+    g::loop(3);
+  }
+  leave();
+}

@@ -1,0 +1,149 @@
+// A record's model spanned between three records found by id: a turn built
+// from the first record's heading and a fixed axis, each record's position
+// with a y that follows its z, the model drawn at their centroid and
+// stretched toward the farthest; a stop bit of the game-state word retires
+// such records.
+#include "guest/stretched_draws/stretched_draws.h"
+
+using namespace stretched_draws;
+
+namespace {
+
+constexpr u32 kFrame = 48, kRaSlot = 40, kBuilt = 16;
+constexpr u32 kAxisZ = 0x802C1CDCu;   // single a: third component of the axis
+constexpr u32 kAxisY = 0x802C1CE0u;   // single b: second component of the axis
+constexpr u32 kRowLength = 0x802C1CE4u;  // single c: length of the built third row
+// Per point: its globals, and the slope and offset of its y over its z.
+struct point_slot {
+  u32 at, slope, offset;
+};
+constexpr point_slot kSlots[3] = {
+    {kPoint1, 0x802C1CE8u, 0x802C1CECu},
+    {kPoint2, 0x802C1CF0u, 0x802C1CF4u},
+    {kPoint3, 0x802C1CF8u, 0x802C1CFCu},
+};
+constexpr s16 kRow1[3] = {0, 0x385A, 0x1E57};
+
+s32 q14_cross(s32 a, s32 b, s32 c, s32 d) { return s32(u32(a) * u32(b) - u32(c) * u32(d)) >> 14; }
+
+// The matrix at `m`: row 1 fixed, row 2 the first row of the found
+// record's turn crossed with the axis, scaled to c; row 0 = row 1 x row 2.
+void build_turn(u32 m, u32 found) {
+  for (u32 k = 0; k < 3; ++k) g::wr16(m + 6 + 2 * k, u16(kRow1[k]));
+  g::charge(6);
+  const fs zero = fs::of_bits(0);
+  const fs x = fs::cvt(g::rds16(found + object_pool::PART_MATRIX));
+  const fs y = fs::cvt(g::rds16(found + object_pool::PART_MATRIX + 2));
+  const fs z = fs::cvt(g::rds16(found + object_pool::PART_MATRIX + 4));
+  const fs a = g::rdf(kAxisZ);
+  const fs b = g::rdf(kAxisY);
+  const fs ya = y * a;
+  const fs zb = z * b;
+  const fs px = ya - zb;
+  const fs z0 = z * zero;
+  const fs xa = x * a;
+  const fs py = z0 - xa;
+  const fs xb = x * b;
+  const fs y0 = y * zero;
+  const fs pz = xb - y0;
+  const fs qx = px * px;
+  const fs qy = py * py;
+  const fs qxy = qx + qy;
+  const fs qz = pz * pz;
+  const fs q = qxy + qz;
+  fs len = zero;
+  g::charge(30);
+  if (!g::lt(q, zero)) len = fs::sqrt(q);
+  g::charge(4);
+  if (g::le(len, zero)) {
+    for (u32 k = 0; k < 9; ++k) g::wr16(m + 2 * k, g::rd16(found + object_pool::PART_MATRIX + 2 * k));
+    g::charge(20);
+    return;
+  }
+  const fs s = g::rdf(kRowLength) / len;
+  g::wr16(m + 12, u16(fs::trunc(px * s)));
+  g::wr16(m + 14, u16(fs::trunc(py * s)));
+  g::wr16(m + 16, u16(fs::trunc(pz * s)));
+  g::charge(16);
+  const auto e = [&](u32 i) { return s32(g::rds16(m + 2 * i)); };
+  g::wr16(m + 0, u16(q14_cross(e(4), e(8), e(7), e(5))));
+  g::wr16(m + 2, u16(q14_cross(e(5), e(6), e(8), e(3))));
+  g::wr16(m + 4, u16(q14_cross(e(3), e(7), e(6), e(4))));
+  g::charge(36);
+}
+
+// A point from a found record: its x and z, and y = trunc(z * slope - offset).
+void take_point(const point_slot& p, u32 found) {
+  g::wr32(p.at, g::rd32(found + SD_POS));
+  const fs zf = fs::cvt(g::rds32(found + SD_POS + 8));
+  const fs zs = zf * g::rdf(p.slope);
+  g::wr32(p.at + 4, u32(fs::trunc(zs - g::rdf(p.offset))));
+  g::wr32(p.at + 8, g::rd32(found + SD_POS + 8));
+  g::charge(16);
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F1D7C, 800F253C) {
+  gx::frame fr(kFrame, kRaSlot);
+  const u32 rec = g::r(g::A0);
+  const auto leave = [&] {
+    fr.pop();
+    g::charge(3);
+    g::ret();
+  };
+
+  g::pc(0x800F1D88u);
+  g::charge(5);
+  if (g::rds16(rec + SD_FIRST_RUN) == 0) {
+    g::wr16(rec + SD_FIRST_RUN, 1);
+    g::wr32(kStateLevel, g::rd32(kStateLevel) & ~kStopBit);
+    g::charge(8);
+  }
+
+  g::pc(0x800F1DB0u);
+  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
+  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  g::charge(24);
+  if (g::rd32(kStateLevel) & kStopBit) {
+    g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
+    g::charge(5);
+  }
+  g::charge(6);
+  if (g::rd16(rec + object_pool::REC_FLAGS) & object_pool::RECF_RELEASE) return leave();
+  g::charge(3);
+  if (g::rd32(rec + SD_IDS) == 0) return leave();
+
+  const auto search = [&](u32 id_at) {
+    const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
+    return i >= 0 && i < object_pool::kRecords ? i : -1;
+  };
+  g::pc(0x800F1E40u);
+  const s32 i1 = search(IDB_FIRST);
+  if (i1 < 0) return leave();
+  g::pc(0x800F1F40u);
+  build_turn(fr.sp() + kBuilt, object_pool::record(i1));
+  take_point(kSlots[0], object_pool::record(i1));
+
+  g::pc(0x800F2150u);
+  const s32 i2 = search(IDB_SECOND);
+  if (i2 < 0) return leave();
+  take_point(kSlots[1], object_pool::record(i2));
+  g::pc(0x800F2300u);
+  const s32 i3 = search(IDB_THIRD);
+  if (i3 < 0) return leave();
+  take_point(kSlots[2], object_pool::record(i3));
+
+  g::pc(0x800F24E0u);
+  const s32 model = g::rds16(rec + SD_MODEL);
+  g::charge(4);
+  if (model < 128) return leave();
+  g::charge(5);
+  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+  if (!gx::call2(kSpanDraw, 0x800F2528u, fr.sp() + kBuilt, u32(model))) return;
+  leave();
+}

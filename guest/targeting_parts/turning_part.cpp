@@ -1,0 +1,317 @@
+// The turning part: it rides on its parent (or root) unturned, picks the
+// target its root names (an object by id, or the one admitted player),
+// moves an aim point toward it, and turns toward that point by a pitch and
+// a yaw that fade in with a weight while there is a target and out while
+// there is none; then it is drawn and its one-shot routine runs when asked.
+#include "guest/targeting_parts/targeting_parts.h"
+
+using namespace targeting_parts;
+using g::fs;
+
+namespace {
+
+constexpr u32 kFrame = 64, kRaSlot = 52, kF20Slot = 56, kDiff = 24;
+constexpr u32 kTFirst = 0x802C1CA0u, kTNewTarget = 0x802C1CA4u, kTStep = 0x802C1CA8u, kTMax = 0x802C1CACu,
+              kTBase = 0x802C1CB0u, kDirLen = 0x802C1CB4u, kWUp = 0x802C1CB8u, kWMax = 0x802C1CBCu,
+              kWDown = 0x802C1CC0u, kTurnPitchMul = 0x802C1CC4u, kTurnPitchDiv = 0x802C1CC8u, kTurnPitchLim = 0x802C1CCCu,
+              kTurnYawMul = 0x802C1CD0u, kTurnYawDiv = 0x802C1CD4u, kTurnYawLim = 0x802C1CD8u;
+constexpr s32 kHoldMode = 0, kRunMode = 2;
+
+// Single to word against a limit, as the compiler converts to unsigned.
+s32 conv(fs v, fs limit) {
+  if (!g::lt(v, limit)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
+  return fs::trunc(v);
+}
+
+// The target code: -1 none, 0/1 a player, id + 2 an object, or the lookup's
+// own negative answer; fills the target point. Returns false while an
+// unwind passes.
+[[nodiscard]] bool choose_target(u32 part, u32 root, s32* code) {
+  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  g::charge(4);
+  if (id >= 0) {
+    if (!gx::call1(kFindObject, 0x800F1440u, u32(id))) return false;
+    const s32 i = s16(u16(g::r(g::V0)));
+    g::charge(3);
+    if (i < 0) {
+      *code = i;
+      return true;
+    }
+    // An index past the pool counts as not found.
+    if (i >= object_pool::kRecords) {
+      *code = -1;
+      return true;
+    }
+    const u32 t = object_pool::record(i);
+    g::charge(5);
+    if ((g::rd32(t + TARGET_FLAGS) & 0x40u) == 0) {
+      *code = -1;
+      return true;
+    }
+    for (u32 j = 0; j < 3; ++j) g::wr32(part + AIM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
+    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    g::charge(10);
+    return true;
+  }
+  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
+  const s32 key = g::rds16(root + ROOT_PLAYER_MATCH);
+  const auto qualifies = [&](u32 flags_at, u32 match_at) {
+    const u32 f = g::rd32(flags_at);
+    g::charge(8);
+    return (f & mask) != 0 && (f & 0x8000u) != 0 && (key == -1 || g::rds16(match_at) == key);
+  };
+  u32 m = qualifies(kPlayerFlags0, kPlayerMatch0) ? 1u : 0u;
+  if (qualifies(kPlayerFlags1, kPlayerMatch1)) m += 2;
+  g::charge(10);
+  if (m != 1 && m != 2) {
+    *code = -1;
+    return true;
+  }
+  const u32 pr = kRecords + kPlayerSize * (m - 1);
+  g::wr32(part + AIM_TARGET, g::rd32(pr));
+  g::wr32(part + AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
+  g::wr32(part + AIM_TARGET + 8, g::rd32(pr + 8));
+  *code = s32(m - 1);
+  g::charge(12);
+  return true;
+}
+
+}  // namespace
+
+GUEST_ROUTINE(800F1284, 800F1B3C) {
+  gx::frame fr(kFrame, kRaSlot);
+  fr.keep(g::S0, 40);
+  fr.keep(g::S1, 44);
+  fr.keep(g::S2, 48);
+  const u32 sp = fr.sp();
+  g::wr32(sp + kF20Slot, g::f(20).bits);
+  const auto leave = [&] {
+    g::f(20, g::rdf(sp + kF20Slot));
+    fr.restore(g::S0, 40);
+    fr.restore(g::S1, 44);
+    fr.restore(g::S2, 48);
+    fr.pop();
+    g::charge(7);
+    g::ret();
+  };
+  const fs zero = fs::of_bits(0);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+
+  // Flags: the own bits kept first, so a part that names itself adds only those.
+  g::pc(0x800F12A8u);
+  const u32 root = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  g::r(g::S1, root);
+  g::r(g::S2, parent);
+  u32 f = g::rd16(part + REC_FLAGS) & 0x4007u;
+  g::wr16(part + REC_FLAGS, u16(f));
+  f |= (g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u;
+  g::wr16(part + REC_FLAGS, u16(f));
+  g::charge(24);
+  if (f & 0x8000u) return leave();
+
+  g::pc(0x800F1300u);
+  g::charge(3);
+  if (g::rds16(part + AIM_STARTED) == 0) {
+    g::wr16(part + AIM_STARTED, 1);
+    g::wr16(part + AIM_TARGET_WORD, 0xFFFF);
+    g::wrf(part + AIM_BLEND, g::rdf(kTFirst));
+    const u32 cleared[] = {AIM_TARGET, AIM_FROM, AIM_TARGET + 4, AIM_FROM + 4, AIM_TARGET + 8, AIM_FROM + 8, AIM_WEIGHT};
+    for (u32 off : cleared) g::wr32(part + off, 0);
+    for (u32 j = 0; j < 3; ++j) g::wrf(part + AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
+    g::charge(26);
+  }
+  g::wr16(root + ROOT_POSE_MODE, u16(kRunMode));
+  g::charge(6);
+  if ((g::rd32(root + ROOT_BLOCK) & ROOT_HOLD) && (g::rd32(prog::kFrameCounter) & 1u)) {
+    g::wr16(root + ROOT_POSE_MODE, u16(kHoldMode));
+    g::charge(2);
+    return leave();
+  }
+  for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_OFFSET + 4 * j, 0);
+  for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_ANGLES + 2 * j, 0);
+  g::charge(6);
+
+  // The parent's (or the root's) frame, taken as it stands.
+  const bool on_root = root == parent;
+  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_POS + 4 * j, g::rd32(pos + 4 * j));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + AIM_REF_MATRIX + 2 * i, g::rd16(mat + 2 * i));
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j)
+      g::wr16(part + AIM_ROTATION + 2 * (3 * i + j), g::rd16(part + AIM_REF_MATRIX + 2 * (3 * j + i)));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + AIM_REF_MATRIX + 2 * i));
+  g::charge(on_root ? 66 : 65);
+
+  // Target choice.
+  g::charge(4);
+  if ((g::rd16(root + ROOT_TARGETING) & 0x40u) == 0) {
+    g::wr16(part + AIM_TARGET_WORD, 0xFFFF);
+    g::charge(2);
+  } else {
+    s32 c = -1;
+    if (!choose_target(part, root, &c)) return;
+    const u32 p = g::r(g::S0);
+    g::charge(4);
+    if (c >= 0 && g::rds16(p + AIM_TARGET_WORD) != c) {
+      g::pc(0x800F15C0u);
+      if (g::eq(g::rdf(p + AIM_WEIGHT), zero)) {
+        for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_FROM + 4 * j, g::rd32(p + AIM_TARGET + 4 * j));
+        g::wrf(p + AIM_BLEND, g::rdf(kTNewTarget));
+      } else {
+        for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_FROM + 4 * j, g::rd32(p + AIM_POINT + 4 * j));
+        g::wrf(p + AIM_BLEND, zero);
+      }
+      g::charge(14);
+    }
+    g::wr16(p + AIM_TARGET_WORD, u16(c));
+    g::charge(2);
+  }
+
+  // The aim point moves from the start toward the target.
+  const u32 p = g::r(g::S0);
+  g::pc(0x800F1640u);
+  fs t = g::rdf(p + AIM_BLEND) + g::rdf(kTStep);
+  const fs tmax = g::rdf(kTMax);
+  if (g::lt(tmax, t)) t = tmax;
+  g::wrf(p + AIM_BLEND, t);
+  const fs u = g::rdf(kTBase) - t;
+  g::charge(12);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = u * fs::cvt(g::rds32(p + AIM_FROM + 4 * j));
+    const fs b = t * fs::cvt(g::rds32(p + AIM_TARGET + 4 * j));
+    g::wr32(p + AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
+    g::charge(12);
+  }
+
+  // Direction and weight.
+  g::pc(0x800F1720u);
+  fs d[3];
+  for (u32 j = 0; j < 3; ++j) {
+    d[j] = fs::cvt(s32(g::rd32(p + AIM_POINT + 4 * j) - g::rd32(p + PART_POS + 4 * j)));
+    g::wrf(sp + kDiff + 4 * j, d[j]);
+  }
+  const fs xx = d[0] * d[0];
+  const fs yy = d[1] * d[1];
+  const fs sxy = xx + yy;
+  const fs zz = d[2] * d[2];
+  const fs s = sxy + zz;
+  const fs len = g::lt(s, zero) ? zero : fs(fs::sqrt(s));
+  g::charge(30);
+  bool turn = false;
+  if (g::lt(zero, len)) {
+    const fs n = g::rdf(kDirLen) / len;
+    for (u32 j = 0; j < 3; ++j) g::wrf(p + AIM_DIR + 4 * j, g::rdf(sp + kDiff + 4 * j) * n);
+    g::charge(14);
+    if (g::rds16(p + AIM_TARGET_WORD) >= 0) {
+      const fs w = g::rdf(p + AIM_WEIGHT) + g::rdf(kWUp);
+      g::wrf(p + AIM_WEIGHT, w);
+      const fs wmax = g::rdf(kWMax);
+      if (g::lt(wmax, w)) g::wrf(p + AIM_WEIGHT, wmax);
+    } else {
+      const fs w = g::rdf(p + AIM_WEIGHT) - g::rdf(kWDown);
+      g::wrf(p + AIM_WEIGHT, w);
+      if (g::lt(w, zero)) g::wrf(p + AIM_WEIGHT, zero);
+    }
+    g::charge(14);
+    turn = g::lt(zero, g::rdf(p + AIM_WEIGHT));
+    g::charge(3);
+  }
+
+  if (turn) {
+    g::pc(0x800F1860u);
+    for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + AIM_DIR + 4 * j))));
+    g::charge(9);
+    if (!gx::call3(kRowTimes, 0x800F1890u, p + AIM_ROTATION, p + AIM_DIR_WORDS, p + AIM_DIR_LOCAL)) return;
+    const u32 r = g::r(g::S0);
+    g::pc(0x800F18A0u);
+    const fs lx = fs::cvt(g::rds32(r + AIM_DIR_LOCAL));
+    const fs qx = lx * lx;
+    const fs lz = fs::cvt(g::rds32(r + AIM_DIR_LOCAL + 8));
+    const fs qz = lz * lz;
+    const fs sh = qx + qz;
+    const fs h = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
+    g::f(12, fs::cvt(s32(0u - g::rd32(r + AIM_DIR_LOCAL + 4))));
+    g::f(14, h);
+    g::charge(18);
+    if (!g::call(kArctan, 0x800F18F0u)) return;
+    g::pc(0x800F18F8u);
+    s32 pitch;
+    {
+      const fs a = g::f(0) * g::rdf(kTurnPitchMul);
+      pitch = conv(a / g::rdf(kTurnPitchDiv), g::rdf(kTurnPitchLim));
+    }
+    const u32 r2 = g::r(g::S0);
+    g::f(12, fs::cvt(g::rds32(r2 + AIM_DIR_LOCAL)));
+    g::f(14, fs::cvt(g::rds32(r2 + AIM_DIR_LOCAL + 8)));
+    g::charge(22);
+    if (!g::call(kArctan, 0x800F1970u)) return;
+    g::pc(0x800F1978u);
+    s32 yaw;
+    {
+      const fs a = g::f(0) * g::rdf(kTurnYawMul);
+      yaw = conv(a / g::rdf(kTurnYawDiv), g::rdf(kTurnYawLim));
+    }
+    const u32 r3 = g::r(g::S0);
+    const fs w = g::rdf(r3 + AIM_WEIGHT);
+    g::f(20, w);
+    const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
+    const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(yaw))) * w)));
+    g::charge(26);
+    if (!gx::call4(kAngleMatrix, 0x800F1A08u, u32(ax), u32(ay), 0, r3 + AIM_ROTATION)) return;
+    const u32 r4 = g::r(g::S0);
+    if (!gx::call3(kMatrixProduct, 0x800F1A20u, r4 + AIM_REF_MATRIX, r4 + AIM_ROTATION, r4 + PART_MATRIX)) return;
+  }
+
+  // The model, chosen by the root, through the builder its bits choose.
+  {
+    const u32 r = g::r(g::S0), o = g::r(g::S1);
+    const s32 select = g::rds16(o + ROOT_DRAW_SELECT);
+    g::pc(0x800F1A30u);
+    g::charge(3);
+    if (select >= 0) {
+      s32 model = g::rds16(r + PART_MODEL);
+      g::charge(3);
+      if (model >= object_parts::kFirstDrawnModel) {
+        g::charge(3);
+        if (select > 0) {
+          const s32 alt = g::rds16(r + PART_MODEL_ALT);
+          g::charge(3);
+          if (alt >= object_parts::kFirstDrawnModel) model = alt;
+        }
+        g::charge(3);
+        if (g::rd16(o + ROOT_TARGETING) & 0x200u) {
+          if (!gx::call3(kModelPacketAlt, 0x800F1A90u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+        } else {
+          g::charge(3);
+          if (g::rd16(o + ROOT_DRAW2) & 0x1000u) {
+            if (!gx::call5(kModelPacketThird, 0x800F1AC0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
+              return;
+          } else {
+            if (!gx::call3(kModelPacket, 0x800F1AE0u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+          }
+        }
+      }
+    }
+  }
+
+  // The one-shot routine.
+  const u32 r = g::r(g::S0);
+  const u16 pending = g::rd16(r + AIM_PENDING);
+  g::charge(4);
+  if (pending & 1u) {
+    g::wr16(r + AIM_PENDING, u16(pending & 0xFFFEu));
+    const u32 once = g::rd32(r + AIM_ONCE);
+    g::charge(5);
+    if (once != 0) {
+      g::r(g::A0, r);
+      g::charge(1);
+      g::pc(0x800F1B18u);
+      if (!g::call_ptr(once)) return;
+    }
+  }
+  leave();
+}
