@@ -59,6 +59,10 @@ constexpr u32 kPoseParentScale = 0x802C2160u, kPoseNodeScale = 0x802C2194u;
 constexpr angle_triples kPoseParentAngles = triples_at(0x802C2164u);
 constexpr angle_triples kPoseNodeAngles = triples_at(0x802C2198u);
 
+// A parent or node index as the placements use it: an index past the
+// pool's end names no record and counts as none (-1).
+inline s32 pool_index(s32 index) { return index < object_pool::kRecords ? index : object_pool::kNone; }
+
 // ---- the shared steps ---------------------------------------------------------------------------------
 // An arctangent result r turned into an angle with the triple at `triple`:
 // q = (r * m) / d; at or above the threshold k, trunc(q - k) | 0x80000000,

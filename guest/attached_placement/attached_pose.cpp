@@ -45,8 +45,8 @@ GUEST_ROUTINE(80102770, 80103424) {
                  rec + OBJ_LOCAL_MATRIX))
     return;
   g::pc(0x80102818u);
-  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
-  const s32 n = g::rds16(rec + OBJ_PARENT_PART);
+  const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 n = pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(5);
   bool let_go = false;
   if (p < 0) {

@@ -80,8 +80,8 @@ void world_transform(const transform_kind& k) {
     return;
   g::pc(at + 0x9C);
   u32 yaw = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
-  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
-  const s32 h = g::rds16(rec + OBJ_PARENT_PART);
+  const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 h = pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(6);
   bool let_go = false;
   if (p < 0) {
@@ -97,9 +97,8 @@ void world_transform(const transform_kind& k) {
       own_matrix_as_world(rec);
       if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238)) return;
       g::pc(at + 0x5A0);
-      if (!frame_yaw(object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX)) + OBJ_WORLD_MATRIX + 12,
-                     object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX)) + OBJ_WORLD_MATRIX + 16,
-                     k.block + BLK_YAW, at + 0x5B8, yaw))
+      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x5B8,
+                     yaw))
         return;
     }
   } else {
@@ -114,8 +113,7 @@ void world_transform(const transform_kind& k) {
       own_matrix_as_world(rec);
       if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740)) return;
       g::pc(at + 0xAA0);
-      const u32 n2 = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
-      if (!frame_yaw(n2 + PART_MATRIX + 12, n2 + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
+      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
     }
   }
   if (let_go) {

@@ -72,6 +72,8 @@ TEST_F(AttachedPoseTest, FreeParentNodeAndLetGo) {
   // (parent set 2, node set 13) at the arctangent of (-W2, W0) = (-3, 1).
   const pose_case cases[] = {
       {-1, -1, 0, 0, 2, {100, 200, 300}, 0, {0x100, 0x1234, 0xFF00}, false},
+      {400, 7, 0, 0, 2, {100, 200, 300}, 0, {0x100, 0x1234, 0xFF00}, false},  // past the pool: none
+      {5, 400, 0, 0, 2, {800, 2100, 3150}, kParent + OBJ_WORLD_MATRIX, {0x4000, 2, 0}, false},
       {5, -1, 0, 0, 2, {800, 2100, 3150}, kParent + OBJ_WORLD_MATRIX, {0x4000, 2, 0}, false},
       {5, 5, 0, 0, 2, {800, 2100, 3150}, kParent + OBJ_WORLD_MATRIX, {0x4000, 2, 0}, false},
       {5, 7, 0, 0, 2, {-1400, -1800, -2999}, kNode + PART_MATRIX, {0x4000, 13, 0}, false},

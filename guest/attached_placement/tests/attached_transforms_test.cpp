@@ -70,10 +70,13 @@ TEST_F(AttachedTransformsTest, FreeParentNodeAndLetGo) {
       // Free: the world pose is the local one, the yaw the local y-angle.
       {-1, -1, 0, 0, 2, {100, 200, 300}, {0x100, 0x1234, 0xFF00}, false, 0x1234, {}},
       {-1, 7, 0, 0, 2, {100, 200, 300}, {0x100, 0x1234, 0xFF00}, false, 0x1234, {}},
+      // A parent index past the pool's end counts as none.
+      {400, 7, 0, 0, 2, {100, 200, 300}, {0x100, 0x1234, 0xFF00}, false, 0x1234, {}},
       // Parent: x = -200 + 1000, y = 100 + 2000, z = 300 / 2 + 3000; angles
       // by the parent triples (second = 3); yaw from the parent's (N6, N8).
       {5, -1, 0, 0, 2, {800, 2100, 3150}, {0, 3, 0}, false, 11, {{0, 16384}, {0, 8192}}},
       {5, 5, 0, 0, 2, {800, 2100, 3150}, {0, 3, 0}, false, 11, {{0, 16384}, {0, 8192}}},
+      {5, 400, 0, 0, 2, {800, 2100, 3150}, {0, 3, 0}, false, 11, {{0, 16384}, {0, 8192}}},
       // Node (scale doubled): z = 300 / 8192 - 3000 = -2999.96, toward zero;
       // angles by the node triples (second = 17); yaw from its +0xC8, +0xCC.
       {5, 7, 0, 0, 2, {-1400, -1800, -2999}, {0, 17, 0}, false, 11, {{0, 16384}, {0, 1}}},
