@@ -32,7 +32,7 @@ using placement_steps::kTrackTarget;    // (record, yaw, mode): turns the record
 using object_sounds::kObjectSound;       // (state block, &position words): the object's own sound
 
 // ---- record fields beyond the shared layout -------------------------------------------------------
-constexpr u32 kLinkFedFlag = 0x80000000u;  // state word: the closing hand-over is left out
+using placement_steps::kLinkFed;            // state word bit 31: the closing hand-over is left out
 constexpr u32 kPoseFlag = 0x00002000u;     // state word: set by kFlaggedAttachedPose
 constexpr u32 kFrameFlag = 0x00010000u;    // state word: cleared on every unpaused frame
 
