@@ -1,0 +1,167 @@
+// The world transforms of objects that hang on a parent record or on a
+// kind-2 node record: the world position follows the frame, the world
+// rotation stays the object's own, the world angles are read back from it,
+// and a yaw taken from the frame goes to the aim step. Three copies that
+// differ in their constants and aim mode, each with an installer.
+#include <initializer_list>
+
+#include "guest/attached_placement/attached_placement.h"
+
+namespace attached_placement {
+namespace {
+
+struct transform_kind {
+  u32 self;         // the routine's address (sites are laid out from it)
+  u32 block;        // its 29 constants
+  u32 mode;         // aim mode handed to the aim step
+  bool roll;        // the roll response follows the aim step
+};
+
+constexpr transform_kind kRolling = {kRollingTransform, kRollingBlock, 2, true};
+constexpr transform_kind kTurning = {kTurningTransform, kTurningBlock, 1, false};
+constexpr transform_kind kAiming = {kAimingTransform, kAimingBlock, 2, false};
+
+// The world matrix is the record's own rotation, copied as it stands.
+void own_matrix_as_world(u32 rec) {
+  for (u32 e = 0; e < 9; ++e) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * e, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * e));
+  g::charge(18);
+}
+
+// The yaw from two elements of the frame's matrix.
+[[nodiscard]] bool frame_yaw(u32 y_at, u32 x_at, u32 triple, u32 site, u32& yaw) {
+  const fs y = fs::cvt(g::rds16(y_at));
+  const fs x = fs::cvt(g::rds16(x_at));
+  g::charge(4);
+  if (!arctan(y, x, site)) return false;
+  yaw = convert_angle(g::f(0), triple);
+  return true;
+}
+
+// One frame of a world transform, a0 = the record.
+void world_transform(const transform_kind& k) {
+  const u32 rec = g::r(g::A0);
+  const u32 at = k.self;
+  gx::frame fr(40, 32);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 28);
+  g::r(g::S0, rec);
+  g::charge(8);
+  auto leave = [&]() {
+    fr.restore(g::S0, 24);
+    fr.restore(g::S1, 28);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+
+  // The object update and the end test, left out while paused.
+  g::pc(at + 0x1C);
+  g::charge(3);
+  if (g::rds16(prog::kPause) == 0) {
+    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
+    g::charge(6);
+    if (update && !gx::call1(prog::kObjectUpdate, at + 0x3C, rec + OBJ_STATE_FLAGS)) return;
+    g::pc(at + 0x44);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kFrameFlag);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+    g::charge(6);
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+      g::charge(5);
+      return leave();
+    }
+  }
+
+  if (!gx::call1(kAngleBlend, at + 0x7C, rec)) return;
+  g::pc(at + 0x84);
+  if (!gx::call4(prog::kAngleMatrix, at + 0x94, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                 rec + OBJ_LOCAL_MATRIX))
+    return;
+  g::pc(at + 0x9C);
+  u32 yaw = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
+  const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 h = pool_index(g::rds16(rec + OBJ_PARENT_PART));
+  g::charge(6);
+  bool let_go = false;
+  if (p < 0) {
+    copy_pose(rec, true);
+  } else if (h == p || h < 0) {
+    const u32 parent = object_pool::record(p);
+    g::pc(at + 0xC4);
+    g::charge(10);
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      let_go = true;
+    } else {
+      frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
+      own_matrix_as_world(rec);
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238)) return;
+      g::pc(at + 0x5A0);
+      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x5B8,
+                     yaw))
+        return;
+    }
+  } else {
+    const u32 parent = object_pool::record(p);
+    const u32 node = object_pool::record(h);
+    g::pc(at + 0x600);
+    g::charge(12);
+    if ((g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(node + REC_KIND) != KIND_PART) {
+      let_go = true;
+    } else {
+      frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
+      own_matrix_as_world(rec);
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740)) return;
+      g::pc(at + 0xAA0);
+      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
+    }
+  }
+  if (let_go) {
+    g::pc(at + 0xB00);
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
+    copy_pose(rec, false);
+    g::charge(3);
+  }
+
+  // The closing hand-over to the aim step (and the roll).
+  g::pc(at + 0xD90);
+  g::charge(4);
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & kLinkFed) return leave();
+  g::charge(3);
+  if (g::rds16(prog::kPause) != 0) return leave();
+  if (!gx::call3(kTrackTarget, at + 0xDE0, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
+  if (k.roll && !gx::call1(kRollResponse, at + 0xDF0, rec)) return;
+  leave();
+}
+
+// The installer: the record's work fields cleared, the transform made its
+// routine and run once. Twenty instructions.
+void install(u32 self, u32 transform) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::pc(self + 8);
+  for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(rec + o, 0);
+  g::wr32(rec + 0x80, 0);
+  g::wr16(rec + 0xB0, 0xFFFFu);
+  for (u32 o : {0xB4u, 0xB8u, 0xBCu}) g::wr32(rec + o, 0);
+  g::wr32(rec + REC_HANDLER, transform);
+  g::charge(15);
+  if (!g::call(transform, self + 0x40)) return;
+  g::charge(1);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+}  // namespace attached_placement
+
+using namespace attached_placement;
+
+// a0 = the record.
+GUEST_ROUTINE(800FFC18, 80100A3C) { world_transform(kRolling); }
+GUEST_ROUTINE(80100A40, 80100A8C) { install(kRollingInstaller, kRollingTransform); }
+GUEST_ROUTINE(80100A90, 801018AC) { world_transform(kTurning); }
+GUEST_ROUTINE(801018B0, 801018FC) { install(kTurningInstaller, kTurningTransform); }
+GUEST_ROUTINE(80101900, 8010271C) { world_transform(kAiming); }
+GUEST_ROUTINE(80102720, 8010276C) { install(kAimingInstaller, kAimingTransform); }

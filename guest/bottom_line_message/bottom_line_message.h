@@ -1,0 +1,46 @@
+// Guest data of the object that runs the text layer's bottom message line:
+// its message screen, the centred panel of a few messages, and the message
+// bytes that the game posts for the line.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/play_records/play_records.h"
+#include "guest/program_addresses.h"
+#include "guest/text_layer/text_layer.h"
+
+namespace bottom_line_message {
+
+using namespace object_record;  // the object record's shared layout
+
+// ---- routines -------------------------------------------------------------------------------------
+constexpr u32 kMessageObject = 0x8010400Cu;  // (record): one frame of the object
+constexpr u32 kMessageScreen = 0x80009E3Cu;  // (screen-mode table entry): the message screen
+constexpr u32 kLeaveMessage = 0x80009ED0u;   // leaves the message screen
+constexpr u32 kShowMessage = 0x80009C00u;    // (message, colour 0x00RRGGBB): the bottom line
+constexpr u32 kPanelWidth = 0x800098D0u;     // (panel kind): v0 = its width in columns
+using prog::kPanelDraw;                      // (column, row, panel kind)
+using prog::kFillTile;                       // (column, row, tile, width), fifth: height
+constexpr u32 kStatusBands = 0x800CDC40u;    // the two status bands
+
+// ---- globals and guest data -------------------------------------------------------------------------
+using prog::kPause;                  // s16: non-zero while play is paused
+using text_layer::kModeWord;         // s32: the text layer's screen mode
+using play_records::kPanelOn;        // s32: a panel stands in columns 6-38 of rows 1-2
+using prog::kLinkMode;               // s32: 0 = not linked; panels are drawn only while non-zero
+constexpr u32 kPostedMessage = 0x802F404Eu;  // byte: bits 0-6 the message, bit 7 the record's colour
+constexpr u32 kThresholds = 0x80240290u;     // sixteen s32: smallest message passed, by message number & 15
+constexpr u32 kCentredPanel = 0x22;          // the panel of messages 3, 6 and 9
+constexpr u32 kWhite = 0x00FFFFFFu;
+
+// ---- record fields beyond the shared layout -----------------------------------------------------------
+constexpr u32 MSG_PHASE = REC_WORK;           // s16: 0 until the first frame, then 1
+constexpr u32 MSG_LAST = REC_WORK + 2;        // s16: the posted byte last passed on, -1 none
+constexpr u32 MSG_PANEL = REC_WORK + 4;       // s16: the centred panel's kind, -1 none
+constexpr u32 MSG_PANEL_FLAGS = REC_WORK + 6; // u16: bit 0 the panel is drawn
+constexpr u32 MSG_AGE = 0x84;                 // u16: frames run unpaused
+constexpr u32 MSG_COLOUR = OBJ_LOCAL_POS;     // u32: colour of posted bytes with bit 7 (low 24 bits)
+constexpr u32 MSG_NUMBER = 0x11E;             // u16: the message number (screen-mode table entry)
+constexpr u32 kFrameFlag = 0x00010000u;       // state word: cleared on every unpaused frame
+constexpr u32 kPostedFlag = 0x00000002u;      // state word: cleared after every new posted byte
+
+}  // namespace bottom_line_message

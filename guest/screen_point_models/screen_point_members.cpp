@@ -1,0 +1,165 @@
+// Objects that stand at a point of the screen: each frame the object step,
+// then one or two models drawn on the ray through the point at a depth of
+// their own; two of them give a cue when their point's y leaves its parked
+// value, and one draws only while the game is paused.
+#include "guest/screen_point_models/screen_point_models.h"
+
+using namespace screen_point_models;
+
+namespace {
+
+// The common step, gated by the pause copy word: STEP_ON also when it was
+// left out.
+step_result gated_step(u32 rec, u32 at) {
+  g::pc(at + 0xC);
+  g::charge(5);
+  if (g::rds32(kPlayBSavedPause) != 0) return STEP_ON;
+  return object_step(rec, at + 0x2C);
+}
+
+// The frame of a member that draws: sp + 16..28 the draw's stack arguments.
+struct draw_frame {
+  gx::frame fr{40, 32};
+  void leave() const {
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  }
+};
+
+// The model of +640 offset by the setting's table entry.
+s32 setting_model(u32 rec, u32 table, s32 base) {
+  const u32 i = g::rd8(kScreenSetting) & 7u;
+  const u32 t = g::rd16(table + 2 * i);
+  g::charge(9);
+  return s32(s16(u16(u32(s32(g::rds16(rec + OBJ_MODEL))) + t - u32(base))));
+}
+
+// The cue when the last y is 0 or y leaves the parked value; the last y
+// then takes the low half of y. False while an unwind passes.
+[[nodiscard]] bool cue_rule(u32 rec, u32 at) {
+  g::pc(at);
+  const s32 h = g::rds16(rec + SP_LAST_Y);
+  g::charge(4);
+  bool cue = h == 0;
+  if (h == kParkedY) {
+    g::charge(4);
+    cue = g::rds32(rec + SP_Y) != kParkedY;
+  }
+  if (cue && !g::call(kViewSoundD2, at + 0x20)) return false;
+  g::pc(at + 0x28);
+  g::wr16(rec + SP_LAST_Y, u16(g::rd32(rec + SP_Y)));
+  g::charge(3);
+  return true;
+}
+
+// One model at the record's screen point after the step and the model
+// test.
+void one_model(u32 at, s32 depth, int table) {
+  const u32 rec = g::r(g::A0);
+  draw_frame f;
+  g::charge(3);
+  const step_result st = gated_step(rec, at);
+  if (st == STEP_UNWIND) return;
+  if (st == STEP_ENDED) return f.leave();
+  g::pc(at + 0x60);
+  g::charge(3);
+  if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
+  s32 model;
+  if (table == 1) {
+    model = setting_model(rec, kNearOffsets, kNearBase);
+  } else if (table == 2) {
+    model = setting_model(rec, kFarOffsets, kFarBase);
+  } else {
+    g::charge(4);
+    model = g::rds32(kStandInput) != 0 ? g::rds16(rec + OBJ_MODEL) : g::rds16(rec + SP_SECOND_MODEL);
+  }
+  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SP_X), g::rds32(rec + SP_Y), depth, 0, 0x4000))
+    return;
+  f.leave();
+}
+
+}  // namespace
+
+// a0 = the record: the step only.
+GUEST_ROUTINE(80103450, 801034D0) {
+  const u32 rec = g::r(g::A0);
+  gx::frame fr(24, 16);
+  g::charge(3);
+  if (gated_step(rec, 0x80103450u) == STEP_UNWIND) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// a0 = the record: its model offset by the setting (first table), near.
+GUEST_ROUTINE(801034D4, 80103614) { one_model(0x801034D4u, 34304, 1); }
+
+// a0 = the record: its model offset by the setting (second table), farther.
+GUEST_ROUTINE(80103618, 80103748) { one_model(0x80103618u, 57344, 2); }
+
+// a0 = the record: +640 while the model switch is on, else +642.
+GUEST_ROUTINE(8010374C, 80103874) { one_model(0x8010374Cu, 86016, 0); }
+
+// a0 = the record: the cue, then the setting model and the direction model
+// 36 below it, farther back.
+GUEST_ROUTINE(80103878, 80103A68) {
+  const u32 rec = g::r(g::A0);
+  draw_frame f;
+  g::charge(3);
+  const step_result st = gated_step(rec, 0x80103878u);
+  if (st == STEP_UNWIND) return;
+  if (st == STEP_ENDED) return f.leave();
+  if (!cue_rule(rec, 0x801038E8u)) return;
+  g::pc(0x80103920u);
+  g::charge(3);
+  if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
+  const s32 model = setting_model(rec, kFarOffsets, kFarBase);
+  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SP_X), g::rds32(rec + SP_Y), 57344, 0, 0x4000))
+    return;
+  g::pc(0x801039B8u);
+  const s32 y = s32(g::rd32(rec + SP_Y) - 36u);
+  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SP_X), y, 86016, 0, 0x2000)) return;
+  f.leave();
+}
+
+// a0 = the record: while paused or halted, its model at the count-down
+// marker's point as long as that marker runs.
+GUEST_ROUTINE(80103A6C, 80103B90) {
+  const u32 rec = g::r(g::A0);
+  draw_frame f;
+  g::charge(3);
+  const step_result st = gated_step(rec, 0x80103A6Cu);
+  if (st == STEP_UNWIND) return;
+  if (st == STEP_ENDED) return f.leave();
+  g::pc(0x80103ADCu);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) return f.leave();
+  g::charge(3);
+  if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
+  g::charge(3);
+  if (g::rds32(kMarkerCount) <= 0) return f.leave();
+  if (!screen_draw(f.fr.sp(), 0x80103B78u, g::rds16(rec + OBJ_MODEL), g::rds32(kMarkerPoint),
+                   g::rds32(kMarkerPoint + 4), 196608, 0, 0x4000))
+    return;
+  f.leave();
+}
+
+// a0 = the record: the cue, then the direction model turned by its index.
+GUEST_ROUTINE(80103ED4, 80104008) {
+  const u32 rec = g::r(g::A0);
+  draw_frame f;
+  g::charge(3);
+  const step_result st = gated_step(rec, 0x80103ED4u);
+  if (st == STEP_UNWIND) return;
+  if (st == STEP_ENDED) return f.leave();
+  if (!cue_rule(rec, 0x80103F44u)) return;
+  g::pc(0x80103F7Cu);
+  g::charge(3);
+  if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
+  const s32 angle = direction_angle(g::rd16(rec + SP_DIRECTION));
+  if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SP_X), g::rds32(rec + SP_Y), 65536,
+                   angle, 0x2000))
+    return;
+  f.leave();
+}
