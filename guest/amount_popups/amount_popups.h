@@ -65,7 +65,7 @@ using prog::kAngleMatrix;               // (x, y, z, nine halfwords)
 using prog::kModelPacket;               // (model, &position words, &Q14 matrix)
 
 // The popup's frame: the world position and the matrix handed to the draw.
-constexpr u32 kFrameSize = 72, kRaSlot = 64, kS0Slot = 56, kS1Slot = 60;
+constexpr u32 kFrameSize = 72, kRaSlot = 64, kS0Slot = 56;
 constexpr u32 kPosSlot = 16;     // three s32
 constexpr u32 kMatrixSlot = 32;  // nine s16
 
