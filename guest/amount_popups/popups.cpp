@@ -1,0 +1,253 @@
+// Amount popups: a gain or loss of 1000 to 10,000 shown as its model in front
+// of the camera for 40 frames. A gain drifts up and springs toward its x
+// target; a loss slides in x, then in y, and a new loss ends the older ones.
+#include "guest/amount_popups/amount_popups.h"
+
+using namespace amount_popups;
+
+namespace {
+
+// The height scale of the model from the frames left: it grows over the first
+// five frames, dips over the next five and then holds.
+g::fr height_scale(const draw_constants& k, s32 c) {
+  g::charge(6);
+  if (c <= 30) return g::fr(g::rdf(k.steady));
+  if (c <= 35) {
+    const fs q = fs::cvt(2 * (40 - c)) / g::rdf(k.dip);
+    g::charge(6);
+    return g::rdf(k.base) - q;
+  }
+  g::charge(4);
+  return fs::cvt(40 - c) / g::rdf(k.grow);
+}
+
+// Draws the popup at its screen position in front of the view: the position
+// scaled to view space at depth 131,072 per 773, turned by the view's matrix
+// and moved by the view origin; the model's vertical axis then scaled by the
+// height scale. `base` is the first address of the routine's draw.
+bool draw(u32 rec, const draw_constants& k, u32 base) {
+  const u32 sp = g::r(g::SP);
+  s32 v[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 w = 0u - (g::rd32(rec + POP_POS + 4 * i) << 17);
+    v[i] = div773(s32(w));
+    g::charge(9);
+  }
+  g::pc(base + 0x40u);
+  const u32 m = sp + kMatrixSlot;
+  if (!gx::call4(kAngleMatrix, base + 0x50u, u32(s32(g::rds16(kViewAngles))),
+                 u32(s32(g::rds16(kViewAngles + 2))), u32(s32(g::rds16(kViewAngles + 4))), m))
+    return false;
+  const fs scale = g::rdf(k.scale);
+  for (u32 j = 0; j < 3; ++j) {
+    g::pc(base + 0x60u + 0x40u * j);
+    fs a = fs::cvt(g::rds16(m + 2 * j)) * scale;
+    fs b = fs::cvt(g::rds16(m + 2 * (3 + j))) * scale;
+    const fs d = fs::cvt(g::rds16(m + 2 * (6 + j))) * scale;
+    a = fs::cvt(v[0]) * a;
+    b = fs::cvt(v[1]) * b;
+    a = a + b;
+    b = fs::cvt(v[2]) * d;
+    a = a + b;
+    a = a + fs::cvt(g::rds32(kViewOrigin + 4 * j));
+    g::wr32(sp + kPosSlot + 4 * j, u32(fs::trunc(a)));
+    g::charge(30);
+  }
+  g::pc(base + 0x120u);
+  const fs f = height_scale(k, g::rds16(rec + POP_FRAMES));
+  for (u32 i = 3; i < 6; ++i) {
+    g::pc(base + 0x140u + 0x10u * (i - 3));
+    const s32 e = fs::trunc(fs::cvt(g::rds16(m + 2 * i)) * f);
+    g::wr16(m + 2 * i, u16(e));
+    g::charge(7);
+  }
+  g::pc(base + 0x170u);
+  const s16 model = g::rds16(rec + POP_MODEL);
+  g::charge(3);
+  if (model > 0) {
+    if (!gx::call3(kModelPacket, base + 0x180u, u32(s32(model)), sp + kPosSlot, m)) return false;
+  }
+  return true;
+}
+
+// One unpaused frame less; the record's release mark at 0 frames left.
+void count_down(u32 rec) {
+  const u16 c = u16(g::rd16(rec + POP_FRAMES) - 1u);
+  g::wr16(rec + POP_FRAMES, c);
+  g::charge(6);
+  if (s16(c) > 0) return;
+  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+  g::charge(4);
+}
+
+void leave(const gx::frame& fr) {
+  fr.restore(g::S0, kS0Slot);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// Positive popup: a0 = the record.
+GUEST_ROUTINE(801052BC, 80105658) {
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, kS0Slot);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x801052CCu);
+  const bool paused = g::rds16(kPause) != 0;
+  g::charge(5);
+  if (!paused) {
+    g::charge(3);
+    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) return leave(fr);
+    // Motion: x from the float x, up by frames left / 16, one deeper, then
+    // the damped spring of the x toward its target.
+    g::pc(0x801052E8u);
+    g::wr32(rec + POP_POS, u32(fs::trunc(g::rdf(rec + POP_X))));
+    const s32 c = g::rds16(rec + POP_FRAMES);
+    g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + u32(c / 16));
+    g::wr32(rec + POP_POS + 8, g::rd32(rec + POP_POS + 8) - 1u);
+    g::charge(18);
+    g::pc(0x80105330u);
+    fs t = g::rdf(rec + POP_TARGET_X) - g::rdf(rec + POP_X);
+    t = t / g::rdf(kSpringDistance);
+    const fs u = g::rdf(rec + POP_VELOCITY) / g::rdf(kSpringDamping);
+    t = t - u;
+    const fs v = g::rdf(rec + POP_VELOCITY) + t;
+    g::wrf(rec + POP_VELOCITY, v);
+    g::wrf(rec + POP_X, g::rdf(rec + POP_X) + v);
+    g::charge(16);
+  }
+  if (!draw(rec, kPositiveDraw, 0x80105370u)) return;
+  g::pc(0x80105630u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) count_down(rec);
+  leave(fr);
+}
+
+// Negative popup: a0 = the record.
+GUEST_ROUTINE(8010565C, 80105AB0) {
+  gx::frame fr(kFrameSize, kRaSlot);
+  fr.keep(g::S0, kS0Slot);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  // The first run claims the flag; a later run that finds it cleared by a
+  // newer loss ends this popup.
+  g::pc(0x8010566Cu);
+  g::charge(4);
+  if (g::rds16(rec + POP_REGISTERED) == 0) {
+    g::wr16(kNegativeFlag, 1);
+    g::wr16(rec + POP_REGISTERED, 1);
+    g::charge(4);
+  } else {
+    g::charge(3);
+    if (g::rds16(kNegativeFlag) == 0) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+      g::charge(4);
+    }
+  }
+  g::pc(0x801056B0u);
+  const bool paused = g::rds16(kPause) != 0;
+  g::charge(3);
+  if (!paused) {
+    g::charge(3);
+    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) return leave(fr);
+    // Motion: first in x (frames left 30 and up), then in y, toward the
+    // target, by a step that shrinks with the frames left.
+    g::pc(0x801056D0u);
+    const s32 c = g::rds16(rec + POP_FRAMES);
+    g::charge(4);
+    if (c >= 30) {
+      const s32 s = 3 * (c - 30) / 2;
+      const fs x = fs::cvt(g::rds32(rec + POP_POS));
+      const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_X), x);
+      g::wr32(rec + POP_POS, g::rd32(rec + POP_POS) + (toward_lower ? 0u - u32(s) : u32(s)));
+      g::charge(16);
+    } else {
+      const s32 s = c / 8;
+      const fs y = fs::cvt(g::rds32(rec + POP_POS + 4));
+      const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_Y), y);
+      g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + (toward_lower ? 0u - u32(s) : u32(s)));
+      g::charge(14);
+    }
+  }
+  if (!draw(rec, kNegativeDraw, 0x80105780u)) return;
+  g::pc(0x80105A88u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) count_down(rec);
+  leave(fr);
+}
+
+// Creator: a0 = the address of the screen point (x, y), a1 = the amount.
+GUEST_ROUTINE(80105AB4, 80105CEC) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 point = g::r(g::A0);
+  const s32 amount = g::rs(g::A1);
+  g::r(g::S0, point);
+  g::r(g::S1, u32(amount));
+  auto done = [&] {
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x80105AD0u);
+  g::charge(8);
+  if (g::rds32(kLinkMode) == 0 && g::rd32(kStateLatch) != 0) return done();
+  g::charge(3);
+  if (g::rd8(kGameFlags) & kBlockBit) return done();
+  const s32 m = amount < 0 ? s32(0u - u32(amount)) : amount;
+  g::charge(3);
+  if (m == 0) return done();
+  const s32 q = div1000(m);
+  g::charge(10);
+  if (s32(u32(q) * 1000u) != m || q >= 11) return done();
+  if (!g::call(kAlloc, 0x80105B3Cu)) return;
+  g::pc(0x80105B44u);
+  const s32 index = g::rs(g::V0);
+  g::charge(2);
+  // A negative index is a full pool; one past the pool is none either.
+  if (index < 0 || index >= kRecords) return done();
+  const u32 rec = kPool + kRecordSize * u32(index);
+  g::wr16(rec + REC_INDEX, u16(index));
+  g::wr16(rec + REC_FLAGS, 0);
+  g::wr16(rec + REC_KIND, u16(kPopupKind));
+  g::wr16(rec + POP_REGISTERED, 0);
+  g::wr16(rec + REC_WORK + 2, 0);
+  g::wr16(rec + REC_WORK + 4, 0);
+  g::wr16(rec + POP_FRAMES, u16(kFrames));
+  g::charge(16);
+  g::pc(0x80105B88u);
+  const s32 x = g::rds32(point);
+  const s32 per = div1000(amount);
+  const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
+  g::charge(14);
+  if (amount > 0) {
+    g::wr16(rec + POP_MODEL, u16(kPositiveModels + u32(per)));
+    g::wr32(rec + REC_HANDLER, kPositive);
+    g::wrf(rec + POP_TARGET_X, on_screen ? fs(fs::cvt(x)) : fs::of_bits(0));
+    g::charge(12);
+  } else {
+    g::wr16(rec + POP_MODEL, u16(kNegativeModels - u32(per)));
+    g::wr32(rec + REC_HANDLER, kNegative);
+    const u32 target = !on_screen ? 0u : x < 0 ? g::rd32(kTargetLeft) : g::rd32(kTargetRight);
+    g::wr32(rec + POP_TARGET_X, target);
+    g::wr16(kNegativeFlag, 0);
+    g::charge(16);
+  }
+  g::pc(0x80105C60u);
+  g::wr32(rec + POP_POS, u32(x));
+  g::wr32(rec + POP_POS + 4, g::rd32(point + 4));
+  g::wr32(rec + POP_POS + 8, u32(kDepth));
+  g::wr32(rec + POP_VELOCITY, 0);
+  g::wrf(rec + POP_X, fs::cvt(x));
+  g::charge(12);
+  g::pc(0x80105CA8u);
+  g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
+  g::charge(8);
+  done();
+}

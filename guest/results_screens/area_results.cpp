@@ -1,0 +1,217 @@
+// The area results screen: its per-frame step opens the statistics screen of
+// the area just played, decides and sends this cabinet's side of the results
+// every frame, and serves the request bits with the time bonus; its close
+// clears the area's times and totals and credits the bonus.
+#include "guest/results_screens/results_screens.h"
+
+using namespace results_screens;
+
+namespace {
+
+// The bonus the other record's flags give each side: side 0 gets it when the
+// other record is remote or on side 1, side 1 when it is remote or on side 0.
+void side_bonus(s32& b0, s32& b1) {
+  const u32 of = g::rd32(other_record() + PR_FLAGS);
+  const s32 b = g::rds32(kBonus);
+  const bool x = (of & PRF_REMOTE) != 0, o = (of & PRF_SIDE) != 0;
+  b0 = x || o ? b : 0;
+  b1 = x || !o ? b : 0;
+  g::charge(16);
+}
+
+}  // namespace
+
+// Area results step: a0 = the pool record.
+GUEST_ROUTINE(8010437C, 80104954) {
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S2, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x80104394u);
+  const u32 p = own_record();
+  g::r(g::S1, p);
+  const s16 phase = g::rds16(rec + REC_PHASE);
+  g::charge(12);
+
+  if (phase == 0) {
+    // Opening: the statistics screen of the area, this side's slots filled,
+    // the other side's cleared unless the other record is remote.
+    const s32 n = area_index();
+    const u32 variant = g::rd32(kSide) + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
+    g::charge(6);
+    if (!gx::call2(kOpen, 0x801043D8u, u32(n), variant)) return;
+    g::pc(0x801043E0u);
+    const auto& own = kCopies[(g::rd32(p + PR_FLAGS) & PRF_SIDE) ? 1 : 0];
+    g::wr32(own.w912, g::rd32(p + PR_TIME_A));
+    g::wr32(own.w916, g::rd32(p + PR_TIME_B));
+    g::wr32(own.w908, g::rd32(p + PR_SCORE));
+    g::wr32(own.w904, g::rd32(p + PR_POINTS));
+    g::charge(16);
+    const u32 of = g::rd32(other_record() + PR_FLAGS);
+    g::charge(8);
+    if ((of & PRF_REMOTE) == 0) {
+      const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
+      g::wr32(other.w916, 0);
+      g::wr32(other.w912, 0);
+      g::wr32(other.w904, 0);
+      g::wr32(other.w908, 0);
+      g::wr16(other.h924, 0);
+      g::charge(12);
+    }
+    g::pc(0x80104494u);
+    g::wr32(kBonus, 0);
+    g::wr16(rec + REC_DONE, 0);
+    g::wr16(rec + REC_PHASE, u16(g::rd16(rec + REC_PHASE) + 1u));
+    g::charge(6);
+  }
+
+  if (phase == 0 || phase == 1) {
+    // Exchange: this player won the area when its side's second total is the
+    // larger; the decision goes into its area mask and its side's slot.
+    g::pc(0x801044B0u);
+    const s32 n = area_index();
+    const u32 bit = u32(s32(0x100) >> (u32(n) & 31u));
+    const s32 s0 = g::rds32(kCopies[0].w904), s1 = g::rds32(kCopies[1].w904);
+    const bool side1 = (g::rd32(p + PR_FLAGS) & PRF_SIDE) != 0;
+    const bool won = side1 ? s1 > s0 : s0 > s1;
+    u32 mask = g::rd16(p + PR_RESULT);
+    mask = won ? mask | bit : mask & ~bit;
+    g::wr16(p + PR_RESULT, u16(mask));
+    g::wr16(kCopies[side1 ? 1 : 0].h924, u16(mask));
+    g::charge(24);
+    if (!gx::call1(kSendResults, 0x80104534u, p)) return;
+  }
+
+  // Requests.
+  g::pc(0x8010453Cu);
+  const u32 rq = g::rd16(rec + OBJ_REQUESTS);
+  g::r(g::S2, rq);
+  g::charge(4);
+  if (rq == 0 || g::rds16(rec + REC_PHASE) <= 0) {
+    g::charge(4);
+    fr.restore(g::S0, 24);
+    fr.restore(g::S1, 20);
+    fr.restore(g::S2, 16);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (rq & RQ_HEADING) {
+    if (!g::call(kHeading, 0x80104564u)) return;
+  }
+  g::pc(0x8010456Cu);
+  g::charge(3);
+  if (rq & RQ_PAGE) {
+    const u32 done = g::rd16(rec + REC_DONE);
+    g::charge(3);
+    if ((done & RQ_PAGE) == 0) {
+      g::wr16(rec + REC_DONE, u16(done | RQ_PAGE));
+      g::charge(2);
+      if (!g::call(kArmLabel, 0x80104590u)) return;
+    }
+  }
+  g::pc(0x80104598u);
+  g::charge(3);
+  if (rq & RQ_TIME) {
+    // This player takes the larger time 1 of the two sides with that side's
+    // time 2 (a tie takes side 1's).
+    const u32 side = g::rds32(kCopies[1].w912) < g::rds32(kCopies[0].w912) ? 0 : 1;
+    g::wr32(p + PR_TIME_A, g::rd32(kCopies[side].w912));
+    g::wr32(p + PR_TIME_B, g::rd32(kCopies[side].w916));
+    g::charge(12);
+    const u32 table = g::rds32(kLinkMode) == 1 ? kBonusTable1 : kBonusTable2;
+    const u32 e = table + BT_SIZE * u32(area_index());
+    const s32 d = s32(g::rd32(e + BT_LIMIT) - g::rd32(p + PR_TIME_B));
+    g::charge(10);
+    if (d < 0) {
+      g::wr32(kBonus, 0);
+      g::charge(2);
+    } else {
+      const s32 q = gx::div_checked(u32(d), g::rd32(e + BT_STEP), 0x80104650u, 36, 0x80104674u);
+      g::wr32(kBonus, q * g::rd32(e + BT_AMOUNT) + g::rd32(e + BT_BASE));
+      g::charge(12);
+    }
+    g::pc(0x801046A8u);
+    if (!gx::call2(kTimeBlock, 0x801046B0u, g::rd32(p + PR_TIME_B), g::rd32(kBonus))) return;
+  }
+  g::pc(0x801046B8u);
+  g::charge(3);
+  if (rq & RQ_TOTALS) {
+    s32 b0, b1;
+    side_bonus(b0, b1);
+    const u32 t0 = g::rd32(kCopies[0].w904) + u32(b0);
+    const u32 t1 = g::rd32(kCopies[1].w904) + u32(b1);
+    const u32 m0 = u32(s32(g::rds16(kCopies[0].h924)));
+    const u32 m1 = u32(s32(g::rds16(kCopies[1].h924)));
+    g::charge(10);
+    if (!gx::call4(kSidePanels, 0x80104790u, t0, t1, m0, m1)) return;
+  }
+  g::pc(0x80104798u);
+  g::charge(3);
+  if (rq & RQ_COUNT) {
+    s32 b0, b1;
+    side_bonus(b0, b1);
+    const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908) + u32(b0) + u32(b1);
+    g::charge(8);
+    if (!gx::call1(kTotalRow, 0x80104888u, sum)) return;
+  }
+  g::pc(0x80104890u);
+  g::charge(3);
+  if (rq & RQ_WINNER) {
+    const u32 done = g::rd16(rec + REC_DONE);
+    g::charge(3);
+    if ((done & RQ_WINNER) == 0) {
+      g::wr16(rec + REC_DONE, u16(done | RQ_WINNER));
+      g::charge(2);
+      if (!g::call(kResultMarks, 0x80104928u)) return;
+    }
+  }
+  g::pc(0x80104930u);
+  fr.restore(g::S0, 24);
+  fr.restore(g::S1, 20);
+  fr.restore(g::S2, 16);
+  g::charge(6);
+  fr.pop();
+  g::ret();
+}
+
+// Area results close: a0 = the pool record.
+GUEST_ROUTINE(80104958, 80104B10) {
+  gx::frame fr(24, 16);
+  const u32 rec = g::r(g::A0);
+  g::pc(0x80104964u);
+  g::charge(5);
+  if (g::rds16(rec + REC_PHASE) != 0) {
+    if (!g::call(kReset, 0x80104970u)) return;
+  }
+  g::pc(0x80104978u);
+  const u32 r0 = record(0), r1 = record(1);
+  g::wr32(r1 + PR_TIME_B, 0);
+  g::wr32(r0 + PR_TIME_B, 0);
+  g::wr32(r1 + PR_POINTS, 0);
+  g::wr32(r0 + PR_POINTS, 0);
+  g::charge(8);
+  // The bonus goes to record 0 unless the other record shares its side, and
+  // to record 1 when it does; to both when the other record is remote.
+  const u32 b = g::rd32(kBonus);
+  const bool s = (g::rd32(r0 + PR_FLAGS) & PRF_SIDE) != 0;
+  const u32 of = g::rd32(other_record() + PR_FLAGS);
+  const bool o = (of & PRF_SIDE) != 0, x = (of & PRF_REMOTE) != 0;
+  g::charge(20);
+  if (x || o != s) {
+    g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);
+    g::charge(4);
+  }
+  g::charge(4);
+  if (x || o == s) {
+    g::wr32(r1 + PR_SCORE, g::rd32(r1 + PR_SCORE) + b);
+    g::charge(4);
+  }
+  g::pc(0x80104B00u);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}

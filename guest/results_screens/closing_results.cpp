@@ -1,0 +1,185 @@
+// The closing results screen at the end of a game: statistics screen 9 with
+// both sides' totals, times and hit ratios, and the exchange with the other
+// cabinet: this side's results, its counter pair and its packed ranking table
+// sent every frame, the other cabinet's rankings merged into the table.
+#include "guest/results_screens/results_screens.h"
+
+using namespace results_screens;
+
+namespace {
+
+// A one-shot request: its bit set in the done halfword first, then true for
+// the action; false when it was served already.
+bool take_once(u32 rec, u32 bit) {
+  const u32 done = g::rd16(rec + REC_DONE);
+  g::charge(4);
+  if (done & bit) return false;
+  g::wr16(rec + REC_DONE, u16(done | bit));
+  g::charge(2);
+  return true;
+}
+
+// count A x 1000 / count B while count B is above 0, else 0.
+s32 ratio(u32 count_a, u32 count_b, u32 at) {
+  const s32 b = g::rds16(count_b);
+  g::charge(4);
+  if (b <= 0) return 0;
+  const s32 a = s32(g::rds16(count_a)) * 1000;
+  g::charge(6);
+  return gx::div_checked(u32(a), u32(b), at, 36, at + 0x1Cu);
+}
+
+}  // namespace
+
+// Closing results screen: a0 = the pool record.
+GUEST_ROUTINE(80104C98, 80105188) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S0, 16);
+  fr.keep(g::S1, 20);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  bool ended;
+  if (!object_step(rec, 0x80104CC8u, ended)) return;
+  if (ended) {
+    g::pc(0x80104D00u);
+    g::charge(3);
+    if (g::rds16(rec + REC_PHASE) != 0) {
+      if (!g::call(kReset, 0x80104D0Cu)) return;
+    }
+    g::pc(0x80104D14u);
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+    return;
+  }
+
+  g::pc(0x80104D24u);
+  const u32 p = own_record();
+  g::r(g::S1, p);
+  g::charge(6);
+  if (g::rds16(rec + REC_PHASE) == 0) {
+    // First run: screen 9 opened, this side's totals and areas in its slots,
+    // the other side reset unless its record is remote, the table packed.
+    const u32 variant = g::rd32(kSide) + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
+    g::charge(6);
+    if (!gx::call2(kOpen, 0x80104D50u, u32(kClosingScreen), variant)) return;
+    g::pc(0x80104D58u);
+    g::wr16(rec + REC_DONE, 0);
+    g::wr16(rec + REC_PHASE, u16(g::rd16(rec + REC_PHASE) + 1u));
+    g::charge(5);
+    const auto& own = kCopies[(g::rd32(p + PR_FLAGS) & PRF_SIDE) ? 1 : 0];
+    g::wr32(own.w908, g::rd32(p + PR_SCORE));
+    g::wr32(own.w904, g::rd32(p + PR_POINTS));
+    g::wr16(own.h924, g::rd16(p + PR_RESULT));
+    g::charge(14);
+    const u32 of = g::rd32(other_record() + PR_FLAGS);
+    g::charge(8);
+    if ((of & PRF_REMOTE) == 0) {
+      const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
+      g::wr32(other.w916, 0);
+      g::wr32(other.w912, 0);
+      g::wr32(other.w904, 0);
+      g::wr32(other.w908, 0);
+      g::wr16(other.h924, kNoAreas);
+      g::wr16(kPeerEvents, 0);
+      g::wr16(kPeerShots, 0);
+      g::charge(14);
+    }
+    if (!gx::call2(kPack, 0x80104E4Cu, kRankingTable, kPackedRankings)) return;
+    if (!g::call(kClearReceived, 0x80104E54u)) return;
+  } else {
+    // Later runs: results, counter pair and rankings to the other cabinet,
+    // then what it sent merged, paused or not, whatever the phase's sign.
+    g::charge(2);
+    if (!gx::call1(kSendResults, 0x80104E64u, p)) return;
+    if (!g::call(kSendCounters, 0x80104E6Cu)) return;
+    if (!gx::call1(kSendRankings, 0x80104E74u, kPackedRankings)) return;
+    if (!g::call(kMerge, 0x80104E7Cu)) return;
+  }
+
+  // Requests.
+  g::pc(0x80104E84u);
+  const u32 rq = g::rd16(rec + OBJ_REQUESTS);
+  g::charge(4);
+  if (rq == 0 || g::rds16(rec + REC_PHASE) <= 0) {
+    g::charge(3);
+    fr.restore(g::S0, 16);
+    fr.restore(g::S1, 20);
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::charge(3);
+  if (rq & RQ_HEADING) {
+    if (!g::call(kHeading, 0x80104EB0u)) return;
+  }
+  g::pc(0x80104EB8u);
+  g::charge(3);
+  if ((rq & RQ_PAGE) && take_once(rec, RQ_PAGE)) {
+    if (!g::call(kArmLabel, 0x80104EE0u)) return;
+  }
+  g::pc(0x80104EE8u);
+  g::charge(3);
+  if (rq & RQ_TIME) {
+    // The larger time 1 of the two sides; side 0's only when strictly larger.
+    const s32 t0 = g::rds32(kCopies[0].w912), t1 = g::rds32(kCopies[1].w912);
+    g::wr32(p + PR_TIME_A, u32(t0 > t1 ? t0 : t1));
+    g::charge(8);
+    if (!gx::call2(kTimeBlock, 0x80104F20u, g::rd32(p + PR_TIME_A), 0)) return;
+  }
+  g::pc(0x80104F28u);
+  g::charge(3);
+  if (rq & RQ_TOTALS) {
+    const u32 a0 = g::rd32(kCopies[0].w908), a1 = g::rd32(kCopies[1].w908);
+    const u32 m0 = u32(s32(g::rds16(kCopies[0].h924)));
+    const u32 m1 = u32(s32(g::rds16(kCopies[1].h924)));
+    g::charge(8);
+    if (!gx::call4(kSidePanels, 0x80104F5Cu, a0, a1, m0, m1)) return;
+  }
+  g::pc(0x80104F64u);
+  g::charge(3);
+  if (rq & RQ_COUNT) {
+    const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908);
+    g::charge(5);
+    if (!gx::call1(kTotalRow, 0x80104F84u, sum)) return;
+  }
+  g::pc(0x80104F8Cu);
+  g::charge(3);
+  if (rq & RQ_RATIOS) {
+    const s32 own = ratio(kOwnEvents, kOwnShots, 0x80104FB8u);
+    const s32 other = ratio(kPeerEvents, kPeerShots, 0x80105004u);
+    g::pc(0x80105030u);
+    const bool side1 = (g::rd32(p + PR_FLAGS) & PRF_SIDE) != 0;
+    g::charge(6);
+    if (!gx::call2(kPercentPanel, 0x80105058u, u32(side1 ? other : own), u32(side1 ? own : other))) return;
+  }
+  g::pc(0x80105060u);
+  g::charge(3);
+  if ((rq & RQ_PHASE_STEP) && take_once(rec, RQ_PHASE_STEP)) {
+    if (!g::call(kStartFlash, 0x80105090u)) return;
+  }
+  g::pc(0x80105098u);
+  g::charge(3);
+  if ((rq & RQ_FADE_OUT) && take_once(rec, RQ_FADE_OUT)) {
+    if (!gx::call2(kFadeUp, 0x801050C8u, 0x00000000u, 20)) return;
+  }
+  g::pc(0x801050D0u);
+  g::charge(3);
+  if ((rq & RQ_FINAL) && take_once(rec, RQ_FINAL)) {
+    if (!g::call(kFinalPhase, 0x80105100u)) return;
+    if (!gx::call3(kK5m1Regs24, 0x80105110u, 0xFF, 0, 0x0F)) return;
+  }
+  g::pc(0x80105118u);
+  g::charge(3);
+  if ((rq & RQ_FADE_MODE) && take_once(rec, RQ_FADE_MODE)) {
+    if (!gx::call2(kFadeUp, 0x8010514Cu, 0x02000000u, 90)) return;
+  }
+  g::pc(0x80105154u);
+  fr.restore(g::S0, 16);
+  fr.restore(g::S1, 20);
+  g::charge(5);
+  fr.pop();
+  g::ret();
+}

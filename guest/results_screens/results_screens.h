@@ -1,0 +1,143 @@
+// Guest data of the results screens: the area results screen run on a pool
+// record, the closing results screen that exchanges results, counters and
+// rankings with the other cabinet, and the status caption kept up for an
+// area. Shared by the screens' routines and their tests.
+#pragma once
+#include "guest/gx.h"
+#include "guest/link_codecs/link_codecs.h"
+#include "guest/link_control/link_control.h"
+#include "guest/linked_play/linked_play.h"
+#include "guest/object_pool/record_layout.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/rankings/rankings.h"
+#include "guest/statistics_screen/statistics_screen.h"
+
+namespace results_screens {
+
+using namespace object_record;
+
+// ---- the screens' own record fields --------------------------------------------------------
+constexpr u32 REC_PHASE = REC_WORK;      // s16: 0 open on the next run, then 1 (caption: -1 taken down)
+constexpr u32 REC_DONE = REC_WORK + 2;   // u16: one-shot requests already served, by request bit
+constexpr u32 OBJ_REQUESTS = 0x122;      // u16: request bits the object's script sets (state block +0x10A)
+// Request bits.
+enum : u32 {
+  RQ_HEADING = 0x0001,
+  RQ_PAGE = 0x0002,      // once
+  RQ_TOTALS = 0x0004,
+  RQ_TIME = 0x0008,
+  RQ_COUNT = 0x0010,
+  RQ_PHASE_STEP = 0x0020,  // once
+  RQ_WINNER = 0x0040,    // once
+  RQ_RATIOS = 0x0080,
+  RQ_FADE_OUT = 0x0100,  // once
+  RQ_FINAL = 0x0200,     // once
+  RQ_FADE_MODE = 0x0400, // once
+};
+
+// ---- player records -----------------------------------------------------------------------------
+using player_record::kLocalIndex;  // word: this cabinet's player index w
+using player_record::record;
+constexpr u32 PR_FLAGS = player_record::kFlags;    // word
+constexpr u32 PRF_SIDE = link_control::PRS_SECOND_SET;  // flags bit 1: the record's side
+constexpr u32 PRF_REMOTE = link_codecs::PLF_REMOTE;     // flags bit 30
+constexpr u32 PR_STEP_FLAGS = link_control::PR_STEP_FLAGS;  // word: bit 0 takes the caption down
+enum : u32 {
+  PR_POINTS = 0x388,  // s32: second total
+  PR_SCORE = 0x38C,   // s32: first total, the number the status display shows
+  PR_TIME_A = link_control::PR_TIME_A,  // s32: time 1, seconds
+  PR_TIME_B = link_control::PR_TIME_B,  // s32: time 2, seconds
+  PR_RESULT = 0x39C,  // u16: area mask, bit 8 - n = area n won
+};
+inline u32 own_record() { return record(g::rd32(kLocalIndex)); }
+inline u32 other_record() { return record(1u - g::rd32(kLocalIndex)); }
+
+// ---- the results-exchange block: one set of slots per side ------------------------------------------
+// link_control::kCopies[side]: w912 time 1, w916 time 2, w908 first total,
+// w904 second total, h924 area mask.
+using link_control::kCopies;
+constexpr u32 kBonus = 0x802CED08u;       // s32: the area's time bonus
+constexpr u32 kBonusTable1 = 0x80240974u; // 16-byte entries per area: limit, base, step, amount
+constexpr u32 kBonusTable2 = 0x80240A08u; // the same while the link state is not 1
+enum : u32 { BT_LIMIT = 0, BT_BASE = 4, BT_STEP = 8, BT_AMOUNT = 12, BT_SIZE = 16 };
+
+// ---- link words, counter pairs and rankings -----------------------------------------------------
+using prog::kLinkMode;   // s32: 1 selects the one-side layouts
+using prog::kSide;       // s32: this cabinet's side
+using prog::kGamePart;
+using prog::kStagePoint;
+using prog::kPause;
+using linked_play::kOwnEvents;   // s16: this cabinet's count A
+using linked_play::kOwnShots;    // s16: this cabinet's count B
+using linked_play::kPeerEvents;  // s16: the other cabinet's count A
+using linked_play::kPeerShots;   // s16: the other cabinet's count B
+using prog::kRankingTable;
+constexpr u32 kPackedRankings = 0x802D2800u;  // the ranking table packed for the link, 190 bytes
+constexpr s32 kClosingScreen = 9;             // statistics screen index of the closing results
+constexpr u16 kNoAreas = 0x1000;              // the other side's area mask before its results arrive
+
+// ---- routines -------------------------------------------------------------------------------------
+constexpr u32 kAreaStep = 0x8010437Cu;     // (record)
+constexpr u32 kAreaClose = 0x80104958u;    // (record)
+constexpr u32 kAreaScreen = 0x80104B14u;
+constexpr u32 kAreaScreenPhased = 0x80104BBCu;
+constexpr u32 kClosingResults = 0x80104C98u;
+constexpr u32 kAreaCaption = 0x8010518Cu;
+using statistics_screen::kOpen;           // (index, layout variant)
+using statistics_screen::kStartFlash;     // statistics phase 1
+using statistics_screen::kFinalPhase;     // statistics phase 2
+using statistics_screen::kHeading;
+using statistics_screen::kArmLabel;
+using statistics_screen::kSidePanels;     // (side 0 total, side 1 total, side 0 mask, side 1 mask)
+using statistics_screen::kTotalRow;       // (count)
+using statistics_screen::kTimeBlock;      // (seconds, bonus)
+using statistics_screen::kResultMarks;
+using statistics_screen::kPercentPanel;   // (side 0 ratio, side 1 ratio)
+using statistics_screen::kReset;
+using statistics_screen::kK5m1Regs24;     // (a, b, c): the three K5M1 registers
+using prog::kFadeUp;                      // (colour, frames)
+using prog::kObjectUpdate;                // (state block)
+constexpr u32 kSendResults = 0x800B1710u;   // (player record): link command 0x5D or 0x5E
+constexpr u32 kSendRankings = 0x800B2674u;  // (packed table): link command 0x73
+constexpr u32 kSendCounters = 0x800B26D8u;  // link command 0x74
+using rankings::kPack;            // (table, buffer)
+using rankings::kClearReceived;
+using rankings::kMerge;
+constexpr u32 kSetCaption = 0x800CF6B4u;  // (caption index, negative none)
+
+// The area index from the game's part and point words, in 32-bit arithmetic.
+inline s32 area_index() {
+  g::charge(6);
+  return s32(g::rd32(kStagePoint) + 3u * (g::rd32(kGamePart) - 1u) - 1u);
+}
+
+// The opening step every pool-record routine of these screens shares: unless
+// play is paused, the object's update (while it is not skipped and has a
+// key), then bit 16 of the object flags and the skip halfword cleared; an
+// ended object marks its record for release. `ended` is then true and the
+// routine runs its end action. False while an unwind passes through.
+[[nodiscard]] inline bool object_step(u32 rec, u32 update_site, bool& ended) {
+  ended = false;
+  g::pc(update_site - 0x14u);
+  g::charge(5);
+  if (g::rds16(kPause) != 0) return true;
+  g::charge(6);
+  if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+    g::r(g::A0, rec + OBJ_STATE_FLAGS);
+    g::charge(1);
+    if (!g::call(kObjectUpdate, update_site)) return false;
+  }
+  g::pc(update_site + 8u);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+  g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+  g::charge(9);
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+    g::charge(4);
+    ended = true;
+  }
+  return true;
+}
+
+}  // namespace results_screens

@@ -1,0 +1,112 @@
+// The pool objects that run the area results screen (its step every frame,
+// its close when the object ends, one of them also stepping the statistics
+// phase once on request) and the object that keeps the area's caption of the
+// in-game status display up until the player record or its end takes it down.
+#include "guest/results_screens/results_screens.h"
+
+using namespace results_screens;
+
+namespace {
+
+// The two area-screen objects: the common step, the close as the end action,
+// else the results step. False when the routine has returned (ended or an
+// unwind), true to go on with its body's rest.
+bool area_screen(const gx::frame& fr, u32 rec, u32 base) {
+  bool ended;
+  if (!object_step(rec, base + 0x2Cu, ended)) return false;
+  g::r(g::A0, rec);
+  g::charge(1);
+  if (ended) {
+    if (!g::call(kAreaClose, base + 0x68u)) return false;
+    g::pc(base + 0x70u);
+    fr.restore(g::S0, 16);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+    return false;
+  }
+  return g::call(kAreaStep, base + 0x80u);
+}
+
+}  // namespace
+
+// Area results screen object: a0 = the pool record.
+GUEST_ROUTINE(80104B14, 80104BB8) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, g::r(g::A0));
+  if (!area_screen(fr, g::r(g::S0), 0x80104B14u)) return;
+  g::pc(0x80104BA0u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// The same, then request 0x20 steps the statistics phase once while the
+// results step leaves the phase positive.
+GUEST_ROUTINE(80104BBC, 80104C94) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  if (!area_screen(fr, rec, 0x80104BBCu)) return;
+  g::pc(0x80104C44u);
+  g::charge(3);
+  if (g::rds16(rec + REC_PHASE) > 0) {
+    g::charge(3);
+    if (g::rd16(rec + OBJ_REQUESTS) & RQ_PHASE_STEP) {
+      const u32 done = g::rd16(rec + REC_DONE);
+      g::charge(3);
+      if ((done & RQ_PHASE_STEP) == 0) {
+        g::wr16(rec + REC_DONE, u16(done | RQ_PHASE_STEP));
+        g::charge(2);
+        if (!g::call(kStartFlash, 0x80104C74u)) return;
+      }
+    }
+  }
+  g::pc(0x80104C7Cu);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
+// Area caption object: a0 = the pool record.
+GUEST_ROUTINE(8010518C, 801052B8) {
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  bool ended;
+  if (!object_step(rec, 0x801051BCu, ended)) return;
+  const s16 phase = g::rds16(rec + REC_PHASE);
+  g::charge(3);
+  if (ended) {
+    // The caption set on the first run comes down with the object.
+    if (phase > 0) {
+      if (!gx::call1(kSetCaption, 0x80105208u, 0xFFFFFFFFu)) return;
+    }
+  } else if (phase == 0) {
+    g::pc(0x80105220u);
+    const s32 n = area_index();
+    if (!gx::call1(kSetCaption, 0x80105248u, u32(n))) return;
+    g::pc(0x80105250u);
+    g::wr16(rec + REC_PHASE, 1);
+    g::charge(2);
+  } else {
+    g::pc(0x80105260u);
+    g::charge(8);
+    if (g::rd32(own_record() + PR_STEP_FLAGS) & 1u) {
+      if (!gx::call1(kSetCaption, 0x80105288u, 0xFFFFFFFFu)) return;
+      g::pc(0x80105290u);
+      g::wr16(rec + REC_PHASE, 0xFFFFu);
+      g::charge(2);
+    }
+  }
+  g::pc(0x801052A4u);
+  fr.restore(g::S0, 16);
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
