@@ -1,0 +1,156 @@
+// The chain spawner: its previous position, and the one-time chain of
+// followers (count, list order, followed records, partners, the fields each
+// follower starts with, a failed allocation, when the spawn runs).
+#include "guest/carrier_placed_objects/tests/carrier_test.h"
+#include "guest/chain_followers/chain_followers.h"
+
+using namespace carrier_test;
+namespace cf = chain_followers;
+
+namespace {
+
+// The free list's order: records 50, 53, 51, 60, 62, 64, then 70.
+const std::vector<s16> kOrder{50, 53, 51, 60, 62, 64, 70};
+
+class ChainSpawningCarrierTest : public CarrierTest {
+ protected:
+  void SetUp() override {
+    CarrierTest::SetUp();
+    setup(kHandlers[0]);
+    poke16(kRec + REC_INDEX, kRecIdx);
+    poke16(kRec + REC_ID, 0x0ABC);
+    for (u32 i = 0; i < kOrder.size(); ++i) {
+      const u32 c = object_pool::record(kOrder[i]);
+      fill(c, 696, 0xEE);
+      poke16(c + REC_PREV, u16(i ? kOrder[i - 1] : 5));
+      poke16(c + REC_NEXT, u16(i + 1 < kOrder.size() ? kOrder[i + 1] : -1));
+    }
+  }
+  // The chain not spawned yet; the allocation answers `first`.
+  void unspawned(u8 extra, u32 first) {
+    poke16(kRec + SPAWN_DONE, 0);
+    poke8(kRec + CHAIN_EXTRA, extra);
+    stub_ret(object_pool::kAllocChain, first);
+  }
+};
+
+TEST_F(ChainSpawningCarrierTest, PreviousPositionBeforeTheUpdate) {
+  struct Case {
+    const char* what;
+    s16 pause;
+    bool update_removes;
+    std::vector<s32> prev;
+  } cases[] = {
+      {"running", 0, false, {1, 2, 3}},
+      {"removed by the update", 0, true, {1, 2, 3}},
+      {"paused", 1, false, {-9, -9, -9}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    update_removes = c.update_removes;
+    go(kChainSpawner);
+    EXPECT_EQ(words_at(kRec + PREV_POS), c.prev) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(ChainSpawningCarrierTest, ChainOfPairs) {
+  // Placed through the parent at (80, 210, 330) this frame; random bytes
+  // give the key frames 2, 7, 3, 0, 1, 6.
+  struct Case {
+    u8 extra;
+    std::vector<s16> followed, partner;
+  } cases[] = {
+      {0, {kRecIdx, kRecIdx}, {53, 50}},
+      {1, {kRecIdx, kRecIdx, 50}, {53, 50, 60}},
+      {4, {kRecIdx, kRecIdx, 50, 50, 53, 53}, {53, 50, 60, 51, 64, 62}},
+  };
+  const std::vector<u16> keys{2, 7, 3, 0, 1, 6};
+  for (const Case& c : cases) {
+    SetUp();
+    unspawned(c.extra, 50);
+    stub_seq(prog::kRandomByte, {0x0A, 0xFF, 0x13, 0x08, 0x21, 0x3E});
+    poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+    go(kChainSpawner);
+    const u32 n = c.extra + 2u;
+    EXPECT_EQ(peek16(kRec + SPAWN_DONE), 1u);
+    const auto a = calls_of(object_pool::kAllocChain);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].a[0], n);
+    EXPECT_EQ(count(prog::kRandomByte), int(n));
+    for (u32 i = 0; i < n; ++i) {
+      const u32 r = object_pool::record(kOrder[i]);
+      const std::string at = "extra " + std::to_string(c.extra) + " member " + std::to_string(i);
+      EXPECT_EQ(peek32(r + REC_HANDLER), cf::kStart) << at;
+      EXPECT_EQ(peek16(r + REC_FLAGS), 0u) << at;
+      EXPECT_EQ(peek16(r + REC_KIND), 14u) << at;
+      EXPECT_EQ(s16(peek16(r + REC_INDEX)), kOrder[i]) << at;
+      EXPECT_EQ(peek16(r + REC_WORK), 0u) << at;
+      EXPECT_EQ(peek16(r + cf::FOLLOWER_FRAME_TICK), 0u) << at;
+      EXPECT_EQ(peek16(r + cf::FOLLOWER_SPAWNER_ID), 0x0ABCu) << at;
+      EXPECT_EQ(peek16(r + cf::FOLLOWER_MEMBER), i) << at;
+      EXPECT_EQ(s16(peek16(r + PART_OWNER)), kRecIdx) << at;
+      EXPECT_EQ(s16(peek16(r + PART_PARENT)), c.followed[i]) << at;
+      EXPECT_EQ(peek16(r + PART_MODEL), 200u) << at;
+      EXPECT_EQ(peek16(r + cf::FOLLOWER_KEY_FRAME), keys[i]) << at;
+      EXPECT_EQ(words_at(r + cf::FOLLOWER_WORK_POS), (std::vector<s32>{80, 210, 330})) << at;
+      EXPECT_EQ(s16(peek16(r + cf::FOLLOWER_PARTNER)), c.partner[i]) << at;
+      // The list links stay.
+      EXPECT_EQ(s16(peek16(r + REC_NEXT)), kOrder[i + 1]) << at;
+    }
+    // The record after the chain is not touched.
+    EXPECT_EQ(peek32(object_pool::record(kOrder[n]) + REC_HANDLER), 0xEEEEEEEEu);
+    TearDown();
+  }
+}
+
+TEST_F(ChainSpawningCarrierTest, SpawnOnceWhateverTheAllocationGives) {
+  struct Case {
+    const char* what;
+    s16 spawn_done;
+    u8 extra;
+    u32 first;
+    s16 pause;
+    bool removed;
+    int allocs, randoms;
+  } cases[] = {
+      {"spawned before", 1, 0, 50, 0, false, 0, 0},
+      {"257 records asked, none given", 0, 255, 0xFFFFFFFFu, 0, false, 1, 0},
+      {"a negative low half is a failure", 0, 0, 0x0000FFFFu, 0, false, 1, 0},
+      {"paused: spawns all the same", 0, 0, 50, 1, false, 1, 2},
+      {"removed: no spawn", 0, 0, 50, 0, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    unspawned(c.extra, c.first);
+    poke16(kRec + SPAWN_DONE, u16(c.spawn_done));
+    poke16(prog::kPause, u16(c.pause));
+    update_removes = c.removed;
+    go(kChainSpawner);
+    const auto a = calls_of(object_pool::kAllocChain);
+    ASSERT_EQ(int(a.size()), c.allocs) << c.what;
+    if (c.allocs) {
+      EXPECT_EQ(a[0].a[0], c.extra + 2u) << c.what;
+    }
+    EXPECT_EQ(count(prog::kRandomByte), c.randoms) << c.what;
+    EXPECT_EQ(peek16(kRec + SPAWN_DONE), c.removed ? 0u : 1u) << c.what;
+    if (!c.randoms) {
+      EXPECT_EQ(peek32(object_pool::record(50) + REC_HANDLER), 0xEEEEEEEEu) << c.what;
+    }
+    TearDown();
+  }
+}
+
+TEST_F(ChainSpawningCarrierTest, DetachedRecordStillSpawns) {
+  unspawned(0, 50);
+  poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+  poke32(kParent + OBJ_STATE_FLAGS, OBJF_REMOVE);
+  words(kRec + OBJ_WORLD_POS, {4, 5, 6});
+  go(kChainSpawner);
+  EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_INDEX)), -1);
+  EXPECT_EQ(count(object_pool::kAllocChain), 1);
+  EXPECT_EQ(words_at(object_pool::record(50) + cf::FOLLOWER_WORK_POS), (std::vector<s32>{4, 5, 6}));
+}
+
+}  // namespace

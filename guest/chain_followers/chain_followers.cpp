@@ -1,0 +1,307 @@
+// The chain followers' handlers: the first frame spreads the new follower
+// around the spawn point and installs the step, which then steers it after
+// the record it follows, pulls it toward its partner, turns it along its
+// velocity and draws it blended between two key-frame models.
+#include "guest/chain_followers/chain_followers.h"
+
+#include "guest/drawn_records/drawn_records.h"
+#include "guest/program_addresses.h"
+
+using g::fr;
+using g::fs;
+
+namespace chain_followers {
+namespace {
+
+using object_pool::record;
+
+// The follower keeps its own flag bits and takes the others from its spawner
+// and the record it follows (read after its own are stored, as either may be
+// the follower itself). True when that brings in the release mark.
+bool take_flags(u32 rec) {
+  const u16 own = u16(g::rd16(rec + REC_FLAGS) & kOwnFlags);
+  g::wr16(rec + REC_FLAGS, own);
+  const u32 s = record(g::rds16(rec + PART_OWNER));
+  const u32 f = record(g::rds16(rec + PART_PARENT));
+  const u16 merged = u16(own | ((g::rd16(s + REC_FLAGS) | g::rd16(f + REC_FLAGS)) & kTakenFlags));
+  g::wr16(rec + REC_FLAGS, merged);
+  g::charge(16);
+  return (merged & object_pool::RECF_RELEASE) != 0;
+}
+
+// A single turned into a 32-bit unsigned value, bit 31 set from the limit up.
+u32 to_unsigned(fs y, fs limit) {
+  g::charge(6);
+  if (g::le(limit, y)) return u32(fs::trunc(y - limit)) | 0x80000000u;
+  return u32(fs::trunc(y));
+}
+
+// f0 of the arctangent in 16-bit angle units.
+u32 arctan_angle(u32 mul, u32 div, u32 limit) {
+  const fs a = g::f(0);
+  const fs t = a * g::rdf(mul);
+  const fs y = t / g::rdf(div);
+  return to_unsigned(y, g::rdf(limit));
+}
+
+fs vel(u32 rec, int c) { return g::rdf(rec + FOLLOWER_VELOCITY + 4u * u32(c)); }
+void set_vel(u32 rec, int c, fs v) { g::wrf(rec + FOLLOWER_VELOCITY + 4u * u32(c), v); }
+
+}  // namespace
+}  // namespace chain_followers
+
+using namespace chain_followers;
+
+// Every later frame of a follower; a0 = the record.
+GUEST_ROUTINE(80105CF0, 801064F8) {
+  gx::frame fr(80, 68);
+  fr.keep(g::S0, 64);
+  g::wrf(fr.sp() + 72, g::f(20));
+  const u32 rec = g::r(g::A0);
+  g::r(g::S0, rec);
+  g::pc(0x80105D00u);
+  g::charge(6);
+  const auto leave = [&] {
+    g::pc(0x801064E4u);
+    fr.restore(g::S0, 64);
+    g::f(20, g::rdf(fr.sp() + 72));
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  };
+  if (take_flags(rec)) return leave();
+
+  g::pc(0x80105D40u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + FOLLOWER_LAST_POS + 4 * i, g::rd32(rec + PART_POS + 4 * i));
+  g::charge(9);
+
+  const fs zero = fs::of_bits(0);
+  g::charge(3);
+  if (g::rds16(prog::kPause) == 0) {
+    // Unit vector toward the target: the spawner's world position when the
+    // follower hangs on the spawner itself, else the followed record's drawn
+    // position.
+    g::pc(0x80105D60u);
+    const s16 si = g::rds16(rec + PART_OWNER), fi = g::rds16(rec + PART_PARENT);
+    const u32 target = record(fi) + (fi == si ? u32(OBJ_WORLD_POS) : u32(PART_POS));
+    fs d[3];
+    for (u32 c = 0; c < 3; ++c) {
+      const fs dist = fs::cvt(s32(g::rd32(target + 4 * c) - g::rd32(rec + PART_POS + 4 * c)));
+      d[c] = dist / g::rdf(kDirScale);
+    }
+    const fs dx2 = d[0] * d[0];
+    const fs dy2 = d[1] * d[1];
+    const fs sxy = dx2 + dy2;
+    const fs dz2 = d[2] * d[2];
+    const fs sum = sxy + dz2;
+    const fs len = g::lt(sum, zero) ? zero : fs(fs::sqrt(sum));
+    fs u[3] = {zero, zero, zero};
+    g::charge(44);
+    if (!g::eq(len, zero))
+      for (int c = 0; c < 3; ++c) u[c] = d[c] / len;
+
+    // Thrust in the second half of the key-frame cycle.
+    g::pc(0x80105E10u);
+    g::charge(3);
+    if (g::rds16(rec + FOLLOWER_KEY_FRAME) >= 4) {
+      for (int c = 0; c < 3; ++c) {
+        const fs t = u[c] * g::rdf(kThrust);
+        set_vel(rec, c, vel(rec, c) + t);
+      }
+      g::charge(15);
+    }
+
+    // Pull toward a partner of this kind that is not being released.
+    g::pc(0x80105E50u);
+    const s32 pi = g::rds16(rec + FOLLOWER_PARTNER);
+    g::charge(4);
+    if (pi >= 0 && pi < object_pool::kRecords) {
+      const u32 p = record(pi);
+      g::charge(8);
+      if ((g::rd16(p + REC_FLAGS) & object_pool::RECF_RELEASE) == 0 && g::rds16(p + REC_KIND) == KIND_CHAIN_FOLLOWER) {
+        fs r[3];
+        for (u32 c = 0; c < 3; ++c) {
+          const s32 diff = s32(g::rd32(p + PART_POS + 4 * c) - g::rd32(rec + PART_POS + 4 * c));
+          r[c] = fs::cvt(diff / 12800);
+        }
+        const fs rx2 = r[0] * r[0];
+        const fs ry2 = r[1] * r[1];
+        const fs rxy = rx2 + ry2;
+        const fs rz2 = r[2] * r[2];
+        const fs s2 = rxy + rz2;
+        const fs l = g::lt(s2, zero) ? zero : fs(fs::sqrt(s2));
+        g::charge(40);
+        if (g::eq(l, zero)) {
+          r[0] = g::rdf(kPartnerAxis);
+          r[1] = zero;
+          r[2] = zero;
+        } else {
+          for (int c = 0; c < 3; ++c) r[c] = r[c] / l;
+        }
+        fs pull;
+        g::charge(12);
+        if (g::lt(s2, g::rdf(kNearLimit))) {
+          pull = g::rdf(kNearPull);
+        } else {
+          const fs t = g::rdf(kFarPullNum) / s2;
+          pull = t / g::rdf(kFarPullDiv);
+        }
+        for (int c = 0; c < 3; ++c) {
+          const fs t = pull * r[c];
+          set_vel(rec, c, vel(rec, c) + t);
+        }
+        g::charge(18);
+      }
+    }
+
+    // How far the velocity points toward the target: it sets the key-frame
+    // pace below (kept in f20 across the calls).
+    g::pc(0x80106060u);
+    const fs ux = u[0] * vel(rec, 0);
+    const fs uy = u[1] * vel(rec, 1);
+    const fs uxy = ux + uy;
+    const fs uz = u[2] * vel(rec, 2);
+    g::f(20, uxy + uz);
+    g::charge(12);
+
+    // Integration, then damping.
+    g::pc(0x80106090u);
+    for (u32 c = 0; c < 3; ++c) {
+      const u32 at = rec + FOLLOWER_WORK_POS + 4 * c;
+      const fs step = vel(rec, int(c)) * g::rdf(kStepScale);
+      g::wr32(at, g::rd32(at) + u32(fs::trunc(step)));
+    }
+    for (int c = 0; c < 3; ++c) set_vel(rec, c, vel(rec, c) * g::rdf(kDamping));
+    g::charge(30);
+
+    // Pitch from the velocity, stored at half its value.
+    g::pc(0x80106140u);
+    const fs vx = vel(rec, 0), vz = vel(rec, 2);
+    const fs vx2 = vx * vx;
+    const fs vz2 = vz * vz;
+    const fs h2 = vx2 + vz2;
+    const fs h = g::lt(h2, zero) ? zero : fs(fs::sqrt(h2));
+    g::f(12, -vel(rec, 1));
+    g::f(14, h);
+    g::charge(14);
+    if (!g::call(prog::kArctan, 0x8010618Cu)) return;
+    g::pc(0x80106194u);
+    g::wr16(rec + FOLLOWER_ANGLES, u16(arctan_angle(kPitchMul, kPitchDiv, kPitchLimit)));
+    g::wr16(rec + FOLLOWER_ANGLES, u16(g::rds16(rec + FOLLOWER_ANGLES) / 2));
+    g::charge(14);
+
+    // Heading: a twenty-fourth of the way toward the velocity's heading per
+    // step, the target itself once that rounds to nothing.
+    g::f(12, vel(rec, 0));
+    g::f(14, vel(rec, 2));
+    g::charge(4);
+    if (!g::call(prog::kArctan, 0x80106208u)) return;
+    g::pc(0x80106210u);
+    const u32 t = arctan_angle(kHeadingMul, kHeadingDiv, kHeadingLimit);
+    const s16 cur = g::rds16(rec + FOLLOWER_ANGLES + 2);
+    const s32 k = s32(s16(t - u32(s32(cur)))) / 24;
+    g::wr16(rec + FOLLOWER_ANGLES + 2, k == 0 ? u16(t) : u16(cur + k));
+    g::charge(20);
+  }
+
+  // Orientation at half scale (also while paused).
+  g::pc(0x801062C4u);
+  if (!gx::call4(prog::kAngleMatrix, 0x801062D8u, u32(s32(g::rds16(rec + FOLLOWER_ANGLES))),
+                 u32(s32(g::rds16(rec + FOLLOWER_ANGLES + 2))), u32(s32(g::rds16(rec + FOLLOWER_ANGLES + 4))),
+                 rec + PART_MATRIX))
+    return;
+  g::pc(0x801062E0u);
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, u16(g::rds16(rec + PART_MATRIX + 2 * i) / 2));
+  g::charge(45);
+
+  g::pc(0x80106390u);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(rec + FOLLOWER_WORK_POS + 4 * i));
+  g::charge(6);
+
+  // Key frames: two steps each while the velocity points toward the target,
+  // one while it points away.
+  g::pc(0x801063B0u);
+  const s32 n = g::lt(g::f(20), zero) ? 1 : 2;
+  g::charge(8);
+  if (g::rds16(prog::kPause) == 0) {
+    const s16 tick = s16(g::rds16(rec + FOLLOWER_FRAME_TICK) + 1);
+    g::wr16(rec + FOLLOWER_FRAME_TICK, u16(tick));
+    g::charge(6);
+    if (tick >= n) {
+      g::wr16(rec + FOLLOWER_FRAME_TICK, 0);
+      g::wr16(rec + FOLLOWER_KEY_FRAME, u16((g::rds16(rec + FOLLOWER_KEY_FRAME) + 1) & 7));
+      g::charge(6);
+    }
+  }
+
+  g::pc(0x80106440u);
+  const s32 base = g::rds16(rec + PART_MODEL);
+  g::charge(6);
+  if (base <= 0 || g::rds16(rec + FOLLOWER_MEMBER) < 2) return leave();
+
+  // The models of this key frame and the next, weighted by the steps spent.
+  g::pc(0x80106460u);
+  const s32 kf = g::rds16(rec + FOLLOWER_KEY_FRAME);
+  const s32 cur_model = s16(base + kf);
+  const s32 next_model = s16(base + ((kf + 1) & 7));
+  g::charge(14);
+  g::pc(0x801064A0u);
+  g::div(u32(s32(g::rds16(rec + FOLLOWER_FRAME_TICK)) << 14), u32(n));
+  g::charge(36);
+  const u32 weight = u32(s32(s16(g::lo())));
+  g::charge(4);
+  if (!gx::call5(drawn_records::kBlendPacket, 0x801064DCu, u32(next_model), u32(cur_model), rec + PART_POS,
+                 rec + PART_MATRIX, weight))
+    return;
+  leave();
+}
+
+// The first frame of a follower; a0 = the record.
+GUEST_ROUTINE(801064FC, 801066E0) {
+  const u32 rec = g::r(g::A0);
+  g::pc(0x80106500u);
+  const bool released = take_flags(rec);
+  g::frame fr(48);
+  g::charge(2);
+  if (released) {
+    fr.pop();
+    g::ret();
+    return;
+  }
+  g::wr32(rec + REC_HANDLER, kStep);
+  g::charge(3);
+
+  // Spread: r grows with the member number; the direction comes from the
+  // member's elevation and azimuth bytes.
+  g::pc(0x80106560u);
+  const s32 m = g::rds16(rec + FOLLOWER_MEMBER);
+  const fs t0 = fs::cvt(m) * g::rdf(kSpreadStep);
+  const fs r = t0 + g::rdf(kSpreadBase);
+  const u32 e = g::rd8(kElevations + u32(m));
+  const u32 z = g::rd8(kAzimuths + u32(m));
+  const u32 elev = ((e << 8) & 0x7FFFu) - 0x4000u;
+  const u32 azim = (z << 8) & 0xFFFFu;
+  const auto sine = [](u32 angle) { return fs::cvt(g::rds16(prog::kSineTable + 2 * (angle & 0xFFFFu))); };
+  const fs k = g::rdf(kSineScale);
+  const fs se = sine(elev) * k;
+  const fs sa = sine(azim) * k;
+  const fs ce = sine(elev + 0x4000u) * k;
+  const fs ca = sine(azim + 0x4000u) * k;
+  const fs t = r * se;
+  g::charge(60);
+  const u32 wp = rec + FOLLOWER_WORK_POS;
+  const fs dx = t * ca;
+  g::wr32(wp, g::rd32(wp) + u32(fs::trunc(dx)));
+  const fs dy = t * sa;
+  g::wr32(wp + 4, g::rd32(wp + 4) + u32(fs::trunc(dy)));
+  const fs dz = r * ce;
+  g::wr32(wp + 8, g::rd32(wp + 8) + u32(fs::trunc(dz)));
+  g::charge(24);
+
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + FOLLOWER_ANGLES + 2 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + FOLLOWER_VELOCITY + 4 * i, 0);
+  g::charge(8);
+  g::pc(0x801066D8u);
+  fr.pop();
+  g::ret();
+}

@@ -1,0 +1,56 @@
+// Guest data of the chain followers: kind-14 records that a carried object
+// spawns as a tree of pairs, which steer after the record they follow, pull
+// on their partner and are drawn with the blended models of two key frames.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+
+namespace chain_followers {
+
+using namespace object_record;
+
+// ---- routines ---------------------------------------------------------------------------------------
+constexpr u32 kStep = 0x80105CF0u;   // the handler of every frame after the first
+constexpr u32 kStart = 0x801064FCu;  // the first frame's handler, which installs kStep
+
+// ---- the follower record ---------------------------------------------------------------------------
+// A follower uses the part layout of the shared record: PART_OWNER is the
+// record that spawned the chain, PART_PARENT the record it follows (it may be
+// the spawner), PART_MODEL the model of key frame 0 (not drawn while <= 0),
+// PART_POS the position of its last finished step (drawn, and aimed at by
+// the record that follows it) and PART_MATRIX its orientation at half scale.
+constexpr s32 KIND_CHAIN_FOLLOWER = 14;
+enum : u32 {
+  FOLLOWER_FRAME_TICK = 16,  // s16: steps spent in the current key frame
+  FOLLOWER_SPAWNER_ID = 18,  // s16: the spawner's id, copied at the spawn
+  FOLLOWER_MEMBER = 20,      // s16: place in the chain from 0; members 0 and 1 are never drawn
+  FOLLOWER_VELOCITY = 32,    // three singles x, y, z
+  FOLLOWER_KEY_FRAME = 102,  // s16: key frame 0-7
+  FOLLOWER_ANGLES = 110,     // three 16-bit angles x (pitch), y (heading), z
+  FOLLOWER_WORK_POS = 116,   // three s32: the position being integrated
+  FOLLOWER_LAST_POS = 140,   // three s32: PART_POS of the step before
+  FOLLOWER_PARTNER = 288,    // s16: index of the partner record; negative: none
+};
+// The flag bits a follower keeps; it takes the others from its spawner and
+// the record it follows, so the release mark travels down the chain.
+constexpr u32 kOwnFlags = 0x4007u;
+constexpr u32 kTakenFlags = 0xBFF8u;
+
+// ---- the program's data -----------------------------------------------------------------------------
+constexpr u32 kElevations = 0x80135CE0u;  // one byte per member number
+constexpr u32 kAzimuths = 0x80135BE0u;    // one byte per member number
+// Singles of the start: spread per member, base spread, sine scale.
+constexpr u32 kSpreadStep = 0x802C2240u, kSpreadBase = 0x802C2244u, kSineScale = 0x802C2248u;
+// Singles of the step.
+constexpr u32 kDirScale = 0x802C2204u;     // divides the distance to the target
+constexpr u32 kThrust = 0x802C2208u;       // thrust along the target direction, key frames 4-7
+constexpr u32 kPartnerAxis = 0x802C220Cu;  // x of the partner direction when the partner is on top
+constexpr u32 kNearLimit = 0x802C2210u;    // squared partner distance below which the pull is fixed
+constexpr u32 kNearPull = 0x802C2214u;
+constexpr u32 kFarPullNum = 0x802C2218u, kFarPullDiv = 0x802C221Cu;
+constexpr u32 kStepScale = 0x802C2220u;    // position change per unit of velocity
+constexpr u32 kDamping = 0x802C2224u;
+constexpr u32 kPitchMul = 0x802C2228u, kPitchDiv = 0x802C222Cu, kPitchLimit = 0x802C2230u;
+constexpr u32 kHeadingMul = 0x802C2234u, kHeadingDiv = 0x802C2238u, kHeadingLimit = 0x802C223Cu;
+
+}  // namespace chain_followers

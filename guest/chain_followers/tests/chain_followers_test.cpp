@@ -1,0 +1,433 @@
+// The chain followers: the flags taken from spawner and followed record, the
+// first frame's spread from the byte tables and the sine table, and the
+// step's target direction, thrust, partner pull, integration, angles, key
+// frames, half-scale matrix and blended draw.
+#include <deque>
+
+#include "guest/chain_followers/chain_followers.h"
+#include "guest/drawn_records/drawn_records.h"
+#include "guest/program_addresses.h"
+#include "guest/testing/routine_test.h"
+
+using namespace chain_followers;
+
+namespace {
+
+constexpr s32 kRecIdx = 10, kSpawnerIdx = 20, kFollowedIdx = 30, kPartnerIdx = 40;
+const u32 kRec = object_pool::record(kRecIdx), kSpawner = object_pool::record(kSpawnerIdx),
+          kFollowed = object_pool::record(kFollowedIdx), kPartner = object_pool::record(kPartnerIdx);
+constexpr u32 kFrameSp = 0x803F0000u - 80;  // the step's frame
+
+struct atan_call {
+  float y, x;
+  bool operator==(const atan_call&) const = default;
+};
+
+class ChainFollowersTest : public GuestRoutineTest {
+ protected:
+  std::vector<atan_call> atans;
+  std::deque<float> atan_results;
+  std::vector<s16> matrix{0x4000, -0x4000, -1, 1, 3, -3, 0x7FFF, -0x8000, 2};  // what the matrix builder writes
+  std::vector<u32> weights;  // the draw's fifth argument
+
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    atans.clear();
+    atan_results.clear();
+    weights.clear();
+    stub(prog::kArctan, [this](u32) {
+      atans.push_back({g::f(12).host(), g::f(14).host()});
+      float r = 0;
+      if (!atan_results.empty()) {
+        r = atan_results.front();
+        atan_results.pop_front();
+      }
+      g::f(0, g::fs::of_bits(f32_bits(r)));
+    });
+    stub(prog::kAngleMatrix, [this](u32) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(matrix[i]));
+    });
+    stub(drawn_records::kBlendPacket, [this](u32) { weights.push_back(g::rd32(g::r(g::SP) + 16)); });
+    // Step constants: distances halved, thrust 8, partner pull 64 / s2 / 2
+    // beyond 8 and 0.5 below, a quarter of the velocity per step, damping
+    // 0.5; angles (a x 4) / 2, unsigned from 32768 (pitch) and 2^31 (heading).
+    pokef(kDirScale, 2);
+    pokef(kThrust, 8);
+    pokef(kPartnerAxis, 4);
+    pokef(kNearLimit, 8);
+    pokef(kNearPull, 0.5f);
+    pokef(kFarPullNum, 64);
+    pokef(kFarPullDiv, 2);
+    pokef(kStepScale, 0.25f);
+    pokef(kDamping, 0.5f);
+    pokef(kPitchMul, 4);
+    pokef(kPitchDiv, 2);
+    pokef(kPitchLimit, 32768);
+    pokef(kHeadingMul, 4);
+    pokef(kHeadingDiv, 2);
+    pokef(kHeadingLimit, 2147483648.0f);
+    // The follower: member 2 of a chain, base model 100, following record
+    // 30 at 8 below it (u = (0, -1, 0)); velocity (3, 2, 4); no partner.
+    poke16(kRec + REC_FLAGS, 0x0001);
+    poke16(kRec + PART_OWNER, kSpawnerIdx);
+    poke16(kRec + PART_PARENT, kFollowedIdx);
+    poke16(kRec + FOLLOWER_PARTNER, 0xFFFF);
+    poke16(kRec + FOLLOWER_MEMBER, 2);
+    poke16(kRec + PART_MODEL, 100);
+    words(kRec + PART_POS, {100, 200, 300});
+    words(kRec + FOLLOWER_WORK_POS, {1000, 2000, 3000});
+    words(kRec + FOLLOWER_LAST_POS, {-1, -1, -1});
+    velocity({3, 2, 4});
+    words(kFollowed + PART_POS, {100, 192, 300});
+    words(kFollowed + OBJ_WORLD_POS, {999, 999, 999});
+    words(kSpawner + OBJ_WORLD_POS, {100, 200, 316});
+    words(kSpawner + PART_POS, {777, 777, 777});
+  }
+  void words(u32 at, std::vector<s32> v) {
+    for (u32 i = 0; i < v.size(); ++i) poke32(at + 4 * i, u32(v[i]));
+  }
+  void velocity(std::vector<float> v) {
+    for (u32 i = 0; i < 3; ++i) pokef(kRec + FOLLOWER_VELOCITY + 4 * i, v[i]);
+  }
+  std::vector<s32> words_at(u32 at) {
+    return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
+  }
+  std::vector<float> velocity_at() {
+    return {peekf(kRec + FOLLOWER_VELOCITY), peekf(kRec + FOLLOWER_VELOCITY + 4), peekf(kRec + FOLLOWER_VELOCITY + 8)};
+  }
+  s16 half(u32 at) { return s16(peek16(at)); }
+  void go(u32 routine, float f20 = 1.0f) {
+    g::r(g::A0, kRec);
+    g::r(g::S0, 0x5050);
+    g::f(20, g::fs::of_bits(f32_bits(f20)));
+    ASSERT_TRUE(run(routine));
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    EXPECT_EQ(g::r(g::S0), 0x5050u);
+    EXPECT_EQ(g::f(20).host(), f20);
+  }
+};
+
+// ---- flags -------------------------------------------------------------------------------------------
+
+TEST_F(ChainFollowersTest, FlagsKeepOwnBitsAndTakeTheOthersFromSpawnerAndFollowed) {
+  struct Case {
+    const char* what;
+    u16 own, spawner, followed;
+    s16 followed_idx;
+    u16 expected;
+  } cases[] = {
+      {"own bits kept, others taken", 0xFFFF, 0x0010, 0x0100, kFollowedIdx, 0x4117},
+      {"their own bits not taken", 0x0000, 0x4007, 0x4007, kFollowedIdx, 0x0000},
+      {"following itself reads its flags after the store", 0xFFFF, 0x0000, 0x0000, kRecIdx, 0x4007},
+      {"release mark from the spawner", 0x0003, 0x8000, 0x0000, kFollowedIdx, 0x8003},
+      {"release mark from the followed", 0x0003, 0x0000, 0x8008, kFollowedIdx, 0x800B},
+  };
+  for (u32 routine : {kStep, kStart}) {
+    for (const Case& c : cases) {
+      SetUp();
+      poke16(kRec + REC_FLAGS, c.own);
+      poke16(kSpawner + REC_FLAGS, c.spawner);
+      poke16(kFollowed + REC_FLAGS, c.followed);
+      poke16(kRec + PART_PARENT, u16(c.followed_idx));
+      poke32(kRec + REC_HANDLER, kStart);
+      go(routine);
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), c.expected) << c.what;
+      const bool released = (c.expected & 0x8000) != 0;
+      // Released: nothing else of the record changes.
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), released || routine == kStep ? kStart : kStep) << c.what;
+      EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS),
+                (released || routine == kStart ? std::vector<s32>{-1, -1, -1} : std::vector<s32>{100, 200, 300}))
+          << c.what;
+      if (released) {
+        EXPECT_TRUE(calls().empty()) << c.what;
+        EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS), (std::vector<s32>{1000, 2000, 3000})) << c.what;
+        EXPECT_EQ(velocity_at(), (std::vector<float>{3, 2, 4})) << c.what;
+      }
+      TearDown();
+    }
+  }
+}
+
+// ---- first frame -------------------------------------------------------------------------------------
+
+TEST_F(ChainFollowersTest, StartSpreadsTheMemberAroundTheSpawnPoint) {
+  // r = 2 m + 4; the sine scale 1/16384 reads the table's Q14 values.
+  pokef(kSpreadStep, 2);
+  pokef(kSpreadBase, 4);
+  pokef(kSineScale, 1.0f / 16384);
+  struct Case {
+    const char* what;
+    s16 member;
+    u8 elevation, azimuth;
+    std::vector<std::pair<u32, s16>> sines;  // table entries the case reads
+    std::vector<s32> moved;
+  } cases[] = {
+      // θ = 0: t = r sθ = 0, so only z moves, by r cθ = 8 x 1.
+      {"elevation 0x40", 2, 0x40, 0x80, {{0x0000, 0}, {0x4000, 0x4000}, {0x8000, 0x1000}, {0xC000, -0x2000}}, {0, 0, 8}},
+      // θ = -0x4000: sθ from entry 0xC000 (-1), cθ from entry 0 (0.25);
+      // φ = 0x100: sφ 0.5, cφ -0.25. t = -8: x -8 x -0.25, y -8 x 0.5, z 8 x 0.25.
+      {"elevation 0x00", 2, 0x00, 0x01, {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}}, {2, -4, 2}},
+      {"elevation 0x80: bit 7 has no effect", 2, 0x80, 0x01,
+       {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}}, {2, -4, 2}},
+      // θ = 0x3F00 (sθ 0.75, cθ 0.5), φ = 0xFF00 (sφ -0.125, cφ = entry 0x3F00
+      // 0.75); r = 6, t = 4.5: x trunc 3.375, y trunc -0.5625 (toward 0), z 3.
+      {"elevation and azimuth 0xFF", 1, 0xFF, 0xFF, {{0x3F00, 0x3000}, {0x7F00, 0x2000}, {0xFF00, -0x0800}}, {3, 0, 3}},
+      {"elevation 0x7F", 1, 0x7F, 0xFF, {{0x3F00, 0x3000}, {0x7F00, 0x2000}, {0xFF00, -0x0800}}, {3, 0, 3}},
+      // Member -1 reads the bytes just before the tables; r = 2, θ = 0 and
+      // φ = 0x4000: z moves by 2.
+      {"member -1", -1, 0x40, 0x40, {{0x0000, 0}, {0x4000, 0x4000}, {0x8000, -0x4000}}, {0, 0, 2}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    pokef(kSpreadStep, 2);
+    pokef(kSpreadBase, 4);
+    pokef(kSineScale, 1.0f / 16384);
+    poke16(kRec + FOLLOWER_MEMBER, u16(c.member));
+    poke8(kElevations + u32(s32(c.member)), c.elevation);
+    poke8(kAzimuths + u32(s32(c.member)), c.azimuth);
+    for (auto [entry, value] : c.sines) poke16(prog::kSineTable + 2 * entry, u16(value));
+    for (u32 i = 0; i < 3; ++i) poke16(kRec + FOLLOWER_ANGLES + 2 * i, 0x1111);
+    go(kStart);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), kStep) << c.what;
+    EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS),
+              (std::vector<s32>{1000 + c.moved[0], 2000 + c.moved[1], 3000 + c.moved[2]}))
+        << c.what;
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES + 2 * i), 0u) << c.what;
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kRec + FOLLOWER_VELOCITY + 4 * i), 0u) << c.what;
+    EXPECT_EQ(words_at(kRec + PART_POS), (std::vector<s32>{100, 200, 300})) << c.what;
+    EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{-1, -1, -1})) << c.what;
+    EXPECT_TRUE(calls().empty()) << c.what;
+    TearDown();
+  }
+}
+
+// ---- the step ----------------------------------------------------------------------------------------
+
+TEST_F(ChainFollowersTest, StepSteersIntegratesAndTurns) {
+  // Key frame 4: thrust 8 along u = (0, -1, 0) makes the velocity (3, -6, 4);
+  // the position moves by trunc(v / 4) = (0, -1, 1); damping leaves
+  // (1.5, -3, 2); the pitch's arctangent sees (3, 2.5), the heading's (1.5, 2).
+  poke16(kRec + FOLLOWER_KEY_FRAME, 4);
+  atan_results = {3, 0};
+  go(kStep);
+  EXPECT_EQ(velocity_at(), (std::vector<float>{1.5f, -3, 2}));
+  EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS), (std::vector<s32>{1000, 1999, 3001}));
+  EXPECT_EQ(words_at(kRec + PART_POS), (std::vector<s32>{1000, 1999, 3001}));
+  EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{100, 200, 300}));
+  EXPECT_EQ(atans, (std::vector<atan_call>{{3, 2.5f}, {1.5f, 2}}));
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 3);  // (3 x 4) / 2 = 6, halved
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kArctan, prog::kArctan, prog::kAngleMatrix,
+                                              drawn_records::kBlendPacket}));
+}
+
+TEST_F(ChainFollowersTest, TargetIsTheFollowedDrawnPositionOrTheSpawnersWorldPosition) {
+  struct Case {
+    const char* what;
+    s16 followed;
+    std::vector<s32> target;  // where the target is put (relative to the drawn position)
+    std::vector<float> velocity;  // after thrust 8 along u, damped by half
+  } cases[] = {
+      {"another follower: its drawn position", kFollowedIdx, {}, {1.5f, -3, 2}},
+      {"the spawner: its world position", kSpawnerIdx, {}, {1.5f, 1, 6}},
+      {"on the target: no direction, no thrust", kFollowedIdx, {100, 200, 300}, {1.5f, 1, 2}},
+      {"x axis", kFollowedIdx, {104, 200, 300}, {5.5f, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(kRec + FOLLOWER_KEY_FRAME, 5);
+    poke16(kRec + PART_PARENT, u16(c.followed));
+    if (!c.target.empty()) words(kFollowed + PART_POS, c.target);
+    go(kStep);
+    EXPECT_EQ(velocity_at(), c.velocity) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(ChainFollowersTest, PartnerPull) {
+  // Key frame 0 (no thrust), velocity (2, 4, 8): the stored velocity is
+  // (v + g r) / 2. The partner at (+12799, 0, -51300): r = (0, 0, -4) by
+  // truncated division by 12800, s2 = 16, unit (0, 0, -1); beyond the limit
+  // g = 64 / 16 / 2 = 2, below it 0.5.
+  struct Case {
+    const char* what;
+    s16 partner;
+    s16 kind;
+    u16 flags;
+    std::vector<s32> offset;
+    float near_limit;
+    std::vector<float> velocity;
+  } cases[] = {
+      {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 3}},
+      {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1, 2, 3}},
+      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.75f}},
+      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2, 2, 4}},
+      {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
+      {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1, 2, 4}},
+      {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
+      {"index past the pool", 400, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    words(kFollowed + PART_POS, {100, 200, 300});  // no thrust direction
+    velocity({2, 4, 8});
+    pokef(kNearLimit, c.near_limit);
+    poke16(kRec + FOLLOWER_PARTNER, u16(c.partner));
+    const u32 p = object_pool::record(c.partner);
+    poke16(p + REC_KIND, u16(c.kind));
+    poke16(p + REC_FLAGS, c.flags);
+    words(p + PART_POS, {100 + c.offset[0], 200 + c.offset[1], 300 + c.offset[2]});
+    go(kStep);
+    EXPECT_EQ(velocity_at(), c.velocity) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
+  struct Case {
+    float atan;
+    u16 expected;
+  } cases[] = {
+      {1.5f, 0x0001},      // 3 -> 1
+      {-1.5f, 0xFFFF},     // -3 -> -1
+      {20000, 0x0E20},     // 40000 from the limit 32768 up: 7232, halved
+      {16384, 0x0000},     // at the limit exactly: 0
+      {-0.5f, 0x0000},     // -1 halved toward zero
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    atan_results = {c.atan, 0};
+    go(kStep);
+    EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES), c.expected) << c.atan;
+    TearDown();
+  }
+}
+
+TEST_F(ChainFollowersTest, HeadingTurnsByATwentyFourthOfTheDifference) {
+  struct Case {
+    u16 current, target;
+    u16 expected;
+  } cases[] = {
+      {0x0100, 0x0117, 0x0117},  // +23: takes the target
+      {0x0100, 0x00E9, 0x00E9},  // -23
+      {0x0100, 0x0118, 0x0101},  // +24: one step
+      {0x0100, 0x012F, 0x0101},  // +47
+      {0x0100, 0x0130, 0x0102},  // +48
+      {0x0100, 0x00E8, 0x00FF},  // -24
+      {0x0010, 0xFFF0, 0x000F},  // across the wrap: -32
+      {0xFFF0, 0x0010, 0xFFF1},  // +32
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(kRec + FOLLOWER_ANGLES + 2, c.current);
+    atan_results = {0, float(c.target) / 2};  // (a x 4) / 2 = the target
+    go(kStep);
+    EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES + 2), c.expected) << c.current << " " << c.target;
+    TearDown();
+  }
+}
+
+TEST_F(ChainFollowersTest, MatrixAtHalfScaleFromTheAngles) {
+  poke16(prog::kPause, 1);
+  poke16(kRec + FOLLOWER_ANGLES, 0x8001);
+  poke16(kRec + FOLLOWER_ANGLES + 2, 2);
+  poke16(kRec + FOLLOWER_ANGLES + 4, 0xFFFE);
+  go(kStep);
+  const auto m = calls_of(prog::kAngleMatrix).at(0);
+  EXPECT_EQ(m.a[0], 0xFFFF8001u);
+  EXPECT_EQ(m.a[1], 2u);
+  EXPECT_EQ(m.a[2], 0xFFFFFFFEu);
+  EXPECT_EQ(m.a[3], kRec + PART_MATRIX);
+  const std::vector<s16> halved{0x2000, -0x2000, 0, 0, 1, -1, 0x3FFF, -0x4000, 1};
+  for (u32 i = 0; i < 9; ++i) EXPECT_EQ(half(kRec + PART_MATRIX + 2 * i), halved[i]) << i;
+}
+
+TEST_F(ChainFollowersTest, KeyFramesAndBlendedDraw) {
+  // u = (0, -1, 0): the velocity's y sets the pace (after the thrust of
+  // key frames 4-7): two steps per key frame while the dot product u.v is 0
+  // or more, one while it is negative. Paused, f20 as the caller left it
+  // decides.
+  struct Case {
+    const char* what;
+    s16 pause;
+    float vy, f20;
+    s16 tick, key_frame;
+    s16 tick_after, key_frame_after;
+    u32 a0, a1, weight;
+  } cases[] = {
+      {"two steps, first", 0, -2, 1, 0, 2, 1, 2, 103, 102, 0x2000},
+      {"two steps, second", 0, -2, 1, 1, 2, 0, 3, 104, 103, 0},
+      {"dot product 0: two steps", 0, 0, 1, 0, 2, 1, 2, 103, 102, 0x2000},
+      {"pointing away: one step", 0, 2, 1, 0, 3, 0, 4, 105, 104, 0},
+      {"the thrust of key frame 4 counts", 0, 4, 1, 0, 4, 1, 4, 105, 104, 0x2000},
+      {"key frame 7 wraps", 0, 20, 1, 0, 7, 0, 0, 101, 100, 0},
+      {"paused, f20 negative", 1, 2, -1, 1, 5, 1, 5, 106, 105, 0x4000},
+      {"paused, f20 positive", 1, 2, 1, 1, 5, 1, 5, 106, 105, 0x2000},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(prog::kPause, u16(c.pause));
+    velocity({0, c.vy, 0});
+    poke16(kRec + FOLLOWER_FRAME_TICK, u16(c.tick));
+    poke16(kRec + FOLLOWER_KEY_FRAME, u16(c.key_frame));
+    go(kStep, c.f20);
+    EXPECT_EQ(half(kRec + FOLLOWER_FRAME_TICK), c.tick_after) << c.what;
+    EXPECT_EQ(half(kRec + FOLLOWER_KEY_FRAME), c.key_frame_after) << c.what;
+    const auto d = calls_of(drawn_records::kBlendPacket);
+    ASSERT_EQ(d.size(), 1u) << c.what;
+    EXPECT_EQ(d[0].a[0], c.a0) << c.what;
+    EXPECT_EQ(d[0].a[1], c.a1) << c.what;
+    EXPECT_EQ(d[0].a[2], kRec + PART_POS) << c.what;
+    EXPECT_EQ(d[0].a[3], kRec + PART_MATRIX) << c.what;
+    EXPECT_EQ(weights, (std::vector<u32>{c.weight})) << c.what;
+    EXPECT_EQ(d[0].sp, kFrameSp) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(ChainFollowersTest, PausedStepOnlyOrientsPublishesAndDraws) {
+  poke16(prog::kPause, 1);
+  poke16(kRec + FOLLOWER_KEY_FRAME, 4);
+  poke16(kRec + FOLLOWER_ANGLES + 2, 0x1234);
+  go(kStep);
+  EXPECT_TRUE(atans.empty());
+  EXPECT_EQ(velocity_at(), (std::vector<float>{3, 2, 4}));
+  EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS), (std::vector<s32>{1000, 2000, 3000}));
+  EXPECT_EQ(words_at(kRec + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
+  EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{100, 200, 300}));
+  EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES + 2), 0x1234u);
+  EXPECT_EQ(count(drawn_records::kBlendPacket), 1);
+}
+
+TEST_F(ChainFollowersTest, DrawnOnlyWithABaseModelFromMemberTwoOn) {
+  struct Case {
+    s16 base, member;
+    s16 key_frame;
+    bool drawn;
+    u32 a0, a1;
+  } cases[] = {
+      {0, 5, 0, false, 0, 0},
+      {-1, 5, 0, false, 0, 0},
+      {100, 0, 0, false, 0, 0},
+      {100, 1, 0, false, 0, 0},
+      {1, 2, 0, true, 2, 1},
+      {0x7FFF, 2, 1, true, 0xFFFF8001u, 0xFFFF8000u},  // model numbers cut to 16 bits
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(prog::kPause, 1);
+    poke16(kRec + PART_MODEL, u16(c.base));
+    poke16(kRec + FOLLOWER_MEMBER, u16(c.member));
+    poke16(kRec + FOLLOWER_KEY_FRAME, u16(c.key_frame));
+    go(kStep);
+    const auto d = calls_of(drawn_records::kBlendPacket);
+    ASSERT_EQ(d.size(), c.drawn ? 1u : 0u) << c.base << " " << c.member;
+    if (c.drawn) {
+      EXPECT_EQ(d[0].a[0], c.a0);
+      EXPECT_EQ(d[0].a[1], c.a1);
+    }
+    EXPECT_EQ(words_at(kRec + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
+    TearDown();
+  }
+}
+
+}  // namespace
