@@ -15,7 +15,12 @@ class SwingStepsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    stub_ret(kSoundCodePick, 0x0001FF80u);  // requested as the signed halfword 0xFF80
+    // Requested as the signed halfword 0xFF80; by then the swing is written.
+    stub(kSoundCodePick, [](u32) {
+      EXPECT_EQ(g::rd16(kRec + 14) & 0x0101u, 0x0101u);
+      EXPECT_NE(g::rd16(kRec + 16), 0x7777u);
+      g::r(g::V0, 0x0001FF80u);
+    });
     stub(kSoundRequest);
     poke32(kSoundSet, kSoundSetAt);
     poke16(kSoundSetAt + 4, 1);
