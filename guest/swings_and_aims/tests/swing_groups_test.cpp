@@ -126,3 +126,20 @@ TEST_F(SwingGroupsTest, RequestSetClearAndPulse) {
     TearDown();
   }
 }
+
+TEST_F(SwingGroupsTest, InstructionCounts) {
+  // Head: 36 instructions on the first call, 21 later (35 and 20 in group 3);
+  // set 7, clear 8, pulse 14.
+  for (u32 k = 0; k < 8; ++k) {
+    const Group& G = kGroups[k];
+    const s32 d = k == 3 ? 1 : 0;
+    poke16(kRec + 14, 0);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(G.head), cost(36 - d, 2)) << k;
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(G.head), cost(21 - d, 2)) << k;
+    EXPECT_EQ(spent(G.set), cost(7)) << k;
+    EXPECT_EQ(spent(G.clear), cost(8)) << k;
+    EXPECT_EQ(spent(G.pulse), cost(14)) << k;
+  }
+}
