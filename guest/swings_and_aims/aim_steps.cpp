@@ -60,7 +60,7 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x80109A0Cu);
-  const u32 h = g::rd16(rec + REC_AIM_CONTROL);
+  const u32 h = g::rd16(rec + OBJ_DRAW_FLAGS);
   s16 bearing = 0;
   g::charge(6);
   const int p = (h & AIM_ON) ? aimed_player(h) : -1;
@@ -81,7 +81,7 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
     if (!g::call(kArctan, 0x80109CA8u)) return;
     bearing = s16(angle_of(g::f(0), kYAimConsts + 4));
   }
-  const u32 ay = rec + REC_SWING_ANGLE;
+  const u32 ay = rec + kLocalAngleY;
   step(ay, bearing, 5);
   // Held to one side of the rest orientation.
   g::charge(6);

@@ -29,15 +29,15 @@ GUEST_ROUTINE(80109D90, 8010AB0C) {
     g::pc(0x8010AA3Cu);
     g::charge(4);
     if (g::rds16(kPause) == 0 && !gx::call1(kYAimStep, 0x8010AA48u, rec)) return;
-    if (!gx::call2(kMarkerCounter, 0x8010AA54u, rec, rec + REC_COUNTER)) return;  // the marker counter
+    if (!gx::call2(kBlinkTimer, 0x8010AA54u, rec, rec + REC_WORK)) return;  // the blink timer and its marker
     const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(3);
     if (model >= 0) {
       const u32 pos = rec + OBJ_WORLD_POS, mtx = rec + OBJ_WORLD_MATRIX;
       g::charge(6);
-      if ((g::rd16(rec + REC_AIM_CONTROL) & DRAWF_ALT_BUILDER) || (g::r(g::S7) & DRAWF_ALT_BUILDER)) {
+      if ((g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) || (g::r(g::S7) & DRAWF_ALT_BUILDER)) {
         if (!gx::call3(kModelPacketAlt, 0x8010AA88u, u32(model), pos, mtx)) return;
-      } else if (g::rd16(rec + REC_BUILDER_FLAGS) & DRAW_THIRD) {
+      } else if (g::rd16(rec + OBJ_BUILDER_FLAGS) & DRAW_THIRD) {
         g::charge(2);
         if (!gx::call5(kModelPacketThird, 0x8010AAB8u, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
           return;

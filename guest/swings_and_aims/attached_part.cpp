@@ -29,7 +29,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     g::ret();
   };
   g::pc(0x8010AEB4u);
-  const s32 root = pool_index(part + PART_ROOT), carrier = pool_index(part + PART_CARRIER);
+  const s32 root = pool_index(part + PART_OWNER), carrier = pool_index(part + PART_PARENT);
   g::charge(10);
   // A link that names no record: the part has nothing to hang on this frame.
   if (root < 0 || carrier < 0) return leave();
@@ -40,7 +40,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   // The flags: the part's own bits, the others from its two links.
   const u16 own = u16(g::rd16(part + REC_FLAGS) & kOwnFlags);
   g::wr16(part + REC_FLAGS, own);
-  const u16 flags = u16(own | ((g::rd16(RT + REC_FLAGS) | g::rd16(CR + REC_FLAGS)) & kLinkedFlags));
+  const u16 flags = u16(own | ((g::rd16(RT + REC_FLAGS) | g::rd16(CR + REC_FLAGS)) & kSharedFlags));
   g::wr16(part + REC_FLAGS, flags);
   g::charge(12);
   if (flags & RECF_RELEASE) return leave();
@@ -88,15 +88,15 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   // draw bit, the third when the root's builder bit is set, else the first.
   g::pc(0x8010B128u);
   const s32 rp = pool_index(RT + OBJ_PARENT_INDEX);
-  const u32 a = rp < 0 ? 0u : g::rd16(object_pool::record(rp) + REC_AIM_CONTROL);
+  const u32 a = rp < 0 ? 0u : g::rd16(object_pool::record(rp) + OBJ_DRAW_FLAGS);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(12);
   if (model >= 0) {
     const u32 pos = part + PART_POS, mtx = part + PART_MATRIX;
     g::charge(6);
-    if ((g::rd16(RT + REC_AIM_CONTROL) & DRAWF_ALT_BUILDER) || (a & DRAWF_ALT_BUILDER)) {
+    if ((g::rd16(RT + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) || (a & DRAWF_ALT_BUILDER)) {
       if (!gx::call3(kModelPacketAlt, 0x8010B18Cu, u32(model), pos, mtx)) return;
-    } else if (g::rd16(RT + REC_BUILDER_FLAGS) & DRAW_THIRD) {
+    } else if (g::rd16(RT + OBJ_BUILDER_FLAGS) & DRAW_THIRD) {
       g::charge(2);
       if (!gx::call5(kModelPacketThird, 0x8010B1BCu, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
         return;
@@ -107,10 +107,10 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   }
   // The event: bit 0 taken, then the routine (if any) called once.
   g::pc(0x8010B1D8u);
-  const u32 ev = g::rd16(part + PART_EVENTS);
+  const u32 ev = g::rd16(part + PART_EVENT_BITS);
   g::charge(3);
   if (ev & 1u) {
-    g::wr16(part + PART_EVENTS, u16(ev & 0xFFFEu));
+    g::wr16(part + PART_EVENT_BITS, u16(ev & 0xFFFEu));
     const u32 routine = g::rd32(part + PART_EVENT_ROUTINE);
     g::charge(4);
     if (routine != 0) {

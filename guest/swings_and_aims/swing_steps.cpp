@@ -91,7 +91,7 @@ GUEST_ROUTINE(80108210, 80108378) {
 GUEST_ROUTINE(8010837C, 8010850C) {
   g::frame fr(16);
   const u32 rec = g::r(g::A0);
-  const u32 st = rec + REC_SWING_STATE, rt = rec + REC_SWING_RATE, ang = rec + REC_SWING_ANGLE;
+  const u32 st = rec + REC_SWING_STATE, rt = rec + REC_SWING_RATE, ang = rec + kLocalAngleY;
   g::pc(0x8010837Cu);
   g::charge(4);
   if ((g::rd16(st) & SWING_MOVING) == 0) {

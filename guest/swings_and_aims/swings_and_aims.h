@@ -4,6 +4,7 @@
 // attached parts that aim up and down at a player. Record fields, globals,
 // constants, the routines called and the steps the handlers share.
 #pragma once
+#include "guest/carried_objects/carried_objects.h"
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -20,8 +21,9 @@ enum : u32 {
   REC_SWING_STATE = 14,  // u16: SWING_* bits
   REC_SWING_RATE = 16,   // s16: angle units per frame
   REC_REST_ANGLE = 18,   // u16: the y angle the swing starts from and returns to
-  REC_SWING_ANGLE = 250, // u16: the local y angle (second of OBJ_LOCAL_ANGLES)
 };
+// The angle that swings and turns: the local y angle.
+constexpr u32 kLocalAngleY = OBJ_LOCAL_ANGLES + 2;
 enum : u32 {
   SWING_OUT = 0x0001,     // swung out, or swinging out
   SWING_MARK = 0x0010,    // set in every value the command step writes
@@ -44,10 +46,11 @@ inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 // ---- aiming ---------------------------------------------------------------------------------------
 enum : u32 {
   REC_SIDE_KIND = 280,  // u16: kSideKind keeps the turn at or below 0, all others at or above 0
-  REC_AIM_CONTROL = OBJ_DRAW_FLAGS,  // u16: AIM_* and the draw-builder bit DRAWF_ALT_BUILDER
-  REC_BUILDER_FLAGS = 290,  // u16: DRAW_THIRD selects the third packet builder
-  REC_COUNTER = 14,     // four s16: the marker counter of the aiming object
+  OBJ_BUILDER_FLAGS = 290,  // u16: DRAW_THIRD selects the third packet builder
 };
+// OBJ_DRAW_FLAGS is the aim-control halfword: AIM_ON, the player selectors
+// DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming
+// object keeps its blink timer in the four halfwords at REC_WORK.
 constexpr u32 AIM_ON = 0x0080;
 constexpr u32 DRAW_THIRD = 0x1000;
 constexpr u32 kSideKind = 459;
@@ -69,13 +72,13 @@ u16 angle_of(fs f0, u32 k);
 enum : u32 {
   PART_FIRST_RUN = 14,    // s16: 0 until the first call
   PART_EVENT_ROUTINE = 88,// word: routine called with the part on an event, 0 none
-  PART_ROOT = PART_OWNER,     // s16: index of the root record
-  PART_CARRIER = PART_PARENT, // s16: index of the record the part hangs on
-  PART_EVENTS = 108,      // u16: bit 0 asks for one call of the event routine
+  PART_EVENT_BITS = 108,  // u16: bit 0 asks for one call of the event routine
   PART_ANGLES = 110,      // three s16: local angles x, y, z on the carrier
   PART_OFFSET = 116,      // three s32: offset in the carrier's axes
 };
-constexpr u32 kOwnFlags = 0x4007, kLinkedFlags = 0xBFF8;
+// PART_OWNER is the part's root record, PART_PARENT the record it hangs on
+// (the root itself, or another part).
+constexpr u32 kOwnFlags = 0x4007, kSharedFlags = 0xBFF8;
 constexpr u32 kFirstOffsetY = 0x1AC0;
 
 // ---- constants in the small-data area -----------------------------------------------------------
@@ -91,7 +94,7 @@ constexpr u32 kSwingMotionStep = 0x8010837Cu;   // (record)
 constexpr u32 kSwingingObject = 0x80108510u;    // (record): update, swing, place, draw
 constexpr u32 kYAimStep = 0x80109A00u;          // (record)
 constexpr u32 kXAimStep = 0x8010AB10u;          // (part, root + 24)
-constexpr u32 kMarkerCounter = 0x80041308u;     // (record, &counter): the counter and its marker
+using carried_objects::kBlinkTimer;              // (record, &timer): counts down, draws the marker model
 using prog::kArctan;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;

@@ -15,7 +15,7 @@ class AimingObjectTest : public CarriedTest {
     start(kAimingConsts);
     counter_sets = 0;
     stub(kYAimStep);
-    stub(kMarkerCounter, [this](u32) { g::wr16(g::r(g::A0) + 290, counter_sets); });
+    stub(kBlinkTimer, [this](u32) { g::wr16(g::r(g::A0) + 290, counter_sets); });
     stub(kModelPacketAlt);
     stub(kModelPacketThird);
   }
@@ -33,12 +33,12 @@ TEST_F(AimingObjectTest, PlacedThenAimedCountedAndDrawn) {
   ASSERT_TRUE(go());
   expect_canaries();
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kYAimStep,
-                                              kMarkerCounter, kModelPacket}));
+                                              kBlinkTimer, kModelPacket}));
   EXPECT_EQ(words(kRec + 204), (std::vector<u32>{u32(-1899), 2100, 2700}));
   EXPECT_EQ(angles(), (std::vector<u32>{0, 0x20, 0}));
   EXPECT_EQ(calls_of(kYAimStep)[0].a[0], kRec);
-  EXPECT_EQ(calls_of(kMarkerCounter)[0].a[0], kRec);
-  EXPECT_EQ(calls_of(kMarkerCounter)[0].a[1], kRec + 14);
+  EXPECT_EQ(calls_of(kBlinkTimer)[0].a[0], kRec);
+  EXPECT_EQ(calls_of(kBlinkTimer)[0].a[1], kRec + 14);
   const auto d = calls_of(kModelPacket)[0];
   EXPECT_EQ(std::vector<u32>(d.a, d.a + 3), (std::vector<u32>{0x155, kRec + 204, kRec + 584}));
   // On a link record: the second scale and the second constant set.
@@ -103,14 +103,14 @@ TEST_F(AimingObjectTest, PauseModelAndRemoval) {
   poke32(kRec + 24, 0x08000000u);
   ASSERT_TRUE(go());
   EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kAngleMatrix, kMatrixProduct, kArctan, kMarkerCounter, kModelPacket}));
+            (std::vector<u32>{kAngleMatrix, kMatrixProduct, kArctan, kBlinkTimer, kModelPacket}));
   EXPECT_EQ(peek16(kRec + 8), 0u);
   // A negative model: aimed and counted, not drawn.
   SetUp();
   poke16(kRec + 640, 0x8000);
   ASSERT_TRUE(go());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kYAimStep,
-                                              kMarkerCounter}));
+                                              kBlinkTimer}));
   // Removed by its update: nothing after the update.
   SetUp();
   update_sets = 0x08000000u;
