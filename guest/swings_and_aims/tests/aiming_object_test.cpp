@@ -32,6 +32,7 @@ TEST_F(AimingObjectTest, PlacedThenAimedCountedAndDrawn) {
   canaries();
   ASSERT_TRUE(go());
   expect_canaries();
+  expect_frame(calls_of(kObjectUpdate)[0].sp, 24, 8, 56, 64, 68);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kYAimStep,
                                               kBlinkTimer, kModelPacket}));
   EXPECT_EQ(words(kRec + 204), (std::vector<u32>{u32(-1899), 2100, 2700}));

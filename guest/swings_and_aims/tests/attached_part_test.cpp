@@ -105,6 +105,13 @@ TEST_F(AttachedPartTest, PlacedOnTheCarrierPart) {
   EXPECT_EQ(std::vector<u32>(d.a, d.a + 3), (std::vector<u32>{0x0123, kPart + 128, kPart + 188}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5A000000u + u32(i));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The frame: 64 bytes, ra at +60, s2 +56, s1 +52, s0 +48.
+  const u32 sp = calls_of(kXAimStep)[0].sp;
+  EXPECT_EQ(sp, kStackTop - 64);
+  EXPECT_EQ(peek32(sp + 60), kHostSite + 8);
+  EXPECT_EQ(peek32(sp + 56), 0x5A000002u);
+  EXPECT_EQ(peek32(sp + 52), 0x5A000001u);
+  EXPECT_EQ(peek32(sp + 48), 0x5A000000u);
 }
 
 TEST_F(AttachedPartTest, FirstRunOnTheRootWhilePaused) {

@@ -92,6 +92,15 @@ class CarriedTest : public GuestRoutineTest {
     g::f(20, g::fs::of_bits(0x41200000u));
     g::f(22, g::fs::of_bits(0x41300000u));
   }
+  // The frame the routine keeps them in, seen from a callee: s0 .. s(n-1)
+  // from `s0_slot` up, ra, f20 and f22 at their slots.
+  void expect_frame(u32 sp, u32 s0_slot, int n, u32 ra_slot, u32 f20_slot, u32 f22_slot) {
+    for (int i = 0; i < n; ++i) EXPECT_EQ(peek32(sp + s0_slot + 4 * u32(i)), 0x5A000000u + u32(i)) << "s" << i;
+    EXPECT_EQ(peek32(sp + ra_slot), kHostSite + 8);
+    EXPECT_EQ(peek32(sp + f20_slot), 0x41200000u);
+    EXPECT_EQ(peek32(sp + f22_slot), 0x41300000u);
+    EXPECT_EQ(sp, kStackTop - (f22_slot + 4));
+  }
   void expect_canaries() {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5A000000u + u32(i)) << "s" << i;
     EXPECT_EQ(g::f(20).bits, 0x41200000u);

@@ -97,6 +97,11 @@ TEST_F(SwingStepsTest, CommandStep) {
       EXPECT_EQ(r.a[1], kRec + 204);
       EXPECT_EQ(r.a[2], 0u);
       EXPECT_EQ(r.a[3], 0u);
+      // The frame: 32 bytes, ra at +24, s1 +20, s0 +16.
+      EXPECT_EQ(r.sp, kStackTop - 32);
+      EXPECT_EQ(peek32(r.sp + 24), kHostSite + 8);
+      EXPECT_EQ(peek32(r.sp + 20), 0x5678u);
+      EXPECT_EQ(peek32(r.sp + 16), 0x1234u);
     } else {
       EXPECT_TRUE(called_addrs().empty()) << where;
     }

@@ -28,6 +28,7 @@ TEST_F(SwingingObjectTest, CarriedByParent) {
   canaries();
   ASSERT_TRUE(go());
   expect_canaries();
+  expect_frame(calls_of(kObjectUpdate)[0].sp, 16, 7, 44, 48, 52);
   EXPECT_EQ(called_addrs(),
             (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kModelPacket}));
   EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + 24);
