@@ -1,0 +1,123 @@
+// The attached part: each frame it takes the release and shared flag bits
+// of its root and carrier, aims its x angle at a player, hangs on its
+// carrier through an offset and three local angles, draws its model through
+// one of three builders and runs its event routine when asked.
+#include "guest/swings_and_aims/swings_and_aims.h"
+
+using namespace swings_and_aims;
+
+namespace {
+
+fr felem(u32 m, int r, int c) { return fs::cvt(g::rds16(m + 6u * u32(r) + 2u * u32(c))); }
+
+}  // namespace
+
+// a0 = the part; entered through a routine address in the program's data.
+GUEST_ROUTINE(8010AEA0, 8010B21C) {
+  gx::frame fr(64, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  const u32 part = g::r(g::A0);
+  g::r(g::S0, part);
+  auto leave = [&] {
+    fr.restore(g::S2, 56);
+    fr.restore(g::S1, 52);
+    fr.restore(g::S0, 48);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x8010AEB4u);
+  const s32 root = pool_index(part + PART_OWNER), carrier = pool_index(part + PART_PARENT);
+  g::charge(10);
+  // A link that names no record: the part has nothing to hang on this frame.
+  if (root < 0 || carrier < 0) return leave();
+  const u32 RT = object_pool::record(root), CR = object_pool::record(carrier);
+  g::r(g::S1, RT);
+  g::r(g::S2, CR);
+
+  // The flags: the part's own bits, the others from its two links.
+  const u16 own = u16(g::rd16(part + REC_FLAGS) & kOwnFlags);
+  g::wr16(part + REC_FLAGS, own);
+  const u16 flags = u16(own | ((g::rd16(RT + REC_FLAGS) | g::rd16(CR + REC_FLAGS)) & kSharedFlags));
+  g::wr16(part + REC_FLAGS, flags);
+  g::charge(12);
+  if (flags & RECF_RELEASE) return leave();
+
+  g::charge(3);
+  if (g::rds16(part + PART_FIRST_RUN) == 0) {
+    g::wr16(part + PART_FIRST_RUN, 1);
+    g::wr32(part + PART_OFFSET, 0);
+    g::wr32(part + PART_OFFSET + 4, kFirstOffsetY);
+    g::wr32(part + PART_OFFSET + 8, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    g::charge(9);
+  }
+  g::pc(0x8010AF60u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0 && !gx::call2(kXAimStep, 0x8010AF70u, part, RT + REC_BLOCK)) return;
+
+  // The carrier's frame: the root's world transform, or the carrier part's.
+  const bool on_root = RT == CR;
+  const u32 cpos = on_root ? RT + OBJ_WORLD_POS : CR + PART_POS;
+  const u32 M = on_root ? RT + OBJ_WORLD_MATRIX : CR + PART_MATRIX;
+  g::charge(6);
+  const fs K = g::rdf(kPartScale);
+  for (int j = 0; j < 3; ++j) {
+    const fs e0 = felem(M, 0, j) * K;
+    const fs e1 = felem(M, 1, j) * K;
+    const fs e2 = felem(M, 2, j) * K;
+    const fs ox = fs::cvt(g::rds32(part + PART_OFFSET));
+    const fs t0 = ox * e0;
+    const fs oy = fs::cvt(g::rds32(part + PART_OFFSET + 4));
+    const fs t1 = t0 + oy * e1;
+    const fs oz = fs::cvt(g::rds32(part + PART_OFFSET + 8));
+    const fs t2 = t1 + oz * e2;
+    const fs t3 = t2 + fs::cvt(g::rds32(cpos + 4u * u32(j)));
+    g::wr32(part + PART_POS + 4u * u32(j), u32(fs::trunc(t3)));
+    g::charge(28);
+  }
+  const u32 local = fr.sp() + 24;
+  if (!gx::call4(kRotYXZ, 0x8010B114u, u32(s32(g::rds16(part + PART_ANGLES))),
+                 u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
+    return;
+  if (!gx::call3(kMatrixProduct, 0x8010B124u, M, local, part + PART_MATRIX)) return;
+
+  // The draw: the second builder when the root or the root's parent has the
+  // draw bit, the third when the root's builder bit is set, else the first.
+  g::pc(0x8010B128u);
+  const s32 rp = pool_index(RT + OBJ_PARENT_INDEX);
+  const u32 a = rp < 0 ? 0u : g::rd16(object_pool::record(rp) + OBJ_DRAW_FLAGS);
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(12);
+  if (model >= 0) {
+    const u32 pos = part + PART_POS, mtx = part + PART_MATRIX;
+    g::charge(6);
+    if ((g::rd16(RT + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) || (a & DRAWF_ALT_BUILDER)) {
+      if (!gx::call3(kModelPacketAlt, 0x8010B18Cu, u32(model), pos, mtx)) return;
+    } else if (g::rd16(RT + OBJ_BUILDER_FLAGS) & DRAW_THIRD) {
+      g::charge(2);
+      if (!gx::call5(kModelPacketThird, 0x8010B1BCu, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
+        return;
+    } else {
+      g::charge(2);
+      if (!gx::call3(kModelPacket, 0x8010B1D4u, u32(model), pos, mtx)) return;
+    }
+  }
+  // The event: bit 0 taken, then the routine (if any) called once.
+  g::pc(0x8010B1D8u);
+  const u32 ev = g::rd16(part + PART_EVENT_BITS);
+  g::charge(3);
+  if (ev & 1u) {
+    g::wr16(part + PART_EVENT_BITS, u16(ev & 0xFFFEu));
+    const u32 routine = g::rd32(part + PART_EVENT_ROUTINE);
+    g::charge(4);
+    if (routine != 0) {
+      g::r(g::A0, part);
+      g::pc(0x8010B1FCu);
+      if (!g::call_ptr(routine)) return;
+    }
+  }
+  leave();
+}

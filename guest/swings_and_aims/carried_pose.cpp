@@ -1,0 +1,227 @@
+// The placement that the swinging and the aiming carried object share: each
+// frame the object's update and removal test, its local rotation, and its
+// world position, rotation and angles taken from the record that carries it
+// (a parent, or a part record of kind 2), or its own values when it hangs on
+// nothing; it detaches and keeps its last world transform when the carrier goes.
+#include "guest/swings_and_aims/swings_and_aims.h"
+
+namespace swings_and_aims {
+
+namespace {
+
+s32 elem(u32 m, int r, int c) { return g::rds16(m + 6u * u32(r) + 2u * u32(c)); }
+fr felem(u32 m, int r, int c) { return fs::cvt(elem(m, r, c)); }
+fs zero() { return fs::of_bits(0); }
+// sqrt.s of a sum of squares, 0 when the sum is below 0.
+fr root(fs v) {
+  g::charge(4);
+  if (g::lt(v, zero())) return fr(zero());
+  return fs::sqrt(v);
+}
+
+FS_SEQUENCED(arctan);
+// f0 := the arctangent of (x, y): f12 = y, f14 = x. False while an unwind passes.
+bool arctan(fs y, fs x, u32 site) {
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(2);
+  return g::call(kArctan, site);
+}
+
+bool removed(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0; }
+
+// The world position: the local position as a row vector times the carrier's
+// matrix X (scaled by the float at k), plus the carrier's position words Q.
+void place(u32 rec, u32 X, u32 Q, u32 k) {
+  const fs K = g::rdf(k);
+  for (int c = 0; c < 3; ++c) {
+    const fs e0 = felem(X, 0, c) * K;
+    const fs e1 = felem(X, 1, c) * K;
+    const fs e2 = felem(X, 2, c) * K;
+    const fs lx = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS));
+    fs s = lx * e0;
+    const fs ly = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 4));
+    s = s + ly * e1;
+    const fs lz = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 8));
+    s = s + lz * e2;
+    s = s + fs::cvt(g::rds32(Q + 4u * u32(c)));
+    g::wr32(rec + OBJ_WORLD_POS + 4u * u32(c), u32(fs::trunc(s)));
+    g::charge(30);
+  }
+}
+
+void copy_words(u32 to, u32 from) {
+  for (u32 i = 0; i < 3; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
+}
+void copy_halves(u32 to, u32 from, u32 n) {
+  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
+}
+
+// The world angles from the world matrix M: x from M21, y from M20 and M22,
+// z from rows 0 and 2. `k` is the first of the four triples (y of the
+// upright case, y, x, z); false while an unwind passes.
+bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
+  const u32 w = rec + OBJ_WORLD_MATRIX;
+  const u32 ax = rec + OBJ_WORLD_ANGLES, ay = ax + 2, az = ax + 4;
+  g::wr16(az, 0);
+  g::charge(6);
+  if ((elem(w, 2, 0) | elem(w, 2, 2)) == 0) {
+    g::wr16(ax, elem(w, 2, 1) >= 0 ? 0x4000 : 0xC000);
+    const fs y = -felem(w, 0, 2);
+    if (!arctan(y, felem(w, 0, 0), site[0])) return false;
+    g::wr16(ay, angle_of(g::f(0), k));
+    return true;
+  }
+  const fs m20 = felem(w, 2, 0);
+  if (!arctan(m20, felem(w, 2, 2), site[1])) return false;
+  g::wr16(ay, angle_of(g::f(0), k + 12));
+  g::charge(8);
+  if ((elem(w, 1, 0) | elem(w, 1, 2)) == 0 && elem(w, 1, 1) > 0) {
+    g::wr16(ax, 0);
+    return true;
+  }
+  const fs a = felem(w, 2, 0);
+  const fs a2 = a * a;
+  const fs b = felem(w, 2, 2);
+  const fs h = a2 + b * b;
+  const fs r = root(h);
+  if (!arctan(-felem(w, 2, 1), r, site[2])) return false;
+  g::wr16(ax, angle_of(g::f(0), k + 24));
+
+  const s32 i20 = elem(w, 2, 0), i21 = elem(w, 2, 1), i22 = elem(w, 2, 2);
+  const fs u0 = fs::cvt(i22), u1 = zero(), u2 = fs::cvt(s32(0u - u32(i20)));
+  const fs w0 = fs::cvt(s32(u32(-i20) * u32(i21)));
+  const fs w1 = fs::cvt(s32(u32(i20) * u32(i20) + u32(i22) * u32(i22)));
+  const fs w2 = fs::cvt(s32(u32(-i22) * u32(i21)));
+  const fs m00 = felem(w, 0, 0), m01 = felem(w, 0, 1), m02 = felem(w, 0, 2);
+  const fs p0 = u0 * m00;
+  const fs p1 = p0 + u1 * m01;
+  fs p = p1 + u2 * m02;
+  const fs q0 = w0 * m00;
+  const fs q1 = q0 + w1 * m01;
+  fs q = q1 + w2 * m02;
+  const fs nu0 = u0 * u0 + zero();
+  const fs nu = nu0 + u2 * u2;
+  g::charge(40);
+  if (g::le(nu, zero())) return true;
+  p = p / root(nu);
+  const fs nw0 = w0 * w0;
+  const fs nw1 = nw0 + w1 * w1;
+  const fs nw = nw1 + w2 * w2;
+  g::charge(8);
+  if (g::le(nw, zero())) return true;
+  g::f(14, p);
+  q = q / root(nw);
+  if (!arctan(q, p, site[3])) return false;
+  g::wr16(az, angle_of(g::f(0), k + 36));
+  return true;
+}
+
+}  // namespace
+
+u16 angle_of(fs f0, u32 k) {
+  const fs t = f0 * g::rdf(k);
+  const fs y = t / g::rdf(k + 4);
+  const fs T = g::rdf(k + 8);
+  g::charge(9);
+  if (g::le(T, y)) return u16(u32(fs::trunc(y - T)) | 0x80000000u);
+  return u16(u32(fs::trunc(y)));
+}
+
+void keep(const gx::frame& fr, const saves& s) {
+  for (int i = 0; i < s.count; ++i) fr.keep(g::S0 + i, s.s0_slot + 4u * u32(i));
+  g::wr32(fr.sp() + s.f20_slot, g::f(20).bits);
+  g::wr32(fr.sp() + s.f22_slot, g::f(22).bits);
+  g::charge(s.count + 2);
+}
+void restore(const gx::frame& fr, const saves& s) {
+  for (int i = 0; i < s.count; ++i) fr.restore(g::S0 + i, s.s0_slot + 4u * u32(i));
+  g::f(20, g::rdf(fr.sp() + s.f20_slot));
+  g::f(22, g::rdf(fr.sp() + s.f22_slot));
+  g::charge(s.count + 4);
+}
+
+carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) {
+  parent_flags = 0;
+  g::r(g::S1, rec);
+  g::pc(L.pause_read);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    // The frame's update unless held, then the removal test.
+    g::charge(6);
+    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+      if (!gx::call1(kObjectUpdate, L.update_call, rec + REC_BLOCK)) return CARRIED_UNWIND;
+    }
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+    g::charge(9);
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
+      g::charge(3);
+      return CARRIED_REMOVED;
+    }
+    if (L.swing_call && !gx::call1(kSwingMotionStep, L.swing_call, rec)) return CARRIED_UNWIND;
+  }
+  const u32 la = rec + OBJ_LOCAL_ANGLES;
+  g::charge(3);
+  if (!gx::call4(kAngleMatrix, L.matrix_call, u32(s32(g::rds16(la))), u32(s32(g::rds16(la + 2))),
+                 u32(s32(g::rds16(la + 4))), rec + OBJ_LOCAL_MATRIX))
+    return CARRIED_UNWIND;
+
+  const s32 parent = pool_index(rec + OBJ_PARENT_INDEX);
+  const s32 link = pool_index(rec + OBJ_PARENT_PART);
+  g::charge(7);
+  if (parent < 0) {
+    // No carrier: the local transform is the world transform.
+    copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS);
+    copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
+    copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
+    g::charge(30);
+    return CARRIED_PLACED;
+  }
+  const u32 P = object_pool::record(parent);
+  enum { PARENT, LINK, DETACH } how;
+  g::charge(8);
+  if (link == parent || link < 0) {
+    how = removed(parent) ? DETACH : PARENT;
+  } else {
+    g::charge(10);
+    if (removed(parent)) how = DETACH;
+    else how = g::rds16(object_pool::record(link) + REC_KIND) == KIND_PART ? LINK : DETACH;
+  }
+  if (how == DETACH) {
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
+    copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS);
+    copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
+    copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
+    g::charge(32);
+    return CARRIED_PLACED;
+  }
+  if (how == PARENT) {
+    g::pc(L.parent_place);
+    if (L.parent_flags) {
+      parent_flags = g::rd16(P + OBJ_DRAW_FLAGS);
+      g::charge(1);
+    }
+    place(rec, P + OBJ_WORLD_MATRIX, P + OBJ_WORLD_POS, L.consts);
+    g::charge(2);
+    if (!gx::call3(kMatrixProduct, L.parent_product, P + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
+                   rec + OBJ_WORLD_MATRIX))
+      return CARRIED_UNWIND;
+    return world_angles(rec, L.consts + 4, L.parent_atan) ? CARRIED_PLACED : CARRIED_UNWIND;
+  }
+  const u32 C = object_pool::record(link);
+  g::pc(L.link_place);
+  if (L.parent_flags) {
+    parent_flags = g::rd16(P + OBJ_DRAW_FLAGS);
+    g::charge(10);
+  }
+  place(rec, C + PART_MATRIX, C + PART_POS, L.consts + 0x34);
+  g::charge(2);
+  if (!gx::call3(kMatrixProduct, L.link_product, C + PART_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
+    return CARRIED_UNWIND;
+  return world_angles(rec, L.consts + 0x38, L.link_atan) ? CARRIED_PLACED : CARRIED_UNWIND;
+}
+
+}  // namespace swings_and_aims

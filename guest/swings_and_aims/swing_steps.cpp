@@ -1,0 +1,150 @@
+// The swing of an object's y angle about its rest angle: the command step
+// starts a swing out (with its sound) or back from the group's standing
+// request or its posted command, and the motion step moves the angle each
+// frame, damps the rate, rebounds at the limit and ends the swing.
+#include "guest/swings_and_aims/swings_and_aims.h"
+
+using namespace swings_and_aims;
+
+// Swing command step: a0 = record, a1 = the standing request (0 back, 1 out),
+// a2 = the group's entry in the command table.
+GUEST_ROUTINE(80108210, 80108378) {
+  gx::frame fr(32, 24);
+  fr.keep(g::S1, 20);
+  fr.keep(g::S0, 16);
+  const u32 rec = g::r(g::A0);
+  const u32 req = g::r(g::A1);
+  const u32 e = swing_entry(g::r(g::A2));
+  g::r(g::S0, rec);
+  g::r(g::S1, e);
+  g::pc(0x80108228u);
+  g::charge(9);
+  auto leave = [&] {
+    fr.restore(g::S1, 20);
+    fr.restore(g::S0, 16);
+    g::charge(3);
+    fr.pop();
+    g::ret();
+  };
+  if (g::rds16(kPause) != 0) return leave();
+  g::charge(3);
+  if (g::rd16(rec + REC_SWING_STATE) & SWING_MOVING) return leave();
+
+  // Back to the rest angle, tried first.
+  g::charge(2);
+  bool back = req == 0;
+  if (!back) {
+    g::charge(2);
+    back = g::rds32(e) == CMD_BACK;
+  }
+  if (back) {
+    const u32 s = g::rd16(rec + REC_SWING_STATE);
+    g::charge(3);
+    if (s & SWING_OUT) {
+      const bool side = (s & SWING_SIDE) != 0;
+      g::wr16(rec + REC_SWING_STATE, side ? 0x1110 : 0x0110);
+      g::wr16(rec + REC_SWING_RATE, u16(side ? kSwingBackRate : 0u - kSwingBackRate));
+      g::wr32(e, u32(CMD_TAKEN));
+      g::charge(8);
+    }
+  }
+  // Out, read after the step above.
+  g::charge(2);
+  bool out = req == 1;
+  if (!out) {
+    g::charge(2);
+    out = g::rds32(e) == CMD_OUT;
+  }
+  if (out) {
+    const u32 s = g::rd16(rec + REC_SWING_STATE);
+    g::charge(3);
+    if ((s & SWING_OUT) == 0) {
+      const bool side = (s & SWING_SIDE) != 0;
+      g::wr16(rec + REC_SWING_STATE, side ? 0x1111 : 0x0111);
+      g::wr16(rec + REC_SWING_RATE, u16(side ? 0u - kSwingOutRate : kSwingOutRate));
+      g::wr32(e, u32(CMD_TAKEN));
+      g::charge(11);
+      if (g::rd16(g::rd32(kSoundSet) + kSwingSoundSwitch) != 0) {
+        if (!gx::call1(kSoundCodePick, 0x8010831Cu, kSwingSound)) return;  // the voice of the sound
+        const u32 code = u32(s32(s16(g::r(g::V0))));
+        g::charge(2);
+        if (!gx::call4(kSoundRequest, 0x80108334u, code, rec + OBJ_WORLD_POS, 0, 0)) return;
+      }
+    }
+  }
+  // The posted command's hold count: at 0 the command becomes a swing back.
+  g::pc(0x80108338u);
+  const s32 hold = g::rds32(e + 4);
+  g::charge(3);
+  if (hold > 0) {
+    g::wr32(e + 4, u32(hold - 1));
+    g::charge(3);
+    if (hold - 1 == 0) {
+      g::wr32(e, u32(CMD_BACK));
+      g::charge(1);
+    }
+  }
+  leave();
+}
+
+// Swing motion step, a0 = record.
+GUEST_ROUTINE(8010837C, 8010850C) {
+  g::frame fr(16);
+  const u32 rec = g::r(g::A0);
+  const u32 st = rec + REC_SWING_STATE, rt = rec + REC_SWING_RATE, ang = rec + kLocalAngleY;
+  g::pc(0x8010837Cu);
+  g::charge(4);
+  if ((g::rd16(st) & SWING_MOVING) == 0) {
+    fr.pop();
+    return g::ret();
+  }
+  g::wr16(ang, u16(g::rd16(ang) + g::rd16(rt)));
+  // Damping: a fifteenth of the rate, at least one unit.
+  const s32 r = g::rds16(rt);
+  const s32 q = r / 15;
+  g::charge(16);
+  if (q != 0) g::wr16(rt, u16(r - q));
+  else if (r > 0) g::wr16(rt, u16(r - 1));
+  else if (r < 0) g::wr16(rt, u16(r + 1));
+
+  const u32 s = g::rd16(st);
+  const u32 rest = g::rd16(rec + REC_REST_ANGLE);
+  g::charge(6);
+  if (s & SWING_OUT) {
+    bool settled;
+    if (s & SWING_SIDE) {
+      const s16 t = s16(g::rd16(ang) - rest + kSwingLimit);
+      g::charge(8);
+      if (t < 0) {
+        g::wr16(ang, u16(rest - kSwingLimit));
+        g::wr16(rt, u16(-(g::rds16(rt) >> 2)));
+        g::charge(7);
+      }
+      settled = u32(g::rd16(rt)) - 1u < 7u;
+    } else {
+      const s16 t = s16(g::rd16(ang) - rest - kSwingLimit);
+      g::charge(8);
+      if (t > 0) {
+        g::wr16(ang, u16(rest + kSwingLimit));
+        g::wr16(rt, u16(-(g::rds16(rt) >> 2)));
+        g::charge(7);
+      }
+      settled = ((g::rd16(rt) + 7u) & 0xFFFFu) < 7u;
+    }
+    g::charge(4);
+    if (settled) {
+      g::wr16(st, u16(g::rd16(st) & 0xFEFF));
+      g::charge(3);
+    }
+  } else {
+    const s16 d = s16(g::rd16(ang) - rest);
+    g::charge(6);
+    if ((s & SWING_SIDE) ? d > 0 : d < 0) {
+      g::wr16(st, u16(((s & SWING_SIDE) ? s : g::rd16(st)) & 0xFEFF));
+      g::wr16(ang, u16(rest));
+      g::charge(4);
+    }
+  }
+  fr.pop();
+  g::ret();
+}
