@@ -16,10 +16,11 @@ struct hinge {
   u32 open_sound;       // at the start of an opening
   u32 bounce_sound;     // at a bounce at the shut end
   u32 frame, ra_slot, s0_slot;
+  bool follows;         // takes the follow command (2) and shuts slowly from below a quarter turn
 };
-constexpr hinge kOpen{0x8010CA28u, kOpenGain, 1, 0xD7, 0xD6, 24, 20, 16};
-constexpr hinge kMirror{0x8010CC10u, kMirrorGain, -1, 0xD9, 0xD8, 24, 20, 16};
-constexpr hinge kFollow{0x8010CDF8u, kFollowGain, 1, 0xD9, 0xD8, 32, 28, 24};
+constexpr hinge kOpen{0x8010CA28u, kOpenGain, 1, 0xD7, 0xD6, 24, 20, 16, false};
+constexpr hinge kMirror{0x8010CC10u, kMirrorGain, -1, 0xD9, 0xD8, 24, 20, 16, false};
+constexpr hinge kFollow{0x8010CDF8u, kFollowGain, 1, 0xD9, 0xD8, 32, 28, 24, true};
 
 // The second point's world position, then the sound there when the current
 // sound set lets these sounds through. The calls from `site` on.
@@ -90,7 +91,7 @@ bool at_rest(const hinge& h, u32 part, u32 command) {
   g::charge(4);
   if (command == 0 && (swing & SWING_OPEN_SIDE)) {
     s32 rate = -h.dir * 0x200;
-    if (h.start == kSwingFollow) {
+    if (h.follows) {
       g::charge(3);
       if (g::rds16(part + PART_ANGLE_Z) < 0x4000) rate = -1;
     }
@@ -152,7 +153,7 @@ void run_hinge(const hinge& h) {
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
   if (paused) return leave();
-  if (h.start == kSwingFollow) {
+  if (h.follows) {
     g::charge(2);
     if (command == 2) {
       follow(h, part);
