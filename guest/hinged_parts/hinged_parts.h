@@ -1,0 +1,127 @@
+// Guest data of the parts hung on a multi-part object's root: the placement
+// and drawing every part runs, the hinged parts that swing open and shut on
+// the bits of the part command word, their fixed-pose neighbours and the
+// command routines. The steps the part handlers of this module share.
+#pragma once
+#include "guest/gx.h"
+#include "guest/hinged_paths/hinged_paths.h"
+#include "guest/jointed_part_poses/jointed_part_poses.h"
+#include "guest/linked_parts/linked_parts.h"
+#include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace hinged_parts {
+
+using namespace object_record;  // the object record's shared layout
+using g::fr;
+using g::fs;
+
+// ---- part record fields beyond the shared layout ----------------------------------------------
+using linked_parts::PART_ALT_MODEL;  // s16: second model number
+using linked_parts::PART_ANGLES;     // three s16: local angles about x, y, z
+using linked_parts::PART_MOVE;       // three s32: local offset in the parent's frame
+enum : u32 {
+  PART_SWING = 0x0E,      // u16: SWING_* bits; 0 = not set up yet
+  PART_RATE = 0x10,       // s16: swing rate, angle units per call
+  PART_ANGLE_Z = PART_ANGLES + 4,  // s16: the swinging angle
+  PART_POINT = 0x8C,      // three s32: second point, in the parent's frame
+  PART_POINT_POS = 0x98,  // three s32: world position of the second point
+};
+// Bits of PART_SWING and its four states.
+enum : u32 {
+  SWING_SET_UP = 0x001,
+  SWING_OPEN_SIDE = 0x010,
+  SWING_MOVING = 0x100,
+  SWING_CLOSED = 0x001,   // closed at rest
+  SWING_OPENING = 0x111,
+  SWING_OPEN = 0x011,     // open at rest
+  SWING_CLOSING = 0x101,
+};
+constexpr s32 kOpenLimit = 0x4C00;  // the open angle of the hinges
+
+// ---- root (owner) record fields beyond the shared layout --------------------------------------
+using linked_parts::OWN_DRAW2;         // u16 +0x122: the root's mode or switch bits
+using linked_parts::DRAW2_THIRD_FORM;  // in OWN_DRAW2: draw with the third packet builder
+constexpr u32 OWN_LEAN = 0x84;         // s16: the root's lean value, an angle
+// OBJ_TRACK_FRAME (+0x11E) holds two bytes here: the length of the root's
+// current motion, then the frame it has reached.
+constexpr u32 OWN_MOTION_LENGTH = OBJ_TRACK_FRAME;
+constexpr u32 OWN_MOTION_FRAME = OBJ_TRACK_FRAME + 1;
+
+// ---- the part command word ----------------------------------------------------------------------
+constexpr u32 kStateWord = 0x802F4014u;  // one command field per hinged part; other modules own the rest
+using prog::kGameState;                  // 0x802F4000: the block's base, left in v0 by some setters
+
+// ---- player records (the follow command) -------------------------------------------------------
+using player_record::kFlags0;   // player 1's flags word; bit 24 picks the first record
+using player_record::kRecord1;  // the second record
+using player_record::kRecords;  // the first record
+constexpr u32 kFollowFirst = 0x01000000u;
+enum : u32 {
+  PR_STATE = 0x5C,      // word; bit 0: running on an opened track
+  PR_TRACK_POS = 0x68,  // s16: frame reached on the track
+  PR_TRACK_LEN = 0x6A,  // s16: the track's frame count
+};
+
+// ---- program data ---------------------------------------------------------------------------------
+constexpr u32 kPlaceScale = 0x802C2430u;  // single: Q14 element to a factor (placement)
+constexpr u32 kPointScale = 0x802C2434u;  // single: the same for the second point
+constexpr u32 kOpenGain = 0x802C2438u;    // single: gain of the hinge that opens toward + angles
+constexpr u32 kMirrorGain = 0x802C243Cu;  // single: gain of the hinge that opens toward - angles
+constexpr u32 kFollowGain = 0x802C2440u;  // single: gain of the hinge with the follow command
+
+// ---- routines of this topic -------------------------------------------------------------------
+constexpr u32 kPlacePart = 0x8010C5B0u;    // (part): takes the flags, places and draws
+constexpr u32 kSecondPoint = 0x8010C83Cu;  // (part): world position of the second point
+constexpr u32 kSwingOpen = 0x8010CA28u;    // (part, command): hinge toward + angles
+constexpr u32 kSwingMirror = 0x8010CC10u;  // (part, command): hinge toward - angles
+constexpr u32 kSwingFollow = 0x8010CDF8u;  // (part, command 0/1/2)
+
+// ---- routines of other topics -----------------------------------------------------------------
+using prog::kAngleMatrix;       // (x, y, z, out): Q14 Rz.Rx.Ry
+using prog::kMatrixProduct;     // (P, R, out): out := R x P, Q14
+using prog::kModelPacket;       // (model, &position words, &Q14 matrix)
+using prog::kModelPacketAlt;    // the same, second packet form
+using prog::kModelPacketThird;  // the same with a3 and the word at sp + 16
+using prog::kPause;
+using prog::kRandomByte;
+using prog::kRotYXZ;            // (x, y, z, out): Q14 Ry.Rx.Rz
+using prog::kSoundCodePick;     // (code): v0 = the code to request
+using prog::kSoundRequest;      // (code, &position words, delay, owner)
+using prog::kSoundSet;          // word: the sound set's switches; +4 these sounds
+constexpr u32 kBlendPacket = 0x80005464u;  // (first model, second model, &position, &matrix), level at sp + 16
+
+// ---- shared steps -------------------------------------------------------------------------------
+using jointed_part_poses::links;
+using jointed_part_poses::pose;
+using sine_table::cosine;
+using sine_table::sine;
+using linked_parts::half;  // a halfword sign-extended to a register
+
+// The part's root and parent, and the flags it takes over from them (its
+// own bits stored first). False when the part stops here: it took the
+// release bit, or a link names no pool record.
+bool take_over(u32 part, links& l);
+// The frame the part hangs in: the root's world pose when the parent is the
+// root, else the parent part's.
+inline pose parent_frame(const links& l) { return jointed_part_poses::parent_pose(l); }
+// World position words at `out`: the three words at `local` as a row vector
+// through the matrix of `f` scaled by the single at `scale`, plus its position.
+inline void place(u32 out, u32 local, const pose& f, u32 scale) {
+  hinged_paths::frame_position(out, local, f.matrix, f.pos, scale);
+}
+// The part's world orientation: the rotation of its local angles built by
+// `rotation` into the nine halfwords at `local`, then multiplied onto the
+// frame's matrix into +0xBC; the two calls at `site` and `site + 0x18`.
+// False while an unwind passes.
+bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site);
+// The draw of the part's model (+0x64, from 0 on) at its world pose through
+// the builder the root's flags choose: the second form when the root's
+// draw flags or `linked` have bit 9, the third (a3 = 15, 0x060E at sp + 16)
+// when the root's OWN_DRAW2 has bit 12, else the plain one. The calls at
+// `site`. False while an unwind passes.
+bool draw_chosen(u32 part, u32 root, u32 linked, u32 site);
+
+}  // namespace hinged_parts

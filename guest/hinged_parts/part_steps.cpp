@@ -1,0 +1,37 @@
+// The steps every part handler of the module runs: the flags taken over
+// from the root and the parent, the local rotation multiplied onto the
+// parent's frame, and the draw through the builder the root's flags choose.
+#include "guest/hinged_parts/hinged_parts.h"
+
+namespace hinged_parts {
+
+bool take_over(u32 part, links& l) {
+  if (!jointed_part_poses::part_links(part, l)) return false;
+  return !jointed_part_poses::tie_flags(part, l, true);
+}
+
+bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site) {
+  const u32 ax = half(g::rd16(part + PART_ANGLES)), ay = half(g::rd16(part + PART_ANGLES + 2)),
+            az = half(g::rd16(part + PART_ANGLES + 4));
+  g::charge(3);
+  if (!gx::call4(rotation, site, ax, ay, az, local)) return false;
+  return gx::call3(kMatrixProduct, site + 0x18u, f.matrix, local, part + PART_MATRIX);
+}
+
+bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (model < 0) return true;
+  const u32 draw = g::rd16(root + OBJ_DRAW_FLAGS);
+  g::charge(4);
+  if ((draw | linked) & DRAWF_ALT_BUILDER)
+    return gx::call3(kModelPacketAlt, site, u32(model), part + PART_POS, part + PART_MATRIX);
+  const u32 mode = g::rd16(root + OWN_DRAW2);
+  g::charge(3);
+  if (mode & DRAW2_THIRD_FORM)
+    return gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15,
+                     0x0000060Eu);
+  return gx::call3(kModelPacket, site + 0x30u, u32(model), part + PART_POS, part + PART_MATRIX);
+}
+
+}  // namespace hinged_parts

@@ -1,0 +1,186 @@
+// Parts that morph in: invisible until their switch bit in the root's
+// +0x122 is set, then changing shape from their second model to their first
+// along a quarter sine over a fixed number of frames; one of them then
+// blinks between two models. And the animated part that steps through eight
+// models, 16 frames each. All of them take the parent's pose every frame.
+#include "guest/root_posed_parts/root_posed_parts.h"
+
+using namespace root_posed_parts;
+
+namespace root_posed_parts {
+
+void copy_parent_pose(u32 part, const pose& f) {
+  for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_MOVE + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(f.pos + 4 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(f.matrix + 2 * i));
+  g::charge(6 + 6 + 18 + 2);
+}
+
+}  // namespace root_posed_parts
+
+namespace {
+
+bool paused() {
+  g::charge(3);
+  return g::rds16(kPause) != 0;
+}
+
+// The frame of the morph-in parts: 40 bytes, ra at sp + 36, s0-s2 at
+// sp + 24..32 (sp + 16 carries the blend's level).
+struct morph_frame {
+  gx::frame fr{40, 36};
+  morph_frame() {
+    fr.keep(g::S2, 32);
+    fr.keep(g::S1, 28);
+    fr.keep(g::S0, 24);
+    g::charge(5);
+  }
+  void leave() const {
+    fr.restore(g::S2, 32);
+    fr.restore(g::S1, 28);
+    fr.restore(g::S0, 24);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  }
+};
+
+// The morph-in: prologue, ramp, pose copy, and the blend of `first` (or,
+// when `blink`, the first model or the one after it every 16 frames) into
+// the second model at the ramp's level.
+void morph_in(u32 start, u32 bit, u32 length, bool blink) {
+  const u32 part = g::r(g::A0);
+  const morph_frame mf;
+  g::r(g::S0, part);
+  g::r(g::S1, bit);
+  g::r(g::S2, length);
+  g::pc(start + 0x1Cu);
+  links l;
+  if (!take_over(part, l)) return mf.leave();
+  if (!gx::call3(kRamp, start + 0x64u, part, bit, length)) return;
+  const s32 level = g::rs(g::V0);
+  copy_parent_pose(part, parent_frame(l));
+  const s32 first = g::rds16(part + PART_MODEL), second = g::rds16(part + PART_ALT_MODEL);
+  g::charge(9);
+  if (level < 0 || first < 0 || second < 0) return mf.leave();
+  u32 model = u32(first);
+  if (blink) {
+    const u32 c = g::rd16(part + MORPH_FRAMES);
+    const u32 offset = c < 15 ? 0 : (c >> 4) & 1u;
+    model = half(u16(u32(first) + offset));
+    g::charge(8);
+  }
+  if (!gx::call5(kBlendPacket, start + 0x144u, model, u32(second), part + PART_POS, part + PART_MATRIX,
+                 half(u16(u32(level)))))
+    return;
+  mf.leave();
+}
+
+// The stubs: a 24-byte frame with ra at sp + 16, the body with their bit and length.
+void morph_stub(u32 start, u32 bit, u32 length) {
+  gx::frame fr(24, 16);
+  g::r(g::A1, bit);
+  g::r(g::A2, length);
+  g::charge(5);  // nine instructions: the call and the return counted with the calls
+  if (!g::call(kMorphBody, start + 0x0Cu)) return;
+  fr.pop();
+  g::ret();
+}
+
+}  // namespace
+
+// a0 = the part record, a1 = its switch bit in the root's +0x122, a2 = the
+// length of the rise (not 0). v0 = -1 while waiting for the switch, else
+// the level: the sine of a quarter turn x frames risen / length. A leaf.
+GUEST_ROUTINE(8010BC24, 8010BD50) {
+  const u32 part = g::r(g::A0), bit = g::r(g::A1), length = g::r(g::A2);
+  const s32 root_index = g::rds16(part + PART_OWNER);
+  u32 trigger = 0;
+  g::charge(8);
+  if (root_index >= 0 && root_index < object_pool::kRecords)
+    trigger = (u32(g::rd16(object_pool::record(root_index) + OWN_DRAW2)) >> (bit & 31u)) & 1u;
+  const s32 state = g::rds16(part + MORPH_STATE);
+  g::charge(4);
+  if (state == 0) {
+    if (trigger == 0) {
+      g::r(g::V0, 0xFFFFFFFFu);
+      g::charge(2);
+      return g::ret();
+    }
+    g::wr16(part + MORPH_STATE, 1);
+    g::wr16(part + MORPH_RAMP, 0);
+    g::wr16(part + MORPH_FRAMES, 0);
+    g::charge(6);
+  } else if (state == 1) {
+    g::charge(2);
+    if (!paused()) {
+      const u16 k = u16(g::rd16(part + MORPH_RAMP) + 1u);
+      g::wr16(part + MORPH_RAMP, k);
+      g::charge(6);
+      if (s32(s16(k)) >= s32(length)) {
+        g::wr16(part + MORPH_STATE, 2);
+        g::wr16(part + MORPH_RAMP, u16(length));
+        g::wr16(part + MORPH_FRAMES, 0);
+        g::charge(4);
+      }
+    }
+  } else if (state == 2) {
+    g::wr16(part + MORPH_RAMP, u16(length));
+    g::charge(4);
+    if (!paused()) {
+      g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
+      g::charge(4);
+    }
+  }
+  const s32 q = gx::div_checked(u32(s32(g::rds16(part + MORPH_RAMP))) << 14, length, 0x8010BD0Cu, 38, 0x8010BD28u);
+  g::r(g::V0, u32(sine(u32(q) & 0xFFFFu)));
+  g::charge(6);
+  g::ret();
+}
+
+// a0 = the part record, a1 = its switch bit, a2 = the length of the rise.
+GUEST_ROUTINE(8010BD54, 8010BED0) { morph_in(0x8010BD54u, g::r(g::A1), g::r(g::A2), false); }
+
+// The seven morph-in parts: switch bits 1-7.
+GUEST_ROUTINE(8010C048, 8010C068) { morph_stub(0x8010C048u, 1, 18); }
+GUEST_ROUTINE(8010C06C, 8010C08C) { morph_stub(0x8010C06Cu, 2, 20); }
+GUEST_ROUTINE(8010C090, 8010C0B0) { morph_stub(0x8010C090u, 3, 24); }
+GUEST_ROUTINE(8010C0B4, 8010C0D4) { morph_stub(0x8010C0B4u, 4, 16); }
+GUEST_ROUTINE(8010C0D8, 8010C0F8) { morph_stub(0x8010C0D8u, 5, 10); }
+GUEST_ROUTINE(8010C0FC, 8010C11C) { morph_stub(0x8010C0FCu, 6, 12); }
+GUEST_ROUTINE(8010C120, 8010C140) { morph_stub(0x8010C120u, 7, 18); }
+
+// The blinking morph-in part: switch bit 8, 18 frames.
+GUEST_ROUTINE(8010C144, 8010C2F4) { morph_in(0x8010C144u, 8, 18, true); }
+
+// The animated part: model +0x64 plus (counter >> 4) & 7. A 24-byte frame,
+// ra at sp + 20, s0 at sp + 16.
+GUEST_ROUTINE(8010BED4, 8010C044) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(24, 20);
+  fr.keep(g::S0, 16);
+  g::r(g::S0, part);
+  g::charge(4);
+  auto leave = [&] {
+    fr.restore(g::S0, 16);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(0x8010BEE8u);
+  links l;
+  if (!take_over(part, l)) return leave();
+  if (!paused()) {
+    g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
+    g::charge(4);
+  }
+  copy_parent_pose(part, parent_frame(l));
+  const s32 first = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  if (first < 0) return leave();
+  const u32 model = half(u16(u32(first) + ((u32(g::rd16(part + MORPH_FRAMES)) >> 4) & 7u)));
+  g::charge(6);
+  if (!gx::call3(kModelPacket, 0x8010C024u, model, part + PART_POS, part + PART_MATRIX)) return;
+  leave();
+}

@@ -1,0 +1,214 @@
+// Parts posed from their root's mode, transition progress and lean: one
+// turns about y (facing back, swinging to the front over the transition, or
+// following the lean, with a jitter of its height in one mode); the other
+// lifts and tilts, thrusts out along its tilted axis and back, or tilts with
+// the lean, and fires its one-shot callback after drawing.
+#include "guest/root_posed_parts/root_posed_parts.h"
+
+using namespace root_posed_parts;
+
+namespace {
+
+struct saved_frame {
+  u32 size, ra_slot, s0_slot;  // s0 at s0_slot, s1-s4 above it
+};
+
+// The frame with ra and s0-s4 kept.
+struct keeper {
+  saved_frame sf;
+  gx::frame fr;
+  explicit keeper(const saved_frame& s) : sf(s), fr(s.size, int(s.ra_slot)) {
+    for (int i = 4; i >= 0; --i) fr.keep(g::S0 + i, sf.s0_slot + 4u * u32(i));
+    g::charge(7);
+  }
+  void leave() const {
+    for (int i = 4; i >= 0; --i) fr.restore(g::S0 + i, sf.s0_slot + 4u * u32(i));
+    g::charge(7);
+    fr.pop();
+    g::ret();
+  }
+};
+
+// The root's transition: its length and the frame reached.
+struct progress {
+  s32 length, frame;
+};
+progress read_progress(u32 root) {
+  g::charge(4);
+  return {g::rd8(root + OWN_MOTION_LENGTH), g::rd8(root + OWN_MOTION_FRAME)};
+}
+
+// The tilt that follows the root's lean: 1024 at -910 and below, falling
+// linearly to 512 at 910 and above (768 at 0).
+s32 lean_tilt(u32 root) {
+  const s32 v = g::rds16(root + OWN_LEAN);
+  g::charge(6);
+  if (v >= 911) return 512;
+  if (v < -910) return 1024;
+  g::charge(10);  // the division by 1820 is a multiplication by its reciprocal
+  return 768 + (0 - v * 512) / 1820;
+}
+
+// Placement, orientation and the draw: false while an unwind passes.
+bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
+  const pose f = parent_frame(l);
+  place(part + PART_POS, part + PART_MOVE, f, scale);
+  if (!orient(part, f, kRotYXZ, sp + 24, site)) return false;
+  return draw_chosen(part, l.root, 0, site + 0x60u);
+}
+
+}  // namespace
+
+// a0 = the part record. 72 bytes: ra at sp + 68, s4-s0 at sp + 64..48, the
+// local rotation at sp + 24.
+GUEST_ROUTINE(8010D5E4, 8010D9DC) {
+  const u32 part = g::r(g::A0);
+  const keeper k({72, 68, 48});
+  g::r(g::S0, part);
+  g::pc(0x8010D604u);
+  links l;
+  if (!take_over(part, l)) return k.leave();
+  g::r(g::S1, l.root);
+  g::r(g::S2, l.parent);
+
+  g::wr32(part + PART_MOVE, 0);
+  g::wr32(part + PART_MOVE + 4, 51200);
+  g::wr32(part + PART_MOVE + 8, u32(-119680));
+  g::wr16(part + PART_ANGLES, 0);
+  g::wr16(part + PART_ANGLES + 4, 0);
+  const s32 mode = g::rds16(l.root + OWN_DRAW2);
+  g::charge(12);
+  if (mode == 0) {
+    g::wr16(part + PART_ANGLES + 2, 0x8000);  // facing back
+    g::charge(3);
+  } else if (mode == 1) {
+    // From facing back to facing front along a half cosine over the transition.
+    const progress p = read_progress(l.root);
+    const s32 q = gx::div_checked(u32(p.frame) << 15, u32(p.length), 0x8010D6C8u, 38, 0x8010D6E4u);
+    const s32 w = (0x4000 - cosine(u32(q))) >> 1;
+    g::wr16(part + PART_ANGLES + 2, u16(u32(-32768 + ((0 - (w << 15)) >> 14))));
+    g::charge(14);
+  } else {
+    g::charge(3);
+    if (mode == 2) {
+      const progress p = read_progress(l.root);
+      if (p.frame < 30) {
+        if (!g::call(kRandomByte, 0x8010D75Cu)) return;
+        const s32 r = s32(g::r(g::V0) & 0xFFu);
+        g::wr32(part + PART_MOVE + 4, u32(51200 + 2 * (r - 128)));
+        g::charge(6);
+      }
+    }
+    g::wr16(part + PART_ANGLES + 2, g::rd16(l.root + OWN_LEAN));
+    g::charge(4);
+  }
+  g::pc(0x8010D7A0u);
+  if (!place_and_draw(part, l, kYawScale, k.fr.sp(), 0x8010D940u)) return;
+  k.leave();
+}
+
+// a0 = the part record. 88 bytes: ra at sp + 84, s4-s0 at sp + 80..64, the
+// local rotation at sp + 24.
+GUEST_ROUTINE(8010D9E0, 8010E080) {
+  const u32 part = g::r(g::A0);
+  const keeper k({88, 84, 64});
+  const u32 sp = k.fr.sp();
+  g::r(g::S0, part);
+  g::pc(0x8010DA00u);
+  links l;
+  if (!take_over(part, l)) return k.leave();
+  g::r(g::S1, l.root);
+  g::r(g::S2, l.parent);
+
+  g::wr32(part + PART_MOVE, 0);
+  g::wr32(part + PART_MOVE + 8, 1280);
+  g::wr16(part + PART_ANGLES + 2, 0);
+  g::wr16(part + PART_ANGLES + 4, 0);
+  const s32 mode = g::rds16(l.root + OWN_DRAW2);
+  g::charge(10);
+  if (mode == 0) {
+    g::wr32(part + PART_MOVE + 4, u32(-7680));
+    g::wr16(part + PART_ANGLES, 0xC000);  // a quarter turn back
+    g::charge(5);
+  } else if (mode == 1) {
+    const progress p = read_progress(l.root);
+    const s32 q4 = (p.length + 1) >> 2;
+    g::charge(5);
+    if (p.frame < q4) {
+      // First phase: along y.
+      const s32 q = gx::div_checked(u32(p.frame) << 14, u32(q4), 0x8010DB10u, 38, 0x8010DB2Cu);
+      const s32 u = 0x4000 - cosine(u32(q));
+      g::pc(0x8010DB50u);
+      const fs k1 = g::rdf(kLiftTravel);
+      const fs lift = fs::cvt(u) * k1;
+      const s32 shifted = fs::trunc(lift) >> 14;
+      const fs k2 = g::rdf(kLiftStart);
+      const fs y = fs::cvt(shifted) + k2;
+      g::wr32(part + PART_MOVE + 4, u32(fs::trunc(y)));
+      g::wr16(part + PART_ANGLES, 0xC000);
+      g::charge(22);
+    } else {
+      // Second phase: the tilt, over three quarters of the transition.
+      g::wr32(part + PART_MOVE + 4, 7680);
+      const s32 t = gx::div_checked(u32(p.frame - q4) << 15, u32(3 * q4), 0x8010DBD4u, 38, 0x8010DBF0u);
+      const s32 w = (0x4000 - cosine(u32(t))) >> 1;
+      g::wr16(part + PART_ANGLES, u16(u32(((67 * w) >> 6) - 0x4000)));
+      g::charge(18);
+    }
+  } else {
+    g::charge(3);
+    if (mode == 2) {
+      // The thrust: out over the first six frames, back by the end.
+      const progress p = read_progress(l.root);
+      s32 a;
+      g::charge(3);
+      if (p.frame < 6) {
+        a = ((p.frame + 1) << 14) / 6;
+        g::charge(8);
+      } else {
+        a = gx::div_checked(u32(p.frame - 6) << 14, u32(p.length - 6), 0x8010DCA0u, 38, 0x8010DCBCu) + 0x4000;
+        g::charge(3);
+      }
+      const s32 e = sine(u32(a));
+      g::pc(0x8010DCE0u);
+      const fs k3 = g::rdf(kThrustReach);
+      const fs reach = fs::cvt(e) * k3;
+      const s32 s = fs::trunc(reach) >> 14;
+      g::wr16(part + PART_ANGLES, u16(u32(lean_tilt(l.root))));
+      g::charge(8);
+      if (!gx::call4(kRotYXZ, 0x8010DD48u, half(g::rd16(part + PART_ANGLES)), half(g::rd16(part + PART_ANGLES + 2)),
+                     half(g::rd16(part + PART_ANGLES + 4)), sp + 24))
+        return;
+      const s32 m6 = g::rds16(sp + 24 + 12), m7 = g::rds16(sp + 24 + 14), m8 = g::rds16(sp + 24 + 16);
+      g::wr32(part + PART_MOVE, u32((m6 * s) >> 14));
+      const fs k4 = g::rdf(kThrustY);
+      const fs y = fs::cvt((m7 * s) >> 14) + k4;
+      g::wr32(part + PART_MOVE + 4, u32(fs::trunc(y)));
+      const fs k5 = g::rdf(kThrustZ);
+      const fs z = fs::cvt((m8 * s) >> 14) + k5;
+      g::wr32(part + PART_MOVE + 8, u32(fs::trunc(z)));
+      g::charge(36);
+    } else {
+      g::wr32(part + PART_MOVE + 4, 7680);
+      g::wr16(part + PART_ANGLES, u16(u32(lean_tilt(l.root))));
+      g::charge(4);
+    }
+  }
+  g::pc(0x8010DE10u);
+  if (!place_and_draw(part, l, kTiltScale, sp, 0x8010DFA0u)) return;
+
+  // The one-shot callback, once per request.
+  const u16 requests = g::rd16(part + PART_REQUESTS);
+  g::charge(4);
+  if (requests & 1u) {
+    g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFEu));
+    const u32 callback = g::rd32(part + PART_CALLBACK);
+    g::charge(6);
+    if (callback != 0) {
+      g::r(g::A0, part);
+      g::pc(0x8010E060u);
+      if (!g::call_ptr(callback)) return;
+    }
+  }
+  k.leave();
+}

@@ -1,0 +1,110 @@
+// Parts that turn about their z axis in sixths of a turn: each step request
+// of the root moves the part on by one sixth, eased along a half cosine over
+// the root's motion while its mode is 1, then the part is placed in its
+// parent's frame and drawn by the builder the root's flags choose.
+#include "guest/root_posed_parts/root_posed_parts.h"
+
+using namespace root_posed_parts;
+
+namespace {
+
+struct stepper {
+  u32 start;
+  s32 dir;  // +1 forward, -1 backward
+  u32 scale;
+};
+
+// The z angle from the step count and, in motion mode 1, the root's motion.
+s32 step_angle(const stepper& s, u32 part, u32 root) {
+  const s32 mode = g::rds16(root + OWN_DRAW2);
+  g::charge(4);
+  if (mode != 1) {
+    const s32 c = g::rds16(part + STEP_COUNT);
+    g::charge(44);  // the remainder by 6: a divide
+    return kSixth * (c % 6);
+  }
+  const u32 flags = g::rd32(root + OBJ_STATE_FLAGS);
+  g::charge(4);
+  if (flags & kStepRequest) {
+    g::wr32(root + OBJ_STATE_FLAGS, flags & ~kStepRequest);
+    g::wr16(part + STEP_COUNT, u16(g::rd16(part + STEP_COUNT) + u32(s.dir)));
+    g::charge(7);
+  }
+  s32 length = g::rd8(root + OWN_MOTION_LENGTH);
+  if (length == 0) length = 1;
+  s32 frame = g::rd8(root + OWN_MOTION_FRAME);
+  g::charge(8);
+  if (length >= 12) {
+    // Frames 0 to 10 of a long motion hold the part at the start of its step.
+    length -= 11;
+    frame = frame < 11 ? 0 : frame - 10;
+    g::charge(6);
+  }
+  const s32 theta = gx::div_checked(u32(frame) << 15, u32(length), s.start + 0x130u, 38, s.start + 0x14Cu);
+  const s32 d = 0x4000 - cosine(u32(theta));
+  const s32 product = kSixth * d;
+  const s32 eased = s.dir > 0 ? product >> 15 : (0 - product) >> 15;
+  const s32 c = g::rds16(part + STEP_COUNT);
+  const s32 k = (s.dir > 0 ? c - 1 : c + 1) % 6;
+  g::charge(60);
+  return kSixth * k + eased;
+}
+
+// a0 = the part record.
+void six_step_part(const stepper& s) {
+  const u32 part = g::r(g::A0);
+  gx::frame fr(64, 60);
+  fr.keep(g::S2, 56);
+  fr.keep(g::S1, 52);
+  fr.keep(g::S0, 48);
+  g::r(g::S0, part);
+  g::charge(6);
+  auto leave = [&] {
+    fr.restore(g::S2, 56);
+    fr.restore(g::S1, 52);
+    fr.restore(g::S0, 48);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  g::pc(s.start + 0x18u);
+  links l;
+  if (!take_over(part, l)) return leave();
+  g::r(g::S1, l.root);
+  g::r(g::S2, l.parent);
+
+  g::charge(3);
+  if (g::rds16(part + STEP_STARTED) == 0) {
+    g::wr16(part + STEP_STARTED, 1);
+    g::wr16(part + STEP_COUNT, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_MOVE + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    g::charge(9);
+  }
+  g::pc(s.start + 0x98u);
+  g::wr16(part + PART_ANGLE_Z, u16(u32(step_angle(s, part, l.root))));
+
+  const pose f = parent_frame(l);
+  g::pc(s.start + 0x1E0u);
+  place(part + PART_POS, part + PART_MOVE, f, s.scale);
+  if (!orient(part, f, kRotYXZ, fr.sp() + 24, s.start + 0x3A8u)) return;
+
+  // The draw flags of the record the root names at +0xA0 count as well.
+  const s32 linked_index = g::rds16(l.root + OBJ_PARENT_INDEX);
+  u32 linked = 0;
+  g::charge(4);
+  if (linked_index >= 0 && linked_index < object_pool::kRecords) {
+    linked = g::rd16(object_pool::record(linked_index) + OBJ_DRAW_FLAGS);
+    g::charge(5);
+  }
+  if (!draw_chosen(part, l.root, linked, s.start + 0x440u)) return;
+  leave();
+}
+
+constexpr stepper kForward{0x8010B220u, 1, kStepScale};
+constexpr stepper kBackward{0x8010B720u, -1, kStepBackScale};
+
+}  // namespace
+
+GUEST_ROUTINE(8010B220, 8010B71C) { six_step_part(kForward); }
+GUEST_ROUTINE(8010B720, 8010BC20) { six_step_part(kBackward); }
