@@ -24,7 +24,7 @@ constexpr u32 kStatusBands = 0x800CDC40u;    // the two status bands
 
 // ---- globals and guest data -------------------------------------------------------------------------
 using prog::kPause;                  // s16: non-zero while play is paused
-using text_layer::kModeWord;         // s32: the text layer's screen mode
+using text_layer::kScreenMode;         // s32: the text layer's screen mode
 using play_records::kPanelOn;        // s32: a panel stands in columns 6-38 of rows 1-2
 using prog::kLinkMode;               // s32: 0 = not linked; panels are drawn only while non-zero
 constexpr u32 kPostedMessage = 0x802F404Eu;  // byte: bits 0-6 the message, bit 7 the record's colour

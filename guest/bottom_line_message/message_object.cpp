@@ -87,7 +87,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::charge(14);
   } else {
     g::charge(3);
-    if (g::rds32(kModeWord) == 2 &&
+    if (g::rds32(kScreenMode) == 2 &&
         !gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER)))))
       return;
   }
@@ -107,7 +107,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
       const u32 age = g::rd16(rec + MSG_AGE);
       g::charge(6);
       if (age - 2u < 118u && g::rd32(kLinkMode) != 0) {
-        const s32 mode = g::rds32(kModeWord);
+        const s32 mode = g::rds32(kScreenMode);
         g::charge(5);
         if (mode != 2 && mode != 7) {
           if (!g::call(kStatusBands, 0x80104194u)) return;

@@ -87,7 +87,7 @@ GUEST_ROUTINE(80104C98, 80105188) {
       g::wr16(kPeerShots, 0);
       g::charge(14);
     }
-    if (!gx::call2(kPack, 0x80104E4Cu, kRankingTable, kPackedRankings)) return;
+    if (!gx::call2(kPackRanking, 0x80104E4Cu, kRankingTable, kPackedRankings)) return;
     if (!g::call(kClearReceived, 0x80104E54u)) return;
   } else {
     // Later runs: results, counter pair and rankings to the other cabinet,

@@ -101,7 +101,7 @@ using prog::kObjectUpdate;                // (state block)
 constexpr u32 kSendResults = 0x800B1710u;   // (player record): link command 0x5D or 0x5E
 constexpr u32 kSendRankings = 0x800B2674u;  // (packed table): link command 0x73
 constexpr u32 kSendCounters = 0x800B26D8u;  // link command 0x74
-using rankings::kPack;            // (table, buffer)
+using rankings::kPackRanking;            // (table, buffer)
 using rankings::kClearReceived;
 using rankings::kMerge;
 constexpr u32 kSetCaption = 0x800CF6B4u;  // (caption index, negative none)

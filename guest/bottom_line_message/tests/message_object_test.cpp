@@ -34,7 +34,7 @@ class MessageObjectTest : public GuestRoutineTest {
     poke16(kRec + REC_FLAGS, 0x0001);
     poke32(kRec + MSG_COLOUR, 0xAB123456u);
     poke32(kLinkMode, 1);
-    poke32(kModeWord, 9);
+    poke32(kScreenMode, 9);
     // A running object with the panel of message 3, drawn once.
     poke16(kRec + MSG_NUMBER, 3);
     poke16(kRec + MSG_PHASE, 1);
@@ -90,7 +90,7 @@ TEST_F(MessageObjectTest, StartStepAndMessageScreen) {
     poke16(kRec + MSG_PHASE, u16(c.phase));
     poke16(kRec + MSG_NUMBER, c.number);
     poke16(prog::kPause, u16(c.pause));
-    poke32(kModeWord, u32(c.mode));
+    poke32(kScreenMode, u32(c.mode));
     poke16(kRec + MSG_PANEL_FLAGS, 0x0100);
     go();
     ASSERT_EQ(count(kMessageScreen), c.screen ? 1 : 0) << c.number;
@@ -144,7 +144,7 @@ TEST_F(MessageObjectTest, CentredPanelWindowByAge) {
     poke16(prog::kPause, u16(c.pause));
     poke16(kRec + MSG_PANEL_FLAGS, c.flags);
     poke32(kLinkMode, u32(c.link));
-    poke32(kModeWord, u32(c.mode));
+    poke32(kScreenMode, u32(c.mode));
     width = c.width;
     go();
     EXPECT_EQ(count(kStatusBands), c.drawn ? 1 : 0) << c.age;

@@ -26,7 +26,7 @@ class ClosingResultsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 a : {kObjectUpdate, kReset, kOpen, kPack, kClearReceived, kSendResults, kSendCounters, kSendRankings,
+    for (u32 a : {kObjectUpdate, kReset, kOpen, kPackRanking, kClearReceived, kSendResults, kSendCounters, kSendRankings,
                   kMerge, kHeading, kArmLabel, kTimeBlock, kSidePanels, kTotalRow, kPercentPanel, kStartFlash,
                   kFinalPhase, kFadeUp, kK5m1Regs24})
       stub(a);
@@ -132,7 +132,7 @@ TEST_F(ClosingResultsTest, FirstRunPreparesSlotsCountersAndRankings) {
     poke16(kPeerEvents, 7);
     poke16(kPeerShots, 8);
     screen(0, 0x0001, 0xFFFF);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kOpen, kPack, kClearReceived, kHeading})) << c.local;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kOpen, kPackRanking, kClearReceived, kHeading})) << c.local;
     EXPECT_EQ(calls()[1].a[0], 9u);
     EXPECT_EQ(calls()[1].a[1], c.variant);
     EXPECT_EQ(calls()[2].a[0], 0x802F4990u);
