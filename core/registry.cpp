@@ -134,15 +134,14 @@ int kq_is_known_start(u32 addr) {
   return it != e && it->start == addr;
 }
 
+const char* kq_miss_text(int inside_routine, int known_start) {
+  if (inside_routine) return "entry inside a routine at an address that is no named entry";
+  if (known_start) return "routine not written yet";
+  return "jump to an address that is no known instruction";
+}
+
 void kq_report_miss(u32 target, u32 origin) {
-  const char* text = "jump to an address that is no known instruction";
-  if (const kq_routine* r = kq_routine_at(target)) {
-    (void)r;
-    text = "entry inside a routine at an address that is no named entry";
-  } else if (kq_is_known_start(target)) {
-    text = "routine not written yet";
-  }
-  kq_trap(origin, target, text);
+  kq_trap(origin, target, kq_miss_text(kq_routine_at(target) != nullptr, kq_is_known_start(target)));
 }
 
 u32 kq_written_count() { return u32(routines().size()); }
@@ -153,6 +152,17 @@ const kq_routine* kq_written_routine(u32 i) {
   return i < v.size() ? &v[i] : nullptr;
 }
 
+// Known routine starts that have their routine (the boot ROM's service
+// entries are written too but are not in the table, so they are not counted).
+u32 kq_known_written_count() {
+  u32 n = 0;
+  for (u32 i = 0; i < kq_known_count; ++i) {
+    const kq_routine* r = kq_routine_at(kq_known_routines[i].start);
+    if (r && r->start == kq_known_routines[i].start) ++n;
+  }
+  return n;
+}
+
 void kq_log_written() {
-  vdl_log("[VDL] guest routines written: %u of %u known\n", kq_written_count(), kq_known_count);
+  vdl_log("[VDL] guest routines written: %u of %u known\n", kq_known_written_count(), kq_known_count);
 }

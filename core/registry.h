@@ -31,6 +31,7 @@ extern const u32 kq_known_count;
 int kq_is_known_start(u32 addr);
 
 u32 kq_written_count();  // registered routines
+u32 kq_known_written_count();  // known routine starts that have their routine
 // The i-th registered routine in address order (i < kq_written_count()), or
 // null.
 const kq_routine* kq_written_routine(u32 i);

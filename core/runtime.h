@@ -133,6 +133,9 @@ kq_fn kq_resolve(u32 target);
 // Reports why `target` cannot be entered (not written yet, an interior
 // address that is no entry, or no known instruction) as a trap from `origin`.
 void kq_report_miss(u32 target, u32 origin);
+// The reason text of a miss: inside a registered routine, or a known routine
+// start without one, or neither.
+const char* kq_miss_text(int inside_routine, int known_start);
 
 // Per-address cache in front of the registry: a call by constant address
 // costs one compare and one indirect jump.

@@ -739,4 +739,13 @@ constexpr u32 kP1Serial = 0xAD000004u;        // write: latch; 12 reads: bit 11 
 constexpr u32 kP2Serial = 0xAD000006u;
 constexpr u32 kVblankAck = 0xAD00000Au;
 
+// ---- routines that several topics call -------------------------------------------------------
+constexpr u32 kBlendPacket = 0x80005464u;     // (first model, second model, &position, &matrix), level at sp + 16
+constexpr u32 kAttachedPoseUndrawn = 0x8003B6ECu;  // (record): the pose step without its draw
+constexpr u32 kDetachHandler = 0x800FE180u;   // the handler every group part gets
+constexpr u32 kAttachedPartStep = 0x8010C5B0u;  // (part): takes the flags, places and draws
+constexpr u32 kAzimuths = 0x80135BE0u;        // 512 bytes of the program's data
+
+// ---- globals and tables that several topics read ---------------------------------------------
+
 }  // namespace prog

@@ -186,19 +186,12 @@ TEST_F(DispatchTest, StubsRecordCallsAndReturnResults) {
 }
 
 TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
-  // A known routine start that has no host function yet (the table names
-  // far more routines than the program has written).
-  u32 unwritten = 0;
-  for (u32 i = 0; i < kq_known_count && !unwritten; ++i)
-    if (!kq_resolve(kq_known_routines[i].start)) unwritten = kq_known_routines[i].start;
-  ASSERT_NE(unwritten, 0u);
   struct Case {
     u32 target;
     const char* text;
   } cases[] = {
       {0x80200004u, "jump to an address that is no known instruction"},
       {0x80100544u, "entry inside a routine at an address that is no named entry"},
-      {unwritten, "routine not written yet"},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
@@ -208,6 +201,11 @@ TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
     std::snprintf(want, sizeof want, "-> 0x%08X: %s", c.target, c.text);
     EXPECT_NE(log.find(want), std::string::npos) << log;
   }
+  // Every known start has its routine now, so the third reason is read from
+  // the table of reasons: an address inside a routine wins over a known start.
+  EXPECT_STREQ(kq_miss_text(0, 1), "routine not written yet");
+  EXPECT_STREQ(kq_miss_text(1, 1), "entry inside a routine at an address that is no named entry");
+  EXPECT_STREQ(kq_miss_text(0, 0), "jump to an address that is no known instruction");
 }
 
 // The cached path of calls and tail jumps: the addresses an empty slot could

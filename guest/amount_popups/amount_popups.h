@@ -41,7 +41,7 @@ constexpr u32 kBlockBit = 0x08;
 using prog::kPause;       // s16: popups stand still while set
 constexpr u32 kNegativeFlag = 0x802CED0Cu;  // s16: cleared by a negative creation, set by its first run
 using prog::kViewAngles;  // three s16
-constexpr u32 kViewOrigin = prog::kCameraOrigin;  // three s32
+using prog::kCameraOrigin;
 
 // ---- constants in guest data (singles) ------------------------------------------------------------
 constexpr u32 kSpringDistance = 0x802C21C8u;
@@ -57,7 +57,7 @@ constexpr u32 kTargetRight = 0x802C21FCu;  // at x 0..160
 constexpr u32 kTargetUp = 0x802C2200u;     // y target while y < 121
 
 // ---- routines --------------------------------------------------------------------------------
-constexpr u32 kCreate = 0x80105AB4u;    // (&screen x and y, amount)
+using prog::kPointDisplay;
 constexpr u32 kPositive = 0x801052BCu;  // (record)
 constexpr u32 kNegative = 0x8010565Cu;  // (record)
 using object_pool::kAlloc;              // v0 = index or -1

@@ -49,7 +49,7 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
     a = a + b;
     b = fs::cvt(v[2]) * d;
     a = a + b;
-    a = a + fs::cvt(g::rds32(kViewOrigin + 4 * j));
+    a = a + fs::cvt(g::rds32(kCameraOrigin + 4 * j));
     g::wr32(sp + kPosSlot + 4 * j, u32(fs::trunc(a)));
     g::charge(30);
   }

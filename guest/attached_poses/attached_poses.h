@@ -42,7 +42,7 @@ using prog::kModelPacketAlt;       // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
 using prog::kAttachedPose;
-constexpr u32 kAttachedPoseUndrawn = 0x8003B6ECu;
+using prog::kAttachedPoseUndrawn;
 constexpr u32 kYTurnPose = 0x8003C398u;
 
 // ---- shared steps ------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ constexpr u32 kMessageObject = 0x8010400Cu;  // (record): one frame of the objec
 constexpr u32 kMessageScreen = 0x80009E3Cu;  // (screen-mode table entry): the message screen
 constexpr u32 kLeaveMessage = 0x80009ED0u;   // leaves the message screen
 constexpr u32 kShowMessage = 0x80009C00u;    // (message, colour 0x00RRGGBB): the bottom line
-constexpr u32 kPanelWidth = 0x800098D0u;     // (panel kind): v0 = its width in columns
+using prog::kPanelWidth;
 using prog::kPanelDraw;                      // (column, row, panel kind)
 using prog::kFillTile;                       // (column, row, tile, width), fifth: height
 constexpr u32 kStatusBands = 0x800CDC40u;    // the two status bands

@@ -4,6 +4,7 @@
 // tree of pairs.
 #include "guest/carrier_placed_objects/carrier_placed_objects.h"
 #include "guest/chain_followers/chain_followers.h"
+#include "guest/object_pool/object_pool.h"
 
 using namespace carrier_placed_objects;
 

@@ -3,6 +3,7 @@
 // matrix and angles in the frame of the parent or the part that carries it,
 // the detach when the carrier goes, and the local values when it has none.
 #include "guest/carrier_placed_objects/carrier_placed_objects.h"
+#include "guest/object_pool/object_pool.h"
 
 using g::fr;
 using g::fs;

@@ -6,6 +6,7 @@
 
 #include "guest/drawn_records/drawn_records.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/object_pool.h"
 
 using g::fr;
 using g::fs;

@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/program_addresses.h"
 
 namespace chain_followers {
 
@@ -38,7 +39,7 @@ constexpr u32 kTakenFlags = 0xBFF8u;
 
 // ---- the program's data -----------------------------------------------------------------------------
 constexpr u32 kElevations = 0x80135CE0u;  // one byte per member number
-constexpr u32 kAzimuths = 0x80135BE0u;    // one byte per member number
+using prog::kAzimuths;
 // Singles of the start: spread per member, base spread, sine scale.
 constexpr u32 kSpreadStep = 0x802C2240u, kSpreadBase = 0x802C2244u, kSineScale = 0x802C2248u;
 // Singles of the step.

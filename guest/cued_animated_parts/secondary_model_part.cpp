@@ -6,6 +6,7 @@
 
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 #include "guest/object_parts/object_parts.h"
+#include "guest/program_addresses.h"
 
 using namespace cued_animated_parts;
 using spinning_parts::PART_MATRIX;

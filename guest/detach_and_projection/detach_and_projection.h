@@ -12,7 +12,7 @@ namespace detach_and_projection {
 using g::fs;
 using prog::kPause;
 
-constexpr u32 kDetachHandler = 0x800FE180u;
+using prog::kDetachHandler;
 constexpr u32 kProjectionHandler = 0x800FE1C0u;
 
 constexpr u32 kDetachLimit = 0x802C1F1Cu;   // single: x at or below lets the fragment go

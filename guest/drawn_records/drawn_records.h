@@ -68,7 +68,7 @@ constexpr u32 kFixedSequence = 0x80087E34u;
 
 // ---- routines of other parts of the program -------------------------------------------------
 using prog::kModelPacket;                        // (model, &position, &matrix)
-constexpr u32 kBlendPacket = 0x80005464u;        // (model B, model A, &position, &matrix), weight at sp+16
+using prog::kBlendPacket;
 using prog::kModelDrawPrefixed;                  // (model, x, y, z), angles and parameter at sp+16..28
 using prog::kModelPacketParam;
 using prog::kModelPacketAlt;                     // (model, &position, &matrix)

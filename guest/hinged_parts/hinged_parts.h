@@ -51,7 +51,7 @@ constexpr u32 OWN_MOTION_LENGTH = OBJ_TRACK_FRAME;
 constexpr u32 OWN_MOTION_FRAME = OBJ_TRACK_FRAME + 1;
 
 // ---- the part command word ----------------------------------------------------------------------
-constexpr u32 kStateWord = 0x802F4014u;  // one command field per hinged part; other modules own the rest
+using prog::kStateLevel;
 using prog::kGameState;                  // 0x802F4000: the block's base, left in v0 by some setters
 
 // ---- player records (the follow command) -------------------------------------------------------
@@ -73,7 +73,7 @@ constexpr u32 kMirrorGain = 0x802C243Cu;  // single: gain of the hinge that open
 constexpr u32 kFollowGain = 0x802C2440u;  // single: gain of the hinge with the follow command
 
 // ---- routines of this topic -------------------------------------------------------------------
-constexpr u32 kPlacePart = 0x8010C5B0u;    // (part): takes the flags, places and draws
+using prog::kAttachedPartStep;
 constexpr u32 kSecondPoint = 0x8010C83Cu;  // (part): world position of the second point
 constexpr u32 kSwingOpen = 0x8010CA28u;    // (part, command): hinge toward + angles
 constexpr u32 kSwingMirror = 0x8010CC10u;  // (part, command): hinge toward - angles
@@ -91,7 +91,7 @@ using prog::kRotYXZ;            // (x, y, z, out): Q14 Ry.Rx.Rz
 using prog::kSoundCodePick;     // (code): v0 = the code to request
 using prog::kSoundRequest;      // (code, &position words, delay, owner)
 using prog::kSoundSet;          // word: the sound set's switches; +4 these sounds
-constexpr u32 kBlendPacket = 0x80005464u;  // (first model, second model, &position, &matrix), level at sp + 16
+using prog::kBlendPacket;
 
 // ---- shared steps -------------------------------------------------------------------------------
 using jointed_part_poses::links;

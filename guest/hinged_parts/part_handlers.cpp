@@ -26,7 +26,7 @@ void fixed_pose_part(const fixed_pose& p, u32 site) {
   g::wr16(part + PART_ANGLES + 2, u16(p.ay));
   g::wr16(part + PART_ANGLES + 4, u16(p.az));
   g::charge(p.own);
-  if (!g::call(kPlacePart, site)) return;
+  if (!g::call(kAttachedPartStep, site)) return;
   fr.pop();
   g::ret();
 }
@@ -62,16 +62,16 @@ void hinged_part(const hinged& h) {
     g::wr32(part + PART_MOVE + 4, 46720);
     g::wr32(part + PART_MOVE + 8, 0);
     g::wr32(part + PART_POINT, u32(h.point));
-    g::wr32(kStateWord, (g::rd32(kStateWord) & ~h.field) | h.initial);
+    g::wr32(kStateLevel, (g::rd32(kStateLevel) & ~h.field) | h.initial);
     g::charge(h.setup_cost);
   }
   // The command, read after the set-up: a part just set up gets its initial one.
   u32 command;
-  if (h.shift == 16) command = g::rd16(kStateWord) & 1u;  // the halfword's low bit is bit 16 of the word
-  else command = (g::rd32(kStateWord) & h.field) >> h.shift;
+  if (h.shift == 16) command = g::rd16(kStateLevel) & 1u;  // the halfword's low bit is bit 16 of the word
+  else command = (g::rd32(kStateLevel) & h.field) >> h.shift;
   g::charge(4);
   if (!gx::call2(h.swing, h.start + 0x78u, part, command)) return;
-  if (!gx::call1(kPlacePart, h.start + 0x80u, g::r(g::S0))) return;
+  if (!gx::call1(kAttachedPartStep, h.start + 0x80u, g::r(g::S0))) return;
   fr.restore(g::S0, 16);
   g::charge(2);
   fr.pop();

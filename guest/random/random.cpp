@@ -12,7 +12,7 @@ namespace {
 u32 seeded_byte() {
   const u32 seed = g::rd32(kSeed) * 5u + 17u;
   g::wr32(kSeed, seed);
-  return g::rd8(kTable + ((seed >> 4) & kTableMask));
+  return g::rd8(kAzimuths + ((seed >> 4) & kTableMask));
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ GUEST_ROUTINE(800D0504, 800D0530) {
 GUEST_ROUTINE(800D0534, 800D0554) {
   const u32 counter = g::rd32(kCounter) + 1u;
   g::wr32(kCounter, counter);
-  g::r(g::V0, g::rd8(kTable + (counter & kTableMask)));
+  g::r(g::V0, g::rd8(kAzimuths + (counter & kTableMask)));
   g::charge(9);
   g::ret();
 }

@@ -9,7 +9,7 @@ namespace random_gen {
 
 constexpr u32 kSeed = 0x802CEC8Cu;          // u32: state of the seeded generator
 constexpr u32 kCounter = 0x802CEC90u;       // u32: state of the counter generator
-constexpr u32 kTable = 0x80135BE0u;         // 512 bytes of the program's data
+using prog::kAzimuths;
 constexpr u32 kTableMask = 0x1FF;
 using prog::kFrameCounter;
 

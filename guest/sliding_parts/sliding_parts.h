@@ -44,7 +44,7 @@ constexpr u32 kStateTable = 0x80135E90u;     // six code addresses: the step's m
 constexpr u32 kSlideStep = 0x800E79B8u;     // (part, rate, sound mode, &state), fifth: &travel
 constexpr u32 kTwoWayStep = 0x800E85C8u;    // (part, start, end, rate), fifth &state, sixth &travel
 constexpr u32 kTwoStageStep = 0x800E8D44u;  // twelve arguments
-constexpr u32 kAttachedPartStep = 0x8010C5B0u;  // (part): the generic attached-part step
+using prog::kAttachedPartStep;
 
 // The growth term of the moves: |F x / d| with the sign of d while the
 // quotient fits in 16 bits (the sign test looks at bit 15 only). The divide

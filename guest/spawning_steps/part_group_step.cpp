@@ -41,7 +41,7 @@ s32 shaped(s32 m, dir_form f) {
 }
 
 void fix_up(u32 part, u32 spawner, const part_fix& p) {
-  g::wr32(part + object_pool::REC_HANDLER, kGroupPartHandler);
+  g::wr32(part + object_pool::REC_HANDLER, kDetachHandler);
   const u32 m = spawner + OBJ_WORLD_MATRIX;
   const s32 m0 = g::rds16(m), m2 = g::rds16(m + 4), m6 = g::rds16(m + 12), m8 = g::rds16(m + 16);
   g::charge(10);
@@ -75,7 +75,7 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
   for (u32 k = 0; k < 3; ++k) {
     g::wr32(desc + DESC_MODEL, parts[k].model);
     g::charge(2);
-    if (!gx::call3(kPartBuilder, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
+    if (!gx::call3(kLoosePart, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
     const u32 part = g::r(g::V0);
     g::charge(2);
     if (part != 0) fix_up(part, g::r(g::S1), parts[k]);
@@ -102,7 +102,7 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
     g::wr32(kStateFields, w);
     g::charge(9);
   }
-  if (!gx::call1(kPoseAndDraw, 0x800F54C8u, rec)) return;
+  if (!gx::call1(kAttachedPose, 0x800F54C8u, rec)) return;
 
   g::pc(0x800F54D0u);
   g::charge(5);

@@ -46,9 +46,9 @@ GUEST_ROUTINE(800F4D70, 800F4F18) {
   if (items == 0) return leave(0);
   const u32 at = items + kItemSize * item;
   g::charge(5);
-  if (!gx::call2(kUnpack, 0x800F4DD8u, at + ITEM_CORNER, sp + kCorner)) return;
-  if (!gx::call2(kUnpack, 0x800F4DE8u, at + ITEM_SIDE_U, sp + kSideU)) return;
-  if (!gx::call2(kUnpack, 0x800F4DF8u, at + ITEM_SIDE_V, sp + kSideV)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DD8u, at + ITEM_CORNER, sp + kCorner)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DE8u, at + ITEM_SIDE_U, sp + kSideU)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DF8u, at + ITEM_SIDE_V, sp + kSideV)) return;
   g::charge(2);
   if (n <= 0) return leave(1);
 

@@ -34,7 +34,7 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
     g::wr32(kStateFields, g::rd32(kStateFields) & ~kScatterDone);
     g::charge(7);
   }
-  if (!gx::call1(kPoseUndrawn, 0x800F50E0u, rec)) return;
+  if (!gx::call1(kAttachedPoseUndrawn, 0x800F50E0u, rec)) return;
 
   g::pc(0x800F50E8u);
   g::charge(3);

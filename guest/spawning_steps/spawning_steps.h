@@ -72,15 +72,15 @@ enum : u32 {
   GP_SIZE_A = 76,     // s16: negated on one side part
   GP_SIZE_B = 78,     // s16: negated on the other
 };
-constexpr u32 kGroupPartHandler = 0x800FE180u;  // the handler every group part gets
+using prog::kDetachHandler;
 
 // ---- routines ------------------------------------------------------------------------------------
 constexpr u32 kScatterPoints = 0x800F4D70u;  // (shape id, item, count, &points): v0 = 0 no shape
 constexpr u32 kScatter = 0x800F4F1Cu;        // sixteen records scattered over the shape 0x7B6
-constexpr u32 kUnpack = 0x8007DB24u;         // (&nine packed bytes, &three words)
-constexpr u32 kPoseUndrawn = 0x8003B6ECu;    // (record): the pose step without its draw
-constexpr u32 kPoseAndDraw = 0x8003A9F8u;    // (record): the pose step and its draw
-constexpr u32 kPartBuilder = 0x80046C64u;    // (descriptor, spawner, descriptor): v0 = the part or 0
+using prog::kUnpackVector;
+using prog::kAttachedPoseUndrawn;
+using prog::kAttachedPose;
+using prog::kLoosePart;
 using object_pool::kAlloc;
 using prog::kAngleMatrix;
 using prog::kModelPacketParam;

@@ -40,7 +40,7 @@ constexpr u32 kSwingCommands = 0x802D28C0u;
 constexpr s32 CMD_BACK = 0, CMD_OUT = 1, CMD_TAKEN = -1;
 inline u32 swing_entry(u32 group) { return kSwingCommands + 8u * group; }
 // The swing request bits: bit 27 - k of the game-state word for group k.
-constexpr u32 kSwingRequests = 0x802F4014u;
+using prog::kStateLevel;
 inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 
 // ---- aiming ---------------------------------------------------------------------------------------

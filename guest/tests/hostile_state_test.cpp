@@ -262,6 +262,8 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
               (unsigned long long)t.overflow, (unsigned long long)t.no_eret, (unsigned long long)t.other_stop);
   EXPECT_EQ(t.runs, t.returned + t.trapped + t.long_jump + t.limit + t.came_back + t.overflow + t.no_eret +
                         t.other_stop);
+  // Every known routine is written, so no run may end at a missing one.
+  EXPECT_EQ(t.unwritten, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HostileState, ::testing::Range(0, kShards));

@@ -68,9 +68,9 @@ class PopupsTest : public GuestRoutineTest {
     poke16(kViewAngles, 0x1234);
     poke16(kViewAngles + 2, 0x8000);
     poke16(kViewAngles + 4, 0x0001);
-    poke32(kViewOrigin, 1000);
-    poke32(kViewOrigin + 4, u32(-2000));
-    poke32(kViewOrigin + 8, 300);
+    poke32(kCameraOrigin, 1000);
+    poke32(kCameraOrigin + 4, u32(-2000));
+    poke32(kCameraOrigin + 8, 300);
   }
   bool create(s32 x, s32 y, s32 amount) {
     poke32(kPoint, u32(x));
@@ -79,7 +79,7 @@ class PopupsTest : public GuestRoutineTest {
     g::r(g::A1, u32(amount));
     g::r(g::S0, 0x5150);
     g::r(g::S1, 0x5151);
-    const bool ok = run(kCreate);
+    const bool ok = run(kPointDisplay);
     EXPECT_EQ(g::r(g::S0), 0x5150u);
     EXPECT_EQ(g::r(g::S1), 0x5151u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

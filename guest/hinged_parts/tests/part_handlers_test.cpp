@@ -12,7 +12,7 @@ class PartHandlersTest : public HingedTest {
  protected:
   void SetUp() override {
     HingedTest::SetUp();
-    for (u32 r : {kPlacePart, kSwingOpen, kSwingMirror, kSwingFollow}) stub(r);
+    for (u32 r : {kAttachedPartStep, kSwingOpen, kSwingMirror, kSwingFollow}) stub(r);
   }
 };
 
@@ -34,7 +34,7 @@ TEST_F(PartHandlersTest, FixedPoses) {
     EXPECT_EQ(spent(c.routine), cost(c.instructions, 1)) << std::hex << c.routine;
     EXPECT_EQ(words(kPart + PART_MOVE), c.offset);
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, c.az}));
-    ASSERT_EQ(called_addrs(), (std::vector<u32>{kPlacePart}));
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{kAttachedPartStep}));
     EXPECT_EQ(calls()[0].a[0], kPart);
     EXPECT_EQ(calls()[0].sp, kStackTop - 24);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -66,7 +66,7 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
   for (const Hinged& h : kHinged) {
     for (u32 word : {0xFFFFFFFFu, 0x00000000u}) {
       SetUp();
-      poke32(kStateWord, word);
+      poke32(kStateLevel, word);
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 12, 0x5A);
       go(h.routine);
@@ -75,8 +75,8 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
       EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{h.x, 46720, 0}));
       EXPECT_EQ(s32(peek32(kPart + PART_POINT)), h.point);
       EXPECT_EQ(peek32(kPart + PART_POINT + 4), 0x5A5A5A5Au);
-      EXPECT_EQ(peek32(kStateWord), (word & ~h.field) | h.initial) << std::hex << h.routine;
-      ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kPlacePart}));
+      EXPECT_EQ(peek32(kStateLevel), (word & ~h.field) | h.initial) << std::hex << h.routine;
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kAttachedPartStep}));
       EXPECT_EQ(calls()[0].a[0], kPart);
       EXPECT_EQ(calls()[0].a[1], h.initial >> h.shift);
       EXPECT_EQ(calls()[1].a[0], kPart);
@@ -96,7 +96,7 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
       if (c.command == 2 && h.shift != 17) continue;
       SetUp();
       poke16(kPart + PART_SWING, 0x0101);
-      poke32(kStateWord, c.word);
+      poke32(kStateLevel, c.word);
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 4, 0x5A);
       go(h.routine);
@@ -104,8 +104,8 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
       EXPECT_EQ(peek32(kPart + PART_MOVE), 0x5A5A5A5Au);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x5A5A);
       EXPECT_EQ(peek32(kPart + PART_POINT), 0x5A5A5A5Au);
-      EXPECT_EQ(peek32(kStateWord), c.word);
-      ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kPlacePart}));
+      EXPECT_EQ(peek32(kStateLevel), c.word);
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kAttachedPartStep}));
       EXPECT_EQ(calls()[0].a[1], c.command) << std::hex << h.routine << " " << c.word;
       TearDown();
     }

@@ -43,7 +43,7 @@ TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
       poke32(kParentPart + OBJ_WORLD_POS + 4, 0x7777);
     }
     set_words(kPart + PART_MOVE, c.offset);
-    go(kPlacePart);
+    go(kAttachedPartStep);
     EXPECT_EQ(words(kPart + PART_POS), c.pos);
     TearDown();
   }
@@ -55,7 +55,7 @@ TEST_F(PartPlacementTest, TruncatesTowardZero) {
   poke32(kRoot + OBJ_WORLD_POS + 4, 0);
   poke32(kPlaceScale, 0x37800000u);  // 2^-16: a Q14 one becomes 0.25
   set_words(kPart + PART_MOVE, {-3, -6, 0});
-  go(kPlacePart);
+  go(kAttachedPartStep);
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0, -1, 3000}));
 }
 
@@ -75,7 +75,7 @@ TEST_F(PartPlacementTest, CallsAndFrame) {
       const u32 sp = g::r(g::SP);
       for (u32 off : {56u, 52u, 48u, 44u, 40u}) slots.push_back(peek32(sp + off));
     });
-    go(kPlacePart);
+    go(kAttachedPartStep);
     const u32 sp = kStackTop - 64;
     EXPECT_EQ(slots, (std::vector<u32>{kHostSite + 8, saved[3], saved[2], saved[1], saved[0]}));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g::r(g::S0 + i), saved[i]);
@@ -106,7 +106,7 @@ TEST_F(PartPlacementTest, ModelNumbersFromZeroAreDrawn) {
   for (const Case& c : cases) {
     SetUp();
     poke16(kPart + PART_MODEL, u16(c.model));
-    go(kPlacePart);
+    go(kAttachedPartStep);
     EXPECT_EQ(count(kModelPacket), c.draws) << c.model;
     EXPECT_EQ(count(kMatrixProduct), 1);
     EXPECT_EQ(s32(peek32(kPart + PART_POS)), 1000);
@@ -134,7 +134,7 @@ TEST_F(PartPlacementTest, FlagsAndRelease) {
     poke16(kParentPart + REC_FLAGS, c.parent);
     fill(kPart + PART_POS, 12, 0x5A);
     fill(kPart + PART_MATRIX, 18, 0x5A);
-    go(kPlacePart);
+    go(kAttachedPartStep);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.result) << std::hex << c.own;
     EXPECT_EQ(peek32(kPart + PART_POS), c.placed ? 10u : 0x5A5A5A5Au  /* the parent's x, zero offset */);
     EXPECT_EQ(calls().size(), c.placed ? 3u : 0u);
@@ -149,7 +149,7 @@ TEST_F(PartPlacementTest, LinkOutsideThePoolStops) {
     SetUp();
     poke16(kPart + PART_PARENT, u16(bad));
     poke16(kPart + REC_FLAGS, 0x1234);
-    go(kPlacePart);
+    go(kAttachedPartStep);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x1234);
     EXPECT_TRUE(calls().empty());
     TearDown();

@@ -15,8 +15,8 @@ class RandomTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     // Byte i of the table: a value that differs from its neighbours.
-    for (u32 i = 0; i < 512; ++i) poke8(kTable + i, u8(i * 37 + 11));
-    fill(kTable - 4, 4, 0xEE);
+    for (u32 i = 0; i < 512; ++i) poke8(kAzimuths + i, u8(i * 37 + 11));
+    fill(kAzimuths - 4, 4, 0xEE);
   }
   static u32 table(u32 i) { return u8(i * 37 + 11); }
   u32 draw(u32 routine) {
@@ -82,8 +82,8 @@ TEST_F(RandomTest, NegativeSpanRunsFromLowDownToHighPlusOne) {
   const std::pair<u32, u32> draws[] = {{0, 0}, {1, 0}, {255, 255}};
   const u32 want[] = {10, 9, 6};
   for (int k = 0; k < 3; ++k) {
-    poke8(kTable + 1, u8(draws[k].first));
-    poke8(kTable + 6, u8(draws[k].second));
+    poke8(kAzimuths + 1, u8(draws[k].first));
+    poke8(kAzimuths + 6, u8(draws[k].second));
     poke32(kSeed, 0);
     EXPECT_EQ(range(10, 5), want[k]);
   }

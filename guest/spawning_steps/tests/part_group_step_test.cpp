@@ -49,7 +49,7 @@ class PartGroupStepTest : public GuestRoutineTest {
       poke16(p + 78, 0x00F0);
       for (u32 o = 64; o <= 72; o += 4) poke32(p + o, 0x11111111u);
     }
-    stub(kPoseAndDraw);
+    stub(kAttachedPose);
     stub(kPointTransform, [this](u32) {
       const u32 o = g::r(g::A1);
       offsets.push_back({g::rds32(o), g::rds32(o + 4), g::rds32(o + 8)});
@@ -59,7 +59,7 @@ class PartGroupStepTest : public GuestRoutineTest {
   void builder(std::vector<bool> room) {
     auto next = std::make_shared<s32>(kFirstPart);
     auto at = std::make_shared<size_t>(0);
-    stub(kPartBuilder, [this, room, next, at](u32) {
+    stub(kLoosePart, [this, room, next, at](u32) {
       models.push_back(g::rd32(g::r(g::A0) + 104));
       const bool ok = *at < room.size() ? room[*at] : true;
       ++*at;
@@ -92,12 +92,12 @@ TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   EXPECT_EQ(t[0].a[2], kRec + 204);
   EXPECT_EQ(t[0].a[3], kSp + 16 + 128);
   EXPECT_EQ(t[1].a[3], kSp + 712 + 128);
-  const auto b = calls_of(kPartBuilder);
+  const auto b = calls_of(kLoosePart);
   EXPECT_EQ(b[0].a[0], kSp + 16);
   EXPECT_EQ(b[0].a[1], kRec);
   EXPECT_EQ(b[0].a[2], kSp + 16);
   EXPECT_EQ(b[5].a[0], kSp + 712);
-  EXPECT_EQ(called_addrs()[0], kPoseAndDraw);
+  EXPECT_EQ(called_addrs()[0], kAttachedPose);
   // s = floor(-1/32) = -1, t = floor(100/32) = 3; halves are floored too.
   EXPECT_EQ(state(0), (part_state{kH, 1000, 3000, 50, 0x0205, 0x00F0, 0x1000, {-5, 0, 7}}));
   EXPECT_EQ(state(1), (part_state{kH, 1001, 2997, 51, 0xFDFB, 0x00F0, 0x3000, {-3, 0, 7}}));

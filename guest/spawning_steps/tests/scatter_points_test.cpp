@@ -28,7 +28,7 @@ class ScatterPointsTest : public GuestRoutineTest {
     pokef(kWeightDivisor, 4.0f);
     const u32 item1 = kItems + 28;
     packed = {{item1 + 1, {100, -200, 300}}, {item1 + 10, {10, 22, -30}}, {item1 + 19, {1, 2, 3}}};
-    stub(kUnpack, [this](u32) {
+    stub(kUnpackVector, [this](u32) {
       const auto it = packed.find(g::r(g::A0));
       const vec v = it == packed.end() ? vec{-1, -1, -1} : it->second;
       for (u32 c = 0; c < 3; ++c) g::wr32(g::r(g::A1) + 4 * c, u32(v[c]));
@@ -58,7 +58,7 @@ TEST_F(ScatterPointsTest, EachPointIsTheCornerPlusTheWeightedSides) {
   EXPECT_EQ(out(2), (vec{102, -194, 292}));
   EXPECT_EQ(peek32(kOut + 36), 0xEEEEEEEEu);
   EXPECT_EQ(count(kRandomByte), 6);
-  const auto u = calls_of(kUnpack);
+  const auto u = calls_of(kUnpackVector);
   ASSERT_EQ(u.size(), 3u);
   const u32 sp = kStackTop - 104;
   EXPECT_EQ(u[0].a[0], kItems + 29);
@@ -91,7 +91,7 @@ TEST_F(ScatterPointsTest, NoShapeOrNoCount) {
     stub_ret(kRandomByte, 7);
     ASSERT_TRUE(points(c.id, 1, c.n));
     EXPECT_EQ(g::r(g::V0), c.v0) << c.id << " " << c.n;
-    EXPECT_EQ(count(kUnpack), c.unpacks);
+    EXPECT_EQ(count(kUnpackVector), c.unpacks);
     EXPECT_EQ(count(kRandomByte), 0);
     EXPECT_EQ(peek32(kOut), 0xEEEEEEEEu);
     TearDown();

@@ -32,7 +32,7 @@ class ScatterStepTest : public GuestRoutineTest {
     pokef(0x802C1D68u, 2.0f);
     pokef(0x802C1D6Cu, 0.5f);
     pokef(0x802C1D70u, -0.25f);
-    stub(kPoseUndrawn);
+    stub(kAttachedPoseUndrawn);
     stub(kScatter);
     stub(kModelPacketParam, [this](u32) {
       for (u32 c = 0; c < 3; ++c) drawn[c] = g::rds32(g::r(g::A1) + 4 * c);
@@ -73,7 +73,7 @@ TEST_F(ScatterStepTest, ConversionScatterAndForm) {
     g::r(g::S0, 0x5050u);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kRoutine));
-    std::vector<u32> order = {kPoseUndrawn};
+    std::vector<u32> order = {kAttachedPoseUndrawn};
     if (c.scatter) order.push_back(kScatter);
     order.push_back(kModelPacketParam);
     EXPECT_EQ(called_addrs(), order) << c.what;
@@ -86,7 +86,7 @@ TEST_F(ScatterStepTest, ConversionScatterAndForm) {
     EXPECT_EQ(d.a[2], kRec + 584);
     EXPECT_EQ(d.a[3], 0x3FBCu);
     EXPECT_EQ(drawn, c.at) << c.what;
-    EXPECT_EQ(calls_of(kPoseUndrawn)[0].a[0], kRec);
+    EXPECT_EQ(calls_of(kAttachedPoseUndrawn)[0].a[0], kRec);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
