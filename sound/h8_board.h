@@ -72,7 +72,8 @@ bool io_bus_variant();
 
 // ---- power-on (h8_sched.cpp) ---------------------------------------------------------
 // Both sub-CPUs, their buses and the PCM chip at power-on, from the ROMs in
-// the folder, for the given board; vdl_h8_init passes this game's.
+// the folder, for the given board (kept by reference until the next
+// power-on); vdl_h8_init passes this game's.
 void h8_power_on(const char* folder, const game_descriptor& board);
 
 }  // namespace h8b
