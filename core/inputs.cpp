@@ -1,9 +1,9 @@
-// The game inputs shared by the front end, the frame step and the I/O board.
-// The gun starts at the centre of the descriptor's gun range.
+// The game inputs shared by the front end, the frame step and the I/O board,
+// and the input layouts that hand a switch word to them. The gun starts at
+// the centre of the descriptor's gun range.
 #include "core/inputs.h"
 
 #include "core/descriptor.h"
-#include "core/startup.h"
 
 u16 vdl_inputs;
 u16 g_pz31_gun_x, g_pz31_gun_y;
@@ -20,3 +20,7 @@ struct gun_centre {
 }  // namespace
 
 void vdl_send_inputs(u16 bits) { vdl_inputs = bits; }
+void wx_send_inputs(u16 bits) { vdl_inputs = bits; }
+
+const input_game vdl_input_game = {vdl_send_inputs};
+const input_game wx_input_game = {wx_send_inputs};

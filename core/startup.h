@@ -42,4 +42,3 @@ extern void (*vdl_stop_hook)(int code, const char* reason);
 int eng_args_strip(int argc, char** argv);
 int eng_cfg_int(const char* key, int def);
 float vdl_f24(u32 value);
-void vdl_send_inputs(u16 bits);

@@ -84,7 +84,9 @@ void vdl_online_join_ip();
 void vdl_online_rejoin();
 void vdl_online_leave();
 void vdl_online_set_name(const char* text);
-void vdl_online_set_join_ip(const char* text);
+// False when the text is no address (with a toast) or online.cfg could not be
+// saved; the address in use is changed either way once the text is valid.
+bool vdl_online_set_join_ip(const char* text);
 // The message of the first failed check, or null when the server was saved.
 const char* vdl_online_set_server(const char* text);
 const char* vdl_online_default_server();

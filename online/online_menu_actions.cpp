@@ -312,16 +312,16 @@ void vdl_online_set_name(const char* text) {
   eng_net_set_name(online_cfg.name);
 }
 
-void vdl_online_set_join_ip(const char* text) {
+bool vdl_online_set_join_ip(const char* text) {
   u8 ip[4];
   int port = 27750;
   if (!text || !parse_join_ip(text, ip, &port)) {
     say("THAT ADDRESS IS NOT VALID", 4000);
-    return;
+    return false;
   }
   std::memcpy(online_cfg.join_ip, ip, 4);
   online_cfg.join_port = port;
-  save_cfg();
+  return save_cfg();
 }
 
 const char* vdl_online_set_server(const char* text) {

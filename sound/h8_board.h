@@ -4,6 +4,7 @@
 #pragma once
 #include <ctime>
 
+#include "core/descriptor.h"
 #include "core/types.h"
 #include "sound/h8_cpu.h"
 #include "sound/h8_periph.h"
@@ -60,8 +61,20 @@ u8 io_port_in(void* user, int port);
 void io_port_out(void* user, int port, u8 pins, u8 mask);
 void io_sci_tx(void* user, int channel, u8 byte, s64 time);
 u16 tirv5_adc(void* user, int channel);
-// Power-on state of the I/O board: RAM zeroed, latches 0.
-void io_bus_reset();
+// Power-on state of the I/O board: RAM zeroed, latches 0, and the register
+// layout of the given board: this game's, or the alternative one when its
+// `io_variant` is set (switch ports 0x6000-0x6003, the output latch at
+// 0x6004, the rotary input at 0x6006/0x6007); `io_write_variant` keeps
+// writes to 0x6003 as the analog-output byte.
+void io_bus_reset(const game_descriptor& board);
+// Whether the board in use has the alternative layout (and so the A/D input).
+bool io_bus_variant();
+
+// ---- power-on (h8_sched.cpp) ---------------------------------------------------------
+// Both sub-CPUs, their buses and the PCM chip at power-on, from the ROMs in
+// the folder, for the given board (kept by reference until the next
+// power-on); vdl_h8_init passes this game's.
+void h8_power_on(const char* folder, const game_descriptor& board);
 
 }  // namespace h8b
 

@@ -198,7 +198,11 @@ void vdl_h8_vblank(int level) {
   }
 }
 
-void vdl_h8_init(const char* folder) {
+void vdl_h8_init(const char* folder) { h8_power_on(folder, vdl_game); }
+
+namespace h8b {
+
+void h8_power_on(const char* folder, const game_descriptor& board) {
   // Power-on state (start-up runs this once; tests run it per case).
   h8r::reset_program(H8_SUB);
   h8r::reset_program(H8_IO);
@@ -211,7 +215,7 @@ void vdl_h8_init(const char* folder) {
   main_now = line_k = off_j = 0;
   irq1_pin = 0;
   sub_bus_reset();
-  io_bus_reset();
+  io_bus_reset(board);
   io_program_link();
   sound_driver_link();
   sound_program_link();
@@ -235,7 +239,7 @@ void vdl_h8_init(const char* folder) {
     sub_ok = 1;
   }
 
-  if (!vdl_rom_io(folder, io_rom, vdl_game.io_rom_size > IO_ROM_SIZE ? IO_ROM_SIZE : vdl_game.io_rom_size)) {
+  if (!vdl_rom_io(folder, io_rom, board.io_rom_size > IO_ROM_SIZE ? IO_ROM_SIZE : board.io_rom_size)) {
     vdl_log("[H8] no zqlioprog.ic3: no I/O board\n");
   } else {
     io.advanced = 0;
@@ -245,7 +249,7 @@ void vdl_h8_init(const char* folder) {
     io.write8 = io_wr8;
     io.write16 = io_wr16;
     h8p_init(&iop, H8P_3334, &io, nullptr);
-    if (vdl_game.io_variant) iop.adc_in = tirv5_adc;
+    if (io_bus_variant()) iop.adc_in = tirv5_adc;
     iop.port_in = io_port_in;
     iop.port_out = io_port_out;
     iop.sci_tx = io_sci_tx;
@@ -257,12 +261,14 @@ void vdl_h8_init(const char* folder) {
 
   std::memset(wave, 0, sizeof wave);
   std::string path;
-  if (!read_wave(folder, vdl_game.wave_roms[0], wave, kWaveHalf, &path))
+  if (!read_wave(folder, board.wave_roms[0], wave, kWaveHalf, &path))
     vdl_log("[H8] cannot read %s: the K9T4 is silent\n", path.c_str());
-  if (!read_wave(folder, vdl_game.wave_roms[1], wave + kWaveHalf, kWaveHalf, &path))
+  if (!read_wave(folder, board.wave_roms[1], wave + kWaveHalf, kWaveHalf, &path))
     vdl_log("[H8] cannot read %s\n", path.c_str());
   k9t4_init(&g_k9t4, wave, kWaveSize);
 }
+
+}  // namespace h8b
 
 void vdl_h8_report() {
   report(sub, 0, "sub-CPU");

@@ -1,7 +1,9 @@
 // The I/O board's bus: its program ROM and RAM, the cabinet's switch ports and
 // the light-gun position ports (where the player's inputs enter the board),
 // the output latch (gun recoil), the port pins (the JVS sense line to the
-// sound CPU) and the serial bytes it sends to the sound CPU.
+// sound CPU) and the serial bytes it sends to the sound CPU. A board whose
+// descriptor sets `io_variant` has the alternative register layout: four
+// switch ports, the latch at 0x6004 and a rotary input.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +26,14 @@ int jvs_sense_init;
 namespace {
 
 constexpr u32 kSwitch0 = 0x6000, kSwitch1 = 0x6001, kLatch = 0x6002, kAnalogOut = 0x6003;
+// The alternative layout: switch ports 0x6000-0x6003, the latch at 0x6004,
+// the rotary input's high and low byte at 0x6006 and 0x6007.
+constexpr u32 kVariantSwitchLast = 0x6003, kVariantLatch = 0x6004, kRotaryHigh = 0x6006, kRotaryLow = 0x6007;
 constexpr u32 kGunFirst = 0x7000, kGunLast = 0x7005, kGunDone = 0x7007;
 constexpr u32 kP4DR = 0xFFB7, kP6DR = 0xFFBB;
 constexpr int kWatchLines = 200;
 
+const game_descriptor* board = &vdl_game;  // whose layout the bus has
 int outlog = -1, jvslog = -1;
 int port_logged[16];
 u8 port_last[16];
@@ -90,7 +96,7 @@ u8 switch_port1() {
   u32 b = bit_of(in, IN_TRIGGER) | bit_of(in, IN_PEDAL) << 1;
   if (vdl_link_hold_start()) b = 0;
   b |= u32(vdl_link_id()) * 4;
-  b |= vdl_game.io_extra_switches;
+  b |= board->io_extra_switches;
   return u8(~b);
 }
 
@@ -109,15 +115,20 @@ void swlog(u32 a, u8 v) {
   if (swlog_on()) vdl_log("[SW] %04X = %02X frame %u\n", unsigned(a), unsigned(v), kq_frame);
 }
 
+inline u32 latch_address() { return board->io_variant ? kVariantLatch : kLatch; }
+
 }  // namespace
 
-void io_bus_reset() {
+void io_bus_reset(const game_descriptor& which) {
+  board = &which;
   std::memset(io_ram, 0, sizeof io_ram);
   io_out = 0;
   io_aout = 0;
   jvs_sense_init = 0;
   for (auto& s : port_logged) s = 0;
 }
+
+bool io_bus_variant() { return board->io_variant != 0; }
 
 u8 io_rd8(void*, u32 a) {
   if (a < IO_ROM_SIZE) return io_rom[a];
@@ -127,7 +138,13 @@ u8 io_rd8(void*, u32 a) {
     swlog(a, v);
     return v;
   }
-  if (a == kLatch) return 0xFF;
+  if (board->io_variant) {
+    // Switch ports 2 and 3 carry no switch of this game's inputs: idle (high).
+    if (a <= kVariantSwitchLast && a >= kSwitch0) return 0xFF;
+    if (a == kRotaryHigh) return u8(vdl_rotary_in >> 8);
+    if (a == kRotaryLow) return u8(vdl_rotary_in);
+  }
+  if (a == latch_address()) return 0xFF;
   if (a >= kGunFirst && a <= kGunLast) return gun_port(a);
   if (a == kGunDone) return 0;
   if (h8p_owns(&iop, a)) {
@@ -153,13 +170,13 @@ void io_wr8(void*, u32 a, u8 v) {
     cell = v;
     return;
   }
-  if (a == kLatch) {
+  if (a == latch_address()) {
     if (io_out != v && flag_setting("VDL_OUTLOG", &outlog))
-      vdl_log("[OUT] frame %u: 0x6002 %02X -> %02X\n", kq_frame, unsigned(io_out), unsigned(v));
+      vdl_log("[OUT] frame %u: 0x%04X %02X -> %02X\n", kq_frame, unsigned(a), unsigned(io_out), unsigned(v));
     io_out = v;
     return;
   }
-  if (a == kAnalogOut && vdl_game.io_write_variant) {
+  if (a == kAnalogOut && board->io_write_variant) {
     io_aout = v;
     return;
   }

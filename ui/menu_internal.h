@@ -64,7 +64,7 @@ struct menu_online_ops {
   void (*rejoin)();
   void (*leave)();
   void (*set_name)(const char*);
-  void (*set_join_ip)(const char*);
+  bool (*set_join_ip)(const char*);
   const char* (*set_server)(const char*);
   const char* (*default_server)();
   void (*set_join_credit)(int);

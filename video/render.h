@@ -21,6 +21,14 @@ void vdl_frame_rgba_wait(u32* picture);
 void vdl_frame_rgba(u32* picture);  // the same without waiting
 void vdl_soft_raster(const built_frame* frame, u32* picture);
 
+// Picture settings from the configuration keys (the lookup is eng_cfg_int, or
+// a test's own): "pic_k5m1" the gamma strength (0..100), "pic_gamma" the
+// exponent (50..200) and "pic_bright" the brightness (50..150), in percent,
+// each clamped to its range and 100 when the key is not given. They replace
+// those of "VDL_PIC" from the next frame end on. The program itself does not
+// call it.
+void vdl_render_pic_load(int (*cfg_int)(const char* key, int def));
+
 // In-between frames of the front frame ("VDL_SMOOTH").
 const built_frame* vdl_built_mid(int index);
 int vdl_built_mid_count();

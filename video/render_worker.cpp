@@ -585,6 +585,14 @@ int vdl_built_mid_count() {
 
 void vdl_smooth_rate(int rate) { smooth_n = rate < 150 ? 1 : 2; }
 
+void vdl_render_pic_load(int (*cfg_int)(const char* key, int def)) {
+  settings_load();
+  const auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  cfg.pic[0] = clamp(cfg_int("pic_k5m1", 100), 0, 100);
+  cfg.pic[1] = clamp(cfg_int("pic_gamma", 100), 50, 200);
+  cfg.pic[2] = clamp(cfg_int("pic_bright", 100), 50, 150);
+}
+
 int vdl_smooth_on() {
   settings_load();
   return smooth_flag.load();

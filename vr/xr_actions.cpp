@@ -136,5 +136,6 @@ void xr_set_performance(int boost) {
   if (!xr.session || !xr.set_performance) return;
   xr_ok(xr.set_performance(xr.session, XR_PERF_SETTINGS_DOMAIN_CPU_EXT,
                            boost ? XR_PERF_SETTINGS_LEVEL_BOOST_EXT : XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT),
-        "set_performance(session,XR_PERF_SETTINGS_DOMAIN_CPU_EXT,level)");
+        "set_performance(session,XR_PERF_SETTINGS_DOMAIN_CPU_EXT,boost?XR_PERF_SETTINGS_LEVEL_BOOST_EXT:"
+        "XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT)");
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,22 @@ TEST(Numbers, AutomaticBaseAndTheGunCentre) {
   EXPECT_EQ(vdl_parse_auto("word"), 0u);
   EXPECT_EQ(vdl_game.gun_x0 + vdl_game.gun_x_span / 2, 457);
   EXPECT_EQ(vdl_game.gun_y0 + vdl_game.gun_y_span / 2, 161);
+}
+
+// The 24-bit float: a signed 16-bit mantissa times two to the signed 8-bit
+// exponent in bits 16-23; bits 24-31 are not part of it.
+TEST(Numbers, TwentyFourBitFloats) {
+  struct Case {
+    u32 value;
+    float expect;
+  };
+  const Case cases[] = {
+      {0x00000001u, 1.0f},         {0x0000FFFFu, -1.0f},       {0x00008000u, -32768.0f},
+      {0x00007FFFu, 32767.0f},     {0x00010003u, 6.0f},        {0x00FF0003u, 1.5f},
+      {0x00800001u, 0x1p-128f},    {0x007F0001u, 0x1p127f},    {0xAB000001u, 1.0f},
+      {0x00050000u, 0.0f},         {0x007F0002u, INFINITY},    {0x00F8FFF0u, -0.0625f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vdl_f24(c.value), c.expect) << std::hex << c.value;
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(OnlineMenu, AServerThatCannotBeSavedChangesNothing) {
 }
 
 TEST_F(OnlineMenu, JoinAddressSetting) {
-  vdl_online_set_join_ip("10.0.0.5");  // also before start-up
+  EXPECT_TRUE(vdl_online_set_join_ip("10.0.0.5"));  // also before start-up
   EXPECT_EQ(online_cfg.join_ip[3], 5);
   EXPECT_EQ(online_cfg.join_port, 27750);
   start();
@@ -172,7 +172,7 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
   for (const Case& k : cases) {
     online_cfg.toast[0] = 0;
     online_cfg.join_port = 1;
-    vdl_online_set_join_ip(k.text);
+    EXPECT_EQ(vdl_online_set_join_ip(k.text), k.ok) << k.text;
     if (k.ok) {
       EXPECT_EQ(online_cfg.join_port, k.port) << k.text;
       EXPECT_EQ(toast(), "") << k.text;
@@ -181,6 +181,14 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
       EXPECT_EQ(toast(), "THAT ADDRESS IS NOT VALID") << k.text;
     }
   }
+  EXPECT_NE(slurp("online.cfg").find("join=192.168.1.21:27750\n"), std::string::npos);
+  // A valid address that cannot be saved is taken for this session, and says so.
+  ASSERT_EQ(mkdir("online.cfg.tmp", 0700), 0);
+  online_cfg.toast[0] = 0;
+  EXPECT_FALSE(vdl_online_set_join_ip("192.168.1.30:5000"));
+  EXPECT_EQ(online_cfg.join_port, 5000);
+  EXPECT_EQ(toast(), "");
+  rmdir("online.cfg.tmp");
   EXPECT_NE(slurp("online.cfg").find("join=192.168.1.21:27750\n"), std::string::npos);
 }
 

@@ -178,7 +178,9 @@ class H8Board : public ::testing::Test {
     if (!dir_.empty()) scratch_dir_remove(dir_);
   }
 
-  void power_on(bool with_io, bool with_sub, const std::vector<u8>* sub_image = nullptr) {
+  // `board` (this game's when null) chooses the I/O board's layout.
+  void power_on(bool with_io, bool with_sub, const std::vector<u8>* sub_image = nullptr,
+                const game_descriptor* board = nullptr) {
     if (!dir_.empty()) scratch_dir_remove(dir_);
     dir_ = scratch_dir_make("h8board");
     ASSERT_FALSE(dir_.empty());
@@ -194,7 +196,10 @@ class H8Board : public ::testing::Test {
     g_pz31_gun_y = 161;
     now_ = 0;
     testing::internal::CaptureStderr();
-    vdl_h8_init(dir_.c_str());
+    if (board)
+      h8b::h8_power_on(dir_.c_str(), *board);
+    else
+      vdl_h8_init(dir_.c_str());
     log_ = testing::internal::GetCapturedStderr();
   }
 

@@ -1,5 +1,7 @@
 // The I/O board's bus: switch and gun ports, the output latch, RAM and ROM,
 // on-chip registers, port pins and the diagnostics it logs.
+#include <utility>
+
 #include "sound/tests/h8_test_board.h"
 #include "vr/front_end.h"
 
@@ -95,6 +97,64 @@ TEST_F(IoBus, PortPins) {
   EXPECT_EQ(tirv5_adc(nullptr, 3), 0x3FF);
   EXPECT_EQ(tirv5_adc(nullptr, 11), 0x3FF) << "channel taken AND 7";
   EXPECT_EQ(iop.adc_in, nullptr) << "no A/D input on this board";
+}
+
+// A board with the alternative register layout and the analog-output byte.
+const game_descriptor& variant_board() {
+  static const game_descriptor board = [] {
+    game_descriptor d = vdl_game;
+    d.io_variant = 1;
+    d.io_write_variant = 1;
+    return d;
+  }();
+  return board;
+}
+
+// One A/D conversion of channel 3 through the bus; ADDRD high and low byte.
+std::pair<u8, u8> convert_channel_3() {
+  io_wr8(nullptr, 0xFFE8, 0x23);  // ADCSR: start, single mode, channel 3
+  io.states += 300;               // a conversion takes 266 states
+  h8p_sync(&iop);
+  return {io_rd8(nullptr, 0xFFE6), io_rd8(nullptr, 0xFFE7)};
+}
+
+TEST_F(IoBus, AlternativeLayout) {
+  vdl_analog_in[3] = 0x1240;  // 10-bit result 0x049
+  vdl_rotary_in = 0x1234;
+  // This game's board: no A/D input, nothing at 0x6004-0x6007.
+  EXPECT_FALSE(io_bus_variant());
+  EXPECT_EQ(convert_channel_3(), std::make_pair(u8(0x00), u8(0x00)));
+  io_wr8(nullptr, 0x6004, 0x05);
+  EXPECT_EQ(vdl_h8_outputs(), 0x00);
+  EXPECT_EQ(io_rd8(nullptr, 0x6006), 0xFF);
+  EXPECT_EQ(io_rd8(nullptr, 0x6007), 0xFF);
+
+  power_on(true, false, nullptr, &variant_board());
+  EXPECT_TRUE(io_bus_variant());
+  EXPECT_EQ(iop.adc_in, &tirv5_adc);
+  EXPECT_EQ(convert_channel_3(), std::make_pair(u8(0x12), u8(0x40)));
+  struct row {
+    u16 inputs;
+    u8 ports[4];
+  } rows[] = {{0x0000, {0xFB, 0xFF, 0xFF, 0xFF}}, {0x0001, {0xFA, 0xFF, 0xFF, 0xFF}},
+              {0x0010, {0xFB, 0xFE, 0xFF, 0xFF}}, {0xFFFF, {0x0A, 0xFC, 0xFF, 0xFF}}};
+  for (const auto& r : rows) {
+    vdl_inputs = r.inputs;
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(io_rd8(nullptr, 0x6000 + i), r.ports[i]) << std::hex << r.inputs << " " << i;
+  }
+  // The latch moved to 0x6004; 0x6002 is a switch port and takes no write.
+  EXPECT_EQ(io_rd8(nullptr, 0x6004), 0xFF);
+  io_wr8(nullptr, 0x6004, 0x05);
+  io_wr8(nullptr, 0x6002, 0x09);
+  EXPECT_EQ(vdl_h8_outputs(), 0x05);
+  io_wr8(nullptr, 0x6003, 0x77);
+  EXPECT_EQ(vdl_h8_aout(), 0x77);
+  EXPECT_EQ(io_rd8(nullptr, 0x6006), 0x12);
+  EXPECT_EQ(io_rd8(nullptr, 0x6007), 0x34);
+  EXPECT_EQ(io_rd8(nullptr, 0x6005), 0xFF);
+  EXPECT_EQ(io_rd8(nullptr, 0x7000), 0xC9) << "the gun ports stay";
+  vdl_analog_in[3] = 0;
+  vdl_rotary_in = 0;
 }
 
 // The diagnostics read their settings once, so each runs in a fresh process.

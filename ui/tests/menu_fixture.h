@@ -94,7 +94,10 @@ inline const menu_online_ops ops = {
     [] { record("rejoin"); },
     [] { record("leave"); },
     [](const char* t) { record_text("set_name", t); },
-    [](const char* t) { record_text("set_join_ip", t); },
+    [](const char* t) {
+      record_text("set_join_ip", t);
+      return true;
+    },
     [](const char* t) -> const char* {
       record_text("set_server", t);
       return server_error.empty() ? nullptr : server_error.c_str();

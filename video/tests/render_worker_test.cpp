@@ -264,6 +264,58 @@ TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
   }
 }
 
+// Configuration keys as a table; a key not in it gives the default.
+struct cfg_key {
+  const char* key;
+  int value;
+};
+std::vector<cfg_key> cfg_keys;
+int cfg_lookup(const char* key, int def) {
+  for (const cfg_key& k : cfg_keys)
+    if (std::strcmp(k.key, key) == 0) return k.value;
+  return def;
+}
+
+TEST_F(RenderWorkerTest, PictureSettingsFromConfigurationKeys) {
+  // Red registers 2k (wrapping), green k / 2: index 100 holds red 200 and
+  // green 50, index 200 red 144 and green 100.
+  struct pic_case {
+    const char* name;
+    std::vector<cfg_key> keys;
+    int index;
+    int red, green;
+  };
+  const pic_case cases[] = {
+      {"no keys: unchanged, VDL_PIC replaced", {}, 100, 200, 50},
+      {"strength 50 halves the change", {{"pic_k5m1", 50}}, 100, 150, 75},
+      {"strength above 100 held at 100", {{"pic_k5m1", 150}}, 100, 200, 50},
+      {"strength below 0 held at 0: identity", {{"pic_k5m1", -5}}, 100, 100, 100},
+      {"exponent below 50 held at 50: squares", {{"pic_gamma", 20}}, 100, 157, 10},
+      {"exponent above 200 held at 200: square roots", {{"pic_gamma", 250}}, 100, 226, 113},
+      {"brightness below 50 held at 50", {{"pic_bright", 40}}, 200, 72, 50},
+      {"brightness above 150 held at 150", {{"pic_bright", 200}}, 200, 216, 150},
+  };
+  for (const pic_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vdl_render_reset();
+    vdl_render_build_fn = fake_build;
+    vdl_render_raster_fn = fake_raster;
+    setenv("VDL_PIC", "100,100,50", 1);  // what the keys replace
+    u8* regs = k5m1();
+    for (int k = 0; k < 256; ++k) {
+      regs[0x200 + 2 * k + 1] = u8(2 * k);
+      regs[0x400 + 2 * k + 1] = u8(k / 2);
+      regs[0x600 + 2 * k + 1] = 9;
+    }
+    cfg_keys = c.keys;
+    vdl_render_pic_load(cfg_lookup);
+    const built_frame* f = frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->gamma_r[c.index], c.red);
+    EXPECT_EQ(f->gamma_g[c.index], c.green);
+  }
+}
+
 TEST_F(RenderWorkerTest, ReadersWaitForTheBuildInProgress) {
   frame();  // frame 1 is the front frame
   hold();

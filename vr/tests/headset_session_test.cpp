@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "vr/neighbours.h"
 #include "vr/tests/headset_fixture.h"
 #include "vr/tests/validation_layer.h"
 
@@ -122,6 +123,31 @@ TEST_F(HeadsetTest, WithoutTheOptionalExtensionsNothingAsksForThem) {
   EXPECT_TRUE(txr_rate_requests().empty());
   EXPECT_EQ(txr_count("xrEnumerateDisplayRefreshRatesFB"), 0);
   EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetTest, TheSkipsPerformanceLevelAndItsFailureLine) {
+  ASSERT_TRUE(open_focused()) << log;
+  const size_t begun = txr_performance().size();  // the session's own two
+  logged([] {
+    xr_set_performance(1);
+    xr_set_performance(0);
+    return 0;
+  });
+  ASSERT_EQ(txr_performance().size(), begun + 2);
+  EXPECT_EQ(txr_performance()[begun].domain, XR_PERF_SETTINGS_DOMAIN_CPU_EXT);
+  EXPECT_EQ(txr_performance()[begun].level, XR_PERF_SETTINGS_LEVEL_BOOST_EXT);
+  EXPECT_EQ(txr_performance()[begun + 1].domain, XR_PERF_SETTINGS_DOMAIN_CPU_EXT);
+  EXPECT_EQ(txr_performance()[begun + 1].level, XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT);
+  // A refusal is logged with the call as written, the level's choice included.
+  txr_fail("xrPerfSettingsSetPerformanceLevelEXT", XR_ERROR_RUNTIME_FAILURE);
+  logged([] {
+    xr_set_performance(1);
+    return 0;
+  });
+  EXPECT_TRUE(logs("[XR] set_performance(session,XR_PERF_SETTINGS_DOMAIN_CPU_EXT,boost?XR_PERF_SETTINGS_LEVEL_BOOST_EXT:"
+                   "XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT): XR_ERROR_RUNTIME_FAILURE\n"))
+      << log;
+  EXPECT_EQ(txr_performance().size(), begun + 2);
 }
 
 // Each failing step: the call's log line, the failure line, and nothing of
