@@ -2,7 +2,7 @@
 // pass on a real OpenGL context (EGL offscreen, software rendering): layers
 // chosen by the texture coordinate, refused sizes that keep the old atlas,
 // draws queued before a change going where they were queued, and the table
-// look-up per channel with its rounding, alpha and refusals.
+// look-up per channel with alpha passing, and its refusals.
 #include <gtest/gtest.h>
 
 #include <memory>
