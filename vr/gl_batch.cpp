@@ -19,8 +19,8 @@
 namespace {
 
 // Sources are kept in the form of the embedded GLSL dialect; link_program
-// replaces their first line. The two-eye switch stays undefined here, so the
-// eye index is always 0.
+// replaces their first line. The two-eye switch is defined only in the
+// two-eye pass's program (gl_stereo.cpp); elsewhere the eye index is 0.
 const char kBatchVertex[] =
     "#version 300 es\n"
     "precision highp float;\n"

@@ -2,7 +2,6 @@
 // draw state, vertex calls gather batch vertices and hand them to draw.
 #include "vr/gl_immediate.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 

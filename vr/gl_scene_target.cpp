@@ -21,12 +21,14 @@ void release(scene_target& t) {
 }
 
 bool build(scene_target& t, int width, int height) {
+  GLint bound = 0;
+  gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   gl.GenTextures(1, &t.colour);
   gl.BindTexture(GL_TEXTURE_2D, t.colour);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.BindTexture(GL_TEXTURE_2D, qgl_state.active_unit == 0 ? qgl_state.texture : 0);
+  gl.BindTexture(GL_TEXTURE_2D, GLuint(bound));
   gl.GenRenderbuffers(1, &t.depth);
   gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
   gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
