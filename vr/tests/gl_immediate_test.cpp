@@ -55,8 +55,7 @@ class GlImmediate : public ::testing::Test {
   static void defaults() {
     qglActiveTexture(GL_TEXTURE0);
     qglBindTexture(GL_TEXTURE_2D, 0);
-    for (GLenum cap : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_2D_ARRAY), QGL_ALPHA_TEST, QGL_FOG,
-                       GLenum(GL_BLEND)})
+    for (GLenum cap : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_2D_ARRAY), QGL_ALPHA_TEST, QGL_FOG, GLenum(GL_BLEND)})
       qglDisable(cap);
     qglBlendFunc(GL_ONE, GL_ZERO);
     qglColorMask(1, 1, 1, 1);
@@ -106,8 +105,10 @@ TEST_F(GlImmediate, CallsSetTheDrawStateOfQueuedDraws) {
     bool (*check)(const batch_command& c, GLuint texture);
   };
   const Case cases[] = {
-      {"texture", [](GLuint) { qglEnable(GL_TEXTURE_2D); }, [](const batch_command& c, GLuint) { return c.texturing == 1; }},
-      {"atlas", [](GLuint) { qglEnable(GL_TEXTURE_2D_ARRAY); }, [](const batch_command& c, GLuint) { return c.texturing == 2; }},
+      {"texture", [](GLuint) { qglEnable(GL_TEXTURE_2D); },
+       [](const batch_command& c, GLuint) { return c.texturing == 1; }},
+      {"atlas", [](GLuint) { qglEnable(GL_TEXTURE_2D_ARRAY); },
+       [](const batch_command& c, GLuint) { return c.texturing == 2; }},
       // Disabling the other kind of texturing leaves the atlas on.
       {"atlas stays",
        [](GLuint) {
@@ -115,7 +116,8 @@ TEST_F(GlImmediate, CallsSetTheDrawStateOfQueuedDraws) {
          qglDisable(GL_TEXTURE_2D);
        },
        [](const batch_command& c, GLuint) { return c.texturing == 2; }},
-      {"alpha test", [](GLuint) { qglEnable(QGL_ALPHA_TEST); }, [](const batch_command& c, GLuint) { return c.alpha_test == 1; }},
+      {"alpha test", [](GLuint) { qglEnable(QGL_ALPHA_TEST); },
+       [](const batch_command& c, GLuint) { return c.alpha_test == 1; }},
       {"fog", [](GLuint) { qglEnable(QGL_FOG); }, [](const batch_command& c, GLuint) { return c.fog == 1; }},
       {"blend", [](GLuint) { qglEnable(GL_BLEND); }, [](const batch_command& c, GLuint) { return c.blend == 1; }},
       {"blend factors", [](GLuint) { qglBlendFunc(GL_SRC_ALPHA, GL_ONE); },
@@ -124,7 +126,8 @@ TEST_F(GlImmediate, CallsSetTheDrawStateOfQueuedDraws) {
        [](const batch_command& c, GLuint) {
          return c.colour_mask[0] == 1 && c.colour_mask[1] == 0 && c.colour_mask[2] == 1 && c.colour_mask[3] == 0;
        }},
-      {"threshold", [](GLuint) { qglAlphaFunc(GL_GREATER, 0.5f); }, [](const batch_command& c, GLuint) { return c.threshold == 0.5f; }},
+      {"threshold", [](GLuint) { qglAlphaFunc(GL_GREATER, 0.5f); },
+       [](const batch_command& c, GLuint) { return c.threshold == 0.5f; }},
       {"threshold clamped high", [](GLuint) { qglAlphaFunc(GL_GREATER, 1.5f); },
        [](const batch_command& c, GLuint) { return c.threshold == 1.0f; }},
       {"threshold clamped low", [](GLuint) { qglAlphaFunc(GL_GREATER, -1.0f); },
@@ -235,10 +238,8 @@ TEST_F(GlImmediate, ClientArraysWithStrideFirstAndByteColours) {
     float pad[2];
     u8 rgba[4];
   };
-  const V colours[4] = {{{0, 0}, {0, 0, 0, 0}},
-                        {{0, 0}, {255, 0, 128, 255}},
-                        {{0, 0}, {255, 0, 128, 255}},
-                        {{0, 0}, {255, 0, 128, 255}}};
+  const V colours[4] = {
+      {{0, 0}, {0, 0, 0, 0}}, {{0, 0}, {255, 0, 128, 255}}, {{0, 0}, {255, 0, 128, 255}}, {{0, 0}, {255, 0, 128, 255}}};
   const float world[4][4] = {{-9, -9, 0, 1}, {-1, -1, 0, 1}, {3, -1, 0, 1}, {-1, 3, 0, 1}};
   qglEnableClientState(QGL_VERTEX_ARRAY);
   qglEnableClientState(QGL_COLOR_ARRAY);
