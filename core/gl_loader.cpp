@@ -11,6 +11,7 @@ gl_api gl;
 namespace {
 
 int loaded;
+void* (*loaded_resolve)(const char* name);
 
 struct Entry {
   const char* name;
@@ -34,13 +35,17 @@ int gl_load(void* (*resolve)(const char* name)) {
       vdl_log("[GL] missing OpenGL function %s\n", e.name);
       std::memset(&gl, 0, sizeof gl);
       loaded = 0;
+      loaded_resolve = nullptr;
       return 0;
     }
     std::memcpy(reinterpret_cast<char*>(&table) + e.offset, &fn, sizeof fn);
   }
   gl = table;
   loaded = 1;
+  loaded_resolve = resolve;
   return 1;
 }
 
 int gl_loaded() { return loaded; }
+
+void* gl_lookup(const char* name) { return loaded && loaded_resolve && name ? loaded_resolve(name) : nullptr; }

@@ -17,6 +17,7 @@
   X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)               \
   X(PFNGLBLENDFUNCPROC, BlendFunc)                                       \
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                       \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                           \
   X(PFNGLBUFFERDATAPROC, BufferData)                                     \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)             \
   X(PFNGLCLEARPROC, Clear)                                               \
@@ -24,6 +25,7 @@
   X(PFNGLCLEARDEPTHPROC, ClearDepth)                                     \
   X(PFNGLCOLORMASKPROC, ColorMask)                                       \
   X(PFNGLCOMPILESHADERPROC, CompileShader)                               \
+  X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)                       \
   X(PFNGLCREATEPROGRAMPROC, CreateProgram)                               \
   X(PFNGLCREATESHADERPROC, CreateShader)                                 \
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                               \
@@ -44,6 +46,7 @@
   X(PFNGLFINISHPROC, Finish)                                             \
   X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)           \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                 \
+  X(PFNGLFRAMEBUFFERTEXTURELAYERPROC, FramebufferTextureLayer)           \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                                     \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                             \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                           \
@@ -59,6 +62,7 @@
   X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                         \
   X(PFNGLGETSHADERIVPROC, GetShaderiv)                                   \
   X(PFNGLGETSTRINGPROC, GetString)                                       \
+  X(PFNGLGETSTRINGIPROC, GetStringi)                                     \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                     \
   X(PFNGLISENABLEDPROC, IsEnabled)                                       \
   X(PFNGLLINKPROGRAMPROC, LinkProgram)                                   \
@@ -68,6 +72,7 @@
   X(PFNGLSCISSORPROC, Scissor)                                           \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                                 \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                     \
+  X(PFNGLTEXIMAGE3DPROC, TexImage3D)                                     \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                               \
   X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                               \
   X(PFNGLUNIFORM1FPROC, Uniform1f)                                       \
@@ -93,3 +98,6 @@ extern gl_api gl;
 // first missing name and leaves the table empty (gl_loaded() is then 0).
 int gl_load(void* (*resolve)(const char* name));
 int gl_loaded();
+// Looks up a further function (an extension's) through the resolver of the
+// last successful gl_load; null when there is none.
+void* gl_lookup(const char* name);

@@ -108,6 +108,7 @@ struct fe_services {
   void (*gl_set_filter)(int on);
   // Headset layer.
   void (*haptic_pulse)(u32 hand);
+  void (*haptic_vibrate)(u32 hand, float amplitude, s64 duration_ns);
   void (*haptic_stop)(u32 hand);
   void (*set_performance)(int boost);
   // Clocks: performance counter and its frequency, milliseconds.

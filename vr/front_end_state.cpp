@@ -37,6 +37,7 @@ fe_services fe_services_default() {
   s.audio_volume = vdl_audio_volume;
   s.gl_set_filter = vdl_gl_set_filter;
   s.haptic_pulse = xr_haptic_pulse;
+  s.haptic_vibrate = xr_haptic_vibrate;
   s.haptic_stop = xr_haptic_stop;
   s.set_performance = xr_set_performance;
   s.counter = sdl_counter;

@@ -3,6 +3,7 @@
 // once and walks the commands, re-sending only the state that differs from
 // the previous command.
 #include "vr/gl_batch.h"
+#include "vr/gl_batch_internal.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/gl_loader.h"
 #include "core/log.h"
@@ -17,8 +19,8 @@
 namespace {
 
 // Sources are kept in the form of the embedded GLSL dialect; link_program
-// replaces their first line. The two-eye switch stays undefined here, so the
-// eye index is always 0.
+// replaces their first line. The two-eye switch is defined only in the
+// two-eye pass's program (gl_stereo.cpp); elsewhere the eye index is 0.
 const char kBatchVertex[] =
     "#version 300 es\n"
     "precision highp float;\n"
@@ -105,35 +107,19 @@ const char kPostFragment[] =
     "                    texelFetch(lut, ivec2(slot(c.b), 0), 0).b, c.a);\n"
     "}\n";
 
-// The state the next queued command takes.
-struct draw_state {
-  u32 texture;
-  s32 texturing, alpha_test, fog, replace_alpha, blend;
-  s32 blend_src, blend_dst;
-  u8 colour_mask[4];
-  float scale, threshold;
-  float fog_colour[3];
-  s32 active_unit;
-};
-constexpr draw_state kInitialState = {0, 0, 0, 0, 0, 0, GL_ONE, GL_ZERO, {1, 1, 1, 1}, 1.0f, 0.1f, {0, 0, 0}, 0};
+constexpr qgl_draw_state kInitialState = {0, 0, 0, 0, 0, 0, GL_ONE, GL_ZERO, {1, 1, 1, 1}, 1.0f, 0.1f, {0, 0, 0}, 0};
 constexpr float kInitialFlatCam[4] = {320.0f, 240.0f, 0.005f, 2.5f};
 constexpr size_t kKeyBytes = offsetof(batch_command, first);
 static_assert(kKeyBytes == 60);
 // No frame needs more than this; a larger request is refused, not queued.
 constexpr int kMaxStream = 1 << 22;
 
-draw_state state = kInitialState;
 float flat_cam[4] = {320.0f, 240.0f, 0.005f, 2.5f};
 batch_vertex* stream;
 int stream_count, stream_capacity;
 batch_command* commands;
 int command_count, command_capacity;
 bool out_of_memory_logged;
-
-GLuint batch_program, post_program, vao, vbo, post_textures[2];
-GLint b_view = -1, b_proj = -1, b_tex = -1, b_textured = -1, b_alpha_test = -1, b_fog = -1, b_replace_alpha = -1,
-      b_scale = -1, b_threshold = -1, b_fog_colour = -1, b_flat_cam = -1;
-GLint p_screen = -1, p_lut = -1;
 
 GLuint compile_logged(GLenum type, const char* source) {
   const char* nl = std::strchr(source, '\n');
@@ -180,25 +166,31 @@ void line(const float from[3], const float to[3], const float colour[4], bool bl
     std::memcpy(x.colour, colour, sizeof x.colour);
     x.texcoord[3] = 1.0f;
   }
-  const draw_state saved = state;
-  state.alpha_test = 0;
-  state.blend = blend ? 1 : 0;
-  state.blend_src = GL_SRC_ALPHA;
-  state.blend_dst = GL_ONE_MINUS_SRC_ALPHA;
-  std::memset(state.colour_mask, 1, sizeof state.colour_mask);
-  state.texturing = 0;
-  state.fog = 0;
+  const qgl_draw_state saved = qgl_state;
+  qgl_state.alpha_test = 0;
+  qgl_state.blend = blend ? 1 : 0;
+  qgl_state.blend_src = GL_SRC_ALPHA;
+  qgl_state.blend_dst = GL_ONE_MINUS_SRC_ALPHA;
+  std::memset(qgl_state.colour_mask, 1, sizeof qgl_state.colour_mask);
+  qgl_state.texturing = 0;
+  qgl_state.fog = 0;
   draw(v, 2, GL_LINES);
-  state.alpha_test = saved.alpha_test;
-  state.blend = saved.blend;
-  state.blend_src = saved.blend_src;
-  state.blend_dst = saved.blend_dst;
-  std::memcpy(state.colour_mask, saved.colour_mask, sizeof state.colour_mask);
-  state.texturing = saved.texturing;
-  state.fog = saved.fog;
+  qgl_state.alpha_test = saved.alpha_test;
+  qgl_state.blend = saved.blend;
+  qgl_state.blend_src = saved.blend_src;
+  qgl_state.blend_dst = saved.blend_dst;
+  std::memcpy(qgl_state.colour_mask, saved.colour_mask, sizeof qgl_state.colour_mask);
+  qgl_state.texturing = saved.texturing;
+  qgl_state.fog = saved.fog;
 }
 
 }  // namespace
+
+qgl_draw_state qgl_state = kInitialState;
+qgl_program qgl_one_eye;
+qgl_program* qgl_batch = &qgl_one_eye;
+GLuint qgl_vao, qgl_vbo, qgl_post_program, qgl_post_textures[2], qgl_atlas;
+GLint qgl_post_screen = -1, qgl_post_lut = -1;
 
 void vdvr_log(const char* format, ...) {
   int n = std::fprintf(stderr, "[%s] ", "VDVR");
@@ -252,19 +244,19 @@ void draw(const batch_vertex* vertices, int count, GLenum mode) {
   }
   batch_command c;
   std::memset(&c, 0, sizeof c);
-  c.texture = state.texture;
+  c.texture = qgl_state.texture;
   c.mode = mode;
-  c.blend_src = state.blend_src;
-  c.blend_dst = state.blend_dst;
-  c.texturing = state.texturing;
-  c.alpha_test = state.alpha_test;
-  c.fog = state.fog;
-  c.replace_alpha = state.replace_alpha;
-  c.blend = state.blend;
-  std::memcpy(c.colour_mask, state.colour_mask, 4);
-  c.scale = state.scale;
-  c.threshold = state.threshold;
-  std::memcpy(c.fog_colour, state.fog_colour, sizeof c.fog_colour);
+  c.blend_src = qgl_state.blend_src;
+  c.blend_dst = qgl_state.blend_dst;
+  c.texturing = qgl_state.texturing;
+  c.alpha_test = qgl_state.alpha_test;
+  c.fog = qgl_state.fog;
+  c.replace_alpha = qgl_state.replace_alpha;
+  c.blend = qgl_state.blend;
+  std::memcpy(c.colour_mask, qgl_state.colour_mask, 4);
+  c.scale = qgl_state.scale;
+  c.threshold = qgl_state.threshold;
+  std::memcpy(c.fog_colour, qgl_state.fog_colour, sizeof c.fog_colour);
   c.first = stream_count;
   c.count = count;
   if (mode == GL_TRIANGLES && command_count > 0 && !std::memcmp(&commands[command_count - 1], &c, kKeyBytes)) {
@@ -286,57 +278,79 @@ void draw(const batch_vertex* vertices, int count, GLenum mode) {
   stream_count += count;
 }
 
+u8 qgl_build_batch_program(qgl_program* out, const char* vertex_lines) {
+  std::string vertex = kBatchVertex;
+  vertex.insert(vertex.find('\n') + 1, vertex_lines);
+  qgl_program p;
+  std::memset(&p, 0, sizeof p);
+  p.name = link_program(vertex.c_str(), kBatchFragment);
+  if (!p.name) {
+    *out = p;
+    return 0;
+  }
+  p.view = gl.GetUniformLocation(p.name, "view");
+  p.proj = gl.GetUniformLocation(p.name, "proj");
+  p.tex = gl.GetUniformLocation(p.name, "tex");
+  p.textured = gl.GetUniformLocation(p.name, "textured");
+  p.alpha_test = gl.GetUniformLocation(p.name, "alphaTest");
+  p.fog = gl.GetUniformLocation(p.name, "fog");
+  p.replace_alpha = gl.GetUniformLocation(p.name, "replaceAlpha");
+  p.scale = gl.GetUniformLocation(p.name, "scale");
+  p.threshold = gl.GetUniformLocation(p.name, "threshold");
+  p.fog_colour = gl.GetUniformLocation(p.name, "fogColor");
+  p.flat_cam = gl.GetUniformLocation(p.name, "flatCam");
+  // The atlas sampler has a unit of its own: two sampler types may not share one.
+  gl.UseProgram(p.name);
+  gl.Uniform1i(gl.GetUniformLocation(p.name, "atlasTex"), 2);
+  gl.UseProgram(0);
+  *out = p;
+  return 1;
+}
+
+void qgl_delete_batch_program(qgl_program* p) {
+  if (p->name) gl.DeleteProgram(p->name);
+  std::memset(p, 0, sizeof *p);
+}
+
 u8 qgl_init() {
-  batch_program = link_program(kBatchVertex, kBatchFragment);
-  post_program = link_program(kPostVertex, kPostFragment);
-  if (batch_program) {
-    b_view = gl.GetUniformLocation(batch_program, "view");
-    b_proj = gl.GetUniformLocation(batch_program, "proj");
-    b_tex = gl.GetUniformLocation(batch_program, "tex");
-    b_textured = gl.GetUniformLocation(batch_program, "textured");
-    b_alpha_test = gl.GetUniformLocation(batch_program, "alphaTest");
-    b_fog = gl.GetUniformLocation(batch_program, "fog");
-    b_replace_alpha = gl.GetUniformLocation(batch_program, "replaceAlpha");
-    b_scale = gl.GetUniformLocation(batch_program, "scale");
-    b_threshold = gl.GetUniformLocation(batch_program, "threshold");
-    b_fog_colour = gl.GetUniformLocation(batch_program, "fogColor");
-    b_flat_cam = gl.GetUniformLocation(batch_program, "flatCam");
+  const u8 batch = qgl_build_batch_program(&qgl_one_eye, "");
+  qgl_batch = &qgl_one_eye;
+  qgl_post_program = link_program(kPostVertex, kPostFragment);
+  if (qgl_post_program) {
+    qgl_post_screen = gl.GetUniformLocation(qgl_post_program, "screenTex");
+    qgl_post_lut = gl.GetUniformLocation(qgl_post_program, "lut");
   }
-  if (post_program) {
-    p_screen = gl.GetUniformLocation(post_program, "screenTex");
-    p_lut = gl.GetUniformLocation(post_program, "lut");
-  }
-  gl.GenVertexArrays(1, &vao);
-  gl.BindVertexArray(vao);
-  gl.GenBuffers(1, &vbo);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+  gl.GenVertexArrays(1, &qgl_vao);
+  gl.BindVertexArray(qgl_vao);
+  gl.GenBuffers(1, &qgl_vbo);
+  gl.BindBuffer(GL_ARRAY_BUFFER, qgl_vbo);
   for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
   gl.BindVertexArray(0);
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-  gl.GenTextures(2, post_textures);
-  if (batch_program) {
-    // The atlas sampler has a unit of its own: two sampler types may not share one.
-    gl.UseProgram(batch_program);
-    gl.Uniform1i(gl.GetUniformLocation(batch_program, "atlasTex"), 2);
-    gl.UseProgram(0);
-  }
-  return batch_program && post_program ? 1 : 0;
+  gl.GenTextures(2, qgl_post_textures);
+  return batch && qgl_post_program ? 1 : 0;
 }
 
 void qgl_shutdown() {
-  if (batch_program) gl.DeleteProgram(batch_program);
-  if (post_program) gl.DeleteProgram(post_program);
-  if (vao) gl.DeleteVertexArrays(1, &vao);
-  if (vbo) gl.DeleteBuffers(1, &vbo);
-  if (post_textures[0] || post_textures[1]) gl.DeleteTextures(2, post_textures);
-  batch_program = post_program = vao = vbo = 0;
-  post_textures[0] = post_textures[1] = 0;
+  qgl_immediate_release();
+  qgl_atlas_release();
+  qgl_scene_release();
+  qgl_stereo_release();
+  qgl_post_release();
+  qgl_delete_batch_program(&qgl_one_eye);
+  qgl_batch = &qgl_one_eye;
+  if (qgl_post_program) gl.DeleteProgram(qgl_post_program);
+  if (qgl_vao) gl.DeleteVertexArrays(1, &qgl_vao);
+  if (qgl_vbo) gl.DeleteBuffers(1, &qgl_vbo);
+  if (qgl_post_textures[0] || qgl_post_textures[1]) gl.DeleteTextures(2, qgl_post_textures);
+  qgl_post_program = qgl_vao = qgl_vbo = 0;
+  qgl_post_textures[0] = qgl_post_textures[1] = 0;
   std::free(stream);
   std::free(commands);
   stream = nullptr;
   commands = nullptr;
   stream_count = stream_capacity = command_count = command_capacity = 0;
-  state = kInitialState;
+  qgl_state = kInitialState;
   std::memcpy(flat_cam, kInitialFlatCam, sizeof flat_cam);
 }
 
@@ -347,12 +361,12 @@ void qgl_target(int, GLuint framebuffer) {
 
 void qgl_eye(const float view[16], const float projection[16]) {
   qgl_flush();
-  gl.UseProgram(batch_program);
-  gl.UniformMatrix4fv(b_view, 1, GL_FALSE, view);
-  gl.UniformMatrix4fv(b_proj, 1, GL_FALSE, projection);
-  gl.Uniform1i(b_tex, 0);
-  gl.BindVertexArray(vao);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+  gl.UseProgram(qgl_batch->name);
+  gl.UniformMatrix4fv(qgl_batch->view, 1, GL_FALSE, view);
+  gl.UniformMatrix4fv(qgl_batch->proj, 1, GL_FALSE, projection);
+  gl.Uniform1i(qgl_batch->tex, 0);
+  gl.BindVertexArray(qgl_vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, qgl_vbo);
   for (GLuint a = 0; a < 3; ++a) gl.EnableVertexAttribArray(a);
 }
 
@@ -378,14 +392,19 @@ void qgl_tracer(const float from[3], const float to[3], float strength) {
 
 void qgl_flush() {
   if (command_count == 0) return;
-  gl.UseProgram(batch_program);
-  gl.BindVertexArray(vao);
-  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-  gl.Uniform4f(b_flat_cam, flat_cam[0], flat_cam[1], flat_cam[2], flat_cam[3]);
+  const qgl_program& b = *qgl_batch;
+  gl.UseProgram(b.name);
+  gl.BindVertexArray(qgl_vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, qgl_vbo);
+  gl.Uniform4f(b.flat_cam, flat_cam[0], flat_cam[1], flat_cam[2], flat_cam[3]);
   gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(stream_count) * sizeof(batch_vertex)), stream, GL_STREAM_DRAW);
   const GLsizei stride = sizeof(batch_vertex);
   for (GLuint a = 0; a < 3; ++a)
     gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(size_t(a) * 16));
+  if (qgl_atlas) {
+    gl.ActiveTexture(GL_TEXTURE2);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, qgl_atlas);
+  }
   gl.ActiveTexture(GL_TEXTURE0);
   for (int i = 0; i < command_count; ++i) {
     const batch_command& c = commands[i];
@@ -396,18 +415,18 @@ void qgl_flush() {
       gl.BlendFunc(GLenum(c.blend_src), GLenum(c.blend_dst));
     if (!p || std::memcmp(p->colour_mask, c.colour_mask, 4))
       gl.ColorMask(c.colour_mask[0], c.colour_mask[1], c.colour_mask[2], c.colour_mask[3]);
-    if (!p || p->texturing != c.texturing) gl.Uniform1i(b_textured, c.texturing);
-    if (!p || p->alpha_test != c.alpha_test) gl.Uniform1i(b_alpha_test, c.alpha_test);
-    if (!p || p->fog != c.fog) gl.Uniform1i(b_fog, c.fog);
-    if (!p || p->replace_alpha != c.replace_alpha) gl.Uniform1i(b_replace_alpha, c.replace_alpha);
-    if (!p || p->scale != c.scale) gl.Uniform1f(b_scale, c.scale);
-    if (!p || p->threshold != c.threshold) gl.Uniform1f(b_threshold, c.threshold);
+    if (!p || p->texturing != c.texturing) gl.Uniform1i(b.textured, c.texturing);
+    if (!p || p->alpha_test != c.alpha_test) gl.Uniform1i(b.alpha_test, c.alpha_test);
+    if (!p || p->fog != c.fog) gl.Uniform1i(b.fog, c.fog);
+    if (!p || p->replace_alpha != c.replace_alpha) gl.Uniform1i(b.replace_alpha, c.replace_alpha);
+    if (!p || p->scale != c.scale) gl.Uniform1f(b.scale, c.scale);
+    if (!p || p->threshold != c.threshold) gl.Uniform1f(b.threshold, c.threshold);
     if (!p || std::memcmp(p->fog_colour, c.fog_colour, sizeof c.fog_colour))
-      gl.Uniform3f(b_fog_colour, c.fog_colour[0], c.fog_colour[1], c.fog_colour[2]);
+      gl.Uniform3f(b.fog_colour, c.fog_colour[0], c.fog_colour[1], c.fog_colour[2]);
     gl.DrawArrays(GLenum(c.mode), c.first, c.count);
   }
-  gl.BindTexture(GL_TEXTURE_2D, state.texture);
-  gl.ActiveTexture(GLenum(GL_TEXTURE0 + state.active_unit));
+  gl.BindTexture(GL_TEXTURE_2D, qgl_state.texture);
+  gl.ActiveTexture(GLenum(GL_TEXTURE0 + qgl_state.active_unit));
   stream_count = 0;
   command_count = 0;
 }

@@ -43,6 +43,37 @@ void qgl_pointer(const float from[3], const float to[3]);
 void qgl_tracer(const float from[3], const float to[3], float strength);
 void qgl_flush();
 
+// The texture atlas that draws with texturing from the atlas (the texture
+// coordinate's third component is the layer) sample: `layers` layers of
+// width x height RGBA pixels, layer after layer, replacing the previous atlas.
+// Returns the atlas texture, or 0 (the previous atlas stays) for sizes the
+// driver cannot hold or no pixels.
+GLuint qgl_atlas_texture(int width, int height, int layers, const void* rgba);
+// Makes the off-screen scene target of an eye (0 or 1) of the given size the
+// target of the next draws, creating or resizing it (colour and depth), and
+// sets the viewport to it. Returns its framebuffer, or 0 for a bad eye or
+// size or a target the driver refuses.
+GLuint qgl_scene_begin(int eye, int width, int height);
+// The two-eye pass: both eyes drawn at once into a two-layer texture, when
+// the driver offers "GL_OVR_multiview2". qgl_stereo_init (re)builds it for
+// eyes of the given size; 0 when the driver lacks the extension (logged
+// once) or the pass cannot be built: the eyes are then drawn one by one.
+u8 qgl_stereo_init(int width, int height);
+// Flushes and directs the next draws into both layers with each eye's view
+// and projection (column-major, left eye first); 0 when the pass is not built.
+u8 qgl_stereo_begin(const float views[2][16], const float projections[2][16]);
+// Draws what was queued and goes back to one-eye drawing into the target
+// that was bound before qgl_stereo_begin.
+void qgl_stereo_end();
+// Copies an eye's layer into a framebuffer of the given size (scaled when it
+// differs); 0 for a bad eye or size or when the pass is not built.
+u8 qgl_stereo_blit(int eye, GLuint framebuffer, int width, int height);
+// The colour look-up pass over the current target of the given size: every
+// channel c of every pixel becomes channel c of entry round(c * 255) of the
+// table (256 RGBA entries); alpha stays. Draws what was queued first. 0 (the
+// picture unchanged) without a table, for a bad size or without the program.
+int eng_post_lut(const u8* table, int width, int height);
+
 // Queues count vertices with the current draw state; consecutive triangle
 // lists of equal state merge into one command.
 void draw(const batch_vertex* vertices, int count, GLenum mode);

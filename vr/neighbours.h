@@ -12,5 +12,8 @@
 // session runs; stopping the output on a hand; the CPU performance level
 // (boost while skipping the start-up, else sustained high).
 void xr_haptic_pulse(u32 hand);
+// A pulse of the given amplitude (0..1) and length on a hand while the
+// session runs.
+void xr_haptic_vibrate(u32 hand, float amplitude, s64 duration_ns);
 void xr_haptic_stop(u32 hand);
 void xr_set_performance(int boost);

@@ -107,7 +107,9 @@ u8 actions_init() {
 }
 
 // A short recoil pulse on a hand while the session runs and has focus.
-void xr_haptic_pulse(u32 hand) {
+void xr_haptic_pulse(u32 hand) { xr_haptic_vibrate(hand, 48000.0f / 65535.0f, 45000000); }
+
+void xr_haptic_vibrate(u32 hand, float amplitude, s64 duration_ns) {
   if (!xr.session || !fe.running || !fe.focused || hand > 1) return;
   XrHapticActionInfo info{};
   info.type = XR_TYPE_HAPTIC_ACTION_INFO;
@@ -115,8 +117,8 @@ void xr_haptic_pulse(u32 hand) {
   info.subactionPath = xr.hand_paths[hand];
   XrHapticVibration v{};
   v.type = XR_TYPE_HAPTIC_VIBRATION;
-  v.amplitude = 48000.0f / 65535.0f;
-  v.duration = 45000000;
+  v.amplitude = amplitude;
+  v.duration = duration_ns;
   v.frequency = XR_FREQUENCY_UNSPECIFIED;
   xr_ok(xrApplyHapticFeedback(xr.session, &info, reinterpret_cast<XrHapticBaseHeader*>(&v)),
         "xrApplyHapticFeedback(session,&info,&vibration)");

@@ -23,6 +23,12 @@ struct Calls {
   std::vector<int> filters;        // texture filter settings
   std::vector<int> performance;    // 1 boost, 0 sustained
   std::vector<u32> pulses, stops;  // haptic pulses and stops per hand
+  struct Vibration {
+    u32 hand;
+    float amplitude;
+    s64 duration_ns;
+  };
+  std::vector<Vibration> vibrations;
   std::vector<int> online_volumes, startup_skip;
   int skipping_calls = 0, restart_calls = 0, leave_calls = 0;
 };
@@ -48,6 +54,9 @@ inline fe_services fake_services() {
   s.audio_volume = [](int v) { calls().volumes.push_back(v); };
   s.gl_set_filter = [](int on) { calls().filters.push_back(on); };
   s.haptic_pulse = [](u32 hand) { calls().pulses.push_back(hand); };
+  s.haptic_vibrate = [](u32 hand, float amplitude, s64 duration_ns) {
+    calls().vibrations.push_back({hand, amplitude, duration_ns});
+  };
   s.haptic_stop = [](u32 hand) { calls().stops.push_back(hand); };
   s.set_performance = [](int boost) { calls().performance.push_back(boost); };
   s.counter = [] { return calls().counter; };

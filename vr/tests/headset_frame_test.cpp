@@ -13,6 +13,7 @@
 #include "core/descriptor.h"
 #include "core/inputs.h"
 #include "ui/menu.h"
+#include "vr/input_backend.h"
 #include "vr/input_word.h"
 #include "vr/tests/headset_fixture.h"
 #include "video/builder.h"
@@ -282,6 +283,20 @@ TEST_F(HeadsetFrame, ARecoilPulseGoesToTheWeaponHand) {
   EXPECT_EQ(h.frequency, XR_FREQUENCY_UNSPECIFIED);
   pz31_out_poll(2);  // held: no new edge
   EXPECT_EQ(txr_haptics().size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
+TEST_F(HeadsetFrame, ARumbleGoesToTheWeaponHandWithItsStrengthAndLength) {
+  hold_right(0.0f);
+  ASSERT_TRUE(frame()) << log;
+  pz31_input_rumble(32768, 20);
+  ASSERT_EQ(txr_haptics().size(), 1u);
+  const txr_haptic_record& h = txr_haptics()[0];
+  EXPECT_EQ(h.path, "/user/hand/right");
+  EXPECT_FALSE(h.stop);
+  EXPECT_FLOAT_EQ(h.amplitude, 0.50000763f);  // 32768 / 65535
+  EXPECT_EQ(h.duration, 20000000);
+  EXPECT_EQ(h.frequency, XR_FREQUENCY_UNSPECIFIED);
   EXPECT_EQ(misuse(), "");
 }
 
