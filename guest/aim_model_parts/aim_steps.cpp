@@ -20,8 +20,8 @@ void reset(u32 part) {
 // The local rotation of the part's three angles times the frame matrix `pm`,
 // into the animated matrix.
 void animated_matrix(u32 part, u32 pm) {
-  const s32 x = g::rds16(part + PART_LOCAL_ANGLE), y = g::rds16(part + PART_LOCAL_ANGLE + 2),
-            z = g::rds16(part + PART_LOCAL_ANGLE + 4);
+  const s32 x = g::rds16(part + PART_ANGLES), y = g::rds16(part + PART_ANGLES + 2),
+            z = g::rds16(part + PART_ANGLES + 4);
   const s32 cx = cosine(u32(x)), cy = cosine(u32(y)), cz = cosine(u32(z));
   const s32 sx = sine(u32(x)), sy = sine(u32(y)), sz = sine(u32(z));
   s32 r[9];

@@ -137,7 +137,7 @@ bool body(u32 part, u32 sp) {
   g::charge(3);
   if (h & REQ_KICK) {
     g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_KICK_ROUTINE);
+    const u32 routine = g::rd32(part + PART_ROUTINE);
     g::charge(4);
     if (routine != 0) {
       g::r(g::A0, part);

@@ -33,16 +33,7 @@ enum : u32 {
   PART_START = 44,        // three words: blend start point
   PART_AIM_POINT = 56,    // three words
   PART_TARGET = 68,       // three words: target point
-  PART_CALLBACK = 88,     // word: routine, 0 = none
-  PART_MODEL_ALT = 102,   // s16
-  PART_PIECE_MODEL = 104, // word: low half = model of a spawned piece
-  PART_REQUESTS = 108,    // u16: REQ_*
-  PART_ANGLES = 110,      // three s16
-  PART_OFFSET = 116,      // three words
   PART_TURN = 208,        // nine s16: output of a turn step
-  PART_TURN1 = 228,       // nine s16: first turn matrix of the two-turn handler
-  PART_TRACK_MIRROR = 290,
-  PART_TARGET_KEY = 524,  // s16: -1 none, 0/1 player, id + 2 object
 };
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 

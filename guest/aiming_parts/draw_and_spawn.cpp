@@ -90,7 +90,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr16(d + REC_KIND, 4);
   for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
   if (S.free_routine) g::wr32(d + REC_HANDLER, S.free_routine);
-  g::wr16(d + PIECE_MODEL, u16(g::rd32(part + PART_PIECE_MODEL)));
+  g::wr16(d + PIECE_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(d + PIECE_LIFE, u16(kPieceLife));
   const bool high = (g::rd16(obj + OBJ_DRAW_FLAGS) & AIM_BOUNCE_HIGH) != 0;
   g::wr32(d + PIECE_BOUNCE, g::rd32(obj + (high ? OBJ_BOUNCE_HIGH : OBJ_WORLD_POS + 4)));

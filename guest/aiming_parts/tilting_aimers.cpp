@@ -308,7 +308,7 @@ bool callback(const aimer_layout& A, u32 part, u32& f) {
     return true;
   }
   g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
-  const u32 routine = g::rd32(part + PART_CALLBACK);
+  const u32 routine = g::rd32(part + PART_ROUTINE);
   g::charge(7);
   if (routine != 0) {
     g::pc(A.callback_call);

@@ -244,12 +244,12 @@ bool first_turn(const records& rec, u32 sp) {
   g::r(g::V1, n);
   g::charge(span(0x80052728u, 0x80052780u) - 2);
   g::pc(0x80052780u);
-  axis_turn(sp + kAxis1, n, part + PART_TURN1, 0x802C03F4u, 0x802C03F8u);
+  axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u);
   g::charge(span(0x80052780u, 0x80052974u));
 
   // The part matrix times the turn, row by row in place.
   g::pc(0x80052974u);
-  const u32 a = part + PART_MATRIX, b = part + PART_TURN1;
+  const u32 a = part + PART_MATRIX, b = part + PART_TURN_MATRIX;
   for (u32 r = 0; r < 3; ++r) {
     const s32 x0 = elem(a, r, 0), x1 = elem(a, r, 1), x2 = elem(a, r, 2);
     s32 v[3];

@@ -93,7 +93,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   const fs zero = fs::of_bits(0);
 
   // Links and flags.
-  const u32 root = object_pool::record(g::rds16(rec + PART_ROOT));
+  const u32 root = object_pool::record(g::rds16(rec + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   g::r(g::S1, root);
   const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |

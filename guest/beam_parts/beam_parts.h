@@ -17,7 +17,7 @@ using object_parts::PART_MODEL;
 using object_parts::PART_OFFSET;
 using object_parts::PART_PARENT;
 using object_parts::PART_POS;
-using object_parts::PART_ROOT;
+using object_parts::PART_OWNER;
 using object_parts::ROOT_MATRIX;
 using object_parts::ROOT_POS;
 using object_pool::REC_FLAGS;

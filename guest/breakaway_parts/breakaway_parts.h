@@ -8,7 +8,7 @@
 
 namespace breakaway_parts {
 
-using object_parts::PART_ROOT;
+using object_parts::PART_OWNER;
 using object_pool::REC_FLAGS;
 using prog::kStateFields;
 

@@ -91,7 +91,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
     return;
   }
   // Break off. The linked record is taken before the allocation.
-  const u32 linked_rec = object_pool::record(g::rds16(rec + PART_ROOT));
+  const u32 linked_rec = object_pool::record(g::rds16(rec + PART_OWNER));
   g::r(g::S1, linked_rec);
   g::charge(4);
   if (!g::call(kAlloc, p.start + 0xC8)) return;

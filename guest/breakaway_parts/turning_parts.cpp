@@ -16,7 +16,7 @@ struct turning_part {
   bool negate_spin;
 };
 
-u32 linked(u32 rec) { return object_pool::record(g::rds16(rec + PART_ROOT)); }
+u32 linked(u32 rec) { return object_pool::record(g::rds16(rec + PART_OWNER)); }
 
 void run_turning_part(const turning_part& p) {
   const u32 F = 3u << p.k, Q = 1u << p.k, D = 2u << p.k;

@@ -6,14 +6,14 @@
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 
 using namespace cued_animated_parts;
-using spinning_parts::PART_ANGLE_A;
+using spinning_parts::PART_ANGLES;
 using spinning_parts::PART_ANGLE_C;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_MODEL;
-using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
-using spinning_parts::PART_ROOT;
+using spinning_parts::PART_OWNER;
 using spinning_parts::PART_SPIN;
 using spinning_parts::ROOT_POSE;
 
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::r(g::S0, part);
   g::pc(0x800EFFD0u);
   g::charge(8);
-  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   if (!spinning_parts::in_pool(ri) || !spinning_parts::in_pool(mi)) return leave();
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   g::r(g::S1, root);
@@ -68,19 +68,19 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   }
   auto mirrored = [&] { return (g::rd16(root + ROOT_MIRROR) & MIRRORED) != 0; };
   if (pose == POSE_START) {
-    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_TRACK_ENTRY))));
+    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK,
+    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    fr.sp() + kScratch))
       return;
   }
 
   g::charge(3);
-  if (g::rd16(part + PART_TRACK) != 0) {
+  if (g::rd16(part + PART_TRACK_STATE) != 0) {
     g::charge(5);
     if (g::rds16(part + PART_MODEL) < 128 && (g::rd16(part + PART_REQUESTS) & REQ_SPAWN) == 0) goto sound;
-    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK,
-                   part + PART_OFFSET, part + PART_ANGLE_A))
+    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+                   part + PART_OFFSET, part + PART_ANGLES))
       return;
     if (mirrored()) {
       g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
     g::pc(0x800F0180u);
     spinning_parts::place(part, m, kOffsetScale);
-    spinning_parts::rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C),
+    spinning_parts::rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C),
                                 m.matrix, part + PART_MATRIX);
     g::charge(3);
     if (g::rds16(part + PART_MODEL) >= 128) {
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
       g::charge(4);
       if (req & REQ_CALLBACK) {
         g::wr16(part + PART_REQUESTS, u16(req & ~REQ_CALLBACK));
-        const u32 cb = g::rd32(part + PART_CALLBACK);
+        const u32 cb = g::rd32(part + PART_ROUTINE);
         g::charge(5);
         if (cb != 0) {
           g::r(g::A0, part);

@@ -11,6 +11,8 @@
 
 namespace cued_animated_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
@@ -19,11 +21,6 @@ using object_pool::REC_FLAGS;
 enum : u32 {
   PART_FLAG_SEEN = 0x0E,    // s16: the root's sound flag as last seen, 0 or 0x800
   PART_FLAG_FRAMES = 0x10,  // s16: frames in a row with the flag seen set
-  PART_CALLBACK = 0x58,     // word: routine to call after a draw, 0 = none
-  PART_REQUESTS = 0x6C,     // u16: REQ_*
-  PART_TRACK_ENTRY = 0x120, // s16: entry of the part's track in the root's bank
-  PART_TRACK_MIRROR = 0x122,// s16: the entry while the root is mirrored
-  PART_TRACK = 0x124,       // track state; first halfword 0 = no track open
 };
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 // The part with a secondary model: its own fields.

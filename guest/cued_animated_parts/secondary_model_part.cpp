@@ -11,10 +11,10 @@
 using namespace cued_animated_parts;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_MODEL;
-using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
-using spinning_parts::PART_ROOT;
+using spinning_parts::PART_OWNER;
 using spinning_parts::ROOT_POSE;
 
 namespace {
@@ -49,8 +49,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800F0830u);
-  const u32 root = object_pool::record(g::rds16(part + PART_ROOT));
-  const u32 mount = object_pool::record(g::rds16(part + PART_MOUNT));
+  const u32 root = object_pool::record(g::rds16(part + PART_OWNER));
+  const u32 mount = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.
@@ -72,14 +72,14 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   }
   const auto mirrored = [&] { return (g::rd16(g::r(g::S1) + ROOT_MIRROR) & MIRRORED) != 0; };
   if (pose == POSE_START) {
-    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_TRACK_ENTRY))));
+    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK, sp + kScratch))
+    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + kScratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + ROOT_FRAME))), g::r(g::S0) + PART_TRACK,
-                 g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLE_A))
+  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + ROOT_FRAME))), g::r(g::S0) + PART_TRACK_STATE,
+                 g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);
   g::charge(4);

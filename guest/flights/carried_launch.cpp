@@ -65,7 +65,7 @@ bool carries(u32 p) {
   if (kind == 1) return (g::rd32(p + OBJ_STATE_FLAGS) & kCarryStop) == 0;
   if (kind != 2) return false;
   g::charge(6);
-  return (g::rd32(object_pool::record(g::rds16(p + PR_LINK)) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
+  return (g::rd32(object_pool::record(g::rds16(p + PART_OWNER)) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
 }
 
 // The carried position: the offset as a row vector times the parent's

@@ -43,9 +43,6 @@ enum : u32 {
 constexpr u16 kReleaseBit = 0x8000;
 
 // ---- parent frames (by the parent's kind) --------------------------------------------------
-enum : u32 {
-  PR_LINK = 96,      // s16: a kind-2 parent's linked record
-};
 constexpr u32 kCarryStop = 0x08000000u;
 
 // ---- caller record of the creators ---------------------------------------------------------

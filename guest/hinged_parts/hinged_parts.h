@@ -19,9 +19,9 @@ using g::fr;
 using g::fs;
 
 // ---- part record fields beyond the shared layout ----------------------------------------------
-using linked_parts::PART_ALT_MODEL;  // s16: second model number
+using linked_parts::PART_MODEL_ALT;  // s16: second model number
 using linked_parts::PART_ANGLES;     // three s16: local angles about x, y, z
-using linked_parts::PART_MOVE;       // three s32: local offset in the parent's frame
+using linked_parts::PART_OFFSET;      // three s32: local offset in the parent's frame
 enum : u32 {
   PART_SWING = 0x0E,      // u16: SWING_* bits; 0 = not set up yet
   PART_RATE = 0x10,       // s16: swing rate, angle units per call

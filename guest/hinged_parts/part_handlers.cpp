@@ -19,9 +19,9 @@ struct fixed_pose {
 void fixed_pose_part(const fixed_pose& p, u32 site) {
   const u32 part = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::wr32(part + PART_MOVE, u32(p.x));
-  g::wr32(part + PART_MOVE + 4, u32(p.y));
-  g::wr32(part + PART_MOVE + 8, u32(p.z));
+  g::wr32(part + PART_OFFSET, u32(p.x));
+  g::wr32(part + PART_OFFSET + 4, u32(p.y));
+  g::wr32(part + PART_OFFSET + 8, u32(p.z));
   g::wr16(part + PART_ANGLES, u16(p.ax));
   g::wr16(part + PART_ANGLES + 2, u16(p.ay));
   g::wr16(part + PART_ANGLES + 4, u16(p.az));
@@ -58,9 +58,9 @@ void hinged_part(const hinged& h) {
     g::wr16(part + PART_ANGLES, 0);
     g::wr16(part + PART_ANGLES + 2, 0);
     g::wr16(part + PART_ANGLES + 4, u16(h.angle));
-    g::wr32(part + PART_MOVE, u32(h.x));
-    g::wr32(part + PART_MOVE + 4, 46720);
-    g::wr32(part + PART_MOVE + 8, 0);
+    g::wr32(part + PART_OFFSET, u32(h.x));
+    g::wr32(part + PART_OFFSET + 4, 46720);
+    g::wr32(part + PART_OFFSET + 8, 0);
     g::wr32(part + PART_POINT, u32(h.point));
     g::wr32(kStateLevel, (g::rd32(kStateLevel) & ~h.field) | h.initial);
     g::charge(h.setup_cost);

@@ -33,7 +33,7 @@ GUEST_ROUTINE(8010C5B0, 8010C838) {
   const pose f = parent_frame(l);
   g::r(g::S3, f.matrix);
   g::pc(0x8010C650u);
-  place(part + PART_POS, part + PART_MOVE, f, kPlaceScale);
+  place(part + PART_POS, part + PART_OFFSET, f, kPlaceScale);
   if (!orient(part, f, kRotYXZ, fr.sp() + 16, 0x8010C7B8u)) return;
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);

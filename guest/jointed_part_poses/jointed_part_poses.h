@@ -11,6 +11,8 @@
 
 namespace jointed_part_poses {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
@@ -18,20 +20,8 @@ using g::fs;
 enum : u32 {
   PART_LATCH = 14,         // s16: 0x0800 while the root's trigger is being held
   PART_HOLD = 16,          // u16: frames the root's trigger has been seen set
-  PART_CALLBACK = 88,      // word: routine called once per request, 0 = none
-  PART_ROOT = 96,          // s16: pool index of the root record
-  PART_PARENT = 98,        // s16: pool index of the parent (= root when it hangs on the root)
-  PART_MODEL = 100,        // s16: drawn at 128 or more
-  PART_REQUEST = 108,      // u16: bit 0 = callback request
-  PART_ANGLES = 110,       // three s16: local angles x, y, z
-  PART_OFFSET = 116,       // three s32: local offset x, y, z
-  PART_POS = 128,          // three s32: world position
   PART_NEXT_POS = 140,     // three s32: world position at the next animation frame
-  PART_MATRIX = 188,       // nine s16: world orientation, Q14, row by row
   PART_NEXT_MATRIX = 208,  // nine s16: orientation at the next animation frame
-  PART_TRACK = 288,        // s16: track index in the root's bank
-  PART_TRACK_MIRROR = 290, // s16: the same when the root is mirrored
-  PART_TRACK_STATE = 292,  // the open track; its halfword +2 is the frame count
 };
 
 // ---- root record fields (object layout) ------------------------------------------------------
@@ -61,7 +51,7 @@ struct links {
 // Reads the part's root and parent. A record index outside the pool names no
 // record: such a part has nothing to follow and the caller stops (false).
 inline bool part_links(u32 part, links& l) {
-  const s32 a = g::rds16(part + PART_ROOT), p = g::rds16(part + PART_PARENT);
+  const s32 a = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
   g::charge(12);
   if (a < 0 || a >= object_pool::kRecords || p < 0 || p >= object_pool::kRecords) return false;
   l = {object_pool::record(a), object_pool::record(p)};

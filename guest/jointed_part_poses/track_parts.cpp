@@ -41,7 +41,7 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   }
   if (state == 1) {
     const bool mirrored = (g::rd16(l.root + ROOT_MIRROR) & kMirrored) != 0;
-    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     if (!gx::call4(prog::kTrackOpen, 0x800E6F9Cu, g::rd32(l.root + ROOT_BANK), u32(index), part + PART_TRACK_STATE,
                    fr.sp() + 16))
       return;

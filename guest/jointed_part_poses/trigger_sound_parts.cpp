@@ -44,7 +44,7 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   }
   if (state == 1) {
     const bool mirrored = (g::rd16(l.root + ROOT_MIRROR) & kMirrored) != 0;
-    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK));
+    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     if (!gx::call4(prog::kTrackOpen, 0x800E992Cu, g::rd32(l.root + ROOT_BANK), u32(index), part + PART_TRACK_STATE,
                    fr.sp() + 16))
       return;
@@ -63,11 +63,11 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     if (!gx::call3(prog::kModelPacket, 0x800E9DA4u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   }
   // The callback, once per request; the request bit is cleared first.
-  const u32 h = g::rd16(part + PART_REQUEST);
+  const u32 h = g::rd16(part + PART_REQUESTS);
   g::charge(3);
   if (h & 1u) {
-    g::wr16(part + PART_REQUEST, u16(h & 0xFFFEu));
-    const u32 cb = g::rd32(part + PART_CALLBACK);
+    g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
+    const u32 cb = g::rd32(part + PART_ROUTINE);
     g::charge(4);
     if (cb != 0) {
       g::r(g::A0, part);

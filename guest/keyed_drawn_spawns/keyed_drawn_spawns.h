@@ -28,7 +28,6 @@ enum : u32 {
   OWNER_POSITION = 204,  // three s32
   OWNER_ANGLES = 254,    // three s16: x, y, z
   OWNER_MATRIX = 584,    // nine Q14 s16
-  PART_POSITION = 128,   // three s32 of a part record (x, +4 y, +8 z)
 };
 
 // Drawn record fields set up by the spawns beyond those drawn_records names.

@@ -10,9 +10,9 @@ namespace {
 // Position (parent x, 0, parent z) and the matrix c 0 -s / 0 1 0 / s 0 c of
 // the view's y angle.
 void place_view_turned(u32 rec, u32 parent) {
-  g::wr32(rec + DR_POS, g::rd32(parent + PART_POSITION));
+  g::wr32(rec + DR_POS, g::rd32(parent + PART_POS));
   g::wr32(rec + DR_POS + 4, 0);
-  g::wr32(rec + DR_POS + 8, g::rd32(parent + PART_POSITION + 8));
+  g::wr32(rec + DR_POS + 8, g::rd32(parent + PART_POS + 8));
   const u32 theta = g::rd16(kViewAngleY);
   const s16 s = g::rds16(kSineTable + 2 * (theta & 0xFFFFu));
   const s16 c = g::rds16(kSineTable + 2 * ((theta + 0x4000u) & 0xFFFFu));

@@ -218,7 +218,7 @@ bool kick_sequence(u32 part, u32 kick) {
   g::charge(3);
   if ((req & REQ_KICK) == 0) return true;
   g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
-  const u32 routine = g::rd32(part + PART_KICK_ROUTINE);
+  const u32 routine = g::rd32(part + PART_ROUTINE);
   g::charge(4);
   if (routine != 0) {
     g::r(g::A0, part);

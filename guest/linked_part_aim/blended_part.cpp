@@ -181,7 +181,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + object_pool::REC_KIND, u16(kKindFragment));
   for (u32 k = 0; k < 4; ++k) g::wr16(fr + object_pool::REC_WORK + 2 * k, 0);
   g::wr32(fr + object_pool::REC_HANDLER, kFreePiece);
-  g::wr16(fr + FR_MODEL, g::rd16(part + PART_FRAGMENT_MODEL + 2));
+  g::wr16(fr + FR_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
   g::wr16(fr + FR_LIFE, u16(kFragmentLife));
   const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
                                                                       : g::rd32(owner + OBJ_WORLD_POS + 4);
@@ -274,7 +274,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   mirror_pose(part, owner);
   if (blend != 0) {
     for (u32 i = 0; i < 3; ++i) {
-      const u32 at = PART_LOCAL_OFFSET + 4 * i;
+      const u32 at = PART_OFFSET + 4 * i;
       const fs t0 = t * fs::cvt(g::rds32(part + at));
       g::wr32(part + at, u32(fs::trunc(t0 + u * fs::cvt(g::rds32(b + at)))));
     }
@@ -286,11 +286,11 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   world_position(part, pm, pp, kScale);
   if (blend != 0) {
     g::pc(0x8005FBF0u);
-    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_LOCAL_ANGLE)),
-                   u32(g::rds16(part + PART_LOCAL_ANGLE + 2)), u32(g::rds16(part + PART_LOCAL_ANGLE + 4)), sp + SLOT_O))
+    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_ANGLES)),
+                   u32(g::rds16(part + PART_ANGLES + 2)), u32(g::rds16(part + PART_ANGLES + 4)), sp + SLOT_O))
       return false;
-    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_LOCAL_ANGLE)),
-                   u32(g::rds16(b + PART_LOCAL_ANGLE + 2)), u32(g::rds16(b + PART_LOCAL_ANGLE + 4)), sp + SLOT_S))
+    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_ANGLES)),
+                   u32(g::rds16(b + PART_ANGLES + 2)), u32(g::rds16(b + PART_ANGLES + 4)), sp + SLOT_S))
       return false;
     if (!blend_orientation(part, owner, pm, sp)) return false;
   } else {

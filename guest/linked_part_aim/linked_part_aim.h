@@ -29,16 +29,7 @@ enum : u32 {
   PART_AIM_TARGET = 68,     // 3 x s32
   PART_AUX_ROUTINE = 80,    // u32
   PART_AUX_WORD = 84,       // u32
-  PART_KICK_ROUTINE = 88,   // u32: called on a kick request, 0 = none
-  PART_MODEL_ALT = 102,     // s16
-  PART_FRAGMENT_MODEL = 104,  // u32: low halfword = a fragment's model
-  PART_REQUESTS = 108,      // u16: REQ_*
-  PART_LOCAL_ANGLE = 110,   // 3 x s16
-  PART_LOCAL_OFFSET = 116,  // 3 x s32
   PART_LOOK_MATRIX = 208,   // 9 x s16
-  PART_TURN_MATRIX = 228,   // 9 x s16
-  PART_TRACK_MIRROR = 290,  // s16: entry while mirrored
-  PART_TARGET_KEY = 524,    // s16: 0/1 player, id + 2 object, -1 none
   PART_BLEND_SOURCE = 528,  // s16
   PART_TAKEN_BITS = 530,    // u16
 };

@@ -18,7 +18,7 @@ bool merge_flags(u32 part, u32 owner, u32 parent) {
 }
 
 void rest_pose(u32 part) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_LOCAL_OFFSET + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
   for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, 0);
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
   g::charge(26);
@@ -34,16 +34,16 @@ bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
 bool eval_track(u32 part, u32 owner, u32 site) {
   const s32 frame = g::rds16(owner + OBJ_TRACK_FRAME);
   g::charge(1);
-  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_LOCAL_OFFSET,
-                   part + PART_LOCAL_ANGLE);
+  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET,
+                   part + PART_ANGLES);
 }
 
 void mirror_pose(u32 part, u32 owner) {
   g::charge(3);
   if ((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) == 0) return;
-  g::wr32(part + PART_LOCAL_OFFSET, u32(sub(0, g::rds32(part + PART_LOCAL_OFFSET))));
-  g::wr16(part + PART_LOCAL_ANGLE + 2, u16(0u - g::rd16(part + PART_LOCAL_ANGLE + 2)));
-  g::wr16(part + PART_LOCAL_ANGLE + 4, u16(0u - g::rd16(part + PART_LOCAL_ANGLE + 4)));
+  g::wr32(part + PART_OFFSET, u32(sub(0, g::rds32(part + PART_OFFSET))));
+  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
   g::charge(9);
 }
 
@@ -63,9 +63,9 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
     const fs a = cvt16(pm + 2 * j) * s;
     const fs b = cvt16(pm + 6 + 2 * j) * s;
     const fs c = cvt16(pm + 12 + 2 * j) * s;
-    fs w = fs::cvt(g::rds32(part + PART_LOCAL_OFFSET)) * a;
-    w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 4)) * b;
-    w = w + fs::cvt(g::rds32(part + PART_LOCAL_OFFSET + 8)) * c;
+    fs w = fs::cvt(g::rds32(part + PART_OFFSET)) * a;
+    w = w + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * b;
+    w = w + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c;
     w = w + fs::cvt(g::rds32(pp + 4 * j));
     g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(w)));
     g::charge(30);
@@ -73,8 +73,8 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
 }
 
 void world_matrix(u32 part, u32 pm) {
-  const s32 x = g::rds16(part + PART_LOCAL_ANGLE), y = g::rds16(part + PART_LOCAL_ANGLE + 2),
-            z = g::rds16(part + PART_LOCAL_ANGLE + 4);
+  const s32 x = g::rds16(part + PART_ANGLES), y = g::rds16(part + PART_ANGLES + 2),
+            z = g::rds16(part + PART_ANGLES + 4);
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
   s32 r[9];
   const s32 u = mul(sy, sx) >> 14;

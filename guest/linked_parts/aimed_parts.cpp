@@ -43,7 +43,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   const u16 f = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::charge(4);
   if (!(f & DRAW_TARGETING)) {
-    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
     g::charge(2);
     return true;
   }
@@ -54,14 +54,14 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     const s32 n = s16(g::r(g::V0));
     g::charge(3);
     if (n < 0) {
-      g::wr16(part + PART_TARGET_CODE, u16(n));
+      g::wr16(part + PART_TARGET_KEY, u16(n));
       g::charge(1);
       return true;
     }
     const u32 obj = pool_record(n);
     g::charge(6);
     if (!(g::rd32(obj + OBJ_STATE_FLAGS) & 0x40u)) {
-      g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+      g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
       g::charge(2);
       return true;
     }
@@ -89,7 +89,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   }
   g::charge(3);
   if (qualified != 1) {
-    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
     g::charge(2);
     return true;
   }
@@ -112,7 +112,7 @@ bool aim(const aim_member& a, u32 sp) {
   g::charge(3);
   if (g::rds16(part + PART_SETUP) == 0) {
     g::wr16(part + PART_SETUP, 1);
-    g::wr16(part + PART_TARGET_CODE, 0xFFFFu);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
     g::wrf(part + PART_BLEND, lit(a, AIM_T_SETUP));
     for (u32 k = 0; k < 3; ++k) {
       g::wr32(part + PART_TARGET + 4 * k, 0);
@@ -129,7 +129,7 @@ bool aim(const aim_member& a, u32 sp) {
   if (!choose_target(a, part, owner, &code)) return false;
   if (code >= 0) {
     g::charge(3);
-    if (s32(g::rds16(part + PART_TARGET_CODE)) != code) {
+    if (s32(g::rds16(part + PART_TARGET_KEY)) != code) {
       g::pc(at + 0x740u);
       g::charge(4);
       if (g::eq(g::rdf(part + PART_WEIGHT), kZero)) {
@@ -139,7 +139,7 @@ bool aim(const aim_member& a, u32 sp) {
         for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_START + 4 * k, g::rd32(part + PART_AIM + 4 * k));
         g::wr32(part + PART_BLEND, 0);
       }
-      g::wr16(part + PART_TARGET_CODE, u16(code));
+      g::wr16(part + PART_TARGET_KEY, u16(code));
       g::charge(12);
     }
   }
@@ -228,7 +228,7 @@ bool aim(const aim_member& a, u32 sp) {
   g::pc(at + 0xA80u);
   fs w = g::rdf(part + PART_WEIGHT);
   g::charge(6);
-  if (ahead && g::rds16(part + PART_TARGET_CODE) >= 0) {
+  if (ahead && g::rds16(part + PART_TARGET_KEY) >= 0) {
     w = w + lit(a, AIM_W_UP);
     const fs w_max = lit(a, AIM_W_MAX);
     g::charge(6);

@@ -23,9 +23,9 @@ s32 world_coordinate(u32 part, u32 t, u32 p, u32 j, fs scale) {
   const fs e0 = fs::cvt(g::rds16(p + 2 * j)) * scale;
   const fs e1 = fs::cvt(g::rds16(p + 6 + 2 * j)) * scale;
   const fs e2 = fs::cvt(g::rds16(p + 12 + 2 * j)) * scale;
-  fs acc = fs::cvt(g::rds32(part + PART_MOVE)) * e0;
-  acc = acc + fs::cvt(g::rds32(part + PART_MOVE + 4)) * e1;
-  acc = acc + fs::cvt(g::rds32(part + PART_MOVE + 8)) * e2;
+  fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * e0;
+  acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * e1;
+  acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * e2;
   acc = acc + fs::cvt(g::rds32(t + 4 * j));
   return fs::trunc(acc);
 }
@@ -57,7 +57,7 @@ pose_result pose(const member& m, u32 sp) {
   g::charge(4);
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
-    for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
+    for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_OFFSET + 4 * k, 0);
     for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(6 + 18 + 2);
     return POSE_DONE;
@@ -97,7 +97,7 @@ pose_result pose(const member& m, u32 sp) {
   const u32 p = same ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   if (rest) {
     // Rest pose: the parent's own pose, no track.
-    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_MOVE + 4 * k, 0);
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, 0);
     for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLES + 2 * k, 0);
     g::charge(8);
     for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, g::rd32(t + 4 * k));
@@ -109,13 +109,13 @@ pose_result pose(const member& m, u32 sp) {
   // Evaluate the track at the owner's frame.
   g::charge(2);
   if (!gx::call4(kTrackEval, m.eval_site, half(g::rd16(owner + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
-                 part + PART_MOVE, part + PART_ANGLES))
+                 part + PART_OFFSET, part + PART_ANGLES))
     return POSE_UNWIND;
 
   // Mirror: x translation and the Y and Z angles change sign.
   g::charge(4);
   if (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) {
-    g::wr32(part + PART_MOVE, 0u - g::rd32(part + PART_MOVE));
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(9);
@@ -178,7 +178,7 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
   }
   g::charge(3);
   if (d > 0) {
-    const s16 alt = g::rds16(part + PART_ALT_MODEL);
+    const s16 alt = g::rds16(part + PART_MODEL_ALT);
     g::charge(3);
     if (alt >= 128) model = alt;
   }

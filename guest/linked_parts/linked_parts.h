@@ -34,12 +34,7 @@ enum : u32 {
   PART_AIM = 0x38,        // three s32: aim point
   PART_TARGET = 0x44,     // three s32: target point
   PART_ANCHORS = 0x54,    // u32: address of the anchor block
-  PART_ALT_MODEL = 0x66,  // s16
-  PART_ANGLES = 0x6E,     // three s16: ax, ay, az
-  PART_MOVE = 0x74,       // three s32: track translation
   PART_AIMED = 0xD0,      // nine s16: aimed orientation, Q14
-  PART_TRACK_MIRROR = 0x122,  // s16
-  PART_TARGET_CODE = 0x20C,   // s16: -1 none, 0/1 player, id + 2 object
 };
 
 // Fields of an owner record (and of a parent that is the owner).

@@ -9,6 +9,8 @@
 
 namespace linked_track_followers {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
@@ -45,7 +47,6 @@ using spinning_parts::ROOT_POS;
 
 // ---- spawning part and its root ----------------------------------------------------------------
 enum : u32 {
-  PART_SPAWN_MODEL = 0x68,  // word: low half = the follower's model
   ROOT_LINK_A = 0xA0,       // s16: first associated record, negative = none
   ROOT_LINK_B = 0xA2,       // s16: second associated record
   ROOT_ANGLE_Y = 0xFA,      // u16: second orientation angle, picks the track

@@ -53,13 +53,13 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + ROOT_HEAD
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
   g::pc(E.events);
-  e = g::rd16(part + PART_EVENTS);
+  e = g::rd16(part + PART_REQUESTS);
   if (!(e & EV_CALL)) {
     g::charge(4);
     return true;
   }
-  g::wr16(part + PART_EVENTS, u16(e & ~EV_CALL));
-  const u32 routine = g::rd32(part + PART_EVENT_ROUTINE);
+  g::wr16(part + PART_REQUESTS, u16(e & ~EV_CALL));
+  const u32 routine = g::rd32(part + PART_ROUTINE);
   g::charge(7);
   if (routine != 0) {
     g::pc(E.event_call);
@@ -67,7 +67,7 @@ bool event_call(const event_layout& E, u32 part, u32& e) {
     g::charge(1);
     if (!g::call_ptr(routine)) return false;  // the part's event routine
   }
-  e = g::rd16(part + PART_EVENTS);
+  e = g::rd16(part + PART_REQUESTS);
   g::charge(1);
   return true;
 }
@@ -82,7 +82,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
     g::charge(2);
     return FINISH;
   }
-  g::wr16(part + PART_EVENTS, u16(e & ~EV_SPAWN));
+  g::wr16(part + PART_REQUESTS, u16(e & ~EV_SPAWN));
   g::charge(1);
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);

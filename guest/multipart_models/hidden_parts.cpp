@@ -54,7 +54,7 @@ void hide_step(const hide_layout& H, const records& rec) {
   g::pc(H.hide);
   g::wr32(part + PART_OFFSET + 4, 0);
   g::wr32(part + PART_OFFSET + 8, 0);
-  for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLE + 2 * k, 0);
+  for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLES + 2 * k, 0);
   const bool on_root = rec.parent == rec.root;
   const u32 pos = on_root ? rec.root + OBJ_WORLD_POS : rec.parent + PART_POS;
   const u32 mat = on_root ? rec.root + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;

@@ -25,13 +25,6 @@ enum : u32 {
   PART_OSC_FRAME = 14,       // s16: root frame the last oscillation saw
   PART_OSC_PHASE = 16,       // u16: oscillation phase, an angle
   PART_OSC_STEP = 18,        // u16: phase step per held call
-  PART_EVENT_ROUTINE = 88,   // u32: event routine, 0 = none
-  PART_MODEL_ALT = 102,      // s16
-  PART_SPAWN_MODEL = 104,    // word: low 16 bits = model of a spawned debris piece
-  PART_EVENTS = 108,         // u16: request bits EV_*
-  PART_ANGLE = 110,          // three s16: x, y, z
-  PART_OFFSET = 116,         // three s32: x, y, z
-  PART_TRACK_MIRROR = 290,   // s16
 };
 enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
 

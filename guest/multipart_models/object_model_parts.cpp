@@ -53,7 +53,7 @@ bool object_model(const records& rec, u32 sp) {
 
   // Orientation: the root's matrix turned about its y axis by the part's y angle.
   g::pc(kSecondMatrix);
-  const s32 ay = g::rds16(part + PART_ANGLE + 2);
+  const s32 ay = g::rds16(part + PART_ANGLES + 2);
   const s32 cy = sine(u32(ay + 0x4000));
   const s32 sy = sine(u32(ay));
   const s32 n = s16(u16(0u - u32(sy)));

@@ -43,7 +43,7 @@ s32 position_row(u32 m, u32 i, fs k, u32 off, u32 p) {
 // turned into the parent's orientation, column by column.
 void orient(const layout& L, u32 part, u32 m) {
   g::pc(L.sines);
-  const s32 ax = g::rds16(part + PART_ANGLE), ay = g::rds16(part + PART_ANGLE + 2), az = g::rds16(part + PART_ANGLE + 4);
+  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2), az = g::rds16(part + PART_ANGLES + 4);
   const s32 cx = sine(u32(ax + 0x4000)), cy = sine(u32(ay + 0x4000)), cz = sine(u32(az + 0x4000));
   const s32 sx = sine(u32(ax)), sy = sine(u32(ay)), sz = sine(u32(az));
   g::charge(span(L.sines, L.compose));
@@ -146,7 +146,7 @@ flow evaluate(const layout& L, const records& rec) {
   g::r(g::A0, u32(g::rds16(rec.root + OBJ_TRACK_FRAME)));
   g::r(g::A1, rec.part + PART_TRACK_STATE);
   g::r(g::A2, rec.part + PART_OFFSET);
-  g::r(g::A3, rec.part + PART_ANGLE);
+  g::r(g::A3, rec.part + PART_ANGLES);
   g::charge(span(L.eval, L.eval_call + 8) - 2);
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // track evaluation at the root's frame
   return GO_ON;
@@ -157,8 +157,8 @@ void place(const layout& L, const records& rec) {
   g::pc(L.mirror);
   if (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLE + 2, u16(0u - g::rd16(part + PART_ANGLE + 2)));
-    g::wr16(part + PART_ANGLE + 4, u16(0u - g::rd16(part + PART_ANGLE + 4)));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(span(L.mirror, L.parent));
   } else {
     g::charge(4);

@@ -31,13 +31,6 @@ enum : u32 {
   PART_HOLD_PHASE = 16,    // u16: hold oscillation phase, an angle
   PART_HOLD_STEP = 18,     // u16: phase step per call
   PART_SAVED_FLAGS = 20,   // u16: 0 until the first call
-  PART_ROUTINE = 88,       // u32: part routine, 0 = none
-  PART_MODEL_ALT = 102,    // s16
-  PART_SPAWN_MODEL = 104,  // s32: low 16 bits
-  PART_REQUESTS = 108,     // u16: REQ_*
-  PART_ANGLES = 110,       // three s16
-  PART_LOCAL = 116,        // three s32
-  PART_MIRROR_ID = 290,    // s16
   PART_LINK = 528,         // s16: linked part record, -1 = none
 };
 enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };

@@ -130,7 +130,7 @@ flow set_up(step& s, entry& e) {
     g::pc(s.p1(0x80061110u));
     g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
     g::wr16(s.part + PART_LINK, 0xFFFF);
-    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
+    static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(s.part + w, 0);
     u32 last = 0;
     for (u32 k = 0; k < 9; ++k) {
@@ -157,7 +157,7 @@ flow track_phase(step& s, entry e) {
   if (e == OPEN) {
     g::pc(s.p1(0x80061400u));
     const bool mirrored = (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
-    const s32 id = g::rds16(s.part + (mirrored ? PART_MIRROR_ID : PART_NO));
+    const s32 id = g::rds16(s.part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(0x80061400u, 0x80061420u) - 4);
     if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
                    s.part + PART_TRACK_STATE, s.sp + F_COUNT))
@@ -193,7 +193,7 @@ flow track_phase(step& s, entry e) {
   g::f(s.t.creg, s.rest);
   g::charge(span(0x800616E4u, 0x80061720u) - 4);
   if (!gx::call4(kTrackEval, s.p1(0x80061720u), u32(g::rds16(s.obj + OBJ_TRACK_FRAME)), s.part + PART_TRACK_STATE,
-                 s.part + PART_LOCAL, s.part + PART_ANGLES))
+                 s.part + PART_OFFSET, s.part + PART_ANGLES))
     return UNWIND;  // the track's three words and three halfwords
 
   if (s.t.hold && !hold_oscillation(s.part, s.obj, 0x80063484u, 0x800634DCu)) return UNWIND;
@@ -202,7 +202,7 @@ flow track_phase(step& s, entry e) {
   const u32 part = s.part;
   g::pc(s.p3(0x80061728u));
   if (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) {
-    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(span(0x80061728u, 0x8006175Cu));
@@ -214,9 +214,9 @@ flow track_phase(step& s, entry e) {
   g::pc(s.p3(0x8006175Cu));
   if (g::lt(s.weight, s.k(C_POS_LIMIT))) {
     for (u32 w = 0; w < 12; w += 4) {
-      const fs own = s.weight * fs::cvt(g::rds32(part + PART_LOCAL + w));
-      const fs other = s.rest * fs::cvt(g::rds32(s.linked + PART_LOCAL + w));
-      g::wr32(part + PART_LOCAL + w, u32(fs::trunc(own + other)));
+      const fs own = s.weight * fs::cvt(g::rds32(part + PART_OFFSET + w));
+      const fs other = s.rest * fs::cvt(g::rds32(s.linked + PART_OFFSET + w));
+      g::wr32(part + PART_OFFSET + w, u32(fs::trunc(own + other)));
     }
     g::charge(span(0x8006175Cu, 0x800617DCu));
   } else {
@@ -329,9 +329,9 @@ flow place(step& s) {
     const fs m0 = fs::cvt(g::rds16(s.pmat + 2 * j)) * k;
     const fs m1 = fs::cvt(g::rds16(s.pmat + 6 + 2 * j)) * k;
     const fs m2 = fs::cvt(g::rds16(s.pmat + 12 + 2 * j)) * k;
-    fs acc = fs::cvt(g::rds32(part + PART_LOCAL)) * m0;
-    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * m1;
-    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * m2;
+    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * m0;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * m1;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * m2;
     acc = acc + fs::cvt(g::rds32(s.porg + 4 * j));
     g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
   }

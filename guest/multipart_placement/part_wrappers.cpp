@@ -66,7 +66,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   g::charge(20);
 
   if (draw) {
-    const fs x = fs::cvt(g::rds32(part + PART_LOCAL)), z = fs::cvt(g::rds32(part + PART_LOCAL + 8));
+    const fs x = fs::cvt(g::rds32(part + PART_OFFSET)), z = fs::cvt(g::rds32(part + PART_OFFSET + 8));
     const fs k = g::rdf(scale);
     const u32 m = obj + OBJ_WORLD_MATRIX;
     for (u32 j = 0; j < 3; ++j) {

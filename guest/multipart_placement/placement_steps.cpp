@@ -43,7 +43,7 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site) {
     const u32 p = u32(g::rd16(part + PART_HOLD_PHASE)) + g::rd16(part + PART_HOLD_STEP);
     g::wr16(part + PART_HOLD_PHASE, u16(p));
     const s32 d = sine(s32(p)) >> 8;  // the entry's high byte, signed
-    g::wr32(part + PART_LOCAL + 4, g::rd32(part + PART_LOCAL + 4) + u32(d));
+    g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
     g::charge(22);
   } else {
     // The frame has moved: the phase restarts with a new random step.

@@ -47,7 +47,7 @@ bool place(const track_routine& t, u32 sp) {
   const s32 mode = g::rds16(obj + OBJ_TRACK_MODE);
   if (mode == 0) {
     g::pc(p1(0x800641A0u));
-    static constexpr u32 kCleared[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
+    static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(part + w, 0);
     for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
     g::charge(30);
@@ -57,7 +57,7 @@ bool place(const track_routine& t, u32 sp) {
   if (mode == 1) {
     g::pc(p1(0x80064208u));
     const bool mirrored = (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
-    const s32 id = g::rds16(part + (mirrored ? PART_MIRROR_ID : PART_NO));
+    const s32 id = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(8);
     if (!gx::call4(kTrackOpen, p1(0x80064234u), g::rd32(obj + OBJ_TRACK_BANK), u32(id), part + PART_TRACK_STATE,
                    sp + F_COUNT))
@@ -66,14 +66,14 @@ bool place(const track_routine& t, u32 sp) {
   g::pc(p1(0x8006423Cu));
   g::charge(3);
   if (!gx::call4(kTrackEval, p1(0x80064258u), u32(g::rds16(obj + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
-                 part + PART_LOCAL, part + PART_ANGLES))
+                 part + PART_OFFSET, part + PART_ANGLES))
     return false;  // the track's three words and three halfwords
   if (t.hold && !hold_oscillation(part, obj, 0x80064814u, 0x8006486Cu)) return false;
 
   // Mirror in x: the position's x and the turns about y and z.
   g::pc(p2(0x80064260u));
   if (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) {
-    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(14);
@@ -93,9 +93,9 @@ bool place(const track_routine& t, u32 sp) {
     const fs w0 = fs::cvt(g::rds16(m + 2 * j)) * k;
     const fs w1 = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
     const fs w2 = fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
-    fs acc = fs::cvt(g::rds32(part + PART_LOCAL)) * w0;
-    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * w1;
-    acc = acc + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * w2;
+    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * w0;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * w1;
+    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * w2;
     acc = acc + fs::cvt(g::rds32(origin + 4 * j));
     g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
   }

@@ -104,7 +104,7 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   header(r, index, 0, KIND_PART);
   contact_rule(r, entry, PART_CONTACT);
   g::wr32(r + PART_84, g::rd32(entry + ENTRY_12));
-  g::wr32(r + PART_88, g::rd32(entry + ENTRY_16));
+  g::wr32(r + PART_ROUTINE, g::rd32(entry + ENTRY_16));
   g::wr32(r + PART_92, g::rd32(entry + ENTRY_20));
   g::wr16(r + PART_OWNER, u16(owner));
   // A parent number outside the chain names the head.
@@ -112,10 +112,10 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   const bool inside = parent >= 0 && u32(parent) < list.size();
   g::wr16(r + PART_PARENT, u16(list[inside ? u32(parent) : 0u]));
   g::wr16(r + PART_MODEL, g::rd16(entry + ENTRY_MODEL));
-  g::wr16(r + PART_MODEL2, g::rd16(entry + (g::rds16(entry + ENTRY_MODEL2) >= 0 ? ENTRY_MODEL2 : ENTRY_MODEL)));
-  g::wr16(r + PART_108, 0);
+  g::wr16(r + PART_MODEL_ALT, g::rd16(entry + (g::rds16(entry + ENTRY_MODEL2) >= 0 ? ENTRY_MODEL2 : ENTRY_MODEL)));
+  g::wr16(r + PART_REQUESTS, 0);
   g::wr16(r + PART_NO, g::rd16(item + ITEM_NUMBER));
-  g::wr16(r + PART_SECOND, g::rd16(item + ITEM_SECOND));
+  g::wr16(r + PART_TRACK_MIRROR, g::rd16(item + ITEM_SECOND));
   g::wr16(r + PART_TRACK_STATE, 0);
   g::wr32(r + PART_488, 0);
   g::wr16(r + PART_526, 0xFFFF);

@@ -101,8 +101,7 @@ enum : u32 {
 };
 // Part fields.
 enum : u32 {
-  PART_CONTACT = 80, PART_84 = 84, PART_88 = 88, PART_92 = 92,
-  PART_MODEL2 = 102, PART_108 = 108, PART_SECOND = 290,
+  PART_CONTACT = 80, PART_84 = 84, PART_92 = 92,
   PART_488 = 488, PART_526 = 526,
 };
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer

@@ -89,7 +89,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800D9E20u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S1, parent);
@@ -112,7 +112,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   }
   if (mode == 1) {
     const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
-    const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
     if (!gx::call4(kTrackOpen, 0x800D9F24u, g::rd32(root + ROOT_BANK), e, part + PART_TRACK_STATE, sp + 24))
       return;  // open the part's track
@@ -264,11 +264,11 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
 
   // Callback.
   g::pc(0x800DA8F0u);
-  const u16 req = g::rd16(part + PART_REQUEST);
+  const u16 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
   if (req & REQ_HOOK) {
-    g::wr16(part + PART_REQUEST, u16(req & 0xFFFEu));
-    const u32 hook = g::rd32(part + PART_HOOK);
+    g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
+    const u32 hook = g::rd32(part + PART_ROUTINE);
     g::charge(4);
     if (hook != 0) {
       g::r(g::A0, part);

@@ -169,7 +169,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   g::r(g::S0, part);
   g::charge(12);
   g::pc(0x800D67FCu);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S1, parent);
@@ -190,7 +190,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     } else {
       if (mode == 1) {
         const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
-        const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+        const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
         g::charge(8);
         if (!gx::call4(kTrackOpen, 0x800D68FCu, g::rd32(root + ROOT_BANK), e, part + PART_TRACK_STATE, fr.sp() + 16))
           return;  // open the part's track
@@ -222,11 +222,11 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
         return;  // the part's model
       // The hook request.
       g::pc(0x800D6D7Cu);
-      const u16 q = g::rd16(part + PART_REQUEST);
+      const u16 q = g::rd16(part + PART_REQUESTS);
       g::charge(6);
       if ((q & REQ_HOOK) != 0 && g::rds16(part + PART_FINISHED) != kFinished) {
-        g::wr16(part + PART_REQUEST, u16(q & 0xFFFEu));
-        const u32 hook = g::rd32(part + PART_HOOK);
+        g::wr16(part + PART_REQUESTS, u16(q & 0xFFFEu));
+        const u32 hook = g::rd32(part + PART_ROUTINE);
         g::charge(4);
         if (hook != 0) {
           g::r(g::A0, part);
@@ -246,11 +246,11 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     // The detach request.
     g::pc(0x800D6DCCu);
     g::charge(7);
-    if ((g::rd16(part + PART_REQUEST) & REQ_DETACH) != 0 && g::rds16(part + PART_FINISHED) != kFinished &&
+    if ((g::rd16(part + PART_REQUESTS) & REQ_DETACH) != 0 && g::rds16(part + PART_FINISHED) != kFinished &&
         !detach(part, root))
       return;
     g::pc(0x800D725Cu);
-    g::wr16(part + PART_REQUEST, u16(g::rd16(part + PART_REQUEST) & 0xFFFDu));
+    g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) & 0xFFFDu));
     g::charge(3);
   }
   g::pc(0x800D7268u);

@@ -11,6 +11,8 @@
 
 namespace object_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fs;
 using object_pool::kPool;
 using object_pool::kRecordSize;
@@ -20,21 +22,8 @@ using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
-// Fields of a part record.
-enum : u32 {
-  PART_HOOK = 0x58,         // word: code address of the part's hook, 0 = none
-  PART_ROOT = 0x60,         // s16: pool index of the root record
-  PART_PARENT = 0x62,       // s16: pool index of the parent record
-  PART_MODEL = 0x64,        // s16: below 128 nothing is drawn
-  PART_REQUEST = 0x6C,      // u16: bit 0 hook request, bit 1 detach request
-  PART_ANGLES = 0x6E,       // three s16: local angles
-  PART_OFFSET = 0x74,       // three s32: local offset
-  PART_POS = 0x80,          // three s32: world position
-  PART_MATRIX = 0xBC,       // nine s16: world orientation, Q14
-  PART_TRACK = 0x120,       // s16: track entry
-  PART_TRACK_MIRROR = 0x122,  // s16: track entry while the root is mirrored
-  PART_TRACK_STATE = 0x124, // the track state; its first halfword is the format
-};
+// Part records use the shared layout (record_layout.h); their request bits
+// and the flag masks taken over from the root:
 enum : u32 {
   REQ_HOOK = 0x0001,
   REQ_DETACH = 0x0002,

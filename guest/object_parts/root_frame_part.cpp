@@ -11,7 +11,7 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800D72ACu);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
   const u16 flags = u16(g::rd16(part + REC_FLAGS) | (g::rd16(root + REC_FLAGS) & PART_ROOT_FLAGS));
   g::wr16(part + REC_FLAGS, flags);
@@ -27,11 +27,11 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
         !gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
       return;  // the part's model
     g::pc(0x800D7390u);
-    const u16 req = g::rd16(part + PART_REQUEST);
+    const u16 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
     if (req & REQ_HOOK) {
-      g::wr16(part + PART_REQUEST, u16(req & 0xFFFEu));
-      const u32 hook = g::rd32(part + PART_HOOK);
+      g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
+      const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {
         g::r(g::A0, part);

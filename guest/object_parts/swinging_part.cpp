@@ -72,7 +72,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   const u32 hold = g::r(g::A1);
   const u32 part = g::r(g::A2);
   g::pc(0x800D79C0u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
   const u16 flags =

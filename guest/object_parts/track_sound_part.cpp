@@ -12,7 +12,7 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   g::charge(4);
   if (!g::call(kPartPoseChosen, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
   g::pc(0x800D7940u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   g::charge(8);
   bool sound = g::rds16(root + ROOT_POSE_MODE) != 0;
   if (sound) {

@@ -43,7 +43,7 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::wr32(r + SEQ_TABLE, g::rd32(kHandOverTable));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(r + SEQ_MATRIX + 2 * i, g::rd16(part + PART_MATRIX + 2 * i));
-  const u32 key = (u32(s32(g::rds16(root + ROOT_ID))) << 8) | u32(s32(g::rds16(part + PART_TRACK)));
+  const u32 key = (u32(s32(g::rds16(root + ROOT_ID))) << 8) | u32(s32(g::rds16(part + PART_NO)));
   g::charge(60);
   if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
     if (!gx::call1(kSoundCodePick, 0x800D5E58u, kHandOverSound)) return;  // the code to request
@@ -68,7 +68,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S2, part);
   g::r(g::S3, kPool);
   g::pc(0x800D5CD8u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S0, root);
   g::r(g::S1, parent);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   }
   if (mode == 1) {
     const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
-    const u32 entry = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    const u32 entry = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
     if (!gx::call4(kTrackOpen, 0x800D5F04u, g::rd32(root + ROOT_BANK), entry, part + PART_TRACK_STATE, sp + 32))
       return;  // open the part's track
@@ -183,8 +183,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::pc(0x800D64C8u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_ROOT)));
-    g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_TRACK + 1) & 0x0Fu));
+    const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
+    g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
     g::wr32(o + ROOT_REPORT_WORD, g::rd32(o + ROOT_REPORT_WORD) | ROOT_REPORTED);
     g::charge(14);
     if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + ROOT_REPORT_WORD, 0, kLinkFlags)) return;  // report

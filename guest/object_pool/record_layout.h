@@ -61,12 +61,21 @@ constexpr u32 DRAWF_TARGET_2 = 0x0008;    // target-player bit of player value 2
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
 
 // ---- part records (kind 2) -------------------------------------------------------------------
+constexpr u32 PART_ROUTINE = 88;       // word: the part's own routine, called with a0 = the part; 0 = none
 constexpr u32 PART_OWNER = 96;         // s16: index of the multi-part object's head record
 constexpr u32 PART_PARENT = 98;        // s16: index of the record the part hangs from
 constexpr u32 PART_MODEL = 100;        // s16: the part's model
+constexpr u32 PART_MODEL_ALT = 102;    // s16: the part's second model
+constexpr u32 PART_SPAWN_MODEL = 104;  // word: its low halfword is the model of a piece the part spawns
+constexpr u32 PART_REQUESTS = 108;     // u16: request bits; bit 0 asks for one call of PART_ROUTINE
+constexpr u32 PART_ANGLES = 110;       // three s16: local angles x, y, z
+constexpr u32 PART_OFFSET = 116;       // three s32: local offset x, y, z in the parent's axes
 constexpr u32 PART_POS = 128;          // three s32: the part's world position
 constexpr u32 PART_MATRIX = 188;       // nine Q14 s16: the part's world rotation
+constexpr u32 PART_TURN_MATRIX = 228;  // nine Q14 s16: the aiming parts' first turn
 constexpr u32 PART_NO = 288;           // s16: the part's number within its object (its track number)
+constexpr u32 PART_TRACK_MIRROR = 290; // s16: the track number used while the head record is mirrored
 constexpr u32 PART_TRACK_STATE = 292;  // the part's track state
+constexpr u32 PART_TARGET_KEY = 524;   // s16: the aim's target: -1 none, 0/1 a player record, id + 2 an object
 
 }  // namespace object_record

@@ -35,7 +35,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
   gx::frame fr(72, 64);
   g::charge(2);
   const u32 a = record(g::rds16(rec + PART_OWNER));
-  const u32 b = record(g::rds16(rec + PART_OTHER));
+  const u32 b = record(g::rds16(rec + PART_PARENT));
   g::charge(14);
 
   // Own bits 0x4007 kept, the others taken from the two records.

@@ -27,7 +27,6 @@ enum : u32 {
   // Part records of multi-part models.
   PART_DONE = 14,          // s16: cleared after the shared part routine
   PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
-  PART_OTHER = 98,         // s16: pool index of a second related record
   PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
   // Owners of part records.
   OWNER_DRAW_GATE = 368,   // s16: non-zero to draw the linked model

@@ -46,7 +46,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::r(g::S3, g::r(g::A3));
   g::pc(base + 0x30);
   g::charge(12);
-  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   if (!in_pool(ri) || !in_pool(mi)) return leave();
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   // Own bits stored first, then the linked ones read.
@@ -80,10 +80,10 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     heading = u & 0xFFFFu;
     g::charge(60);
   }
-  g::wr16(part + PART_ANGLE_A, 0);
+  g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_SPIN, 0);
   g::wr16(part + PART_ANGLE_C, u16(heading));
-  rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), heading, kViewMatrix, part + PART_MATRIX);
+  rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), heading, kViewMatrix, part + PART_MATRIX);
 
   const s32 c = g::rds16(part + PART_PULSE);
   const s32 t = c < 32 ? c : 63 - c;

@@ -12,13 +12,13 @@ namespace pulsing_parts {
 using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
-using spinning_parts::PART_ANGLE_A;
+using spinning_parts::PART_ANGLES;
 using spinning_parts::PART_ANGLE_C;
 using spinning_parts::PART_MATRIX;
-using spinning_parts::PART_MOUNT;
+using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
-using spinning_parts::PART_ROOT;
+using spinning_parts::PART_OWNER;
 using spinning_parts::PART_SPIN;
 
 enum : u32 {

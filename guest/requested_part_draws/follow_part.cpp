@@ -21,7 +21,7 @@ GUEST_ROUTINE(800E2850, 800E2F60) {
       // Rigid on the parent: no offset, no angles, the base pose itself.
       const parent_frame base = base_of(rec);
       for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
-      for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
+      for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
       for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(base.pos + 4 * i));
       for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(base.matrix + 2 * i));
       g::charge(40);

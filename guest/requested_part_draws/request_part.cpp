@@ -23,7 +23,7 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     g::charge(4);
     if (req & REQ_HOOK) {
       g::wr16(part + PART_REQUESTS, u16(req & ~REQ_HOOK));
-      const u32 hook = g::rd32(part + PART_HOOK);
+      const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {
         g::r(g::A0, part);

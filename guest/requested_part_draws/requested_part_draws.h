@@ -20,8 +20,6 @@ constexpr u32 kFollowPart = 0x800E2850u;    // follows its parent while hidden
 // ---- part record fields beyond multipart_models' ---------------------------------------------
 enum : u32 {
   PART_HEIGHT_STATE = 14,   // s16: 0, 1, 2 or 100
-  PART_HOOK = PART_EVENT_ROUTINE,
-  PART_REQUESTS = PART_EVENTS,
 };
 enum : u32 { REQ_HOOK = EV_CALL, REQ_SPAWN = EV_SPAWN };
 enum : s32 { HEIGHT_START = 0, HEIGHT_ARMED = 1, HEIGHT_TRACKED = 2, HEIGHT_DONE = 100 };

@@ -30,9 +30,9 @@ GUEST_ROUTINE(8010C2F8, 8010C5A0) {
   if (!take_over(part, l)) return leave();
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
-  g::wr32(part + PART_MOVE, 0);
-  g::wr32(part + PART_MOVE + 4, u32(-2368));
-  g::wr32(part + PART_MOVE + 8, 0);
+  g::wr32(part + PART_OFFSET, 0);
+  g::wr32(part + PART_OFFSET + 4, u32(-2368));
+  g::wr32(part + PART_OFFSET + 8, 0);
   g::wr16(part + PART_ANGLES, 0x4000);
   g::wr16(part + PART_ANGLES + 2, 0x8000);
   g::wr16(part + PART_ANGLES + 4, 0);
@@ -40,7 +40,7 @@ GUEST_ROUTINE(8010C2F8, 8010C5A0) {
   const pose f = parent_frame(l);
   g::r(g::S3, f.matrix);
   g::pc(0x8010C3B0u);
-  place(part + PART_POS, part + PART_MOVE, f, kFixedScale);
+  place(part + PART_POS, part + PART_OFFSET, f, kFixedScale);
   if (!orient(part, f, kAngleMatrix, fr.sp() + 16, 0x8010C51Cu)) return;
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);

@@ -11,7 +11,7 @@ namespace root_posed_parts {
 
 void copy_parent_pose(u32 part, const pose& f) {
   for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_MOVE + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
   for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(f.pos + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(f.matrix + 2 * i));
   g::charge(6 + 6 + 18 + 2);
@@ -61,7 +61,7 @@ void morph_in(u32 start, u32 bit, u32 length, bool blink) {
   if (!gx::call3(kRamp, start + 0x64u, part, bit, length)) return;
   const s32 level = g::rs(g::V0);
   copy_parent_pose(part, parent_frame(l));
-  const s32 first = g::rds16(part + PART_MODEL), second = g::rds16(part + PART_ALT_MODEL);
+  const s32 first = g::rds16(part + PART_MODEL), second = g::rds16(part + PART_MODEL_ALT);
   g::charge(9);
   if (level < 0 || first < 0 || second < 0) return mf.leave();
   u32 model = u32(first);

@@ -52,7 +52,7 @@ s32 lean_tilt(u32 root) {
 // Placement, orientation and the draw: false while an unwind passes.
 bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
   const pose f = parent_frame(l);
-  place(part + PART_POS, part + PART_MOVE, f, scale);
+  place(part + PART_POS, part + PART_OFFSET, f, scale);
   if (!orient(part, f, kRotYXZ, sp + 24, site)) return false;
   return draw_chosen(part, l.root, 0, site + 0x60u);
 }
@@ -71,9 +71,9 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
 
-  g::wr32(part + PART_MOVE, 0);
-  g::wr32(part + PART_MOVE + 4, 51200);
-  g::wr32(part + PART_MOVE + 8, u32(-119680));
+  g::wr32(part + PART_OFFSET, 0);
+  g::wr32(part + PART_OFFSET + 4, 51200);
+  g::wr32(part + PART_OFFSET + 8, u32(-119680));
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
   const s32 mode = g::rds16(l.root + OWN_DRAW2);
@@ -95,7 +95,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
       if (p.frame < 30) {
         if (!g::call(kRandomByte, 0x8010D75Cu)) return;
         const s32 r = s32(g::r(g::V0) & 0xFFu);
-        g::wr32(part + PART_MOVE + 4, u32(51200 + 2 * (r - 128)));
+        g::wr32(part + PART_OFFSET + 4, u32(51200 + 2 * (r - 128)));
         g::charge(6);
       }
     }
@@ -120,14 +120,14 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
 
-  g::wr32(part + PART_MOVE, 0);
-  g::wr32(part + PART_MOVE + 8, 1280);
+  g::wr32(part + PART_OFFSET, 0);
+  g::wr32(part + PART_OFFSET + 8, 1280);
   g::wr16(part + PART_ANGLES + 2, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
   const s32 mode = g::rds16(l.root + OWN_DRAW2);
   g::charge(10);
   if (mode == 0) {
-    g::wr32(part + PART_MOVE + 4, u32(-7680));
+    g::wr32(part + PART_OFFSET + 4, u32(-7680));
     g::wr16(part + PART_ANGLES, 0xC000);  // a quarter turn back
     g::charge(5);
   } else if (mode == 1) {
@@ -144,12 +144,12 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       const s32 shifted = fs::trunc(lift) >> 14;
       const fs k2 = g::rdf(kLiftStart);
       const fs y = fs::cvt(shifted) + k2;
-      g::wr32(part + PART_MOVE + 4, u32(fs::trunc(y)));
+      g::wr32(part + PART_OFFSET + 4, u32(fs::trunc(y)));
       g::wr16(part + PART_ANGLES, 0xC000);
       g::charge(22);
     } else {
       // Second phase: the tilt, over three quarters of the transition.
-      g::wr32(part + PART_MOVE + 4, 7680);
+      g::wr32(part + PART_OFFSET + 4, 7680);
       const s32 t = gx::div_checked(u32(p.frame - q4) << 15, u32(3 * q4), 0x8010DBD4u, 38, 0x8010DBF0u);
       const s32 w = (0x4000 - cosine(u32(t))) >> 1;
       g::wr16(part + PART_ANGLES, u16(u32(((67 * w) >> 6) - 0x4000)));
@@ -180,16 +180,16 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
                      half(g::rd16(part + PART_ANGLES + 4)), sp + 24))
         return;
       const s32 m6 = g::rds16(sp + 24 + 12), m7 = g::rds16(sp + 24 + 14), m8 = g::rds16(sp + 24 + 16);
-      g::wr32(part + PART_MOVE, u32((m6 * s) >> 14));
+      g::wr32(part + PART_OFFSET, u32((m6 * s) >> 14));
       const fs k4 = g::rdf(kThrustY);
       const fs y = fs::cvt((m7 * s) >> 14) + k4;
-      g::wr32(part + PART_MOVE + 4, u32(fs::trunc(y)));
+      g::wr32(part + PART_OFFSET + 4, u32(fs::trunc(y)));
       const fs k5 = g::rdf(kThrustZ);
       const fs z = fs::cvt((m8 * s) >> 14) + k5;
-      g::wr32(part + PART_MOVE + 8, u32(fs::trunc(z)));
+      g::wr32(part + PART_OFFSET + 8, u32(fs::trunc(z)));
       g::charge(36);
     } else {
-      g::wr32(part + PART_MOVE + 4, 7680);
+      g::wr32(part + PART_OFFSET + 4, 7680);
       g::wr16(part + PART_ANGLES, u16(u32(lean_tilt(l.root))));
       g::charge(4);
     }
@@ -202,7 +202,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   g::charge(4);
   if (requests & 1u) {
     g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFEu));
-    const u32 callback = g::rd32(part + PART_CALLBACK);
+    const u32 callback = g::rd32(part + PART_ROUTINE);
     g::charge(6);
     if (callback != 0) {
       g::r(g::A0, part);

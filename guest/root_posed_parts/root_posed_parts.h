@@ -20,8 +20,6 @@ enum : u32 {
   MORPH_RAMP = 0x10,    // s16: frames of the rise, 0 to the length
   MORPH_FRAMES = 0x12,  // u16: unpaused frames since the rise (the animation counter)
   // The root-driven parts.
-  PART_CALLBACK = 0x58,  // word: routine called once per request, 0 = none
-  PART_REQUESTS = 0x6C,  // u16: bit 0 = callback request
 };
 constexpr u32 kStepRequest = 0x0002u;  // in the root's OBJ_STATE_FLAGS: one step asked for
 constexpr s32 kSixth = 10923;          // a sixth of a turn, rounded up

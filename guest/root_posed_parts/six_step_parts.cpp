@@ -77,7 +77,7 @@ void six_step_part(const stepper& s) {
   if (g::rds16(part + STEP_STARTED) == 0) {
     g::wr16(part + STEP_STARTED, 1);
     g::wr16(part + STEP_COUNT, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_MOVE + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::charge(9);
   }
@@ -86,7 +86,7 @@ void six_step_part(const stepper& s) {
 
   const pose f = parent_frame(l);
   g::pc(s.start + 0x1E0u);
-  place(part + PART_POS, part + PART_MOVE, f, s.scale);
+  place(part + PART_POS, part + PART_OFFSET, f, s.scale);
   if (!orient(part, f, kRotYXZ, fr.sp() + 24, s.start + 0x3A8u)) return;
 
   // The draw flags of the record the root names at +0xA0 count as well.

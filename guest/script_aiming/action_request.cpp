@@ -32,7 +32,7 @@ s32 request_part() {
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return -3;
       g::charge(3);
-      if (g::rd32(q + PR_PRESET_88) != 0) return i;
+      if (g::rd32(q + PART_ROUTINE) != 0) return i;
     }
     i = g::rds16(q + REC_NEXT);
     g::loop(4);
@@ -45,7 +45,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
   const s32 r = request_part();
   if (r >= 0) {
     const u32 q = record(r);
-    g::wr16(q + PR_REQUEST, 1);
+    g::wr16(q + PART_REQUESTS, 1);
     g::wr32(q + PR_REQ_EVENT, er);
     for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
     g::wr32(q + PR_REQ_CODE, g::rd32(kSelectorWords + 4 * x));

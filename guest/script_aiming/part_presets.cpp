@@ -65,7 +65,7 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
           const s16 h2 = g::rds16(e + 2);
           g::charge(10);
           if (h2 >= 0) g::wr16(r + PR_VALUE_A1, u16(h2));
-          g::wr32(r + PR_PRESET_88, g::rd32(e + 16));
+          g::wr32(r + PART_ROUTINE, g::rd32(e + 16));
           g::wr32(r + PR_PRESET_92, g::rd32(e + 20));
           g::wr16(r + PR_PRESET, v);
           g::charge(7);

@@ -119,7 +119,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     if (p != 0) {
       const s32 i = find_part(p);
       if (i >= 0) {
-        g::wr16(record(i) + PR_VALUE_B_SET, 2);
+        g::wr16(record(i) + PART_REQUESTS, 2);
         g::wr32(record(i) + PR_VALUE_B, u32(s32(v)));
         g::charge(5);
       }

@@ -62,9 +62,6 @@ enum : u32 {
   PR_VALUE_A0 = 100,   // u16
   PR_VALUE_A1 = 102,   // u16
   PR_VALUE_B = 104,    // s32
-  PR_VALUE_B_SET = 108,// u16: 2 once a value B arrived
-  PR_PRESET_88 = 88,   // word: preset entry's word +16; a part takes requests while non-zero
-  PR_REQUEST = 108,    // u16: request flag (same halfword as PR_VALUE_B_SET)
   PR_REQ_EVENT = 492,  // word: the request's event word
   PR_REQ_POINT = 500,  // three words: the request's point
   PR_REQ_CODE = 516,   // word: the request's code word

@@ -335,7 +335,7 @@ next outcome(u32 sp) {
     const u32 a = g::r(g::FP);
     g::charge(3);
     if (g::r(g::S0) & CODE_SILENT) {
-      if (!gx::call3(kSoundCue, 0x80085034u, g::r(g::S0) & 7u, sp + F_NEAREST, u32(s32(g::rds16(a + REC_TAG)))))
+      if (!gx::call3(kSoundCue, 0x80085034u, g::r(g::S0) & 7u, sp + F_NEAREST, u32(s32(g::rds16(a + REC_ID)))))
         return next::unwind;
     } else {
       if (!queue_object_hit(a, 0x80085020u)) return next::unwind;

@@ -47,7 +47,6 @@ enum : u32 {
   K2_HIT_DATA = 84,
   K2_PARENT = 96,       // s16
   K12_POSITION = 120,
-  REC_TAG = 154,
   K12_ACTION = 170,     // s16: player action of a shot kind-12 record
   REC_HEADING = 256,    // s16
   REC_SHOT_BITS = 282,  // u16: 0x1000 takes no shots, 0x8000 the odd response entry

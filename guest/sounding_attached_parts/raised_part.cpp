@@ -31,7 +31,7 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
     g::wr32(part + PART_OFFSET, 0);
     g::wr32(part + PART_OFFSET + 4, u32(kRaise));
     g::wr32(part + PART_OFFSET + 8, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     const bool on_owner = parent == owner;
     const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
     const u32 mat = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;

@@ -16,8 +16,6 @@ constexpr u32 kMovementSoundB3 = 0x800B4E30u;  // (block, &point)
 
 enum : u32 {
   PART_AGE = 14,        // s16: counted runs of the timed part
-  PART_HOOK = PART_EVENT_ROUTINE,
-  PART_REQUESTS = PART_EVENTS,
 };
 constexpr s32 kLifetime = 120;  // counted runs that pose and draw
 

@@ -39,7 +39,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
     const u32 mat = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLE + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
     g::charge(44);
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     g::charge(4);
     if (req & EV_CALL) {
       g::wr16(part + PART_REQUESTS, u16(req & ~u32(EV_CALL)));
-      const u32 hook = g::rd32(part + PART_HOOK);
+      const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {
         g::r(g::A0, part);

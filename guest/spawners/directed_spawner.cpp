@@ -27,7 +27,7 @@ u16 parent_tag(u32 parent, u32 rec) {
   g::charge(4);
   if (kind != 1 && kind != 2) return 0xFFFF;
   const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
-  const u16 tag = g::rd16(tag_rec + REC_TAG);
+  const u16 tag = g::rd16(tag_rec + REC_ID);
   if (rec) g::wr16(rec + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
   g::charge(8);
   return tag;

@@ -109,7 +109,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
     if (kind == 1 || kind == 2) {
       if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kFollower);
       const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
-      tag = g::rd16(tag_rec + REC_TAG);
+      tag = g::rd16(tag_rec + REC_ID);
       g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
       transposed(sp + F_MATRIX, parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX));
       base = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);

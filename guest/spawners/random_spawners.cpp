@@ -94,7 +94,7 @@ GUEST_ROUTINE(80084020, 80084594) {
       u16 tag = 0xFFFF;
       g::charge(4);
       if (g::rds16(parent + object_pool::REC_KIND) == 1) {
-        tag = g::rd16(parent + REC_TAG);
+        tag = g::rd16(parent + REC_ID);
         g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
         transposed(local, parent + OBJ_WORLD_MATRIX);
         copy3(o, parent + OBJ_WORLD_POS);

@@ -57,7 +57,6 @@ enum : u32 {
   REC_LOCAL = 60,         // three s32: position in the parent's frame
   REC_MATRIX = 76,        // nine Q14 s16
   REC_LOCAL_MATRIX = 96,  // nine Q14 s16: orientation in the parent's frame
-  REC_TAG = 154,          // u16
   P2_TAG_RECORD = 96,     // s16: index of the record holding a kind-2 parent's tag
 };
 

@@ -20,17 +20,17 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::charge(5);
-  const s32 ri = g::rds16(part + PART_ROOT);
+  const s32 ri = g::rds16(part + PART_OWNER);
   if (in_pool(ri)) {
     const u32 root = object_pool::record(ri);
     g::wr32(part + PART_OFFSET, 0);
     g::wr32(part + PART_OFFSET + 4, h.offset_y);
     g::wr32(part + PART_OFFSET + 8, h.offset_z);
-    g::wr16(part + PART_ANGLE_A, u16(h.angle_a));
+    g::wr16(part + PART_ANGLES, u16(h.angle_a));
     g::wr16(part + PART_SPIN, u16(g::rd32(root + h.root_word)));
     g::wr16(part + PART_ANGLE_C, 0);
     g::charge(14);
-    if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLE_A))),
+    if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLES))),
                    u32(s32(g::rds16(part + PART_SPIN))), 0, part + PART_COPY_MATRIX))
       return;
     g::r(g::A0, g::r(g::S0));

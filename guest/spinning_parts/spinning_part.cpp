@@ -26,7 +26,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   g::r(g::S0, part);
   g::pc(0x800E9FF4u);
   g::charge(8);
-  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, 40);
     fr.restore(g::S1, 44);
@@ -51,7 +51,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     g::charge(6);
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
-  g::wr16(part + PART_ANGLE_A, 0);
+  g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLE_C, 0);
   g::charge(9);
 
@@ -68,7 +68,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   g::pc(0x800EA140u);
   place(part, m, kMountScale);
   auto rot = [&](u32 b, u32 dest) {
-    rotate_into(g::rd16(part + PART_ANGLE_A), b, g::rd16(part + PART_ANGLE_C), m.matrix, dest);
+    rotate_into(g::rd16(part + PART_ANGLES), b, g::rd16(part + PART_ANGLE_C), m.matrix, dest);
   };
   rot(g::rd16(part + PART_SPIN), part + PART_MATRIX);
 

@@ -11,6 +11,8 @@
 
 namespace spinning_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
@@ -18,15 +20,8 @@ using object_pool::REC_FLAGS;
 // ---- part record -----------------------------------------------------------------------------
 enum : u32 {
   PART_FIRST = 0x0E,         // s16: 0 until the first call with a non-zero pose state
-  PART_ROOT = 0x60,          // s16: pool index of the root record
-  PART_MOUNT = 0x62,         // s16: pool index of the mount record
-  PART_MODEL = 0x64,         // s16: below 128 = no model
-  PART_ANGLE_A = 0x6E,       // s16: about x
-  PART_SPIN = 0x70,          // s16: angle b, about y
-  PART_ANGLE_C = 0x72,       // s16: about z
-  PART_OFFSET = 0x74,        // three s32: mounting offset in the mount frame
-  PART_POS = 0x80,           // three s32: world position
-  PART_MATRIX = 0xBC,        // nine s16, Q14: orientation
+  PART_SPIN = PART_ANGLES + 2,     // s16: angle b, about y (the second local angle)
+  PART_ANGLE_C = PART_ANGLES + 4,  // s16: about z (the third local angle)
   PART_COPY_MATRIX = 0xD0,   // nine s16, Q14: ghost copy / local rotation
 };
 

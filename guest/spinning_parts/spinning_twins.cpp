@@ -61,7 +61,7 @@ void spin_twin(const twin_member& t) {
   g::r(g::S0, part);
   g::pc(t.base + 0x14);
   g::charge(8);
-  const s32 ri = g::rds16(part + PART_ROOT), mi = g::rds16(part + PART_MOUNT);
+  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, kS0);
     fr.restore(g::S1, kS1);
@@ -89,7 +89,7 @@ void spin_twin(const twin_member& t) {
   g::wr32(part + PART_OFFSET, 0);
   g::wr32(part + PART_OFFSET + 4, t.offset_y);
   g::wr32(part + PART_OFFSET + 8, t.offset_z);
-  g::wr16(part + PART_ANGLE_A, u16(t.angle_a));
+  g::wr16(part + PART_ANGLES, u16(t.angle_a));
   g::charge(8);
   // The half turn of odd frames is taken back at the end of the call.
   auto half_turn = [&] {
@@ -108,7 +108,7 @@ void spin_twin(const twin_member& t) {
   g::pc(t.base + 0x140);
   place(part, m, t.mount_scale);
   auto rot = [&](u32 dest) {
-    rotate_into(g::rd16(part + PART_ANGLE_A), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C), m.matrix,
+    rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C), m.matrix,
                 dest);
   };
   rot(part + PART_MATRIX);

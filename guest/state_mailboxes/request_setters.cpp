@@ -10,9 +10,9 @@ GUEST_ROUTINE(800F1240, 800F1258) {
   g::pc(0x800F1240u);
   const u32 rec = g::r(g::A0);
   const u32 v = g::r(g::A1) & kRequestValue;
-  const u32 old = g::rd16(rec + REC_REQUEST);
+  const u32 old = g::rd16(rec + PART_REQUESTS);
   g::r(g::A1, v);
-  g::wr16(rec + REC_REQUEST, u16((old & kRequestFlag) | v));
+  g::wr16(rec + PART_REQUESTS, u16((old & kRequestFlag) | v));
   g::r(g::V0, 1);
   g::charge(5);
   g::pc(0x800F1254u);
@@ -23,7 +23,7 @@ GUEST_ROUTINE(800F1240, 800F1258) {
 GUEST_ROUTINE(800F125C, 800F126C) {
   g::pc(0x800F125Cu);
   const u32 rec = g::r(g::A0);
-  g::wr16(rec + REC_REQUEST, u16(g::rd16(rec + REC_REQUEST) & kRequestValue));
+  g::wr16(rec + PART_REQUESTS, u16(g::rd16(rec + PART_REQUESTS) & kRequestValue));
   g::r(g::V0, 1);
   g::charge(3);
   g::pc(0x800F1268u);
@@ -34,7 +34,7 @@ GUEST_ROUTINE(800F125C, 800F126C) {
 GUEST_ROUTINE(800F1270, 800F1280) {
   g::pc(0x800F1270u);
   const u32 rec = g::r(g::A0);
-  g::wr16(rec + REC_REQUEST, u16(g::rd16(rec + REC_REQUEST) | kRequestFlag));
+  g::wr16(rec + PART_REQUESTS, u16(g::rd16(rec + PART_REQUESTS) | kRequestFlag));
   g::r(g::V0, 1);
   g::charge(3);
   g::pc(0x800F127Cu);

@@ -10,11 +10,11 @@
 
 namespace state_mailboxes {
 
+using namespace object_record;  // the object record's shared layout
+
 // ---- record fields ------------------------------------------------------------------------------
 enum : u32 {
   REC_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the handler's first run, then 1
-  REC_MODEL = 100,                        // s16: model number of a part
-  REC_REQUEST = 108,                      // u16: bits 0-14 a value (bit 0 the part-routine request), bit 15 a flag
   REC_PLAYER_SELECT = 492,                // s32: 2 = both players, 3 = player 0, 4 = player 1
 };
 constexpr u16 kRequestFlag = 0x8000;

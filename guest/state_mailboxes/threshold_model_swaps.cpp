@@ -21,15 +21,15 @@ void swap_and_step(u32 at, u32 threshold) {
   const u32 level = g::rd8(kStateLevel);
   g::charge(3);
   if (level >= threshold) {
-    const u32 m = g::rd16(part + REC_MODEL);
+    const u32 m = g::rd16(part + PART_MODEL);
     g::charge(4);
     if (m - kSwapFirstA < kSwapCountA) {
-      g::wr16(part + REC_MODEL, g::rd16(kSwapTableA + 2 * (m - kSwapFirstA)));
+      g::wr16(part + PART_MODEL, g::rd16(kSwapTableA + 2 * (m - kSwapFirstA)));
       g::charge(6);
     } else {
       g::charge(3);
       if (m - kSwapFirstB < kSwapCountB) {
-        g::wr16(part + REC_MODEL, g::rd16(kSwapTableB + 2 * (m - kSwapFirstB)));
+        g::wr16(part + PART_MODEL, g::rd16(kSwapTableB + 2 * (m - kSwapFirstB)));
         g::charge(5);
       }
     }

@@ -107,11 +107,11 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   }
   // The event: bit 0 taken, then the routine (if any) called once.
   g::pc(0x8010B1D8u);
-  const u32 ev = g::rd16(part + PART_EVENT_BITS);
+  const u32 ev = g::rd16(part + PART_REQUESTS);
   g::charge(3);
   if (ev & 1u) {
-    g::wr16(part + PART_EVENT_BITS, u16(ev & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_EVENT_ROUTINE);
+    g::wr16(part + PART_REQUESTS, u16(ev & 0xFFFEu));
+    const u32 routine = g::rd32(part + PART_ROUTINE);
     g::charge(4);
     if (routine != 0) {
       g::r(g::A0, part);

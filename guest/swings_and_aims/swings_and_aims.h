@@ -71,10 +71,6 @@ u16 angle_of(fs f0, u32 k);
 // ---- attached parts ---------------------------------------------------------------------------------
 enum : u32 {
   PART_FIRST_RUN = 14,    // s16: 0 until the first call
-  PART_EVENT_ROUTINE = 88,// word: routine called with the part on an event, 0 none
-  PART_EVENT_BITS = 108,  // u16: bit 0 asks for one call of the event routine
-  PART_ANGLES = 110,      // three s16: local angles x, y, z on the carrier
-  PART_OFFSET = 116,      // three s32: offset in the carrier's axes
 };
 // PART_OWNER is the part's root record, PART_PARENT the record it hangs on
 // (the root itself, or another part).

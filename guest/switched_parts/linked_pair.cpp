@@ -40,12 +40,12 @@ void setup(const pair_kind& k) {
     if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
   } else {
     g::wr16(rec + SW_FIRST_CALL, 0);
-    const s32 l = g::rds16(rec + PART_ROOT);
+    const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
     const s32 kind = g::rds16(root + REC_KIND);
     s32 q = -3;
     if (kind == 1) q = l;
-    else if (kind == 2) q = g::rds16(root + PART_ROOT);
+    else if (kind == 2) q = g::rds16(root + PART_OWNER);
     g::wr16(rec + PART_PARENT, u16(q));
     g::wr32(rec + REC_HANDLER, k.frame);
     g::charge(24);
@@ -196,14 +196,14 @@ void per_frame(const pair_kind& k) {
   if ((g::rd32(kStateLevel) & k.drive) == 0) {
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
-    const s32 l = g::rds16(rec + PART_ROOT);
+    const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
     const s32 kind = g::rds16(root + REC_KIND);
     s32 r = -3;
     g::charge(10);
     if (kind == 1 || kind == 2) {
       s32 i = kind == 1 ? g::rds16(root + object_pool::REC_NEXT)
-                        : g::rds16(kPool + kRecordSize * u32(s32(g::rds16(root + PART_ROOT))) + object_pool::REC_NEXT);
+                        : g::rds16(kPool + kRecordSize * u32(s32(g::rds16(root + PART_OWNER))) + object_pool::REC_NEXT);
       g::charge(6);
       for (;;) {
         // An index past the pool ends the walk as the end of the list does.
@@ -222,7 +222,7 @@ void per_frame(const pair_kind& k) {
             r = -3;
             break;
           }
-          if (g::rds16(c + PART_TRACK) == 2) {
+          if (g::rds16(c + PART_NO) == 2) {
             r = i;
             break;
           }
@@ -280,7 +280,7 @@ void per_frame(const pair_kind& k) {
   g::wr16(rec + SWING_DRIVE, 0x1E);
   g::wr32(rec + SWING_STATE, 2);
   g::pc(0x800D8900u + off);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_ROOT)));
+  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_OWNER)));
   const u32 par = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S0, par);
@@ -302,7 +302,7 @@ void per_frame(const pair_kind& k) {
   // P8: the track.
   if (mode == 1) {
     const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
-    const u32 e = u32(s32(g::rds16(rec + (mirrored ? PART_TRACK_MIRROR : PART_TRACK))));
+    const u32 e = u32(s32(g::rds16(rec + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
     if (!gx::call4(kTrackOpen, 0x800D8A00u + off, g::rd32(root + ROOT_BANK), e, rec + PART_TRACK_STATE, sp + 0x38))
       return;  // open the part's track

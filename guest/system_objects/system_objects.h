@@ -52,8 +52,6 @@ enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
 
 // ---- part records ----------------------------------------------------------------------------------
 enum : u32 {
-  PART_ANGLES = 110,     // three s16 angles x, y, z
-  PART_OFFSET = 116,     // three s32 words x, y, z in the parent's axes
   ROOT_TIME = 132,       // s16: the time display's frame count
   ROOT_START_X = 0xC0,   // sliding model: s32 start x, y, end x
   ROOT_Y = 0xC4,

@@ -82,7 +82,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const fs zero = fs::of_bits(0);
 
   // Links and flags.
-  const s16 ia = g::rds16(rec + PART_ROOT), ib = g::rds16(rec + PART_PARENT);
+  const s16 ia = g::rds16(rec + PART_OWNER), ib = g::rds16(rec + PART_PARENT);
   const u32 root = object_pool::record(ia), parent = object_pool::record(ib);
   const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |
                         ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
@@ -281,11 +281,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
   }
   const u32 r2 = g::r(g::S0);
-  const u16 pending = g::rd16(r2 + AIM_PENDING);
+  const u16 pending = g::rd16(r2 + PART_REQUESTS);
   g::charge(4);
   if (pending & 1u) {
-    g::wr16(r2 + AIM_PENDING, u16(pending & 0xFFFEu));
-    const u32 once = g::rd32(r2 + AIM_ONCE);
+    g::wr16(r2 + PART_REQUESTS, u16(pending & 0xFFFEu));
+    const u32 once = g::rd32(r2 + PART_ROUTINE);
     g::charge(5);
     if (once != 0) {
       g::r(g::A0, r2);

@@ -58,7 +58,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
     g::wr32(r + SPAWN_MODEL, p.model);
-    const u32 root = object_pool::record(g::rds16(r + PART_ROOT));
+    const u32 root = object_pool::record(g::rds16(r + PART_OWNER));
     g::charge(8);
     if (!gx::call3(kLoosePart, p.start + 0xBC, r, root, r)) return;
     const u32 piece = g::r(g::V0);

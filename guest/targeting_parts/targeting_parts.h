@@ -11,13 +11,15 @@
 
 namespace targeting_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using object_parts::PART_ANGLES;
 using object_parts::PART_MATRIX;
 using object_parts::PART_MODEL;
 using object_parts::PART_OFFSET;
 using object_parts::PART_PARENT;
 using object_parts::PART_POS;
-using object_parts::PART_ROOT;
+using object_parts::PART_OWNER;
 using object_parts::ROOT_BLOCK;
 using object_parts::ROOT_DRAW2;
 using object_parts::ROOT_MATRIX;
@@ -34,15 +36,12 @@ enum : u32 {
   AIM_FROM = 0x2C,         // three s32: blend start point
   AIM_POINT = 0x38,        // three s32
   AIM_TARGET = 0x44,       // three s32: target point
-  AIM_ONCE = 0x58,         // word: one-shot routine (PART_HOOK)
-  AIM_PENDING = 0x6C,      // u16: bit 0 one-shot pending (PART_REQUEST)
   AIM_DIR_WORDS = 0x8C,    // three s32
   AIM_DIR_LOCAL = 0x98,    // three s32
   AIM_REF_MATRIX = 0xD0,   // nine s16: copy of the reference matrix
   AIM_ROTATION = 0xE4,     // nine s16: reference transposed, then the aim rotation
   AIM_FLIP = 0x1E8,        // s32: 0 or 1, written by the caller
   AIM_TARGET_WORD = 0x20C, // u16: (target code << 1) | flip bit; the turning part keeps the plain code
-  PART_MODEL_ALT = 0x66,   // s16: the turning part's alternative model
 };
 // The root record's targeting fields.
 enum : u32 {

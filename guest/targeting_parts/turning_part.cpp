@@ -101,7 +101,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // Flags: the own bits kept first, so a part that names itself adds only those.
   g::pc(0x800F12A8u);
-  const u32 root = object_pool::record(g::rds16(part + PART_ROOT));
+  const u32 root = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, root);
   g::r(g::S2, parent);
@@ -300,11 +300,11 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // The one-shot routine.
   const u32 r = g::r(g::S0);
-  const u16 pending = g::rd16(r + AIM_PENDING);
+  const u16 pending = g::rd16(r + PART_REQUESTS);
   g::charge(4);
   if (pending & 1u) {
-    g::wr16(r + AIM_PENDING, u16(pending & 0xFFFEu));
-    const u32 once = g::rd32(r + AIM_ONCE);
+    g::wr16(r + PART_REQUESTS, u16(pending & 0xFFFEu));
+    const u32 once = g::rd32(r + PART_ROUTINE);
     g::charge(5);
     if (once != 0) {
       g::r(g::A0, r);

@@ -69,7 +69,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   }
   g::pc(0x800FD868u);
   if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
-                 part + PART_OFFSET, part + PART_ANGLE))
+                 part + PART_OFFSET, part + PART_ANGLES))
     return;
 
   // Mirror: offset x and angles y, z negated in the record.
@@ -78,8 +78,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::charge(4);
   if (mirrored) {
     g::wr32(part + PART_OFFSET, u32(0) - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLE + 2, u16(0u - g::rd16(part + PART_ANGLE + 2)));
-    g::wr16(part + PART_ANGLE + 4, u16(0u - g::rd16(part + PART_ANGLE + 4)));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(9);
   }
 
@@ -106,7 +106,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
 
   // The track angles' rotation, Ry.Rx.Rz with the program's roundings.
   g::pc(0x800FDA00u);
-  const u32 ax = g::rd16(part + PART_ANGLE), ay = g::rd16(part + PART_ANGLE + 2), az = g::rd16(part + PART_ANGLE + 4);
+  const u32 ax = g::rd16(part + PART_ANGLES), ay = g::rd16(part + PART_ANGLES + 2), az = g::rd16(part + PART_ANGLES + 4);
   const s32 sx = sine_table::sine(ax), cx = sine_table::cosine(ax);
   const s32 sy = sine_table::sine(ay), cy = sine_table::cosine(ay);
   const s32 sz = sine_table::sine(az), cz = sine_table::cosine(az);

@@ -16,8 +16,8 @@ GUEST_ROUTINE(800DE260, 800DE3C0) {
   g::pc(0x800DE2BCu);
   if (!merge_flags(part, root, parent)) {
     g::pc(0x800DE2ECu);
-    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_LOCAL_OFFSET + 4 * i, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_LOCAL_ANGLE + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::pc(0x800DE300u);
     const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
     g::charge(12);

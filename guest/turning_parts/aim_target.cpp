@@ -13,7 +13,7 @@ void init_aim(const init_layout& I, u32 part) {
   }
   g::wr16(part + PART_FIRST, 1);
   if (I.clears_aiming) g::wr16(part + PART_AIMING, 0);
-  g::wr16(part + PART_TARGET, 0xFFFF);
+  g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr32(part + PART_PROGRESS, g::rd32(I.progress));
   static constexpr u32 kZeroed[7] = {PART_TARGET_POS,     PART_AIM_START,     PART_TARGET_POS + 4, PART_AIM_START + 4,
                                      PART_TARGET_POS + 8, PART_AIM_START + 8, PART_WEIGHT};
@@ -87,7 +87,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
   if (!aims) {
     // No target this frame.
     g::r(g::V0, 0xFFFFFFFFu);
-    g::wr16(part + PART_TARGET, 0xFFFF);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::charge(T.by_selector ? 4 : 3);
     return true;
   }
@@ -100,7 +100,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     const s32 n = choose_player(owner, g::rd16(owner + OBJ_DRAW_FLAGS), T.player);
     if (n < 0) {
       g::r(g::A0, 0xFFFFFFFFu);
-      g::wr16(part + PART_TARGET, 0xFFFF);
+      g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       g::charge(span(T.player, T.object) - 20);
       return true;
     }
@@ -114,7 +114,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     s32 idx;
     if (!find_object(id, T.object_call, idx)) return false;
     if (idx < 0) {
-      g::wr16(part + PART_TARGET, u16(idx));
+      g::wr16(part + PART_TARGET_KEY, u16(idx));
       g::charge(2);
       out.code = idx;
       return true;
@@ -134,7 +134,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
   g::r(g::A0, u32(code));
   g::charge(2);
   if (code < 0) {
-    g::wr16(part + PART_TARGET, u16(code));
+    g::wr16(part + PART_TARGET_KEY, u16(code));
     return true;
   }
   out = {code, true};

@@ -126,15 +126,15 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   // while the part does not aim yet, else from the aim point.
   if (found) {
     g::pc(A.seam);
-    const s32 old = g::rds16(part + PART_TARGET);
+    const s32 old = g::rds16(part + PART_TARGET_KEY);
     g::r(g::V0, u32(old));
     if (old == code) {
-      g::wr16(part + PART_TARGET, u16(code));
+      g::wr16(part + PART_TARGET_KEY, u16(code));
       g::charge(3);
     } else {
       g::pc(A.change);
       restart_approach(part, A.consts);
-      g::wr16(part + PART_TARGET, u16(code));
+      g::wr16(part + PART_TARGET_KEY, u16(code));
       g::charge(span(A.seam, A.progress) / 2 + 2);
     }
   }
@@ -196,9 +196,9 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::pc(A.rise);
   bool rise;
   if (A.weight == WEIGHT_PARENT_FLAG)
-    rise = g::rds16(rec.parent + PART_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET) >= 0;
+    rise = g::rds16(rec.parent + PART_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   else
-    rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET) >= 0;
+    rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   if (rise) {
     if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 1);
     const fs w = g::rdf(part + PART_WEIGHT) + c(9);

@@ -11,7 +11,7 @@ namespace {
 // Drive state 0: local and world position zero, the rest matrix.
 void park(const pose_layout& L, u32 part) {
   g::pc(L.park);
-  static constexpr u32 kWords[6] = {PART_LOCAL + 8, PART_LOCAL + 4, PART_LOCAL, PART_POS + 8, PART_POS + 4, PART_POS};
+  static constexpr u32 kWords[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
   for (u32 w : kWords) g::wr32(part + w, 0);
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
   g::charge(span(L.park, L.open));
@@ -27,9 +27,9 @@ void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
     const fs a = fs::cvt(g::rds16(base_mat + 2 * j)) * k;
     const fs b = fs::cvt(g::rds16(base_mat + 2 * (3 + j))) * k;
     const fs c = fs::cvt(g::rds16(base_mat + 2 * (6 + j))) * k;
-    fs s = fs::cvt(g::rds32(part + PART_LOCAL)) * a;
-    s = s + fs::cvt(g::rds32(part + PART_LOCAL + 4)) * b;
-    s = s + fs::cvt(g::rds32(part + PART_LOCAL + 8)) * c;
+    fs s = fs::cvt(g::rds32(part + PART_OFFSET)) * a;
+    s = s + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * b;
+    s = s + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c;
     s = s + fs::cvt(g::rds32(base_pos + 4 * j));
     g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(s)));
   }
@@ -156,14 +156,14 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::pc(L.eval);
   g::r(g::A0, u32(g::rds16(owner + OBJ_TRACK_FRAME)));
   g::r(g::A1, part + PART_TRACK_STATE);
-  g::r(g::A2, part + PART_LOCAL);
+  g::r(g::A2, part + PART_OFFSET);
   g::r(g::A3, part + PART_ANGLES);
   g::charge(span(L.eval, L.eval_call + 8) - 2);
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
 
   g::pc(L.mirror);
   if (g::rd16(owner + OWN_MODE) & MODE_MIRROR) {
-    g::wr32(part + PART_LOCAL, 0u - g::rd32(part + PART_LOCAL));
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(span(L.mirror, L.base));

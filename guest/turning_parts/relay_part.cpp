@@ -60,7 +60,7 @@ s32 find_taker(u32 part) {
     const s32 kind = g::rds16(r + REC_KIND);
     if (kind != object_pool::KIND_OBJECT) {
       if (kind != object_pool::KIND_PART) return -3;
-      if (g::rd32(r + PART_EVENT_HANDLER) != 0) {
+      if (g::rd32(r + PART_ROUTINE) != 0) {
         g::pc(0x8005A370u);
         g::loop(2);  // the branch back to the hand-over
         return n;
@@ -87,18 +87,18 @@ bool serve_event(const records& rec) {
   g::charge(span(0x8005A254u, 0x8005A278u));
 
   g::pc(0x8005A278u);
-  const u32 h = g::rd16(part + PART_EVENT);
+  const u32 h = g::rd16(part + PART_REQUESTS);
   if (!(h & 1)) {
     g::charge(4);
     return true;
   }
-  g::wr16(part + PART_EVENT, u16(h & 0xFFFEu));
+  g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
   g::charge(span(0x8005A278u, 0x8005A29Cu));
 
   if (!(g::rd16(rec.owner + OWN_SELECT) & SELECT_OTHER)) {
     // The part's own handler, then the parent's tilt is set anew.
     g::pc(0x8005A29Cu);
-    const u32 handler = g::rd32(part + PART_EVENT_HANDLER);
+    const u32 handler = g::rd32(part + PART_ROUTINE);
     g::charge(3);
     if (handler != 0) {
       g::pc(kEventCall);
@@ -122,7 +122,7 @@ bool serve_event(const records& rec) {
     return true;
   }
   const u32 q = object_pool::record(taker);
-  g::wr16(q + PART_EVENT, 1);
+  g::wr16(q + PART_REQUESTS, 1);
   static constexpr u32 kData[5] = {0, 8, 12, 16, 24};  // +496 and +512 stay
   for (u32 off : kData)
     g::wr32(q + PART_EVENT_DATA + off, g::rd32(part + PART_EVENT_DATA + off));

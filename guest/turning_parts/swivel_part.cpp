@@ -38,7 +38,7 @@ bool choose_target(const records& rec) {
   if (!(ctl & CTL_AIMS)) {
     g::r(g::V0, 0xFFFFFFFFu);
     g::pc(0x80057110u);
-    g::wr16(part + PART_TARGET, 0xFFFF);
+    g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::charge(5);
     return true;
   }
@@ -50,7 +50,7 @@ bool choose_target(const records& rec) {
   if (id < 0) {
     const s32 n = choose_player(owner, ctl, 0x80056F24u);
     if (n < 0) {
-      g::wr16(part + PART_TARGET, 0xFFFF);
+      g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       g::charge(span(0x80056F24u, 0x80057028u) - 20);
       return true;
     }
@@ -62,7 +62,7 @@ bool choose_target(const records& rec) {
     s32 idx;
     if (!find_object(u32(id), 0x8005702Cu, idx)) return false;
     if (idx < 0) {
-      g::wr16(part + PART_TARGET, u16(idx));
+      g::wr16(part + PART_TARGET_KEY, u16(idx));
       g::charge(2);
       return true;
     }
@@ -78,17 +78,17 @@ bool choose_target(const records& rec) {
 
   g::pc(0x80057098u);
   if (code < 0) {
-    g::wr16(part + PART_TARGET, u16(code));
+    g::wr16(part + PART_TARGET_KEY, u16(code));
     g::charge(3);
     return true;
   }
-  if (g::rds16(part + PART_TARGET) == code) {
-    g::wr16(part + PART_TARGET, u16(code));
+  if (g::rds16(part + PART_TARGET_KEY) == code) {
+    g::wr16(part + PART_TARGET_KEY, u16(code));
     g::charge(6);
     return true;
   }
   restart_approach(part, 0x802C04E4u);
-  g::wr16(part + PART_TARGET, u16(code));
+  g::wr16(part + PART_TARGET_KEY, u16(code));
   g::charge(span(0x80057098u, 0x80057114u) - 6);
   return true;
 }
@@ -156,7 +156,7 @@ bool cone_test(const records& rec, u32 sp) {
 // The aim weight rises while a live target lies inside the cone, else falls.
 void weigh(u32 part, bool inside) {
   g::pc(0x80057440u);
-  if (inside && g::rds16(part + PART_TARGET) >= 0) {
+  if (inside && g::rds16(part + PART_TARGET_KEY) >= 0) {
     const fs w = g::rdf(part + PART_WEIGHT) + k(0x802C050Cu);
     g::wrf(part + PART_WEIGHT, w);
     if (g::lt(k(0x802C0510u), w)) g::wrf(part + PART_WEIGHT, k(0x802C0510u));
@@ -223,7 +223,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
 
 // Row i of the world matrix times the first aim rotation at +228.
 void turn_rows(u32 part) {
-  const u32 m = part + PART_MATRIX, r = part + PART_TURN;
+  const u32 m = part + PART_MATRIX, r = part + PART_TURN_MATRIX;
   auto e = [r](u32 j, u32 c) { return s32(g::rds16(r + 2 * (3 * j + c))); };
   for (u32 i = 0; i < 3; ++i) {
     const s32 w0 = g::rds16(m + 6 * i), w1 = g::rds16(m + 6 * i + 2), w2 = g::rds16(m + 6 * i + 4);
@@ -263,13 +263,13 @@ bool turn(const records& rec, u32 sp) {
 
   g::pc(0x80057630u);
   const fs r1 = length_of_words(sp + 56);
-  g::r(g::A0, part + PART_TURN);
+  g::r(g::A0, part + PART_TURN_MATRIX);
   if (g::le(r1, zero)) {
-    store_identity(part + PART_TURN);
+    store_identity(part + PART_TURN_MATRIX);
     g::charge(span(0x80057630u, 0x800576B4u));
   } else {
     g::pc(0x800576B4u);
-    axis_rotation(sp + 56, r1, k(0x802C0534u), turn1, k(0x802C0538u), part + PART_TURN, false);
+    axis_rotation(sp + 56, r1, k(0x802C0534u), turn1, k(0x802C0538u), part + PART_TURN_MATRIX, false);
     g::charge(span(0x80057630u, 0x80057824u) - 11);
   }
 

@@ -42,16 +42,8 @@ enum : u32 {
   PART_AIM_START = 44,     // three s32
   PART_AIM_POINT = 56,     // three s32
   PART_TARGET_POS = 68,    // three s32
-  PART_EVENT_HANDLER = 88, // u32: event handler, 0 = none
-  PART_MODEL_ALT = 102,    // s16
-  PART_EVENT = 108,        // u16: bit 0 = an event is pending
-  PART_ANGLES = 110,       // three s16: track angles
-  PART_LOCAL = 116,        // three s32: local position
   PART_AIMED = 208,        // nine s16: second aim rotation / aimed matrix
-  PART_TURN = 228,         // nine s16: first aim rotation
-  PART_TRACK_MIRROR = 290, // s16
   PART_EVENT_DATA = 492,   // words +492, +500, +504, +508, +516 go with an event
-  PART_TARGET = 524,       // s16: -1 none, 0/1 player record, id + 2 an object
 };
 
 // ---- owner record --------------------------------------------------------------------------

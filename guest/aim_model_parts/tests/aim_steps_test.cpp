@@ -50,7 +50,7 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     poke16(root + OWN_POSE_FLAGS, c.mirror);
     poke16(part + PART_MODEL, u16(c.model));
     poke16(part + PART_TRACK_STATE, c.track_open ? 0xFFFF : 0);
-    put(part + PART_LOCAL_OFFSET, {1, 2, 3});
+    put(part + PART_OFFSET, {1, 2, 3});
     put(part + PART_POS, {4, 5, 6});
     write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     write(part + PART_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
@@ -68,13 +68,13 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     ASSERT_EQ(count(kTrackEval), c.evaluated ? 1 : 0);
     EXPECT_EQ(draws(), c.drawn ? 1 : 0);
     if (c.phase == 0) {
-      EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
+      EXPECT_EQ(get(part + PART_OFFSET), (vec{0, 0, 0}));
       EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0}));
       EXPECT_EQ(read(part + PART_MATRIX), kIdentity);
       EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), kAimOff);
     }
     if (c.evaluated) {
-      EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{c.mirror ? -100 : 100, 20, 30}));
+      EXPECT_EQ(get(part + PART_OFFSET), (vec{c.mirror ? -100 : 100, 20, 30}));
       EXPECT_EQ(get(part + PART_POS), (vec{c.mirror ? 900 : 1100, -1980, 60}));
       EXPECT_EQ(read(part + PART_LOOK_MATRIX), kIdentity);
     } else if (c.phase != 0) {

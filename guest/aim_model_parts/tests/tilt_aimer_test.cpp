@@ -135,7 +135,7 @@ TEST_F(TiltAimerTest, OneShotRoutine) {
   for (const auto& c : cases) {
     SetUp();
     poke16(part + PART_REQUESTS, c.requests);
-    poke32(part + PART_KICK_ROUTINE, c.routine);
+    poke32(part + PART_ROUTINE, c.routine);
     poke16(root + OWN_POSE_MODE, u16(c.phase));
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + PART_REQUESTS), c.after) << c.requests;

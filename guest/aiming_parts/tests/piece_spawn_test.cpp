@@ -42,7 +42,7 @@ class PieceSpawnTest : public AimTest {
     poke16(kObject + OBJ_PIECE_ANGLE, 0x100);
     poke32(kObject + OBJ_BOUNCE_HIGH, u32(-777));
     poke16(kObject + OBJ_DRAW, 0xFFFF);
-    poke32(kPart + PART_PIECE_MODEL, 0x00AB1234u);
+    poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kPiece, 96, 0xEE);
     for (u32 r : {kObj, kPartRec}) fill(r, 696, 0);
     poke16(kObj + REC_KIND, 1);

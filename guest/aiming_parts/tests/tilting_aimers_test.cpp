@@ -259,7 +259,7 @@ TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
       SetUp();
       use(v);
       poke16(kPart + PART_REQUESTS, c.requests);
-      poke32(kPart + PART_CALLBACK, c.callback);
+      poke32(kPart + PART_ROUTINE, c.callback);
       callback_sets = c.sets;
       run_part(v.routine);
       const auto cb = calls_of(kCallback);
@@ -282,7 +282,7 @@ using TiltingAimersDeathTest = TiltingAimersTest;
 
 TEST_F(TiltingAimersDeathTest, CallbackThatNamesNoCodeStopsAtTheCoresTrap) {
   poke16(kPart + PART_REQUESTS, REQ_CALLBACK);
-  poke32(kPart + PART_CALLBACK, 0x00001230u);
+  poke32(kPart + PART_ROUTINE, 0x00001230u);
   g::r(g::A0, kPart);
   EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");

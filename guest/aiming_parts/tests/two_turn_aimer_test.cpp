@@ -119,7 +119,7 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     if (!c.aiming) poke16(kObject + OBJ_DRAW_FLAGS, 0);
     pokef(kPart + PART_WEIGHT, c.weight);
     set_vec(kPart + PART_AIM_VEC, {7.0f, 8.0f, 9.0f});
-    set_mat(kPart + PART_TURN1, kTurnZ);
+    set_mat(kPart + PART_TURN_MATRIX, kTurnZ);
     run_part(kRoutine);
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), c.weight_after) << c.threshold << " " << c.weight;
     EXPECT_EQ(get_vec(kPart + PART_AIM_VEC),
@@ -127,7 +127,7 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     EXPECT_EQ(count(kPlaneAngle), c.weight_after > 0.0f ? 2 : 0);
     if (c.weight_after == 0.0f) {
       EXPECT_EQ(get_mat(kPart + PART_TURN), kIdentity);
-      EXPECT_EQ(get_mat(kPart + PART_TURN1), kTurnZ);
+      EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), kTurnZ);
       EXPECT_EQ(part_mat(), kIdentity);
     }
     ASSERT_EQ(packets.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     }
     // A quarter turn about y, applied to the identity.
     const mat9 quarter_y = {0, 0, -0x4000, 0, 0x4000, 0, 0x4000, 0, 0};
-    EXPECT_EQ(get_mat(kPart + PART_TURN1), quarter_y) << c.n2;
+    EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), quarter_y) << c.n2;
     EXPECT_EQ(part_mat(), quarter_y);
     // The second turn about the new first row (0, 0, -1).
     EXPECT_EQ(get_mat(kPart + PART_TURN), (mat9{0x0456, -0x0123, 0, 0x0123, 0x0456, 0, 0, 0, 0x4000})) << c.n2;

@@ -45,7 +45,7 @@ class BeamPartTest : public GuestRoutineTest {
     });
     const float singles[] = {1.0f / 16384, 1, 1, 32768, 1, 1, 32768, 0.5f, 1000};
     for (u32 i = 0; i < 9; ++i) pokef(kBeamQ14 + 4 * i, singles[i]);
-    poke16(kRec + PART_ROOT, 3);
+    poke16(kRec + PART_OWNER, 3);
     poke16(kRec + PART_PARENT, 3);
     poke16(kRec + PART_MODEL, 200);
     for (u32 i = 0; i < 9; i += 4) poke16(kRoot + ROOT_MATRIX + 2 * i, 16384);

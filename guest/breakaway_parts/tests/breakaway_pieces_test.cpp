@@ -46,7 +46,7 @@ class BreakawayPiecesTest : public GuestRoutineTest {
     poke32(kStateFields, 0x00000005u | (pair << m.k));
     poke16(kRec + BREAK_STARTED, u16(reset));
     poke16(kRec + REC_FLAGS, 0x0001);
-    poke16(kRec + PART_ROOT, 6);
+    poke16(kRec + PART_OWNER, 6);
     poke16(kRec + PIECE_MODEL, u16(model));
     poke16(kRec + BREAK_ANGLES + 4, 0x1234);
     for (u32 i = 0; i < 3; ++i) poke32(kRec + PIECE_POS + 4 * i, 1000 * (i + 1));

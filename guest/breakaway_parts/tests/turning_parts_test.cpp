@@ -30,7 +30,7 @@ class TurningPartsTest : public GuestRoutineTest {
     stub(kAngleMatrix);
     stub(kPlacePart);
     stub_ret(kLoosePart, piece);
-    poke16(kRec + PART_ROOT, 5);
+    poke16(kRec + PART_OWNER, 5);
     poke16(kRec + BREAK_STARTED, started ? 1 : 0);
     poke16(kRec + REC_FLAGS, 0x0101);
     poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);

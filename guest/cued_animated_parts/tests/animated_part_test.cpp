@@ -7,12 +7,12 @@
 
 using namespace spt;
 namespace cap = cued_animated_parts;
-using cap::PART_CALLBACK;
+using cap::PART_ROUTINE;
 using cap::PART_FLAG_FRAMES;
 using cap::PART_FLAG_SEEN;
 using cap::PART_REQUESTS;
-using cap::PART_TRACK;
-using cap::PART_TRACK_ENTRY;
+using cap::PART_TRACK_STATE;
+using cap::PART_NO;
 using cap::PART_TRACK_MIRROR;
 using cap::ROOT_FRAME;
 using cap::ROOT_MIRROR;
@@ -45,10 +45,10 @@ class AnimatedPartTest : public SpinningTest {
     poke32(kRoot + ROOT_TRACK_BANK, 0x80600000u);
     poke16(kRoot + ROOT_FRAME, 0xFFFB);
     poke16(kRoot + ROOT_OBJECT_ID, 0xFFFE);
-    poke16(kPart + PART_TRACK, 1);
-    poke16(kPart + PART_TRACK_ENTRY, 3);
+    poke16(kPart + PART_TRACK_STATE, 1);
+    poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
-    poke32(kPart + PART_CALLBACK, kCallback);
+    poke32(kPart + PART_ROUTINE, kCallback);
     poke32(prog::kSoundSet, kSoundSetAddr);
     poke16(kSoundSetAddr + 4, 1);
   }
@@ -96,17 +96,17 @@ TEST_F(AnimatedPartTest, TrackOpenAndPlayFollowTheMirror) {
       const auto op = calls_of(cap::kTrackOpen)[0];
       EXPECT_EQ(op.a[0], 0x80600000u);
       EXPECT_EQ(op.a[1], c.entry);
-      EXPECT_EQ(op.a[2], kPart + PART_TRACK);
+      EXPECT_EQ(op.a[2], kPart + PART_TRACK_STATE);
       EXPECT_EQ(op.a[3], kStackTop - 56 + 28);
     }
     ASSERT_EQ(count(cap::kTrackEval), 1);
     const auto ev = calls_of(cap::kTrackEval)[0];
     EXPECT_EQ(ev.a[0], 0xFFFFFFFBu);
-    EXPECT_EQ(ev.a[1], kPart + PART_TRACK);
+    EXPECT_EQ(ev.a[1], kPart + PART_TRACK_STATE);
     EXPECT_EQ(ev.a[2], kPart + PART_OFFSET);
-    EXPECT_EQ(ev.a[3], kPart + PART_ANGLE_A);
+    EXPECT_EQ(ev.a[3], kPart + PART_ANGLES);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_A), c.angles[0]);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), c.angles[0]);
     EXPECT_EQ(peek16(kPart + PART_SPIN), c.angles[1]);
     EXPECT_EQ(peek16(kPart + PART_ANGLE_C), c.angles[2]);
     TearDown();
@@ -117,7 +117,7 @@ TEST_F(AnimatedPartTest, PoseInTheMountFrame) {
   for (bool own_mount : {false, true}) {
     SetUp();
     if (own_mount) {
-      poke16(kPart + PART_MOUNT, kMountIndex);
+      poke16(kPart + PART_PARENT, kMountIndex);
       set_pos(kMount + PART_POS, {1000, 2000, 3000});
       set_mat(kMount + PART_MATRIX, kCycle);
       set_mat(kRoot + ROOT_MATRIX, kIdentity);
@@ -153,9 +153,9 @@ TEST_F(AnimatedPartTest, DrawCallbackAndSpawnRequests) {
   for (const req_case& c : cases) {
     SetUp();
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kPart + PART_TRACK, c.track);
+    poke16(kPart + PART_TRACK_STATE, c.track);
     poke16(kPart + PART_REQUESTS, c.req);
-    poke32(kPart + PART_CALLBACK, c.callback);
+    poke32(kPart + PART_ROUTINE, c.callback);
     poke16(kRoot + ROOT_POSE, 2);
     set_pos(kPart + PART_POS, {7, 8, 9});
     run_part(kAnimated);
@@ -213,7 +213,7 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
   };
   for (const sound_case& c : cases) {
     SetUp();
-    poke16(kPart + PART_TRACK, 0);
+    poke16(kPart + PART_TRACK_STATE, 0);
     set_pos(kPart + PART_POS, {100, 200, 300});
     set_mat(kPart + PART_MATRIX, {9, 9, 9, 9, 9, 9, 1, -2, 3});
     poke16(kRoot + ROOT_SIGNALS, c.signals);

@@ -80,9 +80,9 @@ TEST_F(SpawningPartTest, ResetOpenMirrorAndGates) {
       EXPECT_EQ(ev[0].a[0], 0xFFFFFFF0u);  // the owner's frame, sign-extended
       EXPECT_EQ(draws[0].model, u32(c.model));
       EXPECT_EQ(get3(kPart + PART_OFFSET), (vec3{c.mirrored ? -10 : 10, 20, 30})) << c.what;
-      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE)), 0);
-      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 2)), c.mirrored ? -0x100 : 0x100);
-      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 4)), c.mirrored ? 0x200 : -0x200);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLES)), 0);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 2)), c.mirrored ? -0x100 : 0x100);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), c.mirrored ? 0x200 : -0x200);
     }
     TearDown();
   }
@@ -93,12 +93,12 @@ TEST_F(SpawningPartTest, ResetPoseLeavesAnglesAndCallsNothing) {
   set3(kPart + PART_OFFSET, {1, 2, 3});
   set3(kPart + PART_POS, {4, 5, 6});
   set9(kPart + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLE + 2 * i, u16(7 + i));
+  for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, u16(7 + i));
   run_part(kSpawningPart);
   EXPECT_EQ(get3(kPart + PART_OFFSET), (vec3{0, 0, 0}));
   EXPECT_EQ(get3(kPart + PART_POS), (vec3{0, 0, 0}));
   EXPECT_EQ(get9(kPart + PART_MATRIX), kIdentity);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLE + 2 * i), 7 + i);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLES + 2 * i), 7 + i);
   EXPECT_TRUE(calls().empty());
 }
 

@@ -27,7 +27,7 @@ class CarriedLaunchTest : public FlightTest {
     poke16(kParent + REC_KIND, 1);
     put9(kParent + OBJ_WORLD_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
     set3(kParent + OBJ_WORLD_POS, {1000, 2000, 3000});
-    poke16(kParent + PR_LINK, 4);
+    poke16(kParent + PART_OWNER, 4);
     poke16(kRec + FL_PARENT, u16(kParentIndex));
     poke16(kRec + REC_KIND, 6);
     poke16(kRec + FL_COUNTDOWN, 5);

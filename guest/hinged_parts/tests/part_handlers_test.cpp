@@ -32,7 +32,7 @@ TEST_F(PartHandlersTest, FixedPoses) {
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
     g::r(g::A0, kPart);
     EXPECT_EQ(spent(c.routine), cost(c.instructions, 1)) << std::hex << c.routine;
-    EXPECT_EQ(words(kPart + PART_MOVE), c.offset);
+    EXPECT_EQ(words(kPart + PART_OFFSET), c.offset);
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, c.az}));
     ASSERT_EQ(called_addrs(), (std::vector<u32>{kAttachedPartStep}));
     EXPECT_EQ(calls()[0].a[0], kPart);
@@ -72,7 +72,7 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
       go(h.routine);
       EXPECT_EQ(peek16(kPart + PART_SWING), h.state);
       EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, h.angle}));
-      EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{h.x, 46720, 0}));
+      EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{h.x, 46720, 0}));
       EXPECT_EQ(s32(peek32(kPart + PART_POINT)), h.point);
       EXPECT_EQ(peek32(kPart + PART_POINT + 4), 0x5A5A5A5Au);
       EXPECT_EQ(peek32(kStateLevel), (word & ~h.field) | h.initial) << std::hex << h.routine;
@@ -101,7 +101,7 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
       fill(kPart + PART_POINT, 4, 0x5A);
       go(h.routine);
       EXPECT_EQ(peek16(kPart + PART_SWING), 0x0101);
-      EXPECT_EQ(peek32(kPart + PART_MOVE), 0x5A5A5A5Au);
+      EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x5A5A5A5Au);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x5A5A);
       EXPECT_EQ(peek32(kPart + PART_POINT), 0x5A5A5A5Au);
       EXPECT_EQ(peek32(kStateLevel), c.word);

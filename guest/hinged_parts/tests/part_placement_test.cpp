@@ -42,7 +42,7 @@ TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
       matrix(kParentPart + OBJ_WORLD_MATRIX, kIdentity);  // a root's frame there is not used
       poke32(kParentPart + OBJ_WORLD_POS + 4, 0x7777);
     }
-    set_words(kPart + PART_MOVE, c.offset);
+    set_words(kPart + PART_OFFSET, c.offset);
     go(kAttachedPartStep);
     EXPECT_EQ(words(kPart + PART_POS), c.pos);
     TearDown();
@@ -54,7 +54,7 @@ TEST_F(PartPlacementTest, TruncatesTowardZero) {
   poke32(kRoot + OBJ_WORLD_POS, 0);
   poke32(kRoot + OBJ_WORLD_POS + 4, 0);
   poke32(kPlaceScale, 0x37800000u);  // 2^-16: a Q14 one becomes 0.25
-  set_words(kPart + PART_MOVE, {-3, -6, 0});
+  set_words(kPart + PART_OFFSET, {-3, -6, 0});
   go(kAttachedPartStep);
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0, -1, 3000}));
 }

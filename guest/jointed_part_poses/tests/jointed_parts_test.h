@@ -35,7 +35,7 @@ class JointedTest : public GuestRoutineTest {
     poke32(kParentPart + PART_POS + 4, 20);
     poke32(kParentPart + PART_POS + 8, 30);
     matrix(kParentPart + PART_MATRIX, kQuarterZ);
-    poke16(kPart + PART_ROOT, u16(kRootIdx));
+    poke16(kPart + PART_OWNER, u16(kRootIdx));
     poke16(kPart + PART_PARENT, u16(kRootIdx));
     poke16(kPart + PART_MODEL, 200);
   }

@@ -112,7 +112,7 @@ TEST_F(TrackPartsTest, RootStates) {
     SetUp();
     poke16(kRoot + ROOT_ANIM, u16(c.state));
     poke16(kRoot + ROOT_MIRROR, c.mirror);
-    poke16(kPart + PART_TRACK, 5);
+    poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     for (u32 at : {u32(PART_OFFSET), u32(PART_POS), u32(PART_NEXT_POS)})
       for (u32 i = 0; i < 3; ++i) poke32(kPart + at + 4 * i, 0x77777777u);

@@ -117,11 +117,11 @@ TEST_F(TriggerSoundPartsTest, CallbackOncePerRequest) {
   } cases[] = {{kCallback, 0x00F1, true, 0x00F0}, {0, 0x00F1, false, 0x00F0}, {kCallback, 0x00F0, false, 0x00F0}};
   for (const Case& c : cases) {
     SetUp();
-    poke32(kPart + PART_CALLBACK, c.callback);
-    poke16(kPart + PART_REQUEST, c.request);
+    poke32(kPart + PART_ROUTINE, c.callback);
+    poke16(kPart + PART_REQUESTS, c.request);
     u32 seen_request = 0xFFFF;
     stub(kCallback, [&](u32) {
-      seen_request = g::rd16(g::r(g::A0) + PART_REQUEST);
+      seen_request = g::rd16(g::r(g::A0) + PART_REQUESTS);
       g::wr16(kRoot + ROOT_TRIGGER, 0x0800);  // seen by this frame's trigger step
     });
     go(kHandler);
@@ -131,19 +131,19 @@ TEST_F(TriggerSoundPartsTest, CallbackOncePerRequest) {
       EXPECT_EQ(seen_request, 0x00F0u);
       EXPECT_EQ(called_addrs().back(), prog::kSoundRequest);
     }
-    EXPECT_EQ(peek16(kPart + PART_REQUEST), c.after);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     TearDown();
   }
 }
 
 TEST_F(TriggerSoundPartsTest, ResetStateAndUndrawnModel) {
   poke16(kRoot + ROOT_ANIM, 0);
-  poke32(kPart + PART_CALLBACK, kCallback);
-  poke16(kPart + PART_REQUEST, 1);
+  poke32(kPart + PART_ROUTINE, kCallback);
+  poke16(kPart + PART_REQUESTS, 1);
   poke16(kRoot + ROOT_TRIGGER, 0x0800);
   go(kHandler);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(kPart + PART_REQUEST), 1u);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1u);
   EXPECT_EQ(hold(), 0u);
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0, 0, 0}));
   EXPECT_EQ(matrix_at(kPart + PART_MATRIX), kIdentity);
@@ -151,8 +151,8 @@ TEST_F(TriggerSoundPartsTest, ResetStateAndUndrawnModel) {
   for (s16 model : {s16(127), s16(-1)}) {
     SetUp();
     poke16(kPart + PART_MODEL, u16(model));
-    poke32(kPart + PART_CALLBACK, kCallback);
-    poke16(kPart + PART_REQUEST, 1);
+    poke32(kPart + PART_ROUTINE, kCallback);
+    poke16(kPart + PART_REQUESTS, 1);
     poke16(kRoot + ROOT_TRIGGER, 0x0800);
     go(kHandler);
     EXPECT_EQ(count(prog::kModelPacket), 0);

@@ -31,7 +31,7 @@ TEST_F(ViewTurnedSpawnsTest, PlaceAndTurn) {
       SetUp();
       pool({40, 41});
       view(c.theta, c.s, c.c);
-      set3(kParent + PART_POSITION, {-70000, 123456, 80000});
+      set3(kParent + PART_POS, {-70000, 123456, 80000});
       spawn(routine);
       const mat9 want{c.c, 0, s16(-c.s), 0, 0x4000, 0, c.s, 0, c.c};
       const int made = routine == kViewTurnedPair ? 2 : 1;

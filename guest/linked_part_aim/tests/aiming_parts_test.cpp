@@ -53,7 +53,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     poke16(owner + object_pool::REC_FLAGS, c.owner_flags);
     poke16(part + object_pool::REC_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
-    put3(part + lpa::PART_LOCAL_OFFSET, 1, 2, 3);
+    put3(part + lpa::PART_OFFSET, 1, 2, 3);
     put3(part + lpa::PART_POS, 4, 5, 6);
     poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
     poke16(owner + lpa::PART_KICK, 700);
@@ -64,7 +64,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_KICK);  // a kick request waits
     EXPECT_EQ(peek16(owner + lpa::PART_KICK), 700);
     if (c.rest) {
-      EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{0, 0, 0}));
+      EXPECT_EQ(get3(part + lpa::PART_OFFSET), (std::array<s32, 3>{0, 0, 0}));
       EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{0, 0, 0}));
       EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{11, 12, 13, 14, 15, 16, 17, 18, 19}));
     } else {
@@ -89,12 +89,12 @@ TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
   EXPECT_EQ(open.a[2], part + lpa::PART_TRACK_STATE);
   const auto eval = calls_of(lpa::kTrackEval)[0];
   EXPECT_EQ(eval.a[0], 7u);
-  EXPECT_EQ(eval.a[2], part + lpa::PART_LOCAL_OFFSET);
-  EXPECT_EQ(eval.a[3], part + lpa::PART_LOCAL_ANGLE);
-  EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
-  EXPECT_EQ(peek16(part + lpa::PART_LOCAL_ANGLE), 0x0100);
-  EXPECT_EQ(peek16(part + lpa::PART_LOCAL_ANGLE + 2), 0xC000);
-  EXPECT_EQ(peek16(part + lpa::PART_LOCAL_ANGLE + 4), 0xFE00);
+  EXPECT_EQ(eval.a[2], part + lpa::PART_OFFSET);
+  EXPECT_EQ(eval.a[3], part + lpa::PART_ANGLES);
+  EXPECT_EQ(get3(part + lpa::PART_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
+  EXPECT_EQ(peek16(part + lpa::PART_ANGLES), 0x0100);
+  EXPECT_EQ(peek16(part + lpa::PART_ANGLES + 2), 0xC000);
+  EXPECT_EQ(peek16(part + lpa::PART_ANGLES + 4), 0xFE00);
   // The set-up ran again: no target wanted, so the key is -1.
   EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
@@ -398,7 +398,7 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
 TEST_F(AimingPartsTest, KickSequenceAndKickRequest) {
   poke16(owner + lpa::OWN_POSE_MODE, 2);
   poke16(owner + lpa::OWN_MODEL_MODE, u16(s16(-1)));  // nothing drawn: the sequence still runs
-  poke32(part + lpa::PART_KICK_ROUTINE, kKickRoutine);
+  poke32(part + lpa::PART_ROUTINE, kKickRoutine);
   stub(kKickRoutine);
   // The kick record of the kick twin is the grandparent: the owner's parent field names it.
   poke16(owner + lpa::PART_PARENT, kParentIx);
@@ -418,7 +418,7 @@ TEST_F(AimingPartsTest, KickSequenceAndKickRequest) {
   EXPECT_EQ(seq, (std::vector<s16>{2, 3, 5460, 4780, 4100, 3420, 2740, 2060, 1380, 700, 20, 0, 0}));
   // Paused: the value holds and a request is served, with no routine.
   poke16(prog::kPause, 1);
-  poke32(part + lpa::PART_KICK_ROUTINE, 0);
+  poke32(part + lpa::PART_ROUTINE, 0);
   poke16(kick + lpa::PART_KICK, 4100);
   run_checked(kKickAim);
   EXPECT_EQ(peek16(kick + lpa::PART_KICK), 4100);

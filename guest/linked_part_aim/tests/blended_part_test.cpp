@@ -191,9 +191,9 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
   track_offset = {100, 20, 3};
   track_angle = {0, 0, 0};
-  put3(src + lpa::PART_LOCAL_OFFSET, 7, 7, 7);
+  put3(src + lpa::PART_OFFSET, 7, 7, 7);
   run_checked(kRoutine);
-  EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
+  EXPECT_EQ(get3(part + lpa::PART_OFFSET), (std::array<s32, 3>{-100, 20, 3}));
   EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003}));
   EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), quarter_z);
   EXPECT_EQ(count(lpa::kRotYXZ), 0);
@@ -223,13 +223,13 @@ TEST_F(BlendedPartTest, BlendedPose) {
     pokef(owner + lpa::OWN_BLEND_WEIGHT, c.weight);
     track_offset = {400, 800, -400};
     track_angle = {0x0100, s16(0xFF00), 0x0300};
-    put3(src + lpa::PART_LOCAL_OFFSET, 800, 0, 400);
-    for (u32 i = 0; i < 3; ++i) poke16(src + lpa::PART_LOCAL_ANGLE + 2 * i, u16(0x1000 * (i + 1)));
+    put3(src + lpa::PART_OFFSET, 800, 0, 400);
+    for (u32 i = 0; i < 3; ++i) poke16(src + lpa::PART_ANGLES + 2 * i, u16(0x1000 * (i + 1)));
     angle_mats = {kIdent, c.s};
     mat seen{};
     stub(lpa::kMatrixProduct, [&](u32) { seen = get_mat(g::r(g::A1)); });
     run_checked(kRoutine);
-    EXPECT_EQ(get3(part + lpa::PART_LOCAL_OFFSET), c.want_offset) << c.name;
+    EXPECT_EQ(get3(part + lpa::PART_OFFSET), c.want_offset) << c.name;
     EXPECT_EQ(get3(part + lpa::PART_POS), c.want_offset) << c.name;
     ASSERT_EQ(count(lpa::kRotYXZ), 2);
     const auto o = calls_of(lpa::kRotYXZ)[0], s = calls_of(lpa::kRotYXZ)[1];
@@ -317,7 +317,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     });
     put3(fr + 48, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A);
     poke16(part + lpa::PART_REQUESTS, 0x0003);
-    poke32(part + lpa::PART_FRAGMENT_MODEL, 0xABCD1234u);
+    poke32(part + lpa::PART_SPAWN_MODEL, 0xABCD1234u);
     poke32(owner + lpa::PART_POS, 0x12345678u);  // the parent (the owner) word +128
     track_offset = {0x12345, 0x21, 0x3FF};             // the world position, from the origin
     poke16(owner + lpa::OWN_THROW_ANGLE, 100);

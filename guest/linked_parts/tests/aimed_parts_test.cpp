@@ -58,14 +58,14 @@ class AimedPartsTest : public LinkedPartsTest {
   // point, target point and direction.
   void aim_state(s16 code, float w, float t, const vec3& start, const vec3& target, std::array<float, 3> dir) {
     poke16(part() + PART_SETUP, 1);
-    poke16(part() + PART_TARGET_CODE, u16(code));
+    poke16(part() + PART_TARGET_KEY, u16(code));
     pokef(part() + PART_WEIGHT, w);
     pokef(part() + PART_BLEND, t);
     put3(part() + PART_START, start);
     put3(part() + PART_TARGET, target);
     for (u32 k = 0; k < 3; ++k) pokef(part() + PART_AIM_DIR + 4 * k, dir[k]);
   }
-  s16 code() { return s16(peek16(part() + PART_TARGET_CODE)); }
+  s16 code() { return s16(peek16(part() + PART_TARGET_KEY)); }
   float weight() { return peekf(part() + PART_WEIGHT); }
   float blend() { return peekf(part() + PART_BLEND); }
   std::array<float, 3> dir() {
@@ -182,7 +182,7 @@ TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   poke16(owner() + OWN_TARGET_ID, 32766);
   for (int call = 0; call < 2; ++call) {
     go(kAimedPart);
-    EXPECT_EQ(peek16(part() + PART_TARGET_CODE), 0x8000u);
+    EXPECT_EQ(peek16(part() + PART_TARGET_KEY), 0x8000u);
     EXPECT_EQ(blend(), 0.75f);
     EXPECT_EQ(weight(), 0.0f);  // ahead, but the code reads negative
   }
@@ -288,7 +288,7 @@ TEST_F(AimedPartsTest, DrawGates) {
     SetUp();
     poke16(owner() + OWN_DISPLAY, u16(c.display));
     poke16(part() + PART_MODEL, u16(c.model));
-    poke16(part() + PART_ALT_MODEL, u16(c.alt));
+    poke16(part() + PART_MODEL_ALT, u16(c.alt));
     poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
     go(kAimedPart);
     EXPECT_EQ(weight(), 0.25f);  // the aim runs all the same

@@ -37,7 +37,7 @@ TEST_F(LinkedPartPoseTest, PosesUnderTheParentDrawsAndPublishesA) {
   const auto eval = calls_of(kTrackEval).at(0);
   EXPECT_EQ(eval.a[0], 0xFFFFFFF9u);
   EXPECT_EQ(eval.a[1], part() + PART_TRACK_STATE);
-  EXPECT_EQ(eval.a[2], part() + PART_MOVE);
+  EXPECT_EQ(eval.a[2], part() + PART_OFFSET);
   EXPECT_EQ(eval.a[3], part() + PART_ANGLES);
   expect_pose(kParentPos, kParentM, kScale);
 
@@ -106,9 +106,9 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
     poke16(owner() + OWN_DISPLAY, u16(c.display));
     poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke16(part() + PART_MODEL, u16(c.model));
-    poke16(part() + PART_ALT_MODEL, u16(c.alt));
+    poke16(part() + PART_MODEL_ALT, u16(c.alt));
     const vec3 old_move = {7, 8, 9};
-    put3(part() + PART_MOVE, old_move);
+    put3(part() + PART_OFFSET, old_move);
     for (u32 k = 0; k < 3; ++k) poke16(part() + PART_ANGLES + 2 * k, u16(0x111 * (k + 1)));
     put3(part() + PART_POS, {-1, -2, -3});
     go(kPointAPart);
@@ -126,14 +126,14 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
         EXPECT_EQ(point_a(), kUntouched);
         break;
       case REST:
-        EXPECT_EQ(get3(part() + PART_MOVE), (vec3{0, 0, 0}));
+        EXPECT_EQ(get3(part() + PART_OFFSET), (vec3{0, 0, 0}));
         for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(part() + PART_ANGLES + 2 * k), 0u);
         EXPECT_EQ(get3(part() + PART_POS), kParentPos);
         EXPECT_EQ(get_matrix(part() + PART_MATRIX), kParentM);
         EXPECT_EQ(point_a(), kUntouched);
         break;
       case RESET:
-        EXPECT_EQ(get3(part() + PART_MOVE), (vec3{0, 0, 0}));
+        EXPECT_EQ(get3(part() + PART_OFFSET), (vec3{0, 0, 0}));
         EXPECT_EQ(get3(part() + PART_POS), (vec3{0, 0, 0}));
         EXPECT_EQ(get_matrix(part() + PART_MATRIX), kResetM);
         for (u32 k = 0; k < 3; ++k) EXPECT_EQ(peek16(part() + PART_ANGLES + 2 * k), 0x111u * (k + 1));

@@ -225,7 +225,7 @@ class LinkedPartsTest : public GuestRoutineTest {
     poke16(part() + PART_PARENT, u16(kParentIx));
     poke16(part() + REC_FLAGS, 0x4007u | 0x0AA8u);
     poke16(part() + PART_MODEL, 200);
-    poke16(part() + PART_ALT_MODEL, 300);
+    poke16(part() + PART_MODEL_ALT, 300);
     poke16(part() + PART_NO, 5);
     poke16(part() + PART_TRACK_MIRROR, 6);
     poke16(owner() + REC_FLAGS, 0x0110u);
@@ -267,7 +267,7 @@ class LinkedPartsTest : public GuestRoutineTest {
       a[1] = s16(-a[1]);
       a[2] = s16(-a[2]);
     }
-    EXPECT_EQ(get3(part() + PART_MOVE), u);
+    EXPECT_EQ(get3(part() + PART_OFFSET), u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(s16(peek16(part() + PART_ANGLES + 2 * k)), a[k]) << k;
     const vec3 w = {world_coordinate(p, t, u, 0, scale), world_coordinate(p, t, u, 1, scale),
                     world_coordinate(p, t, u, 2, scale)};

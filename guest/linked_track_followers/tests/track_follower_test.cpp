@@ -127,7 +127,7 @@ TEST_F(TrackFollowerTest, FollowsTheLinkedFrameAfterTheBlend) {
       EXPECT_EQ(ev.a[0], 30u);
       EXPECT_EQ(ev.a[1], kFol + FOL_TRACK);
       EXPECT_EQ(ev.a[2], kFol + PART_OFFSET);
-      EXPECT_EQ(ev.a[3], kFol + PART_ANGLE_A);
+      EXPECT_EQ(ev.a[3], kFol + PART_ANGLES);
       ASSERT_EQ(draws.size(), 1u);
       EXPECT_EQ(draws[0].model, 200u);
       EXPECT_EQ(draws[0].pos, kFol + PART_POS);

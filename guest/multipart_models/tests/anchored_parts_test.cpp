@@ -83,7 +83,7 @@ TEST_F(AnchoredPartsTest, PhaseDecidesResetOpenAndEvaluation) {
       EXPECT_EQ(e.a[0], 0xFFFFFFFBu);
       EXPECT_EQ(e.a[1], kPart + PART_TRACK_STATE);
       EXPECT_EQ(e.a[2], kPart + PART_OFFSET);
-      EXPECT_EQ(e.a[3], kPart + PART_ANGLE);
+      EXPECT_EQ(e.a[3], kPart + PART_ANGLES);
       TearDown();
     }
   }
@@ -95,13 +95,13 @@ TEST_F(AnchoredPartsTest, PhaseZeroPutsThePartToRest) {
     poke16(kRoot + ROOT_PHASE, 0);
     set_pos(kPart + PART_OFFSET, {1, 2, 3});
     set_pos(kPart + PART_POS, {4, 5, 6});
-    fill(kPart + PART_ANGLE, 6, 0x77);
+    fill(kPart + PART_ANGLES, 6, 0x77);
     run_part(c.routine);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(part_off(), (vec3{0, 0, 0}));
     EXPECT_EQ(part_pos(), (vec3{0, 0, 0}));
     for (u32 k = 0; k < 9; ++k) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * k), 0x1110 + 0x101 * k);
-    EXPECT_EQ(peek16(kPart + PART_ANGLE), 0x7777);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x7777);
     EXPECT_EQ(anchor(c)[0], s32(0xAAAAAAAA));
     TearDown();
   }

@@ -39,7 +39,7 @@ class EventPartsTest : public PartTest {
     poke16(kRoot + ROOT_HEADING, 0x100);
     poke16(kRoot + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRoot + OBJ_PARENT_PART, 0xFFFF);
-    poke32(kPart + PART_EVENT_ROUTINE, kEventRoutine);
+    poke32(kPart + PART_ROUTINE, kEventRoutine);
     poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kDebris, 96, 0xEE);
     for (u32 r : {kObj, kOwnerPart}) fill(r, 696, 0);
@@ -49,8 +49,8 @@ class EventPartsTest : public PartTest {
     poke16(kOwnerPart + REC_KIND, 2);
     set_pos(kOwnerPart + PART_POS, {10, 20, 30});
     stub(kEventRoutine, [this](u32) {
-      const u32 e = g::rd16(g::r(g::A0) + PART_EVENTS);
-      g::wr16(g::r(g::A0) + PART_EVENTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
+      const u32 e = g::rd16(g::r(g::A0) + PART_REQUESTS);
+      g::wr16(g::r(g::A0) + PART_REQUESTS, u16((e | set_by_event) & ~u32(cleared_by_event)));
     });
     stub_ret(kAlloc, kDebrisIndex);
     stub(kCos, [this](u32) {
@@ -90,14 +90,14 @@ TEST_F(EventPartsTest, EventCallAndSpawnRequests) {
   for (const variant& v : kVariants) {
     for (const request_case& k : cases) {
       SetUp();
-      poke16(kPart + PART_EVENTS, k.events);
-      if (!k.routine) poke32(kPart + PART_EVENT_ROUTINE, 0);
+      poke16(kPart + PART_REQUESTS, k.events);
+      if (!k.routine) poke32(kPart + PART_ROUTINE, 0);
       set_by_event = k.sets;
       cleared_by_event = k.clears;
       poke16(kRoot + ROOT_LOOK, u16(k.look));
       run_part(v.routine);
       EXPECT_EQ(served(), k.served) << std::hex << k.events;
-      EXPECT_EQ(peek16(kPart + PART_EVENTS), k.after);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), k.after);
       for (const auto& c : calls_of(kEventRoutine)) EXPECT_EQ(c.a[0], kPart);
       TearDown();
     }
@@ -108,12 +108,12 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
   for (const variant& v : kVariants) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
-      poke16(kPart + PART_EVENTS, 0x0003);
+      poke16(kPart + PART_REQUESTS, 0x0003);
       if (released) poke16(kRoot + REC_FLAGS, 0x8000);
       else poke16(kRoot + ROOT_PHASE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
-      EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0003);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0003);
       TearDown();
     }
   }
@@ -123,7 +123,7 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
   for (const variant& v : kVariants) {
     for (u16 flags : {u16(0), u16(DRAW_ANCHOR_Y)}) {
       SetUp();
-      poke16(kPart + PART_EVENTS, 0x0002);
+      poke16(kPart + PART_REQUESTS, 0x0002);
       poke16(kRoot + OBJ_DRAW_FLAGS, flags);
       run_part(v.routine);
       ASSERT_EQ(part_pos(), kPos);
@@ -160,9 +160,9 @@ TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
   for (const variant& v : kVariants) {
     SetUp();
     stub_ret(kAlloc, 0xFFFFFFFFu);
-    poke16(kPart + PART_EVENTS, 0x0042);
+    poke16(kPart + PART_REQUESTS, 0x0042);
     run_part(v.routine);
-    EXPECT_EQ(peek16(kPart + PART_EVENTS), 0x0040);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0040);
     EXPECT_EQ(count(kCos) + count(kFloatSine), 0);
     EXPECT_EQ(peek32(kDebris), 0xEEEEEEEEu);
     TearDown();
@@ -191,7 +191,7 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
   for (const variant& v : kVariants) {
     for (const bind_case& k : cases) {
       SetUp();
-      poke16(kPart + PART_EVENTS, 0x0002);
+      poke16(kPart + PART_REQUESTS, 0x0002);
       poke16(kRoot + OBJ_PARENT_INDEX, u16(k.obj));
       poke16(kRoot + OBJ_PARENT_PART, u16(k.part));
       poke32(kObj + OBJ_STATE_FLAGS, k.obj_status);
@@ -216,7 +216,7 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
 TEST_F(EventPartsTest, CallsComeFromTheirSites) {
   for (const variant& v : kVariants) {
     SetUp();
-    poke16(kPart + PART_EVENTS, 0x0003);
+    poke16(kPart + PART_REQUESTS, 0x0003);
     std::vector<u32> ras;
     for (u32 a : {kEventRoutine, kAlloc, kCos, kFloatSine}) {
       stub(a, [&ras, a](u32) {
@@ -233,8 +233,8 @@ TEST_F(EventPartsTest, CallsComeFromTheirSites) {
 using EventPartsDeathTest = EventPartsTest;
 
 TEST_F(EventPartsDeathTest, EventRoutineThatNamesNoCodeStopsAtTheCoresTrap) {
-  poke16(kPart + PART_EVENTS, 0x0001);
-  poke32(kPart + PART_EVENT_ROUTINE, 0x00001230u);
+  poke16(kPart + PART_REQUESTS, 0x0001);
+  poke32(kPart + PART_ROUTINE, 0x00001230u);
   g::r(g::A0, kPart);
   EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");

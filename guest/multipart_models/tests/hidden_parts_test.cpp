@@ -30,7 +30,7 @@ TEST_F(HiddenPartsTest, GateHidesPlacesOrDraws) {
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
       set_pos(kPart + PART_OFFSET, {5, 6, 7});
-      for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLE + 2 * i, 0x1111);
+      for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0x1111);
       track_off = {100, 20, -3};
       track_ang = {0, 0, 0};
       run_part(routine);

@@ -103,7 +103,7 @@ class PartTest : public GuestRoutineTest {
   mat9 part_mat() { return get_mat(kPart + PART_MATRIX); }
   vec3 part_off() { return get_pos(kPart + PART_OFFSET); }
   std::array<s16, 3> part_ang() {
-    return {s16(peek16(kPart + PART_ANGLE)), s16(peek16(kPart + PART_ANGLE + 2)), s16(peek16(kPart + PART_ANGLE + 4))};
+    return {s16(peek16(kPart + PART_ANGLES)), s16(peek16(kPart + PART_ANGLES + 2)), s16(peek16(kPart + PART_ANGLES + 4))};
   }
   // Hangs the part directly on the root.
   void on_root() { poke16(kPart + PART_PARENT, kRootIndex); }

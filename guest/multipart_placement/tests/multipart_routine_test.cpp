@@ -67,13 +67,13 @@ TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
     poke16(kObj + OBJ_TRACK_MODE, 0);
     poke16(kPart + REC_FLAGS, 0x4007);
     poke16(kPart + PART_LINK, 21);
-    set_pos(kPart + PART_LOCAL, {1, 2, 3});
+    set_pos(kPart + PART_OFFSET, {1, 2, 3});
     set_pos(kPart + PART_POS, {4, 5, 6});
     poke32(kPart + PART_POS + 12, 0xCAFEF00Du);
     run_part(twin);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4001);
     EXPECT_EQ(s16(peek16(kPart + PART_LINK)), -1);
-    EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
     EXPECT_EQ(peek32(kPart + PART_POS + 12), 0xCAFEF00Du);
     for (u32 k = 0; k < 9; ++k) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * k), 0x1110 + 0x101 * k);
@@ -218,9 +218,9 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
       ASSERT_EQ(eval.size(), 1u);
       EXPECT_EQ(eval[0].a[0], 33u);
       EXPECT_EQ(eval[0].a[1], kPart + PART_TRACK_STATE);
-      EXPECT_EQ(eval[0].a[2], kPart + PART_LOCAL);
+      EXPECT_EQ(eval[0].a[2], kPart + PART_OFFSET);
       EXPECT_EQ(eval[0].a[3], kPart + PART_ANGLES);
-      EXPECT_EQ(get_pos(kPart + PART_LOCAL), k.want) << k.weight;
+      EXPECT_EQ(get_pos(kPart + PART_OFFSET), k.want) << k.weight;
       // The world position follows the blended local one (identity, K 2^-14).
       EXPECT_EQ(get_pos(kPart + PART_POS), k.want);
       const std::array<s16, 3> ang = k.mirror ? std::array<s16, 3>{-32768, -32768, -1000}
@@ -271,7 +271,7 @@ TEST_F(MultipartRoutineTest, HoldOscillationOfTheTwin) {
     EXPECT_EQ(s16(peek16(kPart + PART_HOLD_FRAME)), k.want_seen);
     EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
     EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);
-    EXPECT_EQ(s32(peek32(kPart + PART_LOCAL + 4)), k.want_y);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), k.want_y);
     EXPECT_EQ(count(kRandomByte), k.random ? 1 : 0);
     TearDown();
   }

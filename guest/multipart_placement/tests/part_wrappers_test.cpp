@@ -95,7 +95,7 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
       set_pos(kObj + OBJ_WORLD_POS, k.origin);
       set_mat(kObj + OBJ_WORLD_MATRIX, k.m);
       const bool halves = k.scale < 1.0f / 20000;
-      set_pos(kPart + PART_LOCAL, {halves ? -3 : 10, 31337, halves ? 3 : -3});
+      set_pos(kPart + PART_OFFSET, {halves ? -3 : 10, 31337, halves ? 3 : -3});
       poke16(kPart + PART_ANGLES + 2, u16(k.angle));
       run_part(d.routine);
       ASSERT_EQ(packets.size(), 1u);

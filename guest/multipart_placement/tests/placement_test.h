@@ -89,7 +89,7 @@ class PlacementTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 3);
-    poke16(kPart + PART_MIRROR_ID, 4);
+    poke16(kPart + PART_TRACK_MIRROR, 4);
     // The second object and its part with id 3 (the chain ends there).
     poke16(kObj2 + REC_FLAGS, 0x0001);
     poke16(kObj2 + REC_KIND, 1);
@@ -98,7 +98,7 @@ class PlacementTest : public GuestRoutineTest {
     poke16(kLinked + REC_NEXT, 0xFFFF);
     poke16(kLinked + PART_OWNER, kObj2Index);
     poke16(kLinked + PART_NO, 3);
-    set_pos(kLinked + PART_LOCAL, {400, -800, 1202});
+    set_pos(kLinked + PART_OFFSET, {400, -800, 1202});
 
     stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A3), 77); });
     stub(kTrackEval, [this](u32) {

@@ -43,7 +43,7 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       poke16(kObj + REC_FLAGS, k.obj_flags);
       poke16(kParent + REC_FLAGS, k.parent_flags);
       poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
-      set_pos(kPart + PART_LOCAL, {1, 2, 3});
+      set_pos(kPart + PART_OFFSET, {1, 2, 3});
       set_pos(kPart + PART_POS, {4, 5, 6});
       poke16(kPart + PART_HOLD_FRAME, 20);
       track_pos = {7, 8, 9};
@@ -55,7 +55,7 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
         EXPECT_EQ(peek16(kPart + PART_HOLD_FRAME), 20);  // no hold step either
       }
       if (k.mode == 0) {
-        EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
+        EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
         EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
         for (u32 j = 0; j < 9; ++j) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * j), 0x1110 + 0x101 * j);
       } else if (k.want_flags & 0x8000) {
@@ -71,7 +71,7 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       if (k.evals) {
         const auto eval = calls_of(kTrackEval)[0];
         EXPECT_EQ(eval.a[0], 33u);
-        EXPECT_EQ(eval.a[2], kPart + PART_LOCAL);
+        EXPECT_EQ(eval.a[2], kPart + PART_OFFSET);
         EXPECT_EQ(eval.a[3], kPart + PART_ANGLES);
       }
       TearDown();
@@ -106,7 +106,7 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
       track_ang = {-32768, -32768, 7};
       run_part(kRoutines[r]);
       EXPECT_EQ(calls_of(kTrackOpen).at(0).a[1], k.mirror ? 4u : 3u);
-      EXPECT_EQ(get_pos(kPart + PART_LOCAL), k.want_local) << c;
+      EXPECT_EQ(get_pos(kPart + PART_OFFSET), k.want_local) << c;
       EXPECT_EQ(get_pos(kPart + PART_POS), k.want_world) << c;
       EXPECT_EQ(angles(kPart), (std::array<s16, 3>{-32768, -32768, s16(k.mirror ? -7 : 7)}));
       TearDown();
@@ -168,7 +168,7 @@ TEST_F(TrackTransformsTest, HoldOscillationOfTheSecondRoutine) {
     poke16(kPart + PART_HOLD_STEP, 0x0200);
     track_pos = {7, 8, 9};
     run_part(kPlaceHeld);
-    EXPECT_EQ(s32(peek32(kPart + PART_LOCAL + 4)), k.want_y);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), k.want_y);
     EXPECT_EQ(s32(peek32(kPart + PART_POS + 4)), k.want_y);  // it reaches the world position
     EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
     EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);

@@ -113,10 +113,10 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(a + PART_OWNER), u16(h));
     EXPECT_EQ(peek16(a + PART_PARENT), u16(h));
     EXPECT_EQ(peek16(a + PART_MODEL), 0x10u);
-    EXPECT_EQ(peek16(a + PART_MODEL2), 0x11u);
-    EXPECT_EQ(peek16(a + PART_108), 0u);
+    EXPECT_EQ(peek16(a + PART_MODEL_ALT), 0x11u);
+    EXPECT_EQ(peek16(a + PART_REQUESTS), 0u);
     EXPECT_EQ(peek16(a + PART_NO), 3u);
-    EXPECT_EQ(peek16(a + PART_SECOND), 0x33u);
+    EXPECT_EQ(peek16(a + PART_TRACK_MIRROR), 0x33u);
     EXPECT_EQ(peek16(a + PART_TRACK_STATE), 0u);
     EXPECT_EQ(peek32(a + PART_488), 0u);
     EXPECT_EQ(peek16(a + PART_526), 0xFFFFu);
@@ -128,9 +128,9 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(b + PART_OWNER), u16(h));
     EXPECT_EQ(peek16(b + PART_PARENT), u16(parent2));
     EXPECT_EQ(peek16(b + PART_MODEL), 0x20u);
-    EXPECT_EQ(peek16(b + PART_MODEL2), 0x20u);
+    EXPECT_EQ(peek16(b + PART_MODEL_ALT), 0x20u);
     EXPECT_EQ(peek16(b + PART_NO), 5u);
-    EXPECT_EQ(peek16(b + PART_SECOND), 0x55u);
+    EXPECT_EQ(peek16(b + PART_TRACK_MIRROR), 0x55u);
   }
 };
 

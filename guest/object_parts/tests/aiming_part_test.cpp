@@ -59,11 +59,11 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(kRoot + ROOT_PLAYER_KEY, 7);
     poke16(kRoot + ROOT_TARGET_ID, 0xFFFF);
     poke16(kPart + REC_FLAGS, 0);
-    poke16(kPart + PART_ROOT, 140);
+    poke16(kPart + PART_OWNER, 140);
     poke16(kPart + PART_PARENT, 142);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kPart + PART_REQUEST, 0);
-    poke16(kPart + PART_TRACK, 0x41);
+    poke16(kPart + PART_REQUESTS, 0);
+    poke16(kPart + PART_NO, 0x41);
     poke16(kPart + PART_TRACK_MIRROR, 0x42);
     poke16(kPart + PART_TRACK_STATE, 0xFFFF);
     poke16(kPart + AIM_SETUP, 0);
@@ -361,8 +361,8 @@ TEST_F(AimingPartTest, PoseModesDrawAndCallback) {
     poke16(kRoot + ROOT_DRAW, c.draw);
     poke16(kRoot + ROOT_DRAW2, c.draw2);
     poke16(kPart + PART_TRACK_STATE, c.format);
-    poke16(kPart + PART_REQUEST, c.req);
-    poke32(kPart + PART_HOOK, c.hook);
+    poke16(kPart + PART_REQUESTS, c.req);
+    poke32(kPart + PART_ROUTINE, c.hook);
     if (c.mirror) {
       stub(kTrackEval, [](u32) {
         g::wr32(g::r(g::A2), 100);
@@ -378,7 +378,7 @@ TEST_F(AimingPartTest, PoseModesDrawAndCallback) {
     if (c.mode == 0) {
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), 0u);
       for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), i % 4 == 0 ? 0x4000 : 0);
-      EXPECT_EQ(peek16(kPart + PART_REQUEST), 1);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1);
     }
     if (c.root_flags & 0x8000) {
       EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8000);
@@ -399,7 +399,7 @@ TEST_F(AimingPartTest, PoseModesDrawAndCallback) {
       EXPECT_EQ(peek32(kSp + 16), 0x060Eu);
     }
     if (c.mode != 0 && !(c.root_flags & 0x8000)) {
-      EXPECT_EQ(peek16(kPart + PART_REQUEST), c.req & 0xFFFE) << c.what;
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.req & 0xFFFE) << c.what;
       if (c.hook && (c.req & 1)) {
         EXPECT_EQ(calls_of(kHook)[0].a[0], kPart);
       }

@@ -53,13 +53,13 @@ class DetachingPartTest : public GuestRoutineTest {
     poke32(kRoot + ROOT_BANK, kBank);
     poke16(kRoot + ROOT_FRAME, 9);
     poke16(kPart + REC_FLAGS, 0x4006);
-    poke16(kPart + PART_ROOT, 130);
+    poke16(kPart + PART_OWNER, 130);
     poke16(kPart + PART_PARENT, 132);
     poke16(kPart + PART_MODEL, 128);
-    poke16(kPart + PART_REQUEST, 0);
+    poke16(kPart + PART_REQUESTS, 0);
     poke16(kPart + PART_FINISHED, 0);
-    poke32(kPart + PART_HOOK, kHook);
-    poke16(kPart + PART_TRACK, 0x31);
+    poke32(kPart + PART_ROUTINE, kHook);
+    poke16(kPart + PART_NO, 0x31);
     poke16(kPart + PART_TRACK_MIRROR, 0x32);
     poke32(kParent + PART_POS, 1000);
     poke32(kParent + PART_POS + 4, 2000);
@@ -142,14 +142,14 @@ TEST_F(DetachingPartTest, ModesFlagsMirrorAndModel) {
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kRoot + ROOT_MIRROR, c.mirror);
     poke16(kRoot + REC_FLAGS, c.root_flags);
-    poke16(kPart + PART_REQUEST, c.req);
+    poke16(kPart + PART_REQUESTS, c.req);
     poke16(kPart + REC_FLAGS, 0x7FFF);
     if (c.mirror) poke16(kPart + PART_PARENT, 130);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), u16(0x4007 | (c.root_flags & 0xBFF8))) << c.what;
     if (c.mode == 0 || (c.root_flags & 0x8000)) {
-      EXPECT_EQ(peek16(kPart + PART_REQUEST), 3) << c.what;  // no request served
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 3) << c.what;  // no request served
       EXPECT_EQ(h(kPart + PART_FINISHED), 0);
     }
     if (c.mode == 0) {
@@ -192,12 +192,12 @@ TEST_F(DetachingPartTest, HookAndDetachRequests) {
   for (const auto& c : cases) {
     SetUp();
     world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-    poke16(kPart + PART_REQUEST, c.req);
+    poke16(kPart + PART_REQUESTS, c.req);
     poke16(kPart + PART_FINISHED, u16(c.finished));
-    poke32(kPart + PART_HOOK, c.hook);
+    poke32(kPart + PART_ROUTINE, c.hook);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
-    EXPECT_EQ(peek16(kPart + PART_REQUEST), c.req_after) << c.what;
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.req_after) << c.what;
     EXPECT_EQ(h(kPart + PART_MODEL), c.model_after) << c.what;
     EXPECT_EQ(h(kPart + PART_FINISHED), c.finished_after) << c.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.flags_after) << c.what;
@@ -212,7 +212,7 @@ TEST_F(DetachingPartTest, FallingPieceTakesOver) {
   world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
   poke16(kRoot + ROOT_POSE_MODE, 2);
   for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 0x12FF + i);
-  poke16(kPart + PART_REQUEST, 2);
+  poke16(kPart + PART_REQUESTS, 2);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
   EXPECT_EQ(peek16(kNewRec + REC_FLAGS), 0x4000);
@@ -242,7 +242,7 @@ TEST_F(DetachingPartTest, SpinFromThePartsX) {
     SetUp();
     world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     poke32(kRoot + ROOT_POS, c.x);
-    poke16(kPart + PART_REQUEST, 2);
+    poke16(kPart + PART_REQUESTS, 2);
     ASSERT_TRUE(step());
     EXPECT_EQ(peek16(kNewRec + FALL_RATES), c.rx) << std::hex << c.x;
     EXPECT_EQ(peek16(kNewRec + FALL_RATES + 2), c.ry) << std::hex << c.x;
@@ -269,7 +269,7 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
   for (const auto& c : cases) {
     SetUp();
     world_matrix(c.w);
-    poke16(kPart + PART_REQUEST, 2);
+    poke16(kPart + PART_REQUESTS, 2);
     ASSERT_TRUE(step());
     ASSERT_EQ(atan_args.size(), c.atan.size()) << c.what;
     for (size_t i = 0; i < c.atan.size(); ++i) {
@@ -286,13 +286,13 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
 TEST_F(DetachingPartTest, FullPoolStillFinishesThePart) {
   stub_ret(kAlloc, 0xFFFFFFFFu);
   fill(kPool - kRecordSize, kRecordSize, 0xEE);
-  poke16(kPart + PART_REQUEST, 2);
+  poke16(kPart + PART_REQUESTS, 2);
   ASSERT_TRUE(step());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc}));
   EXPECT_EQ(peek32(kPool - kRecordSize + 12), 0xEEEEEEEEu);
   EXPECT_EQ(h(kPart + PART_MODEL), -2);
   EXPECT_EQ(h(kPart + PART_FINISHED), -200);
-  EXPECT_EQ(peek16(kPart + PART_REQUEST), 0);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
   EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4000);
 }
 

@@ -20,13 +20,13 @@ class RootFramePartTest : public GuestRoutineTest {
     stub(kHook);
     fill(kPart, kRecordSize, 0xDD);
     fill(kRoot, kRecordSize, 0xCC);
-    poke16(kPart + PART_ROOT, 60);
+    poke16(kPart + PART_OWNER, 60);
     poke16(kPart + PART_PARENT, 0x7FFF);  // not read
     poke16(kPart + REC_FLAGS, 0x7FFF);
     poke16(kRoot + REC_FLAGS, 0x3FF0);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kPart + PART_REQUEST, 0x0003);
-    poke32(kPart + PART_HOOK, kHook);
+    poke16(kPart + PART_REQUESTS, 0x0003);
+    poke32(kPart + PART_ROUTINE, kHook);
     for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 0x100 * (i + 1) + 0x80000000u);
     for (u32 i = 0; i < 9; ++i) poke16(kRoot + ROOT_MATRIX + 2 * i, u16(0x1000 + i));
   }
@@ -48,7 +48,7 @@ TEST_F(RootFramePartTest, TakesTheRootsPoseDrawsAndRunsTheHookOnce) {
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), 0x100 * (i + 1) + 0x80000000u);
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), 0x1000 + i);
   EXPECT_EQ(peek16(kPart + PART_MATRIX + 18), 0xDDDD);
-  EXPECT_EQ(peek16(kPart + PART_REQUEST), 0x0002);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0002);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket, kHook}));
   const auto d = calls_of(kModelPacket)[0];
   EXPECT_EQ(d.a[0], 200u);
@@ -81,11 +81,11 @@ TEST_F(RootFramePartTest, Gates) {
     SetUp();
     poke16(kRoot + REC_FLAGS, c.root_flags);
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kPart + PART_REQUEST, c.req);
-    poke32(kPart + PART_HOOK, c.hook);
+    poke16(kPart + PART_REQUESTS, c.req);
+    poke32(kPart + PART_ROUTINE, c.hook);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
-    EXPECT_EQ(peek16(kPart + PART_REQUEST), c.req_after) << c.what;
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.req_after) << c.what;
     if (c.root_flags & 0x8000) {
       EXPECT_EQ(peek16(kPart + REC_FLAGS), 0xC007);
       EXPECT_EQ(peek32(kPart + PART_POS), 0xDDDDDDDDu);
@@ -102,7 +102,7 @@ namespace {
 TEST_F(RootFramePartTest, NeitherThePauseNorTheRootsPoseModeStopsIt) {
   poke16(prog::kPause, 1);
   poke16(kRoot + ROOT_POSE_MODE, 0);
-  poke16(kPart + PART_REQUEST, 0);
+  poke16(kPart + PART_REQUESTS, 0);
   ASSERT_TRUE(step());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));
   EXPECT_EQ(peek32(kPart + PART_POS + 8), 0x300u + 0x80000000u);

@@ -29,7 +29,7 @@ class SwingingPartTest : public GuestRoutineTest {
     poke16(kPart + REC_FLAGS, 0x0002);
     poke16(kRoot + REC_FLAGS, 0x0010);
     poke16(kParent + REC_FLAGS, 0x0020);
-    poke16(kPart + PART_ROOT, 90);
+    poke16(kPart + PART_OWNER, 90);
     poke16(kPart + PART_PARENT, 92);
     poke16(kPart + PART_MODEL, 200);
     poke16(kRoot + ROOT_POSE_MODE, 1);

@@ -17,7 +17,7 @@ class TrackSoundPartTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     stub(kPartPoseChosen);
     stub(kMovementSound);
-    poke16(kPart + PART_ROOT, 70);
+    poke16(kPart + PART_OWNER, 70);
     poke16(kRoot + ROOT_POSE_MODE, 2);
     poke16(kPart + PART_TRACK_STATE, 0xFFFF);
     poke16(kPart + PART_MODEL, 128);
@@ -66,7 +66,7 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
 
 TEST_F(TrackSoundPartTest, RootIsReadAfterTheModelRoutine) {
   // The model routine re-points the part at another root whose pose mode is 0.
-  stub(kPartPoseChosen, [](u32) { g::wr16(kPart + PART_ROOT, 72); });
+  stub(kPartPoseChosen, [](u32) { g::wr16(kPart + PART_OWNER, 72); });
   g::r(g::A0, kPart);
   ASSERT_TRUE(run(kTrackSoundPart));
   EXPECT_EQ(count(kMovementSound), 0);

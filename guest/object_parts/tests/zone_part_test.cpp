@@ -61,10 +61,10 @@ class ZonePartTest : public GuestRoutineTest {
     poke16(kPart + REC_FLAGS, 0x0001);
     poke16(kRoot + REC_FLAGS, 0);
     poke16(kParent + REC_FLAGS, 0);
-    poke16(kPart + PART_ROOT, 80);
+    poke16(kPart + PART_OWNER, 80);
     poke16(kPart + PART_PARENT, 82);
     poke16(kPart + PART_MODEL, 300);
-    poke16(kPart + PART_TRACK, 0x0045);
+    poke16(kPart + PART_NO, 0x0045);
     poke16(kPart + PART_TRACK_MIRROR, 0x0077);
     poke16(kPart + PART_TRACK_STATE, 0);
     poke16(kRoot + ROOT_POSE_MODE, 1);
@@ -336,7 +336,7 @@ TEST_F(ZonePartTest, ZoneReports) {
   for (const auto& c : cases) {
     SetUp();
     poke32(player_record::kLocalIndex, 0);
-    poke16(kPart + PART_TRACK, 0x1F3A);  // report code: low 4 bits of the low byte
+    poke16(kPart + PART_NO, 0x1F3A);  // report code: low 4 bits of the low byte
     zone_answers(c.first, c.second);
     ASSERT_TRUE(step());
     EXPECT_EQ(zone_players, (std::vector<u32>{0, 1}));

@@ -21,7 +21,7 @@ class LinkedPointModelTest : public ProjectedTest {
     floats(kScreenGradeK, 9.0f, 9.0f, 9.0f);
     words(kFollowOffset, {10, -20, 30});
     poke16(own + PART_OWNER, u16(kA));
-    poke16(own + PART_OTHER, u16(kB));
+    poke16(own + PART_PARENT, u16(kB));
     poke16(own + PART_MODEL, 0x1234);
     poke16(a + OWNER_ACTIVE, 1);
     poke16(a + OWNER_DRAW_GATE, 1);
@@ -55,7 +55,7 @@ TEST_F(LinkedPointModelTest, FlagsMergedFromBothRecords) {
   };
   for (const auto& c : cases) {
     SetUp();
-    if (c.same) poke16(own + PART_OTHER, u16(kA));
+    if (c.same) poke16(own + PART_PARENT, u16(kA));
     words(own + PART_POS, {7, 7, 7});
     poke16(own + REC_FLAGS, c.own);
     poke16(a + REC_FLAGS, c.fa);
@@ -88,7 +88,7 @@ TEST_F(LinkedPointModelTest, FollowedPointAndDrawGates) {
   };
   for (const auto& c : cases) {
     SetUp();
-    if (c.same) poke16(own + PART_OTHER, u16(kA));
+    if (c.same) poke16(own + PART_PARENT, u16(kA));
     words(own + PART_POS, {7, 7, 7});
     poke16(a + OWNER_ACTIVE, u16(c.active));
     poke16(a + OWNER_VISIBLE, u16(c.visible));

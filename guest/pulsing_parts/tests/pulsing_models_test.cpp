@@ -121,8 +121,8 @@ TEST_F(PulsingModelsTest, FlagMergeStoresTheOwnBitsFirst) {
   for (auto routine : {kPair, kTrio}) {
     for (const flag_case& c : cases) {
       SetUp();
-      poke16(kPart + PART_ROOT, u16(c.root));
-      poke16(kPart + PART_MOUNT, u16(c.mount));
+      poke16(kPart + PART_OWNER, u16(c.root));
+      poke16(kPart + PART_PARENT, u16(c.mount));
       if (c.root != kPartIndex) {
         poke16(kRoot + REC_FLAGS, c.root_flags);
         poke16(kMount + REC_FLAGS, c.mount_flags);
@@ -145,7 +145,7 @@ TEST_F(PulsingModelsTest, HeadingFromTheRootRecordTurnsTheViewMatrix) {
     set_mat(prog::kViewMatrix, kCycle);
     run_with(routine, 200, 200, 200);
     EXPECT_TRUE(atan_args.empty());
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_A), 0);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), 0);
     EXPECT_EQ(peek16(kPart + PART_SPIN), 0);
     EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0x4000);
     // E = rows (0, 1, 0), (-1, 0, 0), (0, 0, 1) for a quarter turn; E x V takes V's rows 1, -0, 2.
@@ -169,7 +169,7 @@ TEST_F(PulsingModelsTest, HeadingFromTheMountMatrix) {
   for (auto routine : {kPair, kTrio}) {
     for (const heading_case& c : cases) {
       SetUp();
-      poke16(kPart + PART_MOUNT, kMountIndex);
+      poke16(kPart + PART_PARENT, kMountIndex);
       poke16(kMount + ROOT_HEADING, 0x1234);
       set_mat(kMount + PART_MATRIX, {3, 0, -7, 0, 0x4000, 0, 0, 0, 0x4000});
       atan_result = c.angle;

@@ -34,14 +34,14 @@ TEST_F(FollowPartTest, DisplayAndModel) {
     set3(kPart + PART_OFFSET, {9, 9, 9});
     track_offset = {3, 0, 0};
     track_angles = {0, 0, 0};
-    for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLE + 2 * i, 0x1111);
+    for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0x1111);
     run_part(kFollowPart);
     EXPECT_EQ(count(kTrackOpen), 1);
     EXPECT_EQ(count(kTrackEval), c.follows ? 0 : 1);
     const vec3 base_pos = c.on_owner ? vec3{1000, c.y, 3000} : vec3{-1000, c.y, -3000};
     if (c.follows) {
       EXPECT_EQ(get3(kPart + PART_OFFSET), (vec3{0, 0, 0}));
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLE + 2 * i), 0u);
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLES + 2 * i), 0u);
       EXPECT_EQ(get3(kPart + PART_POS), base_pos);
     } else {
       // Offset (3, 0, 0) along the base's row 0 = (0, 1, 0).

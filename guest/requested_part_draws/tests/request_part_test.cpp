@@ -26,7 +26,7 @@ TEST_F(RequestPartTest, ResetAndRelease) {
     set3(kPart + PART_POS, {4, 5, 6});
     set9(kPart + PART_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
     poke16(kPart + PART_REQUESTS, 3);
-    poke32(kPart + PART_HOOK, kHookRoutine);
+    poke32(kPart + PART_ROUTINE, kHookRoutine);
     run_part(kRequestPart);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), 3u);
@@ -61,9 +61,9 @@ TEST_F(RequestPartTest, OpenMirrorAndPoseWithoutATrackGate) {
     }
     EXPECT_EQ(count(kTrackEval), 1);
     EXPECT_EQ(get3(kPart + PART_POS), (vec3{100 + (c.mirrored ? -10 : 10), 220, 330}));
-    EXPECT_EQ(s16(peek16(kPart + PART_ANGLE)), 1);
-    EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 2)), c.mirrored ? -2 : 2);
-    EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 4)), c.mirrored ? -3 : 3);
+    EXPECT_EQ(s16(peek16(kPart + PART_ANGLES)), 1);
+    EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 2)), c.mirrored ? -2 : 2);
+    EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), c.mirrored ? -3 : 3);
     TearDown();
   }
 }
@@ -120,7 +120,7 @@ TEST_F(RequestPartTest, HookAndSpawnRequests) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPart + PART_REQUESTS, c.requests);
-    poke32(kPart + PART_HOOK, c.hook);
+    poke32(kPart + PART_ROUTINE, c.hook);
     u32 seen = 0xFFFF;
     stub(kHookRoutine, [&](u32) {
       seen = g::rd16(g::r(g::A0) + PART_REQUESTS);
@@ -165,7 +165,7 @@ using RequestPartDeathTest = RequestPartTest;
 
 TEST_F(RequestPartDeathTest, HookThatNamesNoCodeStopsAtTheCoresTrap) {
   poke16(kPart + PART_REQUESTS, 1);
-  poke32(kPart + PART_HOOK, 0x00001231u);
+  poke32(kPart + PART_ROUTINE, 0x00001231u);
   g::r(g::A0, kPart);
   EXPECT_EXIT(run(kRequestPart), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");

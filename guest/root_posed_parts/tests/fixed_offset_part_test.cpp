@@ -33,7 +33,7 @@ TEST_F(FixedOffsetPartTest, PoseAndPlacement) {
     poke32(kFixedScale, c.scale);
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
     go(kFixed);
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, -2368, 0}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, -2368, 0}));
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0x4000, -32768, 0}));
     EXPECT_EQ(words(kPart + PART_POS), c.pos);
     ASSERT_EQ(called_addrs(), (std::vector<u32>{kAngleMatrix, kMatrixProduct, kModelPacket}));
@@ -74,7 +74,7 @@ TEST_F(FixedOffsetPartTest, Release) {
   fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
   go(kFixed);
   EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8010);
-  EXPECT_EQ(peek32(kPart + PART_MOVE + 4), 0x5A5A5A5Au);
+  EXPECT_EQ(peek32(kPart + PART_OFFSET + 4), 0x5A5A5A5Au);
   EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x5A5A);
   EXPECT_TRUE(calls().empty());
 }

@@ -117,14 +117,14 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kRoot + OWN_DRAW2, c.seen ? 0x0020 : 0xFFDF);
     poke16(kPart + PART_MODEL, u16(c.first));
-    poke16(kPart + PART_ALT_MODEL, u16(c.second));
+    poke16(kPart + PART_MODEL_ALT, u16(c.second));
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
     g::r(g::A0, kPart);
     g::r(g::A1, 5);
     g::r(g::A2, 10);
     ASSERT_TRUE(run(kMorphBody));
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, 0}));
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, 0, 0}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(words(kPart + PART_POS), c.on_part ? (std::vector<s32>{10, 20, 30}) : (std::vector<s32>{1000, 2000, 3000}));
     EXPECT_EQ(matrix_at(kPart + PART_MATRIX), c.on_part ? kQuarterZ : kIdentity);
     EXPECT_EQ(peek16(kPart + MORPH_STATE), c.seen ? 1 : 0);
@@ -186,7 +186,7 @@ TEST_F(MorphInPartsTest, BlinkingModel) {
     poke16(kRoot + OWN_DRAW2, 0x0100);
     morph(c.state, 17, c.frames_before);
     poke16(kPart + PART_MODEL, u16(c.first));
-    poke16(kPart + PART_ALT_MODEL, 0x300);
+    poke16(kPart + PART_MODEL_ALT, 0x300);
     go(kBlinking);
     ASSERT_EQ(drawn_with(), kBlendPacket);
     EXPECT_EQ(calls_of(kBlendPacket)[0].a[0], c.model) << c.frames_before;
@@ -230,10 +230,10 @@ TEST_F(MorphInPartsTest, AnimatedModels) {
     poke16(kPause, c.paused ? 1 : 0);
     poke16(kPart + MORPH_FRAMES, c.before);
     poke16(kPart + PART_MODEL, u16(c.first));
-    fill(kPart + PART_MOVE, 12, 0x5A);
+    fill(kPart + PART_OFFSET, 12, 0x5A);
     go(kAnimated);
     EXPECT_EQ(peek16(kPart + MORPH_FRAMES), c.after);
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, 0, 0}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
     EXPECT_EQ(drawn_with(), c.model ? kModelPacket : 0u);
     if (c.model) {

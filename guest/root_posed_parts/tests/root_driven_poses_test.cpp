@@ -55,7 +55,7 @@ TEST_F(RootDrivenPosesTest, YawByMode) {
     EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), c.yaw) << c.mode << " " << int(c.frame);
     EXPECT_EQ(peek16(kPart + PART_ANGLES), 0);
     EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0);
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, c.y, -119680}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, c.y, -119680}));
     EXPECT_EQ(count(kRandomByte), c.randoms);
     EXPECT_NE(drawn_with(), 0u);  // mode -1 has bit 12: the third builder
     TearDown();
@@ -69,7 +69,7 @@ TEST_F(RootDrivenPosesTest, YawJitterRange) {
     stub_ret(kRandomByte, 0xFFFFFF00u | byte);
     root(2, 64, 0);
     go(kYaw);
-    EXPECT_EQ(s32(peek32(kPart + PART_MOVE + 4)), byte ? 51454 : 50944);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), byte ? 51454 : 50944);
     TearDown();
   }
 }
@@ -89,7 +89,7 @@ TEST_F(RootDrivenPosesTest, LeanTilt) {
     EXPECT_EQ(s16(peek16(kPart + PART_ANGLES)), c.tilt) << c.lean;
     EXPECT_EQ(halves(kPart + PART_ANGLES + 2).at(0), 0);
     EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), 0);
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, 7680, 1280}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 7680, 1280}));
     TearDown();
   }
 }
@@ -116,9 +116,9 @@ TEST_F(RootDrivenPosesTest, TiltLiftAndTilt) {
     poke32(kLiftStart, 0xC0600000u);
     root(c.mode, c.length, c.frame);
     go(kTilt);
-    EXPECT_EQ(s32(peek32(kPart + PART_MOVE + 4)), c.y) << c.mode << " " << int(c.frame);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), c.y) << c.mode << " " << int(c.frame);
     EXPECT_EQ(s16(peek16(kPart + PART_ANGLES)), c.tilt) << c.mode << " " << int(c.frame);
-    EXPECT_EQ(words(kPart + PART_MOVE + 8).at(0), 1280);
+    EXPECT_EQ(words(kPart + PART_OFFSET + 8).at(0), 1280);
     TearDown();
   }
 }
@@ -150,7 +150,7 @@ TEST_F(RootDrivenPosesTest, Thrust) {
     });
     root(2, c.length, c.frame, 0);
     go(kTilt);
-    EXPECT_EQ(words(kPart + PART_MOVE), c.offset) << int(c.frame);
+    EXPECT_EQ(words(kPart + PART_OFFSET), c.offset) << int(c.frame);
     EXPECT_EQ(s16(peek16(kPart + PART_ANGLES)), 768);
     const auto rots = calls_of(kRotYXZ);
     ASSERT_EQ(rots.size(), 2u);  // the thrust's own, then the placement's
@@ -210,7 +210,7 @@ TEST_F(RootDrivenPosesTest, Callback) {
     poke16(kRoot + REC_FLAGS, c.root_flags);
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kPart + PART_REQUESTS, c.requests);
-    poke32(kPart + PART_CALLBACK, c.callback);
+    poke32(kPart + PART_ROUTINE, c.callback);
     go(kTilt);
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     ASSERT_EQ(count(kCallback), c.calls);
@@ -245,7 +245,7 @@ TEST_F(RootDrivenPosesTest, FramesAndRelease) {
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
     go(c.routine);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8000);
-    EXPECT_EQ(peek32(kPart + PART_MOVE), 0x5A5A5A5Au);
+    EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x5A5A5A5Au);
     EXPECT_TRUE(calls().empty());
     TearDown();
   }

@@ -109,7 +109,7 @@ TEST_F(SixStepPartsTest, FirstRun) {
     go(r);
     EXPECT_EQ(peek16(kPart + STEP_STARTED), 1);
     EXPECT_EQ(peek16(kPart + STEP_COUNT), r == kForward ? 1 : 0xFFFF);
-    EXPECT_EQ(words(kPart + PART_MOVE), (std::vector<s32>{0, 0, 0}));
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
     EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), 0u);
     TearDown();
@@ -138,7 +138,7 @@ TEST_F(SixStepPartsTest, PlacementAndFrame) {
     SetUp();
     started(1);
     poke16(kPart + PART_PARENT, u16(kParentIdx));
-    set_words(kPart + PART_MOVE, {100, 200, 300});
+    set_words(kPart + PART_OFFSET, {100, 200, 300});
     poke32(kStepScale, r == kForward ? kOneOver16384 : 0);
     poke32(kStepBackScale, r == kForward ? 0 : kOneOver16384);
     for (int i = 0; i < 3; ++i) g::r(g::S0 + i, 0x50505050u + u32(i));

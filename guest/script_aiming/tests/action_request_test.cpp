@@ -46,9 +46,9 @@ class ActionRequestTest : public GuestRoutineTest {
       const u32 r = record(31 + s32(k));
       poke16(r + REC_FLAGS, 0);
       poke16(r + REC_KIND, u16(kinds[k]));
-      poke32(r + PR_PRESET_88, words[k]);
+      poke32(r + PART_ROUTINE, words[k]);
       poke16(r + REC_NEXT, k == 2 ? 0xFFFF : u16(32 + k));
-      poke16(r + PR_REQUEST, 0x5555);
+      poke16(r + PART_REQUESTS, 0x5555);
       poke32(r + PR_REQ_CODE, 0xEEEEEEEEu);
     }
   }
@@ -66,7 +66,7 @@ class ActionRequestTest : public GuestRoutineTest {
   s32 requested() {
     s32 got = -1;
     for (s32 i = 31; i <= 33; ++i)
-      if (g::rd16(record(i) + PR_REQUEST) == 1) got = i;
+      if (g::rd16(record(i) + PART_REQUESTS) == 1) got = i;
     return got;
   }
 };

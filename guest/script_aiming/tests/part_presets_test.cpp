@@ -34,7 +34,7 @@ class PartPresetTest : public GuestRoutineTest {
     poke16(record(kPart) + PART_NO, 6);
     poke16(record(kPart) + REC_NEXT, 0xFFFF);
     poke32(record(kPart) + PR_VALUE_A0, 0xAAAAAAAAu);
-    poke32(record(kPart) + PR_PRESET_88, 0x88888888u);
+    poke32(record(kPart) + PART_ROUTINE, 0x88888888u);
     poke16(record(kPart) + PR_PRESET, 0x5555);
     poke32(kPartStates + 4 * 9, kEntry);
     poke16(kEntry, 0x0123);
@@ -66,7 +66,7 @@ TEST_F(PartPresetTest, CopiesTheEntryOntoThePart) {
   const u32 r = record(kPart);
   EXPECT_EQ(g::rd16(r + PR_VALUE_A0), 0x0123);
   EXPECT_EQ(g::rd16(r + PR_VALUE_A1), 0x0456);
-  EXPECT_EQ(g::rd32(r + PR_PRESET_88), 0x11112222u);
+  EXPECT_EQ(g::rd32(r + PART_ROUTINE), 0x11112222u);
   EXPECT_EQ(g::rd32(r + PR_PRESET_92), 0x33334444u);
   EXPECT_EQ(g::rd16(r + PR_PRESET), 9);
   EXPECT_EQ(g::rd32(kBlock + SB_PRESET_MASK), 0x40000040u);

@@ -41,7 +41,7 @@ class PartValuesTest : public GuestRoutineTest {
       poke16(r + REC_NEXT, u16(k == 3 || (k == 2 && tail_kind < 0) ? 0xFFFF : 12 + k));
       poke32(r + PR_VALUE_A0, 0xAAAAAAAAu);
       poke32(r + PR_VALUE_B, 0xBBBBBBBBu);
-      poke16(r + PR_VALUE_B_SET, 0x5555);
+      poke16(r + PART_REQUESTS, 0x5555);
     }
   }
   void SetUp() override {
@@ -84,7 +84,7 @@ TEST_F(PartValuesTest, ValuesReachTheFoundPartAndBothMessagesGo) {
   EXPECT_EQ(messages[1].value, u16(-300));
   EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0x01230123u);
   EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), u32(-300));
-  EXPECT_EQ(g::rd16(record(13) + PR_VALUE_B_SET), 2);
+  EXPECT_EQ(g::rd16(record(13) + PART_REQUESTS), 2);
   EXPECT_EQ(g::rd32(record(12) + PR_VALUE_A0), 0xAAAAAAAAu);  // part 5 untouched
   EXPECT_EQ(g::rd32(record(11) + PR_VALUE_A0), 0xAAAAAAAAu);  // kind 1 passed over
   EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), 0x80000080u);
@@ -127,7 +127,7 @@ TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
     EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), c.mask);
     EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
     const bool b_lands = c.part == 7 && c.b != -1 && c.next != kCmd;
-    EXPECT_EQ(g::rd16(record(13) + PR_VALUE_B_SET), b_lands ? 2 : 0x5555);
+    EXPECT_EQ(g::rd16(record(13) + PART_REQUESTS), b_lands ? 2 : 0x5555);
     TearDown();
   }
 }

@@ -33,7 +33,7 @@ class TargetDecisionTest : public GuestRoutineTest {
     poke16(record(kCur) + REC_FLAGS, RECF_FINDABLE);
     poke16(record(kCur) + REC_NEXT, kCur + 1);
     poke16(record(kCur + 1) + REC_KIND, KIND_PART);
-    poke32(record(kCur + 1) + PR_PRESET_88, 1);
+    poke32(record(kCur + 1) + PART_ROUTINE, 1);
     poke16(record(kCur + 1) + REC_NEXT, 0xFFFF);
     poke32(kBlock + SB_FLAGS, 0x20);
     poke16(kBlock + SB_ID, 0x0321);
@@ -260,7 +260,7 @@ TEST_F(TargetDecisionTest, AimedRequests) {
     stub_ret(kCounter, c.counter);
     EXPECT_EQ(go(1, c.code), c.result);
     const u32 q = record(kCur + 1);
-    EXPECT_EQ(g::rd16(q + PR_REQUEST), 1);
+    EXPECT_EQ(g::rd16(q + PART_REQUESTS), 1);
     EXPECT_EQ(g::rd32(q + PR_REQ_EVENT), c.er);
     EXPECT_EQ(g::rd32(q + PR_REQ_CODE), 0xC0DE0000u + c.x);
     EXPECT_EQ(g::rd32(q + PR_REQ_POINT), c.point[0]);
@@ -275,7 +275,7 @@ TEST_F(TargetDecisionTest, NoPartRecordStillSends) {
   poke16(record(kCur) + REC_FLAGS, 0);
   poke32(kP1 + kPlayerBits, 0);
   EXPECT_EQ(go(1, 0x0014), 1u);
-  EXPECT_EQ(g::rd16(record(kCur + 1) + PR_REQUEST), 0);
+  EXPECT_EQ(g::rd16(record(kCur + 1) + PART_REQUESTS), 0);
   EXPECT_EQ(message.size(), 5u);
 }
 

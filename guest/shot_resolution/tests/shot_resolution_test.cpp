@@ -211,7 +211,7 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   // The nearest (201, kind 2) maps through its code map to a silent code.
   poke32(recs[1] + K2_HIT_DATA, kMaps);
   poke16(kMaps, 0x2000);
-  poke16(rec(31) + REC_TAG, 0x9123);
+  poke16(rec(31) + REC_ID, 0x9123);
   world(0x8001, {1, 2, 3}, 35);
   EXPECT_EQ(shoot(), 1u);
   EXPECT_EQ(count(kModelRayTest), 4);
@@ -246,7 +246,7 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       poke16(r + K2_PARENT, 12);
       poke16(anchor + REC_HEADING, 0x1000);
       poke16(anchor + REC_SHOT_BITS, odd ? SHOT_ODD : 0);
-      poke16(anchor + REC_TAG, 0x0BCD);
+      poke16(anchor + REC_ID, 0x0BCD);
       poke8(anchor + REC_HIT_BYTE, 0xFF);
       test_word(r, 2, 3);
       plans[3] = {0x8000u | 0x0300u | 0x0A, {50, 0, 0}};

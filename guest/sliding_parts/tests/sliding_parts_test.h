@@ -32,7 +32,7 @@ class SlidingTest : public GuestRoutineTest {
     poke32(kRoot + ROOT_POS + 8, 3000);
     matrix(kRoot + ROOT_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
     poke16(kRoot + ROOT_ID, 0x0321);
-    poke16(kPart + PART_ROOT, u16(kRootIdx));
+    poke16(kPart + PART_OWNER, u16(kRootIdx));
     poke16(kPart + PART_PARENT, u16(kRootIdx));
     poke16(kPart + PART_MODEL, 200);
   }

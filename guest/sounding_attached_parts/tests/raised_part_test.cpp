@@ -45,7 +45,7 @@ TEST_F(RaisedPartTest, Raise) {
     for (u32 i = 0; i < 9; ++i) poke16(mat + 2 * i, u16(0x1000 * i + 1));
     for (u32 i = 0; i < 3; ++i) {
       poke32(kPart + PART_OFFSET + 4 * i, 9);
-      poke16(kPart + PART_ANGLE + 2 * i, 9);
+      poke16(kPart + PART_ANGLES + 2 * i, 9);
       poke32(kPart + PART_POS + 4 * i, 9);
     }
     g::r(g::A0, kPart);
@@ -63,7 +63,7 @@ TEST_F(RaisedPartTest, Raise) {
       EXPECT_EQ(peek32(kPart + PART_OFFSET), 0u);
       EXPECT_EQ(peek32(kPart + PART_OFFSET + 4), 0x2800u);
       EXPECT_EQ(peek32(kPart + PART_OFFSET + 8), 0u);
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLE + 2 * i), 0u);
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLES + 2 * i), 0u);
       for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), 0x1000 * i + 1);
     }
     EXPECT_TRUE(calls().empty());

@@ -53,8 +53,8 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
       EXPECT_EQ(get9(kPart + PART_MATRIX), kIdentity);
     } else {
       EXPECT_EQ(get3(kPart + PART_POS), (vec3{100 + (c.mirrored ? -1 : 1), 202, 303})) << c.what;
-      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 2)), c.mirrored ? -0x10 : 0x10);
-      EXPECT_EQ(s16(peek16(kPart + PART_ANGLE + 4)), c.mirrored ? -0x20 : 0x20);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 2)), c.mirrored ? -0x10 : 0x10);
+      EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), c.mirrored ? -0x20 : 0x20);
     }
     const auto snd = calls_of(kMovementSoundB3);
     ASSERT_EQ(snd.size(), c.sound ? 1u : 0u) << c.what;

@@ -35,7 +35,7 @@ class TimedPartTest : public GuestRoutineTest {
     }
     for (u32 i = 0; i < 3; ++i) {
       poke32(kPart + PART_OFFSET + 4 * i, 7);
-      poke16(kPart + PART_ANGLE + 2 * i, 7);
+      poke16(kPart + PART_ANGLES + 2 * i, 7);
     }
   }
   void run_part() {
@@ -63,7 +63,7 @@ TEST_F(TimedPartTest, Lifetime) {
     poke16(prog::kPause, c.paused ? 1 : 0);
     poke16(kParent + REC_FLAGS, c.parent_flags);
     poke16(kPart + PART_REQUESTS, 1);
-    poke32(kPart + PART_HOOK, kHookRoutine);
+    poke32(kPart + PART_ROUTINE, kHookRoutine);
     stub(kHookRoutine);
     run_part();
     EXPECT_EQ(peek16(kPart + PART_AGE), c.age_after) << c.age;
@@ -87,7 +87,7 @@ TEST_F(TimedPartTest, RidesOnOwnerOrParent) {
     run_part();
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(peek32(kPart + PART_OFFSET + 4 * i), 0u);
-      EXPECT_EQ(peek16(kPart + PART_ANGLE + 2 * i), 0u);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES + 2 * i), 0u);
       EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), (c.on_owner ? 1000u : 2000u) + i);
     }
     for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), (c.on_owner ? 100u : 200u) + i);
@@ -116,7 +116,7 @@ TEST_F(TimedPartTest, HookRequest) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPart + PART_REQUESTS, c.requests);
-    poke32(kPart + PART_HOOK, c.hook);
+    poke32(kPart + PART_ROUTINE, c.hook);
     u32 seen = 0xFFFF;
     stub(kHookRoutine, [&](u32) {
       seen = g::rd16(g::r(g::A0) + PART_REQUESTS);

@@ -86,9 +86,9 @@ class SpawnerTest : public GuestRoutineTest {
   void parent(s16 kind, vec3 pos, mat9 m) {
     poke16(kParent + object_pool::REC_KIND, u16(kind));
     poke16(kParent + object_pool::REC_INDEX, kParentIndex);
-    poke16(kParent + REC_TAG, 0x0111);
+    poke16(kParent + REC_ID, 0x0111);
     poke16(kParent + P2_TAG_RECORD, kTagIndex);
-    poke16(kTagRec + REC_TAG, 0x0222);
+    poke16(kTagRec + REC_ID, 0x0222);
     const u32 p = kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
     const u32 mt = kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
     for (u32 i = 0; i < 3; ++i) poke32(p + 4 * i, u32(pos[i]));

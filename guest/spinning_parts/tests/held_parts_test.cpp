@@ -43,7 +43,7 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
     run_part(c.routine);
     SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.word54 << " " << c.word58);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_A), c.angle_a);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), c.angle_a);
     EXPECT_EQ(peek16(kPart + PART_SPIN), u16(c.a1));
     EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0);
     EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart}));

@@ -35,7 +35,7 @@ TEST_F(SpinningPartTest, FlagMergeKeepsOwnBitsAndEndsOnARelease) {
   };
   for (const flag_case& c : cases) {
     SetUp();
-    poke16(kPart + PART_MOUNT, kMountIndex);
+    poke16(kPart + PART_PARENT, kMountIndex);
     poke16(kPart + REC_FLAGS, c.part);
     poke16(kRoot + REC_FLAGS, c.root);
     poke16(kMount + REC_FLAGS, c.mount);
@@ -194,7 +194,7 @@ TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
     pokef(kScale, c.scale);
     poke16(kRoot + ROOT_SPIN_RATE, 100);
     if (c.own_mount) {
-      poke16(kPart + PART_MOUNT, kMountIndex);
+      poke16(kPart + PART_PARENT, kMountIndex);
       set_mat(kMount + PART_MATRIX, c.n);
     } else {
       set_mat(kRoot + ROOT_MATRIX, c.n);
@@ -209,7 +209,7 @@ TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
 TEST_F(SpinningPartTest, LinkOutsideThePoolLeavesThePartAlone) {
   for (s16 bad : {s16(400), s16(-1)}) {
     SetUp();
-    poke16(kPart + PART_MOUNT, u16(bad));
+    poke16(kPart + PART_PARENT, u16(bad));
     poke16(kPart + REC_FLAGS, 0x0123);
     run_part(kSpinning);
     EXPECT_TRUE(calls().empty());

@@ -67,8 +67,8 @@ class SpinningTest : public GuestRoutineTest {
     poke16(kRoot + ROOT_POSE, 2);
     set_pos(kMount + PART_POS, {-100, -200, -300});
     set_mat(kMount + PART_MATRIX, kIdentity);
-    poke16(kPart + PART_ROOT, kRootIndex);
-    poke16(kPart + PART_MOUNT, kRootIndex);
+    poke16(kPart + PART_OWNER, kRootIndex);
+    poke16(kPart + PART_PARENT, kRootIndex);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_FIRST, 1);
     for (u32 a : {kModelPacket, kModelPacketParam})

@@ -49,7 +49,7 @@ class SpinningTwinsTest : public SpinningTest {
 TEST_F(SpinningTwinsTest, ReleaseAndRestPose) {
   for (const twin& t : kTwins) {
     SetUp();
-    poke16(kPart + PART_MOUNT, kMountIndex);
+    poke16(kPart + PART_PARENT, kMountIndex);
     poke16(kMount + REC_FLAGS, 0x8008);
     poke16(kPart + REC_FLAGS, 0x0001);
     run_part(t.routine);
@@ -90,7 +90,7 @@ TEST_F(SpinningTwinsTest, FirstCallSetsTheRateAndResetsTheStamp) {
       EXPECT_EQ(peek32(kSlotStamp), first ? 10u : 9u);
       EXPECT_EQ(peek16(kPart + PART_SPIN), u16(0x1000 - (first ? 0x7777 : 0x438)));
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), t.offset);
-      EXPECT_EQ(peek16(kPart + PART_ANGLE_A), t.turned ? 0x8000 : 0);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES), t.turned ? 0x8000 : 0);
       TearDown();
     }
   }

@@ -64,7 +64,7 @@ class LinkedPairTest : public GuestRoutineTest {
     fill(kPart, kRecordSize, 0xDD);
     fill(kParent, kRecordSize, 0xBB);
     poke16(kRoot + REC_KIND, 2);
-    poke16(kRoot + PART_ROOT, 40);
+    poke16(kRoot + PART_OWNER, 40);
     poke16(kRoot + REC_FLAGS, 0);
     poke16(kRoot + ROOT_POSE_MODE, 1);
     poke16(kRoot + ROOT_MIRROR, 0);
@@ -74,10 +74,10 @@ class LinkedPairTest : public GuestRoutineTest {
     poke16(kRoot + ROOT_FRAME, 0xFFFE);
     poke16(kParent + REC_FLAGS, 0);
     poke16(kPart + REC_FLAGS, 0x0001);
-    poke16(kPart + PART_ROOT, 30);
+    poke16(kPart + PART_OWNER, 30);
     poke16(kPart + PART_PARENT, 32);
     poke16(kPart + PART_MODEL, 128);
-    poke16(kPart + PART_TRACK, 0x21);
+    poke16(kPart + PART_NO, 0x21);
     poke16(kPart + PART_TRACK_MIRROR, 0x22);
     poke16(kPart + SW_FIRST_CALL, 0x10);
     // The parent's frame: (1000, 2000, 3000), matrix [0 0x4000 0; 0x2000 0 0; 0 0 0x4000].
@@ -311,7 +311,7 @@ TEST_F(LinkedPairTest, ParentSearch) {
       const u32 a = pool_record(r.index);
       poke16(a + REC_KIND, u16(r.kind));
       poke16(a + REC_FLAGS, r.flags);
-      poke16(a + PART_TRACK, u16(r.track));
+      poke16(a + PART_NO, u16(r.track));
       poke16(a + object_pool::REC_NEXT, u16(r.next));
     }
     ASSERT_TRUE(call(kFrameA));
@@ -327,7 +327,7 @@ TEST_F(LinkedPairTest, CaptureAndHandBack) {
     poke16(kRoot + REC_KIND, 1);
     poke16(kRoot + object_pool::REC_NEXT, 32);
     poke16(kParent + REC_KIND, 2);
-    poke16(kParent + PART_TRACK, 2);
+    poke16(kParent + PART_NO, 2);
     poke32(kPart + PART_POS, 1100);
     poke32(kPart + PART_POS + 4, 2000);
     poke32(kPart + PART_POS + 8, 2990);

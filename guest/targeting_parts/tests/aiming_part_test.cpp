@@ -41,7 +41,7 @@ class AimingPartTest : public GuestRoutineTest {
     for (u32 i = 0; i < 16; ++i) pokef(kQ14ToSingle + 4 * i, singles[i]);
     // The part hangs on the root itself at the offset 0: world position
     // (0, 6912, 0), so the pivot is the origin.
-    poke16(kRec + PART_ROOT, 3);
+    poke16(kRec + PART_OWNER, 3);
     poke16(kRec + PART_PARENT, 3);
     poke16(kRec + AIM_STARTED, 1);
     poke16(kRec + PART_MODEL, 200);
@@ -306,8 +306,8 @@ TEST_F(AimingPartTest, DrawAndOneShot) {
     SetUp();
     prepare();
     poke16(kRec + PART_MODEL, u16(c.model));
-    poke16(kRec + AIM_PENDING, c.pending);
-    poke32(kRec + AIM_ONCE, c.once);
+    poke16(kRec + PART_REQUESTS, c.pending);
+    poke32(kRec + PART_ROUTINE, c.once);
     ASSERT_TRUE(run(kAim));
     ASSERT_EQ(count(kModelPacket), c.drawn ? 1 : 0);
     if (c.drawn) {
@@ -320,7 +320,7 @@ TEST_F(AimingPartTest, DrawAndOneShot) {
     if (c.called) {
       EXPECT_EQ(calls_of(kOnce)[0].a[0], kRec);
     }
-    EXPECT_EQ(peek16(kRec + AIM_PENDING), c.pending_after);
+    EXPECT_EQ(peek16(kRec + PART_REQUESTS), c.pending_after);
     TearDown();
   }
 }

@@ -60,7 +60,7 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       poke32(kStateFields, other | (c.field << shift) | (c.flip ? m.flip : 0));
       poke16(kRec + AIM_STARTED, c.started ? 1 : 0);
       poke16(kRec + REC_FLAGS, 0x0002);
-      poke16(kRec + PART_ROOT, 3);
+      poke16(kRec + PART_OWNER, 3);
       poke32(kRec + AIM_FLIP, 7);
       poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);
       poke16(kPiece + LOOSE_CARRIER, 9);

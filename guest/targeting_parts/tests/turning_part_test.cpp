@@ -51,7 +51,7 @@ class TurningPartTest : public GuestRoutineTest {
     stub(kOnce);
     // The part hangs on its root at (1000, 1000, 2000); player 0 stands at
     // (1000, 6120, 3024), so its target point lies 1024 ahead in z.
-    poke16(kPart + PART_ROOT, 3);
+    poke16(kPart + PART_OWNER, 3);
     poke16(kPart + PART_PARENT, 3);
     poke16(kPart + AIM_STARTED, 1);
     poke16(kPart + PART_MODEL, 200);
@@ -352,11 +352,11 @@ TEST_F(TurningPartTest, TheOneShotRoutine) {
   };
   for (const auto& c : rows) {
     SetUp();
-    poke16(kPart + AIM_PENDING, c.request);
-    poke32(kPart + AIM_ONCE, c.routine);
+    poke16(kPart + PART_REQUESTS, c.request);
+    poke32(kPart + PART_ROUTINE, c.routine);
     poke16(kPart + PART_MODEL, u16(c.model));
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(kPart + AIM_PENDING), c.after);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.after);
     ASSERT_EQ(count(kOnce), c.calls);
     if (c.calls) {
       EXPECT_EQ(calls_of(kOnce)[0].a[0], kPart);

@@ -46,20 +46,20 @@ TEST_F(RigidPartTest, TakesItsParentsPoseAndIsDrawn) {
     write(parent + PART_MATRIX, parent_m);
     write(parent + PART_LOOK_MATRIX, kIdentity);
     put(parent + PART_POS, {5, 6, 7});
-    put(part + PART_LOCAL_OFFSET, {1, 2, 3});
-    for (u32 i = 0; i < 3; ++i) poke16(part + PART_LOCAL_ANGLE + 2 * i, 0x123);
+    put(part + PART_OFFSET, {1, 2, 3});
+    for (u32 i = 0; i < 3; ++i) poke16(part + PART_ANGLES + 2 * i, 0x123);
     put(part + PART_POS, {-1, -1, -1});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.merged);
     if (!c.posed) {
-      EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{1, 2, 3}));
+      EXPECT_EQ(get(part + PART_OFFSET), (vec{1, 2, 3}));
       EXPECT_EQ(get(part + PART_POS), (vec{-1, -1, -1}));
       EXPECT_TRUE(calls().empty());
       TearDown();
       continue;
     }
-    EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE + 2 * i), 0u);
+    EXPECT_EQ(get(part + PART_OFFSET), (vec{0, 0, 0}));
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(part + PART_ANGLES + 2 * i), 0u);
     EXPECT_EQ(get(part + PART_POS), c.parent_is_root ? (vec{1000, -2000, 30}) : (vec{5, 6, 7}));
     EXPECT_EQ(read(part + PART_MATRIX), c.parent_is_root ? root_m : parent_m);
     const u32 b = c.part_flags ? kModelPacketAlt : kModelPacket;

@@ -68,15 +68,15 @@ TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
 
 TEST_F(TrackedPartTest, PhaseZeroResets) {
   poke16(root + OWN_POSE_MODE, 0);
-  put(part + PART_LOCAL_OFFSET, {1, 2, 3});
+  put(part + PART_OFFSET, {1, 2, 3});
   put(part + PART_POS, {4, 5, 6});
   write(part + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  for (u32 i = 0; i < 3; ++i) poke16(part + PART_LOCAL_ANGLE + 2 * i, u16(0x111 * (i + 1)));
+  for (u32 i = 0; i < 3; ++i) poke16(part + PART_ANGLES + 2 * i, u16(0x111 * (i + 1)));
   ASSERT_TRUE(go());
-  EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{0, 0, 0}));
+  EXPECT_EQ(get(part + PART_OFFSET), (vec{0, 0, 0}));
   EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0}));
   EXPECT_EQ(read(part + PART_MATRIX), kIdentity);
-  EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE + 4), 0x333u);
+  EXPECT_EQ(peek16(part + PART_ANGLES + 4), 0x333u);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -116,8 +116,8 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
     if (c.evaluated) {
       const auto e = calls_of(kTrackEval)[0];
       EXPECT_EQ(e.a[0], 17u);
-      EXPECT_EQ(e.a[2], part + PART_LOCAL_OFFSET);
-      EXPECT_EQ(e.a[3], part + PART_LOCAL_ANGLE);
+      EXPECT_EQ(e.a[2], part + PART_OFFSET);
+      EXPECT_EQ(e.a[3], part + PART_ANGLES);
     }
     EXPECT_EQ(draws(), c.evaluated ? 1 : 0);
     TearDown();
@@ -132,10 +132,10 @@ TEST_F(TrackedPartTest, MirrorNegatesXAndTheYAndZAngles) {
   sine(-0x20, 0, 16384);
   sine(0x30, 0, 16384);
   ASSERT_TRUE(go());
-  EXPECT_EQ(get(part + PART_LOCAL_OFFSET), (vec{-100, 20, 30}));
-  EXPECT_EQ(peek16(part + PART_LOCAL_ANGLE), 0x10u);
-  EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 2)), -0x20);
-  EXPECT_EQ(s16(peek16(part + PART_LOCAL_ANGLE + 4)), 0x30);
+  EXPECT_EQ(get(part + PART_OFFSET), (vec{-100, 20, 30}));
+  EXPECT_EQ(peek16(part + PART_ANGLES), 0x10u);
+  EXPECT_EQ(s16(peek16(part + PART_ANGLES + 2)), -0x20);
+  EXPECT_EQ(s16(peek16(part + PART_ANGLES + 4)), 0x30);
   EXPECT_EQ(get(part + PART_POS), (vec{900, -1980, 60}));
 }
 

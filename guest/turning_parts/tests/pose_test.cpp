@@ -43,18 +43,18 @@ TEST_F(PoseTest, DriveStateZeroParksThePart) {
     SetUp();
     poke16(kOwner + OWN_DRIVE, 0);
     for (u32 k = 0; k < 3; ++k) {
-      poke32(kPart + PART_LOCAL + 4 * k, 0x111 * (k + 1));
+      poke32(kPart + PART_OFFSET + 4 * k, 0x111 * (k + 1));
       poke32(kPart + PART_POS + 4 * k, 0x222 * (k + 1));
     }
     poke16(kPart + PART_FIRST, 0);
-    poke16(kPart + PART_TARGET, 0x1234);
+    poke16(kPart + PART_TARGET_KEY, 0x1234);
     run_part(m.routine);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
     EXPECT_EQ(part_mat(), get_mat(kRestMatrix));
     EXPECT_EQ(peek16(kPart + PART_FIRST), 0);  // the aim state waits
-    EXPECT_EQ(peek16(kPart + PART_TARGET), 0x1234);
+    EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0x1234);
     TearDown();
   }
 }
@@ -80,9 +80,9 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
       const auto eval = calls_of(kTrackEval)[0];
       EXPECT_EQ(eval.a[0], 33u);
       EXPECT_EQ(eval.a[1], kPart + PART_TRACK_STATE);
-      EXPECT_EQ(eval.a[2], kPart + PART_LOCAL);
+      EXPECT_EQ(eval.a[2], kPart + PART_OFFSET);
       EXPECT_EQ(eval.a[3], kPart + PART_ANGLES);
-      EXPECT_EQ(get_pos(kPart + PART_LOCAL), (vec3{mirror ? -5 : 5, 6, 7}));
+      EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{mirror ? -5 : 5, 6, 7}));
       EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x10);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), 0x8000);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), mirror ? 0xFFE0 : 0x20);
@@ -99,7 +99,7 @@ TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
     run_part(m.routine);
     EXPECT_EQ(count(kTrackOpen), 0);
     EXPECT_EQ(count(kTrackEval), 1);
-    EXPECT_EQ(peek32(kPart + PART_LOCAL), 0x80000000u);
+    EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x80000000u);
     TearDown();
   }
 }

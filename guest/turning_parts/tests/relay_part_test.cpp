@@ -27,7 +27,7 @@ class RelayPartTest : public TurningTest {
   std::vector<s32> takers() {
     std::vector<s32> v;
     for (s32 i : {kAnchor, kAnchor + 1, kAnchor + 2, kAnchor + 3, kRunning})
-      if (peek16(rec(i) + PART_EVENT) != 0) v.push_back(i);
+      if (peek16(rec(i) + PART_REQUESTS) != 0) v.push_back(i);
     return v;
   }
 };
@@ -54,19 +54,19 @@ TEST_F(RelayPartTest, TheParentsTiltSourceDecaysUnlessPaused) {
   SetUp();
   poke16(kOwner + OWN_DRIVE, 0);
   poke16(kOwner + PART_TILT, 1820);
-  poke16(kPart + PART_EVENT, 1);
+  poke16(kPart + PART_REQUESTS, 1);
   run_part(kRelay);
   EXPECT_EQ(peek16(kOwner + PART_TILT), 1820);
-  EXPECT_EQ(peek16(kPart + PART_EVENT), 1);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1);
 }
 
 TEST_F(RelayPartTest, APendingEventGoesToThePartsHandler) {
   for (u32 handler : {0u, kHandler}) {
     SetUp();
-    poke16(kPart + PART_EVENT, 0x0003);
-    poke32(kPart + PART_EVENT_HANDLER, handler);
+    poke16(kPart + PART_REQUESTS, 0x0003);
+    poke32(kPart + PART_ROUTINE, handler);
     run_part(kRelay);
-    EXPECT_EQ(peek16(kPart + PART_EVENT), 0x0002);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0002);
     EXPECT_EQ(peek16(kOwner + PART_TILT), 0x071C);
     EXPECT_EQ(count(kHandler), handler ? 1 : 0);
     if (handler) {
@@ -77,11 +77,11 @@ TEST_F(RelayPartTest, APendingEventGoesToThePartsHandler) {
   }
   // No event pending: no call, the tilt only decays.
   SetUp();
-  poke16(kPart + PART_EVENT, 0x0002);
-  poke32(kPart + PART_EVENT_HANDLER, kHandler);
+  poke16(kPart + PART_REQUESTS, 0x0002);
+  poke32(kPart + PART_ROUTINE, kHandler);
   run_part(kRelay);
   EXPECT_EQ(count(kHandler), 0);
-  EXPECT_EQ(peek16(kPart + PART_EVENT), 0x0002);
+  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0002);
   EXPECT_EQ(peek16(kOwner + PART_TILT), 0);
 }
 
@@ -103,26 +103,26 @@ TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
   for (const relay_case& c : cases) {
     SetUp();
     poke16(kOwner + OWN_SELECT, 0x8000);
-    poke16(kPart + PART_EVENT, 0x0001);
-    poke32(kPart + PART_EVENT_HANDLER, kHandler);
+    poke16(kPart + PART_REQUESTS, 0x0001);
+    poke32(kPart + PART_ROUTINE, kHandler);
     poke16(rec(kAnchor) + REC_NEXT, u16(c.anchor_next));
     for (u32 k = 0; k < 3; ++k) {
       const u32 r = rec(kAnchor + 1 + s32(k));
       poke16(r + REC_FLAGS, c.flags[k]);
       poke16(r + REC_KIND, c.kinds[k]);
-      poke32(r + PART_EVENT_HANDLER, c.handlers[k]);
+      poke32(r + PART_ROUTINE, c.handlers[k]);
       poke32(r + PART_EVENT_DATA + 4, 0xCCCC0004u);
       poke32(r + PART_EVENT_DATA + 20, 0xCCCC0014u);
     }
     run_part(kRelay);
     EXPECT_EQ(count(kHandler), 0) << c.what;
-    EXPECT_EQ(peek16(kPart + PART_EVENT), 0);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
     if (c.taker < 0) {
       EXPECT_TRUE(takers().empty()) << c.what;
     } else {
       EXPECT_EQ(takers(), (std::vector<s32>{c.taker})) << c.what;
       const u32 q = rec(c.taker);
-      EXPECT_EQ(peek16(q + PART_EVENT), 1);
+      EXPECT_EQ(peek16(q + PART_REQUESTS), 1);
       for (u32 off : {0u, 8u, 12u, 16u, 24u}) EXPECT_EQ(peek32(q + PART_EVENT_DATA + off), 0xD0000000u + off / 4);
       EXPECT_EQ(peek32(q + PART_EVENT_DATA + 4), 0xCCCC0004u);
       EXPECT_EQ(peek32(q + PART_EVENT_DATA + 20), 0xCCCC0014u);
@@ -136,13 +136,13 @@ TEST_F(RelayPartTest, WithoutAnAnchorTheSearchStartsAfterTheRunningRecord) {
   for (bool findable : {false, true}) {
     SetUp();
     poke16(kOwner + OWN_SELECT, 0x8000);
-    poke16(kPart + PART_EVENT, 0x0001);
+    poke16(kPart + PART_REQUESTS, 0x0001);
     poke16(kPart + REC_ANCHOR, 0xFFFF);
     poke32(object_pool::kCurrentObject, rec(kRunning));
     poke16(rec(kRunning) + REC_FLAGS, findable ? 1 : 0);
     poke16(rec(kRunning) + REC_NEXT, kAnchor + 3);
     poke16(rec(kAnchor + 3) + REC_KIND, 2);
-    poke32(rec(kAnchor + 3) + PART_EVENT_HANDLER, kHandler);
+    poke32(rec(kAnchor + 3) + PART_ROUTINE, kHandler);
     run_part(kRelay);
     EXPECT_EQ(takers(), findable ? std::vector<s32>{kAnchor + 3} : std::vector<s32>{});
     TearDown();
@@ -152,8 +152,8 @@ TEST_F(RelayPartTest, WithoutAnAnchorTheSearchStartsAfterTheRunningRecord) {
 TEST_F(RelayPartTest, TheHandlerCallReturnsToItsSite) {
   std::vector<u32> handler_ra;
   stub(kHandler, [&handler_ra](u32) { handler_ra.push_back(g::r(g::RA)); });
-  poke16(kPart + PART_EVENT, 0x0001);
-  poke32(kPart + PART_EVENT_HANDLER, kHandler);
+  poke16(kPart + PART_REQUESTS, 0x0001);
+  poke32(kPart + PART_ROUTINE, kHandler);
   run_part(kRelay);
   EXPECT_EQ(handler_ra, (std::vector<u32>{0x8005A2B0u}));
 }
@@ -161,8 +161,8 @@ TEST_F(RelayPartTest, TheHandlerCallReturnsToItsSite) {
 using RelayPartDeathTest = RelayPartTest;
 
 TEST_F(RelayPartDeathTest, AHandlerThatNamesNoCodeStopsAtTheCoresTrap) {
-  poke16(kPart + PART_EVENT, 0x0001);
-  poke32(kPart + PART_EVENT_HANDLER, 0x00001230u);
+  poke16(kPart + PART_REQUESTS, 0x0001);
+  poke32(kPart + PART_ROUTINE, 0x00001230u);
   g::r(g::A0, kPart);
   EXPECT_EXIT(run(kRelay), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");

@@ -17,7 +17,7 @@ class SwivelPartTest : public TurningTest {
   void SetUp() override {
     TurningTest::SetUp();
     poke16(kPart + PART_FIRST, 0);
-    fill(kPart + PART_TURN, 18, 0xA5);
+    fill(kPart + PART_TURN_MATRIX, 18, 0xA5);
     // The part hangs from the parent at (-50, 60, 70); the target is 16384 ahead.
     poke16(kPart + PART_PARENT, kParentIndex);
     set_pos(kObject + OBJ_WORLD_POS, {-50, 60, 70 + 16384});
@@ -47,7 +47,7 @@ TEST_F(SwivelPartTest, FirstFrameAcceptsTheTargetInsideTheConeAndMeasuresThePlan
   run_part(kSwivel);
   const u32 sp = frame_of(kMembers[0]);
   EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
-  EXPECT_EQ(peek16(kPart + PART_TARGET), 7u);
+  EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 7u);
   EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{-50, 60, 70 + 16384}));
   EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
   EXPECT_EQ(get_pos(sp + 24), (vec3{-50, 60, 70}));  // the pivot
@@ -79,7 +79,7 @@ TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
     pokef(0x802C0530u, c.threshold);
     plane_results = {100.0f, 100.0f + 2 * 4096.0f};
     run_part(kSwivel);
-    EXPECT_EQ(get_mat(kPart + PART_TURN), c.expected) << c.threshold;
+    EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), c.expected) << c.threshold;
     EXPECT_EQ(part_mat(), c.expected);  // the identity world matrix turned
     // The second turn is by 0: the identity.
     EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
@@ -109,7 +109,7 @@ TEST_F(SwivelPartTest, AtRestTheSecondRotationIsTheIdentityAndNothingIsMeasured)
   run_part(kSwivel);
   EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
   EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
-  for (u32 k = 0; k < 18; ++k) EXPECT_EQ(peek8(kPart + PART_TURN + k), 0xA5);
+  for (u32 k = 0; k < 18; ++k) EXPECT_EQ(peek8(kPart + PART_TURN_MATRIX + k), 0xA5);
   EXPECT_TRUE(plane_args.empty());
   EXPECT_EQ(part_mat(), kIdentity);
   ASSERT_EQ(draws.size(), 1u);

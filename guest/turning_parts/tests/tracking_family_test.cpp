@@ -27,7 +27,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     run_part(m.routine);
     const u32 sp = frame_of(m);
     EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
-    EXPECT_EQ(peek16(kPart + PART_TARGET), 7u) << std::hex << m.routine;
+    EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 7u) << std::hex << m.routine;
     EXPECT_EQ(calls_of(kFindObject).at(0).a[0], 5u);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
     EXPECT_EQ(get_pos(kPart + PART_AIM_START), kTargetPos);  // at rest: the approach starts at the target
@@ -69,7 +69,7 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     poke16(kOwner + OWN_SELECT, 0);
     set_pos(kObject + OBJ_WORLD_POS, {7, 7, 7});
     run_part(m.routine);
-    EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
+    EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
     EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.75f);
     EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
@@ -180,7 +180,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       run_part(m.routine);
       const bool swivel = m.routine == kSwivel;
       const s32 code = swivel && c.select ? 0 : c.code;  // the swivel part never swaps
-      EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
+      EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
       const vec3 expected = code < 0 ? vec3{0, 0, 0} : code == 0 ? vec3{111, 222, 333} : vec3{444, 555, 666};
       EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), expected);
       EXPECT_EQ(count(kFindObject), 0);
@@ -209,7 +209,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
     poke32(player_record::record(0) + PLAYER_STATUS, 0x01008000u);
     poke16(kOwner + OWN_KEY, 0xFFFF);
     run_part(kSelector);
-    EXPECT_EQ(s16(peek16(kPart + PART_TARGET)), c.code) << std::hex << c.select;
+    EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.code) << std::hex << c.select;
     TearDown();
   }
 }
@@ -219,7 +219,7 @@ TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
     SetUp();
     poke32(kObject + OBJ_STATE_FLAGS, ~STATUS_HAS_POSITION);
     run_part(m.routine);
-    EXPECT_EQ(peek16(kPart + PART_TARGET), 0xFFFFu);
+    EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), (vec3{0, 0, 0}));
     TearDown();
   }
